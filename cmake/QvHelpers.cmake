@@ -1,0 +1,54 @@
+# Small helpers so every area declares its library and its tests the same way.
+#
+# qv_add_library(<target> [DIRS dir...] [LIBS lib...] [PUBLIC_LIBS lib...])
+#   A static library from every .cpp/.h/.ui/.qrc file of the listed folders
+#   (relative to the calling CMakeLists; "." when none are given). New files
+#   are picked up on the next build without editing CMake.
+#
+# qv_add_test_dir(<target> [LIBS lib...])
+#   One GoogleTest executable from every .cpp file of the calling folder;
+#   its tests are registered with CTest one by one.
+
+set(QV_PCH_HEADER ${CMAKE_SOURCE_DIR}/Source/QvPch.h)
+
+function(qv_glob_sources out)
+  set(files)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.ui
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+function(qv_add_library target)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;PUBLIC_LIBS" ${ARGN})
+  if(NOT ARG_DIRS)
+    set(ARG_DIRS .)
+  endif()
+  qv_glob_sources(sources ${ARG_DIRS})
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/Source)
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
+  target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADER})
+endfunction()
+
+function(qv_add_test_dir target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} qv_testmain GTest::gtest GTest::gmock)
+  target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADER})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

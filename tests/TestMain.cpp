@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Settings written by tests go to a test store of their own, never a user's.
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName("CadorixTests");
+    QCoreApplication::setApplicationName("QuavermillTests");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
