@@ -1,0 +1,113 @@
+"""Command line of the ground-truth tool.
+
+  python3 -m groundtruth generate --out DIR --seeds 1-40 [--dpi 200,300,400]
+          [--engravers verovio,lilypond] [--no-degraded] [--jobs N]
+  python3 -m groundtruth musicxml --out DIR --seeds 1-40
+  python3 -m groundtruth score TRUTH.musicxml RECOGNISED.musicxml [--json OUT]
+"""
+from __future__ import annotations
+
+import argparse
+import json
+import os
+import sys
+from concurrent.futures import ProcessPoolExecutor
+
+
+def parse_seeds(text: str):
+    seeds = []
+    for part in text.split(","):
+        part = part.strip()
+        if not part:
+            continue
+        if "-" in part:
+            a, b = part.split("-", 1)
+            seeds.extend(range(int(a), int(b) + 1))
+        else:
+            seeds.append(int(part))
+    return seeds
+
+
+def _build_one(args):
+    from .pipeline import build_score_pages
+    seed, out, dpis, engravers, degraded, layout = args
+    return seed, build_score_pages(seed, out, dpis, engravers, degraded, layout=layout)
+
+
+def cmd_generate(ns):
+    seeds = parse_seeds(ns.seeds)
+    dpis = [int(d) for d in ns.dpi.split(",")]
+    engravers = [e for e in ns.engravers.split(",") if e]
+    os.makedirs(ns.out, exist_ok=True)
+    jobs = [(s, ns.out, dpis, engravers, not ns.no_degraded, ns.layout) for s in seeds]
+    written = []
+    failures = []
+    with ProcessPoolExecutor(max_workers=max(1, ns.jobs)) as pool:
+        for job, fut in [(j, pool.submit(_build_one, j)) for j in jobs]:
+            try:
+                seed, files = fut.result()
+                written.extend(files)
+                print("seed %d: %d truth files" % (seed, len(files)), flush=True)
+            except Exception as exc:  # report and go on with the other seeds
+                failures.append((job[0], repr(exc)))
+                print("seed %d failed: %r" % (job[0], exc), file=sys.stderr, flush=True)
+    index = {"truth_files": sorted(os.path.relpath(p, ns.out) for p in written),
+             "failed_seeds": failures}
+    with open(os.path.join(ns.out, "index.json"), "w", encoding="utf-8") as f:
+        json.dump(index, f, indent=1)
+        f.write("\n")
+    return 1 if failures and not written else 0
+
+
+def cmd_musicxml(ns):
+    from .generator import generate_score
+    from .musicxml_writer import score_to_musicxml
+    os.makedirs(ns.out, exist_ok=True)
+    for seed in parse_seeds(ns.seeds):
+        path = os.path.join(ns.out, "s%05d.musicxml" % seed)
+        with open(path, "wb") as f:
+            f.write(score_to_musicxml(generate_score(seed, ns.layout)))
+    return 0
+
+
+def cmd_score(ns):
+    from .scorer import compare_files, format_report
+    result = compare_files(ns.truth, ns.recognised)
+    print(format_report(result))
+    if ns.json:
+        with open(ns.json, "w", encoding="utf-8") as f:
+            json.dump(result, f, indent=1)
+            f.write("\n")
+    else:
+        print(json.dumps(result["summary"], indent=1))
+    return 0
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(prog="groundtruth")
+    sub = parser.add_subparsers(dest="command", required=True)
+    g = sub.add_parser("generate", help="engraved pages with truth from seeds")
+    g.add_argument("--out", required=True)
+    g.add_argument("--seeds", default="1-40", help="e.g. 1-40 or 1,5,9-12")
+    g.add_argument("--dpi", default="300")
+    g.add_argument("--engravers", default="verovio")
+    g.add_argument("--layout", default=None, help="force one layout (piano, choir, ...)")
+    g.add_argument("--no-degraded", action="store_true")
+    g.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    g.set_defaults(func=cmd_generate)
+    x = sub.add_parser("musicxml", help="only the generated scores")
+    x.add_argument("--out", required=True)
+    x.add_argument("--seeds", default="1-40")
+    x.add_argument("--layout", default=None)
+    x.set_defaults(func=cmd_musicxml)
+    s = sub.add_parser("score", help="compare a recognised MusicXML score with the truth")
+    s.add_argument("truth")
+    s.add_argument("recognised")
+    s.add_argument("--json", default=None)
+    s.set_defaults(func=cmd_score)
+    ns = parser.parse_args(argv)
+    return ns.func(ns)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,168 @@
+"""From a seed to engraved pages with truth: score, engraving, rasters,
+degraded copies and truth files, all reproducible from the seed."""
+from __future__ import annotations
+
+import json
+import os
+import random
+import shutil
+import subprocess
+import tempfile
+
+from . import degrade as D
+from . import raster as R
+from .generator import generate_score
+from .musicxml_writer import score_to_musicxml
+from .truth import build_page_truth, model_index, transform_truth
+
+HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+VEROVIO_SCRIPT = os.path.join(HERE, "engravers", "verovio_render.cjs")
+ENGRAVERS = ("verovio", "lilypond")
+
+# Page sizes in tenths of a millimetre.
+PAGE_SIZES = {"a4": (2100, 2970), "letter": (2159, 2794)}
+TENTHS_MM_PER_INCH = 254.0
+
+
+def score_name(seed: int) -> str:
+    return "s%05d" % seed
+
+
+def engraving_options(seed: int, engraver: str) -> dict:
+    """Page size and staff size drawn from the seed, so that the same staff
+    size does not repeat on every page."""
+    rng = random.Random("layout-%s-%d" % (engraver, seed))
+    paper = rng.choice(["a4", "a4", "letter"])
+    return {"paper": paper, "scale": rng.choice([60, 65, 70, 75, 80, 85, 90, 100]),
+            "spacing_system": rng.choice([4, 6, 8, 10]),
+            "spacing_staff": rng.choice([8, 10, 12, 14])}
+
+
+def music_font_dir(out_dir: str) -> str:
+    """Folder with the music font that Verovio embeds in its SVG for text
+    (metronome marks), made available to the rasteriser through fontconfig."""
+    fonts = os.path.join(out_dir, "fonts")
+    os.makedirs(fonts, exist_ok=True)
+    return fonts
+
+
+def _save_embedded_fonts(svg_path: str, font_dir: str):
+    import base64
+    import re
+    with open(svg_path, encoding="utf-8") as f:
+        text = f.read()
+    for name, data in re.findall(r"font-family: '([A-Za-z0-9]+)';\s*src: url\(data:application/"
+                                 r"font-woff2;charset=utf-8;base64,([A-Za-z0-9+/=]+)\)", text):
+        target = os.path.join(font_dir, name + ".woff2")
+        if not os.path.exists(target):
+            tmp = target + ".%d.tmp" % os.getpid()
+            with open(tmp, "wb") as f:
+                f.write(base64.b64decode(data))
+            os.replace(tmp, target)
+            cache = os.path.join(font_dir, "cache")
+            shutil.rmtree(cache, ignore_errors=True)
+
+
+def engrave_verovio(musicxml_path: str, work_dir: str, options: dict):
+    w, h = PAGE_SIZES[options["paper"]]
+    vopts = {"pageWidth": w, "pageHeight": h, "scale": options["scale"],
+             "spacingSystem": options["spacing_system"], "spacingStaff": options["spacing_staff"],
+             "pageMarginLeft": 100, "pageMarginRight": 100, "pageMarginTop": 80,
+             "pageMarginBottom": 80, "breaks": "auto"}
+    prefix = os.path.join(work_dir, "page")
+    out = subprocess.run(["node", VEROVIO_SCRIPT, musicxml_path, prefix, json.dumps(vopts)],
+                         check=True, capture_output=True, text=True)
+    pages = int(out.stdout.strip().splitlines()[-1])
+    return ["%s-%d.svg" % (prefix, p) for p in range(1, pages + 1)]
+
+
+def _page_raw(engraver, svg_path):
+    if engraver == "verovio":
+        from .verovio_svg import VerovioPage
+        page = VerovioPage(svg_path)
+        return page.symbols, page.staff_lines, page.width, page.height
+    from .lilypond_svg import LilypondPage
+    page = LilypondPage(svg_path)
+    return page.symbols, page.staff_lines, page.width, page.height
+
+
+def engrave(engraver, musicxml_path, work_dir, options):
+    if engraver == "verovio":
+        return engrave_verovio(musicxml_path, work_dir, options)
+    from .lilypond_engraver import engrave_lilypond
+    return engrave_lilypond(musicxml_path, work_dir, options)
+
+
+def write_json(path, data):
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        json.dump(data, f, ensure_ascii=False, indent=1, sort_keys=False)
+        f.write("\n")
+    os.replace(tmp, path)
+
+
+def build_score_pages(seed: int, out_dir: str, dpis=(300,), engravers=("verovio",),
+                      degraded=True, keep_svg=True, layout=None):
+    """Generates score `seed`, engraves it and writes every page's images and
+    truth into out_dir. Returns the list of truth files written."""
+    name = score_name(seed)
+    score = generate_score(seed, layout)
+    scores_dir = os.path.join(out_dir, "scores")
+    os.makedirs(scores_dir, exist_ok=True)
+    xml_path = os.path.join(scores_dir, name + ".musicxml")
+    with open(xml_path, "wb") as f:
+        f.write(score_to_musicxml(score))
+    index, _ = model_index(score)
+    fonts = music_font_dir(out_dir)
+    written = []
+    for engraver in engravers:
+        options = engraving_options(seed, engraver)
+        with tempfile.TemporaryDirectory(prefix="gt-") as work:
+            svgs = engrave(engraver, xml_path, work, options)
+            for svg in svgs:
+                _save_embedded_fonts(svg, fonts)
+            env = R.fontconfig_env(fonts)
+            paper_w, paper_h = PAGE_SIZES[options["paper"]]
+            for page_no, svg in enumerate(svgs, start=1):
+                raw, staff_lines, canvas_w, canvas_h = _page_raw(engraver, svg)
+                stem = "%s-%s-p%d" % (name, engraver, page_no)
+                if keep_svg:
+                    svg_dir = os.path.join(out_dir, "svg")
+                    os.makedirs(svg_dir, exist_ok=True)
+                    shutil.copyfile(svg, os.path.join(svg_dir, stem + ".svg"))
+                for dpi in dpis:
+                    width = int(round(paper_w * dpi / TENTHS_MM_PER_INCH))
+                    height = int(round(paper_h * dpi / TENTHS_MM_PER_INCH))
+                    grey = R.rasterize_svg(svg, width, height, env)
+                    ink = R.to_bilevel(grey)
+                    base = "%s-%ddpi" % (stem, dpi)
+                    pages_dir = os.path.join(out_dir, "pages")
+                    os.makedirs(pages_dir, exist_ok=True)
+                    R.write_tiff_g4(ink, os.path.join(pages_dir, base + "-g4.tif"), dpi)
+                    R.write_tiff_grey(grey, os.path.join(pages_dir, base + "-grey.tif"), dpi)
+                    meta = {"score": name, "seed": seed, "layout": score.layout,
+                            "engraver": engraver, "page": page_no, "page_count": len(svgs),
+                            "dpi": dpi, "variant": "clean",
+                            "images": {"bilevel": base + "-g4.tif", "grey": base + "-grey.tif"},
+                            "musicxml": "../scores/%s.musicxml" % name,
+                            "engraving": options, "degradation": None}
+                    truth = build_page_truth(raw, staff_lines, canvas_w, canvas_h, width, height,
+                                             index, score, meta)
+                    truth_path = os.path.join(pages_dir, base + ".json")
+                    write_json(truth_path, truth)
+                    written.append(truth_path)
+                    if degraded:
+                        dseed = seed * 1000 + page_no * 10 + ENGRAVERS.index(engraver)
+                        dgrey, dink, params, m = D.degrade(grey, dseed, dpi)
+                        R.write_tiff_g4(dink, os.path.join(pages_dir, base + "-scan-g4.tif"), dpi)
+                        R.write_tiff_grey(dgrey, os.path.join(pages_dir, base + "-scan-grey.tif"),
+                                          dpi)
+                        dmeta = {"variant": "scan", "degradation": params,
+                                 "transform_from_clean": [round(v, 9) for v in m],
+                                 "images": {"bilevel": base + "-scan-g4.tif",
+                                            "grey": base + "-scan-grey.tif"}}
+                        dtruth = transform_truth(truth, m, width, height, dmeta)
+                        dpath = os.path.join(pages_dir, base + "-scan.json")
+                        write_json(dpath, dtruth)
+                        written.append(dpath)
+    return written
