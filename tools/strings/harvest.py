@@ -33,8 +33,8 @@ MENU_CAPTION = re.compile(r'&[^\s&]|\\t')
 # A number named as a command: its quotation is the command's name or menu text.
 COMMAND_WORD = re.compile(r'(?:commands?|\(command|command id)\s*\(?$')
 EXPLICIT_STRING = re.compile(r'string(?: id)?\s*\(?$')
-# Parts that list menus: their quotations are menu captions.
-MENU_PARTS = {'8.115'}
+# Sections that list menus: their quotations are menu captions.
+MENU_SECTIONS = {'Menu tables'}
 # Command prompts: elsewhere a command's quoted name is its menu text, not its prompt.
 PROMPT_BLOCKS = (range(22411, 22465), range(32771, 32996), range(33131, 33221),
                  range(34107, 34112), range(57600, 57666), range(63545, 63547))
@@ -71,29 +71,39 @@ def unescape(quoted):
 
 def catalogue_ids(docs):
     """The ids of the table as the catalogue lists them, expanded from ranges."""
-    text = (docs / 'piece-01.md').read_text(encoding='utf-8')
-    m = re.search(r'Ids of the table, in ascending order: (.*?)\.\n', text)
+    m = None
+    for path in sorted(docs.glob('*.md')):
+        m = re.search(r'Ids of the table, in ascending order: (.*?)\.\n', path.read_text(encoding='utf-8'))
+        if m:
+            break
+    if m is None:
+        raise SystemExit(f'no id list of the string table in {docs}')
     ids = []
-    for part in m.group(1).split(', '):
-        if '-' in part:
-            a, b = map(int, part.split('-'))
+    for item in m.group(1).split(', '):
+        if '-' in item:
+            a, b = map(int, item.split('-'))
             ids.extend(range(a, b + 1))
         else:
-            ids.append(int(part))
+            ids.append(int(item))
     return ids
 
 
 def _lines(docs):
+    """Every line with its file, line number and the title of its section."""
     for path in sorted(docs.glob('*.md')):
-        part = ''
+        section = ''
         for number, line in enumerate(path.read_text(encoding='utf-8').splitlines(), 1):
-            if line.startswith('# Part '):
-                part = line[len('# Part '):].split(':')[0]
-            yield path.name, number, part, line
+            if line.startswith('# '):
+                section = line.split(':', 1)[-1].strip()
+            yield path.name, number, section, line
 
 
-def _is_catalogue_part(part):
-    return part in ('1.107', '1.108')
+# The sections that describe the string table itself and list its contents.
+CATALOGUE_SECTIONS = {'String table', 'String id catalogue'}
+
+
+def _is_catalogue_section(section):
+    return section in CATALOGUE_SECTIONS
 
 
 ID_COLUMNS = {'id', 'string id', 'command', 'command id'}
@@ -134,13 +144,13 @@ def _table_quotes(header, cells):
 def harvest(docs, known_ids):
     quotes = []
     header = None
-    for name, number, part, line in _lines(docs):
-        where = f'{name}:{number} Part {part}'
-        catalogue = _is_catalogue_part(part)
+    for name, number, section, line in _lines(docs):
+        where = f'{name}:{number} ({section})'
+        catalogue = _is_catalogue_section(section)
         if line.startswith('|'):
             if header is None:
                 header = _cells(line)
-            elif not catalogue and part not in MENU_PARTS:
+            elif not catalogue and section not in MENU_SECTIONS:
                 for ident, raw in _table_quotes(header, _cells(line)):
                     if ident not in known_ids or MENU_CAPTION.search(raw):
                         continue
@@ -161,7 +171,7 @@ def harvest(docs, known_ids):
             chained = accepted_end >= 0 and LIST_GLUE.match(line[accepted_end:m.start()]) is not None
             keyword = STRING_ID_WORDS.search(before[-40:]) is not None
             if not catalogue:
-                if part in MENU_PARTS and not EXPLICIT_STRING.search(before[-20:]):
+                if section in MENU_SECTIONS and not EXPLICIT_STRING.search(before[-20:]):
                     continue
                 if ident in PALETTE_IDS:
                     continue
@@ -180,7 +190,7 @@ def harvest(docs, known_ids):
             ident = int(m.group(3))
             if m.group(2) is None and ident < LOWEST_BARE_TEXT_ID:
                 continue
-            if part in MENU_PARTS and m.group(2) is None:
+            if section in MENU_SECTIONS and m.group(2) is None:
                 continue
             if ident in PALETTE_IDS and not catalogue:
                 continue
@@ -208,7 +218,7 @@ COUNT_WORDS = {'two': 2, 'three': 3, 'four': 4, 'five': 5, 'six': 6, 'seven': 7,
 def controller_names(docs):
     """Ids 20580 + controller number: the list of GetControllerName."""
     result = {}
-    for name, number, part, line in _lines(docs):
+    for name, number, section, line in _lines(docs):
         if 'string ids 20580 to 20707' not in line:
             continue
         items = line.split('):', 1)[1]
@@ -216,14 +226,14 @@ def controller_names(docs):
             first = int(m.group(1))
             last = int(m.group(2)) if m.group(2) else first
             for controller in range(first, last + 1):
-                result[20580 + controller] = (m.group(3), f'{name}:{number} Part {part}')
+                result[20580 + controller] = (m.group(3), f'{name}:{number} ({section})')
     return result
 
 
 def graphical_controller_names(docs):
     """Ids 33000 + controller number 1 to 127: the number (one leading space below
     100) and, for the named controllers, " - " and the name."""
-    for name, number, part, line in _lines(docs):
+    for name, number, section, line in _lines(docs):
         if 'string id 33000 + n' not in line:
             continue
         names_part = line.split('for these numbers:', 1)[1].split(' (so ', 1)[0]
@@ -234,7 +244,7 @@ def graphical_controller_names(docs):
                 names[controller] = f'{word} {start + controller - first}'
         for m in re.finditer(r'(?<![\d"] )(?<!to )(\d+) ' + QUOTED, names_part):
             names.setdefault(int(m.group(1)), m.group(2))
-        where = f'{name}:{number} Part {part}'
+        where = f'{name}:{number} ({section})'
         result = {}
         for controller in range(1, 128):
             text = (' ' if controller < 100 else '') + str(controller)
@@ -248,7 +258,7 @@ def graphical_controller_names(docs):
 def bank_lists(docs):
     """The instrument and percussion names, listed from the first id of a range."""
     result = {}
-    for name, number, part, line in _lines(docs):
+    for name, number, section, line in _lines(docs):
         m = re.match(r'- (\d{5})\.\.(\d{5}), (?:programs|percussion keys) [^:]*: (".*)$', line)
         if not m:
             continue
@@ -257,7 +267,7 @@ def bank_lists(docs):
         if len(texts) != last - first + 1:
             raise ValueError(f'{name}:{number}: {len(texts)} names for {last - first + 1} ids')
         for offset, text in enumerate(texts):
-            result[first + offset] = (text, f'{name}:{number} Part {part}')
+            result[first + offset] = (text, f'{name}:{number} ({section})')
     return result
 
 
@@ -266,7 +276,7 @@ def palette_tool_names(docs):
     whose names the table only describes are left out."""
     result = {}
     in_table = False
-    for name, number, part, line in _lines(docs):
+    for name, number, section, line in _lines(docs):
         if line.startswith('| ids | tools | initial |'):
             in_table = True
             continue
@@ -284,5 +294,5 @@ def palette_tool_names(docs):
             names.extend([m.group(2)] * COUNT_WORDS.get(m.group(1), 1))
         if len(names) == len(ids) and re.fullmatch(r'((\w+ )?"[^"]*"(, )?)+( \(.*\))?', cells[1]):
             for ident, text in zip(ids, names):
-                result[ident] = (text, f'{name}:{number} Part {part}')
+                result[ident] = (text, f'{name}:{number} ({section})')
     return result

@@ -11,13 +11,15 @@ german_texts.py.
 
 Writes Source/Mac/MacMFC/StringCatalogue.inc and Resources/translations/Quavermill_de.ts.
 With --check nothing is written: the exit status tells whether both files are
-what this script would write.
+what this script would write (0), or not (1); 77 when the documents' folder is
+missing, so that a test runner can skip the check.
 """
 
 import collections
 import pathlib
 import sys
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 import harvest  # noqa: E402
@@ -218,8 +220,11 @@ def german_catalogue(catalogue):
 
 def main(argv):
     args = [a for a in argv[1:] if not a.startswith('--')]
-    if len(args) != 1:
+    if len(args) != 1 and '--check' not in argv:
         raise SystemExit(__doc__)
+    if '--check' in argv and (len(args) != 1 or not args[0] or not pathlib.Path(args[0]).is_dir()):
+        print('design documents not available: check skipped')
+        return 77
     catalogue = Catalogue(pathlib.Path(args[0]))
     if catalogue.unresolved:
         for ident, texts in catalogue.unresolved:
