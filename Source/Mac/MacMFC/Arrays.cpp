@@ -1,0 +1,11 @@
+#include "Mac/MacMFC/Arrays.h"
+
+namespace qv {
+
+IMPLEMENT_DYNAMIC(CPtrArray, CObject)
+IMPLEMENT_SERIAL(CStringArray, CObject, 0)
+
+CPtrArray::~CPtrArray() = default;
+CStringArray::~CStringArray() = default;
+
+} // namespace qv

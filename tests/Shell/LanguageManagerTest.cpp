@@ -1,0 +1,158 @@
+#include "LanguageManager.h"
+
+#include "Base/Logging.h"
+#include "Mac/MacMFC/MacPreferences.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <string>
+#include <vector>
+
+using qv::LanguageManager;
+
+namespace {
+
+std::vector<std::string>& Warnings()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+bool CaptureWarning(int severity, const char*, int, const std::string& text)
+{
+    if (severity == qv::logging::LOG_WARNING)
+        Warnings().push_back(text);
+    return true;
+}
+
+bool Logged(const std::string& text)
+{
+    for (const std::string& line : Warnings()) {
+        if (line.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A text of Qt's own catalogue, as the interface shows it.
+QString QtCancelText()
+{
+    return QCoreApplication::translate("QPlatformTheme", "Cancel");
+}
+
+// Each test keeps its language in a settings store of its own under the test
+// organisation, and sees only the warnings it causes.
+class LanguageManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedApplicationName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(m_savedApplicationName + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Profile().Clear();
+        Warnings().clear();
+        qv::logging::SetLogMessageHandler(&CaptureWarning);
+    }
+    void TearDown() override
+    {
+        qv::logging::SetLogMessageHandler(nullptr);
+        Profile().Clear();
+        QCoreApplication::setApplicationName(m_savedApplicationName);
+    }
+
+    static qv::CMacPreferences Profile()
+    {
+        return qv::CMacPreferences(QCoreApplication::organizationName().toUtf8().constData(),
+                                   QCoreApplication::applicationName().toUtf8().constData(), 0);
+    }
+    static std::string StoredName() { return Profile().GetString("Language", "Language", "<absent>").ToStdString(); }
+
+    QString m_savedApplicationName;
+};
+
+} // namespace
+
+TEST_F(LanguageManagerTest, NamesAndCodesOfTheSupportedLanguages)
+{
+    EXPECT_EQ(LanguageManager::GetSupportedLanguages(), (QList<QLocale::Language>{QLocale::English, QLocale::German}));
+    EXPECT_EQ(int(QLocale::English), 75);
+    EXPECT_EQ(int(QLocale::German), 94);
+
+    struct Case {
+        QLocale::Language language;
+        const char* name;
+        const char* code;
+    };
+    const Case cases[] = {
+        {QLocale::English, "English", "eng"},
+        {QLocale::German, "Deutsch", "ger"},
+        {QLocale::AnyLanguage, "", ""},
+        {QLocale::French, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LanguageManager::GetLanguageName(c.language), QString(c.name));
+        EXPECT_EQ(LanguageManager::GetLanguageCode(c.language), QString(c.code));
+    }
+}
+
+TEST_F(LanguageManagerTest, TheChoiceIsKeptInTheLanguageSection)
+{
+    LanguageManager manager;
+    EXPECT_EQ(manager.GetLanguage(), QLocale::AnyLanguage);
+
+    manager.SetLanguage(QLocale::German);
+    EXPECT_EQ(StoredName(), "Deutsch");
+    EXPECT_EQ(LanguageManager().GetLanguage(), QLocale::German);
+
+    manager.SetLanguageByName("English");
+    EXPECT_EQ(StoredName(), "English");
+    EXPECT_EQ(manager.GetLanguage(), QLocale::English);
+
+    // No choice is stored as an empty name, so the next start asks again.
+    manager.SetLanguage(QLocale::AnyLanguage);
+    EXPECT_EQ(StoredName(), "");
+    EXPECT_EQ(manager.GetLanguage(), QLocale::AnyLanguage);
+
+    manager.SetLanguageByName("deutsch");
+    EXPECT_EQ(StoredName(), "");
+}
+
+TEST_F(LanguageManagerTest, OnlyTheExactStoredNamesCount)
+{
+    LanguageManager manager;
+    for (const char* stored : {"deutsch", "ENGLISH", "Deutsch ", "German", "94"}) {
+        Profile().WriteString("Language", "Language", stored);
+        EXPECT_EQ(manager.GetLanguage(), QLocale::AnyLanguage) << stored;
+    }
+}
+
+TEST_F(LanguageManagerTest, LoadWithoutACatalogueLogsAndStaysEnglish)
+{
+    // The build makes German catalogues only.
+    LanguageManager manager;
+    manager.SetLanguage(QLocale::English);
+    manager.Load();
+    EXPECT_TRUE(Logged("Translation file not loaded"));
+    EXPECT_FALSE(Logged("Qt translation file"));
+    EXPECT_EQ(QtCancelText(), "Cancel");
+}
+
+TEST_F(LanguageManagerTest, LoadInstallsTheGermanCataloguesBesideTheProgram)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + "/translations/";
+    if (!QFile::exists(folder + "Quavermill_de.qm") || !QFile::exists(folder + "qt_de.qm"))
+        GTEST_SKIP() << "the German catalogues are not built (target qv_translations)";
+
+    {
+        LanguageManager manager;
+        manager.SetLanguage(QLocale::German);
+        manager.Load();
+        EXPECT_TRUE(Warnings().empty()) << Warnings().front();
+        EXPECT_EQ(QtCancelText(), "Abbrechen");
+    }
+    // The translations go with the manager that owns them.
+    EXPECT_EQ(QtCancelText(), "Cancel");
+}
