@@ -6,8 +6,8 @@
 #   are picked up on the next build without editing CMake.
 #
 # qv_add_test_dir(<target> [LIBS lib...])
-#   One GoogleTest executable from every .cpp file of the calling folder;
-#   its tests are registered with CTest one by one.
+#   One GoogleTest executable from every .cpp file of the calling folder,
+#   registered with CTest as one test.
 
 set(QV_PCH_HEADER ${CMAKE_SOURCE_DIR}/Source/QvPch.h)
 
@@ -47,8 +47,9 @@ function(qv_add_test_dir target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} qv_testmain GTest::gtest GTest::gmock)
   target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADER})
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # One CTest entry per test program: starting a sanitized Qt process costs far
+  # more than most tests, so the cases of a program run in one process.
+  add_test(NAME ${target} COMMAND ${target} --gtest_color=no
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
