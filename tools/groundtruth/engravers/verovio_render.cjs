@@ -21,6 +21,7 @@ verovio.module.onRuntimeInitialized = function () {
     adjustPageHeight: false,
     footer: 'none',
     scaleToPageSize: true,
+    xmlIdSeed: 1,  // ids of generated elements are the same on every run
   }, optionsJson ? JSON.parse(optionsJson) : {});
   tk.setOptions(options);
   if (!tk.loadData(fs.readFileSync(input, 'utf8'))) {

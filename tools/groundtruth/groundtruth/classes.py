@@ -11,6 +11,7 @@ GLYPH_CLASSES = {
     # clefs
     0xE050: "clef_G", 0xE052: "clef_G8vb", 0xE053: "clef_G8va", 0xE05C: "clef_C",
     0xE05D: "clef_C8vb", 0xE062: "clef_F", 0xE064: "clef_F8vb", 0xE065: "clef_F8va",
+    0xE07A: "clef_G", 0xE07B: "clef_C", 0xE07C: "clef_F",  # smaller clefs of a clef change
     0xE069: "clef_percussion", 0xE06A: "clef_percussion", 0xE06D: "clef_tab", 0xE06E: "clef_tab",
     # noteheads
     0xE0A0: "notehead_double_whole", 0xE0A2: "notehead_whole", 0xE0A3: "notehead_half",
@@ -50,7 +51,7 @@ GLYPH_CLASSES = {
     0xE040: "repeat_left", 0xE041: "repeat_right", 0xE043: "repeat_dots", 0xE044: "repeat_dot",
     0xE045: "dal_segno", 0xE046: "da_capo", 0xE047: "segno", 0xE048: "coda",
     # system brackets
-    0xE000: "brace", 0xE002: "bracket_top", 0xE003: "bracket_bottom",
+    0xE000: "brace", 0xE002: "bracket", 0xE003: "bracket_top", 0xE004: "bracket_bottom",
     # tuplet numbers
     **{0xE880 + d: "tuplet_%d" % d for d in range(10)},
 }

@@ -47,6 +47,8 @@ SIMPLE_BEAT_PATTERNS = [
     (1, [F(3, 8), F(1, 8), F(1, 2)]), (2, [F(1, 4), F(1, 2), F(1, 4)]),
     (3, ["t", (3, 2), [F(1, 3)] * 3]), (1, ["t", (6, 4), [F(1, 6)] * 6]),
     (1, ["t", (5, 4), [F(1, 5)] * 5]), (1, [F(7, 8), F(1, 8)]),
+    (1, ["r", F(1, 4), F(1, 4), F(1, 2)]), (1, ["r", F(1, 8), F(1, 8), F(1, 4), F(1, 2)]),
+    (1, ["r", F(1, 16), F(1, 16), F(1, 8), F(1, 4), F(1, 2)]),
 ]
 COMPOUND_BEAT_PATTERNS = [
     (8, [F(1)]), (8, [F(1, 3)] * 3), (5, [F(2, 3), F(1, 3)]), (3, [F(1, 2), F(1, 6), F(1, 3)]),
@@ -279,8 +281,9 @@ class _VoiceWriter:
 
 
 class ScoreGenerator:
-    def __init__(self, seed: int, layout: str | None = None):
+    def __init__(self, seed: int, layout: str | None = None, measures: int | None = None):
         self.seed = seed
+        self.measures = measures
         self.rng = random.Random(seed)
         self.layout = layout or _weighted(self.rng, list(zip(LAYOUT_WEIGHTS, LAYOUTS)))
         self._next_id = 0
@@ -299,7 +302,9 @@ class ScoreGenerator:
         score.composer = texts.person(rng)
         staff_specs = self._parts(score, language)
         n_staves = sum(p.staves for p in score.parts)
-        n_measures = max(6, min(32, int(rng.uniform(28, 44) / max(1.0, n_staves ** 0.9))))
+        n_measures = max(6, min(64, int(rng.uniform(40, 70) / max(1.0, n_staves ** 0.85))))
+        if self.measures:
+            n_measures = self.measures
         self._measures(score, staff_specs, n_measures, language)
         return score
 
@@ -477,7 +482,7 @@ class ScoreGenerator:
             time = None
             for m in part.measures:
                 time = m.time or time
-                _beam(m, time)
+                _beam(m, time, rng)
                 _accidentals(part, m)
 
     def _fix_stream_lyrics(self, part):
@@ -583,7 +588,7 @@ def beat_length(time):
     return WHOLE // beat_type
 
 
-def _beam(measure, time):
+def _beam(measure, time, rng):
     """Sets beam states: notes shorter than a quarter are beamed per beat
     (per quarter in metres of half-note beats)."""
     by_voice = {}
@@ -611,8 +616,8 @@ def _beam(measure, time):
         if current:
             groups.append([e for e, _ in current])
         for g in groups:
-            if len(g) < 2:
-                continue
+            if len(g) < 2 or rng.random() < 0.12:
+                continue  # unbeamed: the notes get flags
             for i, ev in enumerate(g):
                 lv = _beam_levels(ev)
                 for level in range(1, lv + 1):
@@ -668,5 +673,5 @@ def _current_key(part, measure):
     return fifths
 
 
-def generate_score(seed: int, layout: str | None = None) -> Score:
-    return ScoreGenerator(seed, layout).generate()
+def generate_score(seed: int, layout: str | None = None, measures: int | None = None) -> Score:
+    return ScoreGenerator(seed, layout, measures).generate()

@@ -188,14 +188,8 @@ def _write_direction(mel, part, d):
         words, metronome = d.value
         dt = _sub(de, "direction-type")
         _sub(dt, "words", words, font_weight="bold")
-        if metronome:
-            unit, dots, bpm = metronome
-            dt = _sub(de, "direction-type")
-            met = _sub(dt, "metronome")
-            _sub(met, "beat-unit", unit)
-            for _ in range(dots):
-                _sub(met, "beat-unit-dot")
-            _sub(met, "per-minute", bpm)
+        # The metronome value goes only into <sound>: Verovio draws the note of a
+        # metronome mark with a text font that the rasteriser cannot use.
     if part.staves > 1:
         _sub(de, "staff", d.staff)
     if d.kind == "tempo" and d.value[1]:

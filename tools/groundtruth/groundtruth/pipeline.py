@@ -76,10 +76,10 @@ def engrave_verovio(musicxml_path: str, work_dir: str, options: dict):
     return ["%s-%d.svg" % (prefix, p) for p in range(1, pages + 1)]
 
 
-def _page_raw(engraver, svg_path):
+def _page_raw(engraver, svg_path, font_dir):
     if engraver == "verovio":
         from .verovio_svg import VerovioPage
-        page = VerovioPage(svg_path)
+        page = VerovioPage(svg_path, font_dir)
         return page.symbols, page.staff_lines, page.width, page.height
     from .lilypond_svg import LilypondPage
     page = LilypondPage(svg_path)
@@ -93,20 +93,33 @@ def engrave(engraver, musicxml_path, work_dir, options):
     return engrave_lilypond(musicxml_path, work_dir, options)
 
 
+def truth_json(data) -> str:
+    """JSON text of a truth file: one line per staff, system and symbol."""
+    def compact(v):
+        return json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
+    parts = []
+    for key, value in data.items():
+        if isinstance(value, list) and value and isinstance(value[0], dict):
+            items = ",\n  ".join(compact(x) for x in value)
+            parts.append('"%s": [\n  %s\n ]' % (key, items))
+        else:
+            parts.append('"%s": %s' % (key, compact(value)))
+    return "{\n " + ",\n ".join(parts) + "\n}\n"
+
+
 def write_json(path, data):
     tmp = path + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:
-        json.dump(data, f, ensure_ascii=False, indent=1, sort_keys=False)
-        f.write("\n")
+        f.write(truth_json(data))
     os.replace(tmp, path)
 
 
 def build_score_pages(seed: int, out_dir: str, dpis=(300,), engravers=("verovio",),
-                      degraded=True, keep_svg=True, layout=None):
+                      degraded=True, keep_svg=True, layout=None, measures=None):
     """Generates score `seed`, engraves it and writes every page's images and
     truth into out_dir. Returns the list of truth files written."""
     name = score_name(seed)
-    score = generate_score(seed, layout)
+    score = generate_score(seed, layout, measures)
     scores_dir = os.path.join(out_dir, "scores")
     os.makedirs(scores_dir, exist_ok=True)
     xml_path = os.path.join(scores_dir, name + ".musicxml")
@@ -124,7 +137,7 @@ def build_score_pages(seed: int, out_dir: str, dpis=(300,), engravers=("verovio"
             env = R.fontconfig_env(fonts)
             paper_w, paper_h = PAGE_SIZES[options["paper"]]
             for page_no, svg in enumerate(svgs, start=1):
-                raw, staff_lines, canvas_w, canvas_h = _page_raw(engraver, svg)
+                raw, staff_lines, canvas_w, canvas_h = _page_raw(engraver, svg, fonts)
                 stem = "%s-%s-p%d" % (name, engraver, page_no)
                 if keep_svg:
                     svg_dir = os.path.join(out_dir, "svg")

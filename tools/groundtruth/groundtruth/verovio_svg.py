@@ -14,6 +14,7 @@ from lxml import etree
 
 from . import svggeom as G
 from .classes import PLACEMENT, glyph_class
+from .text_metrics import text_ink_box
 
 SVG_NS = "{http://www.w3.org/2000/svg}"
 XLINK_HREF = "{http://www.w3.org/1999/xlink}href"
@@ -37,7 +38,8 @@ def _classes(el):
 
 
 class VerovioPage:
-    def __init__(self, svg_path):
+    def __init__(self, svg_path, font_dir=None):
+        self.font_dir = font_dir
         self.tree = etree.parse(svg_path, etree.XMLParser(huge_tree=True))
         self.root = self.tree.getroot()
         self.width = float(self.root.get("width", "0").replace("px", ""))
@@ -112,9 +114,15 @@ class VerovioPage:
 
     def _refs(self, ctx):
         out = {}
-        for key in ("note", "rest", "mRest", "chord"):
+        for key in ("note", "rest", "mRest"):
             if key in ctx:
                 out[key] = ctx[key].get("id")
+        if "chord" in ctx and "note" not in out:
+            # shapes of a whole chord (stem, flag) refer to its first note
+            for g in ctx["chord"].iter(SVG_NS + "g"):
+                if _classes(g)[:1] == ["note"]:
+                    out["chord"] = g.get("id")
+                    break
         return out
 
     def _add(self, cls, box, ctx, **extra):
@@ -194,38 +202,13 @@ class VerovioPage:
                 owner = owner.getparent()
             if owner is not g:
                 continue
-            for run in self._text_runs(text_el):
-                content, bbox_el = run
-                content = PUA.sub("", content).strip()
-                if not content:
-                    continue
-                tm = self._matrix_to(bbox_el, m, g)
-                pts, _ = G.element_points(bbox_el)
-                box = G.box_of_points(pts, tm)
-                cls = TEXT_CLASSES[name]
-                self._add(cls, box, ctx, text=content)
-
-    def _text_runs(self, text_el):
-        """(content, bounding rect) of every text run with a box inside a <text>."""
-        runs = []
-        for ts in text_el.iter(SVG_NS + "tspan"):
-            bb = None
-            for child in ts:
-                if child.tag == SVG_NS + "g" and "bounding-box" in _classes(child):
-                    bb = child.find(SVG_NS + "rect")
-            if bb is None:
+            box, content = text_ink_box(text_el, self.font_dir)
+            content = PUA.sub("", content).strip()
+            if box is None or not content:
                 continue
-            content = "".join(t for c in ts if c.tag == SVG_NS + "tspan" for t in c.itertext())
-            runs.append((content, bb))
-        if not runs:
-            # a text without its own box takes the box of its group
-            g = text_el.getparent()
-            for child in g:
-                if child.tag == SVG_NS + "g" and "bounding-box" in _classes(child):
-                    rect = child.find(SVG_NS + "rect")
-                    if rect is not None:
-                        runs.append(("".join(text_el.itertext()), rect))
-        return runs
+            tm = self._matrix_to(text_el, m, g)
+            box = G.box_of_points([(box[0], box[1]), (box[2], box[3])], tm)
+            self._add(TEXT_CLASSES[name], box, ctx, text=" ".join(content.split()))
 
     def _matrix_to(self, el, m, g):
         """Transform of an element below group g (whose own transform is in m)."""

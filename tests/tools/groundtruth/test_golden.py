@@ -1,0 +1,119 @@
+"""The committed golden pages: every truth box lies on the ink of its page,
+and the boxes count what the page's score contains."""
+import os
+import unittest
+
+import numpy as np
+
+import support
+from groundtruth.musicxml_reader import read_musicxml
+from groundtruth.raster import read_ink
+
+SOLID = {"notehead_filled": 0.5, "augmentation_dot": 0.4}
+
+
+def ink_of(path, truth):
+    return read_ink(os.path.join(os.path.dirname(path), truth["images"]["bilevel"]))
+
+
+class GoldenTest(unittest.TestCase):
+    def setUp(self):
+        self.pages = support.golden_truths()
+        self.assertGreaterEqual(len(self.pages), 4, "golden set missing")
+
+    def test_images_match_the_truth_header(self):
+        for path, truth in self.pages:
+            ink = ink_of(path, truth)
+            self.assertEqual(ink.shape, (truth["height"], truth["width"]), path)
+
+    def test_every_box_lies_on_ink(self):
+        for path, truth in self.pages:
+            ink = ink_of(path, truth)
+            scan = truth["variant"] == "scan"
+            for sym in truth["symbols"]:
+                x0, y0, x1, y1 = sym["bbox"]
+                self.assertTrue(0 <= x0 < x1 <= truth["width"] and 0 <= y0 < y1 <= truth["height"],
+                                "%s symbol %d" % (path, sym["id"]))
+                region = ink[y0:y1, x0:x1]
+                self.assertTrue(region.any(), "%s: %s %d has no ink" % (path, sym["class"],
+                                                                          sym["id"]))
+                need = SOLID.get(sym["class"])
+                if need:
+                    # solid shapes fill their box: a shifted box would not
+                    need = need * (0.6 if scan else 1.0)
+                    self.assertGreater(region.mean(), need, "%s: %s %d" % (path, sym["class"],
+                                                                            sym["id"]))
+
+    def test_boxes_are_tight_on_clean_pages(self):
+        """The ink of a notehead, rest or clef reaches every side of its box."""
+        kinds = ("notehead_", "rest_", "clef_", "sharp", "flat", "flag_")
+        for path, truth in self.pages:
+            if truth["variant"] != "clean":
+                continue
+            ink = ink_of(path, truth)
+            for sym in truth["symbols"]:
+                if not sym["class"].startswith(kinds):
+                    continue
+                x0, y0, x1, y1 = sym["bbox"]
+                region = ink[y0:y1, x0:x1]
+                rows = np.flatnonzero(region.any(axis=1))
+                cols = np.flatnonzero(region.any(axis=0))
+                self.assertLessEqual(rows[0], 2, "%s %s %d top" % (path, sym["class"], sym["id"]))
+                self.assertGreaterEqual(rows[-1], region.shape[0] - 3, "%s %d" % (path, sym["id"]))
+                self.assertLessEqual(cols[0], 2, "%s %s %d left" % (path, sym["class"], sym["id"]))
+                self.assertGreaterEqual(cols[-1], region.shape[1] - 3, "%s %d" % (path, sym["id"]))
+
+    def test_counts_match_the_score(self):
+        for path, truth in self.pages:
+            score = read_musicxml(os.path.join(os.path.dirname(path), truth["musicxml"]))
+            counts = truth["counts"]
+            notes = sum(len(m.notes) for p in score.parts for m in p.measures)
+            rests = sum(len(m.rests) for p in score.parts for m in p.measures)
+            drawn_notes = sum(v for k, v in counts.items() if k.startswith("notehead_"))
+            drawn_notes += counts.get("fret_number", 0)
+            self.assertEqual(drawn_notes, notes, path)
+            self.assertEqual(sum(v for k, v in counts.items() if k.startswith("rest_")), rests, path)
+            # one clef at the start of every staff, plus one for every clef change: drawn
+            # where it happens, or at the end of the system before (a courtesy clef)
+            changes = sum(len(m.clefs) for p in score.parts for m in p.measures[1:])
+            clefs = sum(v for k, v in counts.items() if k.startswith("clef_"))
+            self.assertEqual(clefs, len(truth["staves"]) + changes, path)
+            # every staff has one barline (thin, thick or a pair) per measure on its system
+            for staff in truth["staves"]:
+                first, last = truth["systems"][staff["system"]]["measures"]
+                xs = sorted((s["bbox"][0] + s["bbox"][2]) / 2 for s in truth["symbols"]
+                            if s["staff"] == staff["index"] and s["class"].startswith("barline")
+                            and not s.get("connector"))
+                groups = 0
+                last_x = None
+                for x in xs:
+                    if last_x is None or x - last_x > 1.5 * staff["staff_space"]:
+                        groups += 1
+                    last_x = x
+                self.assertEqual(groups, last - first + 1, "%s staff %d" % (path, staff["index"]))
+
+    def test_notes_carry_pitch_duration_and_a_plausible_position(self):
+        steps = "CDEFGAB"
+        for path, truth in self.pages:
+            if truth["variant"] != "clean":
+                continue
+            by_staff = {}
+            for sym in truth["symbols"]:
+                if not sym["class"].startswith("notehead_"):
+                    continue
+                self.assertIn("pitch", sym)
+                self.assertIn(sym["duration"]["type"], ("whole", "half", "quarter", "eighth",
+                                                        "16th", "32nd", "64th"))
+                p = sym["pitch"]
+                diatonic = p["octave"] * 7 + steps.index(p["step"])
+                by_staff.setdefault((sym["staff"], sym.get("measure")), []).append(
+                    (diatonic, sym["staff_position"]))
+            # within a staff and measure (one clef), higher pitch means higher on the staff:
+            # staff position + diatonic index is constant
+            for key, items in by_staff.items():
+                sums = {d + pos for d, pos in items}
+                self.assertEqual(len(sums), 1, "%s staff/measure %s: %s" % (path, key, items))
+
+
+if __name__ == "__main__":
+    unittest.main()

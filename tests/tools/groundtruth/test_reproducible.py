@@ -1,0 +1,50 @@
+"""One command makes pages with truth from a seed, and running it twice gives
+identical files. Needs the engraving tools (scripts/groundtruth installs
+them); skipped where they are absent."""
+import filecmp
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import support
+
+TOOL = os.path.join(support.ROOT, "tools", "groundtruth")
+VEROVIO = os.path.join(TOOL, "node_modules", "verovio", "package.json")
+
+
+def engravers_present():
+    return (shutil.which("node") and shutil.which("rsvg-convert") and shutil.which("fc-match")
+            and os.path.exists(VEROVIO))
+
+
+@unittest.skipUnless(engravers_present(), "Verovio, Node.js or rsvg-convert not installed")
+class ReproducibleTest(unittest.TestCase):
+    def run_tool(self, out):
+        env = dict(os.environ, PYTHONPATH=TOOL)
+        subprocess.run([sys.executable, "-m", "groundtruth", "generate", "--out", out,
+                        "--seeds", "5,6", "--dpi", "150", "--jobs", "2"],
+                       check=True, env=env, capture_output=True)
+
+    def test_two_runs_give_identical_files(self):
+        with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
+            self.run_tool(a)
+            self.run_tool(b)
+            for sub in ("scores", "pages"):
+                names = sorted(os.listdir(os.path.join(a, sub)))
+                self.assertEqual(names, sorted(os.listdir(os.path.join(b, sub))))
+                self.assertTrue(any(n.endswith(".json") for n in names) or sub == "scores")
+                match, mismatch, errors = filecmp.cmpfiles(os.path.join(a, sub),
+                                                           os.path.join(b, sub), names,
+                                                           shallow=False)
+                self.assertEqual((mismatch, errors), ([], []))
+            pages = os.listdir(os.path.join(a, "pages"))
+            for kind in ("-g4.tif", "-grey.tif", "-scan-g4.tif", "-scan-grey.tif", ".json",
+                         "-scan.json"):
+                self.assertTrue(any(n.endswith("150dpi" + kind) for n in pages), kind)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,92 @@
+"""The scorer: a score compared with itself scores 1 everywhere, and known
+edits lower exactly the figures they should."""
+import unittest
+
+from lxml import etree
+
+from groundtruth.generator import generate_score
+from groundtruth.musicxml_reader import read_musicxml
+from groundtruth.musicxml_writer import score_to_musicxml
+from groundtruth.scorer import compare, levenshtein
+
+
+def edited(xml: bytes, edit):
+    root = etree.fromstring(xml)
+    edit(root)
+    return etree.tostring(root)
+
+
+def counts(root, xpath):
+    return len(root.xpath(xpath))
+
+
+class ScorerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xml = score_to_musicxml(generate_score(12, measures=10))  # a choir with lyrics
+        cls.truth = read_musicxml(cls.xml)
+        root = etree.fromstring(cls.xml)
+        cls.n_notes = counts(root, "//note[not(rest)]")
+        cls.n_rests = counts(root, "//note[rest]")
+        cls.n_measures = counts(root, "//measure")
+
+    def summary(self, xml):
+        return compare(self.truth, read_musicxml(xml))["summary"]
+
+    def test_identical_scores_score_one(self):
+        s = self.summary(self.xml)
+        for key in ("notes", "rests", "barlines"):
+            self.assertEqual((s[key]["precision"], s[key]["recall"], s[key]["f1"]), (1, 1, 1), key)
+        self.assertEqual((s["clef_accuracy"], s["key_accuracy"], s["time_accuracy"]), (1, 1, 1))
+        self.assertEqual((s["lyrics"]["cer"], s["text"]["cer"]), (0, 0))
+        self.assertEqual(s["staff_detection"]["accuracy"], 1)
+
+    def test_a_moved_note_costs_one_note(self):
+        def move(root):
+            step = root.xpath("//note[pitch][not(chord)]/pitch/step")[5]
+            step.text = "C" if step.text != "C" else "D"
+        s = self.summary(edited(self.xml, move))
+        n = self.n_notes
+        self.assertAlmostEqual(s["notes"]["recall"], (n - 1) / n, places=5)
+        self.assertAlmostEqual(s["notes"]["precision"], (n - 1) / n, places=5)
+        self.assertEqual(s["rests"]["f1"], 1)
+
+    def test_a_missing_rest_costs_one_rest_and_no_note(self):
+        def drop_rest(root):
+            rest = root.xpath("//note[rest]")[0]
+            forward = etree.Element("forward")
+            etree.SubElement(forward, "duration").text = rest.findtext("duration")
+            rest.addprevious(forward)
+            rest.getparent().remove(rest)
+        s = self.summary(edited(self.xml, drop_rest))
+        m = self.n_rests
+        self.assertAlmostEqual(s["rests"]["recall"], (m - 1) / m, places=5)
+        self.assertEqual(s["rests"]["precision"], 1)
+        self.assertEqual(s["notes"]["f1"], 1)
+
+    def test_a_dropped_measure_costs_only_that_measure(self):
+        dropped = {}
+
+        def drop_measure(root):
+            for part in root.iterfind("part"):
+                m = part.findall("measure")[4]
+                dropped[part.get("id")] = counts(m, ".//note[not(rest)]")
+                part.remove(m)
+        s = self.summary(edited(self.xml, drop_measure))
+        lost = sum(dropped.values())
+        self.assertGreater(lost, 0)
+        self.assertAlmostEqual(s["notes"]["recall"], (self.n_notes - lost) / self.n_notes,
+                               places=5)
+        self.assertEqual(s["notes"]["precision"], 1)
+        parts = len(dropped)
+        self.assertAlmostEqual(s["barlines"]["recall"],
+                               (self.n_measures - parts) / self.n_measures, places=5)
+        self.assertGreater(s["lyrics"]["cer"], 0)
+
+    def test_edit_distance(self):
+        for a, b, d in (("", "", 0), ("abc", "", 3), ("Grüße", "Gruße", 1), ("kitten", "sitting", 3)):
+            self.assertEqual(levenshtein(a, b), d)
+
+
+if __name__ == "__main__":
+    unittest.main()
