@@ -2,6 +2,7 @@
 
   python3 -m groundtruth generate --out DIR --seeds 1-40 [--dpi 200,300,400]
           [--engravers verovio,lilypond] [--no-degraded] [--jobs N]
+  python3 -m groundtruth engrave FILE.xml... --out DIR [--dpi 300] [--no-degraded]
   python3 -m groundtruth musicxml --out DIR --seeds 1-40
   python3 -m groundtruth score TRUTH.musicxml RECOGNISED.musicxml [--json OUT]
 """
@@ -59,6 +60,29 @@ def cmd_generate(ns):
     return 1 if failures and not written else 0
 
 
+def _build_file(args):
+    from .pipeline import build_file_pages
+    source, out, dpis, degraded = args
+    return source, build_file_pages(source, out, dpis, degraded)
+
+
+def cmd_engrave(ns):
+    dpis = [int(d) for d in ns.dpi.split(",")]
+    os.makedirs(ns.out, exist_ok=True)
+    failures = 0
+    with ProcessPoolExecutor(max_workers=max(1, ns.jobs)) as pool:
+        futures = [(f, pool.submit(_build_file, (f, ns.out, dpis, not ns.no_degraded)))
+                   for f in ns.files]
+        for source, fut in futures:
+            try:
+                _, files = fut.result()
+                print("%s: %d truth files" % (source, len(files)), flush=True)
+            except Exception as exc:
+                failures += 1
+                print("%s failed: %r" % (source, exc), file=sys.stderr, flush=True)
+    return 1 if failures == len(ns.files) else 0
+
+
 def cmd_musicxml(ns):
     from .generator import generate_score
     from .musicxml_writer import score_to_musicxml
@@ -95,6 +119,13 @@ def main(argv=None):
     g.add_argument("--no-degraded", action="store_true")
     g.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     g.set_defaults(func=cmd_generate)
+    e = sub.add_parser("engrave", help="pages with truth from existing MusicXML files")
+    e.add_argument("files", nargs="+")
+    e.add_argument("--out", required=True)
+    e.add_argument("--dpi", default="300")
+    e.add_argument("--no-degraded", action="store_true")
+    e.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    e.set_defaults(func=cmd_engrave)
     x = sub.add_parser("musicxml", help="only the generated scores")
     x.add_argument("--out", required=True)
     x.add_argument("--seeds", default="1-40")

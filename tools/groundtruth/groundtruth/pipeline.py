@@ -76,21 +76,16 @@ def engrave_verovio(musicxml_path: str, work_dir: str, options: dict):
     return ["%s-%d.svg" % (prefix, p) for p in range(1, pages + 1)]
 
 
-def _page_raw(engraver, svg_path, font_dir):
-    if engraver == "verovio":
-        from .verovio_svg import VerovioPage
-        page = VerovioPage(svg_path, font_dir)
-        return page.symbols, page.staff_lines, page.width, page.height
-    from .lilypond_svg import LilypondPage
-    page = LilypondPage(svg_path)
+def _page_raw(svg_path, font_dir):
+    from .verovio_svg import VerovioPage
+    page = VerovioPage(svg_path, font_dir)
     return page.symbols, page.staff_lines, page.width, page.height
 
 
 def engrave(engraver, musicxml_path, work_dir, options):
     if engraver == "verovio":
         return engrave_verovio(musicxml_path, work_dir, options)
-    from .lilypond_engraver import engrave_lilypond
-    return engrave_lilypond(musicxml_path, work_dir, options)
+    raise NotImplementedError("engraving with %s is not available yet; use verovio" % engraver)
 
 
 def truth_json(data) -> str:
@@ -126,6 +121,32 @@ def build_score_pages(seed: int, out_dir: str, dpis=(300,), engravers=("verovio"
     with open(xml_path, "wb") as f:
         f.write(score_to_musicxml(score))
     index, _ = model_index(score)
+    return _render(name, seed, score, index, xml_path, out_dir, dpis, engravers, degraded,
+                   keep_svg)
+
+
+def build_file_pages(source: str, out_dir: str, dpis=(300,), degraded=True, keep_svg=True):
+    """Engraves an existing MusicXML file (such as the test-suite files). The
+    notes' pitch and duration in the truth then come from the engraver's own
+    reading of the file."""
+    import zlib
+    from .model import Part, Score
+    from .musicxml_reader import read_musicxml
+    content = read_musicxml(source)
+    base = os.path.splitext(os.path.basename(source))[0]
+    name = "f-" + "".join(c if c.isalnum() or c in "-_" else "_" for c in base)
+    seed = zlib.crc32(base.encode("utf-8"))
+    score = Score(title=content.titles[0] if content.titles else "", layout="file",
+                  parts=[Part(id=p.id, name=p.name, staves=p.staves) for p in content.parts])
+    scores_dir = os.path.join(out_dir, "scores")
+    os.makedirs(scores_dir, exist_ok=True)
+    xml_path = os.path.join(scores_dir, name + ".musicxml")
+    shutil.copyfile(source, xml_path)
+    return _render(name, seed, score, {}, xml_path, out_dir, dpis, ("verovio",), degraded,
+                   keep_svg)
+
+
+def _render(name, seed, score, index, xml_path, out_dir, dpis, engravers, degraded, keep_svg):
     fonts = music_font_dir(out_dir)
     written = []
     for engraver in engravers:
@@ -137,7 +158,7 @@ def build_score_pages(seed: int, out_dir: str, dpis=(300,), engravers=("verovio"
             env = R.fontconfig_env(fonts)
             paper_w, paper_h = PAGE_SIZES[options["paper"]]
             for page_no, svg in enumerate(svgs, start=1):
-                raw, staff_lines, canvas_w, canvas_h = _page_raw(engraver, svg, fonts)
+                raw, staff_lines, canvas_w, canvas_h = _page_raw(svg, fonts)
                 stem = "%s-%s-p%d" % (name, engraver, page_no)
                 if keep_svg:
                     svg_dir = os.path.join(out_dir, "svg")

@@ -102,6 +102,20 @@ def _header_class(text, score):
     return "title"
 
 
+MEI_DURATIONS = {"1": "whole", "2": "half", "4": "quarter", "8": "eighth", "16": "16th",
+                 "32": "32nd", "64": "64th", "breve": "breve"}
+
+
+def _engraved_note(data):
+    """Pitch and note value as the engraver read them (no model available):
+    the alteration is not known from the drawing alone."""
+    out = {"pitch": {"step": data["pname"].upper(), "octave": int(data.get("oct", 4))}}
+    if data.get("dur"):
+        out["duration"] = {"type": MEI_DURATIONS.get(data["dur"], data["dur"]),
+                           "dots": int(data.get("dots", 0) or 0)}
+    return out
+
+
 def _pixel_box(box):
     return [int(math.floor(box[0])), int(math.floor(box[1])),
             int(math.ceil(box[2])), int(math.ceil(box[3]))]
@@ -162,6 +176,8 @@ def build_page_truth(raw_symbols, staff_lines, canvas_w, canvas_h, width, height
                     if k in info:
                         sym[k] = info[k]
                 sym["measure"] = info["measure"]
+            elif not info and raw.get("engraved", {}).get("pname"):
+                sym.update(_engraved_note(raw["engraved"]))
         if staff and staff["staff_space"] and (cls.startswith("notehead") or cls.startswith("rest_")):
             cy = (box[1] + box[3]) / 2
             sym["staff_position"] = int(round((cy - staff["line_y"][0]) / (staff["staff_space"] / 2)))

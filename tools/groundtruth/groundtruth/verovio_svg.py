@@ -131,6 +131,10 @@ class VerovioPage:
         sym = {"class": cls, "box": box, "system": ctx.get("system"),
                "staff_n": ctx.get("staff_n"), "measure": ctx.get("measure_n")}
         sym.update(self._refs(ctx))
+        if cls.startswith("notehead") and "note" in ctx:
+            note = ctx["note"]
+            sym["engraved"] = {k: note.get("data-" + k) for k in ("pname", "oct", "dur", "dots")
+                               if note.get("data-" + k) is not None}
         sym.update({k: v for k, v in extra.items() if v is not None})
         self.symbols.append(sym)
         return sym
