@@ -1,5 +1,7 @@
 #include "Mac/MacMFC/Exceptions.h"
 
+#include "Mac/MacMFC/AppState.h"
+
 #include <cstring>
 
 namespace qv {
@@ -13,16 +15,6 @@ constexpr UINT kUnnamedFileText = 61446;
 
 // The text of nIDS with %1 filled by lpsz1; rString is left as it is when the
 // id has no text.
-// TODO(shared functions): use AfxFormatString1 once it exists.
-void FormatString1(CString& rString, UINT nIDS, const char* lpsz1)
-{
-    CString strFormat;
-    if (!strFormat.LoadString(nIDS))
-        return;
-    strFormat.Replace("%1", lpsz1);
-    rString = strFormat;
-}
-
 struct OsErrorCause {
     LONG lOsError;
     int cause;
@@ -143,7 +135,7 @@ BOOL CFileException::GetErrorMessage(char* lpszError, UINT nMaxError, UINT* pnHe
         strFileName.LoadString(kUnnamedFileText);
 
     CString strMessage;
-    FormatString1(strMessage, nMessageID, strFileName);
+    AfxFormatString1(strMessage, nMessageID, strFileName);
     std::strncpy(lpszError, strMessage, nMaxError - 1);
     lpszError[nMaxError - 1] = '\0';
     return TRUE;
