@@ -114,8 +114,9 @@ TEST(LearnedNet, ConfidenceIsTheDistanceOfTheBestTwoCappedAt095)
         SymbolData result;
         net.ClassifyBest(page, {3, 4, 20, 25}, result);
         EXPECT_EQ(result.box, (SymbolBox{3, 4, 20, 25}));
-        if (c.best)
+        if (c.best) {
             EXPECT_EQ(result.code, c.best);
+        }
         EXPECT_NEAR(result.confidence, c.confidence, 1e-4);
     }
 }

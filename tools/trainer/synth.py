@@ -1,0 +1,328 @@
+"""Synthetic engraved pages for the shapes the corpus engraver does not draw.
+
+The page engraver of the corpus draws no pedal marks, trills, measure
+repeats, common or cut time, short rests beyond the 32nd or fingerings, and
+only one music font. This tool engraves staves of such symbols with a second
+music font (LilyPond's Emmentaler, from the Debian lilypond package) and
+lines of printed text with the system's text fonts, and writes them with
+truth files in the corpus format (quavermill-groundtruth/1), so that
+make_samples.py treats them like the corpus.
+
+  /usr/bin/python3 tools/trainer/synth.py --out DIR --pages 40 --seed 1
+"""
+from __future__ import annotations
+
+import argparse
+import glob
+import json
+import os
+import random
+import re
+import subprocess
+import sys
+
+import numpy as np
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
+
+FONT_SVG = "/usr/share/lilypond/*/fonts/svg/emmentaler-20.svg"
+UNITS_PER_SPACE = 250.0
+TEXT_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+              "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
+              "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+              "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
+              "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"]
+TEXT_FONTS += sorted(glob.glob("/usr/share/fonts/truetype/liberation2/Liberation*.ttf"))
+WORDS = ("Allegro moderato Andante cantabile dolce Presto Largo con brio rit. cresc. dim. poco a poco "
+         "Sonate Menuett Trio Fuge Lied Chor Sopran Alto Tenor Bass Violine Klavier Flöte Horn "
+         "Herz Liebe Nacht singt froh Quelle Zeit Jubel the night is young and you are mine my "
+         "heart will sing of joy Gloria Kyrie eleison Amen Op. No. BWV mf espr. sempre legato "
+         "Fine D.C. al Coda Segno Tempo I Vivace Adagio zart leise Wqxz Jkv YOUR QUIZ").split()
+PUNCT = list("!\"#$%&()*+,-./:;<=>?@[\\]^_`{|}~")
+
+
+def load_glyphs():
+    paths = glob.glob(FONT_SVG)
+    if not paths:
+        sys.exit("the Emmentaler font of the lilypond package is missing (apt-get install lilypond)")
+    text = open(paths[0], encoding="utf-8").read()
+    glyphs = {}
+    for m in re.finditer(r'<glyph glyph-name="([^"]+)"[^>]*?horiz-adv-x="(\d+)"\s*\n?\s*d="([^"]*)"', text):
+        glyphs[m.group(1)] = (int(m.group(2)), m.group(3))
+    return glyphs
+
+
+class Engraving:
+    """SVG layers of one page; every truth symbol is drawn alone in its layer cell."""
+
+    def __init__(self, width, height, glyphs):
+        self.width, self.height = width, height
+        self.glyphs = glyphs
+        self.base = []           # staff lines, ledger lines: no truth
+        self.layers = {}         # layer name -> list of svg elements
+        self.symbols = []        # (layer, truth record without bbox, search box)
+
+    def glyph(self, name, x, y, space, layer, record, scale=1.0):
+        adv, d = self.glyphs[name]
+        k = space / UNITS_PER_SPACE * scale
+        element = '<path transform="translate(%.2f %.2f) scale(%.5f %.5f)" d="%s"/>' % (x, y, k, -k, d)
+        self.add(layer, element, record, (x - 2 * space, y - 6 * space, x + adv * k + 2 * space, y + 6 * space))
+        return adv * k
+
+    def add(self, layer, element, record, search):
+        self.layers.setdefault(layer, []).append(element)
+        if record is not None:
+            self.symbols.append((layer, record, search))
+
+    def line(self, x0, y0, x1, y1, width, layer=None, record=None, search=None):
+        element = '<line x1="%.2f" y1="%.2f" x2="%.2f" y2="%.2f" stroke="black" stroke-width="%.2f"/>' % (
+            x0, y0, x1, y1, width)
+        if layer is None:
+            self.base.append(element)
+        else:
+            self.add(layer, element, record, search)
+
+    def svg(self, elements):
+        return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
+                '<rect width="100%%" height="100%%" fill="white"/><g fill="black">%s</g></svg>'
+                % (self.width, self.height, self.width, self.height, "".join(elements)))
+
+
+def rasterise(svg_text, path):
+    with open(path + ".svg", "w", encoding="utf-8") as f:
+        f.write(svg_text)
+    png = subprocess.run(["rsvg-convert", "--format", "png", path + ".svg"], check=True, capture_output=True).stdout
+    os.remove(path + ".svg")
+    import io
+    return np.asarray(Image.open(io.BytesIO(png)).convert("L"), dtype=np.uint8)
+
+
+def ink_box(layer_image, search):
+    x0, y0, x1, y1 = (int(v) for v in search)
+    h, w = layer_image.shape
+    x0, y0, x1, y1 = max(0, x0), max(0, y0), min(w, x1), min(h, y1)
+    region = layer_image[y0:y1, x0:x1] < 160
+    if not region.any():
+        return None
+    rows = np.nonzero(region.any(axis=1))[0]
+    cols = np.nonzero(region.any(axis=0))[0]
+    return [int(x0 + cols[0]), int(y0 + rows[0]), int(x0 + cols[-1] + 1), int(y0 + rows[-1] + 1)]
+
+
+def engrave_music_page(rng, glyphs, width=1800, height=2400):
+    e = Engraving(width, height, glyphs)
+    staves = []
+    y = rng.randint(120, 200)
+    while True:
+        s = rng.randint(11, 26)
+        if y + 12 * s > height - 60:
+            break
+        x_left, x_right = 60, width - 60
+        thickness = max(1.0, s * rng.uniform(0.08, 0.14))
+        lines = [y + i * s for i in range(5)]
+        for ly in lines:
+            e.line(x_left, ly, x_right, ly, thickness)
+        index = len(staves)
+        staves.append({"index": index, "system": index, "lines": 5, "line_y": lines, "line_y_right": lines,
+                       "x_left": x_left, "x_right": x_right, "staff_space": float(s), "line_thickness": thickness})
+        x = x_left + 2 * s
+        cell = 0
+        while x < x_right - 7 * s:
+            x += engrave_item(rng, e, index, x, lines, s, cell) + rng.randint(2, 4) * s
+            cell += 1
+        y = lines[-1] + rng.randint(7, 10) * s
+    return e, staves
+
+
+def py(lines, s, p):
+    return lines[0] + p * s / 2.0
+
+
+def engrave_item(rng, e, staff, x, lines, s, cell):
+    """One item at x; returns its width. Layers are named so that no two
+    symbols of one layer share a cell."""
+    lay = lambda name: "%s%d%d" % (name, cell % 2, staff % 2)
+    kind = rng.choices(["note", "rest", "pedal", "trill", "timesig", "cut", "simile", "ornament", "fingered", "clef",
+                        "dynamic", "accidental"], [6, 4, 2, 2, 2, 2, 2, 1, 2, 1, 1, 2])[0]
+    rec = lambda cls, **kw: dict({"class": cls, "staff": staff}, **kw)
+    if kind in ("note", "fingered"):
+        head = rng.choice(["s0", "s1", "s2", "s2", "s2"])
+        p = rng.randint(-3, 11)
+        hy = py(lines, s, p)
+        ax = x
+        if rng.random() < 0.3:
+            acc = rng.choice(["sharp", "flat", "natural", "doublesharp", "flatflat"])
+            name = {"doublesharp": "double_sharp", "flatflat": "double_flat"}.get(acc, acc)
+            ax += e.glyph("accidentals." + acc, x, hy, s, lay("acc"), rec(name, role="accidental")) + s * 0.3
+        for lp in range(-2, p - 1, -2):
+            e.line(ax - s * 0.3, py(lines, s, lp), ax + s * 1.6, py(lines, s, lp), max(1.0, s * 0.12))
+        for lp in range(10, p + 1, 2):
+            e.line(ax - s * 0.3, py(lines, s, lp), ax + s * 1.6, py(lines, s, lp), max(1.0, s * 0.12))
+        cls = {"s0": "notehead_whole", "s1": "notehead_half", "s2": "notehead_filled"}[head]
+        hw = e.glyph("noteheads." + head, ax, hy, s, lay("head"), rec(cls, staff_position=p))
+        if head != "s0":
+            up = p >= 4
+            stem_x = ax + hw - s * 0.06 if up else ax + s * 0.06
+            length = s * rng.uniform(3.2, 3.8)
+            y0, y1 = (hy - length, hy - s * 0.2) if up else (hy + s * 0.2, hy + length)
+            e.line(stem_x, y0, stem_x, y1, max(1.0, s * 0.12), lay("stem"), rec("stem"),
+                   (stem_x - s, y0 - s, stem_x + s, y1 + s))
+            if head == "s2" and rng.random() < 0.5:
+                count = rng.choice([1, 1, 2, 2, 3, 4, 5])
+                fname = "flags.%s%d" % ("u" if up else "d", count + 2)
+                fy = y0 if up else y1
+                e.glyph(fname, stem_x - s * 0.06, fy, s, lay("flag"),
+                        rec("flag_%s_%s" % (["8th", "16th", "32nd", "64th", "128th"][count - 1], "up" if up else "down")))
+        if rng.random() < 0.3:
+            dy = hy - s / 2 if p % 2 == 0 else hy
+            e.glyph("dots.dot", ax + hw + s * 0.5, dy, s, lay("dot"), rec("augmentation_dot"))
+        if kind == "fingered":
+            digit = rng.randint(0, 9) if rng.random() < 0.2 else rng.randint(1, 5)
+            name = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"][digit]
+            fy = min(lines[0], hy) - s * 1.5
+            e.glyph(name, ax + hw * 0.2, fy, s, lay("finger"), rec("fingering", text=str(digit)), scale=0.55)
+        return ax - x + hw
+    if kind == "rest":
+        name, cls = rng.choice([("rests.2", "rest_quarter"), ("rests.3", "rest_8th"), ("rests.4", "rest_16th"),
+                                ("rests.5", "rest_32nd"), ("rests.6", "rest_64th"), ("rests.7", "rest_128th"),
+                                ("rests.0", "rest_whole"), ("rests.1", "rest_half"),
+                                ("rests.2classical", "rest_quarter_classical")])
+        ry = py(lines, s, {"rests.0": 2, "rests.1": 4}.get(name, 4))
+        return e.glyph(name, x, ry, s, lay("main"), rec(cls))
+    if kind == "pedal":
+        name, cls = rng.choice([("pedal.Ped", "pedal_down"), ("pedal.*", "pedal_up")])
+        return e.glyph(name, x, lines[-1] + s * rng.uniform(2.5, 4), s, lay("main"), rec(cls))
+    if kind == "trill":
+        return e.glyph("scripts.trill", x, lines[0] - s * rng.uniform(1.5, 3), s, lay("main"), rec("trill"))
+    if kind == "ornament":
+        name, cls = rng.choice([("scripts.segno", "segno"), ("scripts.coda", "coda"), ("scripts.mordent", "mordent"),
+                                ("scripts.turn", "turn"), ("scripts.ufermata", "fermata_above")])
+        return e.glyph(name, x, lines[0] - s * 2, s, lay("main"), rec(cls))
+    if kind == "cut":
+        name, cls = rng.choice([("timesig.C44", "timesig_common"), ("timesig.C22", "timesig_cut")])
+        return e.glyph(name, x, lines[2], s, lay("main"), rec(cls, role="time_signature"))
+    if kind == "timesig":
+        top = rng.choice([2, 3, 4, 5, 6, 7, 9, 12, 12, 9, 7, 1, 6, 3])
+        bottom = rng.choice([2, 4, 8, 8, 4, 1, 16])
+        names = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"]
+        widths = []
+        for value, base, layer in ((top, lines[1], "main"), (bottom, lines[3], "low")):
+            cx = x
+            for ch in str(value):
+                cx += e.glyph(names[int(ch)], cx, base, s, lay(layer), None)
+            widths.append(cx - x)
+            e.symbols.append((lay(layer), rec("timesig_%d" % value, role="time_signature"),
+                              (x - s, base - 2 * s, cx + s, base + 2 * s)))
+        return max(widths)
+    if kind == "simile":
+        cy = lines[2]
+        sw = s * 0.45
+        e.add(lay("main"), '<g><polygon points="%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f"/>'
+              '<circle cx="%.1f" cy="%.1f" r="%.1f"/><circle cx="%.1f" cy="%.1f" r="%.1f"/></g>' % (
+                  x, cy + s, x + sw, cy + s, x + 2 * s + sw, cy - s, x + 2 * s, cy - s,
+                  x + s * 0.35, cy - s * 0.55, s * 0.28, x + 2 * s, cy + s * 0.55, s * 0.28),
+              rec("simile"), (x - s, cy - 3 * s, x + 4 * s, cy + 3 * s))
+        return 2.5 * s
+    if kind == "clef":
+        name, cls, p = rng.choice([("clefs.G", "clef_G", 6), ("clefs.F", "clef_F", 2), ("clefs.C", "clef_C", 4)])
+        return e.glyph(name, x, py(lines, s, p), s, lay("main"), rec(cls))
+    if kind == "dynamic":
+        word = rng.choice(["p", "f", "mf", "mp", "pp", "ff", "sf", "fp"])
+        cx = x
+        base = lines[-1] + s * 3
+        for ch in word:
+            cx += e.glyph(ch, cx, base, s, lay("main"), None)
+        e.symbols.append((lay("main"), rec("dynamic_" + word), (x - s, base - 4 * s, cx + s, base + 2 * s)))
+        return cx - x
+    acc = rng.choice(["sharp", "flat", "natural"])
+    return e.glyph("accidentals." + acc, x, py(lines, s, rng.randint(0, 8)), s, lay("acc"),
+                   rec(acc, role="key_signature"))
+
+
+def text_page(rng, width=1800, height=2400):
+    page = Image.new("L", (width, height), 255)
+    draw = ImageDraw.Draw(page)
+    symbols = []
+    y = 60
+    while y < height - 120:
+        font = ImageFont.truetype(rng.choice(TEXT_FONTS), rng.randint(14, 44))
+        x = 60
+        line_h = font.getbbox("Hg")[3] + 10
+        while x < width - 300:
+            word = rng.choice(WORDS) if rng.random() < 0.7 else "".join(
+                rng.choice(PUNCT + list("0123456789") + list("ABCxyz")) for _ in range(rng.randint(1, 4)))
+            for ch in word:
+                if ch == "'" or ord(ch) > 126:
+                    continue
+                box = draw.textbbox((x, y), ch, font=font)
+                draw.text((x, y), ch, font=font, fill=0)
+                if box[2] > box[0] and box[3] > box[1]:
+                    symbols.append({"class": "char", "text": ch, "bbox": list(box), "staff": None})
+                x += font.getlength(ch) + rng.choice((0, 0, 1, 2))
+            x += font.getlength(" ") * rng.uniform(1.0, 2.0)
+        y += line_h + rng.randint(4, 30)
+    return np.asarray(page, dtype=np.uint8), symbols
+
+
+def degrade(rng, grey):
+    img = Image.fromarray(grey).filter(ImageFilter.GaussianBlur(rng.uniform(0.3, 1.0)))
+    page = np.asarray(img, dtype=np.float32) + np.random.default_rng(rng.randint(0, 2 ** 31)).normal(
+        0, rng.uniform(3, 12), grey.shape)
+    page = np.clip(page, 0, 255).astype(np.uint8)
+    bilevel = np.where(page < rng.randint(110, 170), 0, 255).astype(np.uint8)
+    return page, bilevel
+
+
+def write_page(out, name, grey, bilevel, truth):
+    Image.fromarray(grey).save(os.path.join(out, "pages", name + "-grey.png"))
+    Image.fromarray(bilevel).save(os.path.join(out, "pages", name + "-bilevel.png"))
+    truth["images"] = {"grey": name + "-grey.png", "bilevel": name + "-bilevel.png"}
+    with open(os.path.join(out, "pages", name + ".json"), "w", encoding="utf-8") as f:
+        json.dump(truth, f)
+
+
+def make_page(args):
+    out, number, seed = args
+    rng = random.Random(seed * 100003 + number)
+    glyphs = load_glyphs()
+    name = "synth%05d-p%d" % (seed, number)
+    if number % 4 == 3:
+        grey, symbols = text_page(rng)
+        staves = []
+    else:
+        e, staves = engrave_music_page(rng, glyphs)
+        grey = rasterise(e.svg(e.base + [el for layer in e.layers.values() for el in layer]),
+                         os.path.join(out, "pages", name))
+        layer_images = {layer: rasterise(e.svg(elements), os.path.join(out, "pages", name + layer))
+                        for layer, elements in e.layers.items()}
+        symbols = []
+        for layer, record, search in e.symbols:
+            box = ink_box(layer_images[layer], search)
+            if box:
+                record["bbox"] = box
+                symbols.append(record)
+    clean_bilevel = np.where(grey < 128, 0, 255).astype(np.uint8)
+    truth = {"format": "quavermill-groundtruth/1", "score": name, "seed": seed, "engraver": "synthetic-emmentaler",
+             "dpi": 300, "width": int(grey.shape[1]), "height": int(grey.shape[0]), "variant": "clean",
+             "staves": staves, "symbols": symbols}
+    write_page(out, name, grey, clean_bilevel, dict(truth))
+    scan_grey, scan_bilevel = degrade(rng, grey)
+    write_page(out, name + "-scan", scan_grey, scan_bilevel, dict(truth, variant="scan"))
+    return name
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--pages", type=int, default=40)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--jobs", type=int, default=4)
+    ns = parser.parse_args()
+    os.makedirs(os.path.join(ns.out, "pages"), exist_ok=True)
+    from concurrent.futures import ProcessPoolExecutor
+    with ProcessPoolExecutor(max_workers=ns.jobs) as pool:
+        names = list(pool.map(make_page, [(ns.out, n, ns.seed) for n in range(ns.pages)]))
+    print("%d synthetic pages" % len(names))
+
+
+if __name__ == "__main__":
+    main()
