@@ -21,6 +21,9 @@ class GoldenTest(unittest.TestCase):
         self.pages = support.golden_truths()
         self.assertGreaterEqual(len(self.pages), 4, "golden set missing")
 
+    def test_both_engravers_are_covered(self):
+        self.assertEqual({t["engraver"] for _, t in self.pages}, {"verovio", "lilypond"})
+
     def test_images_match_the_truth_header(self):
         for path, truth in self.pages:
             ink = ink_of(path, truth)
@@ -78,12 +81,13 @@ class GoldenTest(unittest.TestCase):
             changes = sum(len(m.clefs) for p in score.parts for m in p.measures[1:])
             clefs = sum(v for k, v in counts.items() if k.startswith("clef_"))
             self.assertEqual(clefs, len(truth["staves"]) + changes, path)
-            # every staff has one barline (thin, thick or a pair) per measure on its system
+            # every staff has one barline (thin, thick or a pair) per measure on its system,
+            # besides the line that joins the staves at the start of a system
             for staff in truth["staves"]:
                 first, last = truth["systems"][staff["system"]]["measures"]
                 xs = sorted((s["bbox"][0] + s["bbox"][2]) / 2 for s in truth["symbols"]
                             if s["staff"] == staff["index"] and s["class"].startswith("barline")
-                            and not s.get("connector"))
+                            and not s.get("connector") and s.get("role") != "system_start")
                 groups = 0
                 last_x = None
                 for x in xs:

@@ -20,12 +20,17 @@ def engravers_present():
             and os.path.exists(VEROVIO))
 
 
+# LilyPond pages are made too where LilyPond is installed
+ENGRAVERS = ["verovio"] + (["lilypond"] if shutil.which("lilypond") else [])
+
+
 @unittest.skipUnless(engravers_present(), "Verovio, Node.js or rsvg-convert not installed")
 class ReproducibleTest(unittest.TestCase):
     def run_tool(self, out):
         env = dict(os.environ, PYTHONPATH=TOOL)
         subprocess.run([sys.executable, "-m", "groundtruth", "generate", "--out", out,
-                        "--seeds", "5,6", "--dpi", "150", "--jobs", "2"],
+                        "--seeds", "5,6", "--dpi", "150", "--jobs", "4",
+                        "--engravers", ",".join(ENGRAVERS)],
                        check=True, env=env, capture_output=True)
 
     def test_two_runs_give_identical_files(self):
@@ -41,9 +46,11 @@ class ReproducibleTest(unittest.TestCase):
                                                            shallow=False)
                 self.assertEqual((mismatch, errors), ([], []))
             pages = os.listdir(os.path.join(a, "pages"))
-            for kind in ("-g4.tif", "-grey.tif", "-scan-g4.tif", "-scan-grey.tif", ".json",
-                         "-scan.json"):
-                self.assertTrue(any(n.endswith("150dpi" + kind) for n in pages), kind)
+            for engraver in ENGRAVERS:
+                for kind in ("-g4.tif", "-grey.tif", "-scan-g4.tif", "-scan-grey.tif", ".json",
+                             "-scan.json"):
+                    self.assertTrue(any(engraver in n and n.endswith("150dpi" + kind)
+                                        for n in pages), engraver + kind)
 
 
 if __name__ == "__main__":

@@ -39,6 +39,11 @@ def cmd_generate(ns):
     seeds = parse_seeds(ns.seeds)
     dpis = [int(d) for d in ns.dpi.split(",")]
     engravers = [e for e in ns.engravers.split(",") if e]
+    from .pipeline import ENGRAVERS
+    unknown = [e for e in engravers if e not in ENGRAVERS]
+    if unknown or not engravers:
+        raise SystemExit("unknown engraver %s (known: %s)" % (", ".join(unknown) or "''",
+                                                               ", ".join(ENGRAVERS)))
     os.makedirs(ns.out, exist_ok=True)
     jobs = [(s, ns.out, dpis, engravers, not ns.no_degraded, ns.layout) for s in seeds]
     written = []

@@ -90,7 +90,8 @@ LILYPOND_GLYPHS = {
     "rests.0": "rest_whole", "rests.0o": "rest_whole", "rests.1": "rest_half",
     "rests.1o": "rest_half", "rests.2": "rest_quarter", "rests.3": "rest_8th",
     "rests.4": "rest_16th", "rests.5": "rest_32nd", "rests.6": "rest_64th",
-    "rests.M1": "rest_double_whole",
+    "rests.M1": "rest_double_whole", "rests.M1o": "rest_double_whole",
+    "noteheads.sM1cross": "notehead_x_whole",
     "accidentals.sharp": "sharp", "accidentals.flat": "flat", "accidentals.natural": "natural",
     "accidentals.doublesharp": "double_sharp", "accidentals.flatflat": "double_flat",
     "timesig.C44": "timesig_common", "timesig.C22": "timesig_cut",
@@ -98,8 +99,9 @@ LILYPOND_GLYPHS = {
     "scripts.sforzato": "accent", "scripts.staccato": "staccato", "scripts.tenuto": "tenuto",
     "scripts.umarcato": "marcato_above", "scripts.dmarcato": "marcato_below",
     "scripts.ufermata": "fermata_above", "scripts.dfermata": "fermata_below",
-    "scripts.ustaccatissimo": "staccatissimo_wedge_below",
-    "scripts.dstaccatissimo": "staccatissimo_wedge_above",
+    # the wedge drawn above a note points down, as the font's "Above" wedge
+    "scripts.ustaccatissimo": "staccatissimo_wedge_above",
+    "scripts.dstaccatissimo": "staccatissimo_wedge_below",
     "scripts.segno": "segno", "scripts.coda": "coda",
     "brackettips.up": "bracket_top", "brackettips.down": "bracket_bottom",
     **{"zero one two three four five six seven eight nine".split()[d]: "timesig_%d" % d
@@ -109,3 +111,22 @@ LILYPOND_GLYPHS = {
 
 def glyph_class(codepoint: int) -> str:
     return GLYPH_CLASSES.get(codepoint, "glyph_%04X" % codepoint)
+
+
+# Text meaning of music-font glyphs inside texts (chord symbols, part names,
+# ending numbers, dynamics), so that a text's "text" reads as drawn.
+TEXT_SIGNS = {"flat": "\u266d", "natural": "\u266e", "sharp": "\u266f",
+              "double_sharp": "\U0001D12A", "double_flat": "\U0001D12B"}
+SMUFL_TEXT_GLYPHS = {0xE260: TEXT_SIGNS["flat"], 0xE261: TEXT_SIGNS["natural"],
+                     0xE262: TEXT_SIGNS["sharp"], 0xE263: TEXT_SIGNS["double_sharp"],
+                     0xE264: TEXT_SIGNS["double_flat"]}
+_DIGITS = "zero one two three four five six seven eight nine".split()
+LILYPOND_TEXT_GLYPHS = {
+    "accidentals.flat": TEXT_SIGNS["flat"], "accidentals.natural": TEXT_SIGNS["natural"],
+    "accidentals.sharp": TEXT_SIGNS["sharp"], "accidentals.doublesharp": TEXT_SIGNS["double_sharp"],
+    "accidentals.flatflat": TEXT_SIGNS["double_flat"],
+    **{name: str(d) for d, name in enumerate(_DIGITS)},
+    **{"fattened." + name: str(d) for d, name in enumerate(_DIGITS)},
+    "period": ".", "comma": ",", "hyphen": "-", "plus": "+", "space": " ",
+    **{letter: letter for letter in "pmfsrzn"},
+}

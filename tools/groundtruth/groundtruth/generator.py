@@ -232,7 +232,14 @@ class _VoiceWriter:
                     ev.tuplet_stop = True
             if rest and self.tie_pitches is None:
                 pass
+            elif self.tie_pitches is not None and whole_rest and duration_type(duration) is None:
+                # no single note value lasts this measure: the tie ends before it
+                self.last_note.tie_start = False
+                self.tie_pitches = None
             elif self.tie_pitches is not None:
+                if whole_rest:  # the tied note lasts the whole measure
+                    ev.measure_rest = False
+                    ev.note_type, ev.dots = duration_type(duration)
                 ev.pitches = list(self.tie_pitches)
                 ev.tie_stop = True
                 self.tie_pitches = None

@@ -17,6 +17,7 @@ from .truth import build_page_truth, model_index, transform_truth
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 VEROVIO_SCRIPT = os.path.join(HERE, "engravers", "verovio_render.cjs")
+LILYPOND_INCLUDES = os.path.join(HERE, "engravers")
 ENGRAVERS = ("verovio", "lilypond")
 
 # Page sizes in tenths of a millimetre.
@@ -33,9 +34,14 @@ def engraving_options(seed: int, engraver: str) -> dict:
     size does not repeat on every page."""
     rng = random.Random("layout-%s-%d" % (engraver, seed))
     paper = rng.choice(["a4", "a4", "letter"])
-    return {"paper": paper, "scale": rng.choice([60, 65, 70, 75, 80, 85, 90, 100]),
-            "spacing_system": rng.choice([4, 6, 8, 10]),
-            "spacing_staff": rng.choice([8, 10, 12, 14])}
+    scale = rng.choice([60, 65, 70, 75, 80, 85, 90, 100])
+    spacing_system = rng.choice([4, 6, 8, 10])
+    spacing_staff = rng.choice([8, 10, 12, 14])
+    if engraver == "lilypond":  # LilyPond sizes a staff by its height in points: 14 to 22
+        return {"paper": paper, "staff_size": scale // 5 + 2, "spacing_system": spacing_system,
+                "spacing_staff": spacing_staff}
+    return {"paper": paper, "scale": scale, "spacing_system": spacing_system,
+            "spacing_staff": spacing_staff}
 
 
 def music_font_dir(out_dir: str) -> str:
@@ -76,16 +82,51 @@ def engrave_verovio(musicxml_path: str, work_dir: str, options: dict):
     return ["%s-%d.svg" % (prefix, p) for p in range(1, pages + 1)]
 
 
-def _page_raw(svg_path, font_dir):
-    from .verovio_svg import VerovioPage
-    page = VerovioPage(svg_path, font_dir)
+def engrave_lilypond(score, work_dir: str, options: dict):
+    """Engraves the score model with LilyPond into SVG pages (written from
+    the model, see lilypond_writer). Returns the page files and the input."""
+    from .lilypond_writer import score_to_lilypond
+    source = os.path.join(work_dir, "score.ly")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(score_to_lilypond(score, options))
+    env = dict(os.environ, SOURCE_DATE_EPOCH="0", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    out = subprocess.run(["lilypond", "-dbackend=svg", "--formats=svg", "-dno-point-and-click",
+                          "--loglevel=WARNING", "-I", LILYPOND_INCLUDES, "-o", "page", "score.ly"],
+                         cwd=work_dir, capture_output=True, text=True, env=env)
+    if out.returncode != 0:
+        raise RuntimeError("lilypond failed: " + out.stderr.strip()[-2000:])
+    single = os.path.join(work_dir, "page.svg")
+    if os.path.exists(single):
+        return [single], source
+    pages = []
+    while os.path.exists(os.path.join(work_dir, "page-%d.svg" % (len(pages) + 1))):
+        pages.append(os.path.join(work_dir, "page-%d.svg" % (len(pages) + 1)))
+    if not pages:
+        raise RuntimeError("lilypond wrote no page: " + out.stderr.strip()[-2000:])
+    return pages, source
+
+
+def _page_raw(engraver, svg_path, font_dir):
+    if engraver == "lilypond":
+        from .lilypond_svg import LilyPondPage
+        page = LilyPondPage(svg_path, font_dir)
+    else:
+        from .verovio_svg import VerovioPage
+        page = VerovioPage(svg_path, font_dir)
     return page.symbols, page.staff_lines, page.width, page.height
 
 
-def engrave(engraver, musicxml_path, work_dir, options):
+def engrave(engraver, score, musicxml_path, work_dir, options):
+    """SVG pages of the score, and the engraver's input file when it has its
+    own (LilyPond's is written from the score model)."""
     if engraver == "verovio":
-        return engrave_verovio(musicxml_path, work_dir, options)
-    raise NotImplementedError("engraving with %s is not available yet; use verovio" % engraver)
+        return engrave_verovio(musicxml_path, work_dir, options), None
+    if engraver == "lilypond":
+        if score.layout == "file":
+            raise NotImplementedError("LilyPond engraves generated scores only; "
+                                      "existing MusicXML files go through Verovio")
+        return engrave_lilypond(score, work_dir, options)
+    raise ValueError("unknown engraver %r (known: %s)" % (engraver, ", ".join(ENGRAVERS)))
 
 
 def truth_json(data) -> str:
@@ -152,13 +193,17 @@ def _render(name, seed, score, index, xml_path, out_dir, dpis, engravers, degrad
     for engraver in engravers:
         options = engraving_options(seed, engraver)
         with tempfile.TemporaryDirectory(prefix="gt-") as work:
-            svgs = engrave(engraver, xml_path, work, options)
+            svgs, source = engrave(engraver, score, xml_path, work, options)
+            if keep_svg and source:
+                svg_dir = os.path.join(out_dir, "svg")
+                os.makedirs(svg_dir, exist_ok=True)
+                shutil.copyfile(source, os.path.join(svg_dir, "%s-%s.ly" % (name, engraver)))
             for svg in svgs:
                 _save_embedded_fonts(svg, fonts)
             env = R.fontconfig_env(fonts)
             paper_w, paper_h = PAGE_SIZES[options["paper"]]
             for page_no, svg in enumerate(svgs, start=1):
-                raw, staff_lines, canvas_w, canvas_h = _page_raw(svg, fonts)
+                raw, staff_lines, canvas_w, canvas_h = _page_raw(engraver, svg, fonts)
                 stem = "%s-%s-p%d" % (name, engraver, page_no)
                 if keep_svg:
                     svg_dir = os.path.join(out_dir, "svg")

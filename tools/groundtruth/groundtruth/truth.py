@@ -160,7 +160,7 @@ def build_page_truth(raw_symbols, staff_lines, canvas_w, canvas_h, width, height
             thick = (box[2] - box[0]) > 0.3 * staff["staff_space"]
             sym["class"] = "barline_thick" if thick else "barline_thin"
             top, bottom = staff["line_y"][0], staff["line_y"][-1]
-            if box[3] < top - 1 or box[1] > bottom + 1:
+            if raw.get("connector") or box[3] < top - 1 or box[1] > bottom + 1:
                 sym["connector"] = True  # the part of a barline between two staves
         for key in ("role", "placement", "text", "glyph"):
             if raw.get(key):

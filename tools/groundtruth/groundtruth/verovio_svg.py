@@ -13,7 +13,7 @@ import re
 from lxml import etree
 
 from . import svggeom as G
-from .classes import PLACEMENT, glyph_class
+from .classes import PLACEMENT, SMUFL_TEXT_GLYPHS, glyph_class
 from .text_metrics import text_ink_box
 
 SVG_NS = "{http://www.w3.org/2000/svg}"
@@ -207,7 +207,8 @@ class VerovioPage:
             if owner is not g:
                 continue
             box, content = text_ink_box(text_el, self.font_dir)
-            content = PUA.sub("", content).strip()
+            # accidentals of chord symbols are music-font glyphs: keep them as text signs
+            content = PUA.sub("", content.translate(SMUFL_TEXT_GLYPHS)).strip()
             if box is None or not content:
                 continue
             tm = self._matrix_to(text_el, m, g)
