@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 namespace glyphon::trainer {
 
@@ -19,44 +20,37 @@ void PutU16(std::ofstream& out, std::uint16_t v)
     out.write(reinterpret_cast<const char*>(b), 2);
 }
 
-bool GetU32(std::ifstream& in, std::uint32_t& v)
-{
-    unsigned char b[4];
-    if (!in.read(reinterpret_cast<char*>(b), 4))
-        return false;
-    v = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
-    return true;
-}
-
-bool GetU16(std::ifstream& in, std::uint16_t& v)
-{
-    unsigned char b[2];
-    if (!in.read(reinterpret_cast<char*>(b), 2))
-        return false;
-    v = std::uint16_t(b[0] | b[1] << 8);
-    return true;
-}
-
 } // namespace
 
 bool ReadSamples(const std::string& path, std::vector<Sample>& samples, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
-    char magic[4];
-    std::uint32_t version = 0, count = 0;
-    if (!in || !in.read(magic, 4) || std::memcmp(magic, "GLYS", 4) != 0 || !GetU32(in, version) || version != 1
-        || !GetU32(in, count)) {
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&](std::size_t at) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+    };
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "GLYS", 4) != 0 || u32(4) != 1) {
         error = path + ": not a sample file";
+        return false;
+    }
+    const std::uint32_t count = u32(8);
+    constexpr std::size_t record = 4 + 29 * 29;
+    if (bytes.size() < 12 + std::size_t(count) * record) {
+        error = path + ": ends early";
         return false;
     }
     samples.reserve(samples.size() + count);
     for (std::uint32_t i = 0; i < count; ++i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + 12 + std::size_t(i) * record);
         Sample s;
-        if (!GetU16(in, s.label) || !GetU16(in, s.group)
-            || !in.read(reinterpret_cast<char*>(s.pixels.data()), std::streamsize(s.pixels.size()))) {
-            error = path + ": ends after " + std::to_string(i) + " samples";
-            return false;
-        }
+        s.label = std::uint16_t(b[0] | b[1] << 8);
+        s.group = std::uint16_t(b[2] | b[3] << 8);
+        std::memcpy(s.pixels.data(), b + 4, s.pixels.size());
         samples.push_back(s);
     }
     return true;

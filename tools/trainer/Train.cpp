@@ -44,6 +44,7 @@ struct Options {
     std::uint32_t seed = 1;
     int batch = 32;
     long epochSamples = 40000;
+    int checkpoint = 0;
     int threads = 4;
     float balance = 0.5f;
     std::string dataSeed;
@@ -76,6 +77,7 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (key == "--seed") o.seed = std::uint32_t(std::stoul(value));
         else if (key == "--batch") o.batch = std::stoi(value);
         else if (key == "--epoch-samples") o.epochSamples = std::stol(value);
+        else if (key == "--checkpoint") o.checkpoint = std::stoi(value);
         else if (key == "--threads") o.threads = std::stoi(value);
         else if (key == "--balance") o.balance = std::stof(value);
         else if (key == "--data-seed") o.dataSeed = value;
@@ -169,7 +171,122 @@ int main(int argc, char** argv)
     };
 
     const auto started = std::chrono::steady_clock::now();
-    const int steps = int(train.size() / std::size_t(o.batch)) + 1;
+    // An epoch is a fixed number of drawn samples (at most the training set).
+    const long epochSize = std::min<long>(long(train.size()), o.epochSamples);
+    const int steps = int(epochSize / o.batch) + 1;
+    auto finish = [&](int epochsDone, const std::vector<Sample>& evalSet, bool interim) -> bool {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const std::vector<Sample>& heldout = evalSet;
+
+        // What the program answers: the engine's own forward pass over the array,
+        // one engine network per thread.
+        std::vector<std::vector<int>> confusion(static_cast<std::size_t>(classes), std::vector<int>(static_cast<std::size_t>(classes), 0));
+        std::vector<std::vector<std::vector<int>>> partConfusion(static_cast<std::size_t>(threads), confusion);
+        std::vector<double> partDifference(static_cast<std::size_t>(threads), 0.0);
+        {
+            std::vector<std::thread> workers;
+            for (int t = 0; t < threads; ++t) {
+                workers.emplace_back([&, t] {
+                    ArrayNet engineNet(*model, weights);
+                    engineNet.Load();
+                    Activations a;
+                    glyphon::Image input(29, 29, glyphon::Image::FormatGray);
+                    for (std::size_t k = std::size_t(t); k < heldout.size(); k += std::size_t(threads)) {
+                        const Sample& s = heldout[k];
+                        std::copy(s.pixels.begin(), s.pixels.end(), input.Data());
+                        const std::vector<float> outputs = engineNet.Forward(input);
+                        net.Forward(s.pixels.data(), a);
+                        for (int c = 0; c < classes; ++c)
+                            partDifference[t] = std::max(partDifference[t], double(std::fabs(outputs[c] - a.output[c])));
+                        ++partConfusion[t][s.label][std::size_t(Argmax(outputs))];
+                    }
+                });
+            }
+            for (auto& worker : workers)
+                worker.join();
+        }
+        std::size_t right = 0;
+        double maxDifference = 0;
+        for (int t = 0; t < threads; ++t) {
+            maxDifference = std::max(maxDifference, partDifference[t]);
+            for (int i = 0; i < classes; ++i)
+                for (int j = 0; j < classes; ++j)
+                    confusion[i][j] += partConfusion[t][i][j];
+        }
+        for (int c = 0; c < classes; ++c)
+            right += std::size_t(confusion[c][c]);
+        const double accuracy = heldout.empty() ? 0.0 : double(right) / double(heldout.size());
+        std::vector<Sample> trainSubset;
+        for (std::size_t i = 0; i < train.size(); i += std::max<std::size_t>(1, train.size() / 20000))
+            trainSubset.push_back(train[i]);
+        const double trainAccuracy = evaluate(net, trainSubset);
+
+        const std::string binPath = o.out + "/" + o.net + ".bin";
+        QFile bin(QString::fromStdString(binPath));
+        QByteArray bytes(reinterpret_cast<const char*>(weights.data()), qsizetype(weights.size() * 4)); // little-endian host
+        if (!bin.open(QIODevice::WriteOnly) || bin.write(bytes) != bytes.size()) {
+            std::cerr << "cannot write " << binPath << "\n";
+            return false;
+        }
+        bin.close();
+
+        QJsonObject manifest;
+        manifest["network"] = QString::fromStdString(o.net);
+        manifest["interim"] = interim;
+        manifest["epochs_done"] = epochsDone;
+        manifest["class_count"] = classes;
+        QJsonArray codes;
+        for (int c = 0; c < classes; ++c)
+            codes.append(int(model->ClassCode(std::uint32_t(c))));
+        manifest["class_codes"] = codes;
+        manifest["weight_count"] = qint64(weights.size());
+        manifest["sha256"] = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        manifest["data_seed"] = QString::fromStdString(o.dataSeed);
+        manifest["training_data"] = QString::fromStdString(o.data);
+        manifest["heldout_data"] = QString::fromStdString(o.heldoutData);
+        QJsonArray trainCounts, heldoutCounts;
+        std::vector<int> hc(std::size_t(classes), 0);
+        for (const Sample& s : heldout)
+            ++hc[s.label];
+        for (int c = 0; c < classes; ++c) {
+            trainCounts.append(int(byClass[c].size()));
+            heldoutCounts.append(hc[c]);
+        }
+        manifest["training_samples"] = qint64(train.size());
+        manifest["training_samples_per_class"] = trainCounts;
+        manifest["heldout_samples"] = qint64(heldout.size());
+        manifest["heldout_samples_per_class"] = heldoutCounts;
+        manifest["heldout_accuracy"] = accuracy;
+        manifest["training_accuracy"] = trainAccuracy;
+        QJsonArray confusionRows;
+        for (const auto& row : confusion) {
+            QJsonArray r;
+            for (int v : row)
+                r.append(v);
+            confusionRows.append(r);
+        }
+        manifest["heldout_confusion"] = confusionRows; // rows: true class, columns: answer
+        manifest["engine_vs_trainer_max_output_difference"] = maxDifference;
+        QJsonObject training;
+        training["init_seed"] = qint64(o.seed);
+        training["epochs"] = o.epochs;
+        training["learning_rate"] = o.lr;
+        training["momentum"] = o.momentum;
+        training["batch"] = o.batch;
+        training["samples_per_epoch"] = qint64(steps) * o.batch;
+        training["class_balance_power"] = o.balance;
+        training["loss"] = "squared error to +1 (true class) and -1 (others) through tanh outputs";
+        training["seconds"] = int(seconds);
+        manifest["training"] = training;
+        QFile file(QString::fromStdString(o.out + "/" + o.net + ".manifest.json"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(manifest).toJson()) < 0) {
+            std::cerr << "cannot write the manifest\n";
+            return false;
+        }
+        std::printf("%s: %sheld-out accuracy %.4f on %zu samples (training %.4f), %.0f s\n", o.net.c_str(), interim ? "interim " : "", accuracy,
+                    heldout.size(), trainAccuracy, seconds);
+    return true;
+    };
     for (int epoch = 0; epoch < o.epochs; ++epoch) {
         const float lr = o.lr * (0.1f + 0.9f * (1.0f - float(epoch) / float(o.epochs)));
         double error = 0;
@@ -180,20 +297,24 @@ int main(int argc, char** argv)
                 index = members[random() % members.size()];
             }
             std::vector<double> errors(static_cast<std::size_t>(threads), 0.0);
-            std::vector<std::thread> workers;
-            for (int t = 0; t < threads; ++t) {
-                workers.emplace_back([&, t] {
-                    std::fill(gradients[t].begin(), gradients[t].end(), 0.0f);
-                    Activations a;
-                    for (std::size_t k = std::size_t(t); k < batch.size(); k += std::size_t(threads)) {
-                        const Sample& s = train[batch[k]];
-                        net.Forward(s.pixels.data(), a);
-                        errors[t] += net.Backward(a, s.label, gradients[t]);
-                    }
-                });
+            auto work = [&](int t) {
+                std::fill(gradients[t].begin(), gradients[t].end(), 0.0f);
+                Activations a;
+                for (std::size_t k = std::size_t(t); k < batch.size(); k += std::size_t(threads)) {
+                    const Sample& s = train[batch[k]];
+                    net.Forward(s.pixels.data(), a);
+                    errors[t] += net.Backward(a, s.label, gradients[t]);
+                }
+            };
+            if (threads == 1) {
+                work(0); // no thread to start and join for every batch
+            } else {
+                std::vector<std::thread> workers;
+                for (int t = 0; t < threads; ++t)
+                    workers.emplace_back(work, t);
+                for (auto& worker : workers)
+                    worker.join();
             }
-            for (auto& worker : workers)
-                worker.join();
             for (int t = 0; t < threads; ++t)
                 error += errors[t];
             const float scale = lr / float(o.batch);
@@ -209,113 +330,17 @@ int main(int argc, char** argv)
         std::printf("%s epoch %d: training error %.4f\n", o.net.c_str(), epoch + 1,
                     error / double(steps * o.batch));
         std::fflush(stdout);
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-    // What the program answers: the engine's own forward pass over the array,
-    // one engine network per thread.
-    std::vector<std::vector<int>> confusion(static_cast<std::size_t>(classes), std::vector<int>(static_cast<std::size_t>(classes), 0));
-    std::vector<std::vector<std::vector<int>>> partConfusion(static_cast<std::size_t>(threads), confusion);
-    std::vector<double> partDifference(static_cast<std::size_t>(threads), 0.0);
-    {
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t) {
-            workers.emplace_back([&, t] {
-                ArrayNet engineNet(*model, weights);
-                engineNet.Load();
-                Activations a;
-                glyphon::Image input(29, 29, glyphon::Image::FormatGray);
-                for (std::size_t k = std::size_t(t); k < heldout.size(); k += std::size_t(threads)) {
-                    const Sample& s = heldout[k];
-                    std::copy(s.pixels.begin(), s.pixels.end(), input.Data());
-                    const std::vector<float> outputs = engineNet.Forward(input);
-                    net.Forward(s.pixels.data(), a);
-                    for (int c = 0; c < classes; ++c)
-                        partDifference[t] = std::max(partDifference[t], double(std::fabs(outputs[c] - a.output[c])));
-                    ++partConfusion[t][s.label][std::size_t(Argmax(outputs))];
-                }
-            });
+        // Interim weights (measured on a part of the held-out set) for a run
+        // that has to stop early.
+        if (o.checkpoint > 0 && (epoch + 1) % o.checkpoint == 0 && epoch + 1 < o.epochs) {
+            std::vector<Sample> part;
+            for (std::size_t i = 0; i < heldout.size(); i += std::max<std::size_t>(1, heldout.size() / 5000))
+                part.push_back(heldout[i]);
+            if (!finish(epoch + 1, part, true))
+                return 1;
         }
-        for (auto& worker : workers)
-            worker.join();
     }
-    std::size_t right = 0;
-    double maxDifference = 0;
-    for (int t = 0; t < threads; ++t) {
-        maxDifference = std::max(maxDifference, partDifference[t]);
-        for (int i = 0; i < classes; ++i)
-            for (int j = 0; j < classes; ++j)
-                confusion[i][j] += partConfusion[t][i][j];
-    }
-    for (int c = 0; c < classes; ++c)
-        right += std::size_t(confusion[c][c]);
-    const double accuracy = heldout.empty() ? 0.0 : double(right) / double(heldout.size());
-    std::vector<Sample> trainSubset;
-    for (std::size_t i = 0; i < train.size(); i += std::max<std::size_t>(1, train.size() / 20000))
-        trainSubset.push_back(train[i]);
-    const double trainAccuracy = evaluate(net, trainSubset);
-
-    const std::string binPath = o.out + "/" + o.net + ".bin";
-    QFile bin(QString::fromStdString(binPath));
-    QByteArray bytes(reinterpret_cast<const char*>(weights.data()), qsizetype(weights.size() * 4)); // little-endian host
-    if (!bin.open(QIODevice::WriteOnly) || bin.write(bytes) != bytes.size()) {
-        std::cerr << "cannot write " << binPath << "\n";
+    if (!finish(o.epochs, heldout, false))
         return 1;
-    }
-    bin.close();
-
-    QJsonObject manifest;
-    manifest["network"] = QString::fromStdString(o.net);
-    manifest["class_count"] = classes;
-    QJsonArray codes;
-    for (int c = 0; c < classes; ++c)
-        codes.append(int(model->ClassCode(std::uint32_t(c))));
-    manifest["class_codes"] = codes;
-    manifest["weight_count"] = qint64(weights.size());
-    manifest["sha256"] = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    manifest["data_seed"] = QString::fromStdString(o.dataSeed);
-    manifest["training_data"] = QString::fromStdString(o.data);
-    manifest["heldout_data"] = QString::fromStdString(o.heldoutData);
-    QJsonArray trainCounts, heldoutCounts;
-    std::vector<int> hc(std::size_t(classes), 0);
-    for (const Sample& s : heldout)
-        ++hc[s.label];
-    for (int c = 0; c < classes; ++c) {
-        trainCounts.append(int(byClass[c].size()));
-        heldoutCounts.append(hc[c]);
-    }
-    manifest["training_samples"] = qint64(train.size());
-    manifest["training_samples_per_class"] = trainCounts;
-    manifest["heldout_samples"] = qint64(heldout.size());
-    manifest["heldout_samples_per_class"] = heldoutCounts;
-    manifest["heldout_accuracy"] = accuracy;
-    manifest["training_accuracy"] = trainAccuracy;
-    QJsonArray confusionRows;
-    for (const auto& row : confusion) {
-        QJsonArray r;
-        for (int v : row)
-            r.append(v);
-        confusionRows.append(r);
-    }
-    manifest["heldout_confusion"] = confusionRows; // rows: true class, columns: answer
-    manifest["engine_vs_trainer_max_output_difference"] = maxDifference;
-    QJsonObject training;
-    training["init_seed"] = qint64(o.seed);
-    training["epochs"] = o.epochs;
-    training["learning_rate"] = o.lr;
-    training["momentum"] = o.momentum;
-    training["batch"] = o.batch;
-    training["samples_per_epoch"] = qint64(steps) * o.batch;
-    training["class_balance_power"] = o.balance;
-    training["loss"] = "squared error to +1 (true class) and -1 (others) through tanh outputs";
-    training["seconds"] = int(seconds);
-    manifest["training"] = training;
-    QFile file(QString::fromStdString(o.out + "/" + o.net + ".manifest.json"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(manifest).toJson()) < 0) {
-        std::cerr << "cannot write the manifest\n";
-        return 1;
-    }
-    std::printf("%s: held-out accuracy %.4f on %zu samples (training %.4f), %.0f s\n", o.net.c_str(), accuracy,
-                heldout.size(), trainAccuracy, seconds);
     return 0;
 }

@@ -62,19 +62,26 @@ void TrainerNet::Forward(const std::uint8_t* pixels, Activations& a) const
                         s += a.input[(2 * x + kx) * 29 + 2 * y + ky] * w[Conv1Weights + (m * 5 + kx) * 5 + ky];
                 a.conv1[(m * 13 + x) * 13 + y] = std::tanh(s + w[Conv1Biases + m]);
             }
-    for (int m = 0; m < 50; ++m)
-        for (int x = 0; x < 5; ++x)
-            for (int y = 0; y < 5; ++y) {
-                float s = 0;
-                for (int im = 0; im < 6; ++im)
-                    for (int kx = 0; kx < 5; ++kx) {
-                        const float* wk = w + Conv2Weights + ((m * 6 + im) * 5 + kx) * 5;
-                        const float* in = a.conv1 + (im * 13 + 2 * x + kx) * 13 + 2 * y;
-                        for (int ky = 0; ky < 5; ++ky)
-                            s += wk[ky] * in[ky];
-                    }
-                a.conv2[(m * 5 + x) * 5 + y] = std::tanh(s + w[Conv2Biases + m]);
-            }
+    // Second layer as dot products of each map's 150 weights with each
+    // position's input window.
+    for (int x = 0; x < 5; ++x)
+        for (int y = 0; y < 5; ++y) {
+            float* patch = a.patches + (x * 5 + y) * 150;
+            for (int im = 0; im < 6; ++im)
+                for (int kx = 0; kx < 5; ++kx)
+                    for (int ky = 0; ky < 5; ++ky)
+                        patch[(im * 5 + kx) * 5 + ky] = a.conv1[(im * 13 + 2 * x + kx) * 13 + 2 * y + ky];
+        }
+    for (int m = 0; m < 50; ++m) {
+        const float* wm = w + Conv2Weights + m * 150;
+        for (int pos = 0; pos < 25; ++pos) {
+            const float* patch = a.patches + pos * 150;
+            float s = 0;
+            for (int k = 0; k < 150; ++k)
+                s += wm[k] * patch[k];
+            a.conv2[m * 25 + pos] = std::tanh(s + w[Conv2Biases + m]);
+        }
+    }
     for (int n = 0; n < 100; ++n) {
         const float* wn = w + Hidden + n * 1251;
         float s = 0;
@@ -125,23 +132,31 @@ float TrainerNet::Backward(const Activations& a, int label, std::vector<float>& 
         }
         gn[1250] += d;
     }
-    float dConv1[6 * 13 * 13] = {};
-    for (int m = 0; m < 50; ++m)
-        for (int x = 0; x < 5; ++x)
-            for (int y = 0; y < 5; ++y) {
-                const float out = a.conv2[(m * 5 + x) * 5 + y];
-                const float d = dConv2[(m * 5 + x) * 5 + y] * (1.0f - out * out);
-                g[Conv2Biases + m] += d;
-                for (int im = 0; im < 6; ++im)
-                    for (int kx = 0; kx < 5; ++kx) {
-                        const std::size_t wi = Conv2Weights + ((m * 6 + im) * 5 + kx) * 5;
-                        const int ii = (im * 13 + 2 * x + kx) * 13 + 2 * y;
-                        for (int ky = 0; ky < 5; ++ky) {
-                            g[wi + ky] += d * a.conv1[ii + ky];
-                            dConv1[ii + ky] += d * w[wi + ky];
-                        }
-                    }
+    float dPatches[25 * 150] = {};
+    for (int m = 0; m < 50; ++m) {
+        float* gm = g + Conv2Weights + m * 150;
+        const float* wm = w + Conv2Weights + m * 150;
+        for (int pos = 0; pos < 25; ++pos) {
+            const float out = a.conv2[m * 25 + pos];
+            const float d = dConv2[m * 25 + pos] * (1.0f - out * out);
+            g[Conv2Biases + m] += d;
+            const float* patch = a.patches + pos * 150;
+            float* dPatch = dPatches + pos * 150;
+            for (int k = 0; k < 150; ++k) {
+                gm[k] += d * patch[k];
+                dPatch[k] += d * wm[k];
             }
+        }
+    }
+    float dConv1[6 * 13 * 13] = {};
+    for (int x = 0; x < 5; ++x)
+        for (int y = 0; y < 5; ++y) {
+            const float* dPatch = dPatches + (x * 5 + y) * 150;
+            for (int im = 0; im < 6; ++im)
+                for (int kx = 0; kx < 5; ++kx)
+                    for (int ky = 0; ky < 5; ++ky)
+                        dConv1[(im * 13 + 2 * x + kx) * 13 + 2 * y + ky] += dPatch[(im * 5 + kx) * 5 + ky];
+        }
     for (int m = 0; m < 6; ++m)
         for (int x = 0; x < 13; ++x)
             for (int y = 0; y < 13; ++y) {

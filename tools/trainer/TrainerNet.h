@@ -28,6 +28,8 @@ struct Activations {
     float input[kInputSize * kInputSize]; // column-major: input[col * 29 + row]
     float conv1[6 * 13 * 13];
     float conv2[50 * 5 * 5];
+    // The second layer's input windows, one row of 150 (inMap, kx, ky) per output position.
+    float patches[25 * 150];
     float hidden[100];
     std::vector<float> output;
 };

@@ -20,8 +20,8 @@ BUILD=$ROOT/build/glyphon-rel
 DATA=$ROOT/build/glyphon-data
 WEIGHTS=$ROOT/Source/Recognition/Glyphon/weights
 PY=/usr/bin/python3
-JOBS=${JOBS:-4}
-THREADS=${THREADS:-2}
+JOBS=${JOBS:-11}
+THREADS=${THREADS:-1}
 
 install_packages() {
     local missing=()
@@ -67,10 +67,10 @@ make_data() {
 # Epochs of 40000 drawn samples per network: more for the many-class networks.
 epochs_of() {
     case "$1" in
-        all) echo 25 ;;
+        all) echo 30 ;;
         musicalSymbolsNet) echo 20 ;;
-        restsNet|timeSignNumbersNet|flagNet|SingleDigitsNet|digitRecognitionNet) echo 12 ;;
-        *) echo 6 ;;
+        restsNet|timeSignNumbersNet|flagNet|SingleDigitsNet|digitRecognitionNet) echo 8 ;;
+        *) echo 3 ;;
     esac
 }
 
@@ -83,7 +83,7 @@ train_one() {
     heldout=$(list gtheld),$(list gtheld300),$(list synthheld)
     mkdir -p "$DATA/weights"
     "$BUILD/bin/glyphon_train" --net "$net" --train "$train" --heldout "$heldout" --out "$DATA/weights" \
-        --epochs "$(epochs_of "$net")" --threads "$THREADS" --seed 20261214 --lr 0.01 --data-seed 1 \
+        --epochs "$(epochs_of "$net")" --checkpoint 5 --threads "$THREADS" --seed 20261214 --lr 0.01 --data-seed 1 \
         --data "ground-truth seeds 101-130 (200, 400 dpi) and 201-224 (300 dpi), clean and scan-like, grey and bilevel; 64 synthetic pages of a second music font and of printed text (seed 1); one augmented copy per window (rotation up to 1.5 degrees, one-pixel thinner or thicker strokes, grey noise, size within 8%), two for synthetic pages" \
         --heldout-data "ground-truth seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi), clean and scan-like, grey and bilevel; 16 synthetic pages (seed 2); windows cut as the program cuts them" \
         > "$DATA/weights/$net.log" 2>&1
