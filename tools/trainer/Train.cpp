@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <random>
@@ -45,6 +46,7 @@ struct Options {
     int batch = 32;
     long epochSamples = 40000;
     int checkpoint = 0;
+    std::string init;
     int threads = 4;
     float balance = 0.5f;
     std::string dataSeed;
@@ -78,6 +80,7 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (key == "--batch") o.batch = std::stoi(value);
         else if (key == "--epoch-samples") o.epochSamples = std::stol(value);
         else if (key == "--checkpoint") o.checkpoint = std::stoi(value);
+        else if (key == "--init") o.init = value;
         else if (key == "--threads") o.threads = std::stoi(value);
         else if (key == "--balance") o.balance = std::stof(value);
         else if (key == "--data-seed") o.dataSeed = value;
@@ -152,6 +155,18 @@ int main(int argc, char** argv)
 
     TrainerNet net(classes);
     net.Initialise(o.seed);
+    if (!o.init.empty()) {
+        // Go on from earlier weights of the same network.
+        QFile file(QString::fromStdString(o.init));
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (std::size_t(bytes.size()) != net.Weights().size() * 4) {
+            std::cerr << "cannot use " << o.init << " as starting weights\n";
+            return 1;
+        }
+        std::vector<float> start(net.Weights().size());
+        std::memcpy(start.data(), bytes.constData(), std::size_t(bytes.size()));
+        net.SetWeights(start);
+    }
     std::vector<float> weights = net.Weights();
     std::vector<float> velocity(weights.size(), 0.0f);
     const int threads = std::max(1, o.threads);
@@ -269,6 +284,7 @@ int main(int argc, char** argv)
         manifest["engine_vs_trainer_max_output_difference"] = maxDifference;
         QJsonObject training;
         training["init_seed"] = qint64(o.seed);
+    training["continued_from"] = QString::fromStdString(o.init.empty() ? std::string() : o.init.substr(o.init.find_last_of('/') + 1));
         training["epochs"] = o.epochs;
         training["learning_rate"] = o.lr;
         training["momentum"] = o.momentum;
