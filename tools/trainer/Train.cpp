@@ -4,7 +4,8 @@
 //
 //   glyphon_train --net <path name> --train a.glys,b.glys --heldout c.glys
 //                 --out <folder> [--epochs 20] [--lr 0.01] [--seed 1] [--batch 32]
-//                 [--threads 4] [--balance 0.5] [--epoch-samples 40000] [--data-seed N] [--data "text"]
+//                 [--threads 4] [--balance 0.5] [--epoch-samples 40000] [--checkpoint N]
+//                 [--init earlier.bin] [--loss crossentropy|squared] [--data-seed N] [--data "text"]
 //                 [--heldout-data "text"]
 
 #include "SampleFile.h"
@@ -47,6 +48,7 @@ struct Options {
     long epochSamples = 40000;
     int checkpoint = 0;
     std::string init;
+    bool squaredError = false;
     int threads = 4;
     float balance = 0.5f;
     std::string dataSeed;
@@ -81,6 +83,7 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (key == "--epoch-samples") o.epochSamples = std::stol(value);
         else if (key == "--checkpoint") o.checkpoint = std::stoi(value);
         else if (key == "--init") o.init = value;
+        else if (key == "--loss") o.squaredError = value == "squared";
         else if (key == "--threads") o.threads = std::stoi(value);
         else if (key == "--balance") o.balance = std::stof(value);
         else if (key == "--data-seed") o.dataSeed = value;
@@ -291,7 +294,7 @@ int main(int argc, char** argv)
         training["batch"] = o.batch;
         training["samples_per_epoch"] = qint64(steps) * o.batch;
         training["class_balance_power"] = o.balance;
-        training["loss"] = "squared error to +1 (true class) and -1 (others) through tanh outputs";
+        training["loss"] = o.squaredError ? "squared error to +1 (true class) and -1 (others) through tanh outputs" : "cross-entropy of (output + 1) / 2 against +1 (true class) and -1 (others)";
         training["seconds"] = int(seconds);
         manifest["training"] = training;
         QFile file(QString::fromStdString(o.out + "/" + o.net + ".manifest.json"));
@@ -319,7 +322,7 @@ int main(int argc, char** argv)
                 for (std::size_t k = std::size_t(t); k < batch.size(); k += std::size_t(threads)) {
                     const Sample& s = train[batch[k]];
                     net.Forward(s.pixels.data(), a);
-                    errors[t] += net.Backward(a, s.label, gradients[t]);
+                    errors[t] += net.Backward(a, s.label, gradients[t], o.squaredError);
                 }
             };
             if (threads == 1) {

@@ -1,5 +1,6 @@
 #include "TrainerNet.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace glyphon::trainer {
@@ -99,17 +100,27 @@ void TrainerNet::Forward(const std::uint8_t* pixels, Activations& a) const
     }
 }
 
-float TrainerNet::Backward(const Activations& a, int label, std::vector<float>& gradient) const
+float TrainerNet::Backward(const Activations& a, int label, std::vector<float>& gradient, bool squaredError) const
 {
     const float* w = weights_.data();
     float* g = gradient.data();
+    // Cross-entropy of (output + 1) / 2 against +1 for the true class and -1
+    // for the others: its gradient at the output's sum is output - target,
+    // so an output stuck near -1 or +1 still learns (a squared error
+    // through tanh would stall there).
     float error = 0;
     std::vector<float> dOut(static_cast<std::size_t>(classes_));
     for (int n = 0; n < classes_; ++n) {
         const float target = n == label ? 1.0f : -1.0f;
-        const float diff = a.output[n] - target;
-        error += diff * diff;
-        dOut[n] = diff * (1.0f - a.output[n] * a.output[n]); // through tanh
+        if (squaredError) {
+            const float diff = a.output[n] - target;
+            error += diff * diff;
+            dOut[n] = diff * (1.0f - a.output[n] * a.output[n]);
+            continue;
+        }
+        const float p = std::clamp((a.output[n] + 1.0f) * 0.5f, 1e-7f, 1.0f - 1e-7f);
+        error -= target > 0 ? std::log(p) : std::log(1.0f - p);
+        dOut[n] = a.output[n] - target;
     }
     float dHidden[100] = {};
     for (int n = 0; n < classes_; ++n) {

@@ -1,8 +1,8 @@
 // The engine's network architecture as the trainer sees it: the parameters
 // live in one float array laid out exactly as the engine's weight array
 // (headers included), so a trained network is written as it is. Forward
-// pass with kept activations, and back-propagation of a squared error
-// towards targets of +1 for the true class and -1 for the others.
+// pass with kept activations, and back-propagation of the cross-entropy of
+// (output + 1) / 2 towards +1 for the true class and -1 for the others.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +47,11 @@ public:
 
     // pixels: 29 x 29 grey samples, row by row (x + 29 y).
     void Forward(const std::uint8_t* pixels, Activations& a) const;
-    // Adds the gradient of the squared error of one sample to gradient
-    // (same layout as the weights); returns the sample's error.
-    float Backward(const Activations& a, int label, std::vector<float>& gradient) const;
+    // Adds the gradient of one sample's error to gradient (same layout as
+    // the weights); returns the error.
+    // squaredError: the squared error through tanh instead (the first
+    // networks were trained with it).
+    float Backward(const Activations& a, int label, std::vector<float>& gradient, bool squaredError = false) const;
 
 private:
     int classes_;

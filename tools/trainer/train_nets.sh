@@ -74,21 +74,42 @@ epochs_of() {
     esac
 }
 
+# A second stage, from the first stage's weights, with the cross-entropy
+# error (the first stage's squared error through tanh stalls outputs that
+# sit near -1, which left whole classes of the many-class networks unused).
+stage2_epochs_of() {
+    case "$1" in
+        all|musicalSymbolsNet) echo 70 ;;
+        stemMiddlesNet|shortTieNet) echo 8 ;;
+        *) echo 0 ;;
+    esac
+}
+
 train_one() {
     local net=$1
-
     list() { ls "$DATA"/set/samples/"$net".$1-*.glys 2>/dev/null | paste -sd, -; }
-    local train heldout
+    local train heldout data heldout_data
     train=$(list gttrain),$(list synthtrain)
     heldout=$(list gtheld),$(list gtheld300),$(list synthheld)
-    mkdir -p "$DATA/weights"
+    data="ground-truth seeds 101-130 (200, 400 dpi) and 201-224 (300 dpi), clean and scan-like, grey and bilevel; 64 synthetic pages of a second music font and of printed text (seed 1); one augmented copy per window (rotation up to 1.5 degrees, one-pixel thinner or thicker strokes, grey noise, size within 8%), two for synthetic pages"
+    heldout_data="ground-truth seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi), clean and scan-like, grey and bilevel; 16 synthetic pages (seed 2); windows cut as the program cuts them"
+    mkdir -p "$DATA/weights" "$DATA/stage2"
     "$BUILD/bin/glyphon_train" --net "$net" --train "$train" --heldout "$heldout" --out "$DATA/weights" \
-        --epochs "$(epochs_of "$net")" --checkpoint 5 --threads "$THREADS" --seed 20261214 --lr 0.01 --data-seed 1 \
-        --data "ground-truth seeds 101-130 (200, 400 dpi) and 201-224 (300 dpi), clean and scan-like, grey and bilevel; 64 synthetic pages of a second music font and of printed text (seed 1); one augmented copy per window (rotation up to 1.5 degrees, one-pixel thinner or thicker strokes, grey noise, size within 8%), two for synthetic pages" \
-        --heldout-data "ground-truth seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi), clean and scan-like, grey and bilevel; 16 synthetic pages (seed 2); windows cut as the program cuts them" \
-        > "$DATA/weights/$net.log" 2>&1
-    cp "$DATA/weights/$net.bin" "$DATA/weights/$net.manifest.json" "$WEIGHTS/"
-    tail -n 1 "$DATA/weights/$net.log"
+        --epochs "$(epochs_of "$net")" --checkpoint 5 --threads "$THREADS" --seed 20261214 --lr 0.01 --loss squared \
+        --data-seed 1 --data "$data" --heldout-data "$heldout_data" > "$DATA/weights/$net.log" 2>&1
+    local out=$DATA/weights
+    if [ "$(stage2_epochs_of "$net")" -gt 0 ]; then
+        cp "$DATA/weights/$net.bin" "$DATA/stage2/$net.stage1.bin"
+        cp "$DATA/weights/$net.manifest.json" "$DATA/stage2/$net.stage1.manifest.json"
+        "$BUILD/bin/glyphon_train" --net "$net" --train "$train" --heldout "$heldout" --out "$DATA/stage2" \
+            --init "$DATA/stage2/$net.stage1.bin" --epochs "$(stage2_epochs_of "$net")" --checkpoint 5 \
+            --threads "$THREADS" --seed 20261215 --lr 0.005 --data-seed 1 \
+            --data "as stage 1 ($data); continued from the stage-1 weights (learning rate 0.01, seed 20261214, squared error through tanh)" \
+            --heldout-data "$heldout_data" > "$DATA/stage2/$net.log" 2>&1
+        out=$DATA/stage2
+    fi
+    cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
+    tail -n 1 "$out/$net.log"
 }
 
 ALL_NETS=(all musicalSymbolsNet stemMiddlesNet stemNotesLinesNet stemNotesSpacesNet noteheadsNet solidNoteheadsNet
@@ -103,7 +124,7 @@ case "${1:-}" in
         nets=("$@")
         [ ${#nets[@]} -gt 0 ] || nets=("${ALL_NETS[@]}")
         build_tools
-        export -f train_one epochs_of
+        export -f train_one epochs_of stage2_epochs_of
         export DATA BUILD WEIGHTS THREADS
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c 'train_one {}'
         ;;

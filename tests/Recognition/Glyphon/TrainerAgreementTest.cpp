@@ -62,7 +62,7 @@ TEST(Trainer, GradientsMatchFiniteDifferences)
         Activations b;
         shifted.Forward(pixels.data(), b);
         std::vector<float> unused(w.size());
-        return 0.5 * shifted.Backward(b, label, unused); // Backward adds the gradient of half the squared error
+        return double(shifted.Backward(b, label, unused));
     };
     // One weight and one bias of every layer.
     const std::size_t probes[] = {9 + 37, 159 + 2, 174 + 4000, 7674 + 11, 7727 + 1251 * 3 + 600, 7727 + 1250,
