@@ -8,4 +8,9 @@ IMPLEMENT_SERIAL(CStringArray, CObject, 0)
 CPtrArray::~CPtrArray() = default;
 CStringArray::~CStringArray() = default;
 
+void CStringArray::Serialize(CArchive& ar)
+{
+    CObject::Serialize(ar);
+}
+
 } // namespace qv

@@ -9,9 +9,12 @@
 
 #include "Mac/MacMFC/CObject.h"
 #include "Mac/MacMFC/CString.h"
+#include "Mac/MacMFC/Exceptions.h"
+#include "Mac/MacMFC/IO/Archive.h"
 #include "Mac/MacMFC/Plex.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -88,6 +91,19 @@ public:
     }
 
     void RemoveAll() { SetSize(0); }
+
+    // Only the element count is archived; loading resizes the array to it.
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar.WriteCount(DWORD_PTR(m_nSize));
+            return;
+        }
+        const DWORD_PTR nCount = ar.ReadCount();
+        if (nCount > DWORD_PTR(INT_MAX))
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        SetSize(INT_PTR(nCount), -1);
+    }
 
     // Appends the element; returns its index.
     INT_PTR Add(ARG_TYPE newElement)
@@ -169,6 +185,9 @@ class CStringArray : public CArray<CString, const CString&> {
 public:
     CStringArray() = default;
     ~CStringArray() override;
+
+    // Stores and loads nothing, not even the count.
+    void Serialize(CArchive& ar) override;
 };
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mac/MacMFC/CObject.h"
+#include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Lists.h"
 #include "Mac/MacMFC/WinDef.h"
 
@@ -95,27 +96,6 @@ struct NMHDR {
 struct AFX_NOTIFY {
     LRESULT* pResult;
     NMHDR* pNMHDR;
-};
-
-// The object a command-update handler works on. What this header holds is what
-// command routing reads and writes; enabling, checking and relabelling belong
-// to the menus and actions that show the command.
-class CCmdUI {
-public:
-    CCmdUI() = default;
-
-    UINT m_nID = 0;                      // the command being updated
-    UINT m_nIndex = 0;                   // position of the item in m_pMenu
-    QAction* m_pAction = nullptr;        // the command's action, if any
-    QWidget* m_pMenu = nullptr;          // the menu holding the item, if any
-    QWidget* m_pSubMenu = nullptr;       // set when the item opens a sub-menu
-    BOOL m_bEnableChanged = FALSE;       // set once the handler enabled or disabled the item
-    BOOL m_bContinueRouting = FALSE;     // set by a handler that lets the next target answer too
-    UINT m_nIndexMax = 0;                // number of items in m_pMenu
-
-    // Called by an update handler that wants the command offered to the next
-    // target as well.
-    void ContinueRouting() { m_bContinueRouting = TRUE; }
 };
 
 // The first entry of one array, up to its end marker, with this message and

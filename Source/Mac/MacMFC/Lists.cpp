@@ -1,5 +1,7 @@
 #include "Mac/MacMFC/Lists.h"
 
+#include "Mac/MacMFC/IO/Archive.h"
+
 namespace qv {
 
 IMPLEMENT_DYNAMIC(CPtrList, CObject)
@@ -7,5 +9,20 @@ IMPLEMENT_SERIAL(CObList, CObject, 0)
 
 CPtrList::~CPtrList() = default;
 CObList::~CObList() = default;
+
+void CObList::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount(DWORD_PTR(GetCount()));
+        for (CNode* node = m_pNodeHead; node != nullptr; node = node->pNext)
+            ar << node->data;
+        return;
+    }
+    for (DWORD_PTR nCount = ar.ReadCount(); nCount > 0; --nCount) {
+        CObject* pObject = nullptr;
+        ar >> pObject;
+        AddTail(pObject);
+    }
+}
 
 } // namespace qv

@@ -195,6 +195,12 @@ class CObList : public CList<CObject*, CObject*> {
 public:
     explicit CObList(int nBlockSize = kDefaultBlockSize) : CList(nBlockSize) {}
     ~CObList() override;
+
+    // Storing: the count, then every element from head to tail as an object
+    // reference. Loading: the count, then that many references appended at the
+    // tail; the list is not emptied first, and the objects read belong to the
+    // caller.
+    void Serialize(CArchive& ar) override;
 };
 
 // A CPtrList or CObList whose elements are read and written as TYPE, a pointer type.

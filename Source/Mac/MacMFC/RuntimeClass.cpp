@@ -2,6 +2,9 @@
 
 #include "Mac/MacMFC/CObject.h"
 #include "Mac/MacMFC/Exceptions.h"
+#include "Mac/MacMFC/IO/Archive.h"
+
+#include <cstring>
 
 namespace qv {
 
@@ -43,6 +46,35 @@ BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBaseClass) const
             return TRUE;
     }
     return FALSE;
+}
+
+CRuntimeClass* CRuntimeClass::Load(CArchive& ar, UINT* pwSchemaNum)
+{
+    if (!ar.IsLoading())
+        AfxThrowArchiveException(CArchiveException::writeOnly, ar.m_strFileName);
+    WORD wSchema = 0;
+    ar >> wSchema;
+    if (pwSchemaNum != nullptr)
+        *pwSchemaNum = wSchema;
+
+    WORD nLength = 0;
+    ar >> nLength;
+    char szClassName[64];
+    if (nLength >= sizeof szClassName || ar.Read(szClassName, nLength) != nLength)
+        return nullptr;
+    szClassName[nLength] = '\0';
+
+    // Only the classes that can be stored are looked up by name.
+    for (CRuntimeClass* pClass = s_pFirstSerialClass; pClass != nullptr; pClass = pClass->m_pNextClass) {
+        if (std::strcmp(pClass->m_lpszClassName, szClassName) == 0)
+            return pClass;
+    }
+    return nullptr;
+}
+
+CObject* AfxReadObject(CArchive& ar, const CRuntimeClass* pClassRefRequested)
+{
+    return ar.ReadObject(pClassRefRequested);
 }
 
 void AfxClassInit(CRuntimeClass* pNewClass)

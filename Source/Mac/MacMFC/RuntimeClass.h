@@ -8,6 +8,7 @@
 
 namespace qv {
 
+class CArchive;
 class CObject;
 
 // Schema of a class that cannot be stored in an archive.
@@ -27,7 +28,16 @@ struct CRuntimeClass {
     CObject* CreateObject();
     // TRUE when pBaseClass is this record or one of its bases (compared by identity).
     BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
+
+    // Reads a class record (u16 schema into *pwSchemaNum, u16 name length, the
+    // name) from a loading archive and returns the serialisable class of that
+    // name; null for an unknown name, a name of 64 bytes or more (nothing after
+    // the length is read then) or a short name.
+    static CRuntimeClass* Load(CArchive& ar, UINT* pwSchemaNum);
 };
+
+// The archive's ReadObject, for the readers that IMPLEMENT_SERIAL defines.
+CObject* AfxReadObject(CArchive& ar, const CRuntimeClass* pClassRefRequested);
 
 // Links a serialisable class's record into the start-up list, newest first.
 void AfxClassInit(CRuntimeClass* pNewClass);
@@ -50,7 +60,12 @@ public:                                                                         
     DECLARE_DYNAMIC(class_name)                                                    \
     static ::qv::CObject* CreateObject();
 
-#define DECLARE_SERIAL(class_name) DECLARE_DYNCREATE(class_name)
+// A serialisable class can also be read from an archive as a pointer of its
+// own type: "ar >> pObject" (a CArchiveException when the next object is of
+// another kind).
+#define DECLARE_SERIAL(class_name)                                                 \
+    DECLARE_DYNCREATE(class_name)                                                  \
+    friend ::qv::CArchive& operator>>(::qv::CArchive& ar, class_name*& pOb);
 
 #define QV_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, schema, pfnNew)    \
     ::qv::CRuntimeClass class_name::class##class_name = {                          \
@@ -81,4 +96,9 @@ public:                                                                         
     QV_IMPLEMENT_CREATEOBJECT(class_name)                                          \
     QV_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, (wSchema),              \
                               class_name::CreateObject)                            \
-    static const ::qv::AFX_CLASSINIT qvClassInit##class_name(RUNTIME_CLASS(class_name));
+    static const ::qv::AFX_CLASSINIT qvClassInit##class_name(RUNTIME_CLASS(class_name)); \
+    [[maybe_unused]] ::qv::CArchive& operator>>(::qv::CArchive& ar, class_name*& pOb) \
+    {                                                                              \
+        pOb = static_cast<class_name*>(::qv::AfxReadObject(ar, RUNTIME_CLASS(class_name))); \
+        return ar;                                                                 \
+    }

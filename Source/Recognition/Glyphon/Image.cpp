@@ -106,6 +106,37 @@ void BoxAverage(I64 W, I64 H, I64 a, I64 b, std::uint8_t* out, RangeSum rangeSum
     }
 }
 
+// Sum of the samples of a width x height plane in [r0, r1) x [c0, c1); the
+// parts outside the plane count as black (0).
+I64 ClippedSum(const std::uint8_t* data, I64 width, I64 height, I64 r0, I64 r1, I64 c0, I64 c1)
+{
+    I64 sum = 0;
+    for (I64 r = std::max<I64>(r0, 0); r < std::min(r1, height); ++r) {
+        const std::uint8_t* row = data + r * width;
+        for (I64 c = std::max<I64>(c0, 0); c < std::min(c1, width); ++c)
+            sum += row[c];
+    }
+    return sum;
+}
+
+// A white a x b canvas with the sw x sh samples in its middle.
+std::unique_ptr<Image> OnWhiteCanvas(const std::uint8_t* samples, I64 sw, I64 sh, int a, int b)
+{
+    auto canvas = std::make_unique<Image>(std::uint32_t(std::max(a, 0)), std::uint32_t(std::max(b, 0)), Image::FormatGray);
+    canvas->Fill(255);
+    const I64 left = (a - sw) / 2;
+    const I64 top = (b - sh) / 2;
+    for (I64 r = 0; r < sh; ++r) {
+        for (I64 c = 0; c < sw; ++c) {
+            const I64 x = left + c;
+            const I64 y = top + r;
+            if (x >= 0 && x < a && y >= 0 && y < b)
+                canvas->At(std::uint32_t(x), std::uint32_t(y)) = samples[c + sw * r];
+        }
+    }
+    return canvas;
+}
+
 } // namespace
 
 Image::Image(std::uint32_t width, std::uint32_t height, int format)
@@ -305,37 +336,15 @@ std::unique_ptr<Image> Image::ScaleGray(int a, int b, bool keepAspect) const
     }
     result->Allocate(std::uint32_t(size.width), std::uint32_t(size.height), 1, 1);
     const std::uint8_t* source = data_;
-    const std::uint32_t stride = width_;
-    BoxAverage(W, H, size.width, size.height, result->data_, [source, stride](I64 r0, I64 r1, I64 c0, I64 c1) {
-        I64 sum = 0;
-        for (I64 r = r0; r < r1; ++r) {
-            const std::uint8_t* row = source + r * stride;
-            for (I64 c = c0; c < c1; ++c)
-                sum += row[c];
-        }
-        return sum;
-    });
+    BoxAverage(W, H, size.width, size.height, result->data_,
+               [source, W, H](I64 r0, I64 r1, I64 c0, I64 c1) { return ClippedSum(source, W, H, r0, r1, c0, c1); });
     return result;
 }
 
 std::unique_ptr<Image> Image::FitInto(int a, int b) const
 {
-    auto canvas = std::make_unique<Image>(std::uint32_t(std::max(a, 0)), std::uint32_t(std::max(b, 0)), FormatGray);
-    canvas->Fill(255);
     const std::unique_ptr<Image> scaled = ScaleGray(a, b, true);
-    const int left = (a - int(scaled->width_)) / 2;
-    const int top = (b - int(scaled->height_)) / 2;
-    for (std::uint32_t r = 0; r < scaled->height_; ++r) {
-        const int y = top + int(r);
-        if (y < 0 || y >= b)
-            continue;
-        for (std::uint32_t c = 0; c < scaled->width_; ++c) {
-            const int x = left + int(c);
-            if (x >= 0 && x < a)
-                canvas->At(std::uint32_t(x), std::uint32_t(y)) = scaled->At(c, r);
-        }
-    }
-    return canvas;
+    return OnWhiteCanvas(scaled->data_, scaled->width_, scaled->height_, a, b);
 }
 
 std::unique_ptr<Image> Image::CropFitInto(const SymbolBox& box, int a, int b) const
@@ -365,31 +374,9 @@ std::unique_ptr<Image> Image::CropFitInto(const SymbolBox& box, int a, int b) co
     const I64 imageW = width_;
     const I64 imageH = height_;
     BoxAverage(W, H, size.width, size.height, scaled.data(), [&](I64 r0, I64 r1, I64 c0, I64 c1) {
-        const I64 top = std::max<I64>(r0 + y0, 0);
-        const I64 bottom = std::min<I64>(r1 + y0, imageH);
-        const I64 left = std::max<I64>(c0 + x0, 0);
-        const I64 right = std::min<I64>(c1 + x0, imageW);
-        I64 sum = 0;
-        for (I64 r = top; r < bottom; ++r) {
-            const std::uint8_t* row = source + r * imageW;
-            for (I64 c = left; c < right; ++c)
-                sum += row[c];
-        }
-        return sum;
+        return ClippedSum(source, imageW, imageH, r0 + y0, r1 + y0, c0 + x0, c1 + x0);
     });
-    auto canvas = std::make_unique<Image>(std::uint32_t(a), std::uint32_t(b), FormatGray);
-    canvas->Fill(255);
-    const I64 left = (a - size.width) / 2;
-    const I64 top = (b - size.height) / 2;
-    for (I64 r = 0; r < size.height; ++r) {
-        for (I64 c = 0; c < size.width; ++c) {
-            const I64 x = left + c;
-            const I64 y = top + r;
-            if (x >= 0 && x < a && y >= 0 && y < b)
-                canvas->At(std::uint32_t(x), std::uint32_t(y)) = scaled[std::size_t(c + size.width * r)];
-        }
-    }
-    return canvas;
+    return OnWhiteCanvas(scaled.data(), size.width, size.height, a, b);
 }
 
 } // namespace glyphon

@@ -42,7 +42,8 @@ TEST(TimeValues, CurrentTimeIsNow)
     const std::int64_t before = QDateTime::currentSecsSinceEpoch();
     const CTime now = CTime::GetCurrentTime();
     const std::int64_t after = QDateTime::currentSecsSinceEpoch();
-    EXPECT_GE(now.GetTime(), before);
+    // time() reads a coarse clock that may lag a second behind Qt's.
+    EXPECT_GE(now.GetTime(), before - 1);
     EXPECT_LE(now.GetTime(), after);
     EXPECT_EQ(now.GetYear(), QDate::currentDate().year());
 }

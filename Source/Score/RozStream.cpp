@@ -1,0 +1,372 @@
+#include "Score/RozStream.h"
+
+#include "Base/Logging.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace qv {
+
+// ------------------------------------------------------------------ encodings
+
+std::string EncodingToUtf8(const std::string& text, int nEncoding)
+{
+    if (nEncoding == STREAM_ENCODING_UTF8)
+        return text;
+    const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
+    const QString decoded = nEncoding == ROZ_ENCODING_LATIN1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+    return decoded.toUtf8().toStdString();
+}
+
+std::string EncodingFromUtf8(const std::string& text, int nEncoding)
+{
+    if (nEncoding == STREAM_ENCODING_UTF8)
+        return text;
+    const QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const QByteArray encoded = nEncoding == ROZ_ENCODING_LATIN1 ? decoded.toLatin1() : decoded.toUtf8();
+    return encoded.toStdString();
+}
+
+std::string ConvertEncoding(const std::string& text, int nFrom, int nTo)
+{
+    if (nFrom == STREAM_ENCODING_UTF8)
+        return EncodingFromUtf8(text, nTo);
+    if (nTo == STREAM_ENCODING_UTF8)
+        return EncodingToUtf8(text, nFrom);
+    return EncodingFromUtf8(EncodingToUtf8(text, nFrom), nTo);
+}
+
+CString EncodingToUtf8(const CString& text, int nEncoding)
+{
+    return CString(EncodingToUtf8(text.ToStdString(), nEncoding));
+}
+
+CString EncodingFromUtf8(const CString& text, int nEncoding)
+{
+    return CString(EncodingFromUtf8(text.ToStdString(), nEncoding));
+}
+
+CString ConvertEncoding(const CString& text, int nFrom, int nTo)
+{
+    return CString(ConvertEncoding(text.ToStdString(), nFrom, nTo));
+}
+
+namespace {
+
+// The longest prefix of at most nLimit bytes that does not end inside a UTF-8 sequence.
+int Utf8PrefixLength(const char* pText, int nLength, int nLimit)
+{
+    if (nLength <= nLimit)
+        return nLength;
+    int end = nLimit;
+    while (end > 0 && (static_cast<unsigned char>(pText[end]) & 0xC0) == 0x80)
+        --end;
+    return end;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------- reader
+
+CRozReader::CRozReader(const CString& strFileName, CDocument* pDocument)
+    : m_strFileName(strFileName)
+    , m_pDocument(pDocument)
+{
+}
+
+CRozReader::CRozReader(const CRozWriter& writer, CDocument* pDocument)
+    : m_pDocument(pDocument)
+    , m_nFormatTag(ROZ_FORMAT_TAG)
+    , m_nVersion(ROZ_CURRENT_VERSION)
+{
+    writer.CopyBytes(this);
+}
+
+CRozReader::~CRozReader() = default;
+
+void CRozReader::TakeBuffer(std::unique_ptr<BYTE[]> pBuffer, int nSize)
+{
+    m_pBuffer = std::move(pBuffer);
+    m_nSize = m_pBuffer ? nSize : 0;
+}
+
+bool CRozReader::Load()
+{
+    if (m_strFileName.GetLength() > 0 && m_strFileName[0] == ':') {
+        // Program resources come through Qt's file access; a missing one reads as empty.
+        QFile file(m_strFileName.ToQString());
+        QByteArray content;
+        if (file.open(QIODevice::ReadOnly))
+            content = file.readAll();
+        auto pBuffer = std::make_unique<BYTE[]>(size_t(content.size()));
+        std::memcpy(pBuffer.get(), content.constData(), size_t(content.size()));
+        TakeBuffer(std::move(pBuffer), int(content.size()));
+        return true;
+    }
+
+    std::FILE* pFile = std::fopen(m_strFileName.GetString(), "rb");
+    if (pFile == nullptr) {
+        TakeBuffer(nullptr, 0);
+        return false;
+    }
+    std::fseek(pFile, 0, SEEK_END);
+    const long size = std::max(0L, std::ftell(pFile));
+    std::fseek(pFile, 0, SEEK_SET);
+    auto pBuffer = std::make_unique<BYTE[]>(size_t(size));
+    const size_t read = std::fread(pBuffer.get(), 1, size_t(size), pFile);
+    std::fclose(pFile);
+    TakeBuffer(std::move(pBuffer), int(read));
+    return true;
+}
+
+void CRozReader::ReadHeader()
+{
+    ReadRaw(&m_nFormatTag, 4);
+    ReadRaw(&m_nVersion, 2);
+}
+
+void CRozReader::SetPosition(int nPosition)
+{
+    m_nPosition = std::clamp(nPosition, 0, m_nSize);
+}
+
+void CRozReader::TakeBytes(void* pDestination, int nCount)
+{
+    if (nCount <= 0)
+        return;
+    const int available = std::clamp(m_nSize - m_nPosition, 0, nCount);
+    auto* pOut = static_cast<BYTE*>(pDestination);
+    if (available > 0)
+        std::memcpy(pOut, m_pBuffer.get() + m_nPosition, size_t(available));
+    std::memset(pOut + available, 0, size_t(nCount - available));
+    m_nPosition += available;
+}
+
+void CRozReader::Skip(int nCount)
+{
+    if (nCount > 0)
+        m_nPosition += std::clamp(m_nSize - m_nPosition, 0, nCount);
+}
+
+void CRozReader::ReadRaw(void* pDestination, int nWidth)
+{
+    BYTE field[8] = {};
+    nWidth = std::clamp(nWidth, 0, int(sizeof field));
+    TakeBytes(field, nWidth);
+    std::reverse(field, field + nWidth);
+    std::memcpy(pDestination, field, size_t(nWidth));
+}
+
+void CRozReader::ReadBytes(void* pDestination, int nCount)
+{
+    TakeBytes(pDestination, nCount);
+}
+
+int CRozReader::ReadStringPrefix(int* pLength)
+{
+    BYTE encoding = ROZ_ENCODING_LATIN1;
+    if (m_nVersion >= ROZ_FIRST_ENCODED_VERSION)
+        ReadRaw(&encoding, 1);
+    WORD length = 0;
+    ReadRaw(&length, 2);
+    *pLength = length;
+    return encoding;
+}
+
+std::string CRozReader::ReadStringText(int nWantedEncoding)
+{
+    int length = 0;
+    const int stored = ReadStringPrefix(&length);
+    std::string bytes(size_t(length), '\0');
+    TakeBytes(bytes.data(), length);
+    bytes.resize(std::strlen(bytes.c_str()));
+    return stored == nWantedEncoding ? bytes : ConvertEncoding(bytes, stored, nWantedEncoding);
+}
+
+CString CRozReader::ReadCString(CString* pResult, int nWantedEncoding)
+{
+    CString text(ReadStringText(nWantedEncoding));
+    if (pResult != nullptr)
+        *pResult = text;
+    return text;
+}
+
+void CRozReader::ReadString(std::string* pResult, int nWantedEncoding)
+{
+    *pResult = ReadStringText(nWantedEncoding);
+}
+
+void CRozReader::ReadFixedString(char* pField, int nCapacity, int nWantedEncoding)
+{
+    int length = 0;
+    const int stored = ReadStringPrefix(&length);
+    const int kept = std::clamp(length, 0, std::max(nCapacity, 0));
+    TakeBytes(pField, kept);
+    Skip(length - kept);
+    if (stored == nWantedEncoding)
+        return;
+    // The field may be full without a terminator: its text ends at the capacity.
+    const std::string original(pField, strnlen(pField, size_t(nCapacity)));
+    const std::string converted = ConvertEncoding(original, stored, nWantedEncoding);
+    if (int(converted.size()) < nCapacity)
+        std::memcpy(pField, converted.c_str(), converted.size() + 1);
+}
+
+int CRozReader::ReadBlob(void* pDestination, int nCapacity)
+{
+    WORD length = 0;
+    ReadRaw(&length, 2);
+    const int kept = std::clamp(int(length), 0, std::max(nCapacity, 0));
+    TakeBytes(pDestination, kept);
+    Skip(length - kept);
+    return length;
+}
+
+void CRozReader::ReadByteVector(std::vector<BYTE>* pVector)
+{
+    WORD length = 0;
+    ReadRaw(&length, 2);
+    pVector->assign(length, 0);
+    TakeBytes(pVector->data(), length);
+}
+
+void CRozReader::ReadIdVector(std::vector<int>* pVector)
+{
+    WORD count = 0;
+    ReadRaw(&count, 2);
+    pVector->assign(count, 0);
+    for (int& id : *pVector)
+        ReadRaw(&id, 4);
+}
+
+// ------------------------------------------------------------------- writer
+
+CRozWriter::CRozWriter(const CString& strFileName)
+    : m_pBuffer(std::make_unique<BYTE[]>(size_t(kInitialCapacity)))
+    , m_strFileName(strFileName)
+{
+}
+
+CRozWriter::~CRozWriter() = default;
+
+void CRozWriter::Reserve(int nCount)
+{
+    int capacity = m_nCapacity;
+    while (m_nLength + nCount >= capacity)
+        capacity *= 2;
+    if (capacity == m_nCapacity)
+        return;
+    auto pBuffer = std::make_unique<BYTE[]>(size_t(capacity));
+    std::memcpy(pBuffer.get(), m_pBuffer.get(), size_t(m_nLength));
+    m_pBuffer = std::move(pBuffer);
+    m_nCapacity = capacity;
+}
+
+void CRozWriter::Append(const void* pSource, int nCount)
+{
+    if (nCount <= 0)
+        return;
+    Reserve(nCount);
+    std::memcpy(m_pBuffer.get() + m_nLength, pSource, size_t(nCount));
+    m_nLength += nCount;
+}
+
+void CRozWriter::WriteRaw(const void* pSource, int nWidth)
+{
+    BYTE field[8] = {};
+    nWidth = std::clamp(nWidth, 0, int(sizeof field));
+    std::memcpy(field, pSource, size_t(nWidth));
+    std::reverse(field, field + nWidth);
+    Append(field, nWidth);
+}
+
+void CRozWriter::WriteBlob(const void* pSource, int nLength)
+{
+    if (nLength > ROZ_MAX_FIELD_LENGTH) {
+        LOG(WARNING) << "ROZ blob of " << nLength << " bytes cut to " << ROZ_MAX_FIELD_LENGTH;
+        nLength = ROZ_MAX_FIELD_LENGTH;
+    }
+    const WORD length = WORD(std::max(nLength, 0));
+    WriteRaw(&length, 2);
+    Append(pSource, length);
+}
+
+void CRozWriter::WriteStringBytes(const char* pSource, int nLength, int nEncoding)
+{
+    if (nLength > ROZ_MAX_FIELD_LENGTH) {
+        LOG(WARNING) << "ROZ string of " << nLength << " bytes cut to fit its length field";
+        nLength = nEncoding == STREAM_ENCODING_UTF8 ? Utf8PrefixLength(pSource, nLength, ROZ_MAX_FIELD_LENGTH)
+                                                    : ROZ_MAX_FIELD_LENGTH;
+    }
+    const BYTE encoding = BYTE(nEncoding);
+    const WORD length = WORD(std::max(nLength, 0));
+    WriteRaw(&encoding, 1);
+    WriteRaw(&length, 2);
+    Append(pSource, length);
+}
+
+void CRozWriter::WriteCString(const CString& text, int nSourceEncoding)
+{
+    const CString utf8 = nSourceEncoding == STREAM_ENCODING_UTF8 ? text : EncodingToUtf8(text, nSourceEncoding);
+    WriteStringBytes(utf8.GetString(), utf8.GetLength(), STREAM_ENCODING_UTF8);
+}
+
+void CRozWriter::WriteString(const std::string& text, int nSourceEncoding)
+{
+    const std::string utf8 = EncodingToUtf8(text, nSourceEncoding);
+    WriteStringBytes(utf8.data(), int(utf8.size()), STREAM_ENCODING_UTF8);
+}
+
+void CRozWriter::BeginRecord(DWORD nTag, DWORD nId)
+{
+    m_nRecordStart = m_nLength;
+    const WORD placeholder = 0;
+    WriteRaw(&nTag, 4);
+    WriteRaw(&placeholder, 2);
+    WriteRaw(&nId, 4);
+}
+
+void CRozWriter::EndRecord()
+{
+    if (m_nRecordStart < 0)
+        return;
+    const int length = m_nLength - m_nRecordStart;
+    // The length field cannot describe a longer record; a reader would step
+    // to the wrong place after it.
+    LOG_IF(ERROR, length > ROZ_MAX_FIELD_LENGTH) << "ROZ record of " << length << " bytes exceeds its length field";
+    m_pBuffer[size_t(m_nRecordStart + 4)] = BYTE(length >> 8);
+    m_pBuffer[size_t(m_nRecordStart + 5)] = BYTE(length);
+    m_nRecordStart = -1;
+}
+
+void CRozWriter::WriteHeader()
+{
+    const DWORD tag = ROZ_FORMAT_TAG;
+    const WORD version = ROZ_CURRENT_VERSION;
+    WriteRaw(&tag, 4);
+    WriteRaw(&version, 2);
+}
+
+bool CRozWriter::Save()
+{
+    std::FILE* pFile = std::fopen(m_strFileName.GetString(), "w+b");
+    if (pFile == nullptr)
+        return false;
+    const size_t written = std::fwrite(m_pBuffer.get(), 1, size_t(m_nLength), pFile);
+    const bool closed = std::fclose(pFile) == 0;
+    return written == size_t(m_nLength) && closed;
+}
+
+int CRozWriter::CopyBytes(CRozReader* pReader) const
+{
+    auto pBuffer = std::make_unique<BYTE[]>(size_t(m_nLength));
+    std::memcpy(pBuffer.get(), m_pBuffer.get(), size_t(m_nLength));
+    pReader->TakeBuffer(std::move(pBuffer), m_nLength);
+    return m_nLength;
+}
+
+} // namespace qv

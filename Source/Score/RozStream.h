@@ -1,0 +1,171 @@
+// The byte level of the program's ROZ format: score files, templates,
+// recovery copies, the score clipboard and the page-layout library.
+//
+// CRozReader holds a whole stream in memory with a read position; CRozWriter
+// collects a whole stream in a growable buffer until it is saved or handed to
+// a reader. Scalars are big-endian; strings carry an encoding byte from
+// version 583 on, a u16 length and their bytes; a record is framed by its
+// four-character tag, its u16 total length and its u32 object id.
+//
+// Reads never touch bytes outside the buffer: a read that runs past the end
+// of a truncated stream yields zeros for the missing bytes and leaves the
+// position at the size, where the record loop stops.
+#pragma once
+
+#include "Mac/MacMFC/CString.h"
+#include "Mac/MacMFC/PropertyStream.h"
+#include "Mac/MacMFC/WinDef.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class CDocument;
+class CRozWriter;
+
+// Header tags: the one written, and the older one the score loader also accepts.
+inline constexpr DWORD ROZ_FORMAT_TAG = 0x524F5A20;      // "ROZ "
+inline constexpr DWORD ROZ_OLD_FORMAT_TAG = 0x5A415649;  // "ZAVI"
+// The version the writer stores, and the first version whose strings carry an encoding byte.
+inline constexpr WORD ROZ_CURRENT_VERSION = 586;
+inline constexpr WORD ROZ_FIRST_ENCODED_VERSION = 583;
+// Encodings of stream strings: 1 is ISO 8859-1; 3 (STREAM_ENCODING_UTF8) and
+// every other value are UTF-8.
+inline constexpr int ROZ_ENCODING_LATIN1 = 1;
+// The frame in front of a record's body: tag, total length and id.
+inline constexpr int ROZ_RECORD_HEADER_SIZE = 10;
+// The largest string, blob or record the u16 length fields can describe.
+inline constexpr int ROZ_MAX_FIELD_LENGTH = 0xFFFF;
+
+// Text in the given encoding to UTF-8 (unchanged for UTF-8; malformed UTF-8
+// becomes U+FFFD for encodings other than 1 and 3).
+CString EncodingToUtf8(const CString& text, int nEncoding);
+std::string EncodingToUtf8(const std::string& text, int nEncoding);
+// UTF-8 text to the given encoding (unchanged for UTF-8).
+CString EncodingFromUtf8(const CString& text, int nEncoding);
+std::string EncodingFromUtf8(const std::string& text, int nEncoding);
+// Text from one encoding to another, through UTF-8.
+CString ConvertEncoding(const CString& text, int nFrom, int nTo);
+std::string ConvertEncoding(const std::string& text, int nFrom, int nTo);
+
+class CRozReader : public IPropertyStreamReader {
+public:
+    // A reader of the named file (UTF-8; a name beginning with ':' is a
+    // program resource). It holds no bytes until Load; ReadHeader then sets
+    // the format tag and version.
+    CRozReader(const CString& strFileName, CDocument* pDocument);
+    // A reader over a copy of what the writer wrote: version 586, position 0.
+    CRozReader(const CRozWriter& writer, CDocument* pDocument);
+    CRozReader(const CRozReader&) = delete;
+    CRozReader& operator=(const CRozReader&) = delete;
+    ~CRozReader() override;
+
+    // Reads the whole file into memory. False when a file that is not a
+    // resource cannot be opened; a missing resource gives true with no bytes.
+    bool Load();
+    // The u32 format tag and the u16 version.
+    void ReadHeader();
+
+    void ReadRaw(void* pDestination, int nWidth) override;
+    // n bytes as they stand in the stream (no byte-order reversal).
+    void ReadBytes(void* pDestination, int nCount);
+    CString ReadCString(CString* pResult, int nWantedEncoding) override;
+    void ReadString(std::string* pResult, int nWantedEncoding);
+    // A string into a fixed character field the caller has cleared: at most
+    // nCapacity bytes are kept (a field filled to its capacity has no
+    // terminator); the position moves past the whole stored string.
+    void ReadFixedString(char* pField, int nCapacity, int nWantedEncoding);
+    // A blob: at most nCapacity bytes reach pDestination, the rest is
+    // skipped. Returns the stored length.
+    int ReadBlob(void* pDestination, int nCapacity) override;
+    void ReadByteVector(std::vector<BYTE>* pVector);
+    void ReadIdVector(std::vector<int>* pVector);
+
+    WORD GetVersion() const override { return m_nVersion; }
+    void SetVersion(WORD nVersion) { m_nVersion = nVersion; }
+    int GetPosition() const override { return m_nPosition; }
+    void SetPosition(int nPosition) override;
+    int GetSize() const { return m_nSize; }
+    DWORD GetFormatTag() const { return m_nFormatTag; }
+    const CString& GetFileName() const { return m_strFileName; }
+    CDocument* GetDocument() const { return m_pDocument; }
+    const BYTE* GetBuffer() const { return m_pBuffer.get(); }
+
+private:
+    friend class CRozWriter; // CopyBytes hands its bytes over
+
+    void TakeBuffer(std::unique_ptr<BYTE[]> pBuffer, int nSize);
+    // Copies up to nCount bytes at the position to pDestination (zeros for
+    // the bytes past the end) and moves the position past them, at most to the size.
+    void TakeBytes(void* pDestination, int nCount);
+    // Skips nCount bytes, at most to the size.
+    void Skip(int nCount);
+    // The encoding byte (or 1 before version 583) and the u16 length.
+    int ReadStringPrefix(int* pLength);
+    // A string's bytes up to its first NUL, in nWantedEncoding.
+    std::string ReadStringText(int nWantedEncoding);
+
+    std::unique_ptr<BYTE[]> m_pBuffer;
+    CString m_strFileName;
+    int m_nSize = 0;
+    int m_nPosition = 0;
+    CDocument* m_pDocument = nullptr;
+    DWORD m_nFormatTag = 0;
+    WORD m_nVersion = 0;
+    // Streams older than version 576 keep one drum-set map for the whole
+    // score here; it joins the reader together with the drum-set map type.
+};
+
+class CRozWriter : public IPropertyStreamWriter {
+public:
+    static constexpr int kInitialCapacity = 102400;
+
+    // A writer for the named file (empty for a stream that stays in memory).
+    explicit CRozWriter(const CString& strFileName = CString());
+    CRozWriter(const CRozWriter&) = delete;
+    CRozWriter& operator=(const CRozWriter&) = delete;
+    ~CRozWriter() override;
+
+    void WriteRaw(const void* pSource, int nWidth) override;
+    // A u16 length and the bytes (at most 65535 of them are kept).
+    void WriteBlob(const void* pSource, int nLength);
+    // The encoding byte, a u16 length and the bytes (at most 65535, cut at a
+    // character boundary for UTF-8).
+    void WriteStringBytes(const char* pSource, int nLength, int nEncoding);
+    void WriteCString(const CString& text, int nSourceEncoding) override;
+    void WriteString(const std::string& text, int nSourceEncoding);
+
+    // Opens a record: tag, a length filled in by EndRecord, id.
+    void BeginRecord(DWORD nTag, DWORD nId);
+    void EndRecord();
+    // "ROZ " and version 586.
+    void WriteHeader();
+
+    // Writes the whole buffer to the file; false when it cannot be created or
+    // not every byte was written.
+    bool Save();
+    // Gives the reader a copy of the written bytes; returns their count.
+    int CopyBytes(CRozReader* pReader) const;
+
+    int GetLength() const { return m_nLength; }
+    int GetCapacity() const { return m_nCapacity; }
+    int GetRecordStart() const { return m_nRecordStart; }
+    const BYTE* GetBuffer() const { return m_pBuffer.get(); }
+    const CString& GetFileName() const { return m_strFileName; }
+
+private:
+    // Makes room for nCount more bytes (the capacity doubles when the
+    // length would reach it) and appends them.
+    void Append(const void* pSource, int nCount);
+    void Reserve(int nCount);
+
+    std::unique_ptr<BYTE[]> m_pBuffer;
+    int m_nCapacity = kInitialCapacity;
+    int m_nLength = 0;
+    int m_nRecordStart = -1;
+    CString m_strFileName;
+};
+
+} // namespace qv

@@ -1,0 +1,337 @@
+#include "Score/RozStream.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace qv;
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes Written(const CRozWriter& writer)
+{
+    return Bytes(writer.GetBuffer(), writer.GetBuffer() + writer.GetLength());
+}
+
+// A reader over hand-written bytes, as a stream of the given version.
+class BytesReader {
+public:
+    explicit BytesReader(const Bytes& bytes, WORD nVersion = ROZ_CURRENT_VERSION)
+    {
+        CRozWriter writer;
+        for (BYTE b : bytes)
+            writer.WriteRaw(&b, 1);
+        m_pReader = std::make_unique<CRozReader>(writer, nullptr);
+        m_pReader->SetVersion(nVersion);
+    }
+    CRozReader* operator->() { return m_pReader.get(); }
+    CRozReader& operator*() { return *m_pReader; }
+
+private:
+    std::unique_ptr<CRozReader> m_pReader;
+};
+
+} // namespace
+
+TEST(RozStreamTest, ScalarsAreBigEndianAndRoundTrip)
+{
+    CRozWriter writer;
+    const BYTE b = 0xAB;
+    const std::int16_t s = -2;
+    const WORD w = 0x1234;
+    const DWORD tag = 0x6E6F7465; // 'note'
+    const std::int32_t negative = -123456;
+    writer.WriteRaw(&b, 1);
+    writer.WriteRaw(&s, 2);
+    writer.WriteRaw(&w, 2);
+    writer.WriteRaw(&tag, 4);
+    writer.WriteRaw(&negative, 4);
+    EXPECT_EQ(Written(writer), (Bytes{0xAB, 0xFF, 0xFE, 0x12, 0x34, 'n', 'o', 't', 'e', 0xFF, 0xFE, 0x1D, 0xC0}));
+
+    CRozReader reader(writer, nullptr);
+    BYTE b2 = 0;
+    std::int16_t s2 = 0;
+    WORD w2 = 0;
+    DWORD tag2 = 0;
+    std::int32_t negative2 = 0;
+    reader.ReadRaw(&b2, 1);
+    reader.ReadRaw(&s2, 2);
+    reader.ReadRaw(&w2, 2);
+    reader.ReadRaw(&tag2, 4);
+    reader.ReadRaw(&negative2, 4);
+    EXPECT_EQ(b2, b);
+    EXPECT_EQ(s2, s);
+    EXPECT_EQ(w2, w);
+    EXPECT_EQ(tag2, tag);
+    EXPECT_EQ(negative2, negative);
+    EXPECT_EQ(reader.GetPosition(), reader.GetSize());
+}
+
+TEST(RozStreamTest, HeaderIsRozTagAndVersion586)
+{
+    CRozWriter writer;
+    writer.WriteHeader();
+    EXPECT_EQ(Written(writer), (Bytes{'R', 'O', 'Z', ' ', 0x02, 0x4A}));
+
+    CRozReader reader(writer, nullptr);
+    reader.SetVersion(0);
+    reader.ReadHeader();
+    EXPECT_EQ(reader.GetFormatTag(), ROZ_FORMAT_TAG);
+    EXPECT_EQ(reader.GetVersion(), 586);
+}
+
+TEST(RozStreamTest, StringsCarryEncodingByteFromVersion583)
+{
+    CRozWriter writer;
+    writer.WriteCString(CString(""), STREAM_ENCODING_UTF8);
+    writer.WriteCString(CString("Caf\xC3\xA9"), STREAM_ENCODING_UTF8);
+    writer.WriteString(std::string("Caf\xE9"), ROZ_ENCODING_LATIN1); // converted to UTF-8 on the way
+    EXPECT_EQ(Written(writer), (Bytes{3, 0, 0, 3, 0, 5, 'C', 'a', 'f', 0xC3, 0xA9, 3, 0, 5, 'C', 'a', 'f', 0xC3, 0xA9}));
+
+    CRozReader reader(writer, nullptr);
+    CString text("x");
+    EXPECT_EQ(reader.ReadCString(&text, STREAM_ENCODING_UTF8), CString(""));
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(reader.ReadCString(nullptr, STREAM_ENCODING_UTF8), CString("Caf\xC3\xA9"));
+    std::string latin;
+    reader.ReadString(&latin, ROZ_ENCODING_LATIN1);
+    EXPECT_EQ(latin, "Caf\xE9");
+}
+
+TEST(RozStreamTest, StringsOfOlderStreamsAreLatin1WithoutEncodingByte)
+{
+    BytesReader empty({0, 0}, 582);
+    EXPECT_EQ(empty->ReadCString(nullptr, STREAM_ENCODING_UTF8), CString(""));
+    EXPECT_EQ(empty->GetPosition(), 2);
+
+    BytesReader latin({0x00, 0x04, 0x43, 0x61, 0x66, 0xE9}, 582);
+    const CString text = latin->ReadCString(nullptr, STREAM_ENCODING_UTF8);
+    EXPECT_EQ(std::string(text.GetString()), "Caf\xC3\xA9");
+    EXPECT_EQ(latin->GetPosition(), 6);
+}
+
+TEST(RozStreamTest, StoredEncodingsConvertToUtf8)
+{
+    struct Case {
+        BYTE encoding;
+        Bytes text;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {3, {0xE9, 'x'}, "\xE9x"},              // UTF-8 is taken as it stands
+        {1, {0xE9, 'x'}, "\xC3\xA9x"},          // ISO 8859-1
+        {7, {0xE9, 'x'}, "\xEF\xBF\xBDx"},      // other values: UTF-8, malformed bytes become U+FFFD
+        {7, {0xC3, 0xA9}, "\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        Bytes stream{c.encoding, 0, BYTE(c.text.size())};
+        stream.insert(stream.end(), c.text.begin(), c.text.end());
+        BytesReader reader(stream);
+        EXPECT_EQ(std::string(reader->ReadCString(nullptr, STREAM_ENCODING_UTF8).GetString()), c.utf8)
+            << "encoding " << int(c.encoding);
+    }
+    EXPECT_EQ(ConvertEncoding(std::string("\xC3\xA9"), STREAM_ENCODING_UTF8, ROZ_ENCODING_LATIN1), "\xE9");
+    EXPECT_EQ(ConvertEncoding(std::string("\xE9"), ROZ_ENCODING_LATIN1, 5), "\xC3\xA9");
+}
+
+TEST(RozStreamTest, StringEndsAtNulButPositionPassesAllBytes)
+{
+    BytesReader reader({3, 0, 5, 'a', 'b', 0, 'c', 'd', 0x7F});
+    EXPECT_EQ(reader->ReadCString(nullptr, STREAM_ENCODING_UTF8), CString("ab"));
+    EXPECT_EQ(reader->GetPosition(), 8);
+}
+
+TEST(RozStreamTest, FixedStringKeepsCapacityAndSkipsTheRest)
+{
+    BytesReader reader({3, 0, 6, 'a', 'b', 'c', 'd', 'e', 'f', 0x55});
+    char field[4] = {};
+    reader->ReadFixedString(field, 4, STREAM_ENCODING_UTF8);
+    EXPECT_EQ(std::string(field, 4), "abcd");
+    EXPECT_EQ(reader->GetPosition(), 9);
+
+    // A Latin-1 text is converted into the field when the result fits.
+    BytesReader latin({0, 2, 0xE9, 'x'}, 582);
+    char wide[8] = {};
+    latin->ReadFixedString(wide, 8, STREAM_ENCODING_UTF8);
+    EXPECT_STREQ(wide, "\xC3\xA9x");
+}
+
+TEST(RozStreamTest, RecordsCarryTheirTotalLength)
+{
+    CRozWriter writer;
+    writer.BeginRecord(0x6E6F7465, 7);
+    writer.EndRecord();
+    EXPECT_EQ(writer.GetRecordStart(), -1);
+    writer.BeginRecord(0x73747566, 0x01020304); // 'stuf'
+    const DWORD body = 0xCAFEBABE;
+    writer.WriteRaw(&body, 4);
+    writer.EndRecord();
+    EXPECT_EQ(Written(writer), (Bytes{'n', 'o', 't', 'e', 0, 10, 0, 0, 0, 7,                               //
+                                      's', 't', 'u', 'f', 0, 14, 1, 2, 3, 4, 0xCA, 0xFE, 0xBA, 0xBE}));
+
+    // A memory reader starts at the first record and reads as version 586.
+    writer.BeginRecord(0x61616161, 3);
+    writer.EndRecord();
+    CRozReader reader(writer, nullptr);
+    EXPECT_EQ(reader.GetVersion(), 586);
+    EXPECT_EQ(reader.GetFormatTag(), ROZ_FORMAT_TAG);
+    std::vector<DWORD> tags;
+    while (reader.GetPosition() < reader.GetSize()) {
+        const int start = reader.GetPosition();
+        DWORD tag = 0;
+        WORD length = 0;
+        reader.ReadRaw(&tag, 4);
+        reader.ReadRaw(&length, 2);
+        tags.push_back(tag);
+        reader.SetPosition(start + length);
+    }
+    EXPECT_EQ(tags, (std::vector<DWORD>{0x6E6F7465, 0x73747566, 0x61616161}));
+}
+
+TEST(RozStreamTest, BufferDoublesWhenAnAppendWouldFillIt)
+{
+    CRozWriter writer;
+    const Bytes block(ROZ_MAX_FIELD_LENGTH, 0x11);
+    writer.WriteBlob(block.data(), int(block.size())); // 65537 bytes
+    const int missing = CRozWriter::kInitialCapacity - writer.GetLength();
+    for (int i = 0; i < missing - 1; ++i) {
+        const BYTE b = BYTE(i);
+        writer.WriteRaw(&b, 1);
+    }
+    EXPECT_EQ(writer.GetCapacity(), 102400);
+    const BYTE last = 0x99;
+    writer.WriteRaw(&last, 1); // length + 1 == capacity
+    EXPECT_EQ(writer.GetCapacity(), 204800);
+    EXPECT_EQ(writer.GetLength(), 102400);
+    EXPECT_EQ(writer.GetBuffer()[2], 0x11);
+    EXPECT_EQ(writer.GetBuffer()[102399], 0x99);
+}
+
+TEST(RozStreamTest, VectorsAndBlobs)
+{
+    CRozWriter writer;
+    const BYTE bytes[] = {1, 2, 3};
+    writer.WriteBlob(bytes, 3);
+    writer.WriteBlob(nullptr, 0);
+    const WORD two = 2;
+    const DWORD ids[] = {5, 0xFFFFFFFF};
+    writer.WriteRaw(&two, 2);
+    for (DWORD id : ids)
+        writer.WriteRaw(&id, 4);
+    const WORD none = 0;
+    writer.WriteRaw(&none, 2);
+
+    CRozReader reader(writer, nullptr);
+    std::vector<BYTE> vector{9, 9, 9, 9, 9};
+    reader.ReadByteVector(&vector);
+    EXPECT_EQ(vector, (Bytes{1, 2, 3}));
+    reader.ReadByteVector(&vector);
+    EXPECT_TRUE(vector.empty());
+    std::vector<int> idVector{1};
+    reader.ReadIdVector(&idVector);
+    EXPECT_EQ(idVector, (std::vector<int>{5, -1}));
+    reader.ReadIdVector(&idVector);
+    EXPECT_TRUE(idVector.empty());
+    EXPECT_EQ(reader.GetPosition(), reader.GetSize());
+}
+
+TEST(RozStreamTest, BlobNeverWritesBeyondItsDestination)
+{
+    // A stored length of 6 into room for 4: four bytes arrive, the rest is skipped.
+    BytesReader reader({0, 6, 'a', 'b', 'c', 'd', 'e', 'f', 0x42});
+    char destination[6] = {'.', '.', '.', '.', '#', '#'};
+    EXPECT_EQ(reader->ReadBlob(destination, 4), 6);
+    EXPECT_EQ(std::string(destination, 6), "abcd##");
+    BYTE next = 0;
+    reader->ReadRaw(&next, 1);
+    EXPECT_EQ(next, 0x42);
+}
+
+TEST(RozStreamTest, TruncatedStreamReadsZerosAndStopsAtTheEnd)
+{
+    // A u32 of which only two bytes exist.
+    BytesReader scalar({0x12, 0x34});
+    DWORD value = 0xFFFFFFFF;
+    scalar->ReadRaw(&value, 4);
+    EXPECT_EQ(value, 0x12340000u);
+    EXPECT_EQ(scalar->GetPosition(), 2);
+
+    // A string, a blob and an id vector whose lengths promise more than there is.
+    BytesReader text({3, 0x10, 0x00, 'a', 'b'});
+    EXPECT_EQ(text->ReadCString(nullptr, STREAM_ENCODING_UTF8), CString("ab"));
+    EXPECT_EQ(text->GetPosition(), text->GetSize());
+
+    BytesReader blob({0xFF, 0xFF, 1, 2});
+    BYTE destination[8] = {};
+    EXPECT_EQ(blob->ReadBlob(destination, 8), 0xFFFF);
+    EXPECT_EQ(destination[0], 1);
+    EXPECT_EQ(destination[2], 0);
+    EXPECT_EQ(blob->GetPosition(), blob->GetSize());
+
+    BytesReader ids({0x00, 0x03, 0, 0, 0, 7});
+    std::vector<int> vector;
+    ids->ReadIdVector(&vector);
+    EXPECT_EQ(vector, (std::vector<int>{7, 0, 0}));
+
+    // Reading on at the end keeps giving zeros.
+    WORD more = 0xFFFF;
+    ids->ReadRaw(&more, 2);
+    EXPECT_EQ(more, 0);
+    EXPECT_EQ(ids->GetPosition(), ids->GetSize());
+}
+
+TEST(RozStreamTest, OverlongStringIsCutAtACharacterBoundary)
+{
+    // 32767 two-byte characters and one more: 65536 bytes do not fit the length field.
+    std::string text;
+    for (int i = 0; i < 32768; ++i)
+        text += "\xC3\xA9";
+    CRozWriter writer;
+    writer.WriteString(text, STREAM_ENCODING_UTF8);
+    CRozReader reader(writer, nullptr);
+    std::string read;
+    reader.ReadString(&read, STREAM_ENCODING_UTF8);
+    EXPECT_EQ(read.size(), 65534u);
+    EXPECT_EQ(read, text.substr(0, 65534));
+}
+
+TEST(RozStreamTest, FilesSaveAndLoad)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const CString path(folder.filePath(QString::fromUtf8("Sch\xC3\xB6n.roz")));
+
+    CRozWriter writer(path);
+    writer.WriteHeader();
+    writer.WriteCString(CString("Title"), STREAM_ENCODING_UTF8);
+    ASSERT_TRUE(writer.Save());
+
+    CRozReader reader(path, nullptr);
+    EXPECT_EQ(reader.GetSize(), 0);
+    ASSERT_TRUE(reader.Load());
+    EXPECT_EQ(reader.GetSize(), writer.GetLength());
+    EXPECT_EQ(reader.GetPosition(), 0);
+    reader.ReadHeader();
+    EXPECT_EQ(reader.GetVersion(), 586);
+    EXPECT_EQ(reader.ReadCString(nullptr, STREAM_ENCODING_UTF8), CString("Title"));
+
+    CRozReader missing(CString(folder.filePath("missing.roz")), nullptr);
+    EXPECT_FALSE(missing.Load());
+    EXPECT_EQ(missing.GetSize(), 0);
+    missing.ReadHeader(); // no bytes: no valid header, no crash
+    EXPECT_EQ(missing.GetFormatTag(), 0u);
+
+    CRozReader missingResource(CString(":/no/such/template.tpl"), nullptr);
+    EXPECT_TRUE(missingResource.Load());
+    EXPECT_EQ(missingResource.GetSize(), 0);
+
+    CRozWriter unwritable(CString(folder.filePath("no-folder/x.roz")));
+    EXPECT_FALSE(unwritable.Save());
+}
