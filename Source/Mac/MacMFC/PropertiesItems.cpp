@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/PropertiesItems.h"
 
+#include "Mac/MacMFC/TextEncoding.h"
 #include "Mac/MacMFC/MacPreferences.h"
 
 #include <QtCore/QCoreApplication>
@@ -79,11 +80,8 @@ void WriteScalar(IPropertyStreamWriter& writer, T value)
 // so that the name always ends with a NUL inside its field.
 void SetFaceName(LOGFONT& font, const CString& name)
 {
-    int length = std::min(name.GetLength(), int(sizeof font.lfFaceName) - 1);
-    while (length > 0 && length < name.GetLength() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
-        --length;
     std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
-    std::memcpy(font.lfFaceName, name.GetString(), size_t(length));
+    CopyTextToBuffer(name, font.lfFaceName, int(sizeof font.lfFaceName));
 }
 
 } // namespace

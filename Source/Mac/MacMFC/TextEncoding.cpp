@@ -1,6 +1,8 @@
 #include "Mac/MacMFC/TextEncoding.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <iconv.h>
 
 namespace qv {
@@ -55,6 +57,21 @@ std::wstring Utf8ToWide(const std::string& text)
 {
     std::wstring result(text.size(), L'\0');
     return ConvertText("WCHAR_T", "UTF-8", text, result) == Conversion::NoConverter ? std::wstring() : result;
+}
+
+int CopyTextToBuffer(const CString& text, char* lpszBuffer, int nBufferSize)
+{
+    if (lpszBuffer == nullptr || nBufferSize <= 0)
+        return -1;
+    int nCopied = std::min(text.GetLength(), nBufferSize - 1);
+    // Back off to the start of a character rather than cut one in two.
+    if (nCopied < text.GetLength()) {
+        while (nCopied > 0 && (static_cast<unsigned char>(text.GetString()[nCopied]) & 0xC0) == 0x80)
+            --nCopied;
+    }
+    std::memcpy(lpszBuffer, text.GetString(), size_t(nCopied));
+    lpszBuffer[nCopied] = '\0';
+    return nCopied;
 }
 
 } // namespace qv

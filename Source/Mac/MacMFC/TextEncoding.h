@@ -2,6 +2,8 @@
 // iconv. Failures show only in the results; nothing throws.
 #pragma once
 
+#include "Mac/MacMFC/CString.h"
+
 #include <string>
 
 namespace qv {
@@ -16,5 +18,10 @@ std::u32string Utf8ToUtf32(const std::string& text);
 // opened; when the bytes stop being valid UTF-8 the result keeps one wide
 // character per input byte: the characters converted so far, then NULs.
 std::wstring Utf8ToWide(const std::string& text);
+
+// Copies text into a buffer of nBufferSize bytes: at most nBufferSize - 1
+// bytes, never part of a UTF-8 character, then a terminating zero. The number
+// of bytes copied; -1, with nothing written, for a null buffer or no room.
+int CopyTextToBuffer(const CString& text, char* lpszBuffer, int nBufferSize);
 
 } // namespace qv

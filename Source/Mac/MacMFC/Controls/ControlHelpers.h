@@ -5,14 +5,10 @@
 #include "Mac/MacMFC/Controls/OwnerDraw.h"
 #include "Mac/MacMFC/Geometry.h"
 #include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/TextEncoding.h"
 #include "Mac/MacMFC/Wnd.h"
 
 namespace qv {
-
-// Copies text into a buffer of nBufferSize bytes: at most nBufferSize - 1
-// bytes, never part of a UTF-8 character, then a terminating zero. The number
-// of bytes copied; -1, with nothing written, for a null buffer or no room.
-int CopyTextToBuffer(const CString& text, LPSTR lpszBuffer, int nBufferSize);
 
 // A control's CreateEx: its Create, then, when that succeeds, the extended
 // style. The result of Create.

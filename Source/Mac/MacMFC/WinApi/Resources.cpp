@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/WinApi/Resources.h"
 
+#include "Mac/MacMFC/TextEncoding.h"
 #include "Mac/MacMFC/CString.h"
 
 #include <cstring>
@@ -14,15 +15,7 @@ int LoadStringA(const void*, UINT uID, char* lpBuffer, int nBufferMax)
     if (!strText.LoadString(uID))
         return 0;
 
-    int nCopied = std::min(strText.GetLength(), nBufferMax - 1);
-    // Back off to the start of a UTF-8 character rather than cut one in two.
-    if (nCopied < strText.GetLength()) {
-        while (nCopied > 0 && (static_cast<unsigned char>(strText.GetString()[nCopied]) & 0xC0) == 0x80)
-            --nCopied;
-    }
-    std::memcpy(lpBuffer, strText.GetString(), size_t(nCopied));
-    lpBuffer[nCopied] = '\0';
-    return nCopied;
+    return CopyTextToBuffer(strText, lpBuffer, nBufferMax);
 }
 
 COLORREF GetSysColor(int nIndex)
