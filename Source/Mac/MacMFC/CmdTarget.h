@@ -157,8 +157,8 @@ protected:                                                                      
     }                                                                              \
     const ::qv::AFX_MSGMAP* theClass::GetThisMessageMap()                          \
     {                                                                              \
-        using ThisClass = theClass;                                                \
-        using TheBaseClass = baseClass;                                            \
+        using ThisClass [[maybe_unused]] = theClass;                               \
+        using TheBaseClass [[maybe_unused]] = baseClass;                           \
         static const ::qv::AFX_MSGMAP_ENTRY _messageEntries[] = {
 
 #define END_MESSAGE_MAP()                                                          \

@@ -1,6 +1,7 @@
 #include "Mac/MacMFC/WinApp.h"
 
 #include "Mac/MacMFC/AppState.h"
+#include "Mac/MacMFC/ClipboardAccess.h"
 #include "Mac/MacMFC/CommandRegistry.h"
 #include "Mac/MacMFC/CommonDialogs.h"
 #include "Mac/MacMFC/Cursors.h"
@@ -80,6 +81,11 @@ void InstallAppHooks()
 
     GetCommandTargetHooks().pfnGetApp = []() -> CObject* { return AfxGetApp(); };
 
+    // The Win32 clipboard calls reach the system clipboard once there is an
+    // application to own it.
+    if (GetClipboardAccess() == nullptr)
+        SetClipboardAccess(&QtClipboardAccess());
+
     AppPropertyHooks& properties = GetAppPropertyHooks();
     properties.pfnGetInt = [](UINT nPropertyId) {
         IPropertiesOwner* pOwner = AfxGetApp()->GetAppProperties();
@@ -103,6 +109,8 @@ void RemoveAppHooks()
     AfxGetProfileHooks() = AfxProfileHooks{};
     GetCommandTargetHooks().pfnGetApp = nullptr;
     GetAppPropertyHooks() = AppPropertyHooks{};
+    if (GetClipboardAccess() == &QtClipboardAccess())
+        SetClipboardAccess(nullptr);
 }
 
 } // namespace

@@ -96,6 +96,14 @@ END_MESSAGE_MAP()
 // Adds no map: its object routes through the maps of its bases.
 class CPlainDerivedTarget : public CDerivedTarget {};
 
+// Declares a map of its own with no entries.
+class CEmptyMapTarget : public CBaseTarget {
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEmptyMapTarget, CBaseTarget)
+END_MESSAGE_MAP()
+
 // The command-target part is not at the start of the object, as in dialogs
 // whose first base is a Qt object.
 class CQtFirstTarget : public QObject, public CCmdTarget {
@@ -149,6 +157,16 @@ TEST(CmdTargetTest, DerivedMapWinsAndBaseMapsStillAnswerTheRest)
     Command(base, kIdShared);
     Command(base, kIdVirtual);
     EXPECT_EQ(base.m_calls, (Calls{"base shared", "base virtual"}));
+}
+
+TEST(CmdTargetTest, EmptyOwnMapDispatchesExactlyAsItsBase)
+{
+    CBaseTarget base;
+    CEmptyMapTarget target;
+    EXPECT_EQ(static_cast<CCmdTarget&>(target).GetMessageMap()->lpEntries->nSig, UINT_PTR(AfxSig_end));
+    for (UINT nID : {kIdOpen, kIdShared, kIdVirtual, kIdRangeFirst, kIdDeclines, UINT(12345)})
+        EXPECT_EQ(Command(target, nID), Command(base, nID)) << nID;
+    EXPECT_EQ(target.m_calls, base.m_calls);
 }
 
 TEST(CmdTargetTest, RootMapHandlesNothing)
