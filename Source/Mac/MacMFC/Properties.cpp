@@ -658,27 +658,36 @@ void IPropertiesOwner::SetLocalDword(PropertyId nId, DWORD nValue)
     Change(m_pLocalSet.get(), &CPropertySet::SetDword, nId, nValue);
 }
 
-// A missing set still writes its (empty) block, so that the blocks always
-// come in pairs; reading one skips into a throw-away set.
+namespace {
+
+// The blocks of a score file, local set first, always come in pairs: an empty
+// stand-in writes the block of a missing set, or reads past it. Stops at the
+// first block that visit answers FALSE for.
+template <class Visit>
+BOOL ForEachBlock(CPropertySet* pLocalSet, CPropertySet* pOwnerSet, Visit visit)
+{
+    for (CPropertySet* pSet : {pLocalSet, pOwnerSet}) {
+        CPropertySet standIn(FALSE);
+        if (!visit(pSet != nullptr ? *pSet : standIn))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
 void IPropertiesOwner::WriteRoz(IPropertyStreamWriter& writer) const
 {
-    for (const CPropertySet* pSet : {m_pLocalSet.get(), m_pOwnerSet.get()}) {
-        if (pSet != nullptr) {
-            pSet->WriteBlock(writer);
-        } else {
-            CPropertySet(FALSE).WriteBlock(writer);
-        }
-    }
+    ForEachBlock(m_pLocalSet.get(), m_pOwnerSet.get(), [&writer](const CPropertySet& set) {
+        set.WriteBlock(writer);
+        return TRUE;
+    });
 }
 
 BOOL IPropertiesOwner::ReadRoz(IPropertyStreamReader& reader)
 {
-    for (CPropertySet* pSet : {m_pLocalSet.get(), m_pOwnerSet.get()}) {
-        CPropertySet unused(FALSE);
-        if (!(pSet != nullptr ? pSet : &unused)->ReadBlock(reader))
-            return FALSE;
-    }
-    return TRUE;
+    return ForEachBlock(m_pLocalSet.get(), m_pOwnerSet.get(),
+                        [&reader](CPropertySet& set) { return set.ReadBlock(reader); });
 }
 
 void IPropertiesOwner::ResetAll()

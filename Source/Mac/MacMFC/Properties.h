@@ -10,6 +10,10 @@
 //
 // A property block is, for every item in ascending id order, the u32 id and
 // the item's entry body (PropertiesItems.h), closed by the id 0.
+//
+// The operations that put pages and controls on screen (FillPages,
+// UpdateDependents, the releases of bindings) are defined with the dialog
+// they serve, in PropertyPages.cpp.
 #pragma once
 
 #include "Mac/MacMFC/CString.h"
@@ -24,8 +28,13 @@
 #include <memory>
 #include <vector>
 
+class QStackedWidget;
+class QWidget;
+
 namespace qv {
 
+class CListBox;
+class CPropertyPagesDialog;
 class CPropertySet;
 class CView;
 
@@ -35,6 +44,9 @@ struct PropertyPage {
     StringId m_nTitle = 0;
     // Keyed by the running group index of the whole set, so in declaration order.
     std::map<int, std::unique_ptr<PropertyGroup>> m_groups;
+
+    // Releases the bindings of its groups, in order.
+    void ReleaseBindings();
 };
 
 // A group of items on a page.
@@ -47,6 +59,9 @@ struct PropertyGroup {
     // Windows the dialog made for the group; the dialog deletes them when it
     // releases its bindings.
     std::vector<CWnd*> m_ownedWindows;
+
+    // Forgets the bound controls of its items and deletes its owned windows.
+    void ReleaseBindings();
 };
 
 class CPropertySet {
@@ -76,6 +91,17 @@ public:
 
     PropertyPage* AddPage(StringId nTitle);
     const std::map<int, std::unique_ptr<PropertyPage>>& GetPages() const { return m_pages; }
+
+    // For every page in index order: the text of its title at the end of the
+    // list, and at the same row of the stack the widget prepared for that
+    // title (an empty widget when there is none, or when an earlier page
+    // already took it). List row i and stacked page i belong together.
+    void FillPages(CListBox* pList, QStackedWidget* pStack, const std::map<StringId, QWidget*>& pageWidgets) const;
+    // Lets the dialog update the dependent controls of every item, in id order.
+    void UpdateDependents(CPropertyPagesDialog& dialog);
+    // Forgets every control bound to an item and deletes the windows the
+    // groups own; the dialog calls it before its controls go.
+    void ReleaseBindings();
 
     // Each visits the items in ascending id order.
     void SaveAll();  // only an auto-saving set saves

@@ -18,6 +18,7 @@
 
 namespace qv {
 
+class CPropertyPagesDialog;
 class CWnd;
 struct PropertyGroup;
 
@@ -90,7 +91,23 @@ public:
     const std::vector<PropertyControl>& GetControls() const { return m_controls; }
     // The dialog's controls bound to the item while the dialog is open (not owned).
     std::vector<CWnd*>& GetBoundControls() { return m_boundControls; }
+    const std::vector<CWnd*>& GetBoundControls() const { return m_boundControls; }
     void ClearControls() { m_boundControls.clear(); }
+
+    // Binding to the controls of the dialog's page forms (PropertyPages.cpp).
+    // Finds the control of every declaration that names one, configures it
+    // (spin ranges and buddies, real ranges, combo entries, slider ranges)
+    // and binds it; declarations whose control is not on the forms are skipped.
+    void BindControls(CWnd& dialog);
+    // The bound radio buttons, numbered from 0 in binding order: checks the
+    // one numbered nIndex and unchecks the others.
+    void SetRadio(int nIndex);
+    // The number of the first checked bound radio button; the count of them
+    // when none is checked.
+    int GetRadio() const;
+    // Lets the dialog update every control that depends on the item (the
+    // declarations with the id of the item + 0x4000).
+    void UpdateDependents(CPropertyPagesDialog& dialog);
 
 protected:
     // The type byte that opens every entry body.

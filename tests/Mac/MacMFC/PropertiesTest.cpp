@@ -1,48 +1,19 @@
 #include "Mac/MacMFC/Properties.h"
 
-#include "Mac/MacMFC/MacPreferences.h"
+#include "PropertyStoreFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <QCoreApplication>
 
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace qv;
 
 namespace {
 
-// Each test keeps its settings in a store of its own: the property store
-// reaches the store through the Qt application's names.
-class PropertiesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_previousApplication = QCoreApplication::applicationName();
-        QCoreApplication::setApplicationName(m_previousApplication + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        Store().Clear();
-    }
-    void TearDown() override
-    {
-        Store().Clear();
-        QCoreApplication::setApplicationName(m_previousApplication);
-    }
-
-    static CMacPreferences Store()
-    {
-        return CMacPreferences(QCoreApplication::organizationName().toUtf8().constData(),
-                               QCoreApplication::applicationName().toUtf8().constData(), 0);
-    }
-    static int StoredInt(const char* entry, int nDefault = -999)
-    {
-        return Store().GetInt("Settings", entry, nDefault);
-    }
-
-    QString m_previousApplication;
-};
+class PropertiesTest : public qv::testing::PropertyStoreFixture {};
 
 // The application's way: both sets save every change at once.
 class ApplicationProperties : public IPropertiesOwner {
@@ -62,6 +33,71 @@ public:
         RegisterFont(162, bLoad, GetDefaultFont());
     }
     CPropertyItem_font* Font() { return GetLocalSet()->FindTyped<CPropertyItem_font>(162); }
+};
+
+// Property blocks in memory: big-endian scalars, and strings as an encoding
+// byte, a u16 byte count and the bytes.
+class MemoryStream : public IPropertyStreamReader, public IPropertyStreamWriter {
+public:
+    void WriteRaw(const void* pSource, int nWidth) override
+    {
+        const auto* pBytes = static_cast<const BYTE*>(pSource);
+        for (int index = nWidth - 1; index >= 0; --index)
+            m_bytes.push_back(pBytes[index]);
+    }
+    void WriteCString(const CString& text, int nSourceEncoding) override
+    {
+        m_bytes.push_back(BYTE(nSourceEncoding));
+        const WORD nLength = WORD(text.GetLength());
+        WriteRaw(&nLength, 2);
+        m_bytes.insert(m_bytes.end(), text.GetString(), text.GetString() + nLength);
+    }
+    void ReadRaw(void* pDestination, int nWidth) override
+    {
+        auto* pBytes = static_cast<BYTE*>(pDestination);
+        for (int index = nWidth - 1; index >= 0; --index)
+            pBytes[index] = Next();
+    }
+    CString ReadCString(CString* pResult, int /*nWantedEncoding*/) override
+    {
+        Next();
+        WORD nLength = 0;
+        ReadRaw(&nLength, 2);
+        std::string text;
+        for (WORD index = 0; index < nLength; ++index)
+            text.push_back(char(Next()));
+        CString result(text.c_str());
+        if (pResult != nullptr)
+            *pResult = result;
+        return result;
+    }
+    int ReadBlob(void*, int) override { return 0; }
+    WORD GetVersion() const override { return 600; }
+    int GetPosition() const override { return m_nPosition; }
+    void SetPosition(int nPosition) override { m_nPosition = nPosition; }
+
+    std::vector<BYTE> m_bytes;
+
+private:
+    BYTE Next() { return m_nPosition < int(m_bytes.size()) ? m_bytes[std::size_t(m_nPosition++)] : 0; }
+    int m_nPosition = 0;
+};
+
+// A document's two sets, either of which may be left out.
+class DocumentProperties : public IPropertiesOwner {
+public:
+    DocumentProperties(bool bLocal, bool bOwner)
+    {
+        if (bLocal) {
+            CreateLocalSet(FALSE);
+            RegisterInt(300, FALSE, 1);
+            RegisterString(301, FALSE, CString("Score"), FALSE);
+        }
+        if (bOwner) {
+            CreateOwnerSet(FALSE);
+            RegisterInt(310, FALSE, 2);
+        }
+    }
 };
 
 } // namespace
@@ -376,4 +412,48 @@ TEST_F(PropertiesTest, PropertiesDialogWorksOnEditCopiesOfTheLocalSet)
     EXPECT_EQ(editValue, 44);
     EXPECT_EQ(properties.GetLocalInt(161), 99);
     EXPECT_EQ(StoredInt("a1"), 99);
+}
+
+// The blocks always come in pairs, local set first: a missing set writes an
+// empty block, and a reader without the set reads past its block.
+TEST_F(PropertiesTest, ScoreFileBlocksComeInPairsWhateverSetIsMissing)
+{
+    DocumentProperties written(true, true);
+    written.SetLocalInt(300, 7);
+    written.GetLocalSet()->FindTyped<CPropertyItem_string>(301)->SetValue(CString("Sonata"));
+    written.SetInt(310, 9);
+    MemoryStream full;
+    written.WriteRoz(full);
+
+    DocumentProperties read(true, true);
+    ASSERT_TRUE(read.ReadRoz(full));
+    EXPECT_EQ(read.GetLocalInt(300), 7);
+    EXPECT_EQ(read.GetLocalString(301), CString("Sonata"));
+    EXPECT_EQ(read.GetInt(310), 9);
+    EXPECT_EQ(full.GetPosition(), int(full.m_bytes.size()));
+
+    // Without the local set the reader skips its entries by their types.
+    full.SetPosition(0);
+    DocumentProperties ownerOnly(false, true);
+    ASSERT_TRUE(ownerOnly.ReadRoz(full));
+    EXPECT_EQ(ownerOnly.GetInt(310), 9);
+    EXPECT_EQ(full.GetPosition(), int(full.m_bytes.size()));
+
+    // Without the local set the writer still writes its empty block.
+    MemoryStream partial;
+    ownerOnly.WriteRoz(partial);
+    DocumentProperties both(true, true);
+    ASSERT_TRUE(both.ReadRoz(partial));
+    EXPECT_EQ(both.GetLocalInt(300), 1);
+    EXPECT_EQ(both.GetInt(310), 9);
+
+    // An entry that cannot be followed stops the reading before the second block.
+    MemoryStream broken;
+    const PropertyId unknown = 999;
+    broken.WriteRaw(&unknown, 4);
+    broken.m_bytes.push_back('?');
+    broken.m_bytes.push_back(0);
+    DocumentProperties stopped(true, true);
+    EXPECT_FALSE(stopped.ReadRoz(broken));
+    EXPECT_EQ(stopped.GetInt(310), 2);
 }
