@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/CommonDialogs.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
+#include "Mac/MacMFC/Controls/SplitterWnd.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Dialog.h"
 #include "Mac/MacMFC/Document/ScrollView.h"
@@ -58,6 +59,7 @@ TEST(StartupTablesTest, EveryMessageMapChainEndsAtTheRoot)
         {"CStatic", MapOf<CStatic>::Get()},
         {"CTabCtrl", MapOf<CTabCtrl>::Get()},
         {"CTreeCtrl", MapOf<CTreeCtrl>::Get()},
+        {"CSplitterWnd", MapOf<CSplitterWnd>::Get()},
     };
     for (const NamedMap& map : maps) {
         const AFX_MSGMAP* pMap = map.pMap;

@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/CommandRegistry.h"
 #include "Mac/MacMFC/CommonDialogs.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/Controls/SplitterWnd.h"
 #include "Mac/MacMFC/DocTemplate.h"
 #include "Mac/MacMFC/Document.h"
 #include "Mac/MacMFC/FrameWnd.h"
@@ -284,7 +285,8 @@ CWnd* CView::GetParentSplitter(const CWnd* pWnd, BOOL bAnyState)
     if (pWnd == nullptr)
         return nullptr;
     CWnd* pParent = pWnd->GetParent();
-    if (pParent == nullptr || std::strcmp(pParent->GetRuntimeClass()->m_lpszClassName, "CSplitterWnd") != 0)
+    // The program's own splitters derive from the library's.
+    if (pParent == nullptr || !pParent->IsKindOf(RUNTIME_CLASS(CSplitterWnd)))
         return nullptr;
     if (!bAnyState) {
         for (const CWnd* p = pWnd; p != nullptr; p = p->GetParent()) {
@@ -298,7 +300,7 @@ CWnd* CView::GetParentSplitter(const CWnd* pWnd, BOOL bAnyState)
 CScrollBar* CView::GetScrollBarCtrl(int nBar) const
 {
     CWnd* pParent = GetParent();
-    if (pParent != nullptr && std::strcmp(pParent->GetRuntimeClass()->m_lpszClassName, "CSplitterWnd") == 0) {
+    if (pParent != nullptr && pParent->IsKindOf(RUNTIME_CLASS(CSplitterWnd))) {
         const int nPane = pParent->GetChildWindowId(const_cast<CView*>(this)) - int(AFX_IDW_PANE_FIRST);
         if (nPane >= 0 && nPane < 256) {
             const int nBarID = nBar == SB_VERT ? 59920 + nPane / 16 : int(0xEA00 | (nPane & 0xF));
