@@ -7,6 +7,10 @@
 //                 [--threads 4] [--balance 0.5] [--epoch-samples 40000] [--checkpoint N]
 //                 [--init earlier.bin] [--loss crossentropy|squared] [--data-seed N] [--data "text"]
 //                 [--heldout-data "text"]
+//
+// --balance p draws each class with a weight of its sample count to the
+// power p: 0 draws every class alike, 1 as often as the data holds it.
+// The learning rate falls linearly from --lr to a tenth of it at the last epoch.
 
 #include "SampleFile.h"
 #include "TrainerNet.h"
@@ -287,13 +291,14 @@ int main(int argc, char** argv)
         manifest["engine_vs_trainer_max_output_difference"] = maxDifference;
         QJsonObject training;
         training["init_seed"] = qint64(o.seed);
-    training["continued_from"] = QString::fromStdString(o.init.empty() ? std::string() : o.init.substr(o.init.find_last_of('/') + 1));
+        training["continued_from"] = QString::fromStdString(o.init.empty() ? std::string() : o.init.substr(o.init.find_last_of('/') + 1));
         training["epochs"] = o.epochs;
         training["learning_rate"] = o.lr;
+        training["learning_rate_schedule"] = "linear from learning_rate to a tenth of it at the last epoch";
         training["momentum"] = o.momentum;
         training["batch"] = o.batch;
         training["samples_per_epoch"] = qint64(steps) * o.batch;
-        training["class_balance_power"] = o.balance;
+        training["class_balance_power"] = o.balance; // classes drawn by sample count ^ power
         training["loss"] = o.squaredError ? "squared error to +1 (true class) and -1 (others) through tanh outputs" : "cross-entropy of (output + 1) / 2 against +1 (true class) and -1 (others)";
         training["seconds"] = int(seconds);
         manifest["training"] = training;

@@ -85,6 +85,19 @@ stage2_epochs_of() {
     esac
 }
 
+# A third stage for the character network, from the second stage's weights:
+# classes are drawn in proportion to their samples (class balance power 1)
+# instead of the square root of their counts. Letters that look the same once
+# their own box is scaled to 29 x 29 (l, 1, | and I; o, O and 0; s and S; v
+# and V, ...) then go to the class that is more frequent in text, where the
+# square root had pushed them towards the rarer one ('l' read as '1').
+stage3_epochs_of() {
+    case "$1" in
+        all) echo 90 ;;
+        *) echo 0 ;;
+    esac
+}
+
 train_one() {
     local net=$1
     list() { ls "$DATA"/set/samples/"$net".$1-*.glys 2>/dev/null | paste -sd, -; }
@@ -108,6 +121,17 @@ train_one() {
             --heldout-data "$heldout_data" > "$DATA/stage2/$net.log" 2>&1
         out=$DATA/stage2
     fi
+    if [ "$(stage3_epochs_of "$net")" -gt 0 ]; then
+        mkdir -p "$DATA/stage3"
+        cp "$DATA/stage2/$net.bin" "$DATA/stage3/$net.stage2.bin"
+        cp "$DATA/stage2/$net.manifest.json" "$DATA/stage3/$net.stage2.manifest.json"
+        "$BUILD/bin/glyphon_train" --net "$net" --train "$train" --heldout "$heldout" --out "$DATA/stage3" \
+            --init "$DATA/stage3/$net.stage2.bin" --epochs "$(stage3_epochs_of "$net")" --checkpoint 5 \
+            --threads "$THREADS" --seed 20261216 --lr 0.002 --balance 1 --data-seed 1 \
+            --data "as stage 1 ($data); continued from the stage-1 weights (learning rate 0.01, seed 20261214, squared error through tanh), then from the stage-2 weights (70 epochs, learning rate 0.005, seed 20261215, cross-entropy, class balance power 0.5)" \
+            --heldout-data "$heldout_data" > "$DATA/stage3/$net.log" 2>&1
+        out=$DATA/stage3
+    fi
     cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
     tail -n 1 "$out/$net.log"
 }
@@ -124,7 +148,7 @@ case "${1:-}" in
         nets=("$@")
         [ ${#nets[@]} -gt 0 ] || nets=("${ALL_NETS[@]}")
         build_tools
-        export -f train_one epochs_of stage2_epochs_of
+        export -f train_one epochs_of stage2_epochs_of stage3_epochs_of
         export DATA BUILD WEIGHTS THREADS
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c 'train_one {}'
         ;;
