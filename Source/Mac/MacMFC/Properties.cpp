@@ -18,13 +18,6 @@ PropertiesDialogRunner& DialogRunner()
     return runner;
 }
 
-CString LoadText(StringId nId)
-{
-    CString text;
-    text.LoadString(nId);
-    return text;
-}
-
 // An entry with no body (a command) is followed at once by the next id, whose
 // first byte is 0 for every id the program uses.
 constexpr BYTE kNoBody = 0;
@@ -312,7 +305,7 @@ void CPropertyRegistry::DeclareStatic(const CString& strCaption, const CRect& re
 
 void CPropertyRegistry::DeclareStatic(StringId nCaption, const CRect& rect, int nRole, int nExtra1, int nExtra2)
 {
-    DeclareStatic(LoadText(nCaption), rect, nRole, nExtra1, nExtra2);
+    DeclareStatic(LoadStringText(nCaption), rect, nRole, nExtra1, nExtra2);
 }
 
 void CPropertyRegistry::DeclareButton(const CString& strCaption, const CRect& rect, int nRole)
@@ -326,7 +319,7 @@ void CPropertyRegistry::DeclareButton(const CString& strCaption, const CRect& re
 
 void CPropertyRegistry::DeclareButton(StringId nCaption, const CRect& rect, int nRole)
 {
-    DeclareButton(LoadText(nCaption), rect, nRole);
+    DeclareButton(LoadStringText(nCaption), rect, nRole);
 }
 
 void CPropertyRegistry::DeclareCheck(const CString& strCaption, const CRect& rect, int nRole)
@@ -340,14 +333,14 @@ void CPropertyRegistry::DeclareCheck(const CString& strCaption, const CRect& rec
 
 void CPropertyRegistry::DeclareCheck(StringId nCaption, const CRect& rect, int nRole)
 {
-    DeclareCheck(LoadText(nCaption), rect, nRole);
+    DeclareCheck(LoadStringText(nCaption), rect, nRole);
 }
 
 void CPropertyRegistry::DeclareRadio(StringId nCaption, const CRect& rect, int nRole, int nIndex)
 {
     PropertyControl control;
     control.m_nKind = PROPERTY_CONTROL_RADIO;
-    control.m_labels = {LoadText(nCaption)};
+    control.m_labels = {LoadStringText(nCaption)};
     control.m_rect = rect;
     control.m_nIndex = nIndex;
     AddControl(std::move(control), nRole);
@@ -402,7 +395,7 @@ void CPropertyRegistry::DeclareCombo(const std::vector<StringId>& entries, const
 {
     std::vector<CString> texts;
     for (StringId id : entries)
-        texts.push_back(LoadText(id));
+        texts.push_back(LoadStringText(id));
     DeclareCombo(texts, rect, nRole, bFlag);
 }
 

@@ -24,13 +24,6 @@ constexpr int kUnboundControlId = 0xFFFF;
 // An edit declared with this sub-kind has a spin button with the next id.
 constexpr int kEditWithSpin = 7;
 
-CString LoadText(StringId nId)
-{
-    CString text;
-    text.LoadString(nId);
-    return text;
-}
-
 // The control of that id in the window, or null. Unlike GetDlgItem it stays
 // quiet when there is none: a page set shows only some of the declared
 // controls.
@@ -185,7 +178,7 @@ void CPropertySet::FillPages(CListBox* pList, QStackedWidget* pStack,
         return;
     std::set<QWidget*> taken;
     for (const auto& [index, pPage] : m_pages) {
-        const int row = pList->InsertString(-1, LoadText(pPage->m_nTitle));
+        const int row = pList->InsertString(-1, LoadStringText(pPage->m_nTitle));
         QWidget* pWidget = nullptr;
         const auto found = pageWidgets.find(pPage->m_nTitle);
         if (found != pageWidgets.end() && found->second != nullptr && taken.insert(found->second).second)
@@ -273,7 +266,7 @@ void CPropertyPagesDialog::SelectInitialPage(CListBox& list)
         return;
     int row = 0;
     if (m_nInitialPage > 0) {
-        const CString wanted = LoadText(StringId(m_nInitialPage));
+        const CString wanted = LoadStringText(StringId(m_nInitialPage));
         CString entry;
         for (int candidate = 0; candidate < list.GetCount(); ++candidate) {
             list.GetText(candidate, entry);

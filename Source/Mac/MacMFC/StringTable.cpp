@@ -56,4 +56,11 @@ CString TranslateStringId(StringId nID)
     return CString(QObject::tr(entry->text, nullptr, -1));
 }
 
+CString LoadStringText(StringId nID)
+{
+    CString text;
+    text.LoadString(nID);
+    return text;
+}
+
 } // namespace qv

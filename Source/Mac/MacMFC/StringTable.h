@@ -16,4 +16,7 @@ using StringId = std::uint32_t;
 // string when the table has no entry for the id.
 CString TranslateStringId(StringId nID);
 
+// CString::LoadString as a value: the text of the id, empty when there is none.
+CString LoadStringText(StringId nID);
+
 } // namespace qv

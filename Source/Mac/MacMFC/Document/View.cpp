@@ -17,7 +17,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace qv {
