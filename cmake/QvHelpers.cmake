@@ -5,8 +5,9 @@
 #   (relative to the calling CMakeLists; "." when none are given). New files
 #   are picked up on the next build without editing CMake.
 #
-# qv_add_test_dir(<target> [LIBS lib...])
-#   One GoogleTest executable from every .cpp file of the calling folder,
+# qv_add_test_dir(<target> [DIRS dir...] [LIBS lib...])
+#   One GoogleTest executable from every .cpp file of the calling folder (and
+#   of the listed subfolders, which mirror a library's family folders),
 #   registered with CTest as one test.
 
 set(QV_PCH_HEADER ${CMAKE_SOURCE_DIR}/Source/QvPch.h)
@@ -37,12 +38,8 @@ function(qv_add_library target)
 endfunction()
 
 function(qv_add_test_dir target)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  qv_glob_sources(sources . ${ARG_DIRS})
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} qv_testmain GTest::gtest GTest::gmock)

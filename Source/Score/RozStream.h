@@ -12,9 +12,9 @@
 // position at the size, where the record loop stops.
 #pragma once
 
-#include "Mac/MacMFC/CString.h"
-#include "Mac/MacMFC/PropertyStream.h"
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/Strings/CString.h"
+#include "Mac/MacMFC/Properties/PropertyStream.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <memory>
 #include <string>

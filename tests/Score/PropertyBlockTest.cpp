@@ -1,5 +1,5 @@
 // Document property blocks written and read through the ROZ stream.
-#include "Mac/MacMFC/Properties.h"
+#include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/RozStream.h"
 
 #include <gtest/gtest.h>

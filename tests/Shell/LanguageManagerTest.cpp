@@ -1,7 +1,7 @@
 #include "LanguageManager.h"
 
 #include "Base/Logging.h"
-#include "Mac/MacMFC/MacPreferences.h"
+#include "Mac/MacMFC/Properties/MacPreferences.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@ differ, OVERRIDES below records which text was chosen and why.  Texts the
 documents do not give are ours (written_texts.py).  The German texts are in
 german_texts.py.
 
-Writes Source/Mac/MacMFC/StringCatalogue.inc and Resources/translations/Quavermill_de.ts.
+Writes Source/Mac/MacMFC/Strings/StringCatalogue.inc and Resources/translations/Quavermill_de.ts.
 With --check nothing is written: the exit status tells whether both files are
 what this script would write (0), or not (1); 77 when the documents' folder is
 missing, so that a test runner can skip the check.
@@ -27,7 +27,7 @@ import written_texts  # noqa: E402
 import german_texts  # noqa: E402
 
 REPO = pathlib.Path(__file__).resolve().parents[2]
-CATALOGUE_FILE = REPO / 'Source/Mac/MacMFC/StringCatalogue.inc'
+CATALOGUE_FILE = REPO / 'Source/Mac/MacMFC/Strings/StringCatalogue.inc'
 GERMAN_FILE = REPO / 'Resources/translations/Quavermill_de.ts'
 
 EXPECTED_ENTRIES = 2341

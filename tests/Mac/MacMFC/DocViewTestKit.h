@@ -6,12 +6,12 @@
 // defined in DocumentTest.cpp.
 #pragma once
 
-#include "Mac/MacMFC/DocManager.h"
-#include "Mac/MacMFC/DocTemplate.h"
-#include "Mac/MacMFC/Document.h"
-#include "Mac/MacMFC/Exceptions.h"
-#include "Mac/MacMFC/File.h"
-#include "Mac/MacMFC/FileDialog.h"
+#include "Mac/MacMFC/Document/DocManager.h"
+#include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/Core/Exceptions.h"
+#include "Mac/MacMFC/IO/File.h"
+#include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/IO/Archive.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 // Qt application's names.
 #pragma once
 
-#include "Mac/MacMFC/MacPreferences.h"
+#include "Mac/MacMFC/Properties/MacPreferences.h"
 
 #include <gtest/gtest.h>
 

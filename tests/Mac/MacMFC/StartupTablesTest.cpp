@@ -1,13 +1,13 @@
-#include "Mac/MacMFC/CommonDialogs.h"
+#include "Mac/MacMFC/Dialogs/CommonDialogs.h"
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 #include "Mac/MacMFC/Controls/SplitterWnd.h"
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
-#include "Mac/MacMFC/Dialog.h"
+#include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Document/ScrollView.h"
 #include "Mac/MacMFC/Document/View.h"
-#include "Mac/MacMFC/FrameWnd.h"
-#include "Mac/MacMFC/MDIFrameWnd.h"
-#include "Mac/MacMFC/Wnd.h"
+#include "Mac/MacMFC/Frames/FrameWnd.h"
+#include "Mac/MacMFC/Frames/MDIFrameWnd.h"
+#include "Mac/MacMFC/Windows/Wnd.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // widgets scheduled with deleteLater.
 #pragma once
 
-#include "Mac/MacMFC/AppState.h"
-#include "Mac/MacMFC/Wnd.h"
+#include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/Windows/Wnd.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "Mac/MacMFC/Controls/Buttons.h"
 
-#include "Mac/MacMFC/DialogHost.h"
-#include "Mac/MacMFC/QtUtilities.h"
-#include "Mac/MacMFC/QtWidgets.h"
+#include "Mac/MacMFC/Dialogs/DialogHost.h"
+#include "Mac/MacMFC/Qt/QtUtilities.h"
+#include "Mac/MacMFC/Qt/QtWidgets.h"
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>

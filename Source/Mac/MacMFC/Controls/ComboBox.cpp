@@ -1,7 +1,7 @@
 #include "Mac/MacMFC/Controls/ComboBox.h"
 
 #include "Mac/MacMFC/Controls/ControlHelpers.h"
-#include "Mac/MacMFC/DialogHost.h"
+#include "Mac/MacMFC/Dialogs/DialogHost.h"
 
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QAbstractItemView>

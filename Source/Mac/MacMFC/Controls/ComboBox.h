@@ -5,9 +5,9 @@
 // GUI thread only.
 #pragma once
 
-#include "Mac/MacMFC/CString.h"
+#include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/Controls/OwnerDraw.h"
-#include "Mac/MacMFC/Wnd.h"
+#include "Mac/MacMFC/Windows/Wnd.h"
 
 #include <map>
 

@@ -1,12 +1,12 @@
 // Small pieces the control classes share.
 #pragma once
 
-#include "Mac/MacMFC/CString.h"
+#include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/Controls/OwnerDraw.h"
-#include "Mac/MacMFC/Geometry.h"
-#include "Mac/MacMFC/WinDef.h"
-#include "Mac/MacMFC/TextEncoding.h"
-#include "Mac/MacMFC/Wnd.h"
+#include "Mac/MacMFC/Core/Geometry.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Mac/MacMFC/Strings/TextEncoding.h"
+#include "Mac/MacMFC/Windows/Wnd.h"
 
 namespace qv {
 

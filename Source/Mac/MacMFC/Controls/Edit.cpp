@@ -1,6 +1,6 @@
 #include "Mac/MacMFC/Controls/Edit.h"
 
-#include "Mac/MacMFC/DialogHost.h"
+#include "Mac/MacMFC/Dialogs/DialogHost.h"
 
 #include <QtWidgets/QLineEdit>
 

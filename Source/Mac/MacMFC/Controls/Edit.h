@@ -4,7 +4,7 @@
 // GUI thread only.
 #pragma once
 
-#include "Mac/MacMFC/Wnd.h"
+#include "Mac/MacMFC/Windows/Wnd.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "Mac/MacMFC/Controls/ControlHelpers.h"
 #include "Mac/MacMFC/Controls/ListBoxDelegate.h"
-#include "Mac/MacMFC/DialogHost.h"
+#include "Mac/MacMFC/Dialogs/DialogHost.h"
 
 #include <QtWidgets/QListWidget>
 

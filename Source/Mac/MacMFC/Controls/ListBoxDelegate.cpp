@@ -2,7 +2,7 @@
 
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/GDI/DC.h"
-#include "Mac/MacMFC/QtUtilities.h"
+#include "Mac/MacMFC/Qt/QtUtilities.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QListWidget>

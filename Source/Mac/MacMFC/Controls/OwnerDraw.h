@@ -2,8 +2,8 @@
 // deleting hooks, in the Win32 shape the program's control classes expect.
 #pragma once
 
-#include "Mac/MacMFC/Geometry.h"
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/Core/Geometry.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 namespace qv {
 

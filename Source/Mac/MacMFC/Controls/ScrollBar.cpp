@@ -1,7 +1,7 @@
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 
 #include "Mac/MacMFC/Controls/SliderStyle.h"
-#include "Mac/MacMFC/DialogHost.h"
+#include "Mac/MacMFC/Dialogs/DialogHost.h"
 
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QScrollBar>

@@ -5,7 +5,7 @@
 // GUI thread only.
 #pragma once
 
-#include "Mac/MacMFC/Wnd.h"
+#include "Mac/MacMFC/Windows/Wnd.h"
 
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>

@@ -2,15 +2,15 @@
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
-#include "Mac/MacMFC/DocTemplate.h"
-#include "Mac/MacMFC/Document.h"
+#include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Document/ScrollView.h"
-#include "Mac/MacMFC/Exceptions.h"
+#include "Mac/MacMFC/Core/Exceptions.h"
 #include "Mac/MacMFC/GDI/DC.h"
-#include "Mac/MacMFC/MsgDispatch.h"
-#include "Mac/MacMFC/QtEventBridge.h"
-#include "Mac/MacMFC/QtUtilities.h"
-#include "Mac/MacMFC/QtWidgets.h"
+#include "Mac/MacMFC/Windows/MsgDispatch.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Mac/MacMFC/Qt/QtUtilities.h"
+#include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 
 #include <QApplication>

@@ -15,7 +15,7 @@
 // row r 0xEA10 + r. GUI thread only.
 #pragma once
 
-#include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/Frames/FrameWnd.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "Mac/MacMFC/Controls/ControlHelpers.h"
 #include "Mac/MacMFC/Controls/Edit.h"
 #include "Mac/MacMFC/GDI/DC.h"
-#include "Mac/MacMFC/MsgDispatch.h"
+#include "Mac/MacMFC/Windows/MsgDispatch.h"
 
 #include <QtWidgets/QLabel>
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Mac/MacMFC/Controls/OwnerDraw.h"
-#include "Mac/MacMFC/Wnd.h"
+#include "Mac/MacMFC/Windows/Wnd.h"
 
 namespace qv {
 

@@ -9,8 +9,8 @@
 // GUI thread only.
 #pragma once
 
-#include "Mac/MacMFC/CString.h"
-#include "Mac/MacMFC/Wnd.h"
+#include "Mac/MacMFC/Strings/CString.h"
+#include "Mac/MacMFC/Windows/Wnd.h"
 
 namespace qv {
 

@@ -1,8 +1,8 @@
 #include "Mac/MacMFC/GDI/Bitmap.h"
 
 #include "Base/Logging.h"
-#include "Mac/MacMFC/QtUtilities.h"
-#include "Mac/MacMFC/ResourceMaps.h"
+#include "Mac/MacMFC/Qt/QtUtilities.h"
+#include "Mac/MacMFC/Resources/ResourceMaps.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>

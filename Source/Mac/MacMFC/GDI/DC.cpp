@@ -2,9 +2,9 @@
 
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/GDI/Font.h"
-#include "Mac/MacMFC/QtUtilities.h"
+#include "Mac/MacMFC/Qt/QtUtilities.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
-#include "Mac/MacMFC/Wnd.h"
+#include "Mac/MacMFC/Windows/Wnd.h"
 
 #include <QtGui/QPaintDevice>
 #include <QtGui/QPainter>

@@ -14,11 +14,11 @@
 // owners. GUI thread only.
 #pragma once
 
-#include "Mac/MacMFC/CObject.h"
-#include "Mac/MacMFC/CString.h"
+#include "Mac/MacMFC/Core/CObject.h"
+#include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/GDI/GdiObjects.h"
-#include "Mac/MacMFC/Geometry.h"
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/Core/Geometry.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <QtCore/QPointF>
 #include <QtGui/QPen>

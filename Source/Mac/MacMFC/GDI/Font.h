@@ -2,7 +2,7 @@
 // which realises it as a QFont for a paint device and measures text with it.
 #pragma once
 
-#include "Mac/MacMFC/CString.h"
+#include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/GDI/GdiObjects.h"
 
 #include <QtGui/QFont>

@@ -1,6 +1,6 @@
 #include "Mac/MacMFC/GDI/GdiObjects.h"
 
-#include "Mac/MacMFC/QtUtilities.h"
+#include "Mac/MacMFC/Qt/QtUtilities.h"
 
 #include <algorithm>
 #include <cmath>

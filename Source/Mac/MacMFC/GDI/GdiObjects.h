@@ -7,9 +7,9 @@
 // into a device context never hands over ownership.
 #pragma once
 
-#include "Mac/MacMFC/CObject.h"
-#include "Mac/MacMFC/Geometry.h"
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/Core/CObject.h"
+#include "Mac/MacMFC/Core/Geometry.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <QtGui/QBrush>
 #include <QtGui/QPen>

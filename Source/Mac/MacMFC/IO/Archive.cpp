@@ -1,10 +1,10 @@
 #include "Mac/MacMFC/IO/Archive.h"
 
-#include "Mac/MacMFC/Arrays.h"
-#include "Mac/MacMFC/CObject.h"
-#include "Mac/MacMFC/Exceptions.h"
-#include "Mac/MacMFC/File.h"
-#include "Mac/MacMFC/Maps.h"
+#include "Mac/MacMFC/Collections/Arrays.h"
+#include "Mac/MacMFC/Core/CObject.h"
+#include "Mac/MacMFC/Core/Exceptions.h"
+#include "Mac/MacMFC/IO/File.h"
+#include "Mac/MacMFC/Collections/Maps.h"
 
 #include <QtEndian>
 

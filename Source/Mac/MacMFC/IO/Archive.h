@@ -22,9 +22,9 @@
 // CFileException. An archive and its file belong to one thread.
 #pragma once
 
-#include "Mac/MacMFC/CString.h"
-#include "Mac/MacMFC/RuntimeClass.h"
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/Strings/CString.h"
+#include "Mac/MacMFC/Core/RuntimeClass.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <vector>
 

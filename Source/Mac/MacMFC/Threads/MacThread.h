@@ -2,7 +2,7 @@
 // subclass's Run, and joins it when it is destroyed.
 #pragma once
 
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <thread>
 

@@ -3,8 +3,8 @@
 // cross process boundaries, so the names they are given are ignored.
 #pragma once
 
-#include "Mac/MacMFC/CObject.h"
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/Core/CObject.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <memory>
 

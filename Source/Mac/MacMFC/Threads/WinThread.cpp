@@ -1,8 +1,8 @@
 #include "Mac/MacMFC/Threads/WinThread.h"
 
-#include "Mac/MacMFC/AppState.h"
-#include "Mac/MacMFC/FrameWnd.h"
-#include "Mac/MacMFC/MsgDispatch.h"
+#include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/Frames/FrameWnd.h"
+#include "Mac/MacMFC/Windows/MsgDispatch.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 
 #include <QApplication>

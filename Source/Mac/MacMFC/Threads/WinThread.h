@@ -8,10 +8,10 @@
 // shape; it is made only through its class record. GUI thread only.
 #pragma once
 
-#include "Mac/MacMFC/Arrays.h"
-#include "Mac/MacMFC/CmdTarget.h"
-#include "Mac/MacMFC/Geometry.h"
-#include "Mac/MacMFC/Wnd.h"
+#include "Mac/MacMFC/Collections/Arrays.h"
+#include "Mac/MacMFC/Commands/CmdTarget.h"
+#include "Mac/MacMFC/Core/Geometry.h"
+#include "Mac/MacMFC/Windows/Wnd.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Mac/MacMFC/WinApi/FileFunctions.h"
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 class QPixmap;
 class QString;

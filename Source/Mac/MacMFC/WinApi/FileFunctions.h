@@ -2,7 +2,7 @@
 // Paths are UTF-8.
 #pragma once
 
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 // Integer helpers of the Win32 interface.
 #pragma once
 
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 namespace qv {
 

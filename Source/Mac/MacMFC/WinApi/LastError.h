@@ -1,7 +1,7 @@
 // Win32 error codes and GetLastError over the C runtime's errno.
 #pragma once
 
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 namespace qv {
 

@@ -2,8 +2,8 @@
 // Win32 interface.
 #pragma once
 
-#include "Mac/MacMFC/Geometry.h"
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/Core/Geometry.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <cstddef>
 #include <cstring>

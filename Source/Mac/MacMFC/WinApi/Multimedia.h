@@ -5,7 +5,7 @@
 // functions answer as Win32 does when no device exists.
 #pragma once
 
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 namespace qv {
 

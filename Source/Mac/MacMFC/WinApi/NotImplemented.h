@@ -3,7 +3,7 @@
 // the warnings when it is "ignore" or "ignore_assert".
 #pragma once
 
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "Mac/MacMFC/WinApi/Registry.h"
 
-#include "Mac/MacMFC/MacPreferences.h"
+#include "Mac/MacMFC/Properties/MacPreferences.h"
 #include "Mac/MacMFC/WinApi/LastError.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 

@@ -3,7 +3,7 @@
 // only closing a key does anything.
 #pragma once
 
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 class QDateTime;
 

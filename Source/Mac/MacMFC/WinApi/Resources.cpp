@@ -1,7 +1,7 @@
 #include "Mac/MacMFC/WinApi/Resources.h"
 
-#include "Mac/MacMFC/TextEncoding.h"
-#include "Mac/MacMFC/CString.h"
+#include "Mac/MacMFC/Strings/TextEncoding.h"
+#include "Mac/MacMFC/Strings/CString.h"
 
 #include <cstring>
 

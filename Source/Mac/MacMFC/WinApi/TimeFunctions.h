@@ -3,8 +3,8 @@
 // family) come with the time values.
 #pragma once
 
-#include "Mac/MacMFC/TimeValues.h"
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/Core/TimeValues.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 class QDateTime;
 

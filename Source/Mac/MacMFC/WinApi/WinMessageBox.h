@@ -1,7 +1,7 @@
 // The Win32 message box and beep over QMessageBox.
 #pragma once
 
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 class QWidget;
 

@@ -1,8 +1,8 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
-#include "Mac/MacMFC/CObject.h"
-#include "Mac/MacMFC/Wnd.h"
-#include "Mac/MacMFC/WndHandles.h"
+#include "Mac/MacMFC/Core/CObject.h"
+#include "Mac/MacMFC/Windows/Wnd.h"
+#include "Mac/MacMFC/Windows/WndHandles.h"
 
 #include <QApplication>
 #include <QGuiApplication>

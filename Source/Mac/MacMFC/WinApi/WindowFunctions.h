@@ -10,8 +10,8 @@
 // GUI thread only.
 #pragma once
 
-#include "Mac/MacMFC/Geometry.h"
-#include "Mac/MacMFC/WinDef.h"
+#include "Mac/MacMFC/Core/Geometry.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "Mac/MacMFC/CString.h"
+#include "Mac/MacMFC/Strings/CString.h"
 
 namespace qv {
 namespace {

@@ -1,9 +1,0 @@
-#include "Mac/MacMFC/ImageList.h"
-
-namespace qv {
-
-IMPLEMENT_DYNCREATE(CImageList, CObject)
-
-CImageList::~CImageList() = default;
-
-} // namespace qv

@@ -1,0 +1,143 @@
+#include "Mac/MacMFC/Qt/QtWidgets.h"
+
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/Windows/Wnd.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QEnterEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPaintEvent>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// Draws pWnd into pDevice through a DC that owns a new painter on the device;
+// the painter has ended when this returns.
+void DrawWindowOn(CWnd* pWnd, QWidget* pDevice, QPaintEvent* pEvent)
+{
+    CDC dc(pWnd, new QPainter(pDevice), pEvent);
+    pWnd->OnDraw(&dc);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ QVQtMdiWidget
+
+QVQtMdiWidget::QVQtMdiWidget(QWidget* pParent) : QWidget(pParent) {}
+
+void QVQtMdiWidget::SetFractions(double fWidth, double fHeight)
+{
+    m_fWidth = fWidth;
+    m_fHeight = fHeight;
+}
+
+QSize QVQtMdiWidget::sizeHint() const
+{
+    const QSize own = QWidget::sizeHint();
+    auto* pSubWindow = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* pArea = pSubWindow != nullptr ? pSubWindow->mdiArea() : nullptr;
+    if (pArea == nullptr)
+        return own;
+    const QSize area = pArea->size();
+    return QSize(std::max(own.width(), int(area.width() * m_fWidth)),
+                 std::max(own.height(), int(area.height() * m_fHeight)));
+}
+
+void QVQtMdiWidget::enterEvent(QEnterEvent* pEvent)
+{
+    if (QApplication::activeWindow() != nullptr || QApplication::focusWidget() != nullptr)
+        activateWindow();
+    QWidget::enterEvent(pEvent);
+}
+
+// ------------------------------------------------------------ QVQtScrollArea
+
+QVQtScrollArea::QVQtScrollArea(QWidget* pParent, CWnd* pView) : QAbstractScrollArea(pParent), m_pView(pView)
+{
+    setViewport(nullptr); // a new default viewport
+    setMouseTracking(true);
+    setAttribute(Qt::WA_InputMethodEnabled);
+}
+
+void QVQtScrollArea::InstallScrollBars(QVQtScrollArea* pArea, CWnd* pTarget)
+{
+    if (pArea == nullptr || pArea->m_pView == nullptr)
+        return;
+    auto pfnInstall = AfxGetWndLayerHooks().pfnInstallScrollBar;
+    if (pfnInstall == nullptr)
+        return;
+    CWnd* pView = pArea->m_pView;
+    if (pTarget == nullptr)
+        pTarget = pView;
+    if (CScrollBar* pHorizontal = pView->GetScrollBarCtrl(0))
+        pfnInstall(pArea, pHorizontal, FALSE, pTarget);
+    if (CScrollBar* pVertical = pView->GetScrollBarCtrl(1))
+        pfnInstall(pArea, pVertical, TRUE, pTarget);
+}
+
+void QVQtScrollArea::paintEvent(QPaintEvent* pEvent)
+{
+    if (m_pView != nullptr)
+        DrawWindowOn(m_pView, viewport(), pEvent);
+}
+
+void QVQtScrollArea::wheelEvent(QWheelEvent* pEvent)
+{
+    pEvent->accept();
+}
+
+void QVQtScrollArea::keyPressEvent(QKeyEvent* pEvent)
+{
+    pEvent->accept();
+}
+
+// ------------------------------------------------------------ QVQtPaintFrame
+
+QVQtPaintFrame::QVQtPaintFrame(QWidget* pParent) : QFrame(pParent) {}
+
+void QVQtPaintFrame::paintEvent(QPaintEvent* pEvent)
+{
+    if (m_pOwner == nullptr)
+        return;
+    DrawWindowOn(m_pOwner, this, pEvent);
+    QFrame::paintEvent(pEvent);
+}
+
+// ------------------------------------------------------------ small form classes
+
+QVQtStaticColor::QVQtStaticColor(QWidget* pParent) : QFrame(pParent) {}
+
+QVQtRadioButtonG::QVQtRadioButtonG(QWidget* pParent) : QRadioButton(pParent) {}
+
+void QVQtRadioButtonG::changeEvent(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::EnabledChange && group() != nullptr) {
+        const bool bEnabled = isEnabled();
+        for (QAbstractButton* pButton : group()->buttons()) {
+            if (pButton != this)
+                pButton->setEnabled(bEnabled);
+        }
+    }
+    QRadioButton::changeEvent(pEvent);
+}
+
+QVQtEditComboBox::QVQtEditComboBox(QWidget* pParent) : QComboBox(pParent)
+{
+    setEditable(true);
+}
+
+QVQtScrollBar::QVQtScrollBar(QWidget* pParent) : QScrollBar(pParent) {}
+
+QVQtScrollBar::QVQtScrollBar(Qt::Orientation orientation, QWidget* pParent) : QScrollBar(orientation, pParent) {}
+
+QVQtSplitter::QVQtSplitter(QWidget* pParent) : QSplitter(pParent) {}
+
+QVQtSplitter::QVQtSplitter(Qt::Orientation orientation, QWidget* pParent) : QSplitter(orientation, pParent) {}
+
+} // namespace qv

@@ -1,3 +1,0 @@
-#include "Mac/MacMFC/WinDef.h"
-
-static_assert(sizeof(qv::DWORD) == 4 && sizeof(qv::WORD) == 2 && sizeof(qv::BYTE) == 1);
