@@ -1,13 +1,21 @@
 #include "Score/RozStream.h"
 
 #include "Base/Logging.h"
+#include "Mac/MacMFC/Core/Exceptions.h"
+#include "Mac/MacMFC/IO/MirrorFile.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QString>
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
+#include <climits>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -108,18 +116,32 @@ bool CRozReader::Load()
         return true;
     }
 
-    std::FILE* pFile = std::fopen(m_strFileName.GetString(), "rb");
-    if (pFile == nullptr) {
-        TakeBuffer(nullptr, 0);
+    TakeBuffer(nullptr, 0);
+    // Only a regular file is a stream: a folder reports a nonsensical size,
+    // and a pipe or device might never end. O_NONBLOCK keeps the open of a
+    // FIFO from waiting for a writer.
+    const int fd = ::open(m_strFileName.GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > INT_MAX) {
+        LOG_IF(WARNING, status.st_size > INT_MAX) << "ROZ file too large: " << m_strFileName.GetString();
+        ::close(fd);
         return false;
     }
-    std::fseek(pFile, 0, SEEK_END);
-    const long size = std::max(0L, std::ftell(pFile));
-    std::fseek(pFile, 0, SEEK_SET);
+    const int size = int(status.st_size);
     auto pBuffer = std::make_unique<BYTE[]>(size_t(size));
-    const size_t read = std::fread(pBuffer.get(), 1, size_t(size), pFile);
-    std::fclose(pFile);
-    TakeBuffer(std::move(pBuffer), int(read));
+    int read = 0;
+    while (read < size) {
+        const ssize_t n = ::read(fd, pBuffer.get() + read, size_t(size - read));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // the file shrank or failed: the bytes read so far are the stream
+        read += int(n);
+    }
+    ::close(fd);
+    TakeBuffer(std::move(pBuffer), read);
     return true;
 }
 
@@ -234,6 +256,16 @@ void CRozReader::ReadByteVector(std::vector<BYTE>* pVector)
     TakeBytes(pVector->data(), length);
 }
 
+RozRecordFrame CRozReader::ReadRecordFrame()
+{
+    RozRecordFrame frame;
+    frame.start = m_nPosition;
+    ReadRaw(&frame.tag, 4);
+    ReadRaw(&frame.length, 2);
+    ReadRaw(&frame.id, 4);
+    return frame;
+}
+
 void CRozReader::ReadIdVector(std::vector<int>* pVector)
 {
     WORD count = 0;
@@ -330,17 +362,26 @@ void CRozWriter::BeginRecord(DWORD nTag, DWORD nId)
     WriteRaw(&nId, 4);
 }
 
-void CRozWriter::EndRecord()
+bool CRozWriter::EndRecord()
 {
-    if (m_nRecordStart < 0)
-        return;
+    if (m_nRecordStart < 0) {
+        LOG(ERROR) << "ROZ record closed without being opened";
+        return false;
+    }
     const int length = m_nLength - m_nRecordStart;
-    // The length field cannot describe a longer record; a reader would step
-    // to the wrong place after it.
-    LOG_IF(ERROR, length > ROZ_MAX_FIELD_LENGTH) << "ROZ record of " << length << " bytes exceeds its length field";
+    if (length > ROZ_MAX_FIELD_LENGTH) {
+        // A wrapped length would send every reader to the wrong place after
+        // this record: the record is taken back and the stream marked failed.
+        LOG(ERROR) << "ROZ record of " << length << " bytes exceeds its length field; refused";
+        m_nLength = m_nRecordStart;
+        m_nRecordStart = -1;
+        m_bFailed = true;
+        return false;
+    }
     m_pBuffer[size_t(m_nRecordStart + 4)] = BYTE(length >> 8);
     m_pBuffer[size_t(m_nRecordStart + 5)] = BYTE(length);
     m_nRecordStart = -1;
+    return true;
 }
 
 void CRozWriter::WriteHeader()
@@ -353,12 +394,26 @@ void CRozWriter::WriteHeader()
 
 bool CRozWriter::Save()
 {
-    std::FILE* pFile = std::fopen(m_strFileName.GetString(), "w+b");
-    if (pFile == nullptr)
+    if (m_bFailed) {
+        LOG(ERROR) << "ROZ stream with a refused record not saved: " << m_strFileName.GetString();
         return false;
-    const size_t written = std::fwrite(m_pBuffer.get(), 1, size_t(m_nLength), pFile);
-    const bool closed = std::fclose(pFile) == 0;
-    return written == size_t(m_nLength) && closed;
+    }
+    CMirrorFile file;
+    CFileException error;
+    if (!file.Open(m_strFileName.GetString(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) {
+        LOG(WARNING) << "ROZ file cannot be created: " << m_strFileName.GetString() << " (cause " << error.m_cause << ")";
+        return false;
+    }
+    try {
+        file.Write(m_pBuffer.get(), UINT(m_nLength));
+        file.Close();
+    } catch (CFileException* e) {
+        LOG(WARNING) << "ROZ file not saved: " << m_strFileName.GetString() << " (cause " << e->m_cause << ")";
+        e->Delete();
+        file.Abort();
+        return false;
+    }
+    return true;
 }
 
 int CRozWriter::CopyBytes(CRozReader* pReader) const

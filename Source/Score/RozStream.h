@@ -50,6 +50,18 @@ std::string EncodingFromUtf8(const std::string& text, int nEncoding);
 CString ConvertEncoding(const CString& text, int nFrom, int nTo);
 std::string ConvertEncoding(const std::string& text, int nFrom, int nTo);
 
+// The frame in front of a record's body, as read: where the record starts,
+// its tag, its total length (from the first byte of its tag) and its id.
+struct RozRecordFrame {
+    int start = 0;
+    DWORD tag = 0;
+    WORD length = 0;
+    DWORD id = 0;
+
+    // Where the next record starts by this record's length.
+    int End() const { return start + int(length); }
+};
+
 class CRozReader : public IPropertyStreamReader {
 public:
     // A reader of the named file (UTF-8; a name beginning with ':' is a
@@ -63,7 +75,8 @@ public:
     ~CRozReader() override;
 
     // Reads the whole file into memory. False when a file that is not a
-    // resource cannot be opened; a missing resource gives true with no bytes.
+    // resource cannot be opened, is not a regular file (a folder, a device)
+    // or is too large for a stream; a missing resource gives true with no bytes.
     bool Load();
     // The u32 format tag and the u16 version.
     void ReadHeader();
@@ -81,6 +94,8 @@ public:
     // skipped. Returns the stored length.
     int ReadBlob(void* pDestination, int nCapacity) override;
     void ReadByteVector(std::vector<BYTE>* pVector);
+    // The frame of the record at the position; the position moves to its body.
+    RozRecordFrame ReadRecordFrame();
     void ReadIdVector(std::vector<int>* pVector);
 
     WORD GetVersion() const override { return m_nVersion; }
@@ -139,13 +154,21 @@ public:
 
     // Opens a record: tag, a length filled in by EndRecord, id.
     void BeginRecord(DWORD nTag, DWORD nId);
-    void EndRecord();
+    // Closes the open record by storing its total length. A record longer
+    // than the u16 length field can describe is refused: its bytes are
+    // taken back, the writer is marked failed (Save then refuses to write)
+    // and the result is false.
+    bool EndRecord();
     // "ROZ " and version 586.
     void WriteHeader();
 
-    // Writes the whole buffer to the file; false when it cannot be created or
-    // not every byte was written.
+    // Writes the whole buffer to the file through a mirror beside it, which
+    // replaces the file only once every byte is on disk: a failed save leaves
+    // an existing file as it was. False when the file cannot be written or
+    // the writer has failed.
     bool Save();
+    // True once a record was refused; nothing of such a stream is saved.
+    bool HasFailed() const { return m_bFailed; }
     // Gives the reader a copy of the written bytes; returns their count.
     int CopyBytes(CRozReader* pReader) const;
 
@@ -166,6 +189,7 @@ private:
     int m_nLength = 0;
     int m_nRecordStart = -1;
     CString m_strFileName;
+    bool m_bFailed = false;
 };
 
 } // namespace qv

@@ -1,9 +1,18 @@
 #include "Score/RozStream.h"
 
+#include "RozFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -13,7 +22,7 @@ using namespace qv;
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using qv::test::Bytes;
 
 Bytes Written(const CRozWriter& writer)
 {
@@ -334,4 +343,135 @@ TEST(RozStreamTest, FilesSaveAndLoad)
 
     CRozWriter unwritable(CString(folder.filePath("no-folder/x.roz")));
     EXPECT_FALSE(unwritable.Save());
+}
+
+TEST(RozStreamTest, WriterMatchesTheIndependentFixtures)
+{
+    using namespace qv::test;
+    CRozWriter empty;
+    empty.WriteCString(CString(""), STREAM_ENCODING_UTF8);
+    EXPECT_EQ(WrittenBytes(empty), FixtureBytes("empty-string"));
+    EXPECT_EQ(FixtureBytes("empty-string"), (Bytes{3, 0, 0}));
+
+    CRozWriter record;
+    record.BeginRecord(0x6E6F7465, 7);
+    record.EndRecord();
+    EXPECT_EQ(WrittenBytes(record), FixtureBytes("record-empty"));
+
+    CRozWriter withBody;
+    withBody.BeginRecord(0x73747566, 0x01020304);
+    const DWORD body = 0xCAFEBABE;
+    withBody.WriteRaw(&body, 4);
+    withBody.EndRecord();
+    EXPECT_EQ(WrittenBytes(withBody), FixtureBytes("record-u32"));
+    EXPECT_EQ(withBody.GetLength(), 14);
+
+    CRozWriter header;
+    header.WriteHeader();
+    EXPECT_EQ(WrittenBytes(header), FixtureBytes("header"));
+
+    auto pLatin = FixtureReader("latin1-string-582", 582);
+    ASSERT_NE(pLatin, nullptr);
+    EXPECT_EQ(std::string(pLatin->ReadCString(nullptr, STREAM_ENCODING_UTF8).GetString()), "Caf\xC3\xA9");
+}
+
+TEST(RozStreamTest, RecordTooLongForItsLengthFieldIsRefused)
+{
+    CRozWriter writer;
+    writer.BeginRecord(0x6E6F7465, 1);
+    writer.EndRecord();
+    const int kept = writer.GetLength();
+
+    writer.BeginRecord(0x62696721, 2); // 'big!'
+    const Bytes block(ROZ_MAX_FIELD_LENGTH, 0x22);
+    writer.WriteBlob(block.data(), int(block.size()));
+    EXPECT_FALSE(writer.EndRecord());
+    EXPECT_TRUE(writer.HasFailed());
+    EXPECT_EQ(writer.GetLength(), kept); // the refused record is taken back
+    EXPECT_EQ(writer.GetRecordStart(), -1);
+
+    // Closing a record that was never opened is refused too.
+    EXPECT_FALSE(writer.EndRecord());
+
+    // A stream with a refused record is never saved: the file stays as it was.
+    QTemporaryDir folder;
+    const QString path = folder.filePath("score.roz");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old score");
+    }
+    CRozWriter failed{CString(path)};
+    failed.BeginRecord(0x62696721, 2);
+    failed.WriteBlob(block.data(), int(block.size()));
+    failed.EndRecord();
+    EXPECT_FALSE(failed.Save());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("old score"));
+}
+
+TEST(RozStreamTest, OnlyRegularFilesLoad)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A folder, a FIFO without a writer and a device are not streams.
+    const QString fifo = folder.filePath("pipe.roz");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    for (const QString& path : {folder.path(), fifo, QString("/dev/null")}) {
+        CRozReader reader(CString(path), nullptr);
+        EXPECT_FALSE(reader.Load()) << path.toStdString();
+        EXPECT_EQ(reader.GetSize(), 0);
+        EXPECT_EQ(reader.GetBuffer(), nullptr);
+    }
+}
+
+TEST(RozStreamTest, SaveThatRunsOutOfRoomLeavesTheOldFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("score.roz");
+    QByteArray old(150000, '\0');
+    for (int i = 0; i < old.size(); ++i)
+        old[i] = char(i * 7);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+
+    // A file-size limit in a child process stands for a full disk: the save
+    // fails while the new bytes are written.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{10000, 10000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        CRozWriter writer{CString(path)};
+        writer.WriteHeader();
+        const Bytes block(60000, 0x5A);
+        for (int i = 0; i < 4; ++i) {
+            writer.BeginRecord(0x626C6F62, DWORD(i)); // 'blob'
+            writer.WriteBlob(block.data(), int(block.size()));
+            writer.EndRecord();
+        }
+        ::_exit(writer.Save() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1); // Save reported the failure
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"score.roz"});
+
+    // Without the limit the same save replaces the file.
+    CRozWriter writer{CString(path)};
+    writer.WriteHeader();
+    ASSERT_TRUE(writer.Save());
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("ROZ \x02\x4A", 6));
 }

@@ -1,0 +1,142 @@
+#include "Score/ScoreObject.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qv {
+
+std::string TagToString(DWORD nTag)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const unsigned char c = static_cast<unsigned char>(nTag >> shift);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            text += char(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+CScoreObject::CScoreObject(DWORD nTag, DWORD nId)
+    : m_nTag(nTag)
+    , m_nId(nId)
+{
+}
+
+CScoreObject::~CScoreObject() = default;
+
+int CScoreObject::GetMidiEventKind() const
+{
+    return 0;
+}
+
+bool CScoreObject::IsPendingSelected() const
+{
+    return m_bPendingSelected != 0;
+}
+
+void CScoreObject::SetPendingSelected()
+{
+    m_bPendingSelected = 1;
+}
+
+void CScoreObject::ClearPendingSelected()
+{
+    m_bPendingSelected = 0;
+}
+
+bool CScoreObject::IsMarked() const
+{
+    return m_bMarked != 0;
+}
+
+void CScoreObject::SetMarked()
+{
+    m_bMarked = 1;
+}
+
+void CScoreObject::ClearMarked()
+{
+    m_bMarked = 0;
+}
+
+bool CScoreObject::IsSelected() const
+{
+    return m_bSelected != 0;
+}
+
+void CScoreObject::SetSelected(bool bSelected)
+{
+    m_bSelected = bSelected ? 1 : 0;
+}
+
+bool CScoreObject::CommitSelection()
+{
+    m_bSelected = m_bPendingSelected;
+    return m_bSelected != 0;
+}
+
+void CScoreObject::Read(CRozReader*)
+{
+}
+
+void CScoreObject::Link(CScoreObject*)
+{
+}
+
+bool CScoreObject::DropIfIncomplete(CTransaction*)
+{
+    return false;
+}
+
+void CScoreObject::AfterLoad()
+{
+}
+
+void CScoreObject::CollectObjects(CScoreObjectList* pList)
+{
+    pList->push_back(this);
+}
+
+bool CScoreObject::IsLinkId(int nRow, DWORD nId) const
+{
+    if (nRow < 0 || nRow >= int(m_linkIds.size()))
+        return false;
+    const auto& row = m_linkIds[size_t(nRow)];
+    return std::find(row.begin(), row.end(), int(nId)) != row.end();
+}
+
+void CScoreObject::ResolveLinks(CScoreObjectIdMap& idMap)
+{
+    // Link may not change the rows, but it is the subclass's code: walk by index.
+    for (size_t row = 0; row < m_linkIds.size(); ++row) {
+        for (size_t i = 0; i < m_linkIds[row].size(); ++i) {
+            const auto found = idMap.find(DWORD(m_linkIds[row][i]));
+            if (found != idMap.end() && found->second != nullptr)
+                Link(found->second);
+        }
+    }
+}
+
+void CScoreObject::LinkMidiGroup(CMidiSyncObject* pPartner)
+{
+    // Repeated until the link stands, as each step may change either side.
+    while (m_pPartner != pPartner) {
+        if (m_pPartner != nullptr && pPartner != nullptr) {
+            Unlink();
+            if (m_pPartner == pPartner)
+                return;
+        }
+        m_pPartner = pPartner;
+        if (pPartner == nullptr)
+            return;
+        if (pPartner->m_pPartner != this)
+            pPartner->m_pPartner = this;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,69 @@
+// Records into objects: the factory that creates a score object from its
+// record's tag, the record loop that reads a run of records into a list of
+// objects, and the passes that link the new objects through their stored ids
+// and give them fresh ids from the document's counter.
+//
+// The same machinery serves every loader of records (score files, the copy
+// of a part, the score clipboard); each loader decides the order of the
+// passes: CreateScoreObjects first, then BuildIdMap and ResolveLinks over the
+// stored ids, then RenumberIds, AfterLoad and DropIfIncomplete.
+#pragma once
+
+#include "Score/ScoreObject.h"
+
+#include <unordered_map>
+
+namespace qv {
+
+class CRozReader;
+
+class CScoreObjectFactory {
+public:
+    // Makes the object of a kind with its tag (a start or end marker keeps
+    // the marker tag it was stored under) and its stored id.
+    using Creator = CScoreObject* (*)(DWORD nTag, DWORD nId);
+
+    // The one factory of the program. Its kinds are registered when it is
+    // first used, from one explicit list, so that no kind depends on the
+    // linker keeping its object file.
+    static CScoreObjectFactory& Instance();
+
+    // Adds or replaces the kind stored under the tag. 'scor' is never a
+    // kind: the score loader reads that record itself.
+    void Register(DWORD nTag, Creator create, const char* pszClassName);
+    void Unregister(DWORD nTag);
+    bool IsKnown(DWORD nTag) const { return m_kinds.count(nTag) != 0; }
+    // The class a tag creates, or null for a tag that is not a kind.
+    const char* GetClassName(DWORD nTag) const;
+    // A new object of the tag's kind, or null for a tag that is not a kind.
+    CScoreObject* Create(DWORD nTag, DWORD nId) const;
+
+private:
+    CScoreObjectFactory();
+
+    struct Kind {
+        Creator create;
+        const char* pszClassName;
+    };
+    std::unordered_map<DWORD, Kind> m_kinds;
+};
+
+// Reads records from the reader's position to its end and appends an object
+// for every record whose tag is a kind; other records are skipped by their
+// length. The record's length decides where the next one starts, whatever
+// the object's Read consumed; a length past the end ends the loop at the end.
+// False when a record has length 0: the objects read until then stay in the
+// list, and the caller destroys them (DeleteScoreObjects).
+bool CreateScoreObjects(CScoreObjectList* pObjects, CRozReader* pReader);
+// Empties the map and enters every object under its current id, in list
+// order, so that the later of two objects with one id is kept.
+void BuildIdMap(const CScoreObjectList& objects, CScoreObjectIdMap* pIdMap);
+// ResolveLinks of every object of the list.
+void ResolveAllLinks(const CScoreObjectList& objects, CScoreObjectIdMap& idMap);
+// Gives every object of the list, in order, the next id of the counter
+// (incremented before each use).
+void RenumberIds(DWORD* pIdCounter, const CScoreObjectList& objects);
+// Destroys the objects of a load that was given up and empties the list.
+void DeleteScoreObjects(CScoreObjectList* pObjects);
+
+} // namespace qv

@@ -1,0 +1,107 @@
+#include "Score/ScoreObject.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+// A MIDI-side object as the MIDI model will have them: only the link base.
+class MidiPeer : public CMidiSyncObject {};
+
+} // namespace
+
+TEST(ScoreObjectTest, TagsAreStoredFirstCharacterHighest)
+{
+    EXPECT_EQ(MakeTag("part"), 0x70617274u);
+    EXPECT_EQ(MakeTag("note"), 0x6E6F7465u);
+    EXPECT_EQ(TagToString(MakeTag("acc[")), "acc[");
+    EXPECT_EQ(TagToString(0x00410A5C), "\\x00A\\x0A\\x5C");
+}
+
+TEST(ScoreObjectTest, SelectionAndMarkFlags)
+{
+    CScoreObject object(MakeTag("meas"), 12);
+    EXPECT_EQ(object.GetTag(), MakeTag("meas"));
+    EXPECT_EQ(object.GetId(), 12u);
+    EXPECT_FALSE(object.IsPendingSelected());
+    EXPECT_FALSE(object.IsMarked());
+    EXPECT_FALSE(object.IsSelected());
+
+    object.SetPendingSelected();
+    EXPECT_TRUE(object.CommitSelection());
+    EXPECT_TRUE(object.IsSelected());
+    object.ClearPendingSelected();
+    EXPECT_FALSE(object.CommitSelection());
+    EXPECT_FALSE(object.IsSelected());
+
+    // SetSelected leaves the pending state alone; a commit then replaces it.
+    object.SetSelected(true);
+    EXPECT_TRUE(object.IsSelected());
+    EXPECT_FALSE(object.IsPendingSelected());
+    EXPECT_FALSE(object.CommitSelection());
+
+    object.SetMarked();
+    EXPECT_TRUE(object.IsMarked());
+    EXPECT_FALSE(object.IsSelected());
+    object.ClearMarked();
+    EXPECT_FALSE(object.IsMarked());
+
+    CScoreObjectList list;
+    object.CollectObjects(&list);
+    EXPECT_EQ(list, CScoreObjectList{&object});
+    EXPECT_FALSE(object.DropIfIncomplete(nullptr));
+    EXPECT_EQ(object.GetMidiEventKind(), 0);
+}
+
+TEST(ScoreObjectTest, LinkIdRows)
+{
+    CScoreObject object(MakeTag("staf"), 1);
+    EXPECT_FALSE(object.IsLinkId(0, 5)); // no rows at all
+    object.GetLinkIds() = {{}, {5, -1}};
+    EXPECT_FALSE(object.IsLinkId(0, 5)); // an empty row
+    EXPECT_TRUE(object.IsLinkId(1, 5));
+    EXPECT_TRUE(object.IsLinkId(1, 0xFFFFFFFF));
+    EXPECT_FALSE(object.IsLinkId(1, 6));
+    EXPECT_FALSE(object.IsLinkId(2, 5));
+}
+
+TEST(ScoreObjectTest, DestroyingEitherSideClearsTheOtherOnlyWhenItPointsBack)
+{
+    MidiPeer midi;
+    {
+        CScoreObject score(MakeTag("meas"), 1);
+        score.LinkMidiGroup(&midi);
+        EXPECT_EQ(score.GetMidiPartner(), &midi);
+        EXPECT_EQ(midi.GetScorePartner(), &score);
+    }
+    EXPECT_EQ(midi.GetScorePartner(), nullptr);
+
+    // A score object whose former partner now belongs to another leaves it alone.
+    CScoreObject other(MakeTag("meas"), 3);
+    {
+        CScoreObject first(MakeTag("meas"), 2);
+        first.LinkMidiGroup(&midi);
+        other.LinkMidiGroup(&midi);
+        EXPECT_EQ(midi.GetScorePartner(), &other);
+        EXPECT_EQ(first.GetMidiPartner(), &midi); // the score side is not told
+    }
+    EXPECT_EQ(midi.GetScorePartner(), &other);
+
+    // Linking to a new partner releases the former one on both sides.
+    MidiPeer second;
+    other.LinkMidiGroup(&second);
+    EXPECT_EQ(midi.GetScorePartner(), nullptr);
+    EXPECT_EQ(second.GetScorePartner(), &other);
+    EXPECT_EQ(other.Unlink(), &second);
+    EXPECT_EQ(second.GetScorePartner(), nullptr);
+    EXPECT_EQ(other.GetMidiPartner(), nullptr);
+    EXPECT_EQ(other.Unlink(), nullptr);
+
+    // The MIDI side going first clears the score side.
+    {
+        MidiPeer gone;
+        other.LinkMidiGroup(&gone);
+    }
+    EXPECT_EQ(other.GetMidiPartner(), nullptr);
+}
