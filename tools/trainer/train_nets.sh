@@ -7,6 +7,8 @@
 #                                          trains (all networks by default) and
 #                                          copies each weight file and manifest
 #                                          into Source/Recognition/Glyphon/weights/
+#   tools/trainer/train_nets.sh ci        draws the held-out windows the tests check
+#                                          the weights with (tests/Recognition/Glyphon/heldout/)
 #
 # Training pages: seeds 101-130 (200 and 400 dpi) and 201-224 (300 dpi) of the
 # ground-truth tool, and 64 synthetic pages of a second music font (seed 1).
@@ -152,5 +154,9 @@ case "${1:-}" in
         export DATA BUILD WEIGHTS THREADS
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c 'train_one {}'
         ;;
-    *) sed -n '2,15p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    ci)
+        $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" --tags gtheld,gtheld300,synthheld \
+            --out "$ROOT/tests/Recognition/Glyphon/heldout"
+        ;;
+    *) sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

@@ -1,9 +1,12 @@
 #include "Recognition/Glyphon/EngineContext.h"
 #include "Recognition/Glyphon/Exceptions.h"
 #include "Recognition/Glyphon/Glyphon.h"
+#include "Recognition/Glyphon/Networks.h"
 #include "Recognition/Glyphon/PageImage.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace glyphon;
 
@@ -78,7 +81,7 @@ TEST(Engine, PageImageIsInkDarkOnLightPaper)
     EXPECT_EQ(page->At(1, 1), 0);
 }
 
-TEST(Engine, LoadingAllNetworksAndClassifying)
+TEST(Engine, LoadingAllNetworksAndAnAreaOutsideThePage)
 {
     if (!AllNetworksTrained())
         GTEST_SKIP() << "not every network has trained weights in this build";
@@ -87,12 +90,10 @@ TEST(Engine, LoadingAllNetworksAndClassifying)
     for (LearnedNet* net : engine.Networks())
         EXPECT_TRUE(net->IsLoaded());
     engine.LoadNets(); // nothing left to load
-    const SymbolData dot = engine.ClassifyDot({10, 10, 20, 20});
-    EXPECT_EQ(dot.box, (SymbolBox{10, 10, 20, 20}));
-    EXPECT_TRUE(dot.code == 15 || dot.code == 171);
-    const SymbolData rest = engine.ClassifyRest({500, 500, 0, 0}); // empty box wholly outside the page
-    EXPECT_NE(rest.code, 0u);
-    const auto symbol = engine.ClassifyMusicalSymbol({-50, -50, 400, 300});
-    EXPECT_GE(symbol->code, 96u);
-    EXPECT_LE(symbol->code, 166u);
+    // An empty box wholly outside the page still gets one of the network's
+    // codes (right answers on real windows: HeldOutWindowsTest).
+    const SymbolData rest = engine.ClassifyRest({500, 500, 0, 0});
+    EXPECT_EQ(rest.box, (SymbolBox{500, 500, 0, 0}));
+    const auto codes = RestsNet::Description().codes;
+    EXPECT_NE(std::find(codes.begin(), codes.end(), rest.code), codes.end());
 }

@@ -1,0 +1,66 @@
+"""Picks the small set of held-out windows that the tests classify to catch a
+weight regression: for every network a seeded random draw from its held-out
+sample files, written in the sample-file layout (SampleFile.h).
+
+  /usr/bin/python3 tools/trainer/ci_windows.py --samples build/glyphon-data/set/samples
+      --tags gtheld,gtheld300,synthheld --out tests/Recognition/Glyphon/heldout [--count 300]
+
+The draw is uniform over the held-out windows, so the accuracy on it estimates
+the held-out figure of the manifest; networks with many classes get more
+windows (ten per class, at least --count) so that the estimate stays close.
+"""
+from __future__ import annotations
+
+import argparse
+import glob
+import os
+import random
+import struct
+
+RECORD = 4 + 29 * 29
+
+
+def read_samples(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"GLYS" or struct.unpack_from("<I", data, 4)[0] != 1:
+        raise SystemExit("%s: not a sample file" % path)
+    count = struct.unpack_from("<I", data, 8)[0]
+    return [data[12 + i * RECORD:12 + (i + 1) * RECORD] for i in range(count)]
+
+
+def write_samples(path, records):
+    with open(path, "wb") as f:
+        f.write(b"GLYS" + struct.pack("<II", 1, len(records)))
+        for r in records:
+            f.write(r)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--samples", required=True)
+    parser.add_argument("--tags", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--count", type=int, default=300)
+    parser.add_argument("--seed", type=int, default=18)
+    parser.add_argument("--nets", default="")
+    ns = parser.parse_args()
+    os.makedirs(ns.out, exist_ok=True)
+    by_net = {}
+    for tag in ns.tags.split(","):
+        for path in sorted(glob.glob(os.path.join(ns.samples, "*.%s-*.glys" % tag))):
+            net = os.path.basename(path).split(".")[0]
+            by_net.setdefault(net, []).extend(read_samples(path))
+    wanted = [n for n in ns.nets.split(",") if n] or sorted(by_net)
+    for net in wanted:
+        records = by_net[net]
+        classes = len({struct.unpack_from("<H", r, 0)[0] for r in records})
+        count = min(len(records), max(ns.count, 10 * classes))
+        rng = random.Random("%s-%d" % (net, ns.seed))
+        chosen = rng.sample(records, count)
+        write_samples(os.path.join(ns.out, net + ".glys"), chosen)
+        print("%s: %d of %d held-out windows" % (net, count, len(records)))
+
+
+if __name__ == "__main__":
+    main()
