@@ -29,6 +29,13 @@ def parse_seeds(text: str):
     return seeds
 
 
+def _describe(exc):
+    """A malformed input file speaks for itself (file:line: message); anything
+    else is shown with its type."""
+    from .musicxml_reader import MalformedMusicXML
+    return str(exc) if isinstance(exc, MalformedMusicXML) else repr(exc)
+
+
 def _build_one(args):
     from .pipeline import build_score_pages
     seed, out, dpis, engravers, degraded, layout = args
@@ -55,8 +62,8 @@ def cmd_generate(ns):
                 written.extend(files)
                 print("seed %d: %d truth files" % (seed, len(files)), flush=True)
             except Exception as exc:  # report and go on with the other seeds
-                failures.append((job[0], repr(exc)))
-                print("seed %d failed: %r" % (job[0], exc), file=sys.stderr, flush=True)
+                failures.append((job[0], _describe(exc)))
+                print("seed %d failed: %s" % (job[0], _describe(exc)), file=sys.stderr, flush=True)
     index = {"truth_files": sorted(os.path.relpath(p, ns.out) for p in written),
              "failed_seeds": failures}
     with open(os.path.join(ns.out, "index.json"), "w", encoding="utf-8") as f:
@@ -84,7 +91,7 @@ def cmd_engrave(ns):
                 print("%s: %d truth files" % (source, len(files)), flush=True)
             except Exception as exc:
                 failures += 1
-                print("%s failed: %r" % (source, exc), file=sys.stderr, flush=True)
+                print("%s failed: %s" % (source, _describe(exc)), file=sys.stderr, flush=True)
     return 1 if failures == len(ns.files) else 0
 
 
@@ -100,8 +107,12 @@ def cmd_musicxml(ns):
 
 
 def cmd_score(ns):
+    from .musicxml_reader import MalformedMusicXML
     from .scorer import compare_files, format_report
-    result = compare_files(ns.truth, ns.recognised)
+    try:
+        result = compare_files(ns.truth, ns.recognised)
+    except MalformedMusicXML as exc:
+        raise SystemExit(str(exc)) from None
     print(format_report(result))
     if ns.json:
         with open(ns.json, "w", encoding="utf-8") as f:

@@ -51,13 +51,30 @@ def _int(el, path, default=0):
         return default
 
 
+class MalformedMusicXML(ValueError):
+    """A file that is not well-formed XML, with the parser's own account of
+    where and why. Its arguments are plain values, so it crosses process
+    boundaries (the parser's own exception does not pickle)."""
+
+    def __init__(self, source: str, line: int, message: str):
+        super().__init__(source, line, message)
+        self.source, self.line, self.message = source, line, message
+
+    def __str__(self):
+        return "%s:%d: %s" % (self.source, self.line, self.message)
+
+
 def read_musicxml(path_or_bytes) -> ScoreContent:
     parser = etree.XMLParser(resolve_entities=False, no_network=True, load_dtd=False,
                              huge_tree=True)
-    if isinstance(path_or_bytes, (bytes, bytearray)):
-        root = etree.fromstring(bytes(path_or_bytes), parser)
-    else:
-        root = etree.parse(path_or_bytes, parser).getroot()
+    try:
+        if isinstance(path_or_bytes, (bytes, bytearray)):
+            root = etree.fromstring(bytes(path_or_bytes), parser)
+        else:
+            root = etree.parse(path_or_bytes, parser).getroot()
+    except etree.XMLSyntaxError as exc:
+        source = "<bytes>" if isinstance(path_or_bytes, (bytes, bytearray)) else str(path_or_bytes)
+        raise MalformedMusicXML(source, exc.lineno or 0, exc.msg) from None
     if root.tag != "score-partwise":
         raise ValueError("not a score-partwise MusicXML document: <%s>" % root.tag)
     score = ScoreContent()

@@ -195,13 +195,19 @@ class VerovioPage:
     # -- text -------------------------------------------------------------------
     def _text_group(self, g, m, ctx, name):
         """One text symbol per line of text of the group, boxed by Verovio's
-        own box of the text run."""
+        own box of the text run.
+
+        Figured bass (an fb group inside a harm) is left out of the truth:
+        a figure's accidental is a music-font glyph in a text run that the
+        rasteriser does not draw where the engraver placed it (the figure
+        moves along the line), so its boxes would not lie on its ink."""
         for text_el in g.iter(SVG_NS + "text"):
             # only texts that belong to this group, not to a nested text group
+            # and not to figured bass
             owner = text_el.getparent()
             while owner is not None and owner is not g:
                 oc = _classes(owner)
-                if owner.tag == SVG_NS + "g" and oc and oc[0] in TEXT_CLASSES and owner is not g:
+                if owner.tag == SVG_NS + "g" and oc and (oc[0] in TEXT_CLASSES or oc[0] == "fb"):
                     break
                 owner = owner.getparent()
             if owner is not g:
