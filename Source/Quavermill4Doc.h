@@ -1,0 +1,50 @@
+// CQuavermill4Doc: the score document. It owns the score, the undo history,
+// the counter from which every new object id of the document is taken, and
+// the recording transaction through which every edit of the score passes.
+#pragma once
+
+#include "Autosave.h"
+#include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Operations/UndoHistory.h"
+
+#include <memory>
+
+namespace qv {
+
+class CScore;
+class CTransaction;
+
+class CQuavermill4Doc : public CDocument, public IPropertiesOwner {
+    DECLARE_DYNCREATE(CQuavermill4Doc)
+public:
+    // An empty score document without views.
+    CQuavermill4Doc();
+    ~CQuavermill4Doc() override;
+
+    // The score, or null for a document without one; the document owns the
+    // score it was given and becomes the score's document.
+    CScore* GetScore() const { return m_pScore; }
+    void SetScore(CScore* pScore);
+    bool OwnsScore() const;
+
+    CUndoHistory& GetHistory() { return m_history; }
+    DWORD* GetIdCounter() { return &m_idCounter; }
+    // The recording transaction, bound to the document, its history and its
+    // id counter; null until CreateTransaction.
+    CTransaction* GetTransaction() const { return m_pTransaction.get(); }
+    // Makes a new recording transaction (a new or opened document).
+    CTransaction* CreateTransaction();
+    CAutosave& GetAutosave() { return m_autosave; }
+    // The document's property set.
+    IPropertiesOwner* GetDocumentProperties() { return this; }
+
+private:
+    CScore* m_pScore = nullptr;
+    CUndoHistory m_history;
+    DWORD m_idCounter = 0;
+    std::unique_ptr<CTransaction> m_pTransaction;
+    CAutosave m_autosave;
+};
+
+} // namespace qv

@@ -1,0 +1,67 @@
+#include "Score/Operations/OpScore.h"
+
+#include "Score/Score.h"
+
+namespace qv {
+
+COpScoreDefaultTempo::COpScoreDefaultTempo(CScore* pScore, int nUnit, int nDots, int nRate)
+    : m_nNewUnit(nUnit)
+    , m_nNewDots(nDots)
+    , m_nNewRate(nRate)
+    , m_pTargetScore(pScore)
+{
+    m_pTargetScore->GetDefaultTempo(&m_nOldUnit, &m_nOldDots, &m_nOldRate);
+}
+
+COperation* COpScoreDefaultTempo::CreateInverse()
+{
+    return new COpScoreDefaultTempo(m_pTargetScore, m_nOldUnit, m_nOldDots, m_nOldRate);
+}
+
+bool COpScoreDefaultTempo::Apply()
+{
+    m_pTargetScore->SetDefaultTempo(m_nNewUnit, m_nNewDots, m_nNewRate);
+    return true;
+}
+
+COpScoreParam::COpScoreParam(CScore* pScore, int nParam, int nValue)
+    : m_nParam(nParam)
+    , m_nOldValue(pScore->GetParam(nParam))
+    , m_nNewValue(nValue)
+    , m_pTargetScore(pScore)
+{
+}
+
+COperation* COpScoreParam::CreateInverse()
+{
+    return new COpScoreParam(m_pTargetScore, m_nParam, m_nOldValue);
+}
+
+bool COpScoreParam::Apply()
+{
+    m_pTargetScore->SetParam(m_nParam, m_nNewValue);
+    return true;
+}
+
+COpScoreTitleComposer::COpScoreTitleComposer(CScore* pScore, const CString& strTitle, const CString& strComposer)
+    : m_strNewTitle(strTitle)
+    , m_strOldTitle(pScore->GetTitle())
+    , m_strNewComposer(strComposer)
+    , m_strOldComposer(pScore->GetComposer())
+    , m_pTargetScore(pScore)
+{
+}
+
+COperation* COpScoreTitleComposer::CreateInverse()
+{
+    return new COpScoreTitleComposer(m_pTargetScore, m_strOldTitle, m_strOldComposer);
+}
+
+bool COpScoreTitleComposer::Apply()
+{
+    m_pTargetScore->SetTitle(m_strNewTitle);
+    m_pTargetScore->SetComposer(m_strNewComposer);
+    return true;
+}
+
+} // namespace qv

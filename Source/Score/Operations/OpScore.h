@@ -1,0 +1,55 @@
+// Atoms of the score's own settings. Their target path stays empty: each
+// keeps the score it was built for (which lives as long as the document and
+// its history) and changes it directly. The constructor takes the score's
+// present value as the old one; the inverse is the same class with the
+// score's value at that moment as its old value and this atom's old value
+// as its new one. None of them merges.
+#pragma once
+
+#include "Mac/MacMFC/Strings/CString.h"
+#include "Score/Operations/ScoreAtomOperation.h"
+
+namespace qv {
+
+class CScore;
+
+// The default tempo: beat unit (a duration code), its dots and the rate.
+class COpScoreDefaultTempo : public CScoreAtomOperation {
+public:
+    COpScoreDefaultTempo(CScore* pScore, int nUnit, int nDots, int nRate);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    int m_nNewUnit, m_nNewDots, m_nNewRate;
+    CScore* m_pTargetScore;
+    int m_nOldUnit = 4, m_nOldDots = 0, m_nOldRate = 100;
+};
+
+// One of the score's settings (CScore::GetParam).
+class COpScoreParam : public CScoreAtomOperation {
+public:
+    COpScoreParam(CScore* pScore, int nParam, int nValue);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    int m_nParam;
+    int m_nOldValue;
+    int m_nNewValue;
+    CScore* m_pTargetScore;
+};
+
+// The score's title and composer.
+class COpScoreTitleComposer : public CScoreAtomOperation {
+public:
+    COpScoreTitleComposer(CScore* pScore, const CString& strTitle, const CString& strComposer);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    CString m_strNewTitle, m_strOldTitle, m_strNewComposer, m_strOldComposer;
+    CScore* m_pTargetScore;
+};
+
+} // namespace qv

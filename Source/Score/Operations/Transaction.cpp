@@ -1,0 +1,99 @@
+#include "Score/Operations/Transaction.h"
+
+#include "Base/Logging.h"
+#include "Quavermill4Doc.h"
+#include "Score/Operations/MultiOperation.h"
+#include "Score/Operations/ScoreAtomOperation.h"
+#include "Score/Operations/UndoHistory.h"
+
+namespace qv {
+
+CTransaction::CTransaction(CQuavermill4Doc* pDocument, CUndoHistory* pHistory, DWORD* pIdCounter)
+    : m_pDocument(pDocument)
+    , m_pHistory(pHistory)
+    , m_pIdCounter(pIdCounter)
+{
+    if (m_pIdCounter == nullptr) {
+        m_pIdCounter = new DWORD(0);
+        m_bOwnsCounter = true;
+    }
+}
+
+CTransaction::~CTransaction()
+{
+    if (m_pCurrent != nullptr) {
+        LOG(ERROR) << "Transaction destroyed while open at depth " << m_nDepth << "; its step is dropped";
+        delete m_pCurrent;
+    }
+    if (m_bOwnsCounter)
+        delete m_pIdCounter;
+}
+
+void CTransaction::Begin(int nLabelId)
+{
+    if (++m_nDepth == 1)
+        m_pCurrent = new CMultiOperation(nLabelId);
+}
+
+bool CTransaction::Execute(CAtomOperation* pAtom)
+{
+    if (pAtom == nullptr)
+        return false;
+    if (m_pCurrent == nullptr) {
+        LOG(ERROR) << "Operation executed outside a transaction; nothing changed";
+        delete pAtom;
+        return false;
+    }
+    pAtom->AttachDocument(m_pDocument);
+    if (m_pScoreOverride != nullptr) {
+        if (auto* pScoreAtom = dynamic_cast<CScoreAtomOperation*>(pAtom))
+            pScoreAtom->SetScore(m_pScoreOverride);
+    }
+    if (!pAtom->Apply()) {
+        delete pAtom;
+        return false;
+    }
+    m_pCurrent->Append(pAtom);
+    return true;
+}
+
+void CTransaction::End()
+{
+    if (m_nDepth <= 0) {
+        // An End without its Begin: the depth stays at 0, so that the next
+        // Begin still opens a step of its own.
+        LOG(ERROR) << "Transaction closed more often than opened";
+        m_nDepth = 0;
+        return;
+    }
+    if (--m_nDepth != 0)
+        return;
+    CMultiOperation* pStep = m_pCurrent;
+    m_pCurrent = nullptr;
+    if (pStep != nullptr && pStep->GetAtomCount() > 0 && m_pHistory != nullptr) {
+        if (m_pDocument != nullptr)
+            m_pDocument->SetModifiedFlag(TRUE);
+        m_pHistory->Push(pStep);
+    } else {
+        delete pStep;
+    }
+}
+
+void CTransaction::Rollback()
+{
+    if (m_pCurrent == nullptr)
+        return;
+    CMultiOperation* pInverse = m_pCurrent->CreateInverse();
+    pInverse->Apply();
+    delete pInverse;
+    delete m_pCurrent;
+    m_pCurrent = nullptr;
+    m_nDepth = 0;
+}
+
+DWORD CTransaction::NewObjectId()
+{
+    return ++*m_pIdCounter;
+}
+
+} // namespace qv

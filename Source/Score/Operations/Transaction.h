@@ -1,0 +1,70 @@
+// CTransaction: the one door through which edits reach a document. Code that
+// edits opens a level with a label (Begin), hands it atoms (Execute), each
+// applied at once, and closes the level (End). Levels nest; when the
+// outermost closes, its atoms become one step of the undo history.
+//
+// Every score document has one recording transaction bound to its history
+// and its object-id counter. Loading, importing and other builders of
+// scores use standalone transactions, with no history: their changes are
+// applied and never become undoable. Undoable setters check HasHistory and
+// change objects directly when it is false.
+#pragma once
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+namespace qv {
+
+class CAtomOperation;
+class CMultiOperation;
+class CQuavermill4Doc;
+class CScore;
+class CUndoHistory;
+
+class CTransaction {
+public:
+    // Without a counter the transaction keeps one of its own, starting at 0.
+    CTransaction(CQuavermill4Doc* pDocument, CUndoHistory* pHistory, DWORD* pIdCounter);
+    CTransaction(const CTransaction&) = delete;
+    CTransaction& operator=(const CTransaction&) = delete;
+    // A transaction is closed before it goes; one still open drops its step
+    // (its atoms stay applied).
+    ~CTransaction();
+
+    // Opens a level; the outermost level's label names the step.
+    void Begin(int nLabelId);
+    // Applies the atom and records it in the open step; takes ownership.
+    // False, with the atom destroyed, when no level is open or the atom
+    // cannot be applied (nothing was changed then).
+    bool Execute(CAtomOperation* pAtom);
+    // Closes a level; closing the outermost level records the step in the
+    // history (and marks the document modified) when it holds an atom and a
+    // history is bound, and drops it otherwise.
+    void End();
+    // Takes back everything applied since the outermost Begin and closes
+    // every level; the history and the modified flag are left alone.
+    void Rollback();
+
+    // The next id of the counter.
+    DWORD NewObjectId();
+    bool HasHistory() const { return m_pHistory != nullptr; }
+    // Score atoms work on this score instead of the document's (builders of
+    // scores that are not, or not yet, the document's).
+    void SetScoreOverride(CScore* pScore) { m_pScoreOverride = pScore; }
+
+    int GetDepth() const { return m_nDepth; }
+    bool IsOpen() const { return m_pCurrent != nullptr; }
+    CMultiOperation* GetCurrentOperation() const { return m_pCurrent; }
+    CQuavermill4Doc* GetDocument() const { return m_pDocument; }
+    DWORD* GetIdCounter() const { return m_pIdCounter; }
+
+private:
+    int m_nDepth = 0;
+    CQuavermill4Doc* m_pDocument;
+    CScore* m_pScoreOverride = nullptr;
+    CMultiOperation* m_pCurrent = nullptr;
+    CUndoHistory* m_pHistory;
+    DWORD* m_pIdCounter;
+    bool m_bOwnsCounter = false;
+};
+
+} // namespace qv

@@ -1,0 +1,94 @@
+#include "Score/Operations/UndoHistory.h"
+
+#include "Autosave.h"
+#include "Mac/MacMFC/Controls/ListBox.h"
+#include "Quavermill4Doc.h"
+#include "Score/Operations/MultiOperation.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace qv {
+
+CUndoHistory::CUndoHistory(CQuavermill4Doc* pDocument)
+    : m_pDocument(pDocument)
+{
+}
+
+CUndoHistory::~CUndoHistory()
+{
+    for (CMultiOperation* pStep : m_steps)
+        delete pStep;
+}
+
+void CUndoHistory::CountChange()
+{
+    if (m_pDocument != nullptr && m_pDocument->GetScore() != nullptr)
+        m_pDocument->GetAutosave().OnDocumentChanged();
+}
+
+void CUndoHistory::Push(CMultiOperation* pStep)
+{
+    CountChange();
+    DropRedo();
+    m_steps.push_back(pStep);
+    m_nPosition = GetStepCount();
+}
+
+bool CUndoHistory::Undo()
+{
+    if (m_nPosition == 0)
+        return false;
+    CountChange();
+    std::unique_ptr<CMultiOperation> pInverse(m_steps[size_t(m_nPosition - 1)]->CreateInverse());
+    pInverse->Apply();
+    --m_nPosition;
+    return true;
+}
+
+bool CUndoHistory::Redo()
+{
+    if (m_nPosition == GetStepCount())
+        return false;
+    CountChange();
+    ++m_nPosition;
+    m_steps[size_t(m_nPosition - 1)]->Apply();
+    return true;
+}
+
+CMultiOperation* CUndoHistory::GetCurrentOperation() const
+{
+    return m_nPosition > 0 ? m_steps[size_t(m_nPosition - 1)] : nullptr;
+}
+
+void CUndoHistory::DropRedo()
+{
+    for (size_t i = size_t(m_nPosition); i < m_steps.size(); ++i)
+        delete m_steps[i];
+    m_steps.resize(size_t(m_nPosition));
+}
+
+std::vector<int> CUndoHistory::GetListLabels(UINT nCommand) const
+{
+    std::vector<int> labels;
+    if (nCommand == ID_EDIT_UNDO) {
+        for (int i = m_nPosition - 1; i >= 0 && int(labels.size()) < kMaxListEntries; --i)
+            labels.push_back(m_steps[size_t(i)]->GetLabelId());
+    } else if (nCommand == ID_EDIT_REDO) {
+        for (int i = m_nPosition; i < GetStepCount() && int(labels.size()) < kMaxListEntries; ++i)
+            labels.push_back(m_steps[size_t(i)]->GetLabelId());
+    }
+    return labels;
+}
+
+void CUndoHistory::FillUndoRedoList(CListBox* pListBox, UINT nCommand) const
+{
+    pListBox->ResetContent();
+    for (int nLabel : GetListLabels(nCommand)) {
+        CString strLabel;
+        strLabel.LoadString(StringId(nLabel));
+        pListBox->AddString(strLabel);
+    }
+}
+
+} // namespace qv

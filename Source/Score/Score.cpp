@@ -1,0 +1,189 @@
+#include "Score/Score.h"
+
+#include "Mac/MacMFC/App/WinApp.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Quavermill4Doc.h"
+#include "Score/Operations/OpScore.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+int ApplicationViewMode()
+{
+    CWinApp* pApp = AfxGetApp();
+    IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
+    return pProperties != nullptr ? pProperties->GetLocalInt(PROP_SCORE_VIEW_MODE) : 0;
+}
+
+} // namespace
+
+int DurationOfNoteValue(int nCode, int nDots)
+{
+    constexpr int kQuarter = 0x4000;
+    if (nCode == 0)
+        nCode = 4;
+    // Codes outside the shift range of a quarter have no duration of their own.
+    nCode = std::clamp(nCode, 4 - 14, 4 + 14);
+    int duration = nCode <= 4 ? kQuarter << (4 - nCode) : kQuarter >> (nCode - 4);
+    for (int addition = duration / 2; nDots > 0 && addition > 0; --nDots, addition /= 2)
+        duration += addition;
+    return duration;
+}
+
+CScore::CScore()
+    : CScoreObject(MakeTag("scor"), 0)
+    , m_nViewMode(ApplicationViewMode())
+{
+    m_firstOutputLevels.fill(0xFFFF);
+    m_secondOutputLevels.fill(0xFFFF);
+}
+
+CScore::~CScore()
+{
+    m_pDrumPart = nullptr;
+    for (CPart* pPart : m_parts)
+        delete pPart;
+    m_parts.clear();
+}
+
+IPropertiesOwner* CScore::GetDocumentProperties() const
+{
+    return m_pDocument != nullptr ? m_pDocument->GetDocumentProperties() : nullptr;
+}
+
+DWORD* CScore::GetIdCounter() const
+{
+    return m_pDocument != nullptr ? m_pDocument->GetIdCounter() : nullptr;
+}
+
+CPart* CScore::GetPart(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetPartCount() ? m_parts[size_t(nIndex)] : nullptr;
+}
+
+void CScore::AddPart(CPart* pPart)
+{
+    m_parts.push_back(pPart);
+    for (int i = 0; i < GetPartCount(); ++i)
+        m_parts[size_t(i)]->SetIndex(i);
+    pPart->SetScore(this);
+}
+
+void CScore::RemovePart(int nIndex)
+{
+    CPart* pPart = GetPart(nIndex);
+    if (pPart == nullptr)
+        return;
+    if (m_pDrumPart == pPart)
+        m_pDrumPart = nullptr;
+    m_parts.erase(m_parts.begin() + nIndex);
+    delete pPart;
+    for (int i = 0; i < GetPartCount(); ++i)
+        m_parts[size_t(i)]->SetIndex(i);
+}
+
+CPart* CScore::FindPartById(DWORD nId) const
+{
+    const auto found = std::find_if(m_parts.begin(), m_parts.end(), [nId](CPart* p) { return p->GetId() == nId; });
+    return found != m_parts.end() ? *found : nullptr;
+}
+
+int CScore::IndexOfPart(const CPart* pPart) const
+{
+    const auto found = std::find(m_parts.begin(), m_parts.end(), pPart);
+    return found != m_parts.end() ? int(found - m_parts.begin()) : -1;
+}
+
+CPart* CScore::FirstSelectedPart() const
+{
+    const auto found = std::find_if(m_parts.begin(), m_parts.end(), [](CPart* p) { return p->IsSelected(); });
+    return found != m_parts.end() ? *found : nullptr;
+}
+
+int CScore::CommitPartSelection()
+{
+    int selected = 0;
+    for (CPart* pPart : m_parts)
+        selected += pPart->CommitSelection() ? 1 : 0;
+    return selected;
+}
+
+void CScore::MoveChangeCounter()
+{
+    // Computed unsigned: after -1 comes 1, never 0, and no signed overflow.
+    m_nChangeCounter = int(unsigned(m_nChangeCounter) + 1u);
+    if (m_nChangeCounter == 0)
+        m_nChangeCounter = 1;
+}
+
+void CScore::RelayoutParts(CPart*)
+{
+    // The page layout of each part joins here with the part's system manager.
+    MoveChangeCounter();
+}
+
+void CScore::GetDefaultTempo(int* pUnit, int* pDots, int* pRate) const
+{
+    *pUnit = m_nTempoUnit;
+    *pDots = m_nTempoDots;
+    *pRate = m_nTempoRate;
+}
+
+int CScore::GetDefaultTempoValue() const
+{
+    const long long value = static_cast<long long>(m_nTempoRate) * DurationOfNoteValue(m_nTempoUnit, m_nTempoDots)
+                            / DurationOfNoteValue(4, 0);
+    return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+void CScore::SetDefaultTempo(int nUnit, int nDots, int nRate)
+{
+    m_nTempoUnit = nUnit;
+    m_nTempoDots = nDots;
+    m_nTempoRate = nRate;
+    // The MIDI model's default tempo event follows here once scores have one.
+}
+
+void CScore::SetDefaultTempoUndoable(CTransaction* pTransaction, int nUnit, int nDots, int nRate)
+{
+    if (pTransaction == nullptr) {
+        SetDefaultTempo(nUnit, nDots, nRate);
+        return;
+    }
+    pTransaction->Begin(IDS_UNDO_SET_DEFAULT_TEMPO);
+    pTransaction->Execute(new COpScoreDefaultTempo(this, nUnit, nDots, nRate));
+    pTransaction->End();
+}
+
+int CScore::GetParam(int nParam) const
+{
+    return nParam == PARAM_RECOGNISED_LAYOUT ? (m_bRecognisedLayout ? 1 : 0) : 0;
+}
+
+void CScore::SetParam(int nParam, int nValue)
+{
+    if (nParam == PARAM_RECOGNISED_LAYOUT)
+        m_bRecognisedLayout = nValue != 0;
+}
+
+void CScore::SetParamUndoable(CTransaction* pTransaction, int nParam, int nValue)
+{
+    if (pTransaction == nullptr) {
+        SetParam(nParam, nValue);
+        return;
+    }
+    pTransaction->Execute(new COpScoreParam(this, nParam, nValue));
+}
+
+void CScore::CollectObjects(CScoreObjectList* pList)
+{
+    for (CPart* pPart : m_parts)
+        pPart->CollectObjects(pList);
+}
+
+} // namespace qv

@@ -1,0 +1,118 @@
+// CScore: the root of one score's object tree. Each score document owns one;
+// the score owns its parts in order and holds the score-wide settings that a
+// score file stores in its 'scor' record (title, composer, default tempo,
+// output levels, the recognised-layout flag) and the change counter that the
+// editing context and the page drawing compare with their own copies.
+#pragma once
+
+#include "Mac/MacMFC/Strings/CString.h"
+#include "Score/ScoreObject.h"
+
+#include <array>
+#include <vector>
+
+namespace qv {
+
+class CPart;
+class CQuavermill4Doc;
+class CTransaction;
+class IPropertiesOwner;
+
+// Application property: the view mode new scores start with (0 horizontal,
+// 1 vertical, 2 facing, 3 long view).
+inline constexpr int PROP_SCORE_VIEW_MODE = 8372;
+// Undo labels of the score's own steps.
+inline constexpr int IDS_UNDO_SET_DEFAULT_TEMPO = 44098;
+
+class CScore : public CScoreObject {
+public:
+    // Settings of GetParam and SetParam.
+    enum { PARAM_RECOGNISED_LAYOUT = 0 };
+    static constexpr int kOutputSlots = 32;
+
+    CScore();
+    ~CScore() override;
+
+    // The owning document, or none (a score under construction).
+    CQuavermill4Doc* GetDocument() const { return m_pDocument; }
+    void SetDocument(CQuavermill4Doc* pDocument) { m_pDocument = pDocument; }
+    // The document's property set and object-id counter; null without a document.
+    IPropertiesOwner* GetDocumentProperties() const;
+    DWORD* GetIdCounter() const;
+
+    // Parts, in score order; each part's index equals its position.
+    int GetPartCount() const { return int(m_parts.size()); }
+    CPart* GetPart(int nIndex) const;
+    // Appends the part (the score owns it from now on).
+    void AddPart(CPart* pPart);
+    // Removes and deletes the part at the index; the drum part is cleared
+    // when it is that part. Nothing is laid out again.
+    void RemovePart(int nIndex);
+    CPart* FindPartById(DWORD nId) const;
+    int IndexOfPart(const CPart* pPart) const;
+    CPart* FirstSelectedPart() const;
+    // Commits the selection of every part; the number of parts now selected.
+    int CommitPartSelection();
+    CPart* GetDrumPart() const { return m_pDrumPart; }
+    void SetDrumPart(CPart* pPart) { m_pDrumPart = pPart; }
+
+    // The change counter moves on every relayout and is never 0, so that a
+    // copy of 0 always means "never synchronised".
+    int GetChangeCounter() const { return m_nChangeCounter; }
+    void MoveChangeCounter();
+    void SetChangeCounter(int nValue) { m_nChangeCounter = nValue; }
+    // Lays out the given part, or every part when null, and moves the counter.
+    void RelayoutParts(CPart* pPart = nullptr);
+    int GetViewMode() const { return m_nViewMode; }
+
+    // The default tempo: beat as a duration code (4 = quarter), its dots and
+    // beats per minute.
+    void GetDefaultTempo(int* pUnit, int* pDots, int* pRate) const;
+    // The default tempo in quarter notes per minute.
+    int GetDefaultTempoValue() const;
+    // Stores the three values (the apply of the default-tempo atom).
+    void SetDefaultTempo(int nUnit, int nDots, int nRate);
+    // One undo step labelled "Set default tempo".
+    void SetDefaultTempoUndoable(CTransaction* pTransaction, int nUnit, int nDots, int nRate);
+
+    // Setting 0 is the recognised-layout flag; every other setting reads 0
+    // and ignores writes.
+    int GetParam(int nParam) const;
+    void SetParam(int nParam, int nValue);
+    // Executes the setting's atom in the caller's open step.
+    void SetParamUndoable(CTransaction* pTransaction, int nParam, int nValue);
+
+    const CString& GetTitle() const { return m_strTitle; }
+    void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }
+    const CString& GetComposer() const { return m_strComposer; }
+    void SetComposer(const CString& strComposer) { m_strComposer = strComposer; }
+
+    // Output levels of the 32 device slots, 0 to 0xFFFF each.
+    std::array<DWORD, kOutputSlots>& GetFirstOutputLevels() { return m_firstOutputLevels; }
+    std::array<DWORD, kOutputSlots>& GetSecondOutputLevels() { return m_secondOutputLevels; }
+
+    // The parts' objects, part by part; the score itself is not one of them.
+    void CollectObjects(CScoreObjectList* pList) override;
+
+private:
+    CQuavermill4Doc* m_pDocument = nullptr;
+    std::array<DWORD, kOutputSlots> m_firstOutputLevels;
+    std::array<DWORD, kOutputSlots> m_secondOutputLevels;
+    CPart* m_pDrumPart = nullptr;
+    std::vector<CPart*> m_parts;
+    int m_nChangeCounter = 1;
+    int m_nViewMode = 0;
+    int m_nTempoUnit = 4;
+    int m_nTempoDots = 0;
+    int m_nTempoRate = 100;
+    CString m_strTitle;
+    CString m_strComposer;
+    bool m_bRecognisedLayout = false;
+};
+
+// Duration of a note value from its code and dots, in the units where a
+// quarter (code 4, or code 0) is 0x4000; each code below 4 doubles it, each
+// above halves it, each dot adds half of the previous addition.
+int DurationOfNoteValue(int nCode, int nDots);
+
+} // namespace qv
