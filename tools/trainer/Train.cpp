@@ -6,7 +6,17 @@
 //                 --out <folder> [--epochs 20] [--lr 0.01] [--seed 1] [--batch 32]
 //                 [--threads 4] [--balance 0.5] [--epoch-samples 40000] [--checkpoint N]
 //                 [--init earlier.bin] [--loss crossentropy|squared] [--data-seed N] [--data "text"]
-//                 [--heldout-data "text"]
+//                 [--heldout-data "text"] [--validation v.glys,...] [--set-names "2=name;5=name"]
+//   glyphon_train --net <path name> --measure weights.bin --manifest old.manifest.json
+//                 --heldout c.glys,... --out <folder> [--heldout-data "text"] [--set-names ...]
+//
+// --validation names windows of pages kept apart from both training and the
+// held-out set: the interim checkpoints are measured on them, so that
+// training settings are chosen without looking at the held-out set.
+// --set-names names the page sets by the group number of their samples; the
+// manifest then gives the held-out accuracy of each set beside the total.
+// --measure writes no new weights: it measures an existing array on the
+// held-out windows and rewrites the held-out part of its manifest.
 //
 // --balance p draws each class with a weight of its sample count to the
 // power p: 0 draws every class alike, 1 as often as the data holds it.
@@ -58,7 +68,24 @@ struct Options {
     std::string dataSeed;
     std::string data;
     std::string heldoutData;
+    std::vector<std::string> validation;
+    std::map<int, std::string> setNames;
+    std::string measure;
+    std::string manifest;
 };
+
+std::map<int, std::string> ParseSetNames(const std::string& text)
+{
+    std::map<int, std::string> names;
+    std::stringstream in(text);
+    std::string entry;
+    while (std::getline(in, entry, ';')) {
+        const auto equals = entry.find('=');
+        if (equals != std::string::npos && equals > 0)
+            names[std::stoi(entry.substr(0, equals))] = entry.substr(equals + 1);
+    }
+    return names;
+}
 
 std::vector<std::string> SplitList(const std::string& text)
 {
@@ -93,12 +120,16 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (key == "--data-seed") o.dataSeed = value;
         else if (key == "--data") o.data = value;
         else if (key == "--heldout-data") o.heldoutData = value;
+        else if (key == "--validation") o.validation = SplitList(value);
+        else if (key == "--set-names") o.setNames = ParseSetNames(value);
+        else if (key == "--measure") o.measure = value;
+        else if (key == "--manifest") o.manifest = value;
         else {
             std::cerr << "unknown option " << key << "\n";
             return false;
         }
     }
-    return !o.net.empty() && !o.train.empty();
+    return !o.net.empty() && (!o.train.empty() || (!o.measure.empty() && !o.manifest.empty()));
 }
 
 // The engine's own network over a weight array, to measure what the program
@@ -122,6 +153,110 @@ int Argmax(const std::vector<float>& v)
     return int(std::max_element(v.begin(), v.end()) - v.begin());
 }
 
+QJsonArray JsonArray(const std::vector<int>& values)
+{
+    QJsonArray array;
+    for (int v : values)
+        array.append(v);
+    return array;
+}
+
+// What the program answers on the held-out windows, through the engine's own
+// forward pass over the array (one engine network per thread): counts,
+// accuracy in all and per class and page set, the confusion and the largest
+// difference between the engine's and the trainer's outputs. Returns the
+// accuracy.
+double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>& weights, const TrainerNet& net,
+                      const std::vector<Sample>& heldout, int threads, const std::map<int, std::string>& setNames,
+                      QJsonObject& manifest)
+{
+    const int classes = int(model.ClassCount());
+    std::vector<std::vector<int>> confusion(static_cast<std::size_t>(classes), std::vector<int>(static_cast<std::size_t>(classes), 0));
+    std::vector<std::vector<std::vector<int>>> partConfusion(static_cast<std::size_t>(threads), confusion);
+    std::vector<double> partDifference(static_cast<std::size_t>(threads), 0.0);
+    std::vector<std::map<int, std::pair<int, int>>> partGroups(static_cast<std::size_t>(threads)); // group: right, all
+    {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                ArrayNet engineNet(model, weights);
+                engineNet.Load();
+                Activations a;
+                glyphon::Image input(29, 29, glyphon::Image::FormatGray);
+                for (std::size_t k = std::size_t(t); k < heldout.size(); k += std::size_t(threads)) {
+                    const Sample& s = heldout[k];
+                    std::copy(s.pixels.begin(), s.pixels.end(), input.Data());
+                    const std::vector<float> outputs = engineNet.Forward(input);
+                    net.Forward(s.pixels.data(), a);
+                    for (int c = 0; c < classes; ++c)
+                        partDifference[t] = std::max(partDifference[t], double(std::fabs(outputs[c] - a.output[c])));
+                    const int answer = Argmax(outputs);
+                    ++partConfusion[t][s.label][std::size_t(answer)];
+                    auto& group = partGroups[t][s.group];
+                    group.first += answer == s.label;
+                    ++group.second;
+                }
+            });
+        }
+        for (auto& worker : workers)
+            worker.join();
+    }
+    std::size_t right = 0;
+    double maxDifference = 0;
+    std::map<int, std::pair<int, int>> groups;
+    for (int t = 0; t < threads; ++t) {
+        maxDifference = std::max(maxDifference, partDifference[t]);
+        for (int i = 0; i < classes; ++i)
+            for (int j = 0; j < classes; ++j)
+                confusion[i][j] += partConfusion[t][i][j];
+        for (const auto& [g, counts] : partGroups[t]) {
+            groups[g].first += counts.first;
+            groups[g].second += counts.second;
+        }
+    }
+    std::vector<int> perClass(std::size_t(classes), 0);
+    QJsonArray classAccuracy;
+    for (int c = 0; c < classes; ++c) {
+        right += std::size_t(confusion[c][c]);
+        for (int v : confusion[c])
+            perClass[c] += v;
+        // null where the class has no held-out window
+        classAccuracy.append(perClass[c] ? QJsonValue(double(confusion[c][c]) / perClass[c]) : QJsonValue());
+    }
+    const double accuracy = heldout.empty() ? 0.0 : double(right) / double(heldout.size());
+    QJsonArray confusionRows;
+    for (const auto& row : confusion)
+        confusionRows.append(JsonArray(row));
+    QJsonArray sets;
+    for (const auto& [g, counts] : groups) {
+        QJsonObject set;
+        set["group"] = g;
+        const auto name = setNames.find(g);
+        set["pages"] = QString::fromStdString(name != setNames.end() ? name->second : std::string());
+        set["samples"] = counts.second;
+        set["accuracy"] = counts.second ? double(counts.first) / counts.second : 0.0;
+        sets.append(set);
+    }
+    manifest["heldout_samples"] = qint64(heldout.size());
+    manifest["heldout_samples_per_class"] = JsonArray(perClass);
+    manifest["heldout_accuracy"] = accuracy;
+    manifest["heldout_accuracy_per_class"] = classAccuracy; // in the order of class_codes
+    manifest["heldout_page_sets"] = sets;
+    manifest["heldout_confusion"] = confusionRows; // rows: true class, columns: answer
+    manifest["engine_vs_trainer_max_output_difference"] = maxDifference;
+    return accuracy;
+}
+
+bool WriteManifest(const std::string& path, const QJsonObject& manifest)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(manifest).toJson()) < 0) {
+        std::cerr << "cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,16 +272,42 @@ int main(int argc, char** argv)
         return 2;
     }
     const int classes = int(model->ClassCount());
-    std::vector<Sample> train, heldout;
+    std::vector<Sample> train, heldout, validation;
     std::string error;
     for (const auto& f : o.train)
         if (!ReadSamples(f, train, error)) { std::cerr << error << "\n"; return 1; }
     for (const auto& f : o.heldout)
         if (!ReadSamples(f, heldout, error)) { std::cerr << error << "\n"; return 1; }
-    for (const Sample& s : train)
-        if (s.label >= classes) { std::cerr << "class index " << s.label << " out of range\n"; return 1; }
-    for (const Sample& s : heldout)
-        if (s.label >= classes) { std::cerr << "class index " << s.label << " out of range\n"; return 1; }
+    for (const auto& f : o.validation)
+        if (!ReadSamples(f, validation, error)) { std::cerr << error << "\n"; return 1; }
+    for (const std::vector<Sample>* set : {&train, &heldout, &validation})
+        for (const Sample& s : *set)
+            if (s.label >= classes) { std::cerr << "class index " << s.label << " out of range\n"; return 1; }
+    if (!o.measure.empty()) {
+        // An existing array measured again: only the held-out part of its manifest changes.
+        QFile bin(QString::fromStdString(o.measure)), old(QString::fromStdString(o.manifest));
+        const QByteArray bytes = bin.open(QIODevice::ReadOnly) ? bin.readAll() : QByteArray();
+        if (std::size_t(bytes.size()) != model->WeightCount() * 4 || !old.open(QIODevice::ReadOnly)) {
+            std::cerr << "cannot measure " << o.measure << " with " << o.manifest << "\n";
+            return 1;
+        }
+        std::vector<float> weights(model->WeightCount());
+        std::memcpy(weights.data(), bytes.constData(), std::size_t(bytes.size()));
+        TrainerNet net(classes);
+        net.SetWeights(weights);
+        QJsonObject manifest = QJsonDocument::fromJson(old.readAll()).object();
+        if (manifest.value("sha256").toString() != QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())) {
+            std::cerr << o.manifest << " does not describe " << o.measure << "\n";
+            return 1;
+        }
+        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, std::max(1, o.threads), o.setNames, manifest);
+        if (!o.heldoutData.empty())
+            manifest["heldout_data"] = QString::fromStdString(o.heldoutData);
+        if (!WriteManifest(o.out + "/" + o.net + ".manifest.json", manifest))
+            return 1;
+        std::printf("%s: held-out accuracy %.4f on %zu samples (measured again)\n", o.net.c_str(), accuracy, heldout.size());
+        return 0;
+    }
     if (train.empty()) {
         std::cerr << "no training samples\n";
         return 1;
@@ -199,45 +360,8 @@ int main(int argc, char** argv)
     auto finish = [&](int epochsDone, const std::vector<Sample>& evalSet, bool interim) -> bool {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const std::vector<Sample>& heldout = evalSet;
+        const double validationAccuracy = validation.empty() ? -1.0 : evaluate(net, validation);
 
-        // What the program answers: the engine's own forward pass over the array,
-        // one engine network per thread.
-        std::vector<std::vector<int>> confusion(static_cast<std::size_t>(classes), std::vector<int>(static_cast<std::size_t>(classes), 0));
-        std::vector<std::vector<std::vector<int>>> partConfusion(static_cast<std::size_t>(threads), confusion);
-        std::vector<double> partDifference(static_cast<std::size_t>(threads), 0.0);
-        {
-            std::vector<std::thread> workers;
-            for (int t = 0; t < threads; ++t) {
-                workers.emplace_back([&, t] {
-                    ArrayNet engineNet(*model, weights);
-                    engineNet.Load();
-                    Activations a;
-                    glyphon::Image input(29, 29, glyphon::Image::FormatGray);
-                    for (std::size_t k = std::size_t(t); k < heldout.size(); k += std::size_t(threads)) {
-                        const Sample& s = heldout[k];
-                        std::copy(s.pixels.begin(), s.pixels.end(), input.Data());
-                        const std::vector<float> outputs = engineNet.Forward(input);
-                        net.Forward(s.pixels.data(), a);
-                        for (int c = 0; c < classes; ++c)
-                            partDifference[t] = std::max(partDifference[t], double(std::fabs(outputs[c] - a.output[c])));
-                        ++partConfusion[t][s.label][std::size_t(Argmax(outputs))];
-                    }
-                });
-            }
-            for (auto& worker : workers)
-                worker.join();
-        }
-        std::size_t right = 0;
-        double maxDifference = 0;
-        for (int t = 0; t < threads; ++t) {
-            maxDifference = std::max(maxDifference, partDifference[t]);
-            for (int i = 0; i < classes; ++i)
-                for (int j = 0; j < classes; ++j)
-                    confusion[i][j] += partConfusion[t][i][j];
-        }
-        for (int c = 0; c < classes; ++c)
-            right += std::size_t(confusion[c][c]);
-        const double accuracy = heldout.empty() ? 0.0 : double(right) / double(heldout.size());
         std::vector<Sample> trainSubset;
         for (std::size_t i = 0; i < train.size(); i += std::max<std::size_t>(1, train.size() / 20000))
             trainSubset.push_back(train[i]);
@@ -266,29 +390,15 @@ int main(int argc, char** argv)
         manifest["data_seed"] = QString::fromStdString(o.dataSeed);
         manifest["training_data"] = QString::fromStdString(o.data);
         manifest["heldout_data"] = QString::fromStdString(o.heldoutData);
-        QJsonArray trainCounts, heldoutCounts;
-        std::vector<int> hc(std::size_t(classes), 0);
-        for (const Sample& s : heldout)
-            ++hc[s.label];
-        for (int c = 0; c < classes; ++c) {
-            trainCounts.append(int(byClass[c].size()));
-            heldoutCounts.append(hc[c]);
-        }
+        std::vector<int> trainCounts;
+        for (int c = 0; c < classes; ++c)
+            trainCounts.push_back(int(byClass[c].size()));
         manifest["training_samples"] = qint64(train.size());
-        manifest["training_samples_per_class"] = trainCounts;
-        manifest["heldout_samples"] = qint64(heldout.size());
-        manifest["heldout_samples_per_class"] = heldoutCounts;
-        manifest["heldout_accuracy"] = accuracy;
+        manifest["training_samples_per_class"] = JsonArray(trainCounts);
+        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, threads, o.setNames, manifest);
         manifest["training_accuracy"] = trainAccuracy;
-        QJsonArray confusionRows;
-        for (const auto& row : confusion) {
-            QJsonArray r;
-            for (int v : row)
-                r.append(v);
-            confusionRows.append(r);
-        }
-        manifest["heldout_confusion"] = confusionRows; // rows: true class, columns: answer
-        manifest["engine_vs_trainer_max_output_difference"] = maxDifference;
+        if (!validation.empty())
+            manifest["validation_accuracy"] = validationAccuracy;
         QJsonObject training;
         training["init_seed"] = qint64(o.seed);
         training["continued_from"] = QString::fromStdString(o.init.empty() ? std::string() : o.init.substr(o.init.find_last_of('/') + 1));
@@ -302,13 +412,10 @@ int main(int argc, char** argv)
         training["loss"] = o.squaredError ? "squared error to +1 (true class) and -1 (others) through tanh outputs" : "cross-entropy of (output + 1) / 2 against +1 (true class) and -1 (others)";
         training["seconds"] = int(seconds);
         manifest["training"] = training;
-        QFile file(QString::fromStdString(o.out + "/" + o.net + ".manifest.json"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(manifest).toJson()) < 0) {
-            std::cerr << "cannot write the manifest\n";
+        if (!WriteManifest(o.out + "/" + o.net + ".manifest.json", manifest))
             return false;
-        }
-        std::printf("%s: %sheld-out accuracy %.4f on %zu samples (training %.4f), %.0f s\n", o.net.c_str(), interim ? "interim " : "", accuracy,
-                    heldout.size(), trainAccuracy, seconds);
+        std::printf("%s: %sheld-out accuracy %.4f on %zu samples (training %.4f, validation %.4f), %.0f s\n", o.net.c_str(),
+                    interim ? "interim " : "", accuracy, heldout.size(), trainAccuracy, validationAccuracy, seconds);
     return true;
     };
     for (int epoch = 0; epoch < o.epochs; ++epoch) {
@@ -357,8 +464,10 @@ int main(int argc, char** argv)
         // Interim weights (measured on a part of the held-out set) for a run
         // that has to stop early.
         if (o.checkpoint > 0 && (epoch + 1) % o.checkpoint == 0 && epoch + 1 < o.epochs) {
+            // Measured on the validation windows when there are any, never
+            // on the held-out set: checkpoints are where settings get chosen.
             std::vector<Sample> part;
-            for (std::size_t i = 0; i < heldout.size(); i += std::max<std::size_t>(1, heldout.size() / 5000))
+            for (std::size_t i = 0; validation.empty() && i < heldout.size(); i += std::max<std::size_t>(1, heldout.size() / 5000))
                 part.push_back(heldout[i]);
             if (!finish(epoch + 1, part, true))
                 return 1;

@@ -8,7 +8,7 @@ lines of printed text with the system's text fonts, and writes them with
 truth files in the corpus format (quavermill-groundtruth/1), so that
 make_samples.py treats them like the corpus.
 
-  /usr/bin/python3 tools/trainer/synth.py --out DIR --pages 40 --seed 1
+  /usr/bin/python3 tools/trainer/synth.py --out DIR --pages 40 --seed 1 [--rare]
 """
 from __future__ import annotations
 
@@ -38,6 +38,13 @@ WORDS = ("Allegro moderato Andante cantabile dolce Presto Largo con brio rit. cr
          "heart will sing of joy Gloria Kyrie eleison Amen Op. No. BWV mf espr. sempre legato "
          "Fine D.C. al Coda Segno Tempo I Vivace Adagio zart leise Wqxz Jkv YOUR QUIZ").split()
 PUNCT = list("!\"#$%&()*+,-./:;<=>?@[\\]^_`{|}~")
+# Texts of the "rare" pages: capitals X and I in words and numerals, and
+# digit strings with 1 (fret numbers, fingerings, measure numbers), beside
+# words with l, so that 1, l and I are seen in the company they keep.
+RARE_WORDS = ("XIV XII XVI XIX XX XXI IX XL Xylophon Xaver EXIT MAXI TEXT Xmas XXL Xerxes "
+              "I II III IV VI VII VIII Il In It Ich Ihr Idee Iris IRIS Isolde Intro INTRO Lied "
+              "1 11 12 13 10 14 15 16 17 18 19 21 31 41 101 111 121 1. 1: 1) 11. 1st 1-2 1/4 "
+              "Fl. Fl.1 Cl.1 Vl.1 Hn.1 Tpt.1 lll ll l1 1l all fill hill lilt Lille OIL").split()
 
 
 def load_glyphs():
@@ -108,7 +115,7 @@ def ink_box(layer_image, search):
     return [int(x0 + cols[0]), int(y0 + rows[0]), int(x0 + cols[-1] + 1), int(y0 + rows[-1] + 1)]
 
 
-def engrave_music_page(rng, glyphs, width=1800, height=2400):
+def engrave_music_page(rng, glyphs, width=1800, height=2400, rare=False):
     e = Engraving(width, height, glyphs)
     staves = []
     y = rng.randint(120, 200)
@@ -127,7 +134,7 @@ def engrave_music_page(rng, glyphs, width=1800, height=2400):
         x = x_left + 2 * s
         cell = 0
         while x < x_right - 7 * s:
-            x += engrave_item(rng, e, index, x, lines, s, cell) + rng.randint(2, 4) * s
+            x += engrave_item(rng, e, index, x, lines, s, cell, rare) + rng.randint(2, 4) * s
             cell += 1
         y = lines[-1] + rng.randint(7, 10) * s
     return e, staves
@@ -137,13 +144,15 @@ def py(lines, s, p):
     return lines[0] + p * s / 2.0
 
 
-def engrave_item(rng, e, staff, x, lines, s, cell):
+def engrave_item(rng, e, staff, x, lines, s, cell, rare=False):
     """One item at x; returns its width. Layers are named so that no two
     symbols of one layer share a cell."""
     lay = lambda name: "%s%d%d" % (name, cell % 2, staff % 2)
+    rec = lambda cls, **kw: dict({"class": cls, "staff": staff}, **kw)
+    if rare:
+        return engrave_rare_item(rng, e, x, lines, s, lay, rec)
     kind = rng.choices(["note", "rest", "pedal", "trill", "timesig", "cut", "simile", "ornament", "fingered", "clef",
                         "dynamic", "accidental"], [6, 4, 2, 2, 2, 2, 2, 1, 2, 1, 1, 2])[0]
-    rec = lambda cls, **kw: dict({"class": cls, "staff": staff}, **kw)
     if kind in ("note", "fingered"):
         head = rng.choice(["s0", "s1", "s2", "s2", "s2"])
         p = rng.randint(-3, 11)
@@ -238,7 +247,36 @@ def engrave_item(rng, e, staff, x, lines, s, cell):
                    rec(acc, role="key_signature"))
 
 
-def text_page(rng, width=1800, height=2400):
+def engrave_rare_item(rng, e, x, lines, s, lay, rec):
+    """Signs the corpus engraver never draws and the common pages hardly do:
+    fermatas below the staff and short fermatas, breath marks, breves, pedal
+    marks beside fermatas (the two are confused below the staff), and
+    eighth rests."""
+    kind = rng.choices(["fermata_below", "fermata_short", "breath", "breve", "pedal", "fermata_above", "rest_8th"],
+                       [3, 3, 3, 2, 2, 1, 2])[0]
+    below = lines[-1] + s * rng.uniform(1.5, 3.5)
+    above = lines[0] - s * rng.uniform(1.5, 3)
+    if kind == "fermata_below":
+        return e.glyph("scripts.dfermata", x, below, s, lay("main"), rec("fermata_below"))
+    if kind == "fermata_above":
+        return e.glyph("scripts.ufermata", x, above, s, lay("main"), rec("fermata_above"))
+    if kind == "fermata_short":
+        if rng.random() < 0.5:
+            return e.glyph("scripts.ushortfermata", x, above, s, lay("main"), rec("fermata_short"))
+        return e.glyph("scripts.dshortfermata", x, below, s, lay("main"), rec("fermata_short"))
+    if kind == "breath":
+        return e.glyph("scripts.rcomma", x, lines[0] - s * rng.uniform(0.3, 1.0), s, lay("main"), rec("breath"))
+    if kind == "breve":
+        p = rng.randint(-2, 10)
+        return e.glyph("noteheads.sM1", x, py(lines, s, p), s, lay("main"),
+                       rec("notehead_double_whole", staff_position=p))
+    if kind == "rest_8th":
+        return e.glyph("rests.3", x, py(lines, s, 4), s, lay("main"), rec("rest_8th"))
+    name, cls = rng.choice([("pedal.Ped", "pedal_down"), ("pedal.*", "pedal_up")])
+    return e.glyph(name, x, lines[-1] + s * rng.uniform(2.5, 4), s, lay("main"), rec(cls))
+
+
+def text_page(rng, width=1800, height=2400, rare=False):
     page = Image.new("L", (width, height), 255)
     draw = ImageDraw.Draw(page)
     symbols = []
@@ -248,8 +286,11 @@ def text_page(rng, width=1800, height=2400):
         x = 60
         line_h = font.getbbox("Hg")[3] + 10
         while x < width - 300:
-            word = rng.choice(WORDS) if rng.random() < 0.7 else "".join(
-                rng.choice(PUNCT + list("0123456789") + list("ABCxyz")) for _ in range(rng.randint(1, 4)))
+            if rare:
+                word = rng.choice(RARE_WORDS) if rng.random() < 0.8 else rng.choice(WORDS)
+            else:
+                word = rng.choice(WORDS) if rng.random() < 0.7 else "".join(
+                    rng.choice(PUNCT + list("0123456789") + list("ABCxyz")) for _ in range(rng.randint(1, 4)))
             for ch in word:
                 if ch == "'" or ord(ch) > 126:
                     continue
@@ -281,15 +322,15 @@ def write_page(out, name, grey, bilevel, truth):
 
 
 def make_page(args):
-    out, number, seed = args
+    out, number, seed, rare = args
     rng = random.Random(seed * 100003 + number)
     glyphs = load_glyphs()
     name = "synth%05d-p%d" % (seed, number)
-    if number % 4 == 3:
-        grey, symbols = text_page(rng)
+    if number % 4 == 3 or (rare and number % 2 == 1):
+        grey, symbols = text_page(rng, rare=rare)
         staves = []
     else:
-        e, staves = engrave_music_page(rng, glyphs)
+        e, staves = engrave_music_page(rng, glyphs, rare=rare)
         grey = rasterise(e.svg(e.base + [el for layer in e.layers.values() for el in layer]),
                          os.path.join(out, "pages", name))
         layer_images = {layer: rasterise(e.svg(elements), os.path.join(out, "pages", name + layer))
@@ -316,11 +357,13 @@ def main():
     parser.add_argument("--pages", type=int, default=40)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--rare", action="store_true",
+                        help="pages of the rare signs and texts (engrave_rare_item, RARE_WORDS), half music, half text")
     ns = parser.parse_args()
     os.makedirs(os.path.join(ns.out, "pages"), exist_ok=True)
     from concurrent.futures import ProcessPoolExecutor
     with ProcessPoolExecutor(max_workers=ns.jobs) as pool:
-        names = list(pool.map(make_page, [(ns.out, n, ns.seed) for n in range(ns.pages)]))
+        names = list(pool.map(make_page, [(ns.out, n, ns.seed, ns.rare) for n in range(ns.pages)]))
     print("%d synthetic pages" % len(names))
 
 

@@ -7,14 +7,26 @@
 #                                          trains (all networks by default) and
 #                                          copies each weight file and manifest
 #                                          into Source/Recognition/Glyphon/weights/
+#   tools/trainer/train_nets.sh retrain [network...]
+#                                          only the last stage (stage 4) of the
+#                                          networks it applies to, from the
+#                                          committed weights
+#   tools/trainer/train_nets.sh measure [network...]
+#                                          measures the committed weights on the
+#                                          held-out sets and rewrites their manifests
 #   tools/trainer/train_nets.sh ci        draws the held-out windows the tests check
 #                                          the weights with (tests/Recognition/Glyphon/heldout/)
 #
 # Training pages: seeds 101-130 (200 and 400 dpi) and 201-224 (300 dpi) of the
-# ground-truth tool, and 64 synthetic pages of a second music font (seed 1).
-# Held-out pages, never seen in training: seeds 3001-3008 (200 and 400 dpi)
-# and 3101-3106 (300 dpi), and 16 synthetic pages (seed 2). Every page is used
-# clean and scan-like, grey and bilevel. Everything is fixed by its seed.
+# ground-truth tool, 64 synthetic pages of a second music font (seed 1) and 32
+# synthetic pages of rare signs and texts (seed 3). Validation pages, on which
+# training settings are chosen: seeds 131-136 (200, 400 dpi) and 225-228
+# (300 dpi), 8 rare pages (seed 5). Held-out pages, never seen in training nor
+# used to choose settings: seeds 3001-3008 (200 and 400 dpi) and 3101-3106
+# (300 dpi), 16 synthetic pages (seed 2), 12 rare pages (seed 4), and the
+# MusicXML test suite engraved by Verovio and by LilyPond at 200, 300 and
+# 400 dpi. Every page is used clean and scan-like, grey and bilevel.
+# Everything is fixed by its seed.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -27,7 +39,7 @@ THREADS=${THREADS:-1}
 
 install_packages() {
     local missing=()
-    for pkg in lilypond librsvg2-bin python3-numpy python3-pil python3-scipy fonts-dejavu-core fonts-liberation2; do
+    for pkg in lilypond librsvg2-bin python3-lxml python3-numpy python3-pil python3-scipy fonts-dejavu-core fonts-liberation2; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] || apt-get install -y -q --no-install-recommends "${missing[@]}"
@@ -56,14 +68,51 @@ make_data() {
     generate gt-train300 201-224 300
     generate gt-heldout 3001-3008 200,400
     generate gt-heldout300 3101-3106 300
-    [ -d "$DATA/synth-train" ] || $PY "$ROOT/tools/trainer/synth.py" --out "$DATA/synth-train" --pages 64 --seed 1 --jobs "$JOBS"
-    [ -d "$DATA/synth-heldout" ] || $PY "$ROOT/tools/trainer/synth.py" --out "$DATA/synth-heldout" --pages 16 --seed 2 --jobs "$JOBS"
+    generate gt-valid 131-136 200,400
+    generate gt-valid300 225-228 300
+    synth synth-train 64 1
+    synth synth-heldout 16 2
+    synth synth-rare-train 32 3 --rare
+    synth synth-rare-heldout 12 4 --rare
+    synth synth-rare-valid 8 5 --rare
+    engrave_suite verovio
+    engrave_suite lilypond
     rm -rf "$DATA/set"
+    # group numbers name the page sets in the manifests (SET_NAMES)
+    samples "$DATA/gt-heldout,$DATA/gt-heldout300" heldout 2 0 2 gtheld
+    samples "$DATA/synth-heldout" heldout 2 0 4 synthheld
+    samples "$DATA/synth-rare-heldout" heldout 2 0 8 rareheld
+    samples "$DATA/suite-verovio" heldout 2 0 5 suitevero
+    samples "$DATA/suite-lilypond" heldout 2 0 6 suitelily
+    samples "$DATA/gt-valid,$DATA/gt-valid300" heldout 3 0 9 gtvalid
+    samples "$DATA/synth-rare-valid" heldout 3 0 10 rarevalid
     samples "$DATA/gt-train,$DATA/gt-train300" train 1 1 1 gttrain
     samples "$DATA/synth-train" train 1 2 3 synthtrain
-    samples "$DATA/gt-heldout" heldout 2 0 2 gtheld
-    samples "$DATA/gt-heldout300" heldout 2 0 2 gtheld300
-    samples "$DATA/synth-heldout" heldout 2 0 4 synthheld
+    samples "$DATA/synth-rare-train" train 1 2 7 raretrain
+}
+
+synth() { # out pages seed [--rare]
+    [ -f "$DATA/$1/done" ] && return 0
+    rm -rf "${DATA:?}/$1"
+    $PY "$ROOT/tools/trainer/synth.py" --out "$DATA/$1" --pages "$2" --seed "$3" --jobs "$JOBS" ${4:-} && touch "$DATA/$1/done"
+}
+
+# The MusicXML test suite (held out: other notation than the generated scores).
+engrave_suite() { # engraver
+    [ -d "$DATA/suite-$1/pages" ] && return 0
+    PYTHONPATH=$ROOT/tools/groundtruth $PY -m groundtruth engrave "$ROOT"/../shared/data/musicxml-suite/*.xml \
+        "$ROOT"/../shared/data/musicxml-suite/*.musicxml --out "$DATA/suite-$1" --engravers "$1" --dpi 200,300,400 \
+        --jobs "$JOBS" || true
+}
+
+SET_NAMES="2=generated scores engraved by Verovio, seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi);4=synthetic pages of a second music font and of text, seed 2;8=synthetic pages of rare signs and texts, seed 4;5=MusicXML test suite engraved by Verovio (200, 300, 400 dpi);6=MusicXML test suite engraved by LilyPond through musicxml2ly (200, 300, 400 dpi)"
+HELDOUT_DATA="ground-truth seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi); 16 synthetic pages (seed 2) and 12 synthetic pages of rare signs and texts (seed 4); the MusicXML test suite engraved by Verovio and by LilyPond at 200, 300 and 400 dpi; clean and scan-like, grey and bilevel; windows cut as the program cuts them"
+heldout_files() { list "$1" gtheld synthheld rareheld suitevero suitelily; }
+validation_files() { list "$1" gtvalid rarevalid; }
+list() { # network tag... : the sample files of those tags, comma-separated
+    local net=$1
+    shift
+    for tag in "$@"; do ls "$DATA"/set/samples/"$net".$tag-*.glys 2>/dev/null; done | paste -sd, -
 }
 
 # Epochs of 40000 drawn samples per network: more for the many-class networks.
@@ -102,12 +151,11 @@ stage3_epochs_of() {
 
 train_one() {
     local net=$1
-    list() { ls "$DATA"/set/samples/"$net".$1-*.glys 2>/dev/null | paste -sd, -; }
     local train heldout data heldout_data
-    train=$(list gttrain),$(list synthtrain)
-    heldout=$(list gtheld),$(list gtheld300),$(list synthheld)
+    train=$(list "$net" gttrain synthtrain)
+    heldout=$(heldout_files "$net")
     data="ground-truth seeds 101-130 (200, 400 dpi) and 201-224 (300 dpi), clean and scan-like, grey and bilevel; 64 synthetic pages of a second music font and of printed text (seed 1); one augmented copy per window (rotation up to 1.5 degrees, one-pixel thinner or thicker strokes, grey noise, size within 8%), two for synthetic pages"
-    heldout_data="ground-truth seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi), clean and scan-like, grey and bilevel; 16 synthetic pages (seed 2); windows cut as the program cuts them"
+    heldout_data=$HELDOUT_DATA
     mkdir -p "$DATA/weights" "$DATA/stage2"
     "$BUILD/bin/glyphon_train" --net "$net" --train "$train" --heldout "$heldout" --out "$DATA/weights" \
         --epochs "$(epochs_of "$net")" --checkpoint 5 --threads "$THREADS" --seed 20261214 --lr 0.01 --loss squared \
@@ -136,6 +184,57 @@ train_one() {
     fi
     cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
     tail -n 1 "$out/$net.log"
+    [ "$(stage4_epochs_of "$net")" -gt 0 ] && retrain_one "$net"
+    return 0
+}
+
+# A fourth stage for the networks that failed whole classes on unseen pages,
+# from their committed weights, with the rare signs and texts added to the
+# training pages (capital X, I and 1 among words and numerals, fermatas
+# below the staff and short fermatas, breath marks, breves, pedal marks beside
+# fermatas, eighth rests and their pieces), the cross-entropy error and a
+# learning rate of 0.002. Epochs and, for the character network, the class
+# balance power were chosen on the validation pages.
+stage4_epochs_of() {
+    case "$1" in
+        all|musicalSymbolsNet) echo 40 ;;
+        restsNet|timeSignNumbersNet|pedalsNet|SingleDigitsNet|digitRecognitionNet) echo 15 ;;
+        *) echo 0 ;;
+    esac
+}
+
+stage4_balance_of() {
+    case "$1" in
+        all) echo 1 ;;
+        *) echo 0.5 ;;
+    esac
+}
+
+retrain_one() {
+    local net=$1
+    local epochs
+    epochs=$(stage4_epochs_of "$net")
+    [ "$epochs" -gt 0 ] || return 0
+    mkdir -p "$DATA/stage4"
+    cp "$WEIGHTS/$net.bin" "$DATA/stage4/$net.before.bin"
+    cp "$WEIGHTS/$net.manifest.json" "$DATA/stage4/$net.before.manifest.json"
+    local before
+    before=$($PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$net.manifest.json")
+    "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" gttrain synthtrain raretrain)" \
+        --heldout "$(heldout_files "$net")" --validation "$(validation_files "$net")" --set-names "$SET_NAMES" \
+        --out "$DATA/stage4" --init "$DATA/stage4/$net.before.bin" --epochs "$epochs" --checkpoint 5 \
+        --threads "$THREADS" --seed 20261218 --lr 0.002 --balance "$(stage4_balance_of "$net")" --data-seed 1 \
+        --data "ground-truth seeds 101-130 (200, 400 dpi) and 201-224 (300 dpi), clean and scan-like, grey and bilevel; 64 synthetic pages of a second music font and of printed text (seed 1); 32 synthetic pages of rare signs and texts (seed 3); one augmented copy per window, two for synthetic pages; continued from the earlier weights (last stage: $before)" \
+        --heldout-data "$HELDOUT_DATA" > "$DATA/stage4/$net.log" 2>&1
+    cp "$DATA/stage4/$net.bin" "$DATA/stage4/$net.manifest.json" "$WEIGHTS/"
+    tail -n 1 "$DATA/stage4/$net.log"
+}
+
+measure_one() {
+    local net=$1
+    "$BUILD/bin/glyphon_train" --net "$net" --measure "$WEIGHTS/$net.bin" --manifest "$WEIGHTS/$net.manifest.json" \
+        --heldout "$(heldout_files "$net")" --set-names "$SET_NAMES" --heldout-data "$HELDOUT_DATA" \
+        --threads "$THREADS" --out "$WEIGHTS"
 }
 
 ALL_NETS=(all musicalSymbolsNet stemMiddlesNet stemNotesLinesNet stemNotesSpacesNet noteheadsNet solidNoteheadsNet
@@ -145,18 +244,20 @@ ALL_NETS=(all musicalSymbolsNet stemMiddlesNet stemNotesLinesNet stemNotesSpaces
 
 case "${1:-}" in
     data) make_data ;;
-    train)
+    train|retrain|measure)
+        command=$1
         shift
         nets=("$@")
         [ ${#nets[@]} -gt 0 ] || nets=("${ALL_NETS[@]}")
         build_tools
-        export -f train_one epochs_of stage2_epochs_of stage3_epochs_of
-        export DATA BUILD WEIGHTS THREADS
-        printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c 'train_one {}'
+        export -f train_one retrain_one measure_one list heldout_files validation_files epochs_of stage2_epochs_of \
+            stage3_epochs_of stage4_epochs_of stage4_balance_of
+        export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA
+        printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;
     ci)
-        $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" --tags gtheld,gtheld300,synthheld \
-            --out "$ROOT/tests/Recognition/Glyphon/heldout"
+        $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" \
+            --tags gtheld,synthheld,rareheld,suitevero,suitelily --out "$ROOT/tests/Recognition/Glyphon/heldout"
         ;;
-    *) sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,35p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

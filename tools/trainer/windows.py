@@ -61,8 +61,12 @@ MUSICAL_SYMBOLS = {
     "tuplet_6": 138, "notehead_x": 139, "notehead_x_half": 139, "notehead_x_whole": 139,
     "repeat_dot": 140, "bracket_top": 141, "bracket_bottom": 141, "segno": 142, "coda": 143,
     "clef_tab": 144, "dynamic_ppp": 145, "dynamic_fff": 145, "trill": 146, "simile": 147,
-    "mordent": 148, "turn": 149, "fermata_short": 150, "double_whole": 151, "breath": 157,
+    "mordent": 148, "turn": 149, "fermata_short": 150, "notehead_double_whole": 151, "breath": 157,
     "pedal_down": 158, "pedal_up": 159,
+    # the same signs as the engravers name glyphs the truth has no class for:
+    # short fermatas and the comma breath mark (SMuFL code points, LilyPond glyph names)
+    "glyph_E4C4": 150, "glyph_E4C5": 150, "glyph_scripts.ushortfermata": 150,
+    "glyph_scripts.dshortfermata": 150, "glyph_E4CE": 157, "glyph_scripts.rcomma": 157,
 }
 WHOLE_TIME_SIGNATURES = {
     (2, 2): 127, (2, 4): 128, (3, 4): 129, (4, 4): 130, (3, 8): 131, (6, 8): 132, (1, 2): 152,
@@ -382,11 +386,14 @@ def rests(page, w):
         cx, cy = centre(box)
         side = st.height_at(cx)
         w.add("restsNet", REST_CODES[r["class"]], square(cx, cy, side))
-        if r["class"] == "rest_quarter" and box[3] > st.space:
-            # A quarter rest found in two pieces: the block is its upper or lower part.
+        if r["class"] in ("rest_quarter", "rest_8th") and box[3] > st.space:
+            # A quarter or eighth rest found in two pieces: the block is its
+            # upper or lower part (197, 198 of a quarter rest; 199, 200 of an
+            # eighth rest, its hook and its slanted stem).
             upper = (box[0], box[1], box[2], box[3] * 11 // 20)
             lower = (box[0], box[1] + box[3] * 9 // 20, box[2], box[3] - box[3] * 9 // 20)
-            for code, part in ((197, upper), (198, lower)):
+            codes = (197, 198) if r["class"] == "rest_quarter" else (199, 200)
+            for code, part in zip(codes, (upper, lower)):
                 pcx, pcy = centre(part)
                 w.add("restsNet", code, square(pcx, pcy, side))
     for o in w.others(set(REST_CODES) | {"rest_64th"}, len(rest_list) + 20):
@@ -609,8 +616,8 @@ def glyph_nets(page, w):
     for s in page.of(*pedal_codes):
         w.add("pedalsNet", pedal_codes[s["class"]], pedal_window(xywh(s)))
     for o in page.of("dynamic_p", "dynamic_f", "dynamic_mf", "dynamic_mp", "dynamic_pp", "dynamic_ff",
-                     "dynamic_sf", "dynamic_sfz", "dynamic_fp", "fermata_below", "accent", "rest_quarter",
-                     "clef_F", "trill", "segno", "coda"):
+                     "dynamic_sf", "dynamic_sfz", "dynamic_fp", "fermata_below", "fermata_above", "fermata_short",
+                     "breath", "accent", "rest_quarter", "clef_F", "trill", "segno", "coda"):
         w.add("pedalsNet", REJECT, pedal_window(xywh(o)))
     for s in page.of("trill"):
         w.add("TrillNet", 201, trill_window(xywh(s)))

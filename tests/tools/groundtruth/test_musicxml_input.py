@@ -1,5 +1,6 @@
 """Outside input of the ground-truth tool: a malformed MusicXML file is
-reported by its own XML error, and figured bass stays out of the truth."""
+reported by its own XML error, figured bass stays out of the truth, and
+musicxml2ly's LilyPond input is prepared for the truth."""
 import contextlib
 import io
 import os
@@ -9,6 +10,7 @@ import unittest
 
 from groundtruth.__main__ import main
 from groundtruth.musicxml_reader import MalformedMusicXML, read_musicxml
+from groundtruth.pipeline import lilypond_file_input
 from groundtruth.verovio_svg import VerovioPage
 
 MALFORMED = b"""<?xml version="1.0"?>
@@ -75,6 +77,47 @@ class FiguredBass(unittest.TestCase):
             os.unlink(f.name)
         texts = [(s["class"], s.get("text")) for s in page.symbols if "text" in s]
         self.assertEqual(texts, [("chord_symbol", "Am7")])
+
+
+# The shape of musicxml2ly's output for a single-staff part and a piano part.
+CONVERTED = r"""\version "2.24.1"
+#(set-global-staff-size 19.5)
+\header { }
+PartPOneVoiceOne = \relative g' { g2 }
+PartPTwoVoiceOne = \relative c' { c2 \change Staff = "2" c,2 }
+
+% The score definition
+\score {
+    <<
+        \new Staff
+        <<
+            \context Staff << \context Voice = "PartPOneVoiceOne" { \PartPOneVoiceOne } >>
+        >>
+        \new PianoStaff
+        <<
+            \context Staff = "1" << \context Voice = "PartPTwoVoiceOne" { \PartPTwoVoiceOne } >>
+            \context Staff = "2" << >>
+        >>
+    >>
+    \layout {}
+}
+"""
+
+
+class LilyPondFromMusicXML(unittest.TestCase):
+    def test_staves_numbered_from_the_top_and_marks_included(self):
+        text = lilypond_file_input(CONVERTED, {"paper": "letter", "staff_size": 18, "spacing_system": 4})
+        lines = text.splitlines()
+        self.assertEqual(lines[:3], ['\\version "2.24.1"', '\\include "symbol_attributes.ily"',
+                                     "#(set-global-staff-size 18)"])
+        self.assertNotIn("19.5", text)
+        score = text.split("% The score definition")[1]
+        self.assertEqual([l.strip().split("<<")[0].strip() for l in score.splitlines() if "Staff =" in l],
+                         ['\\new Staff = "1"', '\\context Staff = "2"', '\\context Staff = "3"'])
+        # the staff the music is in, without a name, is left as it is
+        self.assertIn('\\context Staff << \\context Voice = "PartPOneVoiceOne"', score)
+        self.assertIn('#(set-paper-size "letter")', text)
+        self.assertIn("system-system-spacing.basic-distance = #12", text)
 
 
 if __name__ == "__main__":

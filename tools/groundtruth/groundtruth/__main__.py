@@ -2,7 +2,8 @@
 
   python3 -m groundtruth generate --out DIR --seeds 1-40 [--dpi 200,300,400]
           [--engravers verovio,lilypond] [--no-degraded] [--jobs N]
-  python3 -m groundtruth engrave FILE.xml... --out DIR [--dpi 300] [--no-degraded]
+  python3 -m groundtruth engrave FILE.xml... --out DIR [--dpi 300] [--engravers verovio,lilypond]
+          [--no-degraded]
   python3 -m groundtruth musicxml --out DIR --seeds 1-40
   python3 -m groundtruth score TRUTH.musicxml RECOGNISED.musicxml [--json OUT]
 """
@@ -74,8 +75,8 @@ def cmd_generate(ns):
 
 def _build_file(args):
     from .pipeline import build_file_pages
-    source, out, dpis, degraded = args
-    return source, build_file_pages(source, out, dpis, degraded)
+    source, out, dpis, degraded, engravers = args
+    return source, build_file_pages(source, out, dpis, degraded, engravers=engravers)
 
 
 def cmd_engrave(ns):
@@ -83,7 +84,8 @@ def cmd_engrave(ns):
     os.makedirs(ns.out, exist_ok=True)
     failures = 0
     with ProcessPoolExecutor(max_workers=max(1, ns.jobs)) as pool:
-        futures = [(f, pool.submit(_build_file, (f, ns.out, dpis, not ns.no_degraded)))
+        engravers = [e for e in ns.engravers.split(",") if e]
+        futures = [(f, pool.submit(_build_file, (f, ns.out, dpis, not ns.no_degraded, engravers)))
                    for f in ns.files]
         for source, fut in futures:
             try:
@@ -139,6 +141,7 @@ def main(argv=None):
     e.add_argument("files", nargs="+")
     e.add_argument("--out", required=True)
     e.add_argument("--dpi", default="300")
+    e.add_argument("--engravers", default="verovio", help="verovio, lilypond (through musicxml2ly) or both")
     e.add_argument("--no-degraded", action="store_true")
     e.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     e.set_defaults(func=cmd_engrave)

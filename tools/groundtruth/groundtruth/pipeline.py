@@ -89,6 +89,51 @@ def engrave_lilypond(score, work_dir: str, options: dict):
     source = os.path.join(work_dir, "score.ly")
     with open(source, "w", encoding="utf-8") as f:
         f.write(score_to_lilypond(score, options))
+    return _run_lilypond(work_dir), source
+
+
+def lilypond_file_input(text: str, options: dict) -> str:
+    """musicxml2ly's input made readable for the truth: the symbol marks of
+    engravers/symbol_attributes.ily, the page and staff size of the options,
+    and every staff of the score named by its number from the top (1, 2, ...),
+    which is the staff number the truth uses (musicxml2ly names the staves of
+    a part "1", "2", ... anew in every part, or not at all)."""
+    import re
+    text = re.sub(r"#\(set-global-staff-size [^)]*\)", "", text)
+    head, sep, score = text.partition("% The score definition")
+    if not sep:
+        head, score = "", text
+    counter = iter(range(1, 1000))
+    score = re.sub(r'\\new Staff(?!\s*=)|\\context Staff\s*=\s*"[^"]*"',
+                   lambda m: '\\new Staff = "%d"' % next(counter) if m.group(0).startswith("\\new")
+                   else '\\context Staff = "%d"' % next(counter), score)
+    lines = head.splitlines() if head else []
+    version = next((i for i, line in enumerate(lines) if line.startswith("\\version")), -1)
+    lines[version + 1:version + 1] = ['\\include "symbol_attributes.ily"',
+                                      "#(set-global-staff-size %s)" % options["staff_size"]]
+    paper = "\n".join(["\\paper {", '  #(set-paper-size "%s")' % options["paper"],
+                       "  print-page-number = ##f",
+                       "  system-system-spacing.basic-distance = #%d" % (8 + options["spacing_system"]), "}"])
+    return "\n".join(lines) + "\n" + sep + score + "\n" + paper + "\n"
+
+
+def engrave_lilypond_file(musicxml_path: str, work_dir: str, options: dict):
+    """Engraves an existing MusicXML file with LilyPond through musicxml2ly
+    (the score model is not known, so the truth has no note ids)."""
+    converted = os.path.join(work_dir, "converted.ly")
+    out = subprocess.run(["musicxml2ly", "--output=" + converted, musicxml_path], cwd=work_dir,
+                         capture_output=True, text=True)
+    if out.returncode != 0 or not os.path.exists(converted):
+        raise RuntimeError("musicxml2ly failed: " + out.stderr.strip()[-2000:])
+    with open(converted, encoding="utf-8") as f:
+        text = f.read()
+    source = os.path.join(work_dir, "score.ly")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(lilypond_file_input(text, options))
+    return _run_lilypond(work_dir), source
+
+
+def _run_lilypond(work_dir: str):
     env = dict(os.environ, SOURCE_DATE_EPOCH="0", LANG="C.UTF-8", LC_ALL="C.UTF-8")
     out = subprocess.run(["lilypond", "-dbackend=svg", "--formats=svg", "-dno-point-and-click",
                           "--loglevel=WARNING", "-I", LILYPOND_INCLUDES, "-o", "page", "score.ly"],
@@ -97,13 +142,13 @@ def engrave_lilypond(score, work_dir: str, options: dict):
         raise RuntimeError("lilypond failed: " + out.stderr.strip()[-2000:])
     single = os.path.join(work_dir, "page.svg")
     if os.path.exists(single):
-        return [single], source
+        return [single]
     pages = []
     while os.path.exists(os.path.join(work_dir, "page-%d.svg" % (len(pages) + 1))):
         pages.append(os.path.join(work_dir, "page-%d.svg" % (len(pages) + 1)))
     if not pages:
         raise RuntimeError("lilypond wrote no page: " + out.stderr.strip()[-2000:])
-    return pages, source
+    return pages
 
 
 def _page_raw(engraver, svg_path, font_dir):
@@ -123,8 +168,7 @@ def engrave(engraver, score, musicxml_path, work_dir, options):
         return engrave_verovio(musicxml_path, work_dir, options), None
     if engraver == "lilypond":
         if score.layout == "file":
-            raise NotImplementedError("LilyPond engraves generated scores only; "
-                                      "existing MusicXML files go through Verovio")
+            return engrave_lilypond_file(musicxml_path, work_dir, options)
         return engrave_lilypond(score, work_dir, options)
     raise ValueError("unknown engraver %r (known: %s)" % (engraver, ", ".join(ENGRAVERS)))
 
@@ -166,10 +210,12 @@ def build_score_pages(seed: int, out_dir: str, dpis=(300,), engravers=("verovio"
                    keep_svg)
 
 
-def build_file_pages(source: str, out_dir: str, dpis=(300,), degraded=True, keep_svg=True):
+def build_file_pages(source: str, out_dir: str, dpis=(300,), degraded=True, keep_svg=True,
+                     engravers=("verovio",)):
     """Engraves an existing MusicXML file (such as the test-suite files). The
-    notes' pitch and duration in the truth then come from the engraver's own
-    reading of the file."""
+    notes' pitch and duration in the truth then come from Verovio's own
+    reading of the file; LilyPond's pages (through musicxml2ly) carry the
+    symbols' classes and boxes but no note values."""
     import zlib
     from .model import Part, Score
     from .musicxml_reader import read_musicxml
@@ -183,7 +229,7 @@ def build_file_pages(source: str, out_dir: str, dpis=(300,), degraded=True, keep
     os.makedirs(scores_dir, exist_ok=True)
     xml_path = os.path.join(scores_dir, name + ".musicxml")
     shutil.copyfile(source, xml_path)
-    return _render(name, seed, score, {}, xml_path, out_dir, dpis, ("verovio",), degraded,
+    return _render(name, seed, score, {}, xml_path, out_dir, dpis, tuple(engravers), degraded,
                    keep_svg)
 
 
