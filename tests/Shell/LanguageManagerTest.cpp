@@ -2,6 +2,7 @@
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Properties/MacPreferences.h"
+#include "Mac/MacMFC/Strings/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -142,17 +143,33 @@ TEST_F(LanguageManagerTest, LoadWithoutACatalogueLogsAndStaysEnglish)
 
 TEST_F(LanguageManagerTest, LoadInstallsTheGermanCataloguesBesideTheProgram)
 {
+    // The build puts both catalogues there (target qv_translations).
     const QString folder = QCoreApplication::applicationDirPath() + "/translations/";
-    if (!QFile::exists(folder + "Quavermill_de.qm") || !QFile::exists(folder + "qt_de.qm"))
-        GTEST_SKIP() << "the German catalogues are not built (target qv_translations)";
+    ASSERT_TRUE(QFile::exists(folder + "Quavermill_de.qm"));
+    ASSERT_TRUE(QFile::exists(folder + "qt_de.qm"));
 
+    // The program's own strings (a command prompt, the save question) and
+    // one of Qt's: a missing or stale catalogue shows up as English.
+    struct Case {
+        qv::StringId id;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = {
+        {57601, "Open an existing document\nOpen", "Ein vorhandenes Dokument \u00f6ffnen\n\u00d6ffnen"},
+        {61699, "Save changes to %1?", "\u00c4nderungen in %1 speichern?"},
+    };
     {
         LanguageManager manager;
         manager.SetLanguage(QLocale::German);
         manager.Load();
         EXPECT_TRUE(Warnings().empty()) << Warnings().front();
         EXPECT_EQ(QtCancelText(), "Abbrechen");
+        for (const Case& c : cases)
+            EXPECT_EQ(qv::LoadStringText(c.id).ToStdString(), c.german) << c.id;
     }
     // The translations go with the manager that owns them.
     EXPECT_EQ(QtCancelText(), "Cancel");
+    for (const Case& c : cases)
+        EXPECT_EQ(qv::LoadStringText(c.id).ToStdString(), c.english) << c.id;
 }

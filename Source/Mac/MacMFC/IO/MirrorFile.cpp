@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kMirrorMarker = ".mirror-";
-constexpr size_t kUniqueLength = 6; // the XXXXXX that mkostemp replaces
+constexpr size_t kUniqueLength = 6; // random letters after the prefix
 
 // ".<target name>.mirror-", with the target name cut so that the whole
 // mirror name still fits in a folder entry.
@@ -60,16 +61,33 @@ void RemoveStaleMirrors(const std::string& strFolder, const std::string& strPref
     ::closedir(pFolder);
 }
 
-// A new mirror in the folder, created exclusively and locked, with the given
-// permissions: its descriptor, and its path in rMirrorPath; -1 with errno
-// when none can be made.
-int CreateMirror(const std::string& strFolder, const std::string& strPrefix, mode_t nMode, std::string& rMirrorPath)
+// A name for a mirror that no file in the folder is likely to have: the
+// prefix and kUniqueLength letters or digits drawn at random.
+std::string MirrorName(const std::string& strFolder, const std::string& strPrefix)
 {
-    for (int nAttempt = 0; nAttempt < 16; ++nAttempt) {
-        std::string strPath = strFolder + "/" + strPrefix + std::string(kUniqueLength, 'X');
-        const int nMirror = ::mkostemp(strPath.data(), O_CLOEXEC);
-        if (nMirror < 0)
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string strPath = strFolder + "/" + strPrefix;
+    for (size_t i = 0; i < kUniqueLength; ++i)
+        strPath += kLetters[pick(random)];
+    return strPath;
+}
+
+// A new mirror in the folder, created exclusively with nCreateMode (less the
+// user's file-creation mask) and locked: its descriptor, and its path in
+// rMirrorPath; -1 with errno when none can be made.
+int CreateMirror(const std::string& strFolder, const std::string& strPrefix, mode_t nCreateMode,
+                 std::string& rMirrorPath)
+{
+    for (int nAttempt = 0; nAttempt < 64; ++nAttempt) {
+        std::string strPath = MirrorName(strFolder, strPrefix);
+        const int nMirror = ::open(strPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nCreateMode);
+        if (nMirror < 0) {
+            if (errno == EEXIST)
+                continue;
             return -1;
+        }
         // Where locks are not supported the mirror is simply never taken for
         // a stale one.
         ::flock(nMirror, LOCK_EX);
@@ -80,12 +98,23 @@ int CreateMirror(const std::string& strFolder, const std::string& strPrefix, mod
             ::close(nMirror);
             continue;
         }
-        ::fchmod(nMirror, nMode & 07777);
         rMirrorPath = std::move(strPath);
         return nMirror;
     }
     errno = EEXIST;
     return -1;
+}
+
+// Gives the mirror the target's owner, group and permissions, so that the
+// saved file keeps them. Only the superuser may give a file away: a saver
+// who may not keep the owner keeps at least the group where that is one of
+// theirs, and otherwise the file becomes theirs, as any new file would.
+void TakeOwnerAndMode(int nMirror, const struct stat& target)
+{
+    if (::fchown(nMirror, target.st_uid, target.st_gid) != 0)
+        (void)::fchown(nMirror, uid_t(-1), target.st_gid);
+    // After the change of owner, which clears the set-id bits.
+    ::fchmod(nMirror, target.st_mode & 07777);
 }
 
 // Copies the file's bytes to the descriptor; false with errno when that fails.
@@ -131,6 +160,34 @@ void SyncFolder(const fs::path& folder)
     ::close(nFolder);
 }
 
+enum class TargetKind { existingFile, newFile, other };
+
+// Where a save to fullPath really goes. An existing regular file (a link is
+// followed to the file it names) gives its real path and status; a name that
+// does not exist yet, in a folder that does, gives its path in the real
+// folder and a status of all zeros. Anything else (a folder, a device, a link
+// that leads nowhere, a missing folder) is opened as it is, and so fails or
+// is written the way it always is.
+TargetKind ResolveTarget(const fs::path& fullPath, fs::path& rTarget, struct stat& rStatus)
+{
+    std::error_code error;
+    struct stat linkStatus {};
+    if (::lstat(fullPath.c_str(), &linkStatus) != 0) {
+        if (errno != ENOENT)
+            return TargetKind::other;
+        const fs::path folder = fs::canonical(fullPath.parent_path(), error);
+        if (error || !fullPath.has_filename())
+            return TargetKind::other;
+        rTarget = folder / fullPath.filename();
+        rStatus = {};
+        return TargetKind::newFile;
+    }
+    rTarget = fs::canonical(fullPath, error);
+    if (error || ::stat(rTarget.c_str(), &rStatus) != 0 || !S_ISREG(rStatus.st_mode))
+        return TargetKind::other;
+    return TargetKind::existingFile;
+}
+
 } // namespace
 
 CMirrorFile::~CMirrorFile()
@@ -148,28 +205,37 @@ BOOL CMirrorFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException
     if (!FullPathOf(lpszFileName, strFullPath, pError))
         return FALSE;
 
-    // A new file, or one that is not a regular file, has no contents a
-    // failed save could lose: it is opened as it is.
-    std::error_code error;
-    const fs::path target = fs::canonical(fs::path(strFullPath.GetString()), error);
+    fs::path target;
     struct stat targetStatus {};
-    if (error || ::stat(target.c_str(), &targetStatus) != 0 || !S_ISREG(targetStatus.st_mode))
+    const TargetKind kind = ResolveTarget(fs::path(strFullPath.GetString()), target, targetStatus);
+    if (kind == TargetKind::other)
         return CFile::Open(lpszFileName, nOpenFlags, pError);
+    const bool bExisting = kind == TargetKind::existingFile;
+    // A file the user may not write is refused as writing to it would be,
+    // rather than replaced behind its back by the rename.
+    if (bExisting && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        SetOsError(pError, errno, lpszFileName);
+        return FALSE;
+    }
 
     const std::string strFolder = target.parent_path().string();
     const std::string strPrefix = MirrorPrefix(target.filename().string());
     RemoveStaleMirrors(strFolder, strPrefix);
 
+    // A new file gets the permissions any new file gets; the mirror of an
+    // existing one is private until it has the target's owner and permissions.
     std::string strMirror;
-    const int nMirror = CreateMirror(strFolder, strPrefix, targetStatus.st_mode, strMirror);
+    const int nMirror = CreateMirror(strFolder, strPrefix, bExisting ? 0600 : 0666, strMirror);
     if (nMirror < 0) {
         SetOsError(pError, errno, lpszFileName);
         return FALSE;
     }
+    if (bExisting)
+        TakeOwnerAndMode(nMirror, targetStatus);
 
     std::FILE* pStream = nullptr;
     int nErrno = 0;
-    if ((nOpenFlags & modeNoTruncate) && !CopyInto(target.c_str(), nMirror))
+    if (bExisting && (nOpenFlags & modeNoTruncate) && !CopyInto(target.c_str(), nMirror))
         nErrno = errno;
     else if ((pStream = ::fdopen(nMirror, StreamMode(nOpenFlags))) == nullptr)
         nErrno = errno;

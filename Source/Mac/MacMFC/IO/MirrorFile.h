@@ -1,7 +1,8 @@
-// CMirrorFile: the file documents save through. Rewriting an existing file
-// writes a mirror beside it instead, and the mirror replaces the file only
-// once all of it is safely on disk, so that a failed or interrupted save
-// leaves the old file as it was.
+// CMirrorFile: the file documents save through. A save writes a mirror
+// beside the target instead of the target itself, and the mirror takes the
+// target's name only once all of it is safely on disk, so that a failed or
+// interrupted save leaves the old file as it was, and a new file is either
+// whole or not there at all.
 #pragma once
 
 #include "Mac/MacMFC/IO/File.h"
@@ -14,13 +15,18 @@ public:
     // A mirror that was neither closed nor aborted is removed.
     ~CMirrorFile() override;
 
-    // With modeCreate over an existing regular file (a link is followed to the
-    // file it names), the object writes a new mirror file in that file's
-    // folder while naming the target; any other open goes to the file itself.
-    // The mirror is made exclusively under a name no other file has, with the
-    // target's permissions; with modeNoTruncate it starts as a copy of the
-    // target. When no mirror can be made (a folder the user cannot write to),
-    // the open fails: an existing file is never rewritten in place.
+    // With modeCreate, the object writes a new mirror file in the target's
+    // folder while naming the target, whether the target exists or not (a
+    // link is followed to the file it names); any other open, and one whose
+    // target is not a regular file, goes to the file itself.
+    //
+    // The mirror is made exclusively under a name no other file has. The
+    // mirror of an existing file gets its permissions and, where the system
+    // lets the user give them, its owner and group; with modeNoTruncate it
+    // starts as a copy of the file. An existing file the user may not write
+    // is refused (accessDenied), as writing to it would be. When no mirror
+    // can be made (a folder the user cannot write to), the open fails: a file
+    // is never written in place.
     //
     // Mirrors are named ".<target name>.mirror-XXXXXX" and locked while in
     // use. One left behind by a save that never finished (the program was

@@ -1,6 +1,7 @@
 #include "Mac/MacMFC/IO/MirrorFile.h"
 
 #include "Mac/MacMFC/Core/Exceptions.h"
+#include "Mac/MacMFC/IO/FullDiskSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -136,14 +137,31 @@ TEST_F(MirrorFileTest, AbortAndDestructionLeaveTheTarget)
     EXPECT_EQ(Entries(), QStringList{"score.roz"});
 }
 
-TEST_F(MirrorFileTest, NewFilesAndReadsGoToTheFileItself)
+TEST_F(MirrorFileTest, ANewFileAppearsOnlyWhenItsSaveCloses)
 {
-    CMirrorFile created;
-    ASSERT_TRUE(created.Open(Path("new.roz").c_str(), kSaveFlags));
-    EXPECT_TRUE(created.GetMirrorName().IsEmpty());
-    created.Write("fresh", 5);
-    created.Close();
+    for (const bool bAbort : {true, false}) {
+        SCOPED_TRACE(bAbort ? "aborted" : "closed");
+        CMirrorFile created;
+        ASSERT_TRUE(created.Open(Path("new.roz").c_str(), kSaveFlags));
+        EXPECT_STREQ(created.GetFilePath(), Path("new.roz").c_str());
+        EXPECT_FALSE(created.GetMirrorName().IsEmpty());
+        created.Write("fresh", 5);
+        created.Flush();
+        // What a crash or a full disk would leave now: no file under the name.
+        EXPECT_FALSE(QFileInfo::exists(QPath("new.roz")));
+        if (bAbort)
+            created.Abort();
+        else
+            created.Close();
+    }
     EXPECT_EQ(ReadAll(QPath("new.roz")), "fresh");
+    EXPECT_EQ(Entries(), (QStringList{"new.roz", "score.roz"}));
+    // A new file has the permissions any new file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat status {};
+    ASSERT_EQ(::stat(Path("new.roz").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666u & ~mask);
 
     CMirrorFile read;
     ASSERT_TRUE(read.Open(Path("score.roz").c_str(), CFile::modeRead));
@@ -248,6 +266,86 @@ TEST_F(MirrorFileTest, AWriteThatFailsPartWayKeepsTheFile)
         EXPECT_EQ(ReadAll(QPath("score.roz")), "the user's score");
         EXPECT_EQ(Entries(), QStringList{"score.roz"});
     }
+}
+
+TEST_F(MirrorFileTest, ASaveThatRunsOutOfRoomKeepsTheOldFileOrLeavesNone)
+{
+    // The saves happen in a folder of their own that has room for a few pages.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("full"));
+    const std::string folder = Path("full");
+    const std::string target = folder + "/score.roz";
+    constexpr int kDamaged = 150;
+    for (const bool bExisting : {true, false}) {
+        SCOPED_TRACE(bExisting ? "existing file" : "new file");
+        const int result = testing::RunWithLittleRoom(folder, 64 * 1024, [&](testing::LittleRoom) {
+            const QByteArray original = "the user's score";
+            if (bExisting) {
+                QFile file(QString::fromStdString(target));
+                if (!file.open(QIODevice::WriteOnly) || file.write(original) != original.size())
+                    return 97;
+            }
+            const int saved = SaveReportingHow(target, QByteArray(200000, 'x'));
+            const QStringList left = QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden);
+            const bool bIntact = bExisting ? ReadAll(QString::fromStdString(target)) == original
+                                                 && left == QStringList{"score.roz"}
+                                           : left.isEmpty();
+            return bIntact ? saved : kDamaged;
+        });
+        EXPECT_EQ(result, kWriteFailedBase + CFileException::diskFull);
+        QFile::remove(QString::fromStdString(target));
+    }
+}
+
+TEST_F(MirrorFileTest, AReadOnlyFileIsRefusedLikeAWriteToIt)
+{
+    // The user's own file, made read-only, in a folder the user may write.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("shared"));
+    const std::string target = Path("shared/score.roz");
+    WriteAll(QPath("shared/score.roz"), "the user's score");
+    ::chmod(Path("shared").c_str(), 0777);
+    ::chmod(m_dir.path().toUtf8().constData(), 0755);
+    const bool bSuperuser = ::geteuid() == 0;
+    if (bSuperuser) {
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    }
+    ::chmod(target.c_str(), 0444);
+
+    for (const UINT nFlags : {kSaveFlags, kSaveFlags | CFile::modeNoTruncate}) {
+        SCOPED_TRACE(nFlags);
+        const int result = RunInChild([&] {
+            // The superuser writes anything: the save runs as the file's owner.
+            if (bSuperuser && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return 99;
+            CMirrorFile file;
+            CFileException error;
+            return file.Open(target.c_str(), nFlags, &error) ? kSaved : kOpenFailed + error.m_cause;
+        });
+        EXPECT_EQ(result, kOpenFailed + CFileException::accessDenied);
+    }
+    EXPECT_EQ(ReadAll(QPath("shared/score.roz")), "the user's score");
+    EXPECT_EQ(QDir(QPath("shared")).entryList(QDir::Files | QDir::Hidden), QStringList{"score.roz"});
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0444u);
+}
+
+TEST_F(MirrorFileTest, TheSavedFileKeepsItsOwnerAndGroup)
+{
+    // Another user's file in a shared folder, saved by the superuser (only
+    // the superuser may give a file away; ordinary users keep their own).
+    const std::string target = Path("score.roz");
+    const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+    const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+    ASSERT_EQ(::chown(target.c_str(), owner, group), 0);
+    ::chmod(target.c_str(), 0664);
+
+    ASSERT_EQ(SaveReportingHow(target, "saved by another"), kSaved);
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_EQ(status.st_gid, group);
+    EXPECT_EQ(status.st_mode & 0777, 0664u);
+    EXPECT_EQ(ReadAll(QPath("score.roz")), "saved by another");
 }
 
 TEST_F(MirrorFileTest, ASaveKilledMidWayKeepsTheFileAndItsMirrorIsClearedNextTime)
