@@ -100,7 +100,7 @@ public:
         writer_.Write(list[std::clamp(count - 1, 0, 2)], x, farY);
     }
     void Accidental(int xRight, int y, unsigned char byte) { writer_.Write(byte, xRight, y, Align::BaselineRight); }
-    void Clef(unsigned char byte, int x, int y) { writer_.Write(byte, byte == 0xB3 ? x + s_ : x, y); }
+    void Clef(unsigned char byte, int x, int y) { writer_.Write(byte, byte == 0xB3 || byte == 0xB8 ? x + s_ : x, y); }
     void Rest(int x, int middleY, int code)
     {
         static const unsigned char bytes[] = {0x62, 0x61, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69};
@@ -260,7 +260,7 @@ StaffSheet RenderSheet(int s)
     // Clefs on their reference lines.
     lo = &sheet.rows[2];
     const struct { unsigned char byte; int pos; } clefs[] = {
-        {0x6F, 2}, {0x70, 6}, {0x71, 4}, {0xB3, 4}, {0x6C, 2}, {0x6D, 6}, {0x6E, 4}};
+        {0x6F, 2}, {0x70, 6}, {0x71, 4}, {0xB3, 4}, {0x6C, 2}, {0x6D, 6}, {0x6E, 4}, {0xB8, 4}};
     for (const auto& c : clefs) {
         draw.Clef(c.byte, x, lo->Y(c.pos));
         const BoxProbe probe{"clef " + std::to_string(c.byte), QRect(x, lo->Y(8) - 4 * s, 4 * s, 12 * s), lo->Y(c.pos)};
@@ -408,7 +408,7 @@ TEST_P(MusicFontPlacement, FlagsStartAtTheStemEndAndJoinTheStem)
 TEST_P(MusicFontPlacement, ClefsSitOnTheirReferenceLines)
 {
     const StaffSheet& sh = sheet();
-    for (const auto& c : sh.centredClefs) {     // C clefs and the percussion clef
+    for (const auto& c : sh.centredClefs) {     // C clefs and the percussion clefs
         const QRect ink = InkBox(sh.image, c.area);
         ASSERT_FALSE(ink.isNull()) << c.what;
         EXPECT_NEAR(CentreY(ink), c.referenceY, Tolerance()) << c.what;

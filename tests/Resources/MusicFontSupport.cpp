@@ -46,7 +46,7 @@ const std::vector<MusicGlyph>& MusicGlyphs()
             {0xA8, "small double flat"}, {0xA9, "small natural"}, {0xAA, "small (sharp)"},
             {0xAB, "small (double sharp)"}, {0xAC, "small (flat)"}, {0xAD, "small (double flat)"},
             {0xAE, "small (natural)"}, {0x4B, "pedal down"}, {0x59, "pedal up"}, {0x7D, "coda"},
-            {0x8B, "measure repeat"}, {0xB3, "percussion clef"}, {0x79, "turn"},
+            {0x8B, "measure repeat"}, {0xB3, "percussion clef"}, {0xB8, "small percussion clef"}, {0x79, "turn"},
             {0xB1, "down-bow"}, {0xB2, "up-bow"}, {0x21, "breath mark"},
             {0xB4, "2 flags up, set 2"}, {0xB5, "2 flags down, set 2"},
             {0xB6, "3 flags up, set 2"}, {0xB7, "3 flags down, set 2"}, {0x60, "arpeggio"},

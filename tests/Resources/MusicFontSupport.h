@@ -21,7 +21,7 @@ struct MusicGlyph
     const char* symbol;
 };
 
-// Every code of the music font: the 152 entries of the renderer's glyph
+// Every code of the music font: the 153 entries of the renderer's glyph
 // table plus the stemmed quarter (3E) and half (40) notes of tempo marks.
 const std::vector<MusicGlyph>& MusicGlyphs();
 

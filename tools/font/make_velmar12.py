@@ -349,6 +349,7 @@ def glyph_table():
     add(0x6D, "clefFSmall", lambda o: o.glyph("clefs.F_change"))
     add(0x6E, "clefCSmall", lambda o: o.glyph("clefs.C_change"))
     add(0xB3, "clefPercussion", lambda o: o.glyph("clefs.percussion"))
+    add(0xB8, "clefPercussionSmall", lambda o: o.glyph("clefs.percussion_change"))
 
     add(0x43, "pairOfDots", pair_of_dots, centred(0.75))
 
