@@ -1,0 +1,417 @@
+// The drawing context: the one object through which a score is placed on a
+// desk of pages and painted.
+//
+// During layout the page layer adds one page entry per page and the staff-line
+// layer one staff entry per printed staff line; the context arranges the pages
+// on the desk (arrangement modes 0 to 4) and keeps every staff's geometry in
+// device pixels at its scale. Between Begin and End it holds the device
+// context, the score colours, a cache of 21 fonts and the stacks of pens,
+// brushes, text colours and raster operations that drawing routines push and
+// pop. At all times it converts between staff positions and device y on the
+// current staff line, and between pages and their rectangles.
+//
+// Units: layout units are 1/9144 inch; scale is device pixels per 100 layout
+// units, and a layout value u is int(u * scale / 100) pixels.
+//
+// Positions: a position word has a staff position in half staff spaces in its
+// low 16 bits (a five-line staff: 0x8000 bottom line to 0x8008 top line) and a
+// staff selector in 0x2F0000 (0x10000 the staff below, 0x200000 the staff
+// above, anything else, usually 0x80000, the current staff). A fine position
+// is a position word shifted left by 8 with a fraction 0..255 of a half space
+// in its low byte.
+//
+// Without a device context (before Begin, after End) pushes, pops, clipping and
+// drawing do nothing; conversions and page queries work from the layout alone.
+// GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/GDI/Font.h"
+#include "Mac/MacMFC/Core/Geometry.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+#include <array>
+#include <list>
+#include <map>
+#include <utility>
+#include <vector>
+
+class QPainter;
+
+namespace qv {
+
+class CBrush;
+class CDC;
+class CETextStyleMgr;
+class CPen;
+class CScorePage;
+class CStaffLine;
+class IPropertiesOwner;
+
+// Drawing-state flags: the word every notation object's draw operation gets,
+// turned into a colour by CDrawContext::GetStateColor.
+inline constexpr UINT DRAW_SELECTED = 0x01;
+inline constexpr UINT DRAW_PLAYING = 0x02;
+inline constexpr UINT DRAW_PLAYING_VE = 0x04;
+inline constexpr UINT DRAW_ACTIVE = 0x08;
+inline constexpr UINT DRAW_HIDDEN = 0x10;
+inline constexpr UINT DRAW_PAPER = 0x20;
+inline constexpr UINT DRAW_KEEP_COLOR = 0x40;
+inline constexpr UINT DRAW_BLACK = 0x80;
+inline constexpr UINT DRAW_SLUR = 0x100;
+inline constexpr UINT DRAW_NUDGE_MODE = 0x1000;
+inline constexpr UINT DRAW_SHOW_HIDDEN = 0x2000;
+
+// Staff selectors of a position word, and the same shifted into a fine position.
+inline constexpr int POSITION_SELECTOR_MASK = 0x2F0000;
+inline constexpr int POSITION_NEXT_STAFF = 0x10000;
+inline constexpr int POSITION_PREVIOUS_STAFF = 0x200000;
+inline constexpr int POSITION_CURRENT_STAFF = 0x80000;
+inline constexpr int FINE_SELECTOR_MASK = 0x2F000000;
+inline constexpr int FINE_NEXT_STAFF = 0x1000000;
+inline constexpr int FINE_PREVIOUS_STAFF = 0x20000000;
+
+// Page arrangement modes of Reset.
+inline constexpr int ARRANGE_ROW = 0;
+inline constexpr int ARRANGE_COLUMN = 1;
+inline constexpr int ARRANGE_FACING = 2;
+inline constexpr int ARRANGE_COLUMN_PARTS = 3;
+inline constexpr int ARRANGE_PRINT = 4;
+
+// Staff-entry flags.
+inline constexpr UINT STAFF_FIRST_OF_SYSTEM = 0x1;
+inline constexpr UINT STAFF_LAST_OF_SYSTEM = 0x2;
+inline constexpr UINT STAFF_CONNECTS_ABOVE = 0x4;
+inline constexpr UINT STAFF_CONNECTS_BELOW = 0x8;
+
+// Colour slots, in the order of CDrawContext::m_colors.
+enum ScoreColor {
+    COLOR_VOICE1,
+    COLOR_VOICE2,
+    COLOR_VOICE3,
+    COLOR_VOICE4,
+    COLOR_HIDDEN,
+    COLOR_HIDDEN_VOICE1,
+    COLOR_HIDDEN_VOICE2,
+    COLOR_HIDDEN_VOICE3,
+    COLOR_HIDDEN_VOICE4,
+    COLOR_SELECTED,
+    COLOR_HIGHLIGHTED,
+    COLOR_HIGHLIGHTED_VERTICAL_EVENT,
+    COLOR_PAGE,
+    COLOR_IMAGE_PAGE,
+    COLOR_ERROR,
+    COLOR_SELECTED_MEASURE,
+    COLOR_MARGINS,
+    COLOR_SLURS,
+    SCORE_COLOR_COUNT
+};
+
+// The application property of each colour slot and its default; and those of
+// the default colour.
+struct ScoreColorProperty {
+    int nPropertyId;
+    COLORREF crDefault;
+};
+extern const std::array<ScoreColorProperty, SCORE_COLOR_COUNT> kScoreColorProperties;
+inline constexpr ScoreColorProperty kDefaultColorProperty = {1552, 0x000000};
+
+// x ranges in layout units, relative to a staff entry's left edge.
+using StaffRanges = std::vector<std::pair<int, int>>;
+
+struct DrawStaffEntry {
+    int top = 0;              // device y of the top line
+    int space = 0;            // staff space in pixels, at least 2
+    double spaceExact = 0.0;  // staff space in pixels, unrounded
+    int left = 0;             // layout units: the staff line's system x plus the origin
+    int gapAbove = 0;         // pixels
+    int gapBelow = 0;         // pixels
+    int lineCount = 0;
+    int topLinePos = 0;
+    int bottomLinePos = 0;
+    bool clipped = false;     // drawn only inside its ranges (an ossia staff)
+    StaffRanges ranges;
+    UINT flags = 0;           // STAFF_* bits
+    int staffNumber = 0;      // within its part; consecutive numbers are adjacent staves
+};
+
+struct DrawPageEntry {
+    std::vector<DrawStaffEntry> staffEntries;
+    CRect rect;               // layout units, on the desk
+    int topMargin = 0;
+    int leftMargin = 0;
+    int bottomMargin = 0;
+    int rightMargin = 0;
+};
+
+// The arguments of AddStaffLine, in the order the staff-line layer knows them.
+struct StaffLineGeometry {
+    int staffNumber = 0;
+    int systemX = 0;          // layout units
+    int gapAbove = 0;         // layout units
+    int space = 0;            // layout units
+    int gapBelow = 0;         // layout units
+    int lineCount = 5;
+    bool connectsAbove = false;
+    bool connectsBelow = false;
+    bool isFirst = false;
+    bool isLast = false;
+    bool clipped = false;
+    StaffRanges ranges;
+    int topLinePos = 0x8008;
+    int bottomLinePos = 0x8000;
+};
+
+// The number of font kinds the context caches.
+inline constexpr int FONT_KIND_COUNT = 21;
+
+class CDrawContext {
+public:
+    // Empty layout, scale 100, no fonts, no device context.
+    explicit CDrawContext(const CETextStyleMgr* pTextStyles);
+    CDrawContext(const CDrawContext&) = delete;
+    CDrawContext& operator=(const CDrawContext&) = delete;
+    ~CDrawContext();
+
+    // The owner whose property set holds the text-font settings (the score
+    // document); the text fonts take their defaults without one.
+    void SetDocument(const IPropertiesOwner* pDocument) { m_pDocument = pDocument; }
+    const IPropertiesOwner* GetDocument() const { return m_pDocument; }
+    const CETextStyleMgr* GetTextStyles() const { return m_pTextStyles; }
+
+    double GetScale() const { return m_dScale; }
+    // The staff entries hold pixels of the scale: lay the score out again after a change.
+    void SetScale(double dScale) { m_dScale = dScale; }
+    // int(u * scale / 100), truncated toward zero.
+    int ToPixels(int nLayoutUnits) const { return int(nLayoutUnits * m_dScale / 100.0); }
+
+    // ---------------------------------------------------------- layout
+    // Drops every page and staff entry and starts a desk in the arrangement mode.
+    void Reset(int nMode);
+    // Appends a page entry and places the next page by the mode. Lengths in layout units.
+    void AddPage(const CScorePage* pPage, int nWidth, int nHeight, int nLeftMargin, int nTopMargin,
+                 int nRightMargin, int nBottomMargin, int nTitleBand, int nComposerBand, bool bEndsRow);
+    // Appends a staff entry to the current page; nothing before the first page.
+    void AddStaffLine(const CStaffLine* pStaffLine, const StaffLineGeometry& geometry);
+    // The average staff space of all staff entries, leaving out the smallest
+    // and the largest value (the smallest when nothing else remains).
+    void ComputeTextStaffSpace();
+
+    int GetMode() const { return m_nMode; }
+    int GetExtentWidth() const { return m_nExtentWidth; }
+    int GetExtentHeight() const { return m_nExtentHeight; }
+    int GetTextStaffSpace() const { return m_nTextStaffSpace; }
+    int GetPageCount() const { return int(m_pages.size()); }
+    const DrawPageEntry* GetPageEntry(int nPage) const;
+    // The current staff entry, or null.
+    const DrawStaffEntry* GetCurrentStaffEntry() const;
+    int GetCurrentPage() const { return m_nCurPage; }
+    int GetCurrentStaff() const { return m_nCurStaff; }
+    // The index of a page added since the last Reset, or -1.
+    int GetPageIndex(const CScorePage* pPage) const;
+
+    // ---------------------------------------------------------- painting
+    // Takes the device context (null draws nothing), reads the colours, sets
+    // the pen width and drops the fonts.
+    void Begin(CDC* pDC, bool bMonochrome, bool bCleanOutput);
+    // Restores the font the device context had before the glyphs, forgets the
+    // fonts' device context and the device context itself.
+    void End();
+    CDC* GetDC() const { return m_pDC; }
+    QPainter* GetPainter() const { return m_hdc; }
+    bool IsMonochrome() const { return m_bMonochrome; }
+    bool IsCleanOutput() const { return m_bCleanOutput; }
+    int GetPenWidth() const { return m_nPenWidth; }
+    bool GetVoiceColors() const { return m_bVoiceColors; }
+    void SetVoiceColors(bool bVoiceColors) { m_bVoiceColors = bVoiceColors; }
+    COLORREF GetDefaultColor() const { return m_crDefault; }
+    COLORREF GetColor(ScoreColor nSlot) const { return m_colors[size_t(nSlot)]; }
+    int GetPageShadow() const { return m_nPageShadow; }
+
+    // ---------------------------------------------------------- pages and staff lines
+    // The first page entry whose rectangle holds the point (layout units), or -1.
+    int FindPage(CPoint point) const;
+    // Top-left in layout units; (0, 0) for an index out of range.
+    CPoint GetPageOrigin(int nPage) const;
+    CPoint PageOriginToPixels(int nPage) const;
+    CPoint GetPageOriginPixels(int nPage) const;
+    // In pixels; all zero for an index out of range.
+    CRect GetPageRect(int nPage) const;
+    CRect GetPageRectWithShadow(int nPage) const;
+    // Makes the staff line's entry current; a staff line not added since the
+    // last Reset leaves the current entry as it was.
+    void SetCurrentStaffLine(const CStaffLine* pStaffLine);
+    const CStaffLine* GetCurrentStaffLine() const { return m_pCurStaffLine; }
+    // Makes it current; (top - bottom line position) / 2 * space.
+    int GetStaffLineHeight(const CStaffLine* pStaffLine);
+    // Makes it current; (page left in pixels + 10, top - gap above).
+    CPoint GetStaffLineLabelPoint(const CStaffLine* pStaffLine);
+    void SetOriginToStaffLine();
+    void SetStaffRanges(const StaffRanges& ranges);
+    // Whether a span (x1, x2 relative to the origin, layout units) may reach
+    // the pixel rectangle, with a margin of its own width; true when either is null.
+    bool IsSpanVisible(const std::pair<int, int>* pSpan, const CRect* pRect) const;
+
+    int GetOriginX() const { return m_nOriginX; }
+    void SetOriginX(int nOriginX) { m_nOriginX = nOriginX; }
+    void PushOrigin() { m_originStack.push_front(m_nOriginX); }
+    void PopOrigin();
+
+    // ---------------------------------------------------------- coordinates
+    int PositionToY(int nPosition) const;
+    int FinePositionToY(int nFinePosition) const;
+    double FinePositionToYExact(int nFinePosition) const;
+    // The 16-bit position of y on that staff entry (0 for a missing entry).
+    int YToPositionAt(int y, int nPage, int nStaff) const;
+    int YToPosition(int y, bool bAllowNeighbour, int nPreferred) const;
+    int YToLinePosition(int y) const;
+    int YToFinePosition(int y, bool bAllowNeighbour, int nPreferredFine) const;
+    // y of text line nLines below the fine position, raised by nEighths eighths
+    // of a line; lines have the height of text style 1 at the scale.
+    int GetTextLineY(int nFinePosition, int nLines, int nEighths) const;
+
+    // ---------------------------------------------------------- colours and device state
+    COLORREF GetStateColor(int nVoice, UINT nFlags, COLORREF crCaller) const;
+    void PushPen(COLORREF crColor, int nWidth, int nStyle);
+    void PushBrush(COLORREF crColor);
+    void PushTextColor(COLORREF crColor);
+    void PushRasterOp(int nMode);
+    void PushColor(COLORREF crColor);
+    void PushStateColor(UINT nFlags, int nVoice, COLORREF crCaller);
+    void PopPens(int n);
+    void PopBrushes(int n);
+    void PopTextColors(int n);
+    void PopRasterOps(int n);
+    void PopColor(int n);
+    void ResetClip();
+    void ClipToRanges(const StaffRanges& ranges);
+    // The page's paper (or the image background) with its frame and shadow.
+    void DrawPage(const CScorePage* pPage, bool bImageBackground);
+
+    // ---------------------------------------------------------- music font and text fonts
+    // Called by every drawing routine before its primitives: drops the fonts
+    // when any input differs from what they were made for; with a device
+    // context sets a transparent background and baseline-left alignment.
+    void PrepareFonts(CDC* pDC, int nStaffSpace, int nTextStaffSpace, double dScale);
+    // Creates the font of the kind when needed and selects it; nothing
+    // without a font device context or for a kind outside 0..20.
+    void SelectFont(int nKind);
+    void DropFonts();
+    CDC* GetFontDC() const { return m_pFontDC; }
+    int GetFontStaffSpace() const { return m_nFontStaffSpace; }
+    // The character height of a kind's font since it was made; 0 otherwise.
+    int GetFontHeight(int nKind) const;
+    // The font description a kind is made from at the current sizes.
+    LOGFONT GetFontDescription(int nKind) const;
+
+    // Glyph primitives: x and y are device pixels; s is the font staff space.
+    // Each draws nothing without a font device context.
+    void GlyphAccidental(int x, int y, int nCode, bool bRightAligned);
+    void GlyphGraceAccidental(int x, int y, int nCode, bool bRightAligned);
+    void GlyphArticulation(int x, int y, int nKind, bool bAbove);
+    void GlyphBracketEnd(bool bUpper, int x, int y);
+    void GlyphBreath(int x, int y);
+    void GlyphClef(int nClefKind, bool bSmall, int x, int y);
+    void GlyphCoda(int x, int y);
+    void GlyphSegno(int x, int y);
+    void GlyphDot(int x, int y);
+    void GlyphFlags(int x, int y, int nCount, bool bDown);
+    void GlyphGraceFlags(int x, int y, int nCount, bool bDown);
+    void GlyphFromList(int x, int y, int nIndex, const std::vector<int>& glyphs);
+    void GlyphGraceHead(int x, int y, bool bLeftOfStem, int nShift);
+    void GlyphNoteHead(int x, int y, int nShape, bool bLeftOfStem, bool bOpen, int nShift);
+    void GlyphWholeHead(int x, int y, int nDurationCode, bool bLeftOfStem);
+    void GlyphNoteSymbol(int x, int y, int nFlagCount, bool bDown);
+    void GlyphMultiRest(int x, int y);
+    void GlyphMeasureMark(int x, int y);
+    void GlyphProgramChange(int x, int y, bool bFlag);
+    void GlyphPedal(int x, int y, int nPedalKind);
+    void GlyphRest(int x, int y, int nDurationCode);
+    void GlyphTimeSignature(int x, int y, int nNumerator, int nDenominator);
+    void GlyphTremolo(int x, int y, int nStrokes, bool bOnStem);
+    void GlyphTrillAccidental(int x, int y, int nAccidentalCode);
+    void GlyphTrillWave(int x, int y, int nLength);
+    void GlyphArpeggio(int x, int nTop, int nBottom, bool bArrow);
+    void GlyphTempoMark(int x, int y, int nDurationCode, int nDots, int nBeatsPerMinute);
+
+    // Text primitives.
+    void TextCentred(int x, int y, int nKind, const CString& text);
+    void TextLeft(int x, int y, int nKind, const CString& text);
+    void TextRight(int x, int y, int nKind, const CString& text);
+    void TextTopCentred(int x, int y, int nKind, const CString& text);
+    void TextTempoChange(int x, int y, int nKind);
+    void TextTempoWord(int x, int y, int nKind);
+    void TextTempo(int x, int y, const CString& text);
+    void TextOttava(int x, int y, bool bAbove);
+    void TextCrescendo(int x, int y, bool bCrescendo);
+    void TextDynamicMark(int x, int y, int nKind);
+    void TextDynamicWords(int x, int y, const CString& text);
+    void TextExpression(int x, int y, const CString& text);
+    void TextToCoda(int x, int y);
+    void TextChordSymbol(int x, int y, const CString& chordName, bool bSmall);
+    void TextTabFret(int x, int y, int nFret, int nHalo);
+    void TextTabHalo(int x, int y, const CString& text, int nHalo);
+
+private:
+    DrawPageEntry* CurrentPage();
+    const DrawPageEntry* CurrentPage() const;
+    // The staff entry a selector picks from the current one, clamped to the
+    // page, and the gap added when it was clamped. Null without staff entries.
+    const DrawStaffEntry* SelectStaff(int nSelector, int* pOffset) const;
+    void ReadColors();
+    // Writes a string in the selected font at the point with the alignment.
+    void Write(int x, int y, UINT nAlign, const CString& text);
+    void WriteGlyph(int x, int y, UINT nAlign, int nGlyphIndex);
+    int TextWidth(const CString& text) const;
+    CSize TextExtent(const CString& text) const;
+
+    std::array<CFont, FONT_KIND_COUNT> m_fonts;
+    std::array<bool, FONT_KIND_COUNT> m_fontReady{};
+    std::array<int, FONT_KIND_COUNT> m_fontHeights{};
+    int m_nFontStaffSpace = -1;
+    int m_nFontTextSpace = -1;
+    int m_nFontScaleUnit = -1;
+    double m_dFontScale = -1.0;
+    CDC* m_pFontDC = nullptr;
+    // The font the font device context had before the first glyph font was
+    // selected into it, given back by End.
+    CFont* m_pFontDCPreviousFont = nullptr;
+    bool m_bFontSelected = false;
+    const IPropertiesOwner* m_pDocument = nullptr;
+
+    double m_dScale = 100.0;
+    int m_nExtentHeight = 0;
+    int m_nExtentWidth = 0;
+    QPainter* m_hdc = nullptr;
+    CDC* m_pDC = nullptr;
+    bool m_bMonochrome = false;
+    bool m_bCleanOutput = false;
+    int m_nPenWidth = 1;
+    int m_nTextStaffSpace = 0;
+    int m_nPageShadow = 457;
+    bool m_bVoiceColors = true;
+    std::list<CPen*> m_penStack;
+    std::list<CBrush*> m_brushStack;
+    std::list<COLORREF> m_textColorStack;
+    std::list<int> m_rasterOpStack;
+    int m_nRasterOp = 13; // R2_COPYPEN: the device context does not report its mode
+    COLORREF m_crDefault = 0;
+    std::array<COLORREF, SCORE_COLOR_COUNT> m_colors{};
+
+    int m_nCurPage = -1;
+    int m_nCurStaff = -1;
+    const CStaffLine* m_pCurStaffLine = nullptr;
+    std::map<const CStaffLine*, std::pair<int, int>> m_staffLineMap;
+    std::map<const CScorePage*, int> m_pageMap;
+    std::vector<DrawPageEntry> m_pages;
+    const CETextStyleMgr* m_pTextStyles;
+    std::list<int> m_originStack;
+    int m_nOriginX = 0;
+    int m_nCursorY = 0;
+    int m_nNextPageX = 0;
+    int m_nNextPageY = 0;
+    int m_nRowHeight = 0;
+    int m_nRowCount = 0;
+    int m_nMode = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,811 @@
+// The drawing context's fonts and its glyph and text primitives: every music
+// symbol is one character of the music font, every music text one string of a
+// text font whose size follows the staff size and the document's text settings.
+#include "Score/Pagging/DrawContext.h"
+
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/GDI/GdiObjects.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/Strings/TextEncoding.h"
+#include "Score/Pagging/MusicFont.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace qv {
+
+namespace {
+
+// Alignments of the primitives: TA_ flags of the device context.
+constexpr UINT kTopLeft = TA_TOP | TA_LEFT;
+constexpr UINT kTopCentre = TA_TOP | TA_CENTER;
+constexpr UINT kBottomCentre = TA_BOTTOM | TA_CENTER;
+constexpr UINT kBaselineLeft = TA_BASELINE | TA_LEFT;
+constexpr UINT kBaselineRight = TA_BASELINE | TA_RIGHT;
+constexpr UINT kBaselineCentre = TA_BASELINE | TA_CENTER;
+// Keeps the alignment the previous primitive left.
+constexpr UINT kUnchanged = ~0u;
+
+// Font kinds named in the code.
+enum FontKind {
+    FONT_MUSIC = 0,
+    FONT_SIGN = 1,
+    FONT_METRONOME = 3,
+    FONT_TEMPO = 6,
+    FONT_DYNAMICS = 9,
+    FONT_CODA_TEXT = 10,
+    FONT_EXPRESSION = 11,
+    FONT_FRET_HALO = 13,
+    FONT_FRET = 14,
+    FONT_OCTAVE = 15,
+    FONT_CHORD = 16,
+    FONT_CHORD_ACCIDENTAL = 17,
+    FONT_CHORD_SMALL = 18,
+    FONT_CHORD_SMALL_ACCIDENTAL = 19,
+    FONT_TAB_CLEF = 20,
+};
+
+// A document text setting, or its default where the document has none.
+class TextSettings {
+public:
+    explicit TextSettings(const IPropertiesOwner* pDocument)
+        : m_pSet(pDocument != nullptr ? pDocument->GetLocalSet() : nullptr), m_pDocument(pDocument)
+    {
+    }
+    int Int(int nId, int nDefault) const
+    {
+        return Has<CPropertyItem_int>(nId) ? m_pDocument->GetLocalInt(PropertyId(nId)) : nDefault;
+    }
+    bool Bool(int nId, bool bDefault) const
+    {
+        return Has<CPropertyItem_bool>(nId) ? m_pDocument->GetLocalBool(PropertyId(nId)) != FALSE : bDefault;
+    }
+    CString String(int nId, const char* lpszDefault) const
+    {
+        if (!Has<CPropertyItem_string>(nId))
+            return lpszDefault;
+        const CString value = m_pDocument->GetLocalString(PropertyId(nId));
+        return value.IsEmpty() ? CString(lpszDefault) : value;
+    }
+
+private:
+    template <class Item>
+    bool Has(int nId) const
+    {
+        return m_pSet != nullptr && m_pSet->FindTyped<Item>(PropertyId(nId)) != nullptr;
+    }
+    const CPropertySet* m_pSet;
+    const IPropertiesOwner* m_pDocument;
+};
+
+// One group of the document's text settings: face, bold, italic, underline,
+// size in percent at consecutive property ids.
+struct TextGroup {
+    int nFirstId;
+    const char* lpszFace;
+    bool bBold;
+    bool bItalic;
+};
+constexpr TextGroup kMultiRestGroup = {8256, "Times New Roman", true, true};
+constexpr TextGroup kTupletGroup = {8262, "Times New Roman", true, true};
+constexpr TextGroup kDynamicsGroup = {8268, "Times New Roman", true, true};
+constexpr TextGroup kCodaGroup = {8274, "Times New Roman", true, true};
+constexpr TextGroup kTempoGroup = {8280, "Times New Roman", true, true};
+constexpr TextGroup kExpressionGroup = {8286, "Times New Roman", false, true};
+constexpr TextGroup kMeasureNumberGroup = {8293, "Arial", false, false};
+
+constexpr int kOctaveFace = 8213;
+constexpr int kOctaveSize = 8214;
+constexpr int kChordFace = 8197;
+constexpr int kChordItalic = 8198;
+constexpr int kChordBold = 8200;
+constexpr int kChordSize = 8201;
+
+void Describe(LOGFONT& lf, const char* lpszFace, BYTE nCharSet, int nWeight, bool bItalic, bool bUnderline,
+              int nHeight)
+{
+    // A character height of at least one pixel: a font of height 0 would take
+    // the face's default size.
+    lf.lfHeight = -std::max(1, nHeight);
+    lf.lfWeight = nWeight;
+    lf.lfItalic = bItalic ? 1 : 0;
+    lf.lfUnderline = bUnderline ? 1 : 0;
+    lf.lfCharSet = nCharSet;
+    CopyTextToBuffer(lpszFace, lf.lfFaceName, LF_FACESIZE);
+}
+
+void DescribeGroup(LOGFONT& lf, const TextSettings& settings, const TextGroup& group, int nBaseHeight)
+{
+    const int id = group.nFirstId;
+    const CString face = settings.String(id, group.lpszFace);
+    Describe(lf, face, DEFAULT_CHARSET, settings.Bool(id + 1, group.bBold) ? FW_BOLD : 0,
+             settings.Bool(id + 2, group.bItalic), settings.Bool(id + 3, false),
+             settings.Int(id + 4, 100) * nBaseHeight / 100);
+}
+
+CString Bytes(std::initializer_list<int> bytes)
+{
+    std::string text;
+    for (int b : bytes)
+        text.push_back(char(b));
+    return CString(text);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ fonts
+
+void CDrawContext::PrepareFonts(CDC* pDC, int nStaffSpace, int nTextStaffSpace, double dScale)
+{
+    if (pDC != m_pFontDC || nStaffSpace != m_nFontStaffSpace || nTextStaffSpace != m_nFontTextSpace ||
+        dScale != m_dFontScale) {
+        DropFonts();
+        m_pFontDC = pDC;
+        m_nFontStaffSpace = nStaffSpace;
+        m_nFontTextSpace = nTextStaffSpace;
+        m_dFontScale = dScale;
+        m_nFontScaleUnit = int(dScale * 16 / 3);
+    }
+    if (pDC != nullptr) {
+        pDC->SetBkMode(TRANSPARENT);
+        pDC->SetTextAlign(kBaselineLeft);
+    }
+}
+
+void CDrawContext::DropFonts()
+{
+    // The font device context gets back the font it had before our first one.
+    if (m_pFontDC != nullptr && m_bFontSelected) {
+        const CFont* pCurrent = m_pFontDC->GetCurrentFont();
+        const bool bOurs = pCurrent >= m_fonts.data() && pCurrent < m_fonts.data() + m_fonts.size();
+        if (bOurs)
+            m_pFontDC->SelectObject(m_pFontDCPreviousFont);
+    }
+    m_bFontSelected = false;
+    m_pFontDCPreviousFont = nullptr;
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+        m_fonts[i].Detach();
+        m_fontReady[i] = false;
+    }
+}
+
+int CDrawContext::GetFontHeight(int nKind) const
+{
+    if (nKind < 0 || nKind >= FONT_KIND_COUNT || !m_fontReady[size_t(nKind)])
+        return 0;
+    return m_fontHeights[size_t(nKind)];
+}
+
+LOGFONT CDrawContext::GetFontDescription(int nKind) const
+{
+    LOGFONT lf;
+    std::memset(&lf, 0, sizeof(lf));
+    const TextSettings settings(m_pDocument);
+    const int s = m_nFontStaffSpace;
+    const int t = m_nFontTextSpace;
+    const int u = m_nFontScaleUnit;
+    const int chordWeight = settings.Bool(kChordBold, false) ? FW_BOLD : 0;
+    const bool bChordItalic = settings.Bool(kChordItalic, false);
+    const int chordSize = settings.Int(kChordSize, 100);
+    switch (nKind) {
+    case 0:
+        Describe(lf, kMusicFontFace, SYMBOL_CHARSET, 0, false, false, s * 440 / 75);
+        break;
+    case 1:
+        Describe(lf, kMusicFontFace, SYMBOL_CHARSET, 0, false, false,
+                 settings.Int(kCodaGroup.nFirstId + 4, 100) * (s * 576 / 75) / 100);
+        break;
+    case 2:
+        Describe(lf, "Times New Roman", DEFAULT_CHARSET, FW_BOLD, true, false, s * 160 / 75);
+        break;
+    case 3:
+        Describe(lf, "Times New Roman", DEFAULT_CHARSET, FW_BOLD, true, false, s * 240 / 75);
+        break;
+    case 4:
+        DescribeGroup(lf, settings, kMeasureNumberGroup, t * 120 / 75);
+        break;
+    case 5:
+        Describe(lf, "Arial", DEFAULT_CHARSET, FW_BOLD, false, false, s * 168 / 75);
+        break;
+    case 6:
+        DescribeGroup(lf, settings, kTempoGroup, t * 216 / 75);
+        break;
+    case 7:
+        DescribeGroup(lf, settings, kMultiRestGroup, s * 308 / 75);
+        break;
+    case 8:
+        DescribeGroup(lf, settings, kTupletGroup, s * 160 / 75);
+        break;
+    case 9:
+        DescribeGroup(lf, settings, kDynamicsGroup, t * 200 / 75);
+        break;
+    case 10:
+        DescribeGroup(lf, settings, kCodaGroup, s * 208 / 75);
+        break;
+    case 11:
+        DescribeGroup(lf, settings, kExpressionGroup, t * 192 / 75);
+        break;
+    case 12:
+        Describe(lf, "Arial", DEFAULT_CHARSET, 0, false, false, s * 160 / 75);
+        break;
+    case 13:
+        Describe(lf, "Arial", DEFAULT_CHARSET, FW_BOLD, false, false, s * 100 / 75);
+        break;
+    case 14:
+        Describe(lf, "Arial", DEFAULT_CHARSET, 0, false, false, s * 100 / 75);
+        break;
+    case 15:
+        Describe(lf, settings.String(kOctaveFace, "Times New Roman"), DEFAULT_CHARSET, FW_BOLD, true, false,
+                 (settings.Int(kOctaveSize, 100) * (s * 240 / 75) / 100 * 60 + 50) / 100);
+        break;
+    case 16:
+        Describe(lf, settings.String(kChordFace, "Times New Roman"), DEFAULT_CHARSET, chordWeight, bChordItalic,
+                 false, chordSize * (u * 200 / 75) / 100);
+        break;
+    case 17:
+        Describe(lf, kMusicFontFace, SYMBOL_CHARSET, chordWeight, bChordItalic, false,
+                 chordSize * (u * 408 / 75) / 100);
+        break;
+    case 18:
+        Describe(lf, settings.String(kChordFace, "Times New Roman"), DEFAULT_CHARSET, chordWeight, bChordItalic,
+                 false, chordSize * u * 2 / 100);
+        break;
+    case 19:
+        Describe(lf, kMusicFontFace, SYMBOL_CHARSET, chordWeight, bChordItalic, false,
+                 chordSize * (u * 306 / 75) / 100);
+        break;
+    case 20:
+        Describe(lf, "Arial", DEFAULT_CHARSET, FW_BOLD, true, false, s * 160 / 75);
+        break;
+    default:
+        break;
+    }
+    return lf;
+}
+
+void CDrawContext::SelectFont(int nKind)
+{
+    if (m_pFontDC == nullptr || nKind < 0 || nKind >= FONT_KIND_COUNT)
+        return;
+    const size_t k = size_t(nKind);
+    if (!m_fontReady[k]) {
+        const LOGFONT lf = GetFontDescription(nKind);
+        if (lf.lfCharSet == SYMBOL_CHARSET)
+            RegisterMusicFont();
+        m_fonts[k].CreateFontIndirect(&lf);
+        m_fontHeights[k] = std::abs(int(lf.lfHeight));
+        m_fontReady[k] = true;
+    }
+    CFont* pPrevious = m_pFontDC->SelectObject(&m_fonts[k]);
+    if (!m_bFontSelected) {
+        m_pFontDCPreviousFont = pPrevious;
+        m_bFontSelected = true;
+    }
+}
+
+// ------------------------------------------------------------------ writing
+
+void CDrawContext::Write(int x, int y, UINT nAlign, const CString& text)
+{
+    if (m_pFontDC == nullptr || text.IsEmpty())
+        return;
+    if (nAlign != kUnchanged)
+        m_pFontDC->SetTextAlign(nAlign);
+    m_pFontDC->TextOut(x, y, text);
+}
+
+void CDrawContext::WriteGlyph(int x, int y, UINT nAlign, int nGlyphIndex)
+{
+    const int byte = MusicGlyphByte(nGlyphIndex);
+    if (byte < 0)
+        return;
+    Write(x, y, nAlign, Bytes({byte}));
+}
+
+CSize CDrawContext::TextExtent(const CString& text) const
+{
+    return m_pFontDC != nullptr ? m_pFontDC->GetTextExtent(text) : CSize(0, 0);
+}
+
+int CDrawContext::TextWidth(const CString& text) const
+{
+    return TextExtent(text).cx;
+}
+
+// ------------------------------------------------------------------ glyph primitives
+
+void CDrawContext::GlyphAccidental(int x, int y, int nCode, bool bRightAligned)
+{
+    const int glyph = AccidentalGlyph(nCode, false);
+    if (m_pFontDC == nullptr || glyph < 0)
+        return;
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(x, y, bRightAligned ? kBaselineRight : kBaselineCentre, glyph);
+}
+
+void CDrawContext::GlyphGraceAccidental(int x, int y, int nCode, bool bRightAligned)
+{
+    const int glyph = AccidentalGlyph(nCode, true);
+    if (m_pFontDC == nullptr || glyph < 0)
+        return;
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(x, y, bRightAligned ? kBaselineRight : kBaselineCentre, glyph);
+}
+
+void CDrawContext::GlyphArticulation(int x, int y, int nKind, bool bAbove)
+{
+    static constexpr int kGlyphs[] = {GLYPH_DOT, GLYPH_TENUTO, GLYPH_ACCENT, GLYPH_STRONG_ACCENT_ABOVE,
+                                      GLYPH_MORDENT, GLYPH_INVERTED_MORDENT, GLYPH_DOWN_BOW, GLYPH_UP_BOW,
+                                      GLYPH_TURN, GLYPH_FERMATA_ABOVE};
+    if (m_pFontDC == nullptr || nKind < 0 || nKind > 9)
+        return;
+    int glyph = kGlyphs[nKind];
+    if (!bAbove && nKind == 3)
+        glyph = GLYPH_STRONG_ACCENT_BELOW;
+    if (!bAbove && nKind == 9)
+        glyph = GLYPH_FERMATA_BELOW;
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(x, y, kBaselineCentre, glyph);
+}
+
+void CDrawContext::GlyphBracketEnd(bool bUpper, int x, int y)
+{
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(x, y, kBaselineLeft, bUpper ? GLYPH_BRACKET_TOP : GLYPH_BRACKET_BOTTOM);
+}
+
+void CDrawContext::GlyphBreath(int x, int y)
+{
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(x, y, kBaselineLeft, GLYPH_BREATH);
+}
+
+void CDrawContext::GlyphClef(int nClefKind, bool bSmall, int x, int y)
+{
+    if (m_pFontDC == nullptr)
+        return;
+    const int s = m_nFontStaffSpace;
+    switch (nClefKind) {
+    case 1:
+    case 2:
+    case 4: {
+        const int glyph = nClefKind == 1 ? GLYPH_CLEF_G : nClefKind == 2 ? GLYPH_CLEF_F : GLYPH_CLEF_C;
+        SelectFont(FONT_MUSIC);
+        WriteGlyph(x, y, kBaselineLeft, bSmall ? glyph + 3 : glyph);
+        break;
+    }
+    case 10:
+        // The small percussion clef has a glyph of its own: three entries after
+        // the percussion clef lies the up-bow.
+        SelectFont(FONT_MUSIC);
+        WriteGlyph(x + s, y, kBaselineLeft, bSmall ? GLYPH_CLEF_PERCUSSION_SMALL : GLYPH_CLEF_PERCUSSION);
+        break;
+    case 11:
+        SelectFont(FONT_TAB_CLEF);
+        Write(x + s, y, kBaselineCentre, "T");
+        Write(x + s, y + 2 * s - (3 * s) / 8, kBaselineCentre, "A");
+        Write(x + s, y + 2 * s + (5 * s) / 4, kBaselineCentre, "B");
+        break;
+    default:
+        break;
+    }
+}
+
+void CDrawContext::GlyphCoda(int x, int y)
+{
+    SelectFont(FONT_SIGN);
+    WriteGlyph(x, y, kBaselineCentre, GLYPH_CODA);
+}
+
+void CDrawContext::GlyphSegno(int x, int y)
+{
+    SelectFont(FONT_SIGN);
+    WriteGlyph(x, y, kBaselineCentre, GLYPH_SEGNO);
+}
+
+void CDrawContext::GlyphDot(int x, int y)
+{
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(x, y + m_nFontStaffSpace / 3, kBaselineCentre, GLYPH_DOT);
+}
+
+void CDrawContext::GlyphFlags(int x, int y, int nCount, bool bDown)
+{
+    GlyphFromList(x, y, nCount - 1, bDown ? std::vector<int>{90, 125, 127} : std::vector<int>{89, 124, 126});
+}
+
+void CDrawContext::GlyphGraceFlags(int x, int y, int nCount, bool bDown)
+{
+    GlyphFromList(x, y, nCount - 1, bDown ? std::vector<int>{145, 147, 149} : std::vector<int>{144, 146, 148});
+}
+
+void CDrawContext::GlyphFromList(int x, int y, int nIndex, const std::vector<int>& glyphs)
+{
+    if (m_pFontDC == nullptr || glyphs.empty())
+        return;
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(x, y, kBaselineLeft, glyphs[size_t(std::clamp(nIndex, 0, int(glyphs.size()) - 1))]);
+}
+
+void CDrawContext::GlyphGraceHead(int x, int y, bool bLeftOfStem, int nShift)
+{
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(bLeftOfStem ? x + nShift : x, y + m_nFontStaffSpace / 4, bLeftOfStem ? kBaselineRight : kBaselineLeft,
+               GLYPH_GRACE_HEAD);
+}
+
+void CDrawContext::GlyphNoteHead(int x, int y, int nShape, bool bLeftOfStem, bool bOpen, int nShift)
+{
+    const int s = m_nFontStaffSpace;
+    const int glyph = nShape >= 1 && nShape <= 5 ? GLYPH_SHAPE_HEAD_1 + nShape - 1
+                      : bOpen                    ? GLYPH_HALF_HEAD
+                                                 : GLYPH_BLACK_HEAD;
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(bLeftOfStem ? x + nShift : x, y + (s + 1) / 2 + 1, bLeftOfStem ? kBaselineRight : kBaselineLeft,
+               glyph);
+}
+
+void CDrawContext::GlyphWholeHead(int x, int y, int nDurationCode, bool bLeftOfStem)
+{
+    // Duration code 1 is the breve, 2 the whole note; no other code has a whole head.
+    if (m_pFontDC == nullptr || (nDurationCode != 1 && nDurationCode != 2))
+        return;
+    const int s = m_nFontStaffSpace;
+    const int baseline = y + (s + 1) / 2 + 1 + (nDurationCode == 1 ? (s + 2) / 4 : 0);
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(bLeftOfStem ? x + s / 4 : x - s / 4, baseline, bLeftOfStem ? kBaselineRight : kBaselineLeft,
+               nDurationCode + 9);
+}
+
+void CDrawContext::GlyphNoteSymbol(int x, int y, int nFlagCount, bool bDown)
+{
+    if (m_pFontDC == nullptr || nFlagCount < 1 || nFlagCount > 5)
+        return;
+    const int s = m_nFontStaffSpace;
+    SelectFont(FONT_MUSIC);
+    if (bDown)
+        WriteGlyph(x, y + s / 2, kBaselineLeft, GLYPH_FLAG_DOWN_1 - 1 + nFlagCount);
+    else
+        WriteGlyph(x, y + 3 * s, kBaselineLeft, GLYPH_FLAG_UP_1 - 1 + nFlagCount);
+}
+
+void CDrawContext::GlyphMultiRest(int x, int y)
+{
+    const int s = m_nFontStaffSpace;
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(x, y + s / 4 + s / 2, kBaselineCentre, GLYPH_MULTI_REST);
+}
+
+void CDrawContext::GlyphMeasureMark(int x, int y)
+{
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(x, y, kBaselineCentre, GLYPH_MEASURE_REPEAT);
+}
+
+void CDrawContext::GlyphProgramChange(int x, int y, bool bFlag)
+{
+    SelectFont(FONT_MUSIC);
+    if (bFlag)
+        WriteGlyph(x, y, kBaselineCentre, GLYPH_PROGRAM_CHANGE_ABOVE);
+    else
+        WriteGlyph(x, int(y + 3.5 * m_nFontStaffSpace), kBaselineCentre, GLYPH_PROGRAM_CHANGE_BELOW);
+}
+
+void CDrawContext::GlyphPedal(int x, int y, int nPedalKind)
+{
+    if (m_pFontDC == nullptr || nPedalKind < 0 || nPedalKind > 1)
+        return;
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(x, y + m_nFontStaffSpace, kBaselineLeft, GLYPH_PEDAL_UP - nPedalKind);
+}
+
+void CDrawContext::GlyphRest(int x, int y, int nDurationCode)
+{
+    if (m_pFontDC == nullptr || nDurationCode < 1 || nDurationCode > 9)
+        return;
+    const int s = m_nFontStaffSpace;
+    switch (nDurationCode) {
+    case 2:
+        y -= s;
+        break;
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+        y += s + s / 2;
+        break;
+    case 5:
+        y += s;
+        break;
+    case 9:
+        y += 2 * s;
+        break;
+    default:
+        break;
+    }
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(x, y, kBaselineLeft, GLYPH_REST_BREVE - 1 + nDurationCode);
+}
+
+void CDrawContext::GlyphTimeSignature(int x, int y, int nNumerator, int nDenominator)
+{
+    if (m_pFontDC == nullptr)
+        return;
+    const int s = m_nFontStaffSpace;
+    SelectFont(FONT_MUSIC);
+    if (nDenominator == 0) {
+        WriteGlyph(x, y + s, kBaselineCentre, nNumerator == 2 ? GLYPH_CUT_TIME : GLYPH_COMMON_TIME);
+        return;
+    }
+    // The digits of the time-signature set are the bytes of the digit characters.
+    const auto digits = [](int n) { return CString(std::to_string(n < 0 ? -(long long)n : n)); };
+    Write(x, y, kBaselineCentre, digits(nNumerator));
+    Write(x, y + 2 * s, kBaselineCentre, digits(nDenominator));
+}
+
+void CDrawContext::GlyphTremolo(int x, int y, int nStrokes, bool bOnStem)
+{
+    if (m_pFontDC == nullptr || nStrokes < 1 || nStrokes > 4)
+        return;
+    const int s = m_nFontStaffSpace;
+    SelectFont(FONT_MUSIC);
+    if (bOnStem)
+        WriteGlyph(x, y + s + s / 2, kBottomCentre, 73 + nStrokes);
+    else
+        WriteGlyph(x, y + (s / 2) * (nStrokes - 5) - 3 * s, kTopCentre, 73 + nStrokes);
+}
+
+void CDrawContext::GlyphTrillAccidental(int x, int y, int nAccidentalCode)
+{
+    const int glyph = nAccidentalCode == 8     ? GLYPH_TRILL_NATURAL
+                      : nAccidentalCode == 32  ? GLYPH_TRILL_FLAT
+                      : nAccidentalCode == 128 ? GLYPH_TRILL_SHARP
+                                               : GLYPH_TRILL;
+    SelectFont(FONT_MUSIC);
+    WriteGlyph(x, y + m_nFontStaffSpace / 2, kBaselineLeft, glyph);
+}
+
+void CDrawContext::GlyphTrillWave(int x, int y, int nLength)
+{
+    if (m_pFontDC == nullptr)
+        return;
+    SelectFont(FONT_MUSIC);
+    const CString wave = Bytes({MusicGlyphByte(GLYPH_TRILL_WAVE)});
+    const int w = TextWidth(wave);
+    if (w <= 0)
+        return;
+    // As many whole waves as the length holds, rounded to the nearest; a line
+    // longer than any page is cut rather than built as a huge string.
+    const int count = std::min((nLength + w / 2) / w, 100000);
+    if (count <= 0)
+        return;
+    Write(x, y, kBaselineLeft, CString(std::string(size_t(count), char(MusicGlyphByte(GLYPH_TRILL_WAVE)))));
+}
+
+void CDrawContext::GlyphArpeggio(int x, int nTop, int nBottom, bool bArrow)
+{
+    if (m_pFontDC == nullptr)
+        return;
+    const int s = m_nFontStaffSpace;
+    const int step = int(s * 2.35);
+    if (step <= 0)
+        return;
+    SelectFont(FONT_MUSIC);
+    const int g = (step - (nBottom - nTop) % step) / 2;
+    // The wave fills the span from the bottom up, centred on whole steps.
+    for (int h = nBottom; h >= nTop - g; h -= step)
+        WriteGlyph(x, h + g, kBaselineRight, GLYPH_ARPEGGIO);
+    if (bArrow) {
+        const int w = int(s * 0.73);
+        const POINT triangle[3] = {{x, nBottom + g - step / 16},
+                                   {x - w, nBottom + g - step / 16},
+                                   {x - w / 2, nBottom + step / 2 + g}};
+        m_pFontDC->Polygon(triangle, 3);
+    }
+}
+
+void CDrawContext::GlyphTempoMark(int x, int y, int nDurationCode, int nDots, int nBeatsPerMinute)
+{
+    if (m_pFontDC == nullptr)
+        return;
+    const int s = m_nFontStaffSpace;
+    // The parts are laid side by side from x, so they are written left-aligned.
+    SelectFont(FONT_MUSIC);
+    const CString note = Bytes({nDurationCode == 3 ? MUSIC_BYTE_TEMPO_HALF : MUSIC_BYTE_TEMPO_QUARTER});
+    Write(x, y, kBaselineLeft, note);
+    int f = x + TextWidth(note);
+    if (nDurationCode >= 5 && nDurationCode <= 9)
+        WriteGlyph(f, y - s, kBaselineLeft, 9 + nDurationCode);
+    if (nDots > 0) {
+        const int n = std::min(nDots, 9);
+        const CString dot = Bytes({MusicGlyphByte(GLYPH_DOT)});
+        const CString dots(std::string(size_t(n), char(MusicGlyphByte(GLYPH_DOT))));
+        const int d = TextWidth(dot);
+        Write(f + d, y - s / 2, kBaselineLeft, dots);
+        f += d + TextWidth(dots);
+    }
+    SelectFont(FONT_METRONOME);
+    CString text;
+    text.Format(" = %d  ", nBeatsPerMinute);
+    Write(f, y, kBaselineLeft, text);
+}
+
+// ------------------------------------------------------------------ text primitives
+
+void CDrawContext::TextCentred(int x, int y, int nKind, const CString& text)
+{
+    SelectFont(nKind);
+    Write(x, y, kBaselineCentre, text);
+}
+
+void CDrawContext::TextLeft(int x, int y, int nKind, const CString& text)
+{
+    SelectFont(nKind);
+    Write(x, y, kBaselineLeft, text);
+}
+
+void CDrawContext::TextRight(int x, int y, int nKind, const CString& text)
+{
+    SelectFont(nKind);
+    Write(x, y, kBaselineRight, text);
+}
+
+void CDrawContext::TextTopCentred(int x, int y, int nKind, const CString& text)
+{
+    SelectFont(nKind);
+    Write(x, y, kTopCentre, text);
+}
+
+void CDrawContext::TextTempoChange(int x, int y, int nKind)
+{
+    const char* text = nKind == 3 ? "accel." : nKind == 4 ? "decel." : nKind == 9 ? "rit." : nullptr;
+    if (text == nullptr)
+        return;
+    SelectFont(FONT_TEMPO);
+    Write(x, y + m_nFontStaffSpace / 2, kUnchanged, text);
+}
+
+void CDrawContext::TextTempoWord(int x, int y, int nKind)
+{
+    static constexpr const char* kWords[] = {"Lento",      "Largo",  "Adagio",      "Andante", "Allegro",
+                                             "Allegretto", "Presto", "Prestissimo", "a tempo"};
+    if (nKind < 1 || nKind > 9)
+        return;
+    SelectFont(FONT_TEMPO);
+    Write(x, y + m_nFontStaffSpace / 2, kUnchanged, kWords[nKind - 1]);
+}
+
+void CDrawContext::TextTempo(int x, int y, const CString& text)
+{
+    SelectFont(FONT_TEMPO);
+    Write(x, y + m_nFontStaffSpace / 2, kUnchanged, text);
+}
+
+void CDrawContext::TextOttava(int x, int y, bool bAbove)
+{
+    SelectFont(FONT_OCTAVE);
+    Write(x, y + m_nFontStaffSpace / 2, kUnchanged, bAbove ? "8va" : "8vb");
+}
+
+void CDrawContext::TextCrescendo(int x, int y, bool bCrescendo)
+{
+    SelectFont(FONT_DYNAMICS);
+    Write(x, y + m_nFontStaffSpace / 2, kUnchanged, bCrescendo ? "crescendo" : "decrescendo");
+}
+
+void CDrawContext::TextDynamicMark(int x, int y, int nKind)
+{
+    static constexpr const char* kMarks[] = {"ppp", "pp", "p",  "mp",   "mf",   "f", "ff",
+                                             "fff", "sf", "sfz", "pppp", "ffff", "fp"};
+    if (nKind < 3 || nKind > 15)
+        return;
+    SelectFont(FONT_DYNAMICS);
+    Write(x, y + m_nFontStaffSpace / 2, nKind == 11 || nKind == 12 ? kBaselineCentre : kUnchanged, kMarks[nKind - 3]);
+}
+
+void CDrawContext::TextDynamicWords(int x, int y, const CString& text)
+{
+    SelectFont(FONT_DYNAMICS);
+    Write(x, y + m_nFontStaffSpace / 2, kUnchanged, text);
+}
+
+void CDrawContext::TextExpression(int x, int y, const CString& text)
+{
+    SelectFont(FONT_EXPRESSION);
+    Write(x, y + m_nFontStaffSpace / 2, kUnchanged, text);
+}
+
+void CDrawContext::TextToCoda(int x, int y)
+{
+    SelectFont(FONT_CODA_TEXT);
+    Write(x, y, kBaselineRight, "To Coda");
+    SelectFont(FONT_SIGN);
+    WriteGlyph(x + m_nFontStaffSpace, y, kBaselineLeft, GLYPH_CODA);
+}
+
+void CDrawContext::TextChordSymbol(int x, int y, const CString& chordName, bool bSmall)
+{
+    if (m_pFontDC == nullptr || chordName.IsEmpty())
+        return;
+    const int textKind = bSmall ? FONT_CHORD_SMALL : FONT_CHORD;
+    const int glyphKind = bSmall ? FONT_CHORD_SMALL_ACCIDENTAL : FONT_CHORD_ACCIDENTAL;
+    struct Segment {
+        CString text;
+        int nKind;
+        int nWidth;
+        int nOffset;
+    };
+    // Every "b" is the music font's flat and every "#" its sharp; the runs of
+    // other characters are text.
+    std::vector<Segment> segments;
+    const std::string name(chordName.GetString(), size_t(chordName.GetLength()));
+    std::string run;
+    const auto flushRun = [&] {
+        if (run.empty())
+            return;
+        SelectFont(textKind);
+        segments.push_back({CString(run), textKind, TextWidth(CString(run)), 0});
+        run.clear();
+    };
+    for (char c : name) {
+        if (c != 'b' && c != '#') {
+            run.push_back(c);
+            continue;
+        }
+        flushRun();
+        SelectFont(glyphKind);
+        const CString glyph = Bytes({MusicGlyphByte(c == 'b' ? GLYPH_FLAT : GLYPH_SHARP)});
+        const CSize extent = TextExtent(glyph);
+        segments.push_back({glyph, glyphKind, extent.cx, c == 'b' ? -(extent.cy / 10) : -(extent.cy / 6)});
+    }
+    flushRun();
+
+    int total = 0;
+    for (const Segment& segment : segments)
+        total += segment.nWidth;
+    // Centred on x as a whole, so each piece is written left-aligned.
+    int x0 = x - total / 2;
+    for (const Segment& segment : segments) {
+        SelectFont(segment.nKind);
+        Write(x0, y + segment.nOffset, kBaselineLeft, segment.text);
+        x0 += segment.nWidth;
+    }
+}
+
+void CDrawContext::TextTabFret(int x, int y, int nFret, int nHalo)
+{
+    if (m_pFontDC == nullptr)
+        return;
+    const int kind = nHalo != 0 ? FONT_FRET_HALO : FONT_FRET;
+    SelectFont(kind);
+    const int yText = y + (-2 * m_fontHeights[size_t(kind)]) / 3;
+    if (nHalo == 0) {
+        CString text;
+        text.Format("%i", nFret);
+        Write(x, yText, kTopCentre, text);
+        return;
+    }
+    const CString halo = nFret < 10 ? "0" : "00";
+    for (int dx : {nHalo / 2, -(nHalo / 2), nHalo, -nHalo})
+        Write(x + dx, yText, kTopCentre, halo);
+}
+
+void CDrawContext::TextTabHalo(int x, int y, const CString& text, int nHalo)
+{
+    if (m_pFontDC == nullptr)
+        return;
+    const int kind = nHalo != 0 ? FONT_FRET_HALO : FONT_FRET;
+    SelectFont(kind);
+    const int yText = y + (-2 * m_fontHeights[size_t(kind)]) / 3;
+    if (nHalo == 0) {
+        Write(x, yText, kTopLeft, text);
+        return;
+    }
+    for (int dy : {-(nHalo / 3), 0, nHalo / 3})
+        for (int dx : {nHalo / 2, -(nHalo / 2), nHalo, -nHalo})
+            Write(x + dx, yText + dy, kTopLeft, text);
+}
+
+} // namespace qv

@@ -1,0 +1,90 @@
+// The music font Velmar12 and its glyph table.
+//
+// Every music symbol is one character of Velmar12, embedded as
+// ":/fonts/Velmar12.ttf": byte b of a music string is drawn as the character
+// U+F000 + b (SymbolChar). Drawing routines name symbols by their index in the
+// glyph table below, never by byte.
+#pragma once
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+#include <QtCore/QString>
+
+namespace qv {
+
+inline constexpr char kMusicFontFace[] = "Velmar12";
+inline constexpr char kMusicFontResource[] = ":/fonts/Velmar12.ttf";
+
+// Registers the embedded music font with the application's font database once
+// and returns the family it declares; empty (and logged) when the resource is
+// missing or unusable. Needs a QGuiApplication.
+QString RegisterMusicFont();
+
+// Indices of the glyph table that have a name in the code.
+enum MusicGlyph {
+    GLYPH_DIGIT_0 = 0,
+    GLYPH_BREVE_HEAD = 10,
+    GLYPH_WHOLE_HEAD = 11,
+    GLYPH_HALF_HEAD = 12,
+    GLYPH_BLACK_HEAD = 13,
+    GLYPH_FLAG_UP_1 = 14,
+    GLYPH_FLAG_DOWN_1 = 19,
+    GLYPH_CLEF_G = 24,
+    GLYPH_CLEF_F = 25,
+    GLYPH_CLEF_C = 26,
+    GLYPH_CLEF_G_SMALL = 27,
+    GLYPH_CLEF_F_SMALL = 28,
+    GLYPH_CLEF_C_SMALL = 29,
+    GLYPH_SHARP = 31,
+    GLYPH_FLAT = 35,
+    GLYPH_COMMON_TIME = 41,
+    GLYPH_CUT_TIME = 42,
+    GLYPH_REST_BREVE = 43,
+    GLYPH_DOT = 52,
+    GLYPH_TENUTO = 53,
+    GLYPH_STRONG_ACCENT_ABOVE = 54,
+    GLYPH_STRONG_ACCENT_BELOW = 55,
+    GLYPH_ACCENT = 56,
+    GLYPH_INVERTED_MORDENT = 57,
+    GLYPH_MORDENT = 58,
+    GLYPH_SEGNO = 67,
+    GLYPH_FERMATA_ABOVE = 68,
+    GLYPH_FERMATA_BELOW = 69,
+    GLYPH_TRILL = 70,
+    GLYPH_TRILL_SHARP = 71,
+    GLYPH_TRILL_FLAT = 72,
+    GLYPH_TRILL_NATURAL = 73,
+    GLYPH_GRACE_HEAD = 88,
+    GLYPH_MULTI_REST = 91,
+    GLYPH_BRACKET_TOP = 92,
+    GLYPH_BRACKET_BOTTOM = 93,
+    GLYPH_TRILL_WAVE = 94,
+    GLYPH_PEDAL_DOWN = 115,
+    GLYPH_PEDAL_UP = 116,
+    GLYPH_CODA = 117,
+    GLYPH_MEASURE_REPEAT = 118,
+    GLYPH_CLEF_PERCUSSION = 119,
+    GLYPH_TURN = 120,
+    GLYPH_DOWN_BOW = 121,
+    GLYPH_UP_BOW = 122,
+    GLYPH_BREATH = 123,
+    GLYPH_ARPEGGIO = 128,
+    GLYPH_SHAPE_HEAD_1 = 139,
+    GLYPH_PROGRAM_CHANGE_BELOW = 150,
+    GLYPH_PROGRAM_CHANGE_ABOVE = 151,
+    GLYPH_CLEF_PERCUSSION_SMALL = 152,
+    MUSIC_GLYPH_COUNT = 153
+};
+
+// The stemmed notes of metronome marks, outside the table.
+inline constexpr BYTE MUSIC_BYTE_TEMPO_QUARTER = 0x3E;
+inline constexpr BYTE MUSIC_BYTE_TEMPO_HALF = 0x40;
+
+// The font byte of a glyph index; -1 outside the table.
+int MusicGlyphByte(int nGlyphIndex);
+
+// The glyph index of an accidental code (a note's accidental byte; value 4
+// asks for parentheses), normal or small; -1 for a code without a glyph.
+int AccidentalGlyph(int nCode, bool bSmall);
+
+} // namespace qv

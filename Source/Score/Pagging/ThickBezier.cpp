@@ -1,0 +1,175 @@
+#include "Score/Pagging/ThickBezier.h"
+
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/GDI/GdiObjects.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+struct Vec {
+    double x = 0;
+    double y = 0;
+};
+
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+Vec operator*(Vec a, double k) { return {a.x * k, a.y * k}; }
+
+int Round(double v)
+{
+    return int(std::lround(v));
+}
+
+// Rounds the two edge ends of one axis so that the rounded distance between
+// them equals the rounded true distance: when the rounded span is too small,
+// the end nearer its unrounded value moves outward; when it is too large, the
+// farther end moves inward.
+void RoundEdgePair(double upper, double lower, int& ru, int& rl)
+{
+    ru = Round(upper);
+    rl = Round(lower);
+    const int want = Round(upper - lower);
+    const int have = ru - rl;
+    if (have == want)
+        return;
+    const bool upperNearer = std::fabs(ru - upper) <= std::fabs(rl - lower);
+    const int sign = want >= 0 ? 1 : -1;
+    if (std::abs(have) < std::abs(want)) {
+        if (upperNearer)
+            ru += sign;
+        else
+            rl -= sign;
+    } else {
+        if (upperNearer)
+            rl += sign;
+        else
+            ru -= sign;
+    }
+}
+
+} // namespace
+
+int ThickBezierStepCount(int nThickness)
+{
+    return std::max(100, 20 * nThickness);
+}
+
+int TraceThickBezier(const POINT points[4], int nThickness, const std::function<void(const ThickBezierEdge&)>& onEdge)
+{
+    const Vec p0{double(points[0].x), double(points[0].y)};
+    const Vec p1{double(points[1].x), double(points[1].y)};
+    const Vec p2{double(points[2].x), double(points[2].y)};
+    const Vec p3{double(points[3].x), double(points[3].y)};
+    const int n = ThickBezierStepCount(nThickness);
+    const double w = 1.0 / n;
+    const Vec a = (p1 - p0) * 3.0;
+    const Vec b = (p0 - p1 * 2.0 + p2) * 3.0;
+    const Vec c = p3 - p0 + (p1 - p2) * 3.0;
+    Vec d1 = ((c * w + b) * w + a) * w;
+    Vec d2 = (c * (6.0 * w) + b * 2.0) * (w * w);
+    const Vec d3 = c * (6.0 * w * w * w);
+    Vec point = p0;
+
+    bool bEmitted = false;
+    Vec lastTangent;
+    double lastWidth = 0;
+    CPoint lastPixel;
+    for (int i = 0; i <= n; ++i) {
+        const double along = 1.0 - std::fabs(1.0 - 2.0 * i / n);
+        const double width = nThickness * std::min(0.8, std::max(0.25, along)) / 0.8;
+        const double length = std::hypot(d1.x, d1.y);
+        if (length >= 0.0001) {
+            const Vec tangent{d1.x / length, d1.y / length};
+            const CPoint pixel(Round(point.x), Round(point.y));
+            const bool bLast = i >= n - 1;
+            bool bEmit = !bEmitted;
+            if (!bEmit) {
+                const bool bChanged = std::fabs(tangent.x * lastTangent.y - tangent.y * lastTangent.x) >= 0.03 ||
+                                      std::fabs(width - lastWidth) >= 1.0 || bLast;
+                const bool bMoved =
+                    std::abs(pixel.x - lastPixel.x) > 1 || std::abs(pixel.y - lastPixel.y) > 1 || bLast;
+                bEmit = bChanged && bMoved;
+            }
+            if (bEmit) {
+                ThickBezierEdge edge;
+                edge.nStep = i;
+                edge.centre = pixel;
+                if (i == n) {
+                    edge.centre = edge.upper = edge.lower = CPoint(points[3].x, points[3].y);
+                } else if (width > 0.3) {
+                    const Vec normal{-tangent.y, tangent.x};
+                    const Vec upper = point + normal * (width / 2);
+                    const Vec lower = point - normal * (width / 2);
+                    RoundEdgePair(upper.x, lower.x, edge.upper.x, edge.lower.x);
+                    RoundEdgePair(upper.y, lower.y, edge.upper.y, edge.lower.y);
+                } else {
+                    edge.upper = edge.lower = pixel;
+                }
+                onEdge(edge);
+                bEmitted = true;
+                lastTangent = tangent;
+                lastWidth = width;
+                lastPixel = pixel;
+            }
+        }
+        point = point + d1;
+        d1 = d1 + d2;
+        d2 = d2 + d3;
+    }
+    return n;
+}
+
+void DrawThickBezier(CDC* pDC, const POINT points[4], int nThickness, bool bFilled)
+{
+    if (pDC == nullptr || (points[3].x == points[0].x && points[3].y == points[0].y))
+        return;
+    if (pDC->IsPrinting()) {
+        // The printer's own curve with a pen as thick as the curve.
+        LOGPEN logPen;
+        logPen.lopnStyle = PS_SOLID;
+        logPen.lopnColor = 0;
+        if (const CPen* pCurrent = pDC->GetCurrentPen())
+            pCurrent->GetLogPen(&logPen);
+        CPen pen(int(logPen.lopnStyle), nThickness, logPen.lopnColor);
+        CPen* pOld = pDC->SelectObject(&pen);
+        pDC->PolyBezier(points, 4);
+        pDC->SelectObject(pOld);
+        return;
+    }
+    if (nThickness <= 1) {
+        pDC->PolyBezier(points, 4);
+        return;
+    }
+    bool bFirst = true;
+    ThickBezierEdge previous;
+    TraceThickBezier(points, nThickness, [&](const ThickBezierEdge& edge) {
+        if (bFirst) {
+            bFirst = false;
+            previous = edge;
+            if (!bFilled) {
+                // The start is closed; the end closes itself, both edges meeting at the end point.
+                pDC->MoveTo(edge.upper);
+                pDC->LineTo(edge.lower);
+            }
+            return;
+        }
+        if (bFilled) {
+            const POINT band[4] = {previous.upper, edge.upper, edge.lower, previous.lower};
+            pDC->Polygon(band, 4);
+            pDC->MoveTo(previous.centre);
+            pDC->LineTo(edge.centre);
+        } else {
+            pDC->MoveTo(previous.upper);
+            pDC->LineTo(edge.upper);
+            pDC->MoveTo(previous.lower);
+            pDC->LineTo(edge.lower);
+        }
+        previous = edge;
+    });
+}
+
+} // namespace qv
