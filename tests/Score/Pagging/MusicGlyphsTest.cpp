@@ -222,6 +222,62 @@ TEST(MusicTextPrimitives, ChordSymbolDrawsFlatAsTheMusicFontsFlat)
     EXPECT_EQ(-w[0].font.lfHeight, 100 * 5 * 2 / 100) << "small chord name";
 }
 
+TEST(MusicTextPrimitives, WordsAndMarksInTheirFonts)
+{
+    Fixture f;
+    const int s = kSpace;
+    const UINT unchanged = TA_BASELINE | TA_LEFT; // as PrepareFonts left it
+    struct Case {
+        const char* what;
+        std::function<void(CDrawContext&)> draw;
+        std::string text;
+        int y;
+        UINT align;
+        const char* face;
+        int height;
+    };
+    const std::vector<Case> cases = {
+        {"tempo word", [](CDrawContext& d) { d.TextTempoWord(50, 100, 5); }, "Allegro", 100 + s / 2, unchanged,
+         "Times New Roman", 100 * (s * 216 / 75) / 100},
+        {"tempo change", [](CDrawContext& d) { d.TextTempoChange(50, 100, 9); }, "rit.", 100 + s / 2, unchanged,
+         "Times New Roman", 100 * (s * 216 / 75) / 100},
+        {"ottava", [](CDrawContext& d) { d.TextOttava(50, 100, false); }, "8vb", 100 + s / 2, unchanged,
+         "Times New Roman", (100 * (s * 240 / 75) / 100 * 60 + 50) / 100},
+        {"crescendo", [](CDrawContext& d) { d.TextCrescendo(50, 100, false); }, "decrescendo", 100 + s / 2,
+         unchanged, "Times New Roman", 100 * (s * 200 / 75) / 100},
+        {"sfz", [](CDrawContext& d) { d.TextDynamicMark(50, 100, 12); }, "sfz", 100 + s / 2,
+         TA_BASELINE | TA_CENTER, "Times New Roman", 100 * (s * 200 / 75) / 100},
+        {"expression", [](CDrawContext& d) { d.TextExpression(50, 100, "dolce"); }, "dolce", 100 + s / 2,
+         unchanged, "Times New Roman", 100 * (s * 192 / 75) / 100},
+        {"measure number", [](CDrawContext& d) { d.TextTopCentred(50, 100, 4, "12"); }, "12", 100,
+         TA_TOP | TA_CENTER, "Arial", 100 * (s * 120 / 75) / 100},
+        {"tablature clef", [](CDrawContext& d) { d.GlyphClef(11, false, 50, 100); }, "T", 100,
+         TA_BASELINE | TA_CENTER, "Arial", s * 160 / 75},
+    };
+    for (const Case& c : cases) {
+        // Each case starts from the alignment PrepareFonts leaves.
+        f.dc.PrepareFonts(&f.image, kSpace, kSpace, 1.0);
+        f.Written().clear();
+        c.draw(f.dc);
+        ASSERT_FALSE(f.Written().empty()) << c.what;
+        const auto& w = f.Written().front();
+        EXPECT_EQ(w.bytes, c.text) << c.what;
+        EXPECT_EQ(w.y, c.y) << c.what;
+        EXPECT_EQ(w.align, c.align) << c.what;
+        EXPECT_STREQ(w.font.lfFaceName, c.face) << c.what;
+        EXPECT_EQ(-w.font.lfHeight, c.height) << c.what;
+    }
+
+    f.Written().clear();
+    f.dc.TextToCoda(100, 80);
+    ASSERT_EQ(f.Written().size(), 2u);
+    EXPECT_EQ(f.Written()[0].bytes, "To Coda");
+    EXPECT_EQ(f.Written()[0].align, UINT(TA_BASELINE | TA_RIGHT));
+    EXPECT_EQ(f.Written()[1].bytes, Byte(0x7D));
+    EXPECT_EQ(f.Written()[1].x, 100 + s);
+    EXPECT_EQ(-f.Written()[1].font.lfHeight, 100 * (s * 576 / 75) / 100) << "signs come from the larger music font";
+}
+
 TEST(MusicTextPrimitives, TempoMarkTrillWaveAndTablatureNumbers)
 {
     Fixture f;
