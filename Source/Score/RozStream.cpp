@@ -316,6 +316,11 @@ void CRozWriter::WriteRaw(const void* pSource, int nWidth)
     Append(field, nWidth);
 }
 
+void CRozWriter::WriteBytes(const void* pSource, int nCount)
+{
+    Append(pSource, nCount);
+}
+
 void CRozWriter::WriteBlob(const void* pSource, int nLength)
 {
     if (nLength > ROZ_MAX_FIELD_LENGTH) {

@@ -144,6 +144,9 @@ public:
     ~CRozWriter() override;
 
     void WriteRaw(const void* pSource, int nWidth) override;
+    // n bytes as they stand (no byte-order reversal), the counterpart of
+    // CRozReader::ReadBytes.
+    void WriteBytes(const void* pSource, int nCount);
     // A u16 length and the bytes (at most 65535 of them are kept).
     void WriteBlob(const void* pSource, int nLength);
     // The encoding byte, a u16 length and the bytes (at most 65535, cut at a

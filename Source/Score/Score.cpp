@@ -127,6 +127,12 @@ void CScore::RelayoutParts(CPart*)
     MoveChangeCounter();
 }
 
+void CScore::SetViewMode(int nMode)
+{
+    m_nViewMode = nMode;
+    RelayoutParts();
+}
+
 void CScore::GetDefaultTempo(int* pUnit, int* pDots, int* pRate) const
 {
     *pUnit = m_nTempoUnit;

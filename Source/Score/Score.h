@@ -64,6 +64,9 @@ public:
     // Lays out the given part, or every part when null, and moves the counter.
     void RelayoutParts(CPart* pPart = nullptr);
     int GetViewMode() const { return m_nViewMode; }
+    // Stores the mode and lays every part out for it (mode 3 lays each part
+    // out as one long line).
+    void SetViewMode(int nMode);
 
     // The default tempo: beat as a duration code (4 = quarter), its dots and
     // beats per minute.

@@ -35,8 +35,7 @@ public:
     explicit BytesReader(const Bytes& bytes, WORD nVersion = ROZ_CURRENT_VERSION)
     {
         CRozWriter writer;
-        for (BYTE b : bytes)
-            writer.WriteRaw(&b, 1);
+        writer.WriteBytes(bytes.data(), int(bytes.size()));
         m_pReader = std::make_unique<CRozReader>(writer, nullptr);
         m_pReader->SetVersion(nVersion);
     }

@@ -54,6 +54,9 @@ TEST(ScoreTest, ChangeCounterMovesAndIsNeverZero)
     score.RelayoutParts();
     score.RelayoutParts();
     EXPECT_EQ(score.GetChangeCounter(), 3);
+    score.SetViewMode(3);
+    EXPECT_EQ(score.GetViewMode(), 3);
+    EXPECT_EQ(score.GetChangeCounter(), 4);
     score.SetChangeCounter(-1);
     score.MoveChangeCounter();
     EXPECT_EQ(score.GetChangeCounter(), 1);

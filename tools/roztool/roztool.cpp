@@ -123,8 +123,7 @@ int Roundtrip(const char* pszPath, const char* pszOut)
         std::string body(size_t(frame.length - ROZ_RECORD_HEADER_SIZE), '\0');
         pReader->ReadBytes(body.data(), int(body.size()));
         writer.BeginRecord(frame.tag, frame.id);
-        for (char c : body)
-            writer.WriteRaw(&c, 1);
+        writer.WriteBytes(body.data(), int(body.size()));
         writer.EndRecord();
     }
     if (!writer.Save()) {
