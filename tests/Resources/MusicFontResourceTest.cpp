@@ -2,6 +2,7 @@
 // has a glyph for every code the renderer writes, and is what the generator
 // script builds.
 
+#include "MissingPrerequisite.h"
 #include "MusicFontSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,13 +57,13 @@ TEST(MusicFontResource, HasAGlyphForEveryCode)
 
 // The committed font must be exactly what tools/font/make_velmar12.py builds
 // from the source font; without that font (or the system Python with
-// fontTools) the check cannot run and is skipped.
+// fontTools) the check cannot run.
 TEST(MusicFontResource, GeneratorScriptReproducesTheBundledFont)
 {
     const QString python = QStringLiteral(QV_SYSTEM_PYTHON3);
     const QString script = QStringLiteral(QV_FONT_SCRIPT);
     if (!QFileInfo(python).isExecutable())
-        GTEST_SKIP() << "no system python3 to run the font generator";
+        QV_MISSING_PREREQUISITE("no system python3 to run the font generator");
 
     QFile bundled(":/fonts/Velmar12.ttf");
     ASSERT_TRUE(bundled.open(QIODevice::ReadOnly));
@@ -79,7 +80,7 @@ TEST(MusicFontResource, GeneratorScriptReproducesTheBundledFont)
     ASSERT_TRUE(run.waitForFinished(120000));
     const QString output = QString::fromUtf8(run.readAll());
     if (run.exitStatus() == QProcess::NormalExit && run.exitCode() == 77)
-        GTEST_SKIP() << output.toStdString();
+        QV_MISSING_PREREQUISITE(output.toStdString());
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
 }
 

@@ -56,7 +56,7 @@ class GeneratorTest(unittest.TestCase):
     def test_valid_against_the_musicxml_schema(self):
         xsd_path = os.path.join(support.SCHEMA_DIR, "musicxml.xsd")
         if not os.path.exists(xsd_path):
-            self.skipTest("MusicXML schema not available")
+            raise support.missing("MusicXML schema not available")
         with open(xsd_path, "rb") as f:
             text = f.read()
         # the schema imports xml.xsd and xlink.xsd by URL; use the local copies

@@ -10,6 +10,7 @@ import unittest
 from collections import Counter
 from concurrent.futures import ProcessPoolExecutor
 
+import support
 from groundtruth.generator import LAYOUTS, generate_score
 from groundtruth.lilypond_writer import chord_symbol_text, score_to_lilypond
 from groundtruth.pipeline import build_score_pages, engraving_options
@@ -80,10 +81,11 @@ def _engrave(args):
                              layout=layout, measures=SHORT)
 
 
-@unittest.skipUnless(lilypond_present(), "LilyPond or rsvg-convert not installed")
 class EngravedTruthTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        if not lilypond_present():
+            raise support.missing("LilyPond or rsvg-convert not installed")
         import json
         cls.dir = tempfile.mkdtemp(prefix="gt-lily-")
         jobs = [(200 + i, layout, cls.dir) for i, layout in enumerate(LAYOUTS)]

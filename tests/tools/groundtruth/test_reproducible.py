@@ -1,6 +1,6 @@
 """One command makes pages with truth from a seed, and running it twice gives
 identical files. Needs the engraving tools (scripts/groundtruth installs
-them); skipped where they are absent."""
+them); skipped where they are absent, but for a run that requires every test."""
 import filecmp
 import os
 import shutil
@@ -24,8 +24,12 @@ def engravers_present():
 ENGRAVERS = ["verovio"] + (["lilypond"] if shutil.which("lilypond") else [])
 
 
-@unittest.skipUnless(engravers_present(), "Verovio, Node.js or rsvg-convert not installed")
 class ReproducibleTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not engravers_present():
+            raise support.missing("Verovio, Node.js or rsvg-convert not installed")
+
     def run_tool(self, out):
         env = dict(os.environ, PYTHONPATH=TOOL)
         subprocess.run([sys.executable, "-m", "groundtruth", "generate", "--out", out,

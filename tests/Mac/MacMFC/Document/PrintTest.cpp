@@ -1,4 +1,5 @@
 #include "MDITestKit.h"
+#include "MissingPrerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST_F(PrintTest, ThePageLoopPrintsEveryPageIntoThePdfFile)
     EXPECT_FALSE(m_pView->m_rectFirstDraw.IsRectEmpty());
     ASSERT_TRUE(QFileInfo(strFile).size() > 0);
     if (!HavePopplerTools())
-        GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
+        QV_MISSING_PREREQUISITE("pdfinfo and pdftotext (poppler-utils) are not installed");
     EXPECT_EQ(PdfPageCount(strFile), 3);
     const QString strText = RunTool("pdftotext", {strFile, "-"});
     EXPECT_TRUE(strText.contains("Page 1")) << strText.toStdString();
@@ -91,7 +92,7 @@ TEST_F(PrintTest, AnUnknownPageCountPrintsTheFirstPageWithoutAnEmptyOneAfterIt)
 
     EXPECT_EQ(m_pView->m_printedPages, std::vector<UINT>{1});
     if (!HavePopplerTools())
-        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+        QV_MISSING_PREREQUISITE("pdfinfo (poppler-utils) is not installed");
     EXPECT_EQ(PdfPageCount(strFile), 1);
 }
 
