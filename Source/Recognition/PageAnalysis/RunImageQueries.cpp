@@ -1,0 +1,376 @@
+// The read-only questions page analysis asks of the run-length image: run
+// finds, black counts and profiles, run lists and growing rectangles over ink.
+#include "Recognition/PageAnalysis/RunImage.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+constexpr int kMaxBandColumns = 10000;
+
+// Bresenham's walk from (x0, y0) to (x1, y1); slot x - x0 of the table holds
+// the y of the last point visited in column x.
+void RasterizeLineColumns(int x0, int y0, int x1, int y1, int32_t* table)
+{
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int error = dx - dy;
+    int x = x0, y = y0;
+    for (;;) {
+        table[x - x0] = y;
+        if (x == x1 && y == y1)
+            break;
+        const int e2 = 2 * error;
+        if (e2 > -dy) {
+            error -= dy;
+            x += sx;
+        }
+        if (e2 < dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
+} // namespace
+
+int CRunImage::FindRunInRow(int16_t& x, int16_t& end, int y) const
+{
+    const int width = Width();
+    if (y < 0 || y >= Height() || x < 0) {
+        x = end = 0;
+        return 1;
+    }
+    if (x >= width) {
+        x = end = int16_t(width);
+        return 1;
+    }
+    const int16_t* rec = RowRecord(y);
+    if (rec == nullptr) {
+        x = end = 0;
+        return 1;
+    }
+    int start, stop;
+    const int colour = RunAt(rec, x, width, start, stop);
+    x = int16_t(start);
+    end = int16_t(stop);
+    return colour;
+}
+
+int CRunImage::FindRunInColumn(int x, int16_t& y, int16_t& end) const
+{
+    const int height = Height();
+    if (x < 0 || x >= Width() || y < 0) {
+        y = end = 0;
+        return 1;
+    }
+    if (y >= height) {
+        y = end = int16_t(height);
+        return 1;
+    }
+    const int16_t* rec = ColumnRecord(x);
+    if (rec == nullptr) {
+        y = end = 0;
+        return 1;
+    }
+    int start, stop;
+    const int colour = RunAt(rec, y, height, start, stop);
+    y = int16_t(start);
+    end = int16_t(stop);
+    return colour;
+}
+
+int CRunImage::RowProfile(const ShortRect& r, int16_t& min, int16_t& max, int16_t& mean, int16_t* profile) const
+{
+    if (r.top < 0 || r.left < 0 || r.bottom > Height() || r.right > Width() || r.bottom <= r.top ||
+        r.right <= r.left || rows_ == nullptr) {
+        min = max = mean = 0;
+        return 0;
+    }
+    const int count = r.bottom - r.top;
+    if (profile != nullptr)
+        std::fill(profile, profile + count, int16_t(0));
+    int lo = r.right - r.left, hi = 0, sum = 0;
+    const int16_t* rec = RowRecord(r.top);
+    for (int i = 0; i < count; ++i, rec = NextRecord(rec)) {
+        const int v = CountBlackInSpan(rec, r.left, r.right);
+        if (profile != nullptr)
+            profile[i] = int16_t(v);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        sum += v;
+    }
+    min = int16_t(lo);
+    max = int16_t(hi);
+    mean = int16_t((sum + count / 2) / count);
+    return hi - lo;
+}
+
+int CRunImage::ColumnProfile(const ShortRect& r, int16_t& min, int16_t& max, int16_t& mean, int16_t* profile,
+                             int32_t* sum) const
+{
+    if (r.top < 0 || r.left < 0 || r.bottom > Height() || r.right > Width() || r.bottom <= r.top ||
+        r.right <= r.left || columns_ == nullptr) {
+        min = max = mean = 0;
+        if (sum != nullptr)
+            *sum = 0;
+        return 0;
+    }
+    const int count = r.right - r.left;
+    if (profile != nullptr)
+        std::fill(profile, profile + count, int16_t(0));
+    int lo = r.bottom - r.top, hi = 0, total = 0;
+    const int16_t* rec = ColumnRecord(r.left);
+    for (int i = 0; i < count; ++i, rec = NextRecord(rec)) {
+        const int v = CountBlackInSpan(rec, r.top, r.bottom);
+        if (profile != nullptr)
+            profile[i] = int16_t(v);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        total += v;
+    }
+    min = int16_t(lo);
+    max = int16_t(hi);
+    mean = int16_t((total + count / 2) / count);
+    if (sum != nullptr)
+        *sum = total;
+    return hi - lo;
+}
+
+int CRunImage::RectProfile(const SizeRect& s, int16_t* profile) const
+{
+    if (s.width <= 0 || s.height <= 0 || s.x < 0 || s.y < 0 || s.x + s.width > Width() ||
+        s.y + s.height > Height() || rows_ == nullptr)
+        return 0;
+    const ShortRect r = ToShortRect(s);
+    int16_t lo, hi, mean;
+    int32_t total = 0;
+    if (s.width < s.height) {
+        ColumnProfile(r, lo, hi, mean, profile, &total);
+        return total;
+    }
+    RowProfile(r, lo, hi, mean, profile);
+    for (int i = 0; i < s.height; ++i)
+        total += profile[i];
+    return total;
+}
+
+int CRunImage::ColumnSums(const SizeRect& s, int16_t* profile) const
+{
+    if (s.width <= 0 || s.height <= 0 || s.x < 0 || s.y < 0 || s.x + s.width > Width() ||
+        s.y + s.height > Height() || columns_ == nullptr)
+        return 0;
+    int16_t lo, hi, mean;
+    int32_t total = 0;
+    ColumnProfile(ToShortRect(s), lo, hi, mean, profile, &total);
+    return total;
+}
+
+int CRunImage::LineBandProfile(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int16_t h, int16_t* profile) const
+{
+    if (x1 - x0 + 1 > kMaxBandColumns)
+        return -1;
+    if (x1 < x0)
+        return 0;
+    std::array<int32_t, kMaxBandColumns> table;
+    RasterizeLineColumns(x0, y0, x1, y1, table.data());
+    int total = 0;
+    for (int x = x0; x <= x1; ++x) {
+        const int y = table[x - x0];
+        int v = 0;
+        const int16_t* rec = ColumnRecord(x);
+        if (rec != nullptr && h > 0 && y + h <= Height())
+            v = CountBlackInSpan(rec, y, y + h);
+        profile[x - x0] = int16_t(v);
+        total += v;
+    }
+    return total;
+}
+
+int CRunImage::ListRowRuns(const int32_t* intervals, int count, int y, int32_t* out, int& capacity, int colour) const
+{
+    if (count <= 0) {
+        capacity = 0;
+        return 1;
+    }
+    int listed = 0;
+    int scan = intervals[0];
+    for (int i = 0; i < count; ++i) {
+        const int lo = intervals[2 * i], hi = intervals[2 * i + 1];
+        for (int pos = std::max(lo, scan); pos <= hi;) {
+            int16_t start = int16_t(pos), end = 0;
+            const int c = FindRunInRow(start, end, y);
+            if (end <= pos) // outside the row: nothing more to find
+                break;
+            if (c == colour) {
+                if (listed >= capacity)
+                    return 0;
+                out[2 * listed] = start;
+                out[2 * listed + 1] = end - 1;
+                ++listed;
+            }
+            scan = pos = end;
+        }
+    }
+    capacity = listed;
+    return 1;
+}
+
+void CRunImage::ListColumnRuns(const std::vector<RunPair>& intervals, int x, std::vector<RunPair>& out,
+                               const SizeRect& clip, int colour, bool widen) const
+{
+    out.clear();
+    const int height = Height();
+    if (x < 0 || x >= Width() || intervals.empty())
+        return;
+    int clipTop = 0, clipBottom = height - 1;
+    if (clip.width != 0 && clip.height != 0) {
+        clipTop = std::max(clipTop, clip.y);
+        clipBottom = std::min(clipBottom, clip.y + clip.height - 1);
+    }
+    int scan = intervals.front().lo;
+    for (RunPair interval : intervals) {
+        if (widen)
+            interval = RunPair{std::max(interval.lo - 1, 0), std::min(interval.hi + 1, height - 1)};
+        interval.lo = std::max(interval.lo, clipTop);
+        interval.hi = std::min(interval.hi, clipBottom);
+        for (int pos = std::max(interval.lo, scan); pos <= interval.hi;) {
+            int16_t start = int16_t(pos), end = 0;
+            const int c = FindRunInColumn(x, start, end);
+            if (end <= pos)
+                break;
+            if (c == colour) {
+                const int lo = std::max<int>(start, clipTop), hi = std::min<int>(end - 1, clipBottom);
+                if (lo <= hi)
+                    out.push_back(RunPair{lo, hi});
+            }
+            scan = pos = end;
+        }
+    }
+}
+
+bool CRunImage::RowHasInkWithin(int y, int from, int to) const
+{
+    int16_t x = int16_t(from), end = 0;
+    const int c = FindRunInRow(x, end, y);
+    return end > x && (c == 0 || end <= to);
+}
+
+bool CRunImage::ColumnHasInkWithin(int x, int from, int to) const
+{
+    int16_t y = int16_t(from), end = 0;
+    const int c = FindRunInColumn(x, y, end);
+    return end > y && (c == 0 || end <= to);
+}
+
+int CRunImage::GrowRectSideways(ShortRect& r) const
+{
+    while (r.right < Width() - 1 && ColumnHasInkWithin(r.right + 1, r.top, r.bottom))
+        ++r.right;
+    while (r.left > 0 && ColumnHasInkWithin(r.left - 1, r.top, r.bottom))
+        --r.left;
+    return 1;
+}
+
+int CRunImage::GrowRectWithin(ShortRect& r, int limit) const
+{
+    while (r.right - r.left < limit && r.right < Width() - 1 && ColumnHasInkWithin(r.right + 1, r.top, r.bottom))
+        ++r.right;
+    while (r.right - r.left < limit && r.left >= 1 && ColumnHasInkWithin(r.left - 1, r.top, r.bottom))
+        --r.left;
+    while (r.bottom - r.top < limit && r.top > 0 && RowHasInkWithin(r.top - 1, r.left, r.right))
+        --r.top;
+    while (r.bottom - r.top < limit && r.bottom < Height() - 1 && RowHasInkWithin(r.bottom + 1, r.left, r.right))
+        ++r.bottom;
+    return r.bottom - r.top < limit && r.right - r.left < limit ? 1 : 0;
+}
+
+int CRunImage::ExtendRectDown(ShortRect& r, int minLength) const
+{
+    while (r.bottom < Height() - 1) {
+        const int y = r.bottom + 1;
+        int16_t x = r.left, end = 0;
+        if (FindRunInRow(x, end, y) == 1) { // white at left: the black run after it
+            if (end > r.right)
+                break;
+            x = end;
+            FindRunInRow(x, end, y);
+        }
+        const int blackLength = end - x;
+        int16_t after = end, afterEnd = end;
+        if (end < Width())
+            FindRunInRow(after, afterEnd, y);
+        const bool whiteBeyond = end >= Width() || afterEnd > r.right;
+        if (blackLength < minLength && whiteBeyond)
+            break;
+        ++r.bottom;
+    }
+    return 1;
+}
+
+void CRunImage::ClampRectToImage(ShortRect& r) const
+{
+    r.left = std::max<int16_t>(r.left, 0);
+    r.top = std::max<int16_t>(r.top, 0);
+    r.right = std::max<int16_t>(r.right, 0);
+    r.bottom = std::max<int16_t>(r.bottom, 0);
+    r.right = int16_t(std::min<int>(r.right, Width()));
+    r.bottom = int16_t(std::min<int>(r.bottom, Height()));
+}
+
+void CRunImage::ClampIntRectToImage(IntRect& r) const
+{
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::max(r.right, 0);
+    r.bottom = std::max(r.bottom, 0);
+    r.right = std::min(r.right, Width());
+    r.bottom = std::min(r.bottom, Height());
+}
+
+int GrowRectInPage(const PageBitmapInfo& page, ShortRect& r, int dx, int dy)
+{
+    r.left = int16_t(r.left - dx);
+    r.top = int16_t(r.top - dy);
+    r.right = int16_t(r.right + dx);
+    r.bottom = int16_t(r.bottom + dy);
+    if (!(r.left < r.right && r.top < r.bottom))
+        return 1;
+    bool clipped = false;
+    auto clip = [&clipped](int16_t& v, int lo, int hi) {
+        const int c = std::clamp<int>(v, lo, hi);
+        if (c != v) {
+            v = int16_t(c);
+            clipped = true;
+        }
+    };
+    clip(r.left, 0, INT16_MAX);
+    clip(r.top, 0, INT16_MAX);
+    clip(r.right, INT16_MIN, page.width);
+    clip(r.bottom, INT16_MIN, page.height);
+    return clipped ? 0 : 1;
+}
+
+int ClipRectToPage(const PageBitmapInfo& page, ShortRect& out, const ShortRect& r)
+{
+    if (ShortRectIsEmpty(r))
+        return 0;
+    out = ShortRect{std::max<int16_t>(r.left, 0), std::max<int16_t>(r.top, 0),
+                    int16_t(std::min<int>(r.right, page.width)), int16_t(std::min<int>(r.bottom, page.height))};
+    return ShortRectIsEmpty(out) ? 0 : 1;
+}
+
+int IntersectRect(ShortRect& out, const ShortRect& a, const ShortRect& b)
+{
+    if (ShortRectIsEmpty(a) || ShortRectIsEmpty(b))
+        return 0;
+    out = ShortRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                    std::min(a.bottom, b.bottom)};
+    return ShortRectIsEmpty(out) ? 0 : 1;
+}
+
+} // namespace qv

@@ -1,0 +1,107 @@
+// The page's staff table and its two barline tables: fixed-size blocks that
+// every later step of recognition indexes directly. A staff's lines are a
+// piecewise-linear model through nine breakpoint columns; StaveLinesAtX and
+// StaffEntryLinesAtX give them at any column.
+#pragma once
+
+#include "Recognition/PageAnalysis/PageRects.h"
+
+#include <cstdint>
+
+namespace qv {
+
+inline constexpr int kMaxStaves = 36;
+inline constexpr int kMaxBreakpoints = 9;
+inline constexpr int kMaxStaveLines = 12;
+inline constexpr int kBarlineCells = 150; // header cell included
+
+// The y of every stave line at one column, top line first.
+struct StaveBreakpoint {
+    int32_t x = 0;
+    int32_t lineCount = 0;
+    int32_t lineY[kMaxStaveLines] = {};
+    int32_t pageSpacing = 0; // the page's mean line spacing (0 from the older finder)
+};
+static_assert(sizeof(StaveBreakpoint) == 15 * 4);
+
+// systemFlags bits.
+inline constexpr int32_t kSystemStroke = 2;      // a vertical stroke at the staff's left end
+inline constexpr int32_t kSystemJoinsBelow = 4;  // one system with the staff below
+inline constexpr int32_t kSystemJoinsAbove = 8;  // one system with the staff above
+
+// splitFlags bits: the parts of a split system (coda fragments).
+inline constexpr int32_t kSplitLeftPart = 0x01;
+inline constexpr int32_t kSplitLeftFirst = 0x02;
+inline constexpr int32_t kSplitLeftLast = 0x04;
+inline constexpr int32_t kSplitRightPart = 0x10;
+inline constexpr int32_t kSplitRightFirst = 0x20;
+inline constexpr int32_t kSplitRightLast = 0x40;
+
+struct StaffEntry {
+    int32_t systemFlags = 0;      // word 0
+    int32_t linkFlags = 0;        // word 1: 0x14 / 0x18 on a linked pair; bit 8 scans the gap above
+    int32_t barlineLinkFlags = 0; // word 2: 8 joined above, 4 below, 2 placed by the system step
+    int32_t bracketFlags = 0;     // word 3: 4 bracket to the staff below, 8 to the staff above
+    int32_t joinStrokeFlags = 0;  // word 4: 8 upper, 4 lower staff of a pair joined left of the staves
+    int32_t braceFlags = 0;       // word 5
+    int32_t flagWord6 = 0;        // word 6
+    int32_t lineThickness = 0;    // word 7: mean line thickness; the barline pass's column weight later
+    int32_t lineSpacing = 0;      // word 8: mean distance of neighbouring lines (page spacing for one line)
+    int32_t topLineDrift = 0;     // word 9
+    int32_t left = 0;             // word 10
+    int32_t right = 0;            // word 11
+    int32_t leftOffset = 0;       // word 12
+    int32_t rightOffset = 0;      // word 13
+    int32_t projectionMode = 0;   // word 14
+    int32_t reserved15[4] = {};   // words 15 to 18
+    int32_t breakpointCount = 0;  // word 19
+    int32_t splitFlags = 0;       // word 20
+    int32_t reserved21[3] = {};   // words 21 to 23
+    StaveBreakpoint breakpoints[kMaxBreakpoints]; // words 24 to 158
+};
+static_assert(sizeof(StaffEntry) == 159 * 4);
+
+struct StaffTable {
+    int32_t staffCount = 0;
+    int32_t previousStaff = 0;
+    int32_t currentStaff = 0;
+    int32_t nextStaff = 0;
+    int32_t skew = 0;
+    int32_t reserved = 0;
+    StaffEntry* currentEntry = nullptr;
+    StaffEntry entries[kMaxStaves];
+};
+
+// One barline: left, top, right, bottom (pixels) and kind (0 = deleted at
+// the next compaction).
+struct BarlineCell {
+    int16_t left = 0;
+    int16_t top = 0;
+    int16_t right = 0;
+    int16_t bottom = 0;
+    int16_t kind = 0;
+};
+static_assert(sizeof(BarlineCell) == 10);
+
+// Cell 0 is the header: word 0 the number of cells in use including the
+// header (1 = no barlines), words 1 to 4 the barline analysis's counters.
+struct StaveBarlineList {
+    BarlineCell cells[kBarlineCells];
+
+    int Count() const { return cells[0].left; }
+};
+
+// One list per staff index: on the staves, or in the gap above each staff.
+struct BarlineTable {
+    StaveBarlineList lists[kMaxStaves];
+};
+
+// record.x is the column asked for; on return the record holds the staff's
+// lines there. 1 when x lay strictly inside the staff (interpolated), 0 when
+// an end breakpoint was copied whole.
+int32_t StaffEntryLinesAtX(StaveBreakpoint& record, const StaffEntry& entry);
+// The same on the table's currentStaff; the reference leads to the page's
+// current table.
+int32_t StaveLinesAtX(StaffTable* const& table, StaveBreakpoint& record);
+
+} // namespace qv

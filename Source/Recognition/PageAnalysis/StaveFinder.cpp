@@ -1,0 +1,1198 @@
+#include "Recognition/PageAnalysis/StaveFinder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace qv {
+
+namespace {
+
+// Scratch slots.
+enum : int {
+    kSlotContent = 0,
+    kSlotLineBand = 1,
+    kSlotSpanRows = 2,
+    kSlotSpanColumns = 3,
+    kSlotPieceRows = 4,
+    kSlotStripRows = 5,
+    kSlotBandColumns = 6,
+    kSlotInkAbove = 7,
+    kSlotTrim = 8,
+};
+
+ShortRect Short(int left, int top, int right, int bottom)
+{
+    return ShortRect{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)};
+}
+
+// The union of two rectangles, an empty operand ignored.
+IntRect UnionRect(const IntRect& a, const IntRect& b)
+{
+    if (a.IsEmpty())
+        return b.IsEmpty() ? IntRect{} : b;
+    if (b.IsEmpty())
+        return a;
+    return IntRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                   std::max(a.bottom, b.bottom)};
+}
+
+IntRect Intersect(const IntRect& a, const IntRect& b)
+{
+    IntRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+    return r.IsEmpty() ? IntRect{} : r;
+}
+
+std::vector<int32_t> Gaps(const StaveFinderStaff& staff)
+{
+    std::vector<int32_t> gaps;
+    for (std::size_t i = 1; i < staff.lines.size(); ++i)
+        gaps.push_back(staff.lines[i]->meanY - staff.lines[i - 1]->meanY);
+    return gaps;
+}
+
+void SortLinesByMeanY(StaveFinderStaff& staff)
+{
+    std::stable_sort(staff.lines.begin(), staff.lines.end(),
+                     [](const StaveFinderLine* a, const StaveFinderLine* b) { return a->meanY < b->meanY; });
+}
+
+bool Similar(int p, int d)
+{
+    return std::abs(d - p) <= 2 || (d < 2 * p && p < 2 * d);
+}
+
+} // namespace
+
+int32_t StaffMeanGap(const StaveFinderStaff& staff)
+{
+    const int n = int(staff.lines.size());
+    if (n < 2)
+        return 0;
+    int sum = 0;
+    for (int32_t g : Gaps(staff))
+        sum += g;
+    return (sum + (n - 1) / 2) / (n - 1);
+}
+
+CStaveFinder::CStaveFinder(const CRunImage* runImage, const PageBitmapInfo* pageInfo)
+    : runImage_(runImage), pageInfo_(pageInfo)
+{
+}
+
+CStaveFinder::~CStaveFinder() = default;
+
+int16_t* CStaveFinder::GetScratch(int slot, int n)
+{
+    Scratch& s = scratch_[slot];
+    if (s.capacity < n) {
+        s.buffer.reset(new int16_t[std::size_t(std::max(n, 1))]);
+        s.capacity = n;
+    }
+    return s.buffer.get();
+}
+
+// ---------------------------------------------------------------------------
+// Lines and staves
+
+const IntRect& CStaveFinder::LineRect(StaveFinderLine& line)
+{
+    if (line.rect.IsEmpty()) {
+        IntRect r;
+        for (const IntRect& p : line.pieces)
+            r = UnionRect(r, p);
+        line.rect = r;
+    }
+    return line.rect;
+}
+
+void CStaveFinder::ComputeMeanY(StaveFinderLine& line)
+{
+    if (line.pieces.empty()) {
+        line.meanY = 0;
+        return;
+    }
+    int64_t sum = 0;
+    for (const IntRect& p : line.pieces)
+        sum += p.top + p.bottom;
+    line.meanY = int32_t(sum / (2 * int64_t(line.pieces.size())));
+}
+
+StaveFinderLine* CStaveFinder::NewLine()
+{
+    lines_.push_back(std::make_unique<StaveFinderLine>());
+    return lines_.back().get();
+}
+
+StaveFinderStaff* CStaveFinder::NewStaff()
+{
+    staves_.push_back(std::make_unique<StaveFinderStaff>());
+    return staves_.back().get();
+}
+
+void CStaveFinder::TakeLine(StaveFinderStaff& staff, StaveFinderLine& line)
+{
+    if (staff.lines.empty() && !line.pieces.empty())
+        staff.rect = line.pieces.front();
+    staff.lines.push_back(&line);
+    line.owner = &staff;
+    for (const IntRect& p : line.pieces)
+        staff.rect = UnionRect(staff.rect, p);
+}
+
+void CStaveFinder::DeleteStaff(StaveFinderStaff& staff)
+{
+    for (StaveFinderLine* line : staff.lines)
+        if (line->owner == &staff)
+            line->owner = nullptr;
+    staff.lines.clear();
+    staff.deleted = true;
+}
+
+void CStaveFinder::DeleteLine(StaveFinderLine& line)
+{
+    line.pieces.clear();
+    line.rect = IntRect{};
+    line.owner = nullptr;
+    line.deleted = true;
+}
+
+void CStaveFinder::RemoveDeleted()
+{
+    std::erase_if(staves_, [](const auto& s) { return s->deleted; });
+    std::erase_if(lines_, [](const auto& l) { return l->deleted; });
+}
+
+// ---------------------------------------------------------------------------
+// Run
+
+bool CStaveFinder::Run()
+{
+    FindContentRect();
+    if (contentRect_.IsEmpty())
+        return false;
+    stripCount_ = 16;
+    FindPiecesInStrips();
+    BuildLines();
+    for (auto& line : lines_)
+        NormaliseLine(*line);
+    GroupLinesIntoStaves();
+    for (auto& line : lines_)
+        ComputeMeanY(*line);
+    SplitStaves();
+    if (!FilterStaves())
+        return false;
+    FilterStaves();
+    RepairStaves();
+    MergeStaves();
+    SortByRank();
+    AssignGroups();
+    ComputePageLineSpacing();
+    DropMarginLines();
+    SetPartFlags();
+    TrimStaffEnds();
+    RemoveDeleted();
+    return true;
+}
+
+void CStaveFinder::FindContentRect()
+{
+    contentRect_ = IntRect{};
+    const int width = runImage_->Width(), height = runImage_->Height();
+    if (width < 2 || height < 2)
+        return;
+    int16_t lo, hi, mean;
+    IntRect r;
+    int16_t* profile = GetScratch(kSlotContent, std::max(width, height));
+    // Rows and columns at least half black are scanner borders.
+    runImage_->RowProfile(Short(0, 0, width - 1, height - 1), lo, hi, mean, profile);
+    for (int y = 0; y < height - 1; ++y)
+        if (profile[y] < width / 2) {
+            r.top = y;
+            break;
+        }
+    for (int y = height - 2; y >= 0; --y)
+        if (profile[y] < width / 2) {
+            r.bottom = y;
+            break;
+        }
+    runImage_->ColumnProfile(Short(0, 0, width - 1, height - 1), lo, hi, mean, profile);
+    for (int x = 0; x < width - 1; ++x)
+        if (profile[x] < height / 2) {
+            r.left = x;
+            break;
+        }
+    for (int x = width - 2; x >= 0; --x)
+        if (profile[x] < height / 2) {
+            r.right = x;
+            break;
+        }
+
+    // Then the ink inside the borders.
+    const IntRect before = r;
+    const int H = before.Height(), W = before.Width();
+    if (H > 0 && W > 0) {
+        runImage_->RowProfile(Short(before.left, before.top, before.right, before.bottom), lo, hi, mean, profile);
+        const int t = std::max(H / 500, 3);
+        for (int i = H - 1; i >= 0; --i)
+            if (profile[i] > t) {
+                r.bottom = before.top + i;
+                break;
+            }
+        for (int i = 0; i < H; ++i)
+            if (profile[i] > t) {
+                r.top = before.top + i;
+                break;
+            }
+        runImage_->ColumnProfile(Short(before.left, before.top, before.right, before.bottom), lo, hi, mean, profile);
+        const int tw = std::max(W / 500, 3);
+        for (int i = W - 1; i >= 0; --i)
+            if (profile[i] > tw) {
+                r.right = before.left + i;
+                break;
+            }
+        for (int i = 0; i < W; ++i)
+            if (profile[i] > tw) {
+                r.left = before.left + i;
+                break;
+            }
+    }
+    contentRect_ = r;
+}
+
+void CStaveFinder::FindPiecesInStrips()
+{
+    const int W = contentRect_.Width();
+    const int width = runImage_->Width(), height = runImage_->Height();
+    const int c = (W / 16) / 4;
+    for (int i = 0; i < stripCount_; ++i) {
+        IntRect strip;
+        strip.left = contentRect_.left + i * W / 16 - (i > 0 ? c : 0);
+        strip.right = contentRect_.left + (i + 1) * W / 16 - 1 + (i < 15 ? c : 0);
+        strip.top = contentRect_.top;
+        strip.bottom = contentRect_.bottom;
+        strip.right = std::min(strip.right, width);
+        if (strip.IsEmpty())
+            continue;
+        const int rowsCount = strip.Height();
+        int16_t* rows = GetScratch(kSlotStripRows, rowsCount);
+        int16_t lo, hi, mean;
+        runImage_->RowProfile(Short(strip.left, strip.top, strip.right, strip.bottom), lo, hi, mean, rows);
+        if (hi == 0)
+            continue;
+        const int t = lo + std::max((mean - lo) / 4, 5);
+        for (int y = 0; y < rowsCount;) {
+            if (rows[y] <= t) {
+                ++y;
+                continue;
+            }
+            const int bandTop = y;
+            while (y < rowsCount && rows[y] > t)
+                ++y;
+            IntRect band{strip.left - 2, strip.top + bandTop - 2, strip.right + 2, strip.top + y + 2};
+            band.left = std::clamp(band.left, 0, width - 1);
+            band.right = std::clamp(band.right, 0, width - 1);
+            band.top = std::clamp(band.top, 0, height - 1);
+            band.bottom = std::clamp(band.bottom, 0, height - 1);
+            if (band.IsEmpty())
+                continue;
+            const int columnsCount = band.Width();
+            int16_t* columns = GetScratch(kSlotBandColumns, columnsCount);
+            runImage_->ColumnProfile(Short(band.left, band.top, band.right, band.bottom), lo, hi, mean, columns);
+            for (int x = 0; x < columnsCount;) {
+                if (columns[x] == 0) {
+                    ++x;
+                    continue;
+                }
+                const int spanStart = x;
+                while (x < columnsCount) {
+                    if (columns[x] != 0) {
+                        ++x;
+                        continue;
+                    }
+                    bool inkAhead = false;
+                    for (int k = x; k < x + 5 && k < columnsCount; ++k)
+                        inkAhead = inkAhead || columns[k] != 0;
+                    if (!inkAhead)
+                        break;
+                    ++x;
+                }
+                // The scratch buffer of this band is reused below; keep the walk's state.
+                FindPiecesInSpan(IntRect{band.left + spanStart, band.top, band.left + x, band.bottom});
+                columns = GetScratch(kSlotBandColumns, columnsCount);
+            }
+        }
+    }
+}
+
+void CStaveFinder::FindPiecesInSpan(const IntRect& span)
+{
+    const int width = runImage_->Width(), height = runImage_->Height();
+    const int H = span.Height(), Wd = span.Width();
+    if (H <= 0 || Wd <= 0)
+        return;
+    int16_t* rows = GetScratch(kSlotSpanRows, H);
+    int16_t lo, hi, mean;
+    runImage_->RowProfile(Short(span.left, span.top, span.right, span.bottom), lo, hi, mean, rows);
+    const int a = (hi + 2 * mean) / 3;
+    for (int y = 0; y < H;) {
+        if (rows[y] < a || hi == 0) {
+            ++y;
+            continue;
+        }
+        const int bandTop = y;
+        while (y < H && rows[y] >= a)
+            ++y;
+        const int bandHeight = y - bandTop;
+        const IntRect band{span.left, span.top + bandTop, span.right, span.top + y};
+        if (bandHeight >= Wd || !IsLineBand(band))
+            continue;
+        IntRect grown{band.left, std::max(band.top - 3, 0), band.right, std::min(band.bottom + 3, height)};
+        grown.right = std::min(grown.right, width);
+        int16_t* d = GetScratch(kSlotSpanColumns, Wd);
+        runImage_->ColumnProfile(Short(grown.left, grown.top, grown.right, grown.bottom), lo, hi, mean, d);
+        int u = -1;
+        for (int j = 0; j <= Wd; ++j) {
+            if (u >= 0) {
+                const int length = j - u;
+                bool goesOn = j < Wd && d[j] != 0;
+                if (goesOn && length > 2)
+                    goesOn = Similar(d[j - 2], d[j]);
+                if (goesOn && length > 1)
+                    goesOn = Similar(d[j - 1], d[j]);
+                if (goesOn && length > 5)
+                    goesOn = 2 * d[j] >= bandHeight;
+                if (goesOn)
+                    continue;
+                IntRect piece{span.left + u, grown.top, span.left + j, grown.bottom};
+                int16_t* pr = GetScratch(kSlotPieceRows, piece.Height());
+                int16_t plo, phi, pmean;
+                runImage_->RowProfile(Short(piece.left, piece.top, piece.right, piece.bottom), plo, phi, pmean, pr);
+                int first = -1, last = -1;
+                for (int k = 0; k < piece.Height(); ++k)
+                    if (pr[k] != 0) {
+                        if (first < 0)
+                            first = k;
+                        last = k;
+                    }
+                if (first >= 0) {
+                    piece.bottom = piece.top + last + 1;
+                    piece.top = piece.top + first;
+                    if (!piece.IsEmpty())
+                        pieces_.push_back(piece);
+                }
+                u = -1;
+                // The profile buffer may have been reused by the piece's rows.
+                d = GetScratch(kSlotSpanColumns, Wd);
+            }
+            if (u < 0 && j < Wd && d[j] != 0)
+                u = j;
+        }
+    }
+}
+
+bool CStaveFinder::IsLineBand(const IntRect& band)
+{
+    const int h = band.Height(), w = band.Width();
+    const int reach = 2 * h + 5;
+    const IntRect area{band.left, std::max(band.top - reach, 0), band.right,
+                       std::min(band.bottom + reach, runImage_->Height())};
+    int16_t* columns = GetScratch(kSlotLineBand, w);
+    int16_t lo, hi, mean;
+    runImage_->ColumnProfile(Short(area.left, area.top, area.right, area.bottom), lo, hi, mean, columns);
+    int n = 0;
+    for (int x = 0; x < w; ++x)
+        if (columns[x] > 3 * h)
+            ++n;
+    return n < std::min(w - 1, 9 * w / 10);
+}
+
+void CStaveFinder::BuildLines()
+{
+    auto byLeft = [](const IntRect& a, const IntRect& b) { return a.left < b.left; };
+    std::stable_sort(pieces_.begin(), pieces_.end(), byLeft);
+    // The strips overlap: the same piece seen twice becomes one.
+    std::vector<bool> gone(pieces_.size(), false);
+    for (std::size_t q = 0; q < pieces_.size(); ++q) {
+        if (gone[q])
+            continue;
+        for (std::size_t p = q + 1; p < pieces_.size() && pieces_[p].left <= pieces_[q].right; ++p) {
+            if (gone[p] || pieces_[p].top != pieces_[q].top || pieces_[p].bottom != pieces_[q].bottom)
+                continue;
+            pieces_[q].right = std::max(pieces_[q].right, pieces_[p].right);
+            gone[p] = true;
+        }
+    }
+    std::vector<IntRect> kept;
+    for (std::size_t i = 0; i < pieces_.size(); ++i)
+        if (!gone[i])
+            kept.push_back(pieces_[i]);
+    pieces_.swap(kept);
+
+    double area = 0, widths = 0;
+    for (const IntRect& p : pieces_) {
+        area += double(p.Width()) * p.Height();
+        widths += p.Width();
+    }
+    meanPieceThickness_ = widths > 0 ? area / widths : 0;
+
+    // Thick pieces (beams, solid blocks) are cut into line-thick slices.
+    const int sliceHeight = 2 * int(std::ceil(meanPieceThickness_));
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        const IntRect p = pieces_[i];
+        const int H = p.Height();
+        if (H <= 4 * meanPieceThickness_ || sliceHeight <= 0)
+            continue;
+        const int n = H / sliceHeight;
+        if (n <= 0)
+            continue;
+        for (int k = 0; k < n; ++k) {
+            IntRect slice{p.left, p.top + H * k / n, p.right, p.top + H * (k + 1) / n};
+            if (k == 0)
+                pieces_[i] = slice;
+            else
+                pieces_.push_back(slice);
+        }
+    }
+    std::stable_sort(pieces_.begin(), pieces_.end(), byLeft);
+    LinkPiecesIntoLines();
+
+    const int minWidth = runImage_->Width() / 10;
+    for (auto& line : lines_)
+        if (LineRect(*line).Width() < minWidth)
+            DeleteLine(*line);
+    RemoveDeleted();
+}
+
+void CStaveFinder::LinkPiecesIntoLines()
+{
+    const int maxNewHeight = 2 * int(meanPieceThickness_ + 0.5) + 1;
+    for (const IntRect& Q : pieces_) {
+        const int hQ = Q.Height();
+        const double cyQ = (Q.top + Q.bottom) / 2.0;
+        StaveFinderLine* bestLine = nullptr;
+        double bestD = 2147483647.0;
+        int bestDiff = std::numeric_limits<int>::max();
+        const int reach = 20 * std::max(2, hQ);
+        for (auto& linePtr : lines_) {
+            StaveFinderLine& line = *linePtr;
+            const IntRect& lr = line.rect;
+            // No piece of a line that ends far left of Q or lies apart
+            // vertically can qualify.
+            if (lr.right < Q.left - reach || lr.top - Q.bottom >= 2 || Q.top - lr.bottom >= 2)
+                continue;
+            for (auto it = line.pieces.rbegin(); it != line.pieces.rend(); ++it) {
+                const IntRect& S = *it;
+                const int hS = S.Height();
+                const int k = std::abs(Q.top - S.top) < 2 && std::abs(Q.bottom - S.bottom) < 2 ? 20 : 8;
+                if (!(Q.top - S.bottom < 2 && S.top - Q.bottom < 2))
+                    continue;
+                const int m = std::max(2, std::min(hS, hQ));
+                if (!(S.left <= Q.left && (Q.left < S.right || Q.left - S.right < k * m)))
+                    continue;
+                const double cyS = (S.top + S.bottom) / 2.0;
+                const int e = std::min({std::abs(S.top - Q.top), std::abs(S.bottom - Q.bottom),
+                                        2 * std::min(std::abs(S.top - Q.bottom), std::abs(S.bottom - Q.top))});
+                const double d = (std::fabs(cyS - cyQ) + e) / 2.0;
+                if (d > std::min(hS, hQ) + 1)
+                    continue;
+                const int diff = std::abs(hS - hQ);
+                if (d < bestD || (d == bestD && diff < bestDiff)) {
+                    bestD = d;
+                    bestDiff = diff;
+                    bestLine = &line;
+                }
+            }
+        }
+        if (bestLine != nullptr) {
+            bestLine->rect = UnionRect(bestLine->rect, Q);
+            bestLine->pieces.push_back(Q);
+        } else if (hQ <= maxNewHeight && 4 * hQ < Q.Width()) {
+            StaveFinderLine* line = NewLine();
+            line->pieces.push_back(Q);
+            line->rect = Q;
+        }
+    }
+}
+
+void CStaveFinder::NormaliseLine(StaveFinderLine& line)
+{
+    std::vector<IntRect> p = line.pieces;
+    std::stable_sort(p.begin(), p.end(), [](const IntRect& a, const IntRect& b) { return a.left < b.left; });
+    // Drop pieces that the piece before them contains.
+    while (p.size() >= 2) {
+        const IntRect A = p[0], B = p[1];
+        if (A.left == B.left) {
+            if (A.right == B.right)
+                p.erase(p.begin() + (B.Height() < A.Height() ? 0 : 1));
+            else
+                p.erase(p.begin() + (A.right < B.right ? 0 : 1));
+        } else if (B.right <= A.right) {
+            p.erase(p.begin() + 1);
+        } else {
+            break;
+        }
+    }
+    if (p.size() >= 2) {
+        std::vector<IntRect> kept{p[0]};
+        for (std::size_t i = 1; i < p.size(); ++i) {
+            const IntRect& prev = kept.back();
+            if (p[i].left >= prev.left && p[i].right <= prev.right)
+                continue;
+            kept.push_back(p[i]);
+        }
+        p.swap(kept);
+    }
+    // Tile the range: overlaps become a joining piece of mean height.
+    std::vector<IntRect> out;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (i + 1 < p.size()) {
+            IntRect& A = p[i];
+            IntRect& B = p[i + 1];
+            const int aRight = A.right, bLeft = B.left;
+            A.right = bLeft;
+            out.push_back(A);
+            out.push_back(IntRect{bLeft, (A.top + B.top) / 2, aRight, (A.bottom + B.bottom) / 2});
+            B.left = aRight;
+        } else {
+            out.push_back(p[i]);
+        }
+    }
+    line.pieces.swap(out);
+    line.rect = IntRect{};
+}
+
+// ---------------------------------------------------------------------------
+// Staves
+
+void CStaveFinder::GroupLinesIntoStaves()
+{
+    for (auto& line : lines_)
+        ComputeMeanY(*line);
+    std::stable_sort(lines_.begin(), lines_.end(), [](const auto& a, const auto& b) { return a->meanY < b->meanY; });
+
+    auto linesEnd = lines_.size();
+    for (std::size_t li = 0; li < linesEnd; ++li) {
+        StaveFinderLine& L = *lines_[li];
+        if (L.deleted || L.owner != nullptr)
+            continue;
+        const IntRect lr = LineRect(L);
+        const int b = lr.Width() / 20 + 1;
+        bool taken = false;
+        for (std::size_t si = 0; si < staves_.size() && !taken; ++si) {
+            StaveFinderStaff& staff = *staves_[si];
+            if (staff.deleted)
+                continue;
+            const IntRect& sr = staff.rect;
+            const int64_t h100 = 100 * int64_t(lr.Height());
+            if (h100 < std::abs(sr.bottom - lr.top) && h100 < std::abs(sr.top - lr.bottom))
+                continue;
+            const int o = std::min(sr.Width() / 20 + 1, b);
+            const bool leftMatch = std::abs(lr.left - sr.left) <= o;
+            const bool rightMatch = std::abs(lr.right - sr.right) <= o;
+            if (leftMatch && rightMatch) {
+                TakeLine(staff, L);
+                taken = true;
+            } else if (rightMatch || leftMatch) {
+                for (auto& candidate : lines_) {
+                    StaveFinderLine& E = *candidate;
+                    if (&E == &L || E.deleted || E.owner != nullptr)
+                        continue;
+                    const IntRect er = LineRect(E);
+                    const bool eLeft = std::abs(er.left - sr.left) <= o;
+                    const bool eRight = std::abs(er.right - sr.right) <= o;
+                    const bool vertical = er.top - 1 <= lr.bottom + 1 && lr.top - 1 <= er.bottom + 1;
+                    if (!vertical)
+                        continue;
+                    if (rightMatch && eLeft && !eRight && er.right >= lr.left) {
+                        JoinLines(E, L);
+                        TakeLine(staff, E);
+                        DeleteLine(L);
+                        taken = true;
+                        break;
+                    }
+                    if (leftMatch && eRight && !eLeft && er.left <= lr.right) {
+                        JoinLines(L, E);
+                        TakeLine(staff, L);
+                        DeleteLine(E);
+                        taken = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (!taken && !L.deleted)
+            TakeLine(*NewStaff(), L);
+    }
+    RemoveDeleted();
+}
+
+void CStaveFinder::JoinLines(StaveFinderLine& a, StaveFinderLine& b)
+{
+    const IntRect ar = LineRect(a);
+    std::size_t from = 0;
+    while (from < b.pieces.size() && b.pieces[from].right < ar.right)
+        ++from;
+    a.pieces.insert(a.pieces.end(), b.pieces.begin() + std::ptrdiff_t(from), b.pieces.end());
+    NormaliseLine(a);
+    ComputeMeanY(a);
+}
+
+void CStaveFinder::SplitStaves()
+{
+    for (std::size_t i = 0; i < staves_.size(); ++i) {
+        StaveFinderStaff* staff = staves_[i].get();
+        if (staff->deleted || staff->lines.size() <= 2)
+            continue;
+        SortLinesByMeanY(*staff);
+        const std::vector<int32_t> gaps = Gaps(*staff);
+        const auto largest = std::max_element(gaps.begin(), gaps.end());
+        const int b = *largest, c = *std::min_element(gaps.begin(), gaps.end());
+        if (staff->lines.size() <= 6 && b < 3 * c)
+            continue;
+        const std::size_t cut = std::size_t(largest - gaps.begin()) + 1;
+        const std::vector<StaveFinderLine*> lines = staff->lines;
+        StaveFinderStaff* upper = NewStaff();
+        StaveFinderStaff* lower = NewStaff();
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            TakeLine(k < cut ? *upper : *lower, *lines[k]);
+        DeleteStaff(*staves_[i]);
+    }
+    RemoveDeleted();
+}
+
+bool CStaveFinder::FilterStaves()
+{
+    int b = std::numeric_limits<int>::max(), a = std::numeric_limits<int>::min();
+    bool anyFive = false;
+    for (auto& s : staves_) {
+        if (s->deleted || s->lines.size() < 5)
+            continue;
+        anyFive = true;
+        b = std::min(b, s->rect.left);
+        a = std::max(a, s->rect.right);
+    }
+    if (staves_.empty() || !anyFive)
+        return false;
+    const int d = (a - b) / 20 + 1;
+    for (auto& s : staves_) {
+        if (s->deleted || s->lines.size() >= 5)
+            continue;
+        if (std::abs(s->rect.left - b) < d && std::abs(s->rect.right - a) < d)
+            continue;
+        bool matched = false;
+        for (auto& f : staves_)
+            if (!f->deleted && f->lines.size() >= 5 && std::abs(f->rect.left - s->rect.left) < d &&
+                std::abs(f->rect.right - s->rect.right) < d)
+                matched = true;
+        if (!matched)
+            DeleteStaff(*s);
+    }
+
+    struct Cluster {
+        int founding = 0;
+        int mean = 0;
+        int count = 0;
+    };
+    std::vector<Cluster> clusters;
+    int64_t total = 0;
+    int count = 0;
+    for (auto& s : staves_) {
+        if (s->deleted || s->lines.size() < 2)
+            continue;
+        const int g = StaffMeanGap(*s);
+        total += g;
+        ++count;
+        auto it = std::find_if(clusters.begin(), clusters.end(),
+                               [g](const Cluster& c) { return 3 * std::abs(g - c.founding) <= c.founding; });
+        if (it != clusters.end()) {
+            it->mean = (it->mean * it->count + g) / (it->count + 1);
+            ++it->count;
+        } else {
+            clusters.push_back(Cluster{g, g, 1});
+        }
+    }
+    int h = count > 0 ? int(total / count) : 0;
+    while (!clusters.empty()) {
+        auto smallest = std::min_element(clusters.begin(), clusters.end(),
+                                         [](const Cluster& x, const Cluster& y) { return x.mean < y.mean; });
+        if (smallest->count >= 2) {
+            h = smallest->mean;
+            break;
+        }
+        clusters.erase(smallest);
+    }
+    const std::size_t end = staves_.size();
+    for (std::size_t i = 0; i < end; ++i) {
+        StaveFinderStaff* s = staves_[i].get();
+        if (s->deleted || s->lines.size() < 2 || StaffMeanGap(*s) <= 4 * h)
+            continue;
+        if (s->lines.size() == 2) {
+            StaveFinderLine* first = s->lines.front();
+            StaveFinderLine* last = s->lines.back();
+            DeleteStaff(*s);
+            TakeLine(*NewStaff(), *first);
+            TakeLine(*NewStaff(), *last);
+        } else {
+            DeleteStaff(*s);
+        }
+    }
+    RemoveDeleted();
+    return true;
+}
+
+void CStaveFinder::RepairStaves()
+{
+    for (std::size_t i = 0; i < staves_.size(); ++i) {
+        StaveFinderStaff* s = staves_[i].get();
+        auto irregular = [s] {
+            const std::vector<int32_t> gaps = Gaps(*s);
+            if (gaps.empty())
+                return false;
+            const int small = *std::min_element(gaps.begin(), gaps.end());
+            const int large = *std::max_element(gaps.begin(), gaps.end());
+            return small + small / 2 < large;
+        };
+        if (s->deleted || s->lines.size() < 2 || s->lines.size() > 4)
+            continue;
+        SortLinesByMeanY(*s);
+        if (!irregular())
+            continue;
+        while (!s->deleted && FillLargestGap(*s) && irregular()) {
+        }
+    }
+    for (std::size_t i = 0; i < staves_.size(); ++i) {
+        StaveFinderStaff* s = staves_[i].get();
+        while (!s->deleted && s->lines.size() >= 2 && s->lines.size() <= 4 && ExtendStaff(*s)) {
+        }
+    }
+    RemoveDeleted();
+}
+
+bool CStaveFinder::FillLargestGap(StaveFinderStaff& staff)
+{
+    SortLinesByMeanY(staff);
+    const std::vector<int32_t> gaps = Gaps(staff);
+    if (gaps.empty())
+        return false;
+    const std::size_t k = std::size_t(std::max_element(gaps.begin(), gaps.end()) - gaps.begin());
+    const int e = staff.lines[k]->meanY, h = staff.lines[k + 1]->meanY;
+    StaveFinderLine* s = FindLineBetween(staff.rect.left, staff.rect.right, (e + h) / 2, staff.rect.Width() / 10,
+                                         (h - e) / 4, e, h);
+    if (s == nullptr)
+        return false;
+    const StaveFinderLine saved = *s;
+    const IntRect staffRect = staff.rect;
+    TakeLine(staff, *s);
+    ClipStaff(staff, staffRect);
+    SortLinesByMeanY(staff);
+    const std::vector<int32_t> after = Gaps(staff);
+    if (!after.empty() &&
+        *std::max_element(after.begin(), after.end()) < 2 * *std::min_element(after.begin(), after.end())) {
+        if (saved.owner != nullptr && saved.owner != &staff)
+            DeleteStaff(*saved.owner);
+        return true;
+    }
+    std::erase(staff.lines, s);
+    s->pieces = saved.pieces;
+    s->rect = saved.rect;
+    s->meanY = saved.meanY;
+    s->owner = saved.owner;
+    return false;
+}
+
+bool CStaveFinder::ExtendStaff(StaveFinderStaff& staff)
+{
+    SortLinesByMeanY(staff);
+    const int d = StaffMeanGap(staff);
+    const int below = staff.lines.back()->meanY + d;
+    const int above = staff.lines.front()->meanY - d;
+    const int g = d / 2 + 1;
+    const int minWidth = staff.rect.Width() / 2;
+    StaveFinderLine* found = nullptr;
+    for (auto& linePtr : lines_) {
+        StaveFinderLine& line = *linePtr;
+        if (line.deleted || (line.owner != nullptr && line.owner->lines.size() != 1))
+            continue;
+        if (LineRect(line).Width() < minWidth)
+            continue;
+        if (std::abs(line.meanY - below) < g || std::abs(line.meanY - above) < g)
+            found = &line;
+    }
+    if (found == nullptr) {
+        const int left = staff.rect.left, right = staff.rect.right, tolerance = staff.rect.Width() / 10;
+        found = FindLineBetween(left, right, above, tolerance, g, above - g, above + g);
+        if (found == nullptr)
+            found = FindLineBetween(left, right, below, tolerance, g, below - g, below + g);
+        if (found == nullptr)
+            return false;
+    }
+    StaveFinderStaff* former = found->owner;
+    TakeLine(staff, *found);
+    SortLinesByMeanY(staff);
+    if (former != nullptr && former != &staff)
+        DeleteStaff(*former);
+    return true;
+}
+
+StaveFinderLine* CStaveFinder::FindLineBetween(int a, int b, int c, int d, int e, int f, int g)
+{
+    auto usable = [f, g](const StaveFinderLine& line) {
+        return !line.deleted && (line.owner == nullptr || line.owner->lines.size() == 1) && f < line.meanY &&
+               line.meanY < g;
+    };
+    StaveFinderLine* best = nullptr;
+    int bestDistance = e;
+    for (auto& linePtr : lines_) {
+        StaveFinderLine& line = *linePtr;
+        if (!usable(line))
+            continue;
+        const IntRect r = LineRect(line);
+        if (std::abs(r.right - b) >= d && std::abs(r.left - a) >= d)
+            continue;
+        if (std::abs(r.Width() - (b - a)) >= d && !(r.left < a))
+            continue;
+        const int distance = std::abs(line.meanY - c);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = &line;
+        }
+    }
+    if (best != nullptr)
+        return best;
+
+    StaveFinderLine* bestM = nullptr;
+    StaveFinderLine* bestD = nullptr;
+    bestDistance = e;
+    for (auto& mPtr : lines_) {
+        StaveFinderLine& M = *mPtr;
+        if (!usable(M) || std::abs(LineRect(M).left - a) >= d)
+            continue;
+        for (auto& dPtr : lines_) {
+            StaveFinderLine& D = *dPtr;
+            if (&D == &M || !usable(D))
+                continue;
+            const IntRect mr = LineRect(M), dr = LineRect(D);
+            if (std::abs(dr.right - b) >= d || !(mr.right < dr.left) || dr.left - mr.right >= 3 * d)
+                continue;
+            const int distance = std::abs(c - (M.meanY + D.meanY) / 2);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                bestM = &M;
+                bestD = &D;
+            }
+        }
+    }
+    if (bestM == nullptr)
+        return nullptr;
+    JoinLines(*bestM, *bestD);
+    if (bestD->owner != nullptr)
+        DeleteStaff(*bestD->owner);
+    DeleteLine(*bestD);
+    return bestM;
+}
+
+void CStaveFinder::ClipStaff(StaveFinderStaff& staff, const IntRect& r)
+{
+    staff.rect = r;
+    for (StaveFinderLine* line : staff.lines) {
+        std::vector<IntRect> kept;
+        for (const IntRect& p : line->pieces) {
+            const IntRect clipped = Intersect(p, r);
+            if (!clipped.IsEmpty())
+                kept.push_back(clipped);
+        }
+        line->pieces.swap(kept);
+        line->rect = IntRect{};
+    }
+    std::erase_if(staff.lines, [&staff](StaveFinderLine* line) {
+        if (!line->pieces.empty())
+            return false;
+        if (line->owner == &staff)
+            line->owner = nullptr;
+        return true;
+    });
+}
+
+void CStaveFinder::MergeStaves()
+{
+    const int W = contentRect_.Width();
+    for (std::size_t i = 0; i < staves_.size(); ++i) {
+        StaveFinderStaff& R = *staves_[i];
+        if (R.deleted)
+            continue;
+        for (std::size_t j = i + 1; j < staves_.size(); ++j) {
+            StaveFinderStaff& P = *staves_[j];
+            if (P.deleted || R.lines.empty() || P.lines.empty())
+                continue;
+            if (std::abs(R.rect.right - P.rect.right) > W / 50 + 1)
+                continue;
+            bool merge = (P.rect.top < R.rect.top && R.rect.bottom < P.rect.bottom) ||
+                         (R.rect.top < P.rect.top && P.rect.bottom < R.rect.bottom);
+            if (!merge) {
+                int s = std::numeric_limits<int>::max();
+                for (StaveFinderStaff* st : {&R, &P})
+                    if (st->lines.size() >= 2)
+                        for (int32_t g : Gaps(*st))
+                            s = std::min(s, g);
+                if (s != std::numeric_limits<int>::max()) {
+                    SortLinesByMeanY(R);
+                    SortLinesByMeanY(P);
+                    const int apart = std::max(R.lines.front()->meanY - P.lines.back()->meanY,
+                                               P.lines.front()->meanY - R.lines.back()->meanY);
+                    merge = apart < 2 * s;
+                }
+            }
+            if (!merge)
+                continue;
+            const IntRect rect{std::max(R.rect.left, P.rect.left), std::min(R.rect.top, P.rect.top),
+                               std::max(R.rect.right, P.rect.right), std::max(R.rect.bottom, P.rect.bottom)};
+            const std::vector<StaveFinderLine*> moved = P.lines;
+            for (StaveFinderLine* line : moved) {
+                R.lines.push_back(line);
+                line->owner = &R;
+            }
+            SortLinesByMeanY(R);
+            ClipStaff(R, rect);
+            DeleteStaff(P);
+            break;
+        }
+    }
+    RemoveDeleted();
+}
+
+void CStaveFinder::SortByRank()
+{
+    for (auto& s : staves_) {
+        s->rank = 0;
+        for (auto& o : staves_)
+            if (o->rect.bottom < s->rect.top)
+                ++s->rank;
+    }
+    std::stable_sort(staves_.begin(), staves_.end(), [](const auto& a, const auto& b) {
+        return a->rank != b->rank ? a->rank < b->rank : a->rect.left < b->rect.left;
+    });
+}
+
+void CStaveFinder::AssignGroups()
+{
+    const int t = contentRect_.Width() / 10;
+    IntRect current, previous;
+    int currentGroup = -1, previousGroup = -1;
+    std::vector<int32_t> groupFlags;
+    auto close = [t](const IntRect& a, const IntRect& r) {
+        return !r.IsEmpty() && std::abs(a.Width() - r.Width()) < t && std::abs(a.left - r.left) < t &&
+               std::abs(a.right - r.right) < t;
+    };
+    for (auto& s : staves_) {
+        if (close(s->rect, current)) {
+            s->group = currentGroup;
+            current = UnionRect(current, s->rect);
+        } else if (close(s->rect, previous)) {
+            s->group = previousGroup;
+            previous = UnionRect(previous, s->rect);
+        } else {
+            previous = current;
+            previousGroup = currentGroup;
+            current = s->rect;
+            currentGroup = currentGroup + 1;
+            groupFlags.resize(std::size_t(currentGroup) + 1, 0);
+            s->group = currentGroup;
+            if (!previous.IsEmpty()) {
+                if (s->rect.left < previous.right) {
+                    previous = IntRect{};
+                } else {
+                    groupFlags[std::size_t(currentGroup)] |= kSplitRightPart;
+                    groupFlags[std::size_t(previousGroup)] |= kSplitLeftPart;
+                }
+            }
+        }
+    }
+    for (auto& s : staves_)
+        s->flags = s->group >= 0 && std::size_t(s->group) < groupFlags.size() ? groupFlags[std::size_t(s->group)] : 0;
+    std::stable_sort(staves_.begin(), staves_.end(), [](const auto& a, const auto& b) {
+        if (a->group != b->group)
+            return a->group < b->group;
+        if (a->rank != b->rank)
+            return a->rank < b->rank;
+        return a->rect.left < b->rect.left;
+    });
+}
+
+void CStaveFinder::ComputePageLineSpacing()
+{
+    int64_t S = 0, sum = 0;
+    for (auto& s : staves_) {
+        const int n = int(s->lines.size());
+        if (n < 2)
+            continue;
+        S += n - 1;
+        sum += int64_t(n - 1) * StaffMeanGap(*s);
+    }
+    pageLineSpacing_ = S == 0 ? 20 : int32_t((S / 2 + sum) / S);
+}
+
+void CStaveFinder::DropMarginLines()
+{
+    for (auto& s : staves_)
+        if (s->lines.size() == 1 && (std::abs(s->rect.top - contentRect_.top) < 5 ||
+                                     std::abs(s->rect.bottom - contentRect_.bottom) < 5))
+            DeleteStaff(*s);
+    for (auto& s : staves_)
+        if (!s->deleted && s->lines.size() == 1 && !HasInkAbove(*s))
+            DeleteStaff(*s);
+    RemoveDeleted();
+}
+
+bool CStaveFinder::HasInkAbove(const StaveFinderStaff& staff)
+{
+    const int s = pageLineSpacing_;
+    for (const IntRect& p : staff.lines.front()->pieces) {
+        ShortRect box = Short(p.left - s, p.top - s, p.right + s, p.top);
+        ShortRect clipped;
+        if (ClipRectToPage(*pageInfo_, clipped, box) == 0)
+            continue;
+        const int w = clipped.right - clipped.left;
+        int16_t* columns = GetScratch(kSlotInkAbove, w);
+        int16_t lo, hi, mean;
+        runImage_->ColumnProfile(clipped, lo, hi, mean, columns);
+        for (int x = 0; x < w; ++x)
+            if (columns[x] > s / 2)
+                return true;
+    }
+    return false;
+}
+
+void CStaveFinder::SetPartFlags()
+{
+    for (std::size_t i = 0; i < staves_.size(); ++i) {
+        StaveFinderStaff& s = *staves_[i];
+        const bool first = i == 0 || staves_[i - 1]->group != s.group;
+        const bool last = i + 1 == staves_.size() || staves_[i + 1]->group != s.group;
+        const int32_t groupFlags = s.flags;
+        if (first)
+            s.flags |= (groupFlags & kSplitLeftPart ? kSplitLeftFirst : 0) |
+                       (groupFlags & kSplitRightPart ? kSplitRightFirst : 0);
+        if (last)
+            s.flags |= (groupFlags & kSplitLeftPart ? kSplitLeftLast : 0) |
+                       (groupFlags & kSplitRightPart ? kSplitRightLast : 0);
+    }
+}
+
+void CStaveFinder::TrimStaffEnds()
+{
+    for (auto& sp : staves_) {
+        StaveFinderStaff& s = *sp;
+        const int n = int(s.lines.size());
+        const int Wd = s.rect.Width();
+        if (Wd <= 1 || s.rect.Height() <= 0)
+            continue;
+        int16_t* columns = GetScratch(kSlotTrim, Wd);
+        int16_t lo, hi, mean;
+        runImage_->ColumnProfile(Short(s.rect.left, s.rect.top, s.rect.right, s.rect.bottom), lo, hi, mean, columns);
+        if (hi == 0)
+            continue;
+        const int left = s.rect.left;
+        for (int i = Wd - 1; i >= 1; --i)
+            if (columns[i] > n) {
+                IntRect clipped = s.rect;
+                clipped.right = left + i;
+                ClipStaff(s, clipped);
+                break;
+            }
+        const int limit = std::min(s.rect.Height(), Wd - 1);
+        for (int i = limit; i >= 1; --i)
+            if (columns[i] < n) {
+                IntRect clipped = s.rect;
+                clipped.left = left + i;
+                ClipStaff(s, clipped);
+                break;
+            }
+        if (s.lines.empty())
+            DeleteStaff(s);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Table output
+
+bool CStaveFinder::WriteStaffTable(StaffTable& table) const
+{
+    const int count = std::min<int>(int(staves_.size()), kMaxStaves);
+    table.staffCount = count;
+    table.previousStaff = table.currentStaff = table.nextStaff = table.skew = 0;
+    table.currentEntry = &table.entries[0];
+    for (int i = 0; i < count; ++i)
+        WriteStaffEntry(*staves_[std::size_t(i)], table.entries[i]);
+    return true;
+}
+
+namespace {
+
+struct PolyPoint {
+    int x;
+    int y;
+};
+
+void FillBreakpointLine(const StaveFinderLine& line, int j, StaffEntry& entry)
+{
+    const std::vector<IntRect>& P = line.pieces;
+    std::vector<PolyPoint> points;
+    points.push_back({P.front().left, (P.front().top + P.front().bottom) / 2});
+    for (std::size_t k = 0; k + 1 < P.size(); ++k)
+        points.push_back({(P[k].right + P[k + 1].left) / 2, (P[k].top + P[k].bottom + P[k + 1].top + P[k + 1].bottom) / 4});
+    points.push_back({P.back().right, (P.back().top + P.back().bottom) / 2});
+
+    int b = 0;
+    while (b < kMaxBreakpoints && entry.breakpoints[b].x <= points.front().x)
+        entry.breakpoints[b++].lineY[j] = points.front().y;
+    for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+        const PolyPoint p0 = points[k], p1 = points[k + 1];
+        while (b < kMaxBreakpoints && entry.breakpoints[b].x <= p1.x) {
+            const int x = entry.breakpoints[b].x;
+            entry.breakpoints[b++].lineY[j] = p1.x == p0.x ? p0.y : p0.y + (p1.y - p0.y) * (x - p0.x) / (p1.x - p0.x);
+        }
+    }
+    while (b < kMaxBreakpoints)
+        entry.breakpoints[b++].lineY[j] = points.back().y;
+}
+
+} // namespace
+
+void CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& entry) const
+{
+    entry = StaffEntry{};
+    int64_t area = 0, widths = 0;
+    for (const StaveFinderLine* line : staff.lines)
+        for (const IntRect& p : line->pieces) {
+            area += int64_t(p.Width()) * p.Height();
+            widths += p.Width();
+        }
+    entry.lineThickness = widths != 0 ? int32_t(area / widths) : 0;
+    entry.lineSpacing = pageLineSpacing_;
+    entry.left = staff.rect.left;
+    entry.right = staff.rect.right;
+    entry.breakpointCount = kMaxBreakpoints;
+    entry.splitFlags = staff.flags;
+    const int n = std::min<int>(int(staff.lines.size()), kMaxStaveLines);
+    for (int k = 0; k < kMaxBreakpoints; ++k) {
+        StaveBreakpoint& bp = entry.breakpoints[k];
+        bp.x = entry.left + k * (entry.right - entry.left) / 8;
+        bp.lineCount = n;
+        bp.pageSpacing = pageLineSpacing_;
+    }
+    for (int j = 0; j < n; ++j)
+        if (!staff.lines[std::size_t(j)]->pieces.empty())
+            FillBreakpointLine(*staff.lines[std::size_t(j)], j, entry);
+    if (n >= 2) {
+        int sum = 0;
+        for (int k = 0; k < kMaxBreakpoints; ++k)
+            for (int j = 0; j + 1 < n; ++j)
+                sum += entry.breakpoints[k].lineY[j + 1] - entry.breakpoints[k].lineY[j];
+        entry.lineSpacing = sum / (kMaxBreakpoints * (n - 1));
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,128 @@
+// The stave finder: finds the staves of a page on the run-length image and
+// writes them into the staff table. It handles staves of one to six lines
+// (percussion lines, tablature) and systems split into a left and a right
+// part (coda fragments).
+//
+// It works bottom-up: the page's content rectangle; line pieces (short dark
+// horizontal bands) in 16 overlapping vertical strips; lines (chains of
+// pieces); staves (groups of lines) that are split, filtered, repaired,
+// merged, grouped into split-system parts and trimmed; and finally a
+// piecewise-linear model of every line at nine breakpoint columns.
+#pragma once
+
+#include "Recognition/PageAnalysis/PageRects.h"
+#include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+struct StaveFinderStaff;
+
+struct StaveFinderLine {
+    std::vector<IntRect> pieces; // right and bottom exclusive
+    IntRect rect;                // union of the pieces; empty = recompute before use
+    int32_t meanY = 0;
+    StaveFinderStaff* owner = nullptr;
+    bool deleted = false;
+};
+
+struct StaveFinderStaff {
+    IntRect rect;
+    std::vector<StaveFinderLine*> lines; // by ascending mean y as a rule
+    int32_t rank = 0;  // staves lying wholly above it
+    int32_t group = 0;
+    int32_t flags = 0; // the staff table's splitFlags values
+    bool deleted = false;
+};
+
+class CStaveFinder {
+public:
+    CStaveFinder(const CRunImage* runImage, const PageBitmapInfo* pageInfo);
+    ~CStaveFinder();
+    CStaveFinder(const CStaveFinder&) = delete;
+    CStaveFinder& operator=(const CStaveFinder&) = delete;
+
+    // The whole search; false when the page has no content or no staff of
+    // five or more lines (the table is then not written).
+    bool Run();
+    // Writes at most 36 staves in the final order; always true.
+    bool WriteStaffTable(StaffTable& table) const;
+
+    // A scratch profile buffer of at least n entries (contents not cleared).
+    int16_t* GetScratch(int slot, int n);
+
+    // What the search found, for the developer tools and tests.
+    const IntRect& ContentRect() const { return contentRect_; }
+    const std::vector<IntRect>& Pieces() const { return pieces_; }
+    const std::vector<std::unique_ptr<StaveFinderLine>>& Lines() const { return lines_; }
+    const std::vector<std::unique_ptr<StaveFinderStaff>>& Staves() const { return staves_; }
+    double MeanPieceThickness() const { return meanPieceThickness_; }
+    int32_t PageLineSpacing() const { return pageLineSpacing_; }
+
+    // The steps of Run, public so that tests can drive them one by one.
+    void FindContentRect();
+    void FindPiecesInStrips();
+    void FindPiecesInSpan(const IntRect& span);
+    bool IsLineBand(const IntRect& band);
+    void BuildLines();
+    void LinkPiecesIntoLines();
+    void NormaliseLine(StaveFinderLine& line);
+    void GroupLinesIntoStaves();
+    void SplitStaves();
+    bool FilterStaves();
+    void RepairStaves();
+    void MergeStaves();
+    void SortByRank();
+    void AssignGroups();
+    void ComputePageLineSpacing();
+    void DropMarginLines();
+    void SetPartFlags();
+    void TrimStaffEnds();
+
+    // Shared operations.
+    void JoinLines(StaveFinderLine& a, StaveFinderLine& b);
+    void ClipStaff(StaveFinderStaff& staff, const IntRect& r);
+    StaveFinderLine* FindLineBetween(int left, int right, int target, int tolerance, int limit, int low, int high);
+    bool HasInkAbove(const StaveFinderStaff& staff);
+    bool FillLargestGap(StaveFinderStaff& staff);
+    bool ExtendStaff(StaveFinderStaff& staff);
+
+    // Line and staff helpers.
+    static const IntRect& LineRect(StaveFinderLine& line);
+    static void ComputeMeanY(StaveFinderLine& line);
+    StaveFinderLine* NewLine();
+    StaveFinderStaff* NewStaff();
+    void TakeLine(StaveFinderStaff& staff, StaveFinderLine& line);
+    void DeleteStaff(StaveFinderStaff& staff);
+    void DeleteLine(StaveFinderLine& line);
+    void RemoveDeleted();
+
+private:
+    void WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& entry) const;
+
+    const CRunImage* runImage_;
+    const PageBitmapInfo* pageInfo_;
+    struct Scratch {
+        std::unique_ptr<int16_t[]> buffer;
+        int32_t capacity = 0;
+    };
+    std::array<Scratch, 9> scratch_;
+    IntRect contentRect_;
+    int32_t stripCount_ = 0;
+    std::vector<IntRect> pieces_;
+    std::vector<std::unique_ptr<StaveFinderLine>> lines_;
+    std::vector<std::unique_ptr<StaveFinderStaff>> staves_;
+    double meanPieceThickness_ = -1.0;
+    int32_t pageLineSpacing_ = -1;
+};
+
+// Gaps of a staff: differences of the mean y of neighbouring lines in the
+// staff's line order; the mean gap is rounded to nearest.
+int32_t StaffMeanGap(const StaveFinderStaff& staff);
+
+} // namespace qv

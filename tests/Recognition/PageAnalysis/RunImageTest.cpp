@@ -1,0 +1,185 @@
+#include "TestPage.h"
+
+#include "Recognition/PageAnalysis/RecognitionMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+using namespace qv;
+using qv::test::TestPage;
+
+namespace {
+
+std::vector<int16_t> Record(const int16_t* rec)
+{
+    return std::vector<int16_t>(rec, rec + rec[0]);
+}
+
+std::vector<int16_t> Boundaries(const int16_t* rec)
+{
+    return std::vector<int16_t>(rec + kRunRecordHeader, rec + rec[0]);
+}
+
+} // namespace
+
+TEST(RunImage, AllWhitePageHasClosedEmptyRuns)
+{
+    TestPage page(40, 20);
+    const CRunImage& runs = page.Runs();
+    const int16_t L = int16_t(page.info.bytesPerRow * 8);
+    EXPECT_EQ(Record(runs.RowRecord(0)), (std::vector<int16_t>{10, 0, 0, 0, 0, 0, 0, 0, L, L}));
+    EXPECT_EQ(Record(runs.RowRecord(19)), (std::vector<int16_t>{10, 10, 0, 0, 0, 0, 0, 0, L, L}));
+    EXPECT_EQ(Record(runs.ColumnRecord(0)), (std::vector<int16_t>{10, 0, 0, 0, 0, 0, 0, 0, 20, 20}));
+    EXPECT_EQ(Record(runs.ColumnRecord(39)), (std::vector<int16_t>{10, 10, 0, 0, 0, 0, 0, 0, 20, 20}));
+    EXPECT_EQ(runs.RowRecord(20), nullptr);
+    EXPECT_EQ(runs.ColumnRecord(-1), nullptr);
+}
+
+TEST(RunImage, RowBoundariesAtTheEdges)
+{
+    TestPage page(32, 3); // no padding: the row is exactly 32 pixels long
+    page.Fill(0, 0, 3, 1);   // starts black
+    page.Fill(29, 1, 32, 2); // ends black
+    page.Fill(5, 2, 9, 3);
+    page.Fill(12, 2, 13, 3);
+    const CRunImage& runs = page.Runs();
+    EXPECT_EQ(Boundaries(runs.RowRecord(0)), (std::vector<int16_t>{0, 3, 32, 32}));
+    EXPECT_EQ(Boundaries(runs.RowRecord(1)), (std::vector<int16_t>{29, 32}));
+    EXPECT_EQ(Boundaries(runs.RowRecord(2)), (std::vector<int16_t>{5, 9, 12, 13, 32, 32}));
+    EXPECT_EQ(runs.RowRecord(2)[2], 5);
+    EXPECT_EQ(Boundaries(runs.ColumnRecord(0)), (std::vector<int16_t>{0, 1, 3, 3}));
+    EXPECT_EQ(Boundaries(runs.ColumnRecord(31)), (std::vector<int16_t>{1, 2, 3, 3}));
+}
+
+TEST(RunImage, PolarityZeroReadsTheInvertedBitmap)
+{
+    TestPage page(50, 30);
+    page.Fill(3, 4, 20, 9);
+    page.Fill(33, 0, 34, 30);
+    TestPage inverted(50, 30);
+    inverted.bits = page.bits;
+    for (uint8_t& b : inverted.bits)
+        b = uint8_t(~b);
+    inverted.info.polarity = 0;
+    const CRunImage& a = page.Runs();
+    const CRunImage& b = inverted.Runs();
+    for (int y = 0; y < 30; ++y)
+        EXPECT_EQ(Record(a.RowRecord(y)), Record(b.RowRecord(y))) << "row " << y;
+    for (int x = 0; x < 50; ++x)
+        EXPECT_EQ(Record(a.ColumnRecord(x)), Record(b.ColumnRecord(x))) << "column " << x;
+}
+
+TEST(RunImage, OffsetIndexAndRecordChains)
+{
+    TestPage page(40, 17);
+    page.Fill(0, 16, 40, 17);
+    const CRunImage& runs = page.Runs();
+    // Two index entries (rows 0 and 16); the first row record at word 6.
+    const int16_t* first = runs.RowRecord(0);
+    EXPECT_EQ(first - runs.RowList(), 6);
+    int32_t entry1;
+    std::memcpy(&entry1, runs.RowList() + 2, sizeof entry1);
+    const int16_t* row16 = first;
+    for (int i = 0; i < 16; ++i)
+        row16 = CRunImage::NextRecord(row16);
+    EXPECT_EQ(row16, runs.RowRecord(16));
+    EXPECT_EQ(row16 - runs.RowList(), entry1);
+    EXPECT_EQ(Boundaries(row16), (std::vector<int16_t>{0, 40, 64, 64}));
+
+    // Word 1 of the first column of a group is word 0 of the previous column.
+    TestPage wide(70, 20);
+    wide.Fill(15, 0, 16, 20);
+    wide.Fill(15, 3, 16, 5, false);
+    const CRunImage& w = wide.Runs();
+    EXPECT_EQ(w.ColumnRecord(16)[1], w.ColumnRecord(15)[0]);
+    EXPECT_EQ(w.ColumnRecord(15)[0], 12);
+    EXPECT_EQ(w.ColumnRecord(48)[1], w.ColumnRecord(47)[0]);
+}
+
+TEST(RunImage, RunsAndCountsAgreeWithThePixels)
+{
+    // A random page large enough to make both lists grow several times.
+    std::mt19937 rng(7);
+    TestPage page(1003, 1210);
+    for (int k = 0; k < 3000; ++k) {
+        const int x = int(rng() % 1003), y = int(rng() % 1210);
+        page.Fill(x, y, x + int(rng() % 40), y + int(rng() % 6));
+    }
+    for (int k = 0; k < 200000; ++k)
+        page.Set(int(rng() % 1003), int(rng() % 1210), (rng() & 1) != 0);
+    const CRunImage& runs = page.Runs();
+    for (int y = 0; y < 1210; y += 7) {
+        const int16_t* rec = runs.RowRecord(y);
+        int black = 0;
+        for (int x = 0; x < 1003; ++x)
+            black += page.Get(x, y);
+        EXPECT_EQ(CRunImage::CountBlackInSpan(rec, 0, rec[rec[0] - 1]), rec[2]);
+        EXPECT_EQ(rec[2], black);
+        for (int t = 0; t < 20; ++t) {
+            const int a = int(rng() % 1003), b = a + int(rng() % 200);
+            int expected = 0;
+            for (int x = a; x < std::min(b, 1003); ++x)
+                expected += page.Get(x, y);
+            ASSERT_EQ(CRunImage::CountBlackInSpan(rec, a, std::min(b, 1003)), expected);
+            int16_t start = int16_t(a), end = 0;
+            const int colour = runs.FindRunInRow(start, end, y);
+            ASSERT_EQ(colour, page.Get(a, y) ? 0 : 1);
+            ASSERT_LE(start, a);
+            ASSERT_GT(end, a);
+            for (int x = start; x < end; ++x)
+                ASSERT_EQ(page.Get(x, y), colour == 0);
+            if (start > 0) {
+                ASSERT_NE(page.Get(start - 1, y), colour == 0);
+            }
+            if (end < 1003) {
+                ASSERT_NE(page.Get(end, y), colour == 0);
+            }
+        }
+    }
+    for (int x = 0; x < 1003; x += 5) {
+        const int16_t* rec = runs.ColumnRecord(x);
+        int black = 0;
+        for (int y = 0; y < 1210; ++y)
+            black += page.Get(x, y);
+        ASSERT_EQ(rec[2], black) << "column " << x;
+        const int y = int(rng() % 1210);
+        int16_t start = int16_t(y), end = 0;
+        const int colour = runs.FindRunInColumn(x, start, end);
+        ASSERT_EQ(colour, page.Get(x, y) ? 0 : 1);
+        for (int k = start; k < end; ++k)
+            ASSERT_EQ(page.Get(x, k), colour == 0);
+    }
+    // A rebuild after a change gives the lists of a fresh build.
+    page.Fill(100, 100, 300, 140);
+    ASSERT_EQ(page.runs->RebuildRunImage(page.bits.data()), 1);
+    TestPage fresh(1003, 1210);
+    fresh.bits = page.bits;
+    const CRunImage& again = fresh.Runs();
+    for (int y = 95; y < 145; ++y)
+        ASSERT_EQ(Record(page.runs->RowRecord(y)), Record(again.RowRecord(y)));
+}
+
+TEST(RunImage, RunAtInsideTheLeadingWhiteRunStartsAtZero)
+{
+    TestPage page(64, 1);
+    page.Fill(20, 0, 30, 1);
+    const CRunImage& runs = page.Runs();
+    int start = -1, end = -1;
+    EXPECT_EQ(CRunImage::RunAt(runs.RowRecord(0), 7, 64, start, end), 1);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 20);
+}
+
+TEST(RunImage, PagesTooLargeForSixteenBitRunsAreRefused)
+{
+    PageBitmapInfo info;
+    EXPECT_FALSE(DescribePage(info, kMaxRunImageSide + 1, 10));
+    EXPECT_FALSE(DescribePage(info, 10, 0));
+    EXPECT_EQ(info.width, 0);
+    ASSERT_TRUE(DescribePage(info, 2550, 3300));
+    EXPECT_EQ(info.bytesPerRow, 320);
+    EXPECT_EQ(info.imageBytes, 320u * 3300u);
+}
+

@@ -1,0 +1,215 @@
+#include "Recognition/PageAnalysis/LocExceptions.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
+#include "Recognition/PageAnalysis/StaveParams.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace qv;
+
+namespace {
+
+// Breakpoints 100 pixels apart from x = 100; line j of breakpoint k at
+// 200 + 10 j + 9 k.
+StaffEntry SlopedEntry(int lines = 5)
+{
+    StaffEntry e;
+    e.left = 100;
+    e.right = 900;
+    e.breakpointCount = 9;
+    e.lineSpacing = 10;
+    e.lineThickness = 2;
+    for (int k = 0; k < 9; ++k) {
+        e.breakpoints[k].x = 100 + 100 * k;
+        e.breakpoints[k].lineCount = lines;
+        e.breakpoints[k].pageSpacing = 10;
+        for (int j = 0; j < lines; ++j)
+            e.breakpoints[k].lineY[j] = 200 + 10 * j + 9 * k;
+    }
+    return e;
+}
+
+} // namespace
+
+TEST(StaffTable, LinesAtAColumn)
+{
+    const StaffEntry e = SlopedEntry();
+    struct Case {
+        int x;
+        int result;
+        int recordX;
+        int topY;
+    } cases[] = {
+        {100, 0, 100, 200}, // at left: the first breakpoint whole
+        {50, 0, 100, 200},
+        {900, 0, 900, 272}, // at right: the last breakpoint
+        {101, 1, 101, 200}, // 9 / 100 truncated
+        {150, 1, 150, 204}, // 450 / 100
+        {250, 1, 250, 213},
+    };
+    for (const Case& c : cases) {
+        StaveBreakpoint record;
+        record.x = c.x;
+        EXPECT_EQ(StaffEntryLinesAtX(record, e), c.result) << c.x;
+        EXPECT_EQ(record.x, c.recordX) << c.x;
+        EXPECT_EQ(record.lineY[0], c.topY) << c.x;
+        EXPECT_EQ(record.lineCount, 5);
+        EXPECT_EQ(record.lineY[4], c.topY + 40) << c.x;
+    }
+}
+
+TEST(StaffTable, InterpolationTruncatesTowardZero)
+{
+    StaffEntry e;
+    e.left = 0;
+    e.right = 2;
+    e.breakpointCount = 2;
+    e.breakpoints[0] = StaveBreakpoint{0, 1, {10}, 0};
+    e.breakpoints[1] = StaveBreakpoint{2, 1, {7}, 0};
+    StaveBreakpoint record;
+    record.x = 1;
+    EXPECT_EQ(StaffEntryLinesAtX(record, e), 1);
+    EXPECT_EQ(record.lineY[0], 9); // 10 + (-3 x 1) / 2
+
+    auto table = std::make_unique<StaffTable>();
+    table->staffCount = 2;
+    table->entries[1] = e;
+    table->currentStaff = 1;
+    StaffTable* current = table.get();
+    record.x = 1;
+    EXPECT_EQ(StaveLinesAtX(current, record), 1);
+    EXPECT_EQ(record.lineY[0], 9);
+}
+
+TEST(StaffTable, ShortRectangles)
+{
+    ShortRect out{1, 2, 3, 4};
+    EXPECT_EQ(ShortRectUnion(out, ShortRect{0, 0, 5, 5}, ShortRect{7, 7, 7, 9}), 0);
+    EXPECT_EQ(out.left, 1);
+    EXPECT_EQ(ShortRectUnion(out, ShortRect{0, 3, 5, 5}, ShortRect{7, 1, 9, 9}), 1);
+    EXPECT_EQ(out.left, 0);
+    EXPECT_EQ(out.top, 1);
+    EXPECT_EQ(out.right, 9);
+    EXPECT_EQ(ShortRectOverlapsX(ShortRect{0, 0, 10, 5}, ShortRect{10, 0, 20, 5}), 0); // only touching
+    EXPECT_EQ(ShortRectOverlapsX(ShortRect{0, 0, 10, 5}, ShortRect{9, 50, 20, 55}), 1);
+    EXPECT_EQ(ShortRectOverlapsX(ShortRect{0, 0, 30, 5}, ShortRect{9, 0, 20, 5}), 1);
+    EXPECT_EQ(ShortRectOverlapsX(ShortRect{0, 0, 10, 5}, ShortRect{3, 0, 3, 5}), 0);
+    ShortRect moved{1, 2, 3, 4};
+    EXPECT_EQ(ShortRectOffset(moved, 5, -2), 1);
+    EXPECT_EQ(moved.left, 6);
+    EXPECT_EQ(moved.bottom, 2);
+    EXPECT_TRUE(ShortRectIsEmpty(ShortRect{3, 0, 3, 5}));
+}
+
+TEST(LocExceptions, BufferIndexOutsideTheTableIsNotAnItemFailure)
+{
+    StaffEntry e = SlopedEntry();
+    PageBitmapInfo page;
+    DescribePage(page, 1000, 1000);
+    StaveParams params;
+    SetUpStaveParams(params, &e, &page, 10, 12, 0);
+    int16_t buffers[kWorkBufferCount][4] = {};
+    int16_t* table[kWorkBufferCount];
+    for (int i = 0; i < kWorkBufferCount; ++i)
+        table[i] = buffers[i];
+    EXPECT_THROW(GetStaveParamBuffer(params, 0), CLocExc_BadStaveParamsTrBuf);
+    params.workBuffers = table;
+    EXPECT_EQ(GetStaveParamBuffer(params, 10), buffers[10]);
+
+    for (int index : {11, -1}) {
+        try {
+            try {
+                GetStaveParamBuffer(params, index);
+                FAIL() << "no exception for " << index;
+            } catch (const CLocExc&) {
+                FAIL() << "an item handler caught a bad buffer number";
+            }
+        } catch (const CLocExc_BadNum& e) {
+            EXPECT_EQ(e.GetNumber(), index);
+            CString expected;
+            expected.Format("CLocExc_BadStaveParamsTrBufNum(%d)", index);
+            EXPECT_STREQ(e.GetText(), expected);
+        }
+    }
+    EXPECT_STREQ(CLocExc().GetText(), "CLocExc - unknown");
+    EXPECT_STREQ(CLocExc_BadNum(3).GetText(), "CLocExc_BadNum(3)");
+    EXPECT_STREQ(CLocExc_BadStaveParamsCut().GetText(), "CLocExc_BadStaveParamsCut");
+    const CLocExc& base = CLocExc_BadStaveParamsTrBuf();
+    EXPECT_STREQ(base.GetText(), "CLocExc_BadStaveParamsTrBuf");
+}
+
+TEST(StaveParams, SetUpFromTheStaff)
+{
+    StaffEntry e = SlopedEntry();
+    PageBitmapInfo page;
+    DescribePage(page, 1000, 1000);
+    StaveParams p;
+    SetUpStaveParams(p, &e, &page, 10, 12, 33);
+    EXPECT_EQ(p.valid, 1);
+    EXPECT_EQ(p.staffHeight, 40);
+    EXPECT_EQ(p.beamThickness.mean, 4); // h1 4, g 5, f 2
+    EXPECT_EQ(p.beamThickness.weight, 1);
+    EXPECT_DOUBLE_EQ(p.topLineSlope, 72.0 / 800.0);
+    EXPECT_EQ(p.lineInkMedian, 33);
+    EXPECT_EQ(StaveStartPoint(p).x, 100);
+    EXPECT_EQ(StaveStartPoint(p).y, 200);
+
+    AddFlaggedHeadWidth(p, 13);
+    EXPECT_EQ(p.flaggedHeadWidth.count, 2);
+    EXPECT_EQ(p.flaggedHeadWidth.sum, 23);
+    EXPECT_EQ(p.flaggedHeadWidth.mean, 12);
+
+    AddBeamSample(p, 8, 3); // weight 1
+    EXPECT_EQ(p.beamThickness.weight, 2);
+    EXPECT_EQ(p.beamThickness.sum, 12);
+    AddBeamSample(p, 8, 0); // weight 4
+    EXPECT_EQ(p.beamThickness.weight, 6);
+    EXPECT_EQ(p.beamThickness.sum, 44);
+    EXPECT_EQ(p.beamThickness.mean, 7); // (3 + 44) / 6
+    AddBeamSample(p, 8, 4);
+    EXPECT_EQ(p.beamThickness.weight, 6);
+
+    EXPECT_EQ(LineThicknessRatio(p), 40); // 1000 x 2 / 50
+    EXPECT_TRUE(HasThinLines(p));
+    EXPECT_EQ(MinBeamRun(p), 4); // max((40 + 8) / 16, 1, (7 + 1) / 2)
+
+    IntRect r{-5, 2000, 1500, -1};
+    ClampRectInsidePage(p, r);
+    EXPECT_EQ(r, (IntRect{0, 999, 999, 0}));
+
+    ResetStaveParams(p);
+    EXPECT_EQ(p.valid, 0);
+    EXPECT_EQ(p.staffHeight, 40);
+    EXPECT_THROW(StaveStartPoint(p), CLocExc_BadStaveParamsCut);
+}
+
+TEST(StaveParams, ThreeLinesOrFewerWidenByThePageSpacing)
+{
+    StaffEntry e = SlopedEntry(1);
+    e.breakpointCount = 1;
+    PageBitmapInfo page;
+    DescribePage(page, 1000, 1000);
+    StaveParams p;
+    EXPECT_THROW(SetUpStaveParams(p, &e, &page, 10, 12, 0), CLocExc_BadStaveParamsCut);
+    EXPECT_EQ(p.valid, 1);
+    EXPECT_EQ(p.staffHeight, 20);
+}
+
+TEST(FuzzyScore, MembershipAndWeightedScore)
+{
+    FuzzyRule rules[3] = {
+        {1, 0, 10, 4, 6, 4, 0},  // on plateauLow: 1
+        {3, 0, 10, 4, 6, 8, 0},  // falling edge: (10 - 8) / 4 = 0.5
+        {},
+    };
+    EXPECT_DOUBLE_EQ(FuzzyScore(rules, 3), (1 * 1.0 + 3 * 0.5) / 4);
+    EXPECT_DOUBLE_EQ(rules[0].membership, 1.0);
+    EXPECT_DOUBLE_EQ(rules[2].value, rules[2].membership);
+    FuzzyRule steep[2] = {{1, 4, 10, 4, 6, 4.0 - 1e-9, 0}, {}};
+    EXPECT_DOUBLE_EQ(FuzzyScore(steep, 2), 0);
+    FuzzyRule edge[2] = {{1, 4, 10, 4.000001, 6, 4.0, 0}, {}};
+    EXPECT_DOUBLE_EQ(FuzzyScore(edge, 2), 0.5);
+    FuzzyRule single[1] = {{}};
+    EXPECT_DOUBLE_EQ(FuzzyScore(single, 1), 0);
+}

@@ -1,0 +1,255 @@
+#include "TestPage.h"
+
+#include "Recognition/PageAnalysis/StaveFinder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace qv;
+using qv::test::TestPage;
+
+namespace {
+
+// Draws a staff of `lines` lines, `spacing` apart, `thickness` thick, from
+// top line y over [x0, x1); returns the centre y of each line.
+std::vector<int> DrawStaff(TestPage& page, int x0, int x1, int y, int lines = 5, int spacing = 20,
+                           int thickness = 3)
+{
+    std::vector<int> centres;
+    for (int j = 0; j < lines; ++j) {
+        const int top = y + j * spacing;
+        page.Fill(x0, top, x1, top + thickness);
+        centres.push_back(top + thickness / 2);
+    }
+    return centres;
+}
+
+struct Found {
+    bool ok = false;
+    std::unique_ptr<StaffTable> table = std::make_unique<StaffTable>();
+    std::unique_ptr<CStaveFinder> finder;
+};
+
+Found FindStaves(TestPage& page)
+{
+    Found f;
+    const CRunImage& runs = page.Runs();
+    f.finder = std::make_unique<CStaveFinder>(&runs, &page.info);
+    f.ok = f.finder->Run();
+    if (f.ok)
+        f.finder->WriteStaffTable(*f.table);
+    return f;
+}
+
+std::vector<int> LineCounts(const StaffTable& t)
+{
+    std::vector<int> counts;
+    for (int i = 0; i < t.staffCount; ++i)
+        counts.push_back(t.entries[i].breakpoints[0].lineCount);
+    return counts;
+}
+
+} // namespace
+
+TEST(StaveFinder, FindsFiveLineStavesWithTheirGeometry)
+{
+    TestPage page(1200, 900);
+    const auto a = DrawStaff(page, 100, 1100, 100);
+    const auto b = DrawStaff(page, 100, 1100, 400);
+    const auto c = DrawStaff(page, 100, 1100, 700);
+    // Some symbols on the staves: noteheads and a stem.
+    for (int x = 200; x < 1000; x += 90)
+        page.Fill(x, 131, x + 22, 149);
+    page.Fill(500, 380, 503, 500);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.table->staffCount, 3);
+    const std::vector<int>* truth[] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+        const StaffEntry& e = f.table->entries[i];
+        EXPECT_EQ(e.breakpointCount, 9);
+        EXPECT_NEAR(e.left, 100, 2);
+        EXPECT_NEAR(e.right, 1100, 2);
+        EXPECT_EQ(e.lineSpacing, 20);
+        EXPECT_EQ(e.lineThickness, 3);
+        EXPECT_EQ(e.splitFlags, 0);
+        for (int k = 0; k < 9; ++k) {
+            EXPECT_EQ(e.breakpoints[k].x, e.left + k * (e.right - e.left) / 8);
+            ASSERT_EQ(e.breakpoints[k].lineCount, 5);
+            EXPECT_EQ(e.breakpoints[k].pageSpacing, 20);
+            for (int j = 0; j < 5; ++j)
+                EXPECT_NEAR(e.breakpoints[k].lineY[j], (*truth[i])[j], 1) << "staff " << i << " bp " << k;
+        }
+    }
+    EXPECT_EQ(f.table->currentEntry, &f.table->entries[0]);
+}
+
+TEST(StaveFinder, PagesWithoutAFiveLineStaffFail)
+{
+    TestPage empty(600, 400);
+    EXPECT_FALSE(FindStaves(empty).ok);
+    TestPage black(600, 400);
+    black.Fill(0, 0, 600, 400);
+    EXPECT_FALSE(FindStaves(black).ok);
+    TestPage four(1200, 600);
+    DrawStaff(four, 100, 1100, 100, 4);
+    DrawStaff(four, 100, 1100, 300, 3);
+    EXPECT_FALSE(FindStaves(four).ok);
+    TestPage text(1200, 600);
+    for (int y = 50; y < 550; y += 12)
+        for (int x = 60; x < 1100; x += 9)
+            text.Fill(x, y, x + 5, y + 7);
+    EXPECT_FALSE(FindStaves(text).ok);
+}
+
+TEST(StaveFinder, ScannerBorderIsOutsideTheContent)
+{
+    TestPage page(1200, 700);
+    page.Fill(0, 0, 40, 700); // black border, every column more than half black
+    DrawStaff(page, 150, 1100, 200);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    EXPECT_GE(f.finder->ContentRect().left, 40);
+    EXPECT_EQ(f.table->staffCount, 1);
+}
+
+TEST(StaveFinder, GapsInALine)
+{
+    TestPage page(1200, 600);
+    const auto y = DrawStaff(page, 100, 1100, 200);
+    page.Fill(500, 200, 504, 203, false); // a 4-column gap in the top line
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.table->staffCount, 1);
+    EXPECT_EQ(f.table->entries[0].breakpoints[4].lineY[0], y[0]);
+}
+
+TEST(StaveFinder, TablatureAndPercussionLinesAreKept)
+{
+    TestPage page(1400, 1000);
+    const auto five = DrawStaff(page, 100, 1300, 100);
+    const auto six = DrawStaff(page, 100, 1300, 350, 6, 24);
+    const auto one = DrawStaff(page, 100, 1300, 700, 1);
+    // Ink above the percussion line (notes on stems) keeps it.
+    for (int x = 200; x < 1200; x += 100)
+        page.Fill(x, 670, x + 3, 700);
+    page.Fill(300, 850, 900, 870); // a line of text below: the percussion line is not the page's margin
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(LineCounts(*f.table), (std::vector<int>{5, 6, 1}));
+    EXPECT_EQ(f.table->entries[1].lineSpacing, 24);
+    EXPECT_NEAR(f.table->entries[2].breakpoints[4].lineY[0], one[0], 1);
+    EXPECT_EQ(f.table->entries[2].lineSpacing, f.finder->PageLineSpacing());
+}
+
+TEST(StaveFinder, OneLineWithoutInkAboveIsDropped)
+{
+    TestPage page(1400, 900);
+    DrawStaff(page, 100, 1300, 100);
+    DrawStaff(page, 100, 1300, 600, 1); // a plain rule
+    page.Fill(300, 850, 900, 870);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
+}
+
+TEST(StaveFinder, ShortFragmentsNeedAMatchingStaff)
+{
+    TestPage page(1400, 1000);
+    DrawStaff(page, 100, 1300, 100);
+    DrawStaff(page, 100, 1300, 350, 4);      // same ends as the five-line staff: kept
+    DrawStaff(page, 100, 700, 650, 4);       // half width, no five-line staff of its ends: dropped
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(LineCounts(*f.table), (std::vector<int>{5, 4}));
+}
+
+TEST(StaveFinder, MissingMiddleLineIsFilledIn)
+{
+    TestPage page(1400, 700);
+    DrawStaff(page, 100, 1300, 100);
+    const auto y = DrawStaff(page, 100, 1300, 350);
+    page.Fill(100, 390, 1300, 393, false); // remove the middle line of the second staff
+    page.Fill(100, 390, 600, 393);         // ... but keep its left half: two pieces of line remain
+    page.Fill(700, 390, 1300, 393);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5}));
+    EXPECT_NEAR(f.table->entries[1].breakpoints[0].lineY[2], y[2], 1);
+}
+
+TEST(StaveFinder, SplitSystemPartsAreFlagged)
+{
+    TestPage page(1600, 1000);
+    // A system part on the left and a coda fragment to its right.
+    DrawStaff(page, 100, 900, 150);
+    DrawStaff(page, 100, 900, 400);
+    DrawStaff(page, 1000, 1500, 150);
+    DrawStaff(page, 1000, 1500, 400);
+    // Ink at the start of the staves keeps the end trimming away from them.
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.table->staffCount, 4);
+    EXPECT_LT(f.table->entries[0].left, 200);
+    EXPECT_EQ(f.table->entries[0].splitFlags, kSplitLeftPart | kSplitLeftFirst);
+    EXPECT_EQ(f.table->entries[1].splitFlags, kSplitLeftPart | kSplitLeftLast);
+    EXPECT_GT(f.table->entries[2].left, 900);
+    EXPECT_EQ(f.table->entries[2].splitFlags, kSplitRightPart | kSplitRightFirst);
+    EXPECT_EQ(f.table->entries[3].splitFlags, kSplitRightPart | kSplitRightLast);
+}
+
+TEST(StaveFinder, AtMostThirtySixStavesAreWritten)
+{
+    TestPage page(800, 2100);
+    for (int i = 0; i < 40; ++i)
+        DrawStaff(page, 50, 750, 20 + i * 52, 5, 8, 2);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.finder->Staves().size(), 40u);
+    EXPECT_EQ(f.table->staffCount, 36);
+    EXPECT_NEAR(f.table->entries[35].breakpoints[0].lineY[0], 20 + 35 * 52, 1);
+}
+
+TEST(StaveFinder, TenLinesSplitAtTheWidestGap)
+{
+    TestPage page(1200, 800);
+    const CRunImage& runs = page.Runs();
+    CStaveFinder finder(&runs, &page.info);
+    StaveFinderStaff* staff = finder.NewStaff();
+    for (int j = 0; j < 10; ++j) {
+        StaveFinderLine* line = finder.NewLine();
+        const int y = 100 + j * 20 + (j >= 5 ? 60 : 0);
+        line->pieces.push_back(IntRect{100, y, 1100, y + 3});
+        CStaveFinder::ComputeMeanY(*line);
+        finder.TakeLine(*staff, *line);
+    }
+    // Seven evenly spaced lines are split too, at their first largest gap.
+    StaveFinderStaff* seven = finder.NewStaff();
+    for (int j = 0; j < 7; ++j) {
+        StaveFinderLine* line = finder.NewLine();
+        line->pieces.push_back(IntRect{100, 600 + 20 * j, 1100, 603 + 20 * j});
+        CStaveFinder::ComputeMeanY(*line);
+        finder.TakeLine(*seven, *line);
+    }
+    finder.SplitStaves();
+    std::vector<std::size_t> sizes;
+    for (const auto& s : finder.Staves())
+        sizes.push_back(s->lines.size());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{5, 5, 1, 6}));
+}
+
+TEST(StaveFinder, OverlappingPiecesTileTheLine)
+{
+    TestPage page(200, 100);
+    const CRunImage& runs = page.Runs();
+    CStaveFinder finder(&runs, &page.info);
+    StaveFinderLine line;
+    line.pieces = {IntRect{40, 12, 90, 16}, IntRect{10, 10, 50, 14}};
+    finder.NormaliseLine(line);
+    EXPECT_EQ(line.pieces, (std::vector<IntRect>{{10, 10, 40, 14}, {40, 11, 50, 15}, {50, 12, 90, 16}}));
+    StaveFinderLine contained;
+    contained.pieces = {IntRect{10, 10, 90, 14}, IntRect{20, 10, 50, 14}, IntRect{10, 10, 90, 13}};
+    finder.NormaliseLine(contained);
+    EXPECT_EQ(contained.pieces, (std::vector<IntRect>{{10, 10, 90, 13}}));
+}

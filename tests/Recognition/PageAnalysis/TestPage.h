@@ -1,0 +1,54 @@
+// A 1-bit page drawn in a test: bottom-up rows padded to 4 bytes, a 0 bit is
+// black (polarity 1) and the padding is white, with its run-length image.
+#pragma once
+
+#include "Recognition/PageAnalysis/RunImage.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qv::test {
+
+class TestPage {
+public:
+    TestPage(int width, int height, int dpi = 300)
+    {
+        DescribePage(info, width, height);
+        bits.assign(info.imageBytes, 0xFF);
+        sixthInch = int16_t(dpi / 6);
+        pageUnit = int16_t(std::max(dpi / 64, 1));
+    }
+
+    void Set(int x, int y, bool black = true)
+    {
+        uint8_t& byte = bits[std::size_t(info.height - 1 - y) * info.bytesPerRow + std::size_t(x / 8)];
+        const uint8_t mask = uint8_t(0x80 >> (x % 8));
+        byte = black ? uint8_t(byte & ~mask) : uint8_t(byte | mask);
+    }
+    bool Get(int x, int y) const
+    {
+        return (bits[std::size_t(info.height - 1 - y) * info.bytesPerRow + std::size_t(x / 8)] & (0x80 >> (x % 8))) == 0;
+    }
+    // Black rectangle [left, right) x [top, bottom), clipped to the page.
+    void Fill(int left, int top, int right, int bottom, bool black = true)
+    {
+        for (int y = std::max(top, 0); y < std::min<int>(bottom, info.height); ++y)
+            for (int x = std::max(left, 0); x < std::min<int>(right, info.width); ++x)
+                Set(x, y, black);
+    }
+    const CRunImage& Runs()
+    {
+        runs = std::make_unique<CRunImage>(&info, &sixthInch, &pageUnit);
+        runs->Create(bits.data());
+        return *runs;
+    }
+
+    PageBitmapInfo info;
+    std::vector<uint8_t> bits;
+    int16_t sixthInch = 50;
+    int16_t pageUnit = 4;
+    std::unique_ptr<CRunImage> runs;
+};
+
+} // namespace qv::test
