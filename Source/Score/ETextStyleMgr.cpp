@@ -26,6 +26,21 @@ CETextStyleMgr::CETextStyleMgr()
     SetDefaults();
 }
 
+CETextStyleMgr::CETextStyleMgr(const CETextStyleMgr& source)
+{
+    *this = source;
+}
+
+CETextStyleMgr& CETextStyleMgr::operator=(const CETextStyleMgr& source)
+{
+    if (this != &source) {
+        SetSize(source.GetSize());
+        if (source.GetSize() > 0)
+            std::memcpy(GetData(), source.GetData(), sizeof(tagETextStyle) * size_t(source.GetSize()));
+    }
+    return *this;
+}
+
 void CETextStyleMgr::SetDefaults()
 {
     if (GetSize() < TEXT_STYLE_STANDARD_COUNT)

@@ -42,6 +42,9 @@ class CETextStyleMgr : public CArray<tagETextStyle> {
 public:
     // Six zero-filled records with the standard values written into them.
     CETextStyleMgr();
+    // A copy has the source's count and every record byte for byte.
+    CETextStyleMgr(const CETextStyleMgr& source);
+    CETextStyleMgr& operator=(const CETextStyleMgr& source);
 
     // Writes the standard names, heights, character sets, faces, weights,
     // slants, colours and frames into records 0 to 5; every other field and

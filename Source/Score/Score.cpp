@@ -186,6 +186,20 @@ void CScore::SetParamUndoable(CTransaction* pTransaction, int nParam, int nValue
     pTransaction->Execute(new COpScoreParam(this, nParam, nValue));
 }
 
+void CScore::ScaleTextStylesUndoable(CTransaction* pTransaction, int nPercent)
+{
+    CETextStyleMgr scaled(m_textStyles);
+    for (int i = TEXT_STYLE_STANDARD_COUNT; i < scaled.GetSize(); ++i) {
+        LONG& height = scaled.ElementAt(i).font.lfHeight;
+        height = LONG(static_cast<long long>(height) * nPercent / 100);
+    }
+    if (pTransaction != nullptr)
+        pTransaction->Execute(new COpScoreTextStylesChange(this, scaled));
+    else
+        m_textStyles = scaled;
+    // The parts scale their own text objects here once they hold texts.
+}
+
 void CScore::CollectObjects(CScoreObjectList* pList)
 {
     for (CPart* pPart : m_parts)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
+#include "Score/ETextStyleMgr.h"
 #include "Score/ScoreObject.h"
 
 #include <array>
@@ -85,6 +86,13 @@ public:
     // Executes the setting's atom in the caller's open step.
     void SetParamUndoable(CTransaction* pTransaction, int nParam, int nValue);
 
+    // The text styles: 0 to 5 the standard styles, 6 on the added ones.
+    CETextStyleMgr& GetTextStyles() { return m_textStyles; }
+    const CETextStyleMgr& GetTextStyles() const { return m_textStyles; }
+    // One atom that scales the font height of every added style (6 on) by
+    // the percentage, truncated toward zero.
+    void ScaleTextStylesUndoable(CTransaction* pTransaction, int nPercent);
+
     const CString& GetTitle() const { return m_strTitle; }
     void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }
     const CString& GetComposer() const { return m_strComposer; }
@@ -99,6 +107,7 @@ public:
 
 private:
     CQuavermill4Doc* m_pDocument = nullptr;
+    CETextStyleMgr m_textStyles;
     std::array<DWORD, kOutputSlots> m_firstOutputLevels;
     std::array<DWORD, kOutputSlots> m_secondOutputLevels;
     CPart* m_pDrumPart = nullptr;

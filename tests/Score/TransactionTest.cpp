@@ -374,6 +374,29 @@ TEST_F(TransactionTest, InverseHoldsTheInversesNewestFirst)
     EXPECT_TRUE(m_pScore->FindPartById(3)->IsMarked());
 }
 
+TEST_F(TransactionTest, ScalingTextStylesIsOneUndoableStep)
+{
+    CETextStyleMgr& styles = m_pScore->GetTextStyles();
+    tagETextStyle added = styles[0];
+    added.font.lfHeight = -20;
+    styles.Add(added);
+    added.font.lfHeight = -15;
+    styles.Add(added);
+    m_pTransaction->Begin(kInsertNote);
+    m_pScore->ScaleTextStylesUndoable(m_pTransaction, 150);
+    m_pTransaction->End();
+    EXPECT_EQ(styles[0].font.lfHeight, -16); // the standard styles stay
+    EXPECT_EQ(styles[5].font.lfHeight, -16);
+    EXPECT_EQ(styles[6].font.lfHeight, -30);
+    EXPECT_EQ(styles[7].font.lfHeight, -22); // -22.5 truncated toward zero
+    History().Undo();
+    EXPECT_EQ(styles.GetSize(), 8);
+    EXPECT_EQ(styles[6].font.lfHeight, -20);
+    EXPECT_EQ(styles[7].font.lfHeight, -15);
+    History().Redo();
+    EXPECT_EQ(styles[6].font.lfHeight, -30);
+}
+
 TEST_F(TransactionTest, UndoAndRedoLists)
 {
     EXPECT_EQ(History().GetUndoCount(), 0);

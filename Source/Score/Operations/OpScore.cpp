@@ -43,6 +43,24 @@ bool COpScoreParam::Apply()
     return true;
 }
 
+COpScoreTextStylesChange::COpScoreTextStylesChange(CScore* pScore, const CETextStyleMgr& newStyles)
+    : m_oldStyles(pScore->GetTextStyles())
+    , m_newStyles(newStyles)
+    , m_pTargetScore(pScore)
+{
+}
+
+COperation* COpScoreTextStylesChange::CreateInverse()
+{
+    return new COpScoreTextStylesChange(m_pTargetScore, m_oldStyles);
+}
+
+bool COpScoreTextStylesChange::Apply()
+{
+    m_pTargetScore->GetTextStyles() = m_newStyles;
+    return true;
+}
+
 COpScoreTitleComposer::COpScoreTitleComposer(CScore* pScore, const CString& strTitle, const CString& strComposer)
     : m_strNewTitle(strTitle)
     , m_strOldTitle(pScore->GetTitle())

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
+#include "Score/ETextStyleMgr.h"
 #include "Score/Operations/ScoreAtomOperation.h"
 
 namespace qv {
@@ -37,6 +38,19 @@ private:
     int m_nParam;
     int m_nOldValue;
     int m_nNewValue;
+    CScore* m_pTargetScore;
+};
+
+// The whole table of text styles.
+class COpScoreTextStylesChange : public CScoreAtomOperation {
+public:
+    COpScoreTextStylesChange(CScore* pScore, const CETextStyleMgr& newStyles);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    CETextStyleMgr m_oldStyles;
+    CETextStyleMgr m_newStyles;
     CScore* m_pTargetScore;
 };
 
