@@ -1,10 +1,10 @@
-// Text styles: the 356-byte style record and the score's table of them.
+// Text styles: the 356-byte style record and a score's table of styles.
 //
-// A style is a name, a font description (the class library's LOGFONT, stored
-// as it stands at offset 64), a colour and frame flags. Records 0 to 5 are the
-// standard styles (Default, Lyric, Title, Composer, Part names, Rehearsal
-// Marks); text objects refer to a style by index, and an index outside the
-// table reads record 0.
+// Every text of a score stores an index into its score's table. Records 0 to
+// 5 are the standard styles in a fixed order (Default, Lyric, Title,
+// Composer, Part names, Rehearsal Marks); later records are added by the
+// user or by recognition. The record's memory image is also its image in the
+// user's text-style library file, so its layout is fixed.
 #pragma once
 
 #include "Mac/MacMFC/Collections/Arrays.h"
@@ -13,21 +13,14 @@
 
 #include <cstddef>
 
+#include <map>
+
 namespace qv {
 
-struct tagETextStyle {
-    char name[64];       // UTF-8, NUL-terminated
-    LOGFONT font;        // the height is a negative character height in points
-    COLORREF color;      // 0x00BBGGRR
-    DWORD frameFlags;    // bit 0 frame; bits 1-2 frame shape (0 ellipse, else rectangle)
-};
-static_assert(sizeof(tagETextStyle) == 356, "the record is stored in files byte for byte");
-static_assert(offsetof(tagETextStyle, font) == 64);
-static_assert(offsetof(tagETextStyle, color) == 348);
-static_assert(offsetof(tagETextStyle, frameFlags) == 352);
+class CRozReader;
+class CRozWriter;
 
-inline constexpr DWORD TEXT_STYLE_FRAME = 0x1;
-inline constexpr DWORD TEXT_STYLE_FRAME_SHAPE = 0x6;
+inline constexpr int TEXT_STYLE_NAME_SIZE = 64;
 
 // Indices of the standard styles.
 inline constexpr int TEXT_STYLE_DEFAULT = 0;
@@ -38,22 +31,78 @@ inline constexpr int TEXT_STYLE_PART_NAMES = 4;
 inline constexpr int TEXT_STYLE_REHEARSAL = 5;
 inline constexpr int TEXT_STYLE_STANDARD_COUNT = 6;
 
-class CETextStyleMgr : public CArray<tagETextStyle> {
-public:
-    // Six zero-filled records with the standard values written into them.
-    CETextStyleMgr();
-    // A copy has the source's count and every record byte for byte.
-    CETextStyleMgr(const CETextStyleMgr& source);
-    CETextStyleMgr& operator=(const CETextStyleMgr& source);
+// Frame flags: bit 0 draws a frame, bits 1-2 give its shape (0 ellipse, else rectangle).
+inline constexpr DWORD TEXT_STYLE_FRAME = 0x1;
+inline constexpr DWORD TEXT_STYLE_FRAME_SHAPE = 0x6;
 
-    // Writes the standard names, heights, character sets, faces, weights,
-    // slants, colours and frames into records 0 to 5; every other field and
-    // every later record keep their values. Needs at least six records.
+struct tagETextStyle {
+    char name[TEXT_STYLE_NAME_SIZE]; // UTF-8, NUL-terminated
+    LOGFONT font;     // the height is a negative character height in points
+    COLORREF color;   // 0x00BBGGRR
+    DWORD frameFlags; // see TEXT_STYLE_FRAME
+
+    // The fields that make two styles the same for finding and merging:
+    // colour, frame, height, width, italic, underline, name and face.
+    // Weight, escapement, orientation, strike-out, character set and the
+    // precision fields are not compared.
+    bool IsEqualStyle(const tagETextStyle& other) const;
+    // Ends the two texts within their fields (a record taken from a file
+    // may lack a terminator).
+    void TerminateTexts();
+};
+static_assert(sizeof(tagETextStyle) == 356, "the style record is stored byte for byte");
+static_assert(offsetof(tagETextStyle, font) == 64, "the font description follows the 64-byte name");
+static_assert(offsetof(tagETextStyle, color) == 348);
+static_assert(offsetof(tagETextStyle, frameFlags) == 352);
+
+class CETextStyleMgr : public CArray<tagETextStyle> {
+    DECLARE_DYNAMIC(CETextStyleMgr)
+public:
+    // Six zero-filled records with the standard values.
+    CETextStyleMgr();
+    CETextStyleMgr(const CETextStyleMgr& other);
+    // Count and every record become byte-for-byte copies of the other table.
+    CETextStyleMgr& operator=(const CETextStyleMgr& other);
+    ~CETextStyleMgr() override;
+
+    // Writes the standard names, heights, weights, slants, colours, frames,
+    // character sets and faces into records 0 to 5; their other fields and
+    // every later record stay. Needs at least six records.
     void SetDefaults();
 
-    // The record of a style index; record 0 for an index outside the table.
-    // Null only for an empty table.
+    // The record of a style index; an index outside the table gives record 0
+    // (an empty table has none: null).
     const tagETextStyle* GetStyle(int nIndex) const;
+
+    int Add(const tagETextStyle& style);
+    // First index whose record is equal (IsEqualStyle), else -1.
+    int FindEqual(const tagETextStyle& style) const;
+    // The index of a record equal to the source's record i, appended when missing.
+    int FindOrAdd(const CETextStyleMgr& source, int i);
+    // For every source index in ascending order: the index of an equal
+    // record here, appended when missing.
+    void MergeStyles(const CETextStyleMgr& source, std::map<int, int>* pMap);
+    // First index whose name equals the text byte for byte, else -1.
+    int FindByName(const CString& strName) const;
+    // First index from 6 on with that character height and slant, else -1.
+    int FindRecognitionStyle(int nSize, bool bItalic) const;
+    // Appends a copy of record 0 named "Recognition <size>" with that height
+    // and slant; returns its index.
+    int AddRecognitionStyle(int nSize, bool bItalic);
+
+    // Replaces the table by the stored one. Before version 586 the Rehearsal
+    // Marks style is inserted at index 5; a table stored with fewer than six
+    // styles gets the missing standard ones, so record 0 always exists.
+    void ReadRoz(CRozReader* pReader);
+    void WriteRoz(CRozWriter* pWriter) const;
+
+    // Archives the element count only.
+    void Serialize(CArchive& ar) override;
+
+private:
+    void ReadStyleRoz(CRozReader* pReader, tagETextStyle* pStyle);
+    void WriteStyleRoz(CRozWriter* pWriter, const tagETextStyle& style) const;
+    void InsertRehearsalMarks();
 };
 
 } // namespace qv

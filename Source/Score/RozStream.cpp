@@ -2,7 +2,7 @@
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Core/Exceptions.h"
-#include "Mac/MacMFC/IO/MirrorFile.h"
+#include "Mac/MacMFC/IO/WholeFile.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QString>
@@ -403,22 +403,7 @@ bool CRozWriter::Save()
         LOG(ERROR) << "ROZ stream with a refused record not saved: " << m_strFileName.GetString();
         return false;
     }
-    CMirrorFile file;
-    CFileException error;
-    if (!file.Open(m_strFileName.GetString(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) {
-        LOG(WARNING) << "ROZ file cannot be created: " << m_strFileName.GetString() << " (cause " << error.m_cause << ")";
-        return false;
-    }
-    try {
-        file.Write(m_pBuffer.get(), UINT(m_nLength));
-        file.Close();
-    } catch (CFileException* e) {
-        LOG(WARNING) << "ROZ file not saved: " << m_strFileName.GetString() << " (cause " << e->m_cause << ")";
-        e->Delete();
-        file.Abort();
-        return false;
-    }
-    return true;
+    return WriteWholeFile(m_strFileName.GetString(), m_pBuffer.get(), size_t(m_nLength));
 }
 
 int CRozWriter::CopyBytes(CRozReader* pReader) const

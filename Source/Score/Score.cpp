@@ -41,6 +41,7 @@ CScore::CScore()
 {
     m_firstOutputLevels.fill(0xFFFF);
     m_secondOutputLevels.fill(0xFFFF);
+    LoadDefaultInstrumentTemplates(&m_instrumentTemplates);
 }
 
 CScore::~CScore()

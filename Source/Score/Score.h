@@ -7,6 +7,7 @@
 
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Score/ETextStyleMgr.h"
+#include "Score/InstrumentTemplates.h"
 #include "Score/ScoreObject.h"
 
 #include <array>
@@ -92,6 +93,9 @@ public:
     // One atom that scales the font height of every added style (6 on) by
     // the percentage, truncated toward zero.
     void ScaleTextStylesUndoable(CTransaction* pTransaction, int nPercent);
+    // The instrument templates the staves refer to by index.
+    CInstrumentTemplateSet& GetInstrumentTemplates() { return m_instrumentTemplates; }
+    const CInstrumentTemplateSet& GetInstrumentTemplates() const { return m_instrumentTemplates; }
 
     const CString& GetTitle() const { return m_strTitle; }
     void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }
@@ -120,6 +124,7 @@ private:
     CString m_strTitle;
     CString m_strComposer;
     bool m_bRecognisedLayout = false;
+    CInstrumentTemplateSet m_instrumentTemplates;
 };
 
 // Duration of a note value from its code and dots, in the units where a

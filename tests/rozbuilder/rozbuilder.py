@@ -115,6 +115,62 @@ def probe_body(s, value, link_ids=(), extra=b""):
     return s.u32(value).id_vector(list(link_ids)).raw(extra)
 
 
+# ------------------------------------------------------- score-body parts
+# Blocks of the 'scor' body that are no records of their own.
+
+def text_style(s, name, height=-16, width=0, escapement=0, orientation=0, weight=0,
+               italic=0, underline=0, strike_out=0, char_set=1, out_precision=0,
+               clip_precision=0, quality=0, pitch_and_family=0,
+               face="Times New Roman", color=0, frame_flags=0):
+    """One text style: name, five i32 font values, eight font bytes, face, colour, frame flags."""
+    s.string(name)
+    for value in (height, width, escapement, orientation, weight):
+        s.i32(value)
+    for value in (italic, underline, strike_out, char_set, out_precision,
+                  clip_precision, quality, pitch_and_family):
+        s.u8(value)
+    s.string(face)
+    return s.u32(color).u32(frame_flags)
+
+
+def text_style_table(s, styles):
+    """u32 count, then each style (a dict of text_style's arguments)."""
+    s.u32(len(styles))
+    for style in styles:
+        text_style(s, **style)
+    return s
+
+
+def instrument_template_set(s, melodic_bank, templates):
+    """u16 count, u16 melodic bank, then per template: index word (bit 15 percussion),
+    the 26-byte name field and the 12-byte abbreviation field as strings,
+    u16 program, u16 transposition, u32 colour."""
+    s.u16(len(templates)).u16(melodic_bank)
+    for t in templates:
+        s.u16((t["index"] & 0x7FFF) | (0x8000 if t.get("percussion") else 0))
+        s.string(t["name"].encode("utf-8").ljust(26, b"\0"))
+        s.string(t["abbreviation"].encode("utf-8").ljust(12, b"\0"))
+        s.u16(t["program"]).i16(t.get("transposition", 0)).u32(t.get("colour", 0))
+    return s
+
+
+def drum_pattern_list(s, entries):
+    """From version 296: u16 count, then per entry i32 start, i32 end, name."""
+    s.u16(len(entries))
+    for start, end, name in entries:
+        s.i32(start).i32(end).string(name)
+    return s
+
+
+STANDARD_STYLES = [
+    dict(name="Default", height=-16),
+    dict(name="Lyric", height=-13, color=0xFF0000),
+    dict(name=" Title", height=-32, weight=700, italic=1),
+    dict(name=" Composer", height=-18, weight=700, italic=1),
+    dict(name=" Part names", height=-12, weight=700, italic=1),
+]
+
+
 # ----------------------------------------------------------------- fixtures
 FIXTURES = {}
 
@@ -216,6 +272,40 @@ def _():
     s.record_of("Tprb", 40, 4, [41])
     s.record_of("Tprb", 41, 5, [40])
     return s.bytes()
+
+
+@fixture("text-styles-585-five")
+def _():
+    return text_style_table(Stream(585), STANDARD_STYLES).bytes()
+
+
+@fixture("text-styles-585-seven")
+def _():
+    extra = [dict(name="Verse", height=-14, face="Arial"), dict(name="Chorus", height=-15, italic=1)]
+    return text_style_table(Stream(585), STANDARD_STYLES + extra).bytes()
+
+
+@fixture("text-styles-586")
+def _():
+    marks = dict(name=" Rehearsal Marks", height=-16, weight=700, char_set=0, frame_flags=1)
+    extra = dict(name="Recognition 12", height=-12, italic=1, underline=1, face="DejaVu Serif",
+                 color=0x00AA33, frame_flags=3)
+    return text_style_table(Stream(586), STANDARD_STYLES + [marks, extra]).bytes()
+
+
+@fixture("instrument-templates")
+def _():
+    templates = [
+        dict(index=0, name="PianoR", abbreviation="PiaR", program=0),
+        dict(index=1, name="Fl\u00f6te", abbreviation="Fl", program=73, transposition=-5, colour=24576),
+        dict(index=2, name="Drum", abbreviation="Drum", program=118, percussion=True),
+    ]
+    return instrument_template_set(Stream(), 3, templates).bytes()
+
+
+@fixture("drum-pattern-list")
+def _():
+    return drum_pattern_list(Stream(), [(0, 3, "Swing"), (4, 7, "Swing"), (8, 2147483647, "Mambo")]).bytes()
 
 
 def main(argv):
