@@ -1,0 +1,81 @@
+// TIFF files of page images, single- or multi-page, through libtiff.
+//
+// Reading maps the directories of a file onto images: 1 bit per sample gives
+// a bilevel image, 8 bits a grey (1 sample), two-sample (2), 24-bit (3) or
+// 32-bit (4) image; other depths and more than 4 samples are refused with -4.
+// Sizes, strip counts and strip offsets are checked against the file before
+// anything is allocated. Writing stores bilevel pages as WhiteIsZero and grey
+// pages as BlackIsZero, one strip per page, with the Software text and the
+// local time.
+//
+// libtiff's errors go to the image library's message hook; the result codes
+// say what failed.
+#pragma once
+
+#include "ImageEditor/ImageDesc.h"
+
+#include <cstdint>
+
+typedef struct tiff TIFF;
+
+namespace qv {
+
+class CImageFileWriter;
+
+// TIFF Compression tag values the writers use.
+inline constexpr std::uint16_t kTiffNoCompression = 1;
+inline constexpr std::uint16_t kTiffGroup4 = 4;
+inline constexpr std::uint16_t kTiffLzw = 5;
+inline constexpr std::uint16_t kTiffPackBits = 32773;
+
+struct TiffHandle {
+    TIFF* tiff;
+    std::int32_t mode;   // 0 read, 1 write
+    void* scratch;       // a row buffer of the reader, freed on close
+    std::uint64_t nScratchSize;
+    std::uint64_t nFileSize;       // of a file opened for reading
+    CImageFileWriter* pWriter;     // the file a write handle writes
+    bool bFailed;                  // a write or libtiff call failed
+};
+
+// The text written into the Software tag of every page (at most 256 characters).
+void SetTiffSoftware(const char* lpszSoftware);
+
+TiffHandle* OpenTiffRead(const char* lpszPath);
+// The file appears under its name only when CloseTiff completes it.
+TiffHandle* OpenTiffWrite(const char* lpszPath);
+// Closes the file and frees the handle. For a write handle: 0 when the file
+// was written whole and now stands under its name, -5 when anything failed
+// (nothing is then left under the name).
+int CloseTiff(TiffHandle* pHandle);
+// 1 when another directory was read, 0 at the end, -4 on a write handle.
+int NextTIFFImage(TiffHandle* pHandle);
+// The Compression tag of the current directory.
+int GetTiffCompression(TiffHandle* pHandle, std::uint16_t* pCompression);
+
+// Reads the current directory into an empty descriptor: 0, -4 (unsupported
+// or damaged layout), -1 (unreadable rows) or the CreateImage code.
+int ReadTiffPage(TiffHandle* pHandle, ImageDesc* pImage);
+// Every directory from the current one on; null when any page fails.
+ImageShell* LoadTiffPages(TiffHandle* pHandle);
+// The same with every page made bilevel (grey pages by their computed
+// threshold, or the user's when bAsk is set); null on failure.
+ImageShell* LoadTiffPagesBinarized(TiffHandle* pHandle, int bAsk);
+ImageShell* LoadTiffFileBinarized(const char* lpszPath, int bAsk);
+
+// Writes the tags and rows of one page (bilevel or grey) into the current
+// directory: 0, -4 for other types, -5 when libtiff fails.
+int CompressTIFF(TiffHandle* pHandle, const ImageDesc* pImage, std::uint16_t nCompression);
+// CompressTIFF, then the directory is written.
+int WriteTiffPage(TiffHandle* pHandle, const ImageDesc* pImage, std::uint16_t nCompression);
+// A one-page file: 0, -5 when it cannot be created or completed, or the
+// CompressTIFF code.
+int WriteTiffFile(const char* lpszPath, const ImageDesc* pImage, std::uint16_t nCompression);
+int SaveTiffG4(const char* lpszPath, const ImageDesc* pImage);
+int SaveTiffRaw(const char* lpszPath, const ImageDesc* pImage);
+// Every image of the list as one page: 0; when the file cannot be created -1
+// (Group 4) or -5 (other compressions); when a page fails, -4 or -5 and no
+// file.
+int SaveShellTiff(const char* lpszPath, const ImageShell* pShell, std::uint16_t nCompression);
+
+} // namespace qv

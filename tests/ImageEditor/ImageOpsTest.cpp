@@ -1,0 +1,207 @@
+#include "ImageEditor/ImageCImg.h"
+#include "ImageEditor/ImageOps.h"
+
+#include "ImageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using testing::CountSet;
+using testing::ImagePtr;
+using testing::MakeBilevel;
+using testing::MakeImage;
+using testing::PixelSet;
+
+struct ThresholdCase {
+    const char* lpszName;
+    std::function<int(int x, int y)> fill;
+    int nExpected;
+};
+
+TEST(ImageOpsTest, ComputeGreyThresholdByHistogram)
+{
+    const ThresholdCase cases[] = {
+        // Every split between the two levels scores the same: the lowest is kept.
+        {"black and white", [](int x, int) { return x < 30 ? 0 : 255; }, 20},
+        {"all white", [](int, int) { return 255; }, 20},
+        {"all black", [](int, int) { return 0; }, 20},
+        // Levels 90 and 200: the best split lies anywhere from 90 to 199, the
+        // first of them is kept.
+        {"two greys", [](int x, int) { return x % 3 == 0 ? 90 : 200; }, 110},
+        // Ink at 240 on paper at 250: the split at 240 is best, beyond 254 - 20.
+        {"pale page", [](int x, int) { return x % 2 ? 240 : 250; }, 254},
+    };
+    for (const ThresholdCase& c : cases) {
+        ImagePtr pImage = MakeImage(kImageGrey, 101, 7, c.fill);
+        EXPECT_EQ(ComputeGreyThreshold(pImage.get()), c.nExpected) << c.lpszName;
+    }
+}
+
+TEST(ImageOpsTest, ThresholdImagePacksDarkPixelsAsSetBits)
+{
+    // 11 pixels wide: one whole byte and three bits of the next.
+    ImagePtr pGrey = MakeImage(kImageGrey, 11, 2, [](int x, int y) { return y == 0 ? x * 20 : 255 - x; });
+    SetXRes(pGrey.get(), 300);
+    pGrey->originX = 5.0;
+    ImagePtr pBilevel(NewImageDesc());
+    ASSERT_EQ(ThresholdImage(pBilevel.get(), pGrey.get(), 60), kImageOk);
+    EXPECT_EQ(GetImageType(pBilevel.get()), kImageBilevel);
+    EXPECT_EQ(GetImageRow(pBilevel.get(), 0)[0], 0xE0); // 0, 20, 40 are below 60
+    EXPECT_EQ(GetImageRow(pBilevel.get(), 0)[1], 0x00);
+    EXPECT_EQ(GetImageRow(pBilevel.get(), 1)[0], 0x00);
+    EXPECT_EQ(GetXRes(pBilevel.get()), 300);
+    EXPECT_EQ(pBilevel->originX, 0.0);
+
+    ImagePtr pAllDark = MakeImage(kImageGrey, 11, 1, [](int, int) { return 0; });
+    ImagePtr pFull(NewImageDesc());
+    ASSERT_EQ(ThresholdImage(pFull.get(), pAllDark.get(), 1), kImageOk);
+    EXPECT_EQ(GetImageRow(pFull.get(), 0)[0], 0xFF);
+    EXPECT_EQ(GetImageRow(pFull.get(), 0)[1], 0xE0) << "unused low bits of the last byte stay clear";
+
+    ImagePtr pRgb = MakeImage(kImageRgb, 2, 2, [](int, int) { return 0; });
+    ImageDesc refused{};
+    EXPECT_EQ(ThresholdImage(&refused, pRgb.get(), 128), kImageBadArgument);
+}
+
+TEST(ImageOpsTest, ThresholdInPlaceByType)
+{
+    for (int nType : {kImageGrey, kImageRgb, kImageRgb32, kImageTwoSample}) {
+        ImagePtr pImage = MakeImage(nType, 9, 3, [nType](int x, int) {
+            const int v = x < 3 ? 10 : 240;
+            return nType == kImageGrey ? v : v | v << 8 | v << 16 | v << 24;
+        });
+        ASSERT_EQ(ThresholdInPlace(pImage.get(), 128), kImageOk) << nType;
+        EXPECT_EQ(GetImageType(pImage.get()), kImageBilevel) << nType;
+        EXPECT_EQ(GetImageRow(pImage.get(), 2)[0], 0xE0) << nType;
+    }
+    ImagePtr pBilevel = MakeBilevel(9, 3, [](int x, int) { return x == 4; });
+    EXPECT_EQ(ThresholdInPlace(pBilevel.get(), 128), kImageOk);
+    EXPECT_EQ(CountSet(pBilevel.get()), 3);
+    ImagePtr pGrey4 = MakeImage(kImageGrey4, 9, 3, [](int, int) { return 0; });
+    EXPECT_EQ(ThresholdInPlace(pGrey4.get(), 128), kImageFailed);
+    EXPECT_EQ(ThresholdInPlace(nullptr, 128), kImageFailed);
+}
+
+TEST(ImageOpsTest, BinarizeImageMakesThePaperTheSetBits)
+{
+    // 10 % dark pixels: after thresholding fewer than half the bits are set,
+    // so the page is inverted and the light pixels end as set bits.
+    ImageDesc* pImage = MakeImage(kImageGrey, 40, 10, [](int x, int) { return x < 4 ? 0 : 230; }).release();
+    ASSERT_EQ(BinarizeImage(&pImage, 128), kImageOk);
+    EXPECT_EQ(GetImageType(pImage), kImageBilevel);
+    EXPECT_FALSE(PixelSet(pImage, 0, 0));
+    EXPECT_TRUE(PixelSet(pImage, 20, 5));
+    EXPECT_DOUBLE_EQ(BlackRatio(pImage), 0.9);
+    const RGBQUAD* pPalette = GetImagePalette(pImage);
+    EXPECT_EQ(pPalette[0].rgbRed, 255);
+    EXPECT_EQ(pPalette[1].rgbRed, 0);
+    DeleteImage(pImage);
+
+    // An image that is already bilevel is left exactly as it is.
+    ImagePtr pBilevel = MakeBilevel(16, 4, [](int x, int) { return x < 2; });
+    GetImagePalette(pBilevel.get())[0] = RGBQUAD{1, 2, 3, 0};
+    ImageDesc* pRaw = pBilevel.get();
+    ASSERT_EQ(BinarizeImage(&pRaw, 128), kImageOk);
+    EXPECT_EQ(CountSet(pBilevel.get()), 8);
+    EXPECT_EQ(GetImagePalette(pBilevel.get())[0].rgbGreen, 2);
+
+    EXPECT_EQ(BinarizeImage(nullptr, 128), kImageFailed);
+    ImageDesc* pNull = nullptr;
+    EXPECT_EQ(BinarizeImage(&pNull, 128), kImageFailed);
+}
+
+TEST(ImageOpsTest, BlackRatioCountsWholeBytesOfEachRow)
+{
+    // Width 12: only the first byte of each row counts.
+    ImagePtr pImage = MakeBilevel(12, 2, [](int x, int) { return x < 2 || x >= 8; });
+    EXPECT_DOUBLE_EQ(BlackRatio(pImage.get()), 2.0 / 8.0);
+    // Narrower than 8 pixels: one byte.
+    ImagePtr pNarrow = MakeBilevel(3, 1, [](int, int) { return true; });
+    EXPECT_DOUBLE_EQ(BlackRatio(pNarrow.get()), 3.0 / 8.0);
+}
+
+TEST(ImageOpsTest, InvertComplementsBilevelAndGreyImagesOnly)
+{
+    ImagePtr pBilevel = MakeBilevel(5, 2, [](int x, int) { return x == 0; });
+    ASSERT_EQ(Invert(pBilevel.get()), kImageOk);
+    EXPECT_EQ(GetImageRow(pBilevel.get(), 0)[0], 0x7F);
+    EXPECT_EQ(GetImageRow(pBilevel.get(), 0)[3], 0xFF) << "the padding is complemented too";
+
+    ImagePtr pGrey = MakeImage(kImageGrey, 3, 1, [](int x, int) { return x * 100; });
+    ASSERT_EQ(Invert(pGrey.get()), kImageOk);
+    EXPECT_EQ(GetImageRow(pGrey.get(), 0)[2], 55);
+    EXPECT_EQ(GetImageRow(pGrey.get(), 0)[3], 0) << "only the pixels of a grey row";
+
+    ImagePtr pRgb = MakeImage(kImageRgb, 2, 1, [](int, int) { return 0x102030; });
+    EXPECT_EQ(Invert(pRgb.get()), kImageBadArgument);
+    EXPECT_EQ(GetImageRow(pRgb.get(), 0)[0], 0x30);
+    EXPECT_EQ(InvertImage(pRgb.get()), kImageOk);
+    EXPECT_EQ(InvertImage(static_cast<ImageDesc*>(nullptr)), kImageFailed);
+    EXPECT_EQ(InvertImage(static_cast<ImageDesc**>(nullptr)), kImageFailed);
+}
+
+TEST(ImageOpsTest, CropImageCutsClipsAndPlaces)
+{
+    // Ink on the diagonal of a 20 x 10 bilevel page.
+    ImagePtr pPage = MakeBilevel(20, 10, [](int x, int y) { return x == y + 3; });
+    SetXRes(pPage.get(), 400);
+    ImagePtr pCrop(CropImage(pPage.get(), 5, 2, 6, 4));
+    ASSERT_TRUE(pCrop);
+    EXPECT_EQ(GetImageWidth(pCrop.get()), 6);
+    EXPECT_EQ(GetImageHeight(pCrop.get()), 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(PixelSet(pCrop.get(), x, y), x + 5 == y + 2 + 3) << x << "," << y;
+    EXPECT_EQ(GetImageRow(pCrop.get(), 0)[0] & 0x03, 0) << "bits beyond the width stay clear";
+    EXPECT_DOUBLE_EQ(pCrop->originX, -5.0);
+    EXPECT_DOUBLE_EQ(pCrop->originY, -2.0);
+    EXPECT_EQ(GetXRes(pCrop.get()), 400);
+
+    // Past the right edge: clipped.
+    ImagePtr pClipped(CropImage(pPage.get(), 15, 0, 50, 3));
+    ASSERT_TRUE(pClipped);
+    EXPECT_EQ(GetImageWidth(pClipped.get()), 5);
+    // Starting beyond the image: nothing.
+    EXPECT_EQ(CropImage(pPage.get(), 25, 0, 5, 5), nullptr);
+    EXPECT_EQ(CropImage(pPage.get(), -1, 0, 5, 5), nullptr);
+
+    ImagePtr pRgb = MakeImage(kImageRgb, 4, 3, [](int x, int y) { return x + 16 * y; });
+    ImagePtr pRgbCrop(CropImage(pRgb.get(), 1, 1, 2, 2));
+    ASSERT_TRUE(pRgbCrop);
+    EXPECT_EQ(GetImageRow(pRgbCrop.get(), 1)[3], 2 + 16 * 2);
+
+    ImageDesc refused{};
+    EXPECT_EQ(ExtractImageRect(&refused, pPage.get(), 0, 0, 21, 1), kImageBadArgument);
+    EXPECT_EQ(ExtractImageRect(&refused, pPage.get(), 0, 0, 0, 1), kImageBadArgument);
+    ImagePtr pGrey4 = MakeImage(kImageGrey4, 4, 3, [](int, int) { return 0; });
+    EXPECT_EQ(ExtractImageRect(&refused, pGrey4.get(), 0, 0, 1, 1), kImageBadArgument);
+}
+
+TEST(ImageOpsTest, SetPixelRunFillsARectangleOfABilevelImage)
+{
+    ImagePtr pImage = MakeBilevel(30, 5, [](int, int) { return false; });
+    ASSERT_EQ(SetPixelRun(pImage.get(), 3, 1, 22, 2, 1), kImageOk);
+    EXPECT_EQ(CountSet(pImage.get()), 44);
+    EXPECT_TRUE(PixelSet(pImage.get(), 3, 1));
+    EXPECT_TRUE(PixelSet(pImage.get(), 24, 2));
+    EXPECT_FALSE(PixelSet(pImage.get(), 25, 2));
+    ASSERT_EQ(SetPixelRun(pImage.get(), 10, 0, 5, 5, 0), kImageOk);
+    EXPECT_EQ(CountSet(pImage.get()), 34);
+    ImagePtr pGrey = MakeImage(kImageGrey, 3, 3, [](int, int) { return 0; });
+    EXPECT_EQ(SetPixelRun(pGrey.get(), 0, 0, 1, 1, 1), kImageFailed);
+}
+
+TEST(ImageOpsTest, ImageToCImgCopiesRowsFromTheTop)
+{
+    ImagePtr pGrey = MakeImage(kImageGrey, 5, 3, [](int x, int y) { return x + 10 * y; });
+    const cimg_library::CImg<unsigned char> picture = ImageToCImg(pGrey.get());
+    ASSERT_EQ(picture.width(), 5);
+    ASSERT_EQ(picture.height(), 3);
+    EXPECT_EQ(picture(4, 0), 4);
+    EXPECT_EQ(picture(1, 2), 21);
+}
+
+} // namespace
+} // namespace qv
