@@ -136,8 +136,13 @@ bool CRozReader::Load()
         const ssize_t n = ::read(fd, pBuffer.get() + read, size_t(size - read));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            break; // the file shrank or failed: the bytes read so far are the stream
+        if (n < 0) {
+            // A file that cannot be read is as good as one that cannot be opened.
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break; // the file shrank meanwhile: the bytes read are the stream
         read += int(n);
     }
     ::close(fd);
@@ -360,6 +365,12 @@ void CRozWriter::WriteString(const std::string& text, int nSourceEncoding)
 
 void CRozWriter::BeginRecord(DWORD nTag, DWORD nId)
 {
+    if (m_nRecordStart >= 0) {
+        // The open record would keep a zero length, which ends every read of
+        // the stream there: such a stream is not saved.
+        LOG(ERROR) << "ROZ record opened inside another; the stream is refused";
+        m_bFailed = true;
+    }
     m_nRecordStart = m_nLength;
     const WORD placeholder = 0;
     WriteRaw(&nTag, 4);

@@ -155,7 +155,8 @@ public:
     void WriteCString(const CString& text, int nSourceEncoding) override;
     void WriteString(const std::string& text, int nSourceEncoding);
 
-    // Opens a record: tag, a length filled in by EndRecord, id.
+    // Opens a record: tag, a length filled in by EndRecord, id. Records do
+    // not nest: opening one while another is open marks the writer failed.
     void BeginRecord(DWORD nTag, DWORD nId);
     // Closes the open record by storing its total length. A record longer
     // than the u16 length field can describe is refused: its bytes are
@@ -170,7 +171,8 @@ public:
     // an existing file as it was. False when the file cannot be written or
     // the writer has failed.
     bool Save();
-    // True once a record was refused; nothing of such a stream is saved.
+    // True once a record was refused or opened inside another; nothing of
+    // such a stream is saved.
     bool HasFailed() const { return m_bFailed; }
     // Gives the reader a copy of the written bytes; returns their count.
     int CopyBytes(CRozReader* pReader) const;

@@ -392,6 +392,13 @@ TEST(RozStreamTest, RecordTooLongForItsLengthFieldIsRefused)
     // Closing a record that was never opened is refused too.
     EXPECT_FALSE(writer.EndRecord());
 
+    // A record opened inside another would leave the outer one with length 0.
+    CRozWriter nested;
+    nested.BeginRecord(0x6E6F7465, 1);
+    EXPECT_FALSE(nested.HasFailed());
+    nested.BeginRecord(0x6E6F7465, 2);
+    EXPECT_TRUE(nested.HasFailed());
+
     // A stream with a refused record is never saved: the file stays as it was.
     QTemporaryDir folder;
     const QString path = folder.filePath("score.roz");
