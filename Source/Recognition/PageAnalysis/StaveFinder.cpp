@@ -366,7 +366,7 @@ void CStaveFinder::FindPiecesInSpan(const IntRect& span)
                     goesOn = 2 * d[j] >= bandHeight;
                 if (goesOn)
                     continue;
-                IntRect piece{span.left + u, grown.top, span.left + j, grown.bottom};
+                IntRect piece{span.left + u, band.top, span.left + j, band.bottom};
                 int16_t* pr = GetScratch(kSlotPieceRows, piece.Height());
                 int16_t plo, phi, pmean;
                 runImage_->RowProfile(Short(piece.left, piece.top, piece.right, piece.bottom), plo, phi, pmean, pr);

@@ -85,6 +85,23 @@ TEST(StaveFinder, FindsFiveLineStavesWithTheirGeometry)
     EXPECT_EQ(f.table->currentEntry, &f.table->entries[0]);
 }
 
+TEST(StaveFinder, SymbolsTouchingALineDoNotMoveIt)
+{
+    TestPage page(1200, 500);
+    const auto y = DrawStaff(page, 100, 1100, 200);
+    // Noteheads hanging below the second line and standing on the fourth, close together.
+    for (int x = 110; x < 1090; x += 40) {
+        page.Fill(x, 223, x + 22, 236);
+        page.Fill(x + 20, 250, x + 42, 260);
+    }
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.table->staffCount, 1);
+    for (int k = 0; k < 9; ++k)
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
+}
+
 TEST(StaveFinder, PagesWithoutAFiveLineStaffFail)
 {
     TestPage empty(600, 400);

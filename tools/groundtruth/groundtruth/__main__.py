@@ -6,6 +6,7 @@
           [--no-degraded]
   python3 -m groundtruth musicxml --out DIR --seeds 1-40
   python3 -m groundtruth score TRUTH.musicxml RECOGNISED.musicxml [--json OUT]
+  python3 -m groundtruth staves --omrdev PATH DIR... [--json OUT] [--jobs N]
 """
 from __future__ import annotations
 
@@ -125,6 +126,17 @@ def cmd_score(ns):
     return 0
 
 
+def cmd_staves(ns):
+    from .staves import format_summary, score_folders
+    summary, pages = score_folders(ns.omrdev, ns.folders, ns.jobs)
+    print(format_summary(summary))
+    if ns.json:
+        with open(ns.json, "w", encoding="utf-8") as f:
+            json.dump({"summary": summary, "pages": pages}, f, indent=1)
+            f.write("\n")
+    return 0
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(prog="groundtruth")
     sub = parser.add_subparsers(dest="command", required=True)
@@ -155,6 +167,12 @@ def main(argv=None):
     s.add_argument("recognised")
     s.add_argument("--json", default=None)
     s.set_defaults(func=cmd_score)
+    t = sub.add_parser("staves", help="compare the staves omrdev finds with the truth of corpus pages")
+    t.add_argument("folders", nargs="+", help="corpus folders (their pages/ truth files are scored)")
+    t.add_argument("--omrdev", required=True, help="path of the omrdev tool")
+    t.add_argument("--json", default=None)
+    t.add_argument("--jobs", type=int, default=4)
+    t.set_defaults(func=cmd_staves)
     ns = parser.parse_args(argv)
     return ns.func(ns)
 

@@ -1,0 +1,79 @@
+"""The stave scorer: staves matched to the truth, line errors measured along
+the (possibly skewed) truth lines, and figures gathered per group."""
+import unittest
+
+from groundtruth.staves import evaluate_page, summarise, truth_line_y
+
+
+def truth_staff(top, lines=5, space=20.0, skew=0.0, x_left=100.0, x_right=900.0):
+    ys = [top + j * space for j in range(lines)]
+    return {"lines": lines, "line_y": ys, "line_y_right": [y + skew for y in ys], "x_left": x_left,
+            "x_right": x_right, "staff_space": space}
+
+
+def found_staff(ys, lines=None, left=100, right=900, drift=0.0, bump=None):
+    breakpoints = []
+    for k in range(9):
+        x = left + k * (right - left) // 8
+        row = [round(y + drift * k / 8) for y in ys]
+        if bump and bump[0] == k:
+            row[bump[1]] += bump[2]
+        breakpoints.append({"x": x, "y": row})
+    return {"lines": lines or len(ys), "left": left, "right": right, "breakpoints": breakpoints}
+
+
+def page(engraver="verovio", dpi=300, variant="clean", layout="piano", staves=()):
+    return {"engraver": engraver, "dpi": dpi, "variant": variant, "layout": layout, "staves": list(staves)}
+
+
+class StaveScorerTest(unittest.TestCase):
+    def test_truth_line_follows_the_skew(self):
+        s = truth_staff(100.0, skew=8.0)
+        self.assertAlmostEqual(truth_line_y(s, 0, 500.0), 104.0)
+        self.assertAlmostEqual(truth_line_y(s, 4, 900.0), 188.0)
+
+    def test_exact_staves_are_good(self):
+        truth = page(staves=[truth_staff(100.5), truth_staff(300.5, skew=8.0)])
+        found = {"result": "found", "staves": [found_staff([100.5 + 20 * j for j in range(5)]),
+                                               found_staff([300.5 + 20 * j for j in range(5)], drift=8.0)]}
+        result = evaluate_page(truth, found)
+        self.assertTrue(result["count_exact"])
+        self.assertEqual([s["good"] for s in result["staves"]], [True, True])
+        self.assertLessEqual(max(result["staves"][1]["line_errors"]), 0.5)
+
+    def test_a_line_off_by_two_pixels_spoils_its_staff(self):
+        truth = page(staves=[truth_staff(100.0)])
+        found = {"result": "found", "staves": [found_staff([100 + 20 * j for j in range(5)], bump=(4, 2, 2))]}
+        staff = evaluate_page(truth, found)["staves"][0]
+        self.assertFalse(staff["good"])
+        self.assertEqual(staff["line_errors"][2], 2)
+
+    def test_missing_extra_and_wrong_line_counts(self):
+        truth = page(staves=[truth_staff(100.0), truth_staff(400.0, lines=6), truth_staff(700.0)])
+        found = {"result": "found", "staves": [
+            found_staff([700 + 20 * j for j in range(5)]),
+            found_staff([400 + 20 * j for j in range(5)]),
+            found_staff([1500 + 20 * j for j in range(5)]),
+        ]}
+        result = evaluate_page(truth, found)
+        self.assertTrue(result["count_exact"])  # three and three, although not the same three
+        self.assertEqual([s["found"] for s in result["staves"]], [None, 1, 0])
+        self.assertIsNone(result["staves"][1]["line_errors"])
+        self.assertEqual([s["good"] for s in result["staves"]], [False, False, True])
+        unrecognised = evaluate_page(truth, {"result": "no-staves", "staves": []})
+        self.assertFalse(unrecognised["count_exact"])
+
+    def test_summary_groups_pages(self):
+        good = page(staves=[truth_staff(100.0)])
+        found = {"result": "found", "staves": [found_staff([100 + 20 * j for j in range(5)])]}
+        scan = page(variant="scan", staves=[truth_staff(100.0)])
+        summary = summarise([(good, evaluate_page(good, found)),
+                             (scan, evaluate_page(scan, {"result": "found", "staves": []}))])
+        self.assertEqual(list(summary["groups"]), ["verovio 300dpi clean", "verovio 300dpi scan"])
+        self.assertEqual(summary["groups"]["verovio 300dpi clean"]["good_staff_rate"], 1.0)
+        self.assertEqual(summary["groups"]["verovio 300dpi scan"]["missed"], 1)
+        self.assertEqual(summary["total"]["count_exact_rate"], 0.5)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,127 @@
+#include "PageContext.h"
+#include "TiffPage.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <functional>
+
+using namespace qv;
+
+namespace {
+
+// Writes a one-page TIFF, black where ink(x, y) is true.
+void WriteTiff(const std::string& path, int width, int height, const std::function<bool(int, int)>& ink,
+               uint16_t photometric = PHOTOMETRIC_MINISWHITE, uint16_t bits = 1, float dpi = 300)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, bits == 1 ? COMPRESSION_CCITTFAX4 : COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, dpi);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, dpi);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+    std::vector<uint8_t> row(std::size_t(bits == 1 ? (width + 7) / 8 : width));
+    for (int y = 0; y < height; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < width; ++x) {
+            const bool black = ink(x, y);
+            if (bits == 1) {
+                const bool one = photometric == PHOTOMETRIC_MINISWHITE ? black : !black;
+                if (one)
+                    row[std::size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+            } else {
+                row[std::size_t(x)] = black ? 0 : 255;
+            }
+        }
+        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+}
+
+bool StaffInk(int x, int y)
+{
+    if (x < 100 || x >= 1100)
+        return false;
+    for (int top : {100, 400})
+        for (int j = 0; j < 5; ++j)
+            if (y >= top + 20 * j && y < top + 20 * j + 3)
+                return true;
+    return x == 300 && y > 50 && y < 650; // a stroke across both staves
+}
+
+} // namespace
+
+TEST(PageContext, FindsTheStavesOfATiffPage)
+{
+    QTemporaryDir dir;
+    for (uint16_t photometric : {PHOTOMETRIC_MINISWHITE, PHOTOMETRIC_MINISBLACK}) {
+        const std::string path = (dir.path() + "/page.tif").toStdString();
+        WriteTiff(path, 1203, 700, StaffInk, photometric, 1, 200);
+        TiffPage tiff;
+        std::string error;
+        ASSERT_TRUE(ReadTiffPage(path, 0, tiff, error)) << error;
+        PageContext ctx;
+        ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
+                                std::move(tiff.bits)));
+        EXPECT_EQ(ctx.dpi, 200);
+        EXPECT_EQ(ctx.pageUnit, 3);
+        EXPECT_EQ(ctx.sixthInch, 33);
+        ASSERT_EQ(ctx.FindStaves(), PageContext::StaveResult::Found);
+        ASSERT_EQ(ctx.staffTable->staffCount, 2);
+        EXPECT_EQ(ctx.staffTable->entries[1].breakpoints[4].lineY[0], 401);
+        // Padding bits past the width are white: row counts hold only the page's ink.
+        EXPECT_EQ(ctx.runImage.RowRecord(101)[2], 1000);
+        EXPECT_EQ(ctx.onStaffBarlines->lists[0].Count(), 0);
+        ASSERT_TRUE(ctx.AllocateWorkBuffers());
+        ctx.SelectStaffWindow(3);
+        EXPECT_EQ(ctx.workBuffers[10], ctx.workBuffers[8] + 3 * 1024);
+    }
+}
+
+TEST(PageContext, PagesWithoutStavesAreNotRecognised)
+{
+    PageContext ctx;
+    PageBitmapInfo info;
+    DescribePage(info, 800, 600);
+    ASSERT_TRUE(ctx.SetPage(800, 600, 0, 0, std::vector<uint8_t>(info.imageBytes, 0xFF)));
+    EXPECT_EQ(ctx.dpi, 300);
+    EXPECT_EQ(ctx.FindStaves(), PageContext::StaveResult::NoStaves);
+    EXPECT_FALSE(ctx.SetPage(800, 600, 0, 0, std::vector<uint8_t>(10, 0xFF)));
+    EXPECT_FALSE(ctx.SetPage(40000, 600, 0, 0, {}));
+}
+
+TEST(TiffPage, RefusesWhatIsNotABilevelPage)
+{
+    QTemporaryDir dir;
+    TiffPage page;
+    std::string error;
+    EXPECT_FALSE(ReadTiffPage((dir.path() + "/missing.tif").toStdString(), 0, page, error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos);
+
+    const std::string grey = (dir.path() + "/grey.tif").toStdString();
+    WriteTiff(grey, 40, 30, StaffInk, PHOTOMETRIC_MINISBLACK, 8);
+    EXPECT_FALSE(ReadTiffPage(grey, 0, page, error));
+    EXPECT_NE(error.find("not a 1-bit image"), std::string::npos);
+
+    const std::string one = (dir.path() + "/one.tif").toStdString();
+    WriteTiff(one, 40, 30, StaffInk);
+    EXPECT_FALSE(ReadTiffPage(one, 1, page, error));
+    EXPECT_NE(error.find("no page 2"), std::string::npos);
+
+    const std::string damaged = (dir.path() + "/damaged.tif").toStdString();
+    WriteTiff(damaged, 400, 300, [](int x, int y) { return (x * 7 + y * 3) % 5 == 0; });
+    QFile file(QString::fromStdString(damaged));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.resize(file.size() / 2);
+    file.close();
+    EXPECT_FALSE(ReadTiffPage(damaged, 0, page, error));
+}

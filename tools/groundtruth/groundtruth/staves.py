@@ -1,0 +1,193 @@
+"""Stave scorer: compares the staves that page analysis found on a page
+(`omrdev staves PAGE.tif --json`) with the page's truth.
+
+Per page: whether the staff count is exact. Per truth staff: the found staff
+it is matched with, whether the line count agrees, and the largest distance
+between each found line and the truth line, measured at every breakpoint
+column of the found staff that lies within the truth staff's x range (the
+truth line runs straight from `line_y` at `x_left` to `line_y_right` at
+`x_right`, which follows the skew of scan-like pages). A staff is good when
+its line count agrees and every line lies within 1 pixel everywhere.
+"""
+from __future__ import annotations
+
+import json
+import os
+import subprocess
+from collections import OrderedDict
+from concurrent.futures import ThreadPoolExecutor
+
+TOLERANCE = 1.0
+
+
+def truth_line_y(staff: dict, line: int, x: float) -> float:
+    x0, x1 = staff["x_left"], staff["x_right"]
+    y0 = staff["line_y"][line]
+    y1 = staff.get("line_y_right", staff["line_y"])[line]
+    if x1 == x0:
+        return y0
+    return y0 + (y1 - y0) * (x - x0) / (x1 - x0)
+
+
+def _middle(ys):
+    return (ys[0] + ys[-1]) / 2.0
+
+
+def _found_middle(staff: dict) -> float:
+    bp = staff["breakpoints"][len(staff["breakpoints"]) // 2]
+    return _middle(bp["y"]) if bp["y"] else 0.0
+
+
+def _truth_middle(staff: dict) -> float:
+    x = (staff["x_left"] + staff["x_right"]) / 2.0
+    return (truth_line_y(staff, 0, x) + truth_line_y(staff, staff["lines"] - 1, x)) / 2.0
+
+
+def match_staves(truth_staves, found_staves):
+    """Pairs of (truth index, found index or None): each truth staff takes the
+    nearest unused found staff whose middle lies within the staff's height."""
+    used = set()
+    pairs = []
+    for ti, t in enumerate(truth_staves):
+        height = max(t["line_y"][-1] - t["line_y"][0], t.get("staff_space", 10) * 2)
+        best, best_d = None, None
+        for fi, f in enumerate(found_staves):
+            if fi in used or not f["breakpoints"] or not f["breakpoints"][0]["y"]:
+                continue
+            d = abs(_found_middle(f) - _truth_middle(t))
+            if d <= height and (best_d is None or d < best_d):
+                best, best_d = fi, d
+        if best is not None:
+            used.add(best)
+        pairs.append((ti, best))
+    return pairs
+
+
+def staff_line_errors(truth_staff: dict, found_staff: dict):
+    """Largest |found - truth| per line over the found breakpoints inside the
+    truth's x range; None when the line counts differ."""
+    if found_staff["lines"] != truth_staff["lines"]:
+        return None
+    errors = [0.0] * truth_staff["lines"]
+    lo, hi = truth_staff["x_left"], truth_staff["x_right"]
+    for bp in found_staff["breakpoints"]:
+        if not lo <= bp["x"] <= hi:
+            continue
+        for j, y in enumerate(bp["y"]):
+            errors[j] = max(errors[j], abs(y - truth_line_y(truth_staff, j, bp["x"])))
+    return errors
+
+
+def evaluate_page(truth: dict, found: dict) -> dict:
+    truth_staves = truth["staves"]
+    found_staves = found.get("staves", []) if found.get("result") == "found" else []
+    staves = []
+    for ti, fi in match_staves(truth_staves, found_staves):
+        t = truth_staves[ti]
+        entry = {"truth": ti, "found": fi, "lines": t["lines"], "found_lines": None, "line_errors": None,
+                 "good": False}
+        if fi is not None:
+            f = found_staves[fi]
+            entry["found_lines"] = f["lines"]
+            errors = staff_line_errors(t, f)
+            entry["line_errors"] = errors
+            entry["good"] = errors is not None and max(errors, default=0.0) <= TOLERANCE
+        staves.append(entry)
+    return {"truth_staves": len(truth_staves), "found_staves": len(found_staves),
+            "count_exact": len(truth_staves) == len(found_staves), "result": found.get("result"),
+            "staves": staves}
+
+
+def group_key(truth: dict):
+    return (truth["engraver"], truth["dpi"], truth["variant"])
+
+
+def summarise(results):
+    """Figures per (engraver, dpi, variant) and per layout, and overall."""
+    def new():
+        return {"pages": 0, "count_exact": 0, "staves": 0, "good_staves": 0, "lines": 0, "error_sum": 0.0,
+                "max_error": 0.0, "line_count_wrong": 0, "missed": 0}
+
+    def add(acc, page):
+        acc["pages"] += 1
+        acc["count_exact"] += page["count_exact"]
+        for s in page["staves"]:
+            acc["staves"] += 1
+            acc["good_staves"] += s["good"]
+            if s["found"] is None:
+                acc["missed"] += 1
+            elif s["line_errors"] is None:
+                acc["line_count_wrong"] += 1
+            else:
+                acc["lines"] += len(s["line_errors"])
+                acc["error_sum"] += sum(s["line_errors"])
+                acc["max_error"] = max([acc["max_error"]] + s["line_errors"])
+
+    groups = OrderedDict()
+    layouts = OrderedDict()
+    total = new()
+    for truth, page in results:
+        add(groups.setdefault("%s %ddpi %s" % group_key(truth), new()), page)
+        add(layouts.setdefault(truth.get("layout", "?"), new()), page)
+        add(total, page)
+
+    def finish(acc):
+        acc["count_exact_rate"] = acc["count_exact"] / acc["pages"] if acc["pages"] else 0.0
+        acc["good_staff_rate"] = acc["good_staves"] / acc["staves"] if acc["staves"] else 0.0
+        acc["mean_line_error"] = acc["error_sum"] / acc["lines"] if acc["lines"] else 0.0
+        del acc["error_sum"]
+        return acc
+
+    return {"groups": OrderedDict((k, finish(v)) for k, v in sorted(groups.items())),
+            "layouts": OrderedDict((k, finish(v)) for k, v in sorted(layouts.items())),
+            "total": finish(total)}
+
+
+def format_summary(summary) -> str:
+    head = "%-28s %6s %8s %8s %9s %9s %8s" % ("", "pages", "count=", "staves", "good<=1px", "mean err", "max err")
+    rows = [head]
+
+    def row(name, acc):
+        rows.append("%-28s %6d %7.1f%% %8d %8.2f%% %9.3f %8.2f" % (
+            name, acc["pages"], 100 * acc["count_exact_rate"], acc["staves"], 100 * acc["good_staff_rate"],
+            acc["mean_line_error"], acc["max_error"]))
+
+    for name, acc in summary["groups"].items():
+        row(name, acc)
+    rows.append("")
+    for name, acc in summary["layouts"].items():
+        row("layout " + name, acc)
+    rows.append("")
+    row("all", summary["total"])
+    return "\n".join(rows)
+
+
+def truth_files(folders):
+    for folder in folders:
+        for root, _dirs, files in os.walk(folder):
+            for name in sorted(files):
+                if name.endswith(".json") and os.path.basename(root) == "pages":
+                    yield os.path.join(root, name)
+
+
+def run_omrdev(omrdev: str, image: str) -> dict:
+    proc = subprocess.run([omrdev, "staves", image, "--json"], capture_output=True, text=True)
+    if proc.returncode not in (0, 3) or not proc.stdout.strip():
+        return {"result": "error", "error": proc.stderr.strip(), "staves": []}
+    return json.loads(proc.stdout)
+
+
+def score_folders(omrdev: str, folders, jobs: int = 4):
+    truths = []
+    for path in truth_files(folders):
+        with open(path, encoding="utf-8") as f:
+            truth = json.load(f)
+        if truth.get("format") != "quavermill-groundtruth/1":
+            continue
+        image = os.path.join(os.path.dirname(path), truth["images"]["bilevel"])
+        truths.append((path, truth, image))
+    with ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        found = list(pool.map(lambda t: run_omrdev(omrdev, t[2]), truths))
+    results = [(truth, evaluate_page(truth, f)) for (_p, truth, _i), f in zip(truths, found)]
+    pages = [{"truth": p, "evaluation": r} for (p, _t, _i), (_t2, r) in zip(truths, results)]
+    return summarise(results), pages

@@ -1,0 +1,120 @@
+#include "PageContext.h"
+
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "Recognition/PageAnalysis/RecognitionMessages.h"
+#include "Recognition/PageAnalysis/StaveFinder.h"
+
+#include <algorithm>
+
+namespace qv {
+
+int16_t PageDpi(int xPixelsPerMetre, int yPixelsPerMetre)
+{
+    const int dpi = int((double(xPixelsPerMetre) + double(yPixelsPerMetre)) / 2 * 254.023 / 10000);
+    return int16_t(dpi > 0 && dpi < 32768 ? dpi : 300);
+}
+
+PageContext::PageContext() : runImage(&info, &sixthInch, &pageUnit)
+{
+}
+
+PageContext::~PageContext()
+{
+    FreeTables();
+    FreeWorkBuffers();
+}
+
+void PageContext::FreeTables()
+{
+    staffTableHandle_ = GlobalFree(staffTableHandle_);
+    onStaffHandle_ = GlobalFree(onStaffHandle_);
+    gapHandle_ = GlobalFree(gapHandle_);
+    staffTable = nullptr;
+    onStaffBarlines = gapBarlines = nullptr;
+}
+
+void PageContext::FreeWorkBuffers()
+{
+    for (HGLOBAL& h : workHandles_)
+        h = GlobalFree(h);
+    std::fill(std::begin(workBuffers), std::end(workBuffers), nullptr);
+}
+
+bool PageContext::SetPage(int width, int height, int xPixelsPerMetre, int yPixelsPerMetre, std::vector<uint8_t> pageBits)
+{
+    runImage.Release();
+    FreeTables();
+    FreeWorkBuffers();
+    pageLineSpacing = 0;
+    if (!DescribePage(info, width, height) || pageBits.size() < info.imageBytes) {
+        info = PageBitmapInfo{};
+        bits.clear();
+        return false;
+    }
+    bits = std::move(pageBits);
+    dpi = PageDpi(xPixelsPerMetre, yPixelsPerMetre);
+    pageUnit = int16_t(std::max(dpi / 64, 1));
+    sixthInch = int16_t(dpi / 6);
+    return true;
+}
+
+PageContext::StaveResult PageContext::FindStaves()
+{
+    FreeTables();
+    if (info.width == 0 || !runImage.Create(bits.data()))
+        return StaveResult::Failed;
+    auto allocate = [](HGLOBAL& handle, std::size_t size) -> void* {
+        handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+        return handle != nullptr ? GlobalLock(handle) : nullptr;
+    };
+    staffTable = static_cast<StaffTable*>(allocate(staffTableHandle_, sizeof(StaffTable)));
+    onStaffBarlines = static_cast<BarlineTable*>(allocate(onStaffHandle_, sizeof(BarlineTable)));
+    gapBarlines = static_cast<BarlineTable*>(allocate(gapHandle_, sizeof(BarlineTable)));
+    if (staffTable == nullptr || onStaffBarlines == nullptr || gapBarlines == nullptr) {
+        FreeTables();
+        ShowRecognitionMessage("Can't allocate memory for the staff table", "MESSAGE", MB_ICONERROR);
+        return StaveResult::Failed;
+    }
+    CStaveFinder finder(&runImage, &info);
+    if (!finder.Run())
+        return StaveResult::NoStaves;
+    finder.WriteStaffTable(*staffTable);
+    pageLineSpacing = finder.PageLineSpacing();
+    // The drift of each wide staff's top line from its first to its last
+    // breakpoint, as the page's skew step records it.
+    for (int i = 0; i < staffTable->staffCount; ++i) {
+        StaffEntry& e = staffTable->entries[i];
+        staffTable->currentEntry = &e;
+        if (e.right - e.left > 16 * sixthInch)
+            e.topLineDrift = e.breakpoints[e.breakpointCount - 1].lineY[0] - e.breakpoints[0].lineY[0];
+    }
+    staffTable->currentEntry = &staffTable->entries[0];
+    return StaveResult::Found;
+}
+
+bool PageContext::AllocateWorkBuffers()
+{
+    FreeWorkBuffers();
+    const std::size_t longer = 8 * std::size_t(std::max(info.width, info.height));
+    const std::size_t sizes[kWorkBufferCount - 1] = {2008, 2008, 2008, 2008, longer, longer, 2008, 2008, 204800, 206848};
+    for (int i = 0; i < kWorkBufferCount - 1; ++i) {
+        workHandles_[i] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizes[i]);
+        workBuffers[i] = static_cast<int16_t*>(GlobalLock(workHandles_[i]));
+        if (workBuffers[i] == nullptr) {
+            FreeWorkBuffers();
+            ShowRecognitionMessage("RecognizeChords: Not enough memory.", "ERROR", MB_ICONERROR);
+            return false;
+        }
+    }
+    SelectStaffWindow(0);
+    return true;
+}
+
+void PageContext::SelectStaffWindow(int staff)
+{
+    // Buffer 8 holds 100 windows of 1024 values, one per staff.
+    if (workBuffers[8] != nullptr)
+        workBuffers[10] = workBuffers[8] + 1024 * std::clamp(staff, 0, 99);
+}
+
+} // namespace qv

@@ -1,0 +1,76 @@
+// The page as page analysis sees it, with the members the page recogniser
+// holds for one page: the page bitmap and its description, the resolution and
+// the two page lengths derived from it, the run-length image, the staff
+// table, the two barline tables and the work buffers.
+#pragma once
+
+#include "Mac/MacMFC/WinApi/Memory.h"
+#include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
+#include "Recognition/PageAnalysis/StaveParams.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace glyphon {
+class Glyphon;
+}
+
+namespace qv {
+
+class PageContext {
+public:
+    PageContext();
+    ~PageContext();
+    PageContext(const PageContext&) = delete;
+    PageContext& operator=(const PageContext&) = delete;
+
+    // Takes a 1-bit page: bottom-up rows padded to 4 bytes, a 0 bit black,
+    // and its resolution in pixels per metre (0 when unknown). Frees what the
+    // previous page had. False for a size page analysis cannot take.
+    bool SetPage(int width, int height, int xPixelsPerMetre, int yPixelsPerMetre, std::vector<uint8_t> bits);
+
+    enum class StaveResult {
+        Found,    // the staff table holds the page's staves
+        NoStaves, // no staff of five or more lines: the page is not recognised
+        Failed,   // a block could not be had (the message was shown)
+    };
+    // Builds the run-length image, allocates the staff table and both barline
+    // tables and runs the stave finder.
+    StaveResult FindStaves();
+
+    // The ten work buffers and the table of eleven pointers to them; entry 10
+    // is the window of staff w inside buffer 8. False when memory runs out.
+    bool AllocateWorkBuffers();
+    void SelectStaffWindow(int staff);
+
+    PageBitmapInfo info;
+    std::vector<uint8_t> bits;
+    int16_t dpi = 300;
+    int16_t pageUnit = 4;
+    int16_t sixthInch = 50;
+    CRunImage runImage;
+    StaffTable* staffTable = nullptr;
+    BarlineTable* onStaffBarlines = nullptr;
+    BarlineTable* gapBarlines = nullptr;
+    int16_t* workBuffers[kWorkBufferCount] = {};
+    glyphon::Glyphon* engine = nullptr; // the page's classifier engine, once symbol recognition runs
+
+    // Spacing of all staves as the stave finder measured it (0 before).
+    int32_t pageLineSpacing = 0;
+
+private:
+    void FreeTables();
+    void FreeWorkBuffers();
+
+    HGLOBAL staffTableHandle_ = nullptr;
+    HGLOBAL onStaffHandle_ = nullptr;
+    HGLOBAL gapHandle_ = nullptr;
+    HGLOBAL workHandles_[kWorkBufferCount - 1] = {};
+};
+
+// The resolution of a page from its pixels per metre: the mean of both
+// directions, 300 when there is none.
+int16_t PageDpi(int xPixelsPerMetre, int yPixelsPerMetre);
+
+} // namespace qv
