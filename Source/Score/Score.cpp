@@ -201,6 +201,34 @@ void CScore::ScaleTextStylesUndoable(CTransaction* pTransaction, int nPercent)
     // The parts scale their own text objects here once they hold texts.
 }
 
+void CScore::ChangeTextStylesUndoable(const CScore& donor, CTransaction* pTransaction, std::map<int, int>* pMap)
+{
+    CETextStyleMgr merged(m_textStyles);
+    merged.MergeStyles(donor.m_textStyles, pMap);
+    if (pTransaction != nullptr)
+        pTransaction->Execute(new COpScoreTextStylesChange(this, merged));
+    else
+        m_textStyles = merged;
+}
+
+void CScore::ChangeInstrumentTemplatesUndoable(const CScore& donor, CTransaction* pTransaction,
+                                               std::vector<int>* pMap)
+{
+    CInstrumentTemplateSet merged(m_instrumentTemplates);
+    pMap->assign(size_t(donor.m_instrumentTemplates.GetCount()), -1);
+    merged.MergeTemplates(donor.m_instrumentTemplates, pMap->data());
+    if (pTransaction != nullptr)
+        pTransaction->Execute(new COpScoreVoicesChange(this, merged));
+    else
+        m_instrumentTemplates = merged;
+}
+
+void CScore::CopyLibrariesFrom(const CScore& other)
+{
+    m_instrumentTemplates = other.m_instrumentTemplates;
+    m_textStyles = other.m_textStyles;
+}
+
 void CScore::CollectObjects(CScoreObjectList* pList)
 {
     for (CPart* pPart : m_parts)

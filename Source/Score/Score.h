@@ -11,6 +11,7 @@
 #include "Score/ScoreObject.h"
 
 #include <array>
+#include <map>
 #include <vector>
 
 namespace qv {
@@ -93,6 +94,19 @@ public:
     // One atom that scales the font height of every added style (6 on) by
     // the percentage, truncated toward zero.
     void ScaleTextStylesUndoable(CTransaction* pTransaction, int nPercent);
+    // Merges the donor's styles into a copy of this table (an equal style is
+    // reused, any other appended) and makes the copy the table in one atom;
+    // pMap receives donor index -> index here (pasting from another score).
+    void ChangeTextStylesUndoable(const CScore& donor, CTransaction* pTransaction, std::map<int, int>* pMap);
+
+    // Replaces the voice and instrument templates by a copy.
+    void SetInstrumentTemplates(const CInstrumentTemplateSet& templates) { m_instrumentTemplates = templates; }
+    // As ChangeTextStylesUndoable for the templates (equal ones reused,
+    // others appended while fewer than 256 exist); pMap receives one index
+    // per donor template.
+    void ChangeInstrumentTemplatesUndoable(const CScore& donor, CTransaction* pTransaction, std::vector<int>* pMap);
+    // Takes copies of the other score's instrument templates and text styles.
+    void CopyLibrariesFrom(const CScore& other);
     // The instrument templates the staves refer to by index.
     CInstrumentTemplateSet& GetInstrumentTemplates() { return m_instrumentTemplates; }
     const CInstrumentTemplateSet& GetInstrumentTemplates() const { return m_instrumentTemplates; }

@@ -39,6 +39,7 @@ TEST(ScoreTest, NewScore)
     EXPECT_EQ(score.GetIdCounter(), nullptr);
     EXPECT_EQ(score.GetDocumentProperties(), nullptr);
     EXPECT_EQ(score.GetTextStyles().GetSize(), 6);
+    EXPECT_EQ(score.GetInstrumentTemplates().GetCount(), INSTRUMENT_DEFAULT_COUNT);
     EXPECT_EQ(score.GetFirstOutputLevels()[0], 0xFFFFu);
     EXPECT_EQ(score.GetSecondOutputLevels()[31], 0xFFFFu);
     int unit = 0, dots = 0, rate = 0;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -395,6 +396,43 @@ TEST_F(TransactionTest, ScalingTextStylesIsOneUndoableStep)
     EXPECT_EQ(styles[7].font.lfHeight, -15);
     History().Redo();
     EXPECT_EQ(styles[6].font.lfHeight, -30);
+}
+
+TEST_F(TransactionTest, PastedLibrariesMergeIntoOneUndoableStep)
+{
+    CScore donor;
+    tagETextStyle style = donor.GetTextStyles()[0];
+    style.font.lfHeight = -40;
+    donor.GetTextStyles().Add(style);
+    CInstrumentTemplateSet templates = donor.GetInstrumentTemplates();
+    const int added = templates.AddTemplate();
+    templates.GetTemplate(added).SetName("Theremin");
+    donor.SetInstrumentTemplates(templates);
+
+    std::map<int, int> styleMap;
+    std::vector<int> templateMap;
+    m_pTransaction->Begin(kInsertNote);
+    m_pScore->ChangeTextStylesUndoable(donor, m_pTransaction, &styleMap);
+    m_pScore->ChangeInstrumentTemplatesUndoable(donor, m_pTransaction, &templateMap);
+    m_pTransaction->End();
+    // Equal styles and templates are reused, the new ones appended.
+    EXPECT_EQ(styleMap.at(0), 0);
+    EXPECT_EQ(styleMap.at(6), 6);
+    EXPECT_EQ(m_pScore->GetTextStyles().GetSize(), 7);
+    ASSERT_EQ(int(templateMap.size()), INSTRUMENT_DEFAULT_COUNT + 1);
+    EXPECT_EQ(templateMap[3], 3);
+    EXPECT_EQ(templateMap[size_t(added)], INSTRUMENT_DEFAULT_COUNT);
+    EXPECT_EQ(m_pScore->GetInstrumentTemplates().GetCount(), INSTRUMENT_DEFAULT_COUNT + 1);
+    EXPECT_EQ(History().GetCurrentOperation()->GetAtomCount(), 2);
+
+    History().Undo();
+    EXPECT_EQ(m_pScore->GetTextStyles().GetSize(), 6);
+    EXPECT_EQ(m_pScore->GetInstrumentTemplates().GetCount(), INSTRUMENT_DEFAULT_COUNT);
+
+    CScore copy;
+    copy.CopyLibrariesFrom(donor);
+    EXPECT_EQ(copy.GetTextStyles().GetSize(), 7);
+    EXPECT_STREQ(copy.GetInstrumentTemplates().GetTemplate(added).name, "Theremin");
 }
 
 TEST_F(TransactionTest, UndoAndRedoLists)

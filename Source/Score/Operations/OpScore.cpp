@@ -61,6 +61,24 @@ bool COpScoreTextStylesChange::Apply()
     return true;
 }
 
+COpScoreVoicesChange::COpScoreVoicesChange(CScore* pScore, const CInstrumentTemplateSet& newSet)
+    : m_oldSet(pScore->GetInstrumentTemplates())
+    , m_newSet(newSet)
+    , m_pTargetScore(pScore)
+{
+}
+
+COperation* COpScoreVoicesChange::CreateInverse()
+{
+    return new COpScoreVoicesChange(m_pTargetScore, m_oldSet);
+}
+
+bool COpScoreVoicesChange::Apply()
+{
+    m_pTargetScore->SetInstrumentTemplates(m_newSet);
+    return true;
+}
+
 COpScoreTitleComposer::COpScoreTitleComposer(CScore* pScore, const CString& strTitle, const CString& strComposer)
     : m_strNewTitle(strTitle)
     , m_strOldTitle(pScore->GetTitle())

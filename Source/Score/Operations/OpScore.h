@@ -8,6 +8,7 @@
 
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Score/ETextStyleMgr.h"
+#include "Score/InstrumentTemplates.h"
 #include "Score/Operations/ScoreAtomOperation.h"
 
 namespace qv {
@@ -51,6 +52,19 @@ public:
 private:
     CETextStyleMgr m_oldStyles;
     CETextStyleMgr m_newStyles;
+    CScore* m_pTargetScore;
+};
+
+// The whole set of voice and instrument templates.
+class COpScoreVoicesChange : public CScoreAtomOperation {
+public:
+    COpScoreVoicesChange(CScore* pScore, const CInstrumentTemplateSet& newSet);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    CInstrumentTemplateSet m_oldSet;
+    CInstrumentTemplateSet m_newSet;
     CScore* m_pTargetScore;
 };
 
