@@ -37,7 +37,7 @@ qv_apt_get() {
             echo "Waiting for another package manager: $(grep -m1 'Could not get lock' "$log")" >&2
             waiting=1
         fi
-        sleep 5
+        sleep 2
     done
 }
 
@@ -52,14 +52,13 @@ qv_install_debian_packages() {
     # A new machine may have no package lists at all, or lists that do not
     # know a package yet: read them first then.
     if ! apt-get install -s -q "${missing[@]}" >/dev/null 2>&1; then
-        qv_apt_get update
+        qv_apt_get update || return
     fi
     # Lists that are old name files the archive no longer has: read them anew
     # and try once more.
-    if ! qv_apt_get install -y --no-install-recommends "${missing[@]}"; then
-        qv_apt_get update
-        qv_apt_get install -y --no-install-recommends "${missing[@]}"
-    fi
+    qv_apt_get install -y --no-install-recommends "${missing[@]}" && return
+    qv_apt_get update || return
+    qv_apt_get install -y --no-install-recommends "${missing[@]}"
 }
 
 # The Debian packages listed in scripts/packages.txt.
