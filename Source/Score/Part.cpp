@@ -5,6 +5,7 @@ namespace qv {
 CPart::CPart(DWORD nId)
     : CScoreObject(MakeTag("part"), nId)
 {
+    m_systemManager.SetOwner(this);
 }
 
 CPart::~CPart() = default;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Score/ScoreObject.h"
+#include "Score/SystemManager.h"
 
 namespace qv {
 
@@ -20,10 +21,14 @@ public:
     // The part's position in its score's list of parts.
     int GetIndex() const { return m_nIndex; }
     void SetIndex(int nIndex) { m_nIndex = nIndex; }
+    // The grid of the part's staves and systems.
+    CSystemManager* GetSystemManager() { return &m_systemManager; }
+    const CSystemManager* GetSystemManager() const { return &m_systemManager; }
 
 private:
     CScore* m_pScore = nullptr;
     int m_nIndex = 0;
+    CSystemManager m_systemManager;
 };
 
 } // namespace qv

@@ -1,7 +1,16 @@
 #include "Score/ScoreObjectFactory.h"
 
 #include "Base/Logging.h"
+#include "Score/Clef.h"
+#include "Score/DurationChunk.h"
+#include "Score/KeySignature.h"
+#include "Score/LongChunk.h"
+#include "Score/Measure.h"
+#include "Score/Rest.h"
 #include "Score/RozStream.h"
+#include "Score/TempoMark.h"
+#include "Score/Tuplet.h"
+#include "Score/VerticalEvent.h"
 
 #include <algorithm>
 
@@ -18,6 +27,15 @@ CScoreObjectFactory::CScoreObjectFactory()
     // Every kind of score object that is stored as a record joins here, with
     // the line of its tag; the classes of parts, staves, systems, measures,
     // notation objects and spanner pieces add theirs as they are built.
+    Register(MakeTag("meas"), [](DWORD, DWORD nId) -> CScoreObject* { return new CMeasure(nId); }, "CMeasure");
+    Register(TAG_VERTICAL_EVENT, [](DWORD, DWORD nId) -> CScoreObject* { return new CVerticalEventChunk(nId); },
+             "CVerticalEventChunk");
+    Register(TAG_CLEF, [](DWORD, DWORD nId) -> CScoreObject* { return new CClefChunk(nId); }, "CClefChunk");
+    Register(TAG_REST, [](DWORD, DWORD nId) -> CScoreObject* { return new CRestChunk(nId, 4, 0); }, "CRestChunk");
+    Register(TAG_TEMPO_MARK, [](DWORD, DWORD nId) -> CScoreObject* { return new CTempoMarkChunk(nId); },
+             "CTempoMarkChunk");
+    Register(MakeTag("tup-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CTupletChunkData(nId); },
+             "CTupletChunkData");
 }
 
 void CScoreObjectFactory::Register(DWORD nTag, Creator create, const char* pszClassName)
@@ -98,6 +116,65 @@ void DeleteScoreObjects(CScoreObjectList* pObjects)
     for (CScoreObject* pObject : *pObjects)
         delete pObject;
     pObjects->clear();
+}
+
+void LinkLoadedObjects(CScoreObjectList* pObjects)
+{
+    CScoreObjectIdMap idMap;
+    BuildIdMap(*pObjects, &idMap);
+    ResolveAllLinks(*pObjects, idMap);
+    for (CScoreObject* pObject : *pObjects) {
+        if (pObject != nullptr)
+            pObject->AfterLoad();
+    }
+    // An object that drops itself may destroy what it owns: the list is
+    // walked by ownership, roots first, so that no entry outlives its object.
+    for (CScoreObject*& pObject : *pObjects) {
+        if (pObject == nullptr)
+            continue;
+        CScoreObjectList owned;
+        pObject->CollectObjects(&owned);
+        if (pObject->DropIfIncomplete(nullptr)) {
+            for (CScoreObject*& pOther : *pObjects) {
+                if (std::find(owned.begin(), owned.end(), pOther) != owned.end())
+                    pOther = nullptr;
+            }
+            pObject = nullptr;
+        }
+    }
+}
+
+bool IsRecordTreeRoot(const CScoreObject* pObject)
+{
+    if (const auto* pDuration = dynamic_cast<const CDurationChunk*>(pObject))
+        return pDuration->GetVerticalEvent() == nullptr;
+    if (const auto* pChunk = dynamic_cast<const CMeasureChunk*>(pObject))
+        return pChunk->GetMeasure() == nullptr;
+    if (const auto* pKey = dynamic_cast<const CKeySignatureChunk*>(pObject))
+        return pKey->GetOwner() == nullptr;
+    return true;
+}
+
+void WriteRecordTree(CScoreObject* pObject, CRozWriter* pWriter, bool bSelectionOnly)
+{
+    if (auto* pMeasure = dynamic_cast<CMeasure*>(pObject))
+        pMeasure->Write(pWriter, bSelectionOnly);
+    else if (auto* pChunk = dynamic_cast<CChunk*>(pObject))
+        pChunk->Write(pWriter, bSelectionOnly);
+    else if (auto* pData = dynamic_cast<CLongChunkData*>(pObject))
+        pData->Write(pWriter);
+}
+
+void DeleteRecordTrees(CScoreObjectList* pObjects)
+{
+    CScoreObjectList roots;
+    for (CScoreObject* pObject : *pObjects) {
+        if (pObject != nullptr && IsRecordTreeRoot(pObject))
+            roots.push_back(pObject);
+    }
+    pObjects->clear();
+    for (CScoreObject* pObject : roots)
+        delete pObject;
 }
 
 } // namespace qv

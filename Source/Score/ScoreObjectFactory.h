@@ -16,6 +16,7 @@
 namespace qv {
 
 class CRozReader;
+class CRozWriter;
 
 class CScoreObjectFactory {
 public:
@@ -65,5 +66,19 @@ void ResolveAllLinks(const CScoreObjectList& objects, CScoreObjectIdMap& idMap);
 void RenumberIds(DWORD* pIdCounter, const CScoreObjectList& objects);
 // Destroys the objects of a load that was given up and empties the list.
 void DeleteScoreObjects(CScoreObjectList* pObjects);
+
+// Completes a run of records read by CreateScoreObjects whose ids stay as
+// stored (the score clipboard, the developer tools): links them, runs
+// AfterLoad and drops the incomplete ones, whose entries become null.
+void LinkLoadedObjects(CScoreObjectList* pObjects);
+// Whether no other object of the run owns the object and writes its record
+// (every object but a chunk held by a measure or a vertical event, or a key
+// signature that a measure owns).
+bool IsRecordTreeRoot(const CScoreObject* pObject);
+// Writes the object's record followed by the records of what it owns.
+void WriteRecordTree(CScoreObject* pObject, CRozWriter* pWriter, bool bSelectionOnly);
+// Destroys the roots of a completed run (and with them what they own) and
+// empties the list.
+void DeleteRecordTrees(CScoreObjectList* pObjects);
 
 } // namespace qv

@@ -88,9 +88,9 @@ class Stream:
         total = RECORD_HEADER_SIZE + len(body) if length is None else length
         return self.tag(tag).u16(total).u32(object_id).raw(body)
 
-    def record_of(self, tag, object_id, *fields, length=None):
+    def record_of(self, tag, object_id, *fields, length=None, **named):
         """A record of a registered kind, its body built from the fields."""
-        body = RECORD_KINDS[tag](Stream(self.version), *fields).data
+        body = RECORD_KINDS[tag](Stream(self.version), *fields, **named).data
         return self.record(tag, object_id, bytes(body), length)
 
     def bytes(self):
@@ -169,6 +169,106 @@ STANDARD_STYLES = [
     dict(name=" Composer", height=-18, weight=700, italic=1),
     dict(name=" Part names", height=-12, weight=700, italic=1),
 ]
+
+
+# ------------------------------------------------------ notation records
+# Notation records. Versions gate fields as the record tables say; the
+# stream's version decides (a fixture of version 517 has no lyrics position).
+
+def sub_record(s, rect=None):
+    """The optional recognition rectangle: i16 marker (-1 absent), then
+    left, right, top, bottom when present. rect = (marker, l, t, r, b)."""
+    if rect is None:
+        return s.i16(-1)
+    marker, left, top, right, bottom = rect
+    return s.i16(marker).i32(left).i32(right).i32(top).i32(bottom)
+
+
+@record_kind("meas")
+def measure_body(s, system=0, staff=0, key=0, space_above=2286, space_below=2286,
+                 staff_space=609, lyrics_pos=0x087FF900, lowest_line=0x8000, lines=5,
+                 hidden_lines=0, page=-1, rect=(0, 0, 0, 0), visible=1, repeat=0, chunks=()):
+    s.u32(system).u32(staff).u32(key).i32(space_above).i32(space_below).u16(staff_space)
+    if s.version >= 518:
+        s.i32(lyrics_pos)
+    if s.version >= 576:
+        s.i32(lowest_line).i32(lines)
+    if s.version >= 580:
+        s.u32(hidden_lines)
+    s.i16(page)
+    if page != -1:
+        left, top, right, bottom = rect
+        s.i32(left).i32(right).i32(top).i32(bottom)
+    return s.u8(visible).u8(repeat).id_vector(list(chunks))
+
+
+def measure_chunk(s, measure, x):
+    """The fields every positioned chunk stores first."""
+    return s.u32(measure).i32(x)
+
+
+def syllable(s, text=None, verse=0, separator=" "):
+    """A lyric syllable: 1 alone when empty, else 0, verse, separator, text."""
+    if text is None:
+        return s.u8(1)
+    return s.u8(0).u8(verse).u8(ord(separator)).string(text)
+
+
+@record_kind("vert")
+def vertical_event_body(s, measure, x, grace=0, voices=(0, 0, 0, 0), arpeggio=0, lyrics=()):
+    measure_chunk(s, measure, x).u8(grace)
+    for voice in voices:
+        s.u32(voice)
+    s.u32(arpeggio).u8(len(lyrics))
+    for entry in lyrics:
+        syllable(s, *entry) if entry is not None else syllable(s)
+    return s
+
+
+@record_kind("clef")
+def clef_body(s, measure, x, clef_type=1, hidden=0, strings=()):
+    measure_chunk(s, measure, x).u8(clef_type).u8(hidden)
+    if s.version >= 585:
+        s.u8(len(strings))
+        for pitch in strings:
+            s.u8(pitch)
+    return s
+
+
+def duration_chunk(s, event, voice, permanent, code, dots, layer, fermata, fermata_value, hidden, rect):
+    s.u32(event).raw(struct.pack(">b", voice)).raw(struct.pack(">b", permanent)).u16(code)
+    s.u8(dots).u8(layer).raw(struct.pack(">b", fermata)).u8(fermata_value).u8(hidden)
+    return sub_record(s, rect)
+
+
+@record_kind("rest")
+def rest_body(s, event, voice=0, code=4, dots=0, base_pitch=0x88004, permanent=-1, layer=1,
+              fermata=0, fermata_value=50, hidden=0, rect=None):
+    duration_chunk(s, event, voice, permanent, code, dots, layer, fermata, fermata_value, hidden, rect)
+    return s.u32(base_pitch)
+
+
+@record_kind("temk")
+def tempo_mark_body(s, measure, x, pitch=0x08800C00, beat=4, dots=0, bpm=120, hidden=0, show=1):
+    measure_chunk(s, measure, x).u32(pitch)
+    if s.version >= 582:
+        s.u8(hidden)
+    s.u8(beat).u8(dots).u16(bpm).u8(hidden)
+    if s.version >= 522:
+        s.u8(show)
+    return s
+
+
+@record_kind("tup-")
+def tuplet_body(s, staff=0, start=0, end=0, hidden=0, voice=-1, normal=2, actual=3, text="3",
+                start_pitch=0x08801000, end_pitch=0x08801000):
+    s.u32(staff).u32(start).u32(end).u8(hidden)
+    if s.version >= 524:
+        s.raw(struct.pack(">b", voice))
+    s.u16(normal).u16(actual).string(text)
+    if s.version >= 514:
+        s.u32(start_pitch).u32(end_pitch)
+    return s
 
 
 # ----------------------------------------------------------------- fixtures
@@ -306,6 +406,97 @@ def _():
 @fixture("drum-pattern-list")
 def _():
     return drum_pattern_list(Stream(), [(0, 3, "Swing"), (4, 7, "Swing"), (8, 2147483647, "Mambo")]).bytes()
+
+@fixture("measure-chunks")
+def _():
+    # A measure in file order as the program writes it: the measure, then its
+    # chunks by x, each vertical event followed by its voices. A recognition
+    # rectangle, a tablature tuning, lyrics and a rest rectangle cover the
+    # optional parts.
+    s = Stream().header()
+    s.record_of("meas", 100, 0, 0, 0, 2000, 2500, 700, 0x087FF800, 0x8000, 5, 0x2,
+                3, (10, 20, 30, 40), 1, 0, [101, 102, 104, 105])
+    s.record_of("clef", 101, 100, 0, 11, 0, [40, 45, 50])
+    s.record_of("vert", 102, 100, 8192, 0, (103, 0, 0, 0), 0,
+                [("la", 1, "-"), None, ("ra", 2, " ")])
+    s.record_of("rest", 103, 102, 0, 3, 1, 0x88006, -1, 1, -1, 0x85, 1, (7, 1, 2, 3, 4))
+    s.record_of("vert", 104, 100, 16384, 2, (0, 106, 0, 107))
+    s.record_of("rest", 106, 104, 1, 5, 0)
+    s.record_of("rest", 107, 104, 3, 6, 2)
+    s.record_of("temk", 105, 100, 24576, 0x20800A00, 3, 1, 96, 1, 0)
+    return s.bytes()
+
+
+def lone_measure(version):
+    s = Stream(version)
+    s.record_of("meas", 7, 0, 0, 0, 1000, 1100, 555, 0x087FF000, 0x7FFE, 4, 0x1, -1, None, 0, 1, [])
+    return s.bytes()
+
+
+@fixture("meas-517")
+def _():
+    return lone_measure(517)
+
+
+@fixture("meas-575")
+def _():
+    return lone_measure(575)
+
+
+@fixture("meas-579")
+def _():
+    return lone_measure(579)
+
+
+@fixture("meas-586")
+def _():
+    return lone_measure(586)
+
+
+@fixture("vert-without-voices")
+def _():
+    # The second event names voices that no record carries: both are dropped.
+    s = Stream()
+    s.record_of("meas", 1, 0, 0, 0, 2286, 2286, 609, chunks=[2, 3, 4])
+    s.record_of("vert", 2, 1, 100)
+    s.record_of("vert", 3, 1, 200, 0, (0, 99, 0, 0))
+    s.record_of("vert", 4, 1, 300, 0, (5, 0, 0, 0))
+    s.record_of("rest", 5, 4)
+    return s.bytes()
+
+
+@fixture("damaged-links")
+def _():
+    # Measure 1 lists its clef twice, a clef that names measure 2, and the
+    # event twice; the event names its rest in two slots; measure 2 lists
+    # the clef that names measure 1 too.
+    s = Stream()
+    s.record_of("meas", 1, 0, 0, 0, chunks=[10, 10, 11, 12, 12, 0, 77])
+    s.record_of("meas", 2, 0, 0, 0, chunks=[10])
+    s.record_of("clef", 10, 1, 0)
+    s.record_of("clef", 11, 2, 0, 2)
+    s.record_of("vert", 12, 1, 4000, 0, (13, 13, 0, 0))
+    s.record_of("rest", 13, 12, 0)
+    s.record_of("vert", 14, 2, 0, 0, (13, 0, 0, 0))
+    return s.bytes()
+
+
+@fixture("temk-581")
+def _():
+    # Before 582 positioned symbols store no hidden flag, and own-staff
+    # positions no staff bits.
+    s = Stream(581)
+    s.record_of("temk", 3, 0, 512, 0x800C00, 4, 0, 132, 1, 0)
+    return s.bytes()
+
+
+@fixture("tuplets")
+def _():
+    s = Stream()
+    s.record_of("tup-", 1, 0, 0, 0, 0, -1, 4, 5, "5")
+    s.record_of("tup-", 2, 0, 0, 0, 0, -1, 0, 3, "3")
+    s.record_of("tup-", 3, 0, 0, 0, 0, -1, 2, 0, "0")
+    return s.bytes()
 
 
 def main(argv):

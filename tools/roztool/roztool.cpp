@@ -2,7 +2,8 @@
 //
 //   roztool dump FILE             the header, every record (offset, tag,
 //                                 length, id) and the object it became
-//   roundtrip FILE OUT            loads the stream and saves it again
+//   roundtrip FILE OUT            loads the stream (objects linked, ids as
+//                                 stored) and saves it again
 //
 // The object kinds come from the score library's factory, so the tool knows
 // every kind the program knows. Exit status: 0 done, 1 the stream is damaged
@@ -12,10 +13,12 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace qv;
 
@@ -111,21 +114,52 @@ int Roundtrip(const char* pszPath, const char* pszOut)
     CRozWriter writer{CString(pszOut)};
     if (ReadOptionalHeader(*pReader))
         writer.WriteHeader();
-    // Until whole scores load, every record is carried over as it stands,
-    // framed again by the writer (which checks its length).
+
+    // Every record of a kind the program knows becomes its object; the
+    // others are carried over as they stand. Ids stay as stored.
+    struct Entry {
+        RozRecordFrame frame;
+        CScoreObject* pObject = nullptr;
+        std::string body;
+    };
+    const CScoreObjectFactory& factory = CScoreObjectFactory::Instance();
+    std::vector<Entry> entries;
+    CScoreObjectList objects;
     const int size = pReader->GetSize();
     while (pReader->GetPosition() < size) {
-        const RozRecordFrame frame = pReader->ReadRecordFrame();
-        if (frame.length < ROZ_RECORD_HEADER_SIZE) {
-            std::fprintf(stderr, "roztool: damaged record at %d\n", frame.start);
+        Entry entry;
+        entry.frame = pReader->ReadRecordFrame();
+        if (entry.frame.length < ROZ_RECORD_HEADER_SIZE) {
+            std::fprintf(stderr, "roztool: damaged record at %d\n", entry.frame.start);
+            DeleteRecordTrees(&objects);
             return 1;
         }
-        std::string body(size_t(frame.length - ROZ_RECORD_HEADER_SIZE), '\0');
-        pReader->ReadBytes(body.data(), int(body.size()));
-        writer.BeginRecord(frame.tag, frame.id);
-        writer.WriteBytes(body.data(), int(body.size()));
-        writer.EndRecord();
+        entry.pObject = factory.Create(entry.frame.tag, entry.frame.id);
+        if (entry.pObject != nullptr) {
+            entry.pObject->Read(pReader.get());
+            objects.push_back(entry.pObject);
+        } else {
+            entry.body.resize(size_t(entry.frame.length - ROZ_RECORD_HEADER_SIZE));
+            pReader->ReadBytes(entry.body.data(), int(entry.body.size()));
+        }
+        pReader->SetPosition(entry.frame.End());
+        entries.push_back(std::move(entry));
     }
+    LinkLoadedObjects(&objects);
+
+    // Objects are written as trees, each from its root: a measure writes its
+    // chunks, a vertical event its voices. Dropped objects are gone.
+    for (const Entry& entry : entries) {
+        if (entry.pObject == nullptr) {
+            writer.BeginRecord(entry.frame.tag, entry.frame.id);
+            writer.WriteBytes(entry.body.data(), int(entry.body.size()));
+            writer.EndRecord();
+        } else if (std::find(objects.begin(), objects.end(), entry.pObject) != objects.end()
+                   && IsRecordTreeRoot(entry.pObject)) {
+            WriteRecordTree(entry.pObject, &writer, false);
+        }
+    }
+    DeleteRecordTrees(&objects);
     if (!writer.Save()) {
         std::fprintf(stderr, "roztool: cannot save %s\n", pszOut);
         return 1;

@@ -11,9 +11,12 @@
 
 namespace qv {
 
+class CMeasure;
 class CPart;
 class CScore;
 class CScoreObject;
+class CStaff;
+class CSystem;
 
 // The levels of a target path.
 enum ScoreTargetLevel {
@@ -57,8 +60,18 @@ public:
     // Fills the part level of the path; on the main path the atom is then
     // resolved. Staves, systems and measures fill their levels likewise.
     void SetPathFromPart(CPart* pPart, CScoreTargetPath* pPath);
-    // Finds the objects of the path's ids in the score; false when a level
-    // that is used cannot be found (or there is no score).
+    // The measure, its staff, the staff's part and the measure's system.
+    void SetPathFromMeasure(CMeasure* pMeasure, CScoreTargetPath* pPath);
+    // The staff and its part.
+    void SetPathFromStaff(CStaff* pStaff, CScoreTargetPath* pPath);
+    // The system, and its part when bWithPart.
+    void SetPathFromSystem(CSystem* pSystem, CScoreTargetPath* pPath, bool bWithPart);
+    // The main path of a chunk of the measure: the measure's path, the
+    // chunk at level 4, chunk depth 1.
+    void SetPathFromChunk(CMeasure* pMeasure, CScoreObject* pChunk);
+    // Finds the objects of the path's ids in the score, down to the chunk
+    // depth; false when a level that is used cannot be found (or there is no
+    // score).
     bool ResolveTarget(CScore* pScore, CScoreTargetPath* pPath) const;
 
 protected:

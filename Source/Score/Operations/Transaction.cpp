@@ -2,6 +2,10 @@
 
 #include "Base/Logging.h"
 #include "Quavermill4Doc.h"
+#include "Score/Measure.h"
+#include "Score/Operations/OpMeasureChunk.h"
+#include "Score/TempoMark.h"
+#include "Score/VerticalEvent.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/ScoreAtomOperation.h"
 #include "Score/Operations/UndoHistory.h"
@@ -94,6 +98,34 @@ void CTransaction::Rollback()
 DWORD CTransaction::NewObjectId()
 {
     return ++*m_pIdCounter;
+}
+
+namespace {
+
+// Creates a chunk of the measure's list through its insertion atom, or at
+// once without history; the chunk of that id afterwards, or null.
+CChunk* InsertMeasureChunkOfTag(CTransaction* pTransaction, CMeasure* pMeasure, DWORD nTag, int nPlace, DWORD nId)
+{
+    if (pMeasure == nullptr)
+        return nullptr;
+    const bool bCreated = pTransaction->HasHistory()
+                              ? pTransaction->Execute(new COpMeasureChunkIns(pMeasure, nTag, nPlace, nId, 0))
+                              : COpMeasureChunkIns::CreateChunk(nTag, nId, pMeasure, nPlace, 0);
+    CChunk* pChunk = bCreated ? pMeasure->FindChunkById(nId) : nullptr;
+    return pChunk != nullptr && pChunk->GetTag() == nTag ? pChunk : nullptr;
+}
+
+} // namespace
+
+CVerticalEventChunk* CTransaction::InsertVerticalEvent(CMeasure* pMeasure, int nPlace)
+{
+    return static_cast<CVerticalEventChunk*>(
+        InsertMeasureChunkOfTag(this, pMeasure, TAG_VERTICAL_EVENT, nPlace, NewObjectId()));
+}
+
+CTempoMarkChunk* CTransaction::InsertTempoMark(CMeasure* pMeasure, int nPlace, DWORD nId)
+{
+    return static_cast<CTempoMarkChunk*>(InsertMeasureChunkOfTag(this, pMeasure, TAG_TEMPO_MARK, nPlace, nId));
 }
 
 } // namespace qv

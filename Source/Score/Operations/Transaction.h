@@ -15,10 +15,13 @@
 namespace qv {
 
 class CAtomOperation;
+class CMeasure;
 class CMultiOperation;
 class CQuavermill4Doc;
 class CScore;
+class CTempoMarkChunk;
 class CUndoHistory;
+class CVerticalEventChunk;
 
 class CTransaction {
 public:
@@ -46,6 +49,15 @@ public:
 
     // The next id of the counter.
     DWORD NewObjectId();
+
+    // Creation helpers of the notation kinds: each draws a new id (or uses
+    // the given one), creates the object through its insertion atom (at
+    // once, without one, when the transaction keeps no history) and returns
+    // it, or null when it could not be created (with history, no open step).
+    // An empty vertical event at the place of the measure.
+    CVerticalEventChunk* InsertVerticalEvent(CMeasure* pMeasure, int nPlace);
+    // A metronome mark with the given id at the place of the measure.
+    CTempoMarkChunk* InsertTempoMark(CMeasure* pMeasure, int nPlace, DWORD nId);
     bool HasHistory() const { return m_pHistory != nullptr; }
     // Score atoms work on this score instead of the document's (builders of
     // scores that are not, or not yet, the document's).

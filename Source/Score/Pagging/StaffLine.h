@@ -3,8 +3,11 @@
 // its staff entries by staff line.
 #pragma once
 
+#include <vector>
+
 namespace qv {
 
+class CMeasure;
 class CStaff;
 
 class CStaffLine {
@@ -14,6 +17,8 @@ public:
     CStaffLine& operator=(const CStaffLine&) = delete;
 
     CStaff* m_pStaff = nullptr;
+    // The staff's measure in each column of the line, left to right.
+    std::vector<CMeasure*> m_measures;
     int m_nDistAbove = 0;     // distance above the staff
     int m_nDistBelow = 0;     // distance below the staff
     int m_nSpace = 1;         // staff space, at least 1

@@ -1,0 +1,111 @@
+// CChunk: the base of every notation object of a score. Beside what every
+// score object has (tag, id, selection, link-id rows, MIDI partner) a chunk
+// carries its hidden flag and the indices of the graphic entries and drag
+// handles that the layout placed for it, writes itself as one ROZ record,
+// and declares the operations the view, the layout and the editor call on
+// any symbol without knowing its kind.
+//
+// Undoable setters of every kind take the transaction first. Without one,
+// or with one that keeps no history (loading, templates, import), a setter
+// that has a direct path changes the object at once, as the atom's Apply
+// would, and records nothing; otherwise it hands one atom to
+// CTransaction::Execute and returns its result. Several atoms of one user
+// step are bracketed by Begin (with the step's label) and End.
+#pragma once
+
+#include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/ScoreObject.h"
+
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class CRozWriter;
+
+// Labels of the undo steps the chunk bases open.
+inline constexpr int IDS_UNDO_CHUNK_VISIBILITY = 44115; // "Change chunk visibility"
+
+// Whether the view shows hidden symbols, so that they are placed, drawn and
+// hit; the palette sets it from its hidden-mode switch. Off by default.
+bool AreHiddenSymbolsShown();
+void SetHiddenSymbolsShown(bool bShown);
+
+class CChunk : public CScoreObject {
+public:
+    CChunk(DWORD nTag, DWORD nId);
+    // Gives back every graphic entry and drag handle of the chunk.
+    ~CChunk() override;
+
+    // Prepares the link-id rows; kinds read their body after it.
+    void Read(CRozReader* pReader) override;
+
+    virtual bool IsHidden() const { return m_bHidden; }
+    // No undo: the undoable forms are the kinds'.
+    virtual void SetHidden(bool bHidden) { m_bHidden = bHidden; }
+
+    virtual void RegisterHitItem(CHandlePool* pPool, int nIndex);
+    // Removes every occurrence of the index; with release the handle is
+    // also given back to its pool.
+    virtual void UnregisterHitItem(int nIndex, bool bRelease);
+    // Moves the object as the user drags one of its handles (x on the staff
+    // line, y a pitch position). Nothing by default.
+    virtual void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction);
+    // Takes the handles of one graphic entry and appends their indices.
+    virtual void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry);
+    // Draws the chunk for one of its graphic entries.
+    virtual void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) = 0;
+    // False: a kind that can be deleted on its own says so.
+    virtual bool DeleteUndoable(CTransaction* pTransaction);
+    // An index that is not in the list changes nothing.
+    virtual void UnregisterDrawnItem(int nIndex, bool bRelease);
+    // Forgets every entry without touching the pool.
+    virtual void ClearDrawnItems();
+    virtual void RegisterDrawnItem(CGraphicEntryPool* pPool, int nIndex);
+    virtual void SetVoiceUndoable(CTransaction* pTransaction, int nVoice);
+    virtual bool IsValid() const;
+    // -1: the chunk belongs to no voice.
+    virtual int GetVoice() const;
+    // The child chunk with the id, for kinds that own child chunks.
+    virtual CChunk* FindChildById(DWORD nId);
+    // Whether the palette's mode (masked with 0x30BF58) and tool may act on the chunk.
+    virtual bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption);
+    // The palette tool that creates the kind, and up to four tools that
+    // reproduce its options.
+    virtual int GetToolId(CDrawnItem* pItem) = 0;
+    virtual int GetSecondaryToolId1(CDrawnItem* pItem);
+    virtual int GetSecondaryToolId2(CDrawnItem* pItem);
+    virtual int GetSecondaryToolId3(CDrawnItem* pItem);
+    virtual int GetSecondaryToolId4(CDrawnItem* pItem);
+    virtual bool IsSimpleSymbol() const;
+    virtual bool IsMeasureChunk() const;
+    // The record: frame, body, then (after the record) the children's records.
+    virtual void Write(CRozWriter* pWriter, bool bSelectionOnly);
+    virtual void WriteChildren(CRozWriter* pWriter, bool bSelectionOnly);
+    // Exactly three link-id rows.
+    virtual void PrepareLinkIds();
+    virtual bool IsPendingSelectedForward() const;
+    virtual bool IsLongChunkEnd() const;
+    virtual void WriteBody(CRozWriter* pWriter, bool bSelectionOnly);
+
+    // The entry of the first graphic entry, or null.
+    ChunkGraphicEntry* GetFirstDrawnItem() const;
+    // The first entry on the staff line (the first entry for null), or null.
+    ChunkGraphicEntry* FindDrawnItemOnLine(const CStaffLine* pLine) const;
+    const std::vector<int>& GetDrawnItems() const { return m_drawnItems; }
+    const std::vector<int>& GetHitItems() const { return m_hitItems; }
+    CGraphicEntryPool* GetDrawnItemPool() const { return m_pDrawnItemPool; }
+    CHandlePool* GetHitItemPool() const { return m_pHitItemPool; }
+
+    // The tag's four characters, first character first.
+    std::string GetTagText() const;
+
+protected:
+    std::vector<int> m_drawnItems;
+    std::vector<int> m_hitItems;
+    bool m_bHidden = false;
+    CGraphicEntryPool* m_pDrawnItemPool = nullptr;
+    CHandlePool* m_pHitItemPool = nullptr;
+};
+
+} // namespace qv

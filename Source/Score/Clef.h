@@ -1,0 +1,76 @@
+// CClefChunk: a clef standing at a place in a measure. From there on along
+// the staff it maps staff positions to pitches; it marks percussion and
+// tablature staves and carries a tablature staff's open-string tuning. It
+// keeps the lists of the measures and vertical events that point to it, so
+// that none keeps a pointer to a destroyed clef.
+#pragma once
+
+#include "Score/MeasureChunk.h"
+
+#include <vector>
+
+namespace qv {
+
+class CVeBaseChunk;
+
+inline constexpr DWORD TAG_CLEF = MakeTag("clef");
+
+// The open string of a tablature line when the clef stores no tuning: a
+// guitar on six lines, a bass an octave lower otherwise.
+int DefaultTabStringPitch(int nLineCount, int nString);
+
+class CClefChunk : public CMeasureChunk {
+public:
+    enum Type {
+        TYPE_TREBLE = 1,
+        TYPE_BASS = 2,
+        TYPE_PERCUSSION = 10,
+        TYPE_TABLATURE = 11,
+    };
+
+    explicit CClefChunk(DWORD nId);
+    // Every measure and event that points to it lets go of it.
+    ~CClefChunk() override;
+
+    void Read(CRozReader* pReader) override;
+    void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
+    int GetToolId(CDrawnItem* pItem) override;
+    // Lets go of every measure and event that pointed to it, then moves.
+    bool SetMeasure(CMeasure* pMeasure) override;
+    void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
+               int nFlags) override;
+
+    int GetType() const { return m_nType; }
+    void SetType(int nType) { m_nType = nType; }
+    // The stored pitch of the string, else the default tuning for the line
+    // count of the clef's measure.
+    int GetTabStringPitch(int nString) const;
+    // Grows the tuning to the string when needed.
+    void SetTabStringPitch(int nString, int nPitch);
+    const std::vector<int>& GetTabStringPitches() const { return m_tabStringPitches; }
+    int GetWidth(int nStaffSpace, bool bSmall) const;
+
+    // The back-lists, kept in ascending system index.
+    void AddStartMeasure(CMeasure* pMeasure);
+    void RemoveStartMeasure(CMeasure* pMeasure);
+    void AddEndMeasure(CMeasure* pMeasure);
+    void RemoveEndMeasure(CMeasure* pMeasure);
+    void AddEvent(CVeBaseChunk* pEvent);
+    void RemoveEvent(CVeBaseChunk* pEvent);
+    const std::vector<CMeasure*>& GetStartMeasures() const { return m_startMeasures; }
+    const std::vector<CMeasure*>& GetEndMeasures() const { return m_endMeasures; }
+    const std::vector<CVeBaseChunk*>& GetClefEvents() const { return m_clefEvents; }
+
+private:
+    // Lets every measure and event of the lists drop its pointer.
+    void ReleaseUsers();
+
+    std::vector<CMeasure*> m_startMeasures;
+    std::vector<CMeasure*> m_endMeasures;
+    std::vector<CVeBaseChunk*> m_clefEvents;
+    int m_nType = TYPE_TREBLE;
+    std::vector<int> m_tabStringPitches;
+};
+
+} // namespace qv

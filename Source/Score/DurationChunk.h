@@ -1,0 +1,173 @@
+// CDurationChunk: the base of the chunks that carry a rhythmic value and
+// fill one voice slot of a vertical event: chords ('stem'), rests ('rest')
+// and tablature chords ('tstm'). It has no measure or x of its own: its
+// measure, time and place are its vertical event's.
+//
+// Duration codes 1..9 run from the double whole note to the 128th; a code
+// c lasts 0x54000 >> (c - 1) ticks (a whole note 0x2A000, a quarter 43008),
+// each dot adding half of the previous addition, each tuplet scaling by
+// its normal and actual numbers.
+#pragma once
+
+#include "Score/Chunk.h"
+#include "Score/SubRecord.h"
+
+#include <vector>
+
+namespace qv {
+
+class CMeasure;
+class CTupletChunkData;
+class CVerticalEventChunk;
+
+inline constexpr DWORD TAG_CHORD = MakeTag("stem");
+inline constexpr DWORD TAG_REST = MakeTag("rest");
+inline constexpr DWORD TAG_TAB_CHORD = MakeTag("tstm");
+
+// Application properties the duration chunks read.
+inline constexpr int PROP_FERMATA_VALUE = 1066;
+// Undo labels.
+inline constexpr int IDS_UNDO_CHANGE_DOTS = 44085;
+
+// Grace kinds of a vertical event: a normal event, an acciaccatura, an appoggiatura.
+enum GraceKind { GRACE_NONE = 0, GRACE_ACCIACCATURA = 1, GRACE_APPOGGIATURA = 2 };
+
+// The plain length of a duration code with dots, without tuplets. Codes
+// outside 1..9 come only from damaged files: the shift is taken modulo 32,
+// so code 0 lasts 0 ticks.
+int DurationTicks(int nCode, int nDots);
+
+class CDurationChunk : public CChunk {
+public:
+    // Parameters of GetParam and SetParam.
+    enum Param { PARAM_DOTS = 0, PARAM_LAYER = 1, PARAM_DURATION_CODE = 2, PARAM_FERMATA = 3, PARAM_FERMATA_VALUE = 4 };
+    static constexpr int kMaxDots = 6;
+
+    CDurationChunk(DWORD nTag, DWORD nId, int nDurationCode, int nDots);
+    // Leaves its tuplets.
+    ~CDurationChunk() override;
+
+    // Marked when its own flag or its event's is set.
+    bool IsMarked() const override;
+    void Read(CRozReader* pReader) override;
+    // The event binds its voice chunks while it links.
+    void Link(CScoreObject* pObject) override;
+    // Row 0 exactly one id: the vertical event.
+    void PrepareLinkIds() override;
+    void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    // Moves the chunk to that voice slot of its event (directly without history).
+    void SetVoiceUndoable(CTransaction* pTransaction, int nVoice) override;
+    int GetVoice() const override { return m_nVoice; }
+
+    // The slot; the layer becomes voice + 1 while it is unset.
+    virtual void SetVoice(int nVoice);
+    virtual int GetPermanentVoice() const { return m_nPermanentVoice; }
+    virtual void SetPermanentVoice(int nVoice) { m_nPermanentVoice = nVoice; }
+    virtual void ClearMarkedDeep() = 0;
+    virtual bool AddNote(CChunk* pNote) = 0;
+    virtual void RemoveNote(CChunk* pNote) = 0;
+    virtual bool CanHoldNotes() const = 0;
+    CVerticalEventChunk* GetVerticalEvent() const { return m_pVerticalEvent; }
+    virtual CVerticalEventChunk* GetAnchorEvent() const { return m_pVerticalEvent; }
+    // The event's x in its measure, 0 while detached.
+    virtual int GetEventPosition() const;
+    virtual void GetRecogRect(CSubRecord* pRect) const { *pRect = m_recogRect; }
+    virtual int GetRecogLeft() const { return m_recogRect.left; }
+    virtual int GetRecogRight() const { return m_recogRect.right; }
+    virtual int GetRecogTop() const { return m_recogRect.top; }
+    virtual int GetRecogBottom() const { return m_recogRect.bottom; }
+    virtual int GetAccidentalWidth() const = 0;
+    // Quarters of a note-head width right of the event's x.
+    virtual int GetRightExtent() const = 0;
+    virtual CChunk* GetFirstNote() const { return nullptr; }
+    virtual CChunk* GetLastNote() const { return nullptr; }
+    // The note after pNote (the first for null).
+    virtual CChunk* GetNextNote(const CChunk* pNote) const;
+    // Creates the chunk's graphic entries inside the event's entry.
+    virtual void Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpace, int nOriginX,
+                       std::vector<int>* pIndices, int nFlags) = 0;
+    virtual bool IsTremoloLeader() const = 0;
+    // The event's x on its staff line; chords add their offsets.
+    virtual int GetX(int nStaffSpace) const;
+    virtual void RefreshLayout() {}
+    virtual int GetParam(int nIndex) const;
+    virtual void SetParam(int nIndex, int nValue);
+    // Pitch position (pitch word x 256) of the symbol's top and bottom.
+    virtual int GetTopExtent(bool bRaw) const = 0;
+    virtual int GetBottomExtent(bool bRaw) const = 0;
+    virtual DWORD GetTopPitch() const = 0;
+    virtual DWORD GetBottomPitch() const = 0;
+    virtual BYTE GetGraceKind() const { return GRACE_NONE; }
+    virtual void RecalcNotes() {}
+    virtual bool IsInTremolo() const { return false; }
+    virtual bool IsOnStaffAbove() const = 0;
+    virtual bool IsOnStaffBelow() const = 0;
+    // The staff bits of the pitch words, +1 when all stand on the own staff.
+    virtual int GetStaffSelector() const = 0;
+
+    // ---- the vertical event
+    // Joins the event in the slot of the chunk's voice (-1: the lowest free
+    // one); false, and detached, when the event refuses.
+    bool SetVerticalEvent(CVerticalEventChunk* pEvent);
+    // The pointer alone, for the event that takes or lets go of the chunk.
+    void SetVerticalEventPointer(CVerticalEventChunk* pEvent) { m_pVerticalEvent = pEvent; }
+    // Leaves the event (voice -1); destroyed with bDestroy.
+    void Detach(bool bDestroy);
+    CMeasure* GetMeasure() const;
+    // The event's time in ticks from the measure start.
+    int GetTime() const;
+
+    // ---- lengths
+    // The length in ticks: code, dots, tuplets, two-chord tremolo and grace
+    // kind; unless nominal, less the time grace events before it took.
+    int GetTicks(bool bNominal) const;
+    int GetDurationInUnits(int nUnitsPerQuarter) const;
+    // The divisions of a quarter note the chunk's length needs to be whole.
+    int GetDivisionsNeeded() const;
+    bool GetTimeModification(int* pActual, int* pNormal, int* pKind) const;
+
+    // ---- tuplets
+    void AddTuplet(CTupletChunkData* pTuplet);
+    void RemoveTuplet(CTupletChunkData* pTuplet);
+    CTupletChunkData* GetTupletAt(int nIndex) const;
+    const std::vector<CTupletChunkData*>& GetTuplets() const { return m_tuplets; }
+
+    // ---- values
+    int GetDurationCode() const { return m_nDurationCode; }
+    int GetDots() const { return m_nDots; }
+    BYTE GetLayer() const { return m_nLayer; }
+    signed char GetFermata() const { return m_nFermata; }
+    BYTE GetFermataValue() const { return m_nFermataValue; }
+    int GetHookRight() const { return m_nHookRight; }
+    int GetXOffset() const { return m_nXOffset; }
+    void SetXOffset(int nOffset) { m_nXOffset = nOffset; }
+    void SetRecogRect(const CSubRecord& rect) { m_recogRect = rect; }
+    void SetDots(int nDots);
+    void SetDurationCode(int nCode);
+    void SetFermata(int nValue);
+
+    // ---- undoable setters
+    void SetDotsUndoable(CTransaction* pTransaction, int nDots, bool bRelative);
+    void SetLayerUndoable(CTransaction* pTransaction, int nValue);
+
+    // Link-id cells of the loader of old files.
+    void SetLinkId0(DWORD nId);
+    void AddLinkId1(DWORD nId);
+    void AddLinkId2(DWORD nId);
+
+protected:
+    CVerticalEventChunk* m_pVerticalEvent = nullptr;
+    int m_nDurationCode;
+    int m_nHookRight = 1;
+    int m_nVoice = -1;
+    int m_nPermanentVoice = -1;
+    int m_nDots;
+    int m_nXOffset = 0;
+    BYTE m_nLayer = 0;
+    std::vector<CTupletChunkData*> m_tuplets;
+    signed char m_nFermata = 0;
+    BYTE m_nFermataValue;
+    CSubRecord m_recogRect;
+};
+
+} // namespace qv

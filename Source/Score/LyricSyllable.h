@@ -1,0 +1,32 @@
+// LyricSyllable: one verse's text under a vertical event, with the
+// character that follows it (' ' the word ends, '-' it goes on in the next
+// syllable, '_' an extender line follows).
+#pragma once
+
+#include "Mac/MacMFC/Strings/CString.h"
+
+namespace qv {
+
+class CRozReader;
+class CRozWriter;
+
+class LyricSyllable {
+public:
+    LyricSyllable() = default;
+    LyricSyllable(const CString& strText, char cSeparator, int nVerse);
+
+    // A flag byte (1: empty, nothing follows), then verse, separator and text.
+    void Read(CRozReader* pReader);
+    void Write(CRozWriter* pWriter) const;
+    // Joins the other syllable onto this one; false when both are empty.
+    bool Append(const LyricSyllable& other);
+
+    CString Text;
+    char Separator = ' ';
+    // Text width in page units, measured when the syllable is laid out.
+    int Width = 0;
+    int Verse = 0;
+    bool IsEmpty = true;
+};
+
+} // namespace qv

@@ -1,0 +1,279 @@
+// CMeasure: the cell where one staff and one system cross. It owns the
+// chunks that stand in that staff in that bar, kept sorted by their x
+// (clefs, vertical events, texts, dynamics, MIDI event chunks, spanner
+// markers), points to the clef, key signature and dynamics mark in force,
+// carries the geometry of its staff, and derives the musical time of its
+// vertical events from their order and the durations in their voices.
+//
+// Chunks enter and leave the list only through AddChunk and RemoveChunk,
+// which the chunks' own SetMeasure and RemoveFromMeasure call.
+#pragma once
+
+#include "Score/ScoreObject.h"
+
+#include <vector>
+
+namespace qv {
+
+class CChunk;
+class CClefChunk;
+class CDurationChunk;
+class CKeySignatureChunk;
+class CMeasureChunk;
+class CRestChunk;
+class CRozWriter;
+class CScore;
+class CStaff;
+class CSystem;
+class CSystemManager;
+class CTimeSignatureChunk;
+class CVerticalEventChunk;
+
+// Document property: 1 when only the clefs of a measure itself are shown at
+// line starts, 0 when carried-over clefs are shown too.
+inline constexpr int PROP_SHOW_OWN_CLEFS_ONLY = 8254;
+
+class CMeasure : public CScoreObject {
+public:
+    // The measure parameters that COpMeasureParam changes.
+    enum Param {
+        PARAM_SPACE_ABOVE = 0,
+        PARAM_SPACE_BELOW = 1,
+        PARAM_STAFF_SPACE = 2,
+        PARAM_LYRICS_POS = 3,
+        PARAM_LINE_COUNT = 4,
+        PARAM_LOWEST_LINE_POS = 5,
+        PARAM_HIDDEN_LINES = 6,
+    };
+    static constexpr int kDefaultSpace = 2286;
+    static constexpr int kDefaultStaffSpace = 609;
+    static constexpr int kDefaultLyricsPos = 0x087FF900;
+    static constexpr int kDefaultLowestLinePos = 0x8000;
+    static constexpr int kDefaultLineCount = 5;
+    // The largest staff space the record's 16-bit field holds.
+    static constexpr int kMaxStaffSpace = 0xFFFF;
+
+    explicit CMeasure(DWORD nId);
+    // Destroys the chunks and leaves the lists of the clefs, key signature
+    // and dynamics marks it points to.
+    ~CMeasure() override;
+
+    // ---- record and loading
+    void Read(CRozReader* pReader) override;
+    void Link(CScoreObject* pObject) override;
+    // Sorts the chunks by x (equal x keep their linking order) and rebuilds
+    // the times of the vertical events.
+    void AfterLoad() override;
+    // The chunks' objects, then the own key signature; not the measure itself.
+    void CollectObjects(CScoreObjectList* pList) override;
+    // The record, then the chunks' records, then the own key signature's.
+    // With bSelectionOnly: the selected chunks (never 'meta'), and the own
+    // start clef first whether selected or not.
+    void Write(CRozWriter* pWriter, bool bSelectionOnly);
+    // Exactly four rows; rows 0, 1 and 3 exactly one cell long.
+    void PrepareLinkIds();
+    void AddChunkId(DWORD nId);
+    void SetKeySignatureId(DWORD nId);
+    void SetLinkIds(DWORD nKeySignatureId, DWORD nSystemId);
+
+    // ---- place in the part
+    // Binds a new measure into the grid at the staff's and system's cells,
+    // takes over the key signature and clef of the staff's previous measure.
+    void AttachToStaff(CSystem* pSystem, CStaff* pStaff);
+    CSystem* GetSystem() const { return m_pSystem; }
+    CStaff* GetStaff() const { return m_pStaff; }
+    void SetSystem(CSystem* pSystem) { m_pSystem = pSystem; }
+    void SetStaff(CStaff* pStaff) { m_pStaff = pStaff; }
+    void SetSystemAndVisible(CSystem* pSystem, bool bVisible);
+    // The index of the measure's system in its part, -1 without a system.
+    int GetSystemIndex() const;
+    // Empties its cells in the system and the staff, then Destroy.
+    void Detach(CScoreObjectList* pRemoved);
+    // Leaves the clefs and the key signature, appends itself to the removed
+    // list when one is given, and deletes itself.
+    void Destroy(CScoreObjectList* pRemoved);
+
+    // ---- whole-measure selection
+    bool IsWholePending() const { return m_bWholePending; }
+    void SetWholePending() { m_bWholePending = true; }
+    void ClearWholePending() { m_bWholePending = false; }
+    bool IsWholeMarked() const { return m_bWholeMarked; }
+    void SetWholeMarked() { m_bWholeMarked = true; }
+    void ClearWholeMarked() { m_bWholeMarked = false; }
+
+    // ---- the chunk list
+    // Puts the chunk into the list (once), sorts it and lets the column
+    // rebuild its vertical events. Always true.
+    bool AddChunk(CMeasureChunk* pChunk);
+    // Takes every occurrence of the chunk out of the list, lets the column
+    // rebuild; the chunk goes to the removed list when one is given and is
+    // destroyed with bDestroy. Always true.
+    bool RemoveChunk(CMeasureChunk* pChunk, bool bDestroy, CScoreObjectList* pRemoved);
+    // Stable sort by x.
+    void SortChunks();
+    void TransferChunksTo(CMeasure* pTarget);
+    void CollectChunksAndSelf(CScoreObjectList* pList);
+    const std::vector<CMeasureChunk*>& GetChunks() const { return m_chunks; }
+
+    // ---- finding chunks (tag 0: any tag)
+    CChunk* FindChunkById(DWORD nId) const;
+    CMeasureChunk* FindFirstChunk(DWORD nTag) const;
+    CMeasureChunk* FindLastChunk(DWORD nTag) const;
+    // The first chunk of the tag after pAfter (from the start for null);
+    // null when pAfter is not in the list.
+    CMeasureChunk* FindNextChunk(const CChunk* pAfter, DWORD nTag) const;
+    CMeasureChunk* FindPrevChunk(const CChunk* pBefore, DWORD nTag) const;
+    CMeasureChunk* FindFirstNonClef(DWORD nTag) const;
+    CMeasureChunk* FindFirstPending(DWORD nTag) const;
+    bool HasChunkOfTag(DWORD nTag) const;
+    CClefChunk* FindClefAtStart() const;
+    // No chunks, or only clefs, 'meta' chunks and spanner markers and pieces.
+    bool IsEmpty() const;
+    // The lowest pitch position of the chunks of the tag; 0x7FFFFFFF for none.
+    int GetMinPitchPos(DWORD nTag, bool bSelectedOnly) const;
+    bool HasSelection(DWORD nTag) const;
+
+    // ---- vertical events and voices
+    CVerticalEventChunk* FindNextMainEvent(const CChunk* pAfter) const;
+    CVerticalEventChunk* FindPrevMainEvent(const CChunk* pBefore) const;
+    CVerticalEventChunk* FindNextEvent(const CChunk* pAfter) const;
+    CVerticalEventChunk* FindPrevEvent(const CChunk* pBefore) const;
+    // The event nearest to x; direction < 0 only at or before x, > 0 only at or after.
+    CVerticalEventChunk* FindEventNearX(int x, int nDirection) const;
+    CVerticalEventChunk* FindEventAtX(int x, bool bMainOnly, bool bFromEnd) const;
+    CVerticalEventChunk* FindEventAtTime(int nTime, bool bFromEnd) const;
+    CVerticalEventChunk* FindEventAtFraction(double fFraction, bool bFromEnd) const;
+    int CountEvents() const;
+    int CountPendingEvents() const;
+    int CountUsedVoices() const;
+    bool HasVoice(int nSlot) const;
+    // The rest of a measure that holds nothing but one whole rest, or null.
+    CRestChunk* GetWholeMeasureRest() const;
+    CDurationChunk* FindNextDurationChunk(const CDurationChunk* pChunk) const;
+    CDurationChunk* FindNextInVoice(const CDurationChunk* pChunk, int nSlot) const;
+    CDurationChunk* FindPrevInVoice(const CDurationChunk* pChunk, int nSlot) const;
+    void FindVoiceNeighbours(const CDurationChunk* pChunk, int nSlot, CDurationChunk** ppPrevious,
+                             CDurationChunk** ppNext) const;
+
+    // ---- neighbours along the staff and in the column
+    CMeasure* GetNextMeasureOfStaff() const;
+    CMeasure* GetPrevMeasureOfStaff() const;
+    int GetIndexInStaff() const;
+    CMeasure* GetMeasureBelow(bool bShownOnly) const;
+    CMeasure* GetMeasureAbove(bool bShownOnly) const;
+    bool IsOnSpecialStaff() const;
+    bool IsOnPercussionStaff() const;
+    bool IsOnTablatureStaff() const;
+    CScore* GetScore() const;
+    CSystemManager* GetSystemManager() const;
+    CTimeSignatureChunk* GetTimeSignature() const;
+
+    // ---- geometry (layout units)
+    int GetLeft() const;
+    int GetRight() const;
+    // The width that x 0..32768 spans.
+    int GetWidth() const;
+    int GetColumnWidth() const;
+    // 9/8 of the laid-out staff space as an x fraction.
+    int GetSpacingUnit() const;
+    int GetStaffSpaceFraction() const;
+    int GetVisibleLineCount() const;
+    int GetLinePitchPos(int nLine, int nBase) const;
+    int GetStartClefWidth(int nStaffSpace) const;
+
+    // ---- musical time (a whole note is 0x2A000 ticks)
+    // The length of the system's time signature, a whole note without one.
+    int GetMeasureLength() const;
+    int TicksToX(int nTicks) const;
+    int XToTicks(int x) const;
+    // The divisions of a quarter note that every duration of the measure needs.
+    int GetDivisionsLcm() const;
+    // Recomputes the times of the vertical events and the content length;
+    // with nNoGracePass set grace events keep their times. Returns whether
+    // the voices fail to fill the measure.
+    int RebuildVerticalEvents(int nNoGracePass);
+    int GetContentLength() const { return m_nContentLength; }
+    bool HasRhythmError() const { return m_bRhythmError; }
+
+    // ---- clef, key and dynamics in force
+    CClefChunk* GetStartClef() const { return m_pStartClef; }
+    CClefChunk* GetEndClef() const { return m_pEndClef; }
+    // Move the measure from the old clef's list to the new one's.
+    void SetStartClef(CClefChunk* pClef);
+    void SetEndClef(CClefChunk* pClef);
+    // Starts in the given clef (an own clef at x 0 replaces it), ends in the
+    // last clef of the list; refreshes the events' clefs. Returns the end clef.
+    CClefChunk* SetStartClefAndRefresh(CClefChunk* pClef);
+    // Gives every vertical event the clef in force at its place.
+    void RefreshClefContext();
+    CKeySignatureChunk* GetKeySignature() const { return m_pKeySignature; }
+    // The pointer only; the key signature keeps its list (AttachToMeasure).
+    void SetKeySignaturePointer(CKeySignatureChunk* pKeySignature) { m_pKeySignature = pKeySignature; }
+    // Whether the key signature in force is the measure's own.
+    bool OwnsKeySignature() const;
+
+    // ---- parameters and flags
+    int GetParam(int nParam) const;
+    void SetParam(int nParam, int nValue);
+    int GetSpaceAbove() const { return m_nSpaceAbove; }
+    int GetSpaceBelow() const { return m_nSpaceBelow; }
+    int GetStaffSpace() const { return m_nStaffSpace; }
+    int GetLineStaffSpace() const { return m_nLineStaffSpace; }
+    void SetLineStaffSpace(int nSpace) { m_nLineStaffSpace = nSpace; }
+    int GetLyricsPos() const { return m_nLyricsPos; }
+    int GetLineCount() const { return m_nLineCount; }
+    int GetLowestLinePos() const { return m_nLowestLinePos; }
+    DWORD GetHiddenLines() const { return m_nHiddenLines; }
+    bool IsVisible() const { return m_bVisible; }
+    void SetVisible(bool bVisible) { m_bVisible = bVisible; }
+    bool IsShownInLayout() const { return m_bShownInLayout; }
+    void SetShownInLayout(bool bShown) { m_bShownInLayout = bShown; }
+    bool GetRepeatLast() const { return m_bRepeatLast; }
+    void SetRepeatFlag(bool bRepeat) { m_bRepeatLast = bRepeat; }
+    int GetRecogPage() const { return m_nRecogPage; }
+    const int* GetRecogRect() const { return m_recogRect; }
+    void SetRecogRect(int nPage, int nLeft, int nTop, int nRight, int nBottom);
+    int GetContentLeft() const { return m_nContentLeft; }
+    void SetContentLeft(int nLeft) { m_nContentLeft = nLeft; }
+    int GetSavedContentLeft() const { return m_nSavedContentLeft; }
+    void SetSavedContentLeft(int nLeft) { m_nSavedContentLeft = nLeft; }
+    int GetDrawnX() const { return m_nDrawnX; }
+    int GetLyricLineCount() const { return m_nLyricLineCount; }
+
+    // Rebuilds the vertical events of the whole column (of this measure
+    // alone when it stands in no system).
+    void RebuildColumn();
+
+private:
+
+    CSystem* m_pSystem = nullptr;
+    CStaff* m_pStaff = nullptr;
+    CClefChunk* m_pStartClef = nullptr;
+    CClefChunk* m_pEndClef = nullptr;
+    CKeySignatureChunk* m_pKeySignature = nullptr;
+    int m_nSpaceAbove = kDefaultSpace;
+    int m_nSpaceBelow = kDefaultSpace;
+    int m_nStaffSpace = kDefaultStaffSpace;
+    int m_nLineStaffSpace = kDefaultStaffSpace;
+    int m_nLyricsPos = kDefaultLyricsPos;
+    int m_nLyricLineCount = 0;
+    int m_nContentLeft = 0;
+    int m_nSavedContentLeft = -1;
+    int m_nLineCount = kDefaultLineCount;
+    int m_nLowestLinePos = kDefaultLowestLinePos;
+    DWORD m_nHiddenLines = 0;
+    bool m_bVisible = true;
+    bool m_bShownInLayout = true;
+    bool m_bRepeatLast = false;
+    bool m_bWholePending = false;
+    bool m_bWholeMarked = false;
+    std::vector<CMeasureChunk*> m_chunks;
+    int m_nDrawnX = 0;
+    int m_nContentLength = 0;
+    bool m_bRhythmError = false;
+    int m_nRecogPage = -1;
+    // Left, top, right, bottom in the page image.
+    int m_recogRect[4] = {};
+};
+
+} // namespace qv

@@ -1,0 +1,112 @@
+#include "Score/Operations/OpDurationChunk.h"
+
+#include "Score/DurationChunk.h"
+#include "Score/VerticalEvent.h"
+
+namespace qv {
+
+namespace {
+
+// The measure, the event and the chunk: depth 2.
+void SetDurationChunkPath(CScoreAtomOperation* pAtom, CDurationChunk* pChunk)
+{
+    CVerticalEventChunk* pEvent = pChunk->GetVerticalEvent();
+    pAtom->SetPathFromChunk(pEvent != nullptr ? pEvent->GetMeasure() : nullptr, pEvent);
+    pAtom->SetTarget(TARGET_CHILD, pChunk);
+    pAtom->SetChunkDepth(2);
+}
+
+CDurationChunk* TargetDurationChunk(const CScoreTargetPath& path)
+{
+    return dynamic_cast<CDurationChunk*>(path.objects[TARGET_CHILD]);
+}
+
+} // namespace
+
+COpDurationChunkVoice::COpDurationChunkVoice(CDurationChunk* pChunk, int nVoice)
+    : m_nNewVoice(nVoice)
+    , m_nOldVoice(pChunk->GetVoice())
+{
+    SetDurationChunkPath(this, pChunk);
+}
+
+COperation* COpDurationChunkVoice::CreateInverse()
+{
+    auto* pInverse = new COpDurationChunkVoice();
+    CopyTargetTo(pInverse);
+    pInverse->m_nNewVoice = m_nOldVoice;
+    pInverse->m_nOldVoice = m_nNewVoice;
+    return pInverse;
+}
+
+bool COpDurationChunkVoice::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    CDurationChunk* pChunk = TargetDurationChunk(m_target);
+    return pChunk != nullptr && ApplyTo(pChunk, m_nNewVoice);
+}
+
+bool COpDurationChunkVoice::ApplyTo(CDurationChunk* pChunk, int nVoice)
+{
+    CVerticalEventChunk* pEvent = pChunk->GetVerticalEvent();
+    return pEvent != nullptr && pEvent->MoveVoice(pChunk, nVoice, pChunk->GetVoice());
+}
+
+COpStemParamChg::COpStemParamChg(CDurationChunk* pChunk, int nIndex, int nValue)
+    : m_nIndex(nIndex)
+    , m_nNewValue(nValue)
+    , m_nOldValue(pChunk->GetParam(nIndex))
+{
+    SetDurationChunkPath(this, pChunk);
+}
+
+COperation* COpStemParamChg::CreateInverse()
+{
+    auto* pInverse = new COpStemParamChg();
+    CopyTargetTo(pInverse);
+    pInverse->m_nIndex = m_nIndex;
+    pInverse->m_nNewValue = m_nOldValue;
+    pInverse->m_nOldValue = m_nNewValue;
+    return pInverse;
+}
+
+bool COpStemParamChg::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    CDurationChunk* pChunk = TargetDurationChunk(m_target);
+    if (pChunk == nullptr)
+        return false;
+    pChunk->SetParam(m_nIndex, m_nNewValue);
+    return true;
+}
+
+COpHideDurationChunk::COpHideDurationChunk(CDurationChunk* pChunk, bool bHidden)
+    : m_bNewHidden(bHidden)
+    , m_bOldHidden(pChunk->IsHidden())
+{
+    SetDurationChunkPath(this, pChunk);
+}
+
+COperation* COpHideDurationChunk::CreateInverse()
+{
+    auto* pInverse = new COpHideDurationChunk();
+    CopyTargetTo(pInverse);
+    pInverse->m_bNewHidden = m_bOldHidden;
+    pInverse->m_bOldHidden = m_bNewHidden;
+    return pInverse;
+}
+
+bool COpHideDurationChunk::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    CDurationChunk* pChunk = TargetDurationChunk(m_target);
+    if (pChunk == nullptr)
+        return false;
+    pChunk->SetHidden(m_bNewHidden);
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,54 @@
+// Atoms that change a duration chunk (chord, rest, tablature chord) in its
+// vertical event. They name it by the path measure, event (level 4), chunk
+// (level 5).
+#pragma once
+
+#include "Score/Operations/ScoreAtomOperation.h"
+
+namespace qv {
+
+class CDurationChunk;
+
+// The chunk's voice slot; the chunk that held the slot takes the old one.
+class COpDurationChunkVoice : public CScoreAtomOperation {
+public:
+    COpDurationChunkVoice(CDurationChunk* pChunk, int nVoice);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+    static bool ApplyTo(CDurationChunk* pChunk, int nVoice);
+
+private:
+    COpDurationChunkVoice() = default;
+    int m_nNewVoice = -1;
+    int m_nOldVoice = -1;
+};
+
+// One parameter of the chunk (dots, layer, duration code, fermata, fermata value).
+class COpStemParamChg : public CScoreAtomOperation {
+public:
+    COpStemParamChg(CDurationChunk* pChunk, int nIndex, int nValue);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpStemParamChg() = default;
+    int m_nIndex = 0;
+    int m_nNewValue = 0;
+    int m_nOldValue = 0;
+};
+
+// The chunk's hidden flag.
+class COpHideDurationChunk : public CScoreAtomOperation {
+public:
+    COpHideDurationChunk(CDurationChunk* pChunk, bool bHidden);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpHideDurationChunk() = default;
+    bool m_bNewHidden = false;
+    bool m_bOldHidden = false;
+};
+
+} // namespace qv

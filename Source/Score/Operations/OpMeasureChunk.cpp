@@ -1,0 +1,319 @@
+#include "Score/Operations/OpMeasureChunk.h"
+
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+#include "Score/ScoreObjectFactory.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// The kinds COpMeasureChunkIns creates: chunks that stand in a measure's
+// list by themselves (clefs, guitar chords, spanner markers and the rest
+// have atoms of their own).
+constexpr DWORD kInsertableTags[] = {
+    MakeTag("bend"), MakeTag("chpr"), MakeTag("ctrl"), MakeTag("fing"), MakeTag("kepr"), MakeTag("meta"),
+    MakeTag("pchg"), MakeTag("ped^"), MakeTag("sysx"), MakeTag("temk"), MakeTag("temr"), MakeTag("text"),
+    MakeTag("vert"),
+};
+
+CMeasureChunk* TargetChunk(const CScoreTargetPath& path)
+{
+    return dynamic_cast<CMeasureChunk*>(path.objects[TARGET_CHUNK]);
+}
+
+} // namespace
+
+// ----------------------------------------------------------- COpHideChunk
+
+COpHideChunk::COpHideChunk(CMeasureChunk* pChunk, bool bHidden)
+    : m_bNewHidden(bHidden)
+    , m_bOldHidden(pChunk->IsHidden())
+{
+    SetPathFromChunk(pChunk->GetMeasure(), pChunk);
+}
+
+COperation* COpHideChunk::CreateInverse()
+{
+    auto* pInverse = new COpHideChunk();
+    CopyTargetTo(pInverse);
+    pInverse->m_bNewHidden = m_bOldHidden;
+    pInverse->m_bOldHidden = m_bNewHidden;
+    return pInverse;
+}
+
+bool COpHideChunk::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    CMeasureChunk* pChunk = TargetChunk(m_target);
+    if (pChunk == nullptr)
+        return false;
+    pChunk->SetHidden(m_bNewHidden);
+    return true;
+}
+
+// ----------------------------------------------------- COpMeasureChunkIns
+
+COpMeasureChunkIns::COpMeasureChunkIns(CMeasure* pMeasure, DWORD nTag, int nPlace, DWORD nId, int nEventKind)
+    : m_nPlace(nPlace)
+    , m_nTag(nTag)
+    , m_nEventKind(nEventKind)
+{
+    SetPathFromMeasure(pMeasure, &m_target);
+    m_target.ids[TARGET_CHUNK] = nId;
+    m_nChunkDepth = 0;
+}
+
+COperation* COpMeasureChunkIns::CreateInverse()
+{
+    auto* pInverse = new COpMeasureChunkDel();
+    CopyTargetTo(pInverse);
+    pInverse->SetChunkDepth(1);
+    pInverse->m_nPlace = m_nPlace;
+    pInverse->m_nTag = m_nTag;
+    pInverse->m_nEventKind = m_nEventKind;
+    return pInverse;
+}
+
+bool COpMeasureChunkIns::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    auto* pMeasure = dynamic_cast<CMeasure*>(m_target.objects[TARGET_MEASURE]);
+    if (pMeasure == nullptr)
+        return false;
+    return CreateChunk(m_nTag, m_target.ids[TARGET_CHUNK], pMeasure, m_nPlace, m_nEventKind);
+}
+
+bool COpMeasureChunkIns::CreateChunk(DWORD nTag, DWORD nId, CMeasure* pMeasure, int nPlace, int)
+{
+    if (pMeasure == nullptr
+        || std::find(std::begin(kInsertableTags), std::end(kInsertableTags), nTag) == std::end(kInsertableTags))
+        return false;
+    // The MIDI event kinds ('meta', 'sysx') take their event kind word as
+    // they join the factory's list.
+    CScoreObject* pObject = CScoreObjectFactory::Instance().Create(nTag, nId);
+    auto* pChunk = dynamic_cast<CMeasureChunk*>(pObject);
+    if (pChunk == nullptr) {
+        delete pObject;
+        return false;
+    }
+    pChunk->SetPosition(nPlace);
+    pChunk->SetMeasure(pMeasure);
+    return true;
+}
+
+// ----------------------------------------------------- COpMeasureChunkDel
+
+COpMeasureChunkDel::COpMeasureChunkDel(CMeasureChunk* pChunk)
+    : m_nPlace(pChunk->GetPosition())
+    , m_nTag(pChunk->GetTag())
+    , m_nEventKind(pChunk->GetMidiEventKind())
+{
+    SetPathFromChunk(pChunk->GetMeasure(), pChunk);
+}
+
+COperation* COpMeasureChunkDel::CreateInverse()
+{
+    auto* pInverse = new COpMeasureChunkIns();
+    CopyTargetTo(pInverse);
+    pInverse->SetChunkDepth(0);
+    pInverse->m_nPlace = m_nPlace;
+    pInverse->m_nTag = m_nTag;
+    pInverse->m_nEventKind = m_nEventKind;
+    return pInverse;
+}
+
+bool COpMeasureChunkDel::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    CMeasureChunk* pChunk = TargetChunk(m_target);
+    return pChunk != nullptr && ApplyTo(pChunk);
+}
+
+bool COpMeasureChunkDel::ApplyTo(CMeasureChunk* pChunk)
+{
+    return pChunk->RemoveFromMeasure(pChunk->GetMeasure(), true, nullptr);
+}
+
+// ---------------------------------------------------- COpMeasureChunkMove
+
+COpMeasureChunkMove::COpMeasureChunkMove(CMeasureChunk* pChunk, int nPlace)
+    : m_nOldPlace(pChunk->GetPosition())
+    , m_nNewPlace(nPlace)
+{
+    SetPathFromChunk(pChunk->GetMeasure(), pChunk);
+    m_nMergeKey = MERGE_KEY_MEASURE_CHUNK_MOVE;
+}
+
+COperation* COpMeasureChunkMove::CreateInverse()
+{
+    auto* pInverse = new COpMeasureChunkMove();
+    CopyTargetTo(pInverse);
+    pInverse->m_nMergeKey = m_nMergeKey;
+    pInverse->m_nOldPlace = m_nNewPlace;
+    pInverse->m_nNewPlace = m_nOldPlace;
+    return pInverse;
+}
+
+bool COpMeasureChunkMove::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    CMeasureChunk* pChunk = TargetChunk(m_target);
+    return pChunk != nullptr && ApplyTo(pChunk, m_nNewPlace);
+}
+
+bool COpMeasureChunkMove::ApplyTo(CMeasureChunk* pChunk, int nPlace)
+{
+    pChunk->SetPosition(nPlace);
+    if (CMeasure* pMeasure = pChunk->GetMeasure()) {
+        pMeasure->SortChunks();
+        pMeasure->RefreshClefContext();
+        pMeasure->RebuildVerticalEvents(0);
+    }
+    return true;
+}
+
+bool COpMeasureChunkMove::CanMerge(CAtomOperation* pLater)
+{
+    auto* pMove = dynamic_cast<COpMeasureChunkMove*>(pLater);
+    return pMove != nullptr && IsSameTarget(pMove) && pMove->m_nOldPlace == m_nNewPlace;
+}
+
+bool COpMeasureChunkMove::Merge(CAtomOperation* pLater)
+{
+    auto* pMove = static_cast<COpMeasureChunkMove*>(pLater);
+    m_nNewPlace = pMove->m_nNewPlace;
+    delete pLater;
+    return true;
+}
+
+// ------------------------------------------- COpMeasureChunkChangeMeasure
+
+COpMeasureChunkChangeMeasure::COpMeasureChunkChangeMeasure(CMeasureChunk* pChunk, CMeasure* pDestination)
+{
+    SetPathFromChunk(pChunk->GetMeasure(), pChunk);
+    SetPathFromMeasure(pDestination, &m_destination);
+    m_bDestinationResolved = true;
+}
+
+COperation* COpMeasureChunkChangeMeasure::CreateInverse()
+{
+    // The chunk now stands in the destination: the inverse's source path is
+    // the destination with the chunk's id, its destination the old measure.
+    auto* pInverse = new COpMeasureChunkChangeMeasure();
+    CopyTargetTo(pInverse);
+    std::copy(std::begin(m_destination.ids), std::begin(m_destination.ids) + TARGET_CHUNK,
+              std::begin(pInverse->m_target.ids));
+    std::copy(std::begin(m_target.ids), std::end(m_target.ids), std::begin(pInverse->m_destination.ids));
+    pInverse->m_destination.ids[TARGET_CHUNK] = 0;
+    return pInverse;
+}
+
+void COpMeasureChunkChangeMeasure::ResetTarget()
+{
+    CScoreAtomOperation::ResetTarget();
+    m_bDestinationResolved = false;
+}
+
+bool COpMeasureChunkChangeMeasure::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    if (!m_bDestinationResolved) {
+        const int depth = m_nChunkDepth;
+        m_nChunkDepth = 0;
+        m_bDestinationResolved = ResolveTarget(m_pScore, &m_destination);
+        m_nChunkDepth = depth;
+        if (!m_bDestinationResolved)
+            return false;
+    }
+    CMeasureChunk* pChunk = TargetChunk(m_target);
+    auto* pSource = dynamic_cast<CMeasure*>(m_target.objects[TARGET_MEASURE]);
+    auto* pDestination = dynamic_cast<CMeasure*>(m_destination.objects[TARGET_MEASURE]);
+    if (pChunk == nullptr || pSource == nullptr || pDestination == nullptr)
+        return false;
+    pChunk->RemoveFromMeasure(pSource, false, nullptr);
+    pChunk->SetMeasure(pDestination);
+    return true;
+}
+
+// ------------------------------------------ COpMeasureChunkSimplePosPitch
+
+COpMeasureChunkSimplePosPitch::COpMeasureChunkSimplePosPitch(CMeasureChunk* pChunk, int nPitchPos)
+    : m_nNewPitchPos(nPitchPos)
+    , m_nOldPitchPos(pChunk->GetPitchPos())
+{
+    SetPathFromChunk(pChunk->GetMeasure(), pChunk);
+    m_nMergeKey = MERGE_KEY_PITCH_POSITION;
+}
+
+COperation* COpMeasureChunkSimplePosPitch::CreateInverse()
+{
+    auto* pInverse = new COpMeasureChunkSimplePosPitch();
+    CopyTargetTo(pInverse);
+    pInverse->m_nMergeKey = m_nMergeKey;
+    pInverse->m_nNewPitchPos = m_nOldPitchPos;
+    pInverse->m_nOldPitchPos = m_nNewPitchPos;
+    return pInverse;
+}
+
+bool COpMeasureChunkSimplePosPitch::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    auto* pChunk = dynamic_cast<CMeasureSimplePosChunk*>(m_target.objects[TARGET_CHUNK]);
+    if (pChunk == nullptr)
+        return false;
+    pChunk->SetPitchPos(DWORD(m_nNewPitchPos));
+    return true;
+}
+
+bool COpMeasureChunkSimplePosPitch::CanMerge(CAtomOperation* pLater)
+{
+    auto* pPitch = dynamic_cast<COpMeasureChunkSimplePosPitch*>(pLater);
+    return pPitch != nullptr && IsSameTarget(pPitch) && pPitch->m_nOldPitchPos == m_nNewPitchPos;
+}
+
+bool COpMeasureChunkSimplePosPitch::Merge(CAtomOperation* pLater)
+{
+    m_nNewPitchPos = static_cast<COpMeasureChunkSimplePosPitch*>(pLater)->m_nNewPitchPos;
+    delete pLater;
+    return true;
+}
+
+// ----------------------------------------- COpMeasureChunkSetUncommonName
+
+COpMeasureChunkSetUncommonName::COpMeasureChunkSetUncommonName(CMeasureChunk* pChunk, const CString& strName)
+    : m_strNewName(strName)
+    , m_strOldName(pChunk->GetUncommonName())
+{
+    SetPathFromChunk(pChunk->GetMeasure(), pChunk);
+}
+
+COperation* COpMeasureChunkSetUncommonName::CreateInverse()
+{
+    auto* pInverse = new COpMeasureChunkSetUncommonName();
+    CopyTargetTo(pInverse);
+    pInverse->m_strNewName = m_strOldName;
+    pInverse->m_strOldName = m_strNewName;
+    return pInverse;
+}
+
+bool COpMeasureChunkSetUncommonName::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    CMeasureChunk* pChunk = TargetChunk(m_target);
+    if (pChunk == nullptr)
+        return false;
+    pChunk->SetUncommonName(m_strNewName);
+    return true;
+}
+
+} // namespace qv

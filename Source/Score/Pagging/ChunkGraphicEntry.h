@@ -1,0 +1,129 @@
+// The records that layout places for notation objects, kept in the score's
+// record pools: a graphic entry is the rectangle of one placed object on one
+// staff line, a drag handle is one point of an object the user may drag.
+// Both name their pool and their own index, because everything outside a
+// pool refers to a record by index: growing the pool moves the array.
+#pragma once
+
+#include "Score/DrawnItemPool.h"
+
+#include <cstdint>
+
+namespace qv {
+
+class CChunk;
+class CDrawContext;
+class CStaffLine;
+struct ChunkGraphicEntry;
+struct CDrawnItem;
+
+using CGraphicEntryPool = CDrawnItemPool<ChunkGraphicEntry>;
+using CHandlePool = CDrawnItemPool<CDrawnItem>;
+
+// Entry flags the layout sets; kinds may add bits of their own above these.
+enum GraphicEntryFlags {
+    ENTRY_FIRST_COLUMN = 0x4,
+    ENTRY_LAST_COLUMN = 0x8,
+    ENTRY_LYRIC_ANCHOR = 0x10,
+    ENTRY_BARLINE = 0x20,
+    ENTRY_REPEAT_START_COPY = 0x40,
+};
+
+struct ChunkGraphicEntry {
+    // Rectangle: x in layout units, y in pitch-position units; always
+    // normalised (left <= right, bottom <= top).
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int top = 0;
+    CStaffLine* owner = nullptr;
+    CChunk* chunk = nullptr;
+    // Null while the record is free.
+    CGraphicEntryPool* pool = nullptr;
+    int index = -1;
+    int anchor = 0;
+    int entryFlags = 0;
+    std::int64_t spare = 0;
+
+    // Stores the chunk, the rectangle of the two corners and the anchor, then
+    // lets the chunk record the entry in its own list.
+    void Set(CChunk* pChunk, int x1, int y1, int x2, int y2, int nAnchor);
+    // Stores the chunk (or none) and lets it record the entry.
+    void SetChunk(CChunk* pChunk);
+    // The chunk forgets the entry and the record becomes free; the caller
+    // pushes the index back on the pool.
+    void Release();
+    int Width() const { return right - left; }
+};
+
+struct CDrawnItem {
+    CHandlePool* pool = nullptr;
+    int index = -1;
+    CStaffLine* owner = nullptr;
+    CChunk* chunk = nullptr;
+    // Which handle of the object, and what kind of handle; the object's drag
+    // operation tells its handles apart by them.
+    unsigned handleNumber = 0;
+    unsigned handleKind = 0;
+    // The linked handle in the same pool, -1 for none.
+    int partner = -1;
+    int anchorX = 0;
+    unsigned anchorY = 0;
+    int spare[2] = {};
+    // HANDLE_LINE_RELATIVE_X: the drag gets x relative to the owner line.
+    unsigned flags = 0;
+    int pixelX = 0;
+    int pixelY = 0;
+
+    // Binds the handle to its object, which records it in its own list.
+    void Set(int nX, unsigned nY, unsigned nNumber, CChunk* pChunk, unsigned nKind);
+    // The object forgets the handle, a partner is unlinked, the record becomes free.
+    void Release();
+};
+
+inline constexpr unsigned HANDLE_LINE_RELATIVE_X = 0x2;
+
+// Takes a record from the pool, initialised as a fresh record of that pool;
+// -1 when the pool cannot grow.
+template <class Record>
+int TakeRecord(CDrawnItemPool<Record>* pPool)
+{
+    const int index = pPool->Allocate();
+    if (index >= 0) {
+        Record& record = (*pPool)[index];
+        record = Record{};
+        record.pool = pPool;
+        record.index = index;
+    }
+    return index;
+}
+
+// Releases the record and pushes its index back on the free stack; an
+// index outside the pool is ignored.
+template <class Record>
+void GiveBackRecord(CDrawnItemPool<Record>* pPool, int nIndex)
+{
+    if (pPool == nullptr || nIndex < 0 || nIndex >= pPool->GetCapacity())
+        return;
+    (*pPool)[nIndex].Release();
+    pPool->Release(nIndex);
+}
+
+inline int TakeGraphicEntry(CGraphicEntryPool* pPool)
+{
+    return TakeRecord(pPool);
+}
+inline int TakeHandle(CHandlePool* pPool)
+{
+    return TakeRecord(pPool);
+}
+inline void GiveBackGraphicEntry(CGraphicEntryPool* pPool, int nIndex)
+{
+    GiveBackRecord(pPool, nIndex);
+}
+inline void GiveBackHandle(CHandlePool* pPool, int nIndex)
+{
+    GiveBackRecord(pPool, nIndex);
+}
+
+} // namespace qv

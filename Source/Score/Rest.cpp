@@ -1,0 +1,244 @@
+#include "Score/Rest.h"
+
+#include "Score/Measure.h"
+#include "Score/RozStream.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr DWORD kPitchWordStaffMask = 0x2F0000;
+constexpr DWORD kPitchWordOwnStaff = 0x80000;
+constexpr DWORD kPitchWordStaffAbove = 0x200000;
+constexpr DWORD kPitchWordStaffBelow = 0x10000;
+constexpr int kFirstRestTool = 16422;
+constexpr int kDefaultTool = 16403;
+constexpr int kFermataTool = 16439;
+constexpr int kDotTool = 16432;
+constexpr int kDoubleDotTool = 16433;
+// Graphic entries of a rest's fermata above and below it.
+constexpr int kEntryFermataAbove = 0x200;
+constexpr int kEntryFermataBelow = 0x400;
+
+} // namespace
+
+CRestChunk::CRestChunk(DWORD nId, int nDurationCode, int nDots)
+    : CDurationChunk(TAG_REST, nId, nDurationCode, nDots)
+{
+}
+
+void CRestChunk::Read(CRozReader* pReader)
+{
+    CDurationChunk::Read(pReader);
+    pReader->ReadRaw(&m_nBasePitch, 4);
+}
+
+void CRestChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
+{
+    CDurationChunk::WriteBody(pWriter, bSelectionOnly);
+    pWriter->WriteRaw(&m_nBasePitch, 4);
+}
+
+void CRestChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
+{
+    // The rest glyphs are drawn by the note drawing of the layout.
+}
+
+int CRestChunk::GetToolId(CDrawnItem* pItem)
+{
+    if (pItem != nullptr && (pItem->flags & kEntryFermataAbove) != 0)
+        return m_nFermata < 0 ? kFermataTool : 0;
+    if (pItem != nullptr && (pItem->flags & kEntryFermataBelow) != 0)
+        return m_nFermata > 0 ? kFermataTool : 0;
+    if (m_nDurationCode < 1 || m_nDurationCode > 9)
+        return kDefaultTool;
+    return kFirstRestTool + m_nDurationCode - 1;
+}
+
+int CRestChunk::GetSecondaryToolId1(CDrawnItem*)
+{
+    if (m_nDots == 0)
+        return 0;
+    return m_nDots == 2 ? kDoubleDotTool : kDotTool;
+}
+
+void CRestChunk::ClearMarkedDeep()
+{
+    ClearMarked();
+}
+
+bool CRestChunk::AddNote(CChunk*)
+{
+    return false;
+}
+
+void CRestChunk::RemoveNote(CChunk*)
+{
+}
+
+bool CRestChunk::CanHoldNotes() const
+{
+    return false;
+}
+
+int CRestChunk::GetAccidentalWidth() const
+{
+    return 0;
+}
+
+int CRestChunk::GetRestWidth() const
+{
+    switch (m_nDurationCode) {
+    case 2:
+    case 3:
+        return 8;
+    case 4:
+    case 5:
+    case 6:
+        return 4;
+    case 1:
+    case 7:
+    case 8:
+    case 9:
+        return 6;
+    default:
+        return 2;
+    }
+}
+
+int CRestChunk::GetRightExtent() const
+{
+    return m_nXOffset + GetRestWidth();
+}
+
+bool CRestChunk::IsTremoloLeader() const
+{
+    return false;
+}
+
+int CRestChunk::GetTopExtent(bool) const
+{
+    const int base = int(m_nBasePitch);
+    if (m_nDurationCode == 4)
+        return (base + 3) * 256;
+    if (m_nDurationCode >= 7 && m_nDurationCode <= 9)
+        return (base + 4) * 256;
+    return (base + 2) * 256;
+}
+
+int CRestChunk::GetBottomExtent(bool) const
+{
+    const int base = int(m_nBasePitch) * 256;
+    switch (m_nDurationCode) {
+    case 2:
+    case 3:
+        return base;
+    case 6:
+    case 7:
+    case 8:
+        return base - 768;
+    case 9:
+        return base - 1280;
+    default:
+        return base - 512;
+    }
+}
+
+DWORD CRestChunk::GetTopPitch() const
+{
+    return m_nBasePitch;
+}
+
+DWORD CRestChunk::GetBottomPitch() const
+{
+    return m_nBasePitch;
+}
+
+bool CRestChunk::IsOnStaffAbove() const
+{
+    return (m_nBasePitch & kPitchWordStaffMask) == kPitchWordStaffAbove;
+}
+
+bool CRestChunk::IsOnStaffBelow() const
+{
+    return (m_nBasePitch & kPitchWordStaffMask) == kPitchWordStaffBelow;
+}
+
+int CRestChunk::GetStaffSelector() const
+{
+    const DWORD bits = m_nBasePitch & kPitchWordStaffMask;
+    return int(bits) + (bits == kPitchWordOwnStaff ? 1 : 0);
+}
+
+void CRestChunk::SetBasePitch(DWORD nPitch)
+{
+    m_nBasePitch = nPitch;
+    if (m_pVerticalEvent != nullptr)
+        m_pVerticalEvent->ArrangeVoices();
+}
+
+void CRestChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpace, int nOriginX,
+                       std::vector<int>* pIndices, int)
+{
+    if (m_pVerticalEvent == nullptr)
+        return;
+    const int eventX = nOriginX + GetX(nStaffSpace);
+    std::vector<int> placed;
+    const CMeasure* pMeasure = GetMeasure();
+    if (pMeasure != nullptr && pMeasure->IsOnTablatureStaff()) {
+        // Tablature: the rhythm sign between the staff's top line and 1280
+        // below its bottom line, raised for the upper voice.
+        const int raise = m_nVoice == 0 ? 1280 : 0;
+        const int bottom = int(kPitchWordOwnStaff | DWORD(pMeasure->GetLowestLinePos() & 0xFFFF)) * 256;
+        const int top = int(kPitchWordOwnStaff
+                            | DWORD((pMeasure->GetLowestLinePos() + 2 * (pMeasure->GetLineCount() - 1)) & 0xFFFF))
+                        * 256;
+        const int index = TakeGraphicEntry(pPool);
+        if (index < 0)
+            return;
+        (*pPool)[index].Set(this, eventX - 9 * nStaffSpace / 16, bottom - 1280 + raise, eventX + 9 * nStaffSpace / 16,
+                            top + raise, eventX);
+        placed.push_back(index);
+    } else {
+        const int head = nStaffSpace * 9 / 8;
+        int left = eventX + head * m_nXOffset / 4;
+        int right = left + head * GetRestWidth() / 4;
+        // A whole rest alone in its event hangs from the line a head further left.
+        if (m_nDurationCode == 2 && m_pVerticalEvent->CountVoiceChunks() == 1) {
+            left -= head;
+            right -= head;
+        }
+        const int top = GetTopExtent(false);
+        const int bottom = GetBottomExtent(false);
+        const int index = TakeGraphicEntry(pPool);
+        if (index < 0)
+            return;
+        (*pPool)[index].Set(this, left, bottom, right, top, left);
+        placed.push_back(index);
+        if (m_nFermata != 0) {
+            const int fermata = TakeGraphicEntry(pPool);
+            if (fermata >= 0) {
+                if (m_nFermata < 0)
+                    (*pPool)[fermata].Set(this, left, top + 512, right, top + 1536, left);
+                else
+                    (*pPool)[fermata].Set(this, left, bottom - 1536, right, bottom - 512, left);
+                (*pPool)[fermata].entryFlags |= m_nFermata < 0 ? kEntryFermataAbove : kEntryFermataBelow;
+                placed.push_back(fermata);
+            }
+        }
+    }
+    for (int index : placed) {
+        pIndices->push_back(index);
+        ChunkGraphicEntry& event = (*pPool)[nEventEntry];
+        const ChunkGraphicEntry& item = (*pPool)[index];
+        event.left = std::min(event.left, item.left);
+        event.right = std::max(event.right, item.right);
+        event.bottom = std::min(event.bottom, item.bottom);
+        event.top = std::max(event.top, item.top);
+    }
+}
+
+} // namespace qv

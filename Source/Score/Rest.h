@@ -1,0 +1,48 @@
+// CRestChunk: a rest, a duration chunk without notes in one voice slot of
+// a vertical event; beyond its duration it holds only its vertical place.
+#pragma once
+
+#include "Score/DurationChunk.h"
+
+namespace qv {
+
+class CRestChunk : public CDurationChunk {
+public:
+    // Position 4 of the own staff: the middle line of a five-line staff.
+    static constexpr DWORD kDefaultBasePitch = 0x88004;
+
+    CRestChunk(DWORD nId, int nDurationCode, int nDots);
+
+    void Read(CRozReader* pReader) override;
+    void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
+    int GetToolId(CDrawnItem* pItem) override;
+    int GetSecondaryToolId1(CDrawnItem* pItem) override;
+    void ClearMarkedDeep() override;
+    bool AddNote(CChunk* pNote) override;
+    void RemoveNote(CChunk* pNote) override;
+    bool CanHoldNotes() const override;
+    int GetAccidentalWidth() const override;
+    int GetRightExtent() const override;
+    void Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpace, int nOriginX, std::vector<int>* pIndices,
+               int nFlags) override;
+    bool IsTremoloLeader() const override;
+    int GetTopExtent(bool bRaw) const override;
+    int GetBottomExtent(bool bRaw) const override;
+    DWORD GetTopPitch() const override;
+    DWORD GetBottomPitch() const override;
+    bool IsOnStaffAbove() const override;
+    bool IsOnStaffBelow() const override;
+    int GetStaffSelector() const override;
+
+    DWORD GetBasePitch() const { return m_nBasePitch; }
+    // The position alone; the event arranges its voices again.
+    void SetBasePitch(DWORD nPitch);
+    // The glyph's width in quarters of a note-head width.
+    int GetRestWidth() const;
+
+private:
+    DWORD m_nBasePitch = kDefaultBasePitch;
+};
+
+} // namespace qv

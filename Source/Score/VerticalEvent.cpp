@@ -1,0 +1,438 @@
+#include "Score/VerticalEvent.h"
+
+#include "Score/Clef.h"
+#include "Score/DurationChunk.h"
+#include "Score/Measure.h"
+#include "Score/RozStream.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// The clef of events whose measure has none: a treble clef, kept once.
+CClefChunk* DefaultTrebleClef()
+{
+    static CClefChunk clef(0);
+    return &clef;
+}
+
+bool IsVoiceTag(DWORD nTag)
+{
+    return nTag == TAG_CHORD || nTag == TAG_REST || nTag == TAG_TAB_CHORD;
+}
+
+} // namespace
+
+// ----------------------------------------------------------- CVeBaseChunk
+
+CVeBaseChunk::CVeBaseChunk(DWORD nTag, DWORD nId)
+    : CMeasureChunk(nTag, nId)
+{
+}
+
+CVeBaseChunk::~CVeBaseChunk()
+{
+    SetClef(nullptr);
+}
+
+void CVeBaseChunk::SetClef(CClefChunk* pClef)
+{
+    if (pClef == m_pClef)
+        return;
+    if (m_pClef != nullptr)
+        m_pClef->RemoveEvent(this);
+    m_pClef = pClef;
+    if (pClef != nullptr)
+        pClef->AddEvent(this);
+}
+
+CClefChunk* CVeBaseChunk::GetClef() const
+{
+    if (m_pClef != nullptr)
+        return m_pClef;
+    if (m_pMeasure != nullptr && m_pMeasure->GetStartClef() != nullptr)
+        return m_pMeasure->GetStartClef();
+    return DefaultTrebleClef();
+}
+
+// ---------------------------------------------------- CVerticalEventChunk
+
+CVerticalEventChunk::CVerticalEventChunk(DWORD nId)
+    : CVeBaseChunk(TAG_VERTICAL_EVENT, nId)
+{
+}
+
+CVerticalEventChunk::~CVerticalEventChunk()
+{
+    for (CDurationChunk*& pVoice : m_voices) {
+        CDurationChunk* pChunk = pVoice;
+        pVoice = nullptr;
+        if (pChunk != nullptr) {
+            pChunk->SetVerticalEventPointer(nullptr);
+            delete pChunk;
+        }
+    }
+}
+
+void CVerticalEventChunk::PrepareLinkIds()
+{
+    CMeasureChunk::PrepareLinkIds();
+    m_linkIds[kLinkRowVoices].resize(kVoiceSlots + 1, 0);
+}
+
+void CVerticalEventChunk::Read(CRozReader* pReader)
+{
+    CMeasureChunk::Read(pReader);
+    pReader->ReadRaw(&m_nGraceKind, 1);
+    for (int& id : m_linkIds[kLinkRowVoices])
+        pReader->ReadRaw(&id, 4);
+    BYTE count = 0;
+    pReader->ReadRaw(&count, 1);
+    m_lyrics.assign(count, LyricSyllable());
+    for (LyricSyllable& syllable : m_lyrics)
+        syllable.Read(pReader);
+}
+
+void CVerticalEventChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
+{
+    CMeasureChunk::WriteBody(pWriter, bSelectionOnly);
+    pWriter->WriteRaw(&m_nGraceKind, 1);
+    for (const CDurationChunk* pVoice : m_voices) {
+        const DWORD id = pVoice != nullptr && (!bSelectionOnly || pVoice->IsSelected()) ? pVoice->GetId() : 0;
+        pWriter->WriteRaw(&id, 4);
+    }
+    // The arpeggio slot: arpeggios join the event with their own kind.
+    const DWORD arpeggioId = 0;
+    pWriter->WriteRaw(&arpeggioId, 4);
+    const size_t count = std::min<size_t>(m_lyrics.size(), 0xFF);
+    const BYTE storedCount = BYTE(count);
+    pWriter->WriteRaw(&storedCount, 1);
+    for (size_t i = 0; i < count; ++i)
+        m_lyrics[i].Write(pWriter);
+}
+
+void CVerticalEventChunk::WriteChildren(CRozWriter* pWriter, bool bSelectionOnly)
+{
+    for (CDurationChunk* pVoice : m_voices) {
+        if (pVoice != nullptr && (!bSelectionOnly || pVoice->IsSelected()))
+            pVoice->Write(pWriter, bSelectionOnly);
+    }
+}
+
+void CVerticalEventChunk::Link(CScoreObject* pObject)
+{
+    if (!IsVoiceTag(pObject->GetTag()))
+        return;
+    auto* pChunk = dynamic_cast<CDurationChunk*>(pObject);
+    if (pChunk == nullptr || m_linkIds.size() <= size_t(kLinkRowVoices))
+        return;
+    // A chunk stands in one slot of one event: a damaged file that names it
+    // twice cannot give it a second owner.
+    if (pChunk->GetVerticalEvent() != nullptr && pChunk->GetVerticalEvent() != this)
+        return;
+    if (std::find(m_voices.begin(), m_voices.end(), pChunk) != m_voices.end())
+        return;
+    const std::vector<int>& ids = m_linkIds[kLinkRowVoices];
+    for (int slot = 0; slot < kVoiceSlots && slot < int(ids.size()); ++slot) {
+        if (DWORD(ids[size_t(slot)]) == pChunk->GetId() && m_voices[size_t(slot)] == nullptr) {
+            m_voices[size_t(slot)] = pChunk;
+            pChunk->SetVerticalEventPointer(this);
+            return;
+        }
+    }
+}
+
+bool CVerticalEventChunk::DropIfIncomplete(CTransaction*)
+{
+    if (CountVoiceChunks() != 0)
+        return false;
+    if (m_pMeasure == nullptr || !RemoveFromMeasure(m_pMeasure, true, nullptr))
+        delete this;
+    return true;
+}
+
+void CVerticalEventChunk::CollectObjects(CScoreObjectList* pList)
+{
+    for (CDurationChunk* pVoice : m_voices) {
+        if (pVoice != nullptr)
+            pVoice->CollectObjects(pList);
+    }
+    pList->push_back(this);
+}
+
+void CVerticalEventChunk::ClearPendingSelected()
+{
+    for (CDurationChunk* pVoice : m_voices) {
+        if (pVoice != nullptr)
+            pVoice->ClearPendingSelected();
+    }
+    CMeasureChunk::ClearPendingSelected();
+}
+
+void CVerticalEventChunk::SetSelected(bool bSelected)
+{
+    CMeasureChunk::SetSelected(bSelected);
+    for (CDurationChunk* pVoice : m_voices) {
+        if (pVoice != nullptr)
+            pVoice->SetSelected(bSelected);
+    }
+}
+
+bool CVerticalEventChunk::CommitSelection()
+{
+    m_bSelected = 0;
+    for (CDurationChunk* pVoice : m_voices) {
+        if (pVoice != nullptr && pVoice->CommitSelection())
+            m_bSelected = 1;
+    }
+    return IsSelected();
+}
+
+void CVerticalEventChunk::ClearMarkedDeep()
+{
+    ClearMarked();
+    for (CDurationChunk* pVoice : m_voices) {
+        if (pVoice != nullptr)
+            pVoice->ClearMarkedDeep();
+    }
+}
+
+void CVerticalEventChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nEnabled)
+{
+    if (nEnabled == 0)
+        return;
+    // A chunk drawn as marked is drawn in the playing colour too.
+    const int flags = (nFlags & 0x2) != 0 ? nFlags | 0x4 : nFlags;
+    for (CDurationChunk* pVoice : m_voices) {
+        if (pVoice != nullptr)
+            pVoice->Draw(pContext, pEntry, flags, nEnabled);
+    }
+}
+
+bool CVerticalEventChunk::IsValid() const
+{
+    return CountVoiceChunks() > 0;
+}
+
+CChunk* CVerticalEventChunk::FindChildById(DWORD nId)
+{
+    for (CDurationChunk* pVoice : m_voices) {
+        if (pVoice != nullptr && pVoice->GetId() == nId)
+            return pVoice;
+    }
+    return nullptr;
+}
+
+int CVerticalEventChunk::GetToolId(CDrawnItem*)
+{
+    return 0;
+}
+
+bool CVerticalEventChunk::IsPendingSelectedForward() const
+{
+    return IsPendingSelectedDeep(0);
+}
+
+bool CVerticalEventChunk::IsPendingSelectedDeep(DWORD nTag) const
+{
+    return std::any_of(m_voices.begin(), m_voices.end(), [nTag](const CDurationChunk* pVoice) {
+        return pVoice != nullptr && (nTag == 0 || pVoice->GetTag() == nTag) && pVoice->IsPendingSelected();
+    });
+}
+
+bool CVerticalEventChunk::SetMeasure(CMeasure* pMeasure)
+{
+    const bool bMoved = CMeasureChunk::SetMeasure(pMeasure);
+    if (pMeasure != nullptr)
+        pMeasure->RefreshClefContext();
+    return bMoved;
+}
+
+void CVerticalEventChunk::CollectRemoved(CScoreObjectList* pRemoved) const
+{
+    // Empty slots contribute nothing.
+    for (CDurationChunk* pVoice : m_voices) {
+        if (pVoice == nullptr)
+            continue;
+        pRemoved->push_back(pVoice);
+        for (CChunk* pNote = pVoice->GetNextNote(nullptr); pNote != nullptr; pNote = pVoice->GetNextNote(pNote))
+            pRemoved->push_back(pNote);
+    }
+}
+
+bool CVerticalEventChunk::RemoveFromMeasure(CMeasure* pMeasure, bool bDestroy, CScoreObjectList* pRemoved)
+{
+    if (pRemoved != nullptr && pMeasure != nullptr && pMeasure == m_pMeasure)
+        CollectRemoved(pRemoved);
+    return CMeasureChunk::RemoveFromMeasure(pMeasure, bDestroy, pRemoved);
+}
+
+void CVerticalEventChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
+                                int nFlags)
+{
+    const int pageX = nOriginX + GetX();
+    const int index = TakeGraphicEntry(pPool);
+    if (index < 0)
+        return;
+    // From the lowest position of the staff below to the highest of the staff above.
+    (*pPool)[index].Set(this, pageX, 0x1000000, pageX + 1, 0x20FFFF00, pageX);
+    for (CDurationChunk* pVoice : m_voices) {
+        if (pVoice != nullptr && (!pVoice->IsHidden() || AreHiddenSymbolsShown()))
+            pVoice->Place(pPool, index, nStaffSpace, nOriginX, pIndices, nFlags);
+    }
+    // Placing the voices may have grown the pool: the entry is found again.
+    ChunkGraphicEntry& entry = (*pPool)[index];
+    entry.left -= 1;
+    entry.bottom -= 1;
+    entry.right += 1;
+    entry.top += 1;
+    const int minWidth = m_nGraceKind != 0 ? nStaffSpace * 9 / 16 : nStaffSpace * 9 / 8;
+    if (entry.Width() < minWidth)
+        entry.right = entry.left + minWidth;
+    pIndices->push_back(index);
+}
+
+void CVerticalEventChunk::SetPosition(int x)
+{
+    m_nX = x;
+    for (CDurationChunk* pVoice : m_voices) {
+        if (pVoice != nullptr)
+            pVoice->RefreshLayout();
+    }
+}
+
+void CVerticalEventChunk::AfterMove()
+{
+    for (CDurationChunk* pVoice : m_voices) {
+        if (pVoice != nullptr)
+            pVoice->RecalcNotes();
+    }
+}
+
+// ------------------------------------------------------------ voice slots
+
+CDurationChunk* CVerticalEventChunk::GetVoiceChunk(int nSlot) const
+{
+    return nSlot >= 0 && nSlot < kVoiceSlots ? m_voices[size_t(nSlot)] : nullptr;
+}
+
+int CVerticalEventChunk::FindFreeVoice() const
+{
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        if (m_voices[size_t(slot)] == nullptr)
+            return slot;
+    }
+    return -1;
+}
+
+bool CVerticalEventChunk::IsVoiceFree(int nSlot) const
+{
+    return nSlot >= 0 && nSlot < kVoiceSlots && m_voices[size_t(nSlot)] == nullptr;
+}
+
+bool CVerticalEventChunk::AddDurationChunk(CDurationChunk* pChunk, int* pSlot)
+{
+    if (pChunk->GetVerticalEvent() != this)
+        return pChunk->SetVerticalEvent(this);
+    if (std::find(m_voices.begin(), m_voices.end(), pChunk) != m_voices.end())
+        return false;
+    int slot = *pSlot;
+    if (slot == -1) {
+        slot = FindFreeVoice();
+        *pSlot = slot;
+    }
+    if (!IsVoiceFree(slot))
+        return false;
+    m_voices[size_t(slot)] = pChunk;
+    RefreshArpeggio();
+    ArrangeVoices();
+    if (m_pMeasure != nullptr)
+        m_pMeasure->RebuildColumn();
+    return true;
+}
+
+void CVerticalEventChunk::RemoveDurationChunk(CDurationChunk* pChunk)
+{
+    const auto found = std::find(m_voices.begin(), m_voices.end(), pChunk);
+    if (found == m_voices.end())
+        return;
+    *found = nullptr;
+    RefreshArpeggio();
+    ArrangeVoices();
+    if (m_pMeasure != nullptr)
+        m_pMeasure->RebuildColumn();
+}
+
+bool CVerticalEventChunk::MoveVoice(CDurationChunk* pChunk, int nSlot, int nOtherSlot)
+{
+    if (pChunk == nullptr || nSlot < 0 || nSlot >= kVoiceSlots || nOtherSlot < 0 || nOtherSlot >= kVoiceSlots)
+        return false;
+    // The chunk leaves the slot it stood in; a third chunk in the other slot
+    // would be lost, so the move is refused then.
+    std::array<CDurationChunk*, kVoiceSlots> voices = m_voices;
+    std::replace(voices.begin(), voices.end(), pChunk, static_cast<CDurationChunk*>(nullptr));
+    CDurationChunk* pOccupant = voices[size_t(nSlot)];
+    if (pOccupant != nullptr && nOtherSlot != nSlot && voices[size_t(nOtherSlot)] != nullptr)
+        return false;
+    if (nOtherSlot != nSlot) {
+        voices[size_t(nOtherSlot)] = pOccupant;
+        if (pOccupant != nullptr)
+            pOccupant->SetVoice(nOtherSlot);
+    } else if (pOccupant != nullptr) {
+        return false;
+    }
+    voices[size_t(nSlot)] = pChunk;
+    m_voices = voices;
+    pChunk->SetVoice(nSlot);
+    if (m_pMeasure != nullptr)
+        m_pMeasure->RebuildColumn();
+    return true;
+}
+
+int CVerticalEventChunk::CountVoiceChunks() const
+{
+    return int(std::count_if(m_voices.begin(), m_voices.end(), [](const CDurationChunk* p) { return p != nullptr; }));
+}
+
+CDurationChunk* CVerticalEventChunk::FindNextVoiceChunk(const CDurationChunk* pChunk) const
+{
+    size_t slot = 0;
+    if (pChunk != nullptr) {
+        const auto found = std::find(m_voices.begin(), m_voices.end(), pChunk);
+        if (found == m_voices.end())
+            return nullptr;
+        slot = size_t(found - m_voices.begin()) + 1;
+    }
+    for (; slot < m_voices.size(); ++slot) {
+        if (m_voices[slot] != nullptr)
+            return m_voices[slot];
+    }
+    return nullptr;
+}
+
+void CVerticalEventChunk::RefreshArpeggio()
+{
+    // The event's arpeggio refills its notes here, and the MIDI measure is
+    // queued for synchronisation, once both exist.
+}
+
+void CVerticalEventChunk::RefreshContexts()
+{
+    if (m_pMeasure != nullptr)
+        m_pMeasure->RefreshClefContext();
+    RefreshArpeggio();
+}
+
+void CVerticalEventChunk::ArrangeVoices()
+{
+    // Every voice starts at the event's x; the voice arrangement of the
+    // score structure then sets the offsets of voices that stand side by side.
+    for (CDurationChunk* pVoice : m_voices) {
+        if (pVoice != nullptr)
+            pVoice->SetXOffset(0);
+    }
+}
+
+} // namespace qv

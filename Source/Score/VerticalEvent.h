@@ -1,0 +1,135 @@
+// Vertical events: the time points of a measure. A vertical event stands
+// in its measure's chunk list like any positioned chunk and holds, in four
+// voice slots, the chords, rests and tablature chords that begin there,
+// together with its musical time, its grace kind, the lyric syllables sung
+// at that point and the clef and dynamics mark in force.
+//
+// CVeBaseChunk is shared with the visiting events that stand for a time
+// point on a neighbouring staff; CVerticalEventChunk is the stored kind.
+#pragma once
+
+#include "Score/LyricSyllable.h"
+#include "Score/MeasureChunk.h"
+
+#include <array>
+#include <vector>
+
+namespace qv {
+
+class CClefChunk;
+class CDurationChunk;
+
+inline constexpr DWORD TAG_VERTICAL_EVENT = MakeTag("vert");
+
+// The accidental context of a staff at a time point: alterations by octave
+// (11) and diatonic step (7).
+using AccidentalContext = std::array<std::array<int, 7>, 11>;
+
+class CVeBaseChunk : public CMeasureChunk {
+public:
+    CVeBaseChunk(DWORD nTag, DWORD nId);
+    // Leaves its clef's list of events.
+    ~CVeBaseChunk() override;
+
+    // Moves the event from the old clef's list to the new one's.
+    void SetClef(CClefChunk* pClef);
+    // The clef in force: the event's own, else its measure's start clef,
+    // else a treble clef shared by all events.
+    CClefChunk* GetClef() const;
+    CClefChunk* GetClefPointer() const { return m_pClef; }
+    const AccidentalContext& GetContextBefore() const { return m_contextBefore; }
+    const AccidentalContext& GetContextAfter() const { return m_contextAfter; }
+
+protected:
+    CClefChunk* m_pClef = nullptr;
+    AccidentalContext m_contextAfter{};
+    AccidentalContext m_contextBefore{};
+};
+
+class CVerticalEventChunk : public CVeBaseChunk {
+public:
+    static constexpr int kVoiceSlots = 4;
+
+    explicit CVerticalEventChunk(DWORD nId);
+    // Destroys its voice chunks.
+    ~CVerticalEventChunk() override;
+
+    void ClearPendingSelected() override;
+    void SetSelected(bool bSelected) override;
+    bool CommitSelection() override;
+    void Read(CRozReader* pReader) override;
+    // Voice chunks go into the slots that name them; anything else is the
+    // measure's business.
+    void Link(CScoreObject* pObject) override;
+    // An event none of whose voices was found leaves its measure and is destroyed.
+    bool DropIfIncomplete(CTransaction* pTransaction) override;
+    void CollectObjects(CScoreObjectList* pList) override;
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nEnabled) override;
+    bool IsValid() const override;
+    CChunk* FindChildById(DWORD nId) override;
+    int GetToolId(CDrawnItem* pItem) override;
+    void WriteChildren(CRozWriter* pWriter, bool bSelectionOnly) override;
+    // Rows 0 (the measure) and 2 (four voices and the arpeggio).
+    void PrepareLinkIds() override;
+    bool IsPendingSelectedForward() const override;
+    void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    void ClearMarkedDeep() override;
+    bool SetMeasure(CMeasure* pMeasure) override;
+    bool RemoveFromMeasure(CMeasure* pMeasure, bool bDestroy, CScoreObjectList* pRemoved) override;
+    // One graphic entry spanning the staves above and below; the voice
+    // chunks place themselves inside it.
+    void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
+               int nFlags) override;
+    // Sets X; the voice chunks refresh their layout.
+    void SetPosition(int x) override;
+    void AfterMove() override;
+    bool IsPendingSelectedDeep(DWORD nTag = 0) const override;
+
+    // ---- voice slots
+    CDurationChunk* GetVoiceChunk(int nSlot) const;
+    // The lowest empty slot, or -1.
+    int FindFreeVoice() const;
+    bool IsVoiceFree(int nSlot) const;
+    // Takes the chunk into the slot (-1: the lowest empty one, written
+    // back); false when the slot is taken or none is free.
+    bool AddDurationChunk(CDurationChunk* pChunk, int* pSlot);
+    void RemoveDurationChunk(CDurationChunk* pChunk);
+    // Puts the chunk into the slot; the chunk that stood there moves to the
+    // other slot.
+    bool MoveVoice(CDurationChunk* pChunk, int nSlot, int nOtherSlot);
+    int CountVoiceChunks() const;
+    // The voice chunk after pChunk in slot order (the first for null).
+    CDurationChunk* FindNextVoiceChunk(const CDurationChunk* pChunk) const;
+    // The voices' refresh after a change of the slots: arpeggio, voice
+    // arrangement, and the column's times.
+    void RefreshArpeggio();
+    void RefreshContexts();
+    void ArrangeVoices();
+
+    // ---- time, grace kind, lyrics
+    int GetEventTime() const { return m_nTime; }
+    void SetEventTime(int nTime) { m_nTime = nTime; }
+    int GetTimeShift() const { return m_nTimeShift; }
+    void SetTimeShift(int nShift) { m_nTimeShift = nShift; }
+    BYTE GetGraceKind() const { return m_nGraceKind; }
+    void SetGraceKind(BYTE nKind) { m_nGraceKind = nKind; }
+    const std::vector<LyricSyllable>& GetLyrics() const { return m_lyrics; }
+    int GetEditedLyricLine() const { return m_nEditedLyricLine; }
+
+private:
+    // The measure's ids of the voice slots and the arpeggio, row 2.
+    static constexpr int kLinkRowVoices = 2;
+    static constexpr int kArpeggioCell = 4;
+
+    // Each slot that holds a chunk, then the chunk's notes, into the list.
+    void CollectRemoved(CScoreObjectList* pRemoved) const;
+
+    std::array<CDurationChunk*, kVoiceSlots> m_voices{};
+    int m_nTime = 0;
+    int m_nTimeShift = 0;
+    BYTE m_nGraceKind = 0;
+    int m_nEditedLyricLine = -1;
+    std::vector<LyricSyllable> m_lyrics;
+};
+
+} // namespace qv
