@@ -3,7 +3,8 @@
 // The input is a ROZ stream, with a header ("ROZ " or "ZAVI" and a version)
 // or without one (a clipboard stream, read as the current version). Its
 // records go through the loader's passes: the record loop and factory, the
-// id map, the link pass and renumbering. Besides every kind the program
+// id map, the link pass, the after-load step and the dropping of incomplete
+// objects, renumbering; what was loaded is then written again. Besides every kind the program
 // registers, a probe kind ('Tprb', the tests' fixture kind) reads each
 // primitive of the stream, so that truncated and oversized strings, blobs,
 // fixed strings and id vectors are exercised from the first day.
@@ -70,13 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 
     CScoreObjectList objects;
     CreateScoreObjects(&objects, &reader);
-    CScoreObjectIdMap idMap;
-    BuildIdMap(objects, &idMap);
-    ResolveAllLinks(objects, idMap);
+    // Linking gives chunks their owners (measures own their chunks, vertical
+    // events their voices); from then on the objects go by ownership trees.
+    LinkLoadedObjects(&objects);
     DWORD counter = 0xFFFFFFF0; // renumbering wraps without harm
     RenumberIds(&counter, objects);
-    for (CScoreObject* pObject : objects)
-        pObject->AfterLoad();
-    DeleteScoreObjects(&objects);
+    // Saving what was loaded, whole and as a selection, exercises the writers.
+    CRozWriter saved;
+    for (CScoreObject* pObject : objects) {
+        if (pObject != nullptr && IsRecordTreeRoot(pObject)) {
+            WriteRecordTree(pObject, &saved, false);
+            WriteRecordTree(pObject, &saved, true);
+        }
+    }
+    DeleteRecordTrees(&objects);
     return 0;
 }
