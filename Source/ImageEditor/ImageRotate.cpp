@@ -34,11 +34,6 @@ inline void SetBit(BYTE* pRow, int x)
     pRow[x >> 3] |= BYTE(0x80 >> (x & 7));
 }
 
-inline void ClearBit(BYTE* pRow, int x)
-{
-    pRow[x >> 3] &= BYTE(~(0x80 >> (x & 7)));
-}
-
 void ClearPixels(ImageDesc* pImage)
 {
     std::memset(pImage->bits, 0, std::size_t(pImage->bytesPerRow) * std::size_t(GetImageHeight(pImage)));
@@ -94,7 +89,9 @@ Turn TurnOf(const ImageDesc* pSource, double dAngle)
 
 int RotateAny(ImageDesc* pDestination, const ImageDesc* pSource, double dAngle, int nFlag)
 {
-    const auto [c, s, W, H, nNewWidth, nNewHeight] = TurnOf(pSource, dAngle);
+    const Turn turn = TurnOf(pSource, dAngle);
+    const double c = turn.c, s = turn.s;
+    const int W = turn.W, H = turn.H, nNewWidth = turn.nNewWidth, nNewHeight = turn.nNewHeight;
     const int nResult = CreateLike(pDestination, pSource, nNewHeight, nNewWidth);
     if (nResult != kImageOk)
         return nResult;
@@ -124,7 +121,9 @@ int RotateAny(ImageDesc* pDestination, const ImageDesc* pSource, double dAngle, 
 
 int RotateBilevelForward(ImageDesc* pDestination, const ImageDesc* pSource, double dAngle)
 {
-    const auto [c, s, W, H, nNewWidth, nNewHeight] = TurnOf(pSource, dAngle);
+    const Turn turn = TurnOf(pSource, dAngle);
+    const double c = turn.c, s = turn.s;
+    const int W = turn.W, H = turn.H, nNewWidth = turn.nNewWidth, nNewHeight = turn.nNewHeight;
     if (nNewWidth == W && nNewHeight == H)
         return CopyImage(pDestination, pSource);
     const int nResult = CreateLike(pDestination, pSource, nNewHeight, nNewWidth);
@@ -271,48 +270,56 @@ int RotateImage(ImageDesc* pImage, double dAngle, int nMode)
 
 namespace {
 
-// Pixel access on rows of a depth of 1, 4, 8, 16, 24 or 32 bits.
-struct PixelRows {
+// Rows of a DIB block seen as bit strings (below 8 bits per pixel) or byte
+// strings (8 bits and more); a pixel run is moved or filled as a whole.
+struct ShearRows {
     BYTE* pBits;
     std::ptrdiff_t nStride;
     int nDepth;
 
     BYTE* Row(int y) const { return pBits + y * nStride; }
-
-    std::uint32_t Get(const BYTE* pRow, int x) const
-    {
-        switch (nDepth) {
-        case 1: return (pRow[x >> 3] >> (7 - (x & 7))) & 1;
-        case 4: return (pRow[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-        default: {
-            std::uint32_t v = 0;
-            std::memcpy(&v, pRow + std::ptrdiff_t(x) * (nDepth / 8), std::size_t(nDepth / 8));
-            return v;
-        }
-        }
-    }
-
-    void Put(BYTE* pRow, int x, std::uint32_t v) const
-    {
-        switch (nDepth) {
-        case 1: {
-            const BYTE mask = BYTE(0x80 >> (x & 7));
-            pRow[x >> 3] = BYTE(v ? pRow[x >> 3] | mask : pRow[x >> 3] & ~mask);
-            break;
-        }
-        case 4: {
-            const int nShift = (x & 1) ? 0 : 4;
-            pRow[x >> 1] = BYTE((pRow[x >> 1] & ~(0xF << nShift)) | (v & 0xF) << nShift);
-            break;
-        }
-        default: std::memcpy(pRow + std::ptrdiff_t(x) * (nDepth / 8), &v, std::size_t(nDepth / 8));
-        }
-    }
 };
 
-// Moves the pixels of one row by nShift (positive to the right), filling
-// what is vacated with the fill value.
-void ShiftRow(const PixelRows& rows, BYTE* pRow, int nWidth, int nShift, std::uint32_t fill, std::vector<BYTE>& scratch)
+// Sets (bOnes) or clears bits [nFirst, nEnd) of a row.
+void FillBits(BYTE* pRow, std::int64_t nFirst, std::int64_t nEnd, bool bOnes)
+{
+    while (nFirst < nEnd && (nFirst & 7) != 0) {
+        const BYTE mask = BYTE(0x80 >> (nFirst & 7));
+        pRow[nFirst >> 3] = BYTE(bOnes ? pRow[nFirst >> 3] | mask : pRow[nFirst >> 3] & ~mask);
+        ++nFirst;
+    }
+    if (nEnd - nFirst >= 8) {
+        const std::int64_t nBytes = (nEnd - nFirst) >> 3;
+        std::memset(pRow + (nFirst >> 3), bOnes ? 0xFF : 0x00, std::size_t(nBytes));
+        nFirst += nBytes * 8;
+    }
+    for (; nFirst < nEnd; ++nFirst) {
+        const BYTE mask = BYTE(0x80 >> (nFirst & 7));
+        pRow[nFirst >> 3] = BYTE(bOnes ? pRow[nFirst >> 3] | mask : pRow[nFirst >> 3] & ~mask);
+    }
+}
+
+// Copies bits [nFirst, nEnd) of one row into the same bits of another.
+void CopyBits(BYTE* pTo, const BYTE* pFrom, std::int64_t nFirst, std::int64_t nEnd)
+{
+    if (nFirst >= nEnd)
+        return;
+    const std::int64_t nFirstByte = nFirst >> 3, nLastByte = (nEnd - 1) >> 3;
+    const BYTE headMask = BYTE(0xFF >> (nFirst & 7));
+    const BYTE tailMask = BYTE(0xFF00 >> (((nEnd - 1) & 7) + 1));
+    if (nFirstByte == nLastByte) {
+        const BYTE mask = BYTE(headMask & tailMask);
+        pTo[nFirstByte] = BYTE((pTo[nFirstByte] & ~mask) | (pFrom[nFirstByte] & mask));
+        return;
+    }
+    pTo[nFirstByte] = BYTE((pTo[nFirstByte] & ~headMask) | (pFrom[nFirstByte] & headMask));
+    std::memcpy(pTo + nFirstByte + 1, pFrom + nFirstByte + 1, std::size_t(nLastByte - nFirstByte - 1));
+    pTo[nLastByte] = BYTE((pTo[nLastByte] & ~tailMask) | (pFrom[nLastByte] & tailMask));
+}
+
+// Moves the pixels of one row by nShift pixels (positive to the right); what
+// is vacated becomes set bits below 8 bits per pixel, zero bytes above.
+void ShiftRow(const ShearRows& rows, BYTE* pRow, int nWidth, int nShift, std::vector<BYTE>& scratch)
 {
     if (nShift == 0)
         return;
@@ -330,10 +337,23 @@ void ShiftRow(const PixelRows& rows, BYTE* pRow, int nWidth, int nShift, std::ui
         }
         return;
     }
-    scratch.assign(pRow, pRow + rows.nStride);
-    for (int x = 0; x < nWidth; ++x) {
-        const int nFrom = x - nShift;
-        rows.Put(pRow, x, nFrom >= 0 && nFrom < nWidth ? rows.Get(scratch.data(), nFrom) : fill);
+    // Below 8 bits: the row as a bit string, read from a copy in which the
+    // bits past the last pixel count as set.
+    const std::int64_t nBits = std::int64_t(nWidth) * rows.nDepth;
+    const std::int64_t nBytes = (nBits + 7) >> 3;
+    scratch.assign(pRow, pRow + nBytes);
+    FillBits(scratch.data(), nBits, nBytes * 8, true);
+    const std::int64_t nBitShift = std::int64_t(nShift) * rows.nDepth;
+    auto sourceByte = [&](std::int64_t nIndex) -> unsigned {
+        return nIndex >= 0 && nIndex < nBytes ? scratch[std::size_t(nIndex)] : 0xFFu;
+    };
+    for (std::int64_t b = 0; b < nBytes; ++b) {
+        // Destination bits 8b ... 8b + 7 come from source bits from p on.
+        const std::int64_t p = 8 * b - nBitShift;
+        const std::int64_t nByte = p >= 0 ? p >> 3 : -((-p + 7) >> 3);
+        const int nOffset = int(p - nByte * 8);
+        const unsigned word = sourceByte(nByte) << 8 | sourceByte(nByte + 1);
+        pRow[b] = BYTE((word << nOffset) >> 8);
     }
 }
 
@@ -353,31 +373,52 @@ void ShearRotate(BITMAPINFOHEADER* pDib, double dAngle)
     if (nColours == 0 && nDepth <= 8)
         nColours = std::size_t(1) << nDepth;
     BYTE* pBits = reinterpret_cast<BYTE*>(pDib) + pDib->biSize + 4 * nColours;
-    const PixelRows rows{pBits, std::ptrdiff_t(nRowBytes), nDepth};
+    const ShearRows rows{pBits, std::ptrdiff_t(nRowBytes), nDepth};
 
     const double theta = dAngle / 180.0 * 3.14159265359;
     const double e = std::tan(theta / 2);
     const double s = std::sin(theta);
-    const std::uint32_t fill = nDepth < 8 ? (nDepth == 1 ? 1u : 0xFu) : 0u;
     std::vector<BYTE> scratch;
 
     auto rowPass = [&] {
         for (int i = 0; i < H; ++i)
-            ShiftRow(rows, rows.Row(i), W, int((H / 2 - i) * -e + 0.5), fill, scratch);
+            ShiftRow(rows, rows.Row(i), W, int((H / 2 - i) * -e + 0.5), scratch);
     };
+    // Columns x0 ... x1 - 1 move by nShift rows (positive towards higher
+    // memory rows), taken in the order that reads every row before it is
+    // overwritten.
+    const bool bBitRows = nDepth < 8;
+    const std::int64_t nUnit = bBitRows ? nDepth : nDepth / 8;
+    auto moveColumns = [&](int x0, int x1, int nShift) {
+        const std::int64_t nFirst = x0 * nUnit, nEnd = x1 * nUnit;
+        for (int k = 0; k < H; ++k) {
+            const int i = nShift > 0 ? H - 1 - k : k;
+            const int nFrom = i - nShift;
+            BYTE* pTo = rows.Row(i);
+            if (nFrom < 0 || nFrom >= H) {
+                if (bBitRows)
+                    FillBits(pTo, nFirst, nEnd, true);
+                else
+                    std::memset(pTo + nFirst, 0, std::size_t(nEnd - nFirst));
+            } else if (bBitRows) {
+                CopyBits(pTo, rows.Row(nFrom), nFirst, nEnd);
+            } else {
+                std::memcpy(pTo + nFirst, rows.Row(nFrom) + nFirst, std::size_t(nEnd - nFirst));
+            }
+        }
+    };
+
     rowPass();
     if (nDepth != 32) {
-        std::vector<std::uint32_t> column(std::size_t(H), 0);
-        for (int x = 0; x < W; ++x) {
-            const int nShift = int((W / 2 - x) * s + 0.5);
-            if (nShift == 0)
-                continue;
-            for (int i = 0; i < H; ++i)
-                column[std::size_t(i)] = rows.Get(rows.Row(i), x);
-            for (int i = 0; i < H; ++i) {
-                const int nFrom = i - nShift;
-                rows.Put(rows.Row(i), x, nFrom >= 0 && nFrom < H ? column[std::size_t(nFrom)] : fill);
-            }
+        auto shiftOf = [&](int x) { return int((W / 2 - x) * s + 0.5); };
+        for (int x0 = 0; x0 < W;) {
+            const int nShift = shiftOf(x0);
+            int x1 = x0 + 1;
+            while (x1 < W && shiftOf(x1) == nShift)
+                ++x1;
+            if (nShift != 0)
+                moveColumns(x0, x1, nShift);
+            x0 = x1;
         }
     }
     rowPass();
@@ -385,13 +426,8 @@ void ShearRotate(BITMAPINFOHEADER* pDib, double dAngle)
     // The padding after the last pixel of each row: set below 8 bits per
     // pixel, clear above.
     const std::int64_t nUsedBits = std::int64_t(W) * nDepth;
-    for (int i = 0; i < H; ++i) {
-        BYTE* pRow = rows.Row(i);
-        for (std::int64_t bit = nUsedBits; bit < nRowBytes * 8; ++bit) {
-            const BYTE mask = BYTE(0x80 >> (bit & 7));
-            pRow[bit >> 3] = BYTE(nDepth < 8 ? pRow[bit >> 3] | mask : pRow[bit >> 3] & ~mask);
-        }
-    }
+    for (int i = 0; i < H; ++i)
+        FillBits(rows.Row(i), nUsedBits, nRowBytes * 8, bBitRows);
 }
 
 } // namespace qv

@@ -1,5 +1,8 @@
+#include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/RotateDlg.h"
 #include "ImageEditor/ThresholdDlg.h"
+
+#include "ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,29 @@ TEST(ThresholdDlgTest, AskThresholdKeepsTheInitialValueUnlessOk)
         });
         EXPECT_EQ(AskThreshold(140), button == QDialogButtonBox::Ok ? 60 : 140) << int(button);
     }
+}
+
+TEST(ThresholdDlgTest, TheAskingLoaderOffersTheComputedThresholdAndUsesTheChoice)
+{
+    // Levels 40 and 200: the computed threshold is 60; the user moves the
+    // slider to 250, which makes every pixel black.
+    testing::ScratchFolder folder;
+    const std::string strPath = folder.Path("grey.tif");
+    testing::ImagePtr pGrey = testing::MakeImage(kImageGrey, 16, 4, [](int x, int) { return x < 4 ? 40 : 200; });
+    ASSERT_EQ(SaveImage(strPath.c_str(), pGrey.get(), kFormatTiffRawLong), kImageOk);
+    int nOffered = -1;
+    QTimer::singleShot(0, [&nOffered] {
+        QWidget* pWidget = QApplication::activeModalWidget();
+        ASSERT_NE(pWidget, nullptr);
+        nOffered = Child<QSlider>(*pWidget, "slider")->value();
+        MoveSlider(*pWidget, 250);
+        Press(*pWidget, QDialogButtonBox::Ok);
+    });
+    std::uint16_t nCompression = 0;
+    testing::ShellPtr pPages(LoadImagePagesBinarized(strPath.c_str(), &nCompression, 1));
+    ASSERT_TRUE(pPages);
+    EXPECT_EQ(nOffered, 60);
+    EXPECT_EQ(testing::CountSet(GetShellImage(pPages.get(), 0)), 16 * 4);
 }
 
 } // namespace

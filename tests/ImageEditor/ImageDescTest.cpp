@@ -1,4 +1,5 @@
 #include "ImageEditor/ImageDesc.h"
+#include "ImageEditor/ImageOps.h"
 
 #include "ImageTestSupport.h"
 
@@ -317,6 +318,10 @@ TEST(ImageDescTest, OnlyErrorsReachTheMessageHook)
     EXPECT_EQ(g_nMessages, 0);
     ImageLibMessage("Test", kImageMsgError, "failed at %d", 12);
     EXPECT_EQ(g_strLastMessage, "Test/1: failed at 12");
+    // A refused type is reported there too.
+    ImagePtr pRgb = MakeImage(kImageRgb, 2, 2, [](int, int) { return 0; });
+    EXPECT_EQ(Invert(pRgb.get()), kImageBadArgument);
+    EXPECT_EQ(g_strLastMessage, "Invert/1: Image type not handled");
     SetImageLibMessageHook(previous);
 }
 

@@ -198,6 +198,75 @@ TEST(ImageRotateTest, ShearRotationKeepsTheSizeAndFillsWhatIsVacated)
     EXPECT_EQ(GetImageRow(pGrey.get(), 10)[10], 200);
 }
 
+// The three shears pixel by pixel, as the rule states them: rows in memory
+// order, vacated pixels all ones below 8 bits and zero above, padding bits
+// set below 8 bits and clear above.
+void ShearRotateByPixel(ImageDesc* pImage, double dAngle)
+{
+    const int W = GetImageWidth(pImage), H = GetImageHeight(pImage), d = pImage->dib->biBitCount;
+    const std::uint32_t fill = d == 1 ? 1 : d == 4 ? 15 : 0;
+    auto row = [&](int i) { return pImage->bits + std::ptrdiff_t(i) * pImage->bytesPerRow; };
+    auto get = [&](int i, int x) -> std::uint32_t {
+        const BYTE* p = row(i);
+        if (d < 8)
+            return (p[x * d / 8] >> (8 - d - (x * d) % 8)) & ((1u << d) - 1);
+        std::uint32_t v = 0;
+        std::memcpy(&v, p + x * (d / 8), std::size_t(d / 8));
+        return v;
+    };
+    auto put = [&](int i, int x, std::uint32_t v) {
+        BYTE* p = row(i);
+        if (d < 8) {
+            const int nShift = 8 - d - (x * d) % 8;
+            const BYTE mask = BYTE(((1u << d) - 1) << nShift);
+            p[x * d / 8] = BYTE((p[x * d / 8] & ~mask) | ((v << nShift) & mask));
+        } else {
+            std::memcpy(p + x * (d / 8), &v, std::size_t(d / 8));
+        }
+    };
+    const double theta = dAngle / 180.0 * 3.14159265359, e = std::tan(theta / 2), s = std::sin(theta);
+    auto rowPass = [&] {
+        for (int i = 0; i < H; ++i) {
+            const int k = int((H / 2 - i) * -e + 0.5);
+            std::vector<std::uint32_t> old(static_cast<std::size_t>(W));
+            for (int x = 0; x < W; ++x)
+                old[std::size_t(x)] = get(i, x);
+            for (int x = 0; x < W; ++x)
+                put(i, x, x - k >= 0 && x - k < W ? old[std::size_t(x - k)] : fill);
+        }
+    };
+    rowPass();
+    for (int x = 0; x < W && d != 32; ++x) {
+        const int k = int((W / 2 - x) * s + 0.5);
+        std::vector<std::uint32_t> old(static_cast<std::size_t>(H));
+        for (int i = 0; i < H; ++i)
+            old[std::size_t(i)] = get(i, x);
+        for (int i = 0; i < H; ++i)
+            put(i, x, i - k >= 0 && i - k < H ? old[std::size_t(i - k)] : fill);
+    }
+    rowPass();
+    for (int i = 0; i < H; ++i)
+        for (int b = W * d; b < pImage->bytesPerRow * 8; ++b)
+            row(i)[b / 8] = BYTE(d < 8 ? row(i)[b / 8] | (0x80 >> (b % 8)) : row(i)[b / 8] & ~(0x80 >> (b % 8)));
+}
+
+TEST(ImageRotateTest, ShearRotationMovesWhatThePixelRuleMoves)
+{
+    for (int nType : {kImageBilevel, kImageGrey4, kImageGrey, kImageTwoSample, kImageRgb, kImageRgb32}) {
+        for (double dAngle : {0.7, -3.0, 25.0, -140.0}) {
+            ImagePtr pImage = MakeImage(nType, 37, 23, [](int, int) { return 0; });
+            for (int i = 0; i < pImage->bytesPerRow * 23; ++i)
+                pImage->bits[i] = BYTE((i * 2654435761u) >> 13);
+            ImagePtr pExpected(NewImageDesc());
+            ASSERT_EQ(CopyImage(pExpected.get(), pImage.get()), kImageOk);
+            ShearRotateByPixel(pExpected.get(), dAngle);
+            ShearRotate(pImage->dib, dAngle);
+            EXPECT_EQ(std::memcmp(pImage->bits, pExpected->bits, std::size_t(pImage->bytesPerRow) * 23), 0)
+                << nType << " by " << dAngle;
+        }
+    }
+}
+
 TEST(ImageReduceTest, HalvingMapsTwoByTwoCellsToGrey)
 {
     // Column pairs with 4, 3, 2, 1 and 0 set bits, repeated.

@@ -62,7 +62,7 @@ QString RunProgram(const QString& strProgram, const QStringList& arguments, int*
 
 class ScratchFolder {
 public:
-    std::string Path(const char* lpszName) const { return (m_dir.path() + '/' + lpszName).toStdString(); }
+    std::string Path(const char* lpszName) const { return m_dir.path().toStdString() + '/' + lpszName; }
 
 private:
     QTemporaryDir m_dir;

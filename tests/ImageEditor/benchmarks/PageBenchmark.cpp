@@ -3,6 +3,7 @@
 // write it as a Group 4 file. Target: 50 ms per page on one core.
 #include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/ImageOps.h"
+#include "ImageEditor/ImageRotate.h"
 #include "ImageEditor/TiffFile.h"
 
 #include <benchmark/benchmark.h>
@@ -123,6 +124,19 @@ void BM_SaveGroup4(benchmark::State& state)
     DeleteImage(pBilevel);
 }
 BENCHMARK(BM_SaveGroup4)->Unit(benchmark::kMillisecond);
+
+// Deskewing a bilevel page in place by three shears, as recognition does.
+void BM_ShearRotateBilevelPage(benchmark::State& state)
+{
+    ImageDesc* pGrey = MakeScannedPage();
+    ImageDesc* pBilevel = NewImageDesc();
+    ThresholdImage(pBilevel, pGrey, ComputeGreyThreshold(pGrey));
+    DeleteImage(pGrey);
+    for (auto _ : state)
+        ShearRotate(pBilevel->dib, 0.7);
+    DeleteImage(pBilevel);
+}
+BENCHMARK(BM_ShearRotateBilevelPage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qv
