@@ -124,22 +124,12 @@ int CGear::LoadPage(const char* lpszPath, int nPage, int bAsk)
 
     m_nStatus = 0;
     DeleteImages();
-    std::uint16_t nCompression = 0;
-    ImageShell* pShell = LoadImagePagesBinarized(lpszPath, &nCompression, bAsk);
-    if (pShell == nullptr) {
-        m_nStatus = kGearNoPages;
-        return m_nStatus;
-    }
-    if (nPage < 1 || nPage > pShell->count) {
-        FreeImageShell(pShell);
-        m_nStatus = kGearPageBeyondFile;
-        return m_nStatus;
-    }
-    const ImageDesc* pPage = GetShellImage(pShell, nPage - 1);
-    m_pSource = CropImage(pPage, 0, 0, GetImageWidth(pPage), GetImageHeight(pPage));
-    FreeImageShell(pShell);
+    // Only the page asked for is read: recognition loads the pages of a long
+    // file one by one.
+    int nPages = 0;
+    m_pSource = LoadImagePageBinarized(lpszPath, nPage, &nPages, bAsk);
     if (m_pSource == nullptr) {
-        m_nStatus = kImageFailed;
+        m_nStatus = nPages > 0 && (nPage < 1 || nPage > nPages) ? kGearPageBeyondFile : kGearNoPages;
         return m_nStatus;
     }
     if (GetImageType(*m_ppImage) == kImageBilevel)

@@ -36,6 +36,31 @@ ImageShell* LoadImagePagesBinarized(const char* lpszPath, std::uint16_t* pCompre
     return LoadPages(lpszPath, pCompression, true, bAsk);
 }
 
+ImageDesc* LoadImagePageBinarized(const char* lpszPath, int nPage, int* pnPageCount, int bAsk)
+{
+    if (pnPageCount != nullptr)
+        *pnPageCount = 0;
+    std::uint16_t nCompression = 0;
+    if (ImageShell* pShell = LoadBmpPages(lpszPath, &nCompression)) {
+        if (pnPageCount != nullptr)
+            *pnPageCount = 1;
+        ImageDesc* pImage = nullptr;
+        if (nPage == 1) {
+            // The list's record of the page is handed over; its block goes with it.
+            pImage = pShell->items[0];
+            pShell->count = 0;
+        }
+        FreeImageShell(pShell);
+        return pImage;
+    }
+    TiffHandle* pHandle = OpenTiffRead(lpszPath);
+    if (pHandle == nullptr)
+        return nullptr;
+    ImageDesc* pImage = LoadTiffPageBinarized(pHandle, nPage, pnPageCount, bAsk);
+    CloseTiff(pHandle);
+    return pImage;
+}
+
 int CountImagePages(const char* lpszPath, int* pCount)
 {
     if (pCount != nullptr)

@@ -27,6 +27,11 @@ ImageShell* LoadImagePages(const char* lpszPath, std::uint16_t* pCompression);
 // The pages made bilevel (asking the user for each grey page's threshold when
 // bAsk is set); null on failure.
 ImageShell* LoadImagePagesBinarized(const char* lpszPath, std::uint16_t* pCompression, int bAsk);
+// Page nPage (from 1) of a file as a bilevel image, as the binarising loader
+// makes it, without reading the file's other pages; null when the page is
+// not there or does not read. *pnPageCount receives the file's number of
+// pages (0 for a file that is no image).
+ImageDesc* LoadImagePageBinarized(const char* lpszPath, int nPage, int* pnPageCount, int bAsk);
 // 0 and the number of pages; -2040 for a compressed bitmap file; -1
 // otherwise, with the count 0.
 int CountImagePages(const char* lpszPath, int* pCount);

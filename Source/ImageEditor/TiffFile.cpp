@@ -431,6 +431,23 @@ ImageShell* LoadTiffFileBinarized(const char* lpszPath, int bAsk)
     return pShell;
 }
 
+ImageDesc* LoadTiffPageBinarized(TiffHandle* pHandle, int nPage, int* pnPageCount, int bAsk)
+{
+    int nPages = 0;
+    if (pHandle != nullptr && pHandle->mode == 0)
+        nPages = int(std::min<tdir_t>(TIFFNumberOfDirectories(pHandle->tiff), INT32_MAX));
+    if (pnPageCount != nullptr)
+        *pnPageCount = nPages;
+    if (nPage < 1 || nPage > nPages || !TIFFSetDirectory(pHandle->tiff, tdir_t(nPage - 1)))
+        return nullptr;
+    ImageDesc* pImage = NewImageDesc();
+    if (pImage == nullptr || ReadTiffPage(pHandle, pImage) != kImageOk || !MakeBilevel(pImage, bAsk)) {
+        DeleteImage(pImage);
+        return nullptr;
+    }
+    return pImage;
+}
+
 int CompressTIFF(TiffHandle* pHandle, const ImageDesc* pImage, std::uint16_t nCompression)
 {
     if (pHandle == nullptr || pHandle->mode != 1)

@@ -62,6 +62,10 @@ ImageShell* LoadTiffPages(TiffHandle* pHandle);
 // threshold, or the user's when bAsk is set); null on failure.
 ImageShell* LoadTiffPagesBinarized(TiffHandle* pHandle, int bAsk);
 ImageShell* LoadTiffFileBinarized(const char* lpszPath, int bAsk);
+// Page nPage (from 1) alone, made bilevel as LoadTiffPagesBinarized makes
+// it, without reading the other pages; null when the page is not there or
+// does not read. *pnPageCount receives the number of pages of the file.
+ImageDesc* LoadTiffPageBinarized(TiffHandle* pHandle, int nPage, int* pnPageCount, int bAsk);
 
 // Writes the tags and rows of one page (bilevel or grey) into the current
 // directory: 0, -4 for other types, -5 when libtiff fails.

@@ -2,7 +2,7 @@
 //
 // The input is a file's bytes. It goes through the readers the program uses
 // on every page it is given: as stored (a bitmap file, else TIFF), binarised
-// for recognition, and counted. The bytes live in an anonymous memory file
+// for recognition, counted, and one page alone. The bytes live in an anonymous memory file
 // that the readers open by path, as they open the user's files.
 #include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/ImageOps.h"
@@ -61,5 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     Exercise(LoadImagePagesBinarized(strPath.c_str(), &nCompression, 0));
     int nCount = 0;
     CountImagePages(strPath.c_str(), &nCount);
+    // One page alone, as a page holder reads it.
+    int nPages = 0;
+    DeleteImage(LoadImagePageBinarized(strPath.c_str(), 2, &nPages, 0));
     return 0;
 }

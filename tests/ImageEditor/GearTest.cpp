@@ -69,6 +69,48 @@ TEST_F(GearTest, LoadPageStatusCodes)
     EXPECT_EQ(gear.m_rcImage, CRect(0, 0, 40, 20));
 }
 
+TEST_F(GearTest, APageLoadsAloneWhateverTheOtherPagesHold)
+{
+    // Page 1 bilevel, page 2 of a depth the reader refuses, page 3 grey.
+    TiffPageSpec bilevel;
+    bilevel.nBits = 1;
+    bilevel.nPhotometric = 0;
+    bilevel.data = [](std::uint32_t nByte, std::uint32_t, std::uint16_t) { return nByte == 0 ? 0x80 : 0x00; };
+    TiffPageSpec deep;
+    deep.nBits = 16;
+    TiffPageSpec grey;
+    grey.data = [](std::uint32_t nByte, std::uint32_t, std::uint16_t) { return nByte < 4 ? 10 : 240; };
+    const std::string strPath = m_folder.Path("mixed.tif");
+    ASSERT_TRUE(WriteTiff(strPath, {bilevel, deep, grey}));
+
+    CGear gear;
+    ASSERT_EQ(gear.LoadPage(strPath.c_str(), 1, 0), 0);
+    EXPECT_FALSE(PixelSet(gear.m_pSource, 0, 0)) << "the one ink pixel of page 1";
+    EXPECT_EQ(gear.LoadPage(strPath.c_str(), 2, 0), kGearNoPages);
+    ASSERT_EQ(gear.LoadPage(strPath.c_str(), 3, 0), 0);
+    EXPECT_EQ(GetImageType(gear.m_pSource), kImageBilevel);
+    EXPECT_FALSE(PixelSet(gear.m_pSource, 0, 0)) << "the grey page's dark part is ink";
+    EXPECT_TRUE(PixelSet(gear.m_pSource, 15, 0));
+    EXPECT_EQ(gear.LoadPage(strPath.c_str(), 4, 0), kGearPageBeyondFile);
+    EXPECT_EQ(gear.LoadPage(strPath.c_str(), 0, 0), kGearPageBeyondFile);
+
+    int nPages = 0;
+    ImagePtr pPage(LoadImagePageBinarized(strPath.c_str(), 3, &nPages, 0));
+    EXPECT_TRUE(pPage);
+    EXPECT_EQ(nPages, 3);
+
+    // A bitmap file has one page.
+    ImagePtr pBilevel = MakeBilevel(9, 3, [](int x, int) { return x == 2; });
+    const ImageDesc* images[] = {pBilevel.get()};
+    ASSERT_EQ(SaveImagesAs(m_folder.Path("one.bmp").c_str(), images, 1, kFormatBmp), kImageOk);
+    ImagePtr pFromBmp(LoadImagePageBinarized(m_folder.Path("one.bmp").c_str(), 1, &nPages, 0));
+    ASSERT_TRUE(pFromBmp);
+    EXPECT_TRUE(PixelSet(pFromBmp.get(), 2, 1));
+    EXPECT_EQ(LoadImagePageBinarized(m_folder.Path("one.bmp").c_str(), 2, &nPages, 0), nullptr);
+    EXPECT_EQ(nPages, 1);
+    EXPECT_EQ(gear.LoadPage(m_folder.Path("one.bmp").c_str(), 2, 0), kGearPageBeyondFile);
+}
+
 TEST_F(GearTest, ALoadedPageKeepsItsPaperAsSetBitsAndShowsItsInk)
 {
     const std::string strPath = WritePages("page.tif", 1);
