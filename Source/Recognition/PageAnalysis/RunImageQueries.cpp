@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <vector>
 
 namespace qv {
 
@@ -121,12 +122,44 @@ int CRunImage::ColumnProfile(const ShortRect& r, int16_t& min, int16_t& max, int
         return 0;
     }
     const int count = r.right - r.left;
+    const int rowsCount = r.bottom - r.top;
+    // A wide, low rectangle is counted from its rows: a few row lookups and
+    // the runs that cross it, instead of one column lookup per column.
+    thread_local std::vector<int32_t> counts;
+    counts.assign(std::size_t(count) + 1, 0);
+    if (4 * rowsCount < count) {
+        const int16_t* rec = RowRecord(r.top);
+        for (int y = 0; y < rowsCount; ++y, rec = NextRecord(rec)) {
+            const int16_t* b = rec + kRunRecordHeader;
+            const int pairs = (rec[0] - kRunRecordHeader) / 2;
+            int lo = 0, hi = pairs;
+            while (lo < hi) {
+                const int mid = (lo + hi) / 2;
+                if (b[2 * mid + 1] > r.left)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            for (int i = lo; i < pairs && b[2 * i] < r.right; ++i) {
+                const int s0 = std::max<int>(b[2 * i], r.left), e0 = std::min<int>(b[2 * i + 1], r.right);
+                if (e0 > s0) {
+                    ++counts[std::size_t(s0 - r.left)];
+                    --counts[std::size_t(e0 - r.left)];
+                }
+            }
+        }
+        for (int i = 1; i < count; ++i)
+            counts[std::size_t(i)] += counts[std::size_t(i - 1)];
+    } else {
+        const int16_t* rec = ColumnRecord(r.left);
+        for (int i = 0; i < count; ++i, rec = NextRecord(rec))
+            counts[std::size_t(i)] = CountBlackInSpan(rec, r.top, r.bottom);
+    }
     if (profile != nullptr)
         std::fill(profile, profile + count, int16_t(0));
-    int lo = r.bottom - r.top, hi = 0, total = 0;
-    const int16_t* rec = ColumnRecord(r.left);
-    for (int i = 0; i < count; ++i, rec = NextRecord(rec)) {
-        const int v = CountBlackInSpan(rec, r.top, r.bottom);
+    int lo = rowsCount, hi = 0, total = 0;
+    for (int i = 0; i < count; ++i) {
+        const int v = counts[std::size_t(i)];
         if (profile != nullptr)
             profile[i] = int16_t(v);
         lo = std::min(lo, v);

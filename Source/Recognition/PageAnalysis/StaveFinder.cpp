@@ -173,7 +173,6 @@ bool CStaveFinder::Run()
     FindContentRect();
     if (contentRect_.IsEmpty())
         return false;
-    stripCount_ = 16;
     FindPiecesInStrips();
     BuildLines();
     for (auto& line : lines_)
@@ -264,6 +263,7 @@ void CStaveFinder::FindContentRect()
 
 void CStaveFinder::FindPiecesInStrips()
 {
+    stripCount_ = 16;
     const int W = contentRect_.Width();
     const int width = runImage_->Width(), height = runImage_->Height();
     const int c = (W / 16) / 4;

@@ -151,6 +151,25 @@ TEST(RunImage, RunsAndCountsAgreeWithThePixels)
         for (int k = start; k < end; ++k)
             ASSERT_EQ(page.Get(x, k), colour == 0);
     }
+    // Column profiles of wide and of tall rectangles agree with the pixels.
+    for (int t = 0; t < 60; ++t) {
+        const int left = int(rng() % 900), top = int(rng() % 1100);
+        const int w = 1 + int(rng() % 100), h = t % 2 == 0 ? 1 + int(rng() % 8) : 20 + int(rng() % 90);
+        const ShortRect r{int16_t(left), int16_t(top), int16_t(left + w), int16_t(top + h)};
+        std::vector<int16_t> profile(static_cast<std::size_t>(w));
+        int16_t lo, hi, mean;
+        int32_t sum = 0;
+        runs.ColumnProfile(r, lo, hi, mean, profile.data(), &sum);
+        int expectedSum = 0;
+        for (int x = 0; x < w; ++x) {
+            int expected = 0;
+            for (int y = top; y < top + h; ++y)
+                expected += page.Get(left + x, y);
+            ASSERT_EQ(profile[std::size_t(x)], expected) << "rect " << left << "," << top << " " << w << "x" << h;
+            expectedSum += expected;
+        }
+        ASSERT_EQ(sum, expectedSum);
+    }
     // A rebuild after a change gives the lists of a fresh build.
     page.Fill(100, 100, 300, 140);
     ASSERT_EQ(page.runs->RebuildRunImage(page.bits.data()), 1);

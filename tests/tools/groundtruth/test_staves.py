@@ -15,7 +15,7 @@ def found_staff(ys, lines=None, left=100, right=900, drift=0.0, bump=None):
     breakpoints = []
     for k in range(9):
         x = left + k * (right - left) // 8
-        row = [round(y + drift * k / 8) for y in ys]
+        row = [int(y + drift * k / 8) for y in ys]
         if bump and bump[0] == k:
             row[bump[1]] += bump[2]
         breakpoints.append({"x": x, "y": row})
@@ -47,6 +47,8 @@ class StaveScorerTest(unittest.TestCase):
         staff = evaluate_page(truth, found)["staves"][0]
         self.assertFalse(staff["good"])
         self.assertEqual(staff["line_errors"][2], 2)
+        # Read as row indexes, every found line moves down half a pixel.
+        self.assertEqual(evaluate_page(truth, found, 0.5)["staves"][0]["line_errors"][2], 2.5)
 
     def test_missing_extra_and_wrong_line_counts(self):
         truth = page(staves=[truth_staff(100.0), truth_staff(400.0, lines=6), truth_staff(700.0)])

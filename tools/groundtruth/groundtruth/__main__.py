@@ -6,7 +6,7 @@
           [--no-degraded]
   python3 -m groundtruth musicxml --out DIR --seeds 1-40
   python3 -m groundtruth score TRUTH.musicxml RECOGNISED.musicxml [--json OUT]
-  python3 -m groundtruth staves --omrdev PATH DIR... [--json OUT] [--jobs N]
+  python3 -m groundtruth staves --omrdev PATH DIR... [--json OUT] [--jobs N] [--min-line-thickness PX] [--row-offset D]
 """
 from __future__ import annotations
 
@@ -128,8 +128,12 @@ def cmd_score(ns):
 
 def cmd_staves(ns):
     from .staves import format_summary, score_folders
-    summary, pages = score_folders(ns.omrdev, ns.folders, ns.jobs)
+    summary, pages = score_folders(ns.omrdev, ns.folders, ns.jobs, ns.min_line_thickness,
+                                   ns.row_offset)
     print(format_summary(summary))
+    if summary["skipped_thin_line_pages"]:
+        print("left out: %d pages whose truth has staff lines thinner than %.2f pixels"
+              % (summary["skipped_thin_line_pages"], ns.min_line_thickness))
     if ns.json:
         with open(ns.json, "w", encoding="utf-8") as f:
             json.dump({"summary": summary, "pages": pages}, f, indent=1)
@@ -172,6 +176,10 @@ def main(argv=None):
     t.add_argument("--omrdev", required=True, help="path of the omrdev tool")
     t.add_argument("--json", default=None)
     t.add_argument("--jobs", type=int, default=4)
+    t.add_argument("--min-line-thickness", type=float, default=0.0,
+                   help="leave out pages whose truth has thinner staff lines (pixels)")
+    t.add_argument("--row-offset", type=float, default=0.0,
+                   help="added to every found y before comparing (0.5 reads them as row indexes)")
     t.set_defaults(func=cmd_staves)
     ns = parser.parse_args(argv)
     return ns.func(ns)

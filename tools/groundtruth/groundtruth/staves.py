@@ -8,6 +8,12 @@ column of the found staff that lies within the truth staff's x range (the
 truth line runs straight from `line_y` at `x_left` to `line_y_right` at
 `x_right`, which follows the skew of scan-like pages). A staff is good when
 its line count agrees and every line lies within 1 pixel everywhere.
+
+Both sides measure y from the page's top edge: the stave finder takes a
+line's y as the midpoint (top + bottom) / 2 of its pieces' rows [top,
+bottom), truncated, which is the same scale as the truth's. Read as row
+indexes instead (row r centred at r + 0.5), the found y would move down by
+half a pixel: `row_offset` adds that for comparison.
 """
 from __future__ import annotations
 
@@ -63,7 +69,7 @@ def match_staves(truth_staves, found_staves):
     return pairs
 
 
-def staff_line_errors(truth_staff: dict, found_staff: dict):
+def staff_line_errors(truth_staff: dict, found_staff: dict, row_offset: float = 0.0):
     """Largest |found - truth| per line over the found breakpoints inside the
     truth's x range; None when the line counts differ."""
     if found_staff["lines"] != truth_staff["lines"]:
@@ -74,11 +80,11 @@ def staff_line_errors(truth_staff: dict, found_staff: dict):
         if not lo <= bp["x"] <= hi:
             continue
         for j, y in enumerate(bp["y"]):
-            errors[j] = max(errors[j], abs(y - truth_line_y(truth_staff, j, bp["x"])))
+            errors[j] = max(errors[j], abs(y + row_offset - truth_line_y(truth_staff, j, bp["x"])))
     return errors
 
 
-def evaluate_page(truth: dict, found: dict) -> dict:
+def evaluate_page(truth: dict, found: dict, row_offset: float = 0.0) -> dict:
     truth_staves = truth["staves"]
     found_staves = found.get("staves", []) if found.get("result") == "found" else []
     staves = []
@@ -89,7 +95,7 @@ def evaluate_page(truth: dict, found: dict) -> dict:
         if fi is not None:
             f = found_staves[fi]
             entry["found_lines"] = f["lines"]
-            errors = staff_line_errors(t, f)
+            errors = staff_line_errors(t, f, row_offset)
             entry["line_errors"] = errors
             entry["good"] = errors is not None and max(errors, default=0.0) <= TOLERANCE
         staves.append(entry)
@@ -177,17 +183,30 @@ def run_omrdev(omrdev: str, image: str) -> dict:
     return json.loads(proc.stdout)
 
 
-def score_folders(omrdev: str, folders, jobs: int = 4):
+def thinnest_line(truth: dict) -> float:
+    return min((s.get("line_thickness", 1.0) for s in truth["staves"]), default=1.0)
+
+
+def score_folders(omrdev: str, folders, jobs: int = 4, min_line_thickness: float = 0.0, row_offset: float = 0.0):
+    """Scores every truth page under the folders; pages whose truth has a
+    staff line thinner than min_line_thickness pixels are left out (their
+    count is returned too)."""
     truths = []
+    skipped = 0
     for path in truth_files(folders):
         with open(path, encoding="utf-8") as f:
             truth = json.load(f)
         if truth.get("format") != "quavermill-groundtruth/1":
             continue
+        if thinnest_line(truth) < min_line_thickness:
+            skipped += 1
+            continue
         image = os.path.join(os.path.dirname(path), truth["images"]["bilevel"])
         truths.append((path, truth, image))
     with ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
         found = list(pool.map(lambda t: run_omrdev(omrdev, t[2]), truths))
-    results = [(truth, evaluate_page(truth, f)) for (_p, truth, _i), f in zip(truths, found)]
+    results = [(truth, evaluate_page(truth, f, row_offset)) for (_p, truth, _i), f in zip(truths, found)]
     pages = [{"truth": p, "evaluation": r} for (p, _t, _i), (_t2, r) in zip(truths, results)]
-    return summarise(results), pages
+    summary = summarise(results)
+    summary["skipped_thin_line_pages"] = skipped
+    return summary, pages
