@@ -1,8 +1,8 @@
 #include "TiffPage.h"
 
+#include "ImageEditor/ImageDesc.h"
+#include "ImageEditor/TiffFile.h"
 #include "Recognition/PageAnalysis/RunImage.h"
-
-#include <tiffio.h>
 
 #include <cmath>
 #include <memory>
@@ -12,84 +12,65 @@ namespace qv {
 namespace {
 
 struct TiffCloser {
-    void operator()(TIFF* tif) const { TIFFClose(tif); }
+    void operator()(TiffHandle* handle) const { CloseTiff(handle); }
 };
 
-void SilentHandler(const char*, const char*, va_list) {}
-
-int PixelsPerMetre(float resolution, uint16_t unit)
-{
-    if (!(resolution > 0) || resolution > 1e6f)
-        return 0;
-    switch (unit) {
-    case RESUNIT_CENTIMETER:
-        return int(std::lround(resolution * 100.0));
-    case RESUNIT_INCH:
-        return int(std::lround(resolution / 0.0254));
-    default:
-        return 0;
-    }
-}
+struct ImageDeleter {
+    void operator()(ImageDesc* image) const { DeleteImage(image); }
+};
 
 } // namespace
 
 bool ReadTiffPage(const std::string& path, int index, TiffPage& page, std::string& error)
 {
-    TIFFSetWarningHandler(SilentHandler);
-    TIFFSetErrorHandler(SilentHandler);
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(path.c_str(), "r"));
-    if (!tif) {
+    std::unique_ptr<TiffHandle, TiffCloser> tiff(OpenTiffRead(path.c_str()));
+    if (!tiff) {
         error = "cannot open " + path + " as a TIFF file";
         return false;
     }
-    if (index < 0 || !TIFFSetDirectory(tif.get(), tdir_t(index))) {
-        error = "the file has no page " + std::to_string(index + 1);
+    for (int i = 0; i < index; ++i)
+        if (NextTIFFImage(tiff.get()) != 1) {
+            error = "the file has no page " + std::to_string(index + 1);
+            return false;
+        }
+    std::unique_ptr<ImageDesc, ImageDeleter> image(NewImageDesc());
+    if (!image) {
+        error = "out of memory";
         return false;
     }
-    uint32_t width = 0, height = 0;
-    uint16_t bitsPerSample = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE, unit = RESUNIT_INCH;
-    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (bitsPerSample != 1 || samples != 1 ||
-        (photometric != PHOTOMETRIC_MINISWHITE && photometric != PHOTOMETRIC_MINISBLACK)) {
+    const int code = ReadTiffPage(tiff.get(), image.get());
+    if (code != kImageOk) {
+        error = "page " + std::to_string(index + 1) + " cannot be read (" +
+                (code == kImageBadArgument ? "unsupported or damaged layout" : "unreadable rows or no memory") + ")";
+        return false;
+    }
+    if (GetImageType(image.get()) != kImageBilevel) {
         error = "page " + std::to_string(index + 1) + " is not a 1-bit image";
         return false;
     }
-    if (width == 0 || height == 0 || width > uint32_t(kMaxRunImageSide) || height > uint32_t(kMaxRunImageSide)) {
+    const int width = GetImageWidth(image.get()), height = GetImageHeight(image.get());
+    PageBitmapInfo info;
+    if (!DescribePage(info, width, height)) {
         error = "page size " + std::to_string(width) + "x" + std::to_string(height) + " is not supported";
         return false;
     }
-    float xres = 0, yres = 0;
-    TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xres);
-    TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &yres);
-
-    PageBitmapInfo info;
-    DescribePage(info, int(width), int(height));
-    page.width = int(width);
-    page.height = int(height);
-    page.xPixelsPerMetre = PixelsPerMetre(xres, unit);
-    page.yPixelsPerMetre = PixelsPerMetre(yres, unit);
+    page.width = width;
+    page.height = height;
+    // The library keeps whole dots per inch as dpi x 39 pixels per metre; the
+    // page takes true pixels per metre, so that a 300 dpi file is a 300 dpi page.
+    page.xPixelsPerMetre = int(std::lround(GetXRes(image.get()) / 0.0254));
+    page.yPixelsPerMetre = int(std::lround(GetYRes(image.get()) / 0.0254));
     page.bits.assign(info.imageBytes, 0xFF);
 
-    const tmsize_t scanline = TIFFScanlineSize(tif.get());
-    std::vector<uint8_t> row(std::size_t(std::max<tmsize_t>(scanline, 1)));
-    const std::size_t rowBytes = (width + 7) / 8;
-    // In the page a 0 bit is black: a min-is-white file (1 = black) is inverted.
-    const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
+    // The library's bilevel rows are bottom-up like the page's, with a set bit
+    // black; in the page a 0 bit is black and the padding stays white.
+    const std::size_t rowBytes = std::size_t(width + 7) / 8;
     const uint8_t lastMask = uint8_t(0xFF << (8 - (width % 8 == 0 ? 8 : width % 8)));
-    for (uint32_t y = 0; y < height; ++y) {
-        if (TIFFReadScanline(tif.get(), row.data(), y, 0) < 0) {
-            error = "page " + std::to_string(index + 1) + " is damaged at row " + std::to_string(y);
-            return false;
-        }
+    for (int y = 0; y < height; ++y) {
+        const BYTE* in = GetImageRow(image.get(), y);
         uint8_t* out = page.bits.data() + std::size_t(height - 1 - y) * info.bytesPerRow;
-        for (std::size_t i = 0; i < rowBytes && i < std::size_t(scanline); ++i)
-            out[i] = invert ? uint8_t(~row[i]) : row[i];
-        // Bits past the width stay white.
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            out[i] = uint8_t(~in[i]);
         out[rowBytes - 1] = uint8_t(out[rowBytes - 1] | ~lastMask);
     }
     return true;
