@@ -1,5 +1,6 @@
 #include "Score/Chunk.h"
 
+#include "Score/Pagging/DrawContext.h"
 #include "Score/RozStream.h"
 
 #include <algorithm>
@@ -219,6 +220,40 @@ ChunkGraphicEntry* CChunk::FindDrawnItemOnLine(const CStaffLine* pLine) const
             return &entry;
     }
     return nullptr;
+}
+
+void CChunk::DrawItems(CDrawContext* pContext, const CStaffLine* pLine, int nFlags, int nExtra)
+{
+    if (m_pDrawnItemPool == nullptr)
+        return;
+    const CStaffLine* pSaved = pContext->GetCurrentStaffLine();
+    // Drawing may not change the list, but it is the kinds' code: walk a copy.
+    for (int index : std::vector<int>(m_drawnItems)) {
+        if (index < 0 || index >= m_pDrawnItemPool->GetCapacity())
+            continue;
+        ChunkGraphicEntry& entry = (*m_pDrawnItemPool)[index];
+        pContext->SetCurrentStaffLine(entry.owner);
+        const bool bActive = pLine == nullptr || entry.owner == pLine;
+        entry.Draw(pContext, bActive ? nFlags | DRAW_ACTIVE : nFlags & ~DRAW_ACTIVE, nExtra);
+    }
+    pContext->SetCurrentStaffLine(pSaved);
+}
+
+void CChunk::DrawItemsOnLine(const CStaffLine* pLine, CDrawContext* pContext, const CStaffLine* pCurrentLine,
+                             int nFlags, int nExtra)
+{
+    if (m_pDrawnItemPool == nullptr)
+        return;
+    const CStaffLine* pSaved = pContext->GetCurrentStaffLine();
+    for (int index : std::vector<int>(m_drawnItems)) {
+        if (index < 0 || index >= m_pDrawnItemPool->GetCapacity() || (*m_pDrawnItemPool)[index].owner != pLine)
+            continue;
+        ChunkGraphicEntry& entry = (*m_pDrawnItemPool)[index];
+        pContext->SetCurrentStaffLine(pCurrentLine);
+        const bool bActive = entry.owner == pCurrentLine;
+        entry.Draw(pContext, bActive ? nFlags | DRAW_ACTIVE : nFlags & ~DRAW_ACTIVE, nExtra);
+    }
+    pContext->SetCurrentStaffLine(pSaved);
 }
 
 std::string CChunk::GetTagText() const

@@ -92,6 +92,12 @@ public:
     ChunkGraphicEntry* GetFirstDrawnItem() const;
     // The first entry on the staff line (the first entry for null), or null.
     ChunkGraphicEntry* FindDrawnItemOnLine(const CStaffLine* pLine) const;
+    // Draws every entry on its own staff line, with DRAW_ACTIVE for the
+    // entries on the given line (all of them for null).
+    void DrawItems(CDrawContext* pContext, const CStaffLine* pLine, int nFlags, int nExtra);
+    // Draws the entries on one staff line, as part of the current line.
+    void DrawItemsOnLine(const CStaffLine* pLine, CDrawContext* pContext, const CStaffLine* pCurrentLine, int nFlags,
+                         int nExtra);
     const std::vector<int>& GetDrawnItems() const { return m_drawnItems; }
     const std::vector<int>& GetHitItems() const { return m_hitItems; }
     CGraphicEntryPool* GetDrawnItemPool() const { return m_pDrawnItemPool; }

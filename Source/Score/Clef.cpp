@@ -1,6 +1,8 @@
 #include "Score/Clef.h"
 
 #include "Score/Measure.h"
+#include "Score/Operations/OpClef.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/VerticalEvent.h"
 
@@ -156,9 +158,47 @@ void CClefChunk::SetTabStringPitch(int nString, int nPitch)
 {
     if (nString < 0 || nString >= kMaxStrings)
         return;
+    // Strings below it that were never stored keep sounding their default.
+    for (int string = int(m_tabStringPitches.size()); string < nString; ++string)
+        m_tabStringPitches.push_back(GetTabStringPitch(string));
     if (nString >= int(m_tabStringPitches.size()))
-        m_tabStringPitches.resize(size_t(nString) + 1, 0);
+        m_tabStringPitches.resize(size_t(nString) + 1);
     m_tabStringPitches[size_t(nString)] = nPitch;
+}
+
+void CClefChunk::SetTypeUndoable(CTransaction* pTransaction, int nType)
+{
+    if (pTransaction != nullptr && pTransaction->HasHistory())
+        pTransaction->Execute(new COpClefChg(this, nType));
+    else
+        COpClefChg::ApplyTo(this, nType);
+}
+
+void CClefChunk::SetTabStringPitchUndoable(CTransaction* pTransaction, int nString, int nPitch)
+{
+    if (pTransaction != nullptr && pTransaction->HasHistory())
+        pTransaction->Execute(new COpClefTabStringPitch(this, nString, nPitch));
+    else
+        SetTabStringPitch(nString, nPitch);
+}
+
+bool CClefChunk::DeleteUndoable(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr)
+        return COpClefDel::ApplyTo(this);
+    pTransaction->Begin(IDS_UNDO_DELETE_CLEF);
+    bool bDeleted = false;
+    if (pTransaction->HasHistory()) {
+        pTransaction->Execute(new COpClefChg(this, TYPE_TREBLE));
+        SetHiddenUndoable(pTransaction, false);
+        for (int string = 0; string < int(m_tabStringPitches.size()); ++string)
+            pTransaction->Execute(new COpClefTabStringPitch(this, string, m_tabStringPitches[size_t(string)]));
+        bDeleted = pTransaction->Execute(new COpClefDel(this));
+    } else {
+        bDeleted = COpClefDel::ApplyTo(this);
+    }
+    pTransaction->End();
+    return bDeleted;
 }
 
 int CClefChunk::GetWidth(int nStaffSpace, bool bSmall) const

@@ -43,6 +43,12 @@ public:
 
     int GetType() const { return m_nType; }
     void SetType(int nType) { m_nType = nType; }
+    // With an undo history an atom; otherwise the change is made at once.
+    void SetTypeUndoable(CTransaction* pTransaction, int nType);
+    void SetTabStringPitchUndoable(CTransaction* pTransaction, int nString, int nPitch);
+    // One step "Delete clef": with history the type, visibility and tuning
+    // are recorded first, so that undo brings the clef back as it was.
+    bool DeleteUndoable(CTransaction* pTransaction) override;
     // The stored pitch of the string, else the default tuning for the line
     // count of the clef's measure.
     int GetTabStringPitch(int nString) const;

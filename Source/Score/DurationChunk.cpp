@@ -250,6 +250,57 @@ void CDurationChunk::SetLayerUndoable(CTransaction* pTransaction, int nValue)
     pTransaction->Execute(new COpStemParamChg(this, PARAM_LAYER, nValue & 0xFF));
 }
 
+void CDurationChunk::SetPermanentVoiceUndoable(CTransaction* pTransaction, int nVoice)
+{
+    if (nVoice == m_nPermanentVoice || pTransaction == nullptr)
+        return;
+    pTransaction->Execute(new COpDurationChunkPermanentVoice(this, nVoice));
+}
+
+void CDurationChunk::ClearPermanentVoiceUndoable(CTransaction* pTransaction)
+{
+    SetPermanentVoiceUndoable(pTransaction, -1);
+}
+
+void CDurationChunk::SetHiddenUndoable(CTransaction* pTransaction, bool bHidden)
+{
+    if (pTransaction == nullptr)
+        return;
+    pTransaction->Begin(IDS_UNDO_CHUNK_VISIBILITY);
+    pTransaction->Execute(new COpHideDurationChunk(this, bHidden));
+    pTransaction->End();
+}
+
+void CDurationChunk::SetDurationCodeUndoable(CTransaction* pTransaction, int nCode)
+{
+    SetParamByIdUndoable(pTransaction, PARAM_DURATION_CODE, nCode);
+}
+
+void CDurationChunk::SetFermataUndoable(CTransaction* pTransaction, int nValue)
+{
+    SetParamByIdUndoable(pTransaction, PARAM_FERMATA, static_cast<signed char>(nValue));
+}
+
+void CDurationChunk::SetParamByIdUndoable(CTransaction* pTransaction, int nIndex, int nValue)
+{
+    if (pTransaction != nullptr)
+        pTransaction->Execute(new COpStemParamChg(this, nIndex, nValue));
+}
+
+void CDurationChunk::ToggleHookUndoable(CTransaction* pTransaction)
+{
+    SetParamByIdUndoable(pTransaction, PARAM_HOOK_RIGHT, m_nHookRight == 0 ? 1 : 0);
+}
+
+void CDurationChunk::ChangeVerticalEventUndoable(CTransaction* pTransaction, CVerticalEventChunk* pEvent)
+{
+    if (pTransaction == nullptr || pEvent == nullptr || pEvent == m_pVerticalEvent)
+        return;
+    const int slot = pEvent->FindFreeVoice();
+    if (slot >= 0)
+        pTransaction->Execute(new COpDurationChunkChangeVe(this, pEvent, slot));
+}
+
 // ------------------------------------------------------- vertical event
 
 bool CDurationChunk::SetVerticalEvent(CVerticalEventChunk* pEvent)

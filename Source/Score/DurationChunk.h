@@ -28,6 +28,8 @@ inline constexpr DWORD TAG_TAB_CHORD = MakeTag("tstm");
 inline constexpr int PROP_FERMATA_VALUE = 1066;
 // Undo labels.
 inline constexpr int IDS_UNDO_CHANGE_DOTS = 44085;
+// The chord's parameter that says on which side extra beam lines hook.
+inline constexpr int PARAM_HOOK_RIGHT = 5;
 
 // Grace kinds of a vertical event: a normal event, an acciaccatura, an appoggiatura.
 enum GraceKind { GRACE_NONE = 0, GRACE_ACCIACCATURA = 1, GRACE_APPOGGIATURA = 2 };
@@ -146,9 +148,21 @@ public:
     void SetDurationCode(int nCode);
     void SetFermata(int nValue);
 
-    // ---- undoable setters
+    // ---- undoable setters (those without a direct path need a transaction
+    // with an open step)
+    // Dots set or (bRelative) added, kept within 0..6.
     void SetDotsUndoable(CTransaction* pTransaction, int nDots, bool bRelative);
     void SetLayerUndoable(CTransaction* pTransaction, int nValue);
+    void SetPermanentVoiceUndoable(CTransaction* pTransaction, int nVoice);
+    void ClearPermanentVoiceUndoable(CTransaction* pTransaction);
+    void SetHiddenUndoable(CTransaction* pTransaction, bool bHidden);
+    void SetDurationCodeUndoable(CTransaction* pTransaction, int nCode);
+    void SetFermataUndoable(CTransaction* pTransaction, int nValue);
+    void SetParamByIdUndoable(CTransaction* pTransaction, int nIndex, int nValue);
+    // The side of the extra beam lines of a chord (parameter 5).
+    void ToggleHookUndoable(CTransaction* pTransaction);
+    // Moves the chunk into the lowest free slot of another event.
+    void ChangeVerticalEventUndoable(CTransaction* pTransaction, CVerticalEventChunk* pEvent);
 
     // Link-id cells of the loader of old files.
     void SetLinkId0(DWORD nId);

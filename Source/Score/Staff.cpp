@@ -58,6 +58,17 @@ CMeasure* CStaff::FindMeasureById(DWORD nId) const
     return nullptr;
 }
 
+void CStaff::UpdateClefContexts()
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr) {
+            pMeasure->SetStartClef(nullptr);
+            pMeasure->SetEndClef(nullptr);
+        }
+    }
+    RefreshClefChain();
+}
+
 void CStaff::RefreshClefChain()
 {
     // The first measure keeps the clef it starts in; the others take the

@@ -50,6 +50,9 @@ public:
     // Walks the measures in order: each starts in the clef its predecessor
     // ends in, and works out its own end clef.
     void RefreshClefChain();
+    // Works out the clefs in force afresh: every measure forgets its start
+    // and end clef, then the walk above runs from a staff without clef.
+    void UpdateClefContexts();
 
 private:
     CSystemManager* m_pSystemManager = nullptr;

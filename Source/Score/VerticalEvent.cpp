@@ -3,6 +3,7 @@
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
+#include "Score/Pagging/DrawContext.h"
 #include "Score/RozStream.h"
 
 #include <algorithm>
@@ -203,8 +204,8 @@ void CVerticalEventChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry
 {
     if (nEnabled == 0)
         return;
-    // A chunk drawn as marked is drawn in the playing colour too.
-    const int flags = (nFlags & 0x2) != 0 ? nFlags | 0x4 : nFlags;
+    // The voices of a playing event are drawn as playing event members.
+    const int flags = (nFlags & DRAW_PLAYING) != 0 ? int(nFlags | DRAW_PLAYING_VE) : nFlags;
     for (CDurationChunk* pVoice : m_voices) {
         if (pVoice != nullptr)
             pVoice->Draw(pContext, pEntry, flags, nEnabled);

@@ -8,6 +8,7 @@
 // registers, a probe kind ('Tprb', the tests' fixture kind) reads each
 // primitive of the stream, so that truncated and oversized strings, blobs,
 // fixed strings and id vectors are exercised from the first day.
+#include "Base/Logging.h"
 #include "Score/RozStream.h"
 #include "Score/ScoreObjectFactory.h"
 
@@ -56,6 +57,8 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
     static const bool registered = [] {
+        // Damaged input is logged by the loaders; the fuzzer wants none of it.
+        logging::SetMinLogLevel(logging::LOG_FATAL);
         CScoreObjectFactory::Instance().Register(
             MakeTag("Tprb"), [](DWORD nTag, DWORD nId) -> CScoreObject* { return new CFuzzProbe(nTag, nId); },
             "CFuzzProbe");

@@ -1,11 +1,16 @@
 // The chunk base: graphic entries and drag handles the layout gives a chunk.
 #include "Score/Clef.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/StaffLine.h"
 #include "Score/Rest.h"
 #include "Score/VerticalEvent.h"
 #include "ScoreGrid.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 using namespace qv;
 using namespace qv::test;
@@ -79,4 +84,49 @@ TEST(ChunkTest, AnEventIsPlacedAroundItsVoices)
     // The event's entry contains its rest's.
     EXPECT_LE(pool[indices[1]].bottom, pool[indices[0]].bottom);
     EXPECT_GE(pool[indices[1]].top, pool[indices[0]].top);
+}
+
+namespace {
+
+// Records how the layout asks it to draw.
+class CRecordingChunk : public CChunk {
+public:
+    CRecordingChunk()
+        : CChunk(MakeTag("Trec"), 1)
+    {
+    }
+    void Draw(CDrawContext*, ChunkGraphicEntry* pEntry, int nFlags, int) override { m_draws.push_back({pEntry, nFlags}); }
+    int GetToolId(CDrawnItem*) override { return 0; }
+    std::vector<std::pair<ChunkGraphicEntry*, int>> m_draws;
+};
+
+} // namespace
+
+TEST(ChunkTest, EntriesAreDrawnWithTheChunksStateAndTheActiveLine)
+{
+    CGraphicEntryPool pool;
+    CStaffLine first;
+    CStaffLine second;
+    CRecordingChunk chunk;
+    const int a = TakeGraphicEntry(&pool);
+    const int b = TakeGraphicEntry(&pool);
+    pool[a].Set(&chunk, 0, 0, 1, 1, 0);
+    pool[a].owner = &first;
+    pool[b].Set(&chunk, 0, 0, 1, 1, 0);
+    pool[b].owner = &second;
+    chunk.SetHidden(true);
+    chunk.SetPendingSelected();
+    CDrawContext context(nullptr);
+
+    chunk.DrawItems(&context, &second, 0x100, 0);
+    ASSERT_EQ(chunk.m_draws.size(), 2u);
+    EXPECT_EQ(chunk.m_draws[0].second, 0x100 | DRAW_SELECTED | DRAW_HIDDEN);
+    EXPECT_EQ(chunk.m_draws[1].second, 0x100 | DRAW_SELECTED | DRAW_HIDDEN | DRAW_ACTIVE);
+    chunk.m_draws.clear();
+    chunk.DrawItems(&context, nullptr, 0, 0);
+    EXPECT_EQ(chunk.m_draws[0].second & DRAW_ACTIVE, DRAW_ACTIVE);
+    chunk.m_draws.clear();
+    chunk.DrawItemsOnLine(&first, &context, &first, DRAW_ACTIVE, 0);
+    ASSERT_EQ(chunk.m_draws.size(), 1u);
+    EXPECT_EQ(chunk.m_draws[0].first, &pool[a]);
 }

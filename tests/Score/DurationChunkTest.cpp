@@ -51,8 +51,9 @@ TEST(DurationChunkTest, TicksOfCodesDotsAndTuplets)
         if (c.code == 33)
             continue; // the divisions of a code past 9 only need to stay defined
         EXPECT_EQ(rest.GetDivisionsNeeded(), c.divisions);
-        if (c.tuplets.empty())
+        if (c.tuplets.empty()) {
             EXPECT_EQ(DurationTicks(c.code, c.dots), c.ticks);
+        }
     }
     // A tuplet that goes first leaves the chunk's list.
     CRestChunk rest(1, 5, 0);
@@ -140,4 +141,45 @@ TEST(DurationChunkTest, VoiceAndDotSettersWithAndWithoutHistory)
     pRest->SetVoiceUndoable(nullptr, 1);
     EXPECT_EQ(pEvent->GetVoiceChunk(1), pRest);
     EXPECT_EQ(grid.History().GetStepCount(), steps + 1);
+}
+
+TEST(DurationChunkTest, MovingToAnotherEventAndOtherAtomsAreUndone)
+{
+    ScoreGrid grid(1, 1);
+    CTransaction* pTransaction = grid.Transaction();
+    CVerticalEventChunk* pFrom = grid.InsertEvent(grid.Measure(0, 0), 0);
+    CVerticalEventChunk* pTo = grid.InsertEvent(grid.Measure(0, 0), 16384);
+    auto* pRest = new CRestChunk(grid.NewId(), 4, 0);
+    pRest->SetVoice(2);
+    ASSERT_TRUE(pRest->SetVerticalEvent(pFrom));
+    auto* pOccupant = new CRestChunk(grid.NewId(), 4, 0);
+    pOccupant->SetVoice(0);
+    ASSERT_TRUE(pOccupant->SetVerticalEvent(pTo));
+
+    pTransaction->Begin(44000);
+    pRest->ChangeVerticalEventUndoable(pTransaction, pTo);
+    pRest->SetPermanentVoiceUndoable(pTransaction, 1);
+    pRest->SetHiddenUndoable(pTransaction, true);
+    pRest->SetFermataUndoable(pTransaction, 0x1FF); // kept as a signed byte
+    pTransaction->End();
+    EXPECT_EQ(pTo->GetVoiceChunk(1), pRest); // the lowest free slot
+    EXPECT_EQ(pFrom->CountVoiceChunks(), 0);
+    EXPECT_EQ(pRest->GetPermanentVoice(), 1);
+    EXPECT_TRUE(pRest->IsHidden());
+    EXPECT_EQ(pRest->GetFermata(), -1);
+
+    ASSERT_TRUE(grid.History().Undo());
+    EXPECT_EQ(pFrom->GetVoiceChunk(2), pRest);
+    EXPECT_EQ(pTo->CountVoiceChunks(), 1);
+    EXPECT_EQ(pRest->GetPermanentVoice(), -1);
+    EXPECT_FALSE(pRest->IsHidden());
+    EXPECT_EQ(pRest->GetFermata(), 0);
+    ASSERT_TRUE(grid.History().Redo());
+    EXPECT_EQ(pTo->GetVoiceChunk(1), pRest);
+
+    // Setters without a direct path do nothing without an open step.
+    pRest->SetDurationCodeUndoable(pTransaction, 2);
+    pRest->ClearPermanentVoiceUndoable(pTransaction);
+    EXPECT_EQ(pRest->GetDurationCode(), 4);
+    EXPECT_EQ(pRest->GetPermanentVoice(), 1);
 }

@@ -1,5 +1,6 @@
 // The atoms of measure chunks: deletion and re-creation under the same id,
 // moves that merge, moves between measures, and refusals.
+#include "Score/Clef.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/OpMeasureChunk.h"
@@ -186,4 +187,41 @@ TEST_F(MeasureChunkOperationsTest, InsertionRefusesKindsOfOtherAtomsAndMissingTa
     M(0)->RemoveChunk(pMark, true, nullptr);
     deletion.ResetTarget();
     EXPECT_FALSE(deletion.Apply());
+}
+
+TEST_F(MeasureChunkOperationsTest, UndoingAClefDeletionRestoresTypeVisibilityAndTuning)
+{
+    T()->Begin(kStep);
+    CClefChunk* pClef = T()->InsertClef(M(1), 0, T()->NewObjectId());
+    ASSERT_NE(pClef, nullptr);
+    pClef->SetTypeUndoable(T(), CClefChunk::TYPE_TABLATURE);
+    pClef->SetTabStringPitchUndoable(T(), 1, 47);
+    pClef->SetHiddenUndoable(T(), true);
+    T()->End();
+    const DWORD id = pClef->GetId();
+    // The clef governs its measure and the next; the first has none.
+    EXPECT_EQ(M(1)->GetStartClef(), pClef);
+    EXPECT_EQ(M(2)->GetStartClef(), pClef);
+    EXPECT_EQ(M(0)->GetStartClef(), nullptr);
+
+    T()->Begin(kStep);
+    EXPECT_TRUE(pClef->DeleteUndoable(T()));
+    T()->End();
+    EXPECT_EQ(M(1)->FindChunkById(id), nullptr);
+    EXPECT_EQ(M(2)->GetStartClef(), nullptr);
+
+    ASSERT_TRUE(m_grid.History().Undo());
+    auto* pBack = dynamic_cast<CClefChunk*>(M(1)->FindChunkById(id));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetType(), CClefChunk::TYPE_TABLATURE);
+    EXPECT_TRUE(pBack->IsHidden());
+    // String 0 was stored with its default when string 1 was set; string 2
+    // was never stored and keeps the default tuning of a five-line staff.
+    EXPECT_EQ(pBack->GetTabStringPitches(), (std::vector<int>{40, 47}));
+    EXPECT_EQ(pBack->GetTabStringPitch(2), 50);
+    EXPECT_EQ(M(2)->GetStartClef(), pBack);
+
+    // Without a transaction the clef goes at once.
+    EXPECT_TRUE(pBack->DeleteUndoable(nullptr));
+    EXPECT_EQ(M(2)->GetStartClef(), nullptr);
 }

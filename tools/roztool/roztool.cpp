@@ -1,15 +1,20 @@
 // roztool: a developer's view of ROZ streams.
 //
 //   roztool dump FILE             the header, every record (offset, tag,
-//                                 length, id) and the object it became
+//                                 length, id) and the object it became, then
+//                                 the linked objects as ownership trees
 //   roundtrip FILE OUT            loads the stream (objects linked, ids as
 //                                 stored) and saves it again
 //
 // The object kinds come from the score library's factory, so the tool knows
 // every kind the program knows. Exit status: 0 done, 1 the stream is damaged
 // or could not be saved, 2 wrong use or an unreadable file.
+#include "Score/DurationChunk.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
 #include "Score/RozStream.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Score/VerticalEvent.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -54,6 +59,54 @@ std::unique_ptr<CRozReader> Open(const char* pszPath)
     return pReader;
 }
 
+// One object of a linked tree and, indented below it, what it owns.
+void PrintTree(CScoreObject* pObject, int nDepth)
+{
+    const char* pszClass = CScoreObjectFactory::Instance().GetClassName(pObject->GetTag());
+    std::printf("%*s%s '%s' %u", 2 + 2 * nDepth, "", pszClass != nullptr ? pszClass : "object",
+                TagToString(pObject->GetTag()).c_str(), pObject->GetId());
+    if (auto* pMeasure = dynamic_cast<CMeasure*>(pObject)) {
+        std::printf(": %zu chunks, length %d, content %d\n", pMeasure->GetChunks().size(),
+                    pMeasure->GetMeasureLength(), pMeasure->GetContentLength());
+        for (CMeasureChunk* pChunk : pMeasure->GetChunks())
+            PrintTree(pChunk, nDepth + 1);
+        return;
+    }
+    if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pObject)) {
+        std::printf(" at x %d, time %d, grace %d, %zu lyric lines\n", pEvent->GetPosition(), pEvent->GetEventTime(),
+                    pEvent->GetGraceKind(), pEvent->GetLyrics().size());
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot))
+                PrintTree(pVoice, nDepth + 1);
+        }
+        return;
+    }
+    if (auto* pChunk = dynamic_cast<CMeasureChunk*>(pObject))
+        std::printf(" at x %d, time %d%s", pChunk->GetPosition(), pChunk->GetTime(), pChunk->IsHidden() ? ", hidden" : "");
+    if (auto* pVoice = dynamic_cast<CDurationChunk*>(pObject))
+        std::printf(" voice %d, code %d, dots %d, %d ticks%s", pVoice->GetVoice(), pVoice->GetDurationCode(),
+                    pVoice->GetDots(), pVoice->GetTicks(true), pVoice->IsHidden() ? ", hidden" : "");
+    std::printf("\n");
+}
+
+// The objects the records become once linked, as the trees that write them.
+void PrintLinkedObjects(CRozReader* pReader, int nBodyStart)
+{
+    pReader->SetPosition(nBodyStart);
+    CScoreObjectList objects;
+    const bool bComplete = CreateScoreObjects(&objects, pReader);
+    const size_t read = objects.size();
+    LinkLoadedObjects(&objects);
+    std::printf("objects after linking%s:\n", bComplete ? "" : " (of the records before the damage)");
+    for (CScoreObject* pObject : objects) {
+        if (pObject != nullptr && IsRecordTreeRoot(pObject))
+            PrintTree(pObject, 0);
+    }
+    const size_t dropped = size_t(std::count(objects.begin(), objects.end(), nullptr));
+    std::printf("%zu objects, %zu dropped as incomplete\n", read, dropped);
+    DeleteRecordTrees(&objects);
+}
+
 int Dump(const char* pszPath)
 {
     auto pReader = Open(pszPath);
@@ -66,6 +119,7 @@ int Dump(const char* pszPath)
 
     const CScoreObjectFactory& factory = CScoreObjectFactory::Instance();
     const int size = pReader->GetSize();
+    const int bodyStart = pReader->GetPosition();
     int records = 0;
     while (pReader->GetPosition() < size) {
         const RozRecordFrame frame = pReader->ReadRecordFrame();
@@ -103,6 +157,7 @@ int Dump(const char* pszPath)
         ++records;
     }
     std::printf("%d records, %d bytes\n", records, size);
+    PrintLinkedObjects(pReader.get(), bodyStart);
     return 0;
 }
 

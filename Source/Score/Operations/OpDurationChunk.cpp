@@ -3,6 +3,9 @@
 #include "Score/DurationChunk.h"
 #include "Score/VerticalEvent.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace qv {
 
 namespace {
@@ -107,6 +110,86 @@ bool COpHideDurationChunk::Apply()
         return false;
     pChunk->SetHidden(m_bNewHidden);
     return true;
+}
+
+COpDurationChunkPermanentVoice::COpDurationChunkPermanentVoice(CDurationChunk* pChunk, int nVoice)
+    : m_nNewVoice(nVoice)
+    , m_nOldVoice(pChunk->GetPermanentVoice())
+{
+    SetDurationChunkPath(this, pChunk);
+}
+
+COperation* COpDurationChunkPermanentVoice::CreateInverse()
+{
+    auto* pInverse = new COpDurationChunkPermanentVoice();
+    CopyTargetTo(pInverse);
+    pInverse->m_nNewVoice = m_nOldVoice;
+    pInverse->m_nOldVoice = m_nNewVoice;
+    return pInverse;
+}
+
+bool COpDurationChunkPermanentVoice::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    CDurationChunk* pChunk = TargetDurationChunk(m_target);
+    if (pChunk == nullptr)
+        return false;
+    pChunk->SetPermanentVoice(m_nNewVoice);
+    return true;
+}
+
+COpDurationChunkChangeVe::COpDurationChunkChangeVe(CDurationChunk* pChunk, CVerticalEventChunk* pTarget, int nSlot)
+    : m_nNewSlot(nSlot)
+    , m_nOldSlot(pChunk->GetVoice())
+{
+    SetDurationChunkPath(this, pChunk);
+    SetPathFromMeasure(pTarget->GetMeasure(), &m_destination);
+    m_destination.ids[TARGET_CHUNK] = pTarget->GetId();
+    m_destination.objects[TARGET_CHUNK] = pTarget;
+    m_bDestinationResolved = true;
+}
+
+COperation* COpDurationChunkChangeVe::CreateInverse()
+{
+    // The chunk now stands in the target event: the inverse moves it from
+    // there back to the event it came from, into its old slot.
+    auto* pInverse = new COpDurationChunkChangeVe();
+    CopyTargetTo(pInverse);
+    std::copy(std::begin(m_destination.ids), std::begin(m_destination.ids) + TARGET_CHILD,
+              std::begin(pInverse->m_target.ids));
+    std::copy(std::begin(m_target.ids), std::begin(m_target.ids) + TARGET_CHILD,
+              std::begin(pInverse->m_destination.ids));
+    pInverse->m_nNewSlot = m_nOldSlot;
+    pInverse->m_nOldSlot = m_nNewSlot;
+    return pInverse;
+}
+
+void COpDurationChunkChangeVe::ResetTarget()
+{
+    CScoreAtomOperation::ResetTarget();
+    m_bDestinationResolved = false;
+}
+
+bool COpDurationChunkChangeVe::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    if (!m_bDestinationResolved) {
+        const int depth = m_nChunkDepth;
+        m_nChunkDepth = 1;
+        m_bDestinationResolved = ResolveTarget(m_pScore, &m_destination);
+        m_nChunkDepth = depth;
+        if (!m_bDestinationResolved)
+            return false;
+    }
+    CDurationChunk* pChunk = TargetDurationChunk(m_target);
+    auto* pTarget = dynamic_cast<CVerticalEventChunk*>(m_destination.objects[TARGET_CHUNK]);
+    if (pChunk == nullptr || pTarget == nullptr || !pTarget->IsVoiceFree(m_nNewSlot))
+        return false;
+    pChunk->Detach(false);
+    pChunk->SetVoice(m_nNewSlot);
+    return pChunk->SetVerticalEvent(pTarget);
 }
 
 } // namespace qv

@@ -8,6 +8,7 @@
 namespace qv {
 
 class CDurationChunk;
+class CVerticalEventChunk;
 
 // The chunk's voice slot; the chunk that held the slot takes the old one.
 class COpDurationChunkVoice : public CScoreAtomOperation {
@@ -49,6 +50,36 @@ private:
     COpHideDurationChunk() = default;
     bool m_bNewHidden = false;
     bool m_bOldHidden = false;
+};
+
+// The voice the chunk keeps whatever slot it stands in (-1: none).
+class COpDurationChunkPermanentVoice : public CScoreAtomOperation {
+public:
+    COpDurationChunkPermanentVoice(CDurationChunk* pChunk, int nVoice);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpDurationChunkPermanentVoice() = default;
+    int m_nNewVoice = -1;
+    int m_nOldVoice = -1;
+};
+
+// Moves the chunk into another vertical event of its measure, into the slot given.
+class COpDurationChunkChangeVe : public CScoreAtomOperation {
+public:
+    COpDurationChunkChangeVe(CDurationChunk* pChunk, CVerticalEventChunk* pTarget, int nSlot);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+    void ResetTarget() override;
+
+private:
+    COpDurationChunkChangeVe() = default;
+    // The target event (levels down to 4).
+    CScoreTargetPath m_destination;
+    bool m_bDestinationResolved = false;
+    int m_nNewSlot = -1;
+    int m_nOldSlot = -1;
 };
 
 } // namespace qv

@@ -3,6 +3,8 @@
 #include "Base/Logging.h"
 #include "Quavermill4Doc.h"
 #include "Score/Measure.h"
+#include "Score/Clef.h"
+#include "Score/Operations/OpClef.h"
 #include "Score/Operations/OpMeasureChunk.h"
 #include "Score/TempoMark.h"
 #include "Score/VerticalEvent.h"
@@ -126,6 +128,15 @@ CVerticalEventChunk* CTransaction::InsertVerticalEvent(CMeasure* pMeasure, int n
 CTempoMarkChunk* CTransaction::InsertTempoMark(CMeasure* pMeasure, int nPlace, DWORD nId)
 {
     return static_cast<CTempoMarkChunk*>(InsertMeasureChunkOfTag(this, pMeasure, TAG_TEMPO_MARK, nPlace, nId));
+}
+
+CClefChunk* CTransaction::InsertClef(CMeasure* pMeasure, int nPlace, DWORD nId)
+{
+    if (pMeasure == nullptr)
+        return nullptr;
+    const bool bCreated =
+        HasHistory() ? Execute(new COpClefIns(pMeasure, nPlace, nId)) : COpClefIns::ApplyTo(pMeasure, nPlace, nId);
+    return bCreated ? dynamic_cast<CClefChunk*>(pMeasure->FindChunkById(nId)) : nullptr;
 }
 
 } // namespace qv

@@ -15,6 +15,7 @@
 namespace qv {
 
 class CAtomOperation;
+class CClefChunk;
 class CMeasure;
 class CMultiOperation;
 class CQuavermill4Doc;
@@ -58,6 +59,9 @@ public:
     CVerticalEventChunk* InsertVerticalEvent(CMeasure* pMeasure, int nPlace);
     // A metronome mark with the given id at the place of the measure.
     CTempoMarkChunk* InsertTempoMark(CMeasure* pMeasure, int nPlace, DWORD nId);
+    // A treble clef with the given id at the place of the measure; the
+    // staff works out its clefs again.
+    CClefChunk* InsertClef(CMeasure* pMeasure, int nPlace, DWORD nId);
     bool HasHistory() const { return m_pHistory != nullptr; }
     // Score atoms work on this score instead of the document's (builders of
     // scores that are not, or not yet, the document's).

@@ -1,6 +1,7 @@
 #include "Score/Pagging/ChunkGraphicEntry.h"
 
 #include "Score/Chunk.h"
+#include "Score/Pagging/DrawContext.h"
 
 #include <algorithm>
 
@@ -30,6 +31,19 @@ void ChunkGraphicEntry::Release()
     chunk = nullptr;
     owner = nullptr;
     pool = nullptr;
+}
+
+void ChunkGraphicEntry::Draw(CDrawContext* pContext, int nFlags, int nExtra)
+{
+    if (chunk == nullptr)
+        return;
+    if (chunk->IsPendingSelected())
+        nFlags |= DRAW_SELECTED;
+    if (chunk->IsMarked())
+        nFlags |= DRAW_PLAYING;
+    if (chunk->IsHidden())
+        nFlags |= DRAW_HIDDEN;
+    chunk->Draw(pContext, this, nFlags, nExtra);
 }
 
 void CDrawnItem::Set(int nX, unsigned nY, unsigned nNumber, CChunk* pChunk, unsigned nKind)

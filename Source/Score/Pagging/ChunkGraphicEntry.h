@@ -53,6 +53,9 @@ struct ChunkGraphicEntry {
     // The chunk forgets the entry and the record becomes free; the caller
     // pushes the index back on the pool.
     void Release();
+    // Lets the chunk draw itself for this entry, the drawing-state flags
+    // telling it whether it is selected, marked (playing) or hidden.
+    void Draw(CDrawContext* pContext, int nFlags, int nExtra);
     int Width() const { return right - left; }
 };
 
