@@ -43,11 +43,14 @@ struct BmpLayout {
     std::size_t nPixelOffset;
 };
 
-// The whole file, when it is no larger than an image may be.
+// The whole file, when it begins as a bitmap file does and is no larger than
+// an image may be. Other files (every TIFF file) are left after two bytes.
 bool ReadBmpHeaders(const char* lpszPath, std::vector<BYTE>& bytes)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> pFile(std::fopen(lpszPath, "rb"), &std::fclose);
-    if (!pFile || std::fseek(pFile.get(), 0, SEEK_END) != 0)
+    char magic[2] = {};
+    if (!pFile || std::fread(magic, 1, 2, pFile.get()) != 2 || magic[0] != 'B' || magic[1] != 'M'
+        || std::fseek(pFile.get(), 0, SEEK_END) != 0)
         return false;
     const long nLength = std::ftell(pFile.get());
     if (nLength < 0 || std::uint64_t(nLength) > GetImageMemoryLimit() + 65536 || std::fseek(pFile.get(), 0, SEEK_SET) != 0)

@@ -9,6 +9,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -274,8 +275,12 @@ int CGear::Save(const char* lpszPath, int nFormat, int bAppend)
     m_nStatus = kImageFailed;
     if (!HasImage() || lpszPath == nullptr)
         return m_nStatus;
-    InvertImage(m_pSource);
     ImageShell* pShell = bAppend > 0 ? LoadTiffFileBinarized(lpszPath, 0) : nullptr;
+    // A file that is there but does not read is left alone: writing the page
+    // alone would lose its pages.
+    if (bAppend > 0 && pShell == nullptr && std::filesystem::exists(lpszPath))
+        return m_nStatus;
+    InvertImage(m_pSource);
     if (pShell != nullptr) {
         if (AddImage(pShell, m_pSource) == kImageOk) {
             if (SaveImages(lpszPath, pShell, nFormat) == kImageOk)

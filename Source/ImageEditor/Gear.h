@@ -44,7 +44,8 @@ public:
     // place by shears. 0, -1 without image, or the rotation's code.
     int Rotate(double dAngle, int nMode);
     // Writes the page (ink as set bits) by format code; with bAppend > 0 it
-    // becomes the last page of an existing TIFF file. 0 or -1.
+    // becomes the last page of an existing TIFF file (a file that is there
+    // but does not read is left as it is, with -1). 0 or -1.
     int Save(const char* lpszPath, int nFormat, int bAppend);
     int SetColours(int nMode, COLORREF crLight, COLORREF crDark);
 

@@ -269,7 +269,7 @@ std::string LocalDateTime()
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char szText[32];
+    char szText[80];
     std::snprintf(szText, sizeof szText, "%04d:%02d:%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return szText;

@@ -192,6 +192,20 @@ TEST_F(GearTest, SavingWithAppendAddsThePageLastAndKeepsTheHolder)
 
     CGear empty;
     EXPECT_EQ(empty.Save(strOne.c_str(), kFormatTiffG4Long, 0), kImageFailed);
+
+    // Appending to a file that does not read leaves it as it was; to a file
+    // that is not there makes it.
+    TiffPageSpec deep;
+    deep.nBits = 16;
+    const std::string strDeep = m_folder.Path("deep.tif");
+    ASSERT_TRUE(WriteTiff(strDeep, {deep, deep}));
+    const std::vector<std::uint8_t> before = ReadFileBytes(strDeep);
+    EXPECT_EQ(gear.Save(strDeep.c_str(), kFormatTiffG4Long, 1), kImageFailed);
+    EXPECT_EQ(ReadFileBytes(strDeep), before);
+    EXPECT_EQ(std::memcmp(gear.m_pSource->bits, pBefore->bits, std::size_t(pBefore->bytesPerRow) * 16), 0);
+    ASSERT_EQ(gear.Save(m_folder.Path("fresh.tif").c_str(), kFormatTiffG4Long, 1), 0);
+    ASSERT_EQ(CountImagePages(m_folder.Path("fresh.tif").c_str(), &nCount), 0);
+    EXPECT_EQ(nCount, 1);
 }
 
 TEST_F(GearTest, CopiesRotationAndColours)
