@@ -156,9 +156,24 @@ bool StripsFitFile(TiffHandle* pHandle, std::uint32_t nHeight, std::uint16_t nSa
             return false;
         nTotal += nBytes;
     }
+    // No strips can make more rows than their compression allows: a few
+    // hundred bytes claiming a page of 60000 rows are refused here instead
+    // of being decoded row by row into a page of errors.
     std::uint16_t nCompression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
-    return nCompression != COMPRESSION_NONE || nTotal >= TIFFScanlineSize64(pTiff) * nHeight * nPlanes;
+    const std::uint64_t nDecoded = TIFFScanlineSize64(pTiff) * nHeight * nPlanes;
+    switch (nCompression) {
+    case COMPRESSION_NONE: return nTotal >= nDecoded;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return nTotal * 8 >= std::uint64_t(nHeight) * nPlanes; // a bit per row at least
+    case COMPRESSION_PACKBITS: return nDecoded <= nTotal * 64 + nNeeded * 128;
+    case COMPRESSION_LZW: return nDecoded <= nTotal * 4096;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return nDecoded <= nTotal * 1100 + nNeeded * 64;
+    default: return true;
+    }
 }
 
 // The scanlines of the current directory into the image's rows.

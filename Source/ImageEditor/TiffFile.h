@@ -3,8 +3,8 @@
 // Reading maps the directories of a file onto images: 1 bit per sample gives
 // a bilevel image, 8 bits a grey (1 sample), two-sample (2), 24-bit (3) or
 // 32-bit (4) image; other depths and more than 4 samples are refused with -4.
-// Sizes, strip counts and strip offsets are checked against the file before
-// anything is allocated. Writing stores bilevel pages as WhiteIsZero and grey
+// Sizes, strip counts, strip offsets and the rows compressed strips can make
+// are checked against the file before anything is allocated. Writing stores bilevel pages as WhiteIsZero and grey
 // pages as BlackIsZero, one strip per page, with the Software text and the
 // local time.
 //

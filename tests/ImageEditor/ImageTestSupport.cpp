@@ -148,7 +148,7 @@ std::vector<std::uint8_t> BuildRawTiff(const RawTiff& spec)
     // A BitsPerSample of several samples needs its values elsewhere: one
     // sample keeps the tag inline, which is all these files use.
     const Entry entries[] = {
-        {256, 4, spec.nWidth},  {257, 4, spec.nHeight}, {258, 3, spec.nBits},  {259, 3, 1},
+        {256, 4, spec.nWidth},  {257, 4, spec.nHeight}, {258, 3, spec.nBits},  {259, 3, spec.nCompression},
         {262, 3, spec.nPhotometric}, {273, 4, nOffset}, {277, 3, spec.nSamples}, {278, 4, spec.nHeight},
         {279, 4, nBytes},
     };

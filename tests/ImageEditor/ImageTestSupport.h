@@ -74,7 +74,7 @@ namespace qv::testing {
 
 // A little-endian TIFF file of one page written byte by byte: the header,
 // the pixel bytes at offset 8, then one directory with the tags given
-// (ImageWidth, ImageLength, BitsPerSample, Compression 1, Photometric,
+// (ImageWidth, ImageLength, BitsPerSample, Compression, Photometric,
 // StripOffsets, SamplesPerPixel, RowsPerStrip, StripByteCounts). The strip
 // offset and byte count are those of the pixel bytes unless given.
 struct RawTiff {
@@ -86,6 +86,7 @@ struct RawTiff {
     std::vector<std::uint8_t> pixels;
     std::int64_t nStripOffset = -1;
     std::int64_t nStripBytes = -1;
+    std::uint16_t nCompression = 1;
 };
 std::vector<std::uint8_t> BuildRawTiff(const RawTiff& spec);
 

@@ -343,6 +343,10 @@ TEST_F(TiffFileTest, DamagedFilesAreRefusedBeforeAnythingIsAllocated)
     // must not make the program allocate the page it claims.
     cases.push_back({"huge uncompressed page", RawTiff{60000, 60000, 8, 1, 1, pixels, -1, -1}});
     cases.push_back({"no width", RawTiff{0, 2, 8, 1, 1, pixels, -1, -1}});
+    // Compressed strips far too small for the rows they claim.
+    cases.push_back({"Group 4 bomb", RawTiff{6912, 64504, 1, 1, 0, pixels, -1, -1, 4}});
+    cases.push_back({"LZW bomb", RawTiff{60000, 60000, 8, 1, 1, pixels, -1, -1, 5}});
+    cases.push_back({"PackBits bomb", RawTiff{4000, 4000, 8, 1, 1, pixels, -1, -1, 32773}});
     for (const DamageCase& c : cases) {
         const std::string strPath = Path("damaged.tif");
         WriteFileBytes(strPath, BuildRawTiff(c.spec));
