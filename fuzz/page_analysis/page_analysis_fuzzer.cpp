@@ -52,12 +52,20 @@ void Check(bool condition)
 void DrawRect(const PageBitmapInfo& info, std::vector<uint8_t>& bits, int x, int y, int w, int h, bool polarity)
 {
     const int right = std::min(x + w, int(info.width)), bottom = std::min(y + h, int(info.height));
-    for (int row = y; row < bottom; ++row)
-        for (int col = x; col < right; ++col) {
-            uint8_t& byte = bits[std::size_t(info.height - 1 - row) * info.bytesPerRow + std::size_t(col / 8)];
-            const uint8_t mask = uint8_t(0x80 >> (col % 8));
-            byte = polarity ? uint8_t(byte & ~mask) : uint8_t(byte | mask);
-        }
+    if (right <= x || bottom <= y)
+        return;
+    for (int row = y; row < bottom; ++row) {
+        uint8_t* line = bits.data() + std::size_t(info.height - 1 - row) * info.bytesPerRow;
+        int col = x;
+        for (; col < right && col % 8 != 0; ++col)
+            line[col / 8] = polarity ? uint8_t(line[col / 8] & ~(0x80 >> (col % 8)))
+                                     : uint8_t(line[col / 8] | (0x80 >> (col % 8)));
+        const int fullBytes = (right - col) / 8;
+        std::fill_n(line + col / 8, fullBytes, polarity ? uint8_t(0x00) : uint8_t(0xFF));
+        for (col += 8 * fullBytes; col < right; ++col)
+            line[col / 8] = polarity ? uint8_t(line[col / 8] & ~(0x80 >> (col % 8)))
+                                     : uint8_t(line[col / 8] | (0x80 >> (col % 8)));
+    }
 }
 
 void CheckRecords(const CRunImage& runs, int lines, bool rows)
