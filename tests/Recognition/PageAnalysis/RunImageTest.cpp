@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 
 using namespace qv;
 using qv::test::TestPage;
@@ -202,3 +203,34 @@ TEST(RunImage, PagesTooLargeForSixteenBitRunsAreRefused)
     EXPECT_EQ(info.imageBytes, 320u * 3300u);
 }
 
+
+namespace {
+
+std::vector<std::string> g_messages;
+
+int CaptureMessage(const char* text, const char* caption, UINT type)
+{
+    g_messages.push_back(std::string(caption) + "|" + text + "|" + std::to_string(type));
+    return 1;
+}
+
+} // namespace
+
+TEST(RunImage, GrowthFailureShowsItsMessageAndFailsTheBuild)
+{
+    TestPage page(64, 20);
+    g_messages.clear();
+    const RecognitionMessageHandler previous = SetRecognitionMessageHandler(CaptureMessage);
+    // A block that cannot grow: no handle to reallocate.
+    HGLOBAL handle = nullptr;
+    int16_t* base = nullptr;
+    uint32_t capacity = 0;
+    EXPECT_EQ(CRunImage::BuildRowRuns(page.info, page.bits.data(), handle, base, capacity), 0);
+    EXPECT_EQ(CRunImage::BuildColumnRuns(page.info, page.bits.data(), handle, base, capacity), 0);
+    SetRecognitionMessageHandler(previous);
+    const std::string expected = std::string("ERROR|") +
+                                 "Not enought memory. Check whether you really process music notation sheet and "
+                                 "whether staffline are horizaonally oriented|16";
+    EXPECT_EQ(g_messages, (std::vector<std::string>{expected, expected}));
+    EXPECT_EQ(capacity, 0u);
+}
