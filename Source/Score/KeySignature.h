@@ -1,6 +1,8 @@
 // CKeySignatureChunk: the key of a run of measures along a staff. The first
 // measure of its list owns it (writes it, deletes it with itself); the
-// following measures that carry the key over point to it as well.
+// following measures that carry the key over point to it as well. The key
+// signatures of a staff are chained, so that a change can show the
+// naturals that cancel the previous key.
 #pragma once
 
 #include "Score/Chunk.h"
@@ -11,30 +13,67 @@ namespace qv {
 
 class CMeasure;
 
+inline constexpr DWORD TAG_KEY_SIGNATURE = MakeTag("kysg");
+// Undo label of a key signature's change and deletion.
+inline constexpr int IDS_UNDO_CHANGE_KEY_SIGNATURE = 44069; // "Change key signature"
+
 class CKeySignatureChunk : public CChunk {
 public:
+    // Accidental kinds.
+    enum { KIND_NONE = 0, KIND_FLATS = 0x20, KIND_SHARPS = 0x80 };
+
     explicit CKeySignatureChunk(DWORD nId);
-    // The measures that pointed to it let go of it.
+    // Leaves the chain and lets every governed measure go.
     ~CKeySignatureChunk() override;
 
-    // Makes it the measure's key signature (the measure leaves a former one)
-    // and appends the measure to the governed measures.
+    // Kind, count, courtesy flag, hidden flag.
+    void Read(CRozReader* pReader) override;
+    void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    // Sorts the governed measures by system index.
+    void AfterLoad() override;
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
+    int GetToolId(CDrawnItem* pItem) override;
+    // One step "Change key signature": with history the values and the
+    // visibility are recorded first, so that undo brings the key back.
+    bool DeleteUndoable(CTransaction* pTransaction) override;
+
+    // Makes it the measure's key signature and adds the measure to the
+    // governed measures; the measure leaves a former key signature, which is
+    // destroyed when it governs nothing any more.
     void AttachToMeasure(CMeasure* pMeasure);
     // Appends the measure to the governed list only (the loader's link step).
     void AddGovernedMeasure(CMeasure* pMeasure);
-    // The measure leaves the list and lets go of the key signature; one that
-    // governs no measure any more is appended to the removed list and, with
-    // bDeleteWhenEmpty, destroyed. True when it was destroyed.
+    // The measure lets go of the key signature; one that then governs no
+    // measure is, with bDeleteWhenEmpty, appended to the removed list and
+    // destroyed. True when it was destroyed.
     bool DetachFromMeasure(CMeasure* pMeasure, bool bDeleteWhenEmpty, CScoreObjectList* pRemoved);
     const std::vector<CMeasure*>& GetGovernedMeasures() const { return m_governedMeasures; }
     // The measure that owns it: the first of its list.
     CMeasure* GetOwner() const { return m_governedMeasures.empty() ? nullptr : m_governedMeasures.front(); }
 
-    int GetToolId(CDrawnItem* pItem) override;
-    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
+    int GetAccidentalCount() const { return m_nCount; }
+    int GetAccidentalKind() const { return m_nKind; }
+    bool GetShowCourtesy() const { return m_bShowCourtesy; }
+    // The key in fifths: + count for sharps, - count for flats.
+    int GetFifths() const;
+    void Set(int nCount, int nKind, bool bShowCourtesy);
+    void ChangeUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bShowCourtesy);
+    void SetHiddenUndoable(CTransaction* pTransaction, bool bHidden);
+
+    CKeySignatureChunk* GetNext() const { return m_pNext; }
+    CKeySignatureChunk* GetPrevious() const { return m_pPrevious; }
+    void SetNext(CKeySignatureChunk* pNext) { m_pNext = pNext; }
+    void SetPrevious(CKeySignatureChunk* pPrevious) { m_pPrevious = pPrevious; }
 
 private:
+    void SortGovernedMeasures();
+
     std::vector<CMeasure*> m_governedMeasures;
+    BYTE m_nKind = KIND_NONE;
+    BYTE m_nCount = 0;
+    bool m_bShowCourtesy = false;
+    CKeySignatureChunk* m_pNext = nullptr;
+    CKeySignatureChunk* m_pPrevious = nullptr;
 };
 
 } // namespace qv

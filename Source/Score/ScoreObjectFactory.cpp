@@ -31,6 +31,8 @@ CScoreObjectFactory::CScoreObjectFactory()
     Register(TAG_VERTICAL_EVENT, [](DWORD, DWORD nId) -> CScoreObject* { return new CVerticalEventChunk(nId); },
              "CVerticalEventChunk");
     Register(TAG_CLEF, [](DWORD, DWORD nId) -> CScoreObject* { return new CClefChunk(nId); }, "CClefChunk");
+    Register(TAG_KEY_SIGNATURE, [](DWORD, DWORD nId) -> CScoreObject* { return new CKeySignatureChunk(nId); },
+             "CKeySignatureChunk");
     Register(TAG_REST, [](DWORD, DWORD nId) -> CScoreObject* { return new CRestChunk(nId, 4, 0); }, "CRestChunk");
     Register(TAG_TEMPO_MARK, [](DWORD, DWORD nId) -> CScoreObject* { return new CTempoMarkChunk(nId); },
              "CTempoMarkChunk");

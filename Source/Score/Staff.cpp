@@ -1,5 +1,6 @@
 #include "Score/Staff.h"
 
+#include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/SystemManager.h"
@@ -67,6 +68,30 @@ void CStaff::UpdateClefContexts()
         }
     }
     RefreshClefChain();
+}
+
+void CStaff::RelinkKeySignatures()
+{
+    CKeySignatureChunk* pCurrent = nullptr;
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure == nullptr)
+            continue;
+        CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
+        if (pKey != nullptr && pKey->GetOwner() == pMeasure) {
+            if (pCurrent != nullptr)
+                pCurrent->SetNext(pKey);
+            pKey->SetPrevious(pCurrent);
+            pCurrent = pKey;
+        } else if (pCurrent != nullptr && pKey != pCurrent) {
+            pCurrent->AttachToMeasure(pMeasure);
+        }
+    }
+    if (pCurrent != nullptr)
+        pCurrent->SetNext(nullptr);
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->RefreshClefContext();
+    }
 }
 
 void CStaff::RefreshClefChain()

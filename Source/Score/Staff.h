@@ -53,6 +53,11 @@ public:
     // Works out the clefs in force afresh: every measure forgets its start
     // and end clef, then the walk above runs from a staff without clef.
     void UpdateClefContexts();
+    // Chains the key signatures along the measures: a measure's own key
+    // signature follows the previous one; every other measure after it is
+    // governed by the key signature in force. Measures before the first
+    // key signature keep what they had.
+    void RelinkKeySignatures();
 
 private:
     CSystemManager* m_pSystemManager = nullptr;

@@ -2,6 +2,7 @@
 // independent builder wrote from the record tables.
 #include "RozFixtures.h"
 #include "Score/Clef.h"
+#include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Rest.h"
 #include "Score/ScoreObjectFactory.h"
@@ -237,4 +238,17 @@ TEST(MeasureRecordTest, SelectionCarriesTheOwnStartClefAndOnlySelectedVoices)
     EXPECT_FALSE(objects[2]->IsLinkId(2, pLeft->GetId()));
     EXPECT_EQ(objects[3]->GetId(), pKept->GetId());
     DeleteScoreObjects(&objects);
+}
+
+TEST_F(ChunkRecordsTest, AMeasureWritesItsOwnKeySignatureAfterItsChunks)
+{
+    Load("measure-key-signature");
+    auto* pKey = Find<CKeySignatureChunk>(9);
+    ASSERT_NE(pKey, nullptr);
+    EXPECT_EQ(Find<CMeasure>(1)->GetKeySignature(), pKey);
+    EXPECT_EQ(pKey->GetOwner(), Find<CMeasure>(1));
+    EXPECT_EQ(pKey->GetFifths(), -3);
+    EXPECT_TRUE(pKey->GetShowCourtesy());
+    EXPECT_EQ(pKey->GetToolId(nullptr), 16492);
+    EXPECT_EQ(WriteRoots(), FixtureBytes("measure-key-signature"));
 }

@@ -1,6 +1,7 @@
 // The atoms of measure chunks: deletion and re-creation under the same id,
 // moves that merge, moves between measures, and refusals.
 #include "Score/Clef.h"
+#include "Score/KeySignature.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/OpMeasureChunk.h"
@@ -224,4 +225,47 @@ TEST_F(MeasureChunkOperationsTest, UndoingAClefDeletionRestoresTypeVisibilityAnd
     // Without a transaction the clef goes at once.
     EXPECT_TRUE(pBack->DeleteUndoable(nullptr));
     EXPECT_EQ(M(2)->GetStartClef(), nullptr);
+}
+
+TEST_F(MeasureChunkOperationsTest, KeySignaturesGovernTheirRunAndComeBackOnUndo)
+{
+    T()->Begin(kStep);
+    CKeySignatureChunk* pFirst = T()->InsertKeySignature(T()->NewObjectId(), M(0));
+    ASSERT_NE(pFirst, nullptr);
+    pFirst->ChangeUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
+    T()->End();
+    // The key runs along the staff.
+    EXPECT_EQ(M(2)->GetKeySignature(), pFirst);
+    EXPECT_FALSE(M(2)->OwnsKeySignature());
+
+    T()->Begin(kStep);
+    CKeySignatureChunk* pSecond = T()->InsertKeySignature(T()->NewObjectId(), M(1));
+    pSecond->ChangeUndoable(T(), 1, CKeySignatureChunk::KIND_FLATS, true);
+    pSecond->SetHiddenUndoable(T(), true);
+    T()->End();
+    const DWORD id = pSecond->GetId();
+    EXPECT_EQ(M(2)->GetKeySignature(), pSecond);
+    EXPECT_EQ(pFirst->GetNext(), pSecond);
+    EXPECT_EQ(pSecond->GetPrevious(), pFirst);
+
+    T()->Begin(kStep);
+    EXPECT_TRUE(pSecond->DeleteUndoable(T()));
+    T()->End();
+    EXPECT_EQ(M(1)->GetKeySignature(), pFirst);
+    EXPECT_EQ(M(2)->GetKeySignature(), pFirst);
+    EXPECT_EQ(pFirst->GetNext(), nullptr);
+
+    ASSERT_TRUE(m_grid.History().Undo());
+    auto* pBack = M(1)->GetKeySignature();
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetId(), id);
+    EXPECT_EQ(pBack->GetFifths(), -1);
+    EXPECT_TRUE(pBack->GetShowCourtesy());
+    EXPECT_TRUE(pBack->IsHidden());
+    EXPECT_EQ(M(2)->GetKeySignature(), pBack);
+    EXPECT_EQ(M(0)->GetKeySignature(), pFirst);
+    // A measure owns one key signature at most.
+    T()->Begin(kStep);
+    EXPECT_EQ(T()->InsertKeySignature(T()->NewObjectId(), M(1)), pBack);
+    T()->End();
 }

@@ -259,6 +259,11 @@ def tempo_mark_body(s, measure, x, pitch=0x08800C00, beat=4, dots=0, bpm=120, hi
     return s
 
 
+@record_kind("kysg")
+def key_signature_body(s, kind=0x80, count=0, courtesy=0, hidden=0):
+    return s.u8(kind).u8(count).u8(courtesy).u8(hidden)
+
+
 @record_kind("tup-")
 def tuplet_body(s, staff=0, start=0, end=0, hidden=0, voice=-1, normal=2, actual=3, text="3",
                 start_pitch=0x08801000, end_pitch=0x08801000):
@@ -496,6 +501,18 @@ def _():
     s.record_of("tup-", 1, 0, 0, 0, 0, -1, 4, 5, "5")
     s.record_of("tup-", 2, 0, 0, 0, 0, -1, 0, 3, "3")
     s.record_of("tup-", 3, 0, 0, 0, 0, -1, 2, 0, "0")
+    return s.bytes()
+
+
+@fixture("measure-key-signature")
+def _():
+    # The first measure owns a key of three flats, written after its chunks;
+    # the second names none of its own.
+    s = Stream()
+    s.record_of("meas", 1, 0, 0, 9, chunks=[2])
+    s.record_of("clef", 2, 1, 0, 2)
+    s.record_of("kysg", 9, 0x20, 3, 1, 0)
+    s.record_of("meas", 3, 0, 0, 0)
     return s.bytes()
 
 

@@ -4,7 +4,9 @@
 #include "Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Clef.h"
+#include "Score/KeySignature.h"
 #include "Score/Operations/OpClef.h"
+#include "Score/Operations/OpKeySignature.h"
 #include "Score/Operations/OpMeasureChunk.h"
 #include "Score/TempoMark.h"
 #include "Score/VerticalEvent.h"
@@ -137,6 +139,17 @@ CClefChunk* CTransaction::InsertClef(CMeasure* pMeasure, int nPlace, DWORD nId)
     const bool bCreated =
         HasHistory() ? Execute(new COpClefIns(pMeasure, nPlace, nId)) : COpClefIns::ApplyTo(pMeasure, nPlace, nId);
     return bCreated ? dynamic_cast<CClefChunk*>(pMeasure->FindChunkById(nId)) : nullptr;
+}
+
+CKeySignatureChunk* CTransaction::InsertKeySignature(DWORD nId, CMeasure* pMeasure)
+{
+    if (pMeasure == nullptr)
+        return nullptr;
+    if (HasHistory())
+        Execute(new COpKeySignatureIns(pMeasure, nId));
+    else
+        COpKeySignatureIns::ApplyTo(pMeasure, nId);
+    return pMeasure->GetKeySignature();
 }
 
 } // namespace qv

@@ -16,6 +16,7 @@ namespace qv {
 
 class CAtomOperation;
 class CClefChunk;
+class CKeySignatureChunk;
 class CMeasure;
 class CMultiOperation;
 class CQuavermill4Doc;
@@ -62,6 +63,10 @@ public:
     // A treble clef with the given id at the place of the measure; the
     // staff works out its clefs again.
     CClefChunk* InsertClef(CMeasure* pMeasure, int nPlace, DWORD nId);
+    // A key signature without accidentals with the given id, owned by the
+    // measure; the staff chains its key signatures again. The measure's key
+    // signature afterwards.
+    CKeySignatureChunk* InsertKeySignature(DWORD nId, CMeasure* pMeasure);
     bool HasHistory() const { return m_pHistory != nullptr; }
     // Score atoms work on this score instead of the document's (builders of
     // scores that are not, or not yet, the document's).
