@@ -6,6 +6,8 @@
 #include "Score/DurationChunk.h"
 #include "Score/KeySignature.h"
 #include "Score/MeasureChunk.h"
+#include "Score/Operations/OpMeasure.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Rest.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
@@ -1008,6 +1010,14 @@ void CMeasure::SetParam(int nParam, int nValue)
     default:
         break;
     }
+}
+
+void CMeasure::SetParamUndoable(CTransaction* pTransaction, int nParam, int nValue)
+{
+    if (pTransaction != nullptr && pTransaction->HasHistory())
+        pTransaction->Execute(new COpMeasureParam(this, nParam, nValue));
+    else
+        COpMeasureParam::ApplyTo(this, nParam, nValue);
 }
 
 void CMeasure::SetRecogRect(int nPage, int nLeft, int nTop, int nRight, int nBottom)

@@ -213,8 +213,12 @@ public:
     bool OwnsKeySignature() const;
 
     // ---- parameters and flags
+    // The field of the parameter; 0 for any other number.
     int GetParam(int nParam) const;
+    // Sets the field (no refresh); any other number changes nothing.
     void SetParam(int nParam, int nValue);
+    // An atom with an undo history, else SetParam.
+    void SetParamUndoable(CTransaction* pTransaction, int nParam, int nValue);
     int GetSpaceAbove() const { return m_nSpaceAbove; }
     int GetSpaceBelow() const { return m_nSpaceBelow; }
     int GetStaffSpace() const { return m_nStaffSpace; }

@@ -252,9 +252,18 @@ std::uint64_t CMeasureChunk::GetSortKey() const
     return std::uint64_t(DWORD(system)) << 32 | DWORD(m_nX);
 }
 
-void CMeasureChunk::DragTo(CDrawnItem* pItem, int x, int, CTransaction* pTransaction)
+void CMeasureChunk::DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction)
 {
-    if (pItem == nullptr || m_pMeasure == nullptr || pItem->handleKind != HANDLE_MOVE_X)
+    if (pItem == nullptr || m_pMeasure == nullptr)
+        return;
+    if (pItem->handleKind == HANDLE_LYRIC_LINE) {
+        // The lyric line of a staff line is its first measure's.
+        const CStaffLine* pLine = pItem->owner;
+        if (pLine != nullptr && !pLine->m_measures.empty() && pLine->m_measures.front() != nullptr)
+            pLine->m_measures.front()->SetParamUndoable(pTransaction, CMeasure::PARAM_LYRICS_POS, y);
+        return;
+    }
+    if (pItem->handleKind != HANDLE_MOVE_X)
         return;
     long long position = 0;
     if (!LineXToPosition(m_pMeasure, x, &position))

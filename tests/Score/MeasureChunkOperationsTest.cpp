@@ -269,3 +269,28 @@ TEST_F(MeasureChunkOperationsTest, KeySignaturesGovernTheirRunAndComeBackOnUndo)
     EXPECT_EQ(T()->InsertKeySignature(T()->NewObjectId(), M(1)), pBack);
     T()->End();
 }
+
+TEST_F(MeasureChunkOperationsTest, DraggingAlongTheMeasureAndTheLyricLine)
+{
+    T()->Begin(kStep);
+    CClefChunk* pMark = T()->InsertClef(M(1), 100, T()->NewObjectId());
+    T()->End();
+    CStaffLine line;
+    line.m_measures = {M(1), M(2)};
+    CDrawnItem item;
+    item.owner = &line;
+    item.handleKind = HANDLE_MOVE_X;
+    T()->Begin(kStep);
+    pMark->DragTo(&item, 50000, 0, T()); // clamped to the measure's right edge
+    T()->End();
+    EXPECT_EQ(pMark->GetPosition(), 32768);
+    EXPECT_EQ(pMark->GetMeasure(), M(1));
+
+    item.handleKind = HANDLE_LYRIC_LINE;
+    T()->Begin(kStep);
+    pMark->DragTo(&item, 0, 0x087FF000, T());
+    T()->End();
+    EXPECT_EQ(M(1)->GetLyricsPos(), 0x087FF000);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(M(1)->GetLyricsPos(), CMeasure::kDefaultLyricsPos);
+}
