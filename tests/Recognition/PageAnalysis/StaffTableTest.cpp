@@ -213,3 +213,27 @@ TEST(FuzzyScore, MembershipAndWeightedScore)
     FuzzyRule single[1] = {{}};
     EXPECT_DOUBLE_EQ(FuzzyScore(single, 1), 0);
 }
+
+TEST(StaffTable, DamagedEntriesAreReadWithinTheirBounds)
+{
+    // Entries come from the finders; a damaged one must still not be read
+    // outside its nine breakpoints nor divide by zero.
+    StaffEntry e = SlopedEntry();
+    e.breakpointCount = 0;
+    StaveBreakpoint record;
+    record.x = 2000;
+    EXPECT_EQ(StaffEntryLinesAtX(record, e), 0);
+    EXPECT_EQ(record.x, 100);
+    e.breakpointCount = 40;
+    record.x = 2000;
+    EXPECT_EQ(StaffEntryLinesAtX(record, e), 0);
+    EXPECT_EQ(record.x, 900);
+
+    StaffEntry flat = SlopedEntry();
+    flat.lineSpacing = 0;
+    PageBitmapInfo page;
+    DescribePage(page, 1000, 1000);
+    StaveParams p;
+    SetUpStaveParams(p, &flat, &page, 10, 12, 0);
+    EXPECT_EQ(LineThicknessRatio(p), 0);
+}
