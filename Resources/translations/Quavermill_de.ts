@@ -6814,4 +6814,58 @@ Verkleinern</translation>
         <translation>ohne Artikulationen (für Notensatzprogramme)</translation>
     </message>
 </context>
+<context>
+    <name>CRotateDlg</name>
+    <message>
+        <source>Rotate</source>
+        <translation>Drehen</translation>
+    </message>
+    <message>
+        <source>Angle in degress</source>
+        <translation>Winkel in Grad</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Modus</translation>
+    </message>
+    <message>
+        <source>Clip image</source>
+        <translation>Bild beschneiden</translation>
+    </message>
+    <message>
+        <source>Expand image</source>
+        <translation>Bild vergrößern</translation>
+    </message>
+</context>
+<context>
+    <name>CThresholdDlg</name>
+    <message>
+        <source>Thresholding</source>
+        <translation>Schwellenwert</translation>
+    </message>
+    <message>
+        <source>This image was scanned and saved as a gray image and need to be converted to black and white.</source>
+        <translation>Dieses Bild wurde als Graustufenbild gescannt und gespeichert und muss in Schwarzweiß umgewandelt werden.</translation>
+    </message>
+    <message>
+        <source>Please select threshold level:</source>
+        <translation>Bitte wählen Sie den Schwellenwert:</translation>
+    </message>
+    <message>
+        <source>Lightest</source>
+        <translation>Am hellsten</translation>
+    </message>
+    <message>
+        <source>Darkest</source>
+        <translation>Am dunkelsten</translation>
+    </message>
+    <message>
+        <source>Apply to all pages</source>
+        <translation>Auf alle Seiten anwenden</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+</context>
 </TS>

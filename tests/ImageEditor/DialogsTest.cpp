@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
+#include <QtCore/QTranslator>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -150,6 +151,29 @@ TEST(ThresholdDlgTest, AskThresholdKeepsTheInitialValueUnlessOk)
         });
         EXPECT_EQ(AskThreshold(140), button == QDialogButtonBox::Ok ? 60 : 140) << int(button);
     }
+}
+
+TEST(ThresholdDlgTest, TheFormsSpeakGerman)
+{
+    QTranslator german;
+    ASSERT_TRUE(german.load("Quavermill_de.qm", QCoreApplication::applicationDirPath() + "/translations/"));
+    QCoreApplication::installTranslator(&german);
+    CThresholdDlg threshold;
+    WhileRunning(threshold, [](QWidget& w) {
+        EXPECT_EQ(w.windowTitle(), "Schwellenwert");
+        EXPECT_EQ(Child<QCheckBox>(w, "applyToAllCheckBox")->text(), "Auf alle Seiten anwenden");
+        EXPECT_EQ(Child<QDialogButtonBox>(w, "buttonBox")->button(QDialogButtonBox::Apply)->text(), "Vorschau");
+        Press(w, QDialogButtonBox::Cancel);
+    });
+    threshold.DoModal();
+    CRotateDlg rotate;
+    WhileRunning(rotate, [](QWidget& w) {
+        EXPECT_EQ(w.windowTitle(), "Drehen");
+        EXPECT_EQ(Child<QRadioButton>(w, "radioButtonClip")->text(), "Bild beschneiden");
+        Press(w, QDialogButtonBox::Cancel);
+    });
+    rotate.DoModal();
+    QCoreApplication::removeTranslator(&german);
 }
 
 TEST(ThresholdDlgTest, TheAskingLoaderOffersTheComputedThresholdAndUsesTheChoice)

@@ -174,6 +174,16 @@ TEST(ImageRotateTest, RotateImageWithAModeKeepsPaperCorners)
     const long nInk = long(GetImageWidth(pPage.get())) * GetImageHeight(pPage.get()) - CountSet(pPage.get());
     EXPECT_GT(nInk, 30);
     EXPECT_LT(nInk, 50);
+    // Whole degrees only: 10.7 turns by 10 (the forward rotation's 350 is -10).
+    EXPECT_NEAR(pPage->angle, -10 * std::numbers::pi / 180, 1e-12);
+
+    // Angles below one degree do nothing.
+    for (double dAngle : {0.5, -0.9}) {
+        ImagePtr pStill = MakeBilevel(60, 40, [](int x, int) { return x != 30; });
+        ASSERT_EQ(RotateImage(pStill.get(), dAngle, 1), kImageOk);
+        EXPECT_EQ(GetImageWidth(pStill.get()), 60) << dAngle;
+        EXPECT_EQ(CountSet(pStill.get()), 59 * 40) << dAngle;
+    }
 }
 
 TEST(ImageRotateTest, ShearRotationKeepsTheSizeAndFillsWhatIsVacated)

@@ -281,6 +281,19 @@ TEST_F(TiffFileTest, EveryFormatCodeRoundTrips)
     EXPECT_TRUE(RunProgram("tiffinfo", {QString::fromStdString(Path("one.tif"))}).contains("CCITT Group 4"));
 }
 
+TEST_F(TiffFileTest, ABlankGroup4PageReads)
+{
+    // The smallest Group 4 data there is: one bit per row.
+    ImagePtr pBlank = MakeBilevel(2550, 3300, [](int, int) { return false; });
+    const std::string strPath = Path("blank.tif");
+    ASSERT_EQ(SaveImage(strPath.c_str(), pBlank.get(), kFormatTiffG4), kImageOk);
+    EXPECT_LT(ReadFileBytes(strPath).size(), 1000u);
+    ImagePtr pBack = ReadFirstPage(strPath);
+    ASSERT_TRUE(pBack);
+    EXPECT_EQ(GetImageHeight(pBack.get()), 3300);
+    EXPECT_EQ(BlackRatio(pBack.get()), 0.0);
+}
+
 TEST_F(TiffFileTest, AFailedSaveLeavesNothingUnderTheName)
 {
     ImagePtr pBilevel = MakeBilevel(16, 4, [](int x, int) { return x < 3; });
