@@ -4,6 +4,7 @@
 #include "ImageEditor/TiffFile.h"
 
 #include "ImageTestSupport.h"
+#include "Mac/MacMFC/IO/FullDiskSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,32 @@ TEST_F(TiffFileTest, AFailedSaveLeavesNothingUnderTheName)
     EXPECT_EQ(SaveImagesAs(Path("no/such.tif").c_str(), images, 1, kFormatTiffG4), kImageFailed);
     EXPECT_EQ(SaveImagesAs(Path("no/such.tif").c_str(), images, 1, kFormatTiffLzw), kImageTiffCreateFailed);
     EXPECT_EQ(WriteTiffFile(Path("no/such.tif").c_str(), pBilevel.get(), kTiffGroup4), kImageTiffCreateFailed);
+}
+
+TEST_F(TiffFileTest, AFullDiskLeavesTheOldFile)
+{
+    const std::string strFolder = std::filesystem::path(Path("x")).parent_path().string();
+    const int nExit = RunWithLittleRoom(strFolder, 16 * 1024, [this](LittleRoom) {
+        ImagePtr pSmall = MakeBilevel(64, 16, [](int x, int) { return x < 8; });
+        ImagePtr pLarge = MakeImage(kImageGrey, 300, 300, [](int x, int y) { return x ^ y; });
+        const std::string strPath = Path("page.tif");
+        if (SaveImage(strPath.c_str(), pSmall.get(), kFormatTiffG4) != kImageOk)
+            return 10;
+        const std::vector<std::uint8_t> before = ReadFileBytes(strPath);
+        // 90 000 bytes of rows do not fit: the save fails in libtiff's writes.
+        if (SaveImage(strPath.c_str(), pLarge.get(), kFormatTiffRawLong) == kImageOk)
+            return 11;
+        if (ReadFileBytes(strPath) != before)
+            return 12;
+        const ImageDesc* images[] = {pLarge.get()};
+        if (SaveImagesAs(strPath.c_str(), images, 1, kFormatBmp) != kImageBmpWriteFailed || ReadFileBytes(strPath) != before)
+            return 13;
+        int nFiles = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(strPath).parent_path()))
+            ++nFiles;
+        return nFiles == 1 ? 0 : 14;
+    });
+    EXPECT_EQ(nExit, 0);
 }
 
 TEST_F(TiffFileTest, AWriteHandleCannotStepThroughDirectories)
