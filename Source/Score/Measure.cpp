@@ -758,26 +758,24 @@ bool CMeasure::IsOnSpecialStaff() const
     return m_pStaff != nullptr && m_pStaff->IsOssiaStaff();
 }
 
-namespace {
-
-// The type of the clef the staff's first measure starts in, 0 for none.
-int FirstClefType(const CStaff* pStaff)
-{
-    const CMeasure* pFirst = pStaff != nullptr ? pStaff->GetMeasure(0) : nullptr;
-    const CClefChunk* pClef = pFirst != nullptr ? pFirst->GetStartClef() : nullptr;
-    return pClef != nullptr ? pClef->GetType() : 0;
-}
-
-} // namespace
-
 bool CMeasure::IsOnPercussionStaff() const
 {
-    return FirstClefType(m_pStaff) == CClefChunk::TYPE_PERCUSSION;
+    return m_pStaff != nullptr && m_pStaff->IsPercussion();
 }
 
 bool CMeasure::IsOnTablatureStaff() const
 {
-    return FirstClefType(m_pStaff) == CClefChunk::TYPE_TABLATURE;
+    return m_pStaff != nullptr && m_pStaff->IsTablature();
+}
+
+int CMeasure::CountOssiaAbove() const
+{
+    return m_pStaff != nullptr ? m_pStaff->CountOssiaAbove() : 0;
+}
+
+int CMeasure::CountOssiaBelow() const
+{
+    return m_pStaff != nullptr ? m_pStaff->CountOssiaBelow() : 0;
 }
 
 CScore* CMeasure::GetScore() const

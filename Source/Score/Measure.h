@@ -164,6 +164,9 @@ public:
     bool IsOnSpecialStaff() const;
     bool IsOnPercussionStaff() const;
     bool IsOnTablatureStaff() const;
+    // The staff's ossia staves directly above and below it; -1 on an ossia staff.
+    int CountOssiaAbove() const;
+    int CountOssiaBelow() const;
     CScore* GetScore() const;
     CSystemManager* GetSystemManager() const;
     CTimeSignatureChunk* GetTimeSignature() const;

@@ -1,5 +1,6 @@
 #include "Score/Staff.h"
 
+#include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
@@ -19,6 +20,56 @@ CStaff::~CStaff() = default;
 CPart* CStaff::GetPart() const
 {
     return m_pSystemManager != nullptr ? m_pSystemManager->GetOwner() : nullptr;
+}
+
+namespace {
+
+// The type of the clef the staff's first measure starts in, 0 for none.
+int FirstClefType(const CStaff* pStaff)
+{
+    const CMeasure* pFirst = pStaff->GetMeasure(0);
+    const CClefChunk* pClef = pFirst != nullptr ? pFirst->GetStartClef() : nullptr;
+    return pClef != nullptr ? pClef->GetType() : 0;
+}
+
+} // namespace
+
+bool CStaff::IsPercussion() const
+{
+    return FirstClefType(this) == CClefChunk::TYPE_PERCUSSION;
+}
+
+bool CStaff::IsTablature() const
+{
+    return FirstClefType(this) == CClefChunk::TYPE_TABLATURE;
+}
+
+int CStaff::CountOssiaAbove() const
+{
+    if (IsOssiaStaff())
+        return -1;
+    int count = 0;
+    while (m_pSystemManager != nullptr) {
+        const CStaff* pAbove = m_pSystemManager->GetStaff(m_nIndex - count - 1);
+        if (pAbove == nullptr || pAbove->GetOssiaKind() != KIND_OSSIA_ABOVE)
+            break;
+        ++count;
+    }
+    return count;
+}
+
+int CStaff::CountOssiaBelow() const
+{
+    if (IsOssiaStaff())
+        return -1;
+    int count = 0;
+    while (m_pSystemManager != nullptr) {
+        const CStaff* pBelow = m_pSystemManager->GetStaff(m_nIndex + count + 1);
+        if (pBelow == nullptr || pBelow->GetOssiaKind() != KIND_OSSIA_BELOW)
+            break;
+        ++count;
+    }
+    return count;
 }
 
 CMeasure* CStaff::GetMeasure(int nSystemIndex) const

@@ -33,6 +33,14 @@ public:
     int GetOssiaKind() const { return m_nKind; }
     void SetOssiaKind(int nKind) { m_nKind = nKind; }
     bool IsOssiaStaff() const { return m_nKind != KIND_NORMAL; }
+    // The staves of a part are told apart by the clef their first measure
+    // starts in.
+    bool IsPercussion() const;
+    bool IsTablature() const;
+    // -1 for an ossia staff; else the number of ossia staves directly above
+    // (kind 1) or below (kind 2) it.
+    int CountOssiaAbove() const;
+    int CountOssiaBelow() const;
     int GetFlags() const { return m_nFlags; }
     void SetFlags(int nFlags) { m_nFlags = nFlags; }
 

@@ -49,9 +49,15 @@ protected:
 
 TEST_F(MeasureTest, TimeOfAChunkIsInterpolatedBetweenTheEvents)
 {
-    // Half of an empty 4/4 measure is a half note.
+    // Half of an empty 4/4 measure is a half note, with the time signature
+    // and without one.
     CTempoMarkChunk* pMark = Mark(16384);
     EXPECT_EQ(pMark->GetTime(), 86016);
+    CTimeSignatureChunk fourFour(m_grid.NewId());
+    fourFour.Set(4, 4, true);
+    m_grid.System(1)->SetTimeSignature(&fourFour);
+    EXPECT_EQ(pMark->GetTime(), 86016);
+    m_grid.System(1)->SetTimeSignature(nullptr);
     // Between an event at 8192 (time 0) and the measure's end.
     Event(8192, {{0, 4}});
     EXPECT_EQ(pMark->GetTime(), (0x2A000 * (16384 - 8192)) / (32768 - 8192));
@@ -153,6 +159,12 @@ TEST_F(MeasureTest, NeighboursAlongTheStaffAndInTheColumn)
     m_grid.Measure(1, 1)->SetShownInLayout(false);
     EXPECT_EQ(m_pMeasure->GetMeasureBelow(true), nullptr);
     EXPECT_EQ(m_grid.Measure(1, 1)->GetMeasureAbove(true), m_pMeasure);
+    // An ossia staff above the second staff.
+    m_pMeasure->GetStaff()->SetOssiaKind(CStaff::KIND_OSSIA_ABOVE);
+    EXPECT_EQ(m_grid.Measure(1, 1)->CountOssiaAbove(), 1);
+    EXPECT_EQ(m_grid.Measure(1, 1)->CountOssiaBelow(), 0);
+    EXPECT_EQ(m_pMeasure->CountOssiaAbove(), -1);
+    EXPECT_TRUE(m_pMeasure->IsOnSpecialStaff());
 }
 
 TEST_F(MeasureTest, ClefsAreCarriedAlongTheStaffAndLetGoWhenDestroyed)
