@@ -1,0 +1,325 @@
+// The candidate tests of the barline pass: whether a segment of a staff holds
+// a barline, how wide it is, and its cell.
+#include "Recognition/PageAnalysis/BarlinePass.h"
+#include "Recognition/PageAnalysis/LineTracing.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+// The maximal run [i, k) around column c with profile values at least level.
+void WidenRun(const int16_t* p, int n, int c, int level, int& i, int& k)
+{
+    i = c;
+    k = c;
+    while (i > 0 && p[i - 1] >= level)
+        --i;
+    while (k < n && p[k] >= level)
+        ++k;
+    if (k == i)
+        k = i + 1;
+}
+
+} // namespace
+
+CBarlinePass::BarWidth CBarlinePass::MeasureBarWidth(const ShortRect& window, int level, int max, int mean,
+                                                     const int16_t* p, int noColumn) const
+{
+    const int U = unit_;
+    const int n = window.right - window.left;
+    const int h = window.bottom - window.top;
+    BarWidth out;
+    if (n <= 0) {
+        out.code = noColumn;
+        return out;
+    }
+    const int c = n / 2;
+    int found = -1;
+    if (n < 3) {
+        found = c;
+    } else {
+        for (int d = 0; c - d >= 0 && c + d < n - 1 && found < 0; ++d) {
+            if (p[c + d] >= level)
+                found = c + d;
+            else if (p[c - d] >= level)
+                found = c - d;
+        }
+    }
+    if (found < 0) {
+        out.code = noColumn;
+        return out;
+    }
+    int i, k;
+    WidenRun(p, n, found, level, i, k);
+    if (max < h / 2 + 4 * U) {
+        int countA = 0, countB = 0;
+        for (int j = 0; j < n; ++j) {
+            countA += p[j] >= max - U / 2;
+            countB += p[j] >= mean + U;
+        }
+        if (countB - countA > U / 2) {
+            out.code = 0;
+            out.x = window.left + i;
+            out.width = countB;
+            return out;
+        }
+    }
+    int lower = level - level / 16;
+    if (!HighResolution())
+        lower /= 16;
+    WidenRun(p, n, found, lower, i, k);
+    out.x = window.left + i;
+    out.width = k - i;
+    if (out.width < 2 * U) {
+        out.code = kBarThin;
+    } else if (out.width >= 4 * U) {
+        out.code = 0;
+    } else {
+        int full = 0;
+        for (int j = i; j < k; ++j)
+            full += p[j] >= h - 3 * U;
+        out.code = std::abs(full - out.width) <= U && full > 2 * U - U / 2 ? kBarThick : 0;
+    }
+    return out;
+}
+
+int CBarlinePass::QuarterCheck(int x, int width, int yT, int yB, int m5) const
+{
+    const int U = unit_;
+    const int quarter = (yB - yT) / 4;
+    int sum = 0;
+    for (int top : {yB - quarter, yT}) {
+        int value;
+        if (quarter > m5 + 2 * U) {
+            value = quarter;
+        } else {
+            const Profile p = Columns({int16_t(x - U / 2), int16_t(top), int16_t(x + width + U / 2),
+                                       int16_t(top + quarter)});
+            value = p.max - p.min;
+        }
+        if (value < U)
+            return 0;
+        sum += value;
+    }
+    return sum >= U;
+}
+
+// U-wide flanks and the line's own columns over rows [top, bottom): the
+// flank minima agree within tolerance. lineMax and largerFlank (optional)
+// receive the line's max and the larger flank minimum.
+bool CBarlinePass::FlanksAgree(int x, int width, int top, int bottom, int tolerance, int* lineMax,
+                               int* largerFlank) const
+{
+    const int U = unit_;
+    const Profile left = Columns({int16_t(x - U), int16_t(top), int16_t(x), int16_t(bottom)});
+    const Profile right = Columns({int16_t(x + width), int16_t(top), int16_t(x + width + U), int16_t(bottom)});
+    const Profile line = Columns({int16_t(x), int16_t(top), int16_t(x + width), int16_t(bottom)});
+    if (lineMax != nullptr)
+        *lineMax = line.max;
+    if (largerFlank != nullptr)
+        *largerFlank = std::max(left.min, right.min);
+    return std::abs(left.min - right.min) <= tolerance;
+}
+
+// The shape checks of a thin candidate on a high-resolution page: the line
+// ends beyond the staff, has no notehead beside it and stands clear of the
+// stave lines' ink in each half. Returns the code, possibly turned weak, or 0.
+int CBarlinePass::CheckShapeHighResolution(int code, int x, int width, int yT, int yB, int staffRight)
+{
+    const StaffEntry& e = staves_.entries[current_];
+    const int U = unit_, S = e.lineSpacing, W = e.lineThickness;
+    const int mid = (yT + yB) / 2;
+    const int staffHeight = yB - yT;
+    // Beyond the staff.
+    for (int top : {yT - (S + U), yB}) {
+        const Profile p = Columns({int16_t(x), int16_t(top), int16_t(x + width), int16_t(top + S + U)});
+        if (p.valid && p.height - p.max <= U)
+            return 0;
+    }
+    // Flanks over the staff.
+    const Profile left = Columns({int16_t(x - 2 * U), int16_t(yT + U), int16_t(x), int16_t(yB - U)});
+    const Profile right = Columns({int16_t(x + width), int16_t(yT + U), int16_t(x + width + 2 * U), int16_t(yB - U)});
+    const int mL = left.min, mR = right.min;
+    if (2 * std::max(mL, mR) > 3 * W)
+        return 0;
+    const int d = std::abs(mL - mR);
+    if (d >= U) {
+        if (x + width >= staffRight - 2 * U) {
+            const Profile p = Columns({int16_t(x - U / 2), int16_t(yT), int16_t(x + width + U / 2), int16_t(yB)});
+            return 2 * p.max > 2 * S + 3 * W ? code : 0;
+        }
+        if (2 * d > 3 * U) {
+            if (std::max(mL, mR) > W - d / 4 - U)
+                return 0;
+        } else if (2 * left.max < staffHeight && 2 * right.max < staffHeight) {
+            code = kBarWeak;
+        }
+    }
+    // Upper and lower halves.
+    if (!FlanksAgree(x, width, yT - S, mid + S / 2, W / 2, nullptr, nullptr) &&
+        !HasEmptyRow({int16_t(x - U), int16_t(yT - S / 2), int16_t(x + width + U), int16_t(yT + U)}))
+        return 0;
+    if (!FlanksAgree(x, width, mid + S / 2, yB + S, U, nullptr, nullptr))
+        return 0;
+    int lineMax = 0, flank = 0;
+    if (!FlanksAgree(x, width, yT, mid, U, &lineMax, &flank) || lineMax < flank + 2 * U)
+        return 0;
+    if (!FlanksAgree(x, width, mid, yB, W / 2, &lineMax, &flank) || lineMax <= flank + W / 2)
+        return 0;
+    return QuarterCheck(x, width, yT, yB, lineMax) ? code : 0;
+}
+
+int CBarlinePass::ClassifyStaffBarline(const SegmentContext& seg, int margin, BarlineCell& cell,
+                                       const BarlineCell* previous)
+{
+    return Classify(seg, margin, cell, previous, false, false, false);
+}
+
+int CBarlinePass::ClassifySystemStaffBarline(const SegmentContext& seg, int margin, BarlineCell& cell,
+                                             const BarlineCell* previous, bool endAbove, bool endBelow)
+{
+    return Classify(seg, margin, cell, previous, true, endAbove, endBelow);
+}
+
+// Both tests in one: a staff of a system differs in its quick test's outer
+// level, in skipping the trace, in its staff-start rule and in the end flags
+// that let a line run on into the neighbouring staff.
+int CBarlinePass::Classify(const SegmentContext& seg, int a, BarlineCell& cell, const BarlineCell* previous,
+                           bool system, bool endAbove, bool endBelow)
+{
+    const StaffEntry& e = staves_.entries[current_];
+    const int U = unit_, S = e.lineSpacing, W = e.lineThickness, L = e.left, R = e.right;
+    const StaveBreakpoint lines = LinesAt(seg.x0);
+    const int yT = lines.lineY[0];
+    const int yB = lines.lineY[std::max(lines.lineCount - 1, 0)];
+    auto finish = [&](int kind) {
+        cell.kind = int16_t(kind);
+        return kind;
+    };
+
+    // Window G, clipped by the neighbouring segments.
+    ShortRect g;
+    int left = seg.x0 - a / 2, right = seg.x0 + seg.width + a / 2;
+    if (seg.previousEnd >= 0)
+        left = std::max(left, seg.previousEnd);
+    if (seg.nextStart >= 0)
+        right = std::min(right, seg.nextStart);
+    if (left >= right) {
+        const int m = U > 3 ? U / 2 : 1;
+        const int oldLeft = left;
+        left = right - m;
+        right = oldLeft + m;
+    }
+    ShortRect window{int16_t(left), int16_t(yT - U), int16_t(right), int16_t(yB + U)};
+    if (!Clip(window))
+        return finish(0);
+    g = window;
+    const int h = g.bottom - g.top;
+
+    // Quick test: a clean line of full height.
+    if (seg.x0 > L + 4 * a) {
+        const Profile q = Columns({int16_t(seg.x0 - a / 2), int16_t(yT), int16_t(seg.x0 + seg.width + a / 2),
+                                   int16_t(yB)});
+        int16_t* p = scratch_[0];
+        ShortRect wide{int16_t(seg.x0 - a / 2), int16_t(yT - a), int16_t(seg.x0 + seg.width + a / 2),
+                       int16_t(yB + a)};
+        const bool clipped = Clip(wide);
+        const Profile pw = clipped ? Columns(wide, p) : Profile{};
+        if (q.valid && pw.valid && 2 * std::abs(pw.max - h) <= 3 * U && std::abs(q.max - (h - 2 * U)) <= U) {
+            const int n = pw.width;
+            const int c = n / 2;
+            int found = -1;
+            for (int d = 0; found < 0 && c - d >= n / 4; ++d) {
+                if (c + d < n && p[c + d] >= pw.max - 2 * U)
+                    found = c + d;
+                else if (p[c - d] >= pw.max - 2 * U)
+                    found = c - d;
+            }
+            if (found >= 0) {
+                int i, k, oi, ok;
+                WidenRun(p, n, found, pw.max - 2 * U, i, k);
+                const int outerLevel = system ? std::max<int>(W + W / 4, pw.mean) : W + W / 4;
+                WidenRun(p, n, found, outerLevel, oi, ok);
+                const int cw = k - i, ow = ok - oi;
+                const int width = (ow + cw) / 2;
+                if (2 * (ow - cw) < 3 * U && width < 4 * U) {
+                    const int x = wide.left + i;
+                    cell.left = int16_t(x);
+                    cell.right = int16_t(x + width);
+                    cell.top = int16_t(yT - U);
+                    cell.bottom = int16_t(yB + U);
+                    if (previous != nullptr && std::abs(x - previous->left) <= U)
+                        return 0;
+                    return finish(width < 2 * U ? kBarThin : kBarThick);
+                }
+            }
+        }
+    }
+
+    // General test.
+    if (g.right - g.left >= kBarProfileColumns)
+        return finish(0);
+    int16_t* p = scratch_[1];
+    const Profile pg = Columns(g, p);
+    const int M = pg.max;
+    int level = 2 * W - W / 4 + (S < W ? U / 2 : 0);
+    if (HighResolution())
+        level = std::max(level, 2 * S);
+    const BarWidth bar = MeasureBarWidth(g, level, M, pg.mean, p, system ? -1 : 0);
+    if (bar.code < 0)
+        return finish(0);
+    int code = bar.code;
+    const int x = bar.x, width = bar.width;
+    cell.left = int16_t(x);
+    cell.right = int16_t(x + width);
+    cell.top = int16_t(yT - U);
+    cell.bottom = int16_t(g.top + M);
+
+    if (!system) {
+        // A line much shorter than the staff is a stem or an accidental.
+        ShortRect trace{int16_t(x - U), g.top, int16_t(x + width + U), int16_t(yB + U)};
+        if (Clip(trace)) {
+            ShortPoint top, bottom;
+            TraceVerticalLine(image_, trace, S / 2, top, bottom);
+            if (bottom.y - top.y < 4 * S - S / 2)
+                code = 0;
+        }
+        if (x - 2 * U < L && width >= 4 * U)
+            code = kBarThick;
+        else if (code == 0)
+            return finish(0);
+        if (x - 2 * U < L)
+            return finish(M >= W + 2 * S ? code : kBarWeak);
+    } else {
+        if (x - 4 * U < L)
+            code = width < std::max(2 * U, W / 2) ? kBarThin : kBarThick;
+        else if (code == 0)
+            return finish(0);
+        if (x - 2 * U < L)
+            return finish(M < W + 2 * S ? kBarWeak : code);
+    }
+
+    if (2 * M < 2 * W + 3 * S) {
+        if (code != kBarThin)
+            return finish(0);
+        code = kBarWeak;
+    }
+    if (M < h / 2 - h / 8 || (x > L + S / 2 && x < L + 2 * S))
+        return finish(0);
+    // The line ends within 8 x U above and below the staff.
+    const int endRight = x + width + std::max(U / 2, 2);
+    if (!endAbove && !HasEmptyRow({int16_t(x - U), int16_t(yT - 8 * U), int16_t(endRight), int16_t(yT + U)}))
+        return finish(0);
+    if (!endBelow && !HasEmptyRow({int16_t(x - U), int16_t(yB - U), int16_t(endRight), int16_t(yB + 8 * U)}))
+        return finish(0);
+    if (!HighResolution())
+        return finish(code);
+    if (system && (endAbove || endBelow))
+        return finish(QuarterCheck(x, width, yT, yB, M) ? code : 0);
+    return finish(CheckShapeHighResolution(code, x, width, yT, yB, R));
+}
+
+} // namespace qv

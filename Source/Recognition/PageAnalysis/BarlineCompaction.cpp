@@ -1,0 +1,161 @@
+// The last steps of the barline pass: rejected cells are removed, double
+// barlines are examined for repeat dots, and the staves joined by brackets
+// and braces are marked.
+#include "Recognition/PageAnalysis/BarlinePass.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace qv {
+
+void CBarlinePass::CompactBarlineLists()
+{
+    const int U = unit_;
+    const int count = std::clamp(staves_.staffCount, 0, kMaxStaves);
+    for (int s = 0; s < count; ++s) {
+        SelectStaff(s);
+        StaveBarlineList& list = onStaff_.lists[s];
+        const int used = std::clamp<int>(list.cells[0].left, 1, kBarlineCells);
+        int kept = 1;
+        for (int i = 1; i < used; ++i)
+            if (list.cells[i].kind != 0)
+                list.cells[kept++] = list.cells[i];
+        list.cells[0].left = int16_t(kept);
+        for (int i = 2; i < kept; ++i) {
+            BarlineCell& p = list.cells[i - 1];
+            BarlineCell& c = list.cells[i];
+            const int distance = c.left - p.left;
+            if (distance >= 8 * U)
+                continue;
+            const bool pThick = (p.kind & kBarThick) != 0, pThin = (p.kind & kBarThin) != 0;
+            const bool cThick = (c.kind & kBarThick) != 0, cThin = (c.kind & kBarThin) != 0;
+            if (pThick && cThin) {
+                CheckRepeatDots(c, +1, 6, distance); // start repeat
+            } else if (pThin && cThick) {
+                CheckRepeatDots(p, -1, 6, distance); // end repeat
+            } else if (pThick && cThick) {
+                CheckRepeatDots(c, +1, 4, distance);
+                CheckRepeatDots(p, -1, 4, distance);
+            } else if (pThin && cThin && 2 * distance < 9 * U) {
+                CheckRepeatDots(c, +1, 2, distance);
+                CheckRepeatDots(p, -1, 2, distance);
+            } else {
+                continue;
+            }
+            // The current line belongs to this pair: it starts the next pair
+            // only as a thick line followed by a thin one.
+            if (cThin || (i + 1 < kept && (list.cells[i + 1].kind & kBarThin) == 0))
+                ++i;
+        }
+    }
+}
+
+int CBarlinePass::CheckRepeatDots(BarlineCell& cell, int side, int pairKind, int pairDistance)
+{
+    const StaffEntry& e = staves_.entries[current_];
+    const int U = unit_, W = e.lineThickness;
+    const int c = std::max(U / 2, 1);
+    const int x0 = side > 0 ? cell.right + c : cell.left - c;
+    const StaveBreakpoint lines = LinesAt(x0);
+    if (lines.lineCount < 5)
+        return 0;
+    const int* y = lines.lineY; // y[0] .. y[4]: the five lines
+    auto columns = [&](int from, int to, int top, int bottom, int16_t* buffer = nullptr) {
+        return Columns({int16_t(std::min(from, to)), int16_t(top), int16_t(std::max(from, to)), int16_t(bottom)},
+                       buffer);
+    };
+
+    // The white gap beside the line.
+    int16_t* p = scratch_[2];
+    const int span = 5 * U;
+    const Profile gap = side > 0 ? columns(x0 + 1, x0 + 1 + span, y[0], y[4], p)
+                                 : columns(x0 - span, x0, y[0], y[4], p);
+    if (!gap.valid)
+        return 0;
+    int g = 0;
+    for (int k = 0; k < gap.width; ++k) {
+        const int v = side > 0 ? p[k] : p[gap.width - 1 - k];
+        if (v > gap.mean)
+            break;
+        ++g;
+    }
+    const int l = std::max(2 * U, U + g);
+    const Profile beside = side > 0 ? columns(x0, x0 + l, y[0], y[4]) : columns(x0 - l, x0, y[0], y[4]);
+    if (beside.max > beside.height - beside.height / 4)
+        return 0;
+    const Profile zone = side > 0 ? columns(x0, x0 + l, y[1], y[3]) : columns(x0 - 6 * U, x0 - 3 * U, y[1], y[3]);
+    if (zone.max > (y[3] - y[1]) - U + (U + 2) / 4)
+        return 0;
+
+    // A dot in each middle space and none in the outer ones.
+    const int A = pairDistance > 3 * U ? 5 * U : 4 * U;
+    const int w = std::max(U, std::min(U + U / 2, W / 2));
+    const int from = side > 0 ? x0 : x0 - A, to = side > 0 ? x0 + A : x0;
+    for (int j = 0; j < 4; ++j) {
+        int top = y[j] + U + U / 2, bottom = y[j + 1] - U - U / 2;
+        if (bottom - top < U) {
+            top = y[j] + U;
+            bottom = y[j + 1] - U;
+        }
+        if (bottom - top < U) {
+            top -= (U + 2) / 4;
+            bottom += (U + 2) / 4;
+        }
+        const ShortRect space{int16_t(from), int16_t(top), int16_t(to), int16_t(bottom)};
+        const Profile rows = Rows(space);
+        const Profile cols = Columns(space);
+        const bool middle = j == 1 || j == 2;
+        if (middle) {
+            const bool dot = rows.max >= w || cols.max >= w || (rows.max >= U && 2 * rows.min <= U) ||
+                             (cols.max >= U && 2 * cols.min <= U);
+            if (!dot)
+                return 0;
+        } else if (rows.max >= w && cols.max >= w) {
+            return 0;
+        }
+    }
+
+    // Looking right of a thin line: the ink there must be dots, not a line
+    // filling the middle spaces.
+    if ((pairKind & 2) != 0 && side > 0) {
+        int16_t* q = scratch_[3];
+        const Profile run = columns(x0, x0 + A + 2 * U, y[1], y[3], q);
+        int end = run.width;
+        if (run.valid && run.width > 3) {
+            int k = 2;
+            auto falling = [&](int i) { return i + 1 < run.width && (q[i] + q[i - 1]) / 2 > q[i + 1]; };
+            while (k + 1 < run.width && falling(k))
+                ++k;
+            while (k + 1 < run.width && !falling(k))
+                ++k;
+            while (k + 1 < run.width && falling(k))
+                ++k;
+            if (k + 1 < run.width)
+                end = std::max(k - 2, 1);
+        }
+        const int M = std::max(3, (U + 1) / 2);
+        for (int j = 1; j <= 2; ++j) {
+            const ShortRect space{int16_t(x0), int16_t(y[j]), int16_t(x0 + end), int16_t(y[j + 1])};
+            const Profile cols = Columns(space);
+            const Profile rows = Rows(space);
+            if (cols.valid && cols.max > cols.height - M && rows.min > 0)
+                return 0;
+        }
+    }
+    cell.kind = int16_t(cell.kind | kBarRepeatDots);
+    return 1;
+}
+
+void CBarlinePass::FindStaffBrackets()
+{
+    const int count = std::clamp(staves_.staffCount, 0, kMaxStaves);
+    for (int s = 0; s < count; ++s) {
+        StaffEntry& e = staves_.entries[s];
+        e.bracketFlags = 0;
+        e.joinStrokeFlags = 0;
+        e.braceFlags = 0;
+        e.flagWord6 = 0;
+    }
+}
+
+} // namespace qv

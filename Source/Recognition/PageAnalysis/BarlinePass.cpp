@@ -1,0 +1,280 @@
+#include "Recognition/PageAnalysis/BarlinePass.h"
+
+#include "Base/Logging.h"
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "Recognition/PageAnalysis/ProfileAnalysis.h"
+#include "Recognition/PageAnalysis/RecognitionMessages.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace qv {
+
+std::vector<BarSegment> FindBarSegments(const int16_t* profile, int count, int left, int level)
+{
+    std::vector<BarSegment> out;
+    int i = 0;
+    while (i < count && int(out.size()) < kMaxBarSegments) {
+        if (profile[i] < level) {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < count && profile[i] >= level)
+            ++i;
+        out.push_back({left + start, i - start});
+    }
+    return out;
+}
+
+CBarlinePass::CBarlinePass(const CRunImage& image, StaffTable& staves, BarlineTable& onStaff, BarlineTable& gaps,
+                           int dpi)
+    : image_(image), staves_(staves), onStaff_(onStaff), gaps_(gaps), dpi_(dpi), unit_(std::max(dpi / 64, 1))
+{
+}
+
+BarlineCell* CBarlinePass::NextFreeCell(StaveBarlineList& list, int staff)
+{
+    int16_t& count = list.cells[0].left;
+    if (count < 1)
+        count = 1;
+    if (count >= kBarlineCells) {
+        LOG(WARNING) << "Barline list of staff " << staff << " is full (" << kBarlineCells - 1
+                     << " candidates): further candidates are dropped";
+        return nullptr;
+    }
+    BarlineCell& cell = list.cells[count];
+    cell = BarlineCell{};
+    return &cell;
+}
+
+// ---- Profiles -----------------------------------------------------------
+
+bool CBarlinePass::Clip(ShortRect& r) const
+{
+    r.left = int16_t(std::max<int>(r.left, 0));
+    r.top = int16_t(std::max<int>(r.top, 0));
+    r.right = int16_t(std::min<int>(r.right, image_.Width()));
+    r.bottom = int16_t(std::min<int>(r.bottom, image_.Height()));
+    return r.left < r.right && r.top < r.bottom;
+}
+
+CBarlinePass::Profile CBarlinePass::Measure(ShortRect r, int16_t* buffer, bool perColumn) const
+{
+    Profile p;
+    if (!Clip(r) || (perColumn ? r.right - r.left : r.bottom - r.top) > kBarProfileColumns)
+        return p;
+    if (perColumn)
+        image_.ColumnProfile(r, p.min, p.max, p.mean, buffer);
+    else
+        image_.RowProfile(r, p.min, p.max, p.mean, buffer);
+    p.height = r.bottom - r.top;
+    p.width = r.right - r.left;
+    p.valid = true;
+    return p;
+}
+
+bool CBarlinePass::HasEmptyRow(const ShortRect& r) const
+{
+    const Profile p = Rows(r);
+    // A window entirely off the page holds no ink.
+    return !p.valid || p.min == 0;
+}
+
+void CBarlinePass::SelectStaff(int staff)
+{
+    current_ = staff;
+    staves_.currentStaff = staff;
+    staves_.currentEntry = &staves_.entries[staff];
+}
+
+StaveBreakpoint CBarlinePass::LinesAt(int x) const
+{
+    StaveBreakpoint record;
+    record.x = x;
+    StaffEntryLinesAtX(record, staves_.entries[current_]);
+    return record;
+}
+
+int CBarlinePass::TopAt(int x) const
+{
+    return LinesAt(x).lineY[0];
+}
+
+int CBarlinePass::BottomAt(int x) const
+{
+    const StaveBreakpoint b = LinesAt(x);
+    return b.lineY[std::max(b.lineCount - 1, 0)];
+}
+
+// The staff's band from its first and last breakpoints, U beyond its outer
+// lines; short staves (three lines or fewer) are widened by a staff space.
+// widenEach: each short breakpoint is widened whatever the other has (the
+// staff scan); otherwise only when the first breakpoint is short.
+ShortRect CBarlinePass::StaffBand(int staff, bool widenEach) const
+{
+    const StaffEntry& e = staves_.entries[staff];
+    const int S = e.lineSpacing;
+    const StaveBreakpoint& first = e.breakpoints[0];
+    const StaveBreakpoint& last = e.breakpoints[std::max(e.breakpointCount - 1, 0)];
+    auto ends = [&](const StaveBreakpoint& b, int& top, int& bottom) {
+        top = b.lineY[0];
+        bottom = b.lineY[std::max(b.lineCount - 1, 0)];
+        const bool widen = widenEach ? b.lineCount <= 3 : first.lineCount <= 3 && b.lineCount <= 3;
+        if (widen) {
+            top -= S;
+            bottom += S;
+        }
+    };
+    int t1, b1, t2, b2;
+    ends(first, t1, b1);
+    ends(last, t2, b2);
+    ShortRect r;
+    r.left = int16_t(std::clamp(first.x - 4 * S, 0, image_.Width()));
+    r.right = int16_t(std::clamp(e.right + 2 * S, 0, image_.Width()));
+    r.top = int16_t(std::clamp(std::min(t1, t2) - unit_, 0, image_.Height()));
+    r.bottom = int16_t(std::clamp(std::max(b1, b2) + unit_, 0, image_.Height()));
+    return r;
+}
+
+// ---- The pass -----------------------------------------------------------
+
+int CBarlinePass::GetBarlines()
+{
+    const std::size_t blockBytes = std::size_t(image_.Info().bytesPerRow) * 16 + 16;
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, blockBytes);
+    block_ = static_cast<int16_t*>(GlobalLock(handle));
+    if (block_ == nullptr) {
+        GlobalFree(handle);
+        ShowRecognitionMessage(kBarlineMemoryText, kBarlineMemoryCaption, MB_ICONERROR);
+        return 0;
+    }
+    const int count = std::clamp(staves_.staffCount, 0, kMaxStaves);
+    for (int i = 0; i < count; ++i)
+        MeasureColumnWeight(i);
+    for (int i = 0; i < count; ++i) {
+        StaveBarlineList& list = onStaff_.lists[i];
+        if (list.cells[0].left < 1)
+            list.cells[0].left = 1;
+        if (gaps_.lists[i].cells[0].left < 1)
+            gaps_.lists[i].cells[0].left = 1;
+        if ((staves_.entries[i].barlineLinkFlags & 2) == 0)
+            ScanStaff(i);
+    }
+    CompactBarlineLists();
+    FindStaffBrackets();
+    if (count > 0)
+        SelectStaff(0);
+    GlobalFree(handle);
+    block_ = nullptr;
+    return 1;
+}
+
+int CBarlinePass::MeasureColumnWeight(int staff)
+{
+    SelectStaff(staff);
+    StaffEntry& e = staves_.entries[staff];
+    int W = std::max(unit_ / 2, 2);
+    const ShortRect band = StaffBand(staff, false);
+    const int height = band.bottom - band.top;
+    const int width = band.right - band.left;
+    if (height > 0 && height < 2000 && width > 0 && block_ != nullptr) {
+        int16_t lo, hi, mean;
+        image_.ColumnProfile(band, lo, hi, mean, block_);
+        std::vector<int16_t> histogram(std::size_t(9 + height) + 1, 0);
+        const int largest = ProfileHistogram(band, block_, histogram.data());
+        if (largest > 0) {
+            histogram[6] = int16_t(e.lineSpacing);
+            histogram[7] = int16_t(largest);
+            W = FindHistogramPeak(histogram.data());
+        }
+    }
+    e.lineThickness = W;
+    return W;
+}
+
+void CBarlinePass::ScanStaff(int staff)
+{
+    SelectStaff(staff);
+    const StaffEntry& e = staves_.entries[staff];
+    StaveBarlineList& list = onStaff_.lists[staff];
+    if (list.cells[0].left < 1)
+        list.cells[0].left = 1;
+    const int U = unit_, S = e.lineSpacing, W = e.lineThickness, L = e.left;
+    const ShortRect window = StaffBand(staff, true);
+    const int width = window.right - window.left;
+    if (width <= 0 || window.bottom <= window.top || block_ == nullptr)
+        return;
+    int level = 2 * W - W / 8;
+    if (HighResolution())
+        level = std::max(level, 2 * S);
+    int16_t lo, hi, mean;
+    image_.ColumnProfile(window, lo, hi, mean, block_);
+    const std::vector<BarSegment> segments = FindBarSegments(block_, width, window.left, std::max(level, 1));
+    if (segments.empty())
+        return;
+    const int margin = S + W / 8;
+    const bool joined = (e.systemFlags & (kSystemJoinsAbove | kSystemJoinsBelow)) != 0;
+    const int n = int(segments.size());
+    auto context = [&](int k) {
+        SegmentContext c;
+        c.x0 = segments[k].x;
+        c.width = segments[k].width;
+        c.previousEnd = k > 0 ? segments[k - 1].x + segments[k - 1].width : -1;
+        c.nextStart = k + 1 < n ? segments[k + 1].x : -1;
+        c.first = k == 0;
+        c.last = k + 1 == n;
+        return c;
+    };
+    auto previousCell = [&]() -> const BarlineCell* {
+        return list.cells[0].left > 1 ? &list.cells[list.cells[0].left - 1] : nullptr;
+    };
+    int k = 0;
+    // Left of the staff: recorded for their rectangles, never kept.
+    for (; k < n && segments[k].x <= L - (U + 2) / 4 - 2 * U; ++k) {
+        BarlineCell* cell = NextFreeCell(list, staff);
+        if (cell == nullptr)
+            return;
+        if (segments[k].width < 1000)
+            ClassifySystemStaffBarline(context(k), margin, *cell, previousCell(), false, false);
+        cell->kind = 0;
+        ++list.cells[0].left;
+    }
+    // At the staff start: the system's opening line.
+    for (; k < n && segments[k].x < L + U + U / 2; ++k) {
+        if (segments[k].width >= 4 * U)
+            break;
+        BarlineCell* cell = NextFreeCell(list, staff);
+        if (cell == nullptr)
+            return;
+        const int kind = ClassifySystemStaffBarline(context(k), margin, *cell, previousCell(), false, false);
+        if (kind == 0)
+            continue;
+        if (kind != kBarWeak) {
+            cell->kind = kBarStart;
+            if (segments[k].width > 2 * U) {
+                cell->left = int16_t(L);
+                cell->right = int16_t(L + U);
+            }
+        }
+        ++list.cells[0].left;
+    }
+    for (; k < n; ++k) {
+        if (segments[k].width >= 4 * U)
+            continue;
+        BarlineCell* cell = NextFreeCell(list, staff);
+        if (cell == nullptr)
+            return;
+        const SegmentContext c = context(k);
+        int kind;
+        if (joined)
+            kind = ClassifySystemStaffBarline(c, margin, *cell, previousCell(), c.last && (e.linkFlags & 2) != 0,
+                                              c.last && (e.linkFlags & 4) != 0);
+        else
+            kind = ClassifyStaffBarline(c, margin, *cell, previousCell());
+        if (kind != 0)
+            ++list.cells[0].left;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,212 @@
+#include "Recognition/PageAnalysis/BarlinePass.h"
+
+#include "TestPage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qv;
+using qv::test::TestPage;
+
+namespace {
+
+// One five-line staff: lines 3 pixels thick, 20 apart, top line at y = 100,
+// from x = 100 to 1100 (line y is the line's first row).
+constexpr int kLeft = 100, kRight = 1100, kTop = 100, kSpace = 20;
+
+struct StaffPage {
+    explicit StaffPage(int dpi = 300, int height = 300) : page(1200, height, dpi), dpi(dpi)
+    {
+        for (int j = 0; j < 5; ++j)
+            page.Fill(kLeft, kTop + j * kSpace, kRight, kTop + j * kSpace + 3);
+        table = std::make_unique<StaffTable>();
+        table->staffCount = 1;
+        StaffEntry& e = table->entries[0];
+        e.left = kLeft;
+        e.right = kRight;
+        e.lineSpacing = kSpace;
+        e.lineThickness = 3;
+        e.breakpointCount = 2;
+        for (int k = 0; k < 2; ++k) {
+            e.breakpoints[k].x = k == 0 ? kLeft : kRight;
+            e.breakpoints[k].lineCount = 5;
+            for (int j = 0; j < 5; ++j)
+                e.breakpoints[k].lineY[j] = kTop + j * kSpace + 1;
+        }
+        onStaff = std::make_unique<BarlineTable>();
+        gaps = std::make_unique<BarlineTable>();
+    }
+    // A barline over the staff's full height.
+    void Bar(int x, int width) { page.Fill(x, kTop, x + width, kTop + 4 * kSpace + 3); }
+    // The two repeat dots left (side -1) or right (+1) of x.
+    void Dots(int x, int side)
+    {
+        const int dx = side > 0 ? x + 6 : x - 14;
+        page.Fill(dx, kTop + kSpace + 6, dx + 8, kTop + kSpace + 14);
+        page.Fill(dx, kTop + 2 * kSpace + 6, dx + 8, kTop + 2 * kSpace + 14);
+    }
+    const StaveBarlineList& Run()
+    {
+        page.pageUnit = int16_t(std::max(dpi / 64, 1));
+        const CRunImage& runs = page.Runs();
+        CBarlinePass pass(runs, *table, *onStaff, *gaps, dpi);
+        result = pass.GetBarlines();
+        return onStaff->lists[0];
+    }
+    std::vector<int> Kinds()
+    {
+        const StaveBarlineList& list = Run();
+        std::vector<int> kinds;
+        for (int i = 1; i < list.Count(); ++i)
+            kinds.push_back(list.cells[i].kind);
+        return kinds;
+    }
+    std::vector<int> Lefts() const
+    {
+        std::vector<int> lefts;
+        for (int i = 1; i < onStaff->lists[0].Count(); ++i)
+            lefts.push_back(onStaff->lists[0].cells[i].left);
+        return lefts;
+    }
+
+    TestPage page;
+    int dpi;
+    std::unique_ptr<StaffTable> table;
+    std::unique_ptr<BarlineTable> onStaff, gaps;
+    int result = -1;
+};
+
+struct BarlineCase {
+    std::string name;
+    int dpi;
+    std::function<void(StaffPage&)> draw;
+    std::vector<int> kinds;
+};
+
+} // namespace
+
+TEST(BarlinePass, CandidatesOfOneStaff)
+{
+    const int stemLeft = 550;
+    const std::vector<BarlineCase> cases = {
+        {"nothing but the staff", 300, [](StaffPage&) {}, {}},
+        {"thin barline", 300, [](StaffPage& s) { s.Bar(400, 3); }, {kBarThin}},
+        {"thick barline", 300, [](StaffPage& s) { s.Bar(700, 12); }, {kBarThick}},
+        {"thin and thick barlines", 300, [](StaffPage& s) { s.Bar(400, 3); s.Bar(700, 12); },
+         {kBarThin, kBarThick}},
+        {"stem running far above the staff", 300,
+         [&](StaffPage& s) { s.page.Fill(stemLeft, 40, stemLeft + 3, kTop + 70); }, {}},
+        {"stem with a notehead beside its lower half", 300,
+         [&](StaffPage& s) {
+             s.page.Fill(stemLeft, kTop, stemLeft + 3, kTop + 83);
+             s.page.Fill(stemLeft - 22, kTop + 62, stemLeft, kTop + 78);
+         },
+         {}},
+        {"line in the clef zone", 300, [](StaffPage& s) { s.Bar(kLeft + 25, 3); }, {}},
+        {"line at the staff start", 300, [](StaffPage& s) { s.Bar(kLeft, 3); }, {kBarStart}},
+        {"short line at the staff start", 300,
+         [](StaffPage& s) { s.page.Fill(kLeft, kTop + 20, kLeft + 3, kTop + 63); }, {kBarWeak}},
+        {"thin barline at low resolution", 150, [](StaffPage& s) { s.Bar(400, 3); }, {kBarThin}},
+        {"stem at low resolution", 150, [&](StaffPage& s) { s.page.Fill(stemLeft, 30, stemLeft + 3, kTop + 70); },
+         {}},
+    };
+    for (const BarlineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StaffPage s(c.dpi);
+        c.draw(s);
+        EXPECT_EQ(s.Kinds(), c.kinds);
+        EXPECT_EQ(s.result, 1);
+    }
+}
+
+TEST(BarlinePass, ColumnWeightIsTheBlackOfTheStaveLines)
+{
+    StaffPage s;
+    s.Bar(400, 3);
+    s.Run();
+    // Five lines of three pixels; the histogram peak may round up by one.
+    EXPECT_NEAR(s.table->entries[0].lineThickness, 15, 1);
+}
+
+TEST(BarlinePass, RepeatDotsBesideDoubleBarlines)
+{
+    struct RepeatCase {
+        std::string name;
+        bool dotsLeft;
+        bool outerDot;
+        std::vector<int> kinds;
+    };
+    const std::vector<RepeatCase> cases = {
+        {"end repeat", true, false, {kBarThin | kBarRepeatDots, kBarThick}},
+        {"final double barline without dots", false, false, {kBarThin, kBarThick}},
+        {"a note in the top space is not a dot", true, true, {kBarThin, kBarThick}},
+    };
+    for (const RepeatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StaffPage s;
+        s.Bar(1060, 3);
+        s.Bar(1075, 12);
+        if (c.dotsLeft)
+            s.Dots(1060, -1);
+        if (c.outerDot)
+            s.page.Fill(1046, kTop + 6, 1054, kTop + 14);
+        EXPECT_EQ(s.Kinds(), c.kinds);
+    }
+}
+
+TEST(BarlinePass, StartRepeatMarksTheThinLine)
+{
+    StaffPage s;
+    s.Bar(500, 12);
+    s.Bar(516, 3);
+    s.Dots(519, +1);
+    EXPECT_EQ(s.Kinds(), (std::vector<int>{kBarThick, kBarThin | kBarRepeatDots}));
+}
+
+TEST(BarlinePass, AFullListDropsFurtherCellsWithAWarning)
+{
+    StaveBarlineList list{};
+    list.cells[0].left = kBarlineCells - 1;
+    ASSERT_NE(CBarlinePass::NextFreeCell(list, 0), nullptr);
+    list.cells[0].left = kBarlineCells;
+    list.cells[kBarlineCells - 1].kind = kBarThin;
+    EXPECT_EQ(CBarlinePass::NextFreeCell(list, 0), nullptr);
+    EXPECT_EQ(list.Count(), kBarlineCells);
+    EXPECT_EQ(list.cells[kBarlineCells - 1].kind, kBarThin);
+}
+
+TEST(BarlinePass, ManyBarlinesNeverOverflowTheList)
+{
+    // A staff crowded with thin lines 6 pixels apart: far more segments than
+    // one scan records; the list stays within its cells.
+    StaffPage s;
+    for (int x = 200; x < 1090; x += 6)
+        s.Bar(x, 2);
+    s.Run();
+    EXPECT_LE(s.onStaff->lists[0].Count(), kBarlineCells);
+    EXPECT_EQ(s.result, 1);
+}
+
+TEST(BarlinePass, SegmentsStopAtTheirLimit)
+{
+    std::vector<int16_t> profile(400, 0);
+    for (int i = 0; i < 400; i += 3)
+        profile[std::size_t(i)] = 10;
+    const std::vector<BarSegment> segments = FindBarSegments(profile.data(), 400, 50, 5);
+    ASSERT_EQ(int(segments.size()), kMaxBarSegments);
+    EXPECT_EQ(segments[1].x, 53);
+    EXPECT_EQ(segments[1].width, 1);
+}
+
+TEST(BarlinePass, EmptyStaffTableGivesEmptyLists)
+{
+    StaffPage s;
+    s.table->staffCount = 0;
+    s.Run();
+    EXPECT_EQ(s.result, 1);
+    EXPECT_LE(s.onStaff->lists[0].Count(), 1);
+}
