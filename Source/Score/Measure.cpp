@@ -309,9 +309,11 @@ void CMeasure::AttachToStaff(CSystem* pSystem, CStaff* pStaff)
     if (CMeasure* pPrevious = GetPrevMeasureOfStaff()) {
         if (pPrevious->m_pKeySignature != nullptr)
             pPrevious->m_pKeySignature->AttachToMeasure(this);
-        if (pPrevious->m_pStartClef != nullptr) {
-            SetStartClef(pPrevious->m_pStartClef);
-            SetEndClef(pPrevious->m_pStartClef);
+        // The new measure goes on in the clef the previous one ends in (its
+        // start clef, unless a clef inside it changed it).
+        if (CClefChunk* pCarried = pPrevious->m_pEndClef != nullptr ? pPrevious->m_pEndClef : pPrevious->m_pStartClef) {
+            SetStartClef(pCarried);
+            SetEndClef(pCarried);
         }
     }
     // The MIDI measure of a new measure is created by the MIDI model when

@@ -1,6 +1,7 @@
 // Measures: the chunk list, the searches, time and x, the times of the
 // vertical events.
 #include "Score/Clef.h"
+#include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Rest.h"
 #include "Score/TempoMark.h"
@@ -188,4 +189,21 @@ TEST_F(MeasureTest, ClefsAreCarriedAlongTheStaffAndLetGoWhenDestroyed)
     EXPECT_EQ(m_grid.Measure(0, 2)->GetStartClef(), pBass);
     EXPECT_EQ(pEvent->GetClefPointer(), nullptr);
     EXPECT_EQ(pEvent->GetClef(), pBass);
+
+    // A measure added after one with a clef change goes on in the new clef,
+    // and takes over the key in force.
+    auto* pChange = new CClefChunk(m_grid.NewId());
+    pChange->SetPosition(3000);
+    pChange->SetMeasure(m_grid.Measure(0, 2));
+    m_pMeasure->GetStaff()->UpdateClefContexts();
+    auto* pKey = new CKeySignatureChunk(m_grid.NewId());
+    pKey->AttachToMeasure(m_grid.Measure(0, 2));
+    auto* pSystem = new CSystem(m_grid.NewId());
+    m_pMeasure->GetSystemManager()->SetSystemAt(3, pSystem);
+    auto* pAdded = new CMeasure(m_grid.NewId());
+    pAdded->AttachToStaff(pSystem, m_pMeasure->GetStaff());
+    EXPECT_EQ(pAdded->GetStartClef(), pChange);
+    EXPECT_EQ(pAdded->GetKeySignature(), pKey);
+    EXPECT_FALSE(pAdded->OwnsKeySignature());
+    EXPECT_FALSE(pAdded->IsVisible());
 }
