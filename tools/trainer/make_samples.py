@@ -112,7 +112,9 @@ def page_job(args):
             continue
         array = grey if kind == "grey" else load_grey(os.path.join(folder, images[kind]))
         pgm = os.path.join(out, "pages", "%s-%s.pgm" % (base, kind))
-        if not os.path.exists(pgm):
+        # A page made again under the same name must not be cut from its old image.
+        source = os.path.join(folder, images[kind])
+        if not os.path.exists(pgm) or os.path.getmtime(pgm) < os.path.getmtime(source):
             write_pgm(pgm, array)
         page = W.Page(truth)
         page.image = grey if grey is not None else array

@@ -40,11 +40,17 @@ WORDS = ("Allegro moderato Andante cantabile dolce Presto Largo con brio rit. cr
 PUNCT = list("!\"#$%&()*+,-./:;<=>?@[\\]^_`{|}~")
 # Texts of the "rare" pages: capitals X and I in words and numerals, and
 # digit strings with 1 (fret numbers, fingerings, measure numbers), beside
-# words with l, so that 1, l and I are seen in the company they keep.
-RARE_WORDS = ("XIV XII XVI XIX XX XXI IX XL Xylophon Xaver EXIT MAXI TEXT Xmas XXL Xerxes "
-              "I II III IV VI VII VIII Il In It Ich Ihr Idee Iris IRIS Isolde Intro INTRO Lied "
+# words with x and l, so that 1, l, I, x and X are seen in the company they
+# keep and the small letters stay the more frequent of shapes that look alike.
+RARE_WORDS = ("XIV XII XVI XIX IX Xylophon Xaver EXIT MAXI TEXT Xerxes "
+              "I II III IV VI VII Il In It Ich Ihr Idee Iris Isolde Intro Lied "
               "1 11 12 13 10 14 15 16 17 18 19 21 31 41 101 111 121 1. 1: 1) 11. 1st 1-2 1/4 "
-              "Fl. Fl.1 Cl.1 Vl.1 Hn.1 Tpt.1 lll ll l1 1l all fill hill lilt Lille OIL").split()
+              "Fl. Fl.1 Cl.1 Vl.1 Hn.1 Tpt.1 l1 1l all fill hill lilt Lille OIL "
+              # the small letters of the same shapes, more often than the capitals as in text
+              "mix six fix box text next extra relax taxi exit index Max sax lax flexibel "
+              "sixty maxim lux fox wax tux axe ox "
+              "little alle voll Ball Fell Stille Welle hell full tell allein lila Lola Milla "
+              "sollte will ließ schnell leise Nell Bill ill").split()
 
 
 def load_glyphs():

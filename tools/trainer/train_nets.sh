@@ -222,7 +222,7 @@ retrain_one() {
     before=$($PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$net.manifest.json")
     "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" gttrain synthtrain raretrain)" \
         --heldout "$(heldout_files "$net")" --validation "$(validation_files "$net")" --set-names "$SET_NAMES" \
-        --out "$DATA/stage4" --init "$DATA/stage4/$net.before.bin" --epochs "$epochs" --checkpoint 5 \
+        --out "$DATA/stage4" --init "$DATA/stage4/$net.before.bin" --epochs "$epochs" --checkpoint 10 \
         --threads "$THREADS" --seed 20261218 --lr 0.002 --balance "$(stage4_balance_of "$net")" --data-seed 1 \
         --data "ground-truth seeds 101-130 (200, 400 dpi) and 201-224 (300 dpi), clean and scan-like, grey and bilevel; 64 synthetic pages of a second music font and of printed text (seed 1); 32 synthetic pages of rare signs and texts (seed 3); one augmented copy per window, two for synthetic pages; continued from the earlier weights (last stage: $before)" \
         --heldout-data "$HELDOUT_DATA" > "$DATA/stage4/$net.log" 2>&1

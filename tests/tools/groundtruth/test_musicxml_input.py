@@ -93,10 +93,13 @@ PartPTwoVoiceOne = \relative c' { c2 \change Staff = "2" c,2 }
         <<
             \context Staff << \context Voice = "PartPOneVoiceOne" { \PartPOneVoiceOne } >>
         >>
+        \new StaffGroup <<
         \new PianoStaff
         <<
             \context Staff = "1" << \context Voice = "PartPTwoVoiceOne" { \PartPTwoVoiceOne } >>
             \context Staff = "2" << >>
+        >>
+        \new TabStaff \with { stringTunings = #guitar-tuning } << >>
         >>
     >>
     \layout {}
@@ -113,7 +116,9 @@ class LilyPondFromMusicXML(unittest.TestCase):
         self.assertNotIn("19.5", text)
         score = text.split("% The score definition")[1]
         self.assertEqual([l.strip().split("<<")[0].strip() for l in score.splitlines() if "Staff =" in l],
-                         ['\\new Staff = "1"', '\\context Staff = "2"', '\\context Staff = "3"'])
+                         ['\\new Staff = "1"', '\\context Staff = "2"', '\\context Staff = "3"',
+                          '\\new TabStaff = "4" \\with { stringTunings = #guitar-tuning }'])
+        self.assertIn("\\new StaffGroup <<", score)
         # the staff the music is in, without a name, is left as it is
         self.assertIn('\\context Staff << \\context Voice = "PartPOneVoiceOne"', score)
         self.assertIn('#(set-paper-size "letter")', text)

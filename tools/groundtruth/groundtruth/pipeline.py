@@ -104,9 +104,11 @@ def lilypond_file_input(text: str, options: dict) -> str:
     if not sep:
         head, score = "", text
     counter = iter(range(1, 1000))
-    score = re.sub(r'\\new Staff(?!\s*=)|\\context Staff\s*=\s*"[^"]*"',
-                   lambda m: '\\new Staff = "%d"' % next(counter) if m.group(0).startswith("\\new")
-                   else '\\context Staff = "%d"' % next(counter), score)
+    def numbered(m):  # a new staff, named or not, or a named one (an unnamed \\context is the current staff)
+        command, kind = (m.group(1), m.group(2)) if m.group(1) else (m.group(3), m.group(4))
+        return '\\%s %s = "%d"' % (command, kind, next(counter))
+    staff = r'((?:Tab|Drum|Rhythmic)?Staff)\b'
+    score = re.sub(r'\\(new) %s(?:\s*=\s*"[^"]*")?|\\(context) %s\s*=\s*"[^"]*"' % (staff, staff), numbered, score)
     lines = head.splitlines() if head else []
     version = next((i for i, line in enumerate(lines) if line.startswith("\\version")), -1)
     lines[version + 1:version + 1] = ['\\include "symbol_attributes.ily"',
