@@ -1,6 +1,7 @@
 #include "PageContext.h"
 
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "Recognition/PageAnalysis/BarlinePass.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
 
@@ -90,6 +91,14 @@ PageContext::StaveResult PageContext::FindStaves()
     }
     staffTable->currentEntry = &staffTable->entries[0];
     return StaveResult::Found;
+}
+
+bool PageContext::GetBarlines()
+{
+    if (staffTable == nullptr || onStaffBarlines == nullptr || gapBarlines == nullptr)
+        return false;
+    CBarlinePass pass(runImage, *staffTable, *onStaffBarlines, *gapBarlines, dpi);
+    return pass.GetBarlines() != 0;
 }
 
 bool PageContext::AllocateWorkBuffers()

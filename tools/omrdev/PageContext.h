@@ -39,6 +39,11 @@ public:
     // tables and runs the stave finder.
     StaveResult FindStaves();
 
+    // The barline pass on the found staves: fills both barline tables and the
+    // staves' system, bracket and brace flags. False when its memory could
+    // not be had (the message was shown); the page is then not recognised.
+    bool GetBarlines();
+
     // The ten work buffers and the table of eleven pointers to them; entry 10
     // is the window of staff w inside buffer 8. False when memory runs out.
     bool AllocateWorkBuffers();

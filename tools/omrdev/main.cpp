@@ -1,20 +1,27 @@
 // omrdev: runs page analysis on TIFF pages and prints what it found.
 //
 //   omrdev staves PAGE.tif [--page N] [--json]
+//   omrdev barlines PAGE.tif [--page N] [--json]
 //
-// prints the staves of the page (page N, 1 the first): their lines, the
-// breakpoints with the y of every line, spacing, thickness and split flags.
+// staves prints the staves of the page (page N, 1 the first): their lines,
+// the breakpoints with the y of every line, spacing, thickness and split
+// flags. barlines runs the barline pass after the stave finder and prints,
+// per staff, its barline cells (x, thin, thick, start, repeat dots) and, per
+// system, the bracket and brace flags of its staves.
 // Exit status: 0 staves found, 3 the page holds no staff of five or more
 // lines, 1 analysis failed, 2 usage or file error.
 #include "PageContext.h"
 #include "TiffPage.h"
 
+#include "Recognition/PageAnalysis/BarlinePass.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace qv;
 
@@ -28,7 +35,7 @@ int PrintMessage(const char* text, const char* caption, UINT)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: omrdev staves PAGE.tif [--page N] [--json]\n");
+    std::fprintf(stderr, "usage: omrdev staves|barlines PAGE.tif [--page N] [--json]\n");
     return 2;
 }
 
@@ -114,12 +121,132 @@ void PrintJson(const std::string& path, int page, const PageContext& ctx, PageCo
     std::printf("]}\n");
 }
 
+// The words of a barline cell's kind, in bit order.
+std::string KindWords(int kind)
+{
+    static const struct {
+        int bit;
+        const char* word;
+    } words[] = {{kBarWeak, "weak"},   {kBarThin, "thin"},          {kBarThick, "thick"},
+                 {kBarStart, "start"}, {kBarRepeatDots, "repeat"}, {kBarBracketLine, "bracket-line"}};
+    std::string out;
+    for (const auto& w : words)
+        if (kind & w.bit)
+            out += std::string(out.empty() ? "" : " ") + w.word;
+    return out;
+}
+
+// Systems as runs of staves: each staff joined to the one above continues
+// the run.
+std::vector<std::pair<int, int>> Systems(const StaffTable& table)
+{
+    std::vector<std::pair<int, int>> systems;
+    for (int i = 0; i < table.staffCount; ++i) {
+        if (i > 0 && (table.entries[i].systemFlags & kSystemJoinsAbove) != 0)
+            systems.back().second = i;
+        else
+            systems.emplace_back(i, i);
+    }
+    return systems;
+}
+
+void PrintBarlinesText(const std::string& path, int page, const PageContext& ctx, PageContext::StaveResult result,
+                       bool passed)
+{
+    std::printf("%s page %d: %d x %d pixels, %d dpi\n", path.c_str(), page, ctx.info.width, ctx.info.height, ctx.dpi);
+    if (result == PageContext::StaveResult::NoStaves) {
+        std::printf("no staff of five or more lines: the page is not recognised\n");
+        return;
+    }
+    if (result != PageContext::StaveResult::Found || !passed) {
+        std::printf("page analysis failed\n");
+        return;
+    }
+    const StaffTable& table = *ctx.staffTable;
+    std::printf("%d staves\n", table.staffCount);
+    int number = 0;
+    for (const auto& [first, last] : Systems(table)) {
+        std::printf("system %d: staves %d to %d\n", number++, first, last);
+        for (int i = first; i <= last; ++i) {
+            const StaffEntry& e = table.entries[i];
+            const StaveBarlineList& list = ctx.onStaffBarlines->lists[i];
+            std::printf("  staff %d: x %d to %d, column weight %d, bracket flags 0x%x, brace flags 0x%x, %d barlines\n",
+                        i, e.left, e.right, e.lineThickness, e.bracketFlags, e.braceFlags,
+                        std::max(list.Count() - 1, 0));
+            for (int k = 1; k < list.Count(); ++k) {
+                const BarlineCell& c = list.cells[k];
+                std::printf("    x %5d  width %2d  y %d to %d  kind 0x%02x %s\n", c.left, c.right - c.left, c.top,
+                            c.bottom, c.kind, KindWords(c.kind).c_str());
+            }
+        }
+    }
+}
+
+void PrintBarlinesJson(const std::string& path, int page, const PageContext& ctx, PageContext::StaveResult result,
+                       bool passed)
+{
+    const bool ok = result == PageContext::StaveResult::Found && passed;
+    const char* name = result == PageContext::StaveResult::Found && !passed ? "failed" : ResultName(result);
+    std::printf("{\"file\": %s, \"page\": %d, \"width\": %d, \"height\": %d, \"dpi\": %d, \"result\": \"%s\", "
+                "\"staves\": [",
+                JsonString(path).c_str(), page, ctx.info.width, ctx.info.height, ctx.dpi, name);
+    const int count = ok ? ctx.staffTable->staffCount : 0;
+    for (int i = 0; i < count; ++i) {
+        const StaffEntry& e = ctx.staffTable->entries[i];
+        const StaveBarlineList& list = ctx.onStaffBarlines->lists[i];
+        const int middle = e.breakpointCount > 0 ? e.breakpointCount / 2 : 0;
+        const StaveBreakpoint& b = e.breakpoints[middle];
+        std::printf("%s\n {\"lines\": %d, \"left\": %d, \"right\": %d, \"top\": %d, \"bottom\": %d, "
+                    "\"column_weight\": %d, \"system_flags\": %d, \"bracket_flags\": %d, \"brace_flags\": %d, "
+                    "\"barlines\": [",
+                    i ? "," : "", b.lineCount, e.left, e.right, b.lineCount ? b.lineY[0] : 0,
+                    b.lineCount ? b.lineY[b.lineCount - 1] : 0, e.lineThickness, e.systemFlags, e.bracketFlags,
+                    e.braceFlags);
+        for (int k = 1; k < list.Count(); ++k) {
+            const BarlineCell& c = list.cells[k];
+            std::printf("%s{\"x\": %d, \"right\": %d, \"top\": %d, \"bottom\": %d, \"kind\": %d, \"thin\": %s, "
+                        "\"thick\": %s, \"start\": %s, \"repeat\": %s}",
+                        k > 1 ? ", " : "", c.left, c.right, c.top, c.bottom, c.kind,
+                        (c.kind & kBarThin) ? "true" : "false", (c.kind & kBarThick) ? "true" : "false",
+                        (c.kind & kBarStart) ? "true" : "false", (c.kind & kBarRepeatDots) ? "true" : "false");
+        }
+        std::printf("]}");
+    }
+    std::printf("], \"systems\": [");
+    if (ok) {
+        int number = 0;
+        for (const auto& [first, last] : Systems(*ctx.staffTable)) {
+            std::printf("%s\n {\"staves\": [", number++ ? "," : "");
+            for (int i = first; i <= last; ++i)
+                std::printf("%s%d", i > first ? ", " : "", i);
+            std::printf("], \"brackets\": [");
+            // One entry per joined pair: the pair's upper staff.
+            bool any = false;
+            for (int i = first; i < last; ++i)
+                if (ctx.staffTable->entries[i].bracketFlags & kJoinsStaffBelow) {
+                    std::printf("%s%d", any ? ", " : "", i);
+                    any = true;
+                }
+            std::printf("], \"braces\": [");
+            any = false;
+            for (int i = first; i < last; ++i)
+                if (ctx.staffTable->entries[i].braceFlags & kJoinsStaffBelow) {
+                    std::printf("%s%d", any ? ", " : "", i);
+                    any = true;
+                }
+            std::printf("]}");
+        }
+    }
+    std::printf("]}\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || std::strcmp(argv[1], "staves") != 0)
+    if (argc < 3 || (std::strcmp(argv[1], "staves") != 0 && std::strcmp(argv[1], "barlines") != 0))
         return Usage();
+    const bool barlines = std::strcmp(argv[1], "barlines") == 0;
     std::string path;
     int page = 1;
     bool json = false;
@@ -152,13 +279,18 @@ int main(int argc, char** argv)
         return 2;
     }
     const PageContext::StaveResult result = ctx.FindStaves();
-    if (json)
+    const bool passed = barlines && result == PageContext::StaveResult::Found ? ctx.GetBarlines() : true;
+    if (barlines && json)
+        PrintBarlinesJson(path, page, ctx, result, passed);
+    else if (barlines)
+        PrintBarlinesText(path, page, ctx, result, passed);
+    else if (json)
         PrintJson(path, page, ctx, result);
     else
         PrintText(path, page, ctx, result);
     switch (result) {
     case PageContext::StaveResult::Found:
-        return 0;
+        return passed ? 0 : 1;
     case PageContext::StaveResult::NoStaves:
         return 3;
     default:
