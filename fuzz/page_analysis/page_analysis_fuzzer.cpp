@@ -1,5 +1,5 @@
 // Fuzz target: crafted 1-bit pages through run-length encoding, the queries,
-// stave finding, the staff table and the stave parameters.
+// stave finding, the staff table, the stave parameters and the barline pass.
 //
 // Input: a 6-byte header, then the page.
 //   bytes 0-1  width - 1 (little endian, taken modulo kMaxSide)
@@ -12,7 +12,9 @@
 // the fuzzer build stave-like structures quickly.
 //
 // Besides the sanitizers, the target checks what must always hold: every
-// line's black count equals its runs, and the staff table keeps its limits.
+// line's black count equals its runs, the staff table keeps its limits, and
+// every barline list stays within its cells with no rejected cell left.
+#include "Recognition/PageAnalysis/BarlinePass.h"
 #include "Recognition/PageAnalysis/LineTracing.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
@@ -147,6 +149,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             LineThicknessRatio(params);
         } catch (const CLocExc&) {
         }
+    }
+
+    auto onStaff = std::make_unique<BarlineTable>();
+    auto gaps = std::make_unique<BarlineTable>();
+    CBarlinePass pass(runs, *table, *onStaff, *gaps, dpi);
+    Check(pass.GetBarlines() == 1);
+    for (int i = 0; i < table->staffCount; ++i) {
+        const StaveBarlineList& list = onStaff->lists[i];
+        Check(list.Count() >= 1 && list.Count() <= kBarlineCells);
+        for (int k = 1; k < list.Count(); ++k)
+            Check(list.cells[k].kind != 0);
+        Check(gaps->lists[i].Count() >= 0 && gaps->lists[i].Count() <= kBarlineCells);
     }
     return 0;
 }
