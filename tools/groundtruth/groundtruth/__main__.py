@@ -141,6 +141,17 @@ def cmd_staves(ns):
     return 0
 
 
+def cmd_barlines(ns):
+    from .barlines import format_summary, score_folders
+    summary, pages = score_folders(ns.omrdev, ns.folders, ns.jobs)
+    print(format_summary(summary))
+    if ns.json:
+        with open(ns.json, "w", encoding="utf-8") as f:
+            json.dump({"summary": summary, "pages": pages}, f, indent=1)
+            f.write("\n")
+    return 0
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(prog="groundtruth")
     sub = parser.add_subparsers(dest="command", required=True)
@@ -181,6 +192,13 @@ def main(argv=None):
     t.add_argument("--row-offset", type=float, default=0.0,
                    help="added to every found y before comparing (0.5 reads them as row indexes)")
     t.set_defaults(func=cmd_staves)
+    b = sub.add_parser("barlines", help="compare the barlines, repeat dots, brackets and braces omrdev finds "
+                       "with the truth of corpus pages")
+    b.add_argument("folders", nargs="+", help="corpus folders (their pages/ truth files are scored)")
+    b.add_argument("--omrdev", required=True, help="path of the omrdev tool")
+    b.add_argument("--json", default=None)
+    b.add_argument("--jobs", type=int, default=4)
+    b.set_defaults(func=cmd_barlines)
     ns = parser.parse_args(argv)
     return ns.func(ns)
 

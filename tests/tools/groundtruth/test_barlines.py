@@ -1,0 +1,64 @@
+"""The barline scorer: lines matched per staff within half a staff space,
+repeat dots and system brackets compared with the truth."""
+import unittest
+
+from groundtruth.barlines import evaluate_page, summarise
+
+
+def truth_staff(top, space=20.0):
+    return {"lines": 5, "line_y": [top + j * space for j in range(5)], "x_left": 100.0, "x_right": 900.0,
+            "staff_space": space}
+
+
+def bar(staff, x, cls="barline_thin", top=100, bottom=180):
+    return {"class": cls, "staff": staff, "bbox": [x, top, x + (10 if cls == "barline_thick" else 3), bottom]}
+
+
+def found_staff(top, cells, bracket=0, brace=0):
+    return {"lines": 5, "left": 100, "right": 900, "top": top, "bottom": top + 80, "bracket_flags": bracket,
+            "brace_flags": brace,
+            "barlines": [{"x": x, "right": x + w, "top": top, "bottom": top + 80, "kind": kind,
+                          "thin": bool(kind & 2), "thick": bool(kind & 4), "start": bool(kind & 8),
+                          "repeat": bool(kind & 0x10)} for x, w, kind in cells]}
+
+
+def page(staves, symbols, systems, variant="clean"):
+    return {"engraver": "verovio", "dpi": 300, "variant": variant, "layout": "piano", "staves": staves,
+            "symbols": symbols, "systems": systems}
+
+
+class BarlineScorerTest(unittest.TestCase):
+    def test_lines_dots_and_false_finds(self):
+        truth = page([truth_staff(100.0)],
+                     [bar(0, 400), bar(0, 700), bar(0, 860), bar(0, 875, "barline_thick"),
+                      {"class": "repeat_dot", "staff": 0, "bbox": [846, 126, 852, 132]}],
+                     [{"staves": [0]}])
+        found = {"result": "found", "staves": [found_staff(100, [
+            (401, 3, 2),          # within half a space of the truth line at 400
+            (560, 3, 2),          # no truth line: a false find
+            (860, 3, 0x12),       # thin with dots
+            (875, 10, 4),
+            (100, 3, 8),          # the opening line: counted apart
+        ])]}
+        result = evaluate_page(truth, found)
+        self.assertEqual((result["truth_lines"], result["found_lines"], result["matched"]), (4, 4, 3))
+        self.assertEqual((result["truth_dots"], result["found_dots"], result["matched_dots"]), (1, 1, 1))
+        self.assertEqual(result["found_start"], 1)
+        total = summarise([(truth, result)])["total"]
+        self.assertAlmostEqual(total["precision"], 0.75)
+        self.assertAlmostEqual(total["recall"], 0.75)
+        self.assertEqual(total["width_agreement"], 1.0)
+
+    def test_system_brackets_must_match_exactly(self):
+        staves = [truth_staff(100.0), truth_staff(300.0)]
+        bracket = {"class": "bracket", "staff": 0, "bbox": [80, 98, 90, 382]}
+        truth = page(staves, [bracket], [{"staves": [0, 1]}])
+        joined = {"result": "found", "staves": [found_staff(100, [], bracket=4), found_staff(300, [], bracket=8)]}
+        apart = {"result": "found", "staves": [found_staff(100, []), found_staff(300, [])]}
+        self.assertEqual(evaluate_page(truth, joined)["systems_exact"], 1)
+        self.assertEqual(evaluate_page(truth, apart)["systems_exact"], 0)
+        self.assertEqual(evaluate_page(truth, {"result": "error", "staves": []})["truth_lines"], 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,227 @@
+"""Barline scorer: compares the barlines that page analysis found on a page
+(`omrdev barlines PAGE.tif --json`) with the page's truth.
+
+Staves are paired as the stave scorer pairs them. On each pair of staves the
+truth barlines (`barline_thin`, `barline_thick`, connector parts between
+staves left out) and the found barline cells are matched one to one by the
+x of their middles, nearest first, within half a staff space. A line at the
+staff's left end (within half a staff space of it) is the system's opening
+line: those are counted apart ("start lines") on both sides, since a single
+staff has none.
+
+- precision: matched found cells / found cells; recall: matched truth lines /
+  truth lines (both without start lines); thick agreement: matched pairs whose
+  thin/thick reading agrees with the truth.
+- repeat dots: a truth barline carries repeat dots when a `repeat_dot` of its
+  staff lies within two staff spaces of it and it is the nearest barline to
+  that dot; the found side is the cell's repeat bit (0x10). Recall over truth
+  lines with dots, precision over found cells with the bit.
+- brackets and braces per truth system: exact when, for every neighbouring
+  pair of its staves, the found bracket and brace flags of the paired staves
+  agree with whether the truth has a `bracket` (or `brace`) spanning both.
+"""
+from __future__ import annotations
+
+import json
+import os
+import subprocess
+from collections import OrderedDict
+from concurrent.futures import ThreadPoolExecutor
+
+from .staves import match_staves, truth_files
+
+BARLINE_CLASSES = ("barline_thin", "barline_thick")
+
+
+def _middle_x(box):
+    return (box[0] + box[2]) / 2.0
+
+
+def truth_barlines(truth: dict, staff_index: int):
+    staff = truth["staves"][staff_index]
+    space = staff.get("staff_space", 20.0)
+    lines = []
+    for s in truth["symbols"]:
+        if s["class"] in BARLINE_CLASSES and s.get("staff") == staff_index and not s.get("connector"):
+            x = _middle_x(s["bbox"])
+            lines.append({"x": x, "thick": s["class"] == "barline_thick",
+                          "start": abs(s["bbox"][0] - staff["x_left"]) <= space / 2, "dots": False})
+    lines.sort(key=lambda b: b["x"])
+    for s in truth["symbols"]:
+        if s["class"] != "repeat_dot" or s.get("staff") != staff_index:
+            continue
+        dot_x = _middle_x(s["bbox"])
+        near = [b for b in lines if abs(b["x"] - dot_x) <= 2 * space]
+        if near:
+            min(near, key=lambda b: abs(b["x"] - dot_x))["dots"] = True
+    return lines
+
+
+def found_barlines(found_staff: dict):
+    cells = []
+    for c in found_staff.get("barlines", []):
+        cells.append({"x": (c["x"] + c["right"]) / 2.0, "thick": bool(c["thick"]), "start": bool(c["start"]),
+                      "dots": bool(c["repeat"])})
+    return cells
+
+
+def match_lines(truth_lines, found_lines, tolerance):
+    """Pairs (truth index, found index), nearest first, within tolerance."""
+    candidates = sorted((abs(t["x"] - f["x"]), ti, fi) for ti, t in enumerate(truth_lines)
+                        for fi, f in enumerate(found_lines) if abs(t["x"] - f["x"]) <= tolerance)
+    used_t, used_f, pairs = set(), set(), []
+    for _d, ti, fi in candidates:
+        if ti in used_t or fi in used_f:
+            continue
+        used_t.add(ti)
+        used_f.add(fi)
+        pairs.append((ti, fi))
+    return pairs
+
+
+def _truth_joins(truth: dict, cls: str, upper: int, lower: int) -> bool:
+    """A truth symbol of the class spans the two staves (its box reaches from
+    the upper staff's lines to the lower staff's)."""
+    top = truth["staves"][upper]["line_y"][-1]
+    bottom = truth["staves"][lower]["line_y"][0]
+    for s in truth["symbols"]:
+        if s["class"] == cls and s["bbox"][1] <= top and s["bbox"][3] >= bottom:
+            return True
+    return False
+
+
+def evaluate_page(truth: dict, found: dict) -> dict:
+    truth_staves = truth["staves"]
+    found_staves = found.get("staves", []) if found.get("result") == "found" else []
+    page = {"truth_lines": 0, "found_lines": 0, "matched": 0, "width_agrees": 0,
+            "truth_start": 0, "found_start": 0, "matched_start": 0,
+            "truth_dots": 0, "found_dots": 0, "matched_dots": 0,
+            "systems": 0, "systems_exact": 0, "truth_brackets": 0, "truth_braces": 0,
+            "found_brackets": 0, "found_braces": 0, "result": found.get("result")}
+    # The stave scorer's pairing reads the lines' y from breakpoints.
+    shaped = [{"breakpoints": [{"x": f["left"], "y": [f["top"], f["bottom"]]}]} for f in found_staves]
+    pairing = dict(match_staves(truth_staves, shaped))
+    for ti, fi in pairing.items():
+        space = truth_staves[ti].get("staff_space", 20.0)
+        t_all = truth_barlines(truth, ti)
+        f_all = found_barlines(found_staves[fi]) if fi is not None else []
+        for start in (False, True):
+            t_lines = [b for b in t_all if b["start"] == start]
+            f_lines = [b for b in f_all if b["start"] == start]
+            pairs = match_lines(t_lines, f_lines, space / 2)
+            if start:
+                page["truth_start"] += len(t_lines)
+                page["found_start"] += len(f_lines)
+                page["matched_start"] += len(pairs)
+                continue
+            page["truth_lines"] += len(t_lines)
+            page["found_lines"] += len(f_lines)
+            page["matched"] += len(pairs)
+            page["width_agrees"] += sum(t_lines[a]["thick"] == f_lines[b]["thick"] for a, b in pairs)
+            page["truth_dots"] += sum(b["dots"] for b in t_lines)
+            page["found_dots"] += sum(b["dots"] for b in f_lines)
+            page["matched_dots"] += sum(t_lines[a]["dots"] and f_lines[b]["dots"] for a, b in pairs)
+    for system in truth.get("systems", []):
+        staves = system["staves"]
+        exact = True
+        for upper, lower in zip(staves, staves[1:]):
+            fu, fl = pairing.get(upper), pairing.get(lower)
+            for cls, key in (("bracket", "bracket_flags"), ("brace", "brace_flags")):
+                wanted = _truth_joins(truth, cls, upper, lower)
+                got = (fu is not None and fl is not None and fl == fu + 1
+                       and bool(found_staves[fu][key] & 4) and bool(found_staves[fl][key] & 8))
+                page["truth_%ss" % cls] += wanted
+                page["found_%ss" % cls] += got
+                exact = exact and wanted == got
+        page["systems"] += 1
+        page["systems_exact"] += exact
+    return page
+
+
+def group_key(truth: dict):
+    return (truth["engraver"], truth["dpi"], truth["variant"])
+
+
+def summarise(results):
+    keys = ("truth_lines", "found_lines", "matched", "width_agrees", "truth_start", "found_start",
+            "matched_start", "truth_dots", "found_dots", "matched_dots", "systems", "systems_exact",
+            "truth_brackets", "truth_braces", "found_brackets", "found_braces")
+
+    def new():
+        acc = {k: 0 for k in keys}
+        acc["pages"] = 0
+        return acc
+
+    def add(acc, page):
+        acc["pages"] += 1
+        for k in keys:
+            acc[k] += page[k]
+
+    def ratio(a, b):
+        return a / b if b else 1.0
+
+    def finish(acc):
+        acc["precision"] = ratio(acc["matched"], acc["found_lines"])
+        acc["recall"] = ratio(acc["matched"], acc["truth_lines"])
+        acc["width_agreement"] = ratio(acc["width_agrees"], acc["matched"])
+        acc["dots_precision"] = ratio(acc["matched_dots"], acc["found_dots"])
+        acc["dots_recall"] = ratio(acc["matched_dots"], acc["truth_dots"])
+        acc["systems_exact_rate"] = ratio(acc["systems_exact"], acc["systems"])
+        return acc
+
+    groups, layouts, total = OrderedDict(), OrderedDict(), new()
+    for truth, page in results:
+        add(groups.setdefault("%s %ddpi %s" % group_key(truth), new()), page)
+        add(layouts.setdefault(truth.get("layout", "?"), new()), page)
+        add(total, page)
+    return {"groups": OrderedDict((k, finish(v)) for k, v in sorted(groups.items())),
+            "layouts": OrderedDict((k, finish(v)) for k, v in sorted(layouts.items())),
+            "total": finish(total)}
+
+
+def format_summary(summary) -> str:
+    head = "%-26s %5s %6s %7s %7s %7s %6s %7s %7s %9s" % (
+        "", "pages", "lines", "prec", "recall", "thick=", "dots", "dot-P", "dot-R", "sys exact")
+    rows = [head]
+
+    def row(name, a):
+        rows.append("%-26s %5d %6d %6.1f%% %6.1f%% %6.1f%% %6d %6.1f%% %6.1f%% %4d/%-4d" % (
+            name, a["pages"], a["truth_lines"], 100 * a["precision"], 100 * a["recall"],
+            100 * a["width_agreement"], a["truth_dots"], 100 * a["dots_precision"], 100 * a["dots_recall"],
+            a["systems_exact"], a["systems"]))
+
+    for name, acc in summary["groups"].items():
+        row(name, acc)
+    rows.append("")
+    for name, acc in summary["layouts"].items():
+        row("layout " + name, acc)
+    rows.append("")
+    row("all", summary["total"])
+    t = summary["total"]
+    rows.append("start lines: truth %d, found %d, matched %d; brackets truth %d found %d; braces truth %d found %d"
+                % (t["truth_start"], t["found_start"], t["matched_start"], t["truth_brackets"],
+                   t["found_brackets"], t["truth_braces"], t["found_braces"]))
+    return "\n".join(rows)
+
+
+def run_omrdev(omrdev: str, image: str) -> dict:
+    proc = subprocess.run([omrdev, "barlines", image, "--json"], capture_output=True, text=True)
+    if proc.returncode not in (0, 3) or not proc.stdout.strip():
+        return {"result": "error", "error": proc.stderr.strip(), "staves": []}
+    return json.loads(proc.stdout)
+
+
+def score_folders(omrdev: str, folders, jobs: int = 4):
+    truths = []
+    for path in truth_files(folders):
+        with open(path, encoding="utf-8") as f:
+            truth = json.load(f)
+        if truth.get("format") != "quavermill-groundtruth/1":
+            continue
+        image = os.path.join(os.path.dirname(path), truth["images"]["bilevel"])
+        truths.append((path, truth, image))
+    with ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        found = list(pool.map(lambda t: run_omrdev(omrdev, t[2]), truths))
+    results = [(truth, evaluate_page(truth, f)) for (_p, truth, _i), f in zip(truths, found)]
+    pages = [{"truth": p, "evaluation": r} for (p, _t, _i), (_t2, r) in zip(truths, results)]
+    return summarise(results), pages
