@@ -29,11 +29,10 @@ void CLongChunkData::Read(CRozReader* pReader)
     m_bHidden = hidden != 0;
 }
 
-void CLongChunkData::Link(CScoreObject* pObject)
+void CLongChunkData::Link(CScoreObject*)
 {
-    if (pObject->GetTag() == MakeTag("staf") && !m_linkIds.empty() && !m_linkIds[0].empty()
-        && DWORD(m_linkIds[0][0]) == pObject->GetId())
-        m_pStaff = dynamic_cast<CStaff*>(pObject);
+    // The staff binds its spanner data (CStaff::Link), so that a data
+    // points to a staff exactly when that staff holds it.
 }
 
 int CLongChunkData::GetCreationParameter() const

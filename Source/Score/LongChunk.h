@@ -18,7 +18,8 @@ public:
 
     // Staff id, start and end ids, hidden byte; the kind's body follows.
     void Read(CRozReader* pReader) override;
-    // Binds the staff; kinds bind their ends by their marker tags.
+    // Kinds bind their ends by their marker tags; the staff that lists the
+    // data binds it (SetStaffPointer).
     void Link(CScoreObject* pObject) override;
 
     virtual bool IsHidden() const { return m_bHidden; }
@@ -33,6 +34,8 @@ public:
     CChunk* GetStart() const { return m_pStart; }
     CChunk* GetEnd() const { return m_pEnd; }
     CStaff* GetStaff() const { return m_pStaff; }
+    // Only the staff's own bookkeeping: the staff that holds the data.
+    void SetStaffPointer(CStaff* pStaff) { m_pStaff = pStaff; }
 
 protected:
     CChunk* m_pStart = nullptr;

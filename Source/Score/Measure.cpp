@@ -89,12 +89,12 @@ CMeasure::~CMeasure()
     if (m_pSystem != nullptr) {
         const int index = m_pSystem->IndexOfMeasure(this);
         if (index >= 0)
-            m_pSystem->SetMeasureAt(index, nullptr);
+            m_pSystem->SetMeasure(index, nullptr);
     }
     if (m_pStaff != nullptr) {
         const int index = m_pStaff->GetMeasureIndex(this);
         if (index >= 0)
-            m_pStaff->SetMeasureAt(index, nullptr);
+            m_pStaff->SetMeasure(index, nullptr);
     }
 }
 
@@ -202,6 +202,12 @@ void CMeasure::Link(CScoreObject* pObject)
 
 void CMeasure::AfterLoad()
 {
+    // A system or staff of a damaged file that names the measure without
+    // holding it is not the measure's.
+    if (m_pSystem != nullptr && m_pSystem->IndexOfMeasure(this) < 0)
+        m_pSystem = nullptr;
+    if (m_pStaff != nullptr && m_pStaff->GetMeasureIndex(this) < 0)
+        m_pStaff = nullptr;
     SortChunks();
     RebuildVerticalEvents(0);
 }
@@ -302,8 +308,8 @@ void CMeasure::AttachToStaff(CSystem* pSystem, CStaff* pStaff)
     m_pStaff = pStaff;
     m_pSystem = pSystem;
     if (pSystem != nullptr && pStaff != nullptr) {
-        pSystem->SetMeasureAt(pStaff->GetIndex(), this);
-        pStaff->SetMeasureAt(pSystem->GetIndex(), this);
+        pSystem->SetMeasure(pStaff->GetIndex(), this);
+        pStaff->SetMeasure(pSystem->GetIndex(), this);
     }
     m_bVisible = false;
     if (CMeasure* pPrevious = GetPrevMeasureOfStaff()) {
@@ -324,9 +330,9 @@ void CMeasure::Detach(CScoreObjectList* pRemoved)
 {
     if (m_pSystem != nullptr && m_pStaff != nullptr) {
         if (m_pSystem->GetMeasure(m_pStaff->GetIndex()) == this)
-            m_pSystem->SetMeasureAt(m_pStaff->GetIndex(), nullptr);
+            m_pSystem->SetMeasure(m_pStaff->GetIndex(), nullptr);
         if (m_pStaff->GetMeasure(m_pSystem->GetIndex()) == this)
-            m_pStaff->SetMeasureAt(m_pSystem->GetIndex(), nullptr);
+            m_pStaff->SetMeasure(m_pSystem->GetIndex(), nullptr);
     }
     Destroy(pRemoved);
 }
@@ -336,7 +342,7 @@ void CMeasure::Destroy(CScoreObjectList* pRemoved)
     if (m_pSystem != nullptr) {
         const int index = m_pSystem->IndexOfMeasure(this);
         if (index >= 0)
-            m_pSystem->SetMeasureAt(index, nullptr);
+            m_pSystem->SetMeasure(index, nullptr);
     }
     SetStartClef(nullptr);
     SetEndClef(nullptr);
@@ -400,7 +406,7 @@ void CMeasure::CollectChunksAndSelf(CScoreObjectList* pList)
 void CMeasure::RebuildColumn()
 {
     if (m_pSystem != nullptr && m_pSystem->IndexOfMeasure(this) >= 0)
-        m_pSystem->RebuildVerticalEventsAll();
+        m_pSystem->RebuildVerticalEvents();
     else
         RebuildVerticalEvents(0);
 }
@@ -747,12 +753,12 @@ int CMeasure::GetIndexInStaff() const
 
 CMeasure* CMeasure::GetMeasureBelow(bool bShownOnly) const
 {
-    return m_pSystem != nullptr ? m_pSystem->MeasureBelow(this, bShownOnly) : nullptr;
+    return m_pSystem != nullptr ? m_pSystem->GetNextMeasureBelow(this, bShownOnly) : nullptr;
 }
 
 CMeasure* CMeasure::GetMeasureAbove(bool bShownOnly) const
 {
-    return m_pSystem != nullptr ? m_pSystem->MeasureAbove(this, bShownOnly) : nullptr;
+    return m_pSystem != nullptr ? m_pSystem->GetPrevMeasureAbove(this, bShownOnly) : nullptr;
 }
 
 bool CMeasure::IsOnSpecialStaff() const

@@ -82,7 +82,7 @@ int CMeasure::RebuildVerticalEvents(int)
     }
     m_nContentLength = *std::max_element(free.begin(), free.end());
     if (m_pSystem != nullptr)
-        m_pSystem->UpdateColumnLength();
+        m_pSystem->UpdateContentDuration();
     // The grace pass, the rhythm check and the MIDI measure's
     // resynchronisation follow the measure's timing rules for grace notes.
     return m_bRhythmError ? 1 : 0;

@@ -1,18 +1,39 @@
-// CPart: one part of a score (one instrument group with its staves and
-// measure columns). The part knows its score and its place in the score's
-// list of parts; its staves, systems, pages and record come with its system
-// manager.
+// CPart: one part of a score, a block of staves laid out on pages of its
+// own. It owns its system manager (staves, systems and the measure grid),
+// its page templates and the list of page images it was recognised from,
+// and stores a name and four header parameters. It reads and writes its
+// 'part' record (followed by everything below it), links its staves and
+// systems after a load, and copies itself through an in-memory stream.
 #pragma once
 
+#include "Mac/MacMFC/Strings/CString.h"
+#include "Score/PageImageList.h"
+#include "Score/Pagging/PageTemplates.h"
 #include "Score/ScoreObject.h"
 #include "Score/SystemManager.h"
 
 namespace qv {
 
+class CBarlineChunk;
+class CRozWriter;
 class CScore;
+class CStaff;
+class CSystem;
+class CTransaction;
+
+// Undo labels of part steps.
+inline constexpr int IDS_UNDO_CREATE_STAFF = 44112;
+// Layout units the first page reserves for the title and composer lines.
+inline constexpr int PART_TITLE_AREA = 4572;
+inline constexpr int PART_COMPOSER_AREA = 3048;
 
 class CPart : public CScoreObject {
 public:
+    // Header parameters of GetParam and SetParam.
+    enum { PARAM_SHOW_TITLE = 0, PARAM_SHOW_COMPOSER = 1, PARAM_TITLE_OFFSET = 2, PARAM_COMPOSER_OFFSET = 3 };
+    // Files older than this store no title and composer offsets.
+    static constexpr int kFirstOffsetVersion = 523;
+
     explicit CPart(DWORD nId);
     ~CPart() override;
 
@@ -25,10 +46,78 @@ public:
     CSystemManager* GetSystemManager() { return &m_systemManager; }
     const CSystemManager* GetSystemManager() const { return &m_systemManager; }
 
+    // ---- attaching to a score (the manager is bound to the score's counter)
+    // For a load: the manager is sized from the stored id lists.
+    void AttachForLoad(CScore* pScore);
+    // No staves, no systems.
+    void AttachEmpty(CScore* pScore);
+    // One staff and one narrow column, ids from the counter.
+    void AttachForRecognition(CScore* pScore);
+    // One staff, one column with its measure and both barlines, given ids.
+    void AttachWithIds(CScore* pScore, DWORD nStaffId, DWORD nSystemId, DWORD nMeasureId, DWORD nLeftBarlineId,
+                       DWORD nRightBarlineId);
+
+    // ---- name and header parameters
+    const CString& GetName() const { return m_strName; }
+    void SetName(const CString& strName) { m_strName = strName; }
+    // 0 and 1 are flags (0 or 1), 2 and 3 offsets; others read 0 and change nothing.
+    int GetParam(int nParam) const;
+    void SetParam(int nParam, int nValue);
+    CPageTemplates& GetPageTemplates() { return m_pageTemplates; }
+    const CPageTemplates& GetPageTemplates() const { return m_pageTemplates; }
+    void SetPageTemplates(const CPageTemplates& templates) { m_pageTemplates = templates; }
+    CPageImageList& GetPageImages() { return m_pageImages; }
+    const CPageImageList& GetPageImages() const { return m_pageImages; }
+    bool HasPageImages() const { return !m_pageImages.IsEmpty(); }
+
+    // ---- look-ups (undo atoms find their targets through these)
+    CStaff* FindStaffById(DWORD nId) const { return m_systemManager.FindStaffById(nId); }
+    CSystem* FindSystemById(DWORD nId) const { return m_systemManager.FindSystemById(nId); }
+    CBarlineChunk* FindBarlineById(DWORD nId) const;
+
+    // ---- structure (bodies of the staff atoms)
+    // An empty staff with the id (0 draws one) at the index, an empty
+    // measure slot for it in every column.
+    CStaff* InsertStaff(int nIndex, DWORD nId, int nKind);
+    // A staff with a measure in every column, as one nested step.
+    CStaff* InsertStaffUndoable(CTransaction* pTransaction, int nKind, int nIndex);
+
+    // Empties the part through atoms, resets its name, templates and header
+    // parameters and removes it (COpPartDel); undo brings it back.
+    void DeleteUndoable(CTransaction* pTransaction);
+
+    // A deep copy with new ids from the target score's counter, not yet in
+    // any score (the caller appends it).
+    CPart* Clone(CScore* pTargetScore);
+
+    // ---- record
+    void SetSelected(bool bSelected) override;
+    bool CommitSelection() override;
+    void Read(CRozReader* pReader) override;
+    void Link(CScoreObject* pObject) override;
+    // Repairs the grid of a damaged file, numbers the systems and chains
+    // the time signatures.
+    void AfterLoad() override;
+    void CollectObjects(CScoreObjectList* pList) override;
+    // The 'part' record, then the staves, the first left barline and every
+    // system with its measures and right barline.
+    void Write(CRozWriter* pWriter, bool bSelectionOnly);
+    // Two rows: the staff ids and the system ids.
+    void PrepareLinkIds();
+
 private:
+    void BindToScore(CScore* pScore);
+
     CScore* m_pScore = nullptr;
-    int m_nIndex = 0;
     CSystemManager m_systemManager;
+    int m_nIndex = 0;
+    CString m_strName;
+    bool m_bShowTitle = false;
+    bool m_bShowComposer = false;
+    int m_nTitleOffset = 0;
+    int m_nComposerOffset = 0;
+    CPageTemplates m_pageTemplates;
+    CPageImageList m_pageImages;
 };
 
 } // namespace qv

@@ -15,6 +15,7 @@
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/Properties/PropertyStream.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/DrumSetMap.h"
 
 #include <memory>
 #include <string>
@@ -107,6 +108,9 @@ public:
     const CString& GetFileName() const { return m_strFileName; }
     CDocument* GetDocument() const { return m_pDocument; }
     const BYTE* GetBuffer() const { return m_pBuffer.get(); }
+    // Streams older than version 576 keep one drum-set map for the whole
+    // score: the score body reads it here and every staff copies it.
+    CDrumSetMap& GetDrumSetMap() { return m_drumSetMap; }
 
 private:
     friend class CRozWriter; // CopyBytes hands its bytes over
@@ -129,8 +133,7 @@ private:
     CDocument* m_pDocument = nullptr;
     DWORD m_nFormatTag = 0;
     WORD m_nVersion = 0;
-    // Streams older than version 576 keep one drum-set map for the whole
-    // score here; it joins the reader together with the drum-set map type.
+    CDrumSetMap m_drumSetMap;
 };
 
 class CRozWriter : public IPropertyStreamWriter {
@@ -196,5 +199,20 @@ private:
     CString m_strFileName;
     bool m_bFailed = false;
 };
+
+// One big-endian scalar of the type's width, read or written.
+template <class Scalar>
+Scalar ReadScalar(CRozReader* pReader)
+{
+    Scalar value{};
+    pReader->ReadRaw(&value, int(sizeof value));
+    return value;
+}
+
+template <class Scalar>
+void WriteScalar(CRozWriter* pWriter, Scalar value)
+{
+    pWriter->WriteRaw(&value, int(sizeof value));
+}
 
 } // namespace qv

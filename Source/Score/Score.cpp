@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Quavermill4Doc.h"
 #include "Score/Operations/OpScore.h"
+#include "Score/Operations/OpStructure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 
@@ -86,6 +87,51 @@ void CScore::RemovePart(int nIndex)
     delete pPart;
     for (int i = 0; i < GetPartCount(); ++i)
         m_parts[size_t(i)]->SetIndex(i);
+}
+
+CPart* CScore::InsertNewPart(int nPosition, DWORD nPartId, DWORD nStaffId, DWORD nSystemId, DWORD nMeasureId,
+                             DWORD nLeftBarlineId, DWORD nRightBarlineId)
+{
+    if (nPosition < 0 || nPosition > GetPartCount())
+        return nullptr;
+    auto* pPart = new CPart(nPartId);
+    pPart->AttachWithIds(this, nStaffId, nSystemId, nMeasureId, nLeftBarlineId, nRightBarlineId);
+    m_parts.insert(m_parts.begin() + nPosition, pPart);
+    for (int i = 0; i < GetPartCount(); ++i)
+        m_parts[size_t(i)]->SetIndex(i);
+    // The part's MIDI counterpart joins here once the MIDI model exists.
+    RelayoutParts();
+    return pPart;
+}
+
+CPart* CScore::InsertPartUndoable(CTransaction* pTransaction, int nPosition)
+{
+    if (pTransaction == nullptr)
+        return nullptr;
+    DWORD ids[6];
+    for (DWORD& id : ids)
+        id = pTransaction->NewObjectId();
+    if (!pTransaction->HasHistory())
+        return InsertNewPart(nPosition, ids[0], ids[1], ids[2], ids[3], ids[4], ids[5]);
+    pTransaction->Begin(IDS_UNDO_INSERT_PART);
+    pTransaction->Execute(new COpPartIns(nPosition, ids[0], ids[1], ids[2], ids[3], ids[4], ids[5]));
+    pTransaction->End();
+    return FindPartById(ids[0]);
+}
+
+void CScore::DeletePartUndoable(CPart* pPart, CTransaction* pTransaction)
+{
+    const int index = IndexOfPart(pPart);
+    if (index < 0)
+        return;
+    if (pTransaction == nullptr || !pTransaction->HasHistory()) {
+        RemovePart(index);
+    } else {
+        pTransaction->Begin(IDS_UNDO_DELETE_PART);
+        pPart->DeleteUndoable(pTransaction);
+        pTransaction->End();
+    }
+    RelayoutParts();
 }
 
 CPart* CScore::FindPartById(DWORD nId) const

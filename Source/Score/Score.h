@@ -26,6 +26,8 @@ class IPropertiesOwner;
 inline constexpr int PROP_SCORE_VIEW_MODE = 8372;
 // Undo labels of the score's own steps.
 inline constexpr int IDS_UNDO_SET_DEFAULT_TEMPO = 44098;
+inline constexpr int IDS_UNDO_INSERT_PART = 44121;
+inline constexpr int IDS_UNDO_DELETE_PART = 44124;
 
 class CScore : public CScoreObject {
 public:
@@ -51,6 +53,17 @@ public:
     // Removes and deletes the part at the index; the drum part is cleared
     // when it is that part. Nothing is laid out again.
     void RemovePart(int nIndex);
+    // A new part with one staff and one column (its measure and both
+    // barlines) under the given ids, inserted before the position (at the
+    // end for the part count); every part is laid out again. Null for a
+    // position outside 0 .. part count.
+    CPart* InsertNewPart(int nPosition, DWORD nPartId, DWORD nStaffId, DWORD nSystemId, DWORD nMeasureId,
+                         DWORD nLeftBarlineId, DWORD nRightBarlineId);
+    // One undo step "Insert part"; the new part, or null.
+    CPart* InsertPartUndoable(CTransaction* pTransaction, int nPosition);
+    // One undo step "Delete part": the part is emptied through atoms, then
+    // removed; undo brings it back under the same ids.
+    void DeletePartUndoable(CPart* pPart, CTransaction* pTransaction);
     CPart* FindPartById(DWORD nId) const;
     int IndexOfPart(const CPart* pPart) const;
     CPart* FirstSelectedPart() const;

@@ -1,12 +1,17 @@
 #include "Score/ScoreObjectFactory.h"
 
 #include "Base/Logging.h"
+#include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
+#include "Score/Part.h"
 #include "Score/Rest.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "Score/RozStream.h"
 #include "Score/TempoMark.h"
 #include "Score/Tuplet.h"
@@ -27,6 +32,10 @@ CScoreObjectFactory::CScoreObjectFactory()
     // Every kind of score object that is stored as a record joins here, with
     // the line of its tag; the classes of parts, staves, systems, measures,
     // notation objects and spanner pieces add theirs as they are built.
+    Register(MakeTag("part"), [](DWORD, DWORD nId) -> CScoreObject* { return new CPart(nId); }, "CPart");
+    Register(MakeTag("staf"), [](DWORD, DWORD nId) -> CScoreObject* { return new CStaff(nId); }, "CStaff");
+    Register(MakeTag("syst"), [](DWORD, DWORD nId) -> CScoreObject* { return new CSystem(nId); }, "CSystem");
+    Register(TAG_BARLINE, [](DWORD, DWORD nId) -> CScoreObject* { return new CBarlineChunk(nId); }, "CBarlineChunk");
     Register(MakeTag("meas"), [](DWORD, DWORD nId) -> CScoreObject* { return new CMeasure(nId); }, "CMeasure");
     Register(TAG_VERTICAL_EVENT, [](DWORD, DWORD nId) -> CScoreObject* { return new CVerticalEventChunk(nId); },
              "CVerticalEventChunk");
@@ -148,6 +157,22 @@ void LinkLoadedObjects(CScoreObjectList* pObjects)
 
 bool IsRecordTreeRoot(const CScoreObject* pObject)
 {
+    // Parts own their staves and systems, systems their measures and
+    // barlines, staves their spanner data.
+    if (const auto* pStaff = dynamic_cast<const CStaff*>(pObject))
+        return pStaff->GetSystemManager() == nullptr || pStaff->GetSystemManager()->IndexOfStaff(pStaff) < 0;
+    if (const auto* pSystem = dynamic_cast<const CSystem*>(pObject))
+        return pSystem->GetSystemManager() == nullptr || pSystem->GetSystemManager()->IndexOfSystem(pSystem) < 0;
+    if (const auto* pMeasure = dynamic_cast<const CMeasure*>(pObject))
+        return pMeasure->GetSystem() == nullptr || pMeasure->GetSystem()->IndexOfMeasure(pMeasure) < 0;
+    if (const auto* pBarline = dynamic_cast<const CBarlineChunk*>(pObject))
+        return pBarline->GetLeftSystem() == nullptr && pBarline->GetRightSystem() == nullptr;
+    if (const auto* pData = dynamic_cast<const CLongChunkData*>(pObject)) {
+        const CStaff* pStaff = pData->GetStaff();
+        return pStaff == nullptr
+               || std::find(pStaff->GetLongChunks().begin(), pStaff->GetLongChunks().end(), pData)
+                      == pStaff->GetLongChunks().end();
+    }
     if (const auto* pDuration = dynamic_cast<const CDurationChunk*>(pObject))
         return pDuration->GetVerticalEvent() == nullptr;
     if (const auto* pChunk = dynamic_cast<const CMeasureChunk*>(pObject))
@@ -159,7 +184,13 @@ bool IsRecordTreeRoot(const CScoreObject* pObject)
 
 void WriteRecordTree(CScoreObject* pObject, CRozWriter* pWriter, bool bSelectionOnly)
 {
-    if (auto* pMeasure = dynamic_cast<CMeasure*>(pObject))
+    if (auto* pPart = dynamic_cast<CPart*>(pObject))
+        pPart->Write(pWriter, bSelectionOnly);
+    else if (auto* pStaff = dynamic_cast<CStaff*>(pObject))
+        pStaff->Write(pWriter, bSelectionOnly);
+    else if (auto* pSystem = dynamic_cast<CSystem*>(pObject))
+        pSystem->Write(pWriter, bSelectionOnly);
+    else if (auto* pMeasure = dynamic_cast<CMeasure*>(pObject))
         pMeasure->Write(pWriter, bSelectionOnly);
     else if (auto* pChunk = dynamic_cast<CChunk*>(pObject))
         pChunk->Write(pWriter, bSelectionOnly);

@@ -1,28 +1,44 @@
 #include "Score/Staff.h"
 
+#include "Base/Logging.h"
+#include "MIDI/MidiInstrument.h"
 #include "Score/Clef.h"
+#include "Score/InstrumentTemplates.h"
 #include "Score/KeySignature.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
+#include "Score/Operations/OpStructure.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
+#include "Score/RozStream.h"
+#include "Score/Score.h"
+#include "Score/System.h"
 #include "Score/SystemManager.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qv {
 
-CStaff::CStaff(DWORD nId)
-    : CScoreObject(MakeTag("staf"), nId)
-{
-}
-
-CStaff::~CStaff() = default;
-
-CPart* CStaff::GetPart() const
-{
-    return m_pSystemManager != nullptr ? m_pSystemManager->GetOwner() : nullptr;
-}
-
 namespace {
+
+enum { ROW_PART = 0, ROW_MEASURES = 1, ROW_SPANNERS = 2, ROW_COUNT = 3 };
+
+bool IsSpannerDataTag(DWORD nTag)
+{
+    static constexpr DWORD kTags[] = {MakeTag("acc-"), MakeTag("al8-"), MakeTag("bea-"), MakeTag("cre-"),
+                                      MakeTag("dyn-"), MakeTag("gli-"), MakeTag("oss-"), MakeTag("ped-"),
+                                      MakeTag("slu-"), MakeTag("tie-"), MakeTag("tre-"), MakeTag("tri-"),
+                                      MakeTag("tup-")};
+    return std::find(std::begin(kTags), std::end(kTags), nTag) != std::end(kTags);
+}
+
+CString LoadText(int nId)
+{
+    CString text;
+    text.LoadString(nId);
+    return text;
+}
 
 // The type of the clef the staff's first measure starts in, 0 for none.
 int FirstClefType(const CStaff* pStaff)
@@ -34,6 +50,129 @@ int FirstClefType(const CStaff* pStaff)
 
 } // namespace
 
+CStaff::CStaff(DWORD nId)
+    : CScoreObject(MakeTag("staf"), nId)
+{
+}
+
+CStaff::~CStaff()
+{
+    std::vector<CLongChunkData*> spanners;
+    spanners.swap(m_longChunks);
+    // A data listed twice is destroyed once.
+    std::sort(spanners.begin(), spanners.end());
+    spanners.erase(std::unique(spanners.begin(), spanners.end()), spanners.end());
+    for (CLongChunkData* pData : spanners)
+        delete pData;
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr && pMeasure->GetStaff() == this)
+            pMeasure->SetStaff(nullptr);
+    }
+    for (CMidiInstrument*& pInstrument : m_voices) {
+        if (pInstrument == nullptr)
+            continue;
+        if (pInstrument->GetStaff() == this)
+            pInstrument->BindStaff(nullptr, -1);
+        if (!pInstrument->IsInList())
+            delete pInstrument;
+        pInstrument = nullptr;
+    }
+}
+
+// ------------------------------------------------------------ place in part
+
+void CStaff::Init(CSystemManager* pManager, int nPosition, int nSystemCount)
+{
+    m_pSystemManager = pManager;
+    m_nIndex = nPosition;
+    m_measures.assign(size_t(std::max(nSystemCount, 0)), nullptr);
+    for (int voice = 0; voice < kVoices; ++voice)
+        SetVoiceInstrument(NewVoiceInstrument(), voice);
+}
+
+CPart* CStaff::GetPart() const
+{
+    return m_pSystemManager != nullptr ? m_pSystemManager->GetOwner() : nullptr;
+}
+
+int CStaff::GetIndexInPart() const
+{
+    const int index = m_pSystemManager != nullptr ? m_pSystemManager->IndexOfStaff(this) : -1;
+    return index >= 0 ? index : INT_MAX;
+}
+
+int CStaff::GetNormalIndex() const
+{
+    if (IsOssiaStaff())
+        return -1;
+    return m_pSystemManager != nullptr ? m_pSystemManager->NormalIndexOfStaff(this) : INT_MAX;
+}
+
+CStaff* CStaff::GetNextStaff() const
+{
+    const int index = GetIndexInPart();
+    return index != INT_MAX ? m_pSystemManager->GetStaff(index + 1) : nullptr;
+}
+
+CStaff* CStaff::GetPrevStaff() const
+{
+    const int index = GetIndexInPart();
+    return index != INT_MAX && index > 0 ? m_pSystemManager->GetStaff(index - 1) : nullptr;
+}
+
+DWORD* CStaff::GetIdCounter() const
+{
+    return m_pSystemManager != nullptr ? m_pSystemManager->GetIdCounter() : nullptr;
+}
+
+const CInstrumentTemplateSet* CStaff::GetTemplateSet() const
+{
+    const CPart* pPart = GetPart();
+    const CScore* pScore = pPart != nullptr ? pPart->GetScore() : nullptr;
+    return pScore != nullptr ? &pScore->GetInstrumentTemplates() : nullptr;
+}
+
+// ------------------------------------------------------- kind, names, flags
+
+void CStaff::SetTemplate(int nTemplate)
+{
+    const CInstrumentTemplateSet* pSet = GetTemplateSet();
+    if (pSet != nullptr && nTemplate >= 0 && nTemplate < pSet->GetCount())
+        m_nTemplate = nTemplate;
+}
+
+void CStaff::SetNames(const CString& strName, const CString& strAbbreviation)
+{
+    m_strName = strName;
+    m_strAbbreviation = strAbbreviation;
+}
+
+CString CStaff::GetName() const
+{
+    if (m_nKind == KIND_OSSIA_ABOVE)
+        return LoadText(IDS_OSSIA_TOP);
+    if (IsOssiaStaff())
+        return LoadText(IDS_OSSIA_BOTTOM);
+    if (!m_strName.IsEmpty())
+        return m_strName;
+    const CInstrumentTemplateSet* pSet = GetTemplateSet();
+    if (pSet == nullptr || m_nTemplate < 0 || m_nTemplate >= pSet->GetCount())
+        return CString();
+    return CString(pSet->GetTemplate(m_nTemplate).name);
+}
+
+CString CStaff::GetAbbreviation() const
+{
+    if (IsOssiaStaff())
+        return CString();
+    if (!m_strAbbreviation.IsEmpty())
+        return m_strAbbreviation;
+    const CInstrumentTemplateSet* pSet = GetTemplateSet();
+    if (pSet == nullptr || m_nTemplate < 0 || m_nTemplate >= pSet->GetCount())
+        return CString();
+    return CString(pSet->GetTemplate(m_nTemplate).abbreviation);
+}
+
 bool CStaff::IsPercussion() const
 {
     return FirstClefType(this) == CClefChunk::TYPE_PERCUSSION;
@@ -42,6 +181,30 @@ bool CStaff::IsPercussion() const
 bool CStaff::IsTablature() const
 {
     return FirstClefType(this) == CClefChunk::TYPE_TABLATURE;
+}
+
+bool CStaff::IsInGroupWith(const CStaff* pOther) const
+{
+    if ((m_nFlags & (FLAG_GRAND_STAFF | FLAG_GRAND_STAFF_FIRST | FLAG_GRAND_STAFF_LAST)) == 0 || pOther == nullptr)
+        return false;
+    const int mine = GetIndexInPart();
+    const int theirs = pOther->GetIndexInPart();
+    if (mine == INT_MAX || theirs == INT_MAX || pOther == this)
+        return pOther == this && (m_nFlags & FLAG_GRAND_STAFF) != 0;
+    const int step = theirs < mine ? -1 : 1;
+    // Walking away from this staff must meet the other before the group ends.
+    if ((m_nFlags & (step < 0 ? FLAG_GRAND_STAFF_FIRST : FLAG_GRAND_STAFF_LAST)) != 0)
+        return false;
+    const int edge = step < 0 ? FLAG_GRAND_STAFF_FIRST : FLAG_GRAND_STAFF_LAST;
+    for (int i = mine + step;; i += step) {
+        const CStaff* pStaff = m_pSystemManager->GetStaff(i);
+        if (pStaff == nullptr)
+            return true;
+        if (pStaff == pOther)
+            return true;
+        if ((pStaff->m_nFlags & edge) != 0 || (pStaff->m_nFlags & FLAG_GRAND_STAFF) == 0)
+            return false;
+    }
 }
 
 int CStaff::CountOssiaAbove() const
@@ -72,12 +235,59 @@ int CStaff::CountOssiaBelow() const
     return count;
 }
 
+// ------------------------------------------------- voice instruments, drums
+
+CMidiInstrument* CStaff::NewVoiceInstrument()
+{
+    // The document's instrument list joins here with the MIDI model; until
+    // then every staff owns free-standing instruments.
+    return new CMidiInstrument;
+}
+
+CMidiInstrument* CStaff::GetVoiceInstrument(int nVoice)
+{
+    if (nVoice < 0 || nVoice >= kVoices)
+        return nullptr;
+    if (m_voices[nVoice] == nullptr)
+        SetVoiceInstrument(NewVoiceInstrument(), nVoice);
+    return m_voices[nVoice];
+}
+
+void CStaff::SetVoiceInstrument(CMidiInstrument* pInstrument, int nVoice)
+{
+    if (nVoice < 0 || nVoice >= kVoices || m_voices[nVoice] == pInstrument)
+        return;
+    if (CMidiInstrument* pOld = m_voices[nVoice]) {
+        if (pOld->GetStaff() == this)
+            pOld->BindStaff(nullptr, -1);
+        if (!pOld->IsInList())
+            delete pOld;
+    }
+    m_voices[nVoice] = pInstrument;
+    if (pInstrument != nullptr)
+        pInstrument->BindStaff(this, nVoice);
+}
+
+void CStaff::SetVoiceProgram(int nVoice, int nProgram)
+{
+    if (CMidiInstrument* pInstrument = GetVoiceInstrument(nVoice))
+        pInstrument->SetProgram(nProgram);
+}
+
+int CStaff::GetVoiceProgramByte(int nVoice)
+{
+    CMidiInstrument* pInstrument = GetVoiceInstrument(nVoice);
+    return pInstrument != nullptr ? pInstrument->GetProgramByte() : CMidiInstrument::kFollowProgram;
+}
+
+// ------------------------------------------------------------------ measures
+
 CMeasure* CStaff::GetMeasure(int nSystemIndex) const
 {
     return nSystemIndex >= 0 && nSystemIndex < GetMeasureCount() ? m_measures[size_t(nSystemIndex)] : nullptr;
 }
 
-void CStaff::SetMeasureAt(int nSystemIndex, CMeasure* pMeasure)
+void CStaff::SetMeasure(int nSystemIndex, CMeasure* pMeasure)
 {
     if (nSystemIndex < 0)
         return;
@@ -86,6 +296,24 @@ void CStaff::SetMeasureAt(int nSystemIndex, CMeasure* pMeasure)
     m_measures[size_t(nSystemIndex)] = pMeasure;
     if (pMeasure != nullptr)
         pMeasure->SetStaff(this);
+}
+
+void CStaff::InsertMeasure(int nSystemIndex, CMeasure* pMeasure)
+{
+    if (pMeasure != nullptr)
+        pMeasure->SetStaff(this);
+    const size_t at = size_t(std::clamp(nSystemIndex, 0, GetMeasureCount()));
+    m_measures.insert(m_measures.begin() + std::ptrdiff_t(at), pMeasure);
+}
+
+CMeasure* CStaff::TakeMeasure(int nSystemIndex, bool bKeepSlot)
+{
+    CMeasure* pMeasure = GetMeasure(nSystemIndex);
+    if (nSystemIndex >= 0 && nSystemIndex < GetMeasureCount())
+        m_measures[size_t(nSystemIndex)] = nullptr;
+    if (!bKeepSlot)
+        std::erase(m_measures, nullptr);
+    return pMeasure;
 }
 
 int CStaff::GetMeasureIndex(const CMeasure* pMeasure) const
@@ -110,8 +338,78 @@ CMeasure* CStaff::FindMeasureById(DWORD nId) const
     return nullptr;
 }
 
+void CStaff::FillMissingMeasures()
+{
+    if (m_pSystemManager == nullptr)
+        return;
+    // Entries of existing systems are filled (the system's measure, or a
+    // new one); empty entries beyond the systems are removed. Each pass
+    // fills or removes at least one entry, so the loop ends.
+    for (size_t i = 0; i < m_measures.size();) {
+        if (m_measures[i] != nullptr) {
+            ++i;
+            continue;
+        }
+        CSystem* pSystem = m_pSystemManager->GetSystem(int(i));
+        if (pSystem == nullptr) {
+            TakeMeasure(int(i), false);
+            continue;
+        }
+        if (CMeasure* pMeasure = pSystem->GetMeasure(m_nIndex)) {
+            if (GetMeasureIndex(pMeasure) < 0) {
+                SetMeasure(int(i), pMeasure);
+                continue;
+            }
+        }
+        if (pSystem->GetMeasure(m_nIndex) == nullptr && m_nIndex >= 0) {
+            auto* pMeasure = new CMeasure(m_pSystemManager->NewObjectId());
+            if (pSystem->GetMeasureCount() <= m_nIndex)
+                pSystem->SetMeasure(m_nIndex, nullptr);
+            pSystem->SetMeasure(m_nIndex, pMeasure);
+            SetMeasure(int(i), pMeasure);
+            continue;
+        }
+        // The system's measure stands elsewhere along this staff: the entry
+        // cannot be filled and goes.
+        TakeMeasure(int(i), false);
+    }
+}
+
+// ------------------------------------------------------------- spanner data
+
+bool CStaff::AttachLongChunkData(CLongChunkData* pData)
+{
+    if (pData == nullptr)
+        return false;
+    if (pData->GetStaff() != nullptr && pData->GetStaff() != this)
+        pData->GetStaff()->RemoveLongChunkData(pData);
+    m_longChunks.push_back(pData);
+    pData->SetStaffPointer(this);
+    return true;
+}
+
+void CStaff::RemoveLongChunkData(CLongChunkData* pData)
+{
+    std::erase(m_longChunks, pData);
+    if (pData != nullptr && pData->GetStaff() == this)
+        pData->SetStaffPointer(nullptr);
+}
+
+CLongChunkData* CStaff::FindLongChunkData(DWORD nId) const
+{
+    for (CLongChunkData* pData : m_longChunks) {
+        if (pData->GetId() == nId)
+            return pData;
+    }
+    return nullptr;
+}
+
+// -------------------------------------------------------------------- upkeep
+
 void CStaff::UpdateClefContexts()
 {
+    if (!m_bContextTracking)
+        return;
     for (CMeasure* pMeasure : m_measures) {
         if (pMeasure != nullptr) {
             pMeasure->SetStartClef(nullptr);
@@ -158,6 +456,273 @@ void CStaff::RefreshClefChain()
             pCarried = pMeasure->GetStartClef();
         bFirst = false;
         pCarried = pMeasure->SetStartClefAndRefresh(pCarried);
+    }
+}
+
+void CStaff::ResumeContextTracking()
+{
+    m_bContextTracking = true;
+    UpdateClefContexts();
+}
+
+// -------------------------------------------------------------------- record
+
+void CStaff::SetSelected(bool bSelected)
+{
+    CScoreObject::SetSelected(bSelected);
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->SetSelected(bSelected);
+    }
+    for (CLongChunkData* pData : m_longChunks)
+        pData->SetSelected(bSelected);
+}
+
+bool CStaff::CommitSelection()
+{
+    m_bSelected = 0;
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr && pMeasure->IsSelected())
+            m_bSelected = 1;
+    }
+    for (CLongChunkData* pData : m_longChunks) {
+        if (pData->CommitSelection())
+            m_bSelected = 1;
+    }
+    return IsSelected();
+}
+
+void CStaff::EnsureLinkLists()
+{
+    m_linkIds.resize(ROW_COUNT);
+    m_linkIds[ROW_PART].resize(1, 0);
+}
+
+DWORD CStaff::GetPartLinkId() const
+{
+    return m_linkIds.empty() || m_linkIds[ROW_PART].empty() ? 0 : DWORD(m_linkIds[ROW_PART][0]);
+}
+
+void CStaff::ReadVoiceBlock(CRozReader* pReader, int nVoice)
+{
+    CMidiInstrument* pInstrument = GetVoiceInstrument(nVoice);
+    const int version = pReader->GetVersion();
+    pInstrument->SetPort(int(ReadScalar<DWORD>(pReader)));
+    pInstrument->SetChannel(ReadScalar<BYTE>(pReader));
+    pInstrument->SetChannelLocked(ReadScalar<BYTE>(pReader) != 0);
+    const int transposition = int(ReadScalar<DWORD>(pReader));
+    if (transposition != CMidiInstrument::kFollowTransposition)
+        pInstrument->SetTransposition(transposition);
+    const int program = ReadScalar<BYTE>(pReader);
+    if (program != CMidiInstrument::kFollowProgram)
+        pInstrument->SetProgram(program);
+    if (version < kFirstMixerVersion)
+        return;
+    int presence = 3;
+    if (version < kFirstPresenceVersion)
+        pInstrument->SetVolume(ReadScalar<BYTE>(pReader));
+    else {
+        presence = ReadScalar<BYTE>(pReader);
+        if ((presence & 1) != 0)
+            pInstrument->SetVolume(ReadScalar<BYTE>(pReader));
+    }
+    if ((presence & 2) != 0)
+        pInstrument->SetPan(ReadScalar<BYTE>(pReader));
+    pInstrument->SetMute(ReadScalar<BYTE>(pReader) != 0);
+    pInstrument->SetSolo(ReadScalar<BYTE>(pReader) != 0);
+}
+
+void CStaff::Read(CRozReader* pReader)
+{
+    EnsureLinkLists();
+    m_linkIds[ROW_PART][0] = int(ReadScalar<DWORD>(pReader));
+    m_nIndex = int(ReadScalar<DWORD>(pReader));
+    pReader->ReadCString(&m_strName, STREAM_ENCODING_UTF8);
+    pReader->ReadCString(&m_strAbbreviation, STREAM_ENCODING_UTF8);
+    m_nFlags = int(ReadScalar<DWORD>(pReader));
+    m_nTemplate = int(ReadScalar<DWORD>(pReader));
+    m_nKind = ReadScalar<BYTE>(pReader);
+    if (pReader->GetVersion() >= kFirstVoiceVersion) {
+        for (int voice = 0; voice < kVoices; ++voice)
+            ReadVoiceBlock(pReader, voice);
+    }
+    if (pReader->GetVersion() >= CDrumSetMap::kFirstFullVersion)
+        m_drumSetMap.Read(pReader);
+    else
+        m_drumSetMap = pReader->GetDrumSetMap();
+    pReader->ReadIdVector(&m_linkIds[ROW_MEASURES]);
+    m_measures.assign(m_linkIds[ROW_MEASURES].size(), nullptr);
+    pReader->ReadIdVector(&m_linkIds[ROW_SPANNERS]);
+}
+
+void CStaff::Link(CScoreObject* pObject)
+{
+    if (m_linkIds.size() < ROW_COUNT)
+        return;
+    const DWORD tag = pObject->GetTag();
+    const DWORD id = pObject->GetId();
+    if (IsSpannerDataTag(tag)) {
+        auto* pData = dynamic_cast<CLongChunkData*>(pObject);
+        if (pData == nullptr || !IsLinkId(ROW_SPANNERS, id))
+            return;
+        // Only a data that names this staff, and that no other staff holds.
+        const auto& rows = pData->GetLinkIds();
+        if (rows.empty() || rows[0].empty() || DWORD(rows[0][0]) != m_nId)
+            return;
+        if (pData->GetStaff() != nullptr && pData->GetStaff() != this)
+            return;
+        m_longChunks.push_back(pData);
+        pData->SetStaffPointer(this);
+    } else if (tag == MakeTag("meas")) {
+        auto* pMeasure = dynamic_cast<CMeasure*>(pObject);
+        const auto& row = m_linkIds[ROW_MEASURES];
+        const auto found = std::find(row.begin(), row.end(), int(id));
+        if (pMeasure == nullptr || found == row.end() || GetMeasureIndex(pMeasure) >= 0)
+            return;
+        const size_t slot = size_t(found - row.begin());
+        if (slot < m_measures.size() && m_measures[slot] == nullptr)
+            m_measures[slot] = pMeasure;
+    } else if (tag == MakeTag("part") && GetPartLinkId() == id) {
+        if (auto* pPart = dynamic_cast<CPart*>(pObject)) {
+            if (pPart->GetSystemManager()->IndexOfStaff(this) >= 0)
+                m_pSystemManager = pPart->GetSystemManager();
+        }
+    }
+}
+
+void CStaff::AfterLoad()
+{
+    if (m_pSystemManager == nullptr)
+        return;
+    // A measure entry names the measure; the measure names its staff.
+    for (size_t i = 0; i < m_measures.size(); ++i) {
+        CMeasure* pMeasure = m_measures[i];
+        if (pMeasure == nullptr)
+            continue;
+        CSystem* pSystem = pMeasure->GetSystem();
+        // Only the measure of this staff in the column of that entry stands.
+        if (pSystem == nullptr || pSystem->GetMeasure(m_nIndex) != pMeasure
+            || m_pSystemManager->GetSystem(int(i)) != pSystem)
+            m_measures[i] = nullptr;
+        else
+            pMeasure->SetStaff(this);
+    }
+    FillMissingMeasures();
+    RelinkKeySignatures();
+    UpdateClefContexts();
+}
+
+bool CStaff::DropIfIncomplete(CTransaction*)
+{
+    if (m_pSystemManager != nullptr && m_pSystemManager->IndexOfStaff(this) >= 0)
+        return false;
+    LOG(ERROR) << "Staff " << m_nId << " names part " << GetPartLinkId()
+               << ", which does not list it: the staff is dropped";
+    delete this;
+    return true;
+}
+
+void CStaff::CollectObjects(CScoreObjectList* pList)
+{
+    for (CLongChunkData* pData : m_longChunks)
+        pData->CollectObjects(pList);
+    pList->push_back(this);
+}
+
+void CStaff::WriteVoiceBlock(CRozWriter* pWriter, int nVoice)
+{
+    CMidiInstrument* pInstrument = GetVoiceInstrument(nVoice);
+    WriteScalar<DWORD>(pWriter, DWORD(pInstrument->GetPort()));
+    WriteScalar(pWriter, BYTE(pInstrument->GetChannel()));
+    WriteScalar(pWriter, BYTE(pInstrument->IsChannelLocked() ? 1 : 0));
+    WriteScalar<DWORD>(pWriter, DWORD(pInstrument->GetTranspositionValue()));
+    WriteScalar(pWriter, BYTE(pInstrument->GetProgramByte()));
+    const int presence = (pInstrument->IsVolumeSet() ? 1 : 0) | (pInstrument->IsPanSet() ? 2 : 0);
+    WriteScalar(pWriter, BYTE(presence));
+    if ((presence & 1) != 0)
+        WriteScalar(pWriter, BYTE(pInstrument->GetVolume()));
+    if ((presence & 2) != 0)
+        WriteScalar(pWriter, BYTE(pInstrument->GetPan()));
+    WriteScalar(pWriter, BYTE(pInstrument->IsMuted() ? 1 : 0));
+    WriteScalar(pWriter, BYTE(pInstrument->IsSolo() ? 1 : 0));
+}
+
+void CStaff::Write(CRozWriter* pWriter, bool bSelectionOnly)
+{
+    pWriter->BeginRecord(m_nTag, m_nId);
+    const CPart* pPart = GetPart();
+    WriteScalar<DWORD>(pWriter, pPart != nullptr ? pPart->GetId() : GetPartLinkId());
+    WriteScalar<DWORD>(pWriter, DWORD(m_nIndex));
+    pWriter->WriteCString(m_strName, STREAM_ENCODING_UTF8);
+    pWriter->WriteCString(m_strAbbreviation, STREAM_ENCODING_UTF8);
+    WriteScalar<DWORD>(pWriter, DWORD(m_nFlags));
+    WriteScalar<DWORD>(pWriter, DWORD(m_nTemplate));
+    WriteScalar(pWriter, BYTE(m_nKind));
+    for (int voice = 0; voice < kVoices; ++voice)
+        WriteVoiceBlock(pWriter, voice);
+    m_drumSetMap.Write(pWriter);
+    const WORD count = WORD(std::min<size_t>(m_measures.size(), 0xFFFF));
+    pWriter->WriteRaw(&count, 2);
+    for (size_t i = 0; i < count; ++i)
+        WriteScalar<DWORD>(pWriter, m_measures[i] != nullptr ? m_measures[i]->GetId() : 0);
+    std::vector<CLongChunkData*> written;
+    for (CLongChunkData* pData : m_longChunks) {
+        if (!bSelectionOnly || pData->IsSelected())
+            written.push_back(pData);
+    }
+    const WORD spanners = WORD(std::min<size_t>(written.size(), 0xFFFF));
+    pWriter->WriteRaw(&spanners, 2);
+    for (size_t i = 0; i < spanners; ++i)
+        WriteScalar<DWORD>(pWriter, written[i]->GetId());
+    pWriter->EndRecord();
+    for (size_t i = 0; i < spanners; ++i)
+        written[i]->Write(pWriter);
+}
+
+} // namespace qv
+
+namespace qv {
+
+void CStaff::ResetSettingsUndoable(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr || !pTransaction->HasHistory())
+        return;
+    pTransaction->Execute(new COpStaffNameAbbr(this, CString(), CString()));
+    pTransaction->Execute(new COpStaffTemplate(this, 0));
+    for (int voice = 0; voice < kVoices; ++voice)
+        pTransaction->Execute(new COpStaffVoiceInstr(this, voice, CMidiInstrument::kFollowProgram));
+    pTransaction->Execute(new COpStaffBracketing(this, m_nFlags));
+    pTransaction->Begin(IDS_UNDO_STAFF_DRUM_SET);
+    pTransaction->Execute(new COpStaffDrumSet(this, m_drumSetMap));
+    pTransaction->End();
+}
+
+void CStaff::DeleteUndoable(CTransaction* pTransaction)
+{
+    CSystemManager* pManager = m_pSystemManager;
+    if (pManager == nullptr || pManager->IndexOfStaff(this) < 0)
+        return;
+    const bool bHistory = pTransaction != nullptr && pTransaction->HasHistory();
+    if (bHistory)
+        pTransaction->Begin(IDS_UNDO_DELETE_STAFF);
+    if (!IsOssiaStaff()) {
+        // The ossia staves directly above and below go with their staff.
+        for (CStaff* pOssia = GetPrevStaff(); pOssia != nullptr && pOssia->m_nKind == KIND_OSSIA_ABOVE;
+             pOssia = GetPrevStaff())
+            pOssia->DeleteUndoable(pTransaction);
+        for (CStaff* pOssia = GetNextStaff(); pOssia != nullptr && pOssia->m_nKind == KIND_OSSIA_BELOW;
+             pOssia = GetNextStaff())
+            pOssia->DeleteUndoable(pTransaction);
+    }
+    ResetSettingsUndoable(pTransaction);
+    const std::vector<CMeasure*> measures = m_measures;
+    for (CMeasure* pMeasure : measures)
+        CSystemManager::DeleteMeasureUndoable(pMeasure, pTransaction);
+    if (bHistory) {
+        pTransaction->Execute(new COpStaffDel(this));
+        pTransaction->End();
+    } else {
+        pManager->RemoveStaff(this);
     }
 }
 

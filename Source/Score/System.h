@@ -1,7 +1,9 @@
 // CSystem: one measure column of a part, one bar across all its staves. It
 // owns one measure per staff, in the staff order of the part's system
-// manager, and carries the column's width, its time signature and the
-// layout values the measures read their geometry from.
+// manager, refers to the barlines on its left and right (the barline
+// between two columns is shared) and to the time signature in force, and
+// carries the column's width, multi-measure rest count and the layout
+// parameters a printed line takes from its first column.
 #pragma once
 
 #include "Score/ScoreObject.h"
@@ -10,70 +12,197 @@
 
 namespace qv {
 
+class CBarlineChunk;
 class CMeasure;
 class CPart;
+class CRozWriter;
 class CScore;
+class CStaff;
 class CSystemManager;
 class CTimeSignatureChunk;
+class CTransaction;
+class IPropertiesOwner;
+
+// Document property: 1 plays all measures as written, 0 locks them to the
+// time signature.
+inline constexpr int PROP_PLAY_AS_WRITTEN = 8321;
+// Undo label of a multi-measure rest change.
+inline constexpr int IDS_UNDO_MULTI_REST = 44088;
 
 class CSystem : public CScoreObject {
 public:
     static constexpr int kDefaultWidth = 10668;
+    static constexpr int kDefaultTempo = 120;
+    // Layout parameters by index.
+    enum LayoutParam {
+        PARAM_LINE_SPACING = 0,
+        PARAM_LINE_LEFT_INDENT = 1,
+        PARAM_LINE_RIGHT_INDENT = 2,
+        PARAM_LINE_OFFSET = 3,
+        PARAM_SPACE_ABOVE = 4,
+        PARAM_LOCK_TO_TIME_SIGNATURE = 5,
+        PARAM_COUNT = 6
+    };
 
     explicit CSystem(DWORD nId);
-    // Deletes the measures it owns.
+    // nMeasureCount empty measure slots, the manager and the index.
+    CSystem(DWORD nId, int nMeasureCount, CSystemManager* pManager, int nIndex);
+    // Lets go of the time signature and both barlines (a barline that then
+    // borders nothing goes), and deletes the measures it owns.
     ~CSystem() override;
 
+    // ---- place in the part
     CSystemManager* GetSystemManager() const { return m_pSystemManager; }
     void SetSystemManager(CSystemManager* pManager) { m_pSystemManager = pManager; }
     CPart* GetPart() const;
     CScore* GetScore() const;
-    // The system's position in its part.
+    IPropertiesOwner* GetDocumentProperties() const;
+    // The system's position in its part, kept by the system manager.
     int GetIndex() const { return m_nIndex; }
     void SetIndex(int nIndex) { m_nIndex = nIndex; }
+    bool IsFirst() const;
+    // Through the barlines; without one, through the manager's list.
+    CSystem* GetNext() const;
+    CSystem* GetPrev() const;
 
+    // ---- set-up of a new column
+    // One new visible measure per staff (ids from the manager's counter),
+    // each also entered into its staff at the index.
+    void InitWithMeasures(CSystemManager* pManager, const std::vector<CStaff*>& staves, int nIndex, int nWidth);
+    // The same for the first staff only, with the given measure id, index 0.
+    void InitWithFirstMeasure(CSystemManager* pManager, const std::vector<CStaff*>& staves, DWORD nMeasureId,
+                              int nWidth);
+    // A new measure for every empty slot (one slot per staff must exist);
+    // the number of staves.
+    int CreateMissingMeasures();
+
+    // ---- measure slots
     int GetMeasureCount() const { return int(m_measures.size()); }
     // Null when the index is outside the measure vector.
     CMeasure* GetMeasure(int nStaffIndex) const;
     // Stores the measure at the staff index (growing the vector); a measure
     // learns its system.
-    void SetMeasureAt(int nStaffIndex, CMeasure* pMeasure);
+    void SetMeasure(int nStaffIndex, CMeasure* pMeasure);
+    // Empties the slot and returns what it held.
+    CMeasure* ReleaseMeasure(int nStaffIndex);
+    // Inserts an empty slot at the index (at the end beyond it).
+    void InsertMeasureSlot(int nStaffIndex);
+    // After the staff list changed: the slots follow the staves again, each
+    // measure at the place of its own staff. A measure whose staff is not
+    // in the list is left out (not deleted) and returned in pOrphans.
+    void ReorderMeasures(const std::vector<CStaff*>& staves, std::vector<CMeasure*>* pOrphans = nullptr);
     int IndexOfMeasure(const CMeasure* pMeasure) const;
+    CMeasure* FindMeasureById(DWORD nId) const;
     // The measure of the next (higher index, the staff below) or previous
     // staff; with bShownOnly measures the layout left out are skipped.
-    CMeasure* MeasureBelow(const CMeasure* pMeasure, bool bShownOnly) const;
-    CMeasure* MeasureAbove(const CMeasure* pMeasure, bool bShownOnly) const;
-    // The next and previous system of the part, null at the ends.
-    CSystem* GetNext() const;
-    CSystem* GetPrev() const;
+    CMeasure* GetNextMeasureBelow(const CMeasure* pMeasure, bool bShownOnly) const;
+    CMeasure* GetPrevMeasureAbove(const CMeasure* pMeasure, bool bShownOnly) const;
+    CMeasure* FindFirstVisibleMeasure() const;
+    CMeasure* FindLastVisibleMeasure() const;
+    bool AllMeasuresHidden() const;
 
-    // Every measure of the column rebuilds its vertical events; the number of measures.
-    int RebuildVerticalEventsAll();
-    // The column length becomes the longest content of its measures.
-    void UpdateColumnLength();
-    int GetColumnLength() const { return m_nColumnLength; }
+    // ---- barlines
+    CBarlineChunk* GetLeftBarline() const { return m_pLeftBarline; }
+    CBarlineChunk* GetRightBarline() const { return m_pRightBarline; }
+    // The barline on that side lets go of this system first (and goes when
+    // it then borders nothing); the new one is stored. Call through
+    // CBarlineChunk::SetSystem, which records the system on its side too.
+    void SetBarline(bool bLeft, CBarlineChunk* pBarline, CTransaction* pTransaction);
+    void ClearBarline(bool bLeft, CTransaction* pTransaction);
+    // The pointer alone (the barline's own bookkeeping).
+    void ClearBarlinePointer(bool bLeft);
+    // The number shown at the left barline (the system's measure number).
+    int GetMeasureNumber() const;
+    bool IsLineBreakForced() const;
+    bool IsKeptWithPrevious() const;
+    // The width of this column and of the following ones kept on its line.
+    int GetGroupWidth() const;
 
-    // The time signature in force, or none.
+    // ---- time signature
     CTimeSignatureChunk* GetTimeSignature() const { return m_pTimeSignature; }
     void SetTimeSignature(CTimeSignatureChunk* pTimeSignature) { m_pTimeSignature = pTimeSignature; }
+    // The time signature starts at this column (the previous one has another).
+    bool OwnsTimeSignature() const;
 
-    // The column's stored width, and the layout's placement of its measure area.
+    // ---- width and layout parameters
     int GetWidth() const { return m_nWidth; }
-    void SetWidth(int nWidth) { m_nWidth = nWidth < 1 ? 1 : nWidth; }
+    // Width and justified width; below 1 counts as 1.
+    void SetWidth(int nWidth);
+    int GetJustifiedWidth() const { return m_nJustifiedWidth; }
+    void SetJustification(double fFactor);
+    void ResizeUndoable(CTransaction* pTransaction, int nWidth);
+    // Parameters 0 to 5 (5 as 0 or 1); other indices read 0 and are ignored.
+    int GetLayoutParam(int nIndex) const;
+    void SetLayoutParam(int nIndex, int nValue);
+    void SetLayoutParamUndoable(CTransaction* pTransaction, int nIndex, int nValue);
+    // The layout's placement of the measure area.
     int GetLeftX() const { return m_nLeftX; }
     int GetRightX() const { return m_nRightX; }
     int GetRightInset() const { return m_nRightInset; }
     void SetMeasureArea(int nLeftX, int nRightX, int nRightInset);
+    int GetStartTempo() const { return m_nStartTempo; }
+    void SetStartTempo(int nTempo) { m_nStartTempo = nTempo; }
+
+    // ---- multi-measure rest and playback
+    int GetMultiRest() const { return m_nMultiRest; }
+    // Stores the count and renumbers the part's measures.
+    void SetMultiRest(int nCount);
+    // One nested step: with a count other than 0 the column's vertical
+    // events are deleted first.
+    void SetMultiRestUndoable(CTransaction* pTransaction, int nCount);
+    // False when the document plays all measures as written.
+    bool IsLockedToTimeSignature() const;
+
+    // ---- musical time
+    // Every measure of the column rebuilds its vertical events; the number of slots.
+    int RebuildVerticalEvents();
+    // The content duration becomes the longest content of its measures.
+    void UpdateContentDuration();
+    int GetContentDuration() const { return m_nContentDuration; }
+
+    // ---- removal
+    // Records the layout parameters, multi-measure rest, width and contents
+    // of the column, deletes its measures and then the column with its left
+    // barline; undo restores it under the same ids.
+    void DeleteUndoable(CTransaction* pTransaction);
+    // Records the column's settings as atoms that set a new column's values.
+    void ResetSettingsUndoable(CTransaction* pTransaction);
+    // Takes the system out of its part (the barline of the flag's side goes,
+    // the other is kept by the neighbour) and deletes it.
+    void Delete(bool bDropLeftBarline, CScoreObjectList* pRemoved = nullptr);
+
+    // ---- record
+    void SetSelected(bool bSelected) override;
+    bool CommitSelection() override;
+    void Read(CRozReader* pReader) override;
+    void Link(CScoreObject* pObject) override;
+    // The measures' objects, then the system itself.
+    void CollectObjects(CScoreObjectList* pList) override;
+    // The 'syst' record, then every measure's records.
+    void Write(CRozWriter* pWriter, bool bSelectionOnly);
+    // Four rows: measure ids, the part, the two barlines, the time signature.
+    void PrepareLinkIds();
 
 private:
-    CSystemManager* m_pSystemManager = nullptr;
+    int m_nMultiRest = 0;
     int m_nIndex = 0;
+    int m_nStartTempo = kDefaultTempo;
+    CSystemManager* m_pSystemManager = nullptr;
     std::vector<CMeasure*> m_measures;
     int m_nWidth = kDefaultWidth;
+    int m_nJustifiedWidth = kDefaultWidth;
     int m_nLeftX = 0;
     int m_nRightX = kDefaultWidth;
     int m_nRightInset = 0;
-    int m_nColumnLength = 0;
+    int m_nLineSpacing = 0;
+    int m_nSpaceAbove = 0;
+    bool m_bLockToTimeSignature = true;
+    int m_nContentDuration = 0;
+    int m_nLineLeftIndent = 0;
+    int m_nLineRightIndent = 0;
+    int m_nLineOffset = 0;
+    CBarlineChunk* m_pLeftBarline = nullptr;
+    CBarlineChunk* m_pRightBarline = nullptr;
     CTimeSignatureChunk* m_pTimeSignature = nullptr;
 };
 

@@ -1,27 +1,83 @@
 #include "Score/SystemManager.h"
 
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Barline.h"
+#include "Score/Clef.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+#include "Score/Operations/OpMeasure.h"
+#include "Score/Operations/OpStructure.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
+#include "Score/RozStream.h"
+#include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qv {
 
 CSystemManager::~CSystemManager()
 {
-    for (CSystem* pSystem : m_systems)
-        delete pSystem;
-    m_systems.clear();
-    for (CStaff* pStaff : m_staves)
+    // Staves first: each lets go of the measures it sees, which the
+    // systems then delete.
+    for (CStaff*& pStaff : m_staves) {
         delete pStaff;
+        pStaff = nullptr;
+    }
     m_staves.clear();
+    for (CSystem*& pSystem : m_systems) {
+        delete pSystem;
+        pSystem = nullptr;
+    }
+    m_systems.clear();
 }
+
+// ------------------------------------------------------------ initialisation
 
 void CSystemManager::Init(CPart* pOwner, int nStaffCount, int nSystemCount)
 {
     m_pOwner = pOwner;
     m_staves.resize(size_t(std::max(nStaffCount, 0)), nullptr);
     m_systems.resize(size_t(std::max(nSystemCount, 0)), nullptr);
+}
+
+void CSystemManager::InitDefault(CPart* pOwner)
+{
+    m_pOwner = pOwner;
+    CreateStaff(NewObjectId(), CStaff::KIND_NORMAL, 0);
+    CreateSystemAt(0, kRecognitionWidth, CBarlineChunk::TYPE_SINGLE);
+    RenumberSystems();
+    for (CStaff* pStaff : m_staves)
+        pStaff->UpdateClefContexts();
+}
+
+void CSystemManager::InitWithIds(CPart* pOwner, DWORD nStaffId, DWORD nSystemId, DWORD nMeasureId,
+                                 DWORD nLeftBarlineId, DWORD nRightBarlineId)
+{
+    m_pOwner = pOwner;
+    CreateStaff(nStaffId, CStaff::KIND_NORMAL, 0);
+    CreateFirstSystem(nSystemId, nMeasureId, nLeftBarlineId, nRightBarlineId);
+    RenumberSystems();
+    for (CStaff* pStaff : m_staves)
+        pStaff->UpdateClefContexts();
+}
+
+CSystem* CSystemManager::CreateFirstSystem(DWORD nSystemId, DWORD nMeasureId, DWORD nLeftBarlineId,
+                                           DWORD nRightBarlineId)
+{
+    auto* pSystem = new CSystem(nSystemId, 0, this, 0);
+    m_systems.push_back(pSystem);
+    pSystem->InitWithFirstMeasure(this, m_staves, nMeasureId, CSystem::kDefaultWidth);
+    pSystem->SetIndex(IndexOfSystem(pSystem));
+    (new CBarlineChunk(nLeftBarlineId, m_pOwner, CBarlineChunk::TYPE_SINGLE))
+        ->SetSystem(pSystem, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
+    (new CBarlineChunk(nRightBarlineId, m_pOwner, CBarlineChunk::TYPE_SINGLE))
+        ->SetSystem(pSystem, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
+    RenumberSystems();
+    return pSystem;
 }
 
 void CSystemManager::SetStaffAt(int nIndex, CStaff* pStaff)
@@ -50,6 +106,75 @@ void CSystemManager::SetSystemAt(int nIndex, CSystem* pSystem)
     }
 }
 
+void CSystemManager::RepairAfterLoad()
+{
+    // Ids of a damaged file may name nothing: their slots go.
+    std::erase(m_staves, nullptr);
+    std::erase(m_systems, nullptr);
+    RenumberStaves();
+    for (CSystem* pSystem : m_systems) {
+        pSystem->SetSystemManager(this);
+        std::vector<CMeasure*> orphans;
+        pSystem->ReorderMeasures(m_staves, &orphans);
+        for (CMeasure* pOrphan : orphans) {
+            if (pOrphan->GetSystem() == pSystem)
+                pOrphan->SetSystem(nullptr);
+        }
+        for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+            if (CMeasure* pMeasure = pSystem->GetMeasure(i))
+                pMeasure->SetSystem(pSystem);
+        }
+    }
+    // Every column has a barline on each side, shared with its neighbours.
+    for (size_t i = 0; i < m_systems.size(); ++i) {
+        CSystem* pSystem = m_systems[i];
+        CSystem* pPrev = i > 0 ? m_systems[i - 1] : nullptr;
+        if (pPrev != nullptr && pPrev->GetRightBarline() != pSystem->GetLeftBarline()) {
+            CBarlineChunk* pShared = pPrev->GetRightBarline();
+            if (pShared == nullptr) {
+                pShared = pSystem->GetLeftBarline();
+                if (pShared == nullptr)
+                    pShared = new CBarlineChunk(NewObjectId(), m_pOwner, CBarlineChunk::TYPE_SINGLE);
+                pShared->SetSystem(pPrev, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
+            }
+            pShared->SetSystem(pSystem, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
+        }
+        if (pSystem->GetLeftBarline() == nullptr)
+            (new CBarlineChunk(NewObjectId(), m_pOwner, CBarlineChunk::TYPE_SINGLE))
+                ->SetSystem(pSystem, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
+        if (i + 1 == m_systems.size() && pSystem->GetRightBarline() == nullptr)
+            (new CBarlineChunk(NewObjectId(), m_pOwner, CBarlineChunk::TYPE_SINGLE))
+                ->SetSystem(pSystem, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
+    }
+    if (!m_systems.empty() && m_systems.back()->GetRightBarline()->GetRightSystem() != nullptr) {
+        // The last column's right barline opens nothing.
+        m_systems.back()->GetRightBarline()->SetRightSystemPointer(nullptr);
+    }
+    RenumberSystems();
+}
+
+// -------------------------------------------------------- owner and look-ups
+
+IPropertiesOwner* CSystemManager::GetDocumentProperties() const
+{
+    const CScore* pScore = m_pOwner != nullptr ? m_pOwner->GetScore() : nullptr;
+    return pScore != nullptr ? pScore->GetDocumentProperties() : nullptr;
+}
+
+DWORD* CSystemManager::GetIdCounter() const
+{
+    if (m_pIdCounter != nullptr)
+        return m_pIdCounter;
+    const CScore* pScore = m_pOwner != nullptr ? m_pOwner->GetScore() : nullptr;
+    return pScore != nullptr ? pScore->GetIdCounter() : nullptr;
+}
+
+DWORD CSystemManager::NewObjectId()
+{
+    DWORD* pCounter = GetIdCounter();
+    return pCounter != nullptr ? ++*pCounter : ++m_nOwnCounter;
+}
+
 CStaff* CSystemManager::GetStaff(int nIndex) const
 {
     return nIndex >= 0 && nIndex < GetStaffCount() ? m_staves[size_t(nIndex)] : nullptr;
@@ -63,13 +188,13 @@ CSystem* CSystemManager::GetSystem(int nIndex) const
 int CSystemManager::IndexOfStaff(const CStaff* pStaff) const
 {
     const auto found = std::find(m_staves.begin(), m_staves.end(), pStaff);
-    return found == m_staves.end() ? -1 : int(found - m_staves.begin());
+    return pStaff == nullptr || found == m_staves.end() ? -1 : int(found - m_staves.begin());
 }
 
 int CSystemManager::IndexOfSystem(const CSystem* pSystem) const
 {
     const auto found = std::find(m_systems.begin(), m_systems.end(), pSystem);
-    return found == m_systems.end() ? -1 : int(found - m_systems.begin());
+    return pSystem == nullptr || found == m_systems.end() ? -1 : int(found - m_systems.begin());
 }
 
 CStaff* CSystemManager::FindStaffById(DWORD nId) const
@@ -88,6 +213,516 @@ CSystem* CSystemManager::FindSystemById(DWORD nId) const
             return pSystem;
     }
     return nullptr;
+}
+
+int CSystemManager::CountVisibleStaves() const
+{
+    return int(std::count_if(m_staves.begin(), m_staves.end(),
+                             [](const CStaff* p) { return p != nullptr && !p->IsOssiaStaff(); }));
+}
+
+CStaff* CSystemManager::FindVisibleStaff(int nIndex) const
+{
+    for (CStaff* pStaff : m_staves) {
+        if (pStaff != nullptr && !pStaff->IsOssiaStaff() && nIndex-- == 0)
+            return pStaff;
+    }
+    return nullptr;
+}
+
+int CSystemManager::NormalIndexOfStaff(const CStaff* pStaff) const
+{
+    if (pStaff == nullptr || pStaff->IsOssiaStaff())
+        return INT_MAX;
+    int normal = 0;
+    for (const CStaff* pOther : m_staves) {
+        if (pOther == pStaff)
+            return normal;
+        if (pOther != nullptr && !pOther->IsOssiaStaff())
+            ++normal;
+    }
+    return INT_MAX;
+}
+
+bool CSystemManager::HasPercussionStaff() const
+{
+    return std::any_of(m_staves.begin(), m_staves.end(), [](const CStaff* p) { return p->IsPercussion(); });
+}
+
+int CSystemManager::GetFirstBarNumber() const
+{
+    const CSystem* pSystem = GetFirstSystem();
+    return pSystem != nullptr ? pSystem->GetMeasureNumber() : 0;
+}
+
+int CSystemManager::GetLastBarNumber() const
+{
+    const CSystem* pSystem = GetLastSystem();
+    return pSystem != nullptr ? pSystem->GetMeasureNumber() : 0;
+}
+
+CSystem* CSystemManager::FindSystemByNumber(int nNumber) const
+{
+    CSystem* pPrevious = nullptr;
+    for (CSystem* pSystem : m_systems) {
+        const int number = pSystem->GetMeasureNumber();
+        if (number == nNumber)
+            return pSystem;
+        if (number > nNumber)
+            return pPrevious;
+        pPrevious = pSystem;
+    }
+    if (pPrevious != nullptr && pPrevious->GetMultiRest() > 0
+        && static_cast<long long>(nNumber) < static_cast<long long>(pPrevious->GetMeasureNumber())
+                                                  + pPrevious->GetMultiRest())
+        return pPrevious;
+    return nullptr;
+}
+
+// ----------------------------------------------------------------- structure
+
+void CSystemManager::RenumberStaves()
+{
+    for (size_t i = 0; i < m_staves.size(); ++i) {
+        m_staves[i]->SetSystemManager(this);
+        m_staves[i]->SetIndex(int(i));
+    }
+}
+
+void CSystemManager::ReorderAllMeasures()
+{
+    for (CSystem* pSystem : m_systems)
+        pSystem->ReorderMeasures(m_staves);
+}
+
+CMeasure* CSystemManager::NewMeasureIn(CSystem* pSystem, CStaff* pStaff, DWORD nId)
+{
+    auto* pMeasure = new CMeasure(nId);
+    pMeasure->AttachToStaff(pSystem, pStaff);
+    return pMeasure;
+}
+
+CStaff* CSystemManager::CreateStaff(DWORD nId, int nKind, int nIndex)
+{
+    if (nId == 0)
+        nId = NewObjectId();
+    const int position = std::clamp(nIndex, 0, GetStaffCount());
+    auto* pStaff = new CStaff(nId);
+    m_staves.insert(m_staves.begin() + position, pStaff);
+    pStaff->Init(this, position, GetSystemCount());
+    pStaff->SetOssiaKind(nKind);
+    RenumberStaves();
+    ReorderAllMeasures();
+    // A normal staff gets its MIDI track here once the MIDI model exists.
+    return pStaff;
+}
+
+CStaff* CSystemManager::InsertStaffUndoable(CTransaction* pTransaction, int nKind, int nIndex)
+{
+    const DWORD id = NewObjectId();
+    const int position = std::clamp(nIndex, 0, GetStaffCount());
+    if (pTransaction != nullptr && pTransaction->HasHistory()) {
+        if (!pTransaction->Execute(new COpStaffIns(m_pOwner, position, id, nKind)))
+            return nullptr;
+    } else {
+        CreateStaff(id, nKind, position);
+    }
+    CStaff* pStaff = FindStaffById(id);
+    if (pStaff != nullptr)
+        CreateMissingStaffMeasures(pStaff->GetIndex(), pTransaction);
+    return pStaff;
+}
+
+void CSystemManager::CreateMissingStaffMeasures(int nStaffIndex, CTransaction* pTransaction)
+{
+    CStaff* pStaff = GetStaff(nStaffIndex);
+    if (pStaff == nullptr)
+        return;
+    const bool bHistory = pTransaction != nullptr && pTransaction->HasHistory();
+    for (CSystem* pSystem : m_systems) {
+        if (pSystem->GetMeasure(nStaffIndex) != nullptr)
+            continue;
+        const DWORD id = NewObjectId();
+        if (bHistory)
+            pTransaction->Execute(new COpMeasureCreate(pStaff, pSystem, id));
+        else
+            NewMeasureIn(pSystem, pStaff, id);
+    }
+}
+
+CSystem* CSystemManager::CreateSystem(DWORD nSystemId, DWORD nBarlineId, int nIndex, bool bNewBarlineLeft)
+{
+    const int i = std::clamp(nIndex, 0, GetSystemCount());
+    auto* pSystem = new CSystem(nSystemId, GetStaffCount(), this, -1);
+    m_systems.insert(m_systems.begin() + i, pSystem);
+    for (CStaff* pStaff : m_staves)
+        pStaff->InsertMeasure(i, nullptr);
+    CSystem* pPrev = GetSystem(i - 1);
+    CSystem* pNext = GetSystem(i + 1);
+    auto* pNew = new CBarlineChunk(nBarlineId, m_pOwner, CBarlineChunk::TYPE_SINGLE);
+    if (pPrev != nullptr && !bNewBarlineLeft) {
+        // prev | new B next
+        CBarlineChunk* pShared = pPrev->GetRightBarline();
+        if (pNext != nullptr)
+            pNext->ClearBarlinePointer(true);
+        if (pShared != nullptr) {
+            pShared->SetRightSystemPointer(nullptr);
+            pShared->SetSystem(pSystem, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
+        }
+        pNew->SetSystem(pSystem, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
+        if (pNext != nullptr)
+            pNew->SetSystem(pNext, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
+    } else if (pNext != nullptr) {
+        // prev B new | next
+        CBarlineChunk* pShared = pNext->GetLeftBarline();
+        if (pPrev != nullptr)
+            pPrev->ClearBarlinePointer(false);
+        if (pShared != nullptr) {
+            pShared->SetLeftSystemPointer(nullptr);
+            pShared->SetSystem(pSystem, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
+        }
+        pNew->SetSystem(pSystem, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
+        if (pPrev != nullptr)
+            pNew->SetSystem(pPrev, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
+    } else if (pPrev != nullptr) {
+        // The new last column, new barline on its left: prev B new |
+        CBarlineChunk* pOuter = pPrev->GetRightBarline();
+        pPrev->ClearBarlinePointer(false);
+        if (pOuter != nullptr) {
+            pOuter->SetLeftSystemPointer(nullptr);
+            pOuter->SetSystem(pSystem, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
+        }
+        pNew->SetSystem(pSystem, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
+        pNew->SetSystem(pPrev, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
+    } else {
+        // The only column: give it both barlines.
+        pNew->SetSystem(pSystem, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
+        (new CBarlineChunk(NewObjectId(), m_pOwner, CBarlineChunk::TYPE_SINGLE))
+            ->SetSystem(pSystem, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
+    }
+    RenumberSystems();
+    if (pPrev != nullptr && pPrev->GetTimeSignature() != nullptr)
+        pSystem->SetTimeSignature(pPrev->GetTimeSignature());
+    // The column's MIDI system joins here once the MIDI model exists.
+    return pSystem;
+}
+
+CSystem* CSystemManager::InsertSystemUndoable(CTransaction* pTransaction, int nIndex, bool bNewBarlineLeft)
+{
+    const DWORD systemId = NewObjectId();
+    const DWORD barlineId = NewObjectId();
+    const bool bHistory = pTransaction != nullptr && pTransaction->HasHistory();
+    if (bHistory) {
+        if (!pTransaction->Execute(new COpSystemIns(m_pOwner, systemId, barlineId, nIndex, bNewBarlineLeft)))
+            return nullptr;
+    } else {
+        CreateSystem(systemId, barlineId, nIndex, bNewBarlineLeft);
+    }
+    CSystem* pSystem = FindSystemById(systemId);
+    if (pSystem == nullptr)
+        return nullptr;
+    for (CStaff* pStaff : m_staves) {
+        const DWORD id = NewObjectId();
+        if (bHistory)
+            pTransaction->Execute(new COpMeasureCreate(pStaff, pSystem, id));
+        else
+            NewMeasureIn(pSystem, pStaff, id);
+    }
+    return pSystem;
+}
+
+CSystem* CSystemManager::CreateSystemAt(int nIndex, int nWidth, int nBarlineKind)
+{
+    const int i = std::clamp(nIndex, 0, GetSystemCount());
+    auto* pSystem = new CSystem(NewObjectId(), 0, nullptr, -1);
+    m_systems.insert(m_systems.begin() + i, pSystem);
+    pSystem->InitWithMeasures(this, m_staves, i, nWidth);
+    CSystem* pPrev = GetSystem(i - 1);
+    CSystem* pNext = GetSystem(i + 1);
+    if (pPrev != nullptr) {
+        CBarlineChunk* pShared = pPrev->GetRightBarline();
+        if (pShared != nullptr) {
+            if (pNext != nullptr && pNext->GetLeftBarline() == pShared)
+                pNext->ClearBarlinePointer(true);
+            pShared->SetRightSystemPointer(nullptr);
+            pShared->SetSystem(pSystem, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
+        }
+    } else {
+        (new CBarlineChunk(NewObjectId(), m_pOwner, nBarlineKind))
+            ->SetSystem(pSystem, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
+    }
+    auto* pRight = new CBarlineChunk(NewObjectId(), m_pOwner, nBarlineKind);
+    pRight->SetSystem(pSystem, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
+    if (pNext != nullptr) {
+        // For a new first column the former first barline borders nothing
+        // any more and goes.
+        pRight->SetSystem(pNext, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
+    }
+    if (pPrev != nullptr && pPrev->GetTimeSignature() != nullptr)
+        pSystem->SetTimeSignature(pPrev->GetTimeSignature());
+    RenumberSystems();
+    return pSystem;
+}
+
+void CSystemManager::RemoveStaff(CStaff* pStaff)
+{
+    const int index = IndexOfStaff(pStaff);
+    if (index < 0)
+        return;
+    m_staves.erase(m_staves.begin() + index);
+    // The staff's measures are gone from the columns already; any left are
+    // taken out here, so that no column keeps a measure of no staff.
+    for (CSystem* pSystem : m_systems) {
+        if (CMeasure* pMeasure = pSystem->GetMeasure(index); pMeasure != nullptr && pMeasure->GetStaff() == pStaff)
+            delete pMeasure;
+    }
+    delete pStaff;
+    RenumberStaves();
+    ReorderAllMeasures();
+}
+
+void CSystemManager::RemoveSystem(CSystem* pSystem, bool bDropLeftBarline, CScoreObjectList* pRemoved)
+{
+    const int index = IndexOfSystem(pSystem);
+    if (index < 0)
+        return;
+    CSystem* pPrev = GetSystem(index - 1);
+    CSystem* pNext = GetSystem(index + 1);
+    CBarlineChunk* pLeft = pSystem->GetLeftBarline();
+    CBarlineChunk* pRight = pSystem->GetRightBarline();
+    if (bDropLeftBarline) {
+        // The previous column takes the system's right barline.
+        pSystem->ClearBarlinePointer(false);
+        if (pRight != nullptr)
+            pRight->SetLeftSystemPointer(nullptr);
+        if (pPrev != nullptr && pRight != nullptr)
+            pRight->SetSystem(pPrev, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
+        else if (pPrev != nullptr && pLeft != nullptr)
+            pPrev->ClearBarlinePointer(false);
+        if (pLeft != nullptr) {
+            if (pPrev != nullptr && pPrev->GetRightBarline() == pLeft)
+                pPrev->ClearBarlinePointer(false);
+            pLeft->SetLeftSystemPointer(nullptr);
+            pLeft->DetachSystem(pSystem, pRemoved);
+        }
+        if (pPrev == nullptr && pRight != nullptr && pRight->GetLeftSystem() == nullptr
+            && pRight->GetRightSystem() == nullptr)
+            pRight->DetachSystem(nullptr, pRemoved);
+    } else {
+        // The next column takes the system's left barline.
+        pSystem->ClearBarlinePointer(true);
+        if (pLeft != nullptr)
+            pLeft->SetRightSystemPointer(nullptr);
+        if (pNext != nullptr && pLeft != nullptr)
+            pLeft->SetSystem(pNext, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
+        if (pRight != nullptr) {
+            if (pNext != nullptr && pNext->GetLeftBarline() == pRight)
+                pNext->ClearBarlinePointer(true);
+            pRight->SetRightSystemPointer(nullptr);
+            pRight->DetachSystem(pSystem, pRemoved);
+        }
+        if (pNext == nullptr && pLeft != nullptr && pLeft->GetLeftSystem() == nullptr
+            && pLeft->GetRightSystem() == nullptr)
+            pLeft->DetachSystem(nullptr, pRemoved);
+    }
+    m_systems.erase(m_systems.begin() + index);
+    for (CStaff* pStaff : m_staves)
+        pStaff->TakeMeasure(index, false);
+    for (size_t i = 0; i < m_systems.size(); ++i)
+        m_systems[i]->SetIndex(int(i));
+    RenumberSystems();
+    // The column's MIDI system leaves the MIDI part here once it exists.
+}
+
+void CSystemManager::SwapMeasures(CStaff* pStaffA, int nSystemA, CStaff* pStaffB, int nSystemB)
+{
+    CSystem* pSystemA = GetSystem(nSystemA);
+    CSystem* pSystemB = GetSystem(nSystemB);
+    if (pStaffA == nullptr || pStaffB == nullptr || pSystemA == nullptr || pSystemB == nullptr)
+        return;
+    CMeasure* pA = pStaffA->TakeMeasure(nSystemA, true);
+    CMeasure* pB = pStaffB->TakeMeasure(nSystemB, true);
+    pStaffA->SetMeasure(nSystemA, pB);
+    pStaffB->SetMeasure(nSystemB, pA);
+    pSystemA->SetMeasure(pStaffA->GetIndex(), pB);
+    pSystemB->SetMeasure(pStaffB->GetIndex(), pA);
+    // The track-name events stay with their staves and the MIDI measures
+    // follow once measures have MIDI peers.
+}
+
+void CSystemManager::RenumberSystems()
+{
+    if (m_systems.empty())
+        return;
+    IPropertiesOwner* pProperties = GetDocumentProperties();
+    long long number = pProperties != nullptr ? pProperties->GetInt(PROP_FIRST_MEASURE_NUMBER) : 0;
+    if (CBarlineChunk* pFirst = m_systems.front()->GetLeftBarline())
+        pFirst->SetMeasureNumber(int(number));
+    for (size_t i = 0; i < m_systems.size(); ++i) {
+        CSystem* pSystem = m_systems[i];
+        number += std::max(1, pSystem->GetMultiRest());
+        number = std::min<long long>(number, INT_MAX);
+        if (CBarlineChunk* pRight = pSystem->GetRightBarline())
+            pRight->SetMeasureNumber(int(number));
+        pSystem->SetIndex(int(i));
+    }
+}
+
+void CSystemManager::RelinkTimeSignatures()
+{
+    CTimeSignatureChunk* pLast = nullptr;
+    for (CSystem* pSystem : m_systems) {
+        if (pSystem->GetTimeSignature() == nullptr && pLast != nullptr)
+            pSystem->SetTimeSignature(pLast);
+        pLast = pSystem->GetTimeSignature();
+    }
+}
+
+// ---------------------------------------------------------- whole-part passes
+
+void CSystemManager::SetSelectedAll(bool bSelected)
+{
+    for (CSystem* pSystem : m_systems)
+        pSystem->SetSelected(bSelected);
+    for (CStaff* pStaff : m_staves)
+        pStaff->SetSelected(bSelected);
+}
+
+bool CSystemManager::CommitSelectionAll()
+{
+    bool bAny = false;
+    for (CSystem* pSystem : m_systems)
+        bAny = pSystem->CommitSelection() || bAny;
+    for (CStaff* pStaff : m_staves)
+        bAny = pStaff->CommitSelection() || bAny;
+    return bAny;
+}
+
+void CSystemManager::CollectObjects(CScoreObjectList* pList)
+{
+    for (CSystem* pSystem : m_systems) {
+        if (pSystem == nullptr)
+            continue;
+        pSystem->CollectObjects(pList);
+        if (CBarlineChunk* pRight = pSystem->GetRightBarline())
+            pRight->CollectObjects(pList);
+    }
+    for (CStaff* pStaff : m_staves) {
+        if (pStaff != nullptr)
+            pStaff->CollectObjects(pList);
+    }
+    if (CSystem* pFirst = GetFirstSystem(); pFirst != nullptr && pFirst->GetLeftBarline() != nullptr)
+        pFirst->GetLeftBarline()->CollectObjects(pList);
+}
+
+// -------------------------------------------------------------------- record
+
+namespace {
+
+template <class Object>
+void WriteIds(CRozWriter* pWriter, const std::vector<Object*>& objects)
+{
+    const WORD count = WORD(std::min<size_t>(objects.size(), 0xFFFF));
+    pWriter->WriteRaw(&count, 2);
+    for (size_t i = 0; i < count; ++i) {
+        const DWORD id = objects[i] != nullptr ? objects[i]->GetId() : 0;
+        pWriter->WriteRaw(&id, 4);
+    }
+}
+
+} // namespace
+
+void CSystemManager::WriteStaffIds(CRozWriter* pWriter) const
+{
+    WriteIds(pWriter, m_staves);
+}
+
+void CSystemManager::WriteSystemIds(CRozWriter* pWriter) const
+{
+    WriteIds(pWriter, m_systems);
+}
+
+void CSystemManager::WriteStaves(CRozWriter* pWriter, bool bSelectionOnly) const
+{
+    for (CStaff* pStaff : m_staves) {
+        if (pStaff != nullptr)
+            pStaff->Write(pWriter, bSelectionOnly);
+    }
+}
+
+void CSystemManager::WriteSystems(CRozWriter* pWriter, bool bSelectionOnly) const
+{
+    const CSystem* pFirst = GetFirstSystem();
+    if (pFirst == nullptr)
+        return;
+    if (CBarlineChunk* pLeft = pFirst->GetLeftBarline())
+        pLeft->Write(pWriter, bSelectionOnly);
+    for (CSystem* pSystem : m_systems) {
+        if (pSystem == nullptr)
+            continue;
+        pSystem->Write(pWriter, bSelectionOnly);
+        if (CBarlineChunk* pRight = pSystem->GetRightBarline())
+            pRight->Write(pWriter, bSelectionOnly);
+    }
+}
+
+} // namespace qv
+
+namespace qv {
+
+// ------------------------------------------------------------------- editing
+
+void CSystemManager::DeleteMeasureContentsUndoable(CMeasure* pMeasure, CTransaction* pTransaction)
+{
+    if (pMeasure == nullptr)
+        return;
+    // Each chunk is asked once; one its kind cannot delete alone stays.
+    const std::vector<CMeasureChunk*> chunks = pMeasure->GetChunks();
+    for (CMeasureChunk* pChunk : chunks) {
+        const auto& current = pMeasure->GetChunks();
+        if (std::find(current.begin(), current.end(), pChunk) != current.end())
+            pChunk->DeleteUndoable(pTransaction);
+    }
+}
+
+void CSystemManager::DeleteMeasureUndoable(CMeasure* pMeasure, CTransaction* pTransaction)
+{
+    if (pMeasure == nullptr)
+        return;
+    DeleteMeasureContentsUndoable(pMeasure, pTransaction);
+    if (pTransaction != nullptr && pTransaction->HasHistory())
+        pTransaction->Execute(new COpMeasureDel(pMeasure));
+    else
+        COpMeasureDel::ApplyTo(pMeasure);
+}
+
+void CSystemManager::ClearUndoable(CTransaction* pTransaction)
+{
+    // The staff kept is the first normal one, so that deleting the others
+    // (each with its ossia staves) never takes it.
+    CStaff* pKeep = FindVisibleStaff(0) != nullptr ? FindVisibleStaff(0) : GetStaff(0);
+    while (GetStaffCount() > 1) {
+        CStaff* pStaff = GetStaff(GetStaffCount() - 1);
+        if (pStaff == pKeep)
+            pStaff = GetStaff(GetStaffCount() - 2);
+        const int before = GetStaffCount();
+        pStaff->DeleteUndoable(pTransaction);
+        if (GetStaffCount() >= before)
+            break; // refused: nothing more can be taken
+    }
+    while (GetSystemCount() > 1) {
+        const int before = GetSystemCount();
+        GetLastSystem()->DeleteUndoable(pTransaction);
+        if (GetSystemCount() >= before)
+            break;
+    }
+    if (CSystem* pSystem = GetFirstSystem()) {
+        for (int i = 0; i < pSystem->GetMeasureCount(); ++i)
+            DeleteMeasureContentsUndoable(pSystem->GetMeasure(i), pTransaction);
+        pSystem->ResetSettingsUndoable(pTransaction);
+    }
+    if (CStaff* pStaff = GetStaff(0))
+        pStaff->ResetSettingsUndoable(pTransaction);
 }
 
 } // namespace qv

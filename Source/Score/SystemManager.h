@@ -1,57 +1,161 @@
 // CSystemManager: the grid of one part, its staves top to bottom and its
 // systems (measure columns) left to right. System i holds one measure per
 // staff; staff j sees the same measure in slot i of its own vector. The
-// systems own the measures and the manager owns staves and systems.
+// systems own the measures, the manager owns staves and systems, and the
+// barline between two systems is one object shared by both.
+//
+// Structural edits keep the grid, the indices, the shared barlines and the
+// measure numbers consistent at the end of every operation.
 #pragma once
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/ScoreObject.h"
 
 #include <vector>
 
 namespace qv {
 
+class CMeasure;
 class CPart;
+class CRozWriter;
 class CStaff;
 class CSystem;
+class CTransaction;
+class IPropertiesOwner;
+
+// Document property: the number of the first measure.
+inline constexpr int PROP_FIRST_MEASURE_NUMBER = 8242;
 
 class CSystemManager {
 public:
+    // A new part's single column is 10668 layout units wide (InitWithIds),
+    // the column of a part made for recognition 100.
+    static constexpr int kRecognitionWidth = 100;
+
     CSystemManager() = default;
     CSystemManager(const CSystemManager&) = delete;
     CSystemManager& operator=(const CSystemManager&) = delete;
-    // Deletes the systems (and with them their measures), then the staves.
+    // Deletes the staves, then the systems (and with them their measures
+    // and barlines).
     virtual ~CSystemManager();
 
+    // ---- initialisation
     // Sets the owner and sizes both vectors (new slots null, surplus slots
     // dropped without deleting them); the slots are filled by SetStaffAt
     // and SetSystemAt.
     void Init(CPart* pOwner, int nStaffCount, int nSystemCount);
+    // One normal staff and one narrow column, ids from the counter.
+    void InitDefault(CPart* pOwner);
+    // One normal staff and one column with its measure and both barlines,
+    // all under the given ids.
+    void InitWithIds(CPart* pOwner, DWORD nStaffId, DWORD nSystemId, DWORD nMeasureId, DWORD nLeftBarlineId,
+                     DWORD nRightBarlineId);
+    // The first column of a manager with one staff and no column.
+    CSystem* CreateFirstSystem(DWORD nSystemId, DWORD nMeasureId, DWORD nLeftBarlineId, DWORD nRightBarlineId);
     // Store the object at the index, growing the vector when it is shorter;
     // the object learns its manager and its index.
     void SetStaffAt(int nIndex, CStaff* pStaff);
     void SetSystemAt(int nIndex, CSystem* pSystem);
+    // After a load: drops empty staff and system slots, gives every column
+    // its measures in staff order and a barline on each side, and numbers
+    // the systems. Measures that no staff of the part claims stay out.
+    void RepairAfterLoad();
 
+    // ---- owner, counter, look-ups
     CPart* GetOwner() const { return m_pOwner; }
     void SetOwner(CPart* pOwner) { m_pOwner = pOwner; }
+    IPropertiesOwner* GetDocumentProperties() const;
+    // The document's object-id counter; without one the manager counts on
+    // its own, so that what it creates still has ids of its own.
+    DWORD* GetIdCounter() const;
+    void SetIdCounter(DWORD* pCounter) { m_pIdCounter = pCounter; }
+    DWORD NewObjectId();
     int GetStaffCount() const { return int(m_staves.size()); }
     int GetSystemCount() const { return int(m_systems.size()); }
+    const std::vector<CStaff*>& GetStaves() const { return m_staves; }
+    const std::vector<CSystem*>& GetSystems() const { return m_systems; }
     // Null for an index outside the vector.
     CStaff* GetStaff(int nIndex) const;
     CSystem* GetSystem(int nIndex) const;
+    CSystem* GetFirstSystem() const { return GetSystem(0); }
+    CSystem* GetLastSystem() const { return GetSystem(GetSystemCount() - 1); }
+    // The position, or -1.
     int IndexOfStaff(const CStaff* pStaff) const;
     int IndexOfSystem(const CSystem* pSystem) const;
     CStaff* FindStaffById(DWORD nId) const;
     CSystem* FindSystemById(DWORD nId) const;
+    // Normal staves only: their count, the n-th, and a staff's place among
+    // them (0x7FFFFFFF for an ossia staff or one not in the part).
+    int CountVisibleStaves() const;
+    CStaff* FindVisibleStaff(int nIndex) const;
+    int NormalIndexOfStaff(const CStaff* pStaff) const;
+    bool HasSeveralStaves() const { return GetStaffCount() >= 2; }
+    bool HasPercussionStaff() const;
+    // The measure numbers of the first and last column (0 without columns).
+    int GetFirstBarNumber() const;
+    int GetLastBarNumber() const;
+    // The column that shows measure n (a trailing multi-measure rest
+    // covers its numbers), or null.
+    CSystem* FindSystemByNumber(int nNumber) const;
 
-    // The document's object-id counter, or null.
-    DWORD* GetIdCounter() const { return m_pIdCounter; }
-    void SetIdCounter(DWORD* pCounter) { m_pIdCounter = pCounter; }
+    // ---- structure
+    // A new empty staff (id 0 draws one) at min(index, count); no measures.
+    CStaff* CreateStaff(DWORD nId, int nKind, int nIndex);
+    // The staff through its atom, then a measure for it in every column.
+    CStaff* InsertStaffUndoable(CTransaction* pTransaction, int nKind, int nIndex);
+    // A measure for the staff in every column that lacks one.
+    void CreateMissingStaffMeasures(int nStaffIndex, CTransaction* pTransaction);
+    // A new empty column at min(index, count) with one new barline on the
+    // side the flag chooses; no measures. Never the first column.
+    CSystem* CreateSystem(DWORD nSystemId, DWORD nBarlineId, int nIndex, bool bNewBarlineLeft);
+    // The column through its atom, then a measure for every staff.
+    CSystem* InsertSystemUndoable(CTransaction* pTransaction, int nIndex, bool bNewBarlineLeft);
+    // A complete column with new measures and barlines.
+    CSystem* CreateSystemAt(int nIndex, int nWidth, int nBarlineKind);
+    // Takes the staff out of the part and destroys it; its measures are
+    // already gone from the columns.
+    void RemoveStaff(CStaff* pStaff);
+    // Takes the column out (the barline of the flag's side goes, the other
+    // is kept by the neighbour); the system object is not destroyed.
+    void RemoveSystem(CSystem* pSystem, bool bDropLeftBarline, CScoreObjectList* pRemoved);
+    // Empties the part through atoms, down to what a new part holds: one
+    // staff and one column with one empty measure and default settings.
+    void ClearUndoable(CTransaction* pTransaction);
+    // Deletes every chunk of the measure through its own undoable delete,
+    // then the measure (COpMeasureDel).
+    static void DeleteMeasureContentsUndoable(CMeasure* pMeasure, CTransaction* pTransaction);
+    static void DeleteMeasureUndoable(CMeasure* pMeasure, CTransaction* pTransaction);
+    // Exchanges the measures of two cells (staff A at column a, staff B at b).
+    void SwapMeasures(CStaff* pStaffA, int nSystemA, CStaff* pStaffB, int nSystemB);
+    // Numbers: the first left barline holds the first measure number, each
+    // right barline the running number (a multi-measure rest of k counts k).
+    void RenumberSystems();
+    // A column without its own time signature takes the one in force.
+    void RelinkTimeSignatures();
+
+    // ---- whole-part passes
+    void SetSelectedAll(bool bSelected);
+    bool CommitSelectionAll();
+    void CollectObjects(CScoreObjectList* pList);
+
+    // ---- record
+    void WriteStaffIds(CRozWriter* pWriter) const;
+    void WriteSystemIds(CRozWriter* pWriter) const;
+    void WriteStaves(CRozWriter* pWriter, bool bSelectionOnly) const;
+    void WriteSystems(CRozWriter* pWriter, bool bSelectionOnly) const;
 
 private:
+    // Every staff's and system's index field equals its position.
+    void RenumberStaves();
+    // Every column rebuilds its measure slots against the staff order.
+    void ReorderAllMeasures();
+    CMeasure* NewMeasureIn(CSystem* pSystem, CStaff* pStaff, DWORD nId);
+
     CPart* m_pOwner = nullptr;
     std::vector<CSystem*> m_systems;
     std::vector<CStaff*> m_staves;
     DWORD* m_pIdCounter = nullptr;
+    DWORD m_nOwnCounter = 0;
 };
 
 } // namespace qv

@@ -144,7 +144,7 @@ TEST_F(MeasureTest, EventTimesFollowTheVoicesDurations)
     EXPECT_EQ(pSecond->GetEventTime(), 43008);
     EXPECT_EQ(pThird->GetEventTime(), 86016);
     EXPECT_EQ(m_pMeasure->GetContentLength(), 172032);
-    EXPECT_EQ(m_grid.System(1)->GetColumnLength(), 172032);
+    EXPECT_EQ(m_grid.System(1)->GetContentDuration(), 172032);
     // A chunk's time between events follows them.
     CTempoMarkChunk* pMark = Mark(5000);
     EXPECT_EQ(pMark->GetTime(), 43008 * (5000 - 1000) / (9000 - 1000));

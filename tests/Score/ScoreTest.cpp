@@ -2,7 +2,9 @@
 
 #include "Quavermill4Doc.h"
 #include "Score/DrawnItemPool.h"
+#include "Score/Measure.h"
 #include "Score/Part.h"
+#include "Score/System.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +85,9 @@ TEST(ScoreTest, PartsKeepTheirIndexAndTheDrumPartGoesWithItsPart)
     EXPECT_EQ(score.IndexOfPart(c), 2);
     EXPECT_EQ(score.IndexOfPart(nullptr), -1);
 
-    b->SetPendingSelected();
+    // A part is selected when something in it is.
+    b->AttachWithIds(&score, 20, 21, 22, 23, 24);
+    b->GetSystemManager()->GetSystem(0)->GetMeasure(0)->SetPendingSelected();
     EXPECT_EQ(score.CommitPartSelection(), 1);
     EXPECT_EQ(score.FirstSelectedPart(), b);
 
@@ -95,9 +99,12 @@ TEST(ScoreTest, PartsKeepTheirIndexAndTheDrumPartGoesWithItsPart)
     score.RemovePart(5); // no such part: nothing happens
     EXPECT_EQ(score.GetPartCount(), 2);
 
+    // Each part's contents come before the part itself.
     CScoreObjectList objects;
     score.CollectObjects(&objects);
-    EXPECT_EQ(objects, (CScoreObjectList{b, c}));
+    ASSERT_EQ(objects.size(), 7u); // b's measure, system, right barline, staff, left barline; b; c
+    EXPECT_EQ(objects[5], b);
+    EXPECT_EQ(objects[6], c);
 }
 
 TEST(ScoreTest, DefaultTempoInQuarterNotesPerMinute)

@@ -64,7 +64,10 @@ class Stream:
         return self.raw(tag_bytes(tag))
 
     def string(self, text, encoding=ENCODING_UTF8):
-        """Encoding byte (version 583 on), u16 length, the bytes; no terminator."""
+        """Encoding byte (version 583 on), u16 length, the bytes; no terminator.
+        Streams older than 583 have no encoding byte: their strings are Latin-1."""
+        if self.version < FIRST_ENCODED_VERSION:
+            encoding = ENCODING_LATIN1
         if isinstance(text, str):
             text = text.encode("utf-8" if encoding != ENCODING_LATIN1 else "latin-1")
         if self.version >= FIRST_ENCODED_VERSION:
@@ -275,6 +278,141 @@ def tuplet_body(s, staff=0, start=0, end=0, hidden=0, voice=-1, normal=2, actual
         s.u32(start_pitch).u32(end_pitch)
     return s
 
+
+
+# ------------------------------------------------------ part-tree records
+# A part record is followed by its staves (each with its spanner data), the
+# left barline of the first system, then each system with its measures and
+# its right barline.
+
+# The default drum-set map: rows for 1 to 5 staff lines, 25 cells each.
+DEFAULT_DRUM_ROWS = [
+    [0] * 8 + [46, 44, 45, 69, 49, 51, 53, 74, 54] + [0] * 8,
+    [0] * 6 + [38, 42, 46, 44, 45, 69, 49, 51, 53, 74, 54, 55, 56] + [0] * 6,
+    [0] * 4 + [35, 37, 38, 42, 46, 44, 45, 69, 49, 51, 53, 74, 54, 55, 56, 76, 57] + [0] * 4,
+    [0] * 2 + [60, 63, 35, 37, 38, 42, 46, 44, 45, 69, 49, 51, 53, 74, 54, 55, 56, 76, 57, 75, 59] + [0] * 2,
+    [36, 61, 60, 63, 35, 37, 38, 42, 46, 44, 45, 69, 49, 51, 53, 74, 54, 55, 56, 76, 57, 75, 59, 79, 81],
+]
+DEFAULT_DRUM_MAP = bytes(note for row in DEFAULT_DRUM_ROWS for note in row)
+
+
+def page_template(s, width=77724, height=100584, margins=(4572, 4572, 4572, 4572), paper=4,
+                  orientation=2, name="", variant=5, adjust=(0, 0, 0, 0)):
+    """A page-layout record in its part-record form: 16-bit margins and no
+    adjustments before 518, side adjustments from 578."""
+    s.i32(width).i32(height)
+    for margin in margins:
+        s.u16(margin) if s.version < 518 else s.i32(margin)
+    s.u8(paper).u8(orientation).string(name).u8(variant)
+    if s.version >= 518:
+        s.i32(adjust[0]).i32(adjust[1])
+    if s.version >= 578:
+        s.i32(adjust[2]).i32(adjust[3])
+    return s
+
+
+def page_template_set(s, mode=1, paper=0, orientation=0, variants=None, pages=()):
+    s.u16(mode).u16(paper).u16(orientation)
+    for variant in variants or [{}] * 4:
+        page_template(s, **variant)
+    s.u32(len(pages))
+    for page in pages:
+        page_template(s, **page)
+    return s
+
+
+@record_kind("part")
+def part_body(s, name="", show_title=0, show_composer=0, title_offset=0, composer_offset=0,
+              templates=None, staves=(), systems=(), images=()):
+    s.string(name).u8(show_title).u8(show_composer)
+    if s.version >= 523:
+        s.i32(title_offset).i32(composer_offset)
+    page_template_set(s, **(templates or {}))
+    s.id_vector(list(staves)).id_vector(list(systems))
+    s.u16(len(images))
+    for path, page in images:
+        s.string(path).u16(page)
+    return s
+
+
+def voice_block(s, port=0, channel=0, lock=0, transposition=100, program=255, volume=None, pan=None,
+                mute=0, solo=0):
+    """One voice instrument of a staff: from 521; volume and pan always
+    present in 527 to 529, behind a presence byte from 530; mute and solo from 527."""
+    s.u32(port).u8(channel).u8(lock).i32(transposition).u8(program)
+    if s.version < 527:
+        return s
+    if s.version < 530:
+        s.u8(100 if volume is None else volume).u8(64 if pan is None else pan)
+    else:
+        s.u8((1 if volume is not None else 0) | (2 if pan is not None else 0))
+        if volume is not None:
+            s.u8(volume)
+        if pan is not None:
+            s.u8(pan)
+    return s.u8(mute).u8(solo)
+
+
+@record_kind("staf")
+def staff_body(s, part, position=0, name="", abbreviation="", flags=7, template=0, kind=0, voices=None,
+               drums=DEFAULT_DRUM_MAP, measures=(), spanners=()):
+    s.u32(part).u32(position).string(name).string(abbreviation).u32(flags).u32(template).u8(kind)
+    if s.version >= 521:
+        for voice in voices or [{}] * 4:
+            voice_block(s, **voice)
+    if s.version >= 576:
+        s.raw(drums)
+    return s.id_vector(list(measures)).id_vector(list(spanners))
+
+
+@record_kind("syst")
+def system_body(s, part, left, right, time_signature=0, multi_rest=0, measures=(), width=10668,
+                line_spacing=0, left_indent=0, right_indent=0, line_offset=0, space_above=0, lock=1):
+    s.u32(part).u32(left).u32(right).u32(time_signature).u32(multi_rest).id_vector(list(measures))
+    s.u32(width).i16(line_spacing).i32(left_indent).i32(right_indent).i32(line_offset).i32(space_above)
+    return s.u8(lock)
+
+
+@record_kind("brln")
+def barline_body(s, part, left=0, right=0, barline_type=1, jumps=(), endings=0, stops=0, repeat=2,
+                 layout_break=0, hidden=0):
+    s.u32(barline_type).u32(left).u32(right).u32(part).id_vector(list(jumps)).u32(endings).u8(stops)
+    if s.version >= 518:
+        s.u8(repeat)
+    return s.u8(layout_break).u8(hidden)
+
+
+def part_tree(version, staff_voices=None, drums=DEFAULT_DRUM_MAP, offsets=(1200, -300), images=None,
+              system_measures=None, side_adjust=True, second_staff_voices=None):
+    """Part 1 with staves 2 and 3 and systems 10 and 20 in the order the
+    program writes them. The second system is a multi-measure rest of 4.
+    Without side_adjust the page templates' left and right adjustments are
+    0 (what a file older than 578 reads as)."""
+    s = Stream(version).header()
+    sides = (lambda a, b: (a, b)) if side_adjust else (lambda a, b: (0, 0))
+    templates = dict(mode=0, paper=1, orientation=0,
+                     variants=[dict(name="Centered", paper=1, orientation=0, variant=0),
+                               dict(width=75600, height=106920, name="Header", variant=1,
+                                    margins=(22860, 6858, 6858, 6858), adjust=(10, 20, *sides(30, 40))),
+                               {}, {}],
+                     pages=[dict(name="Recognized page 1", paper=3, adjust=(-5, 5, *sides(7, -7)))])
+    s.record_of("part", 1, "Fl\u00f6te", 1, 0, *offsets, templates, [2, 3], [10, 20],
+                images if images is not None else [("", 0), ("scan.tif", 2)])
+    voices = staff_voices or [dict(port=1, channel=2, lock=1, transposition=-2, program=40, volume=90,
+                                   pan=30, mute=1), {}, dict(program=73, pan=100), dict(volume=7, solo=1)]
+    s.record_of("staf", 2, 1, 0, "Flute", "Fl.", 0x37, 5, 0, voices, drums, [11, 21], [])
+    s.record_of("staf", 3, 1, 1, "", "", 7, 0, 2, second_staff_voices, drums, [12, 22], [])
+    s.record_of("brln", 9, 1, 0, 10, 4, (), 0, 0, 2, 1, 0)
+    measures = system_measures or ([11, 12], [21, 22])
+    s.record_of("syst", 10, 1, 9, 19, 0, 0, measures[0], 10000, -2, 6705, 0, -4572, 300, 1)
+    s.record_of("meas", 11, 10, 2, 0)
+    s.record_of("meas", 12, 10, 3, 0, visible=0)
+    s.record_of("brln", 19, 1, 10, 20, 1, (), 3, 1, 3, 2, 0)
+    s.record_of("syst", 20, 1, 19, 29, 0, 4, measures[1], 8000, 0, 0, 0, 0, 0, 0)
+    s.record_of("meas", 21, 20, 2, 0)
+    s.record_of("meas", 22, 20, 3, 0)
+    s.record_of("brln", 29, 1, 20, 0, 3)
+    return s.bytes()
 
 # ----------------------------------------------------------------- fixtures
 FIXTURES = {}
@@ -513,6 +651,84 @@ def _():
     s.record_of("clef", 2, 1, 0, 2)
     s.record_of("kysg", 9, 0x20, 3, 1, 0)
     s.record_of("meas", 3, 0, 0, 0)
+    return s.bytes()
+
+
+@fixture("part-tree")
+def _():
+    return part_tree(586)
+
+
+# Older versions of the part tree, each with the 586 stream that saving it
+# must give: fields a version lacks take the values of a new object.
+NEW_VOICES = [{}] * 4
+
+
+@fixture("part-tree-520")
+def _():
+    # No voice blocks, no offsets; the staves take the reader's drum map.
+    return part_tree(520, offsets=(0, 0))
+
+
+@fixture("part-tree-520-as-586")
+def _():
+    return part_tree(586, side_adjust=False, staff_voices=NEW_VOICES, offsets=(0, 0))
+
+
+@fixture("part-tree-528")
+def _():
+    return part_tree(528, staff_voices=[dict(volume=90, pan=30), dict(program=5), {}, dict(mute=1)])
+
+
+@fixture("part-tree-528-as-586")
+def _():
+    # 527 to 529 always store volume and pan: both count as set.
+    return part_tree(586, side_adjust=False,
+                     staff_voices=[dict(volume=90, pan=30), dict(program=5, volume=100, pan=64),
+                                   dict(volume=100, pan=64), dict(mute=1, volume=100, pan=64)],
+                     second_staff_voices=[dict(volume=100, pan=64)] * 4)
+
+
+@fixture("part-tree-530")
+def _():
+    return part_tree(530, staff_voices=[dict(pan=100), dict(volume=3), {}, dict(volume=1, pan=2)])
+
+
+@fixture("part-tree-530-as-586")
+def _():
+    return part_tree(586, side_adjust=False,
+                     staff_voices=[dict(pan=100), dict(volume=3), {}, dict(volume=1, pan=2)])
+
+
+@fixture("part-tree-575")
+def _():
+    # Before 576 a staff stores no drum map of its own.
+    return part_tree(575)
+
+
+@fixture("part-tree-575-as-586")
+def _():
+    return part_tree(586, side_adjust=False)
+
+
+@fixture("part-tree-dangling")
+def _():
+    # Staff 2 lists measure 99, which no record carries; system 20 lists it too.
+    return part_tree(586, system_measures=([11, 12], [99, 22]))
+
+
+@fixture("part-tree-foreign-staff")
+def _():
+    # Staff 3 names part 7: the part lists it, but it is not the part's.
+    s = Stream().header()
+    s.record_of("part", 1, "P", 0, 0, 0, 0, None, [2, 3], [10], [])
+    s.record_of("staf", 2, 1, 0, measures=[11])
+    s.record_of("staf", 3, 7, 1, measures=[12])
+    s.record_of("brln", 9, 1, 0, 10)
+    s.record_of("syst", 10, 1, 9, 19, measures=[11, 12])
+    s.record_of("meas", 11, 10, 2, 0)
+    s.record_of("meas", 12, 10, 3, 0)
+    s.record_of("brln", 19, 1, 10, 0)
     return s.bytes()
 
 

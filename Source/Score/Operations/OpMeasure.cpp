@@ -1,8 +1,73 @@
 #include "Score/Operations/OpMeasure.h"
 
 #include "Score/Measure.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
 
 namespace qv {
+
+COpMeasureCreate::COpMeasureCreate(CStaff* pStaff, CSystem* pSystem, DWORD nMeasureId)
+    : m_nMeasureId(nMeasureId)
+{
+    SetPathFromStaff(pStaff, &m_target);
+    SetPathFromSystem(pSystem, &m_target, true);
+}
+
+COperation* COpMeasureCreate::CreateInverse()
+{
+    auto* pInverse = new COpMeasureDel();
+    CopyTargetTo(pInverse);
+    pInverse->m_target.ids[TARGET_MEASURE] = m_nMeasureId;
+    return pInverse;
+}
+
+bool COpMeasureCreate::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    auto* pStaff = dynamic_cast<CStaff*>(m_target.objects[TARGET_STAFF]);
+    auto* pSystem = dynamic_cast<CSystem*>(m_target.objects[TARGET_SYSTEM]);
+    return pStaff != nullptr && pSystem != nullptr && ApplyTo(pStaff, pSystem, m_nMeasureId);
+}
+
+bool COpMeasureCreate::ApplyTo(CStaff* pStaff, CSystem* pSystem, DWORD nMeasureId)
+{
+    // A cell that is taken stays as it is.
+    if (pSystem->GetMeasure(pStaff->GetIndex()) != nullptr)
+        return false;
+    auto* pMeasure = new CMeasure(nMeasureId);
+    pMeasure->AttachToStaff(pSystem, pStaff);
+    return true;
+}
+
+COpMeasureDel::COpMeasureDel(CMeasure* pMeasure)
+{
+    SetPathFromMeasure(pMeasure, &m_target);
+}
+
+COperation* COpMeasureDel::CreateInverse()
+{
+    auto* pInverse = new COpMeasureCreate();
+    CopyTargetTo(pInverse);
+    pInverse->m_nMeasureId = m_target.ids[TARGET_MEASURE];
+    pInverse->m_target.ids[TARGET_MEASURE] = 0;
+    return pInverse;
+}
+
+bool COpMeasureDel::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    auto* pMeasure = dynamic_cast<CMeasure*>(m_target.objects[TARGET_MEASURE]);
+    return pMeasure != nullptr && ApplyTo(pMeasure);
+}
+
+bool COpMeasureDel::ApplyTo(CMeasure* pMeasure)
+{
+    // The measure's destructor empties its cells in the system and the staff.
+    delete pMeasure;
+    return true;
+}
 
 COpMeasureParam::COpMeasureParam(CMeasure* pMeasure, int nParam, int nValue)
     : m_nNewValue(nValue)

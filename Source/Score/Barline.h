@@ -1,0 +1,91 @@
+// CBarlineChunk: the barline between two measure columns of a part. The
+// barline between systems i and i + 1 is one object, the right barline of
+// the one and the left barline of the other; the part's first system has a
+// left barline of its own. Besides its style it carries the endings that
+// start or stop there, the repeat count, a layout break request and the
+// measure number shown there.
+#pragma once
+
+#include "Score/Chunk.h"
+
+namespace qv {
+
+class CPart;
+class CSystem;
+
+inline constexpr DWORD TAG_BARLINE = MakeTag("brln");
+
+class CBarlineChunk : public CChunk {
+public:
+    // Styles: single, double, final, repeat start, repeat end, both
+    // repeats, double then repeat start, final then repeat start.
+    enum { TYPE_SINGLE = 1, TYPE_DOUBLE, TYPE_FINAL, TYPE_REPEAT_START, TYPE_REPEAT_END, TYPE_REPEAT_BOTH,
+           TYPE_DOUBLE_REPEAT_START, TYPE_FINAL_REPEAT_START };
+    // Layout break requests.
+    enum { BREAK_NONE = 0, BREAK_PAGE = 1, BREAK_NEVER = 2 };
+    // Parameters of GetParam and SetParam.
+    enum { PARAM_TYPE = 0, PARAM_HIDDEN = 1, PARAM_LAYOUT_BREAK = 2, PARAM_REPEAT_COUNT = 3 };
+    // Sides of SetSystem: the barline closes the system, or opens it.
+    enum { SIDE_RIGHT_OF_SYSTEM = 0, SIDE_LEFT_OF_SYSTEM = 1 };
+    // Files older than this have no repeat count.
+    static constexpr int kFirstRepeatCountVersion = 518;
+
+    explicit CBarlineChunk(DWORD nId);
+    CBarlineChunk(DWORD nId, CPart* pPart, int nType);
+    ~CBarlineChunk() override;
+
+    // The system before and after the barline (null at the part's ends).
+    CSystem* GetLeftSystem() const { return m_pLeftSystem; }
+    CSystem* GetRightSystem() const { return m_pRightSystem; }
+    CPart* GetPart() const { return m_pPart; }
+    void SetPart(CPart* pPart) { m_pPart = pPart; }
+    // Side SIDE_RIGHT_OF_SYSTEM makes the barline the system's right barline
+    // (the system becomes its left system); SIDE_LEFT_OF_SYSTEM its left one.
+    // The barline the system had on that side lets go of it first.
+    void SetSystem(CSystem* pSystem, int nSide);
+    // Lets go of the system on whichever side it stands, clearing the
+    // system's slot too. A barline that borders nothing any more and is
+    // asked to let go once more destroys itself (entered in the removed
+    // list when one is given).
+    void DetachSystem(CSystem* pSystem, CScoreObjectList* pRemoved);
+    // Only the system manager's bookkeeping: the pointer on one side.
+    void SetLeftSystemPointer(CSystem* pSystem) { m_pLeftSystem = pSystem; }
+    void SetRightSystemPointer(CSystem* pSystem) { m_pRightSystem = pSystem; }
+
+    int GetMeasureNumber() const { return m_nMeasureNumber; }
+    void SetMeasureNumber(int nNumber) { m_nMeasureNumber = nNumber; }
+    int GetType() const { return m_nType; }
+    int GetEndingNumbers() const { return m_nEndingNumbers; }
+    void SetEndingNumbers(int nNumbers) { m_nEndingNumbers = nNumbers; }
+    int GetRepeatCount() const { return m_nRepeatCount; }
+    bool GetEndingStops() const { return m_bEndingStops != 0; }
+    void SetEndingStops(bool bStops) { m_bEndingStops = bStops ? 1 : 0; }
+    int GetLayoutBreak() const { return m_nLayoutBreak; }
+    // Parameter 0 the type, 1 the hidden flag, 2 the layout break, 3 the
+    // repeat count; others read 0 and change nothing.
+    int GetParam(int nParam) const;
+    void SetParam(int nParam, int nValue);
+
+    void Read(CRozReader* pReader) override;
+    void Link(CScoreObject* pObject) override;
+    void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    void PrepareLinkIds() override;
+    // Fills the link rows (a zero system id leaves its slot).
+    void SetLinkIds(DWORD nPartId, DWORD nLeftId, DWORD nRightId);
+
+    int GetToolId(CDrawnItem* pItem) override;
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
+
+private:
+    CSystem* m_pLeftSystem = nullptr;
+    CSystem* m_pRightSystem = nullptr;
+    CPart* m_pPart = nullptr;
+    int m_nMeasureNumber = 0;
+    int m_nType = TYPE_SINGLE;
+    int m_nEndingNumbers = 0;
+    int m_nRepeatCount = 2;
+    BYTE m_bEndingStops = 0;
+    int m_nLayoutBreak = BREAK_NONE;
+};
+
+} // namespace qv

@@ -1,0 +1,44 @@
+// CDrumSetMap: which MIDI drum each staff position of a percussion staff
+// plays, one row of 25 positions for each count of visible staff lines
+// from 1 to 5 (row 0 serves one line). Cell c is the position c steps above
+// eight steps below the bottom line; 0 means no drum.
+#pragma once
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+#include <array>
+
+namespace qv {
+
+class CRozReader;
+class CRozWriter;
+
+class CDrumSetMap {
+public:
+    static constexpr int kRows = 5;
+    static constexpr int kCells = 25;
+    static constexpr int kSize = kRows * kCells;
+    // The first version whose staves store all five rows.
+    static constexpr int kFirstFullVersion = 576;
+
+    // The default map.
+    CDrumSetMap() { Init(); }
+
+    void Init();
+    bool Equals(const CDrumSetMap& other) const { return m_notes == other.m_notes; }
+    bool operator==(const CDrumSetMap& other) const { return Equals(other); }
+
+    // Row 0 to 4, cell 0 to 24; 0 outside.
+    int GetCell(int nRow, int nCell) const;
+    void SetCell(int nRow, int nCell, int nNote);
+
+    // 125 bytes row by row; streams older than 576 carry 25 bytes for the
+    // last row, the others keep what they hold.
+    void Read(CRozReader* pReader);
+    void Write(CRozWriter* pWriter) const;
+
+private:
+    std::array<BYTE, kSize> m_notes{};
+};
+
+} // namespace qv

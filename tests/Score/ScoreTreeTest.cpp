@@ -1,0 +1,452 @@
+// The score tree: parts, staves, systems and their barlines as records, as
+// a grid kept by the system manager, and through the structure atoms.
+#include "MIDI/MidiInstrument.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Quavermill4Doc.h"
+#include "RozFixtures.h"
+#include "Score/Barline.h"
+#include "Score/Clef.h"
+#include "Score/Measure.h"
+#include "Score/Operations/MultiOperation.h"
+#include "Score/Operations/OpStructure.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Operations/UndoHistory.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/ScoreObjectFactory.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TempoMark.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace qv::test {
+namespace {
+
+// Every invariant of the grid: slots agree both ways, indices are
+// positions, one barline object per seam, numbers run from property 8242
+// with multi-measure rests counted in full.
+void ExpectGrid(CPart* pPart, int nFirstNumber = 0)
+{
+    CSystemManager* pManager = pPart->GetSystemManager();
+    const int staves = pManager->GetStaffCount();
+    const int systems = pManager->GetSystemCount();
+    long long number = nFirstNumber;
+    for (int j = 0; j < staves; ++j) {
+        CStaff* pStaff = pManager->GetStaff(j);
+        ASSERT_NE(pStaff, nullptr);
+        EXPECT_EQ(pStaff->GetIndex(), j);
+        EXPECT_EQ(pStaff->GetSystemManager(), pManager);
+        EXPECT_EQ(pStaff->GetMeasureCount(), systems) << "staff " << j;
+    }
+    for (int i = 0; i < systems; ++i) {
+        CSystem* pSystem = pManager->GetSystem(i);
+        ASSERT_NE(pSystem, nullptr);
+        EXPECT_EQ(pSystem->GetIndex(), i);
+        ASSERT_EQ(pSystem->GetMeasureCount(), staves) << "system " << i;
+        for (int j = 0; j < staves; ++j) {
+            CMeasure* pMeasure = pSystem->GetMeasure(j);
+            ASSERT_NE(pMeasure, nullptr) << "system " << i << " staff " << j;
+            EXPECT_EQ(pManager->GetStaff(j)->GetMeasure(i), pMeasure);
+            EXPECT_EQ(pMeasure->GetSystem(), pSystem);
+            EXPECT_EQ(pMeasure->GetStaff(), pManager->GetStaff(j));
+        }
+        CBarlineChunk* pLeft = pSystem->GetLeftBarline();
+        CBarlineChunk* pRight = pSystem->GetRightBarline();
+        ASSERT_NE(pLeft, nullptr);
+        ASSERT_NE(pRight, nullptr);
+        EXPECT_NE(pLeft, pRight);
+        EXPECT_EQ(pLeft->GetRightSystem(), pSystem);
+        EXPECT_EQ(pRight->GetLeftSystem(), pSystem);
+        EXPECT_EQ(pLeft->GetLeftSystem(), pManager->GetSystem(i - 1));
+        EXPECT_EQ(pRight->GetRightSystem(), pManager->GetSystem(i + 1));
+        if (i > 0) {
+            EXPECT_EQ(pLeft, pManager->GetSystem(i - 1)->GetRightBarline());
+        }
+        EXPECT_EQ(pSystem->GetMeasureNumber(), number) << "system " << i;
+        number += std::max(1, pSystem->GetMultiRest());
+        EXPECT_EQ(pRight->GetMeasureNumber(), number);
+    }
+}
+
+// Every id of the part's tree (part, staves, systems, measures, barlines).
+std::multiset<DWORD> TreeIds(CPart* pPart)
+{
+    CScoreObjectList objects;
+    pPart->CollectObjects(&objects);
+    std::multiset<DWORD> ids;
+    for (CScoreObject* pObject : objects)
+        ids.insert(pObject->GetId());
+    return ids;
+}
+
+Bytes Written(CPart* pPart, bool bHeader)
+{
+    CRozWriter writer;
+    if (bHeader)
+        writer.WriteHeader();
+    pPart->Write(&writer, false);
+    return WrittenBytes(writer);
+}
+
+// Loads a fixture's records with the ids as stored, as the developer tool
+// and the clipboard do; the part is the first object.
+class LoadedFixture {
+public:
+    explicit LoadedFixture(const std::string& name)
+    {
+        m_pReader = FixtureReader(name);
+        if (m_pReader == nullptr)
+            return;
+        m_pReader->ReadHeader();
+        CreateScoreObjects(&m_objects, m_pReader.get());
+        LinkLoadedObjects(&m_objects);
+    }
+    ~LoadedFixture() { DeleteRecordTrees(&m_objects); }
+    CPart* Part() const { return m_objects.empty() ? nullptr : dynamic_cast<CPart*>(m_objects.front()); }
+    const CScoreObjectList& Objects() const { return m_objects; }
+
+private:
+    std::unique_ptr<CRozReader> m_pReader;
+    CScoreObjectList m_objects;
+};
+
+TEST(PartRecordTest, PartTreeLoadsWithItsValuesAndSavesByteForByte)
+{
+    LoadedFixture fixture("part-tree");
+    CPart* pPart = fixture.Part();
+    ASSERT_NE(pPart, nullptr);
+    EXPECT_EQ(pPart->GetName(), CString("Fl\xC3\xB6te"));
+    EXPECT_EQ(pPart->GetParam(CPart::PARAM_SHOW_TITLE), 1);
+    EXPECT_EQ(pPart->GetParam(CPart::PARAM_TITLE_OFFSET), 1200);
+    EXPECT_EQ(pPart->GetParam(CPart::PARAM_COMPOSER_OFFSET), -300);
+    EXPECT_EQ(pPart->GetPageTemplates().GetTemplate(1).leftAdjust, 30);
+    EXPECT_EQ(pPart->GetPageImages().GetEntry(0), nullptr);
+    ASSERT_NE(pPart->GetPageImages().GetEntry(1), nullptr);
+    EXPECT_EQ(pPart->GetPageImages().GetEntry(1)->page, 2);
+    ExpectGrid(pPart);
+
+    CSystemManager* pManager = pPart->GetSystemManager();
+    CStaff* pFlute = pManager->GetStaff(0);
+    EXPECT_EQ(pFlute->GetName(), CString("Flute"));
+    EXPECT_EQ(pFlute->GetFlags(), 0x37);
+    CMidiInstrument* pVoice = pFlute->GetVoiceInstrument(0);
+    EXPECT_EQ(pVoice->GetChannel(), 2);
+    EXPECT_EQ(pVoice->GetTranspositionValue(), -2);
+    EXPECT_TRUE(pVoice->IsMuted());
+    EXPECT_EQ(pManager->GetStaff(1)->GetOssiaKind(), CStaff::KIND_OSSIA_BELOW);
+    EXPECT_EQ(pManager->GetStaff(1)->GetName(), CString("Ossia (bottom)"));
+    CSystem* pFirst = pManager->GetSystem(0);
+    EXPECT_EQ(pFirst->GetWidth(), 10000);
+    EXPECT_EQ(pFirst->GetLayoutParam(CSystem::PARAM_LINE_SPACING), -2);
+    EXPECT_EQ(pManager->GetSystem(1)->GetMultiRest(), 4);
+    EXPECT_FALSE(pManager->GetSystem(1)->IsLockedToTimeSignature());
+    EXPECT_EQ(pFirst->GetRightBarline()->GetLayoutBreak(), CBarlineChunk::BREAK_NEVER);
+    EXPECT_EQ(pFirst->GetGroupWidth(), 18000);
+    // Measure numbers: 0, then 1, then the rest of 4 ends at 5.
+    EXPECT_EQ(pManager->GetLastSystem()->GetRightBarline()->GetMeasureNumber(), 5);
+    EXPECT_EQ(pManager->FindSystemByNumber(3), pManager->GetSystem(1));
+    EXPECT_EQ(pManager->FindSystemByNumber(5), nullptr);
+
+    EXPECT_EQ(Written(pPart, true), FixtureBytes("part-tree"));
+}
+
+// Older versions lack fields; what is saved is the current form with the
+// values of a new object in their place.
+TEST(PartRecordTest, VersionGatesReadAsTheirCurrentForm)
+{
+    for (const char* name : {"part-tree-520", "part-tree-528", "part-tree-530", "part-tree-575"}) {
+        SCOPED_TRACE(name);
+        LoadedFixture fixture(name);
+        ASSERT_NE(fixture.Part(), nullptr);
+        ExpectGrid(fixture.Part());
+        EXPECT_EQ(Written(fixture.Part(), true), FixtureBytes(std::string(name) + "-as-586"));
+    }
+}
+
+TEST(PartRecordTest, StaffOfAnotherPartIsDroppedNotLeftWithoutAManager)
+{
+    LoadedFixture fixture("part-tree-foreign-staff");
+    CPart* pPart = fixture.Part();
+    ASSERT_NE(pPart, nullptr);
+    ASSERT_EQ(pPart->GetSystemManager()->GetStaffCount(), 1);
+    EXPECT_EQ(pPart->GetSystemManager()->GetStaff(0)->GetId(), 2u);
+    ExpectGrid(pPart);
+    const auto& objects = fixture.Objects();
+    EXPECT_TRUE(std::none_of(objects.begin(), objects.end(),
+                             [](CScoreObject* p) { return p != nullptr && p->GetId() == 3; }));
+}
+
+TEST(PartRecordTest, DanglingMeasureIdsAreFilledWithNewMeasures)
+{
+    LoadedFixture fixture("part-tree-dangling");
+    CPart* pPart = fixture.Part();
+    ASSERT_NE(pPart, nullptr);
+    ExpectGrid(pPart);
+    CMeasure* pFilled = pPart->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+    EXPECT_NE(pFilled->GetId(), 99u);
+    EXPECT_NE(pFilled->GetId(), 21u);
+}
+
+// A score document with its recording transaction.
+class ScoreTreeTest : public ::testing::Test {
+protected:
+    ScoreTreeTest()
+    {
+        m_pScore = new CScore;
+        m_document.SetScore(m_pScore);
+        m_pTransaction = m_document.CreateTransaction();
+    }
+    CPart* NewPart()
+    {
+        return m_pScore->InsertPartUndoable(m_pTransaction, m_pScore->GetPartCount());
+    }
+    CUndoHistory& History() { return m_document.GetHistory(); }
+
+    CQuavermill4Doc m_document;
+    CScore* m_pScore = nullptr;
+    CTransaction* m_pTransaction = nullptr;
+};
+
+TEST_F(ScoreTreeTest, PartBuiltWithIdsAndInsertsKeepsTheGrid)
+{
+    m_document.CreateOwnerSet(FALSE);
+    m_document.RegisterInt(PROP_FIRST_MEASURE_NUMBER, FALSE, 1);
+    auto* pPart = new CPart(100);
+    m_pScore->AddPart(pPart);
+    pPart->AttachWithIds(m_pScore, 101, 102, 103, 104, 105);
+    CSystemManager* pManager = pPart->GetSystemManager();
+    EXPECT_EQ(pManager->GetSystem(0)->GetId(), 102u);
+    EXPECT_EQ(pManager->GetSystem(0)->GetWidth(), CSystem::kDefaultWidth);
+    ExpectGrid(pPart, 1);
+
+    // No history: the grid grows directly.
+    CTransaction standalone(&m_document, nullptr, m_document.GetIdCounter());
+    pManager->InsertStaffUndoable(&standalone, CStaff::KIND_NORMAL, 5);
+    pManager->InsertSystemUndoable(&standalone, 0, true);
+    pManager->InsertSystemUndoable(&standalone, 1, false);
+    pManager->InsertSystemUndoable(&standalone, 9, false);
+    pManager->InsertStaffUndoable(&standalone, CStaff::KIND_OSSIA_ABOVE, 0);
+    ASSERT_EQ(pManager->GetStaffCount(), 3);
+    ASSERT_EQ(pManager->GetSystemCount(), 4);
+    EXPECT_EQ(pManager->GetSystem(2)->GetId(), 102u);
+    ExpectGrid(pPart, 1);
+
+    pManager->GetSystem(1)->SetMultiRest(4);
+    ExpectGrid(pPart, 1);
+    EXPECT_EQ(pManager->GetSystem(2)->GetMeasureNumber(), 6);
+    EXPECT_EQ(pManager->GetStaff(1)->GetNormalIndex(), 0);
+    EXPECT_EQ(pManager->GetStaff(0)->GetNormalIndex(), -1);
+    EXPECT_EQ(pManager->GetStaff(1)->CountOssiaAbove(), 1);
+    EXPECT_EQ(pManager->NormalIndexOfStaff(pManager->GetStaff(0)), 0x7FFFFFFF);
+    EXPECT_EQ(pManager->FindVisibleStaff(1), pManager->GetStaff(2));
+}
+
+TEST_F(ScoreTreeTest, CloneCopiesTheTreeUnderNewIds)
+{
+    CPart* pPart = NewPart();
+    ASSERT_NE(pPart, nullptr);
+    CSystemManager* pManager = pPart->GetSystemManager();
+    pPart->InsertStaffUndoable(m_pTransaction, CStaff::KIND_NORMAL, 1);
+    m_pTransaction->Begin(44001);
+    pManager->InsertSystemUndoable(m_pTransaction, 1, false);
+    m_pTransaction->End();
+    pManager->GetStaff(1)->SetNames("Oboe", "Ob.");
+    pManager->GetSystem(1)->SetLayoutParam(CSystem::PARAM_LINE_OFFSET, -4572);
+    pPart->SetName("Winds");
+    const Bytes before = Written(pPart, false);
+
+    std::unique_ptr<CPart> pCopy(pPart->Clone(m_pScore));
+    ASSERT_NE(pCopy, nullptr);
+    pCopy->SetScore(m_pScore);
+    ExpectGrid(pCopy.get());
+    EXPECT_EQ(pCopy->GetName(), CString("Winds"));
+    EXPECT_EQ(pCopy->GetSystemManager()->GetStaff(1)->GetOwnAbbreviation(), CString("Ob."));
+    EXPECT_EQ(pCopy->GetSystemManager()->GetSystem(1)->GetLayoutParam(CSystem::PARAM_LINE_OFFSET), -4572);
+    std::multiset<DWORD> sourceIds = TreeIds(pPart);
+    std::multiset<DWORD> copyIds = TreeIds(pCopy.get());
+    EXPECT_EQ(copyIds.size(), sourceIds.size());
+    for (DWORD id : copyIds)
+        EXPECT_EQ(sourceIds.count(id), 0u) << id;
+    EXPECT_EQ(Written(pPart, false), before); // the source is unchanged
+    EXPECT_EQ(Written(pCopy.get(), false).size(), before.size());
+    pCopy->SetScore(nullptr);
+}
+
+TEST_F(ScoreTreeTest, StaffAndSystemInsertionsUndoAndRedoUnderTheSameIds)
+{
+    CPart* pPart = NewPart();
+    CSystemManager* pManager = pPart->GetSystemManager();
+    const std::multiset<DWORD> start = TreeIds(pPart);
+
+    CStaff* pStaff = pPart->InsertStaffUndoable(m_pTransaction, CStaff::KIND_NORMAL, 0);
+    ASSERT_NE(pStaff, nullptr);
+    m_pTransaction->Begin(44001);
+    CSystem* pSystem = pManager->InsertSystemUndoable(m_pTransaction, 0, true);
+    m_pTransaction->End();
+    ASSERT_NE(pSystem, nullptr);
+    ExpectGrid(pPart);
+    const std::multiset<DWORD> grown = TreeIds(pPart);
+
+    ASSERT_TRUE(History().Undo());
+    ExpectGrid(pPart);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(TreeIds(pPart), start);
+    ExpectGrid(pPart);
+    ASSERT_TRUE(History().Redo());
+    ASSERT_TRUE(History().Redo());
+    EXPECT_EQ(TreeIds(pPart), grown);
+    ExpectGrid(pPart);
+}
+
+TEST_F(ScoreTreeTest, StaffAndSystemDeletionsUndoRestoreTheTree)
+{
+    CPart* pPart = NewPart();
+    CSystemManager* pManager = pPart->GetSystemManager();
+    CTransaction standalone(&m_document, nullptr, m_document.GetIdCounter());
+    pManager->InsertStaffUndoable(&standalone, CStaff::KIND_NORMAL, 1);
+    pManager->InsertStaffUndoable(&standalone, CStaff::KIND_OSSIA_BELOW, 2);
+    pManager->InsertSystemUndoable(&standalone, 1, false);
+    pManager->InsertSystemUndoable(&standalone, 2, false);
+    CStaff* pMiddle = pManager->GetStaff(1);
+    pMiddle->SetNames("Viola", "Vla.");
+    pMiddle->SetFlags(0x117);
+    CDrumSetMap drums;
+    drums.SetCell(4, 0, 99);
+    pMiddle->SetDrumSetMap(drums);
+    // Contents in the staff and in the column that go.
+    ASSERT_NE(standalone.InsertTempoMark(pMiddle->GetMeasure(0), 4000, standalone.NewObjectId()), nullptr);
+    ASSERT_NE(standalone.InsertTempoMark(pManager->GetSystem(1)->GetMeasure(0), 9000, standalone.NewObjectId()),
+              nullptr);
+    pManager->GetSystem(1)->SetWidth(7777);
+    pManager->GetSystem(1)->SetLayoutParam(CSystem::PARAM_SPACE_ABOVE, 500);
+    const std::multiset<DWORD> start = TreeIds(pPart);
+    const Bytes startBytes = Written(pPart, false);
+
+    // The normal staff takes its ossia staff with it.
+    pMiddle->DeleteUndoable(m_pTransaction);
+    EXPECT_EQ(pManager->GetStaffCount(), 1);
+    ExpectGrid(pPart);
+    m_pTransaction->Begin(44002);
+    pManager->GetSystem(1)->DeleteUndoable(m_pTransaction);
+    m_pTransaction->End();
+    EXPECT_EQ(pManager->GetSystemCount(), 2);
+    ExpectGrid(pPart);
+
+    ASSERT_TRUE(History().Undo());
+    ExpectGrid(pPart);
+    ASSERT_TRUE(History().Undo());
+    ExpectGrid(pPart);
+    EXPECT_EQ(TreeIds(pPart), start);
+    EXPECT_EQ(Written(pPart, false), startBytes);
+
+    // Redo deletes again, a second undo restores again.
+    ASSERT_TRUE(History().Redo());
+    ASSERT_TRUE(History().Redo());
+    EXPECT_EQ(pManager->GetStaffCount(), 1);
+    ASSERT_TRUE(History().Undo());
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(Written(pPart, false), startBytes);
+}
+
+TEST_F(ScoreTreeTest, PartDeletionUndoRestoresThePartUnderItsIds)
+{
+    CPart* pFirst = NewPart();
+    CPart* pPart = NewPart();
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pPart, nullptr);
+    CSystemManager* pManager = pPart->GetSystemManager();
+    CTransaction standalone(&m_document, nullptr, m_document.GetIdCounter());
+    pManager->InsertStaffUndoable(&standalone, CStaff::KIND_NORMAL, 1);
+    pManager->InsertStaffUndoable(&standalone, CStaff::KIND_NORMAL, 2);
+    for (int i = 0; i < 3; ++i)
+        pManager->InsertSystemUndoable(&standalone, 1, false);
+    ASSERT_NE(standalone.InsertTempoMark(pManager->GetSystem(2)->GetMeasure(1), 100, standalone.NewObjectId()),
+              nullptr);
+    ASSERT_NE(standalone.InsertTempoMark(pManager->GetSystem(0)->GetMeasure(0), 200, standalone.NewObjectId()),
+              nullptr);
+    pPart->SetName("Strings");
+    pPart->SetParam(CPart::PARAM_SHOW_COMPOSER, 1);
+    pPart->SetParam(CPart::PARAM_COMPOSER_OFFSET, 250);
+    const DWORD id = pPart->GetId();
+    const DWORD firstId = pFirst->GetId();
+    const std::multiset<DWORD> start = TreeIds(pPart);
+    const Bytes startBytes = Written(pPart, false);
+
+    m_pScore->DeletePartUndoable(pPart, m_pTransaction);
+    ASSERT_EQ(m_pScore->GetPartCount(), 1);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(History().Undo());
+        ASSERT_EQ(m_pScore->GetPartCount(), 2);
+        CPart* pBack = m_pScore->GetPart(1);
+        EXPECT_EQ(pBack->GetId(), id);
+        ExpectGrid(pBack);
+        EXPECT_EQ(TreeIds(pBack), start);
+        EXPECT_EQ(Written(pBack, false), startBytes);
+        ASSERT_TRUE(History().Redo());
+        EXPECT_EQ(m_pScore->GetPartCount(), 1);
+    }
+    // Undoing the insertion of the first part too leaves an empty score;
+    // redo brings both back under their ids.
+    while (History().Undo()) {
+    }
+    EXPECT_EQ(m_pScore->GetPartCount(), 0);
+    ASSERT_TRUE(History().Redo());
+    EXPECT_EQ(m_pScore->GetPart(0)->GetId(), firstId);
+}
+
+TEST_F(ScoreTreeTest, PartAtomsCheckTheirIndexAgainstTheScore)
+{
+    NewPart();
+    m_pTransaction->Begin(44121);
+    EXPECT_FALSE(m_pTransaction->Execute(new COpPartIns(5, 900, 901, 902, 903, 904, 905)));
+    EXPECT_FALSE(m_pTransaction->Execute(new COpPartIns(-1, 900, 901, 902, 903, 904, 905)));
+    EXPECT_FALSE(m_pTransaction->Execute(new COpPartDel(1, 900, 901, 902, 903, 904, 905)));
+    // The index names another part: nothing is deleted.
+    EXPECT_FALSE(m_pTransaction->Execute(new COpPartDel(0, 900, 901, 902, 903, 904, 905)));
+    m_pTransaction->End();
+    EXPECT_EQ(m_pScore->GetPartCount(), 1);
+}
+
+TEST_F(ScoreTreeTest, SettersIgnoreIndicesOutOfRange)
+{
+    CPart* pPart = NewPart();
+    CStaff* pStaff = pPart->GetSystemManager()->GetStaff(0);
+    CSystem* pSystem = pPart->GetSystemManager()->GetSystem(0);
+    const int templates = m_pScore->GetInstrumentTemplates().GetCount();
+    pStaff->SetTemplate(3);
+    for (int bad : {-1, templates, templates + 10})
+        pStaff->SetTemplate(bad);
+    EXPECT_EQ(pStaff->GetTemplate(), 3);
+    for (int bad : {-1, 6, 1000}) {
+        pSystem->SetLayoutParam(bad, 77);
+        EXPECT_EQ(pSystem->GetLayoutParam(bad), 0);
+    }
+    for (int i = 0; i < CSystem::PARAM_COUNT; ++i)
+        EXPECT_EQ(pSystem->GetLayoutParam(i), i == CSystem::PARAM_LOCK_TO_TIME_SIGNATURE ? 1 : 0);
+    pSystem->SetWidth(-5);
+    EXPECT_EQ(pSystem->GetWidth(), 1);
+    EXPECT_EQ(pSystem->GetJustifiedWidth(), 1);
+}
+
+TEST_F(ScoreTreeTest, WidthChangesOfOneSystemMergeIntoOneAtom)
+{
+    CPart* pPart = NewPart();
+    CSystem* pSystem = pPart->GetSystemManager()->GetSystem(0);
+    const int before = pSystem->GetWidth();
+    m_pTransaction->Begin(44003);
+    for (int width : {9000, 8000, 0})
+        pSystem->ResizeUndoable(m_pTransaction, width);
+    m_pTransaction->End();
+    EXPECT_EQ(pSystem->GetWidth(), 1);
+    EXPECT_EQ(History().GetCurrentOperation()->GetAtomCount(), 1);
+    History().Undo();
+    EXPECT_EQ(pSystem->GetWidth(), before);
+}
+
+} // namespace
+} // namespace qv::test
