@@ -9,11 +9,16 @@
 // The object kinds come from the score library's factory, so the tool knows
 // every kind the program knows. Exit status: 0 done, 1 the stream is damaged
 // or could not be saved, 2 wrong use or an unreadable file.
+#include "Score/Barline.h"
 #include "Score/DurationChunk.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
 #include "Score/VerticalEvent.h"
 
 #include <QtCore/QCoreApplication>
@@ -65,6 +70,43 @@ void PrintTree(CScoreObject* pObject, int nDepth)
     const char* pszClass = CScoreObjectFactory::Instance().GetClassName(pObject->GetTag());
     std::printf("%*s%s '%s' %u", 2 + 2 * nDepth, "", pszClass != nullptr ? pszClass : "object",
                 TagToString(pObject->GetTag()).c_str(), pObject->GetId());
+    if (auto* pPart = dynamic_cast<CPart*>(pObject)) {
+        const CSystemManager* pManager = pPart->GetSystemManager();
+        std::printf(": \"%s\", %d staves, %d systems, %d page images\n", pPart->GetName().GetString(),
+                    pManager->GetStaffCount(), pManager->GetSystemCount(), pPart->GetPageImages().GetCount());
+        for (CStaff* pStaff : pManager->GetStaves())
+            PrintTree(pStaff, nDepth + 1);
+        if (CSystem* pFirst = pManager->GetFirstSystem(); pFirst != nullptr && pFirst->GetLeftBarline() != nullptr)
+            PrintTree(pFirst->GetLeftBarline(), nDepth + 1);
+        for (CSystem* pSystem : pManager->GetSystems()) {
+            PrintTree(pSystem, nDepth + 1);
+            if (pSystem->GetRightBarline() != nullptr)
+                PrintTree(pSystem->GetRightBarline(), nDepth + 1);
+        }
+        return;
+    }
+    if (auto* pStaff = dynamic_cast<CStaff*>(pObject)) {
+        std::printf(": \"%s\", kind %d, flags 0x%X, template %d, %d measures\n", pStaff->GetName().GetString(),
+                    pStaff->GetOssiaKind(), unsigned(pStaff->GetFlags()), pStaff->GetTemplate(),
+                    pStaff->GetMeasureCount());
+        for (CLongChunkData* pData : pStaff->GetLongChunks())
+            PrintTree(pData, nDepth + 1);
+        return;
+    }
+    if (auto* pSystem = dynamic_cast<CSystem*>(pObject)) {
+        std::printf(": measure %d, width %d, multi-rest %d\n", pSystem->GetMeasureNumber(), pSystem->GetWidth(),
+                    pSystem->GetMultiRest());
+        for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+            if (CMeasure* pMeasure = pSystem->GetMeasure(i))
+                PrintTree(pMeasure, nDepth + 1);
+        }
+        return;
+    }
+    if (auto* pBarline = dynamic_cast<CBarlineChunk*>(pObject)) {
+        std::printf(": type %d, number %d, break %d\n", pBarline->GetType(), pBarline->GetMeasureNumber(),
+                    pBarline->GetLayoutBreak());
+        return;
+    }
     if (auto* pMeasure = dynamic_cast<CMeasure*>(pObject)) {
         std::printf(": %zu chunks, length %d, content %d\n", pMeasure->GetChunks().size(),
                     pMeasure->GetMeasureLength(), pMeasure->GetContentLength());
