@@ -4,6 +4,7 @@
 #include "Recognition/PageAnalysis/BarlinePass.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
+#include "Recognition/PageAnalysis/SystemStarts.h"
 
 #include <algorithm>
 
@@ -90,6 +91,7 @@ PageContext::StaveResult PageContext::FindStaves()
             e.topLineDrift = e.breakpoints[e.breakpointCount - 1].lineY[0] - e.breakpoints[0].lineY[0];
     }
     staffTable->currentEntry = &staffTable->entries[0];
+    FindSystemStarts(runImage, *staffTable, pageUnit);
     return StaveResult::Found;
 }
 

@@ -3,6 +3,8 @@
 // and braces are marked.
 #include "Recognition/PageAnalysis/BarlinePass.h"
 
+#include "Recognition/PageAnalysis/ProfileAnalysis.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -146,8 +148,54 @@ int CBarlinePass::CheckRepeatDots(BarlineCell& cell, int side, int pairKind, int
     return 1;
 }
 
+std::vector<CBarlinePass::Stroke> CBarlinePass::FindStrokePairs(const int16_t* profile, const ShortRect& window,
+                                                                 int level)
+{
+    // From the window's right column leftwards: runs of columns at or above
+    // the level, rightmost first, at most four.
+    std::vector<Stroke> strokes;
+    int x = window.right - window.left - 1;
+    while (int(strokes.size()) < 4) {
+        while (x >= 0 && profile[x] < level)
+            --x;
+        if (x < 0)
+            break;
+        // Each end moves on through the stroke's falling flank.
+        const int n = window.right - window.left;
+        int right = x + 1;
+        while (right < n && profile[right] > 0 && profile[right] < profile[right - 1])
+            ++right;
+        while (x >= 0 && profile[x] >= level)
+            --x;
+        while (x >= 0 && profile[x] > 0 && profile[x] < profile[x + 1])
+            --x;
+        strokes.push_back({window.left + x + 1, window.left + right, x < 0});
+        if (x < 0)
+            break;
+    }
+    return strokes;
+}
+
+int CBarlinePass::IsBraceCurve(const int16_t* curve, int h, bool gap) const
+{
+    float slope = 0, intercept = 0, lineError = 0;
+    const int n = FitLineToProfile(curve, h, unit_, slope, intercept, lineError);
+    const float lowSlope = gap ? -0.5f : -0.55f;
+    if (n > h / 4 && slope > lowSlope && slope < -0.1f) {
+        const float e1 = std::abs(intercept - float(curve[1]));
+        if ((e1 < 4 && lineError < 4) || e1 + lineError < 8)
+            return 1;
+    }
+    float a = 0, b = 0, c = 0, parabolaError = 0;
+    const int m = FitParabolaToProfile(curve, h, unit_, a, b, c, parabolaError);
+    const float lowB = -1.2f, highB = gap ? -0.12f : -0.2f, highC = gap ? 40.f : 30.f;
+    return m > h / 4 && parabolaError < lineError && a > 0 && a < 0.05f && b > lowB && b < highB && c > 10 &&
+           c < highC;
+}
+
 void CBarlinePass::FindStaffBrackets()
 {
+    const int U = unit_;
     const int count = std::clamp(staves_.staffCount, 0, kMaxStaves);
     for (int s = 0; s < count; ++s) {
         StaffEntry& e = staves_.entries[s];
@@ -155,6 +203,65 @@ void CBarlinePass::FindStaffBrackets()
         e.joinStrokeFlags = 0;
         e.braceFlags = 0;
         e.flagWord6 = 0;
+    }
+    auto height = [](const StaffEntry& e) {
+        const StaveBreakpoint& b = e.breakpoints[0];
+        return b.lineY[std::max(b.lineCount - 1, 0)] - b.lineY[0];
+    };
+    for (int s = 1; s < count; ++s) {
+        StaffEntry& upper = staves_.entries[s - 1];
+        StaffEntry& lower = staves_.entries[s];
+        if ((lower.systemFlags & kSystemJoinsAbove) == 0)
+            continue;
+        SelectStaff(s);
+        // The gap between the two staves, left of their starts.
+        const int x = std::max(upper.breakpoints[0].x, lower.breakpoints[0].x);
+        const StaveBreakpoint& a = upper.breakpoints[0];
+        ShortRect window{int16_t(x - std::max(height(upper), height(lower))),
+                         int16_t(a.lineY[std::max(a.lineCount - 1, 0)] + U), int16_t(x + U),
+                         int16_t(lower.breakpoints[0].lineY[0] - U)};
+        int16_t* p = scratch_[2];
+        const Profile gap = Columns(window, p);
+        if (!gap.valid || !Clip(window))
+            continue;
+        const int h = gap.height;
+        std::vector<Stroke> strokes = FindStrokePairs(p, window, h - (h + 4) / 8);
+        if (!strokes.empty() && strokes.back().touchesLeftEdge)
+            strokes.pop_back();
+        // A brace's end tapers: its level curve falls.
+        for (std::size_t k = strokes.size(); k-- > 0;) {
+            int16_t* curve = scratch_[3];
+            CountColumnsReaching(window, strokes[k].left, strokes[k].right, p, curve);
+            if (IsBraceCurve(curve, h, true)) {
+                strokes.erase(strokes.begin() + std::ptrdiff_t(k));
+                break;
+            }
+        }
+        if (strokes.empty())
+            continue;
+        const int q = std::max((height(upper) + 2) / 4, (height(lower) + 2) / 4);
+        const int L1 = upper.left, L2 = lower.left;
+        auto nearStart = [&](int v) { return std::abs(v - L1) <= U || std::abs(v - L2) <= U; };
+        std::size_t used = 0; // strokes[0] is the rightmost
+        bool bracket = false;
+        const Stroke& rightmost = strokes[0];
+        if (nearStart(rightmost.left) || nearStart(rightmost.right - 1)) {
+            // The system's opening line: the bracket, if any, stands left of it.
+            if (strokes.size() < 2)
+                continue;
+            used = 1;
+        } else if (rightmost.right - 1 >= L1 || rightmost.right - 1 >= L2) {
+            continue;
+        }
+        const Stroke& stroke = strokes[used];
+        const int width = stroke.right - stroke.left;
+        if (used > 0 && strokes[used - 1].left - stroke.right > q)
+            continue; // a stroke far left of the opening line is not its bracket
+        bracket = width > 0 && width <= q;
+        if (bracket) {
+            upper.bracketFlags |= kJoinsStaffBelow;
+            lower.bracketFlags |= kJoinsStaffAbove;
+        }
     }
 }
 

@@ -152,6 +152,12 @@ int CBarlinePass::GetBarlines()
     const int count = std::clamp(staves_.staffCount, 0, kMaxStaves);
     for (int i = 0; i < count; ++i)
         MeasureColumnWeight(i);
+    // Without barlines confirmed across the gaps, the staves of a system
+    // keep their system flags but are scanned one by one.
+    for (int i = 0; i < count; ++i) {
+        staves_.entries[i].linkFlags &= ~0x1C;
+        staves_.entries[i].barlineLinkFlags &= ~0x0E;
+    }
     for (int i = 0; i < count; ++i) {
         StaveBarlineList& list = onStaff_.lists[i];
         if (list.cells[0].left < 1)
@@ -214,7 +220,9 @@ void CBarlinePass::ScanStaff(int staff)
     if (segments.empty())
         return;
     const int margin = S + W / 8;
-    const bool joined = (e.systemFlags & (kSystemJoinsAbove | kSystemJoinsBelow)) != 0;
+    // The system test lets a line run on into a neighbouring staff; it
+    // serves staves whose barlines were confirmed across a gap.
+    const bool joined = (e.barlineLinkFlags & (kSystemJoinsAbove | kSystemJoinsBelow)) != 0;
     const int n = int(segments.size());
     auto context = [&](int k) {
         SegmentContext c;

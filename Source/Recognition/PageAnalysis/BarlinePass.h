@@ -98,6 +98,18 @@ public:
     // 0x10 set) when the two middle spaces hold dots and the outer ones not.
     int CheckRepeatDots(BarlineCell& cell, int side, int pairKind, int pairDistance);
 
+    // Strokes of a window's column profile at or above level, rightmost
+    // first (at most four), as page columns [left, right).
+    struct Stroke {
+        int left = 0;
+        int right = 0;
+        bool touchesLeftEdge = false;
+    };
+    // 1 when a stroke's level curve (columns reaching each height) has the
+    // shape of a brace end: beside a staff or, with gap set, between staves.
+    int IsBraceCurve(const int16_t* curve, int height, bool gap) const;
+    static std::vector<Stroke> FindStrokePairs(const int16_t* profile, const ShortRect& window, int level);
+
     // Appends a cell to a list; null (with a logged warning) when the list is
     // full, so the surplus is dropped instead of written past the table.
     static BarlineCell* NextFreeCell(StaveBarlineList& list, int staff);

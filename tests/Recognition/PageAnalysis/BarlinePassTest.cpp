@@ -1,4 +1,5 @@
 #include "Recognition/PageAnalysis/BarlinePass.h"
+#include "Recognition/PageAnalysis/SystemStarts.h"
 
 #include "TestPage.h"
 
@@ -39,6 +40,17 @@ struct StaffPage {
         }
         onStaff = std::make_unique<BarlineTable>();
         gaps = std::make_unique<BarlineTable>();
+    }
+    // A second staff below the first, top line at y = top.
+    void AddStaff(int top)
+    {
+        for (int j = 0; j < 5; ++j)
+            page.Fill(kLeft, top + j * kSpace, kRight, top + j * kSpace + 3);
+        StaffEntry& e = table->entries[table->staffCount++];
+        e = table->entries[0];
+        for (int k = 0; k < 2; ++k)
+            for (int j = 0; j < 5; ++j)
+                e.breakpoints[k].lineY[j] = top + j * kSpace + 1;
     }
     // A barline over the staff's full height.
     void Bar(int x, int width) { page.Fill(x, kTop, x + width, kTop + 4 * kSpace + 3); }
@@ -209,4 +221,41 @@ TEST(BarlinePass, EmptyStaffTableGivesEmptyLists)
     s.Run();
     EXPECT_EQ(s.result, 1);
     EXPECT_LE(s.onStaff->lists[0].Count(), 1);
+}
+
+TEST(BarlinePass, SystemsAndBrackets)
+{
+    struct SystemCase {
+        std::string name;
+        bool startLine;
+        int bracketWidth; // 0: none
+        int32_t upperBracket, lowerBracket;
+    };
+    const std::vector<SystemCase> cases = {
+        {"two staves apart", false, 0, 0, 0},
+        {"a system without a bracket", true, 0, 0, 0},
+        {"a bracket left of the opening line", true, 8, kJoinsStaffBelow, kJoinsStaffAbove},
+        {"a stroke wider than a quarter of the staff is no bracket", true, 30, 0, 0},
+    };
+    for (const SystemCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StaffPage s(300, 500);
+        s.AddStaff(kTop + 200);
+        if (c.startLine)
+            s.page.Fill(kLeft, kTop, kLeft + 3, kTop + 283);
+        if (c.bracketWidth)
+            s.page.Fill(kLeft - 12 - c.bracketWidth, kTop - 10, kLeft - 12, kTop + 293);
+        const CRunImage& runs = s.page.Runs();
+        EXPECT_EQ(FindSystemStarts(runs, *s.table, 4), c.startLine ? 1 : 0);
+        EXPECT_EQ((s.table->entries[1].systemFlags & kSystemJoinsAbove) != 0, c.startLine);
+        CBarlinePass pass(runs, *s.table, *s.onStaff, *s.gaps, 300);
+        ASSERT_EQ(pass.GetBarlines(), 1);
+        EXPECT_EQ(s.table->entries[0].bracketFlags, c.upperBracket);
+        EXPECT_EQ(s.table->entries[1].bracketFlags, c.lowerBracket);
+        // The opening line is each staff's start cell.
+        if (c.startLine) {
+            ASSERT_GE(s.onStaff->lists[1].Count(), 2);
+            EXPECT_EQ(s.onStaff->lists[1].cells[1].kind, kBarStart);
+        }
+    }
 }

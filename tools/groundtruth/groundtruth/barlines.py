@@ -80,13 +80,20 @@ def match_lines(truth_lines, found_lines, tolerance):
 
 
 def _truth_joins(truth: dict, cls: str, upper: int, lower: int) -> bool:
-    """A truth symbol of the class spans the two staves (its box reaches from
-    the upper staff's lines to the lower staff's)."""
+    """Symbols of the class span the two staves: one reaches the upper
+    staff's bottom line, one the lower staff's top line, and they meet (a
+    brace is drawn as two halves, one per staff)."""
     top = truth["staves"][upper]["line_y"][-1]
     bottom = truth["staves"][lower]["line_y"][0]
-    for s in truth["symbols"]:
-        if s["class"] == cls and s["bbox"][1] <= top and s["bbox"][3] >= bottom:
+    boxes = [s["bbox"] for s in truth["symbols"] if s["class"] == cls]
+    for a in boxes:
+        if not a[1] <= top < a[3]:
+            continue
+        if a[3] >= bottom:
             return True
+        for b in boxes:
+            if b[1] <= bottom < b[3] and b[1] <= a[3] + 2 and b[0] < a[2] and a[0] < b[2]:
+                return True
     return False
 
 
