@@ -7,6 +7,7 @@
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qv {
 
@@ -234,6 +235,20 @@ void CClefChunk::AddEvent(CVeBaseChunk* pEvent)
 void CClefChunk::RemoveEvent(CVeBaseChunk* pEvent)
 {
     std::erase(m_clefEvents, pEvent);
+}
+
+int CClefChunk::GetMiddleCPosition() const
+{
+    // Types 1 to 12; any other type reads as a treble clef.
+    static constexpr int kMiddleC[] = {32766, 32778, 32770, 32772, 32774, 32759, 32773, 32771, 32785, 0, 0, 32768};
+    if (m_nType < 1 || m_nType > int(std::size(kMiddleC)))
+        return kMiddleC[0];
+    return kMiddleC[m_nType - 1];
+}
+
+int CClefChunk::DiatonicFromStaffPosition(int nPosition) const
+{
+    return nPosition - GetMiddleCPosition() + 35;
 }
 
 } // namespace qv

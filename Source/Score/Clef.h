@@ -56,6 +56,11 @@ public:
     void SetTabStringPitch(int nString, int nPitch);
     const std::vector<int>& GetTabStringPitches() const { return m_tabStringPitches; }
     int GetWidth(int nStaffSpace, bool bSmall) const;
+    // The staff position (32768 the bottom line) at which middle C is
+    // written; 0 for percussion and tablature clefs.
+    int GetMiddleCPosition() const;
+    // The diatonic step of a staff position: 35 is middle C, 7 an octave.
+    int DiatonicFromStaffPosition(int nPosition) const;
 
     // The back-lists, kept in ascending system index.
     void AddStartMeasure(CMeasure* pMeasure);

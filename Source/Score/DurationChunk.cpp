@@ -301,6 +301,20 @@ void CDurationChunk::ChangeVerticalEventUndoable(CTransaction* pTransaction, CVe
         pTransaction->Execute(new COpDurationChunkChangeVe(this, pEvent, slot));
 }
 
+void CDurationChunk::AddPlacedEntries(CGraphicEntryPool* pPool, int nEventEntry, const std::vector<int>& placed,
+                                      std::vector<int>* pIndices)
+{
+    for (int index : placed) {
+        pIndices->push_back(index);
+        ChunkGraphicEntry& event = (*pPool)[nEventEntry];
+        const ChunkGraphicEntry& item = (*pPool)[index];
+        event.left = std::min(event.left, item.left);
+        event.right = std::max(event.right, item.right);
+        event.bottom = std::min(event.bottom, item.bottom);
+        event.top = std::max(event.top, item.top);
+    }
+}
+
 // ------------------------------------------------------- vertical event
 
 bool CDurationChunk::SetVerticalEvent(CVerticalEventChunk* pEvent)

@@ -170,6 +170,11 @@ public:
     void AddLinkId2(DWORD nId);
 
 protected:
+    // Hands the entries the chunk placed to the caller's list and grows the
+    // event's entry to contain them.
+    static void AddPlacedEntries(CGraphicEntryPool* pPool, int nEventEntry, const std::vector<int>& placed,
+                                 std::vector<int>* pIndices);
+
     CVerticalEventChunk* m_pVerticalEvent = nullptr;
     int m_nDurationCode;
     int m_nHookRight = 1;

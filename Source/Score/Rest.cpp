@@ -230,15 +230,7 @@ void CRestChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
             }
         }
     }
-    for (int index : placed) {
-        pIndices->push_back(index);
-        ChunkGraphicEntry& event = (*pPool)[nEventEntry];
-        const ChunkGraphicEntry& item = (*pPool)[index];
-        event.left = std::min(event.left, item.left);
-        event.right = std::max(event.right, item.right);
-        event.bottom = std::min(event.bottom, item.bottom);
-        event.top = std::max(event.top, item.top);
-    }
+    AddPlacedEntries(pPool, nEventEntry, placed, pIndices);
 }
 
 } // namespace qv

@@ -7,12 +7,14 @@
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
+#include "Score/Note.h"
 #include "Score/Part.h"
 #include "Score/Rest.h"
+#include "Score/RozStream.h"
 #include "Score/Staff.h"
+#include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
-#include "Score/RozStream.h"
 #include "Score/TempoMark.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
@@ -43,6 +45,9 @@ CScoreObjectFactory::CScoreObjectFactory()
     Register(TAG_KEY_SIGNATURE, [](DWORD, DWORD nId) -> CScoreObject* { return new CKeySignatureChunk(nId); },
              "CKeySignatureChunk");
     Register(TAG_REST, [](DWORD, DWORD nId) -> CScoreObject* { return new CRestChunk(nId, 4, 0); }, "CRestChunk");
+    Register(TAG_CHORD, [](DWORD, DWORD nId) -> CScoreObject* { return new CStemChunk(nId, 4, 0); }, "CStemChunk");
+    Register(TAG_NOTE, [](DWORD, DWORD nId) -> CScoreObject* { return new CNoteChunk(nId, 0, ACCIDENTAL_NONE); },
+             "CNoteChunk");
     Register(TAG_TEMPO_MARK, [](DWORD, DWORD nId) -> CScoreObject* { return new CTempoMarkChunk(nId); },
              "CTempoMarkChunk");
     Register(MakeTag("tup-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CTupletChunkData(nId); },
@@ -175,6 +180,8 @@ bool IsRecordTreeRoot(const CScoreObject* pObject)
     }
     if (const auto* pDuration = dynamic_cast<const CDurationChunk*>(pObject))
         return pDuration->GetVerticalEvent() == nullptr;
+    if (const auto* pNote = dynamic_cast<const CNoteBaseChunk*>(pObject))
+        return pNote->GetStem() == nullptr;
     if (const auto* pChunk = dynamic_cast<const CMeasureChunk*>(pObject))
         return pChunk->GetMeasure() == nullptr;
     if (const auto* pKey = dynamic_cast<const CKeySignatureChunk*>(pObject))

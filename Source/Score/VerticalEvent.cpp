@@ -3,6 +3,7 @@
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
+#include "Score/Note.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/RozStream.h"
 
@@ -56,6 +57,17 @@ CClefChunk* CVeBaseChunk::GetClef() const
     if (m_pMeasure != nullptr && m_pMeasure->GetStartClef() != nullptr)
         return m_pMeasure->GetStartClef();
     return DefaultTrebleClef();
+}
+
+CClefChunk* CVeBaseChunk::GetClefForStaff(DWORD nStaffBits) const
+{
+    // Neighbouring staves are reached through visiting events.
+    return nStaffBits == PITCH_WORD_OWN_STAFF ? GetClef() : nullptr;
+}
+
+const AccidentalContext* CVeBaseChunk::GetContextTable(DWORD nStaffBits) const
+{
+    return nStaffBits == PITCH_WORD_OWN_STAFF ? &m_contextAfter : nullptr;
 }
 
 // ---------------------------------------------------- CVerticalEventChunk

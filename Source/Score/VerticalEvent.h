@@ -39,6 +39,11 @@ public:
     CClefChunk* GetClefPointer() const { return m_pClef; }
     const AccidentalContext& GetContextBefore() const { return m_contextBefore; }
     const AccidentalContext& GetContextAfter() const { return m_contextAfter; }
+    // For a pitch word's staff bits: the clef in force and the accidental
+    // context after the event; null for a neighbouring staff the event has
+    // no visiting event for.
+    virtual CClefChunk* GetClefForStaff(DWORD nStaffBits) const;
+    virtual const AccidentalContext* GetContextTable(DWORD nStaffBits) const;
 
 protected:
     CClefChunk* m_pClef = nullptr;

@@ -1,6 +1,6 @@
 // The records of measures and their chunks, read from fixtures the
 // independent builder wrote from the record tables.
-#include "RozFixtures.h"
+#include "LoadedRecords.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
@@ -18,47 +18,7 @@
 using namespace qv;
 using namespace qv::test;
 
-namespace {
-
-class ChunkRecordsTest : public ::testing::Test {
-protected:
-    void TearDown() override { DeleteRecordTrees(&m_objects); }
-
-    // Reads and links the fixture's records (after its header, when it has one).
-    void Load(const std::string& name, WORD nVersion = ROZ_CURRENT_VERSION, bool bHeader = false)
-    {
-        m_pReader = FixtureReader(name, nVersion);
-        ASSERT_NE(m_pReader, nullptr) << name;
-        if (bHeader)
-            m_pReader->ReadHeader();
-        ASSERT_TRUE(CreateScoreObjects(&m_objects, m_pReader.get()));
-        LinkLoadedObjects(&m_objects);
-    }
-    template <class T>
-    T* Find(DWORD nId) const
-    {
-        for (CScoreObject* pObject : m_objects) {
-            if (pObject != nullptr && pObject->GetId() == nId)
-                return dynamic_cast<T*>(pObject);
-        }
-        return nullptr;
-    }
-    int Alive() const { return int(std::count_if(m_objects.begin(), m_objects.end(), [](auto* p) { return p; })); }
-    Bytes WriteRoots(bool bSelectionOnly = false)
-    {
-        CRozWriter writer;
-        for (CScoreObject* pObject : m_objects) {
-            if (pObject != nullptr && IsRecordTreeRoot(pObject))
-                WriteRecordTree(pObject, &writer, bSelectionOnly);
-        }
-        return WrittenBytes(writer);
-    }
-
-    std::unique_ptr<CRozReader> m_pReader;
-    CScoreObjectList m_objects;
-};
-
-} // namespace
+using ChunkRecordsTest = LoadedRecordsTest;
 
 TEST_F(ChunkRecordsTest, MeasureWithItsChunksSavesAgainByteForByte)
 {

@@ -251,6 +251,41 @@ def rest_body(s, event, voice=0, code=4, dots=0, base_pitch=0x88004, permanent=-
     return s.u32(base_pitch)
 
 
+def articulation_set(s, marks=(0,) * 9, sforzato=0, amounts=(50, 30, 15), ornament=(0, 0)):
+    """The chord's fifteen articulation bytes in file order: marks 0-8,
+    sforzato (from 513), amounts of bytes 12, 10, 11, ornament accidentals
+    (from 517). amounts = (byte 10, byte 11, byte 12)."""
+    for value in marks:
+        s.raw(struct.pack(">b", value))
+    if s.version >= 513:
+        s.u8(sforzato)
+    s.u8(amounts[2]).u8(amounts[0]).u8(amounts[1])
+    if s.version >= 517:
+        s.u8(ornament[0]).u8(ornament[1])
+    return s
+
+
+@record_kind("stem")
+def stem_body(s, event, voice=0, code=4, dots=0, notes=(), spanners=(), stem_height=1792, hook_right=1,
+              articulations=None, permanent=-1, layer=1, fermata=0, fermata_value=50, hidden=0, rect=None):
+    duration_chunk(s, event, voice, permanent, code, dots, layer, fermata, fermata_value, hidden, rect)
+    articulation_set(s, **(articulations or {}))
+    s.i32(stem_height)
+    if s.version >= 519:
+        s.u8(hook_right)
+    return s.id_vector(list(notes)).id_vector(list(spanners))
+
+
+@record_kind("note")
+def note_body(s, chord, pitch_word=0x88004, accidental=0, step=41, alteration=0, sounding=71,
+              ties=(0, 0, 0, 0), velocity=85, head_kind=0, rect=None):
+    s.u32(chord).u32(pitch_word).u8(accidental).raw(struct.pack(">bb", step, alteration))
+    if s.version >= 579:
+        s.raw(struct.pack(">b", sounding))
+    s.id_vector(list(ties)).u8(velocity).u8(head_kind)
+    return sub_record(s, rect)
+
+
 @record_kind("temk")
 def tempo_mark_body(s, measure, x, pitch=0x08800C00, beat=4, dots=0, bpm=120, hidden=0, show=1):
     measure_chunk(s, measure, x).u32(pitch)
@@ -730,6 +765,62 @@ def _():
     s.record_of("meas", 12, 10, 3, 0)
     s.record_of("brln", 19, 1, 10, 0)
     return s.bytes()
+
+
+@fixture("stem-512")
+def _():
+    # Before 513 no sforzato byte, before 517 no ornament accidentals,
+    # before 519 no hook side.
+    s = Stream(512)
+    s.record_of("stem", 20, 10, 1, 5, 1, [21, 22], [], -1500,
+                articulations=dict(marks=(-1, 0, 1, 0, 0, 0, 0, 2, -1), sforzato=1,
+                                   amounts=(40, 20, 10), ornament=(0x20, 0x80)))
+    return s.bytes()
+
+
+@fixture("note-578")
+def _():
+    # Before 579 the sounding pitch is not stored.
+    s = Stream(578)
+    s.record_of("note", 21, 20, 0x88002, 0x80, 39, 1, 0, (0, 0, 0, 0), 100, 2, (3, 10, 20, 30, 40))
+    return s.bytes()
+
+
+def chord_measure(version, order=(30, 32, 31)):
+    # A measure under the default treble clef with a three-note chord, then
+    # a rest; each note stores the step, alteration and sounding pitch its
+    # place gives. The chord lists its notes lowest first, as it writes them,
+    # unless another order is asked for.
+    notes = {
+        30: dict(pitch_word=0x88000, step=37, sounding=64),
+        31: dict(pitch_word=0x88004, accidental=0x20, step=41, sounding=70, velocity=90),
+        32: dict(pitch_word=0x88002, accidental=0x84, step=39, sounding=67, head_kind=3),
+    }
+    s = Stream(version).header()
+    s.record_of("meas", 1, 0, 0, 0, chunks=[2, 5])
+    s.record_of("vert", 2, 1, 0, 0, (3, 0, 0, 0))
+    s.record_of("stem", 3, 2, 0, 3, 1, list(order), [], 1792, 0,
+                articulations=dict(marks=(-1, 0, 0, 0, 1, 0, 0, 0, 0)), fermata=-1)
+    for note in order:
+        s.record_of("note", note, 3, **notes[note])
+    s.record_of("vert", 5, 1, 20000, 0, (6, 0, 0, 0))
+    s.record_of("rest", 6, 5, 0, 4)
+    return s.bytes()
+
+
+@fixture("chord-measure")
+def _():
+    return chord_measure(CURRENT_VERSION)
+
+
+@fixture("chord-measure-578")
+def _():
+    return chord_measure(578)
+
+
+@fixture("chord-unsorted")
+def _():
+    return chord_measure(CURRENT_VERSION, (31, 30, 32))
 
 
 def main(argv):

@@ -14,10 +14,12 @@
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/Note.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/Staff.h"
+#include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/VerticalEvent.h"
 
@@ -128,7 +130,14 @@ void PrintTree(CScoreObject* pObject, int nDepth)
     if (auto* pVoice = dynamic_cast<CDurationChunk*>(pObject))
         std::printf(" voice %d, code %d, dots %d, %d ticks%s", pVoice->GetVoice(), pVoice->GetDurationCode(),
                     pVoice->GetDots(), pVoice->GetTicks(true), pVoice->IsHidden() ? ", hidden" : "");
+    if (auto* pNote = dynamic_cast<CNoteChunk*>(pObject))
+        std::printf(" pitch word 0x%X, accidental 0x%02X, sounds %d, velocity %d", pNote->GetPitchWord(),
+                    pNote->GetAccidental(), pNote->GetSoundingPitch(false), pNote->GetEffectiveVelocity());
     std::printf("\n");
+    if (auto* pStem = dynamic_cast<CStemChunk*>(pObject)) {
+        for (CNoteChunk* pNote : pStem->GetNotes())
+            PrintTree(pNote, nDepth + 1);
+    }
 }
 
 // The objects the records become once linked, as the trees that write them.

@@ -1,0 +1,91 @@
+#include "Score/ArticulationSet.h"
+
+#include "Mac/MacMFC/App/WinApp.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/RozStream.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kLastMark = ArticulationSet::INVERTED_MORDENT;
+
+int ApplicationInt(int nProperty, int nDefault)
+{
+    CWinApp* pApp = AfxGetApp();
+    IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
+    const int value = pProperties != nullptr ? pProperties->GetInt(nProperty) : -1;
+    // An unregistered property answers -1: its registered default serves.
+    return value < 0 ? nDefault : value;
+}
+
+} // namespace
+
+void ArticulationSet::Init()
+{
+    bytes.fill(0);
+    bytes[AMOUNT_10] = static_cast<signed char>(ApplicationInt(PROP_ARTICULATION_AMOUNT_10, 50));
+    bytes[AMOUNT_11] = static_cast<signed char>(ApplicationInt(PROP_ARTICULATION_AMOUNT_11, 30));
+    bytes[AMOUNT_12] = static_cast<signed char>(ApplicationInt(PROP_ARTICULATION_AMOUNT_12, 15));
+}
+
+bool ArticulationSet::HasAbove() const
+{
+    for (int i = 0; i <= kLastMark; ++i) {
+        if (bytes[size_t(i)] < 0)
+            return true;
+    }
+    return bytes[BOWING] < 0 || bytes[SFORZATO] != 0;
+}
+
+bool ArticulationSet::HasBelow() const
+{
+    for (int i = 0; i <= kLastMark; ++i) {
+        if (bytes[size_t(i)] > 0)
+            return true;
+    }
+    return false;
+}
+
+void ArticulationSet::ClearAbove()
+{
+    for (int i = 0; i <= kLastMark; ++i) {
+        if (bytes[size_t(i)] < 0)
+            bytes[size_t(i)] = 0;
+    }
+    bytes[BOWING] = 0;
+}
+
+void ArticulationSet::ClearBelow()
+{
+    for (int i = 0; i <= kLastMark; ++i) {
+        if (bytes[size_t(i)] > 0)
+            bytes[size_t(i)] = 0;
+    }
+}
+
+void ArticulationSet::Read(CRozReader* pReader)
+{
+    for (int i = STACCATO; i <= BOWING; ++i)
+        pReader->ReadRaw(&bytes[size_t(i)], 1);
+    const int version = pReader->GetVersion();
+    if (version >= kSforzatoVersion)
+        pReader->ReadRaw(&bytes[SFORZATO], 1);
+    pReader->ReadRaw(&bytes[AMOUNT_12], 1);
+    pReader->ReadRaw(&bytes[AMOUNT_10], 1);
+    pReader->ReadRaw(&bytes[AMOUNT_11], 1);
+    if (version >= kOrnamentAccidentalVersion) {
+        pReader->ReadRaw(&bytes[ORNAMENT_ACCIDENTAL_ABOVE], 1);
+        pReader->ReadRaw(&bytes[ORNAMENT_ACCIDENTAL_BELOW], 1);
+    }
+}
+
+void ArticulationSet::Write(CRozWriter* pWriter) const
+{
+    for (int i = STACCATO; i <= SFORZATO; ++i)
+        pWriter->WriteRaw(&bytes[size_t(i)], 1);
+    for (int i : {AMOUNT_12, AMOUNT_10, AMOUNT_11, ORNAMENT_ACCIDENTAL_ABOVE, ORNAMENT_ACCIDENTAL_BELOW})
+        pWriter->WriteRaw(&bytes[size_t(i)], 1);
+}
+
+} // namespace qv

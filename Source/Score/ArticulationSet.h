@@ -1,0 +1,67 @@
+// ArticulationSet: the fifteen bytes of a chord that say which articulation
+// marks stand at it and on which side (negative above, positive below), its
+// stroke tremolo, bowing and sforzato, three playback amounts, and the
+// accidentals drawn with its ornaments. Chords store, draw and play from it
+// and change it only as a whole.
+#pragma once
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+#include <array>
+
+namespace qv {
+
+class CRozReader;
+class CRozWriter;
+
+// Application properties that give the playback amounts of a new chord.
+inline constexpr int PROP_ARTICULATION_AMOUNT_10 = 1068;
+inline constexpr int PROP_ARTICULATION_AMOUNT_11 = 1064;
+inline constexpr int PROP_ARTICULATION_AMOUNT_12 = 1065;
+
+struct ArticulationSet {
+    enum Byte {
+        STACCATO = 0,
+        ACCENT = 1,
+        SOFT_ACCENT = 2,
+        TURN = 3,
+        TENUTO = 4,
+        MORDENT = 5,
+        INVERTED_MORDENT = 6,
+        TREMOLO_STROKES = 7,
+        BOWING = 8,
+        SFORZATO = 9,
+        AMOUNT_10 = 10,
+        AMOUNT_11 = 11,
+        AMOUNT_12 = 12,
+        ORNAMENT_ACCIDENTAL_ABOVE = 13,
+        ORNAMENT_ACCIDENTAL_BELOW = 14,
+        kSize = 15,
+    };
+    // The first versions that store the sforzato byte and the ornament accidentals.
+    static constexpr int kSforzatoVersion = 513;
+    static constexpr int kOrnamentAccidentalVersion = 517;
+
+    std::array<signed char, kSize> bytes{};
+
+    signed char& operator[](int nIndex) { return bytes[size_t(nIndex)]; }
+    signed char operator[](int nIndex) const { return bytes[size_t(nIndex)]; }
+    bool operator==(const ArticulationSet& other) const { return bytes == other.bytes; }
+
+    // No marks; the playback amounts from the application's properties.
+    void Init();
+    // A mark above: a negative mark byte or bowing, or a sforzato (drawn
+    // below, counted with the marks above).
+    bool HasAbove() const;
+    bool HasBelow() const;
+    // Clears the marks above and the bowing; the sforzato stays.
+    void ClearAbove();
+    void ClearBelow();
+    // Bytes 0-8, 9 (from 513), 12, 10, 11, 13-14 (from 517); older files
+    // keep what the set held for the missing bytes.
+    void Read(CRozReader* pReader);
+    // Always all fifteen in the order of the newest version.
+    void Write(CRozWriter* pWriter) const;
+};
+
+} // namespace qv

@@ -1,0 +1,507 @@
+#include "Score/Note.h"
+
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Clef.h"
+#include "Score/LongChunk.h"
+#include "Score/Measure.h"
+#include "Score/RozStream.h"
+#include "Score/Score.h"
+#include "Score/Stem.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// Semitones of C, D, E, F, G, A, B above their C.
+constexpr int kStepSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
+// Bits of the accidental byte that take part in the pitch.
+constexpr int kAccidentalPitchBits = 0xFC;
+// The first version that stores a note's sounding pitch.
+constexpr int kSoundingPitchVersion = 579;
+// Cells of the spanner row: ties and glissandi at the note.
+constexpr int kTieInCell = 0;
+constexpr int kTieOutCell = 1;
+constexpr int kGlissInCell = 2;
+constexpr int kGlissOutCell = 3;
+constexpr int kSpannerCells = 4;
+const DWORD TAG_TIE = MakeTag("tie-");
+const DWORD TAG_GLISS = MakeTag("gli-");
+
+// The cell of an accidental context for a diatonic step; a step below the
+// lowest C (a head far below the staff, from a file or a drag) has none.
+int ContextCell(const AccidentalContext& context, int nStep)
+{
+    if (nStep < 0)
+        return 0;
+    return context[size_t((nStep / 7) % 11)][size_t(nStep % 7)];
+}
+
+signed char ClampToSignedByte(int nValue)
+{
+    return static_cast<signed char>(std::clamp(nValue, -128, 127));
+}
+
+} // namespace
+
+int AccidentalAlteration(int nAccidental)
+{
+    switch (nAccidental) {
+    case ACCIDENTAL_FLAT:
+        return -1;
+    case ACCIDENTAL_DOUBLE_FLAT:
+        return -2;
+    case ACCIDENTAL_SHARP:
+        return 1;
+    case ACCIDENTAL_DOUBLE_SHARP:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------- CNoteBaseChunk
+
+CNoteBaseChunk::CNoteBaseChunk(DWORD nTag, DWORD nId)
+    : CChunk(nTag, nId)
+{
+}
+
+bool CNoteBaseChunk::IsMarked() const
+{
+    return CChunk::IsMarked() || (m_pStem != nullptr && m_pStem->IsMarked());
+}
+
+bool CNoteBaseChunk::IsHidden() const
+{
+    return m_pStem != nullptr ? m_pStem->IsHidden() : CChunk::IsHidden();
+}
+
+int CNoteBaseChunk::GetVoice() const
+{
+    return m_pStem != nullptr ? m_pStem->GetVoice() : -1;
+}
+
+void CNoteBaseChunk::DetachAndDestroy()
+{
+    if (m_pStem != nullptr)
+        m_pStem->RemoveNote(this);
+    delete this;
+}
+
+int CNoteBaseChunk::GetParam(int nIndex) const
+{
+    return nIndex == PARAM_VELOCITY ? GetEffectiveVelocity() : 0;
+}
+
+void CNoteBaseChunk::SetParam(int nIndex, int nValue)
+{
+    // The MIDI note takes the new velocity once the note has a MIDI peer.
+    if (nIndex == PARAM_VELOCITY)
+        m_nVelocity = nValue;
+}
+
+int CNoteBaseChunk::GetEffectiveVelocity() const
+{
+    int velocity = m_nVelocity;
+    // Dynamics in force scale the velocity once the event carries them.
+    if (m_pStem != nullptr && m_pStem->GetGraceKind() != GRACE_NONE)
+        velocity = velocity * 5 / 4;
+    // A grace note of the stored maximum would give 318 (0xFF x 5 / 4):
+    // MIDI velocities stop at 127, and 0 would be a note-off.
+    return std::clamp(velocity, kMinVelocity, kMaxVelocity);
+}
+
+int CNoteBaseChunk::RefreshSoundingPitch()
+{
+    m_nSoundingPitch = GetSoundingPitch(false);
+    return m_nSoundingPitch;
+}
+
+int CNoteBaseChunk::GetStemDurationCode() const
+{
+    return m_pStem != nullptr ? m_pStem->GetDurationCode() : 0;
+}
+
+int CNoteBaseChunk::GetStemDots() const
+{
+    return m_pStem != nullptr ? m_pStem->GetDots() : 0;
+}
+
+CVerticalEventChunk* CNoteBaseChunk::GetVerticalEvent() const
+{
+    return m_pStem != nullptr ? m_pStem->GetVerticalEvent() : nullptr;
+}
+
+int CNoteBaseChunk::GetEventTime() const
+{
+    const CVerticalEventChunk* pEvent = GetVerticalEvent();
+    return pEvent != nullptr ? pEvent->GetEventTime() : 0;
+}
+
+CMeasure* CNoteBaseChunk::GetMeasure() const
+{
+    return m_pStem != nullptr ? m_pStem->GetMeasure() : nullptr;
+}
+
+// -------------------------------------------------------------- CNoteChunk
+
+CNoteChunk::CNoteChunk(DWORD nId, DWORD nPitchWord, BYTE nAccidental)
+    : CNoteBaseChunk(TAG_NOTE, nId)
+    , m_nPitchWord(nPitchWord)
+    , m_nAccidental(nAccidental)
+{
+}
+
+CNoteChunk::~CNoteChunk() = default;
+
+void CNoteChunk::PrepareLinkIds()
+{
+    CChunk::PrepareLinkIds();
+    m_linkIds[kLinkRowStem].assign(1, 0);
+    m_linkIds[kLinkRowSpanners].assign(kSpannerCells, 0);
+}
+
+void CNoteChunk::Read(CRozReader* pReader)
+{
+    CNoteBaseChunk::Read(pReader);
+    pReader->ReadRaw(&m_linkIds[kLinkRowStem][0], 4);
+    pReader->ReadRaw(&m_nPitchWord, 4);
+    pReader->ReadRaw(&m_nAccidental, 1);
+    signed char step = 0;
+    signed char alteration = 0;
+    pReader->ReadRaw(&step, 1);
+    pReader->ReadRaw(&alteration, 1);
+    m_nDiatonicStep = step;
+    m_nAlteration = alteration;
+    if (pReader->GetVersion() >= kSoundingPitchVersion) {
+        signed char pitch = 0;
+        pReader->ReadRaw(&pitch, 1);
+        m_nSoundingPitch = pitch;
+    } else {
+        m_bSoundingPitchPending = true;
+    }
+    pReader->ReadIdVector(&m_linkIds[kLinkRowSpanners]);
+    BYTE velocity = 0;
+    BYTE headKind = 0;
+    pReader->ReadRaw(&velocity, 1);
+    pReader->ReadRaw(&headKind, 1);
+    m_nVelocity = velocity;
+    m_nHeadKind = headKind;
+    m_recogRect.Read(pReader);
+}
+
+void CNoteChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
+{
+    CNoteBaseChunk::WriteBody(pWriter, bSelectionOnly);
+    // A selection goes to another place of the score: what it carries must
+    // not depend on the context it leaves.
+    if (bSelectionOnly) {
+        RefreshDiatonicStep();
+        RefreshAlteration();
+    }
+    RefreshSoundingPitch();
+    const DWORD stemId = m_pStem != nullptr ? m_pStem->GetId() : 0;
+    const signed char step = ClampToSignedByte(m_nDiatonicStep);
+    const signed char alteration = ClampToSignedByte(m_nAlteration);
+    const signed char pitch = ClampToSignedByte(m_nSoundingPitch);
+    pWriter->WriteRaw(&stemId, 4);
+    pWriter->WriteRaw(&m_nPitchWord, 4);
+    pWriter->WriteRaw(&m_nAccidental, 1);
+    pWriter->WriteRaw(&step, 1);
+    pWriter->WriteRaw(&alteration, 1);
+    pWriter->WriteRaw(&pitch, 1);
+    const WORD count = kSpannerCells;
+    pWriter->WriteRaw(&count, 2);
+    for (const CLongChunkData* pSpanner : {m_pTieIn, m_pTieOut, m_pGlissIn, m_pGlissOut}) {
+        const DWORD id = pSpanner != nullptr ? pSpanner->GetId() : 0;
+        pWriter->WriteRaw(&id, 4);
+    }
+    const BYTE velocity = BYTE(m_nVelocity);
+    const BYTE headKind = BYTE(m_nHeadKind);
+    pWriter->WriteRaw(&velocity, 1);
+    pWriter->WriteRaw(&headKind, 1);
+    m_recogRect.Write(pWriter);
+}
+
+void CNoteChunk::Link(CScoreObject* pObject)
+{
+    // The chord binds its notes while it links; the note takes its spanners.
+    const std::vector<int>& cells = m_linkIds[kLinkRowSpanners];
+    const auto cellIs = [&cells, pObject](int nCell) {
+        return nCell < int(cells.size()) && DWORD(cells[size_t(nCell)]) == pObject->GetId();
+    };
+    auto* pSpanner = dynamic_cast<CLongChunkData*>(pObject);
+    if (pSpanner == nullptr)
+        return;
+    if (pObject->GetTag() == TAG_TIE) {
+        if (cellIs(kTieInCell))
+            m_pTieIn = pSpanner;
+        if (cellIs(kTieOutCell))
+            m_pTieOut = pSpanner;
+    } else if (pObject->GetTag() == TAG_GLISS) {
+        if (cellIs(kGlissInCell))
+            m_pGlissIn = pSpanner;
+        if (cellIs(kGlissOutCell))
+            m_pGlissOut = pSpanner;
+    }
+}
+
+bool CNoteChunk::DropIfIncomplete(CTransaction*)
+{
+    // A note that no chord took would belong to nobody.
+    if (m_pStem != nullptr)
+        return false;
+    delete this;
+    return true;
+}
+
+void CNoteChunk::AfterLoad()
+{
+    // Files before the sounding pitch was stored: it is worked out from the
+    // pitch word, the clef and the key.
+    if (m_bSoundingPitchPending) {
+        m_bSoundingPitchPending = false;
+        RefreshSoundingPitch();
+    }
+}
+
+void CNoteChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
+{
+    // The heads are drawn by their chord.
+}
+
+int CNoteChunk::GetToolId(CDrawnItem*)
+{
+    return 0;
+}
+
+bool CNoteChunk::IsPendingSelectedForward() const
+{
+    return false;
+}
+
+int CNoteChunk::GetParam(int nIndex) const
+{
+    switch (nIndex) {
+    case PARAM_ACCIDENTAL:
+        return m_nAccidental;
+    case PARAM_PITCH_TIED:
+    case PARAM_PITCH:
+        return int(m_nPitchWord);
+    case PARAM_HEAD_KIND:
+        return m_nHeadKind;
+    default:
+        return CNoteBaseChunk::GetParam(nIndex);
+    }
+}
+
+void CNoteChunk::SetParam(int nIndex, int nValue)
+{
+    switch (nIndex) {
+    case PARAM_ACCIDENTAL:
+        m_nAccidental = BYTE(nValue);
+        NotifyStem();
+        break;
+    case PARAM_PITCH_TIED:
+        SetPitchWord(DWORD(nValue), true);
+        break;
+    case PARAM_PITCH:
+        SetPitchWord(DWORD(nValue), false);
+        break;
+    case PARAM_HEAD_KIND:
+        m_nHeadKind = nValue;
+        break;
+    default:
+        CNoteBaseChunk::SetParam(nIndex, nValue);
+        break;
+    }
+}
+
+void CNoteChunk::SetPitchWord(DWORD nWord, bool bFollowTies)
+{
+    m_nPitchWord = nWord;
+    NotifyStem();
+    if (!bFollowTies)
+        return;
+    // Along the tie chain both ways; a note already at the word stops the walk.
+    for (CNoteChunk* pNext = GetTiedNextNote(); pNext != nullptr && pNext->m_nPitchWord != nWord;
+         pNext = pNext->GetTiedNextNote()) {
+        pNext->m_nPitchWord = nWord;
+        pNext->NotifyStem();
+    }
+    for (CNoteChunk* pPrev = GetTiedPrevNote(); pPrev != nullptr && pPrev->m_nPitchWord != nWord;
+         pPrev = pPrev->GetTiedPrevNote()) {
+        pPrev->m_nPitchWord = nWord;
+        pPrev->NotifyStem();
+    }
+}
+
+void CNoteChunk::NotifyStem()
+{
+    if (auto* pStem = dynamic_cast<CStemChunk*>(m_pStem))
+        pStem->NotesChanged();
+}
+
+CNoteChunk* CNoteChunk::GetTiedNextNote() const
+{
+    // Ties name their notes once the tie spanner joins the notes.
+    return nullptr;
+}
+
+CNoteChunk* CNoteChunk::GetTiedPrevNote() const
+{
+    return nullptr;
+}
+
+void CNoteChunk::SetTieLink(CLongChunkData* pTie, bool bIncoming)
+{
+    (bIncoming ? m_pTieIn : m_pTieOut) = pTie;
+}
+
+void CNoteChunk::SetGlissLink(CLongChunkData* pGliss, bool bIncoming)
+{
+    (bIncoming ? m_pGlissIn : m_pGlissOut) = pGliss;
+}
+
+void CNoteChunk::SetTieLinkId(bool bIncoming, DWORD nId)
+{
+    if (m_linkIds.size() <= size_t(kLinkRowSpanners))
+        PrepareLinkIds();
+    std::vector<int>& cells = m_linkIds[kLinkRowSpanners];
+    if (cells.size() < size_t(kSpannerCells))
+        cells.resize(kSpannerCells, 0);
+    cells[bIncoming ? kTieInCell : kTieOutCell] = int(nId);
+}
+
+bool CNoteChunk::IsGrace() const
+{
+    return m_pStem != nullptr && m_pStem->GetGraceKind() != GRACE_NONE;
+}
+
+CStaff* CNoteChunk::GetStaff() const
+{
+    const CMeasure* pMeasure = GetMeasure();
+    return pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+}
+
+CClefChunk* CNoteChunk::GetClefForStaff(DWORD nStaffBits) const
+{
+    const CVerticalEventChunk* pEvent = GetVerticalEvent();
+    return pEvent != nullptr ? pEvent->GetClefForStaff(nStaffBits) : nullptr;
+}
+
+int CNoteChunk::GetSoundingPitch(bool bIgnoreTie) const
+{
+    if (!bIgnoreTie) {
+        if (const CNoteChunk* pFirst = GetTiedPrevNote())
+            return pFirst->GetSoundingPitch(false);
+    }
+    const int kind = (m_nAccidental & ACCIDENTAL_PARENTHESIS) != 0 ? 0 : (m_nAccidental & kAccidentalPitchBits);
+    return ComputeMidiPitch(m_nPitchWord, kind);
+}
+
+int CNoteChunk::ComputeMidiPitch(DWORD nPitchWord, int nAccidentalKind) const
+{
+    const DWORD staff = PitchWordStaff(nPitchWord);
+    const DWORD position = PitchWordPosition(nPitchWord);
+    const CClefChunk* pClef = GetClefForStaff(staff);
+    if (pClef == nullptr)
+        return int(position);
+    if (pClef->GetType() == CClefChunk::TYPE_PERCUSSION)
+        return PercussionNote();
+    if (pClef->GetType() == CClefChunk::TYPE_TABLATURE)
+        return 0;
+    const int step = pClef->DiatonicFromStaffPosition(int(position));
+    if (step < 0)
+        return 0;
+    int alteration = 0;
+    if (nAccidentalKind == 0) {
+        const AccidentalContext* pContext = GetVerticalEvent()->GetContextTable(staff);
+        alteration = pContext != nullptr ? ContextCell(*pContext, step) : 0;
+    } else {
+        alteration = AccidentalAlteration(nAccidentalKind);
+    }
+    const auto* pStem = dynamic_cast<const CStemChunk*>(m_pStem);
+    const int ottava = pStem != nullptr ? pStem->GetOttavaShift() : 0;
+    return alteration + kStepSemitones[step % 7] + 12 * (step / 7) + 12 * ottava;
+}
+
+int CNoteChunk::PercussionNote() const
+{
+    // The staff's drum-set map gives the drum of the note's own position.
+    return 0;
+}
+
+int CNoteChunk::RefreshDiatonicStep()
+{
+    const CClefChunk* pClef = GetClefForStaff(PitchWordStaff(m_nPitchWord));
+    if (pClef != nullptr)
+        m_nDiatonicStep = pClef->DiatonicFromStaffPosition(int(PitchWordPosition(m_nPitchWord)));
+    return m_nDiatonicStep;
+}
+
+int CNoteChunk::RefreshAlteration()
+{
+    const DWORD staff = PitchWordStaff(m_nPitchWord);
+    const CClefChunk* pClef = GetClefForStaff(staff);
+    if (pClef == nullptr) {
+        m_nAlteration = 0;
+        return 0;
+    }
+    const int step = pClef->DiatonicFromStaffPosition(int(PitchWordPosition(m_nPitchWord)));
+    const AccidentalContext* pContext = GetVerticalEvent()->GetContextTable(staff);
+    m_nAlteration = pContext != nullptr ? ContextCell(*pContext, step) : 0;
+    if (m_nAlteration == 0 && (m_nAccidental & ACCIDENTAL_NATURAL) == 0) {
+        if (const CNoteChunk* pPrev = GetTiedPrevNote())
+            m_nAlteration = pPrev->m_nAlteration;
+    }
+    return m_nAlteration;
+}
+
+void CNoteChunk::SetAccidentalDirect(BYTE nAccidental)
+{
+    m_nAccidental = nAccidental;
+    NotifyStem();
+}
+
+bool CNoteChunk::CanShareHeadWith(const CNoteChunk* pOther) const
+{
+    const CMeasure* pMeasure = GetMeasure();
+    const CScore* pScore = pMeasure != nullptr ? pMeasure->GetScore() : nullptr;
+    const IPropertiesOwner* pProperties = pScore != nullptr ? pScore->GetDocumentProperties() : nullptr;
+    if (pOther == nullptr || pProperties == nullptr || !pProperties->GetBool(PROP_OVERLAP_NOTES))
+        return false;
+    const int code = GetStemDurationCode();
+    const int otherCode = pOther->GetStemDurationCode();
+    if (code <= 2 || otherCode <= 2)
+        return false;
+    if ((code == 3) != (otherCode == 3))
+        return false;
+    return GetStemDots() == pOther->GetStemDots();
+}
+
+void CNoteChunk::GetAccidentalExtents(int* pAbove, int* pBelow, int* pWidth) const
+{
+    struct Extent {
+        BYTE accidental;
+        int above, below, width;
+    };
+    static constexpr Extent kExtents[] = {
+        {0x08, 3, 3, 3}, {0x0C, 3, 3, 6}, {0x20, 4, 2, 3}, {0x24, 4, 3, 6}, {0x30, 4, 2, 6},
+        {0x34, 4, 3, 8}, {0x80, 3, 3, 4}, {0x84, 3, 3, 6}, {0xC0, 1, 1, 4}, {0xC4, 1, 1, 6},
+    };
+    *pAbove = *pBelow = *pWidth = 0;
+    for (const Extent& extent : kExtents) {
+        if (extent.accidental == m_nAccidental) {
+            *pAbove = extent.above;
+            *pBelow = extent.below;
+            *pWidth = extent.width;
+            return;
+        }
+    }
+}
+
+} // namespace qv

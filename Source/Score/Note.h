@@ -1,0 +1,189 @@
+// Notes: the note heads of a chord. A note is not a measure chunk: it hangs
+// on its chord ('stem'), and its measure, place and time are those of the
+// chord's vertical event. It stores where its head sits (the pitch word:
+// staff position and the staff it is written on), its accidental, head kind
+// and velocity, the ties and glissandi at it, and caches its diatonic step,
+// the alteration in force and its sounding MIDI pitch.
+//
+// CNoteBaseChunk is shared with the tablature note; CNoteChunk ('note') is
+// the note of a normal staff.
+#pragma once
+
+#include "Score/Chunk.h"
+#include "Score/SubRecord.h"
+
+namespace qv {
+
+class CClefChunk;
+class CDurationChunk;
+class CLongChunkData;
+class CMeasure;
+class CStaff;
+class CStemChunk;
+class CVerticalEventChunk;
+
+inline constexpr DWORD TAG_NOTE = MakeTag("note");
+
+// Pitch words: bits 0-15 the staff position (0x8000 the bottom line, +1 a
+// step), bits under 0x2F0000 the staff it stands on.
+inline constexpr DWORD PITCH_WORD_STAFF_MASK = 0x2F0000;
+inline constexpr DWORD PITCH_WORD_OWN_STAFF = 0x80000;
+inline constexpr DWORD PITCH_WORD_STAFF_BELOW = 0x10000;
+inline constexpr DWORD PITCH_WORD_STAFF_ABOVE = 0x200000;
+inline constexpr DWORD PitchWordStaff(DWORD nWord) { return nWord & PITCH_WORD_STAFF_MASK; }
+inline constexpr DWORD PitchWordPosition(DWORD nWord) { return nWord & ~PITCH_WORD_STAFF_MASK; }
+
+// Accidental bytes of a note. The parenthesis bit draws the sign without
+// letting it change the pitch; bits 0x01 and 0x02 play no part in pitches.
+enum NoteAccidental : BYTE {
+    ACCIDENTAL_NONE = 0x00,
+    ACCIDENTAL_NATURAL = 0x08,
+    ACCIDENTAL_FLAT = 0x20,
+    ACCIDENTAL_DOUBLE_FLAT = 0x30,
+    ACCIDENTAL_SHARP = 0x80,
+    ACCIDENTAL_DOUBLE_SHARP = 0xC0,
+    ACCIDENTAL_PARENTHESIS = 0x04,
+};
+// The alteration in semitones of an accidental byte without its parenthesis
+// bit; 0 for none or an unknown byte.
+int AccidentalAlteration(int nAccidental);
+
+// The MIDI velocity a note plays at, kept to what MIDI can carry.
+inline constexpr int kMinVelocity = 1;
+inline constexpr int kMaxVelocity = 127;
+// The score property that lets two voices share a note head.
+inline constexpr int PROP_OVERLAP_NOTES = 8225;
+
+class CNoteBaseChunk : public CChunk {
+public:
+    static constexpr int kDefaultVelocity = 85;
+    enum Param { PARAM_ACCIDENTAL = 0, PARAM_PITCH_TIED = 1, PARAM_PITCH = 2, PARAM_VELOCITY = 3, PARAM_HEAD_KIND = 4 };
+
+    CNoteBaseChunk(DWORD nTag, DWORD nId);
+
+    // Marked with its own flag or the chord's; hidden and in the voice of its chord.
+    bool IsMarked() const override;
+    bool IsHidden() const override;
+    int GetVoice() const override;
+
+    CDurationChunk* GetStem() const { return m_pStem; }
+    virtual void SetStem(CDurationChunk* pStem) { m_pStem = pStem; }
+    // Leaves the chord and is deleted.
+    virtual void DetachAndDestroy();
+    virtual int GetParam(int nIndex) const;
+    virtual void SetParam(int nIndex, int nValue);
+    // The MIDI pitch the note sounds; a tied-to note sounds as its chain's
+    // first note unless bIgnoreTie.
+    virtual int GetSoundingPitch(bool bIgnoreTie) const = 0;
+    virtual bool IsGrace() const { return false; }
+
+    // The stored velocity scaled by the dynamics in force and by a grace
+    // event, within 1..127.
+    int GetEffectiveVelocity() const;
+    int GetVelocity() const { return m_nVelocity; }
+    // The cached sounding pitch, refreshed before it is written.
+    int GetCachedSoundingPitch() const { return m_nSoundingPitch; }
+    int RefreshSoundingPitch();
+    const CSubRecord& GetRecogRect() const { return m_recogRect; }
+    void SetRecogRect(const CSubRecord& rect) { m_recogRect = rect; }
+
+    int GetStemDurationCode() const;
+    int GetStemDots() const;
+    CVerticalEventChunk* GetVerticalEvent() const;
+    int GetEventTime() const;
+    CMeasure* GetMeasure() const;
+
+protected:
+    int m_nVelocity = kDefaultVelocity;
+    int m_nSoundingPitch = 0;
+    CSubRecord m_recogRect;
+    CDurationChunk* m_pStem = nullptr;
+};
+
+class CNoteChunk : public CNoteBaseChunk {
+public:
+    // Head kinds 0 (normal) to 5.
+    static constexpr int kHeadKinds = 6;
+
+    CNoteChunk(DWORD nId, DWORD nPitchWord, BYTE nAccidental);
+    // Lets its ties and glissandi forget it.
+    ~CNoteChunk() override;
+
+    void Read(CRozReader* pReader) override;
+    void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    // Row 0 the chord, row 1 the tie in, tie out, glissando in and out.
+    void PrepareLinkIds() override;
+    void Link(CScoreObject* pObject) override;
+    // A note that no chord took is dropped.
+    bool DropIfIncomplete(CTransaction* pTransaction) override;
+    // Works out the sounding pitch that files before 579 did not store.
+    void AfterLoad() override;
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
+    int GetToolId(CDrawnItem* pItem) override;
+    bool IsPendingSelectedForward() const override;
+    int GetParam(int nIndex) const override;
+    void SetParam(int nIndex, int nValue) override;
+    int GetSoundingPitch(bool bIgnoreTie) const override;
+    bool IsGrace() const override;
+
+    DWORD GetPitchWord() const { return m_nPitchWord; }
+    BYTE GetAccidental() const { return m_nAccidental; }
+    int GetHeadKind() const { return m_nHeadKind; }
+    bool IsLeftOfStem() const { return m_bLeftOfStem != 0; }
+    void SetLeftOfStem(bool bLeft) { m_bLeftOfStem = bLeft ? 1 : 0; }
+    int GetAccidentalColumn() const { return m_nAccidentalColumn; }
+    void SetAccidentalColumn(int nColumn) { m_nAccidentalColumn = nColumn; }
+    int GetDiatonicStep() const { return m_nDiatonicStep; }
+    int GetAlteration() const { return m_nAlteration; }
+    CStaff* GetStaff() const;
+    // The clef in force for a staff of the note's event (the pitch word's staff bits).
+    CClefChunk* GetClefForStaff(DWORD nStaffBits) const;
+
+    // The MIDI pitch of a head at the word with the accidental kind (0: the
+    // accidental context decides): by the clef, the percussion map or 0 on
+    // tablature, the octave shift of the chord's ottavas added.
+    int ComputeMidiPitch(DWORD nPitchWord, int nAccidentalKind) const;
+    int RefreshDiatonicStep();
+    int RefreshAlteration();
+    // The accidental without undo, as an import sets it.
+    void SetAccidentalDirect(BYTE nAccidental);
+    // Whether another voice's note may share this note's head (the score's
+    // "Overlap notes" option on, same kind of head, same dots).
+    bool CanShareHeadWith(const CNoteChunk* pOther) const;
+    // Above and below in quarter steps, width in quarter head widths.
+    void GetAccidentalExtents(int* pAbove, int* pBelow, int* pWidth) const;
+
+    // ---- ties and glissandi (the spanners keep these pointers current)
+    CLongChunkData* GetTie(int nIncoming) const { return nIncoming == 0 ? m_pTieIn : m_pTieOut; }
+    void SetTieLink(CLongChunkData* pTie, bool bIncoming);
+    void SetGlissLink(CLongChunkData* pGliss, bool bIncoming);
+    void SetTieLinkId(bool bIncoming, DWORD nId);
+    // The notes at the other ends of the ties, or null.
+    CNoteChunk* GetTiedNextNote() const;
+    CNoteChunk* GetTiedPrevNote() const;
+
+private:
+    static constexpr int kLinkRowStem = 0;
+    static constexpr int kLinkRowSpanners = 1;
+
+    // The pitch word; with bFollowTies every note tied to it takes it too.
+    void SetPitchWord(DWORD nWord, bool bFollowTies);
+    void NotifyStem();
+    // The drum the percussion map gives the note's own position.
+    int PercussionNote() const;
+
+    DWORD m_nPitchWord;
+    BYTE m_bLeftOfStem = 1;
+    BYTE m_nAccidental;
+    int m_nAccidentalColumn = 0;
+    int m_nDiatonicStep = 0;
+    int m_nAlteration = 0;
+    int m_nHeadKind = 0;
+    bool m_bSoundingPitchPending = false;
+    CLongChunkData* m_pTieIn = nullptr;
+    CLongChunkData* m_pTieOut = nullptr;
+    CLongChunkData* m_pGlissIn = nullptr;
+    CLongChunkData* m_pGlissOut = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,571 @@
+#include "Score/Stem.h"
+
+#include "Score/LongChunk.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/RozStream.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace qv {
+
+namespace {
+
+// The first version that stores the side of a chord's beam hooks.
+constexpr int kHookRightVersion = 519;
+const DWORD TAG_BEAM = MakeTag("bea-");
+const DWORD TAG_TREMOLO = MakeTag("tre-");
+// Graphic entries of the articulations above and below a chord.
+constexpr int kEntryArticulationsAbove = 0x200;
+constexpr int kEntryArticulationsBelow = 0x400;
+constexpr int kEmptyColumnMin = 0x7FFFFFFF;
+
+// The column of a staff: above, own, below.
+int StaffColumn(DWORD nWord)
+{
+    switch (PitchWordStaff(nWord)) {
+    case PITCH_WORD_STAFF_ABOVE:
+        return 0;
+    case PITCH_WORD_STAFF_BELOW:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+void WriteIdRow(CRozWriter* pWriter, const std::vector<DWORD>& ids)
+{
+    const WORD count = WORD(std::min<size_t>(ids.size(), 0xFFFF));
+    pWriter->WriteRaw(&count, 2);
+    for (size_t i = 0; i < count; ++i)
+        pWriter->WriteRaw(&ids[i], 4);
+}
+
+} // namespace
+
+CStemChunk::CStemChunk(DWORD nId, int nDurationCode, int nDots)
+    : CDurationChunk(TAG_CHORD, nId, nDurationCode, nDots)
+    , m_nStemHeight(nDurationCode >= 3 ? kDefaultStemHeight : 0)
+{
+    m_articulations.Init();
+    m_noteColumns.fill(0);
+    std::fill(m_noteColumns.begin() + 3, m_noteColumns.begin() + 6, kEmptyColumnMin);
+    std::fill(m_noteColumns.begin() + 9, m_noteColumns.end(), kEmptyColumnMin);
+}
+
+CStemChunk::~CStemChunk()
+{
+    std::vector<CNoteChunk*> notes;
+    notes.swap(m_notes);
+    for (CNoteChunk* pNote : notes) {
+        pNote->SetStem(nullptr);
+        delete pNote;
+    }
+}
+
+// ------------------------------------------------------------------ record
+
+void CStemChunk::PrepareLinkIds()
+{
+    CDurationChunk::PrepareLinkIds();
+}
+
+void CStemChunk::Read(CRozReader* pReader)
+{
+    CDurationChunk::Read(pReader);
+    m_articulations.Read(pReader);
+    pReader->ReadRaw(&m_nStemHeight, 4);
+    if (pReader->GetVersion() >= kHookRightVersion) {
+        BYTE hook = 1;
+        pReader->ReadRaw(&hook, 1);
+        m_nHookRight = hook;
+    }
+    pReader->ReadIdVector(&m_linkIds[kLinkRowNotes]);
+    pReader->ReadIdVector(&m_linkIds[kLinkRowSpanners]);
+}
+
+void CStemChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
+{
+    CDurationChunk::WriteBody(pWriter, bSelectionOnly);
+    m_articulations.Write(pWriter);
+    pWriter->WriteRaw(&m_nStemHeight, 4);
+    const BYTE hook = BYTE(m_nHookRight);
+    pWriter->WriteRaw(&hook, 1);
+    std::vector<DWORD> ids;
+    for (const CNoteChunk* pNote : m_notes)
+        ids.push_back(pNote->GetId());
+    WriteIdRow(pWriter, ids);
+    ids.clear();
+    for (const CLongChunkData* pSpanner : {m_pBeam, m_pTremolo}) {
+        if (pSpanner != nullptr)
+            ids.push_back(pSpanner->GetId());
+    }
+    WriteIdRow(pWriter, ids);
+}
+
+void CStemChunk::WriteChildren(CRozWriter* pWriter, bool bSelectionOnly)
+{
+    for (CNoteChunk* pNote : m_notes)
+        pNote->Write(pWriter, bSelectionOnly);
+}
+
+void CStemChunk::Link(CScoreObject* pObject)
+{
+    const DWORD tag = pObject->GetTag();
+    if (tag == TAG_NOTE && IsLinkId(kLinkRowNotes, pObject->GetId())) {
+        auto* pNote = dynamic_cast<CNoteChunk*>(pObject);
+        // A note has one chord: a damaged file that lists it twice cannot
+        // give it a second owner.
+        if (pNote == nullptr || pNote->GetStem() != nullptr)
+            return;
+        JoinNote(pNote);
+        SortNotes();
+    } else if (tag == TAG_BEAM && IsLinkId(kLinkRowSpanners, pObject->GetId())) {
+        m_pBeam = dynamic_cast<CLongChunkData*>(pObject);
+    } else if (tag == TAG_TREMOLO && IsLinkId(kLinkRowSpanners, pObject->GetId())) {
+        m_pTremolo = dynamic_cast<CLongChunkData*>(pObject);
+    } else {
+        CDurationChunk::Link(pObject);
+    }
+}
+
+void CStemChunk::AfterLoad()
+{
+    CDurationChunk::AfterLoad();
+    RecalcNotes();
+}
+
+void CStemChunk::CollectObjects(CScoreObjectList* pList)
+{
+    for (CNoteChunk* pNote : m_notes)
+        pNote->CollectObjects(pList);
+    pList->push_back(this);
+}
+
+bool CStemChunk::IsValid() const
+{
+    return !m_notes.empty();
+}
+
+CChunk* CStemChunk::FindChildById(DWORD nId)
+{
+    for (CNoteChunk* pNote : m_notes) {
+        if (pNote->GetId() == nId)
+            return pNote;
+    }
+    return nullptr;
+}
+
+// --------------------------------------------------------------- selection
+
+void CStemChunk::SetPendingSelected()
+{
+    CDurationChunk::SetPendingSelected();
+    for (CNoteChunk* pNote : m_notes)
+        pNote->SetPendingSelected();
+}
+
+void CStemChunk::ClearPendingSelected()
+{
+    CDurationChunk::ClearPendingSelected();
+    for (CNoteChunk* pNote : m_notes)
+        pNote->ClearPendingSelected();
+}
+
+void CStemChunk::SetSelected(bool bSelected)
+{
+    CDurationChunk::SetSelected(bSelected);
+    for (CNoteChunk* pNote : m_notes)
+        pNote->SetSelected(bSelected);
+}
+
+void CStemChunk::ClearMarkedDeep()
+{
+    ClearMarked();
+    for (CNoteChunk* pNote : m_notes)
+        pNote->ClearMarked();
+}
+
+void CStemChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
+{
+    // Stems, heads and articulations are drawn by the note drawing of the layout.
+}
+
+int CStemChunk::GetToolId(CDrawnItem* pItem)
+{
+    // Marks in the order the palette reports them: staccato, tenuto,
+    // accent, soft accent, mordent, inverted mordent, turn.
+    static constexpr std::pair<int, int> kMarkTools[] = {
+        {ArticulationSet::STACCATO, 16434}, {ArticulationSet::TENUTO, 16435},          {ArticulationSet::ACCENT, 16437},
+        {ArticulationSet::SOFT_ACCENT, 16438}, {ArticulationSet::MORDENT, 16441},
+        {ArticulationSet::INVERTED_MORDENT, 16442}, {ArticulationSet::TURN, 16548},
+    };
+    constexpr int kFermataTool = 16439;
+    const int flags = pItem != nullptr ? int(pItem->flags) : 0;
+    if ((flags & kEntryArticulationsAbove) != 0) {
+        for (const auto& [mark, tool] : kMarkTools) {
+            if (m_articulations[mark] < 0)
+                return tool;
+        }
+        if (BYTE(m_articulations[ArticulationSet::BOWING]) == 255)
+            return 16549;
+        if (BYTE(m_articulations[ArticulationSet::BOWING]) == 254)
+            return 16550;
+        if (m_nFermata < 0)
+            return kFermataTool;
+        switch (m_articulations[ArticulationSet::SFORZATO]) {
+        case 1:
+            return 16516;
+        case 2:
+            return 16517;
+        default:
+            return 0;
+        }
+    }
+    if ((flags & kEntryArticulationsBelow) != 0) {
+        for (const auto& [mark, tool] : kMarkTools) {
+            if (m_articulations[mark] > 0)
+                return tool;
+        }
+        return m_nFermata > 0 ? kFermataTool : 0;
+    }
+    // "Note 2/1" ... "Note 1/128"; the quarter note is the default tool.
+    constexpr int kFirstNoteTool = 16400;
+    constexpr int kDefaultTool = 16403;
+    if (m_nDurationCode < 1 || m_nDurationCode > 9)
+        return kDefaultTool;
+    return kFirstNoteTool + m_nDurationCode - 1;
+}
+
+BYTE CStemChunk::GetGraceKind() const
+{
+    return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetGraceKind() : BYTE(GRACE_NONE);
+}
+
+// ------------------------------------------------------------------- notes
+
+void CStemChunk::JoinNote(CNoteChunk* pNote)
+{
+    if (std::find(m_notes.begin(), m_notes.end(), pNote) != m_notes.end())
+        return;
+    pNote->SetStem(this);
+    m_notes.push_back(pNote);
+}
+
+void CStemChunk::SortNotes()
+{
+    std::stable_sort(m_notes.begin(), m_notes.end(),
+                     [](const CNoteChunk* a, const CNoteChunk* b) { return a->GetPitchWord() < b->GetPitchWord(); });
+    if (!m_notes.empty()) {
+        m_nBottomPitch = int(m_notes.front()->GetPitchWord());
+        m_nTopPitch = int(m_notes.back()->GetPitchWord());
+    }
+}
+
+bool CStemChunk::AddNote(CChunk* pChunk)
+{
+    if (pChunk == nullptr || pChunk->GetTag() != TAG_NOTE)
+        return false;
+    auto* pNote = static_cast<CNoteChunk*>(pChunk);
+    // A note moves: its former chord lets it go first.
+    if (pNote->GetStem() != nullptr && pNote->GetStem() != this)
+        pNote->GetStem()->RemoveNote(pNote);
+    JoinNote(pNote);
+    NotesChanged();
+    if (m_pVerticalEvent != nullptr)
+        m_pVerticalEvent->RefreshArpeggio();
+    return true;
+}
+
+void CStemChunk::RemoveNote(CChunk* pChunk)
+{
+    if (pChunk == nullptr || pChunk->GetTag() != TAG_NOTE)
+        return;
+    auto* pNote = static_cast<CNoteChunk*>(pChunk);
+    const auto end = std::remove(m_notes.begin(), m_notes.end(), pNote);
+    if (end == m_notes.end())
+        return;
+    m_notes.erase(end, m_notes.end());
+    if (pNote->GetStem() == this)
+        pNote->SetStem(nullptr);
+    NotesChanged();
+    if (m_pVerticalEvent != nullptr)
+        m_pVerticalEvent->RefreshArpeggio();
+}
+
+CNoteChunk* CStemChunk::CreateNote(DWORD nId)
+{
+    auto* pNote = new CNoteChunk(nId, 0, ACCIDENTAL_NONE);
+    AddNote(pNote);
+    return pNote;
+}
+
+void CStemChunk::NotesChanged()
+{
+    SortNotes();
+    RecalcExtents();
+    RefreshLayout();
+}
+
+void CStemChunk::RecalcNotes()
+{
+    SortNotes();
+    RecalcExtents();
+}
+
+CChunk* CStemChunk::GetFirstNote() const
+{
+    return m_notes.empty() ? nullptr : m_notes.front();
+}
+
+CChunk* CStemChunk::GetLastNote() const
+{
+    return m_notes.empty() ? nullptr : m_notes.back();
+}
+
+CChunk* CStemChunk::GetNextNote(const CChunk* pNote) const
+{
+    if (pNote == nullptr)
+        return GetFirstNote();
+    const int index = IndexOfNote(pNote);
+    return index >= 0 && size_t(index) + 1 < m_notes.size() ? m_notes[size_t(index) + 1] : nullptr;
+}
+
+CNoteChunk* CStemChunk::FindNoteByPitch(DWORD nPitchWord) const
+{
+    const auto found = std::find_if(m_notes.begin(), m_notes.end(),
+                                    [nPitchWord](const CNoteChunk* p) { return p->GetPitchWord() == nPitchWord; });
+    return found != m_notes.end() ? *found : nullptr;
+}
+
+CNoteChunk* CStemChunk::FindNoteBySoundingPitch(int nPitch) const
+{
+    const auto found = std::find_if(m_notes.begin(), m_notes.end(),
+                                    [nPitch](const CNoteChunk* p) { return p->GetCachedSoundingPitch() == nPitch; });
+    return found != m_notes.end() ? *found : nullptr;
+}
+
+CNoteChunk* CStemChunk::GetNoteAt(int nIndex) const
+{
+    return nIndex >= 0 && size_t(nIndex) < m_notes.size() ? m_notes[size_t(nIndex)] : nullptr;
+}
+
+int CStemChunk::IndexOfNote(const CChunk* pNote) const
+{
+    const auto found = std::find(m_notes.begin(), m_notes.end(), pNote);
+    return found != m_notes.end() ? int(found - m_notes.begin()) : -1;
+}
+
+void CStemChunk::CacheSoundingPitches()
+{
+    for (CNoteChunk* pNote : m_notes)
+        pNote->RefreshSoundingPitch();
+}
+
+// -------------------------------------------------------------- parameters
+
+int CStemChunk::GetParam(int nIndex) const
+{
+    switch (nIndex) {
+    case PARAM_HOOK_RIGHT:
+        return m_nHookRight;
+    case PARAM_ARTICULATION_10:
+        return m_articulations[ArticulationSet::AMOUNT_10];
+    case PARAM_ARTICULATION_11:
+        return m_articulations[ArticulationSet::AMOUNT_11];
+    case PARAM_ARTICULATION_12:
+        return m_articulations[ArticulationSet::AMOUNT_12];
+    default:
+        return CDurationChunk::GetParam(nIndex);
+    }
+}
+
+void CStemChunk::SetParam(int nIndex, int nValue)
+{
+    switch (nIndex) {
+    case PARAM_HOOK_RIGHT:
+        m_nHookRight = nValue;
+        break;
+    case PARAM_ARTICULATION_10:
+        m_articulations[ArticulationSet::AMOUNT_10] = static_cast<signed char>(nValue & 0xFF);
+        break;
+    case PARAM_ARTICULATION_11:
+        m_articulations[ArticulationSet::AMOUNT_11] = static_cast<signed char>(nValue & 0xFF);
+        break;
+    case PARAM_ARTICULATION_12:
+        m_articulations[ArticulationSet::AMOUNT_12] = static_cast<signed char>(nValue & 0xFF);
+        break;
+    default:
+        CDurationChunk::SetParam(nIndex, nValue);
+        break;
+    }
+}
+
+// ----------------------------------------------------------- stem geometry
+
+bool CStemChunk::IsStemDown() const
+{
+    return m_nDurationCode <= 2 || GetEffectiveStemLength() <= 0;
+}
+
+int CStemChunk::GetStemHeight() const
+{
+    return m_nDurationCode <= 2 ? 0 : m_nStemHeight;
+}
+
+int CStemChunk::GetEffectiveStemLength() const
+{
+    if (m_nDurationCode <= 2)
+        return 0;
+    if (m_pBeam != nullptr && m_nBeamedStemEnd != kNoBeamedStemEnd)
+        return m_nBeamedStemEnd;
+    return m_nStemHeight;
+}
+
+int CStemChunk::GetStemTip() const
+{
+    return GetStemHeight() + (IsStemDown() ? m_nBottomPitch : m_nTopPitch) * 256;
+}
+
+void CStemChunk::SetStemHeight(int nHeight)
+{
+    m_nStemHeight = nHeight;
+    RecalcExtents();
+}
+
+int CStemChunk::GetTopExtent(bool bRaw) const
+{
+    const int top = m_nTopPitch * 256;
+    if (bRaw)
+        return GetStemHeight() > 0 ? top + GetStemHeight() : top;
+    return !IsStemDown() && m_nDurationCode >= 3 ? top + GetEffectiveStemLength() : top;
+}
+
+int CStemChunk::GetBottomExtent(bool bRaw) const
+{
+    const int bottom = m_nBottomPitch * 256;
+    if (bRaw)
+        return GetStemHeight() <= 0 ? bottom + GetStemHeight() : bottom;
+    return IsStemDown() && m_nDurationCode >= 3 ? bottom + GetEffectiveStemLength() : bottom;
+}
+
+void CStemChunk::RecalcExtents()
+{
+    m_bHasShiftedNotes = false;
+    for (int side = 0; side < 2; ++side) {
+        std::fill_n(m_noteColumns.begin() + side * 6, 3, 0);
+        std::fill_n(m_noteColumns.begin() + side * 6 + 3, 3, kEmptyColumnMin);
+    }
+    const bool bDown = IsStemDown();
+    DWORD previous = 0;
+    bool bPreviousShifted = false;
+    const auto place = [&](CNoteChunk* pNote) {
+        const DWORD word = pNote->GetPitchWord();
+        const long long distance = (long long)word - (long long)previous;
+        const bool bShifted = !bPreviousShifted && distance >= -1 && distance <= 1;
+        // Stem up: heads left of the stem, a second's upper head right;
+        // stem down the other way round.
+        const bool bLeft = bDown ? bShifted : !bShifted;
+        pNote->SetLeftOfStem(bLeft);
+        m_bHasShiftedNotes = m_bHasShiftedNotes || bShifted;
+        const int stored = int(PitchWordPosition(word));
+        const size_t base = bLeft ? 0 : 6;
+        const size_t column = size_t(StaffColumn(word));
+        m_noteColumns[base + column] = std::max(m_noteColumns[base + column], stored);
+        m_noteColumns[base + 3 + column] = std::min(m_noteColumns[base + 3 + column], stored);
+        previous = word;
+        bPreviousShifted = bShifted;
+    };
+    if (bDown)
+        std::for_each(m_notes.rbegin(), m_notes.rend(), place);
+    else
+        std::for_each(m_notes.begin(), m_notes.end(), place);
+    if (m_pVerticalEvent != nullptr)
+        m_pVerticalEvent->ArrangeVoices();
+}
+
+int CStemChunk::GetAccidentalWidth() const
+{
+    int width = 0;
+    for (const CNoteChunk* pNote : m_notes) {
+        if (pNote->GetAccidental() == ACCIDENTAL_NONE)
+            continue;
+        int above = 0;
+        int below = 0;
+        int accidental = 0;
+        pNote->GetAccidentalExtents(&above, &below, &accidental);
+        width = std::max(width, accidental - pNote->GetAccidentalColumn());
+    }
+    return width;
+}
+
+int CStemChunk::GetRightExtent() const
+{
+    const bool bLeft = m_noteColumns[0] != 0 || m_noteColumns[1] != 0 || m_noteColumns[2] != 0;
+    const bool bRight =
+        m_noteColumns[6] != 0 || m_noteColumns[7] != 0 || m_noteColumns[8] != 0
+        || (m_nDurationCode > 4 && m_pBeam == nullptr);
+    return m_nXOffset + (bLeft && bRight ? 8 : (bLeft || bRight ? 4 : 0));
+}
+
+bool CStemChunk::IsOnStaffAbove() const
+{
+    return !m_notes.empty() && PitchWordStaff(m_notes.front()->GetPitchWord()) == PITCH_WORD_STAFF_ABOVE;
+}
+
+bool CStemChunk::IsOnStaffBelow() const
+{
+    return !m_notes.empty() && PitchWordStaff(m_notes.back()->GetPitchWord()) == PITCH_WORD_STAFF_BELOW;
+}
+
+int CStemChunk::GetStaffSelector() const
+{
+    const DWORD top = PitchWordStaff(DWORD(m_nTopPitch));
+    if (top != PITCH_WORD_OWN_STAFF)
+        return int(top);
+    const DWORD bottom = PitchWordStaff(DWORD(m_nBottomPitch));
+    return int(bottom) + (bottom == PITCH_WORD_OWN_STAFF ? 1 : 0);
+}
+
+void CStemChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpace, int nOriginX,
+                       std::vector<int>* pIndices, int)
+{
+    if (m_pVerticalEvent == nullptr)
+        return;
+    const int head = GetGraceKind() != GRACE_NONE ? nStaffSpace * 9 / 16 : nStaffSpace * 9 / 8;
+    const bool bLeft = m_noteColumns[0] != 0 || m_noteColumns[1] != 0 || m_noteColumns[2] != 0;
+    const bool bRight = m_noteColumns[6] != 0 || m_noteColumns[7] != 0 || m_noteColumns[8] != 0
+                        || (m_nDurationCode > 4 && m_pBeam == nullptr);
+    const int stem = nOriginX + m_pVerticalEvent->GetX() + (bLeft ? head : 0) + head * m_nXOffset / 4;
+    const int left = bLeft ? stem - head : stem;
+    const int right = bRight ? stem + head : stem;
+    const int top = GetTopExtent(false);
+    const int bottom = GetBottomExtent(false);
+    std::vector<int> placed;
+    const int index = TakeGraphicEntry(pPool);
+    if (index < 0)
+        return;
+    (*pPool)[index].Set(this, left, bottom, right, top, stem);
+    placed.push_back(index);
+    if (m_nFermata < 0 || m_articulations.HasAbove()) {
+        const int above = TakeGraphicEntry(pPool);
+        if (above >= 0) {
+            (*pPool)[above].Set(this, left, top + 512, right, top + 1536, stem);
+            (*pPool)[above].entryFlags |= kEntryArticulationsAbove;
+            placed.push_back(above);
+        }
+    }
+    if (m_nFermata > 0 || m_articulations.HasBelow()) {
+        const int below = TakeGraphicEntry(pPool);
+        if (below >= 0) {
+            (*pPool)[below].Set(this, left, bottom - 1280, right, bottom - 256, stem);
+            (*pPool)[below].entryFlags |= kEntryArticulationsBelow;
+            placed.push_back(below);
+        }
+    }
+    AddPlacedEntries(pPool, nEventEntry, placed, pIndices);
+}
+
+} // namespace qv

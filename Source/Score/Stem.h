@@ -1,0 +1,133 @@
+// CStemChunk: a chord, the stem with its note heads in one voice slot of a
+// vertical event. It owns its notes and keeps them sorted by pitch word,
+// lowest first, and carries the articulation set, the stem's length and the
+// lists of the spanners that cover it.
+#pragma once
+
+#include "Score/ArticulationSet.h"
+#include "Score/DurationChunk.h"
+
+#include <array>
+#include <vector>
+
+namespace qv {
+
+class CLongChunkData;
+class CNoteChunk;
+
+// Undo labels of chord and note operations.
+inline constexpr int IDS_UNDO_DELETE_NOTE = 44048;
+
+class CStemChunk : public CDurationChunk {
+public:
+    // Seven steps up: the stem of a new chord of a half note or shorter.
+    static constexpr int kDefaultStemHeight = 1792;
+    static constexpr int kNoBeamedStemEnd = 0x7FFFFFFF;
+    enum Param { PARAM_ARTICULATION_10 = 6, PARAM_ARTICULATION_11 = 7, PARAM_ARTICULATION_12 = 8 };
+    // Twelve columns: left of the stem the highest word for the staff above,
+    // own and below, then the lowest for the same; then the same right.
+    enum { kColumns = 12 };
+
+    CStemChunk(DWORD nId, int nDurationCode, int nDots);
+    // Deletes its notes.
+    ~CStemChunk() override;
+
+    void Read(CRozReader* pReader) override;
+    void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    void WriteChildren(CRozWriter* pWriter, bool bSelectionOnly) override;
+    // Row 1 the beam and tremolo, row 2 the notes.
+    void PrepareLinkIds() override;
+    void Link(CScoreObject* pObject) override;
+    void AfterLoad() override;
+    void CollectObjects(CScoreObjectList* pList) override;
+    bool IsValid() const override;
+    CChunk* FindChildById(DWORD nId) override;
+    void SetPendingSelected() override;
+    void ClearPendingSelected() override;
+    void SetSelected(bool bSelected) override;
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
+    // The mark, bowing, sforzato or fermata of an articulation entry, else
+    // the note tool of the duration.
+    int GetToolId(CDrawnItem* pItem) override;
+    // The grace kind of the chord's event.
+    BYTE GetGraceKind() const override;
+
+    void ClearMarkedDeep() override;
+    // Only notes of kind 'note' join.
+    bool AddNote(CChunk* pNote) override;
+    void RemoveNote(CChunk* pNote) override;
+    bool CanHoldNotes() const override { return true; }
+    int GetAccidentalWidth() const override;
+    int GetRightExtent() const override;
+    void Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpace, int nOriginX, std::vector<int>* pIndices,
+               int nFlags) override;
+    bool IsTremoloLeader() const override { return false; }
+    int GetTopExtent(bool bRaw) const override;
+    int GetBottomExtent(bool bRaw) const override;
+    DWORD GetTopPitch() const override { return DWORD(m_nTopPitch); }
+    DWORD GetBottomPitch() const override { return DWORD(m_nBottomPitch); }
+    bool IsOnStaffAbove() const override;
+    bool IsOnStaffBelow() const override;
+    int GetStaffSelector() const override;
+    void RecalcNotes() override;
+    int GetParam(int nIndex) const override;
+    void SetParam(int nIndex, int nValue) override;
+    CChunk* GetFirstNote() const override;
+    CChunk* GetLastNote() const override;
+    CChunk* GetNextNote(const CChunk* pNote) const override;
+
+    // ---- notes
+    const std::vector<CNoteChunk*>& GetNotes() const { return m_notes; }
+    // A new note (pitch word 0) with the id, joined to the chord.
+    CNoteChunk* CreateNote(DWORD nId);
+    // After a note's pitch or accidental changed: sort, extents, layout.
+    void NotesChanged();
+    CNoteChunk* FindNoteByPitch(DWORD nPitchWord) const;
+    CNoteChunk* FindNoteBySoundingPitch(int nPitch) const;
+    CNoteChunk* GetNoteAt(int nIndex) const;
+    int IndexOfNote(const CChunk* pNote) const;
+    int GetMiddlePitch() const { return (m_nBottomPitch + m_nTopPitch) / 2; }
+    void CacheSoundingPitches();
+
+    // ---- stem geometry
+    bool IsStemDown() const;
+    int GetStemHeight() const;
+    int GetEffectiveStemLength() const;
+    int GetStemTip() const;
+    // Which heads stand left and right of the stem, and the note columns.
+    void RecalcExtents();
+    bool HasShiftedNotes() const { return m_bHasShiftedNotes; }
+    const std::array<int, kColumns>& GetNoteColumns() const { return m_noteColumns; }
+    void SetStemHeight(int nHeight);
+
+    // ---- articulations and spanners
+    const ArticulationSet& GetArticulations() const { return m_articulations; }
+    void SetArticulations(const ArticulationSet& set) { m_articulations = set; }
+    // The octaves the ottavas over the chord shift its notes by (none
+    // cover chords until the ottava spanner joins them).
+    int GetOttavaShift() const { return 0; }
+    CLongChunkData* GetBeam() const { return m_pBeam; }
+    CLongChunkData* GetTremolo() const { return m_pTremolo; }
+
+private:
+    static constexpr int kLinkRowSpanners = 1;
+    static constexpr int kLinkRowNotes = 2;
+
+    // Stable sort by the full pitch word; top and bottom follow.
+    void SortNotes();
+    // Appends a note of the chord's own list (no checks).
+    void JoinNote(CNoteChunk* pNote);
+
+    std::vector<CNoteChunk*> m_notes;
+    int m_nTopPitch = 0;
+    int m_nBottomPitch = 0;
+    std::array<int, kColumns> m_noteColumns{};
+    ArticulationSet m_articulations;
+    bool m_bHasShiftedNotes = false;
+    int m_nStemHeight;
+    int m_nBeamedStemEnd = kNoBeamedStemEnd;
+    CLongChunkData* m_pBeam = nullptr;
+    CLongChunkData* m_pTremolo = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,278 @@
+// Chords, their notes and articulation sets: the records as the
+// independent builder writes them, the order of the notes, and the pitch
+// a note sounds.
+#include "LoadedRecords.h"
+#include "Score/ArticulationSet.h"
+#include "Score/Clef.h"
+#include "Score/Note.h"
+#include "Score/Rest.h"
+#include "Score/Stem.h"
+#include "Score/VerticalEvent.h"
+#include "ScoreGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+using ChordRecordsTest = LoadedRecordsTest;
+
+std::vector<DWORD> NoteIds(const CStemChunk& stem)
+{
+    std::vector<DWORD> ids;
+    for (const CNoteChunk* pNote : stem.GetNotes())
+        ids.push_back(pNote->GetId());
+    return ids;
+}
+
+// A chord of one note in the first measure of a one-staff grid.
+struct OneNote {
+    explicit OneNote(ScoreGrid& grid, DWORD nWord, BYTE nAccidental = ACCIDENTAL_NONE, int nCode = 4)
+    {
+        pEvent = grid.InsertEvent(grid.Measure(0, 0), 0);
+        pStem = new CStemChunk(grid.NewId(), nCode, 0);
+        pStem->SetVoice(0);
+        pStem->SetVerticalEvent(pEvent);
+        pNote = new CNoteChunk(grid.NewId(), nWord, nAccidental);
+        pStem->AddNote(pNote);
+    }
+    CVerticalEventChunk* pEvent = nullptr;
+    CStemChunk* pStem = nullptr;
+    CNoteChunk* pNote = nullptr;
+};
+
+} // namespace
+
+TEST(ArticulationSetTest, SidesAndClearing)
+{
+    struct Case {
+        const char* name;
+        int byte;
+        int value;
+        bool above;
+        bool below;
+        bool keptByClearAbove;
+    };
+    const Case cases[] = {
+        {"down bow above", ArticulationSet::BOWING, -1, true, false, false},
+        {"up bow below", ArticulationSet::BOWING, 2, false, false, false},
+        {"sforzato", ArticulationSet::SFORZATO, 1, true, false, true},
+        {"staccato above", ArticulationSet::STACCATO, -1, true, false, false},
+        {"turn below", ArticulationSet::TURN, 1, false, true, true},
+        {"tremolo strokes", ArticulationSet::TREMOLO_STROKES, 3, false, false, true},
+    };
+    for (const Case& c : cases) {
+        ArticulationSet set;
+        set.Init();
+        set[c.byte] = static_cast<signed char>(c.value);
+        EXPECT_EQ(set.HasAbove(), c.above) << c.name;
+        EXPECT_EQ(set.HasBelow(), c.below) << c.name;
+        ArticulationSet cleared = set;
+        cleared.ClearAbove();
+        EXPECT_EQ(cleared[c.byte] == c.value, c.keptByClearAbove) << c.name;
+        cleared = set;
+        cleared.ClearBelow();
+        EXPECT_EQ(cleared.HasBelow(), false) << c.name;
+    }
+    ArticulationSet fresh;
+    fresh.Init();
+    EXPECT_EQ(fresh[ArticulationSet::AMOUNT_10], 50);
+    EXPECT_EQ(fresh[ArticulationSet::AMOUNT_11], 30);
+    EXPECT_EQ(fresh[ArticulationSet::AMOUNT_12], 15);
+}
+
+TEST_F(ChordRecordsTest, Version512ChordLacksTheLaterArticulationBytesAndTheHookSide)
+{
+    Load("stem-512", 512);
+    // A chord without its event or notes is still read whole.
+    auto* pStem = Find<CStemChunk>(20);
+    ASSERT_NE(pStem, nullptr);
+    EXPECT_EQ(pStem->GetVoice(), 1);
+    EXPECT_EQ(pStem->GetDurationCode(), 5);
+    EXPECT_EQ(pStem->GetDots(), 1);
+    EXPECT_EQ(pStem->GetStemHeight(), -1500);
+    EXPECT_TRUE(pStem->IsStemDown());
+    EXPECT_EQ(pStem->GetHookRight(), 1);
+    const ArticulationSet& set = pStem->GetArticulations();
+    EXPECT_EQ(set[ArticulationSet::STACCATO], -1);
+    EXPECT_EQ(set[ArticulationSet::SOFT_ACCENT], 1);
+    EXPECT_EQ(set[ArticulationSet::TREMOLO_STROKES], 2);
+    EXPECT_EQ(set[ArticulationSet::BOWING], -1);
+    // Bytes 12, 10, 11 follow byte 8 directly; 9, 13 and 14 are absent.
+    EXPECT_EQ(set[ArticulationSet::AMOUNT_10], 40);
+    EXPECT_EQ(set[ArticulationSet::AMOUNT_11], 20);
+    EXPECT_EQ(set[ArticulationSet::AMOUNT_12], 10);
+    EXPECT_EQ(set[ArticulationSet::SFORZATO], 0);
+    EXPECT_EQ(set[ArticulationSet::ORNAMENT_ACCIDENTAL_ABOVE], 0);
+    EXPECT_EQ(set[ArticulationSet::ORNAMENT_ACCIDENTAL_BELOW], 0);
+    EXPECT_EQ(pStem->GetLinkIds()[2], (std::vector<int>{21, 22}));
+    EXPECT_FALSE(pStem->IsValid());
+}
+
+TEST_F(ChordRecordsTest, Version578NoteHasNoStoredSoundingPitch)
+{
+    Load("note-578", 578);
+    // The note's record is read to its end; without a chord nobody owns it.
+    auto pReader = FixtureReader("note-578", 578);
+    ASSERT_NE(pReader, nullptr);
+    const RozRecordFrame frame = pReader->ReadRecordFrame();
+    CNoteChunk note(frame.id, 0, 0);
+    note.Read(pReader.get());
+    EXPECT_EQ(pReader->GetPosition(), frame.End());
+    EXPECT_EQ(note.GetPitchWord(), 0x88002u);
+    EXPECT_EQ(note.GetAccidental(), ACCIDENTAL_SHARP);
+    EXPECT_EQ(note.GetDiatonicStep(), 39);
+    EXPECT_EQ(note.GetAlteration(), 1);
+    EXPECT_EQ(note.GetCachedSoundingPitch(), 0);
+    EXPECT_EQ(note.GetVelocity(), 100);
+    EXPECT_EQ(note.GetHeadKind(), 2);
+    EXPECT_EQ(note.GetRecogRect().right, 30);
+    EXPECT_EQ(note.GetLinkIds()[0], (std::vector<int>{20}));
+    EXPECT_EQ(Alive(), 0);
+}
+
+TEST_F(ChordRecordsTest, ChordWithItsNotesSavesAgainByteForByte)
+{
+    Load("chord-measure", 0, true);
+    auto* pStem = Find<CStemChunk>(3);
+    ASSERT_NE(pStem, nullptr);
+    EXPECT_EQ(NoteIds(*pStem), (std::vector<DWORD>{30, 32, 31}));
+    EXPECT_EQ(pStem->GetBottomPitch(), 0x88000u);
+    EXPECT_EQ(pStem->GetTopPitch(), 0x88004u);
+    EXPECT_EQ(pStem->GetFermata(), -1);
+    EXPECT_EQ(pStem->GetHookRight(), 0);
+    for (const auto& [id, pitch] : {std::pair{30u, 64}, {31u, 70}, {32u, 67}})
+        EXPECT_EQ(Find<CNoteChunk>(id)->GetSoundingPitch(false), pitch) << id;
+    EXPECT_EQ(Find<CNoteChunk>(31)->GetEffectiveVelocity(), 90);
+    EXPECT_EQ(Find<CNoteChunk>(32)->GetHeadKind(), 3);
+    // Thirds: every head left of the up stem.
+    for (DWORD id : {30u, 31u, 32u})
+        EXPECT_TRUE(Find<CNoteChunk>(id)->IsLeftOfStem()) << id;
+    EXPECT_FALSE(pStem->HasShiftedNotes());
+
+    const Bytes fixture = FixtureBytes("chord-measure");
+    const Bytes written = WriteRoots();
+    ASSERT_GT(fixture.size(), 6u);
+    EXPECT_EQ(written, Bytes(fixture.begin() + 6, fixture.end()));
+}
+
+TEST_F(ChordRecordsTest, NotesLinkedInAnyOrderEndUpLowestFirst)
+{
+    Load("chord-unsorted", 0, true);
+    EXPECT_EQ(NoteIds(*Find<CStemChunk>(3)), (std::vector<DWORD>{30, 32, 31}));
+}
+
+TEST_F(ChordRecordsTest, NotesBefore579GetTheirSoundingPitchFromClefAndPlace)
+{
+    Load("chord-measure-578", 0, true);
+    for (const auto& [id, pitch] : {std::pair{30u, 64}, {31u, 70}, {32u, 67}})
+        EXPECT_EQ(Find<CNoteChunk>(id)->GetCachedSoundingPitch(), pitch) << id;
+}
+
+TEST(NotePitchTest, SoundingPitchByClefAndAccidental)
+{
+    struct Case {
+        int clef;
+        DWORD word;
+        BYTE accidental;
+        int pitch;
+    };
+    const Case cases[] = {
+        {CClefChunk::TYPE_TREBLE, 0x88004, ACCIDENTAL_NONE, 71},
+        {CClefChunk::TYPE_TREBLE, 0x88004, ACCIDENTAL_FLAT, 70},
+        // In parentheses the sign is drawn but the context decides.
+        {CClefChunk::TYPE_TREBLE, 0x88004, ACCIDENTAL_FLAT | ACCIDENTAL_PARENTHESIS, 71},
+        {CClefChunk::TYPE_TREBLE, 0x88004, ACCIDENTAL_DOUBLE_SHARP, 73},
+        // Bits 0x01 and 0x02 play no part.
+        {CClefChunk::TYPE_TREBLE, 0x88004, ACCIDENTAL_SHARP | 0x03, 72},
+        {CClefChunk::TYPE_TREBLE, 0x87FFE, ACCIDENTAL_NONE, 60},
+        {CClefChunk::TYPE_BASS, 0x88004, ACCIDENTAL_NONE, 50},
+        {4, 0x88004, ACCIDENTAL_NONE, 60},
+        {CClefChunk::TYPE_TABLATURE, 0x88004, ACCIDENTAL_NONE, 0},
+        // Far below the lowest C of the accidental context: no row to read.
+        {CClefChunk::TYPE_TREBLE, 0x80000, ACCIDENTAL_NONE, 0},
+        {CClefChunk::TYPE_TREBLE, 0x87FD9, ACCIDENTAL_NONE, 0},
+    };
+    for (const Case& c : cases) {
+        ScoreGrid grid(1, 1);
+        OneNote chord(grid, c.word, c.accidental);
+        grid.Transaction()->Begin(44000);
+        CClefChunk* pClef = grid.Transaction()->InsertClef(grid.Measure(0, 0), 0, grid.NewId());
+        grid.Transaction()->End();
+        ASSERT_NE(pClef, nullptr);
+        pClef->SetType(c.clef);
+        ASSERT_EQ(chord.pEvent->GetClefForStaff(PITCH_WORD_OWN_STAFF), pClef);
+        EXPECT_EQ(chord.pNote->GetSoundingPitch(false), c.pitch) << std::hex << c.word << " " << int(c.accidental);
+        EXPECT_EQ(chord.pNote->RefreshAlteration(), 0);
+    }
+}
+
+TEST(NotePitchTest, EffectiveVelocityIsAPlayableMidiVelocity)
+{
+    ScoreGrid grid(1, 1);
+    OneNote chord(grid, 0x88004);
+    EXPECT_EQ(chord.pNote->GetEffectiveVelocity(), 85);
+    chord.pEvent->SetGraceKind(GRACE_ACCIACCATURA);
+    EXPECT_EQ(chord.pNote->GetEffectiveVelocity(), 106);
+    // The stored byte's largest value on a grace note would give 318.
+    chord.pNote->SetParam(CNoteBaseChunk::PARAM_VELOCITY, 255);
+    EXPECT_EQ(chord.pNote->GetEffectiveVelocity(), 127);
+    chord.pNote->SetParam(CNoteBaseChunk::PARAM_VELOCITY, 0);
+    EXPECT_EQ(chord.pNote->GetEffectiveVelocity(), 1);
+}
+
+TEST(ChordTest, NotesJoinSortedAndOnlyNotesJoin)
+{
+    ScoreGrid grid(1, 1);
+    OneNote chord(grid, 0x88004);
+    CStemChunk* pStem = chord.pStem;
+    CRestChunk rest(grid.NewId(), 4, 0);
+    EXPECT_FALSE(pStem->AddNote(&rest));
+    EXPECT_FALSE(pStem->AddNote(nullptr));
+    CNoteChunk* pLow = pStem->CreateNote(grid.NewId());
+    EXPECT_EQ(pLow->GetStem(), pStem);
+    EXPECT_EQ(pStem->GetFirstNote(), pLow);
+    pLow->SetParam(CNoteChunk::PARAM_PITCH, 0x88006);
+    EXPECT_EQ(pStem->GetLastNote(), pLow);
+    EXPECT_EQ(pStem->GetTopPitch(), 0x88006u);
+    EXPECT_EQ(pStem->FindNoteByPitch(0x88004), chord.pNote);
+    EXPECT_EQ(pStem->GetNextNote(chord.pNote), pLow);
+    EXPECT_EQ(pStem->GetNextNote(pLow), nullptr);
+    pStem->RemoveNote(chord.pNote);
+    EXPECT_EQ(chord.pNote->GetStem(), nullptr);
+    delete chord.pNote;
+    pStem->RemoveNote(pLow);
+    delete pLow;
+    // Both pitches stay as they were when the last note leaves.
+    EXPECT_FALSE(pStem->IsValid());
+    EXPECT_EQ(pStem->GetTopPitch(), 0x88006u);
+    EXPECT_EQ(pStem->GetBottomPitch(), 0x88006u);
+}
+
+TEST(ChordTest, TheUpperHeadOfASecondStandsAcrossTheStem)
+{
+    ScoreGrid grid(1, 1);
+    OneNote chord(grid, 0x88004);
+    CStemChunk* pStem = chord.pStem;
+    CNoteChunk* pSecond = pStem->CreateNote(grid.NewId());
+    CNoteChunk* pThird = pStem->CreateNote(grid.NewId());
+    pSecond->SetParam(CNoteChunk::PARAM_PITCH, 0x88005);
+    pThird->SetParam(CNoteChunk::PARAM_PITCH, 0x88006);
+    // Stem up: a cluster of three has its middle head right of the stem.
+    EXPECT_TRUE(chord.pNote->IsLeftOfStem());
+    EXPECT_FALSE(pSecond->IsLeftOfStem());
+    EXPECT_TRUE(pThird->IsLeftOfStem());
+    EXPECT_TRUE(pStem->HasShiftedNotes());
+    EXPECT_EQ(pStem->GetRightExtent(), 8);
+    // Stem down: walked from the top, the middle head moves left.
+    pStem->SetStemHeight(-1792);
+    EXPECT_FALSE(chord.pNote->IsLeftOfStem());
+    EXPECT_TRUE(pSecond->IsLeftOfStem());
+    EXPECT_FALSE(pThird->IsLeftOfStem());
+    EXPECT_EQ(pStem->GetBottomExtent(false), 0x88004 * 256 - 1792);
+    EXPECT_EQ(pStem->GetTopExtent(false), 0x88006 * 256);
+}
