@@ -152,11 +152,29 @@ int CBarlinePass::GetBarlines()
     const int count = std::clamp(staves_.staffCount, 0, kMaxStaves);
     for (int i = 0; i < count; ++i)
         MeasureColumnWeight(i);
-    // Without barlines confirmed across the gaps, the staves of a system
-    // keep their system flags but are scanned one by one.
-    for (int i = 0; i < count; ++i) {
-        staves_.entries[i].linkFlags &= ~0x1C;
+    for (int i = 0; i < count; ++i)
         staves_.entries[i].barlineLinkFlags &= ~0x0E;
+    for (int i = 1; i < count; ++i)
+        if (staves_.entries[i].linkFlags & kSystemJoinsAbove)
+            ScanGap(i);
+    // Systems whose gaps show barlines get them placed in all their staves;
+    // the others keep their system flags but are scanned one by one.
+    for (int first = 0; first < count;) {
+        int end = first + 1;
+        while (end < count && (staves_.entries[end].systemFlags & kSystemJoinsAbove) != 0)
+            ++end;
+        bool linked = false;
+        for (int i = first + 1; i < end; ++i)
+            linked = linked || (staves_.entries[i].barlineLinkFlags & kSystemJoinsAbove) != 0;
+        if (linked) {
+            PlaceSystemBarlines(first, end);
+        } else {
+            for (int i = first; i < end; ++i) {
+                staves_.entries[i].linkFlags &= ~0x1C;
+                staves_.entries[i].barlineLinkFlags &= ~0x0E;
+            }
+        }
+        first = end;
     }
     for (int i = 0; i < count; ++i) {
         StaveBarlineList& list = onStaff_.lists[i];

@@ -62,6 +62,12 @@ public:
     int MeasureColumnWeight(int staff);
     // Scans one staff for barline candidates and fills its on-staff list.
     void ScanStaff(int staff);
+    // Strokes across the gap above a staff of a system into its gap list;
+    // two or more link the two staves by barlines.
+    void ScanGap(int staff);
+    // The merged gap strokes of staves [first, end) placed in every staff.
+    void PlaceSystemBarlines(int first, int end);
+    void NormalizeSystemBarlineWidths(int first, int end);
     // Removes rejected cells and looks for repeat dots beside double barlines.
     void CompactBarlineLists();
     // Marks the staves that brackets and braces join.

@@ -259,3 +259,34 @@ TEST(BarlinePass, SystemsAndBrackets)
         }
     }
 }
+
+TEST(BarlinePass, BarlinesThroughASystemArePlacedInEveryStaff)
+{
+    // A two-staff system whose barlines run through the gap: the staff scan
+    // alone rejects them (they do not end beside the staff); the gap strokes
+    // place them in both staves, thin and thick alike, and a stem in the gap
+    // that does not reach across is no barline.
+    StaffPage s(300, 500);
+    s.AddStaff(kTop + 200);
+    const int bottom = kTop + 283;
+    s.page.Fill(kLeft, kTop, kLeft + 3, bottom);
+    for (int x : {300, 500, 700})
+        s.page.Fill(x, kTop, x + 3, bottom);
+    s.page.Fill(1080, kTop, 1092, bottom);
+    s.page.Fill(600, kTop + 60, 603, kTop + 150); // a stem into the gap
+    const CRunImage& runs = s.page.Runs();
+    ASSERT_EQ(FindSystemStarts(runs, *s.table, 4), 1);
+    CBarlinePass pass(runs, *s.table, *s.onStaff, *s.gaps, 300);
+    ASSERT_EQ(pass.GetBarlines(), 1);
+    for (int staff = 0; staff < 2; ++staff) {
+        SCOPED_TRACE(staff);
+        const StaveBarlineList& list = s.onStaff->lists[staff];
+        std::vector<std::pair<int, int>> cells;
+        for (int k = 1; k < list.Count(); ++k)
+            cells.emplace_back(list.cells[k].left, list.cells[k].kind);
+        EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{
+                             {kLeft, kBarStart}, {300, kBarThin}, {500, kBarThin}, {700, kBarThin}, {1080, kBarThick}}));
+    }
+    EXPECT_EQ(s.table->entries[0].barlineLinkFlags & kSystemJoinsBelow, kSystemJoinsBelow);
+    EXPECT_EQ(s.table->entries[1].barlineLinkFlags & kSystemJoinsAbove, kSystemJoinsAbove);
+}

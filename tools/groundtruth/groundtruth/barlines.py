@@ -3,7 +3,8 @@
 
 Staves are paired as the stave scorer pairs them. On each pair of staves the
 truth barlines (`barline_thin`, `barline_thick`, connector parts between
-staves left out) and the found barline cells are matched one to one by the
+staves left out, also where the engraver does not mark them: their middle
+lies outside the staff) and the found barline cells are matched one to one by the
 x of their middles, nearest first, within half a staff space. A line at the
 staff's left end (within half a staff space of it) is the system's opening
 line: those are counted apart ("start lines") on both sides, since a single
@@ -43,6 +44,11 @@ def truth_barlines(truth: dict, staff_index: int):
     lines = []
     for s in truth["symbols"]:
         if s["class"] in BARLINE_CLASSES and s.get("staff") == staff_index and not s.get("connector"):
+            # A part drawn between two staves (not every engraver marks it
+            # as a connector) has its middle outside the staff's lines.
+            middle_y = (s["bbox"][1] + s["bbox"][3]) / 2.0
+            if not staff["line_y"][0] - space <= middle_y <= staff["line_y"][-1] + space:
+                continue
             x = _middle_x(s["bbox"])
             lines.append({"x": x, "thick": s["class"] == "barline_thick",
                           "start": abs(s["bbox"][0] - staff["x_left"]) <= space / 2, "dots": False})
