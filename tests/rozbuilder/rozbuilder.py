@@ -165,6 +165,40 @@ def drum_pattern_list(s, entries):
     return s
 
 
+def page_layout(s, width=77724, height=100584, margins=(4572, 4572, 4572, 4572),
+                paper=4, orientation=2, name="", variant=5, adjust=(0, 0, 0, 0), in_part=True):
+    """A page-layout record: i32 width and height; top, bottom, left, right
+    margins (u16 inside a part record below version 518, else i32); u8 paper
+    kind, u8 orientation, the name, u8 variant; i32 top and bottom adjustment
+    (not inside part records below 518); i32 left and right adjustment from
+    version 578 on."""
+    old = in_part and s.version < 518
+    s.i32(width).i32(height)
+    for margin in margins:
+        (s.u16 if old else s.i32)(margin)
+    # Strings before the encoding byte are ISO 8859-1.
+    encoding = ENCODING_UTF8 if s.version >= FIRST_ENCODED_VERSION else ENCODING_LATIN1
+    s.u8(paper).u8(orientation).string(name, encoding).u8(variant)
+    if not old:
+        s.i32(adjust[0]).i32(adjust[1])
+    if s.version >= 578:
+        s.i32(adjust[2]).i32(adjust[3])
+    return s
+
+
+def page_template_set(s, mode=1, paper=0, orientation=0, variants=None, pages=(), count=None):
+    """u16 mode, paper kind, orientation; four page layouts (part-record
+    form); u32 page count; the page layouts. Templates are dicts of
+    page_layout's arguments."""
+    s.u16(mode).u16(paper).u16(orientation)
+    for variant in variants or [{}] * 4:
+        page_layout(s, **variant)
+    s.u32(len(pages) if count is None else count)
+    for page in pages:
+        page_layout(s, **page)
+    return s
+
+
 STANDARD_STYLES = [
     dict(name="Default", height=-16),
     dict(name="Lyric", height=-13, color=0xFF0000),
@@ -329,31 +363,6 @@ DEFAULT_DRUM_ROWS = [
     [36, 61, 60, 63, 35, 37, 38, 42, 46, 44, 45, 69, 49, 51, 53, 74, 54, 55, 56, 76, 57, 75, 59, 79, 81],
 ]
 DEFAULT_DRUM_MAP = bytes(note for row in DEFAULT_DRUM_ROWS for note in row)
-
-
-def page_template(s, width=77724, height=100584, margins=(4572, 4572, 4572, 4572), paper=4,
-                  orientation=2, name="", variant=5, adjust=(0, 0, 0, 0)):
-    """A page-layout record in its part-record form: 16-bit margins and no
-    adjustments before 518, side adjustments from 578."""
-    s.i32(width).i32(height)
-    for margin in margins:
-        s.u16(margin) if s.version < 518 else s.i32(margin)
-    s.u8(paper).u8(orientation).string(name).u8(variant)
-    if s.version >= 518:
-        s.i32(adjust[0]).i32(adjust[1])
-    if s.version >= 578:
-        s.i32(adjust[2]).i32(adjust[3])
-    return s
-
-
-def page_template_set(s, mode=1, paper=0, orientation=0, variants=None, pages=()):
-    s.u16(mode).u16(paper).u16(orientation)
-    for variant in variants or [{}] * 4:
-        page_template(s, **variant)
-    s.u32(len(pages))
-    for page in pages:
-        page_template(s, **page)
-    return s
 
 
 @record_kind("part")
@@ -821,6 +830,40 @@ def _():
 @fixture("chord-unsorted")
 def _():
     return chord_measure(CURRENT_VERSION, (31, 30, 32))
+
+
+# A4 portrait, Centered margins, a name and a variant slot, every adjustment set.
+SAMPLE_PAGE = dict(width=75600, height=106920, margins=(6858, 6858, 6858, 6858), paper=1,
+                   orientation=0, name="Seite \u00e9", variant=2, adjust=(-10, 20, 30, -40))
+
+
+@fixture("page-layout-517")
+def _():
+    return page_layout(Stream(517), **SAMPLE_PAGE).bytes()
+
+
+@fixture("page-layout-577")
+def _():
+    return page_layout(Stream(577), **SAMPLE_PAGE).bytes()
+
+
+@fixture("page-layout-586")
+def _():
+    return page_layout(Stream(586), **SAMPLE_PAGE).bytes()
+
+
+@fixture("page-template-set")
+def _():
+    variants = [dict(SAMPLE_PAGE, variant=slot, name=f"v{slot}") for slot in range(4)]
+    pages = [dict(SAMPLE_PAGE, name="p1", variant=5), dict(width=100584, height=77724, paper=0,
+                                                           orientation=1, name="p2")]
+    return page_template_set(Stream(), 3, 1, 0, variants, pages).bytes()
+
+
+@fixture("page-template-set-huge-count")
+def _():
+    # One page stored, but a count of four billion.
+    return page_template_set(Stream(), 0, 0, 0, [{}] * 4, [{}], count=0xFFFFFFF0).bytes()
 
 
 def main(argv):
