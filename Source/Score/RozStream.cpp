@@ -280,6 +280,31 @@ void CRozReader::ReadIdVector(std::vector<int>* pVector)
         ReadRaw(&id, 4);
 }
 
+void CRozReader::SkipOptionalBlock()
+{
+    BYTE flag = 0;
+    ReadRaw(&flag, 1);
+    if (flag == 0)
+        return;
+    int ignored = 0;
+    ReadRaw(&ignored, 4);
+    int count = 0;
+    ReadRaw(&count, 4);
+    Skip(std::max(count, 0));
+    ReadRaw(&count, 4);
+    Skip(int(std::clamp<long long>(2LL * count, 0, INT_MAX)));
+    // Two lists of optional 8-byte items.
+    for (int list = 0; list < 2; ++list) {
+        ReadRaw(&count, 4);
+        for (int i = 0; i < count && m_nPosition < m_nSize; ++i) {
+            BYTE present = 0;
+            ReadRaw(&present, 1);
+            if (present != 0)
+                Skip(8);
+        }
+    }
+}
+
 // ------------------------------------------------------------------- writer
 
 CRozWriter::CRozWriter(const CString& strFileName)

@@ -98,6 +98,9 @@ public:
     // The frame of the record at the position; the position moves to its body.
     RozRecordFrame ReadRecordFrame();
     void ReadIdVector(std::vector<int>* pVector);
+    // Reads past the optional block of the score body (a flag byte, and when
+    // it is not 0 a run of counted fields whose content nothing uses).
+    void SkipOptionalBlock();
 
     WORD GetVersion() const override { return m_nVersion; }
     void SetVersion(WORD nVersion) { m_nVersion = nVersion; }

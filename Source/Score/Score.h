@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
+#include "Score/DrumPatternList.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/InstrumentTemplates.h"
 #include "Score/ScoreObject.h"
@@ -120,6 +121,10 @@ public:
     void ChangeInstrumentTemplatesUndoable(const CScore& donor, CTransaction* pTransaction, std::vector<int>* pMap);
     // Takes copies of the other score's instrument templates and text styles.
     void CopyLibrariesFrom(const CScore& other);
+    // The automatic drum track: which style plays over which measures (the
+    // part that carries it is the drum part).
+    CDrumPatternList& GetDrumPatternList() { return m_drumPatterns; }
+    const CDrumPatternList& GetDrumPatternList() const { return m_drumPatterns; }
     // The instrument templates the staves refer to by index.
     CInstrumentTemplateSet& GetInstrumentTemplates() { return m_instrumentTemplates; }
     const CInstrumentTemplateSet& GetInstrumentTemplates() const { return m_instrumentTemplates; }
@@ -152,6 +157,7 @@ private:
     CString m_strComposer;
     bool m_bRecognisedLayout = false;
     CInstrumentTemplateSet m_instrumentTemplates;
+    CDrumPatternList m_drumPatterns;
 };
 
 // Duration of a note value from its code and dots, in the units where a

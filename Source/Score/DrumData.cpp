@@ -1,0 +1,153 @@
+#include "Score/DrumData.h"
+
+#include "Mac/MacMFC/IO/WholeFile.h"
+#include "Paths.h"
+
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+constexpr char kMagic[4] = {'Q', 'V', 'D', 'P'};
+constexpr int kHeaderSize = 15;
+constexpr int kStepSize = 9;
+constexpr WORD kVersion = 1;
+// The largest style file read: far above the largest built-in style.
+constexpr size_t kLargestStyleFile = size_t(1) << 20;
+
+// Little-endian fields of a style file.
+class LittleEndianReader {
+public:
+    explicit LittleEndianReader(const std::string& bytes)
+        : m_bytes(bytes)
+    {
+    }
+    unsigned Read(int nWidth)
+    {
+        unsigned value = 0;
+        for (int i = 0; i < nWidth; ++i)
+            value |= unsigned(static_cast<unsigned char>(m_bytes[m_position + size_t(i)])) << (8 * i);
+        m_position += size_t(nWidth);
+        return value;
+    }
+
+private:
+    const std::string& m_bytes;
+    size_t m_position = 0;
+};
+
+} // namespace
+
+int DrumStep::GetOffset(int nMeasureTicks, int nBeats) const
+{
+    const int ticksPerBeat = nBeats > 0 ? nMeasureTicks / nBeats : 0;
+    return ticksPerBeat * beat + ticksPerBeat * offset / 1000;
+}
+
+int DrumStep::GetLength(int nMeasureTicks, int nBeats) const
+{
+    const int ticksPerBeat = nBeats > 0 ? nMeasureTicks / nBeats : 0;
+    const int ticks = ticksPerBeat * length / 1000;
+    return ticks == 0 ? 1 : ticks;
+}
+
+void CDrumData::SetNameFromFileName(const CString& strFileName)
+{
+    const int dot = strFileName.Find('.');
+    m_strName = dot < 0 ? strFileName : strFileName.Left(dot);
+}
+
+CString CDrumData::GetRangeText() const
+{
+    CString text;
+    if (m_nEndMeasure == DRUM_RANGE_OPEN_END)
+        text.Format("%3i - ...\t%s", m_nStartMeasure + 1, m_strName.GetString());
+    else
+        text.Format("%3i - %-3i\t%s", m_nStartMeasure + 1, m_nEndMeasure + 1, m_strName.GetString());
+    return text;
+}
+
+void CDrumData::Clear()
+{
+    m_strName.Empty();
+    m_steps.clear();
+}
+
+void CDrumData::AddStep(const DrumStep& step)
+{
+    m_steps.push_back(step);
+    if (m_nMeasures <= step.measure)
+        m_nMeasures = WORD(step.measure + 1);
+    if (m_nBeats <= step.beat)
+        m_nBeats = WORD(step.beat + 1);
+}
+
+CString CDrumData::GetFolder(int nPlace)
+{
+    switch (nPlace) {
+    case PLACE_BUILT_IN:
+        return ":/drum_patterns";
+    case PLACE_USER:
+        return GetAppDataPath("Style");
+    case PLACE_PROGRAM:
+        return GetModuleDirectory("Style");
+    default:
+        return CString();
+    }
+}
+
+CString CDrumData::GetFilePath(int nPlace) const
+{
+    return GetFolder(nPlace) + "/" + m_strName + ".qvd";
+}
+
+bool CDrumData::Load(bool bWithSteps)
+{
+    if (m_strName.IsEmpty())
+        return true;
+    m_steps.clear();
+    for (int place : {PLACE_BUILT_IN, PLACE_USER, PLACE_PROGRAM}) {
+        std::string content;
+        if (!ReadWholeFile(GetFilePath(place).GetString(), &content, kLargestStyleFile))
+            continue;
+        return ReadFile(content, bWithSteps);
+    }
+    return true;
+}
+
+bool CDrumData::ReadFile(const std::string& content, bool bWithSteps)
+{
+    if (content.size() < size_t(kHeaderSize) || std::memcmp(content.data(), kMagic, sizeof(kMagic)) != 0)
+        return false;
+    LittleEndianReader reader(content);
+    reader.Read(4);
+    if (reader.Read(2) > kVersion)
+        return false;
+    m_nStyle = BYTE(reader.Read(1));
+    m_nBeats = WORD(reader.Read(2));
+    m_nMeasures = WORD(reader.Read(2));
+    // Playback counts pattern measures modulo this number: a header of 0
+    // measures plays as one.
+    if (m_nMeasures == 0)
+        m_nMeasures = 1;
+    const unsigned count = reader.Read(4);
+    if (!bWithSteps)
+        return true;
+    // A file shorter than its step count says is cut short: no steps at all.
+    if ((content.size() - size_t(kHeaderSize)) / kStepSize < count)
+        return false;
+    for (unsigned i = 0; i < count; ++i) {
+        DrumStep step;
+        step.measure = WORD(reader.Read(2));
+        step.beat = BYTE(reader.Read(1));
+        step.offset = WORD(reader.Read(2));
+        step.key = BYTE(reader.Read(1));
+        step.length = WORD(reader.Read(2));
+        step.velocity = BYTE(reader.Read(1));
+        AddStep(step);
+    }
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,228 @@
+#include "Score/DrumPatternList.h"
+
+#include "Paths.h"
+#include "RozFixtures.h"
+#include "Score/RozStream.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <tuple>
+#include <vector>
+
+using namespace qv;
+using qv::test::FixtureBytes;
+using qv::test::FixtureReader;
+using qv::test::WrittenBytes;
+using Range = std::tuple<int, int, std::string>;
+
+namespace {
+
+std::vector<Range> Ranges(const CDrumPatternList& list)
+{
+    std::vector<Range> ranges;
+    for (const CDrumData& entry : list.GetEntries())
+        ranges.emplace_back(entry.GetStartMeasure(), entry.GetEndMeasure(), entry.GetName().GetString());
+    return ranges;
+}
+
+CDrumPatternList ListOf(const std::vector<Range>& ranges)
+{
+    CDrumPatternList list;
+    for (const auto& [start, end, name] : ranges) {
+        CDrumData entry;
+        entry.SetName(name.c_str());
+        entry.SetStartMeasure(start);
+        entry.SetEndMeasure(end);
+        list.Append(entry);
+    }
+    return list;
+}
+
+// A style file in the user's style folder, little-endian as the format says.
+void WriteUserStyle(const char* pszName, const std::vector<std::array<int, 6>>& steps, bool bCutShort = false)
+{
+    const QString folder = QString::fromUtf8(CDrumData::GetFolder(CDrumData::PLACE_USER).GetString());
+    QDir().mkpath(folder);
+    QByteArray bytes("QVDP");
+    auto put = [&bytes](unsigned value, int width) {
+        for (int i = 0; i < width; ++i)
+            bytes.append(char((value >> (8 * i)) & 0xFF));
+    };
+    put(1, 2);
+    put(3, 1);  // genre
+    put(4, 2);  // beats
+    put(1, 2);  // measures
+    put(unsigned(steps.size()), 4);
+    for (const auto& step : steps) {
+        put(unsigned(step[0]), 2);
+        put(unsigned(step[1]), 1);
+        put(unsigned(step[2]), 2);
+        put(unsigned(step[3]), 1);
+        put(unsigned(step[4]), 2);
+        put(unsigned(step[5]), 1);
+    }
+    if (bCutShort)
+        bytes.chop(3);
+    QFile file(folder + "/" + pszName + ".qvd");
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(DrumPatternListTest, NormalisingMergesTrimsAndFills)
+{
+    struct Case {
+        const char* what;
+        std::vector<Range> input;
+        std::vector<Range> expected;
+    };
+    const Case cases[] = {
+        {"equal neighbours merge", {{0, 3, "Swing"}, {4, 7, "Swing"}},
+         {{0, 7, "Swing"}, {8, INT_MAX, ""}}},
+        {"the earlier of two overlapping ranges is trimmed", {{0, 5, "Swing"}, {3, 10, "Mambo"}},
+         {{0, 2, "Swing"}, {3, 10, "Mambo"}, {11, INT_MAX, ""}}},
+        {"gaps fill with silence", {{2, 3, "Swing"}, {6, 7, "Mambo"}},
+         {{0, 1, ""}, {2, 3, "Swing"}, {4, 5, ""}, {6, 7, "Mambo"}, {8, INT_MAX, ""}}},
+        {"nothing left is one silent range", {}, {{0, INT_MAX, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDrumPatternList list = ListOf(c.input);
+        list.Normalize(true);
+        EXPECT_EQ(Ranges(list), c.expected);
+    }
+}
+
+TEST(DrumPatternListTest, DeletingAnEntry)
+{
+    CDrumPatternList list = ListOf({{0, 3, "Swing"}, {4, INT_MAX, ""}});
+    list.SetCurrent(1);
+    list.DeleteCurrent();
+    EXPECT_EQ(Ranges(list), (std::vector<Range>{{0, INT_MAX, "Swing"}}));
+
+    list = ListOf({{0, 3, "Swing"}, {4, INT_MAX, ""}});
+    list.SetCurrent(0);
+    list.DeleteCurrent();
+    EXPECT_EQ(Ranges(list), (std::vector<Range>{{0, INT_MAX, ""}}));
+    EXPECT_EQ(list.GetCurrentIndex(), 0);
+}
+
+TEST(DrumPatternListTest, DialogBoundsAndMoves)
+{
+    CDrumPatternList list = ListOf({{0, 3, "Swing"}, {4, 9, "Mambo"}, {10, INT_MAX, ""}});
+    list.SetCurrent(1);
+    EXPECT_EQ(list.GetMinStart(), 0);
+    EXPECT_EQ(list.GetMaxEnd(), 998);
+    EXPECT_FALSE(list.IsCurrentFirst());
+    EXPECT_FALSE(list.IsCurrentLast());
+    EXPECT_EQ(list.GetNextOfCurrent()->GetStartMeasure(), 10);
+
+    CDrumPatternList four = ListOf({{0, 1, "A"}, {2, 3, "B"}, {4, 5, ""}, {6, 8, "C"}, {9, 12, "D"}, {13, INT_MAX, ""}});
+    four.SetCurrent(3);
+    EXPECT_EQ(four.GetMinStart(), 3); // B keeps its first measure
+    EXPECT_EQ(four.GetMaxEnd(), 11);  // D keeps its last measure
+    four.SetCurrent(99);
+    EXPECT_TRUE(four.IsCurrentLast());
+    EXPECT_EQ(four.GetCurrentIndex(), 5);
+
+    // Moving down exchanges the styles; the ranges stay where they were.
+    four.SetCurrent(0);
+    ASSERT_TRUE(four.MoveCurrentDown());
+    EXPECT_EQ(Ranges(four)[0], (Range{0, 1, "B"}));
+    EXPECT_EQ(Ranges(four)[1], (Range{2, 3, "A"}));
+    EXPECT_EQ(four.GetCurrent()->GetName(), "A");
+    four.SetCurrent(0);
+    EXPECT_FALSE(four.MoveCurrentUp());
+}
+
+TEST(DrumPatternListTest, WalkAndSeek)
+{
+    CDrumPatternList list = ListOf({{0, 3, "Swing"}, {4, 9, "Mambo"}, {10, INT_MAX, ""}});
+    list.SeekMeasure(5);
+    const CDrumData* pEntry = nullptr;
+    ASSERT_TRUE(list.Next(&pEntry));
+    EXPECT_EQ(pEntry->GetName(), "Mambo");
+    ASSERT_TRUE(list.Next(&pEntry));
+    EXPECT_FALSE(list.Next(&pEntry));
+    EXPECT_EQ(pEntry, nullptr);
+    list.SeekMeasure(100000);
+    ASSERT_TRUE(list.Next(&pEntry));
+    EXPECT_TRUE(pEntry->GetName().IsEmpty());
+    EXPECT_EQ(list.GetEntries().front().GetRangeText(), "  1 - 4  \tSwing");
+    EXPECT_EQ(list.GetEntries().back().GetRangeText(), " 11 - ...\t");
+}
+
+TEST(DrumPatternListTest, ScoreFileFormBothWays)
+{
+    auto pReader = FixtureReader("drum-pattern-list");
+    ASSERT_NE(pReader, nullptr);
+    CDrumPatternList list;
+    list.Read(pReader.get());
+    EXPECT_EQ(Ranges(list), (std::vector<Range>{{0, 7, "Swing"}, {8, INT_MAX, "Mambo"}}));
+
+    CRozWriter writer;
+    ListOf({{0, 3, "Swing"}, {4, 7, "Swing"}, {8, INT_MAX, "Mambo"}}).Write(&writer);
+    EXPECT_EQ(WrittenBytes(writer), FixtureBytes("drum-pattern-list"));
+
+    // An empty list reads as one silent range and writes a count of 0.
+    CRozWriter empty;
+    const WORD zero = 0;
+    empty.WriteRaw(&zero, 2);
+    CRozReader emptyReader(empty, nullptr);
+    list.Read(&emptyReader);
+    EXPECT_EQ(Ranges(list), (std::vector<Range>{{0, INT_MAX, ""}}));
+    CRozWriter rewritten;
+    list.Write(&rewritten);
+    EXPECT_EQ(WrittenBytes(rewritten), WrittenBytes(empty));
+}
+
+TEST(DrumPatternListTest, OldFilesNameOneStyleFromTheSecondMeasure)
+{
+    // Before version 583 a string has no encoding byte: u16 length, bytes.
+    CRozWriter writer;
+    writer.WriteBlob("Swing", 5);
+    CRozReader reader(writer, nullptr);
+    reader.SetVersion(294);
+    CDrumPatternList list;
+    list.Read(&reader);
+    EXPECT_EQ(Ranges(list), (std::vector<Range>{{0, 0, ""}, {1, INT_MAX, "Swing"}}));
+}
+
+TEST(DrumPatternListTest, StylesLoadTheirStepsFromTheUserFolder)
+{
+    WriteUserStyle("Test Beat", {{0, 0, 0, 36, 1000, 100}, {1, 5, 500, 38, 0, 90}});
+    CDrumData style;
+    style.SetNameFromFileName("Test Beat.qvd");
+    EXPECT_EQ(style.GetName(), "Test Beat");
+    ASSERT_TRUE(style.Load(true));
+    ASSERT_EQ(style.GetSteps().size(), 2u);
+    EXPECT_EQ(style.GetStyle(), 3);
+    EXPECT_EQ(style.GetMeasures(), 2); // raised by the step in measure 1
+    EXPECT_EQ(style.GetBeats(), 6);    // and by the step on beat 5
+    EXPECT_EQ(style.GetSteps()[1].GetOffset(480, 4), 660);
+    EXPECT_EQ(style.GetSteps()[1].GetLength(480, 4), 1);
+
+    ASSERT_TRUE(style.Load(false));
+    EXPECT_FALSE(style.HasSteps());
+    EXPECT_EQ(style.GetBeats(), 4);
+
+    WriteUserStyle("Cut Beat", {{0, 0, 0, 36, 1000, 100}}, true);
+    CDrumData cut;
+    cut.SetName("Cut Beat");
+    EXPECT_FALSE(cut.Load(true));
+    EXPECT_FALSE(cut.HasSteps());
+
+    CDrumData missing;
+    missing.SetName("No Such Beat");
+    EXPECT_TRUE(missing.Load(true));
+    EXPECT_FALSE(missing.HasSteps());
+
+    // HasSteps stops at the first entry with steps.
+    CDrumPatternList list = ListOf({{0, 3, "Test Beat"}, {4, INT_MAX, "No Such Beat"}});
+    EXPECT_TRUE(list.HasSteps());
+}
