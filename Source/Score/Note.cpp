@@ -4,6 +4,8 @@
 #include "Score/Clef.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
+#include "Score/Operations/OpNote.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
 #include "Score/Stem.h"
@@ -101,6 +103,43 @@ void CNoteBaseChunk::SetParam(int nIndex, int nValue)
     // The MIDI note takes the new velocity once the note has a MIDI peer.
     if (nIndex == PARAM_VELOCITY)
         m_nVelocity = nValue;
+}
+
+bool CNoteBaseChunk::MoveToStem(CDurationChunk* pStem)
+{
+    if (pStem == nullptr || pStem == m_pStem)
+        return false;
+    return pStem->AddNote(this);
+}
+
+int CNoteBaseChunk::GetStoredParam(int nIndex) const
+{
+    return nIndex == PARAM_VELOCITY ? m_nVelocity : GetParam(nIndex);
+}
+
+void CNoteBaseChunk::SetParamUndoable(CTransaction* pTransaction, int nIndex, int nValue)
+{
+    if (pTransaction == nullptr || !pTransaction->HasHistory()) {
+        COpNoteParam::ApplyTo(this, nIndex, nValue);
+        return;
+    }
+    pTransaction->Execute(new COpNoteParam(this, nIndex, nValue));
+}
+
+void CNoteBaseChunk::SetVelocityUndoable(CTransaction* pTransaction, int nVelocity)
+{
+    SetParamUndoable(pTransaction, PARAM_VELOCITY, nVelocity);
+}
+
+void CNoteBaseChunk::ChangeStemUndoable(CTransaction* pTransaction, CDurationChunk* pStem)
+{
+    if (pStem == nullptr || pStem == m_pStem)
+        return;
+    if (pTransaction == nullptr || !pTransaction->HasHistory()) {
+        COpNoteHeadChgStem::ApplyTo(this, pStem);
+        return;
+    }
+    pTransaction->Execute(new COpNoteHeadChgStem(this, pStem));
 }
 
 int CNoteBaseChunk::GetEffectiveVelocity() const
@@ -459,6 +498,46 @@ int CNoteChunk::RefreshAlteration()
             m_nAlteration = pPrev->m_nAlteration;
     }
     return m_nAlteration;
+}
+
+bool CNoteChunk::DeleteUndoable(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr) {
+        DetachAndDestroy();
+        return true;
+    }
+    pTransaction->Begin(IDS_UNDO_DELETE_NOTEHEAD);
+    bool bDone = false;
+    if (pTransaction->HasHistory()) {
+        // Undo creates the note afresh, then these atoms' inverses give it
+        // back its values.
+        SetAccidentalUndoable(pTransaction, ACCIDENTAL_NONE);
+        SetVelocityUndoable(pTransaction, 0);
+        SetHeadKindUndoable(pTransaction, 0);
+        SetPitchWordUndoable(pTransaction, m_nPitchWord, false);
+        bDone = pTransaction->Execute(new COpNoteDel(this));
+    } else {
+        DetachAndDestroy();
+        bDone = true;
+    }
+    pTransaction->End();
+    return bDone;
+}
+
+void CNoteChunk::SetAccidentalUndoable(CTransaction* pTransaction, BYTE nAccidental)
+{
+    SetParamUndoable(pTransaction, PARAM_ACCIDENTAL, nAccidental);
+}
+
+void CNoteChunk::SetHeadKindUndoable(CTransaction* pTransaction, int nKind)
+{
+    SetParamUndoable(pTransaction, PARAM_HEAD_KIND, nKind);
+}
+
+void CNoteChunk::SetPitchWordUndoable(CTransaction* pTransaction, DWORD nWord, bool bOnlyThisNote)
+{
+    // The same word recorded again still gives undo of a deletion its value.
+    SetParamUndoable(pTransaction, bOnlyThisNote ? PARAM_PITCH : PARAM_PITCH_TIED, int(nWord));
 }
 
 void CNoteChunk::SetAccidentalDirect(BYTE nAccidental)

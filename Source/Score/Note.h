@@ -15,6 +15,7 @@
 namespace qv {
 
 class CClefChunk;
+class CMidiSyncObject;
 class CDurationChunk;
 class CLongChunkData;
 class CMeasure;
@@ -23,6 +24,10 @@ class CStemChunk;
 class CVerticalEventChunk;
 
 inline constexpr DWORD TAG_NOTE = MakeTag("note");
+
+// Undo labels of note editing.
+inline constexpr int IDS_UNDO_DELETE_NOTEHEAD = 44045;
+inline constexpr int IDS_UNDO_INSERT_ACCIDENTAL = 44046;
 
 // Pitch words: bits 0-15 the staff position (0x8000 the bottom line, +1 a
 // step), bits under 0x2F0000 the staff it stands on.
@@ -70,6 +75,8 @@ public:
     virtual void SetStem(CDurationChunk* pStem) { m_pStem = pStem; }
     // Leaves the chord and is deleted.
     virtual void DetachAndDestroy();
+    // Leaves its chord for another one; false when it hangs on that one.
+    bool MoveToStem(CDurationChunk* pStem);
     virtual int GetParam(int nIndex) const;
     virtual void SetParam(int nIndex, int nValue);
     // The MIDI pitch the note sounds; a tied-to note sounds as its chain's
@@ -77,9 +84,19 @@ public:
     virtual int GetSoundingPitch(bool bIgnoreTie) const = 0;
     virtual bool IsGrace() const { return false; }
 
+    // The parameter as stored: the velocity without the scaling of
+    // GetParam, so that undo gives back the value the note had.
+    int GetStoredParam(int nIndex) const;
     // The stored velocity scaled by the dynamics in force and by a grace
     // event, within 1..127.
     int GetEffectiveVelocity() const;
+    CMidiSyncObject* GetMidiNote() const { return GetMidiPartner(); }
+
+    // ---- undoable setters (a direct path without history)
+    void SetParamUndoable(CTransaction* pTransaction, int nIndex, int nValue);
+    void SetVelocityUndoable(CTransaction* pTransaction, int nVelocity);
+    // Moves the note to another chord.
+    void ChangeStemUndoable(CTransaction* pTransaction, CDurationChunk* pStem);
     int GetVelocity() const { return m_nVelocity; }
     // The cached sounding pitch, refreshed before it is written.
     int GetCachedSoundingPitch() const { return m_nSoundingPitch; }
@@ -145,6 +162,13 @@ public:
     int ComputeMidiPitch(DWORD nPitchWord, int nAccidentalKind) const;
     int RefreshDiatonicStep();
     int RefreshAlteration();
+    // One step "Delete notehead": with history the note's values are
+    // recorded first, so that undo brings it back as it was.
+    bool DeleteUndoable(CTransaction* pTransaction) override;
+    void SetAccidentalUndoable(CTransaction* pTransaction, BYTE nAccidental);
+    void SetHeadKindUndoable(CTransaction* pTransaction, int nKind);
+    // The pitch word of this note alone, or of its whole tie chain.
+    void SetPitchWordUndoable(CTransaction* pTransaction, DWORD nWord, bool bOnlyThisNote);
     // The accidental without undo, as an import sets it.
     void SetAccidentalDirect(BYTE nAccidental);
     // Whether another voice's note may share this note's head (the score's

@@ -1,6 +1,8 @@
 #include "Score/Rest.h"
 
 #include "Score/Measure.h"
+#include "Score/Operations/OpStem.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/VerticalEvent.h"
 
@@ -19,6 +21,7 @@ constexpr int kDefaultTool = 16403;
 constexpr int kFermataTool = 16439;
 constexpr int kDotTool = 16432;
 constexpr int kDoubleDotTool = 16433;
+constexpr int IDS_UNDO_DELETE_REST = 44047;
 // Graphic entries of a rest's fermata above and below it.
 constexpr int kEntryFermataAbove = 0x200;
 constexpr int kEntryFermataBelow = 0x400;
@@ -231,6 +234,33 @@ void CRestChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
         }
     }
     AddPlacedEntries(pPool, nEventEntry, placed, pIndices);
+}
+
+void CRestChunk::SetBasePitchUndoable(CTransaction* pTransaction, DWORD nPitch)
+{
+    if (pTransaction != nullptr)
+        pTransaction->Execute(new COpRestBasePitch(this, nPitch));
+}
+
+bool CRestChunk::DeleteUndoable(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr)
+        return false;
+    pTransaction->Begin(IDS_UNDO_DELETE_REST);
+    bool bDone = true;
+    if (pTransaction->HasHistory()) {
+        SetDotsUndoable(pTransaction, 0, false);
+        SetLayerUndoable(pTransaction, 0);
+        SetFermataUndoable(pTransaction, 0);
+        SetParamByIdUndoable(pTransaction, PARAM_FERMATA_VALUE, 50);
+        SetHiddenUndoable(pTransaction, false);
+        SetBasePitchUndoable(pTransaction, kDefaultBasePitch);
+        bDone = pTransaction->Execute(new COpStemDel(this));
+    } else {
+        Detach(true);
+    }
+    pTransaction->End();
+    return bDone;
 }
 
 } // namespace qv

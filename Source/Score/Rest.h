@@ -38,6 +38,11 @@ public:
     DWORD GetBasePitch() const { return m_nBasePitch; }
     // The position alone; the event arranges its voices again.
     void SetBasePitch(DWORD nPitch);
+    // Always through the atom: without an open step nothing changes.
+    void SetBasePitchUndoable(CTransaction* pTransaction, DWORD nPitch);
+    // One step "Delete rest": with history the rest's values are reset
+    // first, so that undo brings it back as it was.
+    bool DeleteUndoable(CTransaction* pTransaction) override;
     // The glyph's width in quarters of a note-head width.
     int GetRestWidth() const;
 

@@ -3,6 +3,8 @@
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Operations/OpStem.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/VerticalEvent.h"
 
@@ -566,6 +568,64 @@ void CStemChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
         }
     }
     AddPlacedEntries(pPool, nEventEntry, placed, pIndices);
+}
+
+// ---------------------------------------------------------------- editing
+
+void CStemChunk::SetArticulationRecord(const ArticulationSet& set)
+{
+    m_articulations = set;
+    RefreshLayout();
+}
+
+void CStemChunk::SetArticulationsUndoable(CTransaction* pTransaction, const ArticulationSet& set)
+{
+    if (pTransaction != nullptr)
+        pTransaction->Execute(new COpStemArticulationChg(this, set));
+}
+
+void CStemChunk::SetHeightUndoable(CTransaction* pTransaction, int nHeight)
+{
+    if (pTransaction == nullptr || !pTransaction->HasHistory()) {
+        COpStemHeight::ApplyTo(this, nHeight);
+        return;
+    }
+    pTransaction->Execute(new COpStemHeight(this, nHeight));
+}
+
+bool CStemChunk::DeleteUndoable(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr)
+        return false;
+    pTransaction->Begin(IDS_UNDO_DELETE_NOTE);
+    const bool bHistory = pTransaction->HasHistory();
+    if (bHistory) {
+        // Undo creates a fresh chord first; these atoms' inverses then give
+        // it back its values.
+        ArticulationSet fresh;
+        fresh.Init();
+        pTransaction->Execute(new COpStemArticulationChg(this, fresh));
+        pTransaction->Execute(new COpStemHeight(this, m_nStemHeight));
+        SetDotsUndoable(pTransaction, 0, false);
+        SetLayerUndoable(pTransaction, 0);
+        SetFermataUndoable(pTransaction, 0);
+        SetParamByIdUndoable(pTransaction, PARAM_FERMATA_VALUE, 50);
+        SetHiddenUndoable(pTransaction, false);
+    }
+    // Each deletion takes the note out of the list; one that cannot be
+    // deleted would otherwise be met again.
+    while (!m_notes.empty()) {
+        CNoteChunk* pNote = m_notes.front();
+        if (!pNote->DeleteUndoable(pTransaction) && !m_notes.empty() && m_notes.front() == pNote)
+            break;
+    }
+    bool bDone = true;
+    if (bHistory)
+        bDone = pTransaction->Execute(new COpStemDel(this));
+    else
+        Detach(true);
+    pTransaction->End();
+    return bDone;
 }
 
 } // namespace qv

@@ -102,7 +102,15 @@ public:
 
     // ---- articulations and spanners
     const ArticulationSet& GetArticulations() const { return m_articulations; }
-    void SetArticulations(const ArticulationSet& set) { m_articulations = set; }
+    // The whole set; the chord lays itself out again.
+    void SetArticulationRecord(const ArticulationSet& set);
+    // Always through the atom: without an open step nothing changes.
+    void SetArticulationsUndoable(CTransaction* pTransaction, const ArticulationSet& set);
+    void SetHeightUndoable(CTransaction* pTransaction, int nHeight);
+    // One step "Delete note": with history the chord's values are reset
+    // first and every note is deleted, so that undo brings it back whole,
+    // under its old id, in its old slot.
+    bool DeleteUndoable(CTransaction* pTransaction) override;
     // The octaves the ottavas over the chord shift its notes by (none
     // cover chords until the ottava spanner joins them).
     int GetOttavaShift() const { return 0; }

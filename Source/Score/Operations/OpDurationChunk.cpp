@@ -10,21 +10,20 @@ namespace qv {
 
 namespace {
 
-// The measure, the event and the chunk: depth 2.
-void SetDurationChunkPath(CScoreAtomOperation* pAtom, CDurationChunk* pChunk)
-{
-    CVerticalEventChunk* pEvent = pChunk->GetVerticalEvent();
-    pAtom->SetPathFromChunk(pEvent != nullptr ? pEvent->GetMeasure() : nullptr, pEvent);
-    pAtom->SetTarget(TARGET_CHILD, pChunk);
-    pAtom->SetChunkDepth(2);
-}
-
 CDurationChunk* TargetDurationChunk(const CScoreTargetPath& path)
 {
     return dynamic_cast<CDurationChunk*>(path.objects[TARGET_CHILD]);
 }
 
 } // namespace
+
+void SetDurationChunkPath(CScoreAtomOperation* pAtom, CDurationChunk* pChunk)
+{
+    CVerticalEventChunk* pEvent = pChunk != nullptr ? pChunk->GetVerticalEvent() : nullptr;
+    pAtom->SetPathFromChunk(pEvent != nullptr ? pEvent->GetMeasure() : nullptr, pEvent);
+    pAtom->SetTarget(TARGET_CHILD, pChunk);
+    pAtom->SetChunkDepth(2);
+}
 
 COpDurationChunkVoice::COpDurationChunkVoice(CDurationChunk* pChunk, int nVoice)
     : m_nNewVoice(nVoice)

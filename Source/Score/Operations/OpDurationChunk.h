@@ -10,6 +10,10 @@ namespace qv {
 class CDurationChunk;
 class CVerticalEventChunk;
 
+// The path of a chord, rest or tablature chord: its measure, its event
+// (level 4), the chunk (level 5); depth 2.
+void SetDurationChunkPath(CScoreAtomOperation* pAtom, CDurationChunk* pChunk);
+
 // The chunk's voice slot; the chunk that held the slot takes the old one.
 class COpDurationChunkVoice : public CScoreAtomOperation {
 public:

@@ -8,6 +8,11 @@
 #include "Score/Operations/OpClef.h"
 #include "Score/Operations/OpKeySignature.h"
 #include "Score/Operations/OpMeasureChunk.h"
+#include "Score/Operations/OpNote.h"
+#include "Score/Operations/OpStem.h"
+#include "Score/Note.h"
+#include "Score/Rest.h"
+#include "Score/Stem.h"
 #include "Score/TempoMark.h"
 #include "Score/VerticalEvent.h"
 #include "Score/Operations/MultiOperation.h"
@@ -150,6 +155,56 @@ CKeySignatureChunk* CTransaction::InsertKeySignature(DWORD nId, CMeasure* pMeasu
     else
         COpKeySignatureIns::ApplyTo(pMeasure, nId);
     return pMeasure->GetKeySignature();
+}
+
+namespace {
+
+// Creates a chord or rest in the slot through the insertion atom (at once
+// without history); the chunk found by the new id, or null.
+CDurationChunk* InsertDurationChunk(CTransaction* pTransaction, CVerticalEventChunk* pEvent, int nVoice, DWORD nTag,
+                                    int nDurationCode)
+{
+    const DWORD id = pTransaction->NewObjectId();
+    int voice = nVoice;
+    const bool bCreated = pTransaction->HasHistory()
+                              ? pTransaction->Execute(new COpStemIns(pEvent, nVoice, nTag, nDurationCode, id))
+                              : COpStemIns::ApplyTo(pEvent, &voice, nTag, nDurationCode, id);
+    return bCreated ? dynamic_cast<CDurationChunk*>(pEvent->FindChildById(id)) : nullptr;
+}
+
+} // namespace
+
+CStemChunk* CTransaction::InsertStem(CVerticalEventChunk* pEvent, int nVoice, int nDurationCode)
+{
+    if (pEvent == nullptr)
+        return nullptr;
+    if (CDurationChunk* pPresent = pEvent->GetVoiceChunk(nVoice)) {
+        if (pPresent->GetTag() != TAG_REST)
+            return dynamic_cast<CStemChunk*>(pPresent);
+        pPresent->DeleteUndoable(this);
+    }
+    return static_cast<CStemChunk*>(InsertDurationChunk(this, pEvent, nVoice, TAG_CHORD, nDurationCode));
+}
+
+CRestChunk* CTransaction::InsertRest(CVerticalEventChunk* pEvent, int nVoice, int nDurationCode)
+{
+    if (pEvent == nullptr)
+        return nullptr;
+    return static_cast<CRestChunk*>(InsertDurationChunk(this, pEvent, nVoice, TAG_REST, nDurationCode));
+}
+
+CNoteChunk* CTransaction::InsertNote(CStemChunk* pStem, DWORD nPitchWord)
+{
+    if (pStem == nullptr)
+        return nullptr;
+    const DWORD id = NewObjectId();
+    DWORD lockedInstrument = 0;
+    const bool bCreated = HasHistory() ? Execute(new COpNoteIns(pStem, id))
+                                       : COpNoteIns::ApplyTo(pStem, id, &lockedInstrument);
+    auto* pNote = bCreated ? dynamic_cast<CNoteChunk*>(pStem->FindChildById(id)) : nullptr;
+    if (pNote != nullptr)
+        pNote->SetPitchWordUndoable(this, nPitchWord, false);
+    return pNote;
 }
 
 } // namespace qv

@@ -19,8 +19,11 @@ class CClefChunk;
 class CKeySignatureChunk;
 class CMeasure;
 class CMultiOperation;
+class CNoteChunk;
 class CQuavermill4Doc;
+class CRestChunk;
 class CScore;
+class CStemChunk;
 class CTempoMarkChunk;
 class CUndoHistory;
 class CVerticalEventChunk;
@@ -67,6 +70,14 @@ public:
     // measure; the staff chains its key signatures again. The measure's key
     // signature afterwards.
     CKeySignatureChunk* InsertKeySignature(DWORD nId, CMeasure* pMeasure);
+    // A chord of the duration code in the event's voice slot (-1: the lowest
+    // free one). A chord already in the slot is returned as it is; a rest
+    // there is deleted first.
+    CStemChunk* InsertStem(CVerticalEventChunk* pEvent, int nVoice, int nDurationCode);
+    // A rest of the duration code in the slot; null when the slot is taken.
+    CRestChunk* InsertRest(CVerticalEventChunk* pEvent, int nVoice, int nDurationCode);
+    // A note head at the pitch word in the chord.
+    CNoteChunk* InsertNote(CStemChunk* pStem, DWORD nPitchWord);
     bool HasHistory() const { return m_pHistory != nullptr; }
     // Score atoms work on this score instead of the document's (builders of
     // scores that are not, or not yet, the document's).

@@ -1,0 +1,199 @@
+#include "Score/Operations/OpNote.h"
+
+#include "Score/Note.h"
+#include "Score/Operations/OpDurationChunk.h"
+#include "Score/Stem.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace qv {
+
+namespace {
+
+// The chord's path and the note: depth 3.
+void SetNotePath(CScoreAtomOperation* pAtom, CNoteBaseChunk* pNote)
+{
+    SetDurationChunkPath(pAtom, pNote->GetStem());
+    pAtom->SetTarget(TARGET_GRANDCHILD, pNote);
+    pAtom->SetChunkDepth(3);
+}
+
+CNoteBaseChunk* TargetNote(const CScoreTargetPath& path)
+{
+    return dynamic_cast<CNoteBaseChunk*>(path.objects[TARGET_GRANDCHILD]);
+}
+
+CDurationChunk* TargetChord(const CScoreTargetPath& path)
+{
+    return dynamic_cast<CDurationChunk*>(path.objects[TARGET_CHILD]);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ COpNoteIns
+
+COpNoteIns::COpNoteIns(CDurationChunk* pStem, DWORD nId)
+{
+    SetDurationChunkPath(this, pStem);
+    m_target.ids[TARGET_GRANDCHILD] = nId;
+}
+
+COperation* COpNoteIns::CreateInverse()
+{
+    auto* pInverse = new COpNoteDel();
+    CopyTargetTo(pInverse);
+    pInverse->SetChunkDepth(3);
+    pInverse->m_nLockedInstrument = m_nLockedInstrument;
+    return pInverse;
+}
+
+bool COpNoteIns::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    CDurationChunk* pStem = TargetChord(m_target);
+    return pStem != nullptr && ApplyTo(pStem, m_target.ids[TARGET_GRANDCHILD], &m_nLockedInstrument);
+}
+
+bool COpNoteIns::ApplyTo(CDurationChunk* pStem, DWORD nId, DWORD* pLockedInstrument)
+{
+    auto* pChord = dynamic_cast<CStemChunk*>(pStem);
+    if (pChord == nullptr || pChord->FindChildById(nId) != nullptr)
+        return false;
+    CNoteChunk* pNote = pChord->CreateNote(nId);
+    // A note whose MIDI track locks every channel locks the first unlocked
+    // instrument of the track; notes have no MIDI peers until the MIDI
+    // model joins them, so nothing is locked yet.
+    if (pNote->GetMidiNote() == nullptr)
+        *pLockedInstrument = 0;
+    return true;
+}
+
+// ------------------------------------------------------------ COpNoteDel
+
+COpNoteDel::COpNoteDel(CNoteBaseChunk* pNote)
+{
+    SetNotePath(this, pNote);
+}
+
+COperation* COpNoteDel::CreateInverse()
+{
+    auto* pInverse = new COpNoteIns();
+    CopyTargetTo(pInverse);
+    pInverse->SetChunkDepth(2);
+    pInverse->m_nLockedInstrument = m_nLockedInstrument;
+    return pInverse;
+}
+
+bool COpNoteDel::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    CNoteBaseChunk* pNote = TargetNote(m_target);
+    return pNote != nullptr && ApplyTo(pNote, m_nLockedInstrument);
+}
+
+bool COpNoteDel::ApplyTo(CNoteBaseChunk* pNote, DWORD)
+{
+    // The instrument that the insertion locked is unlocked by its id once
+    // the MIDI model keeps instruments; an id it no longer knows is skipped.
+    pNote->DetachAndDestroy();
+    return true;
+}
+
+// ---------------------------------------------------------- COpNoteParam
+
+COpNoteParam::COpNoteParam(CNoteBaseChunk* pNote, int nIndex, int nValue)
+    : m_nNewValue(nValue)
+    , m_nOldValue(pNote->GetStoredParam(nIndex))
+    , m_nIndex(nIndex)
+{
+    SetNotePath(this, pNote);
+    m_nMergeKey = MERGE_KEY_NOTE_PARAM;
+}
+
+COperation* COpNoteParam::CreateInverse()
+{
+    auto* pInverse = new COpNoteParam();
+    CopyTargetTo(pInverse);
+    pInverse->m_nMergeKey = m_nMergeKey;
+    pInverse->m_nIndex = m_nIndex;
+    pInverse->m_nNewValue = m_nOldValue;
+    pInverse->m_nOldValue = m_nNewValue;
+    return pInverse;
+}
+
+bool COpNoteParam::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    CNoteBaseChunk* pNote = TargetNote(m_target);
+    return pNote != nullptr && ApplyTo(pNote, m_nIndex, m_nNewValue);
+}
+
+bool COpNoteParam::ApplyTo(CNoteBaseChunk* pNote, int nIndex, int nValue)
+{
+    pNote->SetParam(nIndex, nValue);
+    return true;
+}
+
+bool COpNoteParam::CanMerge(CAtomOperation* pLater)
+{
+    auto* pParam = dynamic_cast<COpNoteParam*>(pLater);
+    return pParam != nullptr && IsSameTarget(pParam) && pParam->m_nIndex == m_nIndex
+           && pParam->m_nOldValue == m_nNewValue;
+}
+
+bool COpNoteParam::Merge(CAtomOperation* pLater)
+{
+    m_nNewValue = static_cast<COpNoteParam*>(pLater)->m_nNewValue;
+    delete pLater;
+    return true;
+}
+
+// ---------------------------------------------------- COpNoteHeadChgStem
+
+COpNoteHeadChgStem::COpNoteHeadChgStem(CNoteBaseChunk* pNote, CDurationChunk* pDestination)
+{
+    SetNotePath(this, pNote);
+    CVerticalEventChunk* pEvent = pDestination->GetVerticalEvent();
+    SetPathFromMeasure(pEvent != nullptr ? pEvent->GetMeasure() : nullptr, &m_destination);
+    m_destination.ids[TARGET_CHUNK] = pEvent != nullptr ? pEvent->GetId() : 0;
+    m_destination.ids[TARGET_CHILD] = pDestination->GetId();
+    m_destination.ids[TARGET_GRANDCHILD] = 0;
+}
+
+COperation* COpNoteHeadChgStem::CreateInverse()
+{
+    auto* pInverse = new COpNoteHeadChgStem();
+    CopyTargetTo(pInverse);
+    // The note comes back from the destination to the chord it left.
+    std::copy(std::begin(m_destination.ids), std::end(m_destination.ids), std::begin(pInverse->m_target.ids));
+    pInverse->m_target.ids[TARGET_GRANDCHILD] = m_target.ids[TARGET_GRANDCHILD];
+    std::copy(std::begin(m_target.ids), std::end(m_target.ids), std::begin(pInverse->m_destination.ids));
+    pInverse->m_destination.ids[TARGET_GRANDCHILD] = 0;
+    return pInverse;
+}
+
+bool COpNoteHeadChgStem::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    // The destination is always looked up again, down to its chord.
+    const int depth = m_nChunkDepth;
+    m_nChunkDepth = 2;
+    const bool bFound = ResolveTarget(m_pScore, &m_destination);
+    m_nChunkDepth = depth;
+    CNoteBaseChunk* pNote = TargetNote(m_target);
+    CDurationChunk* pDestination = TargetChord(m_destination);
+    return bFound && pNote != nullptr && pDestination != nullptr && ApplyTo(pNote, pDestination);
+}
+
+bool COpNoteHeadChgStem::ApplyTo(CNoteBaseChunk* pNote, CDurationChunk* pDestination)
+{
+    return pNote->MoveToStem(pDestination);
+}
+
+} // namespace qv
