@@ -38,6 +38,12 @@ void CBarlineChunk::SetSystem(CSystem* pSystem, int nSide)
     if (pSystem == nullptr)
         return;
     const bool bLeftOfSystem = nSide == SIDE_LEFT_OF_SYSTEM;
+    // The system the barline bordered on that side lets go of it, so that
+    // no system keeps a barline that no longer knows it.
+    CSystem* pFormer = bLeftOfSystem ? m_pRightSystem : m_pLeftSystem;
+    if (pFormer != nullptr && pFormer != pSystem
+        && (bLeftOfSystem ? pFormer->GetLeftBarline() : pFormer->GetRightBarline()) == this)
+        pFormer->ClearBarlinePointer(bLeftOfSystem);
     pSystem->SetBarline(bLeftOfSystem, this, nullptr);
     if (bLeftOfSystem)
         m_pRightSystem = pSystem;
@@ -67,6 +73,16 @@ void CBarlineChunk::DetachSystem(CSystem* pSystem, CScoreObjectList* pRemoved)
             pRemoved->push_back(this);
         delete this;
     }
+}
+
+void CBarlineChunk::ReleaseSide(bool bRightSide)
+{
+    CSystem*& pSide = bRightSide ? m_pRightSystem : m_pLeftSystem;
+    CSystem* pSystem = pSide;
+    pSide = nullptr;
+    // The system on the barline's right has it as its left barline.
+    if (pSystem != nullptr && (bRightSide ? pSystem->GetLeftBarline() : pSystem->GetRightBarline()) == this)
+        pSystem->ClearBarlinePointer(bRightSide);
 }
 
 int CBarlineChunk::GetParam(int nParam) const

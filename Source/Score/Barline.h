@@ -48,6 +48,9 @@ public:
     // asked to let go once more destroys itself (entered in the removed
     // list when one is given).
     void DetachSystem(CSystem* pSystem, CScoreObjectList* pRemoved);
+    // Lets go of the system on its right (or left) side, which lets go of
+    // the barline too; the barline stays even when it borders nothing.
+    void ReleaseSide(bool bRightSide);
     // Only the system manager's bookkeeping: the pointer on one side.
     void SetLeftSystemPointer(CSystem* pSystem) { m_pLeftSystem = pSystem; }
     void SetRightSystemPointer(CSystem* pSystem) { m_pRightSystem = pSystem; }

@@ -124,6 +124,14 @@ CBarlineChunk* CPart::FindBarlineById(DWORD nId) const
     return nullptr;
 }
 
+int CPart::GetDivisions() const
+{
+    int divisions = 1;
+    for (const CStaff* pStaff : m_systemManager.GetStaves())
+        divisions = CombineDivisions(divisions, pStaff->GetDivisions());
+    return divisions;
+}
+
 // ----------------------------------------------------------------- structure
 
 CStaff* CPart::InsertStaff(int nIndex, DWORD nId, int nKind)

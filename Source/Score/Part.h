@@ -74,6 +74,8 @@ public:
     CStaff* FindStaffById(DWORD nId) const { return m_systemManager.FindStaffById(nId); }
     CSystem* FindSystemById(DWORD nId) const { return m_systemManager.FindSystemById(nId); }
     CBarlineChunk* FindBarlineById(DWORD nId) const;
+    // The least common multiple of the staves' divisions (MusicXML export).
+    int GetDivisions() const;
 
     // ---- structure (bodies of the staff atoms)
     // An empty staff with the id (0 draws one) at the index, an empty

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <numeric>
 
 namespace qv {
 
@@ -336,6 +337,37 @@ CMeasure* CStaff::FindMeasureById(DWORD nId) const
             return pMeasure;
     }
     return nullptr;
+}
+
+int CombineDivisions(int nFirst, int nSecond)
+{
+    const long long multiple = std::lcm(static_cast<long long>(std::max(1, nFirst)),
+                                        static_cast<long long>(std::max(1, nSecond)));
+    return multiple > INT_MAX ? std::max(1, nFirst) : int(multiple);
+}
+
+CMeasure* CStaff::GetNextMeasure(const CMeasure* pMeasure) const
+{
+    const int index = GetMeasureIndex(pMeasure);
+    return index < 0 ? GetMeasure(0) : GetMeasure(index + 1);
+}
+
+CMeasure* CStaff::GetPrevMeasure(const CMeasure* pMeasure) const
+{
+    if (pMeasure == nullptr)
+        return GetMeasure(0);
+    const int index = GetMeasureIndex(pMeasure);
+    return index <= 0 ? nullptr : GetMeasure(index - 1);
+}
+
+int CStaff::GetDivisions() const
+{
+    int divisions = 1;
+    for (const CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            divisions = CombineDivisions(divisions, pMeasure->GetDivisionsLcm());
+    }
+    return divisions;
 }
 
 void CStaff::FillMissingMeasures()

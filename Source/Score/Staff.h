@@ -30,6 +30,10 @@ inline constexpr int IDS_OSSIA_BOTTOM = 63066;
 inline constexpr int IDS_UNDO_DELETE_STAFF = 44004;
 inline constexpr int IDS_UNDO_STAFF_DRUM_SET = 44160;
 
+// The least common multiple of two division counts; a multiple too large
+// for an int keeps the first.
+int CombineDivisions(int nFirst, int nSecond);
+
 class CStaff : public CScoreObject {
 public:
     // Staff kinds: a normal staff, or an ossia staff above or below its staff.
@@ -126,6 +130,13 @@ public:
     int GetMeasureIndex(const CMeasure* pMeasure) const;
     // The staff's measure with the id, or null.
     CMeasure* FindMeasureById(DWORD nId) const;
+    // The staff's measure after or before the given one (null at the end);
+    // for null or a measure of another staff, the first measure
+    // (GetPrevMeasure: null for one of another staff).
+    CMeasure* GetNextMeasure(const CMeasure* pMeasure) const;
+    CMeasure* GetPrevMeasure(const CMeasure* pMeasure) const;
+    // The least common multiple of the divisions its measures need.
+    int GetDivisions() const;
     // After loading: every entry whose system exists holds a measure (the
     // system's, or a new one), every empty entry beyond the systems is gone.
     void FillMissingMeasures();

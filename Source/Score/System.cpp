@@ -574,10 +574,22 @@ void CSystem::Link(CScoreObject* pObject)
         if (slot < m_measures.size() && m_measures[slot] == nullptr)
             SetMeasure(int(slot), pMeasure);
     } else if (tag == MakeTag("part") && DWORD(m_linkIds[ROW_PART][0]) == id) {
-        if (auto* pPart = dynamic_cast<CPart*>(pObject))
+        // Only the part that holds the system is its part (SetSystemAt).
+        if (auto* pPart = dynamic_cast<CPart*>(pObject); pPart != nullptr
+                                                        && pPart->GetSystemManager()->IndexOfSystem(this) >= 0)
             m_pSystemManager = pPart->GetSystemManager();
     }
     // Time signatures bind themselves here once they are stored.
+}
+
+void CSystem::AfterLoad()
+{
+    // The measures the system holds are its own, whatever system a damaged
+    // file's measure record named.
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->SetSystem(this);
+    }
 }
 
 void CSystem::CollectObjects(CScoreObjectList* pList)

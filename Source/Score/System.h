@@ -176,6 +176,7 @@ public:
     bool CommitSelection() override;
     void Read(CRozReader* pReader) override;
     void Link(CScoreObject* pObject) override;
+    void AfterLoad() override;
     // The measures' objects, then the system itself.
     void CollectObjects(CScoreObjectList* pList) override;
     // The 'syst' record, then every measure's records.

@@ -13,6 +13,7 @@
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/TempoMark.h"
 
 #include <algorithm>
 #include <climits>
@@ -146,9 +147,11 @@ void CSystemManager::RepairAfterLoad()
             (new CBarlineChunk(NewObjectId(), m_pOwner, CBarlineChunk::TYPE_SINGLE))
                 ->SetSystem(pSystem, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
     }
-    if (!m_systems.empty() && m_systems.back()->GetRightBarline()->GetRightSystem() != nullptr) {
-        // The last column's right barline opens nothing.
-        m_systems.back()->GetRightBarline()->SetRightSystemPointer(nullptr);
+    // The part's first barline closes nothing and its last opens nothing,
+    // whatever other systems of a damaged file named them.
+    if (!m_systems.empty()) {
+        m_systems.front()->GetLeftBarline()->ReleaseSide(false);
+        m_systems.back()->GetRightBarline()->ReleaseSide(true);
     }
     RenumberSystems();
 }
@@ -249,6 +252,70 @@ bool CSystemManager::HasPercussionStaff() const
     return std::any_of(m_staves.begin(), m_staves.end(), [](const CStaff* p) { return p->IsPercussion(); });
 }
 
+CStaff* CSystemManager::GetFirstStaff(bool bLaidOutOnly) const
+{
+    if (!bLaidOutOnly)
+        return GetStaff(0);
+    for (CStaff* pStaff : m_staves) {
+        for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+            const CMeasure* pMeasure = pStaff->GetMeasure(i);
+            if (pMeasure != nullptr && pMeasure->IsShownInLayout())
+                return pStaff;
+        }
+    }
+    return nullptr;
+}
+
+CMeasure* CSystemManager::GetFirstMeasure(bool bLaidOutOnly) const
+{
+    const CStaff* pStaff = GetStaff(0);
+    CMeasure* pMeasure = pStaff != nullptr ? pStaff->GetMeasure(0) : nullptr;
+    if (!bLaidOutOnly || pMeasure == nullptr || pMeasure->IsShownInLayout())
+        return pMeasure;
+    const CSystem* pSystem = pMeasure->GetSystem();
+    return pSystem != nullptr ? pSystem->GetNextMeasureBelow(pMeasure, true) : nullptr;
+}
+
+namespace {
+
+// Bit v for every voice v (0 to 3) the staff uses in some measure.
+int VoicesOfStaff(const CStaff* pStaff)
+{
+    int used = 0;
+    for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+        const CMeasure* pMeasure = pStaff->GetMeasure(i);
+        for (int voice = 0; voice < CStaff::kVoices && pMeasure != nullptr; ++voice) {
+            if (pMeasure->HasVoice(voice))
+                used |= 1 << voice;
+        }
+    }
+    return used;
+}
+
+} // namespace
+
+int CSystemManager::GetVoiceUsage(WORD* pMasks) const
+{
+    int count = 0;
+    for (const CStaff* pStaff : m_staves) {
+        if (pStaff->IsOssiaStaff())
+            continue;
+        pMasks[count] = WORD((pMasks[count] & ~0xF) | VoicesOfStaff(pStaff));
+        ++count;
+    }
+    return count;
+}
+
+void CSystemManager::GetVoiceUsageTable(int* pTable) const
+{
+    std::fill(pTable, pTable + kVoiceUsageStaves * CStaff::kVoices, 0);
+    for (int i = 0; i < GetStaffCount() && i < kVoiceUsageStaves; ++i) {
+        const int used = VoicesOfStaff(m_staves[size_t(i)]);
+        for (int voice = 0; voice < CStaff::kVoices; ++voice)
+            pTable[i * CStaff::kVoices + voice] = (used >> voice) & 1;
+    }
+}
+
 int CSystemManager::GetFirstBarNumber() const
 {
     const CSystem* pSystem = GetFirstSystem();
@@ -302,6 +369,40 @@ CMeasure* CSystemManager::NewMeasureIn(CSystem* pSystem, CStaff* pStaff, DWORD n
     return pMeasure;
 }
 
+CMeasure* CSystemManager::CreateMeasureLikeNeighbour(CSystem* pSystem, CStaff* pStaff, CTransaction* pTransaction,
+                                                     bool bNeighbourAlongStaff)
+{
+    const DWORD id = NewObjectId();
+    const bool bHistory = pTransaction != nullptr && pTransaction->HasHistory();
+    if (bHistory)
+        pTransaction->Execute(new COpMeasureCreate(pStaff, pSystem, id));
+    else
+        NewMeasureIn(pSystem, pStaff, id);
+    CMeasure* pMeasure = pSystem->FindMeasureById(id);
+    if (pMeasure == nullptr)
+        return nullptr;
+    // A new measure is shown as its neighbour is: along the staff for a
+    // new column, in the column for a new staff; shown when it has none.
+    const CMeasure* pNeighbour = nullptr;
+    if (bNeighbourAlongStaff) {
+        const int index = IndexOfSystem(pSystem);
+        pNeighbour = pStaff->GetMeasure(index - 1);
+        if (pNeighbour == nullptr)
+            pNeighbour = pStaff->GetMeasure(index + 1);
+    } else {
+        pNeighbour = pSystem->GetPrevMeasureAbove(pMeasure, false);
+        if (pNeighbour == nullptr)
+            pNeighbour = pSystem->GetNextMeasureBelow(pMeasure, false);
+    }
+    if (pNeighbour == nullptr || pNeighbour->IsVisible()) {
+        if (bHistory)
+            pTransaction->Execute(new COpHideMeasure(pMeasure, false));
+        else
+            pMeasure->SetVisible(true);
+    }
+    return pMeasure;
+}
+
 CStaff* CSystemManager::CreateStaff(DWORD nId, int nKind, int nIndex)
 {
     if (nId == 0)
@@ -338,15 +439,9 @@ void CSystemManager::CreateMissingStaffMeasures(int nStaffIndex, CTransaction* p
     CStaff* pStaff = GetStaff(nStaffIndex);
     if (pStaff == nullptr)
         return;
-    const bool bHistory = pTransaction != nullptr && pTransaction->HasHistory();
     for (CSystem* pSystem : m_systems) {
-        if (pSystem->GetMeasure(nStaffIndex) != nullptr)
-            continue;
-        const DWORD id = NewObjectId();
-        if (bHistory)
-            pTransaction->Execute(new COpMeasureCreate(pStaff, pSystem, id));
-        else
-            NewMeasureIn(pSystem, pStaff, id);
+        if (pSystem->GetMeasure(nStaffIndex) == nullptr)
+            CreateMeasureLikeNeighbour(pSystem, pStaff, pTransaction, false);
     }
 }
 
@@ -421,13 +516,8 @@ CSystem* CSystemManager::InsertSystemUndoable(CTransaction* pTransaction, int nI
     CSystem* pSystem = FindSystemById(systemId);
     if (pSystem == nullptr)
         return nullptr;
-    for (CStaff* pStaff : m_staves) {
-        const DWORD id = NewObjectId();
-        if (bHistory)
-            pTransaction->Execute(new COpMeasureCreate(pStaff, pSystem, id));
-        else
-            NewMeasureIn(pSystem, pStaff, id);
-    }
+    for (CStaff* pStaff : m_staves)
+        CreateMeasureLikeNeighbour(pSystem, pStaff, pTransaction, true);
     return pSystem;
 }
 
@@ -578,6 +668,36 @@ void CSystemManager::RelinkTimeSignatures()
     }
 }
 
+void CSystemManager::PropagateTempo()
+{
+    for (CSystem* pSystem : m_systems) {
+        int keptTime = -1;
+        int keptTempo = pSystem->GetStartTempo();
+        for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+            const CMeasure* pMeasure = pSystem->GetMeasure(i);
+            if (pMeasure == nullptr)
+                continue;
+            for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+                // Metronome marks; rubato marks and tempo words join as
+                // their kinds are built.
+                const auto* pMark = dynamic_cast<const CTempoMarkChunk*>(pChunk);
+                if (pMark == nullptr)
+                    continue;
+                const int time = pMark->GetTime();
+                if (time <= keptTime)
+                    continue;
+                int unit = 4, dots = 0, rate = CSystem::kDefaultTempo;
+                pMark->GetData(&unit, &dots, &rate);
+                keptTime = time;
+                keptTempo = int(static_cast<long long>(rate) * DurationOfNoteValue(unit, dots)
+                                / DurationOfNoteValue(4, 0));
+            }
+        }
+        if (CSystem* pNext = pSystem->GetNext())
+            pNext->SetStartTempo(keptTempo);
+    }
+}
+
 // ---------------------------------------------------------- whole-part passes
 
 void CSystemManager::SetSelectedAll(bool bSelected)
@@ -690,10 +810,18 @@ void CSystemManager::DeleteMeasureUndoable(CMeasure* pMeasure, CTransaction* pTr
     if (pMeasure == nullptr)
         return;
     DeleteMeasureContentsUndoable(pMeasure, pTransaction);
-    if (pTransaction != nullptr && pTransaction->HasHistory())
-        pTransaction->Execute(new COpMeasureDel(pMeasure));
-    else
+    if (pTransaction == nullptr || !pTransaction->HasHistory()) {
         COpMeasureDel::ApplyTo(pMeasure);
+        return;
+    }
+    // A measure comes back hidden and with default values: its visibility
+    // and parameters go into the step first, so that undo restores them.
+    pTransaction->Execute(new COpHideMeasure(pMeasure, false));
+    for (int param : {CMeasure::PARAM_SPACE_ABOVE, CMeasure::PARAM_SPACE_BELOW, CMeasure::PARAM_STAFF_SPACE,
+                      CMeasure::PARAM_LYRICS_POS, CMeasure::PARAM_LOWEST_LINE_POS, CMeasure::PARAM_LINE_COUNT,
+                      CMeasure::PARAM_HIDDEN_LINES})
+        pTransaction->Execute(new COpMeasureParam(pMeasure, param, pMeasure->GetParam(param)));
+    pTransaction->Execute(new COpMeasureDel(pMeasure));
 }
 
 void CSystemManager::ClearUndoable(CTransaction* pTransaction)

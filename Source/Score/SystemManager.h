@@ -91,6 +91,18 @@ public:
     int NormalIndexOfStaff(const CStaff* pStaff) const;
     bool HasSeveralStaves() const { return GetStaffCount() >= 2; }
     bool HasPercussionStaff() const;
+    // The first staff; with bLaidOutOnly the first from the top that has a
+    // measure with a staff line in the current layout.
+    CStaff* GetFirstStaff(bool bLaidOutOnly) const;
+    // The first staff's measure in the first column; with bLaidOutOnly the
+    // first measure of that column, going down, that the layout shows.
+    CMeasure* GetFirstMeasure(bool bLaidOutOnly) const;
+    // One word per normal staff with bit v set when the staff uses voice v
+    // (bits above 3 untouched); the number of normal staves.
+    int GetVoiceUsage(WORD* pMasks) const;
+    // 100 staves x 4 voices (ossia staves too), 1 where the voice is used.
+    static constexpr int kVoiceUsageStaves = 100;
+    void GetVoiceUsageTable(int* pTable) const;
     // The measure numbers of the first and last column (0 without columns).
     int GetFirstBarNumber() const;
     int GetLastBarNumber() const;
@@ -132,6 +144,10 @@ public:
     void RenumberSystems();
     // A column without its own time signature takes the one in force.
     void RelinkTimeSignatures();
+    // Each column's start tempo is the tempo of the latest tempo mark of the
+    // column before it (the first of equal times), or that column's start
+    // tempo when it has none.
+    void PropagateTempo();
 
     // ---- whole-part passes
     void SetSelectedAll(bool bSelected);
@@ -150,6 +166,10 @@ private:
     // Every column rebuilds its measure slots against the staff order.
     void ReorderAllMeasures();
     CMeasure* NewMeasureIn(CSystem* pSystem, CStaff* pStaff, DWORD nId);
+    // A new measure in the cell (its atom with history), shown as its
+    // neighbour along the staff or in the column is.
+    CMeasure* CreateMeasureLikeNeighbour(CSystem* pSystem, CStaff* pStaff, CTransaction* pTransaction,
+                                         bool bNeighbourAlongStaff);
 
     CPart* m_pOwner = nullptr;
     std::vector<CSystem*> m_systems;

@@ -10,6 +10,7 @@
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/OpStructure.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Rest.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -18,6 +19,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoMark.h"
+#include "Score/VerticalEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,24 @@ TEST(PartRecordTest, StaffOfAnotherPartIsDroppedNotLeftWithoutAManager)
     const auto& objects = fixture.Objects();
     EXPECT_TRUE(std::none_of(objects.begin(), objects.end(),
                              [](CScoreObject* p) { return p != nullptr && p->GetId() == 3; }));
+}
+
+TEST(PartRecordTest, SystemOutsideThePartLetsGoOfTheSharedBarline)
+{
+    LoadedFixture fixture("part-tree-unlisted-system");
+    CPart* pPart = fixture.Part();
+    ASSERT_NE(pPart, nullptr);
+    ASSERT_EQ(pPart->GetSystemManager()->GetSystemCount(), 1);
+    ExpectGrid(pPart);
+    const auto& objects = fixture.Objects();
+    const auto found = std::find_if(objects.begin(), objects.end(),
+                                     [](CScoreObject* p) { return p != nullptr && p->GetId() == 20; });
+    ASSERT_NE(found, objects.end());
+    // The unlisted system keeps only what is its alone; the fixture's
+    // destruction (under the sanitizers) shows that nothing is shared twice.
+    auto* pOutside = dynamic_cast<CSystem*>(*found);
+    EXPECT_EQ(pOutside->GetLeftBarline(), nullptr);
+    EXPECT_NE(pOutside->GetRightBarline(), nullptr);
 }
 
 TEST(PartRecordTest, DanglingMeasureIdsAreFilledWithNewMeasures)
@@ -446,6 +466,199 @@ TEST_F(ScoreTreeTest, WidthChangesOfOneSystemMergeIntoOneAtom)
     EXPECT_EQ(History().GetCurrentOperation()->GetAtomCount(), 1);
     History().Undo();
     EXPECT_EQ(pSystem->GetWidth(), before);
+}
+
+// A part of nStaves staves and nSystems columns built without history.
+CPart* BuildPart(CScore* pScore, CTransaction* pStandalone, int nStaves, int nSystems)
+{
+    CPart* pPart = pScore->InsertPartUndoable(pStandalone, pScore->GetPartCount());
+    CSystemManager* pManager = pPart->GetSystemManager();
+    while (pManager->GetStaffCount() < nStaves)
+        pManager->InsertStaffUndoable(pStandalone, CStaff::KIND_NORMAL, pManager->GetStaffCount());
+    while (pManager->GetSystemCount() < nSystems)
+        pManager->InsertSystemUndoable(pStandalone, pManager->GetSystemCount(), false);
+    return pPart;
+}
+
+// An event at x with a quarter rest in each given voice slot.
+CVerticalEventChunk* RestEvent(CTransaction* pStandalone, CMeasure* pMeasure, int x, std::initializer_list<int> voiceSlots)
+{
+    CVerticalEventChunk* pEvent = pStandalone->InsertVerticalEvent(pMeasure, x);
+    for (int slot : voiceSlots) {
+        auto* pRest = new CRestChunk(pStandalone->NewObjectId(), 4, 0);
+        pRest->SetVoice(slot);
+        EXPECT_TRUE(pRest->SetVerticalEvent(pEvent));
+    }
+    return pEvent;
+}
+
+TEST_F(ScoreTreeTest, SwappingMeasuresTwiceLeavesTheGridAsItWas)
+{
+    CTransaction standalone(&m_document, nullptr, m_document.GetIdCounter());
+    CPart* pPart = BuildPart(m_pScore, &standalone, 2, 3);
+    CSystemManager* pManager = pPart->GetSystemManager();
+    CMeasure* pA = pManager->GetSystem(0)->GetMeasure(0);
+    CMeasure* pB = pManager->GetSystem(2)->GetMeasure(1);
+    m_pTransaction->Begin(44005);
+    EXPECT_TRUE(m_pTransaction->Execute(new COpSwapMeasures(pManager->GetStaff(0), pManager->GetSystem(0),
+                                                            pManager->GetStaff(1), pManager->GetSystem(2))));
+    m_pTransaction->End();
+    EXPECT_EQ(pManager->GetSystem(0)->GetMeasure(0), pB);
+    EXPECT_EQ(pManager->GetStaff(0)->GetMeasure(0), pB);
+    EXPECT_EQ(pB->GetStaff(), pManager->GetStaff(0));
+    EXPECT_EQ(pA->GetSystem(), pManager->GetSystem(2));
+    ExpectGrid(pPart);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(pManager->GetSystem(0)->GetMeasure(0), pA);
+    EXPECT_EQ(pManager->GetSystem(2)->GetMeasure(1), pB);
+    ExpectGrid(pPart);
+}
+
+TEST_F(ScoreTreeTest, MultiRestClearsTheColumnAndCountsItsMeasures)
+{
+    CTransaction standalone(&m_document, nullptr, m_document.GetIdCounter());
+    CPart* pPart = BuildPart(m_pScore, &standalone, 2, 3);
+    CSystemManager* pManager = pPart->GetSystemManager();
+    CSystem* pSystem = pManager->GetSystem(1);
+    const DWORD firstEvent = RestEvent(&standalone, pSystem->GetMeasure(0), 1000, {0})->GetId();
+    const DWORD secondEvent = RestEvent(&standalone, pSystem->GetMeasure(1), 2000, {0, 1})->GetId();
+
+    pSystem->SetMultiRestUndoable(m_pTransaction, 0);
+    EXPECT_EQ(pSystem->GetMeasure(1)->CountEvents(), 1); // 0 deletes nothing
+
+    pSystem->SetMultiRestUndoable(m_pTransaction, 4);
+    EXPECT_EQ(pSystem->GetMeasure(0)->CountEvents(), 0);
+    EXPECT_EQ(pSystem->GetMeasure(1)->CountEvents(), 0);
+    EXPECT_EQ(pManager->GetSystem(2)->GetMeasureNumber(), 5);
+    EXPECT_EQ(pManager->FindSystemByNumber(4), pSystem);
+    ExpectGrid(pPart);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(pSystem->GetMultiRest(), 0);
+    EXPECT_EQ(pManager->GetSystem(2)->GetMeasureNumber(), 2);
+    // The events come back under their ids (their voices return once the
+    // duration chunks have deleting atoms of their own).
+    EXPECT_EQ(pSystem->GetMeasure(0)->FindChunkById(firstEvent), pSystem->GetMeasure(0)->GetChunks().front());
+    EXPECT_EQ(pSystem->GetMeasure(1)->FindChunkById(secondEvent), pSystem->GetMeasure(1)->GetChunks().front());
+}
+
+TEST_F(ScoreTreeTest, GrandStaffGroupsAndOssiaStaves)
+{
+    CTransaction standalone(&m_document, nullptr, m_document.GetIdCounter());
+    CPart* pPart = BuildPart(m_pScore, &standalone, 4, 1);
+    CSystemManager* pManager = pPart->GetSystemManager();
+    CStaff* s[4];
+    for (int i = 0; i < 4; ++i)
+        s[i] = pManager->GetStaff(i);
+    // Flags 7: a barline group of its own, no grand staff, itself included.
+    EXPECT_FALSE(s[0]->IsInGroupWith(s[0]));
+    EXPECT_FALSE(s[0]->IsInGroupWith(s[1]));
+    // Staves 1 to 3 form a grand staff.
+    s[1]->SetFlags(CStaff::FLAG_GRAND_STAFF | CStaff::FLAG_GRAND_STAFF_FIRST);
+    s[2]->SetFlags(CStaff::FLAG_GRAND_STAFF);
+    s[3]->SetFlags(CStaff::FLAG_GRAND_STAFF | CStaff::FLAG_GRAND_STAFF_LAST);
+    EXPECT_TRUE(s[1]->IsInGroupWith(s[3]));
+    EXPECT_TRUE(s[3]->IsInGroupWith(s[1]));
+    EXPECT_TRUE(s[2]->IsInGroupWith(s[2]));
+    EXPECT_FALSE(s[1]->IsInGroupWith(s[0]));
+    EXPECT_FALSE(s[0]->IsInGroupWith(s[2]));
+
+    s[0]->SetOssiaKind(CStaff::KIND_OSSIA_ABOVE);
+    s[2]->SetOssiaKind(CStaff::KIND_OSSIA_BELOW);
+    EXPECT_EQ(s[1]->CountOssiaAbove(), 1);
+    EXPECT_EQ(s[1]->CountOssiaBelow(), 1);
+    EXPECT_EQ(s[1]->GetNormalIndex(), 0);
+    EXPECT_EQ(s[3]->GetNormalIndex(), 1);
+    EXPECT_EQ(s[0]->GetName(), CString("Ossia (top)"));
+    EXPECT_EQ(s[0]->GetAbbreviation(), CString());
+    EXPECT_EQ(pManager->CountVisibleStaves(), 2);
+
+    // Deleting the normal staff takes both of its ossia staves; undo brings
+    // them back at their places.
+    const Bytes before = Written(pPart, false);
+    s[1]->DeleteUndoable(m_pTransaction);
+    ASSERT_EQ(pManager->GetStaffCount(), 1);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(Written(pPart, false), before);
+    ExpectGrid(pPart);
+}
+
+TEST_F(ScoreTreeTest, VoiceUsageAndMeasureWalks)
+{
+    CTransaction standalone(&m_document, nullptr, m_document.GetIdCounter());
+    CPart* pPart = BuildPart(m_pScore, &standalone, 3, 2);
+    CSystemManager* pManager = pPart->GetSystemManager();
+    pManager->GetStaff(1)->SetOssiaKind(CStaff::KIND_OSSIA_BELOW);
+    RestEvent(&standalone, pManager->GetSystem(1)->GetMeasure(0), 100, {0, 3});
+    RestEvent(&standalone, pManager->GetSystem(0)->GetMeasure(1), 100, {1});
+    WORD masks[2] = {0xFF00, 0xFF00};
+    ASSERT_EQ(pManager->GetVoiceUsage(masks), 2);
+    EXPECT_EQ(masks[0], 0xFF09);
+    EXPECT_EQ(masks[1], 0xFF00);
+    int table[CSystemManager::kVoiceUsageStaves * CStaff::kVoices];
+    std::fill(std::begin(table), std::end(table), 7);
+    pManager->GetVoiceUsageTable(table);
+    EXPECT_EQ(std::vector<int>(table, table + 12), (std::vector<int>{1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(table[399], 0);
+
+    CStaff* pStaff = pManager->GetStaff(0);
+    CMeasure* pFirst = pStaff->GetMeasure(0);
+    CMeasure* pOther = pManager->GetStaff(2)->GetMeasure(1);
+    EXPECT_EQ(pStaff->GetNextMeasure(pFirst), pStaff->GetMeasure(1));
+    EXPECT_EQ(pStaff->GetNextMeasure(pStaff->GetMeasure(1)), nullptr);
+    EXPECT_EQ(pStaff->GetNextMeasure(nullptr), pFirst);
+    EXPECT_EQ(pStaff->GetNextMeasure(pOther), pFirst);
+    EXPECT_EQ(pStaff->GetPrevMeasure(pOther), nullptr);
+    EXPECT_EQ(pStaff->GetPrevMeasure(pFirst), nullptr);
+}
+
+TEST_F(ScoreTreeTest, TempoOfAColumnIsCarriedToTheNext)
+{
+    CTransaction standalone(&m_document, nullptr, m_document.GetIdCounter());
+    CPart* pPart = BuildPart(m_pScore, &standalone, 2, 3);
+    CSystemManager* pManager = pPart->GetSystemManager();
+    pManager->GetSystem(0)->SetStartTempo(90);
+    // Two marks at one time: the first in staff order wins.
+    CTempoMarkChunk* pFirst = standalone.InsertTempoMark(pManager->GetSystem(1)->GetMeasure(0), 16384,
+                                                         standalone.NewObjectId());
+    CTempoMarkChunk* pSecond = standalone.InsertTempoMark(pManager->GetSystem(1)->GetMeasure(1), 16384,
+                                                          standalone.NewObjectId());
+    pFirst->Set(4, 0, 132, true);
+    pSecond->Set(4, 0, 60, true);
+    pManager->PropagateTempo();
+    EXPECT_EQ(pManager->GetSystem(1)->GetStartTempo(), 90);
+    EXPECT_EQ(pManager->GetSystem(2)->GetStartTempo(), 132);
+    // A dotted half at 40 is 120 quarters a minute.
+    pFirst->Set(2, 1, 40, true);
+    pSecond->Set(4, 0, 50, true);
+    pSecond->SetPosition(20000);
+    pManager->PropagateTempo();
+    EXPECT_EQ(pManager->GetSystem(2)->GetStartTempo(), 50);
+}
+
+TEST_F(ScoreTreeTest, RecognitionPartAndAColumnBeforeTheFirst)
+{
+    auto* pPart = new CPart(m_document.GetIdCounter()[0] + 1000);
+    m_pScore->AddPart(pPart);
+    pPart->AttachForRecognition(m_pScore);
+    CSystemManager* pManager = pPart->GetSystemManager();
+    ASSERT_EQ(pManager->GetStaffCount(), 1);
+    ASSERT_EQ(pManager->GetSystemCount(), 1);
+    EXPECT_EQ(pManager->GetSystem(0)->GetWidth(), CSystemManager::kRecognitionWidth);
+    ExpectGrid(pPart);
+    CBarlineChunk* pOldFirst = pManager->GetSystem(0)->GetLeftBarline();
+    const DWORD oldFirstId = pOldFirst->GetId();
+    // A column made before the first one replaces the part's first barline.
+    pManager->CreateSystemAt(0, 5000, CBarlineChunk::TYPE_SINGLE);
+    ExpectGrid(pPart);
+    EXPECT_EQ(pPart->FindBarlineById(oldFirstId), nullptr);
+    EXPECT_EQ(pManager->GetSystem(0)->GetWidth(), 5000);
+    pManager->CreateSystemAt(1, 6000, CBarlineChunk::TYPE_SINGLE);
+    ExpectGrid(pPart);
+    EXPECT_EQ(pManager->GetSystem(1)->GetWidth(), 6000);
+    EXPECT_EQ(pManager->GetFirstStaff(false), pManager->GetStaff(0));
+    EXPECT_EQ(pManager->GetFirstMeasure(false), pManager->GetSystem(0)->GetMeasure(0));
+    pManager->GetSystem(0)->GetMeasure(0)->SetShownInLayout(false);
+    EXPECT_EQ(pManager->GetFirstMeasure(true), nullptr);
 }
 
 } // namespace

@@ -761,6 +761,23 @@ def _():
     return part_tree(586, system_measures=([11, 12], [99, 22]))
 
 
+@fixture("part-tree-unlisted-system")
+def _():
+    # System 20 is not in the part's list, yet shares barline 19 with the
+    # part's last system and names the part.
+    s = Stream().header()
+    s.record_of("part", 1, "P", 0, 0, 0, 0, None, [2], [10], [])
+    s.record_of("staf", 2, 1, 0, measures=[11])
+    s.record_of("brln", 9, 1, 0, 10)
+    s.record_of("syst", 10, 1, 9, 19, measures=[11])
+    s.record_of("meas", 11, 10, 2, 0)
+    s.record_of("brln", 19, 1, 10, 20)
+    s.record_of("syst", 20, 1, 19, 29, measures=[21])
+    s.record_of("meas", 21, 20, 2, 0)
+    s.record_of("brln", 29, 1, 20, 0)
+    return s.bytes()
+
+
 @fixture("part-tree-foreign-staff")
 def _():
     # Staff 3 names part 7: the part lists it, but it is not the part's.

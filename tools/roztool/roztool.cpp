@@ -278,6 +278,8 @@ int Roundtrip(const char* pszPath, const char* pszOut)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    // Unbuffered, so that what was printed stands even when the tool fails.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0)
         return Dump(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "roundtrip") == 0)

@@ -69,6 +69,36 @@ bool COpMeasureDel::ApplyTo(CMeasure* pMeasure)
     return true;
 }
 
+COpHideMeasure::COpHideMeasure(CMeasure* pMeasure, bool bHidden)
+    : m_bOldHidden(!pMeasure->IsVisible())
+    , m_bNewHidden(bHidden)
+{
+    SetPathFromMeasure(pMeasure, &m_target);
+}
+
+COperation* COpHideMeasure::CreateInverse()
+{
+    auto* pInverse = new COpHideMeasure();
+    CopyTargetTo(pInverse);
+    pInverse->m_bOldHidden = m_bNewHidden;
+    pInverse->m_bNewHidden = m_bOldHidden;
+    return pInverse;
+}
+
+bool COpHideMeasure::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    auto* pMeasure = dynamic_cast<CMeasure*>(m_target.objects[TARGET_MEASURE]);
+    return pMeasure != nullptr && ApplyTo(pMeasure, m_bNewHidden);
+}
+
+bool COpHideMeasure::ApplyTo(CMeasure* pMeasure, bool bHidden)
+{
+    pMeasure->SetVisible(!bHidden);
+    return true;
+}
+
 COpMeasureParam::COpMeasureParam(CMeasure* pMeasure, int nParam, int nValue)
     : m_nNewValue(nValue)
     , m_nOldValue(pMeasure->GetParam(nParam))

@@ -42,6 +42,22 @@ private:
     COpMeasureDel() = default;
 };
 
+// Whether the measure is hidden (the measure stores the opposite, a
+// visible flag).
+class COpHideMeasure : public CScoreAtomOperation {
+public:
+    COpHideMeasure(CMeasure* pMeasure, bool bHidden);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+    static bool ApplyTo(CMeasure* pMeasure, bool bHidden);
+
+private:
+    COpHideMeasure() = default;
+    bool m_bOldHidden = false;
+    bool m_bNewHidden = false;
+};
+
 // One of the measure's parameters 0..6 (spaces, staff space, lyrics
 // position, lines).
 class COpMeasureParam : public CScoreAtomOperation {
