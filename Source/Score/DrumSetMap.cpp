@@ -52,4 +52,65 @@ void CDrumSetMap::Write(CRozWriter* pWriter) const
     pWriter->WriteBytes(m_notes.data(), kSize);
 }
 
+// ------------------------------------------------------------ lookups
+
+namespace {
+
+// The pitch word of cell 0: eight steps below the bottom line of the own staff.
+constexpr DWORD kFirstCellWord = 0x87FF8;
+
+// The cell of a pitch word, or -1 outside the map's range.
+int CellOfWord(DWORD nPitchWord)
+{
+    if (nPitchWord < kFirstCellWord || nPitchWord >= kFirstCellWord + DWORD(CDrumSetMap::kCells))
+        return -1;
+    return int(nPitchWord - kFirstCellWord);
+}
+
+} // namespace
+
+int CDrumSetMap::RowOfLineCount(int nLineCount)
+{
+    if (nLineCount <= 0)
+        return 0;
+    return (nLineCount - 1) % kRows;
+}
+
+int CDrumSetMap::GetNote(int nLineCount, DWORD nPitchWord) const
+{
+    const int cell = CellOfWord(nPitchWord);
+    return cell < 0 ? 0 : GetCell(RowOfLineCount(nLineCount), cell);
+}
+
+int CDrumSetMap::FindPosition(int nLineCount, int nNote) const
+{
+    const int row = RowOfLineCount(nLineCount);
+    for (int cell = 0; cell < kCells; ++cell) {
+        if (GetCell(row, cell) == nNote)
+            return int(kFirstCellWord) + cell;
+    }
+    return -1;
+}
+
+void CDrumSetMap::SetNote(int nLineCount, DWORD nPitchWord, int nNote)
+{
+    const int cell = CellOfWord(nPitchWord);
+    if (cell >= 0)
+        SetCell(RowOfLineCount(nLineCount), cell, nNote);
+}
+
+void CDrumSetMap::AssignNote(int nRow, int nCell, int nNote)
+{
+    const int row = nRow - 1;
+    if (row < 0 || row >= kRows || nCell < 0 || nCell >= kCells)
+        return;
+    for (int cell = 0; cell < kCells; ++cell) {
+        if (cell != nCell && GetCell(row, cell) == nNote) {
+            SetCell(row, cell, GetCell(row, nCell));
+            break;
+        }
+    }
+    SetCell(row, nCell, nNote);
+}
+
 } // namespace qv

@@ -31,6 +31,19 @@ public:
     // Row 0 to 4, cell 0 to 24; 0 outside.
     int GetCell(int nRow, int nCell) const;
     void SetCell(int nRow, int nCell, int nNote);
+    // The row of a count of visible lines: 1 to 5, counts above wrapping;
+    // a staff whose lines are all hidden uses the row of one line.
+    static int RowOfLineCount(int nLineCount);
+    // The MIDI note of an own-staff pitch word (0x87FF8..0x88010) for the
+    // count of visible lines; 0 outside or without a drum there.
+    int GetNote(int nLineCount, DWORD nPitchWord) const;
+    // The lowest pitch word of the row that plays the note; -1 when none.
+    int FindPosition(int nLineCount, int nNote) const;
+    // Writes the cell of a pitch word of the range; others are ignored.
+    void SetNote(int nLineCount, DWORD nPitchWord, int nNote);
+    // Row 1..5: puts the note into the cell; a cell of the row that held
+    // the note takes the cell's former note.
+    void AssignNote(int nRow, int nCell, int nNote);
 
     // 125 bytes row by row; streams older than 576 carry 25 bytes for the
     // last row, the others keep what they hold.

@@ -197,6 +197,12 @@ public:
     int RebuildVerticalEvents(int nNoGracePass);
     int GetContentLength() const { return m_nContentLength; }
     bool HasRhythmError() const { return m_bRhythmError; }
+    void SetRhythmError(bool bError) { m_bRhythmError = bError; }
+    // Whether the voices fail to fill the measure: a gap or overlap in a
+    // voice, or a voice ending more than 50 ticks off the measure length
+    // (the column's length when the system does not hold to its time
+    // signature: then the whole column is marked instead).
+    bool CheckRhythm(bool* pColumnMark) const;
 
     // ---- clef, key and dynamics in force
     CClefChunk* GetStartClef() const { return m_pStartClef; }

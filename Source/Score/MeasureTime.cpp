@@ -2,12 +2,14 @@
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 
 namespace qv {
 
@@ -20,6 +22,9 @@ bool IsLongRest(const CDurationChunk* pChunk)
 {
     return pChunk->GetTag() == TAG_REST && pChunk->GetDurationCode() <= 3;
 }
+
+// How far a voice may end off the expected length.
+constexpr long long kRhythmTolerance = 50;
 
 int AddTicks(long long a, long long b)
 {
@@ -83,9 +88,86 @@ int CMeasure::RebuildVerticalEvents(int)
     m_nContentLength = *std::max_element(free.begin(), free.end());
     if (m_pSystem != nullptr)
         m_pSystem->UpdateContentDuration();
-    // The grace pass, the rhythm check and the MIDI measure's
-    // resynchronisation follow the measure's timing rules for grace notes.
+    // The grace pass and the MIDI measure's resynchronisation follow the
+    // measure's timing rules for grace notes.
+    bool bColumnMark = false;
+    m_bRhythmError = CheckRhythm(&bColumnMark);
+    if (bColumnMark && m_pSystem != nullptr)
+        return m_pSystem->MarkRhythmErrors();
     return m_bRhythmError ? 1 : 0;
+}
+
+bool CMeasure::CheckRhythm(bool* pColumnMark) const
+{
+    *pColumnMark = false;
+    if (m_pStaff == nullptr || IsOnSpecialStaff() || m_pSystem == nullptr || m_bRepeatLast
+        || m_pSystem->GetMultiRest() != 0)
+        return false;
+    const bool bLocked = m_pSystem->IsLockedToTimeSignature() && m_pSystem->GetTimeSignature() != nullptr;
+    int expected = -1;
+    if (bLocked) {
+        expected = GetMeasureLength();
+    } else {
+        // A measure above in the column that is already wrong marks this one too.
+        if (m_pSystem->AnyRhythmErrorAbove(m_pStaff->GetIndex()))
+            return true;
+        expected = m_pSystem->GetContentDuration();
+    }
+    std::array<long long, kSlots> end;
+    end.fill(-1);
+    bool bWholeRestSeen = false;
+    int mainCount = 0;
+    for (const CMeasureChunk* pChunk : m_chunks) {
+        if (pChunk->GetTag() != TAG_VERTICAL_EVENT)
+            continue;
+        const auto* pEvent = static_cast<const CVerticalEventChunk*>(pChunk);
+        if (pEvent->GetGraceKind() != 0)
+            continue;
+        ++mainCount;
+        const long long start = (long long)pEvent->GetEventTime() - pEvent->GetTimeShift();
+        for (int slot = 0; slot < kSlots; ++slot) {
+            const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+            if (pVoice == nullptr)
+                continue;
+            long long& voiceEnd = end[size_t(slot)];
+            const long long ticks = pVoice->GetTicks(false);
+            const bool bRest = pVoice->GetTag() == TAG_REST;
+            if (voiceEnd == -1 && bRest && pVoice->GetDurationCode() == 2) {
+                voiceEnd = ticks;
+                bWholeRestSeen = true;
+            } else if (!bRest || pVoice->GetDurationCode() >= 4) {
+                // A lone rest of voice 0 moves every started voice on with it.
+                const bool bOthersAgree = std::all_of(end.begin() + 1, end.end(),
+                                                      [&end](long long e) { return e == -1 || e == end[0]; });
+                if (slot == 0 && bRest && pEvent->CountVoiceChunks() == 1 && bOthersAgree) {
+                    const long long moved = start + ticks;
+                    for (long long& e : end) {
+                        if (e != -1 || &e == &end[0])
+                            e = moved;
+                    }
+                    continue;
+                }
+                if (voiceEnd != -1 && voiceEnd != start)
+                    return true;
+                voiceEnd = ticks + start;
+            } else {
+                voiceEnd = ticks + (voiceEnd != -1 ? voiceEnd : 0);
+            }
+        }
+    }
+    // A whole-measure rest fits any measure.
+    if (mainCount == 1 && bWholeRestSeen)
+        return false;
+    if (expected != -1) {
+        for (long long voiceEnd : end) {
+            if (voiceEnd != -1 && std::llabs(voiceEnd - expected) > kRhythmTolerance) {
+                if (bLocked)
+                    return true;
+                *pColumnMark = true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace qv

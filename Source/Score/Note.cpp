@@ -8,6 +8,7 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
+#include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/VerticalEvent.h"
 
@@ -470,8 +471,13 @@ int CNoteChunk::ComputeMidiPitch(DWORD nPitchWord, int nAccidentalKind) const
 
 int CNoteChunk::PercussionNote() const
 {
-    // The staff's drum-set map gives the drum of the note's own position.
-    return 0;
+    // The staff's drum-set map gives the drum of the note's own position,
+    // in the row of the measure's visible lines.
+    const CMeasure* pMeasure = GetMeasure();
+    const CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+    if (pStaff == nullptr)
+        return 0;
+    return pStaff->GetDrumSetMap().GetNote(pMeasure->GetVisibleLineCount(), m_nPitchWord);
 }
 
 int CNoteChunk::RefreshDiatonicStep()

@@ -467,6 +467,24 @@ void CSystem::UpdateContentDuration()
     m_nContentDuration = int(length);
 }
 
+int CSystem::MarkRhythmErrors()
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->SetRhythmError(true);
+    }
+    return GetMeasureCount();
+}
+
+bool CSystem::AnyRhythmErrorAbove(int nStaffIndex) const
+{
+    for (int i = 0; i < nStaffIndex && i < GetMeasureCount(); ++i) {
+        if (m_measures[size_t(i)] != nullptr && m_measures[size_t(i)]->HasRhythmError())
+            return true;
+    }
+    return false;
+}
+
 // ----------------------------------------------------------------- removal
 
 void CSystem::Delete(bool bDropLeftBarline, CScoreObjectList* pRemoved)

@@ -158,6 +158,10 @@ public:
     int RebuildVerticalEvents();
     // The content duration becomes the longest content of its measures.
     void UpdateContentDuration();
+    // Every measure of the column gets the rhythm error; their number.
+    int MarkRhythmErrors();
+    // Whether one of the measures of the first staves (above staff n) has one.
+    bool AnyRhythmErrorAbove(int nStaffIndex) const;
     int GetContentDuration() const { return m_nContentDuration; }
 
     // ---- removal

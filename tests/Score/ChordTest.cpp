@@ -3,10 +3,12 @@
 // a note sounds.
 #include "LoadedRecords.h"
 #include "Score/ArticulationSet.h"
+#include "Score/DrumSetMap.h"
 #include "Score/Clef.h"
 #include "Score/Note.h"
 #include "Score/Rest.h"
 #include "Score/Stem.h"
+#include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 #include "ScoreGrid.h"
 
@@ -275,4 +277,126 @@ TEST(ChordTest, TheUpperHeadOfASecondStandsAcrossTheStem)
     EXPECT_FALSE(pThird->IsLeftOfStem());
     EXPECT_EQ(pStem->GetBottomExtent(false), 0x88004 * 256 - 1792);
     EXPECT_EQ(pStem->GetTopExtent(false), 0x88006 * 256);
+}
+
+namespace {
+
+// Voice 0 of the first measure filled with four quarter chords; the
+// system's meter as given.
+struct FourQuarters {
+    FourQuarters(ScoreGrid& grid, int nNumerator, int nDenominator)
+        : meter(grid.NewId())
+    {
+        meter.Set(nNumerator, nDenominator, false);
+        grid.System(0)->SetTimeSignature(&meter);
+        pMeasure = grid.Measure(0, 0);
+        CTransaction* pTransaction = grid.Transaction();
+        pTransaction->Begin(44000);
+        for (int i = 0; i < 4; ++i) {
+            CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(pMeasure, 1000 + i * 8000);
+            pTransaction->InsertNote(pTransaction->InsertStem(pEvent, 0, 4), 0x88004);
+        }
+        pTransaction->End();
+    }
+    CTimeSignatureChunk meter;
+    CMeasure* pMeasure = nullptr;
+};
+
+} // namespace
+
+TEST(MeasureRhythmTest, FourQuartersFillFourFour)
+{
+    ScoreGrid grid(1, 1);
+    FourQuarters bar(grid, 4, 4);
+    std::vector<int> times;
+    for (CMeasureChunk* pChunk : bar.pMeasure->GetChunks())
+        times.push_back(static_cast<CVerticalEventChunk*>(pChunk)->GetEventTime());
+    EXPECT_EQ(times, (std::vector<int>{0, 43008, 86016, 129024}));
+    EXPECT_EQ(bar.pMeasure->GetContentLength(), 172032);
+    EXPECT_FALSE(bar.pMeasure->HasRhythmError());
+    grid.System(0)->SetTimeSignature(nullptr);
+}
+
+TEST(MeasureRhythmTest, AVoiceMoreThanFiftyTicksShortIsAnError)
+{
+    // A meter of 172032 + n ticks (n over 172032 of a whole note) leaves the
+    // four quarters n ticks short.
+    for (const auto& [shortBy, error] : {std::pair{50, false}, {51, true}, {0, false}}) {
+        ScoreGrid grid(1, 1);
+        FourQuarters bar(grid, 172032 + shortBy, 172032);
+        ASSERT_EQ(bar.pMeasure->GetMeasureLength(), 172032 + shortBy);
+        bar.pMeasure->RebuildVerticalEvents(0);
+        EXPECT_EQ(bar.pMeasure->HasRhythmError(), error) << shortBy;
+        grid.System(0)->SetTimeSignature(nullptr);
+    }
+}
+
+TEST(MeasureRhythmTest, AWholeRestAloneFitsAnyMeasure)
+{
+    ScoreGrid grid(1, 1);
+    CTimeSignatureChunk threeFour(grid.NewId());
+    threeFour.Set(3, 4, false);
+    grid.System(0)->SetTimeSignature(&threeFour);
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    CTransaction* pTransaction = grid.Transaction();
+    pTransaction->Begin(44000);
+    CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(pMeasure, 1000);
+    CRestChunk* pRest = pTransaction->InsertRest(pEvent, 0, 2);
+    pTransaction->End();
+    ASSERT_NE(pRest, nullptr);
+    EXPECT_EQ(pMeasure->RebuildVerticalEvents(0), 0);
+    EXPECT_FALSE(pMeasure->HasRhythmError());
+    // Not once a second event stands beside it: the rest is longer than 3/4.
+    pTransaction->Begin(44000);
+    CVerticalEventChunk* pSecond = pTransaction->InsertVerticalEvent(pMeasure, 20000);
+    pTransaction->InsertNote(pTransaction->InsertStem(pSecond, 1, 4), 0x88004);
+    pTransaction->End();
+    EXPECT_TRUE(pMeasure->HasRhythmError());
+    grid.System(0)->SetTimeSignature(nullptr);
+}
+
+TEST(NotePitchTest, PercussionNotesTakeTheirDrumFromTheStaffMap)
+{
+    ScoreGrid grid(1, 1);
+    CTransaction* pTransaction = grid.Transaction();
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    pTransaction->Begin(44000);
+    CClefChunk* pClef = pTransaction->InsertClef(pMeasure, 0, grid.NewId());
+    CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(pMeasure, 4000);
+    CStemChunk* pStem = pTransaction->InsertStem(pEvent, 0, 4);
+    CNoteChunk* pBottom = pTransaction->InsertNote(pStem, 0x88000);
+    CNoteChunk* pFar = pTransaction->InsertNote(pStem, 0x88020);
+    pTransaction->End();
+    pClef->SetType(CClefChunk::TYPE_PERCUSSION);
+    EXPECT_EQ(pBottom->GetSoundingPitch(false), 46);
+    // Outside the map's 25 positions there is no drum.
+    EXPECT_EQ(pFar->GetSoundingPitch(false), 0);
+}
+
+TEST(DrumSetMapTest, LookupsByLineCount)
+{
+    CDrumSetMap map;
+    struct Case {
+        int lines;
+        DWORD word;
+        int note;
+    };
+    const Case cases[] = {
+        {5, 557056, 46}, {1, 557056, 46}, {5, 557048, 36}, {1, 557048, 0}, {4, 557050, 60},
+        // Counts above five wrap; no visible line reads the row of one line.
+        {6, 557056, 46}, {6, 557048, 0}, {0, 557060, 49}, {0, 557048, 0},
+        {5, 557047, 0}, {5, 557073, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(map.GetNote(c.lines, c.word), c.note) << c.lines << " " << c.word;
+    EXPECT_EQ(map.FindPosition(5, 49), 557060);
+    EXPECT_EQ(map.FindPosition(1, 36), -1);
+    // Assigning a note the row holds elsewhere swaps the two cells.
+    map.AssignNote(2, 10, 36);
+    EXPECT_EQ(map.GetCell(1, 10), 36);
+    map.AssignNote(2, 14, 36);
+    EXPECT_EQ(map.GetCell(1, 14), 36);
+    EXPECT_EQ(map.GetCell(1, 10), 53);
+    map.SetNote(5, 557072, 99);
+    EXPECT_EQ(map.GetNote(5, 557072), 99);
 }

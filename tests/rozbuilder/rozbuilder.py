@@ -834,6 +834,19 @@ def chord_measure(version, order=(30, 32, 31)):
     return s.bytes()
 
 
+@fixture("four-quarters")
+def _():
+    # Four quarter chords of one note each in voice 0: they follow each other
+    # a quarter (43008 ticks) apart and fill a whole note.
+    s = Stream().header()
+    s.record_of("meas", 1, 0, 0, 0, chunks=[10, 20, 30, 40])
+    for event in (10, 20, 30, 40):
+        s.record_of("vert", event, 1, event * 700, 0, (event + 1, 0, 0, 0))
+        s.record_of("stem", event + 1, event, 0, 4, 0, [event + 2], [], 1792, 1)
+        s.record_of("note", event + 2, event + 1)
+    return s.bytes()
+
+
 @fixture("chord-measure")
 def _():
     return chord_measure(CURRENT_VERSION)

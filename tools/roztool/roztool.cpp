@@ -3,6 +3,9 @@
 //   roztool dump FILE             the header, every record (offset, tag,
 //                                 length, id) and the object it became, then
 //                                 the linked objects as ownership trees
+//   roztool dump --times FILE     the musical time of every measure: the
+//                                 times of its vertical events, the length
+//                                 of its contents and its rhythm check
 //   roundtrip FILE OUT            loads the stream (objects linked, ids as
 //                                 stored) and saves it again
 //
@@ -38,7 +41,7 @@ namespace {
 
 int Usage()
 {
-    std::fputs("usage: roztool dump FILE\n       roztool roundtrip FILE OUT\n", stderr);
+    std::fputs("usage: roztool dump [--times] FILE\n       roztool roundtrip FILE OUT\n", stderr);
     return 2;
 }
 
@@ -140,14 +143,35 @@ void PrintTree(CScoreObject* pObject, int nDepth)
     }
 }
 
+// The measure's vertical events in time order, as the rebuild after
+// loading worked them out.
+void PrintMeasureTimes(const CMeasure* pMeasure)
+{
+    std::printf("measure %u: times", pMeasure->GetId());
+    for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        if (const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk))
+            std::printf(" %d", pEvent->GetEventTime());
+    }
+    std::printf(", content length %d, %s\n", pMeasure->GetContentLength(),
+                pMeasure->HasRhythmError() ? "rhythm error" : "no rhythm error");
+}
+
 // The objects the records become once linked, as the trees that write them.
-void PrintLinkedObjects(CRozReader* pReader, int nBodyStart)
+void PrintLinkedObjects(CRozReader* pReader, int nBodyStart, bool bTimesOnly)
 {
     pReader->SetPosition(nBodyStart);
     CScoreObjectList objects;
     const bool bComplete = CreateScoreObjects(&objects, pReader);
     const size_t read = objects.size();
     LinkLoadedObjects(&objects);
+    if (bTimesOnly) {
+        for (CScoreObject* pObject : objects) {
+            if (const auto* pMeasure = dynamic_cast<const CMeasure*>(pObject))
+                PrintMeasureTimes(pMeasure);
+        }
+        DeleteRecordTrees(&objects);
+        return;
+    }
     std::printf("objects after linking%s:\n", bComplete ? "" : " (of the records before the damage)");
     for (CScoreObject* pObject : objects) {
         if (pObject != nullptr && IsRecordTreeRoot(pObject))
@@ -158,11 +182,16 @@ void PrintLinkedObjects(CRozReader* pReader, int nBodyStart)
     DeleteRecordTrees(&objects);
 }
 
-int Dump(const char* pszPath)
+int Dump(const char* pszPath, bool bTimesOnly)
 {
     auto pReader = Open(pszPath);
     if (pReader == nullptr)
         return 2;
+    if (bTimesOnly) {
+        ReadOptionalHeader(*pReader);
+        PrintLinkedObjects(pReader.get(), pReader->GetPosition(), true);
+        return 0;
+    }
     if (ReadOptionalHeader(*pReader))
         std::printf("header %s version %u\n", TagToString(pReader->GetFormatTag()).c_str(), pReader->GetVersion());
     else
@@ -208,7 +237,7 @@ int Dump(const char* pszPath)
         ++records;
     }
     std::printf("%d records, %d bytes\n", records, size);
-    PrintLinkedObjects(pReader.get(), bodyStart);
+    PrintLinkedObjects(pReader.get(), bodyStart, false);
     return 0;
 }
 
@@ -281,7 +310,9 @@ int main(int argc, char** argv)
     // Unbuffered, so that what was printed stands even when the tool fails.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0)
-        return Dump(argv[2]);
+        return Dump(argv[2], false);
+    if (argc == 4 && std::strcmp(argv[1], "dump") == 0 && std::strcmp(argv[2], "--times") == 0)
+        return Dump(argv[3], true);
     if (argc == 4 && std::strcmp(argv[1], "roundtrip") == 0)
         return Roundtrip(argv[2], argv[3]);
     return Usage();
