@@ -198,6 +198,12 @@ public:
     int GetContentLength() const { return m_nContentLength; }
     bool HasRhythmError() const { return m_bRhythmError; }
     void SetRhythmError(bool bError) { m_bRhythmError = bError; }
+    // The place of a time, between the events around it (the measure's
+    // start and end where there is none); an event at the time is its place.
+    int TimeToX(int nTime) const;
+    // The same with 64-bit integer steps from the last event strictly before
+    // the time, never below 0 (for symbols that stand at a time).
+    int TimeToXClamped(int nTime) const;
     // Whether the voices fail to fill the measure: a gap or overlap in a
     // voice, or a voice ending more than 50 ticks off the measure length
     // (the column's length when the system does not hold to its time

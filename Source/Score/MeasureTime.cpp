@@ -170,4 +170,61 @@ bool CMeasure::CheckRhythm(bool* pColumnMark) const
     return false;
 }
 
+namespace {
+
+struct TimeAnchor {
+    int x;
+    int time;
+};
+
+// The anchors around time t: the last event at or before it (strictly
+// before with bStrictLeft) and the first at or after it; the measure's
+// start and end stand in where there is none.
+void FindTimeAnchors(const std::vector<CMeasureChunk*>& chunks, int nTime, int nLength, bool bStrictLeft,
+                     TimeAnchor* pLeft, TimeAnchor* pRight)
+{
+    *pLeft = {0, 0};
+    *pRight = {MEASURE_X_END, nLength};
+    bool bRightFound = false;
+    for (const CMeasureChunk* pChunk : chunks) {
+        if (pChunk->GetTag() != TAG_VERTICAL_EVENT)
+            continue;
+        const int time = static_cast<const CVerticalEventChunk*>(pChunk)->GetEventTime();
+        if (bStrictLeft ? time < nTime : time <= nTime)
+            *pLeft = {pChunk->GetPosition(), time};
+        if (!bRightFound && time >= nTime) {
+            *pRight = {pChunk->GetPosition(), time};
+            bRightFound = true;
+        }
+    }
+}
+
+} // namespace
+
+int CMeasure::TimeToX(int nTime) const
+{
+    TimeAnchor left;
+    TimeAnchor right;
+    FindTimeAnchors(m_chunks, nTime, GetMeasureLength(), false, &left, &right);
+    if (left.x == right.x)
+        return left.x;
+    if ((long long)right.time - left.time < 1)
+        return int(((long long)left.x + right.x) / 2);
+    const double fraction = (double(nTime) - left.time) / (double(right.time) - left.time);
+    return int(left.x + fraction * (double(right.x) - left.x));
+}
+
+int CMeasure::TimeToXClamped(int nTime) const
+{
+    TimeAnchor left;
+    TimeAnchor right;
+    FindTimeAnchors(m_chunks, nTime, GetMeasureLength(), true, &left, &right);
+    // An event standing exactly at the time is its place.
+    if (right.time == left.time)
+        return right.time == nTime ? std::max(right.x, 0) : 0;
+    const long long x = left.x + ((long long)nTime - left.time) * ((long long)right.x - left.x)
+                                     / ((long long)right.time - left.time);
+    return int(std::clamp<long long>(x, 0, INT_MAX));
+}
+
 } // namespace qv

@@ -400,3 +400,21 @@ TEST(DrumSetMapTest, LookupsByLineCount)
     map.SetNote(5, 557072, 99);
     EXPECT_EQ(map.GetNote(5, 557072), 99);
 }
+
+TEST(MeasureRhythmTest, TimesToPlacesBetweenTheEvents)
+{
+    ScoreGrid grid(1, 1);
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    // No events: the measure's start and end are the anchors.
+    EXPECT_EQ(pMeasure->TimeToX(43008), 43008 * 32768 / 172032);
+    FourQuarters bar(grid, 4, 4);
+    // Events at x 1000, 9000, 17000, 25000 and times a quarter apart.
+    EXPECT_EQ(pMeasure->TimeToX(43008), 9000);
+    EXPECT_EQ(pMeasure->TimeToX(43008 + 21504), 13000);
+    EXPECT_EQ(pMeasure->TimeToX(172032), 32768);
+    EXPECT_EQ(pMeasure->TimeToX(129024 + 21504), 25000 + (32768 - 25000) / 2);
+    EXPECT_EQ(pMeasure->TimeToXClamped(0), 1000);
+    EXPECT_EQ(pMeasure->TimeToXClamped(43008), 9000);
+    EXPECT_EQ(pMeasure->TimeToXClamped(21504), 5000);
+    grid.System(0)->SetTimeSignature(nullptr);
+}
