@@ -416,6 +416,12 @@ void CPropertyRegistry::DeclareSlider(const CRect& rect, int nMin, int nMax, int
 
 // ----------------------------------------------------------------- owner
 
+IPropertiesOwner*& GetAppPointerSlot()
+{
+    static IPropertiesOwner* s_pOwner = nullptr;
+    return s_pOwner;
+}
+
 IPropertiesOwner::IPropertiesOwner()
     : m_pRegistry(std::make_unique<CPropertyRegistry>())
     , m_defaultFont{}

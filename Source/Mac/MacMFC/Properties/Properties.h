@@ -297,4 +297,9 @@ private:
     LOGFONT m_defaultFont;
 };
 
+// The slot through which any code reaches the application's property owner:
+// null before the application fills it at start-up, and then every property
+// read gives its absent value.
+IPropertiesOwner*& GetAppPointerSlot();
+
 } // namespace qv

@@ -1,0 +1,17 @@
+// The application's properties: every program-wide setting with its id, type,
+// default and persistence, and the settings pages through which the user
+// edits them. Start-up runs both, in this order, before any window exists.
+#pragma once
+
+namespace qv {
+
+class IPropertiesOwner;
+
+// The properties that have controls on the settings pages, page by page, then
+// the document properties (their application-wide values start new
+// documents). A fresh auto-saving set: the owner's local set.
+void DeclareApplicationProperties(IPropertiesOwner& owner);
+// The properties without controls. A fresh auto-saving set: the owner set.
+void RegisterApplicationDefaults(IPropertiesOwner& owner);
+
+} // namespace qv

@@ -1,0 +1,10 @@
+// The program's log: set up once by main from the command line. Lines always
+// go to the system's debug log; the switch "log-file" adds a file (its value,
+// or Quavermill.log in the application-data folder), made anew at every start.
+#pragma once
+
+namespace qv {
+
+void SetUpLogging(int argc, char** argv);
+
+} // namespace qv

@@ -1,0 +1,500 @@
+#include "Quavermill4.h"
+
+#include "ApplicationProperties.h"
+#include "Autosave.h"
+#include "MainFrm.h"
+#include "Paths.h"
+#include "Quavermill4Doc.h"
+#include "UI/AboutDlg.h"
+#include "UI/EmfFrm.h"
+#include "UI/LanguageSettingsDlg.h"
+#include "UI/MultiExtDocTemplate.h"
+#include "UI/Quavermill4View.h"
+
+#include "Base/Logging.h"
+#include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Document/DocManager.h"
+#include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/Document/View.h"
+#include "Mac/MacMFC/IO/File.h"
+#include "Mac/MacMFC/Properties/MacPreferences.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Mac/MacMFC/WinApi/FileFunctions.h"
+#include "Mac/MacMFC/WinApi/TimeFunctions.h"
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "Recognition/Glyphon/EngineContext.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QSplashScreen>
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <thread>
+
+#include <X11/XKBlib.h>
+
+namespace qv {
+
+namespace {
+
+std::atomic<int> g_nMainThreadId{0};
+CString g_strProgramFolder;
+
+constexpr char kMusicFontResource[] = ":/fonts/Velmar12.ttf";
+constexpr char kFactoryResetSection[] = "ResetToFactoryDefault";
+constexpr char kFactoryResetEntry[] = "ResetToFactoryDefault";
+constexpr char kUserFolderName[] = "/.cadorix";
+constexpr char kUserMarkerName[] = "/.qvpairrun";
+constexpr UINT kRecentFileCount = 4;
+constexpr int kStartCountMilestone = 1000;
+const char* const kSampleFiles[] = {"Chorale.tif", "Fandango.tif", "Tovel.tif", "Guitar.tif", "Ballader.tif"};
+
+// Template resource ids.
+constexpr UINT IDR_SCORE_TEMPLATE = 129;
+
+int ThreadIdNumber(std::thread::id id)
+{
+    return int(std::hash<std::thread::id>{}(id));
+}
+
+CMacPreferences ApplicationProfile()
+{
+    return CMacPreferences(QCoreApplication::organizationName().toUtf8().constData(),
+                           QCoreApplication::applicationName().toUtf8().constData(), 0);
+}
+
+// One request of RunOnGuiThread or MessageBoxOnGuiThread: the task signals
+// when it has run, and the waiting thread may start waiting before or after.
+struct GuiThreadRequest {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool bDone = false;
+    int nResult = 0;
+
+    void Finish(int nValue)
+    {
+        std::lock_guard lock(mutex);
+        nResult = nValue;
+        bDone = true;
+        done.notify_all();
+    }
+    int Wait()
+    {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return bDone; });
+        return nResult;
+    }
+};
+
+} // namespace
+
+bool IsMidiPlaybackMessage(UINT message)
+{
+    return (message >= 1286 && message <= 1289) || message == 1291;
+}
+
+void RecordMainThreadId()
+{
+    g_nMainThreadId = GetCurrentThreadIdValue();
+}
+
+int GetMainThreadId()
+{
+    return g_nMainThreadId;
+}
+
+int GetCurrentThreadIdValue()
+{
+    return ThreadIdNumber(std::this_thread::get_id());
+}
+
+bool IsCapsLockOn()
+{
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (pDisplay == nullptr)
+        return false;
+    unsigned nState = 0;
+    const bool bRead = XkbGetIndicatorState(pDisplay, XkbUseCoreKbd, &nState) == Success;
+    XCloseDisplay(pDisplay);
+    return bRead && (nState & 0x1) != 0;
+}
+
+const CString& GetProgramFolder()
+{
+    return g_strProgramFolder;
+}
+
+CString GetSplashResourceName()
+{
+    LanguageManager manager;
+    return CString("BalladerSplash_") + CString(LanguageManager::GetLanguageCode(manager.GetLanguage())) + ".png";
+}
+
+CQuavermill4App* GetApp()
+{
+    return dynamic_cast<CQuavermill4App*>(AfxGetApp());
+}
+
+IMPLEMENT_DYNAMIC(CQuavermill4App, CWinApp)
+
+CQuavermill4App::CQuavermill4App(int& argc, char** argv)
+    : CWinApp(kProductTitle, argc, argv)
+{
+    m_nStartTick = GetTickCount();
+}
+
+CQuavermill4App::~CQuavermill4App()
+{
+    if (GetAppPointerSlot() == this)
+        GetAppPointerSlot() = nullptr;
+    delete m_pMainWnd;
+    m_pMainWnd = nullptr;
+}
+
+CMainFrame* CQuavermill4App::GetMainFrame() const
+{
+    return dynamic_cast<CMainFrame*>(m_pMainWnd);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void CQuavermill4App::ShowSplash()
+{
+    const QPixmap pixmap(QStringLiteral(":/splash/") + GetSplashResourceName().ToQString());
+    m_pSplash = std::make_unique<QSplashScreen>(pixmap);
+    m_pSplash->show();
+    processEvents();
+}
+
+void CQuavermill4App::HideSplash()
+{
+    if (m_pSplash)
+        m_pSplash->hide();
+}
+
+BOOL CQuavermill4App::InitInstance()
+{
+    CWinApp::InitInstance();
+    // The class library reports no program file on this platform; Qt knows it.
+    g_strProgramFolder = CString(QCoreApplication::applicationDirPath());
+
+    ShowSplash();
+    CheckFactoryReset();
+    if (QFontDatabase::addApplicationFont(QString::fromLatin1(kMusicFontResource)) < 0)
+        LOG(WARNING) << "Music font not registered: " << kMusicFontResource;
+    LoadStdProfileSettings(kRecentFileCount);
+    GetAppPointerSlot() = this;
+
+    if (m_languageManager.GetLanguage() == QLocale::AnyLanguage) {
+        HideSplash();
+        CLanguageSettingsDlg dialog(&m_languageManager);
+        dialog.DoModal();
+        ShowSplash();
+    }
+    if (m_languageManager.GetLanguage() != QLocale::English)
+        m_languageManager.Load();
+
+    DeclareApplicationProperties(*this);
+    RegisterApplicationDefaults(*this);
+
+    glyphon::CreateEngineContext(std::string(static_cast<const char*>(g_strProgramFolder)) + "/glyphon");
+    InstallSampleFiles();
+    WriteUserMarker();
+
+    if (!RegisterDocTemplates()) {
+        LOG(ERROR) << "Start-up ends: a document template could not be created";
+        return FALSE;
+    }
+
+    auto* pMainFrame = new CMainFrame;
+    processEvents();
+    if (!pMainFrame->LoadFrame(IDR_MAINFRAME, kMainFrameStyle)) {
+        LOG(ERROR) << "Start-up ends: the main window could not be loaded";
+        delete pMainFrame;
+        return FALSE;
+    }
+    m_pMainWnd = pMainFrame;
+
+    if (m_pSplash)
+        m_pSplash->finish(pMainFrame);
+    pMainFrame->ShowMainWindow();
+    processEvents();
+
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() >= 2 && !arguments.at(1).startsWith(QLatin1Char('-'))) {
+        LOG(INFO) << "Application opened with file path argument";
+        const CString strPath(arguments.at(1));
+        PostTask([this, strPath] {
+            LOG(INFO) << "Openning document file... " << static_cast<const char*>(strPath);
+            OpenDocumentFile(strPath);
+        });
+    }
+
+    CountStart();
+    m_strCurrentDocumentPath.Empty();
+
+    if (CAutosave::HasRecoveryFiles()) {
+        PostTask([] {
+            if (CQuavermill4App* pApp = GetApp(); pApp != nullptr && pApp->GetMainFrame() != nullptr)
+                pApp->GetMainFrame()->OfferRecovery();
+        });
+    }
+
+    SetDword(kPropScanOptions, GetDword(kPropScanOptions) & ~kScanOptionOwnInterface);
+    GetCommandRegistry().UpdateAllActions();
+    OpenQueuedFiles();
+    m_pSplash.reset();
+    LOG(INFO) << "Start-up done";
+    return TRUE;
+}
+
+int CQuavermill4App::Run()
+{
+    // A close that start-up's own event processing delivered has already run
+    // the shut-down; the loop would wait for a window that is gone.
+    CMainFrame* pMainFrame = GetMainFrame();
+    if (pMainFrame == nullptr || !pMainFrame->isVisible())
+        return 0;
+    return CWinApp::Run();
+}
+
+BOOL CQuavermill4App::RegisterDocTemplates()
+{
+    // The score template; the MIDI-view and image templates join in their
+    // slots when their documents and views exist.
+    m_templates[kTemplateScore] = new CQuavermillMultiDocTemplate(
+        IDR_SCORE_TEMPLATE, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CEMFFrame), RUNTIME_CLASS(CQuavermill4View));
+    for (CDocTemplate* pTemplate : m_templates) {
+        if (pTemplate != nullptr)
+            AddDocTemplate(pTemplate);
+    }
+    return m_templates[kTemplateScore] != nullptr;
+}
+
+void CQuavermill4App::CheckFactoryReset()
+{
+    CMacPreferences profile = ApplicationProfile();
+    if (profile.GetInt(kFactoryResetSection, kFactoryResetEntry, 0) == 0)
+        return;
+    LOG(INFO) << "Factory reset: every setting returns to its default";
+    m_languageManager.SetLanguage(QLocale::AnyLanguage);
+    profile.Clear();
+    QFile::remove(GetAppDataPath("Pages/pages.qvp").ToQString());
+}
+
+void CQuavermill4App::InstallSampleFiles()
+{
+    CString strFolderName;
+    strFolderName.LoadString(IDS_SAMPLE_FILES_FOLDER);
+    const CString strDestination = GetStandardPath(strFolderName, kLocationDocuments);
+    if (GetStandardLocation(kLocationDocuments).IsEmpty())
+        return;
+    CreateDirectoryA(strDestination);
+    const CString strSource = GetApplicationDirPath("Samples");
+    for (const char* pszName : kSampleFiles) {
+        const QString strTarget = (strDestination + "/" + pszName).ToQString();
+        if (QFile(strTarget).open(QIODevice::ReadOnly))
+            continue; // already there: left alone
+        QFile source((strSource + "/" + pszName).ToQString());
+        if (!source.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray content = source.readAll();
+        if (content.isEmpty() || content.size() != source.size())
+            continue;
+        // Written whole or not at all: a failed copy leaves no partial file.
+        QSaveFile target(strTarget);
+        if (!target.open(QIODevice::WriteOnly) || target.write(content) != content.size())
+            continue;
+        target.commit();
+    }
+}
+
+void CQuavermill4App::WriteUserMarker()
+{
+    const QByteArray home = qgetenv("HOME");
+    if (home.isEmpty())
+        return;
+    const CString strFolder = CString(home.constData()) + kUserFolderName;
+    CreateDirectoryA(strFolder);
+    QFile marker((strFolder + kUserMarkerName).ToQString());
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    if (GetLocalBool(kPropNotationProgramIntegration))
+        marker.write(QCoreApplication::applicationFilePath().toUtf8());
+    marker.write("\n");
+}
+
+void CQuavermill4App::CountStart()
+{
+    const int nOld = GetInt(kPropStartCount);
+    const int nNew = nOld + 1;
+    SetInt(kPropStartCount, nNew);
+    LOG(INFO) << "Start number " << nNew;
+    bool bAbout = nOld == 0;
+    if (nNew % kStartCountMilestone == 0) {
+        CString strMessage;
+        AfxFormatString1(strMessage, IDS_START_COUNT_CONGRATULATIONS, CString(std::to_string(nNew).c_str()));
+        AfxMessageBox(strMessage, MB_ICONINFORMATION);
+        bAbout = true;
+    }
+    if (bAbout) {
+        CAboutDlg about(true);
+        about.DoModal();
+    }
+}
+
+// ---------------------------------------------------------------- application side
+
+CDocument* CQuavermill4App::OpenDocumentFile(const char* lpszFileName)
+{
+    if (m_pMainWnd == nullptr) {
+        m_queuedPaths.emplace_back(lpszFileName);
+        return nullptr;
+    }
+    return CWinApp::OpenDocumentFile(lpszFileName);
+}
+
+BOOL CQuavermill4App::SaveAllModified()
+{
+    return GetDocManager() == nullptr ? TRUE : CWinApp::SaveAllModified();
+}
+
+void CQuavermill4App::OpenQueuedFiles()
+{
+    std::vector<CString> paths;
+    paths.swap(m_queuedPaths);
+    for (const CString& strPath : paths) {
+        PostTask([strPath] {
+            if (CQuavermill4App* pApp = GetApp())
+                pApp->OpenDocumentFile(strPath);
+        });
+    }
+}
+
+// ---------------------------------------------------------------- thread side
+
+BOOL CQuavermill4App::PreTranslateMessage(MSG* pMsg)
+{
+    try {
+        if (pMsg != nullptr && IsMidiPlaybackMessage(pMsg->message))
+            return RouteMidiPlaybackMessage(pMsg);
+        return CWinApp::PreTranslateMessage(pMsg);
+    } catch (...) {
+        AfxMessageBox(IDS_CRITICAL_ERROR, MB_ICONERROR);
+        return TRUE;
+    }
+}
+
+BOOL CQuavermill4App::IsIdleMessage(MSG*)
+{
+    return FALSE;
+}
+
+BOOL CQuavermill4App::RouteMidiPlaybackMessage(MSG* pMsg)
+{
+    if (pMsg == nullptr || !IsMidiPlaybackMessage(pMsg->message))
+        return FALSE;
+    // No playback object answers these until scores play.
+    return FALSE;
+}
+
+int CQuavermill4App::ExitInstance()
+{
+    LOG(INFO) << "Program ends";
+    return CWinApp::ExitInstance();
+}
+
+// ---------------------------------------------------------------- services
+
+void CQuavermill4App::RunOnGuiThread(const std::function<void()>& fn)
+{
+    if (GetCurrentThreadIdValue() == GetMainThreadId()) {
+        fn();
+        return;
+    }
+    std::lock_guard serialise(m_guiThreadMutex);
+    auto pRequest = std::make_shared<GuiThreadRequest>();
+    PostTask([fn, pRequest] {
+        fn();
+        pRequest->Finish(0);
+    });
+    pRequest->Wait();
+}
+
+int CQuavermill4App::MessageBoxOnGuiThread(const CString& strText, const CString& strCaption, UINT nType)
+{
+    std::lock_guard serialise(m_guiThreadMutex);
+    auto pRequest = std::make_shared<GuiThreadRequest>();
+    PostTask([strText, strCaption, nType, pRequest] {
+        pRequest->Finish(MessageBoxA(QApplication::activeModalWidget(), strText, strCaption, nType));
+    });
+    return pRequest->Wait();
+}
+
+CView* CQuavermill4App::GetActiveView() const
+{
+    CMainFrame* pMainFrame = GetMainFrame();
+    if (pMainFrame == nullptr)
+        return nullptr;
+    CFrameWnd* pFrame = pMainFrame->GetActiveFrame();
+    return pFrame != nullptr ? pFrame->GetActiveView() : nullptr;
+}
+
+unsigned CQuavermill4App::IsActiveViewOfKind(unsigned nMask) const
+{
+    CView* pView = GetActiveView();
+    if (pView == nullptr)
+        return 0;
+    unsigned nKind = 0;
+    if (pView->IsKindOf(RUNTIME_CLASS(CQuavermill4View)))
+        nKind = kViewKindScore;
+    return nKind & nMask;
+}
+
+CDocTemplate* CQuavermill4App::GetDocTemplateByMask(unsigned nMask) const
+{
+    unsigned nBit = 1;
+    for (CDocTemplate* pTemplate : m_templates) {
+        if ((nMask & nBit) != 0 && pTemplate != nullptr)
+            return pTemplate;
+        nBit <<= 1;
+    }
+    return nullptr;
+}
+
+unsigned CQuavermill4App::CountDocuments(unsigned nMask) const
+{
+    unsigned nCount = 0;
+    unsigned nBit = 1;
+    for (CDocTemplate* pTemplate : m_templates) {
+        if ((nMask & nBit) != 0 && pTemplate != nullptr) {
+            POSITION pos = pTemplate->GetFirstDocPosition();
+            while (pos != nullptr) {
+                pTemplate->GetNextDoc(pos);
+                ++nCount;
+            }
+        }
+        nBit <<= 1;
+    }
+    return nCount;
+}
+
+void CQuavermill4App::UpdateAllDocuments(LPARAM lHint)
+{
+    for (CDocTemplate* pTemplate : m_templates) {
+        if (pTemplate == nullptr)
+            continue;
+        POSITION pos = pTemplate->GetFirstDocPosition();
+        while (pos != nullptr)
+            pTemplate->GetNextDoc(pos)->UpdateAllViews(nullptr, lHint, nullptr);
+    }
+}
+
+} // namespace qv

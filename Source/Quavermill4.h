@@ -1,0 +1,180 @@
+// The application object: the one CWinApp of the program (and so the Qt
+// application), the owner of the application's property sets, the document
+// templates and the UI language. It runs start-up (InitInstance) and
+// shut-down (ExitInstance), and serves the process-wide requests every
+// subsystem reaches it for: running a function or a message box on the GUI
+// thread, the active view, the templates by kind.
+#pragma once
+
+#include "LanguageManager.h"
+
+#include "Mac/MacMFC/Strings/CString.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/App/WinApp.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QSplashScreen;
+
+namespace qv {
+
+class CDocTemplate;
+class CMainFrame;
+class CView;
+
+// The product title: the application name, the settings store's name and the
+// main window's title.
+inline constexpr char kProductTitle[] = "Quavermill 64 ZR Ballader Edition";
+inline constexpr char kOrganisationName[] = "Cadorix";
+inline constexpr char kOrganisationDomain[] = "cadorix.example";
+
+// One-shot requests between the application and the next new document.
+enum AppFlags : unsigned {
+    kAppFlagRecognition = 0x1,
+    kAppFlagOpenFromTaskWindow = 0x4,
+    kAppFlagScannerPresent = 0x1000,
+    kAppFlagNewMidiDocument = 0x20000,
+    kAppFlagMidiImport = 0x80000,
+};
+
+// The document templates in registration order; bit i of a template mask
+// stands for template i.
+enum DocTemplateIndex : int {
+    kTemplateScore = 0,       // 129: score document, score frame, score view
+    kTemplateMidiOverview,    // 20753
+    kTemplatePianoRoll,       // 20753
+    kTemplateEventList,       // 20753
+    kTemplateKaraoke,         // 271
+    kTemplateImage,           // 130
+    kTemplateCount,
+};
+
+// Kinds of view, as masks of IsActiveViewOfKind.
+inline constexpr unsigned kViewKindScore = 0x1;
+inline constexpr unsigned kViewKindMidi = 0x1E;
+inline constexpr unsigned kViewKindImage = 0x20;
+
+// Application properties that start-up reads or writes.
+inline constexpr PropertyId kPropShowTaskWindow = 67;
+inline constexpr PropertyId kPropNotationProgramIntegration = 69;
+inline constexpr PropertyId kPropShowWelcome = 82;
+inline constexpr PropertyId kPropStartCount = 146;
+inline constexpr PropertyId kPropScanOptions = 208;
+inline constexpr DWORD kScanOptionOwnInterface = 0x8;
+
+// Resource ids of start-up.
+inline constexpr UINT IDR_MAINFRAME = 128;
+inline constexpr UINT IDS_CRITICAL_ERROR = 1176;
+inline constexpr UINT IDS_START_COUNT_CONGRATULATIONS = 57349;
+inline constexpr UINT IDS_SAMPLE_FILES_FOLDER = 63539;
+inline constexpr DWORD kMainFrameStyle = 0xCF8000;
+
+// Window messages the playback object answers.
+bool IsMidiPlaybackMessage(UINT message);
+
+// The GUI thread's id, recorded once by main; the calling thread's id; both
+// as the standard library's thread id number.
+void RecordMainThreadId();
+int GetMainThreadId();
+int GetCurrentThreadIdValue();
+
+// Whether Caps Lock is toggled on.
+bool IsCapsLockOn();
+
+class CQuavermill4App : public CWinApp, public IPropertiesOwner {
+    DECLARE_DYNAMIC(CQuavermill4App)
+public:
+    CQuavermill4App(int& argc, char** argv);
+    ~CQuavermill4App() override;
+
+    LanguageManager& GetLanguageManager() { return m_languageManager; }
+
+    // ---------------------------------------------------------- application side
+    // Before the main window exists the path is queued and opened once it
+    // does; null then.
+    CDocument* OpenDocumentFile(const char* lpszFileName) override;
+    // Asks every document to save; empties nothing else yet.
+    BOOL SaveAllModified() override;
+    IPropertiesOwner* GetAppProperties() override { return this; }
+
+    // ---------------------------------------------------------- thread side
+    BOOL InitInstance() override;
+    // The event loop, unless the main window was closed while start-up still
+    // ran (the program has ended then).
+    int Run() override;
+    // Routes the playback messages to the playback object; an exception on
+    // the way shows the critical-error message and counts as handled.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL IsIdleMessage(MSG* pMsg) override;
+    int ExitInstance() override;
+
+    // ---------------------------------------------------------- services
+    // Runs fn on the GUI thread and returns once it has run; on the GUI
+    // thread it runs at once. fn must not be empty.
+    void RunOnGuiThread(const std::function<void()>& fn);
+    // Shows a message box on the GUI thread and returns its result. Always
+    // posts, so only worker threads may call it.
+    int MessageBoxOnGuiThread(const CString& strText, const CString& strCaption, UINT nType);
+
+    // The active view of the main window's active frame; null without one.
+    CView* GetActiveView() const;
+    // The bits of the active view's kind that are in the mask; 0 without a view.
+    unsigned IsActiveViewOfKind(unsigned nMask) const;
+    // The first template, in registration order, whose bit is in the mask.
+    CDocTemplate* GetDocTemplateByMask(unsigned nMask) const;
+    // Open documents of the templates whose bits are in the mask.
+    unsigned CountDocuments(unsigned nMask) const;
+    void UpdateAllDocuments(LPARAM lHint);
+    // Posts one open per queued path.
+    void OpenQueuedFiles();
+    // Hands messages 1286 to 1289 and 1291 to the playback object (made when
+    // needed) and answers whether it took them; FALSE for every other message.
+    BOOL RouteMidiPlaybackMessage(MSG* pMsg);
+
+    CMainFrame* GetMainFrame() const;
+
+    // ---------------------------------------------------------- start-up steps
+    // A stored factory-reset request clears the language, every setting and
+    // the user's page layouts.
+    void CheckFactoryReset();
+    // Copies the sample images into the user's Documents folder, leaving
+    // those already there alone.
+    void InstallSampleFiles();
+    // Writes the per-user marker file HOME/.cadorix/.qvpairrun.
+    void WriteUserMarker();
+    // Reads the start counter, counts this start and shows what a first or a
+    // 1000th start shows.
+    void CountStart();
+
+    unsigned m_nFlags = 0;
+    DWORD m_nStartTick = 0;
+    CString m_strCurrentDocumentPath;
+
+private:
+    // Registers the document templates in their order; FALSE when one cannot be made.
+    BOOL RegisterDocTemplates();
+    void ShowSplash();
+    void HideSplash();
+
+    LanguageManager m_languageManager;
+    std::array<CDocTemplate*, kTemplateCount> m_templates{};
+    std::recursive_mutex m_guiThreadMutex;
+    std::vector<CString> m_queuedPaths;
+    std::unique_ptr<QSplashScreen> m_pSplash;
+};
+
+// The application object; null while there is none.
+CQuavermill4App* GetApp();
+
+// The program folder, stored by InitInstance.
+const CString& GetProgramFolder();
+
+// "BalladerSplash_" + the stored language's code + ".png".
+CString GetSplashResourceName();
+
+} // namespace qv

@@ -1,0 +1,195 @@
+// The program as a whole, started under a virtual X server with a fresh
+// profile: what a user sees at the first and later starts, how it ends, and
+// what its log holds.
+#include "XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
+
+using qv::testing::XvfbSession;
+
+namespace {
+
+const QString kProductTitle = QStringLiteral("Quavermill 64 ZR Ballader Edition");
+const QString kLanguageDialogTitle = QStringLiteral("Language Settings");
+// Sanitized start-up and shut-down are slow; these are upper bounds.
+constexpr int kWindowTimeoutMs = 60000;
+constexpr int kExitTimeoutMs = 60000;
+
+QStringList ReadLines(const QString& strPath)
+{
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+bool HasLineContaining(const QStringList& lines, const QString& strText)
+{
+    for (const QString& line : lines) {
+        if (line.contains(strText))
+            return true;
+    }
+    return false;
+}
+
+// Waits until the log holds a line with the text.
+bool WaitForLogLine(const QString& strPath, const QString& strText, int nTimeoutMs)
+{
+    const QDeadlineTimer deadline(nTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (HasLineContaining(ReadLines(strPath), strText))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+// Language and start counter stored, so that neither the language dialog nor
+// the first-start About box comes up.
+void SeedProfile(XvfbSession& session, const char* pszLanguage, int nStarts)
+{
+    auto pSettings = session.Settings();
+    pSettings->setValue("Language/Language", pszLanguage);
+    pSettings->setValue("Settings/92", nStarts); // property 146, the start counter
+    pSettings->sync();
+}
+
+int StoredStarts(XvfbSession& session)
+{
+    return session.Settings()->value("Settings/92", -1).toInt();
+}
+
+class ProgramStartTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_session.IsReady()) << "Xvfb did not start"; }
+
+    QString LogPath() const { return m_session.HomePath() + "/quavermill.log"; }
+
+    // Closes the main window once start-up has finished, as a user would,
+    // and expects a clean end.
+    void CloseMainWindowAndExpectCleanExit(bool bWaitForStartup = true)
+    {
+        const unsigned long mainWindow = m_session.WaitForWindow(kProductTitle, kWindowTimeoutMs);
+        ASSERT_NE(mainWindow, 0u) << "no main window";
+        if (bWaitForStartup)
+            ASSERT_TRUE(WaitForLogLine(LogPath(), "Start-up done", kWindowTimeoutMs));
+        EXPECT_EQ(m_session.CloseAndWaitForExit(mainWindow, kExitTimeoutMs), 0);
+    }
+
+    XvfbSession m_session;
+};
+
+} // namespace
+
+TEST_F(ProgramStartTest, FirstStartAsksForTheLanguageThenShowsAboutThenTheMainWindow)
+{
+    ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
+
+    const unsigned long languageDialog = m_session.WaitForWindow(kLanguageDialogTitle, kWindowTimeoutMs);
+    ASSERT_NE(languageDialog, 0u) << "no language dialog";
+    EXPECT_FALSE(m_session.HasWindow(kProductTitle)) << "the main window came before the language dialog";
+    // Closing the dialog stores the language shown in it, English.
+    m_session.RequestClose(languageDialog);
+
+    const unsigned long about = m_session.WaitForWindow("About " + kProductTitle, kWindowTimeoutMs);
+    ASSERT_NE(about, 0u) << "no About box at the first start";
+    m_session.RequestClose(about);
+
+    CloseMainWindowAndExpectCleanExit();
+    EXPECT_EQ(m_session.Settings()->value("Language/Language").toString(), QString("English"));
+    EXPECT_EQ(StoredStarts(m_session), 1);
+
+    const QStringList lines = ReadLines(LogPath());
+    ASSERT_FALSE(lines.isEmpty());
+    const QRegularExpression prefix(R"(^\[\d+:\d+:\d{4}/\d{6}\.\d{3}:\d+:(INFO|WARNING|ERROR):[^()\]]+\(\d+\)\] )");
+    for (const QString& line : lines)
+        EXPECT_TRUE(prefix.match(line).hasMatch()) << line.toStdString();
+    EXPECT_TRUE(HasLineContaining(lines, "Start number 1"));
+    EXPECT_TRUE(HasLineContaining(lines, "Program ends"));
+}
+
+TEST_F(ProgramStartTest, EveryStartCountsAndWritesAFreshLog)
+{
+    SeedProfile(m_session, "English", 41);
+    ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
+    CloseMainWindowAndExpectCleanExit();
+    EXPECT_EQ(StoredStarts(m_session), 42);
+    EXPECT_TRUE(HasLineContaining(ReadLines(LogPath()), "Start number 42"));
+
+    ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
+    EXPECT_FALSE(m_session.HasWindow(kLanguageDialogTitle));
+    CloseMainWindowAndExpectCleanExit();
+    EXPECT_EQ(StoredStarts(m_session), 43);
+    const QStringList lines = ReadLines(LogPath());
+    EXPECT_TRUE(HasLineContaining(lines, "Start number 43"));
+    EXPECT_FALSE(HasLineContaining(lines, "Start number 42")) << "the log of the earlier run was kept";
+}
+
+TEST_F(ProgramStartTest, AFileArgumentIsOpenedOnceAfterTheMainWindowExists)
+{
+    SeedProfile(m_session, "English", 1);
+    ASSERT_TRUE(m_session.StartProgram({m_session.HomePath() + "/missing.roz", "--log-file=" + LogPath()}));
+    CloseMainWindowAndExpectCleanExit();
+    const QStringList lines = ReadLines(LogPath());
+    EXPECT_TRUE(HasLineContaining(lines, "Application opened with file path argument"));
+    EXPECT_EQ(lines.filter("Openning document file... " + m_session.HomePath() + "/missing.roz").size(), 1);
+    const int nDone = int(lines.indexOf(QRegularExpression(".*Start-up done$")));
+    const int nOpen = int(lines.indexOf(QRegularExpression(".*Openning document file.*")));
+    EXPECT_GE(nDone, 0);
+    EXPECT_GT(nOpen, nDone) << "the file was opened before start-up had finished";
+}
+
+TEST_F(ProgramStartTest, AnUnwritableLogFileLeavesTheProgramRunning)
+{
+    SeedProfile(m_session, "English", 1);
+    ASSERT_TRUE(m_session.StartProgram({"--log-file=" + m_session.HomePath() + "/no/such/folder/q.log"}));
+    // Closed as soon as it shows: a close during start-up ends the program too.
+    CloseMainWindowAndExpectCleanExit(false);
+    EXPECT_EQ(StoredStarts(m_session), 2);
+}
+
+TEST_F(ProgramStartTest, AFactoryResetClearsEverySettingOnce)
+{
+    SeedProfile(m_session, "English", 7);
+    {
+        auto pSettings = m_session.Settings();
+        pSettings->setValue("ResetToFactoryDefault/ResetToFactoryDefault", 1);
+        pSettings->setValue("Settings/41", 3); // property 65, show the active staff
+    }
+    ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
+    // The reset forgets the language, so the dialog asks again; then the
+    // start counter begins anew and the first-start About box shows.
+    const unsigned long languageDialog = m_session.WaitForWindow(kLanguageDialogTitle, kWindowTimeoutMs);
+    ASSERT_NE(languageDialog, 0u);
+    m_session.RequestClose(languageDialog);
+    const unsigned long about = m_session.WaitForWindow("About " + kProductTitle, kWindowTimeoutMs);
+    ASSERT_NE(about, 0u);
+    m_session.RequestClose(about);
+    CloseMainWindowAndExpectCleanExit();
+
+    auto pSettings = m_session.Settings();
+    EXPECT_FALSE(pSettings->contains("ResetToFactoryDefault/ResetToFactoryDefault"));
+    EXPECT_FALSE(pSettings->contains("Settings/41"));
+    EXPECT_EQ(StoredStarts(m_session), 1);
+
+    // Once: the next start keeps the settings.
+    ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
+    CloseMainWindowAndExpectCleanExit();
+    EXPECT_EQ(StoredStarts(m_session), 2);
+}
+
+TEST_F(ProgramStartTest, GermanLoadsTheProgramsCatalogue)
+{
+    SeedProfile(m_session, "Deutsch", 0);
+    ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
+    const unsigned long about = m_session.WaitForWindow(QString::fromUtf8("Über ") + kProductTitle, kWindowTimeoutMs);
+    ASSERT_NE(about, 0u) << "the About box is not German";
+    m_session.RequestClose(about);
+    CloseMainWindowAndExpectCleanExit();
+    EXPECT_FALSE(HasLineContaining(ReadLines(LogPath()), "Translation file not loaded"));
+}

@@ -1,0 +1,62 @@
+// Runs the program as a user would: a virtual X server of its own, a fresh
+// home and XDG folders, the program started with arguments, its windows found
+// by title and asked to close as a window manager asks.
+#pragma once
+
+#include <QtCore/QProcess>
+#include <QtCore/QSettings>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
+
+#include <memory>
+
+struct _XDisplay;
+
+namespace qv::testing {
+
+class XvfbSession {
+public:
+    XvfbSession();
+    ~XvfbSession();
+    XvfbSession(const XvfbSession&) = delete;
+    XvfbSession& operator=(const XvfbSession&) = delete;
+
+    // Whether the X server runs and can be reached.
+    bool IsReady() const { return m_pDisplay != nullptr; }
+    QString Display() const { return m_strDisplay; }
+
+    // Starts the program with the arguments; false when it does not start.
+    bool StartProgram(const QStringList& arguments);
+    // Waits until the program has ended; its exit code, -1 when it crashed or
+    // did not end in time (it is killed then).
+    int WaitForExit(int nTimeoutMs);
+    QProcess& Program() { return m_program; }
+
+    // The first viewable top-level window whose title is exactly the text;
+    // 0 when none appears in time.
+    unsigned long WaitForWindow(const QString& strTitle, int nTimeoutMs);
+    // Whether a viewable window with exactly the title exists now.
+    bool HasWindow(const QString& strTitle);
+    // Sends the window manager's close request.
+    void RequestClose(unsigned long window);
+    // Asks the window to close, as a user clicks again while the window
+    // stays, and waits for the program's end; its exit code as WaitForExit.
+    int CloseAndWaitForExit(unsigned long window, int nTimeoutMs);
+
+    // The program's settings store in the session's configuration folder.
+    QString SettingsPath() const;
+    std::unique_ptr<QSettings> Settings() const;
+    QString HomePath() const { return m_home.path(); }
+
+private:
+    unsigned long FindWindow(const QString& strTitle);
+
+    QTemporaryDir m_home;
+    QProcess m_server;
+    QProcess m_program;
+    QString m_strDisplay;
+    ::_XDisplay* m_pDisplay = nullptr;
+};
+
+} // namespace qv::testing
