@@ -18,6 +18,8 @@
 namespace qv {
 
 class CPart;
+class CRozReader;
+class CRozWriter;
 class CQuavermill4Doc;
 class CTransaction;
 class IPropertiesOwner;
@@ -25,6 +27,9 @@ class IPropertiesOwner;
 // Application property: the view mode new scores start with (0 horizontal,
 // 1 vertical, 2 facing, 3 long view).
 inline constexpr int PROP_SCORE_VIEW_MODE = 8372;
+// Messages of a score file that cannot be opened.
+inline constexpr int IDS_INCORRECT_FILE_VERSION = 35;
+inline constexpr int IDS_FILE_CORRUPTED = 162;
 // Undo labels of the score's own steps.
 inline constexpr int IDS_UNDO_SET_DEFAULT_TEMPO = 44098;
 inline constexpr int IDS_UNDO_INSERT_PART = 44121;
@@ -137,6 +142,25 @@ public:
     // Output levels of the 32 device slots, 0 to 0xFFFF each.
     std::array<DWORD, kOutputSlots>& GetFirstOutputLevels() { return m_firstOutputLevels; }
     std::array<DWORD, kOutputSlots>& GetSecondOutputLevels() { return m_secondOutputLevels; }
+
+    // ---- score files
+    // The header, the 'scor' record and every part with what it owns; with
+    // bSelectedOnly only the selected parts and their selected content.
+    // False when the writer failed (a record too long for its length field).
+    bool Write(CRozWriter* pWriter, bool bSelectedOnly);
+    // The body of the 'scor' record in the current form.
+    void WriteBody(CRozWriter* pWriter) const;
+    // The body as the reader's version stores it; *pDrumPartId receives the
+    // id of the drum part (0 for none). False when the document-properties
+    // block cannot be followed.
+    bool ReadBody(CRozReader* pReader, DWORD* pDrumPartId);
+    // Opens a loaded score file into this new, empty score: false without a
+    // message for a file that is not a score file; "Incorrect file version"
+    // for a version this program does not know; "File corrupted" for a file
+    // whose records cannot be read or linked.
+    bool OpenRoz(CQuavermill4Doc* pDocument, CRozReader* pReader);
+    // Reads the records behind the header and builds the linked score.
+    bool LoadFromRoz(CRozReader* pReader);
 
     // The parts' objects, part by part; the score itself is not one of them.
     void CollectObjects(CScoreObjectList* pList) override;

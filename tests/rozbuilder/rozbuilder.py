@@ -458,6 +458,59 @@ def part_tree(version, staff_voices=None, drums=DEFAULT_DRUM_MAP, offsets=(1200,
     s.record_of("brln", 29, 1, 20, 0, 3)
     return s.bytes()
 
+SCORE_TEMPLATES = [
+    dict(index=0, name="PianoR", abbreviation="PiaR", program=0),
+    dict(index=1, name="Fl\u00f6te", abbreviation="Fl", program=73, transposition=-5, colour=24576),
+]
+REHEARSAL_MARKS = dict(name=" Rehearsal Marks", height=-16, weight=700, char_set=0, frame_flags=1)
+
+
+def score_body(s, title="Sonate", composer="Anon", tempo=(4, 1, 96), drum_entries=((0, 3, "Swing"),),
+               drum_part=0, drum_row=None, levels=None, pan=64, volume=100, recognised=1,
+               optional_block=b"\0"):
+    """The 'scor' body: title, composer (strings), u16 tempo unit, u8 dots,
+    u16 rate; instrument templates; text styles (six from 586 on, five
+    before: the reader inserts the rehearsal marks); two empty property
+    blocks (u32 0 each); from 581 the optional block; the drum pattern list;
+    from 513 the u32 drum part id; below 576 the 25-byte drum row; from 528
+    32 pairs of u16 output levels; from 525 u32 pan and volume; from 516 the
+    recognised-layout byte."""
+    v = s.version
+    s.string(title).string(composer).u16(tempo[0]).u8(tempo[1]).u16(tempo[2])
+    instrument_template_set(s, 3, SCORE_TEMPLATES)
+    text_style_table(s, STANDARD_STYLES + ([REHEARSAL_MARKS] if v >= 586 else []))
+    s.u32(0).u32(0)
+    if v >= 581:
+        s.raw(optional_block)
+    drum_pattern_list(s, drum_entries)
+    if v >= 513:
+        s.u32(drum_part)
+    if v < 576:
+        s.raw(bytes(drum_row or range(30, 55)))
+    if v >= 528:
+        for first, second in levels or [(0xFFFF, 0xFFFF)] * 32:
+            s.u16(first).u16(second)
+    if v >= 525:
+        s.u32(pan).u32(volume)
+    if v >= 516:
+        s.u8(recognised)
+    return s
+
+
+def score_file(version, part_ids=(1,), parts=None, tag=FORMAT_TAG, **body):
+    """A whole score: the header, the 'scor' record (u16 part count, u32
+    ids, the body) and the parts' records (by default part_tree's)."""
+    s = Stream(version).header(tag=tag)
+    scor = Stream(version)
+    scor.u16(len(part_ids))
+    for part_id in part_ids:
+        scor.u32(part_id)
+    score_body(scor, **body)
+    s.record("scor", 0, scor.bytes())
+    s.raw((part_tree(version) if parts is None else parts)[6:])
+    return s.bytes()
+
+
 # ----------------------------------------------------------------- fixtures
 FIXTURES = {}
 
@@ -894,6 +947,49 @@ def _():
 def _():
     # One page stored, but a count of four billion.
     return page_template_set(Stream(), 0, 0, 0, [{}] * 4, [{}], count=0xFFFFFFF0).bytes()
+
+
+# Whole scores. Each version gate of the score body has a file on both sides.
+for _version in (512, 513, 515, 516, 524, 525, 527, 528, 575, 576, 580, 581, 582, 583, 586):
+    fixture(f"score-{_version}")(lambda version=_version: score_file(version, drum_part=1))
+
+
+@fixture("score-zavi")
+def _():
+    return score_file(586, tag=OLD_FORMAT_TAG, drum_part=1)
+
+
+@fixture("score-587")
+def _():
+    return score_file(587)
+
+
+@fixture("score-bad-magic")
+def _():
+    return score_file(586, tag=b"RIFF")
+
+
+@fixture("score-part-listed-twice")
+def _():
+    return score_file(586, part_ids=(1, 1))
+
+
+@fixture("score-part-missing")
+def _():
+    return score_file(586, part_ids=(1, 5))
+
+
+@fixture("score-zero-length-record")
+def _():
+    return score_file(586) + Stream().record("meas", 90, b"", length=0).bytes()
+
+
+@fixture("score-optional-block")
+def _():
+    # A set flag and every run of the block, as an older writer left them.
+    block = Stream().u8(1).u32(7).u32(3).raw(b"abc").u32(2).raw(b"wxyz").u32(2).u8(1).raw(bytes(8)).u8(0)
+    block.u32(1).u8(0)
+    return score_file(586, optional_block=block.bytes(), drum_part=1)
 
 
 def main(argv):

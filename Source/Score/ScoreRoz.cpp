@@ -1,0 +1,210 @@
+// A whole score as a ROZ file: the header, the 'scor' record with the
+// score-wide settings, and the parts' records behind it; opening links the
+// records into the score's tree.
+
+#include "Score/Score.h"
+
+#include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "Quavermill4Doc.h"
+#include "Score/Part.h"
+#include "Score/RozStream.h"
+#include "Score/ScoreObjectFactory.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// Versions at which fields joined the 'scor' body.
+constexpr int kFirstCurrentVersion = 512;
+constexpr int kFirstDrumPartVersion = 513;
+constexpr int kFirstRecognisedLayoutVersion = 516;
+constexpr int kFirstDrumMixVersion = 525;
+constexpr int kFirstOutputLevelVersion = 528;
+constexpr int kFirstOptionalBlockVersion = 581;
+
+// Pan and volume of the drum track while no MIDI model stands behind the score.
+constexpr DWORD kDefaultDrumPan = 64;
+constexpr DWORD kDefaultDrumVolume = 100;
+
+} // namespace
+
+bool CScore::Write(CRozWriter* pWriter, bool bSelectedOnly)
+{
+    std::vector<CPart*> parts;
+    for (CPart* pPart : m_parts) {
+        if (!bSelectedOnly || pPart->IsSelected())
+            parts.push_back(pPart);
+    }
+    pWriter->WriteHeader();
+    pWriter->BeginRecord(MakeTag("scor"), 0);
+    WriteScalar(pWriter, WORD(parts.size()));
+    for (const CPart* pPart : parts)
+        WriteScalar(pWriter, DWORD(pPart->GetId()));
+    WriteBody(pWriter);
+    pWriter->EndRecord();
+    for (CPart* pPart : parts)
+        pPart->Write(pWriter, bSelectedOnly);
+    return !pWriter->HasFailed();
+}
+
+void CScore::WriteBody(CRozWriter* pWriter) const
+{
+    pWriter->WriteCString(m_strTitle, STREAM_ENCODING_UTF8);
+    pWriter->WriteCString(m_strComposer, STREAM_ENCODING_UTF8);
+    WriteScalar(pWriter, WORD(m_nTempoUnit));
+    WriteScalar(pWriter, BYTE(m_nTempoDots));
+    WriteScalar(pWriter, WORD(m_nTempoRate));
+    m_instrumentTemplates.WriteRoz(pWriter);
+    m_textStyles.WriteRoz(pWriter);
+    // The block is always there, so that a score saved without a document
+    // opens again: then it holds the empty property sets.
+    if (const IPropertiesOwner* pProperties = GetDocumentProperties())
+        pProperties->WriteRoz(*pWriter);
+    else
+        IPropertiesOwner().WriteRoz(*pWriter);
+    WriteScalar(pWriter, BYTE(0)); // no optional block
+    m_drumPatterns.Write(pWriter);
+    WriteScalar(pWriter, DWORD(m_pDrumPart != nullptr ? m_pDrumPart->GetId() : 0));
+    for (int slot = 0; slot < kOutputSlots; ++slot) {
+        WriteScalar(pWriter, WORD(m_firstOutputLevels[size_t(slot)]));
+        WriteScalar(pWriter, WORD(m_secondOutputLevels[size_t(slot)]));
+    }
+    WriteScalar(pWriter, kDefaultDrumPan);
+    WriteScalar(pWriter, kDefaultDrumVolume);
+    WriteScalar(pWriter, BYTE(m_bRecognisedLayout ? 1 : 0));
+}
+
+bool CScore::ReadBody(CRozReader* pReader, DWORD* pDrumPartId)
+{
+    const int version = pReader->GetVersion();
+    pReader->ReadCString(&m_strTitle, STREAM_ENCODING_UTF8);
+    pReader->ReadCString(&m_strComposer, STREAM_ENCODING_UTF8);
+    m_nTempoUnit = ReadScalar<WORD>(pReader);
+    m_nTempoDots = ReadScalar<BYTE>(pReader);
+    m_nTempoRate = ReadScalar<WORD>(pReader);
+    m_instrumentTemplates.ReadRoz(pReader);
+    m_textStyles.ReadRoz(pReader);
+    IPropertiesOwner* pProperties = GetDocumentProperties();
+    IPropertiesOwner noDocument;
+    if (!(pProperties != nullptr ? pProperties : &noDocument)->ReadRoz(*pReader))
+        return false;
+    if (version >= kFirstOptionalBlockVersion)
+        pReader->SkipOptionalBlock();
+    m_drumPatterns.Read(pReader);
+    *pDrumPartId = version >= kFirstDrumPartVersion ? ReadScalar<DWORD>(pReader) : 0;
+    // Older files keep the drum row of every percussion staff here, for the
+    // staves read after the body.
+    if (version < CDrumSetMap::kFirstFullVersion)
+        pReader->GetDrumSetMap().Read(pReader);
+    if (version >= kFirstOutputLevelVersion) {
+        for (int slot = 0; slot < kOutputSlots; ++slot) {
+            m_firstOutputLevels[size_t(slot)] = ReadScalar<WORD>(pReader);
+            m_secondOutputLevels[size_t(slot)] = ReadScalar<WORD>(pReader);
+        }
+    }
+    if (version >= kFirstDrumMixVersion) {
+        // Pan and volume belong to the MIDI model's percussion instrument,
+        // which the score does not keep without it.
+        ReadScalar<DWORD>(pReader);
+        ReadScalar<DWORD>(pReader);
+    }
+    if (version >= kFirstRecognisedLayoutVersion)
+        m_bRecognisedLayout = ReadScalar<BYTE>(pReader) != 0;
+    return true;
+}
+
+bool CScore::OpenRoz(CQuavermill4Doc* pDocument, CRozReader* pReader)
+{
+    m_pDocument = pDocument;
+    pReader->ReadHeader();
+    if (pReader->GetFormatTag() != ROZ_FORMAT_TAG && pReader->GetFormatTag() != ROZ_OLD_FORMAT_TAG)
+        return false;
+    if (pReader->GetVersion() > ROZ_CURRENT_VERSION) {
+        AfxMessageBox(IDS_INCORRECT_FILE_VERSION, MB_ICONERROR);
+        return false;
+    }
+    if (!LoadFromRoz(pReader)) {
+        AfxMessageBox(IDS_FILE_CORRUPTED, MB_ICONERROR);
+        return false;
+    }
+    RelayoutParts();
+    return true;
+}
+
+bool CScore::LoadFromRoz(CRozReader* pReader)
+{
+    // Files older than the current layout need the conversion of old
+    // records, which this program does not have.
+    if (pReader->GetVersion() < kFirstCurrentVersion)
+        return false;
+    pReader->ReadRecordFrame();
+    const int storedCount = ReadScalar<WORD>(pReader);
+    std::vector<DWORD> partIds;
+    for (int i = 0; i < storedCount && pReader->GetPosition() < pReader->GetSize(); ++i)
+        partIds.push_back(ReadScalar<DWORD>(pReader));
+    DWORD drumPartId = 0;
+    if (!ReadBody(pReader, &drumPartId))
+        return false;
+
+    CScoreObjectList objects;
+    if (!CreateScoreObjects(&objects, pReader)) {
+        DeleteScoreObjects(&objects);
+        return false;
+    }
+
+    // Every listed id must name exactly one part record, and no id may be
+    // listed twice: a part in two placed or an empty slot cannot be edited,
+    // drawn or saved.
+    m_pDrumPart = nullptr;
+    std::vector<CPart*> placed(partIds.size(), nullptr);
+    bool bSound = std::all_of(partIds.begin(), partIds.end(), [&partIds](DWORD id) {
+        return std::count(partIds.begin(), partIds.end(), id) == 1;
+    });
+    for (CScoreObject* pObject : objects) {
+        auto* pPart = pObject->GetTag() == MakeTag("part") ? dynamic_cast<CPart*>(pObject) : nullptr;
+        if (pPart == nullptr)
+            continue;
+        const auto found = std::find(partIds.begin(), partIds.end(), pPart->GetId());
+        if (found == partIds.end())
+            continue;
+        CPart*& slot = placed[size_t(found - partIds.begin())];
+        bSound = bSound && slot == nullptr;
+        slot = pPart;
+    }
+    bSound = bSound && std::find(placed.begin(), placed.end(), nullptr) == placed.end();
+    if (!bSound) {
+        DeleteScoreObjects(&objects);
+        return false;
+    }
+    for (CPart* pPart : placed) {
+        pPart->AttachForLoad(this);
+        if (drumPartId != 0 && pPart->GetId() == drumPartId)
+            m_pDrumPart = pPart;
+    }
+
+    LinkLoadedObjects(&objects);
+    if (DWORD* pIdCounter = GetIdCounter())
+        RenumberIds(pIdCounter, objects);
+    // What no listed part owns (a part record the score does not list, a
+    // staff or system of no part) is not kept.
+    CScoreObjectList strays;
+    for (CScoreObject* pObject : objects) {
+        if (pObject != nullptr && IsRecordTreeRoot(pObject) &&
+            std::find(placed.begin(), placed.end(), pObject) == placed.end())
+            strays.push_back(pObject);
+    }
+    DeleteRecordTrees(&strays);
+
+    for (CPart* pPart : m_parts)
+        delete pPart;
+    m_parts = std::move(placed);
+    for (int i = 0; i < int(m_parts.size()); ++i)
+        m_parts[size_t(i)]->SetIndex(i);
+    return true;
+}
+
+} // namespace qv

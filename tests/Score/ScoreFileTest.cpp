@@ -1,0 +1,172 @@
+// Whole score files made by the fixture builder: each version of the score
+// body opens with its settings and saves again; the current form saves byte
+// for byte; damaged files fail with the messages a user sees.
+
+#include "Mac/MacMFC/App/AppState.h"
+#include "Score/DrumPatternList.h"
+#include "Score/Part.h"
+#include "Score/RozFixtures.h"
+#include "Score/Score.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+using test::Bytes;
+using test::FixtureBytes;
+using test::FixturePath;
+using test::WrittenBytes;
+
+// The messages shown while the hook is installed.
+std::vector<std::string> g_messages;
+
+class ScoreFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_messages.clear();
+        AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT, UINT) {
+            g_messages.emplace_back(pszText);
+            return 1;
+        };
+    }
+    void TearDown() override { AfxGetFrameworkHooks().pfnAppDoMessageBox = nullptr; }
+
+    // Opens the fixture into the score as the document does.
+    static bool Open(const std::string& name, CScore* pScore)
+    {
+        CRozReader reader(CString(FixturePath(name).c_str()), nullptr);
+        reader.Load();
+        return pScore->OpenRoz(nullptr, &reader);
+    }
+
+    static Bytes Saved(CScore* pScore)
+    {
+        CRozWriter writer;
+        EXPECT_TRUE(pScore->Write(&writer, false));
+        return WrittenBytes(writer);
+    }
+
+    static Bytes Reloaded(const Bytes& bytes)
+    {
+        CRozWriter source;
+        source.WriteBytes(bytes.data(), int(bytes.size()));
+        CRozReader reader(source, nullptr);
+        CScore score;
+        EXPECT_TRUE(score.OpenRoz(nullptr, &reader));
+        return Saved(&score);
+    }
+};
+
+TEST_F(ScoreFileTest, CurrentFileOpensAndSavesByteForByte)
+{
+    for (const char* name : {"score-586", "score-zavi"}) {
+        SCOPED_TRACE(name);
+        CScore score;
+        ASSERT_TRUE(Open(name, &score));
+        EXPECT_STREQ(score.GetTitle().GetString(), "Sonate");
+        EXPECT_STREQ(score.GetComposer().GetString(), "Anon");
+        int unit = 0, dots = 0, rate = 0;
+        score.GetDefaultTempo(&unit, &dots, &rate);
+        EXPECT_EQ(unit, 4);
+        EXPECT_EQ(dots, 1);
+        EXPECT_EQ(rate, 96);
+        EXPECT_EQ(score.GetParam(CScore::PARAM_RECOGNISED_LAYOUT), 1);
+        ASSERT_EQ(score.GetPartCount(), 1);
+        EXPECT_EQ(score.GetDrumPart(), score.GetPart(0));
+        EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetStaffCount(), 2);
+        EXPECT_EQ(score.GetTextStyles().GetSize(), 6);
+        EXPECT_TRUE(g_messages.empty());
+        // The writer stores "ROZ ", so only that file is its own save.
+        if (std::string(name) == "score-586") {
+            EXPECT_EQ(Saved(&score), FixtureBytes(name));
+        }
+    }
+}
+
+TEST_F(ScoreFileTest, EachVersionOfTheBodyOpensAndSavesStably)
+{
+    struct Case {
+        const char* name;
+        bool drumPart, recognised;
+    };
+    const Case cases[] = {
+        {"score-512", false, false}, {"score-513", true, false}, {"score-515", true, false},
+        {"score-516", true, true},   {"score-524", true, true},  {"score-525", true, true},
+        {"score-527", true, true},   {"score-528", true, true},  {"score-575", true, true},
+        {"score-576", true, true},   {"score-580", true, true},  {"score-581", true, true},
+        {"score-582", true, true},   {"score-583", true, true},  {"score-optional-block", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScore score;
+        ASSERT_TRUE(Open(c.name, &score));
+        EXPECT_STREQ(score.GetTitle().GetString(), "Sonate");
+        ASSERT_EQ(score.GetPartCount(), 1);
+        EXPECT_EQ(score.GetDrumPart() != nullptr, c.drumPart);
+        EXPECT_EQ(score.GetParam(CScore::PARAM_RECOGNISED_LAYOUT), c.recognised ? 1 : 0);
+        // Every version reads the rehearsal marks in as the sixth style.
+        EXPECT_EQ(score.GetTextStyles().GetSize(), 6);
+        EXPECT_GE(score.GetDrumPatternList().GetCount(), 1);
+        EXPECT_EQ(score.GetFirstOutputLevels()[0], 0xFFFFu);
+        // Saved in the current form, it reads back to the same bytes.
+        const Bytes saved = Saved(&score);
+        EXPECT_EQ(Reloaded(saved), saved);
+    }
+}
+
+TEST_F(ScoreFileTest, DamagedFilesFailWithTheirMessages)
+{
+    struct Case {
+        const char* name;
+        const char* message;  // null: refused without a message
+    };
+    const Case cases[] = {
+        {"score-bad-magic", nullptr},
+        {"score-587", "Incorrect file version"},
+        {"score-part-listed-twice", "File corrupted"},
+        {"score-part-missing", "File corrupted"},
+        {"score-zero-length-record", "File corrupted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_messages.clear();
+        CScore score;
+        EXPECT_FALSE(Open(c.name, &score));
+        EXPECT_EQ(score.GetPartCount(), 0);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(g_messages.empty());
+        } else {
+            ASSERT_EQ(g_messages.size(), 1u);
+            EXPECT_EQ(g_messages[0], c.message);
+        }
+    }
+
+    // A file that cannot be read at all is no score file either.
+    CScore score;
+    CRozReader missing(CString("no-such-score.roz"), nullptr);
+    missing.Load();
+    EXPECT_FALSE(score.OpenRoz(nullptr, &missing));
+}
+
+TEST_F(ScoreFileTest, OnlySelectedPartsAreWrittenWhenAsked)
+{
+    CScore score;
+    ASSERT_TRUE(Open("score-586", &score));
+    CRozWriter writer;
+    ASSERT_TRUE(score.Write(&writer, true));
+    // Nothing selected: the 'scor' record lists no part and nothing follows it.
+    CRozReader reader(writer, nullptr);
+    reader.ReadHeader();
+    const RozRecordFrame frame = reader.ReadRecordFrame();
+    EXPECT_EQ(frame.tag, MakeTag("scor"));
+    EXPECT_EQ(ReadScalar<WORD>(&reader), 0);
+    EXPECT_EQ(frame.End(), writer.GetLength());
+}
+
+} // namespace
+} // namespace qv
