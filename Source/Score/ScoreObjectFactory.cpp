@@ -16,6 +16,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoMark.h"
+#include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
@@ -44,6 +45,8 @@ CScoreObjectFactory::CScoreObjectFactory()
     Register(TAG_CLEF, [](DWORD, DWORD nId) -> CScoreObject* { return new CClefChunk(nId); }, "CClefChunk");
     Register(TAG_KEY_SIGNATURE, [](DWORD, DWORD nId) -> CScoreObject* { return new CKeySignatureChunk(nId); },
              "CKeySignatureChunk");
+    Register(TAG_TIME_SIGNATURE, [](DWORD, DWORD nId) -> CScoreObject* { return new CTimeSignatureChunk(nId); },
+             "CTimeSignatureChunk");
     Register(TAG_REST, [](DWORD, DWORD nId) -> CScoreObject* { return new CRestChunk(nId, 4, 0); }, "CRestChunk");
     Register(TAG_CHORD, [](DWORD, DWORD nId) -> CScoreObject* { return new CStemChunk(nId, 4, 0); }, "CStemChunk");
     Register(TAG_NOTE, [](DWORD, DWORD nId) -> CScoreObject* { return new CNoteChunk(nId, 0, ACCIDENTAL_NONE); },
@@ -186,6 +189,8 @@ bool IsRecordTreeRoot(const CScoreObject* pObject)
         return pChunk->GetMeasure() == nullptr;
     if (const auto* pKey = dynamic_cast<const CKeySignatureChunk*>(pObject))
         return pKey->GetOwner() == nullptr;
+    if (const auto* pTime = dynamic_cast<const CTimeSignatureChunk*>(pObject))
+        return pTime->GetOwner() == nullptr;
     return true;
 }
 

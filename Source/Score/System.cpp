@@ -39,6 +39,9 @@ CSystem::CSystem(DWORD nId, int nMeasureCount, CSystemManager* pManager, int nIn
 
 CSystem::~CSystem()
 {
+    // The time signature goes with the last system it governs.
+    if (m_pTimeSignature != nullptr)
+        m_pTimeSignature->DetachFromSystem(this, true);
     m_pTimeSignature = nullptr;
     if (m_pLeftBarline != nullptr)
         m_pLeftBarline->DetachSystem(this, nullptr);

@@ -14,6 +14,7 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/TempoMark.h"
+#include "Score/TimeSignature.h"
 
 #include <algorithm>
 #include <climits>
@@ -497,7 +498,7 @@ CSystem* CSystemManager::CreateSystem(DWORD nSystemId, DWORD nBarlineId, int nIn
     }
     RenumberSystems();
     if (pPrev != nullptr && pPrev->GetTimeSignature() != nullptr)
-        pSystem->SetTimeSignature(pPrev->GetTimeSignature());
+        pPrev->GetTimeSignature()->AttachToSystem(pSystem, true);
     // The column's MIDI system joins here once the MIDI model exists.
     return pSystem;
 }
@@ -549,7 +550,7 @@ CSystem* CSystemManager::CreateSystemAt(int nIndex, int nWidth, int nBarlineKind
         pRight->SetSystem(pNext, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
     }
     if (pPrev != nullptr && pPrev->GetTimeSignature() != nullptr)
-        pSystem->SetTimeSignature(pPrev->GetTimeSignature());
+        pPrev->GetTimeSignature()->AttachToSystem(pSystem, true);
     RenumberSystems();
     return pSystem;
 }
@@ -663,7 +664,7 @@ void CSystemManager::RelinkTimeSignatures()
     CTimeSignatureChunk* pLast = nullptr;
     for (CSystem* pSystem : m_systems) {
         if (pSystem->GetTimeSignature() == nullptr && pLast != nullptr)
-            pSystem->SetTimeSignature(pLast);
+            pLast->AttachToSystem(pSystem, true);
         pLast = pSystem->GetTimeSignature();
     }
 }

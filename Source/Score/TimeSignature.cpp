@@ -1,19 +1,63 @@
 #include "Score/TimeSignature.h"
 
+#include "Base/Logging.h"
+#include "Score/Measure.h"
+#include "Score/Operations/OpTimeSignature.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/RozStream.h"
+#include "Score/System.h"
+
+#include <algorithm>
 #include <climits>
 
 namespace qv {
 
+namespace {
+
+constexpr int kCommonTimeTool = 16474;
+constexpr int kLastTableTool = 16481;
+constexpr int kOtherMeterTool = 16497;
+
+bool IsTimeSignatureTool(int nTool)
+{
+    return (nTool >= kCommonTimeTool && nTool <= kLastTableTool) || nTool == kOtherMeterTool;
+}
+
+} // namespace
+
 CTimeSignatureChunk::CTimeSignatureChunk(DWORD nId)
-    : CChunk(MakeTag("tmsg"), nId)
+    : CChunk(TAG_TIME_SIGNATURE, nId)
 {
 }
 
-void CTimeSignatureChunk::Set(int nNumerator, int nDenominator, bool bShowCourtesy)
+CTimeSignatureChunk::~CTimeSignatureChunk()
 {
+    std::vector<CSystem*> systems;
+    systems.swap(m_governedSystems);
+    for (CSystem* pSystem : systems) {
+        if (pSystem->GetTimeSignature() == this)
+            pSystem->SetTimeSignature(nullptr);
+    }
+}
+
+bool CTimeSignatureChunk::IsValidMeter(int nNumerator, int nDenominator)
+{
+    if (nNumerator < 1 || nDenominator < 0 || nDenominator > TICKS_PER_WHOLE)
+        return false;
+    if (nDenominator == 0) // the symbol forms count as n/n: the beat is 0x2A000 / n
+        return nNumerator <= TICKS_PER_WHOLE;
+    return (long long)nNumerator * TICKS_PER_WHOLE / nDenominator <= INT_MAX;
+}
+
+bool CTimeSignatureChunk::Set(int nNumerator, int nDenominator, bool bShowCourtesy)
+{
+    if (!IsValidMeter(nNumerator, nDenominator))
+        return false;
     m_nNumerator = nNumerator;
     m_nDenominator = nDenominator;
     m_bShowCourtesy = bShowCourtesy ? 1 : 0;
+    // The MIDI peers of the governed systems take the meter once they exist.
+    return true;
 }
 
 void CTimeSignatureChunk::GetFraction(int* pNumerator, int* pDenominator) const
@@ -26,16 +70,60 @@ int CTimeSignatureChunk::GetMeasureLength() const
 {
     if (m_nDenominator == 0)
         return TICKS_PER_WHOLE;
-    // A meter from a damaged file must not overflow: the length saturates.
-    const long long length = (long long)m_nNumerator * TICKS_PER_WHOLE / m_nDenominator;
-    return length > INT_MAX ? INT_MAX : length < INT_MIN ? INT_MIN : int(length);
+    return int((long long)m_nNumerator * TICKS_PER_WHOLE / m_nDenominator);
 }
 
 int CTimeSignatureChunk::GetBeatLength() const
 {
-    const int divisor = m_nDenominator != 0 ? m_nDenominator : m_nNumerator;
-    return divisor != 0 ? TICKS_PER_WHOLE / divisor : TICKS_PER_WHOLE;
+    return TICKS_PER_WHOLE / (m_nDenominator != 0 ? m_nDenominator : m_nNumerator);
 }
+
+// ------------------------------------------------------------------ record
+
+void CTimeSignatureChunk::Read(CRozReader* pReader)
+{
+    CChunk::Read(pReader);
+    BYTE courtesy = 0;
+    BYTE hidden = 0;
+    pReader->ReadRaw(&m_nNumerator, 4);
+    pReader->ReadRaw(&m_nDenominator, 4);
+    pReader->ReadRaw(&courtesy, 1);
+    pReader->ReadRaw(&hidden, 1);
+    m_bShowCourtesy = courtesy != 0 ? 1 : 0;
+    m_bHidden = hidden != 0;
+}
+
+void CTimeSignatureChunk::WriteBody(CRozWriter* pWriter, bool)
+{
+    const BYTE hidden = m_bHidden ? 1 : 0;
+    pWriter->WriteRaw(&m_nNumerator, 4);
+    pWriter->WriteRaw(&m_nDenominator, 4);
+    pWriter->WriteRaw(&m_bShowCourtesy, 1);
+    pWriter->WriteRaw(&hidden, 1);
+}
+
+void CTimeSignatureChunk::AfterLoad()
+{
+    SortGovernedSystems();
+}
+
+bool CTimeSignatureChunk::DropIfIncomplete(CTransaction*)
+{
+    if (IsValidMeter(m_nNumerator, m_nDenominator))
+        return false;
+    LOG(WARNING) << "Time signature " << m_nId << " of " << m_nNumerator << "/" << m_nDenominator
+                 << " dropped as damaged";
+    delete this;
+    return true;
+}
+
+void CTimeSignatureChunk::SortGovernedSystems()
+{
+    std::stable_sort(m_governedSystems.begin(), m_governedSystems.end(),
+                     [](const CSystem* a, const CSystem* b) { return a->GetIndex() < b->GetIndex(); });
+}
+
+// ----------------------------------------------------------- tools, drawing
 
 int CTimeSignatureChunk::GetToolId(CDrawnItem*)
 {
@@ -48,12 +136,106 @@ int CTimeSignatureChunk::GetToolId(CDrawnItem*)
         if (tool.numerator == m_nNumerator && tool.denominator == m_nDenominator)
             return tool.tool;
     }
-    return 16497;
+    return kOtherMeterTool;
+}
+
+bool CTimeSignatureChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
+{
+    if ((nOption & 1) != 0)
+        return true;
+    if ((nMode & 0x10) != 0 && IsTimeSignatureTool(nTool))
+        return true;
+    if ((nMode & 0x40) != 0 && (nTool == 0 || IsTimeSignatureTool(nTool)))
+        return true;
+    if ((nMode & 0x100) != 0 || (nMode & 0x100000) != 0)
+        return true;
+    return (nMode & 0x10010) == 0x10010 && nTool == 0;
 }
 
 void CTimeSignatureChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
 {
     // Time signatures are drawn by their system's barline layout.
+}
+
+// ------------------------------------------------------------------ editing
+
+bool CTimeSignatureChunk::ChangeUndoable(CTransaction* pTransaction, int nNumerator, int nDenominator,
+                                         bool bShowCourtesy)
+{
+    if (!IsValidMeter(nNumerator, nDenominator))
+        return false;
+    if (pTransaction != nullptr && pTransaction->HasHistory())
+        return pTransaction->Execute(new COpTimeSignatureChg(this, nNumerator, nDenominator, bShowCourtesy));
+    return Set(nNumerator, nDenominator, bShowCourtesy);
+}
+
+void CTimeSignatureChunk::SetHiddenUndoable(CTransaction* pTransaction, bool bHidden)
+{
+    if (pTransaction == nullptr || !pTransaction->HasHistory()) {
+        SetHidden(bHidden);
+        return;
+    }
+    pTransaction->Begin(IDS_UNDO_CHUNK_VISIBILITY);
+    pTransaction->Execute(new COpHideTimeSignature(this, bHidden));
+    pTransaction->End();
+}
+
+bool CTimeSignatureChunk::DeleteUndoable(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr || !pTransaction->HasHistory())
+        return COpTimeSignatureDel::ApplyTo(this);
+    pTransaction->Begin(IDS_UNDO_CHANGE_TIME_SIGNATURE);
+    pTransaction->Execute(new COpTimeSignatureChg(this, m_nNumerator, m_nDenominator, GetShowCourtesy()));
+    SetHiddenUndoable(pTransaction, false);
+    const bool bDeleted = pTransaction->Execute(new COpTimeSignatureDel(this));
+    pTransaction->End();
+    return bDeleted;
+}
+
+// ------------------------------------------------------- governed systems
+
+void CTimeSignatureChunk::AttachToSystem(CSystem* pSystem, bool bSort)
+{
+    if (pSystem == nullptr)
+        return;
+    CTimeSignatureChunk* pFormer = pSystem->GetTimeSignature();
+    if (pFormer != nullptr && pFormer != this)
+        pFormer->DetachFromSystem(pSystem, true);
+    pSystem->SetTimeSignature(this);
+    if (std::find(m_governedSystems.begin(), m_governedSystems.end(), pSystem) == m_governedSystems.end())
+        m_governedSystems.push_back(pSystem);
+    if (bSort)
+        SortGovernedSystems();
+    // The system's MIDI peer takes the meter once it exists.
+}
+
+void CTimeSignatureChunk::AddGovernedSystem(CSystem* pSystem)
+{
+    if (pSystem != nullptr)
+        m_governedSystems.push_back(pSystem);
+}
+
+bool CTimeSignatureChunk::DetachFromSystem(CSystem* pSystem, bool bDeleteWhenEmpty)
+{
+    if (pSystem == nullptr)
+        return false;
+    for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+        CMeasure* pMeasure = pSystem->GetMeasure(i);
+        if (pMeasure != nullptr && pMeasure->GetSavedContentLeft() != -1) {
+            pMeasure->SetContentLeft(pMeasure->GetSavedContentLeft());
+            pMeasure->SetSavedContentLeft(-1);
+        }
+    }
+    if (pSystem->GetTimeSignature() == this)
+        pSystem->SetTimeSignature(nullptr);
+    const bool bWasGoverned = std::erase(m_governedSystems, pSystem) != 0;
+    SortGovernedSystems();
+    // Only a system that was on the list can leave it empty: a time
+    // signature some system merely points to is not destroyed by it.
+    if (!bDeleteWhenEmpty || !bWasGoverned || !m_governedSystems.empty())
+        return false;
+    delete this;
+    return true;
 }
 
 } // namespace qv

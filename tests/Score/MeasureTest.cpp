@@ -80,10 +80,9 @@ TEST_F(MeasureTest, TicksAndPositionsFollowTheTimeSignature)
     EXPECT_EQ(m_pMeasure->GetMeasureLength(), 3 * 43008);
     EXPECT_EQ(m_pMeasure->TicksToX(43008), 10922);
     EXPECT_EQ(m_pMeasure->XToTicks(16384), 64512);
-    CTimeSignatureChunk empty(m_grid.NewId());
-    empty.Set(0, 4, true);
-    m_grid.System(1)->SetTimeSignature(&empty);
-    EXPECT_EQ(m_pMeasure->TicksToX(43008), 0); // a length of 0 maps every time to 0
+    // A meter of length 0 cannot be set: the measure goes on counting in 3/4.
+    EXPECT_FALSE(threeFour.Set(0, 4, true));
+    EXPECT_EQ(m_pMeasure->TicksToX(43008), 10922);
     m_grid.System(1)->SetTimeSignature(nullptr);
 }
 

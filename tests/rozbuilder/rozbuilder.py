@@ -336,6 +336,11 @@ def key_signature_body(s, kind=0x80, count=0, courtesy=0, hidden=0):
     return s.u8(kind).u8(count).u8(courtesy).u8(hidden)
 
 
+@record_kind("tmsg")
+def time_signature_body(s, numerator=4, denominator=0, courtesy=1, hidden=0):
+    return s.i32(numerator).i32(denominator).u8(courtesy).u8(hidden)
+
+
 @record_kind("tup-")
 def tuplet_body(s, staff=0, start=0, end=0, hidden=0, voice=-1, normal=2, actual=3, text="3",
                 start_pitch=0x08801000, end_pitch=0x08801000):
@@ -990,6 +995,29 @@ def _():
     block = Stream().u8(1).u32(7).u32(3).raw(b"abc").u32(2).raw(b"wxyz").u32(2).u8(1).raw(bytes(8)).u8(0)
     block.u32(1).u8(0)
     return score_file(586, optional_block=block.bytes(), drum_part=1)
+
+
+@fixture("time-signatures")
+def _():
+    # 3/4 shown hidden and without courtesy, and common time.
+    s = Stream()
+    s.record_of("tmsg", 1, 3, 4, 0, 1)
+    s.record_of("tmsg", 2, 4, 0, 1, 0)
+    return s.bytes()
+
+
+@fixture("time-signatures-damaged")
+def _():
+    # Only 7/8 (courtesy written as 5) can be counted with: 0/0, a
+    # denominator whose beat is shorter than a tick, a numerator whose
+    # measure overflows 32 bits and a negative numerator are damaged.
+    s = Stream()
+    s.record_of("tmsg", 1, 0, 0)
+    s.record_of("tmsg", 2, 4, 0x2A001)
+    s.record_of("tmsg", 3, 12484, 1)
+    s.record_of("tmsg", 4, -3, 4)
+    s.record_of("tmsg", 5, 7, 8, 5, 0)
+    return s.bytes()
 
 
 def main(argv):

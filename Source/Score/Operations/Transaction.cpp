@@ -5,8 +5,11 @@
 #include "Score/Measure.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
+#include "Score/System.h"
+#include "Score/TimeSignature.h"
 #include "Score/Operations/OpClef.h"
 #include "Score/Operations/OpKeySignature.h"
+#include "Score/Operations/OpTimeSignature.h"
 #include "Score/Operations/OpMeasureChunk.h"
 #include "Score/Operations/OpNote.h"
 #include "Score/Operations/OpStem.h"
@@ -205,6 +208,17 @@ CNoteChunk* CTransaction::InsertNote(CStemChunk* pStem, DWORD nPitchWord)
     if (pNote != nullptr)
         pNote->SetPitchWordUndoable(this, nPitchWord, false);
     return pNote;
+}
+
+CTimeSignatureChunk* CTransaction::InsertTimeSignature(CSystem* pSystem, DWORD nId)
+{
+    if (pSystem == nullptr)
+        return nullptr;
+    if (HasHistory())
+        Execute(new COpTimeSignatureIns(pSystem, nId));
+    else
+        COpTimeSignatureIns::ApplyTo(pSystem, nId);
+    return pSystem->GetTimeSignature();
 }
 
 } // namespace qv

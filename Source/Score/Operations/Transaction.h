@@ -17,6 +17,8 @@ namespace qv {
 class CAtomOperation;
 class CClefChunk;
 class CKeySignatureChunk;
+class CSystem;
+class CTimeSignatureChunk;
 class CMeasure;
 class CMultiOperation;
 class CNoteChunk;
@@ -78,6 +80,10 @@ public:
     CRestChunk* InsertRest(CVerticalEventChunk* pEvent, int nVoice, int nDurationCode);
     // A note head at the pitch word in the chord.
     CNoteChunk* InsertNote(CStemChunk* pStem, DWORD nPitchWord);
+    // A common-time signature with the id, owned by the system and governing
+    // the rest of the run it splits; the system's time signature afterwards
+    // (the one it owned already when it had one).
+    CTimeSignatureChunk* InsertTimeSignature(CSystem* pSystem, DWORD nId);
     bool HasHistory() const { return m_pHistory != nullptr; }
     // Score atoms work on this score instead of the document's (builders of
     // scores that are not, or not yet, the document's).
