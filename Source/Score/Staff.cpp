@@ -370,6 +370,35 @@ int CStaff::GetDivisions() const
     return divisions;
 }
 
+void CStaff::SyncMeasuresToSystems()
+{
+    if (m_pSystemManager == nullptr)
+        return;
+    m_measures.resize(size_t(m_pSystemManager->GetSystemCount()), nullptr);
+    for (int i = 0; i < GetMeasureCount(); ++i) {
+        if (m_measures[size_t(i)] == nullptr)
+            (new CMeasure(m_pSystemManager->NewObjectId()))->AttachToStaff(m_pSystemManager->GetSystem(i), this);
+    }
+}
+
+void CStaff::AbsorbStaff(CStaff* pOther)
+{
+    if (pOther == nullptr || pOther == this)
+        return;
+    for (CMeasure*& pMeasure : pOther->m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->SetStaff(this);
+        m_measures.push_back(pMeasure);
+        pMeasure = nullptr;
+    }
+    std::vector<CLongChunkData*> spanners;
+    spanners.swap(pOther->m_longChunks);
+    for (CLongChunkData* pData : spanners) {
+        m_longChunks.push_back(pData);
+        pData->SetStaffPointer(this);
+    }
+}
+
 void CStaff::FillMissingMeasures()
 {
     if (m_pSystemManager == nullptr)

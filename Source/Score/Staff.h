@@ -137,6 +137,12 @@ public:
     CMeasure* GetPrevMeasure(const CMeasure* pMeasure) const;
     // The least common multiple of the divisions its measures need.
     int GetDivisions() const;
+    // After columns were added in bulk: one entry per column of the part,
+    // each empty one given a new measure in its column.
+    void SyncMeasuresToSystems();
+    // Appends the other staff's measures and takes its spanner data; the
+    // other staff is left empty.
+    void AbsorbStaff(CStaff* pOther);
     // After loading: every entry whose system exists holds a measure (the
     // system's, or a new one), every empty entry beyond the systems is gone.
     void FillMissingMeasures();

@@ -431,7 +431,7 @@ void CSystem::SetMultiRestUndoable(CTransaction* pTransaction, int nCount)
                     events.push_back(pChunk);
             }
             for (CMeasureChunk* pEvent : events)
-                pEvent->DeleteUndoable(pTransaction);
+                CSystemManager::DeleteChunkUndoable(pEvent, pTransaction);
         }
     }
     if (pTransaction->HasHistory())

@@ -111,6 +111,7 @@ public:
     void ClearBarline(bool bLeft, CTransaction* pTransaction);
     // The pointer alone (the barline's own bookkeeping).
     void ClearBarlinePointer(bool bLeft);
+    void SetBarlinePointer(bool bLeft, CBarlineChunk* pBarline) { (bLeft ? m_pLeftBarline : m_pRightBarline) = pBarline; }
     // The number shown at the left barline (the system's measure number).
     int GetMeasureNumber() const;
     bool IsLineBreakForced() const;

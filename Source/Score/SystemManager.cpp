@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"
+#include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Operations/OpMeasure.h"
@@ -15,6 +16,7 @@
 #include "Score/System.h"
 #include "Score/TempoMark.h"
 #include "Score/TimeSignature.h"
+#include "Score/VerticalEvent.h"
 
 #include <algorithm>
 #include <climits>
@@ -128,25 +130,26 @@ void CSystemManager::RepairAfterLoad()
         }
     }
     // Every column has a barline on each side, shared with its neighbours.
+    // Nothing is destroyed here (the loader still lists every object): a
+    // barline that ends up bordering nothing is left to the loader.
     for (size_t i = 0; i < m_systems.size(); ++i) {
         CSystem* pSystem = m_systems[i];
         CSystem* pPrev = i > 0 ? m_systems[i - 1] : nullptr;
         if (pPrev != nullptr && pPrev->GetRightBarline() != pSystem->GetLeftBarline()) {
             CBarlineChunk* pShared = pPrev->GetRightBarline();
-            if (pShared == nullptr) {
+            if (pShared == nullptr)
                 pShared = pSystem->GetLeftBarline();
-                if (pShared == nullptr)
-                    pShared = new CBarlineChunk(NewObjectId(), m_pOwner, CBarlineChunk::TYPE_SINGLE);
-                pShared->SetSystem(pPrev, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
-            }
-            pShared->SetSystem(pSystem, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
+            if (pShared == nullptr)
+                pShared = new CBarlineChunk(NewObjectId(), m_pOwner, CBarlineChunk::TYPE_SINGLE);
+            LinkBarlineKeepingOthers(pShared, pPrev, false);
+            LinkBarlineKeepingOthers(pShared, pSystem, true);
         }
         if (pSystem->GetLeftBarline() == nullptr)
-            (new CBarlineChunk(NewObjectId(), m_pOwner, CBarlineChunk::TYPE_SINGLE))
-                ->SetSystem(pSystem, CBarlineChunk::SIDE_LEFT_OF_SYSTEM);
+            LinkBarlineKeepingOthers(new CBarlineChunk(NewObjectId(), m_pOwner, CBarlineChunk::TYPE_SINGLE), pSystem,
+                                     true);
         if (i + 1 == m_systems.size() && pSystem->GetRightBarline() == nullptr)
-            (new CBarlineChunk(NewObjectId(), m_pOwner, CBarlineChunk::TYPE_SINGLE))
-                ->SetSystem(pSystem, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
+            LinkBarlineKeepingOthers(new CBarlineChunk(NewObjectId(), m_pOwner, CBarlineChunk::TYPE_SINGLE), pSystem,
+                                     false);
     }
     // The part's first barline closes nothing and its last opens nothing,
     // whatever other systems of a damaged file named them.
@@ -155,6 +158,23 @@ void CSystemManager::RepairAfterLoad()
         m_systems.back()->GetRightBarline()->ReleaseSide(true);
     }
     RenumberSystems();
+}
+
+void CSystemManager::LinkBarlineKeepingOthers(CBarlineChunk* pBarline, CSystem* pSystem, bool bLeftOfSystem)
+{
+    // The system's former barline on that side, and the system the barline
+    // bordered on that side, let go of each other without being destroyed.
+    CBarlineChunk* pFormer = bLeftOfSystem ? pSystem->GetLeftBarline() : pSystem->GetRightBarline();
+    if (pFormer == pBarline)
+        return;
+    if (pFormer != nullptr)
+        pFormer->ReleaseSide(bLeftOfSystem);
+    pBarline->ReleaseSide(bLeftOfSystem);
+    pSystem->SetBarlinePointer(bLeftOfSystem, pBarline);
+    if (bLeftOfSystem)
+        pBarline->SetRightSystemPointer(pSystem);
+    else
+        pBarline->SetLeftSystemPointer(pSystem);
 }
 
 // -------------------------------------------------------- owner and look-ups
@@ -793,6 +813,24 @@ namespace qv {
 
 // ------------------------------------------------------------------- editing
 
+void CSystemManager::DeleteChunkUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction)
+{
+    if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk)) {
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot))
+                pVoice->DeleteUndoable(pTransaction);
+        }
+        // An event its last voice took with it is gone already.
+        const CMeasure* pMeasure = pEvent->GetMeasure();
+        if (pMeasure == nullptr)
+            return;
+        const auto& chunks = pMeasure->GetChunks();
+        if (std::find(chunks.begin(), chunks.end(), pChunk) == chunks.end())
+            return;
+    }
+    pChunk->DeleteUndoable(pTransaction);
+}
+
 void CSystemManager::DeleteMeasureContentsUndoable(CMeasure* pMeasure, CTransaction* pTransaction)
 {
     if (pMeasure == nullptr)
@@ -802,7 +840,7 @@ void CSystemManager::DeleteMeasureContentsUndoable(CMeasure* pMeasure, CTransact
     for (CMeasureChunk* pChunk : chunks) {
         const auto& current = pMeasure->GetChunks();
         if (std::find(current.begin(), current.end(), pChunk) != current.end())
-            pChunk->DeleteUndoable(pTransaction);
+            DeleteChunkUndoable(pChunk, pTransaction);
     }
 }
 

@@ -15,7 +15,9 @@
 
 namespace qv {
 
+class CBarlineChunk;
 class CMeasure;
+class CMeasureChunk;
 class CPart;
 class CRozWriter;
 class CStaff;
@@ -136,6 +138,10 @@ public:
     // Deletes every chunk of the measure through its own undoable delete,
     // then the measure (COpMeasureDel).
     static void DeleteMeasureContentsUndoable(CMeasure* pMeasure, CTransaction* pTransaction);
+    // Deletes one chunk of a measure's list through its own undoable
+    // delete; a vertical event's voices go first, each through its own, so
+    // that undo brings the event back with them.
+    static void DeleteChunkUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction);
     static void DeleteMeasureUndoable(CMeasure* pMeasure, CTransaction* pTransaction);
     // Exchanges the measures of two cells (staff A at column a, staff B at b).
     void SwapMeasures(CStaff* pStaffA, int nSystemA, CStaff* pStaffB, int nSystemB);
@@ -166,6 +172,9 @@ private:
     // Every column rebuilds its measure slots against the staff order.
     void ReorderAllMeasures();
     CMeasure* NewMeasureIn(CSystem* pSystem, CStaff* pStaff, DWORD nId);
+    // Makes the barline the system's left (or right) barline; whatever
+    // either bordered on that side lets go, and nothing is destroyed.
+    static void LinkBarlineKeepingOthers(CBarlineChunk* pBarline, CSystem* pSystem, bool bLeftOfSystem);
     // A new measure in the cell (its atom with history), shown as its
     // neighbour along the staff or in the column is.
     CMeasure* CreateMeasureLikeNeighbour(CSystem* pSystem, CStaff* pStaff, CTransaction* pTransaction,

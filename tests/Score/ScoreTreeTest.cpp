@@ -95,6 +95,30 @@ Bytes Written(CPart* pPart, bool bHeader)
     return WrittenBytes(writer);
 }
 
+// A part of nStaves staves and nSystems columns built without history.
+CPart* BuildPart(CScore* pScore, CTransaction* pStandalone, int nStaves, int nSystems)
+{
+    CPart* pPart = pScore->InsertPartUndoable(pStandalone, pScore->GetPartCount());
+    CSystemManager* pManager = pPart->GetSystemManager();
+    while (pManager->GetStaffCount() < nStaves)
+        pManager->InsertStaffUndoable(pStandalone, CStaff::KIND_NORMAL, pManager->GetStaffCount());
+    while (pManager->GetSystemCount() < nSystems)
+        pManager->InsertSystemUndoable(pStandalone, pManager->GetSystemCount(), false);
+    return pPart;
+}
+
+// An event at x with a quarter rest in each given voice slot.
+CVerticalEventChunk* RestEvent(CTransaction* pStandalone, CMeasure* pMeasure, int x, std::initializer_list<int> voiceSlots)
+{
+    CVerticalEventChunk* pEvent = pStandalone->InsertVerticalEvent(pMeasure, x);
+    for (int slot : voiceSlots) {
+        auto* pRest = new CRestChunk(pStandalone->NewObjectId(), 4, 0);
+        pRest->SetVoice(slot);
+        EXPECT_TRUE(pRest->SetVerticalEvent(pEvent));
+    }
+    return pEvent;
+}
+
 // Loads a fixture's records with the ids as stored, as the developer tool
 // and the clipboard do; the part is the first object.
 class LoadedFixture {
@@ -340,6 +364,7 @@ TEST_F(ScoreTreeTest, StaffAndSystemDeletionsUndoRestoreTheTree)
     pMiddle->SetDrumSetMap(drums);
     // Contents in the staff and in the column that go.
     ASSERT_NE(standalone.InsertTempoMark(pMiddle->GetMeasure(0), 4000, standalone.NewObjectId()), nullptr);
+    RestEvent(&standalone, pMiddle->GetMeasure(1), 3000, {0, 2});
     ASSERT_NE(standalone.InsertTempoMark(pManager->GetSystem(1)->GetMeasure(0), 9000, standalone.NewObjectId()),
               nullptr);
     pManager->GetSystem(1)->SetWidth(7777);
@@ -468,30 +493,6 @@ TEST_F(ScoreTreeTest, WidthChangesOfOneSystemMergeIntoOneAtom)
     EXPECT_EQ(pSystem->GetWidth(), before);
 }
 
-// A part of nStaves staves and nSystems columns built without history.
-CPart* BuildPart(CScore* pScore, CTransaction* pStandalone, int nStaves, int nSystems)
-{
-    CPart* pPart = pScore->InsertPartUndoable(pStandalone, pScore->GetPartCount());
-    CSystemManager* pManager = pPart->GetSystemManager();
-    while (pManager->GetStaffCount() < nStaves)
-        pManager->InsertStaffUndoable(pStandalone, CStaff::KIND_NORMAL, pManager->GetStaffCount());
-    while (pManager->GetSystemCount() < nSystems)
-        pManager->InsertSystemUndoable(pStandalone, pManager->GetSystemCount(), false);
-    return pPart;
-}
-
-// An event at x with a quarter rest in each given voice slot.
-CVerticalEventChunk* RestEvent(CTransaction* pStandalone, CMeasure* pMeasure, int x, std::initializer_list<int> voiceSlots)
-{
-    CVerticalEventChunk* pEvent = pStandalone->InsertVerticalEvent(pMeasure, x);
-    for (int slot : voiceSlots) {
-        auto* pRest = new CRestChunk(pStandalone->NewObjectId(), 4, 0);
-        pRest->SetVoice(slot);
-        EXPECT_TRUE(pRest->SetVerticalEvent(pEvent));
-    }
-    return pEvent;
-}
-
 TEST_F(ScoreTreeTest, SwappingMeasuresTwiceLeavesTheGridAsItWas)
 {
     CTransaction standalone(&m_document, nullptr, m_document.GetIdCounter());
@@ -520,8 +521,9 @@ TEST_F(ScoreTreeTest, MultiRestClearsTheColumnAndCountsItsMeasures)
     CPart* pPart = BuildPart(m_pScore, &standalone, 2, 3);
     CSystemManager* pManager = pPart->GetSystemManager();
     CSystem* pSystem = pManager->GetSystem(1);
-    const DWORD firstEvent = RestEvent(&standalone, pSystem->GetMeasure(0), 1000, {0})->GetId();
-    const DWORD secondEvent = RestEvent(&standalone, pSystem->GetMeasure(1), 2000, {0, 1})->GetId();
+    RestEvent(&standalone, pSystem->GetMeasure(0), 1000, {0});
+    RestEvent(&standalone, pSystem->GetMeasure(1), 2000, {0, 1});
+    const Bytes before = Written(pPart, false);
 
     pSystem->SetMultiRestUndoable(m_pTransaction, 0);
     EXPECT_EQ(pSystem->GetMeasure(1)->CountEvents(), 1); // 0 deletes nothing
@@ -535,10 +537,7 @@ TEST_F(ScoreTreeTest, MultiRestClearsTheColumnAndCountsItsMeasures)
     ASSERT_TRUE(History().Undo());
     EXPECT_EQ(pSystem->GetMultiRest(), 0);
     EXPECT_EQ(pManager->GetSystem(2)->GetMeasureNumber(), 2);
-    // The events come back under their ids (their voices return once the
-    // duration chunks have deleting atoms of their own).
-    EXPECT_EQ(pSystem->GetMeasure(0)->FindChunkById(firstEvent), pSystem->GetMeasure(0)->GetChunks().front());
-    EXPECT_EQ(pSystem->GetMeasure(1)->FindChunkById(secondEvent), pSystem->GetMeasure(1)->GetChunks().front());
+    EXPECT_EQ(Written(pPart, false), before);
 }
 
 TEST_F(ScoreTreeTest, GrandStaffGroupsAndOssiaStaves)
@@ -609,6 +608,31 @@ TEST_F(ScoreTreeTest, VoiceUsageAndMeasureWalks)
     EXPECT_EQ(pStaff->GetNextMeasure(pOther), pFirst);
     EXPECT_EQ(pStaff->GetPrevMeasure(pOther), nullptr);
     EXPECT_EQ(pStaff->GetPrevMeasure(pFirst), nullptr);
+}
+
+TEST_F(ScoreTreeTest, StaffFillsItsColumnsAndAbsorbsAnother)
+{
+    CTransaction standalone(&m_document, nullptr, m_document.GetIdCounter());
+    CPart* pPart = BuildPart(m_pScore, &standalone, 1, 1);
+    CSystemManager* pManager = pPart->GetSystemManager();
+    // Columns made without their measures, as a bulk insertion does.
+    pManager->CreateSystem(m_pTransaction->NewObjectId(), m_pTransaction->NewObjectId(), 1, false);
+    pManager->CreateSystem(m_pTransaction->NewObjectId(), m_pTransaction->NewObjectId(), 2, false);
+    CStaff* pStaff = pManager->GetStaff(0);
+    pStaff->SyncMeasuresToSystems();
+    ExpectGrid(pPart);
+
+    CStaff other(m_pTransaction->NewObjectId());
+    auto* pLoose = new CMeasure(m_pTransaction->NewObjectId());
+    other.SetMeasure(0, pLoose);
+    pStaff->AbsorbStaff(&other);
+    EXPECT_EQ(pStaff->GetMeasureCount(), 4);
+    EXPECT_EQ(pStaff->GetMeasure(3), pLoose);
+    EXPECT_EQ(pLoose->GetStaff(), pStaff);
+    EXPECT_EQ(other.GetMeasure(0), nullptr);
+    pStaff->TakeMeasure(3, false);
+    delete pLoose;
+    ExpectGrid(pPart);
 }
 
 TEST_F(ScoreTreeTest, TempoOfAColumnIsCarriedToTheNext)
