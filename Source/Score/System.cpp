@@ -312,10 +312,7 @@ int CSystem::GetGroupWidth() const
 
 bool CSystem::OwnsTimeSignature() const
 {
-    if (m_pTimeSignature == nullptr)
-        return false;
-    const CSystem* pPrev = GetPrev();
-    return pPrev == nullptr || pPrev->GetTimeSignature() != m_pTimeSignature;
+    return m_pTimeSignature != nullptr && m_pTimeSignature->GetOwner() == this;
 }
 
 // --------------------------------------------------------- width and layout
@@ -511,6 +508,8 @@ void CSystem::SetSelected(bool bSelected)
         if (pMeasure != nullptr)
             pMeasure->SetSelected(bSelected);
     }
+    if (m_pTimeSignature != nullptr)
+        m_pTimeSignature->SetSelected(bSelected);
 }
 
 bool CSystem::CommitSelection()
@@ -520,6 +519,8 @@ bool CSystem::CommitSelection()
         if (pMeasure != nullptr && pMeasure->CommitSelection())
             m_bSelected = 1;
     }
+    if (m_pTimeSignature != nullptr && m_pTimeSignature->CommitSelection())
+        m_bSelected = 1;
     return IsSelected();
 }
 
@@ -599,8 +600,15 @@ void CSystem::Link(CScoreObject* pObject)
         if (auto* pPart = dynamic_cast<CPart*>(pObject); pPart != nullptr
                                                         && pPart->GetSystemManager()->IndexOfSystem(this) >= 0)
             m_pSystemManager = pPart->GetSystemManager();
+    } else if (tag == TAG_TIME_SIGNATURE && DWORD(m_linkIds[ROW_TIME_SIGNATURE][0]) == id) {
+        // Only the system where it starts stores its id; the part's
+        // after-load step gives it the systems it governs after that. A
+        // system that has one already keeps it: nothing is destroyed while
+        // the loader still lists it.
+        auto* pTimeSignature = dynamic_cast<CTimeSignatureChunk*>(pObject);
+        if (pTimeSignature != nullptr && m_pTimeSignature == nullptr)
+            pTimeSignature->AttachToSystem(this, false);
     }
-    // Time signatures bind themselves here once they are stored.
 }
 
 void CSystem::AfterLoad()
@@ -621,6 +629,8 @@ void CSystem::CollectObjects(CScoreObjectList* pList)
             pList->push_back(pMeasure);
         }
     }
+    if (OwnsTimeSignature())
+        m_pTimeSignature->CollectObjects(pList);
     pList->push_back(this);
 }
 
@@ -631,8 +641,7 @@ void CSystem::Write(CRozWriter* pWriter, bool bSelectionOnly)
     WriteScalar<DWORD>(pWriter, pPart != nullptr ? pPart->GetId() : 0);
     WriteScalar<DWORD>(pWriter, m_pLeftBarline != nullptr ? m_pLeftBarline->GetId() : 0);
     WriteScalar<DWORD>(pWriter, m_pRightBarline != nullptr ? m_pRightBarline->GetId() : 0);
-    // Time signatures are stored here once they have a record of their own.
-    WriteScalar<DWORD>(pWriter, 0);
+    WriteScalar<DWORD>(pWriter, OwnsTimeSignature() ? m_pTimeSignature->GetId() : 0);
     WriteScalar<DWORD>(pWriter, DWORD(m_nMultiRest));
     const WORD count = WORD(std::min<size_t>(m_measures.size(), 0xFFFF));
     pWriter->WriteRaw(&count, 2);
@@ -652,6 +661,9 @@ void CSystem::Write(CRozWriter* pWriter, bool bSelectionOnly)
         if (pMeasure != nullptr)
             pMeasure->Write(pWriter, bSelectionOnly);
     }
+    // The time signature where it starts; in a selection only when selected.
+    if (OwnsTimeSignature() && (!bSelectionOnly || m_pTimeSignature->IsSelected()))
+        m_pTimeSignature->Write(pWriter, bSelectionOnly);
 }
 
 } // namespace qv

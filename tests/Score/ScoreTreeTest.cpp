@@ -19,6 +19,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoMark.h"
+#include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,12 @@ TEST(PartRecordTest, PartTreeLoadsWithItsValuesAndSavesByteForByte)
     EXPECT_EQ(pFirst->GetWidth(), 10000);
     EXPECT_EQ(pFirst->GetLayoutParam(CSystem::PARAM_LINE_SPACING), -2);
     EXPECT_EQ(pManager->GetSystem(1)->GetMultiRest(), 4);
+    // The 3/4 starting at the first system governs the second.
+    ASSERT_NE(pFirst->GetTimeSignature(), nullptr);
+    EXPECT_EQ(pFirst->GetTimeSignature()->GetNumerator(), 3);
+    EXPECT_TRUE(pFirst->OwnsTimeSignature());
+    EXPECT_EQ(pManager->GetSystem(1)->GetTimeSignature(), pFirst->GetTimeSignature());
+    EXPECT_FALSE(pManager->GetSystem(1)->OwnsTimeSignature());
     EXPECT_FALSE(pManager->GetSystem(1)->IsLockedToTimeSignature());
     EXPECT_EQ(pFirst->GetRightBarline()->GetLayoutBreak(), CBarlineChunk::BREAK_NEVER);
     EXPECT_EQ(pFirst->GetGroupWidth(), 18000);

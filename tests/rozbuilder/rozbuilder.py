@@ -434,7 +434,8 @@ def barline_body(s, part, left=0, right=0, barline_type=1, jumps=(), endings=0, 
 def part_tree(version, staff_voices=None, drums=DEFAULT_DRUM_MAP, offsets=(1200, -300), images=None,
               system_measures=None, side_adjust=True, second_staff_voices=None):
     """Part 1 with staves 2 and 3 and systems 10 and 20 in the order the
-    program writes them. The second system is a multi-measure rest of 4.
+    program writes them. A 3/4 time signature starts at the first system and
+    governs the second, a multi-measure rest of 4.
     Without side_adjust the page templates' left and right adjustments are
     0 (what a file older than 578 reads as)."""
     s = Stream(version).header()
@@ -453,9 +454,10 @@ def part_tree(version, staff_voices=None, drums=DEFAULT_DRUM_MAP, offsets=(1200,
     s.record_of("staf", 3, 1, 1, "", "", 7, 0, 2, second_staff_voices, drums, [12, 22], [])
     s.record_of("brln", 9, 1, 0, 10, 4, (), 0, 0, 2, 1, 0)
     measures = system_measures or ([11, 12], [21, 22])
-    s.record_of("syst", 10, 1, 9, 19, 0, 0, measures[0], 10000, -2, 6705, 0, -4572, 300, 1)
+    s.record_of("syst", 10, 1, 9, 19, 30, 0, measures[0], 10000, -2, 6705, 0, -4572, 300, 1)
     s.record_of("meas", 11, 10, 2, 0)
     s.record_of("meas", 12, 10, 3, 0, visible=0)
+    s.record_of("tmsg", 30, 3, 4, 1, 0)
     s.record_of("brln", 19, 1, 10, 20, 1, (), 3, 1, 3, 2, 0)
     s.record_of("syst", 20, 1, 19, 29, 0, 4, measures[1], 8000, 0, 0, 0, 0, 0, 0)
     s.record_of("meas", 21, 20, 2, 0)
