@@ -153,9 +153,21 @@ void CSystemManager::RepairAfterLoad()
     }
     // The part's first barline closes nothing and its last opens nothing,
     // whatever other systems of a damaged file named them.
+    // A file whose systems name each other in a ring can leave one barline
+    // at both ends: each end then gets a barline of its own.
     if (!m_systems.empty()) {
-        m_systems.front()->GetLeftBarline()->ReleaseSide(false);
-        m_systems.back()->GetRightBarline()->ReleaseSide(true);
+        CSystem* pFirst = m_systems.front();
+        CSystem* pLast = m_systems.back();
+        if (CBarlineChunk* pLeft = pFirst->GetLeftBarline())
+            pLeft->ReleaseSide(false);
+        if (CBarlineChunk* pRight = pLast->GetRightBarline())
+            pRight->ReleaseSide(true);
+        if (pFirst->GetLeftBarline() == nullptr)
+            LinkBarlineKeepingOthers(new CBarlineChunk(NewObjectId(), m_pOwner, CBarlineChunk::TYPE_SINGLE), pFirst,
+                                     true);
+        if (pLast->GetRightBarline() == nullptr)
+            LinkBarlineKeepingOthers(new CBarlineChunk(NewObjectId(), m_pOwner, CBarlineChunk::TYPE_SINGLE), pLast,
+                                     false);
     }
     RenumberSystems();
 }

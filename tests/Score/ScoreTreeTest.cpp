@@ -232,6 +232,16 @@ TEST(PartRecordTest, SystemOutsideThePartLetsGoOfTheSharedBarline)
     EXPECT_NE(pOutside->GetRightBarline(), nullptr);
 }
 
+TEST(PartRecordTest, SystemsListedAgainstTheirBarlinesGetBarlinesOfTheirOwn)
+{
+    LoadedFixture fixture("part-tree-systems-reversed");
+    CPart* pPart = fixture.Part();
+    ASSERT_NE(pPart, nullptr);
+    ASSERT_EQ(pPart->GetSystemManager()->GetSystemCount(), 2);
+    EXPECT_EQ(pPart->GetSystemManager()->GetSystem(0)->GetId(), 20u);
+    ExpectGrid(pPart);
+}
+
 TEST(PartRecordTest, DanglingMeasureIdsAreFilledWithNewMeasures)
 {
     LoadedFixture fixture("part-tree-dangling");

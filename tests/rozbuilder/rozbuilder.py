@@ -432,7 +432,7 @@ def barline_body(s, part, left=0, right=0, barline_type=1, jumps=(), endings=0, 
 
 
 def part_tree(version, staff_voices=None, drums=DEFAULT_DRUM_MAP, offsets=(1200, -300), images=None,
-              system_measures=None, side_adjust=True, second_staff_voices=None):
+              system_measures=None, side_adjust=True, second_staff_voices=None, system_order=(10, 20)):
     """Part 1 with staves 2 and 3 and systems 10 and 20 in the order the
     program writes them. A 3/4 time signature starts at the first system and
     governs the second, a multi-measure rest of 4.
@@ -446,7 +446,7 @@ def part_tree(version, staff_voices=None, drums=DEFAULT_DRUM_MAP, offsets=(1200,
                                     margins=(22860, 6858, 6858, 6858), adjust=(10, 20, *sides(30, 40))),
                                {}, {}],
                      pages=[dict(name="Recognized page 1", paper=3, adjust=(-5, 5, *sides(7, -7)))])
-    s.record_of("part", 1, "Fl\u00f6te", 1, 0, *offsets, templates, [2, 3], [10, 20],
+    s.record_of("part", 1, "Fl\u00f6te", 1, 0, *offsets, templates, [2, 3], list(system_order),
                 images if images is not None else [("", 0), ("scan.tif", 2)])
     voices = staff_voices or [dict(port=1, channel=2, lock=1, transposition=-2, program=40, volume=90,
                                    pan=30, mute=1), {}, dict(program=73, pan=100), dict(volume=7, solo=1)]
@@ -819,6 +819,12 @@ def _():
 def _():
     # Staff 2 lists measure 99, which no record carries; system 20 lists it too.
     return part_tree(586, system_measures=([11, 12], [99, 22]))
+
+
+@fixture("part-tree-systems-reversed")
+def _():
+    # The part lists its systems against the order their barlines chain them.
+    return part_tree(586, system_order=(20, 10))
 
 
 @fixture("part-tree-unlisted-system")
