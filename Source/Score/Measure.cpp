@@ -171,7 +171,10 @@ void CMeasure::Link(CScoreObject* pObject)
     if (m_linkIds.size() < 4)
         return;
     if (tag == MakeTag("syst") && DWORD(m_linkIds[ROW_SYSTEM][0]) == id) {
-        m_pSystem = dynamic_cast<CSystem*>(pObject);
+        // A system that took the measure already keeps it: with two systems
+        // of one id in a damaged file, the measure must not name the other.
+        if (m_pSystem == nullptr || m_pSystem->IndexOfMeasure(this) < 0)
+            m_pSystem = dynamic_cast<CSystem*>(pObject);
     } else if (tag == MakeTag("staf") && DWORD(m_linkIds[ROW_STAFF][0]) == id) {
         m_pStaff = dynamic_cast<CStaff*>(pObject);
     } else if (tag == MakeTag("kysg") && DWORD(m_linkIds[ROW_KEY_SIGNATURE][0]) == id) {
