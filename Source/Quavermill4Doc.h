@@ -36,6 +36,17 @@ public:
     // Makes a new recording transaction (a new or opened document).
     CTransaction* CreateTransaction();
     CAutosave& GetAutosave() { return m_autosave; }
+
+    // Opens a score file (".roz", the extension compared lower-cased) into a
+    // new score of this document; any other kind of file fails. The loader
+    // shows its own messages; a failed open leaves the document without a
+    // score.
+    BOOL OnOpenDocument(const char* lpszPathName) override;
+    // Writes the score as a score file through a mirror that replaces the
+    // file only once every byte is on disk, so that a failed save (a record
+    // too long, a full disk) leaves the old file as it was, keeps the
+    // document modified under its old name and answers FALSE.
+    BOOL OnSaveDocument(const char* lpszPathName) override;
     // The document's property set.
     IPropertiesOwner* GetDocumentProperties() { return this; }
 

@@ -8,10 +8,16 @@
 //                                 of its contents and its rhythm check
 //   roundtrip FILE OUT            loads the stream (objects linked, ids as
 //                                 stored) and saves it again
+//   score FILE [OUT]              opens a whole score file as the program
+//                                 does (new ids, the linked score), prints
+//                                 its settings and parts, and saves it as
+//                                 the program saves a score when OUT is given
 //
 // The object kinds come from the score library's factory, so the tool knows
 // every kind the program knows. Exit status: 0 done, 1 the stream is damaged
 // or could not be saved, 2 wrong use or an unreadable file.
+#include "Mac/MacMFC/App/AppState.h"
+#include "Quavermill4Doc.h"
 #include "Score/Barline.h"
 #include "Score/DurationChunk.h"
 #include "Score/LongChunk.h"
@@ -20,6 +26,7 @@
 #include "Score/Note.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
+#include "Score/Score.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
@@ -41,7 +48,9 @@ namespace {
 
 int Usage()
 {
-    std::fputs("usage: roztool dump [--times] FILE\n       roztool roundtrip FILE OUT\n", stderr);
+    std::fputs("usage: roztool dump [--times] FILE\n       roztool roundtrip FILE OUT\n"
+               "       roztool score FILE [OUT]\n",
+               stderr);
     return 2;
 }
 
@@ -302,6 +311,48 @@ int Roundtrip(const char* pszPath, const char* pszOut)
     return 0;
 }
 
+int Score(const char* pszPath, const char* pszOut)
+{
+    // The messages a user would see go to the error output.
+    AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT, UINT) {
+        std::fprintf(stderr, "roztool: %s\n", pszText);
+        return 1;
+    };
+    auto pReader = Open(pszPath);
+    if (pReader == nullptr)
+        return 2;
+    CQuavermill4Doc document;
+    auto* pScore = new CScore;
+    document.SetScore(pScore);
+    document.CreateTransaction();
+    if (!pScore->OpenRoz(&document, pReader.get())) {
+        std::fprintf(stderr, "roztool: %s is no score file this program opens\n", pszPath);
+        return 1;
+    }
+    int unit = 0, dots = 0, rate = 0;
+    pScore->GetDefaultTempo(&unit, &dots, &rate);
+    std::printf("score version %u: \"%s\" by \"%s\", tempo %d.%d = %d, %d instrument templates%s\n",
+                pReader->GetVersion(), pScore->GetTitle().GetString(), pScore->GetComposer().GetString(), unit,
+                dots, rate, pScore->GetInstrumentTemplates().GetCount(),
+                pScore->GetParam(CScore::PARAM_RECOGNISED_LAYOUT) != 0 ? ", recognised layout" : "");
+    for (int i = 0; i < pScore->GetPartCount(); ++i) {
+        CPart* pPart = pScore->GetPart(i);
+        const CSystemManager* pManager = pPart->GetSystemManager();
+        std::printf("part %d%s: \"%s\", %d staves, %d systems, %d page entries, %d page images\n", i,
+                    pPart == pScore->GetDrumPart() ? " (drum part)" : "", pPart->GetName().GetString(),
+                    pManager->GetStaffCount(), pManager->GetSystemCount(), pPart->GetPageTemplates().GetPageTemplateCount(),
+                    pPart->GetPageImages().GetCount());
+    }
+    if (pszOut == nullptr)
+        return 0;
+    CRozWriter writer{CString(pszOut)};
+    if (!pScore->Write(&writer, false) || !writer.Save()) {
+        std::fprintf(stderr, "roztool: cannot save %s\n", pszOut);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -315,5 +366,7 @@ int main(int argc, char** argv)
         return Dump(argv[3], true);
     if (argc == 4 && std::strcmp(argv[1], "roundtrip") == 0)
         return Roundtrip(argv[2], argv[3]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "score") == 0)
+        return Score(argv[2], argc == 4 ? argv[3] : nullptr);
     return Usage();
 }
