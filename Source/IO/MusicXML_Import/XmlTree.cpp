@@ -1,0 +1,195 @@
+#include "IO/MusicXML_Import/XmlTree.h"
+
+#include <expat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qv {
+
+CQVXmlBase::CQVXmlBase(CQVXmlDocument* pTree, const CString& strName)
+    : m_pTree(pTree)
+    , m_strName(strName)
+{
+    pTree->AddNode(this);
+}
+
+CQVXmlElement::CQVXmlElement(CQVXmlDocument* pTree, CQVXmlElement* pParent, const CString& strName)
+    : CQVXmlBase(pTree, strName)
+    , m_pParent(pParent)
+{
+    if (pParent == nullptr)
+        return;
+    if (pParent->m_pLastChild != nullptr)
+        pParent->m_pLastChild->m_pNextSibling = this;
+    else
+        pParent->m_pFirstChild = this;
+    pParent->m_pLastChild = this;
+    ++pParent->m_nChildCount;
+}
+
+void CQVXmlElement::AppendText(const char* pText, int nLength)
+{
+    m_strText += CString(pText, nLength);
+}
+
+bool CQVXmlElement::GetAttribute(const char* pszName, CString* pValue) const
+{
+    for (const CQVXmlAttribute* pAttribute = m_pFirstAttribute; pAttribute != nullptr;
+         pAttribute = pAttribute->GetNextAttribute()) {
+        if (pAttribute->IsNamed(pszName)) {
+            *pValue = pAttribute->GetValue();
+            return true;
+        }
+    }
+    return false;
+}
+
+CQVXmlAttribute::CQVXmlAttribute(CQVXmlDocument* pTree, CQVXmlElement* pElement, const CString& strName,
+                                 const CString& strValue)
+    : CQVXmlBase(pTree, strName)
+    , m_pElement(pElement)
+    , m_strValue(strValue)
+{
+    if (pElement->m_pLastAttribute != nullptr)
+        pElement->m_pLastAttribute->m_pNextAttribute = this;
+    else
+        pElement->m_pFirstAttribute = this;
+    pElement->m_pLastAttribute = this;
+}
+
+CQVXmlDocument::~CQVXmlDocument()
+{
+    for (CQVXmlBase* pNode : m_nodes)
+        delete pNode;
+}
+
+namespace {
+
+constexpr int kBlockSize = 1024;
+
+// The parser's user data: the tree being built and the open elements,
+// innermost last. Text is gathered per open element and handed over when
+// the element closes, so that a long text is not copied piece by piece.
+struct ParseContext {
+    CQVXmlDocument* pTree = nullptr;
+    struct Open {
+        CQVXmlElement* pElement;
+        std::string text;
+    };
+    std::vector<Open> stack;
+
+    // Elements still open after a fault keep what text they had.
+    void FlushOpenTexts()
+    {
+        for (Open& open : stack) {
+            if (!open.text.empty())
+                open.pElement->AppendText(open.text.data(), int(open.text.size()));
+        }
+        stack.clear();
+    }
+};
+
+void XMLCALL OnStartElement(void* pUserData, const XML_Char* pszName, const XML_Char** ppAttributes)
+{
+    auto* pContext = static_cast<ParseContext*>(pUserData);
+    CQVXmlElement* pParent = pContext->stack.empty() ? nullptr : pContext->stack.back().pElement;
+    auto* pElement = new CQVXmlElement(pContext->pTree, pParent, CString(pszName));
+    if (pParent == nullptr && pContext->pTree->GetRoot() == nullptr)
+        pContext->pTree->SetRoot(pElement);
+    pContext->stack.push_back({pElement, {}});
+    for (int i = 0; ppAttributes[i] != nullptr && ppAttributes[i + 1] != nullptr; i += 2)
+        new CQVXmlAttribute(pContext->pTree, pElement, CString(ppAttributes[i]), CString(ppAttributes[i + 1]));
+}
+
+void XMLCALL OnEndElement(void* pUserData, const XML_Char*)
+{
+    auto* pContext = static_cast<ParseContext*>(pUserData);
+    if (pContext->stack.empty())
+        return;
+    ParseContext::Open& open = pContext->stack.back();
+    if (!open.text.empty())
+        open.pElement->AppendText(open.text.data(), int(open.text.size()));
+    pContext->stack.pop_back();
+}
+
+void XMLCALL OnCharacterData(void* pUserData, const XML_Char* pText, int nLength)
+{
+    auto* pContext = static_cast<ParseContext*>(pUserData);
+    if (!pContext->stack.empty() && nLength > 0)
+        pContext->stack.back().text.append(pText, size_t(nLength));
+}
+
+// Feeds the blocks that pRead delivers (bytes read, 0 at the end, -1 on a
+// read error) to a parser that fetches nothing from outside the input.
+bool ParseBlocks(CQVXmlDocument* pTree, const std::function<int(char*, int)>& read)
+{
+    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
+    if (!parser)
+        return false;
+    ParseContext context;
+    context.pTree = pTree;
+    XML_SetUserData(parser.get(), &context);
+    XML_SetElementHandler(parser.get(), OnStartElement, OnEndElement);
+    XML_SetCharacterDataHandler(parser.get(), OnCharacterData);
+    // No parameter entities and no external entity handler: a document type
+    // that names a URL or a file is never followed.
+    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+
+    // A block shorter than the block size is the final one; a source that
+    // ends exactly at a block boundary gives an empty final block.
+    char buffer[kBlockSize];
+    bool bResult = false;
+    for (;;) {
+        const int nRead = read(buffer, kBlockSize);
+        if (nRead < 0)
+            break;
+        const bool bFinal = nRead < kBlockSize;
+        if (XML_Parse(parser.get(), buffer, nRead, bFinal ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR)
+            break;
+        if (bFinal) {
+            bResult = true;
+            break;
+        }
+    }
+    context.FlushOpenTexts();
+    return bResult;
+}
+
+} // namespace
+
+bool LoadXmlTree(CQVXmlDocument* pTree, const char* pszFileName)
+{
+    if (pTree == nullptr || pszFileName == nullptr)
+        return false;
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(pszFileName, "rb"), std::fclose);
+    if (!file)
+        return false;
+    return ParseBlocks(pTree, [&file](char* pBuffer, int nSize) -> int {
+        const size_t n = std::fread(pBuffer, 1, size_t(nSize), file.get());
+        if (n < size_t(nSize) && std::ferror(file.get()))
+            return -1;
+        return int(n);
+    });
+}
+
+bool LoadXmlTreeFromMemory(CQVXmlDocument* pTree, const void* pData, size_t nSize)
+{
+    if (pTree == nullptr || (pData == nullptr && nSize != 0))
+        return false;
+    const auto* pBytes = static_cast<const char*>(pData);
+    size_t offset = 0;
+    return ParseBlocks(pTree, [&](char* pBuffer, int nBlock) -> int {
+        const size_t n = std::min(size_t(nBlock), nSize - offset);
+        if (n > 0)
+            std::memcpy(pBuffer, pBytes + offset, n);
+        offset += n;
+        return int(n);
+    });
+}
+
+} // namespace qv
