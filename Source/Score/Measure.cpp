@@ -64,6 +64,11 @@ CVerticalEventChunk* AsEvent(CMeasureChunk* pChunk)
                                                                          : nullptr;
 }
 
+const CVerticalEventChunk* AsEvent(const CMeasureChunk* pChunk)
+{
+    return AsEvent(const_cast<CMeasureChunk*>(pChunk));
+}
+
 } // namespace
 
 CMeasure::CMeasure(DWORD nId)
@@ -1036,6 +1041,47 @@ void CMeasure::SetRecogRect(int nPage, int nLeft, int nTop, int nRight, int nBot
     m_recogRect[1] = nTop;
     m_recogRect[2] = nRight;
     m_recogRect[3] = nBottom;
+}
+
+// ------------------------------------------------------------ lyric lines
+
+void CMeasure::UpdateLyricLineCount()
+{
+    int count = 0;
+    for (const CMeasureChunk* pChunk : m_chunks) {
+        if (const CVerticalEventChunk* pEvent = AsEvent(pChunk))
+            count = std::max(count, int(pEvent->GetLyrics().size()));
+    }
+    m_nLyricLineCount = count;
+}
+
+bool CMeasure::IsLyricLineEmpty(int nLine) const
+{
+    return std::none_of(m_chunks.begin(), m_chunks.end(), [nLine](const CMeasureChunk* pChunk) {
+        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        return pEvent != nullptr && !pEvent->GetLyricLine(nLine).IsEmpty;
+    });
+}
+
+// ----------------------------------------------------------------- clean-up
+
+void CMeasure::DeleteInvalidChunksUndoable(CTransaction* pTransaction)
+{
+    const auto present = [this](const CMeasureChunk* pChunk) {
+        return std::find(m_chunks.begin(), m_chunks.end(), pChunk) != m_chunks.end();
+    };
+    const std::vector<CMeasureChunk*> chunks = m_chunks;
+    for (CMeasureChunk* pChunk : chunks) {
+        if (!present(pChunk))
+            continue;
+        if (CVerticalEventChunk* pEvent = AsEvent(pChunk)) {
+            pEvent->DeleteInvalidVoicesUndoable(pTransaction);
+            if (!present(pChunk))
+                continue;
+        }
+        if (!pChunk->IsValid())
+            pChunk->DeleteUndoable(pTransaction);
+    }
 }
 
 } // namespace qv

@@ -27,6 +27,7 @@ class CStaff;
 class CSystem;
 class CSystemManager;
 class CTimeSignatureChunk;
+class CTransaction;
 class CVerticalEventChunk;
 
 // Document property: 1 when only the clefs of a measure itself are shown at
@@ -209,6 +210,34 @@ public:
     // (the column's length when the system does not hold to its time
     // signature: then the whole column is marked instead).
     bool CheckRhythm(bool* pColumnMark) const;
+    // Places a grace event (with the events of its tuplet) at the time of
+    // the next main event and pushes that event later by the grace notes'
+    // length; nothing when that event was pushed already.
+    void PlaceGraceEvent(CVerticalEventChunk* pGrace);
+    // Moves every vertical event to the place its time has in the
+    // reference measure.
+    void AlignToMeasure(CTransaction* pTransaction, const CMeasure* pReference);
+    // A new rest at the fraction (0..1) of the measure length, its code and
+    // dots from a duration mask (bit 10 a breve ... bit 2 a 128th, the set
+    // bits below the highest adding dots; none of them: a quarter). The
+    // event at that time is used, or one is inserted at the fraction's
+    // place. Null when the slot is taken or not 0..3.
+    CRestChunk* InsertRestAt(CTransaction* pTransaction, double fFraction, int nDurationMask, int nSlot);
+    // A whole rest in voice 0 at the middle of the measure.
+    CRestChunk* InsertWholeRest(CTransaction* pTransaction);
+    // Decodes a duration mask into a duration code and dots.
+    static void DecodeDurationMask(int nMask, int* pCode, int* pDots);
+
+    // ---- lyric lines
+    // The largest lyric line count of the vertical events.
+    void UpdateLyricLineCount();
+    bool IsLyricLineEmpty(int nLine) const;
+
+    // ---- clean-up
+    // Deletes, undoably, every chunk that is no longer valid: first the
+    // invalid voices of each vertical event (chords without notes), then
+    // the chunks that answer IsValid false (events left without voices).
+    void DeleteInvalidChunksUndoable(CTransaction* pTransaction);
 
     // ---- clef, key and dynamics in force
     CClefChunk* GetStartClef() const { return m_pStartClef; }

@@ -2,13 +2,17 @@
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Rest.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace qv {
@@ -31,9 +35,21 @@ int AddTicks(long long a, long long b)
     return int(std::clamp<long long>(a + b, INT_MIN, INT_MAX));
 }
 
+// The longest length the event's voices report (grace chunks their
+// shortened grace length).
+int LongestTicks(const CVerticalEventChunk* pEvent)
+{
+    int longest = 0;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot))
+            longest = std::max(longest, pVoice->GetTicks(false));
+    }
+    return longest;
+}
+
 } // namespace
 
-int CMeasure::RebuildVerticalEvents(int)
+int CMeasure::RebuildVerticalEvents(int nNoGracePass)
 {
     std::vector<CVerticalEventChunk*> events;
     for (CMeasureChunk* pChunk : m_chunks) {
@@ -88,8 +104,30 @@ int CMeasure::RebuildVerticalEvents(int)
     m_nContentLength = *std::max_element(free.begin(), free.end());
     if (m_pSystem != nullptr)
         m_pSystem->UpdateContentDuration();
-    // The grace pass and the MIDI measure's resynchronisation follow the
-    // measure's timing rules for grace notes.
+    if (nNoGracePass == 0) {
+        // An acciaccatura takes its time from the note before the main
+        // event it ornaments; one before a main event at the start, and an
+        // appoggiatura, push their main event later instead.
+        for (CVerticalEventChunk* pEvent : events) {
+            if (pEvent->GetGraceKind() != GRACE_NONE)
+                pEvent->SetEventTime(-1);
+        }
+        for (size_t i = 0; i < events.size(); ++i) {
+            CVerticalEventChunk* pGrace = events[i];
+            if (pGrace->GetGraceKind() == GRACE_ACCIACCATURA) {
+                const auto main = std::find_if(events.begin() + std::ptrdiff_t(i) + 1, events.end(),
+                                               [](const CVerticalEventChunk* p) { return p->GetGraceKind() == 0; });
+                if (main != events.end() && (*main)->GetTimeShift() == 0 && (*main)->GetEventTime() != 0)
+                    pGrace->SetEventTime(AddTicks((*main)->GetEventTime(), -(long long)LongestTicks(pGrace)));
+                if (pGrace->GetEventTime() == -1)
+                    PlaceGraceEvent(pGrace);
+            } else if (pGrace->GetGraceKind() == GRACE_APPOGGIATURA) {
+                PlaceGraceEvent(pGrace);
+            }
+        }
+    }
+    // The MIDI measure's resynchronisation joins here once measures have
+    // MIDI peers.
     bool bColumnMark = false;
     m_bRhythmError = CheckRhythm(&bColumnMark);
     if (bColumnMark && m_pSystem != nullptr)
@@ -130,7 +168,9 @@ bool CMeasure::CheckRhythm(bool* pColumnMark) const
             if (pVoice == nullptr)
                 continue;
             long long& voiceEnd = end[size_t(slot)];
-            const long long ticks = pVoice->GetTicks(false);
+            // Nominal: the time grace notes took is counted back through
+            // the event's time shift.
+            const long long ticks = pVoice->GetTicks(true);
             const bool bRest = pVoice->GetTag() == TAG_REST;
             if (voiceEnd == -1 && bRest && pVoice->GetDurationCode() == 2) {
                 voiceEnd = ticks;
@@ -225,6 +265,105 @@ int CMeasure::TimeToXClamped(int nTime) const
     const long long x = left.x + ((long long)nTime - left.time) * ((long long)right.x - left.x)
                                      / ((long long)right.time - left.time);
     return int(std::clamp<long long>(x, 0, INT_MAX));
+}
+
+void CMeasure::PlaceGraceEvent(CVerticalEventChunk* pGrace)
+{
+    CVerticalEventChunk* pMain = FindNextMainEvent(pGrace);
+    if (pMain == nullptr || pMain->GetTimeShift() != 0)
+        return;
+    std::vector<CVerticalEventChunk*> placed;
+    if (const CDurationChunk* pFirst = pGrace->GetVoiceChunk(0)) {
+        if (const CTupletChunkData* pTuplet = pFirst->GetTupletAt(0)) {
+            for (const CDurationChunk* pMember : pTuplet->GetMembers()) {
+                CVerticalEventChunk* pEvent = pMember->GetVerticalEvent();
+                if (pEvent != nullptr && pEvent->GetMeasure() == this
+                    && std::find(placed.begin(), placed.end(), pEvent) == placed.end())
+                    placed.push_back(pEvent);
+            }
+        } else {
+            placed.push_back(pGrace);
+        }
+    }
+    const int step = LongestTicks(pGrace);
+    long long time = pMain->GetEventTime();
+    for (CVerticalEventChunk* pEvent : placed) {
+        pEvent->SetEventTime(AddTicks(time, 0));
+        time += step;
+    }
+    const long long shift = (long long)step * (long long)placed.size();
+    pMain->SetTimeShift(AddTicks(pMain->GetTimeShift(), shift));
+    pMain->SetEventTime(AddTicks(pMain->GetEventTime(), shift));
+}
+
+void CMeasure::AlignToMeasure(CTransaction* pTransaction, const CMeasure* pReference)
+{
+    if (pReference == nullptr)
+        return;
+    // Every place is worked out before the first event moves.
+    std::vector<std::pair<CVerticalEventChunk*, int>> moves;
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (pChunk->GetTag() == TAG_VERTICAL_EVENT) {
+            auto* pEvent = static_cast<CVerticalEventChunk*>(pChunk);
+            moves.emplace_back(pEvent, pReference->TimeToX(pEvent->GetEventTime()));
+        }
+    }
+    for (const auto& [pEvent, x] : moves)
+        pEvent->SetPositionUndoable(pTransaction, x);
+}
+
+void CMeasure::DecodeDurationMask(int nMask, int* pCode, int* pDots)
+{
+    *pCode = 4;
+    *pDots = 0;
+    for (int bit = 10; bit >= 2; --bit) {
+        if ((nMask & (1 << bit)) == 0)
+            continue;
+        *pCode = 11 - bit;
+        for (int below = bit - 1; below >= 0 && (nMask & (1 << below)) != 0; --below)
+            ++*pDots;
+        return;
+    }
+}
+
+namespace {
+
+// The place and the time of a fraction of the measure; a fraction outside
+// 0..1 (or not a number) is taken to the nearest end.
+double ClampFraction(double fFraction)
+{
+    return fFraction >= 0.0 ? std::min(fFraction, 1.0) : 0.0;
+}
+
+} // namespace
+
+CRestChunk* CMeasure::InsertRestAt(CTransaction* pTransaction, double fFraction, int nDurationMask, int nSlot)
+{
+    if (pTransaction == nullptr || nSlot < 0 || nSlot >= kSlots)
+        return nullptr;
+    int code = 4;
+    int dots = 0;
+    DecodeDurationMask(nDurationMask, &code, &dots);
+    const double fraction = ClampFraction(fFraction);
+    const int time = int(std::ceil(double(GetMeasureLength()) * fraction));
+    CVerticalEventChunk* pEvent = FindEventAtTime(time, true);
+    if (pEvent == nullptr) {
+        pEvent = pTransaction->InsertVerticalEvent(this, int(fraction * MEASURE_X_END));
+        if (pEvent == nullptr)
+            return nullptr;
+        pEvent->SetEventTime(time);
+    }
+    if (!pEvent->IsVoiceFree(nSlot))
+        return nullptr;
+    CRestChunk* pRest = pTransaction->InsertRest(pEvent, nSlot, code);
+    if (pRest != nullptr && dots > 0)
+        pRest->SetDotsUndoable(pTransaction, dots, false);
+    return pRest;
+}
+
+CRestChunk* CMeasure::InsertWholeRest(CTransaction* pTransaction)
+{
+    return InsertRestAt(pTransaction, 0.5, 512, 0);
 }
 
 } // namespace qv

@@ -4,6 +4,8 @@
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Operations/OpVerticalEvent.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/RozStream.h"
 
@@ -446,6 +448,123 @@ void CVerticalEventChunk::ArrangeVoices()
         if (pVoice != nullptr)
             pVoice->SetXOffset(0);
     }
+}
+
+bool CVerticalEventChunk::IsPermutation(const std::array<int, kVoiceSlots>& permutation)
+{
+    std::array<bool, kVoiceSlots> seen{};
+    for (int slot : permutation) {
+        if (slot < 0 || slot >= kVoiceSlots || seen[size_t(slot)])
+            return false;
+        seen[size_t(slot)] = true;
+    }
+    return true;
+}
+
+bool CVerticalEventChunk::ReorderVoices(const std::array<int, kVoiceSlots>& permutation)
+{
+    // A slot named twice would hold one chunk twice and lose another.
+    if (!IsPermutation(permutation))
+        return false;
+    const std::array<CDurationChunk*, kVoiceSlots> old = m_voices;
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        m_voices[size_t(slot)] = old[size_t(permutation[size_t(slot)])];
+        if (m_voices[size_t(slot)] != nullptr)
+            m_voices[size_t(slot)]->SetVoice(slot);
+    }
+    ArrangeVoices();
+    if (m_pMeasure != nullptr)
+        m_pMeasure->RebuildColumn();
+    return true;
+}
+
+// ---------------------------------------------------------------- editing
+
+bool CVerticalEventChunk::DeleteUndoable(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr)
+        return CMeasureChunk::DeleteUndoable(pTransaction);
+    pTransaction->Begin(IDS_UNDO_DELETE_VERTICAL_EVENT);
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        if (CDurationChunk* pVoice = m_voices[size_t(slot)])
+            pVoice->DeleteUndoable(pTransaction);
+    }
+    if (pTransaction->HasHistory()) {
+        // Undo re-creates a plain event first; these atoms' inverses then
+        // give it back its grace kind and syllables.
+        pTransaction->Execute(new COpVeGrace(this, GRACE_NONE));
+        for (int line = 0; line < int(m_lyrics.size()); ++line)
+            SetLyricUndoable(pTransaction, line, m_lyrics[size_t(line)]);
+    }
+    CMeasureChunk::DeleteUndoable(pTransaction);
+    pTransaction->End();
+    return true;
+}
+
+void CVerticalEventChunk::DeleteInvalidVoicesUndoable(CTransaction* pTransaction)
+{
+    const std::array<CDurationChunk*, kVoiceSlots> voices = m_voices;
+    for (CDurationChunk* pVoice : voices) {
+        if (pVoice != nullptr && std::find(m_voices.begin(), m_voices.end(), pVoice) != m_voices.end()
+            && !pVoice->IsValid())
+            pVoice->DeleteUndoable(pTransaction);
+    }
+}
+
+void CVerticalEventChunk::SetGraceKindUndoable(CTransaction* pTransaction, BYTE nKind)
+{
+    if (pTransaction != nullptr)
+        pTransaction->Execute(new COpVeGrace(this, nKind));
+}
+
+// ----------------------------------------------------------------- lyrics
+
+LyricSyllable CVerticalEventChunk::GetLyricLine(int nLine) const
+{
+    if (nLine < 0 || nLine >= int(m_lyrics.size()))
+        return LyricSyllable();
+    return m_lyrics[size_t(nLine)];
+}
+
+bool CVerticalEventChunk::SetLyricLine(const LyricSyllable& syllable, int nLine)
+{
+    if (nLine < 0 || nLine >= kMaxLyricLines)
+        return false;
+    bool bLengthChanged = false;
+    if (int(m_lyrics.size()) < nLine + 1) {
+        if (syllable.IsEmpty)
+            return true;
+        m_lyrics.resize(size_t(nLine) + 1);
+        bLengthChanged = true;
+    }
+    m_lyrics[size_t(nLine)] = syllable;
+    if (syllable.IsEmpty) {
+        TrimLyrics();
+        bLengthChanged = true;
+    }
+    if (bLengthChanged && m_pMeasure != nullptr)
+        m_pMeasure->UpdateLyricLineCount();
+    return true;
+}
+
+int CVerticalEventChunk::CountLyricLines() const
+{
+    return int(std::count_if(m_lyrics.begin(), m_lyrics.end(), [](const LyricSyllable& s) { return !s.IsEmpty; }));
+}
+
+void CVerticalEventChunk::TrimLyrics()
+{
+    while (!m_lyrics.empty() && m_lyrics.back().IsEmpty)
+        m_lyrics.pop_back();
+}
+
+void CVerticalEventChunk::SetLyricUndoable(CTransaction* pTransaction, int nLine, const LyricSyllable& syllable)
+{
+    if (pTransaction == nullptr)
+        return;
+    pTransaction->Begin(IDS_UNDO_SET_LYRIC);
+    pTransaction->Execute(new COpVeLyric(this, nLine, syllable));
+    pTransaction->End();
 }
 
 } // namespace qv

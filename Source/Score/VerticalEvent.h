@@ -20,6 +20,9 @@ class CClefChunk;
 class CDurationChunk;
 
 inline constexpr DWORD TAG_VERTICAL_EVENT = MakeTag("vert");
+// Undo labels of vertical-event edits.
+inline constexpr int IDS_UNDO_DELETE_VERTICAL_EVENT = 44044;
+inline constexpr int IDS_UNDO_SET_LYRIC = 44129;
 
 // The accidental context of a staff at a time point: alterations by octave
 // (11) and diatonic step (7).
@@ -54,6 +57,8 @@ protected:
 class CVerticalEventChunk : public CVeBaseChunk {
 public:
     static constexpr int kVoiceSlots = 4;
+    // The record counts its lyric lines in one byte.
+    static constexpr int kMaxLyricLines = 0xFF;
 
     explicit CVerticalEventChunk(DWORD nId);
     // Destroys its voice chunks.
@@ -110,6 +115,22 @@ public:
     void RefreshArpeggio();
     void RefreshContexts();
     void ArrangeVoices();
+    // New slot i takes the chunk of old slot permutation[i]; the column
+    // rebuilds its times. False, with nothing moved, for anything but a
+    // permutation of 0..3.
+    bool ReorderVoices(const std::array<int, kVoiceSlots>& permutation);
+    static bool IsPermutation(const std::array<int, kVoiceSlots>& permutation);
+
+    // ---- editing
+    // One step "Delete vertical event": the voices delete themselves; with
+    // history the grace kind and the lyrics are recorded first, so that undo
+    // brings the event back with them.
+    bool DeleteUndoable(CTransaction* pTransaction) override;
+    // Every voice chunk that is no longer valid (a chord left without
+    // notes) deletes itself.
+    void DeleteInvalidVoicesUndoable(CTransaction* pTransaction);
+    // Only through the atom: without an open step nothing changes.
+    void SetGraceKindUndoable(CTransaction* pTransaction, BYTE nKind);
 
     // ---- time, grace kind, lyrics
     int GetEventTime() const { return m_nTime; }
@@ -119,6 +140,18 @@ public:
     BYTE GetGraceKind() const { return m_nGraceKind; }
     void SetGraceKind(BYTE nKind) { m_nGraceKind = nKind; }
     const std::vector<LyricSyllable>& GetLyrics() const { return m_lyrics; }
+    // A copy of the line, an empty syllable beyond the stored lines.
+    LyricSyllable GetLyricLine(int nLine) const;
+    // Stores the syllable at the line (an empty one beyond the stored lines
+    // changes nothing) and trims trailing empty lines; the measure counts
+    // its lyric lines again. False for a line the record cannot hold.
+    bool SetLyricLine(const LyricSyllable& syllable, int nLine);
+    // The lines that are not empty.
+    int CountLyricLines() const;
+    // Drops the empty lines at the end.
+    void TrimLyrics();
+    // One step "Set lyric" through the atom (no direct path).
+    void SetLyricUndoable(CTransaction* pTransaction, int nLine, const LyricSyllable& syllable);
     int GetEditedLyricLine() const { return m_nEditedLyricLine; }
 
 private:

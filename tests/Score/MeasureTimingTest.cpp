@@ -1,0 +1,308 @@
+// Measure timing beyond the plain voices: grace events, new rests and notes
+// at a musical position, aligning a measure to another, and the clean-up of
+// chords left without notes; the vertical-event atoms they rely on.
+#include "Score/Note.h"
+#include "Score/Operations/OpVerticalEvent.h"
+#include "Score/Rest.h"
+#include "Score/Stem.h"
+#include "Score/TimeSignature.h"
+#include "ScoreGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+constexpr int kQuarter = 43008;
+constexpr int kEighth = 21504;
+
+class MeasureTimingTest : public ::testing::Test {
+protected:
+    MeasureTimingTest()
+        : m_meter(m_grid.NewId())
+    {
+        m_meter.Set(4, 4, false);
+        m_grid.System(0)->SetTimeSignature(&m_meter);
+    }
+    ~MeasureTimingTest() override { m_grid.System(0)->SetTimeSignature(nullptr); }
+
+    CTransaction* T() { return m_grid.Transaction(); }
+    CMeasure* Measure(int nStaff = 0) { return m_grid.Measure(nStaff, 0); }
+    // A chord of one note in voice 0 of a new event (inside an open step).
+    CVerticalEventChunk* Chord(CMeasure* pMeasure, int x, int nCode)
+    {
+        CVerticalEventChunk* pEvent = T()->InsertVerticalEvent(pMeasure, x);
+        T()->InsertNote(T()->InsertStem(pEvent, 0, nCode), 0x88004);
+        return pEvent;
+    }
+    static std::vector<int> Times(const CMeasure* pMeasure)
+    {
+        std::vector<int> times;
+        for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+            if (pChunk->GetTag() == TAG_VERTICAL_EVENT)
+                times.push_back(static_cast<const CVerticalEventChunk*>(pChunk)->GetEventTime());
+        }
+        return times;
+    }
+    // Four quarters at x 4000, 12000, 20000, 28000, with a grace event of
+    // one eighth before the event of the given index.
+    CVerticalEventChunk* QuartersWithGrace(int nBefore, BYTE nKind)
+    {
+        T()->Begin(44000);
+        CVerticalEventChunk* pGrace = nullptr;
+        for (int i = 0; i < 4; ++i) {
+            if (i == nBefore) {
+                pGrace = Chord(Measure(), 4000 + i * 8000 - 1000, 5);
+                pGrace->SetGraceKindUndoable(T(), nKind);
+            }
+            Chord(Measure(), 4000 + i * 8000, 4);
+        }
+        T()->End();
+        Measure()->RebuildColumn();
+        return pGrace;
+    }
+
+    ScoreGrid m_grid{2, 1};
+    CTimeSignatureChunk m_meter;
+};
+
+} // namespace
+
+TEST_F(MeasureTimingTest, GraceEventsTakeTheirTimeBeforeOrFromTheMainEvent)
+{
+    // An acciaccatura (an eighth lasts 6/15 of its length as a grace note)
+    // before a later main event takes its time from the note before.
+    const int acciaccatura = kEighth * 6 / 15;
+    QuartersWithGrace(2, GRACE_ACCIACCATURA);
+    EXPECT_EQ(Times(Measure()), (std::vector<int>{0, kQuarter, 2 * kQuarter - acciaccatura, 2 * kQuarter, 3 * kQuarter}));
+    EXPECT_FALSE(Measure()->HasRhythmError());
+}
+
+TEST_F(MeasureTimingTest, GraceBeforeTheFirstEventPushesTheMainEventLater)
+{
+    struct Case {
+        BYTE kind;
+        int length;
+    };
+    for (const Case& c : {Case{GRACE_ACCIACCATURA, kEighth * 6 / 15}, Case{GRACE_APPOGGIATURA, kEighth / 3}}) {
+        ScoreGrid grid(1, 1);
+        CTimeSignatureChunk meter(grid.NewId());
+        meter.Set(4, 4, false);
+        grid.System(0)->SetTimeSignature(&meter);
+        CMeasure* pMeasure = grid.Measure(0, 0);
+        CTransaction* pTransaction = grid.Transaction();
+        pTransaction->Begin(44000);
+        CVerticalEventChunk* pGrace = pTransaction->InsertVerticalEvent(pMeasure, 2000);
+        pTransaction->InsertNote(pTransaction->InsertStem(pGrace, 0, 5), 0x88004);
+        pGrace->SetGraceKindUndoable(pTransaction, c.kind);
+        std::vector<CVerticalEventChunk*> mains;
+        for (int i = 0; i < 4; ++i) {
+            mains.push_back(pTransaction->InsertVerticalEvent(pMeasure, 4000 + i * 8000));
+            pTransaction->InsertNote(pTransaction->InsertStem(mains.back(), 0, 4), 0x88004);
+        }
+        pTransaction->End();
+        pMeasure->RebuildColumn();
+        EXPECT_EQ(pGrace->GetEventTime(), 0);
+        EXPECT_EQ(mains[0]->GetEventTime(), c.length);
+        EXPECT_EQ(mains[0]->GetTimeShift(), c.length);
+        // The main note sounds for what is left of it, and the voice still
+        // fills the measure.
+        EXPECT_EQ(mains[0]->GetVoiceChunk(0)->GetTicks(false), kQuarter - c.length);
+        EXPECT_EQ(mains[1]->GetEventTime(), kQuarter);
+        EXPECT_FALSE(pMeasure->HasRhythmError()) << int(c.kind);
+        // Without the grace pass the grace event keeps its time.
+        pGrace->SetEventTime(777);
+        pMeasure->RebuildVerticalEvents(1);
+        EXPECT_EQ(pGrace->GetEventTime(), 777);
+        grid.System(0)->SetTimeSignature(nullptr);
+    }
+}
+
+TEST_F(MeasureTimingTest, DurationMasksGiveCodeAndDots)
+{
+    struct Case {
+        int mask;
+        int code;
+        int dots;
+    };
+    const Case cases[] = {{512, 2, 0},  {1024, 1, 0}, {128, 4, 0}, {0xC0, 4, 1},  {0xE0, 4, 2},  {0xD0, 4, 1},
+                          {4, 9, 0},    {7, 9, 2},    {0, 4, 0},   {3, 4, 0},     {0x7FF, 1, 10}};
+    for (const Case& c : cases) {
+        int code = 0;
+        int dots = 0;
+        CMeasure::DecodeDurationMask(c.mask, &code, &dots);
+        EXPECT_EQ(code, c.code) << c.mask;
+        EXPECT_EQ(dots, c.dots) << c.mask;
+    }
+}
+
+TEST_F(MeasureTimingTest, RestsAreInsertedAtAMusicalPosition)
+{
+    // An empty measure: a whole rest in a new event at the middle.
+    T()->Begin(44000);
+    CRestChunk* pWhole = Measure()->InsertWholeRest(T());
+    T()->End();
+    ASSERT_NE(pWhole, nullptr);
+    EXPECT_EQ(pWhole->GetDurationCode(), 2);
+    EXPECT_EQ(pWhole->GetVoice(), 0);
+    ASSERT_EQ(Measure()->CountEvents(), 1);
+    EXPECT_EQ(pWhole->GetVerticalEvent()->GetPosition(), 16384);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Measure()->CountEvents(), 0);
+
+    // Quarters at 0 and a quarter: a dotted eighth rest joins the second
+    // event in voice 1; the same slot again, or a bad slot, gives nothing.
+    T()->Begin(44000);
+    Chord(Measure(), 1000, 4);
+    CVerticalEventChunk* pSecond = Chord(Measure(), 9000, 4);
+    CRestChunk* pRest = Measure()->InsertRestAt(T(), 0.25, 0x60, 1);
+    EXPECT_EQ(Measure()->InsertRestAt(T(), 0.25, 0x40, 1), nullptr);
+    EXPECT_EQ(Measure()->InsertRestAt(T(), 0.25, 0x40, 4), nullptr);
+    EXPECT_EQ(Measure()->InsertRestAt(T(), 0.25, 0x40, -1), nullptr);
+    T()->End();
+    ASSERT_NE(pRest, nullptr);
+    EXPECT_EQ(pRest->GetVerticalEvent(), pSecond);
+    EXPECT_EQ(pRest->GetDurationCode(), 5);
+    EXPECT_EQ(pRest->GetDots(), 1);
+    EXPECT_EQ(Measure()->CountEvents(), 2);
+}
+
+TEST_F(MeasureTimingTest, AMeasureIsAlignedToTheTimesOfAnother)
+{
+    T()->Begin(44000);
+    for (int i = 0; i < 4; ++i)
+        Chord(Measure(0), 1000 + i * 8000, 4);
+    // The staff below: a half and two quarters placed anyhow.
+    Chord(Measure(1), 3000, 3);
+    Chord(Measure(1), 3500, 4);
+    Chord(Measure(1), 30000, 4);
+    T()->End();
+    T()->Begin(44000);
+    Measure(1)->AlignToMeasure(T(), Measure(0));
+    T()->End();
+    std::vector<int> places;
+    for (const CMeasureChunk* pChunk : Measure(1)->GetChunks())
+        places.push_back(pChunk->GetPosition());
+    EXPECT_EQ(places, (std::vector<int>{1000, 17000, 25000}));
+    // One step takes the whole alignment back.
+    ASSERT_TRUE(m_grid.History().Undo());
+    places.clear();
+    for (const CMeasureChunk* pChunk : Measure(1)->GetChunks())
+        places.push_back(pChunk->GetPosition());
+    EXPECT_EQ(places, (std::vector<int>{3000, 3500, 30000}));
+}
+
+TEST_F(MeasureTimingTest, CleanUpRemovesChordsWithoutNotesAndEmptiedEvents)
+{
+    T()->Begin(44000);
+    CVerticalEventChunk* pKept = Chord(Measure(), 1000, 4);
+    // An event whose only chord has lost its notes, and one that holds a
+    // rest beside such a chord.
+    CVerticalEventChunk* pEmptied = T()->InsertVerticalEvent(Measure(), 9000);
+    CStemChunk* pBare = T()->InsertStem(pEmptied, 0, 4);
+    CVerticalEventChunk* pMixed = T()->InsertVerticalEvent(Measure(), 17000);
+    T()->InsertRest(pMixed, 0, 4);
+    CStemChunk* pBare2 = T()->InsertStem(pMixed, 1, 4);
+    T()->End();
+    ASSERT_NE(pBare, nullptr);
+    ASSERT_NE(pBare2, nullptr);
+    EXPECT_FALSE(pBare->IsValid());
+    const DWORD emptiedId = pEmptied->GetId();
+    const DWORD bareId = pBare->GetId();
+    const DWORD mixedId = pMixed->GetId();
+
+    T()->Begin(44000);
+    Measure()->DeleteInvalidChunksUndoable(T());
+    T()->End();
+    EXPECT_EQ(Measure()->FindChunkById(emptiedId), nullptr);
+    ASSERT_EQ(Measure()->CountEvents(), 2);
+    EXPECT_EQ(pKept->CountVoiceChunks(), 1);
+    EXPECT_EQ(pMixed->CountVoiceChunks(), 1);
+    EXPECT_EQ(pMixed->GetVoiceChunk(1), nullptr);
+
+    ASSERT_TRUE(m_grid.History().Undo());
+    auto* pBack = dynamic_cast<CVerticalEventChunk*>(Measure()->FindChunkById(emptiedId));
+    ASSERT_NE(pBack, nullptr);
+    ASSERT_NE(pBack->GetVoiceChunk(0), nullptr);
+    EXPECT_EQ(pBack->GetVoiceChunk(0)->GetId(), bareId);
+    EXPECT_EQ(static_cast<CVerticalEventChunk*>(Measure()->FindChunkById(mixedId))->CountVoiceChunks(), 2);
+}
+
+TEST_F(MeasureTimingTest, DeletedEventComesBackWithItsGraceKindAndLyrics)
+{
+    T()->Begin(44000);
+    CVerticalEventChunk* pEvent = Chord(Measure(), 5000, 5);
+    pEvent->SetGraceKindUndoable(T(), GRACE_ACCIACCATURA);
+    T()->End();
+    for (int line = 0; line < 3; ++line)
+        pEvent->SetLyricUndoable(T(), line, LyricSyllable(CString(line == 1 ? "" : "la"), '-', line));
+    // The empty middle line is kept between two sung ones.
+    EXPECT_EQ(pEvent->GetLyrics().size(), 3u);
+    EXPECT_EQ(pEvent->CountLyricLines(), 2);
+    EXPECT_EQ(Measure()->GetLyricLineCount(), 3);
+    const DWORD id = pEvent->GetId();
+
+    EXPECT_TRUE(pEvent->DeleteUndoable(T()));
+    EXPECT_EQ(Measure()->FindChunkById(id), nullptr);
+    ASSERT_TRUE(m_grid.History().Undo());
+    auto* pBack = dynamic_cast<CVerticalEventChunk*>(Measure()->FindChunkById(id));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetGraceKind(), GRACE_ACCIACCATURA);
+    ASSERT_EQ(pBack->GetLyrics().size(), 3u);
+    EXPECT_EQ(pBack->GetLyricLine(2).Text, CString("la"));
+    EXPECT_TRUE(pBack->GetLyricLine(1).IsEmpty);
+    ASSERT_NE(pBack->GetVoiceChunk(0), nullptr);
+    EXPECT_NE(pBack->GetVoiceChunk(0)->GetFirstNote(), nullptr);
+    ASSERT_TRUE(m_grid.History().Redo());
+    EXPECT_EQ(Measure()->FindChunkById(id), nullptr);
+}
+
+TEST_F(MeasureTimingTest, LyricLinesGrowAndTrim)
+{
+    T()->Begin(44000);
+    CVerticalEventChunk* pEvent = Chord(Measure(), 5000, 4);
+    T()->End();
+    // An empty syllable beyond the lines changes nothing; a line the
+    // record cannot hold is refused.
+    EXPECT_TRUE(pEvent->SetLyricLine(LyricSyllable(), 5));
+    EXPECT_TRUE(pEvent->GetLyrics().empty());
+    EXPECT_FALSE(pEvent->SetLyricLine(LyricSyllable(CString("x"), ' ', 0), 255));
+    EXPECT_FALSE(pEvent->SetLyricLine(LyricSyllable(CString("x"), ' ', 0), -1));
+    EXPECT_TRUE(pEvent->SetLyricLine(LyricSyllable(CString("x"), ' ', 3), 3));
+    EXPECT_EQ(pEvent->GetLyrics().size(), 4u);
+    EXPECT_EQ(Measure()->GetLyricLineCount(), 4);
+    EXPECT_FALSE(Measure()->IsLyricLineEmpty(3));
+    EXPECT_TRUE(Measure()->IsLyricLineEmpty(1));
+    // Emptying the last line trims every empty line at the end.
+    EXPECT_TRUE(pEvent->SetLyricLine(LyricSyllable(), 3));
+    EXPECT_TRUE(pEvent->GetLyrics().empty());
+    EXPECT_EQ(Measure()->GetLyricLineCount(), 0);
+}
+
+TEST_F(MeasureTimingTest, VoicesAreReorderedAndTheInverseRestoresThem)
+{
+    EXPECT_EQ(COpVeReorderVoices::Invert({2, 0, 1, 3}), (COpVeReorderVoices::Permutation{1, 2, 0, 3}));
+    T()->Begin(44000);
+    CVerticalEventChunk* pEvent = T()->InsertVerticalEvent(Measure(), 5000);
+    CStemChunk* pFirst = T()->InsertStem(pEvent, 0, 4);
+    T()->InsertNote(pFirst, 0x88004);
+    CRestChunk* pRest = T()->InsertRest(pEvent, 2, 4);
+    T()->End();
+    T()->Begin(44000);
+    EXPECT_TRUE(T()->Execute(new COpVeReorderVoices(pEvent, {1, 0, 3, 2})));
+    // A slot named twice is refused and changes nothing.
+    EXPECT_FALSE(T()->Execute(new COpVeReorderVoices(pEvent, {0, 0, 1, 2})));
+    T()->End();
+    EXPECT_EQ(pEvent->GetVoiceChunk(1), pFirst);
+    EXPECT_EQ(pEvent->GetVoiceChunk(3), pRest);
+    EXPECT_EQ(pFirst->GetVoice(), 1);
+    EXPECT_EQ(pRest->GetVoice(), 3);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(pEvent->GetVoiceChunk(0)->GetId(), pFirst->GetId());
+    EXPECT_EQ(pEvent->GetVoiceChunk(2)->GetId(), pRest->GetId());
+    EXPECT_EQ(pEvent->GetVoiceChunk(0)->GetVoice(), 0);
+}
