@@ -1,5 +1,7 @@
 #include "PageContext.h"
 
+#include "ImageEditor/ImageRotate.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
@@ -7,6 +9,8 @@
 #include "Recognition/PageAnalysis/SystemStarts.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace qv {
 
@@ -48,6 +52,7 @@ bool PageContext::SetPage(int width, int height, int xPixelsPerMetre, int yPixel
     FreeTables();
     FreeWorkBuffers();
     pageLineSpacing = 0;
+    deskewDegrees = 0;
     if (!DescribePage(info, width, height) || pageBits.size() < info.imageBytes) {
         info = PageBitmapInfo{};
         bits.clear();
@@ -82,17 +87,47 @@ PageContext::StaveResult PageContext::FindStaves()
         return StaveResult::NoStaves;
     finder.WriteStaffTable(*staffTable);
     pageLineSpacing = finder.PageLineSpacing();
-    // The drift of each wide staff's top line from its first to its last
-    // breakpoint, as the page's skew step records it.
-    for (int i = 0; i < staffTable->staffCount; ++i) {
-        StaffEntry& e = staffTable->entries[i];
-        staffTable->currentEntry = &e;
-        if (e.right - e.left > 16 * sixthInch)
-            e.topLineDrift = e.breakpoints[e.breakpointCount - 1].lineY[0] - e.breakpoints[0].lineY[0];
-    }
+    EstimateSkew(*staffTable, sixthInch);
     staffTable->currentEntry = &staffTable->entries[0];
     FindSystemStarts(runImage, *staffTable, pageUnit);
     return StaveResult::Found;
+}
+
+PageContext::StaveResult PageContext::FindStavesDeskewed()
+{
+    deskewDegrees = 0;
+    const StaveResult first = FindStaves();
+    if (first != StaveResult::Found || staffTable->skew == 0)
+        return first;
+    // The skew is columns per pixel of drift, positive when the staves fall
+    // to the right; turning by -atan(1 / skew) lifts their right ends.
+    const double degrees = -std::atan(1.0 / staffTable->skew) * 57.29577950560105;
+    RotatePage(degrees);
+    deskewDegrees = degrees;
+    return FindStaves();
+}
+
+void PageContext::RotatePage(double degrees)
+{
+    if (info.width == 0 || bits.size() < info.imageBytes)
+        return;
+    // The page's rows are laid out as a 1-bit device-independent bitmap's:
+    // bottom row first, padded to 4 bytes, so the bitmap rotation takes them
+    // behind a header and a two-colour palette. Its vacated bits are set,
+    // which is white here.
+    const std::size_t offset = sizeof(BITMAPINFOHEADER) + 2 * sizeof(uint32_t);
+    std::vector<uint8_t> block(offset + info.imageBytes, 0);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = info.width;
+    header.biHeight = info.height;
+    header.biPlanes = 1;
+    header.biBitCount = 1;
+    header.biClrUsed = 2;
+    std::memcpy(block.data(), &header, sizeof header);
+    std::memcpy(block.data() + offset, bits.data(), info.imageBytes);
+    ShearRotate(reinterpret_cast<BITMAPINFOHEADER*>(block.data()), degrees);
+    std::memcpy(bits.data(), block.data() + offset, info.imageBytes);
 }
 
 bool PageContext::GetBarlines()

@@ -36,8 +36,20 @@ public:
         Failed,   // a block could not be had (the message was shown)
     };
     // Builds the run-length image, allocates the staff table and both barline
-    // tables and runs the stave finder.
+    // tables, runs the stave finder and estimates the page's skew (the
+    // table's skew, 0 for a level page).
     StaveResult FindStaves();
+
+    // FindStaves as the recogniser runs it: when the staves are slanted the
+    // page is turned level (RotatePage) and its staves are found once more;
+    // a skew still found then is left as it is. deskewDegrees tells the turn.
+    StaveResult FindStavesDeskewed();
+
+    // Turns the page in place by the angle in degrees about its centre as the
+    // recognition worker turns a slanted page: three shears, the size kept,
+    // what leaves the page lost and vacated pixels white. Negative angles
+    // turn counter-clockwise on the screen.
+    void RotatePage(double degrees);
 
     // The barline pass on the found staves: fills both barline tables and the
     // staves' system, bracket and brace flags. False when its memory could
@@ -63,6 +75,8 @@ public:
 
     // Spacing of all staves as the stave finder measured it (0 before).
     int32_t pageLineSpacing = 0;
+    // The turn FindStavesDeskewed gave the page, in degrees (0 when none).
+    double deskewDegrees = 0;
 
 private:
     void FreeTables();

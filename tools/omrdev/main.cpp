@@ -1,13 +1,17 @@
 // omrdev: runs page analysis on TIFF pages and prints what it found.
 //
-//   omrdev staves PAGE.tif [--page N] [--json]
-//   omrdev barlines PAGE.tif [--page N] [--json]
+//   omrdev staves PAGE.tif [--page N] [--json] [--no-deskew]
+//   omrdev barlines PAGE.tif [--page N] [--json] [--no-deskew]
 //
 // staves prints the staves of the page (page N, 1 the first): their lines,
 // the breakpoints with the y of every line, spacing, thickness and split
 // flags. barlines runs the barline pass after the stave finder and prints,
 // per staff, its barline cells (x, thin, thick, start, repeat dots) and, per
 // system, the bracket and brace flags of its staves.
+// As in recognition, a page whose staves are slanted is turned level about
+// its centre and analysed once more; the coordinates printed are those of
+// the turned page, and the turn is printed (deskew, in degrees, negative
+// counter-clockwise). --no-deskew analyses the page as it is.
 // Exit status: 0 staves found, 3 the page holds no staff of five or more
 // lines, 1 analysis failed, 2 usage or file error.
 #include "PageContext.h"
@@ -35,7 +39,7 @@ int PrintMessage(const char* text, const char* caption, UINT)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: omrdev staves|barlines PAGE.tif [--page N] [--json]\n");
+    std::fprintf(stderr, "usage: omrdev staves|barlines PAGE.tif [--page N] [--json] [--no-deskew]\n");
     return 2;
 }
 
@@ -80,7 +84,8 @@ void PrintText(const std::string& path, int page, const PageContext& ctx, PageCo
         std::printf("page analysis failed\n");
         return;
     }
-    std::printf("%d staves, page line spacing %d\n", count, ctx.pageLineSpacing);
+    std::printf("%d staves, page line spacing %d, skew %d, deskew %.4f degrees\n", count, ctx.pageLineSpacing,
+                ctx.staffTable->skew, ctx.deskewDegrees);
     for (int i = 0; i < count; ++i) {
         const StaffEntry& e = ctx.staffTable->entries[i];
         std::printf("staff %d: %d lines, x %d to %d, spacing %d, thickness %d, split flags 0x%02x, top-line drift %d\n",
@@ -100,9 +105,9 @@ void PrintJson(const std::string& path, int page, const PageContext& ctx, PageCo
 {
     const int count = result == PageContext::StaveResult::Found ? ctx.staffTable->staffCount : 0;
     std::printf("{\"file\": %s, \"page\": %d, \"width\": %d, \"height\": %d, \"dpi\": %d, \"result\": \"%s\", "
-                "\"page_line_spacing\": %d, \"staves\": [",
+                "\"deskew_degrees\": %.6f, \"skew\": %d, \"page_line_spacing\": %d, \"staves\": [",
                 JsonString(path).c_str(), page, ctx.info.width, ctx.info.height, ctx.dpi, ResultName(result),
-                ctx.pageLineSpacing);
+                ctx.deskewDegrees, count ? ctx.staffTable->skew : 0, ctx.pageLineSpacing);
     for (int i = 0; i < count; ++i) {
         const StaffEntry& e = ctx.staffTable->entries[i];
         std::printf("%s\n {\"lines\": %d, \"left\": %d, \"right\": %d, \"spacing\": %d, \"thickness\": %d, "
@@ -163,7 +168,7 @@ void PrintBarlinesText(const std::string& path, int page, const PageContext& ctx
         return;
     }
     const StaffTable& table = *ctx.staffTable;
-    std::printf("%d staves\n", table.staffCount);
+    std::printf("%d staves, deskew %.4f degrees\n", table.staffCount, ctx.deskewDegrees);
     int number = 0;
     for (const auto& [first, last] : Systems(table)) {
         std::printf("system %d: staves %d to %d\n", number++, first, last);
@@ -188,8 +193,8 @@ void PrintBarlinesJson(const std::string& path, int page, const PageContext& ctx
     const bool ok = result == PageContext::StaveResult::Found && passed;
     const char* name = result == PageContext::StaveResult::Found && !passed ? "failed" : ResultName(result);
     std::printf("{\"file\": %s, \"page\": %d, \"width\": %d, \"height\": %d, \"dpi\": %d, \"result\": \"%s\", "
-                "\"staves\": [",
-                JsonString(path).c_str(), page, ctx.info.width, ctx.info.height, ctx.dpi, name);
+                "\"deskew_degrees\": %.6f, \"staves\": [",
+                JsonString(path).c_str(), page, ctx.info.width, ctx.info.height, ctx.dpi, name, ctx.deskewDegrees);
     const int count = ok ? ctx.staffTable->staffCount : 0;
     for (int i = 0; i < count; ++i) {
         const StaffEntry& e = ctx.staffTable->entries[i];
@@ -250,9 +255,12 @@ int main(int argc, char** argv)
     std::string path;
     int page = 1;
     bool json = false;
+    bool deskew = true;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0) {
             json = true;
+        } else if (std::strcmp(argv[i], "--no-deskew") == 0) {
+            deskew = false;
         } else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
             page = std::atoi(argv[++i]);
             if (page < 1)
@@ -278,7 +286,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "omrdev: the page cannot be analysed\n");
         return 2;
     }
-    const PageContext::StaveResult result = ctx.FindStaves();
+    const PageContext::StaveResult result = deskew ? ctx.FindStavesDeskewed() : ctx.FindStaves();
     const bool passed = barlines && result == PageContext::StaveResult::Found ? ctx.GetBarlines() : true;
     if (barlines && json)
         PrintBarlinesJson(path, page, ctx, result, passed);

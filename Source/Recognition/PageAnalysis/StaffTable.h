@@ -104,4 +104,11 @@ int32_t StaffEntryLinesAtX(StaveBreakpoint& record, const StaffEntry& entry);
 // current table.
 int32_t StaveLinesAtX(StaffTable* const& table, StaveBreakpoint& record);
 
+// Is the page slanted? Writes the top-line drift of every staff wider than
+// 16 sixth-inches (its top line's y at the last breakpoint minus at the
+// first), then lets the staves vote on a direction; returns the page's skew,
+// also stored in the table: columns per pixel of drift, positive when the
+// staves fall to the right, 0 for a level page or one whose staves disagree.
+int32_t EstimateSkew(StaffTable& table, int sixthInch);
+
 } // namespace qv

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace qv;
 
@@ -80,6 +81,54 @@ TEST(StaffTable, InterpolationTruncatesTowardZero)
     record.x = 1;
     EXPECT_EQ(StaveLinesAtX(current, record), 1);
     EXPECT_EQ(record.lineY[0], 9);
+}
+
+TEST(StaffTable, SkewFromTheStavesDrift)
+{
+    // Staves 2000 columns wide at 300 dpi (wider than 16 sixth-inches of 50)
+    // whose top line drifts by the given pixels; a narrow staff keeps the
+    // drift its finder wrote.
+    struct Case {
+        std::vector<int> drifts;
+        int32_t skew;
+    } cases[] = {
+        {{20}, 100},                      // (2000 + 10) / 20
+        {{-20, -25, -30, -35, 0}, -76},   // one level staff is outvoted: (-100 - 80 - 67 - 57 - 2) / 4
+        {{20, -20}, 0},                   // staves disagree: level
+        {{10, -15, 15}, 0},               // all within the level band
+        {{17, 40, 41, 100}, 59},          // every staff falls: (118 + 50 + 49 + 20 + 2) / 4
+        {{-50}, -40},                     // (2000 + 25) / -50
+        {{20, 20, 0, 0}, 0},              // two level staves keep the page level
+        {{20, 20, 20, 20, 0}, 100},       // four falling against one level
+    };
+    for (const Case& c : cases) {
+        auto table = std::make_unique<StaffTable>();
+        table->staffCount = int(c.drifts.size());
+        for (std::size_t i = 0; i < c.drifts.size(); ++i) {
+            StaffEntry& e = table->entries[i];
+            e.left = 100;
+            e.right = 2100;
+            e.breakpointCount = 2;
+            e.breakpoints[0] = StaveBreakpoint{100, 5, {500}, 0};
+            e.breakpoints[1] = StaveBreakpoint{2100, 5, {500 + c.drifts[i]}, 0};
+        }
+        EXPECT_EQ(EstimateSkew(*table, 50), c.skew) << ::testing::PrintToString(c.drifts);
+        EXPECT_EQ(table->skew, c.skew);
+        EXPECT_EQ(table->entries[0].topLineDrift, c.drifts[0]);
+    }
+
+    auto narrow = std::make_unique<StaffTable>();
+    narrow->staffCount = 1;
+    StaffEntry& e = narrow->entries[0];
+    e.left = 100;
+    e.right = 900; // 800 = 16 x 50: not wider
+    e.topLineDrift = -30;
+    e.breakpointCount = 2;
+    e.breakpoints[0] = StaveBreakpoint{100, 5, {500}, 0};
+    e.breakpoints[1] = StaveBreakpoint{900, 5, {520}, 0};
+    EXPECT_EQ(EstimateSkew(*narrow, 50), -27); // (800 + 15) / -30, from the finder's drift
+    EXPECT_EQ(e.topLineDrift, -30);
+    EXPECT_EQ(narrow->currentEntry, &e);
 }
 
 TEST(StaffTable, ShortRectangles)

@@ -2,7 +2,9 @@
 the (possibly skewed) truth lines, and figures gathered per group."""
 import unittest
 
-from groundtruth.staves import evaluate_page, summarise, truth_line_y
+import math
+
+from groundtruth.staves import deskew_point, deskewed_truth, evaluate_page, summarise, truth_line_y
 
 
 def truth_staff(top, lines=5, space=20.0, skew=0.0, x_left=100.0, x_right=900.0):
@@ -64,6 +66,33 @@ class StaveScorerTest(unittest.TestCase):
         self.assertEqual([s["good"] for s in result["staves"]], [False, False, True])
         unrecognised = evaluate_page(truth, {"result": "no-staves", "staves": []})
         self.assertFalse(unrecognised["count_exact"])
+
+    def test_truth_follows_the_turn_omrdev_gave_the_page(self):
+        # A staff falling 14 pixels over 800 columns; omrdev turned the page
+        # by -atan(14 / 800) and found the staff level at the turned ys.
+        degrees = -math.degrees(math.atan2(14.0, 800.0))
+        truth = dict(page(staves=[truth_staff(300.0, skew=14.0)]), width=1000, height=1000, symbols=[
+            {"class": "barline_thin", "bbox": [898, 300, 900, 394], "staff": 0}])
+        centre = deskew_point(500.5, 499.5, degrees, 1000, 1000)
+        self.assertAlmostEqual(centre[0], 500.5)
+        self.assertAlmostEqual(centre[1], 499.5)
+        self.assertLess(deskew_point(900.0, 499.5, degrees, 1000, 1000)[1], 499.5)  # right side lifted
+
+        turned = deskewed_truth(truth, {"deskew_degrees": degrees})
+        staff = turned["staves"][0]
+        for left, right in zip(staff["line_y"], staff["line_y_right"]):
+            self.assertAlmostEqual(left, right, places=6)
+        x0, y0, x1, y1 = turned["symbols"][0]["bbox"]
+        self.assertLess(x0, 898)  # the barline's foot moved left with the turn
+        self.assertIs(deskewed_truth(truth, {"deskew_degrees": 0.0}), truth)
+        self.assertEqual(truth["staves"][0]["line_y_right"][0], 314.0)  # the truth itself is left alone
+
+        ys = [y for y in staff["line_y"]]
+        found = {"result": "found", "deskew_degrees": degrees,
+                 "staves": [found_staff(ys, left=int(staff["x_left"]) + 1, right=int(staff["x_right"]))]}
+        self.assertTrue(evaluate_page(truth, found)["staves"][0]["good"])
+        found["deskew_degrees"] = 0.0
+        self.assertFalse(evaluate_page(truth, found)["staves"][0]["good"])
 
     def test_summary_groups_pages(self):
         good = page(staves=[truth_staff(100.0)])

@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace qv;
@@ -85,6 +86,56 @@ TEST(PageContext, FindsTheStavesOfATiffPage)
         ctx.SelectStaffWindow(3);
         EXPECT_EQ(ctx.workBuffers[10], ctx.workBuffers[8] + 3 * 1024);
     }
+}
+
+TEST(PageContext, SlantedStavesAreTurnedLevelAndFoundAgain)
+{
+    // Two staves at 300 dpi falling 35 pixels over 2000 columns (1 degree).
+    const int width = 2400, height = 1400;
+    PageBitmapInfo info;
+    ASSERT_TRUE(DescribePage(info, width, height));
+    std::vector<uint8_t> bits(info.imageBytes, 0xFF);
+    auto ink = [&](int x, int y) { // y from the top; rows are stored bottom-up, a 0 bit black
+        bits[std::size_t(height - 1 - y) * info.bytesPerRow + std::size_t(x / 8)] &= uint8_t(~(0x80 >> (x % 8)));
+    };
+    for (int x = 200; x < 2200; ++x) {
+        const int drop = (x - 200) * 35 / 2000;
+        for (int top : {400, 800})
+            for (int j = 0; j < 5; ++j)
+                for (int t = 0; t < 3; ++t)
+                    ink(x, top + drop + 20 * j + t);
+    }
+    PageContext ctx;
+    ASSERT_TRUE(ctx.SetPage(width, height, 0, 0, bits));
+    ASSERT_EQ(ctx.FindStaves(), PageContext::StaveResult::Found);
+    // The finder's flat pieces sit a little inside the line's true ends, so
+    // it measures 32 of the 34 pixels.
+    EXPECT_EQ(ctx.staffTable->entries[0].topLineDrift, 32);
+    EXPECT_EQ(ctx.staffTable->skew, 62); // (1999 + 16) / 32
+    EXPECT_EQ(ctx.deskewDegrees, 0);
+
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    EXPECT_NEAR(ctx.deskewDegrees, -0.9240, 0.0001); // -atan(1 / 62): counter-clockwise, the right ends rise
+    ASSERT_EQ(ctx.staffTable->staffCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        const StaffEntry& e = ctx.staffTable->entries[i];
+        EXPECT_LE(std::abs(e.topLineDrift), 3) << i;
+        // The middle of the page stays where it was.
+        EXPECT_NEAR(e.breakpoints[e.breakpointCount / 2].lineY[0], 401 + 400 * i + 17, 1) << i;
+    }
+    EXPECT_EQ(ctx.staffTable->skew, 0);
+
+    // A level page is analysed once, as it is.
+    std::vector<uint8_t> level(info.imageBytes, 0xFF);
+    bits.swap(level);
+    for (int x = 200; x < 2200; ++x)
+        for (int j = 0; j < 5; ++j)
+            for (int t = 0; t < 3; ++t)
+                ink(x, 600 + 20 * j + t);
+    ASSERT_TRUE(ctx.SetPage(width, height, 0, 0, bits));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    EXPECT_EQ(ctx.deskewDegrees, 0);
+    EXPECT_EQ(ctx.bits, bits);
 }
 
 TEST(PageContext, PagesWithoutStavesAreNotRecognised)

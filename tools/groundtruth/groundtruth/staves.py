@@ -14,10 +14,16 @@ line's y as the midpoint (top + bottom) / 2 of its pieces' rows [top,
 bottom), truncated, which is the same scale as the truth's. Read as row
 indexes instead (row r centred at r + 0.5), the found y would move down by
 half a pixel: `row_offset` adds that for comparison.
+
+A page whose staves omrdev found slanted is turned level before its staves
+are found again (`deskew_degrees` in its output), so the found coordinates
+are those of the turned page: `deskewed_truth` carries the truth there.
 """
 from __future__ import annotations
 
+import copy
 import json
+import math
 import os
 import subprocess
 from collections import OrderedDict
@@ -33,6 +39,46 @@ def truth_line_y(staff: dict, line: int, x: float) -> float:
     if x1 == x0:
         return y0
     return y0 + (y1 - y0) * (x - x0) / (x1 - x0)
+
+
+def deskew_point(x: float, y: float, degrees: float, width: int, height: int):
+    """Where the turn omrdev gives a page takes the point (page pixels from
+    the top-left edge): the recogniser's three-shear rotation, which keeps
+    column width // 2 and, counting rows from the bottom, row height // 2 in
+    place and turns counter-clockwise on the page for negative angles."""
+    if not degrees:
+        return x, y
+    phi = -math.radians(degrees)
+    cx = width // 2 + 0.5
+    cy = height - height // 2 - 0.5
+    c, s = math.cos(phi), math.sin(phi)
+    dx, dy = x - cx, y - cy
+    return cx + dx * c + dy * s, cy - dx * s + dy * c
+
+
+def deskewed_truth(truth: dict, found: dict) -> dict:
+    """The truth in the coordinates of the page omrdev analysed: unchanged
+    when it did not turn the page; otherwise the staves' line ends and the
+    symbols' boxes (the box around the turned corners) are carried over."""
+    degrees = found.get("deskew_degrees") or 0.0
+    if not degrees:
+        return truth
+    w, h = truth["width"], truth["height"]
+    turned = copy.deepcopy(truth)
+    for staff in turned["staves"]:
+        right = staff.get("line_y_right", staff["line_y"])
+        ends = [(deskew_point(staff["x_left"], yl, degrees, w, h), deskew_point(staff["x_right"], yr, degrees, w, h))
+                for yl, yr in zip(staff["line_y"], right)]
+        staff["x_left"] = sum(a[0] for a, _b in ends) / len(ends)
+        staff["x_right"] = sum(b[0] for _a, b in ends) / len(ends)
+        staff["line_y"] = [a[1] for a, _b in ends]
+        staff["line_y_right"] = [b[1] for _a, b in ends]
+    for symbol in turned.get("symbols", []):
+        x0, y0, x1, y1 = symbol["bbox"]
+        corners = [deskew_point(x, y, degrees, w, h) for x in (x0, x1) for y in (y0, y1)]
+        symbol["bbox"] = [min(p[0] for p in corners), min(p[1] for p in corners),
+                          max(p[0] for p in corners), max(p[1] for p in corners)]
+    return turned
 
 
 def _middle(ys):
@@ -85,6 +131,7 @@ def staff_line_errors(truth_staff: dict, found_staff: dict, row_offset: float = 
 
 
 def evaluate_page(truth: dict, found: dict, row_offset: float = 0.0) -> dict:
+    truth = deskewed_truth(truth, found)
     truth_staves = truth["staves"]
     found_staves = found.get("staves", []) if found.get("result") == "found" else []
     staves = []
