@@ -3,12 +3,22 @@
 // for byte; damaged files fail with the messages a user sees.
 
 #include "Mac/MacMFC/App/AppState.h"
+#include "Quavermill4Doc.h"
+#include "Score/Clef.h"
+#include "Score/DurationChunk.h"
+#include "Score/KeySignature.h"
+#include "Score/Note.h"
+#include "Score/TimeSignature.h"
 #include "Score/DrumPatternList.h"
 #include "Score/Part.h"
 #include "Score/RozFixtures.h"
 #include "Score/Score.h"
+#include "Score/ScoreObjectFactory.h"
+#include "Score/benchmarks/YardstickScore.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <string>
 #include <vector>
@@ -96,8 +106,10 @@ TEST_F(ScoreFileTest, EachVersionOfTheBodyOpensAndSavesStably)
     };
     const Case cases[] = {
         {"score-512", false, false}, {"score-513", true, false}, {"score-515", true, false},
-        {"score-516", true, true},   {"score-524", true, true},  {"score-525", true, true},
-        {"score-527", true, true},   {"score-528", true, true},  {"score-575", true, true},
+        {"score-516", true, true},   {"score-522", true, true},  {"score-523", true, true},
+        {"score-524", true, true},   {"score-525", true, true},  {"score-527", true, true},
+        {"score-528", true, true},   {"score-529", true, true},  {"score-530", true, true},
+        {"score-575", true, true},
         {"score-576", true, true},   {"score-580", true, true},  {"score-581", true, true},
         {"score-582", true, true},   {"score-583", true, true},  {"score-optional-block", true, true},
     };
@@ -151,6 +163,65 @@ TEST_F(ScoreFileTest, DamagedFilesFailWithTheirMessages)
     CRozReader missing(CString("no-such-score.roz"), nullptr);
     missing.Load();
     EXPECT_FALSE(score.OpenRoz(nullptr, &missing));
+}
+
+// Objects of the score by tag.
+std::map<DWORD, int> CountByTag(CScore* pScore)
+{
+    CScoreObjectList objects;
+    pScore->CollectObjects(&objects);
+    std::map<DWORD, int> counts;
+    for (CScoreObject* pObject : objects)
+        ++counts[pObject->GetTag()];
+    return counts;
+}
+
+// Opens the bytes into a new score of the document, as the document opens a file.
+bool OpenInto(CQuavermill4Doc* pDocument, const Bytes& bytes)
+{
+    pDocument->SetScore(new CScore);
+    pDocument->CreateTransaction();
+    CRozWriter source;
+    source.WriteBytes(bytes.data(), int(bytes.size()));
+    CRozReader reader(source, pDocument);
+    return pDocument->GetScore()->OpenRoz(pDocument, &reader);
+}
+
+TEST_F(ScoreFileTest, BuilderScoreWithNotationSavesByteForByte)
+{
+    // Clef, key and time signature, a two-note chord, a rest and a whole note.
+    CScore score;
+    ASSERT_TRUE(Open("score-notation", &score));
+    const std::map<DWORD, int> counts = CountByTag(&score);
+    EXPECT_EQ(counts.at(TAG_NOTE), 3);
+    EXPECT_EQ(counts.at(TAG_REST), 1);
+    EXPECT_EQ(counts.at(TAG_CLEF), 1);
+    EXPECT_EQ(counts.at(TAG_KEY_SIGNATURE), 1);
+    EXPECT_EQ(counts.at(TAG_TIME_SIGNATURE), 1);
+    EXPECT_EQ(Saved(&score), FixtureBytes("score-notation"));
+}
+
+TEST_F(ScoreFileTest, ScoreWithNotationKeepsEveryObjectOnTheWayRound)
+{
+    // Three parts (the last with two staves) of twelve measures: chords,
+    // rests, clefs, key and time changes.
+    CQuavermill4Doc source;
+    const int notes = BuildYardstickScore(&source, 7, YardstickSize{3, 12});
+    const std::map<DWORD, int> built = CountByTag(source.GetScore());
+    ASSERT_EQ(built.at(TAG_NOTE), notes);
+    ASSERT_GT(built.at(TAG_REST), 0);
+    ASSERT_EQ(built.at(TAG_TIME_SIGNATURE), 9);
+    ASSERT_EQ(built.at(TAG_KEY_SIGNATURE), 8);
+    const Bytes first = Saved(source.GetScore());
+
+    CQuavermill4Doc opened;
+    ASSERT_TRUE(OpenInto(&opened, first));
+    EXPECT_EQ(CountByTag(opened.GetScore()), built);
+    const Bytes second = Saved(opened.GetScore());
+    CQuavermill4Doc reopened;
+    ASSERT_TRUE(OpenInto(&reopened, second));
+    EXPECT_EQ(Saved(reopened.GetScore()), second);
+    EXPECT_TRUE(g_messages.empty());
 }
 
 TEST_F(ScoreFileTest, OnlySelectedPartsAreWrittenWhenAsked)

@@ -963,8 +963,44 @@ def _():
 
 
 # Whole scores. Each version gate of the score body has a file on both sides.
-for _version in (512, 513, 515, 516, 524, 525, 527, 528, 575, 576, 580, 581, 582, 583, 586):
+for _version in (512, 513, 515, 516, 522, 523, 524, 525, 527, 528, 529, 530, 575, 576, 580, 581, 582, 583, 586):
     fixture(f"score-{_version}")(lambda version=_version: score_file(version, drum_part=1))
+
+
+def notation_part(version):
+    """One part (1) with one staff (2) and two systems (10, 20), in the order
+    the program writes them. The first measure holds a treble clef, a chord
+    of E and G (half notes, lowest first) and a half rest, and owns a key of
+    two sharps (written after its chunks); a 4/4 starts at the first system;
+    the second measure holds a whole B."""
+    s = Stream(version).header()
+    s.record_of("part", 1, "Piano", 1, 1, 0, 0, None, [2], [10, 20], [])
+    s.record_of("staf", 2, 1, 0, "Piano", "Pno.", 7, 0, 0, None, DEFAULT_DRUM_MAP, [11, 21], [])
+    s.record_of("brln", 9, 1, 0, 10, 1)
+    s.record_of("syst", 10, 1, 9, 19, 30, 0, [11])
+    s.record_of("meas", 11, 10, 2, 40, chunks=[12, 13, 16])
+    s.record_of("clef", 12, 11, 0, 1)
+    s.record_of("vert", 13, 11, 8000, 0, (14, 0, 0, 0))
+    s.record_of("stem", 14, 13, 0, 3, 0, [141, 142], [])
+    s.record_of("note", 141, 14, pitch_word=0x88000, step=37, sounding=64)
+    s.record_of("note", 142, 14, pitch_word=0x88002, step=39, sounding=67)
+    s.record_of("vert", 16, 11, 20000, 0, (161, 0, 0, 0))
+    s.record_of("rest", 161, 16, 0, 3)
+    s.record_of("kysg", 40, 0x80, 2, 1, 0)
+    s.record_of("tmsg", 30, 4, 4, 1, 0)
+    s.record_of("brln", 19, 1, 10, 20, 1)
+    s.record_of("syst", 20, 1, 19, 29, 0, 0, [21])
+    s.record_of("meas", 21, 20, 2, 0, chunks=[22])
+    s.record_of("vert", 22, 21, 10000, 0, (23, 0, 0, 0))
+    s.record_of("stem", 23, 22, 0, 2, 0, [24], [])
+    s.record_of("note", 24, 23)
+    s.record_of("brln", 29, 1, 20, 0, 3)
+    return s.bytes()
+
+
+@fixture("score-notation")
+def _():
+    return score_file(CURRENT_VERSION, parts=notation_part(CURRENT_VERSION), drum_part=0)
 
 
 @fixture("score-zavi")

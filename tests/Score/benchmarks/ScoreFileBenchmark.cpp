@@ -1,0 +1,133 @@
+// Saving and opening the yardstick score (16 parts x 400 measures, about
+// 26,000 notes) as a score file, as the document does: the writer's buffer
+// stored through the mirror, and the file read, linked and renumbered into a
+// new document's score. The target is 150 ms each on one core. The counters
+// give the file's size, the notes and the process's peak resident memory.
+#include "YardstickScore.h"
+
+#include "Mac/MacMFC/App/AppState.h"
+#include "Quavermill4Doc.h"
+#include "Score/RozStream.h"
+#include "Score/Score.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace qv {
+namespace {
+
+double PeakMemoryMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+class Yardstick {
+public:
+    Yardstick()
+    {
+        m_notes = BuildYardstickScore(&m_document);
+        m_path = (m_folder.path() + "/yardstick.roz").toStdString();
+        CRozWriter writer{CString(m_path.c_str())};
+        if (!m_document.GetScore()->Write(&writer, false) || !writer.Save()) {
+            std::fprintf(stderr, "the yardstick score cannot be saved\n");
+            std::abort();
+        }
+        m_bytes = writer.GetLength();
+    }
+    CQuavermill4Doc& Document() { return m_document; }
+    const std::string& Path() const { return m_path; }
+    int Notes() const { return m_notes; }
+    int Bytes() const { return m_bytes; }
+
+private:
+    QTemporaryDir m_folder;
+    CQuavermill4Doc m_document;
+    std::string m_path;
+    int m_notes = 0;
+    int m_bytes = 0;
+};
+
+Yardstick& TheYardstick()
+{
+    static Yardstick yardstick;
+    return yardstick;
+}
+
+void Report(benchmark::State& state)
+{
+    state.counters["notes"] = TheYardstick().Notes();
+    state.counters["file_bytes"] = TheYardstick().Bytes();
+    state.counters["peak_MiB"] = PeakMemoryMiB();
+}
+
+void BM_SaveYardstick(benchmark::State& state)
+{
+    const std::string path = TheYardstick().Path() + ".saved";
+    CScore* pScore = TheYardstick().Document().GetScore();
+    for (auto _ : state) {
+        CRozWriter writer{CString(path.c_str())};
+        const bool bSaved = pScore->Write(&writer, false) && writer.Save();
+        if (!bSaved)
+            state.SkipWithError("save failed");
+    }
+    Report(state);
+}
+BENCHMARK(BM_SaveYardstick)->Unit(benchmark::kMillisecond);
+
+void BM_OpenYardstick(benchmark::State& state)
+{
+    const CString path(TheYardstick().Path().c_str());
+    std::unique_ptr<CQuavermill4Doc> pDocument;
+    for (auto _ : state) {
+        // Closing the previous document is not part of opening.
+        state.PauseTiming();
+        pDocument = std::make_unique<CQuavermill4Doc>();
+        state.ResumeTiming();
+        pDocument->SetScore(new CScore);
+        pDocument->CreateTransaction();
+        CRozReader reader(path, pDocument.get());
+        if (!reader.Load() || !pDocument->GetScore()->OpenRoz(pDocument.get(), &reader))
+            state.SkipWithError("open failed");
+    }
+    Report(state);
+    pDocument.reset();
+}
+BENCHMARK(BM_OpenYardstick)->Unit(benchmark::kMillisecond);
+
+// Building the score through the builder's transaction, for comparison.
+void BM_BuildYardstick(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CQuavermill4Doc document;
+        benchmark::DoNotOptimize(BuildYardstickScore(&document));
+    }
+    Report(state);
+}
+BENCHMARK(BM_BuildYardstick)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace qv
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    qv::AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, qv::UINT, qv::UINT) {
+        std::fprintf(stderr, "%s\n", pszText);
+        return 1;
+    };
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
