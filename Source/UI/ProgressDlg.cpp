@@ -1,0 +1,362 @@
+#include "UI/ProgressDlg.h"
+
+#include "Mac/MacMFC/Dialogs/DataExchange.h"
+#include "Mac/MacMFC/WinApi/TimeFunctions.h"
+
+#include "ui_ProgressDlg.h"
+
+#include <utility>
+
+namespace qv {
+
+namespace {
+
+std::atomic<bool> g_bWindowlessTasks{false};
+constexpr int kShowWindow = 5;
+
+} // namespace
+
+// ---------------------------------------------------------------- threads
+
+CMacProgressThread::~CMacProgressThread()
+{
+    Join();
+}
+
+void CMacProgressThread::Run()
+{
+    m_pDialog->RunTask();
+}
+
+CMProgressThread::~CMProgressThread()
+{
+    Join();
+}
+
+void CMProgressThread::Run()
+{
+    CMultithreadProgressDlg* pDialog = m_pDialog;
+    try {
+        pDialog->m_bMResult = pDialog->m_pfnJob(pDialog, pDialog->m_pJobData);
+    } catch (...) {
+        pDialog->m_bMResult = false;
+        pDialog->m_pJobException = std::current_exception();
+    }
+    // Last: the GUI thread may end the dialog as soon as it sees the flag.
+    pDialog->SetDone();
+}
+
+// ---------------------------------------------------------------- the dialog
+
+CProgressDlg::CProgressDlg(CWnd* pParentWnd)
+    : CDialog(IDD, pParentWnd)
+    , m_nStartTick(GetTickCount())
+{
+    RegisterForm();
+}
+
+CProgressDlg::CProgressDlg(TaskCallback pfn, void* pData)
+    : CProgressDlg(Task([pfn, pData](CProgressDlg* pDialog) { return pfn(pDialog, pData); }))
+{
+}
+
+CProgressDlg::CProgressDlg(Task task)
+    : CDialog(IDD, nullptr)
+    , m_task(std::move(task))
+    , m_nStartTick(GetTickCount())
+{
+    RegisterForm();
+}
+
+CProgressDlg::~CProgressDlg()
+{
+    m_thread.Join();
+}
+
+void CProgressDlg::RegisterForm()
+{
+    RegisterFormFactory<Ui::CProgressDlg>([this](Ui::CProgressDlg& ui, QVQtDialog*) {
+        SetControlID(ui.messageLabel, IDC_STATUS, 0);
+        SetControlID(ui.progressBar, IDC_PROGRESS, 0);
+        SetControlID(ui.time1Label, IDC_ELAPSED, 0);
+        SetControlID(ui.time2Label, IDC_REMAINING, 0);
+        SetControlID(ui.time3Label, IDC_TOTAL, 0);
+        SetSizePolicy(kSizePolicyFixed, kSizePolicyFixed);
+    });
+}
+
+Ui::CProgressDlg* CProgressDlg::Form() const
+{
+    QVQtDialog* pWidget = GetDialogWidget();
+    return pWidget != nullptr ? pWidget->GetForm<Ui::CProgressDlg>() : nullptr;
+}
+
+void CProgressDlg::SetWindowlessTasks(bool bWindowless)
+{
+    g_bWindowlessTasks = bWindowless;
+}
+
+bool CProgressDlg::IsWindowlessTasks()
+{
+    return g_bWindowlessTasks;
+}
+
+void CProgressDlg::RunTask()
+{
+    try {
+        m_bResult = m_task(this);
+    } catch (...) {
+        m_bResult = false;
+        m_pTaskException = std::current_exception();
+    }
+    // Last: the GUI thread may end the dialog as soon as it sees the flag.
+    SetDone();
+}
+
+bool CProgressDlg::Run()
+{
+    if (!m_task)
+        return false;
+    m_thread.m_pDialog = this;
+    if (IsWindowlessTasks()) {
+        RunTask();
+    } else {
+        SetStatusText(CString());
+        m_thread.Start();
+        DoModal();
+        m_thread.Join();
+    }
+    if (m_pTaskException)
+        std::rethrow_exception(std::exchange(m_pTaskException, nullptr));
+    return m_bResult;
+}
+
+// ---------------------------------------------------------------- ranges
+
+void CProgressDlg::MoveTo(double dCur)
+{
+    m_dCur = dCur;
+    m_dPosition = dCur;
+}
+
+void CProgressDlg::BeginRange(int n)
+{
+    m_ranges.push_back(SavedRange{m_dCur, m_dScale, m_dBase, m_nSteps, m_nStep});
+    // An empty range (a score without parts) keeps the step whole, so the
+    // position never becomes a division by zero.
+    m_nSteps = n > 0 ? n : 1;
+    m_dScale /= m_nSteps;
+    m_dBase = m_dCur;
+    m_nStep = 0;
+    MoveTo(m_dBase);
+}
+
+void CProgressDlg::EndRange()
+{
+    if (m_ranges.empty())
+        return;
+    const SavedRange& saved = m_ranges.back();
+    m_dCur = saved.dCur;
+    m_dScale = saved.dScale;
+    m_dBase = saved.dBase;
+    m_nSteps = saved.nSteps;
+    m_nStep = saved.nStep;
+    m_ranges.pop_back();
+}
+
+double CProgressDlg::Step(int n)
+{
+    m_nStep += n;
+    MoveTo(m_nStep * m_dScale + m_dBase);
+    return m_dCur;
+}
+
+double CProgressDlg::SetStep(int n)
+{
+    m_nStep = n;
+    MoveTo(n * m_dScale + m_dBase);
+    return m_dCur;
+}
+
+void CProgressDlg::SetStatusText(const CString& strText)
+{
+    {
+        std::lock_guard lock(m_statusMutex);
+        m_strStatus = strText;
+    }
+    Step(0);
+}
+
+void CProgressDlg::SetStatusText(UINT nIDText)
+{
+    CString strText;
+    strText.LoadString(nIDText);
+    SetStatusText(strText);
+}
+
+CString CProgressDlg::GetStatusText() const
+{
+    std::lock_guard lock(m_statusMutex);
+    return m_strStatus;
+}
+
+void CProgressDlg::SetCancelled()
+{
+    m_bCancelled = true;
+}
+
+void CProgressDlg::Reset()
+{
+    m_ranges.clear();
+    m_dScale = 1.0;
+    m_dBase = 0.0;
+    m_nSteps = 1;
+    m_nStep = 0;
+    MoveTo(0.0);
+    std::lock_guard lock(m_statusMutex);
+    m_strStatus.Empty();
+}
+
+DWORD CProgressDlg::RestartClock()
+{
+    const DWORD nNow = GetTickCount();
+    m_nStartTick = nNow;
+    m_dPosition = 0.0;
+    return nNow;
+}
+
+// ---------------------------------------------------------------- window
+
+BOOL CProgressDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetTimer(kTimerId, kTimerMilliseconds, nullptr);
+    m_progress.SetRange(0, kBarRange);
+    return TRUE;
+}
+
+void CProgressDlg::OnCancel()
+{
+    SetCancelled();
+    m_cancelButton.EnableWindow(FALSE);
+}
+
+void CProgressDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    UpdateProgress();
+    CDialog::OnTimer(nIDEvent);
+}
+
+BOOL CProgressDlg::DestroyWindow()
+{
+    KillTimer(kTimerId);
+    return CDialog::DestroyWindow();
+}
+
+void CProgressDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_PROGRESS, m_progress);
+    DDX_Text(pDX, IDC_ELAPSED, m_strElapsed);
+    DDX_Text(pDX, IDC_REMAINING, m_strRemaining);
+    DDX_Text(pDX, IDC_TOTAL, m_strTotal);
+    DDX_Text(pDX, IDC_STATUS, m_strStatusShown);
+    DDX_Control(pDX, IDCANCEL, m_cancelButton);
+}
+
+CString CProgressDlg::FormatDuration(DWORD nSeconds)
+{
+    const DWORD nHours = nSeconds / 3600;
+    const DWORD nMinutes = (nSeconds - nHours * 3600) / 60;
+    CString strText;
+    strText.Format("%02i:%02i:%02i", int(nHours), int(nMinutes), int(nSeconds % 60));
+    return strText;
+}
+
+void CProgressDlg::UpdateProgress()
+{
+    const double dPosition = m_dPosition;
+    m_progress.SetPos(int(dPosition * kBarRange));
+    const DWORD nElapsed = (GetTickCount() - m_nStartTick.load()) / 1000;
+    m_strElapsed = FormatDuration(nElapsed);
+    if (dPosition > 0.01) {
+        const DWORD nTotal = DWORD(double(nElapsed) / dPosition);
+        m_strTotal = FormatDuration(nTotal);
+        m_strRemaining = FormatDuration(nTotal - nElapsed);
+    }
+    m_strStatusShown = GetStatusText();
+    UpdateData(FALSE);
+    if (m_bDone)
+        EndDialog(0);
+    else
+        ShowWindow(kShowWindow);
+}
+
+// ---------------------------------------------------------------- several workers
+
+CMultithreadProgressDlg::CMultithreadProgressDlg(int nWorkers, int nTotal, JobFunction pfnJob, void* pJobData,
+                                                 CWnd* pParentWnd)
+    : CProgressDlg(pParentWnd)
+    , m_nTotal(nTotal)
+    , m_nWorkers(nWorkers)
+    , m_pfnJob(pfnJob)
+    , m_pJobData(pJobData)
+{
+    for (int i = 0; i < nWorkers; ++i)
+        m_workers.push_back(new CProgressDlg(static_cast<CWnd*>(nullptr)));
+}
+
+CMultithreadProgressDlg::~CMultithreadProgressDlg()
+{
+    m_mthread.Join();
+    for (CProgressDlg* pWorker : m_workers)
+        delete pWorker;
+}
+
+bool CMultithreadProgressDlg::RunJob()
+{
+    m_mthread.m_pDialog = this;
+    m_mthread.Start();
+    DoModal();
+    m_mthread.Join();
+    if (m_pJobException)
+        std::rethrow_exception(std::exchange(m_pJobException, nullptr));
+    return m_bMResult;
+}
+
+void CMultithreadProgressDlg::ResetWorker(int i)
+{
+    m_workers.at(size_t(i))->Reset();
+}
+
+void CMultithreadProgressDlg::CancelAll()
+{
+    for (CProgressDlg* pWorker : m_workers)
+        pWorker->SetCancelled();
+    SetCancelled();
+}
+
+double CMultithreadProgressDlg::GetCombinedPosition() const
+{
+    const int nTotal = m_nTotal;
+    if (nTotal <= 0)
+        return 0.0;
+    double dSum = m_nDone;
+    for (const CProgressDlg* pWorker : m_workers)
+        dSum += pWorker->GetPosition();
+    return dSum / nTotal;
+}
+
+void CMultithreadProgressDlg::OnCancel()
+{
+    CProgressDlg::OnCancel();
+    CancelAll();
+}
+
+void CMultithreadProgressDlg::UpdateProgress()
+{
+    SetPosition(GetCombinedPosition());
+    CProgressDlg::UpdateProgress();
+}
+
+} // namespace qv

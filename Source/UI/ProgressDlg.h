@@ -1,0 +1,217 @@
+// Long jobs on a worker thread behind a modal progress dialog.
+//
+// A task (a function of the dialog) runs on the dialog's worker thread while
+// the GUI thread shows the dialog. The task reports through nested ranges of
+// steps (BeginRange, Step, EndRange), a status text and the cancel flag; the
+// dialog reads those on a 500 ms timer, shows the bar, the status line and the
+// elapsed, remaining and total times, and ends itself once the task has
+// returned. Cancel only raises the flag: the task decides when to stop.
+//
+// The worker touches no widget: it writes the position and the done flag
+// (atomic values) and the status text (handed over under a lock); everything
+// else of the dialog runs on the GUI thread. An exception that leaves the task
+// is caught on the worker and raised again by Run on the calling thread, as if
+// the task had run there.
+#pragma once
+
+#include "Mac/MacMFC/Controls/Buttons.h"
+#include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Mac/MacMFC/Strings/CString.h"
+#include "Mac/MacMFC/Threads/MacThread.h"
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace Ui {
+class CProgressDlg;
+}
+
+namespace qv {
+
+class CProgressDlg;
+
+// The worker thread of a task-running progress dialog.
+class CMacProgressThread : public CMacThread {
+public:
+    ~CMacProgressThread() override;
+    CProgressDlg* m_pDialog = nullptr;
+
+protected:
+    void Run() override;
+};
+
+class CProgressDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 309;
+    static constexpr UINT_PTR kTimerId = 17;
+    static constexpr UINT kTimerMilliseconds = 500;
+    static constexpr int kBarRange = 1000;
+    static constexpr int IDC_PROGRESS = 2042;
+    static constexpr int IDC_ELAPSED = 2049;
+    static constexpr int IDC_REMAINING = 2050;
+    static constexpr int IDC_TOTAL = 2051;
+    static constexpr int IDC_STATUS = 2052;
+
+    using TaskCallback = bool (*)(CProgressDlg* pDialog, void* pData);
+    using Task = std::function<bool(CProgressDlg* pDialog)>;
+
+    // The window alone, without a task (the progress of one worker of a
+    // multi-worker job is such an object, never shown).
+    explicit CProgressDlg(CWnd* pParentWnd = nullptr);
+    // The task is pfn(dialog, pData).
+    CProgressDlg(TaskCallback pfn, void* pData);
+    explicit CProgressDlg(Task task);
+    ~CProgressDlg() override;
+
+    // Runs the task on the worker thread behind the modal dialog and returns
+    // the task's result. In window-less mode the task runs on the calling
+    // thread and nothing is shown. A dialog without a task returns false
+    // without showing anything.
+    bool Run();
+    // Whether progress tasks run without windows (set while the jukebox
+    // loads scores in the background).
+    static void SetWindowlessTasks(bool bWindowless);
+    static bool IsWindowlessTasks();
+
+    // ---------------------------------------------------------- for the task
+    // Divides the current step into n steps; EndRange goes back to where the
+    // step began (follow it with Step(1) to move past it).
+    void BeginRange(int n);
+    void EndRange();
+    double Step(int n = 1);
+    double SetStep(int n);
+    void SetStatusText(const CString& strText);
+    void SetStatusText(UINT nIDText);
+    void SetCancelled();
+    bool IsCancelled() const { return m_bCancelled; }
+
+    // ---------------------------------------------------------- shown state
+    double GetPosition() const { return m_dPosition; }
+    void SetPosition(double dPosition) { m_dPosition = dPosition; }
+    CString GetStatusText() const;
+    bool IsDone() const { return m_bDone; }
+    void SetDone() { m_bDone = true; }
+    // The current position of the task's ranges.
+    double GetCurrent() const { return m_dCur; }
+    // The range state back to the start, with an empty status text.
+    void Reset();
+    DWORD RestartClock();
+
+    // ---------------------------------------------------------- window
+    BOOL OnInitDialog() override;
+    // Raises the cancel flag and disables Cancel; the dialog stays open.
+    void OnCancel() override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    BOOL DestroyWindow() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    // One tick: the bar, the times and the status line; ends the dialog once
+    // the task is done.
+    virtual void UpdateProgress();
+
+    Ui::CProgressDlg* Form() const;
+    // "%02i:%02i:%02i" of whole seconds; hours are not limited to two digits.
+    static CString FormatDuration(DWORD nSeconds);
+
+    void* m_pTaskData = nullptr;
+
+protected:
+    friend class CMacProgressThread;
+
+    // Range state, written by the task only.
+    struct SavedRange {
+        double dCur;
+        double dScale;
+        double dBase;
+        int nSteps;
+        int nStep;
+    };
+    void MoveTo(double dCur);
+    void RegisterForm();
+    // Runs the task on the current thread: stores its result (false when it
+    // throws, keeping the exception for Run) and sets the done flag.
+    void RunTask();
+
+    CMacProgressThread m_thread;
+    double m_dCur = 0.0;
+    double m_dScale = 1.0;
+    double m_dBase = 0.0;
+    int m_nSteps = 1;
+    int m_nStep = 0;
+    std::vector<SavedRange> m_ranges; // the most recent last
+    bool m_bResult = false;
+    Task m_task;
+    std::exception_ptr m_pTaskException; // what the task threw, raised again by Run
+
+    std::atomic<double> m_dPosition{0.0};
+    std::atomic<bool> m_bDone{false};
+    std::atomic<bool> m_bCancelled{false};
+    mutable std::mutex m_statusMutex;
+    CString m_strStatus; // guarded by m_statusMutex
+    std::atomic<DWORD> m_nStartTick{0}; // a recognition job restarts the clock from its thread
+
+    CProgressCtrl m_progress;
+    CButton m_cancelButton;
+    CString m_strElapsed;
+    CString m_strRemaining;
+    CString m_strTotal;
+    CString m_strStatusShown;
+};
+
+class CMultithreadProgressDlg;
+
+// The thread of a multi-worker job.
+class CMProgressThread : public CMacThread {
+public:
+    ~CMProgressThread() override;
+    CMultithreadProgressDlg* m_pDialog = nullptr;
+
+protected:
+    void Run() override;
+};
+
+// A job of several workers, each reporting through its own progress object;
+// the dialog shows their combined position.
+class CMultithreadProgressDlg : public CProgressDlg {
+    Q_OBJECT
+public:
+    using JobFunction = bool (*)(CMultithreadProgressDlg* pDialog, void* pData);
+
+    CMultithreadProgressDlg(int nWorkers, int nTotal, JobFunction pfnJob, void* pJobData, CWnd* pParentWnd = nullptr);
+    ~CMultithreadProgressDlg() override;
+
+    bool RunJob();
+    CProgressDlg* GetWorker(int i) const { return m_workers.at(size_t(i)); }
+    void ResetWorker(int i);
+    void CancelAll();
+    // (units done + the workers' positions in their current units) / total.
+    double GetCombinedPosition() const;
+    int GetWorkerCount() const { return m_nWorkers; }
+    // A job that moves on to a phase of another size (merging the recognised
+    // pages after recognising them) sets the new total with the units done.
+    void SetTotal(int nTotal) { m_nTotal = nTotal; }
+
+    void OnCancel() override;
+    void UpdateProgress() override;
+
+    std::atomic<int> m_nDone{0};
+    void* m_pLexicon = nullptr;
+
+private:
+    friend class CMProgressThread;
+
+    std::vector<CProgressDlg*> m_workers;
+    CMProgressThread m_mthread;
+    std::atomic<int> m_nTotal;
+    int m_nWorkers;
+    bool m_bMResult = false;
+    std::exception_ptr m_pJobException;
+    JobFunction m_pfnJob;
+    void* m_pJobData;
+};
+
+} // namespace qv
