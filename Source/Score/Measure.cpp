@@ -284,6 +284,8 @@ void CMeasure::Write(CRozWriter* pWriter, bool bSelectionOnly)
     } else {
         written = m_chunks;
     }
+    // Spanner pieces are rebuilt from their data, never stored.
+    std::erase_if(written, [](const CMeasureChunk* pChunk) { return pChunk->IsLongChunk(); });
     const WORD count = WORD(std::min<size_t>(written.size(), 0xFFFF));
     pWriter->WriteRaw(&count, 2);
     for (size_t i = 0; i < count; ++i) {

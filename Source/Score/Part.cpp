@@ -113,6 +113,16 @@ void CPart::SetParam(int nParam, int nValue)
     }
 }
 
+CLongChunkData* CPart::FindLongChunkData(DWORD nId) const
+{
+    for (int i = 0; i < m_systemManager.GetStaffCount(); ++i) {
+        const CStaff* pStaff = m_systemManager.GetStaff(i);
+        if (CLongChunkData* pData = pStaff != nullptr ? pStaff->FindLongChunkData(nId) : nullptr)
+            return pData;
+    }
+    return nullptr;
+}
+
 CBarlineChunk* CPart::FindBarlineById(DWORD nId) const
 {
     for (const CSystem* pSystem : m_systemManager.GetSystems()) {

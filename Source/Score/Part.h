@@ -15,6 +15,7 @@
 namespace qv {
 
 class CBarlineChunk;
+class CLongChunkData;
 class CRozWriter;
 class CScore;
 class CStaff;
@@ -74,6 +75,8 @@ public:
     CStaff* FindStaffById(DWORD nId) const { return m_systemManager.FindStaffById(nId); }
     CSystem* FindSystemById(DWORD nId) const { return m_systemManager.FindSystemById(nId); }
     CBarlineChunk* FindBarlineById(DWORD nId) const;
+    // The spanner data of the id on any staff of the part, or null.
+    CLongChunkData* FindLongChunkData(DWORD nId) const;
     // The least common multiple of the staves' divisions (MusicXML export).
     int GetDivisions() const;
 

@@ -55,6 +55,11 @@ CScoreObjectFactory::CScoreObjectFactory()
              "CTempoMarkChunk");
     Register(MakeTag("tup-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CTupletChunkData(nId); },
              "CTupletChunkData");
+    // End markers of the spanner kinds bounded by markers.
+    for (const DWORD tag : {MakeTag("tup["), MakeTag("tup]")}) {
+        Register(tag, [](DWORD nTag, DWORD nId) -> CScoreObject* { return new CLongChunkEnd(nTag, nId); },
+                 "CLongChunkEnd");
+    }
 }
 
 void CScoreObjectFactory::Register(DWORD nTag, Creator create, const char* pszClassName)

@@ -25,15 +25,6 @@ namespace {
 
 enum { ROW_PART = 0, ROW_MEASURES = 1, ROW_SPANNERS = 2, ROW_COUNT = 3 };
 
-bool IsSpannerDataTag(DWORD nTag)
-{
-    static constexpr DWORD kTags[] = {MakeTag("acc-"), MakeTag("al8-"), MakeTag("bea-"), MakeTag("cre-"),
-                                      MakeTag("dyn-"), MakeTag("gli-"), MakeTag("oss-"), MakeTag("ped-"),
-                                      MakeTag("slu-"), MakeTag("tie-"), MakeTag("tre-"), MakeTag("tri-"),
-                                      MakeTag("tup-")};
-    return std::find(std::begin(kTags), std::end(kTags), nTag) != std::end(kTags);
-}
-
 CString LoadText(int nId)
 {
     CString text;
@@ -465,6 +456,47 @@ CLongChunkData* CStaff::FindLongChunkData(DWORD nId) const
     return nullptr;
 }
 
+void CStaff::RecalcLongChunks()
+{
+    // A recalculation may destroy nothing but pieces, so the list stands;
+    // a copy keeps the walk safe all the same.
+    const std::vector<CLongChunkData*> spanners = m_longChunks;
+    for (CLongChunkData* pData : spanners)
+        pData->Recalc();
+}
+
+void CStaff::RefreshLongChunksUndoable(CTransaction* pTransaction)
+{
+    const std::vector<CLongChunkData*> spanners = m_longChunks;
+    for (CLongChunkData* pData : spanners) {
+        if (FindLongChunkData(pData->GetId()) != pData)
+            continue;
+        pData->Recalc();
+        if (!pData->IsComplete()) {
+            // Without a transaction an incomplete spanner is removed at once.
+            if (pTransaction == nullptr)
+                pData->Remove(nullptr);
+            else
+                pData->DeleteUndoable(pTransaction, 0);
+        }
+    }
+}
+
+void CStaff::RehomeLongChunks(CTransaction* pTransaction)
+{
+    const std::vector<CLongChunkData*> spanners = m_longChunks;
+    for (CLongChunkData* pData : spanners) {
+        if (FindLongChunkData(pData->GetId()) == pData)
+            pData->RehomeUndoable(pTransaction);
+    }
+}
+
+void CStaff::AfterChangeLongChunks()
+{
+    for (CLongChunkData* pData : m_longChunks)
+        pData->AfterChange();
+}
+
 // -------------------------------------------------------------------- upkeep
 
 void CStaff::UpdateClefContexts()
@@ -622,7 +654,7 @@ void CStaff::Link(CScoreObject* pObject)
         return;
     const DWORD tag = pObject->GetTag();
     const DWORD id = pObject->GetId();
-    if (IsSpannerDataTag(tag)) {
+    if (IsLongChunkDataTag(tag)) {
         auto* pData = dynamic_cast<CLongChunkData*>(pObject);
         if (pData == nullptr || !IsLinkId(ROW_SPANNERS, id))
             return;
@@ -669,6 +701,7 @@ void CStaff::AfterLoad()
             pMeasure->SetStaff(this);
     }
     FillMissingMeasures();
+    RecalcLongChunks();
     RelinkKeySignatures();
     UpdateClefContexts();
 }

@@ -152,6 +152,16 @@ public:
     bool AttachLongChunkData(CLongChunkData* pData);
     void RemoveLongChunkData(CLongChunkData* pData);
     CLongChunkData* FindLongChunkData(DWORD nId) const;
+    // Rebuilds the pieces of every spanner, in list order.
+    void RecalcLongChunks();
+    // Rebuilds every spanner and deletes those left incomplete (through
+    // their deletion with a transaction, at once without one).
+    void RefreshLongChunksUndoable(CTransaction* pTransaction);
+    // After staves changed: spanners whose ends moved to another staff
+    // follow them.
+    void RehomeLongChunks(CTransaction* pTransaction);
+    // Lays every spanner's pieces out again.
+    void AfterChangeLongChunks();
 
     // ---- upkeep
     // Walks the measures in order: each starts in the clef its predecessor

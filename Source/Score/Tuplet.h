@@ -1,17 +1,46 @@
-// CTupletChunkData: a tuplet, a group of notes played in the time of a
-// different number of normal notes (ActualNotes in the time of NormalNotes).
-// Every member duration chunk lists the tuplets it belongs to and scales
-// its length by each of them.
+// CTupletChunkData: a tuplet, a group of notes and rests of one voice played
+// in the time of a different number of normal notes (ActualNotes in the
+// time of NormalNotes). It is a spanner bounded by the markers 'tup[' and
+// 'tup]'; the duration chunks of its voice between them are its members,
+// and every member lists the tuplets it belongs to and scales its length by
+// each of them. CTupletChunk ('tup~') is its piece in one measure.
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Score/LongChunk.h"
 
+#include <utility>
 #include <vector>
 
 namespace qv {
 
 class CDurationChunk;
+class CMeasure;
+
+// Undo labels of tuplet steps.
+inline constexpr int IDS_UNDO_INSERT_TUPLET = 44081; // "Insert tuplet"
+inline constexpr int IDS_UNDO_DELETE_TUPLET = 44082; // "Delete tuplet"
+// Document properties of the bracket.
+inline constexpr int PROP_TRIPLET_ANGLE = 8208;    // "Triplet Angle": 0 flat, 1 beamed, 2 round, 3 none
+inline constexpr int PROP_INSIDE_BRACKET = 8209;   // "Inside Bracket"
+// Palette tools of the standard groups.
+inline constexpr int ID_TOOL_DUPLET = 16498;
+inline constexpr int ID_TOOL_TRIPLET = 16499;
+inline constexpr int ID_TOOL_QUADRUPLET = 16500;
+inline constexpr int ID_TOOL_QUINTUPLET = 16501;
+inline constexpr int ID_TOOL_SEXTUPLET = 16502;
+inline constexpr int ID_TOOL_CUSTOM_TUPLET = 16503;
+inline constexpr int ID_TOOL_SEPTUPLET = 16561;
+
+// A pair (normal, actual).
+using TupletRatio = std::pair<int, int>;
+// The five standard pairs: (2, 3), (3, 4), (4, 5), (4, 6), (4, 7).
+const std::vector<TupletRatio>& GetStandardRatios();
+// a * actual / normal.
+int ScaleByRatio(const TupletRatio& ratio, int a);
+// The number a group shows: "2", "3", ... for the standard groups, else
+// "actual:normal".
+CString FormatTupletText(int nNormal, int nActual);
 
 class CTupletChunkData : public CLongChunkData {
 public:
@@ -26,6 +55,18 @@ public:
     // A tuplet whose numbers cannot scale a length (either is 0) is damaged:
     // it lets go of its members and is destroyed.
     bool DropIfIncomplete(CTransaction* pTransaction) override;
+    // A tuplet stays even without markers (it then has no members).
+    bool IsComplete() const override { return true; }
+    bool HasMarkers() const override { return true; }
+    CLongChunk* NewPiece(DWORD nId) override;
+    void CollectCovered() override { RebuildMembers(); }
+    int GetVoice() const override { return m_nVoice; }
+    void SetVoice(int nVoice) override { m_nVoice = nVoice; }
+    void AfterVoiceChange() override { RebuildMembers(); }
+    // A note head and a quarter beyond the last member (half on tablature).
+    int GetEndExtension(int nStaffSpace) const override;
+    // The ratio and text, then the voice; the bracket heights stay.
+    void CopyPropertiesUndoable(CTransaction* pTransaction, CLongChunkData* pOther) override;
 
     int GetActualNotes() const { return m_nActualNotes; }
     int GetNormalNotes() const { return m_nNormalNotes; }
@@ -34,12 +75,42 @@ public:
     bool HasValidRatio() const { return m_nActualNotes > 0 && m_nNormalNotes > 0; }
     // Sets the ratio and text; a ratio with a number below 1 is refused.
     bool SetRatio(int nActual, int nNormal, const CString& strText);
-    int GetVoice() const { return m_nVoice; }
+    // Always through the atom.
+    bool SetRatioUndoable(CTransaction* pTransaction, int nActual, int nNormal, const CString& strText);
+    // The text from the standard table for the pair.
+    bool SetRatioFromPairUndoable(CTransaction* pTransaction, const TupletRatio& ratio);
+    // From a recognised number 2..10; others change nothing.
+    void SetFromRecognisedNumber(int n);
+    // The palette tool of the ratio.
+    int GetToolIdOfRatio() const;
 
-    // The member list, kept by the duration chunks' AddTuplet and RemoveTuplet.
+    // ---- bracket
+    DWORD GetBracketPitch(int nIndex) const;
+    void SetBracketPitch(int nIndex, DWORD nWord);
+    // Through the atom with a history, else directly.
+    void SetBracketPitchUndoable(CTransaction* pTransaction, int nIndex, DWORD nWord);
+    // Both bracket ends three steps beyond the members' outermost point
+    // (above or below as the bracket stands now).
+    void FitBracketUndoable(CTransaction* pTransaction);
+
+    // ---- members (kept by the duration chunks' AddTuplet and RemoveTuplet)
     void AddChunk(CDurationChunk* pChunk);
     void RemoveChunk(CDurationChunk* pChunk);
     const std::vector<CDurationChunk*>& GetMembers() const { return m_members; }
+    CDurationChunk* GetNextMember(const CDurationChunk* pChunk) const;
+    void DetachAllMembers();
+    // The duration chunks of the voice (all four with voice -1) between the
+    // markers become the members; the measures whose lengths changed
+    // rebuild their vertical events.
+    void RebuildMembers();
+    // The written note value of one unit of the group, with the quarter as
+    // q units: duration code and dots; false when the members do not divide
+    // evenly.
+    bool GetUnitValue(int q, int* pCode, int* pDots) const;
+
+protected:
+    void RecordValuesUndoable(CTransaction* pTransaction) override;
+    int GetDeleteLabel() const override { return IDS_UNDO_DELETE_TUPLET; }
 
 private:
     std::vector<CDurationChunk*> m_members;
@@ -50,5 +121,25 @@ private:
     DWORD m_nStartBracketPitch = kDefaultBracketPitch;
     DWORD m_nEndBracketPitch = kDefaultBracketPitch;
 };
+
+class CTupletChunk : public CLongChunk {
+public:
+    CTupletChunk(DWORD nId, CTupletChunkData* pData);
+
+    bool IsPendingSelected() const override;
+    void SetPendingSelected() override;
+    void ClearPendingSelected() override;
+    int GetToolId(CDrawnItem* pItem) override;
+    bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
+    // The bracket's share of the line, two steps around its ends.
+    void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
+               int nFlags) override;
+    CTupletChunkData* GetKindData() const { return static_cast<CTupletChunkData*>(m_pData); }
+};
+
+// A tuplet with both markers, through atoms with a history (ids from the
+// transaction) or directly (ids from the document's counter).
+CTupletChunkData* CreateTupletUndoable(CTransaction* pTransaction, CMeasure* pStartMeasure, int nStartX,
+                                       CMeasure* pEndMeasure, int nEndX);
 
 } // namespace qv

@@ -176,6 +176,9 @@ bool COpMeasureChunkMove::ApplyTo(CMeasureChunk* pChunk, int nPlace)
         pMeasure->RefreshClefContext();
         pMeasure->RebuildVerticalEvents(0);
     }
+    // A spanner's marker lays its spanner out again.
+    if (pChunk->IsLongChunkEnd())
+        pChunk->AfterMove();
     return true;
 }
 
@@ -240,6 +243,8 @@ bool COpMeasureChunkChangeMeasure::Apply()
         return false;
     pChunk->RemoveFromMeasure(pSource, false, nullptr);
     pChunk->SetMeasure(pDestination);
+    if (pChunk->IsLongChunkEnd())
+        pChunk->AfterMove();
     return true;
 }
 

@@ -1,0 +1,575 @@
+#include "Score/Operations/OpLongChunk.h"
+
+#include "Score/DurationChunk.h"
+#include "Score/LongChunk.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Part.h"
+#include "Score/Staff.h"
+#include "Score/Tuplet.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+CStaff* TargetStaff(const CScoreTargetPath& path)
+{
+    return dynamic_cast<CStaff*>(path.objects[TARGET_STAFF]);
+}
+
+} // namespace
+
+// ------------------------------------------------------- CLongChunkDataAtom
+
+CLongChunkDataAtom::CLongChunkDataAtom(CLongChunkData* pData)
+{
+    SetPathFromStaff(pData->GetStaff(), &m_target);
+    m_target.ids[TARGET_CHUNK] = pData->GetId();
+    m_target.objects[TARGET_CHUNK] = pData;
+    m_nChunkDepth = 0;
+}
+
+CLongChunkData* CLongChunkDataAtom::ResolveData()
+{
+    if (!EnsureResolved())
+        return nullptr;
+    CStaff* pStaff = TargetStaff(m_target);
+    return pStaff != nullptr ? pStaff->FindLongChunkData(m_target.ids[TARGET_CHUNK]) : nullptr;
+}
+
+// ------------------------------------------------------- COpLongChunkCreate
+
+COpLongChunkCreate::COpLongChunkCreate(CStaff* pStaff, DWORD nTag, DWORD nId, int nSubtype)
+    : m_nTag(nTag)
+    , m_nSubtype(nSubtype)
+{
+    SetPathFromStaff(pStaff, &m_target);
+    m_target.ids[TARGET_CHUNK] = nId;
+    m_nChunkDepth = 0;
+}
+
+COperation* COpLongChunkCreate::CreateInverse()
+{
+    auto* pInverse = new COpLongChunkDel();
+    CopyTargetTo(pInverse);
+    pInverse->m_nTag = m_nTag;
+    pInverse->m_nSubtype = m_nSubtype;
+    return pInverse;
+}
+
+bool COpLongChunkCreate::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    return CreateData(TargetStaff(m_target), m_nTag, m_target.ids[TARGET_CHUNK], m_nSubtype);
+}
+
+bool COpLongChunkCreate::CreateData(CStaff* pStaff, DWORD nTag, DWORD nId, int)
+{
+    if (pStaff == nullptr)
+        return false;
+    CLongChunkData* pData = nullptr;
+    if (nTag == MakeTag("tup-"))
+        pData = new CTupletChunkData(nId);
+    if (pData == nullptr)
+        return false;
+    pData->SetStaff(pStaff);
+    return true;
+}
+
+// ---------------------------------------------------------- COpLongChunkDel
+
+COpLongChunkDel::COpLongChunkDel(CLongChunkData* pData)
+    : CLongChunkDataAtom(pData)
+    , m_nTag(pData->GetTag())
+    , m_nSubtype(pData->GetCreationParameter())
+{
+}
+
+COperation* COpLongChunkDel::CreateInverse()
+{
+    auto* pInverse = new COpLongChunkCreate();
+    CopyTargetTo(pInverse);
+    pInverse->m_nTag = m_nTag;
+    pInverse->m_nSubtype = m_nSubtype;
+    return pInverse;
+}
+
+bool COpLongChunkDel::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    // Already gone counts as done.
+    if (CLongChunkData* pData = ResolveData())
+        return ApplyTo(pData);
+    return true;
+}
+
+bool COpLongChunkDel::ApplyTo(CLongChunkData* pData)
+{
+    pData->Remove(nullptr);
+    return true;
+}
+
+// ---------------------------------------------------- COpLongChunkEndCreate
+
+COpLongChunkEndCreate::COpLongChunkEndCreate(CLongChunkData* pData, CMeasure* pMeasure, DWORD nTag, DWORD nId,
+                                             int nPlace)
+    : m_nTag(nTag)
+    , m_nPlace(nPlace)
+{
+    SetPathFromMeasure(pMeasure, &m_target);
+    m_target.ids[TARGET_CHUNK] = nId;
+    SetTarget(TARGET_CHILD, pData);
+    m_nChunkDepth = 0;
+}
+
+COperation* COpLongChunkEndCreate::CreateInverse()
+{
+    auto* pInverse = new COpLongChunkEndDel();
+    CopyTargetTo(pInverse);
+    pInverse->SetChunkDepth(1);
+    pInverse->m_nTag = m_nTag;
+    pInverse->m_nPlace = m_nPlace;
+    return pInverse;
+}
+
+bool COpLongChunkEndCreate::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    auto* pMeasure = dynamic_cast<CMeasure*>(m_target.objects[TARGET_MEASURE]);
+    CStaff* pStaff = TargetStaff(m_target);
+    if (pMeasure == nullptr || pStaff == nullptr)
+        return false;
+    const DWORD dataId = m_target.ids[TARGET_CHILD];
+    CLongChunkData* pData = pStaff->FindLongChunkData(dataId);
+    // A spanner may stand on another staff of the part than its marker.
+    if (pData == nullptr && pStaff->GetPart() != nullptr)
+        pData = pStaff->GetPart()->FindLongChunkData(dataId);
+    if (pData == nullptr)
+        return false;
+    return ApplyTo(pData, pMeasure, m_nTag, m_target.ids[TARGET_CHUNK], m_nPlace);
+}
+
+bool COpLongChunkEndCreate::ApplyTo(CLongChunkData* pData, CMeasure* pMeasure, DWORD nTag, DWORD nId, int nPlace)
+{
+    if (nTag != pData->GetStartTag() && nTag != pData->GetEndTag())
+        return false;
+    auto* pMarker = new CLongChunkEnd(nTag, nId);
+    pMarker->SetDataId(pData->GetId());
+    pMarker->SetPosition(nPlace);
+    pMarker->SetMeasure(pMeasure);
+    pData->AttachEnd(pMarker);
+    pData->Recalc();
+    return true;
+}
+
+// ------------------------------------------------------- COpLongChunkEndDel
+
+COpLongChunkEndDel::COpLongChunkEndDel(CLongChunkEnd* pMarker)
+    : m_nTag(pMarker->GetTag())
+    , m_nPlace(pMarker->GetPosition())
+{
+    SetPathFromChunk(pMarker->GetMeasure(), pMarker);
+    SetTarget(TARGET_CHILD, pMarker->GetData());
+}
+
+COperation* COpLongChunkEndDel::CreateInverse()
+{
+    auto* pInverse = new COpLongChunkEndCreate();
+    CopyTargetTo(pInverse);
+    pInverse->SetChunkDepth(0);
+    pInverse->m_nTag = m_nTag;
+    pInverse->m_nPlace = m_nPlace;
+    return pInverse;
+}
+
+bool COpLongChunkEndDel::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    auto* pMarker = dynamic_cast<CLongChunkEnd*>(m_target.objects[TARGET_CHUNK]);
+    if (pMarker == nullptr)
+        return false;
+    CLongChunkData* pData = pMarker->GetData();
+    pMarker->RemoveFromMeasure(pMarker->GetMeasure(), true, nullptr);
+    // Without the marker the spanner loses its pieces and coverage.
+    if (pData != nullptr)
+        pData->Recalc();
+    return true;
+}
+
+// -------------------------------------------- COpLongChunkAssociate / Deassociate
+
+COpLongChunkAssociate::COpLongChunkAssociate(CLongChunkData* pData, CChunk* pChunk)
+    : m_nDataId(pData->GetId())
+{
+    SetPathFromBoundChunk(pChunk);
+}
+
+void COpLongChunkAssociate::SetPathFromBoundChunk(CChunk* pChunk)
+{
+    m_nChunkDepth = 0;
+    CChunk* pCurrent = pChunk;
+    if (auto* pNote = dynamic_cast<CNoteBaseChunk*>(pCurrent)) {
+        SetTarget(TARGET_GRANDCHILD, pNote);
+        m_nChunkDepth = 3;
+        pCurrent = pNote->GetStem();
+    }
+    if (auto* pStem = dynamic_cast<CDurationChunk*>(pCurrent)) {
+        SetTarget(TARGET_CHILD, pStem);
+        if (m_nChunkDepth == 0)
+            m_nChunkDepth = 2;
+        pCurrent = pStem->GetVerticalEvent();
+    }
+    if (auto* pMeasureChunk = dynamic_cast<CMeasureChunk*>(pCurrent)) {
+        SetTarget(TARGET_CHUNK, pMeasureChunk);
+        if (m_nChunkDepth == 0)
+            m_nChunkDepth = 1;
+        SetPathFromMeasure(pMeasureChunk->GetMeasure(), &m_target);
+    }
+}
+
+bool COpLongChunkAssociate::ResolveBound(CLongChunkData** ppData, CChunk** ppChunk)
+{
+    if (!EnsureResolved())
+        return false;
+    CStaff* pStaff = TargetStaff(m_target);
+    *ppData = pStaff != nullptr ? pStaff->FindLongChunkData(m_nDataId) : nullptr;
+    *ppChunk = m_nChunkDepth > 0 ? dynamic_cast<CChunk*>(m_target.objects[TARGET_CHUNK + m_nChunkDepth - 1]) : nullptr;
+    return *ppData != nullptr && *ppChunk != nullptr;
+}
+
+COperation* COpLongChunkAssociate::CreateInverse()
+{
+    auto* pInverse = new COpLongChunkDeassociate();
+    CopyTargetTo(pInverse);
+    pInverse->m_nDataId = m_nDataId;
+    return pInverse;
+}
+
+bool COpLongChunkAssociate::Apply()
+{
+    CLongChunkData* pData = nullptr;
+    CChunk* pChunk = nullptr;
+    return ResolveBound(&pData, &pChunk) && ApplyTo(pData, pChunk);
+}
+
+bool COpLongChunkAssociate::ApplyTo(CLongChunkData* pData, CChunk* pChunk)
+{
+    return pData->AssociateChunk(pChunk);
+}
+
+COpLongChunkDeassociate::COpLongChunkDeassociate(CLongChunkData* pData, CChunk* pChunk)
+    : COpLongChunkAssociate(pData, pChunk)
+{
+}
+
+COperation* COpLongChunkDeassociate::CreateInverse()
+{
+    auto* pInverse = new COpLongChunkAssociate();
+    CopyTargetTo(pInverse);
+    pInverse->m_nDataId = m_nDataId;
+    return pInverse;
+}
+
+bool COpLongChunkDeassociate::Apply()
+{
+    CLongChunkData* pData = nullptr;
+    CChunk* pChunk = nullptr;
+    return ResolveBound(&pData, &pChunk) && ApplyTo(pData, pChunk);
+}
+
+bool COpLongChunkDeassociate::ApplyTo(CLongChunkData* pData, CChunk* pChunk)
+{
+    return pData->DeassociateChunk(pChunk);
+}
+
+// -------------------------------------------------- COpLongChunkChangeStaff
+
+COpLongChunkChangeStaff::COpLongChunkChangeStaff(CLongChunkData* pData, CStaff* pDestination)
+    : CLongChunkDataAtom(pData)
+{
+    SetPathFromStaff(pDestination, &m_destination);
+    m_bDestinationResolved = true;
+}
+
+COperation* COpLongChunkChangeStaff::CreateInverse()
+{
+    auto* pInverse = new COpLongChunkChangeStaff();
+    CopyTargetTo(pInverse);
+    pInverse->m_target.ids[TARGET_PART] = m_destination.ids[TARGET_PART];
+    pInverse->m_target.ids[TARGET_STAFF] = m_destination.ids[TARGET_STAFF];
+    pInverse->m_destination.ids[TARGET_PART] = m_target.ids[TARGET_PART];
+    pInverse->m_destination.ids[TARGET_STAFF] = m_target.ids[TARGET_STAFF];
+    return pInverse;
+}
+
+void COpLongChunkChangeStaff::ResetTarget()
+{
+    CScoreAtomOperation::ResetTarget();
+    m_bDestinationResolved = false;
+}
+
+bool COpLongChunkChangeStaff::Apply()
+{
+    CLongChunkData* pData = ResolveData();
+    if (pData == nullptr)
+        return false;
+    if (!m_bDestinationResolved) {
+        const int depth = m_nChunkDepth;
+        m_nChunkDepth = 0;
+        m_bDestinationResolved = ResolveTarget(m_pScore, &m_destination);
+        m_nChunkDepth = depth;
+    }
+    CStaff* pDestination = m_bDestinationResolved ? TargetStaff(m_destination) : nullptr;
+    if (pDestination == nullptr)
+        return false;
+    if (CStaff* pOld = pData->GetStaff())
+        pOld->RemoveLongChunkData(pData);
+    pData->SetStaff(pDestination);
+    return true;
+}
+
+// --------------------------------------------------------- COpHideLongChunk
+
+COpHideLongChunk::COpHideLongChunk(CLongChunkData* pData, bool bHidden)
+    : CLongChunkDataAtom(pData)
+    , m_bNewHidden(bHidden)
+    , m_bOldHidden(pData->IsHidden())
+{
+}
+
+COperation* COpHideLongChunk::CreateInverse()
+{
+    auto* pInverse = new COpHideLongChunk();
+    CopyTargetTo(pInverse);
+    pInverse->m_bNewHidden = m_bOldHidden;
+    pInverse->m_bOldHidden = m_bNewHidden;
+    return pInverse;
+}
+
+bool COpHideLongChunk::Apply()
+{
+    CLongChunkData* pData = ResolveData();
+    if (pData == nullptr)
+        return false;
+    pData->SetHidden(m_bNewHidden);
+    return true;
+}
+
+// -------------------------------------------------- COpLongChunkBasePitchEx
+
+COpLongChunkBasePitchEx::COpLongChunkBasePitchEx(CLongChunkData* pData, int nValue)
+    : CLongChunkDataAtom(pData)
+    , m_nNewValue(nValue)
+    , m_nOldValue(pData->GetValue())
+{
+    m_nMergeKey = MERGE_KEY_LONG_CHUNK_BASE_PITCH;
+}
+
+COperation* COpLongChunkBasePitchEx::CreateInverse()
+{
+    auto* pInverse = new COpLongChunkBasePitchEx();
+    CopyTargetTo(pInverse);
+    pInverse->m_nMergeKey = m_nMergeKey;
+    pInverse->m_nNewValue = m_nOldValue;
+    pInverse->m_nOldValue = m_nNewValue;
+    return pInverse;
+}
+
+bool COpLongChunkBasePitchEx::Apply()
+{
+    CLongChunkData* pData = ResolveData();
+    if (pData == nullptr)
+        return false;
+    pData->SetValue(m_nNewValue);
+    return true;
+}
+
+bool COpLongChunkBasePitchEx::CanMerge(CAtomOperation* pLater)
+{
+    auto* pOther = dynamic_cast<COpLongChunkBasePitchEx*>(pLater);
+    return pOther != nullptr && IsSameTarget(pOther) && pOther->m_nOldValue == m_nNewValue;
+}
+
+bool COpLongChunkBasePitchEx::Merge(CAtomOperation* pLater)
+{
+    m_nNewValue = static_cast<COpLongChunkBasePitchEx*>(pLater)->m_nNewValue;
+    delete pLater;
+    return true;
+}
+
+// ----------------------------------------------------- COpLongChunkProperty
+
+COpLongChunkProperty::COpLongChunkProperty(CLongChunkData* pData, int nIndex, int nValue)
+    : CLongChunkDataAtom(pData)
+    , m_nIndex(nIndex)
+    , m_nOldValue(pData->GetProperty(nIndex))
+    , m_nNewValue(nValue)
+{
+    m_nMergeKey = MERGE_KEY_LONG_CHUNK_PROPERTY;
+}
+
+COperation* COpLongChunkProperty::CreateInverse()
+{
+    auto* pInverse = new COpLongChunkProperty();
+    CopyTargetTo(pInverse);
+    pInverse->m_nMergeKey = m_nMergeKey;
+    pInverse->m_nIndex = m_nIndex;
+    pInverse->m_nNewValue = m_nOldValue;
+    pInverse->m_nOldValue = m_nNewValue;
+    return pInverse;
+}
+
+bool COpLongChunkProperty::Apply()
+{
+    CLongChunkData* pData = ResolveData();
+    if (pData == nullptr)
+        return false;
+    pData->SetProperty(m_nIndex, m_nNewValue);
+    return true;
+}
+
+bool COpLongChunkProperty::CanMerge(CAtomOperation* pLater)
+{
+    auto* pOther = dynamic_cast<COpLongChunkProperty*>(pLater);
+    return pOther != nullptr && IsSameTarget(pOther) && pOther->m_nIndex == m_nIndex
+           && pOther->m_nOldValue == m_nNewValue;
+}
+
+bool COpLongChunkProperty::Merge(CAtomOperation* pLater)
+{
+    m_nNewValue = static_cast<COpLongChunkProperty*>(pLater)->m_nNewValue;
+    delete pLater;
+    return true;
+}
+
+// -------------------------------------------------------- COpLongChunkVoice
+
+COpLongChunkVoice::COpLongChunkVoice(CLongChunkData* pData, int nVoice)
+    : CLongChunkDataAtom(pData)
+    , m_nOldVoice(pData->GetVoice())
+    , m_nNewVoice(nVoice)
+{
+}
+
+COperation* COpLongChunkVoice::CreateInverse()
+{
+    auto* pInverse = new COpLongChunkVoice();
+    CopyTargetTo(pInverse);
+    pInverse->m_nNewVoice = m_nOldVoice;
+    pInverse->m_nOldVoice = m_nNewVoice;
+    return pInverse;
+}
+
+bool COpLongChunkVoice::Apply()
+{
+    CLongChunkData* pData = ResolveData();
+    if (pData == nullptr)
+        return false;
+    pData->SetVoice(m_nNewVoice);
+    pData->AfterVoiceChange();
+    return true;
+}
+
+// ------------------------------------------------- COpLongChunkUncommonName
+
+COpLongChunkUncommonName::COpLongChunkUncommonName(CLongChunkData* pData, const CString& strName)
+    : CLongChunkDataAtom(pData)
+    , m_strOldName(pData->GetUncommonName())
+    , m_strNewName(strName)
+{
+}
+
+COperation* COpLongChunkUncommonName::CreateInverse()
+{
+    auto* pInverse = new COpLongChunkUncommonName();
+    CopyTargetTo(pInverse);
+    pInverse->m_strNewName = m_strOldName;
+    pInverse->m_strOldName = m_strNewName;
+    return pInverse;
+}
+
+bool COpLongChunkUncommonName::Apply()
+{
+    CLongChunkData* pData = ResolveData();
+    if (pData == nullptr)
+        return false;
+    pData->SetUncommonName(m_strNewName);
+    return true;
+}
+
+// --------------------------------------------------------- COpTupletSetData
+
+COpTupletSetData::COpTupletSetData(CTupletChunkData* pData, int nActual, int nNormal, const CString& strText)
+    : CLongChunkDataAtom(pData)
+    , m_nNewActual(nActual)
+    , m_nNewNormal(nNormal)
+    , m_strNewText(strText)
+    , m_nOldActual(pData->GetActualNotes())
+    , m_nOldNormal(pData->GetNormalNotes())
+    , m_strOldText(pData->GetText())
+{
+}
+
+COperation* COpTupletSetData::CreateInverse()
+{
+    auto* pInverse = new COpTupletSetData();
+    CopyTargetTo(pInverse);
+    pInverse->m_nNewActual = m_nOldActual;
+    pInverse->m_nNewNormal = m_nOldNormal;
+    pInverse->m_strNewText = m_strOldText;
+    pInverse->m_nOldActual = m_nNewActual;
+    pInverse->m_nOldNormal = m_nNewNormal;
+    pInverse->m_strOldText = m_strNewText;
+    return pInverse;
+}
+
+bool COpTupletSetData::Apply()
+{
+    auto* pData = dynamic_cast<CTupletChunkData*>(ResolveData());
+    if (pData == nullptr || !pData->SetRatio(m_nNewActual, m_nNewNormal, m_strNewText))
+        return false;
+    // The members' lengths follow the ratio.
+    for (CDurationChunk* pMember : pData->GetMembers()) {
+        if (CMeasure* pMeasure = pMember->GetMeasure())
+            pMeasure->RebuildVerticalEvents(0);
+    }
+    return true;
+}
+
+// ----------------------------------------------------------- COpTupletParam
+
+COpTupletParam::COpTupletParam(CTupletChunkData* pData, int nIndex, DWORD nWord)
+    : CLongChunkDataAtom(pData)
+    , m_nIndex(nIndex)
+    , m_nOldWord(pData->GetBracketPitch(nIndex))
+    , m_nNewWord(nWord)
+{
+}
+
+COperation* COpTupletParam::CreateInverse()
+{
+    auto* pInverse = new COpTupletParam();
+    CopyTargetTo(pInverse);
+    pInverse->m_nIndex = m_nIndex;
+    pInverse->m_nOldWord = m_nNewWord;
+    pInverse->m_nNewWord = m_nOldWord;
+    return pInverse;
+}
+
+bool COpTupletParam::Apply()
+{
+    auto* pData = dynamic_cast<CTupletChunkData*>(ResolveData());
+    if (pData == nullptr)
+        return false;
+    pData->SetBracketPitch(m_nIndex, m_nNewWord);
+    return true;
+}
+
+} // namespace qv

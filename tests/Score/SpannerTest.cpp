@@ -1,0 +1,271 @@
+// Spanners on a score grid: pieces rebuilt along the staff, markers that
+// move and stop at their partner, selection through the ends, deletion with
+// undo and redo, and the tuplet as the model of a marker kind.
+#include "Score/LongChunk.h"
+#include "Score/Operations/OpLongChunk.h"
+#include "Score/Rest.h"
+#include "Score/RozStream.h"
+#include "Score/Tuplet.h"
+#include "ScoreGrid.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+constexpr int kStep = 44000;
+
+class SpannerTest : public ::testing::Test {
+protected:
+    SpannerTest()
+        : m_grid(1, 3)
+    {
+    }
+    CTransaction* T() { return m_grid.Transaction(); }
+    CMeasure* M(int nSystem) { return m_grid.Measure(0, nSystem); }
+    CStaff* Staff() { return M(0)->GetStaff(); }
+    CTupletChunkData* Tuplet(int nFirst, int x1, int nLast, int x2)
+    {
+        T()->Begin(IDS_UNDO_INSERT_TUPLET);
+        CTupletChunkData* pTuplet = CreateTupletUndoable(T(), M(nFirst), x1, M(nLast), x2);
+        T()->End();
+        return pTuplet;
+    }
+    // A rest of the code in a new event of voice 0 at x.
+    CRestChunk* Rest(int nSystem, int x, int nCode, int nVoice = 0)
+    {
+        CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
+        T()->Begin(kStep);
+        CRestChunk* pRest = T()->InsertRest(pEvent, nVoice, nCode);
+        T()->End();
+        return pRest;
+    }
+    static CLongChunkEnd* Marker(CChunk* pChunk) { return dynamic_cast<CLongChunkEnd*>(pChunk); }
+
+    ScoreGrid m_grid;
+};
+
+} // namespace
+
+TEST_F(SpannerTest, PiecesFollowTheMeasuresBetweenTheMarkers)
+{
+    // From the end of the first system into the second: one piece each.
+    CTupletChunkData* pTuplet = Tuplet(0, 30000, 1, 2000);
+    ASSERT_NE(pTuplet, nullptr);
+    ASSERT_EQ(pTuplet->GetPieces().size(), 2u);
+    EXPECT_EQ(pTuplet->GetPieces()[0]->GetMeasure(), M(0));
+    EXPECT_EQ(pTuplet->GetPieces()[1]->GetMeasure(), M(1));
+    EXPECT_EQ(pTuplet->GetFirstChunk()->GetTag(), MakeTag("tup~"));
+    // The first piece starts at the start marker; lengths add up.
+    EXPECT_EQ(pTuplet->GetPieces()[0]->GetPieceLeft(), M(0)->GetLeft() + M(0)->GetWidth() * 30000 / 32768);
+    EXPECT_EQ(pTuplet->GetPieces()[1]->GetLengthBeforeRaw(),
+              pTuplet->GetPieces()[0]->GetPieceRight() - pTuplet->GetPieces()[0]->GetPieceLeft());
+
+    // The end marker moved back into the first measure leaves one piece.
+    CChunk* pOldSecond = pTuplet->GetPieces()[1];
+    const DWORD oldId = pOldSecond->GetId();
+    T()->Begin(kStep);
+    Marker(pTuplet->GetEnd())->MoveMarker(-1000, T());
+    T()->End();
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pTuplet->GetEnd())->GetMeasure(), M(0));
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pTuplet->GetEnd())->GetPosition(), 31768);
+    ASSERT_EQ(pTuplet->GetPieces().size(), 1u);
+    EXPECT_EQ(M(1)->FindChunkById(oldId), nullptr);
+    // Pieces are never stored: the measure writes no id of them.
+    CRozWriter writer;
+    M(0)->Write(&writer, false);
+    const std::vector<BYTE> bytes(writer.GetBuffer(), writer.GetBuffer() + writer.GetLength());
+    const DWORD pieceId = pTuplet->GetFirstChunk()->GetId();
+    const BYTE idBytes[] = {BYTE(pieceId >> 24), BYTE(pieceId >> 16), BYTE(pieceId >> 8), BYTE(pieceId)};
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), std::begin(idBytes), std::end(idBytes)), bytes.end());
+
+    // Undo brings the end marker and the second piece back.
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pTuplet->GetEnd())->GetMeasure(), M(1));
+    EXPECT_EQ(pTuplet->GetPieces().size(), 2u);
+}
+
+TEST_F(SpannerTest, AMarkerStopsOneUnitBeforeItsPartner)
+{
+    CTupletChunkData* pTuplet = Tuplet(0, 1000, 0, 5000);
+    ASSERT_NE(pTuplet, nullptr);
+    auto* pStart = Marker(pTuplet->GetStart());
+    auto* pEnd = Marker(pTuplet->GetEnd());
+    T()->Begin(kStep);
+    pStart->MoveMarker(9000, T());
+    T()->End();
+    EXPECT_EQ(pStart->GetPosition(), 4999);
+    T()->Begin(kStep);
+    pEnd->MoveMarker(10, T());
+    T()->End();
+    EXPECT_EQ(pEnd->GetPosition(), 5000);
+    EXPECT_TRUE(pStart->IsStartMarker());
+    EXPECT_TRUE(pEnd->IsEndMarker());
+    // Beyond its measure a marker passes into the next one of the staff.
+    T()->Begin(kStep);
+    pEnd->MoveMarker(5000, T());
+    pEnd->MoveMarker(40000, T());
+    T()->End();
+    EXPECT_EQ(pEnd->GetMeasure(), M(1));
+}
+
+TEST_F(SpannerTest, SelectingOneMarkerSelectsTheSpannerAndTheOtherMarker)
+{
+    CTupletChunkData* pTuplet = Tuplet(0, 1000, 1, 5000);
+    ASSERT_NE(pTuplet, nullptr);
+    pTuplet->GetStart()->SetSelected(true);
+    EXPECT_TRUE(pTuplet->CommitSelection());
+    EXPECT_TRUE(pTuplet->GetEnd()->IsSelected());
+    pTuplet->SetSelected(false);
+    EXPECT_FALSE(pTuplet->GetStart()->IsSelected());
+    // A measure pending as a whole selects what has an end in it.
+    M(1)->SetWholePending();
+    EXPECT_TRUE(pTuplet->CommitSelection());
+    EXPECT_EQ(pTuplet->GetProperty(1), 0);
+}
+
+TEST_F(SpannerTest, TripletMembersLastTwoThirdsAndFollowTheVoice)
+{
+    CRestChunk* pRests[] = {Rest(0, 1000, 5), Rest(0, 6000, 5), Rest(0, 11000, 5)};
+    CRestChunk* pOther = Rest(0, 16000, 5, 1);
+    for (CRestChunk* pRest : pRests)
+        ASSERT_NE(pRest, nullptr);
+    CTupletChunkData* pTuplet = Tuplet(0, 999, 0, 16001);
+    ASSERT_NE(pTuplet, nullptr);
+    // Voice -1: every voice between the markers.
+    EXPECT_EQ(pTuplet->GetMembers().size(), 4u);
+    EXPECT_EQ(pRests[0]->GetTicks(true), 0x3800);
+    T()->Begin(kStep);
+    EXPECT_TRUE(pTuplet->SetVoiceUndoable(T(), 0));
+    T()->End();
+    EXPECT_EQ(pTuplet->GetMembers().size(), 3u);
+    EXPECT_EQ(pOther->GetTicks(true), 0x5400);
+    // The second event starts a triplet eighth after the first.
+    EXPECT_EQ(pRests[1]->GetTime() - pRests[0]->GetTime(), 0x3800);
+    EXPECT_EQ(pTuplet->GetNextMember(pRests[0]), pRests[1]);
+    EXPECT_EQ(pTuplet->GetNextMember(pRests[2]), nullptr);
+    int code = 0;
+    int dots = 0;
+    ASSERT_TRUE(pTuplet->GetUnitValue(480, &code, &dots));
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(dots, 0);
+}
+
+TEST_F(SpannerTest, DeletedTupletComesBackWithItsValuesAndIds)
+{
+    CRestChunk* pRest = Rest(1, 3000, 5);
+    CTupletChunkData* pTuplet = Tuplet(0, 2000, 1, 4000);
+    ASSERT_NE(pTuplet, nullptr);
+    const DWORD id = pTuplet->GetId();
+    const DWORD startId = pTuplet->GetStart()->GetId();
+    const DWORD endId = pTuplet->GetEnd()->GetId();
+    T()->Begin(kStep);
+    pTuplet->SetRatioUndoable(T(), 5, 4, CString("5"));
+    pTuplet->SetVoiceUndoable(T(), 0);
+    pTuplet->SetBracketPitchUndoable(T(), 1, 0x08800200);
+    pTuplet->SetHiddenUndoable(T(), true);
+    T()->End();
+
+    EXPECT_TRUE(Marker(pTuplet->GetEnd())->DeleteUndoable(T()));
+    EXPECT_EQ(Staff()->FindLongChunkData(id), nullptr);
+    EXPECT_EQ(M(0)->FindChunkById(startId), nullptr);
+    EXPECT_TRUE(pRest->GetTuplets().empty());
+
+    ASSERT_TRUE(m_grid.History().Undo());
+    auto* pBack = dynamic_cast<CTupletChunkData*>(Staff()->FindLongChunkData(id));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetStart(), M(0)->FindChunkById(startId));
+    EXPECT_EQ(pBack->GetEnd(), M(1)->FindChunkById(endId));
+    EXPECT_EQ(pBack->GetActualNotes(), 5);
+    EXPECT_EQ(pBack->GetNormalNotes(), 4);
+    EXPECT_EQ(pBack->GetText(), CString("5"));
+    EXPECT_EQ(pBack->GetVoice(), 0);
+    EXPECT_EQ(pBack->GetBracketPitch(1), 0x08800200u);
+    EXPECT_TRUE(pBack->IsHidden());
+    EXPECT_EQ(pBack->GetPieces().size(), 2u);
+    EXPECT_EQ(pRest->GetTuplets().size(), 1u);
+
+    // Undo of the creation and redo: the same ids, so that a later atom of
+    // the history binds again.
+    ASSERT_TRUE(m_grid.History().Undo());
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Staff()->FindLongChunkData(id), nullptr);
+    ASSERT_TRUE(m_grid.History().Redo());
+    ASSERT_TRUE(m_grid.History().Redo());
+    ASSERT_TRUE(m_grid.History().Redo());
+    EXPECT_EQ(Staff()->FindLongChunkData(id), nullptr);
+    ASSERT_TRUE(m_grid.History().Undo());
+    ASSERT_NE(Staff()->FindLongChunkData(id), nullptr);
+    EXPECT_NE(M(1)->FindChunkById(endId), nullptr);
+}
+
+TEST_F(SpannerTest, DeletionNeedsATransactionAndAtomsNeedTheirData)
+{
+    CTupletChunkData* pTuplet = Tuplet(0, 1000, 0, 3000);
+    ASSERT_NE(pTuplet, nullptr);
+    EXPECT_FALSE(pTuplet->DeleteUndoable(nullptr, 0));
+    EXPECT_FALSE(Marker(pTuplet->GetStart())->DeleteUndoable(nullptr));
+    // Setters without a direct path change nothing outside an open step.
+    EXPECT_FALSE(pTuplet->SetVoiceUndoable(T(), 2));
+    EXPECT_EQ(pTuplet->GetVoice(), -1);
+    // A data that is gone: value atoms fail, deletion counts as done.
+    COpLongChunkProperty property(pTuplet, 1, 5);
+    COpLongChunkDel deletion(pTuplet);
+    property.AttachDocument(nullptr);
+    property.SetScore(m_grid.Score());
+    deletion.SetScore(m_grid.Score());
+    Staff()->RemoveLongChunkData(pTuplet);
+    property.ResetTarget();
+    deletion.ResetTarget();
+    EXPECT_FALSE(property.Apply());
+    EXPECT_TRUE(deletion.Apply());
+    Staff()->AttachLongChunkData(pTuplet);
+    // Two property changes of different indices stay two atoms.
+    T()->Begin(kStep);
+    EXPECT_TRUE(pTuplet->SetPropertyUndoable(T(), 0, 1));
+    EXPECT_TRUE(pTuplet->SetPropertyUndoable(T(), 1, 1));
+    T()->End();
+    // A kind of no spanner is not created.
+    EXPECT_FALSE(COpLongChunkCreate::CreateData(Staff(), MakeTag("xyz-"), 900, 0));
+}
+
+TEST_F(SpannerTest, IncompleteMarkerSpannerGetsNoPiecesAndTheRefreshKeepsATuplet)
+{
+    CTupletChunkData* pTuplet = Tuplet(0, 1000, 1, 3000);
+    ASSERT_NE(pTuplet, nullptr);
+    const DWORD id = pTuplet->GetId();
+    auto* pEnd = Marker(pTuplet->GetEnd());
+    pEnd->RemoveFromMeasure(pEnd->GetMeasure(), true, nullptr);
+    EXPECT_EQ(pTuplet->GetEnd(), nullptr);
+    Staff()->RefreshLongChunksUndoable(nullptr);
+    // A tuplet counts as complete without markers: it stays, with no piece.
+    ASSERT_EQ(Staff()->FindLongChunkData(id), pTuplet);
+    EXPECT_TRUE(pTuplet->GetPieces().empty());
+}
+
+TEST(TupletTextTest, TextsAndToolsOfRatios)
+{
+    struct Case {
+        int actual;
+        int normal;
+        const char* text;
+        int tool;
+    };
+    const Case cases[] = {{3, 2, "3", ID_TOOL_TRIPLET}, {2, 3, "2", ID_TOOL_DUPLET},   {7, 4, "7", ID_TOOL_SEPTUPLET},
+                          {7, 2, "7:2", ID_TOOL_CUSTOM_TUPLET}, {5, 3, "5:3", ID_TOOL_CUSTOM_TUPLET}};
+    for (const Case& c : cases) {
+        CTupletChunkData tuplet(1);
+        ASSERT_TRUE(tuplet.SetRatio(c.actual, c.normal, FormatTupletText(c.normal, c.actual)));
+        EXPECT_EQ(tuplet.GetText(), CString(c.text)) << c.actual << ":" << c.normal;
+        EXPECT_EQ(tuplet.GetToolIdOfRatio(), c.tool) << c.actual << ":" << c.normal;
+    }
+    CTupletChunkData recognised(1);
+    recognised.SetFromRecognisedNumber(9);
+    EXPECT_EQ(recognised.GetNormalNotes(), 12);
+    EXPECT_EQ(recognised.GetText(), CString("9"));
+    recognised.SetFromRecognisedNumber(11);
+    EXPECT_EQ(recognised.GetActualNotes(), 9);
+    EXPECT_EQ(ScaleByRatio(GetStandardRatios()[0], 8), 12);
+}
