@@ -508,6 +508,18 @@ CClefChunk* CMeasure::FindClefAtStart() const
     return nullptr;
 }
 
+CClefChunk* CMeasure::GetClefAt(int x) const
+{
+    CClefChunk* pClef = m_pStartClef;
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (pChunk->GetTag() == TAG_CLEF)
+            pClef = static_cast<CClefChunk*>(pChunk);
+        if (pChunk->GetPosition() > x)
+            break;
+    }
+    return pClef;
+}
+
 bool CMeasure::IsEmpty() const
 {
     return std::all_of(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* pChunk) {

@@ -128,6 +128,10 @@ public:
     CMeasureChunk* FindFirstPending(DWORD nTag) const;
     bool HasChunkOfTag(DWORD nTag) const;
     CClefChunk* FindClefAtStart() const;
+    // The clef for a place: the start clef, replaced by each clef chunk in
+    // list order up to and including the first chunk that lies after the
+    // place (null when the staff has no clef).
+    CClefChunk* GetClefAt(int x) const;
     // No chunks, or only clefs, 'meta' chunks and spanner markers and pieces.
     bool IsEmpty() const;
     // The lowest pitch position of the chunks of the tag; 0x7FFFFFFF for none.

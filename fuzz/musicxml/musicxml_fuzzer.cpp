@@ -1,10 +1,14 @@
 // Fuzz target: bytes into the XML element tree, the tree into a score.
 //
 // The input is read as a MusicXML file in the blocks the loader feeds to
-// Expat; whatever tree results is then walked the way the importer walks
-// it, so that damaged and hostile documents reach every reader.
+// Expat; whatever tree results is walked node by node and then imported
+// into a new score, so that damaged and hostile documents reach every
+// reader of the import.
 #include "Base/Logging.h"
+#include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "IO/MusicXML_Import/XmlTree.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Score.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 
     CQVXmlDocument tree;
     LoadXmlTreeFromMemory(&tree, pData, nSize);
-    if (tree.GetRoot() != nullptr)
-        Walk(tree.GetRoot());
+    if (tree.GetRoot() == nullptr)
+        return 0;
+    Walk(tree.GetRoot());
+    // What a damaged file left in the tree is imported too: the importer
+    // must cope with any tree, not only complete ones.
+    CScore score;
+    CTransaction transaction(nullptr, nullptr, nullptr);
+    transaction.SetScoreOverride(&score);
+    CMusicXmlImporter importer(&score);
+    importer.ImportTree(&transaction, tree);
     return 0;
 }

@@ -1,0 +1,26 @@
+// Small readers of element values shared by the MusicXML import: numbers
+// by the C atoi rule (kept inside an int), durations, and children by name.
+#pragma once
+
+#include "IO/MusicXML_Import/XmlTree.h"
+
+namespace qv::musicxml {
+
+// Leading blanks, an optional sign and digits; reading stops at the first
+// other character, no digits give 0, and a number beyond an int is held at
+// the int's limit instead of wrapping.
+int ReadNumber(const char* pszText);
+// A duration in divisions: negative values count as 0, and values beyond
+// the importer's largest duration are held at it.
+int ReadDuration(const char* pszText);
+// A voice or staff number: the number, held within -1000 .. 1000 so that
+// arithmetic on it cannot overflow (any such value is out of range anyway).
+int ReadSmallNumber(const char* pszText);
+// p + delta, held well inside an int.
+int AddToPosition(int nPosition, int nDelta);
+
+// The first and the last child with the name, or null.
+const CQVXmlElement* FindFirstChild(const CQVXmlElement* pElement, const char* pszName);
+const CQVXmlElement* FindLastChild(const CQVXmlElement* pElement, const char* pszName);
+
+} // namespace qv::musicxml

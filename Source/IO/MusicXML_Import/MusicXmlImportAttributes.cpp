@@ -1,0 +1,292 @@
+// The readers of a measure's attributes (divisions, keys, time signatures,
+// staves, clefs, staff details, transposition) and of its barlines.
+#include "IO/MusicXML_Import/MusicXmlElements.h"
+#include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "MIDI/MidiInstrument.h"
+#include "Score/Barline.h"
+#include "Score/Clef.h"
+#include "Score/KeySignature.h"
+#include "Score/Measure.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TimeSignature.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+namespace qv {
+
+using namespace musicxml;
+
+namespace {
+
+// The largest key signature and transposition the import takes from a file.
+constexpr int kMaxFifths = 7;
+constexpr int kMaxTransposition = 48;
+constexpr int kMaxStaffLines = 16;
+constexpr int kMaxRepeatCount = 255;
+
+// Clef kinds by sign and line; 0 for a pair the score has no clef for.
+int ClefKind(const CString& strSign, int nLine)
+{
+    if (strSign == "percussion")
+        return CClefChunk::TYPE_PERCUSSION;
+    if (strSign == "TAB")
+        return CClefChunk::TYPE_TABLATURE;
+    if (strSign == "G")
+        return nLine == 2 ? CClefChunk::TYPE_TREBLE : 0;
+    if (strSign == "F")
+        return nLine == 4 ? CClefChunk::TYPE_BASS : 0;
+    if (strSign == "C") {
+        switch (nLine) {
+        case 1: return 12;
+        case 2: return 3;
+        case 3: return 4;
+        case 4: return 5;
+        default: return 0;
+        }
+    }
+    return 0;
+}
+
+// Bar styles that change a barline's kind.
+enum BarStyle { BAR_OTHER = 0, BAR_LIGHT_LIGHT = 4, BAR_LIGHT_HEAVY = 5, BAR_HEAVY_LIGHT = 6, BAR_HEAVY_HEAVY = 7 };
+
+int BarStyleCode(const CString& strStyle, int nPrevious)
+{
+    static const char* const kStyles[] = {"regular", "dotted", "dashed", "heavy", "light-light",
+                                          "light-heavy", "heavy-light", "heavy-heavy", "none"};
+    for (int i = 0; i < int(std::size(kStyles)); ++i) {
+        if (strStyle == kStyles[i])
+            return i;
+    }
+    return nPrevious;
+}
+
+} // namespace
+
+bool CMusicXmlImporter::ReadAttributes(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition)
+{
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling()) {
+        if (pChild->IsNamed("divisions")) {
+            const int value = ReadNumber(pChild->GetText());
+            // Below 1 the rest of the attributes is not read.
+            if (value < 1)
+                return false;
+            if (value <= kMaxDivisions) {
+                m_nDivisions = value;
+                RecomputeStep();
+            }
+        } else if (pChild->IsNamed("key")) {
+            ReadKey(pChild, nPart, nMeasure);
+        } else if (pChild->IsNamed("time")) {
+            ReadTime(pChild, nPart, nMeasure);
+        } else if (pChild->IsNamed("staves")) {
+            ReadStaves(pChild, nPart, nMeasure);
+        } else if (pChild->IsNamed("clef")) {
+            ReadClef(pChild, nPart, nMeasure, nPosition);
+        } else if (pChild->IsNamed("staff-details")) {
+            CString value;
+            if (pChild->GetAttribute("print-object", &value)) {
+                if (value == "no")
+                    m_bPrintObject = false;
+                else if (value == "yes")
+                    m_bPrintObject = true;
+            }
+            if (const CQVXmlElement* pLines = FindLastChild(pChild, "staff-lines")) {
+                const int nLines = ReadNumber(pLines->GetText());
+                if (nLines >= 0 && nLines <= kMaxStaffLines)
+                    m_nStaffLines = nLines;
+            }
+        } else if (pChild->IsNamed("transpose")) {
+            ReadTranspose(pChild, nPart);
+        }
+    }
+    return true;
+}
+
+bool CMusicXmlImporter::ReadKey(const CQVXmlElement* pElement, int nPart, int nMeasure)
+{
+    if (!pElement->HasChildren())
+        return false;
+    const CQVXmlElement* pFifths = FindLastChild(pElement, "fifths");
+    const int nFifths = pFifths != nullptr ? ReadSmallNumber(pFifths->GetText()) : 0;
+    if (std::abs(nFifths) > kMaxFifths)
+        return false;
+    PartRecord* pRecord = m_partRecords[size_t(nPart)].get();
+    for (int i = 0; i < int(pRecord->staves.size()); ++i) {
+        CMeasure* pMeasure = GetEntryMeasure(nPart, i, nMeasure);
+        CKeySignatureChunk* pKey = m_pTransaction->InsertKeySignature(m_pTransaction->NewObjectId(), pMeasure);
+        if (pKey != nullptr)
+            pKey->Set(std::abs(nFifths),
+                      nFifths > 0 ? CKeySignatureChunk::KIND_SHARPS : CKeySignatureChunk::KIND_FLATS, true);
+    }
+    return true;
+}
+
+bool CMusicXmlImporter::ReadTime(const CQVXmlElement* pElement, int nPart, int nMeasure)
+{
+    if (!pElement->HasChildren())
+        return false;
+    // A compound count such as 3+2 reads as its first number; a time of
+    // neither (senza misura) is 4/4.
+    const CQVXmlElement* pBeats = FindLastChild(pElement, "beats");
+    const CQVXmlElement* pBeatType = FindLastChild(pElement, "beat-type");
+    const int nBeats = pBeats != nullptr ? ReadNumber(pBeats->GetText()) : 4;
+    const int nBeatType = pBeatType != nullptr ? ReadNumber(pBeatType->GetText()) : 4;
+
+    CMeasure* pMeasure = GetEntryMeasure(nPart, 0, nMeasure);
+    CSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+    // A second part that repeats the time of the column adds nothing; a
+    // meter the score cannot count with is not set.
+    if (pSystem != nullptr && (pSystem->GetTimeSignature() == nullptr || !pSystem->OwnsTimeSignature())
+        && CTimeSignatureChunk::IsValidMeter(nBeats, nBeatType)) {
+        if (CTimeSignatureChunk* pTime = m_pTransaction->InsertTimeSignature(pSystem, m_pTransaction->NewObjectId()))
+            pTime->Set(nBeats, nBeatType, true);
+    }
+    m_nBeats = nBeats;
+    m_nBeatType = nBeatType;
+    RecomputeStep();
+    return true;
+}
+
+bool CMusicXmlImporter::ReadStaves(const CQVXmlElement* pElement, int nPart, int nMeasure)
+{
+    const int nStaves = std::clamp(ReadNumber(pElement->GetText()), 1, kMaxStavesPerPart);
+    for (int i = 0; i < nStaves; ++i) {
+        if (CMeasure* pMeasure = GetEntryMeasure(nPart, i, nMeasure))
+            pMeasure->SetVisible(true);
+    }
+    // The key read for the first staff (key comes before staves) reaches
+    // the staves made just now.
+    CMeasure* pFirst = GetEntryMeasure(nPart, 0, nMeasure);
+    if (pFirst != nullptr && pFirst->OwnsKeySignature() && pFirst->GetKeySignature() != nullptr) {
+        const CKeySignatureChunk* pKey = pFirst->GetKeySignature();
+        PartRecord* pRecord = m_partRecords[size_t(nPart)].get();
+        for (int i = 1; i < int(pRecord->staves.size()); ++i) {
+            CMeasure* pMeasure = GetEntryMeasure(nPart, i, nMeasure);
+            CKeySignatureChunk* pCopy = m_pTransaction->InsertKeySignature(m_pTransaction->NewObjectId(), pMeasure);
+            if (pCopy != nullptr)
+                pCopy->Set(pKey->GetAccidentalCount(), pKey->GetAccidentalKind(), true);
+        }
+    }
+    return true;
+}
+
+bool CMusicXmlImporter::ReadClef(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition)
+{
+    if (!pElement->HasChildren())
+        return false;
+    CString value;
+    const int nNumber = pElement->GetAttribute("number", &value) ? ReadSmallNumber(value) : 1;
+    const CQVXmlElement* pSign = FindLastChild(pElement, "sign");
+    const CQVXmlElement* pLine = FindLastChild(pElement, "line");
+    const int nKind = ClefKind(pSign != nullptr ? pSign->GetText() : CString("G"),
+                               pLine != nullptr ? ReadNumber(pLine->GetText()) : 2);
+    if (nKind == 0 || nNumber > kMaxStavesPerPart)
+        return false;
+    CMeasure* pMeasure = GetEntryMeasure(nPart, std::max(nNumber - 1, 0), nMeasure);
+    const int64_t x = int64_t(nPosition) * m_nStep - m_nStep / 2;
+    CClefChunk* pClef = m_pTransaction->InsertClef(pMeasure, int(std::clamp<int64_t>(x, 0, INT_MAX / 2)),
+                                                   m_pTransaction->NewObjectId());
+    if (pClef == nullptr)
+        return false;
+    pClef->SetType(nKind);
+    return true;
+}
+
+bool CMusicXmlImporter::ReadTranspose(const CQVXmlElement* pElement, int nPart)
+{
+    const CQVXmlElement* pChromatic = FindFirstChild(pElement, "chromatic");
+    if (pChromatic == nullptr || pChromatic->GetText().IsEmpty())
+        return false;
+    const int nSemitones = ReadSmallNumber(pChromatic->GetText());
+    if (std::abs(nSemitones) > kMaxTransposition)
+        return false;
+    // Only the first staff of the part is transposed.
+    StaffEntry* pEntry = CreateStaffEntry(m_partRecords[size_t(nPart)].get(), 0);
+    for (int slot = 0; slot < CStaff::kVoices; ++slot) {
+        if (CMidiInstrument* pInstrument = pEntry->pStaff->GetVoiceInstrument(slot))
+            pInstrument->SetTransposition(nSemitones);
+    }
+    return true;
+}
+
+bool CMusicXmlImporter::ReadBarline(const CQVXmlElement* pElement, int, int nMeasure)
+{
+    CString strLocation = "right";
+    pElement->GetAttribute("location", &strLocation);
+    const bool bRight = strLocation == "right";
+    if (!bRight && strLocation != "left")
+        return false;
+    if (!pElement->HasChildren())
+        return false;
+    int nStyle = 0;
+    bool bBackward = false;
+    bool bForward = false;
+    int nTimes = 2;
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling()) {
+        if (pChild->IsNamed("bar-style")) {
+            nStyle = BarStyleCode(pChild->GetText(), nStyle);
+        } else if (pChild->IsNamed("repeat")) {
+            CString value;
+            if (pChild->GetAttribute("direction", &value)) {
+                bBackward = bBackward || value == "backward";
+                bForward = bForward || value == "forward";
+            }
+            if (pChild->GetAttribute("times", &value) && ReadNumber(value) >= 1)
+                nTimes = std::min(ReadNumber(value), kMaxRepeatCount);
+        }
+    }
+    CSystem* pSystem = m_pPart->GetSystemManager()->GetSystem(nMeasure);
+    CBarlineChunk* pBarline =
+        pSystem == nullptr ? nullptr : (bRight ? pSystem->GetRightBarline() : pSystem->GetLeftBarline());
+    if (pBarline == nullptr)
+        return false;
+    // One barline stands between two columns: a right repeat end and the
+    // next measure's left repeat start meet in it.
+    const int k = pBarline->GetType();
+    int nKind = k;
+    switch (nStyle) {
+    case BAR_LIGHT_LIGHT:
+    case BAR_HEAVY_HEAVY:
+        if (k == CBarlineChunk::TYPE_SINGLE)
+            nKind = CBarlineChunk::TYPE_DOUBLE;
+        break;
+    case BAR_LIGHT_HEAVY:
+        if (bBackward) {
+            if (k == CBarlineChunk::TYPE_SINGLE)
+                nKind = CBarlineChunk::TYPE_REPEAT_END;
+            else if (k == CBarlineChunk::TYPE_REPEAT_START)
+                nKind = CBarlineChunk::TYPE_REPEAT_BOTH;
+        } else if (k == CBarlineChunk::TYPE_SINGLE) {
+            nKind = CBarlineChunk::TYPE_FINAL;
+        }
+        break;
+    case BAR_HEAVY_LIGHT:
+        if (!bForward)
+            break;
+        switch (k) {
+        case CBarlineChunk::TYPE_SINGLE: nKind = CBarlineChunk::TYPE_REPEAT_START; break;
+        case CBarlineChunk::TYPE_DOUBLE: nKind = CBarlineChunk::TYPE_DOUBLE_REPEAT_START; break;
+        case CBarlineChunk::TYPE_FINAL: nKind = CBarlineChunk::TYPE_FINAL_REPEAT_START; break;
+        case CBarlineChunk::TYPE_REPEAT_END: nKind = CBarlineChunk::TYPE_REPEAT_BOTH; break;
+        default: break;
+        }
+        pBarline->SetParam(CBarlineChunk::PARAM_REPEAT_COUNT, nTimes);
+        break;
+    default:
+        break;
+    }
+    pBarline->SetParam(CBarlineChunk::PARAM_TYPE, nKind);
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,313 @@
+// The note reader: a MusicXML note, rest or chord note becomes a rest or a
+// chord in a voice slot of the vertical event at its position, with its
+// note head at the staff position its clef gives the written pitch.
+#include "IO/MusicXML_Import/MusicXmlElements.h"
+#include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "Score/ArticulationSet.h"
+#include "Score/Clef.h"
+#include "Score/DrumSetMap.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Rest.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+namespace qv {
+
+using namespace musicxml;
+
+namespace {
+
+// Relation of a note to its chord's staff, part of its pitch word.
+constexpr DWORD kOwnStaff = 0x80000;
+constexpr DWORD kStaffAbove = 0x200000;
+constexpr DWORD kStaffBelow = 0x10000;
+// The pitch word of a note whose staff has no clef to place it by.
+constexpr DWORD kNoClefPitchWord = 0x88000;
+// Written octaves the import takes (MusicXML's range).
+constexpr int kMaxOctave = 9;
+
+// Articulation marks read from a note's notations: 0 none, 1 present,
+// 2 present below the note.
+struct Articulations {
+    int staccato = 0;
+    int accent = 0;
+    int strongAccent = 0;
+    int tenuto = 0;
+    bool Any() const { return staccato != 0 || accent != 0 || strongAccent != 0 || tenuto != 0; }
+};
+
+void ReadArticulations(const CQVXmlElement* pElement, Articulations* pMarks)
+{
+    for (const CQVXmlElement* p = pElement->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
+        int* pField = p->IsNamed("staccato")        ? &pMarks->staccato
+                      : p->IsNamed("accent")        ? &pMarks->accent
+                      : p->IsNamed("strong-accent") ? &pMarks->strongAccent
+                      : p->IsNamed("tenuto")        ? &pMarks->tenuto
+                                                    : nullptr;
+        if (pField == nullptr)
+            continue;
+        CString placement;
+        *pField = p->GetAttribute("placement", &placement) && placement == "below" ? 2 : 1;
+    }
+}
+
+int StepOfLetter(const CString& strText, int nPrevious)
+{
+    static const char kLetters[] = "CDEFGAB";
+    if (strText.GetLength() == 1) {
+        for (int i = 0; i < 7; ++i) {
+            if (strText[0] == kLetters[i])
+                return i;
+        }
+    }
+    return nPrevious;
+}
+
+} // namespace
+
+void CMusicXmlImporter::ReadPitch(const CQVXmlElement* pElement, const char* pszStep, const char* pszOctave,
+                                  int* pStep, int* pOctave)
+{
+    *pStep = 0;
+    *pOctave = 4;
+    for (const CQVXmlElement* p = pElement->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
+        if (p->IsNamed(pszStep))
+            *pStep = StepOfLetter(p->GetText(), *pStep);
+        else if (p->IsNamed(pszOctave))
+            *pOctave = ReadNumber(p->GetText());
+    }
+}
+
+int CMusicXmlImporter::ReadAccidental(const CQVXmlElement* pElement)
+{
+    const CString& text = pElement->GetText();
+    if (text == "sharp" || text == "natural-sharp")
+        return 128;
+    if (text == "flat" || text == "natural-flat")
+        return 32;
+    if (text == "natural")
+        return 8;
+    if (text == "double-sharp" || text == "sharp-sharp")
+        return 192;
+    if (text == "flat-flat")
+        return 48;
+    return 0;
+}
+
+DWORD CMusicXmlImporter::PitchWord(CMeasure* pReference, int x, int nStep, int nOctave, DWORD nRelation) const
+{
+    const CClefChunk* pClef = pReference != nullptr ? pReference->GetClefAt(x) : nullptr;
+    if (pClef == nullptr)
+        return kNoClefPitchWord;
+    if (pClef->GetType() == CClefChunk::TYPE_PERCUSSION) {
+        // Percussion notes stand where the display step and octave put them
+        // on a staff of that many lines.
+        static const int kLineShift[] = {0, 2, 4, 2, -1, -2};
+        const int nLines = pReference->GetVisibleLineCount();
+        const int nShift = nLines >= 1 && nLines <= 5 ? kLineShift[nLines] : 0;
+        return kOwnStaff | DWORD(nStep + 7 * nOctave + 32740 + nShift);
+    }
+    if (pClef->GetType() == CClefChunk::TYPE_TABLATURE)
+        return kNoClefPitchWord | nRelation;
+    return nRelation | DWORD(pClef->GetMiddleCPosition() + nStep + 7 * (nOctave - 4));
+}
+
+bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int nMeasure, int* pPosition,
+                                 CStemChunk** ppStem)
+{
+    if (!pElement->HasChildren())
+        return false;
+    PartRecord* pRecord = m_partRecords[size_t(nPart)].get();
+    bool bChord = false;
+    bool bRest = false;
+    bool bGrace = false;
+    bool bPitched = false;
+    int nDuration = 1;
+    int nVoice = 1;
+    int nStaffNumber = 1;
+    int nCode = 0;
+    int nDots = 0;
+    int nStep = 0;
+    int nOctave = 4;
+    int nGraceKind = GRACE_APPOGGIATURA;
+    int nStemDirection = 0;
+    int nAccidental = 0;
+    int nHook = -2;
+    CString strInstrument;
+    Articulations marks;
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling()) {
+        if (pChild->IsNamed("chord")) {
+            bChord = true;
+        } else if (pChild->IsNamed("rest")) {
+            bRest = true;
+        } else if (pChild->IsNamed("duration")) {
+            nDuration = ReadDuration(pChild->GetText());
+        } else if (pChild->IsNamed("voice")) {
+            nVoice = ReadSmallNumber(pChild->GetText());
+        } else if (pChild->IsNamed("staff")) {
+            nStaffNumber = std::max(ReadSmallNumber(pChild->GetText()), 1);
+        } else if (pChild->IsNamed("type")) {
+            nCode = NoteTypeCode(pChild->GetText());
+        } else if (pChild->IsNamed("dot")) {
+            ++nDots;
+        } else if (pChild->IsNamed("pitch")) {
+            ReadPitch(pChild, "step", "octave", &nStep, &nOctave);
+            bPitched = true;
+        } else if (pChild->IsNamed("unpitched")) {
+            ReadPitch(pChild, "display-step", "display-octave", &nStep, &nOctave);
+            bPitched = true;
+        } else if (pChild->IsNamed("grace")) {
+            bGrace = true;
+            CString slash;
+            nGraceKind = pChild->GetAttribute("slash", &slash) && slash == "yes" ? GRACE_ACCIACCATURA
+                                                                                 : GRACE_APPOGGIATURA;
+        } else if (pChild->IsNamed("stem")) {
+            if (pChild->GetText() == "up")
+                nStemDirection = -1;
+            else if (pChild->GetText() == "down")
+                nStemDirection = 1;
+        } else if (pChild->IsNamed("accidental")) {
+            nAccidental = ReadAccidental(pChild);
+        } else if (pChild->IsNamed("beam")) {
+            // Secondary beam levels only say on which side a hook stands.
+            CString number;
+            if (pChild->GetAttribute("number", &number) && ReadNumber(number) != 1) {
+                if (pChild->GetText() == "forward hook")
+                    nHook = 1;
+                else if (pChild->GetText() == "backward hook")
+                    nHook = 0;
+            }
+        } else if (pChild->IsNamed("notations")) {
+            for (const CQVXmlElement* p = pChild->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
+                if (p->IsNamed("articulations"))
+                    ReadArticulations(p, &marks);
+            }
+        } else if (pChild->IsNamed("instrument")) {
+            pChild->GetAttribute("id", &strInstrument);
+        }
+    }
+    // A staff number or octave outside what MusicXML allows is damaged
+    // data: the note is skipped.
+    if (nStaffNumber > kMaxStavesPerPart || (bPitched && (nOctave < 0 || nOctave > kMaxOctave)))
+        return false;
+    if (nCode == 0)
+        DurationToType(nDuration, &nCode, &nDots);
+    nDots = std::min(nDots, CDurationChunk::kMaxDots);
+
+    const int nEntry = nStaffNumber - 1;
+    CMeasure* pMeasure = GetEntryMeasure(nPart, nEntry, nMeasure);
+    if (pMeasure == nullptr)
+        return false;
+    const int x = PlaceOf(*pPosition);
+
+    // The event: grace notes each get one of their own just after the
+    // previous time point; other notes share the main event at x.
+    CVerticalEventChunk* pEvent = nullptr;
+    if (bGrace) {
+        const int k = m_nGraceCounter++;
+        pEvent = m_pTransaction->InsertVerticalEvent(
+            pMeasure, int(std::clamp<int64_t>(int64_t(*pPosition) * m_nStep + 1 + k, 0, INT_MAX / 2)));
+        if (pEvent != nullptr)
+            pEvent->SetGraceKind(BYTE(nGraceKind));
+    } else {
+        m_nGraceCounter = 0;
+        pEvent = MainEventAt(pMeasure, x);
+    }
+    const int nSlot = ChooseSlot(pEvent, nVoice - 1);
+
+    if (bRest) {
+        if (nSlot >= 0) {
+            if (CRestChunk* pRest = m_pTransaction->InsertRest(pEvent, nSlot, nCode))
+                pRest->SetDots(nDots);
+        }
+    } else {
+        CStemChunk* pStem = *ppStem;
+        const bool bTablature = pMeasure->IsOnTablatureStaff();
+        if ((!bChord || pStem == nullptr) && nSlot >= 0 && !bTablature) {
+            pStem = m_pTransaction->InsertStem(pEvent, nSlot, nCode);
+            if (pStem != nullptr) {
+                pStem->SetDots(nDots);
+                if (nStemDirection != 0) {
+                    int nHeight = std::abs(pStem->GetStemHeight());
+                    if (bGrace)
+                        nHeight /= 2;
+                    pStem->SetStemHeight(nStemDirection < 0 ? nHeight : -nHeight);
+                }
+                if (marks.Any()) {
+                    ArticulationSet set = pStem->GetArticulations();
+                    const auto side = [](int nMark) { return static_cast<signed char>(nMark == 2 ? 1 : -1); };
+                    if (marks.staccato != 0)
+                        set[ArticulationSet::STACCATO] = side(marks.staccato);
+                    if (marks.accent != 0)
+                        set[ArticulationSet::ACCENT] = side(marks.accent);
+                    if (marks.strongAccent != 0)
+                        set[ArticulationSet::SOFT_ACCENT] = side(marks.strongAccent);
+                    if (marks.tenuto != 0)
+                        set[ArticulationSet::TENUTO] = side(marks.tenuto);
+                    pStem->SetArticulationRecord(set);
+                }
+                if (nHook >= 0)
+                    pStem->SetParam(PARAM_HOOK_RIGHT, nHook);
+                *ppStem = pStem;
+            }
+        }
+        if (pStem != nullptr && !bTablature) {
+            // The note stands on its chord's staff or, for a chord note of
+            // another staff, on the staff above or below it.
+            CMeasure* pStemMeasure = pStem->GetMeasure();
+            if (pStemMeasure == nullptr)
+                pStemMeasure = pMeasure;
+            CStaff* pStemStaff = pStemMeasure->GetStaff();
+            CMeasure* pReference = pMeasure;
+            DWORD nRelation = kOwnStaff;
+            if (pStemStaff != pMeasure->GetStaff()) {
+                const bool bAbove = pMeasure->GetStaff()->GetIndex() < pStemStaff->GetIndex();
+                pReference = bAbove ? pStemMeasure->GetMeasureAbove(false) : pStemMeasure->GetMeasureBelow(false);
+                nRelation = bAbove ? kStaffAbove : kStaffBelow;
+                if (pReference == nullptr) {
+                    pReference = pStemMeasure;
+                    nRelation = kOwnStaff;
+                }
+            }
+            const int nPlace = pStem->GetEventPosition();
+            const DWORD nWord = PitchWord(pReference, nPlace, nStep, nOctave, nRelation);
+            const CClefChunk* pClef = pReference->GetClefAt(nPlace);
+            if (pClef != nullptr && pClef->GetType() == CClefChunk::TYPE_PERCUSSION) {
+                if (!strInstrument.IsEmpty()) {
+                    // The drum-set map learns which drum the instrument's
+                    // notes at this place play.
+                    const auto found = pRecord->unpitchedNotes.find(strInstrument);
+                    CDrumSetMap map = pStemStaff->GetDrumSetMap();
+                    map.SetNote(pReference->GetVisibleLineCount(), nWord,
+                                found != pRecord->unpitchedNotes.end() ? found->second - 1 : -1);
+                    pStemStaff->SetDrumSetMap(map);
+                }
+            } else if (!strInstrument.IsEmpty()) {
+                const auto found = pRecord->instruments.find(strInstrument);
+                StaffEntry* pEntry = CreateStaffEntry(pRecord, nEntry);
+                const int nVoiceSlot = pStem->GetVoice();
+                if (found != pRecord->instruments.end() && pEntry != nullptr && nVoiceSlot >= 0
+                    && nVoiceSlot < CStaff::kVoices && !pEntry->voiceInstrumentSet[nVoiceSlot]) {
+                    ApplyInstrument(pStemStaff, nVoiceSlot, found->second);
+                    pEntry->voiceInstrumentSet[nVoiceSlot] = true;
+                }
+            }
+            if (CNoteChunk* pNote = m_pTransaction->InsertNote(pStem, nWord))
+                pNote->SetAccidentalDirect(BYTE(nAccidental));
+        }
+    }
+    if (!bChord && !bGrace)
+        *pPosition = AddToPosition(*pPosition, nDuration);
+    return true;
+}
+
+} // namespace qv

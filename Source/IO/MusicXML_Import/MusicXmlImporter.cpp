@@ -1,0 +1,461 @@
+// The import driver: the part list, the parts and their measures, the
+// moves of the position (backup, forward), system breaks, the staves the
+// MusicXML staves become, their instruments and the finishing pass.
+#include "IO/MusicXML_Import/MusicXmlImporter.h"
+
+#include "IO/MusicXML_Import/MusicXmlElements.h"
+#include "IO/MusicXML_Import/XmlTree.h"
+#include "MIDI/MidiInstrument.h"
+#include "Score/Barline.h"
+#include "Score/Measure.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
+#include "Score/Rest.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace qv {
+
+using namespace musicxml;
+
+CMusicXmlImporter::CMusicXmlImporter(CScore* pScore)
+    : m_pScore(pScore)
+{
+}
+
+CMusicXmlImporter::~CMusicXmlImporter() = default;
+
+int CMusicXmlImporter::NoteTypeCode(const CString& strType)
+{
+    static const struct {
+        const char* pszName;
+        int nCode;
+    } kTypes[] = {{"long", 1},   {"breve", 1}, {"whole", 2}, {"half", 3},  {"quarter", 4}, {"eighth", 5},
+                  {"16th", 6},   {"32nd", 7},  {"64th", 8},  {"128th", 9}, {"256th", 9}};
+    for (const auto& type : kTypes) {
+        if (strType == type.pszName)
+            return type.nCode;
+    }
+    return 0;
+}
+
+void CMusicXmlImporter::DurationToType(int nDuration, int* pCode, int* pDots) const
+{
+    static const struct {
+        double fAtLeast;
+        int nCode;
+        int nDots;
+    } kRows[] = {{8, 1, 0}, {6, 2, 1},   {4, 2, 0},   {3.5, 3, 2},   {3, 3, 1},     {2, 3, 0},
+                 {1.5, 4, 1}, {1, 4, 0}, {0.5, 5, 0}, {0.25, 6, 0}, {0.125, 7, 0}, {0.0625, 8, 0}};
+    const double q = double(nDuration) / double(m_nDivisions);
+    for (const auto& row : kRows) {
+        if (q >= row.fAtLeast) {
+            *pCode = row.nCode;
+            *pDots = row.nDots;
+            return;
+        }
+    }
+    *pCode = 9;
+    *pDots = 0;
+}
+
+int CMusicXmlImporter::PlaceOf(int nPosition) const
+{
+    const int64_t x = (int64_t(nPosition) + 1) * m_nStep - 1;
+    return int(std::clamp<int64_t>(x, 0, INT_MAX / 2));
+}
+
+void CMusicXmlImporter::RecomputeStep()
+{
+    // beats x divisions x 4 / beat type divisions fill a measure; without a
+    // time signature (or one that gives no whole division) the step is 8.
+    m_nStep = 8;
+    if (m_nBeatType <= 0 || m_nBeats <= 0)
+        return;
+    const int64_t perMeasure = int64_t(m_nBeats) * m_nDivisions * 4 / m_nBeatType;
+    if (perMeasure <= 0)
+        return;
+    m_nStep = int(std::max<int64_t>(1, 0x8000 / perMeasure));
+}
+
+// ------------------------------------------------------------------ driver
+
+bool CMusicXmlImporter::Import(CTransaction* pTransaction, const char* pszFileName)
+{
+    CQVXmlDocument tree;
+    if (!LoadXmlTree(&tree, pszFileName))
+        return false;
+    return ImportTree(pTransaction, tree);
+}
+
+bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, const CQVXmlDocument& tree)
+{
+    const CQVXmlElement* pRoot = tree.GetRoot();
+    if (pRoot == nullptr || pTransaction == nullptr || m_pScore == nullptr)
+        return false;
+    m_pTransaction = pTransaction;
+    m_pTransaction->Begin(0);
+
+    // The new part: one staff and one column with its measure and barlines.
+    DWORD ids[6];
+    for (DWORD& id : ids)
+        id = m_pTransaction->NewObjectId();
+    m_pPart = new CPart(ids[0]);
+    m_pPart->AttachWithIds(m_pScore, ids[1], ids[2], ids[3], ids[4], ids[5]);
+    // Staves and columns the part makes itself draw from the same counter.
+    m_pPart->GetSystemManager()->SetIdCounter(m_pTransaction->GetIdCounter());
+    m_pScore->AddPart(m_pPart);
+    if (CSystem* pFirst = m_pPart->GetSystemManager()->GetFirstSystem()) {
+        pFirst->SetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT, 9144);
+        pFirst->SetLayoutParam(CSystem::PARAM_LINE_OFFSET, -2286);
+    }
+    m_bFirstStaffPending = true;
+
+    bool bResult = false;
+    if (pRoot->IsNamed("score-partwise") && pRoot->HasChildren()) {
+        for (const CQVXmlElement* pChild = pRoot->GetFirstChild(); pChild != nullptr;
+             pChild = pChild->GetNextSibling()) {
+            if (pChild->IsNamed("part-list")) {
+                for (const CQVXmlElement* p = pChild->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
+                    if (p->IsNamed("score-part"))
+                        ReadScorePart(p);
+                }
+            } else if (pChild->IsNamed("part")) {
+                ReadPart(pChild);
+            }
+        }
+        bResult = true;
+    }
+    Finish();
+    m_pTransaction->End();
+    return bResult;
+}
+
+bool CMusicXmlImporter::ReadScorePart(const CQVXmlElement* pElement)
+{
+    if (!pElement->HasChildren())
+        return false;
+    auto record = std::make_unique<PartRecord>();
+    pElement->GetAttribute("id", &record->strId);
+    // Every MusicXML part has at least one staff.
+    StaffEntry* pEntry = CreateStaffEntry(record.get(), 0);
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling()) {
+        if (pChild->IsNamed("part-name")) {
+            record->strName = pChild->GetText();
+            pEntry->pStaff->SetName(pChild->GetText());
+        } else if (pChild->IsNamed("part-abbreviation")) {
+            pEntry->pStaff->SetNames(pEntry->pStaff->GetOwnName(), pChild->GetText());
+        } else if (pChild->IsNamed("score-instrument")) {
+            ReadScoreInstrument(pChild, record.get());
+        } else if (pChild->IsNamed("midi-instrument")) {
+            ReadMidiInstrument(pChild, record.get());
+        }
+    }
+    m_partRecords.push_back(std::move(record));
+    return true;
+}
+
+bool CMusicXmlImporter::ReadScoreInstrument(const CQVXmlElement* pElement, PartRecord* pRecord)
+{
+    CString strId;
+    if (!pElement->GetAttribute("id", &strId) || pRecord->instruments.count(strId) != 0)
+        return false;
+    // The first child, whatever its name (instrument-name in MusicXML).
+    const CQVXmlElement* pFirst = pElement->GetFirstChild();
+    if (pFirst == nullptr || pFirst->GetText().IsEmpty())
+        return false;
+    Instrument instrument;
+    instrument.strName = pFirst->GetText();
+    pRecord->instruments[strId] = instrument;
+    return true;
+}
+
+bool CMusicXmlImporter::ReadMidiInstrument(const CQVXmlElement* pElement, PartRecord* pRecord)
+{
+    CString strId;
+    if (!pElement->GetAttribute("id", &strId))
+        return false;
+    auto found = pRecord->instruments.find(strId);
+    if (found == pRecord->instruments.end())
+        return false;
+    Instrument& instrument = found->second;
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling()) {
+        if (pChild->GetText().IsEmpty())
+            continue;
+        const int value = ReadSmallNumber(pChild->GetText());
+        if (pChild->IsNamed("midi-channel")) {
+            instrument.nChannel = std::clamp(value - 1, 0, 15);
+        } else if (pChild->IsNamed("midi-program")) {
+            instrument.nProgram = std::clamp(value - 1, 0, 127);
+        } else if (pChild->IsNamed("volume")) {
+            instrument.nVolume = std::clamp(int(double(value) * 127 / 100.0), 0, 127);
+        } else if (pChild->IsNamed("pan")) {
+            instrument.nPan = std::clamp(int(double(value) * 63.5 / 90 + 63.5), 0, 127);
+        } else if (pChild->IsNamed("midi-unpitched")) {
+            // A drum of a percussion part: its key is kept for the drum-set
+            // map, and the instrument never becomes a voice instrument.
+            pRecord->unpitchedNotes[strId] = value;
+            pRecord->instruments.erase(found);
+            return true;
+        }
+    }
+    return true;
+}
+
+bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
+{
+    CString strId;
+    if (!pElement->GetAttribute("id", &strId))
+        return false;
+    int nPart = -1;
+    for (size_t i = 0; i < m_partRecords.size(); ++i) {
+        if (m_partRecords[i]->strId == strId) {
+            nPart = int(i);
+            break;
+        }
+    }
+    if (nPart < 0 || !pElement->HasChildren())
+        return false;
+    m_bPrintObject = true;
+    m_nStaffLines = 5;
+
+    int nMeasure = 0;
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling()) {
+        if (pChild->IsNamed("measure"))
+            ReadMeasure(pChild, nMeasure++, nPart);
+    }
+
+    // Voices no note named an instrument for play the one whose id sorts first.
+    PartRecord* pRecord = m_partRecords[size_t(nPart)].get();
+    if (!pRecord->instruments.empty()) {
+        const Instrument& first = pRecord->instruments.begin()->second;
+        for (const auto& pEntry : pRecord->staves) {
+            if (pEntry == nullptr)
+                continue;
+            for (int slot = 0; slot < CStaff::kVoices; ++slot) {
+                if (!pEntry->voiceInstrumentSet[slot])
+                    ApplyInstrument(pEntry->pStaff, slot, first);
+            }
+        }
+    }
+    return true;
+}
+
+bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure, int nPart)
+{
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    while (pManager->GetSystemCount() <= nMeasure) {
+        CSystem* pSystem = pManager->CreateSystem(m_pTransaction->NewObjectId(), m_pTransaction->NewObjectId(),
+                                                  pManager->GetSystemCount(), false);
+        pSystem->CreateMissingMeasures();
+    }
+    if (!pElement->HasChildren())
+        return false;
+
+    int p = 0;
+    CStemChunk* pStem = nullptr;
+    ApplyStaffLines(nMeasure, nPart);
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling()) {
+        if (pChild->IsNamed("attributes")) {
+            ReadAttributes(pChild, nPart, nMeasure, p);
+            ApplyStaffLines(nMeasure, nPart);
+        } else if (pChild->IsNamed("note")) {
+            ReadNote(pChild, nPart, nMeasure, &p, &pStem);
+        } else if (pChild->IsNamed("backup")) {
+            for (const CQVXmlElement* p2 = pChild->GetFirstChild(); p2 != nullptr; p2 = p2->GetNextSibling()) {
+                if (p2->IsNamed("duration"))
+                    p = AddToPosition(p, -ReadDuration(p2->GetText()));
+            }
+        } else if (pChild->IsNamed("forward")) {
+            ReadForward(pChild, nPart, nMeasure, &p);
+        } else if (pChild->IsNamed("barline")) {
+            ReadBarline(pChild, nPart, nMeasure);
+        } else if (pChild->IsNamed("print")) {
+            ReadPrint(pChild, nMeasure);
+        }
+    }
+
+    // What staff-details said about showing the staves holds from here on.
+    PartRecord* pRecord = m_partRecords[size_t(nPart)].get();
+    for (int i = 0; i < int(pRecord->staves.size()); ++i) {
+        if (CMeasure* pMeasure = GetEntryMeasure(nPart, i, nMeasure))
+            pMeasure->SetVisible(m_bPrintObject);
+    }
+    return true;
+}
+
+void CMusicXmlImporter::ReadPrint(const CQVXmlElement* pElement, int nMeasure)
+{
+    CString value;
+    const bool bNewSystem = !(pElement->GetAttribute("new-system", &value) && value == "no");
+    const bool bNewPage = pElement->GetAttribute("new-page", &value) && value != "no";
+    CSystem* pSystem = m_pPart->GetSystemManager()->GetSystem(nMeasure);
+    if (pSystem == nullptr || pSystem->GetLeftBarline() == nullptr)
+        return;
+    const int nBreak = bNewPage ? CBarlineChunk::BREAK_PAGE
+                                : (bNewSystem ? CBarlineChunk::BREAK_NONE : CBarlineChunk::BREAK_NEVER);
+    pSystem->GetLeftBarline()->SetParam(CBarlineChunk::PARAM_LAYOUT_BREAK, nBreak);
+}
+
+bool CMusicXmlImporter::ReadForward(const CQVXmlElement* pElement, int nPart, int nMeasure, int* pPosition)
+{
+    if (!pElement->HasChildren())
+        return false;
+    int nDuration = 0;
+    int nVoice = -1;
+    int nStaff = 0;
+    bool bVoice = false;
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling()) {
+        if (pChild->IsNamed("duration")) {
+            nDuration = ReadDuration(pChild->GetText());
+        } else if (pChild->IsNamed("voice")) {
+            nVoice = ReadSmallNumber(pChild->GetText()) - 1;
+            bVoice = true;
+        } else if (pChild->IsNamed("staff")) {
+            nStaff = ReadSmallNumber(pChild->GetText()) - 1;
+        }
+    }
+    if (bVoice && nStaff < kMaxStavesPerPart) {
+        int nCode = 0;
+        int nDots = 0;
+        DurationToType(nDuration, &nCode, &nDots);
+        CMeasure* pMeasure = GetEntryMeasure(nPart, std::max(nStaff, 0), nMeasure);
+        CVerticalEventChunk* pEvent = MainEventAt(pMeasure, PlaceOf(*pPosition));
+        const int nSlot = ChooseSlot(pEvent, nVoice % 4);
+        if (nSlot >= 0) {
+            if (CRestChunk* pRest = m_pTransaction->InsertRest(pEvent, nSlot, nCode))
+                pRest->SetDots(nDots);
+        }
+    }
+    *pPosition = AddToPosition(*pPosition, nDuration);
+    return true;
+}
+
+// ------------------------------------------------------------------ staves
+
+CMusicXmlImporter::StaffEntry* CMusicXmlImporter::CreateStaffEntry(PartRecord* pRecord, int nIndex)
+{
+    if (nIndex < 0 || nIndex >= kMaxStavesPerPart)
+        return nullptr;
+    if (nIndex < int(pRecord->staves.size()) && pRecord->staves[size_t(nIndex)] != nullptr)
+        return pRecord->staves[size_t(nIndex)].get();
+    // Entries are made in order, so the staves of a part stay together.
+    StaffEntry* pPrevious = nIndex > 0 ? CreateStaffEntry(pRecord, nIndex - 1) : nullptr;
+    auto entry = std::make_unique<StaffEntry>();
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    if (m_bFirstStaffPending) {
+        entry->pStaff = pManager->GetStaff(0);
+        m_bFirstStaffPending = false;
+    } else {
+        const int nPosition = pPrevious != nullptr ? pPrevious->pStaff->GetIndex() + 1 : pManager->GetStaffCount();
+        entry->pStaff = m_pPart->InsertStaff(nPosition, m_pTransaction->NewObjectId(), CStaff::KIND_NORMAL);
+        pManager->CreateMissingStaffMeasures(entry->pStaff->GetIndex(), m_pTransaction);
+    }
+    if (int(pRecord->staves.size()) <= nIndex)
+        pRecord->staves.resize(size_t(nIndex) + 1);
+    pRecord->staves[size_t(nIndex)] = std::move(entry);
+    return pRecord->staves[size_t(nIndex)].get();
+}
+
+CMeasure* CMusicXmlImporter::GetEntryMeasure(int nPart, int nEntry, int nMeasure)
+{
+    StaffEntry* pEntry = CreateStaffEntry(m_partRecords[size_t(nPart)].get(), nEntry);
+    return pEntry != nullptr ? pEntry->pStaff->GetMeasure(nMeasure) : nullptr;
+}
+
+void CMusicXmlImporter::ApplyStaffLines(int nMeasure, int nPart)
+{
+    PartRecord* pRecord = m_partRecords[size_t(nPart)].get();
+    for (int i = 0; i < int(pRecord->staves.size()); ++i) {
+        if (CMeasure* pMeasure = GetEntryMeasure(nPart, i, nMeasure))
+            pMeasure->SetParam(CMeasure::PARAM_LINE_COUNT, m_nStaffLines);
+    }
+}
+
+void CMusicXmlImporter::ApplyInstrument(CStaff* pStaff, int nSlot, const Instrument& instrument)
+{
+    // The instrument a voice had (one made on first use, say) gives its own
+    // transposition to the new one.
+    int nTransposition = CMidiInstrument::kFollowTransposition;
+    if (CMidiInstrument* pOld = pStaff->GetVoiceInstrument(nSlot))
+        nTransposition = pOld->GetTranspositionValue();
+    auto* pInstrument = new CMidiInstrument;
+    pInstrument->SetChannel(instrument.nChannel);
+    pInstrument->SetProgram(instrument.nProgram);
+    pInstrument->SetVolume(instrument.nVolume);
+    pInstrument->SetPan(instrument.nPan);
+    pInstrument->SetTransposition(nTransposition);
+    pStaff->SetVoiceInstrument(pInstrument, nSlot);
+}
+
+void CMusicXmlImporter::Finish()
+{
+    for (const auto& pRecord : m_partRecords) {
+        std::vector<CStaff*> staves;
+        for (const auto& pEntry : pRecord->staves) {
+            if (pEntry != nullptr)
+                staves.push_back(pEntry->pStaff);
+        }
+        if (staves.empty())
+            continue;
+        // The staves of one MusicXML part form one bracketed group and
+        // carry the part's name.
+        if (staves.size() >= 2) {
+            for (CStaff* pStaff : staves)
+                pStaff->SetFlags(pStaff->GetFlags() | CStaff::FLAG_GRAND_STAFF);
+            staves.front()->SetFlags(staves.front()->GetFlags() | CStaff::FLAG_GRAND_STAFF_FIRST);
+            staves.back()->SetFlags(staves.back()->GetFlags() | CStaff::FLAG_GRAND_STAFF_LAST);
+        }
+        for (size_t i = 1; i < staves.size(); ++i)
+            staves[i]->SetNames(staves.front()->GetOwnName(), staves.front()->GetOwnAbbreviation());
+    }
+    m_pPart->GetSystemManager()->RenumberSystems();
+    m_pPart->GetSystemManager()->RelinkTimeSignatures();
+    m_pScore->RelayoutParts();
+}
+
+// ------------------------------------------------------------------ events
+
+CVerticalEventChunk* CMusicXmlImporter::MainEventAt(CMeasure* pMeasure, int x)
+{
+    if (pMeasure == nullptr)
+        return nullptr;
+    if (CVerticalEventChunk* pEvent = pMeasure->FindEventAtX(x, true, false))
+        return pEvent;
+    return m_pTransaction->InsertVerticalEvent(pMeasure, x);
+}
+
+int CMusicXmlImporter::ChooseSlot(const CVerticalEventChunk* pEvent, int nVoice)
+{
+    if (pEvent == nullptr)
+        return -1;
+    if (nVoice >= 0 && nVoice < CVerticalEventChunk::kVoiceSlots && pEvent->IsVoiceFree(nVoice))
+        return nVoice;
+    return pEvent->FindFreeVoice();
+}
+
+// ------------------------------------------------------------------ entry
+
+bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName)
+{
+    if (pScore == nullptr)
+        return false;
+    CTransaction transaction(pScore->GetDocument(), nullptr, pScore->GetIdCounter());
+    transaction.SetScoreOverride(pScore);
+    CMusicXmlImporter importer(pScore);
+    return importer.Import(&transaction, pszFileName);
+}
+
+} // namespace qv

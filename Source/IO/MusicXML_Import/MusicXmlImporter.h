@@ -1,0 +1,142 @@
+// CMusicXmlImporter: turns one MusicXML score-partwise file into a new part
+// of an empty score. Every MusicXML part becomes one or more staves of that
+// part, in part-list order, and measure k of every MusicXML part lands in
+// measure column k. All changes go through one transaction that keeps no
+// undo history; elements no reader handles are skipped silently.
+//
+// Inside a measure the reader keeps a position p in divisions from the
+// measure start; the step s turns divisions into places of the measure
+// (0 to 0x8000 of its width): an object at p stands at (p + 1) * s - 1.
+#pragma once
+
+#include "Mac/MacMFC/Strings/CString.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+class CMeasure;
+class CPart;
+class CQVXmlDocument;
+class CQVXmlElement;
+class CScore;
+class CStaff;
+class CStemChunk;
+class CTransaction;
+class CVerticalEventChunk;
+
+class CMusicXmlImporter {
+public:
+    // A MusicXML part may use this many staves; a staff number above it
+    // is a damaged value and its element is skipped.
+    static constexpr int kMaxStavesPerPart = 32;
+    // The largest division count and duration taken from a file, so that
+    // positions stay far from the limits of an int.
+    static constexpr int kMaxDivisions = 1 << 20;
+    static constexpr int kMaxDuration = 1 << 24;
+
+    struct Instrument {
+        CString strName;
+        int nChannel = 0;
+        int nProgram = 0;
+        int nVolume = 100;
+        int nPan = 64;
+    };
+    struct StaffEntry {
+        CStaff* pStaff = nullptr;
+        bool voiceInstrumentSet[4] = {};
+    };
+    struct PartRecord {
+        CString strId;
+        CString strName;
+        std::map<CString, int> unpitchedNotes;
+        std::map<CString, Instrument> instruments;
+        std::vector<std::unique_ptr<StaffEntry>> staves;
+    };
+
+    explicit CMusicXmlImporter(CScore* pScore);
+    ~CMusicXmlImporter();
+    CMusicXmlImporter(const CMusicXmlImporter&) = delete;
+    CMusicXmlImporter& operator=(const CMusicXmlImporter&) = delete;
+
+    // The whole import of a file: true when it is well-formed XML whose root
+    // is score-partwise with at least one child.
+    bool Import(CTransaction* pTransaction, const char* pszFileName);
+    // The same over a tree already loaded.
+    bool ImportTree(CTransaction* pTransaction, const CQVXmlDocument& tree);
+
+    CPart* GetPart() const { return m_pPart; }
+    const std::vector<std::unique_ptr<PartRecord>>& GetPartRecords() const { return m_partRecords; }
+
+    // Note type names to duration codes (1 breve ... 9 128th, 0 unknown).
+    static int NoteTypeCode(const CString& strType);
+    // A duration in divisions to a duration code and dots.
+    void DurationToType(int nDuration, int* pCode, int* pDots) const;
+    // The place of position p: (p + 1) * s - 1, kept inside an int.
+    int PlaceOf(int nPosition) const;
+    int GetDivisions() const { return m_nDivisions; }
+    int GetPositionStep() const { return m_nStep; }
+
+    // ---- readers (element, part index, measure index, ...)
+    bool ReadScorePart(const CQVXmlElement* pElement);
+    bool ReadScoreInstrument(const CQVXmlElement* pElement, PartRecord* pRecord);
+    bool ReadMidiInstrument(const CQVXmlElement* pElement, PartRecord* pRecord);
+    bool ReadPart(const CQVXmlElement* pElement);
+    bool ReadMeasure(const CQVXmlElement* pElement, int nMeasure, int nPart);
+    bool ReadForward(const CQVXmlElement* pElement, int nPart, int nMeasure, int* pPosition);
+    void ReadPrint(const CQVXmlElement* pElement, int nMeasure);
+    bool ReadAttributes(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition);
+    bool ReadKey(const CQVXmlElement* pElement, int nPart, int nMeasure);
+    bool ReadClef(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition);
+    bool ReadTime(const CQVXmlElement* pElement, int nPart, int nMeasure);
+    bool ReadStaves(const CQVXmlElement* pElement, int nPart, int nMeasure);
+    bool ReadTranspose(const CQVXmlElement* pElement, int nPart);
+    bool ReadBarline(const CQVXmlElement* pElement, int nPart, int nMeasure);
+    bool ReadNote(const CQVXmlElement* pElement, int nPart, int nMeasure, int* pPosition, CStemChunk** ppStem);
+    static void ReadPitch(const CQVXmlElement* pElement, const char* pszStep, const char* pszOctave, int* pStep,
+                          int* pOctave);
+    static int ReadAccidental(const CQVXmlElement* pElement);
+
+    // ---- staves
+    StaffEntry* CreateStaffEntry(PartRecord* pRecord, int nIndex);
+    StaffEntry* GetStaffEntry(PartRecord* pRecord, int nIndex) { return CreateStaffEntry(pRecord, nIndex); }
+    // The measure of the entry's staff in the column (the entry made when missing).
+    CMeasure* GetEntryMeasure(int nPart, int nEntry, int nMeasure);
+    void ApplyInstrument(CStaff* pStaff, int nSlot, const Instrument& instrument);
+    void ApplyStaffLines(int nMeasure, int nPart);
+    void Finish();
+
+private:
+    // The event of the measure at the place that is not a grace event, or a new one.
+    CVerticalEventChunk* MainEventAt(CMeasure* pMeasure, int x);
+    // The slot the voice asks for when it is free, else the first free one, else -1.
+    static int ChooseSlot(const CVerticalEventChunk* pEvent, int nVoice);
+    void RecomputeStep();
+    // The pitch word of a written step and octave in the reference measure
+    // at the place, with the relation flag.
+    DWORD PitchWord(CMeasure* pReference, int x, int nStep, int nOctave, DWORD nRelation) const;
+
+    CScore* m_pScore;
+    CPart* m_pPart = nullptr;
+    CTransaction* m_pTransaction = nullptr;
+    std::vector<std::unique_ptr<PartRecord>> m_partRecords;
+    bool m_bFirstStaffPending = false;
+    int m_nDivisions = 4;
+    int m_nStep = 8;
+    int m_nBeats = 0;
+    int m_nBeatType = 0;
+    bool m_bPrintObject = true;
+    int m_nStaffLines = 5;
+    int m_nGraceCounter = 0;
+};
+
+// Imports the file into the score (which gets one new part) through a
+// transaction without undo history that draws ids from the score's
+// counter: false, with no message, when the file is not a readable
+// score-partwise MusicXML file.
+bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName);
+
+} // namespace qv

@@ -1,0 +1,96 @@
+// Imports MusicXML written in a test into a new score and finds what the
+// import made: staves, columns, measures, events and chords.
+#pragma once
+
+#include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "IO/MusicXML_Import/XmlTree.h"
+#include "Score/DurationChunk.h"
+#include "Score/Measure.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/VerticalEvent.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+class ImportedScore {
+public:
+    // Imports the document; Result() tells whether the import said yes.
+    explicit ImportedScore(const std::string& strXml)
+    {
+        CQVXmlDocument tree;
+        m_bLoaded = LoadXmlTreeFromMemory(&tree, strXml.data(), strXml.size());
+        m_transaction.SetScoreOverride(&m_score);
+        m_bResult = m_bLoaded && m_importer.ImportTree(&m_transaction, tree);
+    }
+
+    bool Result() const { return m_bResult; }
+    CScore& Score() { return m_score; }
+    CMusicXmlImporter& Importer() { return m_importer; }
+    CSystemManager* Manager() const { return m_importer.GetPart()->GetSystemManager(); }
+    CStaff* Staff(int nStaff) const { return Manager()->GetStaff(nStaff); }
+    CMeasure* Measure(int nStaff, int nSystem) const { return Manager()->GetSystem(nSystem)->GetMeasure(nStaff); }
+    // The vertical events of a measure in list order.
+    std::vector<CVerticalEventChunk*> Events(int nStaff, int nSystem) const
+    {
+        std::vector<CVerticalEventChunk*> events;
+        for (CMeasureChunk* pChunk : Measure(nStaff, nSystem)->GetChunks()) {
+            if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk))
+                events.push_back(pEvent);
+        }
+        return events;
+    }
+    CStemChunk* Chord(int nStaff, int nSystem, int nEvent, int nSlot) const
+    {
+        const auto events = Events(nStaff, nSystem);
+        return nEvent < int(events.size()) ? dynamic_cast<CStemChunk*>(events[size_t(nEvent)]->GetVoiceChunk(nSlot))
+                                           : nullptr;
+    }
+
+private:
+    CScore m_score;
+    CTransaction m_transaction{nullptr, nullptr, nullptr};
+    CMusicXmlImporter m_importer{&m_score};
+    bool m_bLoaded = false;
+    bool m_bResult = false;
+};
+
+// A score-partwise document with one part P1 ("Music") whose measures are
+// the given texts.
+inline std::string OnePart(const std::vector<std::string>& measures, const std::string& strPartListExtra = "")
+{
+    std::string text = "<?xml version=\"1.0\"?><score-partwise version=\"3.1\"><part-list>"
+                       "<score-part id=\"P1\"><part-name>Music</part-name>"
+                       + strPartListExtra + "</score-part></part-list><part id=\"P1\">";
+    int n = 1;
+    for (const std::string& measure : measures)
+        text += "<measure number=\"" + std::to_string(n++) + "\">" + measure + "</measure>";
+    return text + "</part></score-partwise>";
+}
+
+// A pitched note of the type with its duration and extra children.
+inline std::string Note(const char* pszStep, int nOctave, int nDuration, const char* pszType,
+                        const std::string& strExtra = "")
+{
+    return "<note>" + std::string(strExtra.find("<chord/>") == 0 ? "<chord/>" : "") + "<pitch><step>" + pszStep
+           + "</step><octave>" + std::to_string(nOctave) + "</octave></pitch><duration>" + std::to_string(nDuration)
+           + "</duration><type>" + pszType + "</type>"
+           + (strExtra.find("<chord/>") == 0 ? strExtra.substr(8) : strExtra) + "</note>";
+}
+
+inline std::string Attributes(int nDivisions, int nBeats = 4, int nBeatType = 4, const std::string& strExtra = "")
+{
+    return "<attributes><divisions>" + std::to_string(nDivisions) + "</divisions><time><beats>"
+           + std::to_string(nBeats) + "</beats><beat-type>" + std::to_string(nBeatType)
+           + "</beat-type></time><clef><sign>G</sign><line>2</line></clef>" + strExtra + "</attributes>";
+}
+
+} // namespace qv::test

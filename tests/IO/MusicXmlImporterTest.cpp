@@ -1,0 +1,351 @@
+// The MusicXML import over documents written by hand: which files it takes,
+// how parts become staves and measures become columns, where the readers of
+// attributes, barlines and notes put what they read, and what damaged
+// values do.
+#include "MusicXmlImportSupport.h"
+
+#include "MIDI/MidiInstrument.h"
+#include "Score/Barline.h"
+#include "Score/Clef.h"
+#include "Score/KeySignature.h"
+#include "Score/Note.h"
+#include "Score/Rest.h"
+#include "Score/TimeSignature.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+// Treble-clef staff positions of the pitch words of C4, E4 and G4.
+constexpr DWORD kC4 = 0x87FFE;
+constexpr DWORD kE4 = 0x88000;
+constexpr DWORD kG4 = 0x88002;
+
+std::vector<DWORD> PitchWords(const CStemChunk* pStem)
+{
+    std::vector<DWORD> words;
+    for (const CNoteChunk* pNote : pStem->GetNotes())
+        words.push_back(pNote->GetPitchWord());
+    return words;
+}
+
+const std::string kTwoParts =
+    "<score-partwise><part-list>"
+    "<score-part id=\"P1\"><part-name>Flute</part-name><part-abbreviation>Fl.</part-abbreviation></score-part>"
+    "<part-group type=\"start\"/>"
+    "<score-part id=\"P2\"><part-name>Oboe</part-name></score-part></part-list>"
+    "<part id=\"P1\"><measure/><measure/><measure><note><rest/><duration>4</duration></note></measure></part>"
+    "<part id=\"P2\"><measure/><measure/><measure><note><rest/><duration>4</duration></note></measure></part>"
+    "<part id=\"P9\"><measure/><measure/><measure/><measure/><measure/></part>"
+    "</score-partwise>";
+
+} // namespace
+
+TEST(MusicXmlImport, OnlyScorePartwiseDocumentsWithContentAreTaken)
+{
+    EXPECT_TRUE(ImportedScore(OnePart({""})).Result());
+    EXPECT_FALSE(ImportedScore("<score-timewise><part-list/></score-timewise>").Result());
+    EXPECT_FALSE(ImportedScore("<score-partwise/>").Result());
+    EXPECT_FALSE(ImportedScore("<score-partwise>   </score-partwise>").Result());
+    EXPECT_FALSE(ImportedScore("<score-partwise><part-list>").Result());
+}
+
+TEST(MusicXmlImport, FileEntryRefusesUnreadableAndDamagedFiles)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const char* pszName, const std::string& bytes) {
+        QFile file(dir.filePath(pszName));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+        return dir.filePath(pszName).toStdString();
+    };
+    CScore good;
+    EXPECT_TRUE(ImportMusicXmlFile(&good, write("good.xml", OnePart({Note("C", 4, 4, "whole")})).c_str()));
+    ASSERT_EQ(good.GetPartCount(), 1);
+    EXPECT_EQ(good.GetPart(0)->GetSystemManager()->GetStaffCount(), 1);
+
+    const std::string document = OnePart({Note("C", 4, 4, "whole")});
+    for (const std::string& path : {write("cut.xml", document.substr(0, document.size() / 2)),
+                                    write("binary.xml", std::string("\x1F\x8B\x08\x00\x00", 5)),
+                                    dir.filePath("missing.xml").toStdString()}) {
+        CScore score;
+        EXPECT_FALSE(ImportMusicXmlFile(&score, path.c_str())) << path;
+    }
+}
+
+TEST(MusicXmlImport, PartsBecomeStavesOfOnePartAndMeasuresColumns)
+{
+    ImportedScore imported(kTwoParts);
+    ASSERT_TRUE(imported.Result());
+    EXPECT_EQ(imported.Score().GetPartCount(), 1);
+    // P9 is in no part list: its five measures add nothing.
+    ASSERT_EQ(imported.Manager()->GetStaffCount(), 2);
+    EXPECT_EQ(imported.Manager()->GetSystemCount(), 3);
+    EXPECT_STREQ(imported.Staff(0)->GetName(), "Flute");
+    EXPECT_STREQ(imported.Staff(0)->GetAbbreviation(), "Fl.");
+    EXPECT_STREQ(imported.Staff(1)->GetName(), "Oboe");
+    // Measure 3 of both parts lands in column 3.
+    for (int staff = 0; staff < 2; ++staff) {
+        ASSERT_EQ(imported.Events(staff, 2).size(), 1u);
+        EXPECT_NE(imported.Events(staff, 2)[0]->GetVoiceChunk(0), nullptr);
+        EXPECT_TRUE(imported.Events(staff, 1).empty());
+    }
+    // The first column carries the import's line indent and offset.
+    EXPECT_EQ(imported.Manager()->GetSystem(0)->GetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT), 9144);
+    EXPECT_EQ(imported.Manager()->GetSystem(0)->GetLayoutParam(CSystem::PARAM_LINE_OFFSET), -2286);
+}
+
+TEST(MusicXmlImport, StavesOfOnePartAreBracketedAndNamedTogether)
+{
+    const std::string attributes = "<attributes><divisions>1</divisions><key><fifths>2</fifths></key>"
+                                   "<time><beats>4</beats><beat-type>4</beat-type></time><staves>2</staves>"
+                                   "<clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+                                   "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    ImportedScore imported(OnePart({attributes, "<attributes><key><fifths>-1</fifths></key></attributes>"}));
+    ASSERT_TRUE(imported.Result());
+    ASSERT_EQ(imported.Manager()->GetStaffCount(), 2);
+    const int group = CStaff::FLAG_GRAND_STAFF;
+    EXPECT_EQ(imported.Staff(0)->GetFlags() & 0x700, group | CStaff::FLAG_GRAND_STAFF_FIRST);
+    EXPECT_EQ(imported.Staff(1)->GetFlags() & 0x700, group | CStaff::FLAG_GRAND_STAFF_LAST);
+    EXPECT_STREQ(imported.Staff(1)->GetName(), "Music");
+    // Both staves carry the key (the second by the copy that staves makes),
+    // each its clef, and the column one time signature.
+    for (int staff = 0; staff < 2; ++staff) {
+        const CKeySignatureChunk* pKey = imported.Measure(staff, 0)->GetKeySignature();
+        ASSERT_NE(pKey, nullptr) << staff;
+        EXPECT_EQ(pKey->GetAccidentalCount(), 2);
+        EXPECT_EQ(pKey->GetAccidentalKind(), CKeySignatureChunk::KIND_SHARPS);
+        // The key change of the second measure reaches each staff once.
+        const CKeySignatureChunk* pChange = imported.Measure(staff, 1)->GetKeySignature();
+        ASSERT_NE(pChange, nullptr);
+        EXPECT_TRUE(imported.Measure(staff, 1)->OwnsKeySignature());
+        EXPECT_EQ(pChange->GetAccidentalCount(), 1);
+        EXPECT_EQ(pChange->GetAccidentalKind(), CKeySignatureChunk::KIND_FLATS);
+    }
+    EXPECT_EQ(imported.Measure(0, 0)->GetClefAt(0)->GetType(), CClefChunk::TYPE_TREBLE);
+    EXPECT_EQ(imported.Measure(1, 0)->GetClefAt(0)->GetType(), CClefChunk::TYPE_BASS);
+    const CTimeSignatureChunk* pTime = imported.Manager()->GetSystem(0)->GetTimeSignature();
+    ASSERT_NE(pTime, nullptr);
+    EXPECT_EQ(pTime->GetNumerator(), 4);
+    EXPECT_EQ(pTime->GetDenominator(), 4);
+}
+
+TEST(MusicXmlImport, PositionsFollowDivisionsTimeBackupAndForward)
+{
+    // Divisions 2 in 3/4: the step is 0x8000 / 6 = 5461.
+    ImportedScore imported(OnePart({Attributes(2, 3, 4) + Note("C", 4, 2, "quarter") + Note("E", 4, 2, "quarter")
+                                        + "<backup><duration>4</duration></backup>" + Note("G", 4, 2, "quarter", "<voice>2</voice>")
+                                        + "<forward><duration>2</duration></forward>"
+                                        + "<forward><duration>2</duration><voice>2</voice></forward>"}));
+    ASSERT_TRUE(imported.Result());
+    EXPECT_EQ(imported.Importer().GetPositionStep(), 5461);
+    const auto events = imported.Events(0, 0);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0]->GetPosition(), 5460);
+    EXPECT_EQ(events[1]->GetPosition(), 16382);
+    EXPECT_EQ(events[2]->GetPosition(), 27304);
+    // The voice-2 note after the backup shares the first event, in slot 1.
+    ASSERT_NE(imported.Chord(0, 0, 0, 1), nullptr);
+    EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 1)), std::vector<DWORD>{kG4});
+    // A forward without a voice only moves; with one it leaves a rest.
+    EXPECT_EQ(events[1]->CountVoiceChunks(), 1);
+    auto* pRest = dynamic_cast<CRestChunk*>(events[2]->GetVoiceChunk(1));
+    ASSERT_NE(pRest, nullptr);
+    EXPECT_EQ(pRest->GetDurationCode(), 4);
+}
+
+TEST(MusicXmlImport, StepIsEightBeforeAnyTime)
+{
+    ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>" + Note("C", 4, 1, "quarter")
+                                    + Note("C", 4, 1, "quarter")}));
+    EXPECT_EQ(imported.Importer().GetPositionStep(), 8);
+    const auto events = imported.Events(0, 0);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1]->GetPosition(), 15);
+}
+
+TEST(MusicXmlImport, DurationsWithoutTypeChooseCodeAndDots)
+{
+    struct Case {
+        int nDuration;
+        int nCode;
+        int nDots;
+    };
+    // At 2 divisions a quarter: q = duration / 2.
+    const Case cases[] = {{16, 1, 0}, {12, 2, 1}, {8, 2, 0}, {7, 3, 2}, {6, 3, 1}, {4, 3, 0}, {3, 4, 1},
+                          {2, 4, 0},  {1, 5, 0},  {0, 9, 0}};
+    for (const Case& c : cases) {
+        ImportedScore imported(OnePart({"<attributes><divisions>2</divisions></attributes><note><pitch><step>C</step>"
+                                        "<octave>4</octave></pitch><duration>"
+                                        + std::to_string(c.nDuration) + "</duration></note>"}));
+        const CStemChunk* pStem = imported.Chord(0, 0, 0, 0);
+        ASSERT_NE(pStem, nullptr) << c.nDuration;
+        EXPECT_EQ(pStem->GetDurationCode(), c.nCode) << c.nDuration;
+        EXPECT_EQ(pStem->GetDots(), c.nDots) << c.nDuration;
+    }
+}
+
+TEST(MusicXmlImport, ChordNotesJoinTheChordBeforeThemEvenAcrossARest)
+{
+    ImportedScore imported(OnePart({Attributes(1) + Note("C", 4, 1, "quarter") + Note("E", 4, 1, "quarter", "<chord/>")
+                                    + "<note><rest/><duration>1</duration><type>quarter</type></note>"
+                                    + Note("G", 4, 1, "quarter", "<chord/>") + Note("E", 4, 2, "half")}));
+    const auto events = imported.Events(0, 0);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 0)), (std::vector<DWORD>{kC4, kE4, kG4}));
+    EXPECT_NE(dynamic_cast<CRestChunk*>(events[1]->GetVoiceChunk(0)), nullptr);
+    EXPECT_EQ(imported.Chord(0, 0, 2, 0)->GetDurationCode(), 3);
+}
+
+TEST(MusicXmlImport, NoteDetailsReachChordAndNote)
+{
+    const std::string articulations = "<notations><articulations><accent placement=\"below\"/><staccato/>"
+                                      "<breath-mark/></articulations></notations>";
+    ImportedScore imported(OnePart({Attributes(4)
+                                    + Note("B", 4, 2, "eighth", "<dot/><stem>down</stem><accidental>natural-flat</accidental>")
+                                    + Note("C", 4, 2, "eighth", "<stem>up</stem>" + articulations)
+                                    + Note("C", 4, 4, "whole", "<stem>down</stem><accidental>quarter-sharp</accidental>")}));
+    const CStemChunk* pDown = imported.Chord(0, 0, 0, 0);
+    ASSERT_NE(pDown, nullptr);
+    EXPECT_EQ(pDown->GetDots(), 1);
+    EXPECT_TRUE(pDown->IsStemDown());
+    EXPECT_LT(pDown->GetStemHeight(), 0);
+    EXPECT_EQ(pDown->GetNotes()[0]->GetAccidental(), 32);
+    const CStemChunk* pUp = imported.Chord(0, 0, 1, 0);
+    EXPECT_GT(pUp->GetStemHeight(), 0);
+    EXPECT_EQ(pUp->GetArticulations()[ArticulationSet::ACCENT], 1);
+    EXPECT_EQ(pUp->GetArticulations()[ArticulationSet::STACCATO], -1);
+    EXPECT_EQ(pUp->GetArticulations()[ArticulationSet::TENUTO], 0);
+    const CStemChunk* pWhole = imported.Chord(0, 0, 2, 0);
+    EXPECT_EQ(pWhole->GetStemHeight(), 0);
+    EXPECT_EQ(pWhole->GetNotes()[0]->GetAccidental(), 0);
+}
+
+TEST(MusicXmlImport, VoicesTakeTheirSlotOrTheFirstFreeOne)
+{
+    ImportedScore imported(OnePart({Attributes(1) + Note("C", 4, 1, "quarter", "<voice>2</voice>")
+                                    + "<backup><duration>1</duration></backup>" + Note("E", 4, 1, "quarter", "<voice>5</voice>")
+                                    + "<backup><duration>1</duration></backup>" + Note("G", 4, 1, "quarter", "<voice>2</voice>")}));
+    const auto events = imported.Events(0, 0);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 1)), std::vector<DWORD>{kC4});
+    EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 0)), std::vector<DWORD>{kE4});
+    EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 2)), std::vector<DWORD>{kG4});
+}
+
+TEST(MusicXmlImport, GraceNotesStandJustAfterTheTimePointBeforeThem)
+{
+    // 4/4 at divisions 4: the step is 2048.
+    ImportedScore imported(OnePart({Attributes(4) + Note("D", 4, 0, "eighth", "<grace slash=\"yes\"/>")
+                                    + Note("E", 4, 0, "eighth", "<grace/>") + Note("C", 4, 4, "quarter")}));
+    const auto events = imported.Events(0, 0);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0]->GetPosition(), 1);
+    EXPECT_EQ(events[0]->GetGraceKind(), GRACE_ACCIACCATURA);
+    EXPECT_EQ(events[1]->GetPosition(), 2);
+    EXPECT_EQ(events[1]->GetGraceKind(), GRACE_APPOGGIATURA);
+    EXPECT_EQ(events[2]->GetPosition(), 2047);
+    EXPECT_EQ(events[2]->GetGraceKind(), GRACE_NONE);
+}
+
+TEST(MusicXmlImport, ClefsMapWrittenPitchesAndMidMeasureChangesStandBeforeTheirNote)
+{
+    const std::string bass = "<attributes><clef><sign>F</sign><line>4</line></clef></attributes>";
+    ImportedScore imported(OnePart({Attributes(1) + Note("C", 4, 1, "quarter") + bass + Note("C", 4, 1, "quarter")
+                                    + "<attributes><clef><sign>G</sign><line>1</line></clef></attributes>"
+                                    + Note("C", 4, 1, "quarter")}));
+    // 4/4 at one division: the step is 8192; the bass clef at position 1 stands at 4096.
+    std::vector<const CClefChunk*> clefs;
+    for (CMeasureChunk* pChunk : imported.Measure(0, 0)->GetChunks()) {
+        if (auto* pClef = dynamic_cast<CClefChunk*>(pChunk))
+            clefs.push_back(pClef);
+    }
+    ASSERT_EQ(clefs.size(), 2u); // a G clef on line 1 is none the score has
+    EXPECT_EQ(clefs[1]->GetPosition(), 4096);
+    EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 0)), std::vector<DWORD>{kC4});
+    // Middle C in the bass clef stands a line above the staff.
+    EXPECT_EQ(PitchWords(imported.Chord(0, 0, 1, 0)), std::vector<DWORD>{0x80000u | 32778u});
+    EXPECT_EQ(PitchWords(imported.Chord(0, 0, 2, 0)), std::vector<DWORD>{0x80000u | 32778u});
+}
+
+TEST(MusicXmlImport, BarlinesAndRepeatsMeetInTheSharedBarline)
+{
+    const std::string repeatEnd = "<barline location=\"right\"><bar-style>light-heavy</bar-style>"
+                                  "<repeat direction=\"backward\"/></barline>";
+    const std::string repeatStart = "<barline location=\"left\"><bar-style>heavy-light</bar-style>"
+                                    "<repeat direction=\"forward\" times=\"3\"/></barline>";
+    const std::string middle = "<barline location=\"middle\"><bar-style>light-light</bar-style></barline>";
+    const std::string finalBar = "<barline><bar-style>light-heavy</bar-style></barline>";
+    ImportedScore imported(OnePart({repeatEnd, repeatStart + middle + finalBar}));
+    const CSystem* pFirst = imported.Manager()->GetSystem(0);
+    const CSystem* pSecond = imported.Manager()->GetSystem(1);
+    ASSERT_EQ(pFirst->GetRightBarline(), pSecond->GetLeftBarline());
+    EXPECT_EQ(pFirst->GetRightBarline()->GetType(), CBarlineChunk::TYPE_REPEAT_BOTH);
+    EXPECT_EQ(pFirst->GetRightBarline()->GetRepeatCount(), 3);
+    EXPECT_EQ(pSecond->GetRightBarline()->GetType(), CBarlineChunk::TYPE_FINAL);
+    EXPECT_EQ(pFirst->GetLeftBarline()->GetType(), CBarlineChunk::TYPE_SINGLE);
+}
+
+TEST(MusicXmlImport, PrintElementsMarkBreaksBeforeTheirMeasure)
+{
+    ImportedScore imported(OnePart({"", "<print/>", "<print new-page=\"yes\"/>", "<print new-system=\"no\"/>"}));
+    const int expected[] = {CBarlineChunk::BREAK_NONE, CBarlineChunk::BREAK_NONE, CBarlineChunk::BREAK_PAGE,
+                            CBarlineChunk::BREAK_NEVER};
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(imported.Manager()->GetSystem(i)->GetLeftBarline()->GetLayoutBreak(), expected[i]) << i;
+}
+
+TEST(MusicXmlImport, InstrumentsOfThePartListPlayTheStaves)
+{
+    const std::string instruments =
+        "<score-instrument id=\"I1\"><instrument-name>Flute</instrument-name></score-instrument>"
+        "<score-instrument id=\"I2\"><instrument-name>Snare</instrument-name></score-instrument>"
+        "<midi-instrument id=\"I1\"><midi-channel>3</midi-channel><midi-program>74</midi-program>"
+        "<volume>80</volume><pan>-45</pan></midi-instrument>"
+        "<midi-instrument id=\"I2\"><midi-unpitched>39</midi-unpitched><volume>10</volume></midi-instrument>";
+    ImportedScore imported(OnePart({""}, instruments));
+    const auto& records = imported.Importer().GetPartRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->instruments.count("I2"), 0u);
+    EXPECT_EQ(records[0]->unpitchedNotes.at("I2"), 39);
+    CMidiInstrument* pInstrument = imported.Staff(0)->GetVoiceInstrument(0);
+    ASSERT_NE(pInstrument, nullptr);
+    EXPECT_EQ(pInstrument->GetChannel(), 2);
+    EXPECT_EQ(pInstrument->GetProgramByte(), 73);
+    EXPECT_EQ(pInstrument->GetVolume(), 101);
+    EXPECT_EQ(pInstrument->GetPan(), 31);
+}
+
+TEST(MusicXmlImport, DamagedValuesSkipTheirElement)
+{
+    // Divisions 0 stops the attributes: the key after it is not read.
+    ImportedScore zero(OnePart({"<attributes><divisions>0</divisions><key><fifths>3</fifths></key></attributes>"}));
+    EXPECT_TRUE(zero.Result());
+    EXPECT_FALSE(zero.Measure(0, 0)->OwnsKeySignature());
+
+    // A staff number far beyond any part, an octave outside MusicXML's, a
+    // key of nine sharps and a meter of no beats make nothing; the good
+    // note still lands, at its place.
+    ImportedScore damaged(OnePart(
+        {"<attributes><divisions>1</divisions><key><fifths>9</fifths></key><time><beats>0</beats>"
+         "<beat-type>4</beat-type></time><staves>2000000000</staves>"
+         "<clef><sign>G</sign><line>2</line></clef></attributes>"
+         + Note("C", 4, 1, "quarter", "<staff>1000000</staff>") + Note("C", 99, 1, "quarter")
+         + Note("C", 4, -5, "quarter") + "<backup><duration>-99999999999</duration></backup>"
+         + Note("E", 4, 1, "quarter") + "<forward><duration>2147483647</duration><voice>2147483647</voice></forward>"
+         + Note("G", 4, 1, "quarter", "<voice>-2147483648</voice>")}));
+    ASSERT_TRUE(damaged.Result());
+    EXPECT_LE(damaged.Manager()->GetStaffCount(), CMusicXmlImporter::kMaxStavesPerPart);
+    EXPECT_FALSE(damaged.Measure(0, 0)->OwnsKeySignature());
+    EXPECT_EQ(damaged.Manager()->GetSystem(0)->GetTimeSignature(), nullptr);
+    const auto events = damaged.Events(0, 0);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(PitchWords(dynamic_cast<CStemChunk*>(events[0]->GetVoiceChunk(0))), std::vector<DWORD>{kC4});
+    EXPECT_EQ(PitchWords(dynamic_cast<CStemChunk*>(events[0]->GetVoiceChunk(1))), std::vector<DWORD>{kE4});
+}

@@ -1,0 +1,219 @@
+// The import over the public MusicXML test suite: every file gives the result
+// the import promises, and what a reader can count in each file (staves,
+// measure columns, note heads and rests) arrives in the score.
+#include "MissingPrerequisite.h"
+#include "MusicXmlImportSupport.h"
+
+#include "Score/Note.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+struct SuiteFile {
+    const char* pszName;
+    int nStaves;
+    int nColumns;
+    int nNotes;
+    int nRests;
+};
+
+// Counted from the files: staves of the listed parts (a part's largest
+// staves value, a listed part without music one staff), measures of the
+// longest part, note elements with and without a rest.
+const SuiteFile kSuite[] = {
+    {"01a-Pitches-Pitches.xml", 1, 28, 110, 0},
+    {"01b-Pitches-Intervals.xml", 1, 41, 82, 0},
+    {"01c-Pitches-NoVoiceElement.xml", 1, 1, 1, 0},
+    {"01e-Pitches-EditorialCautionaryAccidentals.xml", 1, 4, 16, 0},
+    {"01ea-Pitches-Parenthesis-Changed-Accidentals.xml", 1, 6, 9, 0},
+    {"01f-Pitches-ParenthesizedMicrotoneAccidentals.xml", 1, 4, 16, 0},
+    {"01h-Pitches-TurkishPersian.musicxml", 1, 7, 14, 0},
+    {"02a-Rests-Durations.xml", 1, 6, 0, 27},
+    {"02b-Rests-PitchedRests.xml", 1, 1, 0, 5},
+    {"02d-Rests-Multimeasure-TimeSignatures.xml", 1, 10, 1, 9},
+    {"02e-Rests-NoType.xml", 2, 2, 3, 1},
+    {"03aa-Rhythm-Durations.xml", 1, 3, 25, 0},
+    {"03b-Rhythm-Backup.xml", 1, 1, 4, 0},
+    {"03c-Rhythm-DivisionChange.xml", 1, 2, 6, 0},
+    {"03d-Rhythm-DottedDurations-Factors.xml", 1, 17, 11, 8},
+    {"11a-TimeSignatures.xml", 1, 11, 12, 0},
+    {"11b-TimeSignatures-NoTime.xml", 2, 1, 2, 0},
+    {"11c-TimeSignatures-CompoundSimple.xml", 1, 2, 9, 0},
+    {"11e-TimeSignatures-CompoundMixed.xml", 1, 1, 8, 0},
+    {"11f-TimeSignatures-SymbolMeaning.xml", 1, 3, 5, 0},
+    {"11g-TimeSignatures-SingleNumber.xml", 1, 1, 3, 0},
+    {"12aa-Clefs_Pitch_Traditional.xml", 1, 4, 4, 0},
+    {"12ab-Clefs-Percussion-NonTrad.xml", 1, 10, 10, 0},
+    {"12ac-Clefs-TAB-Switch.xml", 1, 3, 3, 0},
+    {"12b-Clefs-NoKeyOrClef.xml", 1, 2, 2, 0},
+    {"13a-KeySignatures.xml", 1, 30, 30, 0},
+    {"13aa-KeySignatures-Extreme.xml", 1, 10, 10, 0},
+    {"13ac-KeySignatures-Octaves.xml", 1, 3, 3, 0},
+    {"13b-KeySignatures-ChurchModes.xml", 1, 9, 9, 0},
+    {"13c-KeySignatures-NonTraditional.xml", 1, 2, 2, 0},
+    {"13e-KeySignatures-MidMeasure-Change.xml", 1, 1, 4, 0},
+    {"14a-StaffDetails-LineChanges.xml", 2, 3, 8, 0},
+    {"21a-Chord-Basic.xml", 1, 1, 2, 1},
+    {"21c-Chords-ThreeNotesDuration.xml", 1, 2, 20, 0},
+    {"21d-Chords-SchubertStabatMater.xml", 1, 2, 9, 0},
+    {"21e-Chords-PickupMeasures.xml", 1, 2, 6, 0},
+    {"21g-Chords-Tremolos.musicxml", 1, 1, 19, 1},
+    {"22a-Noteheads.xml", 1, 33, 118, 0},
+    {"22b-Staff-Notestyles.xml", 1, 3, 10, 0},
+    {"22d-Parenthesized-Noteheads.xml", 1, 1, 8, 2},
+    {"23a-Tuplets.xml", 1, 4, 31, 0},
+    {"23b-Tuplets-Styles.xml", 1, 4, 68, 0},
+    {"23d-Tuplets-Nested.xml", 1, 1, 9, 0},
+    {"23e-Tuplets-Tremolo.xml", 1, 5, 20, 0},
+    {"23f-Tuplets-DurationButNoBracket.xml", 2, 1, 20, 0},
+    {"24b-ChordAsGraceNote.xml", 1, 1, 8, 0},
+    {"24c-GraceNote-MeasureEnd.xml", 1, 1, 4, 0},
+    {"24d-AfterGrace.xml", 1, 1, 7, 0},
+    {"24f-GraceNote-Slur.xml", 1, 1, 3, 0},
+    {"31a-Directions.xml", 1, 14, 53, 2},
+    {"31c-MetronomeMarks.xml", 1, 3, 12, 0},
+    {"32aa-Notations2_Ornaments.xml", 1, 4, 14, 1},
+    {"32ab-Notations3.xml", 1, 11, 40, 2},
+    {"32ac-Notations4.xml", 1, 2, 6, 0},
+    {"32ae-Notations6.musicxml", 1, 2, 8, 0},
+    {"32b-Articulations-Texts.xml", 1, 3, 3, 0},
+    {"32c-MultipleNotationChildren.xml", 1, 1, 3, 0},
+    {"32e-Fermatas.musicxml", 1, 7, 7, 0},
+    {"33a-Spanners.xml", 1, 23, 61, 8},
+    {"33b-Spanners-Tie.xml", 1, 2, 2, 0},
+    {"33d-Spanners-OctaveShifts.xml", 1, 1, 9, 0},
+    {"33e-Spanners-OctaveShifts-InvalidSize.xml", 1, 1, 3, 0},
+    {"33f-Trill-EndingOnGraceNote.xml", 2, 1, 7, 0},
+    {"33h-Spanners-Glissando.xml", 1, 5, 20, 0},
+    {"33i-Ties-NotEnded.xml", 1, 5, 5, 0},
+    {"41a-MultiParts-Partorder.xml", 4, 1, 4, 8},
+    {"41c-StaffGroups.xml", 30, 1, 30, 60},
+    {"41d-StaffGroups-Nested.xml", 5, 3, 10, 5},
+    {"41e-StaffGroups-InstrumentNames-Linebroken.xml", 1, 23, 22, 1},
+    {"41g-PartNoId.xml", 1, 1, 0, 0},
+    {"41h-TooManyParts.xml", 1, 1, 0, 1},
+    {"41i-PartNameDisplay-Override.xml", 2, 2, 4, 0},
+    {"42b-MultiVoice-MidMeasureClefChange.xml", 2, 2, 22, 3},
+    {"43a-PianoStaff.xml", 2, 1, 2, 0},
+    {"43b-MultiStaff-DifferentKeys.xml", 2, 1, 2, 0},
+    {"43d-MultiStaff-StaffChange.xml", 2, 2, 23, 2},
+    {"43e-Multistaff-ClefDynamics.xml", 2, 4, 24, 2},
+    {"45a-SimpleRepeat.xml", 1, 2, 0, 2},
+    {"45c-RepeatMultipleTimes.xml", 1, 8, 0, 8},
+    {"45d-Repeats-Nested-Alternatives.xml", 1, 12, 0, 12},
+    {"45e-Repeats-Nested-Alternatives.xml", 1, 10, 0, 10},
+    {"45g-Repeats-NotEnded.xml", 1, 2, 2, 0},
+    {"46a-Barlines.xml", 1, 13, 0, 13},
+    {"46b-MidmeasureBarline.xml", 1, 1, 4, 0},
+    {"46d-PickupMeasure-ImplicitMeasures.xml", 1, 4, 8, 1},
+    {"46e-PickupMeasure-SecondVoiceStartsLater.xml", 1, 2, 6, 0},
+    {"46f-IncompleteMeasures.xml", 1, 4, 12, 0},
+    {"51b-Header-Quotes.xml", 1, 1, 0, 1},
+    {"51c-MultipleRights.xml", 1, 1, 0, 1},
+    {"51d-EmptyTitle.xml", 1, 1, 0, 1},
+    {"52b-Breaks.xml", 1, 3, 3, 0},
+    {"61a-Lyrics.xml", 1, 3, 11, 0},
+    {"61b-MultipleLyrics.xml", 1, 2, 8, 0},
+    {"61d-Lyrics-Melisma.xml", 1, 2, 10, 0},
+    {"61e-Lyrics-Chords.xml", 1, 1, 8, 0},
+    {"61f-Lyrics-GracedNotes.xml", 1, 2, 13, 0},
+    {"61h-Lyrics-BeamsMelismata.xml", 1, 4, 28, 4},
+    {"61i-Lyrics-Chords.xml", 1, 1, 3, 0},
+    {"61j-Lyrics-Elisions.xml", 1, 1, 4, 0},
+    {"71a-Chordnames.xml", 1, 2, 8, 0},
+    {"71c-ChordsFrets.xml", 1, 2, 8, 0},
+    {"71d-ChordsFrets-Multistaff.xml", 2, 1, 16, 0},
+    {"71f-AllChordTypes.xml", 1, 10, 37, 1},
+    {"71g-MultipleChordnames.xml", 1, 1, 2, 0},
+    {"72a-TransposingInstruments.xml", 3, 2, 24, 0},
+    {"72c-TransposingInstruments-Change.xml", 1, 3, 3, 0},
+    {"72d-TransposingInstruments-scorePitch.xml", 11, 1, 11, 0},
+    {"73a-Percussion.xml", 3, 2, 9, 0},
+    {"75a-AccordionRegistrations.xml", 1, 4, 16, 0},
+    {"99a-Sibelius5-IgnoreBeaming.xml", 1, 1, 6, 0},
+    {"99c-Wavy-Lines-No-Numbers.xml", 1, 1, 3, 0},
+    {"99d-AccordionInvalid.xml", 1, 1, 4, 0},
+};
+
+struct Counts {
+    int nStaves = 0;
+    int nColumns = 0;
+    int nNotes = 0;
+    int nRests = 0;
+};
+
+Counts CountScore(CScore& score)
+{
+    Counts counts;
+    const CSystemManager* pManager = score.GetPart(0)->GetSystemManager();
+    counts.nStaves = pManager->GetStaffCount();
+    counts.nColumns = pManager->GetSystemCount();
+    for (const CSystem* pSystem : pManager->GetSystems()) {
+        for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+            for (const CMeasureChunk* pChunk : pSystem->GetMeasure(i)->GetChunks()) {
+                const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+                for (int slot = 0; pEvent != nullptr && slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                    const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+                    if (const auto* pStem = dynamic_cast<const CStemChunk*>(pVoice))
+                        counts.nNotes += int(pStem->GetNotes().size());
+                    else if (pVoice != nullptr)
+                        ++counts.nRests;
+                }
+            }
+        }
+    }
+    return counts;
+}
+
+std::string SuitePath(const char* pszName)
+{
+    return std::string(QV_SHARED_DATA_DIR) + "/musicxml-suite/" + pszName;
+}
+
+} // namespace
+
+TEST(MusicXmlSuite, EveryFileImportsWithWhatItHolds)
+{
+    if (!QFileInfo::exists(QString::fromStdString(SuitePath(""))))
+        QV_MISSING_PREREQUISITE("the MusicXML suite of the shared data folder is missing");
+    for (const SuiteFile& file : kSuite) {
+        CScore score;
+        ASSERT_TRUE(ImportMusicXmlFile(&score, SuitePath(file.pszName).c_str())) << file.pszName;
+        const Counts counts = CountScore(score);
+        EXPECT_EQ(counts.nStaves, file.nStaves) << file.pszName;
+        EXPECT_EQ(counts.nColumns, file.nColumns) << file.pszName;
+        EXPECT_EQ(counts.nNotes, file.nNotes) << file.pszName;
+        EXPECT_EQ(counts.nRests, file.nRests) << file.pszName;
+    }
+    // A compressed file is not opened.
+    CScore compressed;
+    EXPECT_FALSE(ImportMusicXmlFile(&compressed, SuitePath("90a-Compressed-MusicXML.mxl").c_str()));
+}
+
+TEST(MusicXmlSuite, PitchesStandWhereTheTrebleClefPutsThem)
+{
+    if (!QFileInfo::exists(QString::fromStdString(SuitePath(""))))
+        QV_MISSING_PREREQUISITE("the MusicXML suite of the shared data folder is missing");
+    // The file climbs from G2 by steps: G2 A2 B2 C3 in the first measure,
+    // D3 in the next, each a quarter apart.
+    CScore score;
+    ASSERT_TRUE(ImportMusicXmlFile(&score, SuitePath("01a-Pitches-Pitches.xml").c_str()));
+    std::vector<DWORD> words;
+    std::vector<int> places;
+    const CSystemManager* pManager = score.GetPart(0)->GetSystemManager();
+    for (int column = 0; column < 2; ++column) {
+        for (const CMeasureChunk* pChunk : pManager->GetSystem(column)->GetMeasure(0)->GetChunks()) {
+            if (const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk)) {
+                places.push_back(pEvent->GetPosition());
+                words.push_back(static_cast<const CStemChunk*>(pEvent->GetVoiceChunk(0))->GetNotes()[0]->GetPitchWord());
+            }
+        }
+    }
+    EXPECT_EQ(words, (std::vector<DWORD>{0x87FF4, 0x87FF5, 0x87FF6, 0x87FF7, 0x87FF8, 0x87FF9, 0x87FFA, 0x87FFB}));
+    EXPECT_EQ(places, (std::vector<int>{8191, 16383, 24575, 32767, 8191, 16383, 24575, 32767}));
+}

@@ -1,0 +1,113 @@
+// qvmxl --dump FILE: imports the MusicXML file into a new score and prints
+// its staves, its columns with each staff's measure, the vertical events
+// with their voices, and the notes with their pitch words; a closing line
+// counts them all. Exit status 0 when the import took the file, 1 when it
+// did not, 2 for a wrong command line.
+#include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "Score/Clef.h"
+#include "Score/DurationChunk.h"
+#include "Score/KeySignature.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TimeSignature.h"
+#include "Score/VerticalEvent.h"
+
+#include <cstdio>
+#include <cstring>
+
+using namespace qv;
+
+namespace {
+
+struct Totals {
+    int events = 0;
+    int chords = 0;
+    int rests = 0;
+    int notes = 0;
+};
+
+void DumpMeasure(const CMeasure* pMeasure, int nStaff, Totals* pTotals)
+{
+    std::printf("  staff %d:", nStaff);
+    if (!pMeasure->IsVisible())
+        std::printf(" hidden");
+    if (pMeasure->OwnsKeySignature() && pMeasure->GetKeySignature() != nullptr)
+        std::printf(" key %+d", pMeasure->GetKeySignature()->GetFifths());
+    std::printf(" lines %d\n", pMeasure->GetLineCount());
+    for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        if (const auto* pClef = dynamic_cast<const CClefChunk*>(pChunk)) {
+            std::printf("    clef %d at %d\n", pClef->GetType(), pClef->GetPosition());
+            continue;
+        }
+        const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+        if (pEvent == nullptr)
+            continue;
+        ++pTotals->events;
+        std::printf("    event at %d%s:", pEvent->GetPosition(), pEvent->GetGraceKind() != 0 ? " grace" : "");
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+            if (pVoice == nullptr)
+                continue;
+            std::printf(" [v%d %s %d", slot + 1, pVoice->GetTag() == TAG_REST ? "rest" : "chord",
+                        pVoice->GetDurationCode());
+            for (int i = 0; i < pVoice->GetDots(); ++i)
+                std::printf(".");
+            if (const auto* pStem = dynamic_cast<const CStemChunk*>(pVoice)) {
+                ++pTotals->chords;
+                for (const CNoteChunk* pNote : pStem->GetNotes()) {
+                    ++pTotals->notes;
+                    std::printf(" 0x%X", unsigned(pNote->GetPitchWord()));
+                    if (pNote->GetAccidental() != 0)
+                        std::printf("/%d", pNote->GetAccidental());
+                }
+            } else {
+                ++pTotals->rests;
+            }
+            std::printf("]");
+        }
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || std::strcmp(argv[1], "--dump") != 0) {
+        std::fprintf(stderr, "usage: qvmxl --dump FILE\n");
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    CScore score;
+    const bool bImported = ImportMusicXmlFile(&score, argv[2]);
+    std::printf("import %s\n", bImported ? "true" : "false");
+    if (!bImported)
+        return 1;
+    const CSystemManager* pManager = score.GetPart(score.GetPartCount() - 1)->GetSystemManager();
+    for (int i = 0; i < pManager->GetStaffCount(); ++i) {
+        const CStaff* pStaff = pManager->GetStaff(i);
+        std::printf("staff %d \"%s\" flags 0x%X\n", i, pStaff->GetName().GetString(), unsigned(pStaff->GetFlags()));
+    }
+    Totals totals;
+    for (int j = 0; j < pManager->GetSystemCount(); ++j) {
+        const CSystem* pSystem = pManager->GetSystem(j);
+        std::printf("column %d", j + 1);
+        if (pSystem->OwnsTimeSignature() && pSystem->GetTimeSignature() != nullptr)
+            std::printf(" time %d/%d", pSystem->GetTimeSignature()->GetNumerator(),
+                        pSystem->GetTimeSignature()->GetDenominator());
+        std::printf("\n");
+        for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+            if (const CMeasure* pMeasure = pSystem->GetMeasure(i))
+                DumpMeasure(pMeasure, i, &totals);
+        }
+    }
+    std::printf("staves %d, columns %d, events %d, chords %d, rests %d, notes %d\n", pManager->GetStaffCount(),
+                pManager->GetSystemCount(), totals.events, totals.chords, totals.rests, totals.notes);
+    return 0;
+}
