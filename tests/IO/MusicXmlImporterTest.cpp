@@ -4,12 +4,14 @@
 // values do.
 #include "MusicXmlImportSupport.h"
 
+#include "Base/Logging.h"
 #include "MIDI/MidiInstrument.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Note.h"
 #include "Score/Rest.h"
+#include "Score/TempoMark.h"
 #include "Score/TimeSignature.h"
 
 #include <QFile>
@@ -348,4 +350,99 @@ TEST(MusicXmlImport, DamagedValuesSkipTheirElement)
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(PitchWords(dynamic_cast<CStemChunk*>(events[0]->GetVoiceChunk(0))), std::vector<DWORD>{kC4});
     EXPECT_EQ(PitchWords(dynamic_cast<CStemChunk*>(events[0]->GetVoiceChunk(1))), std::vector<DWORD>{kE4});
+}
+
+namespace {
+
+std::vector<std::pair<std::string, char>> Verse(ImportedScore& imported, int nVerse)
+{
+    std::vector<std::pair<std::string, char>> syllables;
+    for (const CVerticalEventChunk* pEvent : imported.Events(0, 0)) {
+        const auto& lyrics = pEvent->GetLyrics();
+        if (nVerse < int(lyrics.size()) && !lyrics[size_t(nVerse)].IsEmpty)
+            syllables.emplace_back(lyrics[size_t(nVerse)].Text.GetString(), lyrics[size_t(nVerse)].Separator);
+        else
+            syllables.emplace_back("", 0);
+    }
+    return syllables;
+}
+
+std::string Lyric(int nVerse, const char* pszSyllabic, const char* pszText, bool bExtend = false)
+{
+    return "<lyric number=\"" + std::to_string(nVerse) + "\"><syllabic>" + pszSyllabic + "</syllabic><text>"
+           + pszText + "</text>" + (bExtend ? "<extend/>" : "") + "</lyric>";
+}
+
+std::vector<std::string> g_logLines;
+
+bool CaptureLine(int, const char*, int, const std::string& text)
+{
+    g_logLines.push_back(text);
+    return false;
+}
+
+} // namespace
+
+TEST(MusicXmlImport, LyricsCarrySeparatorsAndExtenders)
+{
+    ImportedScore imported(OnePart({Attributes(1, 6, 4) + Note("C", 4, 1, "quarter", Lyric(1, "begin", "Hal"))
+                                    + Note("C", 4, 1, "quarter", Lyric(1, "end", "lo", true) + Lyric(2, "single", "la"))
+                                    + Note("C", 4, 1, "quarter") + Note("C", 4, 1, "quarter", Lyric(2, "single", "so"))
+                                    + Note("C", 4, 1, "quarter", Lyric(1, "single", "end"))
+                                    + Note("C", 4, 1, "quarter")}));
+    using V = std::vector<std::pair<std::string, char>>;
+    EXPECT_EQ(Verse(imported, 0),
+              (V{{"Hal", '-'}, {"lo", ' '}, {"_", '_'}, {"_", '_'}, {"end", ' '}, {"", 0}}));
+    EXPECT_EQ(Verse(imported, 1), (V{{"", 0}, {"la", ' '}, {"", 0}, {"so", ' '}, {"", 0}, {"", 0}}));
+}
+
+TEST(MusicXmlImport, AVoiceWithoutAVerseKeepsTheOtherVoicesSyllable)
+{
+    // Two voices at one time point: the second sings only verse 2 and must
+    // not blank the first voice's verse 1.
+    ImportedScore imported(OnePart({Attributes(1) + Note("C", 4, 1, "quarter", Lyric(1, "single", "one"))
+                                    + "<backup><duration>1</duration></backup>"
+                                    + Note("E", 4, 1, "quarter", "<voice>2</voice>" + Lyric(2, "single", "two"))}));
+    ASSERT_EQ(imported.Events(0, 0).size(), 1u);
+    EXPECT_EQ(Verse(imported, 0)[0].first, "one");
+    EXPECT_EQ(Verse(imported, 1)[0].first, "two");
+}
+
+TEST(MusicXmlImport, MetronomeMarksAndTempoWords)
+{
+    const auto direction = [](const std::string& strType) {
+        return "<direction><direction-type>" + strType + "</direction-type></direction>";
+    };
+    const auto metronome = [&](const char* pszUnit, bool bDot, const char* pszRate) {
+        return direction(std::string("<metronome><beat-unit>") + pszUnit + "</beat-unit>" + (bDot ? "<beat-unit-dot/>" : "")
+                         + "<per-minute>" + pszRate + "</per-minute></metronome>");
+    };
+    g_logLines.clear();
+    logging::SetLogMessageHandler(CaptureLine);
+    ImportedScore imported(OnePart({Attributes(1) + metronome("half", true, "60") + metronome("quarter", false, "250")
+                                    + metronome("eighth", false, "20") + metronome("quarter", false, "fast")
+                                    + metronome("whole", false, "120.5") + direction("<words>Andante</words>")
+                                    + direction("<words>dolce</words>")}));
+    logging::SetLogMessageHandler(nullptr);
+    struct Mark {
+        int unit, dots, bpm;
+        bool operator==(const Mark&) const = default;
+    };
+    std::vector<Mark> marks;
+    for (CMeasureChunk* pChunk : imported.Measure(0, 0)->GetChunks()) {
+        if (auto* pMark = dynamic_cast<CTempoMarkChunk*>(pChunk)) {
+            Mark mark{};
+            pMark->GetData(&mark.unit, &mark.dots, &mark.bpm);
+            marks.push_back(mark);
+        }
+    }
+    EXPECT_EQ(marks, (std::vector<Mark>{{3, 1, 60}, {4, 0, 200}, {5, 0, 30}, {4, 0, 120}, {2, 0, 120}}));
+    std::vector<std::string> errors;
+    for (const std::string& line : g_logLines) {
+        // The lines name the import as their source.
+        if (line.find(":MusicXMLImport(") != std::string::npos)
+            errors.push_back(line.substr(line.find("] ") + 2, line.find('\n') - line.find("] ") - 2));
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{"MusicXml import: cannot convert fast to tempo value",
+                                                "MusicXML import: invalid Tempo Symbol word dolce"}));
 }

@@ -143,6 +143,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     int nHook = -2;
     CString strInstrument;
     Articulations marks;
+    std::vector<LyricRun> lyrics;
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
         if (pChild->IsNamed("chord")) {
@@ -191,6 +192,9 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                 if (p->IsNamed("articulations"))
                     ReadArticulations(p, &marks);
             }
+        } else if (pChild->IsNamed("lyric")) {
+            if (nStaffNumber <= kMaxStavesPerPart)
+                ReadLyric(pChild, &lyrics, CreateStaffEntry(pRecord, nStaffNumber - 1));
         } else if (pChild->IsNamed("instrument")) {
             pChild->GetAttribute("id", &strInstrument);
         }
@@ -305,6 +309,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                 pNote->SetAccidentalDirect(BYTE(nAccidental));
         }
     }
+    ApplyLyrics(pEvent, &lyrics, CreateStaffEntry(pRecord, nEntry));
     if (!bChord && !bGrace)
         *pPosition = AddToPosition(*pPosition, nDuration);
     return true;

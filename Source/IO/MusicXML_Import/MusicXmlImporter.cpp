@@ -279,6 +279,20 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
             }
         } else if (pChild->IsNamed("forward")) {
             ReadForward(pChild, nPart, nMeasure, &p);
+        } else if (pChild->IsNamed("direction")) {
+            // The staff and voice come first, whatever their place.
+            int nStaff = 0;
+            int nVoice = -1;
+            for (const CQVXmlElement* p2 = pChild->GetFirstChild(); p2 != nullptr; p2 = p2->GetNextSibling()) {
+                if (p2->IsNamed("staff"))
+                    nStaff = ReadSmallNumber(p2->GetText()) - 1;
+                else if (p2->IsNamed("voice"))
+                    nVoice = (ReadSmallNumber(p2->GetText()) - 1) % 4;
+            }
+            for (const CQVXmlElement* p2 = pChild->GetFirstChild(); p2 != nullptr; p2 = p2->GetNextSibling()) {
+                if (p2->IsNamed("direction-type"))
+                    ReadDirection(p2, nPart, nMeasure, p, std::max(nStaff, 0), nVoice);
+            }
         } else if (pChild->IsNamed("barline")) {
             ReadBarline(pChild, nPart, nMeasure);
         } else if (pChild->IsNamed("print")) {

@@ -48,6 +48,15 @@ public:
     struct StaffEntry {
         CStaff* pStaff = nullptr;
         bool voiceInstrumentSet[4] = {};
+        // Verses whose extender line is open on this staff.
+        std::vector<int> lyricExtensions;
+    };
+    // One verse's syllable of a note (separator ' ' or '-', or '_' for an
+    // extender), as read from a lyric element.
+    struct LyricRun {
+        CString strText;
+        char cSeparator = ' ';
+        bool bSet = false;
     };
     struct PartRecord {
         CString strId;
@@ -96,6 +105,15 @@ public:
     bool ReadTranspose(const CQVXmlElement* pElement, int nPart);
     bool ReadBarline(const CQVXmlElement* pElement, int nPart, int nMeasure);
     bool ReadNote(const CQVXmlElement* pElement, int nPart, int nMeasure, int* pPosition, CStemChunk** ppStem);
+    // A lyric of a note into its list of verses (index verse - 1).
+    bool ReadLyric(const CQVXmlElement* pElement, std::vector<LyricRun>* pLyrics, StaffEntry* pEntry);
+    // Gives the event the note's verses, with extenders where a verse's
+    // line is open and the note has no syllable of its own.
+    void ApplyLyrics(CVerticalEventChunk* pEvent, std::vector<LyricRun>* pLyrics, const StaffEntry* pEntry);
+    // A direction-type with the direction's staff index and voice slot.
+    bool ReadDirection(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff, int nVoice);
+    bool ReadMetronome(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
+    bool ReadTempoWords(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
     static void ReadPitch(const CQVXmlElement* pElement, const char* pszStep, const char* pszOctave, int* pStep,
                           int* pOctave);
     static int ReadAccidental(const CQVXmlElement* pElement);

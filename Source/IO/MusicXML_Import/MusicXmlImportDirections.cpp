@@ -1,0 +1,179 @@
+// The readers of directions (metronome marks and tempo words) and of the
+// lyrics of notes.
+#include "Base/Logging.h"
+#include "IO/MusicXML_Import/MusicXmlElements.h"
+#include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "Score/LyricSyllable.h"
+#include "Score/Measure.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/TempoMark.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdint>
+
+// The import's log lines name it, not the file they come from.
+#define QV_MUSICXML_LOG_ERROR                                                                          \
+    QV_LAZY_STREAM(::qv::logging::LogMessage("MusicXMLImport", __LINE__, ::qv::logging::LOG_ERROR).stream(), \
+                   ::qv::logging::ShouldCreateLogMessage(::qv::logging::LOG_ERROR))
+
+namespace qv {
+
+using namespace musicxml;
+
+namespace {
+
+// Beats per minute a metronome mark may set.
+constexpr int kSlowestTempo = 30;
+constexpr int kFastestTempo = 200;
+
+// The whole decimal number the text begins with (after blanks and an
+// optional sign); false when it begins with none or it exceeds 32 bits.
+bool ParseTempo(const char* pszText, int* pValue)
+{
+    const char* p = pszText;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    bool bNegative = false;
+    if (*p == '+' || *p == '-')
+        bNegative = *p++ == '-';
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    int64_t value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        value = value * 10 + (*p++ - '0');
+        if (value > int64_t(INT_MAX) + 1)
+            return false;
+    }
+    value = bNegative ? -value : value;
+    if (value > INT_MAX || value < INT_MIN)
+        return false;
+    *pValue = int(value);
+    return true;
+}
+
+} // namespace
+
+bool CMusicXmlImporter::ReadDirection(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition,
+                                      int nStaff, int)
+{
+    if (nStaff >= kMaxStavesPerPart)
+        return false;
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling()) {
+        if (pChild->IsNamed("metronome"))
+            ReadMetronome(pChild, nPart, nMeasure, nPosition, nStaff);
+        else if (pChild->IsNamed("words"))
+            ReadTempoWords(pChild, nPart, nMeasure, nPosition, nStaff);
+    }
+    return true;
+}
+
+bool CMusicXmlImporter::ReadMetronome(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition,
+                                      int nStaff)
+{
+    if (!pElement->HasChildren())
+        return false;
+    int nUnit = 0;
+    int nDots = 0;
+    int nTempo = 120;
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling()) {
+        if (pChild->IsNamed("beat-unit")) {
+            nUnit = NoteTypeCode(pChild->GetText());
+        } else if (pChild->IsNamed("beat-unit-dot")) {
+            ++nDots;
+        } else if (pChild->IsNamed("per-minute")) {
+            if (!ParseTempo(pChild->GetText(), &nTempo))
+                QV_MUSICXML_LOG_ERROR << "MusicXml import: cannot convert " << pChild->GetText().GetString()
+                                      << " to tempo value";
+        }
+    }
+    CMeasure* pMeasure = GetEntryMeasure(nPart, nStaff, nMeasure);
+    CTempoMarkChunk* pMark = m_pTransaction->InsertTempoMark(pMeasure, PlaceOf(nPosition), m_pTransaction->NewObjectId());
+    if (pMark == nullptr)
+        return false;
+    pMark->Set(nUnit == 0 ? 4 : nUnit, std::min(nDots, 3), std::clamp(nTempo, kSlowestTempo, kFastestTempo), true);
+    return true;
+}
+
+bool CMusicXmlImporter::ReadTempoWords(const CQVXmlElement* pElement, int, int, int, int)
+{
+    static const char* const kWords[] = {"Lento",  "Largo",  "Adagio",      "Andante", "Allegro",
+                                         "Allegretto", "Presto", "Prestissimo", "a tempo"};
+    for (const char* pszWord : kWords) {
+        // The score has no tempo word symbol yet to put a known word into.
+        if (pElement->GetText() == pszWord)
+            return false;
+    }
+    QV_MUSICXML_LOG_ERROR << "MusicXML import: invalid Tempo Symbol word " << pElement->GetText().GetString();
+    return false;
+}
+
+bool CMusicXmlImporter::ReadLyric(const CQVXmlElement* pElement, std::vector<LyricRun>* pLyrics, StaffEntry* pEntry)
+{
+    CString value;
+    const int nVerse = pElement->GetAttribute("number", &value) ? ReadSmallNumber(value) - 1 : 0;
+    // A verse the event cannot hold is damaged data.
+    if (nVerse < 0 || nVerse >= CVerticalEventChunk::kMaxLyricLines)
+        return false;
+    LyricRun run;
+    run.bSet = true;
+    const auto open = [pEntry, nVerse] {
+        if (std::find(pEntry->lyricExtensions.begin(), pEntry->lyricExtensions.end(), nVerse)
+            == pEntry->lyricExtensions.end())
+            pEntry->lyricExtensions.push_back(nVerse);
+    };
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling()) {
+        if (pChild->IsNamed("syllabic")) {
+            const CString& text = pChild->GetText();
+            if (text == "single" || text == "end")
+                run.cSeparator = ' ';
+            else if (text == "begin" || text == "middle")
+                run.cSeparator = '-';
+        } else if (pChild->IsNamed("text")) {
+            run.strText = pChild->GetText();
+            if (run.strText == "_") {
+                open();
+            } else {
+                auto& extensions = pEntry->lyricExtensions;
+                extensions.erase(std::remove(extensions.begin(), extensions.end(), nVerse), extensions.end());
+            }
+        } else if (pChild->IsNamed("extend")) {
+            open();
+        }
+    }
+    if (int(pLyrics->size()) <= nVerse)
+        pLyrics->resize(size_t(nVerse) + 1);
+    (*pLyrics)[size_t(nVerse)] = run;
+    return true;
+}
+
+void CMusicXmlImporter::ApplyLyrics(CVerticalEventChunk* pEvent, std::vector<LyricRun>* pLyrics,
+                                    const StaffEntry* pEntry)
+{
+    if (pEvent == nullptr)
+        return;
+    for (int nVerse : pEntry->lyricExtensions) {
+        if (int(pLyrics->size()) <= nVerse)
+            pLyrics->resize(size_t(nVerse) + 1);
+        LyricRun& run = (*pLyrics)[size_t(nVerse)];
+        if (run.strText.IsEmpty()) {
+            run.strText = "_";
+            run.cSeparator = '_';
+            run.bSet = true;
+        }
+    }
+    // Verses the note has no syllable for keep what another voice of the
+    // event gave them.
+    for (int nVerse = 0; nVerse < int(pLyrics->size()); ++nVerse) {
+        const LyricRun& run = (*pLyrics)[size_t(nVerse)];
+        if (run.bSet && !run.strText.IsEmpty())
+            pEvent->SetLyricLine(LyricSyllable(run.strText, run.cSeparator, nVerse), nVerse);
+    }
+}
+
+} // namespace qv
