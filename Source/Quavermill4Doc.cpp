@@ -1,6 +1,7 @@
 #include "Quavermill4Doc.h"
 
 #include "Base/Logging.h"
+#include "DocumentProperties.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
@@ -44,6 +45,9 @@ CQuavermill4Doc::CQuavermill4Doc()
     : m_history(this)
     , m_autosave(this)
 {
+    // The settings of this score, saved in its file; the user's stored
+    // defaults are the starting values of the persistent ones.
+    CreateDocumentPropertySets(*this);
 }
 
 CQuavermill4Doc::~CQuavermill4Doc()

@@ -47,7 +47,9 @@ public:
     // too long, a full disk) leaves the old file as it was, keeps the
     // document modified under its old name and answers FALSE.
     BOOL OnSaveDocument(const char* lpszPathName) override;
-    // The document's property set.
+    // The document's properties: the settings pages in the local set, the
+    // measure-number appearance kept while numbers are hidden (8299) in the
+    // owner set.
     IPropertiesOwner* GetDocumentProperties() { return this; }
 
 private:

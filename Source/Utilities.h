@@ -22,7 +22,8 @@ CString GetClipboardText();
 BOOL SetClipboardText(const CString& strText);
 
 // Empties the list, then fills it with the font families of the Latin
-// writing system, sorted by byte value (upper case before lower case).
+// writing system, sorted by byte value (upper case before lower case); empty
+// without a GUI application.
 void GetFontFamilies(std::vector<CString>& families);
 
 // The pieces between delimiters, in order; an empty piece between two

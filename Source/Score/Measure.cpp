@@ -889,7 +889,7 @@ int CMeasure::GetStartClefWidth(int nStaffSpace) const
         return 0;
     const CScore* pScore = GetScore();
     IPropertiesOwner* pProperties = pScore != nullptr ? pScore->GetDocumentProperties() : nullptr;
-    if (pProperties != nullptr && pProperties->GetInt(PROP_SHOW_OWN_CLEFS_ONLY) == 1
+    if (pProperties != nullptr && pProperties->GetLocalInt(PROP_SHOW_OWN_CLEFS_ONLY) == 1
         && m_pStartClef->GetMeasure() != this)
         return 0;
     return m_pStartClef->GetWidth(nStaffSpace, false);

@@ -557,7 +557,7 @@ bool CNoteChunk::CanShareHeadWith(const CNoteChunk* pOther) const
     const CMeasure* pMeasure = GetMeasure();
     const CScore* pScore = pMeasure != nullptr ? pMeasure->GetScore() : nullptr;
     const IPropertiesOwner* pProperties = pScore != nullptr ? pScore->GetDocumentProperties() : nullptr;
-    if (pOther == nullptr || pProperties == nullptr || !pProperties->GetBool(PROP_OVERLAP_NOTES))
+    if (pOther == nullptr || pProperties == nullptr || !pProperties->GetLocalBool(PROP_OVERLAP_NOTES))
         return false;
     const int code = GetStemDurationCode();
     const int otherCode = pOther->GetStemDurationCode();

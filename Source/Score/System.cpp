@@ -441,7 +441,7 @@ void CSystem::SetMultiRestUndoable(CTransaction* pTransaction, int nCount)
 bool CSystem::IsLockedToTimeSignature() const
 {
     IPropertiesOwner* pProperties = GetDocumentProperties();
-    if (pProperties != nullptr && pProperties->GetInt(PROP_PLAY_AS_WRITTEN) == 1)
+    if (pProperties != nullptr && pProperties->GetLocalInt(PROP_PLAY_AS_WRITTEN) == 1)
         return false;
     return m_bLockToTimeSignature;
 }

@@ -678,7 +678,7 @@ void CSystemManager::RenumberSystems()
     if (m_systems.empty())
         return;
     IPropertiesOwner* pProperties = GetDocumentProperties();
-    long long number = pProperties != nullptr ? pProperties->GetInt(PROP_FIRST_MEASURE_NUMBER) : 0;
+    long long number = pProperties != nullptr ? pProperties->GetLocalInt(PROP_FIRST_MEASURE_NUMBER) : 0;
     if (CBarlineChunk* pFirst = m_systems.front()->GetLeftBarline())
         pFirst->SetMeasureNumber(int(number));
     for (size_t i = 0; i < m_systems.size(); ++i) {

@@ -258,6 +258,8 @@ class ScoreTreeTest : public ::testing::Test {
 protected:
     ScoreTreeTest()
     {
+        // The grid checks count measures from 0 unless a test says otherwise.
+        m_document.SetLocalInt(PROP_FIRST_MEASURE_NUMBER, 0);
         m_pScore = new CScore;
         m_document.SetScore(m_pScore);
         m_pTransaction = m_document.CreateTransaction();
@@ -275,8 +277,7 @@ protected:
 
 TEST_F(ScoreTreeTest, PartBuiltWithIdsAndInsertsKeepsTheGrid)
 {
-    m_document.CreateOwnerSet(FALSE);
-    m_document.RegisterInt(PROP_FIRST_MEASURE_NUMBER, FALSE, 1);
+    m_document.SetLocalInt(PROP_FIRST_MEASURE_NUMBER, 1);
     auto* pPart = new CPart(100);
     m_pScore->AddPart(pPart);
     pPart->AttachWithIds(m_pScore, 101, 102, 103, 104, 105);

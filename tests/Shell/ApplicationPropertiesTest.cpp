@@ -1,7 +1,7 @@
 // The application's and the score document's property declarations, in a
 // settings store of the test's own.
 #include "ApplicationProperties.h"
-#include "DocumentProperties.h"
+#include "Quavermill4Doc.h"
 
 #include "Mac/MacMFC/Properties/Properties.h"
 
@@ -119,8 +119,7 @@ TEST_F(ApplicationPropertiesTest, NewDocumentsStartFromTheUsersStoredDefaults)
 {
     Profile().WriteInt("Settings", "2030", 1);  // 8240, persistent: part names
     Profile().WriteInt("Settings", "2041", 0);  // 8257, not persistent: bold
-    PropertyOwner doc;
-    CreateDocumentPropertySets(doc);
+    CQuavermill4Doc doc;
     EXPECT_EQ(doc.GetLocalInt(8240), 1);
     EXPECT_EQ(doc.GetLocalBool(8257), TRUE);
     EXPECT_EQ(doc.GetLocalInt(8245), 2);
