@@ -10,9 +10,11 @@
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
+#include "Score/Tie.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
+#include <set>
 
 namespace qv {
 
@@ -30,7 +32,6 @@ constexpr int kTieOutCell = 1;
 constexpr int kGlissInCell = 2;
 constexpr int kGlissOutCell = 3;
 constexpr int kSpannerCells = 4;
-const DWORD TAG_TIE = MakeTag("tie-");
 const DWORD TAG_GLISS = MakeTag("gli-");
 
 // The cell of an accidental context for a diatonic step; a step below the
@@ -195,7 +196,14 @@ CNoteChunk::CNoteChunk(DWORD nId, DWORD nPitchWord, BYTE nAccidental)
 {
 }
 
-CNoteChunk::~CNoteChunk() = default;
+CNoteChunk::~CNoteChunk()
+{
+    // The ties at the note forget it (the tie stays, incomplete).
+    for (CLongChunkData* pSpanner : {m_pTieIn, m_pTieOut}) {
+        if (auto* pTie = dynamic_cast<CTieChunkData*>(pSpanner))
+            pTie->RemoveNote(this);
+    }
+}
 
 void CNoteChunk::PrepareLinkIds()
 {
@@ -276,12 +284,10 @@ void CNoteChunk::Link(CScoreObject* pObject)
     auto* pSpanner = dynamic_cast<CLongChunkData*>(pObject);
     if (pSpanner == nullptr)
         return;
-    if (pObject->GetTag() == TAG_TIE) {
-        if (cellIs(kTieInCell))
-            m_pTieIn = pSpanner;
-        if (cellIs(kTieOutCell))
-            m_pTieOut = pSpanner;
-    } else if (pObject->GetTag() == TAG_GLISS) {
+    // A tie binds its two notes itself (CTieChunkData::Link): a note that
+    // named a tie which does not name it would keep a pointer the tie never
+    // clears.
+    if (pObject->GetTag() == TAG_GLISS) {
         if (cellIs(kGlissInCell))
             m_pGlissIn = pSpanner;
         if (cellIs(kGlissOutCell))
@@ -387,13 +393,14 @@ void CNoteChunk::NotifyStem()
 
 CNoteChunk* CNoteChunk::GetTiedNextNote() const
 {
-    // Ties name their notes once the tie spanner joins the notes.
-    return nullptr;
+    const auto* pTie = dynamic_cast<const CTieChunkData*>(m_pTieOut);
+    return pTie != nullptr ? pTie->GetEndNote() : nullptr;
 }
 
 CNoteChunk* CNoteChunk::GetTiedPrevNote() const
 {
-    return nullptr;
+    const auto* pTie = dynamic_cast<const CTieChunkData*>(m_pTieIn);
+    return pTie != nullptr ? pTie->GetStartNote() : nullptr;
 }
 
 void CNoteChunk::SetTieLink(CLongChunkData* pTie, bool bIncoming)
@@ -436,8 +443,15 @@ CClefChunk* CNoteChunk::GetClefForStaff(DWORD nStaffBits) const
 int CNoteChunk::GetSoundingPitch(bool bIgnoreTie) const
 {
     if (!bIgnoreTie) {
-        if (const CNoteChunk* pFirst = GetTiedPrevNote())
-            return pFirst->GetSoundingPitch(false);
+        // The chain's first note; a damaged chain that closes on itself
+        // stops where it would come round again.
+        const CNoteChunk* pFirst = this;
+        std::set<const CNoteChunk*> seen{this};
+        for (const CNoteChunk* pPrev = GetTiedPrevNote(); pPrev != nullptr && seen.insert(pPrev).second;
+             pPrev = pPrev->GetTiedPrevNote())
+            pFirst = pPrev;
+        if (pFirst != this)
+            return pFirst->GetSoundingPitch(true);
     }
     const int kind = (m_nAccidental & ACCIDENTAL_PARENTHESIS) != 0 ? 0 : (m_nAccidental & kAccidentalPitchBits);
     return ComputeMidiPitch(m_nPitchWord, kind);

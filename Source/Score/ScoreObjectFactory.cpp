@@ -16,6 +16,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoMark.h"
+#include "Score/Tie.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
@@ -55,6 +56,8 @@ CScoreObjectFactory::CScoreObjectFactory()
              "CTempoMarkChunk");
     Register(MakeTag("tup-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CTupletChunkData(nId); },
              "CTupletChunkData");
+    Register(MakeTag("tie-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CTieChunkData(nId); },
+             "CTieChunkData");
     // End markers of the spanner kinds bounded by markers.
     for (const DWORD tag : {MakeTag("tup["), MakeTag("tup]")}) {
         Register(tag, [](DWORD nTag, DWORD nId) -> CScoreObject* { return new CLongChunkEnd(nTag, nId); },

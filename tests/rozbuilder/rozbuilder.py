@@ -354,6 +354,51 @@ def tuplet_body(s, staff=0, start=0, end=0, hidden=0, voice=-1, normal=2, actual
 
 
 
+def spanner_body(s, staff=0, start=0, end=0, hidden=0):
+    """The fields every spanner data stores first."""
+    return s.u32(staff).u32(start).u32(end).u8(hidden)
+
+
+def arc_body(s, staff, start, end, hidden, points):
+    """A slur's or tie's spanner fields, then P0..P3 as (x, y) pairs."""
+    spanner_body(s, staff, start, end, hidden)
+    for x, y in points:
+        s.i32(x).i32(y)
+    return s
+
+
+TIE_POINTS = ((0, 0), (1200, -256), (1200, -256), (0, 0))
+SLUR_POINTS = ((0, 0x08800A00), (600, 375), (600, 375), (0, 0x08800A00))
+
+
+@record_kind("tie-")
+def tie_body(s, staff=0, start_note=0, end_note=0, below=1, hidden=0, points=TIE_POINTS):
+    return arc_body(s, staff, 0, 0, hidden, points).u32(start_note).u32(end_note).u8(below)
+
+
+@record_kind("slu-")
+def slur_body(s, staff=0, start=0, end=0, hidden=0, points=SLUR_POINTS, voice=-1, extension=25, flag=0):
+    arc_body(s, staff, start, end, hidden, points)
+    return s.raw(struct.pack(">b", voice)).u8(extension).u8(flag)
+
+
+@record_kind("bea-")
+def beam_body(s, staff=0, stems=(), start_pitch=0x08801000, end_pitch=0x08801000, hidden=0):
+    spanner_body(s, staff, 0, 0, hidden).u16(len(stems))
+    for stem in stems:
+        s.u32(stem)
+    return s.u32(start_pitch).u32(end_pitch)
+
+
+def marker_body(s, measure, x, data):
+    """A spanner's start or end marker: the measure chunk fields, the data id."""
+    return measure_chunk(s, measure, x).u32(data)
+
+
+for _marker_tag in ("tup[", "tup]", "slu[", "slu]"):
+    record_kind(_marker_tag)(marker_body)
+
+
 # ------------------------------------------------------ part-tree records
 # A part record is followed by its staves (each with its spanner data), the
 # left barline of the first system, then each system with its measures and
@@ -743,6 +788,39 @@ def _():
     s.record_of("tup-", 1, 0, 0, 0, 0, -1, 4, 5, "5")
     s.record_of("tup-", 2, 0, 0, 0, 0, -1, 0, 3, "3")
     s.record_of("tup-", 3, 0, 0, 0, 0, -1, 2, 0, "0")
+    return s.bytes()
+
+
+def tied_notes(s, notes=((30, 0x88004), (40, 0x88004), (50, 0x88004))):
+    """A measure of quarter chords with one note each, at 2000, 12000, ...;
+    note n stands in chord n + 2 of event n + 1."""
+    s.record_of("meas", 1, 0, 0, 0, chunks=[note + 1 for note, _ in notes])
+    for index, (note, word) in enumerate(notes):
+        s.record_of("vert", note + 1, 1, 2000 + 10000 * index, 0, (note + 2, 0, 0, 0))
+        s.record_of("stem", note + 2, note + 1, 0, 4, 0, [note], [], 1792, 1)
+        s.record_of("note", note, note + 2, pitch_word=word)
+    return s
+
+
+@fixture("ties-damaged")
+def _():
+    # Tie 60 joins notes 30 and 40 and is sound. 61 ties note 50 to itself,
+    # 64 names a missing note and 65 claims note 30 as its start and note 50
+    # as its end, which ties 60 and 61 took first.
+    s = tied_notes(Stream())
+    s.record_of("tie-", 60, start_note=30, end_note=40, below=0)
+    s.record_of("tie-", 61, start_note=50, end_note=50)
+    s.record_of("tie-", 64, start_note=40, end_note=99)
+    s.record_of("tie-", 65, start_note=30, end_note=50)
+    return s.bytes()
+
+
+@fixture("ties-cycle")
+def _():
+    # Ties 62 and 63 join notes 30 and 40 both ways: a chain without end.
+    s = tied_notes(Stream(), notes=((30, 0x88004), (40, 0x88004)))
+    s.record_of("tie-", 62, start_note=30, end_note=40)
+    s.record_of("tie-", 63, start_note=40, end_note=30)
     return s.bytes()
 
 

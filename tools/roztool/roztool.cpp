@@ -31,6 +31,8 @@
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
+#include "Score/Tie.h"
+#include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
 #include <QtCore/QCoreApplication>
@@ -76,6 +78,29 @@ std::unique_ptr<CRozReader> Open(const char* pszPath)
         return nullptr;
     }
     return pReader;
+}
+
+// The rest of a spanner's line: its ends, pieces and the kind's values.
+void PrintSpanner(CLongChunkData* pData)
+{
+    const auto idOf = [](const CScoreObject* pObject) { return pObject != nullptr ? pObject->GetId() : 0u; };
+    std::printf(": %zu pieces", pData->GetPieces().size());
+    if (pData->HasMarkers())
+        std::printf(", markers %u %u", idOf(pData->GetStart()), idOf(pData->GetEnd()));
+    if (auto* pTuplet = dynamic_cast<CTupletChunkData*>(pData))
+        std::printf(", %d in the time of %d \"%s\", voice %d, brackets 0x%X 0x%X, %zu members",
+                    pTuplet->GetActualNotes(), pTuplet->GetNormalNotes(), pTuplet->GetText().GetString(),
+                    pTuplet->GetVoice(), pTuplet->GetBracketPitch(0), pTuplet->GetBracketPitch(1),
+                    pTuplet->GetMembers().size());
+    if (auto* pTie = dynamic_cast<CTieChunkData*>(pData))
+        std::printf(", notes %u %u, %s", idOf(pTie->GetStartNote()), idOf(pTie->GetEndNote()),
+                    pTie->IsBelow() ? "below" : "above");
+    if (auto* pArc = dynamic_cast<CArcChunkData*>(pData)) {
+        std::printf(", points");
+        for (int i = 0; i < CArcChunkData::kPoints; ++i)
+            std::printf(" (%d, 0x%X)", pArc->GetPoint(i).x, unsigned(pArc->GetPoint(i).y));
+    }
+    std::printf("%s\n", pData->IsHidden() ? ", hidden" : "");
 }
 
 // One object of a linked tree and, indented below it, what it owns.
@@ -135,6 +160,10 @@ void PrintTree(CScoreObject* pObject, int nDepth)
             if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot))
                 PrintTree(pVoice, nDepth + 1);
         }
+        return;
+    }
+    if (auto* pData = dynamic_cast<CLongChunkData*>(pObject)) {
+        PrintSpanner(pData);
         return;
     }
     if (auto* pChunk = dynamic_cast<CMeasureChunk*>(pObject))

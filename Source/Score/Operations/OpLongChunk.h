@@ -11,6 +11,8 @@
 
 namespace qv {
 
+struct ArcPoint;
+class CArcChunkData;
 class CChunk;
 class CLongChunkData;
 class CLongChunkEnd;
@@ -213,6 +215,25 @@ private:
     COpLongChunkUncommonName() = default;
     CString m_strOldName;
     CString m_strNewName;
+};
+
+// One control point of an arc (slur or tie); successive changes of one
+// point merge.
+class COpArcChangePoint : public CLongChunkDataAtom {
+public:
+    COpArcChangePoint(CArcChunkData* pData, int nIndex, const ArcPoint& point);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+    bool CanMerge(CAtomOperation* pLater) override;
+    bool Merge(CAtomOperation* pLater) override;
+
+    static bool ApplyTo(CArcChunkData* pData, int nIndex, const ArcPoint& point);
+
+private:
+    COpArcChangePoint() = default;
+    int m_nIndex = 0;
+    int m_oldPoint[2] = {};
+    int m_newPoint[2] = {};
 };
 
 // A tuplet's ratio and text.

@@ -1,0 +1,410 @@
+#include "Score/Tie.h"
+
+#include "Base/Logging.h"
+#include "Score/DurationChunk.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/RozStream.h"
+#include "Score/Staff.h"
+
+#include <algorithm>
+#include <set>
+
+namespace qv {
+
+namespace {
+
+enum { ROW_NOTES = 2 };
+// How far the ends stand from the note's centre, on the side of the bend.
+constexpr int kEndOffset = 288;
+
+CTieChunkData* AsTie(CLongChunkData* pData)
+{
+    return dynamic_cast<CTieChunkData*>(pData);
+}
+
+CTieChunkData* IncomingTie(const CNoteChunk* pNote)
+{
+    return pNote != nullptr ? AsTie(pNote->GetTie(0)) : nullptr;
+}
+
+CTieChunkData* OutgoingTie(const CNoteChunk* pNote)
+{
+    return pNote != nullptr ? AsTie(pNote->GetTie(1)) : nullptr;
+}
+
+CDurationChunk* ChordOf(const CNoteChunk* pNote)
+{
+    return pNote != nullptr ? pNote->GetStem() : nullptr;
+}
+
+CMeasure* MeasureOfNote(const CNoteChunk* pNote)
+{
+    CDurationChunk* pChord = ChordOf(pNote);
+    return pChord != nullptr ? pChord->GetMeasure() : nullptr;
+}
+
+} // namespace
+
+int TieHeight(int nLength, int nStaffSpace)
+{
+    const long long length = nLength;
+    const long long u = nStaffSpace;
+    if (length < u)
+        return 48;
+    if (length < 4 * u)
+        return 128;
+    if (length > 16 * u)
+        return 768;
+    if (length > 8 * u)
+        return 512;
+    return 256;
+}
+
+// ============================================================ CTieChunkData
+
+CTieChunkData::CTieChunkData(DWORD nId)
+    : CArcChunkData(MakeTag("tie-"), nId)
+{
+}
+
+CTieChunkData::~CTieChunkData()
+{
+    // Only links that name this tie are cleared: a note tied to itself, or
+    // named by two ties of a damaged file, keeps the other tie's link.
+    if (m_pEndNote != nullptr && m_pEndNote->GetTie(0) == this)
+        m_pEndNote->SetTieLink(nullptr, true);
+    if (m_pStartNote != nullptr && m_pStartNote->GetTie(1) == this)
+        m_pStartNote->SetTieLink(nullptr, false);
+    m_pEndNote = nullptr;
+    m_pStartNote = nullptr;
+}
+
+bool CTieChunkData::IsSelected() const
+{
+    return m_pStartNote != nullptr && m_pEndNote != nullptr && m_pStartNote->IsSelected() && m_pEndNote->IsSelected();
+}
+
+bool CTieChunkData::CommitSelection()
+{
+    m_bSelected = 0;
+    if (m_pStartNote != nullptr && m_pEndNote != nullptr && m_pStartNote->IsPendingSelected()
+        && m_pEndNote->IsPendingSelected()) {
+        m_pStartNote->SetSelected(true);
+        m_pEndNote->SetSelected(true);
+        m_bSelected = 1;
+    }
+    return IsSelected();
+}
+
+// ------------------------------------------------------------------ record
+
+void CTieChunkData::PrepareLinkIds()
+{
+    CLongChunkData::PrepareLinkIds();
+    m_linkIds[ROW_NOTES].resize(2, 0);
+}
+
+void CTieChunkData::SetNoteLinkId(bool bStart, DWORD nId)
+{
+    PrepareLinkIds();
+    m_linkIds[ROW_NOTES][bStart ? 0 : 1] = int(nId);
+}
+
+void CTieChunkData::Read(CRozReader* pReader)
+{
+    CArcChunkData::Read(pReader);
+    PrepareLinkIds();
+    m_linkIds[ROW_NOTES][0] = int(ReadScalar<DWORD>(pReader));
+    m_linkIds[ROW_NOTES][1] = int(ReadScalar<DWORD>(pReader));
+    m_nBelow = ReadScalar<BYTE>(pReader) != 0 ? 1 : 0;
+}
+
+void CTieChunkData::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
+{
+    CArcChunkData::WriteBody(pWriter, bSelectionOnly);
+    WriteScalar<DWORD>(pWriter, m_pStartNote != nullptr ? m_pStartNote->GetId() : 0);
+    WriteScalar<DWORD>(pWriter, m_pEndNote != nullptr ? m_pEndNote->GetId() : 0);
+    WriteScalar<BYTE>(pWriter, m_nBelow != 0 ? 1 : 0);
+}
+
+void CTieChunkData::Link(CScoreObject* pObject)
+{
+    CArcChunkData::Link(pObject);
+    auto* pNote = dynamic_cast<CNoteChunk*>(pObject);
+    if (pNote == nullptr || pObject->GetTag() != MakeTag("note") || m_linkIds.size() != 3)
+        return;
+    // A note has one tie on each side: the first tie of the file that
+    // names it takes it, a later one stays without it (and is dropped).
+    const std::vector<int>& row = m_linkIds[ROW_NOTES];
+    if (row.size() > 0 && DWORD(row[0]) == pNote->GetId() && m_pStartNote == nullptr && pNote->GetTie(1) == nullptr)
+        SetNote(0, pNote);
+    if (row.size() > 1 && DWORD(row[1]) == pNote->GetId() && m_pEndNote == nullptr && pNote->GetTie(0) == nullptr)
+        SetNote(1, pNote);
+}
+
+bool CTieChunkData::DropIfIncomplete(CTransaction*)
+{
+    const char* pszReason = nullptr;
+    if (m_pStartNote == nullptr || m_pEndNote == nullptr)
+        pszReason = "a note is missing";
+    else if (m_pStartNote == m_pEndNote)
+        pszReason = "it ties a note to itself";
+    else if (m_pStartNote->GetTie(1) != this || m_pEndNote->GetTie(0) != this)
+        pszReason = "its notes name another tie";
+    else if ([this] {
+                 // Along the later ties: coming back to the start note closes a cycle.
+                 std::set<const CTieChunkData*> seen{this};
+                 for (const CTieChunkData* pTie = OutgoingTie(m_pEndNote); pTie != nullptr;
+                      pTie = OutgoingTie(pTie->m_pEndNote)) {
+                     if (!seen.insert(pTie).second)
+                         return false;
+                     if (pTie->m_pEndNote == m_pStartNote)
+                         return true;
+                 }
+                 return false;
+             }())
+        pszReason = "it closes a cycle of ties";
+    if (pszReason == nullptr)
+        return false;
+    LOG(WARNING) << "Tie " << m_nId << " dropped: " << pszReason;
+    Remove(nullptr);
+    return true;
+}
+
+// ------------------------------------------------------------------- notes
+
+void CTieChunkData::AddNote(CNoteChunk* pNote)
+{
+    if (m_pStartNote == nullptr)
+        SetNote(0, pNote);
+    else if (m_pEndNote == nullptr)
+        SetNote(1, pNote);
+}
+
+void CTieChunkData::SetNote(int nIndex, CNoteChunk* pNote)
+{
+    CNoteChunk*& pField = nIndex == 0 ? m_pStartNote : m_pEndNote;
+    const bool bIncoming = nIndex != 0;
+    if (pField != nullptr && pField->GetTie(bIncoming ? 0 : 1) == this)
+        pField->SetTieLink(nullptr, bIncoming);
+    pField = pNote;
+    if (pNote != nullptr)
+        pNote->SetTieLink(this, bIncoming);
+}
+
+void CTieChunkData::RemoveNote(CNoteChunk* pNote)
+{
+    if (pNote == nullptr)
+        return;
+    if (pNote == m_pEndNote)
+        SetNote(1, nullptr);
+    if (pNote == m_pStartNote)
+        SetNote(0, nullptr);
+}
+
+bool CTieChunkData::AssociateChunk(CChunk* pChunk)
+{
+    auto* pNote = dynamic_cast<CNoteChunk*>(pChunk);
+    if (pNote == nullptr)
+        return false;
+    AddNote(pNote);
+    Recalc();
+    return true;
+}
+
+bool CTieChunkData::DeassociateChunk(CChunk* pChunk)
+{
+    auto* pNote = dynamic_cast<CNoteChunk*>(pChunk);
+    if (pNote == nullptr || (pNote != m_pStartNote && pNote != m_pEndNote))
+        return false;
+    RemoveNote(pNote);
+    Recalc();
+    return true;
+}
+
+bool CTieChunkData::IsSamePitch() const
+{
+    return m_pStartNote != nullptr && m_pEndNote != nullptr
+           && m_pStartNote->GetPitchWord() == m_pEndNote->GetPitchWord();
+}
+
+bool CTieChunkData::ContainsInChain(const CNoteChunk* pNote, int nDirection) const
+{
+    if (pNote == nullptr)
+        return false;
+    if (pNote == m_pStartNote || pNote == m_pEndNote)
+        return true;
+    // Walked without recursion, each tie once: a damaged chain may close on
+    // itself.
+    std::set<const CTieChunkData*> seen{this};
+    if (nDirection <= 0) {
+        for (const CTieChunkData* pTie = IncomingTie(m_pStartNote); pTie != nullptr && seen.insert(pTie).second;
+             pTie = IncomingTie(pTie->m_pStartNote)) {
+            if (pNote == pTie->m_pStartNote || pNote == pTie->m_pEndNote)
+                return true;
+        }
+    }
+    if (nDirection >= 0) {
+        for (const CTieChunkData* pTie = OutgoingTie(m_pEndNote); pTie != nullptr && seen.insert(pTie).second;
+             pTie = OutgoingTie(pTie->m_pEndNote)) {
+            if (pNote == pTie->m_pStartNote || pNote == pTie->m_pEndNote)
+                return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- geometry
+
+bool CTieChunkData::IsHidden() const
+{
+    return m_pStartNote == nullptr || m_pEndNote == nullptr || m_pStartNote->IsHidden() || m_pEndNote->IsHidden();
+}
+
+bool CTieChunkData::IsComplete() const
+{
+    return m_pStartNote != nullptr && m_pEndNote != nullptr;
+}
+
+CMeasure* CTieChunkData::GetStartMeasure() const
+{
+    return IsComplete() && ChordOf(m_pEndNote) != nullptr ? MeasureOfNote(m_pStartNote) : nullptr;
+}
+
+CMeasure* CTieChunkData::GetEndMeasure() const
+{
+    return IsComplete() && ChordOf(m_pStartNote) != nullptr ? MeasureOfNote(m_pEndNote) : nullptr;
+}
+
+int CTieChunkData::GetStartLineX() const
+{
+    const CDurationChunk* pChord = ChordOf(m_pStartNote);
+    return pChord != nullptr ? pChord->GetX(-1) : 0;
+}
+
+int CTieChunkData::GetEndLineX() const
+{
+    const CDurationChunk* pChord = ChordOf(m_pEndNote);
+    return pChord != nullptr ? pChord->GetX(-1) : 0;
+}
+
+CLongChunk* CTieChunkData::NewPiece(DWORD nId)
+{
+    return new CTieChunk(nId, this);
+}
+
+void CTieChunkData::AfterChange()
+{
+    if (m_pieces.empty() || !IsComplete())
+        return;
+    const int length = LayOutPieces(GetStartLineX(), GetEndLineX());
+    m_points[3].x = length;
+    m_fStartGap = m_pStartNote->IsLeftOfStem() ? 0.2 : 1.2;
+    m_fEndGap = m_pEndNote->IsLeftOfStem() ? 1.2 : 0.2;
+    const CMeasure* pStartMeasure = MeasureOfNote(m_pStartNote);
+    const CMeasure* pEndMeasure = MeasureOfNote(m_pEndNote);
+    const int u = ((pEndMeasure != nullptr ? pEndMeasure->GetStaffSpace() : 0)
+                   + (pStartMeasure != nullptr ? pStartMeasure->GetStaffSpace() : 0))
+                  / 2;
+    m_points[1].x = length / 3;
+    m_points[2].x = length / 3;
+    const int side = m_nBelow != 0 ? -kEndOffset : kEndOffset;
+    m_points[0].y = int(m_pStartNote->GetPitchWord() << 8) + side;
+    m_points[3].y = int(m_pEndNote->GetPitchWord() << 8) + side;
+    const int height = TieHeight(length, u);
+    m_points[1].y = m_nBelow != 0 ? -height : height;
+    m_points[2].y = m_points[1].y;
+}
+
+// ---------------------------------------------------------------- values
+
+int CTieChunkData::GetProperty(int nIndex) const
+{
+    return nIndex == kPropertyBelow ? m_nBelow : CArcChunkData::GetProperty(nIndex);
+}
+
+void CTieChunkData::SetProperty(int nIndex, int nValue)
+{
+    if (nIndex == kPropertyBelow)
+        m_nBelow = nValue != 0 ? 1 : 0;
+    else
+        CArcChunkData::SetProperty(nIndex, nValue);
+}
+
+int CTieChunkData::GetVoice() const
+{
+    const CDurationChunk* pChord = ChordOf(m_pStartNote);
+    return pChord != nullptr ? pChord->GetVoice() : -1;
+}
+
+// ---------------------------------------------------------------- editing
+
+bool CTieChunkData::DeleteUndoable(CTransaction* pTransaction, int nExtra)
+{
+    if (pTransaction == nullptr)
+        return false;
+    const bool bHistory = pTransaction->HasHistory();
+    pTransaction->Begin(IDS_UNDO_DELETE_TIE);
+    if (bHistory) {
+        SetPropertyUndoable(pTransaction, kPropertyBelow, m_nBelow);
+        SetHiddenUndoable(pTransaction, false);
+    }
+    CArcChunkData::DeleteUndoable(pTransaction, nExtra);
+    for (CNoteChunk* pNote : {m_pEndNote, m_pStartNote}) {
+        if (pNote == nullptr)
+            continue;
+        if (bHistory)
+            pTransaction->Execute(new COpLongChunkDeassociate(this, pNote));
+        else
+            RemoveNote(pNote);
+    }
+    bool bResult = true;
+    if (bHistory)
+        bResult = pTransaction->Execute(new COpLongChunkDel(this));
+    else
+        Remove(nullptr);
+    pTransaction->End();
+    return bResult;
+}
+
+void CTieChunkData::RehomeUndoable(CTransaction* pTransaction)
+{
+    if (!IsComplete() || pTransaction == nullptr)
+        return;
+    const CMeasure* pStart = MeasureOfNote(m_pStartNote);
+    const CMeasure* pEnd = MeasureOfNote(m_pEndNote);
+    CStaff* pStartStaff = pStart != nullptr ? pStart->GetStaff() : nullptr;
+    CStaff* pEndStaff = pEnd != nullptr ? pEnd->GetStaff() : nullptr;
+    if (pStartStaff != pEndStaff)
+        DeleteUndoable(pTransaction, 0);
+    else if (pStartStaff != nullptr && pStartStaff != m_pStaff)
+        pTransaction->Execute(new COpLongChunkChangeStaff(this, pStartStaff));
+}
+
+// ================================================================ CTieChunk
+
+CTieChunk::CTieChunk(DWORD nId, CTieChunkData* pData)
+    : CArcChunk(MakeTag("tie~"), nId, pData)
+{
+}
+
+void CTieChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int, std::vector<int>* pIndices, int)
+{
+    if (m_pData == nullptr)
+        return;
+    const CTieChunkData* pData = GetKindData();
+    const int heights[] = {pData->GetPoint(0).y, pData->GetPoint(0).y + pData->GetPoint(1).y, pData->GetPoint(3).y,
+                           pData->GetPoint(3).y + pData->GetPoint(2).y};
+    const int index = TakeGraphicEntry(pPool);
+    if (index < 0)
+        return;
+    (*pPool)[index].Set(this, nOriginX + m_nPieceLeft, *std::min_element(std::begin(heights), std::end(heights)),
+                        nOriginX + m_nPieceRight, *std::max_element(std::begin(heights), std::end(heights)),
+                        nOriginX + m_nPieceLeft);
+    pIndices->push_back(index);
+}
+
+} // namespace qv

@@ -1,0 +1,95 @@
+// CTieChunkData: a tie, joining two notes of the same pitch so that they
+// sound as one. It is an arc bounded by its two notes (no markers); the
+// notes keep their own links to it (the start note its outgoing tie, the
+// end note its incoming one). Its shape is recomputed from the notes at
+// every layout. CTieChunk ('tie~') is its piece in one measure.
+#pragma once
+
+#include "Score/Arc.h"
+
+namespace qv {
+
+class CNoteChunk;
+
+// Undo labels of tie steps.
+inline constexpr int IDS_UNDO_INSERT_TIE = 44050; // "Insert tie"
+inline constexpr int IDS_UNDO_DELETE_TIE = 44052; // "Delete tie"
+
+// The height of a tie's curve from its length L and the staff space u.
+int TieHeight(int nLength, int nStaffSpace);
+
+class CTieChunkData : public CArcChunkData {
+public:
+    // The property index of the side the tie bends to.
+    static constexpr int kPropertyBelow = 1;
+
+    explicit CTieChunkData(DWORD nId);
+    // Lets both notes go (the end note first) and destroys the pieces.
+    ~CTieChunkData() override;
+
+    bool IsSelected() const override;
+    bool CommitSelection() override;
+    void Read(CRozReader* pReader) override;
+    void Link(CScoreObject* pObject) override;
+    // A tie that lacks a note, ties a note to itself, closes a cycle of ties
+    // or is not the tie its notes name (a damaged file) removes itself.
+    bool DropIfIncomplete(CTransaction* pTransaction) override;
+    bool IsHidden() const override;
+    void AfterChange() override;
+    bool IsComplete() const override;
+    // One step "Delete tie" that records side, visibility and shape; a
+    // transaction is required.
+    bool DeleteUndoable(CTransaction* pTransaction, int nExtra) override;
+    // The spanner rows, the third holding exactly the two note ids.
+    void PrepareLinkIds() override;
+    void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    int GetProperty(int nIndex) const override;
+    void SetProperty(int nIndex, int nValue) override;
+    int GetVoice() const override;
+    void RehomeUndoable(CTransaction* pTransaction) override;
+    bool AssociateChunk(CChunk* pChunk) override;
+    bool DeassociateChunk(CChunk* pChunk) override;
+    CLongChunk* NewPiece(DWORD nId) override;
+    // The measures of the two notes' chords.
+    CMeasure* GetStartMeasure() const override;
+    CMeasure* GetEndMeasure() const override;
+    int GetStartLineX() const override;
+    int GetEndLineX() const override;
+
+    CNoteChunk* GetStartNote() const { return m_pStartNote; }
+    CNoteChunk* GetEndNote() const { return m_pEndNote; }
+    bool IsBelow() const { return m_nBelow != 0; }
+    double GetStartGap() const { return m_fStartGap; }
+    double GetEndGap() const { return m_fEndGap; }
+    // The first free end takes the note.
+    void AddNote(CNoteChunk* pNote);
+    // Index 0 the start note, 1 the end note; the note's link follows.
+    void SetNote(int nIndex, CNoteChunk* pNote);
+    void RemoveNote(CNoteChunk* pNote);
+    bool IsSamePitch() const;
+    // Whether the note is one of this tie's or, along the chain of ties,
+    // of an earlier (direction -1), later (1) or either (0) tie. A damaged
+    // chain that closes on itself ends the search.
+    bool ContainsInChain(const CNoteChunk* pNote, int nDirection) const;
+    // Loader of files before 512: the note ids of the third row.
+    void SetNoteLinkId(bool bStart, DWORD nId);
+
+private:
+    CNoteChunk* m_pStartNote = nullptr;
+    CNoteChunk* m_pEndNote = nullptr;
+    int m_nBelow = 1;
+    double m_fStartGap = 1.2;
+    double m_fEndGap = 0.2;
+};
+
+class CTieChunk : public CArcChunk {
+public:
+    CTieChunk(DWORD nId, CTieChunkData* pData);
+
+    // From the least to the greatest of the curve's end and control heights.
+    void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
+               int nFlags) override;
+    CTieChunkData* GetKindData() const { return static_cast<CTieChunkData*>(m_pData); }
+};
+
+} // namespace qv
