@@ -13,6 +13,7 @@
 #include "Score/Rest.h"
 #include "Score/TempoMark.h"
 #include "Score/TimeSignature.h"
+#include "Score/Tuplet.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -445,4 +446,45 @@ TEST(MusicXmlImport, MetronomeMarksAndTempoWords)
     }
     EXPECT_EQ(errors, (std::vector<std::string>{"MusicXml import: cannot convert fast to tempo value",
                                                 "MusicXML import: invalid Tempo Symbol word dolce"}));
+}
+
+TEST(MusicXmlImport, TupletsRunFromTheirStartNoteToTheirStopNote)
+{
+    const std::string triplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+                                "</time-modification>";
+    const auto tuplet = [](const char* pszType) {
+        return std::string("<notations><tuplet type=\"") + pszType + "\"/></notations>";
+    };
+    // Divisions 3: a triplet eighth lasts one division, the step is 0x8000 / 12.
+    ImportedScore imported(OnePart({Attributes(3) + Note("C", 4, 1, "eighth", triplet + tuplet("start"))
+                                    + Note("E", 4, 1, "eighth", triplet) + Note("G", 4, 1, "eighth", triplet + tuplet("stop"))
+                                    + Note("C", 4, 3, "quarter", "<time-modification><actual-notes>1</actual-notes>"
+                                                                 "<normal-notes>1</normal-notes></time-modification>"
+                                                                 + tuplet("start"))
+                                    + Note("C", 4, 6, "half")}));
+    std::vector<const CTupletChunkData*> tuplets;
+    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
+        if (const auto* pTuplet = dynamic_cast<const CTupletChunkData*>(pData))
+            tuplets.push_back(pTuplet);
+    }
+    ASSERT_EQ(tuplets.size(), 1u); // the 1:1 group makes none
+    const CTupletChunkData* pTuplet = tuplets[0];
+    EXPECT_EQ(pTuplet->GetActualNotes(), 3);
+    EXPECT_EQ(pTuplet->GetNormalNotes(), 2);
+    EXPECT_STREQ(pTuplet->GetText(), "3");
+    const auto events = imported.Events(0, 0);
+    ASSERT_EQ(pTuplet->GetMembers().size(), 3u);
+    EXPECT_EQ(pTuplet->GetMembers()[0], events[0]->GetVoiceChunk(0));
+    EXPECT_EQ(pTuplet->GetMembers()[2], events[2]->GetVoiceChunk(0));
+    EXPECT_EQ(static_cast<const CMeasureChunk*>(pTuplet->GetStart())->GetPosition(), events[0]->GetPosition() - 1);
+    EXPECT_EQ(static_cast<const CMeasureChunk*>(pTuplet->GetEnd())->GetPosition(), events[2]->GetPosition() + 1);
+    // The members play a third shorter: the three fill a quarter.
+    EXPECT_EQ(events[0]->GetVoiceChunk(0)->GetTicks(true) * 3, DurationTicks(4, 0));
+}
+
+TEST(MusicXmlImport, AChordNoteAtTheEndOfAMeasureMakesNoEventOfItsOwn)
+{
+    ImportedScore imported(OnePart({Attributes(1) + Note("C", 4, 4, "whole") + Note("E", 4, 4, "whole", "<chord/>")}));
+    ASSERT_EQ(imported.Events(0, 0).size(), 1u);
+    EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 0)), (std::vector<DWORD>{kC4, kE4}));
 }

@@ -12,6 +12,7 @@
 #include "Score/Rest.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
+#include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -144,6 +145,11 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     CString strInstrument;
     Articulations marks;
     std::vector<LyricRun> lyrics;
+    bool bTuplet = false;
+    bool bTupletStop = false;
+    int nTupletNumber = 0;
+    int nActual = 1;
+    int nNormal = 1;
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
         if (pChild->IsNamed("chord")) {
@@ -189,9 +195,22 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             }
         } else if (pChild->IsNamed("notations")) {
             for (const CQVXmlElement* p = pChild->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
-                if (p->IsNamed("articulations"))
+                if (p->IsNamed("articulations")) {
                     ReadArticulations(p, &marks);
+                } else if (p->IsNamed("tuplet")) {
+                    bTuplet = true;
+                    CString value;
+                    if (p->GetAttribute("number", &value))
+                        nTupletNumber = ReadSmallNumber(value);
+                    if (p->GetAttribute("type", &value) && value == "stop")
+                        bTupletStop = true;
+                }
             }
+        } else if (pChild->IsNamed("time-modification")) {
+            if (const CQVXmlElement* p = FindLastChild(pChild, "actual-notes"))
+                nActual = ReadSmallNumber(p->GetText());
+            if (const CQVXmlElement* p = FindLastChild(pChild, "normal-notes"))
+                nNormal = ReadSmallNumber(p->GetText());
         } else if (pChild->IsNamed("lyric")) {
             if (nStaffNumber <= kMaxStavesPerPart)
                 ReadLyric(pChild, &lyrics, CreateStaffEntry(pRecord, nStaffNumber - 1));
@@ -216,7 +235,12 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     // The event: grace notes each get one of their own just after the
     // previous time point; other notes share the main event at x.
     CVerticalEventChunk* pEvent = nullptr;
-    if (bGrace) {
+    const bool bJoinsChord = bChord && !bRest && *ppStem != nullptr;
+    if (bJoinsChord) {
+        // A chord note sounds with the note before it: it goes to that
+        // note's chord and event and makes no event of its own.
+        pEvent = (*ppStem)->GetVerticalEvent();
+    } else if (bGrace) {
         const int k = m_nGraceCounter++;
         pEvent = m_pTransaction->InsertVerticalEvent(
             pMeasure, int(std::clamp<int64_t>(int64_t(*pPosition) * m_nStep + 1 + k, 0, INT_MAX / 2)));
@@ -226,12 +250,15 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
         m_nGraceCounter = 0;
         pEvent = MainEventAt(pMeasure, x);
     }
-    const int nSlot = ChooseSlot(pEvent, nVoice - 1);
+    const int nSlot = bJoinsChord ? -1 : ChooseSlot(pEvent, nVoice - 1);
 
+    int nUsedSlot = -1;
     if (bRest) {
         if (nSlot >= 0) {
-            if (CRestChunk* pRest = m_pTransaction->InsertRest(pEvent, nSlot, nCode))
+            if (CRestChunk* pRest = m_pTransaction->InsertRest(pEvent, nSlot, nCode)) {
                 pRest->SetDots(nDots);
+                nUsedSlot = pRest->GetVoice();
+            }
         }
     } else {
         CStemChunk* pStem = *ppStem;
@@ -307,12 +334,44 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             }
             if (CNoteChunk* pNote = m_pTransaction->InsertNote(pStem, nWord))
                 pNote->SetAccidentalDirect(BYTE(nAccidental));
+            nUsedSlot = pStem->GetVoice();
+            pEvent = pStem->GetVerticalEvent();
         }
     }
+    if (bTuplet && nUsedSlot >= 0)
+        ApplyTuplet(pEvent, nUsedSlot, nTupletNumber, bTupletStop, nActual, nNormal);
     ApplyLyrics(pEvent, &lyrics, CreateStaffEntry(pRecord, nEntry));
     if (!bChord && !bGrace)
         *pPosition = AddToPosition(*pPosition, nDuration);
     return true;
+}
+
+void CMusicXmlImporter::ApplyTuplet(CVerticalEventChunk* pEvent, int nSlot, int nNumber, bool bStop, int nActual,
+                                    int nNormal)
+{
+    // A ratio of 1:1 changes no length; one outside what a tuplet can be
+    // is damaged data.
+    if (pEvent == nullptr || (nActual == 1 && nNormal == 1) || nActual < 1 || nNormal < 1
+        || nActual > kMaxTupletNumber || nNormal > kMaxTupletNumber)
+        return;
+    CMeasure* pMeasure = pEvent->GetMeasure();
+    const int x = pEvent->GetPosition();
+    auto found = m_openTuplets.find(nNumber);
+    CTupletChunkData* pTuplet = found != m_openTuplets.end() ? found->second : nullptr;
+    if (pTuplet == nullptr) {
+        pTuplet = CreateTupletUndoable(m_pTransaction, pMeasure, std::max(x - 1, 0), pMeasure, x + 1);
+        if (pTuplet == nullptr)
+            return;
+        pTuplet->SetRatio(nActual, nNormal, FormatTupletText(nNormal, nActual));
+        // The group is the notes of the voice that carries it.
+        pTuplet->SetVoice(nSlot);
+        m_openTuplets[nNumber] = pTuplet;
+    } else if (auto* pEnd = dynamic_cast<CMeasureChunk*>(pTuplet->GetEnd())) {
+        pEnd->SetPositionUndoable(m_pTransaction, x + 1);
+    }
+    pTuplet->RebuildMembers();
+    if (bStop)
+        m_openTuplets.erase(nNumber);
 }
 
 } // namespace qv

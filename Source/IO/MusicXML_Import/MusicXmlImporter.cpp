@@ -259,6 +259,7 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
                                                   pManager->GetSystemCount(), false);
         pSystem->CreateMissingMeasures();
     }
+    m_openTuplets.clear();
     if (!pElement->HasChildren())
         return false;
 

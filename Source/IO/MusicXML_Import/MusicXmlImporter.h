@@ -26,6 +26,7 @@ class CScore;
 class CStaff;
 class CStemChunk;
 class CTransaction;
+class CTupletChunkData;
 class CVerticalEventChunk;
 
 class CMusicXmlImporter {
@@ -37,6 +38,8 @@ public:
     // positions stay far from the limits of an int.
     static constexpr int kMaxDivisions = 1 << 20;
     static constexpr int kMaxDuration = 1 << 24;
+    // The largest number of a tuplet ratio taken from a file.
+    static constexpr int kMaxTupletNumber = 64;
 
     struct Instrument {
         CString strName;
@@ -110,6 +113,9 @@ public:
     // Gives the event the note's verses, with extenders where a verse's
     // line is open and the note has no syllable of its own.
     void ApplyLyrics(CVerticalEventChunk* pEvent, std::vector<LyricRun>* pLyrics, const StaffEntry* pEntry);
+    // The tuplet of a note's notations at its event: started, carried on
+    // to this note (its end marker moved here) or ended.
+    void ApplyTuplet(CVerticalEventChunk* pEvent, int nSlot, int nNumber, bool bStop, int nActual, int nNormal);
     // A direction-type with the direction's staff index and voice slot.
     bool ReadDirection(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff, int nVoice);
     bool ReadMetronome(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
@@ -149,6 +155,8 @@ private:
     bool m_bPrintObject = true;
     int m_nStaffLines = 5;
     int m_nGraceCounter = 0;
+    // Tuplets of the current measure by their number.
+    std::map<int, CTupletChunkData*> m_openTuplets;
 };
 
 // Imports the file into the score (which gets one new part) through a
