@@ -6,7 +6,7 @@
 #include "Recognition/PageAnalysis/BarlinePass.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
-#include "Recognition/PageAnalysis/SystemStarts.h"
+#include "Recognition/PageAnalysis/StaffSystems.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +89,8 @@ PageContext::StaveResult PageContext::FindStaves()
     pageLineSpacing = finder.PageLineSpacing();
     EstimateSkew(*staffTable, sixthInch);
     staffTable->currentEntry = &staffTable->entries[0];
-    FindSystemStarts(runImage, *staffTable, pageUnit);
+    if (!GetSystems(runImage, *staffTable, pageUnit))
+        return StaveResult::Failed;
     return StaveResult::Found;
 }
 

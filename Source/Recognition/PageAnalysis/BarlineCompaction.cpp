@@ -149,19 +149,19 @@ int CBarlinePass::CheckRepeatDots(BarlineCell& cell, int side, int pairKind, int
 }
 
 std::vector<CBarlinePass::Stroke> CBarlinePass::FindStrokePairs(const int16_t* profile, const ShortRect& window,
-                                                                 int level)
+                                                                 int level, int startColumn)
 {
-    // From the window's right column leftwards: runs of columns at or above
-    // the level, rightmost first, at most four.
+    // From the start column leftwards: runs of columns at or above the
+    // level, rightmost first, at most four.
     std::vector<Stroke> strokes;
-    int x = window.right - window.left - 1;
+    const int n = window.right - window.left;
+    int x = std::min(startColumn, window.right - 1) - window.left;
     while (int(strokes.size()) < 4) {
         while (x >= 0 && profile[x] < level)
             --x;
         if (x < 0)
             break;
         // Each end moves on through the stroke's falling flank.
-        const int n = window.right - window.left;
         int right = x + 1;
         while (right < n && profile[right] > 0 && profile[right] < profile[right - 1])
             ++right;
@@ -193,72 +193,122 @@ int CBarlinePass::IsBraceCurve(const int16_t* curve, int h, bool gap) const
            c < highC;
 }
 
+bool CBarlinePass::FindBraceEnd(const ShortRect& window, int16_t* profile, std::vector<Stroke>& strokes, bool gap)
+{
+    const int h = window.bottom - window.top;
+    if (h <= 0 || h > kBarProfileColumns)
+        return false;
+    int16_t* curve = scratch_[3];
+    // The strokes that reach seven eighths of the height, leftmost first: a
+    // brace end tapers, so the number of its columns falls steadily with the
+    // height they reach. Between staves the stroke that passes is the brace's
+    // and no bracket.
+    for (std::size_t k = strokes.size(); k-- > 0;) {
+        CountColumnsReaching(window, strokes[k].left, strokes[k].right, profile, curve);
+        if (IsBraceCurve(curve, h, gap)) {
+            if (gap)
+                strokes.erase(strokes.begin() + std::ptrdiff_t(k));
+            return true;
+        }
+    }
+    if (gap && strokes.empty())
+        return false;
+    // A brace's thin tip may not reach that far: look again left of those
+    // strokes at a quarter of the height and judge what is found there alone.
+    const int from = strokes.empty() ? window.right - 1 : strokes.back().left - 1;
+    std::vector<Stroke> low = FindStrokePairs(profile, window, (h + 2) / 4, from);
+    if (!low.empty() && low.back().touchesLeftEdge)
+        low.pop_back();
+    if (low.empty())
+        return false;
+    const int left = low.back().left;
+    const int right = strokes.empty() ? window.right : strokes.back().left;
+    if (right <= left)
+        return false;
+    CountColumnsReaching(window, left, right, profile, curve);
+    return IsBraceCurve(curve, h, gap) != 0;
+}
+
 void CBarlinePass::FindStaffBrackets()
 {
     const int U = unit_;
     const int count = std::clamp(staves_.staffCount, 0, kMaxStaves);
+    auto height = [](const StaffEntry& e) {
+        const StaveBreakpoint& b = e.breakpoints[0];
+        return b.lineY[std::max(b.lineCount - 1, 0)] - b.lineY[0];
+    };
+    std::vector<std::vector<Stroke>> gapStrokes(static_cast<std::size_t>(count));
+    std::vector<char> staffCurve(std::size_t(count), 0), gapCurve(std::size_t(count), 0);
+    int16_t* p = scratch_[2];
     for (int s = 0; s < count; ++s) {
         StaffEntry& e = staves_.entries[s];
         e.bracketFlags = 0;
         e.joinStrokeFlags = 0;
         e.braceFlags = 0;
         e.flagWord6 = 0;
-    }
-    auto height = [](const StaffEntry& e) {
+        SelectStaff(s);
+
+        // Beside the staff: a staff height to the left of its start.
         const StaveBreakpoint& b = e.breakpoints[0];
-        return b.lineY[std::max(b.lineCount - 1, 0)] - b.lineY[0];
-    };
+        const int h = height(e);
+        ShortRect beside{int16_t(b.x - h), int16_t(b.lineY[0]), int16_t(b.x + U),
+                         int16_t(b.lineY[std::max(b.lineCount - 1, 0)])};
+        if (h > 0 && Columns(beside, p).valid && Clip(beside)) {
+            const int bh = beside.bottom - beside.top;
+            std::vector<Stroke> strokes = FindStrokePairs(p, beside, bh - (bh + 4) / 8, beside.right - 1);
+            if (!strokes.empty() && strokes.back().touchesLeftEdge)
+                strokes.pop_back();
+            staffCurve[std::size_t(s)] = FindBraceEnd(beside, p, strokes, false);
+        }
+
+        // The gap above a staff joined to the staff above.
+        if (s == 0 || (e.systemFlags & kSystemJoinsAbove) == 0)
+            continue;
+        const StaffEntry& upper = staves_.entries[s - 1];
+        const StaveBreakpoint& a = upper.breakpoints[0];
+        const int x = std::max(a.x, b.x);
+        ShortRect gap{int16_t(x - std::max(height(upper), h)), int16_t(a.lineY[std::max(a.lineCount - 1, 0)] + U),
+                      int16_t(x + U), int16_t(b.lineY[0] - U)};
+        if (!Columns(gap, p).valid || !Clip(gap))
+            continue;
+        const int gh = gap.bottom - gap.top;
+        std::vector<Stroke>& strokes = gapStrokes[std::size_t(s)];
+        strokes = FindStrokePairs(p, gap, gh - (gh + 4) / 8, gap.right - 1);
+        if (!strokes.empty() && strokes.back().touchesLeftEdge)
+            strokes.pop_back();
+        gapCurve[std::size_t(s)] = FindBraceEnd(gap, p, strokes, true);
+    }
+
     for (int s = 1; s < count; ++s) {
         StaffEntry& upper = staves_.entries[s - 1];
         StaffEntry& lower = staves_.entries[s];
-        if ((lower.systemFlags & kSystemJoinsAbove) == 0)
-            continue;
-        SelectStaff(s);
-        // The gap between the two staves, left of their starts.
-        const int x = std::max(upper.breakpoints[0].x, lower.breakpoints[0].x);
-        const StaveBreakpoint& a = upper.breakpoints[0];
-        ShortRect window{int16_t(x - std::max(height(upper), height(lower))),
-                         int16_t(a.lineY[std::max(a.lineCount - 1, 0)] + U), int16_t(x + U),
-                         int16_t(lower.breakpoints[0].lineY[0] - U)};
-        int16_t* p = scratch_[2];
-        const Profile gap = Columns(window, p);
-        if (!gap.valid || !Clip(window))
-            continue;
-        const int h = gap.height;
-        std::vector<Stroke> strokes = FindStrokePairs(p, window, h - (h + 4) / 8);
-        if (!strokes.empty() && strokes.back().touchesLeftEdge)
-            strokes.pop_back();
-        // A brace's end tapers: its level curve falls.
-        for (std::size_t k = strokes.size(); k-- > 0;) {
-            int16_t* curve = scratch_[3];
-            CountColumnsReaching(window, strokes[k].left, strokes[k].right, p, curve);
-            if (IsBraceCurve(curve, h, true)) {
-                strokes.erase(strokes.begin() + std::ptrdiff_t(k));
-                break;
-            }
+        if (staffCurve[std::size_t(s - 1)] && staffCurve[std::size_t(s)] && gapCurve[std::size_t(s)]) {
+            upper.braceFlags |= kJoinsStaffBelow;
+            lower.braceFlags |= kJoinsStaffAbove;
         }
-        if (strokes.empty())
+        const std::vector<Stroke>& strokes = gapStrokes[std::size_t(s)];
+        if ((lower.systemFlags & kSystemJoinsAbove) == 0 || strokes.empty())
             continue;
+        // A thin stroke left of both staves' starts is a bracket; the
+        // system's opening line is passed over for the stroke left of it.
         const int q = std::max((height(upper) + 2) / 4, (height(lower) + 2) / 4);
         const int L1 = upper.left, L2 = lower.left;
         auto nearStart = [&](int v) { return std::abs(v - L1) <= U || std::abs(v - L2) <= U; };
-        std::size_t used = 0; // strokes[0] is the rightmost
-        bool bracket = false;
         const Stroke& rightmost = strokes[0];
-        if (nearStart(rightmost.left) || nearStart(rightmost.right - 1)) {
-            // The system's opening line: the bracket, if any, stands left of it.
+        const int t = rightmost.left, f = rightmost.right - 1;
+        std::size_t used = 0; // strokes[0] is the rightmost
+        if (nearStart(t) || nearStart(f)) {
             if (strokes.size() < 2)
                 continue;
             used = 1;
-        } else if (rightmost.right - 1 >= L1 || rightmost.right - 1 >= L2) {
+        } else if (f >= L1 || f >= L2) {
             continue;
         }
         const Stroke& stroke = strokes[used];
-        const int width = stroke.right - stroke.left;
-        if (used > 0 && strokes[used - 1].left - stroke.right > q)
+        if (used > 0 && strokes[used - 1].left - (stroke.right - 1) > q)
             continue; // a stroke far left of the opening line is not its bracket
-        bracket = width > 0 && width <= q;
-        if (bracket) {
+        const int width = stroke.right - 1 - stroke.left;
+        if (width > 0 && width <= q) {
             upper.bracketFlags |= kJoinsStaffBelow;
             lower.bracketFlags |= kJoinsStaffAbove;
         }

@@ -114,7 +114,9 @@ public:
     // 1 when a stroke's level curve (columns reaching each height) has the
     // shape of a brace end: beside a staff or, with gap set, between staves.
     int IsBraceCurve(const int16_t* curve, int height, bool gap) const;
-    static std::vector<Stroke> FindStrokePairs(const int16_t* profile, const ShortRect& window, int level);
+    // From startColumn leftwards (a page column inside the window).
+    static std::vector<Stroke> FindStrokePairs(const int16_t* profile, const ShortRect& window, int level,
+                                               int startColumn);
 
     // Appends a cell to a list; null (with a logged warning) when the list is
     // full, so the surplus is dropped instead of written past the table.
@@ -146,6 +148,11 @@ private:
     int TopAt(int x) const;
     int BottomAt(int x) const;
     ShortRect StaffBand(int staff, bool widenEach) const;
+
+    // Whether the strokes of a window's column profile (rightmost first)
+    // hold a brace end: beside a staff or, with gap set, between two staves,
+    // where the stroke found to be the brace's leaves the list.
+    bool FindBraceEnd(const ShortRect& window, int16_t* profile, std::vector<Stroke>& strokes, bool gap);
 
     int Classify(const SegmentContext& seg, int margin, BarlineCell& cell, const BarlineCell* previous, bool system,
                  bool endAbove, bool endBelow);

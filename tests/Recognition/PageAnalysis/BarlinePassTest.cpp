@@ -1,10 +1,11 @@
 #include "Recognition/PageAnalysis/BarlinePass.h"
-#include "Recognition/PageAnalysis/SystemStarts.h"
+#include "Recognition/PageAnalysis/StaffSystems.h"
 
 #include "TestPage.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,18 +27,7 @@ struct StaffPage {
             page.Fill(kLeft, kTop + j * kSpace, kRight, kTop + j * kSpace + 3);
         table = std::make_unique<StaffTable>();
         table->staffCount = 1;
-        StaffEntry& e = table->entries[0];
-        e.left = kLeft;
-        e.right = kRight;
-        e.lineSpacing = kSpace;
-        e.lineThickness = 3;
-        e.breakpointCount = 2;
-        for (int k = 0; k < 2; ++k) {
-            e.breakpoints[k].x = k == 0 ? kLeft : kRight;
-            e.breakpoints[k].lineCount = 5;
-            for (int j = 0; j < 5; ++j)
-                e.breakpoints[k].lineY[j] = kTop + j * kSpace + 1;
-        }
+        table->entries[0] = qv::test::LevelStaffEntry(kLeft, kRight, kTop, kSpace);
         onStaff = std::make_unique<BarlineTable>();
         gaps = std::make_unique<BarlineTable>();
     }
@@ -246,7 +236,7 @@ TEST(BarlinePass, SystemsAndBrackets)
         if (c.bracketWidth)
             s.page.Fill(kLeft - 12 - c.bracketWidth, kTop - 10, kLeft - 12, kTop + 293);
         const CRunImage& runs = s.page.Runs();
-        EXPECT_EQ(FindSystemStarts(runs, *s.table, 4), c.startLine ? 1 : 0);
+        ASSERT_TRUE(GetSystems(runs, *s.table, 4));
         EXPECT_EQ((s.table->entries[1].systemFlags & kSystemJoinsAbove) != 0, c.startLine);
         CBarlinePass pass(runs, *s.table, *s.onStaff, *s.gaps, 300);
         ASSERT_EQ(pass.GetBarlines(), 1);
@@ -257,6 +247,47 @@ TEST(BarlinePass, SystemsAndBrackets)
             ASSERT_GE(s.onStaff->lists[1].Count(), 2);
             EXPECT_EQ(s.onStaff->lists[1].cells[1].kind, kBarStart);
         }
+    }
+}
+
+// A brace from y0 to y1 whose tips end at column right - 1: its middle line
+// bends left by bend pixels to the point between the staves, and it is
+// thickest halfway along each arm.
+void DrawBrace(TestPage& page, int right, int y0, int y1, int bend, int thickness)
+{
+    for (int y = y0; y < y1; ++y) {
+        const double u = double(y - y0) / double(y1 - y0);
+        const double d = std::abs(2 * u - 1); // 1 at the tips, 0 at the point
+        const double centre = right - 2 - bend * (1 - d) * (1 - d);
+        const double half = 0.5 + thickness * std::sin(3.14159265 * d) / 2;
+        page.Fill(int(std::lround(centre - half)), y, int(std::lround(centre + half)) + 1, y + 1);
+    }
+}
+
+TEST(BarlinePass, BracesNeedTheirCurveBesideBothStavesAndBetweenThem)
+{
+    struct Case {
+        std::string name;
+        int y0, y1; // the brace's rows
+        int32_t upper, lower;
+    } cases[] = {
+        {"a brace over both staves", kTop, kTop + 283, kJoinsStaffBelow, kJoinsStaffAbove},
+        {"a curve beside the upper staff alone", kTop, kTop + 83, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StaffPage s(300, 500);
+        s.AddStaff(kTop + 200);
+        s.page.Fill(kLeft, kTop, kLeft + 3, kTop + 283);
+        DrawBrace(s.page, kLeft - 6, c.y0, c.y1, 24, 10);
+        const CRunImage& runs = s.page.Runs();
+        ASSERT_TRUE(GetSystems(runs, *s.table, 4));
+        CBarlinePass pass(runs, *s.table, *s.onStaff, *s.gaps, 300);
+        ASSERT_EQ(pass.GetBarlines(), 1);
+        EXPECT_EQ(s.table->entries[0].braceFlags, c.upper);
+        EXPECT_EQ(s.table->entries[1].braceFlags, c.lower);
+        // The brace's stroke between the staves is no bracket.
+        EXPECT_EQ(s.table->entries[0].bracketFlags, 0);
     }
 }
 
@@ -275,7 +306,7 @@ TEST(BarlinePass, BarlinesThroughASystemArePlacedInEveryStaff)
     s.page.Fill(1080, kTop, 1092, bottom);
     s.page.Fill(600, kTop + 60, 603, kTop + 150); // a stem into the gap
     const CRunImage& runs = s.page.Runs();
-    ASSERT_EQ(FindSystemStarts(runs, *s.table, 4), 1);
+    ASSERT_TRUE(GetSystems(runs, *s.table, 4));
     CBarlinePass pass(runs, *s.table, *s.onStaff, *s.gaps, 300);
     ASSERT_EQ(pass.GetBarlines(), 1);
     for (int staff = 0; staff < 2; ++staff) {

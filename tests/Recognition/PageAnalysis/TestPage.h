@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,5 +51,25 @@ public:
     int16_t pageUnit = 4;
     std::unique_ptr<CRunImage> runs;
 };
+
+// The table entry of a level five-line staff of 3-pixel lines drawn from
+// row top, space apart, from left to right: breakpoints at both ends, each
+// line's y its middle row.
+inline StaffEntry LevelStaffEntry(int left, int right, int top, int space)
+{
+    StaffEntry e;
+    e.left = left;
+    e.right = right;
+    e.lineSpacing = space;
+    e.lineThickness = 3;
+    e.breakpointCount = 2;
+    for (int k = 0; k < 2; ++k) {
+        e.breakpoints[k].x = k == 0 ? left : right;
+        e.breakpoints[k].lineCount = 5;
+        for (int j = 0; j < 5; ++j)
+            e.breakpoints[k].lineY[j] = top + j * space + 1;
+    }
+    return e;
+}
 
 } // namespace qv::test

@@ -1,0 +1,99 @@
+#include "Recognition/PageAnalysis/StaffSystems.h"
+
+#include "TestPage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qv;
+using qv::test::TestPage;
+
+namespace {
+
+// Five-line staves 20 pixels apart with 3-pixel lines, their first rows at
+// top + 20 j, from x = 100 (or the given start) to 1100.
+constexpr int kSpace = 20, kRight = 1100;
+
+struct Staves {
+    Staves() : page(1200, 900) { table = std::make_unique<StaffTable>(); }
+
+    void Add(int top, int left = 100)
+    {
+        for (int j = 0; j < 5; ++j)
+            page.Fill(left, top + j * kSpace, kRight, top + j * kSpace + 3);
+        table->entries[table->staffCount++] = qv::test::LevelStaffEntry(left, kRight, top, kSpace);
+    }
+    const StaffEntry& operator[](int i) const { return table->entries[i]; }
+
+    TestPage page;
+    std::unique_ptr<StaffTable> table;
+};
+
+} // namespace
+
+TEST(StaffSystems, LinesAtTheStartsMakeSystems)
+{
+    struct Case {
+        std::string name;
+        std::vector<int> starts;      // left x of each staff (tops 100, 300, 500)
+        std::vector<std::pair<int, int>> lines; // opening lines: first and last staff joined
+        std::vector<int> systemFlags; // per staff, bits 4 and 8
+        std::vector<int> linkFlags;
+        std::vector<int> lefts;
+        std::vector<int> indents;     // joinStrokeFlags
+    };
+    const std::vector<Case> cases = {
+        {"a single staff", {100}, {}, {0}, {0}, {99}, {0}},
+        {"two staves apart", {100, 100}, {}, {0, 0}, {0, 0}, {99, 99}, {0, 0}},
+        // The line's last column is 102: the left ends move to 102 - U.
+        {"two staves joined", {100, 100}, {{0, 1}}, {4, 8}, {0x14, 0x18}, {98, 98}, {0, 0}},
+        {"three staves, the last apart", {100, 100, 100}, {{0, 1}}, {4, 8, 0}, {0x14, 0x18, 0}, {98, 98, 99},
+         {0, 0, 0}},
+        {"three staves joined", {100, 100, 100}, {{0, 2}}, {4, 12, 8}, {0x14, 0x1C, 0x18}, {98, 98, 98}, {0, 0, 0}},
+        // A staff that begins well right of the line is brought onto it and
+        // both staves of the pair are marked.
+        {"an indented lower staff", {100, 160}, {{0, 1}}, {4, 8}, {0x14, 0x18}, {98, 98}, {8, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Staves s;
+        for (std::size_t i = 0; i < c.starts.size(); ++i)
+            s.Add(100 + 200 * int(i), c.starts[i]);
+        for (const auto& [first, last] : c.lines)
+            s.page.Fill(100, 100 + 200 * first, 103, 100 + 200 * last + 4 * kSpace + 3);
+        ASSERT_TRUE(GetSystems(s.page.Runs(), *s.table, 4));
+        for (std::size_t i = 0; i < c.starts.size(); ++i) {
+            SCOPED_TRACE(i);
+            const StaffEntry& e = s[int(i)];
+            EXPECT_EQ(e.systemFlags & 0xC, c.systemFlags[i]);
+            EXPECT_EQ(e.linkFlags, c.linkFlags[i]);
+            EXPECT_EQ(e.left, c.lefts[i]);
+            EXPECT_EQ(e.joinStrokeFlags, c.indents[i]);
+            if (c.systemFlags[i] != 0)
+                EXPECT_EQ(e.breakpoints[0].x, e.left);
+        }
+    }
+}
+
+TEST(StaffSystems, PagesOfPairsAreGroupedAndAnEmptyTableIsFine)
+{
+    // Two two-staff systems: every pair is a group of its own.
+    Staves s;
+    for (int top : {100, 260, 480, 640})
+        s.Add(top);
+    s.page.Fill(100, 100, 103, 343);
+    s.page.Fill(100, 480, 103, 723);
+    ASSERT_TRUE(GetSystems(s.page.Runs(), *s.table, 4));
+    EXPECT_EQ(s[0].systemFlags & 0xC, 4);
+    EXPECT_EQ(s[1].systemFlags & 0xC, 8);
+    EXPECT_EQ(s[2].systemFlags & 0xC, 4);
+    EXPECT_EQ(s[3].systemFlags & 0xC, 8);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(s[i].linkFlags & 0xC, i % 2 == 0 ? 4 : 8) << i;
+
+    Staves empty;
+    EXPECT_TRUE(GetSystems(empty.page.Runs(), *empty.table, 4));
+}
