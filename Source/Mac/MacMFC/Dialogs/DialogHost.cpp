@@ -2,6 +2,8 @@
 
 #include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
 
+#include <QtGui/QKeyEvent>
+
 namespace qv {
 
 // ------------------------------------------------------------ CSignalBlocker
@@ -80,6 +82,19 @@ QVQtDialogUI* QVQtDialog::GetDialogUI() const
 void QVQtDialog::accept() {}
 
 void QVQtDialog::reject() {}
+
+void QVQtDialog::keyPressEvent(QKeyEvent* pEvent)
+{
+    // Escape usually reaches the dialog through its shortcut, which needs a
+    // focused control inside it. Without one (every control disabled or
+    // unfocusable) the key arrives here; closing the window takes it to the
+    // dialog's close handling all the same.
+    if (pEvent->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(pEvent);
+}
 
 // ------------------------------------------------------------ QVQtFormWidget
 

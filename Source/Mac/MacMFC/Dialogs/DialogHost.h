@@ -144,9 +144,10 @@ private:
     std::unique_ptr<QVQtUI> m_pUI;
 };
 
-// The widget of a dialog. Its accept and reject do nothing, so neither
-// QDialog's Escape handling nor a button box wired to them ends it; the title
-// bar has no context-help button.
+// The widget of a dialog. Its accept and reject do nothing, so a button box
+// wired to them does not end it; Escape closes the window, which the dialog
+// handles as its Close (a Cancel unless it says otherwise). The title bar has
+// no context-help button.
 class QVQtDialog : public QDialog, public QVQtFormWidgetBase {
     Q_OBJECT
 public:
@@ -160,6 +161,9 @@ public:
 public slots:
     void accept() override;
     void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
     CDialog* m_pOwner;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QKeyEvent>
 
 #include <functional>
 
@@ -155,6 +156,50 @@ TEST(DialogTest, CancelEscapeCloseButtonAndClosingTheWindowGiveTwoWithoutSaving)
             d.Form()->editName->setText("changed");
             way(d);
         });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_STREQ(dialog.m_strName, "Flute");
+    }
+}
+
+TEST(DialogTest, TheEscapeKeyCancelsWithOrWithoutAFocusedControl)
+{
+    // Focus in a text field, in a list, and nowhere (a dialog whose focused
+    // control was disabled): the key goes to the focused control or else to
+    // the dialog itself.
+    for (int nCase = 0; nCase < 3; ++nCase) {
+        SCOPED_TRACE(nCase);
+        CFormDialog dialog;
+        auto* pTimer = new QTimer(&dialog);
+        int nTicks = 0;
+        QObject::connect(pTimer, &QTimer::timeout, [&dialog, &nTicks, pTimer, nCase] {
+            QVQtDialog* pWidget = dialog.GetDialogWidget();
+            // Keys reach the active window only.
+            if (pWidget == nullptr || QApplication::activeWindow() != pWidget) {
+                if (++nTicks == 500) {
+                    ADD_FAILURE() << "the dialog never became active";
+                    pTimer->stop();
+                    dialog.EndDialog(99);
+                }
+                return;
+            }
+            pTimer->stop();
+            Ui::DialogTestForm* pUi = dialog.Form();
+            pUi->editName->setText("changed");
+            if (nCase == 0)
+                pUi->editName->setFocus();
+            else if (nCase == 1)
+                pUi->listItems->setFocus();
+            else if (QWidget* pFocus = QApplication::focusWidget())
+                pFocus->clearFocus();
+            QWidget* pReceiver = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : pWidget;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(pReceiver, &press);
+            if (dialog.GetDialogWidget() != nullptr && dialog.GetDialogWidget()->isVisible()) {
+                ADD_FAILURE() << "dialog still open";
+                dialog.EndDialog(99);
+            }
+        });
+        pTimer->start(10);
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
         EXPECT_STREQ(dialog.m_strName, "Flute");
     }
