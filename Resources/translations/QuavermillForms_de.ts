@@ -33,4 +33,23 @@ Fragen und Anregungen: support@example.invalid</translation>
         <translation>Sprache wählen</translation>
     </message>
 </context>
+<context>
+    <name>CProgressDlg</name>
+    <message>
+        <source>Please wait</source>
+        <translation>Bitte warten</translation>
+    </message>
+    <message>
+        <source>Current</source>
+        <translation>Aktuell</translation>
+    </message>
+    <message>
+        <source>Remaining</source>
+        <translation>Verbleibend</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Gesamt</translation>
+    </message>
+</context>
 </TS>

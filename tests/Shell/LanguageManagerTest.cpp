@@ -167,6 +167,8 @@ TEST_F(LanguageManagerTest, LoadInstallsTheGermanCataloguesBesideTheProgram)
         EXPECT_EQ(QtCancelText(), "Abbrechen");
         for (const Case& c : cases)
             EXPECT_EQ(qv::LoadStringText(c.id).ToStdString(), c.german) << c.id;
+        // A dialog form's texts, by the form's class name.
+        EXPECT_EQ(QCoreApplication::translate("CProgressDlg", "Remaining"), "Verbleibend");
     }
     // The translations go with the manager that owns them.
     EXPECT_EQ(QtCancelText(), "Cancel");

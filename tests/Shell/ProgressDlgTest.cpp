@@ -150,7 +150,7 @@ TEST_F(ProgressDlgTest, ATickShowsTheBarTheTimesAndTheStatus)
     ProgressProbe dialog;
     ASSERT_TRUE(dialog.Create(CProgressDlg::IDD));
     Ui::CProgressDlg* pForm = dialog.Form();
-    dialog.SetStatusText(CString("Recognition process, please wait..."));
+    dialog.SetStatusText(258u); // by string id
     dialog.SetPosition(0.25);
     dialog.StartedSecondsAgo(90);
     dialog.UpdateProgress();
