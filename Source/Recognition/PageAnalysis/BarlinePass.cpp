@@ -255,6 +255,15 @@ void CBarlinePass::ScanStaff(int staff)
     auto previousCell = [&]() -> const BarlineCell* {
         return list.cells[0].left > 1 ? &list.cells[list.cells[0].left - 1] : nullptr;
     };
+    // A staff scanned after the system step already lists the lines placed
+    // there; the scan keeps those and does not list them a second time.
+    const int placed = list.Count();
+    auto alreadyPlaced = [&](const BarlineCell& cell) {
+        for (int i = 1; i < placed; ++i)
+            if (list.cells[i].kind != 0 && cell.left < list.cells[i].right && list.cells[i].left < cell.right)
+                return true;
+        return false;
+    };
     int k = 0;
     // Left of the staff: recorded for their rectangles, never kept.
     for (; k < n && segments[k].x <= L - (U + 2) / 4 - 2 * U; ++k) {
@@ -274,7 +283,7 @@ void CBarlinePass::ScanStaff(int staff)
         if (cell == nullptr)
             return;
         const int kind = ClassifySystemStaffBarline(context(k), margin, *cell, previousCell(), false, false);
-        if (kind == 0)
+        if (kind == 0 || alreadyPlaced(*cell))
             continue;
         if (kind != kBarWeak) {
             cell->kind = kBarStart;
@@ -298,9 +307,13 @@ void CBarlinePass::ScanStaff(int staff)
                                               c.last && (e.linkFlags & 4) != 0);
         else
             kind = ClassifyStaffBarline(c, margin, *cell, previousCell());
-        if (kind != 0)
+        if (kind != 0 && !alreadyPlaced(*cell))
             ++list.cells[0].left;
     }
+    // The lines the scan added join the placed ones in order of x.
+    if (placed > 1)
+        std::stable_sort(list.cells + 1, list.cells + list.Count(),
+                         [](const BarlineCell& a, const BarlineCell& b) { return a.left < b.left; });
 }
 
 } // namespace qv

@@ -180,7 +180,7 @@ void CBarlinePass::PlaceSystemBarlines(int first, int end)
                 ++onStaff_.lists[s].cells[0].left;
             }
     }
-    // Too few placed barlines: the staves are scanned by themselves.
+    // Too few placed barlines: the staves are scanned by themselves as well.
     for (int s = first; s < end; ++s)
         if (onStaff_.lists[s].Count() < 4)
             staves_.entries[s].barlineLinkFlags &= ~2;

@@ -321,3 +321,27 @@ TEST(BarlinePass, BarlinesThroughASystemArePlacedInEveryStaff)
     EXPECT_EQ(s.table->entries[0].barlineLinkFlags & kSystemJoinsBelow, kSystemJoinsBelow);
     EXPECT_EQ(s.table->entries[1].barlineLinkFlags & kSystemJoinsAbove, kSystemJoinsAbove);
 }
+
+TEST(BarlinePass, AStaffScannedAgainListsEachBarlineOnce)
+{
+    // Only the opening line and one barline run through the gap: too few to
+    // trust the placement, so each staff is scanned by itself, and the lines
+    // the placement had listed are not listed twice.
+    StaffPage s(300, 500);
+    s.AddStaff(kTop + 200);
+    const int bottom = kTop + 283;
+    s.page.Fill(kLeft, kTop, kLeft + 3, bottom);
+    s.page.Fill(500, kTop, 503, bottom);
+    const CRunImage& runs = s.page.Runs();
+    ASSERT_TRUE(GetSystems(runs, *s.table, 4));
+    CBarlinePass pass(runs, *s.table, *s.onStaff, *s.gaps, 300);
+    ASSERT_EQ(pass.GetBarlines(), 1);
+    for (int staff = 0; staff < 2; ++staff) {
+        SCOPED_TRACE(staff);
+        const StaveBarlineList& list = s.onStaff->lists[staff];
+        std::vector<int> lefts;
+        for (int k = 1; k < list.Count(); ++k)
+            lefts.push_back(list.cells[k].left);
+        EXPECT_EQ(lefts, (std::vector<int>{kLeft, 500}));
+    }
+}
