@@ -488,3 +488,26 @@ TEST(MusicXmlImport, AChordNoteAtTheEndOfAMeasureMakesNoEventOfItsOwn)
     ASSERT_EQ(imported.Events(0, 0).size(), 1u);
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 0)), (std::vector<DWORD>{kC4, kE4}));
 }
+
+TEST(MusicXmlImport, TieStopsEndTheOldestStartOfTheirPitch)
+{
+    const std::string start = "<tie type=\"start\"/>";
+    const std::string stop = "<tie type=\"stop\"/>";
+    ImportedScore imported(OnePart({Attributes(1) + Note("C", 4, 1, "quarter", start) + Note("C", 4, 1, "quarter", start)
+                                        + Note("E", 4, 1, "quarter", stop) + Note("C", 4, 1, "quarter", stop),
+                                    Note("C", 4, 1, "quarter", stop + start) + Note("C", 4, 3, "half", stop)}));
+    const auto first = imported.Events(0, 0);
+    const auto second = imported.Events(0, 1);
+    ASSERT_EQ(first.size(), 4u);
+    ASSERT_EQ(second.size(), 2u);
+    const auto note = [](const CVerticalEventChunk* pEvent) {
+        return static_cast<const CStemChunk*>(pEvent->GetVoiceChunk(0))->GetNotes()[0];
+    };
+    // The E stops nothing; the first C's tie ends on the fourth note, the
+    // second C's across the barline, and that note ties on to the last.
+    EXPECT_EQ(note(first[0])->GetTiedNextNote(), note(first[3]));
+    EXPECT_EQ(note(first[1])->GetTiedNextNote(), note(second[0]));
+    EXPECT_EQ(note(first[2])->GetTiedPrevNote(), nullptr);
+    EXPECT_EQ(note(second[0])->GetTiedNextNote(), note(second[1]));
+    EXPECT_EQ(note(second[1])->GetTiedNextNote(), nullptr);
+}

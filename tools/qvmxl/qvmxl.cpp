@@ -1,6 +1,7 @@
 // qvmxl --dump FILE: imports the MusicXML file into a new score and prints
 // its staves, its columns with each staff's measure, the vertical events
-// with their voices, and the notes with their pitch words; a closing line
+// with their voices and lyrics, and the notes with their pitch words (~ a
+// tie to the next); a closing line
 // counts them all. Exit status 0 when the import took the file, 1 when it
 // did not, 2 for a wrong command line.
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
@@ -30,6 +31,8 @@ struct Totals {
     int chords = 0;
     int rests = 0;
     int notes = 0;
+    int ties = 0;
+    int lyrics = 0;
 };
 
 void DumpMeasure(const CMeasure* pMeasure, int nStaff, Totals* pTotals)
@@ -63,6 +66,10 @@ void DumpMeasure(const CMeasure* pMeasure, int nStaff, Totals* pTotals)
                 for (const CNoteChunk* pNote : pStem->GetNotes()) {
                     ++pTotals->notes;
                     std::printf(" 0x%X", unsigned(pNote->GetPitchWord()));
+                    if (pNote->GetTiedNextNote() != nullptr) {
+                        ++pTotals->ties;
+                        std::printf("~");
+                    }
                     if (pNote->GetAccidental() != 0)
                         std::printf("/%d", pNote->GetAccidental());
                 }
@@ -70,6 +77,12 @@ void DumpMeasure(const CMeasure* pMeasure, int nStaff, Totals* pTotals)
                 ++pTotals->rests;
             }
             std::printf("]");
+        }
+        for (const LyricSyllable& syllable : pEvent->GetLyrics()) {
+            if (syllable.IsEmpty)
+                continue;
+            ++pTotals->lyrics;
+            std::printf(" \"%s%c\"", syllable.Text.GetString(), syllable.Separator);
         }
         std::printf("\n");
     }
@@ -107,7 +120,8 @@ int main(int argc, char** argv)
                 DumpMeasure(pMeasure, i, &totals);
         }
     }
-    std::printf("staves %d, columns %d, events %d, chords %d, rests %d, notes %d\n", pManager->GetStaffCount(),
-                pManager->GetSystemCount(), totals.events, totals.chords, totals.rests, totals.notes);
+    std::printf("staves %d, columns %d, events %d, chords %d, rests %d, notes %d, ties %d, lyrics %d\n",
+                pManager->GetStaffCount(), pManager->GetSystemCount(), totals.events, totals.chords, totals.rests,
+                totals.notes, totals.ties, totals.lyrics);
     return 0;
 }

@@ -11,7 +11,9 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Rest.h"
 #include "Score/Staff.h"
+#include "Score/Operations/OpLongChunk.h"
 #include "Score/Stem.h"
+#include "Score/Tie.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
@@ -150,6 +152,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     int nTupletNumber = 0;
     int nActual = 1;
     int nNormal = 1;
+    bool bTieStart = false;
+    bool bTieStop = false;
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
         if (pChild->IsNamed("chord")) {
@@ -205,6 +209,12 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                     if (p->GetAttribute("type", &value) && value == "stop")
                         bTupletStop = true;
                 }
+            }
+        } else if (pChild->IsNamed("tie")) {
+            CString type;
+            if (pChild->GetAttribute("type", &type)) {
+                bTieStart = bTieStart || type == "start";
+                bTieStop = bTieStop || type == "stop";
             }
         } else if (pChild->IsNamed("time-modification")) {
             if (const CQVXmlElement* p = FindLastChild(pChild, "actual-notes"))
@@ -332,8 +342,10 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                     pEntry->voiceInstrumentSet[nVoiceSlot] = true;
                 }
             }
-            if (CNoteChunk* pNote = m_pTransaction->InsertNote(pStem, nWord))
+            if (CNoteChunk* pNote = m_pTransaction->InsertNote(pStem, nWord)) {
                 pNote->SetAccidentalDirect(BYTE(nAccidental));
+                ApplyTies(pNote, bTieStop, bTieStart);
+            }
             nUsedSlot = pStem->GetVoice();
             pEvent = pStem->GetVerticalEvent();
         }
@@ -344,6 +356,30 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     if (!bChord && !bGrace)
         *pPosition = AddToPosition(*pPosition, nDuration);
     return true;
+}
+
+void CMusicXmlImporter::ApplyTies(CNoteChunk* pNote, bool bStop, bool bStart)
+{
+    if (bStop) {
+        const auto found = std::find_if(m_pendingTies.begin(), m_pendingTies.end(), [pNote](const CNoteChunk* p) {
+            return p->GetPitchWord() == pNote->GetPitchWord() && p->GetStaff() == pNote->GetStaff();
+        });
+        if (found != m_pendingTies.end()) {
+            CNoteChunk* pStart = *found;
+            m_pendingTies.erase(found);
+            CStaff* pStaff = pStart->GetStaff();
+            const DWORD id = m_pTransaction->NewObjectId();
+            if (pStaff != nullptr && m_pTransaction->Execute(new COpLongChunkCreate(pStaff, MakeTag("tie-"), id, 0))) {
+                if (auto* pTie = dynamic_cast<CTieChunkData*>(pStaff->FindLongChunkData(id))) {
+                    m_pTransaction->Execute(new COpLongChunkAssociate(pTie, pStart));
+                    m_pTransaction->Execute(new COpLongChunkAssociate(pTie, pNote));
+                }
+            }
+        }
+    }
+    // After the stop, so that a note can end one tie and start the next.
+    if (bStart)
+        m_pendingTies.push_back(pNote);
 }
 
 void CMusicXmlImporter::ApplyTuplet(CVerticalEventChunk* pEvent, int nSlot, int nNumber, bool bStop, int nActual,

@@ -227,6 +227,7 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
         return false;
     m_bPrintObject = true;
     m_nStaffLines = 5;
+    m_pendingTies.clear();
 
     int nMeasure = 0;
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;

@@ -19,6 +19,7 @@
 namespace qv {
 
 class CMeasure;
+class CNoteChunk;
 class CPart;
 class CQVXmlDocument;
 class CQVXmlElement;
@@ -116,6 +117,9 @@ public:
     // The tuplet of a note's notations at its event: started, carried on
     // to this note (its end marker moved here) or ended.
     void ApplyTuplet(CVerticalEventChunk* pEvent, int nSlot, int nNumber, bool bStop, int nActual, int nNormal);
+    // A tie from the oldest pending start of the same pitch on the same
+    // staff to the note, then the note's own start.
+    void ApplyTies(CNoteChunk* pNote, bool bStop, bool bStart);
     // A direction-type with the direction's staff index and voice slot.
     bool ReadDirection(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff, int nVoice);
     bool ReadMetronome(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
@@ -155,6 +159,8 @@ private:
     bool m_bPrintObject = true;
     int m_nStaffLines = 5;
     int m_nGraceCounter = 0;
+    // Notes whose tie started and has not stopped yet, oldest first.
+    std::vector<CNoteChunk*> m_pendingTies;
     // Tuplets of the current measure by their number.
     std::map<int, CTupletChunkData*> m_openTuplets;
 };
