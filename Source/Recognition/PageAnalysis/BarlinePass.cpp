@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Recognition/PageAnalysis/ProfileAnalysis.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
+#include "Recognition/PageAnalysis/SystemBarlineAlignment.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -176,14 +177,29 @@ int CBarlinePass::GetBarlines()
         }
         first = end;
     }
+    int systemStart = 0;
+    bool systemScanned = false;
     for (int i = 0; i < count; ++i) {
         StaveBarlineList& list = onStaff_.lists[i];
         if (list.cells[0].left < 1)
             list.cells[0].left = 1;
         if (gaps_.lists[i].cells[0].left < 1)
             gaps_.lists[i].cells[0].left = 1;
-        if ((staves_.entries[i].barlineLinkFlags & 2) == 0)
-            ScanStaff(i);
+        bool found = true;
+        if ((staves_.entries[i].barlineLinkFlags & 2) == 0) {
+            found = ScanStaff(i);
+            systemScanned = true;
+        }
+        // At a system's end its staves are made to agree on their barlines
+        // (unless its last staff showed nothing to scan).
+        if ((staves_.entries[i].systemFlags & kSystemJoinsBelow) == 0) {
+            if (systemScanned && found) {
+                AlignSystemBarlines(staves_, onStaff_, unit_);
+                NormalizeSystemBarlineWidths(systemStart, i + 1);
+            }
+            systemStart = i + 1;
+            systemScanned = false;
+        }
     }
     CompactBarlineLists();
     FindStaffBrackets();
@@ -217,7 +233,7 @@ int CBarlinePass::MeasureColumnWeight(int staff)
     return W;
 }
 
-void CBarlinePass::ScanStaff(int staff)
+bool CBarlinePass::ScanStaff(int staff)
 {
     SelectStaff(staff);
     const StaffEntry& e = staves_.entries[staff];
@@ -228,7 +244,7 @@ void CBarlinePass::ScanStaff(int staff)
     const ShortRect window = StaffBand(staff, true);
     const int width = window.right - window.left;
     if (width <= 0 || window.bottom <= window.top || block_ == nullptr)
-        return;
+        return false;
     int level = 2 * W - W / 8;
     if (HighResolution())
         level = std::max(level, 2 * S);
@@ -236,7 +252,7 @@ void CBarlinePass::ScanStaff(int staff)
     image_.ColumnProfile(window, lo, hi, mean, block_);
     const std::vector<BarSegment> segments = FindBarSegments(block_, width, window.left, std::max(level, 1));
     if (segments.empty())
-        return;
+        return false;
     const int margin = S + W / 8;
     // The system test lets a line run on into a neighbouring staff; it
     // serves staves whose barlines were confirmed across a gap.
@@ -269,7 +285,7 @@ void CBarlinePass::ScanStaff(int staff)
     for (; k < n && segments[k].x <= L - (U + 2) / 4 - 2 * U; ++k) {
         BarlineCell* cell = NextFreeCell(list, staff);
         if (cell == nullptr)
-            return;
+            return true;
         if (segments[k].width < 1000)
             ClassifySystemStaffBarline(context(k), margin, *cell, previousCell(), false, false);
         cell->kind = 0;
@@ -281,7 +297,7 @@ void CBarlinePass::ScanStaff(int staff)
             break;
         BarlineCell* cell = NextFreeCell(list, staff);
         if (cell == nullptr)
-            return;
+            return true;
         const int kind = ClassifySystemStaffBarline(context(k), margin, *cell, previousCell(), false, false);
         if (kind == 0 || alreadyPlaced(*cell))
             continue;
@@ -299,7 +315,7 @@ void CBarlinePass::ScanStaff(int staff)
             continue;
         BarlineCell* cell = NextFreeCell(list, staff);
         if (cell == nullptr)
-            return;
+            return true;
         const SegmentContext c = context(k);
         int kind;
         if (joined)
@@ -313,7 +329,7 @@ void CBarlinePass::ScanStaff(int staff)
     // The lines the scan added join the placed ones in order of x.
     if (placed > 1)
         std::stable_sort(list.cells + 1, list.cells + list.Count(),
-                         [](const BarlineCell& a, const BarlineCell& b) { return a.left < b.left; });
+                         [](const BarlineCell& a, const BarlineCell& b) { return a.left < b.left; });    return true;
 }
 
 } // namespace qv

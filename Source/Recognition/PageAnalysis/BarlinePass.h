@@ -60,8 +60,9 @@ public:
     // ---- The steps, public for the tests -----------------------------------
     // The staff's column weight W, stored in its lineThickness.
     int MeasureColumnWeight(int staff);
-    // Scans one staff for barline candidates and fills its on-staff list.
-    void ScanStaff(int staff);
+    // Scans one staff for barline candidates and fills its on-staff list;
+    // false when no column of the staff reached the scan's level.
+    bool ScanStaff(int staff);
     // Strokes across the gap above a staff of a system into its gap list;
     // two or more link the two staves by barlines.
     void ScanGap(int staff);
