@@ -394,6 +394,11 @@ void CStaff::FillMissingMeasures()
 {
     if (m_pSystemManager == nullptr)
         return;
+    // A damaged record may list fewer measures than the part has systems:
+    // the missing entries are filled as empty ones are, so that the staff
+    // holds the measure every column keeps for it.
+    if (m_measures.size() < m_pSystemManager->GetSystems().size())
+        m_measures.resize(m_pSystemManager->GetSystems().size(), nullptr);
     // Entries of existing systems are filled (the system's measure, or a
     // new one); empty entries beyond the systems are removed. Each pass
     // fills or removes at least one entry, so the loop ends.

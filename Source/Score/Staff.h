@@ -143,8 +143,9 @@ public:
     // Appends the other staff's measures and takes its spanner data; the
     // other staff is left empty.
     void AbsorbStaff(CStaff* pOther);
-    // After loading: every entry whose system exists holds a measure (the
-    // system's, or a new one), every empty entry beyond the systems is gone.
+    // After loading: every system has an entry, every entry whose system
+    // exists holds a measure (the system's, or a new one), every empty
+    // entry beyond the systems is gone.
     void FillMissingMeasures();
 
     // ---- spanner data

@@ -12,8 +12,11 @@
 #include "Score/DrumPatternList.h"
 #include "Score/Part.h"
 #include "Score/RozFixtures.h"
+#include "Score/Measure.h"
 #include "Score/Score.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
 #include "Score/benchmarks/YardstickScore.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +225,26 @@ TEST_F(ScoreFileTest, ScoreWithNotationKeepsEveryObjectOnTheWayRound)
     ASSERT_TRUE(OpenInto(&reopened, second));
     EXPECT_EQ(Saved(reopened.GetScore()), second);
     EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(ScoreFileTest, StaffListingTooFewMeasuresTakesTheColumnsMeasures)
+{
+    // The systems hold a measure for the second staff, whose damaged record
+    // lists none: the staff takes them, so that what is saved opens as it was.
+    CQuavermill4Doc document;
+    ASSERT_TRUE(OpenInto(&document, FixtureBytes("score-staff-listing-no-measures")));
+    const CSystemManager* pManager = document.GetScore()->GetPart(0)->GetSystemManager();
+    ASSERT_EQ(pManager->GetStaffCount(), 2);
+    const CStaff* pStaff = pManager->GetStaff(1);
+    ASSERT_EQ(pStaff->GetMeasureCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(pStaff->GetMeasure(i), pManager->GetSystem(i)->GetMeasure(1));
+        EXPECT_EQ(pStaff->GetMeasure(i)->GetStaff(), pStaff);
+    }
+    const Bytes first = Saved(document.GetScore());
+    CQuavermill4Doc reopened;
+    ASSERT_TRUE(OpenInto(&reopened, first));
+    EXPECT_EQ(Saved(reopened.GetScore()), first);
 }
 
 TEST_F(ScoreFileTest, OnlySelectedPartsAreWrittenWhenAsked)

@@ -477,7 +477,8 @@ def barline_body(s, part, left=0, right=0, barline_type=1, jumps=(), endings=0, 
 
 
 def part_tree(version, staff_voices=None, drums=DEFAULT_DRUM_MAP, offsets=(1200, -300), images=None,
-              system_measures=None, side_adjust=True, second_staff_voices=None, system_order=(10, 20)):
+              system_measures=None, side_adjust=True, second_staff_voices=None, system_order=(10, 20),
+              second_staff_measures=(12, 22)):
     """Part 1 with staves 2 and 3 and systems 10 and 20 in the order the
     program writes them. A 3/4 time signature starts at the first system and
     governs the second, a multi-measure rest of 4.
@@ -496,7 +497,7 @@ def part_tree(version, staff_voices=None, drums=DEFAULT_DRUM_MAP, offsets=(1200,
     voices = staff_voices or [dict(port=1, channel=2, lock=1, transposition=-2, program=40, volume=90,
                                    pan=30, mute=1), {}, dict(program=73, pan=100), dict(volume=7, solo=1)]
     s.record_of("staf", 2, 1, 0, "Flute", "Fl.", 0x37, 5, 0, voices, drums, [11, 21], [])
-    s.record_of("staf", 3, 1, 1, "", "", 7, 0, 2, second_staff_voices, drums, [12, 22], [])
+    s.record_of("staf", 3, 1, 1, "", "", 7, 0, 2, second_staff_voices, drums, list(second_staff_measures), [])
     s.record_of("brln", 9, 1, 0, 10, 4, (), 0, 0, 2, 1, 0)
     measures = system_measures or ([11, 12], [21, 22])
     s.record_of("syst", 10, 1, 9, 19, 30, 0, measures[0], 10000, -2, 6705, 0, -4572, 300, 1)
@@ -1109,6 +1110,13 @@ def _():
 @fixture("score-zero-length-record")
 def _():
     return score_file(586) + Stream().record("meas", 90, b"", length=0).bytes()
+
+
+@fixture("score-staff-listing-no-measures")
+def _():
+    # The second staff's record lists none of the measures the systems hold
+    # for it (as a damaged record leaves it).
+    return score_file(586, parts=part_tree(586, second_staff_measures=()), drum_part=1)
 
 
 @fixture("score-optional-block")
