@@ -5,6 +5,7 @@
 #include "Score/Measure.h"
 #include "Score/Operations/OpStructure.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Pagging/ScorePage.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
 #include "Score/ScoreObjectFactory.h"
@@ -38,6 +39,18 @@ CPart::CPart(DWORD nId)
 }
 
 CPart::~CPart() = default;
+
+// ---------------------------------------------------------------------- pages
+
+void CPart::Layout(bool bSingleLine)
+{
+    m_systemManager.BuildPageLayouts(&m_pages, &m_pageTemplates, bSingleLine);
+}
+
+CScorePage* CPart::GetPage(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetPageCount() ? m_pages[size_t(nIndex)].get() : nullptr;
+}
 
 // ------------------------------------------------------------------ attaching
 

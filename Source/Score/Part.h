@@ -12,11 +12,15 @@
 #include "Score/ScoreObject.h"
 #include "Score/SystemManager.h"
 
+#include <memory>
+#include <vector>
+
 namespace qv {
 
 class CBarlineChunk;
 class CLongChunkData;
 class CRozWriter;
+class CScorePage;
 class CScore;
 class CStaff;
 class CSystem;
@@ -71,6 +75,13 @@ public:
     const CPageImageList& GetPageImages() const { return m_pageImages; }
     bool HasPageImages() const { return !m_pageImages.IsEmpty(); }
 
+    // ---- pages
+    // Rebuilds the part's printed lines and pages from its systems and page
+    // templates; in single-line mode (the score's long view) on one line.
+    void Layout(bool bSingleLine);
+    int GetPageCount() const { return int(m_pages.size()); }
+    CScorePage* GetPage(int nIndex) const;
+
     // ---- look-ups (undo atoms find their targets through these)
     CStaff* FindStaffById(DWORD nId) const { return m_systemManager.FindStaffById(nId); }
     CSystem* FindSystemById(DWORD nId) const { return m_systemManager.FindSystemById(nId); }
@@ -123,6 +134,7 @@ private:
     int m_nComposerOffset = 0;
     CPageTemplates m_pageTemplates;
     CPageImageList m_pageImages;
+    std::vector<std::unique_ptr<CScorePage>> m_pages;
 };
 
 } // namespace qv

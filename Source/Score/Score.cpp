@@ -6,6 +6,7 @@
 #include "Score/Operations/OpScore.h"
 #include "Score/Operations/OpStructure.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Pagging/ScorePage.h"
 #include "Score/Part.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ CScore::CScore()
 CScore::~CScore()
 {
     m_pDrumPart = nullptr;
+    m_pages.clear();
     for (CPart* pPart : m_parts)
         delete pPart;
     m_parts.clear();
@@ -87,6 +89,8 @@ void CScore::RemovePart(int nIndex)
     delete pPart;
     for (int i = 0; i < GetPartCount(); ++i)
         m_parts[size_t(i)]->SetIndex(i);
+    // The list must not keep the removed part's pages.
+    CollectPages();
 }
 
 CPart* CScore::InsertNewPart(int nPosition, DWORD nPartId, DWORD nStaffId, DWORD nSystemId, DWORD nMeasureId,
@@ -168,10 +172,32 @@ void CScore::MoveChangeCounter()
         m_nChangeCounter = 1;
 }
 
-void CScore::RelayoutParts(CPart*)
+void CScore::RelayoutParts(CPart* pPart)
 {
-    // The page layout of each part joins here with the part's system manager.
+    const bool bSingleLine = m_nViewMode == kLongViewMode;
+    for (CPart* pEach : m_parts) {
+        if (pPart == nullptr || pEach == pPart)
+            pEach->Layout(bSingleLine);
+    }
     MoveChangeCounter();
+}
+
+void CScore::CollectPages()
+{
+    m_pages.clear();
+    for (CPart* pPart : m_parts) {
+        for (int i = 0; i < pPart->GetPageCount(); ++i) {
+            CScorePage* pPage = pPart->GetPage(i);
+            pPage->m_nScorePageIndex = int(m_pages.size());
+            m_pages.push_back(pPage);
+        }
+    }
+    MoveChangeCounter();
+}
+
+CScorePage* CScore::GetScorePage(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetPageCount() ? m_pages[size_t(nIndex)] : nullptr;
 }
 
 void CScore::SetViewMode(int nMode)

@@ -20,6 +20,7 @@ namespace qv {
 class CPart;
 class CRozReader;
 class CRozWriter;
+class CScorePage;
 class CQuavermill4Doc;
 class CTransaction;
 class IPropertiesOwner;
@@ -39,6 +40,8 @@ class CScore : public CScoreObject {
 public:
     // Settings of GetParam and SetParam.
     enum { PARAM_RECOGNISED_LAYOUT = 0 };
+    // The view mode whose parts are laid out as one long line each.
+    static constexpr int kLongViewMode = 3;
     static constexpr int kOutputSlots = 32;
 
     CScore();
@@ -85,6 +88,11 @@ public:
     void SetChangeCounter(int nValue) { m_nChangeCounter = nValue; }
     // Lays out the given part, or every part when null, and moves the counter.
     void RelayoutParts(CPart* pPart = nullptr);
+    // Rebuilds the list of every part's pages, part by part, numbering them
+    // through, and moves the counter.
+    void CollectPages();
+    int GetPageCount() const { return int(m_pages.size()); }
+    CScorePage* GetScorePage(int nIndex) const;
     int GetViewMode() const { return m_nViewMode; }
     // Stores the mode and lays every part out for it (mode 3 lays each part
     // out as one long line).
@@ -172,6 +180,8 @@ private:
     std::array<DWORD, kOutputSlots> m_secondOutputLevels;
     CPart* m_pDrumPart = nullptr;
     std::vector<CPart*> m_parts;
+    // Every part's pages, owned by the parts.
+    std::vector<CScorePage*> m_pages;
     int m_nChangeCounter = 1;
     int m_nViewMode = 0;
     int m_nTempoUnit = 4;

@@ -11,6 +11,7 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/ScoreObject.h"
 
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -21,6 +22,8 @@ class CMeasureChunk;
 class CPart;
 class CRozWriter;
 class CStaff;
+class CPageTemplates;
+class CScorePage;
 class CSystem;
 class CTransaction;
 class IPropertiesOwner;
@@ -111,6 +114,15 @@ public:
     // The column that shows measure n (a trailing multi-measure rest
     // covers its numbers), or null.
     CSystem* FindSystemByNumber(int nNumber) const;
+
+    // ---- pages
+    // The line and page breaker: the part's pages are thrown away and
+    // rebuilt from the templates (their page counter reset first); the
+    // systems are grouped into lines that fit the page width and the lines
+    // stacked on pages. In single-line mode every system goes on one line of
+    // one page made as wide as the systems and as high as that line.
+    void BuildPageLayouts(std::vector<std::unique_ptr<CScorePage>>* pPages, CPageTemplates* pTemplates,
+                          bool bSingleLine);
 
     // ---- structure
     // A new empty staff (id 0 draws one) at min(index, count); no measures.

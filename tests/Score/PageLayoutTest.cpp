@@ -1,0 +1,229 @@
+// The line and page breaker of a part: which systems share a line, which
+// lines share a page, and how the long view puts everything on one line.
+
+#include "Quavermill4Doc.h"
+#include "Score/Barline.h"
+#include "Score/Measure.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/System.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qv {
+namespace {
+
+// Columns per line, page by page.
+using Pages = std::vector<std::vector<int>>;
+
+constexpr int kMargin = 4572;
+// Three systems of 10668 fit a room of 40000, four do not.
+constexpr int kRoom = 40000;
+constexpr int kSystemWidth = 10668;
+// Distances 2286 above and below, five lines 609 apart.
+constexpr int kLineHeight = 2286 + 2286 + 4 * 609;
+
+class PageLayoutTest : public testing::Test {
+protected:
+    // One part of one staff with the systems, on pages with the room given
+    // (first page and later pages may differ) and the height.
+    void Build(int nSystems, int nPageHeight = 100584, int nFirstRoom = kRoom, int nLaterRoom = kRoom)
+    {
+        m_pScore = new CScore;
+        m_document.SetScore(m_pScore);
+        m_document.CreateTransaction();
+        // Built at once, as a loaded score is.
+        CTransaction builder(&m_document, nullptr, m_document.GetIdCounter());
+        m_pPart = m_pScore->InsertPartUndoable(&builder, 0);
+        CSystemManager* pManager = m_pPart->GetSystemManager();
+        for (int i = 1; i < nSystems; ++i)
+            pManager->InsertSystemUndoable(&builder, i, false);
+        for (CSystem* pSystem : pManager->GetSystems())
+            pSystem->SetWidth(kSystemWidth);
+        CPageTemplates templates;
+        templates.SetMode(CPageTemplates::MODE_FIRST_PAGE);
+        CPageTemplate page;
+        page.height = nPageHeight;
+        page.leftMargin = page.rightMargin = page.topMargin = page.bottomMargin = kMargin;
+        page.width = nLaterRoom + 2 * kMargin;
+        templates.SetVariant(0, page);
+        page.width = nFirstRoom + 2 * kMargin;
+        templates.SetVariant(1, page);
+        m_pPart->SetPageTemplates(templates);
+    }
+
+    CSystem* System(int nIndex) const { return m_pPart->GetSystemManager()->GetSystem(nIndex); }
+    void SetBreak(int nSystem, int nMark) { System(nSystem)->GetLeftBarline()->SetParam(2, nMark); }
+
+    // Columns per line, page by page.
+    std::vector<std::vector<int>> Lines()
+    {
+        m_pPart->Layout(false);
+        return CurrentPages();
+    }
+    std::vector<std::vector<int>> CurrentPages() const
+    {
+        std::vector<std::vector<int>> pages;
+        for (int p = 0; p < m_pPart->GetPageCount(); ++p) {
+            pages.emplace_back();
+            const CScorePage* pPage = m_pPart->GetPage(p);
+            for (int l = 0; l < pPage->GetLayoutCount(); ++l)
+                pages.back().push_back(pPage->GetLayout(l)->GetColumnCount());
+        }
+        return pages;
+    }
+
+    CQuavermill4Doc m_document;
+    CScore* m_pScore = nullptr;
+    CPart* m_pPart = nullptr;
+};
+
+
+TEST_F(PageLayoutTest, LinesTakeTheSystemsThatFitTheRoom)
+{
+    Build(9);
+    EXPECT_EQ(Lines(), (Pages{{3, 3, 3}}));
+    // Every line is justified to the room: 3 x 10668 stretched to 40000.
+    const CSystemLayout* pLine = m_pPart->GetPage(0)->GetLayout(0);
+    EXPECT_EQ(pLine->GetUsedWidth(), 3 * kSystemWidth);
+    EXPECT_EQ(pLine->GetAvailableWidth(), kRoom);
+    EXPECT_EQ(System(0)->GetJustifiedWidth(), int(kSystemWidth * (double(kRoom) / (3 * kSystemWidth))));
+    EXPECT_EQ(m_pPart->GetPage(0)->m_nUsedHeight, 3 * kLineHeight);
+}
+
+TEST_F(PageLayoutTest, BreakMarksOfTheOpeningBarline)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> marks; // (system, mark)
+        Pages shape;
+    };
+    const Case cases[] = {
+        // The kept pair is measured as one group: it would overflow the
+        // first line after two systems, so it opens the second.
+        {"the third and fourth system kept together", {{3, CBarlineChunk::BREAK_NEVER}}, {{2, 3, 3, 1}}},
+        {"a chain of kept systems stays on one line however long",
+         {{1, CBarlineChunk::BREAK_NEVER}, {2, CBarlineChunk::BREAK_NEVER}, {3, CBarlineChunk::BREAK_NEVER},
+          {4, CBarlineChunk::BREAK_NEVER}},
+         {{5, 3, 1}}},
+        {"a new page before a later system, with room on both", {{1, CBarlineChunk::BREAK_PAGE}}, {{1}, {3, 3, 2}}},
+        {"a new page at the first system changes nothing", {{0, CBarlineChunk::BREAK_PAGE}}, {{3, 3, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(9);
+        for (const auto& [system, mark] : c.marks)
+            SetBreak(system, mark);
+        EXPECT_EQ(Lines(), c.shape);
+    }
+}
+
+TEST_F(PageLayoutTest, FullPagesContinueOnPagesOfTheNextTemplate)
+{
+    // Two lines fit a page. The first page is narrower (two systems a line),
+    // later pages as wide as before.
+    Build(9, 2 * kMargin + 2 * kLineHeight + kLineHeight / 2, 2 * kSystemWidth + 100);
+    EXPECT_EQ(Lines(), (Pages{{2, 2}, {3, 2}}));
+    EXPECT_EQ(m_pPart->GetPage(1)->GetPageIndex(), 1);
+    EXPECT_EQ(m_pPart->GetPage(1)->GetPrintableWidth(), kRoom);
+    // The score's list numbers the pages through.
+    ASSERT_EQ(m_pScore->GetPageCount(), 2);
+    EXPECT_EQ(m_pScore->GetScorePage(1), m_pPart->GetPage(1));
+    EXPECT_EQ(m_pPart->GetPage(1)->m_nScorePageIndex, 1);
+
+    // A line refused by the first page is measured again against the wider
+    // second page, which then takes a third system on it.
+    Build(6, 2 * kMargin + kLineHeight + kLineHeight / 2, 2 * kSystemWidth + 100);
+    EXPECT_EQ(Lines(), (Pages{{2}, {3}, {1}}));
+}
+
+TEST_F(PageLayoutTest, TitleAndComposerTakeRoomOnTheFirstPageOnly)
+{
+    // A part without systems has one empty page.
+    Build(1);
+    auto* pEmpty = new CPart(99);
+    pEmpty->AttachEmpty(m_pScore);
+    m_pScore->AddPart(pEmpty);
+    pEmpty->SetParam(CPart::PARAM_SHOW_TITLE, 1);
+    pEmpty->SetParam(CPart::PARAM_SHOW_COMPOSER, 1);
+    pEmpty->Layout(false);
+    ASSERT_EQ(pEmpty->GetPageCount(), 1);
+    EXPECT_EQ(pEmpty->GetPage(0)->GetLayoutCount(), 0);
+    EXPECT_EQ(pEmpty->GetPage(0)->m_nTitleBand, PART_TITLE_AREA);
+    EXPECT_EQ(pEmpty->GetPage(0)->m_nComposerBand, PART_COMPOSER_AREA);
+
+    // With systems the bands push the lines down; later pages have none.
+    Build(12, 2 * kMargin + 2 * kLineHeight + PART_TITLE_AREA + PART_COMPOSER_AREA);
+    m_pPart->SetParam(CPart::PARAM_SHOW_TITLE, 1);
+    m_pPart->SetParam(CPart::PARAM_SHOW_COMPOSER, 1);
+    EXPECT_EQ(Lines(), (Pages{{3, 3}, {3, 3}}));
+    EXPECT_EQ(m_pPart->GetPage(1)->m_nTitleBand, 0);
+    EXPECT_EQ(m_pPart->GetPage(0)->GetLayoutTop(m_pPart->GetPage(0)->GetLayout(1)),
+              kMargin + PART_TITLE_AREA + PART_COMPOSER_AREA + kLineHeight);
+}
+
+TEST_F(PageLayoutTest, LongViewPutsEverySystemOnOneLineOfOnePage)
+{
+    Build(9);
+    SetBreak(4, CBarlineChunk::BREAK_PAGE);
+    m_pPart->Layout(true);
+    EXPECT_EQ(CurrentPages(), (Pages{{9}}));
+    const CScorePage* pPage = m_pPart->GetPage(0);
+    EXPECT_EQ(pPage->GetWidth(), 2 * kMargin + 9 * kSystemWidth);
+    EXPECT_EQ(pPage->GetHeight(), 2 * kMargin + kLineHeight);
+    // The score lays its parts out so in view mode 3.
+    m_pScore->SetViewMode(CScore::kLongViewMode);
+    EXPECT_EQ(CurrentPages(), (Pages{{9}}));
+    m_pScore->SetViewMode(0);
+    EXPECT_EQ(CurrentPages(), (Pages{{3, 1}, {3, 2}}));
+}
+
+TEST_F(PageLayoutTest, LayoutMovesTheChangeCounterPastZero)
+{
+    Build(3);
+    m_pScore->SetChangeCounter(-1);
+    m_pPart->Layout(false);
+    EXPECT_NE(m_pScore->GetChangeCounter(), 0);
+    EXPECT_NE(m_pScore->GetChangeCounter(), -1);
+    const int before = m_pScore->GetChangeCounter();
+    m_pPart->Layout(false);
+    EXPECT_GE(m_pScore->GetChangeCounter() - before, 2);
+}
+
+TEST_F(PageLayoutTest, LinesJustifyShrinkAndShowAtLeastOneStaff)
+{
+    Build(2);
+    System(0)->SetWidth(10000);
+    System(1)->SetWidth(20000);
+    CSystemLayout line;
+    line.AddColumn(System(0));
+    line.AddColumn(System(1));
+    line.SetWidth(27000);
+    EXPECT_EQ(System(0)->GetJustifiedWidth(), 9000);
+    EXPECT_EQ(System(1)->GetJustifiedWidth(), 18000);
+
+    // A hidden staff still gives the line its first staff.
+    System(0)->GetMeasure(0)->SetVisible(false);
+    System(1)->GetMeasure(0)->SetVisible(false);
+    CSystemLayout hidden;
+    hidden.AddColumn(System(0));
+    hidden.AddColumn(System(1));
+    hidden.BuildStaffLines();
+    ASSERT_EQ(hidden.GetLineCount(), 1);
+    EXPECT_EQ(hidden.GetHeight(), kLineHeight);
+    // More than the distances hold cannot be taken; less is taken from them.
+    hidden.Shrink(2 * 2286 + 1);
+    EXPECT_EQ(hidden.GetHeight(), kLineHeight);
+    hidden.Shrink(2286);
+    EXPECT_EQ(hidden.GetLine(0)->m_nDistAbove, 1143);
+    EXPECT_EQ(hidden.GetHeight(), kLineHeight - 2286);
+}
+
+} // namespace
+} // namespace qv
