@@ -68,8 +68,10 @@ void CKeySignatureChunk::AfterLoad()
 
 void CKeySignatureChunk::SortGovernedMeasures()
 {
-    std::stable_sort(m_governedMeasures.begin(), m_governedMeasures.end(),
-                     [](const CMeasure* a, const CMeasure* b) { return a->GetSystemIndex() < b->GetSystemIndex(); });
+    // Measures are mostly attached in staff order, when the list stays sorted.
+    const auto bySystem = [](const CMeasure* a, const CMeasure* b) { return a->GetSystemIndex() < b->GetSystemIndex(); };
+    if (!std::is_sorted(m_governedMeasures.begin(), m_governedMeasures.end(), bySystem))
+        std::stable_sort(m_governedMeasures.begin(), m_governedMeasures.end(), bySystem);
 }
 
 void CKeySignatureChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)

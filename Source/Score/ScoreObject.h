@@ -9,6 +9,7 @@
 #include "Score/ScoreSyncObject.h"
 
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ std::string TagToString(DWORD nTag);
 // The objects of one load in the order of their records; it owns nothing.
 using CScoreObjectList = std::vector<CScoreObject*>;
 // Stored id to object; an id two objects share names the later one.
-using CScoreObjectIdMap = std::map<DWORD, CScoreObject*>;
+using CScoreObjectIdMap = std::unordered_map<DWORD, CScoreObject*>;
 // Rows of stored ids of related objects.
 using CLinkIdRows = std::vector<std::vector<int>>;
 

@@ -116,6 +116,7 @@ bool CreateScoreObjects(CScoreObjectList* pObjects, CRozReader* pReader)
 void BuildIdMap(const CScoreObjectList& objects, CScoreObjectIdMap* pIdMap)
 {
     pIdMap->clear();
+    pIdMap->reserve(objects.size());
     for (CScoreObject* pObject : objects) {
         if (pObject != nullptr)
             (*pIdMap)[pObject->GetId()] = pObject;
@@ -156,10 +157,11 @@ void LinkLoadedObjects(CScoreObjectList* pObjects)
     }
     // An object that drops itself may destroy what it owns: the list is
     // walked by ownership, roots first, so that no entry outlives its object.
+    CScoreObjectList owned; // one buffer for every object: loads are large
     for (CScoreObject*& pObject : *pObjects) {
         if (pObject == nullptr)
             continue;
-        CScoreObjectList owned;
+        owned.clear();
         pObject->CollectObjects(&owned);
         if (pObject->DropIfIncomplete(nullptr)) {
             for (CScoreObject*& pOther : *pObjects) {

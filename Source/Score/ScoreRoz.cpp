@@ -13,6 +13,7 @@
 #include "Score/ScoreObjectFactory.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace qv {
 
@@ -191,14 +192,24 @@ bool CScore::LoadFromRoz(CRozReader* pReader)
         RenumberIds(pIdCounter, objects);
     // What no listed part owns (a part record the score does not list, a
     // staff or system of no part) is not kept.
+    // The parts' trees are gathered first, so that only the few objects
+    // outside them are asked whether they are roots.
+    std::unordered_set<const CScoreObject*> kept;
+    kept.reserve(objects.size());
+    CScoreObjectList owned;
+    for (CPart* pPart : placed) {
+        owned.clear();
+        pPart->CollectObjects(&owned);
+        kept.insert(owned.begin(), owned.end());
+    }
     CScoreObjectList strays;
     for (CScoreObject* pObject : objects) {
-        if (pObject != nullptr && IsRecordTreeRoot(pObject) &&
-            std::find(placed.begin(), placed.end(), pObject) == placed.end())
+        if (pObject != nullptr && kept.count(pObject) == 0 && IsRecordTreeRoot(pObject))
             strays.push_back(pObject);
     }
     DeleteRecordTrees(&strays);
 
+    m_pages.clear();
     for (CPart* pPart : m_parts)
         delete pPart;
     m_parts = std::move(placed);

@@ -229,6 +229,10 @@ int CSystemManager::IndexOfStaff(const CStaff* pStaff) const
 
 int CSystemManager::IndexOfSystem(const CSystem* pSystem) const
 {
+    // A system usually stands where its index says; the search is the fallback.
+    if (pSystem != nullptr && pSystem->GetIndex() >= 0 && size_t(pSystem->GetIndex()) < m_systems.size() &&
+        m_systems[size_t(pSystem->GetIndex())] == pSystem)
+        return pSystem->GetIndex();
     const auto found = std::find(m_systems.begin(), m_systems.end(), pSystem);
     return pSystem == nullptr || found == m_systems.end() ? -1 : int(found - m_systems.begin());
 }

@@ -119,8 +119,10 @@ bool CTimeSignatureChunk::DropIfIncomplete(CTransaction*)
 
 void CTimeSignatureChunk::SortGovernedSystems()
 {
-    std::stable_sort(m_governedSystems.begin(), m_governedSystems.end(),
-                     [](const CSystem* a, const CSystem* b) { return a->GetIndex() < b->GetIndex(); });
+    // Systems are mostly attached in order, when the list stays sorted.
+    const auto byIndex = [](const CSystem* a, const CSystem* b) { return a->GetIndex() < b->GetIndex(); };
+    if (!std::is_sorted(m_governedSystems.begin(), m_governedSystems.end(), byIndex))
+        std::stable_sort(m_governedSystems.begin(), m_governedSystems.end(), byIndex);
 }
 
 // ----------------------------------------------------------- tools, drawing

@@ -53,11 +53,11 @@ void FillMeasure(CTransaction* pBuilder, CMeasure* pMeasure, const std::vector<i
         pBuilder->InsertNote(pStem, root);
         ++*pNotes;
         // Some chords of a third or a triad.
-        if (roll >= 80) {
+        if (roll >= 92) {
             pBuilder->InsertNote(pStem, root + 2);
             ++*pNotes;
         }
-        if (roll >= 92) {
+        if (roll >= 97) {
             pBuilder->InsertNote(pStem, root + 4);
             ++*pNotes;
         }
