@@ -70,28 +70,32 @@ CMacPreferences ApplicationProfile()
                            QCoreApplication::applicationName().toUtf8().constData(), 0);
 }
 
-// One request of RunOnGuiThread or MessageBoxOnGuiThread: the task signals
-// when it has run, and the waiting thread may start waiting before or after.
+// One request of RunOnGuiThread: the task signals when it has run, and the
+// waiting thread may start waiting before or after.
 struct GuiThreadRequest {
     std::mutex mutex;
     std::condition_variable done;
     bool bDone = false;
-    int nResult = 0;
 
-    void Finish(int nValue)
+    void Finish()
     {
         std::lock_guard lock(mutex);
-        nResult = nValue;
         bDone = true;
         done.notify_all();
     }
-    int Wait()
+    void Wait()
     {
         std::unique_lock lock(mutex);
         done.wait(lock, [this] { return bDone; });
-        return nResult;
     }
 };
+
+// Held by a worker from before its request is posted until it is answered.
+std::recursive_mutex& GuiThreadRequestMutex()
+{
+    static std::recursive_mutex s_mutex;
+    return s_mutex;
+}
 
 } // namespace
 
@@ -419,23 +423,20 @@ void CQuavermill4App::RunOnGuiThread(const std::function<void()>& fn)
         fn();
         return;
     }
-    std::lock_guard serialise(m_guiThreadMutex);
+    std::lock_guard serialise(GuiThreadRequestMutex());
     auto pRequest = std::make_shared<GuiThreadRequest>();
     PostTask([fn, pRequest] {
         fn();
-        pRequest->Finish(0);
+        pRequest->Finish();
     });
     pRequest->Wait();
 }
 
 int CQuavermill4App::MessageBoxOnGuiThread(const CString& strText, const CString& strCaption, UINT nType)
 {
-    std::lock_guard serialise(m_guiThreadMutex);
-    auto pRequest = std::make_shared<GuiThreadRequest>();
-    PostTask([strText, strCaption, nType, pRequest] {
-        pRequest->Finish(MessageBoxA(QApplication::activeModalWidget(), strText, strCaption, nType));
-    });
-    return pRequest->Wait();
+    int nResult = 0;
+    RunOnGuiThread([&] { nResult = MessageBoxA(QApplication::activeModalWidget(), strText, strCaption, nType); });
+    return nResult;
 }
 
 CView* CQuavermill4App::GetActiveView() const

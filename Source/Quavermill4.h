@@ -115,11 +115,13 @@ public:
 
     // ---------------------------------------------------------- services
     // Runs fn on the GUI thread and returns once it has run; on the GUI
-    // thread it runs at once. fn must not be empty.
-    void RunOnGuiThread(const std::function<void()>& fn);
-    // Shows a message box on the GUI thread and returns its result. Always
-    // posts, so only worker threads may call it.
-    int MessageBoxOnGuiThread(const CString& strText, const CString& strCaption, UINT nType);
+    // thread it runs at once. fn must not be empty. Requests of several
+    // threads are served one at a time.
+    static void RunOnGuiThread(const std::function<void()>& fn);
+    // Shows a message box on the GUI thread (over the active modal window)
+    // and returns its result; on the GUI thread it shows it at once, where
+    // waiting for a posted box would never end.
+    static int MessageBoxOnGuiThread(const CString& strText, const CString& strCaption, UINT nType);
 
     // The active view of the main window's active frame; null without one.
     CView* GetActiveView() const;
@@ -163,7 +165,6 @@ private:
 
     LanguageManager m_languageManager;
     std::array<CDocTemplate*, kTemplateCount> m_templates{};
-    std::recursive_mutex m_guiThreadMutex;
     std::vector<CString> m_queuedPaths;
     std::unique_ptr<QSplashScreen> m_pSplash;
 };
