@@ -66,6 +66,10 @@ public:
     // Strokes across the gap above a staff of a system into its gap list;
     // two or more link the two staves by barlines.
     void ScanGap(int staff);
+    // Whether the stroke in window (a gap between two staves, or a staff's
+    // own rows) joins the staves: 1 yes, 0 no, -1 or -2 a notehead-like blob
+    // beside it (a stem). s is the mean staff space of the two staves.
+    int TestGapStroke(const StaffEntry& lower, const ShortRect& window, int s);
     // The merged gap strokes of staves [first, end) placed in every staff.
     void PlaceSystemBarlines(int first, int end);
     void NormalizeSystemBarlineWidths(int first, int end);

@@ -22,6 +22,68 @@ int BottomLine(const StaveBreakpoint& b)
 
 } // namespace
 
+int CBarlinePass::TestGapStroke(const StaffEntry& lower, const ShortRect& window, int s)
+{
+    const int U = unit_, S = lower.lineSpacing, W = lower.lineThickness, L = lower.left, R = lower.right;
+    int16_t* p = scratch_[3];
+    const Profile all = Columns(window, p);
+    ShortRect w = window;
+    if (!all.valid || !Clip(w))
+        return 0;
+    const int n = w.right - w.left;
+    // The stroke: the run around the darkest column nearest the middle.
+    int peak = -1;
+    for (int d = 0; d <= n && peak < 0; ++d) {
+        if (n / 2 + d < n && p[n / 2 + d] == all.max)
+            peak = n / 2 + d;
+        else if (n / 2 - d >= 0 && p[n / 2 - d] == all.max)
+            peak = n / 2 - d;
+    }
+    if (peak < 0)
+        return 0;
+    const int level = (all.mean + all.max + 1) / 2;
+    int a = peak, b = peak + 1;
+    while (a > 0 && p[a - 1] >= level)
+        --a;
+    while (b < n && p[b] >= level)
+        ++b;
+    a += w.left;
+    b += w.left;
+    auto inside = [&](int x) { return R - x > 2 * U + U / 2 && x - L > U + U / 2; };
+    if (!inside(a) || !inside(b) || !inside((a + b + 1) / 2))
+        return 1; // near an end of the staff
+    auto columns = [&](int left, int right, int top, int bottom) {
+        return Columns(ShortRect{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)});
+    };
+    // Flanks: a stem has a notehead on one side, a barline clear paper on both.
+    const Profile fl = columns(a - 2 * U, a, w.top + U, w.bottom - U);
+    const Profile fr = columns(b, b + 2 * U, w.top + U, w.bottom - U);
+    const int eL = fl.valid ? fl.min : 0, eR = fr.valid ? fr.min : 0;
+    const int mx = std::max(eL, eR), d = std::abs(eL - eR);
+    if (mx > U + std::max(S, W) && d > (U + 1) / 2)
+        return mx < S + (S + 2) / 4 ? -2 : -1;
+    if (d >= std::max(U, std::min(eL, eR))) {
+        if (R - b <= 2 * U) {
+            const Profile own = columns(a - U / 2, b + U / 2, w.top, w.bottom);
+            return own.valid && 2 * own.max > 3 * S + 2 * s ? 1 : 0;
+        }
+        if (2 * d > 3 * U && S - d / 4 - U < mx)
+            return 0;
+    }
+    // In each half of the window the stroke stands clearly above paper that
+    // looks alike on both sides.
+    const int middle = (w.top + w.bottom) / 2;
+    for (const auto& [top, bottom] : {std::pair<int, int>{w.top, middle}, std::pair<int, int>{middle, w.bottom}}) {
+        const Profile left = columns(a - 4 * U, a, top, bottom);
+        const Profile right = columns(b, b + 4 * U, top, bottom);
+        const Profile own = columns(a, b, top, bottom);
+        const int l = left.valid ? left.min : 0, r = right.valid ? right.min : 0;
+        if (std::abs(l - r) > S / 2 || !own.valid || own.max - std::max(l, r) <= S / 2)
+            return 0;
+    }
+    return 1;
+}
+
 void CBarlinePass::ScanGap(int staff)
 {
     SelectStaff(staff);
@@ -52,8 +114,10 @@ void CBarlinePass::ScanGap(int staff)
     const int level = HighResolution() ? height / 2 : (mean + height / 2) / 2;
     const std::vector<BarSegment> segments =
         FindBarSegments(block_, window.right - window.left, window.left, std::max(level, 1));
+    const int meanSpace = (upper.lineSpacing + lower.lineSpacing) / 2;
     bool startTaken = false;
-    for (BarSegment seg : segments) {
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        BarSegment seg = segments[k];
         if (seg.x + seg.width <= lower.left - U / 2)
             continue; // left of the staff: a bracket's stroke
         if (!startTaken && seg.x <= lower.left + U) {
@@ -77,6 +141,16 @@ void CBarlinePass::ScanGap(int staff)
         const Profile p = Columns(stroke);
         if (!p.valid || 4 * (p.height - p.max) >= p.height || 2 * p.min > p.max)
             continue;
+        // A stroke clear of its neighbouring segments must look like a line
+        // joining the staves, not a stem with its notehead in the gap.
+        const int previousEnd = k > 0 ? segments[k - 1].x + segments[k - 1].width : -1000;
+        const int nextStart = k + 1 < segments.size() ? segments[k + 1].x : 32767;
+        if (seg.x - previousEnd >= 3 && nextStart - (seg.x + seg.width) >= 3) {
+            const ShortRect test{int16_t(std::max(seg.x - S / 2, previousEnd)), stroke.top,
+                                 int16_t(std::min(seg.x + seg.width + S / 2, nextStart)), stroke.bottom};
+            if (TestGapStroke(lower, test, meanSpace) <= 0)
+                continue;
+        }
         BarlineCell* cell = NextFreeCell(list, staff);
         if (cell == nullptr)
             break;

@@ -322,6 +322,32 @@ TEST(BarlinePass, BarlinesThroughASystemArePlacedInEveryStaff)
     EXPECT_EQ(s.table->entries[1].barlineLinkFlags & kSystemJoinsAbove, kSystemJoinsAbove);
 }
 
+TEST(BarlinePass, AStemWithItsNoteheadsInTheGapJoinsNoStaves)
+{
+    // A stem that runs through the whole system like a barline, with a
+    // chord's noteheads beside it in the gap, is no system barline.
+    StaffPage s(300, 500);
+    s.AddStaff(kTop + 200);
+    const int bottom = kTop + 283;
+    s.page.Fill(kLeft, kTop, kLeft + 3, bottom);
+    for (int x : {300, 500, 700})
+        s.page.Fill(x, kTop, x + 3, bottom);
+    s.page.Fill(900, kTop, 903, bottom);
+    s.page.Fill(888, kTop + 125, 900, kTop + 155);
+    const CRunImage& runs = s.page.Runs();
+    ASSERT_TRUE(GetSystems(runs, *s.table, 4));
+    CBarlinePass pass(runs, *s.table, *s.onStaff, *s.gaps, 300);
+    ASSERT_EQ(pass.GetBarlines(), 1);
+    for (int staff = 0; staff < 2; ++staff) {
+        SCOPED_TRACE(staff);
+        const StaveBarlineList& list = s.onStaff->lists[staff];
+        std::vector<int> lefts;
+        for (int k = 1; k < list.Count(); ++k)
+            lefts.push_back(list.cells[k].left);
+        EXPECT_EQ(lefts, (std::vector<int>{kLeft, 300, 500, 700}));
+    }
+}
+
 TEST(BarlinePass, AStaffScannedAgainListsEachBarlineOnce)
 {
     // Only the opening line and one barline run through the gap: too few to
