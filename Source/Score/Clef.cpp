@@ -1,6 +1,8 @@
 #include "Score/Clef.h"
 
+#include "Base/Logging.h"
 #include "Score/Measure.h"
+#include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/OpClef.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
@@ -31,7 +33,48 @@ void InsertBySystemIndex(std::vector<CMeasure*>* pList, CMeasure* pMeasure)
     pList->insert(place, pMeasure);
 }
 
+// Paste option bytes that decide whether clefs go along.
+constexpr int kPasteInsertBars = 1;
+constexpr int kPasteAtBarline = 3;
+constexpr int kPasteClefs = 4;
+
+// Per type 1..12: middle C, glyph, glyph position, tool.
+struct ClefTypeRow {
+    int middleC, glyph, glyphPosition, tool;
+};
+constexpr ClefTypeRow kClefTypes[] = {
+    {32766, 1, 32770, 16447}, {32778, 2, 32774, 16448}, {32770, 4, 32770, 16449}, {32772, 4, 32772, 16450},
+    {32774, 4, 32774, 16451}, {32759, 6, 32770, 16452}, {32773, 7, 32770, 16453}, {32771, 8, 32774, 16454},
+    {32785, 9, 32774, 16455}, {0, 10, 32772, 16553},      {0, 11, 32774, 16447},     {32768, 4, 32768, 16578},
+};
+
+// A type outside the table reads as a treble clef.
+const ClefTypeRow& ClefRow(int nType)
+{
+    return CClefChunk::IsKnownType(nType) ? kClefTypes[nType - 1] : kClefTypes[0];
+}
+
 } // namespace
+
+std::array<int, 7> ClefKeySignaturePositions(int nClefType, bool bFlats)
+{
+    // Offsets from the bottom line, sharps then flats, by row of clefs.
+    static constexpr int kRows[][2][7] = {
+        {{8, 5, 9, 6, 3, 7, 4}, {4, 7, 3, 6, 2, 5, 1}},  // G clefs
+        {{6, 3, 7, 4, 1, 5, 2}, {2, 5, 1, 4, 0, 3, -1}}, // F clefs
+        {{5, 2, 6, 3, 7, 4, 8}, {8, 4, 7, 3, 6, 2, 5}},  // C clef on line 2
+        {{7, 4, 8, 5, 9, 6, 3}, {3, 6, 2, 5, 1, 4, 0}},  // alto
+        {{2, 6, 3, 7, 4, 8, 5}, {5, 8, 4, 7, 3, 6, 2}},  // tenor
+        {{0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}},  // percussion, tablature
+        {{3, 0, 4, 1, 5, 2, 6}, {6, 2, 5, 1, 4, 0, 3}},  // C clef on line 1
+    };
+    static constexpr int kRowOfType[] = {0, 1, 2, 3, 4, 0, 0, 1, 1, 5, 5, 6};
+    const int row = CClefChunk::IsKnownType(nClefType) ? kRowOfType[nClefType - 1] : 0;
+    std::array<int, 7> positions{};
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = 32768 + kRows[row][bFlats ? 1 : 0][i];
+    return positions;
+}
 
 int DefaultTabStringPitch(int nLineCount, int nString)
 {
@@ -93,6 +136,112 @@ void CClefChunk::Read(CRozReader* pReader)
     }
 }
 
+bool CClefChunk::DropIfIncomplete(CTransaction*)
+{
+    if (IsKnownType(m_nType))
+        return false;
+    LOG(WARNING) << "Clef " << m_nId << " of type " << m_nType << " dropped as damaged";
+    if (m_pMeasure == nullptr || !RemoveFromMeasure(m_pMeasure, true, nullptr))
+        delete this;
+    return true;
+}
+
+bool CClefChunk::CommitSelection()
+{
+    const bool bPending = m_bPendingSelected != 0;
+    m_bSelected = 1;
+    return bPending;
+}
+
+void CClefChunk::AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry)
+{
+    constexpr int kSystemStartCopy = 0x1;
+    if ((pEntry->entryFlags & kSystemStartCopy) != 0)
+        return;
+    const int index = TakeHandle(pPool);
+    if (index < 0)
+        return;
+    (*pPool)[index].Set(pEntry->anchor, 0x800400, 2, this, HANDLE_MOVE_X);
+    pIndices->push_back(index);
+}
+
+bool CClefChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
+{
+    if (m_nType == TYPE_PERCUSSION || m_nType == TYPE_TABLATURE)
+        return false;
+    const bool bClefTool = (nTool >= 16447 && nTool <= 16455) || nTool == 16578;
+    return (nOption & 1) != 0 || ((nMode & 0x10) != 0 && bClefTool)
+        || ((nMode & 0x40) != 0 && (nTool == 0 || bClefTool)) || (nMode & 0x100) != 0
+        || ((nMode & 0x10010) == 0x10010 && nTool == 0);
+}
+
+bool CClefChunk::SetPositionUndoable(CTransaction* pTransaction, int x)
+{
+    if (x <= 0 && m_nX != 0)
+        x = 1;
+    return CMeasureChunk::SetPositionUndoable(pTransaction, x);
+}
+
+bool CClefChunk::AdjustPosition(int x, int* pProposed, int)
+{
+    if (m_pMeasure == nullptr || x == m_nX)
+        return true;
+    const int unit = m_pMeasure->GetSpacingUnit();
+    const int margin = unit + unit / 4;
+    if (x > m_nX) {
+        if (const CMeasureChunk* pEvent = m_pMeasure->FindNextEvent(this); pEvent != nullptr
+            && pEvent->GetPosition() - margin < x) {
+            *pProposed = pEvent->GetPosition() - margin;
+            return false;
+        }
+        if (const CMeasureChunk* pClef = m_pMeasure->FindNextChunk(this, TAG_CLEF); pClef != nullptr
+            && pClef->GetPosition() - margin < x) {
+            *pProposed = pClef->GetPosition() - margin;
+            return false;
+        }
+        return true;
+    }
+    if (const CMeasureChunk* pEvent = m_pMeasure->FindPrevEvent(this); pEvent != nullptr
+        && pEvent->GetPosition() + margin > x) {
+        *pProposed = pEvent->GetPosition() + margin;
+        return false;
+    }
+    if (const CMeasureChunk* pClef = m_pMeasure->FindPrevChunk(this, TAG_CLEF); pClef != nullptr
+        && pClef->GetPosition() + margin > x) {
+        *pProposed = pClef->GetPosition() + margin;
+        return false;
+    }
+    return true;
+}
+
+void CClefChunk::InsertCopyUndoable(CMeasure* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
+                                    const BYTE* pOptions, int nOffsetX)
+{
+    if (pTarget == nullptr || pTransaction == nullptr)
+        return;
+    // A paste that merges with or replaces bars, or that lands inside a
+    // measure, leaves clefs out unless they were asked for.
+    if (pOptions != nullptr && pOptions[kPasteClefs] == 0
+        && (pOptions[kPasteAtBarline] == 0 || pOptions[kPasteInsertBars] == 0))
+        return;
+    long long x = (long long)nOffsetX + m_nX;
+    while (x > MEASURE_X_END) {
+        pTarget = pTarget->GetNextMeasureOfStaff();
+        if (pTarget == nullptr)
+            return;
+        x -= MEASURE_X_END;
+    }
+    const DWORD id = pTransaction->NewObjectId();
+    CClefChunk* pCopy = pTransaction->InsertClef(pTarget, int(x), id);
+    if (pCopy == nullptr)
+        return;
+    if (pMap != nullptr)
+        pMap->Associate(m_nId, pCopy);
+    pCopy->SetTypeUndoable(pTransaction, m_nType);
+    for (int string = 0; string < int(m_tabStringPitches.size()); ++string)
+        pCopy->SetTabStringPitchUndoable(pTransaction, string, m_tabStringPitches[size_t(string)]);
+}
+
 void CClefChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
 {
     CMeasureChunk::WriteBody(pWriter, bSelectionOnly);
@@ -115,9 +264,25 @@ void CClefChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
 
 int CClefChunk::GetToolId(CDrawnItem*)
 {
-    static constexpr int kTools[] = {16447, 16448, 16449, 16450, 16451, 16452,
-                                     16453, 16454, 16455, 16553, 16447, 16578};
-    return m_nType >= 1 && m_nType <= 12 ? kTools[m_nType - 1] : 16447;
+    return ClefRow(m_nType).tool;
+}
+
+int CClefChunk::GetGlyph() const
+{
+    return ClefRow(m_nType).glyph;
+}
+
+int CClefChunk::GetGlyphPosition() const
+{
+    return ClefRow(m_nType).glyphPosition;
+}
+
+bool CClefChunk::SetType(int nType)
+{
+    if (!IsKnownType(nType))
+        return false;
+    m_nType = nType;
+    return true;
 }
 
 bool CClefChunk::SetMeasure(CMeasure* pMeasure)
@@ -167,12 +332,13 @@ void CClefChunk::SetTabStringPitch(int nString, int nPitch)
     m_tabStringPitches[size_t(nString)] = nPitch;
 }
 
-void CClefChunk::SetTypeUndoable(CTransaction* pTransaction, int nType)
+bool CClefChunk::SetTypeUndoable(CTransaction* pTransaction, int nType)
 {
+    if (!IsKnownType(nType))
+        return false;
     if (pTransaction != nullptr && pTransaction->HasHistory())
-        pTransaction->Execute(new COpClefChg(this, nType));
-    else
-        COpClefChg::ApplyTo(this, nType);
+        return pTransaction->Execute(new COpClefChg(this, nType));
+    return COpClefChg::ApplyTo(this, nType);
 }
 
 void CClefChunk::SetTabStringPitchUndoable(CTransaction* pTransaction, int nString, int nPitch)
@@ -239,16 +405,17 @@ void CClefChunk::RemoveEvent(CVeBaseChunk* pEvent)
 
 int CClefChunk::GetMiddleCPosition() const
 {
-    // Types 1 to 12; any other type reads as a treble clef.
-    static constexpr int kMiddleC[] = {32766, 32778, 32770, 32772, 32774, 32759, 32773, 32771, 32785, 0, 0, 32768};
-    if (m_nType < 1 || m_nType > int(std::size(kMiddleC)))
-        return kMiddleC[0];
-    return kMiddleC[m_nType - 1];
+    return ClefRow(m_nType).middleC;
 }
 
 int CClefChunk::DiatonicFromStaffPosition(int nPosition) const
 {
     return nPosition - GetMiddleCPosition() + 35;
+}
+
+int CClefChunk::StaffPositionFromDiatonic(int nStep, int nOctave) const
+{
+    return GetMiddleCPosition() + nStep % 7 + 7 * nOctave - 35;
 }
 
 } // namespace qv

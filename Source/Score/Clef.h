@@ -7,6 +7,7 @@
 
 #include "Score/MeasureChunk.h"
 
+#include <array>
 #include <vector>
 
 namespace qv {
@@ -19,6 +20,12 @@ inline constexpr DWORD TAG_CLEF = MakeTag("clef");
 // guitar on six lines, a bass an octave lower otherwise.
 int DefaultTabStringPitch(int nLineCount, int nString);
 
+// The staff positions (32768 the bottom line) of the first to seventh
+// accidental of a key signature in the clef, in the order sharps or flats
+// are written; all on the bottom line for percussion and tablature clefs.
+// A type outside the table reads as a treble clef.
+std::array<int, 7> ClefKeySignaturePositions(int nClefType, bool bFlats);
+
 class CClefChunk : public CMeasureChunk {
 public:
     enum Type {
@@ -26,7 +33,11 @@ public:
         TYPE_BASS = 2,
         TYPE_PERCUSSION = 10,
         TYPE_TABLATURE = 11,
+        TYPE_C_LINE_1 = 12,
     };
+    // Whether the type is one of the table's (1 to 12): any other value
+    // comes from a damaged file or a caller's fault.
+    static bool IsKnownType(int nType) { return nType >= TYPE_TREBLE && nType <= TYPE_C_LINE_1; }
 
     explicit CClefChunk(DWORD nId);
     // Every measure and event that points to it lets go of it.
@@ -34,7 +45,25 @@ public:
 
     void Read(CRozReader* pReader) override;
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    // A clef whose stored type is outside the table leaves its measure and
+    // is destroyed (logged as damaged).
+    bool DropIfIncomplete(CTransaction* pTransaction) override;
+    // Reports the pending selection and selects the clef whatever it was.
+    bool CommitSelection() override;
     void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
+    // One handle that moves the clef along the measure, except on the copy
+    // that stands at a system's start.
+    void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
+    bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
+    // A clef inside a measure is never dragged onto its start: x <= 0 becomes 1.
+    bool SetPositionUndoable(CTransaction* pTransaction, int x) override;
+    // A drag stops a margin before the neighbouring event or clef.
+    bool AdjustPosition(int x, int* pProposed, int nExtra) override;
+    // Pastes a copy at its offset place (moving on to following measures);
+    // with paste options only where they allow clefs. Nothing is pasted
+    // beyond the last measure of the staff.
+    void InsertCopyUndoable(CMeasure* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
+                            const BYTE* pOptions, int nOffsetX) override;
     int GetToolId(CDrawnItem* pItem) override;
     // Lets go of every measure and event that pointed to it, then moves.
     bool SetMeasure(CMeasure* pMeasure) override;
@@ -42,9 +71,11 @@ public:
                int nFlags) override;
 
     int GetType() const { return m_nType; }
-    void SetType(int nType) { m_nType = nType; }
+    // False, and nothing changes, for a type outside the table.
+    bool SetType(int nType);
     // With an undo history an atom; otherwise the change is made at once.
-    void SetTypeUndoable(CTransaction* pTransaction, int nType);
+    // False for a type outside the table.
+    bool SetTypeUndoable(CTransaction* pTransaction, int nType);
     void SetTabStringPitchUndoable(CTransaction* pTransaction, int nString, int nPitch);
     // One step "Delete clef": with history the type, visibility and tuning
     // are recorded first, so that undo brings the clef back as it was.
@@ -61,6 +92,13 @@ public:
     int GetMiddleCPosition() const;
     // The diatonic step of a staff position: 35 is middle C, 7 an octave.
     int DiatonicFromStaffPosition(int nPosition) const;
+    // The staff position of a step (C 0 .. B 6) in an octave, middle C's
+    // octave being 5.
+    int StaffPositionFromDiatonic(int nStep, int nOctave) const;
+    // The glyph the drawing routine draws and the staff position of its
+    // reference point (a treble clef's for a type outside the table).
+    int GetGlyph() const;
+    int GetGlyphPosition() const;
 
     // The back-lists, kept in ascending system index.
     void AddStartMeasure(CMeasure* pMeasure);

@@ -1,6 +1,9 @@
 #include "Score/KeySignature.h"
 
+#include "Base/Logging.h"
+#include "Score/Clef.h"
 #include "Score/Measure.h"
+#include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/OpKeySignature.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
@@ -15,9 +18,18 @@ namespace {
 constexpr int kNoAccidentalsTool = 16482;
 constexpr int kFirstSharpsTool = 16483;
 constexpr int kFirstFlatsTool = 16490;
-constexpr int kMaxAccidentals = 7;
+constexpr int kLastFlatsTool = 16496;
+// Diatonic steps (C 0 .. B 6) in the order the accidentals are written.
+constexpr int kSharpOrder[7] = {3, 0, 4, 1, 5, 2, 6};
+constexpr int kFlatOrder[7] = {6, 2, 5, 1, 4, 0, 3};
+constexpr int kLineStart = 0x1;
 
 } // namespace
+
+bool CKeySignatureChunk::IsValidKey(int nCount, int nKind)
+{
+    return nCount >= 0 && nCount <= kMaxAccidentals && (nKind == KIND_NONE || nKind == KIND_FLATS || nKind == KIND_SHARPS);
+}
 
 CKeySignatureChunk::CKeySignatureChunk(DWORD nId)
     : CChunk(TAG_KEY_SIGNATURE, nId)
@@ -66,6 +78,109 @@ void CKeySignatureChunk::AfterLoad()
     SortGovernedMeasures();
 }
 
+bool CKeySignatureChunk::DropIfIncomplete(CTransaction*)
+{
+    if (IsValidKey(m_nCount, m_nKind))
+        return false;
+    LOG(WARNING) << "Key signature " << m_nId << " of " << int(m_nCount) << " accidentals of kind " << int(m_nKind)
+                 << " dropped as damaged";
+    CMeasure* pOwner = GetOwner();
+    CStaff* pStaff = pOwner != nullptr ? pOwner->GetStaff() : nullptr;
+    delete this;
+    if (pStaff != nullptr)
+        pStaff->RelinkKeySignatures();
+    return true;
+}
+
+bool CKeySignatureChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
+{
+    const bool bKeyTool = nTool >= kNoAccidentalsTool && nTool <= kLastFlatsTool;
+    return (nOption & 1) != 0 || ((nMode & 0x10) != 0 && bKeyTool) || ((nMode & 0x40) != 0 && (nTool == 0 || bKeyTool))
+        || (nMode & 0x100100) != 0 || ((nMode & 0x10010) == 0x10010 && nTool == 0);
+}
+
+int CKeySignatureChunk::NaturalsToCancel() const
+{
+    if (m_pPrevious == nullptr)
+        return 0;
+    const int previous = m_pPrevious->m_nCount;
+    if (m_pPrevious->m_nKind != m_nKind)
+        return previous;
+    return std::max(previous - int(m_nCount), 0);
+}
+
+std::vector<int> CKeySignatureChunk::GetNaturalPositions(int nClefType) const
+{
+    const int naturals = NaturalsToCancel();
+    if (naturals == 0)
+        return {};
+    const std::array<int, 7> row = ClefKeySignaturePositions(nClefType, m_pPrevious->m_nKind == KIND_FLATS);
+    const int first = m_pPrevious->m_nKind == m_nKind ? m_nCount : 0;
+    return std::vector<int>(row.begin() + first, row.begin() + std::min(first + naturals, 7));
+}
+
+std::vector<int> CKeySignatureChunk::GetAccidentalPositions(int nClefType) const
+{
+    const std::array<int, 7> row = ClefKeySignaturePositions(nClefType, m_nKind == KIND_FLATS);
+    return std::vector<int>(row.begin(), row.begin() + std::min<int>(m_nCount, kMaxAccidentals));
+}
+
+bool CKeySignatureChunk::IsRepeatOfPrevious() const
+{
+    return m_pPrevious != nullptr && m_pPrevious->m_nKind == m_nKind && m_pPrevious->m_nCount == m_nCount;
+}
+
+int CKeySignatureChunk::GetWidth(int nStaffSpace, bool bWithChange) const
+{
+    if (bWithChange && IsRepeatOfPrevious())
+        return 0;
+    const int naturals = bWithChange ? NaturalsToCancel() : 0;
+    return nStaffSpace * (naturals + m_nCount) + nStaffSpace / 2;
+}
+
+void CKeySignatureChunk::FillAccidentalContext(AccidentalContext* pTable) const
+{
+    const bool bSharps = m_nKind == KIND_SHARPS;
+    const int* order = bSharps ? kSharpOrder : kFlatOrder;
+    for (int i = 0; i < std::min<int>(m_nCount, kMaxAccidentals); ++i) {
+        for (auto& octave : *pTable)
+            octave[size_t(order[i])] = bSharps ? 1 : -1;
+    }
+}
+
+void CKeySignatureChunk::Place(CGraphicEntryPool* pPool, int x, int nStaffSpace, std::vector<int>* pIndices, int nFlags,
+                               int nClefType)
+{
+    const bool bLineStart = (nFlags & kLineStart) != 0;
+    if (!bLineStart && IsRepeatOfPrevious())
+        return;
+    const int width = GetWidth(nStaffSpace, !bLineStart);
+    if (width == 0)
+        return;
+    const int index = TakeGraphicEntry(pPool);
+    if (index < 0)
+        return;
+    ChunkGraphicEntry& entry = (*pPool)[index];
+    entry.Set(this, x, 0x87fff00, x + width, 0x8800900, x);
+    entry.entryFlags |= nFlags;
+    entry.spare = nClefType;
+    pIndices->push_back(index);
+}
+
+bool CKeySignatureChunk::InsertCopyUndoable(CMeasure* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap)
+{
+    if (pTarget == nullptr || pTransaction == nullptr)
+        return false;
+    if (!pTarget->OwnsKeySignature())
+        pTransaction->InsertKeySignature(pTransaction->NewObjectId(), pTarget);
+    CKeySignatureChunk* pKey = pTarget->GetKeySignature();
+    if (pKey == nullptr || pKey->GetOwner() != pTarget)
+        return false;
+    if (pMap != nullptr)
+        pMap->Associate(m_nId, pKey);
+    return pKey->ChangeUndoable(pTransaction, m_nCount, m_nKind, m_bShowCourtesy);
+}
+
 void CKeySignatureChunk::SortGovernedMeasures()
 {
     // Measures are mostly attached in staff order, when the list stays sorted.
@@ -93,20 +208,24 @@ int CKeySignatureChunk::GetFifths() const
     return m_nKind == KIND_FLATS ? -int(m_nCount) : 0;
 }
 
-void CKeySignatureChunk::Set(int nCount, int nKind, bool bShowCourtesy)
+bool CKeySignatureChunk::Set(int nCount, int nKind, bool bShowCourtesy)
 {
+    if (!IsValidKey(nCount, nKind))
+        return false;
     m_nCount = BYTE(nCount);
     m_nKind = BYTE(nKind);
     m_bShowCourtesy = bShowCourtesy;
     // The MIDI measures of the governed measures take the key once they exist.
+    return true;
 }
 
-void CKeySignatureChunk::ChangeUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bShowCourtesy)
+bool CKeySignatureChunk::ChangeUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bShowCourtesy)
 {
+    if (!IsValidKey(nCount, nKind))
+        return false;
     if (pTransaction != nullptr && pTransaction->HasHistory())
-        pTransaction->Execute(new COpKeySignatureChg(this, nCount, nKind, bShowCourtesy));
-    else
-        COpKeySignatureChg::ApplyTo(this, nCount, nKind, bShowCourtesy);
+        return pTransaction->Execute(new COpKeySignatureChg(this, nCount, nKind, bShowCourtesy));
+    return COpKeySignatureChg::ApplyTo(this, nCount, nKind, bShowCourtesy);
 }
 
 void CKeySignatureChunk::SetHiddenUndoable(CTransaction* pTransaction, bool bHidden)

@@ -7,11 +7,14 @@
 
 #include "Score/Chunk.h"
 
+#include <array>
 #include <vector>
 
 namespace qv {
 
 class CMeasure;
+class CPasteAssociationsMap;
+using AccidentalContext = std::array<std::array<int, 7>, 11>;
 
 inline constexpr DWORD TAG_KEY_SIGNATURE = MakeTag("kysg");
 // Undo label of a key signature's change and deletion.
@@ -22,6 +25,11 @@ public:
     // Accidental kinds.
     enum { KIND_NONE = 0, KIND_FLATS = 0x20, KIND_SHARPS = 0x80 };
 
+    static constexpr int kMaxAccidentals = 7;
+    // Whether a count and kind can stand in a key signature: 0 to 7
+    // accidentals, and no kind but none, flats or sharps.
+    static bool IsValidKey(int nCount, int nKind);
+
     explicit CKeySignatureChunk(DWORD nId);
     // Leaves the chain and lets every governed measure go.
     ~CKeySignatureChunk() override;
@@ -31,6 +39,10 @@ public:
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
     // Sorts the governed measures by system index.
     void AfterLoad() override;
+    // A key whose count or kind is outside its table is destroyed (logged as
+    // damaged); its measures carry the key before it on.
+    bool DropIfIncomplete(CTransaction* pTransaction) override;
+    bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
     void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     int GetToolId(CDrawnItem* pItem) override;
     // One step "Change key signature": with history the values and the
@@ -56,8 +68,30 @@ public:
     bool GetShowCourtesy() const { return m_bShowCourtesy; }
     // The key in fifths: + count for sharps, - count for flats.
     int GetFifths() const;
-    void Set(int nCount, int nKind, bool bShowCourtesy);
-    void ChangeUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bShowCourtesy);
+    // False, and nothing changes, for a key that is not valid.
+    bool Set(int nCount, int nKind, bool bShowCourtesy);
+    bool ChangeUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bShowCourtesy);
+
+    // The naturals a change from the previous key shows: none without one,
+    // all of its accidentals when the kind changes, else those it had more.
+    int NaturalsToCancel() const;
+    // The staff positions of those naturals in the clef: the previous key's
+    // row, after this key's own accidentals when both kinds agree.
+    std::vector<int> GetNaturalPositions(int nClefType) const;
+    // The staff positions of the own accidentals in the clef.
+    std::vector<int> GetAccidentalPositions(int nClefType) const;
+    // 0 for a change to the same key; else one staff space per accidental
+    // (and per natural, with the change) and half a space.
+    int GetWidth(int nStaffSpace, bool bWithChange) const;
+    // +1 (sharps) or -1 (flats) in every octave for the steps of the key.
+    void FillAccidentalContext(AccidentalContext* pTable) const;
+    // One graphic entry x .. x + width: at a line start (flag bit 0) the key
+    // without naturals; elsewhere nothing for a repeat of the previous key.
+    // The entry keeps the flags and the type of the clef in force.
+    void Place(CGraphicEntryPool* pPool, int x, int nStaffSpace, std::vector<int>* pIndices, int nFlags,
+               int nClefType);
+    // The measure takes a key signature of its own (a new id) with these values.
+    bool InsertCopyUndoable(CMeasure* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap);
     void SetHiddenUndoable(CTransaction* pTransaction, bool bHidden);
 
     CKeySignatureChunk* GetNext() const { return m_pNext; }
@@ -67,6 +101,7 @@ public:
 
 private:
     void SortGovernedMeasures();
+    bool IsRepeatOfPrevious() const;
 
     std::vector<CMeasure*> m_governedMeasures;
     BYTE m_nKind = KIND_NONE;

@@ -985,6 +985,15 @@ void CMeasure::RefreshClefContext()
         else if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
             pEvent->SetClef(pCurrent == m_pStartClef ? nullptr : pCurrent);
     }
+    // The key sets the accidentals in force at the start; each event in x
+    // order records them and adds its own.
+    AccidentalContext running{};
+    if (m_pKeySignature != nullptr)
+        m_pKeySignature->FillAccidentalContext(&running);
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
+            pEvent->SetAccidentalContext(&running);
+    }
 }
 
 // -------------------------------------------------------------- parameters

@@ -8,6 +8,7 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/RozStream.h"
+#include "Score/Stem.h"
 
 #include <algorithm>
 
@@ -20,6 +21,33 @@ CClefChunk* DefaultTrebleClef()
 {
     static CClefChunk clef(0);
     return &clef;
+}
+
+// The alteration an accidental byte sets in the context; false for no
+// accidental, one in parentheses, or a byte that names none.
+bool ContextAlteration(BYTE nAccidental, int* pAlteration)
+{
+    if ((nAccidental & ACCIDENTAL_PARENTHESIS) != 0)
+        return false;
+    switch (nAccidental) {
+    case ACCIDENTAL_NATURAL:
+        *pAlteration = 0;
+        return true;
+    case ACCIDENTAL_FLAT:
+        *pAlteration = -1;
+        return true;
+    case ACCIDENTAL_DOUBLE_FLAT:
+        *pAlteration = -2;
+        return true;
+    case ACCIDENTAL_SHARP:
+        *pAlteration = 1;
+        return true;
+    case ACCIDENTAL_DOUBLE_SHARP:
+        *pAlteration = 2;
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool IsVoiceTag(DWORD nTag)
@@ -72,7 +100,54 @@ const AccidentalContext* CVeBaseChunk::GetContextTable(DWORD nStaffBits) const
     return nStaffBits == PITCH_WORD_OWN_STAFF ? &m_contextAfter : nullptr;
 }
 
+void CVeBaseChunk::SetAccidentalContext(AccidentalContext* pRunning)
+{
+    m_contextBefore = *pRunning;
+    m_contextAfter = *pRunning;
+}
+
+void CVeBaseChunk::ApplyAccidentals(const CVeBaseChunk* pOwner, DWORD nStaffBits, AccidentalContext* pRunning) const
+{
+    const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pOwner);
+    // On a percussion staff the places name drums, not steps.
+    if (pEvent == nullptr || GetClef()->GetType() == CClefChunk::TYPE_PERCUSSION)
+        return;
+    const CClefChunk* pClef = GetClefForStaff(nStaffBits);
+    if (pClef == nullptr || pClef->GetType() == CClefChunk::TYPE_TABLATURE)
+        return;
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(slot));
+        if (pChord == nullptr)
+            continue;
+        for (const CNoteChunk* pNote : pChord->GetNotes()) {
+            int alteration = 0;
+            if (PitchWordStaff(pNote->GetPitchWord()) != nStaffBits
+                || !ContextAlteration(pNote->GetAccidental(), &alteration))
+                continue;
+            const int step = pClef->DiatonicFromStaffPosition(int(PitchWordPosition(pNote->GetPitchWord())));
+            // A head below the lowest C of the table has no cell.
+            if (step >= 0)
+                (*pRunning)[size_t((step / 7) % 11)][size_t(step % 7)] = alteration;
+        }
+    }
+}
+
 // ---------------------------------------------------- CVerticalEventChunk
+
+void CVerticalEventChunk::SetAccidentalContext(AccidentalContext* pRunning)
+{
+    m_contextBefore = *pRunning;
+    ApplyAccidentals(this, PITCH_WORD_OWN_STAFF, pRunning);
+    m_contextAfter = *pRunning;
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        if (auto* pChord = dynamic_cast<CStemChunk*>(m_voices[size_t(slot)])) {
+            for (CNoteChunk* pNote : pChord->GetNotes()) {
+                if (PitchWordStaff(pNote->GetPitchWord()) == PITCH_WORD_OWN_STAFF)
+                    pNote->RefreshDiatonicStep();
+            }
+        }
+    }
+}
 
 CVerticalEventChunk::CVerticalEventChunk(DWORD nId)
     : CVeBaseChunk(TAG_VERTICAL_EVENT, nId)

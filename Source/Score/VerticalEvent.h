@@ -47,8 +47,16 @@ public:
     // no visiting event for.
     virtual CClefChunk* GetClefForStaff(DWORD nStaffBits) const;
     virtual const AccidentalContext* GetContextTable(DWORD nStaffBits) const;
+    // The measure's walk in x order: records the running accidental context
+    // before the event, applies the accidentals of its notes on this staff,
+    // records the context after it and lets the notes refresh their steps.
+    virtual void SetAccidentalContext(AccidentalContext* pRunning);
 
 protected:
+    // The accidentals of the notes of the chords that are written on the
+    // staff of the selector, applied to the running context.
+    void ApplyAccidentals(const CVeBaseChunk* pOwner, DWORD nStaffBits, AccidentalContext* pRunning) const;
+
     CClefChunk* m_pClef = nullptr;
     AccidentalContext m_contextAfter{};
     AccidentalContext m_contextBefore{};
@@ -94,6 +102,7 @@ public:
     void SetPosition(int x) override;
     void AfterMove() override;
     bool IsPendingSelectedDeep(DWORD nTag = 0) const override;
+    void SetAccidentalContext(AccidentalContext* pRunning) override;
 
     // ---- voice slots
     CDurationChunk* GetVoiceChunk(int nSlot) const;

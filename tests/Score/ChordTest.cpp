@@ -209,7 +209,9 @@ TEST(NotePitchTest, SoundingPitchByClefAndAccidental)
         pClef->SetType(c.clef);
         ASSERT_EQ(chord.pEvent->GetClefForStaff(PITCH_WORD_OWN_STAFF), pClef);
         EXPECT_EQ(chord.pNote->GetSoundingPitch(false), c.pitch) << std::hex << c.word << " " << int(c.accidental);
-        EXPECT_EQ(chord.pNote->RefreshAlteration(), 0);
+        // The context after the event holds the note's own sign.
+        const int own = (c.accidental & ACCIDENTAL_PARENTHESIS) != 0 ? 0 : AccidentalAlteration(c.accidental);
+        EXPECT_EQ(chord.pNote->RefreshAlteration(), own);
     }
 }
 

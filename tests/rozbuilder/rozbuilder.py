@@ -1150,6 +1150,40 @@ def _():
     return s.bytes()
 
 
+def clef_measure(version, damaged=True):
+    # A bass clef at the start and a tablature clef further on; before 585 a
+    # clef stores no tuning. Types 0 and 13 are outside the clef table.
+    s = Stream(version)
+    chunks = [2, 3, 4, 5] if damaged else [2, 5]
+    s.record_of("meas", 1, 0, 0, 0, chunks=chunks)
+    s.record_of("clef", 2, 1, 0, 2)
+    if damaged:
+        s.record_of("clef", 3, 1, 100, 0)
+        s.record_of("clef", 4, 1, 200, 13)
+    s.record_of("clef", 5, 1, 16000, 11, 1)
+    return s.bytes()
+
+
+@fixture("clefs-584")
+def _():
+    return clef_measure(584)
+
+
+@fixture("clefs-584-as-586")
+def _():
+    return clef_measure(586, damaged=False)
+
+
+@fixture("key-signatures-damaged")
+def _():
+    # Measures owning eight sharps, a kind that is neither flats nor sharps,
+    # and seven flats; only the last key can be read.
+    s = Stream()
+    for measure, key, kind, count in ((1, 11, 0x80, 8), (2, 12, 0x40, 2), (3, 13, 0x20, 7)):
+        s.record_of("meas", measure, 0, 0, key)
+        s.record_of("kysg", key, kind, count, 0, 0)
+    return s.bytes()
+
 def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)

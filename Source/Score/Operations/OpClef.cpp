@@ -120,7 +120,8 @@ bool COpClefChg::Apply()
 
 bool COpClefChg::ApplyTo(CClefChunk* pClef, int nType)
 {
-    pClef->SetType(nType);
+    if (!pClef->SetType(nType))
+        return false;
     UpdateClefsOf(pClef->GetStaff());
     return true;
 }

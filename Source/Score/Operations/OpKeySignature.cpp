@@ -131,7 +131,8 @@ bool COpKeySignatureChg::Apply()
 
 bool COpKeySignatureChg::ApplyTo(CKeySignatureChunk* pKey, int nCount, int nKind, bool bShowCourtesy)
 {
-    pKey->Set(nCount, nKind, bShowCourtesy);
+    if (!pKey->Set(nCount, nKind, bShowCourtesy))
+        return false;
     CMeasure* pOwner = pKey->GetOwner();
     RelinkKeysOf(pOwner != nullptr ? pOwner->GetStaff() : nullptr);
     return true;
