@@ -19,6 +19,7 @@
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaffSystems.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
@@ -150,6 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const CLocExc&) {
         }
     }
+
+    // As recognition runs it: the page's skew and systems, then the barline
+    // pass, whose system steps (gap scan, placement, alignment) then run too.
+    EstimateSkew(*table, dpi / 6);
+    Check(GetSystems(runs, *table, std::max(dpi / 64, 1)));
 
     auto onStaff = std::make_unique<BarlineTable>();
     auto gaps = std::make_unique<BarlineTable>();

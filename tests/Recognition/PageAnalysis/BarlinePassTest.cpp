@@ -67,12 +67,19 @@ struct StaffPage {
             kinds.push_back(list.cells[i].kind);
         return kinds;
     }
-    std::vector<int> Lefts() const
+    std::vector<int> Lefts(int staff = 0) const
     {
         std::vector<int> lefts;
-        for (int i = 1; i < onStaff->lists[0].Count(); ++i)
-            lefts.push_back(onStaff->lists[0].cells[i].left);
+        for (int i = 1; i < onStaff->lists[staff].Count(); ++i)
+            lefts.push_back(onStaff->lists[staff].cells[i].left);
         return lefts;
+    }
+    // The page's systems, then the whole barline pass.
+    bool RunWithSystems()
+    {
+        const CRunImage& runs = page.Runs();
+        CBarlinePass pass(runs, *table, *onStaff, *gaps, dpi);
+        return GetSystems(runs, *table, 4) && pass.GetBarlines() == 1;
     }
 
     TestPage page;
@@ -334,18 +341,9 @@ TEST(BarlinePass, AStemWithItsNoteheadsInTheGapJoinsNoStaves)
         s.page.Fill(x, kTop, x + 3, bottom);
     s.page.Fill(900, kTop, 903, bottom);
     s.page.Fill(888, kTop + 125, 900, kTop + 155);
-    const CRunImage& runs = s.page.Runs();
-    ASSERT_TRUE(GetSystems(runs, *s.table, 4));
-    CBarlinePass pass(runs, *s.table, *s.onStaff, *s.gaps, 300);
-    ASSERT_EQ(pass.GetBarlines(), 1);
-    for (int staff = 0; staff < 2; ++staff) {
-        SCOPED_TRACE(staff);
-        const StaveBarlineList& list = s.onStaff->lists[staff];
-        std::vector<int> lefts;
-        for (int k = 1; k < list.Count(); ++k)
-            lefts.push_back(list.cells[k].left);
-        EXPECT_EQ(lefts, (std::vector<int>{kLeft, 300, 500, 700}));
-    }
+    ASSERT_TRUE(s.RunWithSystems());
+    for (int staff = 0; staff < 2; ++staff)
+        EXPECT_EQ(s.Lefts(staff), (std::vector<int>{kLeft, 300, 500, 700})) << staff;
 }
 
 TEST(BarlinePass, AStaffScannedAgainListsEachBarlineOnce)
@@ -358,16 +356,7 @@ TEST(BarlinePass, AStaffScannedAgainListsEachBarlineOnce)
     const int bottom = kTop + 283;
     s.page.Fill(kLeft, kTop, kLeft + 3, bottom);
     s.page.Fill(500, kTop, 503, bottom);
-    const CRunImage& runs = s.page.Runs();
-    ASSERT_TRUE(GetSystems(runs, *s.table, 4));
-    CBarlinePass pass(runs, *s.table, *s.onStaff, *s.gaps, 300);
-    ASSERT_EQ(pass.GetBarlines(), 1);
-    for (int staff = 0; staff < 2; ++staff) {
-        SCOPED_TRACE(staff);
-        const StaveBarlineList& list = s.onStaff->lists[staff];
-        std::vector<int> lefts;
-        for (int k = 1; k < list.Count(); ++k)
-            lefts.push_back(list.cells[k].left);
-        EXPECT_EQ(lefts, (std::vector<int>{kLeft, 500}));
-    }
+    ASSERT_TRUE(s.RunWithSystems());
+    for (int staff = 0; staff < 2; ++staff)
+        EXPECT_EQ(s.Lefts(staff), (std::vector<int>{kLeft, 500})) << staff;
 }
