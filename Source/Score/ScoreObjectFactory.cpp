@@ -10,6 +10,7 @@
 #include "Score/Note.h"
 #include "Score/Part.h"
 #include "Score/Rest.h"
+#include "Score/Slur.h"
 #include "Score/RozStream.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
@@ -58,8 +59,10 @@ CScoreObjectFactory::CScoreObjectFactory()
              "CTupletChunkData");
     Register(MakeTag("tie-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CTieChunkData(nId); },
              "CTieChunkData");
+    Register(MakeTag("slu-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CSlurChunkData(nId); },
+             "CSlurChunkData");
     // End markers of the spanner kinds bounded by markers.
-    for (const DWORD tag : {MakeTag("tup["), MakeTag("tup]")}) {
+    for (const DWORD tag : {MakeTag("tup["), MakeTag("tup]"), MakeTag("slu["), MakeTag("slu]")}) {
         Register(tag, [](DWORD nTag, DWORD nId) -> CScoreObject* { return new CLongChunkEnd(nTag, nId); },
                  "CLongChunkEnd");
     }

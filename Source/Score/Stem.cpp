@@ -6,6 +6,7 @@
 #include "Score/Operations/OpStem.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
+#include "Score/Slur.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -59,6 +60,9 @@ CStemChunk::CStemChunk(DWORD nId, int nDurationCode, int nDots)
 
 CStemChunk::~CStemChunk()
 {
+    const std::vector<CSlurChunkData*> slurs = m_slurs;
+    for (CSlurChunkData* pSlur : slurs)
+        RemoveSlur(pSlur);
     std::vector<CNoteChunk*> notes;
     notes.swap(m_notes);
     for (CNoteChunk* pNote : notes) {
@@ -158,6 +162,22 @@ CChunk* CStemChunk::FindChildById(DWORD nId)
             return pNote;
     }
     return nullptr;
+}
+
+void CStemChunk::AddSlur(CSlurChunkData* pSlur)
+{
+    if (pSlur == nullptr || std::find(m_slurs.begin(), m_slurs.end(), pSlur) != m_slurs.end())
+        return;
+    m_slurs.push_back(pSlur);
+    pSlur->AddStem(this);
+}
+
+void CStemChunk::RemoveSlur(CSlurChunkData* pSlur)
+{
+    if (std::find(m_slurs.begin(), m_slurs.end(), pSlur) == m_slurs.end())
+        return;
+    std::erase(m_slurs, pSlur);
+    pSlur->RemoveStem(this);
 }
 
 // --------------------------------------------------------------- selection

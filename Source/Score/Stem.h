@@ -14,6 +14,7 @@ namespace qv {
 
 class CLongChunkData;
 class CNoteChunk;
+class CSlurChunkData;
 
 // Undo labels of chord and note operations.
 inline constexpr int IDS_UNDO_DELETE_NOTE = 44048;
@@ -116,6 +117,10 @@ public:
     int GetOttavaShift() const { return 0; }
     CLongChunkData* GetBeam() const { return m_pBeam; }
     CLongChunkData* GetTremolo() const { return m_pTremolo; }
+    // The slurs that cover the chord; each slur lists the chord in turn.
+    void AddSlur(CSlurChunkData* pSlur);
+    void RemoveSlur(CSlurChunkData* pSlur);
+    const std::vector<CSlurChunkData*>& GetSlurs() const { return m_slurs; }
 
 private:
     static constexpr int kLinkRowSpanners = 1;
@@ -136,6 +141,7 @@ private:
     int m_nBeamedStemEnd = kNoBeamedStemEnd;
     CLongChunkData* m_pBeam = nullptr;
     CLongChunkData* m_pTremolo = nullptr;
+    std::vector<CSlurChunkData*> m_slurs;
 };
 
 } // namespace qv

@@ -825,6 +825,16 @@ def _():
     return s.bytes()
 
 
+@fixture("slur-bare-heights")
+def _():
+    # P0.y without staff bits (the own staff is meant), P3.y on the staff
+    # below; voice byte 0xFF, extension 30 % switched off, flag 2.
+    s = Stream()
+    s.record_of("slu-", 1, points=((0, 0x00800A00), (600, -375), (600, -375), (0, 0x01800400)),
+                voice=-1, extension=0x80 | 30, flag=2)
+    return s.bytes()
+
+
 @fixture("measure-key-signature")
 def _():
     # The first measure owns a key of three flats, written after its chunks;

@@ -28,6 +28,7 @@
 #include "Score/RozStream.h"
 #include "Score/Score.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Score/Slur.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
@@ -95,6 +96,9 @@ void PrintSpanner(CLongChunkData* pData)
     if (auto* pTie = dynamic_cast<CTieChunkData*>(pData))
         std::printf(", notes %u %u, %s", idOf(pTie->GetStartNote()), idOf(pTie->GetEndNote()),
                     pTie->IsBelow() ? "below" : "above");
+    if (auto* pSlur = dynamic_cast<CSlurChunkData*>(pData))
+        std::printf(", voice %d, extension %d%%%s, %zu chords", pSlur->GetVoice(), pSlur->GetLegatoExtension(),
+                    pSlur->IsLegatoExtensionOff() ? " off" : "", pSlur->GetStems().size());
     if (auto* pArc = dynamic_cast<CArcChunkData*>(pData)) {
         std::printf(", points");
         for (int i = 0; i < CArcChunkData::kPoints; ++i)

@@ -6,6 +6,7 @@
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Part.h"
+#include "Score/Slur.h"
 #include "Score/Staff.h"
 #include "Score/Tie.h"
 #include "Score/Tuplet.h"
@@ -78,6 +79,8 @@ bool COpLongChunkCreate::CreateData(CStaff* pStaff, DWORD nTag, DWORD nId, int)
         pData = new CTupletChunkData(nId);
     else if (nTag == MakeTag("tie-"))
         pData = new CTieChunkData(nId);
+    else if (nTag == MakeTag("slu-"))
+        pData = new CSlurChunkData(nId);
     if (pData == nullptr)
         return false;
     pData->SetStaff(pStaff);
@@ -556,6 +559,37 @@ bool COpArcChangePoint::Merge(CAtomOperation* pLater)
     auto* pOther = static_cast<COpArcChangePoint*>(pLater);
     std::copy(std::begin(pOther->m_newPoint), std::end(pOther->m_newPoint), m_newPoint);
     delete pLater;
+    return true;
+}
+
+// ----------------------------------------------- COpSlurExtendDurationValue
+
+COpSlurExtendDurationValue::COpSlurExtendDurationValue(CSlurChunkData* pData, int nPercent, bool bOn)
+    : CLongChunkDataAtom(pData)
+    , m_nNewPercent(nPercent)
+    , m_bNewOn(bOn)
+    , m_nOldPercent(pData->GetLegatoExtension())
+    , m_bOldOn(!pData->IsLegatoExtensionOff())
+{
+}
+
+COperation* COpSlurExtendDurationValue::CreateInverse()
+{
+    auto* pInverse = new COpSlurExtendDurationValue();
+    CopyTargetTo(pInverse);
+    pInverse->m_nNewPercent = m_nOldPercent;
+    pInverse->m_bNewOn = m_bOldOn;
+    pInverse->m_nOldPercent = m_nNewPercent;
+    pInverse->m_bOldOn = m_bNewOn;
+    return pInverse;
+}
+
+bool COpSlurExtendDurationValue::Apply()
+{
+    auto* pData = dynamic_cast<CSlurChunkData*>(ResolveData());
+    if (pData == nullptr)
+        return false;
+    pData->SetLegatoExtension(m_nNewPercent, m_bNewOn);
     return true;
 }
 

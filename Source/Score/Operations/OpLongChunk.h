@@ -17,6 +17,7 @@ class CChunk;
 class CLongChunkData;
 class CLongChunkEnd;
 class CMeasure;
+class CSlurChunkData;
 class CStaff;
 class CTupletChunkData;
 
@@ -234,6 +235,21 @@ private:
     int m_nIndex = 0;
     int m_oldPoint[2] = {};
     int m_newPoint[2] = {};
+};
+
+// A slur's legato extension: percent and on/off.
+class COpSlurExtendDurationValue : public CLongChunkDataAtom {
+public:
+    COpSlurExtendDurationValue(CSlurChunkData* pData, int nPercent, bool bOn);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpSlurExtendDurationValue() = default;
+    int m_nNewPercent = 0;
+    bool m_bNewOn = true;
+    int m_nOldPercent = 0;
+    bool m_bOldOn = true;
 };
 
 // A tuplet's ratio and text.

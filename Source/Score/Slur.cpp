@@ -1,0 +1,393 @@
+#include "Score/Slur.h"
+
+#include "Mac/MacMFC/App/WinApp.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Measure.h"
+#include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/RozStream.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace qv {
+
+namespace {
+
+constexpr int kDefaultLegatoExtension = 25;
+// Ends and inner points keep at least a step from their end height.
+constexpr int kStep = 256;
+constexpr int kFitClearance = 512;
+
+BYTE ApplicationLegatoExtension()
+{
+    CWinApp* pApp = AfxGetApp();
+    IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
+    const int value = pProperties != nullptr ? pProperties->GetInt(PROP_LEGATO_EXTENSION) : -1;
+    return value < 0 || value > 0xFF ? BYTE(kDefaultLegatoExtension) : BYTE(value);
+}
+
+// The least bottom or greatest top extent of the event's four voices.
+int EventExtent(const CVerticalEventChunk* pEvent, bool bBottom)
+{
+    int extent = bBottom ? INT_MAX : 0;
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+        if (pVoice == nullptr)
+            continue;
+        extent = bBottom ? std::min(extent, pVoice->GetBottomExtent(false)) : std::max(extent, pVoice->GetTopExtent(false));
+    }
+    return extent == INT_MAX ? 0 : extent;
+}
+
+} // namespace
+
+// ========================================================= CSlurChunkData
+
+CSlurChunkData::CSlurChunkData(DWORD nId)
+    : CArcChunkData(MakeTag("slu-"), nId)
+    , m_nLegatoExtension(ApplicationLegatoExtension())
+{
+    m_points[0] = {0, int(kDefaultEndPitch)};
+    m_points[1] = {600, 375};
+    m_points[2] = {600, 375};
+    m_points[3] = {0, int(kDefaultEndPitch)};
+}
+
+CSlurChunkData::~CSlurChunkData()
+{
+    ClearStems();
+}
+
+void CSlurChunkData::Read(CRozReader* pReader)
+{
+    CArcChunkData::Read(pReader);
+    for (int index : {0, 3}) {
+        if ((DWORD(m_points[size_t(index)].y) & PITCH_POS_STAFF_MASK) == 0)
+            m_points[size_t(index)].y = int(DWORD(m_points[size_t(index)].y) | PITCH_POS_OWN_STAFF);
+    }
+    m_nVoice = static_cast<signed char>(ReadScalar<BYTE>(pReader));
+    m_nLegatoExtension = ReadScalar<BYTE>(pReader);
+    m_bSlurFlag = ReadScalar<BYTE>(pReader) != 0;
+}
+
+void CSlurChunkData::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
+{
+    CArcChunkData::WriteBody(pWriter, bSelectionOnly);
+    WriteScalar<BYTE>(pWriter, BYTE(m_nVoice));
+    WriteScalar<BYTE>(pWriter, m_nLegatoExtension);
+    WriteScalar<BYTE>(pWriter, m_bSlurFlag ? 1 : 0);
+}
+
+CLongChunk* CSlurChunkData::NewPiece(DWORD nId)
+{
+    return new CSlurChunk(nId, this);
+}
+
+int CSlurChunkData::GetStartExtension(int nStaffSpace) const
+{
+    return nStaffSpace * 9 / -16;
+}
+
+int CSlurChunkData::GetEndExtension(int nStaffSpace) const
+{
+    return nStaffSpace * 9 / 8 * 3 / 4;
+}
+
+void CSlurChunkData::AfterChange()
+{
+    if (!m_pieces.empty())
+        m_points[3].x = LayOutPieces(GetStartLineX(), GetEndLineX());
+}
+
+// --------------------------------------------------------- covered chords
+
+void CSlurChunkData::AddStem(CStemChunk* pStem)
+{
+    if (std::find(m_stems.begin(), m_stems.end(), pStem) == m_stems.end())
+        m_stems.push_back(pStem);
+}
+
+void CSlurChunkData::RemoveStem(CStemChunk* pStem)
+{
+    std::erase(m_stems, pStem);
+}
+
+void CSlurChunkData::ClearStems()
+{
+    const std::vector<CStemChunk*> stems = m_stems;
+    for (CStemChunk* pStem : stems)
+        pStem->RemoveSlur(this);
+    m_stems.clear();
+}
+
+void CSlurChunkData::CollectCovered()
+{
+    ClearStems();
+    ForEachCoveredEvent([this](CVerticalEventChunk* pEvent) {
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            if (m_nVoice != -1 && slot != m_nVoice)
+                continue;
+            if (auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(slot));
+                pStem != nullptr && pStem->GetTag() == TAG_CHORD)
+                pStem->AddSlur(this);
+        }
+    });
+    // The end marker stands one unit after the last covered event.
+    auto* pEnd = dynamic_cast<CMeasureChunk*>(m_pEnd);
+    const CVerticalEventChunk* pLast = m_stems.empty() ? nullptr : m_stems.back()->GetVerticalEvent();
+    if (pEnd != nullptr && pLast != nullptr && pLast->GetMeasure() != nullptr) {
+        CMeasure* pOld = pEnd->GetMeasure();
+        pEnd->SetPosition(pLast->GetPosition() + 1);
+        if (pLast->GetMeasure() != pOld) {
+            pEnd->RemoveFromMeasure(pOld, false, nullptr);
+            pEnd->SetMeasure(pLast->GetMeasure());
+            // The slur now ends in an earlier measure.
+            RebuildPieces(GetStartMeasure(), GetEndMeasure());
+        }
+        pEnd->GetMeasure()->SortChunks();
+    }
+}
+
+void CSlurChunkData::MarkCovered(bool bMark)
+{
+    for (CStemChunk* pStem : m_stems) {
+        if (bMark)
+            pStem->SetMarked();
+        else
+            pStem->ClearMarked();
+    }
+}
+
+bool CSlurChunkData::IsFirstCoveredEvent(const CVerticalEventChunk* pEvent) const
+{
+    return !m_stems.empty() && m_stems.front()->GetVerticalEvent() == pEvent;
+}
+
+bool CSlurChunkData::IsLastCoveredEvent(const CVerticalEventChunk* pEvent) const
+{
+    return !m_stems.empty() && m_stems.back()->GetVerticalEvent() == pEvent;
+}
+
+int CSlurChunkData::CountCoveredEvents() const
+{
+    int count = 0;
+    const CVerticalEventChunk* pPrevious = nullptr;
+    for (const CStemChunk* pStem : m_stems) {
+        if (count == 0 || pStem->GetVerticalEvent() != pPrevious)
+            ++count;
+        pPrevious = pStem->GetVerticalEvent();
+    }
+    return count;
+}
+
+void CSlurChunkData::FitToNotesUndoable(CTransaction* pTransaction, bool bBelow)
+{
+    if (m_pStaff != nullptr)
+        m_pStaff->RecalcLongChunks();
+    else
+        Recalc();
+    if (m_stems.empty())
+        return;
+    const CVerticalEventChunk* pFirst = m_stems.front()->GetVerticalEvent();
+    const CVerticalEventChunk* pLast = m_stems.back()->GetVerticalEvent();
+    if (pFirst == nullptr || pLast == nullptr)
+        return;
+    SetCurveSideUndoable(pTransaction, !bBelow);
+    const int offset = bBelow ? -kFitClearance : kFitClearance;
+    SetPointUndoable(pTransaction, 0, {m_points[0].x, EventExtent(pFirst, bBelow) + offset});
+    SetPointUndoable(pTransaction, 3, {m_points[3].x, EventExtent(pLast, bBelow) + offset});
+    AdjustCurvatureUndoable(pTransaction);
+}
+
+// ------------------------------------------------------- legato extension
+
+void CSlurChunkData::SetLegatoExtension(int nPercent, bool bOn)
+{
+    m_nLegatoExtension = BYTE((nPercent & 0x7F) | (bOn ? 0 : kExtensionOff));
+    SyncMidi();
+}
+
+bool CSlurChunkData::SetLegatoExtensionUndoable(CTransaction* pTransaction, int nPercent, bool bOn)
+{
+    if (pTransaction == nullptr)
+        return false;
+    pTransaction->Begin(IDS_UNDO_SLUR_PROPERTIES);
+    const bool bResult = pTransaction->Execute(new COpSlurExtendDurationValue(this, nPercent, bOn));
+    pTransaction->End();
+    return bResult;
+}
+
+void CSlurChunkData::CopyPropertiesUndoable(CTransaction* pTransaction, CLongChunkData* pOther)
+{
+    auto* pSlur = dynamic_cast<CSlurChunkData*>(pOther);
+    if (pSlur == nullptr || pTransaction == nullptr)
+        return;
+    for (int i = 0; i < kPoints; ++i)
+        SetPointUndoable(pTransaction, i, pSlur->GetPoint(i));
+    pTransaction->Execute(
+        new COpSlurExtendDurationValue(this, pSlur->GetLegatoExtension(), !pSlur->IsLegatoExtensionOff()));
+}
+
+// --------------------------------------------------------------- deleting
+
+bool CSlurChunkData::DeleteUndoable(CTransaction* pTransaction, int nExtra)
+{
+    if (pTransaction == nullptr)
+        return false;
+    const bool bHistory = pTransaction->HasHistory();
+    pTransaction->Begin(IDS_UNDO_DELETE_SLUR);
+    if (bHistory) {
+        SetVoiceUndoable(pTransaction, -1);
+        SetHiddenUndoable(pTransaction, false);
+    }
+    CArcChunkData::DeleteUndoable(pTransaction, nExtra);
+    // Records the extension (the whole byte: percent and off bit) and the flag.
+    pTransaction->Execute(new COpSlurExtendDurationValue(this, GetLegatoExtension(), !IsLegatoExtensionOff()));
+    const bool bResult = DeleteMarkersAndData(pTransaction);
+    pTransaction->End();
+    return bResult;
+}
+
+// ------------------------------------------------------------------ curve
+
+void CSlurChunkData::ComputeCurve(const CLongChunk* pPiece, int nEntryLeft, int nEntryRight, int nStaffSpace,
+                                  bool bClip, ArcPoint* pPoints) const
+{
+    ArcPoint& q0 = pPoints[0];
+    ArcPoint& q1 = pPoints[1];
+    ArcPoint& q2 = pPoints[2];
+    ArcPoint& q3 = pPoints[3];
+    q0 = {nEntryLeft - pPiece->GetLengthBeforeRaw(), m_points[0].y};
+    q3 = {nEntryRight + pPiece->GetLengthAfterRaw(), m_points[3].y};
+    if (bClip) {
+        if (!IsFirstPiece(pPiece))
+            q0.x -= GetStartExtension(nStaffSpace);
+        if (!IsLastPiece(pPiece))
+            q3.x += GetEndExtension(nStaffSpace);
+    }
+    q1 = {q0.x + m_points[1].x, m_points[0].y + m_points[1].y};
+    q2 = {q3.x - m_points[2].x, m_points[3].y + m_points[2].y};
+    if (!bClip)
+        return;
+    if (q2.x < q1.x) {
+        q1.x = (q1.x + q2.x) / 2;
+        q2.x = q1.x;
+    }
+    q1.x = std::max(q1.x, q0.x);
+    q2.x = std::max(q2.x, q0.x);
+    q3.x = std::max(q3.x, q0.x);
+    q1.x = std::min(q1.x, q3.x);
+    q2.x = std::min(q2.x, q3.x);
+}
+
+void CSlurChunkData::DragHandle(int nHandle, int x, int y, int nHandleX, int nOffset, CTransaction* pTransaction)
+{
+    // Inner points keep at least a step from their end height.
+    const auto awayFromEnd = [](int d) { return std::abs(d) < kStep ? (d <= 0 ? -kStep : kStep) : d; };
+    switch (nHandle) {
+    case SLUR_HANDLE_START:
+        SetPointUndoable(pTransaction, 0, {m_points[0].x, y});
+        if (auto* pMarker = dynamic_cast<CLongChunkEnd*>(m_pStart))
+            pMarker->DragMarker(x + nOffset, pTransaction);
+        break;
+    case SLUR_HANDLE_FIRST_INNER:
+        SetPointUndoable(pTransaction, 1,
+                         {std::max(0, m_points[1].x + x - nHandleX), awayFromEnd(y - m_points[0].y)});
+        break;
+    case SLUR_HANDLE_SECOND_INNER:
+        SetPointUndoable(pTransaction, 2,
+                         {std::max(0, m_points[2].x + nHandleX - x), awayFromEnd(y - m_points[3].y)});
+        break;
+    case SLUR_HANDLE_END:
+        SetPointUndoable(pTransaction, 3, {m_points[3].x, y});
+        if (auto* pMarker = dynamic_cast<CLongChunkEnd*>(m_pEnd))
+            pMarker->DragMarker(x - nOffset, pTransaction);
+        break;
+    default:
+        break;
+    }
+}
+
+// ============================================================= CSlurChunk
+
+CSlurChunk::CSlurChunk(DWORD nId, CSlurChunkData* pData)
+    : CArcChunk(MakeTag("slu~"), nId, pData)
+{
+}
+
+bool CSlurChunk::IsPendingSelected() const
+{
+    return m_pData != nullptr && m_pData->IsPendingSelected();
+}
+
+void CSlurChunk::SetPendingSelected()
+{
+    if (m_pData != nullptr)
+        m_pData->SetPendingSelected();
+}
+
+void CSlurChunk::ClearPendingSelected()
+{
+    if (m_pData != nullptr)
+        m_pData->ClearPendingSelected();
+}
+
+void CSlurChunk::DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction)
+{
+    if (m_pData != nullptr && pItem != nullptr)
+        GetKindData()->DragHandle(int(pItem->handleKind), x, y, pItem->anchorX, pItem->spare[0], pTransaction);
+}
+
+bool CSlurChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
+{
+    return (nOption & 1) != 0 || ((nMode & 0x40) != 0 && (nTool == 0 || nTool == ID_TOOL_LEGATO))
+           || (nMode & (0x100 | 0x400 | 0x100000)) != 0 || ((nMode & 0x10010) == 0x10010 && nTool == 0);
+}
+
+void CSlurChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices, int)
+{
+    if (m_pData == nullptr)
+        return;
+    const CSlurChunkData* pData = GetKindData();
+    int left = nOriginX + m_nPieceLeft - GetStartExtension(nStaffSpace);
+    int right = nOriginX + m_nPieceRight + GetEndExtension(nStaffSpace);
+    if (right < left) {
+        left = nOriginX + m_nPieceLeft;
+        right = left;
+    }
+    const int heights[] = {pData->GetPoint(0).y, pData->GetPoint(0).y + pData->GetPoint(1).y, pData->GetPoint(3).y,
+                           pData->GetPoint(3).y + pData->GetPoint(2).y};
+    const int index = TakeGraphicEntry(pPool);
+    if (index < 0)
+        return;
+    (*pPool)[index].Set(this, left, *std::min_element(std::begin(heights), std::end(heights)), right,
+                        *std::max_element(std::begin(heights), std::end(heights)), left);
+    pIndices->push_back(index);
+}
+
+// ================================================================ creation
+
+CSlurChunkData* CreateSlurUndoable(CTransaction* pTransaction, CMeasure* pStartMeasure, int nStartX,
+                                   CMeasure* pEndMeasure, int nEndX)
+{
+    CStaff* pStaff = pStartMeasure != nullptr ? pStartMeasure->GetStaff() : nullptr;
+    if (pStaff == nullptr || pEndMeasure == nullptr || pTransaction == nullptr)
+        return nullptr;
+    const DWORD id = pTransaction->NewObjectId();
+    if (!pTransaction->Execute(new COpLongChunkCreate(pStaff, MakeTag("slu-"), id, 0)))
+        return nullptr;
+    auto* pData = dynamic_cast<CSlurChunkData*>(pStaff->FindLongChunkData(id));
+    if (pData == nullptr)
+        return nullptr;
+    pTransaction->Execute(
+        new COpLongChunkEndCreate(pData, pStartMeasure, MakeTag("slu["), pTransaction->NewObjectId(), nStartX));
+    pTransaction->Execute(
+        new COpLongChunkEndCreate(pData, pEndMeasure, MakeTag("slu]"), pTransaction->NewObjectId(), nEndX));
+    return pData;
+}
+
+} // namespace qv

@@ -1,0 +1,129 @@
+// CSlurChunkData: a slur ("legato"), a curve over chords of one voice that
+// are played smoothly. It is an arc bounded by the markers 'slu[' and
+// 'slu]'; between them it covers the chords of its voice, which list it in
+// turn. Its shape is the user's: the control points are set when it is
+// placed and changed by its handles, only its length follows the layout.
+// CSlurChunk ('slu~') is its piece in one measure.
+#pragma once
+
+#include "Score/Arc.h"
+
+#include <vector>
+
+namespace qv {
+
+class CDurationChunk;
+class CMeasure;
+class CStemChunk;
+class CVerticalEventChunk;
+
+// Undo labels of slur steps.
+inline constexpr int IDS_UNDO_INSERT_SLUR = 44054;  // "Insert legato"
+inline constexpr int IDS_UNDO_DELETE_SLUR = 44055;  // "Delete legato"
+inline constexpr int IDS_UNDO_SLUR_PROPERTIES = 44105; // "Slur properties"
+// The application's default legato extension (percent | 0x80 when off).
+inline constexpr int PROP_LEGATO_EXTENSION = 1027;
+// The palette tool of slurs.
+inline constexpr int ID_TOOL_LEGATO = 16436;
+
+// The drag handles of a slur piece.
+enum SlurHandle { SLUR_HANDLE_START = 0, SLUR_HANDLE_FIRST_INNER = 1, SLUR_HANDLE_SECOND_INNER = 2, SLUR_HANDLE_END = 3 };
+
+class CSlurChunkData : public CArcChunkData {
+public:
+    static constexpr DWORD kDefaultEndPitch = 0x08800A00;
+    static constexpr BYTE kExtensionOff = 0x80;
+
+    explicit CSlurChunkData(DWORD nId);
+    // Lets its chords go.
+    ~CSlurChunkData() override;
+
+    // The arc body, then voice, extension and flag bytes; an end height
+    // without staff bits refers to the own staff.
+    void Read(CRozReader* pReader) override;
+    void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    bool HasMarkers() const override { return true; }
+    CLongChunk* NewPiece(DWORD nId) override;
+    void AfterChange() override;
+    // The chords of the voice between the markers; the end marker then
+    // stands one unit after the last covered event.
+    void CollectCovered() override;
+    int GetVoice() const override { return m_nVoice; }
+    void SetVoice(int nVoice) override { m_nVoice = nVoice; }
+    void AfterVoiceChange() override { Recalc(); }
+    // The curve starts 9/16 of a space right of the start marker and ends
+    // three quarters of a head beyond the end marker.
+    int GetStartExtension(int nStaffSpace) const override;
+    int GetEndExtension(int nStaffSpace) const override;
+    // One step "Delete legato"; a transaction is required. True when the
+    // slur was deleted, with or without history.
+    bool DeleteUndoable(CTransaction* pTransaction, int nExtra) override;
+    // The four points and the legato extension.
+    void CopyPropertiesUndoable(CTransaction* pTransaction, CLongChunkData* pOther) override;
+    void MarkCovered(bool bMark) override;
+
+    // ---- covered chords (kept by the chords' AddSlur and RemoveSlur)
+    void AddStem(CStemChunk* pStem);
+    void RemoveStem(CStemChunk* pStem);
+    void ClearStems();
+    const std::vector<CStemChunk*>& GetStems() const { return m_stems; }
+    bool IsFirstCoveredEvent(const CVerticalEventChunk* pEvent) const;
+    bool IsLastCoveredEvent(const CVerticalEventChunk* pEvent) const;
+    // Runs of covered chords that share one event count once.
+    int CountCoveredEvents() const;
+    // Puts the ends two steps beyond the outermost note or stem end of the
+    // first and last covered events, on the side asked for, and fits the
+    // curvature to them.
+    void FitToNotesUndoable(CTransaction* pTransaction, bool bBelow);
+
+    // ---- legato extension: percent of each note's length, and off
+    int GetLegatoExtension() const { return m_nLegatoExtension & 0x7F; }
+    bool IsLegatoExtensionOff() const { return (m_nLegatoExtension & kExtensionOff) != 0; }
+    BYTE GetLegatoExtensionByte() const { return m_nLegatoExtension; }
+    void SetLegatoExtension(int nPercent, bool bOn);
+    bool GetSlurFlag() const { return m_bSlurFlag; }
+    void SetSlurFlag(bool bFlag) { m_bSlurFlag = bFlag; }
+    // One step "Slur properties".
+    bool SetLegatoExtensionUndoable(CTransaction* pTransaction, int nPercent, bool bOn);
+
+    // The curve of a piece: the whole slur's four points seen from the
+    // piece's entry; with clip the inner points are kept between the ends.
+    void ComputeCurve(const CLongChunk* pPiece, int nEntryLeft, int nEntryRight, int nStaffSpace, bool bClip,
+                      ArcPoint* pPoints) const;
+    // Moves a handle of the curve to (x, y) (the handle standing at
+    // nHandleX with its offset); the end handles take their marker along.
+    void DragHandle(int nHandle, int x, int y, int nHandleX, int nOffset, CTransaction* pTransaction);
+
+protected:
+    void RecordValuesUndoable(CTransaction*) override {}
+    int GetDeleteLabel() const override { return IDS_UNDO_DELETE_SLUR; }
+
+private:
+    std::vector<CStemChunk*> m_stems;
+    int m_nVoice = -1;
+    BYTE m_nLegatoExtension;
+    bool m_bSlurFlag = false;
+};
+
+class CSlurChunk : public CArcChunk {
+public:
+    CSlurChunk(DWORD nId, CSlurChunkData* pData);
+
+    bool IsPendingSelected() const override;
+    void SetPendingSelected() override;
+    void ClearPendingSelected() override;
+    void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction) override;
+    int GetToolId(CDrawnItem*) override { return ID_TOOL_LEGATO; }
+    bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
+    // From the extended start to the extended end, collapsed at the left
+    // end when that range would be inverted; vertically the curve's points.
+    void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
+               int nFlags) override;
+    CSlurChunkData* GetKindData() const { return static_cast<CSlurChunkData*>(m_pData); }
+};
+
+// A slur with both markers on the start measure's staff.
+CSlurChunkData* CreateSlurUndoable(CTransaction* pTransaction, CMeasure* pStartMeasure, int nStartX,
+                                   CMeasure* pEndMeasure, int nEndX);
+
+} // namespace qv
