@@ -1,6 +1,7 @@
 // Spanners on a score grid: pieces rebuilt along the staff, markers that
 // move and stop at their partner, selection through the ends, deletion with
 // undo and redo, and the tuplet as the model of a marker kind.
+#include "LoadedRecords.h"
 #include "Score/LongChunk.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Rest.h"
@@ -268,4 +269,33 @@ TEST(TupletTextTest, TextsAndToolsOfRatios)
     recognised.SetFromRecognisedNumber(11);
     EXPECT_EQ(recognised.GetActualNotes(), 9);
     EXPECT_EQ(ScaleByRatio(GetStandardRatios()[0], 8), 12);
+}
+
+class TupletRecordsTest : public LoadedRecordsTest {};
+
+TEST_F(TupletRecordsTest, VersionGatesOfTheTupletRecord)
+{
+    struct Case {
+        WORD version;
+        DWORD startBracket;
+        DWORD endBracket;
+    };
+    // Before 514 no bracket words; before 524 no voice byte.
+    const Case cases[] = {{513, CTupletChunkData::kDefaultBracketPitch, CTupletChunkData::kDefaultBracketPitch},
+                          {523, 0x08801200, 0x08801400},
+                          {586, 0x08801200, 0x08801400}};
+    for (const Case& c : cases) {
+        Load("tuplet-part-" + std::to_string(c.version), c.version, true);
+        auto* pTuplet = Find<CTupletChunkData>(40);
+        ASSERT_NE(pTuplet, nullptr) << c.version;
+        EXPECT_EQ(pTuplet->GetBracketPitch(0), c.startBracket) << c.version;
+        EXPECT_EQ(pTuplet->GetBracketPitch(1), c.endBracket) << c.version;
+        EXPECT_EQ(pTuplet->GetVoice(), -1) << c.version;
+        EXPECT_EQ(pTuplet->GetText(), CString("3")) << c.version;
+        ASSERT_EQ(pTuplet->GetMembers().size(), 3u) << c.version;
+        EXPECT_EQ(pTuplet->GetMembers()[1]->GetTicks(true), 0x3800) << c.version;
+        EXPECT_EQ(pTuplet->GetMembers()[2]->GetTime(), 2 * 0x3800) << c.version;
+        EXPECT_EQ(pTuplet->GetStart(), Find<CChunk>(41)) << c.version;
+        DeleteRecordTrees(&m_objects);
+    }
 }

@@ -835,6 +835,66 @@ def _():
     return s.bytes()
 
 
+def spanner_part(version, first_chunks, second_chunks, spanners, records):
+    """Part 1 with staff 2 (its spanner data listed) over systems 10 and 20,
+    whose measures 11 and 21 hold the given chunk ids; records(s) adds the
+    chunks' and spanners' records after the measure they belong to."""
+    s = Stream(version).header()
+    s.record_of("part", 1, "", 0, 0, 0, 0, dict(mode=0, paper=0, orientation=0, variants=[{}] * 4), [2], [10, 20], [])
+    s.record_of("staf", 2, 1, 0, "", "", 7, 0, 0, None, DEFAULT_DRUM_MAP, [11, 21], spanners)
+    records(s, "staff")
+    s.record_of("brln", 9, 1, 0, 10, 1)
+    s.record_of("syst", 10, 1, 9, 19, 0, 0, [11])
+    s.record_of("meas", 11, 10, 2, 0, chunks=first_chunks)
+    records(s, 11)
+    s.record_of("brln", 19, 1, 10, 20, 1)
+    s.record_of("syst", 20, 1, 19, 29, 0, 0, [21])
+    s.record_of("meas", 21, 20, 2, 0, chunks=second_chunks)
+    records(s, 21)
+    s.record_of("brln", 29, 1, 20, 0, 3)
+    return s.bytes()
+
+
+def eighth_rests(s, events, x0=1000, step=5000):
+    """Eighth rests in voice 0 of the events (ids e, rest e + 1), step apart."""
+    for index, event in enumerate(events):
+        s.record_of("vert", event, s.measure, x0 + step * index, 0, (event + 1, 0, 0, 0))
+        s.record_of("rest", event + 1, event, 0, 5)
+
+
+def tuplet_part(version, write_version=None):
+    """A triplet of eighth rests in the first measure: markers 41 and 42
+    around events 12, 14 and 16; the tuplet's bracket words 0x08801200 and
+    0x08801400 (read from 514 on), voice -1 (stored from 524 on)."""
+    def records(s, owner):
+        if owner == "staff":
+            s.record_of("tup-", 40, 2, 41, 42, 0, -1, 2, 3, "3", 0x08801200, 0x08801400)
+        elif owner == 11:
+            s.measure = 11
+            s.record_of("tup[", 41, 11, 999, 40)
+            eighth_rests(s, [12, 14, 16])
+            s.record_of("tup]", 42, 11, 11001, 40)
+    return spanner_part(version, [41, 12, 14, 16, 42], [], [40], records)
+
+
+for _version in (513, 523, 586):
+    fixture(f"tuplet-part-{_version}")(lambda version=_version: tuplet_part(version))
+
+
+@fixture("tuplet-part-513-as-586")
+def _():
+    # What a file of 513 saves as: the default bracket words.
+    def records(s, owner):
+        if owner == "staff":
+            s.record_of("tup-", 40, 2, 41, 42, 0, -1, 2, 3, "3")
+        elif owner == 11:
+            s.measure = 11
+            s.record_of("tup[", 41, 11, 999, 40)
+            eighth_rests(s, [12, 14, 16])
+            s.record_of("tup]", 42, 11, 11001, 40)
+    return spanner_part(CURRENT_VERSION, [41, 12, 14, 16, 42], [], [40], records)
+
+
 @fixture("measure-key-signature")
 def _():
     # The first measure owns a key of three flats, written after its chunks;
