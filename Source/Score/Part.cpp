@@ -13,6 +13,7 @@
 #include "Score/System.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace qv {
 
@@ -228,6 +229,16 @@ void CPart::PrepareLinkIds()
     m_linkIds.resize(ROW_COUNT);
 }
 
+namespace {
+
+void KeepFirstNamings(std::vector<int>* pRow)
+{
+    std::unordered_set<int> seen;
+    std::erase_if(*pRow, [&seen](int id) { return !seen.insert(id).second; });
+}
+
+} // namespace
+
 void CPart::Read(CRozReader* pReader)
 {
     PrepareLinkIds();
@@ -244,6 +255,11 @@ void CPart::Read(CRozReader* pReader)
     m_pageTemplates.Read(pReader);
     pReader->ReadIdVector(&m_linkIds[ROW_STAVES]);
     pReader->ReadIdVector(&m_linkIds[ROW_SYSTEMS]);
+    // Only the first naming of an id places its object; a damaged record
+    // that names one id tens of thousands of times would otherwise make
+    // linking search the whole row for each naming.
+    KeepFirstNamings(&m_linkIds[ROW_STAVES]);
+    KeepFirstNamings(&m_linkIds[ROW_SYSTEMS]);
     m_pageImages.Read(pReader);
 }
 
@@ -254,9 +270,7 @@ void CPart::Link(CScoreObject* pObject)
     const DWORD id = pObject->GetId();
     if (pObject->GetTag() == MakeTag("staf")) {
         auto* pStaff = dynamic_cast<CStaff*>(pObject);
-        const auto& row = m_linkIds[ROW_STAVES];
-        const auto found = std::find(row.begin(), row.end(), int(id));
-        if (pStaff == nullptr || found == row.end() || m_systemManager.IndexOfStaff(pStaff) >= 0)
+        if (pStaff == nullptr || m_systemManager.IndexOfStaff(pStaff) >= 0)
             return;
         // A staff that names another part would be placed in a part it does
         // not belong to; it is left out (and dropped after the load).
@@ -265,14 +279,20 @@ void CPart::Link(CScoreObject* pObject)
                        << pStaff->GetPartLinkId();
             return;
         }
+        const auto& row = m_linkIds[ROW_STAVES];
+        const auto found = std::find(row.begin(), row.end(), int(id));
+        if (found == row.end())
+            return;
         const int slot = int(found - row.begin());
         if (m_systemManager.GetStaff(slot) == nullptr)
             m_systemManager.SetStaffAt(slot, pStaff);
     } else if (pObject->GetTag() == MakeTag("syst")) {
         auto* pSystem = dynamic_cast<CSystem*>(pObject);
+        if (pSystem == nullptr || m_systemManager.IndexOfSystem(pSystem) >= 0)
+            return;
         const auto& row = m_linkIds[ROW_SYSTEMS];
         const auto found = std::find(row.begin(), row.end(), int(id));
-        if (pSystem == nullptr || found == row.end() || m_systemManager.IndexOfSystem(pSystem) >= 0)
+        if (found == row.end())
             return;
         if (pSystem->GetSystemManager() != nullptr && pSystem->GetSystemManager() != &m_systemManager
             && pSystem->GetSystemManager()->IndexOfSystem(pSystem) >= 0)

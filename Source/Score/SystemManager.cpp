@@ -223,6 +223,10 @@ CSystem* CSystemManager::GetSystem(int nIndex) const
 
 int CSystemManager::IndexOfStaff(const CStaff* pStaff) const
 {
+    // A staff usually stands where its index says; the search is the fallback.
+    if (pStaff != nullptr && pStaff->GetIndex() >= 0 && size_t(pStaff->GetIndex()) < m_staves.size() &&
+        m_staves[size_t(pStaff->GetIndex())] == pStaff)
+        return pStaff->GetIndex();
     const auto found = std::find(m_staves.begin(), m_staves.end(), pStaff);
     return pStaff == nullptr || found == m_staves.end() ? -1 : int(found - m_staves.begin());
 }

@@ -247,6 +247,20 @@ TEST_F(ScoreFileTest, StaffListingTooFewMeasuresTakesTheColumnsMeasures)
     EXPECT_EQ(Saved(reopened.GetScore()), first);
 }
 
+TEST_F(ScoreFileTest, PartNamingAStaffManyTimesHoldsItOnce)
+{
+    CQuavermill4Doc document;
+    ASSERT_TRUE(OpenInto(&document, FixtureBytes("score-part-naming-a-staff-again-and-again")));
+    const CSystemManager* pManager = document.GetScore()->GetPart(0)->GetSystemManager();
+    ASSERT_EQ(pManager->GetStaffCount(), 2);
+    EXPECT_STREQ(pManager->GetStaff(0)->GetName().GetString(), "Flute");
+    EXPECT_EQ(pManager->GetStaff(1)->GetMeasureCount(), 2);
+    // Saved, the part names each staff once.
+    CQuavermill4Doc reopened;
+    ASSERT_TRUE(OpenInto(&reopened, Saved(document.GetScore())));
+    EXPECT_EQ(Saved(reopened.GetScore()), Saved(document.GetScore()));
+}
+
 TEST_F(ScoreFileTest, OnlySelectedPartsAreWrittenWhenAsked)
 {
     CScore score;

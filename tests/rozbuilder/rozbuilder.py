@@ -478,7 +478,7 @@ def barline_body(s, part, left=0, right=0, barline_type=1, jumps=(), endings=0, 
 
 def part_tree(version, staff_voices=None, drums=DEFAULT_DRUM_MAP, offsets=(1200, -300), images=None,
               system_measures=None, side_adjust=True, second_staff_voices=None, system_order=(10, 20),
-              second_staff_measures=(12, 22)):
+              second_staff_measures=(12, 22), staff_ids=(2, 3)):
     """Part 1 with staves 2 and 3 and systems 10 and 20 in the order the
     program writes them. A 3/4 time signature starts at the first system and
     governs the second, a multi-measure rest of 4.
@@ -492,7 +492,7 @@ def part_tree(version, staff_voices=None, drums=DEFAULT_DRUM_MAP, offsets=(1200,
                                     margins=(22860, 6858, 6858, 6858), adjust=(10, 20, *sides(30, 40))),
                                {}, {}],
                      pages=[dict(name="Recognized page 1", paper=3, adjust=(-5, 5, *sides(7, -7)))])
-    s.record_of("part", 1, "Fl\u00f6te", 1, 0, *offsets, templates, [2, 3], list(system_order),
+    s.record_of("part", 1, "Fl\u00f6te", 1, 0, *offsets, templates, list(staff_ids), list(system_order),
                 images if images is not None else [("", 0), ("scan.tif", 2)])
     voices = staff_voices or [dict(port=1, channel=2, lock=1, transposition=-2, program=40, volume=90,
                                    pan=30, mute=1), {}, dict(program=73, pan=100), dict(volume=7, solo=1)]
@@ -1187,6 +1187,12 @@ def _():
     # The second staff's record lists none of the measures the systems hold
     # for it (as a damaged record leaves it).
     return score_file(586, parts=part_tree(586, second_staff_measures=()), drum_part=1)
+
+
+@fixture("score-part-naming-a-staff-again-and-again")
+def _():
+    # The part record names its first staff 12000 times before the second.
+    return score_file(586, parts=part_tree(586, staff_ids=(2,) * 12000 + (3,)), drum_part=1)
 
 
 @fixture("score-optional-block")
