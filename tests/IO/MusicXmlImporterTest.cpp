@@ -511,3 +511,40 @@ TEST(MusicXmlImport, TieStopsEndTheOldestStartOfTheirPitch)
     EXPECT_EQ(note(second[0])->GetTiedNextNote(), note(second[1]));
     EXPECT_EQ(note(second[1])->GetTiedNextNote(), nullptr);
 }
+
+TEST(MusicXmlImport, PercussionNotesStandByDisplayStepAndTeachTheDrumMap)
+{
+    const std::string instruments =
+        "<score-instrument id=\"P1-X1\"><instrument-name>Snare</instrument-name></score-instrument>"
+        "<midi-instrument id=\"P1-X1\"><midi-unpitched>39</midi-unpitched></midi-instrument>";
+    const std::string attributes = "<attributes><divisions>1</divisions><clef><sign>percussion</sign></clef></attributes>";
+    ImportedScore imported(OnePart({attributes + "<note><unpitched><display-step>G</display-step><display-octave>4"
+                                                 "</display-octave></unpitched><duration>1</duration><type>quarter</type>"
+                                                 "<instrument id=\"P1-X1\"/></note>"},
+                                   instruments));
+    const CStemChunk* pStem = imported.Chord(0, 0, 0, 0);
+    ASSERT_NE(pStem, nullptr);
+    const DWORD word = 0x80000u | DWORD(4 + 28 + 32740 - 2);
+    EXPECT_EQ(PitchWords(pStem), std::vector<DWORD>{word});
+    EXPECT_EQ(imported.Staff(0)->GetDrumSetMap().GetCell(4, int(word - 0x87FF8)), 38);
+}
+
+TEST(MusicXmlImport, StaffDetailsAndTransposeShapeTheStavesOfTheirPart)
+{
+    const std::string first = "<attributes><divisions>1</divisions><staves>2</staves><staff-details print-object=\"no\">"
+                              "<staff-lines>4</staff-lines></staff-details><transpose><diatonic>-1</diatonic>"
+                              "<chromatic>-2</chromatic></transpose></attributes>";
+    ImportedScore imported(OnePart({first, "", "<attributes><staff-details print-object=\"yes\"/></attributes>"}));
+    for (int staff = 0; staff < 2; ++staff) {
+        EXPECT_FALSE(imported.Measure(staff, 0)->IsVisible());
+        EXPECT_FALSE(imported.Measure(staff, 1)->IsVisible());
+        EXPECT_TRUE(imported.Measure(staff, 2)->IsVisible());
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(imported.Measure(staff, column)->GetLineCount(), 4);
+    }
+    for (int slot = 0; slot < CStaff::kVoices; ++slot) {
+        EXPECT_EQ(imported.Staff(0)->GetVoiceInstrument(slot)->GetTranspositionValue(), -2);
+        EXPECT_EQ(imported.Staff(1)->GetVoiceInstrument(slot)->GetTranspositionValue(),
+                  CMidiInstrument::kFollowTransposition);
+    }
+}

@@ -2,8 +2,10 @@
 // its staves, its columns with each staff's measure, the vertical events
 // with their voices and lyrics, and the notes with their pitch words (~ a
 // tie to the next); a closing line
-// counts them all. Exit status 0 when the import took the file, 1 when it
-// did not, 2 for a wrong command line.
+// counts them all. qvmxl --time FILE imports it and prints the import's
+// wall-clock time and the process's peak resident memory. Exit status 0
+// when the import took the file, 1 when it did not, 2 for a wrong command
+// line.
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
@@ -19,6 +21,9 @@
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -92,9 +97,21 @@ void DumpMeasure(const CMeasure* pMeasure, int nStaff, Totals* pTotals)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || std::strcmp(argv[1], "--dump") != 0) {
-        std::fprintf(stderr, "usage: qvmxl --dump FILE\n");
+    const bool bTime = argc == 3 && std::strcmp(argv[1], "--time") == 0;
+    if (argc != 3 || (!bTime && std::strcmp(argv[1], "--dump") != 0)) {
+        std::fprintf(stderr, "usage: qvmxl --dump FILE | qvmxl --time FILE\n");
         return 2;
+    }
+    if (bTime) {
+        CScore score;
+        const auto start = std::chrono::steady_clock::now();
+        const bool bImported = ImportMusicXmlFile(&score, argv[2]);
+        const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("import %s: %.0f ms, peak memory %.0f MiB\n", bImported ? "true" : "false", elapsed.count(),
+                    double(usage.ru_maxrss) / 1024.0);
+        return bImported ? 0 : 1;
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     CScore score;

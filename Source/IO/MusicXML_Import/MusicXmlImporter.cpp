@@ -261,12 +261,16 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
         pSystem->CreateMissingMeasures();
     }
     m_openTuplets.clear();
-    if (!pElement->HasChildren())
+    ApplyStaffLines(nMeasure, nPart);
+    // An empty measure still takes the staves' line count and visibility,
+    // so that it looks like its neighbours.
+    if (!pElement->HasChildren()) {
+        ApplyVisibility(nMeasure, nPart);
         return false;
+    }
 
     int p = 0;
     CStemChunk* pStem = nullptr;
-    ApplyStaffLines(nMeasure, nPart);
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
         if (pChild->IsNamed("attributes")) {
@@ -302,13 +306,18 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
         }
     }
 
+    ApplyVisibility(nMeasure, nPart);
+    return true;
+}
+
+void CMusicXmlImporter::ApplyVisibility(int nMeasure, int nPart)
+{
     // What staff-details said about showing the staves holds from here on.
     PartRecord* pRecord = m_partRecords[size_t(nPart)].get();
     for (int i = 0; i < int(pRecord->staves.size()); ++i) {
         if (CMeasure* pMeasure = GetEntryMeasure(nPart, i, nMeasure))
             pMeasure->SetVisible(m_bPrintObject);
     }
-    return true;
 }
 
 void CMusicXmlImporter::ReadPrint(const CQVXmlElement* pElement, int nMeasure)

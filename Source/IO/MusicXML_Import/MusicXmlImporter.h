@@ -135,6 +135,9 @@ public:
     CMeasure* GetEntryMeasure(int nPart, int nEntry, int nMeasure);
     void ApplyInstrument(CStaff* pStaff, int nSlot, const Instrument& instrument);
     void ApplyStaffLines(int nMeasure, int nPart);
+    // The measures of the part's staves in the column are shown or hidden
+    // as staff-details last said.
+    void ApplyVisibility(int nMeasure, int nPart);
     void Finish();
 
 private:
