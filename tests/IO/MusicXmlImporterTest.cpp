@@ -14,6 +14,7 @@
 #include "Score/TempoMark.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
+#include "UI/ProgressDlg.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,6 +73,17 @@ TEST(MusicXmlImport, FileEntryRefusesUnreadableAndDamagedFiles)
     EXPECT_TRUE(ImportMusicXmlFile(&good, write("good.xml", OnePart({Note("C", 4, 4, "whole")})).c_str()));
     ASSERT_EQ(good.GetPartCount(), 1);
     EXPECT_EQ(good.GetPart(0)->GetSystemManager()->GetStaffCount(), 1);
+
+    // The document's import runs as a task of the progress dialog (here
+    // without windows) and moves the score's change counter on.
+    CProgressDlg::SetWindowlessTasks(true);
+    CScore viaDialog;
+    const int nCounter = viaDialog.GetChangeCounter();
+    EXPECT_TRUE(ImportMusicXml(&viaDialog, nullptr, dir.filePath("good.xml").toStdString().c_str()));
+    EXPECT_EQ(viaDialog.GetPartCount(), 1);
+    EXPECT_NE(viaDialog.GetChangeCounter(), nCounter);
+    EXPECT_FALSE(ImportMusicXml(&viaDialog, nullptr, dir.filePath("missing.xml").toStdString().c_str()));
+    CProgressDlg::SetWindowlessTasks(false);
 
     const std::string document = OnePart({Note("C", 4, 4, "whole")});
     for (const std::string& path : {write("cut.xml", document.substr(0, document.size() / 2)),

@@ -16,6 +16,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/VerticalEvent.h"
+#include "UI/ProgressDlg.h"
 
 #include <algorithm>
 #include <climits>
@@ -25,9 +26,35 @@ namespace qv {
 
 using namespace musicxml;
 
-CMusicXmlImporter::CMusicXmlImporter(CScore* pScore)
+namespace {
+
+// "Loading file\n%s\nplease wait..."
+constexpr UINT IDS_LOADING_FILE = 262;
+
+} // namespace
+
+CMusicXmlImporter::CMusicXmlImporter(CScore* pScore, CProgressDlg* pProgress)
     : m_pScore(pScore)
+    , m_pProgress(pProgress)
 {
+}
+
+void CMusicXmlImporter::BeginRange(int nSteps)
+{
+    if (m_pProgress != nullptr)
+        m_pProgress->BeginRange(std::max(nSteps, 1));
+}
+
+void CMusicXmlImporter::Step()
+{
+    if (m_pProgress != nullptr)
+        m_pProgress->Step(1);
+}
+
+void CMusicXmlImporter::EndRange()
+{
+    if (m_pProgress != nullptr)
+        m_pProgress->EndRange();
 }
 
 CMusicXmlImporter::~CMusicXmlImporter() = default;
@@ -119,9 +146,11 @@ bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, const CQVXmlDocum
     m_bFirstStaffPending = true;
 
     bool bResult = false;
+    BeginRange(2);
     if (pRoot->IsNamed("score-partwise") && pRoot->HasChildren()) {
+        BeginRange(pRoot->GetChildCount());
         for (const CQVXmlElement* pChild = pRoot->GetFirstChild(); pChild != nullptr;
-             pChild = pChild->GetNextSibling()) {
+             pChild = pChild->GetNextSibling(), Step()) {
             if (pChild->IsNamed("part-list")) {
                 for (const CQVXmlElement* p = pChild->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
                     if (p->IsNamed("score-part"))
@@ -131,9 +160,13 @@ bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, const CQVXmlDocum
                 ReadPart(pChild);
             }
         }
+        EndRange();
         bResult = true;
     }
+    Step();
     Finish();
+    Step();
+    EndRange();
     m_pTransaction->End();
     return bResult;
 }
@@ -230,11 +263,13 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
     m_pendingTies.clear();
 
     int nMeasure = 0;
+    BeginRange(pElement->GetChildCount());
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
-         pChild = pChild->GetNextSibling()) {
+         pChild = pChild->GetNextSibling(), Step()) {
         if (pChild->IsNamed("measure"))
             ReadMeasure(pChild, nMeasure++, nPart);
     }
+    EndRange();
 
     // Voices no note named an instrument for play the one whose id sorts first.
     PartRecord* pRecord = m_partRecords[size_t(nPart)].get();
@@ -473,14 +508,32 @@ int CMusicXmlImporter::ChooseSlot(const CVerticalEventChunk* pEvent, int nVoice)
 
 // ------------------------------------------------------------------ entry
 
-bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName)
+bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, CProgressDlg* pProgress)
 {
     if (pScore == nullptr)
         return false;
     CTransaction transaction(pScore->GetDocument(), nullptr, pScore->GetIdCounter());
     transaction.SetScoreOverride(pScore);
-    CMusicXmlImporter importer(pScore);
+    CMusicXmlImporter importer(pScore, pProgress);
     return importer.Import(&transaction, pszFileName);
+}
+
+bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszFileName)
+{
+    if (pScore == nullptr || pszFileName == nullptr)
+        return false;
+    pScore->SetDocument(pDocument);
+    const CString strFileName(pszFileName);
+    CProgressDlg dialog([pScore, strFileName](CProgressDlg* pDialog) {
+        CString strStatus;
+        strStatus.Format(IDS_LOADING_FILE, strFileName.GetString());
+        pDialog->SetStatusText(strStatus);
+        return ImportMusicXmlFile(pScore, strFileName, pDialog);
+    });
+    const bool bResult = dialog.Run();
+    if (bResult)
+        pScore->RelayoutParts();
+    return bResult;
 }
 
 } // namespace qv

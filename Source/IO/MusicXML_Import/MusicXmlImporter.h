@@ -21,6 +21,8 @@ namespace qv {
 class CMeasure;
 class CNoteChunk;
 class CPart;
+class CProgressDlg;
+class CQuavermill4Doc;
 class CQVXmlDocument;
 class CQVXmlElement;
 class CScore;
@@ -70,7 +72,8 @@ public:
         std::vector<std::unique_ptr<StaffEntry>> staves;
     };
 
-    explicit CMusicXmlImporter(CScore* pScore);
+    // Progress goes to the dialog's task ranges when one is given.
+    explicit CMusicXmlImporter(CScore* pScore, CProgressDlg* pProgress = nullptr);
     ~CMusicXmlImporter();
     CMusicXmlImporter(const CMusicXmlImporter&) = delete;
     CMusicXmlImporter& operator=(const CMusicXmlImporter&) = delete;
@@ -150,7 +153,12 @@ private:
     // at the place, with the relation flag.
     DWORD PitchWord(CMeasure* pReference, int x, int nStep, int nOctave, DWORD nRelation) const;
 
+    void BeginRange(int nSteps);
+    void Step();
+    void EndRange();
+
     CScore* m_pScore;
+    CProgressDlg* m_pProgress;
     CPart* m_pPart = nullptr;
     CTransaction* m_pTransaction = nullptr;
     std::vector<std::unique_ptr<PartRecord>> m_partRecords;
@@ -171,7 +179,11 @@ private:
 // Imports the file into the score (which gets one new part) through a
 // transaction without undo history that draws ids from the score's
 // counter: false, with no message, when the file is not a readable
-// score-partwise MusicXML file.
-bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName);
+// score-partwise MusicXML file. Progress goes to the dialog when one is given.
+bool ImportMusicXmlFile(CScore* pScore, const char* pszFileName, CProgressDlg* pProgress = nullptr);
+// The document's import: the score learns the document, and the import runs
+// as a task behind the progress dialog ("Loading file ... please wait...");
+// on success the score's change counter has moved on.
+bool ImportMusicXml(CScore* pScore, CQuavermill4Doc* pDocument, const char* pszFileName);
 
 } // namespace qv
