@@ -2,6 +2,7 @@
 
 #include "Base/Logging.h"
 #include "Score/Barline.h"
+#include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
 #include "Score/KeySignature.h"
@@ -59,6 +60,8 @@ CScoreObjectFactory::CScoreObjectFactory()
              "CTupletChunkData");
     Register(MakeTag("tie-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CTieChunkData(nId); },
              "CTieChunkData");
+    Register(MakeTag("bea-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CBeamChunkData(nId); },
+             "CBeamChunkData");
     Register(MakeTag("slu-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CSlurChunkData(nId); },
              "CSlurChunkData");
     // End markers of the spanner kinds bounded by markers.

@@ -1,5 +1,6 @@
 #include "Score/Stem.h"
 
+#include "Score/Beam.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -60,6 +61,8 @@ CStemChunk::CStemChunk(DWORD nId, int nDurationCode, int nDots)
 
 CStemChunk::~CStemChunk()
 {
+    if (auto* pBeam = dynamic_cast<CBeamChunkData*>(m_pBeam))
+        pBeam->RemoveStem(this);
     const std::vector<CSlurChunkData*> slurs = m_slurs;
     for (CSlurChunkData* pSlur : slurs)
         RemoveSlur(pSlur);
@@ -128,8 +131,9 @@ void CStemChunk::Link(CScoreObject* pObject)
             return;
         JoinNote(pNote);
         SortNotes();
-    } else if (tag == TAG_BEAM && IsLinkId(kLinkRowSpanners, pObject->GetId())) {
-        m_pBeam = dynamic_cast<CLongChunkData*>(pObject);
+    } else if (tag == TAG_BEAM) {
+        // The beam binds its chords itself (CBeamChunkData::Link): a chord
+        // naming a beam that does not list it would keep a stale pointer.
     } else if (tag == TAG_TREMOLO && IsLinkId(kLinkRowSpanners, pObject->GetId())) {
         m_pTremolo = dynamic_cast<CLongChunkData*>(pObject);
     } else {
@@ -162,6 +166,30 @@ CChunk* CStemChunk::FindChildById(DWORD nId)
             return pNote;
     }
     return nullptr;
+}
+
+bool CStemChunk::SetBeam(CBeamChunkData* pBeam)
+{
+    if (m_pBeam == pBeam)
+        return false;
+    m_pBeam = pBeam;
+    if (pBeam != nullptr)
+        pBeam->AddStem(this);
+    return true;
+}
+
+void CStemChunk::SetBeamedStemEnd(int y)
+{
+    m_nBeamedStemEnd = y - (IsStemDown() ? m_nBottomPitch : m_nTopPitch) * 256;
+    RecalcExtents();
+    const auto* pBeam = dynamic_cast<const CBeamChunkData*>(m_pBeam);
+    if (pBeam == nullptr || pBeam->IsStemDown() == IsStemDown())
+        return;
+    int g = m_nDurationCode <= 4 ? -188 : 375 * m_nDurationCode - 1688;
+    if (GetGraceKind() != GRACE_NONE)
+        g /= 2;
+    m_nBeamedStemEnd += IsStemDown() ? -g : g;
+    RecalcExtents();
 }
 
 void CStemChunk::AddSlur(CSlurChunkData* pSlur)

@@ -12,6 +12,8 @@
 
 namespace qv {
 
+class CBeamChunkData;
+class CLongChunk;
 class CLongChunkData;
 class CNoteChunk;
 class CSlurChunkData;
@@ -117,6 +119,18 @@ public:
     int GetOttavaShift() const { return 0; }
     CLongChunkData* GetBeam() const { return m_pBeam; }
     CLongChunkData* GetTremolo() const { return m_pTremolo; }
+    // Joins the beam (null: none); false when it already is the chord's.
+    // A new beam takes the chord into its list.
+    bool SetBeam(CBeamChunkData* pBeam);
+    // The pointer alone, for the beam that links its chords while loading.
+    void SetBeamPointer(CLongChunkData* pBeam) { m_pBeam = pBeam; }
+    // The beam piece of the chord's measure that holds the chord.
+    CLongChunk* GetBeamPiece() const { return m_pBeamPiece; }
+    void SetBeamPiece(CLongChunk* pPiece) { m_pBeamPiece = pPiece; }
+    // The beam line's height y at the stem sets the stem's length; a stem
+    // against the beam's direction reaches beyond the line.
+    void SetBeamedStemEnd(int y);
+    int GetBeamedStemEnd() const { return m_nBeamedStemEnd; }
     // The slurs that cover the chord; each slur lists the chord in turn.
     void AddSlur(CSlurChunkData* pSlur);
     void RemoveSlur(CSlurChunkData* pSlur);
@@ -142,6 +156,7 @@ private:
     CLongChunkData* m_pBeam = nullptr;
     CLongChunkData* m_pTremolo = nullptr;
     std::vector<CSlurChunkData*> m_slurs;
+    CLongChunk* m_pBeamPiece = nullptr;
 };
 
 } // namespace qv

@@ -895,6 +895,38 @@ def _():
     return spanner_part(CURRENT_VERSION, [41, 12, 14, 16, 42], [], [40], records)
 
 
+def beamed_chord(s, event, measure, x, code=5, word=0x88004, spanners=(40,)):
+    """Event e at x with chord e + 1 (stem up) of one note e + 2."""
+    s.record_of("vert", event, measure, x, 0, (event + 1, 0, 0, 0))
+    s.record_of("stem", event + 1, event, 0, code, 0, [event + 2], list(spanners), 1792, 1)
+    s.record_of("note", event + 2, event + 1, pitch_word=word)
+
+
+def beam_part(version, stems=(13, 23, 26)):
+    """An eighth at the end of measure 11 beamed over the barline to two
+    eighths of measure 21 (beam 40, stems listed in the given order)."""
+    def records(s, owner):
+        if owner == "staff":
+            s.record_of("bea-", 40, 2, list(stems), 0x08801200, 0x08801600)
+        elif owner == 11:
+            beamed_chord(s, 12, 11, 28000)
+        elif owner == 21:
+            beamed_chord(s, 22, 21, 3000, word=0x88005)
+            beamed_chord(s, 25, 21, 9000, word=0x88006)
+    return spanner_part(version, [12], [22, 25], [40], records)
+
+
+@fixture("score-beam-across-barline")
+def _():
+    return score_file(CURRENT_VERSION, parts=beam_part(CURRENT_VERSION), drum_part=0)
+
+
+@fixture("score-beam-unsorted")
+def _():
+    # The stems listed out of their order along the staff; saved sorted.
+    return score_file(CURRENT_VERSION, parts=beam_part(CURRENT_VERSION, (26, 13, 23)), drum_part=0)
+
+
 @fixture("measure-key-signature")
 def _():
     # The first measure owns a key of three flats, written after its chunks;

@@ -19,6 +19,7 @@
 #include "Mac/MacMFC/App/AppState.h"
 #include "Quavermill4Doc.h"
 #include "Score/Barline.h"
+#include "Score/Beam.h"
 #include "Score/DurationChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
@@ -96,6 +97,11 @@ void PrintSpanner(CLongChunkData* pData)
     if (auto* pTie = dynamic_cast<CTieChunkData*>(pData))
         std::printf(", notes %u %u, %s", idOf(pTie->GetStartNote()), idOf(pTie->GetEndNote()),
                     pTie->IsBelow() ? "below" : "above");
+    if (auto* pBeam = dynamic_cast<CBeamChunkData*>(pData)) {
+        std::printf(", heights 0x%X 0x%X, stems", pBeam->GetStartPitch(), pBeam->GetEndPitch());
+        for (const CStemChunk* pStem : pBeam->GetStems())
+            std::printf(" %u (end 0x%X)", pStem->GetId(), unsigned(pStem->GetBeamedStemEnd()));
+    }
     if (auto* pSlur = dynamic_cast<CSlurChunkData*>(pData))
         std::printf(", voice %d, extension %d%%%s, %zu chords", pSlur->GetVoice(), pSlur->GetLegatoExtension(),
                     pSlur->IsLegatoExtensionOff() ? " off" : "", pSlur->GetStems().size());

@@ -1,6 +1,7 @@
 #include "Score/Operations/OpLongChunk.h"
 
 #include "Score/Arc.h"
+#include "Score/Beam.h"
 #include "Score/DurationChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
@@ -81,6 +82,8 @@ bool COpLongChunkCreate::CreateData(CStaff* pStaff, DWORD nTag, DWORD nId, int)
         pData = new CTieChunkData(nId);
     else if (nTag == MakeTag("slu-"))
         pData = new CSlurChunkData(nId);
+    else if (nTag == MakeTag("bea-"))
+        pData = new CBeamChunkData(nId);
     if (pData == nullptr)
         return false;
     pData->SetStaff(pStaff);
@@ -558,6 +561,58 @@ bool COpArcChangePoint::Merge(CAtomOperation* pLater)
 {
     auto* pOther = static_cast<COpArcChangePoint*>(pLater);
     std::copy(std::begin(pOther->m_newPoint), std::end(pOther->m_newPoint), m_newPoint);
+    delete pLater;
+    return true;
+}
+
+// ----------------------------------------------------------- COpBeamPitchEx
+
+COpBeamPitchEx::COpBeamPitchEx(CBeamChunkData* pData, bool bStart, DWORD nWord)
+    : CLongChunkDataAtom(pData)
+    , m_nStart(bStart ? 1 : 0)
+    , m_nNewWord(nWord)
+    , m_nOldWord(bStart ? pData->GetStartPitch() : pData->GetEndPitch())
+{
+    m_nMergeKey = MERGE_KEY_LONG_CHUNK_POINT;
+}
+
+COperation* COpBeamPitchEx::CreateInverse()
+{
+    auto* pInverse = new COpBeamPitchEx();
+    CopyTargetTo(pInverse);
+    pInverse->m_nMergeKey = m_nMergeKey;
+    pInverse->m_nStart = m_nStart;
+    pInverse->m_nNewWord = m_nOldWord;
+    pInverse->m_nOldWord = m_nNewWord;
+    return pInverse;
+}
+
+bool COpBeamPitchEx::Apply()
+{
+    auto* pData = dynamic_cast<CBeamChunkData*>(ResolveData());
+    return pData != nullptr && ApplyTo(pData, m_nStart != 0, m_nNewWord);
+}
+
+bool COpBeamPitchEx::ApplyTo(CBeamChunkData* pData, bool bStart, DWORD nWord)
+{
+    if (bStart)
+        pData->SetStartPitch(nWord);
+    else
+        pData->SetEndPitch(nWord);
+    pData->AfterChange();
+    return true;
+}
+
+bool COpBeamPitchEx::CanMerge(CAtomOperation* pLater)
+{
+    auto* pOther = dynamic_cast<COpBeamPitchEx*>(pLater);
+    return pOther != nullptr && IsSameTarget(pOther) && pOther->m_nStart == m_nStart
+           && pOther->m_nOldWord == m_nNewWord;
+}
+
+bool COpBeamPitchEx::Merge(CAtomOperation* pLater)
+{
+    m_nNewWord = static_cast<COpBeamPitchEx*>(pLater)->m_nNewWord;
     delete pLater;
     return true;
 }

@@ -13,6 +13,7 @@ namespace qv {
 
 struct ArcPoint;
 class CArcChunkData;
+class CBeamChunkData;
 class CChunk;
 class CLongChunkData;
 class CLongChunkEnd;
@@ -235,6 +236,25 @@ private:
     int m_nIndex = 0;
     int m_oldPoint[2] = {};
     int m_newPoint[2] = {};
+};
+
+// One of a beam's two heights (start or end); successive changes of one
+// end merge.
+class COpBeamPitchEx : public CLongChunkDataAtom {
+public:
+    COpBeamPitchEx(CBeamChunkData* pData, bool bStart, DWORD nWord);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+    bool CanMerge(CAtomOperation* pLater) override;
+    bool Merge(CAtomOperation* pLater) override;
+
+    static bool ApplyTo(CBeamChunkData* pData, bool bStart, DWORD nWord);
+
+private:
+    COpBeamPitchEx() = default;
+    BYTE m_nStart = 1;
+    DWORD m_nNewWord = 0;
+    DWORD m_nOldWord = 0;
 };
 
 // A slur's legato extension: percent and on/off.

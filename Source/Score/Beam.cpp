@@ -1,0 +1,599 @@
+#include "Score/Beam.h"
+
+#include "Base/Logging.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/RozStream.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+enum { ROW_STEMS = 2 };
+constexpr DWORD kStaffBitsKept = 0xD0FFFFFF;
+// A beam clears every note by five steps.
+constexpr int kClearance = 5;
+
+DWORD StaffBits(DWORD nWord)
+{
+    return nWord & PITCH_POS_STAFF_MASK;
+}
+
+// (column, place) of the stem's event; (-1, -1) without one.
+std::pair<int, int> StemKey(const CStemChunk* pStem)
+{
+    const CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
+    const CMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    if (pMeasure == nullptr)
+        return {-1, -1};
+    return {pMeasure->GetSystemIndex(), pEvent->GetPosition()};
+}
+
+// The pitch position of the stem's own end, before the beam bends it.
+int OwnStemEnd(const CStemChunk* pStem)
+{
+    return pStem->GetStemHeight() < 0 ? pStem->GetBottomExtent(true) : pStem->GetTopExtent(true);
+}
+
+} // namespace
+
+// ========================================================= CBeamChunkData
+
+CBeamChunkData::CBeamChunkData(DWORD nId)
+    : CLongChunkData(MakeTag("bea-"), nId)
+{
+}
+
+CBeamChunkData::~CBeamChunkData()
+{
+    const std::vector<CStemChunk*> stems = m_stems;
+    for (CStemChunk* pStem : stems) {
+        if (pStem->GetBeam() == this)
+            pStem->SetBeam(nullptr);
+    }
+    m_stems.clear();
+}
+
+bool CBeamChunkData::IsSelected() const
+{
+    return std::count_if(m_stems.begin(), m_stems.end(), [](const CStemChunk* p) { return p->IsSelected(); }) >= 2;
+}
+
+// ------------------------------------------------------------------ record
+
+void CBeamChunkData::Read(CRozReader* pReader)
+{
+    CLongChunkData::Read(pReader);
+    const WORD count = ReadScalar<WORD>(pReader);
+    std::vector<int>& row = m_linkIds[ROW_STEMS];
+    row.clear();
+    for (WORD i = 0; i < count && pReader->GetPosition() + 4 <= pReader->GetSize(); ++i)
+        row.push_back(int(ReadScalar<DWORD>(pReader)));
+    m_nStartPitch = ReadScalar<DWORD>(pReader);
+    m_nEndPitch = ReadScalar<DWORD>(pReader);
+}
+
+void CBeamChunkData::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
+{
+    CLongChunkData::WriteBody(pWriter, bSelectionOnly);
+    const WORD count = WORD(std::min<size_t>(m_stems.size(), 0xFFFF));
+    WriteScalar<WORD>(pWriter, count);
+    for (size_t i = 0; i < count; ++i)
+        WriteScalar<DWORD>(pWriter, m_stems[i]->GetId());
+    WriteScalar<DWORD>(pWriter, m_nStartPitch);
+    WriteScalar<DWORD>(pWriter, m_nEndPitch);
+}
+
+void CBeamChunkData::Link(CScoreObject* pObject)
+{
+    CLongChunkData::Link(pObject);
+    auto* pStem = dynamic_cast<CStemChunk*>(pObject);
+    if (pStem == nullptr || pObject->GetTag() != TAG_CHORD || !IsLinkId(ROW_STEMS, pObject->GetId()))
+        return;
+    // A chord has one beam: the first beam of the file that names it takes it.
+    if (pStem->GetBeam() != nullptr && pStem->GetBeam() != this)
+        return;
+    if (std::find(m_stems.begin(), m_stems.end(), pStem) == m_stems.end())
+        m_stems.push_back(pStem);
+    // The beam is laid out once the staff recalculates its spanners.
+    pStem->SetBeamPointer(this);
+}
+
+void CBeamChunkData::AfterLoad()
+{
+    SortStems();
+}
+
+bool CBeamChunkData::DropIfIncomplete(CTransaction*)
+{
+    if (m_stems.size() > 1)
+        return false;
+    LOG(WARNING) << "Beam " << m_nId << " with " << m_stems.size() << " stems dropped";
+    Remove(nullptr);
+    return true;
+}
+
+// ------------------------------------------------------------------- stems
+
+void CBeamChunkData::SortStems()
+{
+    std::stable_sort(m_stems.begin(), m_stems.end(),
+                     [](const CStemChunk* a, const CStemChunk* b) { return StemKey(a) < StemKey(b); });
+}
+
+CStemChunk* CBeamChunkData::GetNextStem(const CStemChunk* pStem) const
+{
+    const auto found = std::find(m_stems.begin(), m_stems.end(), pStem);
+    return found == m_stems.end() || found + 1 == m_stems.end() ? nullptr : *(found + 1);
+}
+
+CStemChunk* CBeamChunkData::GetPrevStem(const CStemChunk* pStem) const
+{
+    const auto found = std::find(m_stems.begin(), m_stems.end(), pStem);
+    return found == m_stems.end() || found == m_stems.begin() ? nullptr : *(found - 1);
+}
+
+bool CBeamChunkData::IsGrace() const
+{
+    return !m_stems.empty() && m_stems.front()->GetGraceKind() != GRACE_NONE;
+}
+
+bool CBeamChunkData::IsStemDown() const
+{
+    return !m_stems.empty() && m_stems.front()->IsStemDown();
+}
+
+void CBeamChunkData::AddStem(CStemChunk* pStem)
+{
+    if (pStem == nullptr)
+        return;
+    // The stem's SetBeam calls back here when it changes its pointer.
+    if (!pStem->SetBeam(this)) {
+        if (std::find(m_stems.begin(), m_stems.end(), pStem) == m_stems.end())
+            m_stems.push_back(pStem);
+        Recalc();
+    }
+}
+
+void CBeamChunkData::RemoveStem(CStemChunk* pStem)
+{
+    if (pStem == nullptr)
+        return;
+    if (pStem->GetBeam() == this)
+        pStem->SetBeam(nullptr);
+    if (CBeamChunk* pPiece = dynamic_cast<CBeamChunk*>(pStem->GetBeamPiece()))
+        pPiece->RemoveStem(pStem);
+    std::erase(m_stems, pStem);
+    Recalc();
+}
+
+bool CBeamChunkData::AssociateChunk(CChunk* pChunk)
+{
+    auto* pStem = dynamic_cast<CStemChunk*>(pChunk);
+    if (pStem == nullptr)
+        return false;
+    AddStem(pStem);
+    return true;
+}
+
+bool CBeamChunkData::DeassociateChunk(CChunk* pChunk)
+{
+    auto* pStem = dynamic_cast<CStemChunk*>(pChunk);
+    if (pStem == nullptr || std::find(m_stems.begin(), m_stems.end(), pStem) == m_stems.end())
+        return false;
+    RemoveStem(pStem);
+    return true;
+}
+
+int CBeamChunkData::GetVoice() const
+{
+    return m_stems.empty() ? -1 : m_stems.front()->GetVoice();
+}
+
+bool CBeamChunkData::IsHidden() const
+{
+    return m_stems.empty() || m_stems.front()->IsHidden();
+}
+
+bool CBeamChunkData::IsComplete() const
+{
+    return !m_stems.empty() || !m_pieces.empty();
+}
+
+// ------------------------------------------------------------------ pieces
+
+CLongChunk* CBeamChunkData::NewPiece(DWORD nId)
+{
+    return new CBeamChunk(nId, this);
+}
+
+CMeasure* CBeamChunkData::GetStartMeasure() const
+{
+    return m_stems.empty() ? nullptr : m_stems.front()->GetMeasure();
+}
+
+CMeasure* CBeamChunkData::GetEndMeasure() const
+{
+    return m_stems.empty() ? nullptr : m_stems.back()->GetMeasure();
+}
+
+int CBeamChunkData::GetStartLineX() const
+{
+    return m_stems.empty() ? 0 : m_stems.front()->GetX(-1);
+}
+
+int CBeamChunkData::GetEndLineX() const
+{
+    return m_stems.empty() ? 0 : m_stems.back()->GetX(-1);
+}
+
+CBeamChunk* CBeamChunkData::PieceAt(size_t nIndex) const
+{
+    return static_cast<CBeamChunk*>(m_pieces[nIndex]);
+}
+
+void CBeamChunkData::Recalc()
+{
+    SortStems();
+    RebuildPieces(GetStartMeasure(), GetEndMeasure());
+    RedistributeStems();
+    AfterChange();
+}
+
+void CBeamChunkData::RedistributeStems()
+{
+    for (size_t i = 0; i < m_pieces.size(); ++i)
+        PieceAt(i)->ClearStems();
+    size_t piece = 0;
+    for (size_t stem = 0; stem < m_stems.size() && piece < m_pieces.size();) {
+        if (m_stems[stem]->GetMeasure() == m_pieces[piece]->GetMeasure()) {
+            PieceAt(piece)->AddStem(m_stems[stem]);
+            ++stem;
+        } else {
+            ++piece;
+        }
+    }
+}
+
+void CBeamChunkData::AfterChange()
+{
+    if (m_pieces.empty())
+        return;
+    m_nTotalWidth = LayOutPieces(GetStartLineX(), GetEndLineX());
+    for (size_t i = 0; i < m_pieces.size(); ++i)
+        PieceAt(i)->UpdateStemEnds();
+    for (size_t i = 0; i < m_pieces.size(); ++i) {
+        const CStemChunk* pPrevious = nullptr;
+        for (size_t j = i; j-- > 0 && pPrevious == nullptr;)
+            pPrevious = PieceAt(j)->GetLastStem();
+        const CStemChunk* pNext = nullptr;
+        for (size_t j = i + 1; j < m_pieces.size() && pNext == nullptr; ++j)
+            pNext = PieceAt(j)->GetFirstStem();
+        PieceAt(i)->BuildStemRecords(pPrevious, pNext);
+    }
+}
+
+// ----------------------------------------------------------------- heights
+
+DWORD CBeamChunkData::SetStartPitch(DWORD nWord)
+{
+    const DWORD former = StaffBits(m_nEndPitch);
+    m_nStartPitch = nWord;
+    if (former != StaffBits(nWord))
+        m_nEndPitch = (m_nEndPitch & kStaffBitsKept) | StaffBits(nWord);
+    return former;
+}
+
+DWORD CBeamChunkData::SetEndPitch(DWORD nWord)
+{
+    const DWORD former = StaffBits(m_nStartPitch);
+    m_nEndPitch = nWord;
+    if (former != StaffBits(nWord))
+        m_nStartPitch = (m_nStartPitch & kStaffBitsKept) | StaffBits(nWord);
+    return former;
+}
+
+void CBeamChunkData::SetStartPitchUndoable(CTransaction* pTransaction, DWORD nWord)
+{
+    if (pTransaction != nullptr && pTransaction->HasHistory())
+        pTransaction->Execute(new COpBeamPitchEx(this, true, nWord));
+    else
+        COpBeamPitchEx::ApplyTo(this, true, nWord);
+}
+
+void CBeamChunkData::SetEndPitchUndoable(CTransaction* pTransaction, DWORD nWord)
+{
+    if (pTransaction != nullptr && pTransaction->HasHistory())
+        pTransaction->Execute(new COpBeamPitchEx(this, false, nWord));
+    else
+        COpBeamPitchEx::ApplyTo(this, false, nWord);
+}
+
+void CBeamChunkData::FitPitchesUndoable(CTransaction* pTransaction)
+{
+    if (m_stems.empty())
+        return;
+    CStemChunk* pFirst = m_stems.front();
+    CStemChunk* pLast = m_stems.back();
+    const int a = OwnStemEnd(pFirst);
+    if ((pLast->GetStemHeight() < 0) != (pFirst->GetStemHeight() < 0))
+        pLast->SetHeightUndoable(pTransaction, -pLast->GetStemHeight());
+    const int c = OwnStemEnd(pLast);
+    const bool bUp = pFirst->GetStemHeight() > 0;
+    DWORD bits = 0;
+    for (const CStemChunk* pStem : m_stems)
+        bits |= StaffBits(DWORD(bUp ? pStem->GetTopExtent(false) : pStem->GetBottomExtent(false)));
+    if (bits != PITCH_POS_STAFF_BELOW && bits != PITCH_POS_STAFF_ABOVE)
+        bits = PITCH_POS_OWN_STAFF;
+    DWORD start = bits | (DWORD(a) & kStaffBitsKept);
+    DWORD end = bits | (DWORD(c) & kStaffBitsKept);
+    for (const CStemChunk* pStem : m_stems) {
+        const DWORD g = bUp ? DWORD((int(pStem->GetTopPitch()) + kClearance) * 256)
+                            : DWORD((int(pStem->GetBottomPitch()) - kClearance) * 256);
+        if (StaffBits(start) == StaffBits(g))
+            start = bUp ? std::max(start, g) : std::min(start, g);
+        if (StaffBits(end) == StaffBits(g))
+            end = bUp ? std::max(end, g) : std::min(end, g);
+    }
+    SetStartPitchUndoable(pTransaction, start);
+    SetEndPitchUndoable(pTransaction, end);
+    AfterChange();
+}
+
+void CBeamChunkData::FlipUndoable(CTransaction* pTransaction)
+{
+    if (m_stems.empty())
+        return;
+    const CStemChunk* pFirst = m_stems.front();
+    const CStemChunk* pLast = m_stems.back();
+    const long long firstMiddle = (static_cast<long long>(pFirst->GetTopPitch()) + pFirst->GetBottomPitch()) * 256;
+    const long long lastMiddle = (static_cast<long long>(pLast->GetTopPitch()) + pLast->GetBottomPitch()) * 256;
+    SetStartPitchUndoable(pTransaction, DWORD(firstMiddle - m_nStartPitch));
+    SetEndPitchUndoable(pTransaction, DWORD(lastMiddle - m_nEndPitch));
+    if (pFirst->IsStemDown() == pLast->IsStemDown() && !pFirst->IsStemDown()) {
+        const std::vector<CStemChunk*> stems = m_stems;
+        for (CStemChunk* pStem : stems) {
+            if (pStem->GetStemHeight() > 0)
+                pStem->SetHeightUndoable(pTransaction, -pStem->GetStemHeight());
+        }
+    }
+    AfterChange();
+}
+
+// ---------------------------------------------------------------- editing
+
+bool CBeamChunkData::DeleteUndoable(CTransaction* pTransaction, int)
+{
+    if (pTransaction == nullptr)
+        return false;
+    const bool bHistory = pTransaction->HasHistory();
+    if (bHistory) {
+        pTransaction->Execute(new COpBeamPitchEx(this, true, m_nStartPitch));
+        pTransaction->Execute(new COpBeamPitchEx(this, false, m_nEndPitch));
+    }
+    const std::vector<CStemChunk*> stems = m_stems;
+    for (CStemChunk* pStem : stems) {
+        if (bHistory)
+            pTransaction->Execute(new COpLongChunkDeassociate(this, pStem));
+        else
+            RemoveStem(pStem);
+    }
+    if (bHistory)
+        return pTransaction->Execute(new COpLongChunkDel(this));
+    Remove(nullptr);
+    return true;
+}
+
+namespace {
+
+// Moves a stem from one beam to another, through atoms with a history.
+void MoveStem(CTransaction* pTransaction, CBeamChunkData* pFrom, CBeamChunkData* pTo, CStemChunk* pStem)
+{
+    if (pTransaction != nullptr && pTransaction->HasHistory()) {
+        pTransaction->Execute(new COpLongChunkDeassociate(pFrom, pStem));
+        pTransaction->Execute(new COpLongChunkAssociate(pTo, pStem));
+    } else {
+        pFrom->RemoveStem(pStem);
+        pTo->AddStem(pStem);
+    }
+}
+
+} // namespace
+
+void CBeamChunkData::SplitAfterUndoable(CTransaction* pTransaction, CStemChunk* pStem)
+{
+    if (m_stems.empty() || pStem == m_stems.back()
+        || std::find(m_stems.begin(), m_stems.end(), pStem) == m_stems.end())
+        return;
+    CBeamChunkData* pNew = CreateBeamUndoable(pTransaction, pStem->GetMeasure()->GetStaff());
+    if (pNew == nullptr)
+        return;
+    while (!m_stems.empty() && m_stems.back() != pStem) {
+        CStemChunk* pLast = m_stems.back();
+        MoveStem(pTransaction, this, pNew, pLast);
+        if (!m_stems.empty() && m_stems.back() == pLast)
+            break;
+    }
+    pNew->FitPitchesUndoable(pTransaction);
+    FitPitchesUndoable(pTransaction);
+}
+
+void CBeamChunkData::SplitBeforeUndoable(CTransaction* pTransaction, CStemChunk* pStem)
+{
+    if (m_stems.empty() || pStem == m_stems.front()
+        || std::find(m_stems.begin(), m_stems.end(), pStem) == m_stems.end())
+        return;
+    CBeamChunkData* pNew = CreateBeamUndoable(pTransaction, pStem->GetMeasure()->GetStaff());
+    if (pNew == nullptr)
+        return;
+    while (!m_stems.empty() && m_stems.front() != pStem) {
+        CStemChunk* pFirst = m_stems.front();
+        MoveStem(pTransaction, this, pNew, pFirst);
+        if (!m_stems.empty() && m_stems.front() == pFirst)
+            break;
+    }
+    pNew->FitPitchesUndoable(pTransaction);
+    FitPitchesUndoable(pTransaction);
+}
+
+void CBeamChunkData::AbsorbUndoable(CTransaction* pTransaction, CBeamChunkData* pOther)
+{
+    if (pOther == nullptr || pOther == this || pTransaction == nullptr)
+        return;
+    const std::vector<CStemChunk*> stems = pOther->m_stems;
+    for (CStemChunk* pStem : stems)
+        MoveStem(pTransaction, pOther, this, pStem);
+    pOther->DeleteUndoable(pTransaction, 0);
+}
+
+void CBeamChunkData::RehomeUndoable(CTransaction* pTransaction)
+{
+    if (m_stems.empty() || pTransaction == nullptr)
+        return;
+    CStaff* pStaff = nullptr;
+    for (const CStemChunk* pStem : m_stems) {
+        CStaff* pStemStaff = pStem->GetMeasure() != nullptr ? pStem->GetMeasure()->GetStaff() : nullptr;
+        if (pStaff != nullptr && pStemStaff != pStaff) {
+            DeleteUndoable(pTransaction, 0);
+            return;
+        }
+        pStaff = pStemStaff;
+    }
+    if (pStaff != nullptr && pStaff != m_pStaff)
+        pTransaction->Execute(new COpLongChunkChangeStaff(this, pStaff));
+}
+
+CBeamChunkData* CreateBeamUndoable(CTransaction* pTransaction, CStaff* pStaff)
+{
+    if (pStaff == nullptr)
+        return nullptr;
+    DWORD id = 0;
+    if (pTransaction != nullptr)
+        id = pTransaction->NewObjectId();
+    else if (DWORD* pCounter = pStaff->GetIdCounter())
+        id = ++*pCounter;
+    if (id == 0)
+        return nullptr;
+    if (pTransaction != nullptr && pTransaction->HasHistory())
+        pTransaction->Execute(new COpLongChunkCreate(pStaff, MakeTag("bea-"), id, 0));
+    else
+        COpLongChunkCreate::CreateData(pStaff, MakeTag("bea-"), id, 0);
+    return dynamic_cast<CBeamChunkData*>(pStaff->FindLongChunkData(id));
+}
+
+// ============================================================== CBeamChunk
+
+CBeamChunk::CBeamChunk(DWORD nId, CBeamChunkData* pData)
+    : CLongChunk(MakeTag("bea~"), nId, pData)
+{
+}
+
+CBeamChunk::~CBeamChunk()
+{
+    ClearStems();
+}
+
+void CBeamChunk::AddStem(CStemChunk* pStem)
+{
+    pStem->SetBeamPiece(this);
+    m_stems.push_back(pStem);
+}
+
+void CBeamChunk::RemoveStem(CStemChunk* pStem)
+{
+    if (pStem->GetBeamPiece() == this)
+        pStem->SetBeamPiece(nullptr);
+    std::erase(m_stems, pStem);
+}
+
+void CBeamChunk::ClearStems()
+{
+    for (CStemChunk* pStem : m_stems) {
+        if (pStem->GetBeamPiece() == this)
+            pStem->SetBeamPiece(nullptr);
+    }
+    m_stems.clear();
+}
+
+void CBeamChunk::UpdateStemEnds()
+{
+    if (m_stems.empty() || m_pData == nullptr)
+        return;
+    const CBeamChunkData* pData = GetKindData();
+    const int d = m_nLengthBefore != 0 ? 0 : m_stems.front()->GetX(-1);
+    const double span = double(int(pData->GetEndPitch())) - double(int(pData->GetStartPitch()));
+    const double width = double(std::max(1, pData->GetTotalWidth()));
+    for (CStemChunk* pStem : m_stems) {
+        if (pStem->GetTag() != TAG_CHORD)
+            continue;
+        const double along = double(m_nLengthBefore) + pStem->GetX(-1) - d;
+        pStem->SetBeamedStemEnd(int(pData->GetStartPitch()) + int(along * span / width));
+    }
+}
+
+void CBeamChunk::BuildStemRecords(const CStemChunk* pPrevious, const CStemChunk* pNext)
+{
+    const size_t n = m_stems.size();
+    m_records.assign(n + 2, BeamStemRecord{});
+    if (pPrevious != nullptr) {
+        m_records[0].Levels = pPrevious->GetDurationCode() - 4;
+        m_records[0].RightLevels = m_records[0].Levels;
+    }
+    if (pNext != nullptr) {
+        m_records[n + 1].Levels = pNext->GetDurationCode() - 4;
+        m_records[n + 1].LeftLevels = m_records[n + 1].Levels;
+    }
+    for (size_t i = 1; i <= n; ++i) {
+        const CStemChunk* pStem = m_stems[i - 1];
+        m_records[i].Levels = pStem->GetDurationCode() - 4;
+        m_records[i].X = pStem->GetX(-1);
+        m_records[i].HookLeft = pStem->GetHookRight() == 0 ? 1 : 0;
+    }
+    for (size_t i = 1; i <= n; ++i) {
+        m_records[i].LeftLevels = std::min(m_records[i - 1].Levels, m_records[i].Levels);
+        m_records[i].RightLevels = std::min(m_records[i + 1].Levels, m_records[i].Levels);
+    }
+    for (size_t i = 1; i <= n; ++i) {
+        BeamStemRecord& record = m_records[i];
+        if (record.Levels == record.LeftLevels || record.Levels == record.RightLevels)
+            continue;
+        if (i == n && m_records[n + 1].LeftLevels == 0)
+            record.LeftLevels = record.Levels;
+        else if (i == 1 && m_records[0].RightLevels == 0)
+            record.RightLevels = record.Levels;
+        else if (record.HookLeft == 0)
+            record.RightLevels = record.Levels;
+        else
+            record.LeftLevels = record.Levels;
+    }
+}
+
+void CBeamChunk::DragTo(CDrawnItem* pItem, int, int y, CTransaction* pTransaction)
+{
+    if (m_pData == nullptr || pItem == nullptr)
+        return;
+    if (pItem->handleKind == 0)
+        GetKindData()->SetStartPitchUndoable(pTransaction, DWORD(y));
+    else if (pItem->handleKind == 1)
+        GetKindData()->SetEndPitchUndoable(pTransaction, DWORD(y));
+}
+
+void CBeamChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int, std::vector<int>* pIndices, int)
+{
+    const int index = TakeGraphicEntry(pPool);
+    if (index < 0)
+        return;
+    (*pPool)[index].Set(this, nOriginX + m_nPieceLeft, 0x800C00, nOriginX + m_nPieceRight, 0x800E00,
+                        nOriginX + m_nPieceLeft);
+    pIndices->push_back(index);
+}
+
+} // namespace qv

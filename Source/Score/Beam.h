@@ -1,0 +1,141 @@
+// CBeamChunkData: a beam joining the stems of consecutive short notes. It is
+// a spanner bounded by the chords it joins (no markers), with two pitch
+// positions: the outer beam line's height at the first and at the last stem.
+// Every stem ends on the straight line between them, across measures and
+// lines. CBeamChunk ('bea~') is its piece in one measure; it knows the stems
+// of its measure and the beam lines each shares with its neighbours.
+#pragma once
+
+#include "Score/LongChunk.h"
+
+#include <vector>
+
+namespace qv {
+
+class CStemChunk;
+
+// One stem of a beam piece as the drawing sees it.
+struct BeamStemRecord {
+    int X = 0;
+    int LeftLevels = 0;
+    int RightLevels = 0;
+    int Levels = 0;
+    BYTE HookLeft = 0;
+};
+
+class CBeamChunk;
+
+class CBeamChunkData : public CLongChunkData {
+public:
+    static constexpr DWORD kDefaultPitch = 0x08801000;
+
+    explicit CBeamChunkData(DWORD nId);
+    // Every stem leaves the beam; the pieces go.
+    ~CBeamChunkData() override;
+
+    // Selected when at least two of its stems are.
+    bool IsSelected() const override;
+    void Read(CRozReader* pReader) override;
+    void Link(CScoreObject* pObject) override;
+    void AfterLoad() override;
+    // A beam of a file left with fewer than two stems is dropped.
+    bool DropIfIncomplete(CTransaction* pTransaction) override;
+    bool IsHidden() const override;
+    void Recalc() override;
+    void AfterChange() override;
+    bool IsComplete() const override;
+    // The stems leave through atoms, then the data goes; a transaction is
+    // required.
+    bool DeleteUndoable(CTransaction* pTransaction, int nExtra) override;
+    void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    int GetVoice() const override;
+    void RehomeUndoable(CTransaction* pTransaction) override;
+    bool IsValid() const override { return m_stems.size() > 1; }
+    bool AssociateChunk(CChunk* pChunk) override;
+    bool DeassociateChunk(CChunk* pChunk) override;
+    CLongChunk* NewPiece(DWORD nId) override;
+    CMeasure* GetStartMeasure() const override;
+    CMeasure* GetEndMeasure() const override;
+    int GetStartLineX() const override;
+    int GetEndLineX() const override;
+
+    // ---- stems
+    const std::vector<CStemChunk*>& GetStems() const { return m_stems; }
+    int GetStemCount() const { return int(m_stems.size()); }
+    CStemChunk* GetNextStem(const CStemChunk* pStem) const;
+    CStemChunk* GetPrevStem(const CStemChunk* pStem) const;
+    bool IsGrace() const;
+    bool IsStemDown() const;
+    // The stem points here and joins the list; the beam is rebuilt.
+    void AddStem(CStemChunk* pStem);
+    void RemoveStem(CStemChunk* pStem);
+    // Stable order by (column, place of the stem's event); a stem without
+    // an event first.
+    void SortStems();
+    void RedistributeStems();
+
+    // ---- heights (both words always carry the same staff bits)
+    DWORD GetStartPitch() const { return m_nStartPitch; }
+    DWORD GetEndPitch() const { return m_nEndPitch; }
+    // Returns the other word's former staff bits.
+    DWORD SetStartPitch(DWORD nWord);
+    DWORD SetEndPitch(DWORD nWord);
+    void SetStartPitchUndoable(CTransaction* pTransaction, DWORD nWord);
+    void SetEndPitchUndoable(CTransaction* pTransaction, DWORD nWord);
+    int GetTotalWidth() const { return m_nTotalWidth; }
+    // Places the beam from its first and last stem ends, clearing every
+    // note by five steps.
+    void FitPitchesUndoable(CTransaction* pTransaction);
+    // Mirrors the beam to the other side of the notes.
+    void FlipUndoable(CTransaction* pTransaction);
+    // Cuts the beam after or before the stem: the rest goes to a new beam.
+    void SplitAfterUndoable(CTransaction* pTransaction, CStemChunk* pStem);
+    void SplitBeforeUndoable(CTransaction* pTransaction, CStemChunk* pStem);
+    // Takes every stem of the other beam, which is then deleted.
+    void AbsorbUndoable(CTransaction* pTransaction, CBeamChunkData* pOther);
+
+private:
+    CBeamChunk* PieceAt(size_t nIndex) const;
+
+    std::vector<CStemChunk*> m_stems;
+    int m_nTotalWidth = -1;
+    DWORD m_nStartPitch = kDefaultPitch;
+    DWORD m_nEndPitch = kDefaultPitch;
+};
+
+class CBeamChunk : public CLongChunk {
+public:
+    CBeamChunk(DWORD nId, CBeamChunkData* pData);
+    // Lets its stems go.
+    ~CBeamChunk() override;
+
+    void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction) override;
+    // A beam piece belongs to no voice of its own.
+    int GetVoice() const override { return -1; }
+    // The piece's share of the line, in a fixed band.
+    void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
+               int nFlags) override;
+    CBeamChunkData* GetKindData() const { return static_cast<CBeamChunkData*>(m_pData); }
+
+    void AddStem(CStemChunk* pStem);
+    void RemoveStem(CStemChunk* pStem);
+    void ClearStems();
+    const std::vector<CStemChunk*>& GetStems() const { return m_stems; }
+    CStemChunk* GetFirstStem() const { return m_stems.empty() ? nullptr : m_stems.front(); }
+    CStemChunk* GetLastStem() const { return m_stems.empty() ? nullptr : m_stems.back(); }
+    // Ends every stem of the piece on the beam line.
+    void UpdateStemEnds();
+    // One record per stem, and one for the nearest beamed stem before and
+    // after the measure.
+    void BuildStemRecords(const CStemChunk* pPrevious, const CStemChunk* pNext);
+    const std::vector<BeamStemRecord>& GetStemRecords() const { return m_records; }
+
+private:
+    std::vector<CStemChunk*> m_stems;
+    std::vector<BeamStemRecord> m_records;
+};
+
+// A new, empty beam on the staff.
+CBeamChunkData* CreateBeamUndoable(CTransaction* pTransaction, CStaff* pStaff);
+
+} // namespace qv
