@@ -15,6 +15,7 @@
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qv {
 
@@ -325,7 +326,8 @@ void CSystem::SetWidth(int nWidth)
 
 void CSystem::SetJustification(double fFactor)
 {
-    m_nJustifiedWidth = int(m_nWidth * fFactor);
+    // Clamped: the widths of a damaged file can make any factor.
+    m_nJustifiedWidth = int(std::clamp(m_nWidth * fFactor, double(INT_MIN), double(INT_MAX)));
 }
 
 void CSystem::ResizeUndoable(CTransaction* pTransaction, int nWidth)

@@ -20,7 +20,9 @@ namespace {
 
 int AvailableWidth(const CPageTemplate& pageTemplate)
 {
-    return pageTemplate.width - pageTemplate.leftMargin - pageTemplate.rightMargin;
+    // Worked out wide: the template of a damaged file may hold any numbers.
+    return int(std::clamp<long long>((long long)pageTemplate.width - pageTemplate.leftMargin - pageTemplate.rightMargin,
+                                     INT_MIN, INT_MAX));
 }
 
 } // namespace
@@ -70,7 +72,7 @@ void CSystemManager::BuildPageLayouts(std::vector<std::unique_ptr<CScorePage>>* 
             if (k == count)
                 return true;
             const CSystem* pNext = m_systems[k];
-            if ((long long)pOpen->GetUsedWidth() + pNext->GetGroupWidth() > nAvailable &&
+            if (pOpen->GetUsedWidth() + pNext->GetGroupWidth() > nAvailable &&
                 !pNext->IsKeptWithPrevious())
                 return true;
             return !bSingleLine && pNext->IsLineBreakForced();

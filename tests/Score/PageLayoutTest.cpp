@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 namespace qv {
@@ -182,6 +183,22 @@ TEST_F(PageLayoutTest, LongViewPutsEverySystemOnOneLineOfOnePage)
     EXPECT_EQ(CurrentPages(), (Pages{{9}}));
     m_pScore->SetViewMode(0);
     EXPECT_EQ(CurrentPages(), (Pages{{3, 1}, {3, 2}}));
+}
+
+TEST_F(PageLayoutTest, TemplatesOfAnyNumbersLayOutWithoutOverflow)
+{
+    // Margins a damaged file can hold: the room is worked out wide, and the
+    // columns of a line that cannot fit still get a line each.
+    Build(3);
+    CPageTemplates templates;
+    CPageTemplate page;
+    page.width = INT_MIN + 10;
+    page.leftMargin = INT_MAX;
+    page.rightMargin = INT_MAX;
+    templates.SetVariant(0, page);
+    m_pPart->SetPageTemplates(templates);
+    EXPECT_EQ(Lines(), (Pages{{1, 1, 1}}));
+    EXPECT_EQ(m_pPart->GetPage(0)->GetPrintableWidth(), INT_MIN);
 }
 
 TEST_F(PageLayoutTest, LayoutMovesTheChangeCounterPastZero)

@@ -3,6 +3,9 @@
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/System.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace qv {
 
 CScorePage::CScorePage(int nPageIndex, CPart* pPart)
@@ -19,6 +22,25 @@ CScorePage::CScorePage(const CPageTemplate& pageTemplate, int nPageIndex, CPart*
 }
 
 CScorePage::~CScorePage() = default;
+
+namespace {
+
+int ClampToInt(long long value)
+{
+    return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+} // namespace
+
+int CScorePage::GetPrintableWidth() const
+{
+    return ClampToInt((long long)m_template.width - m_template.leftMargin - m_template.rightMargin);
+}
+
+int CScorePage::GetPrintableHeight() const
+{
+    return ClampToInt((long long)m_template.height - m_template.topMargin - m_template.bottomMargin);
+}
 
 CSystemLayout* CScorePage::GetLayout(int nIndex) const
 {
@@ -37,8 +59,8 @@ bool CScorePage::AddSystem(CSystemLayout* pLayout)
             return false;
     }
     if (pLayout->GetHeight() > printable)
-        pLayout->Shrink(int(pLayout->GetHeight() - printable));
-    m_nUsedHeight += pLayout->GetHeight();
+        pLayout->Shrink(ClampToInt(pLayout->GetHeight() - printable));
+    m_nUsedHeight = ClampToInt((long long)m_nUsedHeight + pLayout->GetHeight());
     pLayout->SetPage(this);
     m_layouts.emplace_back(pLayout);
     return true;
@@ -48,19 +70,19 @@ void CScorePage::FitHeightToFirstSystem()
 {
     if (m_layouts.empty())
         return;
-    m_template.height = m_template.topMargin + m_template.bottomMargin + m_nTitleBand + m_nComposerBand +
-                        m_layouts.front()->GetHeight();
+    m_template.height = ClampToInt((long long)m_template.topMargin + m_template.bottomMargin + m_nTitleBand +
+                                   m_nComposerBand + m_layouts.front()->GetHeight());
 }
 
 int CScorePage::GetLayoutTop(const CSystemLayout* pLayout) const
 {
-    int top = m_template.topMargin + m_nTitleBand + m_nComposerBand;
+    long long top = (long long)m_template.topMargin + m_nTitleBand + m_nComposerBand;
     for (const auto& pPlaced : m_layouts) {
         if (pPlaced.get() == pLayout)
             break;
         top += pPlaced->GetHeight();
     }
-    return top;
+    return ClampToInt(top);
 }
 
 } // namespace qv

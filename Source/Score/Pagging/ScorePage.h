@@ -29,8 +29,10 @@ public:
     const CPageTemplate& GetTemplate() const { return m_template; }
     int GetWidth() const { return m_template.width; }
     int GetHeight() const { return m_template.height; }
-    int GetPrintableWidth() const { return m_template.width - m_template.leftMargin - m_template.rightMargin; }
-    int GetPrintableHeight() const { return m_template.height - m_template.topMargin - m_template.bottomMargin; }
+    // Size less the margins (worked out wide: a damaged file's template may
+    // hold any numbers).
+    int GetPrintableWidth() const;
+    int GetPrintableHeight() const;
 
     // Places the line below those already on the page and takes it over:
     // the line is justified to the printable width and builds its staff

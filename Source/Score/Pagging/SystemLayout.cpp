@@ -56,7 +56,8 @@ CStaffLine* CSystemLayout::GetLine(int nIndex) const
 
 void CSystemLayout::SetWidth(int nWidth)
 {
-    m_nAvailableWidth = nWidth - (m_nLeftIndent + m_nRightIndent);
+    m_nAvailableWidth =
+        int(std::clamp<long long>((long long)nWidth - m_nLeftIndent - m_nRightIndent, INT_MIN, INT_MAX));
     // Every line, the last of a part included, fills the whole width.
     const double factor = m_nTotalWidth > 0 ? double(m_nAvailableWidth) / double(m_nTotalWidth) : 1.0;
     for (CSystem* pSystem : m_columns)

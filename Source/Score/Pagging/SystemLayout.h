@@ -46,7 +46,7 @@ public:
     CSystem* GetLastSystem() const { return GetColumnSystem(GetColumnCount() - 1); }
     // Both indents and the stored widths of the columns: what the line
     // breaker compares with the page's width.
-    int GetUsedWidth() const { return m_nLeftIndent + m_nRightIndent + m_nTotalWidth; }
+    long long GetUsedWidth() const { return (long long)m_nLeftIndent + m_nRightIndent + m_nTotalWidth; }
     int GetTotalWidth() const { return m_nTotalWidth; }
     int GetAvailableWidth() const { return m_nAvailableWidth; }
     int GetLeftIndent() const { return m_nLeftIndent; }
