@@ -4,6 +4,7 @@
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/Staff.h"
@@ -469,6 +470,30 @@ void CBeamChunkData::RehomeUndoable(CTransaction* pTransaction)
     }
     if (pStaff != nullptr && pStaff != m_pStaff)
         pTransaction->Execute(new COpLongChunkChangeStaff(this, pStaff));
+}
+
+CLongChunkData* CBeamChunkData::CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction,
+                                                   CPasteAssociationsMap* pMap, int, int)
+{
+    if (pMap == nullptr)
+        return nullptr;
+    auto* pCopy = dynamic_cast<CBeamChunkData*>(CreateSameKindUndoable(pTransaction, pStaff));
+    if (pCopy == nullptr)
+        return nullptr;
+    for (const CStemChunk* pStem : m_stems) {
+        if (auto* pTarget = dynamic_cast<CStemChunk*>(pMap->Find(pStem->GetId())))
+            pCopy->AssociateUndoable(pTransaction, pTarget);
+    }
+    const auto firstWord = [](const CStemChunk* pStem) {
+        const CNoteChunk* pNote = pStem->GetNotes().empty() ? nullptr : pStem->GetNotes().front();
+        return pNote != nullptr ? static_cast<long long>(pNote->GetPitchWord() & 0xFFD0FFFF) : 0LL;
+    };
+    if (!m_stems.empty() && !pCopy->m_stems.empty()) {
+        const long long shift = (firstWord(pCopy->m_stems.front()) - firstWord(m_stems.front())) * 256;
+        pCopy->SetStartPitchUndoable(pTransaction, DWORD(m_nStartPitch + shift));
+        pCopy->SetEndPitchUndoable(pTransaction, DWORD(m_nEndPitch + shift));
+    }
+    return pCopy;
 }
 
 CBeamChunkData* CreateBeamUndoable(CTransaction* pTransaction, CStaff* pStaff)

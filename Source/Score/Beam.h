@@ -50,6 +50,10 @@ public:
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
     int GetVoice() const override;
     void RehomeUndoable(CTransaction* pTransaction) override;
+    // A copy for a paste joined to the chords the map gives for this beam's
+    // chords, its heights shifted by the first notes' distance.
+    CLongChunkData* CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
+                                       int nIgnored, int nOffsetX) override;
     bool IsValid() const override { return m_stems.size() > 1; }
     bool AssociateChunk(CChunk* pChunk) override;
     bool DeassociateChunk(CChunk* pChunk) override;

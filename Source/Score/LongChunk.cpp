@@ -5,6 +5,7 @@
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/OpMeasure.h"
 #include "Score/Operations/OpMeasureChunk.h"
+#include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
@@ -13,6 +14,7 @@
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qv {
 
@@ -540,6 +542,91 @@ void CLongChunkData::RehomeUndoable(CTransaction* pTransaction)
         }
     }
     DeleteUndoable(pTransaction, 0);
+}
+
+// ----------------------------------------------------------------- pasting
+
+CLongChunkData* CLongChunkData::CreateSameKindUndoable(CTransaction* pTransaction, CStaff* pStaff) const
+{
+    if (pStaff == nullptr || pTransaction == nullptr)
+        return nullptr;
+    const DWORD id = pTransaction->NewObjectId();
+    if (pTransaction->HasHistory()) {
+        if (!pTransaction->Execute(new COpLongChunkCreate(pStaff, m_nTag, id, GetCreationParameter())))
+            return nullptr;
+    } else if (!COpLongChunkCreate::CreateData(pStaff, m_nTag, id, GetCreationParameter())) {
+        return nullptr;
+    }
+    return pStaff->FindLongChunkData(id);
+}
+
+void CLongChunkData::CreateMarkerUndoable(CTransaction* pTransaction, CLongChunkData* pData, CMeasure* pMeasure,
+                                          DWORD nTag, int x)
+{
+    const DWORD id = pTransaction->NewObjectId();
+    if (pTransaction->HasHistory())
+        pTransaction->Execute(new COpLongChunkEndCreate(pData, pMeasure, nTag, id, x));
+    else
+        COpLongChunkEndCreate::ApplyTo(pData, pMeasure, nTag, id, x);
+}
+
+bool CLongChunkData::FindPastePlaces(CPasteAssociationsMap* pMap, int nOffsetX, CMeasure** ppStart, int* pStartX,
+                                     CMeasure** ppEnd, int* pEndX) const
+{
+    const auto* pStart = dynamic_cast<const CMeasureChunk*>(m_pStart);
+    const auto* pEnd = dynamic_cast<const CMeasureChunk*>(m_pEnd);
+    if (pMap == nullptr || pStart == nullptr || pEnd == nullptr || pStart->GetMeasure() == nullptr
+        || pEnd->GetMeasure() == nullptr)
+        return false;
+    auto place = [pMap, nOffsetX](const CMeasureChunk* pMarker, CMeasure** ppMeasure, int* pX) {
+        CMeasure* pMeasure = pMap->FindMeasure(pMarker->GetMeasure()->GetId(), pMarker->GetPosition());
+        long long x = static_cast<long long>(nOffsetX) + pMarker->GetPosition();
+        while (pMeasure != nullptr && x > MEASURE_X_END && pMeasure->GetNextMeasureOfStaff() != nullptr) {
+            x -= MEASURE_X_END;
+            pMeasure = pMeasure->GetNextMeasureOfStaff();
+        }
+        *ppMeasure = pMeasure;
+        *pX = int(std::clamp<long long>(x, INT_MIN, INT_MAX));
+        return pMeasure != nullptr;
+    };
+    if (!place(pStart, ppStart, pStartX) || !place(pEnd, ppEnd, pEndX))
+        return false;
+    return (*ppStart)->GetStaff() == (*ppEnd)->GetStaff()
+           && (*ppEnd)->GetIndexInStaff() >= (*ppStart)->GetIndexInStaff();
+}
+
+CLongChunkData* CLongChunkData::PasteWithMarkersUndoable(CStaff* pStaff, CTransaction* pTransaction,
+                                                         CPasteAssociationsMap* pMap, int nOffsetX)
+{
+    CMeasure* pStartMeasure = nullptr;
+    CMeasure* pEndMeasure = nullptr;
+    int startX = 0;
+    int endX = 0;
+    if (!FindPastePlaces(pMap, nOffsetX, &pStartMeasure, &startX, &pEndMeasure, &endX))
+        return nullptr;
+    CLongChunkData* pCopy = CreateSameKindUndoable(pTransaction, pStaff);
+    if (pCopy == nullptr)
+        return nullptr;
+    if (pStartMeasure == pEndMeasure && endX < startX)
+        endX = MEASURE_X_END;
+    CreateMarkerUndoable(pTransaction, pCopy, pStartMeasure, GetStartTag(), startX);
+    CreateMarkerUndoable(pTransaction, pCopy, pEndMeasure, GetEndTag(), endX);
+    pCopy->CopyPropertiesUndoable(pTransaction, this);
+    return pCopy;
+}
+
+bool CLongChunkData::AssociateUndoable(CTransaction* pTransaction, CChunk* pChunk)
+{
+    if (pTransaction != nullptr && pTransaction->HasHistory())
+        return pTransaction->Execute(new COpLongChunkAssociate(this, pChunk));
+    return AssociateChunk(pChunk);
+}
+
+bool CLongChunkData::DeassociateUndoable(CTransaction* pTransaction, CChunk* pChunk)
+{
+    if (pTransaction != nullptr && pTransaction->HasHistory())
+        return pTransaction->Execute(new COpLongChunkDeassociate(this, pChunk));
+    return DeassociateChunk(pChunk);
 }
 
 // =========================================================== CLongChunkEnd

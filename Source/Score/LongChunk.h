@@ -137,6 +137,10 @@ public:
     // tie's note): what the binding atoms do. False for other kinds.
     virtual bool AssociateChunk(CChunk*) { return false; }
     virtual bool DeassociateChunk(CChunk*) { return false; }
+    // Binds or unbinds a chunk through the binding atoms with a history,
+    // directly otherwise.
+    bool AssociateUndoable(CTransaction* pTransaction, CChunk* pChunk);
+    bool DeassociateUndoable(CTransaction* pTransaction, CChunk* pChunk);
 
     // ---- kind hooks
     // Whether the kind is bounded by markers 'xxx[' and 'xxx]'.
@@ -195,6 +199,24 @@ protected:
     // Sets the pieces' ends from the measures and the given line x of the
     // first and last piece, and their lengths; the total width, at least 1.
     int LayOutPieces(int nFirstLeft, int nLastRight);
+    // A new data of the kind's tag on the staff: through the creation atom
+    // with a history, directly otherwise; null when it cannot be made.
+    CLongChunkData* CreateSameKindUndoable(CTransaction* pTransaction, CStaff* pStaff) const;
+    // A marker of the data in the measure at x, the same way.
+    static void CreateMarkerUndoable(CTransaction* pTransaction, CLongChunkData* pData, CMeasure* pMeasure, DWORD nTag,
+                                     int x);
+    // Where a paste puts this spanner's markers: the target measures the map
+    // gives for the markers' measures, the places shifted by nOffsetX and
+    // carried on into the following measures; false when a measure is
+    // missing or the end would fall before the start.
+    bool FindPastePlaces(CPasteAssociationsMap* pMap, int nOffsetX, CMeasure** ppStart, int* pStartX,
+                         CMeasure** ppEnd, int* pEndX) const;
+    // A pasted marker kind: a new data with both markers at the paste places
+    // (the end at the measure's end when it would fall before the start in
+    // one measure) and this spanner's properties; null, with nothing
+    // created, when the places cannot be found.
+    CLongChunkData* PasteWithMarkersUndoable(CStaff* pStaff, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
+                                             int nOffsetX);
     // The vertical events between the markers (see ForEachCoveredEvent).
     std::vector<CVerticalEventChunk*> CollectCoveredEvents() const;
     // The values undo must restore before a marker kind is deleted.

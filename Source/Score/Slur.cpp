@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Measure.h"
+#include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
@@ -230,6 +231,34 @@ void CSlurChunkData::CopyPropertiesUndoable(CTransaction* pTransaction, CLongChu
         SetPointUndoable(pTransaction, i, pSlur->GetPoint(i));
     pTransaction->Execute(
         new COpSlurExtendDurationValue(this, pSlur->GetLegatoExtension(), !pSlur->IsLegatoExtensionOff()));
+}
+
+namespace {
+
+// The pitch word of the chord's first note without its staff bits.
+long long FirstNoteWord(const CStemChunk* pStem)
+{
+    const CNoteChunk* pNote = pStem->GetNotes().empty() ? nullptr : pStem->GetNotes().front();
+    return pNote != nullptr ? static_cast<long long>(pNote->GetPitchWord() & 0xFFD0FFFF) : 0;
+}
+
+} // namespace
+
+CLongChunkData* CSlurChunkData::CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction,
+                                                   CPasteAssociationsMap* pMap, int, int nOffsetX)
+{
+    if (pStaff == nullptr || pStaff->IsTablature())
+        return nullptr;
+    auto* pCopy = dynamic_cast<CSlurChunkData*>(PasteWithMarkersUndoable(pStaff, pTransaction, pMap, nOffsetX));
+    if (pCopy == nullptr)
+        return nullptr;
+    pCopy->Recalc();
+    if (!pCopy->m_stems.empty() && !m_stems.empty()) {
+        const long long shift = (FirstNoteWord(pCopy->m_stems.front()) - FirstNoteWord(m_stems.front())) * 256;
+        pCopy->SetEndPitchUndoable(pTransaction, true, int(m_points[0].y + shift));
+        pCopy->SetEndPitchUndoable(pTransaction, false, int(m_points[3].y + shift));
+    }
+    return pCopy;
 }
 
 // --------------------------------------------------------------- deleting

@@ -58,6 +58,10 @@ public:
     // One step "Delete legato"; a transaction is required. True when the
     // slur was deleted, with or without history.
     bool DeleteUndoable(CTransaction* pTransaction, int nExtra) override;
+    // A copy for a paste (none on tablature): markers at the places the map
+    // gives, the properties, and the ends shifted by the notes' distance.
+    CLongChunkData* CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
+                                       int nIgnored, int nOffsetX) override;
     // The four points and the legato extension.
     void CopyPropertiesUndoable(CTransaction* pTransaction, CLongChunkData* pOther) override;
     void MarkCovered(bool bMark) override;

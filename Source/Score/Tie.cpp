@@ -5,6 +5,7 @@
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/Staff.h"
@@ -382,6 +383,21 @@ void CTieChunkData::RehomeUndoable(CTransaction* pTransaction)
         DeleteUndoable(pTransaction, 0);
     else if (pStartStaff != nullptr && pStartStaff != m_pStaff)
         pTransaction->Execute(new COpLongChunkChangeStaff(this, pStartStaff));
+}
+
+CLongChunkData* CTieChunkData::CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction,
+                                                  CPasteAssociationsMap* pMap, int, int)
+{
+    if (pStaff == nullptr || pStaff->IsTablature() || pMap == nullptr)
+        return nullptr;
+    CLongChunkData* pCopy = CreateSameKindUndoable(pTransaction, pStaff);
+    if (pCopy == nullptr)
+        return nullptr;
+    for (const CNoteChunk* pNote : {m_pStartNote, m_pEndNote}) {
+        if (auto* pTarget = pNote != nullptr ? dynamic_cast<CNoteChunk*>(pMap->Find(pNote->GetId())) : nullptr)
+            pCopy->AssociateUndoable(pTransaction, pTarget);
+    }
+    return pCopy;
 }
 
 // ================================================================ CTieChunk

@@ -47,6 +47,10 @@ public:
     void SetProperty(int nIndex, int nValue) override;
     int GetVoice() const override;
     void RehomeUndoable(CTransaction* pTransaction) override;
+    // A copy for a paste (none on tablature) joined to the notes the map
+    // gives for this tie's notes, start note first.
+    CLongChunkData* CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
+                                       int nIgnored, int nOffsetX) override;
     bool AssociateChunk(CChunk* pChunk) override;
     bool DeassociateChunk(CChunk* pChunk) override;
     CLongChunk* NewPiece(DWORD nId) override;

@@ -176,6 +176,12 @@ void CTupletChunkData::CopyPropertiesUndoable(CTransaction* pTransaction, CLongC
     SetVoiceUndoable(pTransaction, pTuplet->m_nVoice);
 }
 
+CLongChunkData* CTupletChunkData::CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction,
+                                                     CPasteAssociationsMap* pMap, int, int nOffsetX)
+{
+    return PasteWithMarkersUndoable(pStaff, pTransaction, pMap, nOffsetX);
+}
+
 void CTupletChunkData::RecordValuesUndoable(CTransaction* pTransaction)
 {
     SetVoiceUndoable(pTransaction, -1);

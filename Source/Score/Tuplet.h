@@ -65,6 +65,10 @@ public:
     void AfterVoiceChange() override { RebuildMembers(); }
     // A note head and a quarter beyond the last member (half on tablature).
     int GetEndExtension(int nStaffSpace) const override;
+    // A copy for a paste: markers at the places the map gives (nothing
+    // when it gives none), with the ratio, text and voice.
+    CLongChunkData* CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
+                                       int nIgnored, int nOffsetX) override;
     // The ratio and text, then the voice; the bracket heights stay.
     void CopyPropertiesUndoable(CTransaction* pTransaction, CLongChunkData* pOther) override;
 

@@ -7,6 +7,7 @@
 #include "Score/Beam.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Slur.h"
 #include "Score/Stem.h"
 #include "ScoreGrid.h"
@@ -263,6 +264,25 @@ TEST_F(BeamTest, ADeletedChordLeavesTheBeamAndOnlyBeamsBindStems)
     T()->End();
     EXPECT_EQ(pBeam->GetStemCount(), 2);
     EXPECT_EQ(pStems[2]->GetBeam(), pBeam);
+}
+
+TEST_F(BeamTest, APastedBeamJoinsTheChordsTheMapGivesAtTheirHeight)
+{
+    CStemChunk* pSources[] = {Chord(0, 1000, 5), Chord(0, 6000, 5)};
+    CStemChunk* pTargets[] = {Chord(1, 1000, 5, 0, 0x88006), Chord(1, 6000, 5, 0, 0x88006)};
+    CBeamChunkData* pBeam = Beam({pSources[0], pSources[1]});
+    CPasteAssociationsMap map;
+    map.Associate(pSources[0]->GetId(), pTargets[0]);
+    map.Associate(pSources[1]->GetId(), pTargets[1]);
+    T()->Begin(kStep);
+    auto* pCopy = dynamic_cast<CBeamChunkData*>(pBeam->CreateEndsUndoable(Staff(), T(), &map, 0, 0));
+    T()->End();
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(pCopy->GetStemCount(), 2);
+    EXPECT_EQ(pTargets[0]->GetBeam(), pCopy);
+    // Two steps higher notes: the heights follow by two steps.
+    EXPECT_EQ(pCopy->GetStartPitch(), pBeam->GetStartPitch() + 512);
+    EXPECT_EQ(pCopy->GetEndPitch(), pBeam->GetEndPitch() + 512);
 }
 
 TEST(BeamFileTest, ABeamOverABarlineLoadsAsTwoPiecesWithCollinearStemEnds)

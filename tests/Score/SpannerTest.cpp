@@ -2,8 +2,11 @@
 // move and stop at their partner, selection through the ends, deletion with
 // undo and redo, and the tuplet as the model of a marker kind.
 #include "LoadedRecords.h"
+#include "Score/ChordRun.h"
 #include "Score/LongChunk.h"
 #include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/PasteAssociationsMap.h"
+#include "Score/Slur.h"
 #include "Score/Rest.h"
 #include "Score/RozStream.h"
 #include "Score/Tuplet.h"
@@ -152,6 +155,70 @@ TEST_F(SpannerTest, TripletMembersLastTwoThirdsAndFollowTheVoice)
     ASSERT_TRUE(pTuplet->GetUnitValue(480, &code, &dots));
     EXPECT_EQ(code, 5);
     EXPECT_EQ(dots, 0);
+}
+
+TEST_F(SpannerTest, ChordRunsAreClassedByTheirTuplets)
+{
+    CRestChunk* pRests[] = {Rest(0, 1000, 5), Rest(0, 6000, 5), Rest(0, 11000, 5), Rest(0, 16000, 5)};
+    CTupletChunkData* pTuplet = Tuplet(0, 999, 0, 11001);
+    ASSERT_NE(pTuplet, nullptr);
+    const CChordRun triplet = CChordRun::FromTuplet(pTuplet);
+    ASSERT_EQ(triplet.GetCount(), 3);
+    EXPECT_EQ(triplet.Classify(), CChordRun::WHOLE_TUPLET);
+    EXPECT_EQ(CChordRun({pRests[0], pRests[1]}).Classify(), CChordRun::INSIDE_ONE_TUPLET);
+    EXPECT_EQ(CChordRun({pRests[2], pRests[3]}).Classify(), CChordRun::PARTLY_IN_TUPLETS);
+    EXPECT_EQ(CChordRun({pRests[3]}).Classify(), CChordRun::NO_TUPLET);
+    // One chunk is never a whole tuplet and has no common tuplet.
+    EXPECT_EQ(CChordRun({pRests[1]}).Classify(), CChordRun::PARTLY_IN_TUPLETS);
+    EXPECT_EQ(CChordRun({pRests[1]}).CommonTuplet(0, 1), nullptr);
+}
+
+TEST_F(SpannerTest, PastedSpannersGoWhereTheMapSendsTheirMeasures)
+{
+    CTupletChunkData* pTuplet = Tuplet(0, 1000, 0, 5000);
+    ASSERT_NE(pTuplet, nullptr);
+    T()->Begin(kStep);
+    pTuplet->SetRatioUndoable(T(), 5, 4, CString("5"));
+    T()->End();
+    const size_t before = Staff()->GetLongChunks().size();
+    // Measures missing from the map: nothing is created.
+    CPasteAssociationsMap empty;
+    T()->Begin(kStep);
+    EXPECT_EQ(pTuplet->CreateEndsUndoable(Staff(), T(), &empty, 0, 0), nullptr);
+    T()->End();
+    EXPECT_EQ(Staff()->GetLongChunks().size(), before);
+
+    // Shifted by 30000 the end passes into the next measure.
+    CPasteAssociationsMap map;
+    map.AssociateMeasure(M(0)->GetId(), 0, M(1));
+    T()->Begin(kStep);
+    auto* pCopy = dynamic_cast<CTupletChunkData*>(pTuplet->CreateEndsUndoable(Staff(), T(), &map, 0, 30000));
+    T()->End();
+    ASSERT_NE(pCopy, nullptr);
+    auto* pStart = static_cast<CMeasureChunk*>(pCopy->GetStart());
+    auto* pEnd = static_cast<CMeasureChunk*>(pCopy->GetEnd());
+    EXPECT_EQ(pStart->GetMeasure(), M(1));
+    EXPECT_EQ(pStart->GetPosition(), 31000);
+    EXPECT_EQ(pEnd->GetMeasure(), M(2));
+    EXPECT_EQ(pEnd->GetPosition(), 35000 - 0x8000);
+    EXPECT_EQ(pCopy->GetActualNotes(), 5);
+    EXPECT_EQ(pCopy->GetText(), CString("5"));
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Staff()->GetLongChunks().size(), before);
+
+    // A slur whose end would come before its start is not pasted.
+    T()->Begin(IDS_UNDO_INSERT_SLUR);
+    CSlurChunkData* pSlur = CreateSlurUndoable(T(), M(0), 1000, M(1), 2000);
+    T()->End();
+    ASSERT_NE(pSlur, nullptr);
+    CPasteAssociationsMap crossed;
+    crossed.AssociateMeasure(M(0)->GetId(), 0, M(2));
+    crossed.AssociateMeasure(M(1)->GetId(), 0, M(1));
+    const size_t withSlur = Staff()->GetLongChunks().size();
+    T()->Begin(kStep);
+    EXPECT_EQ(pSlur->CreateEndsUndoable(Staff(), T(), &crossed, 0, 0), nullptr);
+    T()->End();
+    EXPECT_EQ(Staff()->GetLongChunks().size(), withSlur);
 }
 
 TEST_F(SpannerTest, DeletedTupletComesBackWithItsValuesAndIds)

@@ -4,6 +4,7 @@
 #include "LoadedRecords.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Stem.h"
 #include "Score/Tie.h"
 #include "ScoreGrid.h"
@@ -156,6 +157,23 @@ TEST_F(TieTest, ADestroyedNoteLeavesTheTieIncompleteAndTheRefreshDeletesIt)
     T()->End();
     EXPECT_EQ(Staff()->FindLongChunkData(id), nullptr);
     EXPECT_EQ(pFirst->GetTie(1), nullptr);
+}
+
+TEST_F(TieTest, APastedTieJoinsTheNotesTheMapGives)
+{
+    CTieChunkData* pTie = Tie(Note(0, 2000), Note(0, 9000));
+    CNoteChunk* pStart = Note(1, 2000);
+    CNoteChunk* pEnd = Note(1, 9000);
+    CPasteAssociationsMap map;
+    map.Associate(pTie->GetStartNote()->GetId(), pStart);
+    map.Associate(pTie->GetEndNote()->GetId(), pEnd);
+    T()->Begin(kStep);
+    auto* pCopy = dynamic_cast<CTieChunkData*>(pTie->CreateEndsUndoable(Staff(), T(), &map, 0, 0));
+    T()->End();
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetStartNote(), pStart);
+    EXPECT_EQ(pCopy->GetEndNote(), pEnd);
+    EXPECT_EQ(pEnd->GetTiedPrevNote(), pStart);
 }
 
 TEST(ArcTest, CurvatureFollowsTheHeightsOfTheEnds)

@@ -7,9 +7,11 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <map>
+#include <iterator>
 
 namespace qv {
 
+class CMeasure;
 class CScoreObject;
 
 class CPasteAssociationsMap {
@@ -23,9 +25,26 @@ public:
         return found == m_objects.end() ? nullptr : found->second;
     }
     void Remove(DWORD nOldId) { m_objects.erase(nOldId); }
+    // Records that the clipboard measure's content from X offset on went
+    // into the target measure (a measure may go to two targets).
+    void AssociateMeasure(DWORD nSourceId, int nOffsetX, CMeasure* pTarget)
+    {
+        m_measures[nSourceId].emplace(nOffsetX, pTarget);
+    }
+    // The target of the clipboard measure whose recorded offset is the
+    // greatest not above x; null when there is none.
+    CMeasure* FindMeasure(DWORD nSourceId, int x) const
+    {
+        const auto found = m_measures.find(nSourceId);
+        if (found == m_measures.end())
+            return nullptr;
+        auto target = found->second.upper_bound(x);
+        return target == found->second.begin() ? nullptr : std::prev(target)->second;
+    }
 
 private:
     std::map<DWORD, CScoreObject*> m_objects;
+    std::map<DWORD, std::multimap<int, CMeasure*>> m_measures;
 };
 
 } // namespace qv
