@@ -2,12 +2,14 @@
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Beam.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/Staff.h"
+#include "Score/Stem.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -290,6 +292,99 @@ void CTupletChunkData::RebuildMembers()
         if (pMeasure != nullptr)
             pMeasure->RebuildVerticalEvents(0);
     }
+}
+
+namespace {
+
+CBeamChunkData* BeamOf(const CDurationChunk* pChunk)
+{
+    const auto* pStem = dynamic_cast<const CStemChunk*>(pChunk);
+    return pStem != nullptr ? dynamic_cast<CBeamChunkData*>(pStem->GetBeam()) : nullptr;
+}
+
+// The beam's stem at the index (negative from the end), or null.
+const CStemChunk* BeamStem(const CBeamChunkData* pBeam, int nIndex)
+{
+    const int count = pBeam->GetStemCount();
+    const int index = nIndex < 0 ? count + nIndex : nIndex;
+    return index >= 0 && index < count ? pBeam->GetStems()[size_t(index)] : nullptr;
+}
+
+bool IsBeamStem(const CBeamChunkData* pBeam, int nIndex, const CDurationChunk* pChunk)
+{
+    const CStemChunk* pStem = BeamStem(pBeam, nIndex);
+    return pStem != nullptr && pStem == pChunk;
+}
+
+} // namespace
+
+void CTupletChunkData::NormalizeToBeams()
+{
+    if (m_members.empty())
+        return;
+    const bool bBelow = static_cast<long long>(m_nStartBracketPitch) + m_nEndBracketPitch < kBracketBelowSum;
+    const CDurationChunk* pOutermost = nullptr;
+    int best = 0;
+    for (const CDurationChunk* pMember : m_members) {
+        const int extent = bBelow ? pMember->GetBottomExtent(false) : pMember->GetTopExtent(false);
+        if (pOutermost == nullptr || (bBelow ? extent < best : extent > best)) {
+            pOutermost = pMember;
+            best = extent;
+        }
+    }
+    m_nVoice = pOutermost->GetVoice();
+    RebuildMembers();
+
+    // Moves a marker to the place of the chunk's event plus delta.
+    const auto moveMarker = [this](CChunk* pMarkerChunk, const CDurationChunk* pTarget, int nDelta) {
+        auto* pMarker = dynamic_cast<CMeasureChunk*>(pMarkerChunk);
+        const CVerticalEventChunk* pEvent = pTarget != nullptr ? pTarget->GetVerticalEvent() : nullptr;
+        if (pMarker == nullptr || pEvent == nullptr || pEvent->GetMeasure() == nullptr)
+            return;
+        if (pMarker->GetMeasure() != pEvent->GetMeasure()) {
+            if (pMarker->GetMeasure() != nullptr)
+                pMarker->RemoveFromMeasure(pMarker->GetMeasure(), false, nullptr);
+            pMarker->SetMeasure(pEvent->GetMeasure());
+        }
+        pMarker->SetPositionUndoable(nullptr, pEvent->GetPosition() + nDelta);
+        RebuildMembers();
+    };
+    const auto first = [this] { return m_members.empty() ? nullptr : m_members.front(); };
+    const auto last = [this] { return m_members.empty() ? nullptr : m_members.back(); };
+    if (m_members.empty())
+        return;
+
+    const bool bPlainTriplet = m_members.size() == 3 && m_strText == CString("3");
+    CBeamChunkData* pFirstBeam = BeamOf(first());
+    CBeamChunkData* pLastBeam = BeamOf(last());
+    if (!bPlainTriplet && pFirstBeam != nullptr && pFirstBeam == pLastBeam
+        && (IsBeamStem(pLastBeam, -1, last()) || IsBeamStem(pLastBeam, -2, last()))
+        && (IsBeamStem(pFirstBeam, 0, first()) || IsBeamStem(pFirstBeam, 1, first()))) {
+        moveMarker(m_pStart, BeamStem(pFirstBeam, 0), -1);
+        moveMarker(m_pEnd, BeamStem(pFirstBeam, -1), 1);
+    }
+    pFirstBeam = BeamOf(first());
+    pLastBeam = BeamOf(last());
+    if (pLastBeam != nullptr && pLastBeam != pFirstBeam) {
+        if (m_members.size() < 3 && IsBeamStem(pLastBeam, 0, last()) && IsBeamStem(pLastBeam, -2, last())) {
+            moveMarker(m_pEnd, BeamStem(pLastBeam, -1), 1);
+        } else if (IsBeamStem(pLastBeam, 0, last()) && !IsBeamStem(pLastBeam, -2, last())) {
+            moveMarker(m_pEnd, BeamStem(pLastBeam, 0), -1);
+            moveMarker(m_pEnd, last(), 1);
+        }
+    }
+    pFirstBeam = BeamOf(first());
+    pLastBeam = BeamOf(last());
+    if (pFirstBeam != nullptr && pFirstBeam != pLastBeam) {
+        if (m_members.size() < 3 && IsBeamStem(pFirstBeam, -1, first()) && IsBeamStem(pFirstBeam, 1, first())) {
+            moveMarker(m_pStart, BeamStem(pFirstBeam, 0), -1);
+        } else if (IsBeamStem(pFirstBeam, -1, first()) && !IsBeamStem(pFirstBeam, 1, first())) {
+            moveMarker(m_pStart, BeamStem(pFirstBeam, -1), 1);
+            moveMarker(m_pStart, first(), -1);
+        }
+    }
+    RebuildMembers();
+    FitBracketUndoable(nullptr);
 }
 
 bool CTupletChunkData::GetUnitValue(int q, int* pCode, int* pDots) const

@@ -107,6 +107,11 @@ public:
     // markers become the members; the measures whose lengths changed
     // rebuild their vertical events.
     void RebuildMembers();
+    // Takes the voice of the outermost member (on the bracket's side) and
+    // moves the markers so that the group and the beams agree: a group that
+    // covers most of one beam takes the whole beam, one that ends or starts
+    // inside another beam stops at its edge. The bracket is fitted again.
+    void NormalizeToBeams();
     // The written note value of one unit of the group, with the quarter as
     // q units: duration code and dots; false when the members do not divide
     // evenly.

@@ -10,6 +10,7 @@
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Slur.h"
 #include "Score/Stem.h"
+#include "Score/Tuplet.h"
 #include "ScoreGrid.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +284,43 @@ TEST_F(BeamTest, APastedBeamJoinsTheChordsTheMapGivesAtTheirHeight)
     // Two steps higher notes: the heights follow by two steps.
     EXPECT_EQ(pCopy->GetStartPitch(), pBeam->GetStartPitch() + 512);
     EXPECT_EQ(pCopy->GetEndPitch(), pBeam->GetEndPitch() + 512);
+}
+
+TEST_F(BeamTest, TupletsAlignWithTheBeamsTheyCover)
+{
+    struct Case {
+        int beamed;       // chords under one beam
+        int covered;      // chords the tuplet covers at first
+        const char* text;
+        size_t members;   // after normalising
+    };
+    // Most of a beam becomes the whole beam, unless the group is a plain
+    // triplet of three.
+    const Case cases[] = {{3, 2, "3", 3}, {4, 3, "3", 3}, {4, 3, "5", 4}};
+    for (const Case& c : cases) {
+        ScoreGrid grid(1, 1);
+        CTransaction* pTransaction = grid.Transaction();
+        CMeasure* pMeasure = grid.Measure(0, 0);
+        std::vector<CStemChunk*> stems;
+        for (int i = 0; i < c.beamed; ++i) {
+            CVerticalEventChunk* pEvent = grid.InsertEvent(pMeasure, 1000 + 5000 * i);
+            pTransaction->Begin(kStep);
+            stems.push_back(pTransaction->InsertStem(pEvent, 0, 5));
+            pTransaction->InsertNote(stems.back(), 0x88004);
+            pTransaction->End();
+        }
+        CBeamChunkData* pBeam = CreateBeamUndoable(nullptr, pMeasure->GetStaff());
+        for (CStemChunk* pStem : stems)
+            pBeam->AddStem(pStem);
+        CTupletChunkData* pTuplet = CreateTupletUndoable(nullptr, pMeasure, 999, pMeasure, 1001 + 5000 * (c.covered - 1));
+        ASSERT_NE(pTuplet, nullptr);
+        ASSERT_TRUE(pTuplet->SetRatio(3, 2, CString(c.text)));
+        ASSERT_EQ(pTuplet->GetMembers().size(), size_t(c.covered));
+        pTuplet->NormalizeToBeams();
+        EXPECT_EQ(pTuplet->GetMembers().size(), c.members) << c.beamed << " " << c.covered << " " << c.text;
+        EXPECT_EQ(pTuplet->GetVoice(), 0);
+        EXPECT_EQ(pTuplet->GetMembers().back(), stems[c.members - 1]);
+    }
 }
 
 TEST(BeamFileTest, ABeamOverABarlineLoadsAsTwoPiecesWithCollinearStemEnds)
