@@ -611,6 +611,16 @@ void CBeamChunk::DragTo(CDrawnItem* pItem, int, int y, CTransaction* pTransactio
         GetKindData()->SetEndPitchUndoable(pTransaction, DWORD(y));
 }
 
+void CBeamChunk::AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry)
+{
+    if (m_pData == nullptr || pEntry == nullptr || (m_pMeasure != nullptr && m_pMeasure->IsOnTablatureStaff()))
+        return;
+    if (IsFirstPiece())
+        AddHandle(pPool, pIndices, pEntry->left, int(GetKindData()->GetStartPitch()), 1, 0, 0, 1);
+    if (IsLastPiece())
+        AddHandle(pPool, pIndices, pEntry->right, int(GetKindData()->GetEndPitch()), 1, 1, 0, 1);
+}
+
 void CBeamChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int, std::vector<int>* pIndices, int)
 {
     const int index = TakeGraphicEntry(pPool);

@@ -114,6 +114,9 @@ public:
     ~CBeamChunk() override;
 
     void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction) override;
+    // Handles at the two heights on the first and last piece (none on a
+    // tablature staff, whose beams are level).
+    void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
     // A beam piece belongs to no voice of its own.
     int GetVoice() const override { return -1; }
     // The piece's share of the line, in a fixed band.

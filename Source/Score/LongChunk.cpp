@@ -7,6 +7,7 @@
 #include "Score/Operations/OpMeasureChunk.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Pagging/StaffLine.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/Staff.h"
@@ -823,6 +824,51 @@ void CLongChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int, std::vector<
     const int y = m_pData != nullptr ? m_pData->GetValue() : 0;
     (*pPool)[index].Set(this, nOriginX + m_nPieceLeft, y, nOriginX + m_nPieceRight, y, nOriginX + m_nPieceLeft);
     pIndices->push_back(index);
+}
+
+int CLongChunk::GetEntryStaffSpace(const ChunkGraphicEntry* pEntry) const
+{
+    if (pEntry != nullptr && pEntry->owner != nullptr)
+        return pEntry->owner->m_nSpace;
+    return m_pMeasure != nullptr ? m_pMeasure->GetLineStaffSpace() : 0;
+}
+
+int CLongChunk::AddHandle(CHandlePool* pPool, std::vector<int>* pIndices, int x, int y, unsigned nStyle,
+                          unsigned nKind, int nOffset, unsigned nFlags)
+{
+    const int index = TakeHandle(pPool);
+    if (index < 0)
+        return -1;
+    CDrawnItem& handle = (*pPool)[index];
+    handle.Set(x, unsigned(y), nStyle, this, nKind);
+    handle.spare[0] = nOffset;
+    handle.flags = nFlags;
+    pIndices->push_back(index);
+    return index;
+}
+
+void CLongChunk::AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry)
+{
+    if (m_pData == nullptr || pEntry == nullptr)
+        return;
+    const int space = GetEntryStaffSpace(pEntry);
+    if (IsFirstPiece())
+        AddHandle(pPool, pIndices, pEntry->left, GetValue(), 3, 5, GetStartExtension(space), HANDLE_LINE_RELATIVE_X);
+    if (IsLastPiece())
+        AddHandle(pPool, pIndices, pEntry->right, GetValue(), 3, 6, GetEndExtension(space), HANDLE_LINE_RELATIVE_X);
+}
+
+void CLongChunk::DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction)
+{
+    if (m_pData == nullptr || pItem == nullptr)
+        return;
+    if ((pItem->handleKind & 4) != 0)
+        m_pData->SetPitchesUndoable(pTransaction, y);
+    CChunk* pEnd = (pItem->handleKind & 2) != 0 ? m_pData->GetEnd()
+                   : (pItem->handleKind & 1) != 0 ? m_pData->GetStart()
+                                                  : nullptr;
+    if (auto* pMarker = dynamic_cast<CLongChunkEnd*>(pEnd))
+        pMarker->DragMarker(x - pItem->spare[0], pTransaction);
 }
 
 bool CLongChunk::IsFirstPiece() const

@@ -292,6 +292,12 @@ public:
     void SetVoiceUndoable(CTransaction* pTransaction, int nVoice) override;
     int GetVoice() const override;
     bool DeleteUndoable(CTransaction* pTransaction) override;
+    // By the handle's kind bits: 4 moves the spanner vertically, then 2
+    // drags the end marker, else 1 the start marker (less the handle's
+    // offset).
+    void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction) override;
+    // A start handle on the first piece and an end handle on the last.
+    void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
     // Pieces are never stored.
     void Write(CRozWriter*, bool) override {}
     bool IsLongChunk() const override { return true; }
@@ -330,6 +336,13 @@ public:
     int GetLengthBefore(int nStaffSpace) const;
 
 protected:
+    // The staff space of the entry's line (the measure's when it has none).
+    int GetEntryStaffSpace(const ChunkGraphicEntry* pEntry) const;
+    // A handle at (x, y) with its style, kind, offset and flags; its index
+    // goes to the list. The handle's index, -1 when the pool is full.
+    int AddHandle(CHandlePool* pPool, std::vector<int>* pIndices, int x, int y, unsigned nStyle, unsigned nKind,
+                  int nOffset, unsigned nFlags);
+
     CLongChunkData* m_pData;
     int m_nPieceLeft = 0;
     int m_nPieceRight = 0;

@@ -371,6 +371,33 @@ void CSlurChunk::DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransact
         GetKindData()->DragHandle(int(pItem->handleKind), x, y, pItem->anchorX, pItem->spare[0], pTransaction);
 }
 
+void CSlurChunk::AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry)
+{
+    if (m_pData == nullptr || pEntry == nullptr)
+        return;
+    const int space = GetEntryStaffSpace(pEntry);
+    ArcPoint points[CArcChunkData::kPoints];
+    GetKindData()->ComputeCurve(this, pEntry->left, pEntry->right, space, false, points);
+    const auto pair = [pPool](int a, int b) {
+        if (a >= 0 && b >= 0) {
+            (*pPool)[a].partner = b;
+            (*pPool)[b].partner = a;
+        }
+    };
+    if (IsFirstPiece()) {
+        const int offset = GetStartExtension(space);
+        const int start = AddHandle(pPool, pIndices, points[0].x, points[0].y, 3, SLUR_HANDLE_START, offset, 0);
+        const int inner = AddHandle(pPool, pIndices, points[1].x, points[1].y, 3, SLUR_HANDLE_FIRST_INNER, offset, 0);
+        pair(start, inner);
+    }
+    if (IsLastPiece()) {
+        const int offset = GetEndExtension(space);
+        const int inner = AddHandle(pPool, pIndices, points[2].x, points[2].y, 3, SLUR_HANDLE_SECOND_INNER, offset, 0);
+        const int end = AddHandle(pPool, pIndices, points[3].x, points[3].y, 3, SLUR_HANDLE_END, offset, 0);
+        pair(inner, end);
+    }
+}
+
 bool CSlurChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
 {
     return (nOption & 1) != 0 || ((nMode & 0x40) != 0 && (nTool == 0 || nTool == ID_TOOL_LEGATO))

@@ -117,6 +117,9 @@ public:
     void SetPendingSelected() override;
     void ClearPendingSelected() override;
     void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction) override;
+    // The start and first inner handle on the first piece, the second inner
+    // and end handle on the last, each pair linked.
+    void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
     int GetToolId(CDrawnItem*) override { return ID_TOOL_LEGATO; }
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
     // From the extended start to the extended end, collapsed at the left

@@ -465,13 +465,53 @@ bool CTupletChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int n
            || ((nMode & 0x10010) == 0x10010 && nTool == 0);
 }
 
+int CTupletChunk::GetBracketStyle() const
+{
+    const IPropertiesOwner* pProperties = GetDocumentProperties();
+    const int style = pProperties != nullptr ? pProperties->GetInt(PROP_TRIPLET_ANGLE) : 0;
+    // A document without the setting draws the default flat bracket.
+    return style >= 0 && style <= 3 ? style : 0;
+}
+
+void CTupletChunk::AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry)
+{
+    if (m_pData == nullptr || pEntry == nullptr)
+        return;
+    const CTupletChunkData* pData = GetKindData();
+    const int style = GetBracketStyle();
+    const int endWord = int(style == 1 || style == 2 ? pData->GetBracketPitch(1) : pData->GetBracketPitch(0));
+    const int space = GetEntryStaffSpace(pEntry);
+    if (IsFirstPiece())
+        AddHandle(pPool, pIndices, pEntry->left, int(pData->GetBracketPitch(0)), 3, 1, GetStartExtension(space),
+                  HANDLE_LINE_RELATIVE_X);
+    if (IsLastPiece())
+        AddHandle(pPool, pIndices, pEntry->right, endWord, 3, 2, GetEndExtension(space), HANDLE_LINE_RELATIVE_X);
+}
+
+void CTupletChunk::DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction)
+{
+    if (m_pData == nullptr || pItem == nullptr)
+        return;
+    CTupletChunkData* pData = GetKindData();
+    const int style = GetBracketStyle();
+    if (style == 0 || style == 3) {
+        pData->SetBracketPitchUndoable(pTransaction, 0, DWORD(y));
+        pData->SetBracketPitchUndoable(pTransaction, 1, DWORD(y));
+    } else {
+        if ((pItem->handleKind & 1) != 0)
+            pData->SetBracketPitchUndoable(pTransaction, 0, DWORD(y));
+        if ((pItem->handleKind & 2) != 0)
+            pData->SetBracketPitchUndoable(pTransaction, 1, DWORD(y));
+    }
+    CLongChunk::DragTo(pItem, x, y, pTransaction);
+}
+
 void CTupletChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices, int)
 {
     if (m_pData == nullptr)
         return;
     CTupletChunkData* pData = GetKindData();
-    const IPropertiesOwner* pProperties = GetDocumentProperties();
-    const int style = pProperties != nullptr ? pProperties->GetInt(PROP_TRIPLET_ANGLE) : 0;
+    const int style = GetBracketStyle();
     const int a = int(pData->GetBracketPitch(0));
     const int b = style == 1 || style == 2 ? int(pData->GetBracketPitch(1)) : a;
     const int e = IsLastPiece() ? pData->GetEndExtension(nStaffSpace) : 0;

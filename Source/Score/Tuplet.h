@@ -139,6 +139,13 @@ public:
     void SetPendingSelected() override;
     void ClearPendingSelected() override;
     int GetToolId(CDrawnItem* pItem) override;
+    // Style 0 or 3 (flat or none) moves both bracket ends together; else
+    // kind bit 1 the start and bit 2 the end; the marker follows.
+    void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction) override;
+    // The bracket's two end handles on the first and last piece.
+    void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
+    // The bracket style of the document (property 8208), 0 without one.
+    int GetBracketStyle() const;
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
     // The bracket's share of the line, two steps around its ends.
     void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,

@@ -135,6 +135,29 @@ TEST_F(SlurTest, HandlesKeepTheirDistanceFromTheEnds)
     EXPECT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 1001);
 }
 
+TEST_F(SlurTest, APieceThatIsFirstAndLastHasFourLinkedHandles)
+{
+    CSlurChunkData* pSlur = Slur(0, 1000, 0, 20000);
+    ASSERT_NE(pSlur, nullptr);
+    CLongChunk* pPiece = pSlur->GetFirstChunk();
+    CGraphicEntryPool entries;
+    std::vector<int> placed;
+    pPiece->Place(&entries, 0, 600, &placed, 0);
+    CHandlePool handles;
+    std::vector<int> indices;
+    pPiece->AddHitItems(&handles, &indices, &entries[placed[0]]);
+    ASSERT_EQ(indices.size(), 4u);
+    for (unsigned kind = 0; kind < 4; ++kind)
+        EXPECT_EQ(handles[indices[kind]].handleKind, kind);
+    EXPECT_EQ(handles[indices[0]].partner, indices[1]);
+    EXPECT_EQ(handles[indices[3]].partner, indices[2]);
+    // The start handle sits at the curve's start height.
+    EXPECT_EQ(int(handles[indices[0]].anchorY), pSlur->GetPoint(0).y);
+    for (int index : std::vector<int>(pPiece->GetHitItems()))
+        pPiece->UnregisterHitItem(index, false);
+    pPiece->ClearDrawnItems();
+}
+
 TEST_F(SlurTest, LegatoExtensionIsAPercentWithAnOffBit)
 {
     CSlurChunkData* pSlur = Slur(0, 1000, 0, 20000);

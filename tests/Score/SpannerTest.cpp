@@ -115,6 +115,35 @@ TEST_F(SpannerTest, AMarkerStopsOneUnitBeforeItsPartner)
     EXPECT_EQ(pEnd->GetMeasure(), M(1));
 }
 
+TEST_F(SpannerTest, HandlesOfAFlatBracketMoveBothEndsAndTheirMarker)
+{
+    CTupletChunkData* pTuplet = Tuplet(0, 1000, 0, 9000);
+    ASSERT_NE(pTuplet, nullptr);
+    CLongChunk* pPiece = pTuplet->GetFirstChunk();
+    CGraphicEntryPool entries;
+    std::vector<int> placed;
+    pPiece->Place(&entries, 0, 600, &placed, 0);
+    ASSERT_EQ(placed.size(), 1u);
+    CHandlePool handles;
+    std::vector<int> indices;
+    pPiece->AddHitItems(&handles, &indices, &entries[placed[0]]);
+    // One piece is first and last: the start and the end handle.
+    ASSERT_EQ(indices.size(), 2u);
+    CDrawnItem& end = handles[indices[1]];
+    EXPECT_EQ(end.handleKind, 2u);
+    T()->Begin(kStep);
+    pPiece->DragTo(&end, 20000 + end.spare[0], 0x08800600, T());
+    T()->End();
+    // The flat style keeps both ends at one height.
+    EXPECT_EQ(pTuplet->GetBracketPitch(0), 0x08800600u);
+    EXPECT_EQ(pTuplet->GetBracketPitch(1), 0x08800600u);
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pTuplet->GetEnd())->GetPosition(), 20000);
+    // The pools go before the piece.
+    for (int index : std::vector<int>(pPiece->GetHitItems()))
+        pPiece->UnregisterHitItem(index, false);
+    pPiece->ClearDrawnItems();
+}
+
 TEST_F(SpannerTest, SelectingOneMarkerSelectsTheSpannerAndTheOtherMarker)
 {
     CTupletChunkData* pTuplet = Tuplet(0, 1000, 1, 5000);
