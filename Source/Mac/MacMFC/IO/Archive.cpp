@@ -61,6 +61,7 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
     , m_nGrowSize(IsLoading() ? kLoadGrowSize : kStoreGrowSize)
     , m_pLoadArray(nullptr)
     , m_pStoreMap(nullptr)
+    , m_nObjectDepth(0)
 {
     if (m_nBufSize < kMinBufferSize) {
         m_nBufSize = kMinBufferSize;
@@ -472,11 +473,16 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
         return pOb;
     }
 
+    // Each nested object costs stack: a file that nests deeper than any the
+    // program writes is one it cannot read.
+    if (m_nObjectDepth >= kMaxObjectDepth)
+        AfxThrowArchiveException(CArchiveException::badSchema, m_strFileName);
     CObject* pOb = pClassRef->CreateObject();
     if (pOb == nullptr)
         AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
     DWORD nIndex = 0;
     const UINT nSchemaSaved = m_nObjectSchema;
+    ++m_nObjectDepth;
     try {
         // Mapped before it loads, so that what it holds can refer back to it.
         nIndex = MapLoaded(pOb, false);
@@ -488,10 +494,31 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
             m_pLoadArray->SetAt(INT_PTR(nIndex), nullptr);
         delete pOb;
         m_nObjectSchema = nSchemaSaved;
+        --m_nObjectDepth;
         throw;
     }
     m_nObjectSchema = nSchemaSaved;
+    --m_nObjectDepth;
     return pOb;
+}
+
+DWORD CArchive::GetLoadMark() const
+{
+    return m_pLoadArray != nullptr ? DWORD(m_pLoadArray->GetSize()) : 1;
+}
+
+std::vector<CObject*> CArchive::TakeObjectsLoadedSince(DWORD nMark)
+{
+    std::vector<CObject*> objects;
+    if (m_pLoadArray == nullptr)
+        return objects;
+    for (INT_PTR nIndex = std::max<INT_PTR>(INT_PTR(nMark), 1); nIndex < m_pLoadArray->GetSize(); ++nIndex) {
+        if (m_loadedIsClass[size_t(nIndex)] || m_pLoadArray->GetAt(nIndex) == nullptr)
+            continue;
+        objects.push_back(static_cast<CObject*>(m_pLoadArray->GetAt(nIndex)));
+        m_pLoadArray->SetAt(nIndex, nullptr);
+    }
+    return objects;
 }
 
 UINT CArchive::GetObjectSchema()

@@ -74,8 +74,18 @@ public:
     void WriteClass(const CRuntimeClass* pClassRef);
     // The next object reference: null, an object read before, or a new object
     // created and loaded. It must be of the kind pClassRefRequested when that
-    // is given (badClass). A new object belongs to the caller.
+    // is given (badClass). A new object belongs to the caller. Objects nest at
+    // most kMaxObjectDepth deep (badSchema: no file this program writes holds
+    // more, and a crafted one must not exhaust the stack).
     CObject* ReadObject(const CRuntimeClass* pClassRefRequested);
+    static constexpr int kMaxObjectDepth = 256;
+
+    // For a load that fails part way: a mark of how far loading has come, and
+    // the objects created after that mark that are still alive, which the
+    // archive then forgets (nothing read later may refer to them). The
+    // caller deletes those it owns.
+    DWORD GetLoadMark() const;
+    std::vector<CObject*> TakeObjectsLoadedSince(DWORD nMark);
     // Writes the reference, and the object itself the first time.
     void WriteObject(const CObject* pOb);
     // The stored schema of the object being loaded; -1 once asked.
@@ -129,6 +139,7 @@ private:
     CPtrArray* m_pLoadArray;           // loading: classes and objects by index
     std::vector<bool> m_loadedIsClass; // loading: which indices hold classes
     CMapPtrToPtr* m_pStoreMap;         // storing: class or object to index
+    int m_nObjectDepth;                // loading: new objects being loaded, nested
 };
 
 CArchive& operator<<(CArchive& ar, const CObject* pOb);

@@ -22,6 +22,20 @@ PropertiesDialogRunner& DialogRunner()
 // first byte is 0 for every id the program uses.
 constexpr BYTE kNoBody = 0;
 
+// The layout of an entry body by the item's type: a file path is stored as
+// a string, and a command has no body.
+int BodyLayoutOf(int nType)
+{
+    switch (nType) {
+    case CPropertyItem_filepath::kType:
+        return CPropertyItem_string::kType;
+    case CPropertyItem_command::kType:
+        return kNoBody;
+    default:
+        return nType;
+    }
+}
+
 } // namespace
 
 // ------------------------------------------------------------------- set
@@ -188,17 +202,28 @@ BOOL CPropertySet::ReadBlock(IPropertyStreamReader& reader)
         reader.ReadRaw(&id, 4);
         if (id == 0)
             return TRUE;
-        if (CPropertyItem* pItem = FindItem(id)) {
-            pItem->ReadRoz(reader);
-            continue;
-        }
-        // An entry of a property this set does not declare: its type byte
-        // tells how long it is. The byte is only looked at (returning to the
-        // remembered offset also holds at the very end of a short stream).
+        // The entry's type byte tells how long its body is. It is only looked
+        // at here (returning to the remembered offset also holds at the very
+        // end of a short stream).
         const int typeOffset = reader.GetPosition();
         BYTE type = 0;
         reader.ReadRaw(&type, 1);
         reader.SetPosition(typeOffset);
+
+        CPropertyItem* pItem = FindItem(id);
+        if (pItem != nullptr && BodyLayoutOf(pItem->GetType()) == BodyLayoutOf(type)) {
+            pItem->ReadRoz(reader);
+            continue;
+        }
+        // A property stored with another type than this set declares (a file
+        // of another program version, or a damaged one) would be misread by
+        // the declared layout: the item keeps its value and the entry is read
+        // past by its own type, like one of a property not declared at all.
+        if (pItem != nullptr)
+            LOG(WARNING) << "Property block: property " << id << " at offset " << typeOffset
+                         << " is stored with the type byte 0x" << std::hex << std::setw(2) << std::setfill('0')
+                         << int(type) << " instead of 0x" << std::setw(2) << pItem->GetType()
+                         << "; it keeps its value";
         if (type == kNoBody)
             continue;
         if (std::unique_ptr<CPropertyItem> pSkipped = CreatePropertyItemOfType(type, id)) {

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ class CArchiveTestItem : public CObject {
 public:
     CArchiveTestItem() = default;
     CArchiveTestItem(LONG nValue, const char* pszName) : m_nValue(nValue), m_strName(pszName) {}
-    ~CArchiveTestItem() override = default;
+    ~CArchiveTestItem() override { --s_nLive; }
 
     void Serialize(CArchive& ar) override
     {
@@ -37,6 +38,13 @@ public:
 
     LONG m_nValue = 0;
     CString m_strName;
+    // Items alive: those a failed load leaves behind are leaks.
+    static inline int s_nLive = 0;
+
+private:
+    struct CLiveCount {
+        CLiveCount() { ++s_nLive; }
+    } m_liveCount;
 };
 
 IMPLEMENT_SERIAL(CArchiveTestItem, CObject, 0)
@@ -330,13 +338,72 @@ TEST_F(ArchiveTest, DamagedArchivesThrowTheirCause)
         EXPECT_EQ(ArchiveCause([&] { ar.ReadObject(RUNTIME_CLASS(CObList)); }), CArchiveException::badClass);
     });
 
-    // A list cut short keeps what was read before the end.
+    // A list cut short is left as it was, and what it read is deleted.
     Load(Bytes({0x03, 0x00}) + item, [](CArchive& ar) {
+        CArchiveTestItem kept;
         CObList list;
+        list.AddTail(&kept);
         EXPECT_EQ(ArchiveCause([&] { list.Serialize(ar); }), CArchiveException::endOfFile);
         ASSERT_EQ(list.GetCount(), 1);
-        delete list.RemoveHead();
+        EXPECT_EQ(list.GetHead(), &kept);
+        EXPECT_EQ(CArchiveTestItem::s_nLive, 1);
     });
+}
+
+// Lists nested nDepth deep, the innermost one empty.
+QByteArray NestedLists(int nDepth)
+{
+    QByteArray bytes = Bytes({0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}) + "CObList" + Bytes({0x01, 0x00});
+    for (int nLevel = 1; nLevel < nDepth; ++nLevel)
+        bytes += Bytes({0x01, 0x80, 0x01, 0x00}); // the list class again, one element
+    bytes[bytes.size() - 2] = 0;
+    return bytes;
+}
+
+TEST_F(ArchiveTest, ObjectsNestTooDeepFailAsABadFormat)
+{
+    Load(NestedLists(CArchive::kMaxObjectDepth), [](CArchive& ar) {
+        CObject* pOuter = ar.ReadObject(RUNTIME_CLASS(CObList));
+        ASSERT_NE(pOuter, nullptr);
+        int nDepth = 1;
+        for (auto* pList = static_cast<CObList*>(pOuter); !pList->IsEmpty(); ++nDepth)
+            pList = static_cast<CObList*>(pList->GetHead());
+        EXPECT_EQ(nDepth, CArchive::kMaxObjectDepth);
+        CObList all;
+        all.AddTail(pOuter);
+        std::set<CObject*> deleted;
+        DeleteLoaded(all, deleted);
+    });
+    // One level more, and a crafted file deep enough to exhaust the stack.
+    for (const int nDepth : {CArchive::kMaxObjectDepth + 1, 200000}) {
+        SCOPED_TRACE(nDepth);
+        Load(NestedLists(nDepth), [](CArchive& ar) {
+            EXPECT_EQ(ArchiveCause([&] { ar.ReadObject(nullptr); }), CArchiveException::badSchema);
+        });
+    }
+}
+
+TEST_F(ArchiveTest, AListThatFailsPartWayDeletesWhatItRead)
+{
+    const auto itemBody = [](char name) { return Bytes({0x07, 0x00, 0x00, 0x00, 0x01, name}); };
+    const QByteArray bytes = ItemClassRecord() + itemBody('a')         // A: index 2, read first
+        + Bytes({0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}) + "CObList"       // list class 3, list 4
+        + Bytes({0x04, 0x00})                                           // four elements, of which
+        + Bytes({0x02, 0x00})                                           //   A again
+        + Bytes({0x01, 0x80}) + itemBody('b')                           //   new B: 5
+        + Bytes({0x03, 0x80, 0x02, 0x00})                               //   a list: 6, of two:
+        + Bytes({0x05, 0x00})                                           //     B again
+        + Bytes({0x01, 0x80}) + itemBody('c');                          //     new C
+                                                                        //   and the fourth is missing
+    Load(bytes, [](CArchive& ar) {
+        std::unique_ptr<CObject> pFirst(ar.ReadObject(nullptr));
+        ASSERT_NE(pFirst, nullptr);
+        EXPECT_EQ(ArchiveCause([&] { ar.ReadObject(nullptr); }), CArchiveException::endOfFile);
+        // A belongs to the caller that read it; B, C and the inner list went
+        // with the failed list.
+        EXPECT_EQ(CArchiveTestItem::s_nLive, 1);
+    });
+    EXPECT_EQ(CArchiveTestItem::s_nLive, 0);
 }
 
 TEST_F(ArchiveTest, TheWrongDirectionIsRefused)

@@ -2,6 +2,8 @@
 
 #include "PropertyStoreFixture.h"
 
+#include "Base/Logging.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -456,4 +458,57 @@ TEST_F(PropertiesTest, ScoreFileBlocksComeInPairsWhateverSetIsMissing)
     DocumentProperties stopped(true, true);
     EXPECT_FALSE(stopped.ReadRoz(broken));
     EXPECT_EQ(stopped.GetInt(310), 2);
+}
+
+namespace {
+
+std::vector<std::string>& LoggedWarnings()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+bool CaptureWarning(int severity, const char*, int, const std::string& text)
+{
+    if (severity == qv::logging::LOG_WARNING)
+        LoggedWarnings().push_back(text);
+    return true;
+}
+
+// The properties of DocumentProperties stored with other types, as another
+// version of the program (or a damaged file) might have them.
+class RetypedDocumentProperties : public IPropertiesOwner {
+public:
+    RetypedDocumentProperties()
+    {
+        CreateLocalSet(FALSE);
+        RegisterString(300, FALSE, CString("abc"), FALSE);
+        RegisterFont(301, FALSE, GetDefaultFont());
+        CreateOwnerSet(FALSE);
+        RegisterBool(310, FALSE, TRUE);
+    }
+};
+
+} // namespace
+
+TEST_F(PropertiesTest, AnEntryStoredWithAnotherTypeLeavesItsItemAsItWas)
+{
+    MemoryStream stream;
+    RetypedDocumentProperties().WriteRoz(stream);
+
+    DocumentProperties read(true, true);
+    read.SetLocalInt(300, 42);
+    LoggedWarnings().clear();
+    logging::SetLogMessageHandler(&CaptureWarning);
+    const BOOL bRead = read.ReadRoz(stream);
+    logging::SetLogMessageHandler(nullptr);
+
+    EXPECT_TRUE(bRead);
+    EXPECT_EQ(read.GetLocalInt(300), 42);
+    EXPECT_EQ(read.GetLocalString(301), CString("Score"));
+    EXPECT_EQ(read.GetInt(310), 2);
+    EXPECT_EQ(stream.GetPosition(), int(stream.m_bytes.size()));
+    ASSERT_EQ(LoggedWarnings().size(), 3u);
+    EXPECT_NE(LoggedWarnings()[0].find("property 300 "), std::string::npos) << LoggedWarnings()[0];
+    EXPECT_NE(LoggedWarnings()[2].find("property 310 "), std::string::npos) << LoggedWarnings()[2];
 }
