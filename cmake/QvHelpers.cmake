@@ -37,6 +37,17 @@ function(qv_add_library target)
   target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADER})
 endfunction()
 
+# qv_export_window_functions(<target>)
+#   The executable exports the Win32-style window functions of the class
+#   library (Mac/MacMFC/WinApi/WindowFunctions.h) in its dynamic symbol table,
+#   where outside callers look them up by name: their unit is linked even
+#   though nothing in the program calls them, and the executable exports its
+#   symbols. The program and the class library's tests call this.
+function(qv_export_window_functions target)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  target_link_options(${target} PRIVATE LINKER:--undefined=BringWindowToTop)
+endfunction()
+
 function(qv_add_test_dir target)
   cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
   qv_glob_sources(sources . ${ARG_DIRS})

@@ -65,6 +65,8 @@ CRuntimeClass* CRuntimeClass::Load(CArchive& ar, UINT* pwSchemaNum)
     szClassName[nLength] = '\0';
 
     // Only the classes that can be stored are looked up by name.
+    static const bool bLibraryClasses = (AfxRegisterLibraryClasses(), true);
+    (void)bLibraryClasses;
     for (CRuntimeClass* pClass = s_pFirstSerialClass; pClass != nullptr; pClass = pClass->m_pNextClass) {
         if (std::strcmp(pClass->m_lpszClassName, szClassName) == 0)
             return pClass;
@@ -79,6 +81,10 @@ CObject* AfxReadObject(CArchive& ar, const CRuntimeClass* pClassRefRequested)
 
 void AfxClassInit(CRuntimeClass* pNewClass)
 {
+    for (const CRuntimeClass* pClass = s_pFirstSerialClass; pClass != nullptr; pClass = pClass->m_pNextClass) {
+        if (pClass == pNewClass)
+            return;
+    }
     pNewClass->m_pNextClass = s_pFirstSerialClass;
     s_pFirstSerialClass = pNewClass;
 }

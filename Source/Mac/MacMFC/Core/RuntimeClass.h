@@ -39,8 +39,16 @@ struct CRuntimeClass {
 // The archive's ReadObject, for the readers that IMPLEMENT_SERIAL defines.
 CObject* AfxReadObject(CArchive& ar, const CRuntimeClass* pClassRefRequested);
 
-// Links a serialisable class's record into the start-up list, newest first.
+// Links a serialisable class's record into the start-up list, newest first;
+// a record already in the list stays where it is.
 void AfxClassInit(CRuntimeClass* pNewClass);
+
+// Links the serialisable classes of the class library itself. Their records
+// link themselves at start-up only where the program happens to contain
+// their object files, which the linker keeps only when something names the
+// class; an archive names them only by their stored names. So the first
+// lookup of a stored name calls this, whatever the linker kept.
+void AfxRegisterLibraryClasses();
 
 // A static instance of this links its class record while static objects are built.
 struct AFX_CLASSINIT {

@@ -3,7 +3,8 @@
 // nothing or answer a constant. They are exported under their plain names
 // (C linkage). For outside callers to see them the executable must export
 // its symbols (-rdynamic: ENABLE_EXPORTS in CMake) and must link this unit
-// even though nothing inside the program calls most of these entries.
+// even though nothing inside the program calls most of these entries: its
+// CMake target calls qv_export_window_functions (cmake/QvHelpers.cmake).
 //
 // GetLastActivePopup, GetTopWindow, GetWindow and SetWindowLongA, exported
 // as well, are the window handle functions of WndHandles.h.

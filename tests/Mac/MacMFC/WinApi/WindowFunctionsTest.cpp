@@ -12,6 +12,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <string>
+
+#include <dlfcn.h>
+
 // The exported entries as an outside caller declares them: by their plain
 // names, without the library's namespace. Linking proves the names.
 extern "C" {
@@ -55,6 +59,32 @@ TEST(WindowFunctionsTest, TheExportsAnswerUnderTheirPlainNames)
     EXPECT_EQ(::IsChild(&window, pFirst), TRUE);
     EXPECT_EQ(&::BringWindowToTop, &qv::BringWindowToTop);
     EXPECT_EQ(&::SystemParametersInfoA, &qv::SystemParametersInfoA);
+}
+
+TEST(WindowFunctionsTest, TheExportsAreInTheProgramsDynamicSymbolTable)
+{
+    // Found the way an outside caller finds them at run time: by name, in the
+    // program's dynamic symbol table.
+    struct Export {
+        const char* name;
+        void* address;
+    };
+#define QV_EXPORT(name) Export{#name, reinterpret_cast<void*>(&name)}
+    const Export exports[] = {
+        QV_EXPORT(::BringWindowToTop), QV_EXPORT(::GetActiveWindow), QV_EXPORT(::GetFocus),
+        QV_EXPORT(::GetLastActivePopup), QV_EXPORT(::GetTopWindow), QV_EXPORT(::GetWindow), QV_EXPORT(::IsChild),
+        QV_EXPORT(::IsWindowEnabled), QV_EXPORT(::SetWindowLongA), QV_EXPORT(::SetWindowPos),
+        QV_EXPORT(::SystemParametersInfoA), QV_EXPORT(::MapDialogRect), QV_EXPORT(qv::StartNote16),
+        QV_EXPORT(qv::StopNote16), QV_EXPORT(qv::BeforeFreeDll16), QV_EXPORT(qv::DefFrameProcA),
+        QV_EXPORT(qv::GetClassNameA), QV_EXPORT(qv::IsDialogMessageA), QV_EXPORT(qv::PostThreadMessageA),
+        QV_EXPORT(qv::ScrollWindowEx), QV_EXPORT(qv::TranslateAcceleratorA), QV_EXPORT(qv::TranslateMDISysAccel),
+        QV_EXPORT(qv::SHBrowseForFolderA), QV_EXPORT(qv::SHCreateDirectory),
+    };
+#undef QV_EXPORT
+    for (const Export& entry : exports) {
+        const std::string name = std::string(entry.name).substr(std::string(entry.name).rfind(':') + 1);
+        EXPECT_EQ(::dlsym(RTLD_DEFAULT, name.c_str()), entry.address) << name;
+    }
 }
 
 TEST(WindowFunctionsTest, IsChildKnowsDirectChildrenOnly)
