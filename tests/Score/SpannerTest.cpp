@@ -392,6 +392,8 @@ TEST_F(TupletRecordsTest, VersionGatesOfTheTupletRecord)
         EXPECT_EQ(pTuplet->GetMembers()[1]->GetTicks(true), 0x3800) << c.version;
         EXPECT_EQ(pTuplet->GetMembers()[2]->GetTime(), 2 * 0x3800) << c.version;
         EXPECT_EQ(pTuplet->GetStart(), Find<CChunk>(41)) << c.version;
+        // Records linked without a document reach no id counter: no pieces.
+        EXPECT_TRUE(pTuplet->GetPieces().empty()) << c.version;
         DeleteRecordTrees(&m_objects);
     }
 }
