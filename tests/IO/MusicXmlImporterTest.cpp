@@ -12,6 +12,7 @@
 #include "Score/Note.h"
 #include "Score/Rest.h"
 #include "Score/TempoMark.h"
+#include "Score/Slur.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "UI/ProgressDlg.h"
@@ -559,4 +560,37 @@ TEST(MusicXmlImport, StaffDetailsAndTransposeShapeTheStavesOfTheirPart)
         EXPECT_EQ(imported.Staff(1)->GetVoiceInstrument(slot)->GetTranspositionValue(),
                   CMidiInstrument::kFollowTransposition);
     }
+}
+
+TEST(MusicXmlImport, SlursRunFromStartToStopOnTheStaffWhereTheyStarted)
+{
+    const auto slur = [](const char* pszType, const char* pszNumber = nullptr) {
+        return std::string("<notations><slur type=\"") + pszType + "\"" +
+               (pszNumber != nullptr ? std::string(" number=\"") + pszNumber + "\"" : std::string()) + "/></notations>";
+    };
+    const std::string attributes = "<attributes><divisions>1</divisions><staves>2</staves>"
+                                   "<clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+                                   "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    ImportedScore imported(OnePart({attributes + Note("C", 5, 1, "quarter", slur("start") + slur("start", "7"))
+                                        + Note("D", 5, 1, "quarter") + Note("E", 5, 1, "quarter", slur("stop"))
+                                        + Note("F", 5, 1, "quarter", slur("start", "2")),
+                                    Note("C", 3, 4, "whole", "<staff>2</staff>" + slur("stop", "2"))}));
+    std::vector<const CSlurChunkData*> slurs;
+    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
+        if (const auto* pSlur = dynamic_cast<const CSlurChunkData*>(pData))
+            slurs.push_back(pSlur);
+    }
+    EXPECT_TRUE(imported.Staff(1)->GetLongChunks().empty());
+    ASSERT_EQ(slurs.size(), 2u); // number 7 makes none
+    const auto events = imported.Events(0, 0);
+    EXPECT_EQ(slurs[0]->GetVoice(), 0);
+    ASSERT_EQ(slurs[0]->GetStems().size(), 3u);
+    EXPECT_EQ(slurs[0]->GetStems()[0], events[0]->GetVoiceChunk(0));
+    EXPECT_EQ(slurs[0]->GetStems()[2], events[2]->GetVoiceChunk(0));
+    // The second stops on a note of the second staff: it still stands on
+    // the first staff, where it started (its end marker there too).
+    const auto* pEnd = static_cast<const CMeasureChunk*>(slurs[1]->GetEnd());
+    ASSERT_NE(pEnd, nullptr);
+    EXPECT_EQ(pEnd->GetMeasure()->GetStaff(), imported.Staff(0));
+    EXPECT_EQ(static_cast<const CMeasureChunk*>(slurs[1]->GetStart())->GetMeasure(), imported.Measure(0, 0));
 }

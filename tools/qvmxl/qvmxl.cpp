@@ -10,6 +10,9 @@
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
 #include "Score/KeySignature.h"
+#include "Score/LongChunk.h"
+#include "Score/Slur.h"
+#include "Score/Tuplet.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Part.h"
@@ -122,7 +125,14 @@ int main(int argc, char** argv)
     const CSystemManager* pManager = score.GetPart(score.GetPartCount() - 1)->GetSystemManager();
     for (int i = 0; i < pManager->GetStaffCount(); ++i) {
         const CStaff* pStaff = pManager->GetStaff(i);
-        std::printf("staff %d \"%s\" flags 0x%X\n", i, pStaff->GetName().GetString(), unsigned(pStaff->GetFlags()));
+        int nTuplets = 0;
+        int nSlurs = 0;
+        for (const CLongChunkData* pData : pStaff->GetLongChunks()) {
+            nTuplets += dynamic_cast<const CTupletChunkData*>(pData) != nullptr ? 1 : 0;
+            nSlurs += dynamic_cast<const CSlurChunkData*>(pData) != nullptr ? 1 : 0;
+        }
+        std::printf("staff %d \"%s\" flags 0x%X, tuplets %d, slurs %d\n", i, pStaff->GetName().GetString(),
+                    unsigned(pStaff->GetFlags()), nTuplets, nSlurs);
     }
     Totals totals;
     for (int j = 0; j < pManager->GetSystemCount(); ++j) {

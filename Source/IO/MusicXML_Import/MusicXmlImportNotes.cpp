@@ -12,6 +12,7 @@
 #include "Score/Rest.h"
 #include "Score/Staff.h"
 #include "Score/Operations/OpLongChunk.h"
+#include "Score/Slur.h"
 #include "Score/Stem.h"
 #include "Score/Tie.h"
 #include "Score/Tuplet.h"
@@ -152,6 +153,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     int nTupletNumber = 0;
     int nActual = 1;
     int nNormal = 1;
+    SlurMark slurs[kSlurNumbers];
     bool bTieStart = false;
     bool bTieStop = false;
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
@@ -201,6 +203,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             for (const CQVXmlElement* p = pChild->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
                 if (p->IsNamed("articulations")) {
                     ReadArticulations(p, &marks);
+                } else if (p->IsNamed("slur")) {
+                    ReadSlur(p, slurs);
                 } else if (p->IsNamed("tuplet")) {
                     bTuplet = true;
                     CString value;
@@ -346,6 +350,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                 pNote->SetAccidentalDirect(BYTE(nAccidental));
                 ApplyTies(pNote, bTieStop, bTieStart);
             }
+            ApplySlurs(slurs, pStem);
             nUsedSlot = pStem->GetVoice();
             pEvent = pStem->GetVerticalEvent();
         }
@@ -356,6 +361,82 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     if (!bChord && !bGrace)
         *pPosition = AddToPosition(*pPosition, nDuration);
     return true;
+}
+
+bool CMusicXmlImporter::ReadSlur(const CQVXmlElement* pElement, SlurMark* pMarks)
+{
+    CString value;
+    int nIndex = 0;
+    if (pElement->GetAttribute("number", &value)) {
+        const int nNumber = ReadSmallNumber(value);
+        if (nNumber < 1 || nNumber > kSlurNumbers)
+            return false;
+        nIndex = nNumber - 1;
+    }
+    SlurMark& mark = pMarks[nIndex];
+    if (pElement->GetAttribute("type", &value)) {
+        if (value == "start")
+            mark.nType = 1;
+        else if (value == "stop")
+            mark.nType = 2;
+        else if (value == "continue")
+            mark.nType = 3;
+    }
+    if (pElement->GetAttribute("placement", &value)) {
+        if (value == "above")
+            mark.nPlacement = 1;
+        else if (value == "below")
+            mark.nPlacement = 2;
+    }
+    return true;
+}
+
+void CMusicXmlImporter::ApplySlurs(const SlurMark* pMarks, CStemChunk* pStem)
+{
+    CMeasure* pMeasure = pStem->GetMeasure();
+    if (pMeasure == nullptr)
+        return;
+    const int nPlace = pStem->GetEventPosition();
+    for (int i = 0; i < kSlurNumbers; ++i) {
+        OpenSlur& slot = m_slurSlots[i];
+        switch (pMarks[i].nType) {
+        case 1:
+            slot = {pStem->GetVoice(), pMeasure, std::max(nPlace - 1, 0), pMarks[i].nPlacement};
+            break;
+        case 2: {
+            if (slot.pStartMeasure == nullptr)
+                break;
+            // The slur stands on the staff where it started: the stop is
+            // taken there within the same column.
+            CMeasure* pEnd = pMeasure;
+            CStaff* pStartStaff = slot.pStartMeasure->GetStaff();
+            for (int n = 0; pEnd != nullptr && pEnd->GetStaff() != pStartStaff; ++n) {
+                if (n > kMaxStavesPerPart * 64) {
+                    pEnd = nullptr;
+                    break;
+                }
+                pEnd = pEnd->GetStaff()->GetIndex() < pStartStaff->GetIndex() ? pEnd->GetMeasureBelow(false)
+                                                                                : pEnd->GetMeasureAbove(false);
+            }
+            if (pEnd != nullptr) {
+                if (CSlurChunkData* pSlur = CreateSlurUndoable(m_pTransaction, slot.pStartMeasure, slot.nStartPlace,
+                                                               pEnd, nPlace + 1)) {
+                    pSlur->SetVoice(slot.nVoice);
+                    pSlur->AfterVoiceChange();
+                    pSlur->FitToNotesUndoable(m_pTransaction, slot.nPlacement == 2);
+                }
+            }
+            slot = OpenSlur();
+            break;
+        }
+        case 3:
+            if (slot.pStartMeasure != nullptr && slot.nVoice != pStem->GetVoice())
+                slot.nVoice = -1;
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void CMusicXmlImporter::ApplyTies(CNoteChunk* pNote, bool bStop, bool bStart)

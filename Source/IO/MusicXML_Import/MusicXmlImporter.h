@@ -120,6 +120,17 @@ public:
     // The tuplet of a note's notations at its event: started, carried on
     // to this note (its end marker moved here) or ended.
     void ApplyTuplet(CVerticalEventChunk* pEvent, int nSlot, int nNumber, bool bStop, int nActual, int nNormal);
+    // Slur numbers 1 to 6 of one note: 0 none, 1 start, 2 stop, 3 continue,
+    // with the placement (0 none, 1 above, 2 below).
+    struct SlurMark {
+        int nType = 0;
+        int nPlacement = 0;
+    };
+    static constexpr int kSlurNumbers = 6;
+    // A slur element into the note's marks; false for a number outside 1..6.
+    static bool ReadSlur(const CQVXmlElement* pElement, SlurMark* pMarks);
+    // Starts, stops and carries on the slurs of the note's marks at its chord.
+    void ApplySlurs(const SlurMark* pMarks, CStemChunk* pStem);
     // A tie from the oldest pending start of the same pitch on the same
     // staff to the note, then the note's own start.
     void ApplyTies(CNoteChunk* pNote, bool bStop, bool bStart);
@@ -170,6 +181,15 @@ private:
     bool m_bPrintObject = true;
     int m_nStaffLines = 5;
     int m_nGraceCounter = 0;
+    // Slurs started and not yet stopped, by number: the voice (-1 once
+    // another voice carried it on), the start measure and place, placement.
+    struct OpenSlur {
+        int nVoice = -1;
+        CMeasure* pStartMeasure = nullptr;
+        int nStartPlace = 0;
+        int nPlacement = 0;
+    };
+    OpenSlur m_slurSlots[kSlurNumbers];
     // Notes whose tie started and has not stopped yet, oldest first.
     std::vector<CNoteChunk*> m_pendingTies;
     // Tuplets of the current measure by their number.
