@@ -8,8 +8,11 @@
 
 #include "Score/Chunk.h"
 
+#include <vector>
+
 namespace qv {
 
+class CJumpChunk;
 class CPart;
 class CSystem;
 
@@ -32,6 +35,7 @@ public:
 
     explicit CBarlineChunk(DWORD nId);
     CBarlineChunk(DWORD nId, CPart* pPart, int nType);
+    // Destroys its jump symbols.
     ~CBarlineChunk() override;
 
     // The system before and after the barline (null at the part's ends).
@@ -68,10 +72,68 @@ public:
     // repeat count; others read 0 and change nothing.
     int GetParam(int nParam) const;
     void SetParam(int nParam, int nValue);
+    // With an undo history an atom; otherwise the value is set at once.
+    void SetParamUndoable(CTransaction* pTransaction, int nParam, int nValue);
+    // The endings: each change renumbers the part's measures and then makes
+    // the style agree with the endings (NormalizeType).
+    void SetEndingStopsUndoable(CTransaction* pTransaction, bool bStops);
+    void SetEndingNumbersUndoable(CTransaction* pTransaction, int nNumbers);
+    // A closing ending with numbers makes a repeat end; a closing ending
+    // without numbers makes a single or double barline final; an opening
+    // ending alone makes it single.
+    void NormalizeType(CTransaction* pTransaction);
+    // For a barline that starts an ending: the first barline to its right
+    // that closes one, or null at the part's end or where another ending
+    // starts first.
+    CBarlineChunk* FindEndingClose() const;
+    // For a barline that closes an ending: the numbers of the nearest barline
+    // to its left that starts one (stored in *ppStart when given); 0 at a
+    // barline that closes an ending itself or at the part's start.
+    int GetClosingEndingNumbers(CBarlineChunk** ppStart) const;
+    // Systems merged: the endings, the larger repeat count and the jumps of
+    // the other barline come here.
+    void MergeFrom(CBarlineChunk* pOther);
+    // Pasting systems: the target takes the style, the endings and copies
+    // of the jumps (with their visibility, at the default place).
+    void CopyAttributesUndoable(CBarlineChunk* pTarget, CTransaction* pTransaction);
+    // Deletes the barline between two systems: its jumps and endings go and
+    // the right system's contents join the left one, which takes both
+    // widths. False, and nothing changes, at either end of the part.
+    bool RemoveUndoable(CTransaction* pTransaction, bool bFlag);
+    // Drags the barline: the systems on both sides change width (neither
+    // below 1); a line-end barline moves its staff line's right edge.
+    void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction) override;
+    // Barlines go through RemoveUndoable.
+    bool DeleteUndoable(CTransaction* pTransaction) override;
+    bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
+    void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
+
+    // ---- jump symbols (owned)
+    const std::vector<CJumpChunk*>& GetJumps() const { return m_jumps; }
+    // Appends the jump once (its owner pointer is the jump's business).
+    void AttachJump(CJumpChunk* pJump);
+    // Removes every entry for the jump.
+    void RemoveJump(CJumpChunk* pJump);
+    CJumpChunk* FindJumpById(DWORD nId) const;
+    CJumpChunk* GetJumpAt(int nIndex) const;
+    CJumpChunk* FindJumpOfType(int nType) const;
+    bool HasJumpOfType(int nType) const;
+    // flags[type] = 1 for the type of every jump (types within the array).
+    void MarkJumpTypes(BYTE* pFlags, int nCount) const;
+    // A jump id for the link row (the loader of older files).
+    void AddAttachedId(DWORD nId);
+    void ClearMarkedDeep();
+    // Lets each jump place itself for one of the barline's entries.
+    void PlaceJumps(CGraphicEntryPool* pPool, int x, std::vector<int>* pIndices, int nStaffSpace, bool bAtLineStart,
+                    bool bAtLineEnd);
 
     void Read(CRozReader* pReader) override;
+    // The part, and the jumps it lists that no other barline took.
     void Link(CScoreObject* pObject) override;
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    void WriteChildren(CRozWriter* pWriter, bool bSelectionOnly) override;
+    // The jumps, then the barline.
+    void CollectObjects(CScoreObjectList* pList) override;
     void PrepareLinkIds() override;
     // Fills the link rows (a zero system id leaves its slot).
     void SetLinkIds(DWORD nPartId, DWORD nLeftId, DWORD nRightId);
@@ -89,6 +151,7 @@ private:
     int m_nRepeatCount = 2;
     BYTE m_bEndingStops = 0;
     int m_nLayoutBreak = BREAK_NONE;
+    std::vector<CJumpChunk*> m_jumps;
 };
 
 } // namespace qv

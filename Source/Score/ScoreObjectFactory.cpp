@@ -5,6 +5,7 @@
 #include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
+#include "Score/Jump.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
@@ -46,6 +47,7 @@ CScoreObjectFactory::CScoreObjectFactory()
     Register(TAG_VERTICAL_EVENT, [](DWORD, DWORD nId) -> CScoreObject* { return new CVerticalEventChunk(nId); },
              "CVerticalEventChunk");
     Register(TAG_CLEF, [](DWORD, DWORD nId) -> CScoreObject* { return new CClefChunk(nId); }, "CClefChunk");
+    Register(TAG_JUMP, [](DWORD, DWORD nId) -> CScoreObject* { return new CJumpChunk(nId, 0); }, "CJumpChunk");
     Register(TAG_KEY_SIGNATURE, [](DWORD, DWORD nId) -> CScoreObject* { return new CKeySignatureChunk(nId); },
              "CKeySignatureChunk");
     Register(TAG_TIME_SIGNATURE, [](DWORD, DWORD nId) -> CScoreObject* { return new CTimeSignatureChunk(nId); },
@@ -182,7 +184,7 @@ void LinkLoadedObjects(CScoreObjectList* pObjects)
 bool IsRecordTreeRoot(const CScoreObject* pObject)
 {
     // Parts own their staves and systems, systems their measures and
-    // barlines, staves their spanner data.
+    // barlines, barlines their jumps, staves their spanner data.
     if (const auto* pStaff = dynamic_cast<const CStaff*>(pObject))
         return pStaff->GetSystemManager() == nullptr || pStaff->GetSystemManager()->IndexOfStaff(pStaff) < 0;
     if (const auto* pSystem = dynamic_cast<const CSystem*>(pObject))
@@ -205,6 +207,8 @@ bool IsRecordTreeRoot(const CScoreObject* pObject)
         return pChunk->GetMeasure() == nullptr;
     if (const auto* pKey = dynamic_cast<const CKeySignatureChunk*>(pObject))
         return pKey->GetOwner() == nullptr;
+    if (const auto* pJump = dynamic_cast<const CJumpChunk*>(pObject))
+        return pJump->GetOwnerBarline() == nullptr;
     if (const auto* pTime = dynamic_cast<const CTimeSignatureChunk*>(pObject))
         return pTime->GetOwner() == nullptr;
     return true;

@@ -166,6 +166,12 @@ public:
     int GetContentDuration() const { return m_nContentDuration; }
 
     // ---- removal
+    // The following column's measure contents move into this column's
+    // measures of the same staves, behind this column's contents, each place
+    // rescaled so that it keeps its place on the page once this column is
+    // as wide as both; the multi-measure rests add up. (The barline between
+    // them is being removed; bKeepFollowing is handed on by the caller.)
+    void MergeFollowing(CSystem* pFollowing, CTransaction* pTransaction, bool bKeepFollowing);
     // Records the layout parameters, multi-measure rest, width and contents
     // of the column, deletes its measures and then the column with its left
     // barline; undo restores it under the same ids.

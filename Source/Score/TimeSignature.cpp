@@ -3,6 +3,7 @@
 #include "Base/Logging.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpTimeSignature.h"
+#include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/System.h"
@@ -238,6 +239,29 @@ bool CTimeSignatureChunk::DetachFromSystem(CSystem* pSystem, bool bDeleteWhenEmp
         return false;
     delete this;
     return true;
+}
+
+void CTimeSignatureChunk::Place(CGraphicEntryPool* pPool, int x, int nStaffSpace, std::vector<int>* pIndices)
+{
+    const int index = TakeGraphicEntry(pPool);
+    if (index < 0)
+        return;
+    (*pPool)[index].Set(this, x, 0x87fff00, x + 2 * nStaffSpace, 0x8800900, x);
+    pIndices->push_back(index);
+}
+
+bool CTimeSignatureChunk::InsertCopyUndoable(CSystem* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap)
+{
+    if (pTarget == nullptr || pTransaction == nullptr)
+        return false;
+    CTimeSignatureChunk* pTime = pTarget->GetTimeSignature();
+    if (pTime == nullptr || pTime->GetOwner() != pTarget)
+        pTime = pTransaction->InsertTimeSignature(pTarget, pTransaction->NewObjectId());
+    if (pTime == nullptr || pTime->GetOwner() != pTarget)
+        return false;
+    if (pMap != nullptr)
+        pMap->Associate(m_nId, pTime);
+    return pTime->ChangeUndoable(pTransaction, m_nNumerator, m_nDenominator, m_bShowCourtesy != 0);
 }
 
 } // namespace qv

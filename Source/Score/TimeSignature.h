@@ -11,6 +11,8 @@
 
 namespace qv {
 
+class CPasteAssociationsMap;
+
 class CSystem;
 
 // Ticks of a whole note; a quarter is 43008.
@@ -64,6 +66,11 @@ public:
     // that is not valid (nothing changes).
     bool ChangeUndoable(CTransaction* pTransaction, int nNumerator, int nDenominator, bool bShowCourtesy);
     void SetHiddenUndoable(CTransaction* pTransaction, bool bHidden);
+    // One graphic entry two staff spaces wide at x.
+    void Place(CGraphicEntryPool* pPool, int x, int nStaffSpace, std::vector<int>* pIndices);
+    // Pasting systems: the target takes a time signature of its own (a new
+    // id) with these values; false when none could be made.
+    bool InsertCopyUndoable(CSystem* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap);
 
     // Makes it the system's time signature and adds the system to the
     // governed list (sorted with bSort); the system leaves a former time

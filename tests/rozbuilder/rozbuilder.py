@@ -1292,6 +1292,51 @@ def _():
         s.record_of("kysg", key, kind, count, 0, 0)
     return s.bytes()
 
+@record_kind("repe")
+def jump_body(s, jump_type, barline, x_offset=0, y_position=0x8800E00, hidden=0):
+    return s.u8(jump_type).u32(barline).i32(x_offset).i32(y_position).u8(hidden)
+
+
+@fixture("barline-517")
+def _():
+    # Before 518 a barline stores no repeat count: a closing ending and a
+    # page break follow the ending numbers directly.
+    s = Stream(517)
+    s.record_of("brln", 1, 0, 0, 0, 3, (), 0x5, 1, layout_break=1, hidden=1)
+    return s.bytes()
+
+
+@fixture("barline-517-as-586")
+def _():
+    s = Stream()
+    s.record_of("brln", 1, 0, 0, 0, 3, (), 0x5, 1, 2, 1, 1)
+    return s.bytes()
+
+
+@fixture("barline-jumps")
+def _():
+    # A barline with a segno moved off its default place and a hidden
+    # "D.C. al Coda", each written after the barline as its child.
+    s = Stream()
+    s.record_of("brln", 1, 0, 0, 0, 5, (2, 3), 0, 0, 3)
+    s.record_of("repe", 2, 6, 1, -300, 0x8801000)
+    s.record_of("repe", 3, 1, 1, 0, 0x8800E00, 1)
+    return s.bytes()
+
+
+@fixture("barline-jumps-damaged")
+def _():
+    # Jump 3 is listed by two barlines, jump 4 by none, and barline 6 lists
+    # the id of a record that is no jump.
+    s = Stream()
+    s.record_of("brln", 1, 0, 0, 0, 1, (2, 3))
+    s.record_of("brln", 6, 0, 0, 0, 1, (3, 7))
+    s.record_of("repe", 2, 6, 1)
+    s.record_of("repe", 3, 8, 6)
+    s.record_of("repe", 4, 5, 1)
+    s.record_of("kysg", 7, 0x80, 1, 0, 0)
+    return s.bytes()
+
 def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)

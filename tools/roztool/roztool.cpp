@@ -20,7 +20,10 @@
 #include "Quavermill4Doc.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
+#include "Score/Clef.h"
 #include "Score/DurationChunk.h"
+#include "Score/Jump.h"
+#include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
@@ -34,6 +37,7 @@
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/Tie.h"
+#include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
@@ -149,11 +153,33 @@ void PrintTree(CScoreObject* pObject, int nDepth)
             if (CMeasure* pMeasure = pSystem->GetMeasure(i))
                 PrintTree(pMeasure, nDepth + 1);
         }
+        // The time signature that starts here, after the measures as it is written.
+        if (CTimeSignatureChunk* pTime = pSystem->GetTimeSignature(); pTime != nullptr && pTime->GetOwner() == pSystem)
+            PrintTree(pTime, nDepth + 1);
+        return;
+    }
+    if (auto* pTime = dynamic_cast<CTimeSignatureChunk*>(pObject)) {
+        std::printf(": %d/%d, measure %d ticks, %zu systems%s%s\n", pTime->GetNumerator(), pTime->GetDenominator(),
+                    pTime->GetMeasureLength(), pTime->GetGovernedSystems().size(),
+                    pTime->GetShowCourtesy() ? ", courtesy" : "", pTime->IsHidden() ? ", hidden" : "");
         return;
     }
     if (auto* pBarline = dynamic_cast<CBarlineChunk*>(pObject)) {
-        std::printf(": type %d, number %d, break %d\n", pBarline->GetType(), pBarline->GetMeasureNumber(),
-                    pBarline->GetLayoutBreak());
+        std::printf(": type %d, number %d, break %d, endings 0x%X%s, repeat %d\n", pBarline->GetType(),
+                    pBarline->GetMeasureNumber(), pBarline->GetLayoutBreak(), unsigned(pBarline->GetEndingNumbers()),
+                    pBarline->GetEndingStops() ? ", ending closes" : "", pBarline->GetRepeatCount());
+        for (CJumpChunk* pJump : pBarline->GetJumps())
+            PrintTree(pJump, nDepth + 1);
+        return;
+    }
+    if (auto* pJump = dynamic_cast<CJumpChunk*>(pObject)) {
+        std::printf(": type %d, offset %d, position 0x%X%s\n", pJump->GetType(), pJump->GetXOffset(),
+                    unsigned(pJump->GetYPosition()), pJump->IsHidden() ? ", hidden" : "");
+        return;
+    }
+    if (auto* pKey = dynamic_cast<CKeySignatureChunk*>(pObject)) {
+        std::printf(": %+d fifths, %zu measures%s%s\n", pKey->GetFifths(), pKey->GetGovernedMeasures().size(),
+                    pKey->GetShowCourtesy() ? ", courtesy" : "", pKey->IsHidden() ? ", hidden" : "");
         return;
     }
     if (auto* pMeasure = dynamic_cast<CMeasure*>(pObject)) {
@@ -161,6 +187,8 @@ void PrintTree(CScoreObject* pObject, int nDepth)
                     pMeasure->GetMeasureLength(), pMeasure->GetContentLength());
         for (CMeasureChunk* pChunk : pMeasure->GetChunks())
             PrintTree(pChunk, nDepth + 1);
+        if (pMeasure->OwnsKeySignature())
+            PrintTree(pMeasure->GetKeySignature(), nDepth + 1);
         return;
     }
     if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pObject)) {
@@ -178,6 +206,11 @@ void PrintTree(CScoreObject* pObject, int nDepth)
     }
     if (auto* pChunk = dynamic_cast<CMeasureChunk*>(pObject))
         std::printf(" at x %d, time %d%s", pChunk->GetPosition(), pChunk->GetTime(), pChunk->IsHidden() ? ", hidden" : "");
+    if (auto* pClef = dynamic_cast<CClefChunk*>(pObject)) {
+        std::printf(", clef type %d, middle C at %d", pClef->GetType(), pClef->GetMiddleCPosition());
+        for (size_t i = 0; i < pClef->GetTabStringPitches().size(); ++i)
+            std::printf("%s%d", i == 0 ? ", strings " : " ", pClef->GetTabStringPitches()[i]);
+    }
     if (auto* pVoice = dynamic_cast<CDurationChunk*>(pObject))
         std::printf(" voice %d, code %d, dots %d, %d ticks%s", pVoice->GetVoice(), pVoice->GetDurationCode(),
                     pVoice->GetDots(), pVoice->GetTicks(true), pVoice->IsHidden() ? ", hidden" : "");
