@@ -259,6 +259,24 @@ public:
     void SetKeySignaturePointer(CKeySignatureChunk* pKeySignature) { m_pKeySignature = pKeySignature; }
     // Whether the key signature in force is the measure's own.
     bool OwnsKeySignature() const;
+    // GetClefAt(0) of the next measure of the staff.
+    CClefChunk* GetClefAtStartOfNext() const;
+    // A clef of the model's type at x 0 that becomes the start clef (no undo).
+    CClefChunk* CreateStartClef(const CClefChunk* pModel, DWORD nId);
+    // Edits in undo atoms (null and nothing done for a type or key outside
+    // its table). The stretch from..to (-1: the measure's start or end)
+    // takes the clef type and what follows keeps the clef it had.
+    CClefChunk* SetClefInRangeUndoable(CTransaction* pTransaction, int nType, int nFrom, int nTo);
+    // The clef at the start becomes the type: the one in force changes where
+    // it stands when it is the measure's own or carried in, else a clef is inserted.
+    CClefChunk* SetStartClefTypeUndoable(CTransaction* pTransaction, int nType);
+    // Deletes each clef at x 0 that repeats the clef in force before it.
+    void RemoveRedundantClefsUndoable(CTransaction* pTransaction);
+    // The key from here on; with bKeepFollowing a following measure that
+    // only carried the old key on keeps it.
+    CKeySignatureChunk* SetKeySignatureUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bKeepFollowing);
+    // The measure's own key and own clef at x 0 move to the target unless it has its own.
+    void MoveKeyAndClefTo(CTransaction* pTransaction, CMeasure* pTarget);
 
     // ---- parameters and flags
     // The field of the parameter; 0 for any other number.
