@@ -351,6 +351,61 @@ public:
     void TextTabFret(int x, int y, int nFret, int nHalo);
     void TextTabHalo(int x, int y, const CString& text, int nHalo);
 
+    // ---------------------------------------------------------- notes, chords and rests
+    // x values are layout units relative to the origin; positions are position
+    // words (stored ones carry POSITION_CURRENT_STAFF) on the current staff entry.
+    void DrawNoteHead(int x, int nDurationCode, int nPitch, bool bLeftOfStem, int nHeadShape);
+    void DrawGraceHead(int x, int nPitch, bool bLeftOfStem);
+    // x is the accidental's right edge.
+    void DrawAccidental(int x, int nPitch, int nAccidentalCode);
+    void DrawGraceAccidental(int x, int nPitch, int nAccidentalCode);
+    // A positive length (fine-position units) points the stem up; 0 and
+    // negative lengths count as downward.
+    void DrawStem(int x, int nDurationCode, int nLowestPitch, int nHighestPitch, int nLength, int nGraceKind,
+                  int nTremoloStrokes);
+    void DrawDots(int x, int nCount, const std::vector<int>& positions);
+    // A side without heads passes a lowest position above and a highest
+    // position below everything (its lines are then all shortened).
+    void DrawLedgerLines(int x, int nLowLeft, int nHighLeft, int nLowRight, int nHighRight, int nHeadSize,
+                         int nBottomLine, int nTopLine);
+    // pRecord: the chord's 15-byte articulation record, or null.
+    void DrawArticulations(int x, int nAbove, int nBelow, const BYTE* pRecord, int nFermata);
+    void DrawRest(int x, int nRestCode, int nPitch);
+    void DrawCrossStaffLine(int x1, int nFine1, int x2, int nFine2, bool bDotted, int nVoice, UINT nFlags);
+    void DrawDottedLine(int x1, int y1, int x2, int y2, int nDash);
+    void DrawHeadGhost(int x, int nPosition);
+
+    // ---------------------------------------------------------- clefs, signatures, barlines, measures
+    // The drawing type and reference-line pitch word of a clef kind (kinds
+    // outside the table are treble clefs).
+    static int ClefDrawType(int nClefKind, bool bHasStringList, int* pPitch);
+    void DrawClef(int nClefType, int x, int nPitch, bool bSmall);
+    void DrawTabClef(int x, int nPitch, const CString& name);
+    void DrawKeySignature(int x, int nAccidentalCode, const std::vector<int>& naturals,
+                          const std::vector<int>& accidentals);
+    void DrawTimeSignature(int x, int nNumerator, int nDenominator, bool bAboveTab);
+    // Barline routines: the caller has moved the origin to the barline's x and
+    // made the system's first staff line current.
+    void DrawBarline(int nType, bool bOpening, bool bSystemEnd);
+    void DrawBarlineStroke(int xPx, int nWidthPx, bool bJoinAll);
+    void DrawRepeatDots(int xPx);
+    void DrawBarlineExtras(bool bOpening, bool bSystemEnd, UINT nEndingsMask, bool bClosingEnding);
+    void DrawEndingBracket(int xPx, UINT nEndingsMask, int nThicknessPx);
+    void DrawMeasureNumber(int nNumber);
+    void DrawMeasureBody(int nLineCount, int nBottomLine, UINT nHiddenLines, int nWidth, bool bRepeatLast,
+                         bool bSelected, bool bError, bool bPaintBackground);
+    void DrawMultiRestCount(int x, int nCount);
+
+    // ---------------------------------------------------------- system and page furniture
+    void DrawSystemBracket(const CStaffLine* pFirst, const CStaffLine* pLast);
+    void DrawBracketLine(int xPx, int nTopPx, int nBottomPx);
+    void DrawBrace(const CStaffLine* pFirst, const CStaffLine* pLast, bool bShifted);
+    void DrawSystemMarks(const CStaffLine* pFirst, const CStaffLine* pLast);
+    void DrawMarginFrame(const CScorePage* pPage, int nTop, int nBottom, int nLeft, int nRight);
+    // nAlign: -1 left, 0 centre, 1 right.
+    void DrawPageNumber(const CScorePage* pPage, bool bAtTop, int nMargin, int nLeftMargin, int nRightMargin,
+                        int nAlign, int nNumber);
+
 private:
     DrawPageEntry* CurrentPage();
     const DrawPageEntry* CurrentPage() const;
@@ -358,6 +413,20 @@ private:
     // page, and the gap added when it was clamped. Null without staff entries.
     const DrawStaffEntry* SelectStaff(int nSelector, int* pOffset) const;
     void ReadColors();
+    // Helpers of the drawing routines: the current staff entry's space (0
+    // without one), a layout x relative to the origin in device pixels, a
+    // filled rectangle in the current brush, fonts for a staff space, and
+    // whether a staff entry is hidden at the origin's x.
+    int CurrentSpace() const;
+    int OriginPx(int x) const { return ToPixels(x + m_nOriginX); }
+    int Thickness(int nLayoutUnits, int nMinimum) const;
+    void FillBox(int left, int top, int right, int bottom);
+    void PrepareStaffFonts(int nStaffSpace);
+    bool IsSkippedAtOrigin(const DrawStaffEntry& entry) const;
+    // The staff entries of the current system, from the current one through
+    // the last of its system.
+    std::pair<int, int> CurrentSystemEntries() const;
+    int BottomLineY(const DrawStaffEntry& entry) const;
     // Writes a string in the selected font at the point with the alignment.
     void Write(int x, int y, UINT nAlign, const CString& text);
     void WriteGlyph(int x, int y, UINT nAlign, int nGlyphIndex);
