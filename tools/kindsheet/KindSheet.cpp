@@ -5,12 +5,14 @@
 // ledger lines (up to 25 either way), stems, flags and tremolos, rests and
 // dots, articulations, clefs with the octave "8", key and time signatures,
 // every barline type 0 to 8 with repeat dots, endings, measure numbers and
-// multi-measure rests, and a bracketed and braced pair of staves. SCALE is
+// multi-measure rests, guitar chord diagrams, and a bracketed and braced pair of staves. SCALE is
 // device pixels per 100 layout units (default 3: a 19-pixel staff space).
 
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/ETextStyleMgr.h"
+#include "Score/GuitarChunkData.h"
 #include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/GuitarChordChunkDrawer.h"
 #include "Score/Pagging/MusicFont.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/StaffLine.h"
@@ -21,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -198,6 +201,39 @@ void Barlines(CDrawContext& dc)
     dc.SetOriginX(origin);
 }
 
+// Chord diagrams above the staff as a score draws them: in score units,
+// at the drawing scale, the name through the context.
+void GuitarChords(CDrawContext& dc)
+{
+    const DrawStaffEntry* pStaff = dc.GetCurrentStaffEntry();
+    dc.PrepareFonts(dc.GetDC(), pStaff->space, pStaff->space, dc.GetScale());
+    LOGFONT font;
+    std::memset(&font, 0, sizeof(font));
+    std::strcpy(font.lfFaceName, "Times New Roman");
+    font.lfHeight = -8;
+    CGuitarChunkData am; // unset counts: 6 strings, 5 fret lines
+    am.SetStringWord(0, 0x20);
+    am.SetStringWord(1, 0x10);
+    am.SetStringWord(2, 0x12);
+    am.SetStringWord(3, 0x12);
+    am.SetStringWord(4, 0x11);
+    am.SetStringWord(5, 0x10);
+    CGuitarChunkData f;
+    f.bytes[22] = 0x65;
+    f.bytes[23] = 5;
+    f.SetStringWord(0, 0x81 | (5 << 12) | (1 << 8));
+    f.SetStringWord(2, 0x13);
+    f.SetStringWord(3, 0x13);
+    f.SetStringWord(4, 0x12);
+    int x = 6000;
+    for (const auto& [chord, name] : {std::pair{&am, "Am"}, std::pair{&f, "Bbmaj7"}}) {
+        CGuitarChordChunkDrawer drawer(chord, name, font, 0x006000);
+        drawer.Draw(dc.GetDC(), &dc, dc.ToPixels(dc.GetOriginX() + x), pStaff->top - 2 * pStaff->space, 100,
+                    dc.GetScale(), nullptr, nullptr, 0, 0, DRAW_ACTIVE, CGuitarChordChunkDrawer::MODE_DIAGRAM_AND_NAME);
+        x += 8000;
+    }
+}
+
 void SystemPair(CDrawContext& dc)
 {
     const int origin = dc.GetOriginX();
@@ -236,6 +272,7 @@ int main(int argc, char** argv)
         {"clefs", 5, 4, false, Clefs},
         {"key and time signatures", 5, 4, false, Signatures},
         {"barlines 0 to 8, endings, numbers, measure bodies", 7, 4, false, Barlines},
+        {"guitar chord diagrams", 14, 4, false, GuitarChords},
         {"bracketed and braced staves", 5, 3, false, SystemPair},
         {"", 0, 5, true, SystemPair},
     };
