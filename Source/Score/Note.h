@@ -30,13 +30,16 @@ inline constexpr int IDS_UNDO_DELETE_NOTEHEAD = 44045;
 inline constexpr int IDS_UNDO_INSERT_ACCIDENTAL = 44046;
 
 // Pitch words: bits 0-15 the staff position (0x8000 the bottom line, +1 a
-// step), bits under 0x2F0000 the staff it stands on.
+// step), bits under 0x2F0000 the staff it stands on. Other bits are no part
+// of the position: a damaged word's stray bits would put its note billions of
+// steps away, past what pitch arithmetic can hold.
+inline constexpr DWORD PITCH_WORD_POSITION_MASK = 0xFFFF;
 inline constexpr DWORD PITCH_WORD_STAFF_MASK = 0x2F0000;
 inline constexpr DWORD PITCH_WORD_OWN_STAFF = 0x80000;
 inline constexpr DWORD PITCH_WORD_STAFF_BELOW = 0x10000;
 inline constexpr DWORD PITCH_WORD_STAFF_ABOVE = 0x200000;
 inline constexpr DWORD PitchWordStaff(DWORD nWord) { return nWord & PITCH_WORD_STAFF_MASK; }
-inline constexpr DWORD PitchWordPosition(DWORD nWord) { return nWord & ~PITCH_WORD_STAFF_MASK; }
+inline constexpr DWORD PitchWordPosition(DWORD nWord) { return nWord & PITCH_WORD_POSITION_MASK; }
 
 // Accidental bytes of a note. The parenthesis bit draws the sign without
 // letting it change the pitch; bits 0x01 and 0x02 play no part in pitches.

@@ -175,6 +175,16 @@ TEST_F(ChordRecordsTest, NotesBefore579GetTheirSoundingPitchFromClefAndPlace)
         EXPECT_EQ(Find<CNoteChunk>(id)->GetCachedSoundingPitch(), pitch) << id;
 }
 
+TEST_F(ChordRecordsTest, StrayBitsOfADamagedPitchWordAreNoPartOfItsPlace)
+{
+    Load("note-pitch-word-stray-bits", 0, true);
+    CNoteChunk* pNote = Find<CNoteChunk>(4);
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(pNote->GetSoundingPitch(false), 71);
+    EXPECT_EQ(pNote->RefreshDiatonicStep(), 41);
+    EXPECT_EQ(pNote->RefreshAlteration(), 0);
+}
+
 TEST(NotePitchTest, SoundingPitchByClefAndAccidental)
 {
     struct Case {

@@ -1081,6 +1081,18 @@ def chord_measure(version, order=(30, 32, 31)):
     return s.bytes()
 
 
+@fixture("note-pitch-word-stray-bits")
+def _():
+    # A damaged pitch word: bits 22-30 are set, which neither place the note
+    # nor name a staff. Taken for the place, they overflowed the pitch.
+    s = Stream().header()
+    s.record_of("meas", 1, 0, 0, 0, chunks=[2])
+    s.record_of("vert", 2, 1, 0, 0, (3, 0, 0, 0))
+    s.record_of("stem", 3, 2, 0, 4, 0, [4], [], 1792, 1)
+    s.record_of("note", 4, 3, pitch_word=0x7FC88004)
+    return s.bytes()
+
+
 @fixture("four-quarters")
 def _():
     # Four quarter chords of one note each in voice 0: they follow each other
