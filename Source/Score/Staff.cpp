@@ -700,10 +700,15 @@ void CStaff::AfterLoad()
         CSystem* pSystem = pMeasure->GetSystem();
         // Only the measure of this staff in the column of that entry stands.
         if (pSystem == nullptr || pSystem->GetMeasure(m_nIndex) != pMeasure
-            || m_pSystemManager->GetSystem(int(i)) != pSystem)
+            || m_pSystemManager->GetSystem(int(i)) != pSystem) {
+            // A measure read before this staff has checked its staff
+            // already: it must not go on naming one that lets go of it.
+            if (pMeasure->GetStaff() == this)
+                pMeasure->SetStaff(nullptr);
             m_measures[i] = nullptr;
-        else
+        } else {
             pMeasure->SetStaff(this);
+        }
     }
     FillMissingMeasures();
     RecalcLongChunks();

@@ -214,6 +214,27 @@ TEST(PartRecordTest, StaffOfAnotherPartIsDroppedNotLeftWithoutAManager)
                              [](CScoreObject* p) { return p != nullptr && p->GetId() == 3; }));
 }
 
+TEST(PartRecordTest, MeasureNamesNoStaffThatLetGoOfIt)
+{
+    // Each measure that names a staff is held by it, so none is left
+    // pointing at a staff destroyed before it (the fixture's destruction
+    // runs under AddressSanitizer).
+    LoadedFixture fixture("part-tree-staves-of-one-id");
+    CPart* pPart = fixture.Part();
+    ASSERT_NE(pPart, nullptr);
+    ASSERT_EQ(pPart->GetSystemManager()->GetStaffCount(), 1);
+    int measures = 0;
+    for (CScoreObject* pObject : fixture.Objects()) {
+        const auto* pMeasure = dynamic_cast<const CMeasure*>(pObject);
+        if (pMeasure == nullptr)
+            continue;
+        ++measures;
+        if (pMeasure->GetStaff() != nullptr)
+            EXPECT_GE(pMeasure->GetStaff()->GetMeasureIndex(pMeasure), 0) << pMeasure->GetId();
+    }
+    EXPECT_EQ(measures, 2);
+}
+
 TEST(PartRecordTest, SystemOutsideThePartLetsGoOfTheSharedBarline)
 {
     LoadedFixture fixture("part-tree-unlisted-system");

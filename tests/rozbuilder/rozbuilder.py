@@ -1025,6 +1025,23 @@ def _():
     return s.bytes()
 
 
+@fixture("part-tree-staves-of-one-id")
+def _():
+    # Two staves of id 2, the part's one listed after the measures: measure
+    # 12 names it and is listed by it, but the column's cell holds measure 11,
+    # so the staff lets go of 12 only after 12 has checked its staff.
+    s = Stream().header()
+    s.record_of("part", 1, "P", 0, 0, 0, 0, None, [2], [10], [])
+    s.record_of("staf", 2, 1, 0, measures=[11])
+    s.record_of("brln", 9, 1, 0, 10)
+    s.record_of("syst", 10, 1, 9, 19, measures=[11, 12])
+    s.record_of("meas", 11, 10, 2, 0)
+    s.record_of("meas", 12, 10, 2, 0)
+    s.record_of("brln", 19, 1, 10, 0)
+    s.record_of("staf", 2, 1, 1, measures=[12])
+    return s.bytes()
+
+
 @fixture("part-tree-foreign-staff")
 def _():
     # Staff 3 names part 7: the part lists it, but it is not the part's.
