@@ -1,27 +1,165 @@
 #include "Score/PageImageList.h"
 
+#include "ImageEditor/ImageDesc.h"
+#include "ImageEditor/ImageFiles.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
+#include "Paths.h"
 #include "Score/RozStream.h"
+#include "UI/ProgressDlg.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
+
+#include <algorithm>
+#include <cstring>
 
 namespace qv {
+
+namespace {
+
+constexpr double kLayoutUnitsPerInch = 9144.0;
+constexpr double kInchesPerMetre = 0.0254;
+// From this resolution on an image keeps its true size on the page.
+constexpr double kFittedBelowDpi = 200.0;
+
+QString ToQString(const CString& text)
+{
+    return QString::fromUtf8(text.GetString());
+}
+
+CString FromQString(const QString& text)
+{
+    return CString(text.toUtf8().constData());
+}
+
+// Only a regular file that can be read: a pipe, a socket or a device named
+// by a damaged or hostile score file would block or never end.
+bool CanOpenRegularFile(const CString& strPath)
+{
+    const QString path = ToQString(strPath);
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly);
+}
+
+bool IsImageExtension(const CString& strPath)
+{
+    CString extension = GetExtension(GetFileNamePart(strPath));
+    extension.MakeLower();
+    return extension == ".tif" || extension == ".tiff" || extension == ".pdf" || extension == ".bmp";
+}
+
+// The folder's first image file whose title is the score file's.
+CString FindImageBesideScore(const CString& strFolder, const CString& strScoreFile)
+{
+    const CString title = GetFileTitle(GetFileNamePart(strScoreFile));
+    const QFileInfoList files = QDir(ToQString(strFolder)).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& info : files) {
+        const CString candidate = FromQString(info.absoluteFilePath());
+        if (info.isFile() && GetFileTitle(GetFileNamePart(candidate)) == title && IsImageExtension(candidate))
+            return candidate;
+    }
+    return CString();
+}
+
+} // namespace
+
+bool LoadPageImage(CPageImageEntry* pEntry, const CString& strFolder, const CString& strScoreFile)
+{
+    pEntry->found = false;
+    pEntry->pageCount = -1;
+    if (pEntry->path.IsEmpty())
+        return false;
+    CString path = pEntry->path;
+    if (!CanOpenRegularFile(path)) {
+        if (strFolder.IsEmpty())
+            return false;
+        path = strFolder + GetFileNamePart(pEntry->path);
+        if (!CanOpenRegularFile(path)) {
+            path = FindImageBesideScore(strFolder, strScoreFile);
+            if (path.IsEmpty() || !CanOpenRegularFile(path))
+                return false;
+        }
+        pEntry->path = path;
+    }
+
+    int pageCount = 0;
+    ImageDesc* pImage = LoadImagePageBinarized(path.GetString(), pEntry->page + 1, &pageCount, 0);
+    pEntry->pageCount = pageCount;
+    if (pImage == nullptr)
+        return false;
+    // The binarising reader gives one bit per pixel; a page that is not
+    // bilevel (a colour bitmap file) is not shown.
+    const bool bBilevel = pImage->dib != nullptr && GetImageType(pImage) == kImageBilevel;
+    if (bBilevel) {
+        const BITMAPINFOHEADER& header = *pImage->dib;
+        pEntry->width = int(header.biWidth);
+        pEntry->height = int(std::abs(header.biHeight));
+        if (header.biXPelsPerMeter > 0)
+            pEntry->resolution = double(header.biXPelsPerMeter) * kInchesPerMetre;
+        const size_t bytes = size_t(pImage->bytesPerRow) * size_t(pEntry->height);
+        pEntry->bits.assign(pImage->bits, pImage->bits + bytes);
+        pEntry->found = true;
+    }
+    DeleteImage(pImage);
+    return pEntry->found;
+}
+
+double PageImageScale(int nImageWidth, int nImageHeight, int nPageWidth, int nPageHeight, double fDpi)
+{
+    if (fDpi <= 0.0)
+        return 0.0;
+    double scale = kLayoutUnitsPerInch / fDpi;
+    if (fDpi < kFittedBelowDpi && nImageWidth > 0 && nImageHeight > 0) {
+        const double byHeight = (nPageHeight / kLayoutUnitsPerInch) / (nImageHeight / fDpi);
+        const double byWidth = (nPageWidth / kLayoutUnitsPerInch) / (nImageWidth / fDpi);
+        scale *= std::min(byHeight, byWidth);
+    }
+    return scale;
+}
 
 const CPageImageEntry* CPageImageList::GetEntry(int nIndex) const
 {
     return nIndex >= 0 && nIndex < GetCount() ? m_entries[size_t(nIndex)].get() : nullptr;
 }
 
-void CPageImageList::SetEntry(int nIndex, const CString& strPath, int nPage)
+bool CPageImageList::SetEntry(int nIndex, const CString& strPath, int nPage, const CString& strFolder,
+                              const CString& strScoreFile)
 {
     if (nIndex < 0)
-        return;
+        return false;
     if (nIndex >= GetCount())
         m_entries.resize(size_t(nIndex) + 1);
     m_entries[size_t(nIndex)].reset();
     if (strPath.IsEmpty())
-        return;
+        return true;
     auto pEntry = std::make_unique<CPageImageEntry>();
     pEntry->path = strPath;
     pEntry->page = nPage;
+    const bool bLoaded = LoadPageImage(pEntry.get(), strFolder, strScoreFile);
     m_entries[size_t(nIndex)] = std::move(pEntry);
+    return bLoaded;
+}
+
+bool CPageImageList::GetEntryInfo(int nIndex, CString* pPath, int* pPage) const
+{
+    const CPageImageEntry* pEntry = GetEntry(nIndex);
+    if (pEntry == nullptr)
+        return false;
+    *pPath = pEntry->path;
+    *pPage = pEntry->page;
+    return true;
+}
+
+bool CPageImageList::AllFound() const
+{
+    return std::all_of(m_entries.begin(), m_entries.end(), [](const auto& pEntry) {
+        return pEntry == nullptr || pEntry->found;
+    });
 }
 
 void CPageImageList::AppendFrom(CPageImageList& other)
@@ -30,8 +168,62 @@ void CPageImageList::AppendFrom(CPageImageList& other)
         m_entries.push_back(std::move(pEntry));
 }
 
+std::unique_ptr<CBitmap> CPageImageList::MakeBitmap(int nIndex, double fScale, int nPageWidth, int nPageHeight,
+                                                    CString* pMessage) const
+{
+    const CPageImageEntry* pEntry = GetEntry(nIndex);
+    if (pEntry == nullptr || !pEntry->found) {
+        CString format;
+        format.LoadString(IDS_PAGE_IMAGE_NOT_FOUND);
+        pMessage->Format(format, pEntry != nullptr ? pEntry->path.GetString() : "",
+                         pEntry != nullptr ? pEntry->page + 1 : nIndex + 1);
+        return nullptr;
+    }
+    const double scale = PageImageScale(pEntry->width, pEntry->height, nPageWidth, nPageHeight, pEntry->resolution);
+    const int width = int(pEntry->width * fScale * scale / 100.0);
+    const int height = int(pEntry->height * fScale * scale / 100.0);
+    auto pBitmap = std::make_unique<CBitmap>();
+    pBitmap->SetPixels(width, height, pEntry->width, pEntry->height, pEntry->bits.data(), FALSE, FALSE);
+    return pBitmap;
+}
+
+bool CPageImageList::SearchHomeFolder(CProgressDlg* pProgress)
+{
+    const QStringList homes = QStandardPaths::standardLocations(QStandardPaths::HomeLocation);
+    if (homes.isEmpty())
+        return false;
+    auto cancelled = [pProgress] { return pProgress != nullptr && pProgress->IsCancelled(); };
+    for (int slot = 0; slot < GetCount(); ++slot) {
+        const CPageImageEntry* pEntry = GetEntry(slot);
+        if (pEntry == nullptr || pEntry->found)
+            continue;
+        // The stored name up to its first '.', then '.' and any extension;
+        // compared as text rather than as a pattern.
+        const QString prefix = ToQString(GetFileTitle(GetFileNamePart(pEntry->path))) + QLatin1Char('.');
+        std::vector<CString> candidates;
+        QDirIterator files(homes.front(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext() && !cancelled()) {
+            files.next();
+            const QFileInfo info = files.fileInfo();
+            if (info.fileName().startsWith(prefix) && info.isFile())
+                candidates.push_back(FromQString(info.absoluteFilePath()));
+        }
+        if (cancelled())
+            return false;
+        const int page = pEntry->page;
+        for (const CString& candidate : candidates) {
+            if (SetEntry(slot, candidate, page))
+                break;
+        }
+    }
+    return AllFound();
+}
+
 void CPageImageList::Read(CRozReader* pReader)
 {
+    const CString scoreFile = pReader->GetFileName();
+    const CString folder = scoreFile.IsEmpty() ? CString() : GetFolderPart(scoreFile, true);
     WORD count = 0;
     pReader->ReadRaw(&count, 2);
     for (int i = 0; i < count && pReader->GetPosition() < pReader->GetSize(); ++i) {
@@ -40,7 +232,7 @@ void CPageImageList::Read(CRozReader* pReader)
         WORD page = 0;
         pReader->ReadRaw(&page, 2);
         if (!path.IsEmpty())
-            SetEntry(i, path, page);
+            SetEntry(i, path, page, folder, scoreFile);
     }
 }
 
