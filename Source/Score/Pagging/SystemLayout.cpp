@@ -104,8 +104,10 @@ void CSystemLayout::BuildStaffLines()
                 pLine->m_nDistBelow = pMeasure->GetSpaceBelow();
                 pLine->m_nSpace = std::max(1, pMeasure->GetStaffSpace());
                 pLine->m_nBottomLinePos = pMeasure->GetLowestLinePos();
-                pLine->m_nTopLinePos =
-                    pMeasure->GetLowestLinePos() + 2 * std::max(0, pMeasure->GetLineCount() - 1);
+                // Worked out wide: a damaged measure may hold any numbers.
+                pLine->m_nTopLinePos = int(std::clamp<long long>(
+                    (long long)pMeasure->GetLowestLinePos() + 2LL * std::max(0, pMeasure->GetLineCount() - 1),
+                    INT_MIN, INT_MAX));
             }
             pLine->m_measures.push_back(pMeasure);
         }
@@ -118,7 +120,8 @@ int CSystemLayout::ComputeHeight() const
 {
     long long height = (long long)m_nExtraSpace + 2LL * m_nVerticalMargin;
     for (const auto& pLine : m_lines) {
-        const long long staffHeight = (long long)(pLine->m_nTopLinePos - pLine->m_nBottomLinePos) * pLine->m_nSpace / 2;
+        const long long staffHeight =
+            ((long long)pLine->m_nTopLinePos - pLine->m_nBottomLinePos) * pLine->m_nSpace / 2;
         height += (long long)pLine->m_nDistAbove + pLine->m_nDistBelow + staffHeight;
     }
     return int(std::clamp<long long>(height, 0, INT_MAX));
