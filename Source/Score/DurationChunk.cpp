@@ -166,6 +166,8 @@ int CDurationChunk::GetX(int) const
     return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetX() : 0;
 }
 
+void CDurationChunk::TransposeUndoable(CTransaction*, int, int) {}
+
 int CDurationChunk::GetParam(int nIndex) const
 {
     switch (nIndex) {

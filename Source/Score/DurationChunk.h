@@ -31,6 +31,10 @@ inline constexpr int IDS_UNDO_CHANGE_DOTS = 44085;
 // The chord's parameter that says on which side extra beam lines hook.
 inline constexpr int PARAM_HOOK_RIGHT = 5;
 
+// Drag handles of the duration chunks: a chord's stem tip, and the vertical
+// place of a rest or note head.
+enum DurationHandleKind { HANDLE_STEM_TIP = 5, HANDLE_MOVE_PITCH = 6 };
+
 // Grace kinds of a vertical event: a normal event, an acciaccatura, an appoggiatura.
 enum GraceKind { GRACE_NONE = 0, GRACE_ACCIACCATURA = 1, GRACE_APPOGGIATURA = 2 };
 
@@ -102,6 +106,9 @@ public:
     virtual BYTE GetGraceKind() const { return GRACE_NONE; }
     virtual void RecalcNotes() {}
     virtual bool IsInTremolo() const { return false; }
+    // Moves the symbol by diatonic steps (and chords across staves by the
+    // staff shift); nothing by default.
+    virtual void TransposeUndoable(CTransaction* pTransaction, int nSteps, int nStaffShift);
     virtual bool IsOnStaffAbove() const = 0;
     virtual bool IsOnStaffBelow() const = 0;
     // The staff bits of the pitch words, +1 when all stand on the own staff.

@@ -263,4 +263,56 @@ bool CRestChunk::DeleteUndoable(CTransaction* pTransaction)
     return bDone;
 }
 
+void CRestChunk::AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry)
+{
+    const CMeasure* pMeasure = GetMeasure();
+    if (pPool == nullptr || pEntry == nullptr || (pMeasure != nullptr && pMeasure->IsOnTablatureStaff()))
+        return;
+    const int index = TakeHandle(pPool);
+    if (index < 0)
+        return;
+    (*pPool)[index].Set((pEntry->left + pEntry->right) / 2, m_nBasePitch << 8, 0, this, HANDLE_MOVE_PITCH);
+    pIndices->push_back(index);
+}
+
+void CRestChunk::DragTo(CDrawnItem* pItem, int, int y, CTransaction* pTransaction)
+{
+    if (pItem == nullptr || pItem->handleKind != HANDLE_MOVE_PITCH)
+        return;
+    SetBasePitchUndoable(pTransaction, DWORD(y) >> 8);
+}
+
+void CRestChunk::TransposeUndoable(CTransaction* pTransaction, int nSteps, int)
+{
+    SetBasePitchUndoable(pTransaction, m_nBasePitch + DWORD(nSteps));
+}
+
+bool CRestChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
+{
+    constexpr int kModeInsert = 0x10;
+    constexpr int kModeFilter = 0x40;
+    constexpr int kLastRestTool = kFirstRestTool + 8;
+    const bool bRestTool = nTool >= kFirstRestTool && nTool <= kLastRestTool;
+    if ((nOption & 1) != 0)
+        return true;
+    if ((nMode & kModeInsert) != 0) {
+        if (bRestTool)
+            return nTool != kFirstRestTool + m_nDurationCode - 1;
+        if (nTool == kDotTool || nTool == kDoubleDotTool)
+            return m_nDots < kMaxDots;
+        // The fermata and the other symbols a rest can carry.
+        if (nTool == kFermataTool || (nTool >= 16498 && nTool <= 16503) || nTool == 16561)
+            return true;
+    }
+    if ((nMode & kModeFilter) != 0) {
+        if (nTool == 0 || bRestTool)
+            return true;
+        if (nTool == kDotTool || nTool == kDoubleDotTool)
+            return m_nDots > 0;
+        if (nTool == kFermataTool)
+            return m_nFermata != 0;
+    }
+    return (nMode & (0x100 | 0x400 | 0x100000)) != 0 || ((nMode & 0x10010) == 0x10010 && nTool == 0);
+}
+
 } // namespace qv

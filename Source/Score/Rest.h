@@ -35,6 +35,16 @@ public:
     bool IsOnStaffBelow() const override;
     int GetStaffSelector() const override;
 
+    // One handle at the middle of the rest for its vertical place (none on
+    // a tablature staff); dragging it moves the rest to the pitch word.
+    void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
+    void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction) override;
+    // Moves the rest by steps on its own staff (the staff shift is ignored).
+    void TransposeUndoable(CTransaction* pTransaction, int nSteps, int nStaffShift) override;
+    // Which palette tools act on the rest: other rest values, dots and the
+    // fermata when inserting; the rest's own tools when filtering.
+    bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
+
     DWORD GetBasePitch() const { return m_nBasePitch; }
     // The position alone; the event arranges its voices again.
     void SetBasePitch(DWORD nPitch);

@@ -551,13 +551,92 @@ int CStemChunk::GetAccidentalWidth() const
     return width;
 }
 
+bool CStemChunk::UsesLeftSide() const
+{
+    return m_noteColumns[0] != 0 || m_noteColumns[1] != 0 || m_noteColumns[2] != 0;
+}
+
+bool CStemChunk::UsesRightSide() const
+{
+    return m_noteColumns[6] != 0 || m_noteColumns[7] != 0 || m_noteColumns[8] != 0
+           || (m_nDurationCode > 4 && m_pBeam == nullptr);
+}
+
 int CStemChunk::GetRightExtent() const
 {
-    const bool bLeft = m_noteColumns[0] != 0 || m_noteColumns[1] != 0 || m_noteColumns[2] != 0;
-    const bool bRight =
-        m_noteColumns[6] != 0 || m_noteColumns[7] != 0 || m_noteColumns[8] != 0
-        || (m_nDurationCode > 4 && m_pBeam == nullptr);
+    const bool bLeft = UsesLeftSide();
+    const bool bRight = UsesRightSide();
     return m_nXOffset + (bLeft && bRight ? 8 : (bLeft || bRight ? 4 : 0));
+}
+
+int CStemChunk::GetStemX(int nStaffSpace) const
+{
+    if (m_pVerticalEvent == nullptr)
+        return 0;
+    if (nStaffSpace == -1) {
+        const CMeasure* pMeasure = GetMeasure();
+        nStaffSpace = pMeasure != nullptr ? pMeasure->GetSpacingUnit() : 0;
+    }
+    const int head = HeadWidth(nStaffSpace);
+    return m_pVerticalEvent->GetX() + (UsesLeftSide() ? head : 0) + head * m_nXOffset / 4;
+}
+
+int CStemChunk::HeadWidth(int nStaffSpace) const
+{
+    return GetGraceKind() != GRACE_NONE ? nStaffSpace * 9 / 16 : nStaffSpace * 9 / 8;
+}
+
+int CStemChunk::GetFlagLow() const
+{
+    if (m_nDurationCode < 5)
+        return 0;
+    if (IsStemDown())
+        return GetBottomExtent(false);
+    return GetTopExtent(false) - 256 * ((m_nDurationCode - 5) / 2) - 1536;
+}
+
+int CStemChunk::GetFlagHigh() const
+{
+    if (m_nDurationCode < 5)
+        return 0;
+    if (!IsStemDown())
+        return GetTopExtent(false);
+    return GetBottomExtent(false) + 256 * ((m_nDurationCode - 5) / 2) + 1536;
+}
+
+bool CStemChunk::SharesNotesWith(const CStemChunk* pOther) const
+{
+    if (pOther == nullptr || pOther->m_notes.empty() || m_notes.empty() || IsStemDown() == pOther->IsStemDown())
+        return false;
+    // Each chord starts at its lowest note that is not above the other's top.
+    const auto start = [](const CStemChunk* pChord, const CStemChunk* pAgainst) {
+        const auto& notes = pChord->m_notes;
+        return std::find_if(notes.begin(), notes.end(), [pAgainst](const CNoteChunk* pNote) {
+            return int(pNote->GetPitchWord()) <= pAgainst->GetStemTopPitch();
+        });
+    };
+    auto mine = start(this, pOther);
+    auto theirs = start(pOther, this);
+    if (mine == m_notes.end() || theirs == pOther->m_notes.end())
+        return false;
+    for (; mine != m_notes.end() && theirs != pOther->m_notes.end(); ++mine, ++theirs) {
+        if (!(*mine)->CanShareHeadWith(*theirs))
+            return false;
+    }
+    return true;
+}
+
+bool CStemChunk::IsTremoloLeader() const
+{
+    return m_pTremolo != nullptr && m_pTremolo->GetStart() == this;
+}
+
+CStemChunk* CStemChunk::GetTremoloPartner() const
+{
+    if (m_pTremolo == nullptr)
+        return nullptr;
+    CChunk* pOther = m_pTremolo->GetStart() == this ? m_pTremolo->GetEnd() : m_pTremolo->GetStart();
+    return pOther != this ? dynamic_cast<CStemChunk*>(pOther) : nullptr;
 }
 
 bool CStemChunk::IsOnStaffAbove() const
@@ -584,11 +663,10 @@ void CStemChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
 {
     if (m_pVerticalEvent == nullptr)
         return;
-    const int head = GetGraceKind() != GRACE_NONE ? nStaffSpace * 9 / 16 : nStaffSpace * 9 / 8;
-    const bool bLeft = m_noteColumns[0] != 0 || m_noteColumns[1] != 0 || m_noteColumns[2] != 0;
-    const bool bRight = m_noteColumns[6] != 0 || m_noteColumns[7] != 0 || m_noteColumns[8] != 0
-                        || (m_nDurationCode > 4 && m_pBeam == nullptr);
-    const int stem = nOriginX + m_pVerticalEvent->GetX() + (bLeft ? head : 0) + head * m_nXOffset / 4;
+    const int head = HeadWidth(nStaffSpace);
+    const bool bLeft = UsesLeftSide();
+    const bool bRight = UsesRightSide();
+    const int stem = nOriginX + GetStemX(nStaffSpace);
     const int left = bLeft ? stem - head : stem;
     const int right = bRight ? stem + head : stem;
     const int top = GetTopExtent(false);
@@ -674,6 +752,82 @@ bool CStemChunk::DeleteUndoable(CTransaction* pTransaction)
         Detach(true);
     pTransaction->End();
     return bDone;
+}
+
+void CStemChunk::FlipStemUndoable(CTransaction* pTransaction, bool bForce)
+{
+    // A beamed chord turns with its whole beam, which the beam does.
+    if (bForce || m_pBeam == nullptr)
+        SetHeightUndoable(pTransaction, m_nStemHeight == INT_MIN ? INT_MAX : -m_nStemHeight);
+}
+
+void CStemChunk::UpdateStemForPitch(CTransaction* pTransaction, DWORD nOldWord, DWORD nNewWord)
+{
+    constexpr DWORD kMiddleLine = 0x88004;
+    if ((nOldWord >= kMiddleLine) == (nNewWord >= kMiddleLine))
+        return;
+    FlipStemUndoable(pTransaction, false);
+    SetLayerUndoable(pTransaction, nNewWord >= kMiddleLine ? m_nVoice : m_nVoice + 4);
+}
+
+void CStemChunk::TransposeUndoable(CTransaction* pTransaction, int nSteps, int nStaffShift)
+{
+    // A tie chain longer than any real one is taken for a damaged cycle.
+    constexpr int kMaxTieChain = 4096;
+    const std::vector<CNoteChunk*> notes = m_notes;
+    bool bAnyLeft = false;
+    DWORD lastOld = 0;
+    DWORD lastNew = 0;
+    for (CNoteChunk* pNote : notes) {
+        bool bLeft = false;
+        int hops = 0;
+        for (const CNoteChunk* pPrev = pNote->GetTiedPrevNote(); pPrev != nullptr && hops < kMaxTieChain;
+             pPrev = pPrev->GetTiedPrevNote(), ++hops) {
+            if (pPrev->IsPendingSelected()) {
+                bLeft = true;
+                break;
+            }
+        }
+        if (bLeft) {
+            bAnyLeft = true;
+            continue;
+        }
+        const DWORD word = pNote->GetPitchWord();
+        const DWORD staff = PitchWordStaff(word);
+        const int shift = nStaffShift + (staff == PITCH_WORD_STAFF_ABOVE ? -1 : staff == PITCH_WORD_STAFF_BELOW ? 1 : 0);
+        const DWORD bits = shift > 0 ? PITCH_WORD_STAFF_BELOW : shift < 0 ? PITCH_WORD_STAFF_ABOVE : PITCH_WORD_OWN_STAFF;
+        const DWORD position = (PitchWordPosition(word) + DWORD(nSteps)) & 0xFFFF;
+        lastOld = word;
+        lastNew = position | bits;
+        pNote->SetPitchWordUndoable(pTransaction, lastNew, false);
+    }
+    if (!bAnyLeft && !notes.empty())
+        UpdateStemForPitch(pTransaction, lastOld, lastNew);
+    // The slurs over the chord refit themselves here once they cover chords.
+}
+
+void CStemChunk::AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry)
+{
+    if (pPool == nullptr || pEntry == nullptr || m_pBeam != nullptr || m_nDurationCode < 3)
+        return;
+    const int index = TakeHandle(pPool);
+    if (index < 0)
+        return;
+    (*pPool)[index].Set(pEntry->anchor, unsigned(GetStemTip()), 0, this, HANDLE_STEM_TIP);
+    (*pPool)[index].flags |= HANDLE_LINE_RELATIVE_X;
+    pIndices->push_back(index);
+}
+
+void CStemChunk::DragTo(CDrawnItem* pItem, int, int y, CTransaction* pTransaction)
+{
+    if (pItem == nullptr || pItem->handleKind != HANDLE_STEM_TIP)
+        return;
+    const long long bottom = (long long)m_nBottomPitch * 256;
+    const long long top = (long long)m_nTopPitch * 256;
+    if (y < bottom)
+        SetHeightUndoable(pTransaction, int(y - bottom));
+    else if (y > top)
+        SetHeightUndoable(pTransaction, int(std::min<long long>(y - top, INT_MAX)));
 }
 
 } // namespace qv

@@ -64,7 +64,6 @@ public:
     int GetRightExtent() const override;
     void Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpace, int nOriginX, std::vector<int>* pIndices,
                int nFlags) override;
-    bool IsTremoloLeader() const override { return false; }
     int GetTopExtent(bool bRaw) const override;
     int GetBottomExtent(bool bRaw) const override;
     DWORD GetTopPitch() const override { return DWORD(m_nTopPitch); }
@@ -102,6 +101,37 @@ public:
     bool HasShiftedNotes() const { return m_bHasShiftedNotes; }
     const std::array<int, kColumns>& GetNoteColumns() const { return m_noteColumns; }
     void SetStemHeight(int nHeight);
+    int GetStemTopPitch() const { return m_nTopPitch; }
+    int GetStemBottomPitch() const { return m_nBottomPitch; }
+    // The vertical span of the flags of an unbeamed chord (0 below an eighth).
+    int GetFlagLow() const;
+    int GetFlagHigh() const;
+    // The stem's x on the staff line: the event's, a head further right
+    // when heads stand left of the stem, plus the chord's offset; -1 takes
+    // the measure's spacing unit. (GetX still answers the event's x, which
+    // the beams are fitted to.)
+    int GetStemX(int nStaffSpace) const;
+    // Whether heads stand left of the stem, and right of it (or a flag).
+    bool UsesLeftSide() const;
+    bool UsesRightSide() const;
+    // Two voices pointing apart may share their heads when, from the lowest
+    // note at or under the other's top on, their notes match pairwise.
+    bool SharesNotesWith(const CStemChunk* pOther) const;
+
+    // ---- stem editing
+    // Turns the stem (a beamed chord leaves that to its beam unless forced).
+    void FlipStemUndoable(CTransaction* pTransaction, bool bForce);
+    // After a note moved across the middle line: the stem turns and the
+    // layer follows the side.
+    void UpdateStemForPitch(CTransaction* pTransaction, DWORD nOldWord, DWORD nNewWord);
+    // Moves every note by steps and, with a staff shift, to the staff
+    // above (< 0) or below (> 0); a note whose tie chain comes from a
+    // selected note is left to that note.
+    void TransposeUndoable(CTransaction* pTransaction, int nSteps, int nStaffShift) override;
+    // One handle at the stem tip of an unbeamed chord of a half or shorter.
+    void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
+    // Dragging the tip past the outer notes sets the stem's side and length.
+    void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction) override;
 
     // ---- articulations and spanners
     const ArticulationSet& GetArticulations() const { return m_articulations; }
@@ -135,9 +165,18 @@ public:
     void AddSlur(CSlurChunkData* pSlur);
     void RemoveSlur(CSlurChunkData* pSlur);
     const std::vector<CSlurChunkData*>& GetSlurs() const { return m_slurs; }
+    // The two-chord tremolo that binds the chord (its association calls it).
+    void SetTremolo(CLongChunkData* pTremolo) { m_pTremolo = pTremolo; }
+    bool IsInTremolo() const override { return m_pTremolo != nullptr; }
+    // The tremolo's first chord leads it.
+    bool IsTremoloLeader() const override;
+    // The tremolo's other chord, null without a tremolo.
+    CStemChunk* GetTremoloPartner() const;
 
 private:
     static constexpr int kLinkRowSpanners = 1;
+    // A head's width for the staff-space unit (half of it for grace chords).
+    int HeadWidth(int nStaffSpace) const;
     static constexpr int kLinkRowNotes = 2;
 
     // Stable sort by the full pitch word; top and bottom follow.
