@@ -2,6 +2,9 @@
 
 #include "Score/RozStream.h"
 
+#include <iterator>
+#include <vector>
+
 namespace qv {
 
 namespace {
@@ -111,6 +114,62 @@ void CDrumSetMap::AssignNote(int nRow, int nCell, int nNote)
         }
     }
     SetCell(row, nCell, nNote);
+}
+
+int CDrumSetMap::AdaptToNotes(const std::array<bool, 256>& used)
+{
+    std::vector<int> notes;
+    for (int note = 1; note < int(used.size()); ++note) {
+        if (used[size_t(note)])
+            notes.push_back(note);
+    }
+    struct Layout {
+        int row;
+        std::vector<int> cells;
+        int lines;
+    };
+    // By the number of notes: the row, its cells in ascending order, and
+    // the lines of the staff.
+    static const Layout kLayouts[] = {
+        {1, {12}, 1},
+        {2, {10, 14}, 2},
+        {3, {10, 12, 14}, 3},
+        {3, {10, 11, 12, 14}, 3},
+        {3, {10, 11, 12, 13, 14}, 3},
+        {2, {9, 10, 11, 12, 13, 14}, 2},
+    };
+    if (!notes.empty() && notes.size() <= std::size(kLayouts)) {
+        const Layout& layout = kLayouts[notes.size() - 1];
+        for (size_t i = 0; i < notes.size(); ++i)
+            AssignNote(layout.row, layout.cells[i], notes[i]);
+        return layout.lines;
+    }
+    constexpr int kFiveLines = kRows - 1;
+    constexpr int kMiddle = 12;
+    const auto holds = [this](int nNote) {
+        for (int cell = 0; cell < kCells; ++cell) {
+            if (GetCell(kFiveLines, cell) == nNote)
+                return true;
+        }
+        return false;
+    };
+    // An empty cell, or one whose drum is not in use, may take a note.
+    const auto free = [this, &used](int nCell) {
+        const int held = GetCell(kFiveLines, nCell);
+        return held == 0 || !used[size_t(held)];
+    };
+    for (int note : notes) {
+        if (holds(note))
+            continue;
+        for (int d = 0; d < kMiddle; ++d) {
+            const int cell = free(kMiddle + d) ? kMiddle + d : free(kMiddle - d) ? kMiddle - d : -1;
+            if (cell >= 0) {
+                SetCell(kFiveLines, cell, note);
+                break;
+            }
+        }
+    }
+    return kRows;
 }
 
 } // namespace qv

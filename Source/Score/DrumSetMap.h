@@ -44,6 +44,13 @@ public:
     // Row 1..5: puts the note into the cell; a cell of the row that held
     // the note takes the cell's former note.
     void AssignNote(int nRow, int nCell, int nNote);
+    // Arranges the map for the MIDI notes in use (a flag per note) and
+    // answers the number of staff lines that shows them: up to five notes
+    // stand in ascending order around the middle of a staff of one to three
+    // lines, six in the two-line row (cells 9 to 14), more on five lines,
+    // each missing note in the nearest cell to the middle whose drum is not
+    // in use. Note 0 cannot be placed: it marks an empty cell.
+    int AdaptToNotes(const std::array<bool, 256>& used);
 
     // 125 bytes row by row; streams older than 576 carry 25 bytes for the
     // last row, the others keep what they hold.

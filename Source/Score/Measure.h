@@ -20,6 +20,7 @@ class CClefChunk;
 class CDurationChunk;
 class CKeySignatureChunk;
 class CMeasureChunk;
+class CNoteChunk;
 class CRestChunk;
 class CRozWriter;
 class CScore;
@@ -227,6 +228,11 @@ public:
     // event at that time is used, or one is inserted at the fraction's
     // place. Null when the slot is taken or not 0..3.
     CRestChunk* InsertRestAt(CTransaction* pTransaction, double fFraction, int nDurationMask, int nSlot);
+    // A note sounding the MIDI pitch at the fraction of the measure length:
+    // it joins the chord of the same value in the slot of the event at that
+    // time, or a new chord (in a new event when none stands at that time).
+    // Null when the slot holds anything else or is not 0..3.
+    CNoteChunk* InsertNoteAt(CTransaction* pTransaction, int nPitch, double fFraction, int nDurationMask, int nSlot);
     // A whole rest in voice 0 at the middle of the measure.
     CRestChunk* InsertWholeRest(CTransaction* pTransaction);
     // Decodes a duration mask into a duration code and dots.
@@ -315,6 +321,9 @@ public:
     void RebuildColumn();
 
 private:
+    // The vertical event at the time of the fraction (0..1) of the measure
+    // length, or a new one at the fraction's place.
+    CVerticalEventChunk* FindOrInsertEventAt(CTransaction* pTransaction, double fFraction);
 
     CSystem* m_pSystem = nullptr;
     CStaff* m_pStaff = nullptr;

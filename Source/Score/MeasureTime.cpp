@@ -2,9 +2,11 @@
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/Note.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Rest.h"
 #include "Score/Staff.h"
+#include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
@@ -335,7 +337,52 @@ double ClampFraction(double fFraction)
     return fFraction >= 0.0 ? std::min(fFraction, 1.0) : 0.0;
 }
 
+// The bottom line of the own staff: where a new note stands until its
+// pitch is set.
+constexpr DWORD kInsertedNoteWord = 0x88000;
+
 } // namespace
+
+CVerticalEventChunk* CMeasure::FindOrInsertEventAt(CTransaction* pTransaction, double fFraction)
+{
+    const double fraction = ClampFraction(fFraction);
+    const int time = int(std::ceil(double(GetMeasureLength()) * fraction));
+    if (CVerticalEventChunk* pEvent = FindEventAtTime(time, true))
+        return pEvent;
+    CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(this, int(fraction * MEASURE_X_END));
+    if (pEvent != nullptr)
+        pEvent->SetEventTime(time);
+    return pEvent;
+}
+
+CNoteChunk* CMeasure::InsertNoteAt(CTransaction* pTransaction, int nPitch, double fFraction, int nDurationMask,
+                                   int nSlot)
+{
+    if (pTransaction == nullptr || nSlot < 0 || nSlot >= kSlots)
+        return nullptr;
+    int code = 4;
+    int dots = 0;
+    DecodeDurationMask(nDurationMask, &code, &dots);
+    CVerticalEventChunk* pEvent = FindOrInsertEventAt(pTransaction, fFraction);
+    if (pEvent == nullptr)
+        return nullptr;
+    auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot));
+    if (pStem != nullptr && (pStem->GetDurationCode() != code || pStem->GetDots() != dots))
+        return nullptr;
+    if (pStem == nullptr) {
+        if (!pEvent->IsVoiceFree(nSlot))
+            return nullptr;
+        pStem = pTransaction->InsertStem(pEvent, nSlot, code);
+        if (pStem == nullptr)
+            return nullptr;
+        if (dots > 0)
+            pStem->SetDotsUndoable(pTransaction, dots, false);
+    }
+    CNoteChunk* pNote = pTransaction->InsertNote(pStem, kInsertedNoteWord);
+    if (pNote != nullptr)
+        pNote->SetSoundingPitch(nPitch, pTransaction);
+    return pNote;
+}
 
 CRestChunk* CMeasure::InsertRestAt(CTransaction* pTransaction, double fFraction, int nDurationMask, int nSlot)
 {
@@ -344,16 +391,8 @@ CRestChunk* CMeasure::InsertRestAt(CTransaction* pTransaction, double fFraction,
     int code = 4;
     int dots = 0;
     DecodeDurationMask(nDurationMask, &code, &dots);
-    const double fraction = ClampFraction(fFraction);
-    const int time = int(std::ceil(double(GetMeasureLength()) * fraction));
-    CVerticalEventChunk* pEvent = FindEventAtTime(time, true);
-    if (pEvent == nullptr) {
-        pEvent = pTransaction->InsertVerticalEvent(this, int(fraction * MEASURE_X_END));
-        if (pEvent == nullptr)
-            return nullptr;
-        pEvent->SetEventTime(time);
-    }
-    if (!pEvent->IsVoiceFree(nSlot))
+    CVerticalEventChunk* pEvent = FindOrInsertEventAt(pTransaction, fFraction);
+    if (pEvent == nullptr || !pEvent->IsVoiceFree(nSlot))
         return nullptr;
     CRestChunk* pRest = pTransaction->InsertRest(pEvent, nSlot, code);
     if (pRest != nullptr && dots > 0)

@@ -1,5 +1,9 @@
 #include "Score/Note.h"
 
+#include "Score/KeySignature.h"
+
+#include "MIDI/PitchSpelling.h"
+
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Clef.h"
 #include "Score/LongChunk.h"
@@ -20,6 +24,9 @@ namespace qv {
 
 namespace {
 
+// The diatonic step number of middle C (7 steps an octave from the C of
+// MIDI octave 0).
+constexpr int kMiddleCDiatonicStep = 35;
 // Semitones of C, D, E, F, G, A, B above their C.
 constexpr int kStepSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
 // Bits of the accidental byte that take part in the pitch.
@@ -601,6 +608,107 @@ void CNoteChunk::GetAccidentalExtents(int* pAbove, int* pBelow, int* pWidth) con
             return;
         }
     }
+}
+
+// ---------------------------------------------------------- sounding pitch
+
+void CNoteBaseChunk::SetSoundingPitch(int, CTransaction*) {}
+
+std::vector<CNoteChunk*> CNoteChunk::GetTieChain()
+{
+    // A chain longer than any real one is a damaged cycle: it ends there.
+    constexpr int kMaxTieChain = 4096;
+    std::vector<CNoteChunk*> chain{this};
+    for (CNoteChunk* pPrev = GetTiedPrevNote(); pPrev != nullptr && int(chain.size()) < kMaxTieChain;
+         pPrev = pPrev->GetTiedPrevNote()) {
+        if (std::find(chain.begin(), chain.end(), pPrev) != chain.end())
+            break;
+        chain.insert(chain.begin(), pPrev);
+    }
+    for (CNoteChunk* pNext = GetTiedNextNote(); pNext != nullptr && int(chain.size()) < kMaxTieChain;
+         pNext = pNext->GetTiedNextNote()) {
+        if (std::find(chain.begin(), chain.end(), pNext) != chain.end())
+            break;
+        chain.push_back(pNext);
+    }
+    return chain;
+}
+
+void CNoteChunk::SetSoundingPitch(int nPitch, CTransaction* pTransaction)
+{
+    const std::vector<CNoteChunk*> chain = GetTieChain();
+    // The measures the chain spans, in staff order.
+    std::vector<CMeasure*> measures;
+    for (CNoteChunk* pNote : chain) {
+        CMeasure* pMeasure = pNote->GetMeasure();
+        if (pMeasure != nullptr && std::find(measures.begin(), measures.end(), pMeasure) == measures.end())
+            measures.push_back(pMeasure);
+    }
+    std::sort(measures.begin(), measures.end(),
+              [](const CMeasure* a, const CMeasure* b) { return a->GetIndexInStaff() < b->GetIndexInStaff(); });
+    // Every note of those measures, with the pitch it has to keep sounding.
+    std::vector<std::pair<CNoteChunk*, int>> targets;
+    for (CMeasure* pMeasure : measures) {
+        for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+            if (pChunk->GetTag() != TAG_VERTICAL_EVENT)
+                continue;
+            auto* pEvent = static_cast<CVerticalEventChunk*>(pChunk);
+            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(slot));
+                if (pStem == nullptr)
+                    continue;
+                for (CNoteChunk* pNote : pStem->GetNotes()) {
+                    const bool bTarget = std::find(chain.begin(), chain.end(), pNote) != chain.end();
+                    targets.emplace_back(pNote, bTarget ? nPitch : pNote->GetSoundingPitch(false));
+                }
+            }
+        }
+    }
+    if (measures.empty())
+        targets.emplace_back(this, nPitch);
+    // Changing one note can change the context of the notes after it; each
+    // is written again only when it no longer sounds its pitch.
+    for (const auto& [pNote, target] : targets) {
+        if (pNote->GetSoundingPitch(true) != target)
+            pNote->SetPitchFromMidiUndoable(target, pTransaction);
+    }
+}
+
+void CNoteChunk::SetPitchFromMidiUndoable(int nPitch, CTransaction* pTransaction)
+{
+    const CMeasure* pMeasure = GetMeasure();
+    const CVerticalEventChunk* pEvent = GetVerticalEvent();
+    if (pMeasure == nullptr || pEvent == nullptr)
+        return;
+    if (pMeasure->IsOnPercussionStaff()) {
+        const CStaff* pStaff = pMeasure->GetStaff();
+        const int word = pStaff != nullptr ? pStaff->GetDrumSetMap().FindPosition(pMeasure->GetVisibleLineCount(), nPitch)
+                                           : -1;
+        if (word != -1)
+            SetPitchWordUndoable(pTransaction, DWORD(word), false);
+        return;
+    }
+    const DWORD staff = PitchWordStaff(m_nPitchWord);
+    const CClefChunk* pClef = GetClefForStaff(staff);
+    if (pClef == nullptr)
+        return;
+    const auto* pStem = dynamic_cast<const CStemChunk*>(m_pStem);
+    const int ottava = pStem != nullptr ? pStem->GetOttavaShift() : 0;
+    const CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
+    const SpelledPitch spelled = SpellPitch(nPitch - 12 * ottava, pKey != nullptr ? pKey->GetAccidentalKind() : 0,
+                                            pKey != nullptr ? pKey->GetAccidentalCount() : 0);
+    const int step = spelled.octave * 7 + spelled.step;
+    const int position = pClef->GetMiddleCPosition() + step - kMiddleCDiatonicStep;
+    // What the context before the event already gives the step decides
+    // whether the sign is written.
+    const int context = ContextCell(pEvent->GetContextBefore(), step);
+    int accidental = spelled.accidental;
+    if ((context == 1 && accidental == SPELL_SHARP) || (context == -1 && accidental == SPELL_FLAT))
+        accidental = ACCIDENTAL_NONE;
+    else if (context != 0 && accidental == 0)
+        accidental = ACCIDENTAL_NATURAL;
+    SetPitchWordUndoable(pTransaction, staff | (DWORD(position) & 0xFFFF), false);
+    SetAccidentalUndoable(pTransaction, BYTE(accidental));
 }
 
 } // namespace qv

@@ -9,6 +9,8 @@
 // the note of a normal staff.
 #pragma once
 
+#include <vector>
+
 #include "Score/Chunk.h"
 #include "Score/SubRecord.h"
 
@@ -85,6 +87,9 @@ public:
     // The MIDI pitch the note sounds; a tied-to note sounds as its chain's
     // first note unless bIgnoreTie.
     virtual int GetSoundingPitch(bool bIgnoreTie) const = 0;
+    // Makes the note and the notes tied to it sound the MIDI pitch, written
+    // in the staff's clef and key; the other notes around keep their sound.
+    virtual void SetSoundingPitch(int nPitch, CTransaction* pTransaction);
     virtual bool IsGrace() const { return false; }
 
     // The parameter as stored: the velocity without the scaling of
@@ -144,6 +149,7 @@ public:
     int GetParam(int nIndex) const override;
     void SetParam(int nIndex, int nValue) override;
     int GetSoundingPitch(bool bIgnoreTie) const override;
+    void SetSoundingPitch(int nPitch, CTransaction* pTransaction) override;
     bool IsGrace() const override;
 
     DWORD GetPitchWord() const { return m_nPitchWord; }
@@ -172,6 +178,14 @@ public:
     void SetHeadKindUndoable(CTransaction* pTransaction, int nKind);
     // The pitch word of this note alone, or of its whole tie chain.
     void SetPitchWordUndoable(CTransaction* pTransaction, DWORD nWord, bool bOnlyThisNote);
+    // Writes the MIDI pitch on the note's staff: the drum's place on a
+    // percussion staff (nothing for a drum the map lacks), else the step and
+    // accidental the key spells it with, the accidental left out where the
+    // context already gives it and a natural added where it must cancel one.
+    void SetPitchFromMidiUndoable(int nPitch, CTransaction* pTransaction);
+    // The notes tied to this one in both directions, this one included, in
+    // chain order.
+    std::vector<CNoteChunk*> GetTieChain();
     // The accidental without undo, as an import sets it.
     void SetAccidentalDirect(BYTE nAccidental);
     // Whether another voice's note may share this note's head (the score's
