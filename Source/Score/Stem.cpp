@@ -803,7 +803,14 @@ void CStemChunk::TransposeUndoable(CTransaction* pTransaction, int nSteps, int n
     }
     if (!bAnyLeft && !notes.empty())
         UpdateStemForPitch(pTransaction, lastOld, lastNew);
-    // The slurs over the chord refit themselves here once they cover chords.
+    RefitSlursUndoable(pTransaction);
+}
+
+void CStemChunk::RefitSlursUndoable(CTransaction* pTransaction)
+{
+    const std::vector<CSlurChunkData*> slurs = m_slurs;
+    for (CSlurChunkData* pSlur : slurs)
+        pSlur->FitToNotesUndoable(pTransaction, !IsStemDown());
 }
 
 void CStemChunk::AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry)

@@ -128,6 +128,9 @@ public:
     // above (< 0) or below (> 0); a note whose tie chain comes from a
     // selected note is left to that note.
     void TransposeUndoable(CTransaction* pTransaction, int nSteps, int nStaffShift) override;
+    // Every slur over the chord fits itself to its notes again, on the side
+    // away from the stem.
+    void RefitSlursUndoable(CTransaction* pTransaction);
     // One handle at the stem tip of an unbeamed chord of a half or shorter.
     void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
     // Dragging the tip past the outer notes sets the stem's side and length.
