@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Quavermill4Doc.h"
+#include "Score/OldRozLoader.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/ScoreObjectFactory.h"
@@ -138,10 +139,22 @@ bool CScore::OpenRoz(CQuavermill4Doc* pDocument, CRozReader* pReader)
 
 bool CScore::LoadFromRoz(CRozReader* pReader)
 {
-    // Files older than the current layout need the conversion of old
-    // records, which this program does not have.
-    if (pReader->GetVersion() < kFirstCurrentVersion)
-        return false;
+    // Files older than the current layout describe their parts page by
+    // page; their own loader builds the parts.
+    if (pReader->GetVersion() < kFirstCurrentVersion) {
+        std::vector<CPart*> parts;
+        COldRozLoader loader(pReader, this);
+        if (!loader.Load(&parts))
+            return false;
+        m_pDrumPart = nullptr;
+        m_pages.clear();
+        for (CPart* pPart : m_parts)
+            delete pPart;
+        m_parts = std::move(parts);
+        for (int i = 0; i < int(m_parts.size()); ++i)
+            m_parts[size_t(i)]->SetIndex(i);
+        return true;
+    }
     pReader->ReadRecordFrame();
     const int storedCount = ReadScalar<WORD>(pReader);
     std::vector<DWORD> partIds;

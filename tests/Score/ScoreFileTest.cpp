@@ -12,6 +12,7 @@
 #include "Score/DrumPatternList.h"
 #include "Score/Part.h"
 #include "Score/RozFixtures.h"
+#include "Score/ScoreFileFixture.h"
 #include "Score/Measure.h"
 #include "Score/Score.h"
 #include "Score/ScoreObjectFactory.h"
@@ -34,46 +35,7 @@ using test::FixtureBytes;
 using test::FixturePath;
 using test::WrittenBytes;
 
-// The messages shown while the hook is installed.
-std::vector<std::string> g_messages;
-
-class ScoreFileTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        g_messages.clear();
-        AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT, UINT) {
-            g_messages.emplace_back(pszText);
-            return 1;
-        };
-    }
-    void TearDown() override { AfxGetFrameworkHooks().pfnAppDoMessageBox = nullptr; }
-
-    // Opens the fixture into the score as the document does.
-    static bool Open(const std::string& name, CScore* pScore)
-    {
-        CRozReader reader(CString(FixturePath(name).c_str()), nullptr);
-        reader.Load();
-        return pScore->OpenRoz(nullptr, &reader);
-    }
-
-    static Bytes Saved(CScore* pScore)
-    {
-        CRozWriter writer;
-        EXPECT_TRUE(pScore->Write(&writer, false));
-        return WrittenBytes(writer);
-    }
-
-    static Bytes Reloaded(const Bytes& bytes)
-    {
-        CRozWriter source;
-        source.WriteBytes(bytes.data(), int(bytes.size()));
-        CRozReader reader(source, nullptr);
-        CScore score;
-        EXPECT_TRUE(score.OpenRoz(nullptr, &reader));
-        return Saved(&score);
-    }
-};
+class ScoreFileTest : public test::ScoreFileFixture {};
 
 TEST_F(ScoreFileTest, CurrentFileOpensAndSavesByteForByte)
 {
@@ -93,7 +55,7 @@ TEST_F(ScoreFileTest, CurrentFileOpensAndSavesByteForByte)
         EXPECT_EQ(score.GetDrumPart(), score.GetPart(0));
         EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetStaffCount(), 2);
         EXPECT_EQ(score.GetTextStyles().GetSize(), 6);
-        EXPECT_TRUE(g_messages.empty());
+        EXPECT_TRUE(Messages().empty());
         // The writer stores "ROZ ", so only that file is its own save.
         if (std::string(name) == "score-586") {
             EXPECT_EQ(Saved(&score), FixtureBytes(name));
@@ -149,15 +111,15 @@ TEST_F(ScoreFileTest, DamagedFilesFailWithTheirMessages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_messages.clear();
+        Messages().clear();
         CScore score;
         EXPECT_FALSE(Open(c.name, &score));
         EXPECT_EQ(score.GetPartCount(), 0);
         if (c.message == nullptr) {
-            EXPECT_TRUE(g_messages.empty());
+            EXPECT_TRUE(Messages().empty());
         } else {
-            ASSERT_EQ(g_messages.size(), 1u);
-            EXPECT_EQ(g_messages[0], c.message);
+            ASSERT_EQ(Messages().size(), 1u);
+            EXPECT_EQ(Messages()[0], c.message);
         }
     }
 
@@ -224,7 +186,7 @@ TEST_F(ScoreFileTest, ScoreWithNotationKeepsEveryObjectOnTheWayRound)
     CQuavermill4Doc reopened;
     ASSERT_TRUE(OpenInto(&reopened, second));
     EXPECT_EQ(Saved(reopened.GetScore()), second);
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(ScoreFileTest, StaffListingTooFewMeasuresTakesTheColumnsMeasures)

@@ -1372,7 +1372,8 @@ def main(argv):
         return 2
     folder = Path(argv[1])
     folder.mkdir(parents=True, exist_ok=True)
-    for name, build in FIXTURES.items():
+    import oldrozbuilder  # the files older than version 512
+    for name, build in {**FIXTURES, **oldrozbuilder.FIXTURES}.items():
         (folder / f"{name}.roz").write_bytes(build())
     return 0
 

@@ -1,0 +1,671 @@
+#include "Score/OldRozLoader.h"
+
+#include "Base/Logging.h"
+#include "MIDI/MidiInstrument.h"
+#include "Score/Barline.h"
+#include "Score/Clef.h"
+#include "Score/ETextStyleMgr.h"
+#include "Score/KeySignature.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
+#include "Score/Rest.h"
+#include "Score/RozStream.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TimeSignature.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+constexpr int kLayoutUnitsPerInch = 9144;
+// Places within a measure run from 0 to this.
+constexpr int kMeasureSpan = 32768;
+// One stored text style: name, five 32-bit font values, eight font bytes,
+// face name, colour and frame.
+constexpr int kOldStyleSize = 64 + 5 * 4 + 8 + 32 + 2 * 4;
+constexpr int kOldFaceSize = 32;
+// Versions at which the text styles stop sharing their indices with the
+// text pool's, and at which the staves gained their table of 36 entries.
+constexpr int kFirstPlainStyleVersion = 298;
+constexpr int kFirstWideStaffTableVersion = 288;
+constexpr int kNarrowStaffTable = 32;
+constexpr int kWideStaffTable = 36;
+// The recognition of that time numbered duration codes 1 to 9; a plain stem
+// record above 9 counts the measures of a multi-measure rest.
+constexpr int kLongestCode = 1;
+constexpr int kShortestCode = 9;
+
+int Word(CRozReader* pReader)
+{
+    return ReadScalar<WORD>(pReader);
+}
+
+void SkipBytes(CRozReader* pReader, int nCount)
+{
+    pReader->SetPosition(pReader->GetPosition() + nCount);
+}
+
+int Scaled(CRozReader* pReader, int r)
+{
+    return int(int64_t(Word(pReader)) * kLayoutUnitsPerInch / r);
+}
+
+CString FixedString(CRozReader* pReader, int nCapacity)
+{
+    std::vector<char> field(size_t(nCapacity) + 1, 0);
+    pReader->ReadFixedString(field.data(), nCapacity, STREAM_ENCODING_UTF8);
+    return CString(field.data());
+}
+
+void ReadOldStyle(CRozReader* pReader, tagETextStyle* pStyle)
+{
+    char name[64] = {};
+    pReader->ReadBytes(name, int(sizeof name));
+    LOGFONT& font = pStyle->font;
+    int32_t values[5] = {};
+    pReader->ReadBytes(values, int(sizeof values));
+    font.lfHeight = values[0];
+    font.lfWidth = values[1];
+    font.lfEscapement = values[2];
+    font.lfOrientation = values[3];
+    font.lfWeight = values[4];
+    BYTE bytes[8] = {};
+    pReader->ReadBytes(bytes, int(sizeof bytes));
+    font.lfItalic = bytes[0];
+    font.lfUnderline = bytes[1];
+    font.lfStrikeOut = bytes[2];
+    font.lfCharSet = bytes[3];
+    font.lfOutPrecision = bytes[4];
+    font.lfClipPrecision = bytes[5];
+    font.lfQuality = bytes[6];
+    font.lfPitchAndFamily = bytes[7];
+    char face[kOldFaceSize + 1] = {};
+    pReader->ReadBytes(face, kOldFaceSize);
+    int32_t last[2] = {};
+    pReader->ReadBytes(last, int(sizeof last));
+    pStyle->color = COLORREF(last[0]);
+    pStyle->frameFlags = DWORD(last[1]);
+    // The names are Latin-1 and may fill their fields without a terminator.
+    const std::string nameText = EncodingToUtf8(std::string(name, strnlen(name, sizeof name)), ROZ_ENCODING_LATIN1);
+    const std::string faceText = EncodingToUtf8(std::string(face), ROZ_ENCODING_LATIN1);
+    std::memset(pStyle->name, 0, sizeof pStyle->name);
+    std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
+    std::memcpy(pStyle->name, nameText.data(), std::min(nameText.size(), sizeof pStyle->name - 1));
+    std::memcpy(font.lfFaceName, faceText.data(), std::min(faceText.size(), sizeof font.lfFaceName - 1));
+}
+
+void SetStyleName(tagETextStyle* pStyle, const char* pName)
+{
+    std::memset(pStyle->name, 0, sizeof pStyle->name);
+    std::strncpy(pStyle->name, pName, sizeof pStyle->name - 1);
+}
+
+} // namespace
+
+COldRozLoader::COldRozLoader(CRozReader* pReader, CScore* pScore)
+    : m_pReader(pReader)
+    , m_pScore(pScore)
+    , m_nVersion(pReader->GetVersion())
+{
+    m_pIdCounter = pScore->GetIdCounter();
+    if (m_pIdCounter == nullptr)
+        m_pIdCounter = &m_nOwnIdCounter;
+    m_pTransaction = std::make_unique<CTransaction>(pScore->GetDocument(), nullptr, m_pIdCounter);
+    m_pTransaction->SetScoreOverride(pScore);
+}
+
+COldRozLoader::~COldRozLoader()
+{
+    for (CPart* pPart : m_parts)
+        delete pPart;
+}
+
+bool COldRozLoader::AtEnd() const
+{
+    return m_pReader->GetPosition() >= m_pReader->GetSize();
+}
+
+bool COldRozLoader::Load(std::vector<CPart*>* pParts)
+{
+    if (m_nVersion > 266 && !ReadTextStyles())
+        return false;
+    // Every style takes the negative height of a character size, and its
+    // natural width (older files too, whose table is the default one).
+    CETextStyleMgr& styles = m_pScore->GetTextStyles();
+    for (int i = 0; i < styles.GetSize(); ++i) {
+        LOGFONT& font = styles.ElementAt(i).font;
+        font.lfHeight = -std::abs(font.lfHeight);
+        font.lfWidth = 0;
+    }
+
+    const int sizeCount = int(ReadScalar<int16_t>(m_pReader));
+    if (sizeCount < 0 || sizeCount > kStaffSizeSlots) {
+        LOG(ERROR) << "Old score file: " << sizeCount << " staff sizes, the table holds " << kStaffSizeSlots;
+        return false;
+    }
+    m_staffSizes.resize(size_t(sizeCount));
+    for (StaffSize& size : m_staffSizes) {
+        size.first = ReadScalar<int16_t>(m_pReader);
+        size.second = ReadScalar<int16_t>(m_pReader);
+    }
+    m_pScore->GetInstrumentTemplates().ReadRoz(m_pReader);
+    if (m_nVersion > 291)
+        m_pScore->GetDrumPatternList().Read(m_pReader);
+    SkipBytes(m_pReader, 22);
+    if (m_nVersion <= 275 && !SkipOldTable())
+        return false;
+    const int partCount = Word(m_pReader);
+    m_pScore->SetTitle(FixedString(m_pReader, 48));
+    m_pScore->SetComposer(FixedString(m_pReader, 48));
+    if (m_nVersion > 285)
+        SkipBytes(m_pReader, 2);
+    SkipBytes(m_pReader, 2);
+    if (m_nVersion > 264)
+        SkipBytes(m_pReader, 2);
+    if (m_nVersion > 270)
+        SkipBytes(m_pReader, Word(m_pReader));
+    if (m_nVersion > 275)
+        SkipBytes(m_pReader, 518);
+    if (m_nVersion > 286)
+        SkipBytes(m_pReader, 33);
+    for (int i = 0; i < partCount; ++i) {
+        if (AtEnd() || !ReadPart()) {
+            LOG(ERROR) << "Old score file: part " << i << " of " << partCount << " is damaged or missing";
+            return false;
+        }
+    }
+    if (m_parts.empty())
+        return false;
+    *pParts = std::move(m_parts);
+    m_parts.clear();
+    return true;
+}
+
+bool COldRozLoader::ReadTextStyles()
+{
+    const int stored = Word(m_pReader);
+    const bool bShared = m_nVersion < kFirstPlainStyleVersion;
+    // Before 298 the first two styles are stored whatever the count says.
+    const int read = bShared ? std::max(stored, 2) : stored;
+    if (int64_t(read) * kOldStyleSize > m_pReader->GetSize() - m_pReader->GetPosition()) {
+        LOG(ERROR) << "Old score file: " << stored << " text styles do not fit the file";
+        return false;
+    }
+    CETextStyleMgr& styles = m_pScore->GetTextStyles();
+    const CETextStyleMgr defaults;
+    // Before 298 the text pool's style k names entry k + 3: entries 2 to 4
+    // keep the standard styles between the first two stored ones and the rest.
+    const int size = bShared ? stored + 3 : stored;
+    styles.SetSize(std::max(size, TEXT_STYLE_STANDARD_COUNT));
+    for (int i = 0; i < styles.GetSize(); ++i)
+        styles.ElementAt(i) = i < defaults.GetSize() ? defaults.GetAt(i) : tagETextStyle{};
+    for (int k = 0; k < read; ++k) {
+        const int entry = bShared && k >= 2 ? k + 3 : k;
+        tagETextStyle style{};
+        ReadOldStyle(m_pReader, &style);
+        if (bShared && k == 0)
+            SetStyleName(&style, "Default");
+        else if (bShared && k == 1)
+            SetStyleName(&style, "Lyric");
+        if (entry < styles.GetSize())
+            styles.ElementAt(entry) = style;
+    }
+    return true;
+}
+
+bool COldRozLoader::SkipOldTable()
+{
+    SkipBytes(m_pReader, 4);
+    const int count = Word(m_pReader);
+    const int each = 7 + (m_nVersion <= 272 ? 4 : 0) + 4;
+    if (int64_t(count) * each > m_pReader->GetSize() - m_pReader->GetPosition())
+        return false;
+    SkipBytes(m_pReader, count * each);
+    return true;
+}
+
+bool COldRozLoader::ReadPart()
+{
+    auto pOwned = std::make_unique<CPart>(++*m_pIdCounter);
+    m_pPart = pOwned.get();
+    m_pPart->AttachEmpty(m_pScore);
+    m_pPart->GetSystemManager()->SetIdCounter(m_pIdCounter);
+    m_pEvent = nullptr;
+    m_pStem = nullptr;
+    SkipBytes(m_pReader, 26);
+    if (m_nVersion <= 275 && !SkipOldTable())
+        return false;
+    SkipBytes(m_pReader, 4);
+    const int staffCount = Word(m_pReader);
+    // The staves' table below has one entry per staff: a part cannot have more.
+    const int tableEntries = m_nVersion >= kFirstWideStaffTableVersion ? kWideStaffTable : kNarrowStaffTable;
+    if (staffCount < 1 || staffCount > tableEntries) {
+        LOG(ERROR) << "Old score file: a part of " << staffCount << " staves";
+        return false;
+    }
+    if (!ReadStaves(m_pPart, staffCount))
+        return false;
+    if (m_nVersion > 275)
+        SkipBytes(m_pReader, tableEntries * 40);
+    if (m_nVersion > 281)
+        SkipBytes(m_pReader, 3);
+    if (m_nVersion > 282)
+        SkipBytes(m_pReader, 1);
+    m_pPart->SetName(FixedString(m_pReader, 128));
+    FixedString(m_pReader, 16);
+
+    const int pageCount = Word(m_pReader);
+    for (int page = 0; page < pageCount; ++page) {
+        if (AtEnd())
+            return false;
+        SkipBytes(m_pReader, 2 + 2 + 2 + 2);
+        const int r = Word(m_pReader);
+        if (r <= 0) {
+            LOG(ERROR) << "Old score file: a page of 0 units per inch";
+            return false;
+        }
+        // The page's template dimensions and its scanned image: the layout
+        // and image list are made anew for the current model.
+        SkipBytes(m_pReader, 2 + 6 * 2);
+        FixedString(m_pReader, 256);
+        Word(m_pReader);
+        const int lineCount = Word(m_pReader);
+        for (int line = 0; line < lineCount; ++line) {
+            if (AtEnd() || !ReadLine(r))
+                return false;
+        }
+    }
+    m_pPart->SetIndex(int(m_parts.size()));
+    m_parts.push_back(pOwned.release());
+    return true;
+}
+
+bool COldRozLoader::ReadStaves(CPart* pPart, int nCount)
+{
+    for (int i = 0; i < nCount; ++i) {
+        CStaff* pStaff = pPart->InsertStaff(i, ++*m_pIdCounter, CStaff::KIND_NORMAL);
+        SkipBytes(m_pReader, 3);
+        for (int voice = 0; voice < 4; ++voice) {
+            auto* pInstrument = new CMidiInstrument;
+            pInstrument->SetProgram(ReadScalar<BYTE>(m_pReader));
+            pStaff->SetVoiceInstrument(pInstrument, voice);
+        }
+        if (m_nVersion < 273)
+            SkipBytes(m_pReader, 4);
+        SkipBytes(m_pReader, 2);
+        pStaff->SetFlags(Word(m_pReader));
+    }
+    for (int i = 0; i < nCount; ++i) {
+        CStaff* pStaff = pPart->GetSystemManager()->GetStaff(i);
+        const int templateIndex = m_nVersion >= 276 ? int(ReadScalar<int16_t>(m_pReader)) : -1;
+        const CString name = FixedString(m_pReader, 128);
+        const CString shortName = FixedString(m_pReader, 16);
+        if (templateIndex != -1)
+            pStaff->SetTemplate(templateIndex);
+        else
+            pStaff->SetNames(name, shortName);
+    }
+    return !AtEnd();
+}
+
+bool COldRozLoader::ReadStaffBlock(int r)
+{
+    SkipBytes(m_pReader, 2);
+    m_blockLeft = Scaled(m_pReader, r);
+    Scaled(m_pReader, r);
+    m_blockRight = Scaled(m_pReader, r);
+    Scaled(m_pReader, r);
+    if (m_nVersion > 278)
+        SkipBytes(m_pReader, 2);
+    SkipBytes(m_pReader, 4 + 3 * 2);
+    const int budget = Word(m_pReader);
+    const int poolLength = m_nVersion >= 266 ? Word(m_pReader) : 0;
+    m_records.clear();
+    int sum = 0;
+    for (;;) {
+        // A block without its end record runs into the end of the file.
+        if (AtEnd())
+            return false;
+        auto pRecord = std::make_unique<COldChunkRecord>(m_pReader);
+        bool bKnown = true;
+        sum += pRecord->Read(r, &bKnown);
+        if (!bKnown) {
+            LOG(ERROR) << "Old score file: a symbol record whose length cannot be known";
+            return false;
+        }
+        const bool bEnd = pRecord->GetTag() == OldTag("send");
+        m_records.push_back(std::move(pRecord));
+        if (bEnd)
+            break;
+    }
+    // The block's byte budget may hold further records that nothing uses.
+    while (sum <= budget) {
+        if (AtEnd())
+            return false;
+        COldChunkRecord dropped(m_pReader);
+        bool bKnown = true;
+        sum += dropped.Read(r, &bKnown);
+        if (!bKnown)
+            return false;
+        // A lead byte of 0 would never exhaust the budget.
+        if (sum == 0)
+            sum = 1;
+    }
+    m_pool.Read(m_pReader, poolLength);
+    return true;
+}
+
+bool COldRozLoader::ReadLine(int r)
+{
+    SkipBytes(m_pReader, 6);
+    const int entryCount = Word(m_pReader);
+    std::vector<LineEntry> entries;
+    for (int i = 0; i < entryCount; ++i) {
+        if (AtEnd())
+            return false;
+        LineEntry entry;
+        entry.staff = ReadScalar<BYTE>(m_pReader);
+        SkipBytes(m_pReader, 1);
+        entry.table = ReadScalar<BYTE>(m_pReader);
+        SkipBytes(m_pReader, 4 + (m_nVersion <= 272 ? 4 : 0));
+        entry.y = Scaled(m_pReader, r);
+        SkipBytes(m_pReader, 2);
+        if (entry.table >= int(m_staffSizes.size())) {
+            LOG(ERROR) << "Old score file: staff size " << entry.table << " of a table of " << m_staffSizes.size();
+            return false;
+        }
+        entries.push_back(entry);
+    }
+    SkipBytes(m_pReader, 10);
+
+    const int blockStart = m_pReader->GetPosition();
+    if (!ReadStaffBlock(r))
+        return false;
+    BuildLineStructure();
+    m_pReader->SetPosition(blockStart);
+
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    std::vector<bool> seen(size_t(pManager->GetStaffCount()), false);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const LineEntry& entry = entries[i];
+        const int second = m_staffSizes[size_t(entry.table)].second;
+        const int staffSpace = int(int64_t(second) * kLayoutUnitsPerInch / r / 4);
+        const int lineSpacing = int(int64_t(second / 4) * kLayoutUnitsPerInch / r);
+        if (!ReadStaffBlock(r))
+            return false;
+        CStaff* pStaff = pManager->GetStaff(entry.staff);
+        // An entry of no staff of the part, or of a staff without lines
+        // apart, has nothing to receive its symbols.
+        if (pStaff == nullptr || staffSpace <= 0) {
+            LOG(WARNING) << "Old score file: a line entry of staff " << entry.staff << " is skipped";
+            continue;
+        }
+        const int above = seen[size_t(entry.staff)] || i == 0 ? entry.y / 2 : entries[i - 1].y / 2;
+        bool bFirst = !seen[size_t(entry.staff)];
+        seen[size_t(entry.staff)] = true;
+        for (CSystem* pSystem : m_lineSystems) {
+            CMeasure* pMeasure = pSystem->GetMeasure(entry.staff);
+            if (pMeasure == nullptr)
+                continue;
+            pMeasure->SetVisible(true);
+            pMeasure->SetParam(CMeasure::PARAM_STAFF_SPACE, lineSpacing);
+            pMeasure->SetParam(CMeasure::PARAM_SPACE_BELOW, entry.y / 2);
+            pMeasure->SetParam(CMeasure::PARAM_SPACE_ABOVE, bFirst ? (i == 0 ? 0 : above) : entry.y / 2);
+            bFirst = false;
+        }
+        ConvertBlock(pStaff, entry.staff, staffSpace);
+    }
+    return true;
+}
+
+void COldRozLoader::BuildLineStructure()
+{
+    // Columns: each barline record closes one; a closing record right after
+    // a barline adds none.
+    std::vector<int> columns(m_records.size(), -1);
+    int c = -1;
+    bool bAfterBarline = false;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const DWORD tag = m_records[i]->GetTag();
+        if (tag == OldTag("send") && bAfterBarline) {
+            columns[i] = -1;
+            break;
+        }
+        if (tag == OldTag("barl") || tag == OldTag("send")) {
+            ++c;
+            bAfterBarline = true;
+        } else if (tag == OldTag("sbeg")) {
+            c = -1;
+            bAfterBarline = false;
+        } else {
+            bAfterBarline = false;
+            if (c == -1) {
+                c = 0;
+                columns[0] = 0;
+            }
+        }
+        columns[i] = c;
+    }
+    const int count = std::max(c, 0);
+
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    const bool bFirstLineOfPart = pManager->GetSystemCount() == 0;
+    m_lineSystems.clear();
+    for (int k = 0; k < count; ++k) {
+        CSystem* pSystem = pManager->CreateSystemAt(pManager->GetSystemCount(), CSystem::kDefaultWidth,
+                                                    CBarlineChunk::TYPE_SINGLE);
+        for (int staff = 0; staff < pManager->GetStaffCount(); ++staff) {
+            if (CMeasure* pMeasure = pSystem->GetMeasure(staff))
+                pMeasure->SetVisible(false);
+        }
+        m_lineSystems.push_back(pSystem);
+    }
+    m_margins.assign(size_t(count) * size_t(pManager->GetStaffCount()), 0);
+
+    int running = 0;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const COldChunkRecord& record = *m_records[i];
+        const DWORD tag = record.GetTag();
+        const int k = columns[i];
+        if (k < 0 || (tag != OldTag("sbeg") && tag != OldTag("barl") && tag != OldTag("send")))
+            continue;
+        if (k == 0) {
+            running = 0;
+            // The first barline of a later line is the one the line before
+            // closed with, kept as it is.
+            if (bFirstLineOfPart && count > 0)
+                m_lineSystems[0]->GetLeftBarline()->SetParam(CBarlineChunk::PARAM_TYPE, record.GetBarlineCode());
+            continue;
+        }
+        if (k > count)
+            continue;
+        CSystem* pSystem = m_lineSystems[size_t(k - 1)];
+        const int place = tag == OldTag("send") ? m_blockRight - m_blockLeft : record.GetX() + record.GetLeft();
+        pSystem->SetWidth(place - running);
+        running = place;
+        if (CBarlineChunk* pBarline = pSystem->GetRightBarline())
+            pBarline->SetParam(CBarlineChunk::PARAM_TYPE, record.GetBarlineCode());
+    }
+    m_records.clear();
+}
+
+int COldRozLoader::SystemAt(int h) const
+{
+    int64_t right = 0;
+    for (size_t i = 0; i < m_lineSystems.size(); ++i) {
+        right += m_lineSystems[i]->GetWidth();
+        if (right > h)
+            return int(i);
+    }
+    return int(m_lineSystems.size()) - 1;
+}
+
+int COldRozLoader::LeftEdge(int nSystem) const
+{
+    int64_t left = 0;
+    for (int i = 0; i < nSystem; ++i)
+        left += m_lineSystems[size_t(i)]->GetWidth();
+    return int(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX));
+}
+
+int& COldRozLoader::Margin(int nSystem, int nStaffIndex)
+{
+    const int staves = m_pPart->GetSystemManager()->GetStaffCount();
+    return m_margins[size_t(nSystem) * size_t(staves) + size_t(nStaffIndex)];
+}
+
+int COldRozLoader::PlaceInMeasure(int nSystem, int nStaffIndex, int h) const
+{
+    const int staves = m_pPart->GetSystemManager()->GetStaffCount();
+    const double margin = m_margins[size_t(nSystem) * size_t(staves) + size_t(nStaffIndex)];
+    const double width = m_lineSystems[size_t(nSystem)]->GetWidth() - margin;
+    if (width <= 0)
+        return 0;
+    const double place = (double(h) - LeftEdge(nSystem) - margin) * kMeasureSpan / width;
+    // A symbol the file puts outside its measure stays at the measure's edge.
+    return int(std::clamp(place, 0.0, double(kMeasureSpan)));
+}
+
+CMeasure* COldRozLoader::MeasureAt(int nStaffIndex, int h, int* pPlace) const
+{
+    const int system = SystemAt(h);
+    if (system < 0)
+        return nullptr;
+    if (pPlace != nullptr)
+        *pPlace = PlaceInMeasure(system, nStaffIndex, h);
+    return m_lineSystems[size_t(system)]->GetMeasure(nStaffIndex);
+}
+
+void COldRozLoader::ConvertBlock(CStaff* pStaff, int nStaffIndex, int nStaffSpace)
+{
+    (void)pStaff;
+    if (m_lineSystems.empty()) {
+        m_records.clear();
+        return;
+    }
+    for (const auto& pRecord : m_records) {
+        const COldChunkRecord& record = *pRecord;
+        const DWORD tag = record.GetTag();
+        const int h = record.GetX() + record.GetLeft();
+        if (tag == OldTag("clef")) {
+            const int type = record.GetKind() & ~0x80;
+            if (!CClefChunk::IsKnownType(type)) {
+                LOG(WARNING) << "Old score file: clef of kind " << record.GetKind() << " dropped";
+                continue;
+            }
+            const int system = SystemAt(h);
+            int place = 0;
+            if ((record.GetKind() & 0x80) != 0) {
+                place = PlaceInMeasure(system, nStaffIndex, h);
+            } else {
+                int& margin = Margin(system, nStaffIndex);
+                margin = std::max(margin, record.GetRight() - LeftEdge(system));
+            }
+            CMeasure* pMeasure = m_lineSystems[size_t(system)]->GetMeasure(nStaffIndex);
+            if (CClefChunk* pClef = m_pTransaction->InsertClef(pMeasure, place, m_pTransaction->NewObjectId())) {
+                pClef->SetType(type);
+                pClef->SetHidden(record.IsHidden());
+            }
+        } else if (tag == OldTag("kysg") || tag == OldTag("tmsg")) {
+            const int system = SystemAt(h);
+            int& margin = Margin(system, nStaffIndex);
+            margin = std::max(margin, record.GetRight() - LeftEdge(SystemAt(record.GetRight())));
+            CMeasure* pMeasure = m_lineSystems[size_t(system)]->GetMeasure(nStaffIndex);
+            if (tag == OldTag("kysg")) {
+                if (!CKeySignatureChunk::IsValidKey(record.GetPairFirst(), record.GetTrillOrValue())) {
+                    LOG(WARNING) << "Old score file: key of " << record.GetPairFirst() << " accidentals dropped";
+                    continue;
+                }
+                if (CKeySignatureChunk* pKey = m_pTransaction->InsertKeySignature(m_pTransaction->NewObjectId(), pMeasure)) {
+                    pKey->Set(record.GetPairFirst(), record.GetTrillOrValue(), true);
+                    pKey->SetHidden(record.IsHidden());
+                }
+                continue;
+            }
+            CSystem* pSystem = m_lineSystems[size_t(system)];
+            const int numerator = record.GetPairFirst() != 0 ? record.GetPairFirst() : record.GetPairSecond();
+            const int denominator = record.GetPairFirst() != 0 ? record.GetPairSecond() : 0;
+            const bool bOwned = pSystem->GetTimeSignature() != nullptr && pSystem->GetTimeSignature()->GetOwner() == pSystem;
+            if (bOwned)
+                continue;
+            if (!CTimeSignatureChunk::IsValidMeter(numerator, denominator)) {
+                LOG(WARNING) << "Old score file: meter " << numerator << "/" << denominator << " dropped";
+                continue;
+            }
+            if (CTimeSignatureChunk* pTime = m_pTransaction->InsertTimeSignature(pSystem, m_pTransaction->NewObjectId())) {
+                pTime->Set(numerator, denominator, false);
+                pTime->SetHidden(record.IsHidden());
+            }
+        } else if (tag == OldTag("vrte") || tag == OldTag("grcn")) {
+            int place = 0;
+            CMeasure* pMeasure = MeasureAt(nStaffIndex, h, &place);
+            m_pEvent = m_pTransaction->InsertVerticalEvent(pMeasure, place);
+            if (m_pEvent != nullptr && tag == OldTag("grcn"))
+                m_pEvent->SetGraceKind(2);
+        } else if (tag == OldTag("stem")) {
+            if (m_pEvent != nullptr)
+                ConvertStem(record, nStaffSpace);
+        } else if (tag == OldTag("not~")) {
+            if (m_pStem != nullptr) {
+                if (CNoteChunk* pNote = m_pTransaction->InsertNote(m_pStem, DWORD(record.GetPitchValue()) | 0x80000))
+                    pNote->SetHidden(record.IsHidden());
+            }
+        }
+    }
+    m_records.clear();
+}
+
+void COldRozLoader::ConvertStem(const COldChunkRecord& record, int nStaffSpace)
+{
+    const int code = record.GetStemValue1();
+    const int dots = record.GetStemValue2();
+    if (record.IsPlainStem() && code > kShortestCode) {
+        if (CMeasure* pMeasure = m_pEvent->GetMeasure()) {
+            if (CSystem* pSystem = pMeasure->GetSystem())
+                pSystem->SetMultiRest(code & 0x7F);
+        }
+        return;
+    }
+    if (code < kLongestCode || code > kShortestCode || dots > CDurationChunk::kMaxDots) {
+        LOG(WARNING) << "Old score file: a duration of code " << code << " and " << dots << " dots dropped";
+        return;
+    }
+    const int voice = record.GetExtraModulo4();
+    if (record.IsPlainStem()) {
+        m_pStem = nullptr;
+        CRestChunk* pRest = m_pTransaction->InsertRest(m_pEvent, voice, code);
+        if (pRest == nullptr)
+            return;
+        pRest->SetDots(dots);
+        pRest->SetFermata(record.GetStemMarkDirection());
+        const int v = code <= 3 ? record.GetBottom() : (record.GetTop() + record.GetBottom()) / 2;
+        const int64_t a = int64_t(v) * 512 / nStaffSpace;
+        int64_t d = (int64_t(0x800877) - a) >> 8;
+        if (d >= 32771 && d <= 32773)
+            d = 32772;
+        pRest->SetBasePitch(DWORD(d) | 0x80000);
+        pRest->SetHidden(record.IsHidden());
+        return;
+    }
+    m_pStem = m_pTransaction->InsertStem(m_pEvent, voice, code);
+    if (m_pStem == nullptr)
+        return;
+    m_pStem->SetDots(dots);
+    m_pStem->SetFermata(record.GetStemMarkDirection());
+    m_pStem->SetHidden(record.IsHidden());
+}
+
+} // namespace qv
