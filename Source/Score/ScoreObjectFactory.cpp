@@ -163,6 +163,11 @@ void LinkLoadedObjects(CScoreObjectList* pObjects)
         if (pObject != nullptr)
             pObject->AfterLoad();
     }
+    DropIncompleteObjects(pObjects);
+}
+
+void DropIncompleteObjects(CScoreObjectList* pObjects)
+{
     // An object that drops itself may destroy what it owns: the list is
     // walked by ownership, roots first, so that no entry outlives its object.
     CScoreObjectList owned; // one buffer for every object: loads are large

@@ -71,6 +71,9 @@ void DeleteScoreObjects(CScoreObjectList* pObjects);
 // stored (the score clipboard, the developer tools): links them, runs
 // AfterLoad and drops the incomplete ones, whose entries become null.
 void LinkLoadedObjects(CScoreObjectList* pObjects);
+// Lets every listed object that lacks what it needs drop itself; entries of
+// dropped objects and of what they owned become null.
+void DropIncompleteObjects(CScoreObjectList* pObjects);
 // Whether no other object of the run owns the object and writes its record
 // (every object but a chunk held by a measure or a vertical event, or a key
 // signature that a measure owns).

@@ -220,7 +220,17 @@ bool CScore::LoadFromRoz(CRozReader* pReader)
         if (pObject != nullptr && kept.count(pObject) == 0 && IsRecordTreeRoot(pObject))
             strays.push_back(pObject);
     }
+    const bool bStraysDeleted = !strays.empty();
     DeleteRecordTrees(&strays);
+    // A kept object can lose what it joins with the strays (a beam over a
+    // chord of no measure): it drops now, as it would on the next load, so
+    // that what is saved opens to the same score.
+    if (bStraysDeleted) {
+        CScoreObjectList remaining;
+        for (CPart* pPart : placed)
+            pPart->CollectObjects(&remaining);
+        DropIncompleteObjects(&remaining);
+    }
 
     m_pages.clear();
     for (CPart* pPart : m_parts)
