@@ -572,20 +572,22 @@ void CLongChunkData::CreateMarkerUndoable(CTransaction* pTransaction, CLongChunk
 }
 
 bool CLongChunkData::FindPastePlaces(CPasteAssociationsMap* pMap, int nOffsetX, CMeasure** ppStart, int* pStartX,
-                                     CMeasure** ppEnd, int* pEndX) const
+                                     CMeasure** ppEnd, int* pEndX, bool bReduceAtLast) const
 {
     const auto* pStart = dynamic_cast<const CMeasureChunk*>(m_pStart);
     const auto* pEnd = dynamic_cast<const CMeasureChunk*>(m_pEnd);
     if (pMap == nullptr || pStart == nullptr || pEnd == nullptr || pStart->GetMeasure() == nullptr
         || pEnd->GetMeasure() == nullptr)
         return false;
-    auto place = [pMap, nOffsetX](const CMeasureChunk* pMarker, CMeasure** ppMeasure, int* pX) {
+    auto place = [pMap, nOffsetX, bReduceAtLast](const CMeasureChunk* pMarker, CMeasure** ppMeasure, int* pX) {
         CMeasure* pMeasure = pMap->FindMeasure(pMarker->GetMeasure()->GetId(), pMarker->GetPosition());
         long long x = static_cast<long long>(nOffsetX) + pMarker->GetPosition();
         while (pMeasure != nullptr && x > MEASURE_X_END && pMeasure->GetNextMeasureOfStaff() != nullptr) {
             x -= MEASURE_X_END;
             pMeasure = pMeasure->GetNextMeasureOfStaff();
         }
+        if (bReduceAtLast && pMeasure != nullptr && x > MEASURE_X_END)
+            x -= MEASURE_X_END;
         *ppMeasure = pMeasure;
         *pX = int(std::clamp<long long>(x, INT_MIN, INT_MAX));
         return pMeasure != nullptr;
@@ -597,13 +599,14 @@ bool CLongChunkData::FindPastePlaces(CPasteAssociationsMap* pMap, int nOffsetX, 
 }
 
 CLongChunkData* CLongChunkData::PasteWithMarkersUndoable(CStaff* pStaff, CTransaction* pTransaction,
-                                                         CPasteAssociationsMap* pMap, int nOffsetX)
+                                                         CPasteAssociationsMap* pMap, int nOffsetX,
+                                                         bool bReduceAtLast)
 {
     CMeasure* pStartMeasure = nullptr;
     CMeasure* pEndMeasure = nullptr;
     int startX = 0;
     int endX = 0;
-    if (!FindPastePlaces(pMap, nOffsetX, &pStartMeasure, &startX, &pEndMeasure, &endX))
+    if (!FindPastePlaces(pMap, nOffsetX, &pStartMeasure, &startX, &pEndMeasure, &endX, bReduceAtLast))
         return nullptr;
     CLongChunkData* pCopy = CreateSameKindUndoable(pTransaction, pStaff);
     if (pCopy == nullptr)

@@ -208,15 +208,17 @@ protected:
     // Where a paste puts this spanner's markers: the target measures the map
     // gives for the markers' measures, the places shifted by nOffsetX and
     // carried on into the following measures; false when a measure is
-    // missing or the end would fall before the start.
+    // missing or the end would fall before the start. With bReduceAtLast a
+    // place beyond the staff's last measure still drops by one measure
+    // width there (the kinds whose paste stops so at the staff's end).
     bool FindPastePlaces(CPasteAssociationsMap* pMap, int nOffsetX, CMeasure** ppStart, int* pStartX,
-                         CMeasure** ppEnd, int* pEndX) const;
+                         CMeasure** ppEnd, int* pEndX, bool bReduceAtLast = false) const;
     // A pasted marker kind: a new data with both markers at the paste places
     // (the end at the measure's end when it would fall before the start in
     // one measure) and this spanner's properties; null, with nothing
     // created, when the places cannot be found.
     CLongChunkData* PasteWithMarkersUndoable(CStaff* pStaff, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
-                                             int nOffsetX);
+                                             int nOffsetX, bool bReduceAtLast = false);
     // The vertical events between the markers (see ForEachCoveredEvent).
     std::vector<CVerticalEventChunk*> CollectCoveredEvents() const;
     // The values undo must restore before a marker kind is deleted.

@@ -4,6 +4,7 @@
 #include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
+#include "Score/Crescendo.h"
 #include "Score/DurationChunk.h"
 #include "Score/Jump.h"
 #include "Score/KeySignature.h"
@@ -66,8 +67,13 @@ CScoreObjectFactory::CScoreObjectFactory()
              "CBeamChunkData");
     Register(MakeTag("slu-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CSlurChunkData(nId); },
              "CSlurChunkData");
+    Register(TAG_CRESCENDO, [](DWORD, DWORD nId) -> CScoreObject* { return new CCrescendoChunkData(nId, 0); },
+             "CCrescendoChunkData");
+    Register(TAG_HAIRPIN, [](DWORD, DWORD nId) -> CScoreObject* { return new CHairpinChunkData(nId, 0); },
+             "CHairpinChunkData");
     // End markers of the spanner kinds bounded by markers.
-    for (const DWORD tag : {MakeTag("tup["), MakeTag("tup]"), MakeTag("slu["), MakeTag("slu]")}) {
+    for (const DWORD tag : {MakeTag("tup["), MakeTag("tup]"), MakeTag("slu["), MakeTag("slu]"), MakeTag("cre["),
+                            MakeTag("cre]"), MakeTag("dyn["), MakeTag("dyn]")}) {
         Register(tag, [](DWORD nTag, DWORD nId) -> CScoreObject* { return new CLongChunkEnd(nTag, nId); },
                  "CLongChunkEnd");
     }

@@ -1,6 +1,7 @@
 #include "Score/Stem.h"
 
 #include "Score/Beam.h"
+#include "Score/DynamicsSpanner.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -66,6 +67,9 @@ CStemChunk::~CStemChunk()
     const std::vector<CSlurChunkData*> slurs = m_slurs;
     for (CSlurChunkData* pSlur : slurs)
         RemoveSlur(pSlur);
+    const std::vector<CDynamicCommonChunkData*> dynamics = m_dynamics;
+    for (CDynamicCommonChunkData* pDynamics : dynamics)
+        RemoveDynamics(pDynamics);
     std::vector<CNoteChunk*> notes;
     notes.swap(m_notes);
     for (CNoteChunk* pNote : notes) {
@@ -206,6 +210,22 @@ void CStemChunk::RemoveSlur(CSlurChunkData* pSlur)
         return;
     std::erase(m_slurs, pSlur);
     pSlur->RemoveStem(this);
+}
+
+void CStemChunk::AddDynamics(CDynamicCommonChunkData* pDynamics)
+{
+    if (pDynamics == nullptr || std::find(m_dynamics.begin(), m_dynamics.end(), pDynamics) != m_dynamics.end())
+        return;
+    m_dynamics.push_back(pDynamics);
+    pDynamics->AddChord(this);
+}
+
+void CStemChunk::RemoveDynamics(CDynamicCommonChunkData* pDynamics)
+{
+    if (std::find(m_dynamics.begin(), m_dynamics.end(), pDynamics) == m_dynamics.end())
+        return;
+    std::erase(m_dynamics, pDynamics);
+    pDynamics->RemoveChord(this);
 }
 
 // --------------------------------------------------------------- selection

@@ -13,6 +13,7 @@
 namespace qv {
 
 class CBeamChunkData;
+class CDynamicCommonChunkData;
 class CLongChunk;
 class CLongChunkData;
 class CNoteChunk;
@@ -168,6 +169,10 @@ public:
     void AddSlur(CSlurChunkData* pSlur);
     void RemoveSlur(CSlurChunkData* pSlur);
     const std::vector<CSlurChunkData*>& GetSlurs() const { return m_slurs; }
+    // The crescendos and hairpins that cover the chord, kept the same way.
+    void AddDynamics(CDynamicCommonChunkData* pDynamics);
+    void RemoveDynamics(CDynamicCommonChunkData* pDynamics);
+    const std::vector<CDynamicCommonChunkData*>& GetDynamics() const { return m_dynamics; }
     // The two-chord tremolo that binds the chord (its association calls it).
     void SetTremolo(CLongChunkData* pTremolo) { m_pTremolo = pTremolo; }
     bool IsInTremolo() const override { return m_pTremolo != nullptr; }
@@ -198,6 +203,7 @@ private:
     CLongChunkData* m_pBeam = nullptr;
     CLongChunkData* m_pTremolo = nullptr;
     std::vector<CSlurChunkData*> m_slurs;
+    std::vector<CDynamicCommonChunkData*> m_dynamics;
     CLongChunk* m_pBeamPiece = nullptr;
 };
 

@@ -390,12 +390,41 @@ def beam_body(s, staff=0, stems=(), start_pitch=0x08801000, end_pitch=0x08801000
     return s.u32(start_pitch).u32(end_pitch)
 
 
+def relative_dynamics_body(s, staff, start, end, hidden, voice, subtype, base_pitch, begin, end_value):
+    """A crescendo's or hairpin's spanner fields, voice (from 524), subtype,
+    base pitch, then begin and end: u16 per mille from 586, before that two
+    velocity bytes relative to 85."""
+    spanner_body(s, staff, start, end, hidden)
+    if s.version >= 524:
+        s.raw(struct.pack(">b", voice))
+    s.u32(subtype).u32(base_pitch)
+    if s.version >= 586:
+        return s.u16(begin).u16(end_value)
+    return s.u8(begin).u8(end_value)
+
+
+@record_kind("cre-")
+def crescendo_body(s, staff=0, start=0, end=0, hidden=0, voice=-1, subtype=1, base_pitch=0x08801000,
+                   begin=700, end_value=1300, text=""):
+    relative_dynamics_body(s, staff, start, end, hidden, voice, subtype, base_pitch, begin, end_value)
+    if s.version >= 577:
+        s.string(text)
+    return s
+
+
+@record_kind("dyn-")
+def hairpin_body(s, staff=0, start=0, end=0, hidden=0, voice=-1, subtype=1, base_pitch=0x08801300,
+                 begin=700, end_value=1300, opening=512):
+    relative_dynamics_body(s, staff, start, end, hidden, voice, subtype, base_pitch, begin, end_value)
+    return s.i32(opening)
+
+
 def marker_body(s, measure, x, data):
     """A spanner's start or end marker: the measure chunk fields, the data id."""
     return measure_chunk(s, measure, x).u32(data)
 
 
-for _marker_tag in ("tup[", "tup]", "slu[", "slu]"):
+for _marker_tag in ("tup[", "tup]", "slu[", "slu]", "cre[", "cre]", "dyn[", "dyn]"):
     record_kind(_marker_tag)(marker_body)
 
 
@@ -900,6 +929,55 @@ def beamed_chord(s, event, measure, x, code=5, word=0x88004, spanners=(40,)):
     s.record_of("vert", event, measure, x, 0, (event + 1, 0, 0, 0))
     s.record_of("stem", event + 1, event, 0, code, 0, [event + 2], list(spanners), 1792, 1)
     s.record_of("note", event + 2, event + 1, pitch_word=word)
+
+
+def dynamics_part(version, kind, **data):
+    """A crescendo or hairpin (40, markers 41 at 1000 and 42 at 20000 of
+    measure 11) over event 12 at 2000 (chord 13 with note 14 of velocity
+    100 in voice 0, chord 15 with note 16 in voice 1) and event 30 at 12000
+    (chord 31, note 32)."""
+    def records(s, owner):
+        if owner == "staff":
+            s.record_of(kind, 40, 2, 41, 42, **data)
+        elif owner == 11:
+            s.record_of(kind[:3] + "[", 41, 11, 1000, 40)
+            s.record_of("vert", 12, 11, 2000, 0, (13, 15, 0, 0))
+            s.record_of("stem", 13, 12, 0, 4, 0, [14], [], 1792, 1)
+            s.record_of("note", 14, 13, velocity=100)
+            s.record_of("stem", 15, 12, 1, 4, 0, [16], [], -1792, 1)
+            s.record_of("note", 16, 15, pitch_word=0x88000, step=37, sounding=64)
+            s.record_of("vert", 30, 11, 12000, 0, (31, 0, 0, 0))
+            s.record_of("stem", 31, 30, 0, 4, 0, [32], [], 1792, 1)
+            s.record_of("note", 32, 31)
+            s.record_of(kind[:3] + "]", 42, 11, 20000, 40)
+    return spanner_part(version, [41, 12, 30, 42], [], [40], records)
+
+
+# A crescendo of every version gate: voice from 524, text from 577, per
+# mille from 586; 64 and 100 were velocities and load as 752 and 1176.
+@fixture("crescendo-part-523")
+def _():
+    return dynamics_part(523, "cre-", voice=1, begin=64, end_value=100)
+
+
+@fixture("crescendo-part-577")
+def _():
+    return dynamics_part(577, "cre-", voice=1, begin=64, end_value=100, text="cresc. poco")
+
+
+@fixture("crescendo-part-577-as-586")
+def _():
+    return dynamics_part(586, "cre-", voice=1, begin=752, end_value=1176, text="cresc. poco")
+
+
+@fixture("crescendo-part-586")
+def _():
+    return dynamics_part(586, "cre-", subtype=2, begin=1300, end_value=600, text="dim.", base_pitch=0x08801200)
+
+
+@fixture("hairpin-part-586")
+def _():
+    return dynamics_part(586, "dyn-", subtype=2, begin=1200, end_value=800, opening=300, voice=0)
 
 
 def beam_part(version, stems=(13, 23, 26)):

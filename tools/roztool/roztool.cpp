@@ -21,6 +21,7 @@
 #include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
+#include "Score/Crescendo.h"
 #include "Score/DurationChunk.h"
 #include "Score/Jump.h"
 #include "Score/KeySignature.h"
@@ -109,6 +110,15 @@ void PrintSpanner(CLongChunkData* pData)
     if (auto* pSlur = dynamic_cast<CSlurChunkData*>(pData))
         std::printf(", voice %d, extension %d%%%s, %zu chords", pSlur->GetVoice(), pSlur->GetLegatoExtension(),
                     pSlur->IsLegatoExtensionOff() ? " off" : "", pSlur->GetStems().size());
+    if (auto* pDynamics = dynamic_cast<CRelativeDynamicChunkData*>(pData)) {
+        std::printf(", subtype %d, voice %d, line 0x%X, %d to %d per mille, %zu chords", pDynamics->GetSubtype(),
+                    pDynamics->GetVoice(), unsigned(pDynamics->GetValue()), pDynamics->GetBeginPermill(),
+                    pDynamics->GetEndPermill(), pDynamics->GetChords().size());
+        if (pDynamics->IsHairpin())
+            std::printf(", opening %d", pDynamics->GetProperty0());
+        else
+            std::printf(", text \"%s\"", pDynamics->GetUncommonName().GetString());
+    }
     if (auto* pArc = dynamic_cast<CArcChunkData*>(pData)) {
         std::printf(", points");
         for (int i = 0; i < CArcChunkData::kPoints; ++i)

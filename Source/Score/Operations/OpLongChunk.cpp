@@ -2,6 +2,7 @@
 
 #include "Score/Arc.h"
 #include "Score/Beam.h"
+#include "Score/Crescendo.h"
 #include "Score/DurationChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
@@ -71,7 +72,7 @@ bool COpLongChunkCreate::Apply()
     return CreateData(TargetStaff(m_target), m_nTag, m_target.ids[TARGET_CHUNK], m_nSubtype);
 }
 
-bool COpLongChunkCreate::CreateData(CStaff* pStaff, DWORD nTag, DWORD nId, int)
+bool COpLongChunkCreate::CreateData(CStaff* pStaff, DWORD nTag, DWORD nId, int nSubtype)
 {
     if (pStaff == nullptr)
         return false;
@@ -84,6 +85,10 @@ bool COpLongChunkCreate::CreateData(CStaff* pStaff, DWORD nTag, DWORD nId, int)
         pData = new CSlurChunkData(nId);
     else if (nTag == MakeTag("bea-"))
         pData = new CBeamChunkData(nId);
+    else if (nTag == TAG_CRESCENDO)
+        pData = new CCrescendoChunkData(nId, nSubtype);
+    else if (nTag == TAG_HAIRPIN)
+        pData = new CHairpinChunkData(nId, nSubtype);
     if (pData == nullptr)
         return false;
     pData->SetStaff(pStaff);

@@ -16,6 +16,9 @@ namespace qv {
 
 class CAtomOperation;
 class CClefChunk;
+class CCrescendoChunkData;
+class CHairpinChunkData;
+class CLongChunkData;
 class CKeySignatureChunk;
 class CSystem;
 class CTimeSignatureChunk;
@@ -84,6 +87,14 @@ public:
     // the rest of the run it splits; the system's time signature afterwards
     // (the one it owned already when it had one).
     CTimeSignatureChunk* InsertTimeSignature(CSystem* pSystem, DWORD nId);
+    // A dynamics spanner of the data tag ('cre-' or 'dyn-') and subtype on
+    // the staff of measure A, from x A to x B of measure B. It opens no step.
+    CLongChunkData* CreateDynamicsSpannerUndoable(CMeasure* pMeasureA, int nXA, CMeasure* pMeasureB, int nXB,
+                                                  DWORD nDataTag, int nSubtype);
+    CCrescendoChunkData* CreateCrescendoUndoable(CMeasure* pMeasureA, int nXA, CMeasure* pMeasureB, int nXB,
+                                                 int nSubtype);
+    CHairpinChunkData* CreateHairpinUndoable(CMeasure* pMeasureA, int nXA, CMeasure* pMeasureB, int nXB,
+                                             int nSubtype);
     bool HasHistory() const { return m_pHistory != nullptr; }
     // Score atoms work on this score instead of the document's (builders of
     // scores that are not, or not yet, the document's).

@@ -1,0 +1,16 @@
+#include "Score/ApplicationProperty.h"
+
+#include "Mac/MacMFC/App/WinApp.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+
+namespace qv {
+
+int ApplicationIntProperty(int nProperty, int nDefault)
+{
+    CWinApp* pApp = AfxGetApp();
+    IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
+    const int value = pProperties != nullptr ? pProperties->GetInt(PropertyId(nProperty)) : -1;
+    return value < 0 ? nDefault : value;
+}
+
+} // namespace qv
