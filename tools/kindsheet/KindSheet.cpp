@@ -5,7 +5,10 @@
 // ledger lines (up to 25 either way), stems, flags and tremolos, rests and
 // dots, articulations, clefs with the octave "8", key and time signatures,
 // every barline type 0 to 8 with repeat dots, endings, measure numbers and
-// multi-measure rests, guitar chord diagrams, and a bracketed and braced pair of staves. SCALE is
+// multi-measure rests, guitar chord diagrams, beams and tremolo bars,
+// tablature frets and rhythm, slurs clipped at segment edges, hairpins,
+// tuplets in modes 0 to 3, extension lines, ottavas, trills and pedal
+// brackets, and a bracketed and braced pair of staves. SCALE is
 // device pixels per 100 layout units (default 3: a 19-pixel staff space).
 
 #include "Mac/MacMFC/GDI/DC.h"
@@ -52,6 +55,7 @@ struct Family {
     int gapBelow;
     bool connectsAbove;
     std::function<void(CDrawContext&)> draw; // origin at the staff's left edge
+    int lineCount = 5;
 };
 
 // A note as a chord draw would place it: ledger lines, head, accidental.
@@ -234,6 +238,122 @@ void GuitarChords(CDrawContext& dc)
     }
 }
 
+// A beamed group of eighths and sixteenths with a stub, a stem-down pair,
+// grace beams, and tremolo bars between two half notes.
+void Beams(CDrawContext& dc)
+{
+    const int rise = 2 * 256;
+    const int xs[4] = {3800, 6000, 8200, 10400};
+    for (int i = 0; i < 4; ++i) {
+        const int pitch = 0x8002 + i / 2;
+        dc.DrawNoteHead(xs[i], 4, Pos(pitch), false, 0);
+        const int top = (0x8009 << 8) + rise * (xs[i] - xs[0]) / (xs[3] - xs[0]);
+        dc.DrawStem(xs[i], 4, Pos(pitch), Pos(pitch), top - (pitch << 8), 0, 0);
+    }
+    const int f = (POSITION_CURRENT_STAFF | 0x8009) << 8;
+    dc.DrawBeam(1, xs[3] - xs[0], rise, xs[0], 0, kWidth, f, false, false);
+    // Sixteenths from the second to the third, and a stub on the fourth.
+    const int second = f - 375 + rise * (xs[1] - xs[0]) / (xs[3] - xs[0]);
+    dc.DrawBeam(1, xs[2] - xs[1], rise / 3, xs[1], 0, kWidth, second, false, false);
+    const int stub = kSpace * 9 / 8;
+    dc.DrawBeam(1, stub, rise * stub / (xs[3] - xs[0]), xs[3] - stub, 0, kWidth,
+                f - 375 + rise * (xs[3] - stub - xs[0]) / (xs[3] - xs[0]), false, false);
+
+    // Stem-down thirty-seconds: three bars stacking upward from the bottom edge.
+    const int down = (POSITION_CURRENT_STAFF | 0x7FFE) << 8;
+    for (int x : {14000, 16600}) {
+        dc.DrawNoteHead(x, 4, Pos(0x8006), true, 0);
+        dc.DrawStem(x, 4, Pos(0x8006), Pos(0x8006), down - (0x8006 << 8), 0, 0);
+    }
+    dc.DrawBeam(3, 2600, 0, 14000, 0, kWidth, down, true, false);
+
+    // Grace eighths: small beams.
+    for (int x : {19500, 20700}) {
+        dc.DrawGraceHead(x, Pos(0x8005), false);
+        dc.DrawStem(x, 4, Pos(0x8005), Pos(0x8005), 5 * 256, 1, 0);
+    }
+    dc.DrawBeam(2, 1200, 0, 19500, 0, kWidth, (POSITION_CURRENT_STAFF | 0x800A) << 8, false, true);
+
+    // A three-bar tremolo between two half notes.
+    for (int x : {24000, 29000}) {
+        dc.DrawNoteHead(x, 3, Pos(0x8003), false, 0);
+        dc.DrawStem(x, 3, Pos(0x8003), Pos(0x8003), 7 * 256, 0, 0);
+    }
+    dc.DrawLongTremolo(3, 5000, 0, 24000, 24000, 29000, (POSITION_CURRENT_STAFF | 0x8009) << 8, false);
+}
+
+// A six-line tablature staff: frets on their strings with the halo, the
+// rhythm of voice 0 above and of voice 1 below, rests, and a typing frame.
+void Tablature(CDrawContext& dc)
+{
+    dc.DrawTabClef(1200, Pos(0x8005), "TAB");
+    int x = 4500;
+    const int frets[6] = {0, 3, 2, 0, 1, 12};
+    for (int string = 0; string < 6; ++string)
+        dc.DrawTabFret(x, Pos(0x8000 + 2 * string), frets[string]);
+    dc.DrawTabStem(x, 4, 0, true);
+    x += 4000;
+    for (int code = 2; code <= 7; ++code, x += 3000) {
+        dc.DrawTabFret(x, Pos(0x8000 + 2 * (code % 6)), code + 5);
+        dc.DrawTabStem(x, code, code == 4 ? 1 : 0, true);
+        dc.DrawTabStem(x, code, 0, false);
+    }
+    dc.DrawTabRest(x, 4, 1, true);
+    dc.DrawTabRest(x, 5, 0, false);
+    x += 3000;
+    dc.DrawTabFret(x, Pos(0x8004), 7);
+    dc.DrawTabMark(x - kSpace / 2, (POSITION_CURRENT_STAFF | 0x8004) * 256 - 170 - 256, x + kSpace / 2,
+                   (POSITION_CURRENT_STAFF | 0x8004) * 256 + 170 + 256);
+}
+
+// A slur over a measure boundary drawn in two segments, a tie, hairpins both
+// ways, a glissando and an arpeggio.
+void Curves(CDrawContext& dc)
+{
+    const auto fine = [](int p) { return (POSITION_CURRENT_STAFF | p) << 8; };
+    const POINT slur[4] = {{2000, fine(0x800A)}, {5000, fine(0x800E)}, {9000, fine(0x800E)}, {12000, fine(0x800A)}};
+    dc.PushStateColor(DRAW_ACTIVE | DRAW_SLUR, -1, 0);
+    dc.DrawCurve(slur, 0, 7000);
+    dc.DrawCurve(slur, 7000, 14000);
+    dc.PopColor(1);
+    const POINT tie[4] = {{14500, fine(0x7FFD)}, {15500, fine(0x7FFB)}, {17500, fine(0x7FFB)}, {18500, fine(0x7FFD)}};
+    dc.DrawCurve(tie, 14000, 19000);
+    dc.DrawHairpin(20000, 20000, 26000, 26000, true, fine(0x7FFA), fine(0x7FF6));
+    dc.DrawHairpin(27000, 27000, 33000, 33000, false, fine(0x7FFA), fine(0x7FF6));
+    dc.DrawNoteHead(34000, 4, Pos(0x8001), false, 0);
+    dc.DrawNoteHead(37000, 4, Pos(0x8007), false, 0);
+    dc.DrawGlissando(34900, fine(0x8000), 36800, fine(0x8006), 34000, 38000);
+    dc.DrawArpeggio(39000, dc.GetCurrentStaffLine(), fine(0x8007), dc.GetCurrentStaffLine(), fine(0x8000), true);
+}
+
+// Tuplet brackets in modes 0 to 3 above and below, and the small form.
+void Tuplets(CDrawContext& dc)
+{
+    const auto fine = [](int p) { return (POSITION_CURRENT_STAFF | p) << 8; };
+    int x = 2000;
+    for (int mode = 0; mode <= 3; ++mode, x += 9000) {
+        dc.DrawTuplet(x, fine(0x800C), 0, kWidth, x + 3500, mode == 1 || mode == 2 ? fine(0x800E) : fine(0x800C),
+                      "3", mode, false, false);
+        dc.DrawTuplet(x + 4500, fine(0x7FFA), 0, kWidth, x + 8000, fine(0x7FFA), "5", mode, mode == 3, mode == 1);
+    }
+}
+
+// Texts with their extension lines (in the hidden colour, as in nudge mode),
+// an ottava over two segments, a trill, pedal brackets and a pedal line.
+void Lines(CDrawContext& dc)
+{
+    const auto fine = [](int p) { return (POSITION_CURRENT_STAFF | p) << 8; };
+    const UINT nudge = DRAW_ACTIVE | DRAW_NUDGE_MODE;
+    dc.DrawTempoChangeMark(1500, fine(0x800D), 3, nudge, true, 1500, 1500, 6000, 9000);
+    dc.DrawTempoChangeMark(1500, fine(0x800D), 3, nudge, true, 1500, 6000, 9000, 9000);
+    dc.DrawCrescendoMark(10000, fine(0x7FF8), true, nudge, true, 10000, 10000, 19500, 19500);
+    dc.DrawOttava(true, 20500, 20500, 26000, 31000, true, fine(0x800E));
+    dc.DrawOttava(false, 20500, 26000, 31000, 31000, true, fine(0x800E));
+    dc.DrawTrill(true, 32000, 32000, 40000, 39500, fine(0x800C), 128);
+    dc.DrawPedalBracket(1500, 0, 14000, 13000, fine(0x7FF0), fine(0x7FF3), {4500, 9000});
+    dc.DrawPedalLine(15000, 14000, 20000, 19500, fine(0x7FF0), fine(0x7FF3));
+}
+
 void SystemPair(CDrawContext& dc)
 {
     const int origin = dc.GetOriginX();
@@ -273,6 +393,11 @@ int main(int argc, char** argv)
         {"key and time signatures", 5, 4, false, Signatures},
         {"barlines 0 to 8, endings, numbers, measure bodies", 7, 4, false, Barlines},
         {"guitar chord diagrams", 14, 4, false, GuitarChords},
+        {"beams, grace beams and tremolo bars", 7, 6, false, Beams},
+        {"tablature: frets with halo, rhythm above and below, rests", 6, 5, false, Tablature, 6},
+        {"slur across a segment edge, tie, hairpins, glissando, arpeggio", 8, 8, false, Curves},
+        {"tuplets in modes 0 to 3", 7, 6, false, Tuplets},
+        {"tempo change and crescendo lines, ottava, trill, pedals", 7, 10, false, Lines},
         {"bracketed and braced staves", 5, 3, false, SystemPair},
         {"", 0, 5, true, SystemPair},
     };
@@ -284,7 +409,7 @@ int main(int argc, char** argv)
     CScorePage page(0);
     int height = 3000;
     for (const Family& f : families)
-        height += (f.gapAbove + f.gapBelow + 4) * kSpace;
+        height += (f.gapAbove + f.gapBelow + f.lineCount - 1) * kSpace;
     context.AddPage(&page, kLeft + kWidth + 2500, height, kLeft, 0, 2500, 0, 0, 0, false);
     std::vector<std::unique_ptr<CStaffLine>> lines;
     for (size_t i = 0; i < families.size(); ++i) {
@@ -294,6 +419,8 @@ int main(int argc, char** argv)
         g.gapAbove = families[i].gapAbove * kSpace;
         g.gapBelow = families[i].gapBelow * kSpace;
         g.connectsAbove = families[i].connectsAbove;
+        g.lineCount = families[i].lineCount;
+        g.topLinePos = kBottom + 2 * (g.lineCount - 1);
         g.connectsBelow = i + 1 < families.size() && families[i + 1].connectsAbove;
         g.isFirst = !g.connectsAbove;
         g.isLast = !g.connectsBelow;
@@ -325,7 +452,7 @@ int main(int argc, char** argv)
                 context.PopColor(1);
             }
             context.PushStateColor(DRAW_ACTIVE, -1, 0);
-            context.DrawMeasureBody(5, Pos(kBottom), 0, kWidth, false, false, false, false);
+            context.DrawMeasureBody(families[i].lineCount, Pos(kBottom), 0, kWidth, false, false, false, false);
             families[i].draw(context);
             context.PopColor(1);
         }

@@ -30,6 +30,7 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <array>
+#include <functional>
 #include <list>
 #include <map>
 #include <utility>
@@ -406,6 +407,62 @@ public:
     void DrawPageNumber(const CScorePage* pPage, bool bAtTop, int nMargin, int nLeftMargin, int nRightMargin,
                         int nAlign, int nNumber);
 
+    // ---------------------------------------------------------- beams, tremolo bars, tablature
+    // Lengths and offsets in layout units relative to the origin, heights as
+    // fine positions; the segment is the piece of the line the chunk owns and
+    // nothing reaches outside it. An empty segment or a length of 0 or less
+    // draws nothing.
+    void DrawBeam(int nCount, int nLength, int nRise, int xOffset, int nSegmentStart, int nSegmentEnd, int nFine,
+                  bool bStackUp, bool bSmall);
+    void DrawBeamBar(int nLength, int nRise, int xOffset, int nSegmentStart, int nSegmentEnd, int nFine, bool bSmall,
+                     bool bInnerBar);
+    void DrawLongTremolo(int nCount, int nLength, int nRise, int xOffset, int nSegmentStart, int nSegmentEnd,
+                         int nFine, bool bStackUp);
+    // The rhythm of a tablature chord or rest as a small note outside the
+    // staff: above it for voice 0, below for the others.
+    void DrawTabStem(int x, int nDurationCode, int nDots, bool bAbove);
+    void DrawTabRest(int x, int nRestCode, int nDots, bool bAbove);
+    // The fret number on its string, knocking the string line out behind it.
+    void DrawTabFret(int x, int nPitch, int nFret);
+    // The frame of a tablature note whose fret is being typed.
+    void DrawTabMark(int nLeft, int nLowerFine, int nRight, int nUpperFine);
+
+    // ---------------------------------------------------------- spanners
+    // One piece of a spanner: the start x of the whole spanner, the segment
+    // this piece owns (x values relative to the origin) and the end of the
+    // line. Start symbols are drawn only in the segment that begins at the
+    // spanner's start.
+    void DrawTempoChangeMark(int x, int nFine, int nType, UINT nFlags, bool bExtension, int nSpannerStart,
+                             int nSegmentStart, int nSegmentEnd, int nLineEnd);
+    void DrawTempoChangeText(int x, int nFine, const CString& text, UINT nFlags, bool bExtension, int nSpannerStart,
+                             int nSegmentStart, int nSegmentEnd, int nLineEnd);
+    void DrawCrescendoMark(int x, int nFine, bool bCrescendo, UINT nFlags, bool bExtension, int nSpannerStart,
+                           int nSegmentStart, int nSegmentEnd, int nLineEnd);
+    void DrawCrescendoText(int x, int nFine, const CString& text, UINT nFlags, bool bExtension, int nSpannerStart,
+                           int nSegmentStart, int nSegmentEnd, int nLineEnd);
+    void DrawOttava(bool bStart, int nSpannerStart, int nSegmentStart, int nSegmentEnd, int nLineEnd, bool bAbove,
+                    int nFine);
+    // A dashed line from the text x plus the gap (pixels) to the line end,
+    // closed by a solid hook to the hook's fine position.
+    void DrawExtensionLine(int nTextX, int nSegmentStart, int nSegmentEnd, int nLineEnd, int nFine, int nHookFine,
+                           int nGapPx);
+    // Four control points: x relative to the origin, y fine positions.
+    void DrawCurve(const POINT points[4], int nSegmentStart, int nSegmentEnd);
+    void DrawHairpin(int nSpannerStart, int nSegmentStart, int nSegmentEnd, int nEnd, bool bCrescendo, int nUpperFine,
+                     int nLowerFine);
+    void DrawGlissando(int x1, int nFine1, int x2, int nFine2, int nSegmentStart, int nSegmentEnd);
+    void DrawTrill(bool bStart, int nSpannerStart, int nSegmentStart, int nSegmentEnd, int nWaveEnd, int nFine,
+                   int nAccidentalCode);
+    // Bracket modes: 0 and 1 a hooked bracket, 2 a curve, 3 and above the number alone.
+    void DrawTuplet(int nStart, int nStartFine, int nSegmentStart, int nSegmentEnd, int nEnd, int nEndFine,
+                    const CString& number, int nBracketMode, bool bSmall, bool bNumberPlacement);
+    // Change offsets are x values relative to the segment start.
+    void DrawPedalBracket(int nSpannerStart, int nSegmentStart, int nSegmentEnd, int nEnd, int nLineFine,
+                          int nTopFine, const std::vector<int>& changes);
+    void DrawPedalLine(int nSpannerStart, int nSegmentStart, int nSegmentEnd, int nEnd, int nLineFine, int nTopFine);
+    void DrawArpeggio(int x, const CStaffLine* pFirstLine, int nFirstFine, const CStaffLine* pLastLine,
+                      int nLastFine, bool bArrow);
+
 private:
     DrawPageEntry* CurrentPage();
     const DrawPageEntry* CurrentPage() const;
@@ -423,6 +480,17 @@ private:
     void FillBox(int left, int top, int right, int bottom);
     void PrepareStaffFonts(int nStaffSpace);
     bool IsSkippedAtOrigin(const DrawStaffEntry& entry) const;
+    // Clips to a rectangle of device pixels (right and bottom exclusive).
+    void ClipPixels(int left, int top, int right, int bottom);
+    // The colour and width of the device context's current pen (black, 0 without one).
+    COLORREF CurrentPenColor() const;
+    int CurrentPenWidth() const;
+    // A tempo-change or crescendo text: its extension line in the hidden
+    // colour when the extension flag is set (nGapSpaces staff spaces after
+    // the spanner start), then, in the start segment, the text written by the
+    // primitive at the device point.
+    void DrawTextSpanner(int x, int nFine, UINT nFlags, bool bExtension, int nSpannerStart, int nSegmentStart,
+                         int nSegmentEnd, int nLineEnd, int nGapSpaces, const std::function<void(int, int)>& write);
     // The staff entries of the current system, from the current one through
     // the last of its system.
     std::pair<int, int> CurrentSystemEntries() const;

@@ -72,15 +72,25 @@ struct StaffDesk {
         return found;
     }
     std::vector<WrittenText>& Written() { return image.Written(); }
+    // How many times the text was written.
+    int CountWritten(const std::string& text)
+    {
+        int n = 0;
+        for (const WrittenText& t : image.Written())
+            n += t.bytes == text ? 1 : 0;
+        return n;
+    }
 };
 
-// The runs of ink along a row: (first x, width) of each.
-inline std::vector<std::pair<int, int>> InkRunsInRow(const QImage& image, int y, int from = 0, int to = -1)
+// The runs of ink along a row: (first x, width) of each. A grey limit above
+// 128 also counts light colours (hidden symbols) as ink.
+inline std::vector<std::pair<int, int>> InkRunsInRow(const QImage& image, int y, int from = 0, int to = -1,
+                                                     int nGrayLimit = 128)
 {
     std::vector<std::pair<int, int>> runs;
     const int end = to < 0 ? image.width() : to;
     for (int x = from; x < end; ++x) {
-        if (!IsInk(image.pixel(x, y)))
+        if (qGray(image.pixel(x, y)) >= nGrayLimit)
             continue;
         if (!runs.empty() && runs.back().first + runs.back().second == x)
             ++runs.back().second;
@@ -88,6 +98,27 @@ inline std::vector<std::pair<int, int>> InkRunsInRow(const QImage& image, int y,
             runs.push_back({x, 1});
     }
     return runs;
+}
+
+// The runs of ink down a column: (first y, height) of each.
+inline std::vector<std::pair<int, int>> InkRunsDownColumn(const QImage& image, int x)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        if (!IsInk(image.pixel(x, y)))
+            continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == y)
+            ++runs.back().second;
+        else
+            runs.push_back({y, 1});
+    }
+    return runs;
+}
+
+// The fine position of a staff position on the current staff.
+inline int FinePos(int nPosition)
+{
+    return (POSITION_CURRENT_STAFF | nPosition) << 8;
 }
 
 // The number of runs of ink down a column between two rows.
