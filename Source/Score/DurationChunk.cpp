@@ -467,4 +467,47 @@ void CDurationChunk::AddLinkId2(DWORD nId)
     m_linkIds[2].push_back(int(nId));
 }
 
+// ---------------------------------------------------- spanners and paste
+
+void CDurationChunk::MoveSpannerMarkerUndoable(CTransaction* pTransaction, CLongChunkData* pSpanner, bool bStart,
+                                               int x, bool bAnyMeasure, bool bOnlyIfNeeded, bool bCoversOne)
+{
+    auto* pMarker = dynamic_cast<CMeasureChunk*>(bStart ? pSpanner->GetStart() : pSpanner->GetEnd());
+    CMeasure* pMeasure = GetMeasure();
+    if (pMarker == nullptr || pMeasure == nullptr)
+        return;
+    if (!bAnyMeasure && pMarker->GetMeasure() != pMeasure)
+        return;
+    if (pMarker->GetMeasure() == pMeasure) {
+        // Already on the outer side of x.
+        const bool bOutside = bStart ? pMarker->GetPosition() <= x : pMarker->GetPosition() >= x;
+        if (bOutside && (bOnlyIfNeeded || (bStart && bCoversOne)))
+            return;
+    }
+    pMarker->MoveToMeasureUndoable(pTransaction, pMeasure, x);
+}
+
+void CDurationChunk::MoveSpannerStartsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure,
+                                               bool bOnlyIfNeeded)
+{
+    const std::vector<CTupletChunkData*> tuplets = m_tuplets;
+    for (CTupletChunkData* pTuplet : tuplets) {
+        const std::vector<CDurationChunk*>& members = pTuplet->GetMembers();
+        if (!members.empty() && members.front()->GetVerticalEvent() == m_pVerticalEvent)
+            MoveSpannerMarkerUndoable(pTransaction, pTuplet, true, x, bAnyMeasure, bOnlyIfNeeded, members.size() < 2);
+    }
+}
+
+void CDurationChunk::MoveSpannerEndsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure, bool bOnlyIfNeeded)
+{
+    const std::vector<CTupletChunkData*> tuplets = m_tuplets;
+    for (CTupletChunkData* pTuplet : tuplets) {
+        const std::vector<CDurationChunk*>& members = pTuplet->GetMembers();
+        if (!members.empty() && members.back()->GetVerticalEvent() == m_pVerticalEvent)
+            MoveSpannerMarkerUndoable(pTransaction, pTuplet, false, x, bAnyMeasure, bOnlyIfNeeded, false);
+    }
+}
+
+void CDurationChunk::PasteInto(CVerticalEventChunk*, int, CTransaction*, CPasteAssociationsMap*, const BYTE*) {}
+
 } // namespace qv

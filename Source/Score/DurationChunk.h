@@ -16,7 +16,9 @@
 
 namespace qv {
 
+class CLongChunkData;
 class CMeasure;
+class CPasteAssociationsMap;
 class CTupletChunkData;
 class CVerticalEventChunk;
 
@@ -170,6 +172,14 @@ public:
     void ToggleHookUndoable(CTransaction* pTransaction);
     // Moves the chunk into the lowest free slot of another event.
     void ChangeVerticalEventUndoable(CTransaction* pTransaction, CVerticalEventChunk* pEvent);
+    // The markers of the spanners that start (end) at the chunk's event
+    // follow it to x; a marker in another measure stays unless bAnyMeasure,
+    // and one already on the right side of x stays with bOnlyIfNeeded.
+    virtual void MoveSpannerStartsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure, bool bOnlyIfNeeded);
+    virtual void MoveSpannerEndsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure, bool bOnlyIfNeeded);
+    // A copy of the chunk in the slot of the target event (paste).
+    virtual void PasteInto(CVerticalEventChunk* pTarget, int nSlot, CTransaction* pTransaction,
+                           CPasteAssociationsMap* pMap, const BYTE* pOptions);
 
     // Link-id cells of the loader of old files.
     void SetLinkId0(DWORD nId);
@@ -177,6 +187,11 @@ public:
     void AddLinkId2(DWORD nId);
 
 protected:
+    // Moves the spanner's start (end) marker to x in the chunk's measure
+    // unless the rules above keep it; bCoversOne: the spanner covers a
+    // single event or chunk.
+    void MoveSpannerMarkerUndoable(CTransaction* pTransaction, CLongChunkData* pSpanner, bool bStart, int x,
+                                   bool bAnyMeasure, bool bOnlyIfNeeded, bool bCoversOne);
     // Hands the entries the chunk placed to the caller's list and grows the
     // event's entry to contain them.
     static void AddPlacedEntries(CGraphicEntryPool* pPool, int nEventEntry, const std::vector<int>& placed,

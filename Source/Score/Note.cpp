@@ -5,6 +5,7 @@
 #include "MIDI/PitchSpelling.h"
 
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
@@ -321,16 +322,6 @@ void CNoteChunk::AfterLoad()
     }
 }
 
-void CNoteChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
-{
-    // The heads are drawn by their chord.
-}
-
-int CNoteChunk::GetToolId(CDrawnItem*)
-{
-    return 0;
-}
-
 bool CNoteChunk::IsPendingSelectedForward() const
 {
     return false;
@@ -534,26 +525,47 @@ bool CNoteChunk::DeleteUndoable(CTransaction* pTransaction)
         return true;
     }
     pTransaction->Begin(IDS_UNDO_DELETE_NOTEHEAD);
-    bool bDone = false;
-    if (pTransaction->HasHistory()) {
+    const bool bHistory = pTransaction->HasHistory();
+    if (bHistory) {
+        // The glissandi at the note go with it.
+        for (CLongChunkData* pGliss : {m_pGlissOut, m_pGlissIn}) {
+            if (pGliss != nullptr)
+                pGliss->DeleteUndoable(pTransaction, 0);
+        }
         // Undo creates the note afresh, then these atoms' inverses give it
         // back its values.
         SetAccidentalUndoable(pTransaction, ACCIDENTAL_NONE);
         SetVelocityUndoable(pTransaction, 0);
         SetHeadKindUndoable(pTransaction, 0);
         SetPitchWordUndoable(pTransaction, m_nPitchWord, false);
-        bDone = pTransaction->Execute(new COpNoteDel(this));
-    } else {
-        DetachAndDestroy();
-        bDone = true;
     }
+    // Its ties go too; undo brings them back once the note is back.
+    for (CLongChunkData* pTie : {m_pTieIn, m_pTieOut}) {
+        if (pTie != nullptr)
+            pTie->DeleteUndoable(pTransaction, 0);
+    }
+    bool bDone = true;
+    if (bHistory)
+        bDone = pTransaction->Execute(new COpNoteDel(this));
+    else
+        DetachAndDestroy();
     pTransaction->End();
     return bDone;
 }
 
 void CNoteChunk::SetAccidentalUndoable(CTransaction* pTransaction, BYTE nAccidental)
 {
+    if (pTransaction != nullptr)
+        pTransaction->Begin(IDS_UNDO_INSERT_ACCIDENTAL);
     SetParamUndoable(pTransaction, PARAM_ACCIDENTAL, nAccidental);
+    // The notes tied on from this one keep their signs but take the
+    // changed pitch (each records itself for the MIDI peer).
+    const std::vector<CNoteChunk*> chain = GetTieChain();
+    auto self = std::find(chain.begin(), chain.end(), this);
+    for (auto next = self != chain.end() ? self + 1 : chain.end(); next != chain.end(); ++next)
+        (*next)->SetParamUndoable(pTransaction, PARAM_ACCIDENTAL, (*next)->m_nAccidental);
+    if (pTransaction != nullptr)
+        pTransaction->End();
 }
 
 void CNoteChunk::SetHeadKindUndoable(CTransaction* pTransaction, int nKind)
@@ -563,8 +575,25 @@ void CNoteChunk::SetHeadKindUndoable(CTransaction* pTransaction, int nKind)
 
 void CNoteChunk::SetPitchWordUndoable(CTransaction* pTransaction, DWORD nWord, bool bOnlyThisNote)
 {
+    auto* pChord = dynamic_cast<CStemChunk*>(m_pStem);
+    const auto stemEnd = [pChord]() {
+        return pChord->IsStemDown() ? pChord->GetStemBottomPitch() : pChord->GetStemTopPitch();
+    };
+    const int before = pChord != nullptr ? stemEnd() : 0;
     // The same word recorded again still gives undo of a deletion its value.
     SetParamUndoable(pTransaction, bOnlyThisNote ? PARAM_PITCH : PARAM_PITCH_TIED, int(nWord));
+    if (pChord == nullptr)
+        return;
+    // The beam follows a stem end that moved, at the beam's first or last stem.
+    const int after = stemEnd();
+    auto* pBeam = dynamic_cast<CBeamChunkData*>(pChord->GetBeam());
+    if (pBeam == nullptr || after == before || PitchWordStaff(DWORD(after)) != PitchWordStaff(DWORD(before)))
+        return;
+    const DWORD shift = DWORD(after - before) * 256;
+    if (!pBeam->GetStems().empty() && pBeam->GetStems().front() == pChord)
+        pBeam->SetStartPitchUndoable(pTransaction, pBeam->GetStartPitch() + shift);
+    else if (!pBeam->GetStems().empty() && pBeam->GetStems().back() == pChord)
+        pBeam->SetEndPitchUndoable(pTransaction, pBeam->GetEndPitch() + shift);
 }
 
 void CNoteChunk::SetAccidentalDirect(BYTE nAccidental)

@@ -20,6 +20,9 @@ class CClefChunk;
 class CMidiSyncObject;
 class CDurationChunk;
 class CLongChunkData;
+class CPasteAssociationsMap;
+class CTieChunkData;
+struct CDrawnItem;
 class CMeasure;
 class CStaff;
 class CStemChunk;
@@ -30,6 +33,9 @@ inline constexpr DWORD TAG_NOTE = MakeTag("note");
 // Undo labels of note editing.
 inline constexpr int IDS_UNDO_DELETE_NOTEHEAD = 44045;
 inline constexpr int IDS_UNDO_INSERT_ACCIDENTAL = 44046;
+inline constexpr int IDS_UNDO_INSERT_GLISSANDO = 44079;
+// The graphic entry and handle of a note's accidental carry this flag.
+inline constexpr unsigned NOTE_ACCIDENTAL_ITEM = 0x100;
 
 // Pitch words: bits 0-15 the staff position (0x8000 the bottom line, +1 a
 // step), bits under 0x2F0000 the staff it stands on. Other bits are no part
@@ -57,6 +63,17 @@ enum NoteAccidental : BYTE {
 // The alteration in semitones of an accidental byte without its parenthesis
 // bit; 0 for none or an unknown byte.
 int AccidentalAlteration(int nAccidental);
+
+// A symbol recognition located beside note heads (a tie or slur end, an
+// articulation): two points on the page image and the direction it points
+// to (1: downwards).
+struct RecognizedMark {
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+    int direction = 0;
+};
 
 // The MIDI velocity a note plays at, kept to what MIDI can carry.
 inline constexpr int kMinVelocity = 1;
@@ -99,6 +116,9 @@ public:
     // event, within 1..127.
     int GetEffectiveVelocity() const;
     CMidiSyncObject* GetMidiNote() const { return GetMidiPartner(); }
+    // Sounds the note through the preview player, half its length, when it
+    // has a MIDI peer.
+    void PlayPreview();
 
     // ---- undoable setters (a direct path without history)
     void SetParamUndoable(CTransaction* pTransaction, int nIndex, int nValue);
@@ -188,6 +208,53 @@ public:
     std::vector<CNoteChunk*> GetTieChain();
     // The accidental without undo, as an import sets it.
     void SetAccidentalDirect(BYTE nAccidental);
+    // A head or accidental deleted through one of its items: the
+    // accidental's item removes only the sign.
+    bool DeleteUndoable(CTransaction* pTransaction, const CDrawnItem* pItem);
+
+    // ---- ties and glissandi created by the user
+    // A tie from this note to the end note in a step of its own; null when
+    // the end is no note or either note is tied that way already.
+    CTieChunkData* CreateTieUndoable(CTransaction* pTransaction, CNoteChunk* pEnd, bool bHidden, bool bBelow);
+    // Bent below for a note on or under the middle line.
+    CTieChunkData* CreateTieAutoUndoable(CTransaction* pTransaction, CNoteChunk* pEnd, bool bHidden);
+    // The note of the same pitch word in the next chord along the staff
+    // (this voice first, then any), at most two systems on; null when it is
+    // tied into already.
+    CNoteChunk* GetTieTarget() const;
+    // The note of the same pitch word in the chords of the previous event
+    // along the staff; null when it already ties out.
+    CNoteChunk* GetTieSource() const;
+    bool CanTie() const;
+    CTieChunkData* TieToNextUndoable(CTransaction* pTransaction, bool bHidden, bool bBelow);
+    CTieChunkData* TieToNextAutoUndoable(CTransaction* pTransaction, bool bHidden);
+    // The note of the same rank in the next chord of the voice.
+    CNoteChunk* GetGlissTarget() const;
+    void CreateGlissandoUndoable(CTransaction* pTransaction);
+    void DeleteTieOutUndoable(CTransaction* pTransaction);
+    void DeleteGlissOutUndoable(CTransaction* pTransaction);
+    CLongChunkData* GetGlissando(int nIncoming) const { return nIncoming == 0 ? m_pGlissIn : m_pGlissOut; }
+
+    // ---- paste, drag, palette
+    // A copy of the note in the target chord; with options whose fourth and
+    // fifth flags are clear it sounds as this note does.
+    void PasteInto(CStemChunk* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap, const BYTE* pOptions);
+    // Handles of kind 6 set the pitch word from y (a pitch position).
+    void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction) override;
+    void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
+    bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
+    // The head (and accidental) entries of the chord's placement.
+    void PlaceHead(CGraphicEntryPool* pPool, int nStaffSpace, int x, std::vector<int>* pIndices);
+    int GetSecondaryToolId1(CDrawnItem* pItem) override;
+    int GetSecondaryToolId2(CDrawnItem* pItem) override;
+    int GetSecondaryToolId3(CDrawnItem* pItem) override;
+    int GetSecondaryToolId4(CDrawnItem* pItem) override;
+    // The length of a ledger line for head classes 1 (grace), 2 (whole or
+    // longer) and others.
+    static int LedgerLineLength(int nStaffSpace, int nHeadClass);
+    // Whether a point of a located symbol (its first point for side 1, its
+    // second for side 0) lies at the head; the squared distance goes out.
+    bool MatchRecognizedPoint(const RecognizedMark& mark, int nSide, int* pDistance) const;
     // Whether another voice's note may share this note's head (the score's
     // "Overlap notes" option on, same kind of head, same dots).
     bool CanShareHeadWith(const CNoteChunk* pOther) const;

@@ -379,6 +379,14 @@ void CStemChunk::NotesChanged()
     RefreshLayout();
 }
 
+void CStemChunk::RefreshLayout()
+{
+    if (m_pBeam != nullptr)
+        m_pBeam->Recalc();
+    if (m_pVerticalEvent != nullptr)
+        m_pVerticalEvent->RefreshContexts();
+}
+
 void CStemChunk::RecalcNotes()
 {
     SortNotes();

@@ -73,6 +73,9 @@ public:
     bool IsOnStaffBelow() const override;
     int GetStaffSelector() const override;
     void RecalcNotes() override;
+    // The beam fits itself again and the event refreshes its accidental
+    // contexts (and with them the notes' steps).
+    void RefreshLayout() override;
     int GetParam(int nIndex) const override;
     void SetParam(int nIndex, int nValue) override;
     CChunk* GetFirstNote() const override;
@@ -136,6 +139,14 @@ public:
     void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
     // Dragging the tip past the outer notes sets the stem's side and length.
     void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction) override;
+
+    // ---- paste and spanner markers
+    // A copy of the chord with its values and notes in the target's slot.
+    void PasteInto(CVerticalEventChunk* pTarget, int nSlot, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
+                   const BYTE* pOptions) override;
+    // Tuplets, and the slurs that start (end) at the chord's event.
+    void MoveSpannerStartsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure, bool bOnlyIfNeeded) override;
+    void MoveSpannerEndsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure, bool bOnlyIfNeeded) override;
 
     // ---- articulations and spanners
     const ArticulationSet& GetArticulations() const { return m_articulations; }

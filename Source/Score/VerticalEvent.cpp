@@ -486,6 +486,15 @@ int CVerticalEventChunk::CountVoiceChunks() const
     return int(std::count_if(m_voices.begin(), m_voices.end(), [](const CDurationChunk* p) { return p != nullptr; }));
 }
 
+int CVerticalEventChunk::FindLowestFilledSlot() const
+{
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        if (m_voices[size_t(slot)] != nullptr)
+            return slot;
+    }
+    return -1;
+}
+
 CDurationChunk* CVerticalEventChunk::FindNextVoiceChunk(const CDurationChunk* pChunk) const
 {
     size_t slot = 0;

@@ -10,6 +10,7 @@
 
 #include "Score/LyricSyllable.h"
 #include "Score/MeasureChunk.h"
+#include "Score/SubRecord.h"
 
 #include <array>
 #include <vector>
@@ -18,6 +19,8 @@ namespace qv {
 
 class CClefChunk;
 class CDurationChunk;
+class CNoteChunk;
+struct RecognizedMark;
 
 inline constexpr DWORD TAG_VERTICAL_EVENT = MakeTag("vert");
 // Undo labels of vertical-event edits.
@@ -117,6 +120,8 @@ public:
     // other slot.
     bool MoveVoice(CDurationChunk* pChunk, int nSlot, int nOtherSlot);
     int CountVoiceChunks() const;
+    // The lowest filled slot, -1 for none.
+    int FindLowestFilledSlot() const;
     // The voice chunk after pChunk in slot order (the first for null).
     CDurationChunk* FindNextVoiceChunk(const CDurationChunk* pChunk) const;
     // The voices' refresh after a change of the slots: arpeggio, voice
@@ -129,6 +134,89 @@ public:
     // permutation of 0..3.
     bool ReorderVoices(const std::array<int, kVoiceSlots>& permutation);
     static bool IsPermutation(const std::array<int, kVoiceSlots>& permutation);
+
+    // ---- neighbours along the staff
+    // The next chunk (of any kind, else the next vertical event) within the
+    // measure or along the whole staff; null at the end.
+    CMeasureChunk* GetNext(bool bWithinMeasure, bool bAnyKind) const;
+    CMeasureChunk* GetPrevious(bool bWithinMeasure, bool bAnyKind) const;
+    // The next (previous) chunk of the voice slot after (before) the chunk's
+    // event, along the staff across measures.
+    static CDurationChunk* FindNextInVoiceAlongStaff(const CDurationChunk* pChunk, int nSlot);
+    static CDurationChunk* FindPrevInVoiceAlongStaff(const CDurationChunk* pChunk, int nSlot);
+
+    // ---- moving, pasting, palette
+    // Whether the event may stand at x, keeping clear of its neighbours and
+    // the clefs around it; a refused x comes with a proposal.
+    bool AcceptsPosition(int x, int* pProposed) const;
+    bool AdjustPosition(int x, int* pProposed, int nExtra) override;
+    // The move with the starts and ends of the spanners at the event.
+    bool SetPositionUndoable(CTransaction* pTransaction, int x) override;
+    // The move of the event alone.
+    bool SetOwnPositionUndoable(CTransaction* pTransaction, int x);
+    // A copy at the offset (carried on into the following measures of the
+    // staff; nothing beyond the last), merged into an event standing there
+    // unless ties, beams or a grace difference keep them apart.
+    void InsertCopyUndoable(CMeasure* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
+                            const BYTE* pOptions, int nOffsetX) override;
+    bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
+    // Two paired handles above and below the staff that move the event.
+    void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
+    // The chunk in the slot takes the slot as its permanent voice; the
+    // others drop a permanent voice that is not their slot.
+    void SyncPermanentVoicesUndoable(CTransaction* pTransaction, int nSlot);
+
+    // ---- queries over the voices
+    int CountVoices(bool bChordsOnly) const;
+    bool HasVoices() const { return CountVoiceChunks() > 0; }
+    int GetVoiceTicks(int nSlot, bool bNominal) const;
+    int GetLongestDuration(bool bNominal) const;
+    // The shortest length above 0; 0 when there is none.
+    int GetShortestDuration(bool bNominal) const;
+    int CountNotes() const;
+    int GetMaxAccidentalWidth() const;
+    int GetMaxRightExtent() const;
+    int GetHighestTopExtent() const;
+    int GetLowestBottomExtent() const;
+    int GetRecogLeft() const;
+    int GetRecogTop() const;
+    int GetRecogRight() const;
+    int GetRecogBottom() const;
+    // The union of the voices' rectangles; absent when none has one.
+    CSubRecord GetRecogRect() const;
+    void SumNoteWidths(int* pSum, int* pCount) const;
+    int GetAverageVelocity() const;
+    int GetAverageEffectiveVelocity() const;
+    bool IsOnTablatureStaff() const;
+    // False when the two would fill more than four slots or share a beam.
+    bool CanMergeWith(const CVerticalEventChunk* pOther) const;
+    // The note whose head the recognised mark matches best, or null.
+    CNoteChunk* FindNoteForMark(const RecognizedMark& mark, int nSide, int* pDistance) const;
+    void SelectVoices(const int* pSlots, int nCount, bool bDeselectOthers);
+    void CacheSoundingPitches();
+    void ResetTiming();
+    // Layers 10..13 by the voices' left edges on the scanned page.
+    void AssignLayersByPosition();
+
+    // ---- bulk edits of the pending-selected voices
+    // Deletes them (the whole event when nothing is left); the lowest slot
+    // still filled, -1 for none.
+    int DeleteSelectedUndoable(CTransaction* pTransaction);
+    void TransposeSelectedUndoable(CTransaction* pTransaction, int nSteps, int nStaffShift);
+    void ToggleSelectedHooksUndoable(CTransaction* pTransaction);
+    void SetVelocityUndoable(CTransaction* pTransaction, int nVelocity);
+    void MoveSpannerStartsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure, bool bOnlyIfNeeded);
+    void MoveSpannerEndsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure, bool bOnlyIfNeeded);
+    // Starts to X - 1, ends to X + 1.
+    void ReanchorSpannersUndoable(CTransaction* pTransaction);
+    // Moves the voices into the target until it is full; chunks sharing
+    // a beam with the target stay.
+    void MergeIntoUndoable(CTransaction* pTransaction, CVerticalEventChunk* pTarget);
+    void MergeSelectedIntoUndoable(CTransaction* pTransaction, CVerticalEventChunk* pTarget);
+    // Pulls the selected stacked voices apart into events of their own
+    // between the neighbours.
+    void SpreadSelectedVoicesUndoable(CTransaction* pTransaction);
+    void SwapSelectedLayersUndoable(CTransaction* pTransaction);
 
     // ---- editing
     // One step "Delete vertical event": the voices delete themselves; with

@@ -144,9 +144,9 @@ TEST_F(TieTest, ADestroyedNoteLeavesTheTieIncompleteAndTheRefreshDeletesIt)
     CTieChunkData* pTie = Tie(pFirst, pSecond);
     ASSERT_NE(pTie, nullptr);
     const DWORD id = pTie->GetId();
-    T()->Begin(kStep);
-    EXPECT_TRUE(pSecond->GetStem()->DeleteUndoable(T()));
-    T()->End();
+    // Destroyed outside the editing (a deletion through the undo history
+    // deletes the ties with the note).
+    pSecond->GetStem()->Detach(true);
     EXPECT_EQ(pTie->GetEndNote(), nullptr);
     EXPECT_FALSE(pTie->IsComplete());
     EXPECT_TRUE(pTie->IsHidden());

@@ -1,0 +1,308 @@
+// Editing notes: ties the user creates (and the ties refused), accidentals
+// along a tie chain, deletion through the head or the accidental, paste onto
+// a staff without the neighbour the note was written on, the head's place,
+// and a scripted edit undone back to the score's bytes.
+#include "RozFixtures.h"
+#include "Score/KeySignature.h"
+#include "Score/Note.h"
+#include "Score/RozStream.h"
+#include "Score/Stem.h"
+#include "Score/Tie.h"
+#include "Score/Operations/PasteAssociationsMap.h"
+#include "Score/Operations/UndoHistory.h"
+#include "ScoreGrid.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+constexpr int kStep = 44000;
+// Treble clef: the B on the middle line and the F on the top line.
+constexpr DWORD kMiddleB = 0x88004;
+constexpr DWORD kTopF = 0x88008;
+constexpr int kQuarter = 4;
+
+class NoteEditingTest : public ::testing::Test {
+protected:
+    NoteEditingTest()
+        : m_grid(1, 4)
+    {
+    }
+    CTransaction* T() { return m_grid.Transaction(); }
+    CMeasure* M(int nSystem) { return m_grid.Measure(0, nSystem); }
+    // A quarter note in voice 0 of a new event, as one step.
+    CNoteChunk* Note(int nSystem, int x, DWORD nWord = kMiddleB, int nVoice = 0)
+    {
+        CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
+        T()->Begin(kStep);
+        CStemChunk* pStem = T()->InsertStem(pEvent, nVoice, kQuarter);
+        CNoteChunk* pNote = pStem != nullptr ? T()->InsertNote(pStem, nWord) : nullptr;
+        T()->End();
+        return pNote;
+    }
+    Bytes Saved()
+    {
+        CRozWriter writer;
+        EXPECT_TRUE(m_grid.Score()->Write(&writer, false));
+        return WrittenBytes(writer);
+    }
+    void UndoAll(int nSteps)
+    {
+        for (int i = 0; i < nSteps; ++i)
+            ASSERT_TRUE(m_grid.History().Undo()) << i;
+    }
+
+    ScoreGrid m_grid;
+};
+
+} // namespace
+
+TEST_F(NoteEditingTest, ScriptedEditUndoneStepByStepGivesTheOriginalBytes)
+{
+    CNoteChunk* pFirst = Note(0, 4000);
+    Note(0, 20000, kTopF);
+    const Bytes before = Saved();
+    const int stepsBefore = m_grid.History().GetUndoCount();
+
+    // Insert a note, tie to it, give the first note a sharp, delete the tied note.
+    T()->Begin(kStep);
+    CNoteChunk* pSecond = M(0)->InsertNoteAt(T(), 71, 0.5, 0, 0);
+    T()->End();
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_EQ(pSecond->GetPitchWord(), kMiddleB);
+    ASSERT_EQ(pFirst->GetTieTarget(), pSecond);
+    ASSERT_NE(pFirst->TieToNextAutoUndoable(T(), false), nullptr);
+    pFirst->SetAccidentalUndoable(T(), ACCIDENTAL_SHARP);
+    EXPECT_EQ(pSecond->GetSoundingPitch(false), 72);
+    ASSERT_TRUE(pSecond->DeleteUndoable(T()));
+    EXPECT_EQ(pFirst->GetTie(1), nullptr);
+    EXPECT_NE(Saved(), before);
+
+    UndoAll(m_grid.History().GetUndoCount() - stepsBefore);
+    const Bytes after = Saved();
+    EXPECT_EQ(after, before);
+    for (size_t i = 0; i < std::min(after.size(), before.size()); ++i) {
+        if (after[i] != before[i]) {
+            ADD_FAILURE() << "first difference at " << i << " of " << before.size() << "/" << after.size();
+            for (size_t j = i - std::min<size_t>(i, 24); j < std::min(before.size(), i + 24); ++j)
+                fprintf(stderr, "%zu: %02x %02x %c\n", j, before[j], after[j], before[j] >= 32 && before[j] < 127 ? before[j] : '.');
+            break;
+        }
+    }
+}
+
+TEST_F(NoteEditingTest, TiesAreRefusedTwiceOutOfOrIntoANote)
+{
+    CNoteChunk* pA = Note(0, 4000);
+    CNoteChunk* pB = Note(0, 12000);
+    CNoteChunk* pC = Note(0, 20000);
+    CTieChunkData* pTie = pA->CreateTieUndoable(T(), pB, false, true);
+    ASSERT_NE(pTie, nullptr);
+    EXPECT_TRUE(pTie->IsBelow());
+    EXPECT_EQ(pA->GetTiedNextNote(), pB);
+    EXPECT_EQ(pA->CreateTieUndoable(T(), pC, false, true), nullptr);
+    EXPECT_EQ(pC->CreateTieUndoable(T(), pB, false, true), nullptr);
+    EXPECT_EQ(pA->CreateTieUndoable(T(), nullptr, false, true), nullptr);
+    EXPECT_EQ(pA->CreateTieUndoable(T(), pA, false, true), nullptr);
+    // B ties on to C; the palette no longer offers a tie out of A.
+    EXPECT_FALSE(pA->CanTie());
+    EXPECT_TRUE(pB->CanTie());
+    EXPECT_EQ(pC->GetTieSource(), pB);
+    EXPECT_EQ(pB->GetTieSource(), nullptr);
+    // On or under the middle line a tie bends below, above it over the notes.
+    CTieChunkData* pAuto = pB->TieToNextAutoUndoable(T(), false);
+    ASSERT_NE(pAuto, nullptr);
+    EXPECT_TRUE(pAuto->IsBelow());
+    CNoteChunk* pHigh = Note(1, 4000, kTopF);
+    CNoteChunk* pHighNext = Note(1, 12000, kTopF);
+    CTieChunkData* pAbove = pHigh->CreateTieAutoUndoable(T(), pHighNext, false);
+    ASSERT_NE(pAbove, nullptr);
+    EXPECT_FALSE(pAbove->IsBelow());
+}
+
+TEST_F(NoteEditingTest, TieTargetsAlongTheStaff)
+{
+    CNoteChunk* pStart = Note(0, 30000);
+    // Another pitch, another voice at the same pitch, then the next measure.
+    Note(1, 2000, kTopF);
+    CNoteChunk* pOtherVoice = Note(1, 9000, kMiddleB, 2);
+    EXPECT_EQ(pStart->GetTieTarget(), pOtherVoice);
+
+    CNoteChunk* pFar = Note(2, 1000);
+    EXPECT_EQ(pFar->GetTieTarget(), nullptr);
+    // Three systems ahead is too far for a tie.
+    CNoteChunk* pLone = Note(0, 31000, 0x88006, 3);
+    Note(3, 1000, 0x88006, 3);
+    EXPECT_EQ(pLone->GetTieTarget(), nullptr);
+}
+
+TEST_F(NoteEditingTest, AccidentalChangesTheTiedChainInOneStep)
+{
+    CNoteChunk* pA = Note(0, 4000);
+    CNoteChunk* pB = Note(0, 12000);
+    CNoteChunk* pC = Note(1, 2000);
+    ASSERT_NE(pA->TieToNextUndoable(T(), false, true), nullptr);
+    ASSERT_NE(pB->TieToNextUndoable(T(), false, true), nullptr);
+    const int steps = m_grid.History().GetUndoCount();
+    pA->SetAccidentalUndoable(T(), ACCIDENTAL_FLAT);
+    EXPECT_EQ(m_grid.History().GetUndoCount(), steps + 1);
+    for (CNoteChunk* pNote : {pA, pB, pC})
+        EXPECT_EQ(pNote->GetSoundingPitch(false), 70);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(pA->GetAccidental(), ACCIDENTAL_NONE);
+    EXPECT_EQ(pC->GetSoundingPitch(false), 71);
+}
+
+TEST_F(NoteEditingTest, DeletingThroughTheAccidentalKeepsTheHead)
+{
+    CNoteChunk* pNote = Note(0, 4000);
+    pNote->SetAccidentalUndoable(T(), ACCIDENTAL_SHARP | ACCIDENTAL_PARENTHESIS);
+    CDrawnItem accidental;
+    accidental.flags = NOTE_ACCIDENTAL_ITEM;
+    EXPECT_EQ(pNote->GetToolId(&accidental), 16416);
+    EXPECT_EQ(pNote->GetSecondaryToolId1(&accidental), 16421);
+    EXPECT_TRUE(pNote->DeleteUndoable(T(), &accidental));
+    auto* pStem = static_cast<CStemChunk*>(pNote->GetStem());
+    ASSERT_EQ(pStem->GetNotes().size(), 1u);
+    EXPECT_EQ(pNote->GetAccidental(), ACCIDENTAL_NONE);
+}
+
+TEST_F(NoteEditingTest, DeletedTiedNoteComesBackWithItsTiesAndValues)
+{
+    CNoteChunk* pA = Note(0, 4000);
+    CNoteChunk* pB = Note(0, 12000);
+    CNoteChunk* pC = Note(0, 20000);
+    ASSERT_NE(pA->TieToNextUndoable(T(), false, true), nullptr);
+    ASSERT_NE(pB->TieToNextUndoable(T(), false, false), nullptr);
+    T()->Begin(kStep);
+    pB->SetVelocityUndoable(T(), 101);
+    pB->SetHeadKindUndoable(T(), 3);
+    T()->End();
+    pB->SetAccidentalUndoable(T(), ACCIDENTAL_NATURAL);
+    const DWORD id = pB->GetId();
+    auto* pStem = static_cast<CStemChunk*>(pB->GetStem());
+
+    ASSERT_TRUE(pB->DeleteUndoable(T()));
+    EXPECT_TRUE(pStem->GetNotes().empty());
+    EXPECT_EQ(pA->GetTie(1), nullptr);
+    EXPECT_EQ(pC->GetTie(0), nullptr);
+    ASSERT_TRUE(m_grid.History().Undo());
+    ASSERT_EQ(pStem->GetNotes().size(), 1u);
+    CNoteChunk* pBack = pStem->GetNoteAt(0);
+    EXPECT_EQ(pBack->GetId(), id);
+    EXPECT_EQ(pBack->GetPitchWord(), kMiddleB);
+    EXPECT_EQ(pBack->GetAccidental(), ACCIDENTAL_NATURAL);
+    EXPECT_EQ(pBack->GetVelocity(), 101);
+    EXPECT_EQ(pBack->GetHeadKind(), 3);
+    EXPECT_EQ(pA->GetTiedNextNote(), pBack);
+    EXPECT_EQ(pBack->GetTiedNextNote(), pC);
+    EXPECT_FALSE(static_cast<CTieChunkData*>(pBack->GetTie(1))->IsBelow());
+}
+
+TEST_F(NoteEditingTest, PasteOntoAStaffWithoutTheNeighbourComesOntoTheOwnStaff)
+{
+    CNoteChunk* pSource = Note(0, 4000, 0x18004);
+    pSource->SetAccidentalUndoable(T(), ACCIDENTAL_FLAT);
+    CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(1), 4000);
+    T()->Begin(kStep);
+    CStemChunk* pTarget = T()->InsertStem(pEvent, 0, kQuarter);
+    CPasteAssociationsMap map;
+    pSource->PasteInto(pTarget, T(), &map, nullptr);
+    T()->End();
+    ASSERT_EQ(pTarget->GetNotes().size(), 1u);
+    CNoteChunk* pCopy = pTarget->GetNoteAt(0);
+    EXPECT_EQ(pCopy->GetPitchWord(), kMiddleB);
+    EXPECT_EQ(pCopy->GetAccidental(), ACCIDENTAL_FLAT);
+    EXPECT_EQ(map.Find(pSource->GetId()), pCopy);
+}
+
+TEST_F(NoteEditingTest, PasteKeepsTheSoundInAnotherKeyUnlessAskedNotTo)
+{
+    // A B pasted into a measure whose key flattens B: with options that keep
+    // the sound it gets a natural; pasted as written it sounds B flat.
+    CNoteChunk* pSource = Note(0, 4000);
+    T()->Begin(kStep);
+    ASSERT_NE(M(1)->SetKeySignatureUndoable(T(), 1, CKeySignatureChunk::KIND_FLATS, false), nullptr);
+    T()->End();
+    const BYTE keepSound[8] = {};
+    BYTE asWritten[8] = {};
+    asWritten[4] = 1;
+    const std::pair<const BYTE*, int> cases[] = {{keepSound, 71}, {asWritten, 70}, {nullptr, 70}};
+    // One measure each: a natural holds to the end of its measure.
+    int system = 0;
+    for (const auto& [pOptions, pitch] : cases) {
+        CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(++system), 4000);
+        T()->Begin(kStep);
+        CStemChunk* pTarget = T()->InsertStem(pEvent, 0, kQuarter);
+        pSource->PasteInto(pTarget, T(), nullptr, pOptions);
+        T()->End();
+        ASSERT_EQ(pTarget->GetNotes().size(), 1u);
+        EXPECT_EQ(pTarget->GetNoteAt(0)->GetSoundingPitch(false), pitch);
+        EXPECT_EQ(pTarget->GetNoteAt(0)->GetAccidental(), pitch == 71 ? ACCIDENTAL_NATURAL : ACCIDENTAL_NONE);
+    }
+}
+
+TEST_F(NoteEditingTest, HeadAndAccidentalPlaces)
+{
+    CNoteChunk* pNote = Note(0, 4000);
+    pNote->SetAccidentalUndoable(T(), ACCIDENTAL_SHARP);
+    pNote->SetLeftOfStem(true);
+    CGraphicEntryPool pool;
+    std::vector<int> indices;
+    pNote->PlaceHead(&pool, 96, 5000, &indices);
+    ASSERT_EQ(indices.size(), 2u);
+    const ChunkGraphicEntry& head = pool[indices[0]];
+    EXPECT_EQ(head.left, 5000 - 108);
+    EXPECT_EQ(head.right, 5000);
+    EXPECT_EQ(head.top - head.bottom, 512);
+    const ChunkGraphicEntry& sign = pool[indices[1]];
+    EXPECT_NE(sign.entryFlags & int(NOTE_ACCIDENTAL_ITEM), 0);
+    EXPECT_EQ(sign.right - sign.left, 108);
+    // The accidental's entry takes no drag handle; the head's does.
+    CHandlePool handles;
+    std::vector<int> hits;
+    pNote->AddHitItems(&handles, &hits, &pool[indices[1]]);
+    EXPECT_TRUE(hits.empty());
+    pNote->AddHitItems(&handles, &hits, &pool[indices[0]]);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(handles[hits[0]].handleKind, unsigned(HANDLE_MOVE_PITCH));
+    EXPECT_EQ(handles[hits[0]].anchorY, kMiddleB * 256);
+    // Dragging the head two steps up moves the note.
+    T()->Begin(kStep);
+    pNote->DragTo(&handles[hits[0]], 0, int((kMiddleB + 2) * 256), T());
+    T()->End();
+    EXPECT_EQ(pNote->GetPitchWord(), kMiddleB + 2);
+    // The pools go before the note.
+    pNote->ClearDrawnItems();
+    pNote->UnregisterHitItem(hits[0], false);
+
+    const std::pair<int, int> ledger[] = {{1, 72}, {2, 168}, {0, 144}, {3, 144}};
+    for (const auto& [headClass, length] : ledger)
+        EXPECT_EQ(CNoteChunk::LedgerLineLength(96, headClass), length) << headClass;
+}
+
+TEST_F(NoteEditingTest, RecognisedMarksMatchNearTheHead)
+{
+    CNoteChunk* pNote = Note(0, 4000);
+    CSubRecord rect;
+    rect.left = 100;
+    rect.right = 110;
+    rect.top = 200;
+    rect.bottom = 208;
+    rect.marker = 0;
+    pNote->SetRecogRect(rect);
+    int distance = -1;
+    // A tie start right of the head, opening downwards.
+    EXPECT_TRUE(pNote->MatchRecognizedPoint({112, 206, 0, 0, 1}, 1, &distance));
+    EXPECT_EQ(distance, (206 - 204) * 2 * (206 - 204) * 2 + 7 * 7);
+    // Too far left for a start; too high above for a mark opening downwards.
+    EXPECT_FALSE(pNote->MatchRecognizedPoint({60, 204, 0, 0, 1}, 1, &distance));
+    EXPECT_FALSE(pNote->MatchRecognizedPoint({105, 190, 0, 0, 1}, 1, &distance));
+    EXPECT_TRUE(pNote->MatchRecognizedPoint({105, 192, 0, 0, 0}, 1, &distance));
+    // The end point is what counts for side 0.
+    EXPECT_TRUE(pNote->MatchRecognizedPoint({900, 900, 104, 204, 0}, 0, &distance));
+    EXPECT_EQ(distance, 1);
+}
