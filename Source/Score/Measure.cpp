@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynaSymbol.h"
 #include "Score/KeySignature.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Operations/OpMeasure.h"
@@ -88,6 +89,8 @@ CMeasure::~CMeasure()
     }
     SetStartClef(nullptr);
     SetEndClef(nullptr);
+    SetStartDynamics(nullptr);
+    SetEndDynamics(nullptr);
     if (m_pKeySignature != nullptr)
         m_pKeySignature->DetachFromMeasure(this, true, nullptr);
     // A system or staff still naming the measure lets go of it.
@@ -356,6 +359,8 @@ void CMeasure::Destroy(CScoreObjectList* pRemoved)
     }
     SetStartClef(nullptr);
     SetEndClef(nullptr);
+    SetStartDynamics(nullptr);
+    SetEndDynamics(nullptr);
     if (m_pKeySignature != nullptr)
         m_pKeySignature->DetachFromMeasure(this, true, pRemoved);
     if (pRemoved != nullptr)
@@ -372,6 +377,8 @@ bool CMeasure::AddChunk(CMeasureChunk* pChunk)
             m_chunks.push_back(pChunk);
         SortChunks();
         RebuildColumn();
+        if (pChunk->GetTag() == TAG_DYNAMICS_SYMBOL && m_pStaff != nullptr)
+            m_pStaff->UpdateDynamicsContexts();
     }
     return true;
 }
@@ -382,6 +389,8 @@ bool CMeasure::RemoveChunk(CMeasureChunk* pChunk, bool bDestroy, CScoreObjectLis
         std::erase(m_chunks, pChunk);
         if (pChunk->GetTag() == TAG_CLEF && m_pStaff != nullptr)
             m_pStaff->RefreshClefChain();
+        if (pChunk->GetTag() == TAG_DYNAMICS_SYMBOL && m_pStaff != nullptr)
+            m_pStaff->UpdateDynamicsContexts();
         RebuildColumn();
         if (pRemoved != nullptr)
             pRemoved->push_back(pChunk);

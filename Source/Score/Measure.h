@@ -17,6 +17,7 @@ namespace qv {
 
 class CChunk;
 class CClefChunk;
+class CDynaSymbolChunk;
 class CDurationChunk;
 class CKeySignatureChunk;
 class CMeasureChunk;
@@ -283,6 +284,21 @@ public:
     CKeySignatureChunk* SetKeySignatureUndoable(CTransaction* pTransaction, int nCount, int nKind, bool bKeepFollowing);
     // The measure's own key and own clef at x 0 move to the target unless it has its own.
     void MoveKeyAndClefTo(CTransaction* pTransaction, CMeasure* pTarget);
+    // The dynamics marks in force at the start and end; the setters move
+    // the measure from the old mark's list to the new one's.
+    CDynaSymbolChunk* GetStartDynamics() const { return m_pStartDynamics; }
+    CDynaSymbolChunk* GetEndDynamics() const { return m_pEndDynamics; }
+    void SetStartDynamics(CDynaSymbolChunk* pMark);
+    void SetEndDynamics(CDynaSymbolChunk* pMark);
+    // Starts under the given mark, ends under the last of its own (or the
+    // given one); every vertical event takes the mark in force at it.
+    // Returns the end mark, for the next measure of the staff.
+    CDynaSymbolChunk* SetStartDynamicsAndRefresh(CDynaSymbolChunk* pMark);
+    // Gives every vertical event the mark in force at its place.
+    void RefreshDynamics();
+    // A simple symbol of the tag ('dyns', 'expr' ...) at x under the id;
+    // false, with nothing created, for a tag of no simple kind.
+    bool CreateSimpleChunk(DWORD nTag, int nSubtype, DWORD nId, int x);
 
     // ---- parameters and flags
     // The field of the parameter; 0 for any other number.
@@ -329,6 +345,8 @@ private:
     CStaff* m_pStaff = nullptr;
     CClefChunk* m_pStartClef = nullptr;
     CClefChunk* m_pEndClef = nullptr;
+    CDynaSymbolChunk* m_pStartDynamics = nullptr;
+    CDynaSymbolChunk* m_pEndDynamics = nullptr;
     CKeySignatureChunk* m_pKeySignature = nullptr;
     int m_nSpaceAbove = kDefaultSpace;
     int m_nSpaceBelow = kDefaultSpace;

@@ -7,6 +7,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
+#include "Score/DynaSymbol.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpNote.h"
@@ -155,7 +156,11 @@ void CNoteBaseChunk::ChangeStemUndoable(CTransaction* pTransaction, CDurationChu
 int CNoteBaseChunk::GetEffectiveVelocity() const
 {
     int velocity = m_nVelocity;
-    // Dynamics in force scale the velocity once the event carries them.
+    // The dynamics mark in force scales the velocity: a note of the default
+    // velocity plays at the mark's.
+    const CVerticalEventChunk* pEvent = m_pStem != nullptr ? m_pStem->GetVerticalEvent() : nullptr;
+    if (const CDynaSymbolChunk* pMark = pEvent != nullptr ? pEvent->GetDynamics() : nullptr)
+        velocity = velocity * pMark->GetVelocity() / kDefaultVelocity;
     if (m_pStem != nullptr && m_pStem->GetGraceKind() != GRACE_NONE)
         velocity = velocity * 5 / 4;
     // A grace note of the stored maximum would give 318 (0xFF x 5 / 4):

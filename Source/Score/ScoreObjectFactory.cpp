@@ -6,6 +6,7 @@
 #include "Score/Clef.h"
 #include "Score/Crescendo.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynaSymbol.h"
 #include "Score/Jump.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
@@ -67,6 +68,10 @@ CScoreObjectFactory::CScoreObjectFactory()
              "CBeamChunkData");
     Register(MakeTag("slu-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CSlurChunkData(nId); },
              "CSlurChunkData");
+    Register(TAG_DYNAMICS_SYMBOL, [](DWORD, DWORD nId) -> CScoreObject* { return new CDynaSymbolChunk(nId, 0); },
+             "CDynaSymbolChunk");
+    Register(TAG_EXPRESSION, [](DWORD, DWORD nId) -> CScoreObject* { return new CExpressionChunk(nId); },
+             "CExpressionChunk");
     Register(TAG_CRESCENDO, [](DWORD, DWORD nId) -> CScoreObject* { return new CCrescendoChunkData(nId, 0); },
              "CCrescendoChunkData");
     Register(TAG_HAIRPIN, [](DWORD, DWORD nId) -> CScoreObject* { return new CHairpinChunkData(nId, 0); },

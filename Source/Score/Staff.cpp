@@ -517,6 +517,21 @@ void CStaff::UpdateClefContexts()
     RefreshClefChain();
 }
 
+void CStaff::UpdateDynamicsContexts()
+{
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr) {
+            pMeasure->SetStartDynamics(nullptr);
+            pMeasure->SetEndDynamics(nullptr);
+        }
+    }
+    CDynaSymbolChunk* pCurrent = nullptr;
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pCurrent = pMeasure->SetStartDynamicsAndRefresh(pCurrent);
+    }
+}
+
 void CStaff::RelinkKeySignatures()
 {
     CKeySignatureChunk* pCurrent = nullptr;
@@ -714,6 +729,7 @@ void CStaff::AfterLoad()
     RecalcLongChunks();
     RelinkKeySignatures();
     UpdateClefContexts();
+    UpdateDynamicsContexts();
 }
 
 bool CStaff::DropIfIncomplete(CTransaction*)

@@ -172,6 +172,10 @@ public:
     // and end clef, then the walk above runs from a staff without clef.
     // Nothing while context tracking is suspended (clefs edited in bulk).
     void UpdateClefContexts();
+    // Works out the dynamics marks in force afresh the same way (also while
+    // context tracking is suspended): every measure starts under the mark
+    // its predecessor ends under, and so do its vertical events.
+    void UpdateDynamicsContexts();
     // Chains the key signatures along the measures: a measure's own key
     // signature follows the previous one; every other measure after it is
     // governed by the key signature in force. Measures before the first

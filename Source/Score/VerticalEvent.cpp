@@ -2,6 +2,7 @@
 
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynaSymbol.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpVerticalEvent.h"
@@ -164,6 +165,18 @@ CVerticalEventChunk::~CVerticalEventChunk()
             delete pChunk;
         }
     }
+    SetDynamics(nullptr);
+}
+
+void CVerticalEventChunk::SetDynamics(CDynaSymbolChunk* pMark)
+{
+    if (m_pDynamics == pMark)
+        return;
+    if (m_pDynamics != nullptr)
+        m_pDynamics->RemoveEvent(this);
+    m_pDynamics = pMark;
+    if (pMark != nullptr)
+        pMark->AddEvent(this);
 }
 
 void CVerticalEventChunk::PrepareLinkIds()

@@ -19,6 +19,7 @@ namespace qv {
 
 class CClefChunk;
 class CDurationChunk;
+class CDynaSymbolChunk;
 class CNoteChunk;
 struct RecognizedMark;
 
@@ -251,6 +252,11 @@ public:
     void SetLyricUndoable(CTransaction* pTransaction, int nLine, const LyricSyllable& syllable);
     int GetEditedLyricLine() const { return m_nEditedLyricLine; }
 
+    // ---- dynamics in force (kept by the measure's RefreshDynamics)
+    CDynaSymbolChunk* GetDynamics() const { return m_pDynamics; }
+    // Leaves the old mark's list of events and joins the new one's.
+    void SetDynamics(CDynaSymbolChunk* pMark);
+
 private:
     // The measure's ids of the voice slots and the arpeggio, row 2.
     static constexpr int kLinkRowVoices = 2;
@@ -265,6 +271,7 @@ private:
     BYTE m_nGraceKind = 0;
     int m_nEditedLyricLine = -1;
     std::vector<LyricSyllable> m_lyrics;
+    CDynaSymbolChunk* m_pDynamics = nullptr;
 };
 
 } // namespace qv

@@ -331,6 +331,24 @@ def tempo_mark_body(s, measure, x, pitch=0x08800C00, beat=4, dots=0, bpm=120, hi
     return s
 
 
+def simple_symbol(s, measure, x, pitch, hidden, subtype):
+    """A simple symbol's fields: the positioned chunk's, then the subtype."""
+    measure_chunk(s, measure, x).u32(pitch)
+    if s.version >= 582:
+        s.u8(hidden)
+    return s.u16(subtype)
+
+
+@record_kind("dyns")
+def dynamics_mark_body(s, measure, x, level=8, velocity=90, text="", pitch=0x08800C00, hidden=0):
+    return simple_symbol(s, measure, x, pitch, hidden, level).u16(velocity).string(text)
+
+
+@record_kind("expr")
+def expression_body(s, measure, x, text="", pitch=0x08800C00, hidden=0):
+    return simple_symbol(s, measure, x, pitch, hidden, 0).string(text)
+
+
 @record_kind("kysg")
 def key_signature_body(s, kind=0x80, count=0, courtesy=0, hidden=0):
     return s.u8(kind).u8(count).u8(courtesy).u8(hidden)
@@ -978,6 +996,30 @@ def _():
 @fixture("hairpin-part-586")
 def _():
     return dynamics_part(586, "dyn-", subtype=2, begin=1200, end_value=800, opening=300, voice=0)
+
+
+@fixture("dynamics-marks")
+def _():
+    # An 'f' (velocity 90) at 5000 of measure 11 between event 12 (its note
+    # of the default velocity plays at 85) and event 30 (at 90); measure 21
+    # starts under the 'f' (event 40 at 90) until an 'mp' with its own text
+    # at 8000 (event 50 at 70), and holds an expression. Records in x order.
+    def chord_event(s, measure, event, x):
+        s.record_of("vert", event, measure, x, 0, (event + 1, 0, 0, 0))
+        s.record_of("stem", event + 1, event, 0, 4, 0, [event + 2], [], 1792, 1)
+        s.record_of("note", event + 2, event + 1)
+
+    def records(s, owner):
+        if owner == 11:
+            chord_event(s, 11, 12, 2000)
+            s.record_of("dyns", 15, 11, 5000)
+            chord_event(s, 11, 30, 12000)
+        elif owner == 21:
+            chord_event(s, 21, 40, 3000)
+            s.record_of("dyns", 45, 21, 8000, level=6, velocity=70, text="mp dolce")
+            chord_event(s, 21, 50, 12000)
+            s.record_of("expr", 46, 21, 20000, text="espressivo", pitch=0x08800400)
+    return spanner_part(CURRENT_VERSION, [12, 15, 30], [40, 45, 50, 46], [], records)
 
 
 def beam_part(version, stems=(13, 23, 26)):

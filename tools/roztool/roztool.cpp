@@ -23,6 +23,7 @@
 #include "Score/Clef.h"
 #include "Score/Crescendo.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynaSymbol.h"
 #include "Score/Jump.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
@@ -221,6 +222,11 @@ void PrintTree(CScoreObject* pObject, int nDepth)
         for (size_t i = 0; i < pClef->GetTabStringPitches().size(); ++i)
             std::printf("%s%d", i == 0 ? ", strings " : " ", pClef->GetTabStringPitches()[i]);
     }
+    if (auto* pMark = dynamic_cast<CDynaSymbolChunk*>(pObject))
+        std::printf(", level %d, velocity %d, text \"%s\", width %d", pMark->GetLevel(), pMark->GetVelocity(),
+                    pMark->GetUncommonName().GetString(), pMark->GetWidthFactor());
+    if (auto* pExpression = dynamic_cast<CExpressionChunk*>(pObject))
+        std::printf(", \"%s\", width %d", pExpression->GetUncommonName().GetString(), pExpression->GetWidthFactor());
     if (auto* pVoice = dynamic_cast<CDurationChunk*>(pObject))
         std::printf(" voice %d, code %d, dots %d, %d ticks%s", pVoice->GetVoice(), pVoice->GetDurationCode(),
                     pVoice->GetDots(), pVoice->GetTicks(true), pVoice->IsHidden() ? ", hidden" : "");

@@ -1,6 +1,8 @@
 #include "Score/Operations/OpDynamics.h"
 
+#include "Score/DynaSymbol.h"
 #include "Score/DynamicsSpanner.h"
+#include "Score/Measure.h"
 
 namespace qv {
 
@@ -33,6 +35,35 @@ bool COpDynamicsBeginEndPermill::Apply()
         return false;
     pData->SetBeginPermill(m_nNewBegin);
     pData->SetEndPermill(m_nNewEnd);
+    return true;
+}
+
+// -------------------------------------------------- COpDynamicsSymbolVolume
+
+COpDynamicsSymbolVolume::COpDynamicsSymbolVolume(CDynaSymbolChunk* pChunk, int nVelocity)
+    : m_nOldVelocity(pChunk->GetVelocity())
+    , m_nNewVelocity(nVelocity)
+{
+    SetPathFromChunk(pChunk->GetMeasure(), pChunk);
+}
+
+COperation* COpDynamicsSymbolVolume::CreateInverse()
+{
+    auto* pInverse = new COpDynamicsSymbolVolume();
+    CopyTargetTo(pInverse);
+    pInverse->m_nOldVelocity = m_nNewVelocity;
+    pInverse->m_nNewVelocity = m_nOldVelocity;
+    return pInverse;
+}
+
+bool COpDynamicsSymbolVolume::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    auto* pChunk = dynamic_cast<CDynaSymbolChunk*>(m_target.objects[TARGET_CHUNK]);
+    if (pChunk == nullptr)
+        return false;
+    pChunk->SetVelocity(m_nNewVelocity);
     return true;
 }
 

@@ -1,5 +1,5 @@
 // Atoms that change the loudness values of dynamics: the per-mille factors
-// of a crescendo or hairpin. Each records the old values from its target
+// of a crescendo or hairpin and the velocity of a dynamics mark. Each records the old values from its target
 // when it is built and swaps them in its inverse.
 #pragma once
 
@@ -7,6 +7,7 @@
 
 namespace qv {
 
+class CDynaSymbolChunk;
 class CRelativeDynamicChunkData;
 
 // A dynamics spanner's begin and end factors, in per mille.
@@ -22,6 +23,19 @@ private:
     int m_nOldEnd = 0;
     int m_nNewBegin = 0;
     int m_nNewEnd = 0;
+};
+
+// A dynamics mark's MIDI velocity.
+class COpDynamicsSymbolVolume : public CScoreAtomOperation {
+public:
+    COpDynamicsSymbolVolume(CDynaSymbolChunk* pChunk, int nVelocity);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpDynamicsSymbolVolume() = default;
+    int m_nOldVelocity = 0;
+    int m_nNewVelocity = 0;
 };
 
 } // namespace qv

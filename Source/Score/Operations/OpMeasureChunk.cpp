@@ -1,8 +1,10 @@
 #include "Score/Operations/OpMeasureChunk.h"
 
+#include "Score/DynaSymbol.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Score/Staff.h"
 
 #include <algorithm>
 
@@ -175,6 +177,12 @@ bool COpMeasureChunkMove::ApplyTo(CMeasureChunk* pChunk, int nPlace)
         pMeasure->SortChunks();
         pMeasure->RefreshClefContext();
         pMeasure->RebuildVerticalEvents(0);
+        // A moved dynamics mark may change what the following measures
+        // start under; a moved event may pass one.
+        if (pChunk->GetTag() == TAG_DYNAMICS_SYMBOL && pMeasure->GetStaff() != nullptr)
+            pMeasure->GetStaff()->UpdateDynamicsContexts();
+        else
+            pMeasure->RefreshDynamics();
     }
     // A spanner's marker lays its spanner out again.
     if (pChunk->IsLongChunkEnd())

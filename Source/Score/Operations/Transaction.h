@@ -17,6 +17,8 @@ namespace qv {
 class CAtomOperation;
 class CClefChunk;
 class CCrescendoChunkData;
+class CDynaSymbolChunk;
+class CExpressionChunk;
 class CHairpinChunkData;
 class CLongChunkData;
 class CKeySignatureChunk;
@@ -28,6 +30,7 @@ class CNoteChunk;
 class CQuavermill4Doc;
 class CRestChunk;
 class CScore;
+class CSimpleMeasureChunk;
 class CStemChunk;
 class CTempoMarkChunk;
 class CUndoHistory;
@@ -95,6 +98,14 @@ public:
                                                  int nSubtype);
     CHairpinChunkData* CreateHairpinUndoable(CMeasure* pMeasureA, int nXA, CMeasure* pMeasureB, int nXB,
                                              int nSubtype);
+    // A simple symbol of the tag and subtype at x of the measure, through
+    // its atom with a history, directly without; null when the tag is no
+    // simple kind.
+    CSimpleMeasureChunk* InsertSimpleMeasureChunk(CMeasure* pMeasure, DWORD nTag, int nSubtype, int x);
+    // A dynamics mark of the level; an expression without words. The
+    // callers open the step.
+    CDynaSymbolChunk* InsertDynamicsSymbol(CMeasure* pMeasure, int nLevel, int x);
+    CExpressionChunk* InsertExpression(CMeasure* pMeasure, int x);
     bool HasHistory() const { return m_pHistory != nullptr; }
     // Score atoms work on this score instead of the document's (builders of
     // scores that are not, or not yet, the document's).
