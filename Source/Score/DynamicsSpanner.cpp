@@ -246,19 +246,9 @@ bool CDynamicCommonChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool
            || (nMode & (0x100 | 0x400 | 0x100000)) != 0 || ((nMode & 0x10010) == 0x10010 && nTool == 0);
 }
 
-void CDynamicCommonChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
-                                int)
+void CDynamicCommonChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices, int)
 {
-    if (m_pData == nullptr)
-        return;
-    const int index = TakeGraphicEntry(pPool);
-    if (index < 0)
-        return;
-    const int y = m_pData->GetValue();
-    (*pPool)[index].Set(this, nOriginX + m_nPieceLeft, y - 256,
-                        nOriginX + m_nPieceRight + CLongChunk::GetEndExtension(nStaffSpace), y + 512,
-                        nOriginX + m_nPieceLeft);
-    pIndices->push_back(index);
+    PlaceWordLine(pPool, nOriginX, nStaffSpace, pIndices);
 }
 
 } // namespace qv

@@ -829,6 +829,19 @@ void CLongChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int, std::vector<
     pIndices->push_back(index);
 }
 
+void CLongChunk::PlaceWordLine(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices)
+{
+    if (m_pData == nullptr)
+        return;
+    const int index = TakeGraphicEntry(pPool);
+    if (index < 0)
+        return;
+    const int y = m_pData->GetValue();
+    (*pPool)[index].Set(this, nOriginX + m_nPieceLeft, y - 256, nOriginX + m_nPieceRight + GetEndExtension(nStaffSpace),
+                        y + 512, nOriginX + m_nPieceLeft);
+    pIndices->push_back(index);
+}
+
 int CLongChunk::GetEntryStaffSpace(const ChunkGraphicEntry* pEntry) const
 {
     if (pEntry != nullptr && pEntry->owner != nullptr)

@@ -338,6 +338,10 @@ public:
     int GetLengthBefore(int nStaffSpace) const;
 
 protected:
+    // One graphic entry for a line with a word at its start (crescendo,
+    // accelerando): from the piece's left to its right and the end
+    // extension, a step below the data's height to two steps above it.
+    void PlaceWordLine(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices);
     // The staff space of the entry's line (the measure's when it has none).
     int GetEntryStaffSpace(const ChunkGraphicEntry* pEntry) const;
     // A handle at (x, y) with its style, kind, offset and flags; its index
