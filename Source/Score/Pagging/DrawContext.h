@@ -43,9 +43,11 @@ namespace qv {
 class CBrush;
 class CDC;
 class CETextStyleMgr;
+class CGuitarChordChunkDrawer;
 class CPen;
 class CScorePage;
 class CStaffLine;
+class CTextLines;
 class IPropertiesOwner;
 
 // Drawing-state flags: the word every notation object's draw operation gets,
@@ -462,6 +464,37 @@ public:
     void DrawPedalLine(int nSpannerStart, int nSegmentStart, int nSegmentEnd, int nEnd, int nLineFine, int nTopFine);
     void DrawArpeggio(int x, const CStaffLine* pFirstLine, int nFirstFine, const CStaffLine* pLastLine,
                       int nLastFine, bool bArrow);
+
+    // ---------------------------------------------------------- symbols and texts
+    // Single-point objects at x (layout units relative to the origin) and
+    // their fine position, in the caller's colours.
+    void DrawBreathMark(int x, int nFine);
+    // Kinds 3 to 15, "ppp" to "fp"; others draw nothing.
+    void DrawDynamic(int x, int nFine, int nKind);
+    void DrawDynamicText(int x, int nFine, const CString& text);
+    void DrawExpression(int x, int nFine, const CString& text);
+    // Types 1 to 9, 11 and 12; others (10 among them) draw nothing.
+    void DrawJump(int x, int nFine, int nType);
+    void DrawPedal(int x, int nFine, int nPedalKind);
+    void DrawProgramChange(int x, int nFine);
+    void DrawTempoMark(int x, int nFine, int nDurationCode, int nDots, int nBeatsPerMinute);
+    // The rubato value in thousandths.
+    void DrawTempoRubato(int x, int nFine, int nValue);
+    void DrawTempoWord(int x, int nFine, int nKind);
+    void DrawTempoText(int x, int nFine, const CString& text);
+    // Text lines in their style (style 0 for an index outside the table), left-aligned.
+    void DrawText(int x, int nFine, const CTextLines& lines);
+    void DrawGuitarChord(int x, int nFine, int nSize, CGuitarChordChunkDrawer* pDrawer, UINT nFlags, int nMode);
+    // A syllable centred on x, standing on its lyric line (text style 1).
+    void DrawLyricSyllable(int x, int nFine, int nLine, int nLineSpacing, const CString& text);
+    // The text repeated from the start x to the end x (whole copies on
+    // multiples of its width with the snap flag); one copy when they are
+    // closer than its width, none when the end lies before the start.
+    void DrawLyricExtender(int nStart, int nEnd, int nFine, int nLine, int nLineSpacing, const CString& text,
+                           bool bSnap);
+    // The colour lyrics are drawn in: text style 1's (style 0's in a table of
+    // one style), black in monochrome output.
+    COLORREF GetLyricColor() const;
 
 private:
     DrawPageEntry* CurrentPage();
