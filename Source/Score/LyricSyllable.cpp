@@ -1,6 +1,9 @@
 #include "Score/LyricSyllable.h"
 
+#include "Score/ETextStyleMgr.h"
+#include "Score/Pagging/TextDataDrawer.h"
 #include "Score/RozStream.h"
+#include "Score/TextLines.h"
 
 namespace qv {
 
@@ -56,6 +59,27 @@ bool LyricSyllable::Append(const LyricSyllable& other)
     Text += other.Text;
     Separator = other.Separator;
     return true;
+}
+
+void LyricSyllable::Measure(CDC* pDC, const CETextStyleMgr* pStyles)
+{
+    if (Text == "_" || Text == "-") {
+        Width = 0;
+        return;
+    }
+    const CTextLines lines(Text, TEXT_STYLE_LYRIC);
+    CTextDataDrawer drawer(pDC, &lines, pStyles, 100.0, 1);
+    Width = drawer.GetMaxLineWidth();
+}
+
+CString LyricSyllable::GetMidiText() const
+{
+    if (IsContinuation())
+        return CString();
+    CString text = Text;
+    if (Separator != '-' && Separator != '_')
+        text += Separator;
+    return text;
 }
 
 } // namespace qv

@@ -7,6 +7,8 @@
 
 namespace qv {
 
+class CDC;
+class CETextStyleMgr;
 class CRozReader;
 class CRozWriter;
 
@@ -20,6 +22,15 @@ public:
     void Write(CRozWriter* pWriter) const;
     // Joins the other syllable onto this one; false when both are empty.
     bool Append(const LyricSyllable& other);
+    // Sets Width to the text's width in the lyric style of the table (0 for
+    // the placeholders "_" and "-").
+    void Measure(CDC* pDC, const CETextStyleMgr* pStyles);
+    // An extender mark: no text of its own, only the line of the syllable
+    // before it.
+    bool IsContinuation() const { return Text == "_"; }
+    // The text the MIDI lyric event of the syllable carries: the text and
+    // the separator at a word's end, nothing for an extender mark.
+    CString GetMidiText() const;
 
     CString Text;
     char Separator = ' ';

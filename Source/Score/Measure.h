@@ -9,6 +9,7 @@
 // which the chunks' own SetMeasure and RemoveFromMeasure call.
 #pragma once
 
+#include "Mac/MacMFC/Strings/CString.h"
 #include "Score/ScoreObject.h"
 
 #include <vector>
@@ -17,6 +18,7 @@ namespace qv {
 
 class CChunk;
 class CClefChunk;
+class CDC;
 class CDynaSymbolChunk;
 class CDurationChunk;
 class CKeySignatureChunk;
@@ -243,6 +245,18 @@ public:
     // The largest lyric line count of the vertical events.
     void UpdateLyricLineCount();
     bool IsLyricLineEmpty(int nLine) const;
+    // Drops the lines no event uses; when then no event has more than one
+    // syllable, each event's syllable moves to the first line.
+    void CompactLyricLines();
+    // The line count again, then every event measures its syllables.
+    void MeasureTexts(CDC* pDC);
+    // The words of each lyric line and the events singing them: syllables
+    // of a word joined by "|", words ended by " ".
+    struct LyricLineText {
+        std::vector<CVerticalEventChunk*> events;
+        CString text;
+    };
+    void CollectLyricTexts(std::vector<LyricLineText>* pLines) const;
 
     // ---- clean-up
     // Deletes, undoably, every chunk that is no longer valid: first the

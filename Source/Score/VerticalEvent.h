@@ -18,9 +18,11 @@
 namespace qv {
 
 class CClefChunk;
+class CDC;
 class CDurationChunk;
 class CDynaSymbolChunk;
 class CNoteChunk;
+class CStaffLine;
 struct RecognizedMark;
 
 inline constexpr DWORD TAG_VERTICAL_EVENT = MakeTag("vert");
@@ -250,7 +252,35 @@ public:
     void TrimLyrics();
     // One step "Set lyric" through the atom (no direct path).
     void SetLyricUndoable(CTransaction* pTransaction, int nLine, const LyricSyllable& syllable);
+    void SetLyricTextUndoable(CTransaction* pTransaction, int nLine, const CString& strText, char cSeparator);
+    // A new empty line n; the lines from n on move one line down the page.
+    void InsertLyricLineUndoable(CTransaction* pTransaction, int nLine);
+    // Line n goes; the lines after it move one line up.
+    void DeleteLyricLineUndoable(CTransaction* pTransaction, int nLine);
     int GetEditedLyricLine() const { return m_nEditedLyricLine; }
+    void SetEditedLyricLine(int nLine) { m_nEditedLyricLine = nLine; }
+    // Every syllable measures its width in the score's lyric style.
+    void MeasureLyrics(CDC* pDC);
+    // The lyric anchor entry of the event on its staff line.
+    void PlaceLyricEntry(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices);
+    // The handle that drags the lyric line of the staff line, when a
+    // measure of the line has lyrics.
+    void AddLyricHitItem(CHandlePool* pPool, std::vector<int>* pIndices, const CStaffLine* pLine);
+    // What the lyrics of the event draw on its staff line, from its lyric
+    // entry and those of the events before and after it on the line (null
+    // at the line's ends): the syllables, the hyphens to the next event and
+    // the extender lines.
+    struct LyricMark {
+        enum Kind { SYLLABLE, HYPHEN, EXTENDER };
+        Kind kind = SYLLABLE;
+        int line = 0;
+        int x = 0;
+        // The end of an extender.
+        int xEnd = 0;
+        CString text;
+    };
+    std::vector<LyricMark> LayoutLyrics(const ChunkGraphicEntry& own, const ChunkGraphicEntry* pPrevious,
+                                        const ChunkGraphicEntry* pNext) const;
 
     // ---- dynamics in force (kept by the measure's RefreshDynamics)
     CDynaSymbolChunk* GetDynamics() const { return m_pDynamics; }
