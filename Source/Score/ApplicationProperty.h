@@ -7,5 +7,8 @@ namespace qv {
 // The application's integer property; nDefault when there is no
 // application or the property is not registered (it answers -1 then).
 int ApplicationIntProperty(int nProperty, int nDefault);
+// The application's switch; bDefault when there is no application or the
+// property is not registered as a switch.
+bool ApplicationBoolProperty(int nProperty, bool bDefault);
 
 } // namespace qv

@@ -119,6 +119,9 @@ public:
     void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
     // A beam piece belongs to no voice of its own.
     int GetVoice() const override { return -1; }
+    // The bars between the piece's stems, with stubs for the extra levels
+    // of a chord, clipped to the piece (ChordDrawing.cpp).
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     // The piece's share of the line, in a fixed band.
     void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
                int nFlags) override;

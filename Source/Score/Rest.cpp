@@ -45,11 +45,6 @@ void CRestChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
     pWriter->WriteRaw(&m_nBasePitch, 4);
 }
 
-void CRestChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
-{
-    // The rest glyphs are drawn by the note drawing of the layout.
-}
-
 int CRestChunk::GetToolId(CDrawnItem* pItem)
 {
     if (pItem != nullptr && (pItem->flags & kEntryFermataAbove) != 0)

@@ -258,11 +258,6 @@ void CStemChunk::ClearMarkedDeep()
         pNote->ClearMarked();
 }
 
-void CStemChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
-{
-    // Stems, heads and articulations are drawn by the note drawing of the layout.
-}
-
 int CStemChunk::GetToolId(CDrawnItem* pItem)
 {
     // Marks in the order the palette reports them: staccato, tenuto,

@@ -420,6 +420,13 @@ public:
                      bool bInnerBar);
     void DrawLongTremolo(int nCount, int nLength, int nRise, int xOffset, int nSegmentStart, int nSegmentEnd,
                          int nFine, bool bStackUp);
+    // Beam bars' distance in fine-position units, full size or small.
+    static int BeamSpacing(bool bSmall);
+    // Whether the rhythm of a tablature staff (stems, rests, beams, tuplets,
+    // time signatures) is drawn: always when the application shows it (72),
+    // else only on screen for the active staff line, then in the hidden
+    // colour (DRAW_HIDDEN is added to the flags).
+    bool ShowsTabRhythm(UINT* pFlags) const;
     // The rhythm of a tablature chord or rest as a small note outside the
     // staff: above it for voice 0, below for the others.
     void DrawTabStem(int x, int nDurationCode, int nDots, bool bAbove);

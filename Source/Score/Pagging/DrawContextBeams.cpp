@@ -9,6 +9,7 @@
 
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObjects.h"
+#include "Score/ApplicationProperty.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,8 +26,25 @@ constexpr int kBeamThickness = 187;
 constexpr int kSmallBeamThickness = 93;
 constexpr int kInnerBarThickness = 93;
 constexpr int kSmallInnerBarThickness = 46;
+// Application property: the rhythm is shown on tablature staves.
+constexpr int kShowTabRhythmProperty = 72;
 
 } // namespace
+
+int CDrawContext::BeamSpacing(bool bSmall)
+{
+    return bSmall ? kSmallBeamSpacing : kBeamSpacing;
+}
+
+bool CDrawContext::ShowsTabRhythm(UINT* pFlags) const
+{
+    if (ApplicationBoolProperty(kShowTabRhythmProperty, true))
+        return true;
+    if (m_bCleanOutput || pFlags == nullptr || (*pFlags & DRAW_ACTIVE) == 0)
+        return false;
+    *pFlags |= DRAW_HIDDEN;
+    return true;
+}
 
 // ------------------------------------------------------------------ shared helpers of the line routines
 

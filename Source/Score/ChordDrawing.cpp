@@ -1,0 +1,222 @@
+// What chords, rests and beam pieces draw for their placements: each picks
+// its drawing state, pushes its state colour and hands its values to the
+// drawing context's routines. Heads and accidentals are the notes' own.
+//
+// x values of graphic entries are staff-line x; the page drawing has moved
+// the context's origin to the line, so they pass straight through.
+#include "Score/Beam.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Rest.h"
+#include "Score/Stem.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// The staff space of the current staff line in layout units.
+int LayoutSpace(const CDrawContext* pContext)
+{
+    const DrawStaffEntry* pStaff = pContext->GetCurrentStaffEntry();
+    return pStaff != nullptr ? int(pStaff->spaceExact * 100.0 / pContext->GetScale()) : 0;
+}
+
+// A position word's 16-bit place when it lies on the current staff.
+bool OwnStaffPlace(DWORD nWord, int* pPlace)
+{
+    const DWORD staff = nWord & DWORD(POSITION_SELECTOR_MASK);
+    if (staff != 0 && staff != DWORD(POSITION_CURRENT_STAFF))
+        return false;
+    *pPlace = int(nWord & 0xFFFF);
+    return true;
+}
+
+UINT SelectionFlags(const CChunk* pChunk, int nFlags)
+{
+    UINT flags = UINT(nFlags);
+    if (pChunk->IsPendingSelected() || pChunk->IsSelected())
+        flags |= DRAW_SELECTED;
+    if (pChunk->IsHidden())
+        flags |= DRAW_HIDDEN;
+    return flags;
+}
+
+// The dots of a rest stand this far right of it, in eighths of a staff space.
+int RestDotEighths(int nCode)
+{
+    if (nCode >= 1 && nCode <= 3)
+        return 6;
+    if (nCode >= 4 && nCode <= 6)
+        return 4;
+    if (nCode == 7)
+        return 0;
+    if (nCode == 8 || nCode == 9)
+        return 2;
+    return 8;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ chords
+
+void CStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    // The articulation entries only widen the chord's hit area: everything
+    // is drawn with its main entry.
+    if (pContext == nullptr || pEntry == nullptr || pEntry != GetFirstDrawnItem() || m_notes.empty())
+        return;
+    const DrawStaffEntry* pStaff = pContext->GetCurrentStaffEntry();
+    if (pStaff == nullptr)
+        return;
+    pContext->PushStateColor(SelectionFlags(this, nFlags), GetVoice(), 0);
+    const int x = pEntry->anchor;
+    const int s = LayoutSpace(pContext);
+    const BYTE grace = GetGraceKind();
+
+    // Ledger lines, each side of the stem reaching as far as its own heads.
+    constexpr int kAboveAll = 0x10000;
+    constexpr int kBelowAll = 0;
+    int lowLeft = kAboveAll, highLeft = kBelowAll, lowRight = kAboveAll, highRight = kBelowAll;
+    bool anyRight = false;
+    for (const CNoteChunk* pNote : m_notes) {
+        anyRight = anyRight || !pNote->IsLeftOfStem();
+        int place = 0;
+        if (!OwnStaffPlace(pNote->GetPitchWord(), &place))
+            continue;
+        int& low = pNote->IsLeftOfStem() ? lowLeft : lowRight;
+        int& high = pNote->IsLeftOfStem() ? highLeft : highRight;
+        low = std::min(low, place);
+        high = std::max(high, place);
+    }
+    const int headSize = grace != GRACE_NONE ? 1 : m_nDurationCode <= 2 ? 2 : 0;
+    pContext->DrawLedgerLines(x, lowLeft, highLeft, lowRight, highRight, headSize, pStaff->bottomLinePos,
+                              pStaff->topLinePos);
+
+    // The stem: beamed chords get no flags.
+    const auto* pBeam = dynamic_cast<const CBeamChunkData*>(m_pBeam);
+    const bool bBeamed = pBeam != nullptr && pBeam->GetStemCount() > 1;
+    const int length = GetEffectiveStemLength();
+    pContext->DrawStem(x, bBeamed && m_nDurationCode > 4 ? 4 : m_nDurationCode, m_nBottomPitch, m_nTopPitch, length,
+                       grace, m_articulations[ArticulationSet::TREMOLO_STROKES]);
+
+    if (m_nDots > 0) {
+        std::vector<int> positions;
+        for (const CNoteChunk* pNote : m_notes) {
+            // A head on a line puts its dot in the space above.
+            const int word = int(pNote->GetPitchWord()) | 1;
+            if (positions.empty() || positions.back() != word)
+                positions.push_back(word);
+        }
+        pContext->DrawDots(x + s * 3 / 4 + (anyRight ? s : 0), m_nDots, positions);
+    }
+
+    // Articulations over the heads, beyond the stem on its side.
+    const bool bUp = length > 0;
+    const int above = m_nTopPitch + 3 + (bUp ? length / 256 : 0);
+    const int below = m_nBottomPitch - 3 - (bUp ? 0 : -length / 256);
+    const int markX = bUp ? x - s * 9 / 16 : x + s * 9 / 16;
+    pContext->DrawArticulations(markX, above, below, reinterpret_cast<const BYTE*>(m_articulations.bytes.data()),
+                                m_nFermata);
+    pContext->PopColor(1);
+}
+
+// ------------------------------------------------------------------ rests
+
+void CRestChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    if (pContext == nullptr || pEntry == nullptr || pEntry != GetFirstDrawnItem())
+        return;
+    UINT flags = SelectionFlags(this, nFlags);
+    const CMeasure* pMeasure = GetMeasure();
+    if (pMeasure != nullptr && pMeasure->IsOnTablatureStaff()) {
+        if (!pContext->ShowsTabRhythm(&flags))
+            return;
+        pContext->PushStateColor(flags, GetVoice(), 0);
+        pContext->DrawTabRest(pEntry->anchor, m_nDurationCode, m_nDots, GetVoice() == 0);
+        pContext->PopColor(1);
+        return;
+    }
+    pContext->PushStateColor(flags, GetVoice(), 0);
+    const int s = LayoutSpace(pContext);
+    pContext->DrawRest(pEntry->left, m_nDurationCode, int(m_nBasePitch));
+    if (m_nDots > 0) {
+        const int position = int(m_nBasePitch) + 1 + (m_nDurationCode >= 7 ? 3 : 0);
+        pContext->DrawDots(pEntry->right + s * RestDotEighths(m_nDurationCode) / 8, m_nDots, {position});
+    }
+    if (m_nFermata != 0)
+        pContext->DrawArticulations((pEntry->left + pEntry->right) / 2, (GetTopExtent(false) >> 8) + 2,
+                                    (GetBottomExtent(false) >> 8) - 4, nullptr, m_nFermata);
+    pContext->PopColor(1);
+}
+
+// ------------------------------------------------------------------ beams
+
+void CBeamChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    const CBeamChunkData* pData = GetKindData();
+    if (pContext == nullptr || pEntry == nullptr || pData == nullptr || m_stems.empty() ||
+        m_records.size() != m_stems.size() + 2)
+        return;
+    UINT flags = UINT(nFlags);
+    const CMeasure* pMeasure = m_stems.front()->GetMeasure();
+    const bool bTablature = pMeasure != nullptr && pMeasure->IsOnTablatureStaff();
+    if (bTablature && !pContext->ShowsTabRhythm(&flags))
+        return;
+    const bool bSmall = bTablature || pData->IsGrace();
+    const bool bStackUp = pData->IsStemDown();
+    const int spacing = CDrawContext::BeamSpacing(bSmall);
+    const int head = LayoutSpace(pContext) * (bSmall ? 9 : 18) / 16;
+
+    // The outer beam line: fine position at a line x, through the first
+    // stem of the piece with the beam's slope.
+    const auto stemX = [this](const CStemChunk* pStem) {
+        const ChunkGraphicEntry* pStemEntry = pStem->GetFirstDrawnItem();
+        return pStemEntry != nullptr ? pStemEntry->anchor : pStem->GetStemX(-1);
+    };
+    const double slope = double(int(pData->GetEndPitch()) - int(pData->GetStartPitch())) /
+                         double(std::max(1, pData->GetTotalWidth()));
+    const int d = m_nLengthBefore != 0 ? 0 : m_stems.front()->GetX(-1);
+    const int firstX = stemX(m_stems.front());
+    const int firstFine =
+        int(pData->GetStartPitch()) + int((m_nLengthBefore + m_stems.front()->GetX(-1) - d) * slope);
+    const auto lineAt = [&](int x) { return firstFine + int((x - firstX) * slope); };
+    const int segmentStart = pEntry->left;
+    const int segmentEnd = pEntry->right;
+    // Bars from level `from` up to `to` - 1 between two x values.
+    const auto bars = [&](int from, int to, int x0, int x1) {
+        if (to <= from || x1 <= x0)
+            return;
+        const int f = lineAt(x0) + (bStackUp ? from * spacing : -from * spacing);
+        pContext->DrawBeam(to - from, x1 - x0, lineAt(x1) - lineAt(x0), x0, segmentStart, segmentEnd, f, bStackUp,
+                           bSmall);
+    };
+
+    pContext->PushStateColor(flags, pData->GetVoice(), 0);
+    const size_t n = m_stems.size();
+    for (size_t i = 1; i <= n; ++i) {
+        const BeamStemRecord& record = m_records[i];
+        const int x = stemX(m_stems[i - 1]);
+        // Full bars to the next stem of the piece, or on towards the piece's
+        // end when the beam goes on into the next measure.
+        const BeamStemRecord& next = m_records[i + 1];
+        const int shared = std::min(record.Levels, next.Levels);
+        if (i < n)
+            bars(0, shared, x, stemX(m_stems[i]));
+        else if (next.Levels > 0)
+            bars(0, shared, x, segmentEnd);
+        if (i == 1 && m_records[0].Levels > 0)
+            bars(0, std::min(record.Levels, m_records[0].Levels), segmentStart, x);
+        // Stubs: the levels this chord has beyond its neighbour on a side.
+        const int sharedLeft = std::min(record.Levels, m_records[i - 1].Levels);
+        if (record.RightLevels > shared)
+            bars(shared, record.RightLevels, x, x + head);
+        if (record.LeftLevels > sharedLeft)
+            bars(sharedLeft, record.LeftLevels, x - head, x);
+    }
+    pContext->PopColor(1);
+}
+
+} // namespace qv

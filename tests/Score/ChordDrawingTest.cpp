@@ -1,0 +1,173 @@
+// What chords and rests draw for their placement: the stem, flags only when
+// unbeamed, ledger lines, dots beside the heads, articulations and fermatas,
+// in the state colour of a selected or hidden object.
+
+#include "Pagging/StaffDesk.h"
+
+#include "Score/Beam.h"
+#include "Score/Note.h"
+#include "Score/Rest.h"
+#include "Score/Stem.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qv {
+namespace {
+
+using test::kDeskSpace;
+using test::StaffDesk;
+
+constexpr int kStemX = 3000; // layout units on the staff line
+
+struct PlacedChord {
+    CGraphicEntryPool pool;
+    std::unique_ptr<CStemChunk> chord;
+
+    PlacedChord(int nCode, int nDots, std::initializer_list<int> places, int nStemHeight)
+        : chord(std::make_unique<CStemChunk>(1, nCode, nDots))
+    {
+        DWORD id = 10;
+        for (int place : places)
+            chord->CreateNote(id++)->SetParam(2, POSITION_CURRENT_STAFF | place);
+        chord->NotesChanged();
+        chord->SetStemHeight(nStemHeight);
+        const int index = TakeGraphicEntry(&pool);
+        pool[index].Set(chord.get(), kStemX - 560, 0, kStemX, 0, kStemX);
+    }
+    void Draw(StaffDesk& desk, int nFlags = DRAW_ACTIVE)
+    {
+        chord->Draw(&desk.dc, chord->GetFirstDrawnItem(), nFlags, 0);
+    }
+};
+
+TEST(ChordDraw, StemFlagsLedgerLinesAndDotsFollowTheChord)
+{
+    // An eighth with two dots two ledger lines below the staff, stem up.
+    PlacedChord chord(5, 2, {0x7FFB}, 7 * 256);
+    StaffDesk desk;
+    chord.Draw(desk);
+    EXPECT_EQ(desk.Glyphs(GLYPH_FLAG_UP_1).size(), 1u) << "unbeamed: one flag";
+    // The head in a space: each dot in that space, right of the stem.
+    const auto dots = desk.Glyphs(GLYPH_DOT);
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_GT(dots[0].x, desk.X(kStemX));
+    const QImage& image = desk.Finish();
+    const int x = desk.X(kStemX);
+    // Ledger lines at 0x7FFE and 0x7FFC, left of the stem where the head is.
+    EXPECT_EQ(test::InkRunsInColumn(image, x - kDeskSpace, desk.dc.PositionToY(0x7FFF), image.height()), 2);
+    // The stem rises seven positions from the head.
+    EXPECT_TRUE(test::IsInk(image.pixel(x, desk.dc.PositionToY(0x7FFB + 5))));
+}
+
+TEST(ChordDraw, ArticulationsAndFermataStandOutsideTheStem)
+{
+    PlacedChord chord(4, 0, {0x8002}, -7 * 256); // stem down
+    ArticulationSet set{};
+    set[ArticulationSet::STACCATO] = 1;          // below: beyond the stem's end
+    chord.chord->SetArticulationRecord(set);
+    chord.chord->SetFermata(-1);                 // above the head
+    StaffDesk desk;
+    chord.Draw(desk);
+    const auto staccato = desk.Glyphs(GLYPH_DOT);
+    ASSERT_EQ(staccato.size(), 1u);
+    EXPECT_GT(staccato[0].y, desk.dc.PositionToY(0x8002 - 7)) << "below the stem's end";
+    EXPECT_FALSE(desk.Glyphs(GLYPH_FERMATA_ABOVE).empty());
+}
+
+TEST(ChordDraw, SelectedAndHiddenChordsTakeTheirStateColours)
+{
+    for (const bool selected : {true, false}) {
+        PlacedChord chord(4, 0, {0x8002}, 7 * 256);
+        if (selected)
+            chord.chord->SetSelected(true);
+        else
+            chord.chord->SetHidden(true);
+        StaffDesk desk;
+        chord.Draw(desk);
+        const QImage& image = desk.Finish();
+        const QRgb stem = image.pixel(desk.X(kStemX), desk.dc.PositionToY(0x8006));
+        const COLORREF expected = desk.dc.GetColor(selected ? COLOR_SELECTED : COLOR_HIDDEN);
+        EXPECT_EQ(qRed(stem), int(GetRValue(expected))) << selected;
+        EXPECT_EQ(qBlue(stem), int(GetBValue(expected))) << selected;
+    }
+}
+
+TEST(RestDraw, GlyphDotsAndFermataAtThePlacement)
+{
+    CGraphicEntryPool pool;
+    CRestChunk rest(1, 4, 1);
+    rest.SetFermata(-1);
+    const int index = TakeGraphicEntry(&pool);
+    pool[index].Set(&rest, 2000, rest.GetBottomExtent(false), 2600, rest.GetTopExtent(false), 2000);
+    StaffDesk desk;
+    rest.Draw(&desk.dc, rest.GetFirstDrawnItem(), DRAW_ACTIVE, 0);
+    ASSERT_EQ(desk.Glyphs(GLYPH_REST_BREVE + 3).size(), 1u);
+    EXPECT_EQ(desk.Glyphs(GLYPH_REST_BREVE + 3)[0].x, desk.X(2000));
+    ASSERT_EQ(desk.Glyphs(GLYPH_DOT).size(), 1u);
+    EXPECT_GE(desk.Glyphs(GLYPH_DOT)[0].x, desk.X(2600));
+    EXPECT_FALSE(desk.Glyphs(GLYPH_FERMATA_ABOVE).empty());
+
+    // Another entry of the rest (its fermata's hit area) draws nothing more.
+    const int other = TakeGraphicEntry(&pool);
+    pool[other].Set(&rest, 2000, 0, 2600, 0, 2000);
+    StaffDesk again;
+    rest.Draw(&again.dc, &pool[other], DRAW_ACTIVE, 0);
+    EXPECT_TRUE(again.Written().empty());
+}
+
+// A beam piece over placed chords, level at one height.
+struct PlacedBeam {
+    CGraphicEntryPool pool;
+    CBeamChunkData data{1};
+    std::vector<std::unique_ptr<CStemChunk>> chords;
+    std::unique_ptr<CBeamChunk> piece;
+
+    PlacedBeam(std::initializer_list<std::pair<int, int>> codesAndX, int nLeft, int nRight)
+    {
+        data.SetStartPitch(kLine);
+        data.SetEndPitch(kLine);
+        piece = std::make_unique<CBeamChunk>(2, &data);
+        DWORD id = 10;
+        for (const auto& [code, x] : codesAndX) {
+            chords.push_back(std::make_unique<CStemChunk>(id++, code, 0));
+            const int index = TakeGraphicEntry(&pool);
+            pool[index].Set(chords.back().get(), x - 560, 0, x, 0, x);
+            piece->AddStem(chords.back().get());
+        }
+        piece->BuildStemRecords(nullptr, nullptr);
+        const int index = TakeGraphicEntry(&pool);
+        pool[index].Set(piece.get(), nLeft, 0x800C00, nRight, 0x800E00, nLeft);
+    }
+    ~PlacedBeam() { piece.reset(); }
+
+    static constexpr DWORD kLine = (POSITION_CURRENT_STAFF | 0x800C) << 8;
+};
+
+TEST(BeamDraw, BarsJoinTheStemsAndExtraLevelsGetAStubTowardsTheNeighbour)
+{
+    // An eighth, a sixteenth and an eighth: the sixteenth's second level has
+    // no neighbour to share it with, so it gets a stub.
+    PlacedBeam beam({{5, 2000}, {6, 4000}, {5, 6000}}, 1500, 7000);
+    StaffDesk desk;
+    beam.piece->Draw(&desk.dc, beam.piece->GetFirstDrawnItem(), DRAW_ACTIVE, 0);
+    const QImage& image = desk.Finish();
+    const auto runsAt = [&](int x) { return test::InkRunsDownColumn(image, desk.X(x)).size(); };
+    EXPECT_EQ(runsAt(3000), 1u);
+    EXPECT_EQ(runsAt(5000), 1u);
+    // The stub: one head width (9/8 of a space) on one side of the sixteenth.
+    const int head = 500 * 9 / 8;
+    EXPECT_EQ(runsAt(4000 - head / 2) + runsAt(4000 + head / 2), 3u);
+    EXPECT_EQ(runsAt(4000 - head - 200), 1u);
+    EXPECT_EQ(runsAt(4000 + head + 200), 1u);
+    // Nothing outside the first and last stems.
+    EXPECT_EQ(runsAt(1800), 0u);
+    EXPECT_EQ(runsAt(6200), 0u);
+    // The outer bar's top edge on the beam line.
+    const auto runs = test::InkRunsDownColumn(image, desk.X(3000));
+    EXPECT_NEAR(runs[0].first, desk.dc.FinePositionToY(int(PlacedBeam::kLine)), 1);
+}
+
+} // namespace
+} // namespace qv
