@@ -257,11 +257,6 @@ void CClefChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
     }
 }
 
-void CClefChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
-{
-    // Clef glyphs are drawn by the measure drawing of the layout.
-}
-
 int CClefChunk::GetToolId(CDrawnItem*)
 {
     return ClefRow(m_nType).tool;

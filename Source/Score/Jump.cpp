@@ -125,11 +125,6 @@ void CJumpChunk::SetPlace(int nYPosition, int nXOffset)
     m_nXOffset = nXOffset;
 }
 
-void CJumpChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
-{
-    // Signs and texts are drawn with the barline by the measure drawing.
-}
-
 void CJumpChunk::AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry)
 {
     const int index = TakeHandle(pPool);

@@ -189,11 +189,6 @@ void CKeySignatureChunk::SortGovernedMeasures()
         std::stable_sort(m_governedMeasures.begin(), m_governedMeasures.end(), bySystem);
 }
 
-void CKeySignatureChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
-{
-    // The accidentals are drawn by the measure drawing of the layout.
-}
-
 int CKeySignatureChunk::GetToolId(CDrawnItem*)
 {
     if (m_nCount == 0 || m_nCount > kMaxAccidentals)

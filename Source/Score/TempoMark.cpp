@@ -54,11 +54,6 @@ void CTempoMarkChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
     pWriter->WriteRaw(&show, 1);
 }
 
-void CTempoMarkChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
-{
-    // The metronome glyphs are drawn by the symbol drawing of the layout.
-}
-
 int CTempoMarkChunk::GetToolId(CDrawnItem*)
 {
     return kTempoMarkTool;

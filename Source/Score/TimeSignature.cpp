@@ -155,11 +155,6 @@ bool CTimeSignatureChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool
     return (nMode & 0x10010) == 0x10010 && nTool == 0;
 }
 
-void CTimeSignatureChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
-{
-    // Time signatures are drawn by their system's barline layout.
-}
-
 // ------------------------------------------------------------------ editing
 
 bool CTimeSignatureChunk::ChangeUndoable(CTransaction* pTransaction, int nNumerator, int nDenominator,

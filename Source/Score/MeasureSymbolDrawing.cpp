@@ -1,0 +1,122 @@
+// What the symbols of a measure and a system draw for their placements:
+// clefs (with the string names of a tuned tablature clef), key signatures
+// with the naturals of a change, time signatures, jumps and metronome marks.
+// Each pushes its state colour around the drawing context's routine.
+#include "Score/Clef.h"
+#include "Score/Jump.h"
+#include "Score/KeySignature.h"
+#include "Score/Measure.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Staff.h"
+#include "Score/TempoMark.h"
+#include "Score/TimeSignature.h"
+
+namespace qv {
+
+namespace {
+
+// The name of a MIDI pitch by its pitch class, sharps for the black keys.
+const char* PitchClassName(int nPitch)
+{
+    static constexpr const char* kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    return kNames[((nPitch % 12) + 12) % 12];
+}
+
+// Stored staff positions (32768 the bottom line) as position words of the
+// current staff.
+std::vector<int> PositionWords(const std::vector<int>& positions)
+{
+    std::vector<int> words;
+    words.reserve(positions.size());
+    for (int position : positions)
+        words.push_back(POSITION_CURRENT_STAFF | (position & 0xFFFF));
+    return words;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ clefs
+
+void CClefChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    if (pContext == nullptr || pEntry == nullptr)
+        return;
+    // The copy at a system's start is full size, a change inside a line small.
+    const bool bSmall = (pEntry->entryFlags & 0x1) == 0;
+    const bool bTuned = m_nType == TYPE_TABLATURE && !m_tabStringPitches.empty();
+    int pitch = 0;
+    const int type = CDrawContext::ClefDrawType(m_nType, bTuned, &pitch);
+    pContext->PushStateColor(UINT(nFlags), -1, 0);
+    if (!bTuned) {
+        pContext->DrawClef(type, pEntry->anchor, POSITION_CURRENT_STAFF | pitch, bSmall);
+    } else {
+        // The name of each string on its line, bottom line first.
+        const DrawStaffEntry* pStaff = pContext->GetCurrentStaffEntry();
+        const int lines = pStaff != nullptr ? pStaff->lineCount : 6;
+        const int bottom = pStaff != nullptr ? pStaff->bottomLinePos : 0x8000;
+        for (int string = 0; string < lines; ++string)
+            pContext->DrawTabClef(pEntry->anchor, POSITION_CURRENT_STAFF | (bottom + 2 * string),
+                                  PitchClassName(GetTabStringPitch(string)));
+    }
+    pContext->PopColor(1);
+}
+
+// ------------------------------------------------------------------ key signatures
+
+void CKeySignatureChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    if (pContext == nullptr || pEntry == nullptr)
+        return;
+    const int clefType = int(pEntry->spare);
+    // At a line's start (flag bit 0) the key stands alone; a change inside
+    // a line cancels what the previous key had more.
+    const std::vector<int> naturals =
+        (pEntry->entryFlags & 0x1) == 0 ? PositionWords(GetNaturalPositions(clefType)) : std::vector<int>{};
+    const std::vector<int> accidentals = PositionWords(GetAccidentalPositions(clefType));
+    pContext->PushStateColor(UINT(nFlags) | (IsHidden() ? DRAW_HIDDEN : 0), -1, 0);
+    pContext->DrawKeySignature(pEntry->left, m_nKind, naturals, accidentals);
+    pContext->PopColor(1);
+}
+
+// ------------------------------------------------------------------ time signatures
+
+void CTimeSignatureChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    if (pContext == nullptr || pEntry == nullptr)
+        return;
+    UINT flags = UINT(nFlags);
+    if (IsPendingSelected() || IsSelected())
+        flags |= DRAW_SELECTED;
+    if (IsHidden())
+        flags |= DRAW_HIDDEN;
+    const CStaff* pStaff = pEntry->owner != nullptr ? pEntry->owner->m_pStaff : nullptr;
+    const bool bTablature = pStaff != nullptr && pStaff->IsTablature();
+    if (bTablature && !pContext->ShowsTabRhythm(&flags))
+        return;
+    pContext->PushStateColor(flags, -1, 0);
+    pContext->DrawTimeSignature((pEntry->left + pEntry->right) / 2, m_nNumerator, m_nDenominator, bTablature);
+    pContext->PopColor(1);
+}
+
+// ------------------------------------------------------------------ jumps and metronome marks
+
+void CJumpChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    if (pContext == nullptr || pEntry == nullptr)
+        return;
+    pContext->PushStateColor(UINT(nFlags) | (IsHidden() ? DRAW_HIDDEN : 0), -1, 0);
+    pContext->DrawJump(pEntry->anchor, m_nYPosition, m_nType);
+    pContext->PopColor(1);
+}
+
+void CTempoMarkChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    if (pContext == nullptr || pEntry == nullptr || !m_bShowMetronome)
+        return;
+    pContext->PushStateColor(UINT(nFlags), -1, 0);
+    pContext->DrawTempoMark(pEntry->anchor, int(m_nPitchPos), m_nBeatUnit, m_nBeatDots, m_nBpm);
+    pContext->PopColor(1);
+}
+
+} // namespace qv
