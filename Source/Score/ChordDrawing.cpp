@@ -17,13 +17,6 @@ namespace qv {
 
 namespace {
 
-// The staff space of the current staff line in layout units.
-int LayoutSpace(const CDrawContext* pContext)
-{
-    const DrawStaffEntry* pStaff = pContext->GetCurrentStaffEntry();
-    return pStaff != nullptr ? int(pStaff->spaceExact * 100.0 / pContext->GetScale()) : 0;
-}
-
 // A position word's 16-bit place when it lies on the current staff.
 bool OwnStaffPlace(DWORD nWord, int* pPlace)
 {
@@ -73,7 +66,7 @@ void CStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
         return;
     pContext->PushStateColor(SelectionFlags(this, nFlags), GetVoice(), 0);
     const int x = pEntry->anchor;
-    const int s = LayoutSpace(pContext);
+    const int s = pContext->GetStaffSpaceUnits();
     const BYTE grace = GetGraceKind();
 
     // Ledger lines, each side of the stem reaching as far as its own heads.
@@ -140,7 +133,7 @@ void CRestChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
         return;
     }
     pContext->PushStateColor(flags, GetVoice(), 0);
-    const int s = LayoutSpace(pContext);
+    const int s = pContext->GetStaffSpaceUnits();
     pContext->DrawRest(pEntry->left, m_nDurationCode, int(m_nBasePitch));
     if (m_nDots > 0) {
         const int position = int(m_nBasePitch) + 1 + (m_nDurationCode >= 7 ? 3 : 0);
@@ -168,7 +161,7 @@ void CBeamChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
     const bool bSmall = bTablature || pData->IsGrace();
     const bool bStackUp = pData->IsStemDown();
     const int spacing = CDrawContext::BeamSpacing(bSmall);
-    const int head = LayoutSpace(pContext) * (bSmall ? 9 : 18) / 16;
+    const int head = pContext->GetStaffSpaceUnits() * (bSmall ? 9 : 18) / 16;
 
     // The outer beam line: fine position at a line x, through the first
     // stem of the piece with the beam's slope.

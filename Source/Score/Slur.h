@@ -122,6 +122,8 @@ public:
     void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
     int GetToolId(CDrawnItem*) override { return ID_TOOL_LEGATO; }
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
+    // The curve clipped to the piece, in the slur colour (SpannerDrawing.cpp).
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     // From the extended start to the extended end, collapsed at the left
     // end when that range would be inverted; vertically the curve's points.
     void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,

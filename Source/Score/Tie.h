@@ -90,6 +90,8 @@ class CTieChunk : public CArcChunk {
 public:
     CTieChunk(DWORD nId, CTieChunkData* pData);
 
+    // The curve clipped to the piece (SpannerDrawing.cpp).
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     // From the least to the greatest of the curve's end and control heights.
     void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
                int nFlags) override;

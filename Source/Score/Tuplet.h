@@ -147,6 +147,9 @@ public:
     // The bracket style of the document (property 8208), 0 without one.
     int GetBracketStyle() const;
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
+    // The bracket in the document's style with its number, clipped to the
+    // piece (SpannerDrawing.cpp).
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     // The bracket's share of the line, two steps around its ends.
     void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
                int nFlags) override;

@@ -420,6 +420,8 @@ public:
                      bool bInnerBar);
     void DrawLongTremolo(int nCount, int nLength, int nRise, int xOffset, int nSegmentStart, int nSegmentEnd,
                          int nFine, bool bStackUp);
+    // The current staff entry's staff space in layout units (0 without one).
+    int GetStaffSpaceUnits() const;
     // Beam bars' distance in fine-position units, full size or small.
     static int BeamSpacing(bool bSmall);
     // Whether the rhythm of a tablature staff (stems, rests, beams, tuplets,

@@ -31,6 +31,12 @@ constexpr int kShowTabRhythmProperty = 72;
 
 } // namespace
 
+int CDrawContext::GetStaffSpaceUnits() const
+{
+    const DrawStaffEntry* pStaff = GetCurrentStaffEntry();
+    return pStaff != nullptr ? int(pStaff->spaceExact * 100.0 / m_dScale) : 0;
+}
+
 int CDrawContext::BeamSpacing(bool bSmall)
 {
     return bSmall ? kSmallBeamSpacing : kBeamSpacing;

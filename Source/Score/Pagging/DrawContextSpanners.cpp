@@ -224,7 +224,8 @@ void CDrawContext::DrawTuplet(int nStart, int nStartFine, int nSegmentStart, int
     if (nBracketMode == 0 || nBracketMode == 1) {
         const int E = bBelow ? u - h : u + h;
         const int F = bBelow ? t - h : t + h;
-        const POINT polygon[8] = {{B, F}, {B, t}, {C, u}, {C, E}, {C - D, E}, {C - D, u + D}, {B + D, t + D}, {B + D, F}};
+        const POINT polygon[8] = {{B, F},         {B, t},         {C, u},         {C, E},
+                                  {C - D, E},     {C - D, u + D}, {B + D, t + D}, {B + D, F}};
         m_pDC->Polygon(polygon, 8);
     } else if (nBracketMode == 2) {
         const int bulge = bBelow ? s : -s;

@@ -1,0 +1,100 @@
+// What the pieces of slurs, ties and tuplets draw: each hands the whole
+// spanner's geometry, placed on its own staff line, to the drawing context
+// together with its own segment, so that a spanner crossing a system break
+// is drawn in each system up to the segment's edge.
+//
+// A piece's spanner starts its length-before to the left of the piece and
+// ends its length-after to the right (both in line x).
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Measure.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Slur.h"
+#include "Score/Staff.h"
+#include "Score/Tie.h"
+#include "Score/Tuplet.h"
+
+namespace qv {
+
+namespace {
+
+void DrawArc(CDrawContext* pContext, const ArcPoint points[4], const ChunkGraphicEntry& entry)
+{
+    const POINT curve[4] = {{points[0].x, points[0].y},
+                            {points[1].x, points[1].y},
+                            {points[2].x, points[2].y},
+                            {points[3].x, points[3].y}};
+    pContext->DrawCurve(curve, entry.left, entry.right);
+}
+
+} // namespace
+
+void CSlurChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    const CSlurChunkData* pData = GetKindData();
+    if (pContext == nullptr || pEntry == nullptr || pData == nullptr)
+        return;
+    UINT flags = UINT(nFlags) | DRAW_SLUR;
+    if (IsPendingSelected() || pData->IsSelected())
+        flags |= DRAW_SELECTED;
+    if (IsHidden())
+        flags |= DRAW_HIDDEN;
+    ArcPoint points[4];
+    pData->ComputeCurve(this, pEntry->left, pEntry->right, pContext->GetStaffSpaceUnits(), true, points);
+    pContext->PushStateColor(flags, GetVoice(), 0);
+    DrawArc(pContext, points, *pEntry);
+    pContext->PopColor(1);
+}
+
+void CTieChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    const CTieChunkData* pData = GetKindData();
+    if (pContext == nullptr || pEntry == nullptr || pData == nullptr)
+        return;
+    const int start = pEntry->left - m_nLengthBefore;
+    const int end = pEntry->right + m_nLengthAfter;
+    const ArcPoint& p0 = pData->GetPoint(0);
+    const ArcPoint& p1 = pData->GetPoint(1);
+    const ArcPoint& p2 = pData->GetPoint(2);
+    const ArcPoint& p3 = pData->GetPoint(3);
+    const ArcPoint points[4] = {
+        {start, p0.y}, {start + p1.x, p0.y + p1.y}, {end - p2.x, p3.y + p2.y}, {end, p3.y}};
+    pContext->PushStateColor(UINT(nFlags), pData->GetVoice(), 0);
+    DrawArc(pContext, points, *pEntry);
+    pContext->PopColor(1);
+}
+
+void CTupletChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    const CTupletChunkData* pData = GetKindData();
+    if (pContext == nullptr || pEntry == nullptr || pData == nullptr)
+        return;
+    UINT flags = UINT(nFlags);
+    if (IsPendingSelected() || pData->IsSelected())
+        flags |= DRAW_SELECTED;
+    const CMeasure* pMeasure = GetMeasure();
+    const bool bTablature = pMeasure != nullptr && pMeasure->IsOnTablatureStaff();
+    if (bTablature && !pContext->ShowsTabRhythm(&flags))
+        return;
+    const int mode = GetBracketStyle();
+    const IPropertiesOwner* pProperties = GetDocumentProperties();
+    const bool bInside = pProperties != nullptr && pProperties->GetBool(PROP_INSIDE_BRACKET) != FALSE;
+    // The line x of the piece's left end is the entry's: the spanner's ends
+    // lie the lengths before and after it beyond the piece.
+    const int origin = pEntry->left - m_nPieceLeft;
+    const int start = pEntry->left - m_nLengthBefore;
+    const int end =
+        origin + m_nPieceRight + m_nLengthAfter + pData->GetEndExtension(pContext->GetStaffSpaceUnits());
+    const int startFine = int(pData->GetBracketPitch(0));
+    // Flat and number-only brackets are level; the others follow their ends.
+    const int endFine = mode == 1 || mode == 2 ? int(pData->GetBracketPitch(1)) : startFine;
+    const CString number = pData->GetText().IsEmpty()
+                               ? FormatTupletText(pData->GetNormalNotes(), pData->GetActualNotes())
+                               : pData->GetText();
+    pContext->PushStateColor(flags, GetVoice(), 0);
+    pContext->DrawTuplet(start, startFine, pEntry->left, pEntry->right, end, endFine, number, mode, bTablature,
+                         bInside);
+    pContext->PopColor(1);
+}
+
+} // namespace qv
