@@ -123,6 +123,9 @@ public:
     // ---- undoable setters (a direct path without history)
     void SetParamUndoable(CTransaction* pTransaction, int nIndex, int nValue);
     void SetVelocityUndoable(CTransaction* pTransaction, int nVelocity);
+    // A velocity the note is to play at: divided by the level of the
+    // dynamics mark in force (per hundred), then stored.
+    void SetScaledVelocityUndoable(CTransaction* pTransaction, int nVelocity);
     // Moves the note to another chord.
     void ChangeStemUndoable(CTransaction* pTransaction, CDurationChunk* pStem);
     int GetVelocity() const { return m_nVelocity; }
@@ -222,6 +225,8 @@ public:
     // (this voice first, then any), at most two systems on; null when it is
     // tied into already.
     CNoteChunk* GetTieTarget() const;
+    // The same search, also finding a note that is tied into already.
+    CNoteChunk* FindTieCandidate() const;
     // The note of the same pitch word in the chords of the previous event
     // along the staff; null when it already ties out.
     CNoteChunk* GetTieSource() const;

@@ -6,6 +6,7 @@
 
 #include "MIDI/NotePreview.h"
 #include "Score/Clef.h"
+#include "Score/DynaSymbol.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpLongChunk.h"
@@ -86,6 +87,14 @@ void CNoteBaseChunk::PlayPreview()
                     pStaff != nullptr ? pStaff->GetVoiceInstrument(voice) : nullptr, 0);
 }
 
+void CNoteBaseChunk::SetScaledVelocityUndoable(CTransaction* pTransaction, int nVelocity)
+{
+    const CVerticalEventChunk* pEvent = GetVerticalEvent();
+    if (const CDynaSymbolChunk* pMark = pEvent != nullptr ? pEvent->GetDynamics() : nullptr)
+        nVelocity = nVelocity * 100 / std::max(1, pMark->GetVelocity());
+    SetVelocityUndoable(pTransaction, nVelocity);
+}
+
 // ------------------------------------------------------------------- ties
 
 CTieChunkData* CNoteChunk::CreateTieUndoable(CTransaction* pTransaction, CNoteChunk* pEnd, bool bHidden, bool bBelow)
@@ -124,6 +133,12 @@ CTieChunkData* CNoteChunk::CreateTieAutoUndoable(CTransaction* pTransaction, CNo
 
 CNoteChunk* CNoteChunk::GetTieTarget() const
 {
+    CNoteChunk* pTarget = FindTieCandidate();
+    return pTarget != nullptr && pTarget->m_pTieIn == nullptr ? pTarget : nullptr;
+}
+
+CNoteChunk* CNoteChunk::FindTieCandidate() const
+{
     CDurationChunk* pStem = m_pStem;
     const CVerticalEventChunk* pEvent = GetVerticalEvent();
     if (pStem == nullptr || pEvent == nullptr || pEvent->GetNext(false, true) == nullptr)
@@ -142,7 +157,7 @@ CNoteChunk* CNoteChunk::GetTieTarget() const
             bestKey = key;
         }
     }
-    if (pBest == nullptr || pBest->m_pTieIn != nullptr || bestKey > pEvent->GetSortKey() + kMaxTieReach)
+    if (pBest == nullptr || bestKey > pEvent->GetSortKey() + kMaxTieReach)
         return nullptr;
     return pBest;
 }

@@ -23,8 +23,8 @@ constexpr int kHookRightVersion = 519;
 const DWORD TAG_BEAM = MakeTag("bea-");
 const DWORD TAG_TREMOLO = MakeTag("tre-");
 // Graphic entries of the articulations above and below a chord.
-constexpr int kEntryArticulationsAbove = 0x200;
-constexpr int kEntryArticulationsBelow = 0x400;
+constexpr int kEntryArticulationsAbove = CHORD_ITEM_ARTICULATIONS_ABOVE;
+constexpr int kEntryArticulationsBelow = CHORD_ITEM_ARTICULATIONS_BELOW;
 constexpr int kEmptyColumnMin = 0x7FFFFFFF;
 
 // The column of a staff: above, own, below.

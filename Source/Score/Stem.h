@@ -18,9 +18,16 @@ class CLongChunk;
 class CLongChunkData;
 class CNoteChunk;
 class CSlurChunkData;
+struct RecognizedMark;
 
 // Undo labels of chord and note operations.
 inline constexpr int IDS_UNDO_DELETE_NOTE = 44048;
+inline constexpr int IDS_UNDO_CHANGE_ARTICULATION = 44041;
+inline constexpr int IDS_UNDO_INSERT_MULTIPLE_TIE = 44051;
+inline constexpr int IDS_UNDO_DELETE_MULTIPLE_TIE = 44053;
+// The graphic entries (and their handles) of a chord's marks above and below.
+inline constexpr int CHORD_ITEM_ARTICULATIONS_ABOVE = 0x200;
+inline constexpr int CHORD_ITEM_ARTICULATIONS_BELOW = 0x400;
 
 class CStemChunk : public CDurationChunk {
 public:
@@ -147,6 +154,42 @@ public:
     // Tuplets, and the slurs that start (end) at the chord's event.
     void MoveSpannerStartsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure, bool bOnlyIfNeeded) override;
     void MoveSpannerEndsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure, bool bOnlyIfNeeded) override;
+
+    // ---- articulations, palette, ties across the chord
+    // Kinds 1..15: staccato, tenuto, accent, soft accent above (or below),
+    // tremolo of 1..4 strokes, down and up bow, sforzando, sforzato, turn,
+    // mordent, inverted mordent (an ornament clears the other two and their
+    // accidentals). One step "Change articulation".
+    void ChangeArticulationUndoable(CTransaction* pTransaction, int nKind, bool bAbove);
+    // The MIDI note groups the marks make, in playing order (any side).
+    struct MidiArticulation {
+        enum Kind { ACCENT, STACCATO_TENUTO, MORDENT, TREMOLO, TURN };
+        Kind kind;
+        int value;
+        bool operator==(const MidiArticulation& other) const = default;
+    };
+    std::vector<MidiArticulation> GetMidiArticulations() const;
+    int GetSecondaryToolId1(CDrawnItem* pItem) override;
+    int GetSecondaryToolId2(CDrawnItem* pItem) override;
+    int GetSecondaryToolId3(CDrawnItem* pItem) override;
+    int GetSecondaryToolId4(CDrawnItem* pItem) override;
+    bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
+    // The next chord of the voice in the measure that a two-chord tremolo
+    // may join to this one, or null.
+    CStemChunk* FindTremoloCandidate() const;
+    // Every note that can tie on does (one step); with flip each new tie
+    // bends the other way.
+    void InsertMultipleTieUndoable(CTransaction* pTransaction, bool bFlip);
+    void DeleteMultipleTieUndoable(CTransaction* pTransaction);
+    // After the event moved: incomplete ties find their notes again or go.
+    void RepairTiesUndoable(CTransaction* pTransaction);
+    // Note parameter 4 (head kind) of the notes like the model (all for null).
+    void SetMatchingNotesParamUndoable(CTransaction* pTransaction, const CNoteChunk* pModel, int nValue);
+    // An even chord in an event with a free slot: its lower half becomes a
+    // second voice with the stem down.
+    void SplitChordUndoable(CTransaction* pTransaction);
+    // The note whose head the recognised mark matches best, or null.
+    CNoteChunk* FindNoteForMark(const RecognizedMark& mark, int nSide, int* pDistance) const;
 
     // ---- articulations and spanners
     const ArticulationSet& GetArticulations() const { return m_articulations; }

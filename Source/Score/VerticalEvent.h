@@ -207,7 +207,16 @@ public:
     int DeleteSelectedUndoable(CTransaction* pTransaction);
     void TransposeSelectedUndoable(CTransaction* pTransaction, int nSteps, int nStaffShift);
     void ToggleSelectedHooksUndoable(CTransaction* pTransaction);
+    // Fresh articulations, and no slurs, on the selected chords.
+    void ClearSelectedArticulationsUndoable(CTransaction* pTransaction);
+    void SetSelectedArticulationUndoable(CTransaction* pTransaction, int nKind, bool bAbove);
+    // The head kind of every chord's notes like the model (all for null).
+    void SetHeadKindLikeUndoable(CTransaction* pTransaction, const CNoteChunk* pModel, int nKind);
+    void SetSelectedHeadKindUndoable(CTransaction* pTransaction, int nKind);
+    void RepairTiesUndoable(CTransaction* pTransaction);
+    // Every note of every chord.
     void SetVelocityUndoable(CTransaction* pTransaction, int nVelocity);
+    void SetScaledVelocityUndoable(CTransaction* pTransaction, int nVelocity);
     void MoveSpannerStartsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure, bool bOnlyIfNeeded);
     void MoveSpannerEndsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure, bool bOnlyIfNeeded);
     // Starts to X - 1, ends to X + 1.
@@ -281,6 +290,9 @@ public:
     };
     std::vector<LyricMark> LayoutLyrics(const ChunkGraphicEntry& own, const ChunkGraphicEntry* pPrevious,
                                         const ChunkGraphicEntry* pNext) const;
+    // Draws those marks on the lyric lines of the staff line.
+    void DrawLyrics(CDrawContext* pContext, const ChunkGraphicEntry& own, const ChunkGraphicEntry* pPrevious,
+                    const ChunkGraphicEntry* pNext) const;
 
     // ---- dynamics in force (kept by the measure's RefreshDynamics)
     CDynaSymbolChunk* GetDynamics() const { return m_pDynamics; }

@@ -7,6 +7,7 @@
 #include "Score/Measure.h"
 #include "Score/Operations/OpVerticalEvent.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Score.h"
 
@@ -172,6 +173,23 @@ std::vector<CVerticalEventChunk::LyricMark> CVerticalEventChunk::LayoutLyrics(co
             marks.push_back({LyricMark::EXTENDER, line, x + syllable.Width / 2, nextX, CString("_")});
     }
     return marks;
+}
+
+void CVerticalEventChunk::DrawLyrics(CDrawContext* pContext, const ChunkGraphicEntry& own,
+                                     const ChunkGraphicEntry* pPrevious, const ChunkGraphicEntry* pNext) const
+{
+    const CStaffLine* pLine = own.owner;
+    if (pContext == nullptr || pLine == nullptr || pLine->m_measures.empty() || pLine->m_measures.front() == nullptr)
+        return;
+    // The lyric area of the whole staff line is its first measure's.
+    const int lyricsPos = pLine->m_measures.front()->GetLyricsPos();
+    const int count = m_pMeasure != nullptr ? m_pMeasure->GetLyricLineCount() : 0;
+    for (const LyricMark& mark : LayoutLyrics(own, pPrevious, pNext)) {
+        if (mark.kind == LyricMark::EXTENDER)
+            pContext->DrawLyricExtender(mark.x, mark.xEnd, lyricsPos, mark.line, count, mark.text, false);
+        else
+            pContext->DrawLyricSyllable(mark.x, lyricsPos, mark.line, count, mark.text);
+    }
 }
 
 // ------------------------------------------------------ the measure's lines

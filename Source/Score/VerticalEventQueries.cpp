@@ -5,6 +5,7 @@
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Slur.h"
 #include "Score/Stem.h"
 
 #include <algorithm>
@@ -36,7 +37,19 @@ void ForEachVoice(const std::array<CDurationChunk*, CVerticalEventChunk::kVoiceS
     }
 }
 
-// Each note of the chords, stored velocity or effective velocity.
+// Each chord that answers IsPendingSelected, over a copy of the slots.
+template <class Function>
+void ForEachSelectedChord(const std::array<CDurationChunk*, CVerticalEventChunk::kVoiceSlots>& voices,
+                          Function function)
+{
+    const std::array<CDurationChunk*, CVerticalEventChunk::kVoiceSlots> copy = voices;
+    for (CDurationChunk* pVoice : copy) {
+        if (pVoice != nullptr && pVoice->GetTag() == TAG_CHORD && pVoice->IsPendingSelected())
+            function(static_cast<CStemChunk*>(pVoice));
+    }
+}
+
+// Each note of the chords.
 template <class Function>
 void ForEachNote(const CVerticalEventChunk* pEvent, Function function)
 {
@@ -225,13 +238,15 @@ CNoteChunk* CVerticalEventChunk::FindNoteForMark(const RecognizedMark& mark, int
 {
     CNoteChunk* pBest = nullptr;
     int best = 0x7FFFFFFF;
-    ForEachNote(this, [&](CNoteChunk* pNote) {
-        int distance = 0;
-        if (pNote->MatchRecognizedPoint(mark, nSide, &distance) && distance < best) {
+    for (const CDurationChunk* pVoice : m_voices) {
+        const auto* pChord = dynamic_cast<const CStemChunk*>(pVoice);
+        int distance = 0x7FFFFFFF;
+        CNoteChunk* pNote = pChord != nullptr ? pChord->FindNoteForMark(mark, nSide, &distance) : nullptr;
+        if (pNote != nullptr && distance < best) {
             best = distance;
             pBest = pNote;
         }
-    });
+    }
     if (pDistance != nullptr)
         *pDistance = best;
     return pBest;
@@ -317,6 +332,57 @@ void CVerticalEventChunk::ToggleSelectedHooksUndoable(CTransaction* pTransaction
 void CVerticalEventChunk::SetVelocityUndoable(CTransaction* pTransaction, int nVelocity)
 {
     ForEachNote(this, [pTransaction, nVelocity](CNoteChunk* pNote) { pNote->SetVelocityUndoable(pTransaction, nVelocity); });
+}
+
+void CVerticalEventChunk::SetScaledVelocityUndoable(CTransaction* pTransaction, int nVelocity)
+{
+    ForEachNote(this, [pTransaction, nVelocity](CNoteChunk* pNote) {
+        pNote->SetScaledVelocityUndoable(pTransaction, nVelocity);
+    });
+}
+
+void CVerticalEventChunk::ClearSelectedArticulationsUndoable(CTransaction* pTransaction)
+{
+    ForEachSelectedChord(m_voices, [pTransaction](CStemChunk* pChord) {
+        ArticulationSet fresh;
+        fresh.Init();
+        pChord->SetArticulationsUndoable(pTransaction, fresh);
+        // Each deletion takes the slur out of the chord's list.
+        for (size_t count = pChord->GetSlurs().size(); count > 0 && !pChord->GetSlurs().empty(); --count)
+            pChord->GetSlurs().front()->DeleteUndoable(pTransaction, 0);
+    });
+}
+
+void CVerticalEventChunk::SetSelectedArticulationUndoable(CTransaction* pTransaction, int nKind, bool bAbove)
+{
+    ForEachSelectedChord(m_voices, [=](CStemChunk* pChord) {
+        pChord->ChangeArticulationUndoable(pTransaction, nKind, bAbove);
+    });
+}
+
+void CVerticalEventChunk::SetHeadKindLikeUndoable(CTransaction* pTransaction, const CNoteChunk* pModel, int nKind)
+{
+    const std::array<CDurationChunk*, kVoiceSlots> voices = m_voices;
+    for (CDurationChunk* pVoice : voices) {
+        if (auto* pChord = dynamic_cast<CStemChunk*>(pVoice))
+            pChord->SetMatchingNotesParamUndoable(pTransaction, pModel, nKind);
+    }
+}
+
+void CVerticalEventChunk::SetSelectedHeadKindUndoable(CTransaction* pTransaction, int nKind)
+{
+    ForEachSelectedChord(m_voices, [=](CStemChunk* pChord) {
+        pChord->SetMatchingNotesParamUndoable(pTransaction, nullptr, nKind);
+    });
+}
+
+void CVerticalEventChunk::RepairTiesUndoable(CTransaction* pTransaction)
+{
+    const std::array<CDurationChunk*, kVoiceSlots> voices = m_voices;
+    for (CDurationChunk* pVoice : voices) {
+        if (auto* pChord = dynamic_cast<CStemChunk*>(pVoice))
+            pChord->RepairTiesUndoable(pTransaction);
+    }
 }
 
 CMeasureChunk* CVerticalEventChunk::GetNext(bool bWithinMeasure, bool bAnyKind) const
