@@ -441,10 +441,12 @@ void CNoteChunk::PlaceHead(CGraphicEntryPool* pPool, int nStaffSpace, int x, std
     pIndices->push_back(head);
     if (m_nAccidental == ACCIDENTAL_NONE)
         return;
+    // The signs stand in columns from the event's x on; the chord placed its
+    // stem at the placement's origin plus the stem's x.
     const CVerticalEventChunk* pEvent = GetVerticalEvent();
-    const CMeasure* pMeasure = GetMeasure();
-    const int right = (pEvent != nullptr ? pEvent->GetX() : 0) + width * m_nAccidentalColumn / 4
-                      + (pMeasure != nullptr ? pMeasure->GetDrawnX() : 0);
+    const auto* pChord = dynamic_cast<const CStemChunk*>(m_pStem);
+    const int origin = pChord != nullptr && pEvent != nullptr ? x - pChord->GetStemX(nStaffSpace) : 0;
+    const int right = origin + (pEvent != nullptr ? pEvent->GetX() : 0) + width * m_nAccidentalColumn / 4;
     const int sign = TakeGraphicEntry(pPool);
     if (sign < 0)
         return;

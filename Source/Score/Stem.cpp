@@ -700,6 +700,9 @@ void CStemChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
         return;
     (*pPool)[index].Set(this, left, bottom, right, top, stem);
     placed.push_back(index);
+    // The heads and their accidentals beside the stem.
+    for (CNoteChunk* pNote : m_notes)
+        pNote->PlaceHead(pPool, nStaffSpace, stem, &placed);
     if (m_nFermata < 0 || m_articulations.HasAbove()) {
         const int above = TakeGraphicEntry(pPool);
         if (above >= 0) {

@@ -66,7 +66,9 @@ TEST_F(ChordArticulationTest, MarksAndTheirTools)
         return (pool[i].entryFlags & CHORD_ITEM_ARTICULATIONS_ABOVE) != 0;
     });
     EXPECT_TRUE(bAboveEntry);
+    // The pool goes before the chord and its head.
     pChord->ClearDrawnItems();
+    pChord->GetNoteAt(0)->ClearDrawnItems();
     CDrawnItem above = ItemWithFlags(CHORD_ITEM_ARTICULATIONS_ABOVE);
     EXPECT_EQ(pChord->GetToolId(&above), 16434);
     EXPECT_EQ(pChord->GetSecondaryToolId2(&above), 0);

@@ -261,6 +261,8 @@ TEST_F(NoteEditingTest, HeadAndAccidentalPlaces)
     const ChunkGraphicEntry& sign = pool[indices[1]];
     EXPECT_NE(sign.entryFlags & int(NOTE_ACCIDENTAL_ITEM), 0);
     EXPECT_EQ(sign.right - sign.left, 108);
+    // A sign of the first column stands against the head left of the stem.
+    EXPECT_EQ(sign.right, head.left);
     // The accidental's entry takes no drag handle; the head's does.
     CHandlePool handles;
     std::vector<int> hits;
@@ -305,4 +307,36 @@ TEST_F(NoteEditingTest, RecognisedMarksMatchNearTheHead)
     // The end point is what counts for side 0.
     EXPECT_TRUE(pNote->MatchRecognizedPoint({900, 900, 104, 204, 0}, 0, &distance));
     EXPECT_EQ(distance, 1);
+}
+
+TEST_F(NoteEditingTest, SpellingFromMidiWritesOnlyTheSignsTheContextNeeds)
+{
+    // Two sharps from the first measure on; B flat from the third.
+    T()->Begin(kStep);
+    ASSERT_NE(M(0)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false), nullptr);
+    ASSERT_NE(M(2)->SetKeySignatureUndoable(T(), 1, CKeySignatureChunk::KIND_FLATS, false), nullptr);
+    T()->End();
+    const auto spell = [this](CNoteChunk* pNote, int nPitch) {
+        T()->Begin(kStep);
+        pNote->SetPitchFromMidiUndoable(nPitch, T());
+        T()->End();
+    };
+    // F sharp in D major: the key gives the sharp.
+    CNoteChunk* pKeySharp = Note(0, 4000);
+    spell(pKeySharp, 66);
+    EXPECT_EQ(pKeySharp->GetPitchWord(), 0x88001u);
+    EXPECT_EQ(pKeySharp->GetAccidental(), ACCIDENTAL_NONE);
+    // After a natural on that F in the measure the sharp is written.
+    CNoteChunk* pNatural = Note(1, 4000, 0x88001);
+    pNatural->SetAccidentalUndoable(T(), ACCIDENTAL_NATURAL);
+    CNoteChunk* pAfter = Note(1, 12000);
+    spell(pAfter, 66);
+    EXPECT_EQ(pAfter->GetAccidental(), ACCIDENTAL_SHARP);
+    // B in a key with B flat needs a natural.
+    CNoteChunk* pB = Note(2, 4000, 0x88000);
+    spell(pB, 71);
+    EXPECT_EQ(pB->GetPitchWord(), kMiddleB);
+    EXPECT_EQ(pB->GetAccidental(), ACCIDENTAL_NATURAL);
+    for (CNoteChunk* pNote : {pKeySharp, pAfter, pB})
+        EXPECT_EQ(pNote->GetSoundingPitch(false), pNote == pB ? 71 : 66);
 }
