@@ -165,6 +165,13 @@ public:
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
     // Two paired handles above and below the staff that move the event.
     void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;
+    // Applies the voice order the score's voice analysis proposes (new slot
+    // i takes old slot proposal[i]; through its atom with history); with
+    // bFixSpanners the tuplets, ties and slurs starting at a chord follow
+    // its voice. Then, identity or not, every beam takes the voice of its
+    // chords here.
+    void NormalizeVoicesUndoable(CTransaction* pTransaction, const std::array<int, kVoiceSlots>& proposal,
+                                 bool bFixSpanners);
     // The chunk in the slot takes the slot as its permanent voice; the
     // others drop a permanent voice that is not their slot.
     void SyncPermanentVoicesUndoable(CTransaction* pTransaction, int nSlot);

@@ -5,6 +5,7 @@
 // of its filled.
 #include "Score/VerticalEvent.h"
 
+#include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
@@ -12,8 +13,10 @@
 #include "Score/Operations/OpVerticalEvent.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Slur.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
+#include "Score/Tuplet.h"
 
 #include <algorithm>
 
@@ -264,6 +267,56 @@ void CVerticalEventChunk::AddHitItems(CHandlePool* pPool, std::vector<int>* pInd
     (*pPool)[below].partner = above;
     pIndices->push_back(above);
     pIndices->push_back(below);
+}
+
+void CVerticalEventChunk::NormalizeVoicesUndoable(CTransaction* pTransaction,
+                                                  const std::array<int, kVoiceSlots>& proposal, bool bFixSpanners)
+{
+    if (!IsPermutation(proposal))
+        return;
+    const std::array<int, kVoiceSlots> identity{0, 1, 2, 3};
+    if (proposal != identity) {
+        if (pTransaction != nullptr && pTransaction->HasHistory())
+            pTransaction->Execute(new COpVeReorderVoices(this, proposal));
+        else
+            ReorderVoices(proposal);
+        if (bFixSpanners) {
+            const auto follow = [pTransaction](CLongChunkData* pSpanner, int nVoice) {
+                if (pSpanner->GetVoice() != -1 && pSpanner->GetVoice() != nVoice)
+                    pSpanner->SetVoiceUndoable(pTransaction, nVoice);
+            };
+            const std::array<CDurationChunk*, kVoiceSlots> voices = m_voices;
+            for (CDurationChunk* pVoice : voices) {
+                auto* pChord = dynamic_cast<CStemChunk*>(pVoice);
+                if (pChord == nullptr)
+                    continue;
+                const int voice = pChord->GetVoice();
+                for (CTupletChunkData* pTuplet : std::vector<CTupletChunkData*>(pChord->GetTuplets())) {
+                    if (!pTuplet->GetMembers().empty() && pTuplet->GetMembers().front() == pChord)
+                        follow(pTuplet, voice);
+                }
+                for (CNoteChunk* pNote : pChord->GetNotes()) {
+                    if (CLongChunkData* pTie = pNote->GetTie(1))
+                        follow(pTie, voice);
+                }
+                for (CSlurChunkData* pSlur : std::vector<CSlurChunkData*>(pChord->GetSlurs())) {
+                    if (!pSlur->GetStems().empty() && pSlur->GetStems().front() == pChord)
+                        follow(pSlur, voice);
+                }
+            }
+        }
+    }
+    // A beam is in the voice of its chords.
+    const std::array<CDurationChunk*, kVoiceSlots> voices = m_voices;
+    for (CDurationChunk* pVoice : voices) {
+        auto* pChord = dynamic_cast<CStemChunk*>(pVoice);
+        auto* pBeam = pChord != nullptr ? dynamic_cast<CBeamChunkData*>(pChord->GetBeam()) : nullptr;
+        if (pBeam == nullptr || pBeam->GetVoice() == pChord->GetVoice())
+            continue;
+        const int voice = pChord->GetVoice();
+        for (CStemChunk* pStem : std::vector<CStemChunk*>(pBeam->GetStems()))
+            pStem->SetVoiceUndoable(pTransaction, voice);
+    }
 }
 
 void CVerticalEventChunk::SyncPermanentVoicesUndoable(CTransaction* pTransaction, int nSlot)

@@ -2,7 +2,9 @@
 // event after it, in a measure whose page width differs from the 0..32768
 // of its places), spanner markers following a move, paste with and without
 // a merge, the palette tools an event takes, and the bulk edits of its voices.
+#include "Score/Beam.h"
 #include "Score/LongChunk.h"
+#include "Score/Operations/OpLongChunk.h"
 #include "Score/Note.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/UndoHistory.h"
@@ -262,4 +264,37 @@ TEST_F(VerticalEventEditingTest, VoiceQueries)
     EXPECT_EQ(pEmpty->GetRecogLeft(), 0x7FFFFFFF);
     EXPECT_EQ(pEmpty->GetShortestDuration(true), 0);
     EXPECT_EQ(pEmpty->GetAverageVelocity(), 0);
+}
+
+TEST_F(VerticalEventEditingTest, NormalizedVoicesTakeTheirBeamsAlong)
+{
+    // A beam from a chord in voice 0 to one in voice 1.
+    CStemChunk* pFirst = Chord(0, 4000, 0);
+    CStemChunk* pSecond = Chord(0, 12000, 1);
+    CStemChunk* pOther = Chord(0, 0, 0, Event(pSecond), 0x88000);
+    T()->Begin(kStep);
+    CBeamChunkData* pBeam = CreateBeamUndoable(T(), M(0)->GetStaff());
+    ASSERT_NE(pBeam, nullptr);
+    T()->Execute(new COpLongChunkAssociate(pBeam, pFirst));
+    T()->Execute(new COpLongChunkAssociate(pBeam, pSecond));
+    T()->End();
+    ASSERT_EQ(pBeam->GetVoice(), 0);
+    // The identity order moves no slot, but the beam follows the chord.
+    T()->Begin(kStep);
+    Event(pSecond)->NormalizeVoicesUndoable(T(), {0, 1, 2, 3}, true);
+    T()->End();
+    EXPECT_EQ(pSecond->GetVoice(), 1);
+    EXPECT_EQ(pOther->GetVoice(), 0);
+    EXPECT_EQ(pFirst->GetVoice(), 1);
+    // Swapping the slots; a proposal that is no permutation does nothing.
+    T()->Begin(kStep);
+    Event(pSecond)->NormalizeVoicesUndoable(T(), {1, 0, 2, 3}, true);
+    Event(pSecond)->NormalizeVoicesUndoable(T(), {1, 1, 2, 3}, true);
+    T()->End();
+    EXPECT_EQ(pSecond->GetVoice(), 0);
+    EXPECT_EQ(pOther->GetVoice(), 1);
+    EXPECT_EQ(pFirst->GetVoice(), 0);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(pSecond->GetVoice(), 1);
+    EXPECT_EQ(pFirst->GetVoice(), 1);
 }
