@@ -304,7 +304,9 @@ void CVerticalEventChunk::ClearMarkedDeep()
 
 void CVerticalEventChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nEnabled)
 {
-    if (nEnabled == 0)
+    // The lyric anchor is drawn by the staff line through DrawLyrics, with
+    // its neighbours on the line.
+    if (nEnabled == 0 || (pEntry != nullptr && (pEntry->entryFlags & ENTRY_LYRIC_ANCHOR) != 0))
         return;
     // The voices of a playing event are drawn as playing event members.
     const int flags = (nFlags & DRAW_PLAYING) != 0 ? int(nFlags | DRAW_PLAYING_VE) : nFlags;
