@@ -47,8 +47,8 @@ public:
     // The simple symbol's body, then the velocity (u16) and the text.
     void Read(CRozReader* pReader) override;
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
-    // The letters belong to the symbol drawing of the layout.
-    void Draw(CDrawContext*, ChunkGraphicEntry*, int, int) override {}
+    // The letters of its level, or its own text (SymbolDrawing.cpp).
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     // One step "Delete symbol" that records position, visibility, velocity
     // and text first.
     bool DeleteUndoable(CTransaction* pTransaction) override;
@@ -97,7 +97,8 @@ public:
     // The simple symbol's body, then the words.
     void Read(CRozReader* pReader) override;
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
-    void Draw(CDrawContext*, ChunkGraphicEntry*, int, int) override {}
+    // The words (SymbolDrawing.cpp).
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     // One step "Delete expression": the words are recorded first.
     bool DeleteUndoable(CTransaction* pTransaction) override;
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;

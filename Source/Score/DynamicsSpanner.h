@@ -162,6 +162,9 @@ public:
 
     int GetToolId(CDrawnItem* pItem) override;
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
+    // A hairpin's wedge, or the crescendo word with its extension line in
+    // nudge and hidden-symbol modes, clipped to the piece (SpannerDrawing.cpp).
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     // From the piece's left to its right (plus the end extension), a step
     // below the line to two steps above it.
     void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,

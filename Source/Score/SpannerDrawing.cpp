@@ -6,6 +6,7 @@
 // A piece's spanner starts its length-before to the left of the piece and
 // ends its length-after to the right (both in line x).
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Crescendo.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/StaffLine.h"
@@ -94,6 +95,36 @@ void CTupletChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int n
     pContext->PushStateColor(flags, GetVoice(), 0);
     pContext->DrawTuplet(start, startFine, pEntry->left, pEntry->right, end, endFine, number, mode, bTablature,
                          bInside);
+    pContext->PopColor(1);
+}
+
+void CDynamicCommonChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    const CDynamicCommonChunkData* pData = GetKindData();
+    if (pContext == nullptr || pEntry == nullptr || pData == nullptr)
+        return;
+    UINT flags = UINT(nFlags);
+    if (IsPendingSelected() || pData->IsSelected())
+        flags |= DRAW_SELECTED;
+    const int start = pEntry->left - m_nLengthBefore;
+    const int end = pEntry->right + m_nLengthAfter;
+    const int line = pData->GetValue();
+    const bool bLouder = pData->GetSubtype() == DYNAMICS_LOUDER;
+    pContext->PushStateColor(flags, pData->GetVoice(), 0);
+    if (pData->IsHairpin()) {
+        const int opening = pData->GetProperty0();
+        pContext->DrawHairpin(start, pEntry->left, pEntry->right, end, bLouder, line + opening, line - opening);
+    } else {
+        // The dashed line shows only while nudging or showing hidden symbols.
+        const bool bExtension = (flags & (DRAW_NUDGE_MODE | DRAW_SHOW_HIDDEN)) != 0;
+        const CString text = pData->GetUncommonName();
+        if (text.IsEmpty())
+            pContext->DrawCrescendoMark(start, line, bLouder, flags, bExtension, start, pEntry->left, pEntry->right,
+                                        end);
+        else
+            pContext->DrawCrescendoText(start, line, text, flags, bExtension, start, pEntry->left, pEntry->right,
+                                        end);
+    }
     pContext->PopColor(1);
 }
 

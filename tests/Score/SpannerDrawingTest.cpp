@@ -4,6 +4,8 @@
 
 #include "Pagging/StaffDesk.h"
 
+#include "Score/Crescendo.h"
+#include "Score/DynaSymbol.h"
 #include "Score/Slur.h"
 #include "Score/Tie.h"
 #include "Score/Tuplet.h"
@@ -22,10 +24,11 @@ using test::StaffDesk;
 template <class Data, class Piece>
 struct PlacedPiece {
     CGraphicEntryPool pool;
-    Data data{1};
+    Data data;
     std::unique_ptr<Piece> piece;
 
-    PlacedPiece(int nBefore, int nAfter)
+    template <class... DataArgs>
+    PlacedPiece(int nBefore, int nAfter, DataArgs... args) : data(1, args...)
     {
         piece = std::make_unique<Piece>(2, &data);
         piece->SetExtent(2000, 5000);
@@ -100,6 +103,53 @@ TEST(TupletDraw, NumberAndLevelBracketWithoutADocument)
     const auto runs = test::InkRunsInRow(image, y + 1, desk.X(2100), desk.X(4900));
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_GT(runs[0].second, desk.X(4900) - desk.X(2100) - 4);
+}
+
+TEST(DynamicsSpannerDraw, AHairpinOpensOnItsLoudSideAndTheWordComesOnce)
+{
+    for (const int subtype : {DYNAMICS_LOUDER, DYNAMICS_SOFTER}) {
+        PlacedPiece<CHairpinChunkData, CHarpinChunk> hairpin(0, 0, subtype);
+        StaffDesk desk;
+        hairpin.Draw(desk);
+        const QImage& image = desk.Finish();
+        const int nearStart = test::InkRunsInColumn(image, desk.X(2200), 0, image.height());
+        const int nearEnd = test::InkRunsInColumn(image, desk.X(4800), 0, image.height());
+        EXPECT_EQ(subtype == DYNAMICS_LOUDER ? nearEnd : nearStart, 2) << subtype;
+        EXPECT_EQ(subtype == DYNAMICS_LOUDER ? nearStart : nearEnd, 1) << subtype;
+    }
+
+    PlacedPiece<CCrescendoChunkData, CCrescendoChunk> first(0, 4000, DYNAMICS_SOFTER);
+    StaffDesk start;
+    first.Draw(start);
+    EXPECT_EQ(start.CountWritten("decrescendo"), 1);
+    PlacedPiece<CCrescendoChunkData, CCrescendoChunk> later(3000, 0, DYNAMICS_SOFTER);
+    StaffDesk next;
+    later.Draw(next);
+    EXPECT_TRUE(next.Written().empty()) << "the word only where the spanner starts";
+}
+
+TEST(SymbolDraw, DynamicsLettersOrWordsAndExpressions)
+{
+    CGraphicEntryPool pool;
+    const auto place = [&](CChunk* pChunk) -> ChunkGraphicEntry* {
+        const int index = TakeGraphicEntry(&pool);
+        pool[index].Set(pChunk, 2000, 0x8800000, 3000, 0x8801000, 2000);
+        return &pool[index];
+    };
+    CDynaSymbolChunk mf(1, 7);
+    StaffDesk desk;
+    mf.Draw(&desk.dc, place(&mf), DRAW_ACTIVE, 0);
+    CDynaSymbolChunk words(2, 7);
+    words.SetUncommonName("più f");
+    words.Draw(&desk.dc, place(&words), DRAW_ACTIVE, 0);
+    CExpressionChunk dolce(3);
+    dolce.SetUncommonName("dolce");
+    dolce.Draw(&desk.dc, place(&dolce), DRAW_ACTIVE, 0);
+    ASSERT_EQ(desk.Written().size(), 3u);
+    EXPECT_EQ(desk.Written()[0].bytes, "mf");
+    EXPECT_EQ(desk.Written()[1].bytes, "più f");
+    EXPECT_EQ(desk.Written()[2].bytes, "dolce");
+    EXPECT_EQ(desk.Written()[0].x, desk.X(2000));
 }
 
 } // namespace
