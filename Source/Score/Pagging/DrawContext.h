@@ -40,6 +40,7 @@ class QPainter;
 
 namespace qv {
 
+class CBitmap;
 class CBrush;
 class CDC;
 class CETextStyleMgr;
@@ -48,6 +49,7 @@ class CPen;
 class CScorePage;
 class CStaffLine;
 class CTextLines;
+struct CDrawnItem;
 class IPropertiesOwner;
 
 // Drawing-state flags: the word every notation object's draw operation gets,
@@ -409,6 +411,39 @@ public:
     void DrawPageNumber(const CScorePage* pPage, bool bAtTop, int nMargin, int nLeftMargin, int nRightMargin,
                         int nAlign, int nNumber);
 
+    // A part name (text style 4, at 3/4 size when small) centred on the
+    // staff line; x in layout units from the page's left edge.
+    void DrawPartName(const CStaffLine* pStaffLine, const CString& text, int x, bool bSmall);
+    // A light tint over the staff lines of the current system.
+    void DrawGroupTint(const CStaffLine* pFirst, const CStaffLine* pLast);
+    // The triangle of a system handle at x (relative to the origin), height
+    // layout units below the top line; its pixel rectangle (empty without a
+    // device context).
+    CRect DrawSystemHandle(int x, int nHeight);
+    // Title (style 2) centred over the page, ending offset units below the
+    // top margin; composer (style 3) right-aligned at the right margin.
+    void DrawTitleText(const CScorePage* pPage, int nOffset, const CString& text);
+    void DrawComposerText(const CScorePage* pPage, int nOffset, const CString& text);
+    // The scanned page unscaled at the page's top-left pixel.
+    void DrawPageImage(const CScorePage* pPage, const CBitmap* pBitmap);
+    // Lines of a message in 20-pixel rows from 20 pixels below the page's
+    // top, within the page and the update rectangle.
+    void DrawPageText(const CScorePage* pPage, const CString& text, const CRect& update);
+
+    // ---------------------------------------------------------- editing aids
+    // A drag handle's square; its pixel point is written back into it.
+    void DrawHandle(CDrawnItem* pItem);
+    // A dotted line from a handle to its partner handle.
+    void DrawLinkLine(const CDrawnItem* pItem);
+    // Tempo graph: a level from x1 to x2, a joining line in a colour, a label.
+    void DrawTimeGuide(int x1, int x2, int nFine);
+    void DrawOverlayLine(int x, int nFine1, int nFine2, COLORREF crColor);
+    void DrawOverlayText(int x, int nFine, const CString& text);
+    // Velocity graph: a bar at x whose top is the given fine position.
+    void DrawOverlayMarker(int x, int nFine);
+    // The rubber band, any corner order.
+    void DrawFocusFrame(const CRect& rect);
+
     // ---------------------------------------------------------- beams, tremolo bars, tablature
     // Lengths and offsets in layout units relative to the origin, heights as
     // fine positions; the segment is the piece of the line the chunk owns and
@@ -501,9 +536,10 @@ public:
     // closer than its width, none when the end lies before the start.
     void DrawLyricExtender(int nStart, int nEnd, int nFine, int nLine, int nLineSpacing, const CString& text,
                            bool bSnap);
-    // The colour lyrics are drawn in: text style 1's (style 0's in a table of
-    // one style), black in monochrome output.
-    COLORREF GetLyricColor() const;
+    // The colour of a text style (style 0's when the table is shorter), black
+    // in monochrome output; lyrics use style 1.
+    COLORREF GetTextStyleColor(int nStyle) const;
+    COLORREF GetLyricColor() const { return GetTextStyleColor(1); }
 
 private:
     DrawPageEntry* CurrentPage();
@@ -522,6 +558,9 @@ private:
     void FillBox(int left, int top, int right, int bottom);
     void PrepareStaffFonts(int nStaffSpace);
     bool IsSkippedAtOrigin(const DrawStaffEntry& entry) const;
+    // A block of text in a style ending offset units below the page's top
+    // margin: centred over the page, or right-aligned at its right margin.
+    void DrawPageHeading(const CScorePage* pPage, int nOffset, const CString& text, int nStyle, bool bRightAligned);
     // Clips to a rectangle of device pixels (right and bottom exclusive).
     void ClipPixels(int left, int top, int right, int bottom);
     // The colour and width of the device context's current pen (black, 0 without one).

@@ -47,14 +47,8 @@ void CDrawContext::DrawExtensionLine(int nTextX, int nSegmentStart, int nSegment
     const int width = CurrentPenWidth();
     PushPen(color, width, PS_DASH);
     // The device context records pen styles but draws every line solid, so
-    // the dashes are drawn one by one, a staff space long.
-    const int s = CurrentSpace();
-    const int dash = std::max(2, s);
-    const int gap = std::max(1, s / 3);
-    for (int x = start; x < end; x += dash + gap) {
-        m_pDC->MoveTo(x, y1);
-        m_pDC->LineTo(std::min(x + dash, end), y1);
-    }
+    // the dashes are drawn one by one, half a staff space long.
+    DrawDottedLine(start, y1, end, y1, std::max(1, CurrentSpace() / 2));
     PushPen(color, width, PS_SOLID);
     m_pDC->MoveTo(end, y1);
     m_pDC->LineTo(end, y2);

@@ -179,11 +179,11 @@ void CDrawContext::DrawGuitarChord(int x, int nFine, int nSize, CGuitarChordChun
 
 // ------------------------------------------------------------------ lyrics
 
-COLORREF CDrawContext::GetLyricColor() const
+COLORREF CDrawContext::GetTextStyleColor(int nStyle) const
 {
     if (m_bMonochrome || m_pTextStyles == nullptr || m_pTextStyles->GetSize() == 0)
         return 0;
-    const int style = m_pTextStyles->GetSize() > kLyricStyle ? kLyricStyle : 0;
+    const int style = nStyle >= 0 && m_pTextStyles->GetSize() > nStyle ? nStyle : 0;
     return m_pTextStyles->GetAt(style).color;
 }
 

@@ -1,9 +1,13 @@
 // Drawing of system and page furniture: brackets and braces that group
-// staves, the marks of the current system, the page's margin frame and its
-// page number.
+// staves, part names, the marks, tint and handles of the current system, the
+// page's margin frame, page number, title and composer, and the scanned
+// page image or the message that stands in for it.
 #include "Score/Pagging/DrawContext.h"
 
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Score/Pagging/TextDataDrawer.h"
+#include "Score/TextLines.h"
 #include "Mac/MacMFC/WinApi/IntegerFunctions.h"
 
 #include <algorithm>
@@ -131,6 +135,135 @@ void CDrawContext::DrawPageNumber(const CScorePage* pPage, bool bAtTop, int nMar
     else
         TextCentred((left + right) / 2, y, 12, text);
     PopColor(1);
+}
+
+namespace {
+
+// Text styles of the page furniture.
+constexpr int kTitleStyle = 2;
+constexpr int kComposerStyle = 3;
+constexpr int kPartNameStyle = 4;
+
+} // namespace
+
+void CDrawContext::DrawPartName(const CStaffLine* pStaffLine, const CString& text, int x, bool bSmall)
+{
+    SetCurrentStaffLine(pStaffLine);
+    const DrawStaffEntry* pStaff = GetCurrentStaffEntry();
+    const DrawPageEntry* pPage = CurrentPage();
+    if (m_pDC == nullptr || pStaff == nullptr || pPage == nullptr || text.IsEmpty())
+        return;
+    const CTextLines lines(text, kPartNameStyle);
+    CTextDataDrawer drawer(m_pDC, &lines, m_pTextStyles, bSmall ? m_dScale * 0.75 : m_dScale, 0);
+    const int middle = pStaff->top + (pStaff->topLinePos - pStaff->bottomLinePos) / 2 * pStaff->space / 2;
+    PushTextColor(GetTextStyleColor(kPartNameStyle));
+    drawer.Draw(ToPixels(x + pPage->rect.left), middle - drawer.GetHeight() / 2);
+    PopTextColors(1);
+}
+
+void CDrawContext::DrawGroupTint(const CStaffLine* pFirst, const CStaffLine* pLast)
+{
+    SetCurrentStaffLine(pFirst);
+    const DrawStaffEntry* pTop = GetCurrentStaffEntry();
+    if (m_pDC == nullptr || pTop == nullptr)
+        return;
+    const int top = pTop->top - pTop->gapAbove;
+    SetCurrentStaffLine(pLast);
+    const DrawStaffEntry* pBottom = GetCurrentStaffEntry();
+    const DrawPageEntry* pPage = CurrentPage();
+    const int bottom = BottomLineY(*pBottom) + pBottom->gapBelow;
+    // Seven parts paper to one part ink, channel by channel.
+    const COLORREF page = m_colors[COLOR_PAGE];
+    COLORREF tint = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        tint |= ((7 * ((page >> shift) & 0xFF) + ((m_crDefault >> shift) & 0xFF)) / 8) << shift;
+    PushColor(tint);
+    FillBox(ToPixels(pPage->rect.left) + 10, top, ToPixels(pPage->rect.right) - 10, bottom);
+    PopColor(1);
+}
+
+CRect CDrawContext::DrawSystemHandle(int x, int nHeight)
+{
+    const DrawStaffEntry* pStaff = GetCurrentStaffEntry();
+    if (m_pDC == nullptr || pStaff == nullptr)
+        return CRect(0, 0, 0, 0);
+    const int xPx = OriginPx(x);
+    const int y = pStaff->top + ToPixels(nHeight);
+    PushBrush(GetStateColor(0, DRAW_PLAYING, 0));
+    PushPen(GetStateColor(-1, DRAW_ACTIVE, 0), 0, PS_SOLID);
+    const POINT triangle[3] = {{xPx - 10, y - 7}, {xPx - 3, y}, {xPx - 10, y + 7}};
+    m_pDC->Polygon(triangle, 3);
+    PopPens(1);
+    PopBrushes(1);
+    return CRect(xPx - 10, y - 7, xPx - 3, y + 7);
+}
+
+void CDrawContext::DrawTitleText(const CScorePage* pPage, int nOffset, const CString& text)
+{
+    DrawPageHeading(pPage, nOffset, text, kTitleStyle, false);
+}
+
+void CDrawContext::DrawComposerText(const CScorePage* pPage, int nOffset, const CString& text)
+{
+    DrawPageHeading(pPage, nOffset, text, kComposerStyle, true);
+}
+
+void CDrawContext::DrawPageHeading(const CScorePage* pPage, int nOffset, const CString& text, int nStyle,
+                                   bool bRightAligned)
+{
+    const DrawPageEntry* pEntry = GetPageEntry(GetPageIndex(pPage));
+    if (m_pDC == nullptr || pEntry == nullptr || text.IsEmpty())
+        return;
+    const CTextLines lines(text, nStyle);
+    CTextDataDrawer drawer(m_pDC, &lines, m_pTextStyles, m_dScale, 0);
+    const int w = drawer.GetLineWidth(0);
+    const int h = drawer.GetHeight();
+    const CRect& r = pEntry->rect;
+    const int x =
+        bRightAligned ? ToPixels(r.right - pEntry->rightMargin) - w : ToPixels((r.left + r.right) / 2) - w / 2;
+    PushTextColor(GetTextStyleColor(nStyle));
+    // The block ends at the offset below the top margin.
+    drawer.Draw(x, ToPixels(pEntry->topMargin + r.top + nOffset) - h);
+    PopTextColors(1);
+}
+
+void CDrawContext::DrawPageImage(const CScorePage* pPage, const CBitmap* pBitmap)
+{
+    const int index = GetPageIndex(pPage);
+    if (m_pDC == nullptr || pBitmap == nullptr || index < 0)
+        return;
+    const CPoint page = PageOriginToPixels(index);
+    const CPoint viewport = m_pDC->GetViewportOrg();
+    const CPoint origin(page.x + viewport.x, page.y + viewport.y);
+    const CSize size = pBitmap->GetSize();
+    const CRect destination(origin.x, origin.y, origin.x + size.cx, origin.y + size.cy);
+    m_pDC->DrawBitmap(&destination, pBitmap, nullptr);
+}
+
+void CDrawContext::DrawPageText(const CScorePage* pPage, const CString& text, const CRect& update)
+{
+    const int index = GetPageIndex(pPage);
+    if (m_pDC == nullptr || index < 0)
+        return;
+    constexpr int kRow = 20;
+    const CRect page = GetPageRect(index);
+    const int right = std::min(page.right, update.right);
+    const int bottom = std::min(page.bottom, update.bottom);
+    int top = page.top + kRow;
+    const std::string all(text.GetString(), size_t(text.GetLength()));
+    size_t from = 0;
+    while (from <= all.size()) {
+        const size_t to = all.find_first_of("\r\n", from);
+        const std::string line = all.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        from = to == std::string::npos ? all.size() + 1 : to + 1;
+        if (line.empty())
+            continue;
+        if (top >= bottom)
+            break;
+        CRect row(page.left, top, right, top + kRow);
+        m_pDC->DrawText(CString(line), &row, DT_VCENTER);
+        top += kRow;
+    }
 }
 
 } // namespace qv

@@ -73,13 +73,14 @@ inline bool IsInk(QRgb pixel)
 }
 
 // Bounding box of the dark pixels inside the area (null when there are none).
-inline QRect InkBox(const QImage& image, const QRect& area)
+// A grey limit above 128 also counts light colours (tints, hidden symbols).
+inline QRect InkBox(const QImage& image, const QRect& area, int nGrayLimit = 128)
 {
     QRect box;
     const QRect clipped = area.intersected(image.rect());
     for (int y = clipped.top(); y <= clipped.bottom(); ++y)
         for (int x = clipped.left(); x <= clipped.right(); ++x)
-            if (IsInk(image.pixel(x, y)))
+            if (qGray(image.pixel(x, y)) < nGrayLimit)
                 box = box.united(QRect(x, y, 1, 1));
     return box;
 }
