@@ -500,9 +500,4 @@ int CBarlineChunk::GetToolId(CDrawnItem*)
     }
 }
 
-void CBarlineChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
-{
-    // Barlines are drawn by the measure layout of their staff lines.
-}
-
 } // namespace qv

@@ -1,13 +1,18 @@
 // What the symbols of a measure and a system draw for their placements:
-// clefs (with the string names of a tuned tablature clef), key signatures
-// with the naturals of a change, time signatures, jumps and metronome marks.
+// barlines with their endings and measure numbers, clefs (with the string
+// names of a tuned tablature clef), key signatures with the naturals of a
+// change, time signatures, jumps and metronome marks.
 // Each pushes its state colour around the drawing context's routine.
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/Jump.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/StaffLine.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/TempoMark.h"
 #include "Score/TimeSignature.h"
@@ -35,6 +40,43 @@ std::vector<int> PositionWords(const std::vector<int>& positions)
 }
 
 } // namespace
+
+// ------------------------------------------------------------------ barlines
+
+void CBarlineChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    if (pContext == nullptr || pEntry == nullptr)
+        return;
+    // A barline's strokes run down through the staves of its system from the
+    // first one, which draws it once for all of them with its endings and
+    // measure number.
+    const DrawStaffEntry* pStaff = pContext->GetCurrentStaffEntry();
+    if (pStaff == nullptr || (pStaff->flags & STAFF_FIRST_OF_SYSTEM) == 0)
+        return;
+    // The copy after a system start's clef, key and time is a start repeat.
+    const bool bCopy = (pEntry->entryFlags & ENTRY_REPEAT_START_COPY) != 0;
+    const bool bOpening = !bCopy && (pEntry->entryFlags & ENTRY_FIRST_COLUMN) != 0;
+    const bool bSystemEnd = !bCopy && (pEntry->entryFlags & ENTRY_LAST_COLUMN) != 0;
+    const IPropertiesOwner* pDocument =
+        m_pPart != nullptr && m_pPart->GetScore() != nullptr ? m_pPart->GetScore()->GetDocumentProperties() : nullptr;
+    const int numbering = pDocument != nullptr ? pDocument->GetInt(PropertyId(8243)) : 2;
+    const bool bNumberOutside = pDocument == nullptr || pDocument->GetBool(PropertyId(8241)) != FALSE;
+
+    pContext->PushStateColor(UINT(nFlags) | DRAW_ACTIVE | (IsHidden() ? DRAW_HIDDEN : 0), -1, 0);
+    pContext->PushOrigin();
+    pContext->SetOriginX(pContext->GetOriginX() + pEntry->anchor);
+    pContext->DrawBarline(bCopy ? int(TYPE_REPEAT_START) : m_nType, bOpening, bSystemEnd);
+    if (!bCopy) {
+        pContext->DrawBarlineExtras(bOpening, bSystemEnd, UINT(m_nEndingNumbers), m_bEndingStops != 0);
+        // The part's first barline follows no measure: numbered only on request.
+        const bool bInMeasure = m_pLeftSystem != nullptr;
+        if (numbering != 0 && (numbering != 1 || bOpening) && m_nMeasureNumber > 0 && !bSystemEnd &&
+            m_nEndingNumbers == 0 && (bInMeasure || bNumberOutside))
+            pContext->DrawMeasureNumber(m_nMeasureNumber);
+    }
+    pContext->PopOrigin();
+    pContext->PopColor(1);
+}
 
 // ------------------------------------------------------------------ clefs
 

@@ -3,6 +3,7 @@
 
 #include "Pagging/StaffDesk.h"
 
+#include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/Jump.h"
 #include "Score/KeySignature.h"
@@ -23,6 +24,47 @@ ChunkGraphicEntry& Place(CGraphicEntryPool& pool, CChunk* pChunk, int x, int nEn
     entry.Set(pChunk, x, 0x87fff00, x + 1000, 0x8800900, x);
     entry.entryFlags |= nEntryFlags;
     return entry;
+}
+
+TEST(BarlineDraw, OnceFromTheSystemsFirstStaffWithNumberAndRepeatCopy)
+{
+    CGraphicEntryPool pool;
+    CBarlineChunk barline(1);
+    barline.SetParam(CBarlineChunk::PARAM_TYPE, CBarlineChunk::TYPE_REPEAT_BOTH);
+    barline.SetMeasureNumber(12);
+    StaffLineGeometry upper;
+    upper.connectsBelow = true;
+    StaffLineGeometry lower;
+    lower.connectsAbove = true;
+    StaffDesk desk({upper, lower});
+    ChunkGraphicEntry& entry = Place(pool, &barline, 4000);
+    barline.Draw(&desk.dc, &entry, 0, 0);
+    // A part's first barline follows no measure: numbered since the
+    // document (here none) numbers such barlines by default.
+    EXPECT_EQ(desk.CountWritten("12"), 1);
+    EXPECT_EQ(desk.Glyphs(GLYPH_DOT).size(), 8u) << "repeat dots on both sides of both staves";
+    // From the second staff line nothing: the first draws for the system.
+    desk.dc.SetCurrentStaffLine(desk.lines[1].get());
+    const size_t written = desk.Written().size();
+    barline.Draw(&desk.dc, &entry, 0, 0);
+    EXPECT_EQ(desk.Written().size(), written);
+    desk.dc.SetCurrentStaffLine(desk.lines[0].get());
+    const int x = desk.X(4000);
+    const QImage& image = desk.Finish();
+    // The wide stroke joins the connected staves.
+    EXPECT_TRUE(test::IsInk(image.pixel(x - 1, (desk.Entry(0).top + 80 + desk.Entry(1).top) / 2)));
+
+    // At a system's end no number; the copy after a system start is a start
+    // repeat with its dots on the right only.
+    StaffDesk end;
+    barline.Draw(&end.dc, &Place(pool, &barline, 4000, ENTRY_LAST_COLUMN), 0, 0);
+    EXPECT_EQ(end.CountWritten("12"), 0);
+    StaffDesk copy;
+    barline.Draw(&copy.dc, &Place(pool, &barline, 4000, ENTRY_REPEAT_START_COPY), 0, 0);
+    EXPECT_EQ(copy.CountWritten("12"), 0);
+    const auto dots = copy.Glyphs(GLYPH_DOT);
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_GT(dots[0].x, copy.X(4000));
 }
 
 TEST(ClefDraw, FullSizeAtTheSystemStartSmallInsideALine)
