@@ -8,12 +8,14 @@
 // multi-measure rests, guitar chord diagrams, beams and tremolo bars,
 // tablature frets and rhythm, slurs clipped at segment edges, hairpins,
 // tuplets in modes 0 to 3, extension lines, ottavas, trills and pedal
-// brackets, and a bracketed and braced pair of staves. SCALE is
+// brackets, dynamics, marks, jumps, tempo marks, texts and lyrics with an
+// extender, and a bracketed and braced pair of staves. SCALE is
 // device pixels per 100 layout units (default 3: a 19-pixel staff space).
 
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/GuitarChunkData.h"
+#include "Score/TextLines.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/GuitarChordChunkDrawer.h"
 #include "Score/Pagging/MusicFont.h"
@@ -354,6 +356,42 @@ void Lines(CDrawContext& dc)
     dc.DrawPedalLine(15000, 14000, 20000, 19500, fine(0x7FF0), fine(0x7FF3));
 }
 
+// Dynamics, expressions, breath and pedal marks, jumps, tempo marks and
+// words, a text, and two lines of lyrics with a hyphen and an extender.
+void Symbols(CDrawContext& dc)
+{
+    const auto fine = [](int p) { return (POSITION_CURRENT_STAFF | p) << 8; };
+    int x = 1500;
+    for (int kind : {3, 5, 7, 9, 10, 12, 15}) {
+        dc.DrawDynamic(x, fine(0x7FF8), kind);
+        x += 3000;
+    }
+    dc.DrawExpression(x, fine(0x7FF8), "dolce");
+    dc.DrawBreathMark(x + 4000, fine(0x800A));
+    dc.DrawPedal(x + 5500, fine(0x7FF6), 1);
+    dc.DrawPedal(x + 8500, fine(0x7FF6), 0);
+    dc.DrawProgramChange(x + 15500, fine(0x800C));
+    dc.DrawTempoMark(1500, fine(0x8018), 4, 1, 96);
+    dc.DrawTempoWord(8500, fine(0x8018), 5);
+    dc.DrawTempoRubato(17000, fine(0x8018), 850);
+    dc.DrawText(22000, fine(0x801C), CTextLines("Allegro con brio", 0));
+    // Texts of types 1 to 5 and 7 and "To Coda" end at their x; the signs
+    // and "D.C." stand on it.
+    for (const auto& [type, jumpX] : std::vector<std::pair<int, int>>{
+             {5, 3500}, {6, 6500}, {8, 9500}, {9, 19000}, {11, 23500}, {1, 35000}})
+        dc.DrawJump(jumpX, fine(0x800D), type);
+    // Lyrics: two verses, hyphens between syllables and an extender.
+    const char* verse1[] = {"Glo", "ri", "a"};
+    const char* verse2[] = {"Praise", "the", "Lord"};
+    for (int i = 0; i < 3; ++i) {
+        dc.DrawLyricSyllable(1500 + i * 4000, fine(0x7FEE), 0, 0, verse1[i]);
+        dc.DrawLyricSyllable(1500 + i * 4000, fine(0x7FEE), 1, 0, verse2[i]);
+        if (i < 2)
+            dc.DrawLyricSyllable(3500 + i * 4000, fine(0x7FEE), 0, 0, "-");
+    }
+    dc.DrawLyricExtender(10300, 16000, fine(0x7FEE), 0, 0, "_", true);
+}
+
 void SystemPair(CDrawContext& dc)
 {
     const int origin = dc.GetOriginX();
@@ -398,6 +436,7 @@ int main(int argc, char** argv)
         {"slur across a segment edge, tie, hairpins, glissando, arpeggio", 8, 8, false, Curves},
         {"tuplets in modes 0 to 3", 7, 6, false, Tuplets},
         {"tempo change and crescendo lines, ottava, trill, pedals", 7, 10, false, Lines},
+        {"dynamics, expressions, marks, jumps, tempo, text, lyrics", 15, 16, false, Symbols},
         {"bracketed and braced staves", 5, 3, false, SystemPair},
         {"", 0, 5, true, SystemPair},
     };
