@@ -4,12 +4,14 @@
 //
 // x values of graphic entries are staff-line x; the page drawing has moved
 // the context's origin to the line, so they pass straight through.
+#include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Beam.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Rest.h"
 #include "Score/Stem.h"
+#include "Score/VerticalEvent.h"
 
 #include <algorithm>
 
@@ -50,6 +52,25 @@ int RestDotEighths(int nCode)
         return 2;
     return 8;
 }
+
+// A chord written wholly on the neighbouring staff (cross-staff voicing)
+// outside any tuplet.
+bool IsCrossStaffChord(const CStemChunk* pChord)
+{
+    return pChord != nullptr && pChord->GetTuplets().empty() && !pChord->GetNotes().empty() &&
+           (pChord->IsOnStaffAbove() || pChord->IsOnStaffBelow());
+}
+
+// One staff space beyond the chord's notes on the side that faces its own
+// staff: under the lowest note of a chord above, over the highest of one below.
+int FacingFine(const CStemChunk* pChord)
+{
+    return pChord->IsOnStaffAbove() ? int(pChord->GetBottomPitch()) * 256 - 512
+                                    : int(pChord->GetTopPitch()) * 256 + 512;
+}
+
+// Document property: the line style of cross-staff voicing (0 solid).
+constexpr int kCrossStaffLineStyle = 8248;
 
 } // namespace
 
@@ -114,6 +135,28 @@ void CStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
     pContext->DrawArticulations(markX, above, below, reinterpret_cast<const BYTE*>(m_articulations.bytes.data()),
                                 m_nFermata);
     pContext->PopColor(1);
+    DrawCrossStaffLink(pContext, *pEntry, SelectionFlags(this, nFlags));
+}
+
+void CStemChunk::DrawCrossStaffLink(CDrawContext* pContext, const ChunkGraphicEntry& entry, UINT nFlags) const
+{
+    // A line leads from a cross-staff chord to the next chord of its voice
+    // in the measure when that one is written across as well.
+    const CMeasure* pMeasure = GetMeasure();
+    if (pMeasure == nullptr || !IsCrossStaffChord(this))
+        return;
+    CDurationChunk* pPrevious = nullptr;
+    CDurationChunk* pNext = nullptr;
+    pMeasure->FindVoiceNeighbours(this, GetVoice(), &pPrevious, &pNext);
+    const auto* pNextChord = dynamic_cast<const CStemChunk*>(pNext);
+    const ChunkGraphicEntry* pNextEntry = pNextChord != nullptr ? pNextChord->GetFirstDrawnItem() : nullptr;
+    if (!IsCrossStaffChord(pNextChord) || pNextEntry == nullptr || pNextEntry->owner != entry.owner)
+        return;
+    const IPropertiesOwner* pDocument =
+        m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetDocumentProperties() : nullptr;
+    const bool bDotted = pDocument != nullptr && pDocument->GetInt(PropertyId(kCrossStaffLineStyle)) > 0;
+    pContext->DrawCrossStaffLine(entry.right, FacingFine(this), pNextEntry->left, FacingFine(pNextChord), bDotted,
+                                 GetVoice(), nFlags);
 }
 
 // ------------------------------------------------------------------ rests

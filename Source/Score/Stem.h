@@ -236,6 +236,10 @@ public:
     CStemChunk* GetTremoloPartner() const;
 
 private:
+    // The voicing line to the next chord of the voice when both are written
+    // on the neighbouring staff (ChordDrawing.cpp).
+    void DrawCrossStaffLink(CDrawContext* pContext, const ChunkGraphicEntry& entry, UINT nFlags) const;
+
     static constexpr int kLinkRowSpanners = 1;
     // A head's width for the staff-space unit (half of it for grace chords).
     int HeadWidth(int nStaffSpace) const;

@@ -3,11 +3,14 @@
 // in the state colour of a selected or hidden object.
 
 #include "Pagging/StaffDesk.h"
+#include "ScoreGrid.h"
 
 #include "Score/Beam.h"
 #include "Score/Note.h"
 #include "Score/Rest.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Stem.h"
+#include "Score/VerticalEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,46 @@ TEST(RestDraw, GlyphDotsAndFermataAtThePlacement)
     StaffDesk again;
     rest.Draw(&again.dc, &pool[other], DRAW_ACTIVE, 0);
     EXPECT_TRUE(again.Written().empty());
+}
+
+TEST(ChordDraw, ChordsWrittenOnTheStaffBelowAreLinkedByAVoicingLine)
+{
+    // Two quarters of the upper staff's voice written on the staff below.
+    CGraphicEntryPool pool; // outlives the chords, which give their entries back
+    test::ScoreGrid grid(2, 1);
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    CStemChunk* chords[2] = {};
+    const int xs[2] = {8000, 20000};
+    for (int i = 0; i < 2; ++i) {
+        CVerticalEventChunk* pEvent = grid.InsertEvent(pMeasure, xs[i]);
+        grid.Transaction()->Begin(44000);
+        chords[i] = dynamic_cast<CStemChunk*>(grid.Transaction()->InsertStem(pEvent, 0, 4));
+        ASSERT_NE(chords[i], nullptr);
+        grid.Transaction()->InsertNote(chords[i], POSITION_NEXT_STAFF | 0x8006);
+        grid.Transaction()->End();
+    }
+    ASSERT_TRUE(chords[0]->IsOnStaffBelow());
+    StaffDesk desk({StaffLineGeometry{}, StaffLineGeometry{}});
+    const int lineX[2] = {2000, 6000};
+    for (int i = 0; i < 2; ++i) {
+        const int index = TakeGraphicEntry(&pool);
+        pool[index].Set(chords[i], lineX[i] - 560, 0, lineX[i] + 560, 0, lineX[i]);
+        pool[index].owner = desk.lines[0].get();
+    }
+    chords[0]->Draw(&desk.dc, chords[0]->GetFirstDrawnItem(), DRAW_ACTIVE, 0);
+    // The line runs one space above the notes on the lower staff, between the chords.
+    const int y = desk.dc.FinePositionToY((POSITION_NEXT_STAFF | 0x8006) * 256 + 512);
+    const QImage& image = desk.Finish();
+    EXPECT_FALSE(test::InkBox(image, QRect(desk.X(4000) - 2, y - 3, 4, 6)).isNull());
+
+    // A chord on its own staff has no such line.
+    grid.Transaction()->Begin(44000);
+    grid.Transaction()->InsertNote(chords[1], POSITION_CURRENT_STAFF | 0x8002);
+    grid.Transaction()->End();
+    StaffDesk plain({StaffLineGeometry{}, StaffLineGeometry{}});
+    chords[0]->Draw(&plain.dc, chords[0]->GetFirstDrawnItem(), DRAW_ACTIVE, 0);
+    const QImage& plainImage = plain.Finish();
+    EXPECT_TRUE(test::InkBox(plainImage, QRect(plain.X(4000) - 2, 0, 4, 1100)).isNull());
 }
 
 // A beam piece over placed chords, level at one height.
