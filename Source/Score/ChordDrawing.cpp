@@ -212,13 +212,16 @@ void CBeamChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
         const ChunkGraphicEntry* pStemEntry = pStem->GetFirstDrawnItem();
         return pStemEntry != nullptr ? pStemEntry->anchor : pStem->GetStemX(-1);
     };
-    const double slope = double(int(pData->GetEndPitch()) - int(pData->GetStartPitch())) /
-                         double(std::max(1, pData->GetTotalWidth()));
+    // A beam not measured yet (or from a damaged file) is drawn level.
+    const double slope = pData->GetTotalWidth() > 0 ? double(int(pData->GetEndPitch()) - int(pData->GetStartPitch())) /
+                                                          double(pData->GetTotalWidth())
+                                                    : 0.0;
     const int d = m_nLengthBefore != 0 ? 0 : m_stems.front()->GetX(-1);
     const int firstX = stemX(m_stems.front());
-    const int firstFine =
-        int(pData->GetStartPitch()) + int((m_nLengthBefore + m_stems.front()->GetX(-1) - d) * slope);
-    const auto lineAt = [&](int x) { return firstFine + int((x - firstX) * slope); };
+    // Heights stay within a fine position's range whatever the stored values.
+    const auto rise = [slope](double dx) { return int(std::clamp(dx * slope, -double(0x1000000), double(0x1000000))); };
+    const int firstFine = int(pData->GetStartPitch()) + rise(double(m_nLengthBefore) + m_stems.front()->GetX(-1) - d);
+    const auto lineAt = [&](int x) { return firstFine + rise(double(x) - firstX); };
     const int segmentStart = pEntry->left;
     const int segmentEnd = pEntry->right;
     // Bars from level `from` up to `to` - 1 between two x values.

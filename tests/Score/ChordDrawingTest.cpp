@@ -212,5 +212,20 @@ TEST(BeamDraw, BarsJoinTheStemsAndExtraLevelsGetAStubTowardsTheNeighbour)
     EXPECT_NEAR(runs[0].first, desk.dc.FinePositionToY(int(PlacedBeam::kLine)), 1);
 }
 
+TEST(BeamDraw, ABeamNotMeasuredYetIsDrawnLevelWhateverItsHeights)
+{
+    // Heights far apart, as a damaged file may give them, and no width yet.
+    PlacedBeam beam({{5, 2000}, {5, 6000}}, 1500, 7000);
+    beam.data.SetEndPitch(PlacedBeam::kLine + 0xFFFFF);
+    StaffDesk desk;
+    beam.piece->Draw(&desk.dc, beam.piece->GetFirstDrawnItem(), DRAW_ACTIVE, 0);
+    const QImage& image = desk.Finish();
+    const auto left = test::InkRunsDownColumn(image, desk.X(2500));
+    const auto right = test::InkRunsDownColumn(image, desk.X(5500));
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_EQ(left[0].first, right[0].first);
+}
+
 } // namespace
 } // namespace qv
