@@ -17,6 +17,7 @@
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
+#include "Score/VisitingEvent.h"
 
 #include <algorithm>
 #include <bit>
@@ -68,6 +69,14 @@ CVerticalEventChunk* AsEvent(CMeasureChunk* pChunk)
 const CVerticalEventChunk* AsEvent(const CMeasureChunk* pChunk)
 {
     return AsEvent(const_cast<CMeasureChunk*>(pChunk));
+}
+
+// A vertical event, or the visiting event of one on a neighbouring staff.
+CVeBaseChunk* AsEventOrVisitor(CMeasureChunk* pChunk)
+{
+    if (pChunk == nullptr || (pChunk->GetTag() != TAG_VERTICAL_EVENT && pChunk->GetTag() != TAG_VISITING_EVENT))
+        return nullptr;
+    return static_cast<CVeBaseChunk*>(pChunk);
 }
 
 } // namespace
@@ -287,8 +296,11 @@ void CMeasure::Write(CRozWriter* pWriter, bool bSelectionOnly)
     } else {
         written = m_chunks;
     }
-    // Spanner pieces are rebuilt from their data, never stored.
-    std::erase_if(written, [](const CMeasureChunk* pChunk) { return pChunk->IsLongChunk(); });
+    // Spanner pieces are rebuilt from their data and visiting events made on
+    // demand: neither is stored.
+    std::erase_if(written, [](const CMeasureChunk* pChunk) {
+        return pChunk->IsLongChunk() || pChunk->GetTag() == TAG_VISITING_EVENT;
+    });
     const WORD count = WORD(std::min<size_t>(written.size(), 0xFFFF));
     pWriter->WriteRaw(&count, 2);
     for (size_t i = 0; i < count; ++i) {
@@ -533,7 +545,7 @@ bool CMeasure::IsEmpty() const
 {
     return std::all_of(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* pChunk) {
         return pChunk->GetTag() == TAG_CLEF || pChunk->GetTag() == MakeTag("meta") || pChunk->IsLongChunkEnd()
-               || pChunk->IsLongChunk();
+               || pChunk->IsLongChunk() || pChunk->GetTag() == TAG_VISITING_EVENT;
     });
 }
 
@@ -991,7 +1003,7 @@ void CMeasure::RefreshClefContext()
     for (CMeasureChunk* pChunk : m_chunks) {
         if (pChunk->GetTag() == TAG_CLEF)
             pCurrent = static_cast<CClefChunk*>(pChunk);
-        else if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
+        else if (CVeBaseChunk* pEvent = AsEventOrVisitor(pChunk))
             pEvent->SetClef(pCurrent == m_pStartClef ? nullptr : pCurrent);
     }
     // The key sets the accidentals in force at the start; each event in x
@@ -999,8 +1011,10 @@ void CMeasure::RefreshClefContext()
     AccidentalContext running{};
     if (m_pKeySignature != nullptr)
         m_pKeySignature->FillAccidentalContext(&running);
+    // Visiting events stand in for the notes a neighbouring staff's chords
+    // write on this staff.
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
+        if (CVeBaseChunk* pEvent = AsEventOrVisitor(pChunk))
             pEvent->SetAccidentalContext(&running);
     }
 }

@@ -9,7 +9,9 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/RozStream.h"
+#include "Score/Staff.h"
 #include "Score/Stem.h"
+#include "Score/VisitingEvent.h"
 
 #include <algorithm>
 
@@ -150,6 +152,67 @@ void CVerticalEventChunk::SetAccidentalContext(AccidentalContext* pRunning)
     }
 }
 
+CClefChunk* CVerticalEventChunk::GetClefForStaff(DWORD nStaffBits) const
+{
+    if (nStaffBits == PITCH_WORD_OWN_STAFF)
+        return GetClef();
+    // Looking a note up on a neighbouring staff brings its visiting event
+    // into being: a lookup, not a change of the event as its user sees it.
+    const CVisitingVe* pVisiting = const_cast<CVerticalEventChunk*>(this)->EnsureVisitingEvent(nStaffBits);
+    return pVisiting != nullptr ? pVisiting->GetClef() : GetClef();
+}
+
+const AccidentalContext* CVerticalEventChunk::GetContextTable(DWORD nStaffBits) const
+{
+    if (nStaffBits == PITCH_WORD_OWN_STAFF)
+        return &m_contextAfter;
+    const CVisitingVe* pVisiting = const_cast<CVerticalEventChunk*>(this)->EnsureVisitingEvent(nStaffBits);
+    return pVisiting != nullptr ? &pVisiting->GetContextAfter() : &m_contextAfter;
+}
+
+CVisitingVe* CVerticalEventChunk::GetVisitingEvent(DWORD nStaffBits) const
+{
+    if (nStaffBits == PITCH_WORD_STAFF_ABOVE)
+        return m_pVisitingAbove;
+    if (nStaffBits == PITCH_WORD_STAFF_BELOW)
+        return m_pVisitingBelow;
+    return nullptr;
+}
+
+CVisitingVe* CVerticalEventChunk::EnsureVisitingEvent(DWORD nStaffBits)
+{
+    if (nStaffBits == PITCH_WORD_OWN_STAFF)
+        return nullptr;
+    if (CVisitingVe* pVisiting = GetVisitingEvent(nStaffBits))
+        return pVisiting;
+    if (m_pMeasure == nullptr || m_pMeasure->GetStaff() == nullptr)
+        return nullptr;
+    CMeasure* pNeighbour = nullptr;
+    if (nStaffBits == PITCH_WORD_STAFF_ABOVE)
+        pNeighbour = m_pMeasure->GetMeasureAbove(false);
+    else if (nStaffBits == PITCH_WORD_STAFF_BELOW)
+        pNeighbour = m_pMeasure->GetMeasureBelow(false);
+    if (pNeighbour == nullptr)
+        return nullptr;
+    // Never stored: without a document the event goes without an id.
+    DWORD* pCounter = m_pMeasure->GetStaff()->GetIdCounter();
+    const DWORD id = pCounter != nullptr ? ++*pCounter : 0;
+    auto* pVisiting = new CVisitingVe(id, this, nStaffBits);
+    (nStaffBits == PITCH_WORD_STAFF_ABOVE ? m_pVisitingAbove : m_pVisitingBelow) = pVisiting;
+    pVisiting->SetPosition(m_nX);
+    pVisiting->SetMeasure(pNeighbour);
+    pNeighbour->RefreshClefContext();
+    return pVisiting;
+}
+
+void CVerticalEventChunk::ForgetVisitingEvent(const CVisitingVe* pVisiting)
+{
+    if (m_pVisitingAbove == pVisiting)
+        m_pVisitingAbove = nullptr;
+    if (m_pVisitingBelow == pVisiting)
+        m_pVisitingBelow = nullptr;
+}
+
 CVerticalEventChunk::CVerticalEventChunk(DWORD nId)
     : CVeBaseChunk(TAG_VERTICAL_EVENT, nId)
 {
@@ -157,6 +220,12 @@ CVerticalEventChunk::CVerticalEventChunk(DWORD nId)
 
 CVerticalEventChunk::~CVerticalEventChunk()
 {
+    for (CVisitingVe* pVisiting : {m_pVisitingAbove, m_pVisitingBelow}) {
+        if (pVisiting != nullptr)
+            pVisiting->ClearOwner();
+    }
+    m_pVisitingAbove = nullptr;
+    m_pVisitingBelow = nullptr;
     for (CDurationChunk*& pVoice : m_voices) {
         CDurationChunk* pChunk = pVoice;
         pVoice = nullptr;
@@ -371,6 +440,21 @@ bool CVerticalEventChunk::RemoveFromMeasure(CMeasure* pMeasure, bool bDestroy, C
 {
     if (pRemoved != nullptr && pMeasure != nullptr && pMeasure == m_pMeasure)
         CollectRemoved(pRemoved);
+    if (pMeasure != nullptr && pMeasure == m_pMeasure) {
+        for (CVisitingVe** ppVisiting : {&m_pVisitingAbove, &m_pVisitingBelow}) {
+            CVisitingVe* pVisiting = *ppVisiting;
+            *ppVisiting = nullptr;
+            if (pVisiting == nullptr)
+                continue;
+            pVisiting->ClearOwner();
+            // The neighbouring staff's accidentals no longer hold the visitor's.
+            CMeasure* pNeighbour = pVisiting->GetMeasure();
+            if (pNeighbour == nullptr || !pVisiting->RemoveFromMeasure(pNeighbour, true, pRemoved))
+                delete pVisiting;
+            if (pNeighbour != nullptr)
+                pNeighbour->RefreshClefContext();
+        }
+    }
     return CMeasureChunk::RemoveFromMeasure(pMeasure, bDestroy, pRemoved);
 }
 
@@ -405,6 +489,10 @@ void CVerticalEventChunk::SetPosition(int x)
     for (CDurationChunk* pVoice : m_voices) {
         if (pVoice != nullptr)
             pVoice->RefreshLayout();
+    }
+    for (CVisitingVe* pVisiting : {m_pVisitingAbove, m_pVisitingBelow}) {
+        if (pVisiting != nullptr)
+            pVisiting->MoveTo(x);
     }
 }
 
@@ -537,6 +625,10 @@ void CVerticalEventChunk::RefreshContexts()
     if (m_pMeasure != nullptr)
         m_pMeasure->RefreshClefContext();
     RefreshArpeggio();
+    for (CVisitingVe* pVisiting : {m_pVisitingAbove, m_pVisitingBelow}) {
+        if (pVisiting != nullptr && pVisiting->GetMeasure() != nullptr)
+            pVisiting->GetMeasure()->RefreshClefContext();
+    }
 }
 
 void CVerticalEventChunk::ArrangeVoices()

@@ -23,6 +23,7 @@ class CDurationChunk;
 class CDynaSymbolChunk;
 class CNoteChunk;
 class CStaffLine;
+class CVisitingVe;
 struct RecognizedMark;
 
 inline constexpr DWORD TAG_VERTICAL_EVENT = MakeTag("vert");
@@ -49,8 +50,7 @@ public:
     const AccidentalContext& GetContextBefore() const { return m_contextBefore; }
     const AccidentalContext& GetContextAfter() const { return m_contextAfter; }
     // For a pitch word's staff bits: the clef in force and the accidental
-    // context after the event; null for a neighbouring staff the event has
-    // no visiting event for.
+    // context after the event (null for a staff the event cannot answer for).
     virtual CClefChunk* GetClefForStaff(DWORD nStaffBits) const;
     virtual const AccidentalContext* GetContextTable(DWORD nStaffBits) const;
     // The measure's walk in x order: records the running accidental context
@@ -75,7 +75,8 @@ public:
     static constexpr int kMaxLyricLines = 0xFF;
 
     explicit CVerticalEventChunk(DWORD nId);
-    // Destroys its voice chunks.
+    // Destroys its voice chunks; its visiting events lose their owner and
+    // stay until their measures remove them.
     ~CVerticalEventChunk() override;
 
     void ClearPendingSelected() override;
@@ -99,16 +100,32 @@ public:
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
     void ClearMarkedDeep() override;
     bool SetMeasure(CMeasure* pMeasure) override;
+    // Its visiting events leave their measures with it.
     bool RemoveFromMeasure(CMeasure* pMeasure, bool bDestroy, CScoreObjectList* pRemoved) override;
     // One graphic entry spanning the staves above and below; the voice
     // chunks place themselves inside it.
     void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
                int nFlags) override;
-    // Sets X; the voice chunks refresh their layout.
+    // Sets X; the voice chunks refresh their layout and the visiting
+    // events follow.
     void SetPosition(int x) override;
     void AfterMove() override;
     bool IsPendingSelectedDeep(DWORD nTag = 0) const override;
     void SetAccidentalContext(AccidentalContext* pRunning) override;
+    // For the staff above or below: the visiting event's clef and context
+    // (made on demand); the event's own where none can be made.
+    CClefChunk* GetClefForStaff(DWORD nStaffBits) const override;
+    const AccidentalContext* GetContextTable(DWORD nStaffBits) const override;
+
+    // ---- visiting events
+    // The event's stand-in on the staff above (PITCH_WORD_STAFF_ABOVE) or
+    // below (PITCH_WORD_STAFF_BELOW), made in the neighbouring measure of
+    // the system at the event's x when there is none yet; null for the own
+    // staff, another selector, or when there is no neighbouring measure.
+    CVisitingVe* EnsureVisitingEvent(DWORD nStaffBits);
+    CVisitingVe* GetVisitingEvent(DWORD nStaffBits) const;
+    // Clears the pointers that name the visiting event.
+    void ForgetVisitingEvent(const CVisitingVe* pVisiting);
 
     // ---- voice slots
     CDurationChunk* GetVoiceChunk(int nSlot) const;
@@ -130,6 +147,7 @@ public:
     // The voices' refresh after a change of the slots: arpeggio, voice
     // arrangement, and the column's times.
     void RefreshArpeggio();
+    // The contexts of the event's measure and of its visiting events' measures.
     void RefreshContexts();
     void ArrangeVoices();
     // New slot i takes the chunk of old slot permutation[i]; the column
@@ -315,6 +333,8 @@ private:
     void CollectRemoved(CScoreObjectList* pRemoved) const;
 
     std::array<CDurationChunk*, kVoiceSlots> m_voices{};
+    CVisitingVe* m_pVisitingAbove = nullptr;
+    CVisitingVe* m_pVisitingBelow = nullptr;
     int m_nTime = 0;
     int m_nTimeShift = 0;
     BYTE m_nGraceKind = 0;

@@ -2,6 +2,7 @@
 // pasting and dragging clefs, the naturals of a key change, and the
 // accidental context that vertical events keep.
 #include "LoadedRecords.h"
+#include "NoteFixtures.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Note.h"
@@ -24,18 +25,6 @@ constexpr int kStep = 44000;
 constexpr DWORD Own(int nPosition)
 {
     return PITCH_WORD_OWN_STAFF | DWORD(nPosition);
-}
-
-// A chord of one note in voice 0 of a new event of the measure.
-CNoteChunk* AddNote(ScoreGrid& grid, CMeasure* pMeasure, int x, DWORD nWord, BYTE nAccidental)
-{
-    CVerticalEventChunk* pEvent = grid.InsertEvent(pMeasure, x);
-    auto* pStem = new CStemChunk(grid.NewId(), 4, 0);
-    pStem->SetVoice(0);
-    pStem->SetVerticalEvent(pEvent);
-    auto* pNote = new CNoteChunk(grid.NewId(), nWord, nAccidental);
-    pStem->AddNote(pNote);
-    return pNote;
 }
 
 CClefChunk* InsertClef(ScoreGrid& grid, CMeasure* pMeasure, int x, int nType)
