@@ -84,6 +84,11 @@ void CChunk::AddHitItems(CHandlePool*, std::vector<int>*, ChunkGraphicEntry*)
 {
 }
 
+bool CChunk::DeleteUndoable(CTransaction* pTransaction, const CDrawnItem*)
+{
+    return DeleteUndoable(pTransaction);
+}
+
 bool CChunk::DeleteUndoable(CTransaction*)
 {
     return false;

@@ -57,6 +57,9 @@ public:
     virtual void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) = 0;
     // False: a kind that can be deleted on its own says so.
     virtual bool DeleteUndoable(CTransaction* pTransaction);
+    // Deletes what the hit item shows: the whole chunk unless a kind draws
+    // parts of itself (a chord's articulations) as items of their own.
+    virtual bool DeleteUndoable(CTransaction* pTransaction, const CDrawnItem* pItem);
     // An index that is not in the list changes nothing.
     virtual void UnregisterDrawnItem(int nIndex, bool bRelease);
     // Forgets every entry without touching the pool.

@@ -144,11 +144,17 @@ void CDurationChunk::SetVoiceUndoable(CTransaction* pTransaction, int nVoice)
 {
     if (nVoice == m_nVoice && nVoice == m_nPermanentVoice)
         return;
-    if (pTransaction == nullptr || !pTransaction->HasHistory()) {
+    if (pTransaction == nullptr || !pTransaction->HasHistory())
         COpDurationChunkVoice::ApplyTo(this, nVoice);
-        return;
+    else
+        pTransaction->Execute(new COpDurationChunkVoice(this, nVoice));
+    // Notes tied across chords sound on: the tied chords take the voice too
+    // (each passes it on along the chain, which stops at a chord that has it).
+    for (int direction : {0, 1}) {
+        CDurationChunk* pTied = GetTiedChord(direction);
+        if (pTied != nullptr && pTied != this && pTied->GetVoice() != nVoice)
+            pTied->SetVoiceUndoable(pTransaction, nVoice);
     }
-    pTransaction->Execute(new COpDurationChunkVoice(this, nVoice));
 }
 
 int CDurationChunk::GetEventPosition() const

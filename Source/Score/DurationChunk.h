@@ -30,6 +30,8 @@ inline constexpr DWORD TAG_TAB_CHORD = MakeTag("tstm");
 inline constexpr int PROP_FERMATA_VALUE = 1066;
 // Undo labels.
 inline constexpr int IDS_UNDO_CHANGE_DOTS = 44085;
+// Deleting the marks of one side of a chord, or a rest's fermata.
+inline constexpr int IDS_UNDO_DELETE_ARTICULATION = 44042;
 // The chord's parameter that says on which side extra beam lines hook.
 inline constexpr int PARAM_HOOK_RIGHT = 5;
 
@@ -108,6 +110,9 @@ public:
     virtual BYTE GetGraceKind() const { return GRACE_NONE; }
     virtual void RecalcNotes() {}
     virtual bool IsInTremolo() const { return false; }
+    // The chord the notes' ties lead to (0 backwards, 1 forwards); null for
+    // kinds without ties.
+    virtual CDurationChunk* GetTiedChord(int) const { return nullptr; }
     // Moves the symbol by diatonic steps (and chords across staves by the
     // staff shift); nothing by default.
     virtual void TransposeUndoable(CTransaction* pTransaction, int nSteps, int nStaffShift);

@@ -213,7 +213,7 @@ public:
     void SetAccidentalDirect(BYTE nAccidental);
     // A head or accidental deleted through one of its items: the
     // accidental's item removes only the sign.
-    bool DeleteUndoable(CTransaction* pTransaction, const CDrawnItem* pItem);
+    bool DeleteUndoable(CTransaction* pTransaction, const CDrawnItem* pItem) override;
 
     // ---- ties and glissandi created by the user
     // A tie from this note to the end note in a step of its own; null when

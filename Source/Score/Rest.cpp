@@ -258,6 +258,17 @@ bool CRestChunk::DeleteUndoable(CTransaction* pTransaction)
     return bDone;
 }
 
+bool CRestChunk::DeleteUndoable(CTransaction* pTransaction, const CDrawnItem* pItem)
+{
+    const unsigned flags = pItem != nullptr ? pItem->flags : 0;
+    if ((flags & (kEntryFermataAbove | kEntryFermataBelow)) == 0 || pTransaction == nullptr)
+        return DeleteUndoable(pTransaction);
+    pTransaction->Begin(IDS_UNDO_DELETE_ARTICULATION);
+    SetFermataUndoable(pTransaction, 0);
+    pTransaction->End();
+    return true;
+}
+
 void CRestChunk::AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry)
 {
     const CMeasure* pMeasure = GetMeasure();

@@ -53,6 +53,9 @@ public:
     // One step "Delete rest": with history the rest's values are reset
     // first, so that undo brings it back as it was.
     bool DeleteUndoable(CTransaction* pTransaction) override;
+    // Through the fermata's item: one step "Delete articulation" that
+    // clears the fermata; through any other item the whole rest.
+    bool DeleteUndoable(CTransaction* pTransaction, const CDrawnItem* pItem) override;
     // The glyph's width in quarters of a note-head width.
     int GetRestWidth() const;
 

@@ -780,6 +780,42 @@ bool CStemChunk::DeleteUndoable(CTransaction* pTransaction)
     return bDone;
 }
 
+bool CStemChunk::DeleteUndoable(CTransaction* pTransaction, const CDrawnItem* pItem)
+{
+    const unsigned flags = pItem != nullptr ? pItem->flags : 0;
+    const bool bAbove = (flags & kEntryArticulationsAbove) != 0;
+    if ((!bAbove && (flags & kEntryArticulationsBelow) == 0) || pTransaction == nullptr)
+        return DeleteUndoable(pTransaction);
+    pTransaction->Begin(IDS_UNDO_DELETE_ARTICULATION);
+    if (bAbove ? m_nFermata < 0 : m_nFermata > 0)
+        SetFermataUndoable(pTransaction, 0);
+    ArticulationSet set = m_articulations;
+    if (bAbove)
+        set.ClearAbove();
+    else
+        set.ClearBelow();
+    pTransaction->Execute(new COpStemArticulationChg(this, set));
+    pTransaction->End();
+    return true;
+}
+
+CDurationChunk* CStemChunk::GetTiedChord(int nDirection) const
+{
+    const int side = nDirection == 0 ? 0 : 1;
+    CDurationChunk* pFound = nullptr;
+    for (const CNoteChunk* pNote : m_notes) {
+        if (pNote->GetTie(side) == nullptr)
+            continue;
+        const CNoteChunk* pOther = side == 0 ? pNote->GetTiedPrevNote() : pNote->GetTiedNextNote();
+        if (pOther == nullptr || pOther->GetStem() == nullptr)
+            return nullptr;
+        if (pFound != nullptr && pFound != pOther->GetStem())
+            return nullptr;
+        pFound = pOther->GetStem();
+    }
+    return pFound;
+}
+
 void CStemChunk::FlipStemUndoable(CTransaction* pTransaction, bool bForce)
 {
     // A beamed chord turns with its whole beam, which the beam does.

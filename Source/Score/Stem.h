@@ -202,6 +202,24 @@ public:
     // first and every note is deleted, so that undo brings it back whole,
     // under its old id, in its old slot.
     bool DeleteUndoable(CTransaction* pTransaction) override;
+    // Through the item of the marks above (or below) the chord: one step
+    // "Delete articulation" that clears those marks and a fermata on that
+    // side; through any other item the whole chord.
+    bool DeleteUndoable(CTransaction* pTransaction, const CDrawnItem* pItem) override;
+    // The chord every note's tie leads to, backwards (0) or forwards (1);
+    // null when no note is tied that way, when two ties lead to different
+    // chords, or when a tie lacks its note at that end.
+    CDurationChunk* GetTiedChord(int nDirection) const override;
+
+    // ---- beaming to the neighbours in the voice (the palette's beam
+    // tools; a neighbour counts when it is a beamed chord of the same grace
+    // state). The caller opens the step.
+    // Joins the next neighbour's beam (else a new one) as its first chord.
+    void BeamRightUndoable(CTransaction* pTransaction);
+    // Joins the previous neighbour's beam (else a new one) as its last chord.
+    void BeamLeftUndoable(CTransaction* pTransaction);
+    // Joins both neighbours' beams, which become one.
+    void BeamMiddleUndoable(CTransaction* pTransaction);
     // The octaves the ottavas over the chord shift its notes by (none
     // cover chords until the ottava spanner joins them).
     int GetOttavaShift() const { return 0; }
