@@ -65,6 +65,26 @@ DWORD* CScore::GetIdCounter() const
     return m_pDocument != nullptr ? m_pDocument->GetIdCounter() : nullptr;
 }
 
+void CScore::SetDrumTrack(const CDrumPatternList* pTrack, CPart* pDrumPart)
+{
+    if (pTrack != nullptr)
+        m_drumPatterns = *pTrack;
+    else
+        m_drumPatterns.Clear();
+    m_pDrumPart = pDrumPart;
+}
+
+void CScore::SetDrumTrackUndoable(CTransaction* pTransaction, const CDrumPatternList& track, CPart* pDrumPart)
+{
+    if (pTransaction == nullptr || !pTransaction->HasHistory()) {
+        SetDrumTrack(&track, pDrumPart);
+        return;
+    }
+    pTransaction->Begin(IDS_UNDO_CHANGE_DRUM_TRACK);
+    pTransaction->Execute(new COpScoreDrumTrack(this, track, pDrumPart));
+    pTransaction->End();
+}
+
 CPart* CScore::GetPart(int nIndex) const
 {
     return nIndex >= 0 && nIndex < GetPartCount() ? m_parts[size_t(nIndex)] : nullptr;

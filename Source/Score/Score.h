@@ -138,6 +138,11 @@ public:
     // part that carries it is the drum part).
     CDrumPatternList& GetDrumPatternList() { return m_drumPatterns; }
     const CDrumPatternList& GetDrumPatternList() const { return m_drumPatterns; }
+    // A copy of the track (its entries emptied for null) played by the part
+    // (null: none).
+    void SetDrumTrack(const CDrumPatternList* pTrack, CPart* pDrumPart);
+    // The same as one step "Change automatic drum track pattern".
+    void SetDrumTrackUndoable(CTransaction* pTransaction, const CDrumPatternList& track, CPart* pDrumPart);
     // The instrument templates the staves refer to by index.
     CInstrumentTemplateSet& GetInstrumentTemplates() { return m_instrumentTemplates; }
     const CInstrumentTemplateSet& GetInstrumentTemplates() const { return m_instrumentTemplates; }

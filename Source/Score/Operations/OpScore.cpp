@@ -1,5 +1,6 @@
 #include "Score/Operations/OpScore.h"
 
+#include "Score/Part.h"
 #include "Score/Score.h"
 
 namespace qv {
@@ -76,6 +77,33 @@ COperation* COpScoreVoicesChange::CreateInverse()
 bool COpScoreVoicesChange::Apply()
 {
     m_pTargetScore->SetInstrumentTemplates(m_newSet);
+    return true;
+}
+
+COpScoreDrumTrack::COpScoreDrumTrack(CScore* pScore, const CDrumPatternList& newTrack, CPart* pDrumPart)
+    : COpScoreDrumTrack(pScore, newTrack, pDrumPart != nullptr ? pDrumPart->GetId() : kNoPart)
+{
+}
+
+COpScoreDrumTrack::COpScoreDrumTrack(CScore* pScore, const CDrumPatternList& newTrack, DWORD nNewPartId)
+    : m_oldTrack(pScore->GetDrumPatternList())
+    , m_newTrack(newTrack)
+    , m_nNewPartId(nNewPartId)
+    , m_pTargetScore(pScore)
+{
+    if (const CPart* pPart = pScore->GetDrumPart())
+        m_nOldPartId = pPart->GetId();
+}
+
+COperation* COpScoreDrumTrack::CreateInverse()
+{
+    return new COpScoreDrumTrack(m_pTargetScore, m_oldTrack, m_nOldPartId);
+}
+
+bool COpScoreDrumTrack::Apply()
+{
+    CPart* pPart = m_nNewPartId != kNoPart ? m_pTargetScore->FindPartById(m_nNewPartId) : nullptr;
+    m_pTargetScore->SetDrumTrack(&m_newTrack, pPart);
     return true;
 }
 

@@ -7,13 +7,17 @@
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
+#include "Score/DrumPatternList.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/InstrumentTemplates.h"
 #include "Score/Operations/ScoreAtomOperation.h"
 
 namespace qv {
 
+class CPart;
 class CScore;
+
+inline constexpr int IDS_UNDO_CHANGE_DRUM_TRACK = 44156;
 
 // The default tempo: beat unit (a duration code), its dots and the rate.
 class COpScoreDefaultTempo : public CScoreAtomOperation {
@@ -65,6 +69,26 @@ public:
 private:
     CInstrumentTemplateSet m_oldSet;
     CInstrumentTemplateSet m_newSet;
+    CScore* m_pTargetScore;
+};
+
+// The automatic drum track (its entries and the dialog's selection) and the
+// part that plays it, kept by id: a part removed since gives no part.
+class COpScoreDrumTrack : public CScoreAtomOperation {
+public:
+    static constexpr DWORD kNoPart = 0xFFFFFFFF;
+
+    COpScoreDrumTrack(CScore* pScore, const CDrumPatternList& newTrack, CPart* pDrumPart);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpScoreDrumTrack(CScore* pScore, const CDrumPatternList& newTrack, DWORD nNewPartId);
+
+    CDrumPatternList m_oldTrack;
+    CDrumPatternList m_newTrack;
+    DWORD m_nOldPartId = kNoPart;
+    DWORD m_nNewPartId;
     CScore* m_pTargetScore;
 };
 
