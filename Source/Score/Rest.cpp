@@ -2,6 +2,7 @@
 
 #include "Score/Measure.h"
 #include "Score/Operations/OpStem.h"
+#include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/VerticalEvent.h"
@@ -256,6 +257,24 @@ bool CRestChunk::DeleteUndoable(CTransaction* pTransaction)
     }
     pTransaction->End();
     return bDone;
+}
+
+void CRestChunk::PasteInto(CVerticalEventChunk* pTarget, int nSlot, CTransaction* pTransaction,
+                           CPasteAssociationsMap* pMap, const BYTE*)
+{
+    // Rests paste the same way onto tablature staves.
+    if (pTarget == nullptr || pTransaction == nullptr)
+        return;
+    CRestChunk* pCopy = pTransaction->InsertRest(pTarget, nSlot, m_nDurationCode);
+    if (pCopy == nullptr)
+        return;
+    if (pMap != nullptr)
+        pMap->Associate(GetId(), pCopy);
+    pCopy->SetDotsUndoable(pTransaction, m_nDots, false);
+    pCopy->SetLayerUndoable(pTransaction, m_nLayer);
+    pCopy->SetFermataUndoable(pTransaction, m_nFermata);
+    pCopy->SetParamByIdUndoable(pTransaction, PARAM_FERMATA_VALUE, m_nFermataValue);
+    pCopy->SetBasePitchUndoable(pTransaction, m_nBasePitch);
 }
 
 bool CRestChunk::DeleteUndoable(CTransaction* pTransaction, const CDrawnItem* pItem)

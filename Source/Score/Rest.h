@@ -56,6 +56,10 @@ public:
     // Through the fermata's item: one step "Delete articulation" that
     // clears the fermata; through any other item the whole rest.
     bool DeleteUndoable(CTransaction* pTransaction, const CDrawnItem* pItem) override;
+    // A copy in the slot of the target event with the rest's values; the
+    // map records it. Nothing when the slot is taken.
+    void PasteInto(CVerticalEventChunk* pTarget, int nSlot, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
+                   const BYTE* pOptions) override;
     // The glyph's width in quarters of a note-head width.
     int GetRestWidth() const;
 

@@ -4,6 +4,7 @@
 #include "Score/Beam.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Rest.h"
 #include "Score/Stem.h"
@@ -235,4 +236,36 @@ TEST_F(ChordNeighboursTest, TheFermataItemOfARestDeletesOnlyTheFermata)
     CDrawnItem body;
     EXPECT_TRUE(pRest->DeleteUndoable(T(), &body));
     EXPECT_EQ(pEvent->GetVoiceChunk(0), nullptr);
+}
+
+TEST_F(ChordNeighboursTest, APastedRestKeepsItsValuesAndNeedsAFreeSlot)
+{
+    CVerticalEventChunk* pSource = m_grid.InsertEvent(M(), 4000);
+    CVerticalEventChunk* pTarget = m_grid.InsertEvent(M(), 20000);
+    T()->Begin(kStep);
+    CRestChunk* pRest = T()->InsertRest(pSource, 1, 5);
+    pRest->SetDotsUndoable(T(), 1, false);
+    pRest->SetFermataUndoable(T(), -1);
+    pRest->SetBasePitchUndoable(T(), 0x88006);
+    T()->End();
+
+    CPasteAssociationsMap map;
+    T()->Begin(kStep);
+    pRest->PasteInto(pTarget, 1, T(), &map, nullptr);
+    T()->End();
+    auto* pCopy = dynamic_cast<CRestChunk*>(pTarget->GetVoiceChunk(1));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_NE(pCopy->GetId(), pRest->GetId());
+    EXPECT_EQ(map.Find(pRest->GetId()), pCopy);
+    EXPECT_EQ(pCopy->GetDurationCode(), 5);
+    EXPECT_EQ(pCopy->GetDots(), 1);
+    EXPECT_EQ(pCopy->GetFermata(), -1);
+    EXPECT_EQ(pCopy->GetBasePitch(), 0x88006u);
+    // The slot is taken now: a second paste makes nothing.
+    CPasteAssociationsMap second;
+    T()->Begin(kStep);
+    pRest->PasteInto(pTarget, 1, T(), &second, nullptr);
+    T()->End();
+    EXPECT_EQ(second.Find(pRest->GetId()), nullptr);
+    EXPECT_EQ(pTarget->CountVoiceChunks(), 1);
 }
