@@ -7,6 +7,7 @@
 #include "Base/Logging.h"
 #include "MIDI/MidiInstrument.h"
 #include "Score/Barline.h"
+#include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Note.h"
@@ -593,4 +594,85 @@ TEST(MusicXmlImport, SlursRunFromStartToStopOnTheStaffWhereTheyStarted)
     ASSERT_NE(pEnd, nullptr);
     EXPECT_EQ(pEnd->GetMeasure()->GetStaff(), imported.Staff(0));
     EXPECT_EQ(static_cast<const CMeasureChunk*>(slurs[1]->GetStart())->GetMeasure(), imported.Measure(0, 0));
+}
+
+namespace {
+
+// The beams of the staff with their chords in order.
+std::vector<std::vector<const CStemChunk*>> Beams(const CStaff* pStaff)
+{
+    std::vector<std::vector<const CStemChunk*>> beams;
+    for (const CLongChunkData* pData : pStaff->GetLongChunks()) {
+        if (const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pData))
+            beams.emplace_back(pBeam->GetStems().begin(), pBeam->GetStems().end());
+    }
+    return beams;
+}
+
+std::string Beam(const char* pszText, int nNumber = 1)
+{
+    return "<beam number=\"" + std::to_string(nNumber) + "\">" + pszText + "</beam>";
+}
+
+} // namespace
+
+TEST(MusicXmlImport, BeamsJoinTheChordsOfTheirVoiceFromBeginToEnd)
+{
+    const std::string grace = "<grace/><voice>1</voice>";
+    // Voice 1: a grace pair beamed of its own inside an eighth beam whose
+    // second chord has a chord note and a backward hook; then a new beam,
+    // and a begin that finds no second chord. Voice 2 beams across the
+    // barline.
+    ImportedScore imported(OnePart(
+        {Attributes(2) + Note("C", 5, 1, "eighth", "<voice>1</voice>" + Beam("begin"))
+             + Note("D", 5, 0, "16th", grace + Beam("begin")) + Note("E", 5, 0, "16th", grace + Beam("end"))
+             + Note("D", 5, 1, "eighth", "<voice>1</voice>" + Beam("continue") + Beam("backward hook", 2))
+             + Note("F", 5, 1, "eighth", "<chord/><voice>1</voice>" + Beam("continue"))
+             + Note("E", 5, 1, "eighth", "<voice>1</voice>" + Beam("end"))
+             + Note("C", 5, 1, "eighth", "<voice>1</voice>" + Beam("begin"))
+             + Note("C", 5, 1, "eighth", "<voice>1</voice>" + Beam("end"))
+             + Note("C", 5, 2, "quarter", "<voice>1</voice>")
+             + Note("C", 5, 1, "eighth", "<voice>1</voice>" + Beam("begin"))
+             + "<backup><duration>8</duration></backup>"
+             + Note("C", 4, 6, "half", "<dot/><voice>2</voice>")
+             + Note("D", 4, 1, "eighth", "<voice>2</voice>" + Beam("begin"))
+             + Note("E", 4, 1, "eighth", "<voice>2</voice>" + Beam("continue")),
+         Note("F", 4, 1, "eighth", "<voice>2</voice>" + Beam("end")) + Note("G", 4, 7, "half", "<dot/><dot/><voice>2</voice>")}));
+    ASSERT_TRUE(imported.Result());
+    const auto chord = [&imported](int nSystem, int nEvent, int nSlot) -> const CStemChunk* {
+        return imported.Chord(0, nSystem, nEvent, nSlot);
+    };
+    // Events of the first measure: C5 with the dotted half, the two grace
+    // events, D5, E5, C5, C5, C5 (quarter), D4 (voice 2), C5 with E4.
+    const auto beams = Beams(imported.Staff(0));
+    ASSERT_EQ(beams.size(), 4u);
+    EXPECT_EQ(beams[0], (std::vector<const CStemChunk*>{chord(0, 0, 0), chord(0, 3, 0), chord(0, 4, 0)}));
+    EXPECT_EQ(beams[1], (std::vector<const CStemChunk*>{chord(0, 1, 0), chord(0, 2, 0)}));
+    EXPECT_EQ(beams[2], (std::vector<const CStemChunk*>{chord(0, 5, 0), chord(0, 6, 0)}));
+    EXPECT_EQ(beams[3], (std::vector<const CStemChunk*>{chord(0, 8, 1), chord(0, 9, 1), chord(1, 0, 1)}));
+    EXPECT_EQ(chord(0, 3, 0)->GetNotes().size(), 2u);
+    EXPECT_EQ(chord(0, 3, 0)->GetParam(PARAM_HOOK_RIGHT), 0);
+    ASSERT_NE(chord(0, 9, 0), nullptr);
+    EXPECT_EQ(chord(0, 9, 0)->GetBeam(), nullptr);
+}
+
+TEST(MusicXmlImport, ABeamedNoteOfAnotherStaffStandsInItsBeamsStaff)
+{
+    const std::string attributes = "<attributes><divisions>2</divisions><staves>2</staves>"
+                                   "<clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+                                   "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    ImportedScore imported(OnePart({attributes + Note("C", 5, 1, "eighth", "<staff>1</staff>" + Beam("begin"))
+                                    + Note("C", 3, 1, "eighth", "<staff>2</staff>" + Beam("end"))
+                                    + Note("C", 3, 1, "eighth", "<staff>2</staff>" + Beam("begin"))
+                                    + Note("C", 5, 1, "eighth", "<staff>1</staff>" + Beam("end"))}));
+    ASSERT_TRUE(imported.Result());
+    // Both beams keep their chords on the staff where they began; the
+    // other staff's heads carry its relation in their pitch word.
+    ASSERT_EQ(imported.Events(0, 0).size(), 2u);
+    ASSERT_EQ(imported.Events(1, 0).size(), 2u);
+    ASSERT_EQ(Beams(imported.Staff(0)).size(), 1u);
+    ASSERT_EQ(Beams(imported.Staff(1)).size(), 1u);
+    EXPECT_EQ(PitchWords(imported.Chord(0, 0, 1, 0))[0] & 0x290000u, 0x10000u);
+    EXPECT_EQ(PitchWords(imported.Chord(1, 0, 1, 0))[0] & 0x290000u, 0x200000u);
+    EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 0))[0] & 0x290000u, 0x80000u);
 }

@@ -4,6 +4,7 @@
 #include "MissingPrerequisite.h"
 #include "MusicXmlImportSupport.h"
 
+#include "Score/Beam.h"
 #include "Score/Note.h"
 
 #include <QFileInfo>
@@ -222,4 +223,48 @@ TEST(MusicXmlSuite, PitchesStandWhereTheTrebleClefPutsThem)
     }
     EXPECT_EQ(words, (std::vector<DWORD>{0x87FF4, 0x87FF5, 0x87FF6, 0x87FF7, 0x87FF8, 0x87FF9, 0x87FFA, 0x87FFB}));
     EXPECT_EQ(places, (std::vector<int>{8191, 16383, 24575, 32767, 8191, 16383, 24575, 32767}));
+}
+
+TEST(MusicXmlSuite, BeamsJoinTheChordsTheFilesBeam)
+{
+    if (!QFileInfo::exists(QString::fromStdString(SuitePath(""))))
+        QV_MISSING_PREREQUISITE("the MusicXML suite of the shared data folder is missing");
+    // Counted from the files: level-1 beams from begin to end per part and
+    // voice (grace notes apart) that join at least two chords, and the
+    // chords they join (chord notes and rests left out).
+    struct BeamedFile {
+        const char* pszName;
+        int nBeams;
+        int nChords;
+    };
+    const BeamedFile kBeamed[] = {
+        {"11c-TimeSignatures-CompoundSimple.xml", 2, 5}, {"11e-TimeSignatures-CompoundMixed.xml", 2, 5},
+        {"11g-TimeSignatures-SingleNumber.xml", 1, 3},   {"21g-Chords-Tremolos.musicxml", 1, 2},
+        {"23d-Tuplets-Nested.xml", 3, 9},                {"23e-Tuplets-Tremolo.xml", 4, 12},
+        {"23f-Tuplets-DurationButNoBracket.xml", 2, 5},  {"24c-GraceNote-MeasureEnd.xml", 1, 2},
+        {"24d-AfterGrace.xml", 1, 2},                    {"33d-Spanners-OctaveShifts.xml", 3, 9},
+        {"33f-Trill-EndingOnGraceNote.xml", 2, 4},       {"42b-MultiVoice-MidMeasureClefChange.xml", 4, 13},
+        {"43d-MultiStaff-StaffChange.xml", 3, 12},       {"61f-Lyrics-GracedNotes.xml", 1, 2},
+        {"61h-Lyrics-BeamsMelismata.xml", 2, 6},         {"99a-Sibelius5-IgnoreBeaming.xml", 1, 4},
+        {"01a-Pitches-Pitches.xml", 0, 0},
+    };
+    for (const BeamedFile& file : kBeamed) {
+        CScore score;
+        ASSERT_TRUE(ImportMusicXmlFile(&score, SuitePath(file.pszName).c_str())) << file.pszName;
+        int nBeams = 0;
+        int nChords = 0;
+        const CSystemManager* pManager = score.GetPart(0)->GetSystemManager();
+        for (int i = 0; i < pManager->GetStaffCount(); ++i) {
+            for (const CLongChunkData* pData : pManager->GetStaff(i)->GetLongChunks()) {
+                if (const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pData)) {
+                    ++nBeams;
+                    nChords += pBeam->GetStemCount();
+                    for (const CStemChunk* pStem : pBeam->GetStems())
+                        EXPECT_EQ(pStem->GetBeam(), pBeam) << file.pszName;
+                }
+            }
+        }
+        EXPECT_EQ(nBeams, file.nBeams) << file.pszName;
+        EXPECT_EQ(nChords, file.nChords) << file.pszName;
+    }
 }

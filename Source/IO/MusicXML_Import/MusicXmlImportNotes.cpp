@@ -4,6 +4,7 @@
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "Score/ArticulationSet.h"
+#include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/DrumSetMap.h"
 #include "Score/Measure.h"
@@ -145,6 +146,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     int nStemDirection = 0;
     int nAccidental = 0;
     int nHook = -2;
+    CBeamChunkData* pBeam = nullptr;
     CString strInstrument;
     Articulations marks;
     std::vector<LyricRun> lyrics;
@@ -191,14 +193,9 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
         } else if (pChild->IsNamed("accidental")) {
             nAccidental = ReadAccidental(pChild);
         } else if (pChild->IsNamed("beam")) {
-            // Secondary beam levels only say on which side a hook stands.
-            CString number;
-            if (pChild->GetAttribute("number", &number) && ReadNumber(number) != 1) {
-                if (pChild->GetText() == "forward hook")
-                    nHook = 1;
-                else if (pChild->GetText() == "backward hook")
-                    nHook = 0;
-            }
+            if (nStaffNumber <= kMaxStavesPerPart)
+                ReadBeam(pChild, nVoice + (bGrace ? 100 : 0), CreateStaffEntry(pRecord, nStaffNumber - 1), &pBeam,
+                         &nHook);
         } else if (pChild->IsNamed("notations")) {
             for (const CQVXmlElement* p = pChild->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
                 if (p->IsNamed("articulations")) {
@@ -241,9 +238,19 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     nDots = std::min(nDots, CDurationChunk::kMaxDots);
 
     const int nEntry = nStaffNumber - 1;
-    CMeasure* pMeasure = GetEntryMeasure(nPart, nEntry, nMeasure);
-    if (pMeasure == nullptr)
+    CMeasure* pNoteMeasure = GetEntryMeasure(nPart, nEntry, nMeasure);
+    if (pNoteMeasure == nullptr)
         return false;
+    // A chord note goes with its chord's beam. A beamed note of another
+    // staff than its beam's stands in its beam's staff as a cross-staff
+    // note, so that the beam's chords share one staff.
+    if (bChord && !bRest && *ppStem != nullptr)
+        pBeam = dynamic_cast<CBeamChunkData*>((*ppStem)->GetBeam());
+    CMeasure* pMeasure = pNoteMeasure;
+    if (pBeam != nullptr && !bRest && pBeam->GetStaff() != nullptr && pBeam->GetStaff() != pNoteMeasure->GetStaff()) {
+        if (CMeasure* pBeamMeasure = pBeam->GetStaff()->GetMeasure(nMeasure))
+            pMeasure = pBeamMeasure;
+    }
     const int x = PlaceOf(*pPosition);
 
     // The event: grace notes each get one of their own just after the
@@ -302,6 +309,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                 }
                 if (nHook >= 0)
                     pStem->SetParam(PARAM_HOOK_RIGHT, nHook);
+                if (pBeam != nullptr && pBeam->GetStaff() == pMeasure->GetStaff())
+                    pBeam->AssociateUndoable(m_pTransaction, pStem);
                 *ppStem = pStem;
             }
         }
@@ -312,10 +321,10 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             if (pStemMeasure == nullptr)
                 pStemMeasure = pMeasure;
             CStaff* pStemStaff = pStemMeasure->GetStaff();
-            CMeasure* pReference = pMeasure;
+            CMeasure* pReference = pNoteMeasure;
             DWORD nRelation = kOwnStaff;
-            if (pStemStaff != pMeasure->GetStaff()) {
-                const bool bAbove = pMeasure->GetStaff()->GetIndex() < pStemStaff->GetIndex();
+            if (pStemStaff != pNoteMeasure->GetStaff()) {
+                const bool bAbove = pNoteMeasure->GetStaff()->GetIndex() < pStemStaff->GetIndex();
                 pReference = bAbove ? pStemMeasure->GetMeasureAbove(false) : pStemMeasure->GetMeasureBelow(false);
                 nRelation = bAbove ? kStaffAbove : kStaffBelow;
                 if (pReference == nullptr) {
@@ -351,6 +360,9 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                 ApplyTies(pNote, bTieStop, bTieStart);
             }
             ApplySlurs(slurs, pStem);
+            // The beam's line follows the heads of its chords.
+            if (auto* pStemBeam = dynamic_cast<CBeamChunkData*>(pStem->GetBeam()))
+                pStemBeam->FitPitchesUndoable(m_pTransaction);
             nUsedSlot = pStem->GetVoice();
             pEvent = pStem->GetVerticalEvent();
         }
@@ -360,6 +372,41 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     ApplyLyrics(pEvent, &lyrics, CreateStaffEntry(pRecord, nEntry));
     if (!bChord && !bGrace)
         *pPosition = AddToPosition(*pPosition, nDuration);
+    return true;
+}
+
+bool CMusicXmlImporter::ReadBeam(const CQVXmlElement* pElement, int nKey, StaffEntry* pEntry,
+                                 CBeamChunkData** ppBeam, int* pHook)
+{
+    CString value;
+    if (pElement->GetAttribute("number", &value) && ReadNumber(value) != 1) {
+        // Secondary levels follow from the note values; they only say on
+        // which side a hook stands.
+        if (pElement->GetText() == "forward hook")
+            *pHook = 1;
+        else if (pElement->GetText() == "backward hook")
+            *pHook = 0;
+        return true;
+    }
+    const CString& text = pElement->GetText();
+    const auto found = m_openBeams.find(nKey);
+    CBeamChunkData* pOpen = found != m_openBeams.end() ? found->second : nullptr;
+    if (text == "begin") {
+        if (pOpen == nullptr && pEntry != nullptr) {
+            pOpen = CreateBeamUndoable(m_pTransaction, pEntry->pStaff);
+            if (pOpen != nullptr) {
+                m_openBeams[nKey] = pOpen;
+                m_beams.push_back(pOpen);
+            }
+        }
+        *ppBeam = pOpen;
+    } else if (text == "continue") {
+        *ppBeam = pOpen;
+    } else if (text == "end") {
+        *ppBeam = pOpen;
+        if (pOpen != nullptr)
+            m_openBeams.erase(found);
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "IO/MusicXML_Import/XmlTree.h"
 #include "MIDI/MidiInstrument.h"
 #include "Score/Barline.h"
+#include "Score/Beam.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
@@ -261,6 +262,7 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
     m_bPrintObject = true;
     m_nStaffLines = 5;
     m_pendingTies.clear();
+    m_openBeams.clear();
 
     int nMeasure = 0;
     BeginRange(pElement->GetChildCount());
@@ -462,6 +464,14 @@ void CMusicXmlImporter::ApplyInstrument(CStaff* pStaff, int nSlot, const Instrum
 
 void CMusicXmlImporter::Finish()
 {
+    // A beam whose begin found no second note (or whose notes were
+    // skipped) joins nothing.
+    for (CBeamChunkData* pBeam : m_beams) {
+        if (pBeam->GetStemCount() < 2)
+            pBeam->DeleteUndoable(m_pTransaction, 0);
+    }
+    m_beams.clear();
+    m_openBeams.clear();
     for (const auto& pRecord : m_partRecords) {
         std::vector<CStaff*> staves;
         for (const auto& pEntry : pRecord->staves) {

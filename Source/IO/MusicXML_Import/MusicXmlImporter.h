@@ -18,6 +18,7 @@
 
 namespace qv {
 
+class CBeamChunkData;
 class CMeasure;
 class CNoteChunk;
 class CPart;
@@ -138,6 +139,11 @@ public:
     bool ReadDirection(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff, int nVoice);
     bool ReadMetronome(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
     bool ReadTempoWords(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
+    // A beam element of a note whose voice (plus 100 for a grace note) is
+    // the key and whose staff entry is given: level 1 begins a beam on that
+    // staff, or continues or ends the open one of the key, which it returns
+    // (null otherwise); other levels only set the hook (1 forward, 0 backward).
+    bool ReadBeam(const CQVXmlElement* pElement, int nKey, StaffEntry* pEntry, CBeamChunkData** ppBeam, int* pHook);
     static void ReadPitch(const CQVXmlElement* pElement, const char* pszStep, const char* pszOctave, int* pStep,
                           int* pOctave);
     static int ReadAccidental(const CQVXmlElement* pElement);
@@ -190,6 +196,10 @@ private:
         int nPlacement = 0;
     };
     OpenSlur m_slurSlots[kSlurNumbers];
+    // Beams begun and not yet ended in the part, by voice (plus 100 for
+    // grace notes), and every beam the import made.
+    std::map<int, CBeamChunkData*> m_openBeams;
+    std::vector<CBeamChunkData*> m_beams;
     // Notes whose tie started and has not stopped yet, oldest first.
     std::vector<CNoteChunk*> m_pendingTies;
     // Tuplets of the current measure by their number.
