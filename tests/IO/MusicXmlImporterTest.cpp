@@ -9,6 +9,8 @@
 #include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
+#include "Score/Crescendo.h"
+#include "Score/DynaSymbol.h"
 #include "Score/KeySignature.h"
 #include "Score/Note.h"
 #include "Score/Rest.h"
@@ -675,4 +677,56 @@ TEST(MusicXmlImport, ABeamedNoteOfAnotherStaffStandsInItsBeamsStaff)
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 1, 0))[0] & 0x290000u, 0x10000u);
     EXPECT_EQ(PitchWords(imported.Chord(1, 0, 1, 0))[0] & 0x290000u, 0x200000u);
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 0))[0] & 0x290000u, 0x80000u);
+}
+
+TEST(MusicXmlImport, DynamicsBecomeMarksAndWedgesHairpins)
+{
+    const auto direction = [](const std::string& strType, const char* pszExtra = "") {
+        return "<direction><direction-type>" + strType + "</direction-type>" + pszExtra + "</direction>";
+    };
+    const auto wedge = [&](const char* pszAttributes) { return direction(std::string("<wedge ") + pszAttributes + "/>"); };
+    // 4/4 at divisions 4: the step is 2048. Voice 2 wedges; numbers
+    // outside 1..6 and "continue" are ignored; a stop without a start and
+    // a stop on staff 2 of a start on staff 1 are taken on their rules.
+    const std::string attributes = "<attributes><divisions>4</divisions><time><beats>4</beats><beat-type>4</beat-type>"
+                                   "</time><staves>2</staves></attributes>";
+    ImportedScore imported(OnePart(
+        {attributes + direction("<dynamics><mf/><sfz/></dynamics>")
+             + direction("<dynamics><pppppp/><fffff/><fp/></dynamics>") + wedge("type=\"crescendo\"")
+             + wedge("type=\"diminuendo\" number=\"2\"") + wedge("type=\"crescendo\" number=\"7\"")
+             + wedge("type=\"continue\"") + wedge("type=\"stop\" number=\"3\"")
+             + Note("C", 4, 4, "quarter", "<notations><dynamics><p/></dynamics></notations>")
+             + direction("<wedge type=\"stop\" number=\"2\"/>", "<staff>2</staff><voice>2</voice>")
+             + Note("C", 4, 12, "half", "<dot/>"),
+         "<forward><duration>4</duration></forward>" + wedge("type=\"stop\"") + Note("C", 4, 16, "whole")}));
+    ASSERT_TRUE(imported.Result());
+    std::vector<std::pair<int, int>> marks;
+    for (const CMeasureChunk* pChunk : imported.Measure(0, 0)->GetChunks()) {
+        if (const auto* pMark = dynamic_cast<const CDynaSymbolChunk*>(pChunk))
+            marks.emplace_back(pMark->GetLevel(), pMark->GetPosition());
+    }
+    // The directions' marks at (0 + 1) * 2048 - 2, the note's just before its event.
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(marks, (std::vector<std::pair<int, int>>{{5, 2046}, {7, 2046}, {13, 2046}, {14, 2046}, {15, 2046}}));
+    std::vector<const CHairpinChunkData*> hairpins;
+    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
+        if (const auto* pHairpin = dynamic_cast<const CHairpinChunkData*>(pData))
+            hairpins.push_back(pHairpin);
+    }
+    EXPECT_TRUE(imported.Staff(1)->GetLongChunks().empty());
+    ASSERT_EQ(hairpins.size(), 2u);
+    const auto end = [](const CLongChunkData* pData, bool bStart) {
+        const auto* pMarker = static_cast<const CMeasureChunk*>(bStart ? pData->GetStart() : pData->GetEnd());
+        return std::make_pair(pMarker->GetMeasure(), pMarker->GetPosition());
+    };
+    // The diminuendo closes at position 4 of the first measure, in voice 2
+    // on the staff where it opened; the crescendo runs into the next measure.
+    EXPECT_EQ(hairpins[0]->GetSubtype(), 2);
+    EXPECT_EQ(hairpins[0]->GetVoice(), 1);
+    EXPECT_EQ(end(hairpins[0], true), std::make_pair(imported.Measure(0, 0), 2046));
+    EXPECT_EQ(end(hairpins[0], false), std::make_pair(imported.Measure(0, 0), 10240));
+    EXPECT_EQ(hairpins[1]->GetSubtype(), 1);
+    EXPECT_EQ(hairpins[1]->GetVoice(), -1);
+    EXPECT_EQ(end(hairpins[1], true), std::make_pair(imported.Measure(0, 0), 2046));
+    EXPECT_EQ(end(hairpins[1], false), std::make_pair(imported.Measure(0, 1), 10240));
 }

@@ -1,11 +1,14 @@
-// The readers of directions (metronome marks and tempo words) and of the
-// lyrics of notes.
+// The readers of directions (dynamics, wedges, metronome marks and tempo
+// words) and of the lyrics of notes.
 #include "Base/Logging.h"
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "Score/Crescendo.h"
+#include "Score/DynaSymbol.h"
 #include "Score/LyricSyllable.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Staff.h"
 #include "Score/TempoMark.h"
 #include "Score/VerticalEvent.h"
 
@@ -57,17 +60,88 @@ bool ParseTempo(const char* pszText, int* pValue)
 } // namespace
 
 bool CMusicXmlImporter::ReadDirection(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition,
-                                      int nStaff, int)
+                                      int nStaff, int nVoice)
 {
     if (nStaff >= kMaxStavesPerPart)
         return false;
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
-        if (pChild->IsNamed("metronome"))
+        if (pChild->IsNamed("wedge"))
+            ReadWedge(pChild, nPart, nMeasure, nPosition, nStaff, nVoice);
+        else if (pChild->IsNamed("dynamics"))
+            ReadDynamics(pChild, GetEntryMeasure(nPart, nStaff, nMeasure), PlaceOf(nPosition) - 1);
+        else if (pChild->IsNamed("metronome"))
             ReadMetronome(pChild, nPart, nMeasure, nPosition, nStaff);
         else if (pChild->IsNamed("words"))
             ReadTempoWords(pChild, nPart, nMeasure, nPosition, nStaff);
     }
+    return true;
+}
+
+int CMusicXmlImporter::DynamicsKind(const CString& strName)
+{
+    static const struct {
+        const char* pszName;
+        int nKind;
+    } kKinds[] = {{"ppp", 3},    {"pp", 4},     {"p", 5},       {"mp", 6},     {"mf", 7},
+                  {"f", 8},      {"ff", 9},     {"fff", 10},    {"pppp", 13},  {"ppppp", 13},
+                  {"pppppp", 13}, {"ffff", 14}, {"fffff", 14},  {"ffffff", 14}, {"fp", 15}};
+    for (const auto& kind : kKinds) {
+        if (strName == kind.pszName)
+            return kind.nKind;
+    }
+    return 0;
+}
+
+bool CMusicXmlImporter::ReadDynamics(const CQVXmlElement* pElement, CMeasure* pMeasure, int nPlace)
+{
+    if (!pElement->HasChildren())
+        return false;
+    if (pMeasure == nullptr)
+        return true;
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling()) {
+        if (const int nKind = DynamicsKind(pChild->GetName()))
+            m_pTransaction->InsertDynamicsSymbol(pMeasure, nKind, std::max(nPlace, 0));
+    }
+    return true;
+}
+
+bool CMusicXmlImporter::ReadWedge(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff,
+                                  int nVoice)
+{
+    CString value;
+    int nType = 0;
+    if (pElement->GetAttribute("type", &value))
+        nType = value == "crescendo" ? 1 : value == "diminuendo" ? 2 : value == "stop" ? 3 : 0;
+    int nSlot = 0;
+    if (pElement->GetAttribute("number", &value))
+        nSlot = ReadSmallNumber(value) - 1;
+    if (nType == 0 || nSlot < 0 || nSlot >= kWedgeNumbers)
+        return false;
+    OpenWedge& slot = m_wedgeSlots[nSlot];
+    CMeasure* pMeasure = GetEntryMeasure(nPart, nStaff, nMeasure);
+    if (pMeasure == nullptr)
+        return false;
+    const int x = PlaceOf(nPosition);
+    if (nType != 3) {
+        slot = {nType, pMeasure, nMeasure, x};
+        return true;
+    }
+    if (slot.pStartMeasure == nullptr)
+        return true;
+    // The hairpin stands on the staff where it started, and a stop before
+    // its start (a damaged file) makes none.
+    CMeasure* pEnd = slot.pStartMeasure->GetStaff()->GetMeasure(nMeasure);
+    const int nEndX = x + 1;
+    if (pEnd != nullptr && (nMeasure > slot.nStartColumn || (nMeasure == slot.nStartColumn && nEndX > slot.nStartPlace))) {
+        if (CHairpinChunkData* pHairpin = m_pTransaction->CreateHairpinUndoable(
+                slot.pStartMeasure, std::max(slot.nStartPlace - 1, 0), pEnd, nEndX, slot.nKind)) {
+            pHairpin->SetVoice(nVoice >= 0 && nVoice < CStaff::kVoices ? nVoice : -1);
+            pHairpin->AfterVoiceChange();
+        }
+    }
+    slot = OpenWedge();
     return true;
 }
 

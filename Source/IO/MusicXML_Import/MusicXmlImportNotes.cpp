@@ -150,6 +150,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     CString strInstrument;
     Articulations marks;
     std::vector<LyricRun> lyrics;
+    std::vector<const CQVXmlElement*> dynamics;
     bool bTuplet = false;
     bool bTupletStop = false;
     int nTupletNumber = 0;
@@ -202,6 +203,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                     ReadArticulations(p, &marks);
                 } else if (p->IsNamed("slur")) {
                     ReadSlur(p, slurs);
+                } else if (p->IsNamed("dynamics")) {
+                    dynamics.push_back(p);
                 } else if (p->IsNamed("tuplet")) {
                     bTuplet = true;
                     CString value;
@@ -370,6 +373,11 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     if (bTuplet && nUsedSlot >= 0)
         ApplyTuplet(pEvent, nUsedSlot, nTupletNumber, bTupletStop, nActual, nNormal);
     ApplyLyrics(pEvent, &lyrics, CreateStaffEntry(pRecord, nEntry));
+    // Dynamics of the notations stand just before the note's event.
+    for (const CQVXmlElement* pDynamics : dynamics) {
+        if (pEvent != nullptr)
+            ReadDynamics(pDynamics, pEvent->GetMeasure(), pEvent->GetPosition() - 1);
+    }
     if (!bChord && !bGrace)
         *pPosition = AddToPosition(*pPosition, nDuration);
     return true;

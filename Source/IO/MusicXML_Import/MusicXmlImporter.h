@@ -137,6 +137,14 @@ public:
     void ApplyTies(CNoteChunk* pNote, bool bStop, bool bStart);
     // A direction-type with the direction's staff index and voice slot.
     bool ReadDirection(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff, int nVoice);
+    // Dynamics marks of the element's children (kinds by name; names
+    // outside the table skipped) at the place of the measure; false
+    // without children.
+    bool ReadDynamics(const CQVXmlElement* pElement, CMeasure* pMeasure, int nPlace);
+    static int DynamicsKind(const CString& strName);
+    // A wedge numbered 1 to 6 starts a hairpin or ends the one its number
+    // started; false for another number or type.
+    bool ReadWedge(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff, int nVoice);
     bool ReadMetronome(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
     bool ReadTempoWords(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
     // A beam element of a note whose voice (plus 100 for a grace note) is
@@ -196,6 +204,16 @@ private:
         int nPlacement = 0;
     };
     OpenSlur m_slurSlots[kSlurNumbers];
+    // Wedges started and not yet stopped, by number: hairpin kind (1
+    // opening, 2 closing), the start measure, its column and place.
+    struct OpenWedge {
+        int nKind = 0;
+        CMeasure* pStartMeasure = nullptr;
+        int nStartColumn = 0;
+        int nStartPlace = 0;
+    };
+    static constexpr int kWedgeNumbers = 6;
+    OpenWedge m_wedgeSlots[kWedgeNumbers];
     // Beams begun and not yet ended in the part, by voice (plus 100 for
     // grace notes), and every beam the import made.
     std::map<int, CBeamChunkData*> m_openBeams;
