@@ -16,6 +16,7 @@
 #include "Score/Rest.h"
 #include "Score/TempoMark.h"
 #include "Score/Slur.h"
+#include "Score/Tie.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "UI/ProgressDlg.h"
@@ -526,6 +527,11 @@ TEST(MusicXmlImport, TieStopsEndTheOldestStartOfTheirPitch)
     EXPECT_EQ(note(first[2])->GetTiedPrevNote(), nullptr);
     EXPECT_EQ(note(second[0])->GetTiedNextNote(), note(second[1]));
     EXPECT_EQ(note(second[1])->GetTiedNextNote(), nullptr);
+    // A tie of heads below the middle line bends below them.
+    const auto* pTie = dynamic_cast<const CTieChunkData*>(note(first[0])->GetTie(1));
+    ASSERT_NE(pTie, nullptr);
+    EXPECT_TRUE(pTie->IsBelow());
+    EXPECT_FALSE(pTie->IsHidden());
 }
 
 TEST(MusicXmlImport, PercussionNotesStandByDisplayStepAndTeachTheDrumMap)

@@ -12,10 +12,8 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Rest.h"
 #include "Score/Staff.h"
-#include "Score/Operations/OpLongChunk.h"
 #include "Score/Slur.h"
 #include "Score/Stem.h"
-#include "Score/Tie.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
@@ -503,14 +501,8 @@ void CMusicXmlImporter::ApplyTies(CNoteChunk* pNote, bool bStop, bool bStart)
         if (found != m_pendingTies.end()) {
             CNoteChunk* pStart = *found;
             m_pendingTies.erase(found);
-            CStaff* pStaff = pStart->GetStaff();
-            const DWORD id = m_pTransaction->NewObjectId();
-            if (pStaff != nullptr && m_pTransaction->Execute(new COpLongChunkCreate(pStaff, MakeTag("tie-"), id, 0))) {
-                if (auto* pTie = dynamic_cast<CTieChunkData*>(pStaff->FindLongChunkData(id))) {
-                    m_pTransaction->Execute(new COpLongChunkAssociate(pTie, pStart));
-                    m_pTransaction->Execute(new COpLongChunkAssociate(pTie, pNote));
-                }
-            }
+            // Bent the way the editor bends a tie of that head.
+            pStart->CreateTieAutoUndoable(m_pTransaction, pNote, false);
         }
     }
     // After the stop, so that a note can end one tie and start the next.
