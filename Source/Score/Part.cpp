@@ -48,6 +48,14 @@ void CPart::Layout(bool bSingleLine)
     m_systemManager.BuildPageLayouts(&m_pages, &m_pageTemplates, bSingleLine);
 }
 
+void CPart::RespaceSystems(CTransaction* pTransaction)
+{
+    for (int i = 0; i < m_systemManager.GetSystemCount(); ++i) {
+        if (CSystem* pSystem = m_systemManager.GetSystem(i))
+            pSystem->RespaceUndoable(pTransaction);
+    }
+}
+
 CScorePage* CPart::GetPage(int nIndex) const
 {
     return nIndex >= 0 && nIndex < GetPageCount() ? m_pages[size_t(nIndex)].get() : nullptr;

@@ -80,6 +80,8 @@ public:
     // templates; in single-line mode (the score's long view) on one line.
     void Layout(bool bSingleLine);
     int GetPageCount() const { return int(m_pages.size()); }
+    // Every system, in order, rebuilds its times and spaces itself again.
+    void RespaceSystems(CTransaction* pTransaction);
     CScorePage* GetPage(int nIndex) const;
 
     // ---- look-ups (undo atoms find their targets through these)

@@ -3,6 +3,7 @@
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
+#include "Score/ColumnSpacer.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpStructure.h"
 #include "Score/Operations/Transaction.h"
@@ -457,6 +458,19 @@ int CSystem::RebuildVerticalEvents()
             pMeasure->RebuildVerticalEvents(0);
     }
     return GetMeasureCount();
+}
+
+bool CSystem::RespaceUndoable(CTransaction* pTransaction)
+{
+    RebuildVerticalEvents();
+    // Widening needs the document's consent; without a document (or the
+    // setting) the width is kept.
+    const IPropertiesOwner* pProperties = GetDocumentProperties();
+    const CPropertySet* pSet = pProperties != nullptr ? pProperties->GetLocalSet() : nullptr;
+    const bool bWidenAllowed = pSet != nullptr && pSet->FindItem(PROP_CONSTRAIN_MEASURE_WIDTHS) != nullptr
+                               && pProperties->GetLocalBool(PROP_CONSTRAIN_MEASURE_WIDTHS) == FALSE;
+    CColumnSpacer spacer(this, pTransaction, 0, GetMeasureCount() - 1, bWidenAllowed);
+    return spacer.Run();
 }
 
 void CSystem::UpdateContentDuration()

@@ -28,6 +28,9 @@ class IPropertiesOwner;
 inline constexpr int PROP_PLAY_AS_WRITTEN = 8321;
 // Undo label of a multi-measure rest change.
 inline constexpr int IDS_UNDO_MULTI_REST = 44088;
+// Document property: when off, the automatic spacing may widen a column
+// whose symbols need more room than it has.
+inline constexpr int PROP_CONSTRAIN_MEASURE_WIDTHS = 8352;
 
 class CSystem : public CScoreObject {
 public:
@@ -157,6 +160,10 @@ public:
     // ---- musical time
     // Every measure of the column rebuilds its vertical events; the number of slots.
     int RebuildVerticalEvents();
+    // Rebuilds the times of every measure, then spaces the column over all
+    // its staves (CColumnSpacer), widening it only when the document does
+    // not constrain measure widths. False when it was left unchanged.
+    bool RespaceUndoable(CTransaction* pTransaction);
     // The content duration becomes the longest content of its measures.
     void UpdateContentDuration();
     // Every measure of the column gets the rhythm error; their number.

@@ -1,0 +1,338 @@
+#include "Score/ColumnSpacer.h"
+
+#include "Score/Clef.h"
+#include "Score/DurationChunk.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+#include "Score/System.h"
+#include "Score/TimeSignature.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+
+namespace qv {
+
+namespace {
+
+// A column whose symbols leave less than a quarter of its width free is
+// widened (or, where that is not allowed, spaced only on a second try).
+constexpr long long kMinFreeOnFirstTry = 0x2000;
+constexpr double kWidenFactor = 1.25;
+// Damaged objects that keep refusing each other's places must not keep the
+// run going for ever: the measure settles after this many passes at most.
+constexpr int kMaxSettlePasses = 64;
+
+// The objects that keep their place: spanner markers, clefs (placed on their
+// own), texts and the time points themselves.
+bool KeepsItsPlace(DWORD nTag)
+{
+    static constexpr DWORD kTags[] = {
+        MakeTag("acc["), MakeTag("acc]"), MakeTag("al8["), MakeTag("al8]"), MakeTag("clef"), MakeTag("cre["),
+        MakeTag("cre]"), MakeTag("dyn["), MakeTag("dyn]"), MakeTag("slu["), MakeTag("slu]"), MakeTag("text"),
+        MakeTag("tri["), MakeTag("tri]"), MakeTag("tup["), MakeTag("tup]"), TAG_VERTICAL_EVENT,
+    };
+    return std::find(std::begin(kTags), std::end(kTags), nTag) != std::end(kTags);
+}
+
+CVerticalEventChunk* AsEvent(CMeasureChunk* pChunk)
+{
+    return pChunk->GetTag() == TAG_VERTICAL_EVENT ? static_cast<CVerticalEventChunk*>(pChunk) : nullptr;
+}
+
+bool IsGrace(const CVerticalEventChunk* pEvent)
+{
+    return pEvent->GetGraceKind() != GRACE_NONE;
+}
+
+int KeyOf(const CVerticalEventChunk* pEvent)
+{
+    const long long key = (long long)pEvent->GetEventTime() - pEvent->GetTimeShift();
+    return int(std::clamp<long long>(key, INT_MIN, INT_MAX));
+}
+
+int ToPlace(double x)
+{
+    if (!(x > 0.0))
+        return 0;
+    return x >= double(MEASURE_X_END) ? MEASURE_X_END : int(x);
+}
+
+// Moves a chunk to the target unless it refuses; then to the place it
+// proposes. The proposal cell starts with nCell. Whether the chunk moved.
+bool MoveChunk(CMeasureChunk* pChunk, CTransaction* pTransaction, int nTarget, int nCell, int nExtra)
+{
+    int proposed = nCell;
+    const int place = pChunk->AdjustPosition(nTarget, &proposed, nExtra) ? nTarget : proposed;
+    if (place == pChunk->GetPosition())
+        return false;
+    pChunk->SetPositionUndoable(pTransaction, place);
+    return true;
+}
+
+} // namespace
+
+CColumnSpacer::CColumnSpacer(CSystem* pSystem, CTransaction* pTransaction, int nFirstStaff, int nLastStaff,
+                             bool bWidenAllowed)
+    : m_pSystem(pSystem)
+    , m_pTransaction(pTransaction)
+    , m_nFirstStaff(nFirstStaff)
+    , m_nLastStaff(nLastStaff)
+    , m_bWidenAllowed(bWidenAllowed)
+{
+}
+
+int CColumnSpacer::UnitOf(const CMeasure* pMeasure)
+{
+    return pMeasure->GetStaffSpaceFraction();
+}
+
+bool CColumnSpacer::IsSpaced(const CMeasure* pMeasure) const
+{
+    return pMeasure != nullptr && !pMeasure->IsOnSpecialStaff();
+}
+
+bool CColumnSpacer::Run()
+{
+    CollectEntries();
+    if (ComputePlaces()) {
+        ApplyPlaces();
+        return true;
+    }
+    if (m_nNeeded > 0 && m_bWidenAllowed) {
+        const double needed = double(std::max<long long>(m_nNeeded, MEASURE_X_END));
+        const double width = std::ceil(needed / 32768.0 * kWidenFactor * double(m_pSystem->GetWidth()));
+        m_pSystem->ResizeUndoable(m_pTransaction, width >= double(INT_MAX) ? INT_MAX : int(width));
+    }
+    // A second try: the unit is smaller in a wider column, and now that the
+    // need is recorded only symbols that do not fit at all fail.
+    CollectEntries();
+    if (!ComputePlaces())
+        return false;
+    ApplyPlaces();
+    return true;
+}
+
+// ------------------------------------------------------------ collecting
+
+void CColumnSpacer::CollectEntries()
+{
+    m_entries.clear();
+    for (int staff = 0; staff < m_pSystem->GetMeasureCount(); ++staff) {
+        const CMeasure* pMeasure = m_pSystem->GetMeasure(staff);
+        if (!IsSpaced(pMeasure))
+            continue;
+        const long long unit = UnitOf(pMeasure);
+        const std::vector<CMeasureChunk*>& chunks = pMeasure->GetChunks();
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            const CVerticalEventChunk* pEvent = AsEvent(chunks[i]);
+            if (pEvent == nullptr || IsGrace(pEvent))
+                continue;
+            // The room the voices need before (their accidentals) and after
+            // the time point is given in quarters of the unit.
+            long long left = pEvent->GetMaxAccidentalWidth() * unit / 4;
+            // The grace notes and clefs that stand before the time point need
+            // their room too.
+            for (size_t j = i; j-- > 0;) {
+                if (const CVerticalEventChunk* pBefore = AsEvent(chunks[j])) {
+                    if (!IsGrace(pBefore))
+                        break;
+                    left += pBefore->GetMaxAccidentalWidth() * unit / 4 + pBefore->GetMaxRightExtent() * unit / 4;
+                } else if (chunks[j]->GetTag() == TAG_CLEF && chunks[j]->GetPosition() != 0) {
+                    left += 3 * unit;
+                }
+            }
+            long long right = pEvent->GetMaxRightExtent() * unit / 4;
+            const int key = KeyOf(pEvent);
+            if (key == 0)
+                left += 2 * unit;
+            if (i + 1 == chunks.size())
+                right += unit;
+            AddEntry(key, left, right, staff, pEvent->GetPosition());
+        }
+    }
+}
+
+void CColumnSpacer::AddEntry(int nKey, long long nLeft, long long nRight, int nStaff, int x)
+{
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), nKey,
+                               [](const CColumnSpacingEntry& entry, int key) { return entry.key < key; });
+    if (it != m_entries.end() && it->key == nKey) {
+        it->left = std::max(it->left, nLeft);
+        it->right = std::max(it->right, nRight);
+        if (it->oldPlaces[nStaff] == CColumnSpacingEntry::kNoPlace)
+            it->oldPlaces[nStaff] = x;
+        return;
+    }
+    CColumnSpacingEntry entry;
+    entry.key = nKey;
+    entry.left = nLeft;
+    entry.right = nRight;
+    entry.oldPlaces.assign(size_t(m_pSystem->GetMeasureCount()), CColumnSpacingEntry::kNoPlace);
+    entry.oldPlaces[nStaff] = x;
+    m_entries.insert(it, std::move(entry));
+}
+
+const CColumnSpacingEntry* CColumnSpacer::FindEntry(int nKey) const
+{
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), nKey,
+                               [](const CColumnSpacingEntry& entry, int key) { return entry.key < key; });
+    return it != m_entries.end() && it->key == nKey ? &*it : nullptr;
+}
+
+// ------------------------------------------------------------- computing
+
+bool CColumnSpacer::ComputePlaces()
+{
+    long long room = 0;
+    for (const CColumnSpacingEntry& entry : m_entries)
+        room += entry.left + entry.right;
+
+    long long duration = m_pSystem->GetContentDuration();
+    if (const CTimeSignatureChunk* pTime = m_pSystem->GetTimeSignature();
+        pTime != nullptr && m_pSystem->IsLockedToTimeSignature() && pTime->GetMeasureLength() >= duration)
+        duration = pTime->GetMeasureLength();
+    if (duration <= 0)
+        return false;
+
+    const long long free = MEASURE_X_END - room;
+    if (free < 0 || (m_nNeeded == 0 && free < kMinFreeOnFirstTry)) {
+        m_nNeeded = room;
+        return false;
+    }
+    long long previous = 0;
+    double t = 0.0;
+    for (CColumnSpacingEntry& entry : m_entries) {
+        t += double(entry.key - previous) * double(free) / double(duration) + double(entry.left);
+        entry.x = int(std::clamp(t, double(INT_MIN), double(INT_MAX)));
+        t += double(entry.right);
+        previous = entry.key;
+    }
+    return true;
+}
+
+// -------------------------------------------------------------- applying
+
+void CColumnSpacer::ApplyPlaces()
+{
+    const int last = std::min(m_nLastStaff, m_pSystem->GetMeasureCount() - 1);
+    for (int staff = std::max(m_nFirstStaff, 0); staff <= last; ++staff) {
+        CMeasure* pMeasure = m_pSystem->GetMeasure(staff);
+        if (!IsSpaced(pMeasure))
+            continue;
+        // A clef is placed by where it stood among the time points before
+        // the run: measured by its new place in a later pass, it would pass
+        // the time point it moved up to and walk on to the next.
+        std::unordered_map<const CMeasureChunk*, int> clefPlaces;
+        for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+            if (pChunk->GetTag() == TAG_CLEF)
+                clefPlaces.emplace(pChunk, pChunk->GetPosition());
+        }
+        for (int pass = 0; pass < kMaxSettlePasses; ++pass) {
+            bool moved = false;
+            // Every move sorts the measure's list and times its events again,
+            // and a time point that passes another on its way swaps their
+            // times for a while: the keys are taken before anything moves.
+            std::vector<std::pair<CVerticalEventChunk*, int>> events;
+            for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+                CVerticalEventChunk* pEvent = AsEvent(pChunk);
+                if (pEvent != nullptr && !IsGrace(pEvent))
+                    events.emplace_back(pEvent, KeyOf(pEvent));
+            }
+            for (const auto& [pEvent, key] : events) {
+                const CColumnSpacingEntry* pEntry = FindEntry(key);
+                if (pEntry != nullptr && pEvent->GetPosition() != pEntry->x)
+                    moved |= MoveChunk(pEvent, m_pTransaction, pEntry->x, 0, 0);
+            }
+            moved |= PlaceGraceEventsAndClefs(pMeasure, staff, clefPlaces);
+            if (!moved)
+                break;
+        }
+        MoveOtherObjects(pMeasure, staff);
+        if (pMeasure->GetWholeMeasureRest() != nullptr) {
+            CVerticalEventChunk* pEvent = pMeasure->FindNextEvent(nullptr);
+            if (pEvent->GetPosition() != MEASURE_X_END / 2)
+                pEvent->SetPositionUndoable(m_pTransaction, MEASURE_X_END / 2);
+        }
+    }
+}
+
+bool CColumnSpacer::PlaceGraceEventsAndClefs(CMeasure* pMeasure, int nStaff,
+                                             const std::unordered_map<const CMeasureChunk*, int>& clefPlaces)
+{
+    bool moved = false;
+    const long long unit = UnitOf(pMeasure);
+    const std::vector<CMeasureChunk*> chunks = pMeasure->GetChunks();
+    for (CMeasureChunk* pChunk : chunks) {
+        int target = pChunk->GetPosition();
+        if (CVerticalEventChunk* pEvent = AsEvent(pChunk)) {
+            if (!IsGrace(pEvent))
+                continue;
+            if (const CVerticalEventChunk* pNext = pMeasure->FindNextEvent(pEvent))
+                target = pNext->GetPosition() - 1;
+            else if (const CVerticalEventChunk* pPrev = pMeasure->FindPrevEvent(pEvent))
+                target = pPrev->GetPosition() + 1;
+        } else if (pChunk->GetTag() == TAG_CLEF && pChunk->GetPosition() != 0) {
+            // Just before the time point that followed the clef, and after
+            // the one before it.
+            const auto found = clefPlaces.find(pChunk);
+            const int x = found != clefPlaces.end() ? found->second : pChunk->GetPosition();
+            long long after = MEASURE_X_END;
+            long long before = 0;
+            for (const CColumnSpacingEntry& entry : m_entries) {
+                const int old = entry.oldPlaces[size_t(nStaff)];
+                if (old == CColumnSpacingEntry::kNoPlace)
+                    continue;
+                if (old >= x) {
+                    after = entry.x;
+                    break;
+                }
+                before = entry.x;
+            }
+            after -= 2 * unit;
+            target = int(std::clamp<long long>(std::max(before + 1, after), INT_MIN, INT_MAX));
+        } else {
+            continue;
+        }
+        if (target != pChunk->GetPosition())
+            moved |= MoveChunk(pChunk, m_pTransaction, target, target, 0);
+    }
+    return moved;
+}
+
+void CColumnSpacer::MoveOtherObjects(CMeasure* pMeasure, int nStaff)
+{
+    const std::vector<CMeasureChunk*> chunks = pMeasure->GetChunks();
+    for (CMeasureChunk* pChunk : chunks) {
+        if (KeepsItsPlace(pChunk->GetTag()))
+            continue;
+        // Linear interpolation between the old and new places of the time
+        // points on either side.
+        const int a = pChunk->GetPosition();
+        long long b = 0, c = 0;
+        long long d = MEASURE_X_END, e = MEASURE_X_END;
+        for (const CColumnSpacingEntry& entry : m_entries) {
+            const int old = entry.oldPlaces[size_t(nStaff)];
+            if (old == CColumnSpacingEntry::kNoPlace)
+                continue;
+            if (old >= a) {
+                d = old;
+                e = entry.x;
+                break;
+            }
+            b = old;
+            c = entry.x;
+        }
+        // A time point at the object's own place (for one at 0 with none
+        // before it, d = b) takes the object along.
+        const int place = d == b ? ToPlace(double(e))
+                                 : ToPlace(double(e - c) * double(a - b) / double(d - b) + double(c));
+        if (place != a)
+            MoveChunk(pChunk, m_pTransaction, place, place, int(std::clamp<long long>(b, INT_MIN, INT_MAX)));
+    }
+}
+
+} // namespace qv

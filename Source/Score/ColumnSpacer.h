@@ -1,0 +1,75 @@
+// CColumnSpacer: spaces one measure column (CSystem) across all its staves
+// at once. The time points that fall on the same musical time in different
+// staves get one common x; the free width is shared out in proportion to the
+// time that passes between them, every time point keeps the room its symbols
+// need, grace time points and clefs go just before the time point that
+// follows them, and every other object of a measure moves along with its
+// neighbours. When the symbols leave too little free width and widening is
+// allowed, the column is made wider first.
+//
+// A spacer lives for one run; every move and the widening go through its
+// transaction, so the whole run is one undoable step of the caller.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+namespace qv {
+
+class CMeasure;
+class CMeasureChunk;
+class CSystem;
+class CTransaction;
+
+// One musical time of the column.
+struct CColumnSpacingEntry {
+    // The old place of a staff that has no time point at this key.
+    static constexpr int kNoPlace = int(0x80000000);
+
+    int key = 0;        // the time point's time less its offset, in ticks
+    long long left = 0;  // room before the time point, in x units
+    long long right = 0; // room after it
+    int x = 0;          // the common place the run computed
+    std::vector<int> oldPlaces; // per staff of the part
+};
+
+class CColumnSpacer {
+public:
+    // The measures of staves nFirstStaff..nLastStaff are moved.
+    CColumnSpacer(CSystem* pSystem, CTransaction* pTransaction, int nFirstStaff, int nLastStaff, bool bWidenAllowed);
+
+    // Spaces the column; false when it is left unchanged (its symbols do not
+    // fit, or it has no duration).
+    bool Run();
+
+    // The entries of the last collection, in key order.
+    const std::vector<CColumnSpacingEntry>& GetEntries() const { return m_entries; }
+    long long GetNeeded() const { return m_nNeeded; }
+
+    // The unit of the spacing rules for a measure: 9/8 of its line spacing as
+    // a fraction of its column's width.
+    static int UnitOf(const CMeasure* pMeasure);
+
+private:
+    void CollectEntries();
+    void AddEntry(int nKey, long long nLeft, long long nRight, int nStaff, int x);
+    bool ComputePlaces();
+    void ApplyPlaces();
+    // Places the grace time points and clefs of one measure (the clefs by
+    // their places before the run); whether anything moved.
+    bool PlaceGraceEventsAndClefs(CMeasure* pMeasure, int nStaff,
+                                  const std::unordered_map<const CMeasureChunk*, int>& clefPlaces);
+    void MoveOtherObjects(CMeasure* pMeasure, int nStaff);
+    const CColumnSpacingEntry* FindEntry(int nKey) const;
+    bool IsSpaced(const CMeasure* pMeasure) const;
+
+    CSystem* m_pSystem;
+    CTransaction* m_pTransaction;
+    int m_nFirstStaff;
+    int m_nLastStaff;
+    bool m_bWidenAllowed;
+    std::vector<CColumnSpacingEntry> m_entries;
+    long long m_nNeeded = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,222 @@
+// Automatic spacing of a measure column across its staves: common places for
+// one musical time, room for the symbols, grace events and clefs before their
+// time point, objects carried along between time points, widening, undo.
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Clef.h"
+#include "Score/ColumnSpacer.h"
+#include "Score/LongChunk.h"
+#include "Score/Note.h"
+#include "Score/Rest.h"
+#include "Score/Stem.h"
+#include "Score/TempoMark.h"
+#include "Score/TimeSignature.h"
+#include "ScoreGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+constexpr int kQuarterRest = 4;
+constexpr int kHalfRest = 3;
+constexpr int kSixteenthRest = 6;
+// A column this wide makes the spacing unit (9/8 of the default line
+// spacing as a fraction of the width) exactly 1024.
+constexpr int kUnit1024Width = 21920;
+
+class ColumnSpacerTest : public ::testing::Test {
+protected:
+    ColumnSpacerTest()
+        : m_meter(m_grid.NewId())
+    {
+        m_meter.Set(4, 4, false);
+        System()->SetTimeSignature(&m_meter);
+        System()->SetWidth(kUnit1024Width);
+    }
+    ~ColumnSpacerTest() override { System()->SetTimeSignature(nullptr); }
+
+    CTransaction* T() { return m_grid.Transaction(); }
+    CSystem* System() { return m_grid.System(0); }
+    CMeasure* Measure(int nStaff) { return m_grid.Measure(nStaff, 0); }
+
+    // Rests of one code one after the other from the measure's start, at
+    // the given (unspaced) places.
+    std::vector<CVerticalEventChunk*> Rests(int nStaff, int nCode, const std::vector<int>& places)
+    {
+        std::vector<CVerticalEventChunk*> events;
+        T()->Begin(44000);
+        for (int x : places) {
+            events.push_back(T()->InsertVerticalEvent(Measure(nStaff), x));
+            T()->InsertRest(events.back(), 0, nCode);
+        }
+        T()->End();
+        return events;
+    }
+    bool Respace()
+    {
+        T()->Begin(44000);
+        const bool bSpaced = System()->RespaceUndoable(T());
+        T()->End();
+        return bSpaced;
+    }
+    static std::vector<int> Places(const std::vector<CVerticalEventChunk*>& events)
+    {
+        std::vector<int> places;
+        for (const CVerticalEventChunk* pEvent : events)
+            places.push_back(pEvent->GetPosition());
+        return places;
+    }
+
+    ScoreGrid m_grid{2, 1};
+    CTimeSignatureChunk m_meter;
+};
+
+} // namespace
+
+// Quarters on one staff, halves on the other, u = 1024: key 0 needs 2u
+// before it, the halves 2u after them, the last object of each measure one u
+// more; the 22528 units left are shared out by time (5632 a quarter).
+TEST_F(ColumnSpacerTest, TimePointsOfOneTimeShareOnePlaceAndTheFreeWidthFollowsTheTime)
+{
+    const auto quarters = Rests(0, kQuarterRest, {1000, 9000, 17000, 25000});
+    const auto halves = Rests(1, kHalfRest, {3000, 20000});
+
+    ASSERT_TRUE(Respace());
+    EXPECT_EQ(Places(quarters), (std::vector<int>{2048, 9728, 16384, 25088}));
+    EXPECT_EQ(Places(halves), (std::vector<int>{2048, 16384}));
+
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Places(quarters), (std::vector<int>{1000, 9000, 17000, 25000}));
+    EXPECT_EQ(Places(halves), (std::vector<int>{3000, 20000}));
+}
+
+// A tempo mark between two time points keeps its relative place between
+// them; a slur start and a text-like marker keep their x; an object at a
+// time point's old place at the very start (old place 0 with none before
+// it) goes with it instead of dividing by zero.
+TEST_F(ColumnSpacerTest, OtherObjectsMoveWithTheirNeighboursOrKeepTheirPlace)
+{
+    const auto quarters = Rests(0, kQuarterRest, {0, 8000, 16000, 24000});
+    T()->Begin(44000);
+    CTempoMarkChunk* pBetween = T()->InsertTempoMark(Measure(0), 10000, m_grid.NewId());
+    CTempoMarkChunk* pAtStart = T()->InsertTempoMark(Measure(0), 0, m_grid.NewId());
+    T()->End();
+    auto* pSlurStart = new CLongChunkEnd(MakeTag("slu["), m_grid.NewId());
+    pSlurStart->SetPosition(12000);
+    Measure(0)->AddChunk(pSlurStart);
+
+    ASSERT_TRUE(Respace());
+    // Each quarter needs u after it, the last 2u: 6400 units a quarter.
+    ASSERT_EQ(Places(quarters), (std::vector<int>{2048, 9472, 16896, 24320}));
+    EXPECT_EQ(pBetween->GetPosition(), 9472 + (16896 - 9472) * 2000 / 8000);
+    EXPECT_EQ(pAtStart->GetPosition(), 2048);
+    EXPECT_EQ(pSlurStart->GetPosition(), 12000);
+}
+
+TEST_F(ColumnSpacerTest, AMeasureOfOneWholeRestIsCentred)
+{
+    const auto whole = Rests(0, 2, {3000});
+    const auto quarters = Rests(1, kQuarterRest, {0, 8000, 16000, 24000});
+
+    ASSERT_TRUE(Respace());
+    EXPECT_EQ(whole[0]->GetPosition(), 0x4000);
+    EXPECT_EQ(quarters[0]->GetPosition(), 2048);
+}
+
+// A grace event goes just before the time point it ornaments; a clef inside
+// the measure gets 3u before the next time point and stands 2u before it.
+TEST_F(ColumnSpacerTest, GraceEventsAndClefsStandJustBeforeTheNextTimePoint)
+{
+    const auto quarters = Rests(0, kQuarterRest, {0, 8000, 16000, 24000});
+    T()->Begin(44000);
+    CVerticalEventChunk* pGrace = T()->InsertVerticalEvent(Measure(0), 15000);
+    T()->InsertNote(T()->InsertStem(pGrace, 0, 5), 0x88004);
+    pGrace->SetGraceKindUndoable(T(), GRACE_ACCIACCATURA);
+    CClefChunk* pClef = T()->InsertClef(Measure(0), 12000, m_grid.NewId());
+    T()->End();
+
+    ASSERT_TRUE(Respace());
+    // The clef's 3u and the grace chord's own 2u come before the third
+    // time point: 12u of room in all, 5120 units a quarter.
+    EXPECT_EQ(Places(quarters), (std::vector<int>{2048, 8192, 19456, 25600}));
+    // The grace event is asked for one unit before its time point and takes
+    // the nearest place it accepts, clear of that time point.
+    int accepted = 0;
+    EXPECT_FALSE(pGrace->AdjustPosition(19456 - 1, &accepted, 0));
+    EXPECT_EQ(pGrace->GetPosition(), accepted);
+    EXPECT_GT(pGrace->GetPosition(), pClef->GetPosition());
+    EXPECT_LT(pGrace->GetPosition(), 19456);
+    // Placed by where it stood before the run, the clef stays before the
+    // time point it moved up to in the passes that follow.
+    EXPECT_EQ(pClef->GetPosition(), 19456 - 2 * 1024);
+}
+
+// Sixteen sixteenths need 19u. With u = 2048 they do not fit at all; with
+// u = 1536 they fit but leave less than a quarter of the column free. The
+// first try fails both; a column may then be widened by 1.25 times what was
+// needed, and a second try spaces whatever fits.
+TEST_F(ColumnSpacerTest, ACrowdedColumnIsWidenedOnlyWhenTheDocumentAllowsIt)
+{
+    struct Case {
+        int width;
+        BOOL constrained;
+        bool spaced;
+        int widthAfter;
+    };
+    const Case cases[] = {
+        {14613, TRUE, true, 14613},  // fits on the second try
+        {10960, TRUE, false, 10960}, // does not fit: left unchanged
+        {10960, FALSE, true, 16269}, // ceil(38912 / 32768 x 1.25 x 10960)
+    };
+    std::vector<int> places;
+    for (int i = 0; i < 16; ++i)
+        places.push_back(i * 2048);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        ScoreGrid grid(1, 1);
+        grid.Score()->GetDocumentProperties()->SetLocalBool(PROP_CONSTRAIN_MEASURE_WIDTHS, c.constrained);
+        CSystem* pSystem = grid.System(0);
+        pSystem->SetWidth(c.width);
+        std::vector<CVerticalEventChunk*> events;
+        grid.Transaction()->Begin(44000);
+        for (int x : places) {
+            events.push_back(grid.Transaction()->InsertVerticalEvent(grid.Measure(0, 0), x + 1));
+            grid.Transaction()->InsertRest(events.back(), 0, kSixteenthRest);
+        }
+        const bool bSpaced = pSystem->RespaceUndoable(grid.Transaction());
+        grid.Transaction()->End();
+
+        EXPECT_EQ(bSpaced, c.spaced);
+        EXPECT_EQ(pSystem->GetWidth(), c.widthAfter);
+        if (!c.spaced) {
+            std::vector<int> unchanged;
+            for (int x : places)
+                unchanged.push_back(x + 1);
+            EXPECT_EQ(Places(events), unchanged);
+        } else {
+            // The sixteenths stay in order, each at least its room apart.
+            const int unit = CColumnSpacer::UnitOf(grid.Measure(0, 0));
+            for (size_t i = 1; i < events.size(); ++i)
+                EXPECT_GE(events[i]->GetPosition() - events[i - 1]->GetPosition(), unit);
+        }
+    }
+}
+
+// Without a time signature to hold to and with nothing that lasts, the
+// column has no length: it keeps its places.
+TEST_F(ColumnSpacerTest, AColumnOfNoLengthIsLeftUnchanged)
+{
+    System()->SetTimeSignature(nullptr);
+    T()->Begin(44000);
+    CVerticalEventChunk* pFirst = T()->InsertVerticalEvent(Measure(0), 5000);
+    CVerticalEventChunk* pSecond = T()->InsertVerticalEvent(Measure(0), 9000);
+    T()->End();
+
+    EXPECT_FALSE(Respace());
+    EXPECT_EQ(pFirst->GetPosition(), 5000);
+    EXPECT_EQ(pSecond->GetPosition(), 9000);
+}
