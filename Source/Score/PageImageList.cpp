@@ -1,7 +1,9 @@
 #include "Score/PageImageList.h"
 
+#include "ImageEditor/BmpFile.h"
 #include "ImageEditor/ImageDesc.h"
 #include "ImageEditor/ImageFiles.h"
+#include "ImageEditor/ImageOps.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Paths.h"
 #include "Score/RozStream.h"
@@ -24,6 +26,8 @@ constexpr double kLayoutUnitsPerInch = 9144.0;
 constexpr double kInchesPerMetre = 0.0254;
 // From this resolution on an image keeps its true size on the page.
 constexpr double kFittedBelowDpi = 200.0;
+// The grey level that splits ink from paper on a grey or colour page.
+constexpr int kPageThreshold = 128;
 
 QString ToQString(const CString& text)
 {
@@ -66,6 +70,28 @@ CString FindImageBesideScore(const CString& strFolder, const CString& strScoreFi
     return CString();
 }
 
+// Page nPage (from 1) of an image file: TIFF pages and grey bitmap files
+// come bilevel; a colour bitmap file, which the binarising reader refuses,
+// comes as stored.
+ImageDesc* LoadPage(const CString& strPath, int nPage, int* pnPageCount)
+{
+    ImageDesc* pImage = LoadImagePageBinarized(strPath.GetString(), nPage, pnPageCount, 0);
+    if (pImage != nullptr || *pnPageCount != 0)
+        return pImage;
+    std::uint16_t nCompression = 0;
+    ImageShell* pShell = ReadBmpFile(strPath.GetString(), &nCompression);
+    if (pShell == nullptr)
+        return nullptr;
+    *pnPageCount = 1;
+    if (nPage == 1 && pShell->count > 0) {
+        // The list's record of the page is handed over; its block goes with it.
+        pImage = pShell->items[0];
+        pShell->count = 0;
+    }
+    FreeImageShell(pShell);
+    return pImage;
+}
+
 } // namespace
 
 bool LoadPageImage(CPageImageEntry* pEntry, const CString& strFolder, const CString& strScoreFile)
@@ -88,12 +114,17 @@ bool LoadPageImage(CPageImageEntry* pEntry, const CString& strFolder, const CStr
     }
 
     int pageCount = 0;
-    ImageDesc* pImage = LoadImagePageBinarized(path.GetString(), pEntry->page + 1, &pageCount, 0);
+    ImageDesc* pImage = LoadPage(path, pEntry->page + 1, &pageCount);
     pEntry->pageCount = pageCount;
     if (pImage == nullptr)
         return false;
-    // The binarising reader gives one bit per pixel; a page that is not
-    // bilevel (a colour bitmap file) is not shown.
+    // The reader makes TIFF pages bilevel but gives a bitmap file's page as
+    // stored: a grey or colour page is split at the middle grey, with the
+    // paper clear and the ink set as on the other pages.
+    if (pImage->dib != nullptr && GetImageType(pImage) != kImageBilevel) {
+        if (BinarizeImage(&pImage, kPageThreshold) == kImageOk && GetImageType(pImage) == kImageBilevel)
+            Invert(pImage);
+    }
     const bool bBilevel = pImage->dib != nullptr && GetImageType(pImage) == kImageBilevel;
     if (bBilevel) {
         const BITMAPINFOHEADER& header = *pImage->dib;

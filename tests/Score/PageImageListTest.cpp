@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <bit>
 #include <memory>
 
 namespace qv {
@@ -147,6 +148,65 @@ TEST_F(PageImageListTest, HomeSearchTakesStoredNamesLiterally)
     EXPECT_STREQ(list.GetEntry(0)->path.GetString(),
                  (m_folder.path() + "/home/scans/old/sc[a]n*.tif").toUtf8().constData());
     qputenv("HOME", formerHome);
+}
+
+// A colour bitmap file, written from the format's tables: the 40-byte info
+// header after the 14-byte file header, 24-bit pixels in blue, green, red
+// order, rows bottom up, each padded to 4 bytes.
+TEST_F(PageImageListTest, ColourBitmapPagesAreMadeBilevelWithTheInkSet)
+{
+    constexpr int kRowBytes = (kWidth * 3 + 3) / 4 * 4;
+    QByteArray bmp;
+    auto put = [&bmp](quint32 value, int nBytes) {
+        for (int i = 0; i < nBytes; ++i)
+            bmp.append(char((value >> (8 * i)) & 0xFF));
+    };
+    bmp.append("BM");
+    put(54 + kRowBytes * kHeight, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(kWidth, 4);
+    put(kHeight, 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(kRowBytes * kHeight, 4);
+    put(5906, 4); // 150 dpi
+    put(5906, 4);
+    put(0, 4);
+    put(0, 4);
+    for (int y = 0; y < kHeight; ++y) {
+        QByteArray row(kRowBytes, char(0));
+        for (int x = 0; x < kWidth; ++x) {
+            // Pale yellow paper, two dark red ink pixels in the top row.
+            const bool bInk = y == kHeight - 1 && (x == 5 || x == 6);
+            row[x * 3] = char(bInk ? 0x10 : 0xC0);
+            row[x * 3 + 1] = char(bInk ? 0x10 : 0xF0);
+            row[x * 3 + 2] = char(bInk ? 0x80 : 0xF8);
+        }
+        bmp.append(row);
+    }
+    QFile file(m_folder.path() + "/scan.bmp");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bmp);
+    file.close();
+
+    CPageImageList list;
+    ASSERT_TRUE(list.SetEntry(0, Path("scan.bmp"), 0));
+    const CPageImageEntry* pEntry = list.GetEntry(0);
+    EXPECT_EQ(pEntry->pageCount, 1);
+    EXPECT_EQ(pEntry->width, kWidth);
+    EXPECT_EQ(pEntry->height, kHeight);
+    EXPECT_NEAR(pEntry->resolution, 150.0, 0.1);
+    // One bit a pixel (64 pixels fill 8 bytes a row): only the ink is set.
+    ASSERT_EQ(pEntry->bits.size(), size_t(kWidth / 8 * kHeight));
+    int set = 0;
+    for (BYTE b : pEntry->bits)
+        set += std::popcount(unsigned(b));
+    EXPECT_EQ(set, 2);
+    CString message;
+    EXPECT_NE(list.MakeBitmap(0, 2.0, 77724, 100584, &message), nullptr);
 }
 
 TEST_F(PageImageListTest, ImagesBelow200DpiAreFittedToThePage)
