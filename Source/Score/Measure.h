@@ -23,6 +23,7 @@ class CDynaSymbolChunk;
 class CDurationChunk;
 class CKeySignatureChunk;
 class CMeasureChunk;
+struct MeasureRecogRecord;
 class CNoteChunk;
 class CRestChunk;
 class CRozWriter;
@@ -263,6 +264,58 @@ public:
     // invalid voices of each vertical event (chords without notes), then
     // the chunks that answer IsValid false (events left without voices).
     void DeleteInvalidChunksUndoable(CTransaction* pTransaction);
+
+    // ---- measure edits (undoable unless said otherwise)
+    // Three lines with the middle one hidden for 2; the middle line stays
+    // at staff position 0x8004 for any count. Direct.
+    void SetLineCount(int nLines);
+    // Staff geometry (scaled between ossia and normal staves), lyrics
+    // position, lines unless bKeepLines, visibility and repeat sign with
+    // bVisibility. False, and nothing changed, when the target has no staff.
+    bool CopyParamsTo(CMeasure* pTarget, CTransaction* pTransaction, bool bVisibility, bool bKeepLines) const;
+    void SetSpacingUndoable(CTransaction* pTransaction, int nAbove, int nBelow, int nStaffSpace);
+    void ScaleSpacingUndoable(CTransaction* pTransaction, int nPercent);
+    void SetVisibleUndoable(CTransaction* pTransaction, bool bVisible);
+    void SetRepeatLastUndoable(CTransaction* pTransaction, bool bRepeat);
+    // Empties the measure, shows it and sets the sign (one step).
+    void InsertRepeatLastUndoable(CTransaction* pTransaction);
+    MeasureRecogRecord GetRecogRecord() const;
+    void SetRecogRectUndoable(CTransaction* pTransaction, const MeasureRecogRecord& record);
+    // Every chunk deletes itself, each asked once: a kind that refuses or
+    // stays in the list is taken out directly without history and left in
+    // place with history. Then the repeat sign goes; with bHide the measure
+    // is hidden.
+    void DeleteContentsUndoable(CTransaction* pTransaction, bool bHide);
+    // Without undo: every chunk leaves destroyed (to the removed list).
+    void ClearContents(CScoreObjectList* pRemoved, bool bHide);
+    // Chunks of the tag (0: any) with from <= X <= to; without bAll spanner
+    // markers and pieces stay; with bOnlyAtStart only chunks at X 0.
+    void DeleteChunksUndoable(CTransaction* pTransaction, DWORD nTag, int nFrom, int nTo, bool bAll,
+                              bool bOnlyAtStart);
+    void DeleteChunksOfTagUndoable(CTransaction* pTransaction, DWORD nTag, bool bAll);
+    // Every chunk whose tag is not listed (all for an empty list).
+    void DeleteChunksExceptUndoable(CTransaction* pTransaction, const std::vector<DWORD>& tags);
+    void DeleteVerticalEventsUndoable(CTransaction* pTransaction);
+    // The voice's chunks; events left without voices go too.
+    void DeleteVoiceUndoable(CTransaction* pTransaction, int nSlot);
+    // The pending-selected content (all of it when the measure is pending as a whole).
+    void DeleteSelectionUndoable(CTransaction* pTransaction);
+    // Deletes the measure from its staff. The key it owns and a clef change
+    // inside it carry on in the next measure.
+    void DeleteMeasureUndoable(CTransaction* pTransaction);
+    void RemoveMultiRestUndoable(CTransaction* pTransaction);
+    // Splits at a page x: what stands right of it moves into the new
+    // measure, both halves spread over the whole width. False, and nothing
+    // changed, unless the x falls strictly inside the measure.
+    bool SplitAtUndoable(int nPageX, CMeasure* pNew, CTransaction* pTransaction);
+    // The other measure's contents join this one, both squeezed by their
+    // column widths unless bKeepPositions.
+    void MergeWithUndoable(CMeasure* pOther, CTransaction* pTransaction, bool bKeepPositions);
+    // Every chunk (not spanner markers, but pedal steps) goes from X to
+    // from + (to - from) x X / 32768.
+    void RescalePositionsUndoable(int nFrom, int nTo, CTransaction* pTransaction);
+    // Tempo marks, tempo words and texts move to the target.
+    void MoveTextsToUndoable(CTransaction* pTransaction, CMeasure* pTarget);
 
     // ---- clef, key and dynamics in force
     CClefChunk* GetStartClef() const { return m_pStartClef; }

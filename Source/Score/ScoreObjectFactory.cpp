@@ -3,6 +3,7 @@
 #include "Base/Logging.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
+#include "Score/Breath.h"
 #include "Score/Clef.h"
 #include "Score/Crescendo.h"
 #include "Score/DurationChunk.h"
@@ -48,6 +49,7 @@ CScoreObjectFactory::CScoreObjectFactory()
     Register(MakeTag("meas"), [](DWORD, DWORD nId) -> CScoreObject* { return new CMeasure(nId); }, "CMeasure");
     Register(TAG_VERTICAL_EVENT, [](DWORD, DWORD nId) -> CScoreObject* { return new CVerticalEventChunk(nId); },
              "CVerticalEventChunk");
+    Register(TAG_BREATH, [](DWORD, DWORD nId) -> CScoreObject* { return new CBreathChunk(nId); }, "CBreathChunk");
     Register(TAG_CLEF, [](DWORD, DWORD nId) -> CScoreObject* { return new CClefChunk(nId); }, "CClefChunk");
     Register(TAG_JUMP, [](DWORD, DWORD nId) -> CScoreObject* { return new CJumpChunk(nId, 0); }, "CJumpChunk");
     Register(TAG_KEY_SIGNATURE, [](DWORD, DWORD nId) -> CScoreObject* { return new CKeySignatureChunk(nId); },

@@ -1,5 +1,6 @@
 #include "Score/SimpleMeasureChunk.h"
 
+#include "Score/Breath.h"
 #include "Score/DynaSymbol.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpMeasureChunk.h"
@@ -92,9 +93,11 @@ void CSimpleMeasureChunk::InsertCopyUndoable(CMeasure* pTarget, CTransaction* pT
 
 bool CMeasure::CreateSimpleChunk(DWORD nTag, int nSubtype, DWORD nId, int x)
 {
-    // The breath marks, pedal marks and tempo words join as their kinds are built.
+    // The pedal marks and tempo words join as their kinds are built.
     CSimpleMeasureChunk* pChunk = nullptr;
-    if (nTag == TAG_DYNAMICS_SYMBOL)
+    if (nTag == TAG_BREATH)
+        pChunk = new CBreathChunk(nId);
+    else if (nTag == TAG_DYNAMICS_SYMBOL)
         pChunk = new CDynaSymbolChunk(nId, nSubtype);
     else if (nTag == TAG_EXPRESSION)
         pChunk = new CExpressionChunk(nId);

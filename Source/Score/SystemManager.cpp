@@ -853,34 +853,14 @@ void CSystemManager::DeleteChunkUndoable(CMeasureChunk* pChunk, CTransaction* pT
 
 void CSystemManager::DeleteMeasureContentsUndoable(CMeasure* pMeasure, CTransaction* pTransaction)
 {
-    if (pMeasure == nullptr)
-        return;
-    // Each chunk is asked once; one its kind cannot delete alone stays.
-    const std::vector<CMeasureChunk*> chunks = pMeasure->GetChunks();
-    for (CMeasureChunk* pChunk : chunks) {
-        const auto& current = pMeasure->GetChunks();
-        if (std::find(current.begin(), current.end(), pChunk) != current.end())
-            DeleteChunkUndoable(pChunk, pTransaction);
-    }
+    if (pMeasure != nullptr)
+        pMeasure->DeleteContentsUndoable(pTransaction, false);
 }
 
 void CSystemManager::DeleteMeasureUndoable(CMeasure* pMeasure, CTransaction* pTransaction)
 {
-    if (pMeasure == nullptr)
-        return;
-    DeleteMeasureContentsUndoable(pMeasure, pTransaction);
-    if (pTransaction == nullptr || !pTransaction->HasHistory()) {
-        COpMeasureDel::ApplyTo(pMeasure);
-        return;
-    }
-    // A measure comes back hidden and with default values: its visibility
-    // and parameters go into the step first, so that undo restores them.
-    pTransaction->Execute(new COpHideMeasure(pMeasure, false));
-    for (int param : {CMeasure::PARAM_SPACE_ABOVE, CMeasure::PARAM_SPACE_BELOW, CMeasure::PARAM_STAFF_SPACE,
-                      CMeasure::PARAM_LYRICS_POS, CMeasure::PARAM_LOWEST_LINE_POS, CMeasure::PARAM_LINE_COUNT,
-                      CMeasure::PARAM_HIDDEN_LINES})
-        pTransaction->Execute(new COpMeasureParam(pMeasure, param, pMeasure->GetParam(param)));
-    pTransaction->Execute(new COpMeasureDel(pMeasure));
+    if (pMeasure != nullptr)
+        pMeasure->DeleteMeasureUndoable(pTransaction);
 }
 
 void CSystemManager::ClearUndoable(CTransaction* pTransaction)

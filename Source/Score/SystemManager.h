@@ -147,13 +147,13 @@ public:
     // Empties the part through atoms, down to what a new part holds: one
     // staff and one column with one empty measure and default settings.
     void ClearUndoable(CTransaction* pTransaction);
-    // Deletes every chunk of the measure through its own undoable delete,
-    // then the measure (COpMeasureDel).
+    // Deletes every chunk of the measure through its own undoable delete.
     static void DeleteMeasureContentsUndoable(CMeasure* pMeasure, CTransaction* pTransaction);
     // Deletes one chunk of a measure's list through its own undoable
     // delete; a vertical event's voices go first, each through its own, so
     // that undo brings the event back with them.
     static void DeleteChunkUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction);
+    // The measure's own deletion (its key and a clef change carry on).
     static void DeleteMeasureUndoable(CMeasure* pMeasure, CTransaction* pTransaction);
     // Exchanges the measures of two cells (staff A at column a, staff B at b).
     void SwapMeasures(CStaff* pStaffA, int nSystemA, CStaff* pStaffB, int nSystemB);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Quavermill4Doc.h"
+#include "Score/Clef.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
@@ -51,6 +52,16 @@ public:
         CVerticalEventChunk* pEvent = m_pTransaction->InsertVerticalEvent(pMeasure, x);
         m_pTransaction->End();
         return pEvent;
+    }
+    // A clef of the type at x, as one undo step.
+    CClefChunk* InsertClef(CMeasure* pMeasure, int x, int nType)
+    {
+        m_pTransaction->Begin(44000);
+        CClefChunk* pClef = m_pTransaction->InsertClef(pMeasure, x, NewId());
+        if (pClef != nullptr)
+            pClef->SetTypeUndoable(m_pTransaction, nType);
+        m_pTransaction->End();
+        return pClef;
     }
     CSystem* System(int nSystem) const { return m_pPart->GetSystemManager()->GetSystem(nSystem); }
     CTransaction* Transaction() const { return m_pTransaction; }

@@ -349,6 +349,15 @@ def expression_body(s, measure, x, text="", pitch=0x08800C00, hidden=0):
     return simple_symbol(s, measure, x, pitch, hidden, 0).string(text)
 
 
+@record_kind("brth")
+def breath_body(s, measure, x, pitch=0x08800C00, hidden=0, subtype=0):
+    measure_chunk(s, measure, x).u32(pitch)
+    if s.version >= 582:
+        s.u8(hidden)
+    s.u16(subtype)
+    return s
+
+
 @record_kind("kysg")
 def key_signature_body(s, kind=0x80, count=0, courtesy=0, hidden=0):
     return s.u8(kind).u8(count).u8(courtesy).u8(hidden)
@@ -827,6 +836,16 @@ def _():
     # positions no staff bits.
     s = Stream(581)
     s.record_of("temk", 3, 0, 512, 0x800C00, 4, 0, 132, 1, 0)
+    return s.bytes()
+
+
+@fixture("breath-marks")
+def _():
+    # A measure with two breath marks, one hidden and of a stray subtype.
+    s = Stream()
+    s.record_of("meas", 1, 0, 0, 0, chunks=[3, 2])
+    s.record_of("brth", 3, 1, 1200, 0x087FFC00, 1, 0x1234)
+    s.record_of("brth", 2, 1, 30000, 0x08800E00, 0, 0)
     return s.bytes()
 
 

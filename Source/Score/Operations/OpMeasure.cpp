@@ -131,4 +131,58 @@ bool COpMeasureParam::ApplyTo(CMeasure* pMeasure, int nParam, int nValue)
     return true;
 }
 
+COpMeasureMakeRepeatLast::COpMeasureMakeRepeatLast(CMeasure* pMeasure, bool bRepeat)
+    : m_bNew(bRepeat)
+    , m_bOld(pMeasure->GetRepeatLast())
+{
+    SetPathFromMeasure(pMeasure, &m_target);
+}
+
+COperation* COpMeasureMakeRepeatLast::CreateInverse()
+{
+    auto* pInverse = new COpMeasureMakeRepeatLast();
+    CopyTargetTo(pInverse);
+    pInverse->m_bNew = m_bOld;
+    pInverse->m_bOld = m_bNew;
+    return pInverse;
+}
+
+bool COpMeasureMakeRepeatLast::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    auto* pMeasure = dynamic_cast<CMeasure*>(m_target.objects[TARGET_MEASURE]);
+    if (pMeasure == nullptr)
+        return false;
+    pMeasure->SetRepeatFlag(m_bNew);
+    return true;
+}
+
+COpMeasureRecogRect::COpMeasureRecogRect(CMeasure* pMeasure, const MeasureRecogRecord& record)
+    : m_old(pMeasure->GetRecogRecord())
+    , m_new(record)
+{
+    SetPathFromMeasure(pMeasure, &m_target);
+}
+
+COperation* COpMeasureRecogRect::CreateInverse()
+{
+    auto* pInverse = new COpMeasureRecogRect();
+    CopyTargetTo(pInverse);
+    pInverse->m_new = m_old;
+    pInverse->m_old = m_new;
+    return pInverse;
+}
+
+bool COpMeasureRecogRect::Apply()
+{
+    if (!EnsureResolved())
+        return false;
+    auto* pMeasure = dynamic_cast<CMeasure*>(m_target.objects[TARGET_MEASURE]);
+    if (pMeasure == nullptr)
+        return false;
+    pMeasure->SetRecogRect(m_new.page, m_new.rect[0], m_new.rect[1], m_new.rect[2], m_new.rect[3]);
+    return true;
+}
+
 } // namespace qv

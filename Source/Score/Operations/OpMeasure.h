@@ -75,4 +75,36 @@ private:
     int m_nParam = 0;
 };
 
+// The sign that repeats the previous measure.
+class COpMeasureMakeRepeatLast : public CScoreAtomOperation {
+public:
+    COpMeasureMakeRepeatLast(CMeasure* pMeasure, bool bRepeat);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpMeasureMakeRepeatLast() = default;
+    bool m_bNew = false;
+    bool m_bOld = false;
+};
+
+// The measure's place on its scanned page: the rectangle and the page
+// index (-1: none).
+struct MeasureRecogRecord {
+    int rect[4] = {}; // left, top, right, bottom
+    int page = -1;
+};
+
+class COpMeasureRecogRect : public CScoreAtomOperation {
+public:
+    COpMeasureRecogRect(CMeasure* pMeasure, const MeasureRecogRecord& record);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpMeasureRecogRect() = default;
+    MeasureRecogRecord m_old;
+    MeasureRecogRecord m_new;
+};
+
 } // namespace qv

@@ -1,0 +1,27 @@
+// CBreathChunk: a breath mark, one glyph at a place in a measure and a free
+// height, with no variants and no sound.
+#pragma once
+
+#include "Score/SimpleMeasureChunk.h"
+
+namespace qv {
+
+inline constexpr DWORD TAG_BREATH = MakeTag("brth");
+inline constexpr int IDS_UNDO_INSERT_BREATH = 44038; // "Insert breath mark"
+
+class CBreathChunk : public CSimpleMeasureChunk {
+public:
+    // Two steps above the top line of the own staff.
+    static constexpr DWORD kDefaultPitchPos = 0x08800C00;
+    static constexpr int kToolId = 16551;
+
+    explicit CBreathChunk(DWORD nId);
+
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
+    bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
+    int GetToolId(CDrawnItem* pItem) override { return kToolId; }
+    // The mark keeps the width of one staff space.
+    void UpdateWidthFactor() override {}
+};
+
+} // namespace qv

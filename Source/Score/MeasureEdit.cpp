@@ -1,0 +1,449 @@
+// Edits of a measure as a whole: its parameters, visibility and repeat
+// sign, deleting its contents or the measure itself, splitting, merging and
+// rescaling its positions.
+#include "Score/Measure.h"
+
+#include "Base/Logging.h"
+#include "Score/Clef.h"
+#include "Score/DurationChunk.h"
+#include "Score/KeySignature.h"
+#include "Score/LongChunk.h"
+#include "Score/MeasureChunk.h"
+#include "Score/Operations/OpMeasure.h"
+#include "Score/Operations/OpMeasureChunk.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/TimeSignature.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+constexpr int IDS_UNDO_INSERT_REPEAT_LAST = 44086; // "Insert 'Repeat last measure' symbol"
+constexpr DWORD TAG_PEDAL_STEP = MakeTag("ped^");
+
+bool HasHistory(const CTransaction* pTransaction)
+{
+    return pTransaction != nullptr && pTransaction->HasHistory();
+}
+
+bool Contains(const std::vector<CMeasureChunk*>& chunks, const CMeasureChunk* pChunk)
+{
+    return std::find(chunks.begin(), chunks.end(), pChunk) != chunks.end();
+}
+
+CVerticalEventChunk* AsEvent(CMeasureChunk* pChunk)
+{
+    return pChunk != nullptr && pChunk->GetTag() == TAG_VERTICAL_EVENT ? static_cast<CVerticalEventChunk*>(pChunk)
+                                                                         : nullptr;
+}
+
+// Spanner end markers keep their places when positions are rescaled (their
+// events re-anchor them); pedal steps stand for themselves and move.
+bool MovesWithRescale(const CMeasureChunk* pChunk)
+{
+    return !pChunk->IsLongChunkEnd() || pChunk->GetTag() == TAG_PEDAL_STEP;
+}
+
+void MoveChunk(CTransaction* pTransaction, CMeasureChunk* pChunk, int x)
+{
+    if (HasHistory(pTransaction))
+        pTransaction->Execute(new COpMeasureChunkMove(pChunk, x));
+    else
+        COpMeasureChunkMove::ApplyTo(pChunk, x);
+}
+
+void ChangeMeasure(CTransaction* pTransaction, CMeasureChunk* pChunk, CMeasure* pTarget)
+{
+    if (HasHistory(pTransaction)) {
+        pTransaction->Execute(new COpMeasureChunkChangeMeasure(pChunk, pTarget));
+        return;
+    }
+    CMeasure* pSource = pChunk->GetMeasure();
+    if (pSource != nullptr)
+        pChunk->RemoveFromMeasure(pSource, false, nullptr);
+    pChunk->SetMeasure(pTarget);
+}
+
+} // namespace
+
+// --------------------------------------------------------------- parameters
+
+void CMeasure::SetLineCount(int nLines)
+{
+    m_nLineCount = nLines == 2 ? 3 : nLines;
+    m_nHiddenLines = nLines == 2 ? 2 : 0;
+    m_nLowestLinePos = 32773 - m_nLineCount;
+}
+
+bool CMeasure::CopyParamsTo(CMeasure* pTarget, CTransaction* pTransaction, bool bVisibility, bool bKeepLines) const
+{
+    if (pTarget == nullptr || pTarget->GetStaff() == nullptr)
+        return false;
+    int space = m_nStaffSpace;
+    int above = m_nSpaceAbove;
+    int below = m_nSpaceBelow;
+    const bool bSourceSpecial = IsOnSpecialStaff();
+    const bool bTargetSpecial = pTarget->IsOnSpecialStaff();
+    if (bTargetSpecial && !bSourceSpecial) {
+        space = space * 3 / 4;
+        above /= 4;
+        below /= 4;
+    } else if (bSourceSpecial && !bTargetSpecial) {
+        space = 4 * space / 3;
+        above *= 4;
+        below *= 4;
+    }
+    pTarget->SetSpacingUndoable(pTransaction, above, below, space);
+    pTarget->SetParamUndoable(pTransaction, PARAM_LYRICS_POS, m_nLyricsPos);
+    if (!bKeepLines) {
+        pTarget->SetParamUndoable(pTransaction, PARAM_LINE_COUNT, m_nLineCount);
+        pTarget->SetParamUndoable(pTransaction, PARAM_LOWEST_LINE_POS, m_nLowestLinePos);
+    }
+    if (bVisibility) {
+        pTarget->SetVisibleUndoable(pTransaction, m_bVisible);
+        if (m_bRepeatLast && pTransaction != nullptr)
+            pTarget->SetRepeatLastUndoable(pTransaction, true);
+    }
+    return true;
+}
+
+void CMeasure::SetSpacingUndoable(CTransaction* pTransaction, int nAbove, int nBelow, int nStaffSpace)
+{
+    SetParamUndoable(pTransaction, PARAM_SPACE_ABOVE, nAbove);
+    SetParamUndoable(pTransaction, PARAM_SPACE_BELOW, nBelow);
+    SetParamUndoable(pTransaction, PARAM_STAFF_SPACE, nStaffSpace);
+}
+
+void CMeasure::ScaleSpacingUndoable(CTransaction* pTransaction, int nPercent)
+{
+    SetSpacingUndoable(pTransaction, m_nSpaceAbove * nPercent / 100, m_nSpaceBelow * nPercent / 100,
+                       m_nStaffSpace * nPercent / 100);
+}
+
+// ----------------------------------------------------- visibility and sign
+
+void CMeasure::SetVisibleUndoable(CTransaction* pTransaction, bool bVisible)
+{
+    if (!HasHistory(pTransaction)) {
+        m_bVisible = bVisible;
+        return;
+    }
+    pTransaction->Begin(IDS_UNDO_SHOW_HIDE_MEASURE);
+    pTransaction->Execute(new COpHideMeasure(this, !bVisible));
+    pTransaction->End();
+}
+
+void CMeasure::SetRepeatLastUndoable(CTransaction* pTransaction, bool bRepeat)
+{
+    if (pTransaction != nullptr)
+        pTransaction->Execute(new COpMeasureMakeRepeatLast(this, bRepeat));
+}
+
+void CMeasure::InsertRepeatLastUndoable(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr)
+        return;
+    pTransaction->Begin(IDS_UNDO_INSERT_REPEAT_LAST);
+    DeleteContentsUndoable(pTransaction, false);
+    SetVisibleUndoable(pTransaction, true);
+    pTransaction->Execute(new COpMeasureMakeRepeatLast(this, true));
+    pTransaction->End();
+}
+
+MeasureRecogRecord CMeasure::GetRecogRecord() const
+{
+    MeasureRecogRecord record;
+    std::copy(std::begin(m_recogRect), std::end(m_recogRect), std::begin(record.rect));
+    record.page = m_nRecogPage;
+    return record;
+}
+
+void CMeasure::SetRecogRectUndoable(CTransaction* pTransaction, const MeasureRecogRecord& record)
+{
+    if (pTransaction != nullptr)
+        pTransaction->Execute(new COpMeasureRecogRect(this, record));
+}
+
+// ------------------------------------------------------------------ deleting
+
+void CMeasure::DeleteContentsUndoable(CTransaction* pTransaction, bool bHide)
+{
+    // Each chunk is asked once. A deletion may take other chunks along (an
+    // event its voices, a spanner both markers), so the list is looked at
+    // afresh after every one; a kind that refuses, or whose deletion leaves
+    // it in the list, must not be asked again or the loop would never end.
+    std::vector<CMeasureChunk*> asked;
+    for (;;) {
+        auto it = std::find_if(m_chunks.begin(), m_chunks.end(),
+                               [&asked](const CMeasureChunk* pChunk) { return !Contains(asked, pChunk); });
+        if (it == m_chunks.end())
+            break;
+        CMeasureChunk* pChunk = *it;
+        asked.push_back(pChunk);
+        pChunk->DeleteUndoable(pTransaction);
+        if (!Contains(m_chunks, pChunk))
+            continue;
+        if (!HasHistory(pTransaction)) {
+            // Nothing to undo: it is taken out directly.
+            RemoveChunk(pChunk, true, nullptr);
+        } else {
+            LOG(WARNING) << "a '" << pChunk->GetTagText() << "' chunk stays in measure " << GetId()
+                         << ": its kind cannot be deleted on its own";
+        }
+    }
+    if (m_bRepeatLast && pTransaction != nullptr)
+        pTransaction->Execute(new COpMeasureMakeRepeatLast(this, false));
+    // The MIDI measure's own events go with the MIDI model's peer.
+    if (bHide)
+        SetVisibleUndoable(pTransaction, false);
+}
+
+void CMeasure::ClearContents(CScoreObjectList* pRemoved, bool bHide)
+{
+    while (!m_chunks.empty()) {
+        CMeasureChunk* pChunk = m_chunks.front();
+        if (!pChunk->RemoveFromMeasure(this, true, pRemoved) || (!m_chunks.empty() && m_chunks.front() == pChunk))
+            RemoveChunk(pChunk, true, pRemoved);
+    }
+    m_bRepeatLast = false;
+    if (bHide)
+        m_bVisible = false;
+}
+
+void CMeasure::DeleteChunksUndoable(CTransaction* pTransaction, DWORD nTag, int nFrom, int nTo, bool bAll,
+                                    bool bOnlyAtStart)
+{
+    const int from = std::max(nFrom, 0);
+    const int to = std::min(nTo, MEASURE_X_END);
+    const std::vector<CMeasureChunk*> chunks = m_chunks;
+    for (CMeasureChunk* pChunk : chunks) {
+        // A chunk an earlier deletion took along is gone.
+        if (!Contains(m_chunks, pChunk))
+            continue;
+        if (nTag != 0 && pChunk->GetTag() != nTag)
+            continue;
+        if (bOnlyAtStart && pChunk->GetPosition() != 0)
+            continue;
+        if (pChunk->GetPosition() < from || pChunk->GetPosition() > to)
+            continue;
+        if (!bAll && (pChunk->IsLongChunkEnd() || pChunk->HasLongChunkTag()))
+            continue;
+        pChunk->DeleteUndoable(pTransaction);
+    }
+}
+
+void CMeasure::DeleteChunksOfTagUndoable(CTransaction* pTransaction, DWORD nTag, bool bAll)
+{
+    DeleteChunksUndoable(pTransaction, nTag, 0, MEASURE_X_END, bAll, false);
+}
+
+void CMeasure::DeleteChunksExceptUndoable(CTransaction* pTransaction, const std::vector<DWORD>& tags)
+{
+    const std::vector<CMeasureChunk*> chunks = m_chunks;
+    for (CMeasureChunk* pChunk : chunks) {
+        if (std::find(tags.begin(), tags.end(), pChunk->GetTag()) == tags.end() && Contains(m_chunks, pChunk))
+            pChunk->DeleteUndoable(pTransaction);
+    }
+    if (m_bRepeatLast && pTransaction != nullptr)
+        pTransaction->Execute(new COpMeasureMakeRepeatLast(this, false));
+}
+
+void CMeasure::DeleteVerticalEventsUndoable(CTransaction* pTransaction)
+{
+    const std::vector<CMeasureChunk*> chunks = m_chunks;
+    for (CMeasureChunk* pChunk : chunks) {
+        if (AsEvent(pChunk) != nullptr && Contains(m_chunks, pChunk))
+            pChunk->DeleteUndoable(pTransaction);
+    }
+}
+
+void CMeasure::DeleteVoiceUndoable(CTransaction* pTransaction, int nSlot)
+{
+    if (nSlot < 0 || nSlot >= CVerticalEventChunk::kVoiceSlots)
+        return;
+    const std::vector<CMeasureChunk*> chunks = m_chunks;
+    for (CMeasureChunk* pChunk : chunks) {
+        CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        if (pEvent == nullptr || !Contains(m_chunks, pChunk))
+            continue;
+        if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot))
+            pVoice->DeleteUndoable(pTransaction);
+        if (Contains(m_chunks, pChunk) && pEvent->CountVoiceChunks() == 0)
+            pEvent->DeleteUndoable(pTransaction);
+    }
+}
+
+void CMeasure::DeleteSelectionUndoable(CTransaction* pTransaction)
+{
+    if (IsWholePending()) {
+        DeleteContentsUndoable(pTransaction, true);
+        return;
+    }
+    if (CTimeSignatureChunk* pTime = GetTimeSignature(); pTime != nullptr && pTime->IsPendingSelected())
+        pTime->DeleteUndoable(pTransaction);
+    const std::vector<CMeasureChunk*> chunks = m_chunks;
+    for (CMeasureChunk* pChunk : chunks) {
+        if (!Contains(m_chunks, pChunk))
+            continue;
+        if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
+            pEvent->DeleteSelectedUndoable(pTransaction);
+        else if (pChunk->IsPendingSelected())
+            pChunk->DeleteUndoable(pTransaction);
+    }
+}
+
+void CMeasure::DeleteMeasureUndoable(CTransaction* pTransaction)
+{
+    const bool bHistory = HasHistory(pTransaction);
+    CMeasure* pNext = GetNextMeasureOfStaff();
+    // The key carries on after the gap.
+    if (OwnsKeySignature()) {
+        const int count = m_pKeySignature->GetAccidentalCount();
+        const int kind = m_pKeySignature->GetAccidentalKind();
+        const bool bCourtesy = m_pKeySignature->GetShowCourtesy();
+        m_pKeySignature->DeleteUndoable(pTransaction);
+        if (pNext != nullptr && bHistory && !pNext->OwnsKeySignature()) {
+            if (CKeySignatureChunk* pKey = pTransaction->InsertKeySignature(pTransaction->NewObjectId(), pNext))
+                pKey->ChangeUndoable(pTransaction, count, kind, bCourtesy);
+        }
+    }
+    // So does a clef that changes inside the measure.
+    if (m_pEndClef != nullptr && m_pEndClef != m_pStartClef && pNext != nullptr && pTransaction != nullptr
+        && pNext->GetStartClef() == m_pEndClef) {
+        const int type = m_pEndClef->GetType();
+        if (CClefChunk* pClef = pTransaction->InsertClef(pNext, 0, pTransaction->NewObjectId()))
+            pClef->SetTypeUndoable(pTransaction, type);
+    }
+    if (bHistory)
+        SetRecogRectUndoable(pTransaction, GetRecogRecord());
+    DeleteContentsUndoable(pTransaction, true);
+    if (!bHistory) {
+        Detach(nullptr);
+        return;
+    }
+    // These change nothing now; undoing the deletion replays them on the
+    // re-created measure.
+    SetSpacingUndoable(pTransaction, m_nSpaceAbove, m_nSpaceBelow, m_nStaffSpace);
+    for (int param : {PARAM_LYRICS_POS, PARAM_LOWEST_LINE_POS, PARAM_LINE_COUNT, PARAM_HIDDEN_LINES})
+        SetParamUndoable(pTransaction, param, GetParam(param));
+    pTransaction->Execute(new COpMeasureDel(this));
+}
+
+void CMeasure::RemoveMultiRestUndoable(CTransaction* pTransaction)
+{
+    if (m_pSystem != nullptr && m_pSystem->GetMultiRest() != 0)
+        m_pSystem->SetMultiRestUndoable(pTransaction, 0);
+}
+
+// ----------------------------------------------------------- restructuring
+
+bool CMeasure::SplitAtUndoable(int nPageX, CMeasure* pNew, CTransaction* pTransaction)
+{
+    const int width = GetWidth();
+    if (pNew == nullptr || pNew == this || width <= 0)
+        return false;
+    const double fraction = double(nPageX - GetLeft()) / double(width) * 32768.0;
+    // Both halves must keep some width: the positions are divided by e and
+    // by 32768 - e below.
+    if (!(fraction > 0.0 && fraction < 32768.0))
+        return false;
+    const int e = int(fraction);
+    if (e <= 0 || e >= MEASURE_X_END)
+        return false;
+    const std::vector<CMeasureChunk*> chunks = m_chunks;
+    for (CMeasureChunk* pChunk : chunks) {
+        if (pChunk->GetPosition() >= e)
+            ChangeMeasure(pTransaction, pChunk, pNew);
+    }
+    for (CMeasureChunk* pChunk : chunks) {
+        const long long x = pChunk->GetPosition();
+        const long long moved = x < e ? x * 32768 / e : (x - e) * 32768 / (32768 - e);
+        if (MovesWithRescale(pChunk))
+            MoveChunk(pTransaction, pChunk, int(moved));
+        if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
+            pEvent->ReanchorSpannersUndoable(pTransaction);
+    }
+    if (m_nRecogPage != -1) {
+        MeasureRecogRecord left = GetRecogRecord();
+        MeasureRecogRecord right = left;
+        const int columnWidth = GetColumnWidth();
+        const int m = columnWidth != 0
+                          ? int(left.rect[0] + (long long)nPageX * (left.rect[2] - left.rect[0]) / columnWidth)
+                          : left.rect[0];
+        left.rect[2] = m;
+        right.rect[0] = m;
+        if (HasHistory(pTransaction)) {
+            SetRecogRectUndoable(pTransaction, left);
+            pNew->SetRecogRectUndoable(pTransaction, right);
+        } else {
+            SetRecogRect(left.page, left.rect[0], left.rect[1], left.rect[2], left.rect[3]);
+            pNew->SetRecogRect(right.page, right.rect[0], right.rect[1], right.rect[2], right.rect[3]);
+        }
+    }
+    return true;
+}
+
+void CMeasure::MergeWithUndoable(CMeasure* pOther, CTransaction* pTransaction, bool bKeepPositions)
+{
+    if (pOther == nullptr || pOther == this)
+        return;
+    const std::vector<CMeasureChunk*> chunks = pOther->m_chunks;
+    if (!bKeepPositions) {
+        const double total = double(GetColumnWidth()) + double(pOther->GetColumnWidth());
+        const int a = total > 0 ? int(double(GetColumnWidth()) / total * 32768.0) : MEASURE_X_END / 2;
+        RescalePositionsUndoable(0, a, pTransaction);
+        pOther->RescalePositionsUndoable(a, MEASURE_X_END, pTransaction);
+    }
+    if (pTransaction != nullptr)
+        pTransaction->Execute(new COpMeasureMakeRepeatLast(this, m_bRepeatLast && pOther->m_bRepeatLast));
+    for (CMeasureChunk* pChunk : chunks) {
+        if (pChunk->GetMeasure() == pOther)
+            ChangeMeasure(pTransaction, pChunk, this);
+    }
+    MeasureRecogRecord record;
+    if (m_nRecogPage != -1 && m_nRecogPage == pOther->m_nRecogPage) {
+        record.page = m_nRecogPage;
+        record.rect[0] = std::min(m_recogRect[0], pOther->m_recogRect[0]);
+        record.rect[1] = std::min(m_recogRect[1], pOther->m_recogRect[1]);
+        record.rect[2] = std::max(m_recogRect[2], pOther->m_recogRect[2]);
+        record.rect[3] = std::max(m_recogRect[3], pOther->m_recogRect[3]);
+    }
+    if (pTransaction != nullptr)
+        SetRecogRectUndoable(pTransaction, record);
+    else
+        SetRecogRect(record.page, record.rect[0], record.rect[1], record.rect[2], record.rect[3]);
+}
+
+void CMeasure::RescalePositionsUndoable(int nFrom, int nTo, CTransaction* pTransaction)
+{
+    const std::vector<CMeasureChunk*> chunks = m_chunks;
+    for (CMeasureChunk* pChunk : chunks) {
+        if (MovesWithRescale(pChunk))
+            MoveChunk(pTransaction, pChunk,
+                      nFrom + int(double(nTo - nFrom) / 32768.0 * double(pChunk->GetPosition())));
+    }
+    for (CMeasureChunk* pChunk : chunks) {
+        if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
+            pEvent->ReanchorSpannersUndoable(pTransaction);
+    }
+}
+
+void CMeasure::MoveTextsToUndoable(CTransaction* pTransaction, CMeasure* pTarget)
+{
+    if (pTarget == nullptr || pTarget == this)
+        return;
+    const std::vector<CMeasureChunk*> chunks = m_chunks;
+    for (CMeasureChunk* pChunk : chunks) {
+        const DWORD tag = pChunk->GetTag();
+        if (tag == MakeTag("temk") || tag == MakeTag("temp") || tag == MakeTag("text"))
+            ChangeMeasure(pTransaction, pChunk, pTarget);
+    }
+}
+
+} // namespace qv

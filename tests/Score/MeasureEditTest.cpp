@@ -1,0 +1,261 @@
+// Edits of whole measures: staff lines and geometry, the repeat sign,
+// deleting contents and measures (the key and a clef change carrying on),
+// splitting and merging.
+#include "Score/Clef.h"
+#include "Score/KeySignature.h"
+#include "Score/Operations/OpMeasure.h"
+#include "ScoreGrid.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+constexpr int kStep = 44000;
+
+// A kind that cannot be deleted on its own: its delete either refuses or
+// answers yes and still leaves it in its measure.
+class CStubbornChunk : public CMeasureChunk {
+public:
+    CStubbornChunk(DWORD nId, bool bAnswer, int* pAsked)
+        : CMeasureChunk(MakeTag("stub"), nId)
+        , m_bAnswer(bAnswer)
+        , m_pAsked(pAsked)
+    {
+    }
+    bool DeleteUndoable(CTransaction*) override
+    {
+        ++*m_pAsked;
+        return m_bAnswer;
+    }
+    void Place(CGraphicEntryPool*, int, int, std::vector<int>*, int) override {}
+    void Draw(CDrawContext*, ChunkGraphicEntry*, int, int) override {}
+    int GetToolId(CDrawnItem*) override { return 0; }
+
+private:
+    bool m_bAnswer;
+    int* m_pAsked;
+};
+
+class MeasureEditTest : public ::testing::Test {
+protected:
+    MeasureEditTest()
+        : m_grid(1, 3)
+    {
+    }
+    CMeasure* M(int nSystem) { return m_grid.Measure(0, nSystem); }
+    CTransaction* T() { return m_grid.Transaction(); }
+    CClefChunk* Clef(int nSystem, int x, int nType) { return m_grid.InsertClef(M(nSystem), x, nType); }
+    std::vector<int> Places(CMeasure* pMeasure)
+    {
+        std::vector<int> places;
+        for (CMeasureChunk* pChunk : pMeasure->GetChunks())
+            places.push_back(pChunk->GetPosition());
+        return places;
+    }
+
+    ScoreGrid m_grid;
+};
+
+} // namespace
+
+TEST(MeasureLinesTest, LineCountsKeepTheMiddleLineInPlace)
+{
+    struct Case {
+        int lines, count, hidden, lowest;
+    };
+    for (const Case& c : {Case{2, 3, 2, 32770}, Case{1, 1, 0, 32772}, Case{5, 5, 0, 0x8000}, Case{3, 3, 0, 32770}}) {
+        CMeasure measure(1);
+        measure.SetParam(CMeasure::PARAM_HIDDEN_LINES, 7);
+        measure.SetLineCount(c.lines);
+        EXPECT_EQ(measure.GetLineCount(), c.count) << c.lines;
+        EXPECT_EQ(measure.GetHiddenLines(), DWORD(c.hidden)) << c.lines;
+        EXPECT_EQ(measure.GetLowestLinePos(), c.lowest) << c.lines;
+    }
+}
+
+TEST_F(MeasureEditTest, ParametersCopiedToAnOssiaStaffAreScaledAndNeedAStaff)
+{
+    ScoreGrid grid(2, 1);
+    grid.Measure(1, 0)->GetStaff()->SetOssiaKind(1);
+    CMeasure* pSource = grid.Measure(0, 0);
+    CMeasure* pOssia = grid.Measure(1, 0);
+    pSource->SetLineCount(1);
+    pSource->SetVisible(false);
+    grid.Transaction()->Begin(kStep);
+    EXPECT_TRUE(pSource->CopyParamsTo(pOssia, grid.Transaction(), true, true));
+    grid.Transaction()->End();
+    EXPECT_EQ(pOssia->GetStaffSpace(), 456);
+    EXPECT_EQ(pOssia->GetSpaceAbove(), 571);
+    EXPECT_EQ(pOssia->GetSpaceBelow(), 571);
+    EXPECT_EQ(pOssia->GetLineCount(), 5); // kept
+    EXPECT_FALSE(pOssia->IsVisible());
+    // Back to a normal staff: four times the spaces, 4/3 of the staff space.
+    CMeasure* pNormal = grid.Measure(0, 0);
+    EXPECT_TRUE(pOssia->CopyParamsTo(pNormal, nullptr, false, false));
+    EXPECT_EQ(pNormal->GetStaffSpace(), 608);
+    EXPECT_EQ(pNormal->GetSpaceAbove(), 2284);
+    EXPECT_EQ(pNormal->GetLineCount(), 5);
+
+    CMeasure loose(grid.NewId());
+    EXPECT_FALSE(pSource->CopyParamsTo(&loose, nullptr, true, false));
+    EXPECT_EQ(loose.GetStaffSpace(), CMeasure::kDefaultStaffSpace);
+}
+
+TEST_F(MeasureEditTest, TheRepeatSignEmptiesAndShowsTheMeasureInOneStep)
+{
+    m_grid.InsertEvent(M(1), 1000);
+    M(1)->SetVisible(false);
+    const int steps = m_grid.History().GetStepCount();
+    M(1)->InsertRepeatLastUndoable(T());
+    EXPECT_EQ(m_grid.History().GetStepCount(), steps + 1);
+    EXPECT_TRUE(M(1)->GetRepeatLast());
+    EXPECT_TRUE(M(1)->IsVisible());
+    EXPECT_TRUE(M(1)->GetChunks().empty());
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_FALSE(M(1)->GetRepeatLast());
+    EXPECT_FALSE(M(1)->IsVisible());
+    EXPECT_EQ(M(1)->CountEvents(), 1);
+}
+
+// A chunk whose kind cannot be deleted never makes the deletion loop: it is
+// asked once and stays (with history) or is taken out directly (without).
+TEST_F(MeasureEditTest, DeletingContentsEndsWhateverAKindAnswers)
+{
+    for (bool bAnswer : {false, true}) {
+        for (bool bHistory : {true, false}) {
+            ScoreGrid grid(1, 1);
+            CMeasure* pMeasure = grid.Measure(0, 0);
+            grid.InsertEvent(pMeasure, 100);
+            int asked = 0;
+            auto* pStubborn = new CStubbornChunk(grid.NewId(), bAnswer, &asked);
+            pStubborn->SetPosition(50);
+            pStubborn->SetMeasure(pMeasure);
+            grid.InsertEvent(pMeasure, 9000);
+            pMeasure->SetRepeatFlag(true);
+            CTransaction plain(nullptr, nullptr, nullptr);
+            CTransaction* pTransaction = bHistory ? grid.Transaction() : &plain;
+            pTransaction->Begin(kStep);
+            pMeasure->DeleteContentsUndoable(pTransaction, true);
+            pTransaction->End();
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(pMeasure->CountEvents(), 0);
+            EXPECT_EQ(pMeasure->GetChunks().size(), bHistory ? 1U : 0U) << bAnswer;
+            EXPECT_FALSE(pMeasure->GetRepeatLast());
+            EXPECT_FALSE(pMeasure->IsVisible());
+        }
+    }
+}
+
+TEST_F(MeasureEditTest, DeletingAMeasureCarriesItsKeyAndItsClefChangeToTheNext)
+{
+    Clef(0, 0, CClefChunk::TYPE_TREBLE);
+    T()->Begin(kStep);
+    M(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_SHARPS, false);
+    T()->End();
+    Clef(1, 16000, CClefChunk::TYPE_BASS);
+    M(1)->SetRecogRect(2, 10, 20, 30, 40);
+    M(1)->SetParam(CMeasure::PARAM_SPACE_ABOVE, 1234);
+    ASSERT_FALSE(M(2)->OwnsKeySignature());
+    ASSERT_EQ(M(2)->GetStartClef()->GetMeasure(), M(1));
+    const DWORD id = M(1)->GetId();
+
+    T()->Begin(kStep);
+    M(1)->DeleteMeasureUndoable(T());
+    T()->End();
+    EXPECT_EQ(M(1), nullptr);
+    ASSERT_TRUE(M(2)->OwnsKeySignature());
+    EXPECT_EQ(M(2)->GetKeySignature()->GetAccidentalCount(), 3);
+    EXPECT_EQ(M(2)->GetKeySignature()->GetAccidentalKind(), CKeySignatureChunk::KIND_SHARPS);
+    ASSERT_NE(M(2)->GetStartClef(), nullptr);
+    EXPECT_EQ(M(2)->GetStartClef()->GetMeasure(), M(2));
+    EXPECT_EQ(M(2)->GetStartClef()->GetPosition(), 0);
+    EXPECT_EQ(M(2)->GetStartClef()->GetType(), CClefChunk::TYPE_BASS);
+
+    ASSERT_TRUE(m_grid.History().Undo());
+    ASSERT_NE(M(1), nullptr);
+    EXPECT_EQ(M(1)->GetId(), id);
+    EXPECT_TRUE(M(1)->OwnsKeySignature());
+    EXPECT_EQ(M(1)->GetEndClef()->GetType(), CClefChunk::TYPE_BASS);
+    EXPECT_EQ(M(1)->GetRecogPage(), 2);
+    EXPECT_EQ(M(1)->GetRecogRect()[2], 30);
+    EXPECT_EQ(M(1)->GetSpaceAbove(), 1234);
+    EXPECT_TRUE(M(1)->IsVisible());
+    EXPECT_FALSE(M(2)->OwnsKeySignature());
+    EXPECT_EQ(M(2)->GetStartClef()->GetMeasure(), M(1));
+}
+
+TEST_F(MeasureEditTest, SplittingSpreadsBothHalvesAndRefusesTheEdges)
+{
+    m_grid.InsertEvent(M(0), 8192);
+    m_grid.InsertEvent(M(0), 24576);
+    M(0)->SetRecogRect(0, 100, 0, 900, 50);
+    m_grid.System(0)->SetWidth(32768);
+    // The measure spans page x 0..32768; the edges and beyond are refused.
+    for (int x : {0, 32768, -5, 40000}) {
+        T()->Begin(kStep);
+        EXPECT_FALSE(M(0)->SplitAtUndoable(x, M(1), T())) << x;
+        T()->End();
+    }
+    EXPECT_EQ(Places(M(0)), (std::vector<int>{8192, 24576}));
+
+    T()->Begin(kStep);
+    EXPECT_TRUE(M(0)->SplitAtUndoable(16384, M(1), T()));
+    T()->End();
+    EXPECT_EQ(Places(M(0)), (std::vector<int>{16384}));
+    EXPECT_EQ(Places(M(1)), (std::vector<int>{16384}));
+    EXPECT_EQ(M(0)->GetRecogRect()[2], 500);
+    EXPECT_EQ(M(1)->GetRecogRect()[0], 500);
+    EXPECT_EQ(M(1)->GetRecogRect()[2], 900);
+
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Places(M(0)), (std::vector<int>{8192, 24576}));
+    EXPECT_TRUE(M(1)->GetChunks().empty());
+    EXPECT_EQ(M(0)->GetRecogRect()[2], 900);
+}
+
+TEST_F(MeasureEditTest, MergingSqueezesBothMeasuresByTheirWidths)
+{
+    m_grid.InsertEvent(M(0), 16384);
+    m_grid.InsertEvent(M(1), 16384);
+    M(1)->SetRepeatFlag(true);
+    M(0)->SetRecogRect(1, 100, 10, 200, 50);
+    M(1)->SetRecogRect(1, 200, 5, 300, 40);
+    T()->Begin(kStep);
+    M(0)->MergeWithUndoable(M(1), T(), false);
+    T()->End();
+    EXPECT_EQ(Places(M(0)), (std::vector<int>{8192, 24576}));
+    EXPECT_TRUE(M(1)->GetChunks().empty());
+    EXPECT_FALSE(M(0)->GetRepeatLast());
+    const MeasureRecogRecord record = M(0)->GetRecogRecord();
+    EXPECT_EQ(record.page, 1);
+    EXPECT_EQ(record.rect[0], 100);
+    EXPECT_EQ(record.rect[1], 5);
+    EXPECT_EQ(record.rect[2], 300);
+    EXPECT_EQ(record.rect[3], 50);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Places(M(0)), (std::vector<int>{16384}));
+    EXPECT_EQ(Places(M(1)), (std::vector<int>{16384}));
+    EXPECT_TRUE(M(1)->GetRepeatLast());
+}
+
+TEST_F(MeasureEditTest, DeletingAVoiceTakesTheEventsItLeavesEmpty)
+{
+    CVerticalEventChunk* pShared = m_grid.InsertEvent(M(0), 1000);
+    CVerticalEventChunk* pAlone = m_grid.InsertEvent(M(0), 9000);
+    T()->Begin(kStep);
+    T()->InsertRest(pShared, 0, 4);
+    T()->InsertRest(pShared, 1, 4);
+    T()->InsertRest(pAlone, 1, 4);
+    T()->End();
+    T()->Begin(kStep);
+    M(0)->DeleteVoiceUndoable(T(), 1);
+    T()->End();
+    EXPECT_EQ(M(0)->CountEvents(), 1);
+    EXPECT_NE(pShared->GetVoiceChunk(0), nullptr);
+    EXPECT_EQ(pShared->GetVoiceChunk(1), nullptr);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(M(0)->CountEvents(), 2);
+}
