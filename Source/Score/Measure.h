@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Score/ScoreObject.h"
 
+#include <map>
 #include <vector>
 
 namespace qv {
@@ -25,13 +26,19 @@ class CKeySignatureChunk;
 class CMeasureChunk;
 struct MeasureRecogRecord;
 class CNoteChunk;
+class CPasteAssociationsMap;
 class CRestChunk;
 class CRozWriter;
+class CStemChunk;
 class CScore;
 class CStaff;
 class CSystem;
 class CSystemManager;
 class CTimeSignatureChunk;
+struct ChunkGraphicEntry;
+template <class Record>
+class CDrawnItemPool;
+using CGraphicEntryPool = CDrawnItemPool<ChunkGraphicEntry>;
 class CTransaction;
 class CVerticalEventChunk;
 
@@ -317,6 +324,85 @@ public:
     // Tempo marks, tempo words and texts move to the target.
     void MoveTextsToUndoable(CTransaction* pTransaction, CMeasure* pTarget);
 
+    // ---- selection and paste
+    // The chunks (never 'meta' ones) and the key signature follow.
+    void SetSelected(bool bSelected) override;
+    // Selected as a whole when pending as a whole (every chunk but 'meta'
+    // ones with it), else when one of the chunks commits a selection.
+    bool CommitSelection() override;
+    void ClearMarksDeep();
+    // The voice slots throughout the measure: events their listed slots,
+    // slur, tuplet, ottava and dynamics markers of those voices (unless
+    // bSkipMarkers), every other chunk and the key signature.
+    void SelectVoices(const int* pVoices, int nCount, bool bSkipMarkers);
+    // The same driven by flags: 1 events, 2 or 4 markers (2 alone for tuplets).
+    void SelectVoicesFiltered(const int* pVoices, int nCount, int nFlags);
+    // Pastes this clipboard measure's chunks into the target at the offset
+    // (an offset of a measure or more into the following measures; nothing
+    // past the staff's end). Null options, whole columns (4) or new bars at
+    // a barline (1 and 3) also bring the key, the staff's first clef and
+    // the staff geometry.
+    void PasteInto(CMeasure* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap, const BYTE* pOptions,
+                   int nOffsetX);
+    // In the first measure of a staff without a clef: the staff's first
+    // later clef moves to its start.
+    void TakeFirstClefUndoable(CTransaction* pTransaction);
+
+    // ---- voices, beams and bulk edits
+    // Ticks of one automatic beam group: the meter's beats per group, quarter
+    // groups without a meter or with one no one can count with.
+    static int GetBeamGroupLength(const CTimeSignatureChunk* pTime);
+    std::vector<CStemChunk*> GetVoiceChords(int nSlot) const;
+    // Each voice's unbeamed chords shorter than a quarter, beamed by beat
+    // group (grace notes apart).
+    void AutoBeamUndoable(CTransaction* pTransaction);
+    // Beams left with one chord go first (grace beams stay).
+    void RebeamUndoable(CTransaction* pTransaction);
+    void BeamVoiceUndoable(CTransaction* pTransaction, const std::vector<CStemChunk*>& chords);
+    // The beams of the reference measure, voice by voice, over the chords
+    // of the same times here.
+    void CopyBeamingUndoable(CTransaction* pTransaction, const CMeasure* pReference);
+    // Selected neighbouring events merge into the first while it has room.
+    void MergeSelectedEventsUndoable(CTransaction* pTransaction);
+    // Events holding several voices, some selected, give each selected one
+    // an event of its own; events without voices go.
+    void SpreadSelectedVoicesUndoable(CTransaction* pTransaction);
+    void DeleteEmptyEventsUndoable(CTransaction* pTransaction);
+    std::vector<CVerticalEventChunk*> CollectEvents() const;
+    void FlipVoice2And4StemsUndoable(CTransaction* pTransaction);
+    void SetChunkParamUndoable(CTransaction* pTransaction, int nIndex, int nValue, bool bChords, bool bRests);
+    void TransposeSelectedUndoable(CTransaction* pTransaction, int nSteps, int nStaffShift);
+    void ArrangeAllVoices();
+    void ClearPendingDeep();
+
+    // ---- placing on a staff line
+    // Horizontal offsets of a column the layout works out: the start clef,
+    // key and time signature, the repeat sign's copy after them and the
+    // left barline's extent; courtesy signatures from the right end.
+    struct ColumnOffsets {
+        int clef = 0;
+        int key = 0;
+        int time = 0;
+        int repeatCopy = 0;
+        int leftBarlineExtent = 0;
+        int courtesyTime = 0;
+        int courtesyKey = 0;
+    };
+    // The start clef (flag 0x80 when carried over) and key with non-zero
+    // start flags, an own key anywhere, the time signature where it starts,
+    // the chunks and lyric anchors, and at a line end the courtesy
+    // signatures of what changes next.
+    void Place(CGraphicEntryPool* pPool, int x, int nStaffSpace, std::vector<int>* pItems,
+               std::vector<int>* pLyricItems, int nStartFlags, bool bAtLineEnd, const ColumnOffsets& offsets);
+    // The column's left or right barline, with a second entry after the
+    // clef and key for a repeat start at a line start.
+    void PlaceBarline(CGraphicEntryPool* pPool, bool bLeft, int x, int nStaffSpace, std::vector<int>* pJumps,
+                      std::vector<int>* pItems, bool bPlaceJumps, bool bAtLineStart, bool bAtLineEnd,
+                      const ColumnOffsets& offsets);
+    void PlaceEventExtras(CGraphicEntryPool* pPool, int x, int nStaffSpace, std::vector<int>* pLyricItems);
+    // Every chunk's tag, and the own key as 'kysg'.
+    void CountTags(std::map<DWORD, int>* pCounts) const;
+
     // ---- clef, key and dynamics in force
     CClefChunk* GetStartClef() const { return m_pStartClef; }
     CClefChunk* GetEndClef() const { return m_pEndClef; }
@@ -404,6 +490,8 @@ public:
     void RebuildColumn();
 
 private:
+    void BeamRunUndoable(CTransaction* pTransaction, const std::vector<CStemChunk*>& run);
+    void PasteKeySignature(CMeasure* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap) const;
     // The vertical event at the time of the fraction (0..1) of the measure
     // length, or a new one at the fraction's place.
     CVerticalEventChunk* FindOrInsertEventAt(CTransaction* pTransaction, double fFraction);

@@ -13,6 +13,7 @@ namespace qv {
 
 class CMeasure;
 class CScoreObject;
+class CStaff;
 
 class CPasteAssociationsMap {
 public:
@@ -42,8 +43,17 @@ public:
         return target == found->second.begin() ? nullptr : std::prev(target)->second;
     }
 
+    // The target staff of a clipboard staff, recorded by its first measure's paste.
+    void AssociateStaff(DWORD nSourceId, CStaff* pTarget) { m_staves.emplace(nSourceId, pTarget); }
+    CStaff* FindStaff(DWORD nSourceId) const
+    {
+        const auto found = m_staves.find(nSourceId);
+        return found == m_staves.end() ? nullptr : found->second;
+    }
+
 private:
     std::map<DWORD, CScoreObject*> m_objects;
+    std::map<DWORD, CStaff*> m_staves;
     std::map<DWORD, std::multimap<int, CMeasure*>> m_measures;
 };
 

@@ -5,14 +5,12 @@
 // give the file's size, the notes and the process's peak resident memory.
 #include "YardstickScore.h"
 
-#include "Mac/MacMFC/App/AppState.h"
 #include "Quavermill4Doc.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 
 #include <sys/resource.h>
@@ -118,16 +116,3 @@ BENCHMARK(BM_BuildYardstick)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qv
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    qv::AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, qv::UINT, qv::UINT) {
-        std::fprintf(stderr, "%s\n", pszText);
-        return 1;
-    };
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

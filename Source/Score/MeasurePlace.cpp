@@ -1,0 +1,139 @@
+// What a measure places on its staff line: the clef and key at the line
+// start, the time signature where it changes, its chunks and the lyric
+// anchors of its events, the barlines of its column and, at the line end,
+// the courtesy time and key signatures of the next column.
+#include "Score/Measure.h"
+
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Barline.h"
+#include "Score/Clef.h"
+#include "Score/KeySignature.h"
+#include "Score/MeasureChunk.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Score.h"
+#include "Score/System.h"
+#include "Score/TimeSignature.h"
+#include "Score/VerticalEvent.h"
+
+namespace qv {
+
+namespace {
+
+// Pitch positions one step above the top line and one below the lowest
+// line of a five-line staff: the height of a barline's entry.
+constexpr int kBarlineTop = 0x08800900;
+constexpr int kBarlineBottom = 0x087FFF00;
+// A start clef that is carried over, or stands inside the measure.
+constexpr int kCarriedClef = 0x80;
+
+bool IsShown(const CChunk* pChunk)
+{
+    return !pChunk->IsHidden() || AreHiddenSymbolsShown();
+}
+
+bool IsRepeatStart(int nType)
+{
+    return nType == CBarlineChunk::TYPE_REPEAT_START || nType == CBarlineChunk::TYPE_REPEAT_BOTH
+           || nType == CBarlineChunk::TYPE_DOUBLE_REPEAT_START || nType == CBarlineChunk::TYPE_FINAL_REPEAT_START;
+}
+
+} // namespace
+
+void CMeasure::Place(CGraphicEntryPool* pPool, int x, int nStaffSpace, std::vector<int>* pItems,
+                     std::vector<int>* pLyricItems, int nStartFlags, bool bAtLineEnd, const ColumnOffsets& offsets)
+{
+    m_nDrawnX = x;
+    if (m_pStartClef != nullptr && nStartFlags != 0) {
+        const CScore* pScore = GetScore();
+        IPropertiesOwner* pProperties = pScore != nullptr ? pScore->GetDocumentProperties() : nullptr;
+        const bool bOwnOnly = pProperties != nullptr && pProperties->GetLocalInt(PROP_SHOW_OWN_CLEFS_ONLY) == 1;
+        const bool bOwn = m_pStartClef->GetMeasure() == this;
+        if (!bOwnOnly || bOwn) {
+            int flags = nStartFlags;
+            if (!bOwn || m_pStartClef->GetPosition() != 0)
+                flags |= kCarriedClef;
+            if (IsShown(m_pStartClef))
+                m_pStartClef->Place(pPool, x + offsets.clef, nStaffSpace, pItems, flags);
+        }
+    }
+    if (m_pKeySignature != nullptr && (nStartFlags != 0 || OwnsKeySignature()) && IsShown(m_pKeySignature)) {
+        const int clefType = m_pStartClef != nullptr ? m_pStartClef->GetType() : CClefChunk::TYPE_TREBLE;
+        m_pKeySignature->Place(pPool, x + offsets.key, nStaffSpace, pItems, nStartFlags & 0xFF, clefType);
+    }
+    if (CTimeSignatureChunk* pTime = GetTimeSignature();
+        pTime != nullptr && pTime->GetOwner() == m_pSystem && IsShown(pTime))
+        pTime->Place(pPool, x + offsets.time, nStaffSpace, pItems);
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (IsShown(pChunk))
+            pChunk->Place(pPool, x, nStaffSpace, pItems, (nStartFlags & 0xFF) * 2);
+    }
+    PlaceEventExtras(pPool, x, nStaffSpace, pLyricItems);
+    if (!bAtLineEnd || m_pSystem == nullptr)
+        return;
+    CSystem* pNextSystem = m_pSystem->GetNext();
+    if (pNextSystem == nullptr)
+        return;
+    CTimeSignatureChunk* pNextTime = pNextSystem->GetTimeSignature();
+    if (pNextTime != nullptr && pNextTime != GetTimeSignature() && pNextTime->GetShowCourtesy() && IsShown(pNextTime))
+        pNextTime->Place(pPool, x + m_pSystem->GetRightX() - offsets.courtesyTime, nStaffSpace, pItems);
+    const CMeasure* pNext = GetNextMeasureOfStaff();
+    CKeySignatureChunk* pNextKey = pNext != nullptr ? pNext->GetKeySignature() : nullptr;
+    if (pNextKey != nullptr && pNextKey != m_pKeySignature && pNextKey->GetShowCourtesy() && IsShown(pNextKey)) {
+        const int clefType = m_pEndClef != nullptr ? m_pEndClef->GetType() : CClefChunk::TYPE_TREBLE;
+        pNextKey->Place(pPool, x + m_pSystem->GetRightX() - offsets.courtesyKey, nStaffSpace, pItems, 0, clefType);
+    }
+}
+
+void CMeasure::PlaceBarline(CGraphicEntryPool* pPool, bool bLeft, int x, int nStaffSpace, std::vector<int>* pJumps,
+                            std::vector<int>* pItems, bool bPlaceJumps, bool bAtLineStart, bool bAtLineEnd,
+                            const ColumnOffsets& offsets)
+{
+    if (m_pSystem == nullptr)
+        return;
+    CBarlineChunk* pBarline = bLeft ? m_pSystem->GetLeftBarline() : m_pSystem->GetRightBarline();
+    if (pBarline == nullptr || !IsShown(pBarline))
+        return;
+    const int s = nStaffSpace;
+    const int index = TakeGraphicEntry(pPool);
+    if (index < 0)
+        return;
+    ChunkGraphicEntry& entry = (*pPool)[index];
+    const int left = bAtLineStart ? x : x - s;
+    const int right = bLeft ? x + offsets.leftBarlineExtent + s : x + s;
+    entry.Set(pBarline, left, kBarlineBottom, right, kBarlineTop, x);
+    entry.entryFlags |= ENTRY_BARLINE | (bAtLineStart ? ENTRY_FIRST_COLUMN : 0) | (bAtLineEnd ? ENTRY_LAST_COLUMN : 0);
+    pItems->push_back(index);
+    if (bPlaceJumps)
+        pBarline->PlaceJumps(pPool, x, pJumps, s, bAtLineStart, bAtLineEnd);
+    if (bAtLineStart && IsRepeatStart(pBarline->GetType())) {
+        // The repeat sign stands again after the line's clef and key.
+        const int copy = TakeGraphicEntry(pPool);
+        if (copy < 0)
+            return;
+        const int o = offsets.repeatCopy;
+        ChunkGraphicEntry& second = (*pPool)[copy];
+        second.Set(pBarline, x + o - s, kBarlineBottom, x + s + o, kBarlineTop, x + o);
+        second.entryFlags |= ENTRY_REPEAT_START_COPY | ENTRY_BARLINE;
+        pItems->push_back(copy);
+    }
+}
+
+void CMeasure::PlaceEventExtras(CGraphicEntryPool* pPool, int x, int nStaffSpace, std::vector<int>* pLyricItems)
+{
+    if (pLyricItems == nullptr)
+        return;
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (pChunk->GetTag() == TAG_VERTICAL_EVENT)
+            static_cast<CVerticalEventChunk*>(pChunk)->PlaceLyricEntry(pPool, x, nStaffSpace, pLyricItems);
+    }
+}
+
+void CMeasure::CountTags(std::map<DWORD, int>* pCounts) const
+{
+    for (const CMeasureChunk* pChunk : m_chunks)
+        ++(*pCounts)[pChunk->GetTag()];
+    if (OwnsKeySignature())
+        ++(*pCounts)[TAG_KEY_SIGNATURE];
+}
+
+} // namespace qv
