@@ -22,6 +22,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoMark.h"
+#include "Score/Text.h"
 #include "Score/Tie.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
@@ -62,6 +63,9 @@ CScoreObjectFactory::CScoreObjectFactory()
              "CNoteChunk");
     Register(TAG_TEMPO_MARK, [](DWORD, DWORD nId) -> CScoreObject* { return new CTempoMarkChunk(nId); },
              "CTempoMarkChunk");
+    Register(TAG_TEXT, [](DWORD, DWORD nId) -> CScoreObject* { return new CTextChunk(nId); }, "CTextChunk");
+    Register(TAG_REHEARSAL_MARK, [](DWORD, DWORD nId) -> CScoreObject* { return new CRehearsalChunk(nId); },
+             "CRehearsalChunk");
     Register(MakeTag("tup-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CTupletChunkData(nId); },
              "CTupletChunkData");
     Register(MakeTag("tie-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CTieChunkData(nId); },

@@ -9,6 +9,9 @@
 
 namespace qv {
 
+class CRozReader;
+class CRozWriter;
+
 class CTextLines {
 public:
     // One empty line, style 0.
@@ -23,6 +26,29 @@ public:
     // Converts the UTF-8 text and appends it as the last line.
     void AppendLine(const CString& strText);
     void RemoveAll() { m_lines.clear(); }
+
+    // Editing by code points. The line index must name an existing line
+    // (JoinWithNext one that has a next line). InsertChar clamps the
+    // position into the line; EraseChar treats a negative position as 0 and
+    // removes nothing at the line's end; EraseChar and SplitLine refuse a
+    // position beyond the end with std::out_of_range "invalid string
+    // position".
+    void InsertChar(int nPosition, int nLine, char32_t nCode);
+    void EraseChar(int nPosition, int nLine);
+    // The line keeps its first nPosition code points; the rest becomes a
+    // new line right after it.
+    void SplitLine(int nPosition, int nLine);
+    // The line followed by the next one; the next line goes.
+    void JoinWithNext(int nLine);
+    // True when every line is empty (also without lines).
+    bool IsEmpty() const;
+
+    // Style u16, line count u16, then each line as a UTF-8 string; a line
+    // that is not valid UTF-8 reads as an empty line.
+    void Read(CRozReader* pReader);
+    void Write(CRozWriter* pWriter) const;
+
+    bool operator==(const CTextLines& other) const = default;
 
     // An index into the score's text-style table; one outside it means style 0.
     int GetStyle() const { return m_nStyle; }

@@ -333,10 +333,7 @@ def tempo_mark_body(s, measure, x, pitch=0x08800C00, beat=4, dots=0, bpm=120, hi
 
 def simple_symbol(s, measure, x, pitch, hidden, subtype):
     """A simple symbol's fields: the positioned chunk's, then the subtype."""
-    measure_chunk(s, measure, x).u32(pitch)
-    if s.version >= 582:
-        s.u8(hidden)
-    return s.u16(subtype)
+    return simple_pos_chunk(s, measure, x, pitch, hidden).u16(subtype)
 
 
 @record_kind("dyns")
@@ -356,6 +353,33 @@ def breath_body(s, measure, x, pitch=0x08800C00, hidden=0, subtype=0):
         s.u8(hidden)
     s.u16(subtype)
     return s
+
+
+def simple_pos_chunk(s, measure, x, pitch, hidden):
+    """A freely placed chunk: measure, x, pitch position, hidden (from 582)."""
+    measure_chunk(s, measure, x).u32(pitch)
+    if s.version >= 582:
+        s.u8(hidden)
+    return s
+
+
+@record_kind("text")
+def text_body(s, measure, x, lines=("",), style=0, pitch=0x08801000, hidden=0):
+    simple_pos_chunk(s, measure, x, pitch, hidden).u16(style).u16(len(lines))
+    for line in lines:
+        s.string(line)
+    return s
+
+
+@record_kind("fing")
+def rehearsal_body(s, measure, x, number=0, lines=None, pitch=0x08801000, hidden=0):
+    """Before 586 a number (the mark shows the character number + 49);
+    from 586 on the text body in style 5; the hidden byte again at the end."""
+    if s.version >= 586:
+        text_body(s, measure, x, lines if lines is not None else (chr(number + 49),), 5, pitch, hidden)
+    else:
+        simple_pos_chunk(s, measure, x, pitch, hidden).u16(number)
+    return s.u8(hidden)
 
 
 @record_kind("kysg")
@@ -774,6 +798,22 @@ def _():
     s.record_of("rest", 107, 104, 3, 6, 2)
     s.record_of("temk", 105, 100, 24576, 0x20800A00, 3, 1, 96, 1, 0)
     return s.bytes()
+
+
+def text_measure(version, as_saved=False):
+    """A measure with two texts (styles 5 and 4 as stored) and rehearsal mark
+    number 2, hidden; as_saved gives what the program writes of it."""
+    s = Stream(CURRENT_VERSION if as_saved else version).header()
+    s.record_of("meas", 7, 0, 0, 0, 1000, 1100, 555, 0x087FF000, 0x7FFE, 4, 0x1, -1, None, 0, 1, [8, 9, 10])
+    shift = 1 if as_saved and version < 586 else 0
+    s.record_of("text", 8, 7, 1000, ("Dolce", "con moto \u00e9"), 5 + shift, 0x08801400)
+    s.record_of("text", 9, 7, 2000, ("p. 2",), 4)
+    s.record_of("fing", 10, 7, 3000, 2, hidden=1)
+    return s.bytes()
+
+
+fixture("texts-585")(lambda: text_measure(585))
+fixture("texts-585-as-586")(lambda: text_measure(585, True))
 
 
 def lone_measure(version):

@@ -17,6 +17,7 @@
 // every kind the program knows. Exit status: 0 done, 1 the stream is damaged
 // or could not be saved, 2 wrong use or an unreadable file.
 #include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/Strings/TextEncoding.h"
 #include "Quavermill4Doc.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
@@ -38,6 +39,7 @@
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
+#include "Score/Text.h"
 #include "Score/Tie.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
@@ -227,6 +229,11 @@ void PrintTree(CScoreObject* pObject, int nDepth)
                     pMark->GetUncommonName().GetString(), pMark->GetWidthFactor());
     if (auto* pExpression = dynamic_cast<CExpressionChunk*>(pObject))
         std::printf(", \"%s\", width %d", pExpression->GetUncommonName().GetString(), pExpression->GetWidthFactor());
+    if (auto* pText = dynamic_cast<CTextChunk*>(pObject)) {
+        std::printf(", style %d, lines", pText->GetText().GetStyle());
+        for (int i = 0; i < pText->GetText().GetLineCount(); ++i)
+            std::printf(" \"%s\"", Utf32ToUtf8(pText->GetText().GetLine(i)).c_str());
+    }
     if (auto* pVoice = dynamic_cast<CDurationChunk*>(pObject))
         std::printf(" voice %d, code %d, dots %d, %d ticks%s", pVoice->GetVoice(), pVoice->GetDurationCode(),
                     pVoice->GetDots(), pVoice->GetTicks(true), pVoice->IsHidden() ? ", hidden" : "");

@@ -17,6 +17,7 @@
 #include "Score/Rest.h"
 #include "Score/Stem.h"
 #include "Score/TempoMark.h"
+#include "Score/Text.h"
 #include "Score/VerticalEvent.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/ScoreAtomOperation.h"
@@ -138,6 +139,17 @@ CVerticalEventChunk* CTransaction::InsertVerticalEvent(CMeasure* pMeasure, int n
 CTempoMarkChunk* CTransaction::InsertTempoMark(CMeasure* pMeasure, int nPlace, DWORD nId)
 {
     return static_cast<CTempoMarkChunk*>(InsertMeasureChunkOfTag(this, pMeasure, TAG_TEMPO_MARK, nPlace, nId));
+}
+
+CTextChunk* CTransaction::InsertText(CMeasure* pMeasure, int nPlace)
+{
+    return static_cast<CTextChunk*>(InsertMeasureChunkOfTag(this, pMeasure, TAG_TEXT, nPlace, NewObjectId()));
+}
+
+CTextChunk* CTransaction::InsertRehearsalMark(CMeasure* pMeasure, int nPlace)
+{
+    return static_cast<CTextChunk*>(
+        InsertMeasureChunkOfTag(this, pMeasure, TAG_REHEARSAL_MARK, nPlace, NewObjectId()));
 }
 
 CClefChunk* CTransaction::InsertClef(CMeasure* pMeasure, int nPlace, DWORD nId)

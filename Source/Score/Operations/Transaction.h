@@ -33,6 +33,7 @@ class CScore;
 class CSimpleMeasureChunk;
 class CStemChunk;
 class CTempoMarkChunk;
+class CTextChunk;
 class CUndoHistory;
 class CVerticalEventChunk;
 
@@ -106,6 +107,10 @@ public:
     // callers open the step.
     CDynaSymbolChunk* InsertDynamicsSymbol(CMeasure* pMeasure, int nLevel, int x);
     CExpressionChunk* InsertExpression(CMeasure* pMeasure, int x);
+    // A text (one empty line, style 0) or rehearsal mark at the place of the
+    // measure; the caller's step gives it its lines.
+    CTextChunk* InsertText(CMeasure* pMeasure, int nPlace);
+    CTextChunk* InsertRehearsalMark(CMeasure* pMeasure, int nPlace);
     bool HasHistory() const { return m_pHistory != nullptr; }
     // Score atoms work on this score instead of the document's (builders of
     // scores that are not, or not yet, the document's).
