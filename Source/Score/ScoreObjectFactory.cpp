@@ -6,6 +6,7 @@
 #include "Score/Breath.h"
 #include "Score/Clef.h"
 #include "Score/Crescendo.h"
+#include "Score/ControlChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbol.h"
 #include "Score/Jump.h"
@@ -13,6 +14,7 @@
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Ottava.h"
 #include "Score/Part.h"
 #include "Score/Rest.h"
 #include "Score/Slur.h"
@@ -24,6 +26,7 @@
 #include "Score/TempoMark.h"
 #include "Score/Text.h"
 #include "Score/Tie.h"
+#include "Score/Trill.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
@@ -66,6 +69,20 @@ CScoreObjectFactory::CScoreObjectFactory()
     Register(TAG_TEXT, [](DWORD, DWORD nId) -> CScoreObject* { return new CTextChunk(nId); }, "CTextChunk");
     Register(TAG_REHEARSAL_MARK, [](DWORD, DWORD nId) -> CScoreObject* { return new CRehearsalChunk(nId); },
              "CRehearsalChunk");
+    Register(TAG_META_EVENT, [](DWORD, DWORD nId) -> CScoreObject* { return new CMetaEvChunk(nId, 0); },
+             "CMetaEvChunk");
+    Register(TAG_SYSEX_EVENT, [](DWORD, DWORD nId) -> CScoreObject* { return new CSysExEvChunk(nId, 0); },
+             "CSysExEvChunk");
+    Register(TAG_PITCH_BEND, [](DWORD, DWORD nId) -> CScoreObject* { return new CPitchBendChunk(nId); },
+             "CPitchBendChunk");
+    Register(TAG_PROGRAM_CHANGE, [](DWORD, DWORD nId) -> CScoreObject* { return new CProgramChangeChunk(nId); },
+             "CProgramChangeChunk");
+    Register(TAG_CHANNEL_PRESSURE, [](DWORD, DWORD nId) -> CScoreObject* { return new CChanPressureChunk(nId); },
+             "CChanPressureChunk");
+    Register(TAG_KEY_PRESSURE, [](DWORD, DWORD nId) -> CScoreObject* { return new CKeyPressureChunk(nId); },
+             "CKeyPressureChunk");
+    Register(TAG_CONTROL_EVENT, [](DWORD, DWORD nId) -> CScoreObject* { return new CControlEvChunk(nId); },
+             "CControlEvChunk");
     Register(MakeTag("tup-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CTupletChunkData(nId); },
              "CTupletChunkData");
     Register(MakeTag("tie-"), [](DWORD, DWORD nId) -> CScoreObject* { return new CTieChunkData(nId); },
@@ -82,9 +99,14 @@ CScoreObjectFactory::CScoreObjectFactory()
              "CCrescendoChunkData");
     Register(TAG_HAIRPIN, [](DWORD, DWORD nId) -> CScoreObject* { return new CHairpinChunkData(nId, 0); },
              "CHairpinChunkData");
+    Register(TAG_OTTAVA, [](DWORD, DWORD nId) -> CScoreObject* { return new CAll8ChunkData(nId, OTTAVA_ALTA); },
+             "CAll8ChunkData");
+    Register(TAG_TRILL, [](DWORD, DWORD nId) -> CScoreObject* { return new CTrillChunkData(nId); },
+             "CTrillChunkData");
     // End markers of the spanner kinds bounded by markers.
     for (const DWORD tag : {MakeTag("tup["), MakeTag("tup]"), MakeTag("slu["), MakeTag("slu]"), MakeTag("cre["),
-                            MakeTag("cre]"), MakeTag("dyn["), MakeTag("dyn]")}) {
+                            MakeTag("cre]"), MakeTag("dyn["), MakeTag("dyn]"), MakeTag("al8["), MakeTag("al8]"),
+                            MakeTag("tri["), MakeTag("tri]")}) {
         Register(tag, [](DWORD nTag, DWORD nId) -> CScoreObject* { return new CLongChunkEnd(nTag, nId); },
                  "CLongChunkEnd");
     }

@@ -3,6 +3,8 @@
 #include "Score/Beam.h"
 #include "Score/DynamicsSpanner.h"
 #include "Score/LongChunk.h"
+#include "Score/Ottava.h"
+#include "Score/Trill.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpStem.h"
@@ -70,6 +72,14 @@ CStemChunk::~CStemChunk()
     const std::vector<CDynamicCommonChunkData*> dynamics = m_dynamics;
     for (CDynamicCommonChunkData* pDynamics : dynamics)
         RemoveDynamics(pDynamics);
+    if (m_pTremolo != nullptr)
+        m_pTremolo->DeassociateChunk(this);
+    const std::vector<CAll8ChunkData*> ottavas = m_ottavas;
+    for (CAll8ChunkData* pOttava : ottavas)
+        RemoveOttava(pOttava);
+    const std::vector<CTrillChunkData*> trills = m_trills;
+    for (CTrillChunkData* pTrill : trills)
+        RemoveTrill(pTrill);
     std::vector<CNoteChunk*> notes;
     notes.swap(m_notes);
     for (CNoteChunk* pNote : notes) {
@@ -647,6 +657,41 @@ bool CStemChunk::SharesNotesWith(const CStemChunk* pOther) const
             return false;
     }
     return true;
+}
+
+int CStemChunk::GetOttavaShift() const
+{
+    int shift = 0;
+    for (const CAll8ChunkData* pOttava : m_ottavas)
+        shift += pOttava->IsAlta() ? 1 : -1;
+    return shift;
+}
+
+void CStemChunk::AddOttava(CAll8ChunkData* pOttava)
+{
+    m_ottavas.push_back(pOttava);
+    pOttava->AddStem(this);
+    CacheSoundingPitches();
+}
+
+void CStemChunk::RemoveOttava(CAll8ChunkData* pOttava)
+{
+    if (std::erase(m_ottavas, pOttava) == 0)
+        return;
+    pOttava->RemoveStem(this);
+    CacheSoundingPitches();
+}
+
+void CStemChunk::AddTrill(CTrillChunkData* pTrill)
+{
+    m_trills.push_back(pTrill);
+    pTrill->AddStem(this);
+}
+
+void CStemChunk::RemoveTrill(CTrillChunkData* pTrill)
+{
+    if (std::erase(m_trills, pTrill) != 0)
+        pTrill->RemoveStem(this);
 }
 
 bool CStemChunk::IsTremoloLeader() const

@@ -12,6 +12,7 @@
 
 namespace qv {
 
+class CAll8ChunkData;
 class CBeamChunkData;
 class CDynamicCommonChunkData;
 class CLongChunk;
@@ -19,6 +20,7 @@ class CLongChunkData;
 class CNoteChunk;
 class CSlurChunkData;
 struct RecognizedMark;
+class CTrillChunkData;
 
 // Undo labels of chord and note operations.
 inline constexpr int IDS_UNDO_DELETE_NOTE = 44048;
@@ -220,9 +222,17 @@ public:
     void BeamLeftUndoable(CTransaction* pTransaction);
     // Joins both neighbours' beams, which become one.
     void BeamMiddleUndoable(CTransaction* pTransaction);
-    // The octaves the ottavas over the chord shift its notes by (none
-    // cover chords until the ottava spanner joins them).
-    int GetOttavaShift() const { return 0; }
+    // The octaves the ottavas over the chord shift its notes by: one up for
+    // every ottava alta, one down for every other ottava.
+    int GetOttavaShift() const;
+    // The ottavas and trills that cover the chord; each lists the chord in
+    // turn. Removing takes every entry of that line.
+    void AddOttava(CAll8ChunkData* pOttava);
+    void RemoveOttava(CAll8ChunkData* pOttava);
+    const std::vector<CAll8ChunkData*>& GetOttavas() const { return m_ottavas; }
+    void AddTrill(CTrillChunkData* pTrill);
+    void RemoveTrill(CTrillChunkData* pTrill);
+    const std::vector<CTrillChunkData*>& GetTrills() const { return m_trills; }
     CLongChunkData* GetBeam() const { return m_pBeam; }
     CLongChunkData* GetTremolo() const { return m_pTremolo; }
     // Joins the beam (null: none); false when it already is the chord's.
@@ -280,6 +290,8 @@ private:
     CLongChunkData* m_pTremolo = nullptr;
     std::vector<CSlurChunkData*> m_slurs;
     std::vector<CDynamicCommonChunkData*> m_dynamics;
+    std::vector<CAll8ChunkData*> m_ottavas;
+    std::vector<CTrillChunkData*> m_trills;
     CLongChunk* m_pBeamPiece = nullptr;
 };
 

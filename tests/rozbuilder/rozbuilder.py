@@ -382,6 +382,44 @@ def rehearsal_body(s, measure, x, number=0, lines=None, pitch=0x08801000, hidden
     return s.u8(hidden)
 
 
+def midi_chunk(s, measure, x, data1, time, voice):
+    """A MIDI event chunk: measure, x, data 1, time, voice byte (0xFF: none)."""
+    return measure_chunk(s, measure, x).u32(data1).i32(time).u8(voice & 0xFF)
+
+
+@record_kind("meta")
+@record_kind("sysx")
+def midi_bytes_body(s, measure, x, data1, time, data=b"", voice=-1):
+    return midi_chunk(s, measure, x, data1, time, voice).blob(data)
+
+
+@record_kind("bend")
+def bend_body(s, measure, x, time, voice, value):
+    return midi_chunk(s, measure, x, 0, time, voice).i32(value)
+
+
+@record_kind("pchg")
+def program_change_body(s, measure, x, time, voice, program):
+    return midi_chunk(s, measure, x, 0, time, voice).u8(program)
+
+
+@record_kind("chpr")
+def channel_pressure_body(s, measure, x, time, voice, pressure):
+    return midi_chunk(s, measure, x, 0, time, voice).i32(pressure)
+
+
+@record_kind("kepr")
+def key_pressure_body(s, measure, x, time, voice, pressure, key):
+    """The pressure is stored before the key."""
+    return midi_chunk(s, measure, x, 0, time, voice).i32(pressure).i32(key)
+
+
+@record_kind("ctrl")
+def control_body(s, measure, x, time, voice, controller, value):
+    """The controller is stored before its value."""
+    return midi_chunk(s, measure, x, 0, time, voice).i32(controller).i32(value)
+
+
 @record_kind("kysg")
 def key_signature_body(s, kind=0x80, count=0, courtesy=0, hidden=0):
     return s.u8(kind).u8(count).u8(courtesy).u8(hidden)
@@ -470,12 +508,31 @@ def hairpin_body(s, staff=0, start=0, end=0, hidden=0, voice=-1, subtype=1, base
     return s.i32(opening)
 
 
+@record_kind("al8-")
+def ottava_body(s, staff=0, start=0, end=0, hidden=0, kind=5, voice=-1, position=0x08801000):
+    return spanner_body(s, staff, start, end, hidden).u16(kind).raw(struct.pack(">b", voice)).u32(position)
+
+
+@record_kind("tri-")
+def trill_body(s, staff=0, start=0, end=0, hidden=0, voice=0, speed=8, accidental=0, position=0x08801000):
+    """Voice and position from version 529 on, the accidental from 520 on."""
+    spanner_body(s, staff, start, end, hidden)
+    if s.version > 528:
+        s.raw(struct.pack(">b", voice))
+    s.u16(speed)
+    if s.version >= 520:
+        s.u8(accidental)
+    if s.version > 528:
+        s.u32(position)
+    return s
+
+
 def marker_body(s, measure, x, data):
     """A spanner's start or end marker: the measure chunk fields, the data id."""
     return measure_chunk(s, measure, x).u32(data)
 
 
-for _marker_tag in ("tup[", "tup]", "slu[", "slu]", "cre[", "cre]", "dyn[", "dyn]"):
+for _marker_tag in ("tup[", "tup]", "slu[", "slu]", "cre[", "cre]", "dyn[", "dyn]", "al8[", "al8]", "tri[", "tri]"):
     record_kind(_marker_tag)(marker_body)
 
 
@@ -816,6 +873,22 @@ fixture("texts-585")(lambda: text_measure(585))
 fixture("texts-585-as-586")(lambda: text_measure(585, True))
 
 
+@fixture("midi-chunks")
+def _():
+    # One chunk of every MIDI event kind in a 4/4 measure (172032 ticks).
+    s = Stream().header()
+    s.record_of("meas", 7, 0, 0, 0, 1000, 1100, 555, 0x087FF000, 0x7FFE, 4, 0x1, -1, None, 0, 1,
+                [8, 9, 10, 11, 12, 13, 14])
+    s.record_of("meta", 8, 7, 0, 3, 0, b"Fl\xc3\xb6te")
+    s.record_of("sysx", 9, 7, 0, 0xF0, 5376, bytes([0x7E, 0x7F, 0x09, 0x01, 0xF7]))
+    s.record_of("bend", 10, 7, 8192, 43008, -1, -200)
+    s.record_of("pchg", 11, 7, 16384, 86016, 3, 40)
+    s.record_of("chpr", 12, 7, 20000, 105000, 0, 90)
+    s.record_of("kepr", 13, 7, 24576, 129024, 1, 70, 61)
+    s.record_of("ctrl", 14, 7, 30000, 157500, 2, 7, 100)
+    return s.bytes()
+
+
 def lone_measure(version):
     s = Stream(version)
     s.record_of("meas", 7, 0, 0, 0, 1000, 1100, 555, 0x087FF000, 0x7FFE, 4, 0x1, -1, None, 0, 1, [])
@@ -999,6 +1072,54 @@ def _():
             eighth_rests(s, [12, 14, 16])
             s.record_of("tup]", 42, 11, 11001, 40)
     return spanner_part(CURRENT_VERSION, [41, 12, 14, 16, 42], [], [40], records)
+
+
+def slot_chord(s, event, measure, x, slot, word=0x88004, code=4, sounding=71):
+    """Event e at x with chord e + 1 of one note e + 2 in the voice slot
+    (B4 under the treble clef, sounding 71 unless an ottava moves it)."""
+    voices = [0, 0, 0, 0]
+    voices[slot] = event + 1
+    s.record_of("vert", event, measure, x, 0, tuple(voices))
+    s.record_of("stem", event + 1, event, slot, code, 0, [event + 2], [], 1792, 1)
+    s.record_of("note", event + 2, event + 1, pitch_word=word, sounding=sounding)
+
+
+@fixture("ottava-trill-part")
+def _():
+    # Ottava alta 40 over voice 1 from measure 11 x 999 to measure 21 x
+    # 10000; trill 50 over all voices from 11 x 500 to 21 x 30000 with a
+    # flat. Chords 101 (voice 0), 104, 107, 201 (voice 1) and 204 (voice 1,
+    # after the ottava's end); the notes under the ottava sound 83.
+    def records(s, owner):
+        if owner == "staff":
+            s.record_of("al8-", 40, 2, 41, 42, 0, 5, 1, 0x08801200)
+            s.record_of("tri-", 50, 2, 51, 52, 0, -1, 8, 32, 0x08801400)
+        elif owner == 11:
+            s.record_of("tri[", 51, 11, 500, 50)
+            s.record_of("al8[", 41, 11, 999, 40)
+            slot_chord(s, 100, 11, 1000, 0)
+            slot_chord(s, 103, 11, 16000, 1, sounding=83)
+            slot_chord(s, 106, 11, 20000, 1, sounding=83)
+        elif owner == 21:
+            slot_chord(s, 200, 21, 5000, 1, sounding=83)
+            s.record_of("al8]", 42, 21, 10000, 40)
+            slot_chord(s, 203, 21, 20000, 1)
+            s.record_of("tri]", 52, 21, 30000, 50)
+    return spanner_part(CURRENT_VERSION, [51, 41, 100, 103, 106], [200, 42, 203, 52], [40, 50], records)
+
+
+def lone_trill(version, **fields):
+    s = Stream(version)
+    s.record_of("tri-", 50, 0, 0, 0, 0, **fields)
+    return s.bytes()
+
+
+fixture("trill-519")(lambda: lone_trill(519, speed=12))
+fixture("trill-519-as-586")(lambda: lone_trill(CURRENT_VERSION, speed=12))
+fixture("trill-520")(lambda: lone_trill(520, speed=0x4C, accidental=128))
+fixture("trill-520-as-586")(lambda: lone_trill(CURRENT_VERSION, speed=0x4C, accidental=128))
+# A speed word whose low six bits are 0 gives no notes per quarter.
+fixture("trill-speed-0")(lambda: lone_trill(CURRENT_VERSION, speed=0x40))
 
 
 def beamed_chord(s, event, measure, x, code=5, word=0x88004, spanners=(40,)):

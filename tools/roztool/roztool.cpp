@@ -31,6 +31,7 @@
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Note.h"
+#include "Score/Ottava.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
@@ -41,6 +42,7 @@
 #include "Score/System.h"
 #include "Score/Text.h"
 #include "Score/Tie.h"
+#include "Score/Trill.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
@@ -122,6 +124,13 @@ void PrintSpanner(CLongChunkData* pData)
         else
             std::printf(", text \"%s\"", pDynamics->GetUncommonName().GetString());
     }
+    if (auto* pOttava = dynamic_cast<CAll8ChunkData*>(pData))
+        std::printf(", kind %d, voice %d, position 0x%X, %zu chords", pOttava->GetKind(), pOttava->GetVoice(),
+                    unsigned(pOttava->GetValue()), pOttava->GetStems().size());
+    if (auto* pTrill = dynamic_cast<CTrillChunkData*>(pData))
+        std::printf(", voice %d, speed %d, accidental %d, position 0x%X, %zu chords", pTrill->GetVoice(),
+                    pTrill->GetSpeed(), pTrill->GetAccidental(), unsigned(pTrill->GetValue()),
+                    pTrill->GetStems().size());
     if (auto* pArc = dynamic_cast<CArcChunkData*>(pData)) {
         std::printf(", points");
         for (int i = 0; i < CArcChunkData::kPoints; ++i)

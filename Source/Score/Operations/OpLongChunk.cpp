@@ -7,10 +7,12 @@
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Ottava.h"
 #include "Score/Part.h"
 #include "Score/Slur.h"
 #include "Score/Staff.h"
 #include "Score/Tie.h"
+#include "Score/Trill.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
@@ -89,6 +91,10 @@ bool COpLongChunkCreate::CreateData(CStaff* pStaff, DWORD nTag, DWORD nId, int n
         pData = new CCrescendoChunkData(nId, nSubtype);
     else if (nTag == TAG_HAIRPIN)
         pData = new CHairpinChunkData(nId, nSubtype);
+    else if (nTag == TAG_OTTAVA)
+        pData = new CAll8ChunkData(nId, nSubtype);
+    else if (nTag == TAG_TRILL)
+        pData = new CTrillChunkData(nId);
     if (pData == nullptr)
         return false;
     pData->SetStaff(pStaff);

@@ -3,6 +3,7 @@
 #include "Score/DynaSymbol.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/MidiChunk.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/Staff.h"
 
@@ -90,7 +91,7 @@ bool COpMeasureChunkIns::Apply()
     return CreateChunk(m_nTag, m_target.ids[TARGET_CHUNK], pMeasure, m_nPlace, m_nEventKind);
 }
 
-bool COpMeasureChunkIns::CreateChunk(DWORD nTag, DWORD nId, CMeasure* pMeasure, int nPlace, int)
+bool COpMeasureChunkIns::CreateChunk(DWORD nTag, DWORD nId, CMeasure* pMeasure, int nPlace, int nEventKind)
 {
     if (pMeasure == nullptr
         || std::find(std::begin(kInsertableTags), std::end(kInsertableTags), nTag) == std::end(kInsertableTags))
@@ -103,6 +104,8 @@ bool COpMeasureChunkIns::CreateChunk(DWORD nTag, DWORD nId, CMeasure* pMeasure, 
         delete pObject;
         return false;
     }
+    if (auto* pMidiChunk = dynamic_cast<CMidiChunk*>(pChunk))
+        pMidiChunk->SetCreationParameter(nEventKind);
     pChunk->SetPosition(nPlace);
     pChunk->SetMeasure(pMeasure);
     return true;

@@ -10,11 +10,21 @@
 // change objects directly when it is false.
 #pragma once
 
+#include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+
+#include <vector>
 
 namespace qv {
 
 class CAtomOperation;
+class CChanPressureChunk;
+class CControlEvChunk;
+class CKeyPressureChunk;
+class CMetaEvChunk;
+class CPitchBendChunk;
+class CProgramChangeChunk;
+class CSysExEvChunk;
 class CClefChunk;
 class CCrescendoChunkData;
 class CDynaSymbolChunk;
@@ -111,6 +121,23 @@ public:
     // measure; the caller's step gives it its lines.
     CTextChunk* InsertText(CMeasure* pMeasure, int nPlace);
     CTextChunk* InsertRehearsalMark(CMeasure* pMeasure, int nPlace);
+    // MIDI event chunks with the given id and event words (the voice -1 for
+    // meta and system-exclusive events); each is created through the
+    // insertion atom, so a step must be open (a meta event alone is made at
+    // once without a history). Null when the chunk cannot be made or its
+    // data bytes are more than a record holds.
+    CMetaEvChunk* InsertMetaEvent(CMeasure* pMeasure, DWORD nId, int nMetaType, int nTime,
+                                  const std::vector<BYTE>& bytes);
+    CMetaEvChunk* InsertMetaText(CMeasure* pMeasure, DWORD nId, int nMetaType, int nTime, const CString& strText);
+    CSysExEvChunk* InsertSysEx(CMeasure* pMeasure, DWORD nId, int nData1, int nTime, const std::vector<BYTE>& bytes);
+    CPitchBendChunk* InsertPitchBend(CMeasure* pMeasure, DWORD nId, int nTime, int nVoice, int nValue);
+    // At the x of the time between the measure's events.
+    CProgramChangeChunk* InsertProgramChange(CMeasure* pMeasure, DWORD nId, int nTime, int nVoice, int nProgram);
+    CChanPressureChunk* InsertChannelPressure(CMeasure* pMeasure, DWORD nId, int nTime, int nVoice, int nPressure);
+    CKeyPressureChunk* InsertKeyPressure(CMeasure* pMeasure, DWORD nId, int nTime, int nVoice, int nPressure,
+                                         int nKey);
+    CControlEvChunk* InsertControlEvent(CMeasure* pMeasure, DWORD nId, int nTime, int nVoice, int nController,
+                                        int nValue);
     bool HasHistory() const { return m_pHistory != nullptr; }
     // Score atoms work on this score instead of the document's (builders of
     // scores that are not, or not yet, the document's).

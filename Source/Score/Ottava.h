@@ -1,0 +1,64 @@
+// Ottava lines ('al8-'): the "8va" or "8vb" sign and a dashed line with an
+// end hook over a stretch of one voice (or all four) between the markers
+// 'al8[' and 'al8]'. The covered chords sound an octave higher (kind 5) or
+// lower (any other kind); each lists the ottava and shifts by it. Pieces
+// are 'al8~'.
+#pragma once
+
+#include "Score/CoveringLine.h"
+
+namespace qv {
+
+inline constexpr DWORD TAG_OTTAVA = MakeTag("al8-");
+inline constexpr int OTTAVA_ALTA = 5;
+inline constexpr int OTTAVA_BASSA = 6;
+inline constexpr int ID_TOOL_OTTAVA_ALTA = 16546;
+inline constexpr int ID_TOOL_OTTAVA_BASSA = 16547;
+inline constexpr int IDS_UNDO_INSERT_OTTAVA_ALTA = 44072; // "Insert ottava alto"
+inline constexpr int IDS_UNDO_DELETE_OTTAVA_ALTA = 44073; // "Delete ottava alto"
+inline constexpr int IDS_UNDO_INSERT_OTTAVA_BASSA = 44074; // "Insert ottava baso"
+inline constexpr int IDS_UNDO_DELETE_OTTAVA_BASSA = 44075; // "Delete ottava baso"
+
+class CAll8ChunkData : public CCoveringLineData {
+public:
+    // Three spaces below the bottom line for kind 6, one staff height above
+    // the top line for any other kind.
+    static constexpr DWORD kBelowPosition = 0x087FFA00;
+    static constexpr DWORD kAbovePosition = 0x08801000;
+
+    CAll8ChunkData(DWORD nId, int nKind);
+    ~CAll8ChunkData() override;
+
+    // The spanner body, then kind, voice and position.
+    void Read(CRozReader* pReader) override;
+    void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    int GetCreationParameter() const override { return m_nKind; }
+    CLongChunk* NewPiece(DWORD nId) override;
+    void CopyPropertiesUndoable(CTransaction* pTransaction, CLongChunkData* pOther) override;
+
+    int GetKind() const { return m_nKind; }
+    // Recognition corrects a recognised sign with it (no undo).
+    void SetKind(int nKind) { m_nKind = nKind; }
+    bool IsAlta() const { return m_nKind == OTTAVA_ALTA; }
+
+protected:
+    void CoverStem(CStemChunk* pStem) override;
+    void UncoverStem(CStemChunk* pStem) override;
+    // Voice -1, then the base's position and hidden flag.
+    void RecordValuesUndoable(CTransaction* pTransaction) override;
+    int GetDeleteLabel() const override;
+
+private:
+    int m_nKind;
+};
+
+class CAll8Chunk : public CCoveringLinePiece {
+public:
+    CAll8Chunk(DWORD nId, CAll8ChunkData* pData);
+
+    int GetVoice() const override;
+    bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
+    int GetToolId(CDrawnItem* pItem) override;
+};
+
+} // namespace qv
