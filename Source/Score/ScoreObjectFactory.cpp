@@ -1,6 +1,7 @@
 #include "Score/ScoreObjectFactory.h"
 
 #include "Base/Logging.h"
+#include "Score/Accelerando.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/Breath.h"
@@ -25,6 +26,8 @@
 #include "Score/SystemManager.h"
 #include "Score/TempoMark.h"
 #include "Score/Text.h"
+#include "Score/TempoRubato.h"
+#include "Score/TempoSymbol.h"
 #include "Score/Tie.h"
 #include "Score/Trill.h"
 #include "Score/TimeSignature.h"
@@ -95,6 +98,12 @@ CScoreObjectFactory::CScoreObjectFactory()
              "CDynaSymbolChunk");
     Register(TAG_EXPRESSION, [](DWORD, DWORD nId) -> CScoreObject* { return new CExpressionChunk(nId); },
              "CExpressionChunk");
+    Register(TAG_TEMPO_WORD, [](DWORD, DWORD nId) -> CScoreObject* { return new CTempoSymbolChunk(nId, 0); },
+             "CTempoSymbolChunk");
+    Register(TAG_TEMPO_RUBATO, [](DWORD, DWORD nId) -> CScoreObject* { return new CTempoRubatoChunk(nId); },
+             "CTempoRubatoChunk");
+    Register(TAG_ACCELERANDO, [](DWORD, DWORD nId) -> CScoreObject* { return new CAccelerandoChunkData(nId, 0); },
+             "CAccelerandoChunkData");
     Register(TAG_CRESCENDO, [](DWORD, DWORD nId) -> CScoreObject* { return new CCrescendoChunkData(nId, 0); },
              "CCrescendoChunkData");
     Register(TAG_HAIRPIN, [](DWORD, DWORD nId) -> CScoreObject* { return new CHairpinChunkData(nId, 0); },
@@ -106,7 +115,7 @@ CScoreObjectFactory::CScoreObjectFactory()
     // End markers of the spanner kinds bounded by markers.
     for (const DWORD tag : {MakeTag("tup["), MakeTag("tup]"), MakeTag("slu["), MakeTag("slu]"), MakeTag("cre["),
                             MakeTag("cre]"), MakeTag("dyn["), MakeTag("dyn]"), MakeTag("al8["), MakeTag("al8]"),
-                            MakeTag("tri["), MakeTag("tri]")}) {
+                            MakeTag("tri["), MakeTag("tri]"), MakeTag("acc["), MakeTag("acc]")}) {
         Register(tag, [](DWORD nTag, DWORD nId) -> CScoreObject* { return new CLongChunkEnd(nTag, nId); },
                  "CLongChunkEnd");
     }

@@ -10,6 +10,7 @@
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/RozStream.h"
 #include "Score/Staff.h"
+#include "Score/TempoSymbol.h"
 
 #include <climits>
 
@@ -93,7 +94,7 @@ void CSimpleMeasureChunk::InsertCopyUndoable(CMeasure* pTarget, CTransaction* pT
 
 bool CMeasure::CreateSimpleChunk(DWORD nTag, int nSubtype, DWORD nId, int x)
 {
-    // The pedal marks and tempo words join as their kinds are built.
+    // The pedal marks join as their kind is built.
     CSimpleMeasureChunk* pChunk = nullptr;
     if (nTag == TAG_BREATH)
         pChunk = new CBreathChunk(nId);
@@ -101,6 +102,8 @@ bool CMeasure::CreateSimpleChunk(DWORD nTag, int nSubtype, DWORD nId, int x)
         pChunk = new CDynaSymbolChunk(nId, nSubtype);
     else if (nTag == TAG_EXPRESSION)
         pChunk = new CExpressionChunk(nId);
+    else if (nTag == TAG_TEMPO_WORD)
+        pChunk = new CTempoSymbolChunk(nId, nSubtype);
     if (pChunk == nullptr)
         return false;
     pChunk->SetPosition(x);

@@ -1,6 +1,13 @@
 #include "Score/TempoMark.h"
 
+#include "Score/Measure.h"
+#include "Score/Operations/OpTempo.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/RozStream.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace qv {
 
@@ -8,8 +15,54 @@ namespace {
 
 constexpr WORD kFirstVersionWithShowFlag = 522;
 constexpr int kTempoMarkTool = 16528;
+constexpr int kQuarterBeat = 0x4000;
+// Codes beyond this give a beat shorter than 1/65536 of a whole note.
+constexpr int kLongestShift = 14;
 
 } // namespace
+
+int DottedBeatLength(int nBeatCode, int nDots)
+{
+    int length = kQuarterBeat;
+    if (nBeatCode >= 1 && nBeatCode <= 3)
+        length = kQuarterBeat << (4 - nBeatCode);
+    else if (nBeatCode >= 5)
+        length = nBeatCode - 4 > kLongestShift ? 0 : kQuarterBeat >> (nBeatCode - 4);
+    int total = length;
+    for (int dot = 1; dot <= nDots && dot <= 30; ++dot)
+        total += length >> dot;
+    return total;
+}
+
+void MoveTempoChunkToTimeUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction, CMidiSystem*, int nTime)
+{
+    CMeasure* pMeasure = pChunk->GetMeasure();
+    if (pMeasure == nullptr || pTransaction == nullptr)
+        return;
+    // A time in another column moves the chunk there once measures have
+    // MIDI peers to name the column; until then the time is the measure's.
+    int x = pMeasure->TimeToXClamped(nTime);
+    if (x == pChunk->GetPosition())
+        return;
+    int proposed = x;
+    if (!pChunk->AdjustPosition(x, &proposed, 0))
+        x = proposed;
+    pChunk->SetPositionUndoable(pTransaction, x);
+}
+
+void PlaceTempoMark(CMeasureSimplePosChunk* pChunk, CGraphicEntryPool* pPool, int nOriginX, int nSymbolWidth,
+                    std::vector<int>* pIndices)
+{
+    const int x = nOriginX + pChunk->GetX();
+    const int y = pChunk->GetPitchPos();
+    const int index = TakeGraphicEntry(pPool);
+    if (index < 0)
+        return;
+    (*pPool)[index].Set(pChunk, x - nSymbolWidth / 2, y, x + 8 * nSymbolWidth, y + 1536, x);
+    pIndices->push_back(index);
+}
+
+// ========================================================== CTempoMarkChunk
 
 CTempoMarkChunk::CTempoMarkChunk(DWORD nId)
     : CMeasureSimplePosChunk(TAG_TEMPO_MARK, nId, kDefaultPitchPos)
@@ -32,6 +85,7 @@ void CTempoMarkChunk::Read(CRozReader* pReader)
     m_nBeatDots = dots;
     m_nBpm = bpm;
     m_bHidden = hidden != 0;
+    m_bShowMetronome = true;
     if (pReader->GetVersion() >= kFirstVersionWithShowFlag) {
         BYTE show = 1;
         pReader->ReadRaw(&show, 1);
@@ -54,6 +108,25 @@ void CTempoMarkChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
     pWriter->WriteRaw(&show, 1);
 }
 
+bool CTempoMarkChunk::DeleteUndoable(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr)
+        return CMeasureSimplePosChunk::DeleteUndoable(nullptr);
+    pTransaction->Begin(IDS_UNDO_REMOVE_TEMPO_MARK);
+    SetDataUndoable(pTransaction, m_nBeatUnit, m_nBeatDots, m_nBpm);
+    SetHiddenUndoable(pTransaction, false);
+    CMeasureSimplePosChunk::DeleteUndoable(pTransaction);
+    pTransaction->End();
+    return true;
+}
+
+bool CTempoMarkChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
+{
+    return (nOption & 1) != 0
+           || ((nMode & 0x40) != 0 && (nTool == 0 || (nTool >= 16518 && nTool <= kTempoMarkTool) || nTool == 16562))
+           || (nMode & (0x100 | 0x100000)) != 0 || ((nMode & 0x10010) == 0x10010 && nTool == 0);
+}
+
 int CTempoMarkChunk::GetToolId(CDrawnItem*)
 {
     return kTempoMarkTool;
@@ -61,14 +134,29 @@ int CTempoMarkChunk::GetToolId(CDrawnItem*)
 
 void CTempoMarkChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nSymbolWidth, std::vector<int>* pIndices, int)
 {
-    if (!m_bShowMetronome)
+    if (m_bShowMetronome)
+        PlaceTempoMark(this, pPool, nOriginX, nSymbolWidth, pIndices);
+}
+
+int CTempoMarkChunk::GetQuarterTempo() const
+{
+    const long long tempo = static_cast<long long>(m_nBpm) * DottedBeatLength(m_nBeatUnit, m_nBeatDots) / kQuarterBeat;
+    return int(std::clamp<long long>(tempo, INT_MIN, INT_MAX));
+}
+
+void CTempoMarkChunk::SetQuarterTempoUndoable(CTransaction* pTransaction, int nQuarterTempo)
+{
+    // A beat without a length cannot give a tempo: the mark stays as it is.
+    const int beat = DottedBeatLength(m_nBeatUnit, m_nBeatDots);
+    if (beat <= 0)
         return;
-    const int x = nOriginX + GetX();
-    const int index = TakeGraphicEntry(pPool);
-    if (index < 0)
-        return;
-    (*pPool)[index].Set(this, x - nSymbolWidth / 2, int(m_nPitchPos), x + 8 * nSymbolWidth, int(m_nPitchPos) + 1536, x);
-    pIndices->push_back(index);
+    const long long bpm = static_cast<long long>(nQuarterTempo) * kQuarterBeat / beat;
+    SetDataUndoable(pTransaction, m_nBeatUnit, m_nBeatDots, int(std::clamp<long long>(bpm, 0, 0xFFFF)));
+}
+
+void CTempoMarkChunk::MoveToTimeUndoable(CTransaction* pTransaction, CMidiSystem* pSystem, int nTime)
+{
+    MoveTempoChunkToTimeUndoable(this, pTransaction, pSystem, nTime);
 }
 
 void CTempoMarkChunk::Set(int nBeatUnit, int nDots, int nBpm, bool bShow)
@@ -77,6 +165,7 @@ void CTempoMarkChunk::Set(int nBeatUnit, int nDots, int nBpm, bool bShow)
     m_nBeatDots = nDots;
     m_nBpm = nBpm;
     m_bShowMetronome = bShow;
+    // The MIDI tempo event refreshes itself once the mark has one.
 }
 
 void CTempoMarkChunk::GetData(int* pBeatUnit, int* pDots, int* pBpm) const
@@ -84,6 +173,17 @@ void CTempoMarkChunk::GetData(int* pBeatUnit, int* pDots, int* pBpm) const
     *pBeatUnit = m_nBeatUnit;
     *pDots = m_nBeatDots;
     *pBpm = m_nBpm;
+}
+
+bool CTempoMarkChunk::SetDataUndoable(CTransaction* pTransaction, int nBeatUnit, int nDots, int nBpm)
+{
+    if (pTransaction == nullptr)
+        return false;
+    pTransaction->Begin(IDS_UNDO_TEMPO_MARK_PROPERTIES);
+    const bool bResult =
+        pTransaction->Execute(new COpTempoMarkData(this, nBeatUnit, nDots, nBpm, m_bShowMetronome));
+    pTransaction->End();
+    return bResult;
 }
 
 } // namespace qv

@@ -11,6 +11,7 @@
 #include "Score/RozStream.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
+#include "Score/TempoSpanner.h"
 #include "Score/VisitingEvent.h"
 
 #include <algorithm>
@@ -235,6 +236,22 @@ CVerticalEventChunk::~CVerticalEventChunk()
         }
     }
     SetDynamics(nullptr);
+    for (CTempoChunkData* pData : std::vector<CTempoChunkData*>(m_tempoSpanners))
+        RemoveTempoSpanner(pData);
+}
+
+void CVerticalEventChunk::AddTempoSpanner(CTempoChunkData* pData)
+{
+    m_tempoSpanners.push_back(pData);
+    pData->AddEvent(this);
+}
+
+void CVerticalEventChunk::RemoveTempoSpanner(CTempoChunkData* pData)
+{
+    if (std::find(m_tempoSpanners.begin(), m_tempoSpanners.end(), pData) == m_tempoSpanners.end())
+        return;
+    std::erase(m_tempoSpanners, pData);
+    pData->RemoveEvent(this);
 }
 
 void CVerticalEventChunk::SetDynamics(CDynaSymbolChunk* pMark)

@@ -23,6 +23,7 @@ class CDurationChunk;
 class CDynaSymbolChunk;
 class CNoteChunk;
 class CStaffLine;
+class CTempoChunkData;
 class CVisitingVe;
 struct RecognizedMark;
 
@@ -324,6 +325,12 @@ public:
     // Leaves the old mark's list of events and joins the new one's.
     void SetDynamics(CDynaSymbolChunk* pMark);
 
+    // ---- tempo spanners whose stretch includes the event (each lists the
+    // event in turn)
+    void AddTempoSpanner(CTempoChunkData* pData);
+    void RemoveTempoSpanner(CTempoChunkData* pData);
+    const std::vector<CTempoChunkData*>& GetTempoSpanners() const { return m_tempoSpanners; }
+
 private:
     // The measure's ids of the voice slots and the arpeggio, row 2.
     static constexpr int kLinkRowVoices = 2;
@@ -341,6 +348,7 @@ private:
     int m_nEditedLyricLine = -1;
     std::vector<LyricSyllable> m_lyrics;
     CDynaSymbolChunk* m_pDynamics = nullptr;
+    std::vector<CTempoChunkData*> m_tempoSpanners;
 };
 
 } // namespace qv

@@ -420,6 +420,17 @@ def control_body(s, measure, x, time, voice, controller, value):
     return midi_chunk(s, measure, x, 0, time, voice).i32(controller).i32(value)
 
 
+@record_kind("temp")
+def tempo_word_body(s, measure, x, word=5, tempo=120, text="", pitch=0x08800C00, hidden=0):
+    """A tempo word: the simple symbol's fields, tempo, text, hidden again."""
+    return simple_symbol(s, measure, x, pitch, hidden, word).u16(tempo).string(text).u8(hidden)
+
+
+@record_kind("temr")
+def tempo_rubato_body(s, measure, x, rubato=0, pitch=0x08800C00, hidden=0):
+    return simple_pos_chunk(s, measure, x, pitch, hidden).i32(rubato)
+
+
 @record_kind("kysg")
 def key_signature_body(s, kind=0x80, count=0, courtesy=0, hidden=0):
     return s.u8(kind).u8(count).u8(courtesy).u8(hidden)
@@ -527,12 +538,21 @@ def trill_body(s, staff=0, start=0, end=0, hidden=0, voice=0, speed=8, accidenta
     return s
 
 
+@record_kind("acc-")
+def accelerando_body(s, staff=0, start=0, end=0, hidden=0, base_pitch=0x08801000, subtype=3, begin=100,
+                     end_value=150, text=""):
+    spanner_body(s, staff, start, end, hidden).u32(base_pitch).u16(subtype).u16(begin).u16(end_value)
+    if s.version >= 577:
+        s.string(text)
+    return s
+
+
 def marker_body(s, measure, x, data):
     """A spanner's start or end marker: the measure chunk fields, the data id."""
     return measure_chunk(s, measure, x).u32(data)
 
 
-for _marker_tag in ("tup[", "tup]", "slu[", "slu]", "cre[", "cre]", "dyn[", "dyn]", "al8[", "al8]", "tri[", "tri]"):
+for _marker_tag in ("tup[", "tup]", "slu[", "slu]", "cre[", "cre]", "dyn[", "dyn]", "al8[", "al8]", "tri[", "tri]", "acc[", "acc]"):
     record_kind(_marker_tag)(marker_body)
 
 
@@ -1200,6 +1220,66 @@ def _():
             chord_event(s, 21, 50, 12000)
             s.record_of("expr", 46, 21, 20000, text="espressivo", pitch=0x08800400)
     return spanner_part(CURRENT_VERSION, [12, 15, 30], [40, 45, 50, 46], [], records)
+
+
+def tempo_part(version, show=0, text="rit. molto", subtype=9):
+    """A ritardando (40, markers 41 at 1000 of measure 11 and 42 at 8000 of
+    measure 21) over eighth-rest events 12 and 14 (2000, 6000) and 22
+    (3000); event 26 at 9000 stands after it. Measure 11 holds a metronome
+    mark (dotted quarter = 60, display flag from 522) at 4000, measure 21 a
+    tempo word (Largo at 70, with a text) at 5000 and a rubato mark of 50
+    per mille at 12000. Records in x order."""
+    def records(s, owner):
+        if owner == "staff":
+            s.record_of("acc-", 40, 2, 41, 42, base_pitch=0x08801100, subtype=subtype, begin=100, end_value=60,
+                        text=text)
+        elif owner == 11:
+            s.measure = 11
+            s.record_of("acc[", 41, 11, 1000, 40)
+            eighth_rests(s, [12], x0=2000)
+            s.record_of("temk", 16, 11, 4000, beat=4, dots=1, bpm=60, show=show)
+            eighth_rests(s, [14], x0=6000)
+        elif owner == 21:
+            s.measure = 21
+            eighth_rests(s, [22], x0=3000)
+            s.record_of("temp", 25, 21, 5000, word=2, tempo=70, text="Largo assai")
+            s.record_of("acc]", 42, 21, 8000, 40)
+            eighth_rests(s, [26], x0=9000)
+            s.record_of("temr", 28, 21, 12000, rubato=50)
+    return spanner_part(version, [41, 12, 16, 14], [22, 25, 42, 26, 28], [40], records)
+
+
+@fixture("tempo-part-586")
+def _():
+    return tempo_part(586)
+
+
+# Before 522 a metronome mark has no display flag (it shows); before 577
+# an accelerando has no text.
+@fixture("tempo-part-521")
+def _():
+    return tempo_part(521)
+
+
+@fixture("tempo-part-521-as-586")
+def _():
+    return tempo_part(586, show=1, text="")
+
+
+@fixture("tempo-part-522")
+def _():
+    return tempo_part(522)
+
+
+@fixture("tempo-part-522-as-586")
+def _():
+    return tempo_part(586, text="")
+
+
+@fixture("accelerando-subtype-7")
+def _():
+    # Only the constructor limits the kind: a stored 7 is kept.
+    return tempo_part(586, subtype=7)
 
 
 def beam_part(version, stems=(13, 23, 26)):

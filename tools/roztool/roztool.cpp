@@ -19,6 +19,7 @@
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Strings/TextEncoding.h"
 #include "Quavermill4Doc.h"
+#include "Score/Accelerando.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
@@ -41,6 +42,9 @@
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/Text.h"
+#include "Score/TempoMark.h"
+#include "Score/TempoRubato.h"
+#include "Score/TempoSymbol.h"
 #include "Score/Tie.h"
 #include "Score/Trill.h"
 #include "Score/TimeSignature.h"
@@ -131,6 +135,10 @@ void PrintSpanner(CLongChunkData* pData)
         std::printf(", voice %d, speed %d, accidental %d, position 0x%X, %zu chords", pTrill->GetVoice(),
                     pTrill->GetSpeed(), pTrill->GetAccidental(), unsigned(pTrill->GetValue()),
                     pTrill->GetStems().size());
+    if (auto* pAccel = dynamic_cast<CAccelerandoChunkData*>(pData))
+        std::printf(", subtype %d, line 0x%X, %d to %d percent, %zu events, text \"%s\"", pAccel->GetSubtype(),
+                    unsigned(pAccel->GetValue()), pAccel->GetBeginValue(), pAccel->GetEndValue(),
+                    pAccel->GetEvents().size(), pAccel->GetUncommonName().GetString());
     if (auto* pArc = dynamic_cast<CArcChunkData*>(pData)) {
         std::printf(", points");
         for (int i = 0; i < CArcChunkData::kPoints; ++i)
@@ -243,6 +251,20 @@ void PrintTree(CScoreObject* pObject, int nDepth)
         for (int i = 0; i < pText->GetText().GetLineCount(); ++i)
             std::printf(" \"%s\"", Utf32ToUtf8(pText->GetText().GetLine(i)).c_str());
     }
+    if (auto* pMark = dynamic_cast<CTempoMarkChunk*>(pObject)) {
+        int beat = 0;
+        int dots = 0;
+        int bpm = 0;
+        pMark->GetData(&beat, &dots, &bpm);
+        std::printf(", beat %d, dots %d, %d per minute%s", beat, dots, bpm, pMark->IsShown() ? "" : ", not shown");
+    }
+    if (auto* pWord = dynamic_cast<CTempoSymbolChunk*>(pObject))
+        std::printf(", word %d, tempo %d, text \"%s\", width %d", pWord->GetWord(), pWord->GetTempo(),
+                    pWord->GetUncommonName().GetString(), pWord->GetWidthFactor());
+    if (auto* pRubato = dynamic_cast<CTempoRubatoChunk*>(pObject))
+        std::printf(", rubato %d per mille", pRubato->GetRubato());
+    if (auto* pTempo = dynamic_cast<ITempoChange*>(pObject))
+        std::printf(", quarter tempo %d", pTempo->GetQuarterTempo());
     if (auto* pVoice = dynamic_cast<CDurationChunk*>(pObject))
         std::printf(" voice %d, code %d, dots %d, %d ticks%s", pVoice->GetVoice(), pVoice->GetDurationCode(),
                     pVoice->GetDots(), pVoice->GetTicks(true), pVoice->IsHidden() ? ", hidden" : "");

@@ -1,5 +1,6 @@
 #include "Score/Operations/OpLongChunk.h"
 
+#include "Score/Accelerando.h"
 #include "Score/Arc.h"
 #include "Score/Beam.h"
 #include "Score/Crescendo.h"
@@ -87,6 +88,8 @@ bool COpLongChunkCreate::CreateData(CStaff* pStaff, DWORD nTag, DWORD nId, int n
         pData = new CSlurChunkData(nId);
     else if (nTag == MakeTag("bea-"))
         pData = new CBeamChunkData(nId);
+    else if (nTag == TAG_ACCELERANDO)
+        pData = new CAccelerandoChunkData(nId, nSubtype);
     else if (nTag == TAG_CRESCENDO)
         pData = new CCrescendoChunkData(nId, nSubtype);
     else if (nTag == TAG_HAIRPIN)

@@ -44,6 +44,8 @@ class CSimpleMeasureChunk;
 class CStemChunk;
 class CTempoMarkChunk;
 class CTextChunk;
+class CTempoRubatoChunk;
+class CTempoSymbolChunk;
 class CUndoHistory;
 class CVerticalEventChunk;
 
@@ -138,6 +140,11 @@ public:
                                          int nKey);
     CControlEvChunk* InsertControlEvent(CMeasure* pMeasure, DWORD nId, int nTime, int nVoice, int nController,
                                         int nValue);
+    // A tempo word with the id (its callers draw it and open the step).
+    CTempoSymbolChunk* InsertTempoWord(CMeasure* pMeasure, int nWord, int x, DWORD nId);
+    // A rubato mark with the id and the view's amount (truncated, kept to
+    // -150..150); null when it cannot be created.
+    CTempoRubatoChunk* InsertTempoRubato(CMeasure* pMeasure, int x, DWORD nId, double dValue);
     bool HasHistory() const { return m_pHistory != nullptr; }
     // Score atoms work on this score instead of the document's (builders of
     // scores that are not, or not yet, the document's).
