@@ -389,8 +389,12 @@ bool CMeasure::AddChunk(CMeasureChunk* pChunk)
             m_chunks.push_back(pChunk);
         SortChunks();
         RebuildColumn();
+        // A new mark changes what follows along the staff; a new event
+        // plays under the mark in force at it.
         if (pChunk->GetTag() == TAG_DYNAMICS_SYMBOL && m_pStaff != nullptr)
             m_pStaff->UpdateDynamicsContexts();
+        else if (pChunk->GetTag() == TAG_VERTICAL_EVENT)
+            RefreshDynamics();
     }
     return true;
 }

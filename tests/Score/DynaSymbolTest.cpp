@@ -109,6 +109,8 @@ TEST_F(DynaSymbolTest, AMarkScalesTheNotesAfterItAlongTheStaff)
     EXPECT_EQ(M(1)->GetStartDynamics(), pForte);
     EXPECT_EQ(M(0)->GetStartDynamics(), nullptr);
     EXPECT_EQ(M(0)->GetEndDynamics(), pForte);
+    // A note entered under the mark afterwards plays at its loudness too.
+    EXPECT_EQ(Note(1, 20000)->GetEffectiveVelocity(), 90);
     // A later mark takes over from its place on.
     CDynaSymbolChunk* pPiano = Mark(2, 5, 5000);
     ASSERT_NE(pPiano, nullptr);
