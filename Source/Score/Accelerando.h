@@ -81,6 +81,8 @@ public:
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
     // By kind; any other kind reports the accelerando's tool.
     int GetToolId(CDrawnItem* pItem) override;
+    // "accel.", "decel." or "rit." (or the text) where the line begins.
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     // From the piece's left to its right (plus the end extension), a step
     // below the line to two steps above it.
     void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,

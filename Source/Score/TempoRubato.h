@@ -26,8 +26,8 @@ public:
     // The positioned chunk's body, then the amount (i32).
     void Read(CRozReader* pReader) override;
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
-    // "R=%i‰" belongs to the symbol drawing of the layout.
-    void Draw(CDrawContext*, ChunkGraphicEntry*, int, int) override {}
+    // "R=%i‰" at three quarters of the staff's size.
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     // No palette tool picks a rubato mark up.
     int GetToolId(CDrawnItem*) override { return 0; }
     void Place(CGraphicEntryPool* pPool, int nOriginX, int nSymbolWidth, std::vector<int>* pIndices,

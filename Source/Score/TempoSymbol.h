@@ -31,8 +31,8 @@ public:
     // again (the one that counts).
     void Read(CRozReader* pReader) override;
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
-    // The word belongs to the symbol drawing of the layout.
-    void Draw(CDrawContext*, ChunkGraphicEntry*, int, int) override {}
+    // The word, or the text instead.
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     // One step "Delete symbol" that records position, tempo, text and
     // visibility first.
     bool DeleteUndoable(CTransaction* pTransaction) override;
