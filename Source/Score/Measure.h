@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/ScoreObject.h"
 
 #include <map>
@@ -20,6 +21,7 @@ namespace qv {
 class CChunk;
 class CClefChunk;
 class CDC;
+class CDrawContext;
 class CDynaSymbolChunk;
 class CDurationChunk;
 class CKeySignatureChunk;
@@ -483,6 +485,11 @@ public:
     int GetSavedContentLeft() const { return m_nSavedContentLeft; }
     void SetSavedContentLeft(int nLeft) { m_nSavedContentLeft = nLeft; }
     int GetDrawnX() const { return m_nDrawnX; }
+
+    // Draws the staff lines across the width at the drawing context's x
+    // origin (highlighted when the whole measure is picked, marked on a
+    // rhythm error, neither with DRAW_BLACK) and a multi-measure rest count.
+    void DrawStaffLines(CDrawContext* pContext, int nFlags, int nWidth);
     int GetLyricLineCount() const { return m_nLyricLineCount; }
 
     // Rebuilds the vertical events of the whole column (of this measure

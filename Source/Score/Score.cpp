@@ -6,6 +6,7 @@
 #include "Score/Operations/OpScore.h"
 #include "Score/Operations/OpStructure.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Part.h"
 
@@ -40,6 +41,7 @@ int DurationOfNoteValue(int nCode, int nDots)
 CScore::CScore()
     : CScoreObject(MakeTag("scor"), 0)
     , m_nViewMode(ApplicationViewMode())
+    , m_pRecordPools(std::make_unique<CRecordPools>())
 {
     m_firstOutputLevels.fill(0xFFFF);
     m_secondOutputLevels.fill(0xFFFF);

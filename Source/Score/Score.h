@@ -13,6 +13,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -23,6 +24,7 @@ class CRozWriter;
 class CScorePage;
 class CQuavermill4Doc;
 class CTransaction;
+struct CRecordPools;
 class IPropertiesOwner;
 
 // Application property: the view mode new scores start with (0 horizontal,
@@ -94,6 +96,9 @@ public:
     int GetPageCount() const { return int(m_pages.size()); }
     CScorePage* GetScorePage(int nIndex) const;
     int GetViewMode() const { return m_nViewMode; }
+    // The pools the layout takes its graphic entries, drag handles, overlay
+    // points and staff entries from; they live as long as the score.
+    CRecordPools* GetRecordPools() const { return m_pRecordPools.get(); }
     // Stores the mode and lays every part out for it (mode 3 lays each part
     // out as one long line).
     void SetViewMode(int nMode);
@@ -197,6 +202,8 @@ private:
     bool m_bRecognisedLayout = false;
     CInstrumentTemplateSet m_instrumentTemplates;
     CDrumPatternList m_drumPatterns;
+    // Outlives the parts, whose lines and chunks give their records back.
+    std::unique_ptr<CRecordPools> m_pRecordPools;
 };
 
 // Duration of a note value from its code and dots, in the units where a

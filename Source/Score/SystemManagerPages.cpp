@@ -9,6 +9,7 @@
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/Staff.h"
 #include "Score/System.h"
 
 #include <algorithm>
@@ -95,8 +96,10 @@ void CSystemManager::BuildPageLayouts(std::vector<std::unique_ptr<CScorePage>>* 
 
     if (bSingleLine)
         pPages->back()->FitHeightToFirstSystem();
-    // The staves' spanners and the lines' column offsets are worked out
-    // again here once the layout of staves and lines has them.
+    // The lines planned their columns as their pages took them; the
+    // spanners follow the symbols to their new places.
+    for (CStaff* pStaff : m_staves)
+        pStaff->RecalcLongChunks();
     if (m_pOwner != nullptr && m_pOwner->GetScore() != nullptr) {
         m_pOwner->GetScore()->MoveChangeCounter();
         m_pOwner->GetScore()->CollectPages();

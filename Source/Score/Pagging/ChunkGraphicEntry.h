@@ -8,12 +8,16 @@
 #include "Score/DrawnItemPool.h"
 
 #include <cstdint>
+#include <tuple>
+#include <vector>
 
 namespace qv {
 
 class CChunk;
 class CDrawContext;
+class CRect;
 class CStaffLine;
+class CTransaction;
 struct ChunkGraphicEntry;
 struct CDrawnItem;
 
@@ -50,12 +54,31 @@ struct ChunkGraphicEntry {
     void Set(CChunk* pChunk, int x1, int y1, int x2, int y2, int nAnchor);
     // Stores the chunk (or none) and lets it record the entry.
     void SetChunk(CChunk* pChunk);
-    // The chunk forgets the entry and the record becomes free; the caller
-    // pushes the index back on the pool.
+    void SetOwner(CStaffLine* pLine) { owner = pLine; }
+    // The chunk forgets the entry, the owner line takes it out of its list
+    // and the record becomes free; the caller pushes the index back on the
+    // pool.
     void Release();
     // Lets the chunk draw itself for this entry, the drawing-state flags
-    // telling it whether it is selected, marked (playing) or hidden.
-    void Draw(CDrawContext* pContext, int nFlags, int nExtra);
+    // telling it whether it is selected, marked (playing) or hidden. With a
+    // clip (device pixels) nothing is drawn when the entry's span misses it.
+    void Draw(CDrawContext* pContext, int nFlags, int nExtra) { Draw(pContext, nFlags, nullptr, nExtra); }
+    void Draw(CDrawContext* pContext, int nFlags, const CRect* pClip, int nExtra);
+    // The chunk draws every entry of its own, those on the active line
+    // flagged active.
+    void DrawChunkEntries(CDrawContext* pContext, const CStaffLine* pActiveLine, int nFlags, int nExtra);
+    // Whether the rectangle overlaps or touches the entry: its centre lies
+    // within the entry grown by half its size on every side.
+    bool Intersects(int x1, int y1, int x2, int y2) const;
+    // The chunk's own test of the palette's mode word and tool.
+    bool MatchesFilter(int nMode, int nTool, int nFlags);
+    // The chunk adds its drag handles for this entry (a barline only on a
+    // regular staff).
+    void AddHandles(CHandlePool* pPool, std::vector<int>* pHandles);
+    int GetStaffSpace() const;
+    // Whether the fine position lies above the entry's vertical centre.
+    bool IsBelow(int nFinePosition) const { return ((long long)top + bottom) / 2 < nFinePosition; }
+    void MarkChunk();
     int Width() const { return right - left; }
 };
 
@@ -80,11 +103,38 @@ struct CDrawnItem {
 
     // Binds the handle to its object, which records it in its own list.
     void Set(int nX, unsigned nY, unsigned nNumber, CChunk* pChunk, unsigned nKind);
-    // The object forgets the handle, a partner is unlinked, the record becomes free.
+    // The object forgets the handle, the owner line takes it out of its
+    // list, a partner is unlinked, the record becomes free.
     void Release();
+    CDrawnItem* GetPartner() const;
+    // Links this handle and the one of the index both ways, unlinking the
+    // former partners of both; -1 only unlinks.
+    void SetPartner(int nIndex);
+    // What finds the handle again after a relayout: (object id, kind, number).
+    std::tuple<unsigned, unsigned, unsigned> GetAnchor() const;
+    // Whether the object moves with the selection: a selected object, never a note.
+    bool IsObjectSelected() const;
+    // One mouse move of a drag: every handle of the same kind and number of
+    // the selection moves along when this one's object is selected.
+    void DragTo(int x, int y, CTransaction* pTransaction);
+    void DragBy(int dx, int dy, CTransaction* pTransaction);
+    // Moves the object by this handle: x relative to the owner line, or an
+    // offset in the measure under it; outside every measure nothing moves.
+    void MoveTo(int x, int y, CTransaction* pTransaction);
 };
 
 inline constexpr unsigned HANDLE_LINE_RELATIVE_X = 0x2;
+
+// Stores the rectangle of two corners in a record, normalised so that
+// left <= right and bottom <= top.
+template <class Record>
+void SetNormalisedRect(Record* pRecord, int x1, int y1, int x2, int y2)
+{
+    pRecord->left = x1 < x2 ? x1 : x2;
+    pRecord->right = x1 < x2 ? x2 : x1;
+    pRecord->bottom = y1 < y2 ? y1 : y2;
+    pRecord->top = y1 < y2 ? y2 : y1;
+}
 
 // Takes a record from the pool, initialised as a fresh record of that pool;
 // -1 when the pool cannot grow.

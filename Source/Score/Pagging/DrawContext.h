@@ -195,6 +195,8 @@ public:
     // Appends a page entry and places the next page by the mode. Lengths in layout units.
     void AddPage(const CScorePage* pPage, int nWidth, int nHeight, int nLeftMargin, int nTopMargin,
                  int nRightMargin, int nBottomMargin, int nTitleBand, int nComposerBand, bool bEndsRow);
+    // Moves the y where the next staff entry of the page goes (layout units).
+    void MoveCursorY(int nLayoutUnits) { m_nCursorY += nLayoutUnits; }
     // Appends a staff entry to the current page; nothing before the first page.
     void AddStaffLine(const CStaffLine* pStaffLine, const StaffLineGeometry& geometry);
     // The average staff space of all staff entries, leaving out the smallest

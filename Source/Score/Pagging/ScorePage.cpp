@@ -1,6 +1,14 @@
 #include "Score/Pagging/ScorePage.h"
 
+#include "Mac/MacMFC/App/WinApp.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Barline.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/LayoutViewState.h"
+#include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
 #include "Score/System.h"
 
 #include <algorithm>
@@ -63,6 +71,7 @@ bool CScorePage::AddSystem(CSystemLayout* pLayout)
     m_nUsedHeight = ClampToInt((long long)m_nUsedHeight + pLayout->GetHeight());
     pLayout->SetPage(this);
     m_layouts.emplace_back(pLayout);
+    pLayout->UpdateColumns();
     return true;
 }
 
@@ -83,6 +92,208 @@ int CScorePage::GetLayoutTop(const CSystemLayout* pLayout) const
         top += pPlaced->GetHeight();
     }
     return ClampToInt(top);
+}
+
+int CScorePage::IndexOfLayout(const CSystemLayout* pLayout) const
+{
+    for (size_t i = 0; i < m_layouts.size(); ++i) {
+        if (m_layouts[i].get() == pLayout)
+            return int(i);
+    }
+    return -1;
+}
+
+bool CScorePage::IsFirstLayout(const CSystemLayout* pLayout) const
+{
+    return !m_layouts.empty() && m_layouts.front().get() == pLayout;
+}
+
+bool CScorePage::IsLastLayout(const CSystemLayout* pLayout) const
+{
+    return !m_layouts.empty() && m_layouts.back().get() == pLayout;
+}
+
+CScorePage* CScorePage::GetNextPage() const
+{
+    return m_pPart != nullptr ? m_pPart->GetPage(m_nPageIndex + 1) : nullptr;
+}
+
+CScorePage* CScorePage::GetPreviousPage() const
+{
+    return m_pPart != nullptr ? m_pPart->GetPage(m_nPageIndex - 1) : nullptr;
+}
+
+CSystemLayout* CScorePage::GetNextLayout(const CSystemLayout* pLayout, bool bAcrossPages) const
+{
+    const int index = IndexOfLayout(pLayout);
+    if (pLayout == nullptr || index < 0)
+        return GetLayout(0);
+    if (index + 1 < GetLayoutCount())
+        return GetLayout(index + 1);
+    const CScorePage* pNext = bAcrossPages ? GetNextPage() : nullptr;
+    return pNext != nullptr ? pNext->GetLayout(0) : nullptr;
+}
+
+CSystemLayout* CScorePage::GetPreviousLayout(const CSystemLayout* pLayout, bool bAcrossPages) const
+{
+    if (pLayout == nullptr)
+        return GetLayout(GetLayoutCount() - 1);
+    const int index = IndexOfLayout(pLayout);
+    if (index > 0)
+        return GetLayout(index - 1);
+    // The first line, or one of another page: the previous page's last.
+    const CScorePage* pPrevious = bAcrossPages ? GetPreviousPage() : nullptr;
+    return pPrevious != nullptr ? pPrevious->GetLayout(pPrevious->GetLayoutCount() - 1) : nullptr;
+}
+
+CSystemLayout* CScorePage::FindLayoutBySystemIndex(int nIndex) const
+{
+    for (const auto& pLayout : m_layouts) {
+        const CSystem* pFirst = pLayout->GetSystem();
+        const CSystem* pLast = pLayout->GetLastSystem();
+        if (pFirst != nullptr && pLast != nullptr && pFirst->GetIndex() <= nIndex && nIndex <= pLast->GetIndex())
+            return pLayout.get();
+    }
+    return nullptr;
+}
+
+CSystemLayout* CScorePage::FindLayoutByMeasureNumber(int nNumber) const
+{
+    for (const auto& pLayout : m_layouts) {
+        const CSystem* pFirst = pLayout->GetSystem();
+        const CSystem* pLast = pLayout->GetLastSystem();
+        if (pFirst != nullptr && pLast != nullptr && pFirst->GetMeasureNumber() <= nNumber &&
+            nNumber <= pLast->GetMeasureNumber())
+            return pLayout.get();
+    }
+    return nullptr;
+}
+
+CSystemLayout* CScorePage::FindLayoutOfSystem(const CSystem* pSystem) const
+{
+    for (const auto& pLayout : m_layouts) {
+        for (int c = 0; c < pLayout->GetColumnCount(); ++c) {
+            if (pLayout->GetColumnSystem(c) == pSystem)
+                return pLayout.get();
+        }
+    }
+    return nullptr;
+}
+
+void CScorePage::RelayoutSystems()
+{
+    for (const auto& pLayout : m_layouts)
+        pLayout->Relayout(false);
+}
+
+void CScorePage::AddToDrawContext(CDrawContext* pContext)
+{
+    const bool bEndsRow = m_template.variant == 1 || m_template.variant == 3;
+    pContext->AddPage(this, m_template.width, m_template.height, m_template.leftMargin, m_template.topMargin,
+                      m_template.rightMargin, m_template.bottomMargin, m_nTitleBand, m_nComposerBand, bEndsRow);
+    for (const auto& pLayout : m_layouts)
+        pLayout->AddToDrawContext(pContext);
+}
+
+void CScorePage::UpdateLinePositions(CDrawContext* pContext)
+{
+    const int page = pContext->GetPageIndex(this);
+    for (const auto& pLayout : m_layouts) {
+        pContext->SetOriginX(pContext->GetPageOrigin(page).x + m_template.leftMargin + pLayout->GetLeftIndent());
+        for (int i = 0; i < pLayout->GetLineCount(); ++i)
+            pLayout->GetLine(i)->UpdatePositions(pContext);
+    }
+}
+
+namespace {
+
+int DocumentInt(const CPart* pPart, int nProperty, int nDefault)
+{
+    const CScore* pScore = pPart != nullptr ? pPart->GetScore() : nullptr;
+    const IPropertiesOwner* pProperties = pScore != nullptr ? pScore->GetDocumentProperties() : nullptr;
+    return pProperties != nullptr ? pProperties->GetLocalInt(PropertyId(nProperty)) : nDefault;
+}
+
+bool ApplicationFlag(int nProperty)
+{
+    CWinApp* pApp = AfxGetApp();
+    const IPropertiesOwner* pOwner = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
+    return pOwner != nullptr && pOwner->GetLocalInt(PropertyId(nProperty)) != 0;
+}
+
+} // namespace
+
+void CScorePage::Draw(CDrawContext* pContext, const ILayoutViewState* pState, const void* pClip)
+{
+    // Application property: the view shows the page margins.
+    constexpr int PROP_SHOW_PAGE_MARGINS = 66;
+    const int page = pContext->GetPageIndex(this);
+    if (page < 0)
+        return;
+    if (pState != nullptr) {
+        pContext->DrawPage(this, false);
+        if (!pState->IsPlainOutput() && ApplicationFlag(PROP_SHOW_PAGE_MARGINS))
+            pContext->DrawMarginFrame(this, m_template.topMargin, m_template.bottomMargin, m_template.leftMargin,
+                                      m_template.rightMargin);
+    }
+    const int which = DocumentInt(m_pPart, PROP_PAGE_NUMBERS, 0);
+    if (which == 0 || (which == 1 && m_nPageIndex != 0)) {
+        const bool bAtTop = DocumentInt(m_pPart, PROP_PAGE_NUMBER_BOTTOM, 1) == 0;
+        int align = 1;
+        switch (DocumentInt(m_pPart, PROP_PAGE_NUMBER_ALIGN, 2)) {
+        case 0: align = -1; break;
+        case 1: align = 1; break;
+        case 2: align = 0; break;
+        case 3: align = m_template.variant == 2 ? 1 : -1; break;
+        default: align = m_template.variant == 2 ? -1 : 1; break;
+        }
+        const int number = DocumentInt(m_pPart, PROP_FIRST_PAGE_NUMBER, 1) + m_nPageIndex;
+        pContext->DrawPageNumber(this, bAtTop, bAtTop ? m_template.topMargin : m_template.bottomMargin,
+                                 m_template.leftMargin, m_template.rightMargin, align, number);
+    }
+    pContext->SetOriginX(pContext->GetPageOrigin(page).x + m_template.leftMargin);
+    for (const auto& pLayout : m_layouts)
+        pLayout->Draw(pContext, pState, pClip);
+}
+
+void CScorePage::CollectMeasuresInRect(CScoreSelection* pSelection, CDrawContext* pContext)
+{
+    for (const auto& pLayout : m_layouts)
+        pLayout->CollectMeasuresInRect(pSelection, pContext);
+}
+
+void CScorePage::CollectItemsInRect(CScoreSelection* pSelection, CDrawContext* pContext, int nMode, int nTool,
+                                    int nFlags)
+{
+    for (const auto& pLayout : m_layouts)
+        pLayout->CollectItemsInRect(pSelection, pContext, nMode, nTool, nFlags);
+}
+
+bool CScorePage::FindNearestLine(CPoint point, CDrawContext* pContext, CStaffLine** ppLine, CSystemLayout** ppLayout)
+{
+    long long best = -1;
+    for (const auto& pLayout : m_layouts) {
+        CStaffLine* pLine = nullptr;
+        const long long d = pLayout->DistanceTo(point, pContext, &pLine);
+        if (d >= 0 && (best < 0 || d < best)) {
+            best = d;
+            *ppLine = pLine;
+            *ppLayout = pLayout.get();
+        }
+    }
+    return best >= 0;
+}
+
+bool CScorePage::FindLineAt(CPoint point, CDrawContext* pContext, CStaffLine** ppLine, CSystemLayout** ppLayout)
+{
+    for (const auto& pLayout : m_layouts) {
+        if (CStaffLine* pLine = pLayout->FindLineAt(point, pContext)) {
+            *ppLine = pLine;
+            *ppLayout = pLayout.get();
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace qv

@@ -12,8 +12,22 @@
 
 namespace qv {
 
+class CDrawContext;
 class CPart;
+class CPoint;
+class CScoreSelection;
+class CStaffLine;
+class CSystem;
 class CSystemLayout;
+class ILayoutViewState;
+
+// Document properties of page numbers: which pages (0 all, 1 all but the
+// first, 2 none), horizontal place (0 left, 1 right, 2 middle, 3 inside,
+// 4 outside), vertical place (0 top, 1 bottom) and the first number.
+inline constexpr int PROP_PAGE_NUMBERS = 8244;
+inline constexpr int PROP_PAGE_NUMBER_ALIGN = 8245;
+inline constexpr int PROP_PAGE_NUMBER_BOTTOM = 8246;
+inline constexpr int PROP_FIRST_PAGE_NUMBER = 8300;
 
 class CScorePage {
 public:
@@ -48,6 +62,39 @@ public:
     CSystemLayout* GetLayout(int nIndex) const;
     // Top margin, bands and the heights of the lines above it.
     int GetLayoutTop(const CSystemLayout* pLayout) const;
+    int IndexOfLayout(const CSystemLayout* pLayout) const;
+    bool IsFirstLayout(const CSystemLayout* pLayout) const;
+    bool IsLastLayout(const CSystemLayout* pLayout) const;
+    bool IsFirstPage() const { return m_nPageIndex == 0; }
+    // The part's next and previous page, or null.
+    CScorePage* GetNextPage() const;
+    CScorePage* GetPreviousPage() const;
+    // The line after (before) the layout; null gives the first (last) line
+    // of the page; across pages the next (previous) page continues.
+    CSystemLayout* GetNextLayout(const CSystemLayout* pLayout, bool bAcrossPages) const;
+    CSystemLayout* GetPreviousLayout(const CSystemLayout* pLayout, bool bAcrossPages) const;
+    // The line whose columns span the column index, the measure number, or
+    // hold the system; null when none does.
+    CSystemLayout* FindLayoutBySystemIndex(int nIndex) const;
+    CSystemLayout* FindLayoutByMeasureNumber(int nNumber) const;
+    CSystemLayout* FindLayoutOfSystem(const CSystem* pSystem) const;
+
+    // ---- layout and drawing
+    // Every line places its chunks again, top to bottom.
+    void RelayoutSystems();
+    // Registers the page and its lines with the drawing context.
+    void AddToDrawContext(CDrawContext* pContext);
+    // Lets every staff line take its positions from the drawing context.
+    void UpdateLinePositions(CDrawContext* pContext);
+    // The page (in the view: its paper and margin frame), its number by the
+    // document's settings and its lines. The clip is in device pixels.
+    void Draw(CDrawContext* pContext, const ILayoutViewState* pState, const void* pClip);
+    void CollectMeasuresInRect(CScoreSelection* pSelection, CDrawContext* pContext);
+    void CollectItemsInRect(CScoreSelection* pSelection, CDrawContext* pContext, int nMode, int nTool, int nFlags);
+    // The nearest staff line to the point (x layout units, y pixels) over
+    // all lines, earlier ones winning ties; false on a page without lines.
+    bool FindNearestLine(CPoint point, CDrawContext* pContext, CStaffLine** ppLine, CSystemLayout** ppLayout);
+    bool FindLineAt(CPoint point, CDrawContext* pContext, CStaffLine** ppLine, CSystemLayout** ppLayout);
 
     int m_nUsedHeight = 0;        // sum of the heights of the placed lines
     int m_nScorePageIndex = -1;   // index among all pages of the score, once that list is rebuilt

@@ -1,20 +1,164 @@
 // A staff line: one staff of a part inside one system layout, the measures of
-// that staff in the layout's columns side by side. The drawing context indexes
-// its staff entries by staff line.
+// that staff in the layout's columns side by side. It places the notation
+// objects of its measures into graphic entries of the score's record pools
+// (smallest area first, so that a hit test finds the innermost symbol), keeps
+// the drag handles and the overlay points of those objects, draws its staff
+// and answers hit tests. x inside a line is layout units from the line's left
+// edge; y of entries is a fine staff position. The drawing context indexes its
+// staff entries by staff line.
 #pragma once
 
+#include "Score/Pagging/ColumnEntry.h"
+
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qv {
 
+class CChunk;
+class CDrawContext;
 class CMeasure;
+class CScoreSelection;
 class CStaff;
+class CSystemLayout;
+class CTransaction;
+class CVerticalEventChunk;
+class ILayoutViewState;
+struct CDrawnItem;
+struct ChunkGraphicEntry;
+struct CRecordPools;
+
+// A passage of an ossia staff: the x range of its run and the run's value.
+struct OssiaRange {
+    int start = 0;
+    int end = 0;
+    int value = 0;
+};
+
+// Staff-line group flags (the staff's own, adjusted to the staves shown).
+enum StaffLineFlags {
+    LINE_BARLINE_GROUP = 0x1,
+    LINE_BARLINE_FIRST = 0x2,
+    LINE_BARLINE_LAST = 0x4,
+    LINE_BRACKET_GROUP = 0x10,
+    LINE_BRACKET_FIRST = 0x20,
+    LINE_BRACKET_LAST = 0x40,
+    LINE_BRACE_GROUP = 0x100,
+    LINE_BRACE_FIRST = 0x200,
+    LINE_BRACE_LAST = 0x400,
+};
+
+// Fine positions of the overlays: the velocity scale runs from 0x7FF900 (0)
+// by 44 per step; the tempo scale maps -150..150 % onto the same range.
+inline constexpr int OVERLAY_BOTTOM = 0x7FF900;
+inline constexpr int OVERLAY_TOP = 0x800F00;
+inline constexpr int OVERLAY_VELOCITY_STEP = 44;
 
 class CStaffLine {
 public:
+    // A line outside any layout (tests, tools): no pools, nothing placed.
     CStaffLine() = default;
+    CStaffLine(CStaff* pStaff, CSystemLayout* pLayout, CRecordPools* pPools);
+    // Gives every record of every list back to its pool.
+    ~CStaffLine();
     CStaffLine(const CStaffLine&) = delete;
     CStaffLine& operator=(const CStaffLine&) = delete;
+
+    // ---- construction and extents
+    // Appends the measure; the first one gives the line its distances and
+    // staff space, every one widens the range of line positions.
+    void AddMeasure(CMeasure* pMeasure);
+    // Staves of three lines or fewer take the height of a five-line staff.
+    void ApplyMinimumExtent();
+    int GetStaffHeight() const;
+    // Registers the line as a staff entry of the drawing context's page.
+    void AddToDrawContext(CDrawContext* pContext, int nLeftIndent, bool bFirst, bool bLast) const;
+    // Takes the line's page positions from the drawing context.
+    void UpdatePositions(CDrawContext* pContext);
+
+    // ---- placement and records
+    // Full: releases and places every chunk, barline and lyric entry of the
+    // measures at the columns' offsets. Quick: only the lyric anchors.
+    void PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuick);
+    void BuildHandles();
+    void BuildVelocityPoints();
+    void BuildTempoPoints();
+    void ReleaseEntries(bool bQuick);
+    void ReleaseHandles();
+    void ReleaseVelocityPoints();
+    void ReleaseTempoPoints();
+    // Take the index out of the list its entry or handle is in.
+    void RemoveEntry(int nIndex);
+    void RemoveHandle(int nIndex);
+
+    // ---- drawing
+    void Draw(CDrawContext* pContext, const ILayoutViewState* pState);
+    void DrawChunks(CDrawContext* pContext, const ILayoutViewState* pState, const void* pClip);
+    void DrawEndItems(CDrawContext* pContext, bool bClipped);
+    // The state flags of the line's symbols: black or coloured on paper,
+    // active, nudge and show-hidden colours in the view.
+    static int StateFlags(const CStaffLine* pLine, const ILayoutViewState* pState);
+
+    // ---- hit tests and queries
+    // The smallest chunk entry, then the first barline entry, that contains
+    // (x - start x, position << 8), edges included, and passes the filter.
+    ChunkGraphicEntry* HitTest(int x, int nPosition, int nMode, int nTool, int nFlags);
+    // The measure under a page x and the offset in it; with clamp, points
+    // before the line and after it give the first and the last measure.
+    bool MeasureAt(int x, bool bClamp, CMeasure** ppMeasure, int* pOffset) const;
+    // x - start x - the widths of the measures before it; false when the
+    // measure is not in the line.
+    bool OffsetInMeasure(const CMeasure* pMeasure, int x, int* pOffset) const;
+    // The measures whose boxes, and the matching entries that, meet the
+    // selection's band (x on the page, y pixels).
+    void CollectMeasuresInRect(CScoreSelection* pSelection, CDrawContext* pContext);
+    void CollectItemsInRect(CScoreSelection* pSelection, CDrawContext* pContext, int nMode, int nTool, int nFlags);
+    CDrawnItem* FindHandleNear(int nPixelX, int nPixelY);
+    // The handle whose anchor (object id, kind, number) equals the triple.
+    CDrawnItem* FindHandle(unsigned nObjectId, unsigned nKind, unsigned nNumber);
+    CDrawnItem* FindHandleAt(unsigned nKind, unsigned nNumber);
+    CVerticalEventChunk* GetFirstVerticalEvent() const;
+    // The next chunk of the tag after pAfter (from the first measure for null).
+    CChunk* FindChunk(const CChunk* pAfter, unsigned nTag) const;
+    int IndexOfLyricEntry(const CChunk* pChunk) const;
+    bool IsSpecial() const;
+    int GetStaffIndex() const;
+    int GetStaffNumber() const;
+    int GetOssiaAt(int x) const;
+    int GetLyricLineCount() const;
+    bool HasLyricLines() const;
+    int GetLyricValue() const;
+    int GetTotalWidth() const;
+
+    // ---- edits
+    void SetDistanceAbove(CTransaction* pTransaction, int nValue);
+    void SetDistanceBelow(CTransaction* pTransaction, int nValue);
+    void SetStaffSpace(CTransaction* pTransaction, int nValue);
+    // Sets the velocities of the events under the line drawn from (x1, y1)
+    // to (x2, y2); true when a note changed.
+    bool ApplyVelocityLine(CTransaction* pTransaction, int x1, int y1, int x2, int y2);
+    // Moves every handle of the same kind and number that moves with the
+    // selection by (dx, dy).
+    void MoveHandles(CTransaction* pTransaction, int dx, int dy, unsigned nKind, unsigned nNumber);
+
+    // The fine position of a tempo percentage on the overlay scale.
+    static int TempoToPosition(int nValue);
+    // The velocity a fine position of the overlay stands for, 1 to 127.
+    static int PositionToVelocity(int nFinePosition);
+
+    CSystemLayout* GetLayout() const { return m_pLayout; }
+    CRecordPools* GetPools() const { return m_pPools; }
+    bool IsPlaced() const { return m_bPlaced; }
+    const std::vector<int>& GetChunkEntries() const { return m_chunkEntries; }
+    const std::vector<int>& GetBarlineEntries() const { return m_barlineEntries; }
+    const std::vector<int>& GetLyricEntries() const { return m_lyricEntries; }
+    const std::vector<int>& GetHandles() const { return m_handles; }
+    const std::vector<int>& GetVelocityPoints() const { return m_velocityPoints; }
+    const std::vector<int>& GetTempoPoints() const { return m_tempoPoints; }
+    const std::vector<OssiaRange>& GetOssiaRanges() const { return m_ossiaRanges; }
+    ChunkGraphicEntry* GetEntry(int nIndex) const;
+    CDrawnItem* GetHandle(int nIndex) const;
 
     CStaff* m_pStaff = nullptr;
     // The staff's measure in each column of the line, left to right.
@@ -30,6 +174,30 @@ public:
     int m_nTopY = 0;
     int m_nEndX = 1;
     int m_nBottomY = 1;
+    // Group flags (LINE_*), set by the layout.
+    int m_nFlags = LINE_BARLINE_GROUP;
+
+private:
+    void ReleaseList(std::vector<int>* pList);
+    void PlaceLyricAnchors(CMeasure* pMeasure, int x);
+    bool InOssiaPassage(const ChunkGraphicEntry& entry) const;
+    // The selection band relative to the line: x from start x, y fine.
+    bool SelectionBand(CScoreSelection* pSelection, CDrawContext* pContext, ChunkGraphicEntry* pBand) const;
+
+    CSystemLayout* m_pLayout = nullptr;
+    CRecordPools* m_pPools = nullptr;
+    std::vector<OssiaRange> m_ossiaRanges;
+    std::vector<int> m_chunkEntries;
+    std::vector<int> m_barlineEntries;
+    std::vector<int> m_lyricEntries;
+    std::vector<int> m_velocityPoints;
+    std::vector<int> m_tempoPoints;
+    std::vector<int> m_handles;
+    bool m_bPlaced = false;
+    bool m_bTempoBuilt = false;
+    bool m_bVelocityBuilt = false;
+    bool m_bHandlesBuilt = false;
+    int m_nTempoCache = -1;
 };
 
 } // namespace qv

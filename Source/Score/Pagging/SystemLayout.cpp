@@ -1,15 +1,76 @@
 #include "Score/Pagging/SystemLayout.h"
 
+#include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "Mac/MacMFC/Core/Geometry.h"
+#include "Score/Barline.h"
+#include "Score/KeySignature.h"
 #include "Score/Measure.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/LayoutViewState.h"
+#include "Score/Pagging/RecordPools.h"
+#include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/StaffLine.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TimeSignature.h"
 
 #include <algorithm>
 #include <climits>
 
 namespace qv {
+
+namespace {
+
+int ClampToInt(long long value)
+{
+    return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+bool IsShownChunk(const CChunk* pChunk)
+{
+    return pChunk != nullptr && (!pChunk->IsHidden() || AreHiddenSymbolsShown());
+}
+
+bool IsRepeatStart(const CBarlineChunk* pBarline)
+{
+    if (pBarline == nullptr)
+        return false;
+    const int type = pBarline->GetType();
+    return type == CBarlineChunk::TYPE_REPEAT_START || type == CBarlineChunk::TYPE_REPEAT_BOTH ||
+           type == CBarlineChunk::TYPE_DOUBLE_REPEAT_START || type == CBarlineChunk::TYPE_FINAL_REPEAT_START;
+}
+
+// The column shows a time signature: one that starts there and is not hidden.
+bool ShowsTimeSignature(const CSystem* pSystem)
+{
+    return pSystem != nullptr && pSystem->OwnsTimeSignature() && IsShownChunk(pSystem->GetTimeSignature());
+}
+
+// Walks from the staff towards the neighbouring line's staff (none: the
+// line is the first or last): true when a staff on the way carries the
+// group's edge bit or the part's staves run out first.
+bool ReachesGroupEdge(const CStaff* pStaff, const CStaff* pNeighbour, int nEdge, int nStep)
+{
+    if (pNeighbour == nullptr)
+        return true;
+    for (; pStaff != pNeighbour; pStaff = nStep < 0 ? pStaff->GetPrevStaff() : pStaff->GetNextStaff()) {
+        if (pStaff == nullptr || (pStaff->GetFlags() & nEdge) != 0)
+            return true;
+    }
+    return false;
+}
+
+// Records of SystemStaffEntry are named by index in the fifth pool.
+SystemStaffEntry& StaffEntry(CRecordPools* pPools, int nIndex)
+{
+    return pPools->staffEntries[nIndex];
+}
+
+} // namespace
 
 CSystemLayout::CSystemLayout()
 {
@@ -17,7 +78,10 @@ CSystemLayout::CSystemLayout()
     m_lines.reserve(10);
 }
 
-CSystemLayout::~CSystemLayout() = default;
+CSystemLayout::~CSystemLayout()
+{
+    ReleaseStaffEntries();
+}
 
 void CSystemLayout::AddColumn(CSystem* pSystem)
 {
@@ -30,7 +94,9 @@ void CSystemLayout::AddColumn(CSystem* pSystem)
         m_nLabelOffset = pSystem->GetLayoutParam(CSystem::PARAM_LINE_OFFSET);
         m_nExtraSpace = pSystem->GetLayoutParam(CSystem::PARAM_SPACE_ABOVE);
     }
-    m_columns.push_back(pSystem);
+    ColumnEntry column;
+    column.system = pSystem;
+    m_columns.push_back(column);
     const size_t staves = size_t(pSystem->GetMeasureCount());
     if (m_shownStaves.size() < staves)
         m_shownStaves.resize(staves, false);
@@ -41,12 +107,12 @@ void CSystemLayout::AddColumn(CSystem* pSystem)
     }
     m_nHeight = 0;
     // Summed wide: a damaged file may hold columns of any width.
-    m_nTotalWidth = int(std::min<long long>(INT_MAX, (long long)m_nTotalWidth + pSystem->GetWidth()));
+    m_nTotalWidth = ClampToInt((long long)m_nTotalWidth + pSystem->GetWidth());
 }
 
 CSystem* CSystemLayout::GetColumnSystem(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < GetColumnCount() ? m_columns[size_t(nIndex)] : nullptr;
+    return nIndex >= 0 && nIndex < GetColumnCount() ? m_columns[size_t(nIndex)].system : nullptr;
 }
 
 CStaffLine* CSystemLayout::GetLine(int nIndex) const
@@ -56,23 +122,31 @@ CStaffLine* CSystemLayout::GetLine(int nIndex) const
 
 void CSystemLayout::SetWidth(int nWidth)
 {
-    m_nAvailableWidth =
-        int(std::clamp<long long>((long long)nWidth - m_nLeftIndent - m_nRightIndent, INT_MIN, INT_MAX));
+    m_nAvailableWidth = ClampToInt((long long)nWidth - m_nLeftIndent - m_nRightIndent);
     // Every line, the last of a part included, fills the whole width.
     const double factor = m_nTotalWidth > 0 ? double(m_nAvailableWidth) / double(m_nTotalWidth) : 1.0;
-    for (CSystem* pSystem : m_columns)
-        pSystem->SetJustification(factor);
+    for (const ColumnEntry& column : m_columns)
+        column.system->SetJustification(factor);
 }
 
 CSystemManager* CSystemLayout::GetSystemManager() const
 {
-    return m_columns.empty() ? nullptr : m_columns.front()->GetSystemManager();
+    return m_columns.empty() ? nullptr : m_columns.front().system->GetSystemManager();
 }
 
-void CSystemLayout::BuildStaffLines()
+CRecordPools* CSystemLayout::GetScorePools() const
+{
+    const CSystemManager* pManager = GetSystemManager();
+    const CPart* pPart = pManager != nullptr ? pManager->GetOwner() : nullptr;
+    const CScore* pScore = pPart != nullptr ? pPart->GetScore() : nullptr;
+    return pScore != nullptr ? pScore->GetRecordPools() : nullptr;
+}
+
+void CSystemLayout::BuildStaffLines(CRecordPools* pPools)
 {
     m_lines.clear();
     m_nHeight = 0;
+    m_pPools = pPools != nullptr ? pPools : GetScorePools();
     CSystemManager* pManager = GetSystemManager();
     if (pManager == nullptr)
         return;
@@ -87,43 +161,58 @@ void CSystemLayout::BuildStaffLines()
     for (size_t i = 0; i < staves.size(); ++i) {
         const bool bShown = m_shownStaves[i];
         std::unique_ptr<CStaffLine> pLine;
-        if (bShown) {
-            pLine = std::make_unique<CStaffLine>();
-            pLine->m_pStaff = staves[i];
-        }
-        for (CSystem* pSystem : m_columns) {
-            CMeasure* pMeasure = pSystem->GetMeasure(int(i));
+        if (bShown)
+            pLine = std::make_unique<CStaffLine>(staves[i], this, m_pPools);
+        for (const ColumnEntry& column : m_columns) {
+            CMeasure* pMeasure = column.system->GetMeasure(int(i));
             if (pMeasure == nullptr)
                 continue;
             pMeasure->SetShownInLayout(bShown);
-            if (!pLine)
-                continue;
-            if (pLine->m_measures.empty()) {
-                // The line's distances and staff come from its first measure.
-                pLine->m_nDistAbove = pMeasure->GetSpaceAbove();
-                pLine->m_nDistBelow = pMeasure->GetSpaceBelow();
-                pLine->m_nSpace = std::max(1, pMeasure->GetStaffSpace());
-                pLine->m_nBottomLinePos = pMeasure->GetLowestLinePos();
-                // Worked out wide: a damaged measure may hold any numbers.
-                pLine->m_nTopLinePos = int(std::clamp<long long>(
-                    (long long)pMeasure->GetLowestLinePos() + 2LL * std::max(0, pMeasure->GetLineCount() - 1),
-                    INT_MIN, INT_MAX));
-            }
-            pLine->m_measures.push_back(pMeasure);
+            if (pLine)
+                pLine->AddMeasure(pMeasure);
         }
-        if (pLine)
+        if (pLine) {
+            pLine->ApplyMinimumExtent();
             m_lines.push_back(std::move(pLine));
+        }
+    }
+    ComputeGroupFlags();
+}
+
+void CSystemLayout::ComputeGroupFlags()
+{
+    static constexpr int kGroups[3][3] = {
+        {LINE_BARLINE_GROUP, LINE_BARLINE_FIRST, LINE_BARLINE_LAST},
+        {LINE_BRACKET_GROUP, LINE_BRACKET_FIRST, LINE_BRACKET_LAST},
+        {LINE_BRACE_GROUP, LINE_BRACE_FIRST, LINE_BRACE_LAST},
+    };
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        CStaffLine* pLine = m_lines[i].get();
+        const CStaff* pPrevious = i > 0 ? m_lines[i - 1]->m_pStaff : nullptr;
+        const CStaff* pNext = i + 1 < m_lines.size() ? m_lines[i + 1]->m_pStaff : nullptr;
+        int flags = (pLine->m_pStaff != nullptr ? pLine->m_pStaff->GetFlags() : 0) | LINE_BARLINE_GROUP;
+        for (const auto& group : kGroups) {
+            const int member = group[0];
+            const int first = group[1];
+            const int last = group[2];
+            if ((flags & member) == 0)
+                continue;
+            // A group whose first (last) staff is hidden here starts (ends)
+            // at the nearest shown staff of the group.
+            if ((flags & first) == 0 && ReachesGroupEdge(pLine->m_pStaff, pPrevious, first, -1))
+                flags |= first;
+            if ((flags & last) == 0 && ReachesGroupEdge(pLine->m_pStaff, pNext, last, 1))
+                flags |= last;
+        }
+        pLine->m_nFlags = flags;
     }
 }
 
 int CSystemLayout::ComputeHeight() const
 {
     long long height = (long long)m_nExtraSpace + 2LL * m_nVerticalMargin;
-    for (const auto& pLine : m_lines) {
-        const long long staffHeight =
-            ((long long)pLine->m_nTopLinePos - pLine->m_nBottomLinePos) * pLine->m_nSpace / 2;
-        height += (long long)pLine->m_nDistAbove + pLine->m_nDistBelow + staffHeight;
-    }
+    for (const auto& pLine : m_lines)
+        height += (long long)pLine->m_nDistAbove + pLine->m_nDistBelow + pLine->GetStaffHeight();
     return int(std::clamp<long long>(height, 0, INT_MAX));
 }
 
@@ -147,6 +236,432 @@ void CSystemLayout::Shrink(int nAmount)
         pLine->m_nDistBelow = int(pLine->m_nDistBelow * keep);
     }
     m_nHeight = 0;
+}
+
+// ------------------------------------------------------------ the columns' plan
+
+void CSystemLayout::UpdateColumns()
+{
+    ComputeColumnOffsets();
+    ComputeTrailer();
+}
+
+void CSystemLayout::ComputeColumnOffsets()
+{
+    // The largest staff space of the lines; a tablature staff counts with a third.
+    int u = 0;
+    for (const auto& pLine : m_lines) {
+        const bool bTablature = pLine->m_pStaff != nullptr && pLine->m_pStaff->IsTablature();
+        u = std::max(u, bTablature ? pLine->m_nSpace / 3 : pLine->m_nSpace);
+    }
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        ColumnEntry& column = m_columns[c];
+        CSystem* pSystem = column.system;
+        const bool bRepeat = IsRepeatStart(pSystem->GetLeftBarline());
+        column.leftPad = u / 2;
+        int widest = 0;
+        if (c == 0) {
+            for (const auto& pLine : m_lines) {
+                if (!pLine->m_measures.empty())
+                    widest = std::max(widest, pLine->m_measures.front()->GetStartClefWidth(pLine->m_nSpace));
+            }
+            column.clefEnd = column.leftPad + widest;
+        } else {
+            column.clefEnd = bRepeat ? column.leftPad + u / 2 + u : column.leftPad;
+        }
+        int keyWidth = 0;
+        for (const auto& pLine : m_lines) {
+            if (c >= pLine->m_measures.size())
+                continue;
+            const CMeasure* pMeasure = pLine->m_measures[c];
+            const CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
+            if (!IsShownChunk(pKey))
+                continue;
+            if (c == 0)
+                keyWidth = std::max(keyWidth, pKey->GetWidth(pLine->m_nSpace, false));
+            else if (pMeasure->OwnsKeySignature())
+                keyWidth = std::max(keyWidth, pKey->GetWidth(pLine->m_nSpace, true));
+        }
+        column.keyEnd = column.clefEnd + keyWidth;
+        column.timeEnd = ShowsTimeSignature(pSystem) ? column.keyEnd + 2 * u : column.keyEnd;
+        column.notesStart = column.timeEnd;
+        if (c == 0 && bRepeat) {
+            column.timeEnd += u;
+            column.notesStart = column.timeEnd + 2 * u;
+        }
+    }
+}
+
+void CSystemLayout::ComputeTrailer()
+{
+    int u = 0;
+    for (const auto& pLine : m_lines)
+        u = std::max(u, pLine->m_nSpace);
+    for (ColumnEntry& column : m_columns)
+        column.courtesyTimeEnd = column.courtesyKeyEnd = column.trailerWidth = 0;
+    if (!m_columns.empty()) {
+        ColumnEntry& last = m_columns.back();
+        const CSystem* pNext = last.system->GetNext();
+        if (pNext != nullptr) {
+            const CTimeSignatureChunk* pTime = pNext->GetTimeSignature();
+            if (pTime != nullptr && pTime != last.system->GetTimeSignature() && IsShownChunk(pTime))
+                last.courtesyTimeEnd = 2 * u;
+            last.courtesyKeyEnd = last.courtesyTimeEnd;
+            for (const auto& pLine : m_lines) {
+                if (pLine->m_measures.empty())
+                    continue;
+                const CMeasure* pFollowing = pLine->m_measures.back()->GetNextMeasureOfStaff();
+                const CKeySignatureChunk* pKey = pFollowing != nullptr ? pFollowing->GetKeySignature() : nullptr;
+                if (pKey != nullptr && pFollowing->OwnsKeySignature() && IsShownChunk(pKey))
+                    last.courtesyKeyEnd = std::max(last.courtesyKeyEnd,
+                                                   last.courtesyTimeEnd + pKey->GetWidth(pLine->m_nSpace, true));
+            }
+            last.trailerWidth =
+                last.courtesyKeyEnd == last.courtesyTimeEnd ? last.courtesyKeyEnd : last.courtesyKeyEnd + u / 2;
+        }
+    }
+    // The columns' measure areas: notes from the header to the trailer.
+    for (ColumnEntry& column : m_columns)
+        column.system->SetMeasureArea(column.notesStart, column.system->GetJustifiedWidth(), column.trailerWidth);
+}
+
+void CSystemLayout::Relayout(bool bQuick)
+{
+    UpdateColumns();
+    for (const auto& pLine : m_lines) {
+        pLine->PlaceChunks(m_columns, bQuick);
+        pLine->BuildHandles();
+    }
+}
+
+void CSystemLayout::ClearPlacement()
+{
+    UpdateColumns();
+    for (const auto& pLine : m_lines) {
+        pLine->ReleaseEntries(false);
+        pLine->ReleaseHandles();
+        pLine->ReleaseVelocityPoints();
+        pLine->ReleaseTempoPoints();
+    }
+}
+
+// ------------------------------------------------------------ staff entries
+
+SystemStaffEntry* CSystemLayout::GetStaffEntry(int nIndex) const
+{
+    if (m_pPools == nullptr || nIndex < 0 || nIndex >= GetStaffEntryCount())
+        return nullptr;
+    return &StaffEntry(m_pPools, m_staffEntries[size_t(nIndex)]);
+}
+
+SystemStaffEntry* CSystemLayout::FindStaffEntry(const CStaff* pStaff) const
+{
+    for (int i = 0; i < GetStaffEntryCount(); ++i) {
+        SystemStaffEntry* pEntry = GetStaffEntry(i);
+        if (pEntry->staff == pStaff)
+            return pEntry;
+    }
+    return nullptr;
+}
+
+void CSystemLayout::ReleaseStaffEntries()
+{
+    if (m_pPools != nullptr) {
+        for (int index : m_staffEntries)
+            GiveBackRecord(&m_pPools->staffEntries, index);
+    }
+    m_staffEntries.clear();
+}
+
+void CSystemLayout::BuildStaffEntries()
+{
+    ReleaseStaffEntries();
+    const CSystemManager* pManager = GetSystemManager();
+    if (m_pPools == nullptr || pManager == nullptr)
+        return;
+    const std::vector<CStaff*>& staves = pManager->GetStaves();
+    std::vector<int> entries(staves.size(), -1);
+    for (size_t i = 0; i < staves.size(); ++i) {
+        const int index = TakeRecord(&m_pPools->staffEntries);
+        if (index < 0)
+            break;
+        SystemStaffEntry& entry = StaffEntry(m_pPools, index);
+        entry.staff = staves[i];
+        entry.layout = this;
+        entries[i] = index;
+    }
+    // The centre of each shown staff, from the top line of the first line.
+    long long sum = 0;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const CStaffLine* pLine = m_lines[i].get();
+        if (i > 0)
+            sum += pLine->m_nDistAbove;
+        const int height = pLine->GetStaffHeight();
+        sum += height / 2;
+        const int staff = pManager->IndexOfStaff(pLine->m_pStaff);
+        if (staff >= 0 && size_t(staff) < entries.size() && entries[size_t(staff)] >= 0) {
+            SystemStaffEntry& entry = StaffEntry(m_pPools, entries[size_t(staff)]);
+            entry.line = m_lines[i].get();
+            entry.x = 0;
+            entry.y = ClampToInt(sum);
+        }
+        sum += height - height / 2 + pLine->m_nDistBelow;
+    }
+    // Hidden staves lie on the straight line between their shown neighbours.
+    long long previousY = 0;
+    long long previousIndex = 0;
+    if (!m_lines.empty())
+        previousY = -(m_lines.front()->GetStaffHeight() / 2) - (long long)m_lines.front()->m_nDistAbove;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i] < 0)
+            continue;
+        SystemStaffEntry& entry = StaffEntry(m_pPools, entries[i]);
+        if (entry.line != nullptr) {
+            previousY = entry.y;
+            previousIndex = (long long)i;
+            continue;
+        }
+        long long nextY = sum;
+        long long nextIndex = (long long)entries.size();
+        for (size_t j = i + 1; j < entries.size(); ++j) {
+            if (entries[j] >= 0 && StaffEntry(m_pPools, entries[j]).line != nullptr) {
+                nextY = StaffEntry(m_pPools, entries[j]).y;
+                nextIndex = (long long)j;
+                break;
+            }
+        }
+        const long long step = nextIndex != previousIndex ? (nextY - previousY) / (nextIndex - previousIndex) : 0;
+        entry.y = ClampToInt(step * ((long long)i - previousIndex) + previousY);
+    }
+    // Ossia staves keep no entry.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i] < 0)
+            continue;
+        if (staves[i]->IsOssiaStaff())
+            GiveBackRecord(&m_pPools->staffEntries, entries[i]);
+        else
+            m_staffEntries.push_back(entries[i]);
+    }
+}
+
+// ------------------------------------------------------------ drawing and picking
+
+void CSystemLayout::AddToDrawContext(CDrawContext* pContext)
+{
+    // The extra space and the margin stand above the first line, the margin
+    // below the last.
+    pContext->MoveCursorY(m_nExtraSpace + m_nVerticalMargin);
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        m_lines[i]->AddToDrawContext(pContext, m_nLeftIndent, i == 0, i + 1 == m_lines.size());
+    pContext->MoveCursorY(m_nVerticalMargin);
+    BuildStaffEntries();
+}
+
+void CSystemLayout::Draw(CDrawContext* pContext, const ILayoutViewState* pState, const void* pClip)
+{
+    if (m_lines.empty())
+        return;
+    pContext->PushStateColor(DRAW_ACTIVE, -1, 0);
+    const CStaffLine* pBracketStart = nullptr;
+    const CStaffLine* pBraceStart = nullptr;
+    size_t braceStartIndex = 0;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const CStaffLine* pLine = m_lines[i].get();
+        if ((pLine->m_nFlags & LINE_BRACKET_FIRST) != 0)
+            pBracketStart = pLine;
+        if ((pLine->m_nFlags & LINE_BRACKET_LAST) != 0 && pBracketStart != nullptr) {
+            pContext->DrawSystemBracket(pBracketStart, pLine);
+            pBracketStart = nullptr;
+        }
+        if ((pLine->m_nFlags & LINE_BRACE_FIRST) != 0) {
+            pBraceStart = pLine;
+            braceStartIndex = i;
+        }
+        if ((pLine->m_nFlags & LINE_BRACE_LAST) != 0 && pBraceStart != nullptr) {
+            bool bBracketed = false;
+            for (size_t j = braceStartIndex; j <= i; ++j)
+                bBracketed = bBracketed || (m_lines[j]->m_nFlags &
+                                            (LINE_BRACKET_GROUP | LINE_BRACKET_FIRST | LINE_BRACKET_LAST)) != 0;
+            pContext->DrawBrace(pBraceStart, pLine, bBracketed);
+            pBraceStart = nullptr;
+        }
+    }
+    pContext->PushOrigin();
+    pContext->SetOriginX(pContext->GetOriginX() + m_nLeftIndent);
+    for (const auto& pLine : m_lines)
+        pLine->Draw(pContext, pState);
+    for (const auto& pLine : m_lines)
+        pLine->DrawChunks(pContext, pState, pClip);
+    GetLastLine()->DrawEndItems(pContext, pClip != nullptr);
+    pContext->PopOrigin();
+    pContext->PopColor(1);
+}
+
+void CSystemLayout::CollectMeasuresInRect(CScoreSelection* pSelection, CDrawContext* pContext)
+{
+    for (const auto& pLine : m_lines)
+        pLine->CollectMeasuresInRect(pSelection, pContext);
+}
+
+void CSystemLayout::CollectItemsInRect(CScoreSelection* pSelection, CDrawContext* pContext, int nMode, int nTool,
+                                       int nFlags)
+{
+    for (const auto& pLine : m_lines)
+        pLine->CollectItemsInRect(pSelection, pContext, nMode, nTool, nFlags);
+}
+
+long long CSystemLayout::DistanceTo(CPoint point, CDrawContext* pContext, CStaffLine** ppLine)
+{
+    long long best = -1;
+    const double scale = pContext->GetScale() > 0 ? pContext->GetScale() : 100.0;
+    for (const auto& pLine : m_lines) {
+        pContext->SetCurrentStaffLine(pLine.get());
+        long long d = 0;
+        if (point.x < pLine->m_nStartX)
+            d += ((long long)pLine->m_nStartX - point.x) * ((long long)pLine->m_nStartX - point.x);
+        if (point.x > pLine->m_nEndX)
+            d += ((long long)point.x - pLine->m_nEndX) * ((long long)point.x - pLine->m_nEndX);
+        const int top = pContext->PositionToY(POSITION_CURRENT_STAFF | (pLine->m_nTopLinePos & 0xFFFF));
+        const int bottom = pContext->PositionToY(POSITION_CURRENT_STAFF | (pLine->m_nBottomLinePos & 0xFFFF));
+        if (point.y < top) {
+            const long long dy = (long long)((top - point.y) * 100 / scale);
+            d += dy * dy;
+        } else if (point.y > bottom) {
+            const long long dy = (long long)((point.y - bottom) * 100 / scale);
+            d += dy * dy;
+        }
+        if (best < 0 || d < best) {
+            best = d;
+            if (ppLine != nullptr)
+                *ppLine = pLine.get();
+        }
+    }
+    return best < 0 ? -1 : std::min<long long>(best, INT_MAX);
+}
+
+CStaffLine* CSystemLayout::FindLineAt(CPoint point, CDrawContext* pContext)
+{
+    for (const auto& pLine : m_lines) {
+        if (point.x < pLine->m_nStartX || point.x > pLine->m_nEndX)
+            continue;
+        pContext->SetCurrentStaffLine(pLine.get());
+        const int position = pContext->YToPosition(point.y, true, POSITION_CURRENT_STAFF) & 0xFFFF;
+        if (position >= 0x8000 && position <= 0x8008)
+            return pLine.get();
+    }
+    return nullptr;
+}
+
+// ------------------------------------------------------------ queries
+
+int CSystemLayout::IndexOfLine(const CStaffLine* pLine) const
+{
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].get() == pLine)
+            return int(i);
+    }
+    return -1;
+}
+
+CStaffLine* CSystemLayout::FindLine(const CStaff* pStaff) const
+{
+    for (const auto& pLine : m_lines) {
+        if (pLine->m_pStaff == pStaff)
+            return pLine.get();
+    }
+    return nullptr;
+}
+
+CStaffLine* CSystemLayout::GetVisibleLine(int n) const
+{
+    for (const auto& pLine : m_lines) {
+        if (pLine->IsSpecial())
+            continue;
+        if (n-- == 0)
+            return pLine.get();
+    }
+    return nullptr;
+}
+
+int CSystemLayout::CountVisibleLines() const
+{
+    return int(std::count_if(m_lines.begin(), m_lines.end(), [](const auto& pLine) { return !pLine->IsSpecial(); }));
+}
+
+int CSystemLayout::GetTop() const
+{
+    return m_pPage != nullptr ? m_pPage->GetLayoutTop(this) : 0;
+}
+
+int CSystemLayout::GetLineTop(const CStaffLine* pLine) const
+{
+    long long top = (long long)GetTop() + m_nExtraSpace + m_nVerticalMargin;
+    for (const auto& pEach : m_lines) {
+        if (pEach.get() == pLine)
+            return ClampToInt(top + pLine->m_nDistAbove);
+        top += (long long)pEach->m_nDistAbove + pEach->GetStaffHeight() + pEach->m_nDistBelow;
+    }
+    return ClampToInt(top);
+}
+
+CSystemLayout* CSystemLayout::GetPreviousLayout() const
+{
+    return m_pPage != nullptr ? m_pPage->GetPreviousLayout(this, true) : nullptr;
+}
+
+CSystemLayout* CSystemLayout::GetNextLayout() const
+{
+    return m_pPage != nullptr ? m_pPage->GetNextLayout(this, true) : nullptr;
+}
+
+bool CSystemLayout::IsFirstOnPage() const
+{
+    return m_pPage != nullptr && m_pPage->IsFirstLayout(this);
+}
+
+bool CSystemLayout::IsLastOnPage() const
+{
+    return m_pPage != nullptr && m_pPage->IsLastLayout(this);
+}
+
+bool CSystemLayout::IsFirstOfPart() const
+{
+    return m_pPage != nullptr && m_pPage->IsFirstPage() && m_pPage->IsFirstLayout(this);
+}
+
+void CSystemLayout::GetVoiceUsage(std::array<int, 400>* pTable) const
+{
+    pTable->fill(0);
+    for (const auto& pLine : m_lines) {
+        const int staff = pLine->GetStaffIndex();
+        if (staff < 0 || staff >= 100)
+            continue;
+        for (int voice = 0; voice < 4; ++voice) {
+            const bool bUsed = std::any_of(pLine->m_measures.begin(), pLine->m_measures.end(),
+                                           [voice](const CMeasure* pMeasure) { return pMeasure->HasVoice(voice); });
+            (*pTable)[size_t(staff * 4 + voice)] = bUsed ? 1 : 0;
+        }
+    }
+}
+
+// ------------------------------------------------------------ merging lines
+
+bool CSystemLayout::CanMergeWithNext() const
+{
+    const CSystemLayout* pNext = GetNextLayout();
+    if (pNext != nullptr && pNext->GetColumnCount() == GetColumnCount())
+        return true;
+    AfxMessageBox(IDS_MERGE_BARLINES_DIFFER, MB_ICONERROR);
+    return false;
+}
+
+bool CSystemLayout::CanMergeWithPrevious() const
+{
+    const CSystemLayout* pPrevious = GetPreviousLayout();
+    if (pPrevious != nullptr && pPrevious->GetColumnCount() == GetColumnCount())
+        return true;
+    AfxMessageBox(IDS_MERGE_BARLINES_DIFFER, MB_ICONERROR);
+    return false;
 }
 
 } // namespace qv

@@ -1,23 +1,43 @@
 // CSystemLayout: one printed line of a part, a run of consecutive measure
 // columns (systems) laid side by side and justified to the width its page
-// gives it, with one staff line for every staff shown in it. The layout pass
-// of the part creates the lines, offers each to a page and rebuilds them all
-// on every pass; the page owns the lines it accepted.
+// gives it, with one staff line for every staff shown in it. It plans where
+// in each column the notes start and how much room the last column keeps for
+// courtesy signatures, stacks the staff lines, marks which lines start and
+// end the barline, bracket and brace groups, keeps one staff entry per staff
+// of the part (hidden ones too), draws brackets, braces and its lines, and
+// answers which line lies under a point. The layout pass of the part creates
+// the lines, offers each to a page and rebuilds them all on every pass; the
+// page owns the lines it accepted.
 #pragma once
 
+#include "Score/Pagging/ColumnEntry.h"
+
+#include <array>
 #include <memory>
 #include <vector>
 
 namespace qv {
 
+class CDrawContext;
 class CScorePage;
+class CScoreSelection;
+class CStaff;
 class CStaffLine;
 class CSystem;
 class CSystemManager;
+class CTransaction;
+class ILayoutViewState;
+class CPoint;
+struct CRecordPools;
+struct SystemStaffEntry;
+
+// The message of a merge of lines whose column counts differ.
+inline constexpr int IDS_MERGE_BARLINES_DIFFER = 61471;
 
 class CSystemLayout {
 public:
     CSystemLayout();
+    // Gives its staff entries back and deletes its lines.
     ~CSystemLayout();
     CSystemLayout(const CSystemLayout&) = delete;
     CSystemLayout& operator=(const CSystemLayout&) = delete;
@@ -31,15 +51,46 @@ public:
     void SetWidth(int nWidth);
     // One staff line per shown staff (at least the part's first regular
     // staff), top to bottom, from the staff's measures in the columns; the
-    // measures of the lines are marked as laid out, the others not.
-    void BuildStaffLines();
+    // measures of the lines are marked as laid out, the others not. The
+    // records come from the pools given, else from the score's.
+    void BuildStaffLines(CRecordPools* pPools = nullptr);
     // Sum over the lines of distance above, staff height and distance below,
     // plus the extra space and twice the vertical margin; cached.
     int GetHeight();
+    int ComputeHeight() const;
     // Takes the amount out of the lines' distances, proportionally; nothing
     // changes when the distances sum to less than the amount.
     void Shrink(int nAmount);
 
+    // ---- the columns' plan
+    // Where the notes start in each column (after the clef, key and time
+    // signatures) and what the last column keeps for courtesy signatures;
+    // every column's system gets its measure area from it.
+    void UpdateColumns();
+    void ComputeColumnOffsets();
+    void ComputeTrailer();
+    // UpdateColumns, then every line places its chunks (full, or only its
+    // lyric anchors when quick) and builds its handles.
+    void Relayout(bool bQuick);
+    // UpdateColumns, then every line lets go of its placement.
+    void ClearPlacement();
+    const std::vector<ColumnEntry>& GetColumns() const { return m_columns; }
+
+    // ---- drawing and picking
+    // Registers the lines as staff entries of the drawing context's current
+    // page and rebuilds the staff entries.
+    void AddToDrawContext(CDrawContext* pContext);
+    void Draw(CDrawContext* pContext, const ILayoutViewState* pState, const void* pClip);
+    void CollectMeasuresInRect(CScoreSelection* pSelection, CDrawContext* pContext);
+    void CollectItemsInRect(CScoreSelection* pSelection, CDrawContext* pContext, int nMode, int nTool, int nFlags);
+    // The squared distance from the point (x layout units, y device pixels)
+    // to the nearest line and that line; -1 without lines.
+    long long DistanceTo(CPoint point, CDrawContext* pContext, CStaffLine** ppLine);
+    // The first line whose extent holds the point on or between the lines
+    // of a five-line staff; null when none.
+    CStaffLine* FindLineAt(CPoint point, CDrawContext* pContext);
+
+    // ---- queries
     int GetColumnCount() const { return int(m_columns.size()); }
     CSystem* GetColumnSystem(int nIndex) const;
     CSystem* GetSystem() const { return GetColumnSystem(0); }
@@ -56,16 +107,55 @@ public:
     int GetExtraSpace() const { return m_nExtraSpace; }
     int GetLineCount() const { return int(m_lines.size()); }
     CStaffLine* GetLine(int nIndex) const;
+    CStaffLine* GetFirstLine() const { return GetLine(0); }
+    CStaffLine* GetLastLine() const { return GetLine(GetLineCount() - 1); }
+    int IndexOfLine(const CStaffLine* pLine) const;
+    CStaffLine* FindLine(const CStaff* pStaff) const;
+    bool HasStaff(const CStaff* pStaff) const { return FindLine(pStaff) != nullptr; }
+    CStaffLine* GetFirstVisibleLine() const { return GetVisibleLine(0); }
+    // The n-th line of a regular staff.
+    CStaffLine* GetVisibleLine(int n) const;
+    int CountVisibleLines() const;
+    // The staff entries of the regular staves, in staff order.
+    int GetStaffEntryCount() const { return int(m_staffEntries.size()); }
+    SystemStaffEntry* GetStaffEntry(int nIndex) const;
+    SystemStaffEntry* FindStaffEntry(const CStaff* pStaff) const;
     CScorePage* GetPage() const { return m_pPage; }
     void SetPage(CScorePage* pPage) { m_pPage = pPage; }
+    // Top of the line on its page, below its extra space, and the y of a
+    // staff line's top staff line.
+    int GetTop() const;
+    int GetContentTop() const { return GetTop() + m_nExtraSpace; }
+    int GetLineTop(const CStaffLine* pLine) const;
+    // The neighbouring lines across pages, or null.
+    CSystemLayout* GetPreviousLayout() const;
+    CSystemLayout* GetNextLayout() const;
+    bool IsFirstOnPage() const;
+    bool IsLastOnPage() const;
+    bool IsFirstOfPart() const;
+
+    // ---- voices
+    // table[staff x 4 + voice] = 1 for each voice a line's staff (below 100) uses.
+    void GetVoiceUsage(std::array<int, 400>* pTable) const;
+
+    // ---- merging lines
+    // True when the next (previous) line holds as many columns; otherwise
+    // the user is told so and the result is false.
+    bool CanMergeWithNext() const;
+    bool CanMergeWithPrevious() const;
 
 private:
-    int ComputeHeight() const;
     CSystemManager* GetSystemManager() const;
+    CRecordPools* GetScorePools() const;
+    void ComputeGroupFlags();
+    void BuildStaffEntries();
+    void ReleaseStaffEntries();
 
-    std::vector<CSystem*> m_columns;
+    std::vector<ColumnEntry> m_columns;
     std::vector<std::unique_ptr<CStaffLine>> m_lines;
     std::vector<bool> m_shownStaves;
+    std::vector<int> m_staffEntries;
+    CRecordPools* m_pPools = nullptr;
     CScorePage* m_pPage = nullptr;
     int m_nHeight = 0;
     int m_nTotalWidth = 0;

@@ -13,8 +13,6 @@
 
 #include <QtCore/QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,13 +20,6 @@
 
 namespace qv {
 namespace {
-
-double PeakMemoryMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
 
 class Yardstick {
 public:
@@ -66,7 +57,7 @@ void Report(benchmark::State& state)
 {
     state.counters["notes"] = TheYardstick().Notes();
     state.counters["file_bytes"] = TheYardstick().Bytes();
-    state.counters["peak_MiB"] = PeakMemoryMiB();
+    state.counters["peak_MiB"] = PeakResidentMiB();
 }
 
 void BM_SaveYardstick(benchmark::State& state)

@@ -13,6 +13,8 @@
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
+#include <sys/resource.h>
+
 #include <array>
 #include <random>
 #include <vector>
@@ -126,6 +128,13 @@ int BuildYardstickScore(CQuavermill4Doc* pDocument, uint32_t nSeed, YardstickSiz
     }
     pScore->RelayoutParts();
     return notes;
+}
+
+double PeakResidentMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
 } // namespace qv

@@ -16,6 +16,9 @@ struct YardstickSize {
     int measures = 400;
 };
 
+// The process's peak resident memory so far, in MiB.
+double PeakResidentMiB();
+
 // Fills the document with a new yardstick score (its score, transaction and
 // ids); returns the number of notes made.
 int BuildYardstickScore(CQuavermill4Doc* pDocument, uint32_t nSeed = 20261214, YardstickSize size = {});

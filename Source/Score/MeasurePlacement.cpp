@@ -1,0 +1,33 @@
+// A measure's staff lines on the page: the lines of its staff across its
+// width, marked when the whole measure is picked or its voices do not fill
+// it, and the count of a multi-measure rest.
+
+#include "Score/Measure.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/System.h"
+
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Score.h"
+
+namespace qv {
+
+void CMeasure::DrawStaffLines(CDrawContext* pContext, int nFlags, int nWidth)
+{
+    // Document property: measures whose voices do not fill them are marked.
+    constexpr int PROP_MARK_RHYTHM_ERRORS = 8252;
+    const bool bPlain = (nFlags & DRAW_BLACK) != 0;
+    const bool bHighlight = !bPlain && (m_bWholePending || m_bWholeMarked);
+    const CScore* pScore = GetScore();
+    const IPropertiesOwner* pProperties = pScore != nullptr ? pScore->GetDocumentProperties() : nullptr;
+    const bool bRhythmMark =
+        !bPlain && m_bRhythmError && pProperties != nullptr && pProperties->GetLocalInt(PROP_MARK_RHYTHM_ERRORS) != 0;
+    pContext->DrawMeasureBody(m_nLineCount, POSITION_CURRENT_STAFF | (m_nLowestLinePos & 0xFFFF), m_nHiddenLines,
+                              nWidth, m_bRepeatLast, bHighlight, bRhythmMark, false);
+    if (m_pSystem != nullptr && m_pSystem->GetMultiRest() != 0) {
+        const int left = m_pSystem->GetLeftX();
+        const int x = left + (m_pSystem->GetRightX() - m_pSystem->GetRightInset() - left) / 2;
+        pContext->DrawMultiRestCount(x, m_pSystem->GetMultiRest());
+    }
+}
+
+} // namespace qv

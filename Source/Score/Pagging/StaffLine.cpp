@@ -1,0 +1,848 @@
+#include "Score/Pagging/StaffLine.h"
+
+#include "Mac/MacMFC/App/WinApp.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/DurationChunk.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Part.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/LayoutViewState.h"
+#include "Score/Pagging/RecordPools.h"
+#include "Score/Pagging/ScoreSelection.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TempoMark.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+// Document property: 0 when lyrics are shown and printed.
+constexpr int PROP_LYRIC_APPEARANCE = 8247;
+constexpr DWORD TAG_OSSIA_RUN = MakeTag("oss~");
+constexpr DWORD TAG_TEMPO_SYMBOL = MakeTag("temp");
+constexpr DWORD TAG_RUBATO = MakeTag("temr");
+// Measure boxes of the rubber band: the lines of a five-line staff.
+constexpr int kMeasureBoxBottom = 0x8800000;
+constexpr int kMeasureBoxTop = 0x8800800;
+// Velocity points reach from the top of the velocity scale to its bottom.
+constexpr int kVelocityPointTop = 0x8800F00;
+constexpr int kVelocityPointBottom = 0x87FF900;
+
+int ClampToInt(long long value)
+{
+    return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+int MeasureWidth(const CMeasure* pMeasure)
+{
+    return pMeasure != nullptr && pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetJustifiedWidth() : 0;
+}
+
+bool Contains(const ChunkGraphicEntry& entry, int x, int y)
+{
+    return x >= entry.left && x <= entry.right && y >= entry.bottom && y <= entry.top;
+}
+
+// The notes of an event, voice by voice.
+template <class Visit>
+void ForEachNote(const CVerticalEventChunk* pEvent, Visit visit)
+{
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+        if (pVoice == nullptr)
+            continue;
+        for (CChunk* pNote = pVoice->GetNextNote(nullptr); pNote != nullptr; pNote = pVoice->GetNextNote(pNote)) {
+            if (pNote->GetTag() == TAG_NOTE)
+                visit(static_cast<CNoteChunk*>(pNote));
+        }
+    }
+}
+
+// The average velocity of the event's notes; -1 without notes.
+int AverageVelocity(const CVerticalEventChunk* pEvent)
+{
+    long long sum = 0;
+    int count = 0;
+    ForEachNote(pEvent, [&](CNoteChunk* pNote) {
+        sum += pNote->GetVelocity();
+        ++count;
+    });
+    return count > 0 ? int(sum / count) : -1;
+}
+
+const IPropertiesOwner* DocumentOf(const CStaff* pStaff)
+{
+    const CSystemManager* pManager = pStaff != nullptr ? pStaff->GetSystemManager() : nullptr;
+    const CPart* pPart = pManager != nullptr ? pManager->GetOwner() : nullptr;
+    const CScore* pScore = pPart != nullptr ? pPart->GetScore() : nullptr;
+    return pScore != nullptr ? pScore->GetDocumentProperties() : nullptr;
+}
+
+} // namespace
+
+CStaffLine::CStaffLine(CStaff* pStaff, CSystemLayout* pLayout, CRecordPools* pPools)
+    : m_pStaff(pStaff)
+    , m_pLayout(pLayout)
+    , m_pPools(pPools)
+{
+}
+
+CStaffLine::~CStaffLine()
+{
+    ReleaseEntries(false);
+    ReleaseHandles();
+    ReleaseVelocityPoints();
+    ReleaseTempoPoints();
+}
+
+// ------------------------------------------------------------ extents
+
+void CStaffLine::AddMeasure(CMeasure* pMeasure)
+{
+    if (pMeasure == nullptr)
+        return;
+    const int lowest = pMeasure->GetLowestLinePos();
+    // Worked out wide: a damaged measure may hold any numbers.
+    const int highest = ClampToInt((long long)lowest + 2LL * pMeasure->GetLineCount() - 2);
+    if (m_measures.empty()) {
+        m_nSpace = std::max(1, pMeasure->GetStaffSpace());
+        m_nDistAbove = pMeasure->GetSpaceAbove();
+        m_nDistBelow = pMeasure->GetSpaceBelow();
+        m_nTopLinePos = highest;
+        m_nBottomLinePos = lowest;
+    }
+    m_measures.push_back(pMeasure);
+    pMeasure->SetLineStaffSpace(m_nSpace);
+    m_nTopLinePos = std::max(m_nTopLinePos, highest);
+    m_nBottomLinePos = std::min(m_nBottomLinePos, lowest);
+}
+
+void CStaffLine::ApplyMinimumExtent()
+{
+    if ((long long)m_nTopLinePos - m_nBottomLinePos <= 4) {
+        m_nTopLinePos = 0x8008;
+        m_nBottomLinePos = 0x8000;
+    }
+}
+
+int CStaffLine::GetStaffHeight() const
+{
+    return ClampToInt(((long long)m_nTopLinePos - m_nBottomLinePos) * m_nSpace / 2);
+}
+
+int CStaffLine::GetTotalWidth() const
+{
+    long long total = 0;
+    for (const CMeasure* pMeasure : m_measures)
+        total += MeasureWidth(pMeasure);
+    return ClampToInt(total);
+}
+
+void CStaffLine::AddToDrawContext(CDrawContext* pContext, int nLeftIndent, bool bFirst, bool bLast) const
+{
+    StaffLineGeometry geometry;
+    geometry.staffNumber = GetStaffIndex();
+    geometry.systemX = nLeftIndent;
+    geometry.gapAbove = m_nDistAbove;
+    geometry.space = m_nSpace;
+    geometry.gapBelow = m_nDistBelow;
+    geometry.lineCount = m_pLayout != nullptr ? m_pLayout->GetLineCount() : 1;
+    geometry.connectsAbove = (m_nFlags & LINE_BARLINE_FIRST) == 0;
+    geometry.connectsBelow = (m_nFlags & LINE_BARLINE_LAST) == 0;
+    geometry.isFirst = bFirst;
+    geometry.isLast = bLast;
+    geometry.clipped = IsSpecial();
+    for (const OssiaRange& range : m_ossiaRanges)
+        geometry.ranges.emplace_back(range.start, range.end);
+    geometry.topLinePos = m_nTopLinePos;
+    geometry.bottomLinePos = m_nBottomLinePos;
+    pContext->AddStaffLine(this, geometry);
+}
+
+void CStaffLine::UpdatePositions(CDrawContext* pContext)
+{
+    pContext->SetCurrentStaffLine(this);
+    const DrawStaffEntry* pEntry = pContext->GetCurrentStaffEntry();
+    if (pEntry == nullptr)
+        return;
+    const double scale = pContext->GetScale() > 0 ? pContext->GetScale() : 100.0;
+    m_nTopY = int(pEntry->top * 100 / scale);
+    m_nStartX = m_nEndX = pContext->GetOriginX();
+    const double bottom = pEntry->top + double(m_nTopLinePos - m_nBottomLinePos) / 2.0 * pEntry->spaceExact;
+    m_nBottomY = int(bottom * 100 / scale);
+}
+
+// ------------------------------------------------------------ records
+
+ChunkGraphicEntry* CStaffLine::GetEntry(int nIndex) const
+{
+    if (m_pPools == nullptr || nIndex < 0 || nIndex >= m_pPools->entries.GetCapacity())
+        return nullptr;
+    return &m_pPools->entries[nIndex];
+}
+
+CDrawnItem* CStaffLine::GetHandle(int nIndex) const
+{
+    if (m_pPools == nullptr || nIndex < 0 || nIndex >= m_pPools->handles.GetCapacity())
+        return nullptr;
+    return &m_pPools->handles[nIndex];
+}
+
+void CStaffLine::ReleaseList(std::vector<int>* pList)
+{
+    // Taken out first: giving an entry back makes its owner remove it.
+    std::vector<int> indices;
+    indices.swap(*pList);
+    if (m_pPools == nullptr)
+        return;
+    for (int index : indices) {
+        if (index >= 0 && index < m_pPools->entries.GetCapacity() && m_pPools->entries[index].pool != nullptr)
+            GiveBackGraphicEntry(&m_pPools->entries, index);
+    }
+}
+
+void CStaffLine::ReleaseEntries(bool bQuick)
+{
+    ReleaseList(&m_lyricEntries);
+    if (bQuick)
+        return;
+    ReleaseList(&m_chunkEntries);
+    ReleaseList(&m_barlineEntries);
+    m_bPlaced = false;
+}
+
+void CStaffLine::ReleaseHandles()
+{
+    std::vector<int> indices;
+    indices.swap(m_handles);
+    m_bHandlesBuilt = false;
+    if (m_pPools == nullptr)
+        return;
+    for (int index : indices) {
+        if (index >= 0 && index < m_pPools->handles.GetCapacity() && m_pPools->handles[index].pool != nullptr)
+            GiveBackHandle(&m_pPools->handles, index);
+    }
+}
+
+namespace {
+
+void GiveBackPoints(COverlayPointPool* pPool, std::vector<int>* pList)
+{
+    for (int index : *pList)
+        GiveBackRecord(pPool, index);
+    pList->clear();
+}
+
+} // namespace
+
+void CStaffLine::ReleaseVelocityPoints()
+{
+    if (m_pPools != nullptr)
+        GiveBackPoints(&m_pPools->velocityPoints, &m_velocityPoints);
+    m_velocityPoints.clear();
+    m_bVelocityBuilt = false;
+}
+
+void CStaffLine::ReleaseTempoPoints()
+{
+    if (m_pPools != nullptr)
+        GiveBackPoints(&m_pPools->tempoPoints, &m_tempoPoints);
+    m_tempoPoints.clear();
+    m_bTempoBuilt = false;
+    m_nTempoCache = -1;
+}
+
+void CStaffLine::RemoveEntry(int nIndex)
+{
+    const ChunkGraphicEntry* pEntry = GetEntry(nIndex);
+    if (pEntry == nullptr)
+        return;
+    std::vector<int>& list = (pEntry->entryFlags & ENTRY_LYRIC_ANCHOR) != 0 ? m_lyricEntries
+                             : (pEntry->entryFlags & ENTRY_BARLINE) != 0  ? m_barlineEntries
+                                                                           : m_chunkEntries;
+    std::erase(list, nIndex);
+}
+
+void CStaffLine::RemoveHandle(int nIndex)
+{
+    std::erase(m_handles, nIndex);
+}
+
+// ------------------------------------------------------------ placement
+
+void CStaffLine::PlaceLyricAnchors(CMeasure* pMeasure, int x)
+{
+    pMeasure->PlaceEventExtras(&m_pPools->entries, x, m_nSpace, &m_lyricEntries);
+}
+
+bool CStaffLine::InOssiaPassage(const ChunkGraphicEntry& entry) const
+{
+    for (const OssiaRange& range : m_ossiaRanges) {
+        const bool leftInside = entry.left >= range.start && entry.left <= range.end;
+        const bool rightInside = entry.right >= range.start && entry.right <= range.end;
+        const bool encloses = entry.left <= range.start && entry.right >= range.end;
+        if (leftInside || rightInside || encloses)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The measure places its symbols at offsets from its own left edge; the
+// column plan gives them as ends of the line-start room.
+CMeasure::ColumnOffsets OffsetsOf(const ColumnEntry& column)
+{
+    CMeasure::ColumnOffsets offsets;
+    offsets.clef = column.leftPad;
+    offsets.key = column.clefEnd;
+    offsets.time = column.keyEnd;
+    offsets.repeatCopy = column.timeEnd;
+    offsets.leftBarlineExtent = column.notesStart;
+    offsets.courtesyTime = column.courtesyTimeEnd;
+    offsets.courtesyKey = column.courtesyKeyEnd;
+    return offsets;
+}
+
+} // namespace
+
+void CStaffLine::PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuick)
+{
+    ReleaseEntries(bQuick);
+    if (m_pPools == nullptr)
+        return;
+    CGraphicEntryPool* pPool = &m_pPools->entries;
+    const IPropertiesOwner* pDocument = DocumentOf(m_pStaff);
+    const bool bLyricsShown = pDocument == nullptr || pDocument->GetLocalInt(PROP_LYRIC_APPEARANCE) == 0;
+    const bool bFirstLine = m_pLayout == nullptr || m_pLayout->GetFirstLine() == this;
+    const ColumnEntry none;
+    long long x = 0;
+    const size_t count = m_measures.size();
+    for (size_t i = 0; i < count; ++i) {
+        CMeasure* pMeasure = m_measures[i];
+        const ColumnEntry& column = i < columns.size() ? columns[i] : none;
+        const CMeasure::ColumnOffsets offsets = OffsetsOf(column);
+        const int left = ClampToInt(x);
+        const int width = MeasureWidth(pMeasure);
+        if (bQuick) {
+            if (bLyricsShown)
+                PlaceLyricAnchors(pMeasure, left);
+            x += width;
+            continue;
+        }
+        const bool bLast = i + 1 == count;
+        if (i == 0)
+            pMeasure->PlaceBarline(pPool, true, left, m_nSpace, &m_chunkEntries, &m_barlineEntries, bFirstLine, true,
+                                   false, offsets);
+        pMeasure->Place(pPool, left, m_nSpace, &m_chunkEntries, &m_lyricEntries, i == 0 ? 1 : 0, bLast, offsets);
+        x += width;
+        // The barline stands before the courtesy signatures.
+        pMeasure->PlaceBarline(pPool, false, ClampToInt(x - column.trailerWidth), m_nSpace, &m_chunkEntries,
+                               &m_barlineEntries, bFirstLine, false, bLast, offsets);
+    }
+    if (!bQuick) {
+        // Smallest first, so that a hit test finds the innermost symbol.
+        const auto area = [&](int index) {
+            const ChunkGraphicEntry& entry = (*pPool)[index];
+            const long long w = std::min<long long>((long long)entry.right - entry.left, 65535);
+            const long long h = std::min<long long>((long long)entry.top - entry.bottom, 65535);
+            return w * h;
+        };
+        std::vector<std::pair<long long, int>> keyed;
+        keyed.reserve(m_chunkEntries.size());
+        for (int index : m_chunkEntries)
+            keyed.emplace_back(area(index), index);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            m_chunkEntries[i] = keyed[i].second;
+        for (int index : m_chunkEntries)
+            (*pPool)[index].owner = this;
+        for (int index : m_barlineEntries)
+            (*pPool)[index].owner = this;
+    }
+    for (int index : m_lyricEntries)
+        (*pPool)[index].owner = this;
+
+    if (!bQuick && IsSpecial()) {
+        // Only the passages of an ossia staff are drawn and hit.
+        m_ossiaRanges.clear();
+        for (int index : m_chunkEntries) {
+            const ChunkGraphicEntry& entry = (*pPool)[index];
+            if (entry.chunk != nullptr && entry.chunk->GetTag() == TAG_OSSIA_RUN)
+                m_ossiaRanges.push_back({entry.left, entry.right, 0});
+        }
+        std::vector<int> outside;
+        for (int index : m_chunkEntries) {
+            const ChunkGraphicEntry& entry = (*pPool)[index];
+            if ((entry.chunk == nullptr || entry.chunk->GetTag() != TAG_OSSIA_RUN) && !InOssiaPassage(entry))
+                outside.push_back(index);
+        }
+        for (int index : outside)
+            GiveBackGraphicEntry(pPool, index);
+    }
+    if (!bQuick)
+        m_bPlaced = true;
+}
+
+void CStaffLine::BuildHandles()
+{
+    ReleaseHandles();
+    if (m_pPools == nullptr)
+        return;
+    CGraphicEntryPool& entries = m_pPools->entries;
+    for (int index : std::vector<int>(m_chunkEntries))
+        entries[index].AddHandles(&m_pPools->handles, &m_handles);
+    if (!IsSpecial()) {
+        for (int index : std::vector<int>(m_barlineEntries))
+            entries[index].AddHandles(&m_pPools->handles, &m_handles);
+    }
+    if (!m_lyricEntries.empty()) {
+        CChunk* pChunk = entries[m_lyricEntries.front()].chunk;
+        if (pChunk != nullptr && pChunk->GetTag() == TAG_VERTICAL_EVENT)
+            static_cast<CVerticalEventChunk*>(pChunk)->AddLyricHitItem(&m_pPools->handles, &m_handles, this);
+    }
+    for (int index : m_handles)
+        m_pPools->handles[index].owner = this;
+    m_bHandlesBuilt = true;
+}
+
+void CStaffLine::BuildVelocityPoints()
+{
+    ReleaseVelocityPoints();
+    if (m_pPools == nullptr)
+        return;
+    for (int index : m_chunkEntries) {
+        const ChunkGraphicEntry& entry = m_pPools->entries[index];
+        if (entry.chunk == nullptr || entry.chunk->GetTag() != TAG_VERTICAL_EVENT ||
+            AverageVelocity(static_cast<const CVerticalEventChunk*>(entry.chunk)) < 0)
+            continue;
+        const int point = TakeRecord(&m_pPools->velocityPoints);
+        if (point < 0)
+            break;
+        OverlayPoint& record = m_pPools->velocityPoints[point];
+        record.Set(entry.chunk, entry.left - 4, kVelocityPointTop, entry.left, kVelocityPointBottom, entry.left - 4);
+        record.owner = this;
+        m_velocityPoints.push_back(point);
+    }
+    m_bVelocityBuilt = true;
+}
+
+int CStaffLine::TempoToPosition(int nValue)
+{
+    const int v = std::clamp(nValue, -150, 150);
+    return OVERLAY_BOTTOM + (v + 150) * 5632 / 300;
+}
+
+int CStaffLine::PositionToVelocity(int nFinePosition)
+{
+    const int y = std::clamp(nFinePosition, OVERLAY_BOTTOM, OVERLAY_TOP);
+    // The top of the scale would give 128, one more than a note can hold.
+    return std::clamp((y - OVERLAY_BOTTOM) / OVERLAY_VELOCITY_STEP, kMinVelocity, kMaxVelocity);
+}
+
+void CStaffLine::BuildTempoPoints()
+{
+    ReleaseTempoPoints();
+    if (m_pPools == nullptr)
+        return;
+    const auto collect = [&](const CStaffLine* pLine) {
+        for (const CMeasure* pMeasure : pLine->m_measures) {
+            for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+                const DWORD tag = pChunk->GetTag();
+                if (tag != TAG_TEMPO_MARK && tag != TAG_TEMPO_SYMBOL && tag != TAG_RUBATO)
+                    continue;
+                const int x = pChunk->GetX() + pMeasure->GetDrawnX();
+                const int y = TempoToPosition(0);
+                const int point = TakeRecord(&m_pPools->tempoPoints);
+                if (point < 0)
+                    return;
+                OverlayPoint& record = m_pPools->tempoPoints[point];
+                record.Set(pChunk, x, y, x + 5, y, x);
+                record.owner = this;
+                // Sorted by x; a point goes before the first at or after its x.
+                const auto at = std::find_if(m_tempoPoints.begin(), m_tempoPoints.end(), [&](int other) {
+                    return m_pPools->tempoPoints[other].left >= x;
+                });
+                m_tempoPoints.insert(at, point);
+            }
+        }
+    };
+    if (m_pLayout == nullptr) {
+        collect(this);
+    } else {
+        for (int i = 0; i < m_pLayout->GetLineCount(); ++i)
+            collect(m_pLayout->GetLine(i));
+    }
+    m_bTempoBuilt = true;
+}
+
+// ------------------------------------------------------------ drawing
+
+int CStaffLine::StateFlags(const CStaffLine* pLine, const ILayoutViewState* pState)
+{
+    if (pState == nullptr || pState->IsPlainOutput()) {
+        CWinApp* pApp = AfxGetApp();
+        const IPropertiesOwner* pOwner = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
+        const bool bColour = pOwner != nullptr && pOwner->GetLocalInt(PropertyId(1539)) != 0;
+        return bColour ? DRAW_ACTIVE : DRAW_BLACK;
+    }
+    const int mode = pState->GetPaletteMode();
+    const bool bActive = pState->IsLineActive(pLine);
+    int flags = 0;
+    if ((mode & PALETTE_MODE_NUDGE) != 0)
+        flags = bActive ? int(DRAW_NUDGE_MODE | DRAW_ACTIVE) : int(DRAW_NUDGE_MODE);
+    else
+        flags = bActive ? int(DRAW_ACTIVE) : 0;
+    if ((mode & PALETTE_MODE_SHOW_HIDDEN) != 0)
+        flags |= int(DRAW_SHOW_HIDDEN);
+    return flags;
+}
+
+void CStaffLine::Draw(CDrawContext* pContext, const ILayoutViewState* pState)
+{
+    pContext->PushOrigin();
+    pContext->SetCurrentStaffLine(this);
+    if (!m_bPlaced) {
+        PlaceChunks(m_pLayout != nullptr ? m_pLayout->GetColumns() : std::vector<ColumnEntry>(), false);
+        StaffRanges ranges;
+        for (const OssiaRange& range : m_ossiaRanges)
+            ranges.emplace_back(range.start, range.end);
+        pContext->SetStaffRanges(ranges);
+    }
+    UpdatePositions(pContext);
+    if (IsSpecial()) {
+        StaffRanges ranges;
+        for (const OssiaRange& range : m_ossiaRanges)
+            ranges.emplace_back(range.start, range.end);
+        pContext->ClipToRanges(ranges);
+    }
+    if (pState != nullptr && (pState->GetPaletteMode() & PALETTE_MODE_NUDGE) != 0 && pState->GetCurrentLine() == this &&
+        !m_bHandlesBuilt)
+        BuildHandles();
+    const int flags = StateFlags(this, pState);
+    pContext->PushStateColor(UINT(flags), -1, 0);
+    pContext->PushOrigin();
+    for (CMeasure* pMeasure : m_measures) {
+        const int width = MeasureWidth(pMeasure);
+        pMeasure->DrawStaffLines(pContext, flags, width);
+        pContext->SetOriginX(pContext->GetOriginX() + width);
+        m_nEndX += width;
+    }
+    pContext->PopOrigin();
+    pContext->PopOrigin();
+    pContext->PopColor(1);
+    if (IsSpecial())
+        pContext->ResetClip();
+}
+
+void CStaffLine::DrawChunks(CDrawContext* pContext, const ILayoutViewState* pState, const void* pClip)
+{
+    pContext->SetCurrentStaffLine(this);
+    if (m_pPools == nullptr)
+        return;
+    const int flags = StateFlags(this, pState);
+    const auto* pRect = static_cast<const CRect*>(pClip);
+    for (int index : std::vector<int>(m_chunkEntries))
+        m_pPools->entries[index].Draw(pContext, flags, pRect, 0);
+}
+
+void CStaffLine::DrawEndItems(CDrawContext* pContext, bool bClipped)
+{
+    pContext->SetCurrentStaffLine(this);
+    if (m_pPools == nullptr)
+        return;
+    const int flags = bClipped ? int(DRAW_ACTIVE) : int(DRAW_BLACK);
+    for (int index : std::vector<int>(m_barlineEntries))
+        m_pPools->entries[index].Draw(pContext, flags, nullptr, 0);
+}
+
+// ------------------------------------------------------------ hit tests and queries
+
+ChunkGraphicEntry* CStaffLine::HitTest(int x, int nPosition, int nMode, int nTool, int nFlags)
+{
+    if (m_pPools == nullptr)
+        return nullptr;
+    const int lineX = ClampToInt((long long)x - m_nStartX);
+    const int fine = int(unsigned(nPosition) << 8);
+    for (const std::vector<int>* pList : {&m_chunkEntries, &m_barlineEntries}) {
+        for (int index : *pList) {
+            ChunkGraphicEntry& entry = m_pPools->entries[index];
+            if (Contains(entry, lineX, fine) && entry.MatchesFilter(nMode, nTool, nFlags))
+                return &entry;
+        }
+    }
+    return nullptr;
+}
+
+bool CStaffLine::MeasureAt(int x, bool bClamp, CMeasure** ppMeasure, int* pOffset) const
+{
+    if (m_measures.empty())
+        return false;
+    const long long lineX = (long long)x - m_nStartX;
+    if (lineX < 0) {
+        if (!bClamp)
+            return false;
+        *ppMeasure = m_measures.front();
+        *pOffset = ClampToInt(lineX);
+        return true;
+    }
+    long long before = 0;
+    for (CMeasure* pMeasure : m_measures) {
+        const int width = MeasureWidth(pMeasure);
+        // The left edge of a measure belongs to it; its right edge to the next.
+        if (lineX >= before && lineX < before + width) {
+            *ppMeasure = pMeasure;
+            *pOffset = ClampToInt(lineX - before);
+            return true;
+        }
+        before += width;
+    }
+    if (!bClamp)
+        return false;
+    *ppMeasure = m_measures.back();
+    *pOffset = ClampToInt(lineX + MeasureWidth(m_measures.back()) - before);
+    return true;
+}
+
+bool CStaffLine::OffsetInMeasure(const CMeasure* pMeasure, int x, int* pOffset) const
+{
+    long long before = 0;
+    for (const CMeasure* pEach : m_measures) {
+        if (pEach == pMeasure) {
+            *pOffset = ClampToInt((long long)x - m_nStartX - before);
+            return true;
+        }
+        before += MeasureWidth(pEach);
+    }
+    return false;
+}
+
+bool CStaffLine::SelectionBand(CScoreSelection* pSelection, CDrawContext* pContext, ChunkGraphicEntry* pBand) const
+{
+    const CSelectionRect* pRect = pSelection->GetRect();
+    if (pRect == nullptr)
+        return false;
+    const SelectionPoint anchor = pRect->GetAnchor();
+    const SelectionPoint corner = pRect->GetCorner();
+    pContext->SetCurrentStaffLine(this);
+    const int y1 = int(unsigned(pContext->YToPosition(anchor.pixel.y, false, POSITION_CURRENT_STAFF)) << 8);
+    const int y2 = int(unsigned(pContext->YToPosition(corner.pixel.y, false, POSITION_CURRENT_STAFF)) << 8);
+    pBand->left = std::min(anchor.point.x, corner.point.x) - m_nStartX;
+    pBand->right = std::max(anchor.point.x, corner.point.x) - m_nStartX;
+    pBand->bottom = std::min(y1, y2);
+    pBand->top = std::max(y1, y2);
+    return true;
+}
+
+void CStaffLine::CollectMeasuresInRect(CScoreSelection* pSelection, CDrawContext* pContext)
+{
+    ChunkGraphicEntry band;
+    if (!SelectionBand(pSelection, pContext, &band))
+        return;
+    long long left = 0;
+    for (CMeasure* pMeasure : m_measures) {
+        const int width = MeasureWidth(pMeasure);
+        ChunkGraphicEntry box;
+        box.left = ClampToInt(left);
+        box.right = ClampToInt(left + width);
+        box.bottom = kMeasureBoxBottom;
+        box.top = kMeasureBoxTop;
+        if (box.Intersects(band.left, band.bottom, band.right, band.top))
+            pSelection->AddMeasure(pMeasure);
+        left += width;
+    }
+}
+
+void CStaffLine::CollectItemsInRect(CScoreSelection* pSelection, CDrawContext* pContext, int nMode, int nTool,
+                                    int nFlags)
+{
+    ChunkGraphicEntry band;
+    if (m_pPools == nullptr || !SelectionBand(pSelection, pContext, &band))
+        return;
+    for (int index : m_chunkEntries) {
+        ChunkGraphicEntry& entry = m_pPools->entries[index];
+        if (entry.MatchesFilter(nMode, nTool, nFlags) && entry.Intersects(band.left, band.bottom, band.right, band.top))
+            pSelection->AddItem(&entry);
+    }
+}
+
+CDrawnItem* CStaffLine::FindHandleNear(int nPixelX, int nPixelY)
+{
+    for (int index : m_handles) {
+        CDrawnItem* pHandle = GetHandle(index);
+        if (pHandle != nullptr && std::abs(pHandle->pixelX - nPixelX) < 4 && std::abs(pHandle->pixelY - nPixelY) < 4)
+            return pHandle;
+    }
+    return nullptr;
+}
+
+CDrawnItem* CStaffLine::FindHandle(unsigned nObjectId, unsigned nKind, unsigned nNumber)
+{
+    for (int index : m_handles) {
+        CDrawnItem* pHandle = GetHandle(index);
+        if (pHandle != nullptr && pHandle->GetAnchor() == std::make_tuple(nObjectId, nKind, nNumber))
+            return pHandle;
+    }
+    return nullptr;
+}
+
+CDrawnItem* CStaffLine::FindHandleAt(unsigned nKind, unsigned nNumber)
+{
+    for (int index : m_handles) {
+        CDrawnItem* pHandle = GetHandle(index);
+        if (pHandle != nullptr && pHandle->handleKind == nKind && pHandle->handleNumber == nNumber)
+            return pHandle;
+    }
+    return nullptr;
+}
+
+CVerticalEventChunk* CStaffLine::GetFirstVerticalEvent() const
+{
+    for (const CMeasure* pMeasure : m_measures) {
+        if (CMeasureChunk* pEvent = pMeasure->FindFirstChunk(TAG_VERTICAL_EVENT))
+            return static_cast<CVerticalEventChunk*>(pEvent);
+    }
+    return nullptr;
+}
+
+CChunk* CStaffLine::FindChunk(const CChunk* pAfter, unsigned nTag) const
+{
+    bool bSearching = pAfter == nullptr;
+    for (const CMeasure* pMeasure : m_measures) {
+        if (!bSearching) {
+            const auto& chunks = pMeasure->GetChunks();
+            if (std::find(chunks.begin(), chunks.end(), pAfter) == chunks.end())
+                continue;
+            bSearching = true;
+            if (CMeasureChunk* pNext = pMeasure->FindNextChunk(pAfter, nTag))
+                return pNext;
+            continue;
+        }
+        if (CMeasureChunk* pFirst = pMeasure->FindFirstChunk(nTag))
+            return pFirst;
+    }
+    return nullptr;
+}
+
+int CStaffLine::IndexOfLyricEntry(const CChunk* pChunk) const
+{
+    for (int index : m_lyricEntries) {
+        const ChunkGraphicEntry* pEntry = GetEntry(index);
+        if (pEntry != nullptr && pEntry->chunk == pChunk)
+            return index;
+    }
+    return -1;
+}
+
+bool CStaffLine::IsSpecial() const
+{
+    return m_pStaff != nullptr && m_pStaff->IsOssiaStaff();
+}
+
+int CStaffLine::GetStaffIndex() const
+{
+    const CSystemManager* pManager = m_pStaff != nullptr ? m_pStaff->GetSystemManager() : nullptr;
+    return pManager != nullptr ? pManager->IndexOfStaff(m_pStaff) : 0;
+}
+
+int CStaffLine::GetStaffNumber() const
+{
+    return m_pStaff != nullptr ? m_pStaff->GetIndex() : 0;
+}
+
+int CStaffLine::GetOssiaAt(int x) const
+{
+    for (const OssiaRange& range : m_ossiaRanges) {
+        if (range.start <= x && x <= range.end)
+            return range.value;
+    }
+    return 0;
+}
+
+int CStaffLine::GetLyricLineCount() const
+{
+    int count = 0;
+    for (const CMeasure* pMeasure : m_measures)
+        count = std::max(count, pMeasure->GetLyricLineCount());
+    return count;
+}
+
+bool CStaffLine::HasLyricLines() const
+{
+    return GetLyricLineCount() > 0;
+}
+
+int CStaffLine::GetLyricValue() const
+{
+    return m_measures.empty() ? CMeasure::kDefaultLyricsPos : m_measures.front()->GetLyricsPos();
+}
+
+// ------------------------------------------------------------ edits
+
+void CStaffLine::SetDistanceAbove(CTransaction* pTransaction, int nValue)
+{
+    for (CMeasure* pMeasure : m_measures)
+        pMeasure->SetParamUndoable(pTransaction, CMeasure::PARAM_SPACE_ABOVE, nValue);
+}
+
+void CStaffLine::SetDistanceBelow(CTransaction* pTransaction, int nValue)
+{
+    for (CMeasure* pMeasure : m_measures)
+        pMeasure->SetParamUndoable(pTransaction, CMeasure::PARAM_SPACE_BELOW, nValue);
+}
+
+void CStaffLine::SetStaffSpace(CTransaction* pTransaction, int nValue)
+{
+    for (CMeasure* pMeasure : m_measures)
+        pMeasure->SetParamUndoable(pTransaction, CMeasure::PARAM_STAFF_SPACE, nValue);
+}
+
+bool CStaffLine::ApplyVelocityLine(CTransaction* pTransaction, int x1, int y1, int x2, int y2)
+{
+    if (x1 == x2 || m_pPools == nullptr)
+        return false;
+    if (!m_bVelocityBuilt)
+        BuildVelocityPoints();
+    const int xa = std::min(x1, x2);
+    const int xb = std::max(x1, x2);
+    const int ya = (x1 < x2 ? y1 : y2) & ~FINE_SELECTOR_MASK;
+    const int yb = (x1 < x2 ? y2 : y1) & ~FINE_SELECTOR_MASK;
+    bool bChanged = false;
+    for (int index : m_velocityPoints) {
+        const OverlayPoint& point = m_pPools->velocityPoints[index];
+        const long long px = (long long)point.left + 2;
+        if (px < xa || px > xb || point.chunk == nullptr)
+            continue;
+        const double y = double(ya) + double(yb - ya) * double(px - xa) / double(xb - xa);
+        const int velocity = PositionToVelocity(int(std::clamp(y, double(OVERLAY_BOTTOM), double(OVERLAY_TOP))));
+        auto* pEvent = static_cast<CVerticalEventChunk*>(point.chunk);
+        if (velocity == AverageVelocity(pEvent))
+            continue;
+        ForEachNote(pEvent, [&](CNoteChunk* pNote) { pNote->SetVelocityUndoable(pTransaction, velocity); });
+        bChanged = true;
+    }
+    return bChanged;
+}
+
+void CStaffLine::MoveHandles(CTransaction* pTransaction, int dx, int dy, unsigned nKind, unsigned nNumber)
+{
+    for (int index : std::vector<int>(m_handles)) {
+        CDrawnItem* pHandle = GetHandle(index);
+        if (pHandle != nullptr && pHandle->pool != nullptr && pHandle->handleKind == nKind &&
+            pHandle->handleNumber == nNumber && pHandle->IsObjectSelected())
+            pHandle->DragBy(dx, dy, pTransaction);
+    }
+}
+
+} // namespace qv

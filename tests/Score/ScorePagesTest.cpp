@@ -1,0 +1,113 @@
+// Score pages of a laid-out score: the room for systems on Letter pages, the
+// walk from line to line across pages, the lookups of editing and the page
+// drawing through the drawing context.
+
+#include "Quavermill4Doc.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/RecordPools.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/System.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+class ScorePagesTest : public testing::Test {
+protected:
+    // Parts of one staff with the systems each, on the default Letter pages.
+    void Build(int nParts, int nSystems)
+    {
+        m_pScore = new CScore;
+        m_document.SetScore(m_pScore);
+        m_document.CreateTransaction();
+        CTransaction builder(&m_document, nullptr, m_document.GetIdCounter());
+        for (int p = 0; p < nParts; ++p) {
+            CPart* pPart = m_pScore->InsertPartUndoable(&builder, p);
+            for (int i = 1; i < nSystems; ++i)
+                pPart->GetSystemManager()->InsertSystemUndoable(&builder, i, false);
+        }
+        m_pScore->RelayoutParts();
+    }
+
+    CQuavermill4Doc m_document;
+    CScore* m_pScore = nullptr;
+};
+
+TEST_F(ScorePagesTest, LetterPagesKeepRoomForTitleAndComposerOnTheFirstPageOnly)
+{
+    Build(2, 120);
+    CPart* pSecond = m_pScore->GetPart(1);
+    pSecond->SetParam(CPart::PARAM_SHOW_TITLE, 1);
+    pSecond->SetParam(CPart::PARAM_SHOW_COMPOSER, 1);
+    m_pScore->RelayoutParts();
+    ASSERT_GE(pSecond->GetPageCount(), 2);
+    const CScorePage* pFirst = pSecond->GetPage(0);
+    const CScorePage* pLater = pSecond->GetPage(1);
+    EXPECT_EQ(pFirst->GetPrintableHeight() - pFirst->m_nTitleBand - pFirst->m_nComposerBand, 83820);
+    EXPECT_EQ(pLater->GetPrintableHeight() - pLater->m_nTitleBand - pLater->m_nComposerBand, 91440);
+    EXPECT_LE(pFirst->m_nUsedHeight, 83820);
+    EXPECT_LE(pLater->m_nUsedHeight, 91440);
+    // The pages of both parts are numbered through the score.
+    EXPECT_EQ(pFirst->m_nScorePageIndex, m_pScore->GetPart(0)->GetPageCount());
+    EXPECT_EQ(m_pScore->GetScorePage(pFirst->m_nScorePageIndex), pFirst);
+}
+
+TEST_F(ScorePagesTest, LinesFollowEachOtherAcrossPages)
+{
+    Build(1, 120);
+    const CPart* pPart = m_pScore->GetPart(0);
+    ASSERT_GE(pPart->GetPageCount(), 2);
+    const CScorePage* pFirst = pPart->GetPage(0);
+    const CScorePage* pLast = pPart->GetPage(pPart->GetPageCount() - 1);
+    CSystemLayout* pLastOfFirst = pFirst->GetLayout(pFirst->GetLayoutCount() - 1);
+    EXPECT_EQ(pFirst->GetNextLayout(pLastOfFirst, true), pPart->GetPage(1)->GetLayout(0));
+    EXPECT_EQ(pFirst->GetNextLayout(pLastOfFirst, false), nullptr);
+    EXPECT_EQ(pPart->GetPage(1)->GetPreviousLayout(pPart->GetPage(1)->GetLayout(0), true), pLastOfFirst);
+    EXPECT_EQ(pLast->GetNextLayout(pLast->GetLayout(pLast->GetLayoutCount() - 1), true), nullptr);
+    EXPECT_EQ(pFirst->GetNextLayout(nullptr, true), pFirst->GetLayout(0));
+    // Finding the line of a column.
+    const CSystem* pSystem = pPart->GetSystemManager()->GetSystem(5);
+    CSystemLayout* pLayout = pFirst->FindLayoutOfSystem(pSystem);
+    ASSERT_NE(pLayout, nullptr);
+    EXPECT_EQ(pFirst->FindLayoutBySystemIndex(5), pLayout);
+    EXPECT_EQ(pFirst->FindLayoutBySystemIndex(119), nullptr);
+    EXPECT_TRUE(pFirst->GetLayout(0)->IsFirstOfPart());
+    EXPECT_FALSE(pPart->GetPage(1)->GetLayout(0)->IsFirstOfPart());
+}
+
+TEST_F(ScorePagesTest, PagesRegisterTheirStaffLinesWithTheDrawingContext)
+{
+    Build(1, 12);
+    CScorePage* pPage = m_pScore->GetPart(0)->GetPage(0);
+    CDrawContext context(&m_pScore->GetTextStyles());
+    context.Reset(ARRANGE_PRINT);
+    pPage->AddToDrawContext(&context);
+    int lines = 0;
+    for (int l = 0; l < pPage->GetLayoutCount(); ++l)
+        lines += pPage->GetLayout(l)->GetLineCount();
+    ASSERT_EQ(context.GetPageCount(), 1);
+    EXPECT_EQ(int(context.GetPageEntry(0)->staffEntries.size()), lines);
+    // The first staff's top line lies below the margin, the layout's extra
+    // space and vertical margin and the staff's distance above.
+    const CSystemLayout* pLayout = pPage->GetLayout(0);
+    const CStaffLine* pLine = pLayout->GetLine(0);
+    EXPECT_EQ(context.GetPageEntry(0)->staffEntries[0].top,
+              context.ToPixels(pPage->GetTemplate().topMargin + pLayout->GetExtraSpace() +
+                               pLayout->GetVerticalMargin() + pLine->m_nDistAbove));
+    EXPECT_EQ(pLayout->GetLineTop(pLine), pPage->GetTemplate().topMargin + pLayout->GetExtraSpace() +
+                                              pLayout->GetVerticalMargin() + pLine->m_nDistAbove);
+    // Drawing without a device places every line's chunks and positions.
+    pPage->Draw(&context, nullptr, nullptr);
+    EXPECT_TRUE(pLine->IsPlaced());
+    EXPECT_EQ(pLine->m_nStartX, pPage->GetTemplate().leftMargin + pLayout->GetLeftIndent());
+    EXPECT_EQ(pLine->m_nEndX - pLine->m_nStartX, pLine->GetTotalWidth());
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,182 @@
+// scorepages SCORE.roz OUTDIR [SCALE]: opens a score as the program does,
+// lays every part out on its pages and writes each page as
+// OUTDIR/page-NNN.png (SCALE pixels per 100 layout units, 2 by default)
+// and all pages as OUTDIR/score.pdf, printed through the view's print path
+// in page mode at the printer's resolution.
+
+#include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/Dialogs/CommonDialogs.h"
+#include "Mac/MacMFC/Document/View.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Quavermill4Doc.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/MusicFont.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Part.h"
+#include "Score/RozStream.h"
+#include "Score/Score.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace qv;
+
+namespace {
+
+// Every page of the score on a desk of its own: page mode, no gaps.
+void Register(CScore* pScore, CDrawContext* pContext)
+{
+    pContext->Reset(ARRANGE_PRINT);
+    for (int i = 0; i < pScore->GetPageCount(); ++i)
+        pScore->GetScorePage(i)->AddToDrawContext(pContext);
+    pContext->ComputeTextStaffSpace();
+}
+
+// Draws one page whose top-left corner is the device's origin.
+void DrawPage(CScore* pScore, int nPage, CDrawContext* pContext, CDC* pDC)
+{
+    CScorePage* pPage = pScore->GetScorePage(nPage);
+    const CRect rect = pContext->GetPageRect(pContext->GetPageIndex(pPage));
+    pDC->SetViewportOrg(-rect.left, -rect.top);
+    pContext->Begin(pDC, false, true);
+    pPage->Draw(pContext, nullptr, nullptr);
+    pContext->End();
+}
+
+bool WritePngs(CScore* pScore, double dScale, const QString& folder)
+{
+    CDrawContext context(&pScore->GetTextStyles());
+    context.SetDocument(pScore->GetDocumentProperties());
+    context.SetScale(dScale);
+    Register(pScore, &context);
+    for (int i = 0; i < pScore->GetPageCount(); ++i) {
+        const CRect rect = context.GetPageRect(context.GetPageIndex(pScore->GetScorePage(i)));
+        QImage image(std::max(1, rect.Width()), std::max(1, rect.Height()), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            CDC dc(nullptr, new QPainter(&image), nullptr);
+            dc.m_hDC->setRenderHint(QPainter::Antialiasing, true);
+            dc.m_hDC->setRenderHint(QPainter::TextAntialiasing, true);
+            DrawPage(pScore, i, &context, &dc);
+        }
+        const QString name = folder + QString::asprintf("/page-%03d.png", i + 1);
+        if (!image.save(name, "PNG")) {
+            std::fprintf(stderr, "scorepages: cannot write %s\n", name.toLocal8Bit().constData());
+            return false;
+        }
+    }
+    return true;
+}
+
+// A view that prints the score's pages into a PDF file without a dialog.
+class CPagesPrintView : public CView {
+public:
+    CPagesPrintView(CScore* pScore, const CString& strFile)
+        : m_pScore(pScore)
+        , m_strFile(strFile)
+        , m_context(&pScore->GetTextStyles())
+    {
+        m_context.SetDocument(pScore->GetDocumentProperties());
+    }
+    int GetPrinted() const { return m_nPrinted; }
+
+protected:
+    BOOL IsPrintingToFile() override { return TRUE; }
+    CString GetPrintFileName() override { return m_strFile; }
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override
+    {
+        pInfo->m_dialog.setMinMax(1, std::max(1, m_pScore->GetPageCount()));
+        return DoPreparePrinting(pInfo);
+    }
+    void OnBeginPrinting(CDC*, CPrintInfo* pInfo) override
+    {
+        QPrinter& printer = pInfo->m_printer;
+        printer.setFullPage(true);
+        // Printer pixels per 100 layout units along the smaller axis.
+        const int dpi = std::min(printer.logicalDpiX(), printer.logicalDpiY());
+        m_context.SetScale(dpi * 100.0 / 9144.0);
+        Register(m_pScore, &m_context);
+    }
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) override
+    {
+        CView::OnPrepareDC(pDC, pInfo);
+        pInfo->m_bContinuePrinting = pInfo->m_nCurPage <= UINT(m_pScore->GetPageCount());
+    }
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override
+    {
+        const int page = int(pInfo->m_nCurPage) - 1;
+        const CScorePage* pPage = m_pScore->GetScorePage(page);
+        if (pPage == nullptr)
+            return;
+        // Each page on the paper of its own template.
+        const CPageTemplate& pageTemplate = pPage->GetTemplate();
+        pInfo->m_printer.setPageSize(QPageSize(QSizeF(pageTemplate.width / 9144.0, pageTemplate.height / 9144.0),
+                                               QPageSize::Inch));
+        DrawPage(m_pScore, page, &m_context, pDC);
+        ++m_nPrinted;
+    }
+
+private:
+    CScore* m_pScore;
+    CString m_strFile;
+    CDrawContext m_context;
+    int m_nPrinted = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: scorepages SCORE.roz OUTDIR [SCALE]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (RegisterMusicFont().isEmpty()) {
+        std::fprintf(stderr, "scorepages: the music font %s cannot be loaded\n", kMusicFontResource);
+        return 1;
+    }
+    AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT, UINT) {
+        std::fprintf(stderr, "scorepages: %s\n", pszText);
+        return 1;
+    };
+    const double scale = argc > 3 ? std::max(0.5, std::atof(argv[3])) : 2.0;
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "scorepages: cannot make the folder %s\n", argv[2]);
+        return 1;
+    }
+
+    CRozReader reader{CString(argv[1]), nullptr};
+    reader.Load();
+    CQuavermill4Doc document;
+    auto* pScore = new CScore;
+    document.SetScore(pScore);
+    document.CreateTransaction();
+    if (!pScore->OpenRoz(&document, &reader)) {
+        std::fprintf(stderr, "scorepages: %s is no score file this program opens\n", argv[1]);
+        return 1;
+    }
+    pScore->RelayoutParts();
+    if (!WritePngs(pScore, scale, folder))
+        return 1;
+    const QString pdf = folder + "/score.pdf";
+    CPagesPrintView view(pScore, CString(pdf.toLocal8Bit().constData()));
+    view.OnFilePrint();
+    if (view.GetPrinted() != pScore->GetPageCount()) {
+        std::fprintf(stderr, "scorepages: printed %d of %d pages\n", view.GetPrinted(), pScore->GetPageCount());
+        return 1;
+    }
+    std::printf("wrote %d pages of %d parts to %s (PNG at scale %g, PDF %s)\n", pScore->GetPageCount(),
+                pScore->GetPartCount(), argv[2], scale, pdf.toLocal8Bit().constData());
+    return 0;
+}
