@@ -32,7 +32,7 @@ void ChunkGraphicEntry::Release()
 {
     if (chunk != nullptr)
         chunk->UnregisterDrawnItem(index, false);
-    if (owner != nullptr)
+    if (owner != nullptr && (entryFlags & ENTRY_LISTED) != 0)
         owner->RemoveEntry(index);
     chunk = nullptr;
     owner = nullptr;
@@ -123,7 +123,7 @@ void CDrawnItem::Release()
 {
     if (chunk != nullptr)
         chunk->UnregisterHitItem(index, false);
-    if (owner != nullptr)
+    if (owner != nullptr && (flags & HANDLE_LISTED) != 0)
         owner->RemoveHandle(index);
     if (CDrawnItem* pPartner = GetPartner(); pPartner != nullptr && pPartner->partner == index)
         pPartner->partner = -1;

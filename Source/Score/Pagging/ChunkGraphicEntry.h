@@ -31,6 +31,9 @@ enum GraphicEntryFlags {
     ENTRY_LYRIC_ANCHOR = 0x10,
     ENTRY_BARLINE = 0x20,
     ENTRY_REPEAT_START_COPY = 0x40,
+    // Set by the staff line that lists the entry; only then does giving the
+    // entry back take it out of the owner's list.
+    ENTRY_LISTED = 0x40000000,
 };
 
 struct ChunkGraphicEntry {
@@ -55,6 +58,12 @@ struct ChunkGraphicEntry {
     // Stores the chunk (or none) and lets it record the entry.
     void SetChunk(CChunk* pChunk);
     void SetOwner(CStaffLine* pLine) { owner = pLine; }
+    // The owner that lists the entry: giving it back takes it off the list.
+    void SetListedOwner(CStaffLine* pLine)
+    {
+        owner = pLine;
+        entryFlags |= ENTRY_LISTED;
+    }
     // The chunk forgets the entry, the owner line takes it out of its list
     // and the record becomes free; the caller pushes the index back on the
     // pool.
@@ -124,6 +133,8 @@ struct CDrawnItem {
 };
 
 inline constexpr unsigned HANDLE_LINE_RELATIVE_X = 0x2;
+// Set by the staff line that lists the handle (see ENTRY_LISTED).
+inline constexpr unsigned HANDLE_LISTED = 0x40000000;
 
 // Stores the rectangle of two corners in a record, normalised so that
 // left <= right and bottom <= top.

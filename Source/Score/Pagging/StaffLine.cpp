@@ -206,7 +206,10 @@ void CStaffLine::ReleaseList(std::vector<int>* pList)
     if (m_pPools == nullptr)
         return;
     for (int index : indices) {
-        if (index >= 0 && index < m_pPools->entries.GetCapacity() && m_pPools->entries[index].pool != nullptr)
+        // Only records this line still owns: an index whose record went
+        // back with its chunk may have been taken again by another line.
+        if (index >= 0 && index < m_pPools->entries.GetCapacity() && m_pPools->entries[index].pool != nullptr &&
+            m_pPools->entries[index].owner == this)
             GiveBackGraphicEntry(&m_pPools->entries, index);
     }
 }
@@ -229,7 +232,8 @@ void CStaffLine::ReleaseHandles()
     if (m_pPools == nullptr)
         return;
     for (int index : indices) {
-        if (index >= 0 && index < m_pPools->handles.GetCapacity() && m_pPools->handles[index].pool != nullptr)
+        if (index >= 0 && index < m_pPools->handles.GetCapacity() && m_pPools->handles[index].pool != nullptr &&
+            m_pPools->handles[index].owner == this)
             GiveBackHandle(&m_pPools->handles, index);
     }
 }
@@ -367,12 +371,12 @@ void CStaffLine::PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuic
         for (size_t i = 0; i < keyed.size(); ++i)
             m_chunkEntries[i] = keyed[i].second;
         for (int index : m_chunkEntries)
-            (*pPool)[index].owner = this;
+            (*pPool)[index].SetListedOwner(this);
         for (int index : m_barlineEntries)
-            (*pPool)[index].owner = this;
+            (*pPool)[index].SetListedOwner(this);
     }
     for (int index : m_lyricEntries)
-        (*pPool)[index].owner = this;
+        (*pPool)[index].SetListedOwner(this);
 
     if (!bQuick && IsSpecial()) {
         // Only the passages of an ossia staff are drawn and hit.
@@ -412,8 +416,10 @@ void CStaffLine::BuildHandles()
         if (pChunk != nullptr && pChunk->GetTag() == TAG_VERTICAL_EVENT)
             static_cast<CVerticalEventChunk*>(pChunk)->AddLyricHitItem(&m_pPools->handles, &m_handles, this);
     }
-    for (int index : m_handles)
+    for (int index : m_handles) {
         m_pPools->handles[index].owner = this;
+        m_pPools->handles[index].flags |= HANDLE_LISTED;
+    }
     m_bHandlesBuilt = true;
 }
 
