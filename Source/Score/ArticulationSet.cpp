@@ -1,5 +1,6 @@
 #include "Score/ArticulationSet.h"
 
+#include "Score/ApplicationProperty.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/RozStream.h"
@@ -10,23 +11,14 @@ namespace {
 
 constexpr int kLastMark = ArticulationSet::INVERTED_MORDENT;
 
-int ApplicationInt(int nProperty, int nDefault)
-{
-    CWinApp* pApp = AfxGetApp();
-    IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-    const int value = pProperties != nullptr ? pProperties->GetInt(nProperty) : -1;
-    // An unregistered property answers -1: its registered default serves.
-    return value < 0 ? nDefault : value;
-}
-
 } // namespace
 
 void ArticulationSet::Init()
 {
     bytes.fill(0);
-    bytes[AMOUNT_10] = static_cast<signed char>(ApplicationInt(PROP_ARTICULATION_AMOUNT_10, 50));
-    bytes[AMOUNT_11] = static_cast<signed char>(ApplicationInt(PROP_ARTICULATION_AMOUNT_11, 30));
-    bytes[AMOUNT_12] = static_cast<signed char>(ApplicationInt(PROP_ARTICULATION_AMOUNT_12, 15));
+    bytes[AMOUNT_10] = static_cast<signed char>(ApplicationIntProperty(PROP_ARTICULATION_AMOUNT_10, 50));
+    bytes[AMOUNT_11] = static_cast<signed char>(ApplicationIntProperty(PROP_ARTICULATION_AMOUNT_11, 30));
+    bytes[AMOUNT_12] = static_cast<signed char>(ApplicationIntProperty(PROP_ARTICULATION_AMOUNT_12, 15));
 }
 
 bool ArticulationSet::HasAbove() const

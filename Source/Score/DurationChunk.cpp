@@ -1,5 +1,6 @@
 #include "Score/DurationChunk.h"
 
+#include "Score/ApplicationProperty.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Measure.h"
@@ -20,10 +21,7 @@ constexpr int kDefaultFermataValue = 50;
 
 int ApplicationFermataValue()
 {
-    CWinApp* pApp = AfxGetApp();
-    IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-    const int value = pProperties != nullptr ? pProperties->GetInt(PROP_FERMATA_VALUE) : -1;
-    return value < 0 ? kDefaultFermataValue : value;
+    return ApplicationIntProperty(PROP_FERMATA_VALUE, kDefaultFermataValue);
 }
 
 int SaturateToInt(long long value)

@@ -1,5 +1,6 @@
 #include "Score/Slur.h"
 
+#include "Score/ApplicationProperty.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Measure.h"
@@ -25,10 +26,8 @@ constexpr int kFitClearance = 512;
 
 BYTE ApplicationLegatoExtension()
 {
-    CWinApp* pApp = AfxGetApp();
-    IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-    const int value = pProperties != nullptr ? pProperties->GetInt(PROP_LEGATO_EXTENSION) : -1;
-    return value < 0 || value > 0xFF ? BYTE(kDefaultLegatoExtension) : BYTE(value);
+    const int value = ApplicationIntProperty(PROP_LEGATO_EXTENSION, kDefaultLegatoExtension);
+    return value > 0xFF ? BYTE(kDefaultLegatoExtension) : BYTE(value);
 }
 
 // The least bottom or greatest top extent of the event's four voices.
