@@ -50,9 +50,7 @@ enum ChordTool {
     TOOL_ACCIACCATURA = 16574,
     TOOL_APPOGGIATURA = 16575,
 };
-constexpr int kModeInsert = 0x10;
-constexpr int kModeRemove = 0x40;
-constexpr int kModeInsertSelect = 0x10010;
+constexpr int kModeInsertSelect = CChunk::kModeInsert | CChunk::kModeSelect;
 // Bowing bytes of the set (as unsigned bytes) and sforzato kinds.
 constexpr BYTE kDownBowAbove = 255;
 constexpr BYTE kUpBowAbove = 254;

@@ -72,6 +72,12 @@ public:
     // The child chunk with the id, for kinds that own child chunks.
     virtual CChunk* FindChildById(DWORD nId);
     // Whether the palette's mode (masked with 0x30BF58) and tool may act on the chunk.
+    // Bits of the palette's mode the kinds' filters read: inserting, removing
+    // (or filtering), selecting, any tool.
+    static constexpr int kModeInsert = 0x10;
+    static constexpr int kModeRemove = 0x40;
+    static constexpr int kModeSelect = 0x10000;
+    static constexpr int kModeAll = 0x100000;
     virtual bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption);
     // The palette tool that creates the kind, and up to four tools that
     // reproduce its options.

@@ -52,11 +52,6 @@ enum NoteTool {
     TOOL_GLISSANDO = 16557,
     TOOL_FIRST_HEAD_KIND = 16568,
 };
-// Palette modes: inserting, removing, any tool, selecting everything.
-constexpr int kModeInsert = 0x10;
-constexpr int kModeRemove = 0x40;
-constexpr int kModeSelect = 0x10000;
-constexpr int kModeAll = 0x100000;
 
 bool IsAccidentalItem(const CDrawnItem* pItem)
 {

@@ -314,8 +314,6 @@ void CRestChunk::TransposeUndoable(CTransaction* pTransaction, int nSteps, int)
 
 bool CRestChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
 {
-    constexpr int kModeInsert = 0x10;
-    constexpr int kModeFilter = 0x40;
     constexpr int kLastRestTool = kFirstRestTool + 8;
     const bool bRestTool = nTool >= kFirstRestTool && nTool <= kLastRestTool;
     if ((nOption & 1) != 0)
@@ -329,7 +327,7 @@ bool CRestChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOp
         if (nTool == kFermataTool || (nTool >= 16498 && nTool <= 16503) || nTool == 16561)
             return true;
     }
-    if ((nMode & kModeFilter) != 0) {
+    if ((nMode & kModeRemove) != 0) {
         if (nTool == 0 || bRestTool)
             return true;
         if (nTool == kDotTool || nTool == kDoubleDotTool)

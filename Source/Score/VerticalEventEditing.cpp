@@ -35,7 +35,6 @@ constexpr int kToolRitenuto = 16526;
 constexpr int kToolAccelerando = 16527;
 constexpr int kToolLyric = 16530;
 constexpr int kToolDecelerando = 16552;
-constexpr int kModeInsert = 0x10;
 // The event's two handles: staff positions 18 (above) and -10 (below).
 constexpr unsigned kHandleAbove = 0x801200;
 constexpr unsigned kHandleBelow = 0x7FF600;
