@@ -2,22 +2,40 @@
 
 #include "Base/Logging.h"
 #include "MIDI/MidiInstrument.h"
+#include "Score/Accelerando.h"
 #include "Score/Barline.h"
+#include "Score/Beam.h"
+#include "Score/Breath.h"
 #include "Score/Clef.h"
+#include "Score/Crescendo.h"
+#include "Score/DynaSymbol.h"
 #include "Score/ETextStyleMgr.h"
+#include "Score/Jump.h"
 #include "Score/KeySignature.h"
+#include "Score/LyricSyllable.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Ottava.h"
 #include "Score/Part.h"
 #include "Score/Rest.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
+#include "Score/SimpleMeasureChunk.h"
+#include "Score/Slur.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TempoMark.h"
+#include "Score/TempoSymbol.h"
+#include "Score/Text.h"
+#include "Score/TextLines.h"
+#include "Score/Tie.h"
 #include "Score/TimeSignature.h"
+#include "Score/Trill.h"
+#include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -125,10 +143,15 @@ COldRozLoader::COldRozLoader(CRozReader* pReader, CScore* pScore)
         m_pIdCounter = &m_nOwnIdCounter;
     m_pTransaction = std::make_unique<CTransaction>(pScore->GetDocument(), nullptr, m_pIdCounter);
     m_pTransaction->SetScoreOverride(pScore);
+    // Some of the symbols are made through the editing atoms, which need an
+    // open step; without a history it is dropped at the end.
+    m_pTransaction->Begin(0);
 }
 
 COldRozLoader::~COldRozLoader()
 {
+    if (m_pTransaction->IsOpen())
+        m_pTransaction->End();
     for (CPart* pPart : m_parts)
         delete pPart;
 }
@@ -245,6 +268,9 @@ bool COldRozLoader::ReadPart()
     m_pPart->GetSystemManager()->SetIdCounter(m_pIdCounter);
     m_pEvent = nullptr;
     m_pStem = nullptr;
+    m_pNote = nullptr;
+    m_ties.clear();
+    m_tuplets.clear();
     SkipBytes(m_pReader, 26);
     if (m_nVersion <= 275 && !SkipOldTable())
         return false;
@@ -288,6 +314,7 @@ bool COldRozLoader::ReadPart()
                 return false;
         }
     }
+    DropIncompleteBeams();
     m_pPart->SetIndex(int(m_parts.size()));
     m_parts.push_back(pOwned.release());
     return true;
@@ -431,6 +458,20 @@ bool COldRozLoader::ReadLine(int r)
     return true;
 }
 
+namespace {
+
+// A barline takes the kind, the endings and the ending flag of its record.
+void SetBarline(CBarlineChunk* pBarline, const COldChunkRecord& record)
+{
+    if (pBarline == nullptr)
+        return;
+    pBarline->SetParam(CBarlineChunk::PARAM_TYPE, record.GetBarlineCode());
+    pBarline->SetEndingNumbers(int(record.GetBitRun()));
+    pBarline->SetEndingStops(record.IsPairFirstAbove15());
+}
+
+} // namespace
+
 void COldRozLoader::BuildLineStructure()
 {
     // Columns: each barline record closes one; a closing record right after
@@ -487,7 +528,7 @@ void COldRozLoader::BuildLineStructure()
             // The first barline of a later line is the one the line before
             // closed with, kept as it is.
             if (bFirstLineOfPart && count > 0)
-                m_lineSystems[0]->GetLeftBarline()->SetParam(CBarlineChunk::PARAM_TYPE, record.GetBarlineCode());
+                SetBarline(m_lineSystems[0]->GetLeftBarline(), record);
             continue;
         }
         if (k > count)
@@ -496,8 +537,7 @@ void COldRozLoader::BuildLineStructure()
         const int place = tag == OldTag("send") ? m_blockRight - m_blockLeft : record.GetX() + record.GetLeft();
         pSystem->SetWidth(place - running);
         running = place;
-        if (CBarlineChunk* pBarline = pSystem->GetRightBarline())
-            pBarline->SetParam(CBarlineChunk::PARAM_TYPE, record.GetBarlineCode());
+        SetBarline(pSystem->GetRightBarline(), record);
     }
     m_records.clear();
 }
@@ -549,9 +589,18 @@ CMeasure* COldRozLoader::MeasureAt(int nStaffIndex, int h, int* pPlace) const
     return m_lineSystems[size_t(system)]->GetMeasure(nStaffIndex);
 }
 
+namespace {
+
+bool IsMarkedLineTag(DWORD nTag)
+{
+    return nTag == OldTag("acct") || nTag == OldTag("ritt") || nTag == OldTag("all8") || nTag == OldTag("cres")
+           || nTag == OldTag("dyna") || nTag == OldTag("tril") || nTag == OldTag("slur");
+}
+
+} // namespace
+
 void COldRozLoader::ConvertBlock(CStaff* pStaff, int nStaffIndex, int nStaffSpace)
 {
-    (void)pStaff;
     if (m_lineSystems.empty()) {
         m_records.clear();
         return;
@@ -559,73 +608,114 @@ void COldRozLoader::ConvertBlock(CStaff* pStaff, int nStaffIndex, int nStaffSpac
     for (const auto& pRecord : m_records) {
         const COldChunkRecord& record = *pRecord;
         const DWORD tag = record.GetTag();
-        const int h = record.GetX() + record.GetLeft();
-        if (tag == OldTag("clef")) {
-            const int type = record.GetKind() & ~0x80;
-            if (!CClefChunk::IsKnownType(type)) {
-                LOG(WARNING) << "Old score file: clef of kind " << record.GetKind() << " dropped";
-                continue;
-            }
-            const int system = SystemAt(h);
-            int place = 0;
-            if ((record.GetKind() & 0x80) != 0) {
-                place = PlaceInMeasure(system, nStaffIndex, h);
-            } else {
-                int& margin = Margin(system, nStaffIndex);
-                margin = std::max(margin, record.GetRight() - LeftEdge(system));
-            }
-            CMeasure* pMeasure = m_lineSystems[size_t(system)]->GetMeasure(nStaffIndex);
-            if (CClefChunk* pClef = m_pTransaction->InsertClef(pMeasure, place, m_pTransaction->NewObjectId())) {
-                pClef->SetType(type);
-                pClef->SetHidden(record.IsHidden());
-            }
-        } else if (tag == OldTag("kysg") || tag == OldTag("tmsg")) {
-            const int system = SystemAt(h);
-            int& margin = Margin(system, nStaffIndex);
-            margin = std::max(margin, record.GetRight() - LeftEdge(SystemAt(record.GetRight())));
-            CMeasure* pMeasure = m_lineSystems[size_t(system)]->GetMeasure(nStaffIndex);
-            if (tag == OldTag("kysg")) {
-                if (!CKeySignatureChunk::IsValidKey(record.GetPairFirst(), record.GetTrillOrValue())) {
-                    LOG(WARNING) << "Old score file: key of " << record.GetPairFirst() << " accidentals dropped";
-                    continue;
-                }
-                if (CKeySignatureChunk* pKey = m_pTransaction->InsertKeySignature(m_pTransaction->NewObjectId(), pMeasure)) {
-                    pKey->Set(record.GetPairFirst(), record.GetTrillOrValue(), true);
-                    pKey->SetHidden(record.IsHidden());
-                }
-                continue;
-            }
-            CSystem* pSystem = m_lineSystems[size_t(system)];
-            const int numerator = record.GetPairFirst() != 0 ? record.GetPairFirst() : record.GetPairSecond();
-            const int denominator = record.GetPairFirst() != 0 ? record.GetPairSecond() : 0;
-            const bool bOwned = pSystem->GetTimeSignature() != nullptr && pSystem->GetTimeSignature()->GetOwner() == pSystem;
-            if (bOwned)
-                continue;
-            if (!CTimeSignatureChunk::IsValidMeter(numerator, denominator)) {
-                LOG(WARNING) << "Old score file: meter " << numerator << "/" << denominator << " dropped";
-                continue;
-            }
-            if (CTimeSignatureChunk* pTime = m_pTransaction->InsertTimeSignature(pSystem, m_pTransaction->NewObjectId())) {
-                pTime->Set(numerator, denominator, false);
-                pTime->SetHidden(record.IsHidden());
-            }
-        } else if (tag == OldTag("vrte") || tag == OldTag("grcn")) {
-            int place = 0;
-            CMeasure* pMeasure = MeasureAt(nStaffIndex, h, &place);
-            m_pEvent = m_pTransaction->InsertVerticalEvent(pMeasure, place);
-            if (m_pEvent != nullptr && tag == OldTag("grcn"))
-                m_pEvent->SetGraceKind(2);
-        } else if (tag == OldTag("stem")) {
+        if (tag == OldTag("clef") || tag == OldTag("kysg") || tag == OldTag("tmsg"))
+            ConvertClefKeyOrTime(record, nStaffIndex);
+        else if (tag == OldTag("vrte") || tag == OldTag("grcn"))
+            ConvertEvent(record, nStaffIndex);
+        else if (tag == OldTag("stem")) {
             if (m_pEvent != nullptr)
                 ConvertStem(record, nStaffSpace);
         } else if (tag == OldTag("not~")) {
             if (m_pStem != nullptr) {
-                if (CNoteChunk* pNote = m_pTransaction->InsertNote(m_pStem, DWORD(record.GetPitchValue()) | 0x80000))
-                    pNote->SetHidden(record.IsHidden());
+                m_pNote = m_pTransaction->InsertNote(m_pStem, DWORD(record.GetPitchValue()) | 0x80000);
+                if (m_pNote != nullptr)
+                    m_pNote->SetHidden(record.IsHidden());
             }
-        }
+        } else if (IsMarkedLineTag(tag)) {
+            continue;
+        } else if (tag == OldTag("beam") || tag == OldTag("bea~") || tag == OldTag("tieb") || tag == OldTag("tie-")
+                 || tag == OldTag("tupl") || tag == OldTag("tup~"))
+            ConvertBound(record, pStaff, nStaffSpace);
+        else
+            ConvertSymbol(record, nStaffIndex, nStaffSpace);
+    }
+    // The lines come last: they take in the chords of the block that stand
+    // between their markers, and a slur ends at the last of them.
+    for (const auto& pRecord : m_records) {
+        if (IsMarkedLineTag(pRecord->GetTag()))
+            ConvertLine(*pRecord, pStaff, nStaffIndex, nStaffSpace);
     }
     m_records.clear();
+}
+
+void COldRozLoader::ConvertClefKeyOrTime(const COldChunkRecord& record, int nStaffIndex)
+{
+    const DWORD tag = record.GetTag();
+    const int h = record.GetX() + record.GetLeft();
+    const int system = SystemAt(h);
+    CMeasure* pMeasure = m_lineSystems[size_t(system)]->GetMeasure(nStaffIndex);
+    if (tag == OldTag("clef")) {
+        const int type = record.GetKind() & ~0x80;
+        if (!CClefChunk::IsKnownType(type)) {
+            LOG(WARNING) << "Old score file: clef of kind " << record.GetKind() << " dropped";
+            return;
+        }
+        int place = 0;
+        if ((record.GetKind() & 0x80) != 0) {
+            place = PlaceInMeasure(system, nStaffIndex, h);
+        } else {
+            int& margin = Margin(system, nStaffIndex);
+            margin = std::max(margin, record.GetRight() - LeftEdge(system));
+        }
+        if (CClefChunk* pClef = m_pTransaction->InsertClef(pMeasure, place, m_pTransaction->NewObjectId())) {
+            pClef->SetType(type);
+            pClef->SetHidden(record.IsHidden());
+        }
+        return;
+    }
+    int& margin = Margin(system, nStaffIndex);
+    margin = std::max(margin, record.GetRight() - LeftEdge(SystemAt(record.GetRight())));
+    if (tag == OldTag("kysg")) {
+        if (!CKeySignatureChunk::IsValidKey(record.GetPairFirst(), record.GetTrillOrValue())) {
+            LOG(WARNING) << "Old score file: key of " << record.GetPairFirst() << " accidentals dropped";
+            return;
+        }
+        if (CKeySignatureChunk* pKey = m_pTransaction->InsertKeySignature(m_pTransaction->NewObjectId(), pMeasure)) {
+            pKey->Set(record.GetPairFirst(), record.GetTrillOrValue(), true);
+            pKey->SetHidden(record.IsHidden());
+        }
+        return;
+    }
+    CSystem* pSystem = m_lineSystems[size_t(system)];
+    const int numerator = record.GetPairFirst() != 0 ? record.GetPairFirst() : record.GetPairSecond();
+    const int denominator = record.GetPairFirst() != 0 ? record.GetPairSecond() : 0;
+    const bool bOwned = pSystem->GetTimeSignature() != nullptr && pSystem->GetTimeSignature()->GetOwner() == pSystem;
+    if (bOwned)
+        return;
+    if (!CTimeSignatureChunk::IsValidMeter(numerator, denominator)) {
+        LOG(WARNING) << "Old score file: meter " << numerator << "/" << denominator << " dropped";
+        return;
+    }
+    if (CTimeSignatureChunk* pTime = m_pTransaction->InsertTimeSignature(pSystem, m_pTransaction->NewObjectId())) {
+        pTime->Set(numerator, denominator, false);
+        pTime->SetHidden(record.IsHidden());
+    }
+}
+
+void COldRozLoader::ConvertEvent(const COldChunkRecord& record, int nStaffIndex)
+{
+    int place = 0;
+    CMeasure* pMeasure = MeasureAt(nStaffIndex, record.GetX() + record.GetLeft(), &place);
+    m_pEvent = m_pTransaction->InsertVerticalEvent(pMeasure, place);
+    if (m_pEvent == nullptr)
+        return;
+    if (record.GetTag() == OldTag("grcn"))
+        m_pEvent->SetGraceKind(2);
+    if (record.GetTextOffset() == 0)
+        return;
+    // The pool entry of an event holds its syllables, one per lyric line.
+    std::vector<CString> texts;
+    std::vector<CString> separators;
+    if (!m_pool.Syllables(record.GetTextOffset(), &texts, &separators)) {
+        LOG(WARNING) << "Old score file: lyrics outside their text pool dropped";
+        return;
+    }
+    const int lines = std::min(int(texts.size()), CVerticalEventChunk::kMaxLyricLines);
+    for (int line = 0; line < lines; ++line) {
+        const CString& separator = separators[size_t(line)];
+        const char c = separator.IsEmpty() ? ' ' : separator.GetString()[0];
+        m_pEvent->SetLyricLine(LyricSyllable(texts[size_t(line)], c, line), line);
+    }
 }
 
 void COldRozLoader::ConvertStem(const COldChunkRecord& record, int nStaffSpace)
@@ -663,9 +753,293 @@ void COldRozLoader::ConvertStem(const COldChunkRecord& record, int nStaffSpace)
     m_pStem = m_pTransaction->InsertStem(m_pEvent, voice, code);
     if (m_pStem == nullptr)
         return;
+    m_nStemTop = record.GetTop();
+    m_nStemBottom = record.GetBottom();
+    m_bStemUp = record.HasStemFlag8();
     m_pStem->SetDots(dots);
+    ArticulationSet articulations = m_pStem->GetArticulations();
+    const std::array<int, 9> placements = record.GetArticulationPlacements();
+    for (int i = 0; i < int(placements.size()); ++i)
+        articulations[i] = static_cast<signed char>(placements[size_t(i)]);
+    m_pStem->SetArticulationRecord(articulations);
+    // Grace chords have shorter stems; the stem points up only where the
+    // record says so.
+    int length = m_pStem->GetStemHeight();
+    if (m_pEvent->GetGraceKind() != 0)
+        length = length * 3 / 4;
+    if (!m_bStemUp)
+        length = -length;
+    m_pStem->SetStemHeight(length);
     m_pStem->SetFermata(record.GetStemMarkDirection());
     m_pStem->SetHidden(record.IsHidden());
+}
+
+CLongChunkData* COldRozLoader::CreateMarkedLine(CStaff* pStaff, int nStaffIndex, DWORD nDataTag, int nSubtype,
+                                                int nStart, int nEnd)
+{
+    int startPlace = 0;
+    int endPlace = 0;
+    CMeasure* pStart = MeasureAt(nStaffIndex, nStart, &startPlace);
+    // A line whose end the file puts before its start ends where it starts.
+    CMeasure* pEnd = MeasureAt(nStaffIndex, std::max(nStart, nEnd), &endPlace);
+    if (pStart == nullptr || pEnd == nullptr)
+        return nullptr;
+    const DWORD id = m_pTransaction->NewObjectId();
+    if (!COpLongChunkCreate::CreateData(pStaff, nDataTag, id, nSubtype))
+        return nullptr;
+    CLongChunkData* pData = pStaff->FindLongChunkData(id);
+    if (pData == nullptr)
+        return nullptr;
+    COpLongChunkEndCreate::ApplyTo(pData, pStart, pData->GetStartTag(), m_pTransaction->NewObjectId(), startPlace);
+    COpLongChunkEndCreate::ApplyTo(pData, pEnd, pData->GetEndTag(), m_pTransaction->NewObjectId(), endPlace);
+    return pData;
+}
+
+namespace {
+
+// A stave position word of the own staff: 512 units to the staff space,
+// 0x800800 at the top of the box, kept to 24 bits below the staff bit.
+// Symbols of every kind take the staff bit, as the current model's own
+// symbols do, so that their heights compare with each other.
+DWORD StavePosition(int v, int nStaffSpace)
+{
+    const int64_t y = int64_t(0x800800) - int64_t(v) * 512 / nStaffSpace;
+    return DWORD(std::clamp<int64_t>(y, 0, 0xFFFFFF)) | 0x8000000;
+}
+
+} // namespace
+
+void COldRozLoader::ConvertLine(const COldChunkRecord& record, CStaff* pStaff, int nStaffIndex, int nStaffSpace)
+{
+    const DWORD tag = record.GetTag();
+    DWORD dataTag = 0;
+    int subtype = 0;
+    int v = record.GetBottom();
+    int start = record.GetLeft();
+    if (tag == OldTag("acct")) {
+        dataTag = TAG_ACCELERANDO;
+        subtype = record.GetKind() == 4 ? 3 : 4;
+    } else if (tag == OldTag("ritt")) {
+        dataTag = TAG_ACCELERANDO;
+        subtype = 9;
+    } else if (tag == OldTag("all8")) {
+        dataTag = TAG_OTTAVA;
+        subtype = record.GetKind() == 4096 ? 5 : 6;
+    } else if (tag == OldTag("cres")) {
+        dataTag = TAG_CRESCENDO;
+        subtype = record.GetKind() == 1 ? 1 : 2;
+    } else if (tag == OldTag("dyna")) {
+        dataTag = TAG_HAIRPIN;
+        subtype = record.GetKind() == 1 ? 1 : 2;
+        v = (record.GetTop() + record.GetBottom()) / 2;
+    } else if (tag == OldTag("tril")) {
+        dataTag = TAG_TRILL;
+    } else {
+        dataTag = MakeTag("slu-");
+        start -= nStaffSpace;
+    }
+    CLongChunkData* pData = CreateMarkedLine(pStaff, nStaffIndex, dataTag, subtype, start, record.GetRight());
+    if (pData == nullptr)
+        return;
+    pData->SetHidden(record.IsHidden());
+    if (auto* pTrill = dynamic_cast<CTrillChunkData*>(pData))
+        pTrill->SetAccidental(record.GetTrillOrValue());
+    if (auto* pSlur = dynamic_cast<CSlurChunkData*>(pData)) {
+        // The curve's ends as stave positions, its inner points as offsets
+        // from the nearer end.
+        const auto& curve = record.GetCurve();
+        const int first = int(StavePosition(curve[0].y, nStaffSpace));
+        const int last = int(StavePosition(curve[3].y, nStaffSpace));
+        pSlur->SetPoint(0, ArcPoint{curve[0].x, first});
+        pSlur->SetPoint(1, ArcPoint{curve[1].x - curve[0].x, int(StavePosition(curve[1].y, nStaffSpace)) - first});
+        pSlur->SetPoint(2, ArcPoint{curve[3].x - curve[2].x, int(StavePosition(curve[2].y, nStaffSpace)) - last});
+        pSlur->SetPoint(3, ArcPoint{curve[3].x, last});
+    } else {
+        pData->SetValue(int(StavePosition(v, nStaffSpace)));
+    }
+    if (tag != OldTag("acct") && tag != OldTag("ritt")) {
+        pData->SetVoice(record.GetExtraModulo4());
+        pData->AfterVoiceChange();
+    }
+    pData->Recalc();
+}
+
+void COldRozLoader::ConvertBound(const COldChunkRecord& record, CStaff* pStaff, int nStaffSpace)
+{
+    const DWORD tag = record.GetTag();
+    const int span = record.GetSpanNumber();
+    if (tag == OldTag("beam")) {
+        CBeamChunkData* pBeam = CreateBeamUndoable(m_pTransaction.get(), pStaff);
+        if (pBeam == nullptr)
+            return;
+        m_beams[span] = pBeam;
+        m_allBeams.push_back(pBeam);
+    }
+    if (tag == OldTag("beam") || tag == OldTag("bea~")) {
+        const auto found = m_beams.find(span);
+        if (found == m_beams.end() || m_pStem == nullptr || m_pStem->GetBeam() != nullptr)
+            return;
+        CBeamChunkData* pBeam = found->second;
+        if (!pBeam->AssociateUndoable(m_pTransaction.get(), m_pStem))
+            return;
+        const DWORD word = StavePosition(m_bStemUp ? m_nStemTop : m_nStemBottom, nStaffSpace);
+        if (pBeam->GetStemCount() == 1)
+            pBeam->SetStartPitch(word);
+        else
+            pBeam->SetEndPitch(word);
+        return;
+    }
+    if (tag == OldTag("tieb")) {
+        if (m_pNote == nullptr)
+            return;
+        const auto& curve = record.GetCurve();
+        m_ties[span] = PendingTie{m_pNote, curve[0].y < curve[1].y, record.IsHidden()};
+        return;
+    }
+    if (tag == OldTag("tie-")) {
+        // The tie is made once both its notes are known.
+        const auto found = m_ties.find(span);
+        if (found == m_ties.end() || m_pNote == nullptr)
+            return;
+        const PendingTie tie = found->second;
+        m_ties.erase(found);
+        tie.pStart->CreateTieUndoable(m_pTransaction.get(), m_pNote, tie.bHidden, tie.bBelow);
+        return;
+    }
+    if (m_pEvent == nullptr || m_pEvent->GetMeasure() == nullptr)
+        return;
+    CMeasure* pMeasure = m_pEvent->GetMeasure();
+    const int place = m_pEvent->GetPosition();
+    if (tag == OldTag("tup~")) {
+        const auto found = m_tuplets.find(span);
+        if (found == m_tuplets.end())
+            return;
+        // The end moves on to this event, never back before the start.
+        auto* pStart = dynamic_cast<CMeasureChunk*>(found->second->GetStart());
+        auto* pEnd = dynamic_cast<CMeasureChunk*>(found->second->GetEnd());
+        if (pStart == nullptr || pEnd == nullptr || pStart->GetMeasure() == nullptr)
+            return;
+        const int startIndex = pStart->GetMeasure()->GetIndexInStaff();
+        const int index = pMeasure->GetIndexInStaff();
+        if (pMeasure->GetStaff() != pStart->GetMeasure()->GetStaff() || index < startIndex
+            || (index == startIndex && place + 1 <= pStart->GetPosition()))
+            return;
+        pEnd->MoveToMeasureUndoable(m_pTransaction.get(), pMeasure, place + 1);
+        found->second->Recalc();
+        found->second->RebuildMembers();
+        return;
+    }
+    // 'tupl'
+    if (record.GetArgumentA() < 1 || record.GetArgumentB() < 1) {
+        LOG(WARNING) << "Old score file: a tuplet of " << record.GetArgumentA() << ":" << record.GetArgumentB()
+                     << " dropped";
+        return;
+    }
+    CTupletChunkData* pTuplet =
+        CreateTupletUndoable(m_pTransaction.get(), pMeasure, std::max(place - 1, 0), pMeasure, place + 1);
+    if (pTuplet == nullptr)
+        return;
+    pTuplet->SetRatio(record.GetArgumentA(), record.GetArgumentB(), record.GetTupletText());
+    const DWORD word = StavePosition((record.GetTop() + record.GetBottom()) / 2, nStaffSpace);
+    pTuplet->SetBracketPitch(0, word);
+    pTuplet->SetBracketPitch(1, word);
+    pTuplet->SetHidden(record.IsHidden());
+    if (m_pStem != nullptr)
+        pTuplet->SetVoice(m_pStem->GetVoice());
+    pTuplet->RebuildMembers();
+    m_tuplets[span] = pTuplet;
+}
+
+void COldRozLoader::ConvertSymbol(const COldChunkRecord& record, int nStaffIndex, int nStaffSpace)
+{
+    const DWORD tag = record.GetTag();
+    int place = 0;
+    if (tag == OldTag("brth") || tag == OldTag("dyns") || tag == OldTag("temp")) {
+        CMeasure* pMeasure = MeasureAt(nStaffIndex, record.GetX() + record.GetLeft(), &place);
+        const DWORD kind = tag == OldTag("brth") ? TAG_BREATH : tag == OldTag("dyns") ? TAG_DYNAMICS_SYMBOL
+                                                                                       : TAG_TEMPO_WORD;
+        const int subtype = tag == OldTag("brth") ? 0 : record.GetKind();
+        if (CSimpleMeasureChunk* pChunk = m_pTransaction->InsertSimpleMeasureChunk(pMeasure, kind, subtype, place)) {
+            pChunk->SetPitchPos(StavePosition(record.GetBottom(), nStaffSpace));
+            pChunk->SetHidden(record.IsHidden());
+        }
+    } else if (tag == OldTag("fing")) {
+        CMeasure* pMeasure = MeasureAt(nStaffIndex, record.GetX() + record.GetLeft(), &place);
+        if (pMeasure == nullptr)
+            return;
+        auto* pMark = new CRehearsalChunk(m_pTransaction->NewObjectId(), record.GetKind() - 1);
+        pMark->SetPosition(place);
+        pMark->SetPitchPos(StavePosition(record.GetBottom(), nStaffSpace));
+        pMark->SetHidden(record.IsHidden());
+        pMark->SetMeasure(pMeasure);
+    } else if (tag == OldTag("temk")) {
+        CMeasure* pMeasure = MeasureAt(nStaffIndex, record.GetLeft(), &place);
+        if (CTempoMarkChunk* pMark = m_pTransaction->InsertTempoMark(pMeasure, place, m_pTransaction->NewObjectId())) {
+            pMark->Set(record.GetArgumentA() & 0xFF, record.GetArgumentA() >> 8, record.GetArgumentB(), true);
+            pMark->SetPitchPos(StavePosition(record.GetBottom(), nStaffSpace));
+            pMark->SetHidden(record.IsHidden());
+        }
+    } else if (tag == OldTag("text")) {
+        CString text;
+        int style = 0;
+        if (!m_pool.TextAt(m_nVersion, record.GetTextOffset(), &text, &style)) {
+            LOG(WARNING) << "Old score file: a text outside its text pool dropped";
+            return;
+        }
+        CMeasure* pMeasure = MeasureAt(nStaffIndex, record.GetLeft(), &place);
+        CTextChunk* pText = m_pTransaction->InsertText(pMeasure, place);
+        if (pText == nullptr)
+            return;
+        // The old texts break their lines with carriage returns.
+        CTextLines lines;
+        lines.RemoveAll();
+        lines.SetStyle(style >= 0 && style < m_pScore->GetTextStyles().GetSize() ? style : 0);
+        std::string line;
+        for (const char* p = text.GetString();; ++p) {
+            if (*p == '\r' || *p == '\n' || *p == 0) {
+                if (*p != '\n' || p == text.GetString() || p[-1] != '\r')
+                    lines.AppendLine(CString(line.c_str()));
+                line.clear();
+                if (*p == 0)
+                    break;
+            } else {
+                line += *p;
+            }
+        }
+        pText->SetTextData(lines);
+        pText->SetPitchPos(StavePosition(record.GetTop(), nStaffSpace));
+        pText->SetHidden(record.IsHidden());
+    } else if (tag == OldTag("repe")) {
+        CMeasure* pMeasure = MeasureAt(nStaffIndex, (record.GetLeft() + record.GetRight()) / 2, &place);
+        if (pMeasure == nullptr)
+            return;
+        if (record.GetKind() == 10) {
+            pMeasure->SetRepeatFlag(true);
+            return;
+        }
+        CSystem* pSystem = pMeasure->GetSystem();
+        CBarlineChunk* pBarline = pSystem == nullptr ? nullptr
+                                  : place < 0x4000   ? pSystem->GetLeftBarline()
+                                                     : pSystem->GetRightBarline();
+        if (pBarline == nullptr || record.GetKind() < CJumpChunk::TYPE_DC_AL_CODA
+            || record.GetKind() > CJumpChunk::TYPE_DS) {
+            LOG(WARNING) << "Old score file: a jump of kind " << record.GetKind() << " dropped";
+            return;
+        }
+        auto* pJump = new CJumpChunk(m_pTransaction->NewObjectId(), record.GetKind());
+        pJump->SetHidden(record.IsHidden());
+        pJump->AttachToBarline(pBarline);
+    }
+}
+
+void COldRozLoader::DropIncompleteBeams()
+{
+    for (CBeamChunkData* pBeam : m_allBeams) {
+        if (pBeam->GetStemCount() < 2)
+            pBeam->DeleteUndoable(m_pTransaction.get(), 0);
+    }
+    m_allBeams.clear();
+    m_beams.clear();
 }
 
 } // namespace qv

@@ -12,12 +12,16 @@
 
 #include "Score/OldChunkRecord.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace qv {
 
+class CBeamChunkData;
+class CLongChunkData;
 class CMeasure;
+class CNoteChunk;
 class CPart;
 class CRozReader;
 class CScore;
@@ -25,6 +29,7 @@ class CStaff;
 class CStemChunk;
 class CSystem;
 class CTransaction;
+class CTupletChunkData;
 class CVerticalEventChunk;
 
 class COldRozLoader {
@@ -65,7 +70,23 @@ private:
     // Makes the line's columns and barlines from the records just read.
     void BuildLineStructure();
     void ConvertBlock(CStaff* pStaff, int nStaffIndex, int nStaffSpace);
+    void ConvertClefKeyOrTime(const COldChunkRecord& record, int nStaffIndex);
+    void ConvertEvent(const COldChunkRecord& record, int nStaffIndex);
     void ConvertStem(const COldChunkRecord& record, int nStaffSpace);
+    // Lines with start and end markers: hairpins, crescendos, accelerandos,
+    // ottavas, trills and slurs.
+    void ConvertLine(const COldChunkRecord& record, CStaff* pStaff, int nStaffIndex, int nStaffSpace);
+    // Beams, ties and tuplets, joined across records by their span numbers.
+    void ConvertBound(const COldChunkRecord& record, CStaff* pStaff, int nStaffSpace);
+    // Symbols at one place: texts, breath, dynamics and tempo marks,
+    // rehearsal marks, jumps.
+    void ConvertSymbol(const COldChunkRecord& record, int nStaffIndex, int nStaffSpace);
+    // A spanner of the data tag on the staff with its markers at the two
+    // horizontal places of the line; null when it cannot be made.
+    CLongChunkData* CreateMarkedLine(CStaff* pStaff, int nStaffIndex, DWORD nDataTag, int nSubtype, int nStart,
+                                     int nEnd);
+    // Beams that kept fewer than two chords are dropped.
+    void DropIncompleteBeams();
 
     // The line's system that holds the horizontal place, its index in the
     // line, and the place within its measure (0 to 32768).
@@ -93,6 +114,22 @@ private:
     CPart* m_pPart = nullptr;
     CVerticalEventChunk* m_pEvent = nullptr;
     CStemChunk* m_pStem = nullptr;
+    CNoteChunk* m_pNote = nullptr;
+    // The current chord's record: where a beam meets its stem.
+    int m_nStemTop = 0;
+    int m_nStemBottom = 0;
+    bool m_bStemUp = false;
+    // Beams, ties and tuplets waiting for their further records, by span
+    // number. They are kept per part: a spanner cannot reach into another.
+    struct PendingTie {
+        CNoteChunk* pStart = nullptr;
+        bool bBelow = false;
+        bool bHidden = false;
+    };
+    std::map<int, CBeamChunkData*> m_beams;
+    std::map<int, PendingTie> m_ties;
+    std::map<int, CTupletChunkData*> m_tuplets;
+    std::vector<CBeamChunkData*> m_allBeams;
     // Per line: its columns left to right, and the left margin of each
     // measure (system-major) that key and time signatures and clefs widen.
     std::vector<CSystem*> m_lineSystems;

@@ -2,21 +2,35 @@
 // old format's tables: their symbol records, text pools, whole files that
 // open and save in the current form, and damaged files.
 
+#include "Score/Accelerando.h"
 #include "Score/Barline.h"
+#include "Score/Beam.h"
+#include "Score/Breath.h"
 #include "Score/Clef.h"
+#include "Score/Crescendo.h"
+#include "Score/DynaSymbol.h"
 #include "Score/ETextStyleMgr.h"
+#include "Score/Jump.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/OldChunkRecord.h"
+#include "Score/Ottava.h"
 #include "Score/Part.h"
 #include "Score/Rest.h"
 #include "Score/RozFixtures.h"
 #include "Score/ScoreFileFixture.h"
 #include "Score/Score.h"
+#include "Score/Slur.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TempoMark.h"
+#include "Score/TempoSymbol.h"
+#include "Score/Text.h"
+#include "Score/Tie.h"
+#include "Score/Trill.h"
+#include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +259,199 @@ TEST_F(OldRozTest, SymbolsArePlacedInTheirMeasures)
     EXPECT_EQ(Reloaded(saved), Reloaded(Reloaded(saved)));
 }
 
+// The staff's spanner of the data tag (null when it has none or several).
+template <class Data>
+Data* SpannerOf(const CStaff* pStaff, const char (&tag)[5])
+{
+    Data* pFound = nullptr;
+    for (CLongChunkData* pData : pStaff->GetLongChunks()) {
+        if (pData->GetTag() != MakeTag(tag))
+            continue;
+        if (pFound != nullptr)
+            return nullptr;
+        pFound = dynamic_cast<Data*>(pData);
+    }
+    return pFound;
+}
+
+// The measure of a marker and its place in it.
+std::pair<const CMeasure*, int> MarkerPlace(const CChunk* pMarker)
+{
+    const auto* pChunk = dynamic_cast<const CMeasureChunk*>(pMarker);
+    return pChunk != nullptr ? std::make_pair(static_cast<const CMeasure*>(pChunk->GetMeasure()), pChunk->GetPosition())
+                             : std::make_pair(static_cast<const CMeasure*>(nullptr), -1);
+}
+
+TEST_F(OldRozTest, NotationOfOldFilesBecomesTheCurrentKinds)
+{
+    CScore score;
+    ASSERT_TRUE(Open("old-299-notation", &score));
+    CSystemManager* pManager = score.GetPart(0)->GetSystemManager();
+    ASSERT_EQ(pManager->GetSystemCount(), 2);
+    CStaff* pStaff = pManager->GetStaff(0);
+    const CMeasure* pFirst = pManager->GetSystem(0)->GetMeasure(0);
+    const CMeasure* pSecond = pManager->GetSystem(1)->GetMeasure(0);
+
+    // Lines with markers: the box's left and right are the places (10000
+    // units to a measure), the box's bottom the height (800 units to a
+    // staff space, 0x800800 at the top).
+    struct LineCase {
+        char tag[5];
+        int nth; // of the staff's spanners of the tag
+        int subtype;
+        DWORD value;
+        int voice;
+        int start;
+        int end;
+    };
+    const LineCase lines[] = {
+        {"cre-", 0, 1, 0x87FFE00, 1, 9830, 29491},   {"dyn-", 0, 2, 0x87FFE00, 2, 9830, 29491},
+        {"tri-", 0, 0, 0x8800400, 0, 13107, 22937},  {"al8-", 0, 5, 0x8800600, 1, 13107, 29491},
+        {"acc-", 0, 3, 0x8800600, -1, 6553, 16384}, {"acc-", 1, 9, 0x8800600, -1, 19660, 29491},
+    };
+    for (const LineCase& line : lines) {
+        SCOPED_TRACE(line.tag);
+        std::vector<CLongChunkData*> ofTag;
+        for (CLongChunkData* p : pStaff->GetLongChunks()) {
+            if (p->GetTag() == MakeTag(line.tag))
+                ofTag.push_back(p);
+        }
+        ASSERT_GT(int(ofTag.size()), line.nth);
+        CLongChunkData* pData = ofTag[size_t(line.nth)];
+        EXPECT_EQ(pData->GetCreationParameter(), line.subtype);
+        EXPECT_EQ(DWORD(pData->GetValue()), line.value);
+        EXPECT_EQ(pData->GetVoice(), line.voice);
+        EXPECT_EQ(MarkerPlace(pData->GetStart()), std::make_pair(pFirst, line.start));
+        EXPECT_EQ(MarkerPlace(pData->GetEnd()), std::make_pair(pFirst, line.end));
+    }
+    auto* pTrill = SpannerOf<CTrillChunkData>(pStaff, "tri-");
+    ASSERT_NE(pTrill, nullptr);
+    EXPECT_EQ(pTrill->GetAccidental(), TRILL_SHARP);
+
+    // A slur starts a staff space before its box and ends just after the
+    // last chord it covers; its inner points become offsets from the nearer
+    // end (the last point's x is the layout's).
+    auto* pSlur = SpannerOf<CSlurChunkData>(pStaff, "slu-");
+    ASSERT_NE(pSlur, nullptr);
+    EXPECT_EQ(MarkerPlace(pSlur->GetStart()), std::make_pair(pFirst, 10485));
+    EXPECT_EQ(MarkerPlace(pSlur->GetEnd()), std::make_pair(pFirst, 22938));
+    EXPECT_EQ(pSlur->GetStems().size(), 2u);
+    EXPECT_EQ(pSlur->GetPoint(0), (ArcPoint{4000, 0x8800600}));
+    EXPECT_EQ(pSlur->GetPoint(1), (ArcPoint{1000, 512}));
+    EXPECT_EQ(pSlur->GetPoint(2), (ArcPoint{1000, 512}));
+    EXPECT_EQ(pSlur->GetPoint(3).y, 0x8800600);
+
+    // The beamed pair: the first stem up with a staccato above, the second
+    // down; the beam meets the first stem's top and the second's bottom.
+    const auto events = ChunksOf<CVerticalEventChunk>(pFirst);
+    ASSERT_EQ(events.size(), 3u);
+    auto* pUp = dynamic_cast<CStemChunk*>(events[0]->GetVoiceChunk(0));
+    auto* pDown = dynamic_cast<CStemChunk*>(events[1]->GetVoiceChunk(0));
+    auto* pGrace = dynamic_cast<CStemChunk*>(events[2]->GetVoiceChunk(0));
+    ASSERT_TRUE(pUp != nullptr && pDown != nullptr && pGrace != nullptr);
+    EXPECT_EQ(pUp->GetStemHeight(), CStemChunk::kDefaultStemHeight);
+    EXPECT_EQ(pDown->GetStemHeight(), -CStemChunk::kDefaultStemHeight);
+    EXPECT_EQ(pGrace->GetStemHeight(), -CStemChunk::kDefaultStemHeight * 3 / 4);
+    EXPECT_EQ(pUp->GetArticulations()[ArticulationSet::STACCATO], -1);
+    EXPECT_EQ(pDown->GetArticulations()[ArticulationSet::STACCATO], 0);
+    auto* pBeam = dynamic_cast<CBeamChunkData*>(pUp->GetBeam());
+    ASSERT_NE(pBeam, nullptr);
+    EXPECT_EQ(pBeam->GetStems(), (std::vector<CStemChunk*>{pUp, pDown}));
+    EXPECT_EQ(pBeam->GetStartPitch(), 0x8800700u);
+    EXPECT_EQ(pBeam->GetEndPitch(), 0x8800080u);
+
+    // The lyric lines of the first event.
+    ASSERT_EQ(events[0]->GetLyrics().size(), 2u);
+    EXPECT_STREQ(events[0]->GetLyricLine(0).Text.GetString(), "al");
+    EXPECT_EQ(events[0]->GetLyricLine(0).Separator, '-');
+    EXPECT_STREQ(events[0]->GetLyricLine(1).Text.GetString(), "le");
+    EXPECT_EQ(events[0]->GetLyricLine(1).Separator, ' ');
+
+    // The first note is tied, bent below, into the first chord of the
+    // second measure.
+    const auto secondEvents = ChunksOf<CVerticalEventChunk>(pSecond);
+    ASSERT_EQ(secondEvents.size(), 3u);
+    auto* pTied = dynamic_cast<CStemChunk*>(secondEvents[0]->GetVoiceChunk(0));
+    ASSERT_NE(pTied, nullptr);
+    auto* pTie = dynamic_cast<CTieChunkData*>(pUp->GetNotes()[0]->GetTie(1));
+    ASSERT_NE(pTie, nullptr);
+    EXPECT_EQ(pTie->GetEndNote(), pTied->GetNotes()[0]);
+    EXPECT_TRUE(pTie->IsBelow());
+
+    // The triplet runs from its first chord to the one of its continuation.
+    auto* pTuplet = SpannerOf<CTupletChunkData>(pStaff, "tup-");
+    ASSERT_NE(pTuplet, nullptr);
+    EXPECT_EQ(pTuplet->GetActualNotes(), 3);
+    EXPECT_EQ(pTuplet->GetNormalNotes(), 2);
+    EXPECT_STREQ(pTuplet->GetText().GetString(), "3");
+    EXPECT_EQ(pTuplet->GetBracketPitch(0), 0x8800780u);
+    EXPECT_EQ(MarkerPlace(pTuplet->GetEnd()), std::make_pair(pSecond, 19661));
+    EXPECT_EQ(pTuplet->GetMembers().size(), 3u);
+
+    // Symbols at one place.
+    const auto texts = ChunksOf<CTextChunk>(pFirst);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->GetPosition(), 3276);
+    EXPECT_EQ(texts[0]->GetPitchPos(), 0x8800700);
+    EXPECT_EQ(texts[0]->GetText().GetStyle(), 2);
+    ASSERT_EQ(texts[0]->GetText().GetLineCount(), 2);
+    EXPECT_EQ(texts[0]->GetText().GetLine(0), U"Dolce");
+    EXPECT_EQ(texts[0]->GetText().GetLine(1), U"con moto");
+    const auto dynamics = ChunksOf<CDynaSymbolChunk>(pFirst);
+    ASSERT_EQ(dynamics.size(), 1u);
+    EXPECT_EQ(dynamics[0]->GetLevel(), 5);
+    EXPECT_EQ(dynamics[0]->GetPosition(), 6553);
+    EXPECT_EQ(dynamics[0]->GetPitchPos(), 0x87FFE00);
+    ASSERT_EQ(ChunksOf<CBreathChunk>(pFirst).size(), 1u);
+    EXPECT_EQ(ChunksOf<CBreathChunk>(pFirst)[0]->GetPosition(), 29491);
+    const auto marks = ChunksOf<CTempoMarkChunk>(pSecond);
+    ASSERT_EQ(marks.size(), 1u);
+    int beat = 0, dots = 0, bpm = 0;
+    marks[0]->GetData(&beat, &dots, &bpm);
+    EXPECT_EQ(std::make_tuple(beat, dots, bpm), std::make_tuple(4, 1, 60));
+    const auto words = ChunksOf<CTempoSymbolChunk>(pSecond);
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0]->GetWord(), 2);
+    const auto rehearsal = ChunksOf<CRehearsalChunk>(pSecond);
+    ASSERT_EQ(rehearsal.size(), 1u);
+    EXPECT_EQ(rehearsal[0]->GetText().GetLine(0), U"3");
+    EXPECT_TRUE(rehearsal[0]->IsHidden());
+
+    // A segno at the first barline, the second measure repeats the first;
+    // the middle barline's code, endings and ending flag.
+    CBarlineChunk* pStart = pManager->GetSystem(0)->GetLeftBarline();
+    ASSERT_EQ(pStart->GetJumps().size(), 1u);
+    EXPECT_EQ(pStart->GetJumps()[0]->GetType(), CJumpChunk::TYPE_SEGNO);
+    EXPECT_FALSE(pFirst->GetRepeatLast());
+    EXPECT_TRUE(pSecond->GetRepeatLast());
+    CBarlineChunk* pMiddle = pManager->GetSystem(0)->GetRightBarline();
+    EXPECT_EQ(pMiddle->GetType(), 4);
+    EXPECT_EQ(pMiddle->GetEndingNumbers(), 1);
+    EXPECT_TRUE(pMiddle->GetEndingStops());
+
+    const Bytes saved = Saved(&score);
+    EXPECT_EQ(Reloaded(saved), Reloaded(Reloaded(saved)));
+}
+
+TEST_F(OldRozTest, NotationBeforeTheExtraWordsTakesEveryVoice)
+{
+    CScore score;
+    ASSERT_TRUE(Open("old-289-notation", &score));
+    CStaff* pStaff = score.GetPart(0)->GetSystemManager()->GetStaff(0);
+    int lines = 0;
+    for (CLongChunkData* pData : pStaff->GetLongChunks()) {
+        if (pData->GetTag() == MakeTag("cre-") || pData->GetTag() == MakeTag("al8-")
+            || pData->GetTag() == MakeTag("dyn-") || pData->GetTag() == MakeTag("tri-")) {
+            ++lines;
+            EXPECT_EQ(pData->GetVoice(), -1);
+        }
+    }
+    EXPECT_EQ(lines, 4);
+    EXPECT_NE(SpannerOf<CTieChunkData>(pStaff, "tie-"), nullptr);
+    const Bytes saved = Saved(&score);
+    EXPECT_EQ(Reloaded(saved), Reloaded(Reloaded(saved)));
+}
+
 TEST_F(OldRozTest, DamagedOldFilesFailAsCorrupted)
 {
     for (const char* name : {"old-damaged-staff-sizes", "old-damaged-size-index", "old-damaged-truncated",
@@ -269,6 +476,21 @@ TEST_F(OldRozTest, LineEntryOfAStaffThePartLacksIsSkipped)
     // Only the first block's symbols: one event, no multi-measure rest.
     EXPECT_EQ(ChunksOf<CVerticalEventChunk>(pManager->GetSystem(1)->GetMeasure(0)).size(), 1u);
     EXPECT_EQ(pManager->GetSystem(1)->GetMultiRest(), 0);
+}
+
+TEST_F(OldRozTest, StaffSizeWithoutAStaffSpaceKeepsTheLineAndSkipsItsSymbols)
+{
+    CScore score;
+    ASSERT_TRUE(Open("old-zero-staff-space", &score));
+    CSystemManager* pManager = score.GetPart(0)->GetSystemManager();
+    ASSERT_EQ(pManager->GetSystemCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const CMeasure* pMeasure = pManager->GetSystem(i)->GetMeasure(0);
+        EXPECT_TRUE(pMeasure->GetChunks().empty());
+        EXPECT_FALSE(pMeasure->IsVisible());
+    }
+    const Bytes saved = Saved(&score);
+    EXPECT_EQ(Reloaded(saved), Reloaded(Reloaded(saved)));
 }
 
 } // namespace

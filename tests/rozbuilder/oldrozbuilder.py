@@ -35,6 +35,7 @@ def record(s, tag, x=0, box=(0, 0, 0, 0), lead=1, flags=0, body=None):
     x word, before it a lead byte and an unscaled x byte; the box (four
     scaled words) unless the tag ends in ^ or ~; then the tag's body."""
     s.tag(tag)
+    s.last_tag = tag
     if s.version >= 285:
         s.u8(lead).u8(flags).i16(x)
     else:
@@ -127,6 +128,108 @@ def tupl(span, a, b):
             s.u16(0).u16(0)
         s.u8(a).u8(b).raw(b"\0" * 4)
     return body
+
+
+def line_body(span, kind, extra=0, second=0):
+    """'acct', 'all8', 'cres', 'ritt': span, second number, the kind (a byte
+    before 278); after 289 'cres' and 'acct' skip a word, after 296 'ritt';
+    after 290 'cres' and 'all8' end with their extra."""
+    def body(s):
+        s.u16(span).u16(second)
+        s.u8(kind) if s.version < 278 else s.u16(kind)
+        if s.version > 289 and s.last_tag in ("cres", "acct"):
+            s.u16(0)
+        if s.version > 296 and s.last_tag == "ritt":
+            s.u16(0)
+        if s.version > 290 and s.last_tag in ("cres", "all8"):
+            s.u16(extra)
+    return body
+
+
+def dyna_or_trill(span, kind, extra=0):
+    """'dyna': span, kind, a skipped byte from 290; 'tril' the same with the
+    skipped byte from 292; both end with their extra after 290."""
+    def body(s):
+        s.u16(span).u8(kind)
+        if s.version >= (290 if s.last_tag == "dyna" else 292):
+            s.u8(0)
+        if s.version > 290:
+            s.u16(extra)
+    return body
+
+
+def arc(span, points, extra=0):
+    """'slur', 'tieb', 'tie-': span, a skipped byte, four points (scaled x
+    and y words), two skipped words; a slur's further word from 291; a tie's
+    extra from 294; a slur's skipped byte after 294."""
+    def body(s):
+        s.u16(span).u8(0)
+        for x, y in points:
+            s.u16(x).u16(y)
+        s.u16(0).u16(0)
+        if s.version >= 291 and s.last_tag == "slur":
+            s.u16(0)
+        if s.version >= 294 and s.last_tag in ("tieb", "tie-"):
+            s.u16(extra)
+        if s.version > 294 and s.last_tag == "slur":
+            s.u8(0)
+    return body
+
+
+def beam(span):
+    """'beam': span, two skipped bytes, from 280 two scaled words."""
+    def body(s):
+        s.u16(span).u8(0).u8(0)
+        if s.version >= 280:
+            s.u16(0).u16(0)
+    return body
+
+
+def beam_continued(span):
+    return lambda s: s.u16(span).u8(0).u8(0)
+
+
+def tuplet_continued(span):
+    return lambda s: s.u16(span).raw(bytes(6))
+
+
+def one_byte(kind):
+    """'brth', 'fing', 'pedl', 'bowg': the kind."""
+    return lambda s: s.u8(kind)
+
+
+def tempo_word(kind):
+    """'temp': the kind, a skipped byte, after 289 a skipped d."""
+    def body(s):
+        s.u8(kind).u8(0)
+        if s.version > 289:
+            s.u32(0)
+    return body
+
+
+def tempo_mark(a, b):
+    return lambda s: s.u16(a).u16(b)
+
+
+def text(offset):
+    return lambda s: s.u16(offset).u16(0)
+
+
+def text_pool(items):
+    """A block's text pool: the items (six header bytes, the sixth the kind
+    of a first syllable, then the text and a NUL), then one index entry per
+    item (little-endian back distance to the item and style). Returns the
+    pool and each item's offset, counted back from the pool's end."""
+    data = bytearray()
+    starts = []
+    for kind, body, _ in items:
+        starts.append(len(data))
+        data += bytes(5) + bytes([kind]) + body + b"\0"
+    entries = []
+    for i, (_, _, style) in enumerate(items):
+        entries.append(len(data))
+        data += struct.pack("<hh", len(data) - starts[i], style)
+    return bytes(data), [len(data) - entry for entry in entries]
 
 
 # ---------------------------------------------------------------- the file
@@ -257,7 +360,7 @@ def one_staff_part(blocks_of_lines, staves=1, entries=None):
     lines = []
     for blocks in blocks_of_lines:
         line_entries = entries or [(i, 0, 2000) for i in range(len(blocks))]
-        lines.append((line_entries, [dict(records=records) for records in blocks]))
+        lines.append((line_entries, [b if isinstance(b, dict) else dict(records=b) for b in blocks]))
     return lambda s: part(s, [dict(name=f"Staff {i}") for i in range(staves)], [dict(lines=lines)])
 
 
@@ -393,3 +496,85 @@ def _():
     # and its symbols are skipped.
     return old_score(299, [one_staff_part([[two_measures(299), symbols(299)]],
                                           entries=[(0, 0, 2000), (5, 0, 2000)])])
+
+
+# ------------------------------------------------------------ notation
+NOTATION_POOL, NOTATION_OFFSETS = text_pool([
+    (0, b"Dolce\rcon moto", 2),      # a text of stored style 2
+    (12, b"al\x04\x00le", 1),        # two lyric lines: "al-" and "le "
+])
+
+
+def notation(version):
+    """Two measures of the symbols the old files share with the current
+    model: a text, lyrics, a beamed pair of chords (the first stem up, the
+    second down) whose first note is tied into the second measure, a slur,
+    crescendo, hairpin, trill, ottava, accelerando and ritardando lines, a
+    grace chord, dynamics, breath, tempo and rehearsal marks, a segno, a
+    repeated last measure and a triplet whose end a continuation moves on."""
+    text_offset, lyric_offset = NOTATION_OFFSETS
+    return [
+        lambda s: record(s, "sbeg"),
+        lambda s: record(s, "text", 0, (1000, 400, 3000, 800), body=text(text_offset)),
+        lambda s: record(s, "repe", 0, (200, 0, 600, 400), body=one_byte_kind(6)),
+        lambda s: record(s, "dyns", 2000, (0, 0, 400, 4000), body=one_byte_kind(5)),
+        lambda s: record(s, "vrte", 0, (4000, 0, 4400, 3200), body=event(lyric_offset)),
+        lambda s: record(s, "stem", 0, (4000, 400, 4400, 2000), body=stem(5, flags=8, marks=(0x80, 0, 0, 0, 0, 0))),
+        lambda s: record(s, "not~", body=note(4)),
+        lambda s: record(s, "beam", 0, (4000, 0, 7400, 400), body=beam(1)),
+        lambda s: record(s, "tieb", 0, (4000, 0, 12000, 400),
+                         body=arc(2, [(4000, 100), (6000, 300), (10000, 300), (12000, 100)])),
+        lambda s: record(s, "slur", 0, (4000, 0, 7500, 800),
+                         body=arc(3, [(4000, 800), (5000, 0), (6500, 0), (7500, 800)])),
+        lambda s: record(s, "vrte", 0, (7000, 0, 7400, 3200), body=event()),
+        lambda s: record(s, "stem", 0, (7000, 1000, 7400, 3000), body=stem(5, flags=1)),
+        lambda s: record(s, "not~", body=note(2)),
+        lambda s: record(s, "bea~", body=beam_continued(1)),
+        lambda s: record(s, "cres", 0, (3000, 0, 9000, 4000), body=line_body(4, 1, extra=1)),
+        lambda s: record(s, "dyna", 0, (3000, 3000, 9000, 5000), body=dyna_or_trill(5, 2, extra=2)),
+        lambda s: record(s, "tril", 0, (4000, 0, 7000, 1600), body=dyna_or_trill(6, 2)),
+        lambda s: record(s, "all8", 0, (4000, 0, 9000, 800), body=line_body(7, 4096, extra=1)),
+        lambda s: record(s, "acct", 0, (2000, 0, 5000, 800), body=line_body(8, 4)),
+        lambda s: record(s, "ritt", 0, (6000, 0, 9000, 800), body=line_body(9, 0)),
+        lambda s: record(s, "grcn", 0, (8000, 0, 8200, 3200), body=event()),
+        lambda s: record(s, "stem", 0, (8000, 1000, 8200, 3000), body=stem(6, flags=1)),
+        lambda s: record(s, "brth", 9000, (0, 0, 200, 400), body=one_byte(1)),
+        lambda s: record(s, "barl", 0, (10000, 0, 10100, 3200), body=barl(136, (17, 1))),
+        lambda s: record(s, "temk", 0, (11000, 0, 11400, 400), body=tempo_mark(4 | 1 << 8, 60)),
+        lambda s: record(s, "temp", 11000, (0, 0, 400, 400), body=tempo_word(2)),
+        lambda s: record(s, "fing", 11500, (0, 0, 400, 400), flags=2, body=one_byte(3)),
+        lambda s: record(s, "vrte", 0, (12000, 0, 12400, 3200), body=event()),
+        lambda s: record(s, "stem", 0, (12000, 400, 12400, 2000), body=stem(5, flags=8)),
+        lambda s: record(s, "not~", body=note(4)),
+        lambda s: record(s, "tie-", 0, (4000, 0, 12000, 400),
+                         body=arc(2, [(4000, 100), (6000, 300), (10000, 300), (12000, 100)])),
+        lambda s: record(s, "tupl", 0, (12000, 0, 16000, 400), body=tupl(10, 3, 2)),
+        lambda s: record(s, "vrte", 0, (14000, 0, 14400, 3200), body=event()),
+        lambda s: record(s, "stem", 0, (14000, 400, 14400, 2000), body=stem(5, flags=8)),
+        lambda s: record(s, "not~", body=note(5)),
+        lambda s: record(s, "vrte", 0, (16000, 0, 16400, 3200), body=event()),
+        lambda s: record(s, "stem", 0, (16000, 400, 16400, 2000), body=stem(5, flags=8)),
+        lambda s: record(s, "not~", body=note(6)),
+        lambda s: record(s, "tup~", body=tuplet_continued(10)),
+        lambda s: record(s, "repe", 0, (18000, 0, 18400, 400), body=one_byte_kind(10)),
+        lambda s: record(s, "barl", 0, (20000, 0, 20100, 3200), body=barl()),
+        lambda s: record(s, "send"),
+    ]
+
+
+@fixture("old-299-notation")
+def _():
+    return old_score(299, [one_staff_part([[dict(records=notation(299), pool=NOTATION_POOL)]])])
+
+
+@fixture("old-zero-staff-space")
+def _():
+    # A staff size of 3 file units is no staff space at all: the line keeps
+    # its columns and the block's symbols are skipped.
+    return old_score(299, [one_staff_part([[symbols(299)]])], staff_sizes=[(0, 3)])
+
+
+@fixture("old-289-notation")
+def _():
+    # The same symbols before the lines and ties carried their extra word.
+    return old_score(289, [one_staff_part([[dict(records=notation(289), pool=NOTATION_POOL)]])])
