@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace qv {
 
@@ -72,9 +74,8 @@ void COldChunkRecord::Skip(int nBytes)
     m_pReader->SetPosition(m_pReader->GetPosition() + nBytes);
 }
 
-int COldChunkRecord::Read(int r, bool* pKnown)
+int COldChunkRecord::Read(int r)
 {
-    *pKnown = true;
     r = r > 0 ? r : 1;
     m_nTag = ReadScalar<DWORD>(m_pReader);
     const int version = m_pReader->GetVersion();
@@ -92,8 +93,29 @@ int COldChunkRecord::Read(int r, bool* pKnown)
         for (int& value : m_box)
             value = ReadScaled(r);
     }
-    ReadBody(r, pKnown);
+    ReadBody(r);
     return m_nLeadByte;
+}
+
+void COldChunkRecord::ReadChordBody()
+{
+    // Root and bass, the three texts of the chord's name (each kept
+    // terminated in its field), the layout and first-fret bytes, then one
+    // word per string the layout counts.
+    BYTE* bytes = m_chord.bytes.data();
+    bytes[0] = BYTE(ReadByte());
+    bytes[1] = BYTE(ReadByte());
+    const std::pair<int, int> fields[] = {{2, 4}, {6, 6}, {12, 10}};
+    for (const auto& [offset, size] : fields) {
+        std::vector<char> text(size_t(size) + 1, 0);
+        m_pReader->ReadFixedString(text.data(), size, STREAM_ENCODING_UTF8);
+        std::memcpy(bytes + offset, text.data(), strnlen(text.data(), size_t(size - 1)));
+    }
+    bytes[22] = BYTE(ReadByte());
+    bytes[23] = BYTE(ReadByte());
+    const int strings = bytes[22] >> 4;
+    for (int i = 0; i < strings; ++i)
+        m_chord.SetStringWord(i, WORD(ReadWord()));
 }
 
 void COldChunkRecord::ReadSpannerBody()
@@ -172,7 +194,7 @@ void COldChunkRecord::ReadStemBody()
         Skip(4);
 }
 
-void COldChunkRecord::ReadBody(int r, bool* pKnown)
+void COldChunkRecord::ReadBody(int r)
 {
     const int v = m_pReader->GetVersion();
     const DWORD tag = m_nTag;
@@ -223,8 +245,7 @@ void COldChunkRecord::ReadBody(int r, bool* pKnown)
         Skip(6);
         m_nTextOffset = v >= 266 ? ReadWord() : 0;
     } else if (tag == OldTag("guch")) {
-        // The guitar-chord block has no reader here; its length is unknown.
-        *pKnown = false;
+        ReadChordBody();
     } else if (tag == OldTag("kysg")) {
         Skip(4);
         m_nValue = ReadByte() == 16 ? 128 : 32;

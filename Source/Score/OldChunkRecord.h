@@ -2,8 +2,7 @@
 //
 // Such files store each staff of a printed line as a run of symbol records
 // (up to one tagged 'send') followed by a text pool. A record has no length
-// field: its body is known only from its tag and the stream's version, so a
-// tag this program cannot read ends the block (see COldChunkRecord::Read).
+// field: its body is known only from its tag and the stream's version.
 //
 // All record values are big-endian; the text pool is copied byte for byte and
 // holds little-endian values.
@@ -11,6 +10,7 @@
 
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/GuitarChunkData.h"
 
 #include <array>
 #include <string>
@@ -39,10 +39,8 @@ public:
     explicit COldChunkRecord(CRozReader* pReader) : m_pReader(pReader) {}
 
     // Reads the header and the body of one record; r is the old file's units
-    // per inch (at least 1). Returns the lead byte. False in *pKnown when the
-    // tag's body cannot be read (the guitar-chord block), after which the
-    // stream position is meaningless.
-    int Read(int r, bool* pKnown);
+    // per inch (at least 1). Returns the lead byte.
+    int Read(int r);
 
     DWORD GetTag() const { return m_nTag; }
     bool IsHidden() const { return (m_nFlags & 2) != 0; }
@@ -66,6 +64,8 @@ public:
     int GetArpeggioExtra() const { return m_nArpeggioExtra; }
     const std::array<OldPoint, 4>& GetCurve() const { return m_curve; }
     const std::array<int, 6>& GetStemMarks() const { return m_stemMarks; }
+    // The chord of a 'guch' record.
+    const CGuitarChunkData& GetChord() const { return m_chord; }
 
     // ---- values derived for the loader
     // For 'tril' the trill value of its kind; the stored value otherwise.
@@ -94,7 +94,8 @@ private:
     int ReadWord();
     int ReadScaled(int r);
     void Skip(int nBytes);
-    void ReadBody(int r, bool* pKnown);
+    void ReadBody(int r);
+    void ReadChordBody();
     void ReadSpannerBody();
     void ReadContinuationBody();
     void ReadArcBody(int r);
@@ -127,6 +128,7 @@ private:
     int m_nTextOffset = 0;
     int m_nArpeggioExtra = 0;
     std::array<OldPoint, 4> m_curve{};
+    CGuitarChunkData m_chord;
 };
 
 // The text pool of one old staff block. Offsets and back distances come from

@@ -2,6 +2,7 @@
 
 #include "Base/Logging.h"
 #include "MIDI/MidiInstrument.h"
+#include "Paths.h"
 #include "Score/Accelerando.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
@@ -294,26 +295,37 @@ bool COldRozLoader::ReadPart()
     FixedString(m_pReader, 16);
 
     const int pageCount = Word(m_pReader);
+    const CString scoreFile = m_pReader->GetFileName();
+    const CString folder = scoreFile.IsEmpty() ? CString() : GetFolderPart(scoreFile, true);
     for (int page = 0; page < pageCount; ++page) {
         if (AtEnd())
             return false;
-        SkipBytes(m_pReader, 2 + 2 + 2 + 2);
+        SkipBytes(m_pReader, 2);
+        // The page's template: its values are in the units of the page's
+        // resolution, which the page's lines use too.
+        const int recordStart = m_pReader->GetPosition();
+        SkipBytes(m_pReader, 3 * 2);
         const int r = Word(m_pReader);
-        if (r <= 0) {
+        m_pReader->SetPosition(recordStart);
+        CPageTemplate pageTemplate;
+        if (r <= 0 || !pageTemplate.ReadOldRecord(m_pReader)) {
             LOG(ERROR) << "Old score file: a page of 0 units per inch";
             return false;
         }
-        // The page's template dimensions and its scanned image: the layout
-        // and image list are made anew for the current model.
-        SkipBytes(m_pReader, 2 + 6 * 2);
-        FixedString(m_pReader, 256);
-        Word(m_pReader);
+        m_pPart->GetPageTemplates().AddPageTemplate(pageTemplate);
+        // The scanned page it was recognised from, where the file names one.
+        const CString imagePath = FixedString(m_pReader, 256);
+        const int imageNumber = Word(m_pReader);
+        if (imagePath.Find('/') >= 0)
+            m_pPart->GetPageImages().SetEntry(page, imagePath, imageNumber, folder, scoreFile);
         const int lineCount = Word(m_pReader);
         for (int line = 0; line < lineCount; ++line) {
             if (AtEnd() || !ReadLine(r))
                 return false;
         }
     }
+    // Every page takes its own template.
+    m_pPart->GetPageTemplates().SetMode(CPageTemplates::MODE_PAGE_LIST);
     DropIncompleteBeams();
     m_pPart->SetIndex(int(m_parts.size()));
     m_parts.push_back(pOwned.release());
@@ -367,12 +379,7 @@ bool COldRozLoader::ReadStaffBlock(int r)
         if (AtEnd())
             return false;
         auto pRecord = std::make_unique<COldChunkRecord>(m_pReader);
-        bool bKnown = true;
-        sum += pRecord->Read(r, &bKnown);
-        if (!bKnown) {
-            LOG(ERROR) << "Old score file: a symbol record whose length cannot be known";
-            return false;
-        }
+        sum += pRecord->Read(r);
         const bool bEnd = pRecord->GetTag() == OldTag("send");
         m_records.push_back(std::move(pRecord));
         if (bEnd)
@@ -383,10 +390,7 @@ bool COldRozLoader::ReadStaffBlock(int r)
         if (AtEnd())
             return false;
         COldChunkRecord dropped(m_pReader);
-        bool bKnown = true;
-        sum += dropped.Read(r, &bKnown);
-        if (!bKnown)
-            return false;
+        sum += dropped.Read(r);
         // A lead byte of 0 would never exhaust the budget.
         if (sum == 0)
             sum = 1;
@@ -1009,6 +1013,10 @@ void COldRozLoader::ConvertSymbol(const COldChunkRecord& record, int nStaffIndex
         pText->SetTextData(lines);
         pText->SetPitchPos(StavePosition(record.GetTop(), nStaffSpace));
         pText->SetHidden(record.IsHidden());
+    } else if (tag == OldTag("guch") || tag == OldTag("pedl") || tag == OldTag("pedd") || tag == OldTag("arpg")) {
+        // Guitar chords, pedal marks and lines and arpeggios have no kind of
+        // their own in the score yet.
+        LOG(WARNING) << "Old score file: a symbol of tag " << TagToString(tag) << " dropped";
     } else if (tag == OldTag("repe")) {
         CMeasure* pMeasure = MeasureAt(nStaffIndex, (record.GetLeft() + record.GetRight()) / 2, &place);
         if (pMeasure == nullptr)

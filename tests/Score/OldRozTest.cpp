@@ -15,6 +15,7 @@
 #include "Score/Note.h"
 #include "Score/OldChunkRecord.h"
 #include "Score/Ottava.h"
+#include "Score/Pagging/PageTemplates.h"
 #include "Score/Part.h"
 #include "Score/Rest.h"
 #include "Score/RozFixtures.h"
@@ -46,6 +47,18 @@ using test::FixtureReader;
 
 class OldRozTest : public test::ScoreFileFixture {};
 
+// The measure's chunks of the class.
+template <class Chunk>
+std::vector<Chunk*> ChunksOf(const CMeasure* pMeasure)
+{
+    std::vector<Chunk*> found;
+    for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        if (auto* pTyped = dynamic_cast<Chunk*>(pChunk))
+            found.push_back(pTyped);
+    }
+    return found;
+}
+
 std::vector<COldChunkRecord> ReadRecords(const std::string& name, WORD version)
 {
     std::vector<COldChunkRecord> records;
@@ -53,9 +66,7 @@ std::vector<COldChunkRecord> ReadRecords(const std::string& name, WORD version)
     EXPECT_NE(pReader, nullptr);
     while (pReader != nullptr && pReader->GetPosition() < pReader->GetSize()) {
         COldChunkRecord record(pReader.get());
-        bool bKnown = false;
-        record.Read(9144, &bKnown);
-        EXPECT_TRUE(bKnown);
+        record.Read(9144);
         records.push_back(record);
     }
     return records;
@@ -64,7 +75,7 @@ std::vector<COldChunkRecord> ReadRecords(const std::string& name, WORD version)
 TEST(OldChunkRecordTest, RecordsGiveTheirDerivedValues)
 {
     const auto records = ReadRecords("old-records-299", 299);
-    ASSERT_EQ(records.size(), 9u);
+    ASSERT_EQ(records.size(), 10u);
     // A key whose counted byte is 16 is one of sharps (128), else flats (32).
     EXPECT_EQ(records[0].GetTrillOrValue(), 128);
     EXPECT_EQ(records[0].GetPairFirst(), 3);
@@ -83,6 +94,19 @@ TEST(OldChunkRecordTest, RecordsGiveTheirDerivedValues)
     // 'send' has its header and box only.
     EXPECT_EQ(records[8].GetTag(), OldTag("send"));
     EXPECT_EQ(records[8].GetBottom(), 4);
+    // A guitar chord: root and bass, the three texts of its name, layout and
+    // first fret, and a word for each of the six strings the layout counts.
+    const CGuitarChunkData& chord = records[9].GetChord();
+    EXPECT_EQ(chord.bytes[0], 0x45);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&chord.bytes[2]), "maj");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&chord.bytes[6]), "7");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&chord.bytes[12]), "sus4");
+    EXPECT_EQ(chord.StringCount(), 6);
+    EXPECT_EQ(chord.FretLineCount(), 5);
+    EXPECT_EQ(chord.FirstFret(), 3);
+    EXPECT_EQ(chord.StringWord(0), 0x20);
+    EXPECT_EQ(chord.StringWord(5), 0x10);
+    EXPECT_EQ(chord.StringWord(6), 0);
 
     // Up to 274 a 'ped~' is a 'ped^' with single-byte step and kind, its
     // offset last, and the header's x is one unscaled byte.
@@ -173,12 +197,16 @@ TEST_F(OldRozTest, StylesOfVersion297KeepTheStandardOnesBetweenTheStoredOnes)
 
 TEST_F(OldRozTest, LineOfTwoBarlinesMakesTwoSystemsAndSavesAsACurrentFile)
 {
-    for (const char* name : {"old-299-two-measures", "old-270-two-measures", "old-297-styles"}) {
+    for (const char* name :
+         {"old-299-two-measures", "old-270-two-measures", "old-297-styles", "old-299-guitar-chord"}) {
         SCOPED_TRACE(name);
         CScore score;
         ASSERT_TRUE(Open(name, &score));
         EXPECT_TRUE(Messages().empty());
         ASSERT_EQ(score.GetPartCount(), 1);
+        // The rest after the guitar chord is read where it stands.
+        EXPECT_EQ(ChunksOf<CVerticalEventChunk>(score.GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0)).size(),
+                  1u);
         CSystemManager* pManager = score.GetPart(0)->GetSystemManager();
         ASSERT_EQ(pManager->GetStaffCount(), 1);
         EXPECT_STREQ(pManager->GetStaff(0)->GetOwnName().GetString(), "Staff 0");
@@ -197,18 +225,6 @@ TEST_F(OldRozTest, LineOfTwoBarlinesMakesTwoSystemsAndSavesAsACurrentFile)
         const Bytes saved = Saved(&score);
         EXPECT_EQ(Reloaded(saved), Reloaded(Reloaded(saved)));
     }
-}
-
-// The measure's chunks of the class.
-template <class Chunk>
-std::vector<Chunk*> ChunksOf(const CMeasure* pMeasure)
-{
-    std::vector<Chunk*> found;
-    for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
-        if (auto* pTyped = dynamic_cast<Chunk*>(pChunk))
-            found.push_back(pTyped);
-    }
-    return found;
 }
 
 TEST_F(OldRozTest, SymbolsArePlacedInTheirMeasures)
@@ -452,10 +468,37 @@ TEST_F(OldRozTest, NotationBeforeTheExtraWordsTakesEveryVoice)
     EXPECT_EQ(Reloaded(saved), Reloaded(Reloaded(saved)));
 }
 
+TEST_F(OldRozTest, PagesKeepTheirTemplatesAndScannedImages)
+{
+    CScore score;
+    ASSERT_TRUE(Open("old-299-pages", &score));
+    const CPart* pPart = score.GetPart(0);
+    const CPageTemplates& templates = pPart->GetPageTemplates();
+    EXPECT_EQ(templates.GetMode(), CPageTemplates::MODE_PAGE_LIST);
+    ASSERT_EQ(templates.GetPageTemplateCount(), 2);
+    const CPageTemplate& first = templates.GetPageListEntry(0);
+    // 8500 by 11000 at half the layout's units per inch.
+    EXPECT_EQ(first.width, 17000);
+    EXPECT_EQ(first.height, 22000);
+    EXPECT_EQ(first.leftMargin, 1000);
+    EXPECT_EQ(first.orientation, 1);
+    // Only a path with a folder names a scanned image.
+    CString path;
+    int page = -1;
+    ASSERT_TRUE(pPart->GetPageImages().GetEntryInfo(0, &path, &page));
+    EXPECT_STREQ(path.GetString(), "scans/weise.tif");
+    EXPECT_EQ(page, 2);
+    EXPECT_FALSE(pPart->GetPageImages().GetEntryInfo(1, &path, &page));
+    EXPECT_EQ(pPart->GetSystemManager()->GetSystemCount(), 4);
+
+    const Bytes saved = Saved(&score);
+    EXPECT_EQ(Reloaded(saved), Reloaded(Reloaded(saved)));
+}
+
 TEST_F(OldRozTest, DamagedOldFilesFailAsCorrupted)
 {
     for (const char* name : {"old-damaged-staff-sizes", "old-damaged-size-index", "old-damaged-truncated",
-                             "old-damaged-guitar-chord", "old-damaged-no-end", "old-damaged-zero-units"}) {
+                             "old-damaged-no-end", "old-damaged-zero-units"}) {
         SCOPED_TRACE(name);
         Messages().clear();
         CScore score;

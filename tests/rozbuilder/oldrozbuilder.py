@@ -211,6 +211,21 @@ def tempo_mark(a, b):
     return lambda s: s.u16(a).u16(b)
 
 
+def guitar_chord(root, bass, quality, extension, alteration, layout, first_fret, words):
+    """'guch': root and bass bytes, the three name texts as strings, the
+    layout byte (strings in its high four bits) and the first-fret byte,
+    then one word per string."""
+    def body(s):
+        s.u8(root).u8(bass).string(quality).string(extension).string(alteration)
+        s.u8(layout).u8(first_fret)
+        for word in words:
+            s.u16(word)
+    return body
+
+
+GUITAR_CHORD = guitar_chord(0x45, 0, "maj", "7", "sus4", 0x65, 3, [0x20, 0x13, 0x12, 0x10, 0x11, 0x10])
+
+
 def text(offset):
     return lambda s: s.u16(offset).u16(0)
 
@@ -307,10 +322,10 @@ def part(s, staves, pages, name="Piano"):
     s.string(name).string("")
     s.u16(len(pages))
     for page in pages:
-        s.u16(0).u16(0).u16(0).u16(0).u16(page.get("units", UNITS)).u16(0)
+        s.u16(0).u16(0).u16(page.get("orientation", 0)).u16(0).u16(page.get("units", UNITS)).u16(0)
         for value in (8500, 11000, 500, 500, 500, 500):
             s.u16(value)
-        s.string(page.get("image", "")).u16(0)
+        s.string(page.get("image", "")).u16(page.get("image_page", 0))
         s.u16(len(page["lines"]))
         for entries, blocks in page["lines"]:
             line(s, entries, blocks)
@@ -383,6 +398,18 @@ def _():
     return old_score(297, [one_staff_part([[two_measures(297)]])], styles=["A", "B", "C", "D"])
 
 
+@fixture("old-299-pages")
+def _():
+    # Two pages at half the layout's resolution: the first names the scanned
+    # image it came from, the second a name without a folder.
+    def make(s):
+        lines = [([(0, 0, 2000)], [dict(records=two_measures(299))])]
+        part(s, [dict(name="Staff")], [dict(units=UNITS // 2, orientation=1, image="scans/weise.tif", image_page=2,
+                                            lines=lines),
+                                       dict(units=UNITS // 2, image="weise.tif", lines=lines)])
+    return old_score(299, [make])
+
+
 @fixture("old-299-two-measures")
 def _():
     return old_score(299, [one_staff_part([[two_measures(299)]])])
@@ -435,6 +462,7 @@ def _():
     record(s, "barl", body=barl(141, (0, 5)))
     record(s, "ped~", body=ped_tilde(9, 2, 16, 300))
     record(s, "send", 0, (1, 2, 3, 4))
+    record(s, "guch", body=GUITAR_CHORD)
     return s.bytes()
 
 
@@ -469,10 +497,12 @@ def _():
     return data[:len(data) - 40]
 
 
-@fixture("old-damaged-guitar-chord")
+@fixture("old-299-guitar-chord")
 def _():
+    # The chord's block has a length of its own: the records after it read
+    # as they stand.
     records = two_measures(299)
-    records.insert(3, lambda s: record(s, "guch"))
+    records.insert(3, lambda s: record(s, "guch", 0, (14000, 0, 15000, 800), body=GUITAR_CHORD))
     return old_score(299, [one_staff_part([[records]])])
 
 
