@@ -498,7 +498,7 @@ TEST_F(OldRozTest, PagesKeepTheirTemplatesAndScannedImages)
 TEST_F(OldRozTest, DamagedOldFilesFailAsCorrupted)
 {
     for (const char* name : {"old-damaged-staff-sizes", "old-damaged-size-index", "old-damaged-truncated",
-                             "old-damaged-no-end", "old-damaged-zero-units"}) {
+                             "old-damaged-no-end", "old-damaged-no-staves", "old-damaged-zero-units"}) {
         SCOPED_TRACE(name);
         Messages().clear();
         CScore score;

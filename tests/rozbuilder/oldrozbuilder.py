@@ -491,6 +491,12 @@ def _():
     return damaged_two_measures(part=dict(entries=[(0, 1, 2000)]))
 
 
+@fixture("old-damaged-no-staves")
+def _():
+    # A part of no staves has nothing its lines could stand on.
+    return damaged_two_measures(part=dict(staves=0))
+
+
 @fixture("old-damaged-truncated")
 def _():
     data = old_score(299, [one_staff_part([[two_measures(299)]])])
