@@ -181,13 +181,13 @@ CStaff* CPart::InsertStaffUndoable(CTransaction* pTransaction, int nKind, int nI
     return pStaff;
 }
 
-CPart* CPart::Clone(CScore* pTargetScore)
+CPart* CPart::ReadCopy(CScore* pTargetScore, bool bSelectionOnly, CScoreObjectList* pObjects)
 {
     CRozWriter writer;
-    Write(&writer, false);
+    Write(&writer, bSelectionOnly);
     CRozReader reader(writer, nullptr);
 
-    CScoreObjectList objects;
+    CScoreObjectList& objects = *pObjects;
     CreateScoreObjects(&objects, &reader);
     std::stable_sort(objects.begin(), objects.end(),
                      [](CScoreObject* a, CScoreObject* b) { return TagRank(a->GetTag()) < TagRank(b->GetTag()); });
@@ -209,6 +209,15 @@ CPart* CPart::Clone(CScore* pTargetScore)
     pCopy->m_pScore = pTargetScore;
     for (CScoreObject* pObject : objects)
         pObject->AfterLoad();
+    return pCopy;
+}
+
+CPart* CPart::Clone(CScore* pTargetScore)
+{
+    CScoreObjectList objects;
+    CPart* pCopy = ReadCopy(pTargetScore, false, &objects);
+    if (pCopy == nullptr)
+        return nullptr;
     pCopy->m_pScore = nullptr;
     DWORD* pCounter = pTargetScore != nullptr ? pTargetScore->GetIdCounter() : nullptr;
     DWORD ownCounter = 0;

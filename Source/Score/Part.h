@@ -19,6 +19,9 @@ namespace qv {
 
 class CBarlineChunk;
 class CLongChunkData;
+class CPasteAssociationsMap;
+class CProgressDlg;
+struct PasteOptions;
 class CRozWriter;
 class CScorePage;
 class CScore;
@@ -28,6 +31,7 @@ class CTransaction;
 
 // Undo labels of part steps.
 inline constexpr int IDS_UNDO_CREATE_STAFF = 44112;
+inline constexpr int IDS_UNDO_CHANGE_BRACKETING = 44106;
 // Layout units the first page reserves for the title and composer lines.
 inline constexpr int PART_TITLE_AREA = 4572;
 inline constexpr int PART_COMPOSER_AREA = 3048;
@@ -104,9 +108,48 @@ public:
     // parameters and removes it (COpPartDel); undo brings it back.
     void DeleteUndoable(CTransaction* pTransaction);
 
+    // ---- part editing (PartEditing.cpp)
+    // Through COpPartParam while a step is open, else directly.
+    void SetParamUndoable(CTransaction* pTransaction, int nParam, int nValue);
+    // Always through COpPartName (nothing without an open step).
+    void SetNameUndoable(CTransaction* pTransaction, const CString& strName);
+    // Through COpPartPageTemplates; without an open step nothing changes.
+    // One progress step per stage (three) when a progress object is given.
+    void SetPageTemplatesUndoable(CTransaction* pTransaction, const CPageTemplates& templates,
+                                  CProgressDlg* pProgress);
+    // Every grouping field (barline, bracket, grand staff) is made whole
+    // again after staves went or came: a member staff opens its group where
+    // the staff above is no member or closes its own, and closes it where
+    // the staff below is no member or opens another; non-members carry no
+    // ends. Changed staves get their flags in one level "Change bracketing".
+    void RepairBracketsUndoable(CTransaction* pTransaction);
+    // The first system gets the left indent, the others none; no right indents.
+    void ResetSystemIndents(CTransaction* pTransaction, int nFirstIndent);
+    // Every system gets the line spacing and each of its measures the space
+    // above and below (keeping its staff space).
+    void SetSystemLayout(CTransaction* pTransaction, int nLineSpacing, int nSpaceAbove, int nSpaceBelow);
+    // Every measure gets the staff space (keeping its space above and below).
+    void SetMeasureLayout(CTransaction* pTransaction, int nStaffSpace);
+    // From system nFirst to nLast (clamped): each printed line holding the
+    // next system gets its first n = max(1, nPerLine) systems at the line's
+    // width / n, and the part is laid out again. Stops at a system on no line.
+    void DistributeSystems(CTransaction* pTransaction, int nFirst, int nLast, int nPerLine);
+    // Appends nLines printed lines of nPerLine systems each, formatted as the
+    // last system.
+    void AppendSystemLines(CTransaction* pTransaction, int nLines, int nPerLine);
+    // Pastes this clipboard part's systems into the target part's manager
+    // at the index (see CSystemManager::PasteSystems).
+    void PasteInto(CSystemManager* pTarget, int nInsertIndex, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
+                   PasteOptions* pOptions);
+
     // A deep copy with new ids from the target score's counter, not yet in
     // any score (the caller appends it).
     CPart* Clone(CScore* pTargetScore);
+    // The part (with bSelectionOnly: its structure and selected content)
+    // read back through an in-memory stream into new objects bound to the
+    // target score but not in its list, linked and loaded under the ids of
+    // this part; pObjects receives everything read. Null when nothing was.
+    CPart* ReadCopy(CScore* pTargetScore, bool bSelectionOnly, CScoreObjectList* pObjects);
 
     // ---- record
     void SetSelected(bool bSelected) override;

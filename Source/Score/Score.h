@@ -18,7 +18,9 @@
 
 namespace qv {
 
+class CPageTemplates;
 class CPart;
+class CProgressDlg;
 class CRozReader;
 class CRozWriter;
 class CScorePage;
@@ -90,6 +92,11 @@ public:
     void SetChangeCounter(int nValue) { m_nChangeCounter = nValue; }
     // Lays out the given part, or every part when null, and moves the counter.
     void RelayoutParts(CPart* pPart = nullptr);
+    // Page setup for every part (ScoreEditing.cpp): each part keeps its own
+    // list of per-page templates and takes the new set's mode, paper,
+    // orientation and variants, through its undoable change (nothing
+    // without an open step); one progress step per part.
+    void ApplyPageTemplates(CTransaction* pTransaction, const CPageTemplates& templates, CProgressDlg* pProgress);
     // Rebuilds the list of every part's pages, part by part, numbering them
     // through, and moves the counter.
     void CollectPages();

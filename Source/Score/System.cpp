@@ -728,6 +728,9 @@ void CSystem::DeleteUndoable(CTransaction* pTransaction)
         Delete(true);
         return;
     }
+    // The time signature, keys and clefs that start here carry on in the
+    // next column.
+    HandOverStartTo(pTransaction, GetNext());
     ResetSettingsUndoable(pTransaction);
     for (CMeasure* pMeasure : std::vector<CMeasure*>(m_measures))
         CSystemManager::DeleteMeasureUndoable(pMeasure, pTransaction);

@@ -15,6 +15,8 @@ namespace qv {
 class CBarlineChunk;
 class CMeasure;
 class CPart;
+class CPasteAssociationsMap;
+struct PasteOptions;
 class CRozWriter;
 class CScore;
 class CStaff;
@@ -188,6 +190,40 @@ public:
     // Takes the system out of its part (the barline of the flag's side goes,
     // the other is kept by the neighbour) and deletes it.
     void Delete(bool bDropLeftBarline, CScoreObjectList* pRemoved = nullptr);
+
+    // ---- column editing (SystemEditing.cpp)
+    // Splits the column at x layout units from its left edge (a barline is
+    // inserted there): a new column follows with what stands at or after x,
+    // the width beyond x, the format of this one and, when x lies in the
+    // left half, the multi-measure rest. Null, and nothing changed, unless x
+    // falls strictly inside the measure area.
+    CSystem* SplitUndoable(int x, CTransaction* pTransaction);
+    // The time signature, key signatures and clefs that start this column
+    // move to the other column where it starts none of its own.
+    void HandOverStartTo(CTransaction* pTransaction, CSystem* pOther);
+    // Every measure i copies its format to the other column's measure i;
+    // the other column takes layout parameters 0 to 3 (4 too unless bPartial).
+    void CopyFormatTo(CSystem* pOther, CTransaction* pTransaction, bool bPartial);
+    // Every measure on a normal staff is made visible.
+    void ShowAllMeasuresUndoable(CTransaction* pTransaction);
+    // Every measure receives a whole rest in the first voice at its middle.
+    void AddHalfMeasureEventsUndoable(CTransaction* pTransaction);
+    // Every measure holds nothing but clefs, meta events and spanner parts,
+    // and no time signature starts here.
+    bool IsEmpty() const;
+
+    // ---- paste (SystemPaste.cpp)
+    // Pastes this clipboard column into the target part at *pInsertIndex
+    // (advanced by one) and returns the target column.
+    CSystem* PasteInto(CSystemManager* pTarget, int* pInsertIndex, CTransaction* pTransaction,
+                       CPasteAssociationsMap* pMap, PasteOptions* pOptions);
+    // Deletes the column when it is empty; with bLeadingOrTrailingOnly only
+    // when no column before it, or none after it, has content. The removed
+    // objects go to the list. True when it was removed.
+    static bool RemoveIfEmpty(CSystem* pSystem, CScoreObjectList* pRemoved, bool bLeadingOrTrailingOnly);
+    // Before an empty column goes: the clef changes it carries are repeated
+    // at the start of the following measures.
+    static void CarryClefChangesForward(CSystem* pSystem, DWORD* pIdCounter);
 
     // ---- record
     void SetSelected(bool bSelected) override;

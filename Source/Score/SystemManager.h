@@ -20,7 +20,9 @@ class CBarlineChunk;
 class CMeasure;
 class CMeasureChunk;
 class CPart;
+class CPasteAssociationsMap;
 class CRozWriter;
+struct PasteOptions;
 class CStaff;
 class CPageTemplates;
 class CScorePage;
@@ -166,6 +168,20 @@ public:
     // column before it (the first of equal times), or that column's start
     // tempo when it has none.
     void PropagateTempo();
+
+    // ---- paste (SystemManagerPaste.cpp)
+    // Pastes every system of this clipboard part into the target part from
+    // the index on, repairs the clefs at both seams when columns were
+    // inserted, and lets the target part tidy its staff grouping.
+    void PasteSystems(CSystemManager* pTarget, int nInsertIndex, CTransaction* pTransaction,
+                      CPasteAssociationsMap* pMap, PasteOptions* pOptions);
+    // The music before the pasted range F..L keeps its clef: a clef at the
+    // start of F that only repeats it goes, and the measure after L gets
+    // back the clef that was in force before the paste.
+    void FixPasteClefs(CTransaction* pTransaction, CSystem* pFirst, CSystem* pLast);
+    // Every multi-measure rest of k bars becomes k columns with a rest in
+    // every measure.
+    void ExpandMultiRests(CTransaction* pTransaction);
 
     // ---- whole-part passes
     void SetSelectedAll(bool bSelected);

@@ -43,6 +43,14 @@ public:
         return target == found->second.begin() ? nullptr : std::prev(target)->second;
     }
 
+    // Forgets every association (each paste starts afresh).
+    void Clear()
+    {
+        m_objects.clear();
+        m_staves.clear();
+        m_measures.clear();
+    }
+
     // The target staff of a clipboard staff, recorded by its first measure's paste.
     void AssociateStaff(DWORD nSourceId, CStaff* pTarget) { m_staves.emplace(nSourceId, pTarget); }
     CStaff* FindStaff(DWORD nSourceId) const

@@ -1,0 +1,427 @@
+#include "Score/Operations/ScoreClipboard.h"
+
+#include "Quavermill4Doc.h"
+#include "Score/ApplicationProperty.h"
+#include "Score/Clef.h"
+#include "Score/ETextStyleMgr.h"
+#include "Score/InstrumentTemplates.h"
+#include "Score/LongChunk.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+#include "Score/Operations/OpScore.h"
+#include "Score/Operations/OpStructure.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/ScoreObjectFactory.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/Text.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace qv {
+
+namespace {
+
+// A chunk that marks where music starts: not a clef, a meta event or a
+// spanner part.
+bool IsMusic(const CMeasureChunk* pChunk)
+{
+    return pChunk->GetTag() != TAG_CLEF && pChunk->GetTag() != MakeTag("meta") && !pChunk->IsLongChunkEnd()
+           && !pChunk->IsLongChunk();
+}
+
+bool IsStaffEmpty(const CStaff* pStaff)
+{
+    for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+        if (const CMeasure* pMeasure = pStaff->GetMeasure(i); pMeasure != nullptr && !pMeasure->IsEmpty())
+            return false;
+    }
+    return true;
+}
+
+template <class Visit>
+void ForEachText(CPart* pPart, Visit visit)
+{
+    for (CSystem* pSystem : pPart->GetSystemManager()->GetSystems()) {
+        for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+            const CMeasure* pMeasure = pSystem->GetMeasure(i);
+            if (pMeasure == nullptr)
+                continue;
+            for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+                if (auto* pText = dynamic_cast<CTextChunk*>(pChunk))
+                    visit(pText);
+            }
+        }
+    }
+}
+
+} // namespace
+
+CScoreClipboard::CScoreClipboard()
+{
+    m_options.flags[PasteOptions::FLAG_BARLINE_LEFT] = 1;
+}
+
+CScoreClipboard::~CScoreClipboard()
+{
+    Clear();
+}
+
+int CScoreClipboard::CountPartsWithSelection(CScore* pScore)
+{
+    return pScore != nullptr ? pScore->CommitPartSelection() : 0;
+}
+
+void CScoreClipboard::Clear()
+{
+    if (m_pScore != nullptr) {
+        while (m_pScore->GetPartCount() > 0)
+            m_pScore->RemovePart(m_pScore->GetPartCount() - 1);
+    }
+    m_pPart = nullptr;
+    // The document owns the private score.
+    m_pDocument.reset();
+    m_pScore = nullptr;
+}
+
+// ----------------------------------------------------------------------- copy
+
+bool CScoreClipboard::LoadPart(CPart* pPart, bool bSelectionOnly)
+{
+    if (pPart == nullptr)
+        return false;
+    if (m_pDocument == nullptr) {
+        m_pDocument = std::make_unique<CQuavermill4Doc>();
+        m_pScore = new CScore;
+        m_pDocument->SetScore(m_pScore);
+    }
+    while (m_pScore->GetPartCount() > 0)
+        m_pScore->RemovePart(m_pScore->GetPartCount() - 1);
+    m_pPart = nullptr;
+
+    CScoreObjectList objects;
+    CPart* pCopy = pPart->ReadCopy(m_pScore, bSelectionOnly, &objects);
+    if (pCopy == nullptr)
+        return false;
+    m_pScore->AddPart(pCopy);
+    m_pPart = pCopy;
+    if (const CScore* pSource = pPart->GetScore())
+        m_pScore->CopyLibrariesFrom(*pSource);
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    pManager->RenumberSystems();
+    for (CStaff* pStaff : pManager->GetStaves()) {
+        pStaff->RelinkKeySignatures();
+        pStaff->UpdateClefContexts();
+    }
+    return true;
+}
+
+void CScoreClipboard::DropEmptySystems()
+{
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    auto refreshClefs = [pManager] {
+        for (CStaff* pStaff : pManager->GetStaves())
+            pStaff->UpdateClefContexts();
+    };
+    for (CSystem* pSystem : std::vector<CSystem*>(pManager->GetSystems())) {
+        if (!pSystem->IsEmpty())
+            continue;
+        // A clef change the column carries survives it.
+        CSystem::CarryClefChangesForward(pSystem, m_pDocument->GetIdCounter());
+        refreshClefs();
+        if (CSystem::RemoveIfEmpty(pSystem, nullptr, true))
+            refreshClefs();
+    }
+}
+
+void CScoreClipboard::RemoveStaff(int nIndex)
+{
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    CStaff* pStaff = pManager->GetStaff(nIndex);
+    if (pStaff == nullptr)
+        return;
+    // The measures leave their columns first, each with what it holds.
+    for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+        if (CMeasure* pMeasure = pStaff->GetMeasure(i)) {
+            pMeasure->ClearContents(nullptr, false);
+            pMeasure->Detach(nullptr);
+        }
+    }
+    pManager->RemoveStaff(pStaff);
+}
+
+void CScoreClipboard::DropEmptyStaves()
+{
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    for (int i = pManager->GetStaffCount() - 1; i >= 0; --i) {
+        if (IsStaffEmpty(pManager->GetStaff(i)))
+            RemoveStaff(i);
+    }
+}
+
+void CScoreClipboard::FinishCopy()
+{
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    CScoreObjectList objects;
+    m_pPart->CollectObjects(&objects);
+    DropIncompleteObjects(&objects);
+    if (pManager->GetStaffCount() == 0 || pManager->GetSystemCount() == 0) {
+        Clear();
+        return;
+    }
+    objects.clear();
+    m_pPart->CollectObjects(&objects);
+    RenumberIds(m_pDocument->GetIdCounter(), objects);
+}
+
+void CScoreClipboard::CopyPart(CPart* pPart, bool bTrimSystems, bool bTrimStaves)
+{
+    if (!LoadPart(pPart, true))
+        return;
+    if (bTrimSystems)
+        DropEmptySystems();
+    if (bTrimStaves)
+        DropEmptyStaves();
+    FinishCopy();
+}
+
+void CScoreClipboard::CopyStaff(CPart* pPart, bool bTrimSystems, int nStaffIndex)
+{
+    if (!LoadPart(pPart, true))
+        return;
+    if (bTrimSystems)
+        DropEmptySystems();
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    for (int i = pManager->GetStaffCount() - 1; i >= 0; --i) {
+        if (i != nStaffIndex)
+            RemoveStaff(i);
+    }
+    FinishCopy();
+}
+
+void CScoreClipboard::ExpandMultiRests()
+{
+    if (m_pPart == nullptr)
+        return;
+    // The clipboard's own part: every change applies at once.
+    CTransaction standalone(m_pDocument.get(), nullptr, m_pDocument->GetIdCounter());
+    standalone.SetScoreOverride(m_pScore);
+    standalone.Begin(0);
+    m_pPart->GetSystemManager()->ExpandMultiRests(&standalone);
+    standalone.End();
+}
+
+// ---------------------------------------------------------- styles, templates
+
+void CScoreClipboard::MergeTextStyles(CScore* pTarget, CTransaction* pTransaction)
+{
+    m_styleMap.clear();
+    m_usedStyles.clear();
+    pTarget->ChangeTextStylesUndoable(*m_pScore, pTransaction, &m_styleMap);
+    m_options.pStyleMap = &m_styleMap;
+    m_options.pUsedStyles = &m_usedStyles;
+}
+
+void CScoreClipboard::CompactTextStyles(CScore* pTarget, CTransaction* pTransaction, const CETextStyleMgr& before)
+{
+    const CETextStyleMgr merged(pTarget->GetTextStyles());
+    const int first = int(before.GetSize());
+    auto mapped = [this](int nStyle) {
+        const auto found = m_styleMap.find(nStyle);
+        return found != m_styleMap.end() ? found->second : nStyle;
+    };
+    // The styles the pasted texts refer to.
+    std::vector<std::pair<CTextChunk*, int>> pasted;
+    ForEachText(m_pPart, [&](CTextChunk* pText) {
+        if (auto* pCopy = dynamic_cast<CTextChunk*>(Find(pText->GetId()))) {
+            const int style = mapped(pText->GetText().GetStyle());
+            pasted.emplace_back(pCopy, style);
+            m_usedStyles.insert(style);
+        }
+    });
+    CETextStyleMgr compact(before);
+    std::map<int, int> final;
+    for (int j = first; j < int(merged.GetSize()); ++j) {
+        if (m_usedStyles.count(j) != 0)
+            final[j] = compact.FindOrAdd(merged, j);
+    }
+    for (auto& [pCopy, style] : pasted) {
+        const auto found = final.find(style);
+        const int want = found != final.end() ? found->second : style;
+        if (pCopy->GetText().GetStyle() != want) {
+            CTextLines text = pCopy->GetText();
+            text.SetStyle(want);
+            pCopy->SetTextUndoable(pTransaction, text);
+        }
+    }
+    if (compact.GetSize() != merged.GetSize())
+        pTransaction->Execute(new COpScoreTextStylesChange(pTarget, compact));
+    m_options.pStyleMap = nullptr;
+    m_options.pUsedStyles = nullptr;
+}
+
+void CScoreClipboard::MergeTemplates(CScore* pTarget, CTransaction* pTransaction)
+{
+    std::vector<int> map;
+    pTarget->ChangeInstrumentTemplatesUndoable(*m_pScore, pTransaction, &map);
+    for (int i = 0; i < PasteOptions::kTemplates; ++i)
+        m_options.templateMap[i] = i < int(map.size()) && map[size_t(i)] >= 0 ? map[size_t(i)] : i;
+    std::fill(std::begin(m_options.usedTemplates), std::end(m_options.usedTemplates), 0);
+}
+
+void CScoreClipboard::CompactTemplates(CSystemManager* pTarget, CTransaction* pTransaction,
+                                       const CInstrumentTemplateSet& before)
+{
+    CScore* pScore = pTarget->GetOwner() != nullptr ? pTarget->GetOwner()->GetScore() : nullptr;
+    if (pScore == nullptr)
+        return;
+    const CInstrumentTemplateSet merged(pScore->GetInstrumentTemplates());
+    const int first = before.GetCount();
+    if (merged.GetCount() == first)
+        return;
+    CInstrumentTemplateSet compact(before);
+    std::map<int, int> final;
+    for (int j = first; j < merged.GetCount() && j < PasteOptions::kTemplates; ++j) {
+        if (m_options.usedTemplates[j] != 0)
+            final[j] = compact.FindOrAddTemplate(merged, j);
+    }
+    for (CStaff* pStaff : pTarget->GetStaves()) {
+        const auto found = final.find(pStaff->GetTemplate());
+        if (found != final.end() && found->second != found->first)
+            pTransaction->Execute(new COpStaffTemplate(pStaff, found->second));
+    }
+    pTransaction->Execute(new COpScoreVoicesChange(pScore, compact));
+}
+
+// ---------------------------------------------------------------------- paste
+
+bool CScoreClipboard::PasteAtBarline(CSystemManager* pTarget, int nIndex, CTransaction* pTransaction, int nReplace)
+{
+    CScore* pScore = pTarget != nullptr && pTarget->GetOwner() != nullptr ? pTarget->GetOwner()->GetScore() : nullptr;
+    if (IsEmpty() || pScore == nullptr || pTransaction == nullptr)
+        return false;
+    CPasteAssociationsMap::Clear();
+    m_options.flags[PasteOptions::FLAG_INCLUDE_HIDDEN] = 0;
+    m_options.flags[PasteOptions::FLAG_TIME_AND_LAYOUT] = 1;
+    if (nReplace != 0) {
+        // Replacing never asks how bars are pasted.
+        m_options.flags[PasteOptions::FLAG_INSERT_COLUMNS] = 0;
+        m_options.flags[PasteOptions::FLAG_REPLACE] = BYTE(nReplace);
+    } else if (m_bShowDialog && m_prompt && ApplicationBoolProperty(PROP_SHOW_PASTE_DIALOG, true)) {
+        if (!m_prompt(*this))
+            return false;
+    }
+
+    pTransaction->Begin(IDS_UNDO_PASTE);
+    const CInstrumentTemplateSet templatesBefore(pScore->GetInstrumentTemplates());
+    MergeTemplates(pScore, pTransaction);
+    const CETextStyleMgr stylesBefore(pScore->GetTextStyles());
+    MergeTextStyles(pScore, pTransaction);
+    m_pPart->PasteInto(pTarget, nIndex, pTransaction, this, &m_options);
+    CompactTemplates(pTarget, pTransaction, templatesBefore);
+    CompactTextStyles(pScore, pTransaction, stylesBefore);
+    pTransaction->End();
+    return true;
+}
+
+bool CScoreClipboard::PasteAtPosition(CMeasure* pTarget, int x, CTransaction* pTransaction, int nReplace)
+{
+    CScore* pScore = pTarget != nullptr ? pTarget->GetScore() : nullptr;
+    if (IsEmpty() || pScore == nullptr || pTransaction == nullptr)
+        return false;
+    CPasteAssociationsMap::Clear();
+    m_options.flags[PasteOptions::FLAG_REPLACE] = BYTE(nReplace);
+    m_options.flags[PasteOptions::FLAG_INCLUDE_HIDDEN] = 0;
+    m_options.flags[PasteOptions::FLAG_TIME_AND_LAYOUT] = 0;
+
+    // The first column of the copy that holds music, and where in it the
+    // music starts.
+    CMeasure* pStart = m_pPart->GetSystemManager()->GetFirstMeasure(false);
+    int d = -1;
+    int skipped = 0;
+    for (; pStart != nullptr; pStart = pStart->GetNextMeasureOfStaff(), ++skipped) {
+        for (const CMeasure* pMeasure = pStart; pMeasure != nullptr; pMeasure = pMeasure->GetMeasureBelow(false)) {
+            const auto& chunks = pMeasure->GetChunks();
+            const auto found = std::find_if(chunks.begin(), chunks.end(), IsMusic);
+            if (found != chunks.end() && (d < 0 || (*found)->GetPosition() < d))
+                d = (*found)->GetPosition();
+        }
+        if (d >= 0)
+            break;
+    }
+    if (pStart == nullptr)
+        return false;
+    // Empty columns before the music land in the measures before the target.
+    for (; skipped > 0; --skipped) {
+        CMeasure* pPrev = pTarget->GetPrevMeasureOfStaff();
+        if (pPrev == nullptr)
+            break;
+        pTarget = pPrev;
+    }
+    int shift = x - d;
+    // A measure's paste takes no negative offset: one measure earlier, the
+    // same place is a positive one.
+    if (shift < 0) {
+        if (CMeasure* pPrev = pTarget->GetPrevMeasureOfStaff()) {
+            pTarget = pPrev;
+            shift += MEASURE_X_END;
+        } else {
+            shift = 0;
+        }
+    }
+
+    pTransaction->Begin(IDS_UNDO_PASTE);
+    const CETextStyleMgr stylesBefore(pScore->GetTextStyles());
+    MergeTextStyles(pScore, pTransaction);
+    const int column = pStart->GetSystemIndex();
+    CMeasure* pStaffTarget = pTarget;
+    for (CStaff* pStaff : m_pPart->GetSystemManager()->GetStaves()) {
+        if (pStaffTarget == nullptr)
+            break;
+        if (nReplace != 0) {
+            // The range the pasted music covers on this staff is cleared first.
+            int first = column;
+            while (first < pStaff->GetMeasureCount() && pStaff->GetMeasure(first) != nullptr
+                   && pStaff->GetMeasure(first)->GetChunks().empty())
+                ++first;
+            const int last = pStaff->GetMeasureCount() - 1;
+            if (first <= last) {
+                const CMeasure* pFirst = pStaff->GetMeasure(first);
+                const auto& chunks = pFirst->GetChunks();
+                const auto found = std::find_if(chunks.begin(), chunks.end(), [](const CMeasureChunk* pChunk) {
+                    return pChunk->GetTag() != TAG_CLEF;
+                });
+                long long start = (found != chunks.end() ? (*found)->GetPosition() : 0)
+                                  + (long long)(first - column) * MEASURE_X_END + shift;
+                const CMeasure* pLast = pStaff->GetMeasure(last);
+                long long end = (long long)(last - column) * MEASURE_X_END + shift
+                                + (pLast != nullptr && !pLast->GetChunks().empty()
+                                       ? pLast->GetChunks().back()->GetPosition()
+                                       : 0);
+                for (CMeasure* pMeasure = pStaffTarget; pMeasure != nullptr && end >= 0;
+                     pMeasure = pMeasure->GetNextMeasureOfStaff()) {
+                    if (start < MEASURE_X_END)
+                        pMeasure->DeleteChunksUndoable(pTransaction, 0, int(std::max(0LL, start)),
+                                                       int(std::min<long long>(end, MEASURE_X_END)), true, false);
+                    start -= MEASURE_X_END;
+                    end -= MEASURE_X_END;
+                }
+            }
+        }
+        long long offset = shift;
+        for (int i = column; i < pStaff->GetMeasureCount() && offset <= INT_MAX; ++i, offset += MEASURE_X_END) {
+            if (CMeasure* pMeasure = pStaff->GetMeasure(i))
+                pMeasure->PasteInto(pStaffTarget, pTransaction, this, m_options.flags, int(offset));
+        }
+        pStaffTarget = pStaffTarget->GetMeasureBelow(false);
+    }
+    CompactTextStyles(pScore, pTransaction, stylesBefore);
+    pTransaction->End();
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,158 @@
+// Edits of whole parts and of every part of a score: header parameters,
+// page templates and the distribution of systems over printed lines.
+#include "PartFixture.h"
+
+#include "Score/Pagging/PageTemplates.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/SystemLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+class PartEditingTest : public ::testing::Test, public PartFixture {
+protected:
+    // Landscape A4 with a recognisable first variant.
+    static CPageTemplates NewTemplates()
+    {
+        CPageTemplates templates;
+        templates.SetMode(CPageTemplates::MODE_FIRST_PAGE);
+        templates.SetPaperKind(PAPER_A4);
+        templates.SetOrientation(ORIENTATION_LANDSCAPE);
+        CPageTemplate variant = templates.GetTemplate(0);
+        variant.name = "Wide";
+        variant.width = 40000;
+        templates.SetVariant(0, variant);
+        return templates;
+    }
+    static CPageTemplate Page(const char* pName)
+    {
+        CPageTemplate page;
+        page.name = pName;
+        return page;
+    }
+};
+
+TEST_F(PartEditingTest, HeaderParametersGoThroughTheStep)
+{
+    CPart* pPart = AddPart(1, 1);
+    T()->Begin(44125);
+    pPart->SetParamUndoable(T(), CPart::PARAM_SHOW_TITLE, 5);
+    pPart->SetParamUndoable(T(), CPart::PARAM_TITLE_OFFSET, -300);
+    pPart->SetParamUndoable(T(), 4, 9); // no such parameter
+    pPart->SetNameUndoable(T(), "Flute");
+    T()->End();
+    EXPECT_EQ(pPart->GetParam(CPart::PARAM_SHOW_TITLE), 1);
+    EXPECT_EQ(pPart->GetParam(CPart::PARAM_TITLE_OFFSET), -300);
+    EXPECT_EQ(pPart->GetName(), CString("Flute"));
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(pPart->GetParam(CPart::PARAM_SHOW_TITLE), 0);
+    EXPECT_EQ(pPart->GetParam(CPart::PARAM_TITLE_OFFSET), 0);
+    EXPECT_TRUE(pPart->GetName().IsEmpty());
+
+    // Without a step the parameter changes directly; the name cannot.
+    pPart->SetParamUndoable(T(), CPart::PARAM_SHOW_COMPOSER, 1);
+    pPart->SetNameUndoable(T(), "Oboe");
+    EXPECT_EQ(pPart->GetParam(CPart::PARAM_SHOW_COMPOSER), 1);
+    EXPECT_TRUE(pPart->GetName().IsEmpty());
+}
+
+TEST_F(PartEditingTest, PageSetupReachesEveryPartAndKeepsTheirOwnPages)
+{
+    CPart* pFirst = AddPart(1, 1);
+    CPart* pSecond = AddPart(1, 1);
+    CPageTemplates own = pFirst->GetPageTemplates();
+    own.AddPageTemplate(Page("Recognized page 1"));
+    pFirst->SetPageTemplates(own);
+    const CPageTemplates firstBefore = pFirst->GetPageTemplates();
+    const CPageTemplates secondBefore = pSecond->GetPageTemplates();
+
+    // Without an open step nothing changes: the change could not be undone.
+    Score()->ApplyPageTemplates(T(), NewTemplates(), nullptr);
+    EXPECT_TRUE(pFirst->GetPageTemplates().Equals(firstBefore));
+    EXPECT_TRUE(pSecond->GetPageTemplates().Equals(secondBefore));
+    EXPECT_EQ(History().GetStepCount(), 0);
+
+    T()->Begin(44110);
+    Score()->ApplyPageTemplates(T(), NewTemplates(), nullptr);
+    T()->End();
+    ASSERT_EQ(History().GetStepCount(), 1);
+    for (CPart* pPart : {pFirst, pSecond}) {
+        const CPageTemplates& templates = pPart->GetPageTemplates();
+        EXPECT_EQ(templates.GetMode(), CPageTemplates::MODE_FIRST_PAGE);
+        EXPECT_EQ(templates.GetPaperKind(), PAPER_A4);
+        EXPECT_EQ(templates.GetOrientation(), ORIENTATION_LANDSCAPE);
+        EXPECT_EQ(templates.GetTemplate(0).name, CString("Wide"));
+        EXPECT_EQ(templates.GetTemplate(0).width, 40000);
+    }
+    ASSERT_EQ(pFirst->GetPageTemplates().GetPageTemplateCount(), 1);
+    EXPECT_EQ(pFirst->GetPageTemplates().GetPageListEntry(0).name, CString("Recognized page 1"));
+    EXPECT_EQ(pSecond->GetPageTemplates().GetPageTemplateCount(), 0);
+
+    ASSERT_TRUE(History().Undo());
+    EXPECT_TRUE(pFirst->GetPageTemplates().Equals(firstBefore));
+    EXPECT_TRUE(pSecond->GetPageTemplates().Equals(secondBefore));
+}
+
+TEST_F(PartEditingTest, BracketRepairClosesEveryGroup)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> before;
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {"members without ends", {0x11, 0x11, 0x11}, {0x33, 0x11, 0x55}},
+        {"a non-member splits the group", {0x7, 0x0, 0x1}, {0x7, 0x0, 0x7}},
+        {"ends on non-members go", {0x6, 0x107, 0x701}, {0x0, 0x707, 0x707}},
+        {"whole groups stay", {0x3, 0x5, 0x7}, {0x3, 0x5, 0x7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartFixture fixture;
+        CPart* pPart = fixture.AddPart(3, 1);
+        for (int i = 0; i < 3; ++i)
+            pPart->GetSystemManager()->GetStaff(i)->SetFlags(c.before[size_t(i)]);
+        fixture.T()->Begin(44115);
+        pPart->RepairBracketsUndoable(fixture.T());
+        fixture.T()->End();
+        std::vector<int> after;
+        for (const CStaff* pStaff : pPart->GetSystemManager()->GetStaves())
+            after.push_back(pStaff->GetFlags());
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(fixture.History().GetStepCount(), c.before == c.after ? 0 : 1);
+        if (fixture.History().Undo()) {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(pPart->GetSystemManager()->GetStaff(i)->GetFlags(), c.before[size_t(i)]);
+        }
+    }
+}
+
+TEST_F(PartEditingTest, DistributingSystemsSharesEachLineWidth)
+{
+    for (int perLine : {0, 1, 2}) {
+        SCOPED_TRACE(perLine);
+        PartFixture fixture;
+        CPart* pPart = fixture.AddPart(1, 4, 3000);
+        fixture.Score()->RelayoutParts(pPart);
+        ASSERT_GT(pPart->GetPageCount(), 0);
+        const int lineWidth = pPart->GetPage(0)->GetLayout(0)->GetAvailableWidth();
+        ASSERT_GT(lineWidth, 3000);
+
+        fixture.T()->Begin(44145);
+        pPart->DistributeSystems(fixture.T(), -3, 99, perLine);
+        fixture.T()->End();
+        const int n = std::max(1, perLine);
+        for (CSystem* pSystem : pPart->GetSystemManager()->GetSystems())
+            EXPECT_EQ(pSystem->GetWidth(), lineWidth / n) << "system " << pSystem->GetIndex();
+        // n systems now fill each line.
+        const CSystemLayout* pLine = pPart->GetPage(0)->GetLayout(0);
+        EXPECT_EQ(pLine->GetColumnCount(), n);
+    }
+}
+
+} // namespace
+} // namespace qv::test

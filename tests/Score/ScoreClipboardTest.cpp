@@ -1,0 +1,227 @@
+// The score clipboard: a copy of the selection as a private part, trimmed
+// to the columns and staves that carry music, and pastes that bring it
+// (and the text styles it needs) into another score as one undo step.
+#include "PartFixture.h"
+
+#include "Score/ETextStyleMgr.h"
+#include "Score/Note.h"
+#include "Score/Operations/MultiOperation.h"
+#include "Score/Operations/ScoreClipboard.h"
+#include "Score/Stem.h"
+#include "Score/Text.h"
+#include "Score/VerticalEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+namespace qv::test {
+namespace {
+
+constexpr int kQuarter = 1 << 6;
+
+tagETextStyle StyleNamed(const CScore* pScore, const char* pName, int nHeight)
+{
+    tagETextStyle style = *pScore->GetTextStyles().GetStyle(0);
+    std::memset(style.name, 0, sizeof(style.name));
+    std::strncpy(style.name, pName, sizeof(style.name) - 1);
+    style.font.lfHeight = -nHeight;
+    return style;
+}
+
+int CountNotes(const CSystemManager* pManager)
+{
+    int notes = 0;
+    for (const CSystem* pSystem : pManager->GetSystems()) {
+        for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+            for (const CMeasureChunk* pChunk : pSystem->GetMeasure(i)->GetChunks()) {
+                std::vector<CScoreObject*> objects;
+                const_cast<CMeasureChunk*>(pChunk)->CollectObjects(&objects);
+                for (const CScoreObject* pObject : objects)
+                    notes += pObject->GetTag() == MakeTag("note") ? 1 : 0;
+            }
+        }
+    }
+    return notes;
+}
+
+// A source score: one staff of four bars in treble clef, three quarter
+// notes selected in the second bar (and, when asked, a text in a style of
+// this score only).
+class ScoreClipboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pSource = m_source.AddPart(1, 4);
+        m_target.AddPart(1, 2);
+        for (PartFixture* pFixture : {&m_source, &m_target}) {
+            CPart* pPart = pFixture->Score()->GetPart(0);
+            pFixture->AddClef(pPart->GetSystemManager()->GetSystem(0)->GetMeasure(0), 0, CClefChunk::TYPE_TREBLE);
+            pPart->GetSystemManager()->GetStaff(0)->UpdateClefContexts();
+        }
+        CMeasure* pSecond = SourceMeasure(1);
+        for (int i = 0; i < 3; ++i) {
+            CNoteChunk* pNote = pSecond->InsertNoteAt(m_source.Builder(), 64 + i, i / 4.0, kQuarter, 0);
+            ASSERT_NE(pNote, nullptr);
+            pNote->GetStem()->SetPendingSelected();
+        }
+    }
+    CMeasure* SourceMeasure(int i) const { return m_pSource->GetSystemManager()->GetSystem(i)->GetMeasure(0); }
+    CSystemManager* Target() const { return m_target.Score()->GetPart(0)->GetSystemManager(); }
+    // The text in a style only the source has, and another such style no
+    // copied object uses; the style's index in the source.
+    int AddStyledText()
+    {
+        CETextStyleMgr& styles = m_source.Score()->GetTextStyles();
+        const int used = styles.Add(StyleNamed(m_source.Score(), "Expression", 11));
+        styles.Add(StyleNamed(m_source.Score(), "Unused", 13));
+        CTextChunk* pText = m_source.Builder()->InsertText(SourceMeasure(1), 2000);
+        EXPECT_NE(pText, nullptr);
+        if (pText != nullptr) {
+            pText->SetTextData(CTextLines(CString("dolce"), used));
+            pText->SetPendingSelected();
+        }
+        return used;
+    }
+    void Copy()
+    {
+        ASSERT_EQ(CScoreClipboard::CountPartsWithSelection(m_source.Score()), 1);
+        m_clipboard.CopyPart(m_source.Score()->FirstSelectedPart(), true, true);
+    }
+
+    PartFixture m_source;
+    PartFixture m_target;
+    CPart* m_pSource = nullptr;
+    CScoreClipboard m_clipboard;
+};
+
+TEST_F(ScoreClipboardTest, CopyKeepsOneColumnWithTheNotesAndTheClefInForce)
+{
+    Copy();
+    ASSERT_FALSE(m_clipboard.IsEmpty());
+    const CSystemManager* pManager = m_clipboard.GetPart()->GetSystemManager();
+    ASSERT_EQ(pManager->GetSystemCount(), 1);
+    ASSERT_EQ(pManager->GetStaffCount(), 1);
+    EXPECT_EQ(CountNotes(pManager), 3);
+    const CMeasure* pMeasure = pManager->GetSystem(0)->GetMeasure(0);
+    ASSERT_NE(pMeasure->GetStartClef(), nullptr);
+    EXPECT_EQ(pMeasure->GetStartClef()->GetType(), CClefChunk::TYPE_TREBLE);
+    // Every object of the copy has an id of its own.
+    CScoreObjectList objects;
+    m_clipboard.GetPart()->CollectObjects(&objects);
+    std::set<DWORD> ids;
+    for (const CScoreObject* pObject : objects)
+        ids.insert(pObject->GetId());
+    EXPECT_EQ(ids.size(), objects.size());
+    EXPECT_EQ(ids.count(0), 0u);
+}
+
+TEST_F(ScoreClipboardTest, EmptyColumnBetweenSelectedNotesIsKept)
+{
+    CNoteChunk* pLater = SourceMeasure(3)->InsertNoteAt(m_source.Builder(), 70, 0.0, kQuarter, 0);
+    ASSERT_NE(pLater, nullptr);
+    pLater->GetStem()->SetPendingSelected();
+    Copy();
+    ASSERT_FALSE(m_clipboard.IsEmpty());
+    EXPECT_EQ(m_clipboard.GetPart()->GetSystemManager()->GetSystemCount(), 3);
+    EXPECT_EQ(CountNotes(m_clipboard.GetPart()->GetSystemManager()), 4);
+}
+
+TEST_F(ScoreClipboardTest, PasteAtBarlineIsOneStepWithTheStylesItNeeds)
+{
+    const int sourceStyle = AddStyledText();
+    Copy();
+    ASSERT_FALSE(m_clipboard.IsEmpty());
+    const int stylesBefore = int(m_target.Score()->GetTextStyles().GetSize());
+    m_clipboard.GetOptions().flags[PasteOptions::FLAG_INSERT_COLUMNS] = 1;
+
+    ASSERT_TRUE(m_clipboard.PasteAtBarline(Target(), 1, m_target.T(), 0));
+    ASSERT_EQ(m_target.History().GetStepCount(), 1);
+    EXPECT_EQ(m_target.History().GetCurrentOperation()->GetLabelId(), IDS_UNDO_PASTE);
+    ASSERT_EQ(Target()->GetSystemCount(), 3);
+    EXPECT_EQ(CountNotes(Target()), 3);
+    // Only the style a pasted text uses came along, and the text names it.
+    const CETextStyleMgr& styles = m_target.Score()->GetTextStyles();
+    ASSERT_EQ(int(styles.GetSize()), stylesBefore + 1);
+    EXPECT_STREQ(styles.GetStyle(stylesBefore)->name, "Expression");
+    const CTextChunk* pPasted = nullptr;
+    for (const CMeasureChunk* pChunk : Target()->GetSystem(1)->GetMeasure(0)->GetChunks()) {
+        if (pChunk->GetTag() == TAG_TEXT)
+            pPasted = static_cast<const CTextChunk*>(pChunk);
+    }
+    ASSERT_NE(pPasted, nullptr);
+    EXPECT_EQ(pPasted->GetText().GetStyle(), stylesBefore);
+    EXPECT_NE(sourceStyle, -1);
+
+    ASSERT_TRUE(m_target.History().Undo());
+    EXPECT_EQ(int(m_target.Score()->GetTextStyles().GetSize()), stylesBefore);
+    EXPECT_EQ(Target()->GetSystemCount(), 2);
+    EXPECT_EQ(CountNotes(Target()), 0);
+    ASSERT_TRUE(m_target.History().Redo());
+    EXPECT_EQ(int(m_target.Score()->GetTextStyles().GetSize()), stylesBefore + 1);
+    EXPECT_EQ(CountNotes(Target()), 3);
+}
+
+TEST_F(ScoreClipboardTest, PasteAtPositionPutsTheFirstNoteAtThePlace)
+{
+    Copy();
+    ASSERT_FALSE(m_clipboard.IsEmpty());
+    CMeasure* pFirst = Target()->GetSystem(0)->GetMeasure(0);
+    CMeasure* pSecond = Target()->GetSystem(1)->GetMeasure(0);
+    for (int x : {5000, 30000}) {
+        SCOPED_TRACE(x);
+        m_target.T()->Begin(IDS_UNDO_PASTE);
+        ASSERT_TRUE(m_clipboard.PasteAtPosition(pFirst, x, m_target.T(), 0));
+        m_target.T()->End();
+        EXPECT_EQ(CountNotes(Target()), 3);
+        const std::vector<CVerticalEventChunk*> events = pFirst->CollectEvents();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.front()->GetPosition(), x);
+        // What runs past the bar's end goes on in the next bar.
+        EXPECT_EQ(pSecond->CountEvents() > 0, x == 30000);
+        ASSERT_TRUE(m_target.History().Undo());
+        EXPECT_EQ(CountNotes(Target()), 0);
+    }
+}
+
+TEST_F(ScoreClipboardTest, AnEmptyClipboardPastesNothing)
+{
+    CScoreClipboard empty;
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_FALSE(empty.PasteAtBarline(Target(), 1, m_target.T(), 0));
+    m_target.T()->Begin(IDS_UNDO_PASTE);
+    EXPECT_FALSE(empty.PasteAtPosition(Target()->GetSystem(0)->GetMeasure(0), 0, m_target.T(), 0));
+    m_target.T()->End();
+    EXPECT_EQ(m_target.History().GetStepCount(), 0);
+    EXPECT_EQ(Target()->GetSystemCount(), 2);
+
+    // A copy of nothing leaves the clipboard empty, and so does Clear.
+    empty.CopyPart(m_target.Score()->GetPart(0), true, true);
+    EXPECT_TRUE(empty.IsEmpty());
+    Copy();
+    ASSERT_FALSE(m_clipboard.IsEmpty());
+    m_clipboard.Clear();
+    EXPECT_TRUE(m_clipboard.IsEmpty());
+    EXPECT_FALSE(m_clipboard.PasteAtBarline(Target(), 1, m_target.T(), 0));
+}
+
+TEST_F(ScoreClipboardTest, CancelledOptionsPasteNothing)
+{
+    Copy();
+    int asked = 0;
+    m_clipboard.SetOptionsPrompt([&asked](CScoreClipboard&) { return ++asked > 1; });
+    EXPECT_FALSE(m_clipboard.PasteAtBarline(Target(), 1, m_target.T(), 0));
+    EXPECT_EQ(m_target.History().GetStepCount(), 0);
+    EXPECT_TRUE(m_clipboard.PasteAtBarline(Target(), 1, m_target.T(), 0));
+    EXPECT_EQ(asked, 2);
+    // Without the show-dialog flag, and for Paste Replace, nothing is asked.
+    m_clipboard.SetShowDialog(false);
+    EXPECT_TRUE(m_clipboard.PasteAtBarline(Target(), 0, m_target.T(), 0));
+    m_clipboard.SetShowDialog(true);
+    EXPECT_TRUE(m_clipboard.PasteAtBarline(Target(), 0, m_target.T(), 1));
+    EXPECT_EQ(asked, 2);
+}
+
+} // namespace
+} // namespace qv::test
