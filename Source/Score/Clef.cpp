@@ -25,11 +25,16 @@ constexpr int kMaxStrings = 255;
 // when the clef goes.)
 void InsertBySystemIndex(std::vector<CMeasure*>* pList, CMeasure* pMeasure)
 {
+    // Measures mostly join in staff order (a whole staff is refreshed
+    // measure by measure when a file opens): the place is sought from the
+    // back, so that a clef governing hundreds of measures costs no more per
+    // measure than one governing a few.
     const int index = pMeasure->GetSystemIndex();
-    if (std::find(pList->begin(), pList->end(), pMeasure) != pList->end())
+    auto place = pList->end();
+    while (place != pList->begin() && (*(place - 1))->GetSystemIndex() > index)
+        --place;
+    if (std::find(pList->rbegin(), pList->rend(), pMeasure) != pList->rend())
         return;
-    const auto place = std::find_if(pList->begin(), pList->end(),
-                                    [index](const CMeasure* pOther) { return pOther->GetSystemIndex() > index; });
     pList->insert(place, pMeasure);
 }
 

@@ -1,6 +1,7 @@
 #include "Score/ScoreObject.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <cstdio>
 
 namespace qv {
@@ -110,16 +111,63 @@ bool CScoreObject::IsLinkId(int nRow, DWORD nId) const
     return std::find(row.begin(), row.end(), int(nId)) != row.end();
 }
 
-void CScoreObject::ResolveLinks(CScoreObjectIdMap& idMap)
+void CScoreObject::ResolveLinks(const CScoreObjectIdMap& idMap)
 {
     // Link may not change the rows, but it is the subclass's code: walk by index.
     for (size_t row = 0; row < m_linkIds.size(); ++row) {
         for (size_t i = 0; i < m_linkIds[row].size(); ++i) {
-            const auto found = idMap.find(DWORD(m_linkIds[row][i]));
-            if (found != idMap.end() && found->second != nullptr)
-                Link(found->second);
+            if (CScoreObject* pFound = idMap.Find(DWORD(m_linkIds[row][i])))
+                Link(pFound);
         }
     }
+}
+
+// ------------------------------------------------------------------ id map
+
+void CScoreObjectIdMap::Clear()
+{
+    m_dense.clear();
+    m_sparse.clear();
+}
+
+void CScoreObjectIdMap::Build(const CScoreObjectList& objects)
+{
+    Clear();
+    DWORD highest = 0;
+    for (const CScoreObject* pObject : objects) {
+        if (pObject != nullptr)
+            highest = std::max(highest, pObject->GetId());
+    }
+    // A table a few times the object count costs less than hashing.
+    const bool bDense = highest <= 4 * DWORD(objects.size()) + 1024;
+    if (bDense)
+        m_dense.assign(size_t(highest) + 1, nullptr);
+    else
+        m_sparse.reserve(objects.size());
+    for (CScoreObject* pObject : objects) {
+        if (pObject == nullptr)
+            continue;
+        if (bDense)
+            m_dense[pObject->GetId()] = pObject;
+        else
+            m_sparse[pObject->GetId()] = pObject;
+    }
+}
+
+CScoreObject* CScoreObjectIdMap::Find(DWORD nId) const
+{
+    if (nId < m_dense.size())
+        return m_dense[nId];
+    const auto found = m_sparse.find(nId);
+    return found != m_sparse.end() ? found->second : nullptr;
+}
+
+CScoreObject* CScoreObjectIdMap::at(DWORD nId) const
+{
+    CScoreObject* pObject = Find(nId);
+    if (pObject == nullptr)
+        throw std::out_of_range("no object with this id");
+    return pObject;
 }
 
 void CScoreObject::LinkMidiGroup(CMidiSyncObject* pPartner)

@@ -31,7 +31,22 @@ std::string TagToString(DWORD nTag);
 // The objects of one load in the order of their records; it owns nothing.
 using CScoreObjectList = std::vector<CScoreObject*>;
 // Stored id to object; an id two objects share names the later one.
-using CScoreObjectIdMap = std::unordered_map<DWORD, CScoreObject*>;
+// Files number their records densely from 1, so such ids are looked up by
+// index; ids spread wider (a damaged or hand-made file) are hashed.
+class CScoreObjectIdMap {
+public:
+    void Clear();
+    // Enters every object under its current id, in list order.
+    void Build(const CScoreObjectList& objects);
+    // The object of the id, or null.
+    CScoreObject* Find(DWORD nId) const;
+    // The object of the id; throws std::out_of_range for an unknown id.
+    CScoreObject* at(DWORD nId) const;
+
+private:
+    std::vector<CScoreObject*> m_dense;
+    std::unordered_map<DWORD, CScoreObject*> m_sparse;
+};
 // Rows of stored ids of related objects.
 using CLinkIdRows = std::vector<std::vector<int>>;
 
@@ -81,7 +96,7 @@ public:
     bool IsLinkId(int nRow, DWORD nId) const;
     // Calls Link for every id of every row that the map resolves, row by
     // row and in the order of the ids.
-    void ResolveLinks(CScoreObjectIdMap& idMap);
+    void ResolveLinks(const CScoreObjectIdMap& idMap);
     // Makes the MIDI object this object's partner on both sides, releasing
     // this object's former partner (null only clears this side).
     void LinkMidiGroup(CMidiSyncObject* pPartner);

@@ -171,15 +171,10 @@ bool CreateScoreObjects(CScoreObjectList* pObjects, CRozReader* pReader)
 
 void BuildIdMap(const CScoreObjectList& objects, CScoreObjectIdMap* pIdMap)
 {
-    pIdMap->clear();
-    pIdMap->reserve(objects.size());
-    for (CScoreObject* pObject : objects) {
-        if (pObject != nullptr)
-            (*pIdMap)[pObject->GetId()] = pObject;
-    }
+    pIdMap->Build(objects);
 }
 
-void ResolveAllLinks(const CScoreObjectList& objects, CScoreObjectIdMap& idMap)
+void ResolveAllLinks(const CScoreObjectList& objects, const CScoreObjectIdMap& idMap)
 {
     for (CScoreObject* pObject : objects) {
         if (pObject != nullptr)

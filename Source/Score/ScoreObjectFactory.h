@@ -60,7 +60,7 @@ bool CreateScoreObjects(CScoreObjectList* pObjects, CRozReader* pReader);
 // order, so that the later of two objects with one id is kept.
 void BuildIdMap(const CScoreObjectList& objects, CScoreObjectIdMap* pIdMap);
 // ResolveLinks of every object of the list.
-void ResolveAllLinks(const CScoreObjectList& objects, CScoreObjectIdMap& idMap);
+void ResolveAllLinks(const CScoreObjectList& objects, const CScoreObjectIdMap& idMap);
 // Gives every object of the list, in order, the next id of the counter
 // (incremented before each use).
 void RenumberIds(DWORD* pIdCounter, const CScoreObjectList& objects);

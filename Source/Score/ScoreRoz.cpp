@@ -14,7 +14,7 @@
 #include "Score/ScoreObjectFactory.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <vector>
 
 namespace qv {
 
@@ -207,17 +207,16 @@ bool CScore::LoadFromRoz(CRozReader* pReader)
     // staff or system of no part) is not kept.
     // The parts' trees are gathered first, so that only the few objects
     // outside them are asked whether they are roots.
-    std::unordered_set<const CScoreObject*> kept;
+    // (A sorted list: a hash set of every object of a large score costs an
+    // allocation per object.)
+    CScoreObjectList kept;
     kept.reserve(objects.size());
-    CScoreObjectList owned;
-    for (CPart* pPart : placed) {
-        owned.clear();
-        pPart->CollectObjects(&owned);
-        kept.insert(owned.begin(), owned.end());
-    }
+    for (CPart* pPart : placed)
+        pPart->CollectObjects(&kept);
+    std::sort(kept.begin(), kept.end());
     CScoreObjectList strays;
     for (CScoreObject* pObject : objects) {
-        if (pObject != nullptr && kept.count(pObject) == 0 && IsRecordTreeRoot(pObject))
+        if (pObject != nullptr && !std::binary_search(kept.begin(), kept.end(), pObject) && IsRecordTreeRoot(pObject))
             strays.push_back(pObject);
     }
     const bool bStraysDeleted = !strays.empty();

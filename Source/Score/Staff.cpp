@@ -534,6 +534,15 @@ void CStaff::UpdateDynamicsContexts()
 
 void CStaff::RelinkKeySignatures()
 {
+    LinkKeySignatureChain();
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->RefreshClefContext();
+    }
+}
+
+void CStaff::LinkKeySignatureChain()
+{
     CKeySignatureChunk* pCurrent = nullptr;
     for (CMeasure* pMeasure : m_measures) {
         if (pMeasure == nullptr)
@@ -550,10 +559,6 @@ void CStaff::RelinkKeySignatures()
     }
     if (pCurrent != nullptr)
         pCurrent->SetNext(nullptr);
-    for (CMeasure* pMeasure : m_measures) {
-        if (pMeasure != nullptr)
-            pMeasure->RefreshClefContext();
-    }
 }
 
 void CStaff::RefreshClefChain()
@@ -727,8 +732,14 @@ void CStaff::AfterLoad()
     }
     FillMissingMeasures();
     RecalcLongChunks();
-    RelinkKeySignatures();
-    UpdateClefContexts();
+    // The clef pass refreshes every measure's context, the key's with it:
+    // a large score is not refreshed twice.
+    if (m_bContextTracking) {
+        LinkKeySignatureChain();
+        UpdateClefContexts();
+    } else {
+        RelinkKeySignatures();
+    }
     UpdateDynamicsContexts();
 }
 

@@ -217,6 +217,9 @@ private:
     void WriteVoiceBlock(CRozWriter* pWriter, int nVoice);
     void ReadVoiceBlock(CRozReader* pReader, int nVoice);
 
+    // Chains the key signatures measure by measure, without refreshing the
+    // measures' contexts.
+    void LinkKeySignatureChain();
     bool m_bContextTracking = true;
     CSystemManager* m_pSystemManager = nullptr;
     int m_nIndex = 0;

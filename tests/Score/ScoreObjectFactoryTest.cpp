@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,21 @@ TEST_F(ScoreObjectFactoryTest, TheLaterOfTwoObjectsWithOneIdIsLinked)
     EXPECT_EQ(idMap.at(5), Probe(1));
     ResolveAllLinks(m_objects, idMap);
     EXPECT_EQ(Probe(2)->m_linked, (std::vector<CScoreObject*>{Probe(1)}));
+}
+
+// Ids of a saved file run densely from 1; a damaged or hand-made file may
+// spread them to the top of the range, where a table by index would be huge.
+TEST_F(ScoreObjectFactoryTest, IdsFarApartAreFoundAsWellAsDenseOnes)
+{
+    CProbeObject low(kProbeTag, 3), high(kProbeTag, 0xFFFFFFF0u), later(kProbeTag, 3);
+    for (const CScoreObjectList& objects : {CScoreObjectList{&low, &later}, CScoreObjectList{&low, &high, &later}}) {
+        CScoreObjectIdMap idMap;
+        BuildIdMap(objects, &idMap);
+        EXPECT_EQ(idMap.Find(3), &later);
+        EXPECT_EQ(idMap.Find(4), nullptr);
+        EXPECT_EQ(idMap.Find(0xFFFFFFF0u), objects.size() == 3 ? &high : nullptr);
+        EXPECT_THROW(idMap.at(5), std::out_of_range);
+    }
 }
 
 TEST_F(ScoreObjectFactoryTest, RecordsAfterAHeader)
