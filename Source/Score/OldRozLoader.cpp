@@ -766,9 +766,10 @@ void COldRozLoader::ConvertStem(const COldChunkRecord& record, int nStaffSpace)
     for (int i = 0; i < int(placements.size()); ++i)
         articulations[i] = static_cast<signed char>(placements[size_t(i)]);
     m_pStem->SetArticulationRecord(articulations);
-    // Grace chords have shorter stems; the stem points up only where the
-    // record says so.
-    int length = m_pStem->GetStemHeight();
+    // The default length of a new chord (none for the stemless values),
+    // shorter for grace chords; the stem points up only where the record
+    // says so.
+    int length = code >= 3 ? CStemChunk::kDefaultStemHeight : 0;
     if (m_pEvent->GetGraceKind() != 0)
         length = length * 3 / 4;
     if (!m_bStemUp)
@@ -800,6 +801,22 @@ CLongChunkData* COldRozLoader::CreateMarkedLine(CStaff* pStaff, int nStaffIndex,
 }
 
 namespace {
+
+// The old texts break their lines with a carriage return, alone or before
+// a line feed, or with a line feed alone.
+CTextLines SplitOldText(const std::string& text)
+{
+    CTextLines lines;
+    lines.RemoveAll();
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find_first_of("\r\n", start);
+        lines.AppendLine(CString(text.substr(start, end - start).c_str()));
+        if (end == std::string::npos)
+            return lines;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+}
 
 // A stave position word of the own staff: 512 units to the staff space,
 // 0x800800 at the top of the box, kept to 24 bits below the staff bit.
@@ -994,22 +1011,9 @@ void COldRozLoader::ConvertSymbol(const COldChunkRecord& record, int nStaffIndex
         CTextChunk* pText = m_pTransaction->InsertText(pMeasure, place);
         if (pText == nullptr)
             return;
-        // The old texts break their lines with carriage returns.
-        CTextLines lines;
-        lines.RemoveAll();
-        lines.SetStyle(style >= 0 && style < m_pScore->GetTextStyles().GetSize() ? style : 0);
-        std::string line;
-        for (const char* p = text.GetString();; ++p) {
-            if (*p == '\r' || *p == '\n' || *p == 0) {
-                if (*p != '\n' || p == text.GetString() || p[-1] != '\r')
-                    lines.AppendLine(CString(line.c_str()));
-                line.clear();
-                if (*p == 0)
-                    break;
-            } else {
-                line += *p;
-            }
-        }
+        const int styles = m_pScore->GetTextStyles().GetSize();
+        CTextLines lines = SplitOldText(text.GetString());
+        lines.SetStyle(style >= 0 && style < styles ? style : 0);
         pText->SetTextData(lines);
         pText->SetPitchPos(StavePosition(record.GetTop(), nStaffSpace));
         pText->SetHidden(record.IsHidden());

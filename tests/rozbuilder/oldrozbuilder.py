@@ -536,7 +536,7 @@ def _():
 
 # ------------------------------------------------------------ notation
 NOTATION_POOL, NOTATION_OFFSETS = text_pool([
-    (0, b"Dolce\rcon moto", 2),      # a text of stored style 2
+    (0, b"Dolce\r\ncon moto", 2),    # a text of stored style 2, two lines
     (12, b"al\x04\x00le", 1),        # two lyric lines: "al-" and "le "
 ])
 
