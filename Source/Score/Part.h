@@ -36,6 +36,33 @@ inline constexpr int IDS_UNDO_CHANGE_BRACKETING = 44106;
 inline constexpr int PART_TITLE_AREA = 4572;
 inline constexpr int PART_COMPOSER_AREA = 3048;
 
+// One staff of a new part: its first clef and key (fifths, negative for
+// flats), instrument template and grouping flags.
+struct NewPartStaff {
+    int nClef = 1;
+    int nKey = 0;
+    int nTemplate = 0;
+    int nBracketFlags = 7;
+};
+
+// What the new-score and insert-part dialogs ask for a new part.
+struct NewPartDescription {
+    CString strName;
+    bool bShowTitle = false;
+    bool bShowComposer = false;
+    int nLines = 1;
+    int nSystemsPerLine = 1;
+    // The line spacing is (B - A) x 127 / 2, the space above and below
+    // each staff A x 0.5 / 10 x 127, the staff space D / 10 x 127.
+    int nSpacingA = 0;
+    int nSpacingB = 0;
+    int nLineDistance = 0;
+    bool bClefAndKey = true;
+    // 1 a keyboard part, 10 percussion (one clef, no keys).
+    int nKind = 0;
+    std::vector<NewPartStaff> staves;
+};
+
 class CPart : public CScoreObject {
 public:
     // Header parameters of GetParam and SetParam.
@@ -137,6 +164,18 @@ public:
     // Appends nLines printed lines of nPerLine systems each, formatted as the
     // last system.
     void AppendSystemLines(CTransaction* pTransaction, int nLines, int nPerLine);
+    // Every system scales its layout parameters, width and measure
+    // spacing, and (inside an open step) the page templates scale too.
+    void ScaleUndoable(CTransaction* pTransaction, int nPercent);
+    // A freshly inserted part (one staff, one column) takes the shape the
+    // description asks for: its lines of columns, staves with templates
+    // and grouping, a whole-note meter, clefs and keys, staff geometry and
+    // the page templates; the columns are spread over their lines.
+    static constexpr int kFirstLineIndent = 6705;
+    static constexpr int kNewLineOffset = -4572;
+    static constexpr int kPercussionPart = 10;
+    void SetUpNewPart(CTransaction* pTransaction, const NewPartDescription& description,
+                      const CPageTemplates& templates);
     // Pastes this clipboard part's systems into the target part's manager
     // at the index (see CSystemManager::PasteSystems).
     void PasteInto(CSystemManager* pTarget, int nInsertIndex, CTransaction* pTransaction, CPasteAssociationsMap* pMap,

@@ -3,6 +3,8 @@
 // lines, and the paste of a clipboard part.
 #include "Score/Part.h"
 
+#include "Score/Clef.h"
+#include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpStructure.h"
 #include "Score/Operations/Transaction.h"
@@ -11,9 +13,12 @@
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/TimeSignature.h"
 #include "UI/ProgressDlg.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 namespace qv {
 
@@ -201,6 +206,101 @@ void CPart::AppendSystemLines(CTransaction* pTransaction, int nLines, int nPerLi
         }
     }
     LayOut(this);
+}
+
+void CPart::ScaleUndoable(CTransaction* pTransaction, int nPercent)
+{
+    for (CSystem* pSystem : m_systemManager.GetSystems())
+        pSystem->ScaleUndoable(pTransaction, nPercent);
+    if (StepOpen(pTransaction)) {
+        CPageTemplates scaled = m_pageTemplates;
+        scaled.ScaleAll(nPercent);
+        pTransaction->Execute(new COpPartPageTemplates(this, scaled));
+    }
+}
+
+void CPart::SetUpNewPart(CTransaction* pTransaction, const NewPartDescription& description,
+                         const CPageTemplates& templates)
+{
+    const bool bAtoms = StepOpen(pTransaction);
+    SetParamUndoable(pTransaction, PARAM_SHOW_TITLE, description.bShowTitle ? 1 : 0);
+    SetParamUndoable(pTransaction, PARAM_SHOW_COMPOSER, description.bShowComposer ? 1 : 0);
+    if (bAtoms)
+        SetNameUndoable(pTransaction, description.strName);
+    else
+        SetName(description.strName);
+
+    // The columns, the first one indented for the staff names.
+    const int columns = std::max(1, description.nLines * description.nSystemsPerLine);
+    for (int i = 0; i < columns; ++i) {
+        CSystem* pSystem =
+            i == 0 ? m_systemManager.GetFirstSystem() : m_systemManager.InsertSystemUndoable(pTransaction, 1, true);
+        if (pSystem == nullptr)
+            break;
+        pSystem->SetLayoutParamUndoable(pTransaction, CSystem::PARAM_LINE_LEFT_INDENT, i == 0 ? kFirstLineIndent : 0);
+        pSystem->SetLayoutParamUndoable(pTransaction, CSystem::PARAM_LINE_OFFSET, kNewLineOffset);
+        pSystem->SetLayoutParamUndoable(pTransaction, CSystem::PARAM_LINE_SPACING,
+                                        (description.nSpacingB - description.nSpacingA) * 127 / 2);
+    }
+
+    // The staves, each with its template and grouping.
+    const int staffCount = int(description.staves.size());
+    for (int j = 0; j < staffCount; ++j) {
+        CStaff* pStaff = j == 0 ? m_systemManager.GetStaff(0)
+                                : m_systemManager.InsertStaffUndoable(pTransaction, CStaff::KIND_NORMAL, INT_MAX);
+        if (pStaff == nullptr)
+            break;
+        m_systemManager.CreateMissingStaffMeasures(pStaff->GetIndex(), pTransaction);
+        const NewPartStaff& row = description.staves[size_t(j)];
+        if (bAtoms) {
+            pTransaction->Execute(new COpStaffBracketing(pStaff, row.nBracketFlags));
+            pTransaction->Execute(new COpStaffTemplate(pStaff, row.nTemplate));
+        } else {
+            pStaff->SetFlags(row.nBracketFlags);
+            pStaff->SetTemplate(row.nTemplate);
+        }
+    }
+
+    // A meter of one whole note per bar until the user sets one.
+    if (CSystem* pFirst = m_systemManager.GetFirstSystem(); pFirst != nullptr && pTransaction != nullptr) {
+        if (CTimeSignatureChunk* pTime = pTransaction->InsertTimeSignature(pFirst, pTransaction->NewObjectId()))
+            pTime->ChangeUndoable(pTransaction, 4, 0, true);
+    }
+
+    // Staff geometry, first clef and key of every staff.
+    const int margin = int(description.nSpacingA * 0.5 / 10 * 127);
+    const int staffSpace = int(description.nLineDistance / 10.0 * 127);
+    for (int k = 0; k < m_systemManager.GetStaffCount() && k < staffCount; ++k) {
+        CStaff* pStaff = m_systemManager.GetStaff(k);
+        for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+            if (CMeasure* pMeasure = pStaff->GetMeasure(i)) {
+                pMeasure->SetParam(CMeasure::PARAM_SPACE_ABOVE, margin);
+                pMeasure->SetParam(CMeasure::PARAM_SPACE_BELOW, margin);
+                pMeasure->SetParam(CMeasure::PARAM_STAFF_SPACE, staffSpace);
+            }
+        }
+        CMeasure* pFirstMeasure = pStaff->GetMeasure(0);
+        if (description.bClefAndKey && pFirstMeasure != nullptr && pTransaction != nullptr) {
+            // A percussion part shows one clef (the second entry's) on every staff.
+            const bool bPercussion = description.nKind == kPercussionPart;
+            const int clef = description.staves[size_t(bPercussion && staffCount > 1 ? 1 : k)].nClef;
+            if (CClefChunk* pClef = pTransaction->InsertClef(pFirstMeasure, 0, pTransaction->NewObjectId()))
+                pClef->SetTypeUndoable(pTransaction, clef);
+            if (!bPercussion) {
+                const int key = description.staves[size_t(k)].nKey;
+                if (CKeySignatureChunk* pKey =
+                        pTransaction->InsertKeySignature(pTransaction->NewObjectId(), pFirstMeasure))
+                    pKey->ChangeUndoable(pTransaction, std::abs(key), key > 0 ? CKeySignatureChunk::KIND_SHARPS : CKeySignatureChunk::KIND_FLATS, true);
+            }
+        }
+        pStaff->RelinkKeySignatures();
+        pStaff->UpdateClefContexts();
+    }
+
+    if (bAtoms)
+        pTransaction->Execute(new COpPartPageTemplates(this, templates));
+    LayOut(this);
+    DistributeSystems(pTransaction, 0, m_systemManager.GetSystemCount() - 1, description.nSystemsPerLine);
 }
 
 void CPart::PasteInto(CSystemManager* pTarget, int nInsertIndex, CTransaction* pTransaction,

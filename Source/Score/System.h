@@ -204,6 +204,26 @@ public:
     // Every measure i copies its format to the other column's measure i;
     // the other column takes layout parameters 0 to 3 (4 too unless bPartial).
     void CopyFormatTo(CSystem* pOther, CTransaction* pTransaction, bool bPartial);
+    // Layout parameters 0 to 4, the width and every measure's spacing
+    // scaled by percent / 100.
+    void ScaleUndoable(CTransaction* pTransaction, int nPercent);
+    // Split systems: the k-th visible measure on a normal staff moves to
+    // normal staff pTargets[k] through measure exchanges (the ossia staves
+    // of the staves concerned exchange theirs too); nothing when nCount is
+    // not the number of visible measures on normal staves. With the scope
+    // kRelinkFollowingColumns the following columns are relinked as well.
+    static constexpr int kRelinkFollowingColumns = 8;
+    void RelinkMeasuresUndoable(const int* pTargets, int nCount, CTransaction* pTransaction, int nScope);
+    // The measures of the ossia staves of two normal staves change places
+    // along with theirs; a staff that lacks an ossia staff the other has
+    // gets one.
+    static void SwapOssiaMeasuresUndoable(CTransaction* pTransaction, CStaff* pStaffA, CSystem* pColumnA,
+                                          CStaff* pStaffB, CSystem* pColumnB);
+    // Two printed lines showing different staves of the same bars become
+    // one: this column's visible measures move onto the staves after the
+    // target's last visible measure (new staves where the part has none),
+    // and this column is deleted. False when nothing was merged.
+    bool MergeInto(CSystem* pTarget, CTransaction* pTransaction);
     // Every measure on a normal staff is made visible.
     void ShowAllMeasuresUndoable(CTransaction* pTransaction);
     // Every measure receives a whole rest in the first voice at its middle.

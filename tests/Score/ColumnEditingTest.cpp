@@ -3,10 +3,14 @@
 #include "PartFixture.h"
 
 #include "Score/MeasureChunk.h"
+#include "Score/Pagging/PageTemplates.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace qv::test {
 namespace {
@@ -133,6 +137,143 @@ TEST_F(ColumnEditingTest, ADeletedColumnHandsItsTimeSignatureToTheNext)
     T()->End();
     EXPECT_EQ(Manager()->GetSystemCount(), 2);
     EXPECT_EQ(System(0)->GetTimeSignature()->GetId(), oldId);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The normal staves whose measure in the column is visible.
+std::vector<int> VisibleStaves(const CSystem* pSystem)
+{
+    std::vector<int> staves;
+    for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+        if (pSystem->GetMeasure(i)->IsVisible())
+            staves.push_back(pSystem->GetMeasure(i)->GetStaff()->GetNormalIndex());
+    }
+    return staves;
+}
+
+class SplitSystemTest : public ::testing::Test, public PartFixture {
+protected:
+    // Three normal staves, two columns; in each column only the listed
+    // staves show their measure, each with an event to know it by.
+    void Show(int nColumn, std::vector<int> staves)
+    {
+        CSystem* pSystem = m_pPart->GetSystemManager()->GetSystem(nColumn);
+        for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+            const bool bShown = std::find(staves.begin(), staves.end(), i) != staves.end();
+            pSystem->GetMeasure(i)->SetVisible(bShown);
+            if (bShown)
+                Builder()->InsertVerticalEvent(pSystem->GetMeasure(i), 1000 * (nColumn * 10 + i + 1));
+        }
+    }
+    CPart* m_pPart = AddPart(4, 2);
+};
+
+TEST_F(SplitSystemTest, RelinkingMovesTheVisibleMeasuresOntoTheTargetStaves)
+{
+    Show(0, {0, 1});
+    const CMeasure* pFirst = m_pPart->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    const CMeasure* pSecond = m_pPart->GetSystemManager()->GetSystem(0)->GetMeasure(1);
+    CSystem* pColumn = m_pPart->GetSystemManager()->GetSystem(0);
+
+    const int wrongCount[] = {1, 2, 3};
+    T()->Begin(44102);
+    pColumn->RelinkMeasuresUndoable(wrongCount, 3, T(), 0);
+    T()->End();
+    EXPECT_EQ(VisibleStaves(pColumn), (std::vector<int>{0, 1}));
+    EXPECT_EQ(History().GetStepCount(), 0);
+
+    const int targets[] = {1, 2};
+    T()->Begin(44102);
+    pColumn->RelinkMeasuresUndoable(targets, 2, T(), 0);
+    T()->End();
+    EXPECT_EQ(VisibleStaves(pColumn), (std::vector<int>{1, 2}));
+    // The measures themselves moved, in order.
+    EXPECT_EQ(pColumn->GetMeasure(1), pFirst);
+    EXPECT_EQ(pColumn->GetMeasure(2), pSecond);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(VisibleStaves(pColumn), (std::vector<int>{0, 1}));
+    EXPECT_EQ(pColumn->GetMeasure(0), pFirst);
+}
+
+TEST_F(SplitSystemTest, RelinkingTakesTheOssiaMeasuresAlong)
+{
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    CStaff* pOssia = pManager->InsertStaffUndoable(Builder(), CStaff::KIND_OSSIA_ABOVE, 0);
+    ASSERT_NE(pOssia, nullptr);
+    CSystem* pColumn = pManager->GetSystem(0);
+    for (int i = 0; i < pColumn->GetMeasureCount(); ++i)
+        pColumn->GetMeasure(i)->SetVisible(i == 1 || i == 0);
+    const CMeasure* pOssiaMeasure = pColumn->GetMeasure(0);
+
+    const int targets[] = {2};
+    T()->Begin(44102);
+    pColumn->RelinkMeasuresUndoable(targets, 1, T(), CSystem::kRelinkFollowingColumns);
+    T()->End();
+    // Normal staff 2 gained an ossia staff above, which holds the moved
+    // ossia measure.
+    const CStaff* pTarget = pManager->FindVisibleStaff(2);
+    const CStaff* pAbove = pManager->GetStaff(pTarget->GetIndex() - 1);
+    ASSERT_NE(pAbove, nullptr);
+    EXPECT_EQ(pAbove->GetOssiaKind(), CStaff::KIND_OSSIA_ABOVE);
+    EXPECT_EQ(pColumn->GetMeasure(pAbove->GetIndex()), pOssiaMeasure);
+    EXPECT_TRUE(pColumn->GetMeasure(pTarget->GetIndex())->IsVisible());
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(pManager->GetStaffCount(), 5);
+    EXPECT_EQ(pColumn->GetMeasure(0), pOssiaMeasure);
+}
+
+TEST_F(SplitSystemTest, MergingPutsTheLowerLineOnTheStavesAfterTheUpperOne)
+{
+    Show(0, {0, 1});
+    Show(1, {2, 3});
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    T()->Begin(44103);
+    EXPECT_TRUE(pManager->GetSystem(1)->MergeInto(pManager->GetSystem(0), T()));
+    T()->End();
+    ASSERT_EQ(pManager->GetSystemCount(), 1);
+    const CSystem* pMerged = pManager->GetSystem(0);
+    EXPECT_EQ(VisibleStaves(pMerged), (std::vector<int>{0, 1, 2, 3}));
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<CVerticalEventChunk*> events = pMerged->GetMeasure(i)->CollectEvents();
+        ASSERT_EQ(events.size(), 1u) << "staff " << i;
+        EXPECT_EQ(events[0]->GetPosition(), i < 2 ? 1000 * (i + 1) : 1000 * (10 + i + 1)) << "staff " << i;
+    }
+    ASSERT_TRUE(History().Undo());
+    ASSERT_EQ(pManager->GetSystemCount(), 2);
+    EXPECT_EQ(VisibleStaves(pManager->GetSystem(1)), (std::vector<int>{2, 3}));
+
+    // A column merges only into another column of its part that shows something.
+    Show(1, {});
+    EXPECT_FALSE(pManager->GetSystem(0)->MergeInto(pManager->GetSystem(1), T()));
+    EXPECT_FALSE(pManager->GetSystem(0)->MergeInto(pManager->GetSystem(0), T()));
+}
+
+TEST_F(ColumnEditingTest, ScalingScalesLayoutWidthAndSpacing)
+{
+    CSystem* pSystem = System(0);
+    pSystem->SetLayoutParam(CSystem::PARAM_LINE_SPACING, 801);
+    pSystem->SetLayoutParam(CSystem::PARAM_SPACE_ABOVE, 300);
+    pSystem->GetMeasure(0)->SetParam(CMeasure::PARAM_STAFF_SPACE, 127);
+    CPageTemplates templates = m_pPart->GetPageTemplates();
+    const int pageWidth = templates.GetTemplate(0).width;
+    T()->Begin(44140);
+    m_pPart->ScaleUndoable(T(), 50);
+    T()->End();
+    EXPECT_EQ(pSystem->GetLayoutParam(CSystem::PARAM_LINE_SPACING), 400);
+    EXPECT_EQ(pSystem->GetLayoutParam(CSystem::PARAM_SPACE_ABOVE), 150);
+    EXPECT_EQ(pSystem->GetWidth(), 5000);
+    EXPECT_EQ(pSystem->GetMeasure(0)->GetStaffSpace(), 63);
+    EXPECT_NE(m_pPart->GetPageTemplates().GetTemplate(0).width, pageWidth);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(pSystem->GetLayoutParam(CSystem::PARAM_LINE_SPACING), 801);
+    EXPECT_EQ(pSystem->GetWidth(), 10000);
+    EXPECT_EQ(pSystem->GetMeasure(0)->GetStaffSpace(), 127);
+    EXPECT_EQ(m_pPart->GetPageTemplates().GetTemplate(0).width, pageWidth);
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 // page templates and the distribution of systems over printed lines.
 #include "PartFixture.h"
 
+#include "Score/KeySignature.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/SystemLayout.h"
+#include "Score/TimeSignature.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,83 @@ TEST_F(PartEditingTest, DistributingSystemsSharesEachLineWidth)
         // n systems now fill each line.
         const CSystemLayout* pLine = pPart->GetPage(0)->GetLayout(0);
         EXPECT_EQ(pLine->GetColumnCount(), n);
+    }
+}
+
+TEST_F(PartEditingTest, NewPartTakesTheShapeItsDescriptionAsks)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        std::vector<int> clefs; // the first clef type of each staff after set-up
+        bool bKeys;
+    };
+    const Case cases[] = {
+        {"piano", 1, {CClefChunk::TYPE_TREBLE, CClefChunk::TYPE_BASS}, true},
+        {"percussion", CPart::kPercussionPart, {CClefChunk::TYPE_BASS, CClefChunk::TYPE_BASS}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartFixture fixture;
+        fixture.T()->Begin(44121);
+        CPart* pPart = fixture.Score()->InsertPartUndoable(fixture.T(), 0);
+        ASSERT_NE(pPart, nullptr);
+        NewPartDescription description;
+        description.strName = "Piano";
+        description.bShowTitle = true;
+        description.nLines = 2;
+        description.nSystemsPerLine = 2;
+        description.nSpacingA = 20;
+        description.nSpacingB = 60;
+        description.nLineDistance = 18;
+        description.nKind = c.kind;
+        description.staves = {{CClefChunk::TYPE_TREBLE, -2, 0, 0x23}, {CClefChunk::TYPE_BASS, 0, 1, 0x45}};
+        pPart->SetUpNewPart(fixture.T(), description, NewTemplates());
+        fixture.T()->End();
+
+        const CSystemManager* pManager = pPart->GetSystemManager();
+        EXPECT_EQ(pPart->GetName(), CString("Piano"));
+        EXPECT_EQ(pPart->GetParam(CPart::PARAM_SHOW_TITLE), 1);
+        EXPECT_EQ(pPart->GetPageTemplates().GetPaperKind(), PAPER_A4);
+        ASSERT_EQ(pManager->GetSystemCount(), 4);
+        ASSERT_EQ(pManager->GetStaffCount(), 2);
+        for (const CSystem* pSystem : pManager->GetSystems()) {
+            EXPECT_EQ(pSystem->GetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT),
+                      pSystem->GetIndex() == 0 ? CPart::kFirstLineIndent : 0);
+            EXPECT_EQ(pSystem->GetLayoutParam(CSystem::PARAM_LINE_OFFSET), CPart::kNewLineOffset);
+            EXPECT_EQ(pSystem->GetLayoutParam(CSystem::PARAM_LINE_SPACING), 40 * 127 / 2);
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(pSystem->GetMeasure(i)->GetSpaceAbove(), 127);
+                EXPECT_EQ(pSystem->GetMeasure(i)->GetStaffSpace(), 228);
+            }
+        }
+        ASSERT_NE(pManager->GetFirstSystem()->GetTimeSignature(), nullptr);
+        EXPECT_EQ(pManager->GetFirstSystem()->GetTimeSignature()->GetNumerator(), 4);
+        EXPECT_EQ(pManager->GetFirstSystem()->GetTimeSignature()->GetDenominator(), 0);
+        EXPECT_EQ(pManager->GetStaff(1)->GetTemplate(), 1);
+        EXPECT_EQ(pManager->GetStaff(0)->GetFlags(), 0x23);
+        for (int k = 0; k < 2; ++k) {
+            const CMeasure* pFirst = pManager->GetStaff(k)->GetMeasure(0);
+            ASSERT_NE(pFirst->FindClefAtStart(), nullptr);
+            EXPECT_EQ(pFirst->FindClefAtStart()->GetType(), c.clefs[size_t(k)]);
+            EXPECT_EQ(pFirst->OwnsKeySignature(), c.bKeys);
+        }
+        if (c.bKeys) {
+            const CKeySignatureChunk* pFlats = pManager->GetStaff(0)->GetMeasure(0)->GetKeySignature();
+            EXPECT_EQ(pFlats->GetAccidentalCount(), 2);
+            EXPECT_EQ(pFlats->GetAccidentalKind(), CKeySignatureChunk::KIND_FLATS);
+            // A key of 0 is a key signature of no flats.
+            const CKeySignatureChunk* pNone = pManager->GetStaff(1)->GetMeasure(0)->GetKeySignature();
+            EXPECT_EQ(pNone->GetAccidentalCount(), 0);
+            EXPECT_EQ(pNone->GetAccidentalKind(), CKeySignatureChunk::KIND_FLATS);
+        }
+        // Two columns share each printed line.
+        EXPECT_EQ(pPart->GetPage(0)->GetLayout(0)->GetColumnCount(), 2);
+
+        // The insertion and the set-up are one step.
+        ASSERT_EQ(fixture.History().GetStepCount(), 1);
+        ASSERT_TRUE(fixture.History().Undo());
+        EXPECT_EQ(fixture.Score()->GetPartCount(), 0);
     }
 }
 
