@@ -242,11 +242,21 @@ void CColumnSpacer::ApplyPlaces()
                 if (pEvent != nullptr && !IsGrace(pEvent))
                     events.emplace_back(pEvent, KeyOf(pEvent));
             }
+            // Time points that move left go first from the left, those that
+            // move right from the right, so that none passes a neighbour on
+            // its way: a time point that passed the end marker of a tuplet or
+            // slur it belongs to would drop out of it before the marker followed.
+            std::vector<std::pair<CVerticalEventChunk*, int>> leftward;
+            std::vector<std::pair<CVerticalEventChunk*, int>> rightward;
             for (const auto& [pEvent, key] : events) {
                 const CColumnSpacingEntry* pEntry = FindEntry(key);
                 if (pEntry != nullptr && pEvent->GetPosition() != pEntry->x)
-                    moved |= MoveChunk(pEvent, m_pTransaction, pEntry->x, 0, 0);
+                    (pEntry->x < pEvent->GetPosition() ? leftward : rightward).emplace_back(pEvent, pEntry->x);
             }
+            for (const auto& [pEvent, x] : leftward)
+                moved |= MoveChunk(pEvent, m_pTransaction, x, 0, 0);
+            for (auto it = rightward.rbegin(); it != rightward.rend(); ++it)
+                moved |= MoveChunk(it->first, m_pTransaction, it->second, 0, 0);
             moved |= PlaceGraceEventsAndClefs(pMeasure, staff, clefPlaces);
             if (!moved)
                 break;

@@ -139,9 +139,20 @@ bool CVerticalEventChunk::AdjustPosition(int x, int* pProposed, int)
 
 bool CVerticalEventChunk::SetPositionUndoable(CTransaction* pTransaction, int x)
 {
-    MoveSpannerStartsUndoable(pTransaction, x - 1, false, false);
-    MoveSpannerEndsUndoable(pTransaction, x + 1, false, false);
-    return SetOwnPositionUndoable(pTransaction, x);
+    // The markers ahead of the move go first and those behind it last, so
+    // that the event never stands outside its own spanners on the way (a
+    // start marker moved past it would drop it from its tuplet or slur).
+    const bool bRightward = x >= m_nX;
+    if (bRightward)
+        MoveSpannerEndsUndoable(pTransaction, x + 1, false, false);
+    else
+        MoveSpannerStartsUndoable(pTransaction, x - 1, false, false);
+    const bool bMoved = SetOwnPositionUndoable(pTransaction, x);
+    if (bRightward)
+        MoveSpannerStartsUndoable(pTransaction, x - 1, false, false);
+    else
+        MoveSpannerEndsUndoable(pTransaction, x + 1, false, false);
+    return bMoved;
 }
 
 bool CVerticalEventChunk::SetOwnPositionUndoable(CTransaction* pTransaction, int x)

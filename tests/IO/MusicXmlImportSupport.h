@@ -24,8 +24,11 @@ namespace qv::test {
 class ImportedScore {
 public:
     // Imports the document; Result() tells whether the import said yes.
-    explicit ImportedScore(const std::string& strXml)
+    // Without spacing every object keeps the place its position gave it.
+    enum Spacing { kSpaced, kUnspaced };
+    explicit ImportedScore(const std::string& strXml, Spacing spacing = kSpaced)
     {
+        m_importer.SetSpaceColumns(spacing == kSpaced);
         CQVXmlDocument tree;
         m_bLoaded = LoadXmlTreeFromMemory(&tree, strXml.data(), strXml.size());
         m_transaction.SetScoreOverride(&m_score);

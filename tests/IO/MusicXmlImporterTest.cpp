@@ -15,6 +15,7 @@
 #include "Score/Note.h"
 #include "Score/Rest.h"
 #include "Score/TempoMark.h"
+#include "Score/TempoSymbol.h"
 #include "Score/Slur.h"
 #include "Score/Tie.h"
 #include "Score/TimeSignature.h"
@@ -162,7 +163,7 @@ TEST(MusicXmlImport, PositionsFollowDivisionsTimeBackupAndForward)
     ImportedScore imported(OnePart({Attributes(2, 3, 4) + Note("C", 4, 2, "quarter") + Note("E", 4, 2, "quarter")
                                         + "<backup><duration>4</duration></backup>" + Note("G", 4, 2, "quarter", "<voice>2</voice>")
                                         + "<forward><duration>2</duration></forward>"
-                                        + "<forward><duration>2</duration><voice>2</voice></forward>"}));
+                                        + "<forward><duration>2</duration><voice>2</voice></forward>"}), ImportedScore::kUnspaced);
     ASSERT_TRUE(imported.Result());
     EXPECT_EQ(imported.Importer().GetPositionStep(), 5461);
     const auto events = imported.Events(0, 0);
@@ -180,10 +181,41 @@ TEST(MusicXmlImport, PositionsFollowDivisionsTimeBackupAndForward)
     EXPECT_EQ(pRest->GetDurationCode(), 4);
 }
 
+TEST(MusicXmlImport, TheImportEndsLaidOutWithColumnsSpacedByTheirMusic)
+{
+    // Quarters on the upper staff, a half and two quarters on the lower.
+    const std::string music = "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type>"
+                              "</time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+                              "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>"
+                              + Note("C", 5, 1, "quarter") + Note("D", 5, 1, "quarter") + Note("E", 5, 1, "quarter")
+                              + Note("F", 5, 1, "quarter") + "<backup><duration>4</duration></backup>"
+                              + Note("C", 3, 2, "half", "<staff>2</staff>") + Note("E", 3, 1, "quarter", "<staff>2</staff>")
+                              + Note("G", 3, 1, "quarter", "<staff>2</staff>");
+    ImportedScore spaced(OnePart({music, music}));
+    ImportedScore unspaced(OnePart({music, music}), ImportedScore::kUnspaced);
+    ASSERT_TRUE(spaced.Result());
+    EXPECT_GE(spaced.Score().GetPageCount(), 1);
+    for (int column = 0; column < 2; ++column) {
+        const auto upper = spaced.Events(0, column);
+        const auto lower = spaced.Events(1, column);
+        ASSERT_EQ(upper.size(), 4u);
+        ASSERT_EQ(lower.size(), 3u);
+        // One place for one musical time across the staves, in time order.
+        EXPECT_EQ(lower[0]->GetPosition(), upper[0]->GetPosition());
+        EXPECT_EQ(lower[1]->GetPosition(), upper[2]->GetPosition());
+        EXPECT_EQ(lower[2]->GetPosition(), upper[3]->GetPosition());
+        for (size_t i = 1; i < upper.size(); ++i)
+            EXPECT_LT(upper[i - 1]->GetPosition(), upper[i]->GetPosition());
+        // The spaced column has a quarter more room.
+        EXPECT_EQ(spaced.Manager()->GetSystem(column)->GetWidth(),
+                  unspaced.Manager()->GetSystem(column)->GetWidth() * 125 / 100);
+    }
+}
+
 TEST(MusicXmlImport, StepIsEightBeforeAnyTime)
 {
     ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>" + Note("C", 4, 1, "quarter")
-                                    + Note("C", 4, 1, "quarter")}));
+                                    + Note("C", 4, 1, "quarter")}), ImportedScore::kUnspaced);
     EXPECT_EQ(imported.Importer().GetPositionStep(), 8);
     const auto events = imported.Events(0, 0);
     ASSERT_EQ(events.size(), 2u);
@@ -263,7 +295,7 @@ TEST(MusicXmlImport, GraceNotesStandJustAfterTheTimePointBeforeThem)
 {
     // 4/4 at divisions 4: the step is 2048.
     ImportedScore imported(OnePart({Attributes(4) + Note("D", 4, 0, "eighth", "<grace slash=\"yes\"/>")
-                                    + Note("E", 4, 0, "eighth", "<grace/>") + Note("C", 4, 4, "quarter")}));
+                                    + Note("E", 4, 0, "eighth", "<grace/>") + Note("C", 4, 4, "quarter")}), ImportedScore::kUnspaced);
     const auto events = imported.Events(0, 0);
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0]->GetPosition(), 1);
@@ -279,7 +311,7 @@ TEST(MusicXmlImport, ClefsMapWrittenPitchesAndMidMeasureChangesStandBeforeTheirN
     const std::string bass = "<attributes><clef><sign>F</sign><line>4</line></clef></attributes>";
     ImportedScore imported(OnePart({Attributes(1) + Note("C", 4, 1, "quarter") + bass + Note("C", 4, 1, "quarter")
                                     + "<attributes><clef><sign>G</sign><line>1</line></clef></attributes>"
-                                    + Note("C", 4, 1, "quarter")}));
+                                    + Note("C", 4, 1, "quarter")}), ImportedScore::kUnspaced);
     // 4/4 at one division: the step is 8192; the bass clef at position 1 stands at 4096.
     std::vector<const CClefChunk*> clefs;
     for (CMeasureChunk* pChunk : imported.Measure(0, 0)->GetChunks()) {
@@ -440,21 +472,27 @@ TEST(MusicXmlImport, MetronomeMarksAndTempoWords)
     ImportedScore imported(OnePart({Attributes(1) + metronome("half", true, "60") + metronome("quarter", false, "250")
                                     + metronome("eighth", false, "20") + metronome("quarter", false, "fast")
                                     + metronome("whole", false, "120.5") + direction("<words>Andante</words>")
-                                    + direction("<words>dolce</words>")}));
+                                    + direction("<words>dolce</words>") + direction("<words>andante</words>")
+                                    + direction("<words>a tempo</words>") + direction("<words>Allegro molto</words>")}));
     logging::SetLogMessageHandler(nullptr);
     struct Mark {
         int unit, dots, bpm;
         bool operator==(const Mark&) const = default;
     };
     std::vector<Mark> marks;
+    std::vector<int> words;
     for (CMeasureChunk* pChunk : imported.Measure(0, 0)->GetChunks()) {
         if (auto* pMark = dynamic_cast<CTempoMarkChunk*>(pChunk)) {
             Mark mark{};
             pMark->GetData(&mark.unit, &mark.dots, &mark.bpm);
             marks.push_back(mark);
+        } else if (auto* pWord = dynamic_cast<CTempoSymbolChunk*>(pChunk)) {
+            words.push_back(pWord->GetWord());
         }
     }
     EXPECT_EQ(marks, (std::vector<Mark>{{3, 1, 60}, {4, 0, 200}, {5, 0, 30}, {4, 0, 120}, {2, 0, 120}}));
+    // Only the exact words become tempo symbols: Andante 4, a tempo 9.
+    EXPECT_EQ(words, (std::vector<int>{4, 9}));
     std::vector<std::string> errors;
     for (const std::string& line : g_logLines) {
         // The lines name the import as their source.
@@ -462,7 +500,9 @@ TEST(MusicXmlImport, MetronomeMarksAndTempoWords)
             errors.push_back(line.substr(line.find("] ") + 2, line.find('\n') - line.find("] ") - 2));
     }
     EXPECT_EQ(errors, (std::vector<std::string>{"MusicXml import: cannot convert fast to tempo value",
-                                                "MusicXML import: invalid Tempo Symbol word dolce"}));
+                                                "MusicXML import: invalid Tempo Symbol word dolce",
+                                                "MusicXML import: invalid Tempo Symbol word andante",
+                                                "MusicXML import: invalid Tempo Symbol word Allegro molto"}));
 }
 
 TEST(MusicXmlImport, TupletsRunFromTheirStartNoteToTheirStopNote)
@@ -704,7 +744,7 @@ TEST(MusicXmlImport, DynamicsBecomeMarksAndWedgesHairpins)
              + Note("C", 4, 4, "quarter", "<notations><dynamics><p/></dynamics></notations>")
              + direction("<wedge type=\"stop\" number=\"2\"/>", "<staff>2</staff><voice>2</voice>")
              + Note("C", 4, 12, "half", "<dot/>"),
-         "<forward><duration>4</duration></forward>" + wedge("type=\"stop\"") + Note("C", 4, 16, "whole")}));
+         "<forward><duration>4</duration></forward>" + wedge("type=\"stop\"") + Note("C", 4, 16, "whole")}), ImportedScore::kUnspaced);
     ASSERT_TRUE(imported.Result());
     std::vector<std::pair<int, int>> marks;
     for (const CMeasureChunk* pChunk : imported.Measure(0, 0)->GetChunks()) {

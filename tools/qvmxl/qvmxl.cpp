@@ -1,9 +1,10 @@
 // qvmxl --dump FILE: imports the MusicXML file into a new score and prints
 // its staves, its columns with each staff's measure, the vertical events
 // with their voices and lyrics, and the notes with their pitch words (~ a
-// tie to the next); a closing line
-// counts them all. qvmxl --time FILE imports it and prints the import's
-// wall-clock time and the process's peak resident memory. Exit status 0
+// tie to the next); a closing line counts them all. qvmxl --time FILE
+// imports it, places every page's symbols as the view does before it first
+// paints, and prints the wall-clock time of both (the import lays the score
+// out itself) and the process's peak resident memory. Exit status 0
 // when the import took the file, 1 when it did not, 2 for a wrong command
 // line.
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
@@ -15,6 +16,8 @@
 #include "Score/Tuplet.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/ScorePage.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
@@ -109,11 +112,24 @@ int main(int argc, char** argv)
         CScore score;
         const auto start = std::chrono::steady_clock::now();
         const bool bImported = ImportMusicXmlFile(&score, argv[2]);
-        const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+        const auto imported = std::chrono::steady_clock::now();
+        // What the view does before it first paints: every line of every
+        // page places its symbols, and every page registers its lines.
+        CDrawContext context(&score.GetTextStyles());
+        context.Reset(ARRANGE_COLUMN);
+        for (int i = 0; i < score.GetPageCount(); ++i) {
+            CScorePage* pPage = score.GetScorePage(i);
+            pPage->RelayoutSystems();
+            pPage->AddToDrawContext(&context);
+        }
+        const auto end = std::chrono::steady_clock::now();
+        const auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("import %s: %.0f ms, peak memory %.0f MiB\n", bImported ? "true" : "false", elapsed.count(),
-                    double(usage.ru_maxrss) / 1024.0);
+        std::printf("import %s: %.0f ms (reading and layout of the import %.0f ms, placing and registering %.0f ms), "
+                    "%d pages, peak memory %.0f MiB\n",
+                    bImported ? "true" : "false", ms(start, end), ms(start, imported), ms(imported, end),
+                    score.GetPageCount(), double(usage.ru_maxrss) / 1024.0);
         return bImported ? 0 : 1;
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);

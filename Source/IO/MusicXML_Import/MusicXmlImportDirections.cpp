@@ -10,12 +10,14 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Staff.h"
 #include "Score/TempoMark.h"
+#include "Score/TempoSymbol.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 
 // The import's log lines name it, not the file they come from.
 #define QV_MUSICXML_LOG_ERROR                                                                          \
@@ -173,17 +175,23 @@ bool CMusicXmlImporter::ReadMetronome(const CQVXmlElement* pElement, int nPart, 
     return true;
 }
 
-bool CMusicXmlImporter::ReadTempoWords(const CQVXmlElement* pElement, int, int, int, int)
+bool CMusicXmlImporter::ReadTempoWords(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition,
+                                       int nStaff)
 {
+    // The words a tempo symbol knows, by their code 1 .. 9; only the exact
+    // text counts.
     static const char* const kWords[] = {"Lento",  "Largo",  "Adagio",      "Andante", "Allegro",
                                          "Allegretto", "Presto", "Prestissimo", "a tempo"};
-    for (const char* pszWord : kWords) {
-        // The score has no tempo word symbol yet to put a known word into.
-        if (pElement->GetText() == pszWord)
-            return false;
+    const auto found = std::find_if(std::begin(kWords), std::end(kWords),
+                                    [pElement](const char* pszWord) { return pElement->GetText() == pszWord; });
+    if (found == std::end(kWords)) {
+        QV_MUSICXML_LOG_ERROR << "MusicXML import: invalid Tempo Symbol word " << pElement->GetText().GetString();
+        return false;
     }
-    QV_MUSICXML_LOG_ERROR << "MusicXML import: invalid Tempo Symbol word " << pElement->GetText().GetString();
-    return false;
+    const int nWord = int(found - std::begin(kWords)) + 1;
+    return m_pTransaction->InsertTempoWord(GetEntryMeasure(nPart, nStaff, nMeasure), nWord, PlaceOf(nPosition),
+                                           m_pTransaction->NewObjectId())
+           != nullptr;
 }
 
 bool CMusicXmlImporter::ReadLyric(const CQVXmlElement* pElement, std::vector<LyricRun>* pLyrics, StaffEntry* pEntry)

@@ -454,7 +454,7 @@ void CMusicXmlImporter::ApplySlurs(const SlurMark* pMarks, CStemChunk* pStem)
         OpenSlur& slot = m_slurSlots[i];
         switch (pMarks[i].nType) {
         case 1:
-            slot = {pStem->GetVoice(), pMeasure, std::max(nPlace - 1, 0), pMarks[i].nPlacement};
+            slot = {pStem->GetVoice(), pMeasure, pStem, std::max(nPlace - 1, 0), pMarks[i].nPlacement};
             break;
         case 2: {
             if (slot.pStartMeasure == nullptr)
@@ -477,6 +477,7 @@ void CMusicXmlImporter::ApplySlurs(const SlurMark* pMarks, CStemChunk* pStem)
                     pSlur->SetVoice(slot.nVoice);
                     pSlur->AfterVoiceChange();
                     pSlur->FitToNotesUndoable(m_pTransaction, slot.nPlacement == 2);
+                    m_slurs.push_back({pStartStaff, pSlur->GetId(), slot.pStartMeasure, slot.pStartStem, pEnd, pStem});
                 }
             }
             slot = OpenSlur();

@@ -13,7 +13,9 @@
 #include "Score/Part.h"
 #include "Score/Rest.h"
 #include "Score/Score.h"
+#include "Score/Slur.h"
 #include "Score/Staff.h"
+#include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/VerticalEvent.h"
@@ -491,9 +493,50 @@ void CMusicXmlImporter::Finish()
         for (size_t i = 1; i < staves.size(); ++i)
             staves[i]->SetNames(staves.front()->GetOwnName(), staves.front()->GetOwnAbbreviation());
     }
-    m_pPart->GetSystemManager()->RenumberSystems();
-    m_pPart->GetSystemManager()->RelinkTimeSignatures();
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    pManager->RenumberSystems();
+    pManager->RelinkTimeSignatures();
+
+    BeginRange(3);
     m_pScore->RelayoutParts();
+    m_pScore->CollectPages();
+    Step();
+    // The columns' places follow their music, with a quarter more room
+    // than the tightest spacing gives.
+    if (m_bSpaceColumns) {
+        m_pPart->RespaceSystems(m_pTransaction);
+        for (int i = 0; i < pManager->GetSystemCount(); ++i) {
+            if (CSystem* pSystem = pManager->GetSystem(i))
+                pSystem->SetWidth(int(int64_t(pSystem->GetWidth()) * 125 / 100));
+        }
+        m_pPart->RespaceSystems(m_pTransaction);
+    }
+    Step();
+    BeginRange(int(m_slurs.size()));
+    for (const MadeSlur& made : m_slurs) {
+        const auto& spanners = made.pStaff->GetLongChunks();
+        const auto found = std::find_if(spanners.begin(), spanners.end(),
+                                        [&made](const CLongChunkData* p) { return p->GetId() == made.nId; });
+        auto* pSlur = found != spanners.end() ? dynamic_cast<CSlurChunkData*>(*found) : nullptr;
+        auto* pStart = pSlur != nullptr ? dynamic_cast<CMeasureChunk*>(pSlur->GetStart()) : nullptr;
+        auto* pEnd = pSlur != nullptr ? dynamic_cast<CMeasureChunk*>(pSlur->GetEnd()) : nullptr;
+        if (pStart != nullptr && pEnd != nullptr) {
+            // Spacing moves the chords but not the markers of a slur: the
+            // end marker first, so that the covered chords run on to the
+            // last one, then the start.
+            pEnd->MoveToMeasureUndoable(m_pTransaction, made.pEndMeasure, made.pLast->GetEventPosition() + 1);
+            pStart->MoveToMeasureUndoable(m_pTransaction, made.pStartMeasure,
+                                          std::max(made.pFirst->GetEventPosition() - 1, 0));
+            pSlur->FitToNotesUndoable(m_pTransaction, pSlur->IsCurvedDown());
+        }
+        Step();
+    }
+    EndRange();
+    m_slurs.clear();
+    m_pScore->RelayoutParts();
+    m_pScore->CollectPages();
+    Step();
+    EndRange();
 }
 
 // ------------------------------------------------------------------ events

@@ -85,6 +85,11 @@ public:
     // The same over a tree already loaded.
     bool ImportTree(CTransaction* pTransaction, const CQVXmlDocument& tree);
 
+    // The finishing pass spaces every column by its music (the default);
+    // without it each object keeps the place its position in the file gave
+    // it, which is what a check of the readers' places needs.
+    void SetSpaceColumns(bool bSpace) { m_bSpaceColumns = bSpace; }
+
     CPart* GetPart() const { return m_pPart; }
     const std::vector<std::unique_ptr<PartRecord>>& GetPartRecords() const { return m_partRecords; }
 
@@ -166,6 +171,9 @@ public:
     // The measures of the part's staves in the column are shown or hidden
     // as staff-details last said.
     void ApplyVisibility(int nMeasure, int nPart);
+    // The part's brackets and names, then its layout: laid out, every
+    // column spaced, widened by a quarter and spaced again, the slurs
+    // refitted to the spaced notes, and laid out once more.
     void Finish();
 
 private:
@@ -188,6 +196,7 @@ private:
     CTransaction* m_pTransaction = nullptr;
     std::vector<std::unique_ptr<PartRecord>> m_partRecords;
     bool m_bFirstStaffPending = false;
+    bool m_bSpaceColumns = true;
     int m_nDivisions = 4;
     int m_nStep = 8;
     int m_nBeats = 0;
@@ -200,6 +209,7 @@ private:
     struct OpenSlur {
         int nVoice = -1;
         CMeasure* pStartMeasure = nullptr;
+        CStemChunk* pStartStem = nullptr;
         int nStartPlace = 0;
         int nPlacement = 0;
     };
@@ -218,6 +228,19 @@ private:
     // grace notes), and every beam the import made.
     std::map<int, CBeamChunkData*> m_openBeams;
     std::vector<CBeamChunkData*> m_beams;
+    // Every slur the import made, by its staff and id, with the measures of
+    // its markers and the chords it runs between: once the columns are
+    // spaced, its markers are put back next to those chords and it is
+    // refitted to them.
+    struct MadeSlur {
+        CStaff* pStaff;
+        DWORD nId;
+        CMeasure* pStartMeasure;
+        CStemChunk* pFirst;
+        CMeasure* pEndMeasure;
+        CStemChunk* pLast;
+    };
+    std::vector<MadeSlur> m_slurs;
     // Notes whose tie started and has not stopped yet, oldest first.
     std::vector<CNoteChunk*> m_pendingTies;
     // Tuplets of the current measure by their number.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Timed tool run on the yardstick score (16 parts x 400 measures): our import
-# (qvmxl --time from a Release build) and, in the same run, Verovio's load and
-# layout of the same file; prints both and the ratio. Not run by CTest.
+# and full layout (qvmxl --time from a Release build) and, in the same run,
+# Verovio's load and layout of the same file; prints both and the ratio. Not
+# run by CTest.
 #   tests/IO/benchmarks/yardstick.sh [build/release] [file.musicxml]
 set -eu
 ROOT=$(cd "$(dirname "$0")/../../.." && pwd)
