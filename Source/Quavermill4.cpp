@@ -419,7 +419,9 @@ int CQuavermill4App::ExitInstance()
 
 void CQuavermill4App::RunOnGuiThread(const std::function<void()>& fn)
 {
-    if (GetCurrentThreadIdValue() == GetMainThreadId()) {
+    // Where no GUI thread was recorded (the developer tools, most tests) no
+    // event loop would ever run a posted task: the caller runs it.
+    if (GetMainThreadId() == 0 || GetCurrentThreadIdValue() == GetMainThreadId()) {
         fn();
         return;
     }

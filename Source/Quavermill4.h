@@ -115,8 +115,8 @@ public:
 
     // ---------------------------------------------------------- services
     // Runs fn on the GUI thread and returns once it has run; on the GUI
-    // thread it runs at once. fn must not be empty. Requests of several
-    // threads are served one at a time.
+    // thread, or where no GUI thread was recorded, it runs at once. fn must
+    // not be empty. Requests of several threads are served one at a time.
     static void RunOnGuiThread(const std::function<void()>& fn);
     // Shows a message box on the GUI thread (over the active modal window)
     // and returns its result; on the GUI thread it shows it at once, where

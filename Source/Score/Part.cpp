@@ -2,6 +2,7 @@
 
 #include "Base/Logging.h"
 #include "Score/Barline.h"
+#include "Score/KindOrder.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpStructure.h"
 #include "Score/Operations/Transaction.h"
@@ -20,16 +21,6 @@ namespace qv {
 namespace {
 
 enum { ROW_STAVES = 0, ROW_SYSTEMS = 1, ROW_COUNT = 2 };
-
-// The order in which the copy of a part sorts what it read: the part,
-// then staves, systems, barlines and measures, then everything else.
-int TagRank(DWORD nTag)
-{
-    static constexpr DWORD kOrder[] = {MakeTag("scor"), MakeTag("part"), MakeTag("staf"), MakeTag("syst"),
-                                       MakeTag("brln"), MakeTag("meas"), MakeTag("vert")};
-    const auto found = std::find(std::begin(kOrder), std::end(kOrder), nTag);
-    return found != std::end(kOrder) ? int(found - std::begin(kOrder)) : int(std::size(kOrder));
-}
 
 } // namespace
 
@@ -189,8 +180,7 @@ CPart* CPart::ReadCopy(CScore* pTargetScore, bool bSelectionOnly, CScoreObjectLi
 
     CScoreObjectList& objects = *pObjects;
     CreateScoreObjects(&objects, &reader);
-    std::stable_sort(objects.begin(), objects.end(),
-                     [](CScoreObject* a, CScoreObject* b) { return TagRank(a->GetTag()) < TagRank(b->GetTag()); });
+    SortByKindOrder(&objects);
     CPart* pCopy = nullptr;
     for (CScoreObject* pObject : objects) {
         if (auto* pPart = dynamic_cast<CPart*>(pObject); pPart != nullptr && pCopy == nullptr) {

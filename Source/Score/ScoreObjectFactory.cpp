@@ -10,6 +10,7 @@
 #include "Score/ControlChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbol.h"
+#include "Score/GuitarChord.h"
 #include "Score/Jump.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
@@ -58,6 +59,8 @@ CScoreObjectFactory::CScoreObjectFactory()
              "CVerticalEventChunk");
     Register(TAG_BREATH, [](DWORD, DWORD nId) -> CScoreObject* { return new CBreathChunk(nId); }, "CBreathChunk");
     Register(TAG_CLEF, [](DWORD, DWORD nId) -> CScoreObject* { return new CClefChunk(nId); }, "CClefChunk");
+    Register(TAG_GUITAR_CHORD, [](DWORD, DWORD nId) -> CScoreObject* { return new CGuitarChordChunk(nId); },
+             "CGuitarChordChunk");
     Register(TAG_JUMP, [](DWORD, DWORD nId) -> CScoreObject* { return new CJumpChunk(nId, 0); }, "CJumpChunk");
     Register(TAG_KEY_SIGNATURE, [](DWORD, DWORD nId) -> CScoreObject* { return new CKeySignatureChunk(nId); },
              "CKeySignatureChunk");

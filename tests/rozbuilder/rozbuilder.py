@@ -431,6 +431,25 @@ def tempo_rubato_body(s, measure, x, rubato=0, pitch=0x08800C00, hidden=0):
     return simple_pos_chunk(s, measure, x, pitch, hidden).i32(rubato)
 
 
+@record_kind("guch")
+def guitar_chord_body(s, measure, x, root=1, bass=0, tonality=b"", extension=b"", augmentation=b"",
+                      grid=0x65, first_fret=1, words=(), appearance=0, pitch=0x08800C00, hidden=0):
+    """A guitar chord: the positioned chunk's fields, root, bass, the three
+    texts each as a string of its whole field (4, 6 and 10 bytes, padding
+    included), grid, first fret, one u16 word per string of the grid, and the
+    appearance override from 515 on. Texts are given as their field's bytes
+    (shorter ones are padded with zeros)."""
+    simple_pos_chunk(s, measure, x, pitch, hidden).u8(root).u8(bass)
+    for text, width in ((tonality, 4), (extension, 6), (augmentation, 10)):
+        s.string(text.ljust(width, b"\0"))
+    s.u8(grid).u8(first_fret)
+    for i in range(grid >> 4):
+        s.u16(words[i] if i < len(words) else 0)
+    if s.version >= 515:
+        s.u8(appearance)
+    return s
+
+
 @record_kind("kysg")
 def key_signature_body(s, kind=0x80, count=0, courtesy=0, hidden=0):
     return s.u8(kind).u8(count).u8(courtesy).u8(hidden)
@@ -1252,6 +1271,24 @@ def tempo_part(version, show=0, text="rit. molto", subtype=9):
 @fixture("tempo-part-586")
 def _():
     return tempo_part(586)
+
+
+def guitar_chord_measure(version):
+    """A measure with two guitar chords: C#m7(b5)/E with a barre, shown as a
+    name only and hidden, whose tonality field keeps bytes after its
+    terminator; and a four-string diagram at the fifth fret."""
+    s = Stream(version).header()
+    s.record_of("meas", 7, 0, 0, 0, 1000, 1100, 555, 0x087FF000, 0x7FFE, 4, 0x1, -1, None, 0, 1, [8, 9])
+    s.record_of("guch", 8, 7, 4000, root=0x41, bass=0x03, tonality=b"m\0j", extension=b"7",
+                augmentation=b"(b5)", grid=0x65, first_fret=0x84,
+                words=(0x20, 0x4191, 0x13, 0x11, 0x12, 0x11), appearance=3, pitch=0x08801200, hidden=1)
+    s.record_of("guch", 9, 7, 12000, root=0x87, tonality=b"maj", extension=b"9", grid=0x46, first_fret=5,
+                words=(0x11, 0x12, 0x13, 0x14, 0xFFFF), appearance=0)
+    return s.bytes()
+
+
+fixture("guitar-chords-586")(lambda: guitar_chord_measure(586))
+fixture("guitar-chords-514")(lambda: guitar_chord_measure(514))
 
 
 # Before 522 a metronome mark has no display flag (it shows); before 577

@@ -26,6 +26,7 @@
 #include "Score/Crescendo.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbol.h"
+#include "Score/GuitarChord.h"
 #include "Score/Jump.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
@@ -251,6 +252,10 @@ void PrintTree(CScoreObject* pObject, int nDepth)
         for (int i = 0; i < pText->GetText().GetLineCount(); ++i)
             std::printf(" \"%s\"", Utf32ToUtf8(pText->GetText().GetLine(i)).c_str());
     }
+    if (auto* pGuitar = dynamic_cast<CGuitarChordChunk*>(pObject))
+        std::printf(", chord \"%s\", grid 0x%02X, first fret 0x%02X, appearance %d",
+                    pGuitar->GetChordName(true).GetString(), unsigned(pGuitar->GetChordData().Grid()),
+                    unsigned(pGuitar->GetChordData().FirstFretByte()), pGuitar->GetAppearanceOverride());
     if (auto* pMark = dynamic_cast<CTempoMarkChunk*>(pObject)) {
         int beat = 0;
         int dots = 0;

@@ -1,0 +1,125 @@
+// The musical meaning of chord records: kind, root, bass and the one degree
+// an augmentation text may add or alter.
+#include "Score/ChordNameAnalysis.h"
+
+#include "ChordRecords.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+using test::ChordRecord;
+
+struct Case {
+    const char* pszTonality;
+    const char* pszExtension;
+    const char* pszAugmentation;
+    const char* pszKind;
+    const char* pszDegreeType; // "" for no degree
+    int nValue;
+    int nAlter;
+    bool bParentheses;
+    bool bPlusMinus;
+    bool bPrinted;
+    const char* pszKindText;
+};
+
+class DocumentSettings : public IPropertiesOwner {
+public:
+    explicit DocumentSettings(bool bLongTonality)
+    {
+        CreateOwnerSet(FALSE);
+        RegisterBool(PropertyId(8196), FALSE, bLongTonality ? TRUE : FALSE);
+    }
+};
+
+} // namespace
+
+TEST(ChordNameAnalysisTest, KindsAndDegrees)
+{
+    const Case cases[] = {
+        // The fifth and the seventh exist: b5 alters the fifth.
+        {"m", "7", "b5", "minor-seventh", "alter", 5, -1, false, false, true, ""},
+        // No ninth in a seventh chord: b9 adds one.
+        {"", "7", "b9", "dominant", "add", 9, -1, false, false, true, ""},
+        // The ninth exists and no eleventh does: #9 gives no degree.
+        {"", "9", "#9", "dominant-ninth", "", 0, 0, false, false, true, ""},
+        // Suspensions alter the third, unprinted, and name the kind.
+        {"", "", "sus4", "major", "alter", 3, 1, false, false, false, "sus4"},
+        {"", "", "sus", "major", "alter", 3, 1, false, false, false, "sus"},
+        {"m", "7", "sus2", "minor-seventh", "alter", 3, -1, false, false, false, "min7sus2"},
+        {"", "", "sus7", "major", "", 0, 0, false, false, true, ""},
+        // One parenthesis alone gives nothing; both mark the degree.
+        {"", "", "(add9", "major", "", 0, 0, false, false, true, ""},
+        {"", "", "(add9)", "major", "add", 9, 0, true, false, true, ""},
+        {"", "9", "add9", "dominant-ninth", "", 0, 0, false, false, true, ""},
+        // Two modifications do not match the whole pattern.
+        {"", "7", "b5#9", "dominant", "", 0, 0, false, false, true, ""},
+        {"", "7", "+5", "dominant", "alter", 5, 1, false, true, true, ""},
+        {"maj", "7", "-5", "major-seventh", "alter", 5, -1, false, true, true, ""},
+        {"m", "7", "maj7", "minor-seventh", "alter", 7, 1, false, false, true, ""},
+        {"", "", "maj7", "major", "", 0, 0, false, false, true, ""},
+        // Kinds by tonality and extension; unknown texts fall back to major.
+        {"dim", "7", "", "diminished-seventh", "", 0, 0, false, false, true, ""},
+        {"aug", "", "", "augmented", "", 0, 0, false, false, true, ""},
+        {"min", "6", "", "minor-sixth", "", 0, 0, false, false, true, ""},
+        {"dim", "6", "", "major", "", 0, 0, false, false, true, ""},
+        {"M", "13", "", "major-13th", "", 0, 0, false, false, true, ""},
+        {"m", "11", "", "minor-11th", "", 0, 0, false, false, true, ""},
+        {"aug", "9", "", "major", "", 0, 0, false, false, true, ""},
+        {"", " maj7", "", "major", "", 0, 0, false, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pszTonality) + "|" + c.pszExtension + "|" + c.pszAugmentation);
+        const HarmonyDescription harmony = AnalyzeChordName(ChordRecord(1, c.pszTonality, c.pszExtension,
+                                                                  c.pszAugmentation), nullptr);
+        EXPECT_EQ(harmony.Kind, c.pszKind);
+        EXPECT_EQ(harmony.DegreeType, c.pszDegreeType);
+        EXPECT_EQ(harmony.DegreeValue, c.nValue);
+        EXPECT_EQ(harmony.DegreeAlter, c.nAlter);
+        EXPECT_EQ(harmony.ParenthesesDegrees, c.bParentheses);
+        EXPECT_EQ(harmony.PlusMinus, c.bPlusMinus);
+        EXPECT_EQ(harmony.DegreePrintObject, c.bPrinted);
+        EXPECT_EQ(harmony.KindText, c.pszKindText);
+    }
+}
+
+TEST(ChordNameAnalysisTest, RootAndBassSteps)
+{
+    // G# over Bb; a letter index past B wraps by seven; both sign bits count
+    // as no alteration.
+    HarmonyDescription harmony = AnalyzeChordName(ChordRecord(0x45, "", "", "", 0x87), nullptr);
+    EXPECT_EQ(harmony.RootStep, "G");
+    EXPECT_EQ(harmony.RootAlter, 1);
+    EXPECT_EQ(harmony.BassStep, "B");
+    EXPECT_EQ(harmony.BassAlter, -1);
+    harmony = AnalyzeChordName(ChordRecord(0xC9, "", "", ""), nullptr);
+    EXPECT_EQ(harmony.RootStep, "D");
+    EXPECT_EQ(harmony.RootAlter, 0);
+    EXPECT_EQ(harmony.BassStep, "");
+}
+
+TEST(ChordNameAnalysisTest, SuspendedKindTextFollowsTheScoresTonalityForm)
+{
+    const CGuitarChunkData chord = ChordRecord(1, "maj", "7", "sus4");
+    EXPECT_EQ(AnalyzeChordName(chord, nullptr).KindText, "maj7sus4");
+    DocumentSettings shortNames(false);
+    EXPECT_EQ(AnalyzeChordName(chord, &shortNames).KindText, "M7sus4");
+    DocumentSettings longNames(true);
+    EXPECT_EQ(AnalyzeChordName(chord, &longNames).KindText, "maj7sus4");
+}
+
+TEST(ChordNameAnalysisTest, DegreeIntervals)
+{
+    const std::array<int, 6> ninth = GetHarmonyKindIntervals("dominant-ninth");
+    EXPECT_EQ(DegreeInterval(ninth, 3), 4);
+    EXPECT_EQ(DegreeInterval(ninth, 2), 4);
+    EXPECT_EQ(DegreeInterval(ninth, 9), 2);
+    EXPECT_EQ(DegreeInterval(ninth, 11), 0);
+    EXPECT_EQ(DegreeInterval(ninth, 1), 0);
+    EXPECT_EQ(DegreeInterval(ninth, 15), 0);
+    EXPECT_EQ(GetHarmonyKindIntervals("suspended-fourth")[0], 5);
+}
