@@ -558,7 +558,11 @@ bool CGuitarChordChunk::EditWithDialogUndoable(CTransaction* pTransaction)
 
 CGuitarChordChunk& LastGuitarChord()
 {
+    // Until a chord dialog remembers a chord, the augmentation says so: the
+    // dialog then starts from the library's second chord.
     static CGuitarChordChunk s_chord;
+    static const bool s_bMarked = s_chord.GetChordData().SetAugmentation(kNothingChosenYet);
+    (void)s_bMarked;
     return s_chord;
 }
 

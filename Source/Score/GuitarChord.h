@@ -176,6 +176,8 @@ public:
     }
 };
 
+// The augmentation of the last chosen chord before any was chosen.
+inline constexpr const char* kNothingChosenYet = "undefined";
 // The chord last chosen in a chord dialog, and the editor's fingering clipboard.
 CGuitarChordChunk& LastGuitarChord();
 CGuchClipboard& ChordFingeringClipboard();

@@ -162,6 +162,11 @@ TEST(GuitarChordTest, DiagramEditsStayInsideTheGrid)
     EXPECT_EQ(chord.GetChordData().StringWord(4), 0);
     EXPECT_EQ(chord.GetChordData().StringWord(5), 0x14);
 
+    // Before any dialog chose a chord, the last chord says so.
+    EXPECT_EQ(LastGuitarChord().GetChordData().Augmentation(), kNothingChosenYet);
+    EXPECT_EQ(LastGuitarChord().GetId(), 0u);
+    EXPECT_EQ(ChordFingeringClipboard().GetId(), DWORD(-1));
+
     EXPECT_EQ(ClearFingering(&chord), 1);
     EXPECT_EQ(chord.GetChordData().StringWord(5), 0);
     EXPECT_EQ(ClearFingering(nullptr), 0);
