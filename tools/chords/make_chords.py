@@ -289,14 +289,18 @@ def fingering(frets, played):
 
 def score(voicing):
     """Lower is better: low positions, all strings sounding, a small span,
-    few fingers, no barre; equal scores by their frets."""
+    few fingers, no barre, no open string amid notes stopped high up the
+    neck; equal scores by their frets."""
     first, frets, barre = voicing
     played = [f for f in frets if f is not None]
     fretted = [f for f in played if f != 0]
     span = (max(fretted) - min(fretted)) if fretted else 0
     muted = len(frets) - len(played)
     fingers = fingering(frets, [i for i, f in enumerate(frets) if f is not None])[0]
-    return (first * 4 + muted * 3 + span * 2 + fingers + (2 if barre else 0),
+    stopped = [i for i, f in enumerate(frets) if f]
+    inner_open = sum(1 for i, f in enumerate(frets) if f == 0 and stopped and stopped[0] < i < stopped[-1])
+    far_open = inner_open if fretted and max(fretted) > 3 else 0
+    return (first * 4 + muted * 3 + span * 2 + fingers + (2 if barre else 0) + far_open * 3,
             tuple(-1 if f is None else f for f in frets))
 
 
@@ -421,7 +425,8 @@ def choose_voicings(group, number, plan):
 
 def group_records(group, number, chosen, plan):
     """The group's records sorted as the library sorts them: the primary
-    variant first, then by layout; the stored texts follow in file order."""
+    variant (the best voicing, chosen first) first, then by layout; the
+    stored texts follow in file order."""
     label = group[0]
 
     def record(stored, i, primary):
@@ -431,9 +436,10 @@ def group_records(group, number, chosen, plan):
             data[23] &= 0xF0
         return bytes(data)
 
-    order = sorted(range(len(chosen)), key=lambda i: layout_key(record(label, i, False)))
     primary = len(group) > 1 and label.text not in WITHOUT_PRIMARY
-    return [record(group[position], i, primary and position == 0) for position, i in enumerate(order)]
+    rest = sorted(range(1 if primary else 0, len(chosen)), key=lambda i: layout_key(record(label, i, False)))
+    order = ([0] if primary else []) + rest
+    return [record(group[position], i, primary and i == 0) for position, i in enumerate(order)]
 
 
 def plan_grids(groups):
