@@ -253,9 +253,10 @@ void CGuitarChordChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, 
 
 bool CGuitarChordChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
 {
-    return (nOption & 1) != 0 || ((nMode & 0x40) != 0 && (nTool == ID_TOOL_GUITAR_CHORD || nTool == 0))
-           || (nMode & 0x100) != 0 || (nMode & 0x100000) != 0
-           || ((nMode & 0x10) != 0 && (nTool == ID_TOOL_GUITAR_CHORD || ((nMode & 0x10000) != 0 && nTool == 0)));
+    return (nOption & 1) != 0 || ((nMode & kModeRemove) != 0 && (nTool == ID_TOOL_GUITAR_CHORD || nTool == 0))
+           || (nMode & 0x100) != 0 || (nMode & kModeAll) != 0
+           || ((nMode & kModeInsert) != 0
+               && (nTool == ID_TOOL_GUITAR_CHORD || ((nMode & kModeSelect) != 0 && nTool == 0)));
 }
 
 IPropertiesOwner* CGuitarChordChunk::GetDocumentProperties() const

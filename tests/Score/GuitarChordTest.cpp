@@ -125,6 +125,21 @@ TEST(GuitarChordTest, NamesAndAppearance)
     EXPECT_EQ(chord.GetAppearance(), CGuitarChordChunk::APPEARANCE_NONE);
     chord.SetAppearanceOverride(0);
     EXPECT_EQ(chord.GetAppearance(), CGuitarChordChunk::APPEARANCE_NAME_AND_DIAGRAM);
+    // The palette's filter: tool 16531 inserts and removes chords.
+    struct Filter {
+        int mode;
+        int tool;
+        int option;
+        bool matches;
+    };
+    const Filter filters[] = {{0, 5, 1, true},           {0x40, 16531, 0, true},   {0x40, 0, 0, true},
+                              {0x40, 5, 0, false},       {0x100, 5, 0, true},      {0x100000, 5, 0, true},
+                              {0x10, 16531, 0, true},    {0x10, 0, 0, false},      {0x10010, 0, 0, true},
+                              {0x10000, 0, 0, false},    {0, 16531, 0, false}};
+    for (const Filter& f : filters)
+        EXPECT_EQ(chord.MatchesFilter(nullptr, f.mode, f.tool, f.option), f.matches) << f.mode << " " << f.tool;
+    EXPECT_EQ(chord.GetToolId(nullptr), 16531);
+
     chord.SetDialogPercent(250);
     EXPECT_EQ(chord.GetDialogPercent(), 100);
     chord.SetDialogFlags(0x10, 0x10);
