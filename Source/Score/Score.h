@@ -97,6 +97,12 @@ public:
     // orientation and variants, through its undoable change (nothing
     // without an open step); one progress step per part.
     void ApplyPageTemplates(CTransaction* pTransaction, const CPageTemplates& templates, CProgressDlg* pProgress);
+    // Every staff of every part relinks its key signatures and works out
+    // its clefs in force again (as a load ends).
+    void CheckStaffContexts();
+    // Every part numbers its measures again from the document's first
+    // measure number.
+    void RenumberMeasures();
     // Rebuilds the list of every part's pages, part by part, numbering them
     // through, and moves the counter.
     void CollectPages();

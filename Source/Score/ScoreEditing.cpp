@@ -3,6 +3,8 @@
 
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Part.h"
+#include "Score/Staff.h"
+#include "Score/SystemManager.h"
 #include "UI/ProgressDlg.h"
 
 namespace qv {
@@ -25,6 +27,22 @@ void CScore::ApplyPageTemplates(CTransaction* pTransaction, const CPageTemplates
     }
     if (pProgress != nullptr)
         pProgress->EndRange();
+}
+
+void CScore::CheckStaffContexts()
+{
+    for (CPart* pPart : m_parts) {
+        for (CStaff* pStaff : pPart->GetSystemManager()->GetStaves()) {
+            pStaff->RelinkKeySignatures();
+            pStaff->UpdateClefContexts();
+        }
+    }
+}
+
+void CScore::RenumberMeasures()
+{
+    for (CPart* pPart : m_parts)
+        pPart->GetSystemManager()->RenumberSystems();
 }
 
 } // namespace qv

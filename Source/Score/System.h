@@ -185,6 +185,10 @@ public:
     // of the column, deletes its measures and then the column with its left
     // barline; undo restores it under the same ids.
     void DeleteUndoable(CTransaction* pTransaction);
+    // Empties the column through atoms that undo restores (its width, the
+    // barline types, its own time signature, every chunk), leaving its
+    // removal to the caller.
+    void ClearForDeletionUndoable(CTransaction* pTransaction);
     // Records the column's settings as atoms that set a new column's values.
     void ResetSettingsUndoable(CTransaction* pTransaction);
     // Takes the system out of its part (the barline of the flag's side goes,

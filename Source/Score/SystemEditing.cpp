@@ -5,6 +5,7 @@
 // the expansion of multi-measure rests use.
 #include "Score/System.h"
 
+#include "Score/Barline.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Staff.h"
@@ -75,6 +76,21 @@ void CSystem::HandOverStartTo(CTransaction* pTransaction, CSystem* pOther)
     for (int i = 0; i < count; ++i) {
         if (CMeasure* pMeasure = GetMeasure(i))
             pMeasure->MoveKeyAndClefTo(pTransaction, pOther->GetMeasure(i));
+    }
+}
+
+void CSystem::ClearForDeletionUndoable(CTransaction* pTransaction)
+{
+    ResizeUndoable(pTransaction, m_nWidth);
+    for (CBarlineChunk* pBarline : {m_pLeftBarline, m_pRightBarline}) {
+        if (pBarline != nullptr)
+            pBarline->SetParamUndoable(pTransaction, CBarlineChunk::PARAM_TYPE, pBarline->GetType());
+    }
+    if (OwnsTimeSignature())
+        m_pTimeSignature->DeleteUndoable(pTransaction);
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->DeleteContentsUndoable(pTransaction, false);
     }
 }
 

@@ -253,6 +253,24 @@ TEST_F(SplitSystemTest, MergingPutsTheLowerLineOnTheStavesAfterTheUpperOne)
     EXPECT_FALSE(pManager->GetSystem(0)->MergeInto(pManager->GetSystem(0), T()));
 }
 
+TEST_F(ColumnEditingTest, ClearingForDeletionEmptiesTheColumnUndoably)
+{
+    ASSERT_NE(Builder()->InsertVerticalEvent(System(0)->GetMeasure(0), 3000), nullptr);
+    CTimeSignatureChunk* pTime = Builder()->InsertTimeSignature(System(0), Builder()->NewObjectId());
+    ASSERT_NE(pTime, nullptr);
+    const DWORD timeId = pTime->GetId();
+    T()->Begin(44013);
+    System(0)->ClearForDeletionUndoable(T());
+    T()->End();
+    EXPECT_EQ(Manager()->GetSystemCount(), 1);
+    EXPECT_EQ(System(0)->GetMeasure(0)->CountEvents(), 0);
+    EXPECT_FALSE(System(0)->OwnsTimeSignature());
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(System(0)->GetMeasure(0)->CountEvents(), 1);
+    ASSERT_TRUE(System(0)->OwnsTimeSignature());
+    EXPECT_EQ(System(0)->GetTimeSignature()->GetId(), timeId);
+}
+
 TEST_F(ColumnEditingTest, ScalingScalesLayoutWidthAndSpacing)
 {
     CSystem* pSystem = System(0);

@@ -233,5 +233,32 @@ TEST_F(PartEditingTest, NewPartTakesTheShapeItsDescriptionAsks)
     }
 }
 
+TEST_F(PartEditingTest, AppendedLinesHoldTheirSystemsSideBySide)
+{
+    CPart* pPart = AddPart(2, 1, 3000);
+    pPart->GetSystemManager()->GetSystem(0)->SetLayoutParam(CSystem::PARAM_LINE_SPACING, 555);
+    Score()->RelayoutParts(pPart);
+    const int lineWidth = pPart->GetPage(0)->GetLayout(0)->GetAvailableWidth();
+    // The old system fills its line.
+    pPart->GetSystemManager()->GetSystem(0)->SetWidth(lineWidth);
+    T()->Begin(44145);
+    pPart->AppendSystemLines(T(), 2, 3);
+    T()->End();
+    const CSystemManager* pManager = pPart->GetSystemManager();
+    ASSERT_EQ(pManager->GetSystemCount(), 7);
+    for (int i = 1; i < 7; ++i) {
+        const CSystem* pSystem = pManager->GetSystem(i);
+        EXPECT_EQ(pSystem->GetWidth(), lineWidth / 3) << "system " << i;
+        EXPECT_EQ(pSystem->GetLayoutParam(CSystem::PARAM_LINE_SPACING), 555) << "system " << i;
+    }
+    // The old line and the two new ones, three columns on each new one.
+    const CSystemLayout* pSecond = pPart->GetPage(0)->GetNextLayout(pPart->GetPage(0)->GetLayout(0), true);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pSecond->GetSystem(), pManager->GetSystem(1));
+    EXPECT_EQ(pSecond->GetColumnCount(), 3);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(pManager->GetSystemCount(), 1);
+}
+
 } // namespace
 } // namespace qv::test

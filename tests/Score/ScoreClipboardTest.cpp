@@ -223,5 +223,29 @@ TEST_F(ScoreClipboardTest, CancelledOptionsPasteNothing)
     EXPECT_EQ(asked, 2);
 }
 
+TEST(ScoreClipboardStaffTest, CopyOfOneStaffKeepsOnlyThatStaff)
+{
+    PartFixture source;
+    CPart* pPart = source.AddPart(3, 2);
+    CSystemManager* pManager = pPart->GetSystemManager();
+    for (int staff = 0; staff < 3; ++staff) {
+        CNoteChunk* pNote = pManager->GetSystem(1)->GetMeasure(staff)->InsertNoteAt(source.Builder(), 60 + staff, 0.0,
+                                                                                    kQuarter, 0);
+        ASSERT_NE(pNote, nullptr);
+        pNote->GetStem()->SetPendingSelected();
+    }
+    ASSERT_EQ(CScoreClipboard::CountPartsWithSelection(source.Score()), 1);
+    CScoreClipboard clipboard;
+    clipboard.CopyStaff(pPart, true, 1);
+    ASSERT_FALSE(clipboard.IsEmpty());
+    const CSystemManager* pCopy = clipboard.GetPart()->GetSystemManager();
+    ASSERT_EQ(pCopy->GetStaffCount(), 1);
+    EXPECT_EQ(pCopy->GetSystemCount(), 1);
+    EXPECT_EQ(CountNotes(pCopy), 1);
+    // A staff index the part lacks leaves nothing to copy.
+    clipboard.CopyStaff(pPart, true, 7);
+    EXPECT_TRUE(clipboard.IsEmpty());
+}
+
 } // namespace
 } // namespace qv::test
