@@ -446,4 +446,48 @@ CNoteChunk* CStemChunk::FindNoteForMark(const RecognizedMark& mark, int nSide, i
     return pBest;
 }
 
+void CStemChunk::GetRecogRect(CSubRecord* pRect) const
+{
+    CDurationChunk::GetRecogRect(pRect);
+    for (const CNoteChunk* pNote : m_notes)
+        pRect->Merge(pNote->GetRecogRect());
+}
+
+namespace {
+
+// One bound over the notes that have a rectangle: the smallest with
+// bLowest (0x7FFFFFFF when none has one), else the largest (0 then).
+int NotesRecogBound(const std::vector<CNoteChunk*>& notes, int CSubRecord::*pBound, bool bLowest)
+{
+    int bound = bLowest ? 0x7FFFFFFF : 0;
+    for (const CNoteChunk* pNote : notes) {
+        const CSubRecord& rect = pNote->GetRecogRect();
+        if (rect.IsPresent())
+            bound = bLowest ? std::min(bound, rect.*pBound) : std::max(bound, rect.*pBound);
+    }
+    return bound;
+}
+
+} // namespace
+
+int CStemChunk::GetRecogLeft() const
+{
+    return NotesRecogBound(m_notes, &CSubRecord::left, true);
+}
+
+int CStemChunk::GetRecogTop() const
+{
+    return NotesRecogBound(m_notes, &CSubRecord::top, true);
+}
+
+int CStemChunk::GetRecogRight() const
+{
+    return NotesRecogBound(m_notes, &CSubRecord::right, false);
+}
+
+int CStemChunk::GetRecogBottom() const
+{
+    return NotesRecogBound(m_notes, &CSubRecord::bottom, false);
+}
+
 } // namespace qv

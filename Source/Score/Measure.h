@@ -25,14 +25,17 @@ class CDrawContext;
 class CDynaSymbolChunk;
 class CDurationChunk;
 class CKeySignatureChunk;
+class CLongChunkEnd;
 class CMeasureChunk;
 struct MeasureRecogRecord;
+struct RecognizedMark;
 class CNoteChunk;
 class CPasteAssociationsMap;
 class CRestChunk;
 class CRozWriter;
 class CStemChunk;
 class CScore;
+class CScoreSelection;
 class CStaff;
 class CSystem;
 class CSystemManager;
@@ -250,6 +253,18 @@ public:
     CRestChunk* InsertWholeRest(CTransaction* pTransaction);
     // Decodes a duration mask into a duration code and dots.
     static void DecodeDurationMask(int nMask, int* pCode, int* pDots);
+    // After a page was recognised: every chunk settles after its move,
+    // events that stood apart only by the setting "Join Offset Voices"
+    // (a part of the average head width) merge, the lyric lines close up
+    // and the times are rebuilt.
+    void JoinOffsetVoices(CTransaction* pTransaction);
+    // Each main event whose leftmost chunk edge on the scanned page lies at
+    // most the tolerance right of the rightmost edge of the event before it
+    // (and that can share that event) hands its voices, spanner anchors and
+    // missing lyric lines over; emptied events go. Events without a
+    // recognised rectangle never merge; nothing on staves of more than five
+    // lines. In the caller's step.
+    void MergeCloseEvents(int nTolerance, CTransaction* pTransaction);
 
     // ---- lyric lines
     // The largest lyric line count of the vertical events.
@@ -325,6 +340,21 @@ public:
     void RescalePositionsUndoable(int nFrom, int nTo, CTransaction* pTransaction);
     // Tempo marks, tempo words and texts move to the target.
     void MoveTextsToUndoable(CTransaction* pTransaction, CMeasure* pTarget);
+    // Spanner markers left standing where no note is, after notes were
+    // deleted: those before the first vertical event (leading) or after
+    // the last (trailing) are fixed, unless already in the removed list.
+    void TidyLeadingMarkersUndoable(CTransaction* pTransaction, CScoreObjectList* pRemoved);
+    void TidyTrailingMarkersUndoable(CTransaction* pTransaction, CScoreObjectList* pRemoved);
+    // A start marker goes just before the first event (an end marker just
+    // after the last), into the next (previous) measure when this one has
+    // none; a spanner that would end before it starts is deleted, its data
+    // and markers appended to the removed list when one is given.
+    void FixMarkerUndoable(CTransaction* pTransaction, CLongChunkEnd* pMarker, CScoreObjectList* pRemoved);
+    // Moves the tempi of the metronome marks (velocities of the events) the
+    // factor (0 < factor < 1) of the way to the middle of their range;
+    // false when nothing changed.
+    bool CompressTempoMarksUndoable(CTransaction* pTransaction, double fFactor);
+    bool CompressVelocitiesUndoable(CTransaction* pTransaction, double fFactor);
 
     // ---- selection and paste
     // The chunks (never 'meta' ones) and the key signature follow.
@@ -333,6 +363,13 @@ public:
     // ones with it), else when one of the chunks commits a selection.
     bool CommitSelection() override;
     void ClearMarksDeep();
+    // Hands the measure's objects to the view's selection: the system's
+    // time signature, every voice chunk of every event and every other
+    // chunk, then the measure itself as a whole.
+    void AddAllToSelection(CScoreSelection* pSelection);
+    // The same for a measure pending as a whole; otherwise only the
+    // pending-selected objects, and not the measure.
+    void AddSelectedToSelection(CScoreSelection* pSelection);
     // The voice slots throughout the measure: events their listed slots,
     // slur, tuplet, ottava and dynamics markers of those voices (unless
     // bSkipMarkers), every other chunk and the key signature.
@@ -364,6 +401,14 @@ public:
     // The beams of the reference measure, voice by voice, over the chords
     // of the same times here.
     void CopyBeamingUndoable(CTransaction* pTransaction, const CMeasure* pReference);
+    // Each event takes the voice order the voice analysis proposes (main
+    // events, then grace events), here and in every later measure of the
+    // staff; afterwards the grace events of the measures from the last one
+    // back to the one before this are ordered again. Only this measure with
+    // bThisOnly, only its grace events with bGraceOnly; nothing on a
+    // tablature staff.
+    void NormalizeVoicesUndoable(CTransaction* pTransaction, bool bGraceOnly, bool bThisOnly);
+    void NormalizeOwnVoicesUndoable(CTransaction* pTransaction) { NormalizeVoicesUndoable(pTransaction, false, true); }
     // Selected neighbouring events merge into the first while it has room.
     void MergeSelectedEventsUndoable(CTransaction* pTransaction);
     // Events holding several voices, some selected, give each selected one
@@ -404,6 +449,14 @@ public:
     void PlaceEventExtras(CGraphicEntryPool* pPool, int x, int nStaffSpace, std::vector<int>* pLyricItems);
     // Every chunk's tag, and the own key as 'kysg'.
     void CountTags(std::map<DWORD, int>* pCounts) const;
+    // The note a recognised mark (a fingering, an articulation) belongs to:
+    // the head it matches best on the side (the neighbouring measures of
+    // the staff too with bSearchNeighbours); the distance goes out,
+    // 0x7FFFFFFF with none. When exactly one competing mark lands on the
+    // same note, the two share that note's chord: each takes the note of
+    // the pairing with the smaller summed distance.
+    CNoteChunk* FindNearestNote(const RecognizedMark& mark, int nSide, bool bSearchNeighbours, int* pDistance,
+                                const std::vector<RecognizedMark>* pCompetitors) const;
 
     // ---- clef, key and dynamics in force
     CClefChunk* GetStartClef() const { return m_pStartClef; }

@@ -14,6 +14,7 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/TempoMark.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
@@ -444,6 +445,172 @@ void CMeasure::MoveTextsToUndoable(CTransaction* pTransaction, CMeasure* pTarget
         if (tag == MakeTag("temk") || tag == MakeTag("temp") || tag == MakeTag("text"))
             ChangeMeasure(pTransaction, pChunk, pTarget);
     }
+}
+
+// ------------------------------------------------------ stray spanner ends
+
+namespace {
+
+bool InList(const CScoreObjectList* pList, const CScoreObject* pObject)
+{
+    return pList != nullptr && std::find(pList->begin(), pList->end(), pObject) != pList->end();
+}
+
+// The first chunk of the measure that is neither a clef nor a part of a
+// spanner (the last with bFromEnd).
+CMeasureChunk* FindPlainChunk(const CMeasure* pMeasure, bool bFromEnd)
+{
+    const auto plain = [](const CMeasureChunk* pChunk) {
+        return pChunk->GetTag() != TAG_CLEF && !pChunk->IsLongChunkEnd() && !pChunk->HasLongChunkTag()
+               && dynamic_cast<const CLongChunk*>(pChunk) == nullptr;
+    };
+    const std::vector<CMeasureChunk*>& chunks = pMeasure->GetChunks();
+    if (bFromEnd) {
+        const auto it = std::find_if(chunks.rbegin(), chunks.rend(), plain);
+        return it != chunks.rend() ? *it : nullptr;
+    }
+    const auto it = std::find_if(chunks.begin(), chunks.end(), plain);
+    return it != chunks.end() ? *it : nullptr;
+}
+
+} // namespace
+
+void CMeasure::TidyLeadingMarkersUndoable(CTransaction* pTransaction, CScoreObjectList* pRemoved)
+{
+    // By id: fixing one marker can move or delete the others.
+    std::vector<DWORD> ids;
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (pChunk->GetTag() == TAG_VERTICAL_EVENT)
+            break;
+        if (pChunk->IsLongChunkEnd())
+            ids.push_back(pChunk->GetId());
+    }
+    for (DWORD id : ids) {
+        auto* pMarker = dynamic_cast<CLongChunkEnd*>(FindChunkById(id));
+        if (pMarker != nullptr && pMarker->GetMeasure() == this && !InList(pRemoved, pMarker))
+            FixMarkerUndoable(pTransaction, pMarker, pRemoved);
+    }
+}
+
+void CMeasure::TidyTrailingMarkersUndoable(CTransaction* pTransaction, CScoreObjectList* pRemoved)
+{
+    std::vector<DWORD> ids;
+    for (auto it = m_chunks.rbegin(); it != m_chunks.rend(); ++it) {
+        if ((*it)->GetTag() == TAG_VERTICAL_EVENT)
+            break;
+        if ((*it)->IsLongChunkEnd())
+            ids.push_back((*it)->GetId());
+    }
+    for (DWORD id : ids) {
+        auto* pMarker = dynamic_cast<CLongChunkEnd*>(FindChunkById(id));
+        if (pMarker != nullptr && pMarker->GetMeasure() == this && !InList(pRemoved, pMarker))
+            FixMarkerUndoable(pTransaction, pMarker, pRemoved);
+    }
+}
+
+void CMeasure::FixMarkerUndoable(CTransaction* pTransaction, CLongChunkEnd* pMarker, CScoreObjectList* pRemoved)
+{
+    CLongChunkData* pData = pMarker != nullptr ? pMarker->GetData() : nullptr;
+    if (pTransaction == nullptr || pData == nullptr || pMarker->GetMeasure() != this)
+        return;
+    const bool bStart = pMarker->IsStartMarker();
+    auto* pPartner = dynamic_cast<CLongChunkEnd*>(bStart ? pData->GetEnd() : pData->GetStart());
+    const bool bPartnerHere = pPartner != nullptr && pPartner->GetMeasure() == this;
+    bool bDelete = pPartner == nullptr;
+    if (!bDelete) {
+        if (CVerticalEventChunk* pEvent = bStart ? FindNextEvent(nullptr) : FindPrevEvent(nullptr)) {
+            // A partner on the far side of the note, in this measure, would
+            // leave the spanner empty or reversed.
+            const int x = pEvent->GetPosition();
+            if (bPartnerHere && (bStart ? pPartner->GetPosition() < x : x < pPartner->GetPosition()))
+                bDelete = true;
+            else
+                pMarker->SetPositionUndoable(pTransaction, bStart ? x - 1 : x + 1);
+        } else if (bPartnerHere) {
+            bDelete = true;
+        } else if (CMeasure* pOther = bStart ? GetNextMeasureOfStaff() : GetPrevMeasureOfStaff()) {
+            const CMeasureChunk* pPlain = FindPlainChunk(pOther, !bStart);
+            const int x = pPlain == nullptr ? (bStart ? 0 : MEASURE_X_END)
+                                             : pPlain->GetPosition() + (bStart ? -1 : 1);
+            pMarker->MoveToMeasureUndoable(pTransaction, pOther, x);
+        }
+    }
+    if (!bDelete)
+        return;
+    if (pRemoved != nullptr) {
+        pData->CollectChunks(pRemoved);
+        pRemoved->push_back(pData);
+        pRemoved->push_back(pMarker);
+        if (pPartner != nullptr)
+            pRemoved->push_back(pPartner);
+    }
+    pData->DeleteUndoable(pTransaction, 0);
+}
+
+// ---------------------------------------------------- performance values
+
+namespace {
+
+// Every value moved the factor of the way to the middle of the range the
+// values span (the range widened to at least lo..hi), held in min..max.
+// False when nothing would change.
+template <class Item, class Get, class Set>
+bool CompressValues(const std::vector<Item*>& items, double fFactor, int nHighStart, int nLowStart, int nMin,
+                    int nMax, Get get, Set set)
+{
+    if (!(fFactor > 0.0 && fFactor < 1.0))
+        return false;
+    int high = nHighStart;
+    int low = nLowStart;
+    for (const Item* pItem : items) {
+        high = std::max(high, get(pItem));
+        low = std::min(low, get(pItem));
+    }
+    if (low >= high)
+        return false;
+    const int middle = (high + low) / 2;
+    bool bChanged = false;
+    for (Item* pItem : items) {
+        const int value = get(pItem);
+        const int moved = std::clamp(value + int((middle - value) * fFactor + 0.5), nMin, nMax);
+        if (moved != value) {
+            set(pItem, moved);
+            bChanged = true;
+        }
+    }
+    return bChanged;
+}
+
+} // namespace
+
+bool CMeasure::CompressTempoMarksUndoable(CTransaction* pTransaction, double fFactor)
+{
+    std::vector<CTempoMarkChunk*> marks;
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (auto* pMark = dynamic_cast<CTempoMarkChunk*>(pChunk))
+            marks.push_back(pMark);
+    }
+    constexpr int kSlowest = 30;
+    constexpr int kFastest = 200;
+    return CompressValues(
+        marks, fFactor, kSlowest, kFastest, kSlowest, kFastest,
+        [](const CTempoMarkChunk* pMark) { return pMark->GetQuarterTempo(); },
+        [pTransaction](CTempoMarkChunk* pMark, int nTempo) { pMark->SetQuarterTempoUndoable(pTransaction, nTempo); });
+}
+
+bool CMeasure::CompressVelocitiesUndoable(CTransaction* pTransaction, double fFactor)
+{
+    // Events of rests only have no velocity to count.
+    std::vector<CVerticalEventChunk*> events = CollectEvents();
+    events.erase(std::remove_if(events.begin(), events.end(),
+                                [](const CVerticalEventChunk* pEvent) { return pEvent->CountNotes() == 0; }),
+                 events.end());
+    return CompressValues(
+        events, fFactor, 0, 127, 0, 127,
+        [](const CVerticalEventChunk* pEvent) { return pEvent->GetAverageVelocity(); },
+        [pTransaction](CVerticalEventChunk* pEvent, int nVelocity) {
+            pEvent->SetVelocityUndoable(pTransaction, nVelocity);
+        });
 }
 
 } // namespace qv

@@ -9,7 +9,9 @@
 #include "Score/Operations/OpMeasure.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Pagging/ScoreSelection.h"
 #include "Score/Staff.h"
+#include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -126,6 +128,40 @@ void CMeasure::ClearMarksDeep()
     ClearWholeMarked();
 }
 
+void CMeasure::AddAllToSelection(CScoreSelection* pSelection)
+{
+    if (pSelection == nullptr)
+        return;
+    if (CTimeSignatureChunk* pTime = GetTimeSignature())
+        pSelection->AddChunk(pTime);
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (pChunk->GetTag() == TAG_VERTICAL_EVENT)
+            static_cast<CVerticalEventChunk*>(pChunk)->CollectVoices(pSelection);
+        else
+            pSelection->AddChunk(pChunk);
+    }
+    pSelection->AddMeasure(this);
+}
+
+void CMeasure::AddSelectedToSelection(CScoreSelection* pSelection)
+{
+    if (pSelection == nullptr)
+        return;
+    if (m_bWholePending) {
+        AddAllToSelection(pSelection);
+        return;
+    }
+    CTimeSignatureChunk* pTime = GetTimeSignature();
+    if (pTime != nullptr && pTime->IsPendingSelected())
+        pSelection->AddChunk(pTime);
+    for (CMeasureChunk* pChunk : m_chunks) {
+        if (pChunk->GetTag() == TAG_VERTICAL_EVENT)
+            static_cast<CVerticalEventChunk*>(pChunk)->CollectPendingVoices(pSelection);
+        else if (pChunk->IsPendingSelected())
+            pSelection->AddChunk(pChunk);
+    }
+}
+
 // -------------------------------------------------------------------- paste
 
 void CMeasure::PasteInto(CMeasure* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
@@ -153,6 +189,7 @@ void CMeasure::PasteInto(CMeasure* pTarget, CTransaction* pTransaction, CPasteAs
         pTarget->SetSpacingUndoable(pTransaction, m_nSpaceAbove, m_nSpaceBelow, m_nStaffSpace);
         pTarget->SetParamUndoable(pTransaction, PARAM_LYRICS_POS, m_nLyricsPos);
     }
+    pTarget->NormalizeVoicesUndoable(pTransaction, false, false);
     if (pMap != nullptr) {
         pMap->AssociateMeasure(GetId(), 0, pTarget);
         if (nOffsetX >= 1) {

@@ -9,11 +9,15 @@
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/MeasureChunk.h"
+#include "Score/Note.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Score.h"
+#include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
+
+#include <climits>
 
 namespace qv {
 
@@ -134,6 +138,74 @@ void CMeasure::CountTags(std::map<DWORD, int>* pCounts) const
         ++(*pCounts)[pChunk->GetTag()];
     if (OwnsKeySignature())
         ++(*pCounts)[TAG_KEY_SIGNATURE];
+}
+
+// ------------------------------------------------------------- recognition
+
+CNoteChunk* CMeasure::FindNearestNote(const RecognizedMark& mark, int nSide, bool bSearchNeighbours, int* pDistance,
+                                      const std::vector<RecognizedMark>* pCompetitors) const
+{
+    CNoteChunk* pBest = nullptr;
+    int best = 0x7FFFFFFF;
+    const auto offer = [&pBest, &best](CNoteChunk* pNote, int nDistance) {
+        if (pNote != nullptr && nDistance < best) {
+            pBest = pNote;
+            best = nDistance;
+        }
+    };
+    if (bSearchNeighbours) {
+        for (const CMeasure* pOther : {GetNextMeasureOfStaff(), GetPrevMeasureOfStaff()}) {
+            int distance = 0x7FFFFFFF;
+            if (pOther == nullptr)
+                continue;
+            CNoteChunk* pNote = pOther->FindNearestNote(mark, nSide, false, &distance, nullptr);
+            offer(pNote, distance);
+        }
+    }
+    for (const CMeasureChunk* pChunk : m_chunks) {
+        if (pChunk->GetTag() != TAG_VERTICAL_EVENT)
+            continue;
+        int distance = 0x7FFFFFFF;
+        CNoteChunk* pNote = static_cast<const CVerticalEventChunk*>(pChunk)->FindNoteForMark(mark, nSide, &distance);
+        offer(pNote, distance);
+    }
+    // Two marks on one note: they share its chord between them.
+    const RecognizedMark* pRival = nullptr;
+    int rivals = 0;
+    if (pBest != nullptr && pCompetitors != nullptr) {
+        for (const RecognizedMark& competitor : *pCompetitors) {
+            int distance = 0;
+            if (FindNearestNote(competitor, nSide, true, &distance, nullptr) == pBest) {
+                pRival = &competitor;
+                ++rivals;
+            }
+        }
+    }
+    const auto* pChord = pBest != nullptr ? dynamic_cast<const CStemChunk*>(pBest->GetStem()) : nullptr;
+    if (rivals == 1 && pChord != nullptr) {
+        const std::vector<CNoteChunk*>& notes = pChord->GetNotes();
+        long long bestSum = LLONG_MAX;
+        // This mark on the first note of a pairing, the rival on the second.
+        const auto pair = [&](CNoteChunk* pMine, CNoteChunk* pTheirs) {
+            int mine = 0;
+            int theirs = 0;
+            if (pMine->MatchRecognizedPoint(mark, nSide, &mine) && pTheirs->MatchRecognizedPoint(*pRival, nSide, &theirs)
+                && (long long)mine + theirs < bestSum) {
+                bestSum = (long long)mine + theirs;
+                pBest = pMine;
+                best = mine;
+            }
+        };
+        for (size_t i = 0; i < notes.size(); ++i) {
+            for (size_t j = i + 1; j < notes.size(); ++j) {
+                pair(notes[i], notes[j]);
+                pair(notes[j], notes[i]);
+            }
+        }
+    }
+    if (pDistance != nullptr)
+        *pDistance = pBest != nullptr ? best : 0x7FFFFFFF;
+    return pBest;
 }
 
 } // namespace qv

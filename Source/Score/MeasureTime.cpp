@@ -1,4 +1,5 @@
 // CMeasure: the musical time of the vertical events.
+#include "Score/ApplicationProperty.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
@@ -403,6 +404,104 @@ CRestChunk* CMeasure::InsertRestAt(CTransaction* pTransaction, double fFraction,
 CRestChunk* CMeasure::InsertWholeRest(CTransaction* pTransaction)
 {
     return InsertRestAt(pTransaction, 0.5, 512, 0);
+}
+
+// ------------------------------------------------ joining offset voices
+
+namespace {
+
+// Application property: how far apart recognised voices of one time point
+// may stand (0 exactly aligned, 1..4 within 1/8, 1/4, 1/2, 3/4 of a head).
+constexpr int PROP_JOIN_OFFSET_VOICES = 525;
+
+// Whether p's voices may join the anchor: both were recognised, p's left
+// edge lies at most the tolerance right of the anchor's right edge, and
+// together they fit one event.
+bool CanJoinEvents(const CVerticalEventChunk* pAnchor, const CVerticalEventChunk* pEvent, int nTolerance)
+{
+    if (!pAnchor->GetRecogRect().IsPresent() || !pEvent->GetRecogRect().IsPresent())
+        return false;
+    const long long gap = (long long)pEvent->GetRecogLeft() - pAnchor->GetRecogRight();
+    return gap <= nTolerance && pAnchor->CanMergeWith(pEvent);
+}
+
+} // namespace
+
+void CMeasure::JoinOffsetVoices(CTransaction* pTransaction)
+{
+    for (CMeasureChunk* pChunk : std::vector<CMeasureChunk*>(m_chunks))
+        pChunk->AfterMove();
+    const int setting = ApplicationIntProperty(PROP_JOIN_OFFSET_VOICES, 1);
+    if (setting >= 0) {
+        int sum = 0;
+        int count = 0;
+        for (CVerticalEventChunk* pEvent : CollectEvents()) {
+            if (pEvent->GetGraceKind() == GRACE_NONE)
+                pEvent->SumNoteWidths(&sum, &count);
+        }
+        const double width = count > 0 ? double(sum) / count : double(m_nStaffSpace);
+        // Eighths of the head width for the settings 0..4.
+        static constexpr std::array<int, 5> kEighths{0, 1, 2, 4, 6};
+        const double tolerance = setting < int(kEighths.size()) ? width * kEighths[size_t(setting)] / 8 : width;
+        MergeCloseEvents(int(std::lround(tolerance)), pTransaction);
+    }
+    CompactLyricLines();
+    RebuildVerticalEvents(0);
+}
+
+void CMeasure::MergeCloseEvents(int nTolerance, CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr || m_nLineCount > kDefaultLineCount)
+        return;
+    std::vector<CVerticalEventChunk*> events;
+    for (CVerticalEventChunk* pEvent : CollectEvents()) {
+        if (pEvent->GetGraceKind() == GRACE_NONE)
+            events.push_back(pEvent);
+    }
+    const auto first = std::find_if(events.begin(), events.end(), [](const CVerticalEventChunk* pEvent) {
+        for (int slot = 0; slot < kSlots; ++slot) {
+            const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+            if (pVoice != nullptr && pVoice->GetTag() == TAG_TAB_CHORD)
+                return false;
+        }
+        return true;
+    });
+    if (first == events.end())
+        return;
+    CVerticalEventChunk* pAnchor = *first;
+    int joined = 0;
+    for (auto it = first + 1; it != events.end(); ++it) {
+        CVerticalEventChunk* pEvent = *it;
+        if (!pEvent->HasVoices())
+            continue;
+        if (!CanJoinEvents(pAnchor, pEvent, nTolerance)) {
+            pAnchor = pEvent;
+            joined = 0;
+            continue;
+        }
+        // What hangs on p now starts and ends at the anchor.
+        pEvent->MoveSpannerStartsUndoable(pTransaction, pAnchor->GetPosition() - 1, false, false);
+        pEvent->MoveSpannerEndsUndoable(pTransaction, pAnchor->GetPosition() + 1, false, false);
+        for (int slot = 0; slot < kSlots; ++slot) {
+            CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+            if (pVoice == nullptr)
+                continue;
+            pVoice->ChangeVerticalEventUndoable(pTransaction, pAnchor);
+            if (pVoice->GetVerticalEvent() == pAnchor)
+                pVoice->SetPermanentVoiceUndoable(pTransaction, ++joined);
+        }
+        pAnchor->ReorderVoicesUndoable(pTransaction, pAnchor->GetOrderByRecogLeft());
+        const int lines = int(std::max(pAnchor->GetLyrics().size(), pEvent->GetLyrics().size()));
+        for (int line = 0; line < lines; ++line) {
+            const LyricSyllable syllable = pEvent->GetLyricLine(line);
+            if (pAnchor->GetLyricLine(line).IsEmpty && !syllable.IsEmpty)
+                pAnchor->SetLyricUndoable(pTransaction, line, syllable);
+        }
+    }
+    for (CVerticalEventChunk* pEvent : CollectEvents()) {
+        if (!pEvent->HasVoices())
+            pEvent->DeleteUndoable(pTransaction);
+    }
 }
 
 } // namespace qv

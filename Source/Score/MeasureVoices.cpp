@@ -10,6 +10,7 @@
 #include "Score/KeySignature.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Stem.h"
+#include "Score/System.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
@@ -167,6 +168,56 @@ void CMeasure::CopyBeamingUndoable(CTransaction* pTransaction, const CMeasure* p
 }
 
 // ------------------------------------------------------- events and voices
+
+namespace {
+
+// One measure's events of one kind take the proposed voice order; its
+// system rebuilds the times.
+void NormalizeEventsOf(CMeasure* pMeasure, CTransaction* pTransaction, bool bGrace)
+{
+    for (CVerticalEventChunk* pEvent : pMeasure->CollectEvents()) {
+        if ((pEvent->GetGraceKind() != GRACE_NONE) == bGrace)
+            pEvent->NormalizeVoicesUndoable(pTransaction, true);
+    }
+}
+
+void RebuildSystemOf(CMeasure* pMeasure)
+{
+    if (pMeasure->GetSystem() != nullptr)
+        pMeasure->GetSystem()->RebuildVerticalEvents();
+    else
+        pMeasure->RebuildVerticalEvents(0);
+}
+
+} // namespace
+
+void CMeasure::NormalizeVoicesUndoable(CTransaction* pTransaction, bool bGraceOnly, bool bThisOnly)
+{
+    if (IsOnTablatureStaff())
+        return;
+    std::vector<CMeasure*> walk{this};
+    if (!bGraceOnly && !bThisOnly) {
+        for (CMeasure* pNext = GetNextMeasureOfStaff(); pNext != nullptr; pNext = pNext->GetNextMeasureOfStaff())
+            walk.push_back(pNext);
+    }
+    for (CMeasure* pMeasure : walk) {
+        if (!bGraceOnly)
+            NormalizeEventsOf(pMeasure, pTransaction, false);
+        NormalizeEventsOf(pMeasure, pTransaction, true);
+        RebuildSystemOf(pMeasure);
+    }
+    if (bGraceOnly || bThisOnly)
+        return;
+    // Grace events follow the main events after them, which may have moved
+    // since: from the measure before the last back to the one before this.
+    std::vector<CMeasure*> back(walk.begin(), walk.end() - 1);
+    if (CMeasure* pPrevious = GetPrevMeasureOfStaff())
+        back.insert(back.begin(), pPrevious);
+    for (auto it = back.rbegin(); it != back.rend(); ++it) {
+        NormalizeEventsOf(*it, pTransaction, true);
+        RebuildSystemOf(*it);
+    }
+}
 
 void CMeasure::MergeSelectedEventsUndoable(CTransaction* pTransaction)
 {

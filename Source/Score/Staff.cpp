@@ -2,16 +2,19 @@
 
 #include "Base/Logging.h"
 #include "MIDI/MidiInstrument.h"
+#include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/InstrumentTemplates.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
+#include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/OpStructure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
+#include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 
@@ -484,6 +487,18 @@ void CStaff::RefreshLongChunksUndoable(CTransaction* pTransaction)
             else
                 pData->DeleteUndoable(pTransaction, 0);
         }
+    }
+}
+
+void CStaff::DissolveSingleStemBeamsUndoable(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr)
+        return;
+    const std::vector<CLongChunkData*> spanners = m_longChunks;
+    for (CLongChunkData* pData : spanners) {
+        auto* pBeam = dynamic_cast<CBeamChunkData*>(pData);
+        if (pBeam != nullptr && pBeam->GetStemCount() == 1)
+            pTransaction->Execute(new COpLongChunkDeassociate(pBeam, pBeam->GetStems().front()));
     }
 }
 

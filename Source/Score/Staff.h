@@ -158,6 +158,9 @@ public:
     // Rebuilds every spanner and deletes those left incomplete (through
     // their deletion with a transaction, at once without one).
     void RefreshLongChunksUndoable(CTransaction* pTransaction);
+    // A beam left with a single chord lets it go (through the atom), so
+    // that the next refresh deletes the empty beam.
+    void DissolveSingleStemBeamsUndoable(CTransaction* pTransaction);
     // After staves changed: spanners whose ends moved to another staff
     // follow them.
     void RehomeLongChunks(CTransaction* pTransaction);

@@ -7,10 +7,12 @@
 #include "Score/Trill.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/OpStem.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/Slur.h"
+#include "Score/Staff.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -816,6 +818,17 @@ bool CStemChunk::DeleteUndoable(CTransaction* pTransaction)
         if (!pNote->DeleteUndoable(pTransaction) && !m_notes.empty() && m_notes.front() == pNote)
             break;
     }
+    // The chord leaves its beam through an atom, so that undo brings it
+    // back into the beam; a beam left with one chord dissolves.
+    if (auto* pBeam = dynamic_cast<CBeamChunkData*>(m_pBeam)) {
+        pTransaction->Execute(new COpLongChunkDeassociate(pBeam, this));
+        if (CStaff* pStaff = GetMeasure() != nullptr ? GetMeasure()->GetStaff() : nullptr) {
+            pStaff->DissolveSingleStemBeamsUndoable(pTransaction);
+            pStaff->RefreshLongChunksUndoable(pTransaction);
+        }
+    }
+    if (m_pTremolo != nullptr)
+        m_pTremolo->DeleteUndoable(pTransaction, 0);
     bool bDone = true;
     if (bHistory)
         bDone = pTransaction->Execute(new COpStemDel(this));

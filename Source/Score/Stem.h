@@ -192,6 +192,14 @@ public:
     void SplitChordUndoable(CTransaction* pTransaction);
     // The note whose head the recognised mark matches best, or null.
     CNoteChunk* FindNoteForMark(const RecognizedMark& mark, int nSide, int* pDistance) const;
+    // Where the chord stood on the scanned page: its own rectangle merged
+    // with its notes'; the bounds over the notes that have one (left and
+    // top 0x7FFFFFFF, right and bottom 0 when none has).
+    void GetRecogRect(CSubRecord* pRect) const override;
+    int GetRecogLeft() const override;
+    int GetRecogRight() const override;
+    int GetRecogTop() const override;
+    int GetRecogBottom() const override;
 
     // ---- articulations and spanners
     const ArticulationSet& GetArticulations() const { return m_articulations; }

@@ -22,6 +22,7 @@ class CDC;
 class CDurationChunk;
 class CDynaSymbolChunk;
 class CNoteChunk;
+class CScoreSelection;
 class CStaffLine;
 class CTempoChunkData;
 class CVisitingVe;
@@ -155,6 +156,11 @@ public:
     // rebuilds its times. False, with nothing moved, for anything but a
     // permutation of 0..3.
     bool ReorderVoices(const std::array<int, kVoiceSlots>& permutation);
+    // The same through its atom when the transaction keeps a history.
+    void ReorderVoicesUndoable(CTransaction* pTransaction, const std::array<int, kVoiceSlots>& permutation);
+    // The permutation that orders the filled slots by their chunks' left
+    // edges on the scanned page (empty slots last, ties keep their order).
+    std::array<int, kVoiceSlots> GetOrderByRecogLeft() const;
     static bool IsPermutation(const std::array<int, kVoiceSlots>& permutation);
 
     // ---- neighbours along the staff
@@ -191,6 +197,8 @@ public:
     // chords here.
     void NormalizeVoicesUndoable(CTransaction* pTransaction, const std::array<int, kVoiceSlots>& proposal,
                                  bool bFixSpanners);
+    // The same with the order the voice analysis proposes (CVoicesStruct).
+    void NormalizeVoicesUndoable(CTransaction* pTransaction, bool bFixSpanners);
     // The chunk in the slot takes the slot as its permanent voice; the
     // others drop a permanent voice that is not their slot.
     void SyncPermanentVoicesUndoable(CTransaction* pTransaction, int nSlot);
@@ -222,6 +230,10 @@ public:
     // The note whose head the recognised mark matches best, or null.
     CNoteChunk* FindNoteForMark(const RecognizedMark& mark, int nSide, int* pDistance) const;
     void SelectVoices(const int* pSlots, int nCount, bool bDeselectOthers);
+    // Every voice chunk (only the pending-selected ones) into the view's
+    // selection, in slot order.
+    void CollectVoices(CScoreSelection* pSelection) const;
+    void CollectPendingVoices(CScoreSelection* pSelection) const;
     void CacheSoundingPitches();
     void ResetTiming();
     // Layers 10..13 by the voices' left edges on the scanned page.
@@ -332,6 +344,13 @@ public:
     const std::vector<CTempoChunkData*>& GetTempoSpanners() const { return m_tempoSpanners; }
 
 private:
+    // The start (end) markers of the tempo lines that begin (end) at the
+    // event go to x of its measure: one in another measure only with
+    // bAnyMeasure; one already at or before (after) x stays when asked only
+    // if needed or when the line covers this event alone.
+    void MoveTempoMarkersUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure, bool bOnlyIfNeeded,
+                                  bool bStarts);
+
     // The measure's ids of the voice slots and the arpeggio, row 2.
     static constexpr int kLinkRowVoices = 2;
     static constexpr int kArpeggioCell = 4;

@@ -16,9 +16,12 @@
 #include "Score/Slur.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
+#include "Score/TempoSpanner.h"
 #include "Score/Tuplet.h"
+#include "Score/VoicesStruct.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qv {
 
@@ -168,6 +171,7 @@ void CVerticalEventChunk::MoveSpannerStartsUndoable(CTransaction* pTransaction, 
         if (pVoice != nullptr)
             pVoice->MoveSpannerStartsUndoable(pTransaction, x, bAnyMeasure, bOnlyIfNeeded);
     }
+    MoveTempoMarkersUndoable(pTransaction, x, bAnyMeasure, bOnlyIfNeeded, true);
 }
 
 void CVerticalEventChunk::MoveSpannerEndsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure,
@@ -177,6 +181,31 @@ void CVerticalEventChunk::MoveSpannerEndsUndoable(CTransaction* pTransaction, in
     for (CDurationChunk* pVoice : voices) {
         if (pVoice != nullptr)
             pVoice->MoveSpannerEndsUndoable(pTransaction, x, bAnyMeasure, bOnlyIfNeeded);
+    }
+    MoveTempoMarkersUndoable(pTransaction, x, bAnyMeasure, bOnlyIfNeeded, false);
+}
+
+void CVerticalEventChunk::MoveTempoMarkersUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure,
+                                                   bool bOnlyIfNeeded, bool bStarts)
+{
+    if (m_pMeasure == nullptr)
+        return;
+    for (CTempoChunkData* pData : std::vector<CTempoChunkData*>(m_tempoSpanners)) {
+        if ((bStarts ? pData->GetFirstEvent() : pData->GetLastEvent()) != this)
+            continue;
+        auto* pMarker = dynamic_cast<CMeasureChunk*>(bStarts ? pData->GetStart() : pData->GetEnd());
+        if (pMarker == nullptr)
+            continue;
+        const bool bHere = pMarker->GetMeasure() == m_pMeasure;
+        if (!bAnyMeasure && !bHere)
+            continue;
+        // A marker already on the right side of the event stays where it
+        // is when asked to move only if needed, or when the line covers
+        // this event alone.
+        const bool bClear = bStarts ? pMarker->GetPosition() <= x : pMarker->GetPosition() >= x;
+        if (bHere && bClear && (bOnlyIfNeeded || pData->GetEvents().size() < 2))
+            continue;
+        pMarker->MoveToMeasureUndoable(pTransaction, m_pMeasure, x);
     }
 }
 
@@ -279,6 +308,26 @@ void CVerticalEventChunk::AddHitItems(CHandlePool* pPool, std::vector<int>* pInd
     pIndices->push_back(below);
 }
 
+void CVerticalEventChunk::ReorderVoicesUndoable(CTransaction* pTransaction,
+                                                const std::array<int, kVoiceSlots>& permutation)
+{
+    if (pTransaction != nullptr && pTransaction->HasHistory())
+        pTransaction->Execute(new COpVeReorderVoices(this, permutation));
+    else
+        ReorderVoices(permutation);
+}
+
+std::array<int, CVerticalEventChunk::kVoiceSlots> CVerticalEventChunk::GetOrderByRecogLeft() const
+{
+    std::array<int, kVoiceSlots> order{0, 1, 2, 3};
+    const auto edge = [this](int nSlot) {
+        const CDurationChunk* pVoice = m_voices[size_t(nSlot)];
+        return pVoice != nullptr ? (long long)pVoice->GetRecogLeft() : LLONG_MAX;
+    };
+    std::stable_sort(order.begin(), order.end(), [&edge](int a, int b) { return edge(a) < edge(b); });
+    return order;
+}
+
 void CVerticalEventChunk::NormalizeVoicesUndoable(CTransaction* pTransaction,
                                                   const std::array<int, kVoiceSlots>& proposal, bool bFixSpanners)
 {
@@ -286,10 +335,7 @@ void CVerticalEventChunk::NormalizeVoicesUndoable(CTransaction* pTransaction,
         return;
     const std::array<int, kVoiceSlots> identity{0, 1, 2, 3};
     if (proposal != identity) {
-        if (pTransaction != nullptr && pTransaction->HasHistory())
-            pTransaction->Execute(new COpVeReorderVoices(this, proposal));
-        else
-            ReorderVoices(proposal);
+        ReorderVoicesUndoable(pTransaction, proposal);
         if (bFixSpanners) {
             const auto follow = [pTransaction](CLongChunkData* pSpanner, int nVoice) {
                 if (pSpanner->GetVoice() != -1 && pSpanner->GetVoice() != nVoice)
@@ -327,6 +373,13 @@ void CVerticalEventChunk::NormalizeVoicesUndoable(CTransaction* pTransaction,
         for (CStemChunk* pStem : std::vector<CStemChunk*>(pBeam->GetStems()))
             pStem->SetVoiceUndoable(pTransaction, voice);
     }
+}
+
+void CVerticalEventChunk::NormalizeVoicesUndoable(CTransaction* pTransaction, bool bFixSpanners)
+{
+    CVoicesStruct::Order proposal{};
+    if (CVoicesStruct::ProposeOrder(this, &proposal))
+        NormalizeVoicesUndoable(pTransaction, proposal, bFixSpanners);
 }
 
 void CVerticalEventChunk::SyncPermanentVoicesUndoable(CTransaction* pTransaction, int nSlot)

@@ -5,6 +5,7 @@
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Pagging/ScoreSelection.h"
 #include "Score/Slur.h"
 #include "Score/Stem.h"
 
@@ -268,6 +269,19 @@ void CVerticalEventChunk::SelectVoices(const int* pSlots, int nCount, bool bDese
             pVoice->SetSelected(false);
         }
     }
+}
+
+void CVerticalEventChunk::CollectVoices(CScoreSelection* pSelection) const
+{
+    ForEachVoice(m_voices, [pSelection](CDurationChunk* pVoice) { pSelection->AddChunk(pVoice); });
+}
+
+void CVerticalEventChunk::CollectPendingVoices(CScoreSelection* pSelection) const
+{
+    ForEachVoice(m_voices, [pSelection](CDurationChunk* pVoice) {
+        if (pVoice->IsPendingSelected())
+            pSelection->AddChunk(pVoice);
+    });
 }
 
 void CVerticalEventChunk::CacheSoundingPitches()

@@ -176,6 +176,39 @@ TEST_F(ChordNeighboursTest, BeamToolsPassOverANeighbourOfAnotherGraceState)
     EXPECT_EQ(pBeam->GetStems(), (std::vector<CStemChunk*> {a, b}));
 }
 
+// A deleted chord leaves its beam in the same step: the beam goes on over
+// the others, a beam left with one chord dissolves, and undo brings the
+// chord back into its beam.
+TEST_F(ChordNeighboursTest, ADeletedChordLeavesItsBeamAndUndoPutsItBack)
+{
+    CStemChunk* a = Chord(2000);
+    CStemChunk* b = Chord(6000);
+    CStemChunk* c = Chord(10000);
+    CBeamChunkData* pBeam = Beam({a, b, c});
+    const DWORD beamId = pBeam->GetId();
+    const DWORD bId = b->GetId();
+
+    ASSERT_TRUE(b->DeleteUndoable(T()));
+    EXPECT_EQ(pBeam->GetStems(), (std::vector<CStemChunk*> {a, c}));
+    ASSERT_TRUE(m_grid.History().Undo());
+    ASSERT_EQ(pBeam->GetStemCount(), 3);
+    EXPECT_EQ(pBeam->GetStems()[1]->GetId(), bId);
+    EXPECT_EQ(BeamOf(pBeam->GetStems()[1]), pBeam);
+
+    // Two chords deleted one after the other: the last one is set free and
+    // the empty beam leaves the staff.
+    CStemChunk* pMiddle = pBeam->GetStems()[1];
+    ASSERT_TRUE(pMiddle->DeleteUndoable(T()));
+    ASSERT_TRUE(c->DeleteUndoable(T()));
+    EXPECT_EQ(a->GetBeam(), nullptr);
+    EXPECT_EQ(M()->GetStaff()->FindLongChunkData(beamId), nullptr);
+    ASSERT_TRUE(m_grid.History().Undo());
+    auto* pBack = dynamic_cast<CBeamChunkData*>(M()->GetStaff()->FindLongChunkData(beamId));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetStemCount(), 2);
+    EXPECT_EQ(BeamOf(a), pBack);
+}
+
 TEST_F(ChordNeighboursTest, TheItemOfOneSideDeletesOnlyTheMarksOfThatSide)
 {
     CStemChunk* pChord = Chord(4000);

@@ -3,10 +3,18 @@
 // splitting and merging.
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
+#include "Score/LongChunk.h"
+#include "Score/Note.h"
+#include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/OpMeasure.h"
+#include "Score/Rest.h"
+#include "Score/Stem.h"
+#include "Score/TempoMark.h"
 #include "ScoreGrid.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace qv;
 using namespace qv::test;
@@ -258,4 +266,106 @@ TEST_F(MeasureEditTest, DeletingAVoiceTakesTheEventsItLeavesEmpty)
     EXPECT_EQ(pShared->GetVoiceChunk(1), nullptr);
     ASSERT_TRUE(m_grid.History().Undo());
     EXPECT_EQ(M(0)->CountEvents(), 2);
+}
+
+namespace {
+
+// An ottava line between two markers, as one step.
+CLongChunkData* OttavaLine(ScoreGrid& grid, CMeasure* pFirst, int x1, CMeasure* pLast, int x2)
+{
+    CTransaction* pTransaction = grid.Transaction();
+    CStaff* pStaff = pFirst->GetStaff();
+    const DWORD id = pTransaction->NewObjectId();
+    pTransaction->Begin(kStep);
+    pTransaction->Execute(new COpLongChunkCreate(pStaff, MakeTag("al8-"), id, 5));
+    CLongChunkData* pData = pStaff->FindLongChunkData(id);
+    pTransaction->Execute(
+        new COpLongChunkEndCreate(pData, pFirst, pData->GetStartTag(), pTransaction->NewObjectId(), x1));
+    pTransaction->Execute(new COpLongChunkEndCreate(pData, pLast, pData->GetEndTag(), pTransaction->NewObjectId(), x2));
+    pTransaction->End();
+    return pData;
+}
+
+CVerticalEventChunk* NoteEvent(ScoreGrid& grid, CMeasure* pMeasure, int x, int nVelocity = 85)
+{
+    CTransaction* pTransaction = grid.Transaction();
+    pTransaction->Begin(kStep);
+    CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(pMeasure, x);
+    CNoteChunk* pNote = pTransaction->InsertNote(pTransaction->InsertStem(pEvent, 0, 4), 0x88004);
+    pNote->SetVelocityUndoable(pTransaction, nVelocity);
+    pTransaction->End();
+    return pEvent;
+}
+
+} // namespace
+
+// After notes were deleted, markers standing where no note is move next to
+// the notes; a spanner that would be empty or reversed goes.
+TEST_F(MeasureEditTest, StrayMarkersMoveToTheNotesOrTheirSpannerGoes)
+{
+    NoteEvent(m_grid, M(0), 10000);
+    CLongChunkData* pAcross = OttavaLine(m_grid, M(0), 2000, M(1), 5000);
+    CLongChunkData* pEmpty = OttavaLine(m_grid, M(0), 3000, M(0), 4000);
+    const DWORD emptyId = pEmpty->GetId();
+    CLongChunkData* pDrifted = OttavaLine(m_grid, M(1), 1000, M(2), 20000);
+    NoteEvent(m_grid, M(2), 8000);
+
+    CScoreObjectList removed;
+    T()->Begin(kStep);
+    M(0)->TidyLeadingMarkersUndoable(T(), &removed);
+    M(1)->TidyLeadingMarkersUndoable(T(), &removed);
+    T()->End();
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pAcross->GetStart())->GetPosition(), 9999);
+    // Its end stood in a measure without notes: it comes back after the
+    // last note before it.
+    auto* pAcrossEnd = static_cast<CMeasureChunk*>(pAcross->GetEnd());
+    EXPECT_EQ(pAcrossEnd->GetMeasure(), M(0));
+    EXPECT_EQ(pAcrossEnd->GetPosition(), 10001);
+    EXPECT_EQ(M(0)->GetStaff()->FindLongChunkData(emptyId), nullptr);
+    EXPECT_NE(std::find(removed.begin(), removed.end(), pEmpty), removed.end());
+    auto* pMoved = static_cast<CMeasureChunk*>(pDrifted->GetStart());
+    EXPECT_EQ(pMoved->GetMeasure(), M(2));
+    EXPECT_EQ(pMoved->GetPosition(), 7999);
+
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pAcross->GetStart())->GetPosition(), 2000);
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pDrifted->GetStart())->GetMeasure(), M(1));
+    CLongChunkData* pBack = M(0)->GetStaff()->FindLongChunkData(emptyId);
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pBack->GetEnd())->GetPosition(), 4000);
+}
+
+TEST_F(MeasureEditTest, TempiAndVelocitiesAreCompressedTowardsTheMiddle)
+{
+    const auto mark = [this](int x, int nBpm) {
+        T()->Begin(kStep);
+        CTempoMarkChunk* pMark = T()->InsertTempoMark(M(0), x, T()->NewObjectId());
+        pMark->SetDataUndoable(T(), 4, 0, nBpm);
+        T()->End();
+        return pMark;
+    };
+    CTempoMarkChunk* pSlow = mark(1000, 60);
+    T()->Begin(kStep);
+    // One mark spans no range.
+    EXPECT_FALSE(M(0)->CompressTempoMarksUndoable(T(), 0.5));
+    T()->End();
+    CTempoMarkChunk* pFast = mark(9000, 120);
+    T()->Begin(kStep);
+    EXPECT_FALSE(M(0)->CompressTempoMarksUndoable(T(), 1.0));
+    EXPECT_TRUE(M(0)->CompressTempoMarksUndoable(T(), 0.5));
+    T()->End();
+    EXPECT_EQ(pSlow->GetQuarterTempo(), 75);
+    EXPECT_EQ(pFast->GetQuarterTempo(), 106);
+
+    CVerticalEventChunk* pSoft = NoteEvent(m_grid, M(1), 1000, 40);
+    CVerticalEventChunk* pLoud = NoteEvent(m_grid, M(1), 9000, 100);
+    // A rest has no velocity to pull the range down.
+    T()->Begin(kStep);
+    T()->InsertRest(T()->InsertVerticalEvent(M(1), 20000), 0, 4);
+    EXPECT_TRUE(M(1)->CompressVelocitiesUndoable(T(), 0.5));
+    T()->End();
+    EXPECT_EQ(pSoft->GetAverageVelocity(), 55);
+    EXPECT_EQ(pLoud->GetAverageVelocity(), 86);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(pSoft->GetAverageVelocity(), 40);
 }

@@ -3,7 +3,9 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
 #include "Score/KeySignature.h"
+#include "Score/Note.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Stem.h"
 #include "Score/TimeSignature.h"
 #include "ScoreGrid.h"
 
@@ -101,4 +103,55 @@ TEST_F(MeasurePlaceTest, ARepeatStartAtALineStartGetsASecondEntry)
     EXPECT_EQ(m_pool[items[0]].left, 4400);
     EXPECT_EQ(m_pool[items[0]].right, 5600);
     EXPECT_EQ(m_pool[items[0]].entryFlags, ENTRY_BARLINE | ENTRY_LAST_COLUMN);
+}
+
+namespace {
+
+void SetHeadRect(CNoteChunk* pNote, int nLeft, int nTop)
+{
+    CSubRecord rect;
+    rect.left = nLeft;
+    rect.top = nTop;
+    rect.right = nLeft + 10;
+    rect.bottom = nTop + 10;
+    rect.marker = 0;
+    pNote->SetRecogRect(rect);
+}
+
+RecognizedMark MarkAt(int x, int y)
+{
+    RecognizedMark mark;
+    mark.x1 = mark.x2 = x;
+    mark.y1 = mark.y2 = y;
+    return mark;
+}
+
+} // namespace
+
+// A recognised mark goes to the head it matches best; two marks that both
+// land on one head share the chord's heads by the smaller summed distance.
+TEST_F(MeasurePlaceTest, TheNearestNoteOfARecognisedMark)
+{
+    CTransaction* pTransaction = m_grid.Transaction();
+    pTransaction->Begin(44000);
+    CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(M(1), 8000);
+    CStemChunk* pChord = pTransaction->InsertStem(pEvent, 0, 4);
+    CNoteChunk* pUpper = pTransaction->InsertNote(pChord, 0x88006);
+    CNoteChunk* pLower = pTransaction->InsertNote(pChord, 0x88004);
+    pTransaction->End();
+    SetHeadRect(pUpper, 100, 100);
+    SetHeadRect(pLower, 100, 110);
+
+    const RecognizedMark mark = MarkAt(105, 108);
+    const std::vector<RecognizedMark> rivals{MarkAt(105, 104)};
+    int distance = 0;
+    EXPECT_EQ(M(1)->FindNearestNote(mark, 0, false, &distance, nullptr), pUpper);
+    EXPECT_EQ(distance, 9);
+    // Searched from the measure before, through its neighbours.
+    EXPECT_EQ(M(0)->FindNearestNote(mark, 0, true, &distance, nullptr), pUpper);
+    EXPECT_EQ(M(0)->FindNearestNote(mark, 0, false, &distance, nullptr), nullptr);
+    EXPECT_EQ(distance, 0x7FFFFFFF);
+    // The rival sits closer to the upper head: this mark takes the lower.
+    EXPECT_EQ(M(1)->FindNearestNote(mark, 0, false, &distance, &rivals), pLower);
+    EXPECT_EQ(distance, 196);
 }

@@ -306,3 +306,100 @@ TEST_F(MeasureTimingTest, VoicesAreReorderedAndTheInverseRestoresThem)
     EXPECT_EQ(pEvent->GetVoiceChunk(2)->GetId(), pRest->GetId());
     EXPECT_EQ(pEvent->GetVoiceChunk(0)->GetVoice(), 0);
 }
+
+namespace {
+
+// A recognised note: its head stood at left..right on the scanned page.
+CNoteChunk* RecognisedNote(CTransaction* pTransaction, CStemChunk* pChord, DWORD nWord, int nLeft, int nRight)
+{
+    CNoteChunk* pNote = pTransaction->InsertNote(pChord, nWord);
+    CSubRecord rect;
+    rect.Init();
+    rect.left = nLeft;
+    rect.right = nRight;
+    rect.top = 100;
+    rect.bottom = 110;
+    rect.marker = 0;
+    pNote->SetRecogRect(rect);
+    return pNote;
+}
+
+} // namespace
+
+// Recognition places the voices of one time point a little apart; events
+// whose heads overlap or nearly touch on the page become one event.
+TEST_F(MeasureTimingTest, OffsetVoicesOfOneTimePointAreJoined)
+{
+    T()->Begin(44000);
+    // Heads 10 pixels wide: the setting's default (1/8 of a head) allows
+    // a gap of one pixel.
+    CVerticalEventChunk* pAnchor = T()->InsertVerticalEvent(Measure(), 4000);
+    CStemChunk* pUpper = T()->InsertStem(pAnchor, 0, 4);
+    RecognisedNote(T(), pUpper, 0x88008, 105, 115);
+    CVerticalEventChunk* pTouching = T()->InsertVerticalEvent(Measure(), 4300);
+    CStemChunk* pLower = T()->InsertStem(pTouching, 0, 4);
+    RecognisedNote(T(), pLower, 0x88000, 100, 110);
+    LyricSyllable word;
+    word.Text = "la";
+    word.IsEmpty = false;
+    pTouching->SetLyricUndoable(T(), 1, word);
+    // Two pixels right of the anchor's heads: apart.
+    CVerticalEventChunk* pApart = T()->InsertVerticalEvent(Measure(), 4600);
+    RecognisedNote(T(), T()->InsertStem(pApart, 0, 4), 0x88004, 117, 127);
+    // Without a recognised rectangle nothing ever merges.
+    CVerticalEventChunk* pDrawn = T()->InsertVerticalEvent(Measure(), 4700);
+    T()->InsertNote(T()->InsertStem(pDrawn, 1, 4), 0x88004);
+    T()->End();
+    const DWORD touchingId = pTouching->GetId();
+
+    T()->Begin(44000);
+    Measure()->JoinOffsetVoices(T());
+    T()->End();
+    EXPECT_EQ(Measure()->CountEvents(), 3);
+    EXPECT_EQ(Measure()->FindChunkById(touchingId), nullptr);
+    // The anchor orders its voices by their left edges on the page.
+    EXPECT_EQ(pAnchor->GetVoiceChunk(0), pLower);
+    EXPECT_EQ(pAnchor->GetVoiceChunk(1), pUpper);
+    EXPECT_EQ(pLower->GetPermanentVoice(), 1);
+    // Its syllable joined the anchor, and the empty first line closed up.
+    EXPECT_EQ(pAnchor->GetLyricLine(0).Text, "la");
+    EXPECT_EQ(pApart->CountVoiceChunks(), 1);
+    EXPECT_EQ(pDrawn->CountVoiceChunks(), 1);
+    EXPECT_EQ(Times(Measure()), (std::vector<int>{0, kQuarter, 2 * kQuarter}));
+
+    // One undo gives the recognised events back as they were.
+    ASSERT_TRUE(m_grid.History().Undo());
+    auto* pBack = dynamic_cast<CVerticalEventChunk*>(Measure()->FindChunkById(touchingId));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetVoiceChunk(0)->GetId(), pLower->GetId());
+    EXPECT_EQ(pBack->GetLyricLine(1).Text, "la");
+    EXPECT_EQ(pAnchor->CountVoiceChunks(), 1);
+}
+
+TEST_F(MeasureTimingTest, CloseEventsMergeOnlyWhileTheyFitAndOnFiveLineStaves)
+{
+    T()->Begin(44000);
+    CVerticalEventChunk* pFull = T()->InsertVerticalEvent(Measure(), 4000);
+    for (int slot = 0; slot < 4; ++slot)
+        RecognisedNote(T(), T()->InsertStem(pFull, slot, 4), 0x88000 + DWORD(2 * slot), 100, 110);
+    CVerticalEventChunk* pNext = T()->InsertVerticalEvent(Measure(), 4300);
+    RecognisedNote(T(), T()->InsertStem(pNext, 0, 4), 0x88000, 100, 110);
+    // Overlapping the second event (now the anchor) on a staff of six lines.
+    CVerticalEventChunk* pThird = T()->InsertVerticalEvent(Measure(), 4600);
+    RecognisedNote(T(), T()->InsertStem(pThird, 0, 4), 0x88004, 102, 112);
+    T()->End();
+    Measure()->SetParam(CMeasure::PARAM_LINE_COUNT, 6);
+    T()->Begin(44000);
+    Measure()->MergeCloseEvents(5, T());
+    T()->End();
+    EXPECT_EQ(Measure()->CountEvents(), 3);
+
+    Measure()->SetParam(CMeasure::PARAM_LINE_COUNT, 5);
+    T()->Begin(44000);
+    Measure()->MergeCloseEvents(5, T());
+    T()->End();
+    // The full event takes nothing; the next one becomes the anchor.
+    EXPECT_EQ(pFull->CountVoiceChunks(), 4);
+    EXPECT_EQ(pNext->CountVoiceChunks(), 2);
+    EXPECT_EQ(Measure()->CountEvents(), 2);
+}

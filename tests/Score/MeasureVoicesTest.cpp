@@ -3,8 +3,10 @@
 #include "LoadedRecords.h"
 #include "Score/Beam.h"
 #include "Score/Breath.h"
+#include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Operations/PasteAssociationsMap.h"
+#include "Score/Pagging/ScoreSelection.h"
 #include "Score/Rest.h"
 #include "Score/Stem.h"
 #include "Score/TimeSignature.h"
@@ -318,4 +320,37 @@ TEST_F(MeasureVoicesTest, AMeasurePendingAsAWholeCommitsEveryChunkAndItsKey)
     pBreath->SetPendingSelected();
     EXPECT_TRUE(M(1)->CommitSelection());
     EXPECT_FALSE(M(1)->GetKeySignature()->IsSelected());
+}
+
+// The view's selection takes the voices of the events and the other
+// chunks; a measure picked as a whole comes along itself.
+TEST_F(MeasureVoicesTest, TheSelectionTakesVoicesChunksAndWholeMeasures)
+{
+    Meter(3, 4);
+    CStemChunk* pChord = Chords(M(0), {kQuarter}).front();
+    T()->Begin(kStep);
+    CRestChunk* pRest = T()->InsertRest(pChord->GetVerticalEvent(), 1, kQuarter);
+    T()->End();
+    CClefChunk* pClef = m_grid.InsertClef(M(0), 20000, 3);
+    CTimeSignatureChunk* pTime = M(0)->GetTimeSignature();
+    ASSERT_NE(pTime, nullptr);
+
+    CScoreSelection all;
+    M(0)->AddAllToSelection(&all);
+    EXPECT_EQ(std::vector<CChunk*>(all.GetChunks().begin(), all.GetChunks().end()),
+              (std::vector<CChunk*>{pTime, pChord, pRest, pClef}));
+    EXPECT_EQ(all.GetMeasures().size(), 1u);
+
+    pRest->SetPendingSelected();
+    CScoreSelection picked;
+    M(0)->AddSelectedToSelection(&picked);
+    EXPECT_EQ(std::vector<CChunk*>(picked.GetChunks().begin(), picked.GetChunks().end()),
+              (std::vector<CChunk*>{pRest}));
+    EXPECT_TRUE(picked.GetMeasures().empty());
+
+    M(0)->SetWholePending();
+    CScoreSelection whole;
+    M(0)->AddSelectedToSelection(&whole);
+    EXPECT_EQ(whole.GetChunks().size(), 4u);
+    EXPECT_EQ(whole.GetMeasures().size(), 1u);
 }

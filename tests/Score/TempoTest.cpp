@@ -364,6 +364,40 @@ TEST_F(TempoTest, AnAccelerandoCoversTheEventsUpToItsEndMarker)
     EXPECT_EQ(pOpen->GetEvents(), (std::vector<CVerticalEventChunk*>{pSecond, pAtEnd}));
 }
 
+// Moving an event takes the markers of the tempo lines that start or end
+// at it along; a line over that event alone only makes room.
+TEST_F(TempoTest, MovingAnEventTakesTheTempoLineMarkersAlong)
+{
+    CVerticalEventChunk* pFirst = m_grid.InsertEvent(M(0), 2000);
+    CVerticalEventChunk* pLast = m_grid.InsertEvent(M(0), 6000);
+    CAccelerandoChunkData* pLine = Accelerando(ACCEL_ACCELERANDO, M(0), 1000, M(0), 7000);
+    ASSERT_NE(pLine, nullptr);
+    pLine->Recalc();
+    ASSERT_EQ(pLine->GetEvents().size(), 2u);
+    T()->Begin(kStep);
+    pFirst->SetPositionUndoable(T(), 3000);
+    pLast->SetPositionUndoable(T(), 5000);
+    T()->End();
+    EXPECT_EQ(Marker(pLine->GetStart())->GetPosition(), 2999);
+    EXPECT_EQ(Marker(pLine->GetEnd())->GetPosition(), 5001);
+
+    CVerticalEventChunk* pAlone = m_grid.InsertEvent(M(1), 4000);
+    CAccelerandoChunkData* pShort = Accelerando(ACCEL_DECELERANDO, M(1), 1000, M(1), 6000);
+    pShort->Recalc();
+    ASSERT_EQ(pShort->GetEvents(), (std::vector<CVerticalEventChunk*>{pAlone}));
+    T()->Begin(kStep);
+    pAlone->SetPositionUndoable(T(), 5000);
+    T()->End();
+    EXPECT_EQ(Marker(pShort->GetStart())->GetPosition(), 1000);
+    EXPECT_EQ(Marker(pShort->GetEnd())->GetPosition(), 6000);
+    T()->Begin(kStep);
+    pAlone->SetPositionUndoable(T(), 7000);
+    T()->End();
+    EXPECT_EQ(Marker(pShort->GetEnd())->GetPosition(), 7001);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Marker(pShort->GetEnd())->GetPosition(), 6000);
+}
+
 TEST_F(TempoTest, ADeletedAccelerandoComesBackWhole)
 {
     CAccelerandoChunkData* pData = Accelerando(ACCEL_RITARDANDO, M(0), 1000, M(1), 9000);
