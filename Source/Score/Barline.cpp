@@ -390,7 +390,7 @@ bool CBarlineChunk::RemoveUndoable(CTransaction* pTransaction, bool bFlag)
     SetEndingNumbersUndoable(pTransaction, 0);
     SetParamUndoable(pTransaction, PARAM_REPEAT_COUNT, 2);
     const int width = pLeft->GetWidth() + pRight->GetWidth();
-    pLeft->MergeFollowing(pRight, pTransaction, bFlag);
+    pLeft->JoinWith(pRight, pTransaction, bFlag);
     pLeft->ResizeUndoable(pTransaction, width);
     // The right system goes with its left barline, this one; the left
     // system takes over the right system's right barline.

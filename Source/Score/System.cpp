@@ -696,30 +696,6 @@ void CSystem::ResetSettingsUndoable(CTransaction* pTransaction)
     pTransaction->Execute(new COpSystemResize(this, kDefaultWidth));
 }
 
-void CSystem::MergeFollowing(CSystem* pFollowing, CTransaction* pTransaction, bool)
-{
-    if (pFollowing == nullptr || pFollowing == this)
-        return;
-    const long long leftWidth = std::max(m_nWidth, 1);
-    const long long rightWidth = std::max(pFollowing->m_nWidth, 1);
-    const long long total = leftWidth + rightWidth;
-    for (int i = 0; i < GetMeasureCount() && i < pFollowing->GetMeasureCount(); ++i) {
-        CMeasure* pTarget = GetMeasure(i);
-        CMeasure* pSource = pFollowing->GetMeasure(i);
-        if (pTarget == nullptr || pSource == nullptr)
-            continue;
-        for (CMeasureChunk* pChunk : std::vector<CMeasureChunk*>(pTarget->GetChunks()))
-            pChunk->SetPositionUndoable(pTransaction, int(pChunk->GetPosition() * leftWidth / total));
-        for (CMeasureChunk* pChunk : std::vector<CMeasureChunk*>(pSource->GetChunks())) {
-            const long long x = (leftWidth * MEASURE_X_END + pChunk->GetPosition() * rightWidth) / total;
-            pChunk->MoveToMeasureUndoable(pTransaction, pTarget, int(x));
-        }
-    }
-    const int rests = std::max(m_nMultiRest, 1) + std::max(pFollowing->m_nMultiRest, 1);
-    if (m_nMultiRest > 1 || pFollowing->m_nMultiRest > 1)
-        SetMultiRestUndoable(pTransaction, rests);
-}
-
 void CSystem::DeleteUndoable(CTransaction* pTransaction)
 {
     if (m_pSystemManager == nullptr || m_pSystemManager->IndexOfSystem(this) < 0)

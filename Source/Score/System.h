@@ -175,12 +175,12 @@ public:
     int GetContentDuration() const { return m_nContentDuration; }
 
     // ---- removal
-    // The following column's measure contents move into this column's
-    // measures of the same staves, behind this column's contents, each place
-    // rescaled so that it keeps its place on the page once this column is
-    // as wide as both; the multi-measure rests add up. (The barline between
-    // them is being removed; bKeepFollowing is handed on by the caller.)
-    void MergeFollowing(CSystem* pFollowing, CTransaction* pTransaction, bool bKeepFollowing);
+    // The barline between this column and the next is being removed: each
+    // measure takes in the other column's measure of its staff (both
+    // squeezed by the columns' widths so that everything keeps its place on
+    // the page, unless bKeepPositions), and multi-measure rests count their
+    // bars together, unless music stands in the column.
+    void JoinWith(CSystem* pOther, CTransaction* pTransaction, bool bKeepPositions);
     // Records the layout parameters, multi-measure rest, width and contents
     // of the column, deletes its measures and then the column with its left
     // barline; undo restores it under the same ids.

@@ -59,6 +59,27 @@ CSystem* CSystem::SplitUndoable(int x, CTransaction* pTransaction)
     return pNew;
 }
 
+void CSystem::JoinWith(CSystem* pOther, CTransaction* pTransaction, bool bKeepPositions)
+{
+    if (pOther == nullptr || pOther == this)
+        return;
+    for (int i = 0; i < GetMeasureCount() && i < pOther->GetMeasureCount(); ++i) {
+        CMeasure* pMeasure = GetMeasure(i);
+        if (pMeasure != nullptr)
+            pMeasure->MergeWithUndoable(pOther->GetMeasure(i), pTransaction, bKeepPositions);
+    }
+    if (m_nMultiRest <= 1 && pOther->m_nMultiRest <= 1)
+        return;
+    // Setting a multi-measure rest clears the column's notes: a column with
+    // music keeps it and stays an ordinary bar.
+    for (const CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr && pMeasure->CountEvents() > 0)
+            return;
+    }
+    // The joined rest lasts as many bars as both columns did.
+    SetMultiRestUndoable(pTransaction, std::max(m_nMultiRest, 1) + std::max(pOther->m_nMultiRest, 1));
+}
+
 void CSystem::HandOverStartTo(CTransaction* pTransaction, CSystem* pOther)
 {
     if (pTransaction == nullptr || pOther == nullptr || pOther == this)

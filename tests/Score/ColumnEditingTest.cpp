@@ -253,6 +253,37 @@ TEST_F(SplitSystemTest, MergingPutsTheLowerLineOnTheStavesAfterTheUpperOne)
     EXPECT_FALSE(pManager->GetSystem(0)->MergeInto(pManager->GetSystem(0), T()));
 }
 
+// Removing the barline between two columns: a multi-measure rest keeps the
+// bars of both, and a column with notes never becomes one (which would
+// delete the notes).
+TEST_F(ColumnEditingTest, JoinedColumnsKeepTheirBarsAndTheirNotes)
+{
+    struct Case {
+        int left;
+        int right;
+        bool bNotes;
+        int joined;
+    };
+    for (const Case& c : {Case{4, 2, false, 6}, Case{0, 4, false, 5}, Case{0, 4, true, 0}, Case{0, 0, false, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.left << " + " << c.right << (c.bNotes ? " with notes" : ""));
+        PartFixture fixture;
+        CSystemManager* pManager = fixture.AddPart(1, 2)->GetSystemManager();
+        CSystem* pLeft = pManager->GetSystem(0);
+        CSystem* pRight = pManager->GetSystem(1);
+        pLeft->SetMultiRest(c.left);
+        pRight->SetMultiRest(c.right);
+        if (c.bNotes)
+            fixture.Builder()->InsertVerticalEvent(pLeft->GetMeasure(0), 5000);
+        fixture.T()->Begin(44011);
+        pLeft->JoinWith(pRight, fixture.T(), false);
+        fixture.T()->End();
+        EXPECT_EQ(pLeft->GetMultiRest(), c.joined);
+        EXPECT_EQ(pLeft->GetMeasure(0)->CountEvents(), c.bNotes ? 1 : 0);
+        if (fixture.History().Undo())
+            EXPECT_EQ(pLeft->GetMultiRest(), c.left);
+    }
+}
+
 TEST_F(ColumnEditingTest, ClearingForDeletionEmptiesTheColumnUndoably)
 {
     ASSERT_NE(Builder()->InsertVerticalEvent(System(0)->GetMeasure(0), 3000), nullptr);
