@@ -11,6 +11,7 @@
 #include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
 #include "Score/ETextStyleMgr.h"
+#include "Score/GuitarChord.h"
 #include "Score/Jump.h"
 #include "Score/KeySignature.h"
 #include "Score/LyricSyllable.h"
@@ -1017,9 +1018,16 @@ void COldRozLoader::ConvertSymbol(const COldChunkRecord& record, int nStaffIndex
         pText->SetTextData(lines);
         pText->SetPitchPos(StavePosition(record.GetTop(), nStaffSpace));
         pText->SetHidden(record.IsHidden());
-    } else if (tag == OldTag("guch") || tag == OldTag("pedl") || tag == OldTag("pedd") || tag == OldTag("arpg")) {
-        // Guitar chords, pedal marks and lines and arpeggios have no kind of
-        // their own in the score yet.
+    } else if (tag == OldTag("guch")) {
+        CMeasure* pMeasure = MeasureAt(nStaffIndex, (record.GetLeft() + record.GetRight()) / 2, &place);
+        if (CGuitarChordChunk* pChord =
+                CGuitarChordChunk::InsertUndoable(m_pTransaction.get(), pMeasure, place, record.GetChord(), 0)) {
+            pChord->SetPitchPos(StavePosition(record.GetBottom(), nStaffSpace));
+            pChord->SetHidden(record.IsHidden());
+        }
+    } else if (tag == OldTag("pedl") || tag == OldTag("pedd") || tag == OldTag("arpg")) {
+        // Pedal marks and lines and arpeggios have no kind of their own in
+        // the score yet.
         LOG(WARNING) << "Old score file: a symbol of tag " << TagToString(tag) << " dropped";
     } else if (tag == OldTag("repe")) {
         CMeasure* pMeasure = MeasureAt(nStaffIndex, (record.GetLeft() + record.GetRight()) / 2, &place);

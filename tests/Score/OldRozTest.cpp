@@ -10,6 +10,7 @@
 #include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
 #include "Score/ETextStyleMgr.h"
+#include "Score/GuitarChord.h"
 #include "Score/Jump.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -204,9 +205,19 @@ TEST_F(OldRozTest, LineOfTwoBarlinesMakesTwoSystemsAndSavesAsACurrentFile)
         ASSERT_TRUE(Open(name, &score));
         EXPECT_TRUE(Messages().empty());
         ASSERT_EQ(score.GetPartCount(), 1);
-        // The rest after the guitar chord is read where it stands.
-        EXPECT_EQ(ChunksOf<CVerticalEventChunk>(score.GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0)).size(),
-                  1u);
+        // A guitar chord stands at the middle of its box with its record; the
+        // rest after it is read where it stands.
+        const CMeasure* pSecondMeasure = score.GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+        EXPECT_EQ(ChunksOf<CVerticalEventChunk>(pSecondMeasure).size(), 1u);
+        const auto chords = ChunksOf<CGuitarChordChunk>(pSecondMeasure);
+        if (std::string(name) == "old-299-guitar-chord") {
+            ASSERT_EQ(chords.size(), 1u);
+            EXPECT_EQ(chords[0]->GetPosition(), 14745); // 4500 of 10000
+            EXPECT_EQ(chords[0]->GetPitchPos(), 0x8800600);
+            EXPECT_EQ(chords[0]->GetChordData().StringWord(1), 0x13);
+        } else {
+            EXPECT_TRUE(chords.empty());
+        }
         CSystemManager* pManager = score.GetPart(0)->GetSystemManager();
         ASSERT_EQ(pManager->GetStaffCount(), 1);
         EXPECT_STREQ(pManager->GetStaff(0)->GetOwnName().GetString(), "Staff 0");
