@@ -19,16 +19,6 @@ namespace qv {
 
 namespace {
 
-// A position word's 16-bit place when it lies on the current staff.
-bool OwnStaffPlace(DWORD nWord, int* pPlace)
-{
-    const DWORD staff = nWord & DWORD(POSITION_SELECTOR_MASK);
-    if (staff != 0 && staff != DWORD(POSITION_CURRENT_STAFF))
-        return false;
-    *pPlace = int(nWord & 0xFFFF);
-    return true;
-}
-
 UINT SelectionFlags(const CChunk* pChunk, int nFlags)
 {
     UINT flags = UINT(nFlags);
@@ -76,6 +66,20 @@ constexpr int kCrossStaffLineStyle = 8248;
 
 // ------------------------------------------------------------------ chords
 
+void CStemChunk::DrawLedgerLines(CDrawContext* pContext, int nStaffOffset)
+{
+    const ChunkGraphicEntry* pEntry = GetFirstDrawnItem();
+    const DrawStaffEntry* pStaff = pContext != nullptr ? pContext->GetCurrentStaffEntry() : nullptr;
+    if (pEntry == nullptr || pStaff == nullptr || m_notes.empty() || nStaffOffset < -1 || nStaffOffset > 1)
+        return;
+    // The note columns hold, per side of the stem, the highest and the
+    // lowest head of the staff above, the own staff and the staff below.
+    const size_t staff = size_t(nStaffOffset + 1);
+    const int headSize = GetGraceKind() != GRACE_NONE ? 1 : m_nDurationCode <= 2 ? 2 : 0;
+    pContext->DrawLedgerLines(pEntry->anchor, m_noteColumns[3 + staff], m_noteColumns[staff], m_noteColumns[9 + staff],
+                              m_noteColumns[6 + staff], headSize, pStaff->bottomLinePos, pStaff->topLinePos);
+}
+
 void CStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
 {
     // The articulation entries only widen the chord's hit area: everything
@@ -89,25 +93,8 @@ void CStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
     const int x = pEntry->anchor;
     const int s = pContext->GetStaffSpaceUnits();
     const BYTE grace = GetGraceKind();
-
-    // Ledger lines, each side of the stem reaching as far as its own heads.
-    constexpr int kAboveAll = 0x10000;
-    constexpr int kBelowAll = 0;
-    int lowLeft = kAboveAll, highLeft = kBelowAll, lowRight = kAboveAll, highRight = kBelowAll;
-    bool anyRight = false;
-    for (const CNoteChunk* pNote : m_notes) {
-        anyRight = anyRight || !pNote->IsLeftOfStem();
-        int place = 0;
-        if (!OwnStaffPlace(pNote->GetPitchWord(), &place))
-            continue;
-        int& low = pNote->IsLeftOfStem() ? lowLeft : lowRight;
-        int& high = pNote->IsLeftOfStem() ? highLeft : highRight;
-        low = std::min(low, place);
-        high = std::max(high, place);
-    }
-    const int headSize = grace != GRACE_NONE ? 1 : m_nDurationCode <= 2 ? 2 : 0;
-    pContext->DrawLedgerLines(x, lowLeft, highLeft, lowRight, highRight, headSize, pStaff->bottomLinePos,
-                              pStaff->topLinePos);
+    const bool anyRight = std::any_of(m_notes.begin(), m_notes.end(),
+                                      [](const CNoteChunk* pNote) { return !pNote->IsLeftOfStem(); });
 
     // The stem: beamed chords get no flags.
     const auto* pBeam = dynamic_cast<const CBeamChunkData*>(m_pBeam);

@@ -110,6 +110,10 @@ public:
     virtual BYTE GetGraceKind() const { return GRACE_NONE; }
     virtual void RecalcNotes() {}
     virtual bool IsInTremolo() const { return false; }
+    // The ledger lines of the chunk's notes that stand on the staff at the
+    // offset (-1 the staff above, 0 its own, 1 the staff below), drawn on
+    // the context's current staff; nothing for kinds without notes.
+    virtual void DrawLedgerLines(CDrawContext*, int) {}
     // The chord the notes' ties lead to (0 backwards, 1 forwards); null for
     // kinds without ties.
     virtual CDurationChunk* GetTiedChord(int) const { return nullptr; }

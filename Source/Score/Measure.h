@@ -421,6 +421,20 @@ public:
     void TransposeSelectedUndoable(CTransaction* pTransaction, int nSteps, int nStaffShift);
     void ArrangeAllVoices();
     void ClearPendingDeep();
+    // Every event gets an empty lyric line n (later lines move one line
+    // down the page), or loses line n (later lines move up).
+    void InsertLyricLineUndoable(CTransaction* pTransaction, int nLine);
+    void DeleteLyricLineUndoable(CTransaction* pTransaction, int nLine);
+    void CacheSoundingPitches();
+    // In each selected event the first two selected voices exchange layers.
+    void SwapSelectedLayersUndoable(CTransaction* pTransaction);
+    // Texts in the style go back to style 0 (a style deleted from the table).
+    void ResetTextStyleUndoable(CTransaction* pTransaction, int nStyle);
+    void SetSelectedTextStyleUndoable(CTransaction* pTransaction, int nStyle);
+    // Texts whose style the map names are set again in the mapped style.
+    void RemapTextStylesUndoable(CTransaction* pTransaction, const std::map<int, int>& styles);
+    // Every rubato mark deletes itself; whether there was one.
+    bool DeleteTempoRubatosUndoable(CTransaction* pTransaction);
 
     // ---- placing on a staff line
     // Horizontal offsets of a column the layout works out: the start clef,
@@ -543,6 +557,10 @@ public:
     // origin (highlighted when the whole measure is picked, marked on a
     // rhythm error, neither with DRAW_BLACK) and a multi-measure rest count.
     void DrawStaffLines(CDrawContext* pContext, int nFlags, int nWidth);
+    // The ledger lines of every note on this staff: those of the events'
+    // own notes and those of the notes that neighbouring staves' chords
+    // write onto it (through the visiting events).
+    void DrawLedgerLines(CDrawContext* pContext) const;
     int GetLyricLineCount() const { return m_nLyricLineCount; }
 
     // Rebuilds the vertical events of the whole column (of this measure

@@ -1,10 +1,12 @@
 // A measure's staff lines on the page: the lines of its staff across its
 // width, marked when the whole measure is picked or its voices do not fill
-// it, and the count of a multi-measure rest.
+// it, the count of a multi-measure rest, and the ledger lines of the notes.
 
 #include "Score/Measure.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/System.h"
+#include "Score/VerticalEvent.h"
+#include "Score/VisitingEvent.h"
 
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Score.h"
@@ -27,6 +29,16 @@ void CMeasure::DrawStaffLines(CDrawContext* pContext, int nFlags, int nWidth)
         const int left = m_pSystem->GetLeftX();
         const int x = left + (m_pSystem->GetRightX() - m_pSystem->GetRightInset() - left) / 2;
         pContext->DrawMultiRestCount(x, m_pSystem->GetMultiRest());
+    }
+}
+
+void CMeasure::DrawLedgerLines(CDrawContext* pContext) const
+{
+    for (const CMeasureChunk* pChunk : m_chunks) {
+        if (pChunk->GetTag() == TAG_VERTICAL_EVENT)
+            static_cast<const CVerticalEventChunk*>(pChunk)->DrawLedgerLines(pContext, 0);
+        else if (pChunk->GetTag() == TAG_VISITING_EVENT)
+            static_cast<const CVisitingVe*>(pChunk)->DrawLedgerLines(pContext);
     }
 }
 

@@ -11,6 +11,8 @@
 #include "Score/MeasureChunk.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
+#include "Score/TempoRubato.h"
+#include "Score/Text.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
@@ -316,6 +318,85 @@ void CMeasure::ClearPendingDeep()
     if (m_pKeySignature != nullptr)
         m_pKeySignature->ClearPendingSelected();
     ClearWholePending();
+}
+
+void CMeasure::InsertLyricLineUndoable(CTransaction* pTransaction, int nLine)
+{
+    for (CVerticalEventChunk* pEvent : CollectEvents())
+        pEvent->InsertLyricLineUndoable(pTransaction, nLine);
+}
+
+void CMeasure::DeleteLyricLineUndoable(CTransaction* pTransaction, int nLine)
+{
+    for (CVerticalEventChunk* pEvent : CollectEvents())
+        pEvent->DeleteLyricLineUndoable(pTransaction, nLine);
+}
+
+void CMeasure::CacheSoundingPitches()
+{
+    for (CVerticalEventChunk* pEvent : CollectEvents())
+        pEvent->CacheSoundingPitches();
+}
+
+void CMeasure::SwapSelectedLayersUndoable(CTransaction* pTransaction)
+{
+    for (CVerticalEventChunk* pEvent : CollectEvents()) {
+        if (pEvent->IsPendingSelectedDeep(0))
+            pEvent->SwapSelectedLayersUndoable(pTransaction);
+    }
+}
+
+namespace {
+
+// The texts ('text' chunks) of the measure, taken before any change.
+std::vector<CTextChunk*> TextsOf(const CMeasure* pMeasure)
+{
+    std::vector<CTextChunk*> texts;
+    for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        if (pChunk->GetTag() == TAG_TEXT)
+            texts.push_back(static_cast<CTextChunk*>(pChunk));
+    }
+    return texts;
+}
+
+} // namespace
+
+void CMeasure::ResetTextStyleUndoable(CTransaction* pTransaction, int nStyle)
+{
+    for (CTextChunk* pText : TextsOf(this))
+        pText->ResetStyleUndoable(pTransaction, nStyle);
+}
+
+void CMeasure::SetSelectedTextStyleUndoable(CTransaction* pTransaction, int nStyle)
+{
+    for (CTextChunk* pText : TextsOf(this)) {
+        if (pText->IsPendingSelected())
+            pText->SetStyleUndoable(pTransaction, nStyle);
+    }
+}
+
+void CMeasure::RemapTextStylesUndoable(CTransaction* pTransaction, const std::map<int, int>& styles)
+{
+    for (CTextChunk* pText : TextsOf(this)) {
+        const auto found = styles.find(pText->GetText().GetStyle());
+        if (found == styles.end())
+            continue;
+        CTextLines text = pText->GetText();
+        text.SetStyle(found->second);
+        pText->SetTextUndoable(pTransaction, text);
+    }
+}
+
+bool CMeasure::DeleteTempoRubatosUndoable(CTransaction* pTransaction)
+{
+    bool bFound = false;
+    for (CMeasureChunk* pChunk : std::vector<CMeasureChunk*>(m_chunks)) {
+        if (pChunk->GetTag() == TAG_TEMPO_RUBATO) {
+            pChunk->DeleteUndoable(pTransaction);
+            bFound = true;
+        }
+    }
+    return bFound;
 }
 
 } // namespace qv

@@ -59,6 +59,10 @@ public:
     void ClearPendingSelected() override;
     void SetSelected(bool bSelected) override;
     void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
+    // The measure draws them (so that a note on a neighbouring staff gets
+    // the lines of that staff); each side of the stem reaches as far as its
+    // own heads.
+    void DrawLedgerLines(CDrawContext* pContext, int nStaffOffset) override;
     // The mark, bowing, sforzato or fermata of an articulation entry, else
     // the note tool of the duration.
     int GetToolId(CDrawnItem* pItem) override;

@@ -114,6 +114,9 @@ public:
     void AfterMove() override;
     bool IsPendingSelectedDeep(DWORD nTag = 0) const override;
     void SetAccidentalContext(AccidentalContext* pRunning) override;
+    // Every voice chunk's ledger lines of its notes on the staff at the
+    // offset (-1 above, 0 own, 1 below).
+    void DrawLedgerLines(CDrawContext* pContext, int nStaffOffset) const;
     // For the staff above or below: the visiting event's clef and context
     // (made on demand); the event's own where none can be made.
     CClefChunk* GetClefForStaff(DWORD nStaffBits) const override;

@@ -284,6 +284,11 @@ void CVerticalEventChunk::CollectPendingVoices(CScoreSelection* pSelection) cons
     });
 }
 
+void CVerticalEventChunk::DrawLedgerLines(CDrawContext* pContext, int nStaffOffset) const
+{
+    ForEachVoice(m_voices, [=](CDurationChunk* pVoice) { pVoice->DrawLedgerLines(pContext, nStaffOffset); });
+}
+
 void CVerticalEventChunk::CacheSoundingPitches()
 {
     ForEachVoice(m_voices, [](CDurationChunk* pVoice) {

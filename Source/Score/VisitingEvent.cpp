@@ -24,6 +24,16 @@ void CVisitingVe::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
 {
 }
 
+void CVisitingVe::DrawLedgerLines(CDrawContext* pContext) const
+{
+    if (m_pOwner == nullptr)
+        return;
+    if (m_nStaffBits == PITCH_WORD_STAFF_ABOVE)
+        m_pOwner->DrawLedgerLines(pContext, -1);
+    else if (m_nStaffBits == PITCH_WORD_STAFF_BELOW)
+        m_pOwner->DrawLedgerLines(pContext, 1);
+}
+
 int CVisitingVe::GetToolId(CDrawnItem*)
 {
     return 0;

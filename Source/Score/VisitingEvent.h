@@ -27,6 +27,8 @@ public:
     DWORD GetStaffSelector() const { return m_nStaffBits; }
 
     void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
+    // The owner's ledger lines of its notes on this staff.
+    void DrawLedgerLines(CDrawContext* pContext) const;
     int GetToolId(CDrawnItem* pItem) override;
     void Write(CRozWriter* pWriter, bool bSelectionOnly) override;
     void WriteChildren(CRozWriter* pWriter, bool bSelectionOnly) override;

@@ -51,6 +51,8 @@ TEST(ChordDraw, StemFlagsLedgerLinesAndDotsFollowTheChord)
     PlacedChord chord(5, 2, {0x7FFB}, 7 * 256);
     StaffDesk desk;
     chord.Draw(desk);
+    // The measure has the ledger lines drawn.
+    chord.chord->DrawLedgerLines(&desk.dc, 0);
     EXPECT_EQ(desk.Glyphs(GLYPH_FLAG_UP_1).size(), 1u) << "unbeamed: one flag";
     // The head in a space: each dot in that space, right of the stem.
     const auto dots = desk.Glyphs(GLYPH_DOT);
@@ -62,6 +64,34 @@ TEST(ChordDraw, StemFlagsLedgerLinesAndDotsFollowTheChord)
     EXPECT_EQ(test::InkRunsInColumn(image, x - kDeskSpace, desk.dc.PositionToY(0x7FFF), image.height()), 2);
     // The stem rises seven positions from the head.
     EXPECT_TRUE(test::IsInk(image.pixel(x, desk.dc.PositionToY(0x7FFB + 5))));
+}
+
+// A note written on the staff below gets the ledger lines of that staff,
+// drawn by the measure below through the chord's visiting event; its own
+// staff draws none for it.
+TEST(ChordDraw, ANoteOnTheStaffBelowGetsItsLedgerLinesThere)
+{
+    CGraphicEntryPool pool; // outlives the chunks, which give their entries back
+    test::ScoreGrid grid(2, 1);
+    CTransaction* pTransaction = grid.Transaction();
+    pTransaction->Begin(44000);
+    CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(grid.Measure(0, 0), 3000);
+    CStemChunk* pChord = pTransaction->InsertStem(pEvent, 0, 4);
+    // Three ledger lines above the top line of the staff below.
+    pTransaction->InsertNote(pChord, PITCH_WORD_STAFF_BELOW | 0x800E);
+    pTransaction->End();
+    pool[TakeGraphicEntry(&pool)].Set(pChord, kStemX - 560, 0, kStemX, 0, kStemX);
+    ASSERT_NE(pEvent->EnsureVisitingEvent(PITCH_WORD_STAFF_BELOW), nullptr);
+
+    const auto linesAboveStaff = [](CMeasure* pMeasure) {
+        StaffDesk desk;
+        pMeasure->DrawLedgerLines(&desk.dc);
+        const int x = desk.X(kStemX) - kDeskSpace;
+        const int top = desk.dc.PositionToY(0x8009);
+        return test::InkRunsInColumn(desk.Finish(), x, 0, top);
+    };
+    EXPECT_EQ(linesAboveStaff(grid.Measure(0, 0)), 0);
+    EXPECT_EQ(linesAboveStaff(grid.Measure(1, 0)), 3);
 }
 
 TEST(ChordDraw, ArticulationsAndFermataStandOutsideTheStem)

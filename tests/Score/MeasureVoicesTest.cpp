@@ -9,6 +9,8 @@
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Rest.h"
 #include "Score/Stem.h"
+#include "Score/TempoRubato.h"
+#include "Score/Text.h"
 #include "Score/TimeSignature.h"
 #include "ScoreGrid.h"
 
@@ -353,4 +355,60 @@ TEST_F(MeasureVoicesTest, TheSelectionTakesVoicesChunksAndWholeMeasures)
     M(0)->AddSelectedToSelection(&whole);
     EXPECT_EQ(whole.GetChunks().size(), 4u);
     EXPECT_EQ(whole.GetMeasures().size(), 1u);
+}
+
+// The measure-wide edits reach every event, text or mark of their kind.
+TEST_F(MeasureVoicesTest, BulkEditsOfLyricLinesLayersTextsAndRubatos)
+{
+    std::vector<CStemChunk*> chords = Chords(M(0), {kQuarter, kQuarter});
+    LyricSyllable syllable;
+    syllable.Text = "la";
+    syllable.IsEmpty = false;
+    T()->Begin(kStep);
+    for (CStemChunk* pChord : chords)
+        pChord->GetVerticalEvent()->SetLyricUndoable(T(), 0, syllable);
+    M(0)->InsertLyricLineUndoable(T(), 0);
+    T()->End();
+    for (CStemChunk* pChord : chords)
+        EXPECT_EQ(pChord->GetVerticalEvent()->GetLyricLine(1).Text, "la");
+    T()->Begin(kStep);
+    M(0)->DeleteLyricLineUndoable(T(), 0);
+    T()->End();
+    EXPECT_EQ(chords[1]->GetVerticalEvent()->GetLyricLine(0).Text, "la");
+
+    // Two stacked voices, both selected, exchange their layers.
+    T()->Begin(kStep);
+    CRestChunk* pRest = T()->InsertRest(chords[0]->GetVerticalEvent(), 1, kQuarter);
+    pRest->SetLayerUndoable(T(), 5);
+    T()->End();
+    chords[0]->SetPendingSelected();
+    pRest->SetPendingSelected();
+    chords[0]->GetVerticalEvent()->SetPendingSelected();
+    const int chordLayer = chords[0]->GetLayer();
+    T()->Begin(kStep);
+    M(0)->SwapSelectedLayersUndoable(T());
+    T()->End();
+    EXPECT_EQ(pRest->GetLayer(), chordLayer);
+    EXPECT_EQ(chords[0]->GetLayer(), 5);
+
+    T()->Begin(kStep);
+    CTextChunk* pKept = T()->InsertText(M(0), 100);
+    CTextChunk* pStyled = T()->InsertText(M(0), 200);
+    pStyled->SetStyleUndoable(T(), 3);
+    T()->InsertTempoRubato(M(0), 300, T()->NewObjectId(), 50.0);
+    T()->End();
+    T()->Begin(kStep);
+    M(0)->RemapTextStylesUndoable(T(), {{3, 4}});
+    T()->End();
+    EXPECT_EQ(pStyled->GetText().GetStyle(), 4);
+    EXPECT_EQ(pKept->GetText().GetStyle(), 0);
+    T()->Begin(kStep);
+    M(0)->ResetTextStyleUndoable(T(), 4);
+    pKept->SetPendingSelected();
+    M(0)->SetSelectedTextStyleUndoable(T(), 2);
+    EXPECT_TRUE(M(0)->DeleteTempoRubatosUndoable(T()));
+    EXPECT_FALSE(M(0)->DeleteTempoRubatosUndoable(T()));
+    T()->End();
+    EXPECT_EQ(pStyled->GetText().GetStyle(), 0);
+    EXPECT_EQ(pKept->GetText().GetStyle(), 2);
 }

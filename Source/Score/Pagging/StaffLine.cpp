@@ -558,6 +558,11 @@ void CStaffLine::DrawChunks(CDrawContext* pContext, const ILayoutViewState* pSta
     if (m_pPools == nullptr)
         return;
     const int flags = StateFlags(this, pState);
+    // Ledger lines belong to the staff: they take its colour.
+    pContext->PushStateColor(UINT(flags), -1, 0);
+    for (const CMeasure* pMeasure : m_measures)
+        pMeasure->DrawLedgerLines(pContext);
+    pContext->PopColor(1);
     const auto* pRect = static_cast<const CRect*>(pClip);
     for (int index : std::vector<int>(m_chunkEntries))
         m_pPools->entries[index].Draw(pContext, flags, pRect, 0);
