@@ -151,10 +151,16 @@ bool CDynaSymbolChunk::SetVelocityUndoable(CTransaction* pTransaction, int nVelo
 void CDynaSymbolChunk::AddMeasure(CMeasure* pMeasure, int nWhich)
 {
     std::vector<CMeasure*>& measures = nWhich == START_MEASURES ? m_startMeasures : m_endMeasures;
+    // A staff's refresh adds its measures in column order: only a measure
+    // that comes before the last one needs the list sorted again (sorting
+    // on every add made a refresh quadratic in the staff's length).
+    const bool bInOrder = measures.empty() || measures.back()->GetSystemIndex() <= pMeasure->GetSystemIndex();
     measures.push_back(pMeasure);
-    std::stable_sort(measures.begin(), measures.end(), [](const CMeasure* a, const CMeasure* b) {
-        return a->GetSystemIndex() < b->GetSystemIndex();
-    });
+    if (!bInOrder) {
+        std::stable_sort(measures.begin(), measures.end(), [](const CMeasure* a, const CMeasure* b) {
+            return a->GetSystemIndex() < b->GetSystemIndex();
+        });
+    }
 }
 
 void CDynaSymbolChunk::RemoveMeasure(CMeasure* pMeasure, int nWhich)

@@ -184,9 +184,9 @@ int CSlurChunkData::CountCoveredEvents() const
     return count;
 }
 
-void CSlurChunkData::FitToNotesUndoable(CTransaction* pTransaction, bool bBelow)
+void CSlurChunkData::FitToNotesUndoable(CTransaction* pTransaction, bool bBelow, bool bWholeStaff)
 {
-    if (m_pStaff != nullptr)
+    if (m_pStaff != nullptr && bWholeStaff)
         m_pStaff->RecalcLongChunks();
     else
         Recalc();

@@ -77,8 +77,10 @@ public:
     int CountCoveredEvents() const;
     // Puts the ends two steps beyond the outermost note or stem end of the
     // first and last covered events, on the side asked for, and fits the
-    // curvature to them.
-    void FitToNotesUndoable(CTransaction* pTransaction, bool bBelow);
+    // curvature to them. Every spanner of the staff is recalculated first,
+    // or only this slur when the caller has just recalculated the staff
+    // (fitting many slurs of one staff in a row).
+    void FitToNotesUndoable(CTransaction* pTransaction, bool bBelow, bool bWholeStaff = true);
 
     // ---- legato extension: percent of each note's length, and off
     int GetLegatoExtension() const { return m_nLegatoExtension & 0x7F; }

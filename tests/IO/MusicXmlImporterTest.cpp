@@ -613,16 +613,17 @@ TEST(MusicXmlImport, StaffDetailsAndTransposeShapeTheStavesOfTheirPart)
 
 TEST(MusicXmlImport, SlursRunFromStartToStopOnTheStaffWhereTheyStarted)
 {
-    const auto slur = [](const char* pszType, const char* pszNumber = nullptr) {
+    const auto slur = [](const char* pszType, const char* pszNumber = nullptr, const char* pszMore = "") {
         return std::string("<notations><slur type=\"") + pszType + "\"" +
-               (pszNumber != nullptr ? std::string(" number=\"") + pszNumber + "\"" : std::string()) + "/></notations>";
+               (pszNumber != nullptr ? std::string(" number=\"") + pszNumber + "\"" : std::string()) + pszMore
+               + "/></notations>";
     };
     const std::string attributes = "<attributes><divisions>1</divisions><staves>2</staves>"
                                    "<clef number=\"1\"><sign>G</sign><line>2</line></clef>"
                                    "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
     ImportedScore imported(OnePart({attributes + Note("C", 5, 1, "quarter", slur("start") + slur("start", "7"))
                                         + Note("D", 5, 1, "quarter") + Note("E", 5, 1, "quarter", slur("stop"))
-                                        + Note("F", 5, 1, "quarter", slur("start", "2")),
+                                        + Note("F", 5, 1, "quarter", slur("start", "2", " placement=\"below\"")),
                                     Note("C", 3, 4, "whole", "<staff>2</staff>" + slur("stop", "2"))}));
     std::vector<const CSlurChunkData*> slurs;
     for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
@@ -636,6 +637,9 @@ TEST(MusicXmlImport, SlursRunFromStartToStopOnTheStaffWhereTheyStarted)
     ASSERT_EQ(slurs[0]->GetStems().size(), 3u);
     EXPECT_EQ(slurs[0]->GetStems()[0], events[0]->GetVoiceChunk(0));
     EXPECT_EQ(slurs[0]->GetStems()[2], events[2]->GetVoiceChunk(0));
+    // Each keeps the side its start asked for once fitted to its notes.
+    EXPECT_FALSE(slurs[0]->IsCurvedDown());
+    EXPECT_TRUE(slurs[1]->IsCurvedDown());
     // The second stops on a note of the second staff: it still stands on
     // the first staff, where it started (its end marker there too).
     const auto* pEnd = static_cast<const CMeasureChunk*>(slurs[1]->GetEnd());

@@ -1,9 +1,11 @@
-// scorepages SCORE.roz OUTDIR [SCALE]: opens a score as the program does,
-// lays every part out on its pages and writes each page as
+// scorepages SCORE OUTDIR [SCALE]: opens a score as the program does (a
+// ROZ file, or a MusicXML file ending ".xml" or ".musicxml" through the
+// import), lays every part out on its pages and writes each page as
 // OUTDIR/page-NNN.png (SCALE pixels per 100 layout units, 2 by default)
 // and all pages as OUTDIR/score.pdf, printed through the view's print path
 // in page mode at the printer's resolution.
 
+#include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Dialogs/CommonDialogs.h"
 #include "Mac/MacMFC/Document/View.h"
@@ -135,7 +137,7 @@ private:
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: scorepages SCORE.roz OUTDIR [SCALE]\n");
+        std::fprintf(stderr, "usage: scorepages SCORE OUTDIR [SCALE]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -156,13 +158,21 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    CRozReader reader{CString(argv[1]), nullptr};
-    reader.Load();
     CQuavermill4Doc document;
     auto* pScore = new CScore;
     document.SetScore(pScore);
     document.CreateTransaction();
-    if (!pScore->OpenRoz(&document, &reader)) {
+    const QString input = QString::fromLocal8Bit(argv[1]);
+    bool bOpened = false;
+    if (input.endsWith(".xml", Qt::CaseInsensitive) || input.endsWith(".musicxml", Qt::CaseInsensitive)) {
+        pScore->SetDocument(&document);
+        bOpened = ImportMusicXmlFile(pScore, argv[1]);
+    } else {
+        CRozReader reader{CString(argv[1]), nullptr};
+        reader.Load();
+        bOpened = pScore->OpenRoz(&document, &reader);
+    }
+    if (!bOpened) {
         std::fprintf(stderr, "scorepages: %s is no score file this program opens\n", argv[1]);
         return 1;
     }

@@ -476,7 +476,9 @@ void CMusicXmlImporter::ApplySlurs(const SlurMark* pMarks, CStemChunk* pStem)
                                                                pEnd, nPlace + 1)) {
                     pSlur->SetVoice(slot.nVoice);
                     pSlur->AfterVoiceChange();
-                    pSlur->FitToNotesUndoable(m_pTransaction, slot.nPlacement == 2);
+                    // The finishing pass fits the curve once the columns
+                    // are spaced; here it only takes its side.
+                    pSlur->SetCurveSideUndoable(m_pTransaction, slot.nPlacement != 2);
                     m_slurs.push_back({pStartStaff, pSlur->GetId(), slot.pStartMeasure, slot.pStartStem, pEnd, pStem});
                 }
             }

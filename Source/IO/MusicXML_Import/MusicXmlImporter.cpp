@@ -117,6 +117,18 @@ void CMusicXmlImporter::RecomputeStep()
 
 // ------------------------------------------------------------------ driver
 
+void CMusicXmlImporter::RenewStep()
+{
+    // A transaction without history keeps its atoms only until its step
+    // ends, and each new atom looks back over them for one to merge with:
+    // an import that never closed its step would grow slower with every
+    // change. Closing the outermost step and opening the next lets them go.
+    if (!m_pTransaction->HasHistory()) {
+        m_pTransaction->End();
+        m_pTransaction->Begin(0);
+    }
+}
+
 bool CMusicXmlImporter::Import(CTransaction* pTransaction, const char* pszFileName)
 {
     CQVXmlDocument tree;
@@ -270,8 +282,10 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
     BeginRange(pElement->GetChildCount());
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling(), Step()) {
-        if (pChild->IsNamed("measure"))
+        if (pChild->IsNamed("measure")) {
             ReadMeasure(pChild, nMeasure++, nPart);
+            RenewStep();
+        }
     }
     EndRange();
 
@@ -504,14 +518,22 @@ void CMusicXmlImporter::Finish()
     // The columns' places follow their music, with a quarter more room
     // than the tightest spacing gives.
     if (m_bSpaceColumns) {
-        m_pPart->RespaceSystems(m_pTransaction);
         for (int i = 0; i < pManager->GetSystemCount(); ++i) {
-            if (CSystem* pSystem = pManager->GetSystem(i))
+            if (CSystem* pSystem = pManager->GetSystem(i)) {
+                pSystem->RespaceUndoable(m_pTransaction);
                 pSystem->SetWidth(int(int64_t(pSystem->GetWidth()) * 125 / 100));
+                pSystem->RespaceUndoable(m_pTransaction);
+            }
+            RenewStep();
         }
-        m_pPart->RespaceSystems(m_pTransaction);
     }
     Step();
+    // The spanners of every staff follow the spaced chords once; each slur
+    // then refits itself alone.
+    if (!m_slurs.empty()) {
+        for (int i = 0; i < pManager->GetStaffCount(); ++i)
+            pManager->GetStaff(i)->RecalcLongChunks();
+    }
     BeginRange(int(m_slurs.size()));
     for (const MadeSlur& made : m_slurs) {
         const auto& spanners = made.pStaff->GetLongChunks();
@@ -527,8 +549,9 @@ void CMusicXmlImporter::Finish()
             pEnd->MoveToMeasureUndoable(m_pTransaction, made.pEndMeasure, made.pLast->GetEventPosition() + 1);
             pStart->MoveToMeasureUndoable(m_pTransaction, made.pStartMeasure,
                                           std::max(made.pFirst->GetEventPosition() - 1, 0));
-            pSlur->FitToNotesUndoable(m_pTransaction, pSlur->IsCurvedDown());
+            pSlur->FitToNotesUndoable(m_pTransaction, pSlur->IsCurvedDown(), false);
         }
+        RenewStep();
         Step();
     }
     EndRange();

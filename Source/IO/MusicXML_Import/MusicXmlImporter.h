@@ -182,6 +182,8 @@ private:
     // The slot the voice asks for when it is free, else the first free one, else -1.
     static int ChooseSlot(const CVerticalEventChunk* pEvent, int nVoice);
     void RecomputeStep();
+    // Lets the atoms of the import's step go (it keeps no history).
+    void RenewStep();
     // The pitch word of a written step and octave in the reference measure
     // at the place, with the relation flag.
     DWORD PitchWord(CMeasure* pReference, int x, int nStep, int nOctave, DWORD nRelation) const;
