@@ -1,7 +1,7 @@
 // qvmxl --dump FILE: imports the MusicXML file into a new score and prints
 // its staves, its columns with each staff's measure, the vertical events
-// with their voices and lyrics, and the notes with their pitch words (~ a
-// tie to the next); a closing line counts them all. qvmxl --time FILE
+// with their voices and lyrics, the notes with their pitch words (~ a tie
+// to the next) and the chord symbols; a closing line counts them all. qvmxl --time FILE
 // imports it, places every page's symbols as the view does before it first
 // paints, and prints the wall-clock time of both (the import lays the score
 // out itself) and the process's peak resident memory. Exit status 0
@@ -10,6 +10,7 @@
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
+#include "Score/GuitarChord.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
 #include "Score/Slur.h"
@@ -44,6 +45,7 @@ struct Totals {
     int notes = 0;
     int ties = 0;
     int lyrics = 0;
+    int chordSymbols = 0;
 };
 
 void DumpMeasure(const CMeasure* pMeasure, int nStaff, Totals* pTotals)
@@ -57,6 +59,12 @@ void DumpMeasure(const CMeasure* pMeasure, int nStaff, Totals* pTotals)
     for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
         if (const auto* pClef = dynamic_cast<const CClefChunk*>(pChunk)) {
             std::printf("    clef %d at %d\n", pClef->GetType(), pClef->GetPosition());
+            continue;
+        }
+        if (const auto* pSymbol = dynamic_cast<const CGuitarChordChunk*>(pChunk)) {
+            ++pTotals->chordSymbols;
+            std::printf("    chord symbol \"%s\" at %d\n", GetChordLabel(pSymbol->GetChordData(), true).c_str(),
+                        pSymbol->GetPosition());
             continue;
         }
         const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
@@ -163,8 +171,9 @@ int main(int argc, char** argv)
                 DumpMeasure(pMeasure, i, &totals);
         }
     }
-    std::printf("staves %d, columns %d, events %d, chords %d, rests %d, notes %d, ties %d, lyrics %d\n",
+    std::printf("staves %d, columns %d, events %d, chords %d, rests %d, notes %d, ties %d, lyrics %d, "
+                "chord symbols %d\n",
                 pManager->GetStaffCount(), pManager->GetSystemCount(), totals.events, totals.chords, totals.rests,
-                totals.notes, totals.ties, totals.lyrics);
+                totals.notes, totals.ties, totals.lyrics, totals.chordSymbols);
     return 0;
 }

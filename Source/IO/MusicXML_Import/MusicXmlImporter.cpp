@@ -354,6 +354,8 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
             }
         } else if (pChild->IsNamed("barline")) {
             ReadBarline(pChild, nPart, nMeasure);
+        } else if (pChild->IsNamed("harmony")) {
+            ReadHarmony(pChild, nPart, nMeasure, p);
         } else if (pChild->IsNamed("print")) {
             ReadPrint(pChild, nMeasure);
         }

@@ -19,6 +19,8 @@
 namespace qv {
 
 class CBeamChunkData;
+class CGuitarChordChunk;
+struct CGuitarChunkData;
 class CMeasure;
 class CNoteChunk;
 class CPart;
@@ -150,6 +152,21 @@ public:
     // A wedge numbered 1 to 6 starts a hairpin or ends the one its number
     // started; false for another number or type.
     bool ReadWedge(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff, int nVoice);
+    // A chord symbol from a harmony element at the position, in the staff
+    // its staff child names; false (and nothing added) without a root and
+    // a kind of the table.
+    bool ReadHarmony(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition);
+    static bool ReadHarmonyRoot(const CQVXmlElement* pElement, CGuitarChunkData* pChord);
+    static bool ReadHarmonyBass(const CQVXmlElement* pElement, CGuitarChunkData* pChord);
+    static bool ReadHarmonyKind(const CQVXmlElement* pElement, CGuitarChunkData* pChord, bool* pParentheses);
+    // A degree added to the suffix (in one pair of parentheses with the
+    // others when the kind asks for them); false when it is skipped.
+    static bool ReadHarmonyDegree(const CQVXmlElement* pElement, CGuitarChunkData* pChord, bool bParentheses,
+                                  bool* pOpened);
+    // The fretboard diagram: strings, frets, first fret and the notes;
+    // strings no note names are muted once every note was read.
+    static bool ReadFrame(const CQVXmlElement* pElement, CGuitarChunkData* pChord);
+    static bool ReadFrameNote(const CQVXmlElement* pElement, CGuitarChunkData* pChord, std::vector<bool>* pSet);
     bool ReadMetronome(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
     bool ReadTempoWords(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
     // A beam element of a note whose voice (plus 100 for a grace note) is
@@ -177,6 +194,9 @@ public:
     void Finish();
 
 private:
+    // Chord symbols that share the new one's place move back toward the
+    // time point before them, the new one keeping the place.
+    static void SpreadChordSymbols(CMeasure* pMeasure, CGuitarChordChunk* pSymbol);
     // The event of the measure at the place that is not a grace event, or a new one.
     CVerticalEventChunk* MainEventAt(CMeasure* pMeasure, int x);
     // The slot the voice asks for when it is free, else the first free one, else -1.
