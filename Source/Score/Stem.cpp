@@ -335,9 +335,12 @@ void CStemChunk::SortNotes()
 {
     std::stable_sort(m_notes.begin(), m_notes.end(),
                      [](const CNoteChunk* a, const CNoteChunk* b) { return a->GetPitchWord() < b->GetPitchWord(); });
+    // The extents keep the place and the staff of the outer notes, not a
+    // damaged word's stray bits: stems and beams work in pitch words x 256.
+    constexpr DWORD kExtentBits = PITCH_WORD_POSITION_MASK | PITCH_WORD_STAFF_MASK;
     if (!m_notes.empty()) {
-        m_nBottomPitch = int(m_notes.front()->GetPitchWord());
-        m_nTopPitch = int(m_notes.back()->GetPitchWord());
+        m_nBottomPitch = int(m_notes.front()->GetPitchWord() & kExtentBits);
+        m_nTopPitch = int(m_notes.back()->GetPitchWord() & kExtentBits);
     }
 }
 

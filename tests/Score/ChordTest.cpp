@@ -183,6 +183,12 @@ TEST_F(ChordRecordsTest, StrayBitsOfADamagedPitchWordAreNoPartOfItsPlace)
     EXPECT_EQ(pNote->GetSoundingPitch(false), 71);
     EXPECT_EQ(pNote->RefreshDiatonicStep(), 41);
     EXPECT_EQ(pNote->RefreshAlteration(), 0);
+    // The chord's extents (which stems and beams multiply by 256) hold no
+    // stray bits either.
+    CStemChunk* pChord = Find<CStemChunk>(3);
+    ASSERT_NE(pChord, nullptr);
+    EXPECT_EQ(pChord->GetTopPitch(), 0x88004u);
+    EXPECT_EQ(pChord->GetBottomPitch(), 0x88004u);
 }
 
 TEST(NotePitchTest, SoundingPitchByClefAndAccidental)
