@@ -2998,12 +2998,12 @@ Takt einfügen</translation>
         <translation>Pedal einfügen</translation>
     </message>
     <message>
-        <source>Insert pedal down &apos;*&apos; mark</source>
-        <translation>Pedalzeichen &apos;*&apos; einfügen</translation>
-    </message>
-    <message>
         <source>Insert pedal down &apos;Ped&apos; mark</source>
         <translation>Pedalzeichen &apos;Ped&apos; einfügen</translation>
+    </message>
+    <message>
+        <source>Insert pedal up &apos;*&apos; mark</source>
+        <translation>Pedalzeichen &apos;*&apos; einfügen</translation>
     </message>
     <message>
         <source>Insert rehearsal number</source>

@@ -1,5 +1,8 @@
 #include "Score/Breath.h"
 
+#include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/DrawContext.h"
+
 namespace qv {
 
 CBreathChunk::CBreathChunk(DWORD nId)
@@ -8,9 +11,14 @@ CBreathChunk::CBreathChunk(DWORD nId)
     m_nWidthFactor = 1;
 }
 
-void CBreathChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
+void CBreathChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
 {
-    // The glyph is drawn by the symbol drawing of the layout.
+    if (pContext == nullptr || pEntry == nullptr)
+        return;
+    const UINT flags = UINT(nFlags) | (IsPendingSelected() || IsSelected() ? DRAW_SELECTED : 0);
+    pContext->PushStateColor(flags, GetVoice(), 0);
+    pContext->DrawBreathMark(pEntry->anchor, int(m_nPitchPos));
+    pContext->PopColor(1);
 }
 
 bool CBreathChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)

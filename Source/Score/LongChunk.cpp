@@ -1,7 +1,9 @@
 #include "Score/LongChunk.h"
 
 #include "Score/Chunk.h"
+#include "Score/DurationChunk.h"
 #include "Score/Measure.h"
+#include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/OpMeasure.h"
 #include "Score/Operations/OpMeasureChunk.h"
@@ -543,6 +545,41 @@ void CLongChunkData::RehomeUndoable(CTransaction* pTransaction)
         }
     }
     DeleteUndoable(pTransaction, 0);
+}
+
+// ------------------------------------------------- ends that are chunks
+
+CDurationChunk* CLongChunkData::ChordOfEnd(const CChunk* pEnd)
+{
+    if (const auto* pNote = dynamic_cast<const CNoteBaseChunk*>(pEnd))
+        return pNote->GetStem();
+    return const_cast<CDurationChunk*>(dynamic_cast<const CDurationChunk*>(pEnd));
+}
+
+CMeasure* CLongChunkData::MeasureOfEnd(const CChunk* pEnd, const CChunk* pOther)
+{
+    const CDurationChunk* pChord = ChordOfEnd(pEnd);
+    return pChord != nullptr && ChordOfEnd(pOther) != nullptr ? pChord->GetMeasure() : nullptr;
+}
+
+int CLongChunkData::LineXOfEnd(const CChunk* pEnd)
+{
+    const CDurationChunk* pChord = ChordOfEnd(pEnd);
+    return pChord != nullptr ? pChord->GetX(-1) : 0;
+}
+
+void CLongChunkData::RehomeBetweenUndoable(CTransaction* pTransaction, const CChunk* pFirst, const CChunk* pSecond)
+{
+    if (pFirst == nullptr || pSecond == nullptr || pTransaction == nullptr)
+        return;
+    const CMeasure* pFirstMeasure = MeasureOfEnd(pFirst, pFirst);
+    const CMeasure* pSecondMeasure = MeasureOfEnd(pSecond, pSecond);
+    CStaff* pFirstStaff = pFirstMeasure != nullptr ? pFirstMeasure->GetStaff() : nullptr;
+    CStaff* pSecondStaff = pSecondMeasure != nullptr ? pSecondMeasure->GetStaff() : nullptr;
+    if (pFirstStaff != pSecondStaff)
+        DeleteUndoable(pTransaction, 0);
+    else if (pFirstStaff != nullptr && pFirstStaff != m_pStaff)
+        pTransaction->Execute(new COpLongChunkChangeStaff(this, pFirstStaff));
 }
 
 // ----------------------------------------------------------------- pasting

@@ -20,6 +20,7 @@
 namespace qv {
 
 class CChunk;
+class CDurationChunk;
 class CLongChunk;
 class CLongChunkEnd;
 class CMeasure;
@@ -221,6 +222,16 @@ protected:
                                              int nOffsetX, bool bReduceAtLast = false);
     // The vertical events between the markers (see ForEachCoveredEvent).
     std::vector<CVerticalEventChunk*> CollectCoveredEvents() const;
+    // ---- kinds bounded by two chunks (chords or notes) instead of markers
+    // The chord an end stands for: the chord itself or a note's chord.
+    static CDurationChunk* ChordOfEnd(const CChunk* pEnd);
+    // The measure of the end's chord, when both ends have a chord.
+    static CMeasure* MeasureOfEnd(const CChunk* pEnd, const CChunk* pOther);
+    // The line x of the end's chord (0 without one).
+    static int LineXOfEnd(const CChunk* pEnd);
+    // Ends on two staves delete the spanner; ends moved together to another
+    // staff take it there.
+    void RehomeBetweenUndoable(CTransaction* pTransaction, const CChunk* pFirst, const CChunk* pSecond);
     // The values undo must restore before a marker kind is deleted.
     virtual void RecordValuesUndoable(CTransaction*) {}
     // The label of the kind's delete step.

@@ -6,9 +6,11 @@
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbol.h"
 #include "Score/KeySignature.h"
+#include "Score/LongPedal.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Operations/OpMeasure.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/PedalMark.h"
 #include "Score/Rest.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
@@ -296,10 +298,12 @@ void CMeasure::Write(CRozWriter* pWriter, bool bSelectionOnly)
     } else {
         written = m_chunks;
     }
-    // Spanner pieces are rebuilt from their data and visiting events made on
-    // demand: neither is stored.
+    // Spanner pieces are rebuilt from their data, visiting events made on
+    // demand and the copies of pedal steps and marks kept by their owners:
+    // none is stored.
     std::erase_if(written, [](const CMeasureChunk* pChunk) {
-        return pChunk->IsLongChunk() || pChunk->GetTag() == TAG_VISITING_EVENT;
+        return pChunk->IsLongChunk() || pChunk->GetTag() == TAG_VISITING_EVENT
+               || pChunk->GetTag() == TAG_PEDAL_STEP_VISITOR || pChunk->GetTag() == TAG_PEDAL_MARK_VISITOR;
     });
     const WORD count = WORD(std::min<size_t>(written.size(), 0xFFFF));
     pWriter->WriteRaw(&count, 2);

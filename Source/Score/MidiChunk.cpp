@@ -8,6 +8,7 @@
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/DrawContext.h"
 #include "Score/RozStream.h"
 
 #include <algorithm>
@@ -287,6 +288,16 @@ void CProgramChangeChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nSta
         return;
     (*pPool)[index].Set(this, x - nStaffSpace / 2, y - 512, x + nStaffSpace / 2, y, x);
     pIndices->push_back(index);
+}
+
+void CProgramChangeChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    if (pContext == nullptr || pEntry == nullptr)
+        return;
+    const UINT flags = UINT(nFlags) | (IsPendingSelected() || IsSelected() ? DRAW_SELECTED : 0);
+    pContext->PushStateColor(flags, m_event.voice, 0);
+    pContext->DrawProgramChange(pEntry->anchor, pEntry->top);
+    pContext->PopColor(1);
 }
 
 bool CProgramChangeChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int)

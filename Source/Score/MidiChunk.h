@@ -140,6 +140,8 @@ public:
     // Above the staff for voices 0 and 1, below it for voices 2 and 3.
     void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
                int nFlags) override;
+    // The program-change sign at the place's height.
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
 
     int GetProgram() const { return m_event.data2 & 0xFF; }

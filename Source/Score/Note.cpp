@@ -8,6 +8,7 @@
 #include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/DynaSymbol.h"
+#include "Score/Glissando.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpNote.h"
@@ -35,13 +36,11 @@ constexpr int kStepSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
 constexpr int kAccidentalPitchBits = 0xFC;
 // The first version that stores a note's sounding pitch.
 constexpr int kSoundingPitchVersion = 579;
-// Cells of the spanner row: ties and glissandi at the note.
+// Cells of the spanner row: the ties in and out, then the glissandi in
+// and out.
 constexpr int kTieInCell = 0;
 constexpr int kTieOutCell = 1;
-constexpr int kGlissInCell = 2;
-constexpr int kGlissOutCell = 3;
 constexpr int kSpannerCells = 4;
-const DWORD TAG_GLISS = MakeTag("gli-");
 
 // The cell of an accidental context for a diatonic step; a step below the
 // lowest C (a head far below the staff, from a file or a drag) has none.
@@ -211,10 +210,14 @@ CNoteChunk::CNoteChunk(DWORD nId, DWORD nPitchWord, BYTE nAccidental)
 
 CNoteChunk::~CNoteChunk()
 {
-    // The ties at the note forget it (the tie stays, incomplete).
+    // The ties and glissandi at the note forget it (they stay, incomplete).
     for (CLongChunkData* pSpanner : {m_pTieIn, m_pTieOut}) {
         if (auto* pTie = dynamic_cast<CTieChunkData*>(pSpanner))
             pTie->RemoveNote(this);
+    }
+    for (CLongChunkData* pSpanner : {m_pGlissIn, m_pGlissOut}) {
+        if (auto* pGliss = dynamic_cast<CGlissChunkData*>(pSpanner))
+            pGliss->ReleaseNote(this);
     }
 }
 
@@ -287,25 +290,12 @@ void CNoteChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
     m_recogRect.Write(pWriter);
 }
 
-void CNoteChunk::Link(CScoreObject* pObject)
+void CNoteChunk::Link(CScoreObject*)
 {
-    // The chord binds its notes while it links; the note takes its spanners.
-    const std::vector<int>& cells = m_linkIds[kLinkRowSpanners];
-    const auto cellIs = [&cells, pObject](int nCell) {
-        return nCell < int(cells.size()) && DWORD(cells[size_t(nCell)]) == pObject->GetId();
-    };
-    auto* pSpanner = dynamic_cast<CLongChunkData*>(pObject);
-    if (pSpanner == nullptr)
-        return;
-    // A tie binds its two notes itself (CTieChunkData::Link): a note that
-    // named a tie which does not name it would keep a pointer the tie never
-    // clears.
-    if (pObject->GetTag() == TAG_GLISS) {
-        if (cellIs(kGlissInCell))
-            m_pGlissIn = pSpanner;
-        if (cellIs(kGlissOutCell))
-            m_pGlissOut = pSpanner;
-    }
+    // The chord binds its notes while it links. Ties and glissandi bind their
+    // two notes themselves (CTieChunkData::Link, CGlissChunkData::Link): a
+    // note that named a spanner which does not name it would keep a pointer
+    // the spanner never clears.
 }
 
 bool CNoteChunk::DropIfIncomplete(CTransaction*)

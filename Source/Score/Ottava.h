@@ -59,6 +59,9 @@ public:
     int GetVoice() const override;
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
     int GetToolId(CDrawnItem* pItem) override;
+    // The sign on the first piece, then the dashed line with its end hook,
+    // clipped to the piece (SpannerDrawing.cpp).
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
 };
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "Base/Logging.h"
 #include "Score/Accelerando.h"
+#include "Score/Arpeggio.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/Breath.h"
@@ -10,14 +11,17 @@
 #include "Score/ControlChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbol.h"
+#include "Score/Glissando.h"
 #include "Score/GuitarChord.h"
 #include "Score/Jump.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Ottava.h"
 #include "Score/Part.h"
+#include "Score/PedalMark.h"
 #include "Score/Rest.h"
 #include "Score/Slur.h"
 #include "Score/RozStream.h"
@@ -30,6 +34,7 @@
 #include "Score/TempoRubato.h"
 #include "Score/TempoSymbol.h"
 #include "Score/Tie.h"
+#include "Score/Tremolo.h"
 #include "Score/Trill.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
@@ -115,6 +120,18 @@ CScoreObjectFactory::CScoreObjectFactory()
              "CAll8ChunkData");
     Register(TAG_TRILL, [](DWORD, DWORD nId) -> CScoreObject* { return new CTrillChunkData(nId); },
              "CTrillChunkData");
+    Register(TAG_LONG_PEDAL, [](DWORD, DWORD nId) -> CScoreObject* { return new CLongPedalChunkData(nId, 8); },
+             "CLongPedalChunkData");
+    Register(TAG_PEDAL_STEP, [](DWORD, DWORD nId) -> CScoreObject* { return new CLongPedalStepChunk(nId); },
+             "CLongPedalStepChunk");
+    Register(TAG_PEDAL_MARK, [](DWORD, DWORD nId) -> CScoreObject* { return new CPedalChunk(nId, 0); },
+             "CPedalChunk");
+    Register(TAG_LONG_TREMOLO, [](DWORD, DWORD nId) -> CScoreObject* { return new CLongTremoloChunkData(nId); },
+             "CLongTremoloChunkData");
+    Register(TAG_GLISSANDO, [](DWORD, DWORD nId) -> CScoreObject* { return new CGlissChunkData(nId); },
+             "CGlissChunkData");
+    Register(TAG_ARPEGGIO, [](DWORD, DWORD nId) -> CScoreObject* { return new CArpeggioChunk(nId, ARPEGGIO_PLAIN); },
+             "CArpeggioChunk");
     // End markers of the spanner kinds bounded by markers.
     for (const DWORD tag : {MakeTag("tup["), MakeTag("tup]"), MakeTag("slu["), MakeTag("slu]"), MakeTag("cre["),
                             MakeTag("cre]"), MakeTag("dyn["), MakeTag("dyn]"), MakeTag("al8["), MakeTag("al8]"),
@@ -262,6 +279,8 @@ bool IsRecordTreeRoot(const CScoreObject* pObject)
         return pJump->GetOwnerBarline() == nullptr;
     if (const auto* pTime = dynamic_cast<const CTimeSignatureChunk*>(pObject))
         return pTime->GetOwner() == nullptr;
+    if (const auto* pArpeggio = dynamic_cast<const CArpeggioChunk*>(pObject))
+        return pArpeggio->GetVerticalEvent() == nullptr;
     return true;
 }
 

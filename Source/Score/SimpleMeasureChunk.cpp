@@ -7,6 +7,7 @@
 #include "Score/Operations/OpSimpleMeasureChunk.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/PedalMark.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/RozStream.h"
 #include "Score/Staff.h"
@@ -94,7 +95,6 @@ void CSimpleMeasureChunk::InsertCopyUndoable(CMeasure* pTarget, CTransaction* pT
 
 bool CMeasure::CreateSimpleChunk(DWORD nTag, int nSubtype, DWORD nId, int x)
 {
-    // The pedal marks join as their kind is built.
     CSimpleMeasureChunk* pChunk = nullptr;
     if (nTag == TAG_BREATH)
         pChunk = new CBreathChunk(nId);
@@ -104,6 +104,8 @@ bool CMeasure::CreateSimpleChunk(DWORD nTag, int nSubtype, DWORD nId, int x)
         pChunk = new CExpressionChunk(nId);
     else if (nTag == TAG_TEMPO_WORD)
         pChunk = new CTempoSymbolChunk(nId, nSubtype);
+    else if (nTag == TAG_PEDAL_MARK)
+        pChunk = new CPedalChunk(nId, nSubtype);
     if (pChunk == nullptr)
         return false;
     pChunk->SetPosition(x);

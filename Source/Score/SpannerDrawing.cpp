@@ -8,11 +8,13 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Crescendo.h"
 #include "Score/Measure.h"
+#include "Score/Ottava.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Slur.h"
 #include "Score/Staff.h"
 #include "Score/Tie.h"
+#include "Score/Trill.h"
 #include "Score/Tuplet.h"
 
 namespace qv {
@@ -28,7 +30,40 @@ void DrawArc(CDrawContext* pContext, const ArcPoint points[4], const ChunkGraphi
     pContext->DrawCurve(curve, entry.left, entry.right);
 }
 
+UINT LineFlags(const CLongChunk* pPiece, const CLongChunkData* pData, int nFlags)
+{
+    UINT flags = UINT(nFlags);
+    if (pPiece->IsPendingSelected() || pData->IsPendingSelected() || pData->IsSelected())
+        flags |= DRAW_SELECTED;
+    return flags;
+}
+
 } // namespace
+
+void CAll8Chunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    const auto* pData = dynamic_cast<const CAll8ChunkData*>(m_pData);
+    if (pContext == nullptr || pEntry == nullptr || pData == nullptr)
+        return;
+    const int start = pEntry->left - m_nLengthBefore;
+    const int end = pEntry->right + GetLengthAfter(GetEntryStaffSpace(pEntry));
+    pContext->PushStateColor(LineFlags(this, pData, nFlags), GetVoice(), 0);
+    pContext->DrawOttava(IsFirstPiece(), start, pEntry->left, pEntry->right, end, pData->IsAlta(), pData->GetValue());
+    pContext->PopColor(1);
+}
+
+void CTrillChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
+{
+    const auto* pData = dynamic_cast<const CTrillChunkData*>(m_pData);
+    if (pContext == nullptr || pEntry == nullptr || pData == nullptr)
+        return;
+    const int start = pEntry->left - m_nLengthBefore;
+    const int end = pEntry->right + GetLengthAfter(GetEntryStaffSpace(pEntry));
+    pContext->PushStateColor(LineFlags(this, pData, nFlags), GetVoice(), 0);
+    pContext->DrawTrill(IsFirstPiece(), start, pEntry->left, pEntry->right, end, pData->GetValue(),
+                        pData->GetAccidental());
+    pContext->PopColor(1);
+}
 
 void CSlurChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
 {

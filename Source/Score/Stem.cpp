@@ -13,6 +13,7 @@
 #include "Score/RozStream.h"
 #include "Score/Slur.h"
 #include "Score/Staff.h"
+#include "Score/Tremolo.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -25,7 +26,6 @@ namespace {
 // The first version that stores the side of a chord's beam hooks.
 constexpr int kHookRightVersion = 519;
 const DWORD TAG_BEAM = MakeTag("bea-");
-const DWORD TAG_TREMOLO = MakeTag("tre-");
 // Graphic entries of the articulations above and below a chord.
 constexpr int kEntryArticulationsAbove = CHORD_ITEM_ARTICULATIONS_ABOVE;
 constexpr int kEntryArticulationsBelow = CHORD_ITEM_ARTICULATIONS_BELOW;
@@ -150,8 +150,10 @@ void CStemChunk::Link(CScoreObject* pObject)
     } else if (tag == TAG_BEAM) {
         // The beam binds its chords itself (CBeamChunkData::Link): a chord
         // naming a beam that does not list it would keep a stale pointer.
-    } else if (tag == TAG_TREMOLO && IsLinkId(kLinkRowSpanners, pObject->GetId())) {
-        m_pTremolo = dynamic_cast<CLongChunkData*>(pObject);
+    } else if (tag == TAG_LONG_TREMOLO) {
+        // The tremolo binds its chords itself (CLongTremoloChunkData::Link):
+        // a chord naming a tremolo that does not name it would keep a
+        // pointer the tremolo never clears.
     } else {
         CDurationChunk::Link(pObject);
     }
@@ -701,15 +703,18 @@ void CStemChunk::RemoveTrill(CTrillChunkData* pTrill)
 
 bool CStemChunk::IsTremoloLeader() const
 {
-    return m_pTremolo != nullptr && m_pTremolo->GetStart() == this;
+    // A tremolo is bounded by its chords, not by the spanner's start and end.
+    const auto* pTremolo = dynamic_cast<const CLongTremoloChunkData*>(m_pTremolo);
+    return pTremolo != nullptr && pTremolo->GetFirstStem() == this;
 }
 
 CStemChunk* CStemChunk::GetTremoloPartner() const
 {
-    if (m_pTremolo == nullptr)
+    const auto* pTremolo = dynamic_cast<const CLongTremoloChunkData*>(m_pTremolo);
+    if (pTremolo == nullptr)
         return nullptr;
-    CChunk* pOther = m_pTremolo->GetStart() == this ? m_pTremolo->GetEnd() : m_pTremolo->GetStart();
-    return pOther != this ? dynamic_cast<CStemChunk*>(pOther) : nullptr;
+    CStemChunk* pOther = pTremolo->GetFirstStem() == this ? pTremolo->GetSecondStem() : pTremolo->GetFirstStem();
+    return pOther != this ? pOther : nullptr;
 }
 
 bool CStemChunk::IsOnStaffAbove() const

@@ -6,6 +6,7 @@
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/TextDataDrawer.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
@@ -63,9 +64,15 @@ void CTextChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
     m_text.Write(pWriter);
 }
 
-void CTextChunk::Draw(CDrawContext*, ChunkGraphicEntry*, int, int)
+void CTextChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
 {
     // While the in-place editor has the text open it shows the lines itself.
+    if (pContext == nullptr || pEntry == nullptr || m_bEditing)
+        return;
+    const UINT flags = UINT(nFlags) | (IsPendingSelected() || IsSelected() ? DRAW_SELECTED : 0);
+    pContext->PushStateColor(flags, -1, 0);
+    pContext->DrawText(pEntry->anchor, int(m_nPitchPos), m_text);
+    pContext->PopColor(1);
 }
 
 bool CTextChunk::DeleteUndoable(CTransaction* pTransaction)

@@ -34,8 +34,8 @@ public:
 
     void Read(CRozReader* pReader) override;
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
-    // Nothing while the text is being edited; the lines themselves are
-    // painted by the drawing routines of texts.
+    // The lines in their style at the text's place; nothing while the
+    // in-place editor has the text open.
     void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     // One step "Delete text"; with a history the text is recorded first so
     // that undo gives the re-created chunk its lines and style back.

@@ -272,24 +272,22 @@ bool CTieChunkData::IsComplete() const
 
 CMeasure* CTieChunkData::GetStartMeasure() const
 {
-    return IsComplete() && ChordOf(m_pEndNote) != nullptr ? MeasureOfNote(m_pStartNote) : nullptr;
+    return MeasureOfEnd(m_pStartNote, m_pEndNote);
 }
 
 CMeasure* CTieChunkData::GetEndMeasure() const
 {
-    return IsComplete() && ChordOf(m_pStartNote) != nullptr ? MeasureOfNote(m_pEndNote) : nullptr;
+    return MeasureOfEnd(m_pEndNote, m_pStartNote);
 }
 
 int CTieChunkData::GetStartLineX() const
 {
-    const CDurationChunk* pChord = ChordOf(m_pStartNote);
-    return pChord != nullptr ? pChord->GetX(-1) : 0;
+    return LineXOfEnd(m_pStartNote);
 }
 
 int CTieChunkData::GetEndLineX() const
 {
-    const CDurationChunk* pChord = ChordOf(m_pEndNote);
-    return pChord != nullptr ? pChord->GetX(-1) : 0;
+    return LineXOfEnd(m_pEndNote);
 }
 
 CLongChunk* CTieChunkData::NewPiece(DWORD nId)
@@ -373,16 +371,8 @@ bool CTieChunkData::DeleteUndoable(CTransaction* pTransaction, int nExtra)
 
 void CTieChunkData::RehomeUndoable(CTransaction* pTransaction)
 {
-    if (!IsComplete() || pTransaction == nullptr)
-        return;
-    const CMeasure* pStart = MeasureOfNote(m_pStartNote);
-    const CMeasure* pEnd = MeasureOfNote(m_pEndNote);
-    CStaff* pStartStaff = pStart != nullptr ? pStart->GetStaff() : nullptr;
-    CStaff* pEndStaff = pEnd != nullptr ? pEnd->GetStaff() : nullptr;
-    if (pStartStaff != pEndStaff)
-        DeleteUndoable(pTransaction, 0);
-    else if (pStartStaff != nullptr && pStartStaff != m_pStaff)
-        pTransaction->Execute(new COpLongChunkChangeStaff(this, pStartStaff));
+    if (IsComplete())
+        RehomeBetweenUndoable(pTransaction, m_pStartNote, m_pEndNote);
 }
 
 CLongChunkData* CTieChunkData::CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction,

@@ -89,6 +89,9 @@ public:
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
     int GetToolId(CDrawnItem*) override { return ID_TOOL_TRILL; }
     void SetAccidentalUndoable(CTransaction* pTransaction, int nAccidental);
+    // The sign with its accidental on the first piece, then the wave,
+    // clipped to the piece (SpannerDrawing.cpp).
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
 };
 
 } // namespace qv

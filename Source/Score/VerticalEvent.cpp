@@ -1,5 +1,6 @@
 #include "Score/VerticalEvent.h"
 
+#include "Score/Arpeggio.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbol.h"
@@ -227,6 +228,8 @@ CVerticalEventChunk::~CVerticalEventChunk()
     }
     m_pVisitingAbove = nullptr;
     m_pVisitingBelow = nullptr;
+    if (CArpeggioChunk* pArpeggio = m_pArpeggio)
+        pArpeggio->DetachAndDestroy(true);
     for (CDurationChunk*& pVoice : m_voices) {
         CDurationChunk* pChunk = pVoice;
         pVoice = nullptr;
@@ -292,8 +295,8 @@ void CVerticalEventChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
         const DWORD id = pVoice != nullptr && (!bSelectionOnly || pVoice->IsSelected()) ? pVoice->GetId() : 0;
         pWriter->WriteRaw(&id, 4);
     }
-    // The arpeggio slot: arpeggios join the event with their own kind.
-    const DWORD arpeggioId = 0;
+    const DWORD arpeggioId =
+        m_pArpeggio != nullptr && (!bSelectionOnly || m_pArpeggio->IsSelected()) ? m_pArpeggio->GetId() : 0;
     pWriter->WriteRaw(&arpeggioId, 4);
     const size_t count = std::min<size_t>(m_lyrics.size(), 0xFF);
     const BYTE storedCount = BYTE(count);
@@ -308,6 +311,8 @@ void CVerticalEventChunk::WriteChildren(CRozWriter* pWriter, bool bSelectionOnly
         if (pVoice != nullptr && (!bSelectionOnly || pVoice->IsSelected()))
             pVoice->Write(pWriter, bSelectionOnly);
     }
+    if (m_pArpeggio != nullptr && (!bSelectionOnly || m_pArpeggio->IsSelected()))
+        m_pArpeggio->Write(pWriter, bSelectionOnly);
 }
 
 void CVerticalEventChunk::Link(CScoreObject* pObject)
@@ -348,6 +353,8 @@ void CVerticalEventChunk::CollectObjects(CScoreObjectList* pList)
         if (pVoice != nullptr)
             pVoice->CollectObjects(pList);
     }
+    if (m_pArpeggio != nullptr)
+        pList->push_back(m_pArpeggio);
     pList->push_back(this);
 }
 
@@ -413,6 +420,8 @@ CChunk* CVerticalEventChunk::FindChildById(DWORD nId)
         if (pVoice != nullptr && pVoice->GetId() == nId)
             return pVoice;
     }
+    if (m_pArpeggio != nullptr && m_pArpeggio->GetId() == nId)
+        return m_pArpeggio;
     return nullptr;
 }
 
@@ -488,6 +497,8 @@ void CVerticalEventChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nSta
         if (pVoice != nullptr && (!pVoice->IsHidden() || AreHiddenSymbolsShown()))
             pVoice->Place(pPool, index, nStaffSpace, nOriginX, pIndices, nFlags);
     }
+    if (m_pArpeggio != nullptr)
+        m_pArpeggio->Place(pPool, pageX, nStaffSpace, pIndices);
     // Placing the voices may have grown the pool: the entry is found again.
     ChunkGraphicEntry& entry = (*pPool)[index];
     entry.left -= 1;
@@ -693,6 +704,9 @@ bool CVerticalEventChunk::DeleteUndoable(CTransaction* pTransaction)
     if (pTransaction == nullptr)
         return CMeasureChunk::DeleteUndoable(pTransaction);
     pTransaction->Begin(IDS_UNDO_DELETE_VERTICAL_EVENT);
+    // The arpeggio's chain goes first, so that undo brings it back.
+    if (m_pArpeggio != nullptr && pTransaction->HasHistory())
+        m_pArpeggio->DeleteUndoable(pTransaction);
     for (int slot = 0; slot < kVoiceSlots; ++slot) {
         if (CDurationChunk* pVoice = m_voices[size_t(slot)])
             pVoice->DeleteUndoable(pTransaction);

@@ -17,6 +17,7 @@
 
 namespace qv {
 
+class CArpeggioChunk;
 class CClefChunk;
 class CDC;
 class CDurationChunk;
@@ -335,6 +336,12 @@ public:
     void DrawLyrics(CDrawContext* pContext, const ChunkGraphicEntry& own, const ChunkGraphicEntry* pPrevious,
                     const ChunkGraphicEntry* pNext) const;
 
+    // ---- the arpeggio before the event's chords (the event holds it and
+    // destroys it with itself)
+    CArpeggioChunk* GetArpeggio() const { return m_pArpeggio; }
+    // The pointer alone: the arpeggio's SetVerticalEvent and detachment.
+    void SetArpeggio(CArpeggioChunk* pArpeggio) { m_pArpeggio = pArpeggio; }
+
     // ---- dynamics in force (kept by the measure's RefreshDynamics)
     CDynaSymbolChunk* GetDynamics() const { return m_pDynamics; }
     // Leaves the old mark's list of events and joins the new one's.
@@ -364,6 +371,7 @@ private:
     std::array<CDurationChunk*, kVoiceSlots> m_voices{};
     CVisitingVe* m_pVisitingAbove = nullptr;
     CVisitingVe* m_pVisitingBelow = nullptr;
+    CArpeggioChunk* m_pArpeggio = nullptr;
     int m_nTime = 0;
     int m_nTimeShift = 0;
     BYTE m_nGraceKind = 0;

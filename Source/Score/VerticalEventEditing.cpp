@@ -5,6 +5,7 @@
 // of its filled.
 #include "Score/VerticalEvent.h"
 
+#include "Score/Arpeggio.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
@@ -136,8 +137,10 @@ bool CVerticalEventChunk::AcceptsPosition(int x, int* pProposed) const
 
 bool CVerticalEventChunk::AdjustPosition(int x, int* pProposed, int)
 {
-    // An arpeggio chain, once events carry one, must accept the place too.
-    return AcceptsPosition(x, pProposed);
+    // The events of the arpeggio's chain must accept the place too.
+    if (!AcceptsPosition(x, pProposed))
+        return false;
+    return m_pArpeggio == nullptr || m_pArpeggio->ChainAccepts(x, true, true);
 }
 
 bool CVerticalEventChunk::SetPositionUndoable(CTransaction* pTransaction, int x)
@@ -150,7 +153,9 @@ bool CVerticalEventChunk::SetPositionUndoable(CTransaction* pTransaction, int x)
         MoveSpannerEndsUndoable(pTransaction, x + 1, false, false);
     else
         MoveSpannerStartsUndoable(pTransaction, x - 1, false, false);
-    const bool bMoved = SetOwnPositionUndoable(pTransaction, x);
+    // The events of an arpeggio's chain keep one x.
+    const bool bMoved = m_pArpeggio != nullptr ? m_pArpeggio->MoveChain(pTransaction, x, true, true)
+                                               : SetOwnPositionUndoable(pTransaction, x);
     if (bRightward)
         MoveSpannerStartsUndoable(pTransaction, x - 1, false, false);
     else

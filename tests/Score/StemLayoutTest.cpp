@@ -7,6 +7,7 @@
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Rest.h"
 #include "Score/Stem.h"
+#include "Score/Tremolo.h"
 #include "ScoreGrid.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-// Spanner data whose first and last chunks are given: a beam or a
-// two-chord tremolo as far as the chords ask about it.
-class SpannerEnds : public CLongChunkData {
-public:
-    SpannerEnds(DWORD nTag, CChunk* pFirst, CChunk* pLast)
-        : CLongChunkData(nTag, 1)
-    {
-        m_pStart = pFirst;
-        m_pEnd = pLast;
-    }
-};
 
 class StemLayoutTest : public ::testing::Test {
 protected:
@@ -210,9 +199,12 @@ TEST_F(StemLayoutTest, TremoloPartners)
     CStemChunk* pFirst = Chord(1000, 3, {0x88004});
     CStemChunk* pSecond = Chord(5000, 3, {0x88006});
     EXPECT_EQ(pFirst->GetTremoloPartner(), nullptr);
-    SpannerEnds tremolo(MakeTag("tre-"), pFirst, pSecond);
-    pFirst->SetTremolo(&tremolo);
-    pSecond->SetTremolo(&tremolo);
+    // A tremolo is bounded by its chords, not by the spanner's start and end.
+    T()->Begin(44000);
+    CLongTremoloChunkData* pTremolo = T()->CreateLongTremolo(pFirst, pSecond);
+    T()->End();
+    ASSERT_NE(pTremolo, nullptr);
+    EXPECT_EQ(pTremolo->GetStart(), nullptr);
     EXPECT_TRUE(pFirst->IsInTremolo());
     EXPECT_TRUE(pFirst->IsTremoloLeader());
     EXPECT_FALSE(pSecond->IsTremoloLeader());
@@ -220,8 +212,6 @@ TEST_F(StemLayoutTest, TremoloPartners)
     EXPECT_EQ(pSecond->GetTremoloPartner(), pFirst);
     // Each chord of the tremolo lasts half of its written length.
     EXPECT_EQ(pFirst->GetTicks(true), 0x2A000 / 4);
-    pFirst->SetTremolo(nullptr);
-    pSecond->SetTremolo(nullptr);
 }
 
 TEST_F(StemLayoutTest, RestsAreDraggedAndTransposedOnTheirStaff)

@@ -566,12 +566,40 @@ def accelerando_body(s, staff=0, start=0, end=0, hidden=0, base_pitch=0x08801000
     return s
 
 
+@record_kind("gli-")
+def glissando_body(s, staff=0, start_note=0, end_note=0, hidden=0):
+    return spanner_body(s, staff, 0, 0, hidden).u32(start_note).u32(end_note)
+
+
+@record_kind("tre-")
+def tremolo_body(s, staff=0, first=0, second=0, strokes=1, hidden=0):
+    return spanner_body(s, staff, 0, 0, hidden).u32(first).u32(second).u8(strokes)
+
+
+@record_kind("ped-")
+def long_pedal_body(s, staff=0, kind=8, position=0x087FF000, height=2304, steps=(), hidden=0):
+    spanner_body(s, staff, 0, 0, hidden).u16(kind).u32(position).u32(height).u16(len(steps))
+    for step in steps:
+        s.u32(step)
+    return s
+
+
+@record_kind("pedl")
+def pedal_mark_body(s, measure, x, subtype=1, pitch=0x087FF900, hidden=0):
+    return simple_symbol(s, measure, x, pitch, hidden, subtype)
+
+
+@record_kind("arpg")
+def arpeggio_body(s, event, upper=0, lower=0, kind=0, top=32776, bottom=32768, spread=32):
+    return s.u32(event).u32(upper).u32(lower).u8(kind).i32(top).i32(bottom).u8(spread)
+
+
 def marker_body(s, measure, x, data):
     """A spanner's start or end marker: the measure chunk fields, the data id."""
     return measure_chunk(s, measure, x).u32(data)
 
 
-for _marker_tag in ("tup[", "tup]", "slu[", "slu]", "cre[", "cre]", "dyn[", "dyn]", "al8[", "al8]", "tri[", "tri]", "acc[", "acc]"):
+for _marker_tag in ("tup[", "tup]", "slu[", "slu]", "cre[", "cre]", "dyn[", "dyn]", "al8[", "al8]", "tri[", "tri]", "acc[", "acc]", "ped^"):
     record_kind(_marker_tag)(marker_body)
 
 
@@ -1145,6 +1173,77 @@ def _():
             slot_chord(s, 203, 21, 20000, 1)
             s.record_of("tri]", 52, 21, 30000, 50)
     return spanner_part(CURRENT_VERSION, [51, 41, 100, 103, 106], [200, 42, 203, 52], [40, 50], records)
+
+
+def treble_note(word):
+    """Diatonic step and sounding pitch of a pitch word under the treble
+    clef without accidentals (the bottom line is E4, step 37)."""
+    step = 37 + (word & 0xFFFF) - 0x8000
+    return dict(step=step, sounding=12 * (step // 7) + (0, 2, 4, 5, 7, 9, 11)[step % 7])
+
+
+def chord_with(s, event, measure, x, spanners=(), ties=(0, 0, 0, 0), word=0x88004):
+    """Event e at x with chord e + 1 (voice 0, quarter) of one note e + 2,
+    the chord's spanner ids and the note's tie and glissando cells."""
+    s.record_of("vert", event, measure, x, 0, (event + 1, 0, 0, 0))
+    s.record_of("stem", event + 1, event, 0, 4, 0, [event + 2], list(spanners), 1792, 1)
+    s.record_of("note", event + 2, event + 1, pitch_word=word, ties=ties, **treble_note(word))
+
+
+@fixture("pedal-gliss-tremolo-part")
+def _():
+    # A three-bar tremolo 45 between chords 101 and 104 of measure 11; a
+    # glissando 40 from note 105 to note 202 of measure 21; a long pedal 50
+    # (kind 8) with steps 60 (11 x 500), 61 (21 x 8000) and 62 (21 x 20000);
+    # pedal marks 70 ('Ped', 11 x 2000) and 71 ('*', 11 x 17000).
+    def records(s, owner):
+        if owner == "staff":
+            s.record_of("gli-", 40, 2, 105, 202)
+            s.record_of("tre-", 45, 2, 101, 104, 3)
+            s.record_of("ped-", 50, 2, 8, 0x087FE000, 2048, (60, 61, 62))
+        elif owner == 11:
+            s.record_of("ped^", 60, 11, 500, 50)
+            chord_with(s, 100, 11, 1000, spanners=(45,))
+            s.record_of("pedl", 70, 11, 2000, 1)
+            chord_with(s, 103, 11, 16000, spanners=(45,), ties=(0, 0, 0, 40), word=0x88002)
+            s.record_of("pedl", 71, 11, 17000, 0)
+        elif owner == 21:
+            chord_with(s, 200, 21, 5000, ties=(0, 0, 40, 0), word=0x88008)
+            s.record_of("ped^", 61, 21, 8000, 50)
+            s.record_of("ped^", 62, 21, 20000, 50)
+    return spanner_part(CURRENT_VERSION, [60, 100, 70, 103, 71], [200, 61, 62], [40, 45, 50], records)
+
+
+def lone_tremolo(strokes):
+    s = Stream()
+    s.record_of("tre-", 45, 0, 0, 0, strokes)
+    return s.bytes()
+
+
+# No alternation can be planned for these bar counts.
+fixture("tremolo-strokes-0")(lambda: lone_tremolo(0))
+fixture("tremolo-strokes-9")(lambda: lone_tremolo(9))
+
+
+@fixture("arpeggio-chain")
+def _():
+    # Arpeggios 13 (arrow), 23 and 33 chained upper to lower on events 10,
+    # 20 and 30 (chords 11, 21, 31 with notes at 32772, 32768 and 32762),
+    # each spreading over half the chord; arpeggio 43 on event 40 names an
+    # upper arpeggio 99 that the file lacks.
+    s = Stream()
+    for event, arpeggio, position, upper, lower, kind, top, bottom in (
+            (10, 13, 0x8004, 0, 23, 1, 32776, 32774),
+            (20, 23, 0x8000, 13, 33, 0, 32770, 32766),
+            (30, 33, 0x7FFA, 23, 0, 0, 32766, 32764)):
+        s.record_of("vert", event, 0, 1000, 0, (event + 1, 0, 0, 0), arpeggio)
+        s.record_of("stem", event + 1, event, 0, 4, 0, [event + 2], [], 1792, 1)
+        s.record_of("note", event + 2, event + 1, pitch_word=0x80000 | position, **treble_note(position))
+        s.record_of("arpg", arpeggio, event, upper, lower, kind, top, bottom, 64)
+    s.record_of("vert", 40, 0, 1000, 0, (41, 0, 0, 0), 43)
+    s.record_of("rest", 41, 40)
+    s.record_of("arpg", 43, 40, 99, 0, 0, 32770, 32766, 32)
+    return s.bytes()
 
 
 def lone_trill(version, **fields):

@@ -5,13 +5,16 @@
 #include "Score/Beam.h"
 #include "Score/Crescendo.h"
 #include "Score/DurationChunk.h"
+#include "Score/Glissando.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Ottava.h"
 #include "Score/Part.h"
 #include "Score/Slur.h"
 #include "Score/Staff.h"
+#include "Score/Tremolo.h"
 #include "Score/Tie.h"
 #include "Score/Trill.h"
 #include "Score/Tuplet.h"
@@ -98,6 +101,12 @@ bool COpLongChunkCreate::CreateData(CStaff* pStaff, DWORD nTag, DWORD nId, int n
         pData = new CAll8ChunkData(nId, nSubtype);
     else if (nTag == TAG_TRILL)
         pData = new CTrillChunkData(nId);
+    else if (nTag == TAG_LONG_PEDAL)
+        pData = new CLongPedalChunkData(nId, nSubtype);
+    else if (nTag == TAG_LONG_TREMOLO)
+        pData = new CLongTremoloChunkData(nId);
+    else if (nTag == TAG_GLISSANDO)
+        pData = new CGlissChunkData(nId);
     if (pData == nullptr)
         return false;
     pData->SetStaff(pStaff);

@@ -17,6 +17,7 @@
 
 namespace qv {
 
+class CArpeggioChunk;
 class CAtomOperation;
 class CChanPressureChunk;
 class CControlEvChunk;
@@ -31,6 +32,10 @@ class CDynaSymbolChunk;
 class CExpressionChunk;
 class CHairpinChunkData;
 class CLongChunkData;
+class CLongPedalChunkData;
+class CLongTremoloChunkData;
+class CLongPedalStepChunk;
+class CPedalChunk;
 class CKeySignatureChunk;
 class CSystem;
 class CTimeSignatureChunk;
@@ -145,6 +150,20 @@ public:
     // A rubato mark with the id and the view's amount (truncated, kept to
     // -150..150); null when it cannot be created.
     CTempoRubatoChunk* InsertTempoRubato(CMeasure* pMeasure, int x, DWORD nId, double dValue);
+    // A pedal mark of the subtype (1 'Ped', 0 '*'); null when it cannot be
+    // made. The caller opens the step.
+    CPedalChunk* InsertPedalMark(CMeasure* pMeasure, int nSubtype, int x);
+    // A long pedal of the kind on the first measure's staff with a step at
+    // each of the two places; null when it cannot be made.
+    CLongPedalChunkData* CreateLongPedal(int nKind, CMeasure* pFirst, int nFirstX, CMeasure* pLast, int nLastX);
+    // A step of the long pedal at x of the measure, joined to it.
+    CLongPedalStepChunk* InsertPedalStep(CMeasure* pMeasure, int x, CLongPedalChunkData* pData);
+    // A two-chord tremolo on the first chord's staff joining the two chords
+    // (one bar); null when it cannot be made. The caller opens the step.
+    CLongTremoloChunkData* CreateLongTremolo(CStemChunk* pFirst, CStemChunk* pSecond);
+    // An arpeggio of the kind (1 with an arrowhead, 0 plain) on the event,
+    // through its atom; null when the event has one or it cannot be made.
+    CArpeggioChunk* InsertArpeggio(CVerticalEventChunk* pEvent, int nKind);
     bool HasHistory() const { return m_pHistory != nullptr; }
     // Score atoms work on this score instead of the document's (builders of
     // scores that are not, or not yet, the document's).

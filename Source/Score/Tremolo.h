@@ -1,0 +1,126 @@
+// Two-chord tremolos ('tre-'): the slanted bars between two chords of a
+// voice that are played as a fast alternation of the two. The tremolo is
+// bounded by the chords themselves (no markers); each chord points back to
+// it. Its pieces ('tre~') draw the bars, clipped to their measures.
+#pragma once
+
+#include "Score/LongChunk.h"
+
+#include <vector>
+
+namespace qv {
+
+class CStemChunk;
+
+inline constexpr DWORD TAG_LONG_TREMOLO = MakeTag("tre-");
+inline constexpr int ID_TOOL_FIRST_TWO_CHORD_TREMOLO = 16564;
+inline constexpr int ID_TOOL_LAST_TWO_CHORD_TREMOLO = 16567;
+inline constexpr int IDS_UNDO_INSERT_TREMOLO = 44192; // "Insert tremolo"
+
+// One note of a played two-chord tremolo: its start from the first chord's
+// start, its length, and which chord sounds (false the first).
+struct TremoloNote {
+    int start;
+    int length;
+    bool second;
+    bool operator==(const TremoloNote&) const = default;
+};
+// The alternation the bars ask for over nDuration ticks (nQuarter to the
+// quarter): n bars alternate in notes of a quarter / 2^n, the first chord
+// first, the last note ending where the tremolo ends. The first chord
+// alone over the whole duration when no alternation fits or the bar count
+// is no valid one.
+std::vector<TremoloNote> PlanTremolo(int nStrokes, int nDuration, int nQuarter);
+
+class CLongTremoloChunkData : public CLongChunkData {
+public:
+    // The property index of the bar count, and the counts a tremolo may have.
+    static constexpr int kPropertyStrokes = 2;
+    static constexpr int kMinStrokes = 1;
+    static constexpr int kMaxStrokes = 8;
+    static bool IsValidStrokeCount(int nStrokes) { return nStrokes >= kMinStrokes && nStrokes <= kMaxStrokes; }
+
+    explicit CLongTremoloChunkData(DWORD nId);
+    // Lets both chords go and destroys the pieces.
+    ~CLongTremoloChunkData() override;
+
+    bool IsSelected() const override;
+    // The spanner body, the two chord ids and the bar count.
+    void Read(CRozReader* pReader) override;
+    // The first matching cell of the third row binds a chord.
+    void Link(CScoreObject* pObject) override;
+    // A bar count no alternation can be planned for (0, or more bars than a
+    // tick can halve) marks the record as damaged: it is dropped.
+    bool DropIfIncomplete(CTransaction* pTransaction) override;
+    bool IsHidden() const override;
+    // The pieces from the first chord's measure to the second's; the staff
+    // lays them out.
+    void Recalc() override;
+    void AfterChange() override;
+    bool IsComplete() const override { return m_pFirstStem != nullptr && m_pSecondStem != nullptr; }
+    // Inside the caller's step: the bar count recorded, both chords let go,
+    // then the data. A transaction is required.
+    bool DeleteUndoable(CTransaction* pTransaction, int nExtra) override;
+    void PrepareLinkIds() override;
+    void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
+    int GetProperty(int nIndex) const override;
+    // A bar count outside the valid range is ignored.
+    void SetProperty(int nIndex, int nValue) override;
+    int GetVoice() const override;
+    CLongChunkData* CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
+                                       int nIgnored, int nOffsetX) override;
+    void RehomeUndoable(CTransaction* pTransaction) override;
+    bool AssociateChunk(CChunk* pChunk) override;
+    bool DeassociateChunk(CChunk* pChunk) override;
+    CLongChunk* NewPiece(DWORD nId) override;
+    CMeasure* GetStartMeasure() const override;
+    CMeasure* GetEndMeasure() const override;
+    int GetStartLineX() const override;
+    int GetEndLineX() const override;
+
+    CStemChunk* GetFirstStem() const { return m_pFirstStem; }
+    CStemChunk* GetSecondStem() const { return m_pSecondStem; }
+    int GetStrokes() const { return m_nStrokes; }
+    int GetTotalWidth() const { return m_nTotalWidth; }
+    int GetFirstY() const { return m_nFirstY; }
+    int GetSecondY() const { return m_nSecondY; }
+    // The chord takes the first empty end and points to the tremolo.
+    void AssociateStem(CStemChunk* pStem);
+    void ReleaseStem(CStemChunk* pStem);
+
+private:
+    CStemChunk* m_pFirstStem = nullptr;
+    CStemChunk* m_pSecondStem = nullptr;
+    int m_nStrokes = 1;
+    int m_nTotalWidth = 1;
+    int m_nFirstY = 0;
+    int m_nSecondY = 0;
+};
+
+class CLongTremoloChunk : public CLongChunk {
+public:
+    CLongTremoloChunk(DWORD nId, CLongTremoloChunkData* pData);
+
+    // The bars from the first chord's stem end to the second's, clipped to
+    // the piece.
+    void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
+    // The tremolo's deletion; true.
+    bool DeleteUndoable(CTransaction* pTransaction) override;
+    void Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
+               int nFlags) override;
+    // A tremolo cannot be dragged.
+    void AddHitItems(CHandlePool*, std::vector<int>*, ChunkGraphicEntry*) override {}
+    void DragTo(CDrawnItem*, int, int, CTransaction*) override {}
+    int GetToolId(CDrawnItem*) override { return 0; }
+
+    CLongTremoloChunkData* GetKindData() const { return static_cast<CLongTremoloChunkData*>(m_pData); }
+};
+
+// What a two-chord tremolo tool (16564..16567: one to four bars) does to a
+// chord, as one step "Insert tremolo": a chord in a tremolo gets the tool's
+// bar count; otherwise, when its voice has a next chord along the staff, the
+// beams of both chords go and a tremolo of that many bars joins them. The
+// tremolo, or null when the tool does not apply.
+CLongTremoloChunkData* ApplyTwoChordTremoloToolUndoable(CTransaction* pTransaction, CStemChunk* pStem, int nTool);
+
+} // namespace qv
