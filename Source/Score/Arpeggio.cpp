@@ -150,6 +150,21 @@ void CArpeggioChunk::AfterLoad()
         m_pUpper = nullptr;
     if (m_pLower != nullptr && m_pLower->m_pUpper != this)
         m_pLower = nullptr;
+    if (m_pUpper != nullptr && m_pUpper == m_pLower) {
+        m_pLower->m_pUpper = nullptr;
+        m_pLower = nullptr;
+    }
+    // A chain that leads back to this arpeggio is cut above it, so that
+    // every chain has a top and a bottom.
+    const CArpeggioChunk* pCurrent = m_pUpper;
+    for (int i = 0; i < kMaxChain && pCurrent != nullptr; ++i) {
+        if (pCurrent == this) {
+            m_pUpper->m_pLower = nullptr;
+            m_pUpper = nullptr;
+            break;
+        }
+        pCurrent = pCurrent->m_pUpper;
+    }
 }
 
 bool CArpeggioChunk::DropIfIncomplete(CTransaction*)

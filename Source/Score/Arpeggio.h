@@ -44,7 +44,8 @@ public:
     void Read(CRozReader* pReader) override;
     void Link(CScoreObject* pObject) override;
     // A neighbour that does not name this arpeggio back (a damaged file) is
-    // let go, so that the chain is a list both ways.
+    // let go, and a chain that comes round in a ring is cut, so that the
+    // chain is a list both ways with a top and a bottom.
     void AfterLoad() override;
     // An arpeggio whose event was not found belongs to nobody: it goes.
     bool DropIfIncomplete(CTransaction* pTransaction) override;

@@ -344,8 +344,8 @@ bool CNoteChunk::MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, 
         case TOOL_GLISSANDO:
             return m_pGlissOut == nullptr && GetGlissTarget() != nullptr;
         case TOOL_ARPEGGIO:
-            // Events carry no arpeggio yet.
-            return true;
+            return m_pStem != nullptr && m_pStem->GetVerticalEvent() != nullptr
+                   && m_pStem->GetVerticalEvent()->GetArpeggio() == nullptr;
         default:
             break;
         }

@@ -74,8 +74,10 @@ CStemChunk::~CStemChunk()
     const std::vector<CDynamicCommonChunkData*> dynamics = m_dynamics;
     for (CDynamicCommonChunkData* pDynamics : dynamics)
         RemoveDynamics(pDynamics);
-    if (m_pTremolo != nullptr)
-        m_pTremolo->DeassociateChunk(this);
+    // The tremolo lets go of the chord without laying itself out again: the
+    // measures around may be going too.
+    if (auto* pTremolo = dynamic_cast<CLongTremoloChunkData*>(m_pTremolo))
+        pTremolo->ReleaseStem(this);
     const std::vector<CAll8ChunkData*> ottavas = m_ottavas;
     for (CAll8ChunkData* pOttava : ottavas)
         RemoveOttava(pOttava);

@@ -102,6 +102,23 @@ TEST_F(ArpeggioRecordsTest, TheChainIsLinkedBothWaysAndSpreadsItsNotes)
     EXPECT_EQ(written, patched);
 }
 
+TEST_F(ArpeggioRecordsTest, ADamagedChainBecomesAListWithATopAndABottom)
+{
+    // Two arpeggios that name each other above and below; a third naming an
+    // event that holds another arpeggio.
+    Load("arpeggio-ring");
+    auto* pFirst = Find<CArpeggioChunk>(13);
+    auto* pSecond = Find<CArpeggioChunk>(23);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pFirst->GetUpper() == nullptr, pSecond->GetLower() == nullptr);
+    EXPECT_EQ((pFirst->GetUpper() != nullptr) + (pFirst->GetLower() != nullptr), 1);
+    EXPECT_EQ(pFirst->GetTopmost()->GetUpper(), nullptr);
+    EXPECT_EQ(pFirst->GetLowest()->GetLower(), nullptr);
+    EXPECT_EQ(Find<CArpeggioChunk>(33), nullptr) << "an event holds one arpeggio";
+    EXPECT_EQ(Find<CVerticalEventChunk>(10)->GetArpeggio(), pFirst);
+}
+
 TEST_F(ArpeggioChainTest, DeletingAnyArpeggioDeletesTheChainAndUndoRestoresIt)
 {
     for (CArpeggioChunk* pArpeggio : m_arpeggios)
@@ -117,6 +134,11 @@ TEST_F(ArpeggioChainTest, DeletingAnyArpeggioDeletesTheChainAndUndoRestoresIt)
     T()->End();
     for (CVerticalEventChunk* pEvent : m_events)
         EXPECT_EQ(pEvent->GetArpeggio(), nullptr);
+    // The arpeggio tool reaches a note only while its event has none.
+    auto* pChord = dynamic_cast<CStemChunk*>(m_events[0]->GetVoiceChunk(0));
+    ASSERT_NE(pChord, nullptr);
+    CNoteChunk* pNote = pChord->GetNotes().front();
+    EXPECT_TRUE(pNote->MatchesFilter(nullptr, CChunk::kModeInsert, ID_TOOL_ARPEGGIO, 0));
 
     ASSERT_TRUE(m_grid.History().Undo());
     CArpeggioChunk* back[3] = {};
@@ -132,6 +154,7 @@ TEST_F(ArpeggioChainTest, DeletingAnyArpeggioDeletesTheChainAndUndoRestoresIt)
     EXPECT_EQ(back[0]->GetLower(), back[1]);
     EXPECT_EQ(back[1]->GetLower(), back[2]);
     EXPECT_EQ(back[2]->GetUpper(), back[1]);
+    EXPECT_FALSE(pNote->MatchesFilter(nullptr, CChunk::kModeInsert, ID_TOOL_ARPEGGIO, 0));
 }
 
 TEST_F(ArpeggioChainTest, TheChainIsSelectedMovedAndDraggedAsOne)

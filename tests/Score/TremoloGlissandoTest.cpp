@@ -4,6 +4,7 @@
 #include "LoadedRecords.h"
 #include "Score/Beam.h"
 #include "Score/Glissando.h"
+#include "Score/LongPedal.h"
 #include "Score/Note.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/UndoHistory.h"
@@ -72,6 +73,24 @@ TEST_F(TremoloGlissandoRecordsTest, TheSpannersBindTheirChordsAndNotes)
     EXPECT_EQ(pGliss->GetEndNote(), Find<CNoteChunk>(202));
     EXPECT_EQ(Find<CNoteChunk>(105)->GetGlissando(1), pGliss);
     EXPECT_EQ(Find<CNoteChunk>(202)->GetGlissando(0), pGliss);
+}
+
+TEST_F(TremoloGlissandoRecordsTest, DamagedEndsAreBoundOnce)
+{
+    Load("gliss-same-note");
+    // Both note ids name one note: it is both ends.
+    auto* pGliss = Find<CGlissChunkData>(40);
+    auto* pNote = Find<CNoteChunk>(12);
+    ASSERT_NE(pGliss, nullptr);
+    EXPECT_EQ(pGliss->GetStartNote(), pNote);
+    EXPECT_EQ(pGliss->GetEndNote(), pNote);
+    EXPECT_EQ(pNote->GetGlissando(0), pGliss);
+    EXPECT_EQ(pNote->GetGlissando(1), pGliss);
+    // A step listed twice joins once; a missing one is passed over.
+    auto* pPedal = Find<CLongPedalChunkData>(50);
+    ASSERT_NE(pPedal, nullptr);
+    EXPECT_EQ(pPedal->GetSteps().size(), 1u);
+    EXPECT_FALSE(pPedal->IsComplete());
 }
 
 TEST_F(TremoloGlissandoRecordsTest, ABarCountNoAlternationFitsIsDroppedAsDamaged)

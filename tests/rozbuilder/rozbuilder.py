@@ -1214,6 +1214,31 @@ def _():
     return spanner_part(CURRENT_VERSION, [60, 100, 70, 103, 71], [200, 61, 62], [40, 45, 50], records)
 
 
+@fixture("arpeggio-ring")
+def _():
+    # Two arpeggios naming each other as both upper and lower neighbour, and
+    # one whose event names another arpeggio: damaged links to be let go.
+    s = Stream()
+    for event, arpeggio, other in ((10, 13, 23), (20, 23, 13)):
+        s.record_of("vert", event, 0, 1000, 0, (event + 1, 0, 0, 0), arpeggio)
+        s.record_of("rest", event + 1, event)
+        s.record_of("arpg", arpeggio, event, other, other)
+    s.record_of("arpg", 33, 10, 0, 0)
+    return s.bytes()
+
+
+@fixture("gliss-same-note")
+def _():
+    # A glissando whose two note ids name one note, and a long pedal that
+    # lists one step twice and a step id the file lacks.
+    s = Stream()
+    s.record_of("gli-", 40, 0, 12, 12)
+    s.record_of("ped-", 50, 0, 8, 0x087FF000, 2304, (60, 60, 99))
+    s.record_of("ped^", 60, 0, 500, 50)
+    chord_with(s, 10, 0, 1000, ties=(0, 0, 40, 40))
+    return s.bytes()
+
+
 def lone_tremolo(strokes):
     s = Stream()
     s.record_of("tre-", 45, 0, 0, 0, strokes)

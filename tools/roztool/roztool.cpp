@@ -26,10 +26,12 @@
 #include "Score/Crescendo.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbol.h"
+#include "Score/Glissando.h"
 #include "Score/GuitarChord.h"
 #include "Score/Jump.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Note.h"
@@ -49,6 +51,7 @@
 #include "Score/Tie.h"
 #include "Score/Trill.h"
 #include "Score/TimeSignature.h"
+#include "Score/Tremolo.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
@@ -136,6 +139,17 @@ void PrintSpanner(CLongChunkData* pData)
         std::printf(", voice %d, speed %d, accidental %d, position 0x%X, %zu chords", pTrill->GetVoice(),
                     pTrill->GetSpeed(), pTrill->GetAccidental(), unsigned(pTrill->GetValue()),
                     pTrill->GetStems().size());
+    if (auto* pPedal = dynamic_cast<CLongPedalChunkData*>(pData)) {
+        std::printf(", kind %d, line 0x%X, height %d, steps", pPedal->GetKind(), unsigned(pPedal->GetValue()),
+                    pPedal->GetHeight());
+        for (const CLongPedalStepChunk* pStep : pPedal->GetSteps())
+            std::printf(" %u (%d events)", pStep->GetId(), pStep->GetEventCount());
+    }
+    if (auto* pGliss = dynamic_cast<CGlissChunkData*>(pData))
+        std::printf(", notes %u %u", idOf(pGliss->GetStartNote()), idOf(pGliss->GetEndNote()));
+    if (auto* pTremolo = dynamic_cast<CLongTremoloChunkData*>(pData))
+        std::printf(", chords %u %u, %d bars", idOf(pTremolo->GetFirstStem()), idOf(pTremolo->GetSecondStem()),
+                    pTremolo->GetStrokes());
     if (auto* pAccel = dynamic_cast<CAccelerandoChunkData*>(pData))
         std::printf(", subtype %d, line 0x%X, %d to %d percent, %zu events, text \"%s\"", pAccel->GetSubtype(),
                     unsigned(pAccel->GetValue()), pAccel->GetBeginValue(), pAccel->GetEndValue(),
