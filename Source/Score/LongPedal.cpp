@@ -179,7 +179,10 @@ CLongPedalChunkData::~CLongPedalChunkData()
     for (CLongPedalStepChunk* pStep : steps) {
         if (pStep->GetData() == this)
             pStep->SetData(nullptr);
-        DestroyChunk(pStep);
+        // A step outside any measure (records loaded on their own) belongs
+        // to whoever holds it and is only let go.
+        if (pStep->GetMeasure() != nullptr)
+            pStep->RemoveFromMeasure(pStep->GetMeasure(), true, nullptr);
     }
 }
 
@@ -367,10 +370,8 @@ bool CLongPedalChunkData::DeleteUndoable(CTransaction* pTransaction, int)
     // deleted is let go, so that the walk ends.
     while (!m_steps.empty()) {
         CLongPedalStepChunk* pStep = m_steps.front();
-        if (!pStep->DeleteUndoable(pTransaction) && !m_steps.empty() && m_steps.front() == pStep) {
+        if (!pStep->DeleteUndoable(pTransaction) && !m_steps.empty() && m_steps.front() == pStep)
             ReleaseStep(pStep);
-            DestroyChunk(pStep);
-        }
     }
     bool bResult = true;
     if (bHistory)

@@ -61,7 +61,8 @@ public:
     static constexpr int kDefaultHeight = 2304;
 
     CLongPedalChunkData(DWORD nId, int nKind);
-    // Its steps leave their measures and are destroyed with it.
+    // Its steps leave their measures and are destroyed with it (a step in
+    // no measure is only let go).
     ~CLongPedalChunkData() override;
 
     bool CommitSelection() override;
