@@ -324,6 +324,9 @@ public:
     void DeleteVoiceUndoable(CTransaction* pTransaction, int nSlot);
     // The pending-selected content (all of it when the measure is pending as a whole).
     void DeleteSelectionUndoable(CTransaction* pTransaction);
+    // The key this measure owns, and a clef that changes inside it, go on
+    // in pNext (the key only when pNext has none of its own).
+    void CarryOverUndoable(CTransaction* pTransaction, CMeasure* pNext);
     // Deletes the measure from its staff. The key it owns and a clef change
     // inside it carry on in the next measure.
     void DeleteMeasureUndoable(CTransaction* pTransaction);

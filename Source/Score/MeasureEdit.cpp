@@ -299,10 +299,9 @@ void CMeasure::DeleteSelectionUndoable(CTransaction* pTransaction)
     }
 }
 
-void CMeasure::DeleteMeasureUndoable(CTransaction* pTransaction)
+void CMeasure::CarryOverUndoable(CTransaction* pTransaction, CMeasure* pNext)
 {
     const bool bHistory = HasHistory(pTransaction);
-    CMeasure* pNext = GetNextMeasureOfStaff();
     // The key carries on after the gap.
     if (OwnsKeySignature()) {
         const int count = m_pKeySignature->GetAccidentalCount();
@@ -321,6 +320,12 @@ void CMeasure::DeleteMeasureUndoable(CTransaction* pTransaction)
         if (CClefChunk* pClef = pTransaction->InsertClef(pNext, 0, pTransaction->NewObjectId()))
             pClef->SetTypeUndoable(pTransaction, type);
     }
+}
+
+void CMeasure::DeleteMeasureUndoable(CTransaction* pTransaction)
+{
+    const bool bHistory = HasHistory(pTransaction);
+    CarryOverUndoable(pTransaction, GetNextMeasureOfStaff());
     if (bHistory)
         SetRecogRectUndoable(pTransaction, GetRecogRecord());
     DeleteContentsUndoable(pTransaction, true);

@@ -7,11 +7,14 @@
 #include "ScoreGrid.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Score/Barline.h"
+#include "Score/KeySignature.h"
 #include "Score/Note.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
+#include "Score/Staff.h"
+#include "Score/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,76 @@ TEST(StaffLineTest, VelocityLineRaisesVelocitiesFromLeftToRight)
     EXPECT_FALSE(pLine->ApplyVelocityLine(grid.Transaction(), 5, 0x8800F00, 5, 0x87FF900));
 }
 
+// Staves: 0 ossia above 1, 1 regular, 2 ossia below 1, 3 regular; the line
+// covers the first of two columns.
+struct OssiaGrid {
+    OssiaGrid() : grid(4, 2)
+    {
+        Staff(0)->SetOssiaKind(CStaff::KIND_OSSIA_ABOVE);
+        Staff(2)->SetOssiaKind(CStaff::KIND_OSSIA_BELOW);
+        for (int staff = 0; staff < 4; ++staff)
+            grid.InsertEvent(grid.Measure(staff, 0), 1000);
+        pLayout = LayOut(grid, 0, 1, 20000);
+    }
+    CStaff* Staff(int i) const { return grid.Measure(i, 0)->GetStaff(); }
+    CTextChunk* InsertText(int nStaff)
+    {
+        grid.Transaction()->Begin(44000);
+        CTextChunk* pText = grid.Transaction()->InsertText(grid.Measure(nStaff, 0), 500);
+        grid.Transaction()->End();
+        return pText;
+    }
+    ScoreGrid grid;
+    std::unique_ptr<CSystemLayout> pLayout;
+};
+
+TEST(StaffLineTest, DeleteStaffClearsItAndItsOssiasAndKeepsTextsAndKey)
+{
+    OssiaGrid g;
+    CTextChunk* pText = g.InsertText(1);
+    g.grid.Transaction()->Begin(44000);
+    g.grid.Measure(1, 0)->SetKeySignatureUndoable(g.grid.Transaction(), 3, 0, false);
+    g.grid.Transaction()->End();
+    ASSERT_TRUE(g.grid.Measure(1, 0)->OwnsKeySignature());
+    const int undoDepth = g.grid.History().GetUndoCount();
+
+    g.pLayout->GetLine(1)->DeleteStaff(g.grid.Transaction());
+
+    // One undo step.
+    EXPECT_EQ(g.grid.History().GetUndoCount(), undoDepth + 1);
+    // The text went to the next regular staff below, past the ossia.
+    EXPECT_EQ(pText->GetMeasure(), g.grid.Measure(3, 0));
+    for (int staff : {0, 1, 2}) {
+        EXPECT_FALSE(g.grid.Measure(staff, 0)->IsVisible()) << staff;
+        EXPECT_TRUE(g.grid.Measure(staff, 0)->GetChunks().empty()) << staff;
+        EXPECT_TRUE(g.grid.Measure(staff, 1)->IsVisible()) << staff;
+    }
+    EXPECT_TRUE(g.grid.Measure(3, 0)->IsVisible());
+    // The key goes on in the staff's measure after the line.
+    ASSERT_TRUE(g.grid.Measure(1, 1)->OwnsKeySignature());
+    EXPECT_EQ(g.grid.Measure(1, 1)->GetKeySignature()->GetAccidentalCount(), 3);
+
+    ASSERT_TRUE(g.grid.History().Undo());
+    EXPECT_TRUE(g.grid.Measure(1, 0)->IsVisible());
+    EXPECT_TRUE(g.grid.Measure(0, 0)->IsVisible());
+    EXPECT_EQ(pText->GetMeasure(), g.grid.Measure(1, 0));
+    EXPECT_TRUE(g.grid.Measure(1, 0)->OwnsKeySignature());
+    EXPECT_FALSE(g.grid.Measure(1, 1)->OwnsKeySignature());
+}
+
+TEST(StaffLineTest, DeleteStaffOnTheLastLineHandsTextsUpward)
+{
+    OssiaGrid g;
+    CTextChunk* pText = g.InsertText(3);
+    g.pLayout->GetLine(3)->DeleteStaff(g.grid.Transaction());
+    // The nearest regular line above, not the ossia between them.
+    EXPECT_EQ(pText->GetMeasure(), g.grid.Measure(1, 0));
+    EXPECT_FALSE(g.grid.Measure(3, 0)->IsVisible());
+    // A regular staff's neighbours that belong to another staff stay.
+    EXPECT_TRUE(g.grid.Measure(2, 0)->IsVisible());
+    EXPECT_FALSE(g.grid.Measure(2, 0)->GetChunks().empty());
+}
+
 TEST(SystemLayoutTest, GroupsStartAndEndAtTheStavesShownInTheLine)
 {
     ScoreGrid grid(5, 1);
@@ -235,6 +308,199 @@ TEST(SystemLayoutTest, LinesOfDifferentColumnCountsDoNotMerge)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Numbers of barlines in systems aren't equal or there are no barlines. \n"
                            "Please check barlines before merging.");
+}
+
+// Two columns stored 10000 and 20000 wide, justified to 9000 and 18000.
+struct JustifiedLine {
+    JustifiedLine() : grid(1, 3)
+    {
+        grid.System(0)->SetWidth(10000);
+        grid.System(1)->SetWidth(20000);
+        grid.System(2)->SetWidth(5000);
+        pLayout = LayOut(grid, 0, 2, 27000);
+    }
+    std::vector<int> Widths() const { return {grid.System(0)->GetWidth(), grid.System(1)->GetWidth()}; }
+    ScoreGrid grid;
+    std::unique_ptr<CSystemLayout> pLayout;
+};
+
+TEST(SystemLayoutTest, WidthEditsStoreScaledDisplayedWidthsAsOneUndoStep)
+{
+    struct Case {
+        bool freeze;
+        int amount; // widen by
+        std::vector<int> widths;
+    };
+    for (const Case& c : {Case{false, 0, {9000, 18000}}, Case{false, 13500, {13500, 27000}},
+                          Case{false, -13500, {4500, 9000}}, Case{true, 0, {9000, 18000}}}) {
+        JustifiedLine line;
+        ASSERT_EQ(line.grid.System(0)->GetJustifiedWidth(), 9000);
+        CTransaction* pTransaction = line.grid.Transaction();
+        pTransaction->Begin(44000);
+        if (c.freeze)
+            line.pLayout->FreezeWidths(pTransaction);
+        else
+            line.pLayout->WidenBy(pTransaction, c.amount);
+        pTransaction->End();
+        EXPECT_EQ(line.Widths(), c.widths) << c.amount;
+        EXPECT_EQ(line.grid.System(2)->GetWidth(), 5000) << "a system outside the line";
+        ASSERT_TRUE(line.grid.History().Undo());
+        EXPECT_EQ(line.Widths(), (std::vector<int>{10000, 20000})) << c.amount;
+    }
+}
+
+TEST(SystemLayoutTest, ParameterEditsReachTheColumnsOrThePartsEnd)
+{
+    ScoreGrid grid(2, 4);
+    // The line holds columns 1 and 2.
+    auto pLayout = LayOut(grid, 1, 2, 20000);
+    CTransaction* pTransaction = grid.Transaction();
+    const auto param = [&](int nSystem, int nParam) { return grid.System(nSystem)->GetLayoutParam(nParam); };
+    pTransaction->Begin(44000);
+    pLayout->SetVerticalMargin(pTransaction, 700, false);
+    pLayout->SetLabelOffset(pTransaction, 300);
+    pLayout->SetExtraSpace(pTransaction, 500);
+    pTransaction->End();
+    for (int system : {0, 1, 2, 3}) {
+        const bool bInLine = system == 1 || system == 2;
+        EXPECT_EQ(param(system, CSystem::PARAM_LINE_SPACING) == 700, bInLine) << system;
+        EXPECT_EQ(param(system, CSystem::PARAM_LINE_OFFSET) == 300, bInLine) << system;
+        EXPECT_EQ(param(system, CSystem::PARAM_SPACE_ABOVE) == 500, system == 1) << system;
+    }
+    pTransaction->Begin(44000);
+    pLayout->SetVerticalMargin(pTransaction, 900, true);
+    pLayout->SetExtraSpaceAll(pTransaction, 600);
+    pLayout->SetStaffSpacing(pTransaction, 1, 111, 222, 333, false);
+    pTransaction->End();
+    for (int system : {0, 1, 2, 3}) {
+        EXPECT_EQ(param(system, CSystem::PARAM_LINE_SPACING) == 900, system >= 1) << system;
+        EXPECT_EQ(param(system, CSystem::PARAM_SPACE_ABOVE) == 600, system == 1 || system == 2) << system;
+        const CMeasure* pMeasure = grid.Measure(1, system);
+        EXPECT_EQ(pMeasure->GetSpaceAbove() == 111 && pMeasure->GetSpaceBelow() == 222
+                      && pMeasure->GetStaffSpace() == 333,
+                  system == 1 || system == 2)
+            << system;
+        EXPECT_NE(grid.Measure(0, system)->GetSpaceAbove(), 111) << "the other staff";
+    }
+    pTransaction->Begin(44000);
+    pLayout->SetStaffSpacing(pTransaction, 0, 10, 20, 30, true);
+    pLayout->SetStaffSpacing(pTransaction, 5, 10, 20, 30, true); // no such line: nothing
+    pTransaction->End();
+    for (int system : {0, 1, 2, 3})
+        EXPECT_EQ(grid.Measure(0, system)->GetSpaceAbove() == 10, system >= 1) << system;
+}
+
+TEST(SystemLayoutTest, ClearStaffGroupTakesTheOssiasAndShowStaffBringsTheStaffBack)
+{
+    OssiaGrid g;
+    CTransaction* pTransaction = g.grid.Transaction();
+    pTransaction->Begin(44000);
+    g.pLayout->ClearStaffGroup(pTransaction, 1, false);
+    pTransaction->End();
+    for (int staff : {0, 1, 2}) {
+        EXPECT_FALSE(g.grid.Measure(staff, 0)->IsVisible()) << staff;
+        EXPECT_TRUE(g.grid.Measure(staff, 0)->GetChunks().empty()) << staff;
+        EXPECT_TRUE(g.grid.Measure(staff, 1)->IsVisible()) << "outside the line";
+    }
+    EXPECT_FALSE(g.grid.Measure(3, 0)->GetChunks().empty());
+    pTransaction->Begin(44000);
+    g.pLayout->ShowStaff(pTransaction, 1, false);
+    // A regular staff below an ossia-below staff is a group of its own.
+    g.pLayout->ClearStaffGroup(pTransaction, 3, true);
+    pTransaction->End();
+    EXPECT_TRUE(g.grid.Measure(1, 0)->IsVisible());
+    EXPECT_FALSE(g.grid.Measure(2, 0)->IsVisible());
+    EXPECT_FALSE(g.grid.Measure(3, 0)->IsVisible());
+    EXPECT_FALSE(g.grid.Measure(3, 1)->IsVisible());
+    EXPECT_TRUE(g.grid.Measure(1, 1)->IsVisible());
+}
+
+TEST(SystemLayoutTest, SplitAtIndentsTheRightPieceAtTheLinesHeight)
+{
+    ScoreGrid grid(2, 3, 10000);
+    for (int system = 0; system < 3; ++system)
+        grid.System(system)->SetWidth(10000);
+    grid.System(0)->SetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT, 400);
+    grid.System(0)->SetLayoutParam(CSystem::PARAM_LINE_RIGHT_INDENT, 200);
+    grid.System(0)->SetLayoutParam(CSystem::PARAM_SPACE_ABOVE, 1000);
+    grid.Measure(1, 0)->SetParam(CMeasure::PARAM_SPACE_ABOVE, 1500);
+    grid.Measure(1, 0)->SetParam(CMeasure::PARAM_SPACE_BELOW, 2500);
+    grid.Measure(1, 0)->SetParam(CMeasure::PARAM_STAFF_SPACE, 90);
+    grid.Measure(1, 0)->SetParam(CMeasure::PARAM_LYRICS_POS, 7);
+    auto pLayout = LayOut(grid, 0, 3, 30600);
+    ASSERT_EQ(pLayout->GetAvailableWidth(), 30000);
+    const int height = pLayout->GetHeight();
+    CTransaction* pTransaction = grid.Transaction();
+
+    pTransaction->Begin(44000);
+    EXPECT_FALSE(pLayout->SplitAt(pTransaction, grid.System(0), nullptr, 10000));
+    pTransaction->End();
+    EXPECT_EQ(grid.System(0)->GetLayoutParam(CSystem::PARAM_LINE_RIGHT_INDENT), 200);
+
+    pTransaction->Begin(44000);
+    EXPECT_TRUE(pLayout->SplitAt(pTransaction, grid.System(0), grid.System(1), 10000));
+    pTransaction->End();
+    CSystem* pRight = grid.System(1);
+    EXPECT_EQ(pRight->GetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT), 10000 + 400 + 1800);
+    EXPECT_EQ(grid.System(0)->GetLayoutParam(CSystem::PARAM_LINE_RIGHT_INDENT), 30000 + 200 - 10000 + 1800);
+    EXPECT_EQ(grid.System(0)->GetWidth(), 10000 - 1800);
+    EXPECT_EQ(pRight->GetWidth(), 10000 - 1800);
+    EXPECT_EQ(grid.System(2)->GetWidth(), 10000);
+    EXPECT_EQ(pRight->GetLayoutParam(CSystem::PARAM_SPACE_ABOVE), 1000 - height);
+    const CMeasure* pMeasure = grid.Measure(1, 1);
+    EXPECT_EQ(pMeasure->GetSpaceAbove(), 1500);
+    EXPECT_EQ(pMeasure->GetSpaceBelow(), 2500);
+    EXPECT_EQ(pMeasure->GetStaffSpace(), 90);
+    EXPECT_EQ(pMeasure->GetParam(CMeasure::PARAM_LYRICS_POS), 7);
+}
+
+TEST(SystemLayoutTest, InsertStaffNearPlacesTheStaffOutsideTheNeighboursOssiaGroup)
+{
+    // Staves: 0 ossia above 1, 1 regular, 2 ossia below 1, 3 regular.
+    struct Case {
+        int line;
+        bool after;
+        int kind;
+        int index;  // of the staff given back
+        int staves; // afterwards
+    };
+    const int regular = CStaff::KIND_NORMAL;
+    const int above = CStaff::KIND_OSSIA_ABOVE;
+    const int below = CStaff::KIND_OSSIA_BELOW;
+    for (const Case& c : {Case{3, false, regular, 3, 5}, Case{1, true, regular, 3, 5}, Case{1, false, regular, 0, 5},
+                          Case{3, true, regular, 4, 5}, Case{1, false, above, 0, 4}, Case{1, true, below, 2, 4},
+                          Case{3, true, below, 4, 5}, Case{3, false, above, 3, 5}}) {
+        OssiaGrid g;
+        CSystemManager* pManager = g.Staff(1)->GetSystemManager();
+        CTransaction* pTransaction = g.grid.Transaction();
+        pTransaction->Begin(44000);
+        CStaff* pStaff = g.pLayout->InsertStaffNear(pTransaction, g.pLayout->GetLine(c.line), c.after, c.kind, 100);
+        pTransaction->End();
+        const std::string label = std::to_string(c.line) + (c.after ? " after, kind " : " before, kind ")
+                                  + std::to_string(c.kind);
+        ASSERT_NE(pStaff, nullptr) << label;
+        EXPECT_EQ(pManager->IndexOfStaff(pStaff), c.index) << label;
+        EXPECT_EQ(pStaff->GetOssiaKind(), c.kind) << label;
+        EXPECT_EQ(pManager->GetStaffCount(), c.staves) << label;
+        if (c.staves == 5) {
+            ASSERT_TRUE(g.grid.History().Undo()) << label;
+            EXPECT_EQ(pManager->GetStaffCount(), 4) << label;
+        }
+    }
+}
+
+TEST(SystemLayoutTest, InsertStaffNearShowsARegularStaffHiddenInTheLine)
+{
+    ScoreGrid grid(3, 2);
+    grid.Measure(2, 0)->SetVisible(false);
+    auto pLayout = LayOut(grid, 0, 1, 20000);
+    ASSERT_EQ(pLayout->GetLineCount(), 2);
+    CStaff* pHidden = grid.Measure(2, 0)->GetStaff();
+    grid.Transaction()->Begin(44000);
+    EXPECT_EQ(pLayout->InsertStaffNear(grid.Transaction(), pLayout->GetLine(1), true, CStaff::KIND_NORMAL, 0), pHidden);
+    grid.Transaction()->End();
+    EXPECT_EQ(pHidden->GetSystemManager()->GetStaffCount(), 3);
+    EXPECT_TRUE(grid.Measure(2, 0)->IsVisible());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/LayoutViewState.h"
@@ -817,6 +818,79 @@ void CStaffLine::SetStaffSpace(CTransaction* pTransaction, int nValue)
 {
     for (CMeasure* pMeasure : m_measures)
         pMeasure->SetParamUndoable(pTransaction, CMeasure::PARAM_STAFF_SPACE, nValue);
+}
+
+void CStaffLine::CopyTextsTo(CTransaction* pTransaction, CStaffLine* pOther)
+{
+    if (pOther == nullptr || pOther == this || pOther->m_measures.size() != m_measures.size())
+        return;
+    for (size_t i = 0; i < m_measures.size(); ++i) {
+        if (m_measures[i] != nullptr)
+            m_measures[i]->MoveTextsToUndoable(pTransaction, pOther->m_measures[i]);
+    }
+}
+
+namespace {
+
+int OssiaKindOf(const CStaffLine* pLine)
+{
+    return pLine != nullptr && pLine->m_pStaff != nullptr ? pLine->m_pStaff->GetOssiaKind() : CStaff::KIND_NORMAL;
+}
+
+void ClearAndHide(CTransaction* pTransaction, const CStaffLine* pLine)
+{
+    for (CMeasure* pMeasure : pLine->m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->DeleteContentsUndoable(pTransaction, true);
+    }
+}
+
+} // namespace
+
+void CStaffLine::DeleteStaff(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr)
+        return;
+    pTransaction->Begin(IDS_UNDO_DELETE_STAFF);
+    const int index = m_pLayout != nullptr ? m_pLayout->IndexOfLine(this) : -1;
+    const auto lineAt = [&](int i) { return m_pLayout->GetLine(i); };
+    if (index >= 0) {
+        const int count = m_pLayout->GetLineCount();
+        // The texts stay on the page: the first regular line below takes
+        // them, or on the layout's last line the nearest regular one above.
+        CStaffLine* pHeir = nullptr;
+        if (index + 1 < count) {
+            for (int i = index + 1; i < count && pHeir == nullptr; ++i) {
+                if (OssiaKindOf(lineAt(i)) == CStaff::KIND_NORMAL)
+                    pHeir = lineAt(i);
+            }
+        } else {
+            for (int i = index - 1; i >= 0 && pHeir == nullptr; --i) {
+                if (OssiaKindOf(lineAt(i)) == CStaff::KIND_NORMAL)
+                    pHeir = lineAt(i);
+            }
+        }
+        CopyTextsTo(pTransaction, pHeir);
+        // The ossia staves of this staff have nothing left to stand by.
+        for (int i = index - 1; i >= 0 && OssiaKindOf(lineAt(i)) == CStaff::KIND_OSSIA_ABOVE; --i)
+            ClearAndHide(pTransaction, lineAt(i));
+        for (int i = index + 1; i < count && OssiaKindOf(lineAt(i)) == CStaff::KIND_OSSIA_BELOW; ++i)
+            ClearAndHide(pTransaction, lineAt(i));
+    }
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->CarryOverUndoable(pTransaction, pMeasure->GetNextMeasureOfStaff());
+    }
+    ClearAndHide(pTransaction, this);
+    // Hidden measures change which voices the staves use from the start.
+    CSystemManager* pManager = m_pStaff != nullptr ? m_pStaff->GetSystemManager() : nullptr;
+    if (CSystem* pFirst = pManager != nullptr ? pManager->GetFirstSystem() : nullptr) {
+        for (int i = 0; i < pManager->GetStaffCount(); ++i) {
+            if (CMeasure* pMeasure = pFirst->GetMeasure(i))
+                pMeasure->NormalizeVoicesUndoable(pTransaction, false, false);
+        }
+    }
+    pTransaction->End();
 }
 
 bool CStaffLine::ApplyVelocityLine(CTransaction* pTransaction, int x1, int y1, int x2, int y2)

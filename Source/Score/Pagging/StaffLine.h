@@ -135,6 +135,13 @@ public:
     void SetDistanceAbove(CTransaction* pTransaction, int nValue);
     void SetDistanceBelow(CTransaction* pTransaction, int nValue);
     void SetStaffSpace(CTransaction* pTransaction, int nValue);
+    // With as many measures on both lines, each measure's tempo marks, tempo
+    // words and texts move to the other line's measure at the same index.
+    void CopyTextsTo(CTransaction* pTransaction, CStaffLine* pOther);
+    // Clears and hides the staff in this line, one undo step: its texts go
+    // to the nearest regular line (below, else above), its ossia staves are
+    // emptied too, and keys and clef changes carry on after the line.
+    void DeleteStaff(CTransaction* pTransaction);
     // Sets the velocities of the events under the line drawn from (x1, y1)
     // to (x2, y2); true when a note changed.
     bool ApplyVelocityLine(CTransaction* pTransaction, int x1, int y1, int x2, int y2);

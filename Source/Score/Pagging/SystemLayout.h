@@ -138,6 +138,41 @@ public:
     // table[staff x 4 + voice] = 1 for each voice a line's staff (below 100) uses.
     void GetVoiceUsage(std::array<int, 400>* pTable) const;
 
+    // ---- edits, through the caller's transaction
+    // Every column's system takes its displayed width scaled by
+    // (available + amount) / available as its stored width.
+    void WidenBy(CTransaction* pTransaction, int nAmount);
+    // Every column's system keeps its displayed width as its stored width.
+    void FreezeWidths(CTransaction* pTransaction);
+    void SetLabelOffset(CTransaction* pTransaction, int nValue);
+    // On the columns' systems, or with bToEnd on every system from the
+    // first column to the part's end.
+    void SetVerticalMargin(CTransaction* pTransaction, int nValue, bool bToEnd);
+    // The first column's extra space, or every column's.
+    void SetExtraSpace(CTransaction* pTransaction, int nValue);
+    void SetExtraSpaceAll(CTransaction* pTransaction, int nValue);
+    // Distances and staff space of the line's staff in the columns (to the
+    // staff's end with bToEnd).
+    void SetStaffSpacing(CTransaction* pTransaction, int nLineIndex, int nAbove, int nBelow, int nSpace,
+                         bool bToEnd);
+    void ShowStaff(CTransaction* pTransaction, int nStaffIndex, bool bToEnd);
+    // Clears and hides the staff and its ossia staves in the columns (to
+    // the part's end with bToEnd).
+    void ClearStaffGroup(CTransaction* pTransaction, int nStaffIndex, bool bToEnd);
+    // A staff of the kind (regular, ossia above, ossia below) next to the
+    // line's staff, before or after it; a staff already there that this
+    // line does not show is used again instead. A regular staff is shown
+    // in this line's columns. x (from the line's start) tells whether an
+    // ossia staff already there has a passage at the point.
+    CStaff* InsertStaffNear(CTransaction* pTransaction, const CStaffLine* pLine, bool bAfter, int nKind, int x);
+    // Splits the line at x (from the notes' left edge) between pLeftEnd,
+    // the last system of the left piece, and pRightStart, the first of the
+    // right one: the right piece is indented to x and drawn at this line's
+    // height with this line's staff spacing. False when a system is missing.
+    bool SplitAt(CTransaction* pTransaction, CSystem* pLeftEnd, CSystem* pRightStart, int x);
+    // The room each piece of a split line gives up at the split.
+    static constexpr int kSplitGap = 1800;
+
     // ---- merging lines
     // True when the next (previous) line holds as many columns; otherwise
     // the user is told so and the result is false.
@@ -147,6 +182,8 @@ public:
 private:
     CSystemManager* GetSystemManager() const;
     CRecordPools* GetScorePools() const;
+    template <typename Fn>
+    void ForColumnsOrToEnd(bool bToEnd, Fn fn) const;
     void ComputeGroupFlags();
     void BuildStaffEntries();
     void ReleaseStaffEntries();
