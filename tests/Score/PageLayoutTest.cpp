@@ -6,6 +6,7 @@
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/SpacingSnapshot.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
@@ -240,6 +241,56 @@ TEST_F(PageLayoutTest, LinesJustifyShrinkAndShowAtLeastOneStaff)
     hidden.Shrink(2286);
     EXPECT_EQ(hidden.GetLine(0)->m_nDistAbove, 1143);
     EXPECT_EQ(hidden.GetHeight(), kLineHeight - 2286);
+}
+
+class SpacingSnapshotTest : public PageLayoutTest {
+protected:
+    // Lines of 3, 3 and 1 columns on pages kRoom wide go to pages of the
+    // room given, with the spacing kept.
+    void KeepSpacingAcross(int nRoom)
+    {
+        Build(7);
+        System(0)->SetWidth(8000);
+        System(1)->SetWidth(12000);
+        System(2)->SetWidth(10000);
+        ASSERT_EQ(Lines(), (Pages{{3, 3, 1}}));
+        CSpacingSnapshot snapshot(nullptr, m_pPart);
+        snapshot.Capture(true);
+        ASSERT_EQ(snapshot.GetLines().size(), 3u);
+        EXPECT_EQ(snapshot.GetLines()[0].availableWidth, kRoom);
+        const std::vector<int> first = snapshot.GetLines()[0].columnWidths;
+        EXPECT_EQ(first, (std::vector<int>{System(0)->GetJustifiedWidth(), System(1)->GetJustifiedWidth(),
+                                           System(2)->GetJustifiedWidth()}));
+
+        CPageTemplates templates = m_pPart->GetPageTemplates();
+        for (int variant : {0, 1}) {
+            CPageTemplate page = templates.GetTemplate(variant);
+            page.width = nRoom + 2 * kMargin;
+            templates.SetVariant(variant, page);
+        }
+        m_pPart->SetPageTemplates(templates);
+        CTransaction* pTransaction = m_document.GetTransaction();
+        pTransaction->Begin(44000);
+        snapshot.Restore(pTransaction);
+        pTransaction->End();
+
+        EXPECT_EQ(Lines(), (Pages{{3, 3, 1}}));
+        const double factor = double(nRoom) / kRoom;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(System(k)->GetWidth(), int(factor * first[size_t(k)])) << k;
+        ASSERT_TRUE(m_document.GetHistory().Undo());
+        EXPECT_EQ(System(1)->GetWidth(), 12000);
+    }
+};
+
+TEST_F(SpacingSnapshotTest, WiderPagesKeepTheLineBreaks)
+{
+    KeepSpacingAcross(60000);
+}
+
+TEST_F(SpacingSnapshotTest, NarrowerPagesKeepTheLineBreaks)
+{
+    KeepSpacingAcross(20000);
 }
 
 } // namespace
