@@ -396,6 +396,23 @@ void CSystem::SetLayoutParamUndoable(CTransaction* pTransaction, int nIndex, int
         SetLayoutParam(nIndex, nValue);
 }
 
+void CSystem::CopyLayoutTo(CSystem* pOther, CTransaction* pTransaction, bool bKeepSpaceAbove) const
+{
+    if (pOther == nullptr || pOther == this)
+        return;
+    const int count = std::min(GetMeasureCount(), pOther->GetMeasureCount());
+    for (int i = 0; i < count; ++i) {
+        const CMeasure* pFrom = GetMeasure(i);
+        CMeasure* pTo = pOther->GetMeasure(i);
+        if (pFrom != nullptr && pTo != nullptr)
+            pTo->SetSpacingUndoable(pTransaction, pFrom->GetSpaceAbove(), pFrom->GetSpaceBelow(),
+                                    pFrom->GetStaffSpace());
+    }
+    const int last = bKeepSpaceAbove ? PARAM_LINE_OFFSET : PARAM_SPACE_ABOVE;
+    for (int param = PARAM_LINE_SPACING; param <= last; ++param)
+        pOther->SetLayoutParamUndoable(pTransaction, param, GetLayoutParam(param));
+}
+
 void CSystem::SetMeasureArea(int nLeftX, int nRightX, int nRightInset)
 {
     m_nLeftX = nLeftX;

@@ -141,6 +141,9 @@ public:
     int GetLayoutParam(int nIndex) const;
     void SetLayoutParam(int nIndex, int nValue);
     void SetLayoutParamUndoable(CTransaction* pTransaction, int nIndex, int nValue);
+    // The other system takes each measure's distances and staff space and
+    // the line parameters 0 to 3, and 4 (the space above) unless kept.
+    void CopyLayoutTo(CSystem* pOther, CTransaction* pTransaction, bool bKeepSpaceAbove) const;
     // The layout's placement of the measure area.
     int GetLeftX() const { return m_nLeftX; }
     int GetRightX() const { return m_nRightX; }

@@ -503,5 +503,47 @@ TEST(SystemLayoutTest, InsertStaffNearShowsARegularStaffHiddenInTheLine)
     EXPECT_TRUE(grid.Measure(2, 0)->IsVisible());
 }
 
+TEST(SystemLayoutTest, IndentsGiveTheOtherColumnsTheLayoutOfTheFollowingSystem)
+{
+    ScoreGrid grid(2, 4);
+    const auto setLayout = [&](int nSystem, int nBase) {
+        for (int param = CSystem::PARAM_LINE_SPACING; param <= CSystem::PARAM_SPACE_ABOVE; ++param)
+            grid.System(nSystem)->SetLayoutParam(param, nBase + param);
+        grid.Measure(1, nSystem)->SetParam(CMeasure::PARAM_SPACE_ABOVE, nBase + 10);
+        grid.Measure(1, nSystem)->SetParam(CMeasure::PARAM_STAFF_SPACE, nBase + 11);
+    };
+    setLayout(0, 100);
+    setLayout(3, 300);
+    CTransaction* pTransaction = grid.Transaction();
+    // Columns 0 to 2: system 3 follows the line.
+    auto pLayout = LayOut(grid, 0, 3, 30000);
+    const int offsetBefore = grid.System(1)->GetLayoutParam(CSystem::PARAM_LINE_OFFSET);
+    pTransaction->Begin(44000);
+    pLayout->SetLeftIndent(pTransaction, 900);
+    pTransaction->End();
+    EXPECT_EQ(grid.System(0)->GetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT), 900);
+    EXPECT_EQ(grid.System(0)->GetLayoutParam(CSystem::PARAM_LINE_OFFSET), 103) << "the first column keeps its own";
+    for (int system : {1, 2}) {
+        for (int param = CSystem::PARAM_LINE_SPACING; param <= CSystem::PARAM_SPACE_ABOVE; ++param)
+            EXPECT_EQ(grid.System(system)->GetLayoutParam(param), 300 + param) << system << " " << param;
+        EXPECT_EQ(grid.Measure(1, system)->GetSpaceAbove(), 310) << system;
+        EXPECT_EQ(grid.Measure(1, system)->GetStaffSpace(), 311) << system;
+    }
+    ASSERT_TRUE(grid.History().Undo());
+    EXPECT_EQ(grid.System(1)->GetLayoutParam(CSystem::PARAM_LINE_OFFSET), offsetBefore);
+    EXPECT_EQ(grid.System(0)->GetLayoutParam(CSystem::PARAM_LINE_LEFT_INDENT), 101);
+
+    // The part's last line: its first column is the reference.
+    auto pLast = LayOut(grid, 2, 2, 30000);
+    setLayout(2, 200);
+    pTransaction->Begin(44000);
+    pLast->SetRightIndent(pTransaction, 700);
+    pTransaction->End();
+    EXPECT_EQ(grid.System(2)->GetLayoutParam(CSystem::PARAM_LINE_RIGHT_INDENT), 700);
+    EXPECT_EQ(grid.System(3)->GetLayoutParam(CSystem::PARAM_LINE_RIGHT_INDENT), 202);
+    EXPECT_EQ(grid.System(3)->GetLayoutParam(CSystem::PARAM_SPACE_ABOVE), 204);
+    EXPECT_EQ(grid.Measure(1, 3)->GetStaffSpace(), 211);
+}
+
 } // namespace
 } // namespace qv

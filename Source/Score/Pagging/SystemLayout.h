@@ -144,6 +144,13 @@ public:
     void WidenBy(CTransaction* pTransaction, int nAmount);
     // Every column's system keeps its displayed width as its stored width.
     void FreezeWidths(CTransaction* pTransaction);
+    // The indents of the line, on its first column's system. The systems
+    // of the other columns first take the layout of the system after the
+    // line (or of the first column's), so that they keep it when they open
+    // a line of their own.
+    void SetLeftIndent(CTransaction* pTransaction, int nValue);
+    void SetRightIndent(CTransaction* pTransaction, int nValue);
+    void CopyLayoutParameters(CTransaction* pTransaction);
     void SetLabelOffset(CTransaction* pTransaction, int nValue);
     // On the columns' systems, or with bToEnd on every system from the
     // first column to the part's end.

@@ -52,6 +52,30 @@ void CSystemLayout::FreezeWidths(CTransaction* pTransaction)
         column.system->ResizeUndoable(pTransaction, column.system->GetJustifiedWidth());
 }
 
+void CSystemLayout::CopyLayoutParameters(CTransaction* pTransaction)
+{
+    const CSystem* pLast = GetLastSystem();
+    if (pLast == nullptr)
+        return;
+    const CSystem* pReference = pLast->GetNext() != nullptr ? pLast->GetNext() : GetSystem();
+    for (size_t i = 1; i < m_columns.size(); ++i)
+        pReference->CopyLayoutTo(m_columns[i].system, pTransaction, false);
+}
+
+void CSystemLayout::SetLeftIndent(CTransaction* pTransaction, int nValue)
+{
+    CopyLayoutParameters(pTransaction);
+    if (CSystem* pFirst = GetSystem())
+        pFirst->SetLayoutParamUndoable(pTransaction, CSystem::PARAM_LINE_LEFT_INDENT, nValue);
+}
+
+void CSystemLayout::SetRightIndent(CTransaction* pTransaction, int nValue)
+{
+    CopyLayoutParameters(pTransaction);
+    if (CSystem* pFirst = GetSystem())
+        pFirst->SetLayoutParamUndoable(pTransaction, CSystem::PARAM_LINE_RIGHT_INDENT, nValue);
+}
+
 void CSystemLayout::SetLabelOffset(CTransaction* pTransaction, int nValue)
 {
     ForColumnsOrToEnd(false, [&](CSystem* pSystem) {
