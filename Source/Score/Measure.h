@@ -439,6 +439,24 @@ public:
     // Every rubato mark deletes itself; whether there was one.
     bool DeleteTempoRubatosUndoable(CTransaction* pTransaction);
 
+    // ---- bulk edits of the staff's sweeps (MeasureSweeps.cpp); "selected"
+    // means pending-selected events and their pending-selected chords
+    // Events whose notes' average velocity is not 85 give every note 85;
+    // whether one did.
+    bool ResetVelocitiesUndoable(CTransaction* pTransaction);
+    // Dynamics marks ('dyns') and tempo words of the subtype take the value.
+    void SetDynamicsVelocityUndoable(CTransaction* pTransaction, int nValue, int nSubtype);
+    void SetTempoSymbolTempoUndoable(CTransaction* pTransaction, int nValue, int nSubtype);
+    void ResetSelectedArticulationsUndoable(CTransaction* pTransaction);
+    void ToggleSelectedHooksUndoable(CTransaction* pTransaction);
+    void SetSelectedArticulationUndoable(CTransaction* pTransaction, int nKind, bool bAbove);
+    // Note parameter 4 of the notes like the model (all without one), of
+    // every chord or of the selected ones.
+    void SetNoteParam4Undoable(CTransaction* pTransaction, const CNoteChunk* pModel, int nValue);
+    void SetSelectedNoteParam4Undoable(CTransaction* pTransaction, int nValue);
+    void RecheckTiesUndoable(CTransaction* pTransaction);
+    void SetPitchPosOfTagUndoable(CTransaction* pTransaction, DWORD nTag, bool bSelectedOnly, int nValue);
+
     // ---- placing on a staff line
     // Horizontal offsets of a column the layout works out: the start clef,
     // key and time signature, the repeat sign's copy after them and the

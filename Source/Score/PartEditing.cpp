@@ -3,6 +3,7 @@
 // lines, and the paste of a clipboard part.
 #include "Score/Part.h"
 
+#include "Score/BracketTable.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
@@ -66,45 +67,11 @@ void CPart::SetPageTemplatesUndoable(CTransaction* pTransaction, const CPageTemp
 
 void CPart::RepairBracketsUndoable(CTransaction* pTransaction)
 {
-    const std::vector<CStaff*>& staves = m_systemManager.GetStaves();
-    std::vector<int> flags;
-    for (const CStaff* pStaff : staves)
-        flags.push_back(pStaff->GetFlags());
-    std::vector<int> repaired = flags;
-    // Member, first and last bit of each grouping field.
-    for (int shift : {0, 4, 8}) {
-        const int member = 1 << shift;
-        const int first = 2 << shift;
-        const int last = 4 << shift;
-        for (size_t i = 0; i < staves.size(); ++i) {
-            int word = repaired[i] & ~(first | last);
-            if ((flags[i] & member) != 0) {
-                const bool bAboveEnds = i == 0 || (flags[i - 1] & member) == 0 || (flags[i - 1] & last) != 0;
-                const bool bBelowStarts = i + 1 == staves.size() || (flags[i + 1] & member) == 0
-                                          || (flags[i + 1] & first) != 0;
-                if ((flags[i] & first) != 0 || bAboveEnds)
-                    word |= first;
-                if ((flags[i] & last) != 0 || bBelowStarts)
-                    word |= last;
-            }
-            repaired[i] = word;
-        }
-    }
-    bool bOpened = false;
-    for (size_t i = 0; i < staves.size(); ++i) {
-        if (repaired[i] == flags[i])
-            continue;
-        if (pTransaction != nullptr && !bOpened) {
-            pTransaction->Begin(IDS_UNDO_CHANGE_BRACKETING);
-            bOpened = true;
-        }
-        if (pTransaction != nullptr && pTransaction->IsOpen())
-            pTransaction->Execute(new COpStaffBracketing(staves[i], repaired[i]));
-        else
-            staves[i]->SetFlags(repaired[i]);
-    }
-    if (bOpened)
-        pTransaction->End();
+    CBracketTable table;
+    table.Build(this);
+    table.DropStrayEnds();
+    table.CompleteEnds();
+    table.Commit(pTransaction);
 }
 
 void CPart::ResetSystemIndents(CTransaction* pTransaction, int nFirstIndent)

@@ -19,6 +19,7 @@
 #include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Ossia.h"
 #include "Score/Ottava.h"
 #include "Score/Part.h"
 #include "Score/PedalMark.h"
@@ -132,10 +133,13 @@ CScoreObjectFactory::CScoreObjectFactory()
              "CGlissChunkData");
     Register(TAG_ARPEGGIO, [](DWORD, DWORD nId) -> CScoreObject* { return new CArpeggioChunk(nId, ARPEGGIO_PLAIN); },
              "CArpeggioChunk");
+    Register(TAG_OSSIA, [](DWORD, DWORD nId) -> CScoreObject* { return new COssiaChunkData(nId); },
+             "COssiaChunkData");
     // End markers of the spanner kinds bounded by markers.
     for (const DWORD tag : {MakeTag("tup["), MakeTag("tup]"), MakeTag("slu["), MakeTag("slu]"), MakeTag("cre["),
                             MakeTag("cre]"), MakeTag("dyn["), MakeTag("dyn]"), MakeTag("al8["), MakeTag("al8]"),
-                            MakeTag("tri["), MakeTag("tri]"), MakeTag("acc["), MakeTag("acc]")}) {
+                            MakeTag("tri["), MakeTag("tri]"), MakeTag("acc["), MakeTag("acc]"),
+                            MakeTag("oss["), MakeTag("oss]")}) {
         Register(tag, [](DWORD nTag, DWORD nId) -> CScoreObject* { return new CLongChunkEnd(nTag, nId); },
                  "CLongChunkEnd");
     }

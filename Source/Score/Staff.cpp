@@ -473,7 +473,7 @@ void CStaff::RecalcLongChunks()
         pData->Recalc();
 }
 
-void CStaff::RefreshLongChunksUndoable(CTransaction* pTransaction)
+void CStaff::RecalcAndPurgeLongChunks(CTransaction* pTransaction)
 {
     const std::vector<CLongChunkData*> spanners = m_longChunks;
     for (CLongChunkData* pData : spanners) {
@@ -823,53 +823,6 @@ void CStaff::Write(CRozWriter* pWriter, bool bSelectionOnly)
     pWriter->EndRecord();
     for (size_t i = 0; i < spanners; ++i)
         written[i]->Write(pWriter);
-}
-
-} // namespace qv
-
-namespace qv {
-
-void CStaff::ResetSettingsUndoable(CTransaction* pTransaction)
-{
-    if (pTransaction == nullptr || !pTransaction->HasHistory())
-        return;
-    pTransaction->Execute(new COpStaffNameAbbr(this, CString(), CString()));
-    pTransaction->Execute(new COpStaffTemplate(this, 0));
-    for (int voice = 0; voice < kVoices; ++voice)
-        pTransaction->Execute(new COpStaffVoiceInstr(this, voice, CMidiInstrument::kFollowProgram));
-    pTransaction->Execute(new COpStaffBracketing(this, m_nFlags));
-    pTransaction->Begin(IDS_UNDO_STAFF_DRUM_SET);
-    pTransaction->Execute(new COpStaffDrumSet(this, m_drumSetMap));
-    pTransaction->End();
-}
-
-void CStaff::DeleteUndoable(CTransaction* pTransaction)
-{
-    CSystemManager* pManager = m_pSystemManager;
-    if (pManager == nullptr || pManager->IndexOfStaff(this) < 0)
-        return;
-    const bool bHistory = pTransaction != nullptr && pTransaction->HasHistory();
-    if (bHistory)
-        pTransaction->Begin(IDS_UNDO_DELETE_STAFF);
-    if (!IsOssiaStaff()) {
-        // The ossia staves directly above and below go with their staff.
-        for (CStaff* pOssia = GetPrevStaff(); pOssia != nullptr && pOssia->m_nKind == KIND_OSSIA_ABOVE;
-             pOssia = GetPrevStaff())
-            pOssia->DeleteUndoable(pTransaction);
-        for (CStaff* pOssia = GetNextStaff(); pOssia != nullptr && pOssia->m_nKind == KIND_OSSIA_BELOW;
-             pOssia = GetNextStaff())
-            pOssia->DeleteUndoable(pTransaction);
-    }
-    ResetSettingsUndoable(pTransaction);
-    const std::vector<CMeasure*> measures = m_measures;
-    for (CMeasure* pMeasure : measures)
-        CSystemManager::DeleteMeasureUndoable(pMeasure, pTransaction);
-    if (bHistory) {
-        pTransaction->Execute(new COpStaffDel(this));
-        pTransaction->End();
-    } else {
-        pManager->RemoveStaff(this);
-    }
 }
 
 } // namespace qv

@@ -9,11 +9,22 @@
 #include "Score/DrumSetMap.h"
 #include "Score/ScoreObject.h"
 
+#include <functional>
 #include <vector>
 
 namespace qv {
 
+class CChunk;
 class CDocument;
+class CDurationChunk;
+class CMeasureChunk;
+class CNoteChunk;
+class CPasteAssociationsMap;
+class CTupletChunkData;
+class ILyricHyphenation;
+class CProgressDlg;
+class CStemChunk;
+class CVerticalEventChunk;
 class CInstrumentTemplateSet;
 class CLongChunkData;
 class CMeasure;
@@ -29,6 +40,8 @@ inline constexpr int IDS_OSSIA_BOTTOM = 63066;
 // Undo labels of staff steps.
 inline constexpr int IDS_UNDO_DELETE_STAFF = 44004;
 inline constexpr int IDS_UNDO_STAFF_DRUM_SET = 44160;
+inline constexpr int IDS_UNDO_INSERT_CLEF = 44070;        // "Insert clef"
+inline constexpr int IDS_UNDO_CHANGE_CONTROLLER = 44147;  // "Change controller value"
 
 // The least common multiple of two division counts; a multiple too large
 // for an int keeps the first.
@@ -155,12 +168,6 @@ public:
     CLongChunkData* FindLongChunkData(DWORD nId) const;
     // Rebuilds the pieces of every spanner, in list order.
     void RecalcLongChunks();
-    // Rebuilds every spanner and deletes those left incomplete (through
-    // their deletion with a transaction, at once without one).
-    void RefreshLongChunksUndoable(CTransaction* pTransaction);
-    // A beam left with a single chord lets it go (through the atom), so
-    // that the next refresh deletes the empty beam.
-    void DissolveSingleStemBeamsUndoable(CTransaction* pTransaction);
     // After staves changed: spanners whose ends moved to another staff
     // follow them.
     void RehomeLongChunks(CTransaction* pTransaction);
@@ -187,14 +194,215 @@ public:
     void SuspendContextTracking() { m_bContextTracking = false; }
     void ResumeContextTracking();
 
-    // ---- editing
+    // ---- editing (StaffEditing.cpp); recorded with a recording
+    // transaction, applied directly otherwise
     // One step "Delete staff": the ossia staves of a normal staff, the
-    // contents and measures, then the staff; undo restores it under its id
-    // with its names, template, programs, flags and drum-set map.
+    // spanner data, the measures, then the staff; the remaining staves close
+    // their groups. Undo restores all of it under the same ids with names,
+    // template, programs, flags and drum-set map.
     void DeleteUndoable(CTransaction* pTransaction);
     // Records the staff's settings as atoms that set the defaults of a new
     // staff, so that undo restores them.
     void ResetSettingsUndoable(CTransaction* pTransaction);
+    // Empties the staff (and the ossia staves of a normal staff) and shows
+    // every measure; the staves stay.
+    void ClearUndoable(CTransaction* pTransaction);
+    // A name or abbreviation equal to the template's is stored empty.
+    void SetNamesUndoable(CTransaction* pTransaction, const CString& strName, const CString& strAbbreviation);
+    // The template's program is stored as "follow the staff" (255).
+    bool SetVoiceInstrumentUndoable(CTransaction* pTransaction, int nVoice, int nProgram);
+    void SetTemplateUndoable(CTransaction* pTransaction, int nTemplate);
+    void SetFlagsUndoable(CTransaction* pTransaction, int nFlags);
+    // A level "Change Drum Set".
+    void SetDrumSetUndoable(CTransaction* pTransaction, const CDrumSetMap& map);
+    // A pan controller at the start of the first measure for every voice.
+    void InsertPanControlUndoable(CTransaction* pTransaction, int nPan);
+    // Five lines with a treble clef (a bass clef for a tablature of fewer
+    // than six strings), the staff's height kept and the notes sounding as
+    // before. Nothing without a first measure.
+    void ConvertToNormalUndoable(CTransaction* pTransaction, CProgressDlg* pProgress);
+    // A percussion clef and no key signatures; nothing (no undo level) for
+    // a percussion staff or one without measures.
+    void ConvertToPercussionUndoable(CTransaction* pTransaction, CProgressDlg* pProgress);
+    // Ossia staff number n above (numbered from the topmost) or below; the
+    // one after the last (n equal to the count) is created with the spacing
+    // of the reference staff's first measure. Null on an ossia staff, for n
+    // beyond the count, or for a new one without reference measure.
+    CStaff* GetOrCreateOssiaAboveUndoable(CTransaction* pTransaction, int n, CStaff* pReference);
+    CStaff* GetOrCreateOssiaBelowUndoable(CTransaction* pTransaction, int n, CStaff* pReference);
+    // On an ossia staff the measures holding an ossia range are shown, the
+    // others emptied (clefs stay) and hidden; whether any holds one. A normal
+    // staff answers true.
+    bool UpdateOssiaVisibility(CTransaction* pTransaction);
+    void HideAllMeasuresUndoable(CTransaction* pTransaction);
+    void ShowAllMeasuresUndoable(CTransaction* pTransaction);
+    // The hidden measures first..last are shown, with a whole rest each
+    // when asked.
+    void ShowMeasuresUndoable(CTransaction* pTransaction, int nFirst, int nLast, bool bWithRest);
+    void SetLineSpacingUndoable(CTransaction* pTransaction, int nSpacing, int nFirst, int nLast);
+    void SetLineLayoutUndoable(CTransaction* pTransaction, int nFirst, int nLast, int nLines, int nBase,
+                               int nHiddenLines);
+    // Space above, space below and line spacing of every measure.
+    void SetSpacingUndoable(CTransaction* pTransaction, int nAbove, int nBelow, int nSpacing, bool bSkipEmpty);
+    // Parameter 0, 1 or 2 of every measure, without undo.
+    void SetMeasureParamAll(int nParam, int nValue);
+    // The hidden measures before the first shown one take its spacing.
+    void SpreadFirstShownSpacingUndoable(CTransaction* pTransaction);
+    // On a staff whose first measure is hidden and starts without clef (or
+    // key): the clef at the start of the first later measure that has one,
+    // and the key of the hidden measures up to the first shown one, move
+    // into the first measure.
+    void MoveLeadingClefAndKeyUndoable(CTransaction* pTransaction);
+    void DeleteAllLongChunksUndoable(CTransaction* pTransaction);
+    void DeleteInvalidLongChunksUndoable(CTransaction* pTransaction);
+    // Recalculates every spanner and deletes those left incomplete
+    // (through their deletion with a transaction, at once without one).
+    void RecalcAndPurgeLongChunks(CTransaction* pTransaction);
+    // Without undo: every spanner and every chunk of measure i go to the
+    // other staff (its measure i).
+    void MoveContentTo(CStaff* pOther);
+    // Without undo, for the clipboard's private score: the measures, the
+    // spanner data and the staff are destroyed (collected in the list for
+    // identity). StripIfEmpty only when every measure is empty.
+    void StripForClipboard(CScoreObjectList* pRemoved);
+    void StripIfEmpty(CScoreObjectList* pRemoved);
+    // Pastes this clipboard staff into the target from system k on: a system
+    // is made at k when the target has no measure there, and for every
+    // measure of this staff a missing (or zero-width) system is made laid
+    // out like the source's (existing ones too with option flags 4 and 5);
+    // the measures and the time signatures that start there are pasted.
+    // Then the spanners (given k and the value); unless spanners only, the
+    // flags, template and names; the map records this staff as the target.
+    // (StaffPaste.cpp)
+    void PasteInto(CStaff* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap, const BYTE* pOptions,
+                   CProgressDlg* pProgress, int nSystemIndex, int nValue, bool bSpannersOnly);
+
+    // ---- walks (StaffWalks.cpp): from just after (before) the chunk in
+    // its measure on into the following (preceding) measures; without a
+    // chunk from the first measure. Null at the staff's ends or at an empty
+    // entry; a chunk of another staff's measure searches that measure, and
+    // a forward walk then goes on at the first measure.
+    CDurationChunk* FindNextVoiceChunk(const CChunk* pAfter, int nVoice) const;
+    CDurationChunk* FindPrevVoiceChunk(const CChunk* pBefore, int nVoice) const;
+    // Tag 0 matches any chunk.
+    CMeasureChunk* FindNextChunkOfTag(const CChunk* pAfter, DWORD nTag) const;
+    CMeasureChunk* FindPrevChunkOfTag(const CChunk* pBefore, DWORD nTag) const;
+    CVerticalEventChunk* FindNextVerticalEvent(const CChunk* pAfter) const;
+    CVerticalEventChunk* FindPrevVerticalEvent(const CChunk* pBefore) const;
+    // Grace events are passed over.
+    CVerticalEventChunk* FindNextMainEvent(const CChunk* pAfter) const;
+    CVerticalEventChunk* FindPrevMainEvent(const CChunk* pBefore) const;
+
+    // ---- queries over the measures
+    bool UsesVoice(int nVoice) const;
+    bool HasShownMeasure() const;
+    CMeasure* GetFirstShownMeasure() const;
+    bool HasLaidOutMeasure() const;
+    // A pending-selected chunk of the tag (0: any), also in a vertical event.
+    bool HasChunkSelected(DWORD nTag) const;
+    // The smallest pitch position of the chunks of the tag; INT_MAX for none.
+    int GetLowestPitchPosition(DWORD nTag, bool bSelectedOnly) const;
+    // Entry p of the 256-byte table becomes 1 for every sounding pitch p.
+    void MarkUsedPitches(BYTE* pTable) const;
+
+    // ---- sweeps (StaffSweeps.cpp): one measure operation on every measure
+    // in order, or one spanner operation on every spanner of a kind in list
+    // order; those that answer make every call and answer whether any said
+    // true. "Selected" means pending-selected.
+    void SetDurationParamUndoable(CTransaction* pTransaction, int nIndex, int nValue, bool bStems, bool bRests);
+    // Dynamics marks and tempo words of the subtype.
+    void SetDynamicSymbolVolumeUndoable(CTransaction* pTransaction, int nVolume, int nSubtype);
+    void SetTempoSymbolValueUndoable(CTransaction* pTransaction, int nValue, int nSubtype);
+    bool DeleteRubatoMarksUndoable(CTransaction* pTransaction);
+    // Events whose notes do not average velocity 85 are set to 85.
+    bool ResetVelocitiesUndoable(CTransaction* pTransaction);
+    // Tempo marks, or event velocities, of each measure drawn together by
+    // the factor (0 < factor < 1).
+    bool CompressTempoMarksUndoable(CTransaction* pTransaction, double fFactor);
+    bool CompressVelocitiesUndoable(CTransaction* pTransaction, double fFactor);
+    // Selected chords: default articulations (and their slurs go), hooks
+    // toggled, one articulation changed, pitches moved.
+    void ResetSelectedStemsUndoable(CTransaction* pTransaction);
+    void ToggleSelectedStemFlagUndoable(CTransaction* pTransaction);
+    void ChangeSelectedArticulationsUndoable(CTransaction* pTransaction, int nKind, bool bAbove);
+    void ChangeSelectedPitchesUndoable(CTransaction* pTransaction, int nSteps, int nStaffShift);
+    // Note parameter 4 of the notes like the model (all without one).
+    void SetNoteParamUndoable(CTransaction* pTransaction, const CNoteChunk* pModel, int nValue);
+    void SetSelectedNoteParamUndoable(CTransaction* pTransaction, int nValue);
+    void RepairTiesUndoable(CTransaction* pTransaction);
+    void PlaceVoices();
+    void SetPitchPositionUndoable(CTransaction* pTransaction, DWORD nTag, bool bSelectedOnly, int nPosition);
+    void RebuildVerticalEvents();
+    // In every measure from the from measure (null: the first) to the to
+    // measure (null: the last) the voice goes; nothing when either is
+    // another staff's.
+    void DeleteVoiceInRangeUndoable(CTransaction* pTransaction, CMeasure* pFrom, CMeasure* pTo, int nVoice);
+    // The chunks of the listed voices are selected (the others deselected
+    // first when asked), and the spanners of those voices or of all voices.
+    void SelectVoices(const int* pVoices, int nCount, bool bDeselectOthers);
+    // Accelerandos of the kind, crescendos and hairpins of subtype 1 or 2
+    // equal to the kind, every slur, every trill, the tuplets of p:q.
+    void SetAccelerandoValuesUndoable(CTransaction* pTransaction, int nBegin, int nEnd, int nKind);
+    void SetCrescendoValuesUndoable(CTransaction* pTransaction, int nBegin, int nEnd, int nKind);
+    void SetHairpinValuesUndoable(CTransaction* pTransaction, int nBegin, int nEnd, int nKind);
+    void SetSlurValuesUndoable(CTransaction* pTransaction, int nPercent, bool bOn);
+    void SetTrillValueUndoable(CTransaction* pTransaction, int nSpeed);
+    void SetTupletDataUndoable(CTransaction* pTransaction, int nActual, int nNormal, const CString& strText);
+    // Whether a selected chord was flipped; then the voices of the staff
+    // are ordered again.
+    bool FlipSelectedStemsUndoable(CTransaction* pTransaction);
+    // In selected events the first two selected voices trade layers.
+    void SwapSelectedVoicesUndoable(CTransaction* pTransaction);
+    // Selected neighbouring events merge, or selected voices sharing an
+    // event get events of their own; then the voices of the staff are
+    // ordered again.
+    void MergeVoicesUndoable(CTransaction* pTransaction);
+    void SplitVoicesUndoable(CTransaction* pTransaction);
+    void ClearSelectedPermanentVoicesUndoable(CTransaction* pTransaction);
+    // A selected chord with an even number of notes in an event with a free
+    // slot gives its lower half to a new chord of its value in that slot.
+    void SplitSelectedChordsUndoable(CTransaction* pTransaction);
+    // A tuplet p:q of the voice wherever the voice's rhythm (two characters
+    // per chord or rest: 64 + duration code for a chord, 96 + code for a
+    // rest, then the dots as a digit) matches the pattern, and the beam mode
+    // allows it (0 one beam exactly over the run, 1 one beam beyond it, 2
+    // some beamed, 3 none beamed, else always); a run that starts in a
+    // tuplet of the voice gets none.
+    void CreateTupletsByPatternUndoable(CTransaction* pTransaction, const CString& strPattern, int nActual,
+                                        int nNormal, int nVoice, const CString& strText, int nBeamMode);
+    // From the tuplet on, the tuplets p:q that follow measure by measure
+    // (without a gap of a measure) are hidden or shown.
+    void HideTupletRunUndoable(CTransaction* pTransaction, int nActual, int nNormal, CTupletChunkData* pTuplet,
+                               bool bHidden);
+    // Without undo, after recognition: every lyric line is gathered along
+    // the staff, divided again by the hyphenation (none: as it is) and
+    // given back syllable by syllable; "_" and "-" syllables stay out.
+    void HyphenateLyrics(const ILyricHyphenation* pLexicon, CProgressDlg* pProgress);
+
+    // After a chunk left a measure: the clefs in force are chained again
+    // (without forgetting the links first) while context tracking is on.
+    void RechainClefContexts();
+    // Clefs at a measure start that repeat the clef in force go.
+    void RemoveRedundantClefsUndoable(CTransaction* pTransaction);
+    // A key signature that repeats the previous one goes.
+    void RemoveDuplicateKeySignaturesUndoable(CTransaction* pTransaction);
+    // One clef of the first shown measure's start type (treble without one)
+    // at the start, every other deleted.
+    void ReplaceClefsUndoable(CTransaction* pTransaction);
+    // One key signature with the values of the first shown measure's (none:
+    // no accidentals) at the start, every other deleted.
+    void ReplaceKeySignaturesUndoable(CTransaction* pTransaction);
+
+    // ---- beaming the selection
+    // Every selected chord leaves its beam; true when all of them had the
+    // same beam (the selection was one beam).
+    bool UnbeamSelectedUndoable(CTransaction* pTransaction);
+    // One new beam over the selected unbeamed chords of the voice, an
+    // eighth or shorter, whose stems point up exactly when bStemUp.
+    void BeamSelectedUndoable(CTransaction* pTransaction, int nVoice, bool bStemUp);
+    // A beam left with a single chord lets it go (through the atom), so
+    // that the next purge deletes the empty beam.
+    void DissolveSingleStemBeamsUndoable(CTransaction* pTransaction);
 
     // ---- record
     void SetSelected(bool bSelected) override;
@@ -216,6 +424,20 @@ public:
     DWORD GetPartLinkId() const;
 
 private:
+    // The walk behind the Find functions: the finder searches one measure
+    // from the given chunk (null: the whole measure).
+    template <class Result, class Finder>
+    Result* Walk(const CChunk* pFrom, bool bForward, Finder find) const;
+    // Every chord of the staff: measures, events and voice slots in order.
+    void ForEachStem(const std::function<void(CStemChunk*)>& visit) const;
+    void ForEachMeasure(const std::function<void(CMeasure*)>& call) const;
+    bool AnyMeasure(const std::function<bool(CMeasure*)>& call) const;
+    template <class Data, class Call>
+    void ForEachLongChunkOfTag(DWORD nTag, Call call) const;
+    CStaff* GetOrCreateOssiaUndoable(CTransaction* pTransaction, int n, CStaff* pReference, bool bAbove);
+    // Every clef goes; a clef of the type starts the first measure.
+    void ReplaceStartClefUndoable(CTransaction* pTransaction, int nType);
+    void DeleteKeySignaturesUndoable(CTransaction* pTransaction);
     CMidiInstrument* NewVoiceInstrument();
     void WriteVoiceBlock(CRozWriter* pWriter, int nVoice);
     void ReadVoiceBlock(CRozReader* pReader, int nVoice);

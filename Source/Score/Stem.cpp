@@ -834,7 +834,7 @@ bool CStemChunk::DeleteUndoable(CTransaction* pTransaction)
         pTransaction->Execute(new COpLongChunkDeassociate(pBeam, this));
         if (CStaff* pStaff = GetMeasure() != nullptr ? GetMeasure()->GetStaff() : nullptr) {
             pStaff->DissolveSingleStemBeamsUndoable(pTransaction);
-            pStaff->RefreshLongChunksUndoable(pTransaction);
+            pStaff->RecalcAndPurgeLongChunks(pTransaction);
         }
     }
     if (m_pTremolo != nullptr)

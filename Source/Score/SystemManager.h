@@ -8,15 +8,18 @@
 // measure numbers consistent at the end of every operation.
 #pragma once
 
+#include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/ScoreObject.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace qv {
 
 class CBarlineChunk;
+class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
 class CPart;
@@ -25,6 +28,7 @@ class CRozWriter;
 struct PasteOptions;
 class CStaff;
 class CPageTemplates;
+class CProgressDlg;
 class CScorePage;
 class CSystem;
 class CTransaction;
@@ -188,6 +192,72 @@ public:
     bool CommitSelectionAll();
     void CollectObjects(CScoreObjectList* pList);
 
+    // ---- part-wide passes (SystemManagerPasses.cpp): one staff operation on
+    // every staff, or one system operation on every system, in list order;
+    // those that answer make every call and answer whether any said true.
+    void SetDurationParamUndoable(CTransaction* pTransaction, int nIndex, int nValue, bool bStems, bool bRests);
+    bool DeleteRubatoMarksUndoable(CTransaction* pTransaction);
+    bool ResetVelocitiesUndoable(CTransaction* pTransaction);
+    bool CompressTempoMarksUndoable(CTransaction* pTransaction, double fFactor);
+    bool CompressVelocitiesUndoable(CTransaction* pTransaction, double fFactor);
+    bool FlipSelectedStemsUndoable(CTransaction* pTransaction);
+    void SetAccelerandoValuesUndoable(CTransaction* pTransaction, int nBegin, int nEnd, int nKind);
+    void SetCrescendoValuesUndoable(CTransaction* pTransaction, int nBegin, int nEnd, int nKind);
+    void SetHairpinValuesUndoable(CTransaction* pTransaction, int nBegin, int nEnd, int nKind);
+    void SetDynamicSymbolVolumeUndoable(CTransaction* pTransaction, int nVolume, int nSubtype);
+    void SetSlurValuesUndoable(CTransaction* pTransaction, int nPercent, bool bOn);
+    void SetTempoSymbolValueUndoable(CTransaction* pTransaction, int nValue, int nSubtype);
+    void SetTrillValueUndoable(CTransaction* pTransaction, int nSpeed);
+    void SetTupletDataUndoable(CTransaction* pTransaction, int nActual, int nNormal, const CString& strText);
+    void CreateTupletsByPatternUndoable(CTransaction* pTransaction, const CString& strPattern, int nActual,
+                                        int nNormal, int nVoice, const CString& strText, int nBeamMode);
+    void ClearSelectedPermanentVoicesUndoable(CTransaction* pTransaction);
+    void SplitSelectedChordsUndoable(CTransaction* pTransaction);
+    void ResetSelectedStemsUndoable(CTransaction* pTransaction);
+    void ToggleSelectedStemFlagUndoable(CTransaction* pTransaction);
+    void ChangeSelectedArticulationsUndoable(CTransaction* pTransaction, int nKind, bool bAbove);
+    void SetSelectedNoteParamUndoable(CTransaction* pTransaction, int nValue);
+    void PlaceVoices();
+    void SwapSelectedVoicesUndoable(CTransaction* pTransaction);
+    // With one pending-selected vertical event in the part, every staff
+    // spreads its selected voices; with several, it merges the selected
+    // events; with none nothing happens.
+    void VoicePass(CTransaction* pTransaction);
+    // With progress: one step per staff.
+    void RemoveDuplicateKeySignaturesUndoable(CTransaction* pTransaction, CProgressDlg* pProgress);
+    void RemoveRedundantClefsUndoable(CTransaction* pTransaction, CProgressDlg* pProgress);
+    void ReplaceClefsUndoable(CTransaction* pTransaction);
+    void ReplaceKeySignaturesUndoable(CTransaction* pTransaction);
+    void MoveLeadingClefAndKeyUndoable(CTransaction* pTransaction);
+    // Every staff chains its key signatures, then its clefs.
+    void RelinkStaffContexts();
+    // Entry 4 i + v of the table (of GetVoiceUsageTable) 0: voice v of staff
+    // i < 100 is deleted throughout.
+    void DeleteUnusedVoices(CTransaction* pTransaction, const int* pFlags);
+    // A staff of template t takes map[t] where that differs.
+    void ApplyStaffTemplates(CTransaction* pTransaction, const std::vector<int>& templateMap);
+    // The first staff's spanner data with the id, or null.
+    CLongChunkData* FindLongChunkData(DWORD nId) const;
+    // INT_MAX when no staff has a chunk of the tag.
+    int GetLowestPitchPosition(DWORD nTag, bool bSelectedOnly) const;
+    // On every staff with selected chords: a selection that was one beam is
+    // unbeamed, any other beamed (per voice and stem direction); beams left
+    // with one chord dissolve.
+    void AutoBeamSelected(CTransaction* pTransaction);
+    void RebuildVerticalEvents();
+    void RespaceUndoable(CTransaction* pTransaction);
+    // Layout parameter 0 (line spacing) of every system.
+    void SetLineSpacingAll(CTransaction* pTransaction, int nValue);
+    // Without undo: every width becomes percent x width / 100, truncated.
+    void ScaleSystemWidths(int nPercent);
+    // Every other system takes the model's line spacing, and its measures
+    // the layout values 0 to 3 of the model's measures the layout placed.
+    void CopyLayoutFrom(CTransaction* pTransaction, CSystem* pModel);
+    // One common time at the first system governs the part: the first
+    // system without a time signature brings it in, own ones after the
+    // first go.
+    void UnifyTimeSignaturesUndoable(CTransaction* pTransaction);
+
     // ---- record
     void WriteStaffIds(CRozWriter* pWriter) const;
     void WriteSystemIds(CRozWriter* pWriter) const;
@@ -195,6 +265,12 @@ public:
     void WriteSystems(CRozWriter* pWriter, bool bSelectionOnly) const;
 
 private:
+    // Calls on every staff (system) by index, reading the list afresh.
+    bool AnyStaff(const std::function<bool(CStaff*)>& call);
+    void EachStaff(const std::function<void(CStaff*)>& call);
+    void EachSystem(const std::function<void(CSystem*)>& call);
+    // With progress: one step after each staff.
+    void EachStaffWithProgress(CProgressDlg* pProgress, const std::function<void(CStaff*)>& call);
     // Every staff's and system's index field equals its position.
     void RenumberStaves();
     // Every column rebuilds its measure slots against the staff order.

@@ -235,7 +235,7 @@ TEST_F(SlurTest, AMissingMarkerLeavesNoPiecesAndTheRefreshDeletesTheSlur)
     EXPECT_TRUE(pSlur->GetPieces().empty());
     EXPECT_TRUE(pSlur->GetStems().empty());
     T()->Begin(kStep);
-    Staff()->RefreshLongChunksUndoable(T());
+    Staff()->RecalcAndPurgeLongChunks(T());
     T()->End();
     EXPECT_EQ(Staff()->FindLongChunkData(id), nullptr);
     // The end marker had snapped to the chord in the first measure.

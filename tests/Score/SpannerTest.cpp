@@ -336,7 +336,7 @@ TEST_F(SpannerTest, IncompleteMarkerSpannerGetsNoPiecesAndTheRefreshKeepsATuplet
     auto* pEnd = Marker(pTuplet->GetEnd());
     pEnd->RemoveFromMeasure(pEnd->GetMeasure(), true, nullptr);
     EXPECT_EQ(pTuplet->GetEnd(), nullptr);
-    Staff()->RefreshLongChunksUndoable(nullptr);
+    Staff()->RecalcAndPurgeLongChunks(nullptr);
     // A tuplet counts as complete without markers: it stays, with no piece.
     ASSERT_EQ(Staff()->FindLongChunkData(id), pTuplet);
     EXPECT_TRUE(pTuplet->GetPieces().empty());

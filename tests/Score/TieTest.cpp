@@ -153,7 +153,7 @@ TEST_F(TieTest, ADestroyedNoteLeavesTheTieIncompleteAndTheRefreshDeletesIt)
     pTie->Recalc();
     EXPECT_TRUE(pTie->GetPieces().empty());
     T()->Begin(kStep);
-    Staff()->RefreshLongChunksUndoable(T());
+    Staff()->RecalcAndPurgeLongChunks(T());
     T()->End();
     EXPECT_EQ(Staff()->FindLongChunkData(id), nullptr);
     EXPECT_EQ(pFirst->GetTie(1), nullptr);

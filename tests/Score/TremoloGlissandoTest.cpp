@@ -287,6 +287,6 @@ TEST_F(ChordPairTest, ANoteDestroyedUnderAGlissandoLeavesItIncomplete)
     pNote->DetachAndDestroy();
     EXPECT_EQ(pGliss->GetStartNote(), nullptr);
     EXPECT_FALSE(pGliss->IsComplete());
-    pStaff->RefreshLongChunksUndoable(nullptr);
+    pStaff->RecalcAndPurgeLongChunks(nullptr);
     EXPECT_EQ(pStaff->FindLongChunkData(id), nullptr);
 }

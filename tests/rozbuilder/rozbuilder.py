@@ -594,12 +594,19 @@ def arpeggio_body(s, event, upper=0, lower=0, kind=0, top=32776, bottom=32768, s
     return s.u32(event).u32(upper).u32(lower).u8(kind).i32(top).i32(bottom).u8(spread)
 
 
+@record_kind("oss-")
+def ossia_body(s, staff=0, start=0, end=0, hidden=0):
+    """An ossia range stores the spanner fields and nothing of its own."""
+    return spanner_body(s, staff, start, end, hidden)
+
+
 def marker_body(s, measure, x, data):
     """A spanner's start or end marker: the measure chunk fields, the data id."""
     return measure_chunk(s, measure, x).u32(data)
 
 
-for _marker_tag in ("tup[", "tup]", "slu[", "slu]", "cre[", "cre]", "dyn[", "dyn]", "al8[", "al8]", "tri[", "tri]", "acc[", "acc]", "ped^"):
+for _marker_tag in ("tup[", "tup]", "slu[", "slu]", "cre[", "cre]", "dyn[", "dyn]", "al8[", "al8]", "tri[", "tri]", "acc[", "acc]", "ped^",
+                    "oss[", "oss]"):
     record_kind(_marker_tag)(marker_body)
 
 
@@ -1269,6 +1276,19 @@ def _():
     s.record_of("rest", 41, 40)
     s.record_of("arpg", 43, 40, 99, 0, 0, 32770, 32766, 32)
     return s.bytes()
+
+
+@fixture("ossia-part")
+def _():
+    # Ossia range 40 from the start of measure 11 to the end (0x7FFF) of 21.
+    def records(s, owner):
+        if owner == "staff":
+            s.record_of("oss-", 40, 2, 41, 42, 0)
+        elif owner == 11:
+            s.record_of("oss[", 41, 11, 0, 40)
+        elif owner == 21:
+            s.record_of("oss]", 42, 21, 0x7FFF, 40)
+    return spanner_part(CURRENT_VERSION, [41], [42], [40], records)
 
 
 def lone_trill(version, **fields):

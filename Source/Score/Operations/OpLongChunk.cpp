@@ -10,6 +10,7 @@
 #include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Ossia.h"
 #include "Score/Ottava.h"
 #include "Score/Part.h"
 #include "Score/Slur.h"
@@ -107,6 +108,8 @@ bool COpLongChunkCreate::CreateData(CStaff* pStaff, DWORD nTag, DWORD nId, int n
         pData = new CLongTremoloChunkData(nId);
     else if (nTag == TAG_GLISSANDO)
         pData = new CGlissChunkData(nId);
+    else if (nTag == TAG_OSSIA)
+        pData = new COssiaChunkData(nId);
     if (pData == nullptr)
         return false;
     pData->SetStaff(pStaff);

@@ -34,15 +34,6 @@ bool IsMusic(const CMeasureChunk* pChunk)
            && !pChunk->IsLongChunk();
 }
 
-bool IsStaffEmpty(const CStaff* pStaff)
-{
-    for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
-        if (const CMeasure* pMeasure = pStaff->GetMeasure(i); pMeasure != nullptr && !pMeasure->IsEmpty())
-            return false;
-    }
-    return true;
-}
-
 template <class Visit>
 void ForEachText(CPart* pPart, Visit visit)
 {
@@ -140,27 +131,15 @@ void CScoreClipboard::DropEmptySystems()
 
 void CScoreClipboard::RemoveStaff(int nIndex)
 {
-    CSystemManager* pManager = m_pPart->GetSystemManager();
-    CStaff* pStaff = pManager->GetStaff(nIndex);
-    if (pStaff == nullptr)
-        return;
-    // The measures leave their columns first, each with what it holds.
-    for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
-        if (CMeasure* pMeasure = pStaff->GetMeasure(i)) {
-            pMeasure->ClearContents(nullptr, false);
-            pMeasure->Detach(nullptr);
-        }
-    }
-    pManager->RemoveStaff(pStaff);
+    if (CStaff* pStaff = m_pPart->GetSystemManager()->GetStaff(nIndex))
+        pStaff->StripForClipboard(nullptr);
 }
 
 void CScoreClipboard::DropEmptyStaves()
 {
     CSystemManager* pManager = m_pPart->GetSystemManager();
-    for (int i = pManager->GetStaffCount() - 1; i >= 0; --i) {
-        if (IsStaffEmpty(pManager->GetStaff(i)))
-            RemoveStaff(i);
-    }
+    for (int i = pManager->GetStaffCount() - 1; i >= 0; --i)
+        pManager->GetStaff(i)->StripIfEmpty(nullptr);
 }
 
 void CScoreClipboard::FinishCopy()

@@ -41,6 +41,7 @@ class CSystem;
 class CTimeSignatureChunk;
 class CMeasure;
 class CMultiOperation;
+class COssiaChunkData;
 class CNoteChunk;
 class CQuavermill4Doc;
 class CRestChunk;
@@ -164,6 +165,10 @@ public:
     // An arpeggio of the kind (1 with an arrowhead, 0 plain) on the event,
     // through its atom; null when the event has one or it cannot be made.
     CArpeggioChunk* InsertArpeggio(CVerticalEventChunk* pEvent, int nKind);
+    // An ossia range on the staff of the first measure, from x of the first
+    // to x of the last measure (data, start and end marker ids drawn in that
+    // order); null when it cannot be made.
+    COssiaChunkData* CreateOssia(CMeasure* pFirst, int nFirstX, CMeasure* pLast, int nLastX);
     bool HasHistory() const { return m_pHistory != nullptr; }
     // Score atoms work on this score instead of the document's (builders of
     // scores that are not, or not yet, the document's).

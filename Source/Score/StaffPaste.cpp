@@ -1,0 +1,106 @@
+// CStaff::PasteInto: a clipboard staff's measures, systems, spanners and
+// settings pasted into a staff of the score from a system on.
+#include "Score/Staff.h"
+
+#include "Score/LongChunk.h"
+#include "Score/Measure.h"
+#include "Score/Operations/OpStructure.h"
+#include "Score/Operations/PasteAssociationsMap.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TimeSignature.h"
+#include "UI/ProgressDlg.h"
+
+namespace qv {
+
+namespace {
+
+// Paste option flags that together let existing systems take the width and
+// layout of the pasted ones.
+constexpr int kPasteWholeColumns = 4;
+constexpr int kPasteColumnLayout = 5;
+
+// The width and the layout parameters 0, 3, 1 and 2, in that order, of
+// the source system.
+void TakeSystemLayout(CSystem* pTarget, const CSystem* pSource, CTransaction* pTransaction)
+{
+    pTarget->ResizeUndoable(pTransaction, pSource->GetWidth());
+    for (const int param : {0, 3, 1, 2})
+        pTarget->SetLayoutParamUndoable(pTransaction, param, pSource->GetLayoutParam(param));
+}
+
+// A new system at the index of the manager (the first one of a manager
+// without systems), laid out like the source.
+CSystem* NewSystemLike(CSystemManager* pManager, int nIndex, const CSystem* pSource, CTransaction* pTransaction)
+{
+    CSystem* pSystem = pManager->GetSystemCount() > 0 ? pManager->InsertSystemUndoable(pTransaction, nIndex, true)
+                                                      : pManager->CreateSystemAt(0, 0, 1);
+    if (pSystem != nullptr && pSource != nullptr)
+        TakeSystemLayout(pSystem, pSource, pTransaction);
+    return pSystem;
+}
+
+} // namespace
+
+void CStaff::PasteInto(CStaff* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
+                       const BYTE* pOptions, CProgressDlg* pProgress, int nSystemIndex, int nValue,
+                       bool bSpannersOnly)
+{
+    if (pTarget == nullptr || pTarget->GetSystemManager() == nullptr)
+        return;
+    CMeasure* pFirst = GetMeasure(0);
+    const CSystem* pFirstSystem = pFirst != nullptr ? pFirst->GetSystem() : nullptr;
+    CSystemManager* pManager = pTarget->GetSystemManager();
+    if ((nSystemIndex < 0 || nSystemIndex >= pTarget->GetMeasureCount() || pTarget->GetMeasure(nSystemIndex) == nullptr)
+        && pFirstSystem != nullptr)
+        NewSystemLike(pManager, nSystemIndex, pFirstSystem, pTransaction);
+    if (!bSpannersOnly && pFirst != nullptr) {
+        if (pProgress != nullptr)
+            pProgress->BeginRange(std::max(1, GetMeasureCount()));
+        const bool bTakeLayout =
+            pOptions != nullptr && pOptions[kPasteWholeColumns] != 0 && pOptions[kPasteColumnLayout] != 0;
+        // The measures as they are now: a paste within one part must not
+        // walk into the systems it adds.
+        const std::vector<CMeasure*> measures = m_measures;
+        int i = nSystemIndex;
+        for (CMeasure* pMeasure : measures) {
+            const CSystem* pSourceSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+            if (pSourceSystem == nullptr) {
+                ++i;
+                continue;
+            }
+            CSystem* pSystem = pManager->GetSystem(i);
+            if (pSystem == nullptr || pSystem->GetWidth() == 0)
+                pSystem = NewSystemLike(pManager, i, pSourceSystem, pTransaction);
+            else if (bTakeLayout)
+                TakeSystemLayout(pSystem, pSourceSystem, pTransaction);
+            if (pSystem == nullptr)
+                break;
+            if (CMeasure* pTargetMeasure = pSystem->GetMeasure(pTarget->GetIndex()))
+                pMeasure->PasteInto(pTargetMeasure, pTransaction, pMap, pOptions, 0);
+            if (pSourceSystem->OwnsTimeSignature())
+                pSourceSystem->GetTimeSignature()->InsertCopyUndoable(pSystem, pTransaction, pMap);
+            pSystem->SetLayoutParamUndoable(pTransaction, 0, pSourceSystem->GetLayoutParam(0));
+            if (pProgress != nullptr)
+                pProgress->Step(1);
+            ++i;
+        }
+        if (pProgress != nullptr)
+            pProgress->EndRange();
+    }
+    const std::vector<CLongChunkData*> spanners = m_longChunks;
+    for (CLongChunkData* pData : spanners)
+        pData->CreateEndsUndoable(pTarget, pTransaction, pMap, nSystemIndex, nValue);
+    if (!bSpannersOnly) {
+        pTarget->SetFlagsUndoable(pTransaction, m_nFlags);
+        pTarget->SetTemplateUndoable(pTransaction, m_nTemplate);
+        pTarget->SetNamesUndoable(pTransaction, GetName(), GetAbbreviation());
+    }
+    if (pMap != nullptr) {
+        pMap->Associate(GetId(), pTarget);
+        pMap->AssociateStaff(GetId(), pTarget);
+    }
+}
+
+} // namespace qv

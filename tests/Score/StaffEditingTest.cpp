@@ -1,0 +1,562 @@
+// Staff editing and walks: deleting a staff with its ossia staves as one
+// step, ossia staves made on request and shown where an ossia range runs,
+// kind conversions that refuse what is already done, walks across
+// barlines, beaming the selection, and the part-wide passes.
+#include "Score/BracketTable.h"
+#include "Score/Beam.h"
+#include "Score/KeySignature.h"
+#include "Score/Note.h"
+#include "Score/Operations/MultiOperation.h"
+#include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/PasteAssociationsMap.h"
+#include "Score/Operations/UndoHistory.h"
+#include "Score/Ossia.h"
+#include "Score/Stem.h"
+#include "Score/TempoSymbol.h"
+#include "Score/TempoRubato.h"
+#include "Score/TimeSignature.h"
+#include "LoadedRecords.h"
+#include "RozFixtures.h"
+#include "ScoreGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+constexpr int kStep = 44000;
+
+// The ids of the part's stored objects (spanner pieces are made afresh).
+std::multiset<DWORD> TreeIds(CPart* pPart)
+{
+    CScoreObjectList objects;
+    pPart->CollectObjects(&objects);
+    std::multiset<DWORD> ids;
+    for (CScoreObject* pObject : objects) {
+        if (dynamic_cast<CLongChunk*>(pObject) == nullptr)
+            ids.insert(pObject->GetId());
+    }
+    return ids;
+}
+
+Bytes Written(CPart* pPart)
+{
+    CRozWriter writer;
+    pPart->Write(&writer, false);
+    return WrittenBytes(writer);
+}
+
+class StaffEditingTest : public ::testing::Test {
+protected:
+    StaffEditingTest()
+        : m_grid(2, 3)
+    {
+    }
+    CTransaction* T() { return m_grid.Transaction(); }
+    CSystemManager* Manager() { return m_grid.System(0)->GetSystemManager(); }
+    CStaff* Staff(int n) { return Manager()->GetStaff(n); }
+    CPart* Part() { return Manager()->GetOwner(); }
+    CStemChunk* Chord(CMeasure* pMeasure, int x, int nCode, int nVoice = 0)
+    {
+        CVerticalEventChunk* pEvent = pMeasure->FindEventAtX(x, false, false);
+        if (pEvent == nullptr || pEvent->GetPosition() != x)
+            pEvent = m_grid.InsertEvent(pMeasure, x);
+        T()->Begin(kStep);
+        CStemChunk* pStem = T()->InsertStem(pEvent, nVoice, nCode);
+        if (pStem != nullptr)
+            T()->InsertNote(pStem, 0x88004);
+        T()->End();
+        return pStem;
+    }
+    CStaff* NewOssia(CStaff* pStaff, bool bAbove, int n)
+    {
+        T()->Begin(bAbove ? IDS_UNDO_INSERT_OSSIA_ABOVE : IDS_UNDO_INSERT_OSSIA_BELOW);
+        CStaff* pOssia = bAbove ? pStaff->GetOrCreateOssiaAboveUndoable(T(), n, pStaff)
+                                : pStaff->GetOrCreateOssiaBelowUndoable(T(), n, pStaff);
+        T()->End();
+        return pOssia;
+    }
+
+    ScoreGrid m_grid;
+};
+
+} // namespace
+
+// ------------------------------------------------------------ ossia staves
+
+TEST_F(StaffEditingTest, OssiaStavesAreMadeNextToTheirStaffAndNumberedOutward)
+{
+    CStaff* pStaff = Staff(1);
+    ASSERT_EQ(NewOssia(pStaff, false, 3), nullptr); // beyond the count
+    CStaff* pBelow0 = NewOssia(pStaff, false, 0);
+    ASSERT_NE(pBelow0, nullptr);
+    EXPECT_EQ(pBelow0->GetIndex(), 2);
+    EXPECT_EQ(pBelow0->GetOssiaKind(), CStaff::KIND_OSSIA_BELOW);
+    CStaff* pBelow1 = NewOssia(pStaff, false, 1);
+    ASSERT_NE(pBelow1, nullptr);
+    EXPECT_EQ(pBelow1->GetIndex(), 3);
+    EXPECT_EQ(NewOssia(pStaff, false, 0), pBelow0);
+    EXPECT_EQ(NewOssia(pStaff, false, 3), nullptr);
+    // Above, the new one stands directly over the staff and becomes the last number.
+    CStaff* pAbove0 = NewOssia(pStaff, true, 0);
+    CStaff* pAbove1 = NewOssia(pStaff, true, 1);
+    ASSERT_NE(pAbove1, nullptr);
+    EXPECT_EQ(pAbove0->GetIndex(), 1);
+    EXPECT_EQ(pAbove1->GetIndex(), 2);
+    EXPECT_EQ(pStaff->GetIndex(), 3);
+    EXPECT_EQ(NewOssia(pStaff, true, 0), pAbove0);
+    // An ossia staff has no ossia staves of its own.
+    EXPECT_EQ(NewOssia(pAbove0, false, 0), nullptr);
+    // Every new staff has a measure in every system, spaced like its staff.
+    for (CStaff* pOssia : {pAbove0, pAbove1, pBelow0, pBelow1}) {
+        ASSERT_EQ(pOssia->GetMeasureCount(), 3);
+        EXPECT_EQ(pOssia->GetMeasure(2)->GetStaffSpace(), pStaff->GetMeasure(0)->GetStaffSpace());
+    }
+}
+
+TEST_F(StaffEditingTest, DeletingAStaffWithThreeOssiasIsOneStepThatUndoRestores)
+{
+    T()->Begin(kStep);
+    CStaff* pStaff = Manager()->InsertStaffUndoable(T(), CStaff::KIND_NORMAL, 1);
+    T()->End();
+    ASSERT_NE(pStaff, nullptr);
+    Staff(2)->DeleteUndoable(T());
+    CStaff* pAbove = NewOssia(pStaff, true, 0);
+    NewOssia(pStaff, true, 1);
+    CStaff* pBelow = NewOssia(pStaff, false, 0);
+    ASSERT_NE(pBelow, nullptr);
+    ASSERT_EQ(Manager()->GetStaffCount(), 5);
+    // Content, names and a grouping that the deletion must give back.
+    Chord(pStaff->GetMeasure(1), 5000, 4);
+    T()->Begin(IDS_UNDO_INSERT_OSSIA_ABOVE);
+    ASSERT_NE(T()->CreateOssia(pAbove->GetMeasure(1), 0, pAbove->GetMeasure(1), 0x8000), nullptr);
+    pStaff->SetNamesUndoable(T(), "Viola", "Vla.");
+    pStaff->SetFlagsUndoable(T(), 0x57);
+    Staff(0)->SetFlagsUndoable(T(), 0x37);
+    T()->End();
+    const std::multiset<DWORD> ids = TreeIds(Part());
+    const Bytes bytes = Written(Part());
+    const int steps = m_grid.History().GetUndoCount();
+
+    pStaff->DeleteUndoable(T());
+    EXPECT_EQ(Manager()->GetStaffCount(), 1);
+    EXPECT_EQ(m_grid.History().GetUndoCount(), steps + 1);
+    EXPECT_EQ(m_grid.History().GetCurrentOperation()->GetLabelId(), IDS_UNDO_DELETE_STAFF);
+    // The staff left alone ends the bracket group it shared.
+    EXPECT_EQ(Staff(0)->GetFlags(), 0x37 | CStaff::FLAG_BRACKET_LAST);
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(m_grid.History().Undo());
+        EXPECT_EQ(Manager()->GetStaffCount(), 5);
+        EXPECT_EQ(TreeIds(Part()), ids);
+        EXPECT_EQ(Written(Part()), bytes);
+        EXPECT_EQ(Manager()->GetStaff(3)->GetName(), CString("Viola"));
+        EXPECT_EQ(Manager()->GetStaff(1)->GetLongChunks().size(), 1u);
+        ASSERT_TRUE(m_grid.History().Redo());
+        EXPECT_EQ(Manager()->GetStaffCount(), 1);
+    }
+}
+
+TEST_F(StaffEditingTest, DeletingAnOssiaStaffLeavesItsStaff)
+{
+    CStaff* pBelow = NewOssia(Staff(0), false, 0);
+    ASSERT_NE(pBelow, nullptr);
+    pBelow->DeleteUndoable(T());
+    EXPECT_EQ(Manager()->GetStaffCount(), 2);
+    EXPECT_EQ(Staff(0)->CountOssiaBelow(), 0);
+}
+
+TEST_F(StaffEditingTest, OssiaVisibilityShowsTheRangesAndEmptiesTheRest)
+{
+    CStaff* pOssia = NewOssia(Staff(0), false, 0);
+    ASSERT_NE(pOssia, nullptr);
+    EXPECT_TRUE(Staff(0)->UpdateOssiaVisibility(T()));
+    Chord(pOssia->GetMeasure(0), 4000, 4);
+    T()->Begin(kStep);
+    EXPECT_FALSE(pOssia->UpdateOssiaVisibility(T()));
+    T()->End();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(pOssia->GetMeasure(i)->IsVisible());
+        EXPECT_EQ(pOssia->GetMeasure(i)->CountEvents(), 0);
+    }
+    T()->Begin(IDS_UNDO_INSERT_OSSIA_BELOW);
+    ASSERT_NE(T()->CreateOssia(pOssia->GetMeasure(1), 0, pOssia->GetMeasure(1), 0x8000), nullptr);
+    EXPECT_TRUE(pOssia->UpdateOssiaVisibility(T()));
+    T()->End();
+    EXPECT_FALSE(pOssia->GetMeasure(0)->IsVisible());
+    EXPECT_TRUE(pOssia->GetMeasure(1)->IsVisible());
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_FALSE(pOssia->GetMeasure(1)->IsVisible());
+    EXPECT_TRUE(pOssia->GetLongChunks().empty());
+}
+
+TEST_F(StaffEditingTest, OssiaMarkersSnapToTheEdgesAndKeepTheirOrder)
+{
+    CStaff* pOssia = NewOssia(Staff(0), true, 0);
+    ASSERT_NE(pOssia, nullptr);
+    T()->Begin(kStep);
+    COssiaChunkData* pRange = T()->CreateOssia(pOssia->GetMeasure(0), 1000, pOssia->GetMeasure(1), 32000);
+    T()->End();
+    ASSERT_NE(pRange, nullptr);
+    EXPECT_EQ(pRange->GetPieces().size(), 2u);
+    EXPECT_EQ(pRange->GetValue(), 0x08800400);
+    T()->Begin(kStep);
+    pRange->AfterEndsMovedUndoable(T());
+    T()->End();
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pRange->GetStart())->GetPosition(), 0);
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pRange->GetEnd())->GetPosition(), 0x7FFF);
+    // Snapped to the edges, the range covers its columns from edge to edge.
+    pRange->Recalc();
+    ASSERT_EQ(pRange->GetPieces().size(), 2u);
+    EXPECT_EQ(pRange->GetPieces().front()->GetPieceLeft(), 0);
+    EXPECT_EQ(pRange->GetPieces().back()->GetPieceRight(), pOssia->GetMeasure(1)->GetRight());
+    EXPECT_EQ(pRange->GetPieces().back()->GetValue(), COssiaChunkData::kValue);
+    // A start dragged past its end in one measure changes places with it.
+    T()->Begin(kStep);
+    COssiaChunkData* pCrossed = T()->CreateOssia(pOssia->GetMeasure(2), 20000, pOssia->GetMeasure(2), 9000);
+    pCrossed->AfterEndsMovedUndoable(T());
+    T()->End();
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pCrossed->GetStart())->GetPosition(), 8999);
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pCrossed->GetEnd())->GetPosition(), 20001);
+    // An ossia piece answers only a selection for ossias.
+    CLongChunk* pPiece = pRange->GetFirstChunk();
+    EXPECT_TRUE(pPiece->MatchesFilter(nullptr, 0x100, 0, 0));
+    EXPECT_FALSE(pPiece->MatchesFilter(nullptr, 0x100, 0, 1));
+    EXPECT_FALSE(pPiece->MatchesFilter(nullptr, 0x40, 0, 0));
+}
+
+// ------------------------------------------------------------ conversions
+
+TEST_F(StaffEditingTest, PercussionConversionRunsOnceAndUndoes)
+{
+    CStaff* pStaff = Staff(0);
+    m_grid.InsertClef(pStaff->GetMeasure(0), 0, CClefChunk::TYPE_BASS);
+    T()->Begin(kStep);
+    pStaff->GetMeasure(1)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
+    T()->End();
+    const Bytes before = Written(Part());
+    const int steps = m_grid.History().GetUndoCount();
+
+    pStaff->ConvertToPercussionUndoable(T(), nullptr);
+    EXPECT_TRUE(pStaff->IsPercussion());
+    EXPECT_FALSE(pStaff->GetMeasure(2)->OwnsKeySignature());
+    EXPECT_EQ(pStaff->GetMeasure(2)->GetKeySignature(), nullptr);
+    EXPECT_EQ(m_grid.History().GetUndoCount(), steps + 1);
+    EXPECT_EQ(m_grid.History().GetCurrentOperation()->GetLabelId(), IDS_UNDO_INSERT_CLEF);
+
+    // Percussion to percussion opens no level at all.
+    pStaff->ConvertToPercussionUndoable(T(), nullptr);
+    EXPECT_EQ(m_grid.History().GetUndoCount(), steps + 1);
+
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_FALSE(pStaff->IsPercussion());
+    EXPECT_EQ(Written(Part()), before);
+}
+
+TEST_F(StaffEditingTest, NormalConversionKeepsWhatTheNotesSound)
+{
+    CStaff* pStaff = Staff(0);
+    m_grid.InsertClef(pStaff->GetMeasure(0), 0, CClefChunk::TYPE_BASS);
+    CStemChunk* pChord = Chord(pStaff->GetMeasure(1), 8000, 4);
+    ASSERT_NE(pChord, nullptr);
+    const int sounding = pChord->GetNotes().front()->GetSoundingPitch(false);
+    pStaff->ConvertToNormalUndoable(T(), nullptr);
+    EXPECT_EQ(pStaff->GetMeasure(0)->GetStartClef()->GetType(), CClefChunk::TYPE_TREBLE);
+    EXPECT_EQ(pChord->GetNotes().front()->GetSoundingPitch(false), sounding);
+    EXPECT_NE(pChord->GetNotes().front()->GetPitchWord(), 0x88004u);
+}
+
+// ------------------------------------------------------------------- walks
+
+TEST_F(StaffEditingTest, WalksCrossBarlinesAndStopAtTheStaffsEnds)
+{
+    CStaff* pStaff = Staff(0);
+    CStemChunk* a = Chord(pStaff->GetMeasure(0), 3000, 4);
+    CStemChunk* b = Chord(pStaff->GetMeasure(0), 20000, 4, 1);
+    CStemChunk* c = Chord(pStaff->GetMeasure(2), 1000, 4);
+    CVerticalEventChunk* pA = a->GetVerticalEvent();
+    CVerticalEventChunk* pB = b->GetVerticalEvent();
+    CVerticalEventChunk* pC = c->GetVerticalEvent();
+
+    EXPECT_EQ(pStaff->FindNextVerticalEvent(nullptr), pA);
+    EXPECT_EQ(pStaff->FindNextVerticalEvent(pB), pC); // over an empty measure
+    EXPECT_EQ(pStaff->FindNextVerticalEvent(pC), nullptr);
+    EXPECT_EQ(pStaff->FindPrevVerticalEvent(pC), pB);
+    EXPECT_EQ(pStaff->FindPrevMainEvent(pA), nullptr);
+    // A backward walk without a start looks at the first measure only.
+    EXPECT_EQ(pStaff->FindPrevVerticalEvent(nullptr), pB);
+    // Voice walks skip events without the voice, from a chord or its event.
+    EXPECT_EQ(pStaff->FindNextVoiceChunk(a, 0), c);
+    EXPECT_EQ(pStaff->FindNextVoiceChunk(pA, 1), b);
+    EXPECT_EQ(pStaff->FindPrevVoiceChunk(c, 0), a);
+    EXPECT_EQ(pStaff->FindPrevVoiceChunk(c, 1), b);
+    EXPECT_EQ(pStaff->FindNextChunkOfTag(pA, TAG_VERTICAL_EVENT), pB);
+    EXPECT_EQ(pStaff->FindPrevChunkOfTag(pC, 0), pB);
+
+    // A chunk of another staff's measure: that measure, then this staff
+    // from its first measure forward; backward, that measure only.
+    CStemChunk* pOther = Chord(Staff(1)->GetMeasure(1), 4000, 4);
+    EXPECT_EQ(pStaff->FindNextVerticalEvent(pOther), pA);
+    EXPECT_EQ(pStaff->FindPrevVerticalEvent(pOther), nullptr);
+}
+
+TEST_F(StaffEditingTest, QueriesOverTheMeasures)
+{
+    CStaff* pStaff = Staff(0);
+    EXPECT_EQ(pStaff->GetLowestPitchPosition(MakeTag("temr"), false), INT_MAX);
+    Chord(pStaff->GetMeasure(2), 1000, 4, 2);
+    EXPECT_TRUE(pStaff->UsesVoice(2));
+    EXPECT_FALSE(pStaff->UsesVoice(1));
+    BYTE used[256] = {};
+    pStaff->MarkUsedPitches(used);
+    EXPECT_EQ(std::count(std::begin(used), std::end(used), 1), 1);
+    const CNoteChunk* pNote = static_cast<CStemChunk*>(pStaff->FindNextVoiceChunk(nullptr, 2))->GetNotes().front();
+    EXPECT_EQ(used[pNote->GetSoundingPitch(false)], 1);
+    pStaff->HideAllMeasuresUndoable(T());
+    EXPECT_FALSE(pStaff->HasShownMeasure());
+    pStaff->ShowMeasuresUndoable(T(), 1, 9, false);
+    EXPECT_EQ(pStaff->GetFirstShownMeasure(), pStaff->GetMeasure(1));
+}
+
+// ---------------------------------------------------------------- beaming
+
+TEST_F(StaffEditingTest, AutoBeamBeamsASelectionAndUnbeamsOneBeam)
+{
+    CStaff* pStaff = Staff(0);
+    CStemChunk* a = Chord(pStaff->GetMeasure(0), 20000, 5);
+    CStemChunk* b = Chord(pStaff->GetMeasure(1), 2000, 5); // across the barline
+    CStemChunk* quarter = Chord(pStaff->GetMeasure(1), 9000, 4);
+    CStemChunk* c = Chord(pStaff->GetMeasure(1), 16000, 5);
+    CStemChunk* alone = Chord(Staff(1)->GetMeasure(0), 2000, 5);
+    for (CStemChunk* pStem : {a, b, quarter, c})
+        pStem->SetPendingSelected();
+
+    T()->Begin(kStep);
+    Manager()->AutoBeamSelected(T());
+    T()->End();
+    ASSERT_NE(a->GetBeam(), nullptr);
+    EXPECT_EQ(a->GetBeam(), b->GetBeam());
+    EXPECT_EQ(a->GetBeam(), c->GetBeam());
+    EXPECT_EQ(quarter->GetBeam(), nullptr);
+    EXPECT_EQ(alone->GetBeam(), nullptr);
+    EXPECT_EQ(pStaff->GetLongChunks().size(), 1u);
+    EXPECT_TRUE(Staff(1)->GetLongChunks().empty());
+
+    // The selection is now exactly that beam: the same command removes it.
+    quarter->ClearPendingSelected();
+    T()->Begin(kStep);
+    Manager()->AutoBeamSelected(T());
+    T()->End();
+    EXPECT_EQ(a->GetBeam(), nullptr);
+    EXPECT_EQ(c->GetBeam(), nullptr);
+    EXPECT_TRUE(pStaff->GetLongChunks().empty());
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_NE(b->GetBeam(), nullptr);
+    EXPECT_EQ(static_cast<CBeamChunkData*>(b->GetBeam())->GetStemCount(), 3);
+}
+
+TEST_F(StaffEditingTest, AutoBeamMakesOneBeamPerVoiceAndDirection)
+{
+    CStaff* pStaff = Staff(0);
+    CMeasure* pMeasure = pStaff->GetMeasure(0);
+    CStemChunk* up1 = Chord(pMeasure, 2000, 5, 0);
+    CStemChunk* up2 = Chord(pMeasure, 6000, 5, 0);
+    CStemChunk* down1 = Chord(pMeasure, 10000, 5, 0);
+    CStemChunk* down2 = Chord(pMeasure, 14000, 5, 0);
+    CStemChunk* other = Chord(pMeasure, 2000, 5, 1);
+    CStemChunk* lone = Chord(pMeasure, 6000, 5, 1);
+    down1->SetStemHeight(-CStemChunk::kDefaultStemHeight);
+    down2->SetStemHeight(-CStemChunk::kDefaultStemHeight);
+    lone->SetStemHeight(-CStemChunk::kDefaultStemHeight);
+    for (CStemChunk* pStem : {up1, up2, down1, down2, other, lone})
+        pStem->SetPendingSelected();
+    T()->Begin(kStep);
+    Manager()->AutoBeamSelected(T());
+    T()->End();
+    ASSERT_NE(up1->GetBeam(), nullptr);
+    EXPECT_EQ(up1->GetBeam(), up2->GetBeam());
+    ASSERT_NE(down1->GetBeam(), nullptr);
+    EXPECT_EQ(down1->GetBeam(), down2->GetBeam());
+    EXPECT_NE(up1->GetBeam(), down1->GetBeam());
+    // Voice 1 has one chord per direction: no beam is left for either.
+    EXPECT_EQ(other->GetBeam(), nullptr);
+    EXPECT_EQ(lone->GetBeam(), nullptr);
+    EXPECT_EQ(pStaff->GetLongChunks().size(), 2u);
+}
+
+// ----------------------------------------------------------------- passes
+
+TEST_F(StaffEditingTest, BooleanPassesCallEveryStaff)
+{
+    T()->Begin(kStep);
+    CStaff* pThird = Manager()->InsertStaffUndoable(T(), CStaff::KIND_NORMAL, 2);
+    ASSERT_NE(T()->InsertTempoRubato(Staff(1)->GetMeasure(0), 3000, T()->NewObjectId(), 20.0), nullptr);
+    ASSERT_NE(T()->InsertTempoRubato(pThird->GetMeasure(2), 3000, T()->NewObjectId(), 20.0), nullptr);
+    T()->End();
+    T()->Begin(kStep);
+    EXPECT_TRUE(Manager()->DeleteRubatoMarksUndoable(T()));
+    T()->End();
+    EXPECT_FALSE(Staff(1)->GetMeasure(0)->HasChunkOfTag(TAG_TEMPO_RUBATO));
+    EXPECT_FALSE(pThird->GetMeasure(2)->HasChunkOfTag(TAG_TEMPO_RUBATO));
+    T()->Begin(kStep);
+    EXPECT_FALSE(Manager()->DeleteRubatoMarksUndoable(T()));
+    T()->End();
+}
+
+TEST_F(StaffEditingTest, SystemPassesScaleAndUnify)
+{
+    m_grid.System(0)->SetWidth(1001);
+    m_grid.System(1)->SetWidth(3);
+    Manager()->ScaleSystemWidths(50);
+    EXPECT_EQ(m_grid.System(0)->GetWidth(), 500);
+    EXPECT_EQ(m_grid.System(1)->GetWidth(), 1);
+    T()->Begin(kStep);
+    Manager()->UnifyTimeSignaturesUndoable(T());
+    T()->End();
+    ASSERT_NE(m_grid.System(0)->GetTimeSignature(), nullptr);
+    EXPECT_TRUE(m_grid.System(0)->OwnsTimeSignature());
+    EXPECT_EQ(m_grid.System(2)->GetTimeSignature(), m_grid.System(0)->GetTimeSignature());
+    EXPECT_EQ(m_grid.System(0)->GetTimeSignature()->GetNumerator(), 4);
+    EXPECT_EQ(Manager()->GetLowestPitchPosition(MakeTag("vert"), false), INT_MAX);
+}
+
+TEST_F(StaffEditingTest, RemovingDuplicateKeySignaturesKeepsTheFirst)
+{
+    CStaff* pStaff = Staff(0);
+    T()->Begin(kStep);
+    pStaff->GetMeasure(0)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
+    // A repeated key, as recognition makes them.
+    CKeySignatureChunk* pRepeat = T()->InsertKeySignature(T()->NewObjectId(), pStaff->GetMeasure(2));
+    ASSERT_NE(pRepeat, nullptr);
+    pRepeat->ChangeUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
+    T()->End();
+    ASSERT_TRUE(pStaff->GetMeasure(2)->OwnsKeySignature());
+    T()->Begin(kStep);
+    pStaff->RemoveDuplicateKeySignaturesUndoable(T());
+    T()->End();
+    EXPECT_FALSE(pStaff->GetMeasure(2)->OwnsKeySignature());
+    EXPECT_EQ(pStaff->GetMeasure(2)->GetKeySignature(), pStaff->GetMeasure(0)->GetKeySignature());
+    T()->Begin(kStep);
+    Staff(1)->ReplaceKeySignaturesUndoable(T());
+    T()->End();
+    ASSERT_NE(Staff(1)->GetMeasure(0)->GetKeySignature(), nullptr);
+    EXPECT_EQ(Staff(1)->GetMeasure(0)->GetKeySignature()->GetAccidentalCount(), 0);
+}
+
+TEST_F(StaffEditingTest, LeadingClefAndKeyMoveIntoAHiddenFirstMeasure)
+{
+    CStaff* pStaff = Staff(0);
+    CClefChunk* pClef = m_grid.InsertClef(pStaff->GetMeasure(1), 0, CClefChunk::TYPE_BASS);
+    T()->Begin(kStep);
+    pStaff->GetMeasure(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false);
+    pStaff->GetMeasure(0)->SetVisibleUndoable(T(), false);
+    T()->End();
+    ASSERT_EQ(pStaff->GetMeasure(0)->GetStartClef(), nullptr);
+    const Bytes before = Written(Part());
+    T()->Begin(kStep);
+    Manager()->MoveLeadingClefAndKeyUndoable(T());
+    T()->End();
+    EXPECT_EQ(pClef->GetMeasure(), pStaff->GetMeasure(0));
+    EXPECT_EQ(pStaff->GetMeasure(1)->GetStartClef(), pClef);
+    ASSERT_TRUE(pStaff->GetMeasure(0)->OwnsKeySignature());
+    EXPECT_EQ(pStaff->GetMeasure(0)->GetKeySignature()->GetAccidentalCount(), 3);
+    EXPECT_FALSE(pStaff->GetMeasure(1)->OwnsKeySignature());
+    EXPECT_EQ(pStaff->GetMeasure(2)->GetKeySignature(), pStaff->GetMeasure(0)->GetKeySignature());
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Written(Part()), before);
+    // A shown first measure keeps what it has.
+    Staff(1)->MoveLeadingClefAndKeyUndoable(T());
+    EXPECT_EQ(m_grid.History().GetUndoCount(), m_grid.History().GetStepCount() - 1);
+}
+
+TEST_F(StaffEditingTest, PastingAStaffMakesTheSystemsItNeeds)
+{
+    Manager()->RepairAfterLoad();
+    // The clipboard's private score: one staff of two measures.
+    ScoreGrid clipboard(1, 2);
+    CStaff* pSource = clipboard.Measure(0, 0)->GetStaff();
+    clipboard.Transaction()->Begin(kStep);
+    ASSERT_NE(clipboard.Transaction()->InsertTempoWord(pSource->GetMeasure(1), 3, 4000, clipboard.NewId()), nullptr);
+    pSource->SetNamesUndoable(clipboard.Transaction(), "Cello", "Vc.");
+    clipboard.Transaction()->End();
+    clipboard.System(1)->SetWidth(7000);
+    CStaff* pTarget = Staff(0);
+    CPasteAssociationsMap map;
+
+    // Spanners only: the system at the index is made, no measure or name changes.
+    T()->Begin(kStep);
+    pSource->PasteInto(pTarget, T(), &map, nullptr, nullptr, 2, 0, true);
+    T()->End();
+    EXPECT_EQ(Manager()->GetSystemCount(), 3);
+    EXPECT_TRUE(pTarget->GetOwnName().IsEmpty());
+    EXPECT_EQ(map.Find(pSource->GetId()), pTarget);
+
+    T()->Begin(kStep);
+    pSource->PasteInto(pTarget, T(), &map, nullptr, nullptr, 2, 0, false);
+    T()->End();
+    // Systems 2 and 3 hold the pasted measures; 3 was made like the source's.
+    ASSERT_EQ(Manager()->GetSystemCount(), 4);
+    EXPECT_EQ(m_grid.System(3)->GetWidth(), 7000);
+    EXPECT_TRUE(pTarget->GetMeasure(3)->HasChunkOfTag(TAG_TEMPO_WORD));
+    EXPECT_FALSE(pTarget->GetMeasure(2)->HasChunkOfTag(TAG_TEMPO_WORD));
+    EXPECT_EQ(pTarget->GetName(), CString("Cello"));
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Manager()->GetSystemCount(), 3);
+    EXPECT_TRUE(pTarget->GetOwnName().IsEmpty());
+}
+
+// ---------------------------------------------------------- bracket flags
+
+TEST(BracketTableTest, CompletesGroupEndsAndJoinsAnInsertedStaff)
+{
+    ScoreGrid grid(4, 1);
+    CSystemManager* pManager = grid.System(0)->GetSystemManager();
+    const int flags[] = {0x10, 0x10, 0x10, 0x1};
+    for (int i = 0; i < 4; ++i)
+        pManager->GetStaff(i)->SetFlags(flags[i]);
+    CBracketTable table;
+    table.Build(pManager->GetOwner());
+    table.CompleteEnds();
+    const auto& entries = table.GetEntries();
+    EXPECT_EQ(entries[0].nFlags, 0x30);
+    EXPECT_EQ(entries[1].nFlags, 0x10);
+    EXPECT_EQ(entries[2].nFlags, 0x50);
+    EXPECT_EQ(entries[3].nFlags, 0x7);
+
+    // A staff inserted above the group's first takes over its first bit.
+    table.Commit(grid.Transaction());
+    CStaff newStaff(grid.NewId());
+    newStaff.SetFlags(0);
+    table.InsertStaff(0, &newStaff, pManager->GetStaff(0));
+    EXPECT_EQ(table.GetEntries()[0].nFlags, 0x30);
+    EXPECT_EQ(table.GetEntries()[1].nFlags, 0x10);
+    EXPECT_EQ(pManager->GetStaff(0)->GetFlags(), 0x30);
+    // Committing a table that changes nothing leaves no step.
+    const int steps = grid.History().GetUndoCount();
+    CBracketTable same;
+    same.Build(pManager->GetOwner());
+    same.Commit(grid.Transaction());
+    EXPECT_EQ(grid.History().GetUndoCount(), steps);
+}
+
+// ---------------------------------------------------------- ossia records
+
+class OssiaRecordTest : public LoadedRecordsTest {};
+
+TEST_F(OssiaRecordTest, ARangeStoresTheSpannerFieldsAloneAndCoversWholeColumns)
+{
+    Load("ossia-part", ROZ_CURRENT_VERSION, true);
+    auto* pRange = Find<COssiaChunkData>(40);
+    ASSERT_NE(pRange, nullptr);
+    EXPECT_TRUE(pRange->IsComplete());
+    ASSERT_NE(pRange->GetStart(), nullptr);
+    ASSERT_NE(pRange->GetEnd(), nullptr);
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pRange->GetEnd())->GetPosition(), 0x7FFF);
+    EXPECT_EQ(pRange->GetValue(), COssiaChunkData::kValue);
+    const Bytes bytes = FixtureBytes("ossia-part");
+    EXPECT_EQ(WriteRoots(), Bytes(bytes.begin() + 6, bytes.end()));
+}
