@@ -29,6 +29,8 @@
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoMark.h"
 #include "Score/Text.h"
@@ -76,6 +78,10 @@ CScoreObjectFactory::CScoreObjectFactory()
     Register(TAG_CHORD, [](DWORD, DWORD nId) -> CScoreObject* { return new CStemChunk(nId, 4, 0); }, "CStemChunk");
     Register(TAG_NOTE, [](DWORD, DWORD nId) -> CScoreObject* { return new CNoteChunk(nId, 0, ACCIDENTAL_NONE); },
              "CNoteChunk");
+    Register(TAG_TAB_CHORD, [](DWORD, DWORD nId) -> CScoreObject* { return new CTabulatureStemChunk(nId, 4, 0); },
+             "CTabulatureStemChunk");
+    Register(TAG_TAB_NOTE, [](DWORD, DWORD nId) -> CScoreObject* { return new CTabulatureNoteChunk(nId); },
+             "CTabulatureNoteChunk");
     Register(TAG_TEMPO_MARK, [](DWORD, DWORD nId) -> CScoreObject* { return new CTempoMarkChunk(nId); },
              "CTempoMarkChunk");
     Register(TAG_TEXT, [](DWORD, DWORD nId) -> CScoreObject* { return new CTextChunk(nId); }, "CTextChunk");

@@ -229,6 +229,14 @@ public:
     int GetAverageVelocity() const;
     int GetAverageEffectiveVelocity() const;
     bool IsOnTablatureStaff() const;
+    // Whether a slot holds a tablature chord.
+    bool HasTabChord() const;
+    // The smallest fret above 0 of the tablature chords, 0x7FFFFFFF without one.
+    int GetLowestFret() const;
+    // Chooses string and fret of every tablature note again (the notes
+    // beyond the staff's strings are deleted), the hand near the lowest
+    // fret of the previous event.
+    void AssignTabStringsUndoable(CTransaction* pTransaction);
     // False when the two would fill more than four slots or share a beam.
     bool CanMergeWith(const CVerticalEventChunk* pOther) const;
     // The note whose head the recognised mark matches best, or null.

@@ -8,6 +8,8 @@
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Slur.h"
 #include "Score/Stem.h"
+#include "Score/TabStem.h"
+#include "Score/TabStringAssigner.h"
 
 #include <algorithm>
 #include <climits>
@@ -216,6 +218,27 @@ int CVerticalEventChunk::GetAverageEffectiveVelocity() const
 bool CVerticalEventChunk::IsOnTablatureStaff() const
 {
     return m_pMeasure != nullptr && m_pMeasure->IsOnTablatureStaff();
+}
+
+bool CVerticalEventChunk::HasTabChord() const
+{
+    return std::any_of(m_voices.begin(), m_voices.end(),
+                       [](const CDurationChunk* p) { return p != nullptr && p->GetTag() == TAG_TAB_CHORD; });
+}
+
+int CVerticalEventChunk::GetLowestFret() const
+{
+    int lowest = CTabulatureStemChunk::kNoFret;
+    for (const CDurationChunk* pVoice : m_voices) {
+        if (const auto* pStem = dynamic_cast<const CTabulatureStemChunk*>(pVoice))
+            lowest = std::min(lowest, pStem->GetLowestFret());
+    }
+    return lowest;
+}
+
+void CVerticalEventChunk::AssignTabStringsUndoable(CTransaction* pTransaction)
+{
+    TabStringAssigner().Run(pTransaction, this, -1);
 }
 
 bool CVerticalEventChunk::CanMergeWith(const CVerticalEventChunk* pOther) const

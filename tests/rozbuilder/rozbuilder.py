@@ -320,6 +320,28 @@ def note_body(s, chord, pitch_word=0x88004, accidental=0, step=41, alteration=0,
     return sub_record(s, rect)
 
 
+@record_kind("tstm")
+def tab_stem_body(s, event, voice=0, code=4, dots=0, notes=(), spanners=(), permanent=-1, layer=1,
+                  fermata=0, fermata_value=50, hidden=0, rect=None):
+    """A tablature chord: the duration-chunk fields, its note ids and (579
+    on) its beam id."""
+    duration_chunk(s, event, voice, permanent, code, dots, layer, fermata, fermata_value, hidden, rect)
+    s.id_vector(list(notes))
+    if s.version >= 579:
+        s.id_vector(list(spanners))
+    return s
+
+
+@record_kind("tnot")
+def tab_note_body(s, chord, string=0, fret=0, velocity=85, sounding=55):
+    """A tablature note: its chord, string and fret; velocity and sounding
+    pitch from 579 on."""
+    s.u32(chord).u8(string).u8(fret)
+    if s.version >= 579:
+        s.u8(velocity).raw(struct.pack(">b", sounding))
+    return s
+
+
 @record_kind("temk")
 def tempo_mark_body(s, measure, x, pitch=0x08800C00, beat=4, dots=0, bpm=120, hidden=0, show=1):
     measure_chunk(s, measure, x).u32(pitch)
@@ -1657,6 +1679,35 @@ def chord_measure(version, order=(30, 32, 31)):
     s.record_of("vert", 5, 1, 20000, 0, (6, 0, 0, 0))
     s.record_of("rest", 6, 5, 0, 4)
     return s.bytes()
+
+
+def tab_measure(version, velocity=90):
+    # A six-line measure (lowest line 32767) with a dotted quarter tablature
+    # chord whose notes are listed as they were added, not by string: G on
+    # string 2 fret 5 (62 + 5) and G on string 0 fret 3 (52 + 3).
+    s = Stream(version).header()
+    s.record_of("meas", 1, 0, 0, 0, lowest_line=32767, lines=6, chunks=[2])
+    s.record_of("vert", 2, 1, 0, 0, (3, 0, 0, 0))
+    s.record_of("tstm", 3, 2, 0, 4, 1, [31, 30], [])
+    s.record_of("tnot", 31, 3, 2, 5, velocity, 67)
+    s.record_of("tnot", 30, 3, 0, 3, 85, 55)
+    return s.bytes()
+
+
+@fixture("tab-measure")
+def _():
+    return tab_measure(CURRENT_VERSION)
+
+
+@fixture("tab-measure-578")
+def _():
+    return tab_measure(578)
+
+
+@fixture("tab-measure-578-as-586")
+def _():
+    # What the 578 file saves as: the constructor's velocity of 85.
+    return tab_measure(CURRENT_VERSION, velocity=85)
 
 
 @fixture("note-pitch-word-stray-bits")

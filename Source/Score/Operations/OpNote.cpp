@@ -3,6 +3,8 @@
 #include "Score/Note.h"
 #include "Score/Operations/OpDurationChunk.h"
 #include "Score/Stem.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -46,6 +48,7 @@ COperation* COpNoteIns::CreateInverse()
     CopyTargetTo(pInverse);
     pInverse->SetChunkDepth(3);
     pInverse->m_nLockedInstrument = m_nLockedInstrument;
+    pInverse->m_nIndex = m_nIndex;
     return pInverse;
 }
 
@@ -54,15 +57,20 @@ bool COpNoteIns::Apply()
     if (!EnsureResolved())
         return false;
     CDurationChunk* pStem = TargetChord(m_target);
-    return pStem != nullptr && ApplyTo(pStem, m_target.ids[TARGET_GRANDCHILD], &m_nLockedInstrument);
+    return pStem != nullptr && ApplyTo(pStem, m_target.ids[TARGET_GRANDCHILD], &m_nLockedInstrument, m_nIndex);
 }
 
-bool COpNoteIns::ApplyTo(CDurationChunk* pStem, DWORD nId, DWORD* pLockedInstrument)
+bool COpNoteIns::ApplyTo(CDurationChunk* pStem, DWORD nId, DWORD* pLockedInstrument, int nIndex)
 {
-    auto* pChord = dynamic_cast<CStemChunk*>(pStem);
-    if (pChord == nullptr || pChord->FindChildById(nId) != nullptr)
+    if (pStem == nullptr || pStem->FindChildById(nId) != nullptr)
         return false;
-    CNoteChunk* pNote = pChord->CreateNote(nId);
+    CNoteBaseChunk* pNote = nullptr;
+    if (auto* pChord = dynamic_cast<CStemChunk*>(pStem))
+        pNote = pChord->CreateNote(nId);
+    else if (auto* pTabChord = dynamic_cast<CTabulatureStemChunk*>(pStem))
+        pNote = pTabChord->CreateNote(nId, nIndex);
+    if (pNote == nullptr)
+        return false;
     // A note whose MIDI track locks every channel locks the first unlocked
     // instrument of the track; notes have no MIDI peers until the MIDI
     // model joins them, so nothing is locked yet.
@@ -76,6 +84,10 @@ bool COpNoteIns::ApplyTo(CDurationChunk* pStem, DWORD nId, DWORD* pLockedInstrum
 COpNoteDel::COpNoteDel(CNoteBaseChunk* pNote)
 {
     SetNotePath(this, pNote);
+    // A tablature chord keeps its notes in their order: undo puts the note
+    // back where it was.
+    if (const auto* pTabChord = dynamic_cast<const CTabulatureStemChunk*>(pNote->GetStem()))
+        m_nIndex = pTabChord->IndexOfNote(pNote);
 }
 
 COperation* COpNoteDel::CreateInverse()
@@ -84,6 +96,7 @@ COperation* COpNoteDel::CreateInverse()
     CopyTargetTo(pInverse);
     pInverse->SetChunkDepth(2);
     pInverse->m_nLockedInstrument = m_nLockedInstrument;
+    pInverse->m_nIndex = m_nIndex;
     return pInverse;
 }
 

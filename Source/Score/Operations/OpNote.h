@@ -22,13 +22,17 @@ public:
     COperation* CreateInverse() override;
     bool Apply() override;
 
-    static bool ApplyTo(CDurationChunk* pStem, DWORD nId, DWORD* pLockedInstrument);
+    // nIndex: the place in a chord that keeps its notes in the order they
+    // came (a tablature chord), -1 the end.
+    static bool ApplyTo(CDurationChunk* pStem, DWORD nId, DWORD* pLockedInstrument, int nIndex = -1);
     DWORD GetLockedInstrumentId() const { return m_nLockedInstrument; }
 
 private:
     friend class COpNoteDel;
     COpNoteIns() = default;
     DWORD m_nLockedInstrument = 0;
+    // Where the undone deletion took the note from.
+    int m_nIndex = -1;
 };
 
 // Takes a note head out of its chord and destroys it; unlocks the channel
@@ -46,6 +50,7 @@ private:
     friend class COpNoteIns;
     COpNoteDel() = default;
     DWORD m_nLockedInstrument = 0;
+    int m_nIndex = -1;
 };
 
 // One parameter of a note (accidental, pitch word with or without its tie

@@ -3,6 +3,7 @@
 #include "Score/Operations/OpDurationChunk.h"
 #include "Score/Rest.h"
 #include "Score/Stem.h"
+#include "Score/TabStem.h"
 #include "Score/VerticalEvent.h"
 
 namespace qv {
@@ -62,6 +63,8 @@ bool COpStemIns::ApplyTo(CVerticalEventChunk* pEvent, int* pVoice, DWORD nTag, i
         pChunk = new CStemChunk(nId, nDurationCode, 0);
     else if (nTag == TAG_REST)
         pChunk = new CRestChunk(nId, nDurationCode, 0);
+    else if (nTag == TAG_TAB_CHORD)
+        pChunk = new CTabulatureStemChunk(nId, nDurationCode, 0);
     else
         return false;
     pChunk->SetVoice(*pVoice);

@@ -16,6 +16,8 @@
 #include "Score/Note.h"
 #include "Score/Rest.h"
 #include "Score/Stem.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
 #include "Score/TempoMark.h"
 #include "Score/Text.h"
 #include "Score/VerticalEvent.h"
@@ -187,18 +189,26 @@ CDurationChunk* InsertDurationChunk(CTransaction* pTransaction, CVerticalEventCh
     return bCreated ? dynamic_cast<CDurationChunk*>(pEvent->FindChildById(id)) : nullptr;
 }
 
-} // namespace
-
-CStemChunk* CTransaction::InsertStem(CVerticalEventChunk* pEvent, int nVoice, int nDurationCode)
+// A chord or tablature chord in the slot: a chunk other than a rest already
+// there is returned as it is; a rest there is deleted first.
+CDurationChunk* InsertChordChunk(CTransaction* pTransaction, CVerticalEventChunk* pEvent, int nVoice, DWORD nTag,
+                                 int nDurationCode)
 {
     if (pEvent == nullptr)
         return nullptr;
     if (CDurationChunk* pPresent = pEvent->GetVoiceChunk(nVoice)) {
         if (pPresent->GetTag() != TAG_REST)
-            return dynamic_cast<CStemChunk*>(pPresent);
-        pPresent->DeleteUndoable(this);
+            return pPresent;
+        pPresent->DeleteUndoable(pTransaction);
     }
-    return static_cast<CStemChunk*>(InsertDurationChunk(this, pEvent, nVoice, TAG_CHORD, nDurationCode));
+    return InsertDurationChunk(pTransaction, pEvent, nVoice, nTag, nDurationCode);
+}
+
+} // namespace
+
+CStemChunk* CTransaction::InsertStem(CVerticalEventChunk* pEvent, int nVoice, int nDurationCode)
+{
+    return dynamic_cast<CStemChunk*>(InsertChordChunk(this, pEvent, nVoice, TAG_CHORD, nDurationCode));
 }
 
 CRestChunk* CTransaction::InsertRest(CVerticalEventChunk* pEvent, int nVoice, int nDurationCode)
@@ -220,6 +230,34 @@ CNoteChunk* CTransaction::InsertNote(CStemChunk* pStem, DWORD nPitchWord)
     if (pNote != nullptr)
         pNote->SetPitchWordUndoable(this, nPitchWord, false);
     return pNote;
+}
+
+CTabulatureStemChunk* CTransaction::InsertTabStem(CVerticalEventChunk* pEvent, int nVoice, int nDurationCode)
+{
+    return dynamic_cast<CTabulatureStemChunk*>(InsertChordChunk(this, pEvent, nVoice, TAG_TAB_CHORD, nDurationCode));
+}
+
+CTabulatureNoteChunk* CTransaction::InsertTabNote(CTabulatureStemChunk* pStem, int nString)
+{
+    if (pStem == nullptr)
+        return nullptr;
+    const DWORD id = NewObjectId();
+    DWORD lockedInstrument = 0;
+    const bool bCreated = HasHistory() ? Execute(new COpNoteIns(pStem, id))
+                                       : COpNoteIns::ApplyTo(pStem, id, &lockedInstrument);
+    auto* pNote = bCreated ? dynamic_cast<CTabulatureNoteChunk*>(pStem->FindChildById(id)) : nullptr;
+    if (pNote != nullptr)
+        pNote->SetParamUndoable(this, CTabulatureNoteChunk::PARAM_STRING, nString);
+    return pNote;
+}
+
+CTabulatureNoteChunk* CTransaction::InsertTabNoteAtPosition(CTabulatureStemChunk* pStem, DWORD nPitchWord)
+{
+    const CMeasure* pMeasure = pStem != nullptr ? pStem->GetMeasure() : nullptr;
+    const int lowest = pMeasure != nullptr ? pMeasure->GetLowestLinePos() : CMeasure::kDefaultLowestLinePos;
+    // Lines two steps apart, counted in the staff position's 16 bits.
+    const auto steps = WORD(WORD(nPitchWord & 0xFFFF) - WORD(lowest & 0xFFFF));
+    return InsertTabNote(pStem, steps / 2);
 }
 
 CTimeSignatureChunk* CTransaction::InsertTimeSignature(CSystem* pSystem, DWORD nId)

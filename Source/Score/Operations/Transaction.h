@@ -48,6 +48,8 @@ class CRestChunk;
 class CScore;
 class CSimpleMeasureChunk;
 class CStemChunk;
+class CTabulatureNoteChunk;
+class CTabulatureStemChunk;
 class CTempoMarkChunk;
 class CTextChunk;
 class CTempoRubatoChunk;
@@ -105,6 +107,13 @@ public:
     CRestChunk* InsertRest(CVerticalEventChunk* pEvent, int nVoice, int nDurationCode);
     // A note head at the pitch word in the chord.
     CNoteChunk* InsertNote(CStemChunk* pStem, DWORD nPitchWord);
+    // A tablature chord, as InsertStem: a chunk other than a rest already
+    // in the slot is returned as it is (null when it is no tablature chord).
+    CTabulatureStemChunk* InsertTabStem(CVerticalEventChunk* pEvent, int nVoice, int nDurationCode);
+    // A tablature note on the string (fret 0) in the tablature chord.
+    CTabulatureNoteChunk* InsertTabNote(CTabulatureStemChunk* pStem, int nString);
+    // The same on the string whose line is at the pitch word.
+    CTabulatureNoteChunk* InsertTabNoteAtPosition(CTabulatureStemChunk* pStem, DWORD nPitchWord);
     // A common-time signature with the id, owned by the system and governing
     // the rest of the run it splits; the system's time signature afterwards
     // (the one it owned already when it had one).

@@ -1,0 +1,523 @@
+#include "Score/TabStem.h"
+
+#include "Score/ApplicationProperty.h"
+#include "Score/LongChunk.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Operations/OpStem.h"
+#include "Score/Operations/PasteAssociationsMap.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/RozStream.h"
+#include "Score/Stem.h"
+#include "Score/TabNote.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// The first version that stores a tablature chord's beam.
+constexpr int kBeamVersion = 579;
+const DWORD TAG_BEAM = MakeTag("bea-");
+// Palette tools: the note values from the double whole, the quarter, the
+// beam positions and the dots.
+constexpr int kFirstNoteTool = 16400;
+constexpr int kQuarterNoteTool = 16403;
+constexpr int kBeamMiddleTool = 16411;
+constexpr int kDotTool = 16432;
+constexpr int kDoubleDotTool = 16433;
+// The rhythm's item: from 256 to 1280 beyond the outer line.
+constexpr int kRhythmNear = 256;
+constexpr int kRhythmFar = 1280;
+
+// The own-staff pitch word of a line of the measure.
+DWORD LineWord(const CMeasure* pMeasure, int nLine)
+{
+    const int lowest = pMeasure != nullptr ? pMeasure->GetLowestLinePos() : CMeasure::kDefaultLowestLinePos;
+    return PITCH_WORD_OWN_STAFF | (DWORD(lowest + 2 * nLine) & PITCH_WORD_POSITION_MASK);
+}
+
+int TopLine(const CMeasure* pMeasure)
+{
+    const int lines = pMeasure != nullptr ? pMeasure->GetLineCount() : CMeasure::kDefaultLineCount;
+    return std::max(lines - 1, 0);
+}
+
+// Whether the tool's value leaves the chunk a legal dot count: the dotted
+// and value tools that the filter offers while dots stay below six.
+bool IsValueOrDotTool(int nTool)
+{
+    static constexpr int kTools[] = {16409, 16432, 16433, 16436, 16561};
+    return std::find(std::begin(kTools), std::end(kTools), nTool) != std::end(kTools)
+           || (nTool >= 16498 && nTool <= 16507);
+}
+
+} // namespace
+
+CTabulatureStemChunk::CTabulatureStemChunk(DWORD nId, int nDurationCode, int nDots)
+    : CDurationChunk(TAG_TAB_CHORD, nId, nDurationCode, nDots)
+{
+}
+
+CTabulatureStemChunk::~CTabulatureStemChunk()
+{
+    std::vector<CTabulatureNoteChunk*> notes;
+    notes.swap(m_notes);
+    for (CTabulatureNoteChunk* pNote : notes) {
+        pNote->SetStem(nullptr);
+        delete pNote;
+    }
+}
+
+// ------------------------------------------------------------------ record
+
+void CTabulatureStemChunk::PrepareLinkIds()
+{
+    CDurationChunk::PrepareLinkIds();
+}
+
+void CTabulatureStemChunk::Read(CRozReader* pReader)
+{
+    CDurationChunk::Read(pReader);
+    pReader->ReadIdVector(&m_linkIds[kLinkRowNotes]);
+    if (pReader->GetVersion() >= kBeamVersion)
+        pReader->ReadIdVector(&m_linkIds[kLinkRowSpanners]);
+}
+
+void CTabulatureStemChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
+{
+    CDurationChunk::WriteBody(pWriter, bSelectionOnly);
+    const WORD count = WORD(std::min<size_t>(m_notes.size(), 0xFFFF));
+    pWriter->WriteRaw(&count, 2);
+    for (size_t i = 0; i < count; ++i) {
+        const DWORD id = m_notes[i]->GetId();
+        pWriter->WriteRaw(&id, 4);
+    }
+    const WORD beams = m_pBeam != nullptr ? 1 : 0;
+    pWriter->WriteRaw(&beams, 2);
+    if (m_pBeam != nullptr) {
+        const DWORD id = m_pBeam->GetId();
+        pWriter->WriteRaw(&id, 4);
+    }
+}
+
+void CTabulatureStemChunk::WriteChildren(CRozWriter* pWriter, bool bSelectionOnly)
+{
+    for (CTabulatureNoteChunk* pNote : m_notes)
+        pNote->Write(pWriter, bSelectionOnly);
+}
+
+void CTabulatureStemChunk::Link(CScoreObject* pObject)
+{
+    const DWORD tag = pObject->GetTag();
+    if (tag == TAG_TAB_NOTE && IsLinkId(kLinkRowNotes, pObject->GetId())) {
+        auto* pNote = dynamic_cast<CTabulatureNoteChunk*>(pObject);
+        // A note has one chord: a damaged file that lists it twice cannot
+        // give it a second owner.
+        if (pNote != nullptr && pNote->GetStem() == nullptr)
+            JoinNote(pNote);
+    } else if (tag == TAG_BEAM && IsLinkId(kLinkRowSpanners, pObject->GetId())) {
+        m_pBeam = dynamic_cast<CLongChunkData*>(pObject);
+    } else {
+        CDurationChunk::Link(pObject);
+    }
+}
+
+void CTabulatureStemChunk::CollectObjects(CScoreObjectList* pList)
+{
+    for (CTabulatureNoteChunk* pNote : m_notes)
+        pNote->CollectObjects(pList);
+    pList->push_back(this);
+}
+
+bool CTabulatureStemChunk::IsValid() const
+{
+    return !m_notes.empty();
+}
+
+CChunk* CTabulatureStemChunk::FindChildById(DWORD nId)
+{
+    for (CTabulatureNoteChunk* pNote : m_notes) {
+        if (pNote->GetId() == nId)
+            return pNote;
+    }
+    return nullptr;
+}
+
+// --------------------------------------------------------------- selection
+
+void CTabulatureStemChunk::SetPendingSelected()
+{
+    CDurationChunk::SetPendingSelected();
+    for (CTabulatureNoteChunk* pNote : m_notes)
+        pNote->SetPendingSelected();
+}
+
+void CTabulatureStemChunk::ClearPendingSelected()
+{
+    CDurationChunk::ClearPendingSelected();
+    for (CTabulatureNoteChunk* pNote : m_notes)
+        pNote->ClearPendingSelected();
+}
+
+void CTabulatureStemChunk::SetSelected(bool bSelected)
+{
+    CDurationChunk::SetSelected(bSelected);
+    for (CTabulatureNoteChunk* pNote : m_notes)
+        pNote->SetSelected(bSelected);
+}
+
+void CTabulatureStemChunk::ClearMarkedDeep()
+{
+    ClearMarked();
+    for (CTabulatureNoteChunk* pNote : m_notes)
+        pNote->ClearMarked();
+}
+
+// ------------------------------------------------------------------- notes
+
+void CTabulatureStemChunk::JoinNote(CTabulatureNoteChunk* pNote)
+{
+    if (std::find(m_notes.begin(), m_notes.end(), pNote) != m_notes.end())
+        return;
+    pNote->SetStem(this);
+    m_notes.push_back(pNote);
+}
+
+bool CTabulatureStemChunk::AddNote(CChunk* pChunk)
+{
+    if (pChunk == nullptr || pChunk->GetTag() != TAG_TAB_NOTE)
+        return false;
+    auto* pNote = static_cast<CTabulatureNoteChunk*>(pChunk);
+    // A note moves: its former chord lets it go first.
+    if (pNote->GetStem() != nullptr && pNote->GetStem() != this)
+        pNote->GetStem()->RemoveNote(pNote);
+    JoinNote(pNote);
+    // The MIDI articulations and peer follow once the MIDI model keeps them.
+    RefreshLayout();
+    return true;
+}
+
+void CTabulatureStemChunk::RemoveNote(CChunk* pChunk)
+{
+    if (pChunk == nullptr || pChunk->GetTag() != TAG_TAB_NOTE)
+        return;
+    auto* pNote = static_cast<CTabulatureNoteChunk*>(pChunk);
+    if (std::erase(m_notes, pNote) == 0)
+        return;
+    if (pNote->GetStem() == this)
+        pNote->SetStem(nullptr);
+    RefreshLayout();
+}
+
+CTabulatureNoteChunk* CTabulatureStemChunk::CreateNote(DWORD nId, int nIndex)
+{
+    auto* pNote = new CTabulatureNoteChunk(nId);
+    if (!pNote->MoveToStem(this)) {
+        delete pNote;
+        return nullptr;
+    }
+    if (nIndex >= 0 && size_t(nIndex) < m_notes.size() - 1) {
+        m_notes.pop_back();
+        m_notes.insert(m_notes.begin() + nIndex, pNote);
+    }
+    return pNote;
+}
+
+int CTabulatureStemChunk::IndexOfNote(const CChunk* pNote) const
+{
+    const auto found = std::find(m_notes.begin(), m_notes.end(), pNote);
+    return found != m_notes.end() ? int(found - m_notes.begin()) : -1;
+}
+
+CChunk* CTabulatureStemChunk::GetFirstNote() const
+{
+    return m_notes.empty() ? nullptr : m_notes.front();
+}
+
+CChunk* CTabulatureStemChunk::GetLastNote() const
+{
+    return m_notes.empty() ? nullptr : m_notes.back();
+}
+
+CChunk* CTabulatureStemChunk::GetNextNote(const CChunk* pNote) const
+{
+    if (pNote == nullptr)
+        return GetFirstNote();
+    const auto found = std::find(m_notes.begin(), m_notes.end(), pNote);
+    return found != m_notes.end() && found + 1 != m_notes.end() ? *(found + 1) : nullptr;
+}
+
+void CTabulatureStemChunk::AppendNotes(std::vector<CTabulatureNoteChunk*>* pList) const
+{
+    pList->insert(pList->end(), m_notes.begin(), m_notes.end());
+}
+
+int CTabulatureStemChunk::GetLowestFret() const
+{
+    int lowest = kNoFret;
+    for (const CTabulatureNoteChunk* pNote : m_notes) {
+        if (pNote->GetFret() != 0)
+            lowest = std::min(lowest, pNote->GetFret());
+    }
+    return lowest;
+}
+
+bool CTabulatureStemChunk::HasNoteOnString(int nString) const
+{
+    return FindNoteOnString(nString) != nullptr;
+}
+
+CTabulatureNoteChunk* CTabulatureStemChunk::FindNoteOnString(int nString) const
+{
+    const auto found = std::find_if(m_notes.begin(), m_notes.end(),
+                                    [nString](const CTabulatureNoteChunk* p) { return p->GetString() == nString; });
+    return found != m_notes.end() ? *found : nullptr;
+}
+
+std::vector<int> CTabulatureStemChunk::CollectSoundingPitches() const
+{
+    std::vector<int> pitches;
+    for (const CTabulatureNoteChunk* pNote : m_notes)
+        pitches.push_back(pNote->GetSoundingPitch(false));
+    return pitches;
+}
+
+void CTabulatureStemChunk::CacheSoundingPitches()
+{
+    for (CTabulatureNoteChunk* pNote : m_notes)
+        pNote->RefreshSoundingPitch();
+}
+
+// ------------------------------------------------------------------ layout
+
+int CTabulatureStemChunk::GetX(int nStaffSpace) const
+{
+    int x = CDurationChunk::GetX(nStaffSpace);
+    if (!IsStemDown()) {
+        const CMeasure* pMeasure = GetMeasure();
+        const int unit = nStaffSpace == -1 ? (pMeasure != nullptr ? pMeasure->GetSpacingUnit() : 0) : nStaffSpace;
+        x += unit / 2;
+    }
+    return x;
+}
+
+void CTabulatureStemChunk::RefreshLayout()
+{
+    if (m_pVerticalEvent != nullptr)
+        m_pVerticalEvent->RefreshContexts();
+}
+
+int CTabulatureStemChunk::GetTopExtent(bool) const
+{
+    return int(GetTopPitch()) * 256;
+}
+
+int CTabulatureStemChunk::GetBottomExtent(bool) const
+{
+    return int(GetBottomPitch()) * 256;
+}
+
+DWORD CTabulatureStemChunk::GetTopPitch() const
+{
+    const CMeasure* pMeasure = GetMeasure();
+    return LineWord(pMeasure, TopLine(pMeasure));
+}
+
+DWORD CTabulatureStemChunk::GetBottomPitch() const
+{
+    return LineWord(GetMeasure(), 0);
+}
+
+void CTabulatureStemChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpace, int nOriginX,
+                                 std::vector<int>* pIndices, int)
+{
+    if (m_pVerticalEvent == nullptr)
+        return;
+    const int x = nOriginX + m_pVerticalEvent->GetX();
+    const int top = GetTopExtent(false);
+    const int bottom = GetBottomExtent(false);
+    const int half = 9 * nStaffSpace / 16;
+    std::vector<int> placed;
+    const int index = TakeGraphicEntry(pPool);
+    if (index < 0)
+        return;
+    if (m_nVoice == 0)
+        (*pPool)[index].Set(this, x - half, top + kRhythmNear, x + half, top + kRhythmFar, x);
+    else
+        (*pPool)[index].Set(this, x - half, bottom - kRhythmFar, x + half, bottom - kRhythmNear, x);
+    placed.push_back(index);
+    for (CTabulatureNoteChunk* pNote : m_notes)
+        pNote->PlaceFret(pPool, nStaffSpace, x, &placed);
+    AddPlacedEntries(pPool, nEventEntry, placed, pIndices);
+}
+
+void CTabulatureStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry*, int nFlags, int nExtra)
+{
+    const ChunkGraphicEntry* pItem = GetFirstDrawnItem();
+    if (pContext == nullptr || pItem == nullptr)
+        return;
+    UINT flags = TablatureDrawFlags(this, nFlags);
+    pContext->PushStateColor(flags, GetVoice(), 0);
+    // The notes draw themselves with the chord unless the caller draws them.
+    if (nExtra != 0) {
+        for (CTabulatureNoteChunk* pNote : m_notes)
+            pNote->Draw(pContext, nullptr, int(flags), 0);
+    }
+    pContext->PopColor(1);
+    // The rhythm shows when notes values are printed, or greyed on screen
+    // in the hidden-objects mode.
+    if (!pContext->ShowsTabRhythm(&flags))
+        return;
+    pContext->PushStateColor(flags, GetVoice(), 0);
+    const auto* pBeam = dynamic_cast<const CLongChunkData*>(m_pBeam);
+    // Beamed stems carry no flags: the beam draws their value.
+    const bool bBeamed = pBeam != nullptr && pBeam->IsValid();
+    pContext->DrawTabStem(pItem->anchor, bBeamed ? 4 : m_nDurationCode, m_nDots, GetVoice() == 0);
+    pContext->PopColor(1);
+}
+
+// ----------------------------------------------------------------- palette
+
+int CTabulatureStemChunk::GetToolId(CDrawnItem*)
+{
+    if (m_nDurationCode < 1 || m_nDurationCode > 9 || m_nDurationCode == 4)
+        return kQuarterNoteTool;
+    return kFirstNoteTool + m_nDurationCode - 1;
+}
+
+int CTabulatureStemChunk::GetSecondaryToolId1(CDrawnItem*)
+{
+    // The beam lists chords only, so a tablature chord cannot tell whether
+    // it stands first or last in it: a beamed one answers the middle tool.
+    return m_pBeam != nullptr ? kBeamMiddleTool : 0;
+}
+
+int CTabulatureStemChunk::GetSecondaryToolId2(CDrawnItem*)
+{
+    if (m_nDots == 0)
+        return 0;
+    return m_nDots == 2 ? kDoubleDotTool : kDotTool;
+}
+
+bool CTabulatureStemChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
+{
+    if ((nOption & 0x1) != 0)
+        return true;
+    if ((nMode & kModeInsert) != 0) {
+        if (nTool >= kFirstNoteTool && nTool <= 16408)
+            return true;
+        if (IsValueOrDotTool(nTool))
+            return m_nDots < kMaxDots;
+    }
+    if ((nMode & kModeRemove) != 0) {
+        if (nTool == 0 || (nTool >= kFirstNoteTool && nTool <= 16408))
+            return true;
+        if (nTool == kDotTool || nTool == kDoubleDotTool)
+            return m_nDots > 0;
+    }
+    return (nMode & 0x100) != 0;
+}
+
+// ----------------------------------------------------------------- editing
+
+void CTabulatureStemChunk::RearrangeEventUndoable(CTransaction*)
+{
+    // The arrangement of the voices is layout, not score content: the
+    // event works it out again and refreshes its contexts.
+    if (m_pVerticalEvent == nullptr)
+        return;
+    m_pVerticalEvent->ArrangeVoices();
+    m_pVerticalEvent->RefreshContexts();
+}
+
+bool CTabulatureStemChunk::DeleteUndoable(CTransaction* pTransaction)
+{
+    return DeleteUndoable(pTransaction, nullptr);
+}
+
+bool CTabulatureStemChunk::DeleteUndoable(CTransaction* pTransaction, const CDrawnItem* pItem)
+{
+    if (m_pVerticalEvent != nullptr && m_pVerticalEvent->CountNotes() == 1 && pItem != nullptr
+        && pItem->chunk == this)
+        return m_pVerticalEvent->DeleteUndoable(pTransaction);
+    if (pTransaction != nullptr)
+        pTransaction->Begin(IDS_UNDO_DELETE_NOTE);
+    if (m_pBeam != nullptr) {
+        if (pTransaction != nullptr)
+            m_pBeam->DeassociateUndoable(pTransaction, this);
+        m_pBeam = nullptr;
+    }
+    const bool bHistory = pTransaction != nullptr && pTransaction->HasHistory();
+    if (bHistory) {
+        // Undo creates a fresh chord first; these atoms' inverses then give
+        // it back its values.
+        SetDotsUndoable(pTransaction, 0, false);
+        SetLayerUndoable(pTransaction, 0);
+        SetHiddenUndoable(pTransaction, false);
+    }
+    // Each deletion takes the note out of the list; one that cannot be
+    // deleted would otherwise be met again.
+    while (!m_notes.empty()) {
+        CTabulatureNoteChunk* pNote = m_notes.front();
+        if (!pNote->DeleteUndoable(pTransaction, nullptr) && !m_notes.empty() && m_notes.front() == pNote)
+            break;
+    }
+    bool bDone = true;
+    if (bHistory)
+        bDone = pTransaction->Execute(new COpStemDel(this));
+    else
+        Detach(true);
+    if (pTransaction != nullptr)
+        pTransaction->End();
+    return bDone;
+}
+
+void CTabulatureStemChunk::MergeFromUndoable(CTransaction* pTransaction, CTabulatureStemChunk* pOther)
+{
+    if (pOther == nullptr || pOther == this)
+        return;
+    const std::vector<CTabulatureNoteChunk*> notes = pOther->m_notes;
+    for (CTabulatureNoteChunk* pNote : notes) {
+        if (!HasNoteOnString(pNote->GetString()))
+            pNote->ChangeStemUndoable(pTransaction, this);
+    }
+    if (pOther->GetDurationCode() > m_nDurationCode)
+        SetDurationCodeUndoable(pTransaction, pOther->GetDurationCode());
+    // The beam takes chords only; a tablature chord keeps its own link.
+    if (m_pBeam == nullptr && pOther->m_pBeam != nullptr && pTransaction != nullptr
+        && pOther->m_pBeam->AssociateUndoable(pTransaction, this))
+        m_pBeam = pOther->m_pBeam;
+}
+
+// ------------------------------------------------------------------- paste
+
+void CTabulatureStemChunk::PasteInto(CVerticalEventChunk* pTarget, int nSlot, CTransaction* pTransaction,
+                                     CPasteAssociationsMap* pMap, const BYTE*)
+{
+    if (pTarget == nullptr || pTransaction == nullptr)
+        return;
+    const bool bTablature = pTarget->IsOnTablatureStaff();
+    CDurationChunk* pCopy = bTablature ? static_cast<CDurationChunk*>(
+                                             pTransaction->InsertTabStem(pTarget, nSlot, m_nDurationCode))
+                                       : pTransaction->InsertStem(pTarget, nSlot, m_nDurationCode);
+    if (pCopy == nullptr)
+        return;
+    if (pMap != nullptr)
+        pMap->Associate(GetId(), pCopy);
+    pCopy->SetLayerUndoable(pTransaction, m_nLayer);
+    pCopy->SetDotsUndoable(pTransaction, m_nDots, false);
+    const std::vector<CTabulatureNoteChunk*> notes = m_notes;
+    for (CTabulatureNoteChunk* pNote : notes) {
+        if (bTablature)
+            pNote->PasteInto(static_cast<CTabulatureStemChunk*>(pCopy), pTransaction, pMap);
+        else
+            pNote->PasteConverted(static_cast<CStemChunk*>(pCopy), pTransaction, pMap);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,450 @@
+// Tablature notes and chords: the pitch a string and fret sound, frets typed
+// digit by digit, a pitch looking for a string, the string assignment of a
+// whole event (and its bound on damaged line counts), deletion, dragging and
+// voice changes with undo, and the 'tstm' and 'tnot' records.
+#include "LoadedRecords.h"
+#include "RozFixtures.h"
+#include "Score/Operations/PasteAssociationsMap.h"
+#include "Score/Operations/UndoHistory.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/RozStream.h"
+#include "Score/Stem.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
+#include "Score/TabStringAssigner.h"
+#include "ScoreGrid.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+constexpr int kStep = 44000;
+constexpr int kQuarter = 4;
+
+// One tablature staff (or a normal staff below it) of a few measures with
+// the given number of lines, every chord and note inserted with undo.
+class TablatureTest : public ::testing::Test {
+protected:
+    explicit TablatureTest(int nLines = 6, int nStaves = 1)
+        : m_grid(nStaves, 3)
+    {
+        for (int system = 0; system < 3; ++system)
+            M(system)->SetLineCount(nLines);
+        m_grid.InsertClef(M(0), 0, CClefChunk::TYPE_TABLATURE);
+    }
+    CTransaction* T() { return m_grid.Transaction(); }
+    CMeasure* M(int nSystem, int nStaff = 0) { return m_grid.Measure(nStaff, nSystem); }
+    CTabulatureStemChunk* Chord(int nSystem, int x, int nVoice = 0)
+    {
+        CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
+        T()->Begin(kStep);
+        CTabulatureStemChunk* pChord = T()->InsertTabStem(pEvent, nVoice, kQuarter);
+        T()->End();
+        return pChord;
+    }
+    CTabulatureNoteChunk* Note(CTabulatureStemChunk* pChord, int nString, int nFret)
+    {
+        T()->Begin(kStep);
+        CTabulatureNoteChunk* pNote = T()->InsertTabNote(pChord, nString);
+        if (pNote != nullptr)
+            pNote->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_FRET, nFret);
+        T()->End();
+        return pNote;
+    }
+    // A note that sounds the pitch, put on string 0 whatever its fret.
+    CTabulatureNoteChunk* Pitched(CTabulatureStemChunk* pChord, int nPitch)
+    {
+        return Note(pChord, 0, nPitch - M(0)->GetLinePitchPos(0, 0));
+    }
+    static std::vector<std::pair<int, int>> Places(const CTabulatureStemChunk* pChord)
+    {
+        std::vector<std::pair<int, int>> places;
+        for (const CTabulatureNoteChunk* pNote : pChord->GetNotes())
+            places.emplace_back(pNote->GetString(), pNote->GetFret());
+        return places;
+    }
+    Bytes Saved()
+    {
+        CRozWriter writer;
+        EXPECT_TRUE(m_grid.Score()->Write(&writer, false));
+        return WrittenBytes(writer);
+    }
+
+    ScoreGrid m_grid;
+};
+
+class FourLineTablatureTest : public TablatureTest {
+protected:
+    FourLineTablatureTest()
+        : TablatureTest(4)
+    {
+    }
+};
+
+// A tablature staff of 30 lines, as a damaged file may declare.
+class DamagedTablatureTest : public TablatureTest {
+protected:
+    DamagedTablatureTest()
+        : TablatureTest(30)
+    {
+    }
+};
+
+} // namespace
+
+// ------------------------------------------------------------------ pitches
+
+TEST_F(TablatureTest, AStringAndFretSoundTheOpenStringPlusTheFret)
+{
+    ASSERT_TRUE(M(0)->IsOnTablatureStaff());
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    ASSERT_NE(pChord, nullptr);
+    CTabulatureNoteChunk* pNote = Note(pChord, 0, 3);
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(pNote->GetSoundingPitch(false), 55);
+    EXPECT_EQ(Note(pChord, 5, 0)->GetSoundingPitch(false), 76);
+    // A tuning of the clef's own holds over the default one.
+    M(0)->GetStartClef()->SetTabStringPitch(0, 50);
+    EXPECT_EQ(pNote->GetSoundingPitch(false), 53);
+    // The string lines lie two steps apart from the lowest line.
+    EXPECT_EQ(pNote->GetStringPitchWord(), 0x80000u | DWORD(M(0)->GetLowestLinePos()));
+}
+
+TEST_F(FourLineTablatureTest, FourLinesTakeTheDefaultStringsAnOctaveLower)
+{
+    EXPECT_EQ(Note(Chord(0, 8000), 0, 3)->GetSoundingPitch(false), 43);
+}
+
+TEST_F(TablatureTest, APitchTakesTheOwnStringFirstThenTheLowestThatReachesIt)
+{
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    CTabulatureNoteChunk* pNote = Note(pChord, 0, 0);
+    struct Case {
+        int pitch;
+        int string;
+        int fret;
+    };
+    // From string 0 each time: fret 12 is within reach; 28 is not, so the
+    // next string from the lowest takes it (80 - 57 = 23); nothing reaches
+    // 30 or 101, which change nothing.
+    for (const Case& c : {Case{64, 0, 12}, Case{80, 1, 23}, Case{30, 0, 0}, Case{101, 0, 0}}) {
+        T()->Begin(kStep);
+        pNote->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_STRING, 0);
+        pNote->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_FRET, 0);
+        pNote->SetSoundingPitch(c.pitch, T());
+        T()->End();
+        EXPECT_EQ(pNote->GetString(), c.string) << c.pitch;
+        EXPECT_EQ(pNote->GetFret(), c.fret) << c.pitch;
+    }
+    // A note on string 3 keeps its string when it reaches the pitch.
+    T()->Begin(kStep);
+    pNote->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_STRING, 3);
+    pNote->SetSoundingPitch(69, T());
+    T()->End();
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{3, 2}}));
+}
+
+TEST_F(TablatureTest, DigitsTypedIntoAFretFormTwoDigitNumbers)
+{
+    CTabulatureNoteChunk* pNote = Note(Chord(0, 8000), 0, 7);
+    pNote->SetEditState(CTabulatureNoteChunk::EDIT_NEW_NUMBER);
+    pNote->TypeFretDigitUndoable(T(), 1);
+    EXPECT_EQ(pNote->GetFret(), 1);
+    pNote->SetEditState(CTabulatureNoteChunk::EDIT_APPEND);
+    pNote->TypeFretDigitUndoable(T(), 2);
+    EXPECT_EQ(pNote->GetFret(), 12);
+    pNote->TypeFretDigitUndoable(T(), 5);
+    EXPECT_EQ(pNote->GetFret(), 25);
+    pNote->EraseFretDigitUndoable(T());
+    EXPECT_EQ(pNote->GetFret(), 2);
+    // Each digit is a step of its own.
+    for (int fret : {25, 12, 1, 7}) {
+        ASSERT_TRUE(m_grid.History().Undo());
+        EXPECT_EQ(pNote->GetFret(), fret);
+    }
+}
+
+// ------------------------------------------------------------------ editing
+
+TEST_F(TablatureTest, InsertionsAndTheirUndoGiveBackTheScoresBytes)
+{
+    const Bytes empty = Saved();
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    Note(pChord, 2, 5);
+    Note(pChord, 0, 3);
+    const Bytes full = Saved();
+    EXPECT_EQ(pChord->GetVerticalEvent()->GetLowestFret(), 3);
+    EXPECT_TRUE(pChord->GetVerticalEvent()->HasTabChord());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_grid.History().Undo()) << i;
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Saved(), empty);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(m_grid.History().Redo()) << i;
+    EXPECT_EQ(Saved(), full);
+}
+
+TEST_F(TablatureTest, TheStringOfAPitchWordIsCountedFromTheLowestLine)
+{
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    T()->Begin(kStep);
+    CTabulatureNoteChunk* pNote =
+        T()->InsertTabNoteAtPosition(pChord, 0x80000 | DWORD(M(0)->GetLowestLinePos() + 6));
+    T()->End();
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(pNote->GetString(), 3);
+}
+
+TEST_F(TablatureTest, DeletingTheOnlyNoteThroughItsItemDeletesTheEventAndUndoBringsItBack)
+{
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    CTabulatureNoteChunk* pNote = Note(pChord, 1, 7);
+    const DWORD noteId = pNote->GetId();
+    const Bytes before = Saved();
+    CDrawnItem item;
+    item.chunk = pNote;
+    ASSERT_TRUE(pNote->DeleteUndoable(T(), &item));
+    EXPECT_EQ(M(0)->FindNextEvent(nullptr), nullptr);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Saved(), before);
+    CVerticalEventChunk* pEvent = M(0)->FindNextEvent(nullptr);
+    ASSERT_NE(pEvent, nullptr);
+    auto* pBack = dynamic_cast<CTabulatureNoteChunk*>(pEvent->GetVoiceChunk(0)->FindChildById(noteId));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetString(), 1);
+    EXPECT_EQ(pBack->GetFret(), 7);
+}
+
+TEST_F(TablatureTest, DeletingOneOfSeveralNotesKeepsTheChord)
+{
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    Note(pChord, 0, 3);
+    CTabulatureNoteChunk* pNote = Note(pChord, 4, 1);
+    CDrawnItem item;
+    item.chunk = pNote;
+    ASSERT_TRUE(pNote->DeleteUndoable(T(), &item));
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{0, 3}}));
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{0, 3}, {4, 1}}));
+}
+
+TEST_F(TablatureTest, DraggingTwoStepsMovesToTheNextStringKeepingTheSound)
+{
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    CTabulatureNoteChunk* pNote = Note(pChord, 1, 7);
+    CTabulatureNoteChunk* pOther = Note(pChord, 2, 4);
+    CDrawnItem handle;
+    handle.chunk = pNote;
+    handle.handleKind = HANDLE_MOVE_PITCH;
+    const int line = int(pNote->GetStringPitchWord()) * 256;
+    // One step up is not enough.
+    T()->Begin(kStep);
+    pNote->DragTo(&handle, 0, line + 256, T());
+    T()->End();
+    EXPECT_EQ(pNote->GetString(), 1);
+    // Two steps up: string 2 at fret 2 (64 - 62); the note there (66) takes
+    // string 1 at fret 9.
+    T()->Begin(kStep);
+    pNote->DragTo(&handle, 0, line + 512, T());
+    T()->End();
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{2, 2}, {1, 9}}));
+    EXPECT_EQ(pOther->GetSoundingPitch(false), 66);
+    // Down from string 0 there is nothing.
+    CTabulatureNoteChunk* pLow = Note(Chord(0, 20000), 0, 5);
+    handle.chunk = pLow;
+    T()->Begin(kStep);
+    pLow->DragTo(&handle, 0, int(pLow->GetStringPitchWord()) * 256 - 512, T());
+    T()->End();
+    EXPECT_EQ(pLow->GetString(), 0);
+}
+
+TEST_F(TablatureTest, ANoteChangesVoiceIntoAChordOfTheOtherVoice)
+{
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    Note(pChord, 0, 3);
+    CTabulatureNoteChunk* pNote = Note(pChord, 3, 2);
+    CVerticalEventChunk* pEvent = pChord->GetVerticalEvent();
+    // Voice 3 means voice 1 on tablature: a new chord of the same value.
+    pNote->SetVoiceUndoable(T(), 3);
+    auto* pLower = dynamic_cast<CTabulatureStemChunk*>(pEvent->GetVoiceChunk(1));
+    ASSERT_NE(pLower, nullptr);
+    EXPECT_EQ(pLower->GetDurationCode(), kQuarter);
+    EXPECT_EQ(pNote->GetTabStem(), pLower);
+    EXPECT_TRUE(pLower->IsStemDown());
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{0, 3}}));
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(pEvent->GetVoiceChunk(1), nullptr);
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{0, 3}, {3, 2}}));
+}
+
+TEST_F(TablatureTest, MergingTakesTheNotesOnFreeStringsAndTheShorterValue)
+{
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    Note(pChord, 0, 3);
+    T()->Begin(kStep);
+    CTabulatureStemChunk* pOther = T()->InsertTabStem(pChord->GetVerticalEvent(), 1, kQuarter);
+    T()->End();
+    ASSERT_NE(pOther, nullptr);
+    Note(pOther, 0, 5);
+    Note(pOther, 2, 0);
+    T()->Begin(kStep);
+    pOther->SetDurationCodeUndoable(T(), 5);
+    pChord->MergeFromUndoable(T(), pOther);
+    T()->End();
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{0, 3}, {2, 0}}));
+    EXPECT_EQ(Places(pOther), (std::vector<std::pair<int, int>>{{0, 5}}));
+    EXPECT_EQ(pChord->GetDurationCode(), 5);
+}
+
+// -------------------------------------------------------- string assignment
+
+TEST(TabStringScoreTest, ScoresPenaliseNegativeFretsReachSpanAndDistance)
+{
+    CTabulatureNoteChunk note(1);
+    // Pitch 64 alone on each of the six default strings, preferred fret 0.
+    const int frets[] = {12, 7, 2, -3, -7, -12};
+    const int scores[] = {36, 21, 6, 9997, 9993, 9988};
+    for (int string = 0; string < 6; ++string) {
+        TabStringAssigner::Candidate candidate;
+        candidate.notes.assign(6, nullptr);
+        candidate.frets.assign(6, -1);
+        candidate.notes[size_t(string)] = &note;
+        candidate.frets[size_t(string)] = frets[string];
+        EXPECT_EQ(TabStringAssigner::Score(candidate, 0), scores[string]) << string;
+    }
+    TabStringAssigner::Candidate chord;
+    chord.notes.assign(6, &note);
+    // Frets 0 3 2 0 1 0: open strings neither span nor set the minimum.
+    chord.frets = {0, 3, 2, 0, 1, 0};
+    EXPECT_EQ(TabStringAssigner::Score(chord, 0), 2 * (3 + 2 + 1) + 1);
+    // Frets 1 and 6 on strings 0 and 1: a span of 5 costs 500; 13 is out of
+    // string 1's reach.
+    chord.notes = {&note, &note, nullptr, nullptr, nullptr, nullptr};
+    chord.frets = {1, 6, -1, -1, -1, -1};
+    EXPECT_EQ(TabStringAssigner::Score(chord, 0), 2 + 12 + 500 + 1);
+    chord.frets = {1, 13, -1, -1, -1, -1};
+    EXPECT_EQ(TabStringAssigner::Score(chord, 1), (0 + 1) + (12 + 13) + 1000 + 1200 + 1);
+}
+
+TEST_F(TablatureTest, ASinglePitchGoesToTheStringWithTheBestScore)
+{
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    Pitched(pChord, 64);
+    T()->Begin(kStep);
+    pChord->GetVerticalEvent()->AssignTabStringsUndoable(T());
+    T()->End();
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{2, 2}}));
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{0, 12}}));
+}
+
+TEST_F(TablatureTest, NotesBeyondTheStringCountAreDeletedHighestSortedFirst)
+{
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    // Seven notes for six strings; 40 lies below every string and sorts
+    // last, so it goes, and the others take the open strings in order.
+    for (int pitch : {76, 40, 52, 57, 62, 67, 71})
+        Pitched(pChord, pitch);
+    T()->Begin(kStep);
+    pChord->GetVerticalEvent()->AssignTabStringsUndoable(T());
+    T()->End();
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{5, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}));
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(pChord->GetNotes().size(), 7u);
+    EXPECT_EQ(pChord->GetNotes()[1]->GetSoundingPitch(false), 40);
+}
+
+TEST_F(TablatureTest, AChordTakesCompactFretsAndEqualScoresKeepTheFirstCandidate)
+{
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    // A and E: both on strings 1 and 2 (frets 0 and 2) score 2 + 2 + 2 = 6;
+    // on strings 0 and 1 (frets 5 and 7) 10 + 14 + 5 = 29.
+    Pitched(pChord, 57);
+    Pitched(pChord, 64);
+    T()->Begin(kStep);
+    pChord->GetVerticalEvent()->AssignTabStringsUndoable(T());
+    T()->End();
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{1, 0}, {2, 2}}));
+
+    // Two strings tuned alike give two open strings of score 0: the first
+    // enumerated (the lower string) wins.
+    M(0)->GetStartClef()->SetTabStringPitch(1, 52);
+    CTabulatureStemChunk* pOpen = Chord(0, 20000);
+    Note(pOpen, 1, 0);
+    T()->Begin(kStep);
+    pOpen->GetVerticalEvent()->AssignTabStringsUndoable(T());
+    T()->End();
+    EXPECT_EQ(Places(pOpen), (std::vector<std::pair<int, int>>{{0, 0}}));
+}
+
+TEST_F(DamagedTablatureTest, AHugeLineCountBoundsTheCandidatesTried)
+{
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    // Fifteen notes on thirty strings would make 155 million candidates.
+    for (int i = 0; i < 15; ++i)
+        Note(pChord, 0, i);
+    TabStringAssigner assigner;
+    T()->Begin(kStep);
+    assigner.Run(T(), pChord->GetVerticalEvent(), 0);
+    T()->End();
+    EXPECT_EQ(assigner.GetCandidateCount(), TabStringAssigner::kMaxCandidates);
+    // Every note still got a string of its own.
+    std::vector<int> strings;
+    for (const CTabulatureNoteChunk* pNote : pChord->GetNotes())
+        strings.push_back(pNote->GetString());
+    std::sort(strings.begin(), strings.end());
+    EXPECT_EQ(std::adjacent_find(strings.begin(), strings.end()), strings.end());
+    EXPECT_EQ(strings.size(), 15u);
+}
+
+// ------------------------------------------------------------------ records
+
+namespace {
+
+class TablatureRecordsTest : public LoadedRecordsTest {};
+
+std::vector<DWORD> NoteIds(const CTabulatureStemChunk& chord)
+{
+    std::vector<DWORD> ids;
+    for (const CTabulatureNoteChunk* pNote : chord.GetNotes())
+        ids.push_back(pNote->GetId());
+    return ids;
+}
+
+} // namespace
+
+TEST_F(TablatureRecordsTest, ChordAndNotesLoadInTheirOrderAndSaveByteForByte)
+{
+    Load("tab-measure", 0, true);
+    auto* pChord = Find<CTabulatureStemChunk>(3);
+    ASSERT_NE(pChord, nullptr);
+    EXPECT_EQ(NoteIds(*pChord), (std::vector<DWORD>{31, 30}));
+    EXPECT_EQ(pChord->GetDots(), 1);
+    auto* pNote = Find<CTabulatureNoteChunk>(31);
+    EXPECT_EQ(pNote->GetString(), 2);
+    EXPECT_EQ(pNote->GetFret(), 5);
+    EXPECT_EQ(pNote->GetVelocity(), 90);
+    EXPECT_EQ(pNote->GetSoundingPitch(false), 67);
+    EXPECT_EQ(pChord->GetLowestFret(), 3);
+    EXPECT_TRUE(pChord->HasNoteOnString(0));
+    EXPECT_FALSE(pChord->HasNoteOnString(1));
+
+    const Bytes fixture = FixtureBytes("tab-measure");
+    ASSERT_GT(fixture.size(), 6u);
+    EXPECT_EQ(WriteRoots(), Bytes(fixture.begin() + 6, fixture.end()));
+}
+
+TEST_F(TablatureRecordsTest, Version578HasNoVelocityPitchOrBeamAndSavesAsTheCurrentForm)
+{
+    Load("tab-measure-578", 0, true);
+    auto* pNote = Find<CTabulatureNoteChunk>(31);
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(pNote->GetVelocity(), CNoteBaseChunk::kDefaultVelocity);
+    EXPECT_EQ(Find<CTabulatureStemChunk>(3)->GetBeam(), nullptr);
+    const Bytes expected = FixtureBytes("tab-measure-578-as-586");
+    ASSERT_GT(expected.size(), 6u);
+    EXPECT_EQ(WriteRoots(), Bytes(expected.begin() + 6, expected.end()));
+}
