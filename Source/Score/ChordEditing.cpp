@@ -74,9 +74,13 @@ bool IsArticulationsAboveItem(const CDrawnItem* pItem)
 void CStemChunk::PasteInto(CVerticalEventChunk* pTarget, int nSlot, CTransaction* pTransaction,
                            CPasteAssociationsMap* pMap, const BYTE* pOptions)
 {
-    // Tablature staves take tablature chords, which are made elsewhere.
-    if (pTarget == nullptr || pTransaction == nullptr || pTarget->IsOnTablatureStaff())
+    if (pTarget == nullptr || pTransaction == nullptr)
         return;
+    // Tablature staves take tablature chords.
+    if (pTarget->IsOnTablatureStaff()) {
+        PasteIntoTablature(pTarget, nSlot, pTransaction, pMap);
+        return;
+    }
     CStemChunk* pCopy = pTransaction->InsertStem(pTarget, nSlot, m_nDurationCode);
     if (pCopy == nullptr)
         return;

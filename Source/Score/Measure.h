@@ -34,6 +34,7 @@ class CPasteAssociationsMap;
 class CRestChunk;
 class CRozWriter;
 class CStemChunk;
+class CTabulatureNoteChunk;
 class CScore;
 class CScoreSelection;
 class CStaff;
@@ -249,6 +250,10 @@ public:
     // time, or a new chord (in a new event when none stands at that time).
     // Null when the slot holds anything else or is not 0..3.
     CNoteChunk* InsertNoteAt(CTransaction* pTransaction, int nPitch, double fFraction, int nDurationMask, int nSlot);
+    // The same with a tablature note in a tablature chord: the note starts
+    // on the line of the pitch word 0x88000 and then sounds the pitch.
+    CTabulatureNoteChunk* InsertTabNoteAt(CTransaction* pTransaction, int nPitch, double fFraction, int nDurationMask,
+                                          int nSlot);
     // A whole rest in voice 0 at the middle of the measure.
     CRestChunk* InsertWholeRest(CTransaction* pTransaction);
     // Decodes a duration mask into a duration code and dots.
@@ -594,6 +599,11 @@ private:
     // The vertical event at the time of the fraction (0..1) of the measure
     // length, or a new one at the fraction's place.
     CVerticalEventChunk* FindOrInsertEventAt(CTransaction* pTransaction, double fFraction);
+    // The chord (tablature chord) of the mask's value in the slot of that
+    // event, made when the slot is empty; null when the slot holds anything
+    // else or is not 0..3.
+    CDurationChunk* FindOrInsertChordAt(CTransaction* pTransaction, double fFraction, int nDurationMask, int nSlot,
+                                        bool bTablature);
 
     CSystem* m_pSystem = nullptr;
     CStaff* m_pStaff = nullptr;

@@ -9,6 +9,8 @@
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
@@ -356,8 +358,8 @@ CVerticalEventChunk* CMeasure::FindOrInsertEventAt(CTransaction* pTransaction, d
     return pEvent;
 }
 
-CNoteChunk* CMeasure::InsertNoteAt(CTransaction* pTransaction, int nPitch, double fFraction, int nDurationMask,
-                                   int nSlot)
+CDurationChunk* CMeasure::FindOrInsertChordAt(CTransaction* pTransaction, double fFraction, int nDurationMask,
+                                              int nSlot, bool bTablature)
 {
     if (pTransaction == nullptr || nSlot < 0 || nSlot >= kSlots)
         return nullptr;
@@ -367,19 +369,37 @@ CNoteChunk* CMeasure::InsertNoteAt(CTransaction* pTransaction, int nPitch, doubl
     CVerticalEventChunk* pEvent = FindOrInsertEventAt(pTransaction, fFraction);
     if (pEvent == nullptr)
         return nullptr;
-    auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot));
-    if (pStem != nullptr && (pStem->GetDurationCode() != code || pStem->GetDots() != dots))
-        return nullptr;
-    if (pStem == nullptr) {
-        if (!pEvent->IsVoiceFree(nSlot))
-            return nullptr;
-        pStem = pTransaction->InsertStem(pEvent, nSlot, code);
-        if (pStem == nullptr)
-            return nullptr;
-        if (dots > 0)
-            pStem->SetDotsUndoable(pTransaction, dots, false);
-    }
-    CNoteChunk* pNote = pTransaction->InsertNote(pStem, kInsertedNoteWord);
+    const DWORD tag = bTablature ? TAG_TAB_CHORD : TAG_CHORD;
+    CDurationChunk* pChord = pEvent->GetVoiceChunk(nSlot);
+    if (pChord != nullptr)
+        return pChord->GetTag() == tag && pChord->GetDurationCode() == code && pChord->GetDots() == dots ? pChord
+                                                                                                         : nullptr;
+    if (bTablature)
+        pChord = pTransaction->InsertTabStem(pEvent, nSlot, code);
+    else
+        pChord = pTransaction->InsertStem(pEvent, nSlot, code);
+    if (pChord != nullptr && dots > 0)
+        pChord->SetDotsUndoable(pTransaction, dots, false);
+    return pChord;
+}
+
+CNoteChunk* CMeasure::InsertNoteAt(CTransaction* pTransaction, int nPitch, double fFraction, int nDurationMask,
+                                   int nSlot)
+{
+    auto* pStem = static_cast<CStemChunk*>(FindOrInsertChordAt(pTransaction, fFraction, nDurationMask, nSlot, false));
+    CNoteChunk* pNote = pStem != nullptr ? pTransaction->InsertNote(pStem, kInsertedNoteWord) : nullptr;
+    if (pNote != nullptr)
+        pNote->SetSoundingPitch(nPitch, pTransaction);
+    return pNote;
+}
+
+CTabulatureNoteChunk* CMeasure::InsertTabNoteAt(CTransaction* pTransaction, int nPitch, double fFraction,
+                                                int nDurationMask, int nSlot)
+{
+    auto* pStem =
+        static_cast<CTabulatureStemChunk*>(FindOrInsertChordAt(pTransaction, fFraction, nDurationMask, nSlot, true));
+    CTabulatureNoteChunk* pNote = pStem != nullptr ? pTransaction->InsertTabNoteAtPosition(pStem, kInsertedNoteWord)
+                                                   : nullptr;
     if (pNote != nullptr)
         pNote->SetSoundingPitch(nPitch, pTransaction);
     return pNote;

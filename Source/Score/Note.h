@@ -26,6 +26,7 @@ struct CDrawnItem;
 class CMeasure;
 class CStaff;
 class CStemChunk;
+class CTabulatureStemChunk;
 class CVerticalEventChunk;
 
 inline constexpr DWORD TAG_NOTE = MakeTag("note");
@@ -244,6 +245,9 @@ public:
     // A copy of the note in the target chord; with options whose fourth and
     // fifth flags are clear it sounds as this note does.
     void PasteInto(CStemChunk* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap, const BYTE* pOptions);
+    // A tablature note on string 0 of the tablature chord that sounds as
+    // this note does, at its velocity.
+    void PasteConverted(CTabulatureStemChunk* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap);
     // Handles of kind 6 set the pitch word from y (a pitch position).
     void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction) override;
     void AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry) override;

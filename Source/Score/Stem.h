@@ -154,9 +154,12 @@ public:
     void DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransaction) override;
 
     // ---- paste and spanner markers
-    // A copy of the chord with its values and notes in the target's slot.
+    // A copy of the chord with its values and notes in the target's slot
+    // (a tablature chord sounding the same notes on a tablature staff).
     void PasteInto(CVerticalEventChunk* pTarget, int nSlot, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
                    const BYTE* pOptions) override;
+    void PasteIntoTablature(CVerticalEventChunk* pTarget, int nSlot, CTransaction* pTransaction,
+                            CPasteAssociationsMap* pMap);
     // Tuplets, and the slurs that start (end) at the chord's event.
     void MoveSpannerStartsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure, bool bOnlyIfNeeded) override;
     void MoveSpannerEndsUndoable(CTransaction* pTransaction, int x, bool bAnyMeasure, bool bOnlyIfNeeded) override;

@@ -50,8 +50,8 @@ public:
     int GetSoundingPitch(bool bIgnoreTie) const override;
     // The note's own string first, then every string from the lowest: the
     // first whose fret for the pitch lies within 0..24 takes the note;
-    // nothing changes when none does. The event's strings are then
-    // assigned again.
+    // nothing changes when none does. The event's notes then get their
+    // strings again.
     void SetSoundingPitch(int nPitch, CTransaction* pTransaction) override;
 
     CTabulatureStemChunk* GetTabStem() const;

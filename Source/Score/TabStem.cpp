@@ -1,7 +1,6 @@
 #include "Score/TabStem.h"
 
 #include "Score/ApplicationProperty.h"
-#include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpStem.h"
@@ -22,12 +21,10 @@ namespace {
 
 // The first version that stores a tablature chord's beam.
 constexpr int kBeamVersion = 579;
-const DWORD TAG_BEAM = MakeTag("bea-");
 // Palette tools: the note values from the double whole, the quarter, the
 // beam positions and the dots.
 constexpr int kFirstNoteTool = 16400;
 constexpr int kQuarterNoteTool = 16403;
-constexpr int kBeamMiddleTool = 16411;
 constexpr int kDotTool = 16432;
 constexpr int kDoubleDotTool = 16433;
 // The rhythm's item: from 256 to 1280 beyond the outer line.
@@ -84,8 +81,10 @@ void CTabulatureStemChunk::Read(CRozReader* pReader)
 {
     CDurationChunk::Read(pReader);
     pReader->ReadIdVector(&m_linkIds[kLinkRowNotes]);
-    if (pReader->GetVersion() >= kBeamVersion)
-        pReader->ReadIdVector(&m_linkIds[kLinkRowSpanners]);
+    if (pReader->GetVersion() >= kBeamVersion) {
+        std::vector<int> beams;
+        pReader->ReadIdVector(&beams);
+    }
 }
 
 void CTabulatureStemChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
@@ -97,12 +96,8 @@ void CTabulatureStemChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
         const DWORD id = m_notes[i]->GetId();
         pWriter->WriteRaw(&id, 4);
     }
-    const WORD beams = m_pBeam != nullptr ? 1 : 0;
+    const WORD beams = 0;
     pWriter->WriteRaw(&beams, 2);
-    if (m_pBeam != nullptr) {
-        const DWORD id = m_pBeam->GetId();
-        pWriter->WriteRaw(&id, 4);
-    }
 }
 
 void CTabulatureStemChunk::WriteChildren(CRozWriter* pWriter, bool bSelectionOnly)
@@ -120,8 +115,6 @@ void CTabulatureStemChunk::Link(CScoreObject* pObject)
         // give it a second owner.
         if (pNote != nullptr && pNote->GetStem() == nullptr)
             JoinNote(pNote);
-    } else if (tag == TAG_BEAM && IsLinkId(kLinkRowSpanners, pObject->GetId())) {
-        m_pBeam = dynamic_cast<CLongChunkData*>(pObject);
     } else {
         CDurationChunk::Link(pObject);
     }
@@ -374,10 +367,7 @@ void CTabulatureStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry*, int 
     if (!pContext->ShowsTabRhythm(&flags))
         return;
     pContext->PushStateColor(flags, GetVoice(), 0);
-    const auto* pBeam = dynamic_cast<const CLongChunkData*>(m_pBeam);
-    // Beamed stems carry no flags: the beam draws their value.
-    const bool bBeamed = pBeam != nullptr && pBeam->IsValid();
-    pContext->DrawTabStem(pItem->anchor, bBeamed ? 4 : m_nDurationCode, m_nDots, GetVoice() == 0);
+    pContext->DrawTabStem(pItem->anchor, m_nDurationCode, m_nDots, GetVoice() == 0);
     pContext->PopColor(1);
 }
 
@@ -388,13 +378,6 @@ int CTabulatureStemChunk::GetToolId(CDrawnItem*)
     if (m_nDurationCode < 1 || m_nDurationCode > 9 || m_nDurationCode == 4)
         return kQuarterNoteTool;
     return kFirstNoteTool + m_nDurationCode - 1;
-}
-
-int CTabulatureStemChunk::GetSecondaryToolId1(CDrawnItem*)
-{
-    // The beam lists chords only, so a tablature chord cannot tell whether
-    // it stands first or last in it: a beamed one answers the middle tool.
-    return m_pBeam != nullptr ? kBeamMiddleTool : 0;
 }
 
 int CTabulatureStemChunk::GetSecondaryToolId2(CDrawnItem*)
@@ -425,14 +408,10 @@ bool CTabulatureStemChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nToo
 
 // ----------------------------------------------------------------- editing
 
-void CTabulatureStemChunk::RearrangeEventUndoable(CTransaction*)
+void CTabulatureStemChunk::RearrangeEventUndoable(CTransaction* pTransaction)
 {
-    // The arrangement of the voices is layout, not score content: the
-    // event works it out again and refreshes its contexts.
-    if (m_pVerticalEvent == nullptr)
-        return;
-    m_pVerticalEvent->ArrangeVoices();
-    m_pVerticalEvent->RefreshContexts();
+    if (m_pVerticalEvent != nullptr)
+        m_pVerticalEvent->RefreshTabFingering(pTransaction);
 }
 
 bool CTabulatureStemChunk::DeleteUndoable(CTransaction* pTransaction)
@@ -447,11 +426,6 @@ bool CTabulatureStemChunk::DeleteUndoable(CTransaction* pTransaction, const CDra
         return m_pVerticalEvent->DeleteUndoable(pTransaction);
     if (pTransaction != nullptr)
         pTransaction->Begin(IDS_UNDO_DELETE_NOTE);
-    if (m_pBeam != nullptr) {
-        if (pTransaction != nullptr)
-            m_pBeam->DeassociateUndoable(pTransaction, this);
-        m_pBeam = nullptr;
-    }
     const bool bHistory = pTransaction != nullptr && pTransaction->HasHistory();
     if (bHistory) {
         // Undo creates a fresh chord first; these atoms' inverses then give
@@ -488,13 +462,21 @@ void CTabulatureStemChunk::MergeFromUndoable(CTransaction* pTransaction, CTabula
     }
     if (pOther->GetDurationCode() > m_nDurationCode)
         SetDurationCodeUndoable(pTransaction, pOther->GetDurationCode());
-    // The beam takes chords only; a tablature chord keeps its own link.
-    if (m_pBeam == nullptr && pOther->m_pBeam != nullptr && pTransaction != nullptr
-        && pOther->m_pBeam->AssociateUndoable(pTransaction, this))
-        m_pBeam = pOther->m_pBeam;
 }
 
 // ------------------------------------------------------------------- paste
+
+bool TakePastedValues(const CDurationChunk& source, CDurationChunk* pCopy, CTransaction* pTransaction,
+                      CPasteAssociationsMap* pMap)
+{
+    if (pCopy == nullptr)
+        return false;
+    if (pMap != nullptr)
+        pMap->Associate(source.GetId(), pCopy);
+    pCopy->SetLayerUndoable(pTransaction, source.GetLayer());
+    pCopy->SetDotsUndoable(pTransaction, source.GetDots(), false);
+    return true;
+}
 
 void CTabulatureStemChunk::PasteInto(CVerticalEventChunk* pTarget, int nSlot, CTransaction* pTransaction,
                                      CPasteAssociationsMap* pMap, const BYTE*)
@@ -505,12 +487,8 @@ void CTabulatureStemChunk::PasteInto(CVerticalEventChunk* pTarget, int nSlot, CT
     CDurationChunk* pCopy = bTablature ? static_cast<CDurationChunk*>(
                                              pTransaction->InsertTabStem(pTarget, nSlot, m_nDurationCode))
                                        : pTransaction->InsertStem(pTarget, nSlot, m_nDurationCode);
-    if (pCopy == nullptr)
+    if (!TakePastedValues(*this, pCopy, pTransaction, pMap))
         return;
-    if (pMap != nullptr)
-        pMap->Associate(GetId(), pCopy);
-    pCopy->SetLayerUndoable(pTransaction, m_nLayer);
-    pCopy->SetDotsUndoable(pTransaction, m_nDots, false);
     const std::vector<CTabulatureNoteChunk*> notes = m_notes;
     for (CTabulatureNoteChunk* pNote : notes) {
         if (bTablature)

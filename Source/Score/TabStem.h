@@ -14,6 +14,11 @@ namespace qv {
 
 class CTabulatureNoteChunk;
 
+// A pasted chord of either kind takes the layer and dots of the clipboard's
+// chord, and the paste map records it; false without a copy.
+bool TakePastedValues(const CDurationChunk& source, CDurationChunk* pCopy, CTransaction* pTransaction,
+                      CPasteAssociationsMap* pMap);
+
 class CTabulatureStemChunk : public CDurationChunk {
 public:
     static constexpr int kNoFret = INT_MAX;
@@ -22,12 +27,14 @@ public:
     // Deletes its notes.
     ~CTabulatureStemChunk() override;
 
-    // The duration chunk's body, then the note ids; the beam id only from
-    // version 579.
+    // The duration chunk's body, then the note ids; the beam ids only from
+    // version 579. A beam lists chords only: the link of a tablature chord
+    // to a beam is read and left, and none is written, so that the chord
+    // never keeps a beam that does not know it.
     void Read(CRozReader* pReader) override;
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
     void WriteChildren(CRozWriter* pWriter, bool bSelectionOnly) override;
-    // Row 1 the beam, row 2 the notes.
+    // Row 2 the notes.
     void PrepareLinkIds() override;
     void Link(CScoreObject* pObject) override;
     void CollectObjects(CScoreObjectList* pList) override;
@@ -39,8 +46,6 @@ public:
     void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     // The note tool of the duration (a quarter for codes outside 1..9).
     int GetToolId(CDrawnItem* pItem) override;
-    // The beam tool of the chunk's place in its beam.
-    int GetSecondaryToolId1(CDrawnItem* pItem) override;
     // The dot tool.
     int GetSecondaryToolId2(CDrawnItem* pItem) override;
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
@@ -100,24 +105,19 @@ public:
     bool IsStemDown() const { return GetVoice() == 1; }
 
     // ---- editing
-    // The event arranges its voices again and refreshes its contexts.
+    // The event chooses the strings of its notes again and refreshes its
+    // contexts.
     void RearrangeEventUndoable(CTransaction* pTransaction);
-    // Takes the other chord's notes on strings still free here, its shorter
-    // value and, when this one has none, its beam.
+    // Takes the other chord's notes on strings still free here and its
+    // shorter value.
     void MergeFromUndoable(CTransaction* pTransaction, CTabulatureStemChunk* pOther);
 
-    // ---- beam (kept as the record's link; the beam lists chords only)
-    CLongChunkData* GetBeam() const { return m_pBeam; }
-    void SetBeamPointer(CLongChunkData* pBeam) { m_pBeam = pBeam; }
-
 private:
-    static constexpr int kLinkRowSpanners = 1;
     static constexpr int kLinkRowNotes = 2;
 
     void JoinNote(CTabulatureNoteChunk* pNote);
 
     std::vector<CTabulatureNoteChunk*> m_notes;
-    CLongChunkData* m_pBeam = nullptr;
 };
 
 } // namespace qv

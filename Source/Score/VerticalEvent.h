@@ -235,8 +235,12 @@ public:
     int GetLowestFret() const;
     // Chooses string and fret of every tablature note again (the notes
     // beyond the staff's strings are deleted), the hand near the lowest
-    // fret of the previous event.
-    void AssignTabStringsUndoable(CTransaction* pTransaction);
+    // fret of the previous event; then the contexts are refreshed.
+    void RefreshTabFingering(CTransaction* pTransaction);
+    // Turns the chords of slots 0 and 1 into tablature chords (the others
+    // go; at most one note a string), or every tablature chord into a chord;
+    // values, dots and the pitches the notes recorded stay.
+    void ConvertVoicesUndoable(CTransaction* pTransaction, bool bToTablature);
     // False when the two would fill more than four slots or share a beam.
     bool CanMergeWith(const CVerticalEventChunk* pOther) const;
     // The note whose head the recognised mark matches best, or null.

@@ -236,9 +236,10 @@ int CVerticalEventChunk::GetLowestFret() const
     return lowest;
 }
 
-void CVerticalEventChunk::AssignTabStringsUndoable(CTransaction* pTransaction)
+void CVerticalEventChunk::RefreshTabFingering(CTransaction* pTransaction)
 {
     TabStringAssigner().Run(pTransaction, this, -1);
+    RefreshContexts();
 }
 
 bool CVerticalEventChunk::CanMergeWith(const CVerticalEventChunk* pOther) const
@@ -317,6 +318,8 @@ void CVerticalEventChunk::CacheSoundingPitches()
     ForEachVoice(m_voices, [](CDurationChunk* pVoice) {
         if (auto* pChord = dynamic_cast<CStemChunk*>(pVoice))
             pChord->CacheSoundingPitches();
+        else if (auto* pTabChord = dynamic_cast<CTabulatureStemChunk*>(pVoice))
+            pTabChord->CacheSoundingPitches();
     });
 }
 

@@ -118,7 +118,7 @@ TEST_F(FourLineTablatureTest, FourLinesTakeTheDefaultStringsAnOctaveLower)
     EXPECT_EQ(Note(Chord(0, 8000), 0, 3)->GetSoundingPitch(false), 43);
 }
 
-TEST_F(TablatureTest, APitchTakesTheOwnStringFirstThenTheLowestThatReachesIt)
+TEST_F(TablatureTest, APitchSetOnANoteFindsAStringAndTheEventIsFingeredAgain)
 {
     CTabulatureStemChunk* pChord = Chord(0, 8000);
     CTabulatureNoteChunk* pNote = Note(pChord, 0, 0);
@@ -127,10 +127,11 @@ TEST_F(TablatureTest, APitchTakesTheOwnStringFirstThenTheLowestThatReachesIt)
         int string;
         int fret;
     };
-    // From string 0 each time: fret 12 is within reach; 28 is not, so the
-    // next string from the lowest takes it (80 - 57 = 23); nothing reaches
-    // 30 or 101, which change nothing.
-    for (const Case& c : {Case{64, 0, 12}, Case{80, 1, 23}, Case{30, 0, 0}, Case{101, 0, 0}}) {
+    // 64 fits string 0 at fret 12, and the fingering moves it to string 2
+    // (scores 36, 21, 6, ...); 80 is beyond the reach of the lower strings
+    // and goes up to string 5; no string sounds 30 or 101, so they change
+    // nothing (the open string 0 stays where it is).
+    for (const Case& c : {Case{64, 2, 2}, Case{80, 5, 4}, Case{30, 0, 0}, Case{101, 0, 0}}) {
         T()->Begin(kStep);
         pNote->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_STRING, 0);
         pNote->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_FRET, 0);
@@ -139,12 +140,10 @@ TEST_F(TablatureTest, APitchTakesTheOwnStringFirstThenTheLowestThatReachesIt)
         EXPECT_EQ(pNote->GetString(), c.string) << c.pitch;
         EXPECT_EQ(pNote->GetFret(), c.fret) << c.pitch;
     }
-    // A note on string 3 keeps its string when it reaches the pitch.
-    T()->Begin(kStep);
-    pNote->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_STRING, 3);
-    pNote->SetSoundingPitch(69, T());
-    T()->End();
-    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{3, 2}}));
+    // Each edit is one step.
+    ASSERT_TRUE(m_grid.History().Undo());
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{5, 4}}));
 }
 
 TEST_F(TablatureTest, DigitsTypedIntoAFretFormTwoDigitNumbers)
@@ -334,7 +333,7 @@ TEST_F(TablatureTest, ASinglePitchGoesToTheStringWithTheBestScore)
     CTabulatureStemChunk* pChord = Chord(0, 8000);
     Pitched(pChord, 64);
     T()->Begin(kStep);
-    pChord->GetVerticalEvent()->AssignTabStringsUndoable(T());
+    pChord->GetVerticalEvent()->RefreshTabFingering(T());
     T()->End();
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{2, 2}}));
     ASSERT_TRUE(m_grid.History().Undo());
@@ -349,7 +348,7 @@ TEST_F(TablatureTest, NotesBeyondTheStringCountAreDeletedHighestSortedFirst)
     for (int pitch : {76, 40, 52, 57, 62, 67, 71})
         Pitched(pChord, pitch);
     T()->Begin(kStep);
-    pChord->GetVerticalEvent()->AssignTabStringsUndoable(T());
+    pChord->GetVerticalEvent()->RefreshTabFingering(T());
     T()->End();
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{5, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}));
     ASSERT_TRUE(m_grid.History().Undo());
@@ -365,7 +364,7 @@ TEST_F(TablatureTest, AChordTakesCompactFretsAndEqualScoresKeepTheFirstCandidate
     Pitched(pChord, 57);
     Pitched(pChord, 64);
     T()->Begin(kStep);
-    pChord->GetVerticalEvent()->AssignTabStringsUndoable(T());
+    pChord->GetVerticalEvent()->RefreshTabFingering(T());
     T()->End();
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{1, 0}, {2, 2}}));
 
@@ -375,7 +374,7 @@ TEST_F(TablatureTest, AChordTakesCompactFretsAndEqualScoresKeepTheFirstCandidate
     CTabulatureStemChunk* pOpen = Chord(0, 20000);
     Note(pOpen, 1, 0);
     T()->Begin(kStep);
-    pOpen->GetVerticalEvent()->AssignTabStringsUndoable(T());
+    pOpen->GetVerticalEvent()->RefreshTabFingering(T());
     T()->End();
     EXPECT_EQ(Places(pOpen), (std::vector<std::pair<int, int>>{{0, 0}}));
 }
@@ -437,14 +436,136 @@ TEST_F(TablatureRecordsTest, ChordAndNotesLoadInTheirOrderAndSaveByteForByte)
     EXPECT_EQ(WriteRoots(), Bytes(fixture.begin() + 6, fixture.end()));
 }
 
-TEST_F(TablatureRecordsTest, Version578HasNoVelocityPitchOrBeamAndSavesAsTheCurrentForm)
+TEST_F(TablatureRecordsTest, Version578HasNoVelocityOrPitchAndSavesAsTheCurrentForm)
 {
     Load("tab-measure-578", 0, true);
     auto* pNote = Find<CTabulatureNoteChunk>(31);
     ASSERT_NE(pNote, nullptr);
     EXPECT_EQ(pNote->GetVelocity(), CNoteBaseChunk::kDefaultVelocity);
-    EXPECT_EQ(Find<CTabulatureStemChunk>(3)->GetBeam(), nullptr);
     const Bytes expected = FixtureBytes("tab-measure-578-as-586");
     ASSERT_GT(expected.size(), 6u);
     EXPECT_EQ(WriteRoots(), Bytes(expected.begin() + 6, expected.end()));
+}
+
+TEST_F(TablatureRecordsTest, ABeamNamedByATablatureChordIsLeftAndNotWritten)
+{
+    Load("tab-measure-beam-id", 0, true);
+    ASSERT_NE(Find<CTabulatureStemChunk>(3), nullptr);
+    const Bytes expected = FixtureBytes("tab-measure");
+    ASSERT_GT(expected.size(), 6u);
+    EXPECT_EQ(WriteRoots(), Bytes(expected.begin() + 6, expected.end()));
+}
+
+// -------------------------------------------------------------- conversions
+
+namespace {
+
+// A tablature staff (0) above a treble staff (1).
+class TablatureAndNotationTest : public TablatureTest {
+protected:
+    TablatureAndNotationTest()
+        : TablatureTest(6, 2)
+    {
+    }
+    CVerticalEventChunk* TrebleChord(std::initializer_list<int> pitches)
+    {
+        CNoteChunk* pNote = nullptr;
+        T()->Begin(kStep);
+        for (int pitch : pitches)
+            pNote = M(0, 1)->InsertNoteAt(T(), pitch, 0, 0, 0);
+        T()->End();
+        return pNote != nullptr ? pNote->GetVerticalEvent() : nullptr;
+    }
+    static std::vector<int> Pitches(const CDurationChunk* pChunk)
+    {
+        std::vector<int> pitches;
+        for (const CChunk* pNote = pChunk->GetFirstNote(); pNote != nullptr; pNote = pChunk->GetNextNote(pNote))
+            pitches.push_back(static_cast<const CNoteBaseChunk*>(pNote)->GetSoundingPitch(false));
+        return pitches;
+    }
+};
+
+} // namespace
+
+TEST_F(TablatureTest, ANoteInsertedByPitchJoinsTheChordOfItsValueAndIsFingered)
+{
+    T()->Begin(kStep);
+    CTabulatureNoteChunk* pFirst = M(0)->InsertTabNoteAt(T(), 64, 0, 0, 0);
+    T()->End();
+    ASSERT_NE(pFirst, nullptr);
+    CTabulatureStemChunk* pChord = pFirst->GetTabStem();
+    EXPECT_EQ(pChord->GetDurationCode(), kQuarter);
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{2, 2}}));
+    T()->Begin(kStep);
+    CTabulatureNoteChunk* pSecond = M(0)->InsertTabNoteAt(T(), 57, 0, 0, 0);
+    // An eighth (bit 6) cannot join the quarter in that slot.
+    EXPECT_EQ(M(0)->InsertTabNoteAt(T(), 60, 0, 1 << 6, 0), nullptr);
+    T()->End();
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pSecond->GetTabStem(), pChord);
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{2, 2}, {1, 0}}));
+}
+
+TEST_F(TablatureAndNotationTest, ChordsBecomeTablatureChordsSoundingTheSameAndBack)
+{
+    CVerticalEventChunk* pEvent = TrebleChord({57, 64});
+    ASSERT_NE(pEvent, nullptr);
+    const Bytes before = Saved();
+    pEvent->CacheSoundingPitches();
+    // The staff becomes a six-line tablature staff, as its conversion makes it.
+    M(0, 1)->SetLineCount(6);
+    m_grid.InsertClef(M(0, 1), 0, CClefChunk::TYPE_TABLATURE);
+    T()->Begin(kStep);
+    pEvent->ConvertVoicesUndoable(T(), true);
+    T()->End();
+    auto* pTab = dynamic_cast<CTabulatureStemChunk*>(pEvent->GetVoiceChunk(0));
+    ASSERT_NE(pTab, nullptr);
+    EXPECT_EQ(Places(pTab), (std::vector<std::pair<int, int>>{{1, 0}, {2, 2}}));
+    EXPECT_EQ(pTab->GetDurationCode(), kQuarter);
+
+    // Back on the treble staff the tablature chord is a chord again.
+    ASSERT_TRUE(m_grid.History().Undo());
+    ASSERT_TRUE(m_grid.History().Undo());
+    M(0, 1)->SetLineCount(5);
+    EXPECT_EQ(Saved(), before);
+    T()->Begin(kStep);
+    CTabulatureStemChunk* pOther = T()->InsertTabStem(pEvent, 1, 3);
+    T()->InsertTabNote(pOther, 0)->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_FRET, 7);
+    T()->End();
+    pEvent->CacheSoundingPitches();
+    T()->Begin(kStep);
+    pEvent->ConvertVoicesUndoable(T(), false);
+    T()->End();
+    // String 0 of five lines sounds 40 in the default tuning: 47.
+    auto* pLower = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(1));
+    ASSERT_NE(pLower, nullptr);
+    EXPECT_EQ(Pitches(pLower), (std::vector<int>{47}));
+    EXPECT_EQ(pLower->GetDurationCode(), 3);
+    EXPECT_TRUE(pLower->IsStemDown());
+    EXPECT_EQ(Pitches(pEvent->GetVoiceChunk(0)), (std::vector<int>{57, 64}));
+}
+
+TEST_F(TablatureAndNotationTest, PastedChordsTakeTheKindOfTheirTargetStaff)
+{
+    CVerticalEventChunk* pSource = TrebleChord({57, 64});
+    ASSERT_NE(pSource, nullptr);
+    pSource->CacheSoundingPitches();
+    CVerticalEventChunk* pTarget = m_grid.InsertEvent(M(1), 8000);
+    CPasteAssociationsMap map;
+    T()->Begin(kStep);
+    pSource->GetVoiceChunk(0)->PasteInto(pTarget, 0, T(), &map, nullptr);
+    T()->End();
+    auto* pTab = dynamic_cast<CTabulatureStemChunk*>(pTarget->GetVoiceChunk(0));
+    ASSERT_NE(pTab, nullptr);
+    EXPECT_EQ(Places(pTab), (std::vector<std::pair<int, int>>{{1, 0}, {2, 2}}));
+    EXPECT_EQ(map.Find(pSource->GetVoiceChunk(0)->GetId()), pTab);
+
+    // And the tablature chord pasted onto the treble staff.
+    CVerticalEventChunk* pBack = m_grid.InsertEvent(M(1, 1), 8000);
+    T()->Begin(kStep);
+    pTab->PasteInto(pBack, 0, T(), &map, nullptr);
+    T()->End();
+    ASSERT_NE(pBack->GetVoiceChunk(0), nullptr);
+    EXPECT_EQ(pBack->GetVoiceChunk(0)->GetTag(), TAG_CHORD);
+    EXPECT_EQ(Pitches(pBack->GetVoiceChunk(0)), (std::vector<int>{57, 64}));
 }

@@ -1681,14 +1681,14 @@ def chord_measure(version, order=(30, 32, 31)):
     return s.bytes()
 
 
-def tab_measure(version, velocity=90):
+def tab_measure(version, velocity=90, beams=()):
     # A six-line measure (lowest line 32767) with a dotted quarter tablature
     # chord whose notes are listed as they were added, not by string: G on
     # string 2 fret 5 (62 + 5) and G on string 0 fret 3 (52 + 3).
     s = Stream(version).header()
     s.record_of("meas", 1, 0, 0, 0, lowest_line=32767, lines=6, chunks=[2])
     s.record_of("vert", 2, 1, 0, 0, (3, 0, 0, 0))
-    s.record_of("tstm", 3, 2, 0, 4, 1, [31, 30], [])
+    s.record_of("tstm", 3, 2, 0, 4, 1, [31, 30], list(beams))
     s.record_of("tnot", 31, 3, 2, 5, velocity, 67)
     s.record_of("tnot", 30, 3, 0, 3, 85, 55)
     return s.bytes()
@@ -1697,6 +1697,13 @@ def tab_measure(version, velocity=90):
 @fixture("tab-measure")
 def _():
     return tab_measure(CURRENT_VERSION)
+
+
+@fixture("tab-measure-beam-id")
+def _():
+    # The chord names a beam: beams list chords only, so the link is left
+    # and the chord saves without it (as "tab-measure").
+    return tab_measure(CURRENT_VERSION, beams=[40])
 
 
 @fixture("tab-measure-578")

@@ -1,0 +1,114 @@
+// Conversions between notation and tablature: a vertical event turns its
+// chords into tablature chords or back when its staff changes kind, and
+// chords and notes pasted onto the other kind of staff become the other
+// kind. The notes keep what they sound; durations and dots stay.
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Operations/PasteAssociationsMap.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Stem.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
+#include "Score/VerticalEvent.h"
+
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+// Where a converted note stands until its pitch is set.
+constexpr DWORD kConvertedNoteWord = 0x88000;
+
+// The pitches the notes of a chord sound, as they recorded them last: the
+// staff's clefs may already be those of its new kind.
+template <class TNote>
+std::vector<int> RecordedPitches(const std::vector<TNote*>& notes)
+{
+    std::vector<int> pitches;
+    pitches.reserve(notes.size());
+    for (const TNote* pNote : notes)
+        pitches.push_back(pNote->GetCachedSoundingPitch());
+    return pitches;
+}
+
+} // namespace
+
+void CVerticalEventChunk::ConvertVoicesUndoable(CTransaction* pTransaction, bool bToTablature)
+{
+    if (pTransaction == nullptr)
+        return;
+    if (bToTablature) {
+        const int lines = m_pMeasure != nullptr ? m_pMeasure->GetLineCount() : 0;
+        // Tablature has two voices: the stems up and down.
+        for (int slot : {0, 1}) {
+            auto* pChord = dynamic_cast<CStemChunk*>(GetVoiceChunk(slot));
+            if (pChord == nullptr)
+                continue;
+            const std::vector<int> pitches = RecordedPitches(pChord->GetNotes());
+            const int code = pChord->GetDurationCode();
+            const int dots = pChord->GetDots();
+            pChord->DeleteUndoable(pTransaction);
+            CTabulatureStemChunk* pTab = pTransaction->InsertTabStem(this, slot, code);
+            if (pTab == nullptr)
+                continue;
+            pTab->SetDotsUndoable(pTransaction, dots, false);
+            for (size_t i = 0; i < pitches.size() && int(i) < lines; ++i) {
+                if (CTabulatureNoteChunk* pNote = pTransaction->InsertTabNote(pTab, 0))
+                    pNote->SetSoundingPitch(pitches[i], pTransaction);
+            }
+        }
+        for (int slot : {2, 3}) {
+            if (CDurationChunk* pChunk = GetVoiceChunk(slot))
+                pChunk->DeleteUndoable(pTransaction);
+        }
+        return;
+    }
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        auto* pTab = dynamic_cast<CTabulatureStemChunk*>(GetVoiceChunk(slot));
+        if (pTab == nullptr)
+            continue;
+        const std::vector<int> pitches = RecordedPitches(pTab->GetNotes());
+        const int code = pTab->GetDurationCode();
+        const int dots = pTab->GetDots();
+        pTab->DeleteUndoable(pTransaction);
+        CStemChunk* pChord = pTransaction->InsertStem(this, slot, code);
+        if (pChord == nullptr)
+            continue;
+        pChord->SetDotsUndoable(pTransaction, dots, false);
+        for (int pitch : pitches) {
+            if (CNoteChunk* pNote = pTransaction->InsertNote(pChord, kConvertedNoteWord))
+                pNote->SetSoundingPitch(pitch, pTransaction);
+        }
+        // The lower voice points its stem the other way.
+        if (slot == 1)
+            pChord->SetHeightUndoable(pTransaction, -pChord->GetEffectiveStemLength());
+    }
+}
+
+void CNoteChunk::PasteConverted(CTabulatureStemChunk* pTarget, CTransaction* pTransaction,
+                                CPasteAssociationsMap* pMap)
+{
+    if (pTarget == nullptr || pTransaction == nullptr)
+        return;
+    CTabulatureNoteChunk* pCopy = pTransaction->InsertTabNote(pTarget, 0);
+    if (pCopy == nullptr)
+        return;
+    if (pMap != nullptr)
+        pMap->Associate(GetId(), pCopy);
+    pCopy->SetVelocityUndoable(pTransaction, m_nVelocity);
+    pCopy->SetSoundingPitch(m_nSoundingPitch, pTransaction);
+}
+
+void CStemChunk::PasteIntoTablature(CVerticalEventChunk* pTarget, int nSlot, CTransaction* pTransaction,
+                                    CPasteAssociationsMap* pMap)
+{
+    CTabulatureStemChunk* pCopy = pTransaction->InsertTabStem(pTarget, nSlot, m_nDurationCode);
+    if (!TakePastedValues(*this, pCopy, pTransaction, pMap))
+        return;
+    const std::vector<CNoteChunk*> notes = m_notes;
+    for (CNoteChunk* pNote : notes)
+        pNote->PasteConverted(pCopy, pTransaction, pMap);
+}
+
+} // namespace qv
