@@ -11,7 +11,9 @@
 #include "Score/Stem.h"
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
+#include "Score/TabLinker.h"
 #include "Score/TabStringAssigner.h"
+#include "Score/Tuplet.h"
 #include "ScoreGrid.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +30,12 @@ constexpr int kQuarter = 4;
 // the given number of lines, every chord and note inserted with undo.
 class TablatureTest : public ::testing::Test {
 protected:
-    explicit TablatureTest(int nLines = 6, int nStaves = 1)
+    explicit TablatureTest(int nLines = 6, int nStaves = 1, int nTabStaff = 0)
         : m_grid(nStaves, 3)
     {
         for (int system = 0; system < 3; ++system)
-            M(system)->SetLineCount(nLines);
-        m_grid.InsertClef(M(0), 0, CClefChunk::TYPE_TABLATURE);
+            M(system, nTabStaff)->SetLineCount(nLines);
+        m_grid.InsertClef(M(0, nTabStaff), 0, CClefChunk::TYPE_TABLATURE);
     }
     CTransaction* T() { return m_grid.Transaction(); }
     CMeasure* M(int nSystem, int nStaff = 0) { return m_grid.Measure(nStaff, nSystem); }
@@ -568,4 +570,201 @@ TEST_F(TablatureAndNotationTest, PastedChordsTakeTheKindOfTheirTargetStaff)
     ASSERT_NE(pBack->GetVoiceChunk(0), nullptr);
     EXPECT_EQ(pBack->GetVoiceChunk(0)->GetTag(), TAG_CHORD);
     EXPECT_EQ(Pitches(pBack->GetVoiceChunk(0)), (std::vector<int>{57, 64}));
+}
+
+// ------------------------------------------------------------------ linking
+
+TEST(TabLinkerChordsTest, ChordsMatchByTheirPitchClasses)
+{
+    struct Case {
+        std::vector<int> tab;
+        std::vector<int> notation;
+        bool match;
+    };
+    const Case cases[] = {
+        // One or two notes: either end's pitch class at either end.
+        {{40}, {45, 52}, true},
+        {{45, 52}, {64}, true},
+        {{48}, {50, 53}, false},
+        // Three notes: one of three may differ, not two.
+        {{48, 52, 55}, {60, 64, 69}, true},
+        {{48, 52, 55}, {60, 65, 69}, false},
+        {{48, 52, 55}, {48, 52, 55, 60}, false},
+    };
+    for (const Case& c : cases) {
+        CTabLinker::Entry tab;
+        CTabLinker::Entry notation;
+        tab.pitches = c.tab;
+        tab.groups.resize(c.tab.size());
+        notation.pitches = c.notation;
+        notation.groups.resize(c.notation.size());
+        EXPECT_EQ(CTabLinker::ChordsMatch(&tab, &notation), c.match) << c.tab.size() << " " << c.notation.front();
+        EXPECT_EQ(tab.partner == &notation, c.match);
+        EXPECT_EQ(notation.partner == &tab, c.match);
+        // A partnered entry matches nothing else.
+        CTabLinker::Entry other = notation;
+        other.partner = nullptr;
+        if (c.match) {
+            EXPECT_FALSE(CTabLinker::ChordsMatch(&tab, &other));
+        }
+    }
+}
+
+namespace {
+
+// A treble staff (0) above a tablature staff (1), three measures.
+class TabLinkerTest : public TablatureTest {
+protected:
+    TabLinkerTest()
+        : TablatureTest(6, 2, 1)
+    {
+    }
+    CStemChunk* NotationChord(int nSystem, int x, std::initializer_list<int> pitches, int nCode, int nSlot = 0)
+    {
+        CVerticalEventChunk* pEvent = M(nSystem, 0)->FindEventAtX(x, true, false);
+        if (pEvent == nullptr)
+            pEvent = m_grid.InsertEvent(M(nSystem, 0), x);
+        T()->Begin(kStep);
+        CStemChunk* pStem = T()->InsertStem(pEvent, nSlot, nCode);
+        for (int pitch : pitches)
+            T()->InsertNote(pStem, 0x88000)->SetSoundingPitch(pitch, T());
+        T()->End();
+        return pStem;
+    }
+    CTabulatureStemChunk* TabChord(int nSystem, int x, std::initializer_list<int> pitches)
+    {
+        CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem, 1), x);
+        T()->Begin(kStep);
+        CTabulatureStemChunk* pStem = T()->InsertTabStem(pEvent, 0, kQuarter);
+        for (int pitch : pitches)
+            T()->InsertTabNote(pStem, 0)->SetSoundingPitch(pitch, T());
+        T()->End();
+        return pStem;
+    }
+    CSystemManager* Manager() { return M(0)->GetStaff()->GetSystemManager(); }
+    static std::vector<int> Values(const CVerticalEventChunk* pEvent)
+    {
+        std::vector<int> values;
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            const CDurationChunk* pChunk = pEvent->GetVoiceChunk(slot);
+            values.push_back(pChunk != nullptr ? pChunk->GetDurationCode() * 10 + pChunk->GetDots() : 0);
+        }
+        return values;
+    }
+};
+
+} // namespace
+
+TEST_F(TabLinkerTest, TablatureChordsTakeTheRhythmOfTheirPartnersAbove)
+{
+    std::vector<CTabulatureStemChunk*> tab;
+    for (int system = 0; system < 3; ++system) {
+        NotationChord(system, 0, {52, 59, 64}, 5);
+        NotationChord(system, 10000, {57, 64}, 4)->SetDots(1);
+        NotationChord(system, 20000, {45}, 6);
+        tab.push_back(TabChord(system, 0, {52, 59, 64}));
+        tab.push_back(TabChord(system, 10000, {57, 64}));
+        tab.push_back(TabChord(system, 20000, {57}));
+    }
+    LinkTablatureStaves(Manager());
+    for (int system = 0; system < 3; ++system) {
+        EXPECT_EQ(Values(tab[size_t(3 * system)]->GetVerticalEvent()), (std::vector<int>{50, 0, 0, 0}));
+        EXPECT_EQ(Values(tab[size_t(3 * system + 1)]->GetVerticalEvent()), (std::vector<int>{41, 0, 0, 0}));
+        EXPECT_EQ(Values(tab[size_t(3 * system + 2)]->GetVerticalEvent()), (std::vector<int>{60, 0, 0, 0}));
+    }
+}
+
+TEST_F(TabLinkerTest, StavesMustAgreeInMoreThanHalfTheirMeasures)
+{
+    // Measure 0 agrees, measure 1 does not, measure 2 is empty on both
+    // (and agrees): two of three agree, which links.
+    NotationChord(0, 0, {52}, 5);
+    CTabulatureStemChunk* pFirst = TabChord(0, 0, {52});
+    NotationChord(1, 0, {50, 53, 57}, 5);
+    NotationChord(1, 10000, {50, 53, 57}, 5);
+    NotationChord(1, 20000, {50, 53, 57}, 5);
+    TabChord(1, 0, {52, 56, 59});
+    TabChord(1, 10000, {52, 56, 59});
+    CTabulatureStemChunk* pLast = TabChord(1, 20000, {52, 56, 59});
+    CTabLinker linker;
+    EXPECT_TRUE(linker.Link(M(0, 1)->GetStaff(), M(0, 0)->GetStaff()));
+    EXPECT_EQ(pFirst->GetDurationCode(), 5);
+    EXPECT_EQ(pLast->GetDurationCode(), kQuarter);
+    // With a third measure that disagrees too, one of three is not enough
+    // (a measure of one chord each always agrees: k - 1 = 0).
+    for (int x : {0, 10000, 20000}) {
+        NotationChord(2, x, {50, 53, 57}, 5);
+        TabChord(2, x, {52, 56, 59});
+    }
+    CTabLinker second;
+    EXPECT_FALSE(second.Link(M(0, 1)->GetStaff(), M(0, 0)->GetStaff()));
+}
+
+TEST_F(TabLinkerTest, AMeasureWithMoreThanTwoUnmatchedChordsIsSkipped)
+{
+    // Measure 0: five tablature chords, two matched; measure 1: all matched.
+    for (int i = 0; i < 5; ++i) {
+        NotationChord(0, 1000 + 6000 * i, {i < 2 ? 52 : 50}, 5);
+        TabChord(0, 1000 + 6000 * i, {52});
+        NotationChord(1, 1000 + 6000 * i, {52}, 5);
+        TabChord(1, 1000 + 6000 * i, {52});
+    }
+    CTabLinker linker;
+    ASSERT_TRUE(linker.Link(M(0, 1)->GetStaff(), M(0, 0)->GetStaff()));
+    const auto& lists = linker.GetTablatureLists();
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_EQ(std::count_if(lists[0].begin(), lists[0].end(), [](const auto& e) { return e.partner != nullptr; }),
+              2);
+    EXPECT_EQ(lists[0].front().event->GetVoiceChunk(0)->GetDurationCode(), kQuarter);
+    EXPECT_EQ(lists[1].front().event->GetVoiceChunk(0)->GetDurationCode(), 5);
+}
+
+TEST_F(TabLinkerTest, ALowerVoiceAndATripletAreCopied)
+{
+    // A triplet of eighths over three chords, and a half note in the lower
+    // voice under the first.
+    std::vector<CStemChunk*> triplet;
+    for (int i = 0; i < 3; ++i)
+        triplet.push_back(NotationChord(0, 2000 + 4000 * i, {64}, 5));
+    NotationChord(0, 2000, {52}, 3, 1);
+    T()->Begin(kStep);
+    CTupletChunkData* pModel = CreateTupletUndoable(T(), M(0, 0), 1000, M(0, 0), 11000);
+    T()->End();
+    ASSERT_NE(pModel, nullptr);
+    pModel->SetRatio(3, 2, "3");
+    pModel->SetVoice(0);
+    pModel->RebuildMembers();
+    ASSERT_EQ(triplet[0]->GetTuplets().size(), 1u);
+    std::vector<CTabulatureStemChunk*> tab;
+    tab.push_back(TabChord(0, 2000, {52, 64}));
+    for (int i = 1; i < 3; ++i)
+        tab.push_back(TabChord(0, 2000 + 4000 * i, {64}));
+    LinkTablatureStaves(Manager());
+    CVerticalEventChunk* pFirst = tab[0]->GetVerticalEvent();
+    EXPECT_EQ(Values(pFirst), (std::vector<int>{50, 30, 0, 0}));
+    auto* pLower = dynamic_cast<CTabulatureStemChunk*>(pFirst->GetVoiceChunk(1));
+    ASSERT_NE(pLower, nullptr);
+    ASSERT_EQ(pLower->GetNotes().size(), 1u);
+    EXPECT_EQ(pLower->GetNotes()[0]->GetSoundingPitch(false), 52);
+    // One triplet on the tablature staff holds the three upper chords.
+    ASSERT_EQ(tab[2]->GetTuplets().size(), 1u);
+    const CTupletChunkData* pTuplet = tab[2]->GetTuplets()[0];
+    EXPECT_EQ(pTuplet->GetActualNotes(), 3);
+    EXPECT_EQ(pTuplet->GetNormalNotes(), 2);
+    EXPECT_EQ(pTuplet->GetMembers().size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Values(tab[size_t(i)]->GetVerticalEvent())[0], 50) << i;
+}
+
+TEST_F(TabLinkerTest, ATablatureStaffUnderAnotherTablatureStaffIsNotLinked)
+{
+    m_grid.InsertClef(M(0, 0), 0, CClefChunk::TYPE_TABLATURE);
+    ASSERT_TRUE(M(0, 0)->GetStaff()->IsTablature());
+    CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(0, 0), 0);
+    T()->Begin(kStep);
+    T()->InsertTabNote(T()->InsertTabStem(pEvent, 0, 5), 0);
+    T()->End();
+    CTabulatureStemChunk* pChord = TabChord(0, 0, {52});
+    LinkTablatureStaves(Manager());
+    EXPECT_EQ(pChord->GetDurationCode(), kQuarter);
 }

@@ -43,6 +43,8 @@
 #include "Score/Slur.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
 #include "Score/System.h"
 #include "Score/Text.h"
 #include "Score/TempoMark.h"
@@ -290,9 +292,16 @@ void PrintTree(CScoreObject* pObject, int nDepth)
     if (auto* pNote = dynamic_cast<CNoteChunk*>(pObject))
         std::printf(" pitch word 0x%X, accidental 0x%02X, sounds %d, velocity %d", pNote->GetPitchWord(),
                     pNote->GetAccidental(), pNote->GetSoundingPitch(false), pNote->GetEffectiveVelocity());
+    if (auto* pTabNote = dynamic_cast<CTabulatureNoteChunk*>(pObject))
+        std::printf(" string %d, fret %d, sounds %d, velocity %d", pTabNote->GetString(), pTabNote->GetFret(),
+                    pTabNote->GetSoundingPitch(false), pTabNote->GetEffectiveVelocity());
     std::printf("\n");
     if (auto* pStem = dynamic_cast<CStemChunk*>(pObject)) {
         for (CNoteChunk* pNote : pStem->GetNotes())
+            PrintTree(pNote, nDepth + 1);
+    }
+    if (auto* pTabStem = dynamic_cast<CTabulatureStemChunk*>(pObject)) {
+        for (CTabulatureNoteChunk* pNote : pTabStem->GetNotes())
             PrintTree(pNote, nDepth + 1);
     }
 }
