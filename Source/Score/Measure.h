@@ -251,7 +251,8 @@ public:
     // Null when the slot holds anything else or is not 0..3.
     CNoteChunk* InsertNoteAt(CTransaction* pTransaction, int nPitch, double fFraction, int nDurationMask, int nSlot);
     // The same with a tablature note in a tablature chord: the note starts
-    // on the line of the pitch word 0x88000 and then sounds the pitch.
+    // on the line of the pitch word 0x88000 and then sounds the pitch (null
+    // when the chord had no string left for it).
     CTabulatureNoteChunk* InsertTabNoteAt(CTransaction* pTransaction, int nPitch, double fFraction, int nDurationMask,
                                           int nSlot);
     // A whole rest in voice 0 at the middle of the measure.

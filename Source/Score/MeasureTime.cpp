@@ -400,9 +400,12 @@ CTabulatureNoteChunk* CMeasure::InsertTabNoteAt(CTransaction* pTransaction, int 
         static_cast<CTabulatureStemChunk*>(FindOrInsertChordAt(pTransaction, fFraction, nDurationMask, nSlot, true));
     CTabulatureNoteChunk* pNote = pStem != nullptr ? pTransaction->InsertTabNoteAtPosition(pStem, kInsertedNoteWord)
                                                    : nullptr;
-    if (pNote != nullptr)
-        pNote->SetSoundingPitch(nPitch, pTransaction);
-    return pNote;
+    if (pNote == nullptr)
+        return nullptr;
+    const DWORD id = pNote->GetId();
+    pNote->SetSoundingPitch(nPitch, pTransaction);
+    // The fingering deletes the notes a full chord has no string for.
+    return dynamic_cast<CTabulatureNoteChunk*>(pStem->FindChildById(id));
 }
 
 CRestChunk* CMeasure::InsertRestAt(CTransaction* pTransaction, double fFraction, int nDurationMask, int nSlot)

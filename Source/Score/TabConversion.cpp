@@ -94,10 +94,13 @@ void CNoteChunk::PasteConverted(CTabulatureStemChunk* pTarget, CTransaction* pTr
     CTabulatureNoteChunk* pCopy = pTransaction->InsertTabNote(pTarget, 0);
     if (pCopy == nullptr)
         return;
-    if (pMap != nullptr)
-        pMap->Associate(GetId(), pCopy);
+    const DWORD id = pCopy->GetId();
     pCopy->SetVelocityUndoable(pTransaction, m_nVelocity);
     pCopy->SetSoundingPitch(m_nSoundingPitch, pTransaction);
+    // The fingering deletes the notes beyond the staff's strings: only a
+    // note that is still there is recorded.
+    if (CChunk* pKept = pTarget->FindChildById(id); pKept != nullptr && pMap != nullptr)
+        pMap->Associate(GetId(), pKept);
 }
 
 void CStemChunk::PasteIntoTablature(CVerticalEventChunk* pTarget, int nSlot, CTransaction* pTransaction,

@@ -51,7 +51,8 @@ public:
     // The note's own string first, then every string from the lowest: the
     // first whose fret for the pitch lies within 0..24 takes the note;
     // nothing changes when none does. The event's notes then get their
-    // strings again.
+    // strings again, which deletes the notes beyond the staff's strings
+    // (this one among them, perhaps).
     void SetSoundingPitch(int nPitch, CTransaction* pTransaction) override;
 
     CTabulatureStemChunk* GetTabStem() const;

@@ -508,6 +508,19 @@ TEST_F(TablatureTest, ANoteInsertedByPitchJoinsTheChordOfItsValueAndIsFingered)
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{2, 2}, {1, 0}}));
 }
 
+TEST_F(FourLineTablatureTest, ANoteInsertedIntoAFullChordIsDeletedByTheFingering)
+{
+    T()->Begin(kStep);
+    for (int pitch : {40, 45, 50, 55})
+        ASSERT_NE(M(0)->InsertTabNoteAt(T(), pitch, 0, 0, 0), nullptr) << pitch;
+    // A fifth note sorts highest: no string is left for it.
+    EXPECT_EQ(M(0)->InsertTabNoteAt(T(), 70, 0, 0, 0), nullptr);
+    T()->End();
+    const auto* pChord = dynamic_cast<CTabulatureStemChunk*>(M(0)->FindNextEvent(nullptr)->GetVoiceChunk(0));
+    ASSERT_NE(pChord, nullptr);
+    EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+}
+
 TEST_F(TablatureAndNotationTest, ChordsBecomeTablatureChordsSoundingTheSameAndBack)
 {
     CVerticalEventChunk* pEvent = TrebleChord({57, 64});
