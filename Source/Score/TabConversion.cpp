@@ -39,7 +39,7 @@ void CVerticalEventChunk::ConvertVoicesUndoable(CTransaction* pTransaction, bool
     if (pTransaction == nullptr)
         return;
     if (bToTablature) {
-        const int lines = m_pMeasure != nullptr ? m_pMeasure->GetLineCount() : 0;
+        const int lines = TabStringCount(m_pMeasure);
         // Tablature has two voices: the stems up and down.
         for (int slot : {0, 1}) {
             auto* pChord = dynamic_cast<CStemChunk*>(GetVoiceChunk(slot));

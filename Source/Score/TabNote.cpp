@@ -33,6 +33,11 @@ constexpr int kEditFrameMargin = 170;
 
 } // namespace
 
+int TabStringCount(const CMeasure* pMeasure)
+{
+    return pMeasure != nullptr ? std::clamp(pMeasure->GetLineCount(), 0, kMaxTabStrings) : 0;
+}
+
 UINT TablatureDrawFlags(const CChunk* pChunk, int nFlags)
 {
     UINT flags = UINT(nFlags);
@@ -154,7 +159,7 @@ DWORD CTabulatureNoteChunk::GetStringPitchWord() const
 {
     const CMeasure* pMeasure = GetMeasure();
     const int lowest = pMeasure != nullptr ? pMeasure->GetLowestLinePos() : CMeasure::kDefaultLowestLinePos;
-    return PITCH_WORD_OWN_STAFF | (DWORD(lowest + 2 * m_nString) & PITCH_WORD_POSITION_MASK);
+    return PITCH_WORD_OWN_STAFF | ((DWORD(lowest) + 2 * DWORD(m_nString)) & PITCH_WORD_POSITION_MASK);
 }
 
 void CTabulatureNoteChunk::SetSoundingPitch(int nPitch, CTransaction* pTransaction)
@@ -164,7 +169,7 @@ void CTabulatureNoteChunk::SetSoundingPitch(int nPitch, CTransaction* pTransacti
         return;
     // The own string first, then every string from the lowest.
     std::vector<int> strings{m_nString};
-    for (int string = 0; string < pMeasure->GetLineCount(); ++string) {
+    for (int string = 0; string < TabStringCount(pMeasure); ++string) {
         if (string != m_nString)
             strings.push_back(string);
     }
@@ -232,11 +237,12 @@ void CTabulatureNoteChunk::DragTo(CDrawnItem* pItem, int, int y, CTransaction* p
     const CMeasure* pMeasure = GetMeasure();
     if (pItem == nullptr || pItem->handleKind != HANDLE_MOVE_PITCH || pMeasure == nullptr)
         return;
-    const auto base = static_cast<short>(pMeasure->GetLowestLinePos() + 2 * m_nString);
+    // Staff positions in 16 bits, as the pitch words hold them.
+    const auto base = static_cast<short>(WORD(DWORD(pMeasure->GetLowestLinePos()) + 2 * DWORD(m_nString)));
     const auto moved = static_cast<short>(base - static_cast<short>(y / 256));
     int target = 0;
     if (moved < -1) {
-        if (m_nString >= pMeasure->GetLineCount() - 1)
+        if (m_nString >= TabStringCount(pMeasure) - 1)
             return;
         target = m_nString + 1;
     } else if (moved >= 2) {

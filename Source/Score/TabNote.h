@@ -18,6 +18,12 @@ inline constexpr DWORD TAG_TAB_NOTE = MakeTag("tnot");
 inline constexpr int IDS_UNDO_CHANGE_VOICE = 44095;
 // The highest fret a note can carry (two typed digits).
 inline constexpr int kMaxTabFret = 99;
+// A note stores its string in a byte: no staff has more strings than this.
+inline constexpr int kMaxTabStrings = 256;
+
+// The strings of the measure: its line count, within 0..kMaxTabStrings (a
+// damaged file may give any number).
+int TabStringCount(const CMeasure* pMeasure);
 
 // The drawing-state flags of a tablature chunk: the caller's, plus selected
 // while pending selection and hidden.

@@ -31,16 +31,17 @@ constexpr int kDoubleDotTool = 16433;
 constexpr int kRhythmNear = 256;
 constexpr int kRhythmFar = 1280;
 
-// The own-staff pitch word of a line of the measure.
+// The own-staff pitch word of a line of the measure (in 16 bits, as staff
+// positions are: a damaged file's line count cannot overflow it).
 DWORD LineWord(const CMeasure* pMeasure, int nLine)
 {
     const int lowest = pMeasure != nullptr ? pMeasure->GetLowestLinePos() : CMeasure::kDefaultLowestLinePos;
-    return PITCH_WORD_OWN_STAFF | (DWORD(lowest + 2 * nLine) & PITCH_WORD_POSITION_MASK);
+    return PITCH_WORD_OWN_STAFF | ((DWORD(lowest) + 2 * DWORD(nLine)) & PITCH_WORD_POSITION_MASK);
 }
 
 int TopLine(const CMeasure* pMeasure)
 {
-    const int lines = pMeasure != nullptr ? pMeasure->GetLineCount() : CMeasure::kDefaultLineCount;
+    const int lines = pMeasure != nullptr ? TabStringCount(pMeasure) : CMeasure::kDefaultLineCount;
     return std::max(lines - 1, 0);
 }
 

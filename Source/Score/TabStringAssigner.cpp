@@ -15,8 +15,6 @@ namespace {
 
 // A preferred fret above this counts as none.
 constexpr int kMaxPreferredFret = 24;
-// A note stores its string in a byte: no string beyond it can carry one.
-constexpr int kMaxStrings = 256;
 // Penalties of a candidate: a negative fret, a fret beyond the string's reach.
 constexpr int kNegativeFretPenalty = 10000;
 constexpr int kOutOfReachPenalty = 1000;
@@ -83,7 +81,7 @@ void TabStringAssigner::Run(CTransaction* pTransaction, CVerticalEventChunk* pEv
     }
     if (m_notes.empty())
         return;
-    m_nStrings = std::clamp(m_pMeasure->GetLineCount(), 0, kMaxStrings);
+    m_nStrings = TabStringCount(m_pMeasure);
     const int low = m_nStrings > 0 ? StringPitch(0) : 0;
     const int high = m_nStrings > 0 ? StringPitch(m_nStrings - 1) + 24 : -1;
     SortNotes(low, high);

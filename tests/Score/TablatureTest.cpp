@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -399,6 +401,79 @@ TEST_F(DamagedTablatureTest, AHugeLineCountBoundsTheCandidatesTried)
     std::sort(strings.begin(), strings.end());
     EXPECT_EQ(std::adjacent_find(strings.begin(), strings.end()), strings.end());
     EXPECT_EQ(strings.size(), 15u);
+}
+
+TEST_F(DamagedTablatureTest, ALineCountBeyondAnyStaffNeitherOverflowsNorExhaustsTheAssignment)
+{
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    Note(pChord, 0, 3);
+    Note(pChord, 1, 0);
+    M(0)->SetLineCount(INT_MAX);
+    // The lines' staff positions wrap in 16 bits, as pitch words hold them.
+    EXPECT_EQ(pChord->GetTopPitch() & 0xFFFF0000u, PITCH_WORD_OWN_STAFF);
+    TabStringAssigner assigner;
+    T()->Begin(kStep);
+    assigner.Run(T(), pChord->GetVerticalEvent(), 0);
+    T()->End();
+    EXPECT_LE(assigner.GetCandidateCount(), TabStringAssigner::kMaxCandidates);
+    EXPECT_EQ(pChord->GetNotes().size(), 2u);
+}
+
+// ------------------------------------------------------------ place, tools
+
+TEST_F(TablatureTest, TheRhythmStandsAboveTheLinesForVoice0AndBelowForTheOthers)
+{
+    CTabulatureStemChunk* pUpper = Chord(0, 8000);
+    CTabulatureNoteChunk* pNote = Note(pUpper, 2, 5);
+    T()->Begin(kStep);
+    CTabulatureStemChunk* pLower = T()->InsertTabStem(pUpper->GetVerticalEvent(), 1, kQuarter);
+    T()->End();
+    CGraphicEntryPool pool;
+    const int event = TakeGraphicEntry(&pool);
+    const int middle = int(pUpper->GetBottomPitch() + 5) * 256;
+    pool[event].Set(pUpper->GetVerticalEvent(), 0, middle, 0, middle, 0);
+    std::vector<int> indices;
+    constexpr int kSpace = 600;
+    pUpper->Place(&pool, event, kSpace, 1000, &indices, 0);
+    pLower->Place(&pool, event, kSpace, 1000, &indices, 0);
+    ASSERT_EQ(indices.size(), 3u);
+    const int top = int(pUpper->GetTopPitch()) * 256;
+    const int bottom = int(pUpper->GetBottomPitch()) * 256;
+    EXPECT_EQ(top - bottom, 10 * 256);
+    const ChunkGraphicEntry& upper = pool[indices[0]];
+    EXPECT_EQ(upper.bottom, top + 256);
+    EXPECT_EQ(upper.top, top + 1280);
+    const ChunkGraphicEntry& fret = pool[indices[1]];
+    EXPECT_EQ(fret.chunk, pNote);
+    EXPECT_EQ((fret.top + fret.bottom) / 2, int(pNote->GetStringPitchWord()) * 256);
+    EXPECT_EQ(fret.right - fret.left, 2 * (kSpace * 9 / 8 * 3 / 4));
+    const ChunkGraphicEntry& lower = pool[indices[2]];
+    EXPECT_EQ(lower.top, bottom - 256);
+    EXPECT_EQ(lower.bottom, bottom - 1280);
+    // The event's entry grew to hold them.
+    EXPECT_EQ(pool[event].top, top + 1280);
+    EXPECT_EQ(pool[event].bottom, bottom - 1280);
+    EXPECT_TRUE(pLower->IsStemDown());
+    EXPECT_FALSE(pUpper->IsStemDown());
+    // The pool goes before the score: the chunks forget their entries.
+    for (CChunk* pChunk : std::initializer_list<CChunk*>{pUpper->GetVerticalEvent(), pUpper, pLower, pNote})
+        pChunk->ClearDrawnItems();
+}
+
+TEST_F(TablatureTest, ToolsOfATablatureChord)
+{
+    CTabulatureStemChunk* pChord = Chord(0, 8000);
+    EXPECT_EQ(pChord->GetToolId(nullptr), 16403);
+    EXPECT_EQ(pChord->GetSecondaryToolId2(nullptr), 0);
+    pChord->SetDots(2);
+    EXPECT_EQ(pChord->GetSecondaryToolId2(nullptr), 16433);
+    pChord->SetDots(1);
+    EXPECT_EQ(pChord->GetSecondaryToolId2(nullptr), 16432);
+    pChord->SetDurationCode(6);
+    EXPECT_EQ(pChord->GetToolId(nullptr), 16405);
+    pChord->SetDurationCode(12);
+    EXPECT_EQ(pChord->GetToolId(nullptr), 16403);
+    EXPECT_EQ(Note(pChord, 0, 1)->GetToolId(nullptr), 0);
 }
 
 // ------------------------------------------------------------------ records
