@@ -18,6 +18,8 @@
 
 namespace qv {
 
+class CNewScoreInfo;
+class CPageTemplate;
 class CPageTemplates;
 class CPart;
 class CProgressDlg;
@@ -28,6 +30,8 @@ class CQuavermill4Doc;
 class CTransaction;
 struct CRecordPools;
 class IPropertiesOwner;
+struct StaffSetup;
+struct SystemTemplateTable;
 
 // Application property: the view mode new scores start with (0 horizontal,
 // 1 vertical, 2 facing, 3 long view).
@@ -173,6 +177,24 @@ public:
     // Output levels of the 32 device slots, 0 to 0xFFFF each.
     std::array<DWORD, kOutputSlots>& GetFirstOutputLevels() { return m_firstOutputLevels; }
     std::array<DWORD, kOutputSlots>& GetSecondOutputLevels() { return m_secondOutputLevels; }
+
+    // ---- new scores (NewScore.cpp)
+    // Fills this new, empty score: from the chosen system type's template
+    // (":/templates/" and its file) or, for the custom type, with one part
+    // built to the system setup (a setup of one to three staves takes the
+    // solo, piano or vocal-piano row instead). Then the dialog's title,
+    // composer and tempo and the page templates apply. False for a type
+    // with no row or a template that does not load, before any setting is
+    // applied.
+    bool CreateFromSystemTemplate(CQuavermill4Doc* pDocument, const CPageTemplate& pageFormat,
+                                  CNewScoreInfo settings, StaffSetup system, const CPageTemplates& pageTemplates,
+                                  const SystemTemplateTable& table);
+    // Inserts a part at the position (one step "Insert part" when the
+    // transaction records) and sets it up from the settings and system
+    // setup; every part is laid out again. The new part, or null.
+    CPart* InsertTemplatePart(int nPosition, CTransaction* pTransaction, const CPageTemplate& pageFormat,
+                              const CNewScoreInfo& settings, const StaffSetup& system,
+                              const CPageTemplates& pageTemplates);
 
     // ---- score files
     // The header, the 'scor' record and every part with what it owns; with

@@ -29,6 +29,7 @@ class CInstrumentTemplateSet;
 class CLongChunkData;
 class CMeasure;
 class CMidiInstrument;
+class CMetaEvChunk;
 class CPart;
 class CRozWriter;
 class CSystemManager;
@@ -114,6 +115,11 @@ public:
     // Ossia staves have fixed names; otherwise the own name, else the template's.
     CString GetName() const;
     CString GetAbbreviation() const;
+    // Keeps one track-name meta event with the staff's name at the start of
+    // the staff (StaffTrackName.cpp): the first one found takes the name, a
+    // missing one is made in the first measure, an ossia staff loses its
+    // own. Through the transaction when given. The event, or null.
+    CMetaEvChunk* UpdateTrackNameEvent(CTransaction* pTransaction);
     // The grand-staff group the pedal code asks about.
     bool IsInGroupWith(const CStaff* pOther) const;
 

@@ -104,7 +104,7 @@ void LoadSystemTemplates(SystemTemplateTable* pTable)
     ParseSystemTemplates(pTable, kSystemTemplateFile);
 }
 
-void ParseSystemTemplates(SystemTemplateTable* pTable, const CString& strPath)
+void ParseSystemTemplates(SystemTemplateTable* pTable, const CString& strPath, int nKeptStaffMax)
 {
     std::string text;
     ReadWholeFile(strPath.GetString(), &text);
@@ -119,7 +119,7 @@ void ParseSystemTemplates(SystemTemplateTable* pTable, const CString& strPath)
         entry = SystemTemplate();
         if (!ReadTemplate(tokens, &entry))
             break;
-        if (entry.staffCount <= SYSTEM_TEMPLATE_KEPT_STAFF_MAX)
+        if (entry.staffCount <= nKeptStaffMax)
             ++kept;
     }
     pTable->count = kept;

@@ -53,8 +53,10 @@ void LoadSystemTemplates(SystemTemplateTable* pTable);
 // 20; templates with more than three staves are read but not kept. A
 // template that claims more than 32 staves, or a file that ends early or
 // holds no number where one belongs, stops the reading: the templates
-// completed before stay.
-void ParseSystemTemplates(SystemTemplateTable* pTable, const CString& strPath);
+// completed before stay. The generator of the score templates keeps every
+// template (a larger nKeptStaffMax).
+void ParseSystemTemplates(SystemTemplateTable* pTable, const CString& strPath,
+                          int nKeptStaffMax = SYSTEM_TEMPLATE_KEPT_STAFF_MAX);
 // Index of the first kept template of that name, else -1.
 int FindSystemTemplate(const SystemTemplateTable& table, const CString& strName);
 // Releases the texts of the records.
