@@ -4,6 +4,7 @@
 #include "MIDI/MidiInstrument.h"
 #include "Paths.h"
 #include "Score/Accelerando.h"
+#include "Score/Arpeggio.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/Breath.h"
@@ -14,6 +15,7 @@
 #include "Score/GuitarChord.h"
 #include "Score/Jump.h"
 #include "Score/KeySignature.h"
+#include "Score/LongPedal.h"
 #include "Score/LyricSyllable.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -21,6 +23,7 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Ottava.h"
 #include "Score/Part.h"
+#include "Score/PedalMark.h"
 #include "Score/Rest.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
@@ -273,6 +276,8 @@ bool COldRozLoader::ReadPart()
     m_pNote = nullptr;
     m_ties.clear();
     m_tuplets.clear();
+    m_pedals.clear();
+    m_arpeggios.clear();
     SkipBytes(m_pReader, 26);
     if (m_nVersion <= 275 && !SkipOldTable())
         return false;
@@ -631,6 +636,8 @@ void COldRozLoader::ConvertBlock(CStaff* pStaff, int nStaffIndex, int nStaffSpac
         } else if (tag == OldTag("beam") || tag == OldTag("bea~") || tag == OldTag("tieb") || tag == OldTag("tie-")
                  || tag == OldTag("tupl") || tag == OldTag("tup~"))
             ConvertBound(record, pStaff, nStaffSpace);
+        else if (tag == OldTag("pedl") || tag == OldTag("pedd") || tag == OldTag("ped^") || tag == OldTag("arpg"))
+            ConvertPedalOrArpeggio(record, nStaffIndex, nStaffSpace);
         else
             ConvertSymbol(record, nStaffIndex, nStaffSpace);
     }
@@ -1025,10 +1032,6 @@ void COldRozLoader::ConvertSymbol(const COldChunkRecord& record, int nStaffIndex
             pChord->SetPitchPos(StavePosition(record.GetBottom(), nStaffSpace));
             pChord->SetHidden(record.IsHidden());
         }
-    } else if (tag == OldTag("pedl") || tag == OldTag("pedd") || tag == OldTag("arpg")) {
-        // Pedal marks and lines and arpeggios have no kind of their own in
-        // the score yet.
-        LOG(WARNING) << "Old score file: a symbol of tag " << TagToString(tag) << " dropped";
     } else if (tag == OldTag("repe")) {
         CMeasure* pMeasure = MeasureAt(nStaffIndex, (record.GetLeft() + record.GetRight()) / 2, &place);
         if (pMeasure == nullptr)
@@ -1049,6 +1052,89 @@ void COldRozLoader::ConvertSymbol(const COldChunkRecord& record, int nStaffIndex
         auto* pJump = new CJumpChunk(m_pTransaction->NewObjectId(), record.GetKind());
         pJump->SetHidden(record.IsHidden());
         pJump->AttachToBarline(pBarline);
+    }
+}
+
+namespace {
+
+// A staff position in half staff spaces, 32768 at the bottom line (the
+// block's box top lies four staff spaces above it), as notes have them.
+int HalfSpacePosition(int v, int nStaffSpace)
+{
+    const int64_t position = 32776 - int64_t(v) * 2 / nStaffSpace;
+    return int(std::clamp<int64_t>(position, 0, 0xFFFF)) | 0x80000;
+}
+
+} // namespace
+
+void COldRozLoader::ConvertPedalOrArpeggio(const COldChunkRecord& record, int nStaffIndex, int nStaffSpace)
+{
+    const DWORD tag = record.GetTag();
+    int place = 0;
+    if (tag == OldTag("pedl")) {
+        CMeasure* pMeasure = MeasureAt(nStaffIndex, record.GetX() + record.GetLeft(), &place);
+        if (CPedalChunk* pMark = m_pTransaction->InsertPedalMark(pMeasure, record.GetKind(), place)) {
+            pMark->SetPitchPos(StavePosition(record.GetBottom(), nStaffSpace));
+            pMark->SetHidden(record.IsHidden());
+        }
+    } else if (tag == OldTag("pedd")) {
+        int endPlace = 0;
+        CMeasure* pFirst = MeasureAt(nStaffIndex, record.GetLeft(), &place);
+        // A pedal whose end the file puts before its start ends where it starts.
+        CMeasure* pLast = MeasureAt(nStaffIndex, std::max(record.GetLeft(), record.GetRight()), &endPlace);
+        const int kind = record.GetKind() == 16 ? LONG_PEDAL_LINE : LONG_PEDAL_BRACKET;
+        CLongPedalChunkData* pPedal = m_pTransaction->CreateLongPedal(kind, pFirst, place, pLast, endPlace);
+        if (pPedal == nullptr)
+            return;
+        // The line at the box's bottom, the hooks up to its top.
+        const DWORD line = StavePosition(record.GetBottom(), nStaffSpace);
+        pPedal->SetValue(int(line));
+        pPedal->SetProperty0(int(StavePosition(record.GetTop(), nStaffSpace)) - int(line));
+        pPedal->SetHidden(record.IsHidden());
+        pPedal->Recalc();
+        m_pedals[record.GetSpanNumber()] =
+            PendingPedal{pPedal, record.GetSecondNumber(), record.GetLeft(), nStaffIndex};
+    } else if (tag == OldTag("ped^")) {
+        const auto found = m_pedals.find(record.GetSpanNumber());
+        if (found == m_pedals.end() || record.GetKind() != 16)
+            return;
+        PendingPedal& pending = found->second;
+        // A step beyond the pedal's count, or more steps than it counts
+        // between its ends, belongs to no pedal of the file.
+        if (record.GetArgumentB() >= pending.nSteps - 1 || pending.nAdded >= pending.nSteps - 2)
+            return;
+        // The step stands in the pedal's own staff, wherever its record is.
+        const int64_t h = int64_t(pending.nStart) + record.GetArgumentA();
+        CMeasure* pMeasure = MeasureAt(pending.nStaffIndex, int(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX)), &place);
+        if (m_pTransaction->InsertPedalStep(pMeasure, place, pending.pData) != nullptr)
+            ++pending.nAdded;
+    } else if (tag == OldTag("arpg")) {
+        if (m_pEvent == nullptr || m_pEvent->GetMeasure() == nullptr)
+            return;
+        CArpeggioChunk* pArpeggio =
+            m_pTransaction->InsertArpeggio(m_pEvent, record.GetArgumentC() != 0 ? ARPEGGIO_ARROW : ARPEGGIO_PLAIN);
+        if (pArpeggio == nullptr)
+            return;
+        // A box upside down still covers the range between its edges.
+        const int first = HalfSpacePosition(record.GetTop(), nStaffSpace);
+        const int second = HalfSpacePosition(record.GetBottom(), nStaffSpace);
+        pArpeggio->SetPitchRange(std::max(first, second), std::min(first, second));
+        // The playback spread was stored from 299 on; older arpeggios take
+        // the program's own.
+        if (m_nVersion > 298)
+            pArpeggio->SetPlayback(record.GetArpeggioExtra());
+        // An arpeggio of the same span in a staff above, in the same column,
+        // runs on into this one.
+        const auto found = m_arpeggios.find(record.GetSpanNumber());
+        if (found != m_arpeggios.end()) {
+            CArpeggioChunk* pUpper = found->second.pArpeggio;
+            CVerticalEventChunk* pUpperEvent = pUpper->GetVerticalEvent();
+            if (pUpperEvent != nullptr && pUpperEvent->GetMeasure() != nullptr
+                && pUpperEvent->GetMeasure()->GetSystem() == m_pEvent->GetMeasure()->GetSystem()
+                && found->second.nStaffIndex < nStaffIndex && pUpper->GetLower() == nullptr)
+                pUpper->ConnectUndoable(m_pTransaction.get(), pArpeggio);
+        }
+        m_arpeggios[record.GetSpanNumber()] = PendingArpeggio{pArpeggio, nStaffIndex};
     }
 }
 

@@ -18,8 +18,10 @@
 
 namespace qv {
 
+class CArpeggioChunk;
 class CBeamChunkData;
 class CLongChunkData;
+class CLongPedalChunkData;
 class CMeasure;
 class CNoteChunk;
 class CPart;
@@ -81,6 +83,9 @@ private:
     // Symbols at one place: texts, breath, dynamics and tempo marks,
     // rehearsal marks, jumps.
     void ConvertSymbol(const COldChunkRecord& record, int nStaffIndex, int nStaffSpace);
+    // Pedal marks, long pedals with their further steps, and arpeggios
+    // chained across the staves of a column by their span numbers.
+    void ConvertPedalOrArpeggio(const COldChunkRecord& record, int nStaffIndex, int nStaffSpace);
     // A spanner of the data tag on the staff with its markers at the two
     // horizontal places of the line; null when it cannot be made.
     CLongChunkData* CreateMarkedLine(CStaff* pStaff, int nStaffIndex, DWORD nDataTag, int nSubtype, int nStart,
@@ -129,6 +134,21 @@ private:
     std::map<int, CBeamChunkData*> m_beams;
     std::map<int, PendingTie> m_ties;
     std::map<int, CTupletChunkData*> m_tuplets;
+    // A long pedal takes further steps up to the count its first record
+    // gives, each at an offset from the pedal's start, in the pedal's staff.
+    struct PendingPedal {
+        CLongPedalChunkData* pData = nullptr;
+        int nSteps = 0;
+        int nStart = 0;
+        int nStaffIndex = 0;
+        int nAdded = 0;
+    };
+    struct PendingArpeggio {
+        CArpeggioChunk* pArpeggio = nullptr;
+        int nStaffIndex = 0;
+    };
+    std::map<int, PendingPedal> m_pedals;
+    std::map<int, PendingArpeggio> m_arpeggios;
     std::vector<CBeamChunkData*> m_allBeams;
     // Per line: its columns left to right, and the left margin of each
     // measure (system-major) that key and time signatures and clefs widen.

@@ -3,6 +3,7 @@
 // open and save in the current form, and damaged files.
 
 #include "Score/Accelerando.h"
+#include "Score/Arpeggio.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/Breath.h"
@@ -12,12 +13,14 @@
 #include "Score/ETextStyleMgr.h"
 #include "Score/GuitarChord.h"
 #include "Score/Jump.h"
+#include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/OldChunkRecord.h"
 #include "Score/Ottava.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Part.h"
+#include "Score/PedalMark.h"
 #include "Score/Rest.h"
 #include "Score/RozFixtures.h"
 #include "Score/ScoreFileFixture.h"
@@ -477,6 +480,95 @@ TEST_F(OldRozTest, NotationBeforeTheExtraWordsTakesEveryVoice)
     EXPECT_NE(SpannerOf<CTieChunkData>(pStaff, "tie-"), nullptr);
     const Bytes saved = Saved(&score);
     EXPECT_EQ(Reloaded(saved), Reloaded(Reloaded(saved)));
+}
+
+TEST_F(OldRozTest, PedalsAndArpeggiosOfOldFilesBecomeTheCurrentKinds)
+{
+    CScore score;
+    ASSERT_TRUE(Open("old-299-pedals", &score));
+    EXPECT_TRUE(Messages().empty());
+    CSystemManager* pManager = score.GetPart(0)->GetSystemManager();
+    ASSERT_EQ(pManager->GetStaffCount(), 2);
+    ASSERT_EQ(pManager->GetSystemCount(), 2);
+    const CMeasure* pUpper[] = {pManager->GetSystem(0)->GetMeasure(0), pManager->GetSystem(1)->GetMeasure(0)};
+    const CMeasure* pLower[] = {pManager->GetSystem(0)->GetMeasure(1), pManager->GetSystem(1)->GetMeasure(1)};
+
+    // Pedal marks at x + left (10000 units to a measure), their height from
+    // the box's bottom (800 units to a staff space, 0x800800 at the top).
+    const auto down = ChunksOf<CPedalChunk>(pUpper[0]);
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_TRUE(down[0]->IsPedalDown());
+    EXPECT_EQ(down[0]->GetPosition(), 6553);
+    EXPECT_EQ(down[0]->GetPitchPos(), 0x87FFC00u);
+    const auto up = ChunksOf<CPedalChunk>(pLower[1]);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_FALSE(up[0]->IsPedalDown());
+    EXPECT_EQ(up[0]->GetPosition(), 26214);
+
+    // The pedal line: its ends at the box's left and right, the further
+    // steps at the pedal's start plus their offsets; steps numbered past
+    // its count, more steps than it counts and steps of no pedal are not
+    // made. The line lies at the box's bottom, the hooks reach its top.
+    std::vector<CLongPedalChunkData*> pedals;
+    for (CLongChunkData* pData : pManager->GetStaff(1)->GetLongChunks()) {
+        if (auto* pPedal = dynamic_cast<CLongPedalChunkData*>(pData))
+            pedals.push_back(pPedal);
+    }
+    EXPECT_EQ(SpannerOf<CLongChunkData>(pManager->GetStaff(0), "ped-"), nullptr);
+    ASSERT_EQ(pedals.size(), 2u);
+    CLongPedalChunkData* pLine = pedals[0]->GetKind() == LONG_PEDAL_LINE ? pedals[0] : pedals[1];
+    CLongPedalChunkData* pBracket = pedals[0] == pLine ? pedals[1] : pedals[0];
+    EXPECT_EQ(pBracket->GetKind(), LONG_PEDAL_BRACKET);
+    EXPECT_FALSE(pBracket->IsHidden());
+    EXPECT_TRUE(pLine->IsHidden());
+    EXPECT_EQ(DWORD(pLine->GetValue()), 0x87FFE00u);
+    EXPECT_EQ(pLine->GetHeight(), 512);
+    const std::vector<std::pair<const CMeasure*, int>> steps = {
+        {pLower[0], 6553}, {pLower[0], 26214}, {pLower[1], 13107}, {pLower[1], 19660}};
+    std::vector<std::pair<const CMeasure*, int>> found;
+    for (const CLongPedalStepChunk* pStep : pLine->GetSteps())
+        found.push_back(MarkerPlace(pStep));
+    EXPECT_EQ(found, steps);
+
+    // Arpeggios: none before the part's first chord; the upper one with its
+    // arrowhead over the staff, continued by the lower staff's arpeggio of
+    // its span in the same column; a later one of that span in the next
+    // column starts a chain of its own. Ranges in half staff spaces of the
+    // own staff (0x8000 the bottom line).
+    const auto upperEvents = ChunksOf<CVerticalEventChunk>(pUpper[0]);
+    const auto lowerEvents = ChunksOf<CVerticalEventChunk>(pLower[0]);
+    const auto laterEvents = ChunksOf<CVerticalEventChunk>(pLower[1]);
+    ASSERT_TRUE(upperEvents.size() == 1 && lowerEvents.size() == 1 && laterEvents.size() == 1);
+    CArpeggioChunk* pTop = upperEvents[0]->GetArpeggio();
+    CArpeggioChunk* pBelow = lowerEvents[0]->GetArpeggio();
+    CArpeggioChunk* pLater = laterEvents[0]->GetArpeggio();
+    ASSERT_TRUE(pTop != nullptr && pBelow != nullptr && pLater != nullptr);
+    EXPECT_EQ(ChunksOf<CVerticalEventChunk>(pUpper[1])[0]->GetArpeggio(), nullptr);
+    EXPECT_EQ(pTop->GetKind(), ARPEGGIO_ARROW);
+    EXPECT_EQ(pBelow->GetKind(), ARPEGGIO_PLAIN);
+    EXPECT_EQ(std::make_pair(pTop->GetTopPosition(), pTop->GetBottomPosition()), std::make_pair(0x88008, 0x88000));
+    EXPECT_EQ(std::make_pair(pBelow->GetTopPosition(), pBelow->GetBottomPosition()), std::make_pair(0x88006, 0x88002));
+    EXPECT_EQ(pTop->GetPlaybackSpread(), 64);
+    EXPECT_EQ(pTop->GetUpper(), nullptr);
+    EXPECT_EQ(pTop->GetLower(), pBelow);
+    EXPECT_EQ(pBelow->GetUpper(), pTop);
+    EXPECT_EQ(pLater->GetUpper(), nullptr);
+    EXPECT_EQ(pBelow->GetLower(), nullptr);
+
+    const Bytes saved = Saved(&score);
+    EXPECT_EQ(Reloaded(saved), Reloaded(Reloaded(saved)));
+
+    // Before 299 the file stores no spread: the program's own holds.
+    CScore older;
+    ASSERT_TRUE(Open("old-289-pedals", &older));
+    const CMeasure* pOlder = older.GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    ASSERT_EQ(ChunksOf<CVerticalEventChunk>(pOlder).size(), 1u);
+    CArpeggioChunk* pOlderTop = ChunksOf<CVerticalEventChunk>(pOlder)[0]->GetArpeggio();
+    ASSERT_NE(pOlderTop, nullptr);
+    EXPECT_EQ(pOlderTop->GetPlaybackSpread(), CArpeggioChunk::kDefaultSpread);
+    ASSERT_NE(pOlderTop->GetLower(), nullptr);
+    const Bytes olderSaved = Saved(&older);
+    EXPECT_EQ(Reloaded(olderSaved), Reloaded(Reloaded(olderSaved)));
 }
 
 TEST_F(OldRozTest, PagesKeepTheirTemplatesAndScannedImages)

@@ -121,6 +121,26 @@ def ped_tilde(span, step, kind, offset):
     return body
 
 
+def long_pedal(span, steps, kind):
+    """'pedd': span, the step count (a byte before 275, a word from it), the
+    kind."""
+    def body(s):
+        s.u16(span)
+        s.u8(steps) if s.version < 275 else s.u16(steps)
+        s.u8(kind)
+    return body
+
+
+def arpeggio(span, arrow, extra=0):
+    """'arpg': span, arguments A, B and C (C not 0: an arrowhead); after 298
+    the playback spread."""
+    def body(s):
+        s.u16(span).u8(0).u8(0).u8(1 if arrow else 0)
+        if s.version > 298:
+            s.u8(extra)
+    return body
+
+
 def tupl(span, a, b):
     def body(s):
         s.u16(span).u8(0).u8(0)
@@ -614,3 +634,63 @@ def _():
 def _():
     # The same symbols before the lines and ties carried their extra word.
     return old_score(289, [one_staff_part([[dict(records=notation(289), pool=NOTATION_POOL)]])])
+
+
+# ------------------------------------------------------ pedals, arpeggios
+def chord_at(x, pitch_byte):
+    return [
+        lambda s: record(s, "vrte", 0, (x, 0, x + 400, 3200), body=event()),
+        lambda s: record(s, "stem", 0, (x, 400, x + 400, 2000), body=stem(4, flags=8)),
+        lambda s: record(s, "not~", body=note(pitch_byte)),
+    ]
+
+
+def pedals_upper(version):
+    """The upper staff: an arpeggio before any chord of the part (nothing to
+    hold it), a chord with an arpeggio with an arrowhead over the whole
+    staff, a 'Ped' mark, and a chord in the second measure."""
+    return ([lambda s: record(s, "sbeg"),
+             lambda s: record(s, "arpg", 0, (1000, 0, 1200, 3200), body=arpeggio(5, True, 64))]
+            + chord_at(4000, 4)
+            + [lambda s: record(s, "arpg", 0, (3600, 0, 3900, 3200), body=arpeggio(1, True, 64)),
+               lambda s: record(s, "pedl", 2000, (0, 0, 800, 4800), body=one_byte(1)),
+               lambda s: record(s, "barl", 0, (10000, 0, 10100, 3200), body=barl())]
+            + chord_at(12000, 5)
+            + [lambda s: record(s, "barl", 0, (20000, 0, 20100, 3200), body=barl()),
+               lambda s: record(s, "send")])
+
+
+def pedals_lower(version):
+    """The lower staff: a chord whose arpeggio continues the upper one, a
+    hidden pedal line of four steps (the first record's count) from 2000 to
+    16000 whose further steps come at 8000 and 14000 (a step numbered past
+    the count and one more than the count holds are dropped, as is a step of
+    no pedal), a bracket pedal, a '*' mark, and in the second measure an
+    arpeggio of the same span that starts a chain of its own."""
+    return ([lambda s: record(s, "sbeg")]
+            + chord_at(4000, 2)
+            + [lambda s: record(s, "arpg", 0, (3600, 800, 3900, 2400), body=arpeggio(1, False, 64)),
+               lambda s: record(s, "pedd", 0, (2000, 3200, 16000, 4000), flags=2, body=long_pedal(2, 4, 16)),
+               lambda s: record(s, "ped^", body=ped_tilde(2, 3, 16, 5000)),
+               lambda s: record(s, "ped^", body=ped_tilde(2, 1, 16, 6000)),
+               lambda s: record(s, "ped^", body=ped_tilde(2, 2, 16, 12000)),
+               lambda s: record(s, "ped^", body=ped_tilde(2, 1, 16, 7000)),
+               lambda s: record(s, "ped^", body=ped_tilde(9, 1, 16, 7000)),
+               lambda s: record(s, "pedd", 0, (11000, 3200, 13000, 4000), body=long_pedal(3, 2, 0)),
+               lambda s: record(s, "barl", 0, (10000, 0, 10100, 3200), body=barl())]
+            + chord_at(12000, 3)
+            + [lambda s: record(s, "arpg", 0, (11600, 800, 11900, 2400), body=arpeggio(1, False)),
+               lambda s: record(s, "pedl", 18000, (0, 0, 800, 4800), body=one_byte(0)),
+               lambda s: record(s, "barl", 0, (20000, 0, 20100, 3200), body=barl()),
+               lambda s: record(s, "send")])
+
+
+@fixture("old-299-pedals")
+def _():
+    return old_score(299, [one_staff_part([[pedals_upper(299), pedals_lower(299)]], staves=2)])
+
+
+@fixture("old-289-pedals")
+def _():
+    # Before 299 arpeggios stored no playback spread.
+    return old_score(289, [one_staff_part([[pedals_upper(289), pedals_lower(289)]], staves=2)])
