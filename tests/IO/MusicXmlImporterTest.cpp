@@ -13,10 +13,13 @@
 #include "Score/DynaSymbol.h"
 #include "Score/KeySignature.h"
 #include "Score/Note.h"
+#include "Score/PedalMark.h"
 #include "Score/Rest.h"
 #include "Score/TempoMark.h"
 #include "Score/TempoSymbol.h"
 #include "Score/Slur.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
 #include "Score/Tie.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
@@ -779,4 +782,93 @@ TEST(MusicXmlImport, DynamicsBecomeMarksAndWedgesHairpins)
     EXPECT_EQ(hairpins[1]->GetVoice(), -1);
     EXPECT_EQ(end(hairpins[1], true), std::make_pair(imported.Measure(0, 0), 2046));
     EXPECT_EQ(end(hairpins[1], false), std::make_pair(imported.Measure(0, 1), 10240));
+}
+
+TEST(MusicXmlImport, PedalsBecomePedalMarksOnTheirStaff)
+{
+    const auto pedal = [](const char* pszAttributes, int nStaff = 1) {
+        return std::string("<direction><direction-type><pedal ") + pszAttributes
+               + "/></direction-type><staff>" + std::to_string(nStaff) + "</staff></direction>";
+    };
+    const auto quarter = [] { return Note("C", 4, 1, "quarter"); };
+    // 4/4 at divisions 1: the step is 8192. A pedal without attributes, a
+    // line carried on or broken off says nothing about the pedal; a change
+    // lifts and presses it again, which is what a 'Ped' plays.
+    const std::string attributes = "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type>"
+                                   "</time><staves>2</staves></attributes>";
+    ImportedScore imported(OnePart({attributes + pedal("type=\"start\" line=\"yes\"") + pedal("") + quarter()
+                                    + pedal("type=\"change\" line=\"yes\"", 2) + pedal("type=\"continue\" line=\"yes\"")
+                                    + quarter() + pedal("type=\"discontinue\"") + pedal("type=\"stop\"") + quarter()
+                                    + pedal("type=\"resume\"") + pedal("sign=\"yes\"") + quarter()}),
+                           ImportedScore::kUnspaced);
+    ASSERT_TRUE(imported.Result());
+    const auto marks = [&](int nStaff) {
+        std::vector<std::pair<int, int>> found;
+        for (const CMeasureChunk* pChunk : imported.Measure(nStaff, 0)->GetChunks()) {
+            if (const auto* pMark = dynamic_cast<const CPedalChunk*>(pChunk))
+                found.emplace_back(pMark->IsPedalDown() ? 1 : 0, pMark->GetPosition());
+        }
+        return found;
+    };
+    EXPECT_EQ(marks(0), (std::vector<std::pair<int, int>>{{1, 8191}, {0, 24575}, {1, 32767}}));
+    EXPECT_EQ(marks(1), (std::vector<std::pair<int, int>>{{1, 16383}}));
+}
+
+TEST(MusicXmlImport, TablatureNotesBecomeFretsOnTheirStrings)
+{
+    const auto fret = [](int nString, int nFret) {
+        return "<notations><technical><string>" + std::to_string(nString) + "</string><fret>" + std::to_string(nFret)
+               + "</fret></technical></notations>";
+    };
+    // Six strings tuned down to D at the bottom; a second staff-details of
+    // another staff, whose clef is no tablature clef, tunes nothing.
+    const std::string attributes =
+        "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+        "<staves>2</staves><clef><sign>TAB</sign><line>5</line></clef><clef number=\"2\"><sign>G</sign>"
+        "<line>2</line></clef><staff-details number=\"1\"><staff-lines>6</staff-lines><staff-tuning line=\"1\">"
+        "<tuning-step>D</tuning-step><tuning-octave>2</tuning-octave></staff-tuning></staff-details>"
+        "<staff-details number=\"2\"><staff-tuning line=\"1\"><tuning-step>C</tuning-step>"
+        "<tuning-octave>2</tuning-octave></staff-tuning></staff-details></attributes>";
+    // A beam on tablature joins nothing; a note without a string of the
+    // staff (none, or string 7 of six) goes where its pitch puts it, as the
+    // editor fingers it (D3 only the tuned-down string can play); voice 3
+    // takes the free one of the two voices tablature has.
+    ImportedScore imported(
+        OnePart({attributes + Note("D", 4, 1, "quarter", "<beam number=\"1\">begin</beam>" + fret(2, 3))
+                 + Note("D", 2, 1, "quarter", "<beam number=\"1\">end</beam>" + fret(6, 0))
+                 + Note("A", 4, 1, "quarter", "<chord/>" + fret(1, 5)) + Note("D", 3, 1, "quarter")
+                 + Note("A", 3, 1, "quarter", fret(7, 2)) + "<backup><duration>4</duration></backup>"
+                 + Note("F", 3, 4, "whole", "<voice>3</voice>" + fret(3, 2)),
+                 // Neither a string nor a pitch, and a pitch below every
+                 // string: no chord without a fret to show.
+                 "<note><duration>1</duration><type>quarter</type></note>" + Note("D", 2, 1, "quarter")}),
+        ImportedScore::kUnspaced);
+    ASSERT_TRUE(imported.Result());
+    EXPECT_TRUE(imported.Staff(0)->IsTablature());
+    EXPECT_EQ(imported.Measure(0, 0)->GetLineCount(), 6);
+    const CClefChunk* pClef = imported.Measure(0, 0)->GetClefAt(0);
+    ASSERT_NE(pClef, nullptr);
+    EXPECT_EQ(pClef->GetTabStringPitch(0), 50);
+    EXPECT_EQ(pClef->GetTabStringPitch(1), 57);
+    EXPECT_EQ(imported.Measure(1, 0)->GetClefAt(0)->GetTabStringPitches().size(), 0u);
+    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks())
+        EXPECT_EQ(dynamic_cast<const CBeamChunkData*>(pData), nullptr);
+
+    std::vector<std::string> chords;
+    for (const CVerticalEventChunk* pEvent : imported.Events(0, 0)) {
+        std::string text = std::to_string(pEvent->GetPosition()) + ":";
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            const auto* pTab = dynamic_cast<const CTabulatureStemChunk*>(pEvent->GetVoiceChunk(slot));
+            if (pTab == nullptr)
+                continue;
+            text += " v" + std::to_string(slot) + "/" + std::to_string(pTab->GetDurationCode());
+            for (const CTabulatureNoteChunk* pNote : pTab->GetNotes())
+                text += " s" + std::to_string(pNote->GetString()) + "f" + std::to_string(pNote->GetFret());
+        }
+        chords.push_back(text);
+    }
+    EXPECT_EQ(chords, (std::vector<std::string>{"8191: v0/4 s4f3 v1/2 s3f2", "16383: v0/4 s0f0 s5f5",
+                                                "24575: v0/4 s0f0", "32767: v0/4 s1f0"}));
+    for (const CVerticalEventChunk* pEvent : imported.Events(0, 1))
+        EXPECT_EQ(pEvent->CountVoiceChunks(), 0);
 }

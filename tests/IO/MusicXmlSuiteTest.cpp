@@ -6,8 +6,13 @@
 
 #include "Score/Beam.h"
 #include "Score/Note.h"
+#include "Score/PedalMark.h"
+#include "Score/TabStem.h"
 
 #include <QFileInfo>
+
+#include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +172,8 @@ Counts CountScore(CScore& score)
                             ++counts.nNotes;
                             counts.nTies += pNote->GetTiedPrevNote() != nullptr ? 1 : 0;
                         }
+                    } else if (const auto* pTab = dynamic_cast<const CTabulatureStemChunk*>(pVoice)) {
+                        counts.nNotes += int(pTab->GetNotes().size());
                     } else if (pVoice != nullptr)
                         ++counts.nRests;
                 }
@@ -271,5 +278,38 @@ TEST(MusicXmlSuite, BeamsJoinTheChordsTheFilesBeam)
         }
         EXPECT_EQ(nBeams, file.nBeams) << file.pszName;
         EXPECT_EQ(nChords, file.nChords) << file.pszName;
+    }
+}
+
+TEST(MusicXmlSuite, PedalMarksStandInTheMeasuresThatPedal)
+{
+    if (!QFileInfo::exists(QString::fromStdString(SuitePath(""))))
+        QV_MISSING_PREREQUISITE("the MusicXML suite of the shared data folder is missing");
+    // Read from the files: the measure column of the pedal directions and
+    // their marks in order ('P' pressed, '*' lifted); a change presses again.
+    struct PedalledFile {
+        const char* pszName;
+        int nColumn;
+        const char* pszMarks;
+    };
+    const PedalledFile kPedalled[] = {
+        {"31a-Directions.xml", 10, "PP*"},
+        {"33a-Spanners.xml", 22, "PP*"},
+        {"43e-Multistaff-ClefDynamics.xml", -1, ""},
+    };
+    for (const PedalledFile& file : kPedalled) {
+        CScore score;
+        ASSERT_TRUE(ImportMusicXmlFile(&score, SuitePath(file.pszName).c_str())) << file.pszName;
+        std::map<int, std::string> marks;
+        const CSystemManager* pManager = score.GetPart(0)->GetSystemManager();
+        for (int column = 0; column < pManager->GetSystemCount(); ++column) {
+            for (const CMeasureChunk* pChunk : pManager->GetSystem(column)->GetMeasure(0)->GetChunks()) {
+                if (const auto* pMark = dynamic_cast<const CPedalChunk*>(pChunk))
+                    marks[column] += pMark->IsPedalDown() ? 'P' : '*';
+            }
+        }
+        const std::map<int, std::string> expected =
+            file.nColumn < 0 ? std::map<int, std::string>{} : std::map<int, std::string>{{file.nColumn, file.pszMarks}};
+        EXPECT_EQ(marks, expected) << file.pszName;
     }
 }

@@ -1,7 +1,9 @@
 // qvmxl --dump FILE: imports the MusicXML file into a new score and prints
 // its staves, its columns with each staff's measure, the vertical events
 // with their voices and lyrics, the notes with their pitch words (~ a tie
-// to the next) and the chord symbols; a closing line counts them all. qvmxl --time FILE
+// to the next), the frets of tablature chords (string from the lowest,
+// fret), the chord symbols and the pedal marks; a closing line counts them
+// all. qvmxl --time FILE
 // imports it, places every page's symbols as the view does before it first
 // paints, and prints the wall-clock time of both (the import lays the score
 // out itself) and the process's peak resident memory. Exit status 0
@@ -18,12 +20,15 @@
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Pagging/DrawContext.h"
+#include "Score/PedalMark.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
@@ -46,6 +51,7 @@ struct Totals {
     int ties = 0;
     int lyrics = 0;
     int chordSymbols = 0;
+    int pedals = 0;
 };
 
 void DumpMeasure(const CMeasure* pMeasure, int nStaff, Totals* pTotals)
@@ -67,6 +73,11 @@ void DumpMeasure(const CMeasure* pMeasure, int nStaff, Totals* pTotals)
                         pSymbol->GetPosition());
             continue;
         }
+        if (const auto* pPedal = dynamic_cast<const CPedalChunk*>(pChunk)) {
+            ++pTotals->pedals;
+            std::printf("    pedal %s at %d\n", pPedal->IsPedalDown() ? "Ped" : "*", pPedal->GetPosition());
+            continue;
+        }
         const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
         if (pEvent == nullptr)
             continue;
@@ -76,7 +87,9 @@ void DumpMeasure(const CMeasure* pMeasure, int nStaff, Totals* pTotals)
             const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
             if (pVoice == nullptr)
                 continue;
-            std::printf(" [v%d %s %d", slot + 1, pVoice->GetTag() == TAG_REST ? "rest" : "chord",
+            const auto* pTab = dynamic_cast<const CTabulatureStemChunk*>(pVoice);
+            std::printf(" [v%d %s %d", slot + 1,
+                        pVoice->GetTag() == TAG_REST ? "rest" : pTab != nullptr ? "tab" : "chord",
                         pVoice->GetDurationCode());
             for (int i = 0; i < pVoice->GetDots(); ++i)
                 std::printf(".");
@@ -91,6 +104,12 @@ void DumpMeasure(const CMeasure* pMeasure, int nStaff, Totals* pTotals)
                     }
                     if (pNote->GetAccidental() != 0)
                         std::printf("/%d", pNote->GetAccidental());
+                }
+            } else if (pTab != nullptr) {
+                ++pTotals->chords;
+                for (const CTabulatureNoteChunk* pNote : pTab->GetNotes()) {
+                    ++pTotals->notes;
+                    std::printf(" s%d f%d", pNote->GetString(), pNote->GetFret());
                 }
             } else {
                 ++pTotals->rests;
@@ -172,8 +191,8 @@ int main(int argc, char** argv)
         }
     }
     std::printf("staves %d, columns %d, events %d, chords %d, rests %d, notes %d, ties %d, lyrics %d, "
-                "chord symbols %d\n",
+                "chord symbols %d, pedals %d\n",
                 pManager->GetStaffCount(), pManager->GetSystemCount(), totals.events, totals.chords, totals.rests,
-                totals.notes, totals.ties, totals.lyrics, totals.chordSymbols);
+                totals.notes, totals.ties, totals.lyrics, totals.chordSymbols, totals.pedals);
     return 0;
 }

@@ -38,6 +38,24 @@ int ReadSmallNumber(const char* pszText)
     return std::clamp(ReadNumber(pszText), -1000, 1000);
 }
 
+int StepOfLetter(const CString& strText, int nPrevious)
+{
+    static const char kLetters[] = "CDEFGAB";
+    if (strText.GetLength() == 1) {
+        for (int i = 0; i < 7; ++i) {
+            if (strText[0] == kLetters[i])
+                return i;
+        }
+    }
+    return nPrevious;
+}
+
+int MidiPitch(int nStep, int nAlter, int nOctave)
+{
+    static const int kStepSemitones[] = {0, 2, 4, 5, 7, 9, 11};
+    return 12 * (nOctave + 1) + kStepSemitones[std::clamp(nStep, 0, 6)] + nAlter;
+}
+
 int AddToPosition(int nPosition, int nDelta)
 {
     constexpr int64_t kLimit = int64_t(1) << 28;

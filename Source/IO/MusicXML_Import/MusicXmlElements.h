@@ -16,6 +16,10 @@ int ReadDuration(const char* pszText);
 // A voice or staff number: the number, held within -1000 .. 1000 so that
 // arithmetic on it cannot overflow (any such value is out of range anyway).
 int ReadSmallNumber(const char* pszText);
+// The step of a letter C .. B (0 .. 6); any other text keeps the previous.
+int StepOfLetter(const CString& strText, int nPrevious);
+// The MIDI pitch of a step, alteration and octave (60 the C of octave 4).
+int MidiPitch(int nStep, int nAlter, int nOctave);
 // p + delta, held well inside an int.
 int AddToPosition(int nPosition, int nDelta);
 

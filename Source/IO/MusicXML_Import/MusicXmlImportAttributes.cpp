@@ -11,6 +11,7 @@
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/TabNote.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
 
@@ -18,6 +19,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace qv {
 
@@ -72,6 +74,8 @@ int BarStyleCode(const CString& strStyle, int nPrevious)
 
 bool CMusicXmlImporter::ReadAttributes(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition)
 {
+    // Tunings reach the tablature clefs once every clef of the element is in.
+    std::vector<const CQVXmlElement*> tunings;
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
         if (pChild->IsNamed("divisions")) {
@@ -104,9 +108,49 @@ bool CMusicXmlImporter::ReadAttributes(const CQVXmlElement* pElement, int nPart,
                 if (nLines >= 0 && nLines <= kMaxStaffLines)
                     m_nStaffLines = nLines;
             }
+            if (FindFirstChild(pChild, "staff-tuning") != nullptr)
+                tunings.push_back(pChild);
         } else if (pChild->IsNamed("transpose")) {
             ReadTranspose(pChild, nPart);
         }
+    }
+    for (const CQVXmlElement* pDetails : tunings)
+        ReadStaffTuning(pDetails, nPart, nMeasure, nPosition);
+    return true;
+}
+
+bool CMusicXmlImporter::ReadStaffTuning(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition)
+{
+    CString value;
+    const int nNumber = pElement->GetAttribute("number", &value) ? ReadSmallNumber(value) : 1;
+    if (nNumber < 1 || nNumber > kMaxStavesPerPart)
+        return false;
+    CMeasure* pMeasure = GetEntryMeasure(nPart, nNumber - 1, nMeasure);
+    const int64_t x = int64_t(nPosition) * m_nStep - m_nStep / 2;
+    const int nPlace = int(std::clamp<int64_t>(x, 0, INT_MAX / 2));
+    CClefChunk* pClef = pMeasure != nullptr ? pMeasure->GetClefAt(nPlace) : nullptr;
+    if (pClef == nullptr || pClef->GetType() != CClefChunk::TYPE_TABLATURE)
+        return false;
+    for (const CQVXmlElement* pTuning = pElement->GetFirstChild(); pTuning != nullptr;
+         pTuning = pTuning->GetNextSibling()) {
+        if (!pTuning->IsNamed("staff-tuning"))
+            continue;
+        // Line 1 is the lowest string, as the staff counts them.
+        const int nLine = pTuning->GetAttribute("line", &value) ? ReadSmallNumber(value) : 0;
+        const CQVXmlElement* pStep = FindLastChild(pTuning, "tuning-step");
+        const CQVXmlElement* pOctave = FindLastChild(pTuning, "tuning-octave");
+        const CQVXmlElement* pAlter = FindLastChild(pTuning, "tuning-alter");
+        const int nStep = pStep != nullptr ? StepOfLetter(pStep->GetText(), -1) : -1;
+        const int nOctave = pOctave != nullptr ? ReadSmallNumber(pOctave->GetText()) : -1;
+        const int nAlter = pAlter != nullptr ? ReadSmallNumber(pAlter->GetText()) : 0;
+        if (nLine < 1 || nLine > kMaxTabStrings || nStep < 0 || nOctave < 0 || nOctave > 9 || std::abs(nAlter) > 2)
+            continue;
+        // MusicXML tunes a string to the pitch it sounds; the staff keeps
+        // the pitch its frets are written at, an octave higher, as guitar
+        // and bass music is written.
+        const int nPitch = MidiPitch(nStep, nAlter, nOctave) + 12;
+        if (nPitch <= 127)
+            pClef->SetTabStringPitchUndoable(m_pTransaction, nLine - 1, nPitch);
     }
     return true;
 }

@@ -1,5 +1,5 @@
-// The readers of directions (dynamics, wedges, metronome marks and tempo
-// words) and of the lyrics of notes.
+// The readers of directions (dynamics, wedges, pedal marks, metronome marks
+// and tempo words) and of the lyrics of notes.
 #include "Base/Logging.h"
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
@@ -7,6 +7,7 @@
 #include "Score/DynaSymbol.h"
 #include "Score/LyricSyllable.h"
 #include "Score/Measure.h"
+#include "Score/PedalMark.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Staff.h"
 #include "Score/TempoMark.h"
@@ -72,12 +73,42 @@ bool CMusicXmlImporter::ReadDirection(const CQVXmlElement* pElement, int nPart, 
             ReadWedge(pChild, nPart, nMeasure, nPosition, nStaff, nVoice);
         else if (pChild->IsNamed("dynamics"))
             ReadDynamics(pChild, GetEntryMeasure(nPart, nStaff, nMeasure), PlaceOf(nPosition) - 1);
+        else if (pChild->IsNamed("pedal"))
+            ReadPedal(pChild, nPart, nMeasure, nPosition, nStaff);
         else if (pChild->IsNamed("metronome"))
             ReadMetronome(pChild, nPart, nMeasure, nPosition, nStaff);
         else if (pChild->IsNamed("words"))
             ReadTempoWords(pChild, nPart, nMeasure, nPosition, nStaff);
     }
     return true;
+}
+
+int CMusicXmlImporter::PedalKind(const CQVXmlElement* pElement)
+{
+    if (pElement->GetFirstAttribute() == nullptr)
+        return -1;
+    CString type;
+    if (!pElement->GetAttribute("type", &type))
+        return PEDAL_MARK_DOWN;
+    if (type == "stop")
+        return PEDAL_MARK_UP;
+    // A line carried on past a system break, or broken off and taken up
+    // again, says nothing about the pedal itself: a 'Ped' there would
+    // press it once more.
+    if (type == "continue" || type == "discontinue" || type == "resume")
+        return -1;
+    // A start, and a change (lifted and pressed again, which is what a
+    // 'Ped' mark plays while the pedal is down).
+    return PEDAL_MARK_DOWN;
+}
+
+bool CMusicXmlImporter::ReadPedal(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff)
+{
+    const int nKind = PedalKind(pElement);
+    if (nKind < 0)
+        return false;
+    CMeasure* pMeasure = GetEntryMeasure(nPart, nStaff, nMeasure);
+    return pMeasure != nullptr && m_pTransaction->InsertPedalMark(pMeasure, nKind, PlaceOf(nPosition)) != nullptr;
 }
 
 int CMusicXmlImporter::DynamicsKind(const CString& strName)

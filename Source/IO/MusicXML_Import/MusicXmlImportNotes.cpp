@@ -14,6 +14,8 @@
 #include "Score/Staff.h"
 #include "Score/Slur.h"
 #include "Score/Stem.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
@@ -60,18 +62,6 @@ void ReadArticulations(const CQVXmlElement* pElement, Articulations* pMarks)
         CString placement;
         *pField = p->GetAttribute("placement", &placement) && placement == "below" ? 2 : 1;
     }
-}
-
-int StepOfLetter(const CString& strText, int nPrevious)
-{
-    static const char kLetters[] = "CDEFGAB";
-    if (strText.GetLength() == 1) {
-        for (int i = 0; i < 7; ++i) {
-            if (strText[0] == kLetters[i])
-                return i;
-        }
-    }
-    return nPrevious;
 }
 
 } // namespace
@@ -157,6 +147,11 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     SlurMark slurs[kSlurNumbers];
     bool bTieStart = false;
     bool bTieStop = false;
+    // The string (1 the highest) and fret of a tablature note, 0 when not
+    // given; the alteration only places a tablature note without them.
+    int nTabString = 0;
+    int nTabFret = 0;
+    int nAlter = 0;
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
         if (pChild->IsNamed("chord")) {
@@ -175,6 +170,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             ++nDots;
         } else if (pChild->IsNamed("pitch")) {
             ReadPitch(pChild, "step", "octave", &nStep, &nOctave);
+            if (const CQVXmlElement* pAlter = FindLastChild(pChild, "alter"))
+                nAlter = ReadSmallNumber(pAlter->GetText());
             bPitched = true;
         } else if (pChild->IsNamed("unpitched")) {
             ReadPitch(pChild, "display-step", "display-octave", &nStep, &nOctave);
@@ -192,7 +189,9 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
         } else if (pChild->IsNamed("accidental")) {
             nAccidental = ReadAccidental(pChild);
         } else if (pChild->IsNamed("beam")) {
-            if (nStaffNumber <= kMaxStavesPerPart)
+            // Beams join chords only: a tablature staff shows its rhythm
+            // without them.
+            if (nStaffNumber <= kMaxStavesPerPart && !IsTablatureEntry(pRecord, nStaffNumber - 1))
                 ReadBeam(pChild, nVoice + (bGrace ? 100 : 0), CreateStaffEntry(pRecord, nStaffNumber - 1), &pBeam,
                          &nHook);
         } else if (pChild->IsNamed("notations")) {
@@ -203,6 +202,11 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                     ReadSlur(p, slurs);
                 } else if (p->IsNamed("dynamics")) {
                     dynamics.push_back(p);
+                } else if (p->IsNamed("technical")) {
+                    if (const CQVXmlElement* pString = FindLastChild(p, "string"))
+                        nTabString = ReadSmallNumber(pString->GetText());
+                    if (const CQVXmlElement* pFret = FindLastChild(p, "fret"))
+                        nTabFret = ReadSmallNumber(pFret->GetText());
                 } else if (p->IsNamed("tuplet")) {
                     bTuplet = true;
                     CString value;
@@ -242,13 +246,17 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     CMeasure* pNoteMeasure = GetEntryMeasure(nPart, nEntry, nMeasure);
     if (pNoteMeasure == nullptr)
         return false;
+    // A note of a tablature staff becomes a fret on a string of a
+    // tablature chord; such chords have no beams.
+    const bool bTablature = !bRest && pNoteMeasure->IsOnTablatureStaff();
     // A chord note goes with its chord's beam. A beamed note of another
     // staff than its beam's stands in its beam's staff as a cross-staff
     // note, so that the beam's chords share one staff.
-    if (bChord && !bRest && *ppStem != nullptr)
+    if (bChord && !bRest && !bTablature && *ppStem != nullptr)
         pBeam = dynamic_cast<CBeamChunkData*>((*ppStem)->GetBeam());
     CMeasure* pMeasure = pNoteMeasure;
-    if (pBeam != nullptr && !bRest && pBeam->GetStaff() != nullptr && pBeam->GetStaff() != pNoteMeasure->GetStaff()) {
+    if (pBeam != nullptr && !bRest && !bTablature && pBeam->GetStaff() != nullptr
+        && pBeam->GetStaff() != pNoteMeasure->GetStaff()) {
         if (CMeasure* pBeamMeasure = pBeam->GetStaff()->GetMeasure(nMeasure))
             pMeasure = pBeamMeasure;
     }
@@ -257,11 +265,12 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     // The event: grace notes each get one of their own just after the
     // previous time point; other notes share the main event at x.
     CVerticalEventChunk* pEvent = nullptr;
-    const bool bJoinsChord = bChord && !bRest && *ppStem != nullptr;
+    CDurationChunk* pCurrent = bTablature ? static_cast<CDurationChunk*>(m_pTabStem) : *ppStem;
+    const bool bJoinsChord = bChord && !bRest && pCurrent != nullptr;
     if (bJoinsChord) {
         // A chord note sounds with the note before it: it goes to that
         // note's chord and event and makes no event of its own.
-        pEvent = (*ppStem)->GetVerticalEvent();
+        pEvent = pCurrent->GetVerticalEvent();
     } else if (bGrace) {
         const int k = m_nGraceCounter++;
         pEvent = m_pTransaction->InsertVerticalEvent(
@@ -272,7 +281,9 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
         m_nGraceCounter = 0;
         pEvent = MainEventAt(pMeasure, x);
     }
-    const int nSlot = bJoinsChord ? -1 : ChooseSlot(pEvent, nVoice - 1);
+    // Tablature has two voices, the rhythm above and below the lines.
+    const int nSlots = bTablature ? 2 : CVerticalEventChunk::kVoiceSlots;
+    const int nSlot = bJoinsChord ? -1 : ChooseSlot(pEvent, nVoice - 1, nSlots);
 
     int nUsedSlot = -1;
     if (bRest) {
@@ -282,10 +293,31 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                 nUsedSlot = pRest->GetVoice();
             }
         }
+    } else if (bTablature) {
+        CTabulatureStemChunk* pTab = m_pTabStem;
+        const bool bNewChord = !bJoinsChord && nSlot >= 0;
+        if (bNewChord) {
+            pTab = m_pTransaction->InsertTabStem(pEvent, nSlot, nCode);
+            if (pTab != nullptr)
+                pTab->SetDots(nDots);
+        }
+        if (pTab != nullptr) {
+            const int nPitch = bPitched ? MidiPitch(nStep, nAlter, nOctave) : -1;
+            InsertTabNote(pTab, nTabString, nTabFret, nPitch);
+            if (bNewChord && pTab->GetNotes().empty()) {
+                // A chord without a fret to show is no chord.
+                pTab->DeleteUndoable(m_pTransaction);
+                pTab = nullptr;
+            } else {
+                if (bNewChord)
+                    m_pTabStem = pTab;
+                nUsedSlot = pTab->GetVoice();
+                pEvent = pTab->GetVerticalEvent();
+            }
+        }
     } else {
         CStemChunk* pStem = *ppStem;
-        const bool bTablature = pMeasure->IsOnTablatureStaff();
-        if ((!bChord || pStem == nullptr) && nSlot >= 0 && !bTablature) {
+        if ((!bChord || pStem == nullptr) && nSlot >= 0) {
             pStem = m_pTransaction->InsertStem(pEvent, nSlot, nCode);
             if (pStem != nullptr) {
                 pStem->SetDots(nDots);
@@ -315,7 +347,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                 *ppStem = pStem;
             }
         }
-        if (pStem != nullptr && !bTablature) {
+        if (pStem != nullptr) {
             // The note stands on its chord's staff or, for a chord note of
             // another staff, on the staff above or below it.
             CMeasure* pStemMeasure = pStem->GetMeasure();
@@ -379,6 +411,43 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     if (!bChord && !bGrace)
         *pPosition = AddToPosition(*pPosition, nDuration);
     return true;
+}
+
+void CMusicXmlImporter::InsertTabNote(CTabulatureStemChunk* pTab, int nString, int nFret, int nPitch)
+{
+    const int nStrings = TabStringCount(pTab->GetMeasure());
+    if (nString >= 1 && nString <= nStrings && nFret >= 0 && nFret <= kMaxTabFret) {
+        // MusicXML counts strings from the highest, the staff's lines from
+        // the lowest.
+        CTabulatureNoteChunk* pNote = m_pTransaction->InsertTabNote(pTab, nStrings - nString);
+        if (pNote != nullptr)
+            pNote->SetParamUndoable(m_pTransaction, CTabulatureNoteChunk::PARAM_FRET, nFret);
+        return;
+    }
+    // Without a string and fret of the staff the note goes where the
+    // editor puts a note of its pitch; without a pitch it is lost.
+    if (nPitch < 0 || nStrings == 0)
+        return;
+    CTabulatureNoteChunk* pNote = m_pTransaction->InsertTabNote(pTab, 0);
+    if (pNote == nullptr)
+        return;
+    const DWORD nId = pNote->GetId();
+    // The chord's strings are shared out again, which may take the note
+    // away when no string is left for it; a pitch no string reaches stays
+    // out too instead of sounding another.
+    pNote->SetSoundingPitch(nPitch, m_pTransaction);
+    for (CTabulatureNoteChunk* pPlaced : pTab->GetNotes()) {
+        if (pPlaced->GetId() == nId && pPlaced->GetSoundingPitch(true) != nPitch) {
+            pPlaced->DeleteUndoable(m_pTransaction);
+            break;
+        }
+    }
+}
+
+bool CMusicXmlImporter::IsTablatureEntry(PartRecord* pRecord, int nEntry)
+{
+    const StaffEntry* pEntry = CreateStaffEntry(pRecord, nEntry);
+    return pEntry != nullptr && pEntry->pStaff != nullptr && pEntry->pStaff->IsTablature();
 }
 
 bool CMusicXmlImporter::ReadBeam(const CQVXmlElement* pElement, int nKey, StaffEntry* pEntry,

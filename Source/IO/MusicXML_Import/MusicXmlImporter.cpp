@@ -324,6 +324,7 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
 
     int p = 0;
     CStemChunk* pStem = nullptr;
+    m_pTabStem = nullptr;
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
         if (pChild->IsNamed("attributes")) {
@@ -575,13 +576,17 @@ CVerticalEventChunk* CMusicXmlImporter::MainEventAt(CMeasure* pMeasure, int x)
     return m_pTransaction->InsertVerticalEvent(pMeasure, x);
 }
 
-int CMusicXmlImporter::ChooseSlot(const CVerticalEventChunk* pEvent, int nVoice)
+int CMusicXmlImporter::ChooseSlot(const CVerticalEventChunk* pEvent, int nVoice, int nSlots)
 {
     if (pEvent == nullptr)
         return -1;
-    if (nVoice >= 0 && nVoice < CVerticalEventChunk::kVoiceSlots && pEvent->IsVoiceFree(nVoice))
+    if (nVoice >= 0 && nVoice < nSlots && pEvent->IsVoiceFree(nVoice))
         return nVoice;
-    return pEvent->FindFreeVoice();
+    for (int slot = 0; slot < nSlots; ++slot) {
+        if (pEvent->IsVoiceFree(slot))
+            return slot;
+    }
+    return -1;
 }
 
 // ------------------------------------------------------------------ entry

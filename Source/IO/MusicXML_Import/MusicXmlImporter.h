@@ -31,6 +31,7 @@ class CQVXmlElement;
 class CScore;
 class CStaff;
 class CStemChunk;
+class CTabulatureStemChunk;
 class CTransaction;
 class CTupletChunkData;
 class CVerticalEventChunk;
@@ -117,6 +118,10 @@ public:
     bool ReadClef(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition);
     bool ReadTime(const CQVXmlElement* pElement, int nPart, int nMeasure);
     bool ReadStaves(const CQVXmlElement* pElement, int nPart, int nMeasure);
+    // The open strings of staff-details (line 1 the lowest) tune the
+    // tablature clef in effect at the position in the staff it numbers;
+    // false when that staff has none.
+    bool ReadStaffTuning(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition);
     bool ReadTranspose(const CQVXmlElement* pElement, int nPart);
     bool ReadBarline(const CQVXmlElement* pElement, int nPart, int nMeasure);
     bool ReadNote(const CQVXmlElement* pElement, int nPart, int nMeasure, int* pPosition, CStemChunk** ppStem);
@@ -167,6 +172,11 @@ public:
     // strings no note names are muted once every note was read.
     static bool ReadFrame(const CQVXmlElement* pElement, CGuitarChunkData* pChord);
     static bool ReadFrameNote(const CQVXmlElement* pElement, CGuitarChunkData* pChord, std::vector<bool>* pSet);
+    // The pedal mark a pedal element asks for: 1 'Ped' (start, change and
+    // any other type), 0 '*' (stop); -1 for none (no attributes, or a type
+    // that only draws its line on).
+    static int PedalKind(const CQVXmlElement* pElement);
+    bool ReadPedal(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
     bool ReadMetronome(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
     bool ReadTempoWords(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
     // A beam element of a note whose voice (plus 100 for a grace note) is
@@ -177,6 +187,14 @@ public:
     static void ReadPitch(const CQVXmlElement* pElement, const char* pszStep, const char* pszOctave, int* pStep,
                           int* pOctave);
     static int ReadAccidental(const CQVXmlElement* pElement);
+    // A fret on the tablature chord: on the string MusicXML numbers from
+    // the highest when the staff has it and the fret is one a note can
+    // carry, else on the string and fret the editor gives the sounding
+    // pitch (none without a pitch, -1, or when no string reaches it).
+    void InsertTabNote(CTabulatureStemChunk* pTab, int nString, int nFret, int nPitch);
+    // Whether the staff of the part's entry (made when missing) is a
+    // tablature staff.
+    bool IsTablatureEntry(PartRecord* pRecord, int nEntry);
 
     // ---- staves
     StaffEntry* CreateStaffEntry(PartRecord* pRecord, int nIndex);
@@ -199,8 +217,9 @@ private:
     static void SpreadChordSymbols(CMeasure* pMeasure, CGuitarChordChunk* pSymbol);
     // The event of the measure at the place that is not a grace event, or a new one.
     CVerticalEventChunk* MainEventAt(CMeasure* pMeasure, int x);
-    // The slot the voice asks for when it is free, else the first free one, else -1.
-    static int ChooseSlot(const CVerticalEventChunk* pEvent, int nVoice);
+    // The slot the voice asks for when it is free, else the first free one
+    // of the first nSlots, else -1.
+    static int ChooseSlot(const CVerticalEventChunk* pEvent, int nVoice, int nSlots = 4);
     void RecomputeStep();
     // Lets the atoms of the import's step go (it keeps no history).
     void RenewStep();
@@ -263,6 +282,9 @@ private:
         CStemChunk* pLast;
     };
     std::vector<MadeSlur> m_slurs;
+    // The last tablature chord made in the current measure, which the
+    // chord notes after it join.
+    CTabulatureStemChunk* m_pTabStem = nullptr;
     // Notes whose tie started and has not stopped yet, oldest first.
     std::vector<CNoteChunk*> m_pendingTies;
     // Tuplets of the current measure by their number.
