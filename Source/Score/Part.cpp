@@ -52,6 +52,12 @@ CScorePage* CPart::GetPage(int nIndex) const
     return nIndex >= 0 && nIndex < GetPageCount() ? m_pages[size_t(nIndex)].get() : nullptr;
 }
 
+void CPart::HideStaffFromUndoable(CTransaction* pTransaction, const CStaff* pStaff, int nFirstSystemIndex)
+{
+    for (const auto& pPage : m_pages)
+        pPage->DeleteStaffLines(pTransaction, pStaff, nFirstSystemIndex);
+}
+
 // ------------------------------------------------------------------ attaching
 
 void CPart::BindToScore(CScore* pScore)

@@ -114,6 +114,9 @@ public:
     // Every system, in order, rebuilds its times and spaces itself again.
     void RespaceSystems(CTransaction* pTransaction);
     CScorePage* GetPage(int nIndex) const;
+    // The staff is cleared and hidden, one "Delete staff" step per printed
+    // line, in every line from the one whose first column has the index on.
+    void HideStaffFromUndoable(CTransaction* pTransaction, const CStaff* pStaff, int nFirstSystemIndex);
 
     // ---- look-ups (undo atoms find their targets through these)
     CStaff* FindStaffById(DWORD nId) const { return m_systemManager.FindStaffById(nId); }

@@ -226,6 +226,12 @@ public:
     // gets one.
     static void SwapOssiaMeasuresUndoable(CTransaction* pTransaction, CStaff* pStaffA, CSystem* pColumnA,
                                           CStaff* pStaffB, CSystem* pColumnB);
+    // The measures of the column's first nCount normal staves take a new
+    // order: normal staff k receives the measure that stood on normal staff
+    // pOrder[k], through measure exchanges; with bWithOssias the measures of
+    // their ossia staves move along. False, and nothing changed, unless
+    // pOrder is a permutation of 0 .. nCount - 1 over existing staves.
+    bool ApplyStaffOrder(const int* pOrder, int nCount, CTransaction* pTransaction, bool bWithOssias);
     // Two printed lines showing different staves of the same bars become
     // one: this column's visible measures move onto the staves after the
     // target's last visible measure (new staves where the part has none),

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -316,6 +317,38 @@ void CSystem::RelinkMeasuresUndoable(const int* pTargets, int nCount, CTransacti
         if (CSystem* pNext = GetNext())
             pNext->RelinkMeasuresUndoable(pTargets, nCount, pTransaction, nScope);
     }
+}
+
+bool CSystem::ApplyStaffOrder(const int* pOrder, int nCount, CTransaction* pTransaction, bool bWithOssias)
+{
+    if (m_pSystemManager == nullptr || pOrder == nullptr || nCount <= 0
+        || m_pSystemManager->FindVisibleStaff(nCount - 1) == nullptr)
+        return false;
+    std::vector<bool> seen(static_cast<size_t>(nCount), false);
+    for (int k = 0; k < nCount; ++k) {
+        if (pOrder[k] < 0 || pOrder[k] >= nCount || seen[size_t(pOrder[k])])
+            return false;
+        seen[size_t(pOrder[k])] = true;
+    }
+    // at[k]: the staff whose measure stands on staff k now; slotOf the inverse.
+    std::vector<int> at(static_cast<size_t>(nCount));
+    std::vector<int> slotOf(static_cast<size_t>(nCount));
+    for (int k = 0; k < nCount; ++k)
+        at[size_t(k)] = slotOf[size_t(k)] = k;
+    for (int k = 0; k < nCount; ++k) {
+        const int j = slotOf[size_t(pOrder[k])];
+        if (j == k)
+            continue;
+        CStaff* pA = m_pSystemManager->FindVisibleStaff(k);
+        CStaff* pB = m_pSystemManager->FindVisibleStaff(j);
+        SwapCells(pTransaction, pA, this, pB, this);
+        if (bWithOssias)
+            SwapOssiaMeasuresUndoable(pTransaction, pA, this, pB, this);
+        std::swap(at[size_t(k)], at[size_t(j)]);
+        slotOf[size_t(at[size_t(k)])] = k;
+        slotOf[size_t(at[size_t(j)])] = j;
+    }
+    return true;
 }
 
 bool CSystem::MergeInto(CSystem* pTarget, CTransaction* pTransaction)

@@ -9,6 +9,8 @@
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
+#include "Score/Slur.h"
+#include "Score/Stem.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,45 @@ TEST_F(LaidOutLine, DraggingOneOfSeveralSelectedObjectsMovesThemAll)
     pLine->FindHandle(probes[1]->GetId(), 1, 1)->DragTo(probes[1]->GetFirstDrawnItem()->anchor, 0x800500,
                                                            m_grid.Transaction());
     EXPECT_EQ(probes[1]->m_nDragY, 0x800500);
+}
+
+// A slur's handle drag highlights the chords the slur covers, and a move
+// that ends it earlier leaves the chord it no longer covers plain.
+TEST_F(LaidOutLine, DraggingASpannerMarksTheChordsItCovers)
+{
+    CTransaction* pTransaction = m_grid.Transaction();
+    std::vector<CStemChunk*> chords;
+    for (int x : {5000, 15000}) {
+        CVerticalEventChunk* pEvent = m_grid.InsertEvent(m_grid.Measure(0, 0), x);
+        pTransaction->Begin(44000);
+        chords.push_back(pTransaction->InsertStem(pEvent, 0, 5));
+        pTransaction->InsertNote(chords.back(), 0x88004);
+        pTransaction->End();
+    }
+    pTransaction->Begin(IDS_UNDO_INSERT_SLUR);
+    CSlurChunkData* pSlur = CreateSlurUndoable(pTransaction, m_grid.Measure(0, 0), 1000, m_grid.Measure(0, 0), 20000);
+    pTransaction->End();
+    ASSERT_NE(pSlur, nullptr);
+    LayOut();
+    CStaffLine* pLine = Line(0);
+    CDrawnItem* pEnd = nullptr;
+    for (int index : pLine->GetHandles()) {
+        CDrawnItem* pHandle = pLine->GetHandle(index);
+        if (pHandle->chunk == pSlur->GetFirstChunk() && pHandle->handleKind == SLUR_HANDLE_END)
+            pEnd = pHandle;
+    }
+    ASSERT_NE(pEnd, nullptr);
+    EXPECT_FALSE(chords[0]->IsMarked());
+    pEnd->BeginDrag();
+    EXPECT_TRUE(chords[0]->IsMarked());
+    EXPECT_TRUE(chords[1]->IsMarked());
+
+    const int between = (chords[0]->GetFirstDrawnItem()->anchor + chords[1]->GetFirstDrawnItem()->anchor) / 2;
+    pTransaction->Begin(44000);
+    pEnd->MoveTo(between, int(pEnd->anchorY), pTransaction);
+    pTransaction->End();
+    EXPECT_TRUE(chords[0]->IsMarked());
+    EXPECT_FALSE(chords[1]->IsMarked());
 }
 
 TEST(ScoreSelectionTest, ReportsTheRangeAndVoiceOfWhatWasPicked)

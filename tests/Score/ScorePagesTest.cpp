@@ -1,19 +1,30 @@
 // Score pages of a laid-out score: the room for systems on Letter pages, the
 // walk from line to line across pages, the lookups of editing and the page
-// drawing through the drawing context.
+// drawing through the drawing context: title and composer lines, staff
+// labels and the view's tempo curve.
 
+#include "Pagging/DrawingTestSupport.h"
 #include "Quavermill4Doc.h"
+#include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/LayoutViewState.h"
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TempoMark.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -107,6 +118,94 @@ TEST_F(ScorePagesTest, PagesRegisterTheirStaffLinesWithTheDrawingContext)
     EXPECT_TRUE(pLine->IsPlaced());
     EXPECT_EQ(pLine->m_nStartX, pPage->GetTemplate().leftMargin + pLayout->GetLeftIndent());
     EXPECT_EQ(pLine->m_nEndX - pLine->m_nStartX, pLine->GetTotalWidth());
+}
+
+// Every text the page draws, through a device context that records them.
+std::vector<std::string> DrawnTexts(CScore* pScore, CScorePage* pPage, const ILayoutViewState* pState = nullptr)
+{
+    test::ImageDC image(800, 1100);
+    CDrawContext context(&pScore->GetTextStyles());
+    context.SetScale(1.0);
+    context.Reset(ARRANGE_PRINT);
+    pPage->AddToDrawContext(&context);
+    context.Begin(&image, false, false);
+    pPage->Draw(&context, pState, nullptr);
+    context.End();
+    std::vector<std::string> texts;
+    for (const test::WrittenText& text : image.Written())
+        texts.push_back(text.bytes);
+    return texts;
+}
+
+int Count(const std::vector<std::string>& texts, const std::string& text)
+{
+    return int(std::count(texts.begin(), texts.end(), text));
+}
+
+TEST_F(ScorePagesTest, TheFirstPageDrawsTitleAndComposerLines)
+{
+    Build(2, 2);
+    m_pScore->SetTitle("Sonata");
+    m_pScore->SetComposer("Anon");
+    m_pScore->GetPart(1)->SetName("Piano");
+    for (int part : {0, 1}) {
+        m_pScore->GetPart(part)->SetParam(CPart::PARAM_SHOW_TITLE, 1);
+        m_pScore->GetPart(part)->SetParam(CPart::PARAM_SHOW_COMPOSER, part);
+    }
+    m_pScore->RelayoutParts();
+    // An unnamed part's title line is the title alone.
+    const std::vector<std::string> unnamed = DrawnTexts(m_pScore, m_pScore->GetPart(0)->GetPage(0));
+    EXPECT_EQ(Count(unnamed, "Sonata"), 1);
+    EXPECT_EQ(Count(unnamed, "Anon"), 0);
+    const std::vector<std::string> named = DrawnTexts(m_pScore, m_pScore->GetPart(1)->GetPage(0));
+    EXPECT_EQ(Count(named, "Sonata - Piano"), 1);
+    EXPECT_EQ(Count(named, "Anon"), 1);
+}
+
+TEST_F(ScorePagesTest, LinesLabelTheirStavesAsTheDocumentAsks)
+{
+    Build(1, 40);
+    CPart* pPart = m_pScore->GetPart(0);
+    pPart->GetSystemManager()->GetStaff(0)->SetNames("Violin", "Vl.");
+    CScorePage* pPage = pPart->GetPage(0);
+    // A score of one part: its name stays out of the title line.
+    m_pScore->SetTitle("Sonata");
+    pPart->SetName("Violin");
+    EXPECT_EQ(pPage->GetTitleLine(), CString("Sonata"));
+    const int later = pPage->GetLayoutCount() - 1;
+    ASSERT_GE(later, 1);
+    struct Case {
+        int show;
+        int names;         // drawn on the first line
+        int abbreviations; // drawn on all lines
+        int numbers;
+    };
+    for (const Case& c : {Case{0, 1, later, 0}, Case{1, 1, 0, 0}, Case{2, 0, later + 1, 0}, Case{3, 0, 1, 0},
+                          Case{4, 0, 0, later + 1}, Case{5, 0, 0, 0}}) {
+        m_pScore->GetDocumentProperties()->SetLocalInt(PROP_SHOW_PART_NAMES, c.show);
+        const std::vector<std::string> texts = DrawnTexts(m_pScore, pPage);
+        EXPECT_EQ(Count(texts, "Violin"), c.names) << c.show;
+        EXPECT_EQ(Count(texts, "Vl."), c.abbreviations) << c.show;
+        EXPECT_EQ(Count(texts, "1."), c.numbers) << c.show;
+    }
+}
+
+// The view shows the tempo curve: the metronome marks' tempi stand on it.
+TEST_F(ScorePagesTest, TheTempoOverlayShowsTheMarksTempi)
+{
+    Build(1, 2);
+    CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+    CTransaction builder(&m_document, nullptr, m_document.GetIdCounter());
+    CTempoMarkChunk* pMark = builder.InsertTempoMark(pMeasure, 4000, builder.NewObjectId());
+    ASSERT_NE(pMark, nullptr);
+    pMark->Set(4, 0, 96, true);
+    m_pScore->RelayoutParts();
+    struct TempoView : ILayoutViewState {
+        bool ShowsTempoOverlay() const override { return true; }
+    } view;
+    CScorePage* pPage = m_pScore->GetPart(0)->GetPage(0);
+    EXPECT_EQ(Count(DrawnTexts(m_pScore, pPage, &view), "BPM=96"), 1);
+    EXPECT_EQ(Count(DrawnTexts(m_pScore, pPage), "BPM=96"), 0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Score/Note.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/RecordPools.h"
+#include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Staff.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,44 @@ TEST(StaffLineTest, VelocityLineRaisesVelocitiesFromLeftToRight)
     for (CNoteChunk* pNote : notes)
         EXPECT_EQ(pNote->GetVelocity(), 127);
     EXPECT_FALSE(pLine->ApplyVelocityLine(grid.Transaction(), 5, 0x8800F00, 5, 0x87FF900));
+}
+
+// A crescendo's ramp: events whose notes keep the unset velocity (85) take
+// their share of the rise by their distance from the first event, counted
+// across the barline; a velocity of their own stays.
+TEST(StaffLineTest, RampsGiveEventsWithoutAVelocityTheirShareOfTheRise)
+{
+    ScoreGrid grid(1, 2);
+    std::vector<CNoteChunk*> notes;
+    for (const auto& [system, fraction] : {std::pair{0, 0.0}, std::pair{0, 0.25}, std::pair{0, 0.5},
+                                           std::pair{1, 0.25}}) {
+        grid.Transaction()->Begin(44000);
+        notes.push_back(grid.Measure(0, system)->InsertNoteAt(grid.Transaction(), 60, fraction, 1 << 6, 0));
+        ASSERT_NE(notes.back(), nullptr);
+        notes.back()->SetVelocityUndoable(grid.Transaction(), 85);
+        grid.Transaction()->End();
+    }
+    auto pLayout = LayOut(grid, 0, 2, 20000);
+    std::vector<CVerticalEventChunk*> events = grid.Measure(0, 0)->CollectEvents();
+    ASSERT_EQ(events.size(), 3u);
+    const int x0 = events[0]->GetX();
+    const int x1 = events[1]->GetX();
+    const int x2 = events[2]->GetX();
+    const int middle = 40 + 60 * (x1 - x0) / (x2 - x0);
+    EXPECT_NEAR(middle, 70, 1);
+    EXPECT_EQ(CStaffLine::InterpolateRamp(events, 40, 100), (std::vector<int>{40, middle, 100}));
+    EXPECT_TRUE(CStaffLine::InterpolateRamp(events, 70, 70).empty());
+
+    grid.Transaction()->Begin(44000);
+    notes[1]->SetVelocityUndoable(grid.Transaction(), 60);
+    grid.Transaction()->End();
+    EXPECT_EQ(CStaffLine::InterpolateRamp(events, 40, 100), (std::vector<int>{40, 60, 100}));
+
+    // Into the next column: the first column's width counts.
+    CVerticalEventChunk* pNext = grid.Measure(0, 1)->CollectEvents().front();
+    const int width = grid.System(0)->GetJustifiedWidth();
+    const std::vector<int> across = CStaffLine::InterpolateRamp({events[0], events[2], pNext}, 0, 100);
+    EXPECT_EQ(across, (std::vector<int>{0, 100 * (x2 - x0) / (width + pNext->GetX() - x0), 100}));
 }
 
 // Staves: 0 ossia above 1, 1 regular, 2 ossia below 1, 3 regular; the line
@@ -308,6 +348,163 @@ TEST(SystemLayoutTest, LinesOfDifferentColumnCountsDoNotMerge)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Numbers of barlines in systems aren't equal or there are no barlines. \n"
                            "Please check barlines before merging.");
+}
+
+// Split systems: two lines of two columns each, the upper showing staff 0
+// of its bars and the lower staff 1, with a note in the lower line.
+struct SplitLines {
+    SplitLines() : grid(2, 4)
+    {
+        for (int i = 0; i < 4; ++i) {
+            grid.System(i)->SetWidth(30000);
+            grid.Measure(i < 2 ? 1 : 0, i)->SetVisible(false);
+        }
+        pEvent = grid.InsertEvent(grid.Measure(1, 2), 5000);
+        Relayout();
+    }
+    void Relayout() { grid.Score()->RelayoutParts(); }
+    CSystemLayout* Layout(int nIndex) const { return grid.Score()->GetPart(0)->GetPage(0)->GetLayout(nIndex); }
+    int SystemCount() const { return grid.Score()->GetPart(0)->GetSystemManager()->GetSystemCount(); }
+    bool Merge(bool bFromUpper)
+    {
+        grid.Transaction()->Begin(44000);
+        const bool bMerged = bFromUpper ? Layout(0)->MergeWithNext(grid.Transaction())
+                                        : Layout(1)->MergeWithPrevious(grid.Transaction());
+        grid.Transaction()->End();
+        Relayout();
+        return bMerged;
+    }
+    ScoreGrid grid;
+    CVerticalEventChunk* pEvent = nullptr;
+};
+
+TEST(SystemLayoutTest, MergingLinesJoinsTheLowerLinesStavesToTheUpperLine)
+{
+    for (bool bFromUpper : {true, false}) {
+        SCOPED_TRACE(bFromUpper ? "with the next" : "with the previous");
+        SplitLines lines;
+        ASSERT_EQ(lines.grid.Score()->GetPart(0)->GetPage(0)->GetLayoutCount(), 2);
+        ASSERT_EQ(lines.Layout(0)->GetColumnCount(), 2);
+        ASSERT_TRUE(lines.Merge(bFromUpper));
+        ASSERT_EQ(lines.SystemCount(), 2);
+        for (int system : {0, 1}) {
+            EXPECT_TRUE(lines.grid.Measure(0, system)->IsVisible()) << system;
+            EXPECT_TRUE(lines.grid.Measure(1, system)->IsVisible()) << system;
+        }
+        EXPECT_EQ(lines.pEvent->GetMeasure(), lines.grid.Measure(1, 0));
+        EXPECT_EQ(lines.Layout(0)->GetLineCount(), 2);
+
+        ASSERT_TRUE(lines.grid.History().Undo());
+        lines.Relayout();
+        ASSERT_EQ(lines.SystemCount(), 4);
+        EXPECT_EQ(lines.pEvent->GetMeasure(), lines.grid.Measure(1, 2));
+        EXPECT_FALSE(lines.grid.Measure(1, 0)->IsVisible());
+    }
+}
+
+TEST(SystemLayoutTest, LinesOfDifferentColumnCountsAreNotMerged)
+{
+    SplitLines lines;
+    // Lines of one, two and one column.
+    lines.grid.System(0)->SetWidth(45000);
+    lines.Relayout();
+    ASSERT_NE(lines.Layout(0)->GetColumnCount(), lines.Layout(1)->GetColumnCount());
+    EXPECT_FALSE(lines.Merge(true));
+    EXPECT_FALSE(lines.Merge(false));
+    EXPECT_EQ(lines.SystemCount(), 4);
+    EXPECT_EQ(lines.pEvent->GetMeasure(), lines.grid.Measure(1, 2));
+}
+
+TEST(SystemLayoutTest, StaffOrderExchangesTheMeasuresOfTheLinesColumns)
+{
+    ScoreGrid grid(3, 2);
+    auto pLayout = LayOut(grid, 0, 1, 20000);
+    const std::vector<CMeasure*> before{grid.Measure(0, 0), grid.Measure(1, 0), grid.Measure(2, 0)};
+    const auto column = [&](int nSystem) {
+        return std::vector<CMeasure*>{grid.Measure(0, nSystem), grid.Measure(1, nSystem), grid.Measure(2, nSystem)};
+    };
+    const std::vector<CMeasure*> outside = column(1);
+    CTransaction* pTransaction = grid.Transaction();
+    // Not a permutation of the staves there are: nothing moves.
+    for (const std::vector<int>& order : {std::vector<int>{0, 0, 1}, std::vector<int>{0, 1, 3},
+                                          std::vector<int>{3, 2, 1, 0}, std::vector<int>{-1, 1, 2}}) {
+        pTransaction->Begin(44000);
+        EXPECT_FALSE(pLayout->ApplyStaffOrder(order.data(), int(order.size()), pTransaction, true));
+        pTransaction->End();
+        EXPECT_EQ(column(0), before);
+    }
+    const int order[] = {2, 0, 1};
+    pTransaction->Begin(44000);
+    EXPECT_TRUE(pLayout->ApplyStaffOrder(order, 3, pTransaction, true));
+    pTransaction->End();
+    EXPECT_EQ(column(0), (std::vector<CMeasure*>{before[2], before[0], before[1]}));
+    for (int staff = 0; staff < 3; ++staff)
+        EXPECT_EQ(grid.Measure(staff, 0)->GetStaff(), grid.Score()->GetPart(0)->GetSystemManager()->GetStaff(staff));
+    EXPECT_EQ(column(1), outside);
+    ASSERT_TRUE(grid.History().Undo());
+    EXPECT_EQ(column(0), before);
+}
+
+TEST(SystemLayoutTest, UnusedVoicesLeaveTheLinesMeasuresOrTheStaffToItsEnd)
+{
+    ScoreGrid grid(1, 3);
+    CTransaction* pTransaction = grid.Transaction();
+    for (int system = 0; system < 3; ++system) {
+        CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, system), 1000);
+        pTransaction->Begin(44000);
+        pTransaction->InsertRest(pEvent, 0, 4);
+        pTransaction->InsertRest(pEvent, 1, 4);
+        pTransaction->End();
+    }
+    const auto voiceOne = [&] {
+        return std::vector<bool>{grid.Measure(0, 0)->HasVoice(1), grid.Measure(0, 1)->HasVoice(1),
+                                 grid.Measure(0, 2)->HasVoice(1)};
+    };
+    std::array<int, 400> table{};
+    auto pFirst = LayOut(grid, 0, 2, 20000);
+    pFirst->GetVoiceUsage(&table);
+    EXPECT_EQ(table[0], 1);
+    EXPECT_EQ(table[1], 1);
+    EXPECT_EQ(table[2], 0);
+    table[1] = 0;
+    pTransaction->Begin(44000);
+    pFirst->RemoveUnusedVoices(pTransaction, table, false);
+    pTransaction->End();
+    EXPECT_EQ(voiceOne(), (std::vector<bool>{false, false, true}));
+    EXPECT_TRUE(grid.Measure(0, 0)->HasVoice(0));
+
+    ASSERT_TRUE(grid.History().Undo());
+    auto pSecond = LayOut(grid, 1, 1, 20000);
+    pTransaction->Begin(44000);
+    pSecond->RemoveUnusedVoices(pTransaction, table, true);
+    pTransaction->End();
+    EXPECT_EQ(voiceOne(), (std::vector<bool>{true, false, false}));
+}
+
+TEST(SystemLayoutTest, HidingAStaffFromAColumnDeletesItInTheLinesFromThere)
+{
+    SplitLines lines;
+    ScoreGrid& grid = lines.grid;
+    for (int system = 0; system < 4; ++system) {
+        grid.Measure(0, system)->SetVisible(true);
+        grid.Measure(1, system)->SetVisible(true);
+    }
+    lines.Relayout();
+    CPart* pPart = grid.Score()->GetPart(0);
+    const CStaff* pStaff = pPart->GetSystemManager()->GetStaff(1);
+    ASSERT_EQ(lines.Layout(1)->GetSystem(), grid.System(2));
+    grid.Transaction()->Begin(44000);
+    // From column 1 on: the line that opens with column 2 only.
+    pPart->HideStaffFromUndoable(grid.Transaction(), pStaff, 1);
+    grid.Transaction()->End();
+    EXPECT_FALSE(grid.Measure(1, 2)->IsVisible());
+    EXPECT_FALSE(grid.Measure(1, 3)->IsVisible());
+    EXPECT_TRUE(grid.Measure(1, 2)->GetChunks().empty());
+    EXPECT_TRUE(grid.Measure(0, 2)->IsVisible());
+    EXPECT_TRUE(grid.Measure(1, 1)->IsVisible()) << "a line that opens before the column";
+    ASSERT_TRUE(grid.History().Undo());
+    EXPECT_TRUE(grid.Measure(1, 2)->IsVisible());
+    EXPECT_EQ(grid.Measure(1, 2)->CountEvents(), 1);
 }
 
 // Two columns stored 10000 and 20000 wide, justified to 9000 and 18000.

@@ -9,6 +9,7 @@
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Staff.h"
 #include "Score/TempoMark.h"
+#include "Score/VerticalEvent.h"
 
 #include <algorithm>
 
@@ -63,6 +64,13 @@ void ChunkGraphicEntry::DrawChunkEntries(CDrawContext* pContext, const CStaffLin
 {
     if (chunk != nullptr)
         chunk->DrawItems(pContext, pActiveLine, nFlags, nExtra);
+}
+
+void ChunkGraphicEntry::DrawLyric(CDrawContext* pContext, const ChunkGraphicEntry* pPrevious,
+                                  const ChunkGraphicEntry* pNext) const
+{
+    if (chunk != nullptr && chunk->GetTag() == TAG_VERTICAL_EVENT)
+        static_cast<const CVerticalEventChunk*>(chunk)->DrawLyrics(pContext, *this, pPrevious, pNext);
 }
 
 bool ChunkGraphicEntry::Intersects(int x1, int y1, int x2, int y2) const
@@ -167,6 +175,24 @@ bool CDrawnItem::IsObjectSelected() const
     return chunk != nullptr && chunk->GetTag() != TAG_NOTE && chunk->IsPendingSelected();
 }
 
+namespace {
+
+// The spanner data of a spanner's run-time piece, else null.
+CLongChunkData* SpannerOf(CChunk* pChunk)
+{
+    if (pChunk == nullptr || !pChunk->IsMeasureChunk() || !static_cast<CMeasureChunk*>(pChunk)->IsLongChunk())
+        return nullptr;
+    return static_cast<CLongChunk*>(pChunk)->GetData();
+}
+
+} // namespace
+
+void CDrawnItem::BeginDrag()
+{
+    if (CLongChunkData* pData = SpannerOf(chunk))
+        pData->MarkCovered(true);
+}
+
 void CDrawnItem::DragTo(int x, int y, CTransaction* pTransaction)
 {
     if (owner != nullptr && IsObjectSelected()) {
@@ -185,6 +211,16 @@ void CDrawnItem::MoveTo(int x, int y, CTransaction* pTransaction)
 {
     if (chunk == nullptr || owner == nullptr)
         return;
+    CLongChunkData* pSpanner = SpannerOf(chunk);
+    if (pSpanner != nullptr)
+        pSpanner->MarkCovered(false);
+    MoveObject(x, y, pTransaction);
+    if (pSpanner != nullptr)
+        pSpanner->MarkCovered(true);
+}
+
+void CDrawnItem::MoveObject(int x, int y, CTransaction* pTransaction)
+{
     if ((flags & HANDLE_LINE_RELATIVE_X) != 0) {
         chunk->DragTo(this, x - owner->m_nStartX, y, pTransaction);
         return;

@@ -76,6 +76,9 @@ struct ChunkGraphicEntry {
     // The chunk draws every entry of its own, those on the active line
     // flagged active.
     void DrawChunkEntries(CDrawContext* pContext, const CStaffLine* pActiveLine, int nFlags, int nExtra);
+    // A vertical event's lyrics for this anchor, between the neighbouring
+    // anchors of the line (null at its ends).
+    void DrawLyric(CDrawContext* pContext, const ChunkGraphicEntry* pPrevious, const ChunkGraphicEntry* pNext) const;
     // Whether the rectangle overlaps or touches the entry: its centre lies
     // within the entry grown by half its size on every side.
     bool Intersects(int x1, int y1, int x2, int y2) const;
@@ -123,13 +126,21 @@ struct CDrawnItem {
     std::tuple<unsigned, unsigned, unsigned> GetAnchor() const;
     // Whether the object moves with the selection: a selected object, never a note.
     bool IsObjectSelected() const;
+    // A drag of the handle starts: a spanner marks the chunks it covers, so
+    // that they are painted highlighted while it moves.
+    void BeginDrag();
     // One mouse move of a drag: every handle of the same kind and number of
     // the selection moves along when this one's object is selected.
     void DragTo(int x, int y, CTransaction* pTransaction);
     void DragBy(int dx, int dy, CTransaction* pTransaction);
     // Moves the object by this handle: x relative to the owner line, or an
     // offset in the measure under it; outside every measure nothing moves.
+    // A spanner's covered chunks are unmarked around the move and marked
+    // again after it, when it may cover others.
     void MoveTo(int x, int y, CTransaction* pTransaction);
+
+private:
+    void MoveObject(int x, int y, CTransaction* pTransaction);
 };
 
 inline constexpr unsigned HANDLE_LINE_RELATIVE_X = 0x2;

@@ -7,6 +7,7 @@
 
 namespace qv {
 
+class CScorePage;
 class CStaffLine;
 class CSystemLayout;
 
@@ -27,8 +28,22 @@ public:
     virtual bool IsLineActive(const CStaffLine*) const { return false; }
     virtual const CStaffLine* GetCurrentLine() const { return nullptr; }
     virtual const CSystemLayout* GetCurrentLayout() const { return nullptr; }
+    virtual const CScorePage* GetCurrentPage() const { return nullptr; }
+    virtual bool IsPrintPreview() const { return false; }
+    // Drawing a picture of the score (the clipboard's copy).
+    virtual bool IsImageCopy() const { return false; }
     // Print preview or a picture for the clipboard: drawn as on paper.
-    virtual bool IsPlainOutput() const { return false; }
+    bool IsPlainOutput() const { return IsPrintPreview() || IsImageCopy(); }
+    // The graphical controllers drawn over the staves.
+    virtual bool ShowsVelocityOverlay() const { return false; }
+    virtual bool ShowsTempoOverlay() const { return false; }
+    // The current printed line shows its tint (its staff group) and its
+    // system marks.
+    virtual bool ShowsGroupTint() const { return false; }
+    virtual bool ShowsSystemMarks() const { return false; }
+    // Brings the view's picture of the layout up to date when the score
+    // was laid out again since (the score's change counter moved).
+    virtual void SyncWithScore() const {}
 };
 
 } // namespace qv

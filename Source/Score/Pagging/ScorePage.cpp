@@ -186,6 +186,23 @@ void CScorePage::RelayoutSystems()
         pLayout->Relayout(false);
 }
 
+void CScorePage::DeleteStaffLines(CTransaction* pTransaction, const CStaff* pStaff, int nFirstSystemIndex)
+{
+    for (const auto& pLayout : m_layouts) {
+        const CSystem* pFirst = pLayout->GetSystem();
+        if (pFirst == nullptr || pFirst->GetIndex() < nFirstSystemIndex)
+            continue;
+        if (CStaffLine* pLine = pLayout->FindLine(pStaff))
+            pLine->DeleteStaff(pTransaction);
+    }
+}
+
+void CScorePage::CopyLayoutParameters(CTransaction* pTransaction)
+{
+    for (const auto& pLayout : m_layouts)
+        pLayout->CopyLayoutParameters(pTransaction);
+}
+
 void CScorePage::AddToDrawContext(CDrawContext* pContext)
 {
     const bool bEndsRow = m_template.variant == 1 || m_template.variant == 3;
@@ -207,13 +224,6 @@ void CScorePage::UpdateLinePositions(CDrawContext* pContext)
 
 namespace {
 
-int DocumentInt(const CPart* pPart, int nProperty, int nDefault)
-{
-    const CScore* pScore = pPart != nullptr ? pPart->GetScore() : nullptr;
-    const IPropertiesOwner* pProperties = pScore != nullptr ? pScore->GetDocumentProperties() : nullptr;
-    return pProperties != nullptr ? pProperties->GetLocalInt(PropertyId(nProperty)) : nDefault;
-}
-
 bool ApplicationFlag(int nProperty)
 {
     CWinApp* pApp = AfxGetApp();
@@ -223,35 +233,80 @@ bool ApplicationFlag(int nProperty)
 
 } // namespace
 
+int CScorePage::GetDocumentInt(int nProperty, int nDefault) const
+{
+    const CScore* pScore = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;
+    const IPropertiesOwner* pProperties = pScore != nullptr ? pScore->GetDocumentProperties() : nullptr;
+    return pProperties != nullptr ? pProperties->GetLocalInt(PropertyId(nProperty)) : nDefault;
+}
+
+CString CScorePage::GetTitleLine() const
+{
+    const CScore* pScore = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;
+    if (pScore == nullptr)
+        return CString();
+    CString line = pScore->GetTitle();
+    if (pScore->GetPartCount() > 1 && !m_pPart->GetName().IsEmpty())
+        line += " - " + m_pPart->GetName();
+    return line;
+}
+
 void CScorePage::Draw(CDrawContext* pContext, const ILayoutViewState* pState, const void* pClip)
 {
     // Application property: the view shows the page margins.
     constexpr int PROP_SHOW_PAGE_MARGINS = 66;
+    // The template mode whose margins print preview shows.
+    constexpr int kModeWithPreviewMargins = 5;
     const int page = pContext->GetPageIndex(this);
     if (page < 0)
         return;
     if (pState != nullptr) {
         pContext->DrawPage(this, false);
-        if (!pState->IsPlainOutput() && ApplicationFlag(PROP_SHOW_PAGE_MARGINS))
+        const bool bPreviewMargins = pState->IsPrintPreview() && m_pPart != nullptr
+                                     && m_pPart->GetPageTemplates().GetMode() == kModeWithPreviewMargins;
+        const bool bViewMargins = !pState->IsPrintPreview() && ApplicationFlag(PROP_SHOW_PAGE_MARGINS);
+        if (!pState->IsImageCopy() && (bViewMargins || bPreviewMargins))
             pContext->DrawMarginFrame(this, m_template.topMargin, m_template.bottomMargin, m_template.leftMargin,
                                       m_template.rightMargin);
     }
-    const int which = DocumentInt(m_pPart, PROP_PAGE_NUMBERS, 0);
+    const int which = GetDocumentInt(PROP_PAGE_NUMBERS, 0);
     if (which == 0 || (which == 1 && m_nPageIndex != 0)) {
-        const bool bAtTop = DocumentInt(m_pPart, PROP_PAGE_NUMBER_BOTTOM, 1) == 0;
+        const bool bAtTop = GetDocumentInt(PROP_PAGE_NUMBER_BOTTOM, 1) == 0;
         int align = 1;
-        switch (DocumentInt(m_pPart, PROP_PAGE_NUMBER_ALIGN, 2)) {
+        switch (GetDocumentInt(PROP_PAGE_NUMBER_ALIGN, 2)) {
         case 0: align = -1; break;
         case 1: align = 1; break;
         case 2: align = 0; break;
         case 3: align = m_template.variant == 2 ? 1 : -1; break;
         default: align = m_template.variant == 2 ? -1 : 1; break;
         }
-        const int number = DocumentInt(m_pPart, PROP_FIRST_PAGE_NUMBER, 1) + m_nPageIndex;
+        const int number = GetDocumentInt(PROP_FIRST_PAGE_NUMBER, 1) + m_nPageIndex;
         pContext->DrawPageNumber(this, bAtTop, bAtTop ? m_template.topMargin : m_template.bottomMargin,
                                  m_template.leftMargin, m_template.rightMargin, align, number);
     }
+    const CScore* pScore = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;
+    if (m_nTitleBand != 0 && pScore != nullptr)
+        pContext->DrawTitleText(this, m_pPart->GetParam(CPart::PARAM_TITLE_OFFSET) + m_nTitleBand, GetTitleLine());
+    if (m_nComposerBand != 0 && pScore != nullptr)
+        pContext->DrawComposerText(this,
+                                   m_pPart->GetParam(CPart::PARAM_COMPOSER_OFFSET) + m_nComposerBand + m_nTitleBand,
+                                   pScore->GetComposer());
     pContext->SetOriginX(pContext->GetPageOrigin(page).x + m_template.leftMargin);
+    if (pState != nullptr) {
+        pState->SyncWithScore();
+        // The current line of the view's page shows its tint and marks.
+        const CSystemLayout* pCurrent = pState->GetCurrentPage() == this ? pState->GetCurrentLayout() : nullptr;
+        if (pCurrent != nullptr && IndexOfLayout(pCurrent) >= 0) {
+            if (pState->ShowsGroupTint()) {
+                pState->SyncWithScore();
+                pCurrent->DrawGroupTint(pContext);
+            }
+            if (pState->ShowsSystemMarks()) {
+                pState->SyncWithScore();
+                pCurrent->DrawSystemMarks(pContext);
+            }
+        }
+    }
     for (const auto& pLayout : m_layouts)
         pLayout->Draw(pContext, pState, pClip);
 }

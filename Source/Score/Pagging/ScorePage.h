@@ -16,9 +16,11 @@ class CDrawContext;
 class CPart;
 class CPoint;
 class CScoreSelection;
+class CStaff;
 class CStaffLine;
 class CSystem;
 class CSystemLayout;
+class CTransaction;
 class ILayoutViewState;
 
 // Document properties of page numbers: which pages (0 all, 1 all but the
@@ -79,6 +81,13 @@ public:
     CSystemLayout* FindLayoutByMeasureNumber(int nNumber) const;
     CSystemLayout* FindLayoutOfSystem(const CSystem* pSystem) const;
 
+    // ---- edits, through the caller's transaction
+    // The staff's line deletes its staff (CStaffLine::DeleteStaff) in every
+    // line whose first column has at least the index.
+    void DeleteStaffLines(CTransaction* pTransaction, const CStaff* pStaff, int nFirstSystemIndex);
+    // Every line copies its layout parameters (CSystemLayout::CopyLayoutParameters).
+    void CopyLayoutParameters(CTransaction* pTransaction);
+
     // ---- layout and drawing
     // Every line places its chunks again, top to bottom.
     void RelayoutSystems();
@@ -88,7 +97,13 @@ public:
     void UpdateLinePositions(CDrawContext* pContext);
     // The page (in the view: its paper and margin frame), its number by the
     // document's settings and its lines. The clip is in device pixels.
+    // The part's first page also draws the title line (the score's title,
+    // with " - " and the part's name when the score has several parts and
+    // the part a name) and the composer line in their bands.
     void Draw(CDrawContext* pContext, const ILayoutViewState* pState, const void* pClip);
+    CString GetTitleLine() const;
+    // The score's document property, or the default without a document.
+    int GetDocumentInt(int nProperty, int nDefault) const;
     void CollectMeasuresInRect(CScoreSelection* pSelection, CDrawContext* pContext);
     void CollectItemsInRect(CScoreSelection* pSelection, CDrawContext* pContext, int nMode, int nTool, int nFlags);
     // The nearest staff line to the point (x layout units, y pixels) over

@@ -3,6 +3,8 @@
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynamicsSpanner.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/Transaction.h"
@@ -17,6 +19,8 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoMark.h"
+#include "Score/TempoRubato.h"
+#include "Score/TempoSymbol.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -27,8 +31,6 @@ namespace qv {
 
 namespace {
 
-// Document property: 0 when lyrics are shown and printed.
-constexpr int PROP_LYRIC_APPEARANCE = 8247;
 constexpr DWORD TAG_OSSIA_RUN = MakeTag("oss~");
 constexpr DWORD TAG_TEMPO_SYMBOL = MakeTag("temp");
 constexpr DWORD TAG_RUBATO = MakeTag("temr");
@@ -79,6 +81,33 @@ int AverageVelocity(const CVerticalEventChunk* pEvent)
         ++count;
     });
     return count > 0 ? int(sum / count) : -1;
+}
+
+// The run-time pieces of crescendo and hairpin spanners.
+constexpr DWORD TAG_CRESCENDO_PIECE = MakeTag("cre~");
+constexpr DWORD TAG_HAIRPIN_PIECE = MakeTag("dyn~");
+// The velocity a note has when nobody set one.
+constexpr int kUnsetVelocity = 85;
+// Tempo overlay colours: the tempo steps, and the marks that set a tempo.
+constexpr COLORREF kTempoLineColor = 0x80FF;
+constexpr COLORREF kTempoMarkColor = 0x8092;
+
+// The tempo a metronome mark or tempo word shows, in its beats per minute;
+// -1 for any other chunk.
+int BeatsPerMinute(const CChunk* pChunk)
+{
+    if (pChunk == nullptr)
+        return -1;
+    if (pChunk->GetTag() == TAG_TEMPO_MARK) {
+        int beat = 0;
+        int dots = 0;
+        int bpm = 0;
+        static_cast<const CTempoMarkChunk*>(pChunk)->GetData(&beat, &dots, &bpm);
+        return bpm;
+    }
+    if (pChunk->GetTag() == TAG_TEMPO_SYMBOL)
+        return static_cast<const CTempoSymbolChunk*>(pChunk)->GetTempo();
+    return -1;
 }
 
 const IPropertiesOwner* DocumentOf(const CStaff* pStaff)
@@ -470,7 +499,9 @@ void CStaffLine::BuildTempoPoints()
                 if (tag != TAG_TEMPO_MARK && tag != TAG_TEMPO_SYMBOL && tag != TAG_RUBATO)
                     continue;
                 const int x = pChunk->GetX() + pMeasure->GetDrawnX();
-                const int y = TempoToPosition(0);
+                // A rubato mark stands at its percentage, the others at 0.
+                const int value = tag == TAG_RUBATO ? static_cast<const CTempoRubatoChunk*>(pChunk)->GetRubato() : 0;
+                const int y = TempoToPosition(value);
                 const int point = TakeRecord(&m_pPools->tempoPoints);
                 if (point < 0)
                     return;
@@ -577,6 +608,138 @@ void CStaffLine::DrawEndItems(CDrawContext* pContext, bool bClipped)
     const int flags = bClipped ? int(DRAW_ACTIVE) : int(DRAW_BLACK);
     for (int index : std::vector<int>(m_barlineEntries))
         m_pPools->entries[index].Draw(pContext, flags, nullptr, 0);
+}
+
+void CStaffLine::DrawLyrics(CDrawContext* pContext)
+{
+    pContext->SetCurrentStaffLine(this);
+    if (m_pPools == nullptr)
+        return;
+    const auto entryAt = [&](size_t i) {
+        return i < m_lyricEntries.size() ? &m_pPools->entries[m_lyricEntries[i]] : nullptr;
+    };
+    for (size_t i = 0; i < m_lyricEntries.size(); ++i)
+        entryAt(i)->DrawLyric(pContext, i > 0 ? entryAt(i - 1) : nullptr, entryAt(i + 1));
+}
+
+void CStaffLine::DrawHandles(CDrawContext* pContext)
+{
+    pContext->SetCurrentStaffLine(this);
+    for (int index : m_handles)
+        pContext->DrawHandle(GetHandle(index));
+}
+
+void CStaffLine::DrawTempoOverlay(CDrawContext* pContext, const std::vector<ColumnEntry>& columns,
+                                  CStaffLine* pPreviousLine)
+{
+    if (IsSpecial() || m_pPools == nullptr)
+        return;
+    pContext->SetCurrentStaffLine(this);
+    if (!m_bTempoBuilt)
+        BuildTempoPoints();
+    long long end = 0;
+    for (size_t i = 0; i < m_measures.size(); ++i)
+        end += MeasureWidth(m_measures[i]) - (i < columns.size() ? columns[i].trailerWidth : 0);
+    // The curve goes on from where the previous line left it.
+    int y = TempoToPosition(0);
+    if (pPreviousLine != nullptr && pPreviousLine->m_pPools != nullptr) {
+        if (!pPreviousLine->m_bTempoBuilt)
+            pPreviousLine->BuildTempoPoints();
+        if (!pPreviousLine->m_tempoPoints.empty())
+            y = pPreviousLine->m_pPools->tempoPoints[pPreviousLine->m_tempoPoints.back()].top;
+    }
+    int x = 0;
+    for (int index : m_tempoPoints) {
+        const OverlayPoint& point = m_pPools->tempoPoints[index];
+        pContext->DrawTimeGuide(x, point.left, y);
+        pContext->DrawOverlayLine(point.left, y, point.top, kTempoLineColor);
+        if (const int bpm = BeatsPerMinute(point.chunk); bpm >= 0) {
+            pContext->DrawOverlayLine(point.left, OVERLAY_BOTTOM, TempoToPosition(100), kTempoMarkColor);
+            CString text;
+            text.Format("BPM=%i", bpm);
+            pContext->DrawOverlayText(point.left, OVERLAY_TOP, text);
+        }
+        x = point.left;
+        y = point.top;
+    }
+    pContext->DrawTimeGuide(x, ClampToInt(end), y);
+}
+
+void CStaffLine::DrawVelocityOverlay(CDrawContext* pContext)
+{
+    if (IsSpecial() || m_pPools == nullptr)
+        return;
+    pContext->SetCurrentStaffLine(this);
+    if (!m_bVelocityBuilt)
+        BuildVelocityPoints();
+    // The bar of each event with notes, in the order of the entries.
+    std::vector<std::pair<const CVerticalEventChunk*, int>> bars;
+    std::vector<int> barEntries;
+    std::vector<const CLongChunkData*> ramps;
+    for (int index : m_chunkEntries) {
+        const ChunkGraphicEntry& entry = m_pPools->entries[index];
+        if (entry.chunk == nullptr)
+            continue;
+        const DWORD tag = entry.chunk->GetTag();
+        if (tag == TAG_VERTICAL_EVENT) {
+            const auto* pEvent = static_cast<const CVerticalEventChunk*>(entry.chunk);
+            const int velocity = AverageVelocity(pEvent);
+            if (velocity >= 0) {
+                bars.emplace_back(pEvent, OVERLAY_BOTTOM + velocity * OVERLAY_VELOCITY_STEP);
+                barEntries.push_back(index);
+            }
+        } else if ((tag == TAG_CRESCENDO_PIECE || tag == TAG_HAIRPIN_PIECE) && entry.chunk->IsMeasureChunk()
+                   && static_cast<const CMeasureChunk*>(entry.chunk)->IsLongChunk()) {
+            const CLongChunkData* pData = static_cast<const CLongChunk*>(entry.chunk)->GetData();
+            if (pData != nullptr && std::find(ramps.begin(), ramps.end(), pData) == ramps.end())
+                ramps.push_back(pData);
+        }
+    }
+    for (const CLongChunkData* pData : ramps) {
+        const auto* pDynamics = dynamic_cast<const CDynamicCommonChunkData*>(pData);
+        if (pDynamics == nullptr)
+            continue;
+        std::vector<CVerticalEventChunk*> events;
+        pDynamics->ForEachCoveredEvent([&](CVerticalEventChunk* pEvent) { events.push_back(pEvent); });
+        const std::vector<int> ramp = InterpolateRamp(events, pDynamics->GetBeginVelocity(), pDynamics->GetEndVelocity());
+        for (size_t i = 0; i < ramp.size(); ++i) {
+            for (auto& [pEvent, y] : bars) {
+                if (pEvent == events[i])
+                    y = OVERLAY_BOTTOM + ramp[i] * OVERLAY_VELOCITY_STEP;
+            }
+        }
+    }
+    for (size_t i = 0; i < bars.size(); ++i)
+        pContext->DrawOverlayMarker(m_pPools->entries[barEntries[i]].left - 2, bars[i].second);
+}
+
+std::vector<int> CStaffLine::InterpolateRamp(const std::vector<CVerticalEventChunk*>& events, int nStart, int nEnd)
+{
+    std::vector<int> values;
+    if (nStart == nEnd || events.empty())
+        return values;
+    // Distances run along the part: the width of every column entered on
+    // the way counts.
+    const CSystem* pFirstSystem = events.front()->GetMeasure() != nullptr ? events.front()->GetMeasure()->GetSystem()
+                                                                          : nullptr;
+    const auto distance = [&](const CVerticalEventChunk* pEvent) {
+        long long d = (long long)pEvent->GetX() - events.front()->GetX();
+        const CSystem* pSystem = pEvent->GetMeasure() != nullptr ? pEvent->GetMeasure()->GetSystem() : nullptr;
+        for (const CSystem* pWalk = pFirstSystem; pWalk != nullptr && pWalk != pSystem; pWalk = pWalk->GetNext())
+            d += pWalk->GetJustifiedWidth();
+        return d;
+    };
+    const long long span = distance(events.back());
+    for (const CVerticalEventChunk* pEvent : events) {
+        const int own = AverageVelocity(pEvent);
+        // 85 is what a note gets when nobody set its velocity.
+        if (own >= 0 && own != kUnsetVelocity) {
+            values.push_back(own);
+            continue;
+        }
+        values.push_back(span < 1 ? nStart : int(nStart + (long long)(nEnd - nStart) * distance(pEvent) / span));
+    }
+    return values;
 }
 
 // ------------------------------------------------------------ hit tests and queries
@@ -891,6 +1054,14 @@ void CStaffLine::DeleteStaff(CTransaction* pTransaction)
         }
     }
     pTransaction->End();
+}
+
+void CStaffLine::RemoveVoiceUndoable(CTransaction* pTransaction, int nVoice, bool bToEnd)
+{
+    if (m_pStaff == nullptr || m_measures.empty())
+        return;
+    m_pStaff->DeleteVoiceInRangeUndoable(pTransaction, m_measures.front(), bToEnd ? nullptr : m_measures.back(),
+                                         nVoice);
 }
 
 bool CStaffLine::ApplyVelocityLine(CTransaction* pTransaction, int x1, int y1, int x2, int y2)

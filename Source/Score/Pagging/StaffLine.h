@@ -96,6 +96,19 @@ public:
     void Draw(CDrawContext* pContext, const ILayoutViewState* pState);
     void DrawChunks(CDrawContext* pContext, const ILayoutViewState* pState, const void* pClip);
     void DrawEndItems(CDrawContext* pContext, bool bClipped);
+    // Every lyric anchor's event draws its lyrics between its neighbours.
+    void DrawLyrics(CDrawContext* pContext);
+    void DrawHandles(CDrawContext* pContext);
+    // The tempo curve over the notes area: a level at each tempo point's
+    // value (continuing from the previous line's last point, else the
+    // middle), with the tempo in beats per minute at metronome marks and
+    // tempo words.
+    void DrawTempoOverlay(CDrawContext* pContext, const std::vector<ColumnEntry>& columns,
+                          CStaffLine* pPreviousLine);
+    // A bar at every event with notes up to its average velocity; under a
+    // crescendo or hairpin the events without a velocity of their own (85)
+    // take the value of the ramp from its start to its end velocity.
+    void DrawVelocityOverlay(CDrawContext* pContext);
     // The state flags of the line's symbols: black or coloured on paper,
     // active, nudge and show-hidden colours in the view.
     static int StateFlags(const CStaffLine* pLine, const ILayoutViewState* pState);
@@ -142,6 +155,9 @@ public:
     // to the nearest regular line (below, else above), its ossia staves are
     // emptied too, and keys and clef changes carry on after the line.
     void DeleteStaff(CTransaction* pTransaction);
+    // The staff loses the voice from this line's first measure to its last,
+    // or to the staff's end with bToEnd.
+    void RemoveVoiceUndoable(CTransaction* pTransaction, int nVoice, bool bToEnd);
     // Sets the velocities of the events under the line drawn from (x1, y1)
     // to (x2, y2); true when a note changed.
     bool ApplyVelocityLine(CTransaction* pTransaction, int x1, int y1, int x2, int y2);
@@ -149,6 +165,11 @@ public:
     // selection by (dx, dy).
     void MoveHandles(CTransaction* pTransaction, int dx, int dy, unsigned nKind, unsigned nNumber);
 
+    // The velocity of each event under a ramp from nStart to nEnd by its
+    // distance from the first (across the part's columns); events whose
+    // notes carry a velocity of their own keep it. Empty when the ramp is
+    // flat or there are no events.
+    static std::vector<int> InterpolateRamp(const std::vector<CVerticalEventChunk*>& events, int nStart, int nEnd);
     // The fine position of a tempo percentage on the overlay scale.
     static int TempoToPosition(int nValue);
     // The velocity a fine position of the overlay stands for, 1 to 127.

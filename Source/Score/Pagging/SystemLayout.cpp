@@ -486,15 +486,94 @@ void CSystemLayout::Draw(CDrawContext* pContext, const ILayoutViewState* pState,
             pBraceStart = nullptr;
         }
     }
+    DrawLabels(pContext);
     pContext->PushOrigin();
     pContext->SetOriginX(pContext->GetOriginX() + m_nLeftIndent);
     for (const auto& pLine : m_lines)
         pLine->Draw(pContext, pState);
-    for (const auto& pLine : m_lines)
+    // The tempo curve goes on from the previous line's first regular staff.
+    const CSystemLayout* pPrevious = GetPreviousLayout();
+    CStaffLine* pPreviousLine = pPrevious != nullptr ? pPrevious->GetFirstVisibleLine() : nullptr;
+    const bool bLyrics = m_pPage == nullptr || m_pPage->GetDocumentInt(PROP_LYRIC_APPEARANCE, 0) == 0;
+    const CStaffLine* pFirstRegular = GetFirstVisibleLine();
+    for (const auto& pLine : m_lines) {
         pLine->DrawChunks(pContext, pState, pClip);
+        if (bLyrics)
+            pLine->DrawLyrics(pContext);
+        if (pState != nullptr && pState->ShowsVelocityOverlay())
+            pLine->DrawVelocityOverlay(pContext);
+        if (pState != nullptr && pState->ShowsTempoOverlay() && pLine.get() == pFirstRegular)
+            pLine->DrawTempoOverlay(pContext, m_columns, pPreviousLine);
+    }
     GetLastLine()->DrawEndItems(pContext, pClip != nullptr);
+    if (pState != nullptr) {
+        const int mode = pState->GetPaletteMode();
+        const bool bCurrent = pState->GetCurrentLayout() == this;
+        if ((mode & PALETTE_MODE_NUDGE) != 0 && bCurrent) {
+            for (const auto& pLine : m_lines) {
+                if (pLine.get() == pState->GetCurrentLine())
+                    pLine->DrawHandles(pContext);
+            }
+        }
+        if ((mode & PALETTE_MODE_PROPERTIES) != 0 && bCurrent) {
+            for (int index : m_staffEntries) {
+                SystemStaffEntry& entry = m_pPools->staffEntries[index];
+                entry.handleRect = pContext->DrawSystemHandle(entry.x, entry.y);
+            }
+        }
+    }
     pContext->PopOrigin();
     pContext->PopColor(1);
+}
+
+void CSystemLayout::DrawLabels(CDrawContext* pContext) const
+{
+    const int show = m_pPage != nullptr ? m_pPage->GetDocumentInt(PROP_SHOW_PART_NAMES, kPartNamesHidden)
+                                        : kPartNamesHidden;
+    const bool bFirst = IsFirstOfPart();
+    const int x = m_nLabelOffset + (m_pPage != nullptr ? m_pPage->GetTemplate().leftMargin : 0);
+    for (const auto& pLine : m_lines) {
+        const CStaff* pStaff = pLine->m_pStaff;
+        if (pStaff == nullptr || pLine->IsSpecial())
+            continue;
+        CString text;
+        bool bSmall = true;
+        switch (show) {
+        case 0: // names, then abbreviations
+            bSmall = !bFirst;
+            text = bFirst ? pStaff->GetName() : pStaff->GetAbbreviation();
+            break;
+        case 1: // names on the first line only
+            bSmall = false;
+            text = bFirst ? pStaff->GetName() : CString();
+            break;
+        case 2: // abbreviations everywhere
+            text = pStaff->GetAbbreviation();
+            break;
+        case 3: // abbreviations on the first line only
+            text = bFirst ? pStaff->GetAbbreviation() : CString();
+            break;
+        case 4: // staff numbers
+            text.Format("%i.", pStaff->GetIndex() + 1);
+            break;
+        default:
+            break;
+        }
+        if (!text.IsEmpty())
+            pContext->DrawPartName(pLine.get(), text, x, bSmall);
+    }
+}
+
+void CSystemLayout::DrawSystemMarks(CDrawContext* pContext) const
+{
+    if (!m_lines.empty())
+        pContext->DrawSystemMarks(GetFirstLine(), GetLastLine());
+}
+
+void CSystemLayout::DrawGroupTint(CDrawContext* pContext) const
+{
+    if (!m_lines.empty())
+        pContext->DrawGroupTint(GetFirstLine(), GetLastLine());
 }
 
 void CSystemLayout::CollectMeasuresInRect(CScoreSelection* pSelection, CDrawContext* pContext)

@@ -31,6 +31,14 @@ class CPoint;
 struct CRecordPools;
 struct SystemStaffEntry;
 
+// Document properties: which staff labels the lines show (0 names, then
+// abbreviations; 1 names on the first line; 2 abbreviations; 3
+// abbreviations on the first line; 4 staff numbers; 5 none), and whether
+// lyrics are shown and printed (0).
+inline constexpr int PROP_SHOW_PART_NAMES = 8240;
+inline constexpr int kPartNamesHidden = 5;
+inline constexpr int PROP_LYRIC_APPEARANCE = 8247;
+
 // The message of a merge of lines whose column counts differ.
 inline constexpr int IDS_MERGE_BARLINES_DIFFER = 61471;
 
@@ -80,7 +88,15 @@ public:
     // Registers the lines as staff entries of the drawing context's current
     // page and rebuilds the staff entries.
     void AddToDrawContext(CDrawContext* pContext);
+    // Brackets, braces and staff labels, then the lines with their symbols,
+    // lyrics and (in the view) overlays, the barlines once, and the view's
+    // handles on its current line.
     void Draw(CDrawContext* pContext, const ILayoutViewState* pState, const void* pClip);
+    // The staff names, abbreviations or numbers the document asks for
+    // (property 8240), left of the staves.
+    void DrawLabels(CDrawContext* pContext) const;
+    void DrawSystemMarks(CDrawContext* pContext) const;
+    void DrawGroupTint(CDrawContext* pContext) const;
     void CollectMeasuresInRect(CScoreSelection* pSelection, CDrawContext* pContext);
     void CollectItemsInRect(CScoreSelection* pSelection, CDrawContext* pContext, int nMode, int nTool, int nFlags);
     // The squared distance from the point (x layout units, y device pixels)
@@ -137,6 +153,10 @@ public:
     // ---- voices
     // table[staff x 4 + voice] = 1 for each voice a line's staff (below 100) uses.
     void GetVoiceUsage(std::array<int, 400>* pTable) const;
+    // Every voice whose table entry is 0 leaves the staves of the lines
+    // (below 100): from the line's first measure to its last, or to the
+    // staff's end with bToEnd.
+    void RemoveUnusedVoices(CTransaction* pTransaction, const std::array<int, 400>& table, bool bToEnd);
 
     // ---- edits, through the caller's transaction
     // Every column's system takes its displayed width scaled by
@@ -177,6 +197,9 @@ public:
     // right one: the right piece is indented to x and drawn at this line's
     // height with this line's staff spacing. False when a system is missing.
     bool SplitAt(CTransaction* pTransaction, CSystem* pLeftEnd, CSystem* pRightStart, int x);
+    // Every column's system reorders its normal staves' measures (see
+    // CSystem::ApplyStaffOrder); false when a column refused the order.
+    bool ApplyStaffOrder(const int* pOrder, int nCount, CTransaction* pTransaction, bool bWithOssias);
     // The room each piece of a split line gives up at the split.
     static constexpr int kSplitGap = 1800;
 
@@ -185,6 +208,14 @@ public:
     // the user is told so and the result is false.
     bool CanMergeWithNext() const;
     bool CanMergeWithPrevious() const;
+    // The lower of two lines that show different staves of the same bars
+    // joins the upper one: column by column, the lower line's shown measures
+    // move onto staves after the upper line's (new staves where the part has
+    // none) and the lower line's columns go. Stops with false at the first
+    // column that refuses (or when the lines differ in columns). The lines
+    // are stale afterwards: the caller lays the part out again.
+    bool MergeWithNext(CTransaction* pTransaction);
+    bool MergeWithPrevious(CTransaction* pTransaction);
 
 private:
     CSystemManager* GetSystemManager() const;

@@ -11,6 +11,8 @@
 #include "Score/SystemManager.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -236,6 +238,27 @@ CStaff* CSystemLayout::InsertStaffNear(CTransaction* pTransaction, const CStaffL
     return pChosen;
 }
 
+bool CSystemLayout::ApplyStaffOrder(const int* pOrder, int nCount, CTransaction* pTransaction, bool bWithOssias)
+{
+    bool bApplied = !m_columns.empty();
+    for (const ColumnEntry& column : m_columns)
+        bApplied = column.system->ApplyStaffOrder(pOrder, nCount, pTransaction, bWithOssias) && bApplied;
+    return bApplied;
+}
+
+void CSystemLayout::RemoveUnusedVoices(CTransaction* pTransaction, const std::array<int, 400>& table, bool bToEnd)
+{
+    for (const auto& pLine : m_lines) {
+        const int staff = pLine->GetStaffIndex();
+        if (staff < 0 || staff >= 100)
+            continue;
+        for (int voice = 0; voice < 4; ++voice) {
+            if (table[size_t(staff * 4 + voice)] == 0)
+                pLine->RemoveVoiceUndoable(pTransaction, voice, bToEnd);
+        }
+    }
+}
+
 bool CSystemLayout::SplitAt(CTransaction* pTransaction, CSystem* pLeftEnd, CSystem* pRightStart, int x)
 {
     CSystem* pFirst = GetSystem();
@@ -260,6 +283,37 @@ bool CSystemLayout::SplitAt(CTransaction* pTransaction, CSystem* pLeftEnd, CSyst
             pTo->SetParamUndoable(pTransaction, param, pFrom->GetParam(param));
     }
     return true;
+}
+
+namespace {
+
+// Each column of the lower line merges into the column of the upper line at
+// its index. The pairs are taken first: every merge deletes a lower column.
+bool MergeLines(const CSystemLayout* pUpper, const CSystemLayout* pLower, CTransaction* pTransaction)
+{
+    if (pUpper == nullptr || pLower == nullptr || pUpper == pLower
+        || pUpper->GetColumnCount() != pLower->GetColumnCount())
+        return false;
+    std::vector<std::pair<CSystem*, CSystem*>> pairs;
+    for (int i = 0; i < pUpper->GetColumnCount(); ++i)
+        pairs.emplace_back(pLower->GetColumnSystem(i), pUpper->GetColumnSystem(i));
+    for (const auto& [pFrom, pInto] : pairs) {
+        if (!pFrom->MergeInto(pInto, pTransaction))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CSystemLayout::MergeWithNext(CTransaction* pTransaction)
+{
+    return MergeLines(this, GetNextLayout(), pTransaction);
+}
+
+bool CSystemLayout::MergeWithPrevious(CTransaction* pTransaction)
+{
+    return MergeLines(GetPreviousLayout(), this, pTransaction);
 }
 
 } // namespace qv
