@@ -3,7 +3,7 @@
 // drawing through the drawing context: title and composer lines, staff
 // labels and the view's tempo curve.
 
-#include "Pagging/DrawingTestSupport.h"
+#include "Pagging/StaffDesk.h"
 #include "Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
@@ -206,6 +206,44 @@ TEST_F(ScorePagesTest, TheTempoOverlayShowsTheMarksTempi)
     CScorePage* pPage = m_pScore->GetPart(0)->GetPage(0);
     EXPECT_EQ(Count(DrawnTexts(m_pScore, pPage, &view), "BPM=96"), 1);
     EXPECT_EQ(Count(DrawnTexts(m_pScore, pPage), "BPM=96"), 0);
+}
+
+// Every line of a two-staff system shows the closing barline (a barline
+// draws its strokes from the system's first staff down, once for all).
+TEST_F(ScorePagesTest, ABarlineReachesEveryStaffOfItsSystem)
+{
+    Build(1, 1);
+    CPart* pPart = m_pScore->GetPart(0);
+    CTransaction builder(&m_document, nullptr, m_document.GetIdCounter());
+    ASSERT_NE(pPart->InsertStaffUndoable(&builder, CStaff::KIND_NORMAL, 1), nullptr);
+    m_pScore->RelayoutParts();
+    CScorePage* pPage = pPart->GetPage(0);
+    const CSystemLayout* pLayout = pPage->GetLayout(0);
+    ASSERT_EQ(pLayout->GetLineCount(), 2);
+
+    test::ImageDC image(1600, 2100);
+    CDrawContext context(&m_pScore->GetTextStyles());
+    context.SetScale(2.0);
+    context.Reset(ARRANGE_PRINT);
+    pPage->AddToDrawContext(&context);
+    context.Begin(&image, false, false);
+    pPage->Draw(&context, nullptr, nullptr);
+    context.End();
+    const QImage& drawn = image.Image();
+    for (int l = 0; l < 2; ++l) {
+        const CStaffLine* pLine = pLayout->GetLine(l);
+        ASSERT_FALSE(pLine->GetBarlineEntries().empty());
+        const ChunkGraphicEntry* pClosing = pLine->GetEntry(pLine->GetBarlineEntries().back());
+        const int x = context.ToPixels(pLine->m_nStartX + pClosing->anchor);
+        // The stroke runs from the top staff line to the bottom one.
+        const int height = context.ToPixels(pLine->GetStaffHeight());
+        int longest = 0;
+        for (int dx = -2; dx <= 2; ++dx) {
+            for (const auto& [top, length] : test::InkRunsDownColumn(drawn, x + dx))
+                longest = std::max(longest, length);
+        }
+        EXPECT_GE(longest, height) << "line " << l;
+    }
 }
 
 } // namespace

@@ -505,7 +505,10 @@ void CSystemLayout::Draw(CDrawContext* pContext, const ILayoutViewState* pState,
         if (pState != nullptr && pState->ShowsTempoOverlay() && pLine.get() == pFirstRegular)
             pLine->DrawTempoOverlay(pContext, m_columns, pPreviousLine);
     }
-    GetLastLine()->DrawEndItems(pContext, pClip != nullptr);
+    // A barline's strokes run down from the line's first staff through the
+    // staves below it: only the first line's barline entries draw, once
+    // for the whole line.
+    GetFirstLine()->DrawEndItems(pContext, pClip != nullptr);
     if (pState != nullptr) {
         const int mode = pState->GetPaletteMode();
         const bool bCurrent = pState->GetCurrentLayout() == this;
