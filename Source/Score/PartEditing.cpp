@@ -72,6 +72,8 @@ void CPart::RepairBracketsUndoable(CTransaction* pTransaction)
     table.DropStrayEnds();
     table.CompleteEnds();
     table.Commit(pTransaction);
+    // Pedals copy themselves into the other staves of their new groups.
+    m_systemManager.UpdatePedals();
 }
 
 void CPart::ResetSystemIndents(CTransaction* pTransaction, int nFirstIndent)

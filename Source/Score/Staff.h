@@ -179,6 +179,7 @@ public:
     void RehomeLongChunks(CTransaction* pTransaction);
     // Lays every spanner's pieces out again.
     void AfterChangeLongChunks();
+    void ClearMarkedLongChunks();
 
     // ---- upkeep
     // Walks the measures in order: each starts in the clef its predecessor
@@ -230,6 +231,15 @@ public:
     // A percussion clef and no key signatures; nothing (no undo level) for
     // a percussion staff or one without measures.
     void ConvertToPercussionUndoable(CTransaction* pTransaction, CProgressDlg* pProgress);
+    // A tablature staff of n strings (2 to 256; nothing otherwise): the
+    // measures spread the staff's height over n lines, a tablature clef
+    // (tuned from the highest string down when a tuning is given) replaces
+    // every clef and key, the chords become tablature chords that sound the
+    // same, and the staff follows template 9 (six strings) or 13 with its
+    // names and programs. A percussion staff, and with bReconvert a
+    // tablature staff, is made normal first.
+    void ConvertToTablatureUndoable(CTransaction* pTransaction, int nStrings, const std::vector<int>* pTuning,
+                                    bool bReconvert, CProgressDlg* pProgress);
     // Ossia staff number n above (numbered from the topmost) or below; the
     // one after the last (n equal to the count) is created with the spacing
     // of the reference staff's first measure. Null on an ossia staff, for n
@@ -339,6 +349,11 @@ public:
     void PlaceVoices();
     void SetPitchPositionUndoable(CTransaction* pTransaction, DWORD nTag, bool bSelectedOnly, int nPosition);
     void RebuildVerticalEvents();
+    // Every arpeggio's playback spread.
+    void SetArpeggioPropertyUndoable(CTransaction* pTransaction, int nValue);
+    // The pedal marks and steps of every measure refresh their copies in the
+    // other staves of the staff's group (after the grouping changed).
+    void UpdatePedals();
     // In every measure from the from measure (null: the first) to the to
     // measure (null: the last) the voice goes; nothing when either is
     // another staff's.
@@ -354,6 +369,14 @@ public:
     void SetSlurValuesUndoable(CTransaction* pTransaction, int nPercent, bool bOn);
     void SetTrillValueUndoable(CTransaction* pTransaction, int nSpeed);
     void SetTupletDataUndoable(CTransaction* pTransaction, int nActual, int nNormal, const CString& strText);
+    // Without undo: every trill takes the chords between its markers
+    // again, every tuplet its members and the height of its bracket.
+    void RecalcTrillsAndTuplets();
+    // The spanner markers that stand before the staff's first vertical
+    // event move up to it, those after its last one back to it (a spanner
+    // left with nothing between its ends goes); markers in the keep list
+    // stay where they are.
+    void TrimToContent(CTransaction* pTransaction, CScoreObjectList* pKeep);
     // Whether a selected chord was flipped; then the voices of the staff
     // are ordered again.
     bool FlipSelectedStemsUndoable(CTransaction* pTransaction);
@@ -444,6 +467,9 @@ private:
     // Every clef goes; a clef of the type starts the first measure.
     void ReplaceStartClefUndoable(CTransaction* pTransaction, int nType);
     void DeleteKeySignaturesUndoable(CTransaction* pTransaction);
+    // Every vertical event of the measure turns its chords into tablature
+    // chords or back, from the pitches the notes recorded.
+    static void ConvertMeasureVoicesUndoable(CMeasure* pMeasure, CTransaction* pTransaction, bool bToTablature);
     CMidiInstrument* NewVoiceInstrument();
     void WriteVoiceBlock(CRozWriter* pWriter, int nVoice);
     void ReadVoiceBlock(CRozReader* pReader, int nVoice);

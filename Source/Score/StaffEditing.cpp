@@ -16,6 +16,7 @@
 #include "Score/Part.h"
 #include "Score/Stem.h"
 #include "Score/SystemManager.h"
+#include "Score/TabNote.h"
 #include "Score/VerticalEvent.h"
 #include "UI/ProgressDlg.h"
 
@@ -24,6 +25,13 @@
 namespace qv {
 
 namespace {
+
+// The built-in templates a staff converted to tablature follows: six
+// strings are a guitar, any other count a bass.
+constexpr int kGuitarTemplate = 9;
+constexpr int kBassTemplate = 13;
+// Measure parameter 5 of an n-string tablature staff is this minus n.
+constexpr int kTabLowestLineBase = 32773;
 
 bool Records(const CTransaction* pTransaction)
 {
@@ -278,8 +286,12 @@ void CStaff::ConvertToNormalUndoable(CTransaction* pTransaction, CProgressDlg* p
     const int firstLines = pFirst->GetLineCount();
     pTransaction->Begin(IDS_UNDO_INSERT_CLEF);
     std::vector<std::vector<std::pair<CNoteChunk*, int>>> pitches;
-    for (CMeasure* pMeasure : m_measures)
+    for (CMeasure* pMeasure : m_measures) {
         pitches.push_back(pMeasure != nullptr ? StoreSoundingPitches(pMeasure) : decltype(pitches)::value_type());
+        // Tablature chords become chords from the pitches their notes record.
+        if (pMeasure != nullptr && bWasTablature)
+            pMeasure->CacheSoundingPitches();
+    }
     for (CMeasure* pMeasure : m_measures) {
         if (pMeasure == nullptr)
             continue;
@@ -299,6 +311,8 @@ void CStaff::ConvertToNormalUndoable(CTransaction* pTransaction, CProgressDlg* p
         CMeasure* pMeasure = m_measures[i];
         if (pMeasure == nullptr)
             continue;
+        if (bWasTablature)
+            ConvertMeasureVoicesUndoable(pMeasure, pTransaction, false);
         // The notes keep what they sounded, now written in the new clef.
         for (const auto& [pNote, pitch] : pitches[i]) {
             if (pNote->GetSoundingPitch(true) != pitch)
@@ -325,6 +339,77 @@ void CStaff::ConvertToPercussionUndoable(CTransaction* pTransaction, CProgressDl
     ReplaceStartClefUndoable(pTransaction, CClefChunk::TYPE_PERCUSSION);
     pTransaction->End();
     ProgressStep(pProgress);
+    ProgressEnd(pProgress);
+}
+
+void CStaff::ConvertMeasureVoicesUndoable(CMeasure* pMeasure, CTransaction* pTransaction, bool bToTablature)
+{
+    for (CVerticalEventChunk* pEvent : pMeasure->CollectEvents())
+        pEvent->ConvertVoicesUndoable(pTransaction, bToTablature);
+}
+
+// A tablature staff of n strings: the notes keep what they sound (each
+// records its pitch before the clefs change, and the chords become
+// tablature chords fingered on the new strings); the staff then follows the
+// guitar or bass template.
+void CStaff::ConvertToTablatureUndoable(CTransaction* pTransaction, int nStrings, const std::vector<int>* pTuning,
+                                        bool bReconvert, CProgressDlg* pProgress)
+{
+    // One string gives no line spacing to spread the staff's height over.
+    if (pTransaction == nullptr || GetMeasure(0) == nullptr || nStrings < 2 || nStrings > kMaxTabStrings)
+        return;
+    ProgressBegin(pProgress, 2);
+    pTransaction->Begin(IDS_UNDO_INSERT_CLEF);
+    if (IsPercussion() || (bReconvert && IsTablature()))
+        ConvertToNormalUndoable(pTransaction, nullptr);
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure != nullptr)
+            pMeasure->CacheSoundingPitches();
+    }
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure == nullptr)
+            continue;
+        // The staff keeps its height: the lines spread over n - 1 spaces.
+        const int lines = pMeasure->GetLineCount();
+        if (lines >= 2)
+            pMeasure->SetParamUndoable(pTransaction, CMeasure::PARAM_STAFF_SPACE,
+                                       (lines - 1) * pMeasure->GetStaffSpace() / (nStrings - 1));
+        pMeasure->SetParamUndoable(pTransaction, CMeasure::PARAM_LINE_COUNT, nStrings);
+        pMeasure->SetParamUndoable(pTransaction, CMeasure::PARAM_LOWEST_LINE_POS, kTabLowestLineBase - nStrings);
+    }
+    ReplaceStartClefUndoable(pTransaction, CClefChunk::TYPE_TABLATURE);
+    DeleteKeySignaturesUndoable(pTransaction);
+    if (pTuning != nullptr) {
+        // The tuning lists the strings from the highest down.
+        CClefChunk* pClef = GetMeasure(0)->GetStartClef();
+        for (int j = 0; pClef != nullptr && j < nStrings && size_t(j) < pTuning->size(); ++j)
+            pClef->SetTabStringPitchUndoable(pTransaction, nStrings - 1 - j, (*pTuning)[size_t(j)]);
+    }
+    ProgressStep(pProgress);
+    ProgressBegin(pProgress, std::max(1, GetMeasureCount()));
+    for (CMeasure* pMeasure : m_measures) {
+        if (pMeasure == nullptr)
+            continue;
+        ConvertMeasureVoicesUndoable(pMeasure, pTransaction, true);
+        pMeasure->DeleteEmptyEventsUndoable(pTransaction);
+        ProgressStep(pProgress);
+    }
+    ProgressEnd(pProgress);
+    ProgressStep(pProgress);
+    // The staff follows its new template in name and programs.
+    SetNamesUndoable(pTransaction, CString(), CString());
+    for (int voice = 0; voice < kVoices; ++voice) {
+        if (pTransaction->HasHistory())
+            pTransaction->Execute(new COpStaffVoiceInstr(this, voice, CMidiInstrument::kFollowProgram));
+        else
+            SetVoiceProgram(voice, CMidiInstrument::kFollowProgram);
+    }
+    SetTemplateUndoable(pTransaction, nStrings == 6 ? kGuitarTemplate : kBassTemplate);
+    UpdateTrackNameEvent(pTransaction);
+    RecalcLongChunks();
+    AfterChangeLongChunks();
+    RebuildVerticalEvents();
+    pTransaction->End();
     ProgressEnd(pProgress);
 }
 

@@ -2,6 +2,7 @@
 // settings pasted into a staff of the score from a system on.
 #include "Score/Staff.h"
 
+#include "Score/Barline.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpStructure.h"
@@ -56,6 +57,12 @@ void CStaff::PasteInto(CStaff* pTarget, CTransaction* pTransaction, CPasteAssoci
         && pFirstSystem != nullptr)
         NewSystemLike(pManager, nSystemIndex, pFirstSystem, pTransaction);
     if (!bSpannersOnly && pFirst != nullptr) {
+        // The barline the pasted music starts at comes along, as does the
+        // right barline of every pasted system below.
+        if (CBarlineChunk* pLeft = pFirstSystem != nullptr ? pFirstSystem->GetLeftBarline() : nullptr) {
+            if (CSystem* pStart = pManager->GetSystem(nSystemIndex))
+                pLeft->CopyAttributesUndoable(pStart->GetLeftBarline(), pTransaction);
+        }
         if (pProgress != nullptr)
             pProgress->BeginRange(std::max(1, GetMeasureCount()));
         const bool bTakeLayout =
@@ -82,6 +89,8 @@ void CStaff::PasteInto(CStaff* pTarget, CTransaction* pTransaction, CPasteAssoci
             if (pSourceSystem->OwnsTimeSignature())
                 pSourceSystem->GetTimeSignature()->InsertCopyUndoable(pSystem, pTransaction, pMap);
             pSystem->SetLayoutParamUndoable(pTransaction, 0, pSourceSystem->GetLayoutParam(0));
+            if (CBarlineChunk* pRight = pSourceSystem->GetRightBarline())
+                pRight->CopyAttributesUndoable(pSystem->GetRightBarline(), pTransaction);
             if (pProgress != nullptr)
                 pProgress->Step(1);
             ++i;

@@ -4,9 +4,11 @@
 #include "Score/Staff.h"
 
 #include "Score/Accelerando.h"
+#include "Score/Arpeggio.h"
 #include "Score/Beam.h"
 #include "Score/Crescendo.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedal.h"
 #include "Score/LyricHyphenation.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -14,6 +16,7 @@
 #include "Score/Operations/OpTempo.h"
 #include "Score/Operations/OpTrill.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/PedalMark.h"
 #include "Score/Slur.h"
 #include "Score/Stem.h"
 #include "Score/Trill.h"
@@ -147,6 +150,30 @@ void CStaff::RebuildVerticalEvents()
     ForEachMeasure([](CMeasure* pMeasure) { pMeasure->RebuildVerticalEvents(0); });
 }
 
+void CStaff::SetArpeggioPropertyUndoable(CTransaction* pTransaction, int nValue)
+{
+    ForEachMeasure([&](CMeasure* pMeasure) {
+        for (CVerticalEventChunk* pEvent : pMeasure->CollectEvents()) {
+            if (CArpeggioChunk* pArpeggio = pEvent->GetArpeggio())
+                pArpeggio->SetPlaybackUndoable(pTransaction, nValue);
+        }
+    });
+}
+
+void CStaff::UpdatePedals()
+{
+    ForEachMeasure([](CMeasure* pMeasure) {
+        // Over a copy: the copies of other staves' pedals come and go.
+        const std::vector<CMeasureChunk*> chunks = pMeasure->GetChunks();
+        for (CMeasureChunk* pChunk : chunks) {
+            if (auto* pMark = dynamic_cast<CPedalChunk*>(pChunk))
+                pMark->UpdateVisitors();
+            else if (auto* pStep = dynamic_cast<CLongPedalStepChunk*>(pChunk))
+                pStep->UpdateVisitors();
+        }
+    });
+}
+
 void CStaff::DeleteVoiceInRangeUndoable(CTransaction* pTransaction, CMeasure* pFrom, CMeasure* pTo, int nVoice)
 {
     if ((pFrom != nullptr && pFrom->GetStaff() != this) || (pTo != nullptr && pTo->GetStaff() != this))
@@ -221,6 +248,46 @@ void CStaff::SetTupletDataUndoable(CTransaction* pTransaction, int nActual, int 
 }
 
 // ---------------------------------------------------------- selected chords
+
+void CStaff::ClearMarkedLongChunks()
+{
+    for (CLongChunkData* pData : m_longChunks)
+        pData->ClearMarked();
+}
+
+void CStaff::RecalcTrillsAndTuplets()
+{
+    // Without undo, after recognition: trills take the chords between
+    // their markers again, tuplets their members and their bracket height.
+    ForEachLongChunkOfTag<CTrillChunkData>(MakeTag("tri-"), [](CTrillChunkData* pTrill) {
+        pTrill->CollectCovered();
+        pTrill->AfterChange();
+    });
+    ForEachLongChunkOfTag<CTupletChunkData>(MakeTag("tup-"), [](CTupletChunkData* pTuplet) {
+        pTuplet->RebuildMembers();
+        pTuplet->FitBracketUndoable(nullptr);
+    });
+}
+
+void CStaff::TrimToContent(CTransaction* pTransaction, CScoreObjectList* pKeep)
+{
+    const auto hasEvent = [](const CMeasure* pMeasure) { return pMeasure->HasChunkOfTag(TAG_VERTICAL_EVENT); };
+    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_measures)) {
+        if (pMeasure == nullptr)
+            continue;
+        pMeasure->TidyLeadingMarkersUndoable(pTransaction, pKeep);
+        if (hasEvent(pMeasure))
+            break;
+    }
+    const std::vector<CMeasure*> measures = m_measures;
+    for (auto it = measures.rbegin(); it != measures.rend(); ++it) {
+        if (*it == nullptr)
+            continue;
+        (*it)->TidyTrailingMarkersUndoable(pTransaction, pKeep);
+        if (hasEvent(*it))
+            break;
+    }
+}
 
 bool CStaff::FlipSelectedStemsUndoable(CTransaction* pTransaction)
 {

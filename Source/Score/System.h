@@ -13,12 +13,14 @@
 namespace qv {
 
 class CBarlineChunk;
+class CDC;
 class CMeasure;
 class CPart;
 class CPasteAssociationsMap;
 struct PasteOptions;
 class CRozWriter;
 class CScore;
+class CScoreSelection;
 class CStaff;
 class CSystemManager;
 class CTimeSignatureChunk;
@@ -244,6 +246,43 @@ public:
     // Every measure holds nothing but clefs, meta events and spanner parts,
     // and no time signature starts here.
     bool IsEmpty() const;
+
+    // ---- column passes over the measures (SystemPasses.cpp)
+    // Selection flags: the chunks', the key signatures', the measures' own
+    // (selected as a whole) and the time signature's.
+    void ClearPendingDeep();
+    // Marks of the measures and their chunks, the barlines (the left one on
+    // the part's first column only) and the time signature.
+    void ClearMarkedDeep();
+    // A measure of the column is selected as a whole.
+    bool HasSelectedMeasure() const;
+    // The measures of normal staves selected as a whole are emptied;
+    // whether any was.
+    bool ClearSelectedMeasuresUndoable(CTransaction* pTransaction);
+    // Every measure deletes its selected content (all of it, hiding the
+    // measure, when it is selected as a whole).
+    void DeleteSelectedContentUndoable(CTransaction* pTransaction);
+    void NormalizeVoicesUndoable(CTransaction* pTransaction, bool bGraceOnly);
+    void ClearMeasureSelection();
+    // Vertical events holding a pending-selected voice, over the column.
+    int CountPendingSelectedEvents() const;
+    // Every measure's own key signature follows the reference measure's
+    // (the first shown one, else the first): set to its values, deleted
+    // when the reference owns none, made where the reference owns one.
+    void UnifyKeySignaturesUndoable(CTransaction* pTransaction);
+    // Texts of the style go back to style 0 (the style is being deleted);
+    // the selected texts take the style.
+    void TextPassUndoable(CTransaction* pTransaction, int nStyle);
+    void TextStylePassUndoable(CTransaction* pTransaction, int nStyle);
+    // Lyric line counts and text extents measured for drawing.
+    void PrepareDrawing(CDC* pDC);
+    void DeleteInvalidChunksUndoable(CTransaction* pTransaction);
+    // Into the selection: the contents, or the measures themselves, of the
+    // staff's measure (every measure for -1); the contents of the measures
+    // selected as a whole.
+    void CollectMeasureContents(CScoreSelection* pSelection, int nStaffIndex) const;
+    void CollectMeasures(CScoreSelection* pSelection, int nStaffIndex) const;
+    void CollectSelectedMeasureContents(CScoreSelection* pSelection) const;
 
     // ---- paste (SystemPaste.cpp)
     // Pastes this clipboard column into the target part at *pInsertIndex

@@ -135,7 +135,9 @@ void CSystemManager::RepairAfterLoad()
     for (size_t i = 0; i < m_systems.size(); ++i) {
         CSystem* pSystem = m_systems[i];
         CSystem* pPrev = i > 0 ? m_systems[i - 1] : nullptr;
-        if (pPrev != nullptr && pPrev->GetRightBarline() != pSystem->GetLeftBarline()) {
+        // Two columns that both lack a barline at their seam share a new one.
+        if (pPrev != nullptr
+            && (pPrev->GetRightBarline() == nullptr || pPrev->GetRightBarline() != pSystem->GetLeftBarline())) {
             CBarlineChunk* pShared = pPrev->GetRightBarline();
             if (pShared == nullptr)
                 pShared = pSystem->GetLeftBarline();

@@ -19,6 +19,7 @@
 namespace qv {
 
 class CBarlineChunk;
+class CDC;
 class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
@@ -30,6 +31,7 @@ class CStaff;
 class CPageTemplates;
 class CProgressDlg;
 class CScorePage;
+class CScoreSelection;
 class CSystem;
 class CTransaction;
 class IPropertiesOwner;
@@ -218,6 +220,10 @@ public:
     void ChangeSelectedArticulationsUndoable(CTransaction* pTransaction, int nKind, bool bAbove);
     void SetSelectedNoteParamUndoable(CTransaction* pTransaction, int nValue);
     void PlaceVoices();
+    void SetArpeggioPropertyUndoable(CTransaction* pTransaction, int nValue);
+    void UpdatePedals();
+    // Every staff lays its spanners out again.
+    void NotifyLongChunksChanged();
     void SwapSelectedVoicesUndoable(CTransaction* pTransaction);
     // With one pending-selected vertical event in the part, every staff
     // spreads its selected voices; with several, it merges the selected
@@ -257,6 +263,32 @@ public:
     // system without a time signature brings it in, own ones after the
     // first go.
     void UnifyTimeSignaturesUndoable(CTransaction* pTransaction);
+    // Passes over the systems (the staves too where said): emptying the
+    // measures selected as a whole, respacing the columns that hold one,
+    // selection flags, marks (the spanners' too), text extents, invalid
+    // chunks (and spanners), text styles, keys alike in every column.
+    bool ClearSelectedMeasuresUndoable(CTransaction* pTransaction);
+    bool RespaceSelectedUndoable(CTransaction* pTransaction);
+    void ClearPendingDeep();
+    void ClearMarkedAll();
+    void PrepareDrawing(CDC* pDC);
+    void DeleteInvalidChunksUndoable(CTransaction* pTransaction);
+    void TextPassUndoable(CTransaction* pTransaction, int nStyle);
+    void TextStylePassUndoable(CTransaction* pTransaction, int nStyle);
+    void UnifyKeySignaturesUndoable(CTransaction* pTransaction);
+    // Into the selection, over the systems first..last (-1: the first, the
+    // last): the contents of the staff's measures (every staff for -1), or
+    // the measures; and the contents of the measures selected as a whole.
+    void CollectMeasureContents(CScoreSelection* pSelection, int nFirst, int nLast, int nStaffIndex);
+    void CollectMeasures(CScoreSelection* pSelection, int nFirst, int nLast, int nStaffIndex);
+    void CollectSelectedMeasureContents(CScoreSelection* pSelection);
+    // The selected content of every column goes; a column left with every
+    // measure hidden is deleted, or the part stripped when it is the only
+    // one. Then the first column's voices are normalised.
+    void DeleteSelectionUndoable(CTransaction* pTransaction);
+    // Down to one staff and one empty column: spanners, contents, then the
+    // staves and columns from the last on.
+    void StripPart(CTransaction* pTransaction);
 
     // ---- record
     void WriteStaffIds(CRozWriter* pWriter) const;
@@ -269,6 +301,8 @@ private:
     bool AnyStaff(const std::function<bool(CStaff*)>& call);
     void EachStaff(const std::function<void(CStaff*)>& call);
     void EachSystem(const std::function<void(CSystem*)>& call);
+    // The systems from index first to last (-1: from the first, to the last).
+    void EachSystemInRange(int nFirst, int nLast, const std::function<void(CSystem*)>& call);
     // With progress: one step after each staff.
     void EachStaffWithProgress(CProgressDlg* pProgress, const std::function<void(CStaff*)>& call);
     // Every staff's and system's index field equals its position.

@@ -11,6 +11,7 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/TimeSignature.h"
+#include "Score/Pagging/ScoreSelection.h"
 #include "UI/ProgressDlg.h"
 
 #include <algorithm>
@@ -174,12 +175,8 @@ void CSystemManager::SwapSelectedVoicesUndoable(CTransaction* pTransaction)
 void CSystemManager::VoicePass(CTransaction* pTransaction)
 {
     int selected = 0;
-    for (const CSystem* pSystem : m_systems) {
-        for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
-            if (const CMeasure* pMeasure = pSystem->GetMeasure(i))
-                selected += pMeasure->CountPendingEvents();
-        }
-    }
+    for (const CSystem* pSystem : m_systems)
+        selected += pSystem->CountPendingSelectedEvents();
     if (selected == 0 || m_staves.empty())
         return;
     // One selected event spreads its voices; several merge.
@@ -194,6 +191,21 @@ void CSystemManager::VoicePass(CTransaction* pTransaction)
 void CSystemManager::PlaceVoices()
 {
     EachStaff([](CStaff* pStaff) { pStaff->PlaceVoices(); });
+}
+
+void CSystemManager::SetArpeggioPropertyUndoable(CTransaction* pTransaction, int nValue)
+{
+    EachStaff([&](CStaff* pStaff) { pStaff->SetArpeggioPropertyUndoable(pTransaction, nValue); });
+}
+
+void CSystemManager::UpdatePedals()
+{
+    EachStaff([](CStaff* pStaff) { pStaff->UpdatePedals(); });
+}
+
+void CSystemManager::NotifyLongChunksChanged()
+{
+    EachStaff([](CStaff* pStaff) { pStaff->AfterChangeLongChunks(); });
 }
 
 void CSystemManager::RemoveDuplicateKeySignaturesUndoable(CTransaction* pTransaction, CProgressDlg* pProgress)
@@ -343,6 +355,127 @@ void CSystemManager::UnifyTimeSignaturesUndoable(CTransaction* pTransaction)
             pSystem->GetTimeSignature()->DeleteUndoable(pTransaction);
         }
     }
+}
+
+bool CSystemManager::ClearSelectedMeasuresUndoable(CTransaction* pTransaction)
+{
+    bool bAny = false;
+    EachSystem([&](CSystem* pSystem) {
+        if (pSystem->ClearSelectedMeasuresUndoable(pTransaction))
+            bAny = true;
+    });
+    return bAny;
+}
+
+bool CSystemManager::RespaceSelectedUndoable(CTransaction* pTransaction)
+{
+    bool bAny = false;
+    EachSystem([&](CSystem* pSystem) {
+        if (pSystem->HasSelectedMeasure() && pSystem->RespaceUndoable(pTransaction))
+            bAny = true;
+    });
+    return bAny;
+}
+
+void CSystemManager::ClearPendingDeep()
+{
+    EachSystem([](CSystem* pSystem) { pSystem->ClearPendingDeep(); });
+}
+
+void CSystemManager::ClearMarkedAll()
+{
+    EachSystem([](CSystem* pSystem) { pSystem->ClearMarkedDeep(); });
+    EachStaff([](CStaff* pStaff) { pStaff->ClearMarkedLongChunks(); });
+}
+
+void CSystemManager::PrepareDrawing(CDC* pDC)
+{
+    EachSystem([pDC](CSystem* pSystem) { pSystem->PrepareDrawing(pDC); });
+}
+
+void CSystemManager::DeleteInvalidChunksUndoable(CTransaction* pTransaction)
+{
+    EachSystem([&](CSystem* pSystem) { pSystem->DeleteInvalidChunksUndoable(pTransaction); });
+    EachStaff([&](CStaff* pStaff) { pStaff->DeleteInvalidLongChunksUndoable(pTransaction); });
+}
+
+void CSystemManager::TextPassUndoable(CTransaction* pTransaction, int nStyle)
+{
+    EachSystem([&](CSystem* pSystem) { pSystem->TextPassUndoable(pTransaction, nStyle); });
+}
+
+void CSystemManager::TextStylePassUndoable(CTransaction* pTransaction, int nStyle)
+{
+    EachSystem([&](CSystem* pSystem) { pSystem->TextStylePassUndoable(pTransaction, nStyle); });
+}
+
+void CSystemManager::UnifyKeySignaturesUndoable(CTransaction* pTransaction)
+{
+    EachSystem([&](CSystem* pSystem) { pSystem->UnifyKeySignaturesUndoable(pTransaction); });
+    EachStaff([](CStaff* pStaff) { pStaff->RelinkKeySignatures(); });
+}
+
+void CSystemManager::EachSystemInRange(int nFirst, int nLast, const std::function<void(CSystem*)>& call)
+{
+    const int first = nFirst == -1 ? 0 : std::max(0, nFirst);
+    for (int i = first; i < GetSystemCount() && (nLast == -1 || i <= nLast); ++i)
+        call(m_systems[size_t(i)]);
+}
+
+void CSystemManager::CollectMeasureContents(CScoreSelection* pSelection, int nFirst, int nLast, int nStaffIndex)
+{
+    EachSystemInRange(nFirst, nLast,
+                      [&](CSystem* pSystem) { pSystem->CollectMeasureContents(pSelection, nStaffIndex); });
+}
+
+void CSystemManager::CollectMeasures(CScoreSelection* pSelection, int nFirst, int nLast, int nStaffIndex)
+{
+    EachSystemInRange(nFirst, nLast, [&](CSystem* pSystem) { pSystem->CollectMeasures(pSelection, nStaffIndex); });
+}
+
+void CSystemManager::CollectSelectedMeasureContents(CScoreSelection* pSelection)
+{
+    EachSystem([&](CSystem* pSystem) { pSystem->CollectSelectedMeasureContents(pSelection); });
+}
+
+void CSystemManager::DeleteSelectionUndoable(CTransaction* pTransaction)
+{
+    const std::vector<CSystem*> systems = m_systems;
+    for (CSystem* pSystem : systems) {
+        if (IndexOfSystem(pSystem) < 0)
+            continue;
+        pSystem->DeleteSelectedContentUndoable(pTransaction);
+        if (!pSystem->AllMeasuresHidden())
+            continue;
+        // A column left with nothing shown goes; the last one stays, empty.
+        if (GetSystemCount() < 2) {
+            StripPart(pTransaction);
+            return;
+        }
+        pSystem->DeleteUndoable(pTransaction);
+    }
+    if (CSystem* pFirst = GetFirstSystem())
+        pFirst->NormalizeVoicesUndoable(pTransaction, false);
+}
+
+void CSystemManager::StripPart(CTransaction* pTransaction)
+{
+    EachStaff([&](CStaff* pStaff) { pStaff->DeleteAllLongChunksUndoable(pTransaction); });
+    EachSystem([&](CSystem* pSystem) { pSystem->ClearForDeletionUndoable(pTransaction); });
+    while (GetStaffCount() > 1) {
+        const int count = GetStaffCount();
+        GetStaff(count - 1)->DeleteUndoable(pTransaction);
+        if (GetStaffCount() == count)
+            break;
+    }
+    while (GetSystemCount() > 1) {
+        const int count = GetSystemCount();
+        GetLastSystem()->DeleteUndoable(pTransaction);
+        if (GetSystemCount() == count)
+            break;
+    }
+    if (CSystem* pSystem = GetFirstSystem())
+        pSystem->ClearMeasureSelection();
 }
 
 } // namespace qv

@@ -2,6 +2,7 @@
 // step, ossia staves made on request and shown where an ossia range runs,
 // kind conversions that refuse what is already done, walks across
 // barlines, beaming the selection, and the part-wide passes.
+#include "Score/Barline.h"
 #include "Score/BracketTable.h"
 #include "Score/Beam.h"
 #include "Score/KeySignature.h"
@@ -11,7 +12,10 @@
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Ossia.h"
+#include "Score/Pagging/ScoreSelection.h"
 #include "Score/Stem.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
 #include "Score/TempoSymbol.h"
 #include "Score/TempoRubato.h"
 #include "Score/TimeSignature.h"
@@ -21,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <set>
 
 using namespace qv;
@@ -270,6 +275,100 @@ TEST_F(StaffEditingTest, NormalConversionKeepsWhatTheNotesSound)
     EXPECT_NE(pChord->GetNotes().front()->GetPitchWord(), 0x88004u);
 }
 
+TEST_F(StaffEditingTest, TablatureConversionSpreadsTheStaffAndKeepsWhatTheNotesSound)
+{
+    struct Case {
+        int strings;
+        int spacing;
+        int lowestLine;
+        int templateIndex;
+        const char* name;
+    };
+    const Case cases[] = {
+        {6, 487, 32767, 9, "Nylon Guitar"},
+        {4, 812, 32769, 13, "Fingered Bass"},
+    };
+    CStaff* pStaff = Staff(0);
+    for (int i = 0; i < pStaff->GetMeasureCount(); ++i)
+        pStaff->GetMeasure(i)->SetParam(CMeasure::PARAM_STAFF_SPACE, 609);
+    T()->Begin(kStep);
+    CNoteChunk* pNote = pStaff->GetMeasure(1)->InsertNoteAt(T(), 57, 8000, 0, 0);
+    pStaff->GetMeasure(1)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
+    pStaff->SetNamesUndoable(T(), "Viola", "Vla.");
+    T()->End();
+    ASSERT_NE(pNote, nullptr);
+    CVerticalEventChunk* pEvent = pNote->GetVerticalEvent();
+    pEvent->CacheSoundingPitches();
+    const Bytes before = Written(Part());
+    const int steps = m_grid.History().GetUndoCount();
+
+    for (const Case& c : cases) {
+        pStaff->ConvertToTablatureUndoable(T(), c.strings, nullptr, false, nullptr);
+        EXPECT_EQ(m_grid.History().GetUndoCount(), steps + 1) << c.strings;
+        EXPECT_EQ(m_grid.History().GetCurrentOperation()->GetLabelId(), IDS_UNDO_INSERT_CLEF);
+        EXPECT_TRUE(pStaff->IsTablature());
+        for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+            const CMeasure* pMeasure = pStaff->GetMeasure(i);
+            EXPECT_EQ(pMeasure->GetStaffSpace(), c.spacing) << c.strings << " " << i;
+            EXPECT_EQ(pMeasure->GetLineCount(), c.strings);
+            EXPECT_EQ(pMeasure->GetParam(CMeasure::PARAM_LOWEST_LINE_POS), c.lowestLine);
+            EXPECT_EQ(pMeasure->GetKeySignature(), nullptr);
+        }
+        EXPECT_EQ(pStaff->GetTemplate(), c.templateIndex);
+        EXPECT_EQ(pStaff->GetName(), CString(c.name));
+        // The chord is a tablature chord sounding the same pitch.
+        CDurationChunk* pChord = pEvent->GetVoiceChunk(0);
+        ASSERT_NE(pChord, nullptr);
+        EXPECT_EQ(pChord->GetTag(), MakeTag("tstm"));
+        ASSERT_NE(pChord->GetFirstNote(), nullptr);
+        EXPECT_EQ(static_cast<const CNoteBaseChunk*>(pChord->GetFirstNote())->GetSoundingPitch(false), 57);
+        ASSERT_TRUE(m_grid.History().Undo());
+        EXPECT_EQ(Written(Part()), before) << c.strings;
+        EXPECT_EQ(pStaff->GetName(), CString("Viola"));
+    }
+
+    // One string has no spacing to spread: nothing happens, no step opens.
+    pStaff->ConvertToTablatureUndoable(T(), 1, nullptr, false, nullptr);
+    EXPECT_EQ(m_grid.History().GetUndoCount(), steps);
+    EXPECT_FALSE(pStaff->IsTablature());
+}
+
+TEST_F(StaffEditingTest, TablatureConversionTakesItsTuningAndGoesBackToNotation)
+{
+    CStaff* pStaff = Staff(0);
+    for (int i = 0; i < pStaff->GetMeasureCount(); ++i)
+        pStaff->GetMeasure(i)->SetParam(CMeasure::PARAM_STAFF_SPACE, 600);
+    T()->Begin(kStep);
+    CNoteChunk* pNote = pStaff->GetMeasure(0)->InsertNoteAt(T(), 50, 8000, 0, 0);
+    T()->End();
+    ASSERT_NE(pNote, nullptr);
+    CVerticalEventChunk* pEvent = pNote->GetVerticalEvent();
+    // Listed from the highest string: drop D on a bass of four strings.
+    const std::vector<int> tuning = {43, 38, 33, 26};
+    pStaff->ConvertToTablatureUndoable(T(), 4, &tuning, false, nullptr);
+    const CClefChunk* pClef = pStaff->GetMeasure(0)->GetStartClef();
+    ASSERT_NE(pClef, nullptr);
+    EXPECT_EQ(pClef->GetType(), CClefChunk::TYPE_TABLATURE);
+    EXPECT_EQ(pClef->GetTabStringPitch(0), 26);
+    EXPECT_EQ(pClef->GetTabStringPitch(3), 43);
+    const auto* pTab = dynamic_cast<const CTabulatureStemChunk*>(pEvent->GetVoiceChunk(0));
+    ASSERT_NE(pTab, nullptr);
+    ASSERT_EQ(pTab->GetNotes().size(), 1u);
+    EXPECT_EQ(pTab->GetNotes().front()->GetSoundingPitch(false), 50);
+    EXPECT_EQ(pStaff->GetMeasure(0)->GetStaffSpace(), 800);
+
+    // Back to notation: four lines give a bass clef, the height is kept and
+    // the tablature chord is a chord of the same pitch again.
+    pStaff->ConvertToNormalUndoable(T(), nullptr);
+    EXPECT_EQ(pStaff->GetMeasure(0)->GetStartClef()->GetType(), CClefChunk::TYPE_BASS);
+    EXPECT_EQ(pStaff->GetMeasure(0)->GetStaffSpace(), 3 * 800 / 4);
+    EXPECT_EQ(pStaff->GetMeasure(0)->GetLineCount(), 5);
+    CDurationChunk* pChord = pEvent->GetVoiceChunk(0);
+    ASSERT_NE(pChord, nullptr);
+    EXPECT_EQ(pChord->GetTag(), TAG_CHORD);
+    EXPECT_EQ(static_cast<const CNoteBaseChunk*>(pChord->GetFirstNote())->GetSoundingPitch(false), 50);
+}
+
 // ------------------------------------------------------------------- walks
 
 TEST_F(StaffEditingTest, WalksCrossBarlinesAndStopAtTheStaffsEnds)
@@ -424,6 +523,101 @@ TEST_F(StaffEditingTest, SystemPassesScaleAndUnify)
     EXPECT_EQ(Manager()->GetLowestPitchPosition(MakeTag("vert"), false), INT_MAX);
 }
 
+TEST_F(StaffEditingTest, DeletingTheSelectionDropsEmptiedColumnsAndStripsTheLastOne)
+{
+    Manager()->RepairAfterLoad();
+    T()->Begin(kStep);
+    Manager()->InsertSystemUndoable(T(), 3, false);
+    T()->End();
+    ASSERT_EQ(Manager()->GetSystemCount(), 4);
+    CStemChunk* pKept = Chord(Staff(0)->GetMeasure(0), 4000, 4);
+    CStemChunk* pGone = Chord(Staff(1)->GetMeasure(0), 4000, 4);
+    Chord(Staff(0)->GetMeasure(1), 4000, 4);
+    ASSERT_NE(pKept, nullptr);
+    const DWORD keptEvent = pKept->GetVerticalEvent()->GetId();
+    const DWORD goneEvent = pGone->GetVerticalEvent()->GetId();
+    pGone->SetPendingSelected();
+    // Column 1 selected as a whole goes; column 0 loses the selected chord.
+    for (int i = 0; i < 2; ++i)
+        m_grid.System(1)->GetMeasure(i)->SetWholePending();
+    const DWORD goneSystem = m_grid.System(1)->GetId();
+    T()->Begin(kStep);
+    Manager()->DeleteSelectionUndoable(T());
+    T()->End();
+    ASSERT_EQ(Manager()->GetSystemCount(), 3);
+    EXPECT_EQ(Manager()->FindSystemById(goneSystem), nullptr);
+    const auto* pKeptEvent = dynamic_cast<CVerticalEventChunk*>(Staff(0)->GetMeasure(0)->FindChunkById(keptEvent));
+    ASSERT_NE(pKeptEvent, nullptr);
+    EXPECT_NE(pKeptEvent->GetVoiceChunk(0), nullptr);
+    const auto* pGoneEvent = dynamic_cast<CVerticalEventChunk*>(Staff(1)->GetMeasure(0)->FindChunkById(goneEvent));
+    EXPECT_TRUE(pGoneEvent == nullptr || pGoneEvent->GetVoiceChunk(0) == nullptr);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Manager()->GetSystemCount(), 4);
+
+    // With every measure of the only column selected, the part is stripped
+    // to one staff and one empty column.
+    ScoreGrid single(2, 1);
+    CSystemManager* pManager = single.System(0)->GetSystemManager();
+    pManager->RepairAfterLoad();
+    single.Transaction()->Begin(kStep);
+    ASSERT_NE(single.Measure(1, 0)->InsertNoteAt(single.Transaction(), 60, 4000, 0, 0), nullptr);
+    single.Transaction()->End();
+    for (int i = 0; i < 2; ++i)
+        single.Measure(i, 0)->SetWholePending();
+    single.Transaction()->Begin(kStep);
+    pManager->DeleteSelectionUndoable(single.Transaction());
+    single.Transaction()->End();
+    EXPECT_EQ(pManager->GetStaffCount(), 1);
+    ASSERT_EQ(pManager->GetSystemCount(), 1);
+    ASSERT_NE(single.Measure(0, 0), nullptr);
+    EXPECT_EQ(single.Measure(0, 0)->FindNextEvent(nullptr), nullptr);
+    EXPECT_FALSE(single.Measure(0, 0)->IsWholePending());
+    ASSERT_TRUE(single.History().Undo());
+    EXPECT_EQ(pManager->GetStaffCount(), 2);
+    ASSERT_NE(single.Measure(1, 0), nullptr);
+    EXPECT_NE(single.Measure(1, 0)->FindNextEvent(nullptr), nullptr);
+}
+
+TEST_F(StaffEditingTest, ColumnPassesClearCollectAndUnify)
+{
+    // Emptying the measures selected as a whole answers whether there was one.
+    Chord(Staff(1)->GetMeasure(2), 4000, 4);
+    T()->Begin(kStep);
+    EXPECT_FALSE(Manager()->ClearSelectedMeasuresUndoable(T()));
+    Staff(1)->GetMeasure(2)->SetWholePending();
+    EXPECT_TRUE(Manager()->ClearSelectedMeasuresUndoable(T()));
+    T()->End();
+    EXPECT_EQ(Staff(1)->GetMeasure(2)->FindNextEvent(nullptr), nullptr);
+    Manager()->ClearPendingDeep();
+    EXPECT_FALSE(Staff(1)->GetMeasure(2)->IsWholePending());
+
+    // Collecting over a range of columns, one staff or all.
+    CScoreSelection selection;
+    Manager()->CollectMeasures(&selection, 1, -1, 0);
+    EXPECT_EQ(selection.GetMeasures(), (std::list<CMeasure*>{Staff(0)->GetMeasure(1), Staff(0)->GetMeasure(2)}));
+    CScoreSelection all;
+    Manager()->CollectMeasures(&all, -1, 0, -1);
+    EXPECT_EQ(all.GetMeasures(), (std::list<CMeasure*>{Staff(0)->GetMeasure(0), Staff(1)->GetMeasure(0)}));
+
+    // Keys alike in every column, after the top staff's.
+    T()->Begin(kStep);
+    Staff(0)->GetMeasure(1)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
+    CKeySignatureChunk* pLower = T()->InsertKeySignature(T()->NewObjectId(), Staff(1)->GetMeasure(0));
+    ASSERT_NE(pLower, nullptr);
+    pLower->ChangeUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false);
+    T()->End();
+    T()->Begin(kStep);
+    Manager()->UnifyKeySignaturesUndoable(T());
+    T()->End();
+    EXPECT_FALSE(Staff(1)->GetMeasure(0)->OwnsKeySignature());
+    ASSERT_TRUE(Staff(1)->GetMeasure(1)->OwnsKeySignature());
+    EXPECT_EQ(Staff(1)->GetMeasure(1)->GetKeySignature()->GetAccidentalCount(), 2);
+    EXPECT_EQ(Staff(1)->GetMeasure(2)->GetKeySignature(), Staff(1)->GetMeasure(1)->GetKeySignature());
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_TRUE(Staff(1)->GetMeasure(0)->OwnsKeySignature());
+    EXPECT_FALSE(Staff(1)->GetMeasure(1)->OwnsKeySignature());
+}
+
 TEST_F(StaffEditingTest, RemovingDuplicateKeySignaturesKeepsTheFirst)
 {
     CStaff* pStaff = Staff(0);
@@ -484,6 +678,9 @@ TEST_F(StaffEditingTest, PastingAStaffMakesTheSystemsItNeeds)
     pSource->SetNamesUndoable(clipboard.Transaction(), "Cello", "Vc.");
     clipboard.Transaction()->End();
     clipboard.System(1)->SetWidth(7000);
+    clipboard.System(0)->GetSystemManager()->RepairAfterLoad();
+    clipboard.System(0)->GetLeftBarline()->SetParam(CBarlineChunk::PARAM_TYPE, CBarlineChunk::TYPE_REPEAT_START);
+    clipboard.System(1)->GetRightBarline()->SetParam(CBarlineChunk::PARAM_TYPE, CBarlineChunk::TYPE_FINAL);
     CStaff* pTarget = Staff(0);
     CPasteAssociationsMap map;
 
@@ -504,9 +701,37 @@ TEST_F(StaffEditingTest, PastingAStaffMakesTheSystemsItNeeds)
     EXPECT_TRUE(pTarget->GetMeasure(3)->HasChunkOfTag(TAG_TEMPO_WORD));
     EXPECT_FALSE(pTarget->GetMeasure(2)->HasChunkOfTag(TAG_TEMPO_WORD));
     EXPECT_EQ(pTarget->GetName(), CString("Cello"));
+    // The barlines around the pasted music come along.
+    EXPECT_EQ(m_grid.System(2)->GetLeftBarline()->GetType(), CBarlineChunk::TYPE_REPEAT_START);
+    EXPECT_EQ(m_grid.System(3)->GetRightBarline()->GetType(), CBarlineChunk::TYPE_FINAL);
+    EXPECT_EQ(m_grid.System(2)->GetRightBarline()->GetType(), CBarlineChunk::TYPE_SINGLE);
     ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(m_grid.System(2)->GetLeftBarline()->GetType(), CBarlineChunk::TYPE_SINGLE);
     EXPECT_EQ(Manager()->GetSystemCount(), 3);
     EXPECT_TRUE(pTarget->GetOwnName().IsEmpty());
+}
+
+TEST(SystemManagerRepairTest, ColumnsWithoutBarlinesShareOneAtEachSeam)
+{
+    // Columns made without barlines, as a damaged file leaves them.
+    ScoreGrid grid(1, 3);
+    CSystemManager* pManager = grid.System(0)->GetSystemManager();
+    pManager->RepairAfterLoad();
+    std::set<const CBarlineChunk*> barlines;
+    for (int i = 0; i < 3; ++i) {
+        const CSystem* pSystem = grid.System(i);
+        ASSERT_NE(pSystem->GetLeftBarline(), nullptr) << i;
+        ASSERT_NE(pSystem->GetRightBarline(), nullptr) << i;
+        barlines.insert(pSystem->GetLeftBarline());
+        barlines.insert(pSystem->GetRightBarline());
+        if (i > 0) {
+            EXPECT_EQ(grid.System(i - 1)->GetRightBarline(), pSystem->GetLeftBarline()) << i;
+        }
+    }
+    EXPECT_EQ(barlines.size(), 4u);
+    // Each seam's barline carries its running measure number.
+    EXPECT_EQ(grid.System(1)->GetRightBarline()->GetMeasureNumber(),
+              grid.System(0)->GetRightBarline()->GetMeasureNumber() + 1);
 }
 
 // ---------------------------------------------------------- bracket flags

@@ -1,11 +1,16 @@
 // Staff sweeps and the selection's run managers: velocities, tuplets found
 // by rhythm, lyrics divided again, chunk lists of one kind in score order,
 // and the hide and value atoms the sweeps and commands rely on.
+#include "Score/Arpeggio.h"
 #include "Score/Barline.h"
+#include "Score/Crescendo.h"
+#include "Score/LongPedal.h"
 #include "Score/LyricHyphenation.h"
 #include "Score/Note.h"
 #include "Score/Operations/ChunkListManager.h"
 #include "Score/Operations/UndoHistory.h"
+#include "Score/Part.h"
+#include "Score/PedalMark.h"
 #include "Score/Rest.h"
 #include "Score/Stem.h"
 #include "Score/Tuplet.h"
@@ -222,4 +227,100 @@ TEST_F(StaffSweepsTest, HideAndValueAtomsUndoToTheFirstState)
     EXPECT_EQ(pBarline->GetParam(1), 1);
     ASSERT_TRUE(m_grid.History().Undo());
     EXPECT_FALSE(pBarline->IsHidden());
+}
+
+TEST_F(StaffSweepsTest, ArpeggioSpreadsAreSetThroughoutThePart)
+{
+    CSystemManager* pManager = m_grid.System(0)->GetSystemManager();
+    std::vector<CArpeggioChunk*> arpeggios;
+    for (CMeasure* pMeasure : {m_grid.Measure(0, 0), m_grid.Measure(1, 1)}) {
+        CVerticalEventChunk* pEvent = Chord(pMeasure, 4000, 4)->GetVerticalEvent();
+        T()->Begin(kStep);
+        arpeggios.push_back(T()->InsertArpeggio(pEvent, 0));
+        T()->End();
+        ASSERT_NE(arpeggios.back(), nullptr);
+    }
+    T()->Begin(kStep);
+    pManager->SetArpeggioPropertyUndoable(T(), 50);
+    T()->End();
+    for (const CArpeggioChunk* pArpeggio : arpeggios)
+        EXPECT_EQ(pArpeggio->GetPlaybackSpread(), 50);
+    ASSERT_TRUE(m_grid.History().Undo());
+    for (const CArpeggioChunk* pArpeggio : arpeggios)
+        EXPECT_EQ(pArpeggio->GetPlaybackSpread(), CArpeggioChunk::kDefaultSpread);
+}
+
+TEST_F(StaffSweepsTest, PedalsFollowTheStaffGroupWhenItsBracketsAreRepaired)
+{
+    CSystemManager* pManager = m_grid.System(0)->GetSystemManager();
+    T()->Begin(kStep);
+    CPedalChunk* pMark = T()->InsertPedalMark(m_grid.Measure(0, 0), PEDAL_MARK_DOWN, 6000);
+    CLongPedalChunkData* pPedal =
+        T()->CreateLongPedal(LONG_PEDAL_LINE, m_grid.Measure(0, 0), 2000, m_grid.Measure(0, 1), 9000);
+    T()->End();
+    ASSERT_NE(pMark, nullptr);
+    ASSERT_NE(pPedal, nullptr);
+    // Two staves of their own: no copies yet.
+    EXPECT_TRUE(pMark->GetVisitors().empty());
+    const size_t alone = m_grid.Measure(1, 0)->GetChunks().size();
+
+    // Joined into a piano staff, the lower staff gets a copy of the mark
+    // and of each step, in the measure of its system.
+    Staff(0)->SetFlags(CStaff::FLAG_GRAND_STAFF | CStaff::FLAG_GRAND_STAFF_FIRST);
+    Staff(1)->SetFlags(CStaff::FLAG_GRAND_STAFF | CStaff::FLAG_GRAND_STAFF_LAST);
+    T()->Begin(kStep);
+    pManager->GetOwner()->RepairBracketsUndoable(T());
+    T()->End();
+    ASSERT_EQ(pMark->GetVisitors().size(), 1u);
+    EXPECT_EQ(pMark->GetVisitors().front()->GetMeasure(), m_grid.Measure(1, 0));
+    for (const CLongPedalStepChunk* pStep : pPedal->GetSteps()) {
+        ASSERT_EQ(pStep->GetVisitors().size(), 1u);
+        EXPECT_EQ(pStep->GetVisitors().front()->GetMeasure()->GetStaff(), Staff(1));
+    }
+    EXPECT_EQ(m_grid.Measure(1, 0)->GetChunks().size(), alone + 2);
+
+    // Apart again, the copies go.
+    Staff(0)->SetFlags(CStaff::kDefaultFlags);
+    Staff(1)->SetFlags(CStaff::kDefaultFlags);
+    pManager->UpdatePedals();
+    EXPECT_TRUE(pMark->GetVisitors().empty());
+    EXPECT_TRUE(pPedal->GetSteps().front()->GetVisitors().empty());
+    EXPECT_EQ(m_grid.Measure(1, 0)->GetChunks().size(), alone);
+}
+
+TEST_F(StaffSweepsTest, TrimmingToContentBringsStrayMarkersToTheNotes)
+{
+    // One staff of three measures with notes in the middle one only; a
+    // hairpin from the first measure into the last.
+    ScoreGrid grid(1, 3);
+    CTransaction* pTransaction = grid.Transaction();
+    CStaff* pStaff = grid.Measure(0, 0)->GetStaff();
+    pTransaction->Begin(kStep);
+    CVerticalEventChunk* pFirst = pTransaction->InsertVerticalEvent(grid.Measure(0, 1), 6000);
+    pTransaction->InsertNote(pTransaction->InsertStem(pFirst, 0, 4), 0x88004);
+    CVerticalEventChunk* pLast = pTransaction->InsertVerticalEvent(grid.Measure(0, 1), 20000);
+    pTransaction->InsertNote(pTransaction->InsertStem(pLast, 0, 4), 0x88004);
+    CLongChunkData* pHairpin = pTransaction->CreateHairpinUndoable(grid.Measure(0, 0), 2000, grid.Measure(0, 2),
+                                                                  9000, 1);
+    pTransaction->End();
+    ASSERT_NE(pHairpin, nullptr);
+
+    pTransaction->Begin(kStep);
+    pStaff->TrimToContent(pTransaction, nullptr);
+    pTransaction->End();
+    const auto* pStart = static_cast<const CMeasureChunk*>(pHairpin->GetStart());
+    const auto* pEnd = static_cast<const CMeasureChunk*>(pHairpin->GetEnd());
+    EXPECT_EQ(pStart->GetMeasure(), grid.Measure(0, 1));
+    EXPECT_EQ(pStart->GetPosition(), 5999);
+    EXPECT_EQ(pEnd->GetMeasure(), grid.Measure(0, 1));
+    EXPECT_EQ(pEnd->GetPosition(), 20001);
+
+    // A marker in the keep list stays where it is.
+    ASSERT_TRUE(grid.History().Undo());
+    CScoreObjectList keep{pHairpin->GetEnd()};
+    pTransaction->Begin(kStep);
+    pStaff->TrimToContent(pTransaction, &keep);
+    pTransaction->End();
+    EXPECT_EQ(static_cast<const CMeasureChunk*>(pHairpin->GetEnd())->GetMeasure(), grid.Measure(0, 2));
+    EXPECT_EQ(static_cast<const CMeasureChunk*>(pHairpin->GetStart())->GetMeasure(), grid.Measure(0, 1));
 }
