@@ -233,13 +233,18 @@ std::vector<CNoteChunk*> CArpeggioChunk::GetCoveredNotes() const
     std::vector<CNoteChunk*> notes;
     if (m_pEvent == nullptr)
         return notes;
+    // The range is kept as position words (the staff bits of a note's word
+    // or of a dragged handle come with it) or, in some files, as bare
+    // positions: only the positions are compared.
+    const DWORD top = PitchWordPosition(DWORD(m_nTop));
+    const DWORD bottom = PitchWordPosition(DWORD(m_nBottom));
     for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
         const auto* pChord = dynamic_cast<const CStemChunk*>(m_pEvent->GetVoiceChunk(slot));
         if (pChord == nullptr)
             continue;
         for (CNoteChunk* pNote : pChord->GetNotes()) {
-            const int p = int(PitchWordPosition(pNote->GetPitchWord()));
-            if ((p >= m_nBottom || m_pLower != nullptr) && (p <= m_nTop || m_pUpper != nullptr))
+            const DWORD p = PitchWordPosition(pNote->GetPitchWord());
+            if ((p >= bottom || m_pLower != nullptr) && (p <= top || m_pUpper != nullptr))
                 notes.push_back(pNote);
         }
     }

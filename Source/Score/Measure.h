@@ -462,6 +462,12 @@ public:
     void SetSelectedNoteParam4Undoable(CTransaction* pTransaction, int nValue);
     void RecheckTiesUndoable(CTransaction* pTransaction);
     void SetPitchPosOfTagUndoable(CTransaction* pTransaction, DWORD nTag, bool bSelectedOnly, int nValue);
+    // Every arpeggio of the measure's events takes the playback spread; a
+    // chain passes it on to its arpeggios on the other staves.
+    void SetArpeggioSpreadUndoable(CTransaction* pTransaction, int nValue);
+    // The pedal steps and marks give their copies to the other staves of
+    // their staff group again, as the group now stands.
+    void RefreshPedals();
 
     // ---- placing on a staff line
     // Horizontal offsets of a column the layout works out: the start clef,

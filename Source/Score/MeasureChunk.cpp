@@ -85,9 +85,13 @@ bool CMeasureChunk::IsLongChunk() const
 
 bool CMeasureChunk::HasLongChunkTag() const
 {
-    static constexpr DWORD kPieceTags[] = {MakeTag("acc~"), MakeTag("cre~"), MakeTag("dyn~"),
-                                           MakeTag("gli~"), MakeTag("oss~"), MakeTag("ped~"),
-                                           MakeTag("slu~"), MakeTag("tre~"), MakeTag("tri~")};
+    // Every kind's piece: deleting one deletes its whole spanner, also in
+    // the measures around (an ottava or a beam that runs on across the
+    // barline).
+    static constexpr DWORD kPieceTags[] = {MakeTag("acc~"), MakeTag("al8~"), MakeTag("bea~"), MakeTag("cre~"),
+                                           MakeTag("dyn~"), MakeTag("gli~"), MakeTag("oss~"), MakeTag("ped~"),
+                                           MakeTag("slu~"), MakeTag("tie~"), MakeTag("tre~"), MakeTag("tri~"),
+                                           MakeTag("tup~")};
     return std::find(std::begin(kPieceTags), std::end(kPieceTags), m_nTag) != std::end(kPieceTags);
 }
 

@@ -3,8 +3,11 @@
 // The staff runs them over all its measures.
 #include "Score/Measure.h"
 
+#include "Score/Arpeggio.h"
 #include "Score/DynaSymbol.h"
+#include "Score/LongPedal.h"
 #include "Score/Note.h"
+#include "Score/PedalMark.h"
 #include "Score/Stem.h"
 #include "Score/TempoSymbol.h"
 #include "Score/VerticalEvent.h"
@@ -109,6 +112,30 @@ void CMeasure::SetPitchPosOfTagUndoable(CTransaction* pTransaction, DWORD nTag, 
     for (CMeasureChunk* pChunk : chunks) {
         if (pChunk->GetTag() == nTag && (!bSelectedOnly || pChunk->IsPendingSelected()))
             pChunk->SetPitchPosUndoable(pTransaction, nValue);
+    }
+}
+
+void CMeasure::SetArpeggioSpreadUndoable(CTransaction* pTransaction, int nValue)
+{
+    for (CVerticalEventChunk* pEvent : CollectEvents()) {
+        if (CArpeggioChunk* pArpeggio = pEvent->GetArpeggio())
+            pArpeggio->SetPlaybackUndoable(pTransaction, nValue);
+    }
+}
+
+void CMeasure::RefreshPedals()
+{
+    // A copy of the list: a step's or mark's copies come and go in other
+    // staves' measures only, but the walk must not depend on it.
+    const std::vector<CMeasureChunk*> chunks = m_chunks;
+    for (CMeasureChunk* pChunk : chunks) {
+        if (pChunk->GetTag() == TAG_PEDAL_STEP) {
+            if (auto* pStep = dynamic_cast<CLongPedalStepChunk*>(pChunk))
+                pStep->UpdateVisitors();
+        } else if (pChunk->GetTag() == TAG_PEDAL_MARK) {
+            if (auto* pMark = dynamic_cast<CPedalChunk*>(pChunk))
+                pMark->UpdateVisitors();
+        }
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -229,4 +231,38 @@ TEST_F(ArpeggioChainTest, OnlyTheLowestArpeggioDrawsTheWholeLine)
     EXPECT_GT(bottom - top, 3 * 80 + 2 * 100);
     for (CArpeggioChunk* pArpeggio : m_arpeggios)
         pArpeggio->ClearDrawnItems();
+}
+
+TEST(ArpeggioRangeTest, TheRangeCoversTheNotesBetweenItsEndsInEitherForm)
+{
+    ScoreGrid grid(1, 1);
+    CTransaction* pTransaction = grid.Transaction();
+    CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, 0), 8000);
+    pTransaction->Begin(kStep);
+    CStemChunk* pStem = pTransaction->InsertStem(pEvent, 0, 4);
+    std::vector<DWORD> ids;
+    for (DWORD word : {0x88002u, 0x88004u, 0x8800Au})
+        ids.push_back(pTransaction->InsertNote(pStem, word)->GetId());
+    CArpeggioChunk* pArpeggio = pTransaction->InsertArpeggio(pEvent, ARPEGGIO_PLAIN);
+    pTransaction->End();
+    ASSERT_NE(pArpeggio, nullptr);
+
+    // Older files, the palette (the selection's notes) and the handles (a
+    // fine position over 256) give position words with the staff bits; some
+    // files store bare positions. Either covers the same notes.
+    struct Case {
+        int top, bottom;
+        std::vector<DWORD> covered;
+    } const cases[] = {{0x88006, 0x88000, {ids[0], ids[1]}},
+                       {0x8006, 0x8000, {ids[0], ids[1]}},
+                       {0x8800A, 0x88004, {ids[1], ids[2]}},
+                       {0x88001, 0x88000, {}}};
+    for (const Case& c : cases) {
+        pTransaction->Begin(kStep);
+        pArpeggio->ChangePitchesUndoable(pTransaction, c.top, c.bottom);
+        pTransaction->End();
+        std::vector<DWORD> covered = NoteIds(pArpeggio->GetCoveredNotes());
+        std::sort(covered.begin(), covered.end());
+        EXPECT_EQ(covered, c.covered) << std::hex << c.top << " " << c.bottom;
+    }
 }

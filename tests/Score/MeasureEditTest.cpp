@@ -5,11 +5,13 @@
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
 #include "Score/Note.h"
+#include "Score/Ottava.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/OpMeasure.h"
 #include "Score/Rest.h"
 #include "Score/Stem.h"
 #include "Score/TempoMark.h"
+#include "Score/Trill.h"
 #include "ScoreGrid.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +156,37 @@ TEST_F(MeasureEditTest, DeletingContentsEndsWhateverAKindAnswers)
             EXPECT_FALSE(pMeasure->GetRepeatLast());
             EXPECT_FALSE(pMeasure->IsVisible());
         }
+    }
+}
+
+TEST_F(MeasureEditTest, ClearingAMeasureKeepsTheSpannersThatRunThroughIt)
+{
+    // An ottava and a trill from the first measure to the third: the middle
+    // one holds a piece of each. Clearing it (a replacing paste) leaves the
+    // spanners whole; deleting a piece would delete its spanner everywhere.
+    std::vector<CLongChunkData*> spanners;
+    for (const auto& [tag, kind] : {std::pair{TAG_OTTAVA, OTTAVA_ALTA}, std::pair{TAG_TRILL, 0}}) {
+        const DWORD id = T()->NewObjectId();
+        T()->Begin(kStep);
+        T()->Execute(new COpLongChunkCreate(M(0)->GetStaff(), tag, id, kind));
+        CLongChunkData* pData = M(0)->GetStaff()->FindLongChunkData(id);
+        ASSERT_NE(pData, nullptr);
+        T()->Execute(new COpLongChunkEndCreate(pData, M(0), pData->GetStartTag(), T()->NewObjectId(), 5000));
+        T()->Execute(new COpLongChunkEndCreate(pData, M(2), pData->GetEndTag(), T()->NewObjectId(), 5000));
+        T()->End();
+        ASSERT_EQ(pData->GetPieces().size(), 3u);
+        spanners.push_back(pData);
+    }
+    m_grid.InsertEvent(M(1), 12000);
+
+    T()->Begin(kStep);
+    M(1)->DeleteChunksUndoable(T(), 0, 0, MEASURE_X_END, false, false);
+    T()->End();
+    EXPECT_EQ(M(1)->CountEvents(), 0);
+    for (CLongChunkData* pData : spanners) {
+        SCOPED_TRACE(pData->GetTag());
+        EXPECT_EQ(M(0)->GetStaff()->FindLongChunkData(pData->GetId()), pData);
+        EXPECT_EQ(pData->GetPieces().size(), 3u);
     }
 }
 
