@@ -6,53 +6,40 @@
 #pragma once
 
 #include "Score/LongChunk.h"
+#include "Score/TwoEndSpanner.h"
 
 namespace qv {
 
 class CNoteChunk;
 
+extern template class CTwoEndSpannerData<CLongChunkData, CNoteChunk>;
+
 inline constexpr DWORD TAG_GLISSANDO = MakeTag("gli-");
 inline constexpr int IDS_UNDO_DELETE_GLISSANDO = 44080; // "Delete glissando"
 
-class CGlissChunkData : public CLongChunkData {
+class CGlissChunkData : public CTwoEndSpannerData<CLongChunkData, CNoteChunk> {
 public:
     explicit CGlissChunkData(DWORD nId);
     // Lets both notes go and destroys the pieces.
     ~CGlissChunkData() override;
 
-    bool IsSelected() const override;
     // The glissando and both notes are selected when the first note is
     // pending; nothing without a first note.
     bool CommitSelection() override;
-    // The spanner body and the two note ids.
-    void Read(CRozReader* pReader) override;
     void Link(CScoreObject* pObject) override;
     bool IsHidden() const override;
     void AfterChange() override;
-    bool IsComplete() const override { return m_pStartNote != nullptr && m_pEndNote != nullptr; }
     // One step "Delete glissando": both notes let go, then the data. A
     // transaction is required.
     bool DeleteUndoable(CTransaction* pTransaction, int nExtra) override;
-    void PrepareLinkIds() override;
-    void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
-    int GetVoice() const override;
     // A copy joined to the pasted copies of the two notes (an end whose note
     // was not pasted stays empty, and the staff's refresh removes the copy).
     CLongChunkData* CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
                                        int nIgnored, int nOffsetX) override;
-    // Notes on two staves delete it; notes moved together to another staff
-    // take it there.
-    void RehomeUndoable(CTransaction* pTransaction) override;
-    bool AssociateChunk(CChunk* pChunk) override;
-    bool DeassociateChunk(CChunk* pChunk) override;
     CLongChunk* NewPiece(DWORD nId) override;
-    CMeasure* GetStartMeasure() const override;
-    CMeasure* GetEndMeasure() const override;
-    int GetStartLineX() const override;
-    int GetEndLineX() const override;
 
-    CNoteChunk* GetStartNote() const { return m_pStartNote; }
-    CNoteChunk* GetEndNote() const { return m_pEndNote; }
+    CNoteChunk* GetStartNote() const { return m_pFirstEnd; }
+    CNoteChunk* GetEndNote() const { return m_pSecondEnd; }
     // How far the line stays from each chord's x, in note-head widths.
     double GetStartInset() const { return m_fStartInset; }
     double GetEndInset() const { return m_fEndInset; }
@@ -62,11 +49,13 @@ public:
     // A note that is neither end changes nothing.
     void ReleaseNote(CNoteChunk* pNote);
 
+protected:
+    void BindEnd(CNoteChunk* pNote) override { AssociateNote(pNote); }
+    void UnbindEnd(CNoteChunk* pNote) override { ReleaseNote(pNote); }
+
 private:
     void SetEnd(bool bEnd, CNoteChunk* pNote);
 
-    CNoteChunk* m_pStartNote = nullptr;
-    CNoteChunk* m_pEndNote = nullptr;
     double m_fStartInset = 1.3;
     double m_fEndInset = 0.3;
     int m_nTotalWidth = 1;

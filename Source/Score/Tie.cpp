@@ -4,8 +4,6 @@
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
-#include "Score/Operations/OpLongChunk.h"
-#include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/Staff.h"
@@ -17,7 +15,6 @@ namespace qv {
 
 namespace {
 
-enum { ROW_NOTES = 2 };
 // How far the ends stand from the note's centre, on the side of the bend.
 constexpr int kEndOffset = 288;
 
@@ -67,7 +64,7 @@ int TieHeight(int nLength, int nStaffSpace)
 // ============================================================ CTieChunkData
 
 CTieChunkData::CTieChunkData(DWORD nId)
-    : CArcChunkData(MakeTag("tie-"), nId)
+    : CTwoEndSpannerData(MakeTag("tie-"), nId)
 {
 }
 
@@ -75,26 +72,21 @@ CTieChunkData::~CTieChunkData()
 {
     // Only links that name this tie are cleared: a note tied to itself, or
     // named by two ties of a damaged file, keeps the other tie's link.
-    if (m_pEndNote != nullptr && m_pEndNote->GetTie(0) == this)
-        m_pEndNote->SetTieLink(nullptr, true);
-    if (m_pStartNote != nullptr && m_pStartNote->GetTie(1) == this)
-        m_pStartNote->SetTieLink(nullptr, false);
-    m_pEndNote = nullptr;
-    m_pStartNote = nullptr;
-}
-
-bool CTieChunkData::IsSelected() const
-{
-    return m_pStartNote != nullptr && m_pEndNote != nullptr && m_pStartNote->IsSelected() && m_pEndNote->IsSelected();
+    if (m_pSecondEnd != nullptr && m_pSecondEnd->GetTie(0) == this)
+        m_pSecondEnd->SetTieLink(nullptr, true);
+    if (m_pFirstEnd != nullptr && m_pFirstEnd->GetTie(1) == this)
+        m_pFirstEnd->SetTieLink(nullptr, false);
+    m_pSecondEnd = nullptr;
+    m_pFirstEnd = nullptr;
 }
 
 bool CTieChunkData::CommitSelection()
 {
     m_bSelected = 0;
-    if (m_pStartNote != nullptr && m_pEndNote != nullptr && m_pStartNote->IsPendingSelected()
-        && m_pEndNote->IsPendingSelected()) {
-        m_pStartNote->SetSelected(true);
-        m_pEndNote->SetSelected(true);
+    if (m_pFirstEnd != nullptr && m_pSecondEnd != nullptr && m_pFirstEnd->IsPendingSelected()
+        && m_pSecondEnd->IsPendingSelected()) {
+        m_pFirstEnd->SetSelected(true);
+        m_pSecondEnd->SetSelected(true);
         m_bSelected = 1;
     }
     return IsSelected();
@@ -102,32 +94,21 @@ bool CTieChunkData::CommitSelection()
 
 // ------------------------------------------------------------------ record
 
-void CTieChunkData::PrepareLinkIds()
-{
-    CLongChunkData::PrepareLinkIds();
-    m_linkIds[ROW_NOTES].resize(2, 0);
-}
-
 void CTieChunkData::SetNoteLinkId(bool bStart, DWORD nId)
 {
     PrepareLinkIds();
-    m_linkIds[ROW_NOTES][bStart ? 0 : 1] = int(nId);
+    m_linkIds[ROW_ENDS][bStart ? 0 : 1] = int(nId);
 }
 
 void CTieChunkData::Read(CRozReader* pReader)
 {
-    CArcChunkData::Read(pReader);
-    PrepareLinkIds();
-    m_linkIds[ROW_NOTES][0] = int(ReadScalar<DWORD>(pReader));
-    m_linkIds[ROW_NOTES][1] = int(ReadScalar<DWORD>(pReader));
+    CTwoEndSpannerData::Read(pReader);
     m_nBelow = ReadScalar<BYTE>(pReader) != 0 ? 1 : 0;
 }
 
 void CTieChunkData::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
 {
-    CArcChunkData::WriteBody(pWriter, bSelectionOnly);
-    WriteScalar<DWORD>(pWriter, m_pStartNote != nullptr ? m_pStartNote->GetId() : 0);
-    WriteScalar<DWORD>(pWriter, m_pEndNote != nullptr ? m_pEndNote->GetId() : 0);
+    CTwoEndSpannerData::WriteBody(pWriter, bSelectionOnly);
     WriteScalar<BYTE>(pWriter, m_nBelow != 0 ? 1 : 0);
 }
 
@@ -139,30 +120,30 @@ void CTieChunkData::Link(CScoreObject* pObject)
         return;
     // A note has one tie on each side: the first tie of the file that
     // names it takes it, a later one stays without it (and is dropped).
-    const std::vector<int>& row = m_linkIds[ROW_NOTES];
-    if (row.size() > 0 && DWORD(row[0]) == pNote->GetId() && m_pStartNote == nullptr && pNote->GetTie(1) == nullptr)
+    const std::vector<int>& row = m_linkIds[ROW_ENDS];
+    if (row.size() > 0 && DWORD(row[0]) == pNote->GetId() && m_pFirstEnd == nullptr && pNote->GetTie(1) == nullptr)
         SetNote(0, pNote);
-    if (row.size() > 1 && DWORD(row[1]) == pNote->GetId() && m_pEndNote == nullptr && pNote->GetTie(0) == nullptr)
+    if (row.size() > 1 && DWORD(row[1]) == pNote->GetId() && m_pSecondEnd == nullptr && pNote->GetTie(0) == nullptr)
         SetNote(1, pNote);
 }
 
 bool CTieChunkData::DropIfIncomplete(CTransaction*)
 {
     const char* pszReason = nullptr;
-    if (m_pStartNote == nullptr || m_pEndNote == nullptr)
+    if (m_pFirstEnd == nullptr || m_pSecondEnd == nullptr)
         pszReason = "a note is missing";
-    else if (m_pStartNote == m_pEndNote)
+    else if (m_pFirstEnd == m_pSecondEnd)
         pszReason = "it ties a note to itself";
-    else if (m_pStartNote->GetTie(1) != this || m_pEndNote->GetTie(0) != this)
+    else if (m_pFirstEnd->GetTie(1) != this || m_pSecondEnd->GetTie(0) != this)
         pszReason = "its notes name another tie";
     else if ([this] {
                  // Along the later ties: coming back to the start note closes a cycle.
                  std::set<const CTieChunkData*> seen{this};
-                 for (const CTieChunkData* pTie = OutgoingTie(m_pEndNote); pTie != nullptr;
-                      pTie = OutgoingTie(pTie->m_pEndNote)) {
+                 for (const CTieChunkData* pTie = OutgoingTie(m_pSecondEnd); pTie != nullptr;
+                      pTie = OutgoingTie(pTie->m_pSecondEnd)) {
                      if (!seen.insert(pTie).second)
                          return false;
-                     if (pTie->m_pEndNote == m_pStartNote)
+                     if (pTie->m_pSecondEnd == m_pFirstEnd)
                          return true;
                  }
                  return false;
@@ -179,15 +160,15 @@ bool CTieChunkData::DropIfIncomplete(CTransaction*)
 
 void CTieChunkData::AddNote(CNoteChunk* pNote)
 {
-    if (m_pStartNote == nullptr)
+    if (m_pFirstEnd == nullptr)
         SetNote(0, pNote);
-    else if (m_pEndNote == nullptr)
+    else if (m_pSecondEnd == nullptr)
         SetNote(1, pNote);
 }
 
 void CTieChunkData::SetNote(int nIndex, CNoteChunk* pNote)
 {
-    CNoteChunk*& pField = nIndex == 0 ? m_pStartNote : m_pEndNote;
+    CNoteChunk*& pField = nIndex == 0 ? m_pFirstEnd : m_pSecondEnd;
     const bool bIncoming = nIndex != 0;
     if (pField != nullptr && pField->GetTie(bIncoming ? 0 : 1) == this)
         pField->SetTieLink(nullptr, bIncoming);
@@ -200,58 +181,38 @@ void CTieChunkData::RemoveNote(CNoteChunk* pNote)
 {
     if (pNote == nullptr)
         return;
-    if (pNote == m_pEndNote)
+    if (pNote == m_pSecondEnd)
         SetNote(1, nullptr);
-    if (pNote == m_pStartNote)
+    if (pNote == m_pFirstEnd)
         SetNote(0, nullptr);
-}
-
-bool CTieChunkData::AssociateChunk(CChunk* pChunk)
-{
-    auto* pNote = dynamic_cast<CNoteChunk*>(pChunk);
-    if (pNote == nullptr)
-        return false;
-    AddNote(pNote);
-    Recalc();
-    return true;
-}
-
-bool CTieChunkData::DeassociateChunk(CChunk* pChunk)
-{
-    auto* pNote = dynamic_cast<CNoteChunk*>(pChunk);
-    if (pNote == nullptr || (pNote != m_pStartNote && pNote != m_pEndNote))
-        return false;
-    RemoveNote(pNote);
-    Recalc();
-    return true;
 }
 
 bool CTieChunkData::IsSamePitch() const
 {
-    return m_pStartNote != nullptr && m_pEndNote != nullptr
-           && m_pStartNote->GetPitchWord() == m_pEndNote->GetPitchWord();
+    return m_pFirstEnd != nullptr && m_pSecondEnd != nullptr
+           && m_pFirstEnd->GetPitchWord() == m_pSecondEnd->GetPitchWord();
 }
 
 bool CTieChunkData::ContainsInChain(const CNoteChunk* pNote, int nDirection) const
 {
     if (pNote == nullptr)
         return false;
-    if (pNote == m_pStartNote || pNote == m_pEndNote)
+    if (pNote == m_pFirstEnd || pNote == m_pSecondEnd)
         return true;
     // Walked without recursion, each tie once: a damaged chain may close on
     // itself.
     std::set<const CTieChunkData*> seen{this};
     if (nDirection <= 0) {
-        for (const CTieChunkData* pTie = IncomingTie(m_pStartNote); pTie != nullptr && seen.insert(pTie).second;
-             pTie = IncomingTie(pTie->m_pStartNote)) {
-            if (pNote == pTie->m_pStartNote || pNote == pTie->m_pEndNote)
+        for (const CTieChunkData* pTie = IncomingTie(m_pFirstEnd); pTie != nullptr && seen.insert(pTie).second;
+             pTie = IncomingTie(pTie->m_pFirstEnd)) {
+            if (pNote == pTie->m_pFirstEnd || pNote == pTie->m_pSecondEnd)
                 return true;
         }
     }
     if (nDirection >= 0) {
-        for (const CTieChunkData* pTie = OutgoingTie(m_pEndNote); pTie != nullptr && seen.insert(pTie).second;
-             pTie = OutgoingTie(pTie->m_pEndNote)) {
-            if (pNote == pTie->m_pStartNote || pNote == pTie->m_pEndNote)
+        for (const CTieChunkData* pTie = OutgoingTie(m_pSecondEnd); pTie != nullptr && seen.insert(pTie).second;
+             pTie = OutgoingTie(pTie->m_pSecondEnd)) {
+            if (pNote == pTie->m_pFirstEnd || pNote == pTie->m_pSecondEnd)
                 return true;
         }
     }
@@ -262,32 +223,7 @@ bool CTieChunkData::ContainsInChain(const CNoteChunk* pNote, int nDirection) con
 
 bool CTieChunkData::IsHidden() const
 {
-    return m_pStartNote == nullptr || m_pEndNote == nullptr || m_pStartNote->IsHidden() || m_pEndNote->IsHidden();
-}
-
-bool CTieChunkData::IsComplete() const
-{
-    return m_pStartNote != nullptr && m_pEndNote != nullptr;
-}
-
-CMeasure* CTieChunkData::GetStartMeasure() const
-{
-    return MeasureOfEnd(m_pStartNote, m_pEndNote);
-}
-
-CMeasure* CTieChunkData::GetEndMeasure() const
-{
-    return MeasureOfEnd(m_pEndNote, m_pStartNote);
-}
-
-int CTieChunkData::GetStartLineX() const
-{
-    return LineXOfEnd(m_pStartNote);
-}
-
-int CTieChunkData::GetEndLineX() const
-{
-    return LineXOfEnd(m_pEndNote);
+    return m_pFirstEnd == nullptr || m_pSecondEnd == nullptr || m_pFirstEnd->IsHidden() || m_pSecondEnd->IsHidden();
 }
 
 CLongChunk* CTieChunkData::NewPiece(DWORD nId)
@@ -301,18 +237,18 @@ void CTieChunkData::AfterChange()
         return;
     const int length = LayOutPieces(GetStartLineX(), GetEndLineX());
     m_points[3].x = length;
-    m_fStartGap = m_pStartNote->IsLeftOfStem() ? 0.2 : 1.2;
-    m_fEndGap = m_pEndNote->IsLeftOfStem() ? 1.2 : 0.2;
-    const CMeasure* pStartMeasure = MeasureOfNote(m_pStartNote);
-    const CMeasure* pEndMeasure = MeasureOfNote(m_pEndNote);
+    m_fStartGap = m_pFirstEnd->IsLeftOfStem() ? 0.2 : 1.2;
+    m_fEndGap = m_pSecondEnd->IsLeftOfStem() ? 1.2 : 0.2;
+    const CMeasure* pStartMeasure = MeasureOfNote(m_pFirstEnd);
+    const CMeasure* pEndMeasure = MeasureOfNote(m_pSecondEnd);
     const int u = ((pEndMeasure != nullptr ? pEndMeasure->GetStaffSpace() : 0)
                    + (pStartMeasure != nullptr ? pStartMeasure->GetStaffSpace() : 0))
                   / 2;
     m_points[1].x = length / 3;
     m_points[2].x = length / 3;
     const int side = m_nBelow != 0 ? -kEndOffset : kEndOffset;
-    m_points[0].y = int(m_pStartNote->GetPitchWord() << 8) + side;
-    m_points[3].y = int(m_pEndNote->GetPitchWord() << 8) + side;
+    m_points[0].y = int(m_pFirstEnd->GetPitchWord() << 8) + side;
+    m_points[3].y = int(m_pSecondEnd->GetPitchWord() << 8) + side;
     const int height = TieHeight(length, u);
     m_points[1].y = m_nBelow != 0 ? -height : height;
     m_points[2].y = m_points[1].y;
@@ -333,12 +269,6 @@ void CTieChunkData::SetProperty(int nIndex, int nValue)
         CArcChunkData::SetProperty(nIndex, nValue);
 }
 
-int CTieChunkData::GetVoice() const
-{
-    const CDurationChunk* pChord = ChordOf(m_pStartNote);
-    return pChord != nullptr ? pChord->GetVoice() : -1;
-}
-
 // ---------------------------------------------------------------- editing
 
 bool CTieChunkData::DeleteUndoable(CTransaction* pTransaction, int nExtra)
@@ -352,27 +282,9 @@ bool CTieChunkData::DeleteUndoable(CTransaction* pTransaction, int nExtra)
         SetHiddenUndoable(pTransaction, false);
     }
     CArcChunkData::DeleteUndoable(pTransaction, nExtra);
-    for (CNoteChunk* pNote : {m_pEndNote, m_pStartNote}) {
-        if (pNote == nullptr)
-            continue;
-        if (bHistory)
-            pTransaction->Execute(new COpLongChunkDeassociate(this, pNote));
-        else
-            RemoveNote(pNote);
-    }
-    bool bResult = true;
-    if (bHistory)
-        bResult = pTransaction->Execute(new COpLongChunkDel(this));
-    else
-        Remove(nullptr);
+    const bool bResult = ReleaseEndsAndDeleteUndoable(pTransaction);
     pTransaction->End();
     return bResult;
-}
-
-void CTieChunkData::RehomeUndoable(CTransaction* pTransaction)
-{
-    if (IsComplete())
-        RehomeBetweenUndoable(pTransaction, m_pStartNote, m_pEndNote);
 }
 
 CLongChunkData* CTieChunkData::CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction,
@@ -381,12 +293,7 @@ CLongChunkData* CTieChunkData::CreateEndsUndoable(CStaff* pStaff, CTransaction* 
     if (pStaff == nullptr || pStaff->IsTablature() || pMap == nullptr)
         return nullptr;
     CLongChunkData* pCopy = CreateSameKindUndoable(pTransaction, pStaff);
-    if (pCopy == nullptr)
-        return nullptr;
-    for (const CNoteChunk* pNote : {m_pStartNote, m_pEndNote}) {
-        if (auto* pTarget = pNote != nullptr ? dynamic_cast<CNoteChunk*>(pMap->Find(pNote->GetId())) : nullptr)
-            pCopy->AssociateUndoable(pTransaction, pTarget);
-    }
+    AssociatePastedEndsUndoable(pCopy, pTransaction, pMap);
     return pCopy;
 }
 

@@ -6,10 +6,13 @@
 #pragma once
 
 #include "Score/Arc.h"
+#include "Score/TwoEndSpanner.h"
 
 namespace qv {
 
 class CNoteChunk;
+
+extern template class CTwoEndSpannerData<CArcChunkData, CNoteChunk>;
 
 // Undo labels of tie steps.
 inline constexpr int IDS_UNDO_INSERT_TIE = 44050; // "Insert tie"
@@ -18,7 +21,7 @@ inline constexpr int IDS_UNDO_DELETE_TIE = 44052; // "Delete tie"
 // The height of a tie's curve from its length L and the staff space u.
 int TieHeight(int nLength, int nStaffSpace);
 
-class CTieChunkData : public CArcChunkData {
+class CTieChunkData : public CTwoEndSpannerData<CArcChunkData, CNoteChunk> {
 public:
     // The property index of the side the tie bends to.
     static constexpr int kPropertyBelow = 1;
@@ -27,8 +30,8 @@ public:
     // Lets both notes go (the end note first) and destroys the pieces.
     ~CTieChunkData() override;
 
-    bool IsSelected() const override;
     bool CommitSelection() override;
+    // The two note ids, then the side.
     void Read(CRozReader* pReader) override;
     void Link(CScoreObject* pObject) override;
     // A tie that lacks a note, ties a note to itself, closes a cycle of ties
@@ -36,32 +39,20 @@ public:
     bool DropIfIncomplete(CTransaction* pTransaction) override;
     bool IsHidden() const override;
     void AfterChange() override;
-    bool IsComplete() const override;
     // One step "Delete tie" that records side, visibility and shape; a
     // transaction is required.
     bool DeleteUndoable(CTransaction* pTransaction, int nExtra) override;
-    // The spanner rows, the third holding exactly the two note ids.
-    void PrepareLinkIds() override;
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
     int GetProperty(int nIndex) const override;
     void SetProperty(int nIndex, int nValue) override;
-    int GetVoice() const override;
-    void RehomeUndoable(CTransaction* pTransaction) override;
     // A copy for a paste (none on tablature) joined to the notes the map
     // gives for this tie's notes, start note first.
     CLongChunkData* CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
                                        int nIgnored, int nOffsetX) override;
-    bool AssociateChunk(CChunk* pChunk) override;
-    bool DeassociateChunk(CChunk* pChunk) override;
     CLongChunk* NewPiece(DWORD nId) override;
-    // The measures of the two notes' chords.
-    CMeasure* GetStartMeasure() const override;
-    CMeasure* GetEndMeasure() const override;
-    int GetStartLineX() const override;
-    int GetEndLineX() const override;
 
-    CNoteChunk* GetStartNote() const { return m_pStartNote; }
-    CNoteChunk* GetEndNote() const { return m_pEndNote; }
+    CNoteChunk* GetStartNote() const { return m_pFirstEnd; }
+    CNoteChunk* GetEndNote() const { return m_pSecondEnd; }
     bool IsBelow() const { return m_nBelow != 0; }
     double GetStartGap() const { return m_fStartGap; }
     double GetEndGap() const { return m_fEndGap; }
@@ -78,9 +69,11 @@ public:
     // Loader of files before 512: the note ids of the third row.
     void SetNoteLinkId(bool bStart, DWORD nId);
 
+protected:
+    void BindEnd(CNoteChunk* pNote) override { AddNote(pNote); }
+    void UnbindEnd(CNoteChunk* pNote) override { RemoveNote(pNote); }
+
 private:
-    CNoteChunk* m_pStartNote = nullptr;
-    CNoteChunk* m_pEndNote = nullptr;
     int m_nBelow = 1;
     double m_fStartGap = 1.2;
     double m_fEndGap = 0.2;

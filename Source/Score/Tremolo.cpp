@@ -3,7 +3,6 @@
 #include "Base/Logging.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpLongChunk.h"
-#include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DrawContext.h"
@@ -15,8 +14,6 @@
 namespace qv {
 
 namespace {
-
-enum { ROW_CHORDS = 2 };
 
 CStaff* StaffOfStem(const CStemChunk* pStem)
 {
@@ -49,43 +46,27 @@ std::vector<TremoloNote> PlanTremolo(int nStrokes, int nDuration, int nQuarter)
 // ================================================== CLongTremoloChunkData
 
 CLongTremoloChunkData::CLongTremoloChunkData(DWORD nId)
-    : CLongChunkData(TAG_LONG_TREMOLO, nId)
+    : CTwoEndSpannerData(TAG_LONG_TREMOLO, nId)
 {
 }
 
 CLongTremoloChunkData::~CLongTremoloChunkData()
 {
-    ReleaseStem(m_pSecondStem);
-    ReleaseStem(m_pFirstStem);
-}
-
-bool CLongTremoloChunkData::IsSelected() const
-{
-    return IsComplete() && m_pFirstStem->IsSelected() && m_pSecondStem->IsSelected();
+    ReleaseStem(m_pSecondEnd);
+    ReleaseStem(m_pFirstEnd);
 }
 
 // ------------------------------------------------------------------ record
 
-void CLongTremoloChunkData::PrepareLinkIds()
-{
-    CLongChunkData::PrepareLinkIds();
-    m_linkIds[ROW_CHORDS].resize(2, 0);
-}
-
 void CLongTremoloChunkData::Read(CRozReader* pReader)
 {
-    CLongChunkData::Read(pReader);
-    PrepareLinkIds();
-    m_linkIds[ROW_CHORDS][0] = int(ReadScalar<DWORD>(pReader));
-    m_linkIds[ROW_CHORDS][1] = int(ReadScalar<DWORD>(pReader));
+    CTwoEndSpannerData::Read(pReader);
     m_nStrokes = ReadScalar<BYTE>(pReader);
 }
 
 void CLongTremoloChunkData::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
 {
-    CLongChunkData::WriteBody(pWriter, bSelectionOnly);
-    WriteScalar<DWORD>(pWriter, m_pFirstStem != nullptr ? m_pFirstStem->GetId() : 0);
-    WriteScalar<DWORD>(pWriter, m_pSecondStem != nullptr ? m_pSecondStem->GetId() : 0);
+    CTwoEndSpannerData::WriteBody(pWriter, bSelectionOnly);
     WriteScalar<BYTE>(pWriter, BYTE(m_nStrokes));
 }
 
@@ -99,12 +80,12 @@ void CLongTremoloChunkData::Link(CScoreObject* pObject)
     // gives it to the first.
     if (pStem->GetTremolo() != nullptr && pStem->GetTremolo() != this)
         return;
-    const std::vector<int>& row = m_linkIds[ROW_CHORDS];
+    const std::vector<int>& row = m_linkIds[ROW_ENDS];
     CStemChunk** pSlot = nullptr;
-    if (DWORD(row[0]) == pStem->GetId() && m_pFirstStem == nullptr)
-        pSlot = &m_pFirstStem;
-    else if (DWORD(row[1]) == pStem->GetId() && m_pSecondStem == nullptr && m_pFirstStem != pStem)
-        pSlot = &m_pSecondStem;
+    if (DWORD(row[0]) == pStem->GetId() && m_pFirstEnd == nullptr)
+        pSlot = &m_pFirstEnd;
+    else if (DWORD(row[1]) == pStem->GetId() && m_pSecondEnd == nullptr && m_pFirstEnd != pStem)
+        pSlot = &m_pSecondEnd;
     if (pSlot == nullptr)
         return;
     *pSlot = pStem;
@@ -124,9 +105,9 @@ bool CLongTremoloChunkData::DropIfIncomplete(CTransaction*)
 
 void CLongTremoloChunkData::AssociateStem(CStemChunk* pStem)
 {
-    if (pStem == nullptr || pStem == m_pFirstStem || pStem == m_pSecondStem)
+    if (pStem == nullptr || pStem == m_pFirstEnd || pStem == m_pSecondEnd)
         return;
-    CStemChunk*& pSlot = m_pFirstStem == nullptr ? m_pFirstStem : m_pSecondStem;
+    CStemChunk*& pSlot = m_pFirstEnd == nullptr ? m_pFirstEnd : m_pSecondEnd;
     if (pSlot != nullptr)
         return;
     pSlot = pStem;
@@ -137,31 +118,20 @@ void CLongTremoloChunkData::AssociateStem(CStemChunk* pStem)
 
 void CLongTremoloChunkData::ReleaseStem(CStemChunk* pStem)
 {
-    if (pStem == nullptr || (pStem != m_pFirstStem && pStem != m_pSecondStem))
+    if (pStem == nullptr || (pStem != m_pFirstEnd && pStem != m_pSecondEnd))
         return;
-    (pStem == m_pFirstStem ? m_pFirstStem : m_pSecondStem) = nullptr;
+    (pStem == m_pFirstEnd ? m_pFirstEnd : m_pSecondEnd) = nullptr;
     if (pStem->GetTremolo() == this)
         pStem->SetTremolo(nullptr);
 }
 
 bool CLongTremoloChunkData::AssociateChunk(CChunk* pChunk)
 {
-    auto* pStem = dynamic_cast<CStemChunk*>(pChunk);
-    if (pStem == nullptr)
+    // Recalc leaves the layout to the staff; a chord bound by an edit lays
+    // the tremolo out at once.
+    if (!CTwoEndSpannerData::AssociateChunk(pChunk))
         return false;
-    AssociateStem(pStem);
-    Recalc();
     AfterChange();
-    return true;
-}
-
-bool CLongTremoloChunkData::DeassociateChunk(CChunk* pChunk)
-{
-    auto* pStem = dynamic_cast<CStemChunk*>(pChunk);
-    if (pStem == nullptr || (pStem != m_pFirstStem && pStem != m_pSecondStem))
-        return false;
-    ReleaseStem(pStem);
-    Recalc();
     return true;
 }
 
@@ -169,27 +139,7 @@ bool CLongTremoloChunkData::DeassociateChunk(CChunk* pChunk)
 
 bool CLongTremoloChunkData::IsHidden() const
 {
-    return !IsComplete() || m_pFirstStem->IsHidden() || m_pSecondStem->IsHidden();
-}
-
-CMeasure* CLongTremoloChunkData::GetStartMeasure() const
-{
-    return MeasureOfEnd(m_pFirstStem, m_pSecondStem);
-}
-
-CMeasure* CLongTremoloChunkData::GetEndMeasure() const
-{
-    return MeasureOfEnd(m_pSecondStem, m_pFirstStem);
-}
-
-int CLongTremoloChunkData::GetStartLineX() const
-{
-    return LineXOfEnd(m_pFirstStem);
-}
-
-int CLongTremoloChunkData::GetEndLineX() const
-{
-    return LineXOfEnd(m_pSecondStem);
+    return !IsComplete() || m_pFirstEnd->IsHidden() || m_pSecondEnd->IsHidden();
 }
 
 CLongChunk* CLongTremoloChunkData::NewPiece(DWORD nId)
@@ -207,8 +157,8 @@ void CLongTremoloChunkData::AfterChange()
     if (m_pieces.empty() || !IsComplete())
         return;
     m_nTotalWidth = LayOutPieces(GetStartLineX(), GetEndLineX());
-    m_nFirstY = m_pFirstStem->GetStemTip();
-    m_nSecondY = m_pSecondStem->GetStemTip();
+    m_nFirstY = m_pFirstEnd->GetStemTip();
+    m_nSecondY = m_pSecondEnd->GetStemTip();
 }
 
 // ---------------------------------------------------------------- values
@@ -234,9 +184,9 @@ void CLongTremoloChunkData::SetProperty(int nIndex, int nValue)
 
 int CLongTremoloChunkData::GetVoice() const
 {
-    if (m_pFirstStem != nullptr)
-        return m_pFirstStem->GetVoice();
-    return m_pSecondStem != nullptr ? m_pSecondStem->GetVoice() : -1;
+    if (m_pFirstEnd != nullptr)
+        return m_pFirstEnd->GetVoice();
+    return m_pSecondEnd != nullptr ? m_pSecondEnd->GetVoice() : -1;
 }
 
 // ---------------------------------------------------------------- editing
@@ -245,23 +195,9 @@ bool CLongTremoloChunkData::DeleteUndoable(CTransaction* pTransaction, int)
 {
     if (pTransaction == nullptr)
         return false;
-    const bool bHistory = pTransaction->HasHistory();
-    if (bHistory)
+    if (pTransaction->HasHistory())
         SetPropertyUndoable(pTransaction, kPropertyStrokes, kMinStrokes);
-    for (CStemChunk* pStem : {m_pSecondStem, m_pFirstStem}) {
-        if (pStem != nullptr)
-            DeassociateUndoable(pTransaction, pStem);
-    }
-    if (bHistory)
-        return pTransaction->Execute(new COpLongChunkDel(this));
-    Remove(nullptr);
-    return true;
-}
-
-void CLongTremoloChunkData::RehomeUndoable(CTransaction* pTransaction)
-{
-    if (IsComplete())
-        RehomeBetweenUndoable(pTransaction, m_pFirstStem, m_pSecondStem);
+    return ReleaseEndsAndDeleteUndoable(pTransaction);
 }
 
 CLongChunkData* CLongTremoloChunkData::CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction,
@@ -276,10 +212,7 @@ CLongChunkData* CLongTremoloChunkData::CreateEndsUndoable(CStaff* pStaff, CTrans
         pCopy->SetPropertyUndoable(pTransaction, kPropertyStrokes, m_nStrokes);
     else
         pCopy->SetProperty(kPropertyStrokes, m_nStrokes);
-    for (const CStemChunk* pStem : {m_pFirstStem, m_pSecondStem}) {
-        if (auto* pTarget = pStem != nullptr ? dynamic_cast<CStemChunk*>(pMap->Find(pStem->GetId())) : nullptr)
-            pCopy->AssociateUndoable(pTransaction, pTarget);
-    }
+    AssociatePastedEndsUndoable(pCopy, pTransaction, pMap);
     return pCopy;
 }
 

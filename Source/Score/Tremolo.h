@@ -5,12 +5,15 @@
 #pragma once
 
 #include "Score/LongChunk.h"
+#include "Score/TwoEndSpanner.h"
 
 #include <vector>
 
 namespace qv {
 
 class CStemChunk;
+
+extern template class CTwoEndSpannerData<CLongChunkData, CStemChunk>;
 
 inline constexpr DWORD TAG_LONG_TREMOLO = MakeTag("tre-");
 inline constexpr int ID_TOOL_FIRST_TWO_CHORD_TREMOLO = 16564;
@@ -32,7 +35,7 @@ struct TremoloNote {
 // is no valid one.
 std::vector<TremoloNote> PlanTremolo(int nStrokes, int nDuration, int nQuarter);
 
-class CLongTremoloChunkData : public CLongChunkData {
+class CLongTremoloChunkData : public CTwoEndSpannerData<CLongChunkData, CStemChunk> {
 public:
     // The property index of the bar count, and the counts a tremolo may have.
     static constexpr int kPropertyStrokes = 2;
@@ -44,7 +47,6 @@ public:
     // Lets both chords go and destroys the pieces.
     ~CLongTremoloChunkData() override;
 
-    bool IsSelected() const override;
     // The spanner body, the two chord ids and the bar count.
     void Read(CRozReader* pReader) override;
     // The first matching cell of the third row binds a chord.
@@ -57,29 +59,23 @@ public:
     // lays them out.
     void Recalc() override;
     void AfterChange() override;
-    bool IsComplete() const override { return m_pFirstStem != nullptr && m_pSecondStem != nullptr; }
     // Inside the caller's step: the bar count recorded, both chords let go,
     // then the data. A transaction is required.
     bool DeleteUndoable(CTransaction* pTransaction, int nExtra) override;
-    void PrepareLinkIds() override;
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
     int GetProperty(int nIndex) const override;
     // A bar count outside the valid range is ignored.
     void SetProperty(int nIndex, int nValue) override;
+    // The first chord's voice, else the second's.
     int GetVoice() const override;
     CLongChunkData* CreateEndsUndoable(CStaff* pStaff, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
                                        int nIgnored, int nOffsetX) override;
-    void RehomeUndoable(CTransaction* pTransaction) override;
+    // The chord is bound, the pieces rebuilt and laid out.
     bool AssociateChunk(CChunk* pChunk) override;
-    bool DeassociateChunk(CChunk* pChunk) override;
     CLongChunk* NewPiece(DWORD nId) override;
-    CMeasure* GetStartMeasure() const override;
-    CMeasure* GetEndMeasure() const override;
-    int GetStartLineX() const override;
-    int GetEndLineX() const override;
 
-    CStemChunk* GetFirstStem() const { return m_pFirstStem; }
-    CStemChunk* GetSecondStem() const { return m_pSecondStem; }
+    CStemChunk* GetFirstStem() const { return m_pFirstEnd; }
+    CStemChunk* GetSecondStem() const { return m_pSecondEnd; }
     int GetStrokes() const { return m_nStrokes; }
     int GetTotalWidth() const { return m_nTotalWidth; }
     int GetFirstY() const { return m_nFirstY; }
@@ -88,9 +84,11 @@ public:
     void AssociateStem(CStemChunk* pStem);
     void ReleaseStem(CStemChunk* pStem);
 
+protected:
+    void BindEnd(CStemChunk* pStem) override { AssociateStem(pStem); }
+    void UnbindEnd(CStemChunk* pStem) override { ReleaseStem(pStem); }
+
 private:
-    CStemChunk* m_pFirstStem = nullptr;
-    CStemChunk* m_pSecondStem = nullptr;
     int m_nStrokes = 1;
     int m_nTotalWidth = 1;
     int m_nFirstY = 0;
