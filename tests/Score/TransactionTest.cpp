@@ -5,8 +5,12 @@
 #include "Score/Operations/OpScore.h"
 #include "Score/Operations/ScoreAtomOperation.h"
 #include "Score/Operations/UndoHistory.h"
+#include "Score/Note.h"
 #include "Score/Part.h"
+#include "Score/Rest.h"
 #include "Score/Score.h"
+#include "Score/Stem.h"
+#include "ScoreGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -496,4 +500,44 @@ TEST_F(TransactionTest, PathsResolveByIdDownToWhatTheScoreHolds)
     path.ids[TARGET_PART] = 7;
     ASSERT_TRUE(atom.ResolveTarget(m_pScore, &path));
     EXPECT_EQ(path.objects[TARGET_PART], m_pScore->FindPartById(7));
+}
+
+TEST(ValueAtomTest, ARunOfChangesOfOneSettingIsOneAtomThatUndoes)
+{
+    qv::test::ScoreGrid grid(1, 1);
+    CTransaction* pTransaction = grid.Transaction();
+    CVerticalEventChunk* pChordEvent = grid.InsertEvent(grid.Measure(0, 0), 4000);
+    CVerticalEventChunk* pRestEvent = grid.InsertEvent(grid.Measure(0, 0), 12000);
+    pTransaction->Begin(kInsertNote);
+    CStemChunk* pStem = pTransaction->InsertStem(pChordEvent, 0, 4);
+    CNoteChunk* pNote = pTransaction->InsertNote(pStem, 0x88004);
+    CRestChunk* pRest = pTransaction->InsertRest(pRestEvent, 0, 4);
+    pTransaction->End();
+    ASSERT_NE(pNote, nullptr);
+    ASSERT_NE(pRest, nullptr);
+    const int velocity = pNote->GetVelocity();
+    const DWORD place = pRest->GetBasePitch();
+    const int height = pStem->GetStemHeight();
+
+    // Two velocities, an accidental (another parameter of the note), two
+    // rest places and two stem heights: four atoms.
+    pTransaction->Begin(kInsertNote);
+    pNote->SetVelocityUndoable(pTransaction, 60);
+    pNote->SetAccidentalUndoable(pTransaction, ACCIDENTAL_SHARP);
+    pNote->SetVelocityUndoable(pTransaction, 40);
+    pRest->SetBasePitchUndoable(pTransaction, 0x88006);
+    pRest->SetBasePitchUndoable(pTransaction, 0x88002);
+    pStem->SetHeightUndoable(pTransaction, height + 300);
+    pStem->SetHeightUndoable(pTransaction, height + 600);
+    pTransaction->End();
+    EXPECT_EQ(grid.History().GetCurrentOperation()->GetAtomCount(), 4);
+
+    ASSERT_TRUE(grid.History().Undo());
+    EXPECT_EQ(pNote->GetVelocity(), velocity);
+    EXPECT_EQ(pRest->GetBasePitch(), place);
+    EXPECT_EQ(pStem->GetStemHeight(), height);
+    ASSERT_TRUE(grid.History().Redo());
+    EXPECT_EQ(pNote->GetVelocity(), 40);
+    EXPECT_EQ(pRest->GetBasePitch(), 0x88002u);
+    EXPECT_EQ(pStem->GetStemHeight(), height + 600);
 }

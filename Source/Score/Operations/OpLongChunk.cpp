@@ -401,87 +401,39 @@ bool COpHideLongChunk::Apply()
 // -------------------------------------------------- COpLongChunkBasePitchEx
 
 COpLongChunkBasePitchEx::COpLongChunkBasePitchEx(CLongChunkData* pData, int nValue)
-    : CLongChunkDataAtom(pData)
-    , m_nNewValue(nValue)
-    , m_nOldValue(pData->GetValue())
+    : CScoreValueAtom(pData)
 {
+    m_newValue = nValue;
+    m_oldValue = pData->GetValue();
     m_nMergeKey = MERGE_KEY_LONG_CHUNK_BASE_PITCH;
 }
 
-COperation* COpLongChunkBasePitchEx::CreateInverse()
-{
-    auto* pInverse = new COpLongChunkBasePitchEx();
-    CopyTargetTo(pInverse);
-    pInverse->m_nMergeKey = m_nMergeKey;
-    pInverse->m_nNewValue = m_nOldValue;
-    pInverse->m_nOldValue = m_nNewValue;
-    return pInverse;
-}
-
-bool COpLongChunkBasePitchEx::Apply()
+bool COpLongChunkBasePitchEx::Store(int nValue)
 {
     CLongChunkData* pData = ResolveData();
     if (pData == nullptr)
         return false;
-    pData->SetValue(m_nNewValue);
-    return true;
-}
-
-bool COpLongChunkBasePitchEx::CanMerge(CAtomOperation* pLater)
-{
-    auto* pOther = dynamic_cast<COpLongChunkBasePitchEx*>(pLater);
-    return pOther != nullptr && IsSameTarget(pOther) && pOther->m_nOldValue == m_nNewValue;
-}
-
-bool COpLongChunkBasePitchEx::Merge(CAtomOperation* pLater)
-{
-    m_nNewValue = static_cast<COpLongChunkBasePitchEx*>(pLater)->m_nNewValue;
-    delete pLater;
+    pData->SetValue(nValue);
     return true;
 }
 
 // ----------------------------------------------------- COpLongChunkProperty
 
 COpLongChunkProperty::COpLongChunkProperty(CLongChunkData* pData, int nIndex, int nValue)
-    : CLongChunkDataAtom(pData)
-    , m_nIndex(nIndex)
-    , m_nOldValue(pData->GetProperty(nIndex))
-    , m_nNewValue(nValue)
+    : CScoreValueAtom(pData)
 {
+    m_nIndex = nIndex;
+    m_newValue = nValue;
+    m_oldValue = pData->GetProperty(nIndex);
     m_nMergeKey = MERGE_KEY_LONG_CHUNK_PROPERTY;
 }
 
-COperation* COpLongChunkProperty::CreateInverse()
-{
-    auto* pInverse = new COpLongChunkProperty();
-    CopyTargetTo(pInverse);
-    pInverse->m_nMergeKey = m_nMergeKey;
-    pInverse->m_nIndex = m_nIndex;
-    pInverse->m_nNewValue = m_nOldValue;
-    pInverse->m_nOldValue = m_nNewValue;
-    return pInverse;
-}
-
-bool COpLongChunkProperty::Apply()
+bool COpLongChunkProperty::Store(int nValue)
 {
     CLongChunkData* pData = ResolveData();
     if (pData == nullptr)
         return false;
-    pData->SetProperty(m_nIndex, m_nNewValue);
-    return true;
-}
-
-bool COpLongChunkProperty::CanMerge(CAtomOperation* pLater)
-{
-    auto* pOther = dynamic_cast<COpLongChunkProperty*>(pLater);
-    return pOther != nullptr && IsSameTarget(pOther) && pOther->m_nIndex == m_nIndex
-           && pOther->m_nOldValue == m_nNewValue;
-}
-
-bool COpLongChunkProperty::Merge(CAtomOperation* pLater)
-{
-    m_nNewValue = static_cast<COpLongChunkProperty*>(pLater)->m_nNewValue;
-    delete pLater;
+    pData->SetProperty(m_nIndex, nValue);
     return true;
 }
 
@@ -594,29 +546,18 @@ bool COpArcChangePoint::Merge(CAtomOperation* pLater)
 // ----------------------------------------------------------- COpBeamPitchEx
 
 COpBeamPitchEx::COpBeamPitchEx(CBeamChunkData* pData, bool bStart, DWORD nWord)
-    : CLongChunkDataAtom(pData)
-    , m_nStart(bStart ? 1 : 0)
-    , m_nNewWord(nWord)
-    , m_nOldWord(bStart ? pData->GetStartPitch() : pData->GetEndPitch())
+    : CScoreValueAtom(pData)
 {
+    m_nIndex = bStart ? 1 : 0;
+    m_newValue = nWord;
+    m_oldValue = bStart ? pData->GetStartPitch() : pData->GetEndPitch();
     m_nMergeKey = MERGE_KEY_LONG_CHUNK_POINT;
 }
 
-COperation* COpBeamPitchEx::CreateInverse()
-{
-    auto* pInverse = new COpBeamPitchEx();
-    CopyTargetTo(pInverse);
-    pInverse->m_nMergeKey = m_nMergeKey;
-    pInverse->m_nStart = m_nStart;
-    pInverse->m_nNewWord = m_nOldWord;
-    pInverse->m_nOldWord = m_nNewWord;
-    return pInverse;
-}
-
-bool COpBeamPitchEx::Apply()
+bool COpBeamPitchEx::Store(DWORD nWord)
 {
     auto* pData = dynamic_cast<CBeamChunkData*>(ResolveData());
-    return pData != nullptr && ApplyTo(pData, m_nStart != 0, m_nNewWord);
+    return pData != nullptr && ApplyTo(pData, m_nIndex != 0, nWord);
 }
 
 bool COpBeamPitchEx::ApplyTo(CBeamChunkData* pData, bool bStart, DWORD nWord)
@@ -626,20 +567,6 @@ bool COpBeamPitchEx::ApplyTo(CBeamChunkData* pData, bool bStart, DWORD nWord)
     else
         pData->SetEndPitch(nWord);
     pData->AfterChange();
-    return true;
-}
-
-bool COpBeamPitchEx::CanMerge(CAtomOperation* pLater)
-{
-    auto* pOther = dynamic_cast<COpBeamPitchEx*>(pLater);
-    return pOther != nullptr && IsSameTarget(pOther) && pOther->m_nStart == m_nStart
-           && pOther->m_nOldWord == m_nNewWord;
-}
-
-bool COpBeamPitchEx::Merge(CAtomOperation* pLater)
-{
-    m_nNewWord = static_cast<COpBeamPitchEx*>(pLater)->m_nNewWord;
-    delete pLater;
     return true;
 }
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
-#include "Score/Operations/ScoreAtomOperation.h"
+#include "Score/Operations/ScoreValueAtom.h"
 
 namespace qv {
 
@@ -163,34 +163,25 @@ private:
 };
 
 // The spanner's base value (its vertical position word).
-class COpLongChunkBasePitchEx : public CLongChunkDataAtom {
+class COpLongChunkBasePitchEx : public CScoreValueAtom<COpLongChunkBasePitchEx, int, CLongChunkDataAtom> {
 public:
     COpLongChunkBasePitchEx(CLongChunkData* pData, int nValue);
-    COperation* CreateInverse() override;
-    bool Apply() override;
-    bool CanMerge(CAtomOperation* pLater) override;
-    bool Merge(CAtomOperation* pLater) override;
+    bool Store(int nValue);
 
 private:
+    friend class CScoreValueAtom<COpLongChunkBasePitchEx, int, CLongChunkDataAtom>;
     COpLongChunkBasePitchEx() = default;
-    int m_nNewValue = 0;
-    int m_nOldValue = 0;
 };
 
 // One property of the spanner by index.
-class COpLongChunkProperty : public CLongChunkDataAtom {
+class COpLongChunkProperty : public CScoreValueAtom<COpLongChunkProperty, int, CLongChunkDataAtom> {
 public:
     COpLongChunkProperty(CLongChunkData* pData, int nIndex, int nValue);
-    COperation* CreateInverse() override;
-    bool Apply() override;
-    bool CanMerge(CAtomOperation* pLater) override;
-    bool Merge(CAtomOperation* pLater) override;
+    bool Store(int nValue);
 
 private:
+    friend class CScoreValueAtom<COpLongChunkProperty, int, CLongChunkDataAtom>;
     COpLongChunkProperty() = default;
-    int m_nIndex = 0;
-    int m_nOldValue = 0;
-    int m_nNewValue = 0;
 };
 
 // The voice the spanner covers; the kind refreshes after it.
@@ -240,21 +231,17 @@ private:
 
 // One of a beam's two heights (start or end); successive changes of one
 // end merge.
-class COpBeamPitchEx : public CLongChunkDataAtom {
+// The setting index is 1 for the start, 0 for the end.
+class COpBeamPitchEx : public CScoreValueAtom<COpBeamPitchEx, DWORD, CLongChunkDataAtom> {
 public:
     COpBeamPitchEx(CBeamChunkData* pData, bool bStart, DWORD nWord);
-    COperation* CreateInverse() override;
-    bool Apply() override;
-    bool CanMerge(CAtomOperation* pLater) override;
-    bool Merge(CAtomOperation* pLater) override;
+    bool Store(DWORD nWord);
 
     static bool ApplyTo(CBeamChunkData* pData, bool bStart, DWORD nWord);
 
 private:
+    friend class CScoreValueAtom<COpBeamPitchEx, DWORD, CLongChunkDataAtom>;
     COpBeamPitchEx() = default;
-    BYTE m_nStart = 1;
-    DWORD m_nNewWord = 0;
-    DWORD m_nOldWord = 0;
 };
 
 // A slur's legato extension: percent and on/off.

@@ -148,29 +148,17 @@ bool COpMeasureChunkDel::ApplyTo(CMeasureChunk* pChunk)
 // ---------------------------------------------------- COpMeasureChunkMove
 
 COpMeasureChunkMove::COpMeasureChunkMove(CMeasureChunk* pChunk, int nPlace)
-    : m_nOldPlace(pChunk->GetPosition())
-    , m_nNewPlace(nPlace)
 {
+    m_newValue = nPlace;
+    m_oldValue = pChunk->GetPosition();
     SetPathFromChunk(pChunk->GetMeasure(), pChunk);
     m_nMergeKey = MERGE_KEY_MEASURE_CHUNK_MOVE;
 }
 
-COperation* COpMeasureChunkMove::CreateInverse()
+bool COpMeasureChunkMove::Store(int nPlace)
 {
-    auto* pInverse = new COpMeasureChunkMove();
-    CopyTargetTo(pInverse);
-    pInverse->m_nMergeKey = m_nMergeKey;
-    pInverse->m_nOldPlace = m_nNewPlace;
-    pInverse->m_nNewPlace = m_nOldPlace;
-    return pInverse;
-}
-
-bool COpMeasureChunkMove::Apply()
-{
-    if (!EnsureResolved())
-        return false;
     CMeasureChunk* pChunk = TargetChunk(m_target);
-    return pChunk != nullptr && ApplyTo(pChunk, m_nNewPlace);
+    return pChunk != nullptr && ApplyTo(pChunk, nPlace);
 }
 
 bool COpMeasureChunkMove::ApplyTo(CMeasureChunk* pChunk, int nPlace)
@@ -190,20 +178,6 @@ bool COpMeasureChunkMove::ApplyTo(CMeasureChunk* pChunk, int nPlace)
     // A spanner's marker lays its spanner out again.
     if (pChunk->IsLongChunkEnd())
         pChunk->AfterMove();
-    return true;
-}
-
-bool COpMeasureChunkMove::CanMerge(CAtomOperation* pLater)
-{
-    auto* pMove = dynamic_cast<COpMeasureChunkMove*>(pLater);
-    return pMove != nullptr && IsSameTarget(pMove) && pMove->m_nOldPlace == m_nNewPlace;
-}
-
-bool COpMeasureChunkMove::Merge(CAtomOperation* pLater)
-{
-    auto* pMove = static_cast<COpMeasureChunkMove*>(pLater);
-    m_nNewPlace = pMove->m_nNewPlace;
-    delete pLater;
     return true;
 }
 
@@ -262,44 +236,19 @@ bool COpMeasureChunkChangeMeasure::Apply()
 // ------------------------------------------ COpMeasureChunkSimplePosPitch
 
 COpMeasureChunkSimplePosPitch::COpMeasureChunkSimplePosPitch(CMeasureChunk* pChunk, int nPitchPos)
-    : m_nNewPitchPos(nPitchPos)
-    , m_nOldPitchPos(pChunk->GetPitchPos())
 {
+    m_newValue = nPitchPos;
+    m_oldValue = pChunk->GetPitchPos();
     SetPathFromChunk(pChunk->GetMeasure(), pChunk);
     m_nMergeKey = MERGE_KEY_PITCH_POSITION;
 }
 
-COperation* COpMeasureChunkSimplePosPitch::CreateInverse()
+bool COpMeasureChunkSimplePosPitch::Store(int nPitchPos)
 {
-    auto* pInverse = new COpMeasureChunkSimplePosPitch();
-    CopyTargetTo(pInverse);
-    pInverse->m_nMergeKey = m_nMergeKey;
-    pInverse->m_nNewPitchPos = m_nOldPitchPos;
-    pInverse->m_nOldPitchPos = m_nNewPitchPos;
-    return pInverse;
-}
-
-bool COpMeasureChunkSimplePosPitch::Apply()
-{
-    if (!EnsureResolved())
-        return false;
     auto* pChunk = dynamic_cast<CMeasureSimplePosChunk*>(m_target.objects[TARGET_CHUNK]);
     if (pChunk == nullptr)
         return false;
-    pChunk->SetPitchPos(DWORD(m_nNewPitchPos));
-    return true;
-}
-
-bool COpMeasureChunkSimplePosPitch::CanMerge(CAtomOperation* pLater)
-{
-    auto* pPitch = dynamic_cast<COpMeasureChunkSimplePosPitch*>(pLater);
-    return pPitch != nullptr && IsSameTarget(pPitch) && pPitch->m_nOldPitchPos == m_nNewPitchPos;
-}
-
-bool COpMeasureChunkSimplePosPitch::Merge(CAtomOperation* pLater)
-{
-    m_nNewPitchPos = static_cast<COpMeasureChunkSimplePosPitch*>(pLater)->m_nNewPitchPos;
-    delete pLater;
+    pChunk->SetPitchPos(DWORD(nPitchPos));
     return true;
 }
 

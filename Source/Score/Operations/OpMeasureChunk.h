@@ -10,7 +10,7 @@
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
-#include "Score/Operations/ScoreAtomOperation.h"
+#include "Score/Operations/ScoreValueAtom.h"
 
 namespace qv {
 
@@ -75,20 +75,16 @@ private:
 
 // Moves a chunk within its measure; the measure re-sorts its chunks and
 // rebuilds its vertical events. Successive moves of one chunk merge.
-class COpMeasureChunkMove : public CScoreAtomOperation {
+class COpMeasureChunkMove : public CScoreValueAtom<COpMeasureChunkMove, int> {
 public:
     COpMeasureChunkMove(CMeasureChunk* pChunk, int nPlace);
-    COperation* CreateInverse() override;
-    bool Apply() override;
-    bool CanMerge(CAtomOperation* pLater) override;
-    bool Merge(CAtomOperation* pLater) override;
+    bool Store(int nPlace);
 
     static bool ApplyTo(CMeasureChunk* pChunk, int nPlace);
 
 private:
+    friend class CScoreValueAtom<COpMeasureChunkMove, int>;
     COpMeasureChunkMove() = default;
-    int m_nOldPlace = 0;
-    int m_nNewPlace = 0;
 };
 
 // Moves a chunk into another measure (keeping its place value).
@@ -106,18 +102,14 @@ private:
 };
 
 // The pitch position of a freely placed symbol.
-class COpMeasureChunkSimplePosPitch : public CScoreAtomOperation {
+class COpMeasureChunkSimplePosPitch : public CScoreValueAtom<COpMeasureChunkSimplePosPitch, int> {
 public:
     COpMeasureChunkSimplePosPitch(CMeasureChunk* pChunk, int nPitchPos);
-    COperation* CreateInverse() override;
-    bool Apply() override;
-    bool CanMerge(CAtomOperation* pLater) override;
-    bool Merge(CAtomOperation* pLater) override;
+    bool Store(int nPitchPos);
 
 private:
+    friend class CScoreValueAtom<COpMeasureChunkSimplePosPitch, int>;
     COpMeasureChunkSimplePosPitch() = default;
-    int m_nNewPitchPos = 0;
-    int m_nOldPitchPos = 0;
 };
 
 // The free text a symbol shows instead of its standard word.

@@ -119,50 +119,23 @@ bool COpNoteDel::ApplyTo(CNoteBaseChunk* pNote, DWORD)
 // ---------------------------------------------------------- COpNoteParam
 
 COpNoteParam::COpNoteParam(CNoteBaseChunk* pNote, int nIndex, int nValue)
-    : m_nNewValue(nValue)
-    , m_nOldValue(pNote->GetStoredParam(nIndex))
-    , m_nIndex(nIndex)
 {
+    m_newValue = nValue;
+    m_oldValue = pNote->GetStoredParam(nIndex);
+    m_nIndex = nIndex;
     SetNotePath(this, pNote);
     m_nMergeKey = MERGE_KEY_NOTE_PARAM;
 }
 
-COperation* COpNoteParam::CreateInverse()
+bool COpNoteParam::Store(int nValue)
 {
-    auto* pInverse = new COpNoteParam();
-    CopyTargetTo(pInverse);
-    pInverse->m_nMergeKey = m_nMergeKey;
-    pInverse->m_nIndex = m_nIndex;
-    pInverse->m_nNewValue = m_nOldValue;
-    pInverse->m_nOldValue = m_nNewValue;
-    return pInverse;
-}
-
-bool COpNoteParam::Apply()
-{
-    if (!EnsureResolved())
-        return false;
     CNoteBaseChunk* pNote = TargetNote(m_target);
-    return pNote != nullptr && ApplyTo(pNote, m_nIndex, m_nNewValue);
+    return pNote != nullptr && ApplyTo(pNote, m_nIndex, nValue);
 }
 
 bool COpNoteParam::ApplyTo(CNoteBaseChunk* pNote, int nIndex, int nValue)
 {
     pNote->SetParam(nIndex, nValue);
-    return true;
-}
-
-bool COpNoteParam::CanMerge(CAtomOperation* pLater)
-{
-    auto* pParam = dynamic_cast<COpNoteParam*>(pLater);
-    return pParam != nullptr && IsSameTarget(pParam) && pParam->m_nIndex == m_nIndex
-           && pParam->m_nOldValue == m_nNewValue;
-}
-
-bool COpNoteParam::Merge(CAtomOperation* pLater)
-{
-    m_nNewValue = static_cast<COpNoteParam*>(pLater)->m_nNewValue;
-    delete pLater;
     return true;
 }
 

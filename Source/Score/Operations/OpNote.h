@@ -3,7 +3,7 @@
 // (level 4), chord (level 5), note (level 6).
 #pragma once
 
-#include "Score/Operations/ScoreAtomOperation.h"
+#include "Score/Operations/ScoreValueAtom.h"
 
 namespace qv {
 
@@ -55,21 +55,16 @@ private:
 
 // One parameter of a note (accidental, pitch word with or without its tie
 // chain, velocity, head kind).
-class COpNoteParam : public CScoreAtomOperation {
+class COpNoteParam : public CScoreValueAtom<COpNoteParam, int> {
 public:
     COpNoteParam(CNoteBaseChunk* pNote, int nIndex, int nValue);
-    COperation* CreateInverse() override;
-    bool Apply() override;
-    bool CanMerge(CAtomOperation* pLater) override;
-    bool Merge(CAtomOperation* pLater) override;
+    bool Store(int nValue);
 
     static bool ApplyTo(CNoteBaseChunk* pNote, int nIndex, int nValue);
 
 private:
+    friend class CScoreValueAtom<COpNoteParam, int>;
     COpNoteParam() = default;
-    int m_nNewValue = 0;
-    int m_nOldValue = 0;
-    int m_nIndex = 0;
 };
 
 // Moves a note head to another chord.

@@ -115,47 +115,22 @@ bool COpStemDel::ApplyTo(CDurationChunk* pChunk)
 // --------------------------------------------------------- COpStemHeight
 
 COpStemHeight::COpStemHeight(CStemChunk* pStem, int nHeight)
-    : m_nNewHeight(nHeight)
-    , m_nOldHeight(pStem->GetStemHeight())
 {
+    m_newValue = nHeight;
+    m_oldValue = pStem->GetStemHeight();
     SetDurationChunkPath(this, pStem);
     m_nMergeKey = MERGE_KEY_STEM_HEIGHT;
 }
 
-COperation* COpStemHeight::CreateInverse()
+bool COpStemHeight::Store(int nHeight)
 {
-    auto* pInverse = new COpStemHeight();
-    CopyTargetTo(pInverse);
-    pInverse->m_nMergeKey = m_nMergeKey;
-    pInverse->m_nNewHeight = m_nOldHeight;
-    pInverse->m_nOldHeight = m_nNewHeight;
-    return pInverse;
-}
-
-bool COpStemHeight::Apply()
-{
-    if (!EnsureResolved())
-        return false;
     auto* pStem = TargetChild<CStemChunk>(m_target);
-    return pStem != nullptr && ApplyTo(pStem, m_nNewHeight);
+    return pStem != nullptr && ApplyTo(pStem, nHeight);
 }
 
 bool COpStemHeight::ApplyTo(CStemChunk* pStem, int nHeight)
 {
     pStem->SetStemHeight(nHeight);
-    return true;
-}
-
-bool COpStemHeight::CanMerge(CAtomOperation* pLater)
-{
-    auto* pHeight = dynamic_cast<COpStemHeight*>(pLater);
-    return pHeight != nullptr && IsSameTarget(pHeight) && pHeight->m_nOldHeight == m_nNewHeight;
-}
-
-bool COpStemHeight::Merge(CAtomOperation* pLater)
-{
-    m_nNewHeight = static_cast<COpStemHeight*>(pLater)->m_nNewHeight;
-    delete pLater;
     return true;
 }
 
@@ -191,44 +166,19 @@ bool COpStemArticulationChg::Apply()
 // ------------------------------------------------------ COpRestBasePitch
 
 COpRestBasePitch::COpRestBasePitch(CRestChunk* pRest, DWORD nPitch)
-    : m_nOldPitch(pRest->GetBasePitch())
-    , m_nNewPitch(nPitch)
 {
+    m_newValue = nPitch;
+    m_oldValue = pRest->GetBasePitch();
     SetDurationChunkPath(this, pRest);
     m_nMergeKey = MERGE_KEY_REST_BASE_PITCH;
 }
 
-COperation* COpRestBasePitch::CreateInverse()
+bool COpRestBasePitch::Store(DWORD nPitch)
 {
-    auto* pInverse = new COpRestBasePitch();
-    CopyTargetTo(pInverse);
-    pInverse->m_nMergeKey = m_nMergeKey;
-    pInverse->m_nNewPitch = m_nOldPitch;
-    pInverse->m_nOldPitch = m_nNewPitch;
-    return pInverse;
-}
-
-bool COpRestBasePitch::Apply()
-{
-    if (!EnsureResolved())
-        return false;
     auto* pRest = TargetChild<CRestChunk>(m_target);
     if (pRest == nullptr)
         return false;
-    pRest->SetBasePitch(m_nNewPitch);
-    return true;
-}
-
-bool COpRestBasePitch::CanMerge(CAtomOperation* pLater)
-{
-    auto* pPitch = dynamic_cast<COpRestBasePitch*>(pLater);
-    return pPitch != nullptr && IsSameTarget(pPitch) && pPitch->m_nOldPitch == m_nNewPitch;
-}
-
-bool COpRestBasePitch::Merge(CAtomOperation* pLater)
-{
-    m_nNewPitch = static_cast<COpRestBasePitch*>(pLater)->m_nNewPitch;
-    delete pLater;
+    pRest->SetBasePitch(nPitch);
     return true;
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Score/ArticulationSet.h"
-#include "Score/Operations/ScoreAtomOperation.h"
+#include "Score/Operations/ScoreValueAtom.h"
 
 namespace qv {
 
@@ -58,20 +58,16 @@ private:
 };
 
 // The stem length of a chord.
-class COpStemHeight : public CScoreAtomOperation {
+class COpStemHeight : public CScoreValueAtom<COpStemHeight, int> {
 public:
     COpStemHeight(CStemChunk* pStem, int nHeight);
-    COperation* CreateInverse() override;
-    bool Apply() override;
-    bool CanMerge(CAtomOperation* pLater) override;
-    bool Merge(CAtomOperation* pLater) override;
+    bool Store(int nHeight);
 
     static bool ApplyTo(CStemChunk* pStem, int nHeight);
 
 private:
+    friend class CScoreValueAtom<COpStemHeight, int>;
     COpStemHeight() = default;
-    int m_nNewHeight = 0;
-    int m_nOldHeight = 0;
 };
 
 // The chord's whole articulation set.
@@ -88,18 +84,14 @@ private:
 };
 
 // The pitch word that places a rest.
-class COpRestBasePitch : public CScoreAtomOperation {
+class COpRestBasePitch : public CScoreValueAtom<COpRestBasePitch, DWORD> {
 public:
     COpRestBasePitch(CRestChunk* pRest, DWORD nPitch);
-    COperation* CreateInverse() override;
-    bool Apply() override;
-    bool CanMerge(CAtomOperation* pLater) override;
-    bool Merge(CAtomOperation* pLater) override;
+    bool Store(DWORD nPitch);
 
 private:
+    friend class CScoreValueAtom<COpRestBasePitch, DWORD>;
     COpRestBasePitch() = default;
-    DWORD m_nOldPitch = 0;
-    DWORD m_nNewPitch = 0;
 };
 
 } // namespace qv

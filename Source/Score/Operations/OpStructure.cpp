@@ -426,22 +426,6 @@ bool COpSystemResize::Store(int nWidth)
     return true;
 }
 
-bool COpSystemResize::CanMerge(CAtomOperation* pLater)
-{
-    const auto* pResize = dynamic_cast<const COpSystemResize*>(pLater);
-    return pResize != nullptr && IsSameTarget(pResize) && pResize->m_oldValue == m_newValue;
-}
-
-bool COpSystemResize::Merge(CAtomOperation* pLater)
-{
-    auto* pResize = dynamic_cast<COpSystemResize*>(pLater);
-    if (pResize == nullptr)
-        return false;
-    m_newValue = pResize->m_newValue;
-    delete pResize;
-    return true;
-}
-
 COpSystemSetMultiRest::COpSystemSetMultiRest(CSystem* pSystem, int nCount)
 {
     SetPathFromSystem(pSystem, &m_target, true);

@@ -8,7 +8,7 @@
 
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Score/DrumSetMap.h"
-#include "Score/Operations/ScoreAtomOperation.h"
+#include "Score/Operations/ScoreValueAtom.h"
 #include "Score/Pagging/PageTemplates.h"
 
 namespace qv {
@@ -19,35 +19,6 @@ class CSystem;
 
 // The merge key of successive width changes of one system.
 inline constexpr int MERGE_KEY_SYSTEM_RESIZE = 2;
-
-// An atom that sets one value of its target and whose inverse is the same
-// class with the values exchanged. Derived classes store the value (Store)
-// and read it (Fetch) on the resolved target.
-template <class Derived, class Value>
-class CScoreValueAtom : public CScoreAtomOperation {
-public:
-    COperation* CreateInverse() override
-    {
-        auto* pInverse = new Derived();
-        CopyTargetTo(pInverse);
-        pInverse->m_nMergeKey = m_nMergeKey;
-        pInverse->m_nIndex = m_nIndex;
-        pInverse->m_newValue = m_oldValue;
-        pInverse->m_oldValue = m_newValue;
-        return pInverse;
-    }
-    bool Apply() override { return EnsureResolved() && static_cast<Derived*>(this)->Store(m_newValue); }
-
-    const Value& GetNewValue() const { return m_newValue; }
-    const Value& GetOldValue() const { return m_oldValue; }
-
-protected:
-    CScoreValueAtom() = default;
-    Value m_newValue{};
-    Value m_oldValue{};
-    // The setting index, for the atoms that address one of several settings.
-    int m_nIndex = 0;
-};
 
 // ---------------------------------------------------------------- parts
 
@@ -259,8 +230,6 @@ class COpSystemResize : public CScoreValueAtom<COpSystemResize, int> {
 public:
     COpSystemResize(CSystem* pSystem, int nWidth);
     bool Store(int nWidth);
-    bool CanMerge(CAtomOperation* pLater) override;
-    bool Merge(CAtomOperation* pLater) override;
 
 private:
     friend class CScoreValueAtom<COpSystemResize, int>;
