@@ -4,11 +4,9 @@
 #include "Score/Staff.h"
 
 #include "Score/Accelerando.h"
-#include "Score/Arpeggio.h"
 #include "Score/Beam.h"
 #include "Score/Crescendo.h"
 #include "Score/LongChunk.h"
-#include "Score/LongPedal.h"
 #include "Score/LyricHyphenation.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -16,7 +14,6 @@
 #include "Score/Operations/OpTempo.h"
 #include "Score/Operations/OpTrill.h"
 #include "Score/Operations/Transaction.h"
-#include "Score/PedalMark.h"
 #include "Score/Slur.h"
 #include "Score/Stem.h"
 #include "Score/Trill.h"
@@ -152,26 +149,12 @@ void CStaff::RebuildVerticalEvents()
 
 void CStaff::SetArpeggioPropertyUndoable(CTransaction* pTransaction, int nValue)
 {
-    ForEachMeasure([&](CMeasure* pMeasure) {
-        for (CVerticalEventChunk* pEvent : pMeasure->CollectEvents()) {
-            if (CArpeggioChunk* pArpeggio = pEvent->GetArpeggio())
-                pArpeggio->SetPlaybackUndoable(pTransaction, nValue);
-        }
-    });
+    ForEachMeasure([&](CMeasure* pMeasure) { pMeasure->SetArpeggioSpreadUndoable(pTransaction, nValue); });
 }
 
 void CStaff::UpdatePedals()
 {
-    ForEachMeasure([](CMeasure* pMeasure) {
-        // Over a copy: the copies of other staves' pedals come and go.
-        const std::vector<CMeasureChunk*> chunks = pMeasure->GetChunks();
-        for (CMeasureChunk* pChunk : chunks) {
-            if (auto* pMark = dynamic_cast<CPedalChunk*>(pChunk))
-                pMark->UpdateVisitors();
-            else if (auto* pStep = dynamic_cast<CLongPedalStepChunk*>(pChunk))
-                pStep->UpdateVisitors();
-        }
-    });
+    ForEachMeasure([](CMeasure* pMeasure) { pMeasure->RefreshPedals(); });
 }
 
 void CStaff::DeleteVoiceInRangeUndoable(CTransaction* pTransaction, CMeasure* pFrom, CMeasure* pTo, int nVoice)
