@@ -87,52 +87,19 @@ bool COpJumpSymbolDel::Apply()
 // --------------------------------------------------------- COpJumpSymbolPos
 
 COpJumpSymbolPos::COpJumpSymbolPos(CJumpChunk* pJump, int nYPosition, int nXOffset)
-    : m_nNewY(nYPosition)
-    , m_nNewX(nXOffset)
-    , m_nOldY(pJump->GetYPosition())
-    , m_nOldX(pJump->GetXOffset())
 {
+    m_newValue = {nYPosition, nXOffset};
+    m_oldValue = {pJump->GetYPosition(), pJump->GetXOffset()};
     SetJumpPath(this, &m_target, pJump);
     m_nMergeKey = MERGE_KEY_JUMP_POSITION;
 }
 
-COperation* COpJumpSymbolPos::CreateInverse()
+bool COpJumpSymbolPos::Store(const JumpPlace& place)
 {
-    auto* pInverse = new COpJumpSymbolPos();
-    CopyTargetTo(pInverse);
-    pInverse->m_nMergeKey = m_nMergeKey;
-    pInverse->m_nNewY = m_nOldY;
-    pInverse->m_nNewX = m_nOldX;
-    pInverse->m_nOldY = m_nNewY;
-    pInverse->m_nOldX = m_nNewX;
-    return pInverse;
-}
-
-bool COpJumpSymbolPos::Apply()
-{
-    if (!EnsureResolved())
-        return false;
     CJumpChunk* pJump = TargetJump(m_target);
     if (pJump == nullptr)
         return false;
-    pJump->SetPlace(m_nNewY, m_nNewX);
-    return true;
-}
-
-bool COpJumpSymbolPos::CanMerge(CAtomOperation* pLater)
-{
-    const auto* pMove = dynamic_cast<const COpJumpSymbolPos*>(pLater);
-    return pMove != nullptr && IsSameTarget(pMove) && pMove->m_nOldY == m_nNewY && pMove->m_nOldX == m_nNewX;
-}
-
-bool COpJumpSymbolPos::Merge(CAtomOperation* pLater)
-{
-    auto* pMove = dynamic_cast<COpJumpSymbolPos*>(pLater);
-    if (pMove == nullptr)
-        return false;
-    m_nNewY = pMove->m_nNewY;
-    m_nNewX = pMove->m_nNewX;
-    delete pMove;
+    pJump->SetPlace(place.y, place.x);
     return true;
 }
 

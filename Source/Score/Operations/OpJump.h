@@ -4,7 +4,7 @@
 // at the child level.
 #pragma once
 
-#include "Score/Operations/ScoreAtomOperation.h"
+#include "Score/Operations/ScoreValueAtom.h"
 
 namespace qv {
 
@@ -39,17 +39,21 @@ private:
     int m_nType = 0;
 };
 
-class COpJumpSymbolPos : public CScoreAtomOperation {
+// Where a jump symbol stands: its height and its offset from the barline.
+struct JumpPlace {
+    int y = 0;
+    int x = 0;
+    bool operator==(const JumpPlace&) const = default;
+};
+
+class COpJumpSymbolPos : public CScoreValueAtom<COpJumpSymbolPos, JumpPlace> {
 public:
     COpJumpSymbolPos(CJumpChunk* pJump, int nYPosition, int nXOffset);
-    COperation* CreateInverse() override;
-    bool Apply() override;
-    bool CanMerge(CAtomOperation* pLater) override;
-    bool Merge(CAtomOperation* pLater) override;
+    bool Store(const JumpPlace& place);
 
 private:
+    friend class CScoreValueAtom<COpJumpSymbolPos, JumpPlace>;
     COpJumpSymbolPos() = default;
-    int m_nNewY = 0, m_nNewX = 0, m_nOldY = 0, m_nOldX = 0;
 };
 
 class COpHideJumpSymbol : public CScoreAtomOperation {

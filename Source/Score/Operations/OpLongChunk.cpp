@@ -21,7 +21,6 @@
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
-#include <algorithm>
 
 namespace qv {
 
@@ -495,51 +494,23 @@ bool COpLongChunkUncommonName::Apply()
 // -------------------------------------------------------- COpArcChangePoint
 
 COpArcChangePoint::COpArcChangePoint(CArcChunkData* pData, int nIndex, const ArcPoint& point)
-    : CLongChunkDataAtom(pData)
-    , m_nIndex(nIndex)
+    : CScoreValueAtom(pData)
 {
-    m_oldPoint[0] = pData->GetPoint(nIndex).x;
-    m_oldPoint[1] = pData->GetPoint(nIndex).y;
-    m_newPoint[0] = point.x;
-    m_newPoint[1] = point.y;
+    m_nIndex = nIndex;
+    m_newValue = point;
+    m_oldValue = pData->GetPoint(nIndex);
     m_nMergeKey = MERGE_KEY_LONG_CHUNK_POINT;
 }
 
-COperation* COpArcChangePoint::CreateInverse()
-{
-    auto* pInverse = new COpArcChangePoint();
-    CopyTargetTo(pInverse);
-    pInverse->m_nMergeKey = m_nMergeKey;
-    pInverse->m_nIndex = m_nIndex;
-    std::copy(std::begin(m_newPoint), std::end(m_newPoint), pInverse->m_oldPoint);
-    std::copy(std::begin(m_oldPoint), std::end(m_oldPoint), pInverse->m_newPoint);
-    return pInverse;
-}
-
-bool COpArcChangePoint::Apply()
+bool COpArcChangePoint::Store(const ArcPoint& point)
 {
     auto* pData = dynamic_cast<CArcChunkData*>(ResolveData());
-    return pData != nullptr && ApplyTo(pData, m_nIndex, {m_newPoint[0], m_newPoint[1]});
+    return pData != nullptr && ApplyTo(pData, m_nIndex, point);
 }
 
 bool COpArcChangePoint::ApplyTo(CArcChunkData* pData, int nIndex, const ArcPoint& point)
 {
     pData->SetPoint(nIndex, point);
-    return true;
-}
-
-bool COpArcChangePoint::CanMerge(CAtomOperation* pLater)
-{
-    auto* pOther = dynamic_cast<COpArcChangePoint*>(pLater);
-    return pOther != nullptr && IsSameTarget(pOther) && pOther->m_nIndex == m_nIndex
-           && std::equal(std::begin(m_newPoint), std::end(m_newPoint), std::begin(pOther->m_oldPoint));
-}
-
-bool COpArcChangePoint::Merge(CAtomOperation* pLater)
-{
-    auto* pOther = static_cast<COpArcChangePoint*>(pLater);
-    std::copy(std::begin(pOther->m_newPoint), std::end(pOther->m_newPoint), m_newPoint);
-    delete pLater;
     return true;
 }
 

@@ -7,11 +7,11 @@
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
+#include "Score/Arc.h"
 #include "Score/Operations/ScoreValueAtom.h"
 
 namespace qv {
 
-struct ArcPoint;
 class CArcChunkData;
 class CBeamChunkData;
 class CChunk;
@@ -212,21 +212,16 @@ private:
 
 // One control point of an arc (slur or tie); successive changes of one
 // point merge.
-class COpArcChangePoint : public CLongChunkDataAtom {
+class COpArcChangePoint : public CScoreValueAtom<COpArcChangePoint, ArcPoint, CLongChunkDataAtom> {
 public:
     COpArcChangePoint(CArcChunkData* pData, int nIndex, const ArcPoint& point);
-    COperation* CreateInverse() override;
-    bool Apply() override;
-    bool CanMerge(CAtomOperation* pLater) override;
-    bool Merge(CAtomOperation* pLater) override;
+    bool Store(const ArcPoint& point);
 
     static bool ApplyTo(CArcChunkData* pData, int nIndex, const ArcPoint& point);
 
 private:
+    friend class CScoreValueAtom<COpArcChangePoint, ArcPoint, CLongChunkDataAtom>;
     COpArcChangePoint() = default;
-    int m_nIndex = 0;
-    int m_oldPoint[2] = {};
-    int m_newPoint[2] = {};
 };
 
 // One of a beam's two heights (start or end); successive changes of one
