@@ -58,6 +58,30 @@ void CPart::HideStaffFromUndoable(CTransaction* pTransaction, const CStaff* pSta
         pPage->DeleteStaffLines(pTransaction, pStaff, nFirstSystemIndex);
 }
 
+CSystemLayout* CPart::FindLayoutOfSystem(const CSystem* pSystem) const
+{
+    for (const auto& pPage : m_pages) {
+        if (CSystemLayout* pLayout = pPage->FindLayoutOfSystem(pSystem))
+            return pLayout;
+    }
+    return nullptr;
+}
+
+CSystemLayout* CPart::FindSystemLayoutOfMeasure(int nMeasureNumber) const
+{
+    for (const auto& pPage : m_pages) {
+        if (CSystemLayout* pLayout = pPage->FindLayoutByMeasureNumber(nMeasureNumber))
+            return pLayout;
+    }
+    return nullptr;
+}
+
+void CPart::CopyLayoutParameters(CTransaction* pTransaction)
+{
+    for (const auto& pPage : m_pages)
+        pPage->CopyLayoutParameters(pTransaction);
+}
+
 // ------------------------------------------------------------------ attaching
 
 void CPart::BindToScore(CScore* pScore)

@@ -27,6 +27,7 @@ class CScorePage;
 class CScore;
 class CStaff;
 class CSystem;
+class CSystemLayout;
 class CTransaction;
 
 // Undo labels of part steps.
@@ -117,6 +118,13 @@ public:
     // The staff is cleared and hidden, one "Delete staff" step per printed
     // line, in every line from the one whose first column has the index on.
     void HideStaffFromUndoable(CTransaction* pTransaction, const CStaff* pStaff, int nFirstSystemIndex);
+    // The printed line of any page that holds the system, or that shows the
+    // measure number; null when none does.
+    CSystemLayout* FindLayoutOfSystem(const CSystem* pSystem) const;
+    CSystemLayout* FindSystemLayoutOfMeasure(int nMeasureNumber) const;
+    // Every printed line gives the systems of its other columns the layout
+    // of the system after it (see CSystemLayout::CopyLayoutParameters).
+    void CopyLayoutParameters(CTransaction* pTransaction);
 
     // ---- look-ups (undo atoms find their targets through these)
     CStaff* FindStaffById(DWORD nId) const { return m_systemManager.FindStaffById(nId); }

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -255,6 +257,30 @@ TEST(ScoreSelectionTest, ReportsTheRangeAndVoiceOfWhatWasPicked)
     EXPECT_EQ(selection.GetCommonVoice(), 2);
     selection.AddChunk(&chord);
     EXPECT_EQ(selection.GetCommonVoice(), -1);
+}
+
+TEST(ScoreSelectionTest, HighlightsEveryPickedEntryAndMeasure)
+{
+    struct Painter : ISelectionPainter {
+        void HighlightItem(ChunkGraphicEntry* pItem, bool bOn, int) override { items.emplace_back(pItem, bOn); }
+        void PaintItemHighlight(CMeasure* pMeasure, bool bOn) override { measures.emplace_back(pMeasure, bOn); }
+        std::vector<std::pair<ChunkGraphicEntry*, bool>> items;
+        std::vector<std::pair<CMeasure*, bool>> measures;
+    } painter;
+    ScoreGrid grid(1, 2);
+    ChunkGraphicEntry first;
+    ChunkGraphicEntry second;
+    CScoreSelection selection;
+    selection.AddItem(&first);
+    selection.AddItem(&second);
+    selection.AddMeasure(grid.Measure(0, 1));
+    selection.Highlight(&painter, true);
+    selection.Highlight(&painter, false);
+    EXPECT_EQ(painter.items, (std::vector<std::pair<ChunkGraphicEntry*, bool>>{
+                                 {&first, true}, {&second, true}, {&first, false}, {&second, false}}));
+    EXPECT_EQ(painter.measures,
+              (std::vector<std::pair<CMeasure*, bool>>{{grid.Measure(0, 1), true}, {grid.Measure(0, 1), false}}));
+    selection.Highlight(nullptr, true);
 }
 
 TEST(ScoreSelectionTest, ExpandsPickedMeasuresToTheirBlock)

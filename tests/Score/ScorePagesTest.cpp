@@ -19,6 +19,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoMark.h"
+#include "Score/VerticalEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,45 @@ TEST_F(ScorePagesTest, LinesLabelTheirStavesAsTheDocumentAsks)
         EXPECT_EQ(Count(texts, "Vl."), c.abbreviations) << c.show;
         EXPECT_EQ(Count(texts, "1."), c.numbers) << c.show;
     }
+}
+
+// Lyrics are drawn unless the document hides them (property 8247).
+TEST_F(ScorePagesTest, LinesDrawTheirLyricsUnlessTheDocumentHidesThem)
+{
+    Build(1, 2);
+    CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    CTransaction builder(&m_document, nullptr, m_document.GetIdCounter());
+    CVerticalEventChunk* pEvent = builder.InsertVerticalEvent(pMeasure, 8000);
+    ASSERT_NE(pEvent, nullptr);
+    ASSERT_NE(builder.InsertRest(pEvent, 0, 4), nullptr);
+    pEvent->SetLyricTextUndoable(&builder, 0, CString("la"), ' ');
+    for (int appearance : {0, 1}) {
+        m_pScore->GetDocumentProperties()->SetLocalInt(PROP_LYRIC_APPEARANCE, appearance);
+        m_pScore->RelayoutParts();
+        CScorePage* pPage = m_pScore->GetPart(0)->GetPage(0);
+        EXPECT_EQ(Count(DrawnTexts(m_pScore, pPage), "la"), appearance == 0 ? 1 : 0) << appearance;
+    }
+}
+
+// In properties mode the view's current line draws a handle for every
+// staff, found again under the mouse.
+TEST_F(ScorePagesTest, TheCurrentLineDrawsSystemHandlesInPropertiesMode)
+{
+    Build(1, 2);
+    CScorePage* pPage = m_pScore->GetPart(0)->GetPage(0);
+    CSystemLayout* pLayout = pPage->GetLayout(0);
+    struct PropertiesView : ILayoutViewState {
+        int GetPaletteMode() const override { return PALETTE_MODE_PROPERTIES; }
+        const CSystemLayout* GetCurrentLayout() const override { return pLayout; }
+        const CSystemLayout* pLayout = nullptr;
+    } view;
+    view.pLayout = pLayout;
+    DrawnTexts(m_pScore, pPage, &view);
+    ASSERT_EQ(pLayout->GetStaffEntryCount(), 1);
+    const SystemStaffEntry* pEntry = pLayout->GetStaffEntry(0);
+    ASSERT_FALSE(pEntry->handleRect.IsRectEmpty());
+    EXPECT_EQ(pLayout->FindStaffEntryAt(pEntry->handleRect.CenterPoint()), pEntry);
+    EXPECT_EQ(pLayout->FindStaffEntryAt(CPoint(pEntry->handleRect.right + 5, pEntry->handleRect.top)), nullptr);
 }
 
 // The view shows the tempo curve: the metronome marks' tempi stand on it.

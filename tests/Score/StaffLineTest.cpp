@@ -181,6 +181,32 @@ TEST(StaffLineTest, RampsGiveEventsWithoutAVelocityTheirShareOfTheRise)
     EXPECT_EQ(across, (std::vector<int>{0, 100 * (x2 - x0) / (width + pNext->GetX() - x0), 100}));
 }
 
+// Lyric lines inserted or deleted on a printed line reach its own measures only.
+TEST(StaffLineTest, LyricLineEditsStayInTheLinesMeasures)
+{
+    ScoreGrid grid(1, 2);
+    for (int system : {0, 1}) {
+        CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, system), 1000);
+        grid.Transaction()->Begin(44000);
+        pEvent->SetLyricTextUndoable(grid.Transaction(), 0, CString("la"), ' ');
+        grid.Transaction()->End();
+    }
+    auto pLayout = LayOut(grid, 0, 1, 20000);
+    CStaffLine* pLine = pLayout->GetLine(0);
+    EXPECT_FALSE(pLine->IsLyricLineEmpty(0));
+    EXPECT_TRUE(pLine->IsLyricLineEmpty(1));
+    grid.Transaction()->Begin(44000);
+    pLine->InsertLyricLine(grid.Transaction(), 0);
+    grid.Transaction()->End();
+    EXPECT_TRUE(pLine->IsLyricLineEmpty(0));
+    EXPECT_FALSE(pLine->IsLyricLineEmpty(1));
+    EXPECT_FALSE(grid.Measure(0, 1)->IsLyricLineEmpty(0)) << "outside the line";
+    grid.Transaction()->Begin(44000);
+    pLine->DeleteLyricLine(grid.Transaction(), 0);
+    grid.Transaction()->End();
+    EXPECT_FALSE(pLine->IsLyricLineEmpty(0));
+}
+
 // Staves: 0 ossia above 1, 1 regular, 2 ossia below 1, 3 regular; the line
 // covers the first of two columns.
 struct OssiaGrid {

@@ -240,6 +240,21 @@ int CScorePage::GetDocumentInt(int nProperty, int nDefault) const
     return pProperties != nullptr ? pProperties->GetLocalInt(PropertyId(nProperty)) : nDefault;
 }
 
+void CScorePage::DrawBackground(CDrawContext* pContext, const CBitmap* pImage, const CRect& clip,
+                                const CString& text)
+{
+    pContext->DrawPage(this, true);
+    if (pImage != nullptr)
+        pContext->DrawPageImage(this, pImage);
+    else
+        pContext->DrawPageText(this, text, clip);
+}
+
+bool CScorePage::GetImageInfo(CString* pPath, int* pImagePage) const
+{
+    return m_pPart != nullptr && m_pPart->GetPageImages().GetEntryInfo(m_nPageIndex, pPath, pImagePage);
+}
+
 CString CScorePage::GetTitleLine() const
 {
     const CScore* pScore = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;

@@ -12,7 +12,9 @@
 
 namespace qv {
 
+class CBitmap;
 class CDrawContext;
+class CRect;
 class CPart;
 class CPoint;
 class CScoreSelection;
@@ -101,6 +103,11 @@ public:
     // with " - " and the part's name when the score has several parts and
     // the part a name) and the composer line in their bands.
     void Draw(CDrawContext* pContext, const ILayoutViewState* pState, const void* pClip);
+    // The paper behind a scanned page: the page image when there is one,
+    // else the text (a message where the image is missing).
+    void DrawBackground(CDrawContext* pContext, const CBitmap* pImage, const CRect& clip, const CString& text);
+    // The part's page image of this page's index: its file and page in it.
+    bool GetImageInfo(CString* pPath, int* pImagePage) const;
     CString GetTitleLine() const;
     // The score's document property, or the default without a document.
     int GetDocumentInt(int nProperty, int nDefault) const;

@@ -175,6 +175,16 @@ void CScoreSelection::ExpandMeasureBlock(const CSystemManager* pManager)
     }
 }
 
+void CScoreSelection::Highlight(ISelectionPainter* pPainter, bool bOn) const
+{
+    if (pPainter == nullptr)
+        return;
+    for (ChunkGraphicEntry* pItem : m_items)
+        pPainter->HighlightItem(pItem, bOn, 1);
+    for (CMeasure* pMeasure : m_measures)
+        pPainter->PaintItemHighlight(pMeasure, bOn);
+}
+
 void CScoreSelection::CommitSelection()
 {
     for (CChunk* pChunk : m_chunks)

@@ -17,6 +17,15 @@ class CMeasure;
 class CSystemManager;
 struct ChunkGraphicEntry;
 
+// How the view paints a picked entry or measure highlighted or plain again
+// (the score editing context answers it).
+class ISelectionPainter {
+public:
+    virtual ~ISelectionPainter() = default;
+    virtual void HighlightItem(ChunkGraphicEntry* pItem, bool bOn, int nMode) = 0;
+    virtual void PaintItemHighlight(CMeasure* pMeasure, bool bOn) = 0;
+};
+
 // A point of the rubber band in device pixels and in layout units.
 struct SelectionPoint {
     CPoint pixel{};
@@ -78,6 +87,8 @@ public:
     // The whole block of staves by columns the picked measures span, staff
     // by staff, each marked.
     void ExpandMeasureBlock(const CSystemManager* pManager);
+    // Every picked entry and measure painted highlighted (or plain).
+    void Highlight(ISelectionPainter* pPainter, bool bOn) const;
     // Every picked chunk becomes selected-to-be, every picked measure too.
     void CommitSelection();
     void SetRect(CSelectionRect* pRect);

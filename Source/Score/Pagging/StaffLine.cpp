@@ -565,9 +565,15 @@ void CStaffLine::Draw(CDrawContext* pContext, const ILayoutViewState* pState)
             ranges.emplace_back(range.start, range.end);
         pContext->ClipToRanges(ranges);
     }
-    if (pState != nullptr && (pState->GetPaletteMode() & PALETTE_MODE_NUDGE) != 0 && pState->GetCurrentLine() == this &&
-        !m_bHandlesBuilt)
-        BuildHandles();
+    if (pState != nullptr && (pState->GetPaletteMode() & PALETTE_MODE_NUDGE) != 0 && pState->GetCurrentLine() == this) {
+        if (!m_bHandlesBuilt)
+            BuildHandles();
+        // Linked handles (the limits of an event) show their link.
+        for (int index : m_handles) {
+            if (const CDrawnItem* pHandle = GetHandle(index); pHandle != nullptr && pHandle->partner >= 0)
+                pContext->DrawLinkLine(pHandle);
+        }
+    }
     const int flags = StateFlags(this, pState);
     pContext->PushStateColor(UINT(flags), -1, 0);
     pContext->PushOrigin();
@@ -981,6 +987,30 @@ void CStaffLine::SetStaffSpace(CTransaction* pTransaction, int nValue)
 {
     for (CMeasure* pMeasure : m_measures)
         pMeasure->SetParamUndoable(pTransaction, CMeasure::PARAM_STAFF_SPACE, nValue);
+}
+
+void CStaffLine::InsertLyricLine(CTransaction* pTransaction, int nLine)
+{
+    for (CMeasure* pMeasure : m_measures)
+        pMeasure->InsertLyricLineUndoable(pTransaction, nLine);
+}
+
+void CStaffLine::DeleteLyricLine(CTransaction* pTransaction, int nLine)
+{
+    for (CMeasure* pMeasure : m_measures)
+        pMeasure->DeleteLyricLineUndoable(pTransaction, nLine);
+}
+
+bool CStaffLine::IsLyricLineEmpty(int nLine) const
+{
+    return std::all_of(m_measures.begin(), m_measures.end(),
+                       [nLine](const CMeasure* pMeasure) { return pMeasure->IsLyricLineEmpty(nLine); });
+}
+
+void CStaffLine::ShiftPitches(CTransaction* pTransaction, int nSteps, int nStaffChange)
+{
+    for (CMeasure* pMeasure : m_measures)
+        pMeasure->TransposeSelectedUndoable(pTransaction, nSteps, nStaffChange);
 }
 
 void CStaffLine::CopyTextsTo(CTransaction* pTransaction, CStaffLine* pOther)

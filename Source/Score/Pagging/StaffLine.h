@@ -148,6 +148,15 @@ public:
     void SetDistanceAbove(CTransaction* pTransaction, int nValue);
     void SetDistanceBelow(CTransaction* pTransaction, int nValue);
     void SetStaffSpace(CTransaction* pTransaction, int nValue);
+    // Lyric line n of every measure: an empty line inserted there (the lines
+    // from n on move down), deleted (the lines after it move up), or whether
+    // it holds nothing anywhere in the line.
+    void InsertLyricLine(CTransaction* pTransaction, int nLine);
+    void DeleteLyricLine(CTransaction* pTransaction, int nLine);
+    bool IsLyricLineEmpty(int nLine) const;
+    // The selected notes of every measure move by the steps (and to the
+    // staff above or below), as a dragged note takes them.
+    void ShiftPitches(CTransaction* pTransaction, int nSteps, int nStaffChange);
     // With as many measures on both lines, each measure's tempo marks, tempo
     // words and texts move to the other line's measure at the same index.
     void CopyTextsTo(CTransaction* pTransaction, CStaffLine* pOther);

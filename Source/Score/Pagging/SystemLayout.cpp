@@ -364,6 +364,16 @@ SystemStaffEntry* CSystemLayout::FindStaffEntry(const CStaff* pStaff) const
     return nullptr;
 }
 
+SystemStaffEntry* CSystemLayout::FindStaffEntryAt(CPoint pixel) const
+{
+    for (int index : m_staffEntries) {
+        SystemStaffEntry& entry = StaffEntry(m_pPools, index);
+        if (entry.handleRect.PtInRect(pixel))
+            return &entry;
+    }
+    return nullptr;
+}
+
 void CSystemLayout::ReleaseStaffEntries()
 {
     if (m_pPools != nullptr) {

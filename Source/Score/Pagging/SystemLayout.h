@@ -136,6 +136,8 @@ public:
     int GetStaffEntryCount() const { return int(m_staffEntries.size()); }
     SystemStaffEntry* GetStaffEntry(int nIndex) const;
     SystemStaffEntry* FindStaffEntry(const CStaff* pStaff) const;
+    // The entry whose system handle was last drawn over the device point.
+    SystemStaffEntry* FindStaffEntryAt(CPoint pixel) const;
     CScorePage* GetPage() const { return m_pPage; }
     void SetPage(CScorePage* pPage) { m_pPage = pPage; }
     // Top of the line on its page, below its extra space, and the y of a
