@@ -266,9 +266,9 @@ TEST_F(StaffSweepsTest, PedalsFollowTheStaffGroupWhenItsBracketsAreRepaired)
 
     // Joined into a piano staff, the lower staff gets a copy of the mark
     // and of each step, in the measure of its system.
-    Staff(0)->SetFlags(CStaff::FLAG_GRAND_STAFF | CStaff::FLAG_GRAND_STAFF_FIRST);
-    Staff(1)->SetFlags(CStaff::FLAG_GRAND_STAFF | CStaff::FLAG_GRAND_STAFF_LAST);
     T()->Begin(kStep);
+    Staff(0)->SetFlagsUndoable(T(), CStaff::FLAG_GRAND_STAFF | CStaff::FLAG_GRAND_STAFF_FIRST);
+    Staff(1)->SetFlagsUndoable(T(), CStaff::FLAG_GRAND_STAFF | CStaff::FLAG_GRAND_STAFF_LAST);
     pManager->GetOwner()->RepairBracketsUndoable(T());
     T()->End();
     ASSERT_EQ(pMark->GetVisitors().size(), 1u);
@@ -279,12 +279,18 @@ TEST_F(StaffSweepsTest, PedalsFollowTheStaffGroupWhenItsBracketsAreRepaired)
     }
     EXPECT_EQ(m_grid.Measure(1, 0)->GetChunks().size(), alone + 2);
 
-    // Apart again, the copies go.
+    // Apart again, by undo or by the pass, the copies go; redone, they return.
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Staff(1)->GetFlags(), CStaff::kDefaultFlags);
+    EXPECT_TRUE(pMark->GetVisitors().empty());
+    EXPECT_TRUE(pPedal->GetSteps().front()->GetVisitors().empty());
+    EXPECT_EQ(m_grid.Measure(1, 0)->GetChunks().size(), alone);
+    ASSERT_TRUE(m_grid.History().Redo());
+    EXPECT_EQ(pMark->GetVisitors().size(), 1u);
     Staff(0)->SetFlags(CStaff::kDefaultFlags);
     Staff(1)->SetFlags(CStaff::kDefaultFlags);
     pManager->UpdatePedals();
     EXPECT_TRUE(pMark->GetVisitors().empty());
-    EXPECT_TRUE(pPedal->GetSteps().front()->GetVisitors().empty());
     EXPECT_EQ(m_grid.Measure(1, 0)->GetChunks().size(), alone);
 }
 

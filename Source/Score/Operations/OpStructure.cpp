@@ -229,7 +229,13 @@ COpStaffBracketing::COpStaffBracketing(CStaff* pStaff, int nFlags)
 
 bool COpStaffBracketing::Store(int nFlags)
 {
-    TargetStaff(m_target)->SetFlags(nFlags);
+    CStaff* pStaff = TargetStaff(m_target);
+    const bool bChanged = pStaff->GetFlags() != nFlags;
+    pStaff->SetFlags(nFlags);
+    // Pedals keep copies in the other staves of their group, also when an
+    // undo regroups the staves.
+    if (bChanged && pStaff->GetSystemManager() != nullptr)
+        pStaff->GetSystemManager()->UpdatePedals();
     return true;
 }
 
