@@ -47,6 +47,7 @@ class CDrawnItemPool;
 using CGraphicEntryPool = CDrawnItemPool<ChunkGraphicEntry>;
 class CTransaction;
 class CVerticalEventChunk;
+struct VoiceRecord;
 
 // Document property: 1 when only the clefs of a measure itself are shown at
 // line starts, 0 when carried-over clefs are shown too.
@@ -425,6 +426,11 @@ public:
     void SpreadSelectedVoicesUndoable(CTransaction* pTransaction);
     void DeleteEmptyEventsUndoable(CTransaction* pTransaction);
     std::vector<CVerticalEventChunk*> CollectEvents() const;
+    // The voice placement's record of every vertical event, appended in order.
+    void CollectVoiceRecords(std::vector<VoiceRecord>* pList) const;
+    // Gives the first voice the durations its spacing suggests
+    // (DurationEstimator); direct changes, for recognised tablature.
+    void GuessDurations();
     void FlipVoice2And4StemsUndoable(CTransaction* pTransaction);
     void SetChunkParamUndoable(CTransaction* pTransaction, int nIndex, int nValue, bool bChords, bool bRests);
     void TransposeSelectedUndoable(CTransaction* pTransaction, int nSteps, int nStaffShift);

@@ -7,6 +7,7 @@
 #include "MIDI/BeamGrouping.h"
 #include "Score/Beam.h"
 #include "Score/DurationChunk.h"
+#include "Score/DurationEstimator.h"
 #include "Score/KeySignature.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Stem.h"
@@ -15,6 +16,7 @@
 #include "Score/Text.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
+#include "Score/VoicePlacement.h"
 
 #include <algorithm>
 #include <climits>
@@ -275,6 +277,18 @@ std::vector<CVerticalEventChunk*> CMeasure::CollectEvents() const
 }
 
 // -------------------------------------------------------------- bulk edits
+
+void CMeasure::CollectVoiceRecords(std::vector<VoiceRecord>* pList) const
+{
+    for (CVerticalEventChunk* pEvent : CollectEvents())
+        pList->push_back(VoicePlacement::DescribeEvent(pEvent));
+}
+
+void CMeasure::GuessDurations()
+{
+    DurationEstimator estimator;
+    estimator.Run(this);
+}
 
 void CMeasure::FlipVoice2And4StemsUndoable(CTransaction* pTransaction)
 {

@@ -88,9 +88,9 @@ int CRestChunk::GetAccidentalWidth() const
     return 0;
 }
 
-int CRestChunk::GetRestWidth() const
+int CRestChunk::RestWidthOfCode(int nCode)
 {
-    switch (m_nDurationCode) {
+    switch (nCode) {
     case 2:
     case 3:
         return 8;

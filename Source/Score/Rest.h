@@ -61,7 +61,10 @@ public:
     void PasteInto(CVerticalEventChunk* pTarget, int nSlot, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
                    const BYTE* pOptions) override;
     // The glyph's width in quarters of a note-head width.
-    int GetRestWidth() const;
+    int GetRestWidth() const { return RestWidthOfCode(m_nDurationCode); }
+    // The same for any duration code (the voice placement reserves it for
+    // every chunk without notes).
+    static int RestWidthOfCode(int nCode);
 
 private:
     DWORD m_nBasePitch = kDefaultBasePitch;

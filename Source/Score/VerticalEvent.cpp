@@ -14,6 +14,7 @@
 #include "Score/Stem.h"
 #include "Score/TempoSpanner.h"
 #include "Score/VisitingEvent.h"
+#include "Score/VoicePlacement.h"
 
 #include <algorithm>
 
@@ -661,12 +662,10 @@ void CVerticalEventChunk::RefreshContexts()
 
 void CVerticalEventChunk::ArrangeVoices()
 {
-    // Every voice starts at the event's x; the voice arrangement of the
-    // score structure then sets the offsets of voices that stand side by side.
-    for (CDurationChunk* pVoice : m_voices) {
-        if (pVoice != nullptr)
-            pVoice->SetXOffset(0);
-    }
+    // Every voice starts at the event's x; the placement then moves the
+    // voices that would collide and sets the accidentals' columns.
+    VoicePlacement placement(this);
+    placement.Run();
 }
 
 bool CVerticalEventChunk::IsPermutation(const std::array<int, kVoiceSlots>& permutation)
