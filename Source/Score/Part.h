@@ -18,6 +18,7 @@
 namespace qv {
 
 class CBarlineChunk;
+class ILyricHyphenation;
 class CLongChunkData;
 class CPasteAssociationsMap;
 class CProgressDlg;
@@ -200,6 +201,15 @@ public:
     // target score but not in its list, linked and loaded under the ids of
     // this part; pObjects receives everything read. Null when nothing was.
     CPart* ReadCopy(CScore* pTargetScore, bool bSelectionOnly, CScoreObjectList* pObjects);
+
+    // ---- finishing a recognised part (RecognizedScoreFinish.cpp)
+    // Without undo: the manager's clean-up of what recognition built, then
+    // instrument templates by the number of normal staves (the
+    // application's defaults for one to four; "Part 1".. names for more),
+    // piano staves panned and a two-staff part braced, consecutive ossia
+    // staves merged, tablature staves named by their template (guitar for
+    // six lines, else bass) and the voices normalised.
+    void FinishRecognizedPart(const ILyricHyphenation* pWords, CProgressDlg* pProgress);
 
     // ---- record
     void SetSelected(bool bSelected) override;

@@ -19,6 +19,7 @@
 namespace qv {
 
 class CNewScoreInfo;
+class ILyricHyphenation;
 class CPageTemplate;
 class CPageTemplates;
 class CPart;
@@ -104,6 +105,16 @@ public:
     // Every staff of every part relinks its key signatures and works out
     // its clefs in force again (as a load ends).
     void CheckStaffContexts();
+    // The passes that turn freshly recognised parts into a finished score
+    // (RecognizedScoreFinish.cpp), without undo: every part finishes itself
+    // (one progress step each), dynamics are copied to braced partner
+    // staves, useless clefs go, hidden leading measures take the spacing of
+    // the first shown one, a cut-time score gets its default tempo and the
+    // chord symbols of each part one common height.
+    void FinishRecognizedScore(const ILyricHyphenation* pWords, CProgressDlg* pProgress);
+    // A first column in 2/2 (or 2 over 0) sets the default tempo to half
+    // note = 60; anything else is left alone.
+    void ApplyCutTimeDefaultTempo(CTransaction* pTransaction);
     // Every part numbers its measures again from the document's first
     // measure number.
     void RenumberMeasures();

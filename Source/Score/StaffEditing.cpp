@@ -639,10 +639,11 @@ void CStaff::MoveContentTo(CStaff* pOther)
             continue;
         const std::vector<CMeasureChunk*> chunks = pMeasure->GetChunks();
         for (CMeasureChunk* pChunk : chunks) {
+            // The chunk leaves this measure's list before it joins the
+            // other one, so that no two measures list (and destroy) it.
+            pChunk->RemoveFromMeasure(pMeasure, pTarget == nullptr, nullptr);
             if (pTarget != nullptr)
                 pChunk->SetMeasure(pTarget);
-            else
-                pChunk->RemoveFromMeasure(pMeasure, true, nullptr);
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include "Score/ScoreObject.h"
 
+#include <map>
 #include <vector>
 
 namespace qv {
@@ -131,6 +132,20 @@ public:
     void SetTimeSignature(CTimeSignatureChunk* pTimeSignature) { m_pTimeSignature = pTimeSignature; }
     // The time signature starts at this column (the previous one has another).
     bool OwnsTimeSignature() const;
+
+    // ---- tidying a recognised column (SystemRecognition.cpp)
+    // The chunks of the shown measures counted by tag (a key signature a
+    // measure starts counts as 'kysg'), and 'tmsg' once when the column
+    // owns its time signature.
+    void CountByTag(std::map<DWORD, int>* pCounts) const;
+    // Whether a measure carries the repeat-last-measure mark.
+    bool HasRepeatLastMeasure() const;
+    // The key signatures the measures start, and the time signature the
+    // column owns, set again as they are and shown.
+    void ReapplyKeySignaturesUndoable(CTransaction* pTransaction);
+    void ReapplyTimeSignatureUndoable(CTransaction* pTransaction);
+    // Every measure's tidying after recognition (CMeasure::JoinOffsetVoices).
+    void NormalizeAfterRecognitionUndoable(CTransaction* pTransaction);
 
     // ---- width and layout parameters
     int GetWidth() const { return m_nWidth; }

@@ -13,13 +13,17 @@
 #include "Score/ScoreObject.h"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qv {
 
 class CBarlineChunk;
 class CDC;
+class CDynaSymbolChunk;
+class ILyricHyphenation;
 class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
@@ -290,6 +294,60 @@ public:
     // staves and columns from the last on.
     void StripPart(CTransaction* pTransaction);
 
+    // ---- recognised parts (RecognizedPartAssembly.cpp)
+    // Appends every column of the other manager (whose slots are emptied;
+    // its caller destroys it), pairing its staves with these: staves of
+    // the same kind, percussion and tablature state match, walking from
+    // the top or, with bFromBottom, from the bottom; a staff without a
+    // partner gets a new one on the other side at its place. The barline
+    // at the seam is this part's last one, carrying both sides' endings,
+    // the larger repeat count and the other side's jumps. Direct changes.
+    void AppendPartSystems(CSystemManager* pOther, bool bFromBottom);
+    // The clean-up of a part that recognition built: percussion and
+    // tablature staves found by their line counts (four-line staves are
+    // tablature unless the recognition option makes them percussion),
+    // every column tidied, columns holding only a clef, key or time change
+    // merged away, unread endings numbered, repeated key signatures dropped,
+    // voices normalised, ties, trills, tuplets and pedals refreshed, lyrics
+    // divided by the word lists (none: as they are), tablature linked with
+    // its notation staff. Through the transaction.
+    void CompleteRecognisedPart(CTransaction* pTransaction, const ILyricHyphenation* pWords,
+                                CProgressDlg* pProgress);
+    void MergeEmptyColumns(CTransaction* pTransaction);
+    // Endings read with every bit set take the next number in their run.
+    // Direct changes.
+    void NumberEndings();
+    // Adds the delta to the page-image index of every measure that has one.
+    void ShiftImageIndices(int nDelta);
+    // The texts of every measure take the mapped styles.
+    void RemapTextStyles(CTransaction* pTransaction, const std::map<int, int>& styles);
+    // An ossia staff directly above another one hands it its content.
+    void MergeConsecutiveOssiaStaves();
+    // Ossia staves in which no ossia range remains are deleted.
+    void DeleteUnusedOssiaStaves(CTransaction* pTransaction);
+    // The voice normalisation from every measure the layout shows in the
+    // first column, each continuing along its staff.
+    void NormalizeAllVoices(CTransaction* pTransaction);
+    // A part of exactly two normal staves is braced (ossia staves between
+    // them join the brace, others leave it).
+    void BraceTwoStaffPart(CTransaction* pTransaction);
+    // Pan 114 on the upper, 14 on the lower staff of a piano part.
+    void SetPianoPans(CTransaction* pTransaction, CStaff* pUpper, CStaff* pLower);
+    // Every staff's hidden leading measures take the spacing of its first
+    // shown one.
+    void CopyLeadingMeasureLayout(CTransaction* pTransaction);
+    // The chunks of the tag (only the pending-selected ones) take the
+    // smallest pitch position among them; false when there is none.
+    bool AlignPitchPositions(CTransaction* pTransaction, DWORD nTag, bool bSelectedOnly);
+    // Every chunk of the tag takes the smallest pitch position among the
+    // selected ones; false when none is selected.
+    bool AlignToSelectedPitchPosition(CTransaction* pTransaction, DWORD nTag);
+    // Dynamics marks, crescendos and hairpins of a braced staff get hidden
+    // copies on the partner staff of the brace (for playback).
+    void CopyDynamicsToBracedStaves(CTransaction* pTransaction);
+    void CopyDynamicToPartnerStaff(CTransaction* pTransaction, CDynaSymbolChunk* pSymbol);
+    void CopyHairpinToPartnerStaff(CTransaction* pTransaction, CMeasureChunk* pStartMarker);
+
     // ---- record
     void WriteStaffIds(CRozWriter* pWriter) const;
     void WriteSystemIds(CRozWriter* pWriter) const;
@@ -315,6 +373,9 @@ private:
     static void LinkBarlineKeepingOthers(CBarlineChunk* pBarline, CSystem* pSystem, bool bLeftOfSystem);
     // A new measure in the cell (its atom with history), shown as its
     // neighbour along the staff or in the column is.
+    // The staves of both managers in top-to-bottom pairs (either side null
+    // where a staff has no partner).
+    std::vector<std::pair<CStaff*, CStaff*>> PairStaves(const CSystemManager* pOther, bool bFromBottom) const;
     CMeasure* CreateMeasureLikeNeighbour(CSystem* pSystem, CStaff* pStaff, CTransaction* pTransaction,
                                          bool bNeighbourAlongStaff);
 

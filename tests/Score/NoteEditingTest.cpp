@@ -261,8 +261,10 @@ TEST_F(NoteEditingTest, HeadAndAccidentalPlaces)
     const ChunkGraphicEntry& sign = pool[indices[1]];
     EXPECT_NE(sign.entryFlags & int(NOTE_ACCIDENTAL_ITEM), 0);
     EXPECT_EQ(sign.right - sign.left, 108);
-    // A sign of the first column stands against the head left of the stem.
-    EXPECT_EQ(sign.right, head.left);
+    // The voice placement puts a lone sign in column -1: its right edge a
+    // quarter of a head left of the head.
+    EXPECT_EQ(pNote->GetAccidentalColumn(), -1);
+    EXPECT_EQ(sign.right, head.left - 108 / 4);
     // The accidental's entry takes no drag handle; the head's does.
     CHandlePool handles;
     std::vector<int> hits;
