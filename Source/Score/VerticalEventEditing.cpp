@@ -156,10 +156,15 @@ bool CVerticalEventChunk::SetPositionUndoable(CTransaction* pTransaction, int x)
     // The events of an arpeggio's chain keep one x.
     const bool bMoved = m_pArpeggio != nullptr ? m_pArpeggio->MoveChain(pTransaction, x, true, true)
                                                : SetOwnPositionUndoable(pTransaction, x);
-    if (bRightward)
+    if (bRightward) {
         MoveSpannerStartsUndoable(pTransaction, x - 1, false, false);
-    else
+        // A slur's end marker goes back to one unit after the last event it
+        // covers whenever it moves, so moved ahead of this event it came
+        // back: once the event stands at x, it follows for good.
+        MoveSpannerEndsUndoable(pTransaction, x + 1, false, true);
+    } else {
         MoveSpannerEndsUndoable(pTransaction, x + 1, false, false);
+    }
     return bMoved;
 }
 

@@ -127,6 +127,31 @@ TEST_F(VerticalEventEditingTest, MovingAnEventDragsTheSlurStartAlong)
     EXPECT_EQ(static_cast<CMeasureChunk*>(pSlur->GetStart())->GetPosition(), 3999);
 }
 
+TEST_F(VerticalEventEditingTest, MovingTheLastEventRightTakesTheSlurEndAlong)
+{
+    // The end marker snaps back to the last covered event whenever it
+    // moves; the event it follows must not leave the slur on its way.
+    CStemChunk* pFirst = Chord(0, 4000);
+    CStemChunk* pLast = Chord(0, 12000);
+    Chord(0, 24000);
+    T()->Begin(IDS_UNDO_INSERT_SLUR);
+    CSlurChunkData* pSlur = CreateSlurUndoable(T(), M(0), 3999, M(0), 12001);
+    T()->End();
+    ASSERT_NE(pSlur, nullptr);
+    ASSERT_TRUE(pSlur->IsLastCoveredEvent(Event(pLast)));
+    T()->Begin(kStep);
+    EXPECT_TRUE(Event(pLast)->SetPositionUndoable(T(), 18000));
+    T()->End();
+    pSlur->Recalc();
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pSlur->GetEnd())->GetPosition(), 18001);
+    EXPECT_EQ(pSlur->CountCoveredEvents(), 2);
+    EXPECT_TRUE(pSlur->IsFirstCoveredEvent(Event(pFirst)));
+    EXPECT_TRUE(pSlur->IsLastCoveredEvent(Event(pLast)));
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Event(pLast)->GetPosition(), 12000);
+    EXPECT_EQ(static_cast<CMeasureChunk*>(pSlur->GetEnd())->GetPosition(), 12001);
+}
+
 TEST_F(VerticalEventEditingTest, PasteMergesUnlessTiesBeamsOrGraceKeepApart)
 {
     CStemChunk* pSource = Chord(0, 4000);
