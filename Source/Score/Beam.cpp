@@ -387,10 +387,7 @@ bool CBeamChunkData::DeleteUndoable(CTransaction* pTransaction, int)
         else
             RemoveStem(pStem);
     }
-    if (bHistory)
-        return pTransaction->Execute(new COpLongChunkDel(this));
-    Remove(nullptr);
-    return true;
+    return DeleteDataUndoable(pTransaction);
 }
 
 namespace {

@@ -516,7 +516,12 @@ bool CLongChunkData::DeleteMarkersAndData(CTransaction* pTransaction)
         else
             DestroyMeasureChunk(pMarker);
     }
-    if (bHistory)
+    return DeleteDataUndoable(pTransaction);
+}
+
+bool CLongChunkData::DeleteDataUndoable(CTransaction* pTransaction)
+{
+    if (pTransaction->HasHistory())
         return pTransaction->Execute(new COpLongChunkDel(this));
     Remove(nullptr);
     return true;

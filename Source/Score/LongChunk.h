@@ -239,6 +239,10 @@ protected:
     // Deletes both markers (through atoms with a history) and then the data:
     // the result of the data's deletion.
     bool DeleteMarkersAndData(CTransaction* pTransaction);
+    // Deletes the data alone, once its ends are let go: through its atom
+    // with an undo history, at once without (nothing may touch it
+    // afterwards). The result of the deletion.
+    bool DeleteDataUndoable(CTransaction* pTransaction);
 
     CChunk* m_pStart = nullptr;
     CChunk* m_pEnd = nullptr;

@@ -373,11 +373,7 @@ bool CLongPedalChunkData::DeleteUndoable(CTransaction* pTransaction, int)
         if (!pStep->DeleteUndoable(pTransaction) && !m_steps.empty() && m_steps.front() == pStep)
             ReleaseStep(pStep);
     }
-    bool bResult = true;
-    if (bHistory)
-        bResult = pTransaction->Execute(new COpLongChunkDel(this));
-    else
-        Remove(nullptr);
+    const bool bResult = DeleteDataUndoable(pTransaction);
     pTransaction->End();
     return bResult;
 }
@@ -614,22 +610,8 @@ void CLongPedalStepChunk::SetTimeUndoable(CTransaction* pTransaction, CMidiSyste
 // ============================================= CLongPedalStepVisitingChunk
 
 CLongPedalStepVisitingChunk::CLongPedalStepVisitingChunk(DWORD nId, CLongPedalStepChunk* pOwner)
-    : CMeasureChunk(TAG_PEDAL_STEP_VISITOR, nId)
-    , m_pOwner(pOwner)
+    : CPedalCopyChunk(pOwner, TAG_PEDAL_STEP_VISITOR, nId)
 {
-}
-
-CLongPedalStepVisitingChunk::~CLongPedalStepVisitingChunk()
-{
-    if (m_pOwner != nullptr)
-        m_pOwner->ForgetVisitor(this);
-}
-
-bool CLongPedalStepVisitingChunk::DeleteUndoable(CTransaction*)
-{
-    // Never recorded: the owner re-creates its visitors.
-    DestroyChunk(this);
-    return true;
 }
 
 int CLongPedalStepVisitingChunk::GetEventCount() const

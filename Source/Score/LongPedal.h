@@ -9,6 +9,7 @@
 
 #include "Score/ControlChunk.h"
 #include "Score/LongChunk.h"
+#include "Score/PedalCopyChunk.h"
 
 #include <vector>
 
@@ -189,19 +190,9 @@ private:
 };
 
 // The never-stored, never-drawn copy of a step on another staff of its group.
-class CLongPedalStepVisitingChunk : public CMeasureChunk, public IControlChange {
+class CLongPedalStepVisitingChunk : public CPedalCopyChunk<CMeasureChunk, CLongPedalStepChunk>, public IControlChange {
 public:
     CLongPedalStepVisitingChunk(DWORD nId, CLongPedalStepChunk* pOwner);
-    ~CLongPedalStepVisitingChunk() override;
-
-    void Read(CRozReader*) override {}
-    void Write(CRozWriter*, bool) override {}
-    void Draw(CDrawContext*, ChunkGraphicEntry*, int, int) override {}
-    void Place(CGraphicEntryPool*, int, int, std::vector<int>*, int) override {}
-    int GetToolId(CDrawnItem*) override { return 0; }
-    void InsertCopyUndoable(CMeasure*, CTransaction*, CPasteAssociationsMap*, const BYTE*, int) override {}
-    // Leaves its measure at once, whatever the transaction.
-    bool DeleteUndoable(CTransaction* pTransaction) override;
 
     // ---- IControlChange: the owner's answers.
     int GetEventCount() const override;
@@ -211,12 +202,6 @@ public:
     void SetValueUndoable(CTransaction*, int, int) override {}
     int GetControlTime(int nIndex) const override;
     void SetTimeUndoable(CTransaction* pTransaction, CMidiSystem* pSystem, int nIgnored, int nTime) override;
-
-    CLongPedalStepChunk* GetOwner() const { return m_pOwner; }
-    void ClearOwner() { m_pOwner = nullptr; }
-
-private:
-    CLongPedalStepChunk* m_pOwner;
 };
 
 } // namespace qv

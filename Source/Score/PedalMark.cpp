@@ -131,23 +131,8 @@ void CPedalChunk::SetTimeUndoable(CTransaction* pTransaction, CMidiSystem*, int,
 // ====================================================== CVisitingPedalChunk
 
 CVisitingPedalChunk::CVisitingPedalChunk(DWORD nId, CPedalChunk* pOwner)
-    : CPedalBaseChunk(nId, TAG_PEDAL_MARK_VISITOR, pOwner != nullptr ? pOwner->GetSubtype() : PEDAL_MARK_UP)
-    , m_pOwner(pOwner)
+    : CPedalCopyChunk(pOwner, nId, TAG_PEDAL_MARK_VISITOR, pOwner != nullptr ? pOwner->GetSubtype() : PEDAL_MARK_UP)
 {
-}
-
-CVisitingPedalChunk::~CVisitingPedalChunk()
-{
-    if (m_pOwner != nullptr)
-        m_pOwner->ForgetVisitor(this);
-}
-
-bool CVisitingPedalChunk::DeleteUndoable(CTransaction*)
-{
-    // Never recorded: the owner re-creates its copies.
-    if (m_pMeasure == nullptr || !RemoveFromMeasure(m_pMeasure, true, nullptr))
-        delete this;
-    return true;
 }
 
 void CVisitingPedalChunk::SetTimeUndoable(CTransaction* pTransaction, CMidiSystem* pSystem, int nIgnored, int nTime)

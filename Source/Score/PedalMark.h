@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Score/ControlChunk.h"
+#include "Score/PedalCopyChunk.h"
 #include "Score/SimpleMeasureChunk.h"
 
 #include <vector>
@@ -68,28 +69,13 @@ private:
     std::vector<CMeasureChunk*> m_visitors;
 };
 
-class CVisitingPedalChunk : public CPedalBaseChunk {
+class CVisitingPedalChunk : public CPedalCopyChunk<CPedalBaseChunk, CPedalChunk> {
 public:
     CVisitingPedalChunk(DWORD nId, CPedalChunk* pOwner);
-    ~CVisitingPedalChunk() override;
 
-    void Read(CRozReader*) override {}
-    void Write(CRozWriter*, bool) override {}
-    void Draw(CDrawContext*, ChunkGraphicEntry*, int, int) override {}
-    void Place(CGraphicEntryPool*, int, int, std::vector<int>*, int) override {}
     void UpdateWidthFactor() override {}
-    int GetToolId(CDrawnItem*) override { return 0; }
-    void InsertCopyUndoable(CMeasure*, CTransaction*, CPasteAssociationsMap*, const BYTE*, int) override {}
-    // Leaves its measure at once, whatever the transaction.
-    bool DeleteUndoable(CTransaction* pTransaction) override;
     // The owner's.
     void SetTimeUndoable(CTransaction* pTransaction, CMidiSystem* pSystem, int nIgnored, int nTime) override;
-
-    CPedalChunk* GetOwner() const { return m_pOwner; }
-    void ClearOwner() { m_pOwner = nullptr; }
-
-private:
-    CPedalChunk* m_pOwner;
 };
 
 } // namespace qv

@@ -3,7 +3,6 @@
 #include "Score/Arc.h"
 #include "Score/DurationChunk.h"
 #include "Score/Note.h"
-#include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
@@ -86,10 +85,7 @@ bool CTwoEndSpannerData<TBase, TEnd>::ReleaseEndsAndDeleteUndoable(CTransaction*
         if (pEnd != nullptr)
             this->DeassociateUndoable(pTransaction, pEnd);
     }
-    if (pTransaction->HasHistory())
-        return pTransaction->Execute(new COpLongChunkDel(this));
-    this->Remove(nullptr);
-    return true;
+    return this->DeleteDataUndoable(pTransaction);
 }
 
 template <class TBase, class TEnd>
