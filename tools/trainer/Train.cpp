@@ -7,8 +7,10 @@
 //                 [--threads 4] [--balance 0.5] [--epoch-samples 40000] [--checkpoint N]
 //                 [--init earlier.bin] [--loss crossentropy|squared] [--data-seed N] [--data "text"]
 //                 [--heldout-data "text"] [--validation v.glys,...] [--set-names "2=name;5=name"]
+//                 [--select accuracy|class-mean]
 //   glyphon_train --net <path name> --measure weights.bin --manifest old.manifest.json
 //                 --heldout c.glys,... --out <folder> [--heldout-data "text"] [--set-names ...]
+//                 [--errors wrong.glys]
 //
 // --validation names windows of pages kept apart from both training and the
 // held-out set: the interim checkpoints are measured on them, so that
@@ -21,6 +23,13 @@
 // --balance p draws each class with a weight of its sample count to the
 // power p: 0 draws every class alike, 1 as often as the data holds it.
 // The learning rate falls linearly from --lr to a tenth of it at the last epoch.
+//
+// --select accuracy|class-mean keeps, of the checkpoints and the last epoch,
+// the weights that score best on the validation windows (their accuracy, or
+// the mean of each class's accuracy, which weighs a rare class as much as a
+// frequent one). --errors FILE (with --measure) writes the held-out windows
+// answered wrongly as a sample file: class index of the truth, and the class
+// answered in place of the page set.
 
 #include "SampleFile.h"
 #include "TrainerNet.h"
@@ -72,6 +81,8 @@ struct Options {
     std::map<int, std::string> setNames;
     std::string measure;
     std::string manifest;
+    std::string select;
+    std::string errors;
 };
 
 std::map<int, std::string> ParseSetNames(const std::string& text)
@@ -124,11 +135,15 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (key == "--set-names") o.setNames = ParseSetNames(value);
         else if (key == "--measure") o.measure = value;
         else if (key == "--manifest") o.manifest = value;
+        else if (key == "--select") o.select = value;
+        else if (key == "--errors") o.errors = value;
         else {
             std::cerr << "unknown option " << key << "\n";
             return false;
         }
     }
+    if (!o.select.empty() && o.select != "accuracy" && o.select != "class-mean")
+        return false;
     return !o.net.empty() && (!o.train.empty() || (!o.measure.empty() && !o.manifest.empty()));
 }
 
@@ -168,13 +183,16 @@ QJsonArray JsonArray(const std::vector<int>& values)
 // accuracy.
 double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>& weights, const TrainerNet& net,
                       const std::vector<Sample>& heldout, int threads, const std::map<int, std::string>& setNames,
-                      QJsonObject& manifest)
+                      QJsonObject& manifest, std::vector<Sample>* errors = nullptr)
 {
     const int classes = int(model.ClassCount());
     std::vector<std::vector<int>> confusion(static_cast<std::size_t>(classes), std::vector<int>(static_cast<std::size_t>(classes), 0));
     std::vector<std::vector<std::vector<int>>> partConfusion(static_cast<std::size_t>(threads), confusion);
     std::vector<double> partDifference(static_cast<std::size_t>(threads), 0.0);
-    std::vector<std::map<int, std::pair<int, int>>> partGroups(static_cast<std::size_t>(threads)); // group: right, all
+    // per page set and true class: windows answered right, all windows
+    using ClassCounts = std::vector<std::pair<int, int>>;
+    std::vector<std::map<int, ClassCounts>> partGroups(static_cast<std::size_t>(threads));
+    std::vector<std::vector<Sample>> partErrors(static_cast<std::size_t>(threads));
     {
         std::vector<std::thread> workers;
         for (int t = 0; t < threads; ++t) {
@@ -193,8 +211,14 @@ double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>
                     const int answer = Argmax(outputs);
                     ++partConfusion[t][s.label][std::size_t(answer)];
                     auto& group = partGroups[t][s.group];
-                    group.first += answer == s.label;
-                    ++group.second;
+                    group.resize(std::size_t(classes));
+                    group[s.label].first += answer == s.label;
+                    ++group[s.label].second;
+                    if (errors && answer != s.label) {
+                        Sample wrong = s;
+                        wrong.group = std::uint16_t(answer);
+                        partErrors[t].push_back(wrong);
+                    }
                 }
             });
         }
@@ -203,16 +227,22 @@ double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>
     }
     std::size_t right = 0;
     double maxDifference = 0;
-    std::map<int, std::pair<int, int>> groups;
+    std::map<int, ClassCounts> groups;
     for (int t = 0; t < threads; ++t) {
         maxDifference = std::max(maxDifference, partDifference[t]);
         for (int i = 0; i < classes; ++i)
             for (int j = 0; j < classes; ++j)
                 confusion[i][j] += partConfusion[t][i][j];
         for (const auto& [g, counts] : partGroups[t]) {
-            groups[g].first += counts.first;
-            groups[g].second += counts.second;
+            ClassCounts& sum = groups[g];
+            sum.resize(std::size_t(classes));
+            for (int c = 0; c < classes; ++c) {
+                sum[c].first += counts[c].first;
+                sum[c].second += counts[c].second;
+            }
         }
+        if (errors)
+            errors->insert(errors->end(), partErrors[t].begin(), partErrors[t].end());
     }
     std::vector<int> perClass(std::size_t(classes), 0);
     QJsonArray classAccuracy;
@@ -233,8 +263,17 @@ double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>
         set["group"] = g;
         const auto name = setNames.find(g);
         set["pages"] = QString::fromStdString(name != setNames.end() ? name->second : std::string());
-        set["samples"] = counts.second;
-        set["accuracy"] = counts.second ? double(counts.first) / counts.second : 0.0;
+        int setRight = 0, setAll = 0;
+        QJsonArray setClassAccuracy;
+        for (const auto& [classRight, classAll] : counts) {
+            setRight += classRight;
+            setAll += classAll;
+            setClassAccuracy.append(classAll ? QJsonValue(double(classRight) / classAll) : QJsonValue());
+        }
+        set["samples"] = setAll;
+        set["accuracy"] = setAll ? double(setRight) / setAll : 0.0;
+        // in the order of class_codes, null where the set has no window of the class
+        set["accuracy_per_class"] = setClassAccuracy;
         sets.append(set);
     }
     manifest["heldout_samples"] = qint64(heldout.size());
@@ -300,7 +339,13 @@ int main(int argc, char** argv)
             std::cerr << o.manifest << " does not describe " << o.measure << "\n";
             return 1;
         }
-        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, std::max(1, o.threads), o.setNames, manifest);
+        std::vector<Sample> wrong;
+        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, std::max(1, o.threads), o.setNames, manifest,
+                                               o.errors.empty() ? nullptr : &wrong);
+        if (!o.errors.empty() && !WriteSamples(o.errors, wrong, error)) {
+            std::cerr << error << "\n";
+            return 1;
+        }
         if (!o.heldoutData.empty())
             manifest["heldout_data"] = QString::fromStdString(o.heldoutData);
         if (!WriteManifest(o.out + "/" + o.net + ".manifest.json", manifest))
@@ -352,15 +397,59 @@ int main(int argc, char** argv)
         }
         return double(right) / double(set.size());
     };
+    // The validation windows' accuracy in all and the mean of the accuracy of
+    // each class that has windows there; the classes below 90 % are logged.
+    struct Validation {
+        double accuracy = -1.0;
+        double classMean = -1.0;
+    };
+    auto validate = [&](const TrainerNet& n) {
+        Validation v;
+        if (validation.empty())
+            return v;
+        std::vector<int> right(std::size_t(classes), 0), all(std::size_t(classes), 0);
+        Activations a;
+        for (const Sample& s : validation) {
+            n.Forward(s.pixels.data(), a);
+            right[s.label] += Argmax(a.output) == s.label;
+            ++all[s.label];
+        }
+        int rightSum = 0, present = 0;
+        double meanSum = 0;
+        std::string weak;
+        for (int c = 0; c < classes; ++c) {
+            rightSum += right[c];
+            if (!all[c])
+                continue;
+            const double share = double(right[c]) / all[c];
+            meanSum += share;
+            ++present;
+            if (share < 0.9) {
+                char entry[32];
+                std::snprintf(entry, sizeof entry, " %d:%.1f", int(model->ClassCode(std::uint32_t(c))), share * 100);
+                weak += entry;
+            }
+        }
+        v.accuracy = double(rightSum) / double(validation.size());
+        v.classMean = meanSum / present;
+        std::printf("  validation %.4f, class mean %.4f; below 90 %%:%s\n", v.accuracy, v.classMean, weak.empty() ? " none" : weak.c_str());
+        return v;
+    };
+    auto score = [&](const Validation& v) { return o.select == "class-mean" ? v.classMean : v.accuracy; };
+    // With --select, the checkpoint (or the last epoch) that scores best on
+    // the validation windows is the result.
+    std::vector<float> bestWeights;
+    int bestEpoch = 0;
+    double bestScore = -1.0;
 
     const auto started = std::chrono::steady_clock::now();
     // An epoch is a fixed number of drawn samples (at most the training set).
     const long epochSize = std::min<long>(long(train.size()), o.epochSamples);
     const int steps = int(epochSize / o.batch) + 1;
-    auto finish = [&](int epochsDone, const std::vector<Sample>& evalSet, bool interim) -> bool {
+    auto finish = [&](int epochsDone, const std::vector<Sample>& evalSet, bool interim, const Validation& checked) -> bool {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const std::vector<Sample>& heldout = evalSet;
-        const double validationAccuracy = validation.empty() ? -1.0 : evaluate(net, validation);
+        const double validationAccuracy = checked.accuracy;
 
         std::vector<Sample> trainSubset;
         for (std::size_t i = 0; i < train.size(); i += std::max<std::size_t>(1, train.size() / 20000))
@@ -397,8 +486,10 @@ int main(int argc, char** argv)
         manifest["training_samples_per_class"] = JsonArray(trainCounts);
         const double accuracy = MeasureHeldOut(*model, weights, net, heldout, threads, o.setNames, manifest);
         manifest["training_accuracy"] = trainAccuracy;
-        if (!validation.empty())
+        if (!validation.empty()) {
             manifest["validation_accuracy"] = validationAccuracy;
+            manifest["validation_class_mean_accuracy"] = checked.classMean;
+        }
         QJsonObject training;
         training["init_seed"] = qint64(o.seed);
         training["continued_from"] = QString::fromStdString(o.init.empty() ? std::string() : o.init.substr(o.init.find_last_of('/') + 1));
@@ -411,6 +502,12 @@ int main(int argc, char** argv)
         training["class_balance_power"] = o.balance; // classes drawn by sample count ^ power
         training["loss"] = o.squaredError ? "squared error to +1 (true class) and -1 (others) through tanh outputs" : "cross-entropy of (output + 1) / 2 against +1 (true class) and -1 (others)";
         training["seconds"] = int(seconds);
+        if (!o.select.empty()) {
+            training["checkpoint_selection"] = QString::fromStdString(
+                "every " + std::to_string(o.checkpoint) + " epochs and the last, the best " +
+                (o.select == "class-mean" ? "mean accuracy per class" : "accuracy") + " on the validation windows");
+            training["chosen_epoch"] = epochsDone;
+        }
         manifest["training"] = training;
         if (!WriteManifest(o.out + "/" + o.net + ".manifest.json", manifest))
             return false;
@@ -469,11 +566,27 @@ int main(int argc, char** argv)
             std::vector<Sample> part;
             for (std::size_t i = 0; validation.empty() && i < heldout.size(); i += std::max<std::size_t>(1, heldout.size() / 5000))
                 part.push_back(heldout[i]);
-            if (!finish(epoch + 1, part, true))
+            const Validation checked = validate(net);
+            if (!o.select.empty() && score(checked) > bestScore) {
+                bestScore = score(checked);
+                bestWeights = weights;
+                bestEpoch = epoch + 1;
+            }
+            if (!finish(epoch + 1, part, true, checked))
                 return 1;
         }
     }
-    if (!finish(o.epochs, heldout, false))
+    Validation last = validate(net);
+    if (!o.select.empty() && bestScore > score(last)) {
+        weights = bestWeights;
+        net.SetWeights(weights);
+        std::printf("%s: the checkpoint of epoch %d scores best on the validation windows\n", o.net.c_str(), bestEpoch);
+        last = validate(net);
+        if (!finish(bestEpoch, heldout, false, last))
+            return 1;
+        return 0;
+    }
+    if (!finish(o.epochs, heldout, false, last))
         return 1;
     return 0;
 }

@@ -4,6 +4,7 @@ own crop and fit, into one sample file per network.
 
   /usr/bin/python3 tools/trainer/make_samples.py --corpus DIR[,DIR...] --split train|heldout
       --out DIR --crops build/.../glyphon_crops [--seed 1] [--augment 1] [--jobs 6]
+      [--nets timeSignNumbersNet,musicalSymbolsNet]   (only these networks' sample files)
 
 Every page is used in its grey and bilevel images; the truth files of the
 scan-like copies bring the degraded pages. Training windows are also cut
@@ -98,7 +99,7 @@ def augmented(rng, box):
 
 
 def page_job(args):
-    truth_path, out, split, seed, augment, group = args
+    truth_path, out, split, seed, augment, group, nets = args
     with open(truth_path, encoding="utf-8") as f:
         truth = json.load(f)
     folder = os.path.dirname(truth_path)
@@ -112,10 +113,7 @@ def page_job(args):
             continue
         array = grey if kind == "grey" else load_grey(os.path.join(folder, images[kind]))
         pgm = os.path.join(out, "pages", "%s-%s.pgm" % (base, kind))
-        # A page made again under the same name must not be cut from its old image.
-        source = os.path.join(folder, images[kind])
-        if not os.path.exists(pgm) or os.path.getmtime(pgm) < os.path.getmtime(source):
-            write_pgm(pgm, array)
+        write_pgm(pgm, array)
         page = W.Page(truth)
         page.image = grey if grey is not None else array
         for s in truth["symbols"]:
@@ -128,10 +126,12 @@ def page_job(args):
         W.add_page_windows(page, rng, items)
         lines.append("page %s %d" % (pgm, group))
         for net, label, box in items:
+            copies = [augmented(rng, box) for _ in range(augment)] if split == "train" else []
+            if nets and net not in nets:
+                continue  # drawn all the same, so that the other windows come out as in a full run
             lines.append("%s %d %d %d %d %d 0 0 0 0" % ((net, label) + box))
-            if split == "train":
-                for _ in range(augment):
-                    lines.append("%s %d %d %d %d %d %d %d %d %d" % ((net, label) + augmented(rng, box)))
+            for copy in copies:
+                lines.append("%s %d %d %d %d %d %d %d %d %d" % ((net, label) + copy))
     return lines
 
 
@@ -146,6 +146,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--group", type=int, default=0)
     parser.add_argument("--tag", default="")
+    parser.add_argument("--nets", default="", help="comma-separated: cut only these networks' windows")
     ns = parser.parse_args()
     for sub in ("pages", "jobs", "samples"):
         os.makedirs(os.path.join(ns.out, sub), exist_ok=True)
@@ -157,7 +158,8 @@ def main():
     with ProcessPoolExecutor(max_workers=ns.jobs) as pool:
         job_paths = []
         for k, chunk in enumerate(chunks):
-            results = pool.map(page_job, [(p, ns.out, ns.split, ns.seed, ns.augment, ns.group) for p in chunk])
+            nets = set(n for n in ns.nets.split(",") if n)
+            results = pool.map(page_job, [(p, ns.out, ns.split, ns.seed, ns.augment, ns.group, nets) for p in chunk])
             path = os.path.join(ns.out, "jobs", "%s-%d.txt" % (tag, k))
             with open(path, "w", encoding="utf-8") as f:
                 for lines in results:
@@ -166,6 +168,15 @@ def main():
         procs = [subprocess.Popen([ns.crops, path, os.path.join(ns.out, "samples"), "%s-%d" % (tag, k)])
                  for path, k in job_paths]
         failed = [p.wait() for p in procs]
+    # The page copies are only the cutter's input: uncompressed, the pages of
+    # all the sets would take tens of gigabytes.
+    for path, _ in job_paths:
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("page "):
+                    pgm = line.split()[1]
+                    if os.path.exists(pgm):
+                        os.remove(pgm)
     if any(failed):
         sys.exit("glyphon_crops failed")
     print("%d truth files, %d job files" % (len(files), len(job_paths)))

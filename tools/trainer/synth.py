@@ -8,7 +8,7 @@ lines of printed text with the system's text fonts, and writes them with
 truth files in the corpus format (quavermill-groundtruth/1), so that
 make_samples.py treats them like the corpus.
 
-  /usr/bin/python3 tools/trainer/synth.py --out DIR --pages 40 --seed 1 [--rare]
+  /usr/bin/python3 tools/trainer/synth.py --out DIR --pages 40 --seed 1 [--rare | --focus]
 """
 from __future__ import annotations
 
@@ -51,6 +51,26 @@ RARE_WORDS = ("XIV XII XVI XIX IX Xylophon Xaver EXIT MAXI TEXT Xerxes "
               "sixty maxim lux fox wax tux axe ox "
               "little alle voll Ball Fell Stille Welle hell full tell allein lila Lola Milla "
               "sollte will ließ schnell leise Nell Bill ill").split()
+
+
+# Texts of the "focus" pages, for the characters that the other pages left
+# weakest: numbers with 1 as measure and fret numbers print them, capital I
+# and X in Roman numerals and words, each beside the small letters and
+# signs of the same shape, in the text fonts of both engravers (Times as
+# Nimbus Roman, Century Schoolbook as C059) besides the others.
+FOCUS_WORDS = ("1 1 1 11 12 13 14 15 16 17 18 19 10 21 31 41 51 61 71 81 91 100 101 110 111 112 121 211 "
+               "1. 1.2. 1, 1: (1) [1] 1/8 1/2 1-3 1st 1.1 11:1 i1 I1 l1 V.1 Fl.1 Ob.1 Vl.1 Vc.1 Tr.1 "
+               "I II III IV VI VII VIII IX X XI XII XIII XIV XV XVI XVII XVIII XIX XX XXI XL LX "
+               "I. II. IX. X. Ich Ihr Ihnen Immer Im In Iris Idee Im Isolde Intro Interlude "
+               "X Xaver Xylophon Xerxes EXIT MAXIMA TEXT RELAX INDEX XY XO "
+               "all allein alle fill hill full voll Ball will little Stille lila solo legato lento "
+               "mix six fix box text next extra exit index Max sax relax taxi lux fox wax axe ox "
+               "il ill lil ll Il lI 1l l1 il1").split()
+FOCUS_FONTS = sorted(glob.glob("/usr/share/fonts/opentype/urw-base35/NimbusRoman-*.otf")) * 3 \
+    + sorted(glob.glob("/usr/share/fonts/opentype/urw-base35/C059-*.otf")) * 2 \
+    + sorted(glob.glob("/usr/share/fonts/opentype/urw-base35/NimbusSans-*.otf")) + TEXT_FONTS
+FOCUS_TOP = [3, 5, 7, 8, 3, 5, 7, 2, 4, 6, 9, 12, 5, 7, 3]
+FOCUS_BOTTOM = [8, 8, 4, 8, 2, 4, 16]
 
 
 def load_glyphs():
@@ -131,11 +151,13 @@ def engrave_music_page(rng, glyphs, width=1800, height=2400, rare=False):
             break
         x_left, x_right = 60, width - 60
         thickness = max(1.0, s * rng.uniform(0.08, 0.14))
-        lines = [y + i * s for i in range(5)]
+        # focus pages also draw six-line tablature staves (with their clef)
+        count = 6 if rare == "focus" and rng.random() < 0.3 else 5
+        lines = [y + i * s for i in range(count)]
         for ly in lines:
             e.line(x_left, ly, x_right, ly, thickness)
         index = len(staves)
-        staves.append({"index": index, "system": index, "lines": 5, "line_y": lines, "line_y_right": lines,
+        staves.append({"index": index, "system": index, "lines": count, "line_y": lines, "line_y_right": lines,
                        "x_left": x_left, "x_right": x_right, "staff_space": float(s), "line_thickness": thickness})
         x = x_left + 2 * s
         cell = 0
@@ -155,6 +177,8 @@ def engrave_item(rng, e, staff, x, lines, s, cell, rare=False):
     symbols of one layer share a cell."""
     lay = lambda name: "%s%d%d" % (name, cell % 2, staff % 2)
     rec = lambda cls, **kw: dict({"class": cls, "staff": staff}, **kw)
+    if rare == "focus":
+        return engrave_focus_item(rng, e, x, lines, s, lay, rec)
     if rare:
         return engrave_rare_item(rng, e, x, lines, s, lay, rec)
     kind = rng.choices(["note", "rest", "pedal", "trill", "timesig", "cut", "simile", "ornament", "fingered", "clef",
@@ -218,16 +242,7 @@ def engrave_item(rng, e, staff, x, lines, s, cell, rare=False):
     if kind == "timesig":
         top = rng.choice([2, 3, 4, 5, 6, 7, 9, 12, 12, 9, 7, 1, 6, 3])
         bottom = rng.choice([2, 4, 8, 8, 4, 1, 16])
-        names = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"]
-        widths = []
-        for value, base, layer in ((top, lines[1], "main"), (bottom, lines[3], "low")):
-            cx = x
-            for ch in str(value):
-                cx += e.glyph(names[int(ch)], cx, base, s, lay(layer), None)
-            widths.append(cx - x)
-            e.symbols.append((lay(layer), rec("timesig_%d" % value, role="time_signature"),
-                              (x - s, base - 2 * s, cx + s, base + 2 * s)))
-        return max(widths)
+        return engrave_time_signature(e, x, lines, s, lay, rec, top, bottom)
     if kind == "simile":
         cy = lines[2]
         sw = s * 0.45
@@ -242,15 +257,34 @@ def engrave_item(rng, e, staff, x, lines, s, cell, rare=False):
         return e.glyph(name, x, py(lines, s, p), s, lay("main"), rec(cls))
     if kind == "dynamic":
         word = rng.choice(["p", "f", "mf", "mp", "pp", "ff", "sf", "fp"])
-        cx = x
-        base = lines[-1] + s * 3
-        for ch in word:
-            cx += e.glyph(ch, cx, base, s, lay("main"), None)
-        e.symbols.append((lay("main"), rec("dynamic_" + word), (x - s, base - 4 * s, cx + s, base + 2 * s)))
-        return cx - x
+        return engrave_dynamic(e, x, lines[-1] + s * 3, s, lay, rec, word)
     acc = rng.choice(["sharp", "flat", "natural"])
     return e.glyph("accidentals." + acc, x, py(lines, s, rng.randint(0, 8)), s, lay("acc"),
                    rec(acc, role="key_signature"))
+
+
+def engrave_time_signature(e, x, lines, s, lay, rec, top, bottom, baselines=(1, 3)):
+    """The digits stand on the lines named by baselines: (2, 4) is where an
+    engraver sets them; the other synthetic pages keep (1, 3), a space too
+    high, so that their held-out pages stay what they were."""
+    names = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"]
+    widths = []
+    for value, base, layer in ((top, lines[baselines[0]], "main"), (bottom, lines[baselines[1]], "low")):
+        cx = x
+        for ch in str(value):
+            cx += e.glyph(names[int(ch)], cx, base, s, lay(layer), None)
+        widths.append(cx - x)
+        e.symbols.append((lay(layer), rec("timesig_%d" % value, role="time_signature"),
+                          (x - s, base - 2 * s, cx + s, base + 2 * s)))
+    return max(widths)
+
+
+def engrave_dynamic(e, x, base, s, lay, rec, word):
+    cx = x
+    for ch in word:
+        cx += e.glyph(ch, cx, base, s, lay("main"), None)
+    e.symbols.append((lay("main"), rec("dynamic_" + word), (x - s, base - 4 * s, cx + s, base + 2 * s)))
+    return cx - x
 
 
 def engrave_rare_item(rng, e, x, lines, s, lay, rec):
@@ -282,17 +316,35 @@ def engrave_rare_item(rng, e, x, lines, s, lay, rec):
     return e.glyph(name, x, lines[-1] + s * rng.uniform(2.5, 4), s, lay("main"), rec(cls))
 
 
+def engrave_focus_item(rng, e, x, lines, s, lay, rec):
+    """The musical signs whose windows the other pages left weakest: numeric
+    time signatures with 5, 7 and 8 and the whole signature 3/8, a forte
+    alone beside sforzando and forte-piano, and the tablature clef."""
+    kind = "tab" if len(lines) == 6 else rng.choices(["timesig", "dynamic", "tab"], [5, 3, 2])[0]
+    if kind == "timesig":
+        top, bottom = rng.choice(FOCUS_TOP), rng.choice(FOCUS_BOTTOM)
+        if rng.random() < 0.25:
+            top, bottom = 3, 8
+        return engrave_time_signature(e, x, lines, s, lay, rec, top, bottom, baselines=(2, 4))
+    if kind == "dynamic":
+        word = rng.choice(["f", "f", "f", "sf", "fp", "sfz", "ff", "mf", "p"])
+        return engrave_dynamic(e, x, lines[-1] + s * rng.uniform(2.5, 3.5), s, lay, rec, word)
+    return e.glyph("clefs.tab", x, py(lines, s, len(lines) - 1), s, lay("main"), rec("clef_tab"))
+
+
 def text_page(rng, width=1800, height=2400, rare=False):
     page = Image.new("L", (width, height), 255)
     draw = ImageDraw.Draw(page)
     symbols = []
     y = 60
     while y < height - 120:
-        font = ImageFont.truetype(rng.choice(TEXT_FONTS), rng.randint(14, 44))
+        font = ImageFont.truetype(rng.choice(FOCUS_FONTS if rare == "focus" else TEXT_FONTS), rng.randint(14, 44))
         x = 60
         line_h = font.getbbox("Hg")[3] + 10
         while x < width - 300:
-            if rare:
+            if rare == "focus":
+                word = rng.choice(FOCUS_WORDS) if rng.random() < 0.8 else rng.choice(WORDS)
+            elif rare:
                 word = rng.choice(RARE_WORDS) if rng.random() < 0.8 else rng.choice(WORDS)
             else:
                 word = rng.choice(WORDS) if rng.random() < 0.7 else "".join(
@@ -365,7 +417,11 @@ def main():
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--rare", action="store_true",
                         help="pages of the rare signs and texts (engrave_rare_item, RARE_WORDS), half music, half text")
+    parser.add_argument("--focus", action="store_true",
+                        help="pages of the weakest classes (engrave_focus_item, FOCUS_WORDS), half music, half text")
     ns = parser.parse_args()
+    if ns.focus:
+        ns.rare = "focus"
     os.makedirs(os.path.join(ns.out, "pages"), exist_ok=True)
     from concurrent.futures import ProcessPoolExecutor
     with ProcessPoolExecutor(max_workers=ns.jobs) as pool:

@@ -11,6 +11,9 @@
 #                                          only the last stage (stage 4) of the
 #                                          networks it applies to, from the
 #                                          committed weights
+#   tools/trainer/train_nets.sh focus [network...]
+#                                          only stage 5 (the focus pages added) of the
+#                                          networks it applies to, from the committed weights
 #   tools/trainer/train_nets.sh measure [network...]
 #                                          measures the committed weights on the
 #                                          held-out sets and rewrites their manifests
@@ -19,9 +22,10 @@
 #
 # Training pages: seeds 101-130 (200 and 400 dpi) and 201-224 (300 dpi) of the
 # ground-truth tool, 64 synthetic pages of a second music font (seed 1) and 32
-# synthetic pages of rare signs and texts (seed 3). Validation pages, on which
-# training settings are chosen: seeds 131-136 (200, 400 dpi) and 225-228
-# (300 dpi), 8 rare pages (seed 5). Held-out pages, never seen in training nor
+# synthetic pages of rare signs and texts (seed 3); stage 5 adds 32 synthetic
+# "focus" pages of the weakest classes (seed 6). Validation pages, on which
+# training settings and checkpoints are chosen: seeds 131-136 (200, 400 dpi)
+# and 225-228 (300 dpi), 8 rare pages (seed 5), 8 focus pages (seed 7). Held-out pages, never seen in training nor
 # used to choose settings: seeds 3001-3008 (200 and 400 dpi) and 3101-3106
 # (300 dpi), 16 synthetic pages (seed 2), 12 rare pages (seed 4), and the
 # MusicXML test suite engraved by Verovio and by LilyPond at 200, 300 and
@@ -47,7 +51,7 @@ install_packages() {
 
 build_tools() {
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$BUILD" --target glyphon_crops glyphon_train
+    cmake --build "$BUILD" --target glyphon_crops glyphon_train -- -l 12
 }
 
 generate() { # out seeds dpi
@@ -75,6 +79,8 @@ make_data() {
     synth synth-rare-train 32 3 --rare
     synth synth-rare-heldout 12 4 --rare
     synth synth-rare-valid 8 5 --rare
+    synth synth-focus-train 32 6 --focus
+    synth synth-focus-valid 8 7 --focus
     engrave_suite verovio
     engrave_suite lilypond
     rm -rf "$DATA/set"
@@ -86,12 +92,14 @@ make_data() {
     samples "$DATA/suite-lilypond" heldout 2 0 6 suitelily
     samples "$DATA/gt-valid,$DATA/gt-valid300" heldout 3 0 9 gtvalid
     samples "$DATA/synth-rare-valid" heldout 3 0 10 rarevalid
+    samples "$DATA/synth-focus-valid" heldout 3 0 12 focusvalid
     samples "$DATA/gt-train,$DATA/gt-train300" train 1 1 1 gttrain
     samples "$DATA/synth-train" train 1 2 3 synthtrain
     samples "$DATA/synth-rare-train" train 1 2 7 raretrain
+    samples "$DATA/synth-focus-train" train 1 2 11 focustrain
 }
 
-synth() { # out pages seed [--rare]
+synth() { # out pages seed [--rare|--focus]
     [ -f "$DATA/$1/done" ] && return 0
     rm -rf "${DATA:?}/$1"
     $PY "$ROOT/tools/trainer/synth.py" --out "$DATA/$1" --pages "$2" --seed "$3" --jobs "$JOBS" ${4:-} && touch "$DATA/$1/done"
@@ -108,7 +116,7 @@ engrave_suite() { # engraver
 SET_NAMES="2=generated scores engraved by Verovio, seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi);4=synthetic pages of a second music font and of text, seed 2;8=synthetic pages of rare signs and texts, seed 4;5=MusicXML test suite engraved by Verovio (200, 300, 400 dpi);6=MusicXML test suite engraved by LilyPond through musicxml2ly (200, 300, 400 dpi)"
 HELDOUT_DATA="ground-truth seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi); 16 synthetic pages (seed 2) and 12 synthetic pages of rare signs and texts (seed 4); the MusicXML test suite engraved by Verovio and by LilyPond at 200, 300 and 400 dpi; clean and scan-like, grey and bilevel; windows cut as the program cuts them"
 heldout_files() { list "$1" gtheld synthheld rareheld suitevero suitelily; }
-validation_files() { list "$1" gtvalid rarevalid; }
+validation_files() { list "$1" gtvalid rarevalid focusvalid; }
 list() { # network tag... : the sample files of those tags, comma-separated
     local net=$1
     shift
@@ -185,6 +193,7 @@ train_one() {
     cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
     tail -n 1 "$out/$net.log"
     [ "$(stage4_epochs_of "$net")" -gt 0 ] && retrain_one "$net"
+    [ "$(stage5_epochs_of "$net")" -gt 0 ] && focus_one "$net"
     return 0
 }
 
@@ -210,24 +219,81 @@ stage4_balance_of() {
     esac
 }
 
+# Goes on from a network's committed weights with more pages in training (the
+# fourth and fifth stages): network, folder, epochs, class balance power,
+# seed, checkpoint interval, training tags, the pages added (for the
+# manifest), learning rate, and the checkpoint selection (or none).
+continue_one() {
+    local net=$1 out=$2 epochs=$3 balance=$4 seed=$5 checkpoint=$6 tags=$7 pages=$8 lr=$9 select=${10:-}
+    mkdir -p "$out"
+    cp "$WEIGHTS/$net.bin" "$out/$net.before.bin"
+    cp "$WEIGHTS/$net.manifest.json" "$out/$net.before.manifest.json"
+    local before
+    before=$($PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$net.manifest.json")
+    # shellcheck disable=SC2086 # the tags are words
+    "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" $tags)" \
+        --heldout "$(heldout_files "$net")" --validation "$(validation_files "$net")" --set-names "$SET_NAMES" \
+        --out "$out" --init "$out/$net.before.bin" --epochs "$epochs" --checkpoint "$checkpoint" \
+        ${select:+--select "$select"} --threads "$THREADS" --seed "$seed" --lr "$lr" --balance "$balance" --data-seed 1 \
+        --data "ground-truth seeds 101-130 (200, 400 dpi) and 201-224 (300 dpi), clean and scan-like, grey and bilevel; 64 synthetic pages of a second music font and of printed text (seed 1); $pages; one augmented copy per window, two for synthetic pages; continued from the earlier weights (last stage: $before)" \
+        --heldout-data "$HELDOUT_DATA" > "$out/$net.log" 2>&1
+}
+
 retrain_one() {
     local net=$1
     local epochs
     epochs=$(stage4_epochs_of "$net")
     [ "$epochs" -gt 0 ] || return 0
-    mkdir -p "$DATA/stage4"
-    cp "$WEIGHTS/$net.bin" "$DATA/stage4/$net.before.bin"
-    cp "$WEIGHTS/$net.manifest.json" "$DATA/stage4/$net.before.manifest.json"
-    local before
-    before=$($PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$net.manifest.json")
-    "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" gttrain synthtrain raretrain)" \
-        --heldout "$(heldout_files "$net")" --validation "$(validation_files "$net")" --set-names "$SET_NAMES" \
-        --out "$DATA/stage4" --init "$DATA/stage4/$net.before.bin" --epochs "$epochs" --checkpoint 10 \
-        --threads "$THREADS" --seed 20261218 --lr 0.002 --balance "$(stage4_balance_of "$net")" --data-seed 1 \
-        --data "ground-truth seeds 101-130 (200, 400 dpi) and 201-224 (300 dpi), clean and scan-like, grey and bilevel; 64 synthetic pages of a second music font and of printed text (seed 1); 32 synthetic pages of rare signs and texts (seed 3); one augmented copy per window, two for synthetic pages; continued from the earlier weights (last stage: $before)" \
-        --heldout-data "$HELDOUT_DATA" > "$DATA/stage4/$net.log" 2>&1
+    continue_one "$net" "$DATA/stage4" "$epochs" "$(stage4_balance_of "$net")" 20261218 10 \
+        "gttrain synthtrain raretrain" "32 synthetic pages of rare signs and texts (seed 3)" 0.002
     cp "$DATA/stage4/$net.bin" "$DATA/stage4/$net.manifest.json" "$WEIGHTS/"
     tail -n 1 "$DATA/stage4/$net.log"
+}
+
+# A fifth stage for the networks whose classes stayed weakest on the held-out
+# pages ('1', I and X of the character network; 3/8, f and the tablature clef
+# of the musical-symbols network; the time-signature numerals 5, 7 and 8),
+# from their committed weights, with the focus pages added to training
+# (numbers with 1, Roman numerals and words with I and X in the engravers'
+# text fonts among words with l and x; numeric time signatures with 5, 7, 8
+# and 3/8; a forte alone beside sforzando and forte-piano; the tablature
+# clef on five- and six-line staves). A checkpoint every 5 epochs; the one
+# with the best validation score is kept (--select). Settings were chosen on
+# the validation pages; FOCUS_EPOCHS, FOCUS_LR, FOCUS_BALANCE, FOCUS_SELECT
+# override them for trials.
+stage5_epochs_of() {
+    case "$1" in
+        all|musicalSymbolsNet) echo 30 ;;
+        timeSignNumbersNet) echo 15 ;;
+        *) echo 0 ;;
+    esac
+}
+
+stage5_balance_of() {
+    case "$1" in
+        all) echo 1 ;;
+        *) echo 0.5 ;;
+    esac
+}
+
+stage5_select_of() {
+    case "$1" in
+        all) echo accuracy ;;
+        *) echo class-mean ;;
+    esac
+}
+
+focus_one() {
+    local net=$1
+    local epochs=${FOCUS_EPOCHS:-$(stage5_epochs_of "$net")}
+    local out=${FOCUS_OUT:-$DATA/stage5}
+    [ "$epochs" -gt 0 ] || return 0
+    continue_one "$net" "$out" "$epochs" "${FOCUS_BALANCE:-$(stage5_balance_of "$net")}" 20261219 5 \
+        "gttrain synthtrain raretrain focustrain" \
+        "32 synthetic pages of rare signs and texts (seed 3); 32 synthetic focus pages of the weakest classes (seed 6)" \
+        "${FOCUS_LR:-0.002}" "${FOCUS_SELECT:-$(stage5_select_of "$net")}"
+    [ -n "${FOCUS_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
+    tail -n 1 "$out/$net.log"
 }
 
 measure_one() {
@@ -244,14 +310,15 @@ ALL_NETS=(all musicalSymbolsNet stemMiddlesNet stemNotesLinesNet stemNotesSpaces
 
 case "${1:-}" in
     data) make_data ;;
-    train|retrain|measure)
+    train|retrain|focus|measure)
         command=$1
         shift
         nets=("$@")
         [ ${#nets[@]} -gt 0 ] || nets=("${ALL_NETS[@]}")
         build_tools
-        export -f train_one retrain_one measure_one list heldout_files validation_files epochs_of stage2_epochs_of \
-            stage3_epochs_of stage4_epochs_of stage4_balance_of
+        export -f train_one continue_one retrain_one focus_one measure_one list heldout_files validation_files epochs_of \
+            stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
+            stage5_select_of
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;
@@ -259,5 +326,5 @@ case "${1:-}" in
         $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" \
             --tags gtheld,synthheld,rareheld,suitevero,suitelily --out "$ROOT/tests/Recognition/Glyphon/heldout"
         ;;
-    *) sed -n '2,35p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,33p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

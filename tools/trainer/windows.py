@@ -435,28 +435,65 @@ def musical_symbols(page, w):
 
 
 def time_signature_groups(page):
-    """Numeric time signatures: per staff and x, the digits of the upper and the lower numeral."""
+    """Numeric time signatures: per staff, the digits of the upper and the lower numeral.
+
+    A digit belongs to the signature before it when it starts within half a
+    staff space of that signature's ink (the digits of a numeral abut, and the
+    lower numeral lies under the upper one); a signature with only an upper or
+    only a lower numeral joins a neighbour within two spaces, as the parts of
+    a compound signature such as 3+2/8 do (the plus sign has no truth)."""
     digits = [s for s in page.symbols if s["class"].startswith("timesig_") and s["class"][8:].isdigit()]
-    groups = {}
+    by_staff = {}
     for d in digits:
-        st = page.staff_of(d)
-        if not st:
-            continue
-        key = (d["staff"], d["bbox"][0] // max(1, st.space * 3))
-        groups.setdefault(key, []).append(d)
+        if page.staff_of(d):
+            by_staff.setdefault(d["staff"], []).append(d)
     out = []
-    for (staff_index, _), members in groups.items():
+    for staff_index, members in by_staff.items():
         st = page.staves[staff_index]
-        x0 = min(m["bbox"][0] for m in members)
-        mid = st.lines_at(x0)[len(st.lines_at(x0)) // 2]
-        upper = sorted([m for m in members if (m["bbox"][1] + m["bbox"][3]) / 2 < mid], key=lambda m: m["bbox"][0])
-        lower = sorted([m for m in members if (m["bbox"][1] + m["bbox"][3]) / 2 >= mid], key=lambda m: m["bbox"][0])
-        if upper and lower:
-            out.append((st, upper, lower, int(round(mid))))
+        members.sort(key=lambda m: m["bbox"][0])
+        clusters = []  # [members, right edge]
+        for m in members:
+            if clusters and m["bbox"][0] <= clusters[-1][1] + st.space / 2:
+                clusters[-1][0].append(m)
+                clusters[-1][1] = max(clusters[-1][1], m["bbox"][2])
+            else:
+                clusters.append([[m], m["bbox"][2]])
+        signatures = []
+        for group, right in clusters:
+            mid = middle_line(st, group)
+            whole = any(centre_y(m) < mid for m in group) and any(centre_y(m) >= mid for m in group)
+            if signatures and group[0]["bbox"][0] <= signatures[-1][2] + 2 * st.space and \
+                    not (whole and signatures[-1][1]):
+                signatures[-1][0].extend(group)
+                signatures[-1][1] = True
+                signatures[-1][2] = max(signatures[-1][2], right)
+            else:
+                signatures.append([list(group), whole, right])
+        for group, _, _ in signatures:
+            mid = middle_line(st, group)
+            upper = sorted([m for m in group if centre_y(m) < mid], key=lambda m: m["bbox"][0])
+            lower = sorted([m for m in group if centre_y(m) >= mid], key=lambda m: m["bbox"][0])
+            if upper and lower:
+                out.append((st, upper, lower, int(round(mid)), st.space))
     return out
 
 
-def numeral(members):
+def middle_line(st, members):
+    x0 = min(m["bbox"][0] for m in members)
+    lines = st.lines_at(x0)
+    return lines[len(lines) // 2]
+
+
+def centre_y(m):
+    return (m["bbox"][1] + m["bbox"][3]) / 2
+
+
+def numeral(members, space):
+    """The number the digits write, or None for parts of a compound numeral
+    (3+2: a gap wider than half a space between two digits)."""
+    for a, b in zip(members, members[1:]):
+        if b["bbox"][0] - a["bbox"][2] > space / 2:
+            return None
     return int("".join(m["class"][8:] for m in members))
 
 
@@ -470,8 +507,8 @@ def union_box(symbols):
 
 def whole_time_signatures(page):
     out = []
-    for st, upper, lower, mid in time_signature_groups(page):
-        code = WHOLE_TIME_SIGNATURES.get((numeral(upper), numeral(lower)))
+    for st, upper, lower, mid, space in time_signature_groups(page):
+        code = WHOLE_TIME_SIGNATURES.get((numeral(upper, space), numeral(lower, space)))
         if code:
             out.append((union_box(upper + lower), code))
     return out
@@ -490,11 +527,11 @@ def time_numeral_windows(st, b, mid):
 
 def time_signatures(page, w):
     groups = time_signature_groups(page)
-    for st, upper, lower, mid in groups:
+    for st, upper, lower, mid, space in groups:
         b = union_box(upper + lower)
         up, low = time_numeral_windows(st, b, mid)
-        w.add("timeSignNumbersNet", TIME_NUMERALS.get(numeral(upper), REJECT), up)
-        w.add("timeSignNumbersNet", TIME_NUMERALS.get(numeral(lower), REJECT), low)
+        w.add("timeSignNumbersNet", TIME_NUMERALS.get(numeral(upper, space), REJECT), up)
+        w.add("timeSignNumbersNet", TIME_NUMERALS.get(numeral(lower, space), REJECT), low)
         # The semicircle test sees numeric signatures too.
         semicircle(page, w, b, REJECT)
     for s in page.of("timesig_common", "timesig_cut"):
