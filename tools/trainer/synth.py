@@ -69,6 +69,15 @@ FOCUS_WORDS = ("1 1 1 11 12 13 14 15 16 17 18 19 10 21 31 41 51 61 71 81 91 100 
 FOCUS_FONTS = sorted(glob.glob("/usr/share/fonts/opentype/urw-base35/NimbusRoman-*.otf")) * 3 \
     + sorted(glob.glob("/usr/share/fonts/opentype/urw-base35/C059-*.otf")) * 2 \
     + sorted(glob.glob("/usr/share/fonts/opentype/urw-base35/NimbusSans-*.otf")) + TEXT_FONTS
+# Measure numbers and directions are small italics (Times Italic, as Nimbus
+# Roman Italic) on the engraved pages: there an italic 1 is a slanted stroke
+# with a small flag beside the italic l and the slash.
+SMALL_ITALIC_FONTS = sorted(glob.glob("/usr/share/fonts/opentype/urw-base35/NimbusRoman-*Italic.otf")) * 2 \
+    + sorted(glob.glob("/usr/share/fonts/opentype/urw-base35/C059-*Ita*.otf"))
+SMALL_ITALIC_NUMBERS = ("1 11 12 13 14 15 16 17 18 19 10 21 31 41 51 61 71 81 91 101 111 121 131 141 151 161 "
+                        "171 181 191").split()
+SMALL_ITALIC_WORDS = ("legato dolce cresc. dim. poco il ill all alle fine Allegro lento solo sempre molto "
+                      "l'istesso calando mf / // 1/2 Fl. Vl. Il").split()
 FOCUS_TOP = [3, 5, 7, 8, 3, 5, 7, 2, 4, 6, 9, 12, 5, 7, 3]
 FOCUS_BOTTOM = [8, 8, 4, 8, 2, 4, 16]
 
@@ -338,11 +347,19 @@ def text_page(rng, width=1800, height=2400, rare=False):
     symbols = []
     y = 60
     while y < height - 120:
-        font = ImageFont.truetype(rng.choice(FOCUS_FONTS if rare == "focus" else TEXT_FONTS), rng.randint(14, 44))
+        small = rare == "focus" and rng.random() < 0.4
+        if small:
+            font = ImageFont.truetype(rng.choice(SMALL_ITALIC_FONTS), rng.randint(9, 18))
+        else:
+            font = ImageFont.truetype(rng.choice(FOCUS_FONTS if rare == "focus" else TEXT_FONTS), rng.randint(14, 44))
         x = 60
         line_h = font.getbbox("Hg")[3] + 10
         while x < width - 300:
-            if rare == "focus":
+            if small:
+                r = rng.random()
+                word = rng.choice(SMALL_ITALIC_NUMBERS) if r < 0.3 else str(rng.randint(2, 200)) if r < 0.6 \
+                    else rng.choice(SMALL_ITALIC_WORDS)
+            elif rare == "focus":
                 word = rng.choice(FOCUS_WORDS) if rng.random() < 0.8 else rng.choice(WORDS)
             elif rare:
                 word = rng.choice(RARE_WORDS) if rng.random() < 0.8 else rng.choice(WORDS)
