@@ -263,9 +263,20 @@ retrain_one() {
 # override them for trials.
 stage5_epochs_of() {
     case "$1" in
-        all|musicalSymbolsNet) echo 30 ;;
+        all) echo 40 ;;
         timeSignNumbersNet) echo 15 ;;
+        musicalSymbolsNet) echo 10 ;;
         *) echo 0 ;;
+    esac
+}
+
+# The musical-symbols network's validation windows told the learning rates
+# 0.002, 0.001 and 0.0005 apart by no more than 0.03 point: the smallest
+# step changes the committed weights least.
+stage5_lr_of() {
+    case "$1" in
+        musicalSymbolsNet) echo 0.0005 ;;
+        *) echo 0.002 ;;
     esac
 }
 
@@ -291,7 +302,7 @@ focus_one() {
     continue_one "$net" "$out" "$epochs" "${FOCUS_BALANCE:-$(stage5_balance_of "$net")}" 20261219 5 \
         "gttrain synthtrain raretrain focustrain" \
         "32 synthetic pages of rare signs and texts (seed 3); 32 synthetic focus pages of the weakest classes (seed 6)" \
-        "${FOCUS_LR:-0.002}" "${FOCUS_SELECT:-$(stage5_select_of "$net")}"
+        "${FOCUS_LR:-$(stage5_lr_of "$net")}" "${FOCUS_SELECT:-$(stage5_select_of "$net")}"
     [ -n "${FOCUS_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
     tail -n 1 "$out/$net.log"
 }
@@ -318,7 +329,7 @@ case "${1:-}" in
         build_tools
         export -f train_one continue_one retrain_one focus_one measure_one list heldout_files validation_files epochs_of \
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
-            stage5_select_of
+            stage5_select_of stage5_lr_of
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;
