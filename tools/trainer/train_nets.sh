@@ -251,8 +251,9 @@ retrain_one() {
 }
 
 # A fifth stage for the networks whose classes stayed weakest on the held-out
-# pages ('1', I and X of the character network; 3/8, f and the tablature clef
-# of the musical-symbols network; the time-signature numerals 5, 7 and 8),
+# pages (3/8, f and the tablature clef of the musical-symbols network; the
+# time-signature numerals 5, 7 and 8; tried on the character network for 1,
+# I and X, where no trial kept its held-out figures, see the README),
 # from their committed weights, with the focus pages added to training
 # (numbers with 1, Roman numerals and words with I and X in the engravers'
 # text fonts among words with l and x; numeric time signatures with 5, 7, 8
@@ -263,7 +264,6 @@ retrain_one() {
 # override them for trials.
 stage5_epochs_of() {
     case "$1" in
-        all) echo 40 ;;
         timeSignNumbersNet) echo 15 ;;
         musicalSymbolsNet) echo 10 ;;
         *) echo 0 ;;
@@ -282,16 +282,13 @@ stage5_lr_of() {
 
 stage5_balance_of() {
     case "$1" in
-        all) echo 1 ;;
+        all) echo 0.7 ;;
         *) echo 0.5 ;;
     esac
 }
 
 stage5_select_of() {
-    case "$1" in
-        all) echo accuracy ;;
-        *) echo class-mean ;;
-    esac
+    echo class-mean
 }
 
 focus_one() {
