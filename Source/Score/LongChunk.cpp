@@ -622,7 +622,10 @@ bool CLongChunkData::FindPastePlaces(CPasteAssociationsMap* pMap, int nOffsetX, 
         || pEnd->GetMeasure() == nullptr)
         return false;
     auto place = [pMap, nOffsetX, bReduceAtLast](const CMeasureChunk* pMarker, CMeasure** ppMeasure, int* pX) {
-        CMeasure* pMeasure = pMap->FindMeasure(pMarker->GetMeasure()->GetId(), pMarker->GetPosition());
+        // From the measure the clipboard measure's start went to: the
+        // offset counts from there (the entry of the marker's own place
+        // may already be the next measure, which would count it twice).
+        CMeasure* pMeasure = pMap->FindMeasure(pMarker->GetMeasure()->GetId(), 0);
         long long x = static_cast<long long>(nOffsetX) + pMarker->GetPosition();
         while (pMeasure != nullptr && x > MEASURE_X_END && pMeasure->GetNextMeasureOfStaff() != nullptr) {
             x -= MEASURE_X_END;

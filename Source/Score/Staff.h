@@ -282,6 +282,10 @@ public:
     // identity). StripIfEmpty only when every measure is empty.
     void StripForClipboard(CScoreObjectList* pRemoved);
     void StripIfEmpty(CScoreObjectList* pRemoved);
+    // For the clipboard's private score: the spanners with a marker before
+    // the staff's first vertical event or after its last one are deleted
+    // with their markers (ClipboardTrim.cpp).
+    void TrimSpannerEnds(CTransaction* pTransaction);
     // Pastes this clipboard staff into the target from system k on: a system
     // is made at k when the target has no measure there, and for every
     // measure of this staff a missing (or zero-width) system is made laid

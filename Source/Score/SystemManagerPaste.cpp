@@ -5,9 +5,11 @@
 
 #include "Score/Clef.h"
 #include "Score/Measure.h"
+#include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/PasteOptions.h"
+#include "Score/Staff.h"
 #include "Score/System.h"
 
 namespace qv {
@@ -29,6 +31,15 @@ void CSystemManager::PasteSystems(CSystemManager* pTarget, int nInsertIndex, CTr
     }
     if (pOptions->Has(PasteOptions::FLAG_INSERT_COLUMNS) && pFirst != nullptr)
         pTarget->FixPasteClefs(pTransaction, pFirst, pLast);
+    // Then the spanners: every clipboard staff whose measures landed on a
+    // staff brings its spanners there, placed through the measures the
+    // columns recorded (from the index the paste started at).
+    if (pMap != nullptr) {
+        for (CStaff* pStaff : std::vector<CStaff*>(m_staves)) {
+            if (CStaff* pTargetStaff = pMap->FindStaff(pStaff->GetId()))
+                pStaff->PasteInto(pTargetStaff, pTransaction, pMap, nullptr, nullptr, nInsertIndex, 0, true);
+        }
+    }
     // Staves the paste added join or close the groups around them.
     if (CPart* pPart = pTarget->GetOwner())
         pPart->RepairBracketsUndoable(pTransaction);

@@ -3,7 +3,9 @@
 // (and the text styles it needs) into another score as one undo step.
 #include "PartFixture.h"
 
+#include "Score/Crescendo.h"
 #include "Score/ETextStyleMgr.h"
+#include "Score/LongChunk.h"
 #include "Score/Note.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/ScoreClipboard.h"
@@ -84,6 +86,25 @@ protected:
         }
         return used;
     }
+    // A selected crescendo from x A of source measure a to x B of measure b.
+    CLongChunkData* Crescendo(int a, int xA, int b, int xB)
+    {
+        CLongChunkData* pData = m_source.Builder()->CreateCrescendoUndoable(SourceMeasure(a), xA, SourceMeasure(b), xB, 1);
+        EXPECT_NE(pData, nullptr);
+        if (pData != nullptr) {
+            pData->SetPendingSelected();
+            for (CChunk* pEnd : {pData->GetStart(), pData->GetEnd()})
+                pEnd->SetPendingSelected();
+        }
+        return pData;
+    }
+    // The places of the copied notes in the second source bar.
+    int NotePlace(int i) const { return SourceMeasure(1)->CollectEvents().at(size_t(i))->GetPosition(); }
+    static const CLongChunkData* OnlySpanner(const CStaff* pStaff)
+    {
+        return pStaff->GetLongChunks().size() == 1 ? pStaff->GetLongChunks().front() : nullptr;
+    }
+    static const CMeasureChunk* Marker(const CChunk* pEnd) { return dynamic_cast<const CMeasureChunk*>(pEnd); }
     void Copy()
     {
         ASSERT_EQ(CScoreClipboard::CountPartsWithSelection(m_source.Score()), 1);
@@ -221,6 +242,86 @@ TEST_F(ScoreClipboardTest, CancelledOptionsPasteNothing)
     m_clipboard.SetShowDialog(true);
     EXPECT_TRUE(m_clipboard.PasteAtBarline(Target(), 0, m_target.T(), 1));
     EXPECT_EQ(asked, 2);
+}
+
+TEST_F(ScoreClipboardTest, CopyLeavesOutSpannersThatReachBeyondTheNotes)
+{
+    // One crescendo under the notes, one that starts a bar before them.
+    Crescendo(1, NotePlace(0), 1, NotePlace(2));
+    Crescendo(0, 1000, 1, NotePlace(2));
+    Copy();
+    ASSERT_FALSE(m_clipboard.IsEmpty());
+    const CSystemManager* pManager = m_clipboard.GetPart()->GetSystemManager();
+    // The bar that held only the outer crescendo's start went with it.
+    EXPECT_EQ(pManager->GetSystemCount(), 1);
+    const CLongChunkData* pKept = OnlySpanner(pManager->GetStaff(0));
+    ASSERT_NE(pKept, nullptr);
+    EXPECT_EQ(Marker(pKept->GetStart())->GetPosition(), NotePlace(0));
+    int markers = 0;
+    for (const CMeasureChunk* pChunk : pManager->GetSystem(0)->GetMeasure(0)->GetChunks())
+        markers += pChunk->IsLongChunkEnd() ? 1 : 0;
+    EXPECT_EQ(markers, 2);
+}
+
+TEST_F(ScoreClipboardTest, PastedSpannersFollowTheirNotes)
+{
+    Crescendo(1, NotePlace(0), 1, NotePlace(2));
+    const int length = NotePlace(2) - NotePlace(0);
+    Copy();
+    ASSERT_FALSE(m_clipboard.IsEmpty());
+    CStaff* pStaff = Target()->GetStaff(0);
+
+    // At a barline: the crescendo lands in the inserted bar at its places.
+    m_clipboard.GetOptions().flags[PasteOptions::FLAG_INSERT_COLUMNS] = 1;
+    ASSERT_TRUE(m_clipboard.PasteAtBarline(Target(), 1, m_target.T(), 0));
+    const CLongChunkData* pPasted = OnlySpanner(pStaff);
+    ASSERT_NE(pPasted, nullptr);
+    EXPECT_EQ(pPasted->GetTag(), TAG_CRESCENDO);
+    EXPECT_EQ(Marker(pPasted->GetStart())->GetMeasure(), Target()->GetSystem(1)->GetMeasure(0));
+    EXPECT_EQ(Marker(pPasted->GetStart())->GetPosition(), NotePlace(0));
+    EXPECT_EQ(Marker(pPasted->GetEnd())->GetPosition(), NotePlace(2));
+    ASSERT_TRUE(m_target.History().Undo());
+    EXPECT_TRUE(pStaff->GetLongChunks().empty());
+
+    // At a place: shifted with the notes, its end running into the next bar
+    // (not past it: a third bar follows).
+    CSystem* pThird = Target()->InsertSystemUndoable(m_target.Builder(), 2, false);
+    ASSERT_NE(pThird, nullptr);
+    pThird->SetWidth(10000);
+    pThird->SetMeasureArea(0, 10000, 0);
+    const int x = 0x8000 - length / 2;
+    m_target.T()->Begin(IDS_UNDO_PASTE);
+    ASSERT_TRUE(m_clipboard.PasteAtPosition(Target()->GetSystem(0)->GetMeasure(0), x, m_target.T(), 0));
+    m_target.T()->End();
+    pPasted = OnlySpanner(pStaff);
+    ASSERT_NE(pPasted, nullptr);
+    EXPECT_EQ(Marker(pPasted->GetStart())->GetMeasure(), Target()->GetSystem(0)->GetMeasure(0));
+    EXPECT_EQ(Marker(pPasted->GetStart())->GetPosition(), x);
+    EXPECT_EQ(Marker(pPasted->GetEnd())->GetMeasure(), Target()->GetSystem(1)->GetMeasure(0));
+    EXPECT_EQ(Marker(pPasted->GetEnd())->GetPosition(), x + length - 0x8000);
+    ASSERT_TRUE(m_target.History().Undo());
+    EXPECT_TRUE(pStaff->GetLongChunks().empty());
+}
+
+TEST_F(ScoreClipboardTest, PasteStaffBringsTheFirstStaffFromTheFirstBar)
+{
+    Crescendo(1, NotePlace(0), 1, NotePlace(2));
+    Copy();
+    ASSERT_FALSE(m_clipboard.IsEmpty());
+    CStaff* pStaff = Target()->GetStaff(0);
+    m_target.T()->Begin(IDS_UNDO_PASTE);
+    ASSERT_TRUE(m_clipboard.PasteStaff(pStaff, m_target.T(), PasteOptions(), 0));
+    m_target.T()->End();
+    EXPECT_EQ(Target()->GetSystem(0)->GetMeasure(0)->CountEvents(), 3);
+    EXPECT_EQ(CountNotes(Target()), 3);
+    ASSERT_NE(OnlySpanner(pStaff), nullptr);
+    EXPECT_EQ(Marker(OnlySpanner(pStaff)->GetStart())->GetMeasure(), Target()->GetSystem(0)->GetMeasure(0));
+    ASSERT_TRUE(m_target.History().Undo());
+    EXPECT_EQ(CountNotes(Target()), 0);
+    EXPECT_TRUE(pStaff->GetLongChunks().empty());
+    // An empty clipboard pastes no staff.
+    CScoreClipboard empty;
+    EXPECT_FALSE(empty.PasteStaff(pStaff, m_target.T(), PasteOptions(), 0));
 }
 
 TEST(ScoreClipboardStaffTest, CopyOfOneStaffKeepsOnlyThatStaff)

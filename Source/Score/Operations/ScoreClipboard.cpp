@@ -129,12 +129,6 @@ void CScoreClipboard::DropEmptySystems()
     }
 }
 
-void CScoreClipboard::RemoveStaff(int nIndex)
-{
-    if (CStaff* pStaff = m_pPart->GetSystemManager()->GetStaff(nIndex))
-        pStaff->StripForClipboard(nullptr);
-}
-
 void CScoreClipboard::DropEmptyStaves()
 {
     CSystemManager* pManager = m_pPart->GetSystemManager();
@@ -142,9 +136,34 @@ void CScoreClipboard::DropEmptyStaves()
         pManager->GetStaff(i)->StripIfEmpty(nullptr);
 }
 
+template <class Change>
+void CScoreClipboard::ChangePrivatePart(Change change)
+{
+    // The clipboard's own part: every change applies at once.
+    CTransaction standalone(m_pDocument.get(), nullptr, m_pDocument->GetIdCounter());
+    standalone.SetScoreOverride(m_pScore);
+    standalone.Begin(0);
+    change(&standalone);
+    standalone.End();
+}
+
+void CScoreClipboard::TrimSpannerEnds()
+{
+    ChangePrivatePart([this](CTransaction* pTransaction) {
+        for (CStaff* pStaff : std::vector<CStaff*>(m_pPart->GetSystemManager()->GetStaves()))
+            pStaff->TrimSpannerEnds(pTransaction);
+    });
+}
+
 void CScoreClipboard::FinishCopy()
 {
     CSystemManager* pManager = m_pPart->GetSystemManager();
+    // Spanners the copy does not hold whole (a marker outside the selection
+    // or trimmed away) are not pasted: they go.
+    ChangePrivatePart([pManager](CTransaction* pTransaction) {
+        for (CStaff* pStaff : pManager->GetStaves())
+            pStaff->RecalcAndPurgeLongChunks(pTransaction);
+    });
     CScoreObjectList objects;
     m_pPart->CollectObjects(&objects);
     DropIncompleteObjects(&objects);
@@ -161,6 +180,7 @@ void CScoreClipboard::CopyPart(CPart* pPart, bool bTrimSystems, bool bTrimStaves
 {
     if (!LoadPart(pPart, true))
         return;
+    TrimSpannerEnds();
     if (bTrimSystems)
         DropEmptySystems();
     if (bTrimStaves)
@@ -177,7 +197,7 @@ void CScoreClipboard::CopyStaff(CPart* pPart, bool bTrimSystems, int nStaffIndex
     CSystemManager* pManager = m_pPart->GetSystemManager();
     for (int i = pManager->GetStaffCount() - 1; i >= 0; --i) {
         if (i != nStaffIndex)
-            RemoveStaff(i);
+            pManager->GetStaff(i)->StripForClipboard(nullptr);
     }
     FinishCopy();
 }
@@ -186,12 +206,7 @@ void CScoreClipboard::ExpandMultiRests()
 {
     if (m_pPart == nullptr)
         return;
-    // The clipboard's own part: every change applies at once.
-    CTransaction standalone(m_pDocument.get(), nullptr, m_pDocument->GetIdCounter());
-    standalone.SetScoreOverride(m_pScore);
-    standalone.Begin(0);
-    m_pPart->GetSystemManager()->ExpandMultiRests(&standalone);
-    standalone.End();
+    ChangePrivatePart([this](CTransaction* pTransaction) { m_pPart->GetSystemManager()->ExpandMultiRests(pTransaction); });
 }
 
 // ---------------------------------------------------------- styles, templates
@@ -396,10 +411,30 @@ bool CScoreClipboard::PasteAtPosition(CMeasure* pTarget, int x, CTransaction* pT
             if (CMeasure* pMeasure = pStaff->GetMeasure(i))
                 pMeasure->PasteInto(pStaffTarget, pTransaction, this, m_options.flags, int(offset));
         }
+        // The staff's spanners follow its measures, shifted the same way.
+        if (CStaff* pTargetStaff = pStaffTarget->GetStaff())
+            pStaff->PasteInto(pTargetStaff, pTransaction, this, nullptr, nullptr,
+                              pTargetStaff->GetMeasureIndex(pStaffTarget), shift, true);
         pStaffTarget = pStaffTarget->GetMeasureBelow(false);
     }
     CompactTextStyles(pScore, pTransaction, stylesBefore);
     pTransaction->End();
+    return true;
+}
+
+bool CScoreClipboard::PasteStaff(CStaff* pTarget, CTransaction* pTransaction, const PasteOptions& options, int nReplace)
+{
+    CScore* pScore = pTarget != nullptr && pTarget->GetPart() != nullptr ? pTarget->GetPart()->GetScore() : nullptr;
+    CStaff* pSource = m_pPart != nullptr ? m_pPart->GetSystemManager()->GetFirstStaff(false) : nullptr;
+    if (pSource == nullptr || pScore == nullptr || pTransaction == nullptr)
+        return false;
+    CPasteAssociationsMap::Clear();
+    PasteOptions staffOptions = options;
+    staffOptions.flags[PasteOptions::FLAG_REPLACE] = BYTE(nReplace);
+    const CETextStyleMgr stylesBefore(pScore->GetTextStyles());
+    MergeTextStyles(pScore, pTransaction);
+    pSource->PasteInto(pTarget, pTransaction, this, staffOptions.flags, nullptr, 0, 0, false);
+    CompactTextStyles(pScore, pTransaction, stylesBefore);
     return true;
 }
 

@@ -21,6 +21,7 @@ class CMeasure;
 class CPart;
 class CQuavermill4Doc;
 class CScore;
+class CStaff;
 class CSystemManager;
 class CTransaction;
 
@@ -67,6 +68,9 @@ public:
     // The music into existing measures, its first note at x (0 to 0x8000)
     // of the measure, inside the caller's step.
     bool PasteAtPosition(CMeasure* pTarget, int x, CTransaction* pTransaction, int nReplace);
+    // The clipboard's first staff into the target staff from its first
+    // system on, with the caller's options, inside the caller's step.
+    bool PasteStaff(CStaff* pTarget, CTransaction* pTransaction, const PasteOptions& options, int nReplace);
     // Every multi-measure rest of the clipboard part becomes single columns.
     void ExpandMultiRests();
 
@@ -75,9 +79,15 @@ private:
     bool LoadPart(CPart* pPart, bool bSelectionOnly);
     // Ids from the private score's counter; an empty copy is cleared.
     void FinishCopy();
+    // Runs the change on the private part in a transaction that applies
+    // at once and keeps no history.
+    template <class Change>
+    void ChangePrivatePart(Change change);
+    // Spanners with a marker before the first or after the last note of
+    // their staff go.
+    void TrimSpannerEnds();
     void DropEmptySystems();
     void DropEmptyStaves();
-    void RemoveStaff(int nIndex);
     // Text styles of the clipboard score enter the target score (one atom).
     void MergeTextStyles(CScore* pTarget, CTransaction* pTransaction);
     // The pasted texts take their target styles, and merged styles that
