@@ -199,7 +199,7 @@ bool CScore::CreateFromSystemTemplate(CQuavermill4Doc* pDocument, const CPageTem
     if (!bCustom) {
         CTransaction transaction(pDocument, nullptr, GetIdCounter());
         transaction.Begin(0);
-        ApplyPageTemplates(&transaction, pageTemplates, nullptr);
+        ApplyPageTemplates(&transaction, pageTemplates, true, nullptr);
         transaction.End();
         RelayoutParts();
     }

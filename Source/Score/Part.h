@@ -19,7 +19,11 @@ namespace qv {
 
 class CBarlineChunk;
 class ILyricHyphenation;
+class CBitmap;
+class CDrawContext;
 class CLongChunkData;
+class CRect;
+class ILayoutViewState;
 class CPasteAssociationsMap;
 class CProgressDlg;
 struct PasteOptions;
@@ -45,6 +49,19 @@ struct NewPartStaff {
     int nKey = 0;
     int nTemplate = 0;
     int nBracketFlags = 7;
+};
+
+// What the score unification ("Ruzuz Aruru") is asked to do.
+struct UnifyScoreOptions {
+    bool bKeySignatures = false;
+    // Key signatures from each staff's first shown measure; otherwise each
+    // column takes the key of its topmost shown measure.
+    bool bKeysFromFirstMeasure = true;
+    bool bTimeSignatures = false;
+    bool bClefs = false;
+    // The clefs are parsed for changes: only the ones that restate the clef
+    // in force go, real changes stay; otherwise one clef per staff remains.
+    bool bParseClefChanges = false;
 };
 
 // What the new-score and insert-part dialogs ask for a new part.
@@ -153,8 +170,10 @@ public:
     // Always through COpPartName (nothing without an open step).
     void SetNameUndoable(CTransaction* pTransaction, const CString& strName);
     // Through COpPartPageTemplates; without an open step nothing changes.
-    // One progress step per stage (three) when a progress object is given.
-    void SetPageTemplatesUndoable(CTransaction* pTransaction, const CPageTemplates& templates,
+    // With bKeepSpacing every printed line keeps its columns, resized in
+    // their proportions to the new line width. One progress step per stage
+    // (three) when a progress object is given.
+    void SetPageTemplatesUndoable(CTransaction* pTransaction, const CPageTemplates& templates, bool bKeepSpacing,
                                   CProgressDlg* pProgress);
     // Every grouping field (barline, bracket, grand staff) is made whole
     // again after staves went or came: a member staff opens its group where
@@ -185,9 +204,27 @@ public:
     // the page templates; the columns are spread over their lines.
     static constexpr int kFirstLineIndent = 6705;
     static constexpr int kNewLineOffset = -4572;
+    static constexpr int kKeyboardPart = 1;
     static constexpr int kPercussionPart = 10;
     void SetUpNewPart(CTransaction* pTransaction, const NewPartDescription& description,
                       const CPageTemplates& templates);
+    // The score unification as one step "Ruzuz Aruru" (progress: six
+    // steps): clefs that restate the clef in force go, then the chosen
+    // unifications of keys, meters and clefs; with a model system every
+    // other system takes its line spacing and its measures' spacing.
+    void UnifyScore(CTransaction* pTransaction, CProgressDlg* pProgress, CSystem* pModel,
+                    const UnifyScoreOptions& options);
+
+    // ---- drawing (PartEditing.cpp)
+    // Registers every page and its lines with the drawing context.
+    void AddPagesToDrawing(CDrawContext* pContext);
+    // Every page whose rectangle meets the clip (pixels) is drawn.
+    void DrawPages(CDrawContext* pContext, const ILayoutViewState* pState, const CRect& clip);
+    // Behind every page that meets the clip: its scanned image, made at the
+    // drawing scale on first use and kept in the cache (one slot per
+    // page-image entry), or the reason it is missing.
+    void DrawPageImages(CDrawContext* pContext, const CRect& clip, std::vector<std::unique_ptr<CBitmap>>* pCache);
+
     // Pastes this clipboard part's systems into the target part's manager
     // at the index (see CSystemManager::PasteSystems).
     void PasteInto(CSystemManager* pTarget, int nInsertIndex, CTransaction* pTransaction, CPasteAssociationsMap* pMap,

@@ -9,7 +9,10 @@
 #include "Score/Measure.h"
 #include "Score/Operations/OpStructure.h"
 #include "Score/Operations/Transaction.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
+#include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/SpacingSnapshot.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
@@ -24,6 +27,8 @@
 namespace qv {
 
 namespace {
+
+constexpr int IDS_UNDO_UNIFY_SCORE = 44157; // "Ruzuz Aruru"
 
 bool StepOpen(const CTransaction* pTransaction)
 {
@@ -49,17 +54,27 @@ void CPart::SetNameUndoable(CTransaction* pTransaction, const CString& strName)
 }
 
 void CPart::SetPageTemplatesUndoable(CTransaction* pTransaction, const CPageTemplates& templates,
-                                     CProgressDlg* pProgress)
+                                     bool bKeepSpacing, CProgressDlg* pProgress)
 {
+    // There is no direct path: a change that cannot be undone is not made,
+    // and then there is no spacing to keep either.
+    const bool bChange = StepOpen(pTransaction);
+    CSpacingSnapshot snapshot(pProgress, this);
     if (pProgress != nullptr)
         pProgress->BeginRange(3);
+    if (bChange && bKeepSpacing)
+        snapshot.Capture(true);
     if (pProgress != nullptr)
         pProgress->Step();
-    // There is no direct path: a change that cannot be undone is not made.
-    if (StepOpen(pTransaction))
+    if (bChange)
         pTransaction->Execute(new COpPartPageTemplates(this, templates));
-    if (pProgress != nullptr) {
+    if (pProgress != nullptr)
         pProgress->Step();
+    // Every former line fills the new line width in the same proportions,
+    // so the line breaks stay where they were.
+    if (bChange && bKeepSpacing)
+        snapshot.Restore(pTransaction);
+    if (pProgress != nullptr) {
         pProgress->Step();
         pProgress->EndRange();
     }
@@ -270,6 +285,116 @@ void CPart::SetUpNewPart(CTransaction* pTransaction, const NewPartDescription& d
         pTransaction->Execute(new COpPartPageTemplates(this, templates));
     LayOut(this);
     DistributeSystems(pTransaction, 0, m_systemManager.GetSystemCount() - 1, description.nSystemsPerLine);
+
+    // A keyboard part of two staves sounds from both sides.
+    if (description.nKind == kKeyboardPart) {
+        std::vector<CStaff*> normal;
+        for (CStaff* pStaff : m_systemManager.GetStaves()) {
+            if (!pStaff->IsOssiaStaff())
+                normal.push_back(pStaff);
+        }
+        if (normal.size() == 2)
+            m_systemManager.SetPianoPans(pTransaction, normal[0], normal[1]);
+    }
+}
+
+void CPart::UnifyScore(CTransaction* pTransaction, CProgressDlg* pProgress, CSystem* pModel,
+                       const UnifyScoreOptions& options)
+{
+    if (pTransaction == nullptr)
+        return;
+    auto step = [pProgress] {
+        if (pProgress != nullptr)
+            pProgress->Step();
+    };
+    pTransaction->Begin(IDS_UNDO_UNIFY_SCORE);
+    if (pProgress != nullptr)
+        pProgress->BeginRange(6);
+    // Clefs that only restate the clef in force go first, so that neither
+    // unification below takes one for a change.
+    m_systemManager.RemoveRedundantClefsUndoable(pTransaction, nullptr);
+    step();
+    if (options.bKeySignatures) {
+        if (options.bKeysFromFirstMeasure) {
+            m_systemManager.ReplaceKeySignaturesUndoable(pTransaction);
+        } else {
+            m_systemManager.UnifyKeySignaturesUndoable(pTransaction);
+        }
+    }
+    step();
+    if (options.bTimeSignatures)
+        m_systemManager.UnifyTimeSignaturesUndoable(pTransaction);
+    step();
+    if (options.bClefs && !options.bParseClefChanges)
+        m_systemManager.ReplaceClefsUndoable(pTransaction);
+    step();
+    if (pModel != nullptr && pModel->GetSystemManager() == &m_systemManager)
+        m_systemManager.CopyLayoutFrom(pTransaction, pModel);
+    step();
+    m_systemManager.RelinkStaffContexts();
+    step();
+    if (pProgress != nullptr)
+        pProgress->EndRange();
+    pTransaction->End();
+    LayOut(this);
+}
+
+// ------------------------------------------------------------------- drawing
+
+void CPart::AddPagesToDrawing(CDrawContext* pContext)
+{
+    if (pContext == nullptr)
+        return;
+    for (const auto& pPage : m_pages)
+        pPage->AddToDrawContext(pContext);
+}
+
+namespace {
+
+// The page's rectangle in the drawing context meets the clip.
+bool PageMeetsClip(const CDrawContext* pContext, const CScorePage* pPage, const CRect& clip)
+{
+    const int index = pContext->GetPageIndex(pPage);
+    if (index < 0)
+        return false;
+    const CRect rect = pContext->GetPageRect(index);
+    return rect.left < clip.right && clip.left < rect.right && rect.top < clip.bottom && clip.top < rect.bottom;
+}
+
+} // namespace
+
+void CPart::DrawPages(CDrawContext* pContext, const ILayoutViewState* pState, const CRect& clip)
+{
+    if (pContext == nullptr)
+        return;
+    for (const auto& pPage : m_pages) {
+        if (PageMeetsClip(pContext, pPage.get(), clip))
+            pPage->Draw(pContext, pState, &clip);
+    }
+}
+
+void CPart::DrawPageImages(CDrawContext* pContext, const CRect& clip, std::vector<std::unique_ptr<CBitmap>>* pCache)
+{
+    if (pContext == nullptr || pCache == nullptr)
+        return;
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        const CScorePage* pPage = m_pages[i].get();
+        CString path;
+        int page = 0;
+        if (!PageMeetsClip(pContext, pPage, clip) || !m_pageImages.GetEntryInfo(int(i), &path, &page))
+            continue;
+        if (pCache->size() <= i)
+            pCache->resize(i + 1);
+        std::unique_ptr<CBitmap>& pBitmap = (*pCache)[i];
+        CString message;
+        if (pBitmap == nullptr)
+            pBitmap = m_pageImages.MakeBitmap(int(i), pContext->GetScale(), pPage->GetWidth(), pPage->GetHeight(),
+                                              &message);
+        if (pBitmap != nullptr)
+            pContext->DrawPageImage(pPage, pBitmap.get());
+        else if (!message.IsEmpty())
+            pContext->DrawPageText(pPage, message, clip);
+    }
 }
 
 void CPart::PasteInto(CSystemManager* pTarget, int nInsertIndex, CTransaction* pTransaction,

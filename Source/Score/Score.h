@@ -18,8 +18,12 @@
 
 namespace qv {
 
+class CBitmap;
+class CDrawContext;
 class CNewScoreInfo;
 class ILyricHyphenation;
+class CRect;
+class ILayoutViewState;
 class CPageTemplate;
 class CPageTemplates;
 class CPart;
@@ -100,8 +104,10 @@ public:
     // Page setup for every part (ScoreEditing.cpp): each part keeps its own
     // list of per-page templates and takes the new set's mode, paper,
     // orientation and variants, through its undoable change (nothing
-    // without an open step); one progress step per part.
-    void ApplyPageTemplates(CTransaction* pTransaction, const CPageTemplates& templates, CProgressDlg* pProgress);
+    // without an open step), keeping its line breaks with bKeepSpacing;
+    // one progress step per part.
+    void ApplyPageTemplates(CTransaction* pTransaction, const CPageTemplates& templates, bool bKeepSpacing,
+                            CProgressDlg* pProgress);
     // Every staff of every part relinks its key signatures and works out
     // its clefs in force again (as a load ends).
     void CheckStaffContexts();
@@ -118,6 +124,65 @@ public:
     // Every part numbers its measures again from the document's first
     // measure number.
     void RenumberMeasures();
+
+    // ---- whole-score edits (ScoreEditing.cpp): every part in order, each
+    // through its system manager; those with a label open it around the
+    // whole pass, those that answer say whether any part changed.
+    // Spanners and symbols of the kind (subtype) get the values.
+    void SetAccelerandoValuesUndoable(CTransaction* pTransaction, int nSubtype, int nBegin, int nEnd);
+    void SetCrescendoPermillUndoable(CTransaction* pTransaction, int nType, int nBegin, int nEnd);
+    void SetHairpinPermillUndoable(CTransaction* pTransaction, int nType, int nBegin, int nEnd);
+    void SetDynamicSymbolsUndoable(CTransaction* pTransaction, int nValue, int nKind);
+    void SetSlurPropertiesUndoable(CTransaction* pTransaction, int nPercent, bool bOn);
+    void SetTempoPropertiesUndoable(CTransaction* pTransaction, int nValue, int nKind);
+    void SetTrillPropertiesUndoable(CTransaction* pTransaction, int nValue);
+    // Every stem (bStems) and rest (bRests) of every vertical event.
+    void SetDurationParamUndoable(CTransaction* pTransaction, int nParam, int nValue, bool bStems, bool bRests);
+    // Every tuplet of the numbers a and b takes the text.
+    void SetTupletTextUndoable(CTransaction* pTransaction, int nActual, int nNormal, const CString& strText);
+    // The tuplet just inserted goes onto every beamed group that matches the
+    // pattern (the caller opens the step).
+    void ApplyTupletToSimilarGroupsUndoable(CTransaction* pTransaction, const CString& strPattern, int nActual,
+                                            int nNormal, int nVoice, const CString& strText, int nBeamMode);
+    bool RemoveTempoRubatoUndoable(CTransaction* pTransaction);
+    // Every vertical event whose mean note velocity is not 85 gets 85.
+    bool ResetVelocitiesUndoable(CTransaction* pTransaction);
+    // Only 0 < factor < 1 changes tempo marks.
+    bool ScaleTempoMarksUndoable(CTransaction* pTransaction, double fFactor);
+    bool ScaleVelocitiesUndoable(CTransaction* pTransaction, double fFactor);
+    // Ossia staves that hold no ossia range any more are deleted.
+    void DeleteEmptyOssiaStaves(CTransaction* pTransaction);
+    // Texts of the style fall back to style 0 (before the style goes).
+    void ResetTextStyleUndoable(CTransaction* pTransaction, int nStyle);
+    // The pending-selected texts take the style.
+    void SetSelectedTextsStyleUndoable(CTransaction* pTransaction, int nStyle);
+    // The measures selected as a whole are emptied; whether any part had one.
+    bool ClearSelectedMeasuresUndoable(CTransaction* pTransaction);
+    // The columns holding a measure selected as a whole are spaced again.
+    bool RespaceSelectedUndoable(CTransaction* pTransaction);
+    // Every arpeggio gets the playback kind.
+    void SetArpeggioKindUndoable(CTransaction* pTransaction, int nKind);
+    // Marks of every part's contents, barlines and spanners go.
+    void ClearMarks();
+    // The selected content of every part goes (emptied columns with it),
+    // then the pending selection flags.
+    void DeleteSelectionUndoable(CTransaction* pTransaction);
+    // Per part: the smallest pitch position among the selected chunks of
+    // the tag goes to every chunk of the tag; whether any part had one.
+    bool AlignPitchPositionsUndoable(CTransaction* pTransaction, DWORD nTag);
+    // Every vertical event works out its voice placement again.
+    void RefreshVerticalEvents();
+
+    // ---- drawing (ScoreEditing.cpp)
+    // Every page of every part joins the drawing context (after the
+    // caller's Reset), and the context works out its text staff space.
+    void LayoutInto(CDrawContext* pContext);
+    // Every page of every part whose rectangle meets the clip (pixels).
+    void DrawPages(CDrawContext* pContext, const ILayoutViewState* pState, const CRect& clip);
+    // The scanned pages behind the pages of the first min(part count,
+    // cache rows) parts; each row caches one part's bitmaps.
+    void DrawPageImages(CDrawContext* pContext, const CRect& clip,
+                        std::vector<std::vector<std::unique_ptr<CBitmap>>>* pCache);
     // Rebuilds the list of every part's pages, part by part, numbering them
     // through, and moves the counter.
     void CollectPages();

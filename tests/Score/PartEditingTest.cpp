@@ -2,10 +2,13 @@
 // page templates and the distribution of systems over printed lines.
 #include "PartFixture.h"
 
+#include "Score/ControlChunk.h"
 #include "Score/KeySignature.h"
+#include "Score/Operations/MultiOperation.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/SystemLayout.h"
+#include "Score/Slur.h"
 #include "Score/TimeSignature.h"
 
 #include <gtest/gtest.h>
@@ -73,13 +76,13 @@ TEST_F(PartEditingTest, PageSetupReachesEveryPartAndKeepsTheirOwnPages)
     const CPageTemplates secondBefore = pSecond->GetPageTemplates();
 
     // Without an open step nothing changes: the change could not be undone.
-    Score()->ApplyPageTemplates(T(), NewTemplates(), nullptr);
+    Score()->ApplyPageTemplates(T(), NewTemplates(), false, nullptr);
     EXPECT_TRUE(pFirst->GetPageTemplates().Equals(firstBefore));
     EXPECT_TRUE(pSecond->GetPageTemplates().Equals(secondBefore));
     EXPECT_EQ(History().GetStepCount(), 0);
 
     T()->Begin(44110);
-    Score()->ApplyPageTemplates(T(), NewTemplates(), nullptr);
+    Score()->ApplyPageTemplates(T(), NewTemplates(), false, nullptr);
     T()->End();
     ASSERT_EQ(History().GetStepCount(), 1);
     for (CPart* pPart : {pFirst, pSecond}) {
@@ -97,6 +100,140 @@ TEST_F(PartEditingTest, PageSetupReachesEveryPartAndKeepsTheirOwnPages)
     ASSERT_TRUE(History().Undo());
     EXPECT_TRUE(pFirst->GetPageTemplates().Equals(firstBefore));
     EXPECT_TRUE(pSecond->GetPageTemplates().Equals(secondBefore));
+}
+
+TEST_F(PartEditingTest, KeepingTheSpacingKeepsTheLineBreaksOnNarrowerPages)
+{
+    auto columnsPerLine = [](const CPart* pPart) {
+        std::vector<int> lines;
+        for (int i = 0; i < pPart->GetPageCount(); ++i) {
+            const CScorePage* pPage = pPart->GetPage(i);
+            for (int j = 0; j < pPage->GetLayoutCount(); ++j)
+                lines.push_back(pPage->GetLayout(j)->GetColumnCount());
+        }
+        return lines;
+    };
+    for (bool bKeep : {false, true}) {
+        SCOPED_TRACE(bKeep);
+        PartFixture fixture;
+        CPart* pPart = fixture.AddPart(1, 5, 3000);
+        fixture.Score()->RelayoutParts(pPart);
+        ASSERT_GT(pPart->GetPageCount(), 0);
+        const int lineWidth = pPart->GetPage(0)->GetLayout(0)->GetAvailableWidth();
+        for (CSystem* pSystem : pPart->GetSystemManager()->GetSystems())
+            pSystem->SetWidth(lineWidth / 2);
+        fixture.Score()->RelayoutParts(pPart);
+        ASSERT_EQ(columnsPerLine(pPart), (std::vector<int>{2, 2, 1}));
+
+        // Pages a fifth narrower.
+        CPageTemplates narrower = pPart->GetPageTemplates();
+        for (int slot = 0; slot < CPageTemplates::kVariantCount; ++slot) {
+            CPageTemplate page = narrower.GetTemplate(slot);
+            page.width -= lineWidth / 5;
+            narrower.SetVariant(slot, page);
+        }
+        fixture.T()->Begin(44110);
+        pPart->SetPageTemplatesUndoable(fixture.T(), narrower, bKeep, nullptr);
+        fixture.T()->End();
+        fixture.Score()->RelayoutParts(pPart);
+        const int newWidth = pPart->GetPage(0)->GetLayout(0)->GetAvailableWidth();
+        ASSERT_LT(newWidth, lineWidth);
+        if (bKeep) {
+            EXPECT_EQ(columnsPerLine(pPart), (std::vector<int>{2, 2, 1}));
+            EXPECT_NEAR(pPart->GetSystemManager()->GetSystem(0)->GetWidth(), newWidth / 2, 2);
+        } else {
+            EXPECT_EQ(columnsPerLine(pPart), (std::vector<int>{1, 1, 1, 1, 1}));
+        }
+        // One step takes the pages and the widths back.
+        ASSERT_TRUE(fixture.History().Undo());
+        EXPECT_EQ(pPart->GetSystemManager()->GetSystem(0)->GetWidth(), lineWidth / 2);
+        fixture.Score()->RelayoutParts(pPart);
+        EXPECT_EQ(columnsPerLine(pPart), (std::vector<int>{2, 2, 1}));
+    }
+}
+
+TEST_F(PartEditingTest, WholeScoreEditsAreOneLabelledStepOverEveryPart)
+{
+    std::vector<CSlurChunkData*> slurs;
+    for (int i = 0; i < 2; ++i) {
+        CSystemManager* pManager = AddPart(1, 2)->GetSystemManager();
+        slurs.push_back(CreateSlurUndoable(Builder(), pManager->GetSystem(0)->GetMeasure(0), 1000,
+                                           pManager->GetSystem(1)->GetMeasure(0), 2000));
+        ASSERT_NE(slurs.back(), nullptr);
+    }
+    const int before = slurs[0]->GetLegatoExtension();
+    ASSERT_NE(before, 40);
+    Score()->SetSlurPropertiesUndoable(T(), 40, true);
+    ASSERT_EQ(History().GetStepCount(), 1);
+    EXPECT_EQ(History().GetCurrentOperation()->GetLabelId(), IDS_UNDO_SLUR_PROPERTIES);
+    for (const CSlurChunkData* pSlur : slurs)
+        EXPECT_EQ(pSlur->GetLegatoExtension(), 40);
+    ASSERT_TRUE(History().Undo());
+    for (const CSlurChunkData* pSlur : slurs)
+        EXPECT_EQ(pSlur->GetLegatoExtension(), before);
+
+    // Passes that find nothing to change say so and leave no step.
+    EXPECT_FALSE(Score()->RemoveTempoRubatoUndoable(T()));
+    for (double factor : {0.0, 1.0})
+        EXPECT_FALSE(Score()->ScaleTempoMarksUndoable(T(), factor)) << factor;
+    // (an empty step would have dropped the redo of the slur change)
+    EXPECT_EQ(History().GetStepCount(), 1);
+    EXPECT_TRUE(History().CanRedo());
+}
+
+TEST_F(PartEditingTest, UnifyingTheScoreEvensOutKeysAndMeters)
+{
+    // Two staves, three columns: the upper staff changes key in the second
+    // column, the lower one does not; the third column has a meter of its own.
+    auto build = [](PartFixture& fixture) {
+        CPart* pPart = fixture.AddPart(2, 3);
+        CSystemManager* pManager = pPart->GetSystemManager();
+        auto key = [&](int nSystem, int nStaff, int nCount, int nKind) {
+            CKeySignatureChunk* pKey = fixture.Builder()->InsertKeySignature(
+                fixture.Builder()->NewObjectId(), pManager->GetSystem(nSystem)->GetMeasure(nStaff));
+            ASSERT_NE(pKey, nullptr);
+            pKey->ChangeUndoable(fixture.Builder(), nCount, nKind, true);
+        };
+        key(0, 0, 1, CKeySignatureChunk::KIND_FLATS);
+        key(0, 1, 1, CKeySignatureChunk::KIND_FLATS);
+        key(1, 0, 2, CKeySignatureChunk::KIND_SHARPS);
+        fixture.Builder()->InsertTimeSignature(pManager->GetSystem(2), fixture.Builder()->NewObjectId());
+        for (CStaff* pStaff : pManager->GetStaves())
+            pStaff->RelinkKeySignatures();
+        return pPart;
+    };
+    auto owned = [](const CPart* pPart, int nSystem, int nStaff) {
+        const CMeasure* pMeasure = pPart->GetSystemManager()->GetSystem(nSystem)->GetMeasure(nStaff);
+        return pMeasure->OwnsKeySignature() ? pMeasure->GetKeySignature()->GetAccidentalCount() : -1;
+    };
+    for (bool bFromFirstMeasure : {true, false}) {
+        SCOPED_TRACE(bFromFirstMeasure);
+        PartFixture fixture;
+        CPart* pPart = build(fixture);
+        UnifyScoreOptions options;
+        options.bKeySignatures = true;
+        options.bKeysFromFirstMeasure = bFromFirstMeasure;
+        options.bTimeSignatures = true;
+        pPart->UnifyScore(fixture.T(), nullptr, nullptr, options);
+        ASSERT_EQ(fixture.History().GetStepCount(), 1);
+        EXPECT_EQ(fixture.History().GetCurrentOperation()->GetLabelId(), 44157);
+        if (bFromFirstMeasure) {
+            // Each staff keeps one key, the one it starts with.
+            EXPECT_EQ(owned(pPart, 0, 0), 1);
+            EXPECT_EQ(owned(pPart, 1, 0), -1);
+        } else {
+            // Each column takes its top staff's key.
+            EXPECT_EQ(owned(pPart, 1, 0), 2);
+            EXPECT_EQ(owned(pPart, 1, 1), 2);
+        }
+        const CSystemManager* pManager = pPart->GetSystemManager();
+        EXPECT_TRUE(pManager->GetSystem(0)->OwnsTimeSignature());
+        EXPECT_FALSE(pManager->GetSystem(2)->OwnsTimeSignature());
+        ASSERT_TRUE(fixture.History().Undo());
+        EXPECT_EQ(owned(pPart, 1, 0), 2);
+        EXPECT_EQ(owned(pPart, 1, 1), -1);
+        EXPECT_TRUE(pManager->GetSystem(2)->OwnsTimeSignature());
+    }
 }
 
 TEST_F(PartEditingTest, BracketRepairClosesEveryGroup)
@@ -213,6 +350,17 @@ TEST_F(PartEditingTest, NewPartTakesTheShapeItsDescriptionAsks)
             ASSERT_NE(pFirst->FindClefAtStart(), nullptr);
             EXPECT_EQ(pFirst->FindClefAtStart()->GetType(), c.clefs[size_t(k)]);
             EXPECT_EQ(pFirst->OwnsKeySignature(), c.bKeys);
+        }
+        // A keyboard's upper staff sounds right, its lower one left: a pan
+        // controller in each voice at the start of each staff.
+        for (int k = 0; k < 2; ++k) {
+            std::vector<int> pans;
+            for (const CMeasureChunk* pChunk : pManager->GetStaff(k)->GetMeasure(0)->GetChunks()) {
+                if (const auto* pControl = dynamic_cast<const CControlEvChunk*>(pChunk))
+                    pans.push_back(pControl->GetController(0) == 10 ? pControl->GetValue(0) : -1);
+            }
+            const int pan = k == 0 ? 114 << 7 : 14 << 7;
+            EXPECT_EQ(pans, c.kind == 1 ? std::vector<int>(4, pan) : std::vector<int>()) << "staff " << k;
         }
         if (c.bKeys) {
             const CKeySignatureChunk* pFlats = pManager->GetStaff(0)->GetMeasure(0)->GetKeySignature();
