@@ -41,6 +41,14 @@ const CNoteChunk* NoteAt(const CStemChunk* pChord, int nPosition)
     return nullptr;
 }
 
+// Where a head begins, in displacement steps right of the event: the room
+// its accidental may not enter. Read once the chords are placed.
+int HeadClearance(const CStemChunk* pChord, const CNoteChunk* pNote)
+{
+    const bool bDisplaced = !OnNormalSide(pChord, pNote);
+    return pChord->GetXOffset() + (bDisplaced && pChord->HasShiftedNotes() ? 4 : 0);
+}
+
 } // namespace
 
 VoicePlacement::VoicePlacement(CVerticalEventChunk* pEvent)
@@ -57,9 +65,12 @@ std::vector<CDurationChunk*> VoicePlacement::OrderEntries(const CVerticalEventCh
         if (CDurationChunk* pChunk = pEvent->GetVoiceChunk(slot))
             entries.push_back(pChunk);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const CDurationChunk* a, const CDurationChunk* b) {
-        return a->GetLayer() < b->GetLayer();
-    });
+    // At most four entries: an insertion sort keeps slot order on ties
+    // without the buffer a library stable sort would allocate on every run.
+    for (size_t i = 1; i < entries.size(); ++i) {
+        for (size_t j = i; j > 0 && entries[j]->GetLayer() < entries[j - 1]->GetLayer(); --j)
+            std::swap(entries[j], entries[j - 1]);
+    }
     // Two voices that share their heads: the stem-down chord is placed
     // first, so that the stem-up one finds its heads in the cells.
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -97,7 +108,6 @@ void VoicePlacement::Run()
     m_entries.clear();
     m_cells.clear();
     m_groups.clear();
-    m_clearances.clear();
     m_nLow = m_nHigh = 0;
     if (m_pEvent == nullptr)
         return;
@@ -237,11 +247,10 @@ bool VoicePlacement::CollectAccidentals()
         if (pChord == nullptr)
             continue;
         for (const CNoteChunk* pNote : pChord->GetNotes()) {
-            const bool bDisplaced = !OnNormalSide(pChord, pNote);
-            const int clearance = pChord->GetXOffset() + (bDisplaced && pChord->HasShiftedNotes() ? 4 : 0);
-            m_clearances[pNote] = clearance;
             if (pNote->GetAccidental() == ACCIDENTAL_NONE)
                 continue;
+            const bool bDisplaced = !OnNormalSide(pChord, pNote);
+            const int clearance = HeadClearance(pChord, pNote);
             int above = 0;
             int below = 0;
             int width = 0;
@@ -336,11 +345,8 @@ int VoicePlacement::AccidentalClearance(const AccidentalGroup& group) const
             int value = pEntry->GetXOffset();
             if (pChord != nullptr && pChord->HasShiftedNotes()) {
                 value += 4;
-                if (const CNoteChunk* pNote = NoteAt(pChord, i)) {
-                    auto clearance = m_clearances.find(pNote);
-                    if (clearance != m_clearances.end())
-                        value = std::min(value, clearance->second);
-                }
+                if (const CNoteChunk* pNote = NoteAt(pChord, i))
+                    value = std::min(value, HeadClearance(pChord, pNote));
             }
             smallest = std::min(smallest, value);
         }

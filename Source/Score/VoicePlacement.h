@@ -12,7 +12,6 @@
 // displacement already taken there and the head that stands in it.
 #pragma once
 
-#include <map>
 #include <vector>
 
 namespace qv {
@@ -100,9 +99,6 @@ private:
     int m_nHigh = 0;
     std::vector<Cell> m_cells;
     std::vector<AccidentalGroup> m_groups;
-    // Every note of the chords: where its head begins, in displacement
-    // steps right of the event (the room its accidental may not enter).
-    std::map<const CNoteChunk*, int> m_clearances;
 };
 
 } // namespace qv
