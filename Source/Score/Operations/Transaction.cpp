@@ -204,6 +204,20 @@ CDurationChunk* InsertChordChunk(CTransaction* pTransaction, CVerticalEventChunk
     return InsertDurationChunk(pTransaction, pEvent, nVoice, nTag, nDurationCode);
 }
 
+// A new note of the chord or tablature chord through the insertion atom (at
+// once without history); the note found by the new id, or null.
+template <class TNote>
+TNote* InsertNoteChunk(CTransaction* pTransaction, CDurationChunk* pChord)
+{
+    if (pChord == nullptr)
+        return nullptr;
+    const DWORD id = pTransaction->NewObjectId();
+    DWORD lockedInstrument = 0;
+    const bool bCreated = pTransaction->HasHistory() ? pTransaction->Execute(new COpNoteIns(pChord, id))
+                                                     : COpNoteIns::ApplyTo(pChord, id, &lockedInstrument);
+    return bCreated ? dynamic_cast<TNote*>(pChord->FindChildById(id)) : nullptr;
+}
+
 } // namespace
 
 CStemChunk* CTransaction::InsertStem(CVerticalEventChunk* pEvent, int nVoice, int nDurationCode)
@@ -220,13 +234,7 @@ CRestChunk* CTransaction::InsertRest(CVerticalEventChunk* pEvent, int nVoice, in
 
 CNoteChunk* CTransaction::InsertNote(CStemChunk* pStem, DWORD nPitchWord)
 {
-    if (pStem == nullptr)
-        return nullptr;
-    const DWORD id = NewObjectId();
-    DWORD lockedInstrument = 0;
-    const bool bCreated = HasHistory() ? Execute(new COpNoteIns(pStem, id))
-                                       : COpNoteIns::ApplyTo(pStem, id, &lockedInstrument);
-    auto* pNote = bCreated ? dynamic_cast<CNoteChunk*>(pStem->FindChildById(id)) : nullptr;
+    auto* pNote = InsertNoteChunk<CNoteChunk>(this, pStem);
     if (pNote != nullptr)
         pNote->SetPitchWordUndoable(this, nPitchWord, false);
     return pNote;
@@ -239,13 +247,7 @@ CTabulatureStemChunk* CTransaction::InsertTabStem(CVerticalEventChunk* pEvent, i
 
 CTabulatureNoteChunk* CTransaction::InsertTabNote(CTabulatureStemChunk* pStem, int nString)
 {
-    if (pStem == nullptr)
-        return nullptr;
-    const DWORD id = NewObjectId();
-    DWORD lockedInstrument = 0;
-    const bool bCreated = HasHistory() ? Execute(new COpNoteIns(pStem, id))
-                                       : COpNoteIns::ApplyTo(pStem, id, &lockedInstrument);
-    auto* pNote = bCreated ? dynamic_cast<CTabulatureNoteChunk*>(pStem->FindChildById(id)) : nullptr;
+    auto* pNote = InsertNoteChunk<CTabulatureNoteChunk>(this, pStem);
     if (pNote != nullptr)
         pNote->SetParamUndoable(this, CTabulatureNoteChunk::PARAM_STRING, nString);
     return pNote;
