@@ -466,9 +466,13 @@ void CStaveFinder::BuildLines()
     RemoveDeleted();
 }
 
+int CStaveFinder::MaxLineThickness() const
+{
+    return 2 * int(meanPieceThickness_ + 0.5) + 1;
+}
+
 void CStaveFinder::LinkPiecesIntoLines()
 {
-    const int maxNewHeight = 2 * int(meanPieceThickness_ + 0.5) + 1;
     for (const IntRect& Q : pieces_) {
         const int hQ = Q.Height();
         const double cyQ = (Q.top + Q.bottom) / 2.0;
@@ -509,7 +513,7 @@ void CStaveFinder::LinkPiecesIntoLines()
         if (bestLine != nullptr) {
             bestLine->rect = UnionRect(bestLine->rect, Q);
             bestLine->pieces.push_back(Q);
-        } else if (hQ <= maxNewHeight && 4 * hQ < Q.Width()) {
+        } else if (hQ <= MaxLineThickness() && 4 * hQ < Q.Width()) {
             StaveFinderLine* line = NewLine();
             line->pieces.push_back(Q);
             line->rect = Q;
@@ -521,6 +525,23 @@ void CStaveFinder::NormaliseLine(StaveFinderLine& line)
 {
     std::vector<IntRect> p = line.pieces;
     std::stable_sort(p.begin(), p.end(), [](const IntRect& a, const IntRect& b) { return a.left < b.left; });
+    // A piece too thick to start a line is the line merged with a beam, a
+    // notehead or a slur lying on it: it may bridge the line's pieces, but
+    // its middle is not the line's. Where line-thick pieces reach on both
+    // sides of it, the line runs between them instead; the line keeps its
+    // ends.
+    if (meanPieceThickness_ >= 0) {
+        const int thickest = MaxLineThickness();
+        int thinLeft = std::numeric_limits<int>::max(), thinRight = std::numeric_limits<int>::min();
+        for (const IntRect& r : p)
+            if (r.Height() <= thickest) {
+                thinLeft = std::min(thinLeft, r.left);
+                thinRight = std::max(thinRight, r.right);
+            }
+        std::erase_if(p, [&](const IntRect& r) {
+            return r.Height() > thickest && thinLeft <= r.left && r.right <= thinRight;
+        });
+    }
     // Drop pieces that the piece before them contains.
     while (p.size() >= 2) {
         const IntRect A = p[0], B = p[1];

@@ -62,6 +62,9 @@ public:
     const std::vector<std::unique_ptr<StaveFinderLine>>& Lines() const { return lines_; }
     const std::vector<std::unique_ptr<StaveFinderStaff>>& Staves() const { return staves_; }
     double MeanPieceThickness() const { return meanPieceThickness_; }
+    // The tallest piece that can start a line: twice the mean piece
+    // thickness (rounded) plus one.
+    int MaxLineThickness() const;
     int32_t PageLineSpacing() const { return pageLineSpacing_; }
 
     // The steps of Run, public so that tests can drive them one by one.

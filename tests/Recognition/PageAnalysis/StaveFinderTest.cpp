@@ -50,6 +50,18 @@ std::vector<int> LineCounts(const StaffTable& t)
     return counts;
 }
 
+// The page holds one staff whose lines lie within a pixel of y at every
+// breakpoint.
+void ExpectOneStaffAt(TestPage& page, const std::vector<int>& y)
+{
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.table->staffCount, 1);
+    for (int k = 0; k < 9; ++k)
+        for (std::size_t j = 0; j < y.size(); ++j)
+            EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
+}
+
 } // namespace
 
 TEST(StaveFinder, FindsFiveLineStavesWithTheirGeometry)
@@ -94,12 +106,18 @@ TEST(StaveFinder, SymbolsTouchingALineDoNotMoveIt)
         page.Fill(x, 223, x + 22, 236);
         page.Fill(x + 20, 250, x + 42, 260);
     }
-    Found f = FindStaves(page);
-    ASSERT_TRUE(f.ok);
-    ASSERT_EQ(f.table->staffCount, 1);
-    for (int k = 0; k < 9; ++k)
-        for (int j = 0; j < 5; ++j)
-            EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
+    ExpectOneStaffAt(page, y);
+}
+
+TEST(StaveFinder, BeamsLyingOnALineDoNotPullItAway)
+{
+    // Lines two pixels thick; beams lie under the second line (line and beam
+    // make one band ten rows deep) and on the fifth.
+    TestPage page(1600, 600);
+    const auto y = DrawStaff(page, 100, 1500, 200, 5, 24, 2);
+    page.Fill(400, 224, 700, 234);
+    page.Fill(1000, 288, 1300, 298);
+    ExpectOneStaffAt(page, y);
 }
 
 TEST(StaveFinder, PagesWithoutAFiveLineStaffFail)
