@@ -81,18 +81,35 @@ class StaveScorerTest(unittest.TestCase):
         turned = deskewed_truth(truth, {"deskew_degrees": degrees})
         staff = turned["staves"][0]
         for left, right in zip(staff["line_y"], staff["line_y_right"]):
-            self.assertAlmostEqual(left, right, places=6)
+            self.assertLessEqual(abs(left - right), 1.0)  # level but for the shears' whole rows
         x0, y0, x1, y1 = turned["symbols"][0]["bbox"]
         self.assertLess(x0, 898)  # the barline's foot moved left with the turn
         self.assertIs(deskewed_truth(truth, {"deskew_degrees": 0.0}), truth)
         self.assertEqual(truth["staves"][0]["line_y_right"][0], 314.0)  # the truth itself is left alone
 
         ys = [y for y in staff["line_y"]]
-        found = {"result": "found", "deskew_degrees": degrees,
-                 "staves": [found_staff(ys, left=int(staff["x_left"]) + 1, right=int(staff["x_right"]))]}
+        level = found_staff(ys, left=int(staff["x_left"]) + 1, right=int(staff["x_right"]))
+        for bp in level["breakpoints"]:
+            bp["y"] = [round(truth_line_y(staff, j, bp["x"])) for j in range(5)]
+        found = {"result": "found", "deskew_degrees": degrees, "staves": [level]}
         self.assertTrue(evaluate_page(truth, found)["staves"][0]["good"])
         found["deskew_degrees"] = 0.0
         self.assertFalse(evaluate_page(truth, found)["staves"][0]["good"])
+
+    def test_the_turn_moves_whole_pixels_as_the_shears_do(self):
+        # Turned by 1 degree a true rotation would move both points by 1.75
+        # rows; the shears move whole rows and cut their rounding toward
+        # zero, so the left point rises 2 rows and the right one falls 1. A
+        # point 400 rows above the middle moves right by two row shifts of 3.
+        cases = [((500.5, 499.5), (500.5, 499.5)), ((400.5, 499.5), (400.5, 497.5)),
+                 ((600.5, 499.5), (600.5, 500.5)), ((500.5, 99.5), (506.5, 99.5))]
+        for point, turned in cases:
+            self.assertEqual(deskew_point(*point, 1.0, 1000, 1000), turned, point)
+        # A turned line is read column by column, not between its ends.
+        truth = dict(page(staves=[truth_staff(499.5, lines=1)]), width=1000, height=1000)
+        staff = deskewed_truth(truth, {"deskew_degrees": 1.0})["staves"][0]
+        self.assertEqual(truth_line_y(staff, 0, 400), 497.5)
+        self.assertEqual(truth_line_y(staff, 0, 600), 500.5)
 
     def test_summary_groups_pages(self):
         good = page(staves=[truth_staff(100.0)])

@@ -33,6 +33,9 @@ TOLERANCE = 1.0
 
 
 def truth_line_y(staff: dict, line: int, x: float) -> float:
+    turn = staff.get("turn")
+    if turn:
+        return _turned_line_y(turn, line, x)
     x0, x1 = staff["x_left"], staff["x_right"]
     y0 = staff["line_y"][line]
     y1 = staff.get("line_y_right", staff["line_y"])[line]
@@ -41,25 +44,74 @@ def truth_line_y(staff: dict, line: int, x: float) -> float:
     return y0 + (y1 - y0) * (x - x0) / (x1 - x0)
 
 
+def _trunc_round(value: float) -> int:
+    """The rotation's rounding of a shift: value + 0.5 cut toward zero (so
+    shifts below -0.5 come out one larger than rounded)."""
+    return int(value + 0.5)
+
+
+class _Shears:
+    """The three shears with which the recogniser turns a page (the image
+    library's rotation in place): every row moves sideways by whole pixels,
+    then every column up or down by whole rows, then every row again. Rows
+    are counted from the bottom there, as the bitmap stores them."""
+
+    def __init__(self, degrees: float, width: int, height: int):
+        theta = degrees / 180.0 * 3.14159265359
+        self.e = math.tan(theta / 2)
+        self.s = math.sin(theta)
+        self.width, self.height = width, height
+
+    def row_shift(self, y: float) -> int:
+        memory_row = self.height - 1 - math.floor(y)
+        return _trunc_round((self.height // 2 - memory_row) * -self.e)
+
+    def column_lift(self, x: float) -> int:
+        return _trunc_round((self.width // 2 - math.floor(x)) * self.s)
+
+    def point(self, x: float, y: float):
+        x += self.row_shift(y)
+        y -= self.column_lift(x)
+        x += self.row_shift(y)
+        return x, y
+
+
 def deskew_point(x: float, y: float, degrees: float, width: int, height: int):
     """Where the turn omrdev gives a page takes the point (page pixels from
-    the top-left edge): the recogniser's three-shear rotation, which keeps
-    column width // 2 and, counting rows from the bottom, row height // 2 in
-    place and turns counter-clockwise on the page for negative angles."""
+    the top-left edge): the recogniser's three-shear rotation, which moves
+    whole pixels, keeps column width // 2 and, counting rows from the bottom,
+    row height // 2 in place, and turns counter-clockwise on the page for
+    negative angles. Its rounding cuts toward zero, so one side of the page
+    moves a row less than a true rotation would move it."""
     if not degrees:
         return x, y
-    phi = -math.radians(degrees)
-    cx = width // 2 + 0.5
-    cy = height - height // 2 - 0.5
-    c, s = math.cos(phi), math.sin(phi)
-    dx, dy = x - cx, y - cy
-    return cx + dx * c + dy * s, cy - dx * s + dy * c
+    return _Shears(degrees, width, height).point(x, y)
+
+
+def _turned_line_y(turn: dict, line: int, x: float) -> float:
+    """The truth line's y in column floor(x) of the turned page: the point
+    of the untouched line whose pixel the shears carry into that column."""
+    shears = _Shears(turn["degrees"], turn["width"], turn["height"])
+    untouched = {"x_left": turn["x_left"], "x_right": turn["x_right"], "line_y": turn["line_y"],
+                 "line_y_right": turn["line_y_right"]}
+    column = math.floor(x)
+    xo = column + 0.5
+    for _ in range(8):
+        yo = truth_line_y(untouched, line, xo)
+        tx, ty = shears.point(xo, yo)
+        if math.floor(tx) == column:
+            return ty
+        xo += column + 0.5 - tx
+    return ty
 
 
 def deskewed_truth(truth: dict, found: dict) -> dict:
     """The truth in the coordinates of the page omrdev analysed: unchanged
     when it did not turn the page; otherwise the staves' line ends and the
-    symbols' boxes (the box around the turned corners) are carried over."""
+    symbols' boxes (the box around the turned corners) are carried over, and
+    every staff keeps its untouched lines under "turn", from which its lines
+    are read column by column (the shears move whole pixels, so a turned
+    line is not straight)."""
     degrees = found.get("deskew_degrees") or 0.0
     if not degrees:
         return truth
@@ -67,6 +119,8 @@ def deskewed_truth(truth: dict, found: dict) -> dict:
     turned = copy.deepcopy(truth)
     for staff in turned["staves"]:
         right = staff.get("line_y_right", staff["line_y"])
+        staff["turn"] = {"degrees": degrees, "width": w, "height": h, "x_left": staff["x_left"],
+                         "x_right": staff["x_right"], "line_y": list(staff["line_y"]), "line_y_right": list(right)}
         ends = [(deskew_point(staff["x_left"], yl, degrees, w, h), deskew_point(staff["x_right"], yr, degrees, w, h))
                 for yl, yr in zip(staff["line_y"], right)]
         staff["x_left"] = sum(a[0] for a, _b in ends) / len(ends)
