@@ -102,12 +102,15 @@ CSystem* CSystem::PasteInto(CSystemManager* pTarget, int* pInsertIndex, CTransac
             m_pTimeSignature->InsertCopyUndoable(pColumn, pTransaction, pMap);
         } else if (pColumn->GetTimeSignature() == nullptr) {
             // No meter in force at the target yet: the part's first later
-            // time signature moves to the pasted column.
+            // time signature moves to the pasted column. It is no clipboard
+            // object, so it enters no association: its id is the target's
+            // and may equal a clipboard id, whose entry the later steps of
+            // the paste still need.
             for (CSystem* pLater = pColumn->GetNext(); pLater != nullptr; pLater = pLater->GetNext()) {
                 if (!pLater->OwnsTimeSignature())
                     continue;
                 CTimeSignatureChunk* pLaterTime = pLater->GetTimeSignature();
-                pLaterTime->InsertCopyUndoable(pColumn, pTransaction, pMap);
+                pLaterTime->InsertCopyUndoable(pColumn, pTransaction, nullptr);
                 pLaterTime->DeleteUndoable(pTransaction);
                 break;
             }

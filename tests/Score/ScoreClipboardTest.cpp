@@ -11,6 +11,8 @@
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Stem.h"
 #include "Score/Text.h"
+#include "Score/Tie.h"
+#include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
 #include <gtest/gtest.h>
@@ -301,6 +303,59 @@ TEST_F(ScoreClipboardTest, PastedSpannersFollowTheirNotes)
     EXPECT_EQ(Marker(pPasted->GetEnd())->GetPosition(), x + length - 0x8000);
     ASSERT_TRUE(m_target.History().Undo());
     EXPECT_TRUE(pStaff->GetLongChunks().empty());
+}
+
+TEST_F(ScoreClipboardTest, AMeterMovedToThePastedBarLeavesTheCopiedNotesTheirSpanners)
+{
+    // A tie between the first two copied notes.
+    CMeasure* pSource = SourceMeasure(1);
+    std::vector<CNoteChunk*> notes;
+    for (CVerticalEventChunk* pEvent : pSource->CollectEvents())
+        notes.push_back(static_cast<CStemChunk*>(pEvent->GetVoiceChunk(0))->GetNotes().front());
+    ASSERT_EQ(notes.size(), 3u);
+    CTieChunkData* pTie = notes[0]->CreateTieUndoable(m_source.Builder(), notes[1], false, false);
+    ASSERT_NE(pTie, nullptr);
+    pTie->SetPendingSelected();
+    Copy();
+    ASSERT_FALSE(m_clipboard.IsEmpty());
+    const auto* pCopiedTie = dynamic_cast<const CTieChunkData*>(
+        OnlySpanner(m_clipboard.GetPart()->GetSystemManager()->GetStaff(0)));
+    ASSERT_NE(pCopiedTie, nullptr);
+    ASSERT_NE(pCopiedTie->GetStartNote(), nullptr);
+
+    // The target's only meter starts at its second bar. The clipboard
+    // numbers its objects from a counter of its own, so the meter may well
+    // carry the id that the copied tie's first note has in the clipboard.
+    CTimeSignatureChunk* pMeter =
+        m_target.Builder()->InsertTimeSignature(Target()->GetSystem(1), pCopiedTie->GetStartNote()->GetId());
+    ASSERT_NE(pMeter, nullptr);
+    ASSERT_TRUE(pMeter->ChangeUndoable(m_target.Builder(), 3, 4, false));
+    ASSERT_EQ(Target()->GetSystem(0)->GetTimeSignature(), nullptr);
+
+    // Inserted before the first bar, the pasted bar takes the meter over
+    // (nothing was in force there) and the tie joins the pasted notes.
+    m_clipboard.GetOptions().flags[PasteOptions::FLAG_INSERT_COLUMNS] = 1;
+    ASSERT_TRUE(m_clipboard.PasteAtBarline(Target(), 0, m_target.T(), 0));
+    ASSERT_EQ(Target()->GetSystemCount(), 3);
+    ASSERT_TRUE(Target()->GetSystem(0)->OwnsTimeSignature());
+    EXPECT_EQ(Target()->GetSystem(0)->GetTimeSignature()->GetNumerator(), 3);
+    EXPECT_FALSE(Target()->GetSystem(2)->OwnsTimeSignature());
+    const auto* pPasted = dynamic_cast<const CTieChunkData*>(OnlySpanner(Target()->GetStaff(0)));
+    ASSERT_NE(pPasted, nullptr);
+    ASSERT_NE(pPasted->GetStartNote(), nullptr);
+    ASSERT_NE(pPasted->GetEndNote(), nullptr);
+    const CMeasure* pPastedBar = Target()->GetSystem(0)->GetMeasure(0);
+    EXPECT_EQ(pPasted->GetStartNote()->GetMeasure(), pPastedBar);
+    EXPECT_EQ(pPasted->GetEndNote()->GetMeasure(), pPastedBar);
+    EXPECT_EQ(pPasted->GetStartNote()->GetTie(1), pPasted);
+
+    // Undo puts the meter back on the old second bar and takes the tie away.
+    ASSERT_TRUE(m_target.History().Undo());
+    ASSERT_EQ(Target()->GetSystemCount(), 2);
+    EXPECT_EQ(Target()->GetSystem(0)->GetTimeSignature(), nullptr);
+    ASSERT_TRUE(Target()->GetSystem(1)->OwnsTimeSignature());
+    EXPECT_EQ(Target()->GetSystem(1)->GetTimeSignature()->GetNumerator(), 3);
+    EXPECT_TRUE(Target()->GetStaff(0)->GetLongChunks().empty());
 }
 
 TEST_F(ScoreClipboardTest, PasteStaffBringsTheFirstStaffFromTheFirstBar)
