@@ -31,6 +31,16 @@ int ApplicationSpread()
     return std::clamp(spread, 0, 128);
 }
 
+// A range end as the position word it means: a bare position (some files
+// store the range so) stands on the arpeggio's own staff like a word with
+// the own-staff bit; bits beside the staff selectors and the position are
+// no part of it (a damaged file's stray bits).
+int OnOwnStaff(int nEnd)
+{
+    const DWORD staff = PitchWordStaff(DWORD(nEnd));
+    return int((staff != 0 ? staff : PITCH_WORD_OWN_STAFF) | PitchWordPosition(DWORD(nEnd)));
+}
+
 } // namespace
 
 CArpeggioChunk::CArpeggioChunk(DWORD nId, int nKind)
@@ -380,11 +390,15 @@ void CArpeggioChunk::DragTo(CDrawnItem* pItem, int, int y, CTransaction* pTransa
 {
     if (pItem == nullptr)
         return;
+    // The mouse gives a word with the staff bits, a drag by an offset from
+    // a bare handle none: the ends are compared as words either way, and
+    // the end that is not passed keeps its stored form.
     const int position = y / 256;
+    const int word = OnOwnStaff(position);
     if (pItem->handleKind == HANDLE_TOP)
-        ChangePitchesUndoable(pTransaction, position, std::min(m_nBottom, position));
+        ChangePitchesUndoable(pTransaction, position, OnOwnStaff(m_nBottom) > word ? position : m_nBottom);
     else if (pItem->handleKind == HANDLE_BOTTOM)
-        ChangePitchesUndoable(pTransaction, std::max(m_nTop, position), position);
+        ChangePitchesUndoable(pTransaction, OnOwnStaff(m_nTop) < word ? position : m_nTop, position);
 }
 
 void CArpeggioChunk::AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, ChunkGraphicEntry* pEntry)
@@ -433,7 +447,9 @@ void CArpeggioChunk::Place(CGraphicEntryPool* pPool, int nX, int nStaffSpace, st
     const int index = TakeGraphicEntry(pPool);
     if (index < 0)
         return;
-    (*pPool)[index].Set(this, nX - width - e, (m_nBottom - 1) * 256, nX - e, (m_nTop + 1) * 256, nX - e);
+    // In the words a click gives, so that the entry is hit where it is drawn.
+    (*pPool)[index].Set(this, nX - width - e, (OnOwnStaff(m_nBottom) - 1) * 256, nX - e, (OnOwnStaff(m_nTop) + 1) * 256,
+                        nX - e);
     pIndices->push_back(index);
 }
 

@@ -3,6 +3,7 @@
 // as one, and the drawing by the chain's lowest arpeggio.
 #include "LoadedRecords.h"
 #include "Pagging/StaffDesk.h"
+#include "Score/Pagging/SystemLayout.h"
 #include "Score/Arpeggio.h"
 #include "Score/Note.h"
 #include "Score/Operations/UndoHistory.h"
@@ -264,5 +265,60 @@ TEST(ArpeggioRangeTest, TheRangeCoversTheNotesBetweenItsEndsInEitherForm)
         std::vector<DWORD> covered = NoteIds(pArpeggio->GetCoveredNotes());
         std::sort(covered.begin(), covered.end());
         EXPECT_EQ(covered, c.covered) << std::hex << c.top << " " << c.bottom;
+    }
+}
+
+// Some files keep the range as bare positions, which mean the arpeggio's
+// own staff as the staff bits 0x80000 do: either form is hit where it is
+// drawn, and a handle dragged by the mouse (a position word) keeps the
+// other end where it was.
+TEST(ArpeggioRangeTest, ABareRangeIsHitAndDraggedLikePositionWords)
+{
+    for (const DWORD bits : {PITCH_WORD_OWN_STAFF, DWORD(0)}) {
+        SCOPED_TRACE(bits != 0 ? "position words" : "bare positions");
+        ScoreGrid grid(1, 1);
+        CTransaction* pTransaction = grid.Transaction();
+        CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, 0), 8000);
+        pTransaction->Begin(kStep);
+        CStemChunk* pStem = pTransaction->InsertStem(pEvent, 0, 4);
+        pTransaction->InsertNote(pStem, 0x88002);
+        pTransaction->InsertNote(pStem, 0x88006);
+        CArpeggioChunk* pArpeggio = pTransaction->InsertArpeggio(pEvent, ARPEGGIO_PLAIN);
+        ASSERT_NE(pArpeggio, nullptr);
+        pArpeggio->ChangePitchesUndoable(pTransaction, int(bits | 0x8006), int(bits | 0x8002));
+        pTransaction->End();
+
+        CSystemLayout layout;
+        layout.AddColumn(grid.System(0));
+        layout.SetWidth(20000);
+        layout.BuildStaffLines();
+        layout.Relayout(false);
+        const ChunkGraphicEntry* pEntry = pArpeggio->GetFirstDrawnItem();
+        ASSERT_NE(pEntry, nullptr);
+        CStaffLine* pLine = pEntry->owner;
+        ASSERT_NE(pLine, nullptr);
+        // A click gives a position word of the line's own staff.
+        const int x = pLine->m_nStartX + (pEntry->left + pEntry->right) / 2;
+        const auto hit = [&](int position) {
+            const ChunkGraphicEntry* pHit = pLine->HitTest(x, position, 0x100, 0, 0);
+            return pHit != nullptr ? pHit->chunk : nullptr;
+        };
+        EXPECT_EQ(hit(0x88004), pArpeggio);
+        EXPECT_EQ(hit(0x8800A), nullptr);
+
+        // The bottom handle dragged down by the mouse, then the top one up.
+        pTransaction->Begin(kStep);
+        CDrawnItem handle;
+        handle.handleKind = CArpeggioChunk::HANDLE_BOTTOM;
+        pArpeggio->DragTo(&handle, 0, 0x88000 * 256, pTransaction);
+        EXPECT_EQ(PitchWordPosition(DWORD(pArpeggio->GetTopPosition())), 0x8006u);
+        EXPECT_EQ(PitchWordPosition(DWORD(pArpeggio->GetBottomPosition())), 0x8000u);
+        handle.handleKind = CArpeggioChunk::HANDLE_TOP;
+        pArpeggio->DragTo(&handle, 0, 0x88008 * 256, pTransaction);
+        pTransaction->End();
+        EXPECT_EQ(PitchWordPosition(DWORD(pArpeggio->GetTopPosition())), 0x8008u);
+        EXPECT_EQ(PitchWordPosition(DWORD(pArpeggio->GetBottomPosition())), 0x8000u);
+        EXPECT_EQ(pArpeggio->GetCoveredNotes().size(), 2u);
+        pArpeggio->ClearDrawnItems();
     }
 }
