@@ -13,6 +13,8 @@
 #include "Score/DynaSymbol.h"
 #include "Score/KeySignature.h"
 #include "Score/Note.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
 #include "Score/PedalMark.h"
 #include "Score/Rest.h"
 #include "Score/TempoMark.h"
@@ -158,6 +160,42 @@ TEST(MusicXmlImport, StavesOfOnePartAreBracketedAndNamedTogether)
     ASSERT_NE(pTime, nullptr);
     EXPECT_EQ(pTime->GetNumerator(), 4);
     EXPECT_EQ(pTime->GetDenominator(), 4);
+}
+
+TEST(MusicXmlImport, TheStavesOfAPartShareTheirBarlinesAndBrace)
+{
+    // A flute, a piano (two staves) and an organ (three), each its own part.
+    const auto part = [](const char* pId, int nStaves) {
+        return std::string("<part id=\"") + pId + "\"><measure number=\"1\"><attributes><divisions>1</divisions>"
+               + "<staves>" + std::to_string(nStaves) + "</staves></attributes></measure></part>";
+    };
+    const std::string xml = "<?xml version=\"1.0\"?><score-partwise version=\"3.1\"><part-list>"
+                            "<score-part id=\"P1\"><part-name>Flute</part-name></score-part>"
+                            "<score-part id=\"P2\"><part-name>Piano</part-name></score-part>"
+                            "<score-part id=\"P3\"><part-name>Organ</part-name></score-part></part-list>"
+                            + part("P1", 1) + part("P2", 2) + part("P3", 3) + "</score-partwise>";
+    ImportedScore imported(xml);
+    ASSERT_TRUE(imported.Result());
+    ASSERT_EQ(imported.Manager()->GetStaffCount(), 6);
+    // Barline field (bits 0 to 2) and grand-staff field (bits 8 to 10): a
+    // staff alone has its own barlines; the staves of one part are joined
+    // by their barlines from the first to the last and braced.
+    const int expected[6] = {0x007, 0x303, 0x505, 0x303, 0x101, 0x505};
+    for (int staff = 0; staff < 6; ++staff)
+        EXPECT_EQ(imported.Staff(staff)->GetFlags() & 0x707, expected[staff]) << "staff " << staff;
+
+    // Laid out, the barlines run through the gap between the piano's staves
+    // and stop between the flute and the piano.
+    CSystemLayout layout;
+    layout.AddColumn(imported.Manager()->GetSystem(0));
+    layout.SetWidth(20000);
+    layout.BuildStaffLines();
+    layout.Relayout(false);
+    ASSERT_EQ(layout.GetLineCount(), 6);
+    EXPECT_NE(layout.GetLine(0)->m_nFlags & LINE_BARLINE_LAST, 0);
+    EXPECT_EQ(layout.GetLine(1)->m_nFlags & LINE_BARLINE_LAST, 0);
+    EXPECT_EQ(layout.GetLine(2)->m_nFlags & LINE_BARLINE_FIRST, 0);
+    EXPECT_NE(layout.GetLine(2)->m_nFlags & LINE_BARLINE_LAST, 0);
 }
 
 TEST(MusicXmlImport, PositionsFollowDivisionsTimeBackupAndForward)

@@ -499,13 +499,19 @@ void CMusicXmlImporter::Finish()
         }
         if (staves.empty())
             continue;
-        // The staves of one MusicXML part form one bracketed group and
-        // carry the part's name.
+        // The staves of one MusicXML part are one instrument (a piano's
+        // two hands): braced as a grand staff, with barlines that run
+        // through the gaps from the first staff to the last. They carry
+        // the part's name.
         if (staves.size() >= 2) {
+            constexpr int kBarlineEnds = CStaff::FLAG_BARLINE_FIRST | CStaff::FLAG_BARLINE_LAST;
             for (CStaff* pStaff : staves)
-                pStaff->SetFlags(pStaff->GetFlags() | CStaff::FLAG_GRAND_STAFF);
-            staves.front()->SetFlags(staves.front()->GetFlags() | CStaff::FLAG_GRAND_STAFF_FIRST);
-            staves.back()->SetFlags(staves.back()->GetFlags() | CStaff::FLAG_GRAND_STAFF_LAST);
+                pStaff->SetFlags((pStaff->GetFlags() & ~kBarlineEnds) | CStaff::FLAG_BARLINE_GROUP
+                                 | CStaff::FLAG_GRAND_STAFF);
+            staves.front()->SetFlags(staves.front()->GetFlags() | CStaff::FLAG_BARLINE_FIRST
+                                     | CStaff::FLAG_GRAND_STAFF_FIRST);
+            staves.back()->SetFlags(staves.back()->GetFlags() | CStaff::FLAG_BARLINE_LAST
+                                    | CStaff::FLAG_GRAND_STAFF_LAST);
         }
         for (size_t i = 1; i < staves.size(); ++i)
             staves[i]->SetNames(staves.front()->GetOwnName(), staves.front()->GetOwnAbbreviation());
