@@ -42,15 +42,6 @@ CStaff* StaffOf(const CChunk* pChunk)
     return pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
 }
 
-// Destroys a chunk that may or may not stand in a measure.
-void DestroyMeasureChunk(CMeasureChunk* pChunk)
-{
-    if (pChunk->GetMeasure() != nullptr)
-        pChunk->RemoveFromMeasure(pChunk->GetMeasure(), true, nullptr);
-    else
-        delete pChunk;
-}
-
 } // namespace
 
 bool IsLongChunkDataTag(DWORD nTag)

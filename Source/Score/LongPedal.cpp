@@ -22,14 +22,6 @@ enum { ROW_STEPS = 2 };
 constexpr int kVoices = 4;
 constexpr int kPressed = 127;
 
-void DestroyChunk(CMeasureChunk* pChunk)
-{
-    if (pChunk->GetMeasure() != nullptr)
-        pChunk->RemoveFromMeasure(pChunk->GetMeasure(), true, nullptr);
-    else
-        delete pChunk;
-}
-
 CMeasureChunk* NewStepVisitor(DWORD nId, CMeasureChunk* pOwner)
 {
     return new CLongPedalStepVisitingChunk(nId, static_cast<CLongPedalStepChunk*>(pOwner));
@@ -82,7 +74,7 @@ void UpdatePedalVisitors(CMeasureChunk* pOwner, std::vector<CMeasureChunk*>* pVi
         return !bKeep;
     });
     for (CMeasureChunk* pVisitor : stale)
-        DestroyChunk(pVisitor);
+        DestroyMeasureChunk(pVisitor);
     for (CMeasureChunk* pVisitor : *pVisitors)
         pVisitor->SetPosition(pOwner->GetPosition());
     DWORD* pCounter = pStaff != nullptr ? pStaff->GetIdCounter() : nullptr;
@@ -105,7 +97,7 @@ void DestroyPedalVisitors(std::vector<CMeasureChunk*>* pVisitors)
     std::vector<CMeasureChunk*> visitors;
     visitors.swap(*pVisitors);
     for (CMeasureChunk* pVisitor : visitors)
-        DestroyChunk(pVisitor);
+        DestroyMeasureChunk(pVisitor);
 }
 
 void MovePedalToTimeUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction, int nTime)

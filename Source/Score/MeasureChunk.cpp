@@ -131,6 +131,14 @@ bool CMeasureChunk::RemoveFromMeasure(CMeasure* pMeasure, bool bDestroy, CScoreO
     return true;
 }
 
+void DestroyMeasureChunk(CMeasureChunk* pChunk)
+{
+    if (pChunk->GetMeasure() != nullptr)
+        pChunk->RemoveFromMeasure(pChunk->GetMeasure(), true, nullptr);
+    else
+        delete pChunk;
+}
+
 void CMeasureChunk::MoveToMeasureUndoable(CTransaction* pTransaction, CMeasure* pMeasure, int x)
 {
     if (pMeasure != m_pMeasure)

@@ -108,6 +108,9 @@ protected:
     int m_nX = 0;
 };
 
+// Destroys a chunk, taking it out of its measure first when it stands in one.
+void DestroyMeasureChunk(CMeasureChunk* pChunk);
+
 class CMeasureSimplePosChunk : public CMeasureChunk {
 public:
     CMeasureSimplePosChunk(DWORD nTag, DWORD nId, DWORD nPitchPos);

@@ -417,15 +417,12 @@ void CSystemManager::MergeConsecutiveOssiaStaves()
 
 void CSystemManager::DeleteUnusedOssiaStaves(CTransaction* pTransaction)
 {
-    const std::vector<CStaff*> staves = m_staves;
-    for (CStaff* pStaff : staves) {
-        if (!pStaff->IsOssiaStaff() || pStaff->UpdateOssiaVisibility(pTransaction))
-            continue;
-        if (pTransaction == nullptr)
-            continue;
-        pTransaction->Begin(IDS_UNDO_DELETE_STAFF);
-        pStaff->DeleteUndoable(pTransaction);
-        pTransaction->End();
+    // An ossia staff's deletion takes no other staff with it, so the copy
+    // of the list stays valid; each deletion is a "Delete staff" step of
+    // its own (or part of the caller's step).
+    for (CStaff* pStaff : std::vector<CStaff*>(m_staves)) {
+        if (pStaff->IsOssiaStaff() && !pStaff->UpdateOssiaVisibility(pTransaction))
+            pStaff->DeleteUndoable(pTransaction);
     }
 }
 

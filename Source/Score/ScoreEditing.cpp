@@ -189,18 +189,8 @@ bool CScore::ScaleVelocitiesUndoable(CTransaction* pTransaction, double fFactor)
 
 void CScore::DeleteEmptyOssiaStaves(CTransaction* pTransaction)
 {
-    EveryPart(m_parts, pTransaction, 0, [&](CSystemManager* pManager) {
-        // Deleting a staff shortens the list: the staves are read afresh.
-        for (int i = 0; i < pManager->GetStaffCount();) {
-            CStaff* pStaff = pManager->GetStaff(i);
-            if (pStaff->IsOssiaStaff() && !pStaff->UpdateOssiaVisibility(pTransaction)) {
-                pStaff->DeleteUndoable(pTransaction);
-                if (pManager->GetStaff(i) != pStaff)
-                    continue;
-            }
-            ++i;
-        }
-    });
+    EveryPart(m_parts, pTransaction, 0,
+              [&](CSystemManager* pManager) { pManager->DeleteUnusedOssiaStaves(pTransaction); });
 }
 
 void CScore::ResetTextStyleUndoable(CTransaction* pTransaction, int nStyle)

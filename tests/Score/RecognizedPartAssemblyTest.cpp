@@ -10,6 +10,7 @@
 #include "Score/MeasureChunk.h"
 #include "Score/MidiChunk.h"
 #include "Score/KeySignature.h"
+#include "Score/Operations/MultiOperation.h"
 #include "Score/Ossia.h"
 #include "Score/VerticalEvent.h"
 
@@ -217,6 +218,19 @@ TEST_F(RecognizedPartAssemblyTest, OssiaStavesMergeIntoTheNextAndUnusedOnesGo)
     EXPECT_FALSE(Manager()->GetStaff(1)->IsOssiaStaff());
     ASSERT_TRUE(History().Undo());
     EXPECT_EQ(Manager()->GetStaffCount(), 4);
+
+    // Over the whole score with no step open: each part's unused ossia
+    // staves go, each in a "Delete staff" step of its own.
+    CPart* pOther = AddPart(1, 2);
+    CStaff* pOtherOssia = Manager(pOther)->CreateStaff(0, CStaff::KIND_OSSIA_BELOW, 1);
+    pOtherOssia->SyncMeasuresToSystems();
+    Score()->DeleteEmptyOssiaStaves(T());
+    EXPECT_EQ(Manager()->GetStaffCount(), 3);
+    EXPECT_EQ(Manager(pOther)->GetStaffCount(), 1);
+    EXPECT_EQ(History().GetCurrentOperation()->GetLabelId(), IDS_UNDO_DELETE_STAFF);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(Manager(pOther)->GetStaffCount(), 2);
+    EXPECT_EQ(Manager()->GetStaffCount(), 3);
 }
 
 TEST_F(RecognizedPartAssemblyTest, PitchPositionsAlignToTheLowest)
