@@ -89,7 +89,7 @@ PageContext::StaveResult PageContext::FindStaves()
     pageLineSpacing = finder.PageLineSpacing();
     EstimateSkew(*staffTable, sixthInch);
     staffTable->currentEntry = &staffTable->entries[0];
-    if (!GetSystems(runImage, *staffTable, pageUnit))
+    if (!GetSystems(runImage, *staffTable, pageUnit, dpi))
         return StaveResult::Failed;
     return StaveResult::Found;
 }

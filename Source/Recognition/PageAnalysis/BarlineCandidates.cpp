@@ -25,6 +25,23 @@ void WidenRun(const int16_t* p, int n, int c, int level, int& i, int& k)
 
 } // namespace
 
+bool FindLineRuns(const int16_t* p, int n, int coreLevel, int outerLevel, LineRuns& out)
+{
+    const int c = n / 2;
+    int found = -1;
+    for (int d = 0; found < 0 && c - d >= n / 4 && c - d >= 0; ++d) {
+        if (c + d < n && p[c + d] >= coreLevel)
+            found = c + d;
+        else if (p[c - d] >= coreLevel)
+            found = c - d;
+    }
+    if (found < 0)
+        return false;
+    WidenRun(p, n, found, coreLevel, out.coreLeft, out.coreRight);
+    WidenRun(p, n, found, outerLevel, out.outerLeft, out.outerRight);
+    return true;
+}
+
 CBarlinePass::BarWidth CBarlinePass::MeasureBarWidth(const ShortRect& window, int level, int max, int mean,
                                                      const int16_t* p, int noColumn) const
 {
@@ -229,21 +246,11 @@ int CBarlinePass::Classify(const SegmentContext& seg, int a, BarlineCell& cell, 
         const bool clipped = Clip(wide);
         const Profile pw = clipped ? Columns(wide, p) : Profile{};
         if (q.valid && pw.valid && 2 * std::abs(pw.max - h) <= 3 * U && std::abs(q.max - (h - 2 * U)) <= U) {
-            const int n = pw.width;
-            const int c = n / 2;
-            int found = -1;
-            for (int d = 0; found < 0 && c - d >= n / 4; ++d) {
-                if (c + d < n && p[c + d] >= pw.max - 2 * U)
-                    found = c + d;
-                else if (p[c - d] >= pw.max - 2 * U)
-                    found = c - d;
-            }
-            if (found >= 0) {
-                int i, k, oi, ok;
-                WidenRun(p, n, found, pw.max - 2 * U, i, k);
-                const int outerLevel = system ? std::max<int>(W + W / 4, pw.mean) : W + W / 4;
-                WidenRun(p, n, found, outerLevel, oi, ok);
-                const int cw = k - i, ow = ok - oi;
+            const int outerLevel = system ? std::max<int>(W + W / 4, pw.mean) : W + W / 4;
+            LineRuns runs;
+            if (FindLineRuns(p, pw.width, pw.max - 2 * U, outerLevel, runs)) {
+                const int i = runs.coreLeft;
+                const int cw = runs.coreRight - runs.coreLeft, ow = runs.outerRight - runs.outerLeft;
                 const int width = (ow + cw) / 2;
                 if (2 * (ow - cw) < 3 * U && width < 4 * U) {
                     const int x = wide.left + i;

@@ -148,11 +148,44 @@ int CBarlinePass::CheckRepeatDots(BarlineCell& cell, int side, int pairKind, int
     return 1;
 }
 
+namespace {
+
+// Moving outward by step, column j no longer falls: it lies at or below the
+// mean of the next two columns (columns outside the window count as paper).
+bool NotFalling(const int16_t* p, int n, int j, int step)
+{
+    auto v = [&](int i) { return i >= 0 && i < n ? int(p[i]) : 0; };
+    return 2 * v(j) <= v(j + step) + v(j + 2 * step);
+}
+
+// From a stroke's outermost column j outward (step +1 to the right, -1 to
+// the left): the stroke's flank runs on while the profile keeps falling, a
+// short flat or rising stretch included, and ends before the first three
+// consecutive columns that no longer fall: at the column before them, or
+// the one before that when the profile was already flat there.
+int FlankEnd(const int16_t* p, int n, int j, int step)
+{
+    int k = j + step;
+    while (k >= 0 && k < n &&
+           !(NotFalling(p, n, k, step) && NotFalling(p, n, k + step, step) && NotFalling(p, n, k + 2 * step, step)))
+        k += step;
+    if (k < 0 || k >= n)
+        return k < 0 ? 0 : n - 1;
+    int end = k - step;
+    if (end - step >= 0 && end - step < n && p[end] >= p[end - step])
+        end -= step;
+    // Never inside the stroke's own columns.
+    return step > 0 ? std::max(end, j) : std::min(end, j);
+}
+
+} // namespace
+
 std::vector<CBarlinePass::Stroke> CBarlinePass::FindStrokePairs(const int16_t* profile, const ShortRect& window,
                                                                  int level, int startColumn)
 {
     // From the start column leftwards: runs of columns at or above the
-    // level, rightmost first, at most four.
+    // level, each widened through its steep flanks, rightmost first, at
+    // most four.
     std::vector<Stroke> strokes;
     const int n = window.right - window.left;
     int x = std::min(startColumn, window.right - 1) - window.left;
@@ -161,17 +194,17 @@ std::vector<CBarlinePass::Stroke> CBarlinePass::FindStrokePairs(const int16_t* p
             --x;
         if (x < 0)
             break;
-        // Each end moves on through the stroke's falling flank.
-        int right = x + 1;
-        while (right < n && profile[right] > 0 && profile[right] < profile[right - 1])
-            ++right;
+        const int right = FlankEnd(profile, n, x, +1);
         while (x >= 0 && profile[x] >= level)
             --x;
-        while (x >= 0 && profile[x] > 0 && profile[x] < profile[x + 1])
-            --x;
-        strokes.push_back({window.left + x + 1, window.left + right, x < 0});
-        if (x < 0)
+        if (x < 0) {
+            // A stroke running into the window's left edge ends the search.
+            strokes.push_back({window.left, window.left + 1, true});
             break;
+        }
+        const int left = FlankEnd(profile, n, x + 1, -1);
+        strokes.push_back({window.left + left, window.left + right + 1, false});
+        x = left - 1;
     }
     return strokes;
 }

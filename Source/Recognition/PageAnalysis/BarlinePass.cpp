@@ -159,24 +159,9 @@ int CBarlinePass::GetBarlines()
         if (staves_.entries[i].linkFlags & kSystemJoinsAbove)
             ScanGap(i);
     // Systems whose gaps show barlines get them placed in all their staves;
-    // the others keep their system flags but are scanned one by one.
-    for (int first = 0; first < count;) {
-        int end = first + 1;
-        while (end < count && (staves_.entries[end].systemFlags & kSystemJoinsAbove) != 0)
-            ++end;
-        bool linked = false;
-        for (int i = first + 1; i < end; ++i)
-            linked = linked || (staves_.entries[i].barlineLinkFlags & kSystemJoinsAbove) != 0;
-        if (linked) {
-            PlaceSystemBarlines(first, end);
-        } else {
-            for (int i = first; i < end; ++i) {
-                staves_.entries[i].linkFlags &= ~0x1C;
-                staves_.entries[i].barlineLinkFlags &= ~0x0E;
-            }
-        }
-        first = end;
-    }
+    // the others are scanned one by one.
+    MergeSystemGapBarlines();
+    GroupSystemsForBarlines();
     int systemStart = 0;
     bool systemScanned = false;
     for (int i = 0; i < count; ++i) {

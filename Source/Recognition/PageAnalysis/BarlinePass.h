@@ -48,6 +48,25 @@ struct BarSegment {
 // columns (left + index); at most kMaxBarSegments.
 std::vector<BarSegment> FindBarSegments(const int16_t* profile, int count, int left, int level);
 
+// A line within a column profile: from the middle column outward (the right
+// side first at equal distance, while the left probe stays at or right of
+// n / 4) the first column at coreLevel or above, the maximal run of such
+// columns around it (the core) and the run at outerLevel containing it.
+struct LineRuns {
+    int coreLeft = 0, coreRight = 0;   // [coreLeft, coreRight) in profile columns
+    int outerLeft = 0, outerRight = 0; // [outerLeft, outerRight)
+};
+bool FindLineRuns(const int16_t* profile, int n, int coreLevel, int outerLevel, LineRuns& out);
+
+// Whether the stroke in window (the gap between two staves, or a staff's
+// own rows) is a line joining staves: 1 yes, 0 no, -1 or -2 a notehead-like
+// blob beside it (a stem). staff is the lower staff of the gap (or the staff
+// itself), s the mean staff space of the two staves (for a staff's own rows
+// its W / 8 + S); buffer takes the window's column profile
+// (kBarProfileColumns values).
+int TestGapStroke(const CRunImage& image, int pageUnit, const StaffEntry& staff, const ShortRect& window, int s,
+                  int16_t* buffer);
+
 class CBarlinePass {
 public:
     // All pointers belong to the page's owner and must outlive the pass.
@@ -70,9 +89,40 @@ public:
     // own rows) joins the staves: 1 yes, 0 no, -1 or -2 a notehead-like blob
     // beside it (a stem). s is the mean staff space of the two staves.
     int TestGapStroke(const StaffEntry& lower, const ShortRect& window, int s);
-    // The merged gap strokes of staves [first, end) placed in every staff.
-    void PlaceSystemBarlines(int first, int end);
+    // The geometry of every system (inverse slope, offsets, projection mode)
+    // and the strokes of all its gaps merged into one list of positions, in
+    // the gap list of the system's first staff.
+    void MergeSystemGapBarlines();
+    // Per system: places the merged positions when the gaps showed barlines,
+    // else leaves its staves to be scanned one by one.
+    void GroupSystemsForBarlines();
+    // Places every merged position of staves [first, end); mode 0 marks the
+    // staves as placed, mode 1 leaves them to the staff scan as well.
+    void PlaceSystemBarlines(int first, int end, int mode);
+    // One merged position, measured in every staff and committed to all of
+    // them or to none.
+    void PlaceSystemBarline(int merged, int first, int end, int referenceY, int mode);
+    // Thin or thick alike across a system, from the classes of its widths.
     void NormalizeSystemBarlineWidths(int first, int end);
+
+    // Carries a column of the system's first staff into staff k (and back);
+    // mode 1 corrects along the staves' slope, mode 2 blends their offsets.
+    int CarryIntoStaff(int x, int staff, int mode, int referenceY) const;
+    int CarryIntoFirstStaff(int x, int staff, int mode, int top, int referenceY) const;
+
+    // ---- Checks of a placed barline (rectangle l, t, r, b) on the current
+    // staff, reading only column and row profiles.
+    // Width class of the line in a window's column profile: 2 thin, 4
+    // thick, 0 when its outer run at level is much wider than its core.
+    int LineWidthClass(const ShortRect& window, int level, int max, int mean, const int16_t* profile) const;
+    // Noteheads beside the line: 1 clear, 0 not a barline, -1 / -2 a dark
+    // (notehead-sized) flank.
+    int CheckBarlineHeads(int staff, const ShortRect& line, int space);
+    // 1 passed, 0 rejected, -1 the line runs on beyond the staff.
+    int CheckBarlineInterior(int staff, const ShortRect& line);
+    // 1 when the line ends at the staff's top (bottom) or passes otherwise.
+    int CheckBarlineAbove(const ShortRect& line);
+    int CheckBarlineBelow(const ShortRect& line);
     // Removes rejected cells and looks for repeat dots beside double barlines.
     void CompactBarlineLists();
     // Marks the staves that brackets and braces join.
@@ -149,6 +199,8 @@ private:
     // True when some row of rect holds no black.
     bool HasEmptyRow(const ShortRect& rect) const;
     void SelectStaff(int staff);
+    // The staff after the system that starts at first.
+    int SystemEnd(int first) const;
     StaveBreakpoint LinesAt(int x) const;
     int TopAt(int x) const;
     int BottomAt(int x) const;
@@ -163,6 +215,11 @@ private:
                  bool endAbove, bool endBelow);
     int CheckShapeHighResolution(int code, int x, int width, int yT, int yB, int staffRight);
     int QuarterCheck(int x, int width, int yT, int yB, int m5) const;
+    // The column profile of rect (page columns), its max (0 when empty).
+    int ColumnMax(int left, int top, int right, int bottom) const;
+    // Whether window holds a clean line (LineWidthClass) that nearly fills
+    // its height: the column max above the height less slack / 2.
+    bool RunsThrough(const ShortRect& window, int twiceSlack);
     bool FlanksAgree(int x, int width, int top, int bottom, int tolerance, int* lineMax, int* largerFlank) const;
 
     const CRunImage& image_;

@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/WinApi/Memory.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "Recognition/PageAnalysis/BarlinePass.h"
 #include "Recognition/PageAnalysis/ProfileAnalysis.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 
@@ -45,9 +46,15 @@ public:
         image.ColumnProfile(ShortRect{int16_t(left_), int16_t(top), int16_t(right_), int16_t(bottom)}, lo, hi, mean,
                             values_);
         max_ = hi;
+        mean_ = mean;
+        height_ = bottom - top;
     }
 
     int Max() const { return max_; }
+    int Mean() const { return mean_; }
+    int Height() const { return height_; }
+    // The count of page column x (inside the window).
+    int At(int x) const { return values_[x - left_]; }
     int Left() const { return left_; }
     int Right() const { return right_; }
     // The column nearest the right edge whose count is at least v; the
@@ -60,6 +67,8 @@ private:
     int left_ = 0;
     int right_ = 0;
     int max_ = 0;
+    int mean_ = 0;
+    int height_ = 0;
 };
 
 void MoveLeftEnd(StaffEntry& e, int x)
@@ -68,10 +77,124 @@ void MoveLeftEnd(StaffEntry& e, int x)
     e.breakpoints[0].x = x;
 }
 
+const StaveBreakpoint& LastBreakpoint(const StaffEntry& e)
+{
+    return e.breakpoints[std::clamp(e.breakpointCount - 1, 0, kMaxBreakpoints - 1)];
+}
+
+// The width of the line whose right column is b: columns to its right with
+// at least rightLevel and to its left with at least leftLevel.
+int LineWidthAt(const ColumnWindow& w, int b, int leftLevel, int rightLevel)
+{
+    int i = b, k = b;
+    while (i - 1 >= w.Left() && w.At(i - 1) >= leftLevel)
+        --i;
+    while (k + 1 < w.Right() && w.At(k + 1) >= rightLevel)
+        ++k;
+    return k - i + 1;
+}
+
+// The line at the right ends of the pair (o - 1, o): both staves must show
+// ink in the line's columns just beyond their lines towards each other, and
+// the gap between them a tall stroke. A thin line of a joined pair is their
+// closing barline: the per-staff stroke test on each staff confirms it
+// (link bit 2), both confirming join the pair (bits 4 and 8). The right ends
+// that stop short of a column covering the staff are moved onto it.
+void FindRightEndLine(const CRunImage& image, StaffTable& table, int o, int U, int dpi, int16_t* buffer)
+{
+    StaffEntry& upper = table.entries[o - 1];
+    StaffEntry& lower = table.entries[o];
+    const StaveBreakpoint& ub = LastBreakpoint(upper);
+    const StaveBreakpoint& lb = LastBreakpoint(lower);
+    const int us = std::max(upper.lineSpacing, 1), ls = std::max(lower.lineSpacing, 1);
+    const int sMax = std::max(us, ls);
+    auto window = [&](int left, int top, int right, int bottom) {
+        return ColumnWindow(image, buffer, left, top, right, bottom);
+    };
+    int right = std::max(upper.right, lower.right) + sMax / 2;
+    // Where the long-run finder marked the lines' ends, the window stops there.
+    int marked = 0;
+    for (const StaffEntry* e : {&upper, &lower})
+        if (e->reserved15[2] > 0) {
+            const int mark = (e->reserved15[2] + e->reserved15[3] + 1) / 2;
+            marked = marked == 0 ? mark : std::min(marked, mark);
+        }
+    if (marked > 0)
+        right = std::min(right, marked);
+    const bool joined = (upper.systemFlags & kSystemJoinsBelow) != 0 && (lower.systemFlags & kSystemJoinsAbove) != 0;
+    auto votes = [&](int left) {
+        const ColumnWindow below = window(left, LineY(ub, 3), right, LineY(ub, 3) + 3 * us);
+        const ColumnWindow above = window(left, LineY(lb, 1) - 3 * ls, right, LineY(lb, 1));
+        return 2 * below.Max() > below.Height() && 2 * above.Max() > above.Height();
+    };
+    const int gapTop = LastLine(ub), gapBottom = LineY(lb, 0);
+    int b = -1;
+    bool found = false;
+    const int left = std::min(upper.right, lower.right) - 4 * sMax;
+    {
+        const ColumnWindow gap = window(left, gapTop, right, gapBottom);
+        const int D = gap.Height();
+        const int E = D / 2 + (dpi > 192 ? D / 16 : 0);
+        if (D > 0 && votes(left) && gap.Max() > E) {
+            b = gap.RightmostAtLeast(E / 2 + E / 4);
+            const int hi = gap.Max();
+            found = joined && b >= gap.Left() &&
+                    LineWidthAt(gap, b, std::max(2 * ls, hi - (hi - gap.Mean()) / 3), ls) < ls + U;
+        }
+    }
+    if (b < 0) {
+        const int wide = left - 8 * sMax;
+        const ColumnWindow gap = window(wide, gapTop, right, gapBottom);
+        const int D = gap.Height();
+        const int amount = dpi > 192 ? D - D / 4 : D - D / 2;
+        if (D > 0 && votes(wide) && gap.Max() > amount) {
+            b = gap.RightmostAtLeast(3 * amount / 4);
+            found = joined && b >= gap.Left() && LineWidthAt(gap, b, 2 * ls, ls) < ls + U;
+        }
+    }
+    if (b < 0)
+        return;
+    if (found) {
+        int confirmed = 0;
+        for (StaffEntry* e : {&upper, &lower}) {
+            const StaveBreakpoint& last = LastBreakpoint(*e);
+            const int S = std::max(e->lineSpacing, 1);
+            const ShortRect rows{int16_t(b - S), int16_t(LineY(last, 0)), int16_t(b + S + 1), int16_t(LastLine(last))};
+            if (TestGapStroke(image, U, *e, rows, e->lineThickness / 8 + S, buffer) > 0) {
+                e->linkFlags |= 0x2;
+                ++confirmed;
+            }
+        }
+        if (confirmed == 2) {
+            upper.linkFlags |= 0x4;
+            lower.linkFlags |= 0x8;
+        }
+        if (lower.right - b > U && lower.right - b < ls + U) {
+            lower.right = b;
+            lower.breakpoints[std::clamp(lower.breakpointCount - 1, 0, kMaxBreakpoints - 1)].x = b;
+        }
+    }
+    // Right ends short of a line covering the staff move onto it.
+    for (StaffEntry* e : {&upper, &lower}) {
+        if (e == &upper && (upper.systemFlags & kSystemJoinsAbove) != 0 && o > 1)
+            continue; // moved as the lower staff of the pair above
+        if (e->right >= b)
+            continue;
+        const StaveBreakpoint& last = LastBreakpoint(*e);
+        const int h = LastLine(last) - LineY(last, 0);
+        const ColumnWindow w = window(e->right - U, LineY(last, 0), e->right + 2 * sMax, LastLine(last));
+        const int x = w.RightmostAtLeast(h - h / 8);
+        if (h > 0 && x > e->right)
+            e->right = x;
+    }
+}
+
 } // namespace
 
-bool GetSystems(const CRunImage& image, StaffTable& table, int U)
+bool GetSystems(const CRunImage& image, StaffTable& table, int U, int dpi)
 {
+    if (dpi <= 0)
+        dpi = 64 * U;
     const int count = std::clamp(table.staffCount, 0, kMaxStaves);
     const int pageWidth = image.Width();
     HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::size_t(std::max(pageWidth, 1)) * sizeof(int16_t));
@@ -182,15 +305,30 @@ bool GetSystems(const CRunImage& image, StaffTable& table, int U)
             MoveLeftEnd(lower, x2);
     }
 
-    // Groups: a joined pair is linked for the barline pass.
+    // Right ends: the line that closes two joined staves.
+    for (int o = 1; o < count; ++o)
+        FindRightEndLine(image, table, o, U, dpi, buffer);
+
+    // Groups: the pairs of a system whose closing line was not confirmed on
+    // every staff are linked for the barline pass; a larger system whose
+    // staves all join the next one at their right ends is one group.
     for (int first = 0; first < count;) {
         int end = first + 1;
         while (end < count && (table.entries[end].systemFlags & kSystemJoinsAbove) != 0)
             ++end;
+        bool unconfirmed = false, allJoined = true;
         for (int i = first; i + 1 < end; ++i) {
-            table.entries[i].linkFlags |= 0x14;
-            table.entries[i + 1].linkFlags |= 0x18;
+            unconfirmed = unconfirmed || (table.entries[i].linkFlags & 0x2) == 0;
+            allJoined = allJoined && (table.entries[i].linkFlags & 0x4) != 0;
         }
+        if (unconfirmed)
+            for (int i = first; i + 1 < end; ++i) {
+                table.entries[i].linkFlags |= 0x14;
+                table.entries[i + 1].linkFlags |= 0x18;
+            }
+        if (end - first >= 3 && allJoined)
+            for (int i = first; i < end; ++i)
+                table.entries[i].linkFlags |= 0x10;
         first = end;
     }
     // Pages of two-staff systems only (piano music): every pair is one group.

@@ -19,6 +19,7 @@ inline constexpr const char* kSystemsMemoryCaption = "ERROR";
 // pair), the indent marks of joined pairs whose staves start right of their
 // line (8 upper, 4 lower) and moves left ends onto the lines that open them.
 // False only when its column buffer cannot be had (the message was shown).
-bool GetSystems(const CRunImage& image, StaffTable& table, int pageUnit);
+// dpi 0 takes the page's resolution as 64 x pageUnit.
+bool GetSystems(const CRunImage& image, StaffTable& table, int pageUnit, int dpi = 0);
 
 } // namespace qv

@@ -104,7 +104,9 @@ TEST(BarlinePass, CandidatesOfOneStaff)
     const std::vector<BarlineCase> cases = {
         {"nothing but the staff", 300, [](StaffPage&) {}, {}},
         {"thin barline", 300, [](StaffPage& s) { s.Bar(400, 3); }, {kBarThin}},
-        {"thick barline", 300, [](StaffPage& s) { s.Bar(700, 12); }, {kBarThick}},
+        // After the pass a staff's barlines are thin or thick only: its
+        // widths form one class (all thin) or split into two.
+        {"a thick barline alone is one width: thin", 300, [](StaffPage& s) { s.Bar(700, 12); }, {kBarThin}},
         {"thin and thick barlines", 300, [](StaffPage& s) { s.Bar(400, 3); s.Bar(700, 12); },
          {kBarThin, kBarThick}},
         {"stem running far above the staff", 300,
@@ -116,9 +118,9 @@ TEST(BarlinePass, CandidatesOfOneStaff)
          },
          {}},
         {"line in the clef zone", 300, [](StaffPage& s) { s.Bar(kLeft + 25, 3); }, {}},
-        {"line at the staff start", 300, [](StaffPage& s) { s.Bar(kLeft, 3); }, {kBarStart}},
+        {"line at the staff start", 300, [](StaffPage& s) { s.Bar(kLeft, 3); }, {kBarThin}},
         {"short line at the staff start", 300,
-         [](StaffPage& s) { s.page.Fill(kLeft, kTop + 20, kLeft + 3, kTop + 63); }, {kBarWeak}},
+         [](StaffPage& s) { s.page.Fill(kLeft, kTop + 20, kLeft + 3, kTop + 63); }, {kBarThin}},
         {"thin barline at low resolution", 150, [](StaffPage& s) { s.Bar(400, 3); }, {kBarThin}},
         {"stem at low resolution", 150, [&](StaffPage& s) { s.page.Fill(stemLeft, 30, stemLeft + 3, kTop + 70); },
          {}},
@@ -252,7 +254,8 @@ TEST(BarlinePass, SystemsAndBrackets)
         // The opening line is each staff's start cell.
         if (c.startLine) {
             ASSERT_GE(s.onStaff->lists[1].Count(), 2);
-            EXPECT_EQ(s.onStaff->lists[1].cells[1].kind, kBarStart);
+            EXPECT_NEAR(s.onStaff->lists[1].cells[1].left, kLeft, 4);
+            EXPECT_EQ(s.onStaff->lists[1].cells[1].kind, kBarThin);
         }
     }
 }
@@ -323,7 +326,7 @@ TEST(BarlinePass, BarlinesThroughASystemArePlacedInEveryStaff)
         for (int k = 1; k < list.Count(); ++k)
             cells.emplace_back(list.cells[k].left, list.cells[k].kind);
         EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{
-                             {kLeft, kBarStart}, {300, kBarThin}, {500, kBarThin}, {700, kBarThin}, {1080, kBarThick}}));
+                             {kLeft, kBarThin}, {300, kBarThin}, {500, kBarThin}, {700, kBarThin}, {1080, kBarThick}}));
     }
     EXPECT_EQ(s.table->entries[0].barlineLinkFlags & kSystemJoinsBelow, kSystemJoinsBelow);
     EXPECT_EQ(s.table->entries[1].barlineLinkFlags & kSystemJoinsAbove, kSystemJoinsAbove);
@@ -359,4 +362,39 @@ TEST(BarlinePass, AStaffScannedAgainListsEachBarlineOnce)
     ASSERT_TRUE(s.RunWithSystems());
     for (int staff = 0; staff < 2; ++staff)
         EXPECT_EQ(s.Lefts(staff), (std::vector<int>{kLeft, 500})) << staff;
+}
+
+TEST(BarlinePass, StrokePairsRunThroughTheirFallingFlanks)
+{
+    // Column profiles of a window starting at x = 200; strokes are found
+    // from the right at the level, each end carried on through its falling
+    // flank to where the profile stops falling.
+    struct Case {
+        std::string name;
+        std::vector<int16_t> profile;
+        int level;
+        std::vector<std::pair<int, int>> strokes; // [left, right), rightmost first
+        bool lastTouchesLeftEdge;
+    };
+    const std::vector<Case> cases = {
+        {"a sharp stroke", {0, 0, 0, 0, 0, 40, 40, 40, 0, 0, 0, 0, 0}, 30, {{205, 208}}, false},
+        {"a stroke whose shoulder falls below the level", {0, 0, 0, 40, 40, 40, 36, 33, 28, 0, 0, 0}, 38,
+         {{203, 209}}, false},
+        {"a falling flank with a small bump", {0, 0, 0, 40, 40, 40, 30, 32, 20, 10, 0, 0, 0, 0}, 38, {{203, 210}},
+         false},
+        {"two strokes, the left one at the window's edge",
+         {40, 40, 0, 0, 0, 0, 40, 40, 0, 0, 0, 0}, 30, {{206, 208}, {200, 201}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShortRect window{200, 0, int16_t(200 + c.profile.size()), 50};
+        const std::vector<CBarlinePass::Stroke> strokes =
+            CBarlinePass::FindStrokePairs(c.profile.data(), window, c.level, window.right - 1);
+        std::vector<std::pair<int, int>> got;
+        for (const CBarlinePass::Stroke& s : strokes)
+            got.emplace_back(s.left, s.right);
+        EXPECT_EQ(got, c.strokes);
+        ASSERT_FALSE(strokes.empty());
+        EXPECT_EQ(strokes.back().touchesLeftEdge, c.lastTouchesLeftEdge);
+    }
 }

@@ -97,3 +97,47 @@ TEST(StaffSystems, PagesOfPairsAreGroupedAndAnEmptyTableIsFine)
     Staves empty;
     EXPECT_TRUE(GetSystems(empty.page.Runs(), *empty.table, 4));
 }
+
+TEST(StaffSystems, TheClosingLineOfAJoinedPair)
+{
+    struct Case {
+        std::string name;
+        int upperRight, lowerRight; // the table's right ends (lines drawn to 1100 or further)
+        bool closingLine;
+        int upperLinks, lowerLinks;
+        int upperRightAfter, lowerRightAfter;
+    };
+    const std::vector<Case> cases = {
+        // Without a line at the right ends the pair is linked for the
+        // barline pass to confirm.
+        {"no closing line", 1100, 1100, false, 0x14, 0x18, 1100, 1100},
+        // A thin line through both staves and their gap, confirmed on each:
+        // the pair is joined at its right end and needs no group link.
+        {"a closing line", 1100, 1100, true, 0x6, 0xA, 1100, 1100},
+        // A lower staff running on a little past the line ends at it.
+        {"a lower staff running past the line", 1100, 1112, true, 0x6, 0xA, 1100, 1099},
+        // A right end found short of the line covering the staff moves onto it.
+        {"an upper staff ending short of the line", 1080, 1100, true, 0x6, 0xA, 1099, 1100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Staves s;
+        s.Add(100);
+        s.Add(300);
+        s.page.Fill(100, 100, 103, 383); // the opening line joins them
+        if (c.lowerRight > kRight)
+            for (int j = 0; j < 5; ++j)
+                s.page.Fill(kRight, 300 + j * kSpace, c.lowerRight, 300 + j * kSpace + 3);
+        if (c.closingLine)
+            s.page.Fill(1097, 100, 1100, 383);
+        s.table->entries[0].right = c.upperRight;
+        s.table->entries[0].breakpoints[1].x = c.upperRight;
+        s.table->entries[1].right = c.lowerRight;
+        s.table->entries[1].breakpoints[1].x = c.lowerRight;
+        ASSERT_TRUE(GetSystems(s.page.Runs(), *s.table, 4, 300));
+        EXPECT_EQ(s[0].linkFlags, c.upperLinks);
+        EXPECT_EQ(s[1].linkFlags, c.lowerLinks);
+        EXPECT_EQ(s[0].right, c.upperRightAfter);
+        EXPECT_EQ(s[1].right, c.lowerRightAfter);
+    }
+}

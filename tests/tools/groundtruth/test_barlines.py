@@ -38,7 +38,7 @@ class BarlineScorerTest(unittest.TestCase):
             (560, 3, 2),          # no truth line: a false find
             (860, 3, 0x12),       # thin with dots
             (875, 10, 4),
-            (100, 3, 8),          # the opening line: counted apart
+            (101, 3, 2),          # the opening line, by its place at the staff's left end: counted apart
         ])]}
         result = evaluate_page(truth, found)
         self.assertEqual((result["truth_lines"], result["found_lines"], result["matched"]), (4, 4, 3))

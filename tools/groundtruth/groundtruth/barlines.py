@@ -63,10 +63,16 @@ def truth_barlines(truth: dict, staff_index: int):
     return lines
 
 
-def found_barlines(found_staff: dict):
+def found_barlines(found_staff: dict, space: float = 20.0):
+    """The found cells; a cell counts as the opening line when it carries the
+    start bit or, as on the truth side, its left edge lies within half a staff
+    space of the staff's left end (the width normalisation of a system
+    rewrites the start bit)."""
     cells = []
+    left = found_staff.get("left")
     for c in found_staff.get("barlines", []):
-        cells.append({"x": (c["x"] + c["right"]) / 2.0, "thick": bool(c["thick"]), "start": bool(c["start"]),
+        start = bool(c["start"]) or (left is not None and abs(c["x"] - left) <= space / 2)
+        cells.append({"x": (c["x"] + c["right"]) / 2.0, "thick": bool(c["thick"]), "start": start,
                       "dots": bool(c["repeat"])})
     return cells
 
@@ -118,7 +124,7 @@ def evaluate_page(truth: dict, found: dict) -> dict:
     for ti, fi in pairing.items():
         space = truth_staves[ti].get("staff_space", 20.0)
         t_all = truth_barlines(truth, ti)
-        f_all = found_barlines(found_staves[fi]) if fi is not None else []
+        f_all = found_barlines(found_staves[fi], space) if fi is not None else []
         for start in (False, True):
             t_lines = [b for b in t_all if b["start"] == start]
             f_lines = [b for b in f_all if b["start"] == start]
