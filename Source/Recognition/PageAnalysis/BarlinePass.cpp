@@ -143,7 +143,7 @@ ShortRect CBarlinePass::StaffBand(int staff, bool widenEach) const
 int CBarlinePass::GetBarlines()
 {
     const std::size_t blockBytes = std::size_t(image_.Info().bytesPerRow) * 16 + 16;
-    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, blockBytes);
+    HGLOBAL handle = allocate_(GMEM_MOVEABLE | GMEM_ZEROINIT, blockBytes);
     block_ = static_cast<int16_t*>(GlobalLock(handle));
     if (block_ == nullptr) {
         GlobalFree(handle);

@@ -177,6 +177,11 @@ public:
     // full, so the surplus is dropped instead of written past the table.
     static BarlineCell* NextFreeCell(StaveBarlineList& list, int staff);
 
+    // The allocator of the pass's profile block (GlobalAlloc by default);
+    // one that fails lets a caller see the page fail with the memory message.
+    using BlockAllocator = HGLOBAL (*)(UINT flags, std::size_t bytes);
+    void SetBlockAllocator(BlockAllocator allocate) { allocate_ = allocate != nullptr ? allocate : GlobalAlloc; }
+
     int PageUnit() const { return unit_; }
     bool HighResolution() const { return dpi_ > 192; }
 
@@ -230,6 +235,7 @@ private:
     int unit_;
     int current_ = 0;
     int16_t* block_ = nullptr; // the pass's column profile block
+    BlockAllocator allocate_ = GlobalAlloc;
     int16_t scratch_[4][kBarProfileColumns] = {};
 };
 

@@ -1,4 +1,6 @@
 #include "Recognition/PageAnalysis/BarlinePass.h"
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaffSystems.h"
 
 #include "TestPage.h"
@@ -211,6 +213,39 @@ TEST(BarlinePass, SegmentsStopAtTheirLimit)
     ASSERT_EQ(int(segments.size()), kMaxBarSegments);
     EXPECT_EQ(segments[1].x, 53);
     EXPECT_EQ(segments[1].width, 1);
+}
+
+namespace {
+
+std::vector<std::string> g_messages;
+
+int CaptureMessage(const char* text, const char* caption, UINT type)
+{
+    g_messages.push_back(std::string(caption) + "|" + text + "|" + std::to_string(type));
+    return 1;
+}
+
+HGLOBAL NoMemory(UINT, std::size_t)
+{
+    return nullptr;
+}
+
+} // namespace
+
+TEST(BarlinePass, NoMemoryForTheProfileBlockFailsThePageWithItsMessage)
+{
+    StaffPage s;
+    s.Bar(400, 3);
+    g_messages.clear();
+    const RecognitionMessageHandler previous = SetRecognitionMessageHandler(CaptureMessage);
+    CBarlinePass pass(s.page.Runs(), *s.table, *s.onStaff, *s.gaps, 300);
+    pass.SetBlockAllocator(NoMemory);
+    EXPECT_EQ(pass.GetBarlines(), 0);
+    SetRecognitionMessageHandler(previous);
+    EXPECT_EQ(g_messages, (std::vector<std::string>{"ERROR|Get barlines: Not enough memory|" +
+                                                    std::to_string(MB_ICONERROR)}));
+    // Nothing was written: the page is not recognised.
+    EXPECT_EQ(s.onStaff->lists[0].Count(), 0);
 }
 
 TEST(BarlinePass, EmptyStaffTableGivesEmptyLists)

@@ -136,3 +136,21 @@ TEST(SystemBarlines, WidthsAreMadeAlikeAcrossTheSystem)
     EXPECT_EQ(one.Kinds(0), (std::vector<int>{kBarThin, kBarThin, kBarThin}));
     EXPECT_EQ(one.Kinds(1), (std::vector<int>{kBarThin, kBarThin, 0}));
 }
+
+TEST(SystemBarlines, AMergedListThatWouldOverflowDropsTheSurplus)
+{
+    // Two gaps of 120 strokes each, none at the same place: 240 positions
+    // for a list of 149 cells. The surplus is dropped (with a warning).
+    SystemTable t(3);
+    std::vector<int> upper, lower;
+    for (int k = 0; k < 120; ++k) {
+        upper.push_back(110 + 16 * k);
+        lower.push_back(118 + 16 * k);
+    }
+    t.GapStrokes(1, upper);
+    t.GapStrokes(2, lower);
+    t.pass->MergeSystemGapBarlines();
+    EXPECT_EQ(t.gaps->lists[0].Count(), kBarlineCells);
+    EXPECT_EQ(t.gaps->lists[0].cells[0].top, kBarlineCells - 1);
+    EXPECT_EQ(t.Merged().front(), 110);
+}
