@@ -526,21 +526,41 @@ void CStaveFinder::NormaliseLine(StaveFinderLine& line)
     std::vector<IntRect> p = line.pieces;
     std::stable_sort(p.begin(), p.end(), [](const IntRect& a, const IntRect& b) { return a.left < b.left; });
     // A piece too thick to start a line is the line merged with a beam, a
-    // notehead or a slur lying on it: it may bridge the line's pieces, but
-    // its middle is not the line's. Where line-thick pieces reach on both
-    // sides of it, the line runs between them instead; the line keeps its
-    // ends.
+    // notehead, a slur or a barline: it may bridge the line's pieces, but its
+    // middle is not the line's. Where line-thick pieces reach on both sides
+    // of it, it goes and the line runs between them; at the line's ends it
+    // keeps its columns and takes the rows of the nearest line-thick piece.
     if (meanPieceThickness_ >= 0) {
         const int thickest = MaxLineThickness();
-        int thinLeft = std::numeric_limits<int>::max(), thinRight = std::numeric_limits<int>::min();
+        std::vector<IntRect> thin;
         for (const IntRect& r : p)
-            if (r.Height() <= thickest) {
-                thinLeft = std::min(thinLeft, r.left);
-                thinRight = std::max(thinRight, r.right);
+            if (r.Height() <= thickest)
+                thin.push_back(r);
+        if (!thin.empty()) {
+            int thinLeft = std::numeric_limits<int>::max(), thinRight = std::numeric_limits<int>::min();
+            for (const IntRect& t : thin) {
+                thinLeft = std::min(thinLeft, t.left);
+                thinRight = std::max(thinRight, t.right);
             }
-        std::erase_if(p, [&](const IntRect& r) {
-            return r.Height() > thickest && thinLeft <= r.left && r.right <= thinRight;
-        });
+            std::erase_if(p, [&](const IntRect& r) {
+                return r.Height() > thickest && thinLeft <= r.left && r.right <= thinRight;
+            });
+            for (IntRect& r : p) {
+                if (r.Height() <= thickest)
+                    continue;
+                const IntRect* nearest = &thin.front();
+                int nearestGap = std::numeric_limits<int>::max();
+                for (const IntRect& t : thin) {
+                    const int gap = std::max({0, t.left - r.right, r.left - t.right});
+                    if (gap < nearestGap) {
+                        nearestGap = gap;
+                        nearest = &t;
+                    }
+                }
+                r.top = nearest->top;
+                r.bottom = nearest->bottom;
+            }
+        }
     }
     // Drop pieces that the piece before them contains.
     while (p.size() >= 2) {

@@ -120,6 +120,18 @@ TEST(StaveFinder, BeamsLyingOnALineDoNotPullItAway)
     ExpectOneStaffAt(page, y);
 }
 
+TEST(StaveFinder, AThickPieceAtALinesEndDoesNotBendIt)
+{
+    // A beam under the second line runs up to the final barline, so the
+    // band of line and beam crosses the barline's strokes.
+    TestPage page(1600, 600);
+    const auto y = DrawStaff(page, 100, 1500, 200, 5, 24, 2);
+    page.Fill(1250, 224, 1462, 234);
+    page.Fill(1468, 200, 1472, 298);
+    page.Fill(1486, 200, 1500, 298);
+    ExpectOneStaffAt(page, y);
+}
+
 TEST(StaveFinder, PagesWithoutAFiveLineStaffFail)
 {
     TestPage empty(600, 400);
