@@ -44,13 +44,15 @@ class StaveScorerTest(unittest.TestCase):
         self.assertLessEqual(max(result["staves"][1]["line_errors"]), 0.5)
 
     def test_a_line_off_by_two_pixels_spoils_its_staff(self):
-        truth = page(staves=[truth_staff(100.0)])
+        # The found ys are row numbers: row 100 lies between 100 and 101 on
+        # the truth's scale, so a line centred at 100.5 is found exactly.
+        truth = page(staves=[truth_staff(100.5)])
         found = {"result": "found", "staves": [found_staff([100 + 20 * j for j in range(5)], bump=(4, 2, 2))]}
         staff = evaluate_page(truth, found)["staves"][0]
         self.assertFalse(staff["good"])
-        self.assertEqual(staff["line_errors"][2], 2)
-        # Read as row indexes, every found line moves down half a pixel.
-        self.assertEqual(evaluate_page(truth, found, 0.5)["staves"][0]["line_errors"][2], 2.5)
+        self.assertEqual(staff["line_errors"], [0, 0, 2, 0, 0])
+        # Read as top edges, every found line moves up half a pixel.
+        self.assertEqual(evaluate_page(truth, found, 0.0)["staves"][0]["line_errors"], [0.5, 0.5, 1.5, 0.5, 0.5])
 
     def test_missing_extra_and_wrong_line_counts(self):
         truth = page(staves=[truth_staff(100.0), truth_staff(400.0, lines=6), truth_staff(700.0)])

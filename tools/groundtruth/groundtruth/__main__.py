@@ -189,8 +189,9 @@ def main(argv=None):
     t.add_argument("--jobs", type=int, default=4)
     t.add_argument("--min-line-thickness", type=float, default=0.0,
                    help="leave out pages whose truth has thinner staff lines (pixels)")
-    t.add_argument("--row-offset", type=float, default=0.0,
-                   help="added to every found y before comparing (0.5 reads them as row indexes)")
+    t.add_argument("--row-offset", type=float, default=0.5,
+                   help="added to every found y (a row number) before comparing: 0.5 its row's middle, "
+                        "0 its top edge")
     t.set_defaults(func=cmd_staves)
     b = sub.add_parser("barlines", help="compare the barlines, repeat dots, brackets and braces omrdev finds "
                        "with the truth of corpus pages")

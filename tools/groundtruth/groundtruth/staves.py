@@ -9,11 +9,15 @@ truth line runs straight from `line_y` at `x_left` to `line_y_right` at
 `x_right`, which follows the skew of scan-like pages). A staff is good when
 its line count agrees and every line lies within 1 pixel everywhere.
 
-Both sides measure y from the page's top edge: the stave finder takes a
-line's y as the midpoint (top + bottom) / 2 of its pieces' rows [top,
-bottom), truncated, which is the same scale as the truth's. Read as row
-indexes instead (row r centred at r + 0.5), the found y would move down by
-half a pixel: `row_offset` adds that for comparison.
+The truth measures y from the page's top edge; the staff table gives a
+line's y at column x as a row number (row 0 is the top row, and the stave
+finder takes the middle row (top + bottom) / 2 of its pieces' rows [top,
+bottom), truncated: the row that holds the middle). Row r lies between r
+and r + 1 on the truth's scale, so the found y is compared at its row's
+middle, r + 0.5 (`row_offset`, ROW_MIDDLE), and the truth is read at the
+middle of the breakpoint's column likewise. A row offset of 0 reads the row
+numbers as edges instead, which favours lines an even number of rows thick
+by half a row and holds the others half a row against the finder.
 
 A page whose staves omrdev found slanted is turned level before its staves
 are found again (`deskew_degrees` in its output), so the found coordinates
@@ -30,6 +34,7 @@ from collections import OrderedDict
 from concurrent.futures import ThreadPoolExecutor
 
 TOLERANCE = 1.0
+ROW_MIDDLE = 0.5
 
 
 def truth_line_y(staff: dict, line: int, x: float) -> float:
@@ -169,7 +174,7 @@ def match_staves(truth_staves, found_staves):
     return pairs
 
 
-def staff_line_errors(truth_staff: dict, found_staff: dict, row_offset: float = 0.0):
+def staff_line_errors(truth_staff: dict, found_staff: dict, row_offset: float = ROW_MIDDLE):
     """Largest |found - truth| per line over the found breakpoints inside the
     truth's x range; None when the line counts differ."""
     if found_staff["lines"] != truth_staff["lines"]:
@@ -179,12 +184,13 @@ def staff_line_errors(truth_staff: dict, found_staff: dict, row_offset: float = 
     for bp in found_staff["breakpoints"]:
         if not lo <= bp["x"] <= hi:
             continue
+        x = bp["x"] + ROW_MIDDLE
         for j, y in enumerate(bp["y"]):
-            errors[j] = max(errors[j], abs(y + row_offset - truth_line_y(truth_staff, j, bp["x"])))
+            errors[j] = max(errors[j], abs(y + row_offset - truth_line_y(truth_staff, j, x)))
     return errors
 
 
-def evaluate_page(truth: dict, found: dict, row_offset: float = 0.0) -> dict:
+def evaluate_page(truth: dict, found: dict, row_offset: float = ROW_MIDDLE) -> dict:
     truth = deskewed_truth(truth, found)
     truth_staves = truth["staves"]
     found_staves = found.get("staves", []) if found.get("result") == "found" else []
@@ -288,7 +294,8 @@ def thinnest_line(truth: dict) -> float:
     return min((s.get("line_thickness", 1.0) for s in truth["staves"]), default=1.0)
 
 
-def score_folders(omrdev: str, folders, jobs: int = 4, min_line_thickness: float = 0.0, row_offset: float = 0.0):
+def score_folders(omrdev: str, folders, jobs: int = 4, min_line_thickness: float = 0.0,
+                  row_offset: float = ROW_MIDDLE):
     """Scores every truth page under the folders; pages whose truth has a
     staff line thinner than min_line_thickness pixels are left out (their
     count is returned too)."""
