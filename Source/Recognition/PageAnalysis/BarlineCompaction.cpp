@@ -136,8 +136,10 @@ int CBarlinePass::CheckRepeatDots(BarlineCell& cell, int side, int pairKind, int
                 end = std::max(k - 2, 1);
         }
         const int M = std::max(3, (U + 1) / 2);
+        // The dot's columns up to and including its last one.
+        const int through = end < run.width ? end + 1 : end;
         for (int j = 1; j <= 2; ++j) {
-            const ShortRect space{int16_t(x0), int16_t(y[j]), int16_t(x0 + end), int16_t(y[j + 1])};
+            const ShortRect space{int16_t(x0), int16_t(y[j]), int16_t(x0 + through), int16_t(y[j + 1])};
             const Profile cols = Columns(space);
             const Profile rows = Rows(space);
             if (cols.valid && cols.max > cols.height - M && rows.min > 0)

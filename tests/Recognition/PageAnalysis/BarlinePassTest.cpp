@@ -171,6 +171,20 @@ TEST(BarlinePass, RepeatDotsBesideDoubleBarlines)
     }
 }
 
+TEST(BarlinePass, AFlatAfterADoubleBarlineIsNoRepeatDots)
+{
+    // A key signature's flat right after a double barline: its stem runs
+    // through the upper middle space, its body fills the lower one. The stem
+    // is the last column of what looks like a dot; a line filling the space
+    // there is no dot.
+    StaffPage s;
+    s.Bar(500, 3);
+    s.Bar(510, 3);
+    s.page.Fill(522, kTop + 5, 523, kTop + 50);
+    s.page.Fill(523, kTop + 44, 530, kTop + 56);
+    EXPECT_EQ(s.Kinds(), (std::vector<int>{kBarThin, kBarThin}));
+}
+
 TEST(BarlinePass, StartRepeatMarksTheThinLine)
 {
     StaffPage s;
