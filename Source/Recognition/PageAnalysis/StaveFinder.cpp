@@ -471,6 +471,11 @@ int CStaveFinder::MaxLineThickness() const
     return 2 * int(meanPieceThickness_ + 0.5) + 1;
 }
 
+bool CStaveFinder::CanStartLine(const IntRect& piece) const
+{
+    return piece.Height() <= MaxLineThickness() && 4 * piece.Height() < piece.Width();
+}
+
 void CStaveFinder::LinkPiecesIntoLines()
 {
     for (const IntRect& Q : pieces_) {
@@ -513,7 +518,7 @@ void CStaveFinder::LinkPiecesIntoLines()
         if (bestLine != nullptr) {
             bestLine->rect = UnionRect(bestLine->rect, Q);
             bestLine->pieces.push_back(Q);
-        } else if (hQ <= MaxLineThickness() && 4 * hQ < Q.Width()) {
+        } else if (CanStartLine(Q)) {
             StaveFinderLine* line = NewLine();
             line->pieces.push_back(Q);
             line->rect = Q;
@@ -525,17 +530,22 @@ void CStaveFinder::NormaliseLine(StaveFinderLine& line)
 {
     std::vector<IntRect> p = line.pieces;
     std::stable_sort(p.begin(), p.end(), [](const IntRect& a, const IntRect& b) { return a.left < b.left; });
-    // A piece too thick to start a line is the line merged with a beam, a
-    // notehead, a slur or a barline: it may bridge the line's pieces, but its
-    // middle is not the line's. Where line-thick pieces reach on both sides
-    // of it, it goes and the line runs between them; at the line's ends it
-    // keeps its columns and takes the rows of the nearest line-thick piece.
+    // A piece that could not start a line (too thick, or not long for its
+    // height) is the line merged with a beam, a notehead or a barline, or a
+    // stroke of a fret number or a symbol touching the line: it may bridge
+    // the line's pieces, but its middle is not the line's. Where line-thick
+    // pieces reach on both sides of it, a thick piece goes and the line runs
+    // between them; the others, and thick ones at the line's ends, keep their
+    // columns and take the rows of the nearest piece that could start a line.
     if (meanPieceThickness_ >= 0) {
         const int thickest = MaxLineThickness();
-        std::vector<IntRect> thin;
+        std::vector<IntRect> thin, lineLike;
         for (const IntRect& r : p)
-            if (r.Height() <= thickest)
+            if (r.Height() <= thickest) {
                 thin.push_back(r);
+                if (CanStartLine(r))
+                    lineLike.push_back(r);
+            }
         if (!thin.empty()) {
             int thinLeft = std::numeric_limits<int>::max(), thinRight = std::numeric_limits<int>::min();
             for (const IntRect& t : thin) {
@@ -545,12 +555,14 @@ void CStaveFinder::NormaliseLine(StaveFinderLine& line)
             std::erase_if(p, [&](const IntRect& r) {
                 return r.Height() > thickest && thinLeft <= r.left && r.right <= thinRight;
             });
+            if (lineLike.empty())
+                lineLike = thin;
             for (IntRect& r : p) {
-                if (r.Height() <= thickest)
+                if (CanStartLine(r))
                     continue;
-                const IntRect* nearest = &thin.front();
+                const IntRect* nearest = &lineLike.front();
                 int nearestGap = std::numeric_limits<int>::max();
-                for (const IntRect& t : thin) {
+                for (const IntRect& t : lineLike) {
                     const int gap = std::max({0, t.left - r.right, r.left - t.right});
                     if (gap < nearestGap) {
                         nearestGap = gap;

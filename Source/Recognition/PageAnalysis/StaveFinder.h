@@ -65,6 +65,9 @@ public:
     // The tallest piece that can start a line: twice the mean piece
     // thickness (rounded) plus one.
     int MaxLineThickness() const;
+    // Whether a piece that joins no line starts one: not taller than that
+    // and more than four times as long as tall.
+    bool CanStartLine(const IntRect& piece) const;
     int32_t PageLineSpacing() const { return pageLineSpacing_; }
 
     // The steps of Run, public so that tests can drive them one by one.

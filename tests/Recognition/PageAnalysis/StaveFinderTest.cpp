@@ -132,6 +132,22 @@ TEST(StaveFinder, AThickPieceAtALinesEndDoesNotBendIt)
     ExpectOneStaffAt(page, y);
 }
 
+TEST(StaveFinder, FretNumbersOnALineDoNotBendIt)
+{
+    // Tablature: fret numbers stand on the third line near the breakpoint
+    // columns, the line cut for each, their strokes touching it from above
+    // and below.
+    TestPage page(1600, 600);
+    const auto y = DrawStaff(page, 100, 1500, 150, 6, 30, 2);
+    for (int x = 265; x < 1400; x += 175) {
+        page.Fill(x - 4, 210, x + 20, 212, false);
+        page.Fill(x, 205, x + 14, 209);
+        page.Fill(x + 10, 205, x + 14, 217);
+        page.Fill(x, 213, x + 16, 217);
+    }
+    ExpectOneStaffAt(page, y);
+}
+
 TEST(StaveFinder, PagesWithoutAFiveLineStaffFail)
 {
     TestPage empty(600, 400);
