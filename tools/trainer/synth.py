@@ -8,7 +8,7 @@ lines of printed text with the system's text fonts, and writes them with
 truth files in the corpus format (quavermill-groundtruth/1), so that
 make_samples.py treats them like the corpus.
 
-  /usr/bin/python3 tools/trainer/synth.py --out DIR --pages 40 --seed 1 [--rare | --focus]
+  /usr/bin/python3 tools/trainer/synth.py --out DIR --pages 40 --seed 1 [--rare | --focus | --marks | --brackets]
 """
 from __future__ import annotations
 
@@ -78,6 +78,29 @@ SMALL_ITALIC_NUMBERS = ("1 11 12 13 14 15 16 17 18 19 10 21 31 41 51 61 71 81 91
                         "171 181 191").split()
 SMALL_ITALIC_WORDS = ("legato dolce cresc. dim. poco il ill all alle fine Allegro lento solo sempre molto "
                       "l'istesso calando mf / // 1/2 Fl. Vl. Il").split()
+# Texts of the "marks" pages, drawn at the sizes text has on the engraved
+# pages (40 to 95 pixels per em, as 200 to 400 dpi give the engravers' text):
+# measure numbers as Verovio prints them (Times Italic, as Nimbus Roman
+# Italic; there an italic 1 differs from an italic l and from the slash,
+# while below some 35 pixels per em they are one shape, which is why the
+# focus pages' small italic numbers taught nothing), beside italic words
+# with l and the slash; and the punctuation that is weak on the MusicXML
+# suite's pages (hyphens and commas inside words and labels, square
+# brackets) in the engravers' text fonts (Nimbus Roman for Verovio, DejaVu
+# Serif for LilyPond's "serif") and the system's text fonts. Upright 1, I and
+# | are left out there: in upright serif fonts they are the shape of l.
+MARK_NUMBER_FONTS = sorted(glob.glob("/usr/share/fonts/opentype/urw-base35/NimbusRoman-Italic.otf")) * 3 \
+    + sorted(glob.glob("/usr/share/fonts/opentype/urw-base35/NimbusRoman-BoldItalic.otf")) \
+    + sorted(glob.glob("/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf"))
+MARK_NUMBER_WORDS = ("dolce legato il ill all alle solo molto sempre calando lento l'istesso Fl. Vl. "
+                     "/ // 1/2 1/4 1/8").split()
+MARK_FONTS = sorted(glob.glob("/usr/share/fonts/opentype/urw-base35/NimbusRoman-*.otf")) * 2 \
+    + sorted(glob.glob("/usr/share/fonts/truetype/dejavu/DejaVuSerif*.ttf")) * 2 + TEXT_FONTS
+MARK_WORDS = ("circle-x major-seventh minor-seventh half-diminished diminished-seventh non-empty "
+              "sub-title work-title a-b 2-3 3-4 x-y re- -ment - - - "
+              "Bold, Medium, Large, Normal, Small, la, di, da, no, yes, a, b, c, 2, 3, , , , "
+              "[2] [3] [4] [a] [b] [x] [ad lib.] [sic] [tr] [opt.] [ ] [ ] [ ] [[ ]] ] ] [ [ "
+              "(2) (a) {3} 2. 3. a. ; : ! ? _ __ \" / = ~").split()
 FOCUS_TOP = [3, 5, 7, 8, 3, 5, 7, 2, 4, 6, 9, 12, 5, 7, 3]
 FOCUS_BOTTOM = [8, 8, 4, 8, 2, 4, 16]
 
@@ -154,11 +177,14 @@ def engrave_music_page(rng, glyphs, width=1800, height=2400, rare=False):
     e = Engraving(width, height, glyphs)
     staves = []
     y = rng.randint(120, 200)
+    # bracket pages: one staff size per page, room for the brackets on the left
+    brackets = rare == "brackets"
+    page_space = rng.randint(11, 26) if brackets else None
     while True:
-        s = rng.randint(11, 26)
+        s = page_space or rng.randint(11, 26)
         if y + 12 * s > height - 60:
             break
-        x_left, x_right = 60, width - 60
+        x_left, x_right = 60 + (3 * s if brackets else 0), width - 60
         thickness = max(1.0, s * rng.uniform(0.08, 0.14))
         # focus pages also draw six-line tablature staves (with their clef)
         count = 6 if rare == "focus" and rng.random() < 0.3 else 5
@@ -171,10 +197,32 @@ def engrave_music_page(rng, glyphs, width=1800, height=2400, rare=False):
         x = x_left + 2 * s
         cell = 0
         while x < x_right - 7 * s:
-            x += engrave_item(rng, e, index, x, lines, s, cell, rare) + rng.randint(2, 4) * s
+            x += engrave_item(rng, e, index, x, lines, s, cell, False if brackets else rare) + rng.randint(2, 4) * s
             cell += 1
-        y = lines[-1] + rng.randint(7, 10) * s
+        y = lines[-1] + rng.randint(4 if brackets else 7, 10) * s
+    if brackets:
+        first = 0
+        while first < len(staves):
+            count = min(rng.choice([2, 2, 3, 4]), len(staves) - first)
+            engrave_bracket(rng, e, staves[first:first + count], first // 2 % 2)
+            first += count
     return e, staves
+
+
+def engrave_bracket(rng, e, group, parity):
+    """LilyPond's system bracket: a thick line from the top line of the first
+    staff to the bottom line of the last, with its curved tips (the engraved
+    pages of the corpus draw Verovio's only)."""
+    s = group[0]["staff_space"]
+    top, bottom = group[0]["line_y"][0], group[-1]["line_y"][-1]
+    left = group[0]["x_left"]
+    width = s * rng.uniform(0.4, 0.55)
+    bar = left - s * rng.uniform(0.8, 1.4)
+    e.line(left, top, left, bottom, max(1.0, s * 0.12))
+    e.line(bar, top, bar, bottom, width)
+    for name, y, cls, staff in (("brackettips.up", top, "bracket_top", group[0]["index"]),
+                                ("brackettips.down", bottom, "bracket_bottom", group[-1]["index"])):
+        e.glyph(name, bar - width / 2, y, s, "%s%d" % (cls, parity), {"class": cls, "staff": staff})
 
 
 def py(lines, s, p):
@@ -341,6 +389,23 @@ def engrave_focus_item(rng, e, x, lines, s, lay, rec):
     return e.glyph("clefs.tab", x, py(lines, s, len(lines) - 1), s, lay("main"), rec("clef_tab"))
 
 
+def ink_box_of_char(font, ch, x, y):
+    """The box of a character's ink where draw.text((x, y), ch) puts it: the
+    box the program's text recogniser cuts (its connected components, ink
+    darker than 128). textbbox is not that box: it spans the advance with
+    the side bearings and, for a hyphen or a comma, space above or below the
+    ink, so windows cut from it show a small mark inside white margins."""
+    left, top, right, bottom = (int(v) for v in ImageDraw.Draw(Image.new("L", (1, 1))).textbbox((x, y), ch, font=font))
+    ox, oy = left - 2, top - 2
+    scratch = Image.new("L", (right - left + 4, bottom - top + 4), 255)
+    ImageDraw.Draw(scratch).text((x - ox, y - oy), ch, font=font, fill=0)
+    ink = np.asarray(scratch) < 128
+    if not ink.any():
+        return None
+    rows, cols = np.nonzero(ink.any(axis=1))[0], np.nonzero(ink.any(axis=0))[0]
+    return [int(ox + cols[0]), int(oy + rows[0]), int(ox + cols[-1] + 1), int(oy + rows[-1] + 1)]
+
+
 def text_page(rng, width=1800, height=2400, rare=False):
     page = Image.new("L", (width, height), 255)
     draw = ImageDraw.Draw(page)
@@ -348,8 +413,13 @@ def text_page(rng, width=1800, height=2400, rare=False):
     y = 60
     while y < height - 120:
         small = rare == "focus" and rng.random() < 0.4
+        numbers = rare == "marks" and rng.random() < 0.5
         if small:
             font = ImageFont.truetype(rng.choice(SMALL_ITALIC_FONTS), rng.randint(9, 18))
+        elif numbers:
+            font = ImageFont.truetype(rng.choice(MARK_NUMBER_FONTS), rng.randint(40, 95))
+        elif rare == "marks":
+            font = ImageFont.truetype(rng.choice(MARK_FONTS), rng.randint(24, 80))
         else:
             font = ImageFont.truetype(rng.choice(FOCUS_FONTS if rare == "focus" else TEXT_FONTS), rng.randint(14, 44))
         x = 60
@@ -359,6 +429,12 @@ def text_page(rng, width=1800, height=2400, rare=False):
                 r = rng.random()
                 word = rng.choice(SMALL_ITALIC_NUMBERS) if r < 0.3 else str(rng.randint(2, 200)) if r < 0.6 \
                     else rng.choice(SMALL_ITALIC_WORDS)
+            elif numbers:
+                r = rng.random()
+                word = rng.choice(SMALL_ITALIC_NUMBERS) if r < 0.45 else str(rng.randint(2, 200)) if r < 0.7 \
+                    else rng.choice(MARK_NUMBER_WORDS)
+            elif rare == "marks":
+                word = rng.choice(MARK_WORDS) if rng.random() < 0.7 else rng.choice(WORDS)
             elif rare == "focus":
                 word = rng.choice(FOCUS_WORDS) if rng.random() < 0.8 else rng.choice(WORDS)
             elif rare:
@@ -369,10 +445,10 @@ def text_page(rng, width=1800, height=2400, rare=False):
             for ch in word:
                 if ch == "'" or ord(ch) > 126:
                     continue
-                box = draw.textbbox((x, y), ch, font=font)
+                box = ink_box_of_char(font, ch, x, y)
                 draw.text((x, y), ch, font=font, fill=0)
-                if box[2] > box[0] and box[3] > box[1]:
-                    symbols.append({"class": "char", "text": ch, "bbox": list(box), "staff": None})
+                if box:
+                    symbols.append({"class": "char", "text": ch, "bbox": box, "staff": None})
                 x += font.getlength(ch) + rng.choice((0, 0, 1, 2))
             x += font.getlength(" ") * rng.uniform(1.0, 2.0)
         y += line_h + rng.randint(4, 30)
@@ -401,7 +477,7 @@ def make_page(args):
     rng = random.Random(seed * 100003 + number)
     glyphs = load_glyphs()
     name = "synth%05d-p%d" % (seed, number)
-    if number % 4 == 3 or (rare and number % 2 == 1):
+    if rare == "marks" or (rare != "brackets" and (number % 4 == 3 or (rare and number % 2 == 1))):
         grey, symbols = text_page(rng, rare=rare)
         staves = []
     else:
@@ -436,9 +512,17 @@ def main():
                         help="pages of the rare signs and texts (engrave_rare_item, RARE_WORDS), half music, half text")
     parser.add_argument("--focus", action="store_true",
                         help="pages of the weakest classes (engrave_focus_item, FOCUS_WORDS), half music, half text")
+    parser.add_argument("--brackets", action="store_true",
+                        help="music pages whose staves are grouped by LilyPond's system brackets")
+    parser.add_argument("--marks", action="store_true",
+                        help="text pages of measure numbers and punctuation at engraved sizes (MARK_WORDS)")
     ns = parser.parse_args()
     if ns.focus:
         ns.rare = "focus"
+    if ns.marks:
+        ns.rare = "marks"
+    if ns.brackets:
+        ns.rare = "brackets"
     os.makedirs(os.path.join(ns.out, "pages"), exist_ok=True)
     from concurrent.futures import ProcessPoolExecutor
     with ProcessPoolExecutor(max_workers=ns.jobs) as pool:

@@ -14,6 +14,9 @@
 #   tools/trainer/train_nets.sh focus [network...]
 #                                          only stage 5 (the focus pages added) of the
 #                                          networks it applies to, from the committed weights
+#   tools/trainer/train_nets.sh stage6 [network...]
+#                                          only stage 6 (the marks or bracket pages added)
+#                                          of the networks it applies to, from the committed weights
 #   tools/trainer/train_nets.sh measure [network...]
 #                                          measures the committed weights on the
 #                                          held-out sets and rewrites their manifests
@@ -23,9 +26,12 @@
 # Training pages: seeds 101-130 (200 and 400 dpi) and 201-224 (300 dpi) of the
 # ground-truth tool, 64 synthetic pages of a second music font (seed 1) and 32
 # synthetic pages of rare signs and texts (seed 3); stage 5 adds 32 synthetic
-# "focus" pages of the weakest classes (seed 6). Validation pages, on which
+# "focus" pages of the weakest classes (seed 6), stage 6 32 "marks" pages of
+# measure numbers and punctuation (seed 8) or 32 bracket pages (seed 10).
+# Validation pages, on which
 # training settings and checkpoints are chosen: seeds 131-136 (200, 400 dpi)
-# and 225-228 (300 dpi), 8 rare pages (seed 5), 8 focus pages (seed 7). Held-out pages, never seen in training nor
+# and 225-228 (300 dpi), 8 rare pages (seed 5), 8 focus pages (seed 7), 8 marks
+# pages (seed 9), 8 bracket pages (seed 11). Held-out pages, never seen in training nor
 # used to choose settings: seeds 3001-3008 (200 and 400 dpi) and 3101-3106
 # (300 dpi), 16 synthetic pages (seed 2), 12 rare pages (seed 4), and the
 # MusicXML test suite engraved by Verovio and by LilyPond at 200, 300 and
@@ -81,6 +87,10 @@ make_data() {
     synth synth-rare-valid 8 5 --rare
     synth synth-focus-train 32 6 --focus
     synth synth-focus-valid 8 7 --focus
+    synth synth-marks-train 32 8 --marks
+    synth synth-marks-valid 8 9 --marks
+    synth synth-brackets-train 32 10 --brackets
+    synth synth-brackets-valid 8 11 --brackets
     engrave_suite verovio
     engrave_suite lilypond
     rm -rf "$DATA/set"
@@ -93,10 +103,14 @@ make_data() {
     samples "$DATA/gt-valid,$DATA/gt-valid300" heldout 3 0 9 gtvalid
     samples "$DATA/synth-rare-valid" heldout 3 0 10 rarevalid
     samples "$DATA/synth-focus-valid" heldout 3 0 12 focusvalid
+    samples "$DATA/synth-marks-valid" heldout 3 0 14 marksvalid
+    samples "$DATA/synth-brackets-valid" heldout 3 0 16 bracketvalid
     samples "$DATA/gt-train,$DATA/gt-train300" train 1 1 1 gttrain
     samples "$DATA/synth-train" train 1 2 3 synthtrain
     samples "$DATA/synth-rare-train" train 1 2 7 raretrain
     samples "$DATA/synth-focus-train" train 1 2 11 focustrain
+    samples "$DATA/synth-marks-train" train 1 2 13 markstrain
+    samples "$DATA/synth-brackets-train" train 1 2 15 brackettrain
 }
 
 synth() { # out pages seed [--rare|--focus]
@@ -116,7 +130,7 @@ engrave_suite() { # engraver
 SET_NAMES="2=generated scores engraved by Verovio, seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi);4=synthetic pages of a second music font and of text, seed 2;8=synthetic pages of rare signs and texts, seed 4;5=MusicXML test suite engraved by Verovio (200, 300, 400 dpi);6=MusicXML test suite engraved by LilyPond through musicxml2ly (200, 300, 400 dpi)"
 HELDOUT_DATA="ground-truth seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi); 16 synthetic pages (seed 2) and 12 synthetic pages of rare signs and texts (seed 4); the MusicXML test suite engraved by Verovio and by LilyPond at 200, 300 and 400 dpi; clean and scan-like, grey and bilevel; windows cut as the program cuts them"
 heldout_files() { list "$1" gtheld synthheld rareheld suitevero suitelily; }
-validation_files() { list "$1" gtvalid rarevalid focusvalid; }
+validation_files() { list "$1" gtvalid rarevalid focusvalid marksvalid bracketvalid; }
 list() { # network tag... : the sample files of those tags, comma-separated
     local net=$1
     shift
@@ -304,6 +318,44 @@ focus_one() {
     tail -n 1 "$out/$net.log"
 }
 
+# A sixth stage, from the committed weights, with pages of what stayed weak
+# on the MusicXML suite's pages added to training: for the character
+# network the "marks" pages (Verovio's measure numbers in Times Italic, and
+# hyphens, commas and square brackets in the engravers' text fonts at the
+# sizes text has on 200 to 400 dpi pages), for the musical-symbols network
+# the "bracket" pages (LilyPond's system brackets, which the corpus engraver
+# does not draw). A checkpoint every 2 epochs; the one with the best
+# validation class mean is kept. STAGE6_EPOCHS, STAGE6_LR, STAGE6_BALANCE,
+# STAGE6_OUT override the settings for trials.
+stage6_epochs_of() {
+    case "$1" in
+        all|musicalSymbolsNet) echo 10 ;;
+        *) echo 0 ;;
+    esac
+}
+
+stage6_pages_of() {
+    case "$1" in
+        all) echo "markstrain|32 synthetic pages of measure numbers and punctuation at engraved sizes (seed 8)" ;;
+        *) echo "brackettrain|32 synthetic pages of staves grouped by LilyPond's system brackets (seed 10)" ;;
+    esac
+}
+
+stage6_one() {
+    local net=$1
+    local epochs=${STAGE6_EPOCHS:-$(stage6_epochs_of "$net")}
+    local out=${STAGE6_OUT:-$DATA/stage6}
+    local pages
+    pages=$(stage6_pages_of "$net")
+    [ "$epochs" -gt 0 ] || return 0
+    continue_one "$net" "$out" "$epochs" "${STAGE6_BALANCE:-$(stage4_balance_of "$net")}" 20261220 2 \
+        "gttrain synthtrain raretrain focustrain ${pages%%|*}" \
+        "32 synthetic pages of rare signs and texts (seed 3); 32 synthetic focus pages of the weakest classes (seed 6); ${pages#*|}" \
+        "${STAGE6_LR:-0.0005}" class-mean
+    [ -n "${STAGE6_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
+    tail -n 1 "$out/$net.log"
+}
+
 measure_one() {
     local net=$1
     "$BUILD/bin/glyphon_train" --net "$net" --measure "$WEIGHTS/$net.bin" --manifest "$WEIGHTS/$net.manifest.json" \
@@ -318,7 +370,7 @@ ALL_NETS=(all musicalSymbolsNet stemMiddlesNet stemNotesLinesNet stemNotesSpaces
 
 case "${1:-}" in
     data) make_data ;;
-    train|retrain|focus|measure)
+    train|retrain|focus|stage6|measure)
         command=$1
         shift
         nets=("$@")
@@ -326,7 +378,7 @@ case "${1:-}" in
         build_tools
         export -f train_one continue_one retrain_one focus_one measure_one list heldout_files validation_files epochs_of \
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
-            stage5_select_of stage5_lr_of
+            stage5_select_of stage5_lr_of stage6_epochs_of stage6_pages_of stage6_one
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;
@@ -334,5 +386,5 @@ case "${1:-}" in
         $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" \
             --tags gtheld,synthheld,rareheld,suitevero,suitelily --out "$ROOT/tests/Recognition/Glyphon/heldout"
         ;;
-    *) sed -n '2,33p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,39p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

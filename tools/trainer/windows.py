@@ -134,6 +134,39 @@ class Staff:
         return int(round((y - ys[0]) / step)) if step > 0 else 0
 
 
+def merge_dynamic_letters(symbols):
+    """Verovio draws a dynamic it has no single glyph for (sffz, sfp, rfz, ...)
+    letter by letter, and the truth lists each letter glyph with its own
+    box: an f inside sffz would become a window of a lone forte. Letters
+    that abut on one staff become one word with the union box, as the
+    LilyPond truth gives them (dynamic_sffz)."""
+    letters = sorted((s for s in symbols if s["class"].startswith("dynamic_")), key=lambda s: s["bbox"][0])
+    words = []  # [members]
+    for s in letters:
+        x0, y0, x1, y1 = s["bbox"]
+        for members in words:
+            w0, v0, w1, v1 = union(members)
+            if members[0].get("staff") == s.get("staff") and \
+                    min(y1, v1) - max(y0, v0) >= 0.5 * min(y1 - y0, v1 - v0) and \
+                    x0 - w1 <= 0.25 * max(y1 - y0, v1 - v0):
+                members.append(s)
+                break
+        else:
+            words.append([s])
+    words = [m for m in words if len(m) > 1]
+    if not words:
+        return symbols
+    merged = {id(s) for m in words for s in m}
+    return [s for s in symbols if id(s) not in merged] + [
+        dict(m[0], bbox=union(m), **{"class": "dynamic_" + "".join(s["class"][len("dynamic_"):] for s in m)})
+        for m in words]
+
+
+def union(symbols):
+    return [min(s["bbox"][0] for s in symbols), min(s["bbox"][1] for s in symbols),
+            max(s["bbox"][2] for s in symbols), max(s["bbox"][3] for s in symbols)]
+
+
 class Page:
     """The truth of one page with the lookups the windows need."""
 
@@ -141,7 +174,7 @@ class Page:
         self.truth = truth
         self.width, self.height = truth["width"], truth["height"]
         self.staves = [Staff(s) for s in truth["staves"]]
-        self.symbols = truth["symbols"]
+        self.symbols = merge_dynamic_letters(truth["symbols"])
         self.by_class = {}
         for s in self.symbols:
             self.by_class.setdefault(s["class"], []).append(s)

@@ -1,9 +1,15 @@
-"""How the trainer labels the windows of numeric time signatures: the digits
-of one signature are found together, and a compound numeral (3+2 over 8,
-whose plus sign has no truth) is neither a numeral nor a whole signature."""
+"""How the trainer labels its windows: the digits of one numeric time
+signature are found together, and a compound numeral (3+2 over 8, whose plus
+sign has no truth) is neither a numeral nor a whole signature; a dynamic
+drawn letter by letter is one word, not a lone forte in each f; a character
+of the synthetic text pages has the box of its ink, which is what the
+program's text recogniser cuts."""
 import random
 import unittest
 
+import numpy as np
+
+import synth
 import windows as W
 
 SPACE = 20
@@ -44,6 +50,50 @@ class TimeSignatureLabels(unittest.TestCase):
         for name, digits, numerals, whole in cases:
             with self.subTest(name):
                 self.assertEqual(labels(page(digits)), (numerals, whole))
+
+
+def dynamics_page(letters):
+    """letters: (letter, x) on one staff, 16 x 20 pixels each, below the staff."""
+    symbols = [{"class": "dynamic_" + letter, "bbox": [x, 220, x + 16, 240], "staff": 0} for letter, x in letters]
+    staff = {"line_y": LINES, "line_y_right": LINES, "x_left": 0, "x_right": 1000, "staff_space": SPACE}
+    return W.Page({"width": 1000, "height": 400, "staves": [staff], "symbols": symbols})
+
+
+def musical_symbol_windows(p):
+    w = W.Windows(p, random.Random(1))
+    W.musical_symbols(p, w)
+    # every symbol gives its own box and a jittered copy: keep the first of each
+    return [(W.NETWORKS["musicalSymbolsNet"][label], box) for net, label, box in w.items[::2]]
+
+
+class DynamicLabels(unittest.TestCase):
+    def test_letters_that_abut_are_one_word(self):
+        cases = [
+            ("a lone f", [("f", 300)], [(133, (300, 220, 16, 20))]),
+            ("s f z abutting: sforzando", [("s", 300), ("f", 315), ("z", 332)], [(137, (300, 220, 48, 20))]),
+            # a word the network has no class for gives no window at all
+            ("s f f z abutting", [("s", 300), ("f", 315), ("f", 330), ("z", 346)], []),
+            ("f and p two spaces apart stay two dynamics", [("f", 300), ("p", 356)],
+             [(133, (300, 220, 16, 20)), (111, (356, 220, 16, 20))]),
+        ]
+        for name, letters, windows in cases:
+            with self.subTest(name):
+                self.assertEqual(musical_symbol_windows(dynamics_page(letters)), windows)
+
+
+class SyntheticTextBoxes(unittest.TestCase):
+    def test_every_character_box_is_tight_around_its_ink(self):
+        for mode in (False, "marks"):
+            grey, symbols = synth.text_page(random.Random(5), width=1200, height=500, rare=mode)
+            self.assertGreater(len(symbols), 20)
+            for s in symbols:
+                x0, y0, x1, y1 = s["bbox"]
+                ink = grey[y0:y1, x0:x1] < 128
+                with self.subTest(mode=mode, char=s["text"], box=s["bbox"]):
+                    # ink on every edge of the box: no margin of white (a hyphen
+                    # boxed by its advance and line height once became a small
+                    # bar in a white square, a window the program never cuts)
+                    self.assertTrue(ink[0].any() and ink[-1].any() and ink[:, 0].any() and ink[:, -1].any())
 
 
 if __name__ == "__main__":
