@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
 
 namespace qv {
 
@@ -193,6 +194,7 @@ bool CStaveFinder::Run()
     SetPartFlags();
     TrimStaffEnds();
     RemoveDeleted();
+    DropPiecesOffTheStaff();
     return true;
 }
 
@@ -1189,7 +1191,9 @@ struct PolyPoint {
     int y;
 };
 
-void FillBreakpointLine(const StaveFinderLine& line, int j, StaffEntry& entry)
+// The course of a line as the table gives it: straight between the middles
+// of its pieces' ends and of the seams between them, level beyond its ends.
+std::vector<PolyPoint> LineCourse(const StaveFinderLine& line)
 {
     const std::vector<IntRect>& P = line.pieces;
     std::vector<PolyPoint> points;
@@ -1197,22 +1201,102 @@ void FillBreakpointLine(const StaveFinderLine& line, int j, StaffEntry& entry)
     for (std::size_t k = 0; k + 1 < P.size(); ++k)
         points.push_back({(P[k].right + P[k + 1].left) / 2, (P[k].top + P[k].bottom + P[k + 1].top + P[k + 1].bottom) / 4});
     points.push_back({P.back().right, (P.back().top + P.back().bottom) / 2});
+    return points;
+}
 
+// The course's y at each of `count` ascending columns xs.
+void CourseAt(const std::vector<PolyPoint>& points, const int* xs, int count, int* ys)
+{
     int b = 0;
-    while (b < kMaxBreakpoints && entry.breakpoints[b].x <= points.front().x)
-        entry.breakpoints[b++].lineY[j] = points.front().y;
+    while (b < count && xs[b] <= points.front().x)
+        ys[b++] = points.front().y;
     for (std::size_t k = 0; k + 1 < points.size(); ++k) {
         const PolyPoint p0 = points[k], p1 = points[k + 1];
-        while (b < kMaxBreakpoints && entry.breakpoints[b].x <= p1.x) {
-            const int x = entry.breakpoints[b].x;
-            entry.breakpoints[b++].lineY[j] = p1.x == p0.x ? p0.y : p0.y + (p1.y - p0.y) * (x - p0.x) / (p1.x - p0.x);
+        while (b < count && xs[b] <= p1.x) {
+            const int x = xs[b];
+            ys[b++] = p1.x == p0.x ? p0.y : p0.y + (p1.y - p0.y) * (x - p0.x) / (p1.x - p0.x);
         }
     }
-    while (b < kMaxBreakpoints)
-        entry.breakpoints[b++].lineY[j] = points.back().y;
+    while (b < count)
+        ys[b++] = points.back().y;
+}
+
+void FillBreakpointLine(const StaveFinderLine& line, int j, StaffEntry& entry)
+{
+    int xs[kMaxBreakpoints], ys[kMaxBreakpoints];
+    for (int b = 0; b < kMaxBreakpoints; ++b)
+        xs[b] = entry.breakpoints[b].x;
+    CourseAt(LineCourse(line), xs, kMaxBreakpoints, ys);
+    for (int b = 0; b < kMaxBreakpoints; ++b)
+        entry.breakpoints[b].lineY[j] = ys[b];
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace
+
+void CStaveFinder::DropPiecesOffTheStaff()
+{
+    std::vector<double> spans, predicted;
+    for (auto& sp : staves_) {
+        StaveFinderStaff& s = *sp;
+        const int n = int(s.lines.size());
+        const int columns = s.rect.Width() + 1;
+        if (n < 3 || columns < 2 ||
+            std::any_of(s.lines.begin(), s.lines.end(), [](const StaveFinderLine* l) { return l->pieces.empty(); }))
+            continue;
+        std::vector<int> xs(std::size_t(columns), 0);
+        std::iota(xs.begin(), xs.end(), s.rect.left);
+        std::vector<std::vector<int>> course(std::size_t(n), std::vector<int>(std::size_t(columns), 0));
+        for (int j = 0; j < n; ++j)
+            CourseAt(LineCourse(*s.lines[std::size_t(j)]), xs.data(), columns, course[std::size_t(j)].data());
+        // The staff's spacing: the median over the breakpoint columns of the
+        // spacing any two lines show, which one line gone astray cannot move.
+        spans.clear();
+        for (int b = 0; b < kMaxBreakpoints; ++b) {
+            const std::size_t c = std::size_t(b * (columns - 1) / (kMaxBreakpoints - 1));
+            for (int k = 0; k < n; ++k)
+                for (int m = k + 1; m < n; ++m)
+                    spans.push_back(double(course[std::size_t(m)][c] - course[std::size_t(k)][c]) / (m - k));
+        }
+        const double gap = Median(spans);
+        // The line thickness the table will give the staff.
+        int64_t area = 0, widths = 0;
+        for (const StaveFinderLine* line : s.lines)
+            for (const IntRect& p : line->pieces) {
+                area += int64_t(p.Width()) * p.Height();
+                widths += p.Width();
+            }
+        const double thickness = std::max<int64_t>(1, widths > 0 ? area / widths : 1);
+        if (gap <= thickness)
+            continue;
+        for (int j = 0; j < n; ++j) {
+            StaveFinderLine& line = *s.lines[std::size_t(j)];
+            // Where the other lines put this one at a piece's middle column
+            // (their median, so that one more line gone astray is outvoted).
+            std::vector<IntRect> kept;
+            for (const IntRect& p : line.pieces) {
+                const std::size_t c = std::size_t(std::clamp((p.left + p.right) / 2 - s.rect.left, 0, columns - 1));
+                predicted.clear();
+                for (int k = 0; k < n; ++k)
+                    if (k != j)
+                        predicted.push_back(course[std::size_t(k)][c] + (j - k) * gap);
+                const double y = Median(predicted);
+                if (std::max({0.0, p.top - y, y - (p.bottom - 1)}) <= thickness)
+                    kept.push_back(p);
+            }
+            if (!kept.empty() && kept.size() < line.pieces.size()) {
+                line.pieces.swap(kept);
+                line.rect = IntRect{};
+            }
+        }
+    }
+}
 
 void CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& entry) const
 {

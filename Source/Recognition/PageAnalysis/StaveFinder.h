@@ -89,6 +89,12 @@ public:
     void DropMarginLines();
     void SetPartFlags();
     void TrimStaffEnds();
+    // A staff's lines run parallel: a piece of a line that lies more than a
+    // line's thickness off the place the staff's other lines give that line
+    // at its columns (a slanted beam's or a slur's edge chained into the
+    // line) is dropped, unless no piece of the line lies at its place; the
+    // line then runs straight across the gap, level beyond its ends.
+    void DropPiecesOffTheStaff();
 
     // Shared operations.
     void JoinLines(StaveFinderLine& a, StaveFinderLine& b);

@@ -148,6 +148,64 @@ TEST(StaveFinder, FretNumbersOnALineDoNotBendIt)
     ExpectOneStaffAt(page, y);
 }
 
+TEST(StaveFinder, PiecesOffTheStaffsCourseAreDropped)
+{
+    // Lines of a found staff as a page gave them (two-pixel lines 14 apart):
+    // the edges of slanted beams chained into the bottom line (climbing 9
+    // rows off it and back) and into the start of the top line (a beam's
+    // slice 7 rows below it). Those pieces lie more than a line's thickness
+    // off the place the other four lines give the line, and go; pieces that
+    // hold the line's place stay.
+    struct Case {
+        int line;
+        std::vector<IntRect> pieces;
+    };
+    const Case cases[] = {
+        {4, {{183, 193, 787, 195}, {787, 189, 833, 192}, {833, 185, 882, 189}, {882, 188, 954, 192},
+             {954, 192, 1003, 195}, {1003, 193, 1620, 195}}},
+        {0, {{183, 145, 265, 150}, {265, 137, 1620, 139}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        TestPage page(1700, 300);
+        CStaveFinder finder(&page.Runs(), &page.info);
+        StaveFinderStaff* staff = finder.NewStaff();
+        for (int j = 0; j < 5; ++j) {
+            StaveFinderLine* line = finder.NewLine();
+            line->pieces = j == c.line ? c.pieces : std::vector<IntRect>{{183, 138 + 14 * j - 1, 1620, 138 + 14 * j + 1}};
+            finder.TakeLine(*staff, *line);
+        }
+        finder.DropPiecesOffTheStaff();
+        const std::size_t kept = staff->lines[std::size_t(c.line)]->pieces.size();
+        EXPECT_LT(kept, c.pieces.size());
+        EXPECT_GE(kept, 1u);
+        auto table = std::make_unique<StaffTable>();
+        finder.WriteStaffTable(*table);
+        ASSERT_EQ(table->staffCount, 1);
+        for (int k = 0; k < 9; ++k)
+            for (int j = 0; j < 5; ++j)
+                EXPECT_NEAR(table->entries[0].breakpoints[k].lineY[j], 138 + 14 * j, 1) << "bp " << k << " line " << j;
+    }
+    // Bowed lines, all bowed alike, stay as they are.
+    TestPage page(1700, 300);
+    CStaveFinder finder(&page.Runs(), &page.info);
+    StaveFinderStaff* staff = finder.NewStaff();
+    std::vector<std::vector<IntRect>> bowed;
+    for (int j = 0; j < 5; ++j) {
+        StaveFinderLine* line = finder.NewLine();
+        for (int x = 100, k = 0; x < 1600; x += 100, ++k) {
+            const int sag = k < 8 ? k : 15 - k;
+            line->pieces.push_back(IntRect{x, 130 + 14 * j + sag, x + 100, 132 + 14 * j + sag});
+        }
+        bowed.push_back(line->pieces);
+        finder.TakeLine(*staff, *line);
+    }
+    finder.DropPiecesOffTheStaff();
+    for (std::size_t j = 0; j < 5; ++j)
+        for (std::size_t i = 0; i < 15; ++i)
+            EXPECT_TRUE(staff->lines[j]->pieces[i] == bowed[j][i]) << "line " << j << " piece " << i;
+}
+
 TEST(StaveFinder, PagesWithoutAFiveLineStaffFail)
 {
     TestPage empty(600, 400);
