@@ -208,6 +208,7 @@ train_one() {
     tail -n 1 "$out/$net.log"
     [ "$(stage4_epochs_of "$net")" -gt 0 ] && retrain_one "$net"
     [ "$(stage5_epochs_of "$net")" -gt 0 ] && focus_one "$net"
+    [ "$(stage6_epochs_of "$net")" -gt 0 ] && stage6_one "$net"
     return 0
 }
 
@@ -326,10 +327,13 @@ focus_one() {
 # the "bracket" pages (LilyPond's system brackets, which the corpus engraver
 # does not draw). A checkpoint every 2 epochs; the one with the best
 # validation class mean is kept. STAGE6_EPOCHS, STAGE6_LR, STAGE6_BALANCE,
-# STAGE6_OUT override the settings for trials.
+# STAGE6_OUT override the settings for trials. The character network's
+# trials (for example STAGE6_EPOCHS=30 STAGE6_LR=0.002 STAGE6_BALANCE=0.7)
+# lowered some classes by more than a point and were not kept (see the
+# README), so the stage applies to the musical-symbols network only.
 stage6_epochs_of() {
     case "$1" in
-        all|musicalSymbolsNet) echo 10 ;;
+        musicalSymbolsNet) echo 10 ;;
         *) echo 0 ;;
     esac
 }
