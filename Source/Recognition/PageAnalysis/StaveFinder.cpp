@@ -1287,7 +1287,11 @@ void CStaveFinder::DropPiecesOffTheStaff()
                     if (k != j)
                         predicted.push_back(course[std::size_t(k)][c] + (j - k) * gap);
                 const double y = Median(predicted);
-                if (std::max({0.0, p.top - y, y - (p.bottom - 1)}) <= thickness)
+                // Taller than a line can be (the bound a piece that starts
+                // a line has, here from the staff's own thickness): the line
+                // lies somewhere inside, but the piece's middle is not it.
+                if (std::max({0.0, p.top - y, y - (p.bottom - 1)}) <= thickness &&
+                    p.Height() <= 2 * int(thickness) + 1)
                     kept.push_back(p);
             }
             if (!kept.empty() && kept.size() < line.pieces.size()) {

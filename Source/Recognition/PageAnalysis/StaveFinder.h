@@ -92,8 +92,10 @@ public:
     // A staff's lines run parallel: a piece of a line that lies more than a
     // line's thickness off the place the staff's other lines give that line
     // at its columns (a slanted beam's or a slur's edge chained into the
-    // line) is dropped, unless no piece of the line lies at its place; the
-    // line then runs straight across the gap, level beyond its ends.
+    // line), or that is taller than twice the staff's line thickness plus one
+    // (the line merged with a notehead or beam), is dropped, unless that
+    // leaves the line no piece; the line then runs straight across the gap,
+    // level beyond its ends.
     void DropPiecesOffTheStaff();
 
     // Shared operations.

@@ -153,9 +153,10 @@ TEST(StaveFinder, PiecesOffTheStaffsCourseAreDropped)
     // Lines of a found staff as a page gave them (two-pixel lines 14 apart):
     // the edges of slanted beams chained into the bottom line (climbing 9
     // rows off it and back) and into the start of the top line (a beam's
-    // slice 7 rows below it). Those pieces lie more than a line's thickness
-    // off the place the other four lines give the line, and go; pieces that
-    // hold the line's place stay.
+    // slice 7 rows below it), and a notehead merged into the fourth line.
+    // Pieces that lie more than a line's thickness off the place the other
+    // four lines give the line, or that are taller than a line can be, go;
+    // pieces that hold the line's place stay.
     struct Case {
         int line;
         std::vector<IntRect> pieces;
@@ -164,6 +165,7 @@ TEST(StaveFinder, PiecesOffTheStaffsCourseAreDropped)
         {4, {{183, 193, 787, 195}, {787, 189, 833, 192}, {833, 185, 882, 189}, {882, 188, 954, 192},
              {954, 192, 1003, 195}, {1003, 193, 1620, 195}}},
         {0, {{183, 145, 265, 150}, {265, 137, 1620, 139}}},
+        {3, {{183, 179, 850, 181}, {850, 179, 950, 188}, {950, 179, 1620, 181}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line);
