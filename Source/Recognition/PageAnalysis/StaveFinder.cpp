@@ -1231,11 +1231,15 @@ void FillBreakpointLine(const StaveFinderLine& line, int j, StaffEntry& entry)
         entry.breakpoints[b].lineY[j] = ys[b];
 }
 
-double Median(std::vector<double> v)
+// The median of a non-empty list, which it reorders.
+double Median(std::vector<double>& v)
 {
-    std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const auto middle = v.begin() + std::ptrdiff_t(n / 2);
+    std::nth_element(v.begin(), middle, v.end());
+    if (n % 2 == 1)
+        return *middle;
+    return (*std::max_element(v.begin(), middle) + *middle) / 2;
 }
 
 } // namespace
