@@ -494,6 +494,11 @@ CLongPedalStepChunk::CLongPedalStepChunk(DWORD nId)
 CLongPedalStepChunk::~CLongPedalStepChunk()
 {
     DestroyPedalVisitors(&m_visitors);
+    // The pedal lets go of the step here, while it is still a step: by the
+    // time the end marker's destructor runs, the pedal could no longer tell
+    // it from another marker and would keep a dangling step.
+    if (CLongPedalChunkData* pPedal = GetPedal())
+        pPedal->ReleaseStep(this);
 }
 
 CLongPedalChunkData* CLongPedalStepChunk::GetPedal() const

@@ -239,6 +239,29 @@ void LinkLoadedObjects(CScoreObjectList* pObjects)
     DropIncompleteObjects(pObjects);
 }
 
+namespace {
+
+// What goes with the object when it is destroyed: what it owns and, for a
+// staff, the steps of its long pedals that stand in measures, which a pedal
+// destroys with it although the measures hold them.
+void CollectDestroyedWith(CScoreObject* pObject, CScoreObjectList* pList)
+{
+    pObject->CollectObjects(pList);
+    const auto* pStaff = dynamic_cast<const CStaff*>(pObject);
+    if (pStaff == nullptr)
+        return;
+    for (CLongChunkData* pData : pStaff->GetLongChunks()) {
+        if (const auto* pPedal = dynamic_cast<const CLongPedalChunkData*>(pData)) {
+            for (CLongPedalStepChunk* pStep : pPedal->GetSteps()) {
+                if (pStep->GetMeasure() != nullptr)
+                    pList->push_back(pStep);
+            }
+        }
+    }
+}
+
+} // namespace
+
 void DropIncompleteObjects(CScoreObjectList* pObjects)
 {
     // An object that drops itself may destroy what it owns: the list is
@@ -248,7 +271,7 @@ void DropIncompleteObjects(CScoreObjectList* pObjects)
         if (pObject == nullptr)
             continue;
         owned.clear();
-        pObject->CollectObjects(&owned);
+        CollectDestroyedWith(pObject, &owned);
         if (pObject->DropIfIncomplete(nullptr)) {
             for (CScoreObject*& pOther : *pObjects) {
                 if (std::find(owned.begin(), owned.end(), pOther) != owned.end())

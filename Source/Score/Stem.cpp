@@ -31,6 +31,14 @@ constexpr int kEntryArticulationsAbove = CHORD_ITEM_ARTICULATIONS_ABOVE;
 constexpr int kEntryArticulationsBelow = CHORD_ITEM_ARTICULATIONS_BELOW;
 constexpr int kEmptyColumnMin = 0x7FFFFFFF;
 
+// A height above a pitch by a stem length, which a damaged file can make as
+// long as an int holds: worked out wide and kept within an int. (Below a
+// pitch, whose height is never negative, the sum cannot overflow.)
+int OffsetHeight(int nHeight, int nOffset)
+{
+    return int(std::clamp<long long>((long long)nHeight + nOffset, INT_MIN, INT_MAX));
+}
+
 // The column of a staff: above, own, below.
 int StaffColumn(DWORD nWord)
 {
@@ -518,7 +526,7 @@ int CStemChunk::GetEffectiveStemLength() const
 
 int CStemChunk::GetStemTip() const
 {
-    return GetStemHeight() + (IsStemDown() ? m_nBottomPitch : m_nTopPitch) * 256;
+    return OffsetHeight((IsStemDown() ? m_nBottomPitch : m_nTopPitch) * 256, GetStemHeight());
 }
 
 void CStemChunk::SetStemHeight(int nHeight)
@@ -531,8 +539,8 @@ int CStemChunk::GetTopExtent(bool bRaw) const
 {
     const int top = m_nTopPitch * 256;
     if (bRaw)
-        return GetStemHeight() > 0 ? top + GetStemHeight() : top;
-    return !IsStemDown() && m_nDurationCode >= 3 ? top + GetEffectiveStemLength() : top;
+        return GetStemHeight() > 0 ? OffsetHeight(top, GetStemHeight()) : top;
+    return !IsStemDown() && m_nDurationCode >= 3 ? OffsetHeight(top, GetEffectiveStemLength()) : top;
 }
 
 int CStemChunk::GetBottomExtent(bool bRaw) const

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 using namespace qv;
@@ -295,6 +296,20 @@ TEST(ChordTest, TheUpperHeadOfASecondStandsAcrossTheStem)
     EXPECT_FALSE(pThird->IsLeftOfStem());
     EXPECT_EQ(pStem->GetBottomExtent(false), 0x88004 * 256 - 1792);
     EXPECT_EQ(pStem->GetTopExtent(false), 0x88006 * 256);
+}
+
+TEST(ChordTest, AStemAsLongAsAnIntHoldsKeepsItsExtentsWithinAnInt)
+{
+    // A damaged file can give a stem any length: the upper extent and the
+    // tip of a stem up stop at the top of an int instead of overflowing.
+    ScoreGrid grid(1, 1);
+    OneNote chord(grid, 0x88004);
+    CStemChunk* pStem = chord.pStem;
+    pStem->SetStemHeight(INT_MAX);
+    EXPECT_EQ(pStem->GetTopExtent(false), INT_MAX);
+    EXPECT_EQ(pStem->GetTopExtent(true), INT_MAX);
+    EXPECT_EQ(pStem->GetStemTip(), INT_MAX);
+    EXPECT_EQ(pStem->GetBottomExtent(false), 0x88004 * 256);
 }
 
 namespace {

@@ -122,6 +122,20 @@ TEST_F(PedalRecordsTest, StepsAndMarksSendTheDamperPedalByTheirRole)
     EXPECT_EQ(WriteRoots(), Bytes(file.begin() + 6, file.end()));
 }
 
+TEST_F(PedalRecordsTest, ALongPedalDroppedWithItsStaffTakesItsStepsAlong)
+{
+    // The part lists no staff: staff 2 drops, its long pedal with it, and
+    // the pedal's steps leave the measures, which the part keeps.
+    Load("pedal-of-an-unlisted-staff", ROZ_CURRENT_VERSION, true);
+    for (DWORD id : {2, 50, 60, 61, 62}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Find<CScoreObject>(id), nullptr);
+    }
+    ASSERT_NE(Find<CMeasure>(21), nullptr);
+    EXPECT_EQ(Find<CMeasure>(21)->GetChunks().size(), 1u); // the chord of event 200
+    EXPECT_NE(Find<CPedalChunk>(70), nullptr);
+}
+
 TEST_F(PedalEditingTest, StepsStaySortedAndBoundTheLine)
 {
     CLongPedalChunkData* pPedal = Pedal(LONG_PEDAL_LINE, 20000, 1, 9000);
@@ -141,6 +155,15 @@ TEST_F(PedalEditingTest, StepsStaySortedAndBoundTheLine)
     // A step without data sends nothing.
     CLongPedalStepChunk lone(m_grid.NewId());
     EXPECT_EQ(lone.GetEventCount(), 0);
+}
+
+TEST_F(PedalEditingTest, AStepDestroyedOnItsOwnLeavesItsPedal)
+{
+    CLongPedalChunkData* pPedal = Pedal(LONG_PEDAL_LINE, 2000, 0, 20000);
+    CLongPedalStepChunk* pMiddle = Step(pPedal, 0, 10000);
+    ASSERT_EQ(Places(pPedal), (std::vector<int>{2000, 10000, 20000}));
+    ASSERT_TRUE(pMiddle->RemoveFromMeasure(pMiddle->GetMeasure(), true, nullptr));
+    EXPECT_EQ(Places(pPedal), (std::vector<int>{2000, 20000}));
 }
 
 TEST_F(PedalEditingTest, StepsAndMarksKeepACopyInTheOtherStaffOfTheirGroup)

@@ -1110,12 +1110,14 @@ def _():
     return s.bytes()
 
 
-def spanner_part(version, first_chunks, second_chunks, spanners, records):
+def spanner_part(version, first_chunks, second_chunks, spanners, records, staves=(2,)):
     """Part 1 with staff 2 (its spanner data listed) over systems 10 and 20,
     whose measures 11 and 21 hold the given chunk ids; records(s) adds the
-    chunks' and spanners' records after the measure they belong to."""
+    chunks' and spanners' records after the measure they belong to. The part
+    lists the given staves."""
     s = Stream(version).header()
-    s.record_of("part", 1, "", 0, 0, 0, 0, dict(mode=0, paper=0, orientation=0, variants=[{}] * 4), [2], [10, 20], [])
+    s.record_of("part", 1, "", 0, 0, 0, 0, dict(mode=0, paper=0, orientation=0, variants=[{}] * 4), list(staves),
+                [10, 20], [])
     s.record_of("staf", 2, 1, 0, "", "", 7, 0, 0, None, DEFAULT_DRUM_MAP, [11, 21], spanners)
     records(s, "staff")
     s.record_of("brln", 9, 1, 0, 10, 1)
@@ -1219,8 +1221,7 @@ def chord_with(s, event, measure, x, spanners=(), ties=(0, 0, 0, 0), word=0x8800
     s.record_of("note", event + 2, event + 1, pitch_word=word, ties=ties, **treble_note(word))
 
 
-@fixture("pedal-gliss-tremolo-part")
-def _():
+def pedal_gliss_tremolo_part(staves=(2,)):
     # A three-bar tremolo 45 between chords 101 and 104 of measure 11; a
     # glissando 40 from note 105 to note 202 of measure 21; a long pedal 50
     # (kind 8) with steps 60 (11 x 500), 61 (21 x 8000) and 62 (21 x 20000);
@@ -1240,7 +1241,19 @@ def _():
             chord_with(s, 200, 21, 5000, ties=(0, 0, 40, 0), word=0x88008)
             s.record_of("ped^", 61, 21, 8000, 50)
             s.record_of("ped^", 62, 21, 20000, 50)
-    return spanner_part(CURRENT_VERSION, [60, 100, 70, 103, 71], [200, 61, 62], [40, 45, 50], records)
+    return spanner_part(CURRENT_VERSION, [60, 100, 70, 103, 71], [200, 61, 62], [40, 45, 50], records, staves)
+
+
+@fixture("pedal-gliss-tremolo-part")
+def _():
+    return pedal_gliss_tremolo_part()
+
+
+@fixture("pedal-of-an-unlisted-staff")
+def _():
+    # The same part listing no staff: staff 2 drops with its spanners, and
+    # the long pedal takes its steps out of the part's measures with it.
+    return pedal_gliss_tremolo_part(staves=())
 
 
 @fixture("arpeggio-ring")
@@ -1253,6 +1266,19 @@ def _():
         s.record_of("rest", event + 1, event)
         s.record_of("arpg", arpeggio, event, other, other)
     s.record_of("arpg", 33, 10, 0, 0)
+    return s.bytes()
+
+
+@fixture("chord-of-a-damaged-stem-height")
+def _():
+    # Measure 1 with two quarter chords whose stems are as long as an int
+    # holds, one up and one down: their extents must stay within an int.
+    s = Stream()
+    s.record_of("meas", 1, 0, 0, 0, chunks=[10, 20])
+    for event, x, height in ((10, 1000, 0x7FFFFFFF), (20, 9000, -0x80000000)):
+        s.record_of("vert", event, 1, x, 0, (event + 1, 0, 0, 0))
+        s.record_of("stem", event + 1, event, 0, 4, 0, [event + 2], [], height, 1)
+        s.record_of("note", event + 2, event + 1, pitch_word=0x88004)
     return s.bytes()
 
 
