@@ -326,15 +326,31 @@ focus_one() {
 # sizes text has on 200 to 400 dpi pages), for the musical-symbols network
 # the "bracket" pages (LilyPond's system brackets, which the corpus engraver
 # does not draw). A checkpoint every 2 epochs; the one with the best
-# validation class mean is kept. STAGE6_EPOCHS, STAGE6_LR, STAGE6_BALANCE,
-# STAGE6_OUT override the settings for trials. The character network's
-# trials (for example STAGE6_EPOCHS=30 STAGE6_LR=0.002 STAGE6_BALANCE=0.7)
-# lowered some classes by more than a point and were not kept (see the
-# README), so the stage applies to the musical-symbols network only.
+# validation class mean is kept. The character network's settings (30
+# epochs, learning rate 0.002, class balance power 0.7) scored best on the
+# validation class mean of the trials in the README; they lower '_' and some
+# case-pair letters, which the text recogniser tells apart by the line
+# guides. STAGE6_EPOCHS, STAGE6_LR, STAGE6_BALANCE, STAGE6_OUT override the
+# settings for trials.
 stage6_epochs_of() {
     case "$1" in
+        all) echo 30 ;;
         musicalSymbolsNet) echo 10 ;;
         *) echo 0 ;;
+    esac
+}
+
+stage6_lr_of() {
+    case "$1" in
+        all) echo 0.002 ;;
+        *) echo 0.0005 ;;
+    esac
+}
+
+stage6_balance_of() {
+    case "$1" in
+        all) echo 0.7 ;;
+        *) echo 0.5 ;;
     esac
 }
 
@@ -352,10 +368,10 @@ stage6_one() {
     local pages
     pages=$(stage6_pages_of "$net")
     [ "$epochs" -gt 0 ] || return 0
-    continue_one "$net" "$out" "$epochs" "${STAGE6_BALANCE:-$(stage4_balance_of "$net")}" 20261220 2 \
+    continue_one "$net" "$out" "$epochs" "${STAGE6_BALANCE:-$(stage6_balance_of "$net")}" 20261220 2 \
         "gttrain synthtrain raretrain focustrain ${pages%%|*}" \
         "32 synthetic pages of rare signs and texts (seed 3); 32 synthetic focus pages of the weakest classes (seed 6); ${pages#*|}" \
-        "${STAGE6_LR:-0.0005}" class-mean
+        "${STAGE6_LR:-$(stage6_lr_of "$net")}" class-mean
     [ -n "${STAGE6_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
     tail -n 1 "$out/$net.log"
 }
@@ -382,7 +398,7 @@ case "${1:-}" in
         build_tools
         export -f train_one continue_one retrain_one focus_one measure_one list heldout_files validation_files epochs_of \
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
-            stage5_select_of stage5_lr_of stage6_epochs_of stage6_pages_of stage6_one
+            stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;
