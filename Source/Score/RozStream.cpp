@@ -295,6 +295,7 @@ RozRecordFrame CRozReader::ReadRecordFrame()
     ReadRaw(&frame.tag, 4);
     ReadRaw(&frame.length, 2);
     ReadRaw(&frame.id, 4);
+    m_nRecordEnd = frame.End();
     return frame;
 }
 

@@ -17,6 +17,7 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/DrumSetMap.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +108,10 @@ public:
     int GetPosition() const override { return m_nPosition; }
     void SetPosition(int nPosition) override;
     int GetSize() const { return m_nSize; }
+    // Where the bytes of the record whose frame was read last end (at most
+    // the size; the size before any frame): a count read in a record's body
+    // cannot describe more than that record holds.
+    int GetRecordEnd() const { return m_nRecordEnd < 0 ? m_nSize : std::min(m_nRecordEnd, m_nSize); }
     DWORD GetFormatTag() const { return m_nFormatTag; }
     const CString& GetFileName() const { return m_strFileName; }
     CDocument* GetDocument() const { return m_pDocument; }
@@ -133,6 +138,7 @@ private:
     CString m_strFileName;
     int m_nSize = 0;
     int m_nPosition = 0;
+    int m_nRecordEnd = -1;
     CDocument* m_pDocument = nullptr;
     DWORD m_nFormatTag = 0;
     WORD m_nVersion = 0;

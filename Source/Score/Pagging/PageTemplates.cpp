@@ -501,8 +501,10 @@ void CPageTemplates::Read(CRozReader* pReader)
     for (CPageTemplate& variant : m_variants)
         variant.Read(pReader, true);
     const DWORD stored = DWORD(ReadScalar<int>(pReader));
-    // A damaged count must not make the list larger than the stream could hold.
-    const int remaining = std::max(0, pReader->GetSize() - pReader->GetPosition());
+    // A damaged count must not make the list larger than the part record
+    // could hold: entries read past it would take the next records' bytes,
+    // and a list grown so is more than a part record can be written with.
+    const int remaining = std::max(0, pReader->GetRecordEnd() - pReader->GetPosition());
     const DWORD fits = DWORD(remaining / CPageTemplate::MinimumRecordSize(pReader->GetVersion(), true));
     m_pages.resize(std::min(stored, fits));
     for (CPageTemplate& page : m_pages)
