@@ -154,5 +154,48 @@ class EngravedTruthTest(unittest.TestCase):
                     self.assertGreater(staff["staff_space"], 0)
 
 
+def _svg_page(groups):
+    body = "".join('<g class="TextScript" data-staff="1" data-system="0" data-measure="2">%s</g>' % g
+                   for g in groups)
+    return ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">%s</svg>' % body)
+
+
+def _line(x1, y1, x2, y2):
+    return ('<line stroke-width="0.06" stroke="currentColor" x1="%g" y1="%g" x2="%g" y2="%g"/>'
+            % (x1, y1, x2, y2))
+
+
+def _text(x, y, string):
+    return ('<g transform="translate(%g, %g)"><text font-family="sans-serif" font-size="0.9">'
+            '<tspan>%s</tspan></text></g>' % (x, y, string))
+
+
+class TextMarkupTest(unittest.TestCase):
+    """Text markups read from a hand-written SVG (no engraver needed)."""
+
+    def read(self, groups):
+        from groundtruth.lilypond_svg import LilyPondPage
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "page.svg")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(_svg_page(groups))
+            return LilyPondPage(path).symbols
+
+    def test_a_fret_diagram_is_one_drawing_without_text(self):
+        # Six strings, a nut and four frets, with open and muted string marks
+        # and a fret number above it, as musicxml2ly's fret-diagram markup draws them.
+        grid = "".join(_line(50 + k, 10, 50 + k, 15) for k in range(6))
+        grid += "".join(_line(50, 10 + k, 55, 10 + k) for k in range(5))
+        marks = _text(50, 9.5, "O") + _text(53, 9.5, "X") + _text(56, 12, "5")
+        symbols = self.read([grid + marks])
+        self.assertEqual([s["class"] for s in symbols], ["fret_diagram"])
+        self.assertNotIn("text", symbols[0])
+
+    def test_a_boxed_text_stays_text(self):
+        box = _line(10, 10, 20, 10) + _line(20, 10, 20, 12) + _line(20, 12, 10, 12) + _line(10, 12, 10, 10)
+        symbols = self.read([box + _text(11, 11.5, "dolce")])
+        self.assertEqual([(s["class"], s.get("text")) for s in symbols], [("text_direction", "dolce")])
+
+
 if __name__ == "__main__":
     unittest.main()

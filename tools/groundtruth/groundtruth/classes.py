@@ -63,7 +63,7 @@ PLACEMENT = {0xE4A0: "above", 0xE4A1: "below", 0xE4A2: "above", 0xE4A3: "below",
 
 DRAWN_CLASSES = ["stem", "beam", "ledger_line", "barline_thin", "barline_thick", "tie", "slur",
                  "hairpin_crescendo", "hairpin_diminuendo", "tuplet_bracket", "ending_bracket",
-                 "brace", "bracket", "lyric_hyphen", "lyric_extender"]
+                 "brace", "bracket", "lyric_hyphen", "lyric_extender", "fret_diagram"]
 TEXT_CLASSES = ["title", "subtitle", "composer", "part_name", "tempo_text", "metronome_mark",
                 "lyric", "chord_symbol", "text_direction", "measure_number", "fret_number",
                 "ending_number", "text"]

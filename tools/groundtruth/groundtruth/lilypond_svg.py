@@ -37,6 +37,9 @@ SHAPE_EACH = {"Stem": "stem", "Beam": "beam", "LedgerLineSpanner": "ledger_line"
               "LyricHyphen": "lyric_hyphen", "SpanBar": "barline"}
 SHAPE_UNION = {"Tie": "tie", "Slur": "slur", "PhrasingSlur": "slur",
                "TupletBracket": "tuplet_bracket", "LyricExtender": "lyric_extender"}
+# The fewest lines of a fret diagram's grid (four strings and three frets);
+# a boxed or underlined text draws at most four.
+FRET_DIAGRAM_MIN_LINES = 7
 # Symbols whose ref names the score element they belong to.
 REF_CLASSES = ("notehead", "rest_", "stem", "flag_", "augmentation_dot", "lyric", "fret_number")
 REF_ROLES = ("accidental", "articulation")
@@ -148,6 +151,8 @@ class LilyPondPage:
             self._system_bars += [(it.box, ctx) for it in items if it.kind == "shape"]
         elif name == "ClefModifier":
             self._clef_modifiers.append((_union(items), ctx, _text_of(items)))
+        elif name == "TextScript" and _is_fret_diagram(items):
+            self._add("fret_diagram", _union(items), ctx)
         elif name in TEXT_GROBS:
             self._add(TEXT_GROBS[name], _union(items), ctx, text=_text_of(items))
         elif name == "DynamicText":
@@ -267,6 +272,15 @@ class LilyPondPage:
 
 def _union(items):
     return G.union([it.box for it in items])
+
+
+def _is_fret_diagram(items) -> bool:
+    """A text markup that draws a grid of lines is a chord's fret diagram
+    (musicxml2ly writes a <frame> as one): its O and X and fret numbers are
+    marks in a drawing, not a line of text, and its components are no
+    characters."""
+    shapes = sum(1 for it in items if it.kind == "shape")
+    return shapes >= FRET_DIAGRAM_MIN_LINES
 
 
 def _text_of(items) -> str:
