@@ -8,7 +8,8 @@ lines of printed text with the system's text fonts, and writes them with
 truth files in the corpus format (quavermill-groundtruth/1), so that
 make_samples.py treats them like the corpus.
 
-  /usr/bin/python3 tools/trainer/synth.py --out DIR --pages 40 --seed 1 [--rare | --focus | --marks | --brackets]
+  /usr/bin/python3 tools/trainer/synth.py --out DIR --pages 40 --seed 1
+      [--rare | --focus | --marks | --brackets | --staff-groups]
 """
 from __future__ import annotations
 
@@ -25,6 +26,7 @@ import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 FONT_SVG = "/usr/share/lilypond/*/fonts/svg/emmentaler-20.svg"
+BRACE_SVG = "/usr/share/lilypond/*/fonts/svg/emmentaler-brace.svg"
 UNITS_PER_SPACE = 250.0
 TEXT_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
               "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
@@ -225,14 +227,164 @@ def engrave_bracket(rng, e, group, parity):
         e.glyph(name, bar - width / 2, y, s, "%s%d" % (cls, parity), {"class": cls, "staff": staff})
 
 
+def load_braces():
+    """LilyPond's braces, one glyph per size: (half height, d) in font units,
+    smallest first. The glyphs are centred on the base line with their
+    right edge at the origin."""
+    paths = glob.glob(BRACE_SVG)
+    if not paths:
+        sys.exit("the Emmentaler brace font of the lilypond package is missing (apt-get install lilypond)")
+    with open(paths[0], encoding="utf-8") as f:
+        text = f.read()
+    braces = []
+    for m in re.finditer(r'<glyph glyph-name="brace\d+"[^>]*?\sd="([^"]*)"', text):
+        ys = path_points(m.group(1))[1]
+        braces.append((max(abs(min(ys)), abs(max(ys))), m.group(1)))
+    return sorted(braces)
+
+
+def path_points(d):
+    """The x and y of every end and control point of an SVG path: they
+    bound its outline."""
+    tokens = re.findall(r"[A-Za-z]|-?(?:\d+\.?\d*|\.\d+)(?:[eE]-?\d+)?", d)
+    arity = {"m": 2, "l": 2, "t": 2, "c": 6, "s": 4, "q": 4, "h": 1, "v": 1, "z": 0}
+    x = y = 0.0
+    start = (0.0, 0.0)
+    xs, ys = [], []
+    command, i = "M", 0
+    while i < len(tokens):
+        if tokens[i].isalpha():
+            command = tokens[i]
+            i += 1
+        kind, relative = command.lower(), command.islower()
+        if kind == "z":
+            x, y = start
+            continue
+        values = [float(v) for v in tokens[i:i + arity[kind]]]
+        i += arity[kind]
+        if kind == "h":
+            x = x + values[0] if relative else values[0]
+        elif kind == "v":
+            y = y + values[0] if relative else values[0]
+        else:
+            points = [(values[k] + (x if relative else 0), values[k + 1] + (y if relative else 0))
+                      for k in range(0, len(values), 2)]
+            xs.extend(p[0] for p in points[:-1])
+            ys.extend(p[1] for p in points[:-1])
+            x, y = points[-1]
+        xs.append(x)
+        ys.append(y)
+        if kind == "m":
+            start = (x, y)
+            command = "l" if relative else "L"  # further pairs of a moveto are lines
+    return xs, ys
+
+
+def engrave_staff_groups_page(rng, glyphs, braces, width=1800, height=2400):
+    """Systems of staves grouped as LilyPond groups a score's instruments: as
+    the MusicXML suite's pages show them, and the bracket pages do not.
+    Staves stand as close as LilyPond sets a tall score on one page (a tenth
+    of a space to two spaces apart), so that the tips of neighbouring
+    brackets cross; a bracket of a group nested in another stands further
+    left and its tips cross the outer bracket's line; the outer tips cross
+    the system's opening line and the staff lines; braces join two staves,
+    at the staves or inside a bracket. One staff size per page, 11 to 31
+    pixels a space (the sizes of 200 to 400 dpi pages)."""
+    e = Engraving(width, height, glyphs)
+    s = rng.randint(11, 31)
+    x_left, x_right = 60 + 6 * s, width - 60
+    staves, systems = [], []
+    y = rng.randint(120, 200)
+    while y + 4 * s < height - 60:
+        dense = rng.random() < 0.7
+        members = []
+        for _ in range(rng.randint(2, 10)):
+            if y + 4 * s > height - 60:
+                break
+            thickness = max(1.0, s * rng.uniform(0.08, 0.14))
+            lines = [y + i * s for i in range(5)]
+            for ly in lines:
+                e.line(x_left, ly, x_right, ly, thickness)
+            index = len(staves)
+            staves.append({"index": index, "system": len(systems), "lines": 5, "line_y": lines,
+                           "line_y_right": lines, "x_left": x_left, "x_right": x_right, "staff_space": float(s),
+                           "line_thickness": thickness})
+            members.append(staves[-1])
+            x, cell = x_left + 2 * s, 0
+            while x < x_right - 7 * s:
+                x += engrave_item(rng, e, index, x, lines, s, cell, staff_layers=4) + rng.randint(2, 4) * s
+                cell += 1
+            y = lines[-1] + s * (rng.uniform(0.1, 2.0) if dense else rng.uniform(2.5, 7.0))
+        if members:
+            systems.append(members)
+            e.line(x_left, members[0]["line_y"][0], x_left, members[-1]["line_y"][-1], max(1.0, s * 0.16))
+        y += rng.uniform(3.0, 8.0) * s
+    for members in systems:
+        engrave_staff_groups(rng, e, braces, members, s, x_left)
+    return e, staves
+
+
+def staff_groups(rng, count, nested):
+    """The groups of count staves, top to bottom: (kind, first, last)."""
+    out, first = [], 0
+    while first < count:
+        left, r = count - first, rng.random()
+        if nested and left >= 3 and r < 0.35:
+            size = rng.randint(3, min(left, 10))
+            out.append(("nested", first, first + size - 1))
+        elif left >= 2 and r < 0.55:
+            size = rng.randint(2, min(left, 6))
+            out.append(("bracket", first, first + size - 1))
+        elif left >= 2 and r < 0.75:
+            out.append(("brace", first, first + 1))
+        else:
+            out.append(("none", first, first))
+        first = out[-1][2] + 1
+    return out
+
+
+def engrave_staff_groups(rng, e, braces, members, s, x_left):
+    # LilyPond's bracket line is half a space wide and starts a space and a
+    # third left of the staves; a nested group's bracket a space and a
+    # quarter further left.
+    width = s * rng.uniform(0.42, 0.55)
+    near = x_left - s * rng.uniform(1.1, 1.5)
+    far = near - s * rng.uniform(1.1, 1.4)
+    drawn = []  # (kind, level, first, last)
+    for kind, first, last in staff_groups(rng, len(members), nested=rng.random() < 0.7):
+        if kind == "nested":
+            drawn.append(("bracket", 0, first, last))
+            drawn.extend((k, 1, first + a, first + b) for k, a, b in staff_groups(rng, last - first + 1, False)
+                         if k != "none")
+        elif kind != "none":
+            drawn.append((kind, 0, first, last))
+    for number, (kind, level, first, last) in enumerate(drawn):
+        top, bottom = members[first]["line_y"][0], members[last]["line_y"][-1]
+        if kind == "brace":
+            half, d = min(braces, key=lambda b: abs(2 * b[0] * s / UNITS_PER_SPACE - (bottom - top)))
+            k = (bottom - top) / (2 * half)
+            right = x_left - s * rng.uniform(0.2, 0.4) if level == 0 else far + width
+            element = '<path transform="translate(%.2f %.2f) scale(%.5f %.5f)" d="%s"/>' % (
+                right, (top + bottom) / 2, k, -k, d)
+            e.add("brace%d" % (number % 3), element, {"class": "brace", "staff": members[first]["index"]},
+                  (right - 3 * s, top - s, right + s, bottom + s))
+            continue
+        bar = near if level == 0 else far
+        e.line(bar + width / 2, top, bar + width / 2, bottom, width)
+        for name, ty, cls, staff in (("brackettips.up", top, "bracket_top", members[first]["index"]),
+                                     ("brackettips.down", bottom, "bracket_bottom", members[last]["index"])):
+            e.glyph(name, bar, ty, s, "%s%d%d" % (cls, level, number % 3), {"class": cls, "staff": staff})
+
+
 def py(lines, s, p):
     return lines[0] + p * s / 2.0
 
 
-def engrave_item(rng, e, staff, x, lines, s, cell, rare=False):
+def engrave_item(rng, e, staff, x, lines, s, cell, rare=False, staff_layers=2):
     """One item at x; returns its width. Layers are named so that no two
-    symbols of one layer share a cell."""
-    lay = lambda name: "%s%d%d" % (name, cell % 2, staff % 2)
+    symbols of one layer share a cell (staves closer than the search box of a
+    glyph need more than two alternating layers)."""
+    lay = lambda name: "%s%d%d" % (name, cell % 2, staff % staff_layers)
     rec = lambda cls, **kw: dict({"class": cls, "staff": staff}, **kw)
     if rare == "focus":
         return engrave_focus_item(rng, e, x, lines, s, lay, rec)
@@ -472,26 +624,32 @@ def write_page(out, name, grey, bilevel, truth):
         json.dump(truth, f)
 
 
+def render(e, path):
+    """The page image and its truth symbols, each boxed by its own ink (drawn
+    alone in its layer)."""
+    grey = rasterise(e.svg(e.base + [el for layer in e.layers.values() for el in layer]), path)
+    layer_images = {layer: rasterise(e.svg(elements), path + layer) for layer, elements in e.layers.items()}
+    symbols = []
+    for layer, record, search in e.symbols:
+        box = ink_box(layer_images[layer], search)
+        if box:
+            record["bbox"] = box
+            symbols.append(record)
+    return grey, symbols
+
+
 def make_page(args):
     out, number, seed, rare = args
     rng = random.Random(seed * 100003 + number)
     glyphs = load_glyphs()
     name = "synth%05d-p%d" % (seed, number)
-    if rare == "marks" or (rare != "brackets" and (number % 4 == 3 or (rare and number % 2 == 1))):
+    if rare == "marks" or (rare not in ("brackets", "groups") and (number % 4 == 3 or (rare and number % 2 == 1))):
         grey, symbols = text_page(rng, rare=rare)
         staves = []
     else:
-        e, staves = engrave_music_page(rng, glyphs, rare=rare)
-        grey = rasterise(e.svg(e.base + [el for layer in e.layers.values() for el in layer]),
-                         os.path.join(out, "pages", name))
-        layer_images = {layer: rasterise(e.svg(elements), os.path.join(out, "pages", name + layer))
-                        for layer, elements in e.layers.items()}
-        symbols = []
-        for layer, record, search in e.symbols:
-            box = ink_box(layer_images[layer], search)
-            if box:
-                record["bbox"] = box
-                symbols.append(record)
+        e, staves = engrave_staff_groups_page(rng, glyphs, load_braces()) if rare == "groups" \
+            else engrave_music_page(rng, glyphs, rare=rare)
+        grey, symbols = render(e, os.path.join(out, "pages", name))
     clean_bilevel = np.where(grey < 128, 0, 255).astype(np.uint8)
     truth = {"format": "quavermill-groundtruth/1", "score": name, "seed": seed, "engraver": "synthetic-emmentaler",
              "dpi": 300, "width": int(grey.shape[1]), "height": int(grey.shape[0]), "variant": "clean",
@@ -514,6 +672,8 @@ def main():
                         help="pages of the weakest classes (engrave_focus_item, FOCUS_WORDS), half music, half text")
     parser.add_argument("--brackets", action="store_true",
                         help="music pages whose staves are grouped by LilyPond's system brackets")
+    parser.add_argument("--staff-groups", action="store_true",
+                        help="music pages of systems grouped by brackets (nested, close) and braces, as LilyPond draws them")
     parser.add_argument("--marks", action="store_true",
                         help="text pages of measure numbers and punctuation at engraved sizes (MARK_WORDS)")
     ns = parser.parse_args()
@@ -523,6 +683,8 @@ def main():
         ns.rare = "marks"
     if ns.brackets:
         ns.rare = "brackets"
+    if ns.staff_groups:
+        ns.rare = "groups"
     os.makedirs(os.path.join(ns.out, "pages"), exist_ok=True)
     from concurrent.futures import ProcessPoolExecutor
     with ProcessPoolExecutor(max_workers=ns.jobs) as pool:

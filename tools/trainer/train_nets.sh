@@ -17,6 +17,12 @@
 #   tools/trainer/train_nets.sh stage6 [network...]
 #                                          only stage 6 (the marks or bracket pages added)
 #                                          of the networks it applies to, from the committed weights
+#   tools/trainer/train_nets.sh groups-data
+#                                          the staff-group pages (brackets nested and close,
+#                                          braces) and their samples, beside the others
+#   tools/trainer/train_nets.sh groups [network...]
+#                                          only the staff-group stage (those pages added) of the
+#                                          musical-symbols network, from the committed weights
 #   tools/trainer/train_nets.sh measure [network...]
 #                                          measures the committed weights on the
 #                                          held-out sets and rewrites their manifests
@@ -27,11 +33,11 @@
 # ground-truth tool, 64 synthetic pages of a second music font (seed 1) and 32
 # synthetic pages of rare signs and texts (seed 3); stage 5 adds 32 synthetic
 # "focus" pages of the weakest classes (seed 6), stage 6 32 "marks" pages of
-# measure numbers and punctuation (seed 8) or 32 bracket pages (seed 10).
-# Validation pages, on which
+# measure numbers and punctuation (seed 8) or 32 bracket pages (seed 10), the
+# staff-group stage 32 pages of staff groups (seed 21). Validation pages, on which
 # training settings and checkpoints are chosen: seeds 131-136 (200, 400 dpi)
 # and 225-228 (300 dpi), 8 rare pages (seed 5), 8 focus pages (seed 7), 8 marks
-# pages (seed 9), 8 bracket pages (seed 11). Held-out pages, never seen in training nor
+# pages (seed 9), 8 bracket pages (seed 11), 8 staff-group pages (seed 22). Held-out pages, never seen in training nor
 # used to choose settings: seeds 3001-3008 (200 and 400 dpi) and 3101-3106
 # (300 dpi), 16 synthetic pages (seed 2), 12 rare pages (seed 4), and the
 # MusicXML test suite engraved by Verovio and by LilyPond at 200, 300 and
@@ -130,7 +136,7 @@ engrave_suite() { # engraver
 SET_NAMES="2=generated scores engraved by Verovio, seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi);4=synthetic pages of a second music font and of text, seed 2;8=synthetic pages of rare signs and texts, seed 4;5=MusicXML test suite engraved by Verovio (200, 300, 400 dpi);6=MusicXML test suite engraved by LilyPond through musicxml2ly (200, 300, 400 dpi)"
 HELDOUT_DATA="ground-truth seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi); 16 synthetic pages (seed 2) and 12 synthetic pages of rare signs and texts (seed 4); the MusicXML test suite engraved by Verovio and by LilyPond at 200, 300 and 400 dpi; clean and scan-like, grey and bilevel; windows cut as the program cuts them"
 heldout_files() { list "$1" gtheld synthheld rareheld suitevero suitelily; }
-validation_files() { list "$1" gtvalid rarevalid focusvalid marksvalid bracketvalid; }
+validation_files() { list "$1" gtvalid rarevalid focusvalid marksvalid bracketvalid groupsvalid; }
 list() { # network tag... : the sample files of those tags, comma-separated
     local net=$1
     shift
@@ -376,6 +382,35 @@ stage6_one() {
     tail -n 1 "$out/$net.log"
 }
 
+# A further stage of the musical-symbols network, from the committed weights,
+# with pages of staves grouped as LilyPond groups a score's instruments
+# added to training: staves a tenth of a space to two spaces apart, so that
+# the tips of neighbouring brackets cross, brackets of nested groups whose
+# tips cross the outer bracket's line, braces, and staff spaces of 11 to 31
+# pixels (the MusicXML suite's LilyPond pages showed these, and the bracket
+# pages drew brackets alone, well apart). Group numbers 21 (training) and 22
+# (validation). GROUPS_EPOCHS, GROUPS_LR, GROUPS_BALANCE, GROUPS_OUT
+# override the settings for trials.
+make_groups_data() {
+    build_tools
+    synth synth-groups-train 32 21 --staff-groups
+    synth synth-groups-valid 8 22 --staff-groups
+    samples "$DATA/synth-groups-valid" heldout 3 0 22 groupsvalid
+    samples "$DATA/synth-groups-train" train 1 2 21 groupstrain
+}
+
+groups_one() {
+    local net=$1
+    local out=${GROUPS_OUT:-$DATA/groups}
+    [ "$net" = musicalSymbolsNet ] || return 0
+    continue_one "$net" "$out" "${GROUPS_EPOCHS:-10}" "${GROUPS_BALANCE:-0.5}" 20261221 2 \
+        "gttrain synthtrain raretrain focustrain brackettrain groupstrain" \
+        "32 synthetic pages of rare signs and texts (seed 3); 32 synthetic focus pages of the weakest classes (seed 6); 32 synthetic pages of staves grouped by LilyPond's system brackets (seed 10); 32 synthetic pages of staff groups with close, nested and braced brackets (seed 21)" \
+        "${GROUPS_LR:-0.0005}" class-mean
+    [ -n "${GROUPS_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
+    tail -n 1 "$out/$net.log"
+}
+
 measure_one() {
     local net=$1
     "$BUILD/bin/glyphon_train" --net "$net" --measure "$WEIGHTS/$net.bin" --manifest "$WEIGHTS/$net.manifest.json" \
@@ -390,7 +425,8 @@ ALL_NETS=(all musicalSymbolsNet stemMiddlesNet stemNotesLinesNet stemNotesSpaces
 
 case "${1:-}" in
     data) make_data ;;
-    train|retrain|focus|stage6|measure)
+    groups-data) make_groups_data ;;
+    train|retrain|focus|stage6|groups|measure)
         command=$1
         shift
         nets=("$@")
@@ -398,7 +434,8 @@ case "${1:-}" in
         build_tools
         export -f train_one continue_one retrain_one focus_one measure_one list heldout_files validation_files epochs_of \
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
-            stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one
+            stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one \
+            groups_one
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;
@@ -406,5 +443,5 @@ case "${1:-}" in
         $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" \
             --tags gtheld,synthheld,rareheld,suitevero,suitelily --out "$ROOT/tests/Recognition/Glyphon/heldout"
         ;;
-    *) sed -n '2,39p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,45p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

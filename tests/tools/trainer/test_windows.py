@@ -3,8 +3,12 @@ signature are found together, and a compound numeral (3+2 over 8, whose plus
 sign has no truth) is neither a numeral nor a whole signature; a dynamic
 drawn letter by letter is one word, not a lone forte in each f; a character
 of the synthetic text pages has the box of its ink, which is what the
-program's text recogniser cuts."""
+program's text recogniser cuts; on the staff-group pages each bracket tip
+has the box of its own ink where the tips of neighbouring and nested
+brackets cross."""
+import os
 import random
+import tempfile
 import unittest
 
 import numpy as np
@@ -94,6 +98,34 @@ class SyntheticTextBoxes(unittest.TestCase):
                     # boxed by its advance and line height once became a small
                     # bar in a white square, a window the program never cuts)
                     self.assertTrue(ink[0].any() and ink[-1].any() and ink[:, 0].any() and ink[:, -1].any())
+
+
+class StaffGroupPages(unittest.TestCase):
+    def test_crossing_bracket_tips_keep_their_own_boxes(self):
+        glyphs, braces = synth.load_glyphs(), synth.load_braces()
+        e, staves = synth.engrave_staff_groups_page(random.Random(3), glyphs, braces, width=700, height=1500)
+        with tempfile.TemporaryDirectory() as folder:
+            grey, symbols = synth.render(e, os.path.join(folder, "page"))
+        k = staves[0]["staff_space"] / synth.UNITS_PER_SPACE
+        tips = [s for s in symbols if s["class"] in ("bracket_top", "bracket_bottom")]
+        for s in tips:
+            xs, ys = synth.path_points(glyphs["brackettips." + ("up" if s["class"] == "bracket_top" else "down")][1])
+            x0, y0, x1, y1 = s["bbox"]
+            with self.subTest(tip=s["class"], box=s["bbox"]):
+                # the tip alone: no part of a crossing tip or of the bracket lines
+                self.assertLessEqual(abs((x1 - x0) - (max(xs) - min(xs)) * k), 2)
+                self.assertLessEqual(abs((y1 - y0) - (max(ys) - min(ys)) * k), 2)
+                self.assertTrue((grey[y0:y1, x0:x1] < 128).any())
+        crossing = [(a, b) for a in tips for b in tips if a is not b and a["bbox"][0] <= b["bbox"][0]
+                    and boxes_overlap(a["bbox"], b["bbox"])]
+        # the page holds what it is for: tips of neighbouring groups that cross
+        # and the tips of a nested group across the outer bracket's line
+        self.assertTrue(any(a["bbox"][0] == b["bbox"][0] for a, b in crossing))
+        self.assertTrue(any(a["bbox"][0] < b["bbox"][0] for a, b in crossing))
+
+
+def boxes_overlap(a, b):
+    return min(a[2], b[2]) > max(a[0], b[0]) and min(a[3], b[3]) > max(a[1], b[1])
 
 
 if __name__ == "__main__":
