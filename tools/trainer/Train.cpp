@@ -7,10 +7,10 @@
 //                 [--threads 4] [--balance 0.5] [--epoch-samples 40000] [--checkpoint N]
 //                 [--init earlier.bin] [--loss crossentropy|squared] [--data-seed N] [--data "text"]
 //                 [--heldout-data "text"] [--validation v.glys,...] [--set-names "2=name;5=name"]
-//                 [--select accuracy|class-mean]
+//                 [--select accuracy|class-mean] [--same-input "18/77=where;42/77=where"]
 //   glyphon_train --net <path name> --measure weights.bin --manifest old.manifest.json
 //                 --heldout c.glys,... --out <folder> [--heldout-data "text"] [--set-names ...]
-//                 [--errors wrong.glys]
+//                 [--errors wrong.glys] [--same-input ...]
 //
 // --validation names windows of pages kept apart from both training and the
 // held-out set: the interim checkpoints are measured on them, so that
@@ -30,6 +30,12 @@
 // frequent one). --errors FILE (with --measure) writes the held-out windows
 // answered wrongly as a sample file: class index of the truth, and the class
 // answered in place of the page set.
+//
+// --same-input names pairs of class codes that are one input once scaled
+// into the window (measured by same_shapes.py), each with where that holds:
+// the manifest then gives, beside the strict per-class figures, each such
+// class's held-out accuracy when an answer inside its pairs counts as right
+// (the caller tells those apart by what the window does not show).
 
 #include "SampleFile.h"
 #include "TrainerNet.h"
@@ -58,6 +64,12 @@ using namespace glyphon::trainer;
 
 namespace {
 
+struct SameInputPair {
+    int first = 0;
+    int second = 0;
+    std::string where;
+};
+
 struct Options {
     std::string net;
     std::vector<std::string> train;
@@ -83,6 +95,7 @@ struct Options {
     std::string manifest;
     std::string select;
     std::string errors;
+    std::vector<SameInputPair> sameInput;
 };
 
 std::map<int, std::string> ParseSetNames(const std::string& text)
@@ -96,6 +109,32 @@ std::map<int, std::string> ParseSetNames(const std::string& text)
             names[std::stoi(entry.substr(0, equals))] = entry.substr(equals + 1);
     }
     return names;
+}
+
+// "18/77=upright Nimbus Roman;42/77=DejaVu Sans": pairs of class codes, each with where it holds.
+bool ParseSameInput(const std::string& text, std::vector<SameInputPair>& pairs)
+{
+    std::stringstream in(text);
+    std::string entry;
+    while (std::getline(in, entry, ';')) {
+        if (entry.empty())
+            continue;
+        const auto equals = entry.find('=');
+        const std::string codes = entry.substr(0, equals);
+        const auto slash = codes.find('/');
+        if (slash == std::string::npos)
+            return false;
+        SameInputPair pair;
+        try {
+            pair.first = std::stoi(codes.substr(0, slash));
+            pair.second = std::stoi(codes.substr(slash + 1));
+        } catch (const std::exception&) {
+            return false;
+        }
+        pair.where = equals == std::string::npos ? std::string() : entry.substr(equals + 1);
+        pairs.push_back(pair);
+    }
+    return true;
 }
 
 std::vector<std::string> SplitList(const std::string& text)
@@ -137,7 +176,12 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (key == "--manifest") o.manifest = value;
         else if (key == "--select") o.select = value;
         else if (key == "--errors") o.errors = value;
-        else {
+        else if (key == "--same-input") {
+            if (!ParseSameInput(value, o.sameInput)) {
+                std::cerr << "--same-input wants pairs of class codes such as 18/77=where;42/77=where\n";
+                return false;
+            }
+        } else {
             std::cerr << "unknown option " << key << "\n";
             return false;
         }
@@ -176,6 +220,68 @@ QJsonArray JsonArray(const std::vector<int>& values)
     return array;
 }
 
+int ClassIndex(const glyphon::LearnedNet& model, int code)
+{
+    for (std::uint32_t c = 0; c < model.ClassCount(); ++c)
+        if (int(model.ClassCode(c)) == code)
+            return int(c);
+    return -1;
+}
+
+// The figures of the classes that are one input with another class: for
+// each, the strict held-out accuracy and the accuracy when an answer of a
+// class it is paired with counts as right, from the confusion (rows: true
+// class, columns: answer).
+QJsonObject SameInputFigures(const glyphon::LearnedNet& model, const std::vector<std::vector<int>>& confusion,
+                             const std::vector<SameInputPair>& pairs)
+{
+    std::map<int, std::vector<int>> partners; // class index -> indices of the classes it is one input with
+    QJsonArray pairList;
+    for (const SameInputPair& pair : pairs) {
+        const int a = ClassIndex(model, pair.first), b = ClassIndex(model, pair.second);
+        partners[a].push_back(b);
+        partners[b].push_back(a);
+        QJsonObject entry;
+        entry["codes"] = QJsonArray{pair.first, pair.second};
+        entry["where"] = QString::fromStdString(pair.where);
+        pairList.append(entry);
+    }
+    QJsonArray classes;
+    long right = 0, all = 0;
+    for (auto& [c, others] : partners) {
+        std::sort(others.begin(), others.end());
+        others.erase(std::unique(others.begin(), others.end()), others.end());
+        const auto& row = confusion[std::size_t(c)];
+        int samples = 0, inside = row[std::size_t(c)];
+        for (int v : row)
+            samples += v;
+        QJsonArray codes;
+        for (int other : others) {
+            inside += row[std::size_t(other)];
+            codes.append(int(model.ClassCode(std::uint32_t(other))));
+        }
+        right += inside;
+        all += samples;
+        QJsonObject entry;
+        entry["code"] = int(model.ClassCode(std::uint32_t(c)));
+        entry["same_input_as"] = codes;
+        entry["samples"] = samples;
+        // null where the class has no held-out window
+        entry["accuracy"] = samples ? QJsonValue(double(row[std::size_t(c)]) / samples) : QJsonValue();
+        entry["accuracy_same_input"] = samples ? QJsonValue(double(inside) / samples) : QJsonValue();
+        classes.append(entry);
+    }
+    QJsonObject figures;
+    figures["rule"] = "pairs of classes that are one input once each character's ink box is scaled into the window "
+                      "(the distance of their windows under half the spread of one character's own windows, "
+                      "tools/trainer/same_shapes.py); accuracy_same_input counts an answer inside the class's pairs "
+                      "as right, accuracy is the strict figure";
+    figures["pairs"] = pairList;
+    figures["classes"] = classes;
+    figures["accuracy_same_input"] = all ? QJsonValue(double(right) / double(all)) : QJsonValue();
+    return figures;
+}
+
 // What the program answers on the held-out windows, through the engine's own
 // forward pass over the array (one engine network per thread): counts,
 // accuracy in all and per class and page set, the confusion and the largest
@@ -183,7 +289,8 @@ QJsonArray JsonArray(const std::vector<int>& values)
 // accuracy.
 double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>& weights, const TrainerNet& net,
                       const std::vector<Sample>& heldout, int threads, const std::map<int, std::string>& setNames,
-                      QJsonObject& manifest, std::vector<Sample>* errors = nullptr)
+                      const std::vector<SameInputPair>& sameInput, QJsonObject& manifest,
+                      std::vector<Sample>* errors = nullptr)
 {
     const int classes = int(model.ClassCount());
     std::vector<std::vector<int>> confusion(static_cast<std::size_t>(classes), std::vector<int>(static_cast<std::size_t>(classes), 0));
@@ -282,6 +389,10 @@ double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>
     manifest["heldout_accuracy_per_class"] = classAccuracy; // in the order of class_codes
     manifest["heldout_page_sets"] = sets;
     manifest["heldout_confusion"] = confusionRows; // rows: true class, columns: answer
+    if (sameInput.empty())
+        manifest.remove("heldout_same_input");
+    else
+        manifest["heldout_same_input"] = SameInputFigures(model, confusion, sameInput);
     manifest["engine_vs_trainer_max_output_difference"] = maxDifference;
     return accuracy;
 }
@@ -311,6 +422,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const int classes = int(model->ClassCount());
+    for (const SameInputPair& pair : o.sameInput)
+        if (ClassIndex(*model, pair.first) < 0 || ClassIndex(*model, pair.second) < 0 || pair.first == pair.second) {
+            std::cerr << "--same-input: " << pair.first << "/" << pair.second << " is no pair of " << o.net << "'s classes\n";
+            return 2;
+        }
     std::vector<Sample> train, heldout, validation;
     std::string error;
     for (const auto& f : o.train)
@@ -340,7 +456,7 @@ int main(int argc, char** argv)
             return 1;
         }
         std::vector<Sample> wrong;
-        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, std::max(1, o.threads), o.setNames, manifest,
+        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, std::max(1, o.threads), o.setNames, o.sameInput, manifest,
                                                o.errors.empty() ? nullptr : &wrong);
         if (!o.errors.empty() && !WriteSamples(o.errors, wrong, error)) {
             std::cerr << error << "\n";
@@ -484,7 +600,7 @@ int main(int argc, char** argv)
             trainCounts.push_back(int(byClass[c].size()));
         manifest["training_samples"] = qint64(train.size());
         manifest["training_samples_per_class"] = JsonArray(trainCounts);
-        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, threads, o.setNames, manifest);
+        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, threads, o.setNames, o.sameInput, manifest);
         manifest["training_accuracy"] = trainAccuracy;
         if (!validation.empty()) {
             manifest["validation_accuracy"] = validationAccuracy;

@@ -2,7 +2,7 @@
 engine has scaled each one's own box into the 29 x 29 window.
 
   /usr/bin/python3 tools/trainer/same_shapes.py --crops build/.../glyphon_crops [--json OUT]
-      [--pairs "1l 1I Xx -_"] [--fonts NimbusRoman-Regular,DejaVuSerif-Italic]
+      [--pairs "1l 1I Xx -_"] [--fonts engravers,synthetic,DejaVuSans-Oblique] [--pooled]
 
 Each character is drawn in the engravers' text fonts (Verovio's Times as
 Nimbus Roman, LilyPond's serif as DejaVu Serif) at the sizes text has on 200 to 400 dpi
@@ -15,6 +15,11 @@ at the other phases of the same size (its "spread"): no window can then
 tell them apart. It also reports how often a window's nearest other window
 (over all phases, same size and rendering) is of its own character: near
 50 % the windows cannot tell the pair apart, 100 % they always can.
+
+With --pooled it also asks that without knowing the face: the windows of
+all the fonts named are pooled per size (grey), and a window counts as
+told apart when its nearest other window in the pool is of its own
+character (a capital of one face may be the small letter of another).
 """
 from __future__ import annotations
 
@@ -37,11 +42,15 @@ from show_samples import read  # noqa: E402
 # LilyPond's SVG asks for serif (fontconfig gives DejaVu Serif).
 FONTS = ["NimbusRoman-Regular", "NimbusRoman-Italic", "NimbusRoman-Bold", "NimbusRoman-BoldItalic",
          "DejaVuSerif", "DejaVuSerif-Italic", "DejaVuSerif-Bold", "DejaVuSerif-BoldItalic"]
+# The other faces of the synthetic text pages (sans-serif faces, where l, I
+# and | are bars).
+SYNTH_FONTS = ["DejaVuSans", "DejaVuSans-Bold", "DejaVuSansCondensed", "LiberationSans-Regular",
+               "LiberationSans-Bold", "LiberationSerif-Regular", "LiberationMono-Regular"]
 # Em sizes in pixels: 8 to 12 point text at 200, 300 and 400 dpi.
 EMS = [22, 33, 44, 66, 88]
 PHASES = 4
 PAIRS = ["1l", "1I", "1|", "1/", "Il", "I|", "l|", "Xx", "-_", "-.", "-=", ",.", ",2", "[l", "]l", "[]", "]1", "[I",
-         "cC", "oO", "sS", "vV", "wW", "zZ", "0O"]
+         "cC", "oO", "sS", "uU", "vV", "wW", "zZ", "0O", '"n', "`.", "`,", "*.", ";:", "ji", "J]"]
 
 
 def render(font_path, em, ch, phase):
@@ -81,15 +90,41 @@ def distance(a, b):
     return float(np.abs(a - b).mean() / 255 * 100)
 
 
+def pooled(windows, fonts, pairs):
+    """Per pair and size, the share of grey windows whose nearest other window
+    over all the faces is of its own character."""
+    rows = []
+    for a, b in pairs:
+        shares = []
+        for em in EMS:
+            pool = {ch: [(f, k, windows[(f, em, ch, k, "grey")]) for f in fonts for k in range(PHASES)
+                         if (f, em, ch, k, "grey") in windows] for ch in (a, b)}
+            told = seen = 0
+            for own, other in ((a, b), (b, a)):
+                for f, k, x in pool[own]:
+                    mine = min((distance(x, y) for g, j, y in pool[own] if (g, j) != (f, k)), default=None)
+                    if mine is None or not pool[other]:
+                        continue
+                    told += mine < min(distance(x, y) for _, _, y in pool[other])
+                    seen += 1
+            shares.append(round(100 * told / seen, 1) if seen else None)
+        rows.append({"pair": a + b, "nearest_own_pooled": dict(zip(map(str, EMS), shares))})
+        print("%-3s pooled " % (a + b) + "  ".join("%d: %s" % (em, "-" if v is None else "%3.0f%%" % v)
+                                                for em, v in zip(EMS, shares)))
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--crops", required=True)
     parser.add_argument("--pairs", default=" ".join(PAIRS))
     parser.add_argument("--fonts", default=",".join(FONTS))
     parser.add_argument("--json")
+    parser.add_argument("--pooled", action="store_true", help="also tell the pairs apart over all the fonts at once")
     ns = parser.parse_args()
     pairs = [(p[0], p[1]) for p in ns.pairs.split()]
-    fonts = ns.fonts.split(",")
+    # "engravers" and "synthetic" stand for the lists above
+    fonts = [f for name in ns.fonts.split(",") for f in {"engravers": FONTS, "synthetic": SYNTH_FONTS}.get(name, [name])]
     chars = sorted({c for p in pairs for c in p})
     keys, items = [], []
     for font, em, ch, phase, mode in itertools.product(fonts, EMS, chars, range(PHASES), ("grey", "bilevel")):
@@ -135,9 +170,12 @@ def main():
         print("%-3s " % (a + b) + "  ".join("%s %4.1f/%4.1f %2d %3.0f%%" % (
             f.replace("NimbusRoman", "NR").replace("DejaVuSerif", "DVS"), v["distance"], v["spread"],
             len(v["same_at"]), v["nearest_own"]) for f, v in row["fonts"].items()))
+    result = {"sizes_px_per_em": EMS, "phases": PHASES, "pairs": report}
+    if ns.pooled:
+        result["pooled"] = pooled(windows, fonts, pairs)
     if ns.json:
         with open(ns.json, "w") as f:
-            json.dump({"sizes_px_per_em": EMS, "phases": PHASES, "pairs": report}, f, indent=1)
+            json.dump(result, f, indent=1)
 
 
 if __name__ == "__main__":

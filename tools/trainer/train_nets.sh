@@ -240,6 +240,19 @@ stage4_balance_of() {
     esac
 }
 
+# Pairs of classes that are one input once each character's ink box is scaled
+# into the window (same_shapes.py: their windows lie closer than half the
+# spread of one character's own windows), as class codes, each with the faces
+# where that holds. The manifest gives those classes' held-out accuracy with
+# an answer inside the pair counted as right beside the strict figure; the
+# text recogniser tells them apart by the line guides and a word's company.
+same_input_of() {
+    case "$1" in
+        all) echo "18/77=1 and l: upright Nimbus Roman regular and bold (Verovio's text), Liberation Serif;18/42=1 and I: upright Nimbus Roman regular and bold, Liberation Serif;42/77=I and l: DejaVu Serif (LilyPond's text), DejaVu Sans and its bold and condensed faces, Liberation Sans and its bold, Liberation Serif;93/77=| and l: DejaVu Sans" ;;
+        *) echo "" ;;
+    esac
+}
+
 # Goes on from a network's committed weights with more pages in training (the
 # fourth and fifth stages): network, folder, epochs, class balance power,
 # seed, checkpoint interval, training tags, the pages added (for the
@@ -249,13 +262,14 @@ continue_one() {
     mkdir -p "$out"
     cp "$WEIGHTS/$net.bin" "$out/$net.before.bin"
     cp "$WEIGHTS/$net.manifest.json" "$out/$net.before.manifest.json"
-    local before
+    local before same
+    same=$(same_input_of "$net")
     before=$($PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$net.manifest.json")
     # shellcheck disable=SC2086 # the tags are words
     "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" $tags)" \
         --heldout "$(heldout_files "$net")" --validation "$(validation_files "$net")" --set-names "$SET_NAMES" \
         --out "$out" --init "$out/$net.before.bin" --epochs "$epochs" --checkpoint "$checkpoint" \
-        ${select:+--select "$select"} --threads "$THREADS" --seed "$seed" --lr "$lr" --balance "$balance" --data-seed 1 \
+        ${select:+--select "$select"} ${same:+--same-input "$same"} --threads "$THREADS" --seed "$seed" --lr "$lr" --balance "$balance" --data-seed 1 \
         --data "ground-truth seeds 101-130 (200, 400 dpi) and 201-224 (300 dpi), clean and scan-like, grey and bilevel; 64 synthetic pages of a second music font and of printed text (seed 1); $pages; one augmented copy per window, two for synthetic pages; continued from the earlier weights (last stage: $before)" \
         --heldout-data "$HELDOUT_DATA" > "$out/$net.log" 2>&1
 }
@@ -412,10 +426,11 @@ groups_one() {
 }
 
 measure_one() {
-    local net=$1
+    local net=$1 same
+    same=$(same_input_of "$net")
     "$BUILD/bin/glyphon_train" --net "$net" --measure "$WEIGHTS/$net.bin" --manifest "$WEIGHTS/$net.manifest.json" \
         --heldout "$(heldout_files "$net")" --set-names "$SET_NAMES" --heldout-data "$HELDOUT_DATA" \
-        --threads "$THREADS" --out "$WEIGHTS"
+        ${same:+--same-input "$same"} --threads "$THREADS" --out "$WEIGHTS"
 }
 
 ALL_NETS=(all musicalSymbolsNet stemMiddlesNet stemNotesLinesNet stemNotesSpacesNet noteheadsNet solidNoteheadsNet
@@ -435,7 +450,7 @@ case "${1:-}" in
         export -f train_one continue_one retrain_one focus_one measure_one list heldout_files validation_files epochs_of \
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
             stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one \
-            groups_one
+            groups_one same_input_of
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;
