@@ -9,7 +9,7 @@ truth files in the corpus format (quavermill-groundtruth/1), so that
 make_samples.py treats them like the corpus.
 
   /usr/bin/python3 tools/trainer/synth.py --out DIR --pages 40 --seed 1
-      [--rare | --focus | --marks | --brackets | --staff-groups]
+      [--rare | --focus | --marks | --brackets | --staff-groups | --signs]
 """
 from __future__ import annotations
 
@@ -103,6 +103,32 @@ MARK_WORDS = ("circle-x major-seventh minor-seventh half-diminished diminished-s
               "Bold, Medium, Large, Normal, Small, la, di, da, no, yes, a, b, c, 2, 3, , , , "
               "[2] [3] [4] [a] [b] [x] [ad lib.] [sic] [tr] [opt.] [ ] [ ] [ ] [[ ]] ] ] [ [ "
               "(2) (a) {3} 2. 3. a. ; : ! ? _ __ \" / = ~").split()
+# Texts of the "signs" pages: the signs that stayed weak although no other
+# character is the same input (same_shapes.py): ASCII double quotes and
+# backticks around words, asterisks of footnotes and pedal releases, commas,
+# semicolons and colons in labels and lists, underscores of lyric extenders,
+# square brackets, backslashes, carets, slashes of chord symbols and
+# fractions, and J and j in words; beside the characters they were read as
+# (l, 1, i, n, o, '.', '-', ':'), so that those keep their share.
+SIGN_WORDS = [
+    '"Ave', 'Maria"', '"dolce"', '"a', 'tempo"', '"Lied"', '"1"', '"2."', '"Fine"', '"', '""', '"no"', '"la"',
+    '``Jesu', 'joy', "of", '``', '`', '`a', '`la', '`1', '``Ode', 'an', '``X', '`o', '`n', '```',
+    '*', '**', '*)', 'a*', 'Ped.*', '*1', '1*', '(*)', '***', '*.', '*-', '*n', 'o*', '**)',
+    ',', 'a,', 'b,', '1,2', '3,4', 'la,', 'da,', 'no,', 'Sopran,', 'Alt,', 'Tenor,', 'i,', 'l,', ',,', 'j,',
+    ';', 'a;', 'b;', 'Fine;', 'Coda;', '1;', 'la;', 'i;', ';;', 'l;', 'Tempo:', 'a:', '1:2', '3:4', ':', 'D.C.:',
+    'Vers:', '::', ':|', 'i:', 'l:',
+    '_', '__', '___', 'la_', 'lo__', 've___', '_a', 'a_b', '1_2', '_1_', 'Gloria__', '__._',
+    '[1]', '[2]', '[a]', '[sic]', '[ ]', '[[', ']]', '[2.]', '[l]', '[1', 'l]', '1]', '[i]', '[J]', '[j]', ']', '[',
+    '\\', 'a\\b', 'C\\G', '\\1', 'l\\', '\\l', '/\\', '\\\\',
+    '^', 'a^2', '^7', 'C^', '5^', '^^', '^1', 'A^', '^A',
+    '/', 'C/G', 'D/F', '1/2', '3/4', '6/8', 'l/1', 'a/b', '//', 'Fl./Ob.', 'Vl./Va.', 'and/or', '/1', 'l/',
+    'J', 'Jesu', 'Johann', 'Jubel', 'Jahr', 'Joy', 'Jazz', 'J.S.', 'JUBILATE', 'Juni', 'Jagd', 'Joseph', 'JJ', 'J1',
+    'j', 'jubilate', 'jetzt', 'jeder', 'just', 'major', 'jazz', 'joy', 'banjo', 'adjust', 'jj', 'Jaj', 'j.',
+    'il', 'ill', 'lil', '1l', 'in', 'on', 'no', 'one', 'noon', '.', '..', '-', '--', 'a-b', 'o.', 'n.',
+]
+# The signs alone in strings of one to four, as the synthetic text pages
+# draw punctuation, with digits and letters.
+SIGN_CHARS = list('"`*,;:_[]\\^/Jj') * 3 + list("0123456789ilnoIl.-")
 FOCUS_TOP = [3, 5, 7, 8, 3, 5, 7, 2, 4, 6, 9, 12, 5, 7, 3]
 FOCUS_BOTTOM = [8, 8, 4, 8, 2, 4, 16]
 
@@ -558,6 +584,26 @@ def ink_box_of_char(font, ch, x, y):
     return [int(ox + cols[0]), int(oy + rows[0]), int(ox + cols[-1] + 1), int(oy + rows[-1] + 1)]
 
 
+def sign_font(rng):
+    """A face of the signs pages: the engravers' text faces (Nimbus Roman for
+    Verovio's Times, DejaVu Serif for LilyPond's serif, with their italics
+    and bolds; each twice as often as one of the system's other faces),
+    mostly at the sizes text has on 200 to 400 dpi pages (24 to 95 pixels
+    per em), sometimes at the smaller sizes where the other synthetic text
+    pages begin (14 px)."""
+    size = rng.randint(24, 95) if rng.random() < 0.7 else rng.randint(14, 23)
+    return ImageFont.truetype(rng.choice(MARK_FONTS), size)
+
+
+def sign_word(rng):
+    r = rng.random()
+    if r < 0.6:
+        return rng.choice(SIGN_WORDS)
+    if r < 0.8:
+        return "".join(rng.choice(SIGN_CHARS) for _ in range(rng.randint(1, 4)))
+    return rng.choice(WORDS)
+
+
 def text_page(rng, width=1800, height=2400, rare=False):
     page = Image.new("L", (width, height), 255)
     draw = ImageDraw.Draw(page)
@@ -572,6 +618,8 @@ def text_page(rng, width=1800, height=2400, rare=False):
             font = ImageFont.truetype(rng.choice(MARK_NUMBER_FONTS), rng.randint(40, 95))
         elif rare == "marks":
             font = ImageFont.truetype(rng.choice(MARK_FONTS), rng.randint(24, 80))
+        elif rare == "signs":
+            font = sign_font(rng)
         else:
             font = ImageFont.truetype(rng.choice(FOCUS_FONTS if rare == "focus" else TEXT_FONTS), rng.randint(14, 44))
         x = 60
@@ -587,6 +635,8 @@ def text_page(rng, width=1800, height=2400, rare=False):
                     else rng.choice(MARK_NUMBER_WORDS)
             elif rare == "marks":
                 word = rng.choice(MARK_WORDS) if rng.random() < 0.7 else rng.choice(WORDS)
+            elif rare == "signs":
+                word = sign_word(rng)
             elif rare == "focus":
                 word = rng.choice(FOCUS_WORDS) if rng.random() < 0.8 else rng.choice(WORDS)
             elif rare:
@@ -643,7 +693,7 @@ def make_page(args):
     rng = random.Random(seed * 100003 + number)
     glyphs = load_glyphs()
     name = "synth%05d-p%d" % (seed, number)
-    if rare == "marks" or (rare not in ("brackets", "groups") and (number % 4 == 3 or (rare and number % 2 == 1))):
+    if rare in ("marks", "signs") or (rare not in ("brackets", "groups") and (number % 4 == 3 or (rare and number % 2 == 1))):
         grey, symbols = text_page(rng, rare=rare)
         staves = []
     else:
@@ -676,7 +726,11 @@ def main():
                         help="music pages of systems grouped by brackets (nested, close) and braces, as LilyPond draws them")
     parser.add_argument("--marks", action="store_true",
                         help="text pages of measure numbers and punctuation at engraved sizes (MARK_WORDS)")
+    parser.add_argument("--signs", action="store_true",
+                        help="text pages of the weak signs that are one input with no other character (SIGN_WORDS)")
     ns = parser.parse_args()
+    if ns.signs:
+        ns.rare = "signs"
     if ns.focus:
         ns.rare = "focus"
     if ns.marks:

@@ -23,6 +23,11 @@
 #   tools/trainer/train_nets.sh groups [network...]
 #                                          only the staff-group stage (those pages added) of the
 #                                          musical-symbols network, from the committed weights
+#   tools/trainer/train_nets.sh signs     adds the signs pages and their character windows
+#                                          beside the sample set (new folders and tags only)
+#   tools/trainer/train_nets.sh stage7 [network...]
+#                                          only stage 7 (the signs pages added) of the character
+#                                          network, from the committed weights
 #   tools/trainer/train_nets.sh measure [network...]
 #                                          measures the committed weights on the
 #                                          held-out sets and rewrites their manifests
@@ -34,10 +39,12 @@
 # synthetic pages of rare signs and texts (seed 3); stage 5 adds 32 synthetic
 # "focus" pages of the weakest classes (seed 6), stage 6 32 "marks" pages of
 # measure numbers and punctuation (seed 8) or 32 bracket pages (seed 10), the
-# staff-group stage 32 pages of staff groups (seed 21). Validation pages, on which
+# staff-group stage 32 pages of staff groups (seed 21), stage 7 32 "signs" pages
+# of the weak signs (seed 17). Validation pages, on which
 # training settings and checkpoints are chosen: seeds 131-136 (200, 400 dpi)
 # and 225-228 (300 dpi), 8 rare pages (seed 5), 8 focus pages (seed 7), 8 marks
-# pages (seed 9), 8 bracket pages (seed 11), 8 staff-group pages (seed 22). Held-out pages, never seen in training nor
+# pages (seed 9), 8 bracket pages (seed 11), 8 staff-group pages (seed 22), 8 signs
+# pages (seed 18). Held-out pages, never seen in training nor
 # used to choose settings: seeds 3001-3008 (200 and 400 dpi) and 3101-3106
 # (300 dpi), 16 synthetic pages (seed 2), 12 rare pages (seed 4), and the
 # MusicXML test suite engraved by Verovio and by LilyPond at 200, 300 and
@@ -72,9 +79,10 @@ generate() { # out seeds dpi
         --engravers verovio --jobs "$JOBS"
 }
 
-samples() { # corpus split seed augment group tag
+samples() { # corpus split seed augment group tag [networks]
     $PY "$ROOT/tools/trainer/make_samples.py" --corpus "$1" --split "$2" --out "$DATA/set" \
-        --crops "$BUILD/bin/glyphon_crops" --seed "$3" --augment "$4" --jobs "$JOBS" --group "$5" --tag "$6"
+        --crops "$BUILD/bin/glyphon_crops" --seed "$3" --augment "$4" --jobs "$JOBS" --group "$5" --tag "$6" \
+        ${7:+--nets "$7"}
 }
 
 make_data() {
@@ -119,7 +127,26 @@ make_data() {
     samples "$DATA/synth-brackets-train" train 1 2 15 brackettrain
 }
 
-synth() { # out pages seed [--rare|--focus]
+# The signs pages (synth.py --signs: the weak signs that are one input with no
+# other character, in the engravers' text faces and the others) and their
+# character windows, added beside the sample set that "data" made: new page
+# folders, new sample tags (groups 17 and 18), nothing else rewritten.
+make_signs() {
+    local free
+    free=$(df -BG --output=avail "$DATA/" | tail -n 1 | tr -dc 0-9)
+    if [ "$free" -lt 25 ]; then
+        echo "only $free GB free on the data disk: no new pages made" >&2
+        exit 1
+    fi
+    install_packages
+    build_tools
+    synth synth-signs-train 32 17 --signs
+    synth synth-signs-valid 8 18 --signs
+    samples "$DATA/synth-signs-valid" heldout 3 0 18 signsvalid all
+    samples "$DATA/synth-signs-train" train 1 2 17 signstrain all
+}
+
+synth() { # out pages seed [--rare|--focus|--marks|--brackets|--signs]
     [ -f "$DATA/$1/done" ] && return 0
     rm -rf "${DATA:?}/$1"
     $PY "$ROOT/tools/trainer/synth.py" --out "$DATA/$1" --pages "$2" --seed "$3" --jobs "$JOBS" ${4:-} && touch "$DATA/$1/done"
@@ -136,7 +163,7 @@ engrave_suite() { # engraver
 SET_NAMES="2=generated scores engraved by Verovio, seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi);4=synthetic pages of a second music font and of text, seed 2;8=synthetic pages of rare signs and texts, seed 4;5=MusicXML test suite engraved by Verovio (200, 300, 400 dpi);6=MusicXML test suite engraved by LilyPond through musicxml2ly (200, 300, 400 dpi)"
 HELDOUT_DATA="ground-truth seeds 3001-3008 (200, 400 dpi) and 3101-3106 (300 dpi); 16 synthetic pages (seed 2) and 12 synthetic pages of rare signs and texts (seed 4); the MusicXML test suite engraved by Verovio and by LilyPond at 200, 300 and 400 dpi; clean and scan-like, grey and bilevel; windows cut as the program cuts them"
 heldout_files() { list "$1" gtheld synthheld rareheld suitevero suitelily; }
-validation_files() { list "$1" gtvalid rarevalid focusvalid marksvalid bracketvalid groupsvalid; }
+validation_files() { list "$1" gtvalid rarevalid focusvalid marksvalid bracketvalid groupsvalid ${EXTRA_VALIDATION:-}; }
 list() { # network tag... : the sample files of those tags, comma-separated
     local net=$1
     shift
@@ -425,6 +452,33 @@ groups_one() {
     tail -n 1 "$out/$net.log"
 }
 
+# A seventh stage for the character network, from the committed weights,
+# with the signs pages added to training and their validation pages to the
+# validation windows (straight quotes, backticks, asterisks, commas,
+# semicolons, colons, underscores, square brackets, backslashes, carets,
+# slashes, J and j among words). A checkpoint every 2 epochs; the one with
+# the best validation class mean is kept. STAGE7_EPOCHS, STAGE7_LR,
+# STAGE7_BALANCE, STAGE7_OUT override the settings for trials.
+stage7_epochs_of() {
+    case "$1" in
+        all) echo 30 ;;
+        *) echo 0 ;;
+    esac
+}
+
+stage7_one() {
+    local net=$1
+    local epochs=${STAGE7_EPOCHS:-$(stage7_epochs_of "$net")}
+    local out=${STAGE7_OUT:-$DATA/stage7}
+    [ "$epochs" -gt 0 ] || return 0
+    EXTRA_VALIDATION=signsvalid continue_one "$net" "$out" "$epochs" "${STAGE7_BALANCE:-0.7}" 20261222 2 \
+        "gttrain synthtrain raretrain focustrain markstrain signstrain" \
+        "32 synthetic pages of rare signs and texts (seed 3); 32 synthetic focus pages of the weakest classes (seed 6); 32 synthetic pages of measure numbers and punctuation at engraved sizes (seed 8); 32 synthetic pages of the weak signs in words and labels (seed 17)" \
+        "${STAGE7_LR:-0.002}" class-mean
+    [ -n "${STAGE7_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
+    tail -n 1 "$out/$net.log"
+}
+
 measure_one() {
     local net=$1 same
     same=$(same_input_of "$net")
@@ -441,7 +495,8 @@ ALL_NETS=(all musicalSymbolsNet stemMiddlesNet stemNotesLinesNet stemNotesSpaces
 case "${1:-}" in
     data) make_data ;;
     groups-data) make_groups_data ;;
-    train|retrain|focus|stage6|groups|measure)
+    signs) make_signs ;;
+    train|retrain|focus|stage6|stage7|groups|measure)
         command=$1
         shift
         nets=("$@")
@@ -450,7 +505,7 @@ case "${1:-}" in
         export -f train_one continue_one retrain_one focus_one measure_one list heldout_files validation_files epochs_of \
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
             stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one \
-            groups_one same_input_of
+            groups_one same_input_of stage7_epochs_of stage7_one
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;
@@ -458,5 +513,5 @@ case "${1:-}" in
         $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" \
             --tags gtheld,synthheld,rareheld,suitevero,suitelily --out "$ROOT/tests/Recognition/Glyphon/heldout"
         ;;
-    *) sed -n '2,45p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,52p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

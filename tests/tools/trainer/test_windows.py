@@ -87,7 +87,7 @@ class DynamicLabels(unittest.TestCase):
 
 class SyntheticTextBoxes(unittest.TestCase):
     def test_every_character_box_is_tight_around_its_ink(self):
-        for mode in (False, "marks"):
+        for mode in (False, "marks", "signs"):
             grey, symbols = synth.text_page(random.Random(5), width=1200, height=500, rare=mode)
             self.assertGreater(len(symbols), 20)
             for s in symbols:
