@@ -116,6 +116,7 @@ def page_job(args):
         write_pgm(pgm, array)
         page = W.Page(truth)
         page.image = grey if grey is not None else array
+        page.cut_image = array
         for s in truth["symbols"]:
             if s["class"] in W.TEXT_CLASSES:
                 page.symbols.extend(segment_text(page.image, s))

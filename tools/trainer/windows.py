@@ -741,17 +741,37 @@ def digit_probe(box):
     return cx - a // 2, cy - a // 2, a, a
 
 
+def has_ink(image, box):
+    """Whether the box holds a pixel darker than 128 (what the text
+    recogniser takes as ink)."""
+    x, y, ww, hh = box
+    x0, y0 = max(0, x), max(0, y)
+    return bool((image[y0:y + hh, x0:x + ww] < 128).any())
+
+
 def characters(page, w):
-    """Single characters with their tight boxes (from the text segmentation)."""
+    """Single characters with their tight boxes (from the text segmentation).
+    A character with no ink in its box on the image the windows are cut from
+    (page.cut_image: a thin mark that a scan-like copy's blur and threshold
+    wiped out, a backtick or an underscore at a small size) gives no window:
+    the program cuts characters from their ink and never sees one there, and
+    a white window labelled as a character teaches nothing. The random
+    numbers are drawn all the same, so that the other windows stay as
+    they were."""
+    image = getattr(page, "cut_image", None)
     for s in page.of("char"):
         ch = s["text"]
         code = ord(ch) - 31
         if code in NETWORKS["all"]:
             box = xywh(s)
-            w.add("all", code, box)
+            inked = image is None or has_ink(image, box)
+            if inked:
+                w.add("all", code, box)
             if w.rng.random() < 0.5:
-                w.add("all", code, jitter(w.rng, box, 1))
-            if 17 <= code <= 26:
+                jittered = jitter(w.rng, box, 1)
+                if inked:
+                    w.add("all", code, jittered)
+            if inked and 17 <= code <= 26:
                 w.add("digitRecognitionNet", code, box)
                 digit = code - 17
                 w.add("SingleDigitsNet", 17 + digit if 1 <= digit <= 5 else REJECT, digit_probe(box))

@@ -85,6 +85,34 @@ class DynamicLabels(unittest.TestCase):
                 self.assertEqual(musical_symbol_windows(dynamics_page(letters)), windows)
 
 
+class CharacterWindows(unittest.TestCase):
+    def test_a_character_whose_ink_the_image_lost_gives_no_window(self):
+        chars = [("_", [100, 50, 130, 53]), ("`", [200, 40, 204, 45]), ("7", [300, 40, 316, 62])]
+        truth = {"width": 400, "height": 100, "staves": [],
+                 "symbols": [{"class": "char", "text": t, "bbox": b, "staff": None} for t, b in chars]}
+        image = np.full((100, 400), 255, dtype=np.uint8)
+        image[51:53, 100:130] = 40   # the underscore kept its ink
+        image[40:45, 200:204] = 150  # the backtick is a light smudge: no pixel darker than 128
+        # the 7 is gone
+
+        def windows(cut_image):
+            p = W.Page(truth)
+            if cut_image is not None:
+                p.cut_image = cut_image
+            w = W.Windows(p, random.Random(3))
+            W.characters(p, w)
+            return [(net, box) for net, _, box in w.items]
+
+        every = windows(None)  # without the image every character gives its windows
+        self.assertLessEqual({100, 200, 300}, {box[0] for net, box in every if net == "all"})
+        self.assertIn("digitRecognitionNet", {net for net, _ in every})
+        kept = windows(image)
+        self.assertEqual({net for net, _ in kept}, {"all"})
+        # the underscore's windows are the same as without the check (the same random numbers drawn)
+        self.assertEqual(kept, [(net, box) for net, box in every if net == "all" and abs(box[0] - 100) <= 1])
+        self.assertTrue(kept)
+
+
 class SyntheticTextBoxes(unittest.TestCase):
     def test_every_character_box_is_tight_around_its_ink(self):
         for mode in (False, "marks", "signs"):
