@@ -8,6 +8,8 @@ sample files, written in the sample-file layout (SampleFile.h).
 The draw is uniform over the held-out windows, so the accuracy on it estimates
 the held-out figure of the manifest; networks with many classes get more
 windows (ten per class, at least --count) so that the estimate stays close.
+A class the draw missed gets one window in place of one of the class drawn
+most often.
 """
 from __future__ import annotations
 
@@ -36,6 +38,30 @@ def write_samples(path, records):
             f.write(r)
 
 
+def label_of(record):
+    return struct.unpack_from("<H", record, 0)[0]
+
+
+def with_every_class(rng, records, chosen):
+    """The draw with one window of each class it missed (a rare class, such
+    as a 32nd rest among 300 rest windows, is often not drawn at all, and the
+    tests classify a window of each class through the engine's own calls),
+    each in place of a window of the class drawn most often."""
+    by_class = {}
+    for r in records:
+        by_class.setdefault(label_of(r), []).append(r)
+    drawn = {}
+    for r in chosen:
+        drawn[label_of(r)] = drawn.get(label_of(r), 0) + 1
+    for missing in sorted(set(by_class) - set(drawn)):
+        commonest = max(sorted(drawn), key=lambda c: drawn[c])
+        place = next(i for i, r in enumerate(chosen) if label_of(r) == commonest)
+        chosen[place] = rng.choice(by_class[missing])
+        drawn[commonest] -= 1
+        drawn[missing] = 1
+    return chosen
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--samples", required=True)
@@ -57,7 +83,7 @@ def main():
         classes = len({struct.unpack_from("<H", r, 0)[0] for r in records})
         count = min(len(records), max(ns.count, 10 * classes))
         rng = random.Random("%s-%d" % (net, ns.seed))
-        chosen = rng.sample(records, count)
+        chosen = with_every_class(rng, records, rng.sample(records, count))
         write_samples(os.path.join(ns.out, net + ".glys"), chosen)
         print("%s: %d of %d held-out windows" % (net, count, len(records)))
 
