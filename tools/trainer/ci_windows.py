@@ -76,7 +76,11 @@ def main():
     for tag in ns.tags.split(","):
         for path in sorted(glob.glob(os.path.join(ns.samples, "*.%s-*.glys" % tag))):
             net = os.path.basename(path).split(".")[0]
+            if glob.glob(os.path.join(ns.samples, "%s.%sink-*.glys" % (net, tag))):
+                continue  # cut again without the characters that lost their ink (train_nets.sh inked)
             by_net.setdefault(net, []).extend(read_samples(path))
+        for path in sorted(glob.glob(os.path.join(ns.samples, "*.%sink-*.glys" % tag))):
+            by_net.setdefault(os.path.basename(path).split(".")[0], []).extend(read_samples(path))
     wanted = [n for n in ns.nets.split(",") if n] or sorted(by_net)
     for net in wanted:
         records = by_net[net]

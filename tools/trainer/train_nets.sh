@@ -25,6 +25,8 @@
 #                                          musical-symbols network, from the committed weights
 #   tools/trainer/train_nets.sh signs     adds the signs pages and their character windows
 #                                          beside the sample set (new folders and tags only)
+#   tools/trainer/train_nets.sh inked     cuts the character windows of the synthetic text
+#                                          pages again without inkless characters (new tags)
 #   tools/trainer/train_nets.sh stage7 [network...]
 #                                          only stage 7 (the signs pages added) of the character
 #                                          network, from the committed weights
@@ -146,6 +148,24 @@ make_signs() {
     samples "$DATA/synth-signs-train" train 1 2 17 signstrain all
 }
 
+# The character network's windows of the synthetic text pages cut again
+# since a character with no ink left in its box (on a scan-like copy) gives
+# no window: the same pages and page-set groups, each under its tag with
+# "ink" appended, which list() then takes in place of the first cut. The
+# first cut's files stay as they are.
+make_inked() {
+    build_tools
+    samples "$DATA/synth-heldout" heldout 2 0 4 synthheldink all
+    samples "$DATA/synth-rare-heldout" heldout 2 0 8 rareheldink all
+    samples "$DATA/synth-rare-valid" heldout 3 0 10 rarevalidink all
+    samples "$DATA/synth-focus-valid" heldout 3 0 12 focusvalidink all
+    samples "$DATA/synth-marks-valid" heldout 3 0 14 marksvalidink all
+    samples "$DATA/synth-train" train 1 2 3 synthtrainink all
+    samples "$DATA/synth-rare-train" train 1 2 7 raretrainink all
+    samples "$DATA/synth-focus-train" train 1 2 11 focustrainink all
+    samples "$DATA/synth-marks-train" train 1 2 13 markstrainink all
+}
+
 synth() { # out pages seed [--rare|--focus|--marks|--brackets|--signs]
     [ -f "$DATA/$1/done" ] && return 0
     rm -rf "${DATA:?}/$1"
@@ -167,7 +187,11 @@ validation_files() { list "$1" gtvalid rarevalid focusvalid marksvalid bracketva
 list() { # network tag... : the sample files of those tags, comma-separated
     local net=$1
     shift
-    for tag in "$@"; do ls "$DATA"/set/samples/"$net".$tag-*.glys 2>/dev/null; done | paste -sd, -
+    for tag in "$@"; do
+        # a set cut again by "inked" stands in for the first cut
+        ls "$DATA"/set/samples/"$net".${tag}ink-*.glys >/dev/null 2>&1 && tag=${tag}ink
+        ls "$DATA"/set/samples/"$net".$tag-*.glys 2>/dev/null
+    done | paste -sd, -
 }
 
 # Epochs of 40000 drawn samples per network: more for the many-class networks.
@@ -496,6 +520,7 @@ case "${1:-}" in
     data) make_data ;;
     groups-data) make_groups_data ;;
     signs) make_signs ;;
+    inked) make_inked ;;
     train|retrain|focus|stage6|stage7|groups|measure)
         command=$1
         shift
@@ -513,5 +538,5 @@ case "${1:-}" in
         $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" \
             --tags gtheld,synthheld,rareheld,suitevero,suitelily --out "$ROOT/tests/Recognition/Glyphon/heldout"
         ;;
-    *) sed -n '2,52p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,54p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac
