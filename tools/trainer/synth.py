@@ -351,21 +351,23 @@ def engrave_staff_groups_page(rng, glyphs, braces, width=1800, height=2400):
 
 
 def staff_groups(rng, count, nested):
-    """The groups of count staves, top to bottom: (kind, first, last)."""
+    """The groups of count staves, top to bottom: (kind, first, last). Most
+    are brackets of two to four staves one after the other, as a score's
+    instrument families and their sub-groups are, so that the tips of
+    neighbouring brackets meet."""
     out, first = [], 0
     while first < count:
         left, r = count - first, rng.random()
-        if nested and left >= 3 and r < 0.35:
-            size = rng.randint(3, min(left, 10))
-            out.append(("nested", first, first + size - 1))
-        elif left >= 2 and r < 0.55:
-            size = rng.randint(2, min(left, 6))
-            out.append(("bracket", first, first + size - 1))
-        elif left >= 2 and r < 0.75:
-            out.append(("brace", first, first + 1))
+        if nested and left >= 3 and r < 0.4:
+            kind, size = "nested", rng.randint(3, min(left, 10))
+        elif left >= 2 and r < 0.8:
+            kind, size = "bracket", rng.randint(2, min(left, 4))
+        elif left >= 2 and r < 0.9:
+            kind, size = "brace", 2
         else:
-            out.append(("none", first, first))
-        first = out[-1][2] + 1
+            kind, size = "none", 1
+        out.append((kind, first, first + size - 1))
+        first += size
     return out
 
 

@@ -454,8 +454,10 @@ stage6_one() {
 # tips cross the outer bracket's line, braces, and staff spaces of 11 to 31
 # pixels (the MusicXML suite's LilyPond pages showed these, and the bracket
 # pages drew brackets alone, well apart). Group numbers 21 (training) and 22
-# (validation). GROUPS_EPOCHS, GROUPS_LR, GROUPS_BALANCE, GROUPS_OUT
-# override the settings for trials.
+# (validation). 20 epochs, learning rate 0.004 and class balance power 0.7
+# scored best on the validation class mean of the trials in the README (a
+# checkpoint every 2 epochs, the best kept). GROUPS_EPOCHS, GROUPS_LR,
+# GROUPS_BALANCE, GROUPS_OUT override the settings for trials.
 make_groups_data() {
     build_tools
     synth synth-groups-train 32 21 --staff-groups
@@ -468,10 +470,10 @@ groups_one() {
     local net=$1
     local out=${GROUPS_OUT:-$DATA/groups}
     [ "$net" = musicalSymbolsNet ] || return 0
-    continue_one "$net" "$out" "${GROUPS_EPOCHS:-10}" "${GROUPS_BALANCE:-0.5}" 20261221 2 \
+    continue_one "$net" "$out" "${GROUPS_EPOCHS:-20}" "${GROUPS_BALANCE:-0.7}" 20261221 2 \
         "gttrain synthtrain raretrain focustrain brackettrain groupstrain" \
         "32 synthetic pages of rare signs and texts (seed 3); 32 synthetic focus pages of the weakest classes (seed 6); 32 synthetic pages of staves grouped by LilyPond's system brackets (seed 10); 32 synthetic pages of staff groups with close, nested and braced brackets (seed 21)" \
-        "${GROUPS_LR:-0.0005}" class-mean
+        "${GROUPS_LR:-0.004}" class-mean
     [ -n "${GROUPS_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
     tail -n 1 "$out/$net.log"
 }
