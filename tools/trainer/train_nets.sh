@@ -483,8 +483,12 @@ groups_one() {
 # validation windows (straight quotes, backticks, asterisks, commas,
 # semicolons, colons, underscores, square brackets, backslashes, carets,
 # slashes, J and j among words). A checkpoint every 2 epochs; the one with
-# the best validation class mean is kept. STAGE7_EPOCHS, STAGE7_LR,
-# STAGE7_BALANCE, STAGE7_OUT override the settings for trials.
+# the best validation class mean is kept. The settings (30 epochs, learning
+# rate 0.002, class balance power 0.7) are those of the trial kept in the
+# README: lower balances scored a better validation class mean but moved
+# l, 1 and the small letters of the case pairs towards the rarer class, and
+# the held-out figure fell. STAGE7_EPOCHS, STAGE7_LR, STAGE7_BALANCE,
+# STAGE7_OUT override the settings for trials.
 stage7_epochs_of() {
     case "$1" in
         all) echo 30 ;;
