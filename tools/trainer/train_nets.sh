@@ -148,22 +148,23 @@ make_signs() {
     samples "$DATA/synth-signs-train" train 1 2 17 signstrain all
 }
 
-# The character network's windows of the synthetic text pages cut again
-# since a character with no ink left in its box (on a scan-like copy) gives
+# The windows of the synthetic text pages' characters (the character and
+# digit networks) cut again since a character with no ink left in its box (on a scan-like copy) gives
 # no window: the same pages and page-set groups, each under its tag with
 # "ink" appended, which list() then takes in place of the first cut. The
-# first cut's files stay as they are.
+# first cut's files stay as they are. INKED_NETS names the networks cut.
+INKED_NETS=${INKED_NETS:-all,digitRecognitionNet,SingleDigitsNet}
 make_inked() {
     build_tools
-    samples "$DATA/synth-heldout" heldout 2 0 4 synthheldink all
-    samples "$DATA/synth-rare-heldout" heldout 2 0 8 rareheldink all
-    samples "$DATA/synth-rare-valid" heldout 3 0 10 rarevalidink all
-    samples "$DATA/synth-focus-valid" heldout 3 0 12 focusvalidink all
-    samples "$DATA/synth-marks-valid" heldout 3 0 14 marksvalidink all
-    samples "$DATA/synth-train" train 1 2 3 synthtrainink all
-    samples "$DATA/synth-rare-train" train 1 2 7 raretrainink all
-    samples "$DATA/synth-focus-train" train 1 2 11 focustrainink all
-    samples "$DATA/synth-marks-train" train 1 2 13 markstrainink all
+    samples "$DATA/synth-heldout" heldout 2 0 4 synthheldink "$INKED_NETS"
+    samples "$DATA/synth-rare-heldout" heldout 2 0 8 rareheldink "$INKED_NETS"
+    samples "$DATA/synth-rare-valid" heldout 3 0 10 rarevalidink "$INKED_NETS"
+    samples "$DATA/synth-focus-valid" heldout 3 0 12 focusvalidink "$INKED_NETS"
+    samples "$DATA/synth-marks-valid" heldout 3 0 14 marksvalidink "$INKED_NETS"
+    samples "$DATA/synth-train" train 1 2 3 synthtrainink "$INKED_NETS"
+    samples "$DATA/synth-rare-train" train 1 2 7 raretrainink "$INKED_NETS"
+    samples "$DATA/synth-focus-train" train 1 2 11 focustrainink "$INKED_NETS"
+    samples "$DATA/synth-marks-train" train 1 2 13 markstrainink "$INKED_NETS"
 }
 
 synth() { # out pages seed [--rare|--focus|--marks|--brackets|--signs]
