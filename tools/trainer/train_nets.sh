@@ -301,6 +301,7 @@ stage4_balance_of() {
 same_input_of() {
     case "$1" in
         all) echo "18/77=1 and l: upright Nimbus Roman regular and bold (Verovio's text), Liberation Serif;18/42=1 and I: upright Nimbus Roman regular and bold, Liberation Serif;42/77=I and l: DejaVu Serif (LilyPond's text), DejaVu Sans and its bold and condensed faces, Liberation Sans and its bold, Liberation Serif;93/77=| and l: DejaVu Sans" ;;
+        musicalSymbolsNet) echo "140/103=repeat dot and staccato or augmentation dot: one filled dot in every music font" ;;
         *) echo "" ;;
     esac
 }
