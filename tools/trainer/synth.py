@@ -9,7 +9,7 @@ truth files in the corpus format (quavermill-groundtruth/1), so that
 make_samples.py treats them like the corpus.
 
   /usr/bin/python3 tools/trainer/synth.py --out DIR --pages 40 --seed 1
-      [--rare | --focus | --marks | --brackets | --staff-groups | --signs]
+      [--rare | --focus | --marks | --brackets | --staff-groups | --signs | --dashes]
 """
 from __future__ import annotations
 
@@ -129,6 +129,34 @@ SIGN_WORDS = [
 # The signs alone in strings of one to four, as the synthetic text pages
 # draw punctuation, with digits and letters.
 SIGN_CHARS = list('"`*,;:_[]\\^/Jj') * 3 + list("0123456789ilnoIl.-")
+# Texts of the "dashes" pages: the signs pages hold more underscores than
+# hyphens, and a hyphen read as '_' followed. Here every word with dashes
+# comes twice as likely, once joined by hyphens and once by underscores
+# (lyric syllables, labels, ranges; hyphens and extenders standing alone
+# between syllables as lyrics print them), so that both signs are drawn as
+# often, beside the signs pages' words and plain words with l and 1 (no
+# added capitals: a word list with capitals beside their small letters had
+# moved l and 1 towards I).
+DASH_SYLLABLES = [w.split("-") for w in (
+    "Glo-ri-a Al-le-lu-ja Ky-ri-e e-lei-son San-ctus A-men Do-na no-bis pa-cem Hal-le-lu-jah "
+    "Be-ne-dic-tus lau-da-mus te al-le il-la fil-li la-la lo-ve Stil-le Nacht hei-li-ge "
+    "sub-title work-title non-empty half-diminished major-seventh re-ment a-b x-y 1-3 2-3 11-12 "
+    "Vl-1 Fl-2 Op-1 do-lce mol-to le-ga-to").split()]
+DASH_ALONE = ["%s", "%s%s", "%s%s%s", "%s %s"]
+
+
+def dash_word(rng):
+    r = rng.random()
+    sign = "-" if rng.random() < 0.5 else "_"
+    if r < 0.35:
+        return sign.join(rng.choice(DASH_SYLLABLES))
+    if r < 0.5:
+        return rng.choice(DASH_ALONE).replace("%s", sign)
+    if r < 0.8:
+        return rng.choice(SIGN_WORDS)
+    return rng.choice(WORDS)
+
+
 FOCUS_TOP = [3, 5, 7, 8, 3, 5, 7, 2, 4, 6, 9, 12, 5, 7, 3]
 FOCUS_BOTTOM = [8, 8, 4, 8, 2, 4, 16]
 
@@ -620,7 +648,7 @@ def text_page(rng, width=1800, height=2400, rare=False):
             font = ImageFont.truetype(rng.choice(MARK_NUMBER_FONTS), rng.randint(40, 95))
         elif rare == "marks":
             font = ImageFont.truetype(rng.choice(MARK_FONTS), rng.randint(24, 80))
-        elif rare == "signs":
+        elif rare in ("signs", "dashes"):
             font = sign_font(rng)
         else:
             font = ImageFont.truetype(rng.choice(FOCUS_FONTS if rare == "focus" else TEXT_FONTS), rng.randint(14, 44))
@@ -639,6 +667,8 @@ def text_page(rng, width=1800, height=2400, rare=False):
                 word = rng.choice(MARK_WORDS) if rng.random() < 0.7 else rng.choice(WORDS)
             elif rare == "signs":
                 word = sign_word(rng)
+            elif rare == "dashes":
+                word = dash_word(rng)
             elif rare == "focus":
                 word = rng.choice(FOCUS_WORDS) if rng.random() < 0.8 else rng.choice(WORDS)
             elif rare:
@@ -695,7 +725,7 @@ def make_page(args):
     rng = random.Random(seed * 100003 + number)
     glyphs = load_glyphs()
     name = "synth%05d-p%d" % (seed, number)
-    if rare in ("marks", "signs") or (rare not in ("brackets", "groups") and (number % 4 == 3 or (rare and number % 2 == 1))):
+    if rare in ("marks", "signs", "dashes") or (rare not in ("brackets", "groups") and (number % 4 == 3 or (rare and number % 2 == 1))):
         grey, symbols = text_page(rng, rare=rare)
         staves = []
     else:
@@ -730,7 +760,11 @@ def main():
                         help="text pages of measure numbers and punctuation at engraved sizes (MARK_WORDS)")
     parser.add_argument("--signs", action="store_true",
                         help="text pages of the weak signs that are one input with no other character (SIGN_WORDS)")
+    parser.add_argument("--dashes", action="store_true",
+                        help="text pages with hyphens as often as underscores, among the signs pages' words (DASH_SYLLABLES)")
     ns = parser.parse_args()
+    if ns.dashes:
+        ns.rare = "dashes"
     if ns.signs:
         ns.rare = "signs"
     if ns.focus:

@@ -25,11 +25,17 @@
 #                                          musical-symbols network, from the committed weights
 #   tools/trainer/train_nets.sh signs     adds the signs pages and their character windows
 #                                          beside the sample set (new folders and tags only)
+#   tools/trainer/train_nets.sh dashes    adds the dash pages (hyphens as often as underscores)
+#                                          and their character windows (new folder and tag only)
 #   tools/trainer/train_nets.sh inked     cuts the character windows of the synthetic text
 #                                          pages again without inkless characters (new tags)
 #   tools/trainer/train_nets.sh stage7 [network...]
 #                                          only stage 7 (the signs pages added) of the character
 #                                          network, from the committed weights
+#   tools/trainer/train_nets.sh stage8 [network...]
+#                                          only stage 8 of the character network (the seventh
+#                                          stage's pages, STAGE8_DASHES=1 the dash pages too),
+#                                          from the committed weights
 #   tools/trainer/train_nets.sh measure [network...]
 #                                          measures the committed weights on the
 #                                          held-out sets and rewrites their manifests
@@ -42,7 +48,8 @@
 # "focus" pages of the weakest classes (seed 6), stage 6 32 "marks" pages of
 # measure numbers and punctuation (seed 8) or 32 bracket pages (seed 10), the
 # staff-group stage 32 pages of staff groups (seed 21), stage 7 32 "signs" pages
-# of the weak signs (seed 17). Validation pages, on which
+# of the weak signs (seed 17), stage 8 with STAGE8_DASHES=1 32 "dashes" pages of
+# hyphens and underscores (seed 25). Validation pages, on which
 # training settings and checkpoints are chosen: seeds 131-136 (200, 400 dpi)
 # and 225-228 (300 dpi), 8 rare pages (seed 5), 8 focus pages (seed 7), 8 marks
 # pages (seed 9), 8 bracket pages (seed 11), 8 staff-group pages (seed 22), 8 signs
@@ -133,7 +140,9 @@ make_data() {
 # other character, in the engravers' text faces and the others) and their
 # character windows, added beside the sample set that "data" made: new page
 # folders, new sample tags (groups 17 and 18), nothing else rewritten.
-make_signs() {
+# Refuses to make pages under 25 GB free on the data disk; installs and builds
+# what the pages and their windows need.
+prepare_new_pages() {
     local free
     free=$(df -BG --output=avail "$DATA/" | tail -n 1 | tr -dc 0-9)
     if [ "$free" -lt 25 ]; then
@@ -142,10 +151,23 @@ make_signs() {
     fi
     install_packages
     build_tools
+}
+
+make_signs() {
+    prepare_new_pages
     synth synth-signs-train 32 17 --signs
     synth synth-signs-valid 8 18 --signs
     samples "$DATA/synth-signs-valid" heldout 3 0 18 signsvalid all
     samples "$DATA/synth-signs-train" train 1 2 17 signstrain all
+}
+
+# The dash pages (synth.py --dashes: hyphens as often as underscores, among
+# the signs pages' words) and their character windows, beside the sample
+# set: new page folder, new sample tag (group 25), nothing else rewritten.
+make_dashes() {
+    prepare_new_pages
+    synth synth-dashes-train 32 25 --dashes
+    samples "$DATA/synth-dashes-train" train 1 2 25 dashestrain all
 }
 
 # The windows of the synthetic text pages' characters (the character and
@@ -167,7 +189,7 @@ make_inked() {
     samples "$DATA/synth-marks-train" train 1 2 13 markstrainink "$INKED_NETS"
 }
 
-synth() { # out pages seed [--rare|--focus|--marks|--brackets|--signs]
+synth() { # out pages seed [--rare|--focus|--marks|--brackets|--signs|--dashes]
     [ -f "$DATA/$1/done" ] && return 0
     rm -rf "${DATA:?}/$1"
     $PY "$ROOT/tools/trainer/synth.py" --out "$DATA/$1" --pages "$2" --seed "$3" --jobs "$JOBS" ${4:-} && touch "$DATA/$1/done"
@@ -511,6 +533,29 @@ stage7_one() {
     tail -n 1 "$out/$net.log"
 }
 
+# An eighth stage for the character network, from the committed weights
+# (those of the seventh stage), on the seventh stage's pages, and with
+# STAGE8_DASHES=1 the dash pages besides (hyphens as often as underscores,
+# see "dashes"). A checkpoint every 2 epochs; the one with the best
+# validation class mean (the seventh stage's validation windows) is kept.
+# STAGE8_EPOCHS, STAGE8_LR, STAGE8_BALANCE, STAGE8_OUT override the settings
+# for trials.
+stage8_one() {
+    local net=$1
+    local out=${STAGE8_OUT:-$DATA/stage8}
+    local tags="gttrain synthtrain raretrain focustrain markstrain signstrain"
+    local pages="32 synthetic pages of rare signs and texts (seed 3); 32 synthetic focus pages of the weakest classes (seed 6); 32 synthetic pages of measure numbers and punctuation at engraved sizes (seed 8); 32 synthetic pages of the weak signs in words and labels (seed 17)"
+    [ "$net" = all ] || return 0
+    if [ "${STAGE8_DASHES:-0}" = 1 ]; then
+        tags="$tags dashestrain"
+        pages="$pages; 32 synthetic pages of hyphens and underscores in words (seed 25)"
+    fi
+    EXTRA_VALIDATION=signsvalid continue_one "$net" "$out" "${STAGE8_EPOCHS:-30}" "${STAGE8_BALANCE:-0.7}" 20261223 2 \
+        "$tags" "$pages" "${STAGE8_LR:-0.001}" class-mean
+    [ -n "${STAGE8_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
+    tail -n 1 "$out/$net.log"
+}
+
 measure_one() {
     local net=$1 same
     same=$(same_input_of "$net")
@@ -528,8 +573,9 @@ case "${1:-}" in
     data) make_data ;;
     groups-data) make_groups_data ;;
     signs) make_signs ;;
+    dashes) make_dashes ;;
     inked) make_inked ;;
-    train|retrain|focus|stage6|stage7|groups|measure)
+    train|retrain|focus|stage6|stage7|stage8|groups|measure)
         command=$1
         shift
         nets=("$@")
@@ -538,7 +584,7 @@ case "${1:-}" in
         export -f train_one continue_one retrain_one focus_one measure_one list heldout_files validation_files epochs_of \
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
             stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one \
-            groups_one same_input_of stage7_epochs_of stage7_one
+            groups_one same_input_of stage7_epochs_of stage7_one stage8_one
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;
@@ -546,5 +592,5 @@ case "${1:-}" in
         $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" \
             --tags gtheld,synthheld,rareheld,suitevero,suitelily --out "$ROOT/tests/Recognition/Glyphon/heldout"
         ;;
-    *) sed -n '2,54p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,61p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

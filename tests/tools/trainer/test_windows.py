@@ -6,6 +6,7 @@ of the synthetic text pages has the box of its ink, which is what the
 program's text recogniser cuts; on the staff-group pages each bracket tip
 has the box of its own ink where the tips of neighbouring and nested
 brackets cross."""
+import collections
 import os
 import random
 import tempfile
@@ -115,7 +116,7 @@ class CharacterWindows(unittest.TestCase):
 
 class SyntheticTextBoxes(unittest.TestCase):
     def test_every_character_box_is_tight_around_its_ink(self):
-        for mode in (False, "marks", "signs"):
+        for mode in (False, "marks", "signs", "dashes"):
             grey, symbols = synth.text_page(random.Random(5), width=1200, height=500, rare=mode)
             self.assertGreater(len(symbols), 20)
             for s in symbols:
@@ -126,6 +127,13 @@ class SyntheticTextBoxes(unittest.TestCase):
                     # boxed by its advance and line height once became a small
                     # bar in a white square, a window the program never cuts)
                     self.assertTrue(ink[0].any() and ink[-1].any() and ink[:, 0].any() and ink[:, -1].any())
+
+    def test_dash_pages_hold_as_many_hyphens_as_underscores(self):
+        # the signs pages hold more underscores than hyphens, and hyphens came to be read as '_'
+        _, symbols = synth.text_page(random.Random(25), rare="dashes")
+        counts = collections.Counter(s["text"] for s in symbols)
+        self.assertGreater(counts["-"], 100)
+        self.assertLess(abs(counts["-"] - counts["_"]), 0.25 * counts["-"])
 
 
 class StaffGroupPages(unittest.TestCase):
