@@ -538,7 +538,9 @@ stage7_one() {
 # STAGE8_DASHES=1 the dash pages besides (hyphens as often as underscores,
 # see "dashes"). A checkpoint every 2 epochs; the one with the best
 # validation class mean (the seventh stage's validation windows) is kept.
-# STAGE8_EPOCHS, STAGE8_LR, STAGE8_BALANCE, STAGE8_OUT override the settings
+# None of its trials in the README raised the validation class mean without
+# lowering the held-out figure, so the committed weights are still the
+# seventh stage's. STAGE8_EPOCHS, STAGE8_LR, STAGE8_BALANCE, STAGE8_OUT override the settings
 # for trials.
 stage8_one() {
     local net=$1
