@@ -15,8 +15,13 @@ WINDOWS = os.path.join(ROOT, "tests", "Recognition", "Glyphon", "heldout", "all.
 ONE, I, L, BAR = 18, 42, 77, 93  # class codes of '1', 'I', 'l', '|'
 
 
-@unittest.skipUnless(os.path.isfile(TRAIN), "glyphon_train is not built")
 class SameInputFigures(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # CTest registers this test only where the trainer is built and names it here.
+        if not os.path.isfile(TRAIN):
+            raise AssertionError("GLYPHON_TRAIN does not name the built glyphon_train: %r" % TRAIN)
+
     def measure(self, *extra, manifest=None):
         out = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, out)
