@@ -763,18 +763,11 @@ def main():
     parser.add_argument("--dashes", action="store_true",
                         help="text pages with hyphens as often as underscores, among the signs pages' words (DASH_SYLLABLES)")
     ns = parser.parse_args()
-    if ns.dashes:
-        ns.rare = "dashes"
-    if ns.signs:
-        ns.rare = "signs"
-    if ns.focus:
-        ns.rare = "focus"
-    if ns.marks:
-        ns.rare = "marks"
-    if ns.brackets:
-        ns.rare = "brackets"
-    if ns.staff_groups:
-        ns.rare = "groups"
+    # the page mode: the last of these options given wins, as --rare is the first
+    for option, mode in (("dashes", "dashes"), ("signs", "signs"), ("focus", "focus"), ("marks", "marks"),
+                         ("brackets", "brackets"), ("staff_groups", "groups")):
+        if getattr(ns, option):
+            ns.rare = mode
     os.makedirs(os.path.join(ns.out, "pages"), exist_ok=True)
     from concurrent.futures import ProcessPoolExecutor
     with ProcessPoolExecutor(max_workers=ns.jobs) as pool:
