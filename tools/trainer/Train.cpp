@@ -8,6 +8,7 @@
 //                 [--init earlier.bin] [--loss crossentropy|squared] [--data-seed N] [--data "text"]
 //                 [--heldout-data "text"] [--validation v.glys,...] [--set-names "2=name;5=name"]
 //                 [--select accuracy|class-mean] [--same-input "18/77=where;42/77=where"]
+//                 [--boost "60=3,62=2"] [--average N] [--inked]
 //   glyphon_train --net <path name> --measure weights.bin --manifest old.manifest.json
 //                 --heldout c.glys,... --out <folder> [--heldout-data "text"] [--set-names ...]
 //                 [--errors wrong.glys] [--same-input ...]
@@ -22,6 +23,18 @@
 //
 // --balance p draws each class with a weight of its sample count to the
 // power p: 0 draws every class alike, 1 as often as the data holds it.
+// --boost "code=factor,..." draws the classes of those codes that many times
+// as often again, for rare classes that the class balance alone leaves to
+// the frequent ones they resemble.
+// --inked leaves out the training windows that hold no pixel darker than
+// 128, what the text recogniser takes as ink: a thin character that a
+// scan-like copy or an augmented copy (a pixel thinner, grey noise) lost
+// comes out as a blank or faint window, which the program never cuts and
+// which only teaches the network to answer a thin character for blank paper.
+// --average N also tries the mean of the weights at the end of each of the
+// last N epochs: one more candidate for --select (the result without it).
+// Averaging the last steps of one descent smooths out the epoch-to-epoch
+// noise that choosing the best single checkpoint otherwise picks up.
 // The learning rate falls linearly from --lr to a tenth of it at the last epoch.
 //
 // --select accuracy|class-mean keeps, of the checkpoints and the last epoch,
@@ -82,6 +95,8 @@ struct Options {
     int batch = 32;
     long epochSamples = 40000;
     int checkpoint = 0;
+    int average = 0; // epochs at the end whose weights are averaged
+    bool inked = false;
     std::string init;
     bool squaredError = false;
     int threads = 4;
@@ -96,6 +111,7 @@ struct Options {
     std::string select;
     std::string errors;
     std::vector<SameInputPair> sameInput;
+    std::map<int, double> boost; // class code -> draw factor
 };
 
 std::map<int, std::string> ParseSetNames(const std::string& text)
@@ -137,6 +153,31 @@ bool ParseSameInput(const std::string& text, std::vector<SameInputPair>& pairs)
     return true;
 }
 
+// "60=3,62=2.5": class codes, each with a factor above 0.
+bool ParseBoost(const std::string& text, std::map<int, double>& boost)
+{
+    std::stringstream in(text);
+    std::string entry;
+    while (std::getline(in, entry, ',')) {
+        const auto equals = entry.find('=');
+        if (equals == std::string::npos)
+            return false;
+        try {
+            std::size_t used = 0;
+            const int code = std::stoi(entry.substr(0, equals), &used);
+            const std::string factorText = entry.substr(equals + 1);
+            std::size_t factorUsed = 0;
+            const double factor = std::stod(factorText, &factorUsed);
+            if (used != equals || factorUsed != factorText.size() || !(factor > 0.0))
+                return false;
+            boost[code] = factor;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return !boost.empty();
+}
+
 std::vector<std::string> SplitList(const std::string& text)
 {
     std::vector<std::string> parts;
@@ -150,8 +191,18 @@ std::vector<std::string> SplitList(const std::string& text)
 
 bool ParseOptions(int argc, char** argv, Options& o)
 {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string key = argv[i], value = argv[i + 1];
+    for (int i = 1; i < argc; i += 2) {
+        const std::string key = argv[i];
+        if (key == "--inked") { // a flag without a value
+            o.inked = true;
+            --i;
+            continue;
+        }
+        if (i + 1 == argc) {
+            std::cerr << key << " wants a value\n";
+            return false;
+        }
+        const std::string value = argv[i + 1];
         if (key == "--net") o.net = value;
         else if (key == "--train") o.train = SplitList(value);
         else if (key == "--heldout") o.heldout = SplitList(value);
@@ -163,6 +214,7 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (key == "--batch") o.batch = std::stoi(value);
         else if (key == "--epoch-samples") o.epochSamples = std::stol(value);
         else if (key == "--checkpoint") o.checkpoint = std::stoi(value);
+        else if (key == "--average") o.average = std::stoi(value);
         else if (key == "--init") o.init = value;
         else if (key == "--loss") o.squaredError = value == "squared";
         else if (key == "--threads") o.threads = std::stoi(value);
@@ -181,12 +233,19 @@ bool ParseOptions(int argc, char** argv, Options& o)
                 std::cerr << "--same-input wants pairs of class codes such as 18/77=where;42/77=where\n";
                 return false;
             }
+        } else if (key == "--boost") {
+            if (!ParseBoost(value, o.boost)) {
+                std::cerr << "--boost wants class codes with factors above 0 such as 60=3,62=2\n";
+                return false;
+            }
         } else {
             std::cerr << "unknown option " << key << "\n";
             return false;
         }
     }
     if (!o.select.empty() && o.select != "accuracy" && o.select != "class-mean")
+        return false;
+    if (o.average < 0 || o.average > o.epochs)
         return false;
     return !o.net.empty() && (!o.train.empty() || (!o.measure.empty() && !o.manifest.empty()));
 }
@@ -427,6 +486,11 @@ int main(int argc, char** argv)
             std::cerr << "--same-input: " << pair.first << "/" << pair.second << " is no pair of " << o.net << "'s classes\n";
             return 2;
         }
+    for (const auto& [code, factor] : o.boost)
+        if (ClassIndex(*model, code) < 0) {
+            std::cerr << "--boost: " << code << " is no class of " << o.net << "\n";
+            return 2;
+        }
     std::vector<Sample> train, heldout, validation;
     std::string error;
     for (const auto& f : o.train)
@@ -438,6 +502,14 @@ int main(int argc, char** argv)
     for (const std::vector<Sample>* set : {&train, &heldout, &validation})
         for (const Sample& s : *set)
             if (s.label >= classes) { std::cerr << "class index " << s.label << " out of range\n"; return 1; }
+    std::size_t inkless = 0;
+    if (o.inked) {
+        const auto before = train.size();
+        std::erase_if(train, [](const Sample& s) {
+            return *std::min_element(s.pixels.begin(), s.pixels.end()) >= 128;
+        });
+        inkless = before - train.size();
+    }
     if (!o.measure.empty()) {
         // An existing array measured again: only the held-out part of its manifest changes.
         QFile bin(QString::fromStdString(o.measure)), old(QString::fromStdString(o.manifest));
@@ -480,6 +552,8 @@ int main(int argc, char** argv)
     std::vector<double> classWeight(std::size_t(classes), 0.0);
     for (int c = 0; c < classes; ++c)
         classWeight[c] = byClass[c].empty() ? 0.0 : std::pow(double(byClass[c].size()), o.balance);
+    for (const auto& [code, factor] : o.boost)
+        classWeight[std::size_t(ClassIndex(*model, code))] *= factor;
     std::discrete_distribution<int> pickClass(classWeight.begin(), classWeight.end());
 
     TrainerNet net(classes);
@@ -557,6 +631,8 @@ int main(int argc, char** argv)
     std::vector<float> bestWeights;
     int bestEpoch = 0;
     double bestScore = -1.0;
+    std::vector<double> weightSum; // over the epochs that --average takes
+    bool averaged = false;         // the result is the averaged weights
 
     const auto started = std::chrono::steady_clock::now();
     // An epoch is a fixed number of drawn samples (at most the training set).
@@ -599,6 +675,8 @@ int main(int argc, char** argv)
         for (int c = 0; c < classes; ++c)
             trainCounts.push_back(int(byClass[c].size()));
         manifest["training_samples"] = qint64(train.size());
+        if (o.inked)
+            manifest["training_samples_without_ink_left_out"] = qint64(inkless);
         manifest["training_samples_per_class"] = JsonArray(trainCounts);
         const double accuracy = MeasureHeldOut(*model, weights, net, heldout, threads, o.setNames, o.sameInput, manifest);
         manifest["training_accuracy"] = trainAccuracy;
@@ -616,6 +694,12 @@ int main(int argc, char** argv)
         training["batch"] = o.batch;
         training["samples_per_epoch"] = qint64(steps) * o.batch;
         training["class_balance_power"] = o.balance; // classes drawn by sample count ^ power
+        if (!o.boost.empty()) {
+            QJsonObject boost;
+            for (const auto& [code, factor] : o.boost)
+                boost[QString::number(code)] = factor;
+            training["class_boost"] = boost; // those classes drawn that many times as often again
+        }
         training["loss"] = o.squaredError ? "squared error to +1 (true class) and -1 (others) through tanh outputs" : "cross-entropy of (output + 1) / 2 against +1 (true class) and -1 (others)";
         training["seconds"] = int(seconds);
         if (!o.select.empty()) {
@@ -623,6 +707,10 @@ int main(int argc, char** argv)
                 "every " + std::to_string(o.checkpoint) + " epochs and the last, the best " +
                 (o.select == "class-mean" ? "mean accuracy per class" : "accuracy") + " on the validation windows");
             training["chosen_epoch"] = epochsDone;
+        }
+        if (o.average > 0) {
+            training["averaged_epochs"] = o.average;
+            training["averaged_chosen"] = averaged; // the mean of the last epochs' weights is the result
         }
         manifest["training"] = training;
         if (!WriteManifest(o.out + "/" + o.net + ".manifest.json", manifest))
@@ -673,6 +761,11 @@ int main(int argc, char** argv)
         }
         std::printf("%s epoch %d: training error %.4f\n", o.net.c_str(), epoch + 1,
                     error / double(steps * o.batch));
+        if (o.average > 0 && epoch + o.average >= o.epochs) {
+            weightSum.resize(weights.size(), 0.0);
+            for (std::size_t i = 0; i < weights.size(); ++i)
+                weightSum[i] += weights[i];
+        }
         std::fflush(stdout);
         // Interim weights (measured on a part of the held-out set) for a run
         // that has to stop early.
@@ -693,6 +786,23 @@ int main(int argc, char** argv)
         }
     }
     Validation last = validate(net);
+    if (o.average > 0) {
+        std::vector<float> mean(weights.size());
+        for (std::size_t i = 0; i < weights.size(); ++i)
+            mean[i] = float(weightSum[i] / o.average);
+        TrainerNet averagedNet(classes);
+        averagedNet.SetWeights(mean);
+        std::printf("%s: the mean of the last %d epochs' weights\n", o.net.c_str(), o.average);
+        const Validation meanChecked = validate(averagedNet);
+        if (o.select.empty() || score(meanChecked) >= std::max(bestScore, score(last))) {
+            weights = mean;
+            net.SetWeights(weights);
+            averaged = true;
+            if (!finish(o.epochs, heldout, false, meanChecked))
+                return 1;
+            return 0;
+        }
+    }
     if (!o.select.empty() && bestScore > score(last)) {
         weights = bestWeights;
         net.SetWeights(weights);

@@ -344,7 +344,7 @@ continue_one() {
     "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" $tags)" \
         --heldout "$(heldout_files "$net")" --validation "$(validation_files "$net")" --set-names "$SET_NAMES" \
         --out "$out" --init "$out/$net.before.bin" --epochs "$epochs" --checkpoint "$checkpoint" \
-        ${select:+--select "$select"} ${same:+--same-input "$same"} --threads "$THREADS" --seed "$seed" --lr "$lr" --balance "$balance" --data-seed 1 \
+        ${select:+--select "$select"} ${same:+--same-input "$same"} ${BOOST:+--boost "$BOOST"} ${AVERAGE:+--average "$AVERAGE"} ${INKED:+--inked} --threads "$THREADS" --seed "$seed" --lr "$lr" --balance "$balance" --data-seed 1 \
         --data "ground-truth seeds 101-130 (200, 400 dpi) and 201-224 (300 dpi), clean and scan-like, grey and bilevel; 64 synthetic pages of a second music font and of printed text (seed 1); $pages; one augmented copy per window, two for synthetic pages; continued from the earlier weights (last stage: $before)" \
         --heldout-data "$HELDOUT_DATA" > "$out/$net.log" 2>&1
 }
@@ -541,7 +541,9 @@ stage7_one() {
 # None of its trials in the README raised the validation class mean without
 # lowering the held-out figure, so the committed weights are still the
 # seventh stage's. STAGE8_EPOCHS, STAGE8_LR, STAGE8_BALANCE, STAGE8_OUT override the settings
-# for trials.
+# for trials; for any stage that goes on from the committed weights, BOOST
+# ("code=factor,..."), AVERAGE (epochs) and INKED=1 pass glyphon_train's
+# --boost, --average and --inked.
 stage8_one() {
     local net=$1
     local out=${STAGE8_OUT:-$DATA/stage8}

@@ -8,11 +8,25 @@ import subprocess
 import tempfile
 import unittest
 
+from ci_windows import read_samples, write_samples
+
 TRAIN = os.environ.get("GLYPHON_TRAIN", "")
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 WEIGHTS = os.path.join(ROOT, "Source", "Recognition", "Glyphon", "weights")
 WINDOWS = os.path.join(ROOT, "tests", "Recognition", "Glyphon", "heldout", "all.glys")
 ONE, I, L, BAR = 18, 42, 77, 93  # class codes of '1', 'I', 'l', '|'
+
+
+def run_trainer(test, *arguments):
+    """glyphon_train on the character network into a fresh folder: its exit
+    code and, when it succeeded, the manifest it wrote."""
+    out = tempfile.mkdtemp()
+    test.addCleanup(shutil.rmtree, out)
+    done = subprocess.run([TRAIN, "--net", "all", "--out", out, *arguments], capture_output=True, text=True)
+    if done.returncode:
+        return done.returncode, None
+    with open(os.path.join(out, "all.manifest.json")) as f:
+        return 0, json.load(f)
 
 
 class SameInputFigures(unittest.TestCase):
@@ -23,15 +37,9 @@ class SameInputFigures(unittest.TestCase):
             raise AssertionError("GLYPHON_TRAIN does not name the built glyphon_train: %r" % TRAIN)
 
     def measure(self, *extra, manifest=None):
-        out = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, out)
-        done = subprocess.run([TRAIN, "--net", "all", "--measure", os.path.join(WEIGHTS, "all.bin"), "--manifest",
-                               manifest or os.path.join(WEIGHTS, "all.manifest.json"), "--heldout", WINDOWS,
-                               "--threads", "2", "--out", out, *extra], capture_output=True, text=True)
-        if done.returncode:
-            return done.returncode, None
-        with open(os.path.join(out, "all.manifest.json")) as f:
-            return 0, json.load(f)
+        return run_trainer(self, "--measure", os.path.join(WEIGHTS, "all.bin"), "--manifest",
+                           manifest or os.path.join(WEIGHTS, "all.manifest.json"), "--heldout", WINDOWS,
+                           "--threads", "2", *extra)
 
     def test_answers_inside_the_pairs_count_as_right(self):
         rc, m = self.measure("--same-input", "18/77=upright serif;42/77=sans;93/77=")
@@ -74,6 +82,48 @@ class SameInputFigures(unittest.TestCase):
         for pairs in ("18/999", "18/18", "18-77", "a/77"):
             with self.subTest(pairs):
                 self.assertEqual(self.measure("--same-input", pairs)[0], 2)
+
+
+class TrainingOptions(unittest.TestCase):
+    """--boost draws named classes more often and --average tries the mean of
+    the last epochs' weights; the manifest says what was done."""
+
+    def train(self, *extra):  # a later --epochs or --train in extra wins
+        return run_trainer(self, "--train", WINDOWS, "--heldout", WINDOWS, "--epochs", "1", "--epoch-samples", "64",
+                           "--threads", "1", *extra)
+
+    def test_the_boosted_classes_are_recorded(self):
+        rc, m = self.train("--boost", "62=3,65=2.5")
+        self.assertEqual(rc, 0)
+        self.assertEqual(m["training"]["class_boost"], {"62": 3, "65": 2.5})
+        _, plain = self.train()
+        self.assertNotIn("class_boost", plain["training"])
+
+    def test_the_averaged_weights_are_the_result_without_a_selection(self):
+        rc, m = self.train("--epochs", "3", "--average", "2")
+        self.assertEqual(rc, 0)
+        self.assertEqual((m["training"]["averaged_epochs"], m["training"]["averaged_chosen"]), (2, True))
+        for average in ("4", "-1"):  # more epochs than trained, or none
+            with self.subTest(average):
+                self.assertEqual(self.train("--epochs", "3", "--average", average)[0], 2)
+
+    def test_windows_without_ink_are_left_out_of_training(self):
+        path = os.path.join(tempfile.mkdtemp(), "mixed.glys")
+        self.addCleanup(shutil.rmtree, os.path.dirname(path))
+        records = read_samples(WINDOWS)[:3]
+        blank = records[0][:4] + bytes([255]) * 420 + bytes([128]) + bytes([255]) * 420  # faint: 128 is no ink
+        write_samples(path, records + [blank])
+        rc, m = self.train("--train", path, "--inked")
+        self.assertEqual(rc, 0)
+        self.assertEqual((m["training_samples"], m["training_samples_without_ink_left_out"]), (3, 1))
+        _, kept = self.train("--train", path)
+        self.assertEqual(kept["training_samples"], 4)
+        self.assertNotIn("training_samples_without_ink_left_out", kept)
+
+    def test_a_wrong_boost_is_refused(self):
+        for boost in ("999=2", "62=0", "62=-1", "62", "62=2x", "=2", ""):
+            with self.subTest(boost):
+                self.assertEqual(self.train("--boost", boost)[0], 2)
 
 
 if __name__ == "__main__":
