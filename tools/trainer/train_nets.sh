@@ -36,6 +36,11 @@
 #                                          only stage 8 of the character network (the seventh
 #                                          stage's pages, STAGE8_DASHES=1 the dash pages too),
 #                                          from the committed weights
+#   tools/trainer/train_nets.sh stage9 [network...]
+#                                          only stage 9 of the character network (the eighth
+#                                          stage's pages with the dash pages, 90 epochs, the
+#                                          training windows without ink left out), from the
+#                                          committed weights
 #   tools/trainer/train_nets.sh measure [network...]
 #                                          measures the committed weights on the
 #                                          held-out sets and rewrites their manifests
@@ -48,8 +53,8 @@
 # "focus" pages of the weakest classes (seed 6), stage 6 32 "marks" pages of
 # measure numbers and punctuation (seed 8) or 32 bracket pages (seed 10), the
 # staff-group stage 32 pages of staff groups (seed 21), stage 7 32 "signs" pages
-# of the weak signs (seed 17), stage 8 with STAGE8_DASHES=1 32 "dashes" pages of
-# hyphens and underscores (seed 25). Validation pages, on which
+# of the weak signs (seed 17), stage 8 with STAGE8_DASHES=1 and stage 9 32 "dashes"
+# pages of hyphens and underscores (seed 25). Validation pages, on which
 # training settings and checkpoints are chosen: seeds 131-136 (200, 400 dpi)
 # and 225-228 (300 dpi), 8 rare pages (seed 5), 8 focus pages (seed 7), 8 marks
 # pages (seed 9), 8 bracket pages (seed 11), 8 staff-group pages (seed 22), 8 signs
@@ -539,8 +544,8 @@ stage7_one() {
 # see "dashes"). A checkpoint every 2 epochs; the one with the best
 # validation class mean (the seventh stage's validation windows) is kept.
 # None of its trials in the README raised the validation class mean without
-# lowering the held-out figure, so the committed weights are still the
-# seventh stage's. STAGE8_EPOCHS, STAGE8_LR, STAGE8_BALANCE, STAGE8_OUT override the settings
+# lowering the held-out figure; the ninth stage below goes on from the
+# seventh stage's weights too. STAGE8_EPOCHS, STAGE8_LR, STAGE8_BALANCE, STAGE8_OUT override the settings
 # for trials; for any stage that goes on from the committed weights, BOOST
 # ("code=factor,..."), AVERAGE (epochs) and INKED=1 pass glyphon_train's
 # --boost, --average and --inked.
@@ -558,6 +563,23 @@ stage8_one() {
         "$tags" "$pages" "${STAGE8_LR:-0.001}" class-mean
     [ -n "${STAGE8_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
     tail -n 1 "$out/$net.log"
+}
+
+# A ninth stage for the character network, from the committed weights (the
+# seventh stage's), on the eighth stage's pages with the dash pages, three
+# times as long as the stages before it (90 epochs, learning rate 0.002
+# falling to 0.0002; the validation figures were still rising at 30) and
+# with the training windows that hold no ink left out (--inked: 4.5 % of
+# them, thin characters that a scan-like or augmented copy lost). The
+# checkpoint with the best validation class mean is kept; the mean of the
+# last 15 epochs' weights is one more candidate (--average). STAGE9_EPOCHS,
+# STAGE9_LR, STAGE9_BALANCE and STAGE9_OUT override the settings for trials.
+stage9_one() {
+    local net=$1
+    [ "$net" = all ] || return 0
+    STAGE8_OUT=${STAGE9_OUT:-$DATA/stage9} STAGE8_EPOCHS=${STAGE9_EPOCHS:-90} STAGE8_LR=${STAGE9_LR:-0.002} \
+        STAGE8_BALANCE=${STAGE9_BALANCE:-0.7} STAGE8_DASHES=1 AVERAGE=${AVERAGE:-15} INKED=1 stage8_one "$net"
+    [ -n "${STAGE9_OUT:-}" ] || cp "$DATA/stage9/$net.bin" "$DATA/stage9/$net.manifest.json" "$WEIGHTS/"
 }
 
 measure_one() {
@@ -579,7 +601,7 @@ case "${1:-}" in
     signs) make_signs ;;
     dashes) make_dashes ;;
     inked) make_inked ;;
-    train|retrain|focus|stage6|stage7|stage8|groups|measure)
+    train|retrain|focus|stage6|stage7|stage8|stage9|groups|measure)
         command=$1
         shift
         nets=("$@")
@@ -588,7 +610,7 @@ case "${1:-}" in
         export -f train_one continue_one retrain_one focus_one measure_one list heldout_files validation_files epochs_of \
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
             stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one \
-            groups_one same_input_of stage7_epochs_of stage7_one stage8_one
+            groups_one same_input_of stage7_epochs_of stage7_one stage8_one stage9_one
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;
@@ -596,5 +618,5 @@ case "${1:-}" in
         $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" \
             --tags gtheld,synthheld,rareheld,suitevero,suitelily --out "$ROOT/tests/Recognition/Glyphon/heldout"
         ;;
-    *) sed -n '2,61p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,66p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac
