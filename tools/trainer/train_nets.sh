@@ -574,6 +574,9 @@ stage8_one() {
 # checkpoint with the best validation class mean is kept; the mean of the
 # last 15 epochs' weights is one more candidate (--average). STAGE9_EPOCHS,
 # STAGE9_LR, STAGE9_BALANCE and STAGE9_OUT override the settings for trials.
+# The committed weights are this stage run twice: once as it stands, then
+# from those weights with STAGE9_EPOCHS=100 STAGE9_LR=0.001 (the README's
+# "The ninth stage run again").
 stage9_one() {
     local net=$1
     [ "$net" = all ] || return 0
