@@ -565,8 +565,8 @@ stage8_one() {
     tail -n 1 "$out/$net.log"
 }
 
-# A ninth stage for the character network, from the committed weights (the
-# seventh stage's), on the eighth stage's pages with the dash pages, three
+# A ninth stage for the character network, from the committed weights (first
+# run from the seventh stage's), on the eighth stage's pages with the dash pages, three
 # times as long as the stages before it (90 epochs, learning rate 0.002
 # falling to 0.0002; the validation figures were still rising at 30) and
 # with the training windows that hold no ink left out (--inked: 4.5 % of
