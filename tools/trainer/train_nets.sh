@@ -565,6 +565,13 @@ stage8_one() {
     tail -n 1 "$out/$net.log"
 }
 
+# The small and capital letters of c, o, s, u, v, w, x and z, the hyphen and
+# the underscore (class codes: the character's ASCII value minus 31): the
+# pairs the character network's shared layers tell apart worst, each mostly
+# read as its other member; BOOST=pairs draws them twice as often.
+PAIR_BOOST="68=2,36=2,80=2,48=2,84=2,52=2,86=2,54=2,87=2,55=2,88=2,56=2,89=2,57=2,91=2,59=2,14=2,64=2"
+[ "${BOOST:-}" != pairs ] || BOOST=$PAIR_BOOST
+
 # A ninth stage for the character network, from the committed weights (first
 # run from the seventh stage's), on the eighth stage's pages with the dash pages, three
 # times as long as the stages before it (90 epochs, learning rate 0.002
@@ -574,9 +581,11 @@ stage8_one() {
 # checkpoint with the best validation class mean is kept; the mean of the
 # last 15 epochs' weights is one more candidate (--average). STAGE9_EPOCHS,
 # STAGE9_LR, STAGE9_BALANCE and STAGE9_OUT override the settings for trials.
-# The committed weights are this stage run twice: once as it stands, then
-# from those weights with STAGE9_EPOCHS=100 STAGE9_LR=0.001 (the README's
-# "The ninth stage run again").
+# The committed weights are this stage run three times: once as it stands,
+# then from those weights with STAGE9_EPOCHS=100 STAGE9_LR=0.001 (the
+# README's "The ninth stage run again"), then from those once more with
+# STAGE9_EPOCHS=100 STAGE9_LR=0.001 BOOST=pairs (its "The weak pairs
+# drawn twice as often").
 stage9_one() {
     local net=$1
     [ "$net" = all ] || return 0
