@@ -8,10 +8,10 @@
 //                 [--init earlier.bin] [--loss crossentropy|squared] [--data-seed N] [--data "text"]
 //                 [--heldout-data "text"] [--validation v.glys,...] [--set-names "2=name;5=name"]
 //                 [--select accuracy|class-mean] [--same-input "18/77=where;42/77=where"]
-//                 [--boost "60=3,62=2"] [--average N] [--inked]
+//                 [--line-pairs "68/36=where;14/64=where"] [--boost "60=3,62=2"] [--average N] [--inked]
 //   glyphon_train --net <path name> --measure weights.bin --manifest old.manifest.json
 //                 --heldout c.glys,... --out <folder> [--heldout-data "text"] [--set-names ...]
-//                 [--errors wrong.glys] [--same-input ...]
+//                 [--errors wrong.glys] [--same-input ...] [--line-pairs ...]
 //
 // --validation names windows of pages kept apart from both training and the
 // held-out set: the interim checkpoints are measured on them, so that
@@ -49,6 +49,11 @@
 // the manifest then gives, beside the strict per-class figures, each such
 // class's held-out accuracy when an answer inside its pairs counts as right
 // (the caller tells those apart by what the window does not show).
+// --line-pairs names pairs of class codes whose shapes differ only in size
+// or in their place on the text line (a small letter and its capital, the
+// hyphen and the underscore), each with how the text line tells them apart:
+// the manifest then gives every class's held-out accuracy when an answer
+// inside its line pairs or its one-input pairs counts as right.
 
 #include "SampleFile.h"
 #include "TrainerNet.h"
@@ -77,7 +82,7 @@ using namespace glyphon::trainer;
 
 namespace {
 
-struct SameInputPair {
+struct ClassPair {
     int first = 0;
     int second = 0;
     std::string where;
@@ -110,7 +115,8 @@ struct Options {
     std::string manifest;
     std::string select;
     std::string errors;
-    std::vector<SameInputPair> sameInput;
+    std::vector<ClassPair> sameInput;
+    std::vector<ClassPair> linePairs;
     std::map<int, double> boost; // class code -> draw factor
 };
 
@@ -128,7 +134,7 @@ std::map<int, std::string> ParseSetNames(const std::string& text)
 }
 
 // "18/77=upright Nimbus Roman;42/77=DejaVu Sans": pairs of class codes, each with where it holds.
-bool ParseSameInput(const std::string& text, std::vector<SameInputPair>& pairs)
+bool ParsePairs(const std::string& text, std::vector<ClassPair>& pairs)
 {
     std::stringstream in(text);
     std::string entry;
@@ -140,7 +146,7 @@ bool ParseSameInput(const std::string& text, std::vector<SameInputPair>& pairs)
         const auto slash = codes.find('/');
         if (slash == std::string::npos)
             return false;
-        SameInputPair pair;
+        ClassPair pair;
         try {
             pair.first = std::stoi(codes.substr(0, slash));
             pair.second = std::stoi(codes.substr(slash + 1));
@@ -229,8 +235,13 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (key == "--select") o.select = value;
         else if (key == "--errors") o.errors = value;
         else if (key == "--same-input") {
-            if (!ParseSameInput(value, o.sameInput)) {
+            if (!ParsePairs(value, o.sameInput)) {
                 std::cerr << "--same-input wants pairs of class codes such as 18/77=where;42/77=where\n";
+                return false;
+            }
+        } else if (key == "--line-pairs") {
+            if (!ParsePairs(value, o.linePairs)) {
+                std::cerr << "--line-pairs wants pairs of class codes such as 68/36=where;14/64=where\n";
                 return false;
             }
         } else if (key == "--boost") {
@@ -287,16 +298,14 @@ int ClassIndex(const glyphon::LearnedNet& model, int code)
     return -1;
 }
 
-// The figures of the classes that are one input with another class: for
-// each, the strict held-out accuracy and the accuracy when an answer of a
-// class it is paired with counts as right, from the confusion (rows: true
-// class, columns: answer).
-QJsonObject SameInputFigures(const glyphon::LearnedNet& model, const std::vector<std::vector<int>>& confusion,
-                             const std::vector<SameInputPair>& pairs)
+using Partners = std::map<int, std::vector<int>>; // class index -> indices of the classes whose answer also counts
+
+// Adds each pair to the partners of both its classes; returns the pairs as
+// the manifest lists them.
+QJsonArray AddPairs(const glyphon::LearnedNet& model, const std::vector<ClassPair>& pairs, Partners& partners)
 {
-    std::map<int, std::vector<int>> partners; // class index -> indices of the classes it is one input with
     QJsonArray pairList;
-    for (const SameInputPair& pair : pairs) {
+    for (const ClassPair& pair : pairs) {
         const int a = ClassIndex(model, pair.first), b = ClassIndex(model, pair.second);
         partners[a].push_back(b);
         partners[b].push_back(a);
@@ -305,30 +314,69 @@ QJsonObject SameInputFigures(const glyphon::LearnedNet& model, const std::vector
         entry["where"] = QString::fromStdString(pair.where);
         pairList.append(entry);
     }
-    QJsonArray classes;
-    long right = 0, all = 0;
     for (auto& [c, others] : partners) {
         std::sort(others.begin(), others.end());
         others.erase(std::unique(others.begin(), others.end()), others.end());
+    }
+    return pairList;
+}
+
+QJsonArray CodesOf(const glyphon::LearnedNet& model, const std::vector<int>& indices)
+{
+    QJsonArray codes;
+    for (int i : indices)
+        codes.append(int(model.ClassCode(std::uint32_t(i))));
+    return codes;
+}
+
+// A class's held-out windows and those answered with the class itself or
+// one of its partners, from its row of the confusion.
+std::pair<int, int> SamplesAndInside(const std::vector<int>& row, int c, const std::vector<int>& others)
+{
+    int samples = 0, inside = row[std::size_t(c)];
+    for (int v : row)
+        samples += v;
+    for (int other : others)
+        inside += row[std::size_t(other)];
+    return {samples, inside};
+}
+
+QJsonValue Fraction(long part, long whole) // null where there is nothing to count
+{
+    return whole ? QJsonValue(double(part) / double(whole)) : QJsonValue();
+}
+
+// One paired class as the manifest lists it: its partners, its windows, the
+// strict accuracy and the accuracy with an answer inside its pairs counted.
+QJsonObject PairEntry(const glyphon::LearnedNet& model, int c, const char* partnersKey, const std::vector<int>& partners,
+                      int samples, int right, const char* pairedKey, int inside)
+{
+    QJsonObject entry;
+    entry["code"] = int(model.ClassCode(std::uint32_t(c)));
+    entry[partnersKey] = CodesOf(model, partners);
+    entry["samples"] = samples;
+    entry["accuracy"] = Fraction(right, samples);
+    entry[pairedKey] = Fraction(inside, samples);
+    return entry;
+}
+
+// The figures of the classes that are one input with another class: for
+// each, the strict held-out accuracy and the accuracy when an answer of a
+// class it is paired with counts as right, from the confusion (rows: true
+// class, columns: answer).
+QJsonObject SameInputFigures(const glyphon::LearnedNet& model, const std::vector<std::vector<int>>& confusion,
+                             const std::vector<ClassPair>& pairs)
+{
+    Partners partners;
+    const QJsonArray pairList = AddPairs(model, pairs, partners);
+    QJsonArray classes;
+    long right = 0, all = 0;
+    for (const auto& [c, others] : partners) {
         const auto& row = confusion[std::size_t(c)];
-        int samples = 0, inside = row[std::size_t(c)];
-        for (int v : row)
-            samples += v;
-        QJsonArray codes;
-        for (int other : others) {
-            inside += row[std::size_t(other)];
-            codes.append(int(model.ClassCode(std::uint32_t(other))));
-        }
+        const auto [samples, inside] = SamplesAndInside(row, c, others);
         right += inside;
         all += samples;
-        QJsonObject entry;
-        entry["code"] = int(model.ClassCode(std::uint32_t(c)));
-        entry["same_input_as"] = codes;
-        entry["samples"] = samples;
-        // null where the class has no held-out window
-        entry["accuracy"] = samples ? QJsonValue(double(row[std::size_t(c)]) / samples) : QJsonValue();
-        entry["accuracy_same_input"] = samples ? QJsonValue(double(inside) / samples) : QJsonValue();
-        classes.append(entry);
+        classes.append(PairEntry(model, c, "same_input_as", others, samples, row[std::size_t(c)], "accuracy_same_input", inside));
     }
     QJsonObject figures;
     figures["rule"] = "pairs of classes that are one input once each character's ink box is scaled into the window "
@@ -337,7 +385,50 @@ QJsonObject SameInputFigures(const glyphon::LearnedNet& model, const std::vector
                       "as right, accuracy is the strict figure";
     figures["pairs"] = pairList;
     figures["classes"] = classes;
-    figures["accuracy_same_input"] = all ? QJsonValue(double(right) / double(all)) : QJsonValue();
+    figures["accuracy_same_input"] = Fraction(right, all);
+    return figures;
+}
+
+// What a caller that places each character on its text line gets: every
+// class's held-out accuracy when an answer inside its line pairs (shapes
+// that differ only in size or in their place on the line) or its one-input
+// pairs counts as right.
+QJsonObject LinePairFigures(const glyphon::LearnedNet& model, const std::vector<std::vector<int>>& confusion,
+                            const std::vector<ClassPair>& linePairs, const std::vector<ClassPair>& sameInput)
+{
+    Partners line;
+    const QJsonArray pairList = AddPairs(model, linePairs, line);
+    Partners both = line;
+    AddPairs(model, sameInput, both);
+    QJsonArray classes, perClass;
+    long right = 0, all = 0;
+    double meanSum = 0;
+    int meanCount = 0;
+    for (int c = 0; c < int(confusion.size()); ++c) {
+        const auto& row = confusion[std::size_t(c)];
+        const auto partners = both.find(c);
+        const auto [samples, inside] = SamplesAndInside(row, c, partners == both.end() ? std::vector<int>() : partners->second);
+        right += inside;
+        all += samples;
+        perClass.append(Fraction(inside, samples));
+        if (samples) {
+            meanSum += double(inside) / samples;
+            ++meanCount;
+        }
+        const auto own = line.find(c);
+        if (own == line.end())
+            continue;
+        classes.append(PairEntry(model, c, "told_apart_from", own->second, samples, row[std::size_t(c)], "accuracy_with_pairs", inside));
+    }
+    QJsonObject figures;
+    figures["rule"] = "pairs of classes whose shapes differ only in size or in their place on the text line, each with "
+                      "how the text line tells them apart; accuracy_with_pairs counts an answer inside the class's "
+                      "line pairs or its one-input pairs (heldout_same_input) as right, accuracy is the strict figure";
+    figures["pairs"] = pairList;
+    figures["classes"] = classes;
+    figures["accuracy_with_pairs"] = Fraction(right, all);
+    figures["class_mean_with_pairs"] = meanCount ? QJsonValue(meanSum / meanCount) : QJsonValue();
+    figures["accuracy_per_class_with_pairs"] = perClass; // in the order of class_codes
     return figures;
 }
 
@@ -348,7 +439,7 @@ QJsonObject SameInputFigures(const glyphon::LearnedNet& model, const std::vector
 // accuracy.
 double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>& weights, const TrainerNet& net,
                       const std::vector<Sample>& heldout, int threads, const std::map<int, std::string>& setNames,
-                      const std::vector<SameInputPair>& sameInput, QJsonObject& manifest,
+                      const std::vector<ClassPair>& sameInput, const std::vector<ClassPair>& linePairs, QJsonObject& manifest,
                       std::vector<Sample>* errors = nullptr)
 {
     const int classes = int(model.ClassCount());
@@ -452,6 +543,10 @@ double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>
         manifest.remove("heldout_same_input");
     else
         manifest["heldout_same_input"] = SameInputFigures(model, confusion, sameInput);
+    if (linePairs.empty())
+        manifest.remove("heldout_line_pairs");
+    else
+        manifest["heldout_line_pairs"] = LinePairFigures(model, confusion, linePairs, sameInput);
     manifest["engine_vs_trainer_max_output_difference"] = maxDifference;
     return accuracy;
 }
@@ -481,11 +576,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const int classes = int(model->ClassCount());
-    for (const SameInputPair& pair : o.sameInput)
-        if (ClassIndex(*model, pair.first) < 0 || ClassIndex(*model, pair.second) < 0 || pair.first == pair.second) {
-            std::cerr << "--same-input: " << pair.first << "/" << pair.second << " is no pair of " << o.net << "'s classes\n";
-            return 2;
-        }
+    for (const auto& [option, pairs] : {std::pair{"--same-input", &o.sameInput}, std::pair{"--line-pairs", &o.linePairs}})
+        for (const ClassPair& pair : *pairs)
+            if (ClassIndex(*model, pair.first) < 0 || ClassIndex(*model, pair.second) < 0 || pair.first == pair.second) {
+                std::cerr << option << ": " << pair.first << "/" << pair.second << " is no pair of " << o.net << "'s classes\n";
+                return 2;
+            }
     for (const auto& [code, factor] : o.boost)
         if (ClassIndex(*model, code) < 0) {
             std::cerr << "--boost: " << code << " is no class of " << o.net << "\n";
@@ -528,7 +624,7 @@ int main(int argc, char** argv)
             return 1;
         }
         std::vector<Sample> wrong;
-        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, std::max(1, o.threads), o.setNames, o.sameInput, manifest,
+        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, std::max(1, o.threads), o.setNames, o.sameInput, o.linePairs, manifest,
                                                o.errors.empty() ? nullptr : &wrong);
         if (!o.errors.empty() && !WriteSamples(o.errors, wrong, error)) {
             std::cerr << error << "\n";
@@ -678,7 +774,7 @@ int main(int argc, char** argv)
         if (o.inked)
             manifest["training_samples_without_ink_left_out"] = qint64(inkless);
         manifest["training_samples_per_class"] = JsonArray(trainCounts);
-        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, threads, o.setNames, o.sameInput, manifest);
+        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, threads, o.setNames, o.sameInput, o.linePairs, manifest);
         manifest["training_accuracy"] = trainAccuracy;
         if (!validation.empty()) {
             manifest["validation_accuracy"] = validationAccuracy;

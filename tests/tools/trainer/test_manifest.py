@@ -1,6 +1,7 @@
 """The trainer's manifest figures for classes that are one input with
-another: an answer inside the class's pairs counts as right beside the
-strict figure, measured on the committed character weights and CI windows."""
+another or told apart by the text line: an answer inside the class's pairs
+counts as right beside the strict figure, measured on the committed
+character weights and CI windows."""
 import json
 import os
 import shutil
@@ -15,6 +16,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 WEIGHTS = os.path.join(ROOT, "Source", "Recognition", "Glyphon", "weights")
 WINDOWS = os.path.join(ROOT, "tests", "Recognition", "Glyphon", "heldout", "all.glys")
 ONE, I, L, BAR = 18, 42, 77, 93  # class codes of '1', 'I', 'l', '|'
+HYPHEN, UNDERSCORE, SMALL_O, CAPITAL_O, SMALL_A = 14, 64, 80, 48, 66
 
 
 def run_trainer(test, *arguments):
@@ -68,8 +70,34 @@ class SameInputFigures(unittest.TestCase):
         self.assertAlmostEqual(m["heldout_same_input"]["accuracy_same_input"], right / total)
         self.assertEqual(m["heldout_same_input"]["pairs"][1], {"codes": [I, L], "where": "sans"})
 
+    def test_line_pairs_count_together_with_the_one_input_pairs(self):
+        rc, m = self.measure("--same-input", "18/77=serif", "--line-pairs", "80/48=by height;14/64=by the base line")
+        self.assertEqual(rc, 0)
+        codes = m["class_codes"]
+        row = lambda code: m["heldout_confusion"][codes.index(code)]
+        figures = m["heldout_line_pairs"]
+        per_class = figures["accuracy_per_class_with_pairs"]
+        self.assertEqual(len(per_class), len(codes))
+        partners = {SMALL_O: [CAPITAL_O], CAPITAL_O: [SMALL_O], HYPHEN: [UNDERSCORE], UNDERSCORE: [HYPHEN],
+                    ONE: [L], L: [ONE]}
+        right = total = 0
+        for i, code in enumerate(codes):
+            r = row(code)
+            inside = r[i] + sum(r[codes.index(p)] for p in partners.get(code, []))
+            right, total = right + inside, total + sum(r)
+            self.assertAlmostEqual(per_class[i], inside / sum(r), msg=code)
+        self.assertAlmostEqual(figures["accuracy_with_pairs"], right / total)
+        self.assertAlmostEqual(figures["class_mean_with_pairs"], sum(per_class) / len(per_class))
+        self.assertAlmostEqual(per_class[codes.index(SMALL_A)], m["heldout_accuracy_per_class"][codes.index(SMALL_A)])
+        # only the line pairs' classes are listed, each with its strict figure beside
+        entries = {c["code"]: c for c in figures["classes"]}
+        self.assertEqual(sorted(entries), [HYPHEN, CAPITAL_O, UNDERSCORE, SMALL_O])
+        self.assertEqual(entries[CAPITAL_O]["told_apart_from"], [SMALL_O])
+        self.assertAlmostEqual(entries[CAPITAL_O]["accuracy"], m["heldout_accuracy_per_class"][codes.index(CAPITAL_O)])
+        self.assertEqual(figures["pairs"][1], {"codes": [HYPHEN, UNDERSCORE], "where": "by the base line"})
+
     def test_measuring_without_pairs_drops_the_old_figures(self):
-        _, with_pairs = self.measure("--same-input", "18/77=x")
+        _, with_pairs = self.measure("--same-input", "18/77=x", "--line-pairs", "80/48=x")
         path = os.path.join(tempfile.mkdtemp(), "all.manifest.json")
         self.addCleanup(shutil.rmtree, os.path.dirname(path))
         with open(path, "w") as f:
@@ -77,11 +105,13 @@ class SameInputFigures(unittest.TestCase):
         rc, m = self.measure(manifest=path)
         self.assertEqual(rc, 0)
         self.assertNotIn("heldout_same_input", m)
+        self.assertNotIn("heldout_line_pairs", m)
 
     def test_a_pair_the_network_has_not_is_refused(self):
-        for pairs in ("18/999", "18/18", "18-77", "a/77"):
-            with self.subTest(pairs):
-                self.assertEqual(self.measure("--same-input", pairs)[0], 2)
+        for option in ("--same-input", "--line-pairs"):
+            for pairs in ("18/999", "18/18", "18-77", "a/77"):
+                with self.subTest(option=option, pairs=pairs):
+                    self.assertEqual(self.measure(option, pairs)[0], 2)
 
 
 class TrainingOptions(unittest.TestCase):
