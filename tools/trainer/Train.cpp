@@ -8,10 +8,10 @@
 //                 [--init earlier.bin] [--loss crossentropy|squared] [--data-seed N] [--data "text"]
 //                 [--heldout-data "text"] [--validation v.glys,...] [--set-names "2=name;5=name"]
 //                 [--select accuracy|class-mean] [--same-input "18/77=where;42/77=where"]
-//                 [--line-pairs "68/36=where;14/64=where"] [--boost "60=3,62=2"] [--average N] [--inked]
+//                 [--line-corrections "68>36=how;14>64=how"] [--boost "60=3,62=2"] [--average N] [--inked]
 //   glyphon_train --net <path name> --measure weights.bin --manifest old.manifest.json
 //                 --heldout c.glys,... --out <folder> [--heldout-data "text"] [--set-names ...]
-//                 [--errors wrong.glys] [--same-input ...] [--line-pairs ...]
+//                 [--errors wrong.glys] [--same-input ...] [--line-corrections ...]
 //
 // --validation names windows of pages kept apart from both training and the
 // held-out set: the interim checkpoints are measured on them, so that
@@ -49,11 +49,12 @@
 // the manifest then gives, beside the strict per-class figures, each such
 // class's held-out accuracy when an answer inside its pairs counts as right
 // (the caller tells those apart by what the window does not show).
-// --line-pairs names pairs of class codes whose shapes differ only in size
-// or in their place on the text line (a small letter and its capital, the
-// hyphen and the underscore), each with how the text line tells them apart:
-// the manifest then gives every class's held-out accuracy when an answer
-// inside its line pairs or its one-input pairs counts as right.
+// --line-corrections names answers that the text recogniser's line corrects
+// afterwards, as "answer>class" code pairs, each with how (a small letter as
+// tall as the line's capitals becomes its capital, a hyphen on the base line
+// an underscore): the manifest then gives every class's held-out accuracy
+// when such an answer on the class's windows, or an answer inside the
+// class's one-input pairs, counts as right.
 
 #include "SampleFile.h"
 #include "TrainerNet.h"
@@ -85,7 +86,7 @@ namespace {
 struct ClassPair {
     int first = 0;
     int second = 0;
-    std::string where;
+    std::string note; // where the pair holds, or how it is told apart
 };
 
 struct Options {
@@ -116,7 +117,7 @@ struct Options {
     std::string select;
     std::string errors;
     std::vector<ClassPair> sameInput;
-    std::vector<ClassPair> linePairs;
+    std::vector<ClassPair> lineCorrections; // first: the answer, second: the class the line makes of it
     std::map<int, double> boost; // class code -> draw factor
 };
 
@@ -133,8 +134,9 @@ std::map<int, std::string> ParseSetNames(const std::string& text)
     return names;
 }
 
-// "18/77=upright Nimbus Roman;42/77=DejaVu Sans": pairs of class codes, each with where it holds.
-bool ParsePairs(const std::string& text, std::vector<ClassPair>& pairs)
+// "18/77=upright Nimbus Roman;42/77=DejaVu Sans": pairs of class codes
+// parted by the separator, each with where or how it holds.
+bool ParsePairs(const std::string& text, char separator, std::vector<ClassPair>& pairs)
 {
     std::stringstream in(text);
     std::string entry;
@@ -143,7 +145,7 @@ bool ParsePairs(const std::string& text, std::vector<ClassPair>& pairs)
             continue;
         const auto equals = entry.find('=');
         const std::string codes = entry.substr(0, equals);
-        const auto slash = codes.find('/');
+        const auto slash = codes.find(separator);
         if (slash == std::string::npos)
             return false;
         ClassPair pair;
@@ -153,7 +155,7 @@ bool ParsePairs(const std::string& text, std::vector<ClassPair>& pairs)
         } catch (const std::exception&) {
             return false;
         }
-        pair.where = equals == std::string::npos ? std::string() : entry.substr(equals + 1);
+        pair.note = equals == std::string::npos ? std::string() : entry.substr(equals + 1);
         pairs.push_back(pair);
     }
     return true;
@@ -235,13 +237,13 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (key == "--select") o.select = value;
         else if (key == "--errors") o.errors = value;
         else if (key == "--same-input") {
-            if (!ParsePairs(value, o.sameInput)) {
+            if (!ParsePairs(value, '/', o.sameInput)) {
                 std::cerr << "--same-input wants pairs of class codes such as 18/77=where;42/77=where\n";
                 return false;
             }
-        } else if (key == "--line-pairs") {
-            if (!ParsePairs(value, o.linePairs)) {
-                std::cerr << "--line-pairs wants pairs of class codes such as 68/36=where;14/64=where\n";
+        } else if (key == "--line-corrections") {
+            if (!ParsePairs(value, '>', o.lineCorrections)) {
+                std::cerr << "--line-corrections wants answers and classes such as 68>36=how;14>64=how\n";
                 return false;
             }
         } else if (key == "--boost") {
@@ -300,18 +302,21 @@ int ClassIndex(const glyphon::LearnedNet& model, int code)
 
 using Partners = std::map<int, std::vector<int>>; // class index -> indices of the classes whose answer also counts
 
-// Adds each pair to the partners of both its classes; returns the pairs as
-// the manifest lists them.
-QJsonArray AddPairs(const glyphon::LearnedNet& model, const std::vector<ClassPair>& pairs, Partners& partners)
+// Adds each pair to the partners of its second class (an answer of the
+// first counts for it), and of its first too when both ways; returns the
+// pairs as the manifest lists them, each pair's text under the key given.
+QJsonArray AddPairs(const glyphon::LearnedNet& model, const std::vector<ClassPair>& pairs, bool bothWays, const char* textKey,
+                    Partners& partners)
 {
     QJsonArray pairList;
     for (const ClassPair& pair : pairs) {
         const int a = ClassIndex(model, pair.first), b = ClassIndex(model, pair.second);
-        partners[a].push_back(b);
         partners[b].push_back(a);
+        if (bothWays)
+            partners[a].push_back(b);
         QJsonObject entry;
         entry["codes"] = QJsonArray{pair.first, pair.second};
-        entry["where"] = QString::fromStdString(pair.where);
+        entry[textKey] = QString::fromStdString(pair.note);
         pairList.append(entry);
     }
     for (auto& [c, others] : partners) {
@@ -368,7 +373,7 @@ QJsonObject SameInputFigures(const glyphon::LearnedNet& model, const std::vector
                              const std::vector<ClassPair>& pairs)
 {
     Partners partners;
-    const QJsonArray pairList = AddPairs(model, pairs, partners);
+    const QJsonArray pairList = AddPairs(model, pairs, true, "where", partners);
     QJsonArray classes;
     long right = 0, all = 0;
     for (const auto& [c, others] : partners) {
@@ -389,17 +394,17 @@ QJsonObject SameInputFigures(const glyphon::LearnedNet& model, const std::vector
     return figures;
 }
 
-// What a caller that places each character on its text line gets: every
-// class's held-out accuracy when an answer inside its line pairs (shapes
-// that differ only in size or in their place on the line) or its one-input
-// pairs counts as right.
-QJsonObject LinePairFigures(const glyphon::LearnedNet& model, const std::vector<std::vector<int>>& confusion,
-                            const std::vector<ClassPair>& linePairs, const std::vector<ClassPair>& sameInput)
+// What the text recogniser reads once its line has corrected the answers it
+// can: every class's held-out accuracy when an answer the line turns into
+// the class, or an answer inside the class's one-input pairs, counts as
+// right.
+QJsonObject LineCorrectionFigures(const glyphon::LearnedNet& model, const std::vector<std::vector<int>>& confusion,
+                                  const std::vector<ClassPair>& corrections, const std::vector<ClassPair>& sameInput)
 {
     Partners line;
-    const QJsonArray pairList = AddPairs(model, linePairs, line);
+    const QJsonArray pairList = AddPairs(model, corrections, false, "how", line);
     Partners both = line;
-    AddPairs(model, sameInput, both);
+    AddPairs(model, sameInput, true, "where", both);
     QJsonArray classes, perClass;
     long right = 0, all = 0;
     double meanSum = 0;
@@ -416,19 +421,19 @@ QJsonObject LinePairFigures(const glyphon::LearnedNet& model, const std::vector<
             ++meanCount;
         }
         const auto own = line.find(c);
-        if (own == line.end())
-            continue;
-        classes.append(PairEntry(model, c, "told_apart_from", own->second, samples, row[std::size_t(c)], "accuracy_with_pairs", inside));
+        if (own != line.end())
+            classes.append(PairEntry(model, c, "corrected_from", own->second, samples, row[std::size_t(c)], "accuracy_corrected", inside));
     }
     QJsonObject figures;
-    figures["rule"] = "pairs of classes whose shapes differ only in size or in their place on the text line, each with "
-                      "how the text line tells them apart; accuracy_with_pairs counts an answer inside the class's "
-                      "line pairs or its one-input pairs (heldout_same_input) as right, accuracy is the strict figure";
+    figures["rule"] = "answers that the text line corrects afterwards (first code: the answer, second: the class the line "
+                      "makes of it), each with how; accuracy_corrected counts such an answer on the windows of the class "
+                      "it becomes, or an answer inside the class's one-input pairs (heldout_same_input), as right, "
+                      "accuracy is the strict figure";
     figures["pairs"] = pairList;
     figures["classes"] = classes;
-    figures["accuracy_with_pairs"] = Fraction(right, all);
-    figures["class_mean_with_pairs"] = meanCount ? QJsonValue(meanSum / meanCount) : QJsonValue();
-    figures["accuracy_per_class_with_pairs"] = perClass; // in the order of class_codes
+    figures["accuracy_corrected"] = Fraction(right, all);
+    figures["class_mean_corrected"] = meanCount ? QJsonValue(meanSum / meanCount) : QJsonValue();
+    figures["accuracy_per_class_corrected"] = perClass; // in the order of class_codes
     return figures;
 }
 
@@ -439,7 +444,7 @@ QJsonObject LinePairFigures(const glyphon::LearnedNet& model, const std::vector<
 // accuracy.
 double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>& weights, const TrainerNet& net,
                       const std::vector<Sample>& heldout, int threads, const std::map<int, std::string>& setNames,
-                      const std::vector<ClassPair>& sameInput, const std::vector<ClassPair>& linePairs, QJsonObject& manifest,
+                      const std::vector<ClassPair>& sameInput, const std::vector<ClassPair>& lineCorrections, QJsonObject& manifest,
                       std::vector<Sample>* errors = nullptr)
 {
     const int classes = int(model.ClassCount());
@@ -543,10 +548,10 @@ double MeasureHeldOut(const glyphon::LearnedNet& model, const std::vector<float>
         manifest.remove("heldout_same_input");
     else
         manifest["heldout_same_input"] = SameInputFigures(model, confusion, sameInput);
-    if (linePairs.empty())
-        manifest.remove("heldout_line_pairs");
+    if (lineCorrections.empty())
+        manifest.remove("heldout_line_corrections");
     else
-        manifest["heldout_line_pairs"] = LinePairFigures(model, confusion, linePairs, sameInput);
+        manifest["heldout_line_corrections"] = LineCorrectionFigures(model, confusion, lineCorrections, sameInput);
     manifest["engine_vs_trainer_max_output_difference"] = maxDifference;
     return accuracy;
 }
@@ -576,7 +581,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const int classes = int(model->ClassCount());
-    for (const auto& [option, pairs] : {std::pair{"--same-input", &o.sameInput}, std::pair{"--line-pairs", &o.linePairs}})
+    for (const auto& [option, pairs] : {std::pair{"--same-input", &o.sameInput}, std::pair{"--line-corrections", &o.lineCorrections}})
         for (const ClassPair& pair : *pairs)
             if (ClassIndex(*model, pair.first) < 0 || ClassIndex(*model, pair.second) < 0 || pair.first == pair.second) {
                 std::cerr << option << ": " << pair.first << "/" << pair.second << " is no pair of " << o.net << "'s classes\n";
@@ -624,7 +629,7 @@ int main(int argc, char** argv)
             return 1;
         }
         std::vector<Sample> wrong;
-        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, std::max(1, o.threads), o.setNames, o.sameInput, o.linePairs, manifest,
+        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, std::max(1, o.threads), o.setNames, o.sameInput, o.lineCorrections, manifest,
                                                o.errors.empty() ? nullptr : &wrong);
         if (!o.errors.empty() && !WriteSamples(o.errors, wrong, error)) {
             std::cerr << error << "\n";
@@ -774,7 +779,7 @@ int main(int argc, char** argv)
         if (o.inked)
             manifest["training_samples_without_ink_left_out"] = qint64(inkless);
         manifest["training_samples_per_class"] = JsonArray(trainCounts);
-        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, threads, o.setNames, o.sameInput, o.linePairs, manifest);
+        const double accuracy = MeasureHeldOut(*model, weights, net, heldout, threads, o.setNames, o.sameInput, o.lineCorrections, manifest);
         manifest["training_accuracy"] = trainAccuracy;
         if (!validation.empty()) {
             manifest["validation_accuracy"] = validationAccuracy;

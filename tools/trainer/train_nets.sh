@@ -333,18 +333,19 @@ same_input_of() {
     esac
 }
 
-# Pairs of classes whose shapes differ only in size or in their place on the
-# text line, as class codes, each with how the line tells them apart: the
-# case pairs whose capital is the small letter drawn larger, and the hyphen
-# against the underscore (both a bar filling the window once scaled from its
-# ink). The window keeps a little of the difference (stroke weight against
-# size, pair_ceiling.py), not enough for the network alone; the manifest
-# gives every class's held-out accuracy with an answer inside these pairs
-# or the one-input pairs counted as right beside the strict figure.
-line_pairs_of() {
-    local size="by height: the text line raises a small letter as tall as its capitals and reads a capital no taller than two thirds of them again"
+# Answers that the text recogniser's line corrects afterwards, as class
+# codes "answer>class", each with how: a small c, o, s, u, v, w, x or z as
+# tall as the line's capitals becomes its capital (the capital is the small
+# letter drawn larger, and the window, scaled from the letter's own ink,
+# keeps only a little of the difference: pair_ceiling.py), and a hyphen on
+# the base line an underscore (both a bar filling the window). The line
+# corrects only in these directions. The manifest gives every class's
+# held-out accuracy with those answers, and answers inside the one-input
+# pairs, counted as right beside the strict figure.
+line_corrections_of() {
+    local raise="raised to its capital when as tall as the line's capitals"
     case "$1" in
-        all) echo "68/36=c and C $size;80/48=o and O $size;84/52=s and S $size;86/54=u and U $size;87/55=v and V $size;88/56=w and W $size;89/57=x and X $size;91/59=z and Z $size;14/64=- and _ by the base line: the text line makes a hyphen on the base line an underscore" ;;
+        all) echo "68>36=c $raise;80>48=o $raise;84>52=s $raise;86>54=u $raise;87>55=v $raise;88>56=w $raise;89>57=x $raise;91>59=z $raise;14>64=- on the base line made an underscore" ;;
         *) echo "" ;;
     esac
 }
@@ -360,13 +361,13 @@ continue_one() {
     cp "$WEIGHTS/$net.manifest.json" "$out/$net.before.manifest.json"
     local before same line
     same=$(same_input_of "$net")
-    line=$(line_pairs_of "$net")
+    line=$(line_corrections_of "$net")
     before=$($PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$net.manifest.json")
     # shellcheck disable=SC2086 # the tags are words
     "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" $tags)" \
         --heldout "$(heldout_files "$net")" --validation "$(validation_files "$net")" --set-names "$SET_NAMES" \
         --out "$out" --init "$out/$net.before.bin" --epochs "$epochs" --checkpoint "$checkpoint" \
-        ${select:+--select "$select"} ${same:+--same-input "$same"} ${line:+--line-pairs "$line"} ${BOOST:+--boost "$BOOST"} ${AVERAGE:+--average "$AVERAGE"} ${INKED:+--inked} --threads "$THREADS" --seed "$seed" --lr "$lr" --balance "$balance" --data-seed 1 \
+        ${select:+--select "$select"} ${same:+--same-input "$same"} ${line:+--line-corrections "$line"} ${BOOST:+--boost "$BOOST"} ${AVERAGE:+--average "$AVERAGE"} ${INKED:+--inked} --threads "$THREADS" --seed "$seed" --lr "$lr" --balance "$balance" --data-seed 1 \
         --data "ground-truth seeds 101-130 (200, 400 dpi) and 201-224 (300 dpi), clean and scan-like, grey and bilevel; 64 synthetic pages of a second music font and of printed text (seed 1); $pages; one augmented copy per window, two for synthetic pages; continued from the earlier weights (last stage: $before)" \
         --heldout-data "$HELDOUT_DATA" > "$out/$net.log" 2>&1
 }
@@ -615,10 +616,10 @@ stage9_one() {
 measure_one() {
     local net=$1 same line
     same=$(same_input_of "$net")
-    line=$(line_pairs_of "$net")
+    line=$(line_corrections_of "$net")
     "$BUILD/bin/glyphon_train" --net "$net" --measure "$WEIGHTS/$net.bin" --manifest "$WEIGHTS/$net.manifest.json" \
         --heldout "$(heldout_files "$net")" --set-names "$SET_NAMES" --heldout-data "$HELDOUT_DATA" \
-        ${same:+--same-input "$same"} ${line:+--line-pairs "$line"} --threads "$THREADS" --out "$WEIGHTS"
+        ${same:+--same-input "$same"} ${line:+--line-corrections "$line"} --threads "$THREADS" --out "$WEIGHTS"
 }
 
 ALL_NETS=(all musicalSymbolsNet stemMiddlesNet stemNotesLinesNet stemNotesSpacesNet noteheadsNet solidNoteheadsNet
@@ -641,7 +642,7 @@ case "${1:-}" in
         export -f train_one continue_one retrain_one focus_one measure_one list heldout_files validation_files epochs_of \
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
             stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one \
-            groups_one same_input_of line_pairs_of stage7_epochs_of stage7_one stage8_one stage9_one
+            groups_one same_input_of line_corrections_of stage7_epochs_of stage7_one stage8_one stage9_one
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;

@@ -1,6 +1,6 @@
 """The trainer's manifest figures for classes that are one input with
-another or told apart by the text line: an answer inside the class's pairs
-counts as right beside the strict figure, measured on the committed
+another, or answered with a class the text line corrects into it: such
+answers count as right beside the strict figure, measured on the committed
 character weights and CI windows."""
 import json
 import os
@@ -16,7 +16,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 WEIGHTS = os.path.join(ROOT, "Source", "Recognition", "Glyphon", "weights")
 WINDOWS = os.path.join(ROOT, "tests", "Recognition", "Glyphon", "heldout", "all.glys")
 ONE, I, L, BAR = 18, 42, 77, 93  # class codes of '1', 'I', 'l', '|'
-HYPHEN, UNDERSCORE, SMALL_O, CAPITAL_O, SMALL_A = 14, 64, 80, 48, 66
+HYPHEN, UNDERSCORE, SMALL_O, CAPITAL_O, SMALL_A = 14, 64, 80, 48, 66  # '-', '_', 'o', 'O', 'a'
 
 
 def run_trainer(test, *arguments):
@@ -70,34 +70,35 @@ class SameInputFigures(unittest.TestCase):
         self.assertAlmostEqual(m["heldout_same_input"]["accuracy_same_input"], right / total)
         self.assertEqual(m["heldout_same_input"]["pairs"][1], {"codes": [I, L], "where": "sans"})
 
-    def test_line_pairs_count_together_with_the_one_input_pairs(self):
-        rc, m = self.measure("--same-input", "18/77=serif", "--line-pairs", "80/48=by height;14/64=by the base line")
+    def test_answers_the_line_corrects_count_one_way_with_the_one_input_pairs(self):
+        rc, m = self.measure("--same-input", "18/77=serif", "--line-corrections", "80>48=raised;14>64=on the base line")
         self.assertEqual(rc, 0)
         codes = m["class_codes"]
         row = lambda code: m["heldout_confusion"][codes.index(code)]
-        figures = m["heldout_line_pairs"]
-        per_class = figures["accuracy_per_class_with_pairs"]
+        figures = m["heldout_line_corrections"]
+        per_class = figures["accuracy_per_class_corrected"]
         self.assertEqual(len(per_class), len(codes))
-        partners = {SMALL_O: [CAPITAL_O], CAPITAL_O: [SMALL_O], HYPHEN: [UNDERSCORE], UNDERSCORE: [HYPHEN],
-                    ONE: [L], L: [ONE]}
+        # an o answered on an O window counts, an O on an o window does not
+        also_right = {CAPITAL_O: [SMALL_O], UNDERSCORE: [HYPHEN], ONE: [L], L: [ONE]}
         right = total = 0
         for i, code in enumerate(codes):
             r = row(code)
-            inside = r[i] + sum(r[codes.index(p)] for p in partners.get(code, []))
+            inside = r[i] + sum(r[codes.index(p)] for p in also_right.get(code, []))
             right, total = right + inside, total + sum(r)
             self.assertAlmostEqual(per_class[i], inside / sum(r), msg=code)
-        self.assertAlmostEqual(figures["accuracy_with_pairs"], right / total)
-        self.assertAlmostEqual(figures["class_mean_with_pairs"], sum(per_class) / len(per_class))
-        self.assertAlmostEqual(per_class[codes.index(SMALL_A)], m["heldout_accuracy_per_class"][codes.index(SMALL_A)])
-        # only the line pairs' classes are listed, each with its strict figure beside
+        self.assertAlmostEqual(figures["accuracy_corrected"], right / total)
+        self.assertAlmostEqual(figures["class_mean_corrected"], sum(per_class) / len(per_class))
+        for code in (SMALL_O, HYPHEN, SMALL_A):
+            self.assertAlmostEqual(per_class[codes.index(code)], m["heldout_accuracy_per_class"][codes.index(code)])
+        # only the corrected classes are listed, each with its strict figure beside
         entries = {c["code"]: c for c in figures["classes"]}
-        self.assertEqual(sorted(entries), [HYPHEN, CAPITAL_O, UNDERSCORE, SMALL_O])
-        self.assertEqual(entries[CAPITAL_O]["told_apart_from"], [SMALL_O])
+        self.assertEqual(sorted(entries), [CAPITAL_O, UNDERSCORE])
+        self.assertEqual(entries[CAPITAL_O]["corrected_from"], [SMALL_O])
         self.assertAlmostEqual(entries[CAPITAL_O]["accuracy"], m["heldout_accuracy_per_class"][codes.index(CAPITAL_O)])
-        self.assertEqual(figures["pairs"][1], {"codes": [HYPHEN, UNDERSCORE], "where": "by the base line"})
+        self.assertEqual(figures["pairs"][1], {"codes": [HYPHEN, UNDERSCORE], "how": "on the base line"})
 
     def test_measuring_without_pairs_drops_the_old_figures(self):
-        _, with_pairs = self.measure("--same-input", "18/77=x", "--line-pairs", "80/48=x")
+        _, with_pairs = self.measure("--same-input", "18/77=x", "--line-corrections", "80>48=x")
         path = os.path.join(tempfile.mkdtemp(), "all.manifest.json")
         self.addCleanup(shutil.rmtree, os.path.dirname(path))
         with open(path, "w") as f:
@@ -105,13 +106,14 @@ class SameInputFigures(unittest.TestCase):
         rc, m = self.measure(manifest=path)
         self.assertEqual(rc, 0)
         self.assertNotIn("heldout_same_input", m)
-        self.assertNotIn("heldout_line_pairs", m)
+        self.assertNotIn("heldout_line_corrections", m)
 
     def test_a_pair_the_network_has_not_is_refused(self):
-        for option in ("--same-input", "--line-pairs"):
-            for pairs in ("18/999", "18/18", "18-77", "a/77"):
-                with self.subTest(option=option, pairs=pairs):
-                    self.assertEqual(self.measure(option, pairs)[0], 2)
+        for option, pairs in (("--same-input", "18/999"), ("--same-input", "18/18"), ("--same-input", "18-77"),
+                              ("--same-input", "a/77"), ("--line-corrections", "80>999"), ("--line-corrections", "80>80"),
+                              ("--line-corrections", "80/48"), ("--line-corrections", "o>48")):
+            with self.subTest(option=option, pairs=pairs):
+                self.assertEqual(self.measure(option, pairs)[0], 2)
 
 
 class TrainingOptions(unittest.TestCase):
