@@ -7,7 +7,7 @@
 //                 [--threads 4] [--balance 0.5] [--epoch-samples 40000] [--checkpoint N]
 //                 [--init earlier.bin] [--loss crossentropy|squared] [--data-seed N] [--data "text"]
 //                 [--heldout-data "text"] [--validation v.glys,...] [--set-names "2=name;5=name"]
-//                 [--select accuracy|class-mean] [--same-input "18/77=where;42/77=where"]
+//                 [--select accuracy|class-mean|corrected-class-mean] [--same-input "18/77=where;42/77=where"]
 //                 [--line-corrections "68>36=how;14>64=how"] [--boost "60=3,62=2"] [--average N] [--inked]
 //   glyphon_train --net <path name> --measure weights.bin --manifest old.manifest.json
 //                 --heldout c.glys,... --out <folder> [--heldout-data "text"] [--set-names ...]
@@ -37,10 +37,12 @@
 // noise that choosing the best single checkpoint otherwise picks up.
 // The learning rate falls linearly from --lr to a tenth of it at the last epoch.
 //
-// --select accuracy|class-mean keeps, of the checkpoints and the last epoch,
-// the weights that score best on the validation windows (their accuracy, or
-// the mean of each class's accuracy, which weighs a rare class as much as a
-// frequent one). --errors FILE (with --measure) writes the held-out windows
+// --select accuracy|class-mean|corrected-class-mean keeps, of the
+// checkpoints and the last epoch, the weights that score best on the
+// validation windows (their accuracy, or the mean of each class's accuracy,
+// which weighs a rare class as much as a frequent one, strict or with the
+// answers that --same-input and --line-corrections name counted as right).
+// --errors FILE (with --measure) writes the held-out windows
 // answered wrongly as a sample file: class index of the truth, and the class
 // answered in place of the page set.
 //
@@ -256,7 +258,7 @@ bool ParseOptions(int argc, char** argv, Options& o)
             return false;
         }
     }
-    if (!o.select.empty() && o.select != "accuracy" && o.select != "class-mean")
+    if (!o.select.empty() && o.select != "accuracy" && o.select != "class-mean" && o.select != "corrected-class-mean")
         return false;
     if (o.average < 0 || o.average > o.epochs)
         return false;
@@ -689,24 +691,38 @@ int main(int argc, char** argv)
         return double(right) / double(set.size());
     };
     // The validation windows' accuracy in all and the mean of the accuracy of
-    // each class that has windows there; the classes below 90 % are logged.
+    // each class that has windows there, strict and with the answers inside
+    // the one-input pairs and those the text line corrects counted as right;
+    // the classes below 90 % (strict) are logged.
     struct Validation {
         double accuracy = -1.0;
         double classMean = -1.0;
+        double correctedClassMean = -1.0;
     };
+    std::vector<std::vector<bool>> alsoRight(std::size_t(classes), std::vector<bool>(std::size_t(classes), false));
+    {
+        Partners partners;
+        AddPairs(*model, o.sameInput, true, "where", partners);
+        AddPairs(*model, o.lineCorrections, false, "how", partners);
+        for (const auto& [c, others] : partners)
+            for (int other : others)
+                alsoRight[std::size_t(c)][std::size_t(other)] = true;
+    }
     auto validate = [&](const TrainerNet& n) {
         Validation v;
         if (validation.empty())
             return v;
-        std::vector<int> right(std::size_t(classes), 0), all(std::size_t(classes), 0);
+        std::vector<int> right(std::size_t(classes), 0), corrected(std::size_t(classes), 0), all(std::size_t(classes), 0);
         Activations a;
         for (const Sample& s : validation) {
             n.Forward(s.pixels.data(), a);
-            right[s.label] += Argmax(a.output) == s.label;
+            const int answer = Argmax(a.output);
+            right[s.label] += answer == s.label;
+            corrected[s.label] += answer == s.label || alsoRight[s.label][std::size_t(answer)];
             ++all[s.label];
         }
         int rightSum = 0, present = 0;
-        double meanSum = 0;
+        double meanSum = 0, correctedSum = 0;
         std::string weak;
         for (int c = 0; c < classes; ++c) {
             rightSum += right[c];
@@ -714,6 +730,7 @@ int main(int argc, char** argv)
                 continue;
             const double share = double(right[c]) / all[c];
             meanSum += share;
+            correctedSum += double(corrected[c]) / all[c];
             ++present;
             if (share < 0.9) {
                 char entry[32];
@@ -723,10 +740,14 @@ int main(int argc, char** argv)
         }
         v.accuracy = double(rightSum) / double(validation.size());
         v.classMean = meanSum / present;
-        std::printf("  validation %.4f, class mean %.4f; below 90 %%:%s\n", v.accuracy, v.classMean, weak.empty() ? " none" : weak.c_str());
+        v.correctedClassMean = correctedSum / present;
+        std::printf("  validation %.4f, class mean %.4f (corrected %.4f); below 90 %%:%s\n", v.accuracy, v.classMean,
+                    v.correctedClassMean, weak.empty() ? " none" : weak.c_str());
         return v;
     };
-    auto score = [&](const Validation& v) { return o.select == "class-mean" ? v.classMean : v.accuracy; };
+    auto score = [&](const Validation& v) {
+        return o.select == "class-mean" ? v.classMean : o.select == "corrected-class-mean" ? v.correctedClassMean : v.accuracy;
+    };
     // With --select, the checkpoint (or the last epoch) that scores best on
     // the validation windows is the result.
     std::vector<float> bestWeights;
@@ -784,6 +805,8 @@ int main(int argc, char** argv)
         if (!validation.empty()) {
             manifest["validation_accuracy"] = validationAccuracy;
             manifest["validation_class_mean_accuracy"] = checked.classMean;
+            if (!o.sameInput.empty() || !o.lineCorrections.empty())
+                manifest["validation_class_mean_accuracy_corrected"] = checked.correctedClassMean;
         }
         QJsonObject training;
         training["init_seed"] = qint64(o.seed);
@@ -806,7 +829,10 @@ int main(int argc, char** argv)
         if (!o.select.empty()) {
             training["checkpoint_selection"] = QString::fromStdString(
                 "every " + std::to_string(o.checkpoint) + " epochs and the last, the best " +
-                (o.select == "class-mean" ? "mean accuracy per class" : "accuracy") + " on the validation windows");
+                (o.select == "class-mean"             ? "mean accuracy per class"
+                 : o.select == "corrected-class-mean" ? "mean accuracy per class with the line's corrections and the one-input pairs counted"
+                                                      : "accuracy") +
+                " on the validation windows");
             training["chosen_epoch"] = epochsDone;
         }
         if (o.average > 0) {

@@ -578,7 +578,7 @@ stage8_one() {
         pages="$pages; 32 synthetic pages of hyphens and underscores in words (seed 25)"
     fi
     EXTRA_VALIDATION=signsvalid continue_one "$net" "$out" "${STAGE8_EPOCHS:-30}" "${STAGE8_BALANCE:-0.7}" 20261223 2 \
-        "$tags" "$pages" "${STAGE8_LR:-0.001}" class-mean
+        "$tags" "$pages" "${STAGE8_LR:-0.001}" "${STAGE8_SELECT:-class-mean}"
     [ -n "${STAGE8_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
     tail -n 1 "$out/$net.log"
 }
@@ -598,7 +598,8 @@ PAIR_BOOST="68=2,36=2,80=2,48=2,84=2,52=2,86=2,54=2,87=2,55=2,88=2,56=2,89=2,57=
 # them, thin characters that a scan-like or augmented copy lost). The
 # checkpoint with the best validation class mean is kept; the mean of the
 # last 15 epochs' weights is one more candidate (--average). STAGE9_EPOCHS,
-# STAGE9_LR, STAGE9_BALANCE and STAGE9_OUT override the settings for trials.
+# STAGE9_LR, STAGE9_BALANCE, STAGE9_SELECT and STAGE9_OUT override the settings
+# for trials.
 # The committed weights are this stage run six times: once as it stands,
 # then from those weights with STAGE9_EPOCHS=100 STAGE9_LR=0.001 (the
 # README's "The ninth stage run again"), then from those with
@@ -609,7 +610,8 @@ stage9_one() {
     local net=$1
     [ "$net" = all ] || return 0
     STAGE8_OUT=${STAGE9_OUT:-$DATA/stage9} STAGE8_EPOCHS=${STAGE9_EPOCHS:-90} STAGE8_LR=${STAGE9_LR:-0.002} \
-        STAGE8_BALANCE=${STAGE9_BALANCE:-0.7} STAGE8_DASHES=1 AVERAGE=${AVERAGE:-15} INKED=1 stage8_one "$net"
+        STAGE8_BALANCE=${STAGE9_BALANCE:-0.7} STAGE8_SELECT=${STAGE9_SELECT:-class-mean} STAGE8_DASHES=1 \
+        AVERAGE=${AVERAGE:-15} INKED=1 stage8_one "$net"
     [ -n "${STAGE9_OUT:-}" ] || cp "$DATA/stage9/$net.bin" "$DATA/stage9/$net.manifest.json" "$WEIGHTS/"
 }
 

@@ -139,6 +139,20 @@ class TrainingOptions(unittest.TestCase):
             with self.subTest(average):
                 self.assertEqual(self.train("--epochs", "3", "--average", average)[0], 2)
 
+    def test_the_checkpoint_can_be_chosen_with_the_line_corrections_counted(self):
+        # validation and held-out windows are one file here, so the chosen weights' figures must agree
+        rc, m = self.train("--epochs", "2", "--checkpoint", "1", "--validation", WINDOWS, "--select", "corrected-class-mean",
+                           "--same-input", "18/77=x", "--line-corrections", "80>48=raised;14>64=on the base line")
+        self.assertEqual(rc, 0)
+        self.assertIn("line's corrections", m["training"]["checkpoint_selection"])
+        self.assertAlmostEqual(m["validation_class_mean_accuracy_corrected"],
+                               m["heldout_line_corrections"]["class_mean_corrected"], places=6)
+        per_class = [a for a in m["heldout_accuracy_per_class"] if a is not None]
+        self.assertAlmostEqual(m["validation_class_mean_accuracy"], sum(per_class) / len(per_class), places=6)
+        _, plain = self.train("--validation", WINDOWS, "--select", "class-mean")
+        self.assertNotIn("validation_class_mean_accuracy_corrected", plain)
+        self.assertEqual(self.train("--validation", WINDOWS, "--select", "corrected")[0], 2)
+
     def test_windows_without_ink_are_left_out_of_training(self):
         path = os.path.join(tempfile.mkdtemp(), "mixed.glys")
         self.addCleanup(shutil.rmtree, os.path.dirname(path))
