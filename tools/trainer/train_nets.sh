@@ -600,10 +600,10 @@ PAIR_BOOST="68=2,36=2,80=2,48=2,84=2,52=2,86=2,54=2,87=2,55=2,88=2,56=2,89=2,57=
 # last 15 epochs' weights is one more candidate (--average). STAGE9_EPOCHS,
 # STAGE9_LR, STAGE9_BALANCE, STAGE9_SELECT and STAGE9_OUT override the settings
 # for trials.
-# The committed weights are this stage run six times: once as it stands,
+# The committed weights are this stage run seven times: once as it stands,
 # then from those weights with STAGE9_EPOCHS=100 STAGE9_LR=0.001 (the
 # README's "The ninth stage run again"), then from those with
-# STAGE9_EPOCHS=100 STAGE9_LR=0.001 BOOST=pairs and three times in a row
+# STAGE9_EPOCHS=100 STAGE9_LR=0.001 BOOST=pairs and four times in a row
 # from the result with STAGE9_EPOCHS=60 STAGE9_LR=0.001 BOOST=pairs (its
 # "The weak pairs drawn twice as often").
 stage9_one() {
