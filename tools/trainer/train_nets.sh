@@ -587,8 +587,14 @@ stage8_one() {
 # the underscore (class codes: the character's ASCII value minus 31): the
 # pairs the character network's shared layers tell apart worst, each mostly
 # read as its other member; BOOST=pairs draws them twice as often.
+# BOOST=pairs+signs besides draws the weakest signs (']' '"' ',' '`' '*'
+# '~') one and a half times as often.
 PAIR_BOOST="68=2,36=2,80=2,48=2,84=2,52=2,86=2,54=2,87=2,55=2,88=2,56=2,89=2,57=2,91=2,59=2,14=2,64=2"
-[ "${BOOST:-}" != pairs ] || BOOST=$PAIR_BOOST
+SIGN_BOOST="62=1.5,3=1.5,13=1.5,65=1.5,11=1.5,95=1.5"
+case "${BOOST:-}" in
+    pairs) BOOST=$PAIR_BOOST ;;
+    pairs+signs) BOOST=$PAIR_BOOST,$SIGN_BOOST ;;
+esac
 
 # A ninth stage for the character network, from the committed weights (first
 # run from the seventh stage's), on the eighth stage's pages with the dash pages, three
@@ -603,9 +609,10 @@ PAIR_BOOST="68=2,36=2,80=2,48=2,84=2,52=2,86=2,54=2,87=2,55=2,88=2,56=2,89=2,57=
 # The committed weights are this stage run seven times: once as it stands,
 # then from those weights with STAGE9_EPOCHS=100 STAGE9_LR=0.001 (the
 # README's "The ninth stage run again"), then from those with
-# STAGE9_EPOCHS=100 STAGE9_LR=0.001 BOOST=pairs and four times in a row
-# from the result with STAGE9_EPOCHS=60 STAGE9_LR=0.001 BOOST=pairs (its
-# "The weak pairs drawn twice as often").
+# STAGE9_EPOCHS=100 STAGE9_LR=0.001 BOOST=pairs, three times in a row from
+# the result with STAGE9_EPOCHS=60 STAGE9_LR=0.001 BOOST=pairs, and once
+# more with STAGE9_EPOCHS=60 STAGE9_LR=0.001 BOOST=pairs+signs (its "The
+# weak pairs drawn twice as often").
 stage9_one() {
     local net=$1
     [ "$net" = all ] || return 0
