@@ -588,12 +588,18 @@ stage8_one() {
 # pairs the character network's shared layers tell apart worst, each mostly
 # read as its other member; BOOST=pairs draws them twice as often.
 # BOOST=pairs+signs besides draws the weakest signs (']' '"' ',' '`' '*'
-# '~') one and a half times as often.
+# '~') one and a half times as often. BOOST=small draws only the small
+# letters of those pairs and the hyphen twice as often: the text line
+# raises a small letter as tall as its capitals and makes a hyphen on the
+# base line an underscore, but corrects nothing the other way, so the
+# network had better answer the small letter and the hyphen when in doubt.
 PAIR_BOOST="68=2,36=2,80=2,48=2,84=2,52=2,86=2,54=2,87=2,55=2,88=2,56=2,89=2,57=2,91=2,59=2,14=2,64=2"
 SIGN_BOOST="62=1.5,3=1.5,13=1.5,65=1.5,11=1.5,95=1.5"
+SMALL_BOOST="68=2,80=2,84=2,86=2,87=2,88=2,89=2,91=2,14=2"
 case "${BOOST:-}" in
     pairs) BOOST=$PAIR_BOOST ;;
     pairs+signs) BOOST=$PAIR_BOOST,$SIGN_BOOST ;;
+    small) BOOST=$SMALL_BOOST ;;
 esac
 
 # A ninth stage for the character network, from the committed weights (first
@@ -606,13 +612,14 @@ esac
 # last 15 epochs' weights is one more candidate (--average). STAGE9_EPOCHS,
 # STAGE9_LR, STAGE9_BALANCE, STAGE9_SELECT and STAGE9_OUT override the settings
 # for trials.
-# The committed weights are this stage run seven times: once as it stands,
+# The committed weights are this stage run eight times: once as it stands,
 # then from those weights with STAGE9_EPOCHS=100 STAGE9_LR=0.001 (the
 # README's "The ninth stage run again"), then from those with
-# STAGE9_EPOCHS=100 STAGE9_LR=0.001 BOOST=pairs, three times in a row from
-# the result with STAGE9_EPOCHS=60 STAGE9_LR=0.001 BOOST=pairs, and once
-# more with STAGE9_EPOCHS=60 STAGE9_LR=0.001 BOOST=pairs+signs (its "The
-# weak pairs drawn twice as often").
+# STAGE9_EPOCHS=100 STAGE9_LR=0.001 BOOST=pairs and four times in a row
+# from the result with STAGE9_EPOCHS=60 STAGE9_LR=0.001 BOOST=pairs (its
+# "The weak pairs drawn twice as often": 13-B, 14-A to 17-A), then once
+# more with STAGE9_EPOCHS=60 STAGE9_LR=0.001 BOOST=small
+# STAGE9_SELECT=corrected-class-mean (its "The small letters preferred").
 stage9_one() {
     local net=$1
     [ "$net" = all ] || return 0
