@@ -612,15 +612,15 @@ esac
 # last 15 epochs' weights is one more candidate (--average). STAGE9_EPOCHS,
 # STAGE9_LR, STAGE9_BALANCE, STAGE9_SELECT and STAGE9_OUT override the settings
 # for trials.
-# The committed weights are this stage run ten times: once as it stands,
+# The committed weights are this stage run eleven times: once as it stands,
 # then from those weights with STAGE9_EPOCHS=100 STAGE9_LR=0.001 (the
 # README's "The ninth stage run again"), then from those with
 # STAGE9_EPOCHS=100 STAGE9_LR=0.001 BOOST=pairs and four times in a row
 # from the result with STAGE9_EPOCHS=60 STAGE9_LR=0.001 BOOST=pairs (its
 # "The weak pairs drawn twice as often": 13-B, 14-A to 17-A), then once
 # more with STAGE9_EPOCHS=60 STAGE9_LR=0.001 BOOST=small
-# STAGE9_SELECT=corrected-class-mean and twice more the same from its result
-# (its "The small letters preferred": 18-S, 20-S, 21-S).
+# STAGE9_SELECT=corrected-class-mean and three times more the same from its
+# result (its "The small letters preferred": 18-S, 20-S to 22-S).
 stage9_one() {
     local net=$1
     [ "$net" = all ] || return 0
