@@ -26,6 +26,7 @@
 #include <climits>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace qv {
 
@@ -91,10 +92,13 @@ CMeasure::CMeasure(DWORD nId)
 CMeasure::~CMeasure()
 {
     // A destroyed clef clears the pointers of the measures that name it, so
-    // the measure's own clefs leave nothing behind.
-    std::vector<CMeasureChunk*> chunks;
-    chunks.swap(m_chunks);
-    for (CMeasureChunk* pChunk : chunks) {
+    // the measure's own clefs leave nothing behind. Each chunk leaves the
+    // list just before it is destroyed: destroying a chord can make its beam
+    // rebuild and destroy its piece here, which then leaves the list too
+    // and is not met again.
+    while (!m_chunks.empty()) {
+        CMeasureChunk* pChunk = m_chunks.front();
+        m_chunks.erase(m_chunks.begin());
         pChunk->SetMeasurePointer(nullptr);
         delete pChunk;
     }
@@ -433,6 +437,35 @@ void CMeasure::TransferChunksTo(CMeasure* pTarget)
     for (CMeasureChunk* pChunk : chunks) {
         pChunk->SetMeasurePointer(nullptr);
         pChunk->SetMeasure(pTarget);
+    }
+}
+
+CMeasure::ChunkWalk CMeasure::TakeChunkWalk() const
+{
+    // The id tells a chunk from a new one that took the address of a
+    // destroyed one (a rebuilt piece gets a new id).
+    ChunkWalk walk;
+    walk.reserve(m_chunks.size());
+    for (CMeasureChunk* pChunk : m_chunks)
+        walk.emplace_back(pChunk, pChunk->GetId());
+    return walk;
+}
+
+void CMeasure::ForEachChunkStillListed(const std::function<void(CMeasureChunk*)>& fn, const CMeasure* pAlso)
+{
+    ForEachChunkStillListed(TakeChunkWalk(), fn, pAlso);
+}
+
+void CMeasure::ForEachChunkStillListed(const ChunkWalk& walk, const std::function<void(CMeasureChunk*)>& fn,
+                                       const CMeasure* pAlso)
+{
+    const auto listed = [](const CMeasure* pMeasure, const CMeasureChunk* pChunk) {
+        return pMeasure != nullptr && std::find(pMeasure->m_chunks.begin(), pMeasure->m_chunks.end(), pChunk)
+                                          != pMeasure->m_chunks.end();
+    };
+    for (const auto& [pChunk, id] : walk) {
+        if ((listed(this, pChunk) || listed(pAlso, pChunk)) && pChunk->GetId() == id)
+            fn(pChunk);
     }
 }
 
@@ -1124,18 +1157,15 @@ void CMeasure::DeleteInvalidChunksUndoable(CTransaction* pTransaction)
     const auto present = [this](const CMeasureChunk* pChunk) {
         return std::find(m_chunks.begin(), m_chunks.end(), pChunk) != m_chunks.end();
     };
-    const std::vector<CMeasureChunk*> chunks = m_chunks;
-    for (CMeasureChunk* pChunk : chunks) {
-        if (!present(pChunk))
-            continue;
+    ForEachChunkStillListed([&](CMeasureChunk* pChunk) {
         if (CVerticalEventChunk* pEvent = AsEvent(pChunk)) {
             pEvent->DeleteInvalidVoicesUndoable(pTransaction);
             if (!present(pChunk))
-                continue;
+                return;
         }
         if (!pChunk->IsValid())
             pChunk->DeleteUndoable(pTransaction);
-    }
+    });
 }
 
 } // namespace qv

@@ -13,7 +13,9 @@
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/ScoreObject.h"
 
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -134,6 +136,18 @@ public:
     void TransferChunksTo(CMeasure* pTarget);
     void CollectChunksAndSelf(CScoreObjectList* pList);
     const std::vector<CMeasureChunk*>& GetChunks() const { return m_chunks; }
+    // Walks the chunks the list holds at the call, in their order, for a
+    // walk that changes the list: deleting or moving one chunk can take
+    // others along and destroy them (a chord's beam or tie rebuilding its
+    // pieces), so each chunk is handed to fn only while this measure, or
+    // pAlso, still lists that same chunk when its turn comes.
+    void ForEachChunkStillListed(const std::function<void(CMeasureChunk*)>& fn, const CMeasure* pAlso = nullptr);
+    // The same over the list as it stood when the walk was taken, for more
+    // than one pass over the same chunks.
+    using ChunkWalk = std::vector<std::pair<CMeasureChunk*, DWORD>>;
+    ChunkWalk TakeChunkWalk() const;
+    void ForEachChunkStillListed(const ChunkWalk& walk, const std::function<void(CMeasureChunk*)>& fn,
+                                 const CMeasure* pAlso = nullptr);
 
     // ---- finding chunks (tag 0: any tag)
     CChunk* FindChunkById(DWORD nId) const;

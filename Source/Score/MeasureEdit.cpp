@@ -222,21 +222,17 @@ void CMeasure::DeleteChunksUndoable(CTransaction* pTransaction, DWORD nTag, int 
 {
     const int from = std::max(nFrom, 0);
     const int to = std::min(nTo, MEASURE_X_END);
-    const std::vector<CMeasureChunk*> chunks = m_chunks;
-    for (CMeasureChunk* pChunk : chunks) {
-        // A chunk an earlier deletion took along is gone.
-        if (!Contains(m_chunks, pChunk))
-            continue;
+    ForEachChunkStillListed([&](CMeasureChunk* pChunk) {
         if (nTag != 0 && pChunk->GetTag() != nTag)
-            continue;
+            return;
         if (bOnlyAtStart && pChunk->GetPosition() != 0)
-            continue;
+            return;
         if (pChunk->GetPosition() < from || pChunk->GetPosition() > to)
-            continue;
+            return;
         if (!bAll && (pChunk->IsLongChunkEnd() || pChunk->HasLongChunkTag()))
-            continue;
+            return;
         pChunk->DeleteUndoable(pTransaction);
-    }
+    });
 }
 
 void CMeasure::DeleteChunksOfTagUndoable(CTransaction* pTransaction, DWORD nTag, bool bAll)
@@ -246,38 +242,36 @@ void CMeasure::DeleteChunksOfTagUndoable(CTransaction* pTransaction, DWORD nTag,
 
 void CMeasure::DeleteChunksExceptUndoable(CTransaction* pTransaction, const std::vector<DWORD>& tags)
 {
-    const std::vector<CMeasureChunk*> chunks = m_chunks;
-    for (CMeasureChunk* pChunk : chunks) {
-        if (std::find(tags.begin(), tags.end(), pChunk->GetTag()) == tags.end() && Contains(m_chunks, pChunk))
+    ForEachChunkStillListed([&](CMeasureChunk* pChunk) {
+        if (std::find(tags.begin(), tags.end(), pChunk->GetTag()) == tags.end())
             pChunk->DeleteUndoable(pTransaction);
-    }
+    });
     if (m_bRepeatLast && pTransaction != nullptr)
         pTransaction->Execute(new COpMeasureMakeRepeatLast(this, false));
 }
 
 void CMeasure::DeleteVerticalEventsUndoable(CTransaction* pTransaction)
 {
-    const std::vector<CMeasureChunk*> chunks = m_chunks;
-    for (CMeasureChunk* pChunk : chunks) {
-        if (AsEvent(pChunk) != nullptr && Contains(m_chunks, pChunk))
+    ForEachChunkStillListed([&](CMeasureChunk* pChunk) {
+        if (AsEvent(pChunk) != nullptr)
             pChunk->DeleteUndoable(pTransaction);
-    }
+    });
 }
 
 void CMeasure::DeleteVoiceUndoable(CTransaction* pTransaction, int nSlot)
 {
     if (nSlot < 0 || nSlot >= CVerticalEventChunk::kVoiceSlots)
         return;
-    const std::vector<CMeasureChunk*> chunks = m_chunks;
-    for (CMeasureChunk* pChunk : chunks) {
+    ForEachChunkStillListed([&](CMeasureChunk* pChunk) {
         CVerticalEventChunk* pEvent = AsEvent(pChunk);
-        if (pEvent == nullptr || !Contains(m_chunks, pChunk))
-            continue;
+        if (pEvent == nullptr)
+            return;
         if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot))
             pVoice->DeleteUndoable(pTransaction);
+        // The voice's deletion may have taken the event along.
         if (Contains(m_chunks, pChunk) && pEvent->CountVoiceChunks() == 0)
             pEvent->DeleteUndoable(pTransaction);
-    }
+    });
 }
 
 void CMeasure::DeleteSelectionUndoable(CTransaction* pTransaction)
@@ -288,15 +282,12 @@ void CMeasure::DeleteSelectionUndoable(CTransaction* pTransaction)
     }
     if (CTimeSignatureChunk* pTime = GetTimeSignature(); pTime != nullptr && pTime->IsPendingSelected())
         pTime->DeleteUndoable(pTransaction);
-    const std::vector<CMeasureChunk*> chunks = m_chunks;
-    for (CMeasureChunk* pChunk : chunks) {
-        if (!Contains(m_chunks, pChunk))
-            continue;
+    ForEachChunkStillListed([&](CMeasureChunk* pChunk) {
         if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
             pEvent->DeleteSelectedUndoable(pTransaction);
         else if (pChunk->IsPendingSelected())
             pChunk->DeleteUndoable(pTransaction);
-    }
+    });
 }
 
 void CMeasure::CarryOverUndoable(CTransaction* pTransaction, CMeasure* pNext)
@@ -362,19 +353,22 @@ bool CMeasure::SplitAtUndoable(int nPageX, CMeasure* pNew, CTransaction* pTransa
     const int e = int(fraction);
     if (e <= 0 || e >= MEASURE_X_END)
         return false;
-    const std::vector<CMeasureChunk*> chunks = m_chunks;
-    for (CMeasureChunk* pChunk : chunks) {
+    const ChunkWalk walk = TakeChunkWalk();
+    ForEachChunkStillListed(walk, [&](CMeasureChunk* pChunk) {
         if (pChunk->GetPosition() >= e)
             ChangeMeasure(pTransaction, pChunk, pNew);
-    }
-    for (CMeasureChunk* pChunk : chunks) {
-        const long long x = pChunk->GetPosition();
-        const long long moved = x < e ? x * 32768 / e : (x - e) * 32768 / (32768 - e);
-        if (MovesWithRescale(pChunk))
-            MoveChunk(pTransaction, pChunk, int(moved));
-        if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
-            pEvent->ReanchorSpannersUndoable(pTransaction);
-    }
+    });
+    ForEachChunkStillListed(
+        walk,
+        [&](CMeasureChunk* pChunk) {
+            const long long x = pChunk->GetPosition();
+            const long long moved = x < e ? x * 32768 / e : (x - e) * 32768 / (32768 - e);
+            if (MovesWithRescale(pChunk))
+                MoveChunk(pTransaction, pChunk, int(moved));
+            if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
+                pEvent->ReanchorSpannersUndoable(pTransaction);
+        },
+        pNew);
     if (m_nRecogPage != -1) {
         MeasureRecogRecord left = GetRecogRecord();
         MeasureRecogRecord right = left;
@@ -399,7 +393,7 @@ void CMeasure::MergeWithUndoable(CMeasure* pOther, CTransaction* pTransaction, b
 {
     if (pOther == nullptr || pOther == this)
         return;
-    const std::vector<CMeasureChunk*> chunks = pOther->m_chunks;
+    const ChunkWalk walk = pOther->TakeChunkWalk();
     if (!bKeepPositions) {
         const double total = double(GetColumnWidth()) + double(pOther->GetColumnWidth());
         const int a = total > 0 ? int(double(GetColumnWidth()) / total * 32768.0) : MEASURE_X_END / 2;
@@ -408,10 +402,7 @@ void CMeasure::MergeWithUndoable(CMeasure* pOther, CTransaction* pTransaction, b
     }
     if (pTransaction != nullptr)
         pTransaction->Execute(new COpMeasureMakeRepeatLast(this, m_bRepeatLast && pOther->m_bRepeatLast));
-    for (CMeasureChunk* pChunk : chunks) {
-        if (pChunk->GetMeasure() == pOther)
-            ChangeMeasure(pTransaction, pChunk, this);
-    }
+    pOther->ForEachChunkStillListed(walk, [&](CMeasureChunk* pChunk) { ChangeMeasure(pTransaction, pChunk, this); });
     MeasureRecogRecord record;
     if (m_nRecogPage != -1 && m_nRecogPage == pOther->m_nRecogPage) {
         record.page = m_nRecogPage;
@@ -428,28 +419,26 @@ void CMeasure::MergeWithUndoable(CMeasure* pOther, CTransaction* pTransaction, b
 
 void CMeasure::RescalePositionsUndoable(int nFrom, int nTo, CTransaction* pTransaction)
 {
-    const std::vector<CMeasureChunk*> chunks = m_chunks;
-    for (CMeasureChunk* pChunk : chunks) {
+    const ChunkWalk walk = TakeChunkWalk();
+    ForEachChunkStillListed(walk, [&](CMeasureChunk* pChunk) {
         if (MovesWithRescale(pChunk))
-            MoveChunk(pTransaction, pChunk,
-                      nFrom + int(double(nTo - nFrom) / 32768.0 * double(pChunk->GetPosition())));
-    }
-    for (CMeasureChunk* pChunk : chunks) {
+            MoveChunk(pTransaction, pChunk, nFrom + int(double(nTo - nFrom) / 32768.0 * double(pChunk->GetPosition())));
+    });
+    ForEachChunkStillListed(walk, [&](CMeasureChunk* pChunk) {
         if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
             pEvent->ReanchorSpannersUndoable(pTransaction);
-    }
+    });
 }
 
 void CMeasure::MoveTextsToUndoable(CTransaction* pTransaction, CMeasure* pTarget)
 {
     if (pTarget == nullptr || pTarget == this)
         return;
-    const std::vector<CMeasureChunk*> chunks = m_chunks;
-    for (CMeasureChunk* pChunk : chunks) {
+    ForEachChunkStillListed([&](CMeasureChunk* pChunk) {
         const DWORD tag = pChunk->GetTag();
         if (tag == MakeTag("temk") || tag == MakeTag("temp") || tag == MakeTag("text"))
             ChangeMeasure(pTransaction, pChunk, pTarget);
-    }
+    });
 }
 
 // ------------------------------------------------------ stray spanner ends

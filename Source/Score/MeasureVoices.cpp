@@ -90,15 +90,14 @@ void CMeasure::AutoBeamUndoable(CTransaction* pTransaction)
 
 void CMeasure::RebeamUndoable(CTransaction* pTransaction)
 {
-    const std::vector<CMeasureChunk*> chunks = m_chunks;
-    for (CMeasureChunk* pChunk : chunks) {
-        if (pChunk->GetTag() != MakeTag("bea~") || std::find(m_chunks.begin(), m_chunks.end(), pChunk) == m_chunks.end())
-            continue;
+    ForEachChunkStillListed([&](CMeasureChunk* pChunk) {
+        if (pChunk->GetTag() != MakeTag("bea~"))
+            return;
         auto* pPiece = dynamic_cast<CBeamChunk*>(pChunk);
         CBeamChunkData* pBeam = pPiece != nullptr ? pPiece->GetKindData() : nullptr;
         if (pBeam != nullptr && pBeam->GetStemCount() <= 1 && !pBeam->IsGrace())
             pBeam->DeleteUndoable(pTransaction, 0);
-    }
+    });
     AutoBeamUndoable(pTransaction);
 }
 

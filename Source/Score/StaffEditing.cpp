@@ -637,14 +637,13 @@ void CStaff::MoveContentTo(CStaff* pOther)
         CMeasure* pTarget = pOther->GetMeasure(int(i));
         if (pMeasure == nullptr)
             continue;
-        const std::vector<CMeasureChunk*> chunks = pMeasure->GetChunks();
-        for (CMeasureChunk* pChunk : chunks) {
+        pMeasure->ForEachChunkStillListed([&](CMeasureChunk* pChunk) {
             // The chunk leaves this measure's list before it joins the
             // other one, so that no two measures list (and destroy) it.
             pChunk->RemoveFromMeasure(pMeasure, pTarget == nullptr, nullptr);
             if (pTarget != nullptr)
                 pChunk->SetMeasure(pTarget);
-        }
+        });
     }
 }
 

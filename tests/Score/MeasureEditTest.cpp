@@ -11,12 +11,14 @@
 #include "Score/Rest.h"
 #include "Score/Stem.h"
 #include "Score/TempoMark.h"
+#include "Score/Tie.h"
 #include "Score/Trill.h"
 #include "ScoreGrid.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace qv;
 using namespace qv::test;
@@ -299,6 +301,73 @@ TEST_F(MeasureEditTest, DeletingAVoiceTakesTheEventsItLeavesEmpty)
     EXPECT_EQ(pShared->GetVoiceChunk(1), nullptr);
     ASSERT_TRUE(m_grid.History().Undo());
     EXPECT_EQ(M(0)->CountEvents(), 2);
+}
+
+namespace {
+
+// A chord at x 0 of the first measure tied to one in the second: the tie's
+// piece in the first measure stands after the chord, at the same x.
+// Deleting the chord rebuilds the tie, which destroys that piece.
+CVerticalEventChunk* TiedOverTheBarline(ScoreGrid& grid)
+{
+    CTransaction* pTransaction = grid.Transaction();
+    CNoteChunk* notes[2] = {};
+    CVerticalEventChunk* pFirst = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, i), i == 0 ? 0 : 1000);
+        pFirst = pFirst != nullptr ? pFirst : pEvent;
+        pTransaction->Begin(kStep);
+        notes[i] = pTransaction->InsertNote(pTransaction->InsertStem(pEvent, 0, 4), 0x88004);
+        pTransaction->End();
+    }
+    CStaff* pStaff = grid.Measure(0, 0)->GetStaff();
+    pTransaction->Begin(kStep);
+    const DWORD id = pTransaction->NewObjectId();
+    pTransaction->Execute(new COpLongChunkCreate(pStaff, MakeTag("tie-"), id, 0));
+    CLongChunkData* pTie = pStaff->FindLongChunkData(id);
+    pTransaction->Execute(new COpLongChunkAssociate(pTie, notes[0]));
+    pTransaction->Execute(new COpLongChunkAssociate(pTie, notes[1]));
+    pTransaction->End();
+    return pFirst;
+}
+
+} // namespace
+
+// Walks over a measure that delete chunks must not touch what a deletion
+// destroyed along the way (run under the address sanitizer).
+TEST_F(MeasureEditTest, DeletingATiedChordDoesNotTripTheWalkOverItsMeasure)
+{
+    using Deletion = std::function<void(CMeasure*, CTransaction*)>;
+    const std::pair<const char*, Deletion> deletions[] = {
+        {"voice", [](CMeasure* pMeasure, CTransaction* pTransaction) { pMeasure->DeleteVoiceUndoable(pTransaction, 0); }},
+        {"events", [](CMeasure* pMeasure, CTransaction* pTransaction) { pMeasure->DeleteVerticalEventsUndoable(pTransaction); }},
+        {"all but clefs", [](CMeasure* pMeasure, CTransaction* pTransaction) {
+             pMeasure->DeleteChunksExceptUndoable(pTransaction, {TAG_CLEF});
+         }},
+        {"chunks of any tag", [](CMeasure* pMeasure, CTransaction* pTransaction) {
+             pMeasure->DeleteChunksOfTagUndoable(pTransaction, 0, false);
+         }},
+        {"contents", [](CMeasure* pMeasure, CTransaction* pTransaction) { pMeasure->DeleteContentsUndoable(pTransaction, false); }},
+        {"the measure itself", [](CMeasure* pMeasure, CTransaction*) { delete pMeasure; }},
+    };
+    for (const auto& [name, deletion] : deletions) {
+        for (const bool bUndo : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (bUndo ? " with undo" : " without undo"));
+            ScoreGrid grid(1, 2);
+            TiedOverTheBarline(grid);
+            CMeasure* pMeasure = grid.Measure(0, 0);
+            ASSERT_EQ(pMeasure->GetChunks().size(), 2u);
+            CTransaction* pTransaction = bUndo ? grid.Transaction() : nullptr;
+            if (pTransaction != nullptr)
+                pTransaction->Begin(kStep);
+            deletion(pMeasure, pTransaction);
+            if (pTransaction != nullptr)
+                pTransaction->End();
+            if (bUndo && grid.Measure(0, 0) == pMeasure)
+                EXPECT_EQ(pMeasure->CountEvents(), 0);
+            EXPECT_EQ(grid.Measure(0, 1)->CountEvents(), 1);
+        }
+    }
 }
 
 namespace {
