@@ -94,6 +94,18 @@ ImageDesc* NewImageDesc()
 
 int CreateImage(ImageDesc* pImage, int nHeight, int nWidth, int nType)
 {
+    const int nResult = CreateImageBlock(pImage, nHeight, nWidth, nType);
+    if (nResult != kImageOk)
+        return nResult;
+    // The pixels are left to the caller, but the padding word that ends each
+    // row is cleared so that files written from the block hold no stray bytes.
+    for (int y = 0; y < nHeight; ++y)
+        ClearRowPadding(pImage, y);
+    return kImageOk;
+}
+
+int CreateImageBlock(ImageDesc* pImage, int nHeight, int nWidth, int nType)
+{
     TypeLayout layout{};
     if (pImage == nullptr || !LayoutOfType(nType, layout) || nHeight < 1 || nWidth < 1)
         return kImageBadArgument;
@@ -140,11 +152,12 @@ int CreateImage(ImageDesc* pImage, int nHeight, int nWidth, int nType)
     pImage->firstRow = pImage->bits + std::ptrdiff_t(nHeight - 1) * nRowBytes;
     pImage->tag = 0;
     pImage->originX = pImage->originY = pImage->angle = 0.0;
-    // The pixels are left to the caller, but the padding word that ends each
-    // row is cleared so that files written from the block hold no stray bytes.
-    for (int y = 0; y < nHeight; ++y)
-        std::memset(pImage->bits + std::ptrdiff_t(y) * nRowBytes + nRowBytes - 4, 0, 4);
     return kImageOk;
+}
+
+void ClearRowPadding(ImageDesc* pImage, int nRow)
+{
+    std::memset(GetImageRow(pImage, nRow) + pImage->bytesPerRow - 4, 0, 4);
 }
 
 ImageDesc* NewBilevelImage(int nHeight, int nWidth)

@@ -67,6 +67,13 @@ ImageDesc* NewImageDesc();
 // limit), -4 for a type outside {0, 1, 2, 3, 4, 6, 7} or a size below 1.
 // The pixel bytes are not initialised.
 int CreateImage(ImageDesc* pImage, int nHeight, int nWidth, int nType);
+// CreateImage without touching any byte of the rows, not even their padding
+// words: a reader that fills the rows one by one clears each row's padding
+// (ClearRowPadding) before it fills the row, so that the rows it never
+// reaches (a file that fails early) never become resident memory.
+int CreateImageBlock(ImageDesc* pImage, int nHeight, int nWidth, int nType);
+// Clears the 4 bytes that end the row (row 0 the top row).
+void ClearRowPadding(ImageDesc* pImage, int nRow);
 ImageDesc* NewBilevelImage(int nHeight, int nWidth);
 // Frees the block and empties the record (which stays).
 void FreeImageData(ImageDesc* pImage);

@@ -31,8 +31,10 @@ int TiffErrorHandler(TIFF*, void* pUserData, const char* lpszModule, const char*
     return 1;
 }
 
-int TiffWarningHandler(TIFF*, void*, const char* lpszModule, const char* lpszFormat, va_list args)
+int TiffWarningHandler(TIFF*, void* pUserData, const char* lpszModule, const char* lpszFormat, va_list args)
 {
+    if (auto* pHandle = static_cast<TiffHandle*>(pUserData))
+        pHandle->bWarned = true;
     ImageLibMessageV(lpszModule, kImageMsgWarning, lpszFormat, args);
     return 1;
 }
@@ -176,20 +178,41 @@ bool StripsFitFile(TiffHandle* pHandle, std::uint32_t nHeight, std::uint16_t nSa
     }
 }
 
-// The scanlines of the current directory into the image's rows.
+// Whether libtiff complained while the rows decoded. An error always means
+// a damaged row. The fax decoders (Group 3, Group 4, modified Huffman) go on
+// past a truncated or garbled strip, filling the rows they cannot decode
+// with white and saying so only in warnings; a page read so would reach
+// recognition damaged, so for them a warning counts as a damaged row too.
+bool RowsDamaged(const TiffHandle* pHandle, bool bFaxData)
+{
+    return pHandle->bFailed || (bFaxData && pHandle->bWarned);
+}
+
+bool IsFaxCompression(std::uint16_t nCompression)
+{
+    return nCompression == COMPRESSION_CCITTRLE || nCompression == COMPRESSION_CCITTRLEW
+           || nCompression == COMPRESSION_CCITTFAX3 || nCompression == COMPRESSION_CCITTFAX4;
+}
+
+// The scanlines of the current directory into the image's rows, made by
+// CreateImageBlock: each row's padding is cleared as the row is reached, and
+// the first damaged row ends the read.
 int LoadTiff(TiffHandle* pHandle, ImageDesc* pImage, int nOrientation, int nSamples, int nPlanar)
 {
     TIFF* pTiff = pHandle->tiff;
     const int nHeight = GetImageHeight(pImage);
     if (nOrientation != ORIENTATION_TOPLEFT && nOrientation != ORIENTATION_BOTLEFT)
         ImageLibMessage("LoadTiff", kImageMsgWarning, "Orientation non geree: %d", nOrientation);
-    auto rowOf = [&](int nLine) {
-        return GetImageRow(pImage, nOrientation == ORIENTATION_BOTLEFT ? nHeight - 1 - nLine : nLine);
-    };
+    auto rowIndexOf = [&](int nLine) { return nOrientation == ORIENTATION_BOTLEFT ? nHeight - 1 - nLine : nLine; };
     const std::uint64_t nLineBytes = TIFFScanlineSize64(pTiff);
     const std::uint64_t nRowBytes = std::uint64_t(pImage->bytesPerRow);
     if (nLineBytes == 0)
         return kImageBadArgument;
+    std::uint16_t nCompression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
+    const bool bFaxData = IsFaxCompression(nCompression);
+    pHandle->bFailed = false;
+    pHandle->bWarned = false;
 
     if (nPlanar != PLANARCONFIG_SEPARATE) {
         // A scanline that fits its row is read in place; a longer one (more
@@ -198,8 +221,11 @@ int LoadTiff(TiffHandle* pHandle, ImageDesc* pImage, int nOrientation, int nSamp
         if (nLineBytes > nRowBytes && pBuffer == nullptr)
             return kImageFailed;
         for (int nLine = 0; nLine < nHeight; ++nLine) {
-            BYTE* pRow = rowOf(nLine);
-            if (TIFFReadScanline(pTiff, pBuffer != nullptr ? pBuffer : pRow, std::uint32_t(nLine), 0) < 0)
+            const int nRow = rowIndexOf(nLine);
+            ClearRowPadding(pImage, nRow);
+            BYTE* pRow = GetImageRow(pImage, nRow);
+            if (TIFFReadScanline(pTiff, pBuffer != nullptr ? pBuffer : pRow, std::uint32_t(nLine), 0) < 0
+                || RowsDamaged(pHandle, bFaxData))
                 return kImageFailed;
             if (pBuffer != nullptr)
                 std::memcpy(pRow, pBuffer, std::size_t(nRowBytes));
@@ -213,9 +239,13 @@ int LoadTiff(TiffHandle* pHandle, ImageDesc* pImage, int nOrientation, int nSamp
     const std::uint64_t nWidth = std::min<std::uint64_t>(std::uint64_t(GetImageWidth(pImage)), nLineBytes);
     for (int nSample = 0; nSample < nSamples; ++nSample) {
         for (int nLine = 0; nLine < nHeight; ++nLine) {
-            if (TIFFReadScanline(pTiff, pBuffer, std::uint32_t(nLine), std::uint16_t(nSample)) < 0)
+            if (TIFFReadScanline(pTiff, pBuffer, std::uint32_t(nLine), std::uint16_t(nSample)) < 0
+                || RowsDamaged(pHandle, bFaxData))
                 return kImageFailed;
-            BYTE* pRow = rowOf(nLine);
+            const int nRow = rowIndexOf(nLine);
+            if (nSample == 0)
+                ClearRowPadding(pImage, nRow);
+            BYTE* pRow = GetImageRow(pImage, nRow);
             for (std::uint64_t k = 0, nAt = std::uint64_t(nSample); k < nWidth && nAt < nRowBytes; ++k, nAt += nSamples)
                 pRow[nAt] = pBuffer[k];
         }
@@ -402,8 +432,9 @@ int ReadTiffPage(TiffHandle* pHandle, ImageDesc* pImage)
     if ((nBits != 1 && nBits != 8) || nSamples < 1 || nSamples > 4)
         return kImageBadArgument;
     // Pages are read by scanline: tiled pages are not supported. Nothing is
-    // allocated before the strips are known to fit the file.
-    if (nWidth < 1 || nHeight < 1 || nWidth > INT32_MAX || nHeight > INT32_MAX || TIFFIsTiled(pTiff)
+    // allocated before the size is a page's and the strips are known to fit
+    // the file.
+    if (nWidth < 1 || nHeight < 1 || nWidth > kMaxTiffPageSide || nHeight > kMaxTiffPageSide || TIFFIsTiled(pTiff)
         || !StripsFitFile(pHandle, nHeight, nSamples, nPlanar))
         return kImageBadArgument;
 
@@ -412,7 +443,7 @@ int ReadTiffPage(TiffHandle* pHandle, ImageDesc* pImage)
     int nType = kImageBilevel;
     if (nBits == 8)
         nType = nSamples == 1 ? kImageGrey : nSamples == 2 ? kImageTwoSample : nSamples == 3 ? kImageRgb : kImageRgb32;
-    const int nResult = CreateImage(pImage, int(nHeight), int(nWidth), nType);
+    const int nResult = CreateImageBlock(pImage, int(nHeight), int(nWidth), nType);
     if (nResult != kImageOk)
         return nResult;
     SetXRes(pImage, nXDpi);

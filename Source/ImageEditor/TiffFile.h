@@ -8,8 +8,9 @@
 // pages as BlackIsZero, one strip per page, with the Software text and the
 // local time.
 //
-// libtiff's errors go to the image library's message hook; the result codes
-// say what failed.
+// libtiff's errors and warnings go to the image library's message hook; the
+// result codes say what failed. A page whose rows libtiff reports damaged
+// while they decode does not read.
 #pragma once
 
 #include "ImageEditor/ImageDesc.h"
@@ -21,6 +22,13 @@ typedef struct tiff TIFF;
 namespace qv {
 
 class CImageFileWriter;
+
+// The largest width or height of a page the reader accepts, in pixels. No
+// page of music comes near it (an A3 page at 1200 dots per inch is 19,843
+// pixels tall), and recognition, whose page fields are 16-bit, refuses pages
+// above it anyway; a file claiming more is damaged or crafted, and reading
+// it would only spend up to the image memory limit on a page nothing can use.
+inline constexpr std::uint32_t kMaxTiffPageSide = 32767;
 
 // TIFF Compression tag values the writers use.
 inline constexpr std::uint16_t kTiffNoCompression = 1;
@@ -36,6 +44,7 @@ struct TiffHandle {
     std::uint64_t nFileSize;       // of a file opened for reading
     CImageFileWriter* pWriter;     // the file a write handle writes
     bool bFailed;                  // a write or libtiff call failed
+    bool bWarned;                  // libtiff warned since the reader last cleared it
 };
 
 // The text written into the Software tag of every page (at most 256 characters).
@@ -54,7 +63,10 @@ int NextTIFFImage(TiffHandle* pHandle);
 int GetTiffCompression(TiffHandle* pHandle, std::uint16_t* pCompression);
 
 // Reads the current directory into an empty descriptor: 0, -4 (unsupported
-// or damaged layout), -1 (unreadable rows) or the CreateImage code.
+// or damaged layout, or a side above kMaxTiffPageSide), -1 (unreadable rows,
+// among them rows libtiff could only decode by filling them in) or the
+// CreateImage code. The rows are touched only as they decode, so a page that
+// fails early costs no memory for the rows it never reached.
 int ReadTiffPage(TiffHandle* pHandle, ImageDesc* pImage);
 // Every directory from the current one on; null when any page fails.
 ImageShell* LoadTiffPages(TiffHandle* pHandle);

@@ -4,12 +4,14 @@
 //
 //   make_image_seeds <folder>
 #include "ImageEditor/ImageFiles.h"
+#include "ImageEditor/TiffFile.h"
 
 #include <tiffio.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace qv;
 
@@ -75,6 +77,42 @@ bool WriteLayout(const std::string& strPath, std::uint16_t nBits, std::uint16_t 
     return bOk;
 }
 
+// A one-page Group 4 file whose strip holds the bytes given, as they are.
+bool WriteGroup4Strip(const std::string& strPath, std::uint32_t nWidth, std::uint32_t nHeight,
+                      std::vector<unsigned char> strip)
+{
+    TIFF* pTiff = TIFFOpen(strPath.c_str(), "w");
+    if (pTiff == nullptr)
+        return false;
+    TIFFSetField(pTiff, TIFFTAG_IMAGEWIDTH, nWidth);
+    TIFFSetField(pTiff, TIFFTAG_IMAGELENGTH, nHeight);
+    TIFFSetField(pTiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(pTiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(pTiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, nHeight);
+    const bool bOk = TIFFWriteRawStrip(pTiff, 0, strip.data(), tmsize_t(strip.size())) == tmsize_t(strip.size());
+    TIFFClose(pTiff);
+    return bOk;
+}
+
+// A Group 4 page cut in the middle of its strip: libtiff decodes the rest
+// as white rows with warnings, which the reader takes for a damaged page.
+bool WriteCutGroup4(const std::string& strPath)
+{
+    ImageDesc* pImage = Pattern(kImageBilevel, 64, 40);
+    const bool bSaved = pImage != nullptr && SaveImage(strPath.c_str(), pImage, kFormatTiffG4) == kImageOk;
+    DeleteImage(pImage);
+    std::vector<unsigned char> strip;
+    if (TIFF* pTiff = bSaved ? TIFFOpen(strPath.c_str(), "r") : nullptr) {
+        strip.resize(std::size_t(TIFFRawStripSize(pTiff, 0)));
+        if (TIFFReadRawStrip(pTiff, 0, strip.data(), tmsize_t(strip.size())) != tmsize_t(strip.size()))
+            strip.clear();
+        TIFFClose(pTiff);
+    }
+    strip.resize(strip.size() / 2);
+    return !strip.empty() && WriteGroup4Strip(strPath, 64, 40, strip);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,6 +142,10 @@ int main(int argc, char** argv)
                && WriteLayout(path("bilevel-black-is-zero.tif"), 1, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG,
                               ORIENTATION_TOPLEFT, COMPRESSION_CCITTFAX3)
                && WriteLayout(path("grey-4bits.tif"), 4, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG,
-                              ORIENTATION_TOPLEFT, COMPRESSION_NONE);
+                              ORIENTATION_TOPLEFT, COMPRESSION_NONE)
+               && WriteCutGroup4(path("group4-cut-strip.tif"))
+               // A white page one pixel wider than any page the reader takes
+               // (0xFF: one Group 4 code per row, "as the row above").
+               && WriteGroup4Strip(path("group4-wider-than-a-page.tif"), kMaxTiffPageSide + 1, 8, {0xFF});
     return bOk ? 0 : 1;
 }

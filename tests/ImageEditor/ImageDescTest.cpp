@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -63,6 +68,42 @@ TEST(ImageDescTest, TypesAndSizesOutsideTheTableAllocateNothing)
     EXPECT_EQ(CreateImage(&image, 1 << 20, 1 << 20, kImageRgb32), kImageFailed);
     EXPECT_EQ(image.dib, nullptr);
     EXPECT_EQ(NewBilevelImage(0, 5), nullptr);
+}
+
+// The share of the pixel rows' memory pages that are resident.
+double ResidentShare(const ImageDesc* pImage)
+{
+    const std::uintptr_t nPage = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto nStart = std::uintptr_t(pImage->bits) & ~(nPage - 1);
+    const auto nEnd = std::uintptr_t(pImage->firstRow + pImage->bytesPerRow);
+    std::vector<unsigned char> pages((nEnd - nStart + nPage - 1) / nPage);
+    if (::mincore(reinterpret_cast<void*>(nStart), nEnd - nStart, pages.data()) != 0)
+        return -1.0;
+    return double(std::count_if(pages.begin(), pages.end(), [](unsigned char c) { return (c & 1) != 0; }))
+           / double(pages.size());
+}
+
+TEST(ImageDescTest, ABlockForRowsStillToComeTouchesNoneOfThem)
+{
+    // 64 MB of rows of 2000 bytes: clearing every row's padding touches
+    // every memory page of them.
+    const int nWidth = 16000, nHeight = 32000;
+    ImagePtr pCleared(NewImageDesc());
+    ASSERT_EQ(CreateImage(pCleared.get(), nHeight, nWidth, kImageBilevel), kImageOk);
+    EXPECT_GT(ResidentShare(pCleared.get()), 0.9);
+    pCleared.reset();
+
+    ImagePtr pBlock(NewImageDesc());
+    ASSERT_EQ(CreateImageBlock(pBlock.get(), nHeight, nWidth, kImageBilevel), kImageOk);
+    EXPECT_EQ(GetImageWidth(pBlock.get()), nWidth);
+    EXPECT_EQ(GetImageHeight(pBlock.get()), nHeight);
+    EXPECT_LT(ResidentShare(pBlock.get()), 0.1);
+    BYTE* pRow = GetImageRow(pBlock.get(), 7);
+    std::memset(pRow, 0xFF, std::size_t(pBlock->bytesPerRow));
+    ClearRowPadding(pBlock.get(), 7);
+    EXPECT_EQ(pRow[pBlock->bytesPerRow - 5], 0xFF);
+    for (int i = pBlock->bytesPerRow - 4; i < pBlock->bytesPerRow; ++i)
+        EXPECT_EQ(pRow[i], 0);
 }
 
 TEST(ImageDescTest, PalettesOfTheTypes)

@@ -381,11 +381,11 @@ TEST_F(TiffFileTest, DamagedFilesAreRefusedBeforeAnythingIsAllocated)
     cases.push_back({"strip beyond the end", RawTiff{8, 2, 8, 1, 1, pixels, 1 << 20, 16}});
     // An uncompressed page whose strips cannot hold its rows: a small file
     // must not make the program allocate the page it claims.
-    cases.push_back({"huge uncompressed page", RawTiff{60000, 60000, 8, 1, 1, pixels, -1, -1}});
+    cases.push_back({"huge uncompressed page", RawTiff{30000, 30000, 8, 1, 1, pixels, -1, -1}});
     cases.push_back({"no width", RawTiff{0, 2, 8, 1, 1, pixels, -1, -1}});
     // Compressed strips far too small for the rows they claim.
-    cases.push_back({"Group 4 bomb", RawTiff{6912, 64504, 1, 1, 0, pixels, -1, -1, 4}});
-    cases.push_back({"LZW bomb", RawTiff{60000, 60000, 8, 1, 1, pixels, -1, -1, 5}});
+    cases.push_back({"Group 4 bomb", RawTiff{6912, 30000, 1, 1, 0, pixels, -1, -1, 4}});
+    cases.push_back({"LZW bomb", RawTiff{30000, 30000, 8, 1, 1, pixels, -1, -1, 5}});
     cases.push_back({"PackBits bomb", RawTiff{4000, 4000, 8, 1, 1, pixels, -1, -1, 32773}});
     for (const DamageCase& c : cases) {
         const std::string strPath = Path("damaged.tif");
@@ -421,6 +421,85 @@ TEST_F(TiffFileTest, DamagedFilesAreRefusedBeforeAnythingIsAllocated)
         std::uint16_t nCompression = 0;
         ShellPtr pPages(LoadImagePages(Path("cut.tif").c_str(), &nCompression));
         (void)pPages;
+    }
+}
+
+TEST_F(TiffFileTest, PagesLargerThanAnyPageOfMusicAreRefused)
+{
+    // 0xFF is a run of Group 4 "same as the row above" codes, one bit a row:
+    // a valid white page of as many rows as the file has bits.
+    struct SizeCase {
+        std::uint32_t nWidth, nHeight;
+        int nExpected;
+    };
+    const SizeCase cases[] = {
+        {kMaxTiffPageSide, 8, kImageOk},
+        {8, kMaxTiffPageSide, kImageOk},
+        {kMaxTiffPageSide + 1, 8, kImageBadArgument},
+        {8, kMaxTiffPageSide + 1, kImageBadArgument},
+        // 11 KB that once took 1 GB and many seconds to decode.
+        {90000, 90000, kImageBadArgument},
+    };
+    for (const SizeCase& c : cases) {
+        const std::vector<std::uint8_t> strip(c.nHeight / 8 + 1, 0xFF);
+        WriteFileBytes(Path("white.tif"), BuildRawTiff(RawTiff{c.nWidth, c.nHeight, 1, 1, 0, strip, -1, -1, 4}));
+        int nResult = 1;
+        ImagePtr pImage = ReadFirstPage(Path("white.tif"), &nResult);
+        EXPECT_EQ(nResult, c.nExpected) << c.nWidth << " x " << c.nHeight;
+        if (pImage) {
+            EXPECT_EQ(GetImageHeight(pImage.get()), int(c.nHeight));
+            EXPECT_EQ(CountSet(pImage.get()), 0);
+        }
+    }
+}
+
+TEST_F(TiffFileTest, DamagedGroup4RowsMakeThePageUnreadable)
+{
+    // The strip of a page with ink on every row, taken from a file the
+    // library wrote, then stored again whole and damaged.
+    ImagePtr pPage = MakeBilevel(800, 600, [](int x, int y) { return (x / 8 + y / 7) % 5 == 0; });
+    ASSERT_EQ(SaveImage(Path("page.tif").c_str(), pPage.get(), kFormatTiffG4), kImageOk);
+    std::vector<std::uint8_t> strip;
+    {
+        TIFF* pTiff = TIFFOpen(Path("page.tif").c_str(), "r");
+        ASSERT_NE(pTiff, nullptr);
+        strip.resize(std::size_t(TIFFRawStripSize(pTiff, 0)));
+        ASSERT_EQ(TIFFReadRawStrip(pTiff, 0, strip.data(), tmsize_t(strip.size())), tmsize_t(strip.size()));
+        TIFFClose(pTiff);
+    }
+    std::vector<std::uint8_t> noisyTail = strip, noise = strip;
+    std::uint32_t nSeed = 12345;
+    for (std::size_t i = 0; i < strip.size(); ++i) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        noise[i] = std::uint8_t(nSeed >> 24);
+        if (i >= strip.size() / 3)
+            noisyTail[i] = noise[i];
+    }
+    struct StripCase {
+        const char* lpszName;
+        std::vector<std::uint8_t> bytes;
+        int nExpected;
+    };
+    const StripCase cases[] = {
+        {"whole", strip, kImageOk},
+        // libtiff decodes these with warnings only, the rows it cannot read
+        // left white.
+        {"cut to a third", std::vector<std::uint8_t>(strip.begin(), strip.begin() + std::ptrdiff_t(strip.size() / 3)),
+         kImageFailed},
+        {"noise after a third", noisyTail, kImageFailed},
+        {"noise", noise, kImageFailed},
+    };
+    for (const StripCase& c : cases) {
+        WriteFileBytes(Path("damaged.tif"), BuildRawTiff(RawTiff{800, 600, 1, 1, 0, c.bytes, -1, -1, 4}));
+        int nResult = 1;
+        ImagePtr pImage = ReadFirstPage(Path("damaged.tif"), &nResult);
+        EXPECT_EQ(nResult, c.nExpected) << c.lpszName;
+        if (pImage) {
+            EXPECT_EQ(CountSet(pImage.get()), CountSet(pPage.get())) << c.lpszName;
+        }
+        std::uint16_t nCompression = 0;
+        ShellPtr pPages(LoadImagePagesBinarized(Path("damaged.tif").c_str(), &nCompression, 0));
+        EXPECT_EQ(pPages != nullptr, c.nExpected == kImageOk) << c.lpszName;
     }
 }
 
