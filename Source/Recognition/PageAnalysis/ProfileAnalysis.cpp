@@ -132,8 +132,18 @@ int FindHistogramPeak(const int16_t* hist)
     const int lastWord = 8 + h - 1;
     int level = b - b / 4;
     int peak = 4095;
+    // The level drops by an eighth of the largest bin every round, which
+    // bounds the rounds. Below 8 that eighth is 0: the level stays, every
+    // round finds the candidate the first one found, and from the third round
+    // on the peak would swap between it and the index below it for ever. Such
+    // a histogram stops after its second round with a candidate, where a run
+    // that reaches the stop value stops too. Without a candidate the peak
+    // still steps down to the stop value.
+    const bool bLevelStays = b / 8 == 0;
+    int rounds = 0;
     while (peak > r + r / 4 + 8 && level >= b / 2) {
         level -= b / 8;
+        ++rounds;
         int next = peak;
         int first = -1;
         for (int w = 10; w <= lastWord; ++w) {
@@ -152,6 +162,8 @@ int FindHistogramPeak(const int16_t* hist)
         if (next == peak)
             --next;
         peak = next;
+        if (bLevelStays && rounds == 2 && first >= 0 && first != lastWord)
+            break;
     }
     return peak - 8;
 }

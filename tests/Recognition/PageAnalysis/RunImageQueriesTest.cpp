@@ -238,3 +238,35 @@ TEST(ProfileAnalysis, HistogramAndScans)
     EXPECT_EQ(LastAtLeast(10, 100, 110, values), 99);
     EXPECT_EQ(LastBelow(3, 100, 110, values), 106);
 }
+
+TEST(ProfileAnalysis, HistogramPeakEndsForEveryLargestBin)
+{
+    // A band 20 pixels tall with one filled bin, reference value 4: the
+    // search stops at a peak value of 4 + 4 / 4 = 5 or below.
+    struct PeakCase {
+        const char* name;
+        int value;
+        int16_t count;
+        int peak;
+    };
+    const PeakCase cases[] = {
+        {"below the stop value", 3, 16, 4},
+        // Three rounds, the level falling by 2 each: the peak swaps between
+        // the bins after and at the filled one and ends after it.
+        {"above the stop value", 12, 16, 13},
+        // An eighth of 4 is 0: the level never falls, and the peak swapped
+        // for ever between 13 and 12.
+        {"small bin above the stop value", 12, 4, 12},
+        {"small bin below the stop value", 3, 4, 4},
+        // No bin above the level: the peak steps down to the stop value.
+        {"no bin above the level", 12, 2, 5},
+    };
+    for (const PeakCase& c : cases) {
+        int16_t histogram[9 + 20 + 1] = {};
+        histogram[3] = 20;
+        histogram[6] = 4;
+        histogram[7] = c.count;
+        histogram[8 + c.value] = c.count;
+        EXPECT_EQ(FindHistogramPeak(histogram), c.peak) << c.name;
+    }
+}
