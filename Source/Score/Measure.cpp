@@ -430,6 +430,34 @@ void CMeasure::SortChunks()
                      [](const CMeasureChunk* a, const CMeasureChunk* b) { return a->GetPosition() < b->GetPosition(); });
 }
 
+int CMeasure::GetRankAtPosition(const CMeasureChunk* pChunk) const
+{
+    int rank = 0;
+    for (const CMeasureChunk* pEach : m_chunks) {
+        if (pEach == pChunk)
+            return rank;
+        if (pEach->GetPosition() == pChunk->GetPosition())
+            ++rank;
+    }
+    return -1;
+}
+
+void CMeasure::SetRankAtPosition(CMeasureChunk* pChunk, int nRank)
+{
+    const auto found = std::find(m_chunks.begin(), m_chunks.end(), pChunk);
+    if (found == m_chunks.end() || nRank < 0 || GetRankAtPosition(pChunk) == nRank)
+        return;
+    m_chunks.erase(found);
+    const int x = pChunk->GetPosition();
+    auto at = std::find_if(m_chunks.begin(), m_chunks.end(), [x](const CMeasureChunk* p) { return p->GetPosition() >= x; });
+    for (; nRank > 0 && at != m_chunks.end() && (*at)->GetPosition() == x; --nRank)
+        ++at;
+    m_chunks.insert(at, pChunk);
+    if (pChunk->GetTag() == TAG_CLEF && m_pStaff != nullptr)
+        m_pStaff->RefreshClefChain();
+    RebuildColumn();
+}
+
 void CMeasure::TransferChunksTo(CMeasure* pTarget)
 {
     std::vector<CMeasureChunk*> chunks;

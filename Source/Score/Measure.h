@@ -133,6 +133,12 @@ public:
     bool RemoveChunk(CMeasureChunk* pChunk, bool bDestroy, CScoreObjectList* pRemoved);
     // Stable sort by x.
     void SortChunks();
+    // How many chunks at the chunk's x stand before it (-1 when it is not
+    // listed), and the move that puts it back after that many: undo brings a
+    // deleted chunk back where it stood among chunks at the same x, since
+    // their order decides the times of the events and which clef is in force.
+    int GetRankAtPosition(const CMeasureChunk* pChunk) const;
+    void SetRankAtPosition(CMeasureChunk* pChunk, int nRank);
     void TransferChunksTo(CMeasure* pTarget);
     void CollectChunksAndSelf(CScoreObjectList* pList);
     const std::vector<CMeasureChunk*>& GetChunks() const { return m_chunks; }

@@ -455,6 +455,21 @@ void CStaff::RemoveLongChunkData(CLongChunkData* pData)
         pData->SetStaffPointer(nullptr);
 }
 
+int CStaff::IndexOfLongChunkData(const CLongChunkData* pData) const
+{
+    const auto found = std::find(m_longChunks.begin(), m_longChunks.end(), pData);
+    return found != m_longChunks.end() ? int(found - m_longChunks.begin()) : -1;
+}
+
+void CStaff::MoveLongChunkData(CLongChunkData* pData, int nIndex)
+{
+    const int index = IndexOfLongChunkData(pData);
+    if (index < 0 || nIndex < 0 || index == nIndex)
+        return;
+    m_longChunks.erase(m_longChunks.begin() + index);
+    m_longChunks.insert(m_longChunks.begin() + std::min(nIndex, int(m_longChunks.size())), pData);
+}
+
 CLongChunkData* CStaff::FindLongChunkData(DWORD nId) const
 {
     for (CLongChunkData* pData : m_longChunks) {

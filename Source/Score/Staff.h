@@ -171,6 +171,11 @@ public:
     const std::vector<CLongChunkData*>& GetLongChunks() const { return m_longChunks; }
     bool AttachLongChunkData(CLongChunkData* pData);
     void RemoveLongChunkData(CLongChunkData* pData);
+    // The spanner's index in the list (-1 when not listed), and the move
+    // that puts it at an index (the end when past it): undo brings a deleted
+    // spanner back where it was listed, the order the file keeps.
+    int IndexOfLongChunkData(const CLongChunkData* pData) const;
+    void MoveLongChunkData(CLongChunkData* pData, int nIndex);
     CLongChunkData* FindLongChunkData(DWORD nId) const;
     // Rebuilds the pieces of every spanner, in list order.
     void RecalcLongChunks();

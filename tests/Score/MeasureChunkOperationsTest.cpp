@@ -294,3 +294,49 @@ TEST_F(MeasureChunkOperationsTest, DraggingAlongTheMeasureAndTheLyricLine)
     ASSERT_TRUE(m_grid.History().Undo());
     EXPECT_EQ(M(1)->GetLyricsPos(), CMeasure::kDefaultLyricsPos);
 }
+
+// Chunks at one x keep their order through a deletion and its undo, however
+// many go in the step: their order decides the clef in force and the times
+// of the events.
+TEST_F(MeasureChunkOperationsTest, UndoneDeletionsKeepTheOrderOfChunksAtOneX)
+{
+    CClefChunk* pClef = m_grid.InsertClef(M(1), 0, CClefChunk::TYPE_BASS);
+    ASSERT_NE(pClef, nullptr);
+    const DWORD clefId = pClef->GetId();
+    for (int i = 0; i < 3; ++i) {
+        T()->Begin(kStep);
+        CVerticalEventChunk* pEvent = T()->InsertVerticalEvent(M(1), 0);
+        ASSERT_NE(pEvent, nullptr);
+        ASSERT_NE(T()->InsertRest(pEvent, 0, 4 + i), nullptr);
+        T()->End();
+    }
+    Mark(1, 0);
+    const auto Order = [this] {
+        std::vector<std::pair<DWORD, int>> order; // ids with the events' times
+        for (const CMeasureChunk* pChunk : M(1)->GetChunks()) {
+            const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+            order.emplace_back(pChunk->GetId(), pEvent != nullptr ? pEvent->GetEventTime() : -1);
+        }
+        return order;
+    };
+    const auto before = Order();
+    ASSERT_EQ(before.size(), 5u);
+
+    // The whole contents, first to last, and each chunk by itself.
+    T()->Begin(kStep);
+    CSystemManager::DeleteMeasureContentsUndoable(M(1), T());
+    T()->End();
+    ASSERT_TRUE(M(1)->GetChunks().empty());
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Order(), before);
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        T()->Begin(kStep);
+        CSystemManager::DeleteChunkUndoable(M(1)->GetChunks()[i], T());
+        T()->End();
+        ASSERT_TRUE(m_grid.History().Undo());
+        EXPECT_EQ(Order(), before);
+    }
+    ASSERT_NE(M(1)->GetClefAt(0), nullptr);
+    EXPECT_EQ(M(1)->GetClefAt(0)->GetId(), clefId);
+}

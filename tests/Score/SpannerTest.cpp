@@ -397,3 +397,38 @@ TEST_F(TupletRecordsTest, VersionGatesOfTheTupletRecord)
         DeleteRecordTrees(&m_objects);
     }
 }
+
+// A deleted spanner comes back at its place in the staff's list, the order
+// the file keeps, and its markers at their places among the chunks at their
+// x (the pieces are laid out again).
+TEST_F(SpannerTest, UndoneDeletionKeepsTheSpannersPlaceInTheStaffAndItsMarkersPlaces)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(Tuplet(0, 1000, 1, 2000), nullptr);
+    m_grid.InsertEvent(M(0), 1000);
+    const auto ChunkIds = [this] {
+        std::vector<DWORD> ids;
+        for (const CMeasure* pMeasure : {M(0), M(1)})
+            for (const CMeasureChunk* pChunk : pMeasure->GetChunks())
+                if (dynamic_cast<const CLongChunk*>(pChunk) == nullptr)
+                    ids.push_back(pChunk->GetId());
+        return ids;
+    };
+    std::vector<DWORD> spanners;
+    for (const CLongChunkData* pData : Staff()->GetLongChunks())
+        spanners.push_back(pData->GetId());
+    const std::vector<DWORD> chunks = ChunkIds();
+    ASSERT_EQ(spanners.size(), 3u);
+    for (size_t i = 0; i < spanners.size(); ++i) {
+        SCOPED_TRACE(i);
+        T()->Begin(kStep);
+        ASSERT_TRUE(Staff()->GetLongChunks()[i]->DeleteUndoable(T(), 0));
+        T()->End();
+        ASSERT_TRUE(m_grid.History().Undo());
+        std::vector<DWORD> after;
+        for (const CLongChunkData* pData : Staff()->GetLongChunks())
+            after.push_back(pData->GetId());
+        EXPECT_EQ(after, spanners);
+        EXPECT_EQ(ChunkIds(), chunks);
+    }
+}

@@ -37,6 +37,7 @@ COperation* COpClefIns::CreateInverse()
     CopyTargetTo(pInverse);
     pInverse->SetChunkDepth(1);
     pInverse->m_nPlace = m_nPlace;
+    pInverse->m_nRank = m_nRank;
     return pInverse;
 }
 
@@ -45,7 +46,11 @@ bool COpClefIns::Apply()
     if (!EnsureResolved())
         return false;
     auto* pMeasure = dynamic_cast<CMeasure*>(m_target.objects[TARGET_MEASURE]);
-    return pMeasure != nullptr && ApplyTo(pMeasure, m_nPlace, m_target.ids[TARGET_CHUNK]);
+    if (pMeasure == nullptr || !ApplyTo(pMeasure, m_nPlace, m_target.ids[TARGET_CHUNK]))
+        return false;
+    pMeasure->SetRankAtPosition(dynamic_cast<CMeasureChunk*>(pMeasure->FindChunkById(m_target.ids[TARGET_CHUNK])),
+                                m_nRank);
+    return true;
 }
 
 bool COpClefIns::ApplyTo(CMeasure* pMeasure, int nPlace, DWORD nId)
@@ -71,6 +76,7 @@ COperation* COpClefDel::CreateInverse()
     CopyTargetTo(pInverse);
     pInverse->SetChunkDepth(0);
     pInverse->m_nPlace = m_nPlace;
+    pInverse->m_nRank = m_nRank;
     return pInverse;
 }
 
@@ -79,7 +85,10 @@ bool COpClefDel::Apply()
     if (!EnsureResolved())
         return false;
     CClefChunk* pClef = TargetClef(m_target);
-    return pClef != nullptr && ApplyTo(pClef);
+    if (pClef == nullptr || pClef->GetMeasure() == nullptr)
+        return false;
+    m_nRank = pClef->GetMeasure()->GetRankAtPosition(pClef);
+    return ApplyTo(pClef);
 }
 
 bool COpClefDel::ApplyTo(CClefChunk* pClef)

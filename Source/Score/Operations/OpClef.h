@@ -26,6 +26,9 @@ private:
     friend class COpClefDel;
     COpClefIns() = default;
     int m_nPlace = 0;
+    // Undoing a deletion: how many chunks at the place stood before it (-1:
+    // after all of them, as a new clef goes).
+    int m_nRank = -1;
 };
 
 class COpClefDel : public CScoreAtomOperation {
@@ -40,6 +43,7 @@ private:
     friend class COpClefIns;
     COpClefDel() = default;
     int m_nPlace = 0;
+    int m_nRank = -1; // taken as the clef goes
 };
 
 class COpClefChg : public CScoreAtomOperation {

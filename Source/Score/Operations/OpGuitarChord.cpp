@@ -21,6 +21,7 @@ COperation* COpGuitarChordChunkIns::CreateInverse()
     CopyTargetTo(pInverse);
     pInverse->SetChunkDepth(1);
     pInverse->m_nX = m_nX;
+    pInverse->m_nRank = m_nRank;
     return pInverse;
 }
 
@@ -34,6 +35,7 @@ bool COpGuitarChordChunkIns::Apply()
     auto* pChord = new CGuitarChordChunk(m_target.ids[TARGET_CHUNK]);
     pChord->SetPosition(m_nX);
     pChord->SetMeasure(pMeasure);
+    pMeasure->SetRankAtPosition(pChord, m_nRank);
     return true;
 }
 
@@ -86,6 +88,7 @@ COperation* COpGuitarChordChunkDel::CreateInverse()
     CopyTargetTo(pInverse);
     pInverse->SetChunkDepth(0);
     pInverse->m_nX = m_nX;
+    pInverse->m_nRank = m_nRank;
     return pInverse;
 }
 
@@ -94,7 +97,10 @@ bool COpGuitarChordChunkDel::Apply()
     if (!EnsureResolved())
         return false;
     auto* pChord = dynamic_cast<CGuitarChordChunk*>(m_target.objects[TARGET_CHUNK]);
-    return pChord != nullptr && pChord->RemoveFromMeasure(pChord->GetMeasure(), true, nullptr);
+    if (pChord == nullptr || pChord->GetMeasure() == nullptr)
+        return false;
+    m_nRank = pChord->GetMeasure()->GetRankAtPosition(pChord);
+    return pChord->RemoveFromMeasure(pChord->GetMeasure(), true, nullptr);
 }
 
 } // namespace qv

@@ -22,6 +22,9 @@ private:
     friend class COpGuitarChordChunkDel;
     COpGuitarChordChunkIns() = default;
     int m_nX = 0;
+    // Undoing a deletion: how many chunks at x stood before it (-1: after
+    // all of them, as a new chord goes).
+    int m_nRank = -1;
 };
 
 // The chord's record and appearance override.
@@ -51,6 +54,7 @@ private:
     friend class COpGuitarChordChunkIns;
     COpGuitarChordChunkDel() = default;
     int m_nX = 0;
+    int m_nRank = -1; // taken as the chord goes
 };
 
 } // namespace qv

@@ -68,6 +68,7 @@ COperation* COpLongChunkCreate::CreateInverse()
     CopyTargetTo(pInverse);
     pInverse->m_nTag = m_nTag;
     pInverse->m_nSubtype = m_nSubtype;
+    pInverse->m_nIndex = m_nIndex;
     return pInverse;
 }
 
@@ -75,7 +76,11 @@ bool COpLongChunkCreate::Apply()
 {
     if (!EnsureResolved())
         return false;
-    return CreateData(TargetStaff(m_target), m_nTag, m_target.ids[TARGET_CHUNK], m_nSubtype);
+    CStaff* pStaff = TargetStaff(m_target);
+    if (!CreateData(pStaff, m_nTag, m_target.ids[TARGET_CHUNK], m_nSubtype))
+        return false;
+    pStaff->MoveLongChunkData(pStaff->FindLongChunkData(m_target.ids[TARGET_CHUNK]), m_nIndex);
+    return true;
 }
 
 bool COpLongChunkCreate::CreateData(CStaff* pStaff, DWORD nTag, DWORD nId, int nSubtype)
@@ -130,6 +135,7 @@ COperation* COpLongChunkDel::CreateInverse()
     CopyTargetTo(pInverse);
     pInverse->m_nTag = m_nTag;
     pInverse->m_nSubtype = m_nSubtype;
+    pInverse->m_nIndex = m_nIndex;
     return pInverse;
 }
 
@@ -138,8 +144,10 @@ bool COpLongChunkDel::Apply()
     if (!EnsureResolved())
         return false;
     // Already gone counts as done.
-    if (CLongChunkData* pData = ResolveData())
+    if (CLongChunkData* pData = ResolveData()) {
+        m_nIndex = pData->GetStaff() != nullptr ? pData->GetStaff()->IndexOfLongChunkData(pData) : -1;
         return ApplyTo(pData);
+    }
     return true;
 }
 
@@ -169,6 +177,7 @@ COperation* COpLongChunkEndCreate::CreateInverse()
     pInverse->SetChunkDepth(1);
     pInverse->m_nTag = m_nTag;
     pInverse->m_nPlace = m_nPlace;
+    pInverse->m_nRank = m_nRank;
     return pInverse;
 }
 
@@ -185,9 +194,11 @@ bool COpLongChunkEndCreate::Apply()
     // A spanner may stand on another staff of the part than its marker.
     if (pData == nullptr && pStaff->GetPart() != nullptr)
         pData = pStaff->GetPart()->FindLongChunkData(dataId);
-    if (pData == nullptr)
+    if (pData == nullptr || !ApplyTo(pData, pMeasure, m_nTag, m_target.ids[TARGET_CHUNK], m_nPlace))
         return false;
-    return ApplyTo(pData, pMeasure, m_nTag, m_target.ids[TARGET_CHUNK], m_nPlace);
+    pMeasure->SetRankAtPosition(dynamic_cast<CMeasureChunk*>(pMeasure->FindChunkById(m_target.ids[TARGET_CHUNK])),
+                                m_nRank);
+    return true;
 }
 
 bool COpLongChunkEndCreate::ApplyTo(CLongChunkData* pData, CMeasure* pMeasure, DWORD nTag, DWORD nId, int nPlace)
@@ -220,6 +231,7 @@ COperation* COpLongChunkEndDel::CreateInverse()
     pInverse->SetChunkDepth(0);
     pInverse->m_nTag = m_nTag;
     pInverse->m_nPlace = m_nPlace;
+    pInverse->m_nRank = m_nRank;
     return pInverse;
 }
 
@@ -231,6 +243,7 @@ bool COpLongChunkEndDel::Apply()
     if (pMarker == nullptr)
         return false;
     CLongChunkData* pData = pMarker->GetData();
+    m_nRank = pMarker->GetMeasure() != nullptr ? pMarker->GetMeasure()->GetRankAtPosition(pMarker) : -1;
     pMarker->RemoveFromMeasure(pMarker->GetMeasure(), true, nullptr);
     // Without the marker the spanner loses its pieces and coverage.
     if (pData != nullptr)

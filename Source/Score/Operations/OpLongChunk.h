@@ -53,6 +53,9 @@ private:
     COpLongChunkCreate() = default;
     DWORD m_nTag = 0;
     int m_nSubtype = 0;
+    // Undoing a deletion: the index the spanner had in its staff's list
+    // (-1: the end, as a new spanner goes).
+    int m_nIndex = -1;
 };
 
 // Removes a spanner data from its staff and destroys it; true also when it
@@ -70,6 +73,7 @@ private:
     COpLongChunkDel() = default;
     DWORD m_nTag = 0;
     int m_nSubtype = 0;
+    int m_nIndex = -1; // taken as the spanner goes
 };
 
 // Creates an end marker of a spanner in a measure, under an id.
@@ -86,6 +90,9 @@ private:
     COpLongChunkEndCreate() = default;
     DWORD m_nTag = 0;
     int m_nPlace = 0;
+    // Undoing a deletion: how many chunks at the place stood before the
+    // marker (-1: after all of them, as a new marker goes).
+    int m_nRank = -1;
 };
 
 // Takes an end marker out of its measure and destroys it.
@@ -98,6 +105,7 @@ public:
 private:
     friend class COpLongChunkEndCreate;
     COpLongChunkEndDel() = default;
+    int m_nRank = -1; // taken as the marker goes
     DWORD m_nTag = 0;
     int m_nPlace = 0;
 };

@@ -78,6 +78,7 @@ COperation* COpMeasureChunkIns::CreateInverse()
     pInverse->m_nPlace = m_nPlace;
     pInverse->m_nTag = m_nTag;
     pInverse->m_nEventKind = m_nEventKind;
+    pInverse->m_nRank = m_nRank;
     return pInverse;
 }
 
@@ -86,9 +87,11 @@ bool COpMeasureChunkIns::Apply()
     if (!EnsureResolved())
         return false;
     auto* pMeasure = dynamic_cast<CMeasure*>(m_target.objects[TARGET_MEASURE]);
-    if (pMeasure == nullptr)
+    if (pMeasure == nullptr || !CreateChunk(m_nTag, m_target.ids[TARGET_CHUNK], pMeasure, m_nPlace, m_nEventKind))
         return false;
-    return CreateChunk(m_nTag, m_target.ids[TARGET_CHUNK], pMeasure, m_nPlace, m_nEventKind);
+    pMeasure->SetRankAtPosition(dynamic_cast<CMeasureChunk*>(pMeasure->FindChunkById(m_target.ids[TARGET_CHUNK])),
+                                m_nRank);
+    return true;
 }
 
 bool COpMeasureChunkIns::CreateChunk(DWORD nTag, DWORD nId, CMeasure* pMeasure, int nPlace, int nEventKind)
@@ -129,6 +132,7 @@ COperation* COpMeasureChunkDel::CreateInverse()
     pInverse->m_nPlace = m_nPlace;
     pInverse->m_nTag = m_nTag;
     pInverse->m_nEventKind = m_nEventKind;
+    pInverse->m_nRank = m_nRank;
     return pInverse;
 }
 
@@ -137,7 +141,10 @@ bool COpMeasureChunkDel::Apply()
     if (!EnsureResolved())
         return false;
     CMeasureChunk* pChunk = TargetChunk(m_target);
-    return pChunk != nullptr && ApplyTo(pChunk);
+    if (pChunk == nullptr || pChunk->GetMeasure() == nullptr)
+        return false;
+    m_nRank = pChunk->GetMeasure()->GetRankAtPosition(pChunk);
+    return ApplyTo(pChunk);
 }
 
 bool COpMeasureChunkDel::ApplyTo(CMeasureChunk* pChunk)
@@ -155,10 +162,36 @@ COpMeasureChunkMove::COpMeasureChunkMove(CMeasureChunk* pChunk, int nPlace)
     m_nMergeKey = MERGE_KEY_MEASURE_CHUNK_MOVE;
 }
 
+COperation* COpMeasureChunkMove::CreateInverse()
+{
+    auto* pInverse = static_cast<COpMeasureChunkMove*>(CScoreValueAtom::CreateInverse());
+    pInverse->m_nNewRank = m_nOldRank;
+    return pInverse;
+}
+
+bool COpMeasureChunkMove::Merge(CAtomOperation* pLater)
+{
+    const auto* pOther = dynamic_cast<const COpMeasureChunkMove*>(pLater);
+    const int rank = pOther != nullptr ? pOther->m_nNewRank : -1;
+    if (!CScoreValueAtom::Merge(pLater))
+        return false;
+    m_nNewRank = rank;
+    return true;
+}
+
 bool COpMeasureChunkMove::Store(int nPlace)
 {
     CMeasureChunk* pChunk = TargetChunk(m_target);
-    return pChunk != nullptr && ApplyTo(pChunk, nPlace);
+    if (pChunk == nullptr || pChunk->GetMeasure() == nullptr)
+        return pChunk != nullptr && ApplyTo(pChunk, nPlace);
+    CMeasure* pMeasure = pChunk->GetMeasure();
+    m_nOldRank = pMeasure->GetRankAtPosition(pChunk);
+    if (!ApplyTo(pChunk, nPlace))
+        return false;
+    if (m_nNewRank >= 0)
+        pMeasure->SetRankAtPosition(pChunk, m_nNewRank);
+    m_nNewRank = pMeasure->GetRankAtPosition(pChunk);
+    return true;
 }
 
 bool COpMeasureChunkMove::ApplyTo(CMeasureChunk* pChunk, int nPlace)
@@ -200,6 +233,7 @@ COperation* COpMeasureChunkChangeMeasure::CreateInverse()
               std::begin(pInverse->m_target.ids));
     std::copy(std::begin(m_target.ids), std::end(m_target.ids), std::begin(pInverse->m_destination.ids));
     pInverse->m_destination.ids[TARGET_CHUNK] = 0;
+    pInverse->m_nDestinationRank = m_nSourceRank;
     return pInverse;
 }
 
@@ -226,8 +260,10 @@ bool COpMeasureChunkChangeMeasure::Apply()
     auto* pDestination = dynamic_cast<CMeasure*>(m_destination.objects[TARGET_MEASURE]);
     if (pChunk == nullptr || pSource == nullptr || pDestination == nullptr)
         return false;
+    m_nSourceRank = pSource->GetRankAtPosition(pChunk);
     pChunk->RemoveFromMeasure(pSource, false, nullptr);
     pChunk->SetMeasure(pDestination);
+    pDestination->SetRankAtPosition(pChunk, m_nDestinationRank);
     if (pChunk->IsLongChunkEnd())
         pChunk->AfterMove();
     return true;

@@ -54,6 +54,9 @@ private:
     int m_nPlace = 0;
     DWORD m_nTag = 0;
     int m_nEventKind = 0;
+    // Undoing a deletion: how many chunks at the place stood before it (-1:
+    // after all of them, as a new chunk goes).
+    int m_nRank = -1;
 };
 
 // Takes a chunk out of its measure and destroys it.
@@ -71,6 +74,7 @@ private:
     int m_nPlace = 0;
     DWORD m_nTag = 0;
     int m_nEventKind = 0;
+    int m_nRank = -1; // taken as the chunk goes
 };
 
 // Moves a chunk within its measure; the measure re-sorts its chunks and
@@ -78,6 +82,8 @@ private:
 class COpMeasureChunkMove : public CScoreValueAtom<COpMeasureChunkMove, int> {
 public:
     COpMeasureChunkMove(CMeasureChunk* pChunk, int nPlace);
+    COperation* CreateInverse() override;
+    bool Merge(CAtomOperation* pLater) override;
     bool Store(int nPlace);
 
     static bool ApplyTo(CMeasureChunk* pChunk, int nPlace);
@@ -85,6 +91,11 @@ public:
 private:
     friend class CScoreValueAtom<COpMeasureChunkMove, int>;
     COpMeasureChunkMove() = default;
+    // Among the chunks at its x the moved chunk goes after as many as it
+    // went after the first time (-1 until then, where sorting puts it); the
+    // inverse puts it back after as many as it stood after before.
+    int m_nNewRank = -1;
+    int m_nOldRank = -1;
 };
 
 // Moves a chunk into another measure (keeping its place value).
@@ -99,6 +110,11 @@ private:
     COpMeasureChunkChangeMeasure() = default;
     CScoreTargetPath m_destination;
     bool m_bDestinationResolved = false;
+    // How many chunks at its x stand before the chunk in the destination
+    // (-1: all of them), and stood before it in the source as it left: the
+    // inverse puts it back among them.
+    int m_nDestinationRank = -1;
+    int m_nSourceRank = -1;
 };
 
 // The pitch position of a freely placed symbol.

@@ -26,6 +26,7 @@ COperation* COpSimpleMeasureChunkIns::CreateInverse()
     pInverse->m_nTag = m_nTag;
     pInverse->m_nSubtype = m_nSubtype;
     pInverse->m_nPlace = m_nPlace;
+    pInverse->m_nRank = m_nRank;
     return pInverse;
 }
 
@@ -34,7 +35,11 @@ bool COpSimpleMeasureChunkIns::Apply()
     if (!EnsureResolved())
         return false;
     auto* pMeasure = dynamic_cast<CMeasure*>(m_target.objects[TARGET_MEASURE]);
-    return pMeasure != nullptr && ApplyTo(pMeasure, m_nTag, m_nSubtype, m_target.ids[TARGET_CHUNK], m_nPlace);
+    if (pMeasure == nullptr || !ApplyTo(pMeasure, m_nTag, m_nSubtype, m_target.ids[TARGET_CHUNK], m_nPlace))
+        return false;
+    pMeasure->SetRankAtPosition(dynamic_cast<CMeasureChunk*>(pMeasure->FindChunkById(m_target.ids[TARGET_CHUNK])),
+                                m_nRank);
+    return true;
 }
 
 bool COpSimpleMeasureChunkIns::ApplyTo(CMeasure* pMeasure, DWORD nTag, int nSubtype, DWORD nId, int nPlace)
@@ -60,6 +65,7 @@ COperation* COpSimpleMeasureChunkDel::CreateInverse()
     pInverse->m_nTag = m_nTag;
     pInverse->m_nSubtype = m_nSubtype;
     pInverse->m_nPlace = m_nPlace;
+    pInverse->m_nRank = m_nRank;
     return pInverse;
 }
 
@@ -68,7 +74,10 @@ bool COpSimpleMeasureChunkDel::Apply()
     if (!EnsureResolved())
         return false;
     auto* pChunk = dynamic_cast<CSimpleMeasureChunk*>(m_target.objects[TARGET_CHUNK]);
-    return pChunk != nullptr && pChunk->RemoveFromMeasure(pChunk->GetMeasure(), true, nullptr);
+    if (pChunk == nullptr || pChunk->GetMeasure() == nullptr)
+        return false;
+    m_nRank = pChunk->GetMeasure()->GetRankAtPosition(pChunk);
+    return pChunk->RemoveFromMeasure(pChunk->GetMeasure(), true, nullptr);
 }
 
 } // namespace qv

@@ -27,6 +27,9 @@ private:
     DWORD m_nTag = 0;
     int m_nSubtype = 0;
     int m_nPlace = 0;
+    // Undoing a deletion: how many chunks at the place stood before it (-1:
+    // after all of them, as a new symbol goes).
+    int m_nRank = -1;
 };
 
 // Takes a simple symbol out of its measure and destroys it.
@@ -42,6 +45,7 @@ private:
     DWORD m_nTag = 0;
     int m_nSubtype = 0;
     int m_nPlace = 0;
+    int m_nRank = -1; // taken as the symbol goes
 };
 
 } // namespace qv
