@@ -118,6 +118,9 @@ public:
     bool HasShiftedNotes() const { return m_bHasShiftedNotes; }
     const std::array<int, kColumns>& GetNoteColumns() const { return m_noteColumns; }
     void SetStemHeight(int nHeight);
+    // The height as stored, also for a whole note or breve (which have no
+    // stem, so GetStemHeight answers 0 for them): what the file keeps.
+    int GetStoredStemHeight() const { return m_nStemHeight; }
     int GetStemTopPitch() const { return m_nTopPitch; }
     int GetStemBottomPitch() const { return m_nBottomPitch; }
     // The vertical span of the flags of an unbeamed chord (0 below an eighth).

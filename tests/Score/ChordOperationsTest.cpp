@@ -235,3 +235,27 @@ TEST_F(ChordOperationsTest, UndoGivesAGraceNoteItsStoredVelocityBack)
     EXPECT_EQ(pBack->GetPitchWord(), 0x88000u);
 }
 
+
+// A whole note has no stem but keeps the height it had as a quarter, and the
+// file saves it: deleting the chord and undoing gives that height back.
+TEST_F(ChordOperationsTest, UndoGivesAWholeNoteItsStoredStemHeightBack)
+{
+    CVerticalEventChunk* pEvent = m_grid.InsertEvent(Measure(), 1000);
+    CStemChunk* pStem = InsertTriad(pEvent);
+    const DWORD eventId = pEvent->GetId();
+    T()->Begin(IDS_UNDO_INSERT_NOTE);
+    pStem->SetHeightUndoable(T(), -2500);
+    pStem->SetDurationCodeUndoable(T(), 2);
+    T()->End();
+    ASSERT_EQ(pStem->GetStoredStemHeight(), -2500);
+    ASSERT_EQ(pStem->GetStemHeight(), 0);
+
+    T()->Begin(IDS_UNDO_INSERT_NOTE);
+    ASSERT_TRUE(pStem->DeleteUndoable(T()));
+    T()->End();
+    ASSERT_TRUE(m_grid.History().Undo());
+    CStemChunk* pBack = ChordAt(eventId, 1);
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetDurationCode(), 2);
+    EXPECT_EQ(pBack->GetStoredStemHeight(), -2500);
+}

@@ -117,7 +117,9 @@ bool COpStemDel::ApplyTo(CDurationChunk* pChunk)
 COpStemHeight::COpStemHeight(CStemChunk* pStem, int nHeight)
 {
     m_newValue = nHeight;
-    m_oldValue = pStem->GetStemHeight();
+    // The stored height: a chord without a stem keeps one too, and the file
+    // saves it.
+    m_oldValue = pStem->GetStoredStemHeight();
     SetDurationChunkPath(this, pStem);
     m_nMergeKey = MERGE_KEY_STEM_HEIGHT;
 }
