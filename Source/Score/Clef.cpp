@@ -132,7 +132,7 @@ void CClefChunk::Read(CRozReader* pReader)
     if (pReader->GetVersion() >= kFirstVersionWithTuning) {
         BYTE count = 0;
         pReader->ReadRaw(&count, 1);
-        m_tabStringPitches.resize(count);
+        m_tabStringPitches.resize(size_t(pReader->FitCount(count, 1)));
         for (int& pitch : m_tabStringPitches) {
             BYTE value = 0;
             pReader->ReadRaw(&value, 1);

@@ -300,7 +300,7 @@ void CDrumPatternList::Read(CRozReader* pReader)
     }
     WORD count = 0;
     pReader->ReadRaw(&count, 2);
-    for (int i = 0; i < int(count) && pReader->GetPosition() < pReader->GetSize(); ++i) {
+    for (int i = 0; i < int(count) && pReader->InRecord(); ++i) {
         int start = 0;
         int end = 0;
         CString name;

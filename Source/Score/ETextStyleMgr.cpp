@@ -209,16 +209,22 @@ void CETextStyleMgr::ReadRoz(CRozReader* pReader)
 {
     DWORD stored = 0;
     pReader->ReadRaw(&stored, 4);
-    // Each record takes at least 40 bytes of the stream: a count the rest of
-    // the stream cannot hold is damage, and only what can be there is read.
+    // Each record takes at least 40 bytes: a count the rest of the score
+    // record cannot hold is damage, and only what can be there is read.
+    // Styles read past the record would be more than it can be saved with.
     constexpr int kSmallestStoredStyle = 2 * 2 + 5 * 4 + 8 + 2 * 4;
-    const int remaining = std::max(pReader->GetSize() - pReader->GetPosition(), 0);
-    const int count = int(std::min<DWORD>(stored, DWORD(remaining / kSmallestStoredStyle)));
+    const int count = pReader->FitCount(stored, kSmallestStoredStyle);
+    const int recordEnd = pReader->GetRecordEnd();
     SetSize(count);
     for (int i = 0; i < count; ++i) {
         tagETextStyle& style = ElementAt(i);
         style = tagETextStyle{};
         ReadStyleRoz(pReader, &style);
+        if (pReader->GetPosition() > recordEnd) {
+            // Longer names than the smallest: this style ran out of the record.
+            SetSize(i);
+            break;
+        }
     }
     if (pReader->GetVersion() < kFirstVersionWithRehearsalMarks) {
         InsertRehearsalMarks();

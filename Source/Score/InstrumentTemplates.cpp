@@ -311,7 +311,7 @@ void CInstrumentTemplateSet::ReadRoz(CRozReader* pReader)
     pReader->ReadRaw(&melodicBank, 2);
     m_nMelodicBank = short(melodicBank);
     int kept = 0;
-    for (int i = 0; i < int(count) && pReader->GetPosition() < pReader->GetSize(); ++i) {
+    for (int i = 0; i < int(count) && pReader->InRecord(); ++i) {
         // A damaged count above the set's room: the extra templates are read past, not kept.
         InstrumentTemplate scratch;
         InstrumentTemplate& entry = i < INSTRUMENT_TEMPLATE_MAX ? m_templates[size_t(i)] : scratch;

@@ -195,8 +195,8 @@ void CLongPedalChunkData::Read(CRozReader* pReader)
     m_nKind = ReadScalar<WORD>(pReader);
     m_nPosition = ReadScalar<DWORD>(pReader);
     m_nHeight = int(ReadScalar<DWORD>(pReader));
-    const WORD count = ReadScalar<WORD>(pReader);
-    for (WORD i = 0; i < count; ++i)
+    const int count = pReader->FitCount(ReadScalar<WORD>(pReader), 4);
+    for (int i = 0; i < count; ++i)
         AddLinkId2(ReadScalar<DWORD>(pReader));
 }
 

@@ -257,7 +257,7 @@ void CPageImageList::Read(CRozReader* pReader)
     const CString folder = scoreFile.IsEmpty() ? CString() : GetFolderPart(scoreFile, true);
     WORD count = 0;
     pReader->ReadRaw(&count, 2);
-    for (int i = 0; i < count && pReader->GetPosition() < pReader->GetSize(); ++i) {
+    for (int i = 0; i < count && pReader->InRecord(); ++i) {
         CString path;
         pReader->ReadCString(&path, STREAM_ENCODING_UTF8);
         WORD page = 0;

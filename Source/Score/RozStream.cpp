@@ -284,8 +284,8 @@ void CRozReader::ReadByteVector(std::vector<BYTE>* pVector)
 {
     WORD length = 0;
     ReadRaw(&length, 2);
-    pVector->assign(length, 0);
-    TakeBytes(pVector->data(), length);
+    pVector->assign(size_t(FitCount(length, 1)), 0);
+    TakeBytes(pVector->data(), int(pVector->size()));
 }
 
 RozRecordFrame CRozReader::ReadRecordFrame()
@@ -299,11 +299,17 @@ RozRecordFrame CRozReader::ReadRecordFrame()
     return frame;
 }
 
+int CRozReader::FitCount(long long nStored, int nSmallestItem) const
+{
+    const int left = std::max(GetRecordEnd() - m_nPosition, 0);
+    return int(std::clamp<long long>(nStored, 0, left / std::max(nSmallestItem, 1)));
+}
+
 void CRozReader::ReadIdVector(std::vector<int>* pVector)
 {
     WORD count = 0;
     ReadRaw(&count, 2);
-    pVector->assign(count, 0);
+    pVector->assign(size_t(FitCount(count, 4)), 0);
     for (int& id : *pVector)
         ReadRaw(&id, 4);
 }

@@ -9,7 +9,8 @@
 //
 // Reads never touch bytes outside the buffer: a read that runs past the end
 // of a truncated stream yields zeros for the missing bytes and leaves the
-// position at the size, where the record loop stops.
+// position at the size, where the record loop stops. A stored count is
+// bounded by the bytes left in its record (FitCount).
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
@@ -112,6 +113,12 @@ public:
     // the size; the size before any frame): a count read in a record's body
     // cannot describe more than that record holds.
     int GetRecordEnd() const { return m_nRecordEnd < 0 ? m_nSize : std::min(m_nRecordEnd, m_nSize); }
+    // A stored count of items that take at least nSmallestItem bytes each,
+    // bounded by how many the rest of the record can hold: a damaged count
+    // must not make a reader allocate or read more than its record has.
+    int FitCount(long long nStored, int nSmallestItem) const;
+    // True while the position is inside the record (before any frame: the stream).
+    bool InRecord() const { return m_nPosition < GetRecordEnd(); }
     DWORD GetFormatTag() const { return m_nFormatTag; }
     const CString& GetFileName() const { return m_strFileName; }
     CDocument* GetDocument() const { return m_pDocument; }

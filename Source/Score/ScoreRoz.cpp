@@ -156,9 +156,9 @@ bool CScore::LoadFromRoz(CRozReader* pReader)
         return true;
     }
     pReader->ReadRecordFrame();
-    const int storedCount = ReadScalar<WORD>(pReader);
+    const int storedCount = pReader->FitCount(ReadScalar<WORD>(pReader), 4);
     std::vector<DWORD> partIds;
-    for (int i = 0; i < storedCount && pReader->GetPosition() < pReader->GetSize(); ++i)
+    for (int i = 0; i < storedCount; ++i)
         partIds.push_back(ReadScalar<DWORD>(pReader));
     DWORD drumPartId = 0;
     if (!ReadBody(pReader, &drumPartId))

@@ -41,7 +41,7 @@ int FillStaffSetupFromTemplate(StaffSetup* pSetup, const SystemTemplateTable& ta
 void ReadOldSpacingTable(OldSpacingTable* pTable, CRozReader* pReader)
 {
     pReader->ReadRaw(&pTable->count, 2);
-    for (int i = 0; i < int(pTable->count) && pReader->GetPosition() < pReader->GetSize(); ++i) {
+    for (int i = 0; i < int(pTable->count) && pReader->InRecord(); ++i) {
         OldSpacingEntry scratch;
         OldSpacingEntry& entry = i < OldSpacingTable::kCapacity ? pTable->entries[size_t(i)] : scratch;
         pReader->ReadRaw(&entry.first, 2);

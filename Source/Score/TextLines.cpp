@@ -81,7 +81,7 @@ void CTextLines::Read(CRozReader* pReader)
     m_nStyle = ReadScalar<WORD>(pReader);
     const int count = ReadScalar<WORD>(pReader);
     m_lines.clear();
-    for (int i = 0; i < count && pReader->GetPosition() < pReader->GetSize(); ++i) {
+    for (int i = 0; i < count && pReader->InRecord(); ++i) {
         std::string text;
         pReader->ReadString(&text, kUtf8Encoding);
         m_lines.push_back(Utf8ToUtf32(text));

@@ -283,9 +283,11 @@ void CVerticalEventChunk::Read(CRozReader* pReader)
         pReader->ReadRaw(&id, 4);
     BYTE count = 0;
     pReader->ReadRaw(&count, 1);
-    m_lyrics.assign(count, LyricSyllable());
-    for (LyricSyllable& syllable : m_lyrics)
-        syllable.Read(pReader);
+    m_lyrics.clear();
+    for (int i = 0; i < int(count) && pReader->InRecord(); ++i) {
+        m_lyrics.emplace_back();
+        m_lyrics.back().Read(pReader);
+    }
 }
 
 void CVerticalEventChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)

@@ -2,6 +2,7 @@
 
 #include "RozFixtures.h"
 #include "Score/RozStream.h"
+#include "Score/ScoreObject.h"
 
 #include <gtest/gtest.h>
 
@@ -196,4 +197,39 @@ TEST(ETextStyleMgrTest, DamagedCountsNeverReadPastTheStream)
     // Too short a table gets the standard records it lacks.
     EXPECT_EQ(table.GetSize(), 6);
     EXPECT_EQ(Name(table, 0), "Default");
+}
+
+TEST(ETextStyleMgrTest, DamagedCountsReadNoStylePastTheScoreRecord)
+{
+    // A score record holding the six standard styles but counting 60000,
+    // with records full of style bytes behind it: what was read must fit the
+    // record again when it is saved.
+    const CETextStyleMgr defaults;
+    CRozWriter table;
+    defaults.WriteRoz(&table);
+    const BYTE* pStyles = table.GetBuffer() + 4;
+    const int stylesLength = table.GetLength() - 4;
+    CRozWriter writer;
+    writer.BeginRecord(MakeTag("scor"), 0);
+    const DWORD count = 60000;
+    writer.WriteRaw(&count, 4);
+    writer.WriteBytes(pStyles, stylesLength);
+    ASSERT_TRUE(writer.EndRecord());
+    for (int i = 0; i < 100; ++i) {
+        writer.BeginRecord(MakeTag("junk"), 1);
+        for (int j = 0; j < 6; ++j)
+            writer.WriteBytes(pStyles, stylesLength);
+        ASSERT_TRUE(writer.EndRecord());
+    }
+    CRozReader reader(writer, nullptr);
+    const RozRecordFrame frame = reader.ReadRecordFrame();
+    CETextStyleMgr read;
+    read.ReadRoz(&reader);
+    EXPECT_EQ(read.GetSize(), defaults.GetSize());
+    EXPECT_EQ(Name(read, 5), Name(defaults, 5));
+    CRozWriter again;
+    again.BeginRecord(MakeTag("scor"), 0);
+    read.WriteRoz(&again);
+    ASSERT_TRUE(again.EndRecord());
+    EXPECT_EQ(again.GetLength(), int(frame.length));
 }

@@ -1,6 +1,7 @@
 #include "Score/RozStream.h"
 
 #include "RozFixtures.h"
+#include "Score/ScoreObject.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,44 @@ TEST(RozStreamTest, VectorsAndBlobs)
     EXPECT_EQ(reader.GetPosition(), reader.GetSize());
 }
 
+TEST(RozStreamTest, DamagedCountsTakeNoMoreThanTheirRecordHolds)
+{
+    // Two records: the first counts 65535 ids and 65535 bytes but holds
+    // two ids; what follows it belongs to the second.
+    CRozWriter writer;
+    writer.BeginRecord(MakeTag("stem"), 1);
+    const WORD most = 0xFFFF;
+    writer.WriteRaw(&most, 2);
+    const DWORD ids[] = {5, 6};
+    for (DWORD id : ids)
+        writer.WriteRaw(&id, 4);
+    ASSERT_TRUE(writer.EndRecord());
+    writer.BeginRecord(MakeTag("stem"), 2);
+    for (int i = 0; i < 1000; ++i)
+        writer.WriteRaw(&ids[0], 4);
+    ASSERT_TRUE(writer.EndRecord());
+
+    CRozReader reader(writer, nullptr);
+    const RozRecordFrame frame = reader.ReadRecordFrame();
+    std::vector<int> idVector;
+    reader.ReadIdVector(&idVector);
+    EXPECT_EQ(idVector, (std::vector<int>{5, 6}));
+    EXPECT_EQ(reader.GetPosition(), frame.End());
+    reader.SetPosition(frame.start + ROZ_RECORD_HEADER_SIZE);
+    std::vector<BYTE> bytes;
+    reader.ReadByteVector(&bytes);
+    EXPECT_EQ(bytes.size(), 8u);
+    EXPECT_EQ(reader.GetPosition(), frame.End());
+    // Counts of items of a given size: what the rest of the record holds.
+    reader.SetPosition(frame.start + ROZ_RECORD_HEADER_SIZE);
+    EXPECT_EQ(reader.FitCount(100, 3), 3);
+    EXPECT_EQ(reader.FitCount(1, 3), 1);
+    EXPECT_EQ(reader.FitCount(-4, 3), 0);
+    EXPECT_TRUE(reader.InRecord());
+    reader.SetPosition(frame.End());
+    EXPECT_FALSE(reader.InRecord());
+}
+
 TEST(RozStreamTest, BlobNeverWritesBeyondItsDestination)
 {
     // A stored length of 6 into room for 4: four bytes arrive, the rest is skipped.
@@ -283,10 +322,11 @@ TEST(RozStreamTest, TruncatedStreamReadsZerosAndStopsAtTheEnd)
     EXPECT_EQ(destination[2], 0);
     EXPECT_EQ(blob->GetPosition(), blob->GetSize());
 
+    // The id vector holds the ids there are, no more.
     BytesReader ids({0x00, 0x03, 0, 0, 0, 7});
     std::vector<int> vector;
     ids->ReadIdVector(&vector);
-    EXPECT_EQ(vector, (std::vector<int>{7, 0, 0}));
+    EXPECT_EQ(vector, (std::vector<int>{7}));
 
     // Reading on at the end keeps giving zeros.
     WORD more = 0xFFFF;

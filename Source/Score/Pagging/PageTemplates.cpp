@@ -504,9 +504,7 @@ void CPageTemplates::Read(CRozReader* pReader)
     // A damaged count must not make the list larger than the part record
     // could hold: entries read past it would take the next records' bytes,
     // and a list grown so is more than a part record can be written with.
-    const int remaining = std::max(0, pReader->GetRecordEnd() - pReader->GetPosition());
-    const DWORD fits = DWORD(remaining / CPageTemplate::MinimumRecordSize(pReader->GetVersion(), true));
-    m_pages.resize(std::min(stored, fits));
+    m_pages.resize(size_t(pReader->FitCount(stored, CPageTemplate::MinimumRecordSize(pReader->GetVersion(), true))));
     for (CPageTemplate& page : m_pages)
         page.Read(pReader, true);
 }
