@@ -13,6 +13,7 @@
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv {
 
@@ -22,6 +23,8 @@ enum { ROW_STEMS = 2 };
 constexpr DWORD kStaffBitsKept = 0xD0FFFFFF;
 // A beam clears every note by five steps.
 constexpr int kClearance = 5;
+// The farthest a stem end goes from the bottom line's word 0.
+constexpr double kFarthestStemEnd = double(1 << 30);
 
 DWORD StaffBits(DWORD nWord)
 {
@@ -73,10 +76,10 @@ bool CBeamChunkData::IsSelected() const
 void CBeamChunkData::Read(CRozReader* pReader)
 {
     CLongChunkData::Read(pReader);
-    const WORD count = ReadScalar<WORD>(pReader);
+    const int count = pReader->FitCount(ReadScalar<WORD>(pReader), 4);
     std::vector<int>& row = m_linkIds[ROW_STEMS];
     row.clear();
-    for (WORD i = 0; i < count && pReader->GetPosition() + 4 <= pReader->GetSize(); ++i)
+    for (int i = 0; i < count; ++i)
         row.push_back(int(ReadScalar<DWORD>(pReader)));
     m_nStartPitch = ReadScalar<DWORD>(pReader);
     m_nEndPitch = ReadScalar<DWORD>(pReader);
@@ -557,7 +560,11 @@ void CBeamChunk::UpdateStemEnds()
         if (pStem->GetTag() != TAG_CHORD)
             continue;
         const double along = double(m_nLengthBefore) + pStem->GetX(-1) - d;
-        pStem->SetBeamedStemEnd(int(pData->GetStartPitch()) + int(along * span / width));
+        // Pitch-position words stay below 0x30000000: an end beyond 2^30
+        // comes only from damaged heights or places, and stops there, so
+        // that neither this nor the stem's own sums on it overflow.
+        const double end = double(int(pData->GetStartPitch())) + std::trunc(along * span / width);
+        pStem->SetBeamedStemEnd(int(std::clamp(end, -kFarthestStemEnd, kFarthestStemEnd)));
     }
 }
 

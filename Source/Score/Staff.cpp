@@ -719,7 +719,10 @@ void CStaff::Link(CScoreObject* pObject)
             return;
         if (pData->GetStaff() != nullptr && pData->GetStaff() != this)
             return;
-        m_longChunks.push_back(pData);
+        // Link comes once for every time a row names the id: a data listed
+        // twice would be saved twice, and the second copy drops on reopening.
+        if (std::find(m_longChunks.begin(), m_longChunks.end(), pData) == m_longChunks.end())
+            m_longChunks.push_back(pData);
         pData->SetStaffPointer(this);
     } else if (tag == MakeTag("meas")) {
         auto* pMeasure = dynamic_cast<CMeasure*>(pObject);

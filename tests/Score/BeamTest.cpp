@@ -181,6 +181,23 @@ TEST_F(BeamTest, TotalWidthIsOneWhenAllStemsShareOnePlace)
     EXPECT_EQ(pBeam->GetTotalWidth(), 1);
 }
 
+TEST_F(BeamTest, DamagedHeightsStopTheStemEndsInRange)
+{
+    // Heights 2^31 apart, as a damaged file gives them (the same staff bits).
+    CStemChunk* pFirst = Chord(0, 2000, 5);
+    CStemChunk* pLast = Chord(0, 9000, 5);
+    CBeamChunkData* pBeam = Beam({pFirst, pLast});
+    ASSERT_NE(pBeam, nullptr);
+    pBeam->SetStartPitch(0x28FFFFFF);
+    pBeam->SetEndPitch(0xA8000000);
+    pBeam->AfterChange();
+    EXPECT_EQ(BeamedEnd(pFirst), 0x28FFFFFF);
+    // The far end stops at 2^30 below (less the few steps a stem against
+    // the beam's direction adds).
+    EXPECT_LE(BeamedEnd(pLast), -(1 << 30));
+    EXPECT_GE(BeamedEnd(pLast), -(1 << 30) - 4096);
+}
+
 TEST_F(BeamTest, FittedBeamClearsEveryNote)
 {
     const DWORD high = 0x8800C;

@@ -223,6 +223,23 @@ TEST_F(ScoreFileTest, PartNamingAStaffManyTimesHoldsItOnce)
     EXPECT_EQ(Saved(reopened.GetScore()), Saved(document.GetScore()));
 }
 
+TEST_F(ScoreFileTest, StaffNamingItsBeamTwiceSavesItOnce)
+{
+    // Saved twice, the beam would drop on the next open and be lost.
+    const auto beams = [](CScore* pScore) { return CountByTag(pScore)[MakeTag("bea-")]; };
+    CQuavermill4Doc document;
+    ASSERT_TRUE(OpenInto(&document, FixtureBytes("score-beam-listed-twice")));
+    EXPECT_EQ(beams(document.GetScore()), 1);
+    const Bytes first = Saved(document.GetScore());
+    CQuavermill4Doc reopened;
+    ASSERT_TRUE(OpenInto(&reopened, first));
+    EXPECT_EQ(beams(reopened.GetScore()), 1);
+    EXPECT_EQ(Saved(reopened.GetScore()), first);
+    CQuavermill4Doc once;
+    ASSERT_TRUE(OpenInto(&once, FixtureBytes("score-beam-across-barline")));
+    EXPECT_EQ(first, Saved(once.GetScore()));
+}
+
 TEST_F(ScoreFileTest, OnlySelectedPartsAreWrittenWhenAsked)
 {
     CScore score;

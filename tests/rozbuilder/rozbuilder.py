@@ -1511,9 +1511,10 @@ def _():
     return tempo_part(586, subtype=7)
 
 
-def beam_part(version, stems=(13, 23, 26)):
+def beam_part(version, stems=(13, 23, 26), staff_spanners=(40,)):
     """An eighth at the end of measure 11 beamed over the barline to two
-    eighths of measure 21 (beam 40, stems listed in the given order)."""
+    eighths of measure 21 (beam 40, stems listed in the given order; the
+    staff lists the given spanner ids)."""
     def records(s, owner):
         if owner == "staff":
             s.record_of("bea-", 40, 2, list(stems), 0x08801200, 0x08801600)
@@ -1522,7 +1523,7 @@ def beam_part(version, stems=(13, 23, 26)):
         elif owner == 21:
             beamed_chord(s, 22, 21, 3000, word=0x88005)
             beamed_chord(s, 25, 21, 9000, word=0x88006)
-    return spanner_part(version, [12], [22, 25], [40], records)
+    return spanner_part(version, [12], [22, 25], list(staff_spanners), records)
 
 
 @fixture("score-beam-across-barline")
@@ -1534,6 +1535,12 @@ def _():
 def _():
     # The stems listed out of their order along the staff; saved sorted.
     return score_file(CURRENT_VERSION, parts=beam_part(CURRENT_VERSION, (26, 13, 23)), drum_part=0)
+
+
+@fixture("score-beam-listed-twice")
+def _():
+    # A damaged staff record naming its beam twice: the beam is the staff's once.
+    return score_file(CURRENT_VERSION, parts=beam_part(CURRENT_VERSION, staff_spanners=(40, 40)), drum_part=0)
 
 
 @fixture("measure-key-signature")
