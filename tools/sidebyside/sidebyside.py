@@ -182,7 +182,9 @@ def one_file(path: str, scorepages: str, out_dir: str, scale: float):
     try:
         source = musicxml_text(path, work)
         ours, rc, message = run_ours(scorepages, source, work, scale)
-        note_ours = message.splitlines()[-1] if message else "exit %d" % rc
+        lines = message.splitlines()
+        note_ours = next((l for l in lines if l.startswith("wrote ")), lines[-1] if lines else "exit %d" % rc)
+        note_ours = note_ours.split(" to ")[0]  # not the temporary folder
         if rc != 0:
             note_ours = "failed (exit %d): %s" % (rc, note_ours)
         dpi = scale * UNITS_PER_INCH / 100.0
@@ -209,7 +211,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("files", nargs="*", help="MusicXML files (.xml, .musicxml, .mxl)")
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "test"),
-                        help="build tree with tools/scorepages/scorepages (default: build/test)")
+                        help="build tree with the scorepages program in bin/ (default: build/test)")
     parser.add_argument("--out", default=os.path.join(ROOT, "build", "sidebyside"),
                         help="folder for the sheets (default: build/sidebyside)")
     parser.add_argument("--scale", type=float, default=2.0,
@@ -217,9 +219,11 @@ def main():
     parser.add_argument("--jobs", type=int, default=4, help="files rendered at once (default 4)")
     args = parser.parse_args()
 
-    scorepages = os.path.join(args.build, "tools", "scorepages", "scorepages")
-    if not os.access(scorepages, os.X_OK):
-        sys.exit("sidebyside: no %s; build the target scorepages first" % scorepages)
+    candidates = [os.path.join(args.build, "bin", "scorepages"),
+                  os.path.join(args.build, "tools", "scorepages", "scorepages")]
+    scorepages = next((c for c in candidates if os.access(c, os.X_OK)), None)
+    if scorepages is None:
+        sys.exit("sidebyside: no scorepages in %s; build the target scorepages first" % args.build)
     if not os.path.exists(os.path.join(GROUNDTRUTH, "node_modules", "verovio")):
         sys.exit("sidebyside: Verovio is not installed; run: . scripts/packages.sh; qv_install_verovio")
     if not shutil.which("rsvg-convert"):
