@@ -169,3 +169,32 @@ TEST_F(XmlTreeFileTest, DocumentTypeNeverReadsAnotherFile)
         EXPECT_EQ(tree.GetRoot()->GetChildCount(), 1);
     }
 }
+
+TEST(XmlTree, NestingDeeperThanAnyMusicXmlIsRefusedAsItIsRead)
+{
+    // 64 levels load; a 65th, or a million of them, stop the parse at the
+    // element that goes too deep, so the tree holds no more than 64 elements.
+    auto nested = [](const char* pszName, size_t nDepth) {
+        std::string text;
+        for (size_t i = 0; i < nDepth; ++i)
+            text += std::string("<") + pszName + ">";
+        for (size_t i = 0; i < nDepth; ++i)
+            text += std::string("</") + pszName + ">";
+        return text;
+    };
+    {
+        CQVXmlDocument tree;
+        EXPECT_TRUE(Load(&tree, nested("a", 64)));
+        EXPECT_EQ(tree.GetNodeCount(), 64u);
+    }
+    for (size_t nDepth : {size_t(65), size_t(1000000)}) {
+        CQVXmlDocument tree;
+        EXPECT_FALSE(Load(&tree, nested("measure", nDepth))) << nDepth;
+        EXPECT_EQ(tree.GetNodeCount(), 64u) << nDepth;
+    }
+    // Deep junk inside a measure of a real score: the load fails.
+    const std::string score = "<score-partwise><part-list><score-part id=\"P1\"/></part-list><part id=\"P1\"><measure>"
+                              + nested("x", 100) + "</measure></part></score-partwise>";
+    CQVXmlDocument tree;
+    EXPECT_FALSE(Load(&tree, score));
+}

@@ -72,11 +72,23 @@ namespace {
 
 constexpr int kBlockSize = 1024;
 
+// The deepest nesting of elements a document may have. The deepest paths of
+// MusicXML are nine elements long (for example score-partwise, part, measure, direction,
+// direction-type, metronome, metronome-note, metronome-tuplet, normal-type);
+// 64 leaves room for any program's extension elements. A document nested
+// deeper is no MusicXML: it is refused as it is parsed, before its tree is
+// built, so that millions of nested elements cost neither the memory of
+// their nodes nor the time of the parse.
+constexpr std::size_t kMaxDepth = 64;
+
 // The parser's user data: the tree being built and the open elements,
 // innermost last. Text is gathered per open element and handed over when
 // the element closes, so that a long text is not copied piece by piece.
 struct ParseContext {
     CQVXmlDocument* pTree = nullptr;
+    XML_Parser parser = nullptr;
+    // Expat may still deliver a few callbacks after a stop; they are ignored.
+    bool bStopped = false;
     struct Open {
         CQVXmlElement* pElement;
         std::string text;
@@ -97,6 +109,14 @@ struct ParseContext {
 void XMLCALL OnStartElement(void* pUserData, const XML_Char* pszName, const XML_Char** ppAttributes)
 {
     auto* pContext = static_cast<ParseContext*>(pUserData);
+    if (pContext->bStopped)
+        return;
+    if (pContext->stack.size() >= kMaxDepth) {
+        // Stopping makes XML_Parse return an error: the load fails.
+        pContext->bStopped = true;
+        XML_StopParser(pContext->parser, XML_FALSE);
+        return;
+    }
     CQVXmlElement* pParent = pContext->stack.empty() ? nullptr : pContext->stack.back().pElement;
     auto* pElement = new CQVXmlElement(pContext->pTree, pParent, CString(pszName));
     if (pParent == nullptr && pContext->pTree->GetRoot() == nullptr)
@@ -109,7 +129,7 @@ void XMLCALL OnStartElement(void* pUserData, const XML_Char* pszName, const XML_
 void XMLCALL OnEndElement(void* pUserData, const XML_Char*)
 {
     auto* pContext = static_cast<ParseContext*>(pUserData);
-    if (pContext->stack.empty())
+    if (pContext->bStopped || pContext->stack.empty())
         return;
     ParseContext::Open& open = pContext->stack.back();
     if (!open.text.empty())
@@ -120,7 +140,7 @@ void XMLCALL OnEndElement(void* pUserData, const XML_Char*)
 void XMLCALL OnCharacterData(void* pUserData, const XML_Char* pText, int nLength)
 {
     auto* pContext = static_cast<ParseContext*>(pUserData);
-    if (!pContext->stack.empty() && nLength > 0)
+    if (!pContext->bStopped && !pContext->stack.empty() && nLength > 0)
         pContext->stack.back().text.append(pText, size_t(nLength));
 }
 
@@ -133,6 +153,7 @@ bool ParseBlocks(CQVXmlDocument* pTree, const std::function<int(char*, int)>& re
         return false;
     ParseContext context;
     context.pTree = pTree;
+    context.parser = parser.get();
     XML_SetUserData(parser.get(), &context);
     XML_SetElementHandler(parser.get(), OnStartElement, OnEndElement);
     XML_SetCharacterDataHandler(parser.get(), OnCharacterData);

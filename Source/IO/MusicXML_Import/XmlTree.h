@@ -103,8 +103,9 @@ private:
 
 // Reads the named file (UTF-8 name) into the empty tree, in blocks of 1024
 // bytes. True when the parser accepted the whole file; false when it cannot
-// be opened or read or is not well-formed XML (the tree may then hold what
-// was read before the fault). No DTD or external entity is ever fetched.
+// be opened or read, is not well-formed XML or nests elements deeper than 64
+// (the tree may then hold what was read before the fault). No DTD or
+// external entity is ever fetched.
 bool LoadXmlTree(CQVXmlDocument* pTree, const char* pszFileName);
 // The same over bytes in memory (fed to the parser in the same blocks).
 bool LoadXmlTreeFromMemory(CQVXmlDocument* pTree, const void* pData, size_t nSize);
