@@ -910,3 +910,131 @@ TEST(MusicXmlImport, TablatureNotesBecomeFretsOnTheirStrings)
     for (const CVerticalEventChunk* pEvent : imported.Events(0, 1))
         EXPECT_EQ(pEvent->CountVoiceChunks(), 0);
 }
+
+TEST(MusicXmlImport, NothingOfAListedPartIsLostToAMissingNameClefOrSlurStop)
+{
+    // A score-part with no child still lists its part; a staff without a
+    // clef reads as treble (C5 on the third space, not every note on one
+    // line).
+    const std::string document = "<score-partwise><part-list><score-part id=\"P1\"/></part-list><part id=\"P1\">"
+                                 "<measure><attributes><divisions>1</divisions></attributes>"
+                                 + Note("C", 5, 1, "quarter") + Note("E", 4, 1, "quarter") + "</measure>"
+                                 + "<measure>" + Note("C", 4, 2, "half") + "</measure></part></score-partwise>";
+    ImportedScore bare(document);
+    ASSERT_TRUE(bare.Result());
+    ASSERT_EQ(bare.Manager()->GetStaffCount(), 1);
+    EXPECT_EQ(PitchWords(bare.Chord(0, 0, 0, 0)), std::vector<DWORD>{kC4 + 7});
+    EXPECT_EQ(PitchWords(bare.Chord(0, 0, 1, 0)), std::vector<DWORD>{kE4});
+    EXPECT_EQ(PitchWords(bare.Chord(0, 1, 0, 0)), std::vector<DWORD>{kC4});
+    const CClefChunk* pClef = bare.Measure(0, 0)->GetClefAt(0);
+    ASSERT_NE(pClef, nullptr);
+    EXPECT_EQ(pClef->GetType(), CClefChunk::TYPE_TREBLE);
+
+    // A note that ends one slur and starts the next of the same number
+    // keeps both; a stop's placement does not turn the new slur over.
+    const auto slur = [](const char* pszType, const char* pszPlacement = nullptr) {
+        return std::string("<slur type=\"") + pszType + "\""
+               + (pszPlacement != nullptr ? std::string(" placement=\"") + pszPlacement + "\"" : std::string()) + "/>";
+    };
+    ImportedScore chained(OnePart({Attributes(1)
+                                   + Note("C", 5, 1, "quarter", "<notations>" + slur("start") + "</notations>")
+                                   + Note("D", 5, 1, "quarter",
+                                          "<notations>" + slur("stop", "below") + slur("start") + "</notations>")
+                                   + Note("E", 5, 1, "quarter", "<notations>" + slur("stop") + "</notations>")}));
+    std::vector<const CSlurChunkData*> slurs;
+    for (const CLongChunkData* pData : chained.Staff(0)->GetLongChunks()) {
+        if (const auto* pSlur = dynamic_cast<const CSlurChunkData*>(pData))
+            slurs.push_back(pSlur);
+    }
+    ASSERT_EQ(slurs.size(), 2u);
+    const auto events = chained.Events(0, 0);
+    EXPECT_EQ(slurs[0]->GetStems().front(), events[0]->GetVoiceChunk(0));
+    EXPECT_EQ(slurs[0]->GetStems().back(), events[1]->GetVoiceChunk(0));
+    EXPECT_EQ(slurs[1]->GetStems().front(), events[1]->GetVoiceChunk(0));
+    EXPECT_EQ(slurs[1]->GetStems().back(), events[2]->GetVoiceChunk(0));
+    EXPECT_FALSE(slurs[1]->IsCurvedDown());
+}
+
+TEST(MusicXmlImport, DroppedMusicIsLoggedWithTheFileAndThePart)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("dropped.xml").toStdString();
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<score-partwise><part-list><score-part id=\"P1\"><part-name>Flute</part-name></score-part>"
+                   "</part-list><part id=\"P1\"><measure><note><rest/><duration>4</duration></note></measure>"
+                   "<note><rest/><duration>4</duration></note></part>"
+                   "<part id=\"P9\"><measure><note><rest/><duration>4</duration></note></measure><measure/></part>"
+                   "<part><measure/></part></score-partwise>");
+    }
+    g_logLines.clear();
+    logging::SetLogMessageHandler(CaptureLine);
+    CScore score;
+    const bool bImported = ImportMusicXmlFile(&score, path.c_str());
+    logging::SetLogMessageHandler(nullptr);
+    EXPECT_TRUE(bImported);
+    std::vector<std::string> warnings;
+    for (const std::string& line : g_logLines) {
+        if (line.find(":WARNING:MusicXMLImport(") != std::string::npos)
+            warnings.push_back(line.substr(line.find("] ") + 2, line.find('\n') - line.find("] ") - 2));
+    }
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "MusicXML import: " + path + ": part \"P1\" has 1 notes outside any measure; they are dropped",
+                            "MusicXML import: " + path
+                                + ": part \"P9\" is skipped, the part list does not name it (2 measures, 1 notes dropped)",
+                            "MusicXML import: " + path + ": part \"\" is skipped, it has no id (1 measures, 0 notes dropped)"}));
+}
+
+TEST(MusicXmlImport, StemsTheFileLeavesOpenPointTheWayTheEngraversRulesSay)
+{
+    const auto stemDown = [](const CStemChunk* pStem) { return pStem != nullptr && pStem->GetStemHeight() < 0; };
+    // One voice: a lone chord points down when the middle of its outer
+    // notes is on or above the middle line; a beam's chords all point the
+    // way the average of their heads says.
+    ImportedScore single(OnePart(
+        {Attributes(2) + Note("A", 4, 2, "quarter") + Note("B", 4, 2, "quarter") + Note("C", 6, 2, "quarter")
+             + Note("E", 4, 2, "quarter") + Note("G", 5, 2, "quarter", "<chord/>"),
+         Attributes(2) + Note("C", 4, 2, "quarter") + Note("E", 5, 2, "quarter", "<chord/>")
+             + Note("C", 5, 1, "eighth", Beam("begin")) + Note("A", 4, 1, "eighth", Beam("continue"))
+             + Note("C", 5, 1, "eighth", Beam("end")) + Note("G", 4, 1, "eighth", Beam("begin"))
+             + Note("A", 4, 1, "eighth", Beam("continue")) + Note("C", 5, 1, "eighth", Beam("end"))}));
+    ASSERT_TRUE(single.Result());
+    const std::vector<bool> expected = {false, true, true, true};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(stemDown(single.Chord(0, 0, i, 0)), expected[size_t(i)]) << "event " << i;
+    EXPECT_FALSE(stemDown(single.Chord(0, 1, 0, 0)));
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(stemDown(single.Chord(0, 1, i, 0))) << "C5 A4 C5 beam, event " << i;
+        EXPECT_TRUE(single.Chord(0, 1, i, 0)->IsStemDown());
+        EXPECT_FALSE(stemDown(single.Chord(0, 1, i + 3, 0))) << "G4 A4 C5 beam, event " << i + 3;
+        EXPECT_FALSE(single.Chord(0, 1, i + 3, 0)->IsStemDown());
+    }
+
+    // The file's own direction holds, and a beam follows the one it gives
+    // for any of its chords; two voices point apart whatever their pitch;
+    // a grace note points up with a short stem.
+    ImportedScore given(OnePart(
+        {Attributes(2) + Note("C", 6, 2, "quarter", "<stem>up</stem>")
+             + Note("G", 4, 1, "eighth", Beam("begin")) + Note("A", 4, 1, "eighth", "<stem>down</stem>" + Beam("end"))
+             + Note("D", 6, 0, "eighth", "<grace/>") + Note("C", 5, 4, "half"),
+         Attributes(2) + Note("C", 6, 8, "whole", "<voice>1</voice>") + "<backup><duration>8</duration></backup>"
+             + Note("C", 4, 8, "whole", "<voice>2</voice>"),
+         Attributes(2) + Note("C", 6, 4, "half", "<voice>1</voice>") + Note("C", 6, 4, "half", "<voice>1</voice>")
+             + "<backup><duration>8</duration></backup>" + Note("C", 4, 4, "half", "<voice>2</voice>")
+             + Note("C", 4, 4, "half", "<voice>2</voice>")}));
+    ASSERT_TRUE(given.Result());
+    EXPECT_FALSE(stemDown(given.Chord(0, 0, 0, 0)));
+    EXPECT_TRUE(stemDown(given.Chord(0, 0, 1, 0)));
+    EXPECT_TRUE(stemDown(given.Chord(0, 0, 2, 0)));
+    const CStemChunk* pGrace = given.Chord(0, 0, 3, 0);
+    ASSERT_NE(pGrace, nullptr);
+    ASSERT_NE(pGrace->GetGraceKind(), GRACE_NONE);
+    EXPECT_EQ(pGrace->GetStemHeight(), given.Chord(0, 0, 4, 0)->GetStemHeight() / -2);
+    // Whole notes have no stem to turn.
+    EXPECT_EQ(given.Chord(0, 1, 0, 0)->GetStemHeight(), 0);
+    EXPECT_FALSE(stemDown(given.Chord(0, 2, 0, 0)));
+    EXPECT_FALSE(stemDown(given.Chord(0, 2, 1, 0)));
+    EXPECT_TRUE(stemDown(given.Chord(0, 2, 0, 1)));
+    EXPECT_TRUE(stemDown(given.Chord(0, 2, 1, 1)));
+}

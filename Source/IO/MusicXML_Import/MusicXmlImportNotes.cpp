@@ -321,12 +321,18 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             pStem = m_pTransaction->InsertStem(pEvent, nSlot, nCode);
             if (pStem != nullptr) {
                 pStem->SetDots(nDots);
-                if (nStemDirection != 0) {
+                // A grace chord has a stem of half the length. Where the file
+                // gives no direction the finishing pass chooses it by the
+                // engraver's rules, once the measure's voices and the beam's
+                // chords are known.
+                if (nStemDirection != 0 || bGrace) {
                     int nHeight = std::abs(pStem->GetStemHeight());
                     if (bGrace)
                         nHeight /= 2;
-                    pStem->SetStemHeight(nStemDirection < 0 ? nHeight : -nHeight);
+                    pStem->SetStemHeight(nStemDirection > 0 ? -nHeight : nHeight);
                 }
+                if (nStemDirection != 0)
+                    m_fixedStems[pStem] = nStemDirection > 0;
                 if (marks.Any()) {
                     ArticulationSet set = pStem->GetArticulations();
                     const auto side = [](int nMark) { return static_cast<signed char>(nMark == 2 ? 1 : -1); };
@@ -366,6 +372,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                 }
             }
             const int nPlace = pStem->GetEventPosition();
+            if (pReference->GetClefAt(nPlace) == nullptr)
+                InsertDefaultClef(pReference->GetStaff());
             const DWORD nWord = PitchWord(pReference, nPlace, nStep, nOctave, nRelation);
             const CClefChunk* pClef = pReference->GetClefAt(nPlace);
             if (pClef != nullptr && pClef->GetType() == CClefChunk::TYPE_PERCUSSION) {
@@ -444,6 +452,18 @@ void CMusicXmlImporter::InsertTabNote(CTabulatureStemChunk* pTab, int nString, i
     }
 }
 
+void CMusicXmlImporter::InsertDefaultClef(CStaff* pStaff)
+{
+    // A staff whose music begins before any clef reads as treble, as
+    // MusicXML has it; the clef stands at the start of the staff, so that
+    // every measure before the file's own first clef takes it.
+    CMeasure* pFirst = pStaff != nullptr ? pStaff->GetMeasure(0) : nullptr;
+    if (pFirst != nullptr && pFirst->GetClefAt(0) == nullptr) {
+        if (CClefChunk* pClef = m_pTransaction->InsertClef(pFirst, 0, m_pTransaction->NewObjectId()))
+            pClef->SetType(CClefChunk::TYPE_TREBLE);
+    }
+}
+
 bool CMusicXmlImporter::IsTablatureEntry(PartRecord* pRecord, int nEntry)
 {
     const StaffEntry* pEntry = CreateStaffEntry(pRecord, nEntry);
@@ -496,15 +516,16 @@ bool CMusicXmlImporter::ReadSlur(const CQVXmlElement* pElement, SlurMark* pMarks
         nIndex = nNumber - 1;
     }
     SlurMark& mark = pMarks[nIndex];
+    bool bStart = false;
     if (pElement->GetAttribute("type", &value)) {
-        if (value == "start")
-            mark.nType = 1;
-        else if (value == "stop")
-            mark.nType = 2;
-        else if (value == "continue")
-            mark.nType = 3;
+        bStart = value == "start";
+        mark.bStart = mark.bStart || bStart;
+        mark.bStop = mark.bStop || value == "stop";
+        mark.bContinue = mark.bContinue || value == "continue";
     }
-    if (pElement->GetAttribute("placement", &value)) {
+    // Only a start's placement shapes a slur; the stop of the slur before
+    // it on the same note must not turn the new one over.
+    if (bStart && pElement->GetAttribute("placement", &value)) {
         if (value == "above")
             mark.nPlacement = 1;
         else if (value == "below")
@@ -521,13 +542,10 @@ void CMusicXmlImporter::ApplySlurs(const SlurMark* pMarks, CStemChunk* pStem)
     const int nPlace = pStem->GetEventPosition();
     for (int i = 0; i < kSlurNumbers; ++i) {
         OpenSlur& slot = m_slurSlots[i];
-        switch (pMarks[i].nType) {
-        case 1:
-            slot = {pStem->GetVoice(), pMeasure, pStem, std::max(nPlace - 1, 0), pMarks[i].nPlacement};
-            break;
-        case 2: {
-            if (slot.pStartMeasure == nullptr)
-                break;
+        const SlurMark& mark = pMarks[i];
+        // A note that ends one slur and starts the next of the same number
+        // ends the old one first.
+        if (mark.bStop && slot.pStartMeasure != nullptr) {
             // The slur stands on the staff where it started: the stop is
             // taken there within the same column.
             CMeasure* pEnd = pMeasure;
@@ -552,15 +570,11 @@ void CMusicXmlImporter::ApplySlurs(const SlurMark* pMarks, CStemChunk* pStem)
                 }
             }
             slot = OpenSlur();
-            break;
         }
-        case 3:
-            if (slot.pStartMeasure != nullptr && slot.nVoice != pStem->GetVoice())
-                slot.nVoice = -1;
-            break;
-        default:
-            break;
-        }
+        if (mark.bStart)
+            slot = {pStem->GetVoice(), pMeasure, pStem, std::max(nPlace - 1, 0), mark.nPlacement};
+        else if (mark.bContinue && slot.pStartMeasure != nullptr && slot.nVoice != pStem->GetVoice())
+            slot.nVoice = -1;
     }
 }
 

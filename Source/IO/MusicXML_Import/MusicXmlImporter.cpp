@@ -3,6 +3,7 @@
 // MusicXML staves become, their instruments and the finishing pass.
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 
+#include "Base/Logging.h"
 #include "IO/MusicXML_Import/MusicXmlElements.h"
 #include "IO/MusicXML_Import/XmlTree.h"
 #include "MIDI/MidiInstrument.h"
@@ -16,6 +17,7 @@
 #include "Score/Slur.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
+#include "Score/StemDirection.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/VerticalEvent.h"
@@ -25,6 +27,11 @@
 #include <climits>
 #include <cstdint>
 
+// The import's log lines name it, not the file they come from.
+#define QV_MUSICXML_LOG_WARNING                                                                          \
+    QV_LAZY_STREAM(::qv::logging::LogMessage("MusicXMLImport", __LINE__, ::qv::logging::LOG_WARNING).stream(), \
+                   ::qv::logging::ShouldCreateLogMessage(::qv::logging::LOG_WARNING))
+
 namespace qv {
 
 using namespace musicxml;
@@ -33,6 +40,15 @@ namespace {
 
 // "Loading file\n%s\nplease wait..."
 constexpr UINT IDS_LOADING_FILE = 262;
+
+// The note elements inside the element, itself included.
+int CountNotes(const CQVXmlElement* pElement)
+{
+    int n = pElement->IsNamed("note") ? 1 : 0;
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling())
+        n += CountNotes(pChild);
+    return n;
+}
 
 } // namespace
 
@@ -134,11 +150,12 @@ bool CMusicXmlImporter::Import(CTransaction* pTransaction, const char* pszFileNa
     CQVXmlDocument tree;
     if (!LoadXmlTree(&tree, pszFileName))
         return false;
-    return ImportTree(pTransaction, tree);
+    return ImportTree(pTransaction, tree, pszFileName);
 }
 
-bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, const CQVXmlDocument& tree)
+bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, const CQVXmlDocument& tree, const char* pszFileName)
 {
+    m_strFileName = pszFileName != nullptr && *pszFileName != 0 ? pszFileName : "(no file)";
     const CQVXmlElement* pRoot = tree.GetRoot();
     if (pRoot == nullptr || pTransaction == nullptr || m_pScore == nullptr)
         return false;
@@ -173,6 +190,9 @@ bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, const CQVXmlDocum
                 }
             } else if (pChild->IsNamed("part")) {
                 ReadPart(pChild);
+            } else if (const int nNotes = CountNotes(pChild); nNotes > 0) {
+                QV_MUSICXML_LOG_WARNING << "MusicXML import: " << m_strFileName.GetString() << ": " << nNotes
+                                        << " notes outside any part are dropped";
             }
         }
         EndRange();
@@ -188,8 +208,8 @@ bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, const CQVXmlDocum
 
 bool CMusicXmlImporter::ReadScorePart(const CQVXmlElement* pElement)
 {
-    if (!pElement->HasChildren())
-        return false;
+    // A score-part without a name or instruments still lists its part:
+    // skipping it would drop that part's music.
     auto record = std::make_unique<PartRecord>();
     pElement->GetAttribute("id", &record->strId);
     // Every MusicXML part has at least one staff.
@@ -262,16 +282,28 @@ bool CMusicXmlImporter::ReadMidiInstrument(const CQVXmlElement* pElement, PartRe
 bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
 {
     CString strId;
-    if (!pElement->GetAttribute("id", &strId))
-        return false;
+    const bool bId = pElement->GetAttribute("id", &strId);
     int nPart = -1;
-    for (size_t i = 0; i < m_partRecords.size(); ++i) {
+    for (size_t i = 0; bId && i < m_partRecords.size(); ++i) {
         if (m_partRecords[i]->strId == strId) {
             nPart = int(i);
             break;
         }
     }
-    if (nPart < 0 || !pElement->HasChildren())
+    if (nPart < 0) {
+        // The part list decides which parts a file has; music of a part it
+        // does not list has no staff to go to.
+        int nMeasures = 0;
+        for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+             pChild = pChild->GetNextSibling())
+            nMeasures += pChild->IsNamed("measure") ? 1 : 0;
+        QV_MUSICXML_LOG_WARNING << "MusicXML import: " << m_strFileName.GetString() << ": part \""
+                                << strId.GetString() << "\" is skipped"
+                                << (bId ? ", the part list does not name it" : ", it has no id") << " ("
+                                << nMeasures << " measures, " << CountNotes(pElement) << " notes dropped)";
+        return false;
+    }
+    if (!pElement->HasChildren())
         return false;
     m_bPrintObject = true;
     m_nStaffLines = 5;
@@ -279,15 +311,22 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
     m_openBeams.clear();
 
     int nMeasure = 0;
+    int nOutside = 0;
     BeginRange(pElement->GetChildCount());
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling(), Step()) {
         if (pChild->IsNamed("measure")) {
             ReadMeasure(pChild, nMeasure++, nPart);
             RenewStep();
+        } else {
+            nOutside += CountNotes(pChild);
         }
     }
     EndRange();
+    if (nOutside > 0)
+        QV_MUSICXML_LOG_WARNING << "MusicXML import: " << m_strFileName.GetString() << ": part \""
+                                << strId.GetString() << "\" has " << nOutside
+                                << " notes outside any measure; they are dropped";
 
     // Voices no note named an instrument for play the one whose id sorts first.
     PartRecord* pRecord = m_partRecords[size_t(nPart)].get();
@@ -485,10 +524,13 @@ void CMusicXmlImporter::Finish()
 {
     // A beam whose begin found no second note (or whose notes were
     // skipped) joins nothing.
-    for (CBeamChunkData* pBeam : m_beams) {
-        if (pBeam->GetStemCount() < 2)
-            pBeam->DeleteUndoable(m_pTransaction, 0);
-    }
+    std::erase_if(m_beams, [this](CBeamChunkData* pBeam) {
+        if (pBeam->GetStemCount() >= 2)
+            return false;
+        pBeam->DeleteUndoable(m_pTransaction, 0);
+        return true;
+    });
+    ApplyStemDirections();
     m_beams.clear();
     m_openBeams.clear();
     for (const auto& pRecord : m_partRecords) {
@@ -569,6 +611,54 @@ void CMusicXmlImporter::Finish()
     m_pScore->CollectPages();
     Step();
     EndRange();
+}
+
+void CMusicXmlImporter::ApplyStemDirections()
+{
+    std::vector<std::pair<CStemChunk*, bool>> turns;
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    for (int i = 0; i < pManager->GetStaffCount(); ++i) {
+        CStaff* pStaff = pManager->GetStaff(i);
+        for (int m = 0; pStaff != nullptr && m < pManager->GetSystemCount(); ++m) {
+            const CMeasure* pMeasure = pStaff->GetMeasure(m);
+            if (pMeasure == nullptr)
+                continue;
+            for (CVerticalEventChunk* pEvent : pMeasure->CollectEvents()) {
+                for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                    auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(slot));
+                    if (pStem == nullptr || pStem->GetDurationCode() <= 2)
+                        continue;
+                    // The file's own direction, which fitting a beam to its
+                    // first chord may have turned on the way.
+                    if (const auto found = m_fixedStems.find(pStem); found != m_fixedStems.end()) {
+                        turns.emplace_back(pStem, found->second);
+                        continue;
+                    }
+                    bool bDown = IsNaturalStemDown(pStem);
+                    // A beam's chords point one way: the way the file gave
+                    // for the first of them it gave one for.
+                    if (const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pStem->GetBeam())) {
+                        for (const CStemChunk* pOther : pBeam->GetStems()) {
+                            if (const auto found = m_fixedStems.find(pOther); found != m_fixedStems.end()) {
+                                bDown = found->second;
+                                break;
+                            }
+                        }
+                    }
+                    turns.emplace_back(pStem, bDown);
+                }
+            }
+        }
+    }
+    // Decided first and turned afterwards, so that no turn changes what
+    // another chord's rule reads.
+    for (const auto& [pStem, bDown] : turns) {
+        if ((pStem->GetStemHeight() <= 0) != bDown)
+            pStem->SetHeightUndoable(m_pTransaction, -pStem->GetStemHeight());
+    }
+    for (CBeamChunkData* pBeam : m_beams)
+        pBeam->FitPitchesUndoable(m_pTransaction);
+    m_fixedStems.clear();
 }
 
 // ------------------------------------------------------------------ events

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
@@ -85,8 +86,10 @@ public:
     // The whole import of a file: true when it is well-formed XML whose root
     // is score-partwise with at least one child.
     bool Import(CTransaction* pTransaction, const char* pszFileName);
-    // The same over a tree already loaded.
-    bool ImportTree(CTransaction* pTransaction, const CQVXmlDocument& tree);
+    // The same over a tree already loaded; the file name only goes into
+    // the log's warnings when music is dropped (a part the part list does
+    // not name, notes outside any measure).
+    bool ImportTree(CTransaction* pTransaction, const CQVXmlDocument& tree, const char* pszFileName = nullptr);
 
     // The finishing pass spaces every column by its music (the default);
     // without it each object keeps the place its position in the file gave
@@ -133,10 +136,13 @@ public:
     // The tuplet of a note's notations at its event: started, carried on
     // to this note (its end marker moved here) or ended.
     void ApplyTuplet(CVerticalEventChunk* pEvent, int nSlot, int nNumber, bool bStop, int nActual, int nNormal);
-    // Slur numbers 1 to 6 of one note: 0 none, 1 start, 2 stop, 3 continue,
-    // with the placement (0 none, 1 above, 2 below).
+    // Slur numbers 1 to 6 of one note: what the note does with each (a note
+    // may end one slur of a number and start the next), with the placement
+    // its start asks for (0 none, 1 above, 2 below).
     struct SlurMark {
-        int nType = 0;
+        bool bStart = false;
+        bool bStop = false;
+        bool bContinue = false;
         int nPlacement = 0;
     };
     static constexpr int kSlurNumbers = 6;
@@ -192,6 +198,8 @@ public:
     // carry, else on the string and fret the editor gives the sounding
     // pitch (none without a pitch, -1, or when no string reaches it).
     void InsertTabNote(CTabulatureStemChunk* pTab, int nString, int nFret, int nPitch);
+    // A treble clef at the start of the staff, when it has no clef there.
+    void InsertDefaultClef(CStaff* pStaff);
     // Whether the staff of the part's entry (made when missing) is a
     // tablature staff.
     bool IsTablatureEntry(PartRecord* pRecord, int nEntry);
@@ -206,6 +214,11 @@ public:
     // The measures of the part's staves in the column are shown or hidden
     // as staff-details last said.
     void ApplyVisibility(int nMeasure, int nPart);
+    // Every chord whose direction the file left open points its stem as
+    // the engraver's rules say (a beam's chords all one way, as the file's
+    // own direction for one of them has it when it gives one), and the
+    // beams are fitted to their chords again.
+    void ApplyStemDirections();
     // The part's brackets and names, then its layout: laid out, every
     // column spaced, widened by a quarter and spaced again, the slurs
     // refitted to the spaced notes, and laid out once more.
@@ -233,6 +246,8 @@ private:
 
     CScore* m_pScore;
     CProgressDlg* m_pProgress;
+    // The file the warnings of dropped music name.
+    CString m_strFileName;
     CPart* m_pPart = nullptr;
     CTransaction* m_pTransaction = nullptr;
     std::vector<std::unique_ptr<PartRecord>> m_partRecords;
@@ -265,6 +280,10 @@ private:
     };
     static constexpr int kWedgeNumbers = 6;
     OpenWedge m_wedgeSlots[kWedgeNumbers];
+    // Chords whose stem direction the file gave, with that direction (true
+    // for down); the finishing pass turns every other chord's stem the way
+    // the engraver's rules say.
+    std::unordered_map<const CStemChunk*, bool> m_fixedStems;
     // Beams begun and not yet ended in the part, by voice (plus 100 for
     // grace notes), and every beam the import made.
     std::map<int, CBeamChunkData*> m_openBeams;

@@ -1,0 +1,58 @@
+#include "Score/StemDirection.h"
+
+#include "Score/Beam.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Stem.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// The middle line of the own staff as a pitch word.
+constexpr long long kMiddleLine = PITCH_WORD_OWN_STAFF | 0x8004;
+
+long long WordOf(const CNoteChunk* pNote)
+{
+    return (long long)(pNote->GetPitchWord() & (PITCH_WORD_POSITION_MASK | PITCH_WORD_STAFF_MASK));
+}
+
+} // namespace
+
+bool IsNaturalStemDown(const CStemChunk* pChord)
+{
+    if (pChord == nullptr || pChord->GetDurationCode() <= 2)
+        return true;
+    const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pChord->GetBeam());
+    const CStemChunk* pLead = pBeam != nullptr && !pBeam->GetStems().empty() ? pBeam->GetStems().front() : pChord;
+    if (const CMeasure* pMeasure = pLead->GetMeasure(); pMeasure != nullptr && pMeasure->CountUsedVoices() > 1)
+        return pLead->GetVoice() % 2 == 1;
+    if (pChord->GetGraceKind() != GRACE_NONE)
+        return false;
+    if (pBeam != nullptr && pBeam->GetStemCount() > 1) {
+        long long sum = 0;
+        long long count = 0;
+        for (const CStemChunk* pStem : pBeam->GetStems()) {
+            for (const CNoteChunk* pNote : pStem->GetNotes()) {
+                sum += WordOf(pNote);
+                ++count;
+            }
+        }
+        if (count > 0)
+            return sum >= kMiddleLine * count;
+    }
+    const auto& notes = pChord->GetNotes();
+    if (notes.empty())
+        return pChord->IsStemDown();
+    long long low = WordOf(notes.front());
+    long long high = low;
+    for (const CNoteChunk* pNote : notes) {
+        low = std::min(low, WordOf(pNote));
+        high = std::max(high, WordOf(pNote));
+    }
+    return low + high >= 2 * kMiddleLine;
+}
+
+} // namespace qv

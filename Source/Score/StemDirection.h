@@ -1,0 +1,20 @@
+// The way a chord's stem points by the engraver's rules, for chords whose
+// direction neither the user nor a file fixed (an import asks it of every
+// chord its file leaves open).
+#pragma once
+
+namespace qv {
+
+class CStemChunk;
+
+// True for down: in a measure of several voices, voices 1 and 3 up and
+// voices 2 and 4 down (a beamed chord as its beam's first chord); otherwise
+// a grace chord up, a beamed chord with its beam (down when the heads of the
+// beam's chords, on average, lie on or above the middle line) and any other
+// chord down when the middle of its outer notes lies on or above the middle
+// line (the outer note further from the line decides). Heads on the staff
+// above or below weigh as lying far above or below it. Whole notes and
+// breves have no stem and answer true, as CStemChunk::IsStemDown does.
+bool IsNaturalStemDown(const CStemChunk* pChord);
+
+} // namespace qv

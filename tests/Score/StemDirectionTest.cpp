@@ -1,0 +1,84 @@
+// The engraver's rules for the way a stem points when nothing fixes it: the
+// middle line for a lone chord, the average of the heads for a beam, up for
+// a grace chord, and the voice in a measure of several voices.
+#include "Score/Beam.h"
+#include "Score/Note.h"
+#include "Score/Operations/OpLongChunk.h"
+#include "Score/Stem.h"
+#include "Score/StemDirection.h"
+#include "ScoreGrid.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class StemDirectionTest : public ::testing::Test {
+protected:
+    CTransaction* T() { return m_grid.Transaction(); }
+    CMeasure* Measure() { return m_grid.Measure(0, 0); }
+    // A chord of the notes in the voice slot of the event at x (made when missing).
+    CStemChunk* Chord(int x, int nCode, std::initializer_list<DWORD> words, int nSlot = 0)
+    {
+        T()->Begin(44000);
+        CVerticalEventChunk* pEvent = Measure()->FindEventAtX(x, false, false);
+        if (pEvent == nullptr)
+            pEvent = T()->InsertVerticalEvent(Measure(), x);
+        CStemChunk* pStem = T()->InsertStem(pEvent, nSlot, nCode);
+        for (DWORD word : words)
+            T()->InsertNote(pStem, word);
+        T()->End();
+        return pStem;
+    }
+
+    ScoreGrid m_grid{1, 1};
+};
+
+} // namespace
+
+TEST_F(StemDirectionTest, TheMiddleLineTheBeamTheGraceAndTheVoicesDecide)
+{
+    // One voice: the middle of the outer notes against the middle line
+    // (0x88004), the line itself pointing down.
+    const struct {
+        DWORD low;
+        DWORD high;
+        bool bDown;
+    } kChords[] = {
+        {0x88003, 0x88003, false}, {0x88004, 0x88004, true},  {0x8800A, 0x8800A, true},
+        {0x88000, 0x88008, true},  // as far below as above: down
+        {0x87FFE, 0x88007, false}, // the low note is further away
+        {0x88001, 0x8800B, true},
+    };
+    int x = 500;
+    for (const auto& chord : kChords) {
+        const CStemChunk* pChord = chord.low == chord.high ? Chord(x, 4, {chord.low}) : Chord(x, 4, {chord.low, chord.high});
+        EXPECT_EQ(IsNaturalStemDown(pChord), chord.bDown) << std::hex << chord.low << " " << chord.high;
+        x += 500;
+    }
+    // A grace chord points up; whole notes count as down, having no stem.
+    CStemChunk* pGrace = Chord(x, 5, {0x8800A});
+    pGrace->GetVerticalEvent()->SetGraceKind(GRACE_ACCIACCATURA);
+    EXPECT_FALSE(IsNaturalStemDown(pGrace));
+    EXPECT_TRUE(IsNaturalStemDown(Chord(x + 500, 2, {0x88000})));
+
+    // A beam's chords go together by the average of all their heads.
+    CStemChunk* pHigh = Chord(x + 1000, 5, {0x88008});
+    CStemChunk* pLow = Chord(x + 1500, 5, {0x88001, 0x88002});
+    T()->Begin(44000);
+    CBeamChunkData* pBeam = CreateBeamUndoable(T(), Measure()->GetStaff());
+    T()->Execute(new COpLongChunkAssociate(pBeam, pHigh));
+    T()->Execute(new COpLongChunkAssociate(pBeam, pLow));
+    T()->End();
+    EXPECT_FALSE(IsNaturalStemDown(pHigh)); // (8 + 1 + 2) / 3 lies below 4
+    EXPECT_FALSE(IsNaturalStemDown(pLow));
+
+    // A second voice in the measure: the first points up and the second
+    // down, whatever their notes.
+    EXPECT_TRUE(IsNaturalStemDown(Chord(500, 4, {0x87FF8}, 1)));
+    const auto* pHighFirst = dynamic_cast<CStemChunk*>(Measure()->FindEventAtX(1500, false, false)->GetVoiceChunk(0));
+    ASSERT_NE(pHighFirst, nullptr);
+    EXPECT_FALSE(IsNaturalStemDown(pHighFirst));
+}
