@@ -50,6 +50,34 @@ CKeySignatureChunk::~CKeySignatureChunk()
     }
 }
 
+void CKeySignatureChunk::SetNext(CKeySignatureChunk* pNext)
+{
+    if (pNext == this)
+        return;
+    if (m_pNext != nullptr && m_pNext->m_pPrevious == this)
+        m_pNext->m_pPrevious = nullptr;
+    m_pNext = pNext;
+    if (pNext == nullptr)
+        return;
+    if (pNext->m_pPrevious != nullptr && pNext->m_pPrevious->m_pNext == pNext)
+        pNext->m_pPrevious->m_pNext = nullptr;
+    pNext->m_pPrevious = this;
+}
+
+void CKeySignatureChunk::SetPrevious(CKeySignatureChunk* pPrevious)
+{
+    if (pPrevious == this)
+        return;
+    if (m_pPrevious != nullptr && m_pPrevious->m_pNext == this)
+        m_pPrevious->m_pNext = nullptr;
+    m_pPrevious = pPrevious;
+    if (pPrevious == nullptr)
+        return;
+    if (pPrevious->m_pNext != nullptr && pPrevious->m_pNext->m_pPrevious == pPrevious)
+        pPrevious->m_pNext->m_pPrevious = nullptr;
+    pPrevious->m_pNext = this;
+}
+
 void CKeySignatureChunk::Read(CRozReader* pReader)
 {
     CChunk::Read(pReader);

@@ -96,8 +96,12 @@ public:
 
     CKeySignatureChunk* GetNext() const { return m_pNext; }
     CKeySignatureChunk* GetPrevious() const { return m_pPrevious; }
-    void SetNext(CKeySignatureChunk* pNext) { m_pNext = pNext; }
-    void SetPrevious(CKeySignatureChunk* pPrevious) { m_pPrevious = pPrevious; }
+    // The links are kept mutual: a key linked anew lets go of the neighbour
+    // it had, so no key is left pointing to one that no longer points back
+    // (the destructor clears only such mutual links, and a stale one would
+    // outlive the key it names).
+    void SetNext(CKeySignatureChunk* pNext);
+    void SetPrevious(CKeySignatureChunk* pPrevious);
 
 private:
     void SortGovernedMeasures();

@@ -240,6 +240,31 @@ TEST(KeySignatureTest, CountsAndKindsOutsideTheirTablesAreRefused)
     EXPECT_EQ(key.GetToolId(nullptr), 16482);
 }
 
+TEST(KeySignatureTest, RelinkingAroundAKeyLeavesItNoLinkToItsFormerNeighbours)
+{
+    // A staff relinks its chain as the staff does: the middle key, taken
+    // out, must not keep pointing to neighbours that may be destroyed first.
+    auto* pFirst = new CKeySignatureChunk(1);
+    auto* pMiddle = new CKeySignatureChunk(2);
+    auto* pLast = new CKeySignatureChunk(3);
+    pFirst->SetNext(pMiddle);
+    pMiddle->SetPrevious(pFirst);
+    pMiddle->SetNext(pLast);
+    pLast->SetPrevious(pMiddle);
+
+    pFirst->SetNext(pLast);
+    pLast->SetPrevious(pFirst);
+    EXPECT_EQ(pFirst->GetNext(), pLast);
+    EXPECT_EQ(pLast->GetPrevious(), pFirst);
+    EXPECT_EQ(pMiddle->GetPrevious(), nullptr);
+    EXPECT_EQ(pMiddle->GetNext(), nullptr);
+
+    delete pFirst;
+    EXPECT_EQ(pLast->GetPrevious(), nullptr);
+    delete pLast;
+    delete pMiddle; // read the destroyed neighbours through stale links before
+}
+
 TEST_F(ClefRecordsTest, DamagedKeySignaturesAreDroppedOnLoad)
 {
     Load("key-signatures-damaged");
