@@ -11,6 +11,20 @@
 
 namespace qv {
 
+namespace {
+
+// Gives the caller what a failure was, where the caller asked.
+void HandOn(const CFileException& error, CFileException* pError)
+{
+    if (pError == nullptr)
+        return;
+    pError->m_cause = error.m_cause;
+    pError->m_lOsError = error.m_lOsError;
+    pError->m_strFileName = error.m_strFileName;
+}
+
+} // namespace
+
 bool ReadWholeFile(const char* pszFileName, std::string* pContent, size_t nLimit)
 {
     pContent->clear();
@@ -28,13 +42,14 @@ bool ReadWholeFile(const char* pszFileName, std::string* pContent, size_t nLimit
     return true;
 }
 
-bool WriteWholeFile(const char* pszFileName, const void* pData, size_t nSize)
+bool WriteWholeFile(const char* pszFileName, const void* pData, size_t nSize, CFileException* pError)
 {
     CMirrorFile file;
     CFileException error;
     if (!file.Open(pszFileName, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary,
                    &error)) {
         LOG(WARNING) << "File cannot be created: " << pszFileName << " (cause " << error.m_cause << ")";
+        HandOn(error, pError);
         return false;
     }
     try {
@@ -47,6 +62,7 @@ bool WriteWholeFile(const char* pszFileName, const void* pData, size_t nSize)
         file.Close();
     } catch (CFileException* e) {
         LOG(WARNING) << "File not saved: " << pszFileName << " (cause " << e->m_cause << ")";
+        HandOn(*e, pError);
         e->Delete();
         file.Abort();
         return false;

@@ -8,12 +8,15 @@
 
 namespace qv {
 
+class CFileException;
+
 // The whole content of a regular file or a program resource (a name
 // beginning with ':'). False when it cannot be opened or read, or is larger
 // than nLimit bytes; *pContent is then empty.
 bool ReadWholeFile(const char* pszFileName, std::string* pContent, size_t nLimit = size_t(64) << 20);
 // Replaces the file by the bytes, through a mirror beside it. False, with the
-// old file (if any) untouched, when the file cannot be written.
-bool WriteWholeFile(const char* pszFileName, const void* pData, size_t nSize);
+// old file (if any) untouched, when the file cannot be written; *pError then
+// says why (a full disk, access denied, a locked file), when given.
+bool WriteWholeFile(const char* pszFileName, const void* pData, size_t nSize, CFileException* pError = nullptr);
 
 } // namespace qv

@@ -8,9 +8,12 @@
 namespace qv {
 
 // Prints "NOT_IMPLEMENTED_WARN: <description> at <file>:<line>" on standard
-// error, or "NOT_IMPLEMENTED_WARN: <file>:<line>" for a null description.
-// The caller goes on with its own fallback result.
+// error, or "NOT_IMPLEMENTED_WARN: <file>:<line>" for a null description,
+// once per file and line in a run; <file> is the source file's name without
+// its folders. The caller goes on with its own fallback result.
 void ReportNotImplemented(const char* lpszDescription, const char* lpszFile, int nLine);
+// Forgets which places have reported, so that a test sees the next report.
+void ResetNotImplementedReportsForTesting();
 
 // Shows the modal box "Not implemented yet. " whatever the environment says.
 void ShowNotImplementedBox();

@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/Font.h"
 #include "Mac/MacMFC/GDI/FontAliases.h"
+#include "Mac/MacMFC/WinApi/NotImplemented.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +306,7 @@ TEST_F(DCTest, NotRasterOperationInvertsWhatTheSourceDraws)
     const char* previous = std::getenv("QV_NOT_IMPLEMENTED");
     const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
     unsetenv("QV_NOT_IMPLEMENTED");
+    ResetNotImplementedReportsForTesting();
     const QImage image = Draw(Blank(6, 3), [&](CDC& dc) {
         dc.SelectObject(&whitePen);
         EXPECT_EQ(dc.SetROP2(R2_NOT), 0);

@@ -60,21 +60,15 @@ private:
     std::optional<std::string> m_old;
 };
 
-// Whether a captured warning is the one line "NOT_IMPLEMENTED_WARN: <head><path
-// ending in sourceTail>:<line>".
-bool IsWarningLine(const std::string& output, const std::string& head, const std::string& sourceTail)
+// Whether a captured warning is the one line "NOT_IMPLEMENTED_WARN: <head><file
+// name>:<line>", the file named without its folders.
+bool IsWarningLine(const std::string& output, const std::string& head, const std::string& fileName)
 {
-    const std::string prefix = "NOT_IMPLEMENTED_WARN: " + head;
-    if (output.rfind(prefix, 0) != 0 || output.empty() || output.back() != '\n')
+    const std::string prefix = "NOT_IMPLEMENTED_WARN: " + head + fileName + ":";
+    if (output.rfind(prefix, 0) != 0 || output.size() < prefix.size() + 2 || output.back() != '\n')
         return false;
-    const std::string location = output.substr(prefix.size(), output.size() - prefix.size() - 1);
-    const size_t nColon = location.rfind(':');
-    if (nColon == std::string::npos || nColon + 1 == location.size())
-        return false;
-    const std::string path = location.substr(0, nColon);
-    const std::string line = location.substr(nColon + 1);
-    return path.size() >= sourceTail.size() && path.compare(path.size() - sourceTail.size(), sourceTail.size(), sourceTail) == 0
-           && line.find_first_not_of("0123456789") == std::string::npos;
+    const std::string line = output.substr(prefix.size(), output.size() - prefix.size() - 1);
+    return line.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // The counter and random number of a temporary name "<folder>/<prefix><n>_<r>".
@@ -96,30 +90,54 @@ TEST(NotImplementedTest, WarningNamesDescriptionSourceAndLineUnlessSilenced)
 {
     for (const char* pszSetting : {static_cast<const char*>(nullptr), "", "assert", "IGNORE"}) {
         NotImplementedSetting setting(pszSetting);
+        ResetNotImplementedReportsForTesting();
         ::testing::internal::CaptureStderr();
         HKEY hResult = nullptr;
         EXPECT_EQ(RegOpenKeyExA(nullptr, "Software", 0, 0, &hResult), 110);
         const std::string output = ::testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(IsWarningLine(output, "TODO: implement at ", "WinApi/Registry.cpp")) << output;
+        EXPECT_TRUE(IsWarningLine(output, "TODO: implement at ", "Registry.cpp")) << output;
         EXPECT_EQ(hResult, nullptr);
     }
     for (const char* pszSetting : {"ignore", "ignore_assert"}) {
         NotImplementedSetting setting(pszSetting);
+        ResetNotImplementedReportsForTesting();
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(RegOpenKeyExA(nullptr, "Software", 0, 0, nullptr), 110);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << pszSetting;
     }
 }
 
+TEST(NotImplementedTest, EachPlaceWarnsOnceAndASilencedCallDoesNotCount)
+{
+    ResetNotImplementedReportsForTesting();
+    {
+        NotImplementedSetting setting("ignore");
+        EXPECT_EQ(RegOpenKeyExA(nullptr, "Software", 0, 0, nullptr), 110);
+    }
+    NotImplementedSetting setting(nullptr);
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(RegOpenKeyExA(nullptr, "Software", 0, 0, nullptr), 110);
+    char szName[MAX_PATH] = "junk";
+    EXPECT_EQ(GetModuleFileNameA(nullptr, szName, MAX_PATH), 0u);
+    EXPECT_EQ(GetModuleFileNameA(nullptr, szName, MAX_PATH), 0u);
+    const std::string output = ::testing::internal::GetCapturedStderr();
+    const size_t nBreak = output.find('\n');
+    ASSERT_NE(nBreak, std::string::npos) << output;
+    EXPECT_TRUE(IsWarningLine(output.substr(0, nBreak + 1), "TODO: implement at ", "Registry.cpp")) << output;
+    EXPECT_TRUE(IsWarningLine(output.substr(nBreak + 1), "", "FileFunctions.cpp")) << output;
+}
+
 TEST(NotImplementedTest, WarningWithoutDescriptionNamesOnlyTheSourceAndLine)
 {
     NotImplementedSetting setting(nullptr);
+    ResetNotImplementedReportsForTesting();
     ::testing::internal::CaptureStderr();
     char szName[MAX_PATH] = "junk";
     EXPECT_EQ(GetModuleFileNameA(nullptr, szName, MAX_PATH), 0u);
     const std::string output = ::testing::internal::GetCapturedStderr();
     EXPECT_STREQ(szName, "");
-    EXPECT_TRUE(IsWarningLine(output, "", "WinApi/FileFunctions.cpp")) << output;
+    EXPECT_TRUE(IsWarningLine(output, "", "FileFunctions.cpp")) << output;
 }
 
 TEST(NotImplementedTest, BoxIsShownWhateverTheSetting)
@@ -762,6 +780,7 @@ TEST(WinMultimediaTest, WithMidiCallsReachThePorts)
 TEST(WinMultimediaTest, TimerCapabilitiesReportThemselves)
 {
     NotImplementedSetting setting(nullptr);
+    ResetNotImplementedReportsForTesting();
     TIMECAPS caps{};
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(timeGetDevCaps(&caps, sizeof caps), 0u);
