@@ -1,0 +1,349 @@
+// What a reader sees on the pages of every file of the public MusicXML suite,
+// checked from the layout's own records (the graphic entries each staff line
+// places, and the lyric marks its anchors lay out), not from pixels: texts,
+// lyrics, dynamics and rests never overprint one another; every chord of a
+// beam stands under its beam; every stem the file leaves open points the way
+// the engraver's rules say; nothing is placed outside its system's box.
+#include "MissingPrerequisite.h"
+#include "MusicXmlImportSupport.h"
+
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Score/Beam.h"
+#include "Score/DynaSymbol.h"
+#include "Score/LyricSyllable.h"
+#include "Score/Note.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Pagging/TextDataDrawer.h"
+#include "Score/Rest.h"
+#include "Score/StemDirection.h"
+#include "Score/TempoMark.h"
+#include "Score/TempoSymbol.h"
+#include "Score/Text.h"
+#include "Score/TextLines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+std::string SuiteDir()
+{
+    return std::string(QV_SHARED_DATA_DIR) + "/musicxml-suite";
+}
+
+std::vector<std::string> SuiteFiles()
+{
+    const QStringList names =
+        QDir(QString::fromStdString(SuiteDir())).entryList({"*.xml", "*.musicxml"}, QDir::Files, QDir::Name);
+    std::vector<std::string> files;
+    for (const QString& name : names)
+        files.push_back(name.toStdString());
+    if (files.empty())
+        files.push_back("(missing)");
+    return files;
+}
+
+// A box in the system's own units: x from the staff lines' left edge, y
+// downward from the top of the system (its extra space and margin included).
+struct Box {
+    long long left = 0;
+    long long top = 0;
+    long long right = 0;
+    long long bottom = 0;
+    std::string what;
+};
+
+bool Overlap(const Box& a, const Box& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+std::string Describe(const Box& box)
+{
+    std::ostringstream text;
+    text << box.what << " [" << box.left << ".." << box.right << " x " << box.top << ".." << box.bottom << "]";
+    return text.str();
+}
+
+// One laid-out system: its staff lines with their tops, and its height.
+struct SystemView {
+    CSystemLayout* pLayout = nullptr;
+    int nPage = 0;
+    int nIndex = 0;
+    long long height = 0;
+    std::vector<std::pair<CStaffLine*, long long>> lines;
+
+    // The system y of a fine position (pitch word x 256) on the line.
+    long long Y(const CStaffLine* pLine, long long lineTop, long long fine) const
+    {
+        const long long topFine = (long long)(PITCH_WORD_OWN_STAFF | DWORD(pLine->m_nTopLinePos & 0xFFFF)) * 256;
+        return lineTop + (topFine - fine) * pLine->m_nSpace / 512;
+    }
+    Box FromEntry(const CStaffLine* pLine, long long lineTop, const ChunkGraphicEntry& entry) const
+    {
+        Box box;
+        box.left = entry.left;
+        box.right = entry.right;
+        box.top = Y(pLine, lineTop, entry.top);
+        box.bottom = Y(pLine, lineTop, entry.bottom);
+        box.what = entry.chunk != nullptr ? entry.chunk->GetTagText() : std::string("?");
+        return box;
+    }
+    std::string Name() const
+    {
+        return "page " + std::to_string(nPage + 1) + " system " + std::to_string(nIndex + 1);
+    }
+};
+
+// An imported and laid-out suite file, kept for all checks of the file.
+class LaidOutFile {
+public:
+    explicit LaidOutFile(const std::string& strName)
+        : m_image(16, 16, QImage::Format_ARGB32_Premultiplied)
+    {
+        m_bImported = ImportMusicXmlFile(&m_score, (SuiteDir() + "/" + strName).c_str());
+        QFile source(QString::fromStdString(SuiteDir() + "/" + strName));
+        m_bGivesStems = source.open(QIODevice::ReadOnly) && source.readAll().contains("<stem");
+        for (int i = 0; m_bImported && i < m_score.GetPageCount(); ++i) {
+            CScorePage* pPage = m_score.GetScorePage(i);
+            pPage->RelayoutSystems();
+            for (int j = 0; j < pPage->GetLayoutCount(); ++j) {
+                SystemView view;
+                view.pLayout = pPage->GetLayout(j);
+                view.nPage = i;
+                view.nIndex = j;
+                view.height = view.pLayout->ComputeHeight();
+                long long top = (long long)view.pLayout->GetExtraSpace() + view.pLayout->GetVerticalMargin();
+                for (int k = 0; k < view.pLayout->GetLineCount(); ++k) {
+                    CStaffLine* pLine = view.pLayout->GetLine(k);
+                    view.lines.emplace_back(pLine, top + pLine->m_nDistAbove);
+                    top += (long long)pLine->m_nDistAbove + pLine->GetStaffHeight() + pLine->m_nDistBelow;
+                }
+                m_systems.push_back(view);
+            }
+        }
+        // Text widths are measured as the printed page measures them.
+        m_pDC = std::make_unique<CDC>(nullptr, new QPainter(&m_image), nullptr);
+    }
+
+    bool Imported() const { return m_bImported; }
+    // Whether the file gives any stem direction of its own.
+    bool GivesStems() const { return m_bGivesStems; }
+    const std::vector<SystemView>& Systems() const { return m_systems; }
+    CScore& Score() { return m_score; }
+
+    // The boxes of the syllables the line's lyric anchors lay out, as they
+    // are drawn: centred on their x, standing on their verse's line.
+    std::vector<Box> LyricBoxes(const SystemView& view, const CStaffLine* pLine, long long lineTop)
+    {
+        std::vector<Box> boxes;
+        const std::vector<int>& anchors = pLine->GetLyricEntries();
+        if (pLine->m_measures.empty() || pLine->m_measures.front() == nullptr || anchors.empty())
+            return boxes;
+        const CTextLines empty(CString(), TEXT_STYLE_LYRIC);
+        const int lineHeight = CTextDataDrawer(nullptr, &empty, &m_score.GetTextStyles(), 100.0, 0).GetLineHeight();
+        const long long baseFine = pLine->m_measures.front()->GetLyricsPos();
+        for (size_t i = 0; i < anchors.size(); ++i) {
+            const ChunkGraphicEntry* pEntry = pLine->GetEntry(anchors[i]);
+            const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pEntry->chunk);
+            if (pEvent == nullptr)
+                continue;
+            const ChunkGraphicEntry* pPrevious = i > 0 ? pLine->GetEntry(anchors[i - 1]) : nullptr;
+            const ChunkGraphicEntry* pNext = i + 1 < anchors.size() ? pLine->GetEntry(anchors[i + 1]) : nullptr;
+            const int count = pEvent->GetMeasure() != nullptr ? pEvent->GetMeasure()->GetLyricLineCount() : 0;
+            for (const auto& mark : pEvent->LayoutLyrics(*pEntry, pPrevious, pNext)) {
+                if (mark.kind != CVerticalEventChunk::LyricMark::SYLLABLE)
+                    continue;
+                LyricSyllable syllable(mark.text, ' ', mark.line);
+                syllable.Measure(m_pDC.get(), &m_score.GetTextStyles());
+                const CTextLines text(mark.text, TEXT_STYLE_LYRIC);
+                const int height = CTextDataDrawer(m_pDC.get(), &text, &m_score.GetTextStyles(), 100.0, 1).GetHeight();
+                Box box;
+                box.left = mark.x - syllable.Width / 2;
+                box.right = box.left + syllable.Width;
+                box.bottom = view.Y(pLine, lineTop, baseFine) - (count * lineHeight) / 8 + mark.line * lineHeight;
+                box.top = box.bottom - height;
+                box.what = std::string("lyric \"") + mark.text.GetString() + "\"";
+                boxes.push_back(box);
+            }
+        }
+        return boxes;
+    }
+
+private:
+    CScore m_score;
+    bool m_bImported = false;
+    bool m_bGivesStems = false;
+    std::vector<SystemView> m_systems;
+    QImage m_image;
+    std::unique_ptr<CDC> m_pDC;
+};
+
+// The files laid out so far, for the other checks of the same file; let go
+// when the checks end, while the application still runs.
+std::map<std::string, std::unique_ptr<LaidOutFile>>& LaidOutFiles()
+{
+    static std::map<std::string, std::unique_ptr<LaidOutFile>> files;
+    return files;
+}
+
+LaidOutFile& LaidOut(const std::string& strName)
+{
+    auto& pFile = LaidOutFiles()[strName];
+    if (pFile == nullptr)
+        pFile = std::make_unique<LaidOutFile>(strName);
+    return *pFile;
+}
+
+// Texts, tempo marks and words, dynamics marks and rests: what a reader
+// must be able to read apart.
+bool IsReadableMark(const CChunk* pChunk)
+{
+    return dynamic_cast<const CTextChunk*>(pChunk) != nullptr || dynamic_cast<const CTempoMarkChunk*>(pChunk) != nullptr
+           || dynamic_cast<const CTempoSymbolChunk*>(pChunk) != nullptr
+           || dynamic_cast<const CDynaSymbolChunk*>(pChunk) != nullptr || dynamic_cast<const CRestChunk*>(pChunk) != nullptr;
+}
+
+class MusicXmlSuiteGeometry : public testing::TestWithParam<std::string> {
+public:
+    static void TearDownTestSuite() { LaidOutFiles().clear(); }
+
+protected:
+    void SetUp() override
+    {
+        // The checks run as a test of their own (musicxml_suite_geometry),
+        // so that what the layout still gets wrong shows there.
+        if (qEnvironmentVariableIsEmpty("QV_SUITE_GEOMETRY"))
+            GTEST_SKIP() << "run by the musicxml_suite_geometry test";
+        if (GetParam() == "(missing)")
+            QV_MISSING_PREREQUISITE("the MusicXML suite of the shared data folder is missing");
+    }
+};
+
+} // namespace
+
+TEST_P(MusicXmlSuiteGeometry, TextsLyricsDynamicsAndRestsDoNotOverlap)
+{
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        std::vector<Box> boxes;
+        for (const auto& [pLine, lineTop] : view.lines) {
+            for (int index : pLine->GetChunkEntries()) {
+                const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+                if (IsReadableMark(pEntry->chunk) && pEntry->right > pEntry->left && pEntry->top > pEntry->bottom)
+                    boxes.push_back(view.FromEntry(pLine, lineTop, *pEntry));
+            }
+            for (Box& box : file.LyricBoxes(view, pLine, lineTop))
+                boxes.push_back(std::move(box));
+        }
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                if (Overlap(boxes[i], boxes[j]))
+                    faults.push_back(view.Name() + ": " + Describe(boxes[i]) + " overlaps " + Describe(boxes[j]));
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
+TEST_P(MusicXmlSuiteGeometry, EveryBeamedChordStandsUnderItsBeam)
+{
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        for (const auto& [pLine, lineTop] : view.lines) {
+            for (int index : pLine->GetChunkEntries()) {
+                const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+                const auto* pPiece = dynamic_cast<const CBeamChunk*>(pEntry->chunk);
+                if (pPiece == nullptr)
+                    continue;
+                // The bars run between the stems as the chords drew them;
+                // each stem of the piece lies within the piece's reach.
+                for (const CStemChunk* pStem : pPiece->GetStems()) {
+                    const ChunkGraphicEntry* pChord = pStem->FindDrawnItemOnLine(pLine);
+                    if (pChord == nullptr)
+                        faults.push_back(view.Name() + ": a beamed chord is not placed");
+                    else if (pChord->anchor < pEntry->left || pChord->anchor > pEntry->right)
+                        faults.push_back(view.Name() + ": the stem at " + std::to_string(pChord->anchor)
+                                         + " lies outside its beam " + std::to_string(pEntry->left) + ".."
+                                         + std::to_string(pEntry->right));
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
+TEST_P(MusicXmlSuiteGeometry, StemsTheFileLeavesOpenPointAsTheRulesSay)
+{
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        for (const auto& [pLine, lineTop] : view.lines) {
+            for (int index : pLine->GetChunkEntries()) {
+                const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+                const auto* pStem = dynamic_cast<const CStemChunk*>(pEntry->chunk);
+                if (pStem == nullptr || pStem->GetDurationCode() <= 2 || pStem->GetNotes().empty()
+                    || pEntry != pStem->FindDrawnItemOnLine(pLine))
+                    continue;
+                // Which way the placed chord reaches beyond its heads.
+                const long long above = (long long)pEntry->top - (long long)pStem->GetTopPitch() * 256;
+                const long long below = (long long)pStem->GetBottomPitch() * 256 - pEntry->bottom;
+                const bool bDrawnDown = below > above;
+                if (bDrawnDown != pStem->IsStemDown())
+                    faults.push_back(view.Name() + ": a chord is drawn with its stem the other way than it points");
+                else if (!file.GivesStems() && bDrawnDown != IsNaturalStemDown(pStem))
+                    faults.push_back(view.Name() + ": a chord at x " + std::to_string(pEntry->anchor) + " points "
+                                     + (bDrawnDown ? "down" : "up") + " against the rules");
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
+TEST_P(MusicXmlSuiteGeometry, NothingIsPlacedOutsideItsSystem)
+{
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        for (const auto& [pLine, lineTop] : view.lines) {
+            const long long width = pLine->GetTotalWidth();
+            std::vector<Box> boxes;
+            for (int index : pLine->GetChunkEntries())
+                boxes.push_back(view.FromEntry(pLine, lineTop, *pLine->GetEntry(index)));
+            for (Box& box : file.LyricBoxes(view, pLine, lineTop))
+                boxes.push_back(std::move(box));
+            for (const Box& box : boxes) {
+                if (box.left < 0 || box.right > width || box.top < 0 || box.bottom > view.height)
+                    faults.push_back(view.Name() + " (" + std::to_string(width) + " x " + std::to_string(view.height)
+                                     + "): " + Describe(box));
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, MusicXmlSuiteGeometry, testing::ValuesIn(SuiteFiles()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.substr(0, info.param.find('-'));
+                             return name == "(missing)" ? std::string("missing") : "f" + name;
+                         });
