@@ -25,10 +25,21 @@ int PitchClass(int nPitch)
 
 void LinkTablatureStaves(CSystemManager* pManager)
 {
-    // The durations of the tablature chords are re-derived from their
-    // spacing by the measures' duration estimation once it exists; the
-    // rhythm copied here from a notation staff overrides it anyway.
-    if (pManager == nullptr || pManager->GetStaffCount() < 2)
+    if (pManager == nullptr)
+        return;
+    // Recognised tablature carries no reliable rhythm: its chords first take
+    // the durations their spacing suggests, which the rhythm of a matching
+    // notation staff above then overrides.
+    for (int i = 0; i < pManager->GetStaffCount(); ++i) {
+        CStaff* pStaff = pManager->GetStaff(i);
+        if (pStaff == nullptr || !pStaff->IsTablature())
+            continue;
+        for (int j = 0; j < pStaff->GetMeasureCount(); ++j) {
+            if (CMeasure* pMeasure = pStaff->GetMeasure(j))
+                pMeasure->GuessDurations();
+        }
+    }
+    if (pManager->GetStaffCount() < 2)
         return;
     for (int i = 1; i < pManager->GetStaffCount(); ++i) {
         CStaff* pStaff = pManager->GetStaff(i);

@@ -22,7 +22,8 @@ class CSystemManager;
 class CTupletChunkData;
 class CVerticalEventChunk;
 
-// The entry point: every tablature staff under a staff that is neither
+// The entry point: every tablature staff's chords take the durations their
+// spacing suggests; then every tablature staff under a staff that is neither
 // tablature nor percussion is linked with it.
 void LinkTablatureStaves(CSystemManager* pManager);
 

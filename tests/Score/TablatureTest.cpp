@@ -854,5 +854,18 @@ TEST_F(TabLinkerTest, ATablatureStaffUnderAnotherTablatureStaffIsNotLinked)
     T()->End();
     CTabulatureStemChunk* pChord = TabChord(0, 0, {52});
     LinkTablatureStaves(Manager());
-    EXPECT_EQ(pChord->GetDurationCode(), kQuarter);
+    // Its lone chord lasts the measure (a whole), as its spacing says, and
+    // not the eighth of the chord above.
+    EXPECT_EQ(pChord->GetDurationCode(), 2);
+}
+
+TEST_F(TabLinkerTest, TablatureChordsWithoutPartnersKeepTheDurationsOfTheirSpacing)
+{
+    // Nothing above to copy: two chords half a measure apart become halves.
+    const std::vector<CTabulatureStemChunk*> chords = {TabChord(0, 0, {52}), TabChord(0, 16384, {57})};
+    LinkTablatureStaves(Manager());
+    for (const CTabulatureStemChunk* pChord : chords) {
+        EXPECT_EQ(pChord->GetDurationCode(), 3);
+        EXPECT_EQ(pChord->GetDots(), 0);
+    }
 }
