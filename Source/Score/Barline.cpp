@@ -4,12 +4,15 @@
 #include "Score/Operations/OpBarline.h"
 #include "Score/Operations/OpStructure.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qv {
 
@@ -437,8 +440,30 @@ void CBarlineChunk::DragTo(CDrawnItem* pItem, int x, int, CTransaction* pTransac
         m_pLeftSystem->ResizeUndoable(pTransaction, int(leftWidth + d));
     if ((pItem->handleKind == 3 || pItem->handleKind == kHandleBetweenSystems) && m_pRightSystem != nullptr)
         m_pRightSystem->ResizeUndoable(pTransaction, int(rightWidth - d));
-    // A line-end barline moves the right edge of its staff line, which the
-    // page layout keeps.
+    if (pItem->handleKind == kHandleLineEnd && pItem->owner != nullptr)
+        MoveLineEnd(pItem->owner->GetLayout(), d, pTransaction);
+}
+
+void CBarlineChunk::MoveLineEnd(CSystemLayout* pLayout, long long d, CTransaction* pTransaction)
+{
+    if (pLayout == nullptr || pLayout->GetAvailableWidth() <= 0)
+        return;
+    // The columns are scaled by (available + d) / available: the narrowest
+    // must keep at least one unit, with a unit to spare for rounding.
+    const long long available = pLayout->GetAvailableWidth();
+    int narrowest = 0;
+    for (int i = 0; i < pLayout->GetColumnCount(); ++i) {
+        const int width = pLayout->GetColumnSystem(i)->GetJustifiedWidth();
+        if (width > 0 && (narrowest == 0 || width < narrowest))
+            narrowest = width;
+    }
+    if (narrowest > 0)
+        d = std::max(d, (available + narrowest - 1) / narrowest + 1 - available);
+    d = std::min<long long>(d, INT_MAX - available);
+    // The line's columns first keep the widths they are shown with, so that
+    // undo gives back the line as it was, then its right edge moves.
+    pLayout->FreezeWidths(pTransaction);
+    pLayout->WidenBy(pTransaction, int(d));
 }
 
 bool CBarlineChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)

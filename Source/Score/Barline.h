@@ -15,6 +15,7 @@ namespace qv {
 class CJumpChunk;
 class CPart;
 class CSystem;
+class CSystemLayout;
 
 inline constexpr DWORD TAG_BARLINE = MakeTag("brln");
 
@@ -142,6 +143,10 @@ public:
     void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
 
 private:
+    // The line-end drag: the printed line's right edge moves by d, its
+    // columns scaled to fill the new width.
+    static void MoveLineEnd(CSystemLayout* pLayout, long long d, CTransaction* pTransaction);
+
     CSystem* m_pLeftSystem = nullptr;
     CSystem* m_pRightSystem = nullptr;
     CPart* m_pPart = nullptr;

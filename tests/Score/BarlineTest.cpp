@@ -6,6 +6,8 @@
 #include "Score/Barline.h"
 #include "Score/Jump.h"
 #include "Score/Operations/OpJump.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
 #include "ScoreGrid.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +191,45 @@ TEST(BarlineTest, DraggingKeepsBothSystemsAtLeastOneWide)
         EXPECT_EQ(g.grid.System(1)->GetWidth(), c.right);
         ASSERT_TRUE(g.grid.History().Undo());
         EXPECT_EQ(g.grid.System(0)->GetWidth(), 1000);
+    }
+    handle.Release();
+}
+
+TEST(BarlineTest, DraggingALineEndBarlineMovesTheLinesRightEdge)
+{
+    CHandlePool handles;
+    BarlineGrid g(2);
+    g.grid.System(1)->SetWidth(2000);
+    // Columns 0 and 1 on one line shown 900 and 1800 wide; barline 2 ends it.
+    auto pLayout = std::make_unique<CSystemLayout>();
+    pLayout->AddColumn(g.grid.System(0));
+    pLayout->AddColumn(g.grid.System(1));
+    pLayout->SetWidth(2700);
+    pLayout->BuildStaffLines();
+    pLayout->Relayout(false);
+    ASSERT_EQ(g.grid.System(1)->GetJustifiedWidth(), 1800);
+    CBarlineChunk* pBarline = g.barlines[2];
+    CStaffLine* pLine = pLayout->GetFirstLine();
+    const ChunkGraphicEntry* pEntry = pBarline->FindDrawnItemOnLine(pLine);
+    const int anchor = pEntry != nullptr ? pEntry->anchor : 2700;
+    CDrawnItem& handle = handles[TakeHandle(&handles)];
+    handle.Set(anchor, 0x800800, 2, pBarline, 2);
+    handle.owner = pLine;
+    const struct {
+        int dx, left, right;
+    } cases[] = {{270, 990, 1980}, {-1350, 450, 900}, {-100000, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dx);
+        // Laid out again after each undo, as the view does.
+        pLayout->SetWidth(2700);
+        g.T()->Begin(kStep);
+        pBarline->DragTo(&handle, anchor + c.dx, 0, g.T());
+        g.T()->End();
+        EXPECT_EQ(g.grid.System(0)->GetWidth(), c.left);
+        EXPECT_EQ(g.grid.System(1)->GetWidth(), c.right);
+        ASSERT_TRUE(g.grid.History().Undo());
+        EXPECT_EQ(g.grid.System(0)->GetWidth(), 1000);
+        EXPECT_EQ(g.grid.System(1)->GetWidth(), 2000);
     }
     handle.Release();
 }
