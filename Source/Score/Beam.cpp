@@ -26,15 +26,6 @@ constexpr int kClearance = 5;
 // The farthest a stem end goes from the bottom line's word 0.
 constexpr double kFarthestStemEnd = double(1 << 30);
 
-// Where a chord's stem is drawn: a head right of its event when its heads
-// stand left of the stem. The beam reaches from the first stem so drawn to
-// the last one; fitted to the events' x it stopped a head short of the last
-// stem of an upward beam, which then read as an unbeamed quarter.
-int DrawnStemX(const CStemChunk* pStem)
-{
-    return pStem->GetTag() == TAG_CHORD ? pStem->GetStemX(-1) : pStem->GetX(-1);
-}
-
 DWORD StaffBits(DWORD nWord)
 {
     return nWord & PITCH_POS_STAFF_MASK;
@@ -240,12 +231,12 @@ CMeasure* CBeamChunkData::GetEndMeasure() const
 
 int CBeamChunkData::GetStartLineX() const
 {
-    return m_stems.empty() ? 0 : DrawnStemX(m_stems.front());
+    return m_stems.empty() ? 0 : m_stems.front()->GetX(-1);
 }
 
 int CBeamChunkData::GetEndLineX() const
 {
-    return m_stems.empty() ? 0 : DrawnStemX(m_stems.back());
+    return m_stems.empty() ? 0 : m_stems.back()->GetX(-1);
 }
 
 CBeamChunk* CBeamChunkData::PieceAt(size_t nIndex) const
@@ -562,13 +553,13 @@ void CBeamChunk::UpdateStemEnds()
     if (m_stems.empty() || m_pData == nullptr)
         return;
     const CBeamChunkData* pData = GetKindData();
-    const int d = m_nLengthBefore != 0 ? 0 : DrawnStemX(m_stems.front());
+    const int d = m_nLengthBefore != 0 ? 0 : m_stems.front()->GetX(-1);
     const double span = double(int(pData->GetEndPitch())) - double(int(pData->GetStartPitch()));
     const double width = double(std::max(1, pData->GetTotalWidth()));
     for (CStemChunk* pStem : m_stems) {
         if (pStem->GetTag() != TAG_CHORD)
             continue;
-        const double along = double(m_nLengthBefore) + DrawnStemX(pStem) - d;
+        const double along = double(m_nLengthBefore) + pStem->GetX(-1) - d;
         // Pitch-position words stay below 0x30000000: an end beyond 2^30
         // comes only from damaged heights or places, and stops there, so
         // that neither this nor the stem's own sums on it overflow.

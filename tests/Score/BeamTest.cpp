@@ -88,7 +88,7 @@ TEST_F(BeamTest, TwoEighthsShareOneLine)
     EXPECT_EQ(records[2].LeftLevels, 1);
     EXPECT_EQ(records[0].RightLevels, 0);
     EXPECT_EQ(records[3].LeftLevels, 0);
-    EXPECT_EQ(pBeam->GetTotalWidth(), pSecond->GetStemX(-1) - pFirst->GetStemX(-1));
+    EXPECT_EQ(pBeam->GetTotalWidth(), pSecond->GetX(-1) - pFirst->GetX(-1));
 }
 
 TEST_F(BeamTest, ExtraLinesHookToTheSideTheyBelong)
@@ -147,7 +147,7 @@ TEST_F(BeamTest, StemEndsAcrossABarlineLieOnOneLine)
     EXPECT_EQ(pBeam->GetTotalWidth(), first + second);
     // Every stem ends on the line from the start height to the end height.
     const int span = 0x600 - 0x200;
-    const int along[] = {0, first + pStems[1]->GetStemX(-1), first + pStems[2]->GetStemX(-1)};
+    const int along[] = {0, first + pStems[1]->GetX(-1), first + pStems[2]->GetX(-1)};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(BeamedEnd(pStems[i]), 0x08801200 + int(double(along[i]) * span / (first + second))) << i;
     EXPECT_EQ(BeamedEnd(pStems[2]), 0x08801600);
@@ -367,7 +367,7 @@ TEST(BeamFileTest, ABeamOverABarlineLoadsAsTwoPiecesWithCollinearStemEnds)
         const CStemChunk* pMiddle = pBeam->GetStems()[1];
         EXPECT_EQ(BeamedEnd(pBeam->GetStems()[0]), 0x08801200);
         EXPECT_EQ(BeamedEnd(pBeam->GetStems()[2]), 0x08801600);
-        EXPECT_EQ(BeamedEnd(pMiddle), 0x08801200 + int(double(first + pMiddle->GetStemX(-1)) * 0x400 / width));
+        EXPECT_EQ(BeamedEnd(pMiddle), 0x08801200 + int(double(first + pMiddle->GetX(-1)) * 0x400 / width));
         CRozWriter writer;
         ASSERT_TRUE(document.GetScore()->Write(&writer, false));
         saved.push_back(WrittenBytes(writer));
