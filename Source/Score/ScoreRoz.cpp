@@ -12,6 +12,7 @@
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Score/SystemManager.h"
 
 #include <algorithm>
 #include <vector>
@@ -133,6 +134,9 @@ bool CScore::OpenRoz(CQuavermill4Doc* pDocument, CRozReader* pReader)
         AfxMessageBox(IDS_FILE_CORRUPTED, MB_ICONERROR);
         return false;
     }
+    // The trills and tuplets settle on the chords and beams they span.
+    for (CPart* pPart : m_parts)
+        pPart->GetSystemManager()->RecalcTrillsAndTuplets();
     RelayoutParts();
     return true;
 }

@@ -379,7 +379,8 @@ public:
     void SetTrillValueUndoable(CTransaction* pTransaction, int nSpeed);
     void SetTupletDataUndoable(CTransaction* pTransaction, int nActual, int nNormal, const CString& strText);
     // Without undo: every trill takes the chords between its markers
-    // again, every tuplet its members and the height of its bracket.
+    // again, every tuplet its members, its ends at the beams it spans and
+    // the height of its bracket.
     void RecalcTrillsAndTuplets();
     // The spanner markers that stand before the staff's first vertical
     // event move up to it, those after its last one back to it (a spanner

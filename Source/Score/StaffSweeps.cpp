@@ -240,15 +240,16 @@ void CStaff::ClearMarkedLongChunks()
 
 void CStaff::RecalcTrillsAndTuplets()
 {
-    // Without undo, after recognition: trills take the chords between
-    // their markers again, tuplets their members and their bracket height.
+    // Without undo, after recognition and loading: trills take the chords
+    // between their markers again, tuplets their members, their ends at the
+    // beams they span and the height of their bracket.
     ForEachLongChunkOfTag<CTrillChunkData>(MakeTag("tri-"), [](CTrillChunkData* pTrill) {
         pTrill->CollectCovered();
         pTrill->AfterChange();
     });
     ForEachLongChunkOfTag<CTupletChunkData>(MakeTag("tup-"), [](CTupletChunkData* pTuplet) {
         pTuplet->RebuildMembers();
-        pTuplet->FitBracketUndoable(nullptr);
+        pTuplet->NormalizeToBeams();
     });
 }
 

@@ -241,6 +241,10 @@ public:
     void MoveLeadingClefAndKeyUndoable(CTransaction* pTransaction);
     // Every staff chains its key signatures, then its clefs.
     void RelinkStaffContexts();
+    // After loading, without undo: every staff's trills take their chords
+    // again, its tuplets their members, their ends at the beams and the
+    // heights of their brackets.
+    void RecalcTrillsAndTuplets();
     // Entry 4 i + v of the table (of GetVoiceUsageTable) 0: voice v of staff
     // i < 100 is deleted throughout.
     void DeleteUnusedVoices(CTransaction* pTransaction, const int* pFlags);

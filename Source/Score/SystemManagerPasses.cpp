@@ -242,6 +242,11 @@ void CSystemManager::RelinkStaffContexts()
     });
 }
 
+void CSystemManager::RecalcTrillsAndTuplets()
+{
+    EachStaff([](CStaff* pStaff) { pStaff->RecalcTrillsAndTuplets(); });
+}
+
 void CSystemManager::DeleteUnusedVoices(CTransaction* pTransaction, const int* pFlags)
 {
     for (int i = 0; i < std::min(GetStaffCount(), kVoiceUsageStaves); ++i) {

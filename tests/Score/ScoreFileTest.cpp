@@ -4,6 +4,7 @@
 
 #include "Mac/MacMFC/App/AppState.h"
 #include "Quavermill4Doc.h"
+#include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
 #include "Score/KeySignature.h"
@@ -15,9 +16,13 @@
 #include "Score/ScoreFileFixture.h"
 #include "Score/Measure.h"
 #include "Score/Score.h"
+#include "Score/ScoreGrid.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/Staff.h"
+#include "Score/Stem.h"
 #include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/Tuplet.h"
 #include "Score/benchmarks/YardstickScore.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +243,53 @@ TEST_F(ScoreFileTest, StaffNamingItsBeamTwiceSavesItOnce)
     CQuavermill4Doc once;
     ASSERT_TRUE(OpenInto(&once, FixtureBytes("score-beam-across-barline")));
     EXPECT_EQ(first, Saved(once.GetScore()));
+}
+
+TEST_F(ScoreFileTest, AnOpenedFilesTupletsTakeTheirBeamsAndFitTheirBrackets)
+{
+    // Four beamed eighths, a quintuplet over the first three only, and a
+    // bracket left at a height that fits nothing.
+    test::ScoreGrid grid(1, 1);
+    CTransaction* pTransaction = grid.Transaction();
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    std::vector<CStemChunk*> stems;
+    for (int i = 0; i < 4; ++i) {
+        CVerticalEventChunk* pEvent = grid.InsertEvent(pMeasure, 1000 + 5000 * i);
+        pTransaction->Begin(44000);
+        stems.push_back(pTransaction->InsertStem(pEvent, 0, 5));
+        pTransaction->InsertNote(stems.back(), 0x88004);
+        pTransaction->End();
+    }
+    CBeamChunkData* pBeam = CreateBeamUndoable(nullptr, pMeasure->GetStaff());
+    for (CStemChunk* pStem : stems)
+        pBeam->AddStem(pStem);
+    CTupletChunkData* pTuplet = CreateTupletUndoable(nullptr, pMeasure, 999, pMeasure, 11001);
+    ASSERT_NE(pTuplet, nullptr);
+    ASSERT_TRUE(pTuplet->SetRatio(5, 4, CString("5")));
+    for (int end : {0, 1})
+        pTuplet->SetBracketPitch(end, 0x08803000);
+    CRozWriter writer;
+    ASSERT_TRUE(grid.Score()->Write(&writer, false));
+    // What the loaded tuplet should be: the same one normalised.
+    pTuplet->NormalizeToBeams();
+    ASSERT_EQ(pTuplet->GetMembers().size(), 4u);
+    ASSERT_NE(pTuplet->GetBracketPitch(0), 0x08803000u);
+
+    CQuavermill4Doc document;
+    document.SetScore(new CScore);
+    document.CreateTransaction();
+    CRozReader reader(writer, &document);
+    ASSERT_TRUE(document.GetScore()->OpenRoz(&document, &reader));
+    CStaff* pStaff = document.GetScore()->GetPart(0)->GetSystemManager()->GetStaff(0);
+    CTupletChunkData* pLoaded = nullptr;
+    for (CLongChunkData* pData : pStaff->GetLongChunks()) {
+        if (auto* pFound = dynamic_cast<CTupletChunkData*>(pData))
+            pLoaded = pFound;
+    }
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_EQ(pLoaded->GetMembers().size(), 4u);
+    EXPECT_EQ(pLoaded->GetBracketPitch(0), pTuplet->GetBracketPitch(0));
+    EXPECT_EQ(pLoaded->GetBracketPitch(1), pTuplet->GetBracketPitch(1));
 }
 
 TEST_F(ScoreFileTest, OnlySelectedPartsAreWrittenWhenAsked)
