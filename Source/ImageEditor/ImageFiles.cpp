@@ -8,7 +8,7 @@ namespace {
 
 constexpr const char* kSoftwareText = "PELOR";
 
-ImageShell* LoadPages(const char* lpszPath, std::uint16_t* pCompression, bool bBinarize, int bAsk)
+ImageShell* ImageFilesLoadPages(const char* lpszPath, std::uint16_t* pCompression, bool bBinarize, int bAsk)
 {
     std::uint16_t nCompression = 0;
     ImageShell* pShell = bBinarize ? LoadBmpPages(lpszPath, &nCompression) : ReadBmpFile(lpszPath, &nCompression);
@@ -28,12 +28,12 @@ ImageShell* LoadPages(const char* lpszPath, std::uint16_t* pCompression, bool bB
 
 ImageShell* LoadImagePages(const char* lpszPath, std::uint16_t* pCompression)
 {
-    return LoadPages(lpszPath, pCompression, false, 0);
+    return ImageFilesLoadPages(lpszPath, pCompression, false, 0);
 }
 
 ImageShell* LoadImagePagesBinarized(const char* lpszPath, std::uint16_t* pCompression, int bAsk)
 {
-    return LoadPages(lpszPath, pCompression, true, bAsk);
+    return ImageFilesLoadPages(lpszPath, pCompression, true, bAsk);
 }
 
 ImageDesc* LoadImagePageBinarized(const char* lpszPath, int nPage, int* pnPageCount, int bAsk)

@@ -288,7 +288,7 @@ bool MakeBilevel(ImageDesc*& pImage, int bAsk)
     return true;
 }
 
-ImageShell* LoadPages(TiffHandle* pHandle, bool bBinarize, int bAsk)
+ImageShell* TiffFileLoadPages(TiffHandle* pHandle, bool bBinarize, int bAsk)
 {
     if (pHandle == nullptr || pHandle->mode != 0)
         return nullptr;
@@ -459,12 +459,12 @@ int ReadTiffPage(TiffHandle* pHandle, ImageDesc* pImage)
 
 ImageShell* LoadTiffPages(TiffHandle* pHandle)
 {
-    return LoadPages(pHandle, false, 0);
+    return TiffFileLoadPages(pHandle, false, 0);
 }
 
 ImageShell* LoadTiffPagesBinarized(TiffHandle* pHandle, int bAsk)
 {
-    return LoadPages(pHandle, true, bAsk);
+    return TiffFileLoadPages(pHandle, true, bAsk);
 }
 
 ImageShell* LoadTiffFileBinarized(const char* lpszPath, int bAsk)

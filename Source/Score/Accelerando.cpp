@@ -10,7 +10,7 @@ namespace qv {
 
 namespace {
 
-constexpr WORD kFirstVersionWithText = 577;
+constexpr WORD kAccelerandoFirstVersionWithText = 577;
 
 } // namespace
 
@@ -47,7 +47,7 @@ void CAccelerandoChunkData::Read(CRozReader* pReader)
     m_nBeginValue = ReadScalar<WORD>(pReader);
     m_nEndValue = ReadScalar<WORD>(pReader);
     m_strText.Empty();
-    if (pReader->GetVersion() >= kFirstVersionWithText)
+    if (pReader->GetVersion() >= kAccelerandoFirstVersionWithText)
         pReader->ReadCString(&m_strText, STREAM_ENCODING_UTF8);
 }
 

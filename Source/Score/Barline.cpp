@@ -18,7 +18,7 @@ namespace qv {
 
 namespace {
 
-enum { ROW_SYSTEMS = 0, ROW_PART = 1, ROW_JUMPS = 2 };
+enum { BARLINE_ROW_SYSTEMS = 0, BARLINE_ROW_PART = 1, BARLINE_ROW_JUMPS = 2 };
 
 // Entry flags the measure layout gives a barline's entries.
 constexpr int kLineStartEntry = 0x4;
@@ -150,18 +150,18 @@ void CBarlineChunk::SetParam(int nParam, int nValue)
 void CBarlineChunk::PrepareLinkIds()
 {
     m_linkIds.resize(3);
-    m_linkIds[ROW_SYSTEMS].resize(2, 0);
-    m_linkIds[ROW_PART].resize(1, 0);
+    m_linkIds[BARLINE_ROW_SYSTEMS].resize(2, 0);
+    m_linkIds[BARLINE_ROW_PART].resize(1, 0);
 }
 
 void CBarlineChunk::SetLinkIds(DWORD nPartId, DWORD nLeftId, DWORD nRightId)
 {
     PrepareLinkIds();
-    m_linkIds[ROW_PART][0] = int(nPartId);
+    m_linkIds[BARLINE_ROW_PART][0] = int(nPartId);
     if (nLeftId != 0)
-        m_linkIds[ROW_SYSTEMS][0] = int(nLeftId);
+        m_linkIds[BARLINE_ROW_SYSTEMS][0] = int(nLeftId);
     if (nRightId != 0)
-        m_linkIds[ROW_SYSTEMS][1] = int(nRightId);
+        m_linkIds[BARLINE_ROW_SYSTEMS][1] = int(nRightId);
 }
 
 void CBarlineChunk::Read(CRozReader* pReader)
@@ -174,7 +174,7 @@ void CBarlineChunk::Read(CRozReader* pReader)
     pReader->ReadRaw(&part, 4);
     m_nType = int(type);
     SetLinkIds(part, left, right);
-    pReader->ReadIdVector(&m_linkIds[ROW_JUMPS]);
+    pReader->ReadIdVector(&m_linkIds[BARLINE_ROW_JUMPS]);
     DWORD endings = 0;
     pReader->ReadRaw(&endings, 4);
     m_nEndingNumbers = int(endings);
@@ -198,9 +198,9 @@ void CBarlineChunk::Link(CScoreObject* pObject)
     const DWORD id = pObject->GetId();
     // The side pointers are set by the systems that name the barline
     // (CSystem::Link), so that they always agree with the systems.
-    if (pObject->GetTag() == MakeTag("part") && DWORD(m_linkIds[ROW_PART][0]) == id) {
+    if (pObject->GetTag() == MakeTag("part") && DWORD(m_linkIds[BARLINE_ROW_PART][0]) == id) {
         m_pPart = dynamic_cast<CPart*>(pObject);
-    } else if (pObject->GetTag() == TAG_JUMP && IsLinkId(ROW_JUMPS, id)) {
+    } else if (pObject->GetTag() == TAG_JUMP && IsLinkId(BARLINE_ROW_JUMPS, id)) {
         // A jump that two barlines list stays with the first.
         auto* pJump = dynamic_cast<CJumpChunk*>(pObject);
         if (pJump != nullptr && pJump->GetOwnerBarline() == nullptr)
@@ -265,7 +265,7 @@ void CBarlineChunk::MarkJumpTypes(BYTE* pFlags, int nCount) const
 void CBarlineChunk::AddAttachedId(DWORD nId)
 {
     PrepareLinkIds();
-    m_linkIds[ROW_JUMPS].push_back(int(nId));
+    m_linkIds[BARLINE_ROW_JUMPS].push_back(int(nId));
 }
 
 void CBarlineChunk::ClearMarkedDeep()

@@ -38,7 +38,7 @@ bool KeepsItsPlace(DWORD nTag)
     return std::find(std::begin(kTags), std::end(kTags), nTag) != std::end(kTags);
 }
 
-CVerticalEventChunk* AsEvent(CMeasureChunk* pChunk)
+CVerticalEventChunk* AsSpacedEvent(CMeasureChunk* pChunk)
 {
     return pChunk->GetTag() == TAG_VERTICAL_EVENT ? static_cast<CVerticalEventChunk*>(pChunk) : nullptr;
 }
@@ -63,7 +63,7 @@ int ToPlace(double x)
 
 // Moves a chunk to the target unless it refuses; then to the place it
 // proposes. The proposal cell starts with nCell. Whether the chunk moved.
-bool MoveChunk(CMeasureChunk* pChunk, CTransaction* pTransaction, int nTarget, int nCell, int nExtra)
+bool ColumnSpacerMoveChunk(CMeasureChunk* pChunk, CTransaction* pTransaction, int nTarget, int nCell, int nExtra)
 {
     int proposed = nCell;
     const int place = pChunk->AdjustPosition(nTarget, &proposed, nExtra) ? nTarget : proposed;
@@ -128,7 +128,7 @@ void CColumnSpacer::CollectEntries()
         const long long unit = UnitOf(pMeasure);
         const std::vector<CMeasureChunk*>& chunks = pMeasure->GetChunks();
         for (size_t i = 0; i < chunks.size(); ++i) {
-            const CVerticalEventChunk* pEvent = AsEvent(chunks[i]);
+            const CVerticalEventChunk* pEvent = AsSpacedEvent(chunks[i]);
             if (pEvent == nullptr || IsGrace(pEvent))
                 continue;
             // The room the voices need before (their accidentals) and after
@@ -137,7 +137,7 @@ void CColumnSpacer::CollectEntries()
             // The grace notes and clefs that stand before the time point need
             // their room too.
             for (size_t j = i; j-- > 0;) {
-                if (const CVerticalEventChunk* pBefore = AsEvent(chunks[j])) {
+                if (const CVerticalEventChunk* pBefore = AsSpacedEvent(chunks[j])) {
                     if (!IsGrace(pBefore))
                         break;
                     left += pBefore->GetMaxAccidentalWidth() * unit / 4 + pBefore->GetMaxRightExtent() * unit / 4;
@@ -238,7 +238,7 @@ void CColumnSpacer::ApplyPlaces()
             // times for a while: the keys are taken before anything moves.
             std::vector<std::pair<CVerticalEventChunk*, int>> events;
             for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
-                CVerticalEventChunk* pEvent = AsEvent(pChunk);
+                CVerticalEventChunk* pEvent = AsSpacedEvent(pChunk);
                 if (pEvent != nullptr && !IsGrace(pEvent))
                     events.emplace_back(pEvent, KeyOf(pEvent));
             }
@@ -254,9 +254,9 @@ void CColumnSpacer::ApplyPlaces()
                     (pEntry->x < pEvent->GetPosition() ? leftward : rightward).emplace_back(pEvent, pEntry->x);
             }
             for (const auto& [pEvent, x] : leftward)
-                moved |= MoveChunk(pEvent, m_pTransaction, x, 0, 0);
+                moved |= ColumnSpacerMoveChunk(pEvent, m_pTransaction, x, 0, 0);
             for (auto it = rightward.rbegin(); it != rightward.rend(); ++it)
-                moved |= MoveChunk(it->first, m_pTransaction, it->second, 0, 0);
+                moved |= ColumnSpacerMoveChunk(it->first, m_pTransaction, it->second, 0, 0);
             moved |= PlaceGraceEventsAndClefs(pMeasure, staff, clefPlaces);
             if (!moved)
                 break;
@@ -278,7 +278,7 @@ bool CColumnSpacer::PlaceGraceEventsAndClefs(CMeasure* pMeasure, int nStaff,
     const std::vector<CMeasureChunk*> chunks = pMeasure->GetChunks();
     for (CMeasureChunk* pChunk : chunks) {
         int target = pChunk->GetPosition();
-        if (CVerticalEventChunk* pEvent = AsEvent(pChunk)) {
+        if (CVerticalEventChunk* pEvent = AsSpacedEvent(pChunk)) {
             if (!IsGrace(pEvent))
                 continue;
             if (const CVerticalEventChunk* pNext = pMeasure->FindNextEvent(pEvent))
@@ -308,7 +308,7 @@ bool CColumnSpacer::PlaceGraceEventsAndClefs(CMeasure* pMeasure, int nStaff,
             continue;
         }
         if (target != pChunk->GetPosition())
-            moved |= MoveChunk(pChunk, m_pTransaction, target, target, 0);
+            moved |= ColumnSpacerMoveChunk(pChunk, m_pTransaction, target, target, 0);
     }
     return moved;
 }
@@ -341,7 +341,7 @@ void CColumnSpacer::MoveOtherObjects(CMeasure* pMeasure, int nStaff)
         const int place = d == b ? ToPlace(double(e))
                                  : ToPlace(double(e - c) * double(a - b) / double(d - b) + double(c));
         if (place != a)
-            MoveChunk(pChunk, m_pTransaction, place, place, int(std::clamp<long long>(b, INT_MIN, INT_MAX)));
+            ColumnSpacerMoveChunk(pChunk, m_pTransaction, place, place, int(std::clamp<long long>(b, INT_MIN, INT_MAX)));
     }
 }
 

@@ -14,7 +14,7 @@ namespace qv {
 
 namespace {
 
-constexpr WORD kFirstVersionWithText = 577;
+constexpr WORD kCrescendoFirstVersionWithText = 577;
 
 } // namespace
 
@@ -29,7 +29,7 @@ void CCrescendoChunkData::Read(CRozReader* pReader)
 {
     CRelativeDynamicChunkData::Read(pReader);
     m_strText.Empty();
-    if (pReader->GetVersion() >= kFirstVersionWithText)
+    if (pReader->GetVersion() >= kCrescendoFirstVersionWithText)
         pReader->ReadCString(&m_strText, STREAM_ENCODING_UTF8);
 }
 

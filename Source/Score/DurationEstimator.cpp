@@ -16,7 +16,7 @@ namespace qv {
 namespace {
 
 constexpr int kEighth = TICKS_PER_WHOLE / 8;
-constexpr int kMeasureSpan = 32768;
+constexpr int kDurationEstimatorMeasureSpan = 32768;
 
 } // namespace
 
@@ -83,7 +83,7 @@ void DurationEstimator::CollectEvents(const CMeasure* pMeasure)
     if (events.empty())
         return;
     const int a = events.front()->GetPosition();
-    const double span = double(std::max(kMeasureSpan - a, 1));
+    const double span = double(std::max(kDurationEstimatorMeasureSpan - a, 1));
     for (CVerticalEventChunk* pEvent : events) {
         CDurationChunk* pChunk = pEvent->GetVoiceChunk(0);
         if (pChunk == nullptr)

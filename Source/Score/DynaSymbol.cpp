@@ -28,7 +28,7 @@ constexpr std::array<LevelEntry, CDynaSymbolChunk::kLevels> kLevels = {{
     {110, 0, 16513},  {30, 4, 16554},   {120, 3, 16555},  {75, 2, 16558}, // sfz, pppp, ffff, fp
 }};
 
-const LevelEntry& EntryOf(int nLevel)
+const LevelEntry& DynaSymbolEntryOf(int nLevel)
 {
     return kLevels[size_t(std::clamp(nLevel, 0, CDynaSymbolChunk::kLevels - 1))];
 }
@@ -52,7 +52,7 @@ CDynaSymbolChunk::CDynaSymbolChunk(DWORD nId, int nLevel)
 {
     const int level = std::clamp(nLevel, 0, kLevels - 1);
     m_nSubtype = WORD(level);
-    m_nVelocity = ApplicationIntProperty(PROP_DYNAMICS_VELOCITY_FIRST + level, EntryOf(level).velocity);
+    m_nVelocity = ApplicationIntProperty(PROP_DYNAMICS_VELOCITY_FIRST + level, DynaSymbolEntryOf(level).velocity);
     UpdateWidthFactor();
 }
 
@@ -104,7 +104,7 @@ bool CDynaSymbolChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, i
 
 int CDynaSymbolChunk::GetToolId(CDrawnItem*)
 {
-    return EntryOf(m_nSubtype).tool;
+    return DynaSymbolEntryOf(m_nSubtype).tool;
 }
 
 void CDynaSymbolChunk::SetUncommonName(const CString& strName)
@@ -117,7 +117,7 @@ void CDynaSymbolChunk::UpdateWidthFactor()
 {
     if (!m_strText.IsEmpty())
         m_nWidthFactor = m_strText.GetLength();
-    else if (const int width = EntryOf(m_nSubtype).widthFactor; width != 0)
+    else if (const int width = DynaSymbolEntryOf(m_nSubtype).widthFactor; width != 0)
         m_nWidthFactor = width;
 }
 

@@ -15,7 +15,7 @@ namespace qv {
 
 namespace {
 
-constexpr WORD kFirstVersionWithVoice = 524;
+constexpr WORD kDynamicsSpannerFirstVersionWithVoice = 524;
 constexpr WORD kFirstVersionWithPermill = 586;
 
 class CCrescendoTypes : public CDynamicCommonChunkData::ChunkTypes {
@@ -72,7 +72,7 @@ void CDynamicCommonChunkData::Read(CRozReader* pReader)
 {
     CLongChunkData::Read(pReader);
     m_nVoice = -1;
-    if (pReader->GetVersion() >= kFirstVersionWithVoice)
+    if (pReader->GetVersion() >= kDynamicsSpannerFirstVersionWithVoice)
         m_nVoice = static_cast<signed char>(ReadScalar<BYTE>(pReader));
     m_nSubtype = ReadScalar<DWORD>(pReader);
     m_nBasePitch = ReadScalar<DWORD>(pReader);

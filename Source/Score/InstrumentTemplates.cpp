@@ -15,7 +15,7 @@ namespace qv {
 
 namespace {
 
-constexpr size_t kLineLimit = 1023;
+constexpr size_t kTemplateLineLimit = 1023;
 // The reader takes a name from the 27 bytes after its opening quote and an
 // abbreviation from 13: the text, a backslash, and the fill.
 constexpr size_t kNameWindow = 27;
@@ -56,7 +56,7 @@ public:
         size_t end = m_text.find('\n', m_position);
         if (end == std::string::npos)
             end = m_text.size();
-        *pLine = m_text.substr(m_position, std::min(end - m_position, kLineLimit));
+        *pLine = m_text.substr(m_position, std::min(end - m_position, kTemplateLineLimit));
         m_position = end + 1;
         return true;
     }

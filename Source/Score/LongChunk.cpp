@@ -23,7 +23,7 @@ namespace qv {
 
 namespace {
 
-enum { ROW_STAFF = 0, ROW_ENDS = 1, ROW_KIND = 2 };
+enum { LONG_ROW_STAFF = 0, LONG_ROW_ENDS = 1, LONG_ROW_KIND = 2 };
 
 CLongChunkEnd* AsMarker(CChunk* pChunk)
 {
@@ -113,41 +113,41 @@ void CLongChunkData::PrepareLinkIds()
     if (m_linkIds.size() == 3)
         return;
     m_linkIds.resize(3);
-    m_linkIds[ROW_STAFF].resize(1, 0);
-    m_linkIds[ROW_ENDS].resize(2, 0);
+    m_linkIds[LONG_ROW_STAFF].resize(1, 0);
+    m_linkIds[LONG_ROW_ENDS].resize(2, 0);
 }
 
 void CLongChunkData::SetStaffLinkId(DWORD nId)
 {
     PrepareLinkIds();
-    m_linkIds[ROW_STAFF][0] = int(nId);
+    m_linkIds[LONG_ROW_STAFF][0] = int(nId);
 }
 
 void CLongChunkData::SetEndLinkIds(DWORD nStartId, DWORD nEndId)
 {
     PrepareLinkIds();
-    m_linkIds[ROW_ENDS][0] = int(nStartId);
-    m_linkIds[ROW_ENDS][1] = int(nEndId);
+    m_linkIds[LONG_ROW_ENDS][0] = int(nStartId);
+    m_linkIds[LONG_ROW_ENDS][1] = int(nEndId);
 }
 
 void CLongChunkData::AddLinkId2(DWORD nId)
 {
     PrepareLinkIds();
-    m_linkIds[ROW_KIND].push_back(int(nId));
+    m_linkIds[LONG_ROW_KIND].push_back(int(nId));
 }
 
 int CLongChunkData::CountLinkIds2() const
 {
-    return m_linkIds.size() == 3 ? int(m_linkIds[ROW_KIND].size()) : 0;
+    return m_linkIds.size() == 3 ? int(m_linkIds[LONG_ROW_KIND].size()) : 0;
 }
 
 void CLongChunkData::Read(CRozReader* pReader)
 {
     m_linkIds.clear();
     PrepareLinkIds();
-    m_linkIds[ROW_STAFF][0] = int(ReadScalar<DWORD>(pReader));
-    m_linkIds[ROW_ENDS][0] = int(ReadScalar<DWORD>(pReader));
-    m_linkIds[ROW_ENDS][1] = int(ReadScalar<DWORD>(pReader));
+    m_linkIds[LONG_ROW_STAFF][0] = int(ReadScalar<DWORD>(pReader));
+    m_linkIds[LONG_ROW_ENDS][0] = int(ReadScalar<DWORD>(pReader));
+    m_linkIds[LONG_ROW_ENDS][1] = int(ReadScalar<DWORD>(pReader));
     m_bHidden = ReadScalar<BYTE>(pReader) != 0;
 }
 
@@ -164,9 +164,9 @@ void CLongChunkData::Link(CScoreObject* pObject)
     if (pMarker->GetDataLinkId() != m_nId || (pMarker->GetData() != nullptr && pMarker->GetData() != this))
         return;
     const DWORD id = pObject->GetId();
-    if (pObject->GetTag() == GetStartTag() && DWORD(m_linkIds[ROW_ENDS][0]) == id && m_pStart == nullptr)
+    if (pObject->GetTag() == GetStartTag() && DWORD(m_linkIds[LONG_ROW_ENDS][0]) == id && m_pStart == nullptr)
         AttachEnd(pMarker);
-    else if (pObject->GetTag() == GetEndTag() && DWORD(m_linkIds[ROW_ENDS][1]) == id && m_pEnd == nullptr)
+    else if (pObject->GetTag() == GetEndTag() && DWORD(m_linkIds[LONG_ROW_ENDS][1]) == id && m_pEnd == nullptr)
         AttachEnd(pMarker);
 }
 

@@ -32,10 +32,10 @@ namespace qv {
 
 namespace {
 
-constexpr int ROW_SYSTEM = 0;
-constexpr int ROW_STAFF = 1;
-constexpr int ROW_CHUNKS = 2;
-constexpr int ROW_KEY_SIGNATURE = 3;
+constexpr int MEASURE_ROW_SYSTEM = 0;
+constexpr int MEASURE_ROW_STAFF = 1;
+constexpr int MEASURE_ROW_CHUNKS = 2;
+constexpr int MEASURE_ROW_KEY_SIGNATURE = 3;
 
 // The record's version gates.
 constexpr WORD kFirstVersionWithLyricsPos = 518;
@@ -63,15 +63,15 @@ bool TagMatches(const CChunk* pChunk, DWORD nTag)
     return nTag == 0 || pChunk->GetTag() == nTag;
 }
 
-CVerticalEventChunk* AsEvent(CMeasureChunk* pChunk)
+CVerticalEventChunk* AsMeasureEvent(CMeasureChunk* pChunk)
 {
     return pChunk != nullptr && pChunk->GetTag() == TAG_VERTICAL_EVENT ? static_cast<CVerticalEventChunk*>(pChunk)
                                                                          : nullptr;
 }
 
-const CVerticalEventChunk* AsEvent(const CMeasureChunk* pChunk)
+const CVerticalEventChunk* AsMeasureEvent(const CMeasureChunk* pChunk)
 {
-    return AsEvent(const_cast<CMeasureChunk*>(pChunk));
+    return AsMeasureEvent(const_cast<CMeasureChunk*>(pChunk));
 }
 
 // A vertical event, or the visiting event of one on a neighbouring staff.
@@ -126,35 +126,35 @@ CMeasure::~CMeasure()
 void CMeasure::PrepareLinkIds()
 {
     m_linkIds.resize(4);
-    for (int row : {ROW_SYSTEM, ROW_STAFF, ROW_KEY_SIGNATURE})
+    for (int row : {MEASURE_ROW_SYSTEM, MEASURE_ROW_STAFF, MEASURE_ROW_KEY_SIGNATURE})
         m_linkIds[size_t(row)].resize(1, 0);
 }
 
 void CMeasure::AddChunkId(DWORD nId)
 {
     PrepareLinkIds();
-    m_linkIds[ROW_CHUNKS].push_back(int(nId));
+    m_linkIds[MEASURE_ROW_CHUNKS].push_back(int(nId));
 }
 
 void CMeasure::SetKeySignatureId(DWORD nId)
 {
     PrepareLinkIds();
-    m_linkIds[ROW_KEY_SIGNATURE][0] = int(nId);
+    m_linkIds[MEASURE_ROW_KEY_SIGNATURE][0] = int(nId);
 }
 
 void CMeasure::SetLinkIds(DWORD nKeySignatureId, DWORD nSystemId)
 {
     PrepareLinkIds();
-    m_linkIds[ROW_SYSTEM][0] = int(nSystemId);
-    m_linkIds[ROW_KEY_SIGNATURE][0] = int(nKeySignatureId);
+    m_linkIds[MEASURE_ROW_SYSTEM][0] = int(nSystemId);
+    m_linkIds[MEASURE_ROW_KEY_SIGNATURE][0] = int(nKeySignatureId);
 }
 
 void CMeasure::Read(CRozReader* pReader)
 {
     PrepareLinkIds();
-    pReader->ReadRaw(&m_linkIds[ROW_SYSTEM][0], 4);
-    pReader->ReadRaw(&m_linkIds[ROW_STAFF][0], 4);
-    pReader->ReadRaw(&m_linkIds[ROW_KEY_SIGNATURE][0], 4);
+    pReader->ReadRaw(&m_linkIds[MEASURE_ROW_SYSTEM][0], 4);
+    pReader->ReadRaw(&m_linkIds[MEASURE_ROW_STAFF][0], 4);
+    pReader->ReadRaw(&m_linkIds[MEASURE_ROW_KEY_SIGNATURE][0], 4);
     pReader->ReadRaw(&m_nSpaceAbove, 4);
     pReader->ReadRaw(&m_nSpaceBelow, 4);
     WORD staffSpace = 0;
@@ -184,7 +184,7 @@ void CMeasure::Read(CRozReader* pReader)
     m_bVisible = flag != 0;
     pReader->ReadRaw(&flag, 1);
     m_bRepeatLast = flag != 0;
-    pReader->ReadIdVector(&m_linkIds[ROW_CHUNKS]);
+    pReader->ReadIdVector(&m_linkIds[MEASURE_ROW_CHUNKS]);
 }
 
 void CMeasure::Link(CScoreObject* pObject)
@@ -193,14 +193,14 @@ void CMeasure::Link(CScoreObject* pObject)
     const DWORD id = pObject->GetId();
     if (m_linkIds.size() < 4)
         return;
-    if (tag == MakeTag("syst") && DWORD(m_linkIds[ROW_SYSTEM][0]) == id) {
+    if (tag == MakeTag("syst") && DWORD(m_linkIds[MEASURE_ROW_SYSTEM][0]) == id) {
         // A system that took the measure already keeps it: with two systems
         // of one id in a damaged file, the measure must not name the other.
         if (m_pSystem == nullptr || m_pSystem->IndexOfMeasure(this) < 0)
             m_pSystem = dynamic_cast<CSystem*>(pObject);
-    } else if (tag == MakeTag("staf") && DWORD(m_linkIds[ROW_STAFF][0]) == id) {
+    } else if (tag == MakeTag("staf") && DWORD(m_linkIds[MEASURE_ROW_STAFF][0]) == id) {
         m_pStaff = dynamic_cast<CStaff*>(pObject);
-    } else if (tag == MakeTag("kysg") && DWORD(m_linkIds[ROW_KEY_SIGNATURE][0]) == id) {
+    } else if (tag == MakeTag("kysg") && DWORD(m_linkIds[MEASURE_ROW_KEY_SIGNATURE][0]) == id) {
         auto* pKey = dynamic_cast<CKeySignatureChunk*>(pObject);
         if (pKey != nullptr && m_pKeySignature == nullptr) {
             m_pKeySignature = pKey;
@@ -209,7 +209,7 @@ void CMeasure::Link(CScoreObject* pObject)
         }
     } else if (IsMeasureChunkTag(tag)) {
         auto* pChunk = dynamic_cast<CMeasureChunk*>(pObject);
-        if (pChunk == nullptr || !IsLinkId(ROW_CHUNKS, id))
+        if (pChunk == nullptr || !IsLinkId(MEASURE_ROW_CHUNKS, id))
             return;
         if (m_pKeySignature != nullptr && m_pKeySignature->GetId() == id)
             return;
@@ -633,7 +633,7 @@ bool CMeasure::HasSelection(DWORD nTag) const
     for (CMeasureChunk* pChunk : m_chunks) {
         if (pChunk->IsPendingSelected() && TagMatches(pChunk, nTag))
             return true;
-        if (CVerticalEventChunk* pEvent = AsEvent(pChunk); pEvent != nullptr && pEvent->IsPendingSelectedDeep(nTag))
+        if (CVerticalEventChunk* pEvent = AsMeasureEvent(pChunk); pEvent != nullptr && pEvent->IsPendingSelectedDeep(nTag))
             return true;
     }
     return m_pKeySignature != nullptr && m_pKeySignature->IsPendingSelected();
@@ -645,8 +645,8 @@ CVerticalEventChunk* CMeasure::FindNextMainEvent(const CChunk* pAfter) const
 {
     for (CMeasureChunk* pChunk = FindNextChunk(pAfter, TAG_VERTICAL_EVENT); pChunk != nullptr;
          pChunk = FindNextChunk(pChunk, TAG_VERTICAL_EVENT)) {
-        if (AsEvent(pChunk)->GetGraceKind() == 0)
-            return AsEvent(pChunk);
+        if (AsMeasureEvent(pChunk)->GetGraceKind() == 0)
+            return AsMeasureEvent(pChunk);
     }
     return nullptr;
 }
@@ -655,20 +655,20 @@ CVerticalEventChunk* CMeasure::FindPrevMainEvent(const CChunk* pBefore) const
 {
     for (CMeasureChunk* pChunk = FindPrevChunk(pBefore, TAG_VERTICAL_EVENT); pChunk != nullptr;
          pChunk = FindPrevChunk(pChunk, TAG_VERTICAL_EVENT)) {
-        if (AsEvent(pChunk)->GetGraceKind() == 0)
-            return AsEvent(pChunk);
+        if (AsMeasureEvent(pChunk)->GetGraceKind() == 0)
+            return AsMeasureEvent(pChunk);
     }
     return nullptr;
 }
 
 CVerticalEventChunk* CMeasure::FindNextEvent(const CChunk* pAfter) const
 {
-    return AsEvent(FindNextChunk(pAfter, TAG_VERTICAL_EVENT));
+    return AsMeasureEvent(FindNextChunk(pAfter, TAG_VERTICAL_EVENT));
 }
 
 CVerticalEventChunk* CMeasure::FindPrevEvent(const CChunk* pBefore) const
 {
-    return AsEvent(FindPrevChunk(pBefore, TAG_VERTICAL_EVENT));
+    return AsMeasureEvent(FindPrevChunk(pBefore, TAG_VERTICAL_EVENT));
 }
 
 CVerticalEventChunk* CMeasure::FindEventNearX(int x, int nDirection) const
@@ -676,7 +676,7 @@ CVerticalEventChunk* CMeasure::FindEventNearX(int x, int nDirection) const
     CVerticalEventChunk* pBest = nullptr;
     long long bestDistance = 0x7FFFFFFF;
     for (CMeasureChunk* pChunk : m_chunks) {
-        CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        CVerticalEventChunk* pEvent = AsMeasureEvent(pChunk);
         if (pEvent == nullptr)
             continue;
         const int eventX = pEvent->GetPosition();
@@ -697,7 +697,7 @@ CVerticalEventChunk* CMeasure::FindEventAtX(int x, bool bMainOnly, bool bFromEnd
 {
     CVerticalEventChunk* pFound = nullptr;
     for (CMeasureChunk* pChunk : m_chunks) {
-        CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        CVerticalEventChunk* pEvent = AsMeasureEvent(pChunk);
         if (pEvent == nullptr || pEvent->GetPosition() != x || (bMainOnly && pEvent->GetGraceKind() != 0))
             continue;
         pFound = pEvent;
@@ -711,7 +711,7 @@ CVerticalEventChunk* CMeasure::FindEventAtTime(int nTime, bool bFromEnd) const
 {
     CVerticalEventChunk* pFound = nullptr;
     for (CMeasureChunk* pChunk : m_chunks) {
-        CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        CVerticalEventChunk* pEvent = AsMeasureEvent(pChunk);
         if (pEvent == nullptr || pEvent->GetEventTime() != nTime)
             continue;
         pFound = pEvent;
@@ -739,7 +739,7 @@ int CMeasure::CountPendingEvents() const
 {
     int count = 0;
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (CVerticalEventChunk* pEvent = AsEvent(pChunk); pEvent != nullptr && pEvent->IsPendingSelectedDeep(0))
+        if (CVerticalEventChunk* pEvent = AsMeasureEvent(pChunk); pEvent != nullptr && pEvent->IsPendingSelectedDeep(0))
             ++count;
     }
     return count;
@@ -756,7 +756,7 @@ int CMeasure::CountUsedVoices() const
 bool CMeasure::HasVoice(int nSlot) const
 {
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (CVerticalEventChunk* pEvent = AsEvent(pChunk); pEvent != nullptr && pEvent->GetVoiceChunk(nSlot) != nullptr)
+        if (CVerticalEventChunk* pEvent = AsMeasureEvent(pChunk); pEvent != nullptr && pEvent->GetVoiceChunk(nSlot) != nullptr)
             return true;
     }
     return false;
@@ -1012,7 +1012,7 @@ int CMeasure::GetDivisionsLcm() const
 {
     long long lcm = 1;
     for (CMeasureChunk* pChunk : m_chunks) {
-        CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        CVerticalEventChunk* pEvent = AsMeasureEvent(pChunk);
         if (pEvent == nullptr)
             continue;
         for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
@@ -1164,7 +1164,7 @@ void CMeasure::UpdateLyricLineCount()
 {
     int count = 0;
     for (const CMeasureChunk* pChunk : m_chunks) {
-        if (const CVerticalEventChunk* pEvent = AsEvent(pChunk))
+        if (const CVerticalEventChunk* pEvent = AsMeasureEvent(pChunk))
             count = std::max(count, int(pEvent->GetLyrics().size()));
     }
     m_nLyricLineCount = count;
@@ -1173,7 +1173,7 @@ void CMeasure::UpdateLyricLineCount()
 bool CMeasure::IsLyricLineEmpty(int nLine) const
 {
     return std::none_of(m_chunks.begin(), m_chunks.end(), [nLine](const CMeasureChunk* pChunk) {
-        const CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        const CVerticalEventChunk* pEvent = AsMeasureEvent(pChunk);
         return pEvent != nullptr && !pEvent->GetLyricLine(nLine).IsEmpty;
     });
 }
@@ -1186,7 +1186,7 @@ void CMeasure::DeleteInvalidChunksUndoable(CTransaction* pTransaction)
         return std::find(m_chunks.begin(), m_chunks.end(), pChunk) != m_chunks.end();
     };
     ForEachChunkStillListed([&](CMeasureChunk* pChunk) {
-        if (CVerticalEventChunk* pEvent = AsEvent(pChunk)) {
+        if (CVerticalEventChunk* pEvent = AsMeasureEvent(pChunk)) {
             pEvent->DeleteInvalidVoicesUndoable(pTransaction);
             if (!present(pChunk))
                 return;

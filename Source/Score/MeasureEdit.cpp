@@ -33,12 +33,12 @@ bool HasHistory(const CTransaction* pTransaction)
     return pTransaction != nullptr && pTransaction->HasHistory();
 }
 
-bool Contains(const std::vector<CMeasureChunk*>& chunks, const CMeasureChunk* pChunk)
+bool MeasureEditContains(const std::vector<CMeasureChunk*>& chunks, const CMeasureChunk* pChunk)
 {
     return std::find(chunks.begin(), chunks.end(), pChunk) != chunks.end();
 }
 
-CVerticalEventChunk* AsEvent(CMeasureChunk* pChunk)
+CVerticalEventChunk* AsEditedEvent(CMeasureChunk* pChunk)
 {
     return pChunk != nullptr && pChunk->GetTag() == TAG_VERTICAL_EVENT ? static_cast<CVerticalEventChunk*>(pChunk)
                                                                          : nullptr;
@@ -51,7 +51,7 @@ bool MovesWithRescale(const CMeasureChunk* pChunk)
     return !pChunk->IsLongChunkEnd() || pChunk->GetTag() == TAG_PEDAL_STEP;
 }
 
-void MoveChunk(CTransaction* pTransaction, CMeasureChunk* pChunk, int x)
+void MeasureEditMoveChunk(CTransaction* pTransaction, CMeasureChunk* pChunk, int x)
 {
     if (HasHistory(pTransaction))
         pTransaction->Execute(new COpMeasureChunkMove(pChunk, x));
@@ -182,13 +182,13 @@ void CMeasure::DeleteContentsUndoable(CTransaction* pTransaction, bool bHide)
     std::vector<CMeasureChunk*> asked;
     for (;;) {
         auto it = std::find_if(m_chunks.begin(), m_chunks.end(),
-                               [&asked](const CMeasureChunk* pChunk) { return !Contains(asked, pChunk); });
+                               [&asked](const CMeasureChunk* pChunk) { return !MeasureEditContains(asked, pChunk); });
         if (it == m_chunks.end())
             break;
         CMeasureChunk* pChunk = *it;
         asked.push_back(pChunk);
         pChunk->DeleteUndoable(pTransaction);
-        if (!Contains(m_chunks, pChunk))
+        if (!MeasureEditContains(m_chunks, pChunk))
             continue;
         if (!HasHistory(pTransaction)) {
             // Nothing to undo: it is taken out directly.
@@ -253,7 +253,7 @@ void CMeasure::DeleteChunksExceptUndoable(CTransaction* pTransaction, const std:
 void CMeasure::DeleteVerticalEventsUndoable(CTransaction* pTransaction)
 {
     ForEachChunkStillListed([&](CMeasureChunk* pChunk) {
-        if (AsEvent(pChunk) != nullptr)
+        if (AsEditedEvent(pChunk) != nullptr)
             pChunk->DeleteUndoable(pTransaction);
     });
 }
@@ -263,13 +263,13 @@ void CMeasure::DeleteVoiceUndoable(CTransaction* pTransaction, int nSlot)
     if (nSlot < 0 || nSlot >= CVerticalEventChunk::kVoiceSlots)
         return;
     ForEachChunkStillListed([&](CMeasureChunk* pChunk) {
-        CVerticalEventChunk* pEvent = AsEvent(pChunk);
+        CVerticalEventChunk* pEvent = AsEditedEvent(pChunk);
         if (pEvent == nullptr)
             return;
         if (CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot))
             pVoice->DeleteUndoable(pTransaction);
         // The voice's deletion may have taken the event along.
-        if (Contains(m_chunks, pChunk) && pEvent->CountVoiceChunks() == 0)
+        if (MeasureEditContains(m_chunks, pChunk) && pEvent->CountVoiceChunks() == 0)
             pEvent->DeleteUndoable(pTransaction);
     });
 }
@@ -283,7 +283,7 @@ void CMeasure::DeleteSelectionUndoable(CTransaction* pTransaction)
     if (CTimeSignatureChunk* pTime = GetTimeSignature(); pTime != nullptr && pTime->IsPendingSelected())
         pTime->DeleteUndoable(pTransaction);
     ForEachChunkStillListed([&](CMeasureChunk* pChunk) {
-        if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
+        if (CVerticalEventChunk* pEvent = AsEditedEvent(pChunk))
             pEvent->DeleteSelectedUndoable(pTransaction);
         else if (pChunk->IsPendingSelected())
             pChunk->DeleteUndoable(pTransaction);
@@ -364,8 +364,8 @@ bool CMeasure::SplitAtUndoable(int nPageX, CMeasure* pNew, CTransaction* pTransa
             const long long x = pChunk->GetPosition();
             const long long moved = x < e ? x * 32768 / e : (x - e) * 32768 / (32768 - e);
             if (MovesWithRescale(pChunk))
-                MoveChunk(pTransaction, pChunk, int(moved));
-            if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
+                MeasureEditMoveChunk(pTransaction, pChunk, int(moved));
+            if (CVerticalEventChunk* pEvent = AsEditedEvent(pChunk))
                 pEvent->ReanchorSpannersUndoable(pTransaction);
         },
         pNew);
@@ -422,10 +422,10 @@ void CMeasure::RescalePositionsUndoable(int nFrom, int nTo, CTransaction* pTrans
     const ChunkWalk walk = TakeChunkWalk();
     ForEachChunkStillListed(walk, [&](CMeasureChunk* pChunk) {
         if (MovesWithRescale(pChunk))
-            MoveChunk(pTransaction, pChunk, nFrom + int(double(nTo - nFrom) / 32768.0 * double(pChunk->GetPosition())));
+            MeasureEditMoveChunk(pTransaction, pChunk, nFrom + int(double(nTo - nFrom) / 32768.0 * double(pChunk->GetPosition())));
     });
     ForEachChunkStillListed(walk, [&](CMeasureChunk* pChunk) {
-        if (CVerticalEventChunk* pEvent = AsEvent(pChunk))
+        if (CVerticalEventChunk* pEvent = AsEditedEvent(pChunk))
             pEvent->ReanchorSpannersUndoable(pTransaction);
     });
 }

@@ -35,7 +35,7 @@ bool IsShown(const CChunk* pChunk)
     return !pChunk->IsHidden() || AreHiddenSymbolsShown();
 }
 
-bool IsRepeatStart(int nType)
+bool MeasurePlaceIsRepeatStart(int nType)
 {
     return nType == CBarlineChunk::TYPE_REPEAT_START || nType == CBarlineChunk::TYPE_REPEAT_BOTH
            || nType == CBarlineChunk::TYPE_DOUBLE_REPEAT_START || nType == CBarlineChunk::TYPE_FINAL_REPEAT_START;
@@ -109,7 +109,7 @@ void CMeasure::PlaceBarline(CGraphicEntryPool* pPool, bool bLeft, int x, int nSt
     pItems->push_back(index);
     if (bPlaceJumps)
         pBarline->PlaceJumps(pPool, x, pJumps, s, bAtLineStart, bAtLineEnd);
-    if (bAtLineStart && IsRepeatStart(pBarline->GetType())) {
+    if (bAtLineStart && MeasurePlaceIsRepeatStart(pBarline->GetType())) {
         // The repeat sign stands again after the line's clef and key.
         const int copy = TakeGraphicEntry(pPool);
         if (copy < 0)

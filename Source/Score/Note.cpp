@@ -40,7 +40,7 @@ constexpr int kSoundingPitchVersion = 579;
 // and out.
 constexpr int kTieInCell = 0;
 constexpr int kTieOutCell = 1;
-constexpr int kSpannerCells = 4;
+constexpr int kNoteSpannerCells = 4;
 
 // The cell of an accidental context for a diatonic step; a step below the
 // lowest C (a head far below the staff, from a file or a drag) has none.
@@ -225,7 +225,7 @@ void CNoteChunk::PrepareLinkIds()
 {
     CChunk::PrepareLinkIds();
     m_linkIds[kLinkRowStem].assign(1, 0);
-    m_linkIds[kLinkRowSpanners].assign(kSpannerCells, 0);
+    m_linkIds[kLinkRowSpanners].assign(kNoteSpannerCells, 0);
 }
 
 void CNoteChunk::Read(CRozReader* pReader)
@@ -277,7 +277,7 @@ void CNoteChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
     pWriter->WriteRaw(&step, 1);
     pWriter->WriteRaw(&alteration, 1);
     pWriter->WriteRaw(&pitch, 1);
-    const WORD count = kSpannerCells;
+    const WORD count = kNoteSpannerCells;
     pWriter->WriteRaw(&count, 2);
     for (const CLongChunkData* pSpanner : {m_pTieIn, m_pTieOut, m_pGlissIn, m_pGlissOut}) {
         const DWORD id = pSpanner != nullptr ? pSpanner->GetId() : 0;
@@ -411,8 +411,8 @@ void CNoteChunk::SetTieLinkId(bool bIncoming, DWORD nId)
     if (m_linkIds.size() <= size_t(kLinkRowSpanners))
         PrepareLinkIds();
     std::vector<int>& cells = m_linkIds[kLinkRowSpanners];
-    if (cells.size() < size_t(kSpannerCells))
-        cells.resize(kSpannerCells, 0);
+    if (cells.size() < size_t(kNoteSpannerCells))
+        cells.resize(kNoteSpannerCells, 0);
     cells[bIncoming ? kTieInCell : kTieOutCell] = int(nId);
 }
 

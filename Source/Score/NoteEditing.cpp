@@ -25,7 +25,7 @@ namespace qv {
 namespace {
 
 const DWORD TAG_TIE = MakeTag("tie-");
-const DWORD TAG_GLISSANDO = MakeTag("gli-");
+const DWORD kGlissandoTag = MakeTag("gli-");
 // The middle line's staff position: a note on or under it ties below.
 constexpr DWORD kMiddleLinePosition = 32772;
 // A tie reaches at most two systems ahead (sort keys hold the system index
@@ -33,7 +33,7 @@ constexpr DWORD kMiddleLinePosition = 32772;
 constexpr std::uint64_t kMaxTieReach = 0x200000000ULL;
 // The MIDI resolution of a preview note's length.
 constexpr int kPreviewTicksPerQuarter = 480;
-constexpr int kStepSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
+constexpr int kEditStepSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
 // Paste options: at a barline, with clefs. Either keeps the written pitch.
 constexpr int kPasteOptionAtBarline = 3;
 constexpr int kPasteOptionClefs = 4;
@@ -63,7 +63,7 @@ bool IsAccidentalTool(int nTool)
     return nTool >= TOOL_SHARP && nTool <= TOOL_NATURAL;
 }
 
-CStemChunk* AsChord(CDurationChunk* pChunk)
+CStemChunk* NoteEditingAsChord(CDurationChunk* pChunk)
 {
     return pChunk != nullptr && pChunk->GetTag() == TAG_CHORD ? static_cast<CStemChunk*>(pChunk) : nullptr;
 }
@@ -142,7 +142,7 @@ CNoteChunk* CNoteChunk::FindTieCandidate() const
     std::uint64_t bestKey = 0;
     const int voices[] = {pStem->GetVoice(), 0, 1, 2, 3};
     for (int voice : voices) {
-        CStemChunk* pChord = AsChord(CVerticalEventChunk::FindNextInVoiceAlongStaff(pStem, voice));
+        CStemChunk* pChord = NoteEditingAsChord(CVerticalEventChunk::FindNextInVoiceAlongStaff(pStem, voice));
         CNoteChunk* pCandidate = pChord != nullptr ? pChord->FindNoteByPitch(m_nPitchWord) : nullptr;
         if (pCandidate == nullptr || pChord->GetVerticalEvent() == nullptr)
             continue;
@@ -167,7 +167,7 @@ CNoteChunk* CNoteChunk::GetTieSource() const
     if (pPrevious == nullptr)
         return nullptr;
     for (int voice = 0; voice < CVerticalEventChunk::kVoiceSlots; ++voice) {
-        CStemChunk* pChord = AsChord(CVerticalEventChunk::FindPrevInVoiceAlongStaff(m_pStem, voice));
+        CStemChunk* pChord = NoteEditingAsChord(CVerticalEventChunk::FindPrevInVoiceAlongStaff(m_pStem, voice));
         if (pChord == nullptr || pChord->GetVerticalEvent() != pPrevious)
             continue;
         if (CNoteChunk* pNote = pChord->FindNoteByPitch(m_nPitchWord))
@@ -206,7 +206,7 @@ CNoteChunk* CNoteChunk::GetGlissTarget() const
     const auto* pChord = dynamic_cast<const CStemChunk*>(m_pStem);
     if (pChord == nullptr)
         return nullptr;
-    CStemChunk* pNext = AsChord(CVerticalEventChunk::FindNextInVoiceAlongStaff(m_pStem, m_pStem->GetVoice()));
+    CStemChunk* pNext = NoteEditingAsChord(CVerticalEventChunk::FindNextInVoiceAlongStaff(m_pStem, m_pStem->GetVoice()));
     return pNext != nullptr ? pNext->GetNoteAt(pChord->IndexOfNote(this)) : nullptr;
 }
 
@@ -221,7 +221,7 @@ void CNoteChunk::CreateGlissandoUndoable(CTransaction* pTransaction)
     const DWORD id = pTransaction->NewObjectId();
     // Creation fails, and nothing else happens, while the staff cannot
     // hold glissandi.
-    if (pTransaction->Execute(new COpLongChunkCreate(pStaff, TAG_GLISSANDO, id, 0))) {
+    if (pTransaction->Execute(new COpLongChunkCreate(pStaff, kGlissandoTag, id, 0))) {
         if (CLongChunkData* pData = pStaff->FindLongChunkData(id)) {
             pTransaction->Execute(new COpLongChunkAssociate(pData, this));
             pTransaction->Execute(new COpLongChunkAssociate(pData, pTarget));
@@ -280,7 +280,7 @@ void CNoteChunk::PasteInto(CStemChunk* pTarget, CTransaction* pTransaction, CPas
     pCopy->m_nAlteration = RefreshAlteration();
     if (pCopy->GetClefForStaff(PitchWordStaff(pCopy->m_nPitchWord)) != nullptr) {
         const int step = std::max(0, m_nDiatonicStep);
-        pCopy->SetSoundingPitch(kStepSemitones[step % 7] + m_nAlteration + 12 * (step / 7)
+        pCopy->SetSoundingPitch(kEditStepSemitones[step % 7] + m_nAlteration + 12 * (step / 7)
                                     + 12 * pTarget->GetOttavaShift(),
                                 pTransaction);
     } else {

@@ -13,7 +13,7 @@ namespace qv {
 namespace {
 
 // Layout units per inch, the unit every scaled value is turned into.
-constexpr int kLayoutUnitsPerInch = 9144;
+constexpr int kRecordLayoutUnitsPerInch = 9144;
 
 bool Either(DWORD tag, const char (&first)[5], const char (&second)[5])
 {
@@ -66,7 +66,7 @@ int COldChunkRecord::ReadWord()
 int COldChunkRecord::ReadScaled(int r)
 {
     const int value = ReadScalar<int16_t>(m_pReader);
-    return int(int64_t(value) * kLayoutUnitsPerInch / r);
+    return int(int64_t(value) * kRecordLayoutUnitsPerInch / r);
 }
 
 void COldChunkRecord::Skip(int nBytes)

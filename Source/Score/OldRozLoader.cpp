@@ -55,7 +55,7 @@ namespace {
 
 constexpr int kLayoutUnitsPerInch = 9144;
 // Places within a measure run from 0 to this.
-constexpr int kMeasureSpan = 32768;
+constexpr int kOldRozLoaderMeasureSpan = 32768;
 // One stored text style: name, five 32-bit font values, eight font bytes,
 // face name, colour and frame.
 constexpr int kOldStyleSize = 64 + 5 * 4 + 8 + 32 + 2 * 4;
@@ -584,9 +584,9 @@ int COldRozLoader::PlaceInMeasure(int nSystem, int nStaffIndex, int h) const
     const double width = m_lineSystems[size_t(nSystem)]->GetWidth() - margin;
     if (width <= 0)
         return 0;
-    const double place = (double(h) - LeftEdge(nSystem) - margin) * kMeasureSpan / width;
+    const double place = (double(h) - LeftEdge(nSystem) - margin) * kOldRozLoaderMeasureSpan / width;
     // A symbol the file puts outside its measure stays at the measure's edge.
-    return int(std::clamp(place, 0.0, double(kMeasureSpan)));
+    return int(std::clamp(place, 0.0, double(kOldRozLoaderMeasureSpan)));
 }
 
 CMeasure* COldRozLoader::MeasureAt(int nStaffIndex, int h, int* pPlace) const

@@ -22,7 +22,7 @@ namespace qv {
 
 namespace {
 
-constexpr double kLayoutUnitsPerInch = 9144.0;
+constexpr double kImageLayoutUnitsPerInch = 9144.0;
 constexpr double kInchesPerMetre = 0.0254;
 // From this resolution on an image keeps its true size on the page.
 constexpr double kFittedBelowDpi = 200.0;
@@ -144,10 +144,10 @@ double PageImageScale(int nImageWidth, int nImageHeight, int nPageWidth, int nPa
 {
     if (fDpi <= 0.0)
         return 0.0;
-    double scale = kLayoutUnitsPerInch / fDpi;
+    double scale = kImageLayoutUnitsPerInch / fDpi;
     if (fDpi < kFittedBelowDpi && nImageWidth > 0 && nImageHeight > 0) {
-        const double byHeight = (nPageHeight / kLayoutUnitsPerInch) / (nImageHeight / fDpi);
-        const double byWidth = (nPageWidth / kLayoutUnitsPerInch) / (nImageWidth / fDpi);
+        const double byHeight = (nPageHeight / kImageLayoutUnitsPerInch) / (nImageHeight / fDpi);
+        const double byWidth = (nPageWidth / kImageLayoutUnitsPerInch) / (nImageWidth / fDpi);
         scale *= std::min(byHeight, byWidth);
     }
     return scale;

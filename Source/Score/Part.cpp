@@ -20,7 +20,7 @@ namespace qv {
 
 namespace {
 
-enum { ROW_STAVES = 0, ROW_SYSTEMS = 1, ROW_COUNT = 2 };
+enum { PART_ROW_STAVES = 0, PART_ROW_SYSTEMS = 1, PART_ROW_COUNT = 2 };
 
 } // namespace
 
@@ -96,7 +96,7 @@ void CPart::AttachForLoad(CScore* pScore)
     BindToScore(pScore);
     PrepareLinkIds();
     if (m_systemManager.GetStaffCount() == 0 && m_systemManager.GetSystemCount() == 0)
-        m_systemManager.Init(this, int(m_linkIds[ROW_STAVES].size()), int(m_linkIds[ROW_SYSTEMS].size()));
+        m_systemManager.Init(this, int(m_linkIds[PART_ROW_STAVES].size()), int(m_linkIds[PART_ROW_SYSTEMS].size()));
 }
 
 void CPart::AttachEmpty(CScore* pScore)
@@ -263,7 +263,7 @@ bool CPart::CommitSelection()
 
 void CPart::PrepareLinkIds()
 {
-    m_linkIds.resize(ROW_COUNT);
+    m_linkIds.resize(PART_ROW_COUNT);
 }
 
 namespace {
@@ -290,19 +290,19 @@ void CPart::Read(CRozReader* pReader)
         pReader->ReadRaw(&m_nComposerOffset, 4);
     }
     m_pageTemplates.Read(pReader);
-    pReader->ReadIdVector(&m_linkIds[ROW_STAVES]);
-    pReader->ReadIdVector(&m_linkIds[ROW_SYSTEMS]);
+    pReader->ReadIdVector(&m_linkIds[PART_ROW_STAVES]);
+    pReader->ReadIdVector(&m_linkIds[PART_ROW_SYSTEMS]);
     // Only the first naming of an id places its object; a damaged record
     // that names one id tens of thousands of times would otherwise make
     // linking search the whole row for each naming.
-    KeepFirstNamings(&m_linkIds[ROW_STAVES]);
-    KeepFirstNamings(&m_linkIds[ROW_SYSTEMS]);
+    KeepFirstNamings(&m_linkIds[PART_ROW_STAVES]);
+    KeepFirstNamings(&m_linkIds[PART_ROW_SYSTEMS]);
     m_pageImages.Read(pReader);
 }
 
 void CPart::Link(CScoreObject* pObject)
 {
-    if (m_linkIds.size() < ROW_COUNT)
+    if (m_linkIds.size() < PART_ROW_COUNT)
         return;
     const DWORD id = pObject->GetId();
     if (pObject->GetTag() == MakeTag("staf")) {
@@ -316,7 +316,7 @@ void CPart::Link(CScoreObject* pObject)
                        << pStaff->GetPartLinkId();
             return;
         }
-        const auto& row = m_linkIds[ROW_STAVES];
+        const auto& row = m_linkIds[PART_ROW_STAVES];
         const auto found = std::find(row.begin(), row.end(), int(id));
         if (found == row.end())
             return;
@@ -327,7 +327,7 @@ void CPart::Link(CScoreObject* pObject)
         auto* pSystem = dynamic_cast<CSystem*>(pObject);
         if (pSystem == nullptr || m_systemManager.IndexOfSystem(pSystem) >= 0)
             return;
-        const auto& row = m_linkIds[ROW_SYSTEMS];
+        const auto& row = m_linkIds[PART_ROW_SYSTEMS];
         const auto found = std::find(row.begin(), row.end(), int(id));
         if (found == row.end())
             return;

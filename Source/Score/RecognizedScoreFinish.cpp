@@ -38,8 +38,8 @@ constexpr TemplateCell kFourStaves[] = {{1878, 66}, {1879, 67}, {1880, 0}, {1881
 // The piano's two staves, and the guitar and bass a tablature staff follows.
 constexpr int kPianoUpperTemplate = 0;
 constexpr int kPianoLowerTemplate = 1;
-constexpr int kGuitarTemplate = 9;
-constexpr int kBassTemplate = 13;
+constexpr int kRecognizedScoreFinishGuitarTemplate = 9;
+constexpr int kRecognizedScoreFinishBassTemplate = 13;
 constexpr int kGuitarLines = 6;
 // A cut-time score plays half note = 60.
 constexpr int kHalfNote = 3;
@@ -99,7 +99,7 @@ void CPart::FinishRecognizedPart(const ILyricHyphenation* pWords, CProgressDlg* 
         pStaff->SetNamesUndoable(&transaction, CString(), CString());
         const CMeasure* pFirst = pStaff->GetMeasure(0);
         const bool bGuitar = pFirst != nullptr && pFirst->GetLineCount() == kGuitarLines;
-        pStaff->SetTemplateUndoable(&transaction, bGuitar ? kGuitarTemplate : kBassTemplate);
+        pStaff->SetTemplateUndoable(&transaction, bGuitar ? kRecognizedScoreFinishGuitarTemplate : kRecognizedScoreFinishBassTemplate);
     }
     m_systemManager.NormalizeAllVoices(&transaction);
     transaction.End();

@@ -20,8 +20,8 @@ constexpr DWORD kPitchWordStaffBelow = 0x10000;
 constexpr int kFirstRestTool = 16422;
 constexpr int kDefaultTool = 16403;
 constexpr int kFermataTool = 16439;
-constexpr int kDotTool = 16432;
-constexpr int kDoubleDotTool = 16433;
+constexpr int kRestDotTool = 16432;
+constexpr int kRestDoubleDotTool = 16433;
 constexpr int IDS_UNDO_DELETE_REST = 44047;
 // Graphic entries of a rest's fermata above and below it.
 constexpr int kEntryFermataAbove = 0x200;
@@ -61,7 +61,7 @@ int CRestChunk::GetSecondaryToolId1(CDrawnItem*)
 {
     if (m_nDots == 0)
         return 0;
-    return m_nDots == 2 ? kDoubleDotTool : kDotTool;
+    return m_nDots == 2 ? kRestDoubleDotTool : kRestDotTool;
 }
 
 void CRestChunk::ClearMarkedDeep()
@@ -321,7 +321,7 @@ bool CRestChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOp
     if ((nMode & kModeInsert) != 0) {
         if (bRestTool)
             return nTool != kFirstRestTool + m_nDurationCode - 1;
-        if (nTool == kDotTool || nTool == kDoubleDotTool)
+        if (nTool == kRestDotTool || nTool == kRestDoubleDotTool)
             return m_nDots < kMaxDots;
         // The fermata and the other symbols a rest can carry.
         if (nTool == kFermataTool || (nTool >= 16498 && nTool <= 16503) || nTool == 16561)
@@ -330,7 +330,7 @@ bool CRestChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOp
     if ((nMode & kModeRemove) != 0) {
         if (nTool == 0 || bRestTool)
             return true;
-        if (nTool == kDotTool || nTool == kDoubleDotTool)
+        if (nTool == kRestDotTool || nTool == kRestDoubleDotTool)
             return m_nDots > 0;
         if (nTool == kFermataTool)
             return m_nFermata != 0;

@@ -26,7 +26,7 @@ namespace qv {
 
 namespace {
 
-enum { ROW_PART = 0, ROW_MEASURES = 1, ROW_SPANNERS = 2, ROW_COUNT = 3 };
+enum { STAFF_ROW_PART = 0, STAFF_ROW_MEASURES = 1, STAFF_ROW_SPANNERS = 2, STAFF_ROW_COUNT = 3 };
 
 CString LoadText(int nId)
 {
@@ -642,13 +642,13 @@ bool CStaff::CommitSelection()
 
 void CStaff::EnsureLinkLists()
 {
-    m_linkIds.resize(ROW_COUNT);
-    m_linkIds[ROW_PART].resize(1, 0);
+    m_linkIds.resize(STAFF_ROW_COUNT);
+    m_linkIds[STAFF_ROW_PART].resize(1, 0);
 }
 
 DWORD CStaff::GetPartLinkId() const
 {
-    return m_linkIds.empty() || m_linkIds[ROW_PART].empty() ? 0 : DWORD(m_linkIds[ROW_PART][0]);
+    return m_linkIds.empty() || m_linkIds[STAFF_ROW_PART].empty() ? 0 : DWORD(m_linkIds[STAFF_ROW_PART][0]);
 }
 
 void CStaff::ReadVoiceBlock(CRozReader* pReader, int nVoice)
@@ -683,7 +683,7 @@ void CStaff::ReadVoiceBlock(CRozReader* pReader, int nVoice)
 void CStaff::Read(CRozReader* pReader)
 {
     EnsureLinkLists();
-    m_linkIds[ROW_PART][0] = int(ReadScalar<DWORD>(pReader));
+    m_linkIds[STAFF_ROW_PART][0] = int(ReadScalar<DWORD>(pReader));
     m_nIndex = int(ReadScalar<DWORD>(pReader));
     pReader->ReadCString(&m_strName, STREAM_ENCODING_UTF8);
     pReader->ReadCString(&m_strAbbreviation, STREAM_ENCODING_UTF8);
@@ -698,20 +698,20 @@ void CStaff::Read(CRozReader* pReader)
         m_drumSetMap.Read(pReader);
     else
         m_drumSetMap = pReader->GetDrumSetMap();
-    pReader->ReadIdVector(&m_linkIds[ROW_MEASURES]);
-    m_measures.assign(m_linkIds[ROW_MEASURES].size(), nullptr);
-    pReader->ReadIdVector(&m_linkIds[ROW_SPANNERS]);
+    pReader->ReadIdVector(&m_linkIds[STAFF_ROW_MEASURES]);
+    m_measures.assign(m_linkIds[STAFF_ROW_MEASURES].size(), nullptr);
+    pReader->ReadIdVector(&m_linkIds[STAFF_ROW_SPANNERS]);
 }
 
 void CStaff::Link(CScoreObject* pObject)
 {
-    if (m_linkIds.size() < ROW_COUNT)
+    if (m_linkIds.size() < STAFF_ROW_COUNT)
         return;
     const DWORD tag = pObject->GetTag();
     const DWORD id = pObject->GetId();
     if (IsLongChunkDataTag(tag)) {
         auto* pData = dynamic_cast<CLongChunkData*>(pObject);
-        if (pData == nullptr || !IsLinkId(ROW_SPANNERS, id))
+        if (pData == nullptr || !IsLinkId(STAFF_ROW_SPANNERS, id))
             return;
         // Only a data that names this staff, and that no other staff holds.
         const auto& rows = pData->GetLinkIds();
@@ -726,7 +726,7 @@ void CStaff::Link(CScoreObject* pObject)
         pData->SetStaffPointer(this);
     } else if (tag == MakeTag("meas")) {
         auto* pMeasure = dynamic_cast<CMeasure*>(pObject);
-        const auto& row = m_linkIds[ROW_MEASURES];
+        const auto& row = m_linkIds[STAFF_ROW_MEASURES];
         const auto found = std::find(row.begin(), row.end(), int(id));
         if (pMeasure == nullptr || found == row.end() || GetMeasureIndex(pMeasure) >= 0)
             return;

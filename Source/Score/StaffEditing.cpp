@@ -28,8 +28,8 @@ namespace {
 
 // The built-in templates a staff converted to tablature follows: six
 // strings are a guitar, any other count a bass.
-constexpr int kGuitarTemplate = 9;
-constexpr int kBassTemplate = 13;
+constexpr int kStaffEditingGuitarTemplate = 9;
+constexpr int kStaffEditingBassTemplate = 13;
 // Measure parameter 5 of an n-string tablature staff is this minus n.
 constexpr int kTabLowestLineBase = 32773;
 
@@ -404,7 +404,7 @@ void CStaff::ConvertToTablatureUndoable(CTransaction* pTransaction, int nStrings
         else
             SetVoiceProgram(voice, CMidiInstrument::kFollowProgram);
     }
-    SetTemplateUndoable(pTransaction, nStrings == 6 ? kGuitarTemplate : kBassTemplate);
+    SetTemplateUndoable(pTransaction, nStrings == 6 ? kStaffEditingGuitarTemplate : kStaffEditingBassTemplate);
     UpdateTrackNameEvent(pTransaction);
     RecalcLongChunks();
     AfterChangeLongChunks();

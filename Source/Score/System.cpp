@@ -22,7 +22,7 @@ namespace qv {
 
 namespace {
 
-enum { ROW_MEASURES = 0, ROW_PART = 1, ROW_BARLINES = 2, ROW_TIME_SIGNATURE = 3, ROW_COUNT = 4 };
+enum { SYSTEM_ROW_MEASURES = 0, SYSTEM_ROW_PART = 1, SYSTEM_ROW_BARLINES = 2, SYSTEM_ROW_TIME_SIGNATURE = 3, SYSTEM_ROW_COUNT = 4 };
 
 } // namespace
 
@@ -559,22 +559,22 @@ bool CSystem::CommitSelection()
 
 void CSystem::PrepareLinkIds()
 {
-    m_linkIds.resize(ROW_COUNT);
-    m_linkIds[ROW_PART].resize(1, 0);
-    m_linkIds[ROW_BARLINES].resize(2, 0);
-    m_linkIds[ROW_TIME_SIGNATURE].resize(1, 0);
+    m_linkIds.resize(SYSTEM_ROW_COUNT);
+    m_linkIds[SYSTEM_ROW_PART].resize(1, 0);
+    m_linkIds[SYSTEM_ROW_BARLINES].resize(2, 0);
+    m_linkIds[SYSTEM_ROW_TIME_SIGNATURE].resize(1, 0);
 }
 
 void CSystem::Read(CRozReader* pReader)
 {
     PrepareLinkIds();
-    m_linkIds[ROW_PART][0] = int(ReadScalar<DWORD>(pReader));
-    m_linkIds[ROW_BARLINES][0] = int(ReadScalar<DWORD>(pReader));
-    m_linkIds[ROW_BARLINES][1] = int(ReadScalar<DWORD>(pReader));
-    m_linkIds[ROW_TIME_SIGNATURE][0] = int(ReadScalar<DWORD>(pReader));
+    m_linkIds[SYSTEM_ROW_PART][0] = int(ReadScalar<DWORD>(pReader));
+    m_linkIds[SYSTEM_ROW_BARLINES][0] = int(ReadScalar<DWORD>(pReader));
+    m_linkIds[SYSTEM_ROW_BARLINES][1] = int(ReadScalar<DWORD>(pReader));
+    m_linkIds[SYSTEM_ROW_TIME_SIGNATURE][0] = int(ReadScalar<DWORD>(pReader));
     m_nMultiRest = int(ReadScalar<DWORD>(pReader));
-    pReader->ReadIdVector(&m_linkIds[ROW_MEASURES]);
-    m_measures.resize(m_linkIds[ROW_MEASURES].size(), nullptr);
+    pReader->ReadIdVector(&m_linkIds[SYSTEM_ROW_MEASURES]);
+    m_measures.resize(m_linkIds[SYSTEM_ROW_MEASURES].size(), nullptr);
     // The width is taken as stored: the justified width is the layout's.
     m_nWidth = int(ReadScalar<DWORD>(pReader));
     short spacing = 0;
@@ -591,7 +591,7 @@ void CSystem::Read(CRozReader* pReader)
 
 void CSystem::Link(CScoreObject* pObject)
 {
-    if (m_linkIds.size() < ROW_COUNT)
+    if (m_linkIds.size() < SYSTEM_ROW_COUNT)
         return;
     const DWORD tag = pObject->GetTag();
     const DWORD id = pObject->GetId();
@@ -601,19 +601,19 @@ void CSystem::Link(CScoreObject* pObject)
             return;
         // A barline borders one system on each side: a damaged file that
         // names it twice on one side binds only the first.
-        if (DWORD(m_linkIds[ROW_BARLINES][0]) == id && m_pLeftBarline == nullptr
+        if (DWORD(m_linkIds[SYSTEM_ROW_BARLINES][0]) == id && m_pLeftBarline == nullptr
             && pBarline->GetRightSystem() == nullptr) {
             m_pLeftBarline = pBarline;
             pBarline->SetRightSystemPointer(this);
         }
-        if (DWORD(m_linkIds[ROW_BARLINES][1]) == id && m_pRightBarline == nullptr && pBarline != m_pLeftBarline
+        if (DWORD(m_linkIds[SYSTEM_ROW_BARLINES][1]) == id && m_pRightBarline == nullptr && pBarline != m_pLeftBarline
             && pBarline->GetLeftSystem() == nullptr) {
             m_pRightBarline = pBarline;
             pBarline->SetLeftSystemPointer(this);
         }
     } else if (tag == MakeTag("meas")) {
         auto* pMeasure = dynamic_cast<CMeasure*>(pObject);
-        const auto& row = m_linkIds[ROW_MEASURES];
+        const auto& row = m_linkIds[SYSTEM_ROW_MEASURES];
         const auto found = std::find(row.begin(), row.end(), int(id));
         if (pMeasure == nullptr || found == row.end() || IndexOfMeasure(pMeasure) >= 0)
             return;
@@ -628,12 +628,12 @@ void CSystem::Link(CScoreObject* pObject)
         const size_t slot = size_t(found - row.begin());
         if (slot < m_measures.size() && m_measures[slot] == nullptr)
             SetMeasure(int(slot), pMeasure);
-    } else if (tag == MakeTag("part") && DWORD(m_linkIds[ROW_PART][0]) == id) {
+    } else if (tag == MakeTag("part") && DWORD(m_linkIds[SYSTEM_ROW_PART][0]) == id) {
         // Only the part that holds the system is its part (SetSystemAt).
         if (auto* pPart = dynamic_cast<CPart*>(pObject); pPart != nullptr
                                                         && pPart->GetSystemManager()->IndexOfSystem(this) >= 0)
             m_pSystemManager = pPart->GetSystemManager();
-    } else if (tag == TAG_TIME_SIGNATURE && DWORD(m_linkIds[ROW_TIME_SIGNATURE][0]) == id) {
+    } else if (tag == TAG_TIME_SIGNATURE && DWORD(m_linkIds[SYSTEM_ROW_TIME_SIGNATURE][0]) == id) {
         // Only the system where it starts stores its id; the part's
         // after-load step gives it the systems it governs after that. A
         // system that has one already keeps it: nothing is destroyed while

@@ -20,11 +20,11 @@ namespace {
 // The first version that stores a tablature note's velocity and pitch.
 constexpr int kVelocityVersion = 579;
 // Cells of the spanner row a note keeps (tablature notes leave them empty).
-constexpr int kSpannerCells = 4;
+constexpr int kTabNoteSpannerCells = 4;
 // The frets a string reaches when a pitch looks for one.
 constexpr int kMaxPlayableFret = 24;
 // The note-value tools, from the double whole to the 128th and the grace note.
-constexpr int kFirstNoteTool = 16400;
+constexpr int kFirstTabNoteTool = 16400;
 constexpr int kLastNoteTool = 16409;
 // Where a note converted from tablature stands until its pitch is set.
 constexpr DWORD kNewNoteWord = 0x88000;
@@ -59,7 +59,7 @@ void CTabulatureNoteChunk::PrepareLinkIds()
 {
     CChunk::PrepareLinkIds();
     m_linkIds[kLinkRowStem].assign(1, 0);
-    m_linkIds[kLinkRowSpanners].assign(kSpannerCells, 0);
+    m_linkIds[kLinkRowSpanners].assign(kTabNoteSpannerCells, 0);
 }
 
 void CTabulatureNoteChunk::Read(CRozReader* pReader)
@@ -271,7 +271,7 @@ void CTabulatureNoteChunk::DragTo(CDrawnItem* pItem, int, int y, CTransaction* p
 
 bool CTabulatureNoteChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int)
 {
-    const bool bNoteTool = nTool >= kFirstNoteTool && nTool <= kLastNoteTool;
+    const bool bNoteTool = nTool >= kFirstTabNoteTool && nTool <= kLastNoteTool;
     if ((nMode & kModeInsert) != 0 && bNoteTool)
         return true;
     if ((nMode & kModeRemove) != 0 && (nTool == 0 || bNoteTool))

@@ -23,10 +23,10 @@ namespace {
 constexpr int kBeamVersion = 579;
 // Palette tools: the note values from the double whole, the quarter, the
 // beam positions and the dots.
-constexpr int kFirstNoteTool = 16400;
+constexpr int kFirstTabStemTool = 16400;
 constexpr int kQuarterNoteTool = 16403;
-constexpr int kDotTool = 16432;
-constexpr int kDoubleDotTool = 16433;
+constexpr int kTabStemDotTool = 16432;
+constexpr int kTabStemDoubleDotTool = 16433;
 // The rhythm's item: from 256 to 1280 beyond the outer line.
 constexpr int kRhythmNear = 256;
 constexpr int kRhythmFar = 1280;
@@ -378,14 +378,14 @@ int CTabulatureStemChunk::GetToolId(CDrawnItem*)
 {
     if (m_nDurationCode < 1 || m_nDurationCode > 9 || m_nDurationCode == 4)
         return kQuarterNoteTool;
-    return kFirstNoteTool + m_nDurationCode - 1;
+    return kFirstTabStemTool + m_nDurationCode - 1;
 }
 
 int CTabulatureStemChunk::GetSecondaryToolId2(CDrawnItem*)
 {
     if (m_nDots == 0)
         return 0;
-    return m_nDots == 2 ? kDoubleDotTool : kDotTool;
+    return m_nDots == 2 ? kTabStemDoubleDotTool : kTabStemDotTool;
 }
 
 bool CTabulatureStemChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int nOption)
@@ -393,15 +393,15 @@ bool CTabulatureStemChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nToo
     if ((nOption & 0x1) != 0)
         return true;
     if ((nMode & kModeInsert) != 0) {
-        if (nTool >= kFirstNoteTool && nTool <= 16408)
+        if (nTool >= kFirstTabStemTool && nTool <= 16408)
             return true;
         if (IsValueOrDotTool(nTool))
             return m_nDots < kMaxDots;
     }
     if ((nMode & kModeRemove) != 0) {
-        if (nTool == 0 || (nTool >= kFirstNoteTool && nTool <= 16408))
+        if (nTool == 0 || (nTool >= kFirstTabStemTool && nTool <= 16408))
             return true;
-        if (nTool == kDotTool || nTool == kDoubleDotTool)
+        if (nTool == kTabStemDotTool || nTool == kTabStemDoubleDotTool)
             return m_nDots > 0;
     }
     return (nMode & 0x100) != 0;

@@ -26,7 +26,7 @@ constexpr std::array<WordEntry, 9> kWords = {{
     {110, 8, 16523}, {180, 5, 16524}, {210, 10, 16525}, {0, 6, 16562},            // .. Prestissimo, a tempo
 }};
 
-const WordEntry* EntryOf(int nWord)
+const WordEntry* TempoSymbolEntryOf(int nWord)
 {
     return nWord >= 1 && nWord <= int(kWords.size()) ? &kWords[size_t(nWord - 1)] : nullptr;
 }
@@ -42,7 +42,7 @@ CTempoSymbolChunk::CTempoSymbolChunk(DWORD nId, int nWord)
     const int word = std::clamp(nWord, int(TEMPO_LENTO), int(TEMPO_A_TEMPO));
     m_nSubtype = WORD(word);
     const int property = word == TEMPO_A_TEMPO ? PROP_TEMPO_A_TEMPO : PROP_TEMPO_LENTO + word - 1;
-    m_nTempo = ApplicationIntProperty(property, EntryOf(word)->tempo);
+    m_nTempo = ApplicationIntProperty(property, TempoSymbolEntryOf(word)->tempo);
     UpdateWidthFactor();
 }
 
@@ -87,7 +87,7 @@ bool CTempoSymbolChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, 
 
 int CTempoSymbolChunk::GetToolId(CDrawnItem*)
 {
-    const WordEntry* pEntry = EntryOf(m_nSubtype);
+    const WordEntry* pEntry = TempoSymbolEntryOf(m_nSubtype);
     return pEntry != nullptr ? pEntry->tool : 16522;
 }
 
@@ -101,7 +101,7 @@ void CTempoSymbolChunk::UpdateWidthFactor()
 {
     if (!m_strText.IsEmpty())
         m_nWidthFactor = m_strText.GetLength();
-    else if (const WordEntry* pEntry = EntryOf(m_nSubtype))
+    else if (const WordEntry* pEntry = TempoSymbolEntryOf(m_nSubtype))
         m_nWidthFactor = pEntry->widthFactor;
 }
 

@@ -20,7 +20,7 @@ namespace qv {
 namespace {
 
 constexpr WORD kFirstVersionWithBracketPitches = 514;
-constexpr WORD kFirstVersionWithVoice = 524;
+constexpr WORD kTupletFirstVersionWithVoice = 524;
 
 // Bracket heights of FitBracketUndoable: the ends lie, on average, at or
 // below the middle line below this sum; three steps of clearance, and at
@@ -83,7 +83,7 @@ CTupletChunkData::~CTupletChunkData()
 void CTupletChunkData::Read(CRozReader* pReader)
 {
     CLongChunkData::Read(pReader);
-    if (pReader->GetVersion() >= kFirstVersionWithVoice)
+    if (pReader->GetVersion() >= kTupletFirstVersionWithVoice)
         m_nVoice = static_cast<signed char>(ReadScalar<BYTE>(pReader));
     m_nNormalNotes = ReadScalar<WORD>(pReader);
     m_nActualNotes = ReadScalar<WORD>(pReader);
@@ -296,7 +296,7 @@ void CTupletChunkData::RebuildMembers()
 
 namespace {
 
-CBeamChunkData* BeamOf(const CDurationChunk* pChunk)
+CBeamChunkData* TupletBeamOf(const CDurationChunk* pChunk)
 {
     const auto* pStem = dynamic_cast<const CStemChunk*>(pChunk);
     return pStem != nullptr ? dynamic_cast<CBeamChunkData*>(pStem->GetBeam()) : nullptr;
@@ -355,16 +355,16 @@ void CTupletChunkData::NormalizeToBeams()
         return;
 
     const bool bPlainTriplet = m_members.size() == 3 && m_strText == CString("3");
-    CBeamChunkData* pFirstBeam = BeamOf(first());
-    CBeamChunkData* pLastBeam = BeamOf(last());
+    CBeamChunkData* pFirstBeam = TupletBeamOf(first());
+    CBeamChunkData* pLastBeam = TupletBeamOf(last());
     if (!bPlainTriplet && pFirstBeam != nullptr && pFirstBeam == pLastBeam
         && (IsBeamStem(pLastBeam, -1, last()) || IsBeamStem(pLastBeam, -2, last()))
         && (IsBeamStem(pFirstBeam, 0, first()) || IsBeamStem(pFirstBeam, 1, first()))) {
         moveMarker(m_pStart, BeamStem(pFirstBeam, 0), -1);
         moveMarker(m_pEnd, BeamStem(pFirstBeam, -1), 1);
     }
-    pFirstBeam = BeamOf(first());
-    pLastBeam = BeamOf(last());
+    pFirstBeam = TupletBeamOf(first());
+    pLastBeam = TupletBeamOf(last());
     if (pLastBeam != nullptr && pLastBeam != pFirstBeam) {
         if (m_members.size() < 3 && IsBeamStem(pLastBeam, 0, last()) && IsBeamStem(pLastBeam, -2, last())) {
             moveMarker(m_pEnd, BeamStem(pLastBeam, -1), 1);
@@ -373,8 +373,8 @@ void CTupletChunkData::NormalizeToBeams()
             moveMarker(m_pEnd, last(), 1);
         }
     }
-    pFirstBeam = BeamOf(first());
-    pLastBeam = BeamOf(last());
+    pFirstBeam = TupletBeamOf(first());
+    pLastBeam = TupletBeamOf(last());
     if (pFirstBeam != nullptr && pFirstBeam != pLastBeam) {
         if (m_members.size() < 3 && IsBeamStem(pFirstBeam, -1, first()) && IsBeamStem(pFirstBeam, 1, first())) {
             moveMarker(m_pStart, BeamStem(pFirstBeam, 0), -1);

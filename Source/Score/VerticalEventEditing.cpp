@@ -53,7 +53,7 @@ bool HasTiedNote(const CDurationChunk* pChunk)
     });
 }
 
-const CLongChunkData* BeamOf(const CDurationChunk* pChunk)
+const CLongChunkData* LongBeamOf(const CDurationChunk* pChunk)
 {
     const auto* pChord = dynamic_cast<const CStemChunk*>(pChunk);
     return pChord != nullptr ? pChord->GetBeam() : nullptr;
@@ -62,11 +62,11 @@ const CLongChunkData* BeamOf(const CDurationChunk* pChunk)
 // Whether the chunk is beamed together with a voice of the event.
 bool SharesBeamWith(const CDurationChunk* pChunk, const CVerticalEventChunk* pEvent)
 {
-    const CLongChunkData* pBeam = BeamOf(pChunk);
+    const CLongChunkData* pBeam = LongBeamOf(pChunk);
     if (pBeam == nullptr)
         return false;
     for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-        if (BeamOf(pEvent->GetVoiceChunk(slot)) == pBeam)
+        if (LongBeamOf(pEvent->GetVoiceChunk(slot)) == pBeam)
             return true;
     }
     return false;
@@ -259,7 +259,7 @@ void CVerticalEventChunk::InsertCopyUndoable(CMeasure* pTarget, CTransaction* pT
     if (pExisting == nullptr || (pExisting->GetGraceKind() == GRACE_NONE) != (m_nGraceKind == GRACE_NONE))
         return;
     for (const CDurationChunk* pVoice : m_voices) {
-        if (pVoice != nullptr && (BeamOf(pVoice) != nullptr || HasTiedNote(pVoice)))
+        if (pVoice != nullptr && (LongBeamOf(pVoice) != nullptr || HasTiedNote(pVoice)))
             return;
     }
     if (std::llabs((long long)pExisting->GetPosition() - pCopy->GetPosition()) >= pTarget->GetSpacingUnit())

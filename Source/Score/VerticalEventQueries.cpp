@@ -54,7 +54,7 @@ void ForEachSelectedChord(const std::array<CDurationChunk*, CVerticalEventChunk:
 
 // Each note of the chords.
 template <class Function>
-void ForEachNote(const CVerticalEventChunk* pEvent, Function function)
+void VerticalEventQueriesForEachNote(const CVerticalEventChunk* pEvent, Function function)
 {
     for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
         if (const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(slot))) {
@@ -185,7 +185,7 @@ CSubRecord CVerticalEventChunk::GetRecogRect() const
 
 void CVerticalEventChunk::SumNoteWidths(int* pSum, int* pCount) const
 {
-    ForEachNote(this, [pSum, pCount](const CNoteChunk* pNote) {
+    VerticalEventQueriesForEachNote(this, [pSum, pCount](const CNoteChunk* pNote) {
         if (pNote->GetRecogRect().IsPresent()) {
             *pSum += pNote->GetRecogRect().right - pNote->GetRecogRect().left;
             ++*pCount;
@@ -197,7 +197,7 @@ int CVerticalEventChunk::GetAverageVelocity() const
 {
     long long sum = 0;
     int count = 0;
-    ForEachNote(this, [&](const CNoteChunk* pNote) {
+    VerticalEventQueriesForEachNote(this, [&](const CNoteChunk* pNote) {
         sum += pNote->GetVelocity();
         ++count;
     });
@@ -208,7 +208,7 @@ int CVerticalEventChunk::GetAverageEffectiveVelocity() const
 {
     long long sum = 0;
     int count = 0;
-    ForEachNote(this, [&](const CNoteChunk* pNote) {
+    VerticalEventQueriesForEachNote(this, [&](const CNoteChunk* pNote) {
         sum += pNote->GetEffectiveVelocity();
         ++count;
     });
@@ -376,12 +376,12 @@ void CVerticalEventChunk::ToggleSelectedHooksUndoable(CTransaction* pTransaction
 
 void CVerticalEventChunk::SetVelocityUndoable(CTransaction* pTransaction, int nVelocity)
 {
-    ForEachNote(this, [pTransaction, nVelocity](CNoteChunk* pNote) { pNote->SetVelocityUndoable(pTransaction, nVelocity); });
+    VerticalEventQueriesForEachNote(this, [pTransaction, nVelocity](CNoteChunk* pNote) { pNote->SetVelocityUndoable(pTransaction, nVelocity); });
 }
 
 void CVerticalEventChunk::SetScaledVelocityUndoable(CTransaction* pTransaction, int nVelocity)
 {
-    ForEachNote(this, [pTransaction, nVelocity](CNoteChunk* pNote) {
+    VerticalEventQueriesForEachNote(this, [pTransaction, nVelocity](CNoteChunk* pNote) {
         pNote->SetScaledVelocityUndoable(pTransaction, nVelocity);
     });
 }

@@ -27,7 +27,7 @@ bool OnNormalSide(const CStemChunk* pChord, const CNoteChunk* pNote)
     return pNote->IsLeftOfStem() != pChord->IsStemDown();
 }
 
-CStemChunk* AsChord(CDurationChunk* pChunk)
+CStemChunk* VoicePlacementAsChord(CDurationChunk* pChunk)
 {
     return pChunk != nullptr && pChunk->GetTag() == TAG_CHORD ? static_cast<CStemChunk*>(pChunk) : nullptr;
 }
@@ -74,11 +74,11 @@ std::vector<CDurationChunk*> VoicePlacement::OrderEntries(const CVerticalEventCh
     // Two voices that share their heads: the stem-down chord is placed
     // first, so that the stem-up one finds its heads in the cells.
     for (size_t i = 0; i < entries.size(); ++i) {
-        const CStemChunk* pUp = AsChord(entries[i]);
+        const CStemChunk* pUp = VoicePlacementAsChord(entries[i]);
         if (pUp == nullptr || pUp->IsStemDown())
             continue;
         for (size_t j = i; j < entries.size(); ++j) {
-            const CStemChunk* pDown = AsChord(entries[j]);
+            const CStemChunk* pDown = VoicePlacementAsChord(entries[j]);
             if (pDown != nullptr && pDown != pUp && pDown->IsStemDown() && pUp->SharesNotesWith(pDown)) {
                 std::swap(entries[i], entries[j]);
                 break;
@@ -96,7 +96,7 @@ VoiceRecord VoicePlacement::DescribeEvent(CVerticalEventChunk* pEvent)
         VoiceRecord::Entry entry;
         entry.pChunk = pChunk;
         entry.displacement = pChunk->GetXOffset();
-        if (const CStemChunk* pChord = AsChord(pChunk))
+        if (const CStemChunk* pChord = VoicePlacementAsChord(pChunk))
             entry.notes = pChord->GetNotes();
         record.entries.push_back(std::move(entry));
     }
@@ -119,7 +119,7 @@ void VoicePlacement::Run()
     if (m_entries.empty() || !ComputeRange())
         return;
     for (CDurationChunk* pEntry : m_entries) {
-        if (CStemChunk* pChord = AsChord(pEntry))
+        if (CStemChunk* pChord = VoicePlacementAsChord(pEntry))
             PlaceChord(pChord);
         else
             PlaceOther(pEntry);
@@ -132,7 +132,7 @@ bool VoicePlacement::ComputeRange()
     int low = INT_MAX;
     int high = 0;
     for (CDurationChunk* pEntry : m_entries) {
-        if (const CStemChunk* pChord = AsChord(pEntry); pChord != nullptr && pChord->GetNotes().empty())
+        if (const CStemChunk* pChord = VoicePlacementAsChord(pEntry); pChord != nullptr && pChord->GetNotes().empty())
             return false;
         high = std::max(high, pEntry->GetTopExtent(false) >> 8);
         low = std::min(low, pEntry->GetBottomExtent(false) >> 8);
@@ -243,7 +243,7 @@ void VoicePlacement::PlaceChord(CStemChunk* pChord)
 bool VoicePlacement::CollectAccidentals()
 {
     for (CDurationChunk* pEntry : m_entries) {
-        const CStemChunk* pChord = AsChord(pEntry);
+        const CStemChunk* pChord = VoicePlacementAsChord(pEntry);
         if (pChord == nullptr)
             continue;
         for (const CNoteChunk* pNote : pChord->GetNotes()) {
@@ -319,7 +319,7 @@ void VoicePlacement::PlaceAccidentals()
         group.placed = true;
     }
     for (CDurationChunk* pEntry : m_entries) {
-        CStemChunk* pChord = AsChord(pEntry);
+        CStemChunk* pChord = VoicePlacementAsChord(pEntry);
         if (pChord == nullptr)
             continue;
         for (CNoteChunk* pNote : pChord->GetNotes()) {
@@ -341,7 +341,7 @@ int VoicePlacement::AccidentalClearance(const AccidentalGroup& group) const
         for (CDurationChunk* pEntry : m_entries) {
             if ((pEntry->GetBottomExtent(false) >> 8) > i || i > (pEntry->GetTopExtent(false) >> 8))
                 continue;
-            const CStemChunk* pChord = AsChord(pEntry);
+            const CStemChunk* pChord = VoicePlacementAsChord(pEntry);
             int value = pEntry->GetXOffset();
             if (pChord != nullptr && pChord->HasShiftedNotes()) {
                 value += 4;

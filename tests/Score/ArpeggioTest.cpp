@@ -19,9 +19,9 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = IDS_UNDO_INSERT_ARPEGGIO;
+constexpr int kArpeggioStep = IDS_UNDO_INSERT_ARPEGGIO;
 
-std::vector<DWORD> NoteIds(const std::vector<CNoteChunk*>& notes)
+std::vector<DWORD> ArpeggioNoteIds(const std::vector<CNoteChunk*>& notes)
 {
     std::vector<DWORD> ids;
     for (const CNoteChunk* pNote : notes)
@@ -39,7 +39,7 @@ protected:
         CTransaction* pTransaction = m_grid.Transaction();
         for (int staff = 0; staff < 3; ++staff) {
             m_events[staff] = m_grid.InsertEvent(m_grid.Measure(staff, 0), 8000);
-            pTransaction->Begin(kStep);
+            pTransaction->Begin(kArpeggioStep);
             CStemChunk* pStem = pTransaction->InsertStem(m_events[staff], 0, 4);
             pTransaction->InsertNote(pStem, 0x88004);
             m_arpeggios[staff] = pTransaction->InsertArpeggio(m_events[staff], staff == 0 ? ARPEGGIO_ARROW : 0);
@@ -84,7 +84,7 @@ TEST_F(ArpeggioRecordsTest, TheChainIsLinkedBothWaysAndSpreadsItsNotes)
 
     // The upper arpeggio spreads its note below its range, for a lower one
     // continues the chain; the lowest leaves out a note below its own.
-    EXPECT_EQ(NoteIds(pTop->GetCoveredNotes()), std::vector<DWORD>{12});
+    EXPECT_EQ(ArpeggioNoteIds(pTop->GetCoveredNotes()), std::vector<DWORD>{12});
     EXPECT_TRUE(pBottom->GetCoveredNotes().empty());
 
     // An upper id the file lacks leaves the arpeggio by itself.
@@ -126,13 +126,13 @@ TEST_F(ArpeggioChainTest, DeletingAnyArpeggioDeletesTheChainAndUndoRestoresIt)
 {
     for (CArpeggioChunk* pArpeggio : m_arpeggios)
         ASSERT_NE(pArpeggio, nullptr);
-    T()->Begin(kStep);
+    T()->Begin(kArpeggioStep);
     m_arpeggios[0]->SetPlaybackUndoable(T(), 96);
     T()->End();
     EXPECT_EQ(m_arpeggios[2]->GetPlaybackSpread(), 96) << "the spread goes along the chain";
     const DWORD ids[3] = {m_arpeggios[0]->GetId(), m_arpeggios[1]->GetId(), m_arpeggios[2]->GetId()};
 
-    T()->Begin(kStep);
+    T()->Begin(kArpeggioStep);
     EXPECT_TRUE(m_arpeggios[1]->DeleteUndoable(T()));
     T()->End();
     for (CVerticalEventChunk* pEvent : m_events)
@@ -170,7 +170,7 @@ TEST_F(ArpeggioChainTest, TheChainIsSelectedMovedAndDraggedAsOne)
         EXPECT_FALSE(pArpeggio->IsPendingSelected());
 
     // Moving one event moves the events of the whole chain.
-    T()->Begin(kStep);
+    T()->Begin(kArpeggioStep);
     m_events[1]->SetPositionUndoable(T(), 12000);
     T()->End();
     for (CVerticalEventChunk* pEvent : m_events)
@@ -193,7 +193,7 @@ TEST_F(ArpeggioChainTest, TheChainIsSelectedMovedAndDraggedAsOne)
     EXPECT_EQ(handles[hits[1]].chunk, m_arpeggios[2]);
 
     // The top dragged below the bottom takes the bottom with it.
-    T()->Begin(kStep);
+    T()->Begin(kArpeggioStep);
     m_arpeggios[0]->DragTo(&handles[hits[0]], 0, 32760 * 256, T());
     T()->End();
     EXPECT_EQ(m_arpeggios[0]->GetTopPosition(), 32760);
@@ -239,7 +239,7 @@ TEST(ArpeggioRangeTest, TheRangeCoversTheNotesBetweenItsEndsInEitherForm)
     ScoreGrid grid(1, 1);
     CTransaction* pTransaction = grid.Transaction();
     CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, 0), 8000);
-    pTransaction->Begin(kStep);
+    pTransaction->Begin(kArpeggioStep);
     CStemChunk* pStem = pTransaction->InsertStem(pEvent, 0, 4);
     std::vector<DWORD> ids;
     for (DWORD word : {0x88002u, 0x88004u, 0x8800Au})
@@ -259,10 +259,10 @@ TEST(ArpeggioRangeTest, TheRangeCoversTheNotesBetweenItsEndsInEitherForm)
                        {0x8800A, 0x88004, {ids[1], ids[2]}},
                        {0x88001, 0x88000, {}}};
     for (const Case& c : cases) {
-        pTransaction->Begin(kStep);
+        pTransaction->Begin(kArpeggioStep);
         pArpeggio->ChangePitchesUndoable(pTransaction, c.top, c.bottom);
         pTransaction->End();
-        std::vector<DWORD> covered = NoteIds(pArpeggio->GetCoveredNotes());
+        std::vector<DWORD> covered = ArpeggioNoteIds(pArpeggio->GetCoveredNotes());
         std::sort(covered.begin(), covered.end());
         EXPECT_EQ(covered, c.covered) << std::hex << c.top << " " << c.bottom;
     }
@@ -279,7 +279,7 @@ TEST(ArpeggioRangeTest, ABareRangeIsHitAndDraggedLikePositionWords)
         ScoreGrid grid(1, 1);
         CTransaction* pTransaction = grid.Transaction();
         CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, 0), 8000);
-        pTransaction->Begin(kStep);
+        pTransaction->Begin(kArpeggioStep);
         CStemChunk* pStem = pTransaction->InsertStem(pEvent, 0, 4);
         pTransaction->InsertNote(pStem, 0x88002);
         pTransaction->InsertNote(pStem, 0x88006);
@@ -307,7 +307,7 @@ TEST(ArpeggioRangeTest, ABareRangeIsHitAndDraggedLikePositionWords)
         EXPECT_EQ(hit(0x8800A), nullptr);
 
         // The bottom handle dragged down by the mouse, then the top one up.
-        pTransaction->Begin(kStep);
+        pTransaction->Begin(kArpeggioStep);
         CDrawnItem handle;
         handle.handleKind = CArpeggioChunk::HANDLE_BOTTOM;
         pArpeggio->DragTo(&handle, 0, 0x88000 * 256, pTransaction);

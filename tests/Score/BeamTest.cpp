@@ -20,7 +20,7 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
+constexpr int kBeamStep = 44000;
 
 class BeamTest : public ::testing::Test {
 protected:
@@ -34,7 +34,7 @@ protected:
     CStemChunk* Chord(int nSystem, int x, int nCode, int nDots = 0, DWORD nWord = 0x88004)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kStep);
+        T()->Begin(kBeamStep);
         CStemChunk* pStem = T()->InsertStem(pEvent, 0, nCode);
         if (pStem != nullptr) {
             T()->InsertNote(pStem, nWord);
@@ -45,7 +45,7 @@ protected:
     }
     CBeamChunkData* Beam(std::initializer_list<CStemChunk*> stems)
     {
-        T()->Begin(kStep);
+        T()->Begin(kBeamStep);
         CBeamChunkData* pBeam = CreateBeamUndoable(T(), Staff());
         for (CStemChunk* pStem : stems)
             T()->Execute(new COpLongChunkAssociate(pBeam, pStem));
@@ -113,7 +113,7 @@ TEST_F(BeamTest, ExtraLinesHookToTheSideTheyBelong)
         int x = 1000;
         for (const auto& [code, dots] : c.stems) {
             CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, 0), x);
-            pTransaction->Begin(kStep);
+            pTransaction->Begin(kBeamStep);
             stems.push_back(pTransaction->InsertStem(pEvent, 0, code));
             pTransaction->InsertNote(stems.back(), 0x88004);
             pTransaction->End();
@@ -136,7 +136,7 @@ TEST_F(BeamTest, StemEndsAcrossABarlineLieOnOneLine)
     CStemChunk* pStems[] = {Chord(0, 28000, 5), Chord(1, 3000, 5, 0, 0x88005), Chord(1, 9000, 6, 0, 0x88006)};
     CBeamChunkData* pBeam = Beam({pStems[0], pStems[1], pStems[2]});
     ASSERT_NE(pBeam, nullptr);
-    T()->Begin(kStep);
+    T()->Begin(kBeamStep);
     pBeam->SetStartPitchUndoable(T(), 0x08801200);
     pBeam->SetEndPitchUndoable(T(), 0x08801600);
     T()->End();
@@ -173,7 +173,7 @@ TEST_F(BeamTest, TotalWidthIsOneWhenAllStemsShareOnePlace)
 {
     CStemChunk* pFirst = Chord(0, 4000, 5);
     CVerticalEventChunk* pEvent = pFirst->GetVerticalEvent();
-    T()->Begin(kStep);
+    T()->Begin(kBeamStep);
     CStemChunk* pSecond = T()->InsertStem(pEvent, 1, 5);
     T()->InsertNote(pSecond, 0x88006);
     T()->End();
@@ -202,7 +202,7 @@ TEST_F(BeamTest, FittedBeamClearsEveryNote)
 {
     const DWORD high = 0x8800C;
     CBeamChunkData* pBeam = Beam({Chord(0, 1000, 5), Chord(0, 6000, 5, 0, high), Chord(0, 11000, 5)});
-    T()->Begin(kStep);
+    T()->Begin(kBeamStep);
     pBeam->FitPitchesUndoable(T());
     T()->End();
     const DWORD least = DWORD((int(high) + 5) * 256);
@@ -218,7 +218,7 @@ TEST_F(BeamTest, DraggingAnEndRecordsOneStepAndUndoRestoresIt)
     const int steps = m_grid.History().GetUndoCount();
     CDrawnItem handle;
     handle.handleKind = 0;
-    T()->Begin(kStep);
+    T()->Begin(kBeamStep);
     for (DWORD word : {0x08801100u, 0x08801300u, 0x08801500u})
         pBeam->GetPieces()[0]->DragTo(&handle, 0, int(word), T());
     T()->End();
@@ -234,7 +234,7 @@ TEST_F(BeamTest, DeletedBeamComesBackWithItsStemsAndHeights)
     CStemChunk* pSecond = Chord(1, 6000, 5);
     CBeamChunkData* pBeam = Beam({pFirst, pSecond});
     const DWORD id = pBeam->GetId();
-    T()->Begin(kStep);
+    T()->Begin(kBeamStep);
     pBeam->SetEndPitchUndoable(T(), 0x08801700);
     EXPECT_FALSE(pBeam->DeleteUndoable(nullptr, 0));
     EXPECT_TRUE(pBeam->DeleteUndoable(T(), 0));
@@ -258,26 +258,26 @@ TEST_F(BeamTest, ADeletedChordLeavesTheBeamAndOnlyBeamsBindStems)
 {
     CStemChunk* pStems[] = {Chord(0, 1000, 5), Chord(0, 6000, 5), Chord(0, 11000, 5)};
     CBeamChunkData* pBeam = Beam({pStems[0], pStems[1], pStems[2]});
-    T()->Begin(kStep);
+    T()->Begin(kBeamStep);
     EXPECT_TRUE(pStems[1]->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(pBeam->GetStemCount(), 2);
     // A slur does not bind stems: the atom fails and records nothing.
     CSlurChunkData slur(500);
     Staff()->AttachLongChunkData(&slur);
-    T()->Begin(kStep);
+    T()->Begin(kBeamStep);
     EXPECT_FALSE(T()->Execute(new COpLongChunkAssociate(&slur, pStems[0])));
     T()->End();
     Staff()->RemoveLongChunkData(&slur);
     // Splitting after the first stem moves the rest to a new beam.
-    T()->Begin(kStep);
+    T()->Begin(kBeamStep);
     pBeam->SplitAfterUndoable(T(), pStems[0]);
     T()->End();
     EXPECT_EQ(pBeam->GetStemCount(), 1);
     auto* pOther = dynamic_cast<CBeamChunkData*>(pStems[2]->GetBeam());
     ASSERT_NE(pOther, nullptr);
     EXPECT_NE(pOther, pBeam);
-    T()->Begin(kStep);
+    T()->Begin(kBeamStep);
     pBeam->AbsorbUndoable(T(), pOther);
     T()->End();
     EXPECT_EQ(pBeam->GetStemCount(), 2);
@@ -292,7 +292,7 @@ TEST_F(BeamTest, APastedBeamJoinsTheChordsTheMapGivesAtTheirHeight)
     CPasteAssociationsMap map;
     map.Associate(pSources[0]->GetId(), pTargets[0]);
     map.Associate(pSources[1]->GetId(), pTargets[1]);
-    T()->Begin(kStep);
+    T()->Begin(kBeamStep);
     auto* pCopy = dynamic_cast<CBeamChunkData*>(pBeam->CreateEndsUndoable(Staff(), T(), &map, 0, 0));
     T()->End();
     ASSERT_NE(pCopy, nullptr);
@@ -321,7 +321,7 @@ TEST_F(BeamTest, TupletsAlignWithTheBeamsTheyCover)
         std::vector<CStemChunk*> stems;
         for (int i = 0; i < c.beamed; ++i) {
             CVerticalEventChunk* pEvent = grid.InsertEvent(pMeasure, 1000 + 5000 * i);
-            pTransaction->Begin(kStep);
+            pTransaction->Begin(kBeamStep);
             stems.push_back(pTransaction->InsertStem(pEvent, 0, 5));
             pTransaction->InsertNote(stems.back(), 0x88004);
             pTransaction->End();

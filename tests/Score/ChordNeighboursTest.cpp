@@ -19,9 +19,9 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
-constexpr int kEighth = 5;
-constexpr DWORD kMiddleB = 0x88004;
+constexpr int kChordNeighboursStep = 44000;
+constexpr int kChordNeighboursEighth = 5;
+constexpr DWORD kChordNeighboursMiddleB = 0x88004;
 
 class ChordNeighboursTest : public ::testing::Test {
 protected:
@@ -31,10 +31,10 @@ protected:
     }
     CTransaction* T() { return m_grid.Transaction(); }
     CMeasure* M() { return m_grid.Measure(0, 0); }
-    CStemChunk* Chord(int x, std::vector<DWORD> words = {kMiddleB}, int nCode = kEighth, int nSlot = 0)
+    CStemChunk* Chord(int x, std::vector<DWORD> words = {kChordNeighboursMiddleB}, int nCode = kChordNeighboursEighth, int nSlot = 0)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(), x);
-        T()->Begin(kStep);
+        T()->Begin(kChordNeighboursStep);
         CStemChunk* pStem = T()->InsertStem(pEvent, nSlot, nCode);
         for (DWORD word : words)
             T()->InsertNote(pStem, word);
@@ -43,7 +43,7 @@ protected:
     }
     void Tie(CNoteChunk* pStart, CNoteChunk* pEnd)
     {
-        T()->Begin(kStep);
+        T()->Begin(kChordNeighboursStep);
         const DWORD id = T()->NewObjectId();
         T()->Execute(new COpLongChunkCreate(M()->GetStaff(), MakeTag("tie-"), id, 0));
         CLongChunkData* pTie = M()->GetStaff()->FindLongChunkData(id);
@@ -53,7 +53,7 @@ protected:
     }
     CBeamChunkData* Beam(std::initializer_list<CStemChunk*> stems)
     {
-        T()->Begin(kStep);
+        T()->Begin(kChordNeighboursStep);
         CBeamChunkData* pBeam = CreateBeamUndoable(T(), M()->GetStaff());
         for (CStemChunk* pStem : stems)
             T()->Execute(new COpLongChunkAssociate(pBeam, pStem));
@@ -62,7 +62,7 @@ protected:
     }
     template <class Edit> void Step(Edit edit)
     {
-        T()->Begin(kStep);
+        T()->Begin(kChordNeighboursStep);
         edit();
         T()->End();
     }
@@ -80,9 +80,9 @@ CNoteChunk* NoteAt(const CStemChunk* pChord, int nIndex)
 
 TEST_F(ChordNeighboursTest, TheTiedChordIsTheOneEveryTieLeadsTo)
 {
-    CStemChunk* pFirst = Chord(2000, {kMiddleB, kMiddleB + 2});
-    CStemChunk* pSecond = Chord(8000, {kMiddleB, kMiddleB + 2});
-    CStemChunk* pThird = Chord(14000, {kMiddleB + 2});
+    CStemChunk* pFirst = Chord(2000, {kChordNeighboursMiddleB, kChordNeighboursMiddleB + 2});
+    CStemChunk* pSecond = Chord(8000, {kChordNeighboursMiddleB, kChordNeighboursMiddleB + 2});
+    CStemChunk* pThird = Chord(14000, {kChordNeighboursMiddleB + 2});
     EXPECT_EQ(pFirst->GetTiedChord(1), nullptr);
     // One note tied, the other not: the tie decides.
     Tie(NoteAt(pFirst, 0), NoteAt(pSecond, 0));
@@ -93,13 +93,13 @@ TEST_F(ChordNeighboursTest, TheTiedChordIsTheOneEveryTieLeadsTo)
     // Two ties into the same chord agree; a tie into another chord does not.
     Tie(NoteAt(pFirst, 1), NoteAt(pSecond, 1));
     EXPECT_EQ(pFirst->GetTiedChord(1), pSecond);
-    CStemChunk* pOther = Chord(20000, {kMiddleB + 4});
+    CStemChunk* pOther = Chord(20000, {kChordNeighboursMiddleB + 4});
     Tie(NoteAt(pSecond, 1), NoteAt(pThird, 0));
     Tie(NoteAt(pSecond, 0), NoteAt(pOther, 0));
     EXPECT_EQ(pSecond->GetTiedChord(1), nullptr);
     // A rest has none.
     CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(), 26000);
-    T()->Begin(kStep);
+    T()->Begin(kChordNeighboursStep);
     CRestChunk* pRest = T()->InsertRest(pEvent, 0, 4);
     T()->End();
     EXPECT_EQ(pRest->GetTiedChord(0), nullptr);
@@ -255,7 +255,7 @@ TEST_F(ChordNeighboursTest, TheItemOfOneSideDeletesOnlyTheMarksOfThatSide)
 TEST_F(ChordNeighboursTest, TheFermataItemOfARestDeletesOnlyTheFermata)
 {
     CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(), 4000);
-    T()->Begin(kStep);
+    T()->Begin(kChordNeighboursStep);
     CRestChunk* pRest = T()->InsertRest(pEvent, 0, 4);
     pRest->SetFermataUndoable(T(), 1);
     T()->End();
@@ -275,7 +275,7 @@ TEST_F(ChordNeighboursTest, APastedRestKeepsItsValuesAndNeedsAFreeSlot)
 {
     CVerticalEventChunk* pSource = m_grid.InsertEvent(M(), 4000);
     CVerticalEventChunk* pTarget = m_grid.InsertEvent(M(), 20000);
-    T()->Begin(kStep);
+    T()->Begin(kChordNeighboursStep);
     CRestChunk* pRest = T()->InsertRest(pSource, 1, 5);
     pRest->SetDotsUndoable(T(), 1, false);
     pRest->SetFermataUndoable(T(), -1);
@@ -283,7 +283,7 @@ TEST_F(ChordNeighboursTest, APastedRestKeepsItsValuesAndNeedsAFreeSlot)
     T()->End();
 
     CPasteAssociationsMap map;
-    T()->Begin(kStep);
+    T()->Begin(kChordNeighboursStep);
     pRest->PasteInto(pTarget, 1, T(), &map, nullptr);
     T()->End();
     auto* pCopy = dynamic_cast<CRestChunk*>(pTarget->GetVoiceChunk(1));
@@ -296,7 +296,7 @@ TEST_F(ChordNeighboursTest, APastedRestKeepsItsValuesAndNeedsAFreeSlot)
     EXPECT_EQ(pCopy->GetBasePitch(), 0x88006u);
     // The slot is taken now: a second paste makes nothing.
     CPasteAssociationsMap second;
-    T()->Begin(kStep);
+    T()->Begin(kChordNeighboursStep);
     pRest->PasteInto(pTarget, 1, T(), &second, nullptr);
     T()->End();
     EXPECT_EQ(second.Find(pRest->GetId()), nullptr);

@@ -24,7 +24,7 @@ namespace {
 
 using ChordRecordsTest = LoadedRecordsTest;
 
-std::vector<DWORD> NoteIds(const CStemChunk& stem)
+std::vector<DWORD> ChordNoteIds(const CStemChunk& stem)
 {
     std::vector<DWORD> ids;
     for (const CNoteChunk* pNote : stem.GetNotes())
@@ -143,7 +143,7 @@ TEST_F(ChordRecordsTest, ChordWithItsNotesSavesAgainByteForByte)
     Load("chord-measure", 0, true);
     auto* pStem = Find<CStemChunk>(3);
     ASSERT_NE(pStem, nullptr);
-    EXPECT_EQ(NoteIds(*pStem), (std::vector<DWORD>{30, 32, 31}));
+    EXPECT_EQ(ChordNoteIds(*pStem), (std::vector<DWORD>{30, 32, 31}));
     EXPECT_EQ(pStem->GetBottomPitch(), 0x88000u);
     EXPECT_EQ(pStem->GetTopPitch(), 0x88004u);
     EXPECT_EQ(pStem->GetFermata(), -1);
@@ -166,7 +166,7 @@ TEST_F(ChordRecordsTest, ChordWithItsNotesSavesAgainByteForByte)
 TEST_F(ChordRecordsTest, NotesLinkedInAnyOrderEndUpLowestFirst)
 {
     Load("chord-unsorted", 0, true);
-    EXPECT_EQ(NoteIds(*Find<CStemChunk>(3)), (std::vector<DWORD>{30, 32, 31}));
+    EXPECT_EQ(ChordNoteIds(*Find<CStemChunk>(3)), (std::vector<DWORD>{30, 32, 31}));
 }
 
 TEST_F(ChordRecordsTest, NotesBefore579GetTheirSoundingPitchFromClefAndPlace)

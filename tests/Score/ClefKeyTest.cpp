@@ -19,7 +19,7 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
+constexpr int kClefKeyStep = 44000;
 
 // A pitch word on the own staff.
 constexpr DWORD Own(int nPosition)
@@ -29,7 +29,7 @@ constexpr DWORD Own(int nPosition)
 
 CClefChunk* InsertClef(ScoreGrid& grid, CMeasure* pMeasure, int x, int nType)
 {
-    grid.Transaction()->Begin(kStep);
+    grid.Transaction()->Begin(kClefKeyStep);
     CClefChunk* pClef = grid.Transaction()->InsertClef(pMeasure, x, grid.NewId());
     if (pClef != nullptr)
         pClef->SetTypeUndoable(grid.Transaction(), nType);
@@ -39,7 +39,7 @@ CClefChunk* InsertClef(ScoreGrid& grid, CMeasure* pMeasure, int x, int nType)
 
 CKeySignatureChunk* InsertKey(ScoreGrid& grid, CMeasure* pMeasure, int nCount, int nKind)
 {
-    grid.Transaction()->Begin(kStep);
+    grid.Transaction()->Begin(kClefKeyStep);
     CKeySignatureChunk* pKey = grid.Transaction()->InsertKeySignature(grid.NewId(), pMeasure);
     if (pKey != nullptr)
         pKey->ChangeUndoable(grid.Transaction(), nCount, nKind, true);
@@ -140,7 +140,7 @@ TEST(ClefTest, PastingMovesOnAlongTheStaffAndStopsAtItsEnd)
         std::vector<size_t> before;
         for (int m = 0; m < 3; ++m)
             before.push_back(grid.Measure(0, m)->GetChunks().size());
-        pT->Begin(kStep);
+        pT->Begin(kClefKeyStep);
         pSource->InsertCopyUndoable(grid.Measure(0, 0), pT, &map, c.options, c.offset);
         pT->End();
         for (int m = 0; m < 3; ++m) {
@@ -175,7 +175,7 @@ TEST(ClefTest, DraggingStopsAMarginFromTheNeighboursAndNeverReachesTheStart)
     EXPECT_FALSE(pClef->AdjustPosition(4100, &proposed, 0));
     EXPECT_EQ(proposed, 4000 + margin);
 
-    grid.Transaction()->Begin(kStep);
+    grid.Transaction()->Begin(kClefKeyStep);
     EXPECT_TRUE(pClef->SetPositionUndoable(grid.Transaction(), -50));
     grid.Transaction()->End();
     EXPECT_EQ(pClef->GetPosition(), 1);

@@ -16,8 +16,8 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
-constexpr int kQuarter = 4;
+constexpr int kDurationEstimatorStep = 44000;
+constexpr int kDurationEstimatorQuarter = 4;
 constexpr int kQuarterTicks = TICKS_PER_WHOLE / 4;
 
 // Staff 0 is a notation staff, staff 1 a tablature staff.
@@ -33,7 +33,7 @@ protected:
         int x = 1000;
         for (int code : codes) {
             CVerticalEventChunk* pEvent = m_grid.InsertEvent(pMeasure, x);
-            T()->Begin(kStep);
+            T()->Begin(kDurationEstimatorStep);
             T()->InsertNote(T()->InsertStem(pEvent, 0, code), 0x88004);
             T()->End();
             x += 4000;
@@ -46,15 +46,15 @@ protected:
         std::vector<CDurationChunk*> chords;
         for (int x : xs) {
             CVerticalEventChunk* pEvent = m_grid.InsertEvent(Tab(), x);
-            T()->Begin(kStep);
-            chords.push_back(T()->InsertTabStem(pEvent, nVoice, kQuarter));
+            T()->Begin(kDurationEstimatorStep);
+            chords.push_back(T()->InsertTabStem(pEvent, nVoice, kDurationEstimatorQuarter));
             T()->End();
         }
         return chords;
     }
     CTimeSignatureChunk* TimeSignature(int nNumerator, int nDenominator)
     {
-        T()->Begin(kStep);
+        T()->Begin(kDurationEstimatorStep);
         CTimeSignatureChunk* pTime = T()->InsertTimeSignature(m_grid.System(0), m_grid.NewId());
         T()->End();
         pTime->Set(nNumerator, nDenominator, true);
@@ -74,7 +74,7 @@ TEST_F(DurationEstimatorTest, TypicalLengthCountsFilledMeasures)
     // Tablature measures do not count; three quarters on the notation staff do.
     TabChords({1000, 9000});
     Tab()->RebuildVerticalEvents(0);
-    Fill(Notation(), {kQuarter, kQuarter, kQuarter});
+    Fill(Notation(), {kDurationEstimatorQuarter, kDurationEstimatorQuarter, kDurationEstimatorQuarter});
     EXPECT_EQ(Typical(), 3 * kQuarterTicks);
     // A hidden measure does not count.
     Notation()->SetVisible(false);
@@ -88,7 +88,7 @@ TEST_F(DurationEstimatorTest, TypicalLengthCountsFilledMeasures)
 TEST_F(DurationEstimatorTest, TypicalLengthRoundsToTheNearestEighth)
 {
     // A quarter and a sixteenth: two and a half eighths make three.
-    Fill(Notation(), {kQuarter, 6});
+    Fill(Notation(), {kDurationEstimatorQuarter, 6});
     ASSERT_EQ(Notation()->GetContentLength(), kQuarterTicks + kQuarterTicks / 4);
     EXPECT_EQ(Typical(), 3 * TICKS_PER_WHOLE / 8);
 }
@@ -119,7 +119,7 @@ TEST_F(DurationEstimatorTest, ChordsTakeTheDurationsTheirSpacingSuggests)
         std::vector<CDurationChunk*> chords;
         for (int x : c.xs) {
             CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, 0), x);
-            grid.Transaction()->Begin(kStep);
+            grid.Transaction()->Begin(kDurationEstimatorStep);
             chords.push_back(grid.Transaction()->InsertTabStem(pEvent, 0, 7));
             grid.Transaction()->End();
         }
@@ -139,7 +139,7 @@ TEST_F(DurationEstimatorTest, TheMeasureRetimesAndMeasuresAgainstTheSystem)
 {
     // The notation staff fills 3/4, so two tablature chords half a span
     // apart share three quarters between them.
-    Fill(Notation(), {kQuarter, kQuarter, kQuarter});
+    Fill(Notation(), {kDurationEstimatorQuarter, kDurationEstimatorQuarter, kDurationEstimatorQuarter});
     std::vector<CDurationChunk*> chords = TabChords({0, 16384});
     Tab()->GuessDurations();
     EXPECT_EQ(chords[0]->GetDurationCode(), 4);
@@ -160,6 +160,6 @@ TEST_F(DurationEstimatorTest, NothingInTheFirstVoiceChangesNothing)
     estimator.Run(Tab());
     EXPECT_TRUE(estimator.GetEvents().empty());
     EXPECT_TRUE(estimator.GetSolutions().empty());
-    EXPECT_EQ(chords[0]->GetDurationCode(), kQuarter);
-    EXPECT_EQ(chords[1]->GetDurationCode(), kQuarter);
+    EXPECT_EQ(chords[0]->GetDurationCode(), kDurationEstimatorQuarter);
+    EXPECT_EQ(chords[1]->GetDurationCode(), kDurationEstimatorQuarter);
 }

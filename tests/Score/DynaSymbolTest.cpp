@@ -17,7 +17,7 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
+constexpr int kDynaSymbolStep = 44000;
 
 class DynaSymbolTest : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
     CNoteChunk* Note(int nSystem, int x)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kStep);
+        T()->Begin(kDynaSymbolStep);
         CStemChunk* pStem = T()->InsertStem(pEvent, 0, 4);
         CNoteChunk* pNote = pStem != nullptr ? T()->InsertNote(pStem, 0x88004) : nullptr;
         T()->End();
@@ -122,7 +122,7 @@ TEST_F(DynaSymbolTest, AMarkScalesTheNotesAfterItAlongTheStaff)
     ASSERT_TRUE(m_grid.History().Undo());
     EXPECT_EQ(pAfter->GetEffectiveVelocity(), 90);
     // Moving the mark past a note leaves the note at its own velocity.
-    T()->Begin(kStep);
+    T()->Begin(kDynaSymbolStep);
     ASSERT_TRUE(pForte->SetPositionUndoable(T(), 25000));
     T()->End();
     EXPECT_EQ(pAfter->GetEffectiveVelocity(), 85);
@@ -135,7 +135,7 @@ TEST_F(DynaSymbolTest, DeletedMarkComesBackWithPositionVelocityAndText)
     CDynaSymbolChunk* pMark = Mark(0, 9, 10000);
     ASSERT_NE(pMark, nullptr);
     const DWORD id = pMark->GetId();
-    T()->Begin(kStep);
+    T()->Begin(kDynaSymbolStep);
     pMark->SetPitchPosUndoable(T(), 0x08800200);
     pMark->SetVelocityUndoable(T(), 120);
     pMark->SetUncommonNameUndoable(T(), "ff sempre");
@@ -169,7 +169,7 @@ TEST_F(DynaSymbolTest, ExpressionsKeepTheirWordsThroughPasteAndUndo)
     const DWORD id = pExpression->GetId();
 
     CPasteAssociationsMap map;
-    T()->Begin(kStep);
+    T()->Begin(kDynaSymbolStep);
     pExpression->InsertCopyUndoable(M(1), T(), &map, nullptr, 20000);
     T()->End();
     auto* pCopy = dynamic_cast<CExpressionChunk*>(map.Find(id));
@@ -192,11 +192,11 @@ TEST_F(DynaSymbolTest, APastedMarkKeepsItsVelocityAndOnlyKnownKindsAreInserted)
 {
     CDynaSymbolChunk* pMark = Mark(0, 4, 10000);
     ASSERT_NE(pMark, nullptr);
-    T()->Begin(kStep);
+    T()->Begin(kDynaSymbolStep);
     pMark->SetVelocityUndoable(T(), 44);
     T()->End();
     CPasteAssociationsMap map;
-    T()->Begin(kStep);
+    T()->Begin(kDynaSymbolStep);
     pMark->InsertCopyUndoable(M(3), T(), &map, nullptr, 0);
     T()->End();
     auto* pCopy = dynamic_cast<CDynaSymbolChunk*>(map.Find(pMark->GetId()));
@@ -205,7 +205,7 @@ TEST_F(DynaSymbolTest, APastedMarkKeepsItsVelocityAndOnlyKnownKindsAreInserted)
     EXPECT_EQ(pCopy->GetVelocity(), 44);
     EXPECT_EQ(M(4)->GetStartDynamics(), pCopy);
 
-    T()->Begin(kStep);
+    T()->Begin(kDynaSymbolStep);
     EXPECT_EQ(T()->InsertSimpleMeasureChunk(M(0), MakeTag("xxxx"), 0, 100), nullptr);
     T()->End();
 }

@@ -21,7 +21,7 @@ std::string Name(const CETextStyleMgr& table, int i)
     return table.GetAt(i).name;
 }
 
-tagETextStyle StyleNamed(const char* pszName, LONG height)
+tagETextStyle ETextStyleMgrStyleNamed(const char* pszName, LONG height)
 {
     tagETextStyle style = {};
     std::strcpy(style.name, pszName);
@@ -68,7 +68,7 @@ TEST(ETextStyleMgrTest, SetDefaultsKeepsFieldsItDoesNotWrite)
 {
     CETextStyleMgr table;
     table.ElementAt(0).font.lfWeight = 700;
-    table.Add(StyleNamed("Mine", -20));
+    table.Add(ETextStyleMgrStyleNamed("Mine", -20));
     table.SetDefaults();
     EXPECT_EQ(table.GetAt(0).font.lfWeight, 700);
     EXPECT_EQ(Name(table, 6), "Mine");
@@ -115,9 +115,9 @@ TEST(ETextStyleMgrTest, MergeMapsEqualStylesAndAppendsTheRest)
 {
     CETextStyleMgr target;
     CETextStyleMgr source;
-    source.Add(StyleNamed("Verse", -14));
-    source.Add(StyleNamed("Verse", -14));
-    source.Add(StyleNamed("Chorus", -15));
+    source.Add(ETextStyleMgrStyleNamed("Verse", -14));
+    source.Add(ETextStyleMgrStyleNamed("Verse", -14));
+    source.Add(ETextStyleMgrStyleNamed("Chorus", -15));
     std::map<int, int> map;
     target.MergeStyles(source, &map);
     const std::map<int, int> expected = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 6}, {8, 7}};
@@ -128,7 +128,7 @@ TEST(ETextStyleMgrTest, MergeMapsEqualStylesAndAppendsTheRest)
 TEST(ETextStyleMgrTest, AssignmentCopiesEveryByte)
 {
     CETextStyleMgr source;
-    source.Add(StyleNamed("Extra", -9));
+    source.Add(ETextStyleMgrStyleNamed("Extra", -9));
     CETextStyleMgr copy;
     copy = source;
     ASSERT_EQ(copy.GetSize(), 7);

@@ -20,7 +20,7 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
+constexpr int kGuitarChordStep = 44000;
 
 class GuitarChordRecordsTest : public LoadedRecordsTest {
 protected:
@@ -266,12 +266,12 @@ TEST_F(GuitarChordEditTest, DeletingAndUndoingRestoresTheChord)
     ASSERT_NE(pChord, nullptr);
     const DWORD id = pChord->GetId();
     EXPECT_EQ(pChord->GetChordData(), data);
-    T()->Begin(kStep);
+    T()->Begin(kGuitarChordStep);
     pChord->SetPitchPosUndoable(T(), 0x08801400);
     pChord->SetHiddenUndoable(T(), true);
     T()->End();
 
-    T()->Begin(kStep);
+    T()->Begin(kGuitarChordStep);
     EXPECT_TRUE(pChord->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(Find(id), nullptr);
@@ -303,7 +303,7 @@ TEST_F(GuitarChordEditTest, PastedChordKeepsRecordAppearanceAndHeight)
     ASSERT_NE(pChord, nullptr);
     pChord->SetPitchPos(0x08801000);
     CPasteAssociationsMap map;
-    T()->Begin(kStep);
+    T()->Begin(kGuitarChordStep);
     pChord->InsertCopyUndoable(M(1), T(), &map, nullptr, 5000);
     T()->End();
     auto* pCopy = dynamic_cast<CGuitarChordChunk*>(map.Find(pChord->GetId()));
@@ -355,7 +355,7 @@ TEST_F(GuitarChordEditTest, TransposedChordTakesTheLibrarysVariantOrTheDialogsCh
     ASSERT_NE(pChord, nullptr);
 
     // Quietly: the first G7 of the library.
-    T()->Begin(kStep);
+    T()->Begin(kGuitarChordStep);
     const int first = pChord->RefreshFromLibrary(T(), CGuitarChordChunk::REFRESH_QUIET);
     T()->End();
     ASSERT_GE(first, 0);
@@ -375,7 +375,7 @@ TEST_F(GuitarChordEditTest, TransposedChordTakesTheLibrarysVariantOrTheDialogsCh
         pWorking->SetAppearanceOverride(2);
         return IDOK;
     });
-    T()->Begin(kStep);
+    T()->Begin(kGuitarChordStep);
     EXPECT_EQ(pChord->RefreshFromLibrary(T(), CGuitarChordChunk::REFRESH_ASK), first + 2);
     T()->End();
     EXPECT_EQ(pChord->GetChordData(), library[first + 2]);

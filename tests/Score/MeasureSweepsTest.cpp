@@ -15,7 +15,7 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
+constexpr int kMeasureSweepsStep = 44000;
 
 class MeasureSweepsTest : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
     CArpeggioChunk* Arpeggio(int nStaff, int x)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nStaff), x);
-        T()->Begin(kStep);
+        T()->Begin(kMeasureSweepsStep);
         CStemChunk* pStem = T()->InsertStem(pEvent, 0, 4);
         T()->InsertNote(pStem, 0x88004);
         CArpeggioChunk* pArpeggio = T()->InsertArpeggio(pEvent, ARPEGGIO_PLAIN);
@@ -79,7 +79,7 @@ TEST_F(MeasureSweepsTest, EveryArpeggioTakesTheSpreadAndItsChainWithIt)
     ASSERT_NE(pLone, nullptr);
     // An event without an arpeggio is passed over.
     m_grid.InsertEvent(M(0), 24000);
-    T()->Begin(kStep);
+    T()->Begin(kMeasureSweepsStep);
     pUpper->ConnectUndoable(T(), pLower);
     T()->End();
     const int before = pLone->GetPlaybackSpread();

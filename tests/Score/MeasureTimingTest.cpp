@@ -17,8 +17,8 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kQuarter = 43008;
-constexpr int kEighth = 21504;
+constexpr int kMeasureTimingQuarter = 43008;
+constexpr int kMeasureTimingEighth = 21504;
 
 class MeasureTimingTest : public ::testing::Test {
 protected:
@@ -76,9 +76,9 @@ TEST_F(MeasureTimingTest, GraceEventsTakeTheirTimeBeforeOrFromTheMainEvent)
 {
     // An acciaccatura (an eighth lasts 6/15 of its length as a grace note)
     // before a later main event takes its time from the note before.
-    const int acciaccatura = kEighth * 6 / 15;
+    const int acciaccatura = kMeasureTimingEighth * 6 / 15;
     QuartersWithGrace(2, GRACE_ACCIACCATURA);
-    EXPECT_EQ(Times(Measure()), (std::vector<int>{0, kQuarter, 2 * kQuarter - acciaccatura, 2 * kQuarter, 3 * kQuarter}));
+    EXPECT_EQ(Times(Measure()), (std::vector<int>{0, kMeasureTimingQuarter, 2 * kMeasureTimingQuarter - acciaccatura, 2 * kMeasureTimingQuarter, 3 * kMeasureTimingQuarter}));
     EXPECT_FALSE(Measure()->HasRhythmError());
 }
 
@@ -88,7 +88,7 @@ TEST_F(MeasureTimingTest, GraceBeforeTheFirstEventPushesTheMainEventLater)
         BYTE kind;
         int length;
     };
-    for (const Case& c : {Case{GRACE_ACCIACCATURA, kEighth * 6 / 15}, Case{GRACE_APPOGGIATURA, kEighth / 3}}) {
+    for (const Case& c : {Case{GRACE_ACCIACCATURA, kMeasureTimingEighth * 6 / 15}, Case{GRACE_APPOGGIATURA, kMeasureTimingEighth / 3}}) {
         ScoreGrid grid(1, 1);
         CTimeSignatureChunk meter(grid.NewId());
         meter.Set(4, 4, false);
@@ -111,8 +111,8 @@ TEST_F(MeasureTimingTest, GraceBeforeTheFirstEventPushesTheMainEventLater)
         EXPECT_EQ(mains[0]->GetTimeShift(), c.length);
         // The main note sounds for what is left of it, and the voice still
         // fills the measure.
-        EXPECT_EQ(mains[0]->GetVoiceChunk(0)->GetTicks(false), kQuarter - c.length);
-        EXPECT_EQ(mains[1]->GetEventTime(), kQuarter);
+        EXPECT_EQ(mains[0]->GetVoiceChunk(0)->GetTicks(false), kMeasureTimingQuarter - c.length);
+        EXPECT_EQ(mains[1]->GetEventTime(), kMeasureTimingQuarter);
         EXPECT_FALSE(pMeasure->HasRhythmError()) << int(c.kind);
         // Without the grace pass the grace event keeps its time.
         pGrace->SetEventTime(777);
@@ -365,7 +365,7 @@ TEST_F(MeasureTimingTest, OffsetVoicesOfOneTimePointAreJoined)
     EXPECT_EQ(pAnchor->GetLyricLine(0).Text, "la");
     EXPECT_EQ(pApart->CountVoiceChunks(), 1);
     EXPECT_EQ(pDrawn->CountVoiceChunks(), 1);
-    EXPECT_EQ(Times(Measure()), (std::vector<int>{0, kQuarter, 2 * kQuarter}));
+    EXPECT_EQ(Times(Measure()), (std::vector<int>{0, kMeasureTimingQuarter, 2 * kMeasureTimingQuarter}));
 
     // One undo gives the recognised events back as they were.
     ASSERT_TRUE(m_grid.History().Undo());

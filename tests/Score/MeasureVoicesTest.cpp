@@ -23,9 +23,9 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
-constexpr int kQuarter = 4;
-constexpr int kEighth = 5;
+constexpr int kMeasureVoicesStep = 44000;
+constexpr int kMeasureVoicesQuarter = 4;
+constexpr int kMeasureVoicesEighth = 5;
 
 class MeasureVoicesTest : public ::testing::Test {
 protected:
@@ -37,7 +37,7 @@ protected:
     CTransaction* T() { return m_grid.Transaction(); }
     void Meter(int nNumerator, int nDenominator)
     {
-        T()->Begin(kStep);
+        T()->Begin(kMeasureVoicesStep);
         CTimeSignatureChunk* pTime = T()->InsertTimeSignature(m_grid.System(0), m_grid.NewId());
         pTime->ChangeUndoable(T(), nNumerator, nDenominator, false);
         T()->End();
@@ -47,7 +47,7 @@ protected:
                                     bool bGrace = false)
     {
         std::vector<CStemChunk*> chords;
-        T()->Begin(kStep);
+        T()->Begin(kMeasureVoicesStep);
         // After the events there are.
         int x = 500 + 3000 * int(pMeasure->CountEvents());
         for (int code : codes) {
@@ -76,7 +76,7 @@ protected:
     }
     void AutoBeam(CMeasure* pMeasure)
     {
-        T()->Begin(kStep);
+        T()->Begin(kMeasureVoicesStep);
         pMeasure->AutoBeamUndoable(T());
         T()->End();
     }
@@ -89,7 +89,7 @@ protected:
 TEST_F(MeasureVoicesTest, FourFourEighthsAreBeamedInPairs)
 {
     Meter(4, 4);
-    const std::vector<CStemChunk*> chords = Chords(M(0), std::vector<int>(8, kEighth));
+    const std::vector<CStemChunk*> chords = Chords(M(0), std::vector<int>(8, kMeasureVoicesEighth));
     AutoBeam(M(0));
     EXPECT_EQ(BeamSizes(chords), (std::vector<int>{2, 2, 2, 2}));
     ASSERT_TRUE(m_grid.History().Undo());
@@ -99,7 +99,7 @@ TEST_F(MeasureVoicesTest, FourFourEighthsAreBeamedInPairs)
 TEST_F(MeasureVoicesTest, SixEightEighthsAreBeamedInThrees)
 {
     Meter(6, 8);
-    const std::vector<CStemChunk*> chords = Chords(M(0), std::vector<int>(6, kEighth));
+    const std::vector<CStemChunk*> chords = Chords(M(0), std::vector<int>(6, kMeasureVoicesEighth));
     AutoBeam(M(0));
     EXPECT_EQ(BeamSizes(chords), (std::vector<int>{3, 3}));
 }
@@ -110,8 +110,8 @@ TEST_F(MeasureVoicesTest, QuartersSplitRunsAndBeamedOrLonelyChordsStayAsTheyAre)
     // First half: an eighth, a quarter, an eighth; second half: a beamed
     // pair, then two eighths.
     const std::vector<CStemChunk*> chords =
-        Chords(M(0), {kEighth, kQuarter, kEighth, kEighth, kEighth, kEighth, kEighth});
-    T()->Begin(kStep);
+        Chords(M(0), {kMeasureVoicesEighth, kMeasureVoicesQuarter, kMeasureVoicesEighth, kMeasureVoicesEighth, kMeasureVoicesEighth, kMeasureVoicesEighth, kMeasureVoicesEighth});
+    T()->Begin(kMeasureVoicesStep);
     CBeamChunkData* pOwn = CreateBeamUndoable(T(), M(0)->GetStaff());
     pOwn->AssociateUndoable(T(), chords[3]);
     pOwn->AssociateUndoable(T(), chords[4]);
@@ -129,8 +129,8 @@ TEST_F(MeasureVoicesTest, QuartersSplitRunsAndBeamedOrLonelyChordsStayAsTheyAre)
 TEST_F(MeasureVoicesTest, GraceEighthsStartARunOfTheirOwn)
 {
     Meter(4, 4);
-    const std::vector<CStemChunk*> grace = Chords(M(0), {kEighth, kEighth}, 0, true);
-    const std::vector<CStemChunk*> main = Chords(M(0), {kEighth, kEighth});
+    const std::vector<CStemChunk*> grace = Chords(M(0), {kMeasureVoicesEighth, kMeasureVoicesEighth}, 0, true);
+    const std::vector<CStemChunk*> main = Chords(M(0), {kMeasureVoicesEighth, kMeasureVoicesEighth});
     AutoBeam(M(0));
     ASSERT_NE(grace[0]->GetBeam(), nullptr);
     EXPECT_EQ(grace[0]->GetBeam(), grace[1]->GetBeam());
@@ -142,13 +142,13 @@ TEST_F(MeasureVoicesTest, GraceEighthsStartARunOfTheirOwn)
 TEST_F(MeasureVoicesTest, RebeamingReplacesABeamLeftWithOneChord)
 {
     Meter(4, 4);
-    const std::vector<CStemChunk*> chords = Chords(M(0), {kEighth, kEighth});
-    T()->Begin(kStep);
+    const std::vector<CStemChunk*> chords = Chords(M(0), {kMeasureVoicesEighth, kMeasureVoicesEighth});
+    T()->Begin(kMeasureVoicesStep);
     CBeamChunkData* pLonely = CreateBeamUndoable(T(), M(0)->GetStaff());
     pLonely->AssociateUndoable(T(), chords[0]);
     T()->End();
     ASSERT_EQ(chords[0]->GetBeam(), pLonely);
-    T()->Begin(kStep);
+    T()->Begin(kMeasureVoicesStep);
     M(0)->RebeamUndoable(T());
     T()->End();
     ASSERT_NE(chords[0]->GetBeam(), nullptr);
@@ -186,10 +186,10 @@ namespace {
 CVerticalEventChunk* Stack(ScoreGrid& grid, CMeasure* pMeasure, int x, std::vector<int> filled,
                            std::vector<int> selected)
 {
-    grid.Transaction()->Begin(kStep);
+    grid.Transaction()->Begin(kMeasureVoicesStep);
     CVerticalEventChunk* pEvent = grid.Transaction()->InsertVerticalEvent(pMeasure, x);
     for (int slot : filled) {
-        CRestChunk* pRest = grid.Transaction()->InsertRest(pEvent, slot, kQuarter);
+        CRestChunk* pRest = grid.Transaction()->InsertRest(pEvent, slot, kMeasureVoicesQuarter);
         if (std::find(selected.begin(), selected.end(), slot) != selected.end())
             pRest->SetPendingSelected();
     }
@@ -211,7 +211,7 @@ TEST_F(MeasureVoicesTest, SpreadingPullsSelectedStackedVoicesApartInOneStep)
 {
     // Nothing at all, then events that stay: one voice selected alone, two
     // voices none selected.
-    T()->Begin(kStep);
+    T()->Begin(kMeasureVoicesStep);
     M(1)->SpreadSelectedVoicesUndoable(T());
     T()->End();
     EXPECT_TRUE(M(1)->GetChunks().empty());
@@ -239,7 +239,7 @@ TEST_F(MeasureVoicesTest, SelectedSingleVoiceEventsMergeIntoTheFirst)
     Stack(m_grid, M(0), 200, {0}, {0});
     Stack(m_grid, M(0), 300, {0}, {0});
     Stack(m_grid, M(0), 400, {0}, {});
-    T()->Begin(kStep);
+    T()->Begin(kMeasureVoicesStep);
     M(0)->MergeSelectedEventsUndoable(T());
     T()->End();
     EXPECT_EQ(VoiceCounts(M(0)), (std::vector<int>{3, 1}));
@@ -251,14 +251,14 @@ TEST_F(MeasureVoicesTest, APasteAMeasureOrMoreOnLandsInTheFollowingMeasure)
 {
     ScoreGrid clipboard(1, 1);
     CMeasure* pSource = clipboard.Measure(0, 0);
-    clipboard.Transaction()->Begin(kStep);
+    clipboard.Transaction()->Begin(kMeasureVoicesStep);
     clipboard.Transaction()->InsertSimpleMeasureChunk(pSource, TAG_BREATH, 0, 0);
     clipboard.Transaction()->End();
     pSource->SetRepeatFlag(true);
     pSource->SetParam(CMeasure::PARAM_SPACE_ABOVE, 999);
     CPasteAssociationsMap map;
     const BYTE options[8] = {1, 0, 0, 0, 0, 0, 0, 0}; // merged, at a place inside
-    T()->Begin(kStep);
+    T()->Begin(kMeasureVoicesStep);
     pSource->PasteInto(M(0), T(), &map, options, 40000);
     T()->End();
     ASSERT_EQ(M(1)->GetChunks().size(), 1U);
@@ -271,7 +271,7 @@ TEST_F(MeasureVoicesTest, APasteAMeasureOrMoreOnLandsInTheFollowingMeasure)
     EXPECT_EQ(map.FindStaff(pSource->GetStaff()->GetId()), M(1)->GetStaff());
 
     // Past the staff's end nothing is pasted.
-    T()->Begin(kStep);
+    T()->Begin(kMeasureVoicesStep);
     pSource->PasteInto(M(2), T(), &map, options, 32768);
     T()->End();
     EXPECT_TRUE(M(2)->GetChunks().empty());
@@ -283,12 +283,12 @@ TEST_F(MeasureVoicesTest, AWholeMeasurePasteBringsKeyFirstClefAndGeometry)
     m_grid.InsertClef(M(2), 0, CClefChunk::TYPE_BASS);
     ScoreGrid clipboard(1, 1);
     CMeasure* pSource = clipboard.Measure(0, 0);
-    clipboard.Transaction()->Begin(kStep);
+    clipboard.Transaction()->Begin(kMeasureVoicesStep);
     pSource->SetKeySignatureUndoable(clipboard.Transaction(), 2, CKeySignatureChunk::KIND_FLATS, false);
     clipboard.Transaction()->End();
     pSource->SetRepeatFlag(true);
     pSource->SetParam(CMeasure::PARAM_STAFF_SPACE, 700);
-    T()->Begin(kStep);
+    T()->Begin(kMeasureVoicesStep);
     pSource->PasteInto(M(0), T(), nullptr, nullptr, 0);
     T()->End();
     EXPECT_TRUE(M(0)->GetRepeatLast());
@@ -307,7 +307,7 @@ TEST_F(MeasureVoicesTest, AWholeMeasurePasteBringsKeyFirstClefAndGeometry)
 
 TEST_F(MeasureVoicesTest, AMeasurePendingAsAWholeCommitsEveryChunkAndItsKey)
 {
-    T()->Begin(kStep);
+    T()->Begin(kMeasureVoicesStep);
     CSimpleMeasureChunk* pBreath = T()->InsertSimpleMeasureChunk(M(1), TAG_BREATH, 0, 100);
     M(1)->SetKeySignatureUndoable(T(), 1, CKeySignatureChunk::KIND_SHARPS, false);
     T()->End();
@@ -329,9 +329,9 @@ TEST_F(MeasureVoicesTest, AMeasurePendingAsAWholeCommitsEveryChunkAndItsKey)
 TEST_F(MeasureVoicesTest, TheSelectionTakesVoicesChunksAndWholeMeasures)
 {
     Meter(3, 4);
-    CStemChunk* pChord = Chords(M(0), {kQuarter}).front();
-    T()->Begin(kStep);
-    CRestChunk* pRest = T()->InsertRest(pChord->GetVerticalEvent(), 1, kQuarter);
+    CStemChunk* pChord = Chords(M(0), {kMeasureVoicesQuarter}).front();
+    T()->Begin(kMeasureVoicesStep);
+    CRestChunk* pRest = T()->InsertRest(pChord->GetVerticalEvent(), 1, kMeasureVoicesQuarter);
     T()->End();
     CClefChunk* pClef = m_grid.InsertClef(M(0), 20000, 3);
     CTimeSignatureChunk* pTime = M(0)->GetTimeSignature();
@@ -360,49 +360,49 @@ TEST_F(MeasureVoicesTest, TheSelectionTakesVoicesChunksAndWholeMeasures)
 // The measure-wide edits reach every event, text or mark of their kind.
 TEST_F(MeasureVoicesTest, BulkEditsOfLyricLinesLayersTextsAndRubatos)
 {
-    std::vector<CStemChunk*> chords = Chords(M(0), {kQuarter, kQuarter});
+    std::vector<CStemChunk*> chords = Chords(M(0), {kMeasureVoicesQuarter, kMeasureVoicesQuarter});
     LyricSyllable syllable;
     syllable.Text = "la";
     syllable.IsEmpty = false;
-    T()->Begin(kStep);
+    T()->Begin(kMeasureVoicesStep);
     for (CStemChunk* pChord : chords)
         pChord->GetVerticalEvent()->SetLyricUndoable(T(), 0, syllable);
     M(0)->InsertLyricLineUndoable(T(), 0);
     T()->End();
     for (CStemChunk* pChord : chords)
         EXPECT_EQ(pChord->GetVerticalEvent()->GetLyricLine(1).Text, "la");
-    T()->Begin(kStep);
+    T()->Begin(kMeasureVoicesStep);
     M(0)->DeleteLyricLineUndoable(T(), 0);
     T()->End();
     EXPECT_EQ(chords[1]->GetVerticalEvent()->GetLyricLine(0).Text, "la");
 
     // Two stacked voices, both selected, exchange their layers.
-    T()->Begin(kStep);
-    CRestChunk* pRest = T()->InsertRest(chords[0]->GetVerticalEvent(), 1, kQuarter);
+    T()->Begin(kMeasureVoicesStep);
+    CRestChunk* pRest = T()->InsertRest(chords[0]->GetVerticalEvent(), 1, kMeasureVoicesQuarter);
     pRest->SetLayerUndoable(T(), 5);
     T()->End();
     chords[0]->SetPendingSelected();
     pRest->SetPendingSelected();
     chords[0]->GetVerticalEvent()->SetPendingSelected();
     const int chordLayer = chords[0]->GetLayer();
-    T()->Begin(kStep);
+    T()->Begin(kMeasureVoicesStep);
     M(0)->SwapSelectedLayersUndoable(T());
     T()->End();
     EXPECT_EQ(pRest->GetLayer(), chordLayer);
     EXPECT_EQ(chords[0]->GetLayer(), 5);
 
-    T()->Begin(kStep);
+    T()->Begin(kMeasureVoicesStep);
     CTextChunk* pKept = T()->InsertText(M(0), 100);
     CTextChunk* pStyled = T()->InsertText(M(0), 200);
     pStyled->SetStyleUndoable(T(), 3);
     T()->InsertTempoRubato(M(0), 300, T()->NewObjectId(), 50.0);
     T()->End();
-    T()->Begin(kStep);
+    T()->Begin(kMeasureVoicesStep);
     M(0)->RemapTextStylesUndoable(T(), {{3, 4}});
     T()->End();
     EXPECT_EQ(pStyled->GetText().GetStyle(), 4);
     EXPECT_EQ(pKept->GetText().GetStyle(), 0);
-    T()->Begin(kStep);
+    T()->Begin(kMeasureVoicesStep);
     M(0)->ResetTextStyleUndoable(T(), 4);
     pKept->SetPendingSelected();
     M(0)->SetSelectedTextStyleUndoable(T(), 2);

@@ -19,11 +19,11 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
+constexpr int kNoteEditingStep = 44000;
 // Treble clef: the B on the middle line and the F on the top line.
-constexpr DWORD kMiddleB = 0x88004;
+constexpr DWORD kNoteEditingMiddleB = 0x88004;
 constexpr DWORD kTopF = 0x88008;
-constexpr int kQuarter = 4;
+constexpr int kNoteEditingQuarter = 4;
 
 class NoteEditingTest : public ::testing::Test {
 protected:
@@ -34,11 +34,11 @@ protected:
     CTransaction* T() { return m_grid.Transaction(); }
     CMeasure* M(int nSystem) { return m_grid.Measure(0, nSystem); }
     // A quarter note in voice 0 of a new event, as one step.
-    CNoteChunk* Note(int nSystem, int x, DWORD nWord = kMiddleB, int nVoice = 0)
+    CNoteChunk* Note(int nSystem, int x, DWORD nWord = kNoteEditingMiddleB, int nVoice = 0)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kStep);
-        CStemChunk* pStem = T()->InsertStem(pEvent, nVoice, kQuarter);
+        T()->Begin(kNoteEditingStep);
+        CStemChunk* pStem = T()->InsertStem(pEvent, nVoice, kNoteEditingQuarter);
         CNoteChunk* pNote = pStem != nullptr ? T()->InsertNote(pStem, nWord) : nullptr;
         T()->End();
         return pNote;
@@ -68,11 +68,11 @@ TEST_F(NoteEditingTest, ScriptedEditUndoneStepByStepGivesTheOriginalBytes)
     const int stepsBefore = m_grid.History().GetUndoCount();
 
     // Insert a note, tie to it, give the first note a sharp, delete the tied note.
-    T()->Begin(kStep);
+    T()->Begin(kNoteEditingStep);
     CNoteChunk* pSecond = M(0)->InsertNoteAt(T(), 71, 0.5, 0, 0);
     T()->End();
     ASSERT_NE(pSecond, nullptr);
-    ASSERT_EQ(pSecond->GetPitchWord(), kMiddleB);
+    ASSERT_EQ(pSecond->GetPitchWord(), kNoteEditingMiddleB);
     ASSERT_EQ(pFirst->GetTieTarget(), pSecond);
     ASSERT_NE(pFirst->TieToNextAutoUndoable(T(), false), nullptr);
     pFirst->SetAccidentalUndoable(T(), ACCIDENTAL_SHARP);
@@ -128,7 +128,7 @@ TEST_F(NoteEditingTest, TieTargetsAlongTheStaff)
     CNoteChunk* pStart = Note(0, 30000);
     // Another pitch, another voice at the same pitch, then the next measure.
     Note(1, 2000, kTopF);
-    CNoteChunk* pOtherVoice = Note(1, 9000, kMiddleB, 2);
+    CNoteChunk* pOtherVoice = Note(1, 9000, kNoteEditingMiddleB, 2);
     EXPECT_EQ(pStart->GetTieTarget(), pOtherVoice);
 
     CNoteChunk* pFar = Note(2, 1000);
@@ -177,7 +177,7 @@ TEST_F(NoteEditingTest, DeletedTiedNoteComesBackWithItsTiesAndValues)
     CNoteChunk* pC = Note(0, 20000);
     ASSERT_NE(pA->TieToNextUndoable(T(), false, true), nullptr);
     ASSERT_NE(pB->TieToNextUndoable(T(), false, false), nullptr);
-    T()->Begin(kStep);
+    T()->Begin(kNoteEditingStep);
     pB->SetVelocityUndoable(T(), 101);
     pB->SetHeadKindUndoable(T(), 3);
     T()->End();
@@ -193,7 +193,7 @@ TEST_F(NoteEditingTest, DeletedTiedNoteComesBackWithItsTiesAndValues)
     ASSERT_EQ(pStem->GetNotes().size(), 1u);
     CNoteChunk* pBack = pStem->GetNoteAt(0);
     EXPECT_EQ(pBack->GetId(), id);
-    EXPECT_EQ(pBack->GetPitchWord(), kMiddleB);
+    EXPECT_EQ(pBack->GetPitchWord(), kNoteEditingMiddleB);
     EXPECT_EQ(pBack->GetAccidental(), ACCIDENTAL_NATURAL);
     EXPECT_EQ(pBack->GetVelocity(), 101);
     EXPECT_EQ(pBack->GetHeadKind(), 3);
@@ -207,14 +207,14 @@ TEST_F(NoteEditingTest, PasteOntoAStaffWithoutTheNeighbourComesOntoTheOwnStaff)
     CNoteChunk* pSource = Note(0, 4000, 0x18004);
     pSource->SetAccidentalUndoable(T(), ACCIDENTAL_FLAT);
     CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(1), 4000);
-    T()->Begin(kStep);
-    CStemChunk* pTarget = T()->InsertStem(pEvent, 0, kQuarter);
+    T()->Begin(kNoteEditingStep);
+    CStemChunk* pTarget = T()->InsertStem(pEvent, 0, kNoteEditingQuarter);
     CPasteAssociationsMap map;
     pSource->PasteInto(pTarget, T(), &map, nullptr);
     T()->End();
     ASSERT_EQ(pTarget->GetNotes().size(), 1u);
     CNoteChunk* pCopy = pTarget->GetNoteAt(0);
-    EXPECT_EQ(pCopy->GetPitchWord(), kMiddleB);
+    EXPECT_EQ(pCopy->GetPitchWord(), kNoteEditingMiddleB);
     EXPECT_EQ(pCopy->GetAccidental(), ACCIDENTAL_FLAT);
     EXPECT_EQ(map.Find(pSource->GetId()), pCopy);
 }
@@ -224,7 +224,7 @@ TEST_F(NoteEditingTest, PasteKeepsTheSoundInAnotherKeyUnlessAskedNotTo)
     // A B pasted into a measure whose key flattens B: with options that keep
     // the sound it gets a natural; pasted as written it sounds B flat.
     CNoteChunk* pSource = Note(0, 4000);
-    T()->Begin(kStep);
+    T()->Begin(kNoteEditingStep);
     ASSERT_NE(M(1)->SetKeySignatureUndoable(T(), 1, CKeySignatureChunk::KIND_FLATS, false), nullptr);
     T()->End();
     const BYTE keepSound[8] = {};
@@ -235,8 +235,8 @@ TEST_F(NoteEditingTest, PasteKeepsTheSoundInAnotherKeyUnlessAskedNotTo)
     int system = 0;
     for (const auto& [pOptions, pitch] : cases) {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(++system), 4000);
-        T()->Begin(kStep);
-        CStemChunk* pTarget = T()->InsertStem(pEvent, 0, kQuarter);
+        T()->Begin(kNoteEditingStep);
+        CStemChunk* pTarget = T()->InsertStem(pEvent, 0, kNoteEditingQuarter);
         pSource->PasteInto(pTarget, T(), nullptr, pOptions);
         T()->End();
         ASSERT_EQ(pTarget->GetNotes().size(), 1u);
@@ -273,12 +273,12 @@ TEST_F(NoteEditingTest, HeadAndAccidentalPlaces)
     pNote->AddHitItems(&handles, &hits, &pool[indices[0]]);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(handles[hits[0]].handleKind, unsigned(HANDLE_MOVE_PITCH));
-    EXPECT_EQ(handles[hits[0]].anchorY, kMiddleB * 256);
+    EXPECT_EQ(handles[hits[0]].anchorY, kNoteEditingMiddleB * 256);
     // Dragging the head two steps up moves the note.
-    T()->Begin(kStep);
-    pNote->DragTo(&handles[hits[0]], 0, int((kMiddleB + 2) * 256), T());
+    T()->Begin(kNoteEditingStep);
+    pNote->DragTo(&handles[hits[0]], 0, int((kNoteEditingMiddleB + 2) * 256), T());
     T()->End();
-    EXPECT_EQ(pNote->GetPitchWord(), kMiddleB + 2);
+    EXPECT_EQ(pNote->GetPitchWord(), kNoteEditingMiddleB + 2);
     // The pools go before the note.
     pNote->ClearDrawnItems();
     pNote->UnregisterHitItem(hits[0], false);
@@ -314,12 +314,12 @@ TEST_F(NoteEditingTest, RecognisedMarksMatchNearTheHead)
 TEST_F(NoteEditingTest, SpellingFromMidiWritesOnlyTheSignsTheContextNeeds)
 {
     // Two sharps from the first measure on; B flat from the third.
-    T()->Begin(kStep);
+    T()->Begin(kNoteEditingStep);
     ASSERT_NE(M(0)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false), nullptr);
     ASSERT_NE(M(2)->SetKeySignatureUndoable(T(), 1, CKeySignatureChunk::KIND_FLATS, false), nullptr);
     T()->End();
     const auto spell = [this](CNoteChunk* pNote, int nPitch) {
-        T()->Begin(kStep);
+        T()->Begin(kNoteEditingStep);
         pNote->SetPitchFromMidiUndoable(nPitch, T());
         T()->End();
     };
@@ -337,7 +337,7 @@ TEST_F(NoteEditingTest, SpellingFromMidiWritesOnlyTheSignsTheContextNeeds)
     // B in a key with B flat needs a natural.
     CNoteChunk* pB = Note(2, 4000, 0x88000);
     spell(pB, 71);
-    EXPECT_EQ(pB->GetPitchWord(), kMiddleB);
+    EXPECT_EQ(pB->GetPitchWord(), kNoteEditingMiddleB);
     EXPECT_EQ(pB->GetAccidental(), ACCIDENTAL_NATURAL);
     for (CNoteChunk* pNote : {pKeySharp, pAfter, pB})
         EXPECT_EQ(pNote->GetSoundingPitch(false), pNote == pB ? 71 : 66);

@@ -29,7 +29,7 @@ using test::InkRunsInRow;
 using test::ScoreGrid;
 using test::StaffDesk;
 
-constexpr int kStep = 44000;
+constexpr int kOrnamentDrawingStep = 44000;
 
 // Places the chunk at origin 0 and draws its first entry on a fresh desk.
 template <class Check>
@@ -59,7 +59,7 @@ TEST(OrnamentDraw, SymbolsDrawTheirGlyphsAndTexts)
 {
     ScoreGrid grid(1, 1);
     CTransaction* pTransaction = grid.Transaction();
-    pTransaction->Begin(kStep);
+    pTransaction->Begin(kOrnamentDrawingStep);
     CPedalChunk* pDown = pTransaction->InsertPedalMark(grid.Measure(0, 0), PEDAL_MARK_DOWN, 1000);
     CPedalChunk* pUp = pTransaction->InsertPedalMark(grid.Measure(0, 0), PEDAL_MARK_UP, 3000);
     CPedalChunk* pOdd = pTransaction->InsertPedalMark(grid.Measure(0, 0), 7, 5000);
@@ -100,7 +100,7 @@ TEST(OrnamentDraw, LinesWriteTheirSignOnTheFirstPieceOnly)
     CStaff* pStaff = grid.Measure(0, 0)->GetStaff();
     auto line = [&](DWORD nTag, int nKind) {
         const DWORD id = pTransaction->NewObjectId();
-        pTransaction->Begin(kStep);
+        pTransaction->Begin(kOrnamentDrawingStep);
         pTransaction->Execute(new COpLongChunkCreate(pStaff, nTag, id, nKind));
         CLongChunkData* pData = pStaff->FindLongChunkData(id);
         pTransaction->Execute(new COpLongChunkEndCreate(pData, grid.Measure(0, 0), pData->GetStartTag(),
@@ -147,7 +147,7 @@ protected:
     {
         for (int i = 0; i < 2; ++i) {
             CVerticalEventChunk* pEvent = m_grid.InsertEvent(m_grid.Measure(0, 0), i == 0 ? 6000 : 20000);
-            T()->Begin(kStep);
+            T()->Begin(kOrnamentDrawingStep);
             m_chords[i] = T()->InsertStem(pEvent, 0, 3);
             T()->InsertNote(m_chords[i], i == 0 ? 0x88002 : 0x88008);
             T()->End();
@@ -183,7 +183,7 @@ protected:
 
 TEST_F(BetweenChordsDraw, TremoloBarsRunFromChordToChord)
 {
-    T()->Begin(kStep);
+    T()->Begin(kOrnamentDrawingStep);
     CLongTremoloChunkData* pTremolo = T()->CreateLongTremolo(m_chords[0], m_chords[1]);
     pTremolo->SetPropertyUndoable(T(), CLongTremoloChunkData::kPropertyStrokes, 3);
     T()->End();
@@ -218,7 +218,7 @@ TEST_F(BetweenChordsDraw, ALongPedalNotchesAtItsMiddleStep)
 {
     for (int kind : {LONG_PEDAL_LINE, LONG_PEDAL_BRACKET}) {
         SCOPED_TRACE(kind);
-        T()->Begin(kStep);
+        T()->Begin(kOrnamentDrawingStep);
         CLongPedalChunkData* pPedal = T()->CreateLongPedal(kind, m_grid.Measure(0, 0), 2000, m_grid.Measure(0, 0), 30000);
         T()->InsertPedalStep(m_grid.Measure(0, 0), 16000, pPedal);
         T()->End();
@@ -250,7 +250,7 @@ TEST_F(BetweenChordsDraw, ALongPedalNotchesAtItsMiddleStep)
             EXPECT_LT(topInk(threeQuarters), topInk(quarter) - 10);
         }
         pPiece->ClearDrawnItems();
-        T()->Begin(kStep);
+        T()->Begin(kOrnamentDrawingStep);
         pPedal->DeleteUndoable(T(), 0);
         T()->End();
     }

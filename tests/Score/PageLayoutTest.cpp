@@ -64,7 +64,7 @@ protected:
     void SetBreak(int nSystem, int nMark) { System(nSystem)->GetLeftBarline()->SetParam(2, nMark); }
 
     // Columns per line, page by page.
-    std::vector<std::vector<int>> Lines()
+    std::vector<std::vector<int>> PageLayoutLines()
     {
         m_pPart->Layout(false);
         return CurrentPages();
@@ -90,7 +90,7 @@ protected:
 TEST_F(PageLayoutTest, LinesTakeTheSystemsThatFitTheRoom)
 {
     Build(9);
-    EXPECT_EQ(Lines(), (Pages{{3, 3, 3}}));
+    EXPECT_EQ(PageLayoutLines(), (Pages{{3, 3, 3}}));
     // Every line is justified to the room: 3 x 10668 stretched to 40000.
     const CSystemLayout* pLine = m_pPart->GetPage(0)->GetLayout(0);
     EXPECT_EQ(pLine->GetUsedWidth(), 3 * kSystemWidth);
@@ -122,7 +122,7 @@ TEST_F(PageLayoutTest, BreakMarksOfTheOpeningBarline)
         Build(9);
         for (const auto& [system, mark] : c.marks)
             SetBreak(system, mark);
-        EXPECT_EQ(Lines(), c.shape);
+        EXPECT_EQ(PageLayoutLines(), c.shape);
     }
 }
 
@@ -131,7 +131,7 @@ TEST_F(PageLayoutTest, FullPagesContinueOnPagesOfTheNextTemplate)
     // Two lines fit a page. The first page is narrower (two systems a line),
     // later pages as wide as before.
     Build(9, 2 * kMargin + 2 * kLineHeight + kLineHeight / 2, 2 * kSystemWidth + 100);
-    EXPECT_EQ(Lines(), (Pages{{2, 2}, {3, 2}}));
+    EXPECT_EQ(PageLayoutLines(), (Pages{{2, 2}, {3, 2}}));
     EXPECT_EQ(m_pPart->GetPage(1)->GetPageIndex(), 1);
     EXPECT_EQ(m_pPart->GetPage(1)->GetPrintableWidth(), kRoom);
     // The score's list numbers the pages through.
@@ -142,7 +142,7 @@ TEST_F(PageLayoutTest, FullPagesContinueOnPagesOfTheNextTemplate)
     // A line refused by the first page is measured again against the wider
     // second page, which then takes a third system on it.
     Build(6, 2 * kMargin + kLineHeight + kLineHeight / 2, 2 * kSystemWidth + 100);
-    EXPECT_EQ(Lines(), (Pages{{2}, {3}, {1}}));
+    EXPECT_EQ(PageLayoutLines(), (Pages{{2}, {3}, {1}}));
 }
 
 TEST_F(PageLayoutTest, TitleAndComposerTakeRoomOnTheFirstPageOnly)
@@ -164,7 +164,7 @@ TEST_F(PageLayoutTest, TitleAndComposerTakeRoomOnTheFirstPageOnly)
     Build(12, 2 * kMargin + 2 * kLineHeight + PART_TITLE_AREA + PART_COMPOSER_AREA);
     m_pPart->SetParam(CPart::PARAM_SHOW_TITLE, 1);
     m_pPart->SetParam(CPart::PARAM_SHOW_COMPOSER, 1);
-    EXPECT_EQ(Lines(), (Pages{{3, 3}, {3, 3}}));
+    EXPECT_EQ(PageLayoutLines(), (Pages{{3, 3}, {3, 3}}));
     EXPECT_EQ(m_pPart->GetPage(1)->m_nTitleBand, 0);
     EXPECT_EQ(m_pPart->GetPage(0)->GetLayoutTop(m_pPart->GetPage(0)->GetLayout(1)),
               kMargin + PART_TITLE_AREA + PART_COMPOSER_AREA + kLineHeight);
@@ -198,7 +198,7 @@ TEST_F(PageLayoutTest, TemplatesOfAnyNumbersLayOutWithoutOverflow)
     page.rightMargin = INT_MAX;
     templates.SetVariant(0, page);
     m_pPart->SetPageTemplates(templates);
-    EXPECT_EQ(Lines(), (Pages{{1, 1, 1}}));
+    EXPECT_EQ(PageLayoutLines(), (Pages{{1, 1, 1}}));
     EXPECT_EQ(m_pPart->GetPage(0)->GetPrintableWidth(), INT_MIN);
 }
 
@@ -245,7 +245,7 @@ TEST_F(PageLayoutTest, LinesJustifyShrinkAndShowAtLeastOneStaff)
 
 class SpacingSnapshotTest : public PageLayoutTest {
 protected:
-    // Lines of 3, 3 and 1 columns on pages kRoom wide go to pages of the
+    // PageLayoutLines of 3, 3 and 1 columns on pages kRoom wide go to pages of the
     // room given, with the spacing kept.
     void KeepSpacingAcross(int nRoom)
     {
@@ -253,7 +253,7 @@ protected:
         System(0)->SetWidth(8000);
         System(1)->SetWidth(12000);
         System(2)->SetWidth(10000);
-        ASSERT_EQ(Lines(), (Pages{{3, 3, 1}}));
+        ASSERT_EQ(PageLayoutLines(), (Pages{{3, 3, 1}}));
         CSpacingSnapshot snapshot(nullptr, m_pPart);
         snapshot.Capture(true);
         ASSERT_EQ(snapshot.GetLines().size(), 3u);
@@ -274,7 +274,7 @@ protected:
         snapshot.Restore(pTransaction);
         pTransaction->End();
 
-        EXPECT_EQ(Lines(), (Pages{{3, 3, 1}}));
+        EXPECT_EQ(PageLayoutLines(), (Pages{{3, 3, 1}}));
         const double factor = double(nRoom) / kRoom;
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(System(k)->GetWidth(), int(factor * first[size_t(k)])) << k;

@@ -30,7 +30,7 @@ public:
     }
 };
 
-Bytes Written(const CRozWriter& writer)
+Bytes PropertyBlockWritten(const CRozWriter& writer)
 {
     return Bytes(writer.GetBuffer(), writer.GetBuffer() + writer.GetLength());
 }
@@ -83,7 +83,7 @@ TEST(PropertyBlockTest, BlocksAreWrittenLocalSetFirstInIdOrder)
         0, 0, 0, 0x10, 'b', 1,                                                          //
         0, 0, 0, 0x11, '2', 0, 0xCC, 0xFF, 0xFF,                                        //
         0, 0, 0, 0};
-    EXPECT_EQ(Written(writer), expected);
+    EXPECT_EQ(PropertyBlockWritten(writer), expected);
 }
 
 TEST(PropertyBlockTest, ValuesRoundTripIntoAFreshDocument)
@@ -185,7 +185,7 @@ TEST(PropertyBlockTest, FontEntriesOfBothLayouts)
     written.GetLocalSet()->FindTyped<CPropertyItem_font>(0x30)->SetValue(font);
     CRozWriter writer;
     written.WriteRoz(writer);
-    const Bytes bytes = Written(writer);
+    const Bytes bytes = PropertyBlockWritten(writer);
     // id, type, five u32, eight bytes, the face name as a stream string
     EXPECT_EQ(Bytes(bytes.begin() + 4, bytes.begin() + 9), (Bytes{'f', 0xFF, 0xFF, 0xFF, 0xF3}));
     EXPECT_EQ(Bytes(bytes.begin() + 25, bytes.begin() + 36), (Bytes{1, 0, 0, 0, 0, 0, 0, 0x22, 3, 0, 11}));

@@ -25,7 +25,7 @@ namespace {
 
 using qv::test::Bytes;
 
-Bytes Written(const CRozWriter& writer)
+Bytes RozStreamWritten(const CRozWriter& writer)
 {
     return Bytes(writer.GetBuffer(), writer.GetBuffer() + writer.GetLength());
 }
@@ -62,7 +62,7 @@ TEST(RozStreamTest, ScalarsAreBigEndianAndRoundTrip)
     writer.WriteRaw(&w, 2);
     writer.WriteRaw(&tag, 4);
     writer.WriteRaw(&negative, 4);
-    EXPECT_EQ(Written(writer), (Bytes{0xAB, 0xFF, 0xFE, 0x12, 0x34, 'n', 'o', 't', 'e', 0xFF, 0xFE, 0x1D, 0xC0}));
+    EXPECT_EQ(RozStreamWritten(writer), (Bytes{0xAB, 0xFF, 0xFE, 0x12, 0x34, 'n', 'o', 't', 'e', 0xFF, 0xFE, 0x1D, 0xC0}));
 
     CRozReader reader(writer, nullptr);
     BYTE b2 = 0;
@@ -87,7 +87,7 @@ TEST(RozStreamTest, HeaderIsRozTagAndVersion586)
 {
     CRozWriter writer;
     writer.WriteHeader();
-    EXPECT_EQ(Written(writer), (Bytes{'R', 'O', 'Z', ' ', 0x02, 0x4A}));
+    EXPECT_EQ(RozStreamWritten(writer), (Bytes{'R', 'O', 'Z', ' ', 0x02, 0x4A}));
 
     CRozReader reader(writer, nullptr);
     reader.SetVersion(0);
@@ -102,7 +102,7 @@ TEST(RozStreamTest, StringsCarryEncodingByteFromVersion583)
     writer.WriteCString(CString(""), STREAM_ENCODING_UTF8);
     writer.WriteCString(CString("Caf\xC3\xA9"), STREAM_ENCODING_UTF8);
     writer.WriteString(std::string("Caf\xE9"), ROZ_ENCODING_LATIN1); // converted to UTF-8 on the way
-    EXPECT_EQ(Written(writer), (Bytes{3, 0, 0, 3, 0, 5, 'C', 'a', 'f', 0xC3, 0xA9, 3, 0, 5, 'C', 'a', 'f', 0xC3, 0xA9}));
+    EXPECT_EQ(RozStreamWritten(writer), (Bytes{3, 0, 0, 3, 0, 5, 'C', 'a', 'f', 0xC3, 0xA9, 3, 0, 5, 'C', 'a', 'f', 0xC3, 0xA9}));
 
     CRozReader reader(writer, nullptr);
     CString text("x");
@@ -182,7 +182,7 @@ TEST(RozStreamTest, RecordsCarryTheirTotalLength)
     const DWORD body = 0xCAFEBABE;
     writer.WriteRaw(&body, 4);
     writer.EndRecord();
-    EXPECT_EQ(Written(writer), (Bytes{'n', 'o', 't', 'e', 0, 10, 0, 0, 0, 7,                               //
+    EXPECT_EQ(RozStreamWritten(writer), (Bytes{'n', 'o', 't', 'e', 0, 10, 0, 0, 0, 7,                               //
                                       's', 't', 'u', 'f', 0, 14, 1, 2, 3, 4, 0xCA, 0xFE, 0xBA, 0xBE}));
 
     // A memory reader starts at the first record and reads as version 586.

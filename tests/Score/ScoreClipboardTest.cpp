@@ -23,9 +23,9 @@
 namespace qv::test {
 namespace {
 
-constexpr int kQuarter = 1 << 6;
+constexpr int kScoreClipboardQuarter = 1 << 6;
 
-tagETextStyle StyleNamed(const CScore* pScore, const char* pName, int nHeight)
+tagETextStyle ScoreClipboardStyleNamed(const CScore* pScore, const char* pName, int nHeight)
 {
     tagETextStyle style = *pScore->GetTextStyles().GetStyle(0);
     std::memset(style.name, 0, sizeof(style.name));
@@ -66,7 +66,7 @@ protected:
         }
         CMeasure* pSecond = SourceMeasure(1);
         for (int i = 0; i < 3; ++i) {
-            CNoteChunk* pNote = pSecond->InsertNoteAt(m_source.Builder(), 64 + i, i / 4.0, kQuarter, 0);
+            CNoteChunk* pNote = pSecond->InsertNoteAt(m_source.Builder(), 64 + i, i / 4.0, kScoreClipboardQuarter, 0);
             ASSERT_NE(pNote, nullptr);
             pNote->GetStem()->SetPendingSelected();
         }
@@ -78,8 +78,8 @@ protected:
     int AddStyledText()
     {
         CETextStyleMgr& styles = m_source.Score()->GetTextStyles();
-        const int used = styles.Add(StyleNamed(m_source.Score(), "Expression", 11));
-        styles.Add(StyleNamed(m_source.Score(), "Unused", 13));
+        const int used = styles.Add(ScoreClipboardStyleNamed(m_source.Score(), "Expression", 11));
+        styles.Add(ScoreClipboardStyleNamed(m_source.Score(), "Unused", 13));
         CTextChunk* pText = m_source.Builder()->InsertText(SourceMeasure(1), 2000);
         EXPECT_NE(pText, nullptr);
         if (pText != nullptr) {
@@ -142,7 +142,7 @@ TEST_F(ScoreClipboardTest, CopyKeepsOneColumnWithTheNotesAndTheClefInForce)
 
 TEST_F(ScoreClipboardTest, EmptyColumnBetweenSelectedNotesIsKept)
 {
-    CNoteChunk* pLater = SourceMeasure(3)->InsertNoteAt(m_source.Builder(), 70, 0.0, kQuarter, 0);
+    CNoteChunk* pLater = SourceMeasure(3)->InsertNoteAt(m_source.Builder(), 70, 0.0, kScoreClipboardQuarter, 0);
     ASSERT_NE(pLater, nullptr);
     pLater->GetStem()->SetPendingSelected();
     Copy();
@@ -386,7 +386,7 @@ TEST(ScoreClipboardStaffTest, CopyOfOneStaffKeepsOnlyThatStaff)
     CSystemManager* pManager = pPart->GetSystemManager();
     for (int staff = 0; staff < 3; ++staff) {
         CNoteChunk* pNote = pManager->GetSystem(1)->GetMeasure(staff)->InsertNoteAt(source.Builder(), 60 + staff, 0.0,
-                                                                                    kQuarter, 0);
+                                                                                    kScoreClipboardQuarter, 0);
         ASSERT_NE(pNote, nullptr);
         pNote->GetStem()->SetPendingSelected();
     }

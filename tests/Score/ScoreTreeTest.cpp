@@ -77,7 +77,7 @@ void ExpectGrid(CPart* pPart, int nFirstNumber = 0)
 }
 
 // Every id of the part's tree (part, staves, systems, measures, barlines).
-std::multiset<DWORD> TreeIds(CPart* pPart)
+std::multiset<DWORD> ScoreTreeTreeIds(CPart* pPart)
 {
     CScoreObjectList objects;
     pPart->CollectObjects(&objects);
@@ -87,7 +87,7 @@ std::multiset<DWORD> TreeIds(CPart* pPart)
     return ids;
 }
 
-Bytes Written(CPart* pPart, bool bHeader)
+Bytes ScoreTreeWritten(CPart* pPart, bool bHeader)
 {
     CRozWriter writer;
     if (bHeader)
@@ -185,7 +185,7 @@ TEST(PartRecordTest, PartTreeLoadsWithItsValuesAndSavesByteForByte)
     EXPECT_EQ(pManager->FindSystemByNumber(3), pManager->GetSystem(1));
     EXPECT_EQ(pManager->FindSystemByNumber(5), nullptr);
 
-    EXPECT_EQ(Written(pPart, true), FixtureBytes("part-tree"));
+    EXPECT_EQ(ScoreTreeWritten(pPart, true), FixtureBytes("part-tree"));
 }
 
 // Older versions lack fields; what is saved is the current form with the
@@ -197,7 +197,7 @@ TEST(PartRecordTest, VersionGatesReadAsTheirCurrentForm)
         LoadedFixture fixture(name);
         ASSERT_NE(fixture.Part(), nullptr);
         ExpectGrid(fixture.Part());
-        EXPECT_EQ(Written(fixture.Part(), true), FixtureBytes(std::string(name) + "-as-586"));
+        EXPECT_EQ(ScoreTreeWritten(fixture.Part(), true), FixtureBytes(std::string(name) + "-as-586"));
     }
 }
 
@@ -341,7 +341,7 @@ TEST_F(ScoreTreeTest, CloneCopiesTheTreeUnderNewIds)
     pManager->GetStaff(1)->SetNames("Oboe", "Ob.");
     pManager->GetSystem(1)->SetLayoutParam(CSystem::PARAM_LINE_OFFSET, -4572);
     pPart->SetName("Winds");
-    const Bytes before = Written(pPart, false);
+    const Bytes before = ScoreTreeWritten(pPart, false);
 
     std::unique_ptr<CPart> pCopy(pPart->Clone(m_pScore));
     ASSERT_NE(pCopy, nullptr);
@@ -350,13 +350,13 @@ TEST_F(ScoreTreeTest, CloneCopiesTheTreeUnderNewIds)
     EXPECT_EQ(pCopy->GetName(), CString("Winds"));
     EXPECT_EQ(pCopy->GetSystemManager()->GetStaff(1)->GetOwnAbbreviation(), CString("Ob."));
     EXPECT_EQ(pCopy->GetSystemManager()->GetSystem(1)->GetLayoutParam(CSystem::PARAM_LINE_OFFSET), -4572);
-    std::multiset<DWORD> sourceIds = TreeIds(pPart);
-    std::multiset<DWORD> copyIds = TreeIds(pCopy.get());
+    std::multiset<DWORD> sourceIds = ScoreTreeTreeIds(pPart);
+    std::multiset<DWORD> copyIds = ScoreTreeTreeIds(pCopy.get());
     EXPECT_EQ(copyIds.size(), sourceIds.size());
     for (DWORD id : copyIds)
         EXPECT_EQ(sourceIds.count(id), 0u) << id;
-    EXPECT_EQ(Written(pPart, false), before); // the source is unchanged
-    EXPECT_EQ(Written(pCopy.get(), false).size(), before.size());
+    EXPECT_EQ(ScoreTreeWritten(pPart, false), before); // the source is unchanged
+    EXPECT_EQ(ScoreTreeWritten(pCopy.get(), false).size(), before.size());
     pCopy->SetScore(nullptr);
 }
 
@@ -364,7 +364,7 @@ TEST_F(ScoreTreeTest, StaffAndSystemInsertionsUndoAndRedoUnderTheSameIds)
 {
     CPart* pPart = NewPart();
     CSystemManager* pManager = pPart->GetSystemManager();
-    const std::multiset<DWORD> start = TreeIds(pPart);
+    const std::multiset<DWORD> start = ScoreTreeTreeIds(pPart);
 
     CStaff* pStaff = pPart->InsertStaffUndoable(m_pTransaction, CStaff::KIND_NORMAL, 0);
     ASSERT_NE(pStaff, nullptr);
@@ -373,16 +373,16 @@ TEST_F(ScoreTreeTest, StaffAndSystemInsertionsUndoAndRedoUnderTheSameIds)
     m_pTransaction->End();
     ASSERT_NE(pSystem, nullptr);
     ExpectGrid(pPart);
-    const std::multiset<DWORD> grown = TreeIds(pPart);
+    const std::multiset<DWORD> grown = ScoreTreeTreeIds(pPart);
 
     ASSERT_TRUE(History().Undo());
     ExpectGrid(pPart);
     ASSERT_TRUE(History().Undo());
-    EXPECT_EQ(TreeIds(pPart), start);
+    EXPECT_EQ(ScoreTreeTreeIds(pPart), start);
     ExpectGrid(pPart);
     ASSERT_TRUE(History().Redo());
     ASSERT_TRUE(History().Redo());
-    EXPECT_EQ(TreeIds(pPart), grown);
+    EXPECT_EQ(ScoreTreeTreeIds(pPart), grown);
     ExpectGrid(pPart);
 }
 
@@ -408,8 +408,8 @@ TEST_F(ScoreTreeTest, StaffAndSystemDeletionsUndoRestoreTheTree)
               nullptr);
     pManager->GetSystem(1)->SetWidth(7777);
     pManager->GetSystem(1)->SetLayoutParam(CSystem::PARAM_SPACE_ABOVE, 500);
-    const std::multiset<DWORD> start = TreeIds(pPart);
-    const Bytes startBytes = Written(pPart, false);
+    const std::multiset<DWORD> start = ScoreTreeTreeIds(pPart);
+    const Bytes startBytes = ScoreTreeWritten(pPart, false);
 
     // The normal staff takes its ossia staff with it.
     pMiddle->DeleteUndoable(m_pTransaction);
@@ -425,8 +425,8 @@ TEST_F(ScoreTreeTest, StaffAndSystemDeletionsUndoRestoreTheTree)
     ExpectGrid(pPart);
     ASSERT_TRUE(History().Undo());
     ExpectGrid(pPart);
-    EXPECT_EQ(TreeIds(pPart), start);
-    EXPECT_EQ(Written(pPart, false), startBytes);
+    EXPECT_EQ(ScoreTreeTreeIds(pPart), start);
+    EXPECT_EQ(ScoreTreeWritten(pPart, false), startBytes);
 
     // Redo deletes again, a second undo restores again.
     ASSERT_TRUE(History().Redo());
@@ -434,7 +434,7 @@ TEST_F(ScoreTreeTest, StaffAndSystemDeletionsUndoRestoreTheTree)
     EXPECT_EQ(pManager->GetStaffCount(), 1);
     ASSERT_TRUE(History().Undo());
     ASSERT_TRUE(History().Undo());
-    EXPECT_EQ(Written(pPart, false), startBytes);
+    EXPECT_EQ(ScoreTreeWritten(pPart, false), startBytes);
 }
 
 TEST_F(ScoreTreeTest, PartDeletionUndoRestoresThePartUnderItsIds)
@@ -458,8 +458,8 @@ TEST_F(ScoreTreeTest, PartDeletionUndoRestoresThePartUnderItsIds)
     pPart->SetParam(CPart::PARAM_COMPOSER_OFFSET, 250);
     const DWORD id = pPart->GetId();
     const DWORD firstId = pFirst->GetId();
-    const std::multiset<DWORD> start = TreeIds(pPart);
-    const Bytes startBytes = Written(pPart, false);
+    const std::multiset<DWORD> start = ScoreTreeTreeIds(pPart);
+    const Bytes startBytes = ScoreTreeWritten(pPart, false);
 
     m_pScore->DeletePartUndoable(pPart, m_pTransaction);
     ASSERT_EQ(m_pScore->GetPartCount(), 1);
@@ -469,8 +469,8 @@ TEST_F(ScoreTreeTest, PartDeletionUndoRestoresThePartUnderItsIds)
         CPart* pBack = m_pScore->GetPart(1);
         EXPECT_EQ(pBack->GetId(), id);
         ExpectGrid(pBack);
-        EXPECT_EQ(TreeIds(pBack), start);
-        EXPECT_EQ(Written(pBack, false), startBytes);
+        EXPECT_EQ(ScoreTreeTreeIds(pBack), start);
+        EXPECT_EQ(ScoreTreeWritten(pBack, false), startBytes);
         ASSERT_TRUE(History().Redo());
         EXPECT_EQ(m_pScore->GetPartCount(), 1);
     }
@@ -562,7 +562,7 @@ TEST_F(ScoreTreeTest, MultiRestClearsTheColumnAndCountsItsMeasures)
     CSystem* pSystem = pManager->GetSystem(1);
     RestEvent(&standalone, pSystem->GetMeasure(0), 1000, {0});
     RestEvent(&standalone, pSystem->GetMeasure(1), 2000, {0, 1});
-    const Bytes before = Written(pPart, false);
+    const Bytes before = ScoreTreeWritten(pPart, false);
 
     pSystem->SetMultiRestUndoable(m_pTransaction, 0);
     EXPECT_EQ(pSystem->GetMeasure(1)->CountEvents(), 1); // 0 deletes nothing
@@ -576,7 +576,7 @@ TEST_F(ScoreTreeTest, MultiRestClearsTheColumnAndCountsItsMeasures)
     ASSERT_TRUE(History().Undo());
     EXPECT_EQ(pSystem->GetMultiRest(), 0);
     EXPECT_EQ(pManager->GetSystem(2)->GetMeasureNumber(), 2);
-    EXPECT_EQ(Written(pPart, false), before);
+    EXPECT_EQ(ScoreTreeWritten(pPart, false), before);
 }
 
 TEST_F(ScoreTreeTest, GrandStaffGroupsAndOssiaStaves)
@@ -612,11 +612,11 @@ TEST_F(ScoreTreeTest, GrandStaffGroupsAndOssiaStaves)
 
     // Deleting the normal staff takes both of its ossia staves; undo brings
     // them back at their places.
-    const Bytes before = Written(pPart, false);
+    const Bytes before = ScoreTreeWritten(pPart, false);
     s[1]->DeleteUndoable(m_pTransaction);
     ASSERT_EQ(pManager->GetStaffCount(), 1);
     ASSERT_TRUE(History().Undo());
-    EXPECT_EQ(Written(pPart, false), before);
+    EXPECT_EQ(ScoreTreeWritten(pPart, false), before);
     ExpectGrid(pPart);
 }
 

@@ -12,11 +12,11 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44038;
+constexpr int kSimpleSymbolStep = 44038;
 
 CSimpleMeasureChunk* Insert(ScoreGrid& grid, CMeasure* pMeasure, DWORD nTag, int x)
 {
-    grid.Transaction()->Begin(kStep);
+    grid.Transaction()->Begin(kSimpleSymbolStep);
     CSimpleMeasureChunk* pChunk = grid.Transaction()->InsertSimpleMeasureChunk(pMeasure, nTag, 0, x);
     grid.Transaction()->End();
     return pChunk;
@@ -56,11 +56,11 @@ TEST(SimpleSymbolTest, DeletingAndUndoingRestoresThePlaceAndHeight)
     CSimpleMeasureChunk* pBreath = Insert(grid, pMeasure, TAG_BREATH, 7000);
     ASSERT_NE(pBreath, nullptr);
     const DWORD id = pBreath->GetId();
-    grid.Transaction()->Begin(kStep);
+    grid.Transaction()->Begin(kSimpleSymbolStep);
     pBreath->SetPitchPosUndoable(grid.Transaction(), 0x08801000);
     grid.Transaction()->End();
 
-    grid.Transaction()->Begin(kStep);
+    grid.Transaction()->Begin(kSimpleSymbolStep);
     EXPECT_TRUE(pBreath->DeleteUndoable(grid.Transaction()));
     grid.Transaction()->End();
     EXPECT_TRUE(pMeasure->GetChunks().empty());

@@ -16,7 +16,7 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
+constexpr int kSlurStep = 44000;
 
 class SlurTest : public ::testing::Test {
 protected:
@@ -31,7 +31,7 @@ protected:
     {
         if (pEvent == nullptr)
             pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kStep);
+        T()->Begin(kSlurStep);
         CStemChunk* pStem = T()->InsertStem(pEvent, nVoice, 5);
         if (pStem != nullptr)
             T()->InsertNote(pStem, 0x88004);
@@ -57,7 +57,7 @@ TEST_F(SlurTest, ASlurCoversTheChordsOfItsVoiceAndItsEndSnapsToTheLast)
     CStemChunk* pChords[] = {Chord(0, 1000), Chord(0, 6000), Chord(0, 11000)};
     CStemChunk* pOther = Chord(0, 6000, 1, pChords[1]->GetVerticalEvent());
     CVerticalEventChunk* pRestEvent = m_grid.InsertEvent(M(0), 14000);
-    T()->Begin(kStep);
+    T()->Begin(kSlurStep);
     ASSERT_NE(T()->InsertRest(pRestEvent, 0, 5), nullptr);
     T()->End();
     CSlurChunkData* pSlur = Slur(0, 999, 0, 30000);
@@ -69,13 +69,13 @@ TEST_F(SlurTest, ASlurCoversTheChordsOfItsVoiceAndItsEndSnapsToTheLast)
     EXPECT_TRUE(pSlur->IsFirstCoveredEvent(pChords[0]->GetVerticalEvent()));
     EXPECT_TRUE(pSlur->IsLastCoveredEvent(pChords[2]->GetVerticalEvent()));
     EXPECT_EQ(pChords[1]->GetSlurs().size(), 1u);
-    T()->Begin(kStep);
+    T()->Begin(kSlurStep);
     EXPECT_TRUE(pSlur->SetVoiceUndoable(T(), 0));
     T()->End();
     EXPECT_EQ(pSlur->GetStems().size(), 3u);
     EXPECT_TRUE(pOther->GetSlurs().empty());
     // A covered chord that goes leaves the slur.
-    T()->Begin(kStep);
+    T()->Begin(kSlurStep);
     EXPECT_TRUE(pChords[2]->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(pSlur->GetStems().size(), 2u);
@@ -118,17 +118,17 @@ TEST_F(SlurTest, HandlesKeepTheirDistanceFromTheEnds)
     CSlurChunkData* pSlur = Slur(0, 1000, 0, 20000);
     ASSERT_NE(pSlur, nullptr);
     const int p0 = pSlur->GetPoint(0).y;
-    T()->Begin(kStep);
+    T()->Begin(kSlurStep);
     pSlur->DragHandle(SLUR_HANDLE_FIRST_INNER, 5000, p0 + 100, 5000, 0, T());
     T()->End();
     EXPECT_EQ(pSlur->GetPoint(1), (ArcPoint{600, 256}));
-    T()->Begin(kStep);
+    T()->Begin(kSlurStep);
     pSlur->DragHandle(SLUR_HANDLE_FIRST_INNER, 5000, p0 + 300, 5000, 0, T());
     pSlur->DragHandle(SLUR_HANDLE_FIRST_INNER, 0, p0 - 10, 5000, 0, T());
     T()->End();
     EXPECT_EQ(pSlur->GetPoint(1), (ArcPoint{0, -256}));
     // An end handle takes its marker along, which stops before its partner.
-    T()->Begin(kStep);
+    T()->Begin(kSlurStep);
     pSlur->DragHandle(SLUR_HANDLE_END, 500, 0x08800000, 0, 0, T());
     T()->End();
     EXPECT_EQ(pSlur->GetPoint(3).y, 0x08800000);
@@ -168,7 +168,7 @@ TEST_F(SlurTest, LegatoExtensionIsAPercentWithAnOffBit)
     EXPECT_EQ(pSlur->GetLegatoExtension(), 30);
     EXPECT_TRUE(pSlur->IsLegatoExtensionOff());
     CSlurChunkData* pCopy = Slur(1, 1000, 1, 20000);
-    T()->Begin(kStep);
+    T()->Begin(kSlurStep);
     pCopy->CopyPropertiesUndoable(T(), pSlur);
     T()->End();
     EXPECT_TRUE(pCopy->IsLegatoExtensionOff());
@@ -184,7 +184,7 @@ TEST_F(SlurTest, DeletedSlurComesBackWithPointsVoiceAndExtension)
     ASSERT_NE(pSlur, nullptr);
     const DWORD id = pSlur->GetId();
     const DWORD endId = pSlur->GetEnd()->GetId();
-    T()->Begin(kStep);
+    T()->Begin(kSlurStep);
     pSlur->SetPointUndoable(T(), 1, {700, -900});
     pSlur->SetPointUndoable(T(), 3, {0, 0x08801200});
     pSlur->SetVoiceUndoable(T(), 0);
@@ -234,7 +234,7 @@ TEST_F(SlurTest, AMissingMarkerLeavesNoPiecesAndTheRefreshDeletesTheSlur)
     pSlur->Recalc();
     EXPECT_TRUE(pSlur->GetPieces().empty());
     EXPECT_TRUE(pSlur->GetStems().empty());
-    T()->Begin(kStep);
+    T()->Begin(kSlurStep);
     Staff()->RecalcAndPurgeLongChunks(T());
     T()->End();
     EXPECT_EQ(Staff()->FindLongChunkData(id), nullptr);

@@ -33,10 +33,10 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
+constexpr int kStaffEditingStep = 44000;
 
 // The ids of the part's stored objects (spanner pieces are made afresh).
-std::multiset<DWORD> TreeIds(CPart* pPart)
+std::multiset<DWORD> StaffEditingTreeIds(CPart* pPart)
 {
     CScoreObjectList objects;
     pPart->CollectObjects(&objects);
@@ -48,7 +48,7 @@ std::multiset<DWORD> TreeIds(CPart* pPart)
     return ids;
 }
 
-Bytes Written(CPart* pPart)
+Bytes StaffEditingWritten(CPart* pPart)
 {
     CRozWriter writer;
     pPart->Write(&writer, false);
@@ -70,7 +70,7 @@ protected:
         CVerticalEventChunk* pEvent = pMeasure->FindEventAtX(x, false, false);
         if (pEvent == nullptr || pEvent->GetPosition() != x)
             pEvent = m_grid.InsertEvent(pMeasure, x);
-        T()->Begin(kStep);
+        T()->Begin(kStaffEditingStep);
         CStemChunk* pStem = T()->InsertStem(pEvent, nVoice, nCode);
         if (pStem != nullptr)
             T()->InsertNote(pStem, 0x88004);
@@ -125,7 +125,7 @@ TEST_F(StaffEditingTest, OssiaStavesAreMadeNextToTheirStaffAndNumberedOutward)
 
 TEST_F(StaffEditingTest, DeletingAStaffWithThreeOssiasIsOneStepThatUndoRestores)
 {
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     CStaff* pStaff = Manager()->InsertStaffUndoable(T(), CStaff::KIND_NORMAL, 1);
     T()->End();
     ASSERT_NE(pStaff, nullptr);
@@ -143,8 +143,8 @@ TEST_F(StaffEditingTest, DeletingAStaffWithThreeOssiasIsOneStepThatUndoRestores)
     pStaff->SetFlagsUndoable(T(), 0x57);
     Staff(0)->SetFlagsUndoable(T(), 0x37);
     T()->End();
-    const std::multiset<DWORD> ids = TreeIds(Part());
-    const Bytes bytes = Written(Part());
+    const std::multiset<DWORD> ids = StaffEditingTreeIds(Part());
+    const Bytes bytes = StaffEditingWritten(Part());
     const int steps = m_grid.History().GetUndoCount();
 
     pStaff->DeleteUndoable(T());
@@ -157,8 +157,8 @@ TEST_F(StaffEditingTest, DeletingAStaffWithThreeOssiasIsOneStepThatUndoRestores)
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(m_grid.History().Undo());
         EXPECT_EQ(Manager()->GetStaffCount(), 5);
-        EXPECT_EQ(TreeIds(Part()), ids);
-        EXPECT_EQ(Written(Part()), bytes);
+        EXPECT_EQ(StaffEditingTreeIds(Part()), ids);
+        EXPECT_EQ(StaffEditingWritten(Part()), bytes);
         EXPECT_EQ(Manager()->GetStaff(3)->GetName(), CString("Viola"));
         EXPECT_EQ(Manager()->GetStaff(1)->GetLongChunks().size(), 1u);
         ASSERT_TRUE(m_grid.History().Redo());
@@ -181,7 +181,7 @@ TEST_F(StaffEditingTest, OssiaVisibilityShowsTheRangesAndEmptiesTheRest)
     ASSERT_NE(pOssia, nullptr);
     EXPECT_TRUE(Staff(0)->UpdateOssiaVisibility(T()));
     Chord(pOssia->GetMeasure(0), 4000, 4);
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     EXPECT_FALSE(pOssia->UpdateOssiaVisibility(T()));
     T()->End();
     for (int i = 0; i < 3; ++i) {
@@ -203,13 +203,13 @@ TEST_F(StaffEditingTest, OssiaMarkersSnapToTheEdgesAndKeepTheirOrder)
 {
     CStaff* pOssia = NewOssia(Staff(0), true, 0);
     ASSERT_NE(pOssia, nullptr);
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     COssiaChunkData* pRange = T()->CreateOssia(pOssia->GetMeasure(0), 1000, pOssia->GetMeasure(1), 32000);
     T()->End();
     ASSERT_NE(pRange, nullptr);
     EXPECT_EQ(pRange->GetPieces().size(), 2u);
     EXPECT_EQ(pRange->GetValue(), 0x08800400);
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     pRange->AfterEndsMovedUndoable(T());
     T()->End();
     EXPECT_EQ(static_cast<CMeasureChunk*>(pRange->GetStart())->GetPosition(), 0);
@@ -221,7 +221,7 @@ TEST_F(StaffEditingTest, OssiaMarkersSnapToTheEdgesAndKeepTheirOrder)
     EXPECT_EQ(pRange->GetPieces().back()->GetPieceRight(), pOssia->GetMeasure(1)->GetRight());
     EXPECT_EQ(pRange->GetPieces().back()->GetValue(), COssiaChunkData::kValue);
     // A start dragged past its end in one measure changes places with it.
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     COssiaChunkData* pCrossed = T()->CreateOssia(pOssia->GetMeasure(2), 20000, pOssia->GetMeasure(2), 9000);
     pCrossed->AfterEndsMovedUndoable(T());
     T()->End();
@@ -240,10 +240,10 @@ TEST_F(StaffEditingTest, PercussionConversionRunsOnceAndUndoes)
 {
     CStaff* pStaff = Staff(0);
     m_grid.InsertClef(pStaff->GetMeasure(0), 0, CClefChunk::TYPE_BASS);
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     pStaff->GetMeasure(1)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
     T()->End();
-    const Bytes before = Written(Part());
+    const Bytes before = StaffEditingWritten(Part());
     const int steps = m_grid.History().GetUndoCount();
 
     pStaff->ConvertToPercussionUndoable(T(), nullptr);
@@ -259,7 +259,7 @@ TEST_F(StaffEditingTest, PercussionConversionRunsOnceAndUndoes)
 
     ASSERT_TRUE(m_grid.History().Undo());
     EXPECT_FALSE(pStaff->IsPercussion());
-    EXPECT_EQ(Written(Part()), before);
+    EXPECT_EQ(StaffEditingWritten(Part()), before);
 }
 
 TEST_F(StaffEditingTest, NormalConversionKeepsWhatTheNotesSound)
@@ -291,7 +291,7 @@ TEST_F(StaffEditingTest, TablatureConversionSpreadsTheStaffAndKeepsWhatTheNotesS
     CStaff* pStaff = Staff(0);
     for (int i = 0; i < pStaff->GetMeasureCount(); ++i)
         pStaff->GetMeasure(i)->SetParam(CMeasure::PARAM_STAFF_SPACE, 609);
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     CNoteChunk* pNote = pStaff->GetMeasure(1)->InsertNoteAt(T(), 57, 8000, 0, 0);
     pStaff->GetMeasure(1)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
     pStaff->SetNamesUndoable(T(), "Viola", "Vla.");
@@ -299,7 +299,7 @@ TEST_F(StaffEditingTest, TablatureConversionSpreadsTheStaffAndKeepsWhatTheNotesS
     ASSERT_NE(pNote, nullptr);
     CVerticalEventChunk* pEvent = pNote->GetVerticalEvent();
     pEvent->CacheSoundingPitches();
-    const Bytes before = Written(Part());
+    const Bytes before = StaffEditingWritten(Part());
     const int steps = m_grid.History().GetUndoCount();
 
     for (const Case& c : cases) {
@@ -323,7 +323,7 @@ TEST_F(StaffEditingTest, TablatureConversionSpreadsTheStaffAndKeepsWhatTheNotesS
         ASSERT_NE(pChord->GetFirstNote(), nullptr);
         EXPECT_EQ(static_cast<const CNoteBaseChunk*>(pChord->GetFirstNote())->GetSoundingPitch(false), 57);
         ASSERT_TRUE(m_grid.History().Undo());
-        EXPECT_EQ(Written(Part()), before) << c.strings;
+        EXPECT_EQ(StaffEditingWritten(Part()), before) << c.strings;
         EXPECT_EQ(pStaff->GetName(), CString("Viola"));
     }
 
@@ -338,7 +338,7 @@ TEST_F(StaffEditingTest, TablatureConversionTakesItsTuningAndGoesBackToNotation)
     CStaff* pStaff = Staff(0);
     for (int i = 0; i < pStaff->GetMeasureCount(); ++i)
         pStaff->GetMeasure(i)->SetParam(CMeasure::PARAM_STAFF_SPACE, 600);
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     CNoteChunk* pNote = pStaff->GetMeasure(0)->InsertNoteAt(T(), 50, 8000, 0, 0);
     T()->End();
     ASSERT_NE(pNote, nullptr);
@@ -434,7 +434,7 @@ TEST_F(StaffEditingTest, AutoBeamBeamsASelectionAndUnbeamsOneBeam)
     for (CStemChunk* pStem : {a, b, quarter, c})
         pStem->SetPendingSelected();
 
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     Manager()->AutoBeamSelected(T());
     T()->End();
     ASSERT_NE(a->GetBeam(), nullptr);
@@ -447,7 +447,7 @@ TEST_F(StaffEditingTest, AutoBeamBeamsASelectionAndUnbeamsOneBeam)
 
     // The selection is now exactly that beam: the same command removes it.
     quarter->ClearPendingSelected();
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     Manager()->AutoBeamSelected(T());
     T()->End();
     EXPECT_EQ(a->GetBeam(), nullptr);
@@ -473,7 +473,7 @@ TEST_F(StaffEditingTest, AutoBeamMakesOneBeamPerVoiceAndDirection)
     lone->SetStemHeight(-CStemChunk::kDefaultStemHeight);
     for (CStemChunk* pStem : {up1, up2, down1, down2, other, lone})
         pStem->SetPendingSelected();
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     Manager()->AutoBeamSelected(T());
     T()->End();
     ASSERT_NE(up1->GetBeam(), nullptr);
@@ -491,17 +491,17 @@ TEST_F(StaffEditingTest, AutoBeamMakesOneBeamPerVoiceAndDirection)
 
 TEST_F(StaffEditingTest, BooleanPassesCallEveryStaff)
 {
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     CStaff* pThird = Manager()->InsertStaffUndoable(T(), CStaff::KIND_NORMAL, 2);
     ASSERT_NE(T()->InsertTempoRubato(Staff(1)->GetMeasure(0), 3000, T()->NewObjectId(), 20.0), nullptr);
     ASSERT_NE(T()->InsertTempoRubato(pThird->GetMeasure(2), 3000, T()->NewObjectId(), 20.0), nullptr);
     T()->End();
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     EXPECT_TRUE(Manager()->DeleteRubatoMarksUndoable(T()));
     T()->End();
     EXPECT_FALSE(Staff(1)->GetMeasure(0)->HasChunkOfTag(TAG_TEMPO_RUBATO));
     EXPECT_FALSE(pThird->GetMeasure(2)->HasChunkOfTag(TAG_TEMPO_RUBATO));
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     EXPECT_FALSE(Manager()->DeleteRubatoMarksUndoable(T()));
     T()->End();
 }
@@ -513,7 +513,7 @@ TEST_F(StaffEditingTest, SystemPassesScaleAndUnify)
     Manager()->ScaleSystemWidths(50);
     EXPECT_EQ(m_grid.System(0)->GetWidth(), 500);
     EXPECT_EQ(m_grid.System(1)->GetWidth(), 1);
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     Manager()->UnifyTimeSignaturesUndoable(T());
     T()->End();
     ASSERT_NE(m_grid.System(0)->GetTimeSignature(), nullptr);
@@ -526,7 +526,7 @@ TEST_F(StaffEditingTest, SystemPassesScaleAndUnify)
 TEST_F(StaffEditingTest, DeletingTheSelectionDropsEmptiedColumnsAndStripsTheLastOne)
 {
     Manager()->RepairAfterLoad();
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     Manager()->InsertSystemUndoable(T(), 3, false);
     T()->End();
     ASSERT_EQ(Manager()->GetSystemCount(), 4);
@@ -541,7 +541,7 @@ TEST_F(StaffEditingTest, DeletingTheSelectionDropsEmptiedColumnsAndStripsTheLast
     for (int i = 0; i < 2; ++i)
         m_grid.System(1)->GetMeasure(i)->SetWholePending();
     const DWORD goneSystem = m_grid.System(1)->GetId();
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     Manager()->DeleteSelectionUndoable(T());
     T()->End();
     ASSERT_EQ(Manager()->GetSystemCount(), 3);
@@ -559,12 +559,12 @@ TEST_F(StaffEditingTest, DeletingTheSelectionDropsEmptiedColumnsAndStripsTheLast
     ScoreGrid single(2, 1);
     CSystemManager* pManager = single.System(0)->GetSystemManager();
     pManager->RepairAfterLoad();
-    single.Transaction()->Begin(kStep);
+    single.Transaction()->Begin(kStaffEditingStep);
     ASSERT_NE(single.Measure(1, 0)->InsertNoteAt(single.Transaction(), 60, 4000, 0, 0), nullptr);
     single.Transaction()->End();
     for (int i = 0; i < 2; ++i)
         single.Measure(i, 0)->SetWholePending();
-    single.Transaction()->Begin(kStep);
+    single.Transaction()->Begin(kStaffEditingStep);
     pManager->DeleteSelectionUndoable(single.Transaction());
     single.Transaction()->End();
     EXPECT_EQ(pManager->GetStaffCount(), 1);
@@ -582,7 +582,7 @@ TEST_F(StaffEditingTest, ColumnPassesClearCollectAndUnify)
 {
     // Emptying the measures selected as a whole answers whether there was one.
     Chord(Staff(1)->GetMeasure(2), 4000, 4);
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     EXPECT_FALSE(Manager()->ClearSelectedMeasuresUndoable(T()));
     Staff(1)->GetMeasure(2)->SetWholePending();
     EXPECT_TRUE(Manager()->ClearSelectedMeasuresUndoable(T()));
@@ -600,13 +600,13 @@ TEST_F(StaffEditingTest, ColumnPassesClearCollectAndUnify)
     EXPECT_EQ(all.GetMeasures(), (std::list<CMeasure*>{Staff(0)->GetMeasure(0), Staff(1)->GetMeasure(0)}));
 
     // Keys alike in every column, after the top staff's.
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     Staff(0)->GetMeasure(1)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
     CKeySignatureChunk* pLower = T()->InsertKeySignature(T()->NewObjectId(), Staff(1)->GetMeasure(0));
     ASSERT_NE(pLower, nullptr);
     pLower->ChangeUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false);
     T()->End();
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     Manager()->UnifyKeySignaturesUndoable(T());
     T()->End();
     EXPECT_FALSE(Staff(1)->GetMeasure(0)->OwnsKeySignature());
@@ -621,7 +621,7 @@ TEST_F(StaffEditingTest, ColumnPassesClearCollectAndUnify)
 TEST_F(StaffEditingTest, RemovingDuplicateKeySignaturesKeepsTheFirst)
 {
     CStaff* pStaff = Staff(0);
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     pStaff->GetMeasure(0)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
     // A repeated key, as recognition makes them.
     CKeySignatureChunk* pRepeat = T()->InsertKeySignature(T()->NewObjectId(), pStaff->GetMeasure(2));
@@ -629,12 +629,12 @@ TEST_F(StaffEditingTest, RemovingDuplicateKeySignaturesKeepsTheFirst)
     pRepeat->ChangeUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, false);
     T()->End();
     ASSERT_TRUE(pStaff->GetMeasure(2)->OwnsKeySignature());
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     pStaff->RemoveDuplicateKeySignaturesUndoable(T());
     T()->End();
     EXPECT_FALSE(pStaff->GetMeasure(2)->OwnsKeySignature());
     EXPECT_EQ(pStaff->GetMeasure(2)->GetKeySignature(), pStaff->GetMeasure(0)->GetKeySignature());
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     Staff(1)->ReplaceKeySignaturesUndoable(T());
     T()->End();
     ASSERT_NE(Staff(1)->GetMeasure(0)->GetKeySignature(), nullptr);
@@ -645,13 +645,13 @@ TEST_F(StaffEditingTest, LeadingClefAndKeyMoveIntoAHiddenFirstMeasure)
 {
     CStaff* pStaff = Staff(0);
     CClefChunk* pClef = m_grid.InsertClef(pStaff->GetMeasure(1), 0, CClefChunk::TYPE_BASS);
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     pStaff->GetMeasure(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false);
     pStaff->GetMeasure(0)->SetVisibleUndoable(T(), false);
     T()->End();
     ASSERT_EQ(pStaff->GetMeasure(0)->GetStartClef(), nullptr);
-    const Bytes before = Written(Part());
-    T()->Begin(kStep);
+    const Bytes before = StaffEditingWritten(Part());
+    T()->Begin(kStaffEditingStep);
     Manager()->MoveLeadingClefAndKeyUndoable(T());
     T()->End();
     EXPECT_EQ(pClef->GetMeasure(), pStaff->GetMeasure(0));
@@ -661,7 +661,7 @@ TEST_F(StaffEditingTest, LeadingClefAndKeyMoveIntoAHiddenFirstMeasure)
     EXPECT_FALSE(pStaff->GetMeasure(1)->OwnsKeySignature());
     EXPECT_EQ(pStaff->GetMeasure(2)->GetKeySignature(), pStaff->GetMeasure(0)->GetKeySignature());
     ASSERT_TRUE(m_grid.History().Undo());
-    EXPECT_EQ(Written(Part()), before);
+    EXPECT_EQ(StaffEditingWritten(Part()), before);
     // A shown first measure keeps what it has.
     Staff(1)->MoveLeadingClefAndKeyUndoable(T());
     EXPECT_EQ(m_grid.History().GetUndoCount(), m_grid.History().GetStepCount() - 1);
@@ -673,7 +673,7 @@ TEST_F(StaffEditingTest, PastingAStaffMakesTheSystemsItNeeds)
     // The clipboard's private score: one staff of two measures.
     ScoreGrid clipboard(1, 2);
     CStaff* pSource = clipboard.Measure(0, 0)->GetStaff();
-    clipboard.Transaction()->Begin(kStep);
+    clipboard.Transaction()->Begin(kStaffEditingStep);
     ASSERT_NE(clipboard.Transaction()->InsertTempoWord(pSource->GetMeasure(1), 3, 4000, clipboard.NewId()), nullptr);
     pSource->SetNamesUndoable(clipboard.Transaction(), "Cello", "Vc.");
     clipboard.Transaction()->End();
@@ -685,14 +685,14 @@ TEST_F(StaffEditingTest, PastingAStaffMakesTheSystemsItNeeds)
     CPasteAssociationsMap map;
 
     // Spanners only: the system at the index is made, no measure or name changes.
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     pSource->PasteInto(pTarget, T(), &map, nullptr, nullptr, 2, 0, true);
     T()->End();
     EXPECT_EQ(Manager()->GetSystemCount(), 3);
     EXPECT_TRUE(pTarget->GetOwnName().IsEmpty());
     EXPECT_EQ(map.Find(pSource->GetId()), pTarget);
 
-    T()->Begin(kStep);
+    T()->Begin(kStaffEditingStep);
     pSource->PasteInto(pTarget, T(), &map, nullptr, nullptr, 2, 0, false);
     T()->End();
     // Systems 2 and 3 hold the pasted measures; 3 was made like the source's.

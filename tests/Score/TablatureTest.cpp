@@ -25,8 +25,8 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
-constexpr int kQuarter = 4;
+constexpr int kTablatureStep = 44000;
+constexpr int kTablatureQuarter = 4;
 
 // One tablature staff (or a normal staff below it) of a few measures with
 // the given number of lines, every chord and note inserted with undo.
@@ -44,14 +44,14 @@ protected:
     CTabulatureStemChunk* Chord(int nSystem, int x, int nVoice = 0)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kStep);
-        CTabulatureStemChunk* pChord = T()->InsertTabStem(pEvent, nVoice, kQuarter);
+        T()->Begin(kTablatureStep);
+        CTabulatureStemChunk* pChord = T()->InsertTabStem(pEvent, nVoice, kTablatureQuarter);
         T()->End();
         return pChord;
     }
     CTabulatureNoteChunk* Note(CTabulatureStemChunk* pChord, int nString, int nFret)
     {
-        T()->Begin(kStep);
+        T()->Begin(kTablatureStep);
         CTabulatureNoteChunk* pNote = T()->InsertTabNote(pChord, nString);
         if (pNote != nullptr)
             pNote->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_FRET, nFret);
@@ -136,7 +136,7 @@ TEST_F(TablatureTest, APitchSetOnANoteFindsAStringAndTheEventIsFingeredAgain)
     // and goes up to string 5; no string sounds 30 or 101, so they change
     // nothing (the open string 0 stays where it is).
     for (const Case& c : {Case{64, 2, 2}, Case{80, 5, 4}, Case{30, 0, 0}, Case{101, 0, 0}}) {
-        T()->Begin(kStep);
+        T()->Begin(kTablatureStep);
         pNote->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_STRING, 0);
         pNote->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_FRET, 0);
         pNote->SetSoundingPitch(c.pitch, T());
@@ -193,7 +193,7 @@ TEST_F(TablatureTest, InsertionsAndTheirUndoGiveBackTheScoresBytes)
 TEST_F(TablatureTest, TheStringOfAPitchWordIsCountedFromTheLowestLine)
 {
     CTabulatureStemChunk* pChord = Chord(0, 8000);
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     CTabulatureNoteChunk* pNote =
         T()->InsertTabNoteAtPosition(pChord, 0x80000 | DWORD(M(0)->GetLowestLinePos() + 6));
     T()->End();
@@ -244,13 +244,13 @@ TEST_F(TablatureTest, DraggingTwoStepsMovesToTheNextStringKeepingTheSound)
     handle.handleKind = HANDLE_MOVE_PITCH;
     const int line = int(pNote->GetStringPitchWord()) * 256;
     // One step up is not enough.
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     pNote->DragTo(&handle, 0, line + 256, T());
     T()->End();
     EXPECT_EQ(pNote->GetString(), 1);
     // Two steps up: string 2 at fret 2 (64 - 62); the note there (66) takes
     // string 1 at fret 9.
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     pNote->DragTo(&handle, 0, line + 512, T());
     T()->End();
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{2, 2}, {1, 9}}));
@@ -258,7 +258,7 @@ TEST_F(TablatureTest, DraggingTwoStepsMovesToTheNextStringKeepingTheSound)
     // Down from string 0 there is nothing.
     CTabulatureNoteChunk* pLow = Note(Chord(0, 20000), 0, 5);
     handle.chunk = pLow;
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     pLow->DragTo(&handle, 0, int(pLow->GetStringPitchWord()) * 256 - 512, T());
     T()->End();
     EXPECT_EQ(pLow->GetString(), 0);
@@ -274,7 +274,7 @@ TEST_F(TablatureTest, ANoteChangesVoiceIntoAChordOfTheOtherVoice)
     pNote->SetVoiceUndoable(T(), 3);
     auto* pLower = dynamic_cast<CTabulatureStemChunk*>(pEvent->GetVoiceChunk(1));
     ASSERT_NE(pLower, nullptr);
-    EXPECT_EQ(pLower->GetDurationCode(), kQuarter);
+    EXPECT_EQ(pLower->GetDurationCode(), kTablatureQuarter);
     EXPECT_EQ(pNote->GetTabStem(), pLower);
     EXPECT_TRUE(pLower->IsStemDown());
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{0, 3}}));
@@ -287,13 +287,13 @@ TEST_F(TablatureTest, MergingTakesTheNotesOnFreeStringsAndTheShorterValue)
 {
     CTabulatureStemChunk* pChord = Chord(0, 8000);
     Note(pChord, 0, 3);
-    T()->Begin(kStep);
-    CTabulatureStemChunk* pOther = T()->InsertTabStem(pChord->GetVerticalEvent(), 1, kQuarter);
+    T()->Begin(kTablatureStep);
+    CTabulatureStemChunk* pOther = T()->InsertTabStem(pChord->GetVerticalEvent(), 1, kTablatureQuarter);
     T()->End();
     ASSERT_NE(pOther, nullptr);
     Note(pOther, 0, 5);
     Note(pOther, 2, 0);
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     pOther->SetDurationCodeUndoable(T(), 5);
     pChord->MergeFromUndoable(T(), pOther);
     T()->End();
@@ -336,7 +336,7 @@ TEST_F(TablatureTest, ASinglePitchGoesToTheStringWithTheBestScore)
 {
     CTabulatureStemChunk* pChord = Chord(0, 8000);
     Pitched(pChord, 64);
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     pChord->GetVerticalEvent()->RefreshTabFingering(T());
     T()->End();
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{2, 2}}));
@@ -351,7 +351,7 @@ TEST_F(TablatureTest, NotesBeyondTheStringCountAreDeletedHighestSortedFirst)
     // last, so it goes, and the others take the open strings in order.
     for (int pitch : {76, 40, 52, 57, 62, 67, 71})
         Pitched(pChord, pitch);
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     pChord->GetVerticalEvent()->RefreshTabFingering(T());
     T()->End();
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{5, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}));
@@ -367,7 +367,7 @@ TEST_F(TablatureTest, AChordTakesCompactFretsAndEqualScoresKeepTheFirstCandidate
     // on strings 0 and 1 (frets 5 and 7) 10 + 14 + 5 = 29.
     Pitched(pChord, 57);
     Pitched(pChord, 64);
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     pChord->GetVerticalEvent()->RefreshTabFingering(T());
     T()->End();
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{1, 0}, {2, 2}}));
@@ -377,7 +377,7 @@ TEST_F(TablatureTest, AChordTakesCompactFretsAndEqualScoresKeepTheFirstCandidate
     M(0)->GetStartClef()->SetTabStringPitch(1, 52);
     CTabulatureStemChunk* pOpen = Chord(0, 20000);
     Note(pOpen, 1, 0);
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     pOpen->GetVerticalEvent()->RefreshTabFingering(T());
     T()->End();
     EXPECT_EQ(Places(pOpen), (std::vector<std::pair<int, int>>{{0, 0}}));
@@ -390,7 +390,7 @@ TEST_F(DamagedTablatureTest, AHugeLineCountBoundsTheCandidatesTried)
     for (int i = 0; i < 15; ++i)
         Note(pChord, 0, i);
     TabStringAssigner assigner;
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     assigner.Run(T(), pChord->GetVerticalEvent(), 0);
     T()->End();
     EXPECT_EQ(assigner.GetCandidateCount(), TabStringAssigner::kMaxCandidates);
@@ -412,7 +412,7 @@ TEST_F(DamagedTablatureTest, ALineCountBeyondAnyStaffNeitherOverflowsNorExhausts
     // The lines' staff positions wrap in 16 bits, as pitch words hold them.
     EXPECT_EQ(pChord->GetTopPitch() & 0xFFFF0000u, PITCH_WORD_OWN_STAFF);
     TabStringAssigner assigner;
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     assigner.Run(T(), pChord->GetVerticalEvent(), 0);
     T()->End();
     EXPECT_LE(assigner.GetCandidateCount(), TabStringAssigner::kMaxCandidates);
@@ -425,8 +425,8 @@ TEST_F(TablatureTest, TheRhythmStandsAboveTheLinesForVoice0AndBelowForTheOthers)
 {
     CTabulatureStemChunk* pUpper = Chord(0, 8000);
     CTabulatureNoteChunk* pNote = Note(pUpper, 2, 5);
-    T()->Begin(kStep);
-    CTabulatureStemChunk* pLower = T()->InsertTabStem(pUpper->GetVerticalEvent(), 1, kQuarter);
+    T()->Begin(kTablatureStep);
+    CTabulatureStemChunk* pLower = T()->InsertTabStem(pUpper->GetVerticalEvent(), 1, kTablatureQuarter);
     T()->End();
     CGraphicEntryPool pool;
     const int event = TakeGraphicEntry(&pool);
@@ -482,7 +482,7 @@ namespace {
 
 class TablatureRecordsTest : public LoadedRecordsTest {};
 
-std::vector<DWORD> NoteIds(const CTabulatureStemChunk& chord)
+std::vector<DWORD> TablatureNoteIds(const CTabulatureStemChunk& chord)
 {
     std::vector<DWORD> ids;
     for (const CTabulatureNoteChunk* pNote : chord.GetNotes())
@@ -497,7 +497,7 @@ TEST_F(TablatureRecordsTest, ChordAndNotesLoadInTheirOrderAndSaveByteForByte)
     Load("tab-measure", 0, true);
     auto* pChord = Find<CTabulatureStemChunk>(3);
     ASSERT_NE(pChord, nullptr);
-    EXPECT_EQ(NoteIds(*pChord), (std::vector<DWORD>{31, 30}));
+    EXPECT_EQ(TablatureNoteIds(*pChord), (std::vector<DWORD>{31, 30}));
     EXPECT_EQ(pChord->GetDots(), 1);
     auto* pNote = Find<CTabulatureNoteChunk>(31);
     EXPECT_EQ(pNote->GetString(), 2);
@@ -547,7 +547,7 @@ protected:
     CVerticalEventChunk* TrebleChord(std::initializer_list<int> pitches)
     {
         CNoteChunk* pNote = nullptr;
-        T()->Begin(kStep);
+        T()->Begin(kTablatureStep);
         for (int pitch : pitches)
             pNote = M(0, 1)->InsertNoteAt(T(), pitch, 0, 0, 0);
         T()->End();
@@ -566,14 +566,14 @@ protected:
 
 TEST_F(TablatureTest, ANoteInsertedByPitchJoinsTheChordOfItsValueAndIsFingered)
 {
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     CTabulatureNoteChunk* pFirst = M(0)->InsertTabNoteAt(T(), 64, 0, 0, 0);
     T()->End();
     ASSERT_NE(pFirst, nullptr);
     CTabulatureStemChunk* pChord = pFirst->GetTabStem();
-    EXPECT_EQ(pChord->GetDurationCode(), kQuarter);
+    EXPECT_EQ(pChord->GetDurationCode(), kTablatureQuarter);
     EXPECT_EQ(Places(pChord), (std::vector<std::pair<int, int>>{{2, 2}}));
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     CTabulatureNoteChunk* pSecond = M(0)->InsertTabNoteAt(T(), 57, 0, 0, 0);
     // An eighth (bit 6) cannot join the quarter in that slot.
     EXPECT_EQ(M(0)->InsertTabNoteAt(T(), 60, 0, 1 << 6, 0), nullptr);
@@ -585,7 +585,7 @@ TEST_F(TablatureTest, ANoteInsertedByPitchJoinsTheChordOfItsValueAndIsFingered)
 
 TEST_F(FourLineTablatureTest, ANoteInsertedIntoAFullChordIsDeletedByTheFingering)
 {
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     for (int pitch : {40, 45, 50, 55})
         ASSERT_NE(M(0)->InsertTabNoteAt(T(), pitch, 0, 0, 0), nullptr) << pitch;
     // A fifth note sorts highest: no string is left for it.
@@ -605,25 +605,25 @@ TEST_F(TablatureAndNotationTest, ChordsBecomeTablatureChordsSoundingTheSameAndBa
     // The staff becomes a six-line tablature staff, as its conversion makes it.
     M(0, 1)->SetLineCount(6);
     m_grid.InsertClef(M(0, 1), 0, CClefChunk::TYPE_TABLATURE);
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     pEvent->ConvertVoicesUndoable(T(), true);
     T()->End();
     auto* pTab = dynamic_cast<CTabulatureStemChunk*>(pEvent->GetVoiceChunk(0));
     ASSERT_NE(pTab, nullptr);
     EXPECT_EQ(Places(pTab), (std::vector<std::pair<int, int>>{{1, 0}, {2, 2}}));
-    EXPECT_EQ(pTab->GetDurationCode(), kQuarter);
+    EXPECT_EQ(pTab->GetDurationCode(), kTablatureQuarter);
 
     // Back on the treble staff the tablature chord is a chord again.
     ASSERT_TRUE(m_grid.History().Undo());
     ASSERT_TRUE(m_grid.History().Undo());
     M(0, 1)->SetLineCount(5);
     EXPECT_EQ(Saved(), before);
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     CTabulatureStemChunk* pOther = T()->InsertTabStem(pEvent, 1, 3);
     T()->InsertTabNote(pOther, 0)->SetParamUndoable(T(), CTabulatureNoteChunk::PARAM_FRET, 7);
     T()->End();
     pEvent->CacheSoundingPitches();
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     pEvent->ConvertVoicesUndoable(T(), false);
     T()->End();
     // String 0 of five lines sounds 40 in the default tuning: 47.
@@ -642,7 +642,7 @@ TEST_F(TablatureAndNotationTest, PastedChordsTakeTheKindOfTheirTargetStaff)
     pSource->CacheSoundingPitches();
     CVerticalEventChunk* pTarget = m_grid.InsertEvent(M(1), 8000);
     CPasteAssociationsMap map;
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     pSource->GetVoiceChunk(0)->PasteInto(pTarget, 0, T(), &map, nullptr);
     T()->End();
     auto* pTab = dynamic_cast<CTabulatureStemChunk*>(pTarget->GetVoiceChunk(0));
@@ -652,7 +652,7 @@ TEST_F(TablatureAndNotationTest, PastedChordsTakeTheKindOfTheirTargetStaff)
 
     // And the tablature chord pasted onto the treble staff.
     CVerticalEventChunk* pBack = m_grid.InsertEvent(M(1, 1), 8000);
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     pTab->PasteInto(pBack, 0, T(), &map, nullptr);
     T()->End();
     ASSERT_NE(pBack->GetVoiceChunk(0), nullptr);
@@ -712,7 +712,7 @@ protected:
         CVerticalEventChunk* pEvent = M(nSystem, 0)->FindEventAtX(x, true, false);
         if (pEvent == nullptr)
             pEvent = m_grid.InsertEvent(M(nSystem, 0), x);
-        T()->Begin(kStep);
+        T()->Begin(kTablatureStep);
         CStemChunk* pStem = T()->InsertStem(pEvent, nSlot, nCode);
         for (int pitch : pitches)
             T()->InsertNote(pStem, 0x88000)->SetSoundingPitch(pitch, T());
@@ -722,8 +722,8 @@ protected:
     CTabulatureStemChunk* TabChord(int nSystem, int x, std::initializer_list<int> pitches)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem, 1), x);
-        T()->Begin(kStep);
-        CTabulatureStemChunk* pStem = T()->InsertTabStem(pEvent, 0, kQuarter);
+        T()->Begin(kTablatureStep);
+        CTabulatureStemChunk* pStem = T()->InsertTabStem(pEvent, 0, kTablatureQuarter);
         for (int pitch : pitches)
             T()->InsertTabNote(pStem, 0)->SetSoundingPitch(pitch, T());
         T()->End();
@@ -777,7 +777,7 @@ TEST_F(TabLinkerTest, StavesMustAgreeInMoreThanHalfTheirMeasures)
     CTabLinker linker;
     EXPECT_TRUE(linker.Link(M(0, 1)->GetStaff(), M(0, 0)->GetStaff()));
     EXPECT_EQ(pFirst->GetDurationCode(), 5);
-    EXPECT_EQ(pLast->GetDurationCode(), kQuarter);
+    EXPECT_EQ(pLast->GetDurationCode(), kTablatureQuarter);
     // With a third measure that disagrees too, one of three is not enough
     // (a measure of one chord each always agrees: k - 1 = 0).
     for (int x : {0, 10000, 20000}) {
@@ -803,7 +803,7 @@ TEST_F(TabLinkerTest, AMeasureWithMoreThanTwoUnmatchedChordsIsSkipped)
     ASSERT_EQ(lists.size(), 3u);
     EXPECT_EQ(std::count_if(lists[0].begin(), lists[0].end(), [](const auto& e) { return e.partner != nullptr; }),
               2);
-    EXPECT_EQ(lists[0].front().event->GetVoiceChunk(0)->GetDurationCode(), kQuarter);
+    EXPECT_EQ(lists[0].front().event->GetVoiceChunk(0)->GetDurationCode(), kTablatureQuarter);
     EXPECT_EQ(lists[1].front().event->GetVoiceChunk(0)->GetDurationCode(), 5);
 }
 
@@ -815,7 +815,7 @@ TEST_F(TabLinkerTest, ALowerVoiceAndATripletAreCopied)
     for (int i = 0; i < 3; ++i)
         triplet.push_back(NotationChord(0, 2000 + 4000 * i, {64}, 5));
     NotationChord(0, 2000, {52}, 3, 1);
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     CTupletChunkData* pModel = CreateTupletUndoable(T(), M(0, 0), 1000, M(0, 0), 11000);
     T()->End();
     ASSERT_NE(pModel, nullptr);
@@ -849,7 +849,7 @@ TEST_F(TabLinkerTest, ATablatureStaffUnderAnotherTablatureStaffIsNotLinked)
     m_grid.InsertClef(M(0, 0), 0, CClefChunk::TYPE_TABLATURE);
     ASSERT_TRUE(M(0, 0)->GetStaff()->IsTablature());
     CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(0, 0), 0);
-    T()->Begin(kStep);
+    T()->Begin(kTablatureStep);
     T()->InsertTabNote(T()->InsertTabStem(pEvent, 0, 5), 0);
     T()->End();
     CTabulatureStemChunk* pChord = TabChord(0, 0, {52});

@@ -23,7 +23,7 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
+constexpr int kTempoStep = 44000;
 
 class TempoTest : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ protected:
     int LastLabel() { return m_grid.History().GetCurrentOperation()->GetLabelId(); }
     CTempoMarkChunk* Mark(CMeasure* pMeasure, int x, int nBeat, int nDots, int nBpm)
     {
-        T()->Begin(kStep);
+        T()->Begin(kTempoStep);
         CTempoMarkChunk* pMark = T()->InsertTempoMark(pMeasure, x, T()->NewObjectId());
         if (pMark != nullptr)
             pMark->SetDataUndoable(T(), nBeat, nDots, nBpm);
@@ -45,14 +45,14 @@ protected:
     }
     CTempoSymbolChunk* Word(CMeasure* pMeasure, int x, int nWord)
     {
-        T()->Begin(kStep);
+        T()->Begin(kTempoStep);
         CTempoSymbolChunk* pWord = T()->InsertTempoWord(pMeasure, nWord, x, T()->NewObjectId());
         T()->End();
         return pWord;
     }
     CTempoRubatoChunk* Rubato(CMeasure* pMeasure, int x, double dValue)
     {
-        T()->Begin(kStep);
+        T()->Begin(kTempoStep);
         CTempoRubatoChunk* pRubato = T()->InsertTempoRubato(pMeasure, x, T()->NewObjectId(), dValue);
         T()->End();
         return pRubato;
@@ -137,7 +137,7 @@ TEST_F(TempoTest, AHiddenMetronomeMarkIsNotPlacedAndComesBackFromDeletion)
     EXPECT_TRUE(entries.empty());
     EXPECT_EQ(pMark->GetQuarterTempo(), 72); // still plays
 
-    T()->Begin(kStep);
+    T()->Begin(kTempoStep);
     pMark->SetHiddenUndoable(T(), true);
     T()->End();
     EXPECT_TRUE(pMark->DeleteUndoable(T()));
@@ -176,7 +176,7 @@ TEST_F(TempoTest, TempoWordsAreLimitedAndFollowTheScoresDefault)
     EXPECT_EQ(pATempo->GetQuarterTempo(), 100);
     m_grid.Score()->SetDefaultTempo(4, 0, 132);
     EXPECT_EQ(pATempo->GetQuarterTempo(), 132);
-    T()->Begin(kStep);
+    T()->Begin(kTempoStep);
     pATempo->SetQuarterTempoUndoable(T(), 76);
     T()->End();
     EXPECT_EQ(pATempo->GetQuarterTempo(), 76);
@@ -187,7 +187,7 @@ TEST_F(TempoTest, TempoWordsComeBackFromDeletionAndPasteWithTheirTempo)
     CTempoSymbolChunk* pWord = Word(M(0), 1000, 4);
     ASSERT_NE(pWord, nullptr);
     const DWORD id = pWord->GetId();
-    T()->Begin(kStep);
+    T()->Begin(kTempoStep);
     pWord->SetTempoUndoable(T(), 92);
     pWord->SetUncommonNameUndoable(T(), "Andante con moto");
     pWord->SetPitchPosUndoable(T(), 0x08801000);
@@ -208,7 +208,7 @@ TEST_F(TempoTest, TempoWordsComeBackFromDeletionAndPasteWithTheirTempo)
     ASSERT_NE(pMark, nullptr);
     ASSERT_NE(pRubato, nullptr);
     CPasteAssociationsMap map;
-    T()->Begin(kStep);
+    T()->Begin(kTempoStep);
     for (CMeasureChunk* pChunk : std::vector<CMeasureChunk*>(M(0)->GetChunks()))
         pChunk->InsertCopyUndoable(M(2), T(), &map, nullptr, 0);
     T()->End();
@@ -349,7 +349,7 @@ TEST_F(TempoTest, AnAccelerandoCoversTheEventsUpToItsEndMarker)
     pData->RemoveEvent(pBefore);
     EXPECT_EQ(pData->GetEvents().size(), 2u);
     // The end marker moved into the first measure: one piece, one event.
-    T()->Begin(kStep);
+    T()->Begin(kTempoStep);
     Marker(pData->GetEnd())->MoveToMeasureUndoable(T(), M(0), 3000);
     T()->End();
     pData->Recalc();
@@ -374,7 +374,7 @@ TEST_F(TempoTest, MovingAnEventTakesTheTempoLineMarkersAlong)
     ASSERT_NE(pLine, nullptr);
     pLine->Recalc();
     ASSERT_EQ(pLine->GetEvents().size(), 2u);
-    T()->Begin(kStep);
+    T()->Begin(kTempoStep);
     pFirst->SetPositionUndoable(T(), 3000);
     pLast->SetPositionUndoable(T(), 5000);
     T()->End();
@@ -385,12 +385,12 @@ TEST_F(TempoTest, MovingAnEventTakesTheTempoLineMarkersAlong)
     CAccelerandoChunkData* pShort = Accelerando(ACCEL_DECELERANDO, M(1), 1000, M(1), 6000);
     pShort->Recalc();
     ASSERT_EQ(pShort->GetEvents(), (std::vector<CVerticalEventChunk*>{pAlone}));
-    T()->Begin(kStep);
+    T()->Begin(kTempoStep);
     pAlone->SetPositionUndoable(T(), 5000);
     T()->End();
     EXPECT_EQ(Marker(pShort->GetStart())->GetPosition(), 1000);
     EXPECT_EQ(Marker(pShort->GetEnd())->GetPosition(), 6000);
-    T()->Begin(kStep);
+    T()->Begin(kTempoStep);
     pAlone->SetPositionUndoable(T(), 7000);
     T()->End();
     EXPECT_EQ(Marker(pShort->GetEnd())->GetPosition(), 7001);
@@ -408,7 +408,7 @@ TEST_F(TempoTest, ADeletedAccelerandoComesBackWhole)
     ASSERT_TRUE(pData->SetBeginEndValuesUndoable(T(), 90, 40));
     EXPECT_EQ(LastLabel(), IDS_UNDO_ACCELERANDO_PROPERTIES);
     EXPECT_FALSE(pData->SetBeginEndValuesUndoable(nullptr, 1, 2));
-    T()->Begin(kStep);
+    T()->Begin(kTempoStep);
     pData->SetPitchesUndoable(T(), 0x08801400);
     pData->SetUncommonNameUndoable(T(), "allarg.");
     T()->End();

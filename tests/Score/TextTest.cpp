@@ -22,7 +22,7 @@ std::u32string U(const char32_t* text)
     return std::u32string(text);
 }
 
-CTextLines Lines(std::initializer_list<const char*> lines, int nStyle = 0)
+CTextLines TextLines(std::initializer_list<const char*> lines, int nStyle = 0)
 {
     CTextLines text;
     text.RemoveAll();
@@ -75,7 +75,7 @@ TEST_F(TextRecordsTest, CurrentRecordsSaveByteForByte)
 
 TEST(TextLinesTest, LineEditing)
 {
-    CTextLines text = Lines({"ab", "cd"});
+    CTextLines text = TextLines({"ab", "cd"});
     EXPECT_EQ(text.GetLine(7), U(U"cd"));
     EXPECT_EQ(text.GetLine(-1), U(U"ab"));
 
@@ -87,7 +87,7 @@ TEST(TextLinesTest, LineEditing)
     ASSERT_EQ(text.GetLineCount(), 4);
     EXPECT_EQ(text.GetLine(2), U(U""));
 
-    CTextLines three = Lines({"do", "re", "mi"});
+    CTextLines three = TextLines({"do", "re", "mi"});
     three.JoinWithNext(0);
     ASSERT_EQ(three.GetLineCount(), 2);
     EXPECT_EQ(three.GetLine(0), U(U"dore"));
@@ -115,17 +115,17 @@ TEST(TextLinesTest, EmptinessAndInvalidUtf8)
     none.RemoveAll();
     EXPECT_TRUE(none.IsEmpty());
     EXPECT_EQ(none.GetLine(3), U(U""));
-    CTextLines bad = Lines({"", "\xC3\x28"});
+    CTextLines bad = TextLines({"", "\xC3\x28"});
     EXPECT_EQ(bad.GetLine(1), U(U""));
     EXPECT_TRUE(bad.IsEmpty());
-    EXPECT_FALSE(Lines({"", "x"}).IsEmpty());
+    EXPECT_FALSE(TextLines({"", "x"}).IsEmpty());
 }
 
 TEST(RehearsalMarkTest, KeepsItsStyleWhateverItIsGiven)
 {
     CRehearsalChunk mark(1, 8);
     EXPECT_EQ(mark.GetText().GetLine(0), U(U"9"));
-    mark.SetTextData(Lines({"A"}, 2));
+    mark.SetTextData(TextLines({"A"}, 2));
     EXPECT_EQ(mark.GetText().GetStyle(), TEXT_STYLE_REHEARSAL_MARK);
     EXPECT_EQ(mark.GetText().GetLine(0), U(U"A"));
     EXPECT_EQ(mark.GetToolId(nullptr), ID_TOOL_REHEARSAL_MARK);
@@ -147,7 +147,7 @@ TEST(TextChunkTest, DeletedTextComesBackWithItsLinesStylePlaceAndFlag)
     T->Begin(IDS_UNDO_INSERT_TEXT);
     CTextChunk* pText = T->InsertText(pMeasure, 5000);
     ASSERT_NE(pText, nullptr);
-    pText->SetTextUndoable(T, Lines({"rit.", "poco"}, 3));
+    pText->SetTextUndoable(T, TextLines({"rit.", "poco"}, 3));
     pText->SetPitchPosUndoable(T, 0x08801800);
     pText->SetHiddenUndoable(T, true);
     T->End();
@@ -162,7 +162,7 @@ TEST(TextChunkTest, DeletedTextComesBackWithItsLinesStylePlaceAndFlag)
     ASSERT_TRUE(grid.History().Undo());
     auto* pBack = dynamic_cast<CTextChunk*>(pMeasure->FindChunkById(id));
     ASSERT_NE(pBack, nullptr);
-    EXPECT_EQ(pBack->GetText(), Lines({"rit.", "poco"}, 3));
+    EXPECT_EQ(pBack->GetText(), TextLines({"rit.", "poco"}, 3));
     EXPECT_EQ(pBack->GetPitchPos(), 0x08801800);
     EXPECT_TRUE(pBack->IsHidden());
     EXPECT_EQ(pBack->GetPosition(), 5000);
@@ -199,7 +199,7 @@ TEST(TextChunkTest, StyleChangesAndResets)
 
     // An index outside the score's table draws with style 0, and is kept.
     grid.Score()->GetTextStyles().SetDefaults();
-    pText->SetTextUndoable(nullptr, Lines({"x"}, 999));
+    pText->SetTextUndoable(nullptr, TextLines({"x"}, 999));
     EXPECT_EQ(pText->GetStyleRecord(), grid.Score()->GetTextStyles().GetStyle(0));
     EXPECT_EQ(pText->GetText().GetStyle(), 999);
 }

@@ -16,8 +16,8 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
-constexpr DWORD kMiddleB = 0x88004;
+constexpr int kTieStep = 44000;
+constexpr DWORD kTieMiddleB = 0x88004;
 
 class TieTest : public ::testing::Test {
 protected:
@@ -28,10 +28,10 @@ protected:
     CTransaction* T() { return m_grid.Transaction(); }
     CMeasure* M(int nSystem) { return m_grid.Measure(0, nSystem); }
     CStaff* Staff() { return M(0)->GetStaff(); }
-    CNoteChunk* Note(int nSystem, int x, DWORD nWord = kMiddleB)
+    CNoteChunk* Note(int nSystem, int x, DWORD nWord = kTieMiddleB)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kStep);
+        T()->Begin(kTieStep);
         CStemChunk* pStem = T()->InsertStem(pEvent, 0, 4);
         CNoteChunk* pNote = pStem != nullptr ? T()->InsertNote(pStem, nWord) : nullptr;
         T()->End();
@@ -82,8 +82,8 @@ TEST_F(TieTest, ATieWithinAMeasureCurvesFromNoteToNote)
     EXPECT_EQ(pTie->GetPoint(1).x, length / 3);
     EXPECT_EQ(pTie->GetPoint(2).x, length / 3);
     // Below by default: the ends 288 under the heads, bending down by 256.
-    EXPECT_EQ(pTie->GetPoint(0).y, int(kMiddleB << 8) - 288);
-    EXPECT_EQ(pTie->GetPoint(3).y, int(kMiddleB << 8) - 288);
+    EXPECT_EQ(pTie->GetPoint(0).y, int(kTieMiddleB << 8) - 288);
+    EXPECT_EQ(pTie->GetPoint(3).y, int(kTieMiddleB << 8) - 288);
     EXPECT_EQ(pTie->GetPoint(1).y, -256);
     EXPECT_TRUE(pTie->IsSamePitch());
     EXPECT_EQ(pTie->GetVoice(), 0);
@@ -113,7 +113,7 @@ TEST_F(TieTest, DeletedTieComesBackWithItsNotesSideAndShape)
     CTieChunkData* pTie = Tie(pFirst, pSecond);
     ASSERT_NE(pTie, nullptr);
     const DWORD id = pTie->GetId();
-    T()->Begin(kStep);
+    T()->Begin(kTieStep);
     pTie->SetPropertyUndoable(T(), CTieChunkData::kPropertyBelow, 0);
     pTie->SetHiddenUndoable(T(), true);
     T()->End();
@@ -152,7 +152,7 @@ TEST_F(TieTest, ADestroyedNoteLeavesTheTieIncompleteAndTheRefreshDeletesIt)
     EXPECT_TRUE(pTie->IsHidden());
     pTie->Recalc();
     EXPECT_TRUE(pTie->GetPieces().empty());
-    T()->Begin(kStep);
+    T()->Begin(kTieStep);
     Staff()->RecalcAndPurgeLongChunks(T());
     T()->End();
     EXPECT_EQ(Staff()->FindLongChunkData(id), nullptr);
@@ -167,7 +167,7 @@ TEST_F(TieTest, APastedTieJoinsTheNotesTheMapGives)
     CPasteAssociationsMap map;
     map.Associate(pTie->GetStartNote()->GetId(), pStart);
     map.Associate(pTie->GetEndNote()->GetId(), pEnd);
-    T()->Begin(kStep);
+    T()->Begin(kTieStep);
     auto* pCopy = dynamic_cast<CTieChunkData*>(pTie->CreateEndsUndoable(Staff(), T(), &map, 0, 0));
     T()->End();
     ASSERT_NE(pCopy, nullptr);
@@ -199,7 +199,7 @@ TEST(ArcTest, CurvatureFollowsTheHeightsOfTheEnds)
         pArc->SetPoint(3, {0, c.b});
         pArc->SetPoint(1, {7, c.p1});
         pArc->SetPoint(2, {8, c.p1});
-        grid.Transaction()->Begin(kStep);
+        grid.Transaction()->Begin(kTieStep);
         pArc->AdjustCurvatureUndoable(grid.Transaction());
         grid.Transaction()->End();
         EXPECT_EQ(pArc->GetPoint(1), (ArcPoint{7, c.wantP1})) << c.a << " " << c.b << " " << c.p1;
@@ -211,7 +211,7 @@ TEST(ArcTest, CurvatureFollowsTheHeightsOfTheEnds)
     auto* pArc = dynamic_cast<CArcChunkData*>(pStaff->FindLongChunkData(500));
     pArc->SetPoint(1, {1, -300});
     pArc->SetPoint(2, {2, 200});
-    grid.Transaction()->Begin(kStep);
+    grid.Transaction()->Begin(kTieStep);
     pArc->SetCurveSideUndoable(grid.Transaction(), true);
     // Successive changes of one point merge into one atom.
     pArc->SetPointUndoable(grid.Transaction(), 0, {0, 10});

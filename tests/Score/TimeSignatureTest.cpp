@@ -16,7 +16,7 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
+constexpr int kTimeSignatureStep = 44000;
 
 TEST(TimeSignatureTest, MeterValuesAndTools)
 {
@@ -107,7 +107,7 @@ protected:
     CSystem* S(int nIndex) { return m_grid.System(nIndex); }
     CTimeSignatureChunk* Insert(int nSystem)
     {
-        T()->Begin(kStep);
+        T()->Begin(kTimeSignatureStep);
         CTimeSignatureChunk* pTime = T()->InsertTimeSignature(S(nSystem), T()->NewObjectId());
         T()->End();
         return pTime;
@@ -146,13 +146,13 @@ TEST_F(TimeSignatureRunTest, InsertedMidRunGovernsToTheEndOfItsRun)
     CTimeSignatureChunk* pFirst = Insert(0);
     CTimeSignatureChunk* pLast = Insert(3);
     ASSERT_NE(pLast, pFirst);
-    T()->Begin(kStep);
+    T()->Begin(kTimeSignatureStep);
     pLast->ChangeUndoable(T(), 6, 8, true);
     T()->End();
 
     CTimeSignatureChunk* pMiddle = Insert(1);
     ASSERT_NE(pMiddle, nullptr);
-    T()->Begin(kStep);
+    T()->Begin(kTimeSignatureStep);
     pMiddle->ChangeUndoable(T(), 3, 4, true);
     T()->End();
     EXPECT_EQ(S(0)->GetTimeSignature(), pFirst);
@@ -182,13 +182,13 @@ TEST_F(TimeSignatureRunTest, DeletionHandsTheSystemsBackAndUndoRestoresTheMeter)
     CTimeSignatureChunk* pFirst = Insert(0);
     CTimeSignatureChunk* pSecond = Insert(2);
     const DWORD id = pSecond->GetId();
-    T()->Begin(kStep);
+    T()->Begin(kTimeSignatureStep);
     pSecond->ChangeUndoable(T(), 3, 8, false);
     pSecond->SetHiddenUndoable(T(), true);
     T()->End();
     m_grid.Measure(0, 3)->SetSavedContentLeft(120);
 
-    T()->Begin(kStep);
+    T()->Begin(kTimeSignatureStep);
     EXPECT_TRUE(pSecond->DeleteUndoable(T()));
     T()->End();
     for (int i = 0; i < 5; ++i)
@@ -208,7 +208,7 @@ TEST_F(TimeSignatureRunTest, DeletionHandsTheSystemsBackAndUndoRestoresTheMeter)
     EXPECT_EQ(S(1)->GetTimeSignature(), pFirst);
 
     // The first signature of the part leaves its systems without one.
-    T()->Begin(kStep);
+    T()->Begin(kTimeSignatureStep);
     EXPECT_TRUE(pFirst->DeleteUndoable(T()));
     T()->End();
     EXPECT_EQ(S(0)->GetTimeSignature(), nullptr);

@@ -19,7 +19,7 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
+constexpr int kTremoloGlissandoStep = 44000;
 
 class ChordPairTest : public ::testing::Test {
 protected:
@@ -32,7 +32,7 @@ protected:
     CStemChunk* Chord(int nSystem, int x, std::initializer_list<DWORD> words, int nCode = 5, int nStaff = 0)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem, nStaff), x);
-        T()->Begin(kStep);
+        T()->Begin(kTremoloGlissandoStep);
         CStemChunk* pStem = T()->InsertStem(pEvent, 0, nCode);
         for (DWORD word : words)
             T()->InsertNote(pStem, word);
@@ -138,7 +138,7 @@ TEST_F(ChordPairTest, TremoloToolsJoinTwoChordsOrChangeTheirBars)
 {
     CStemChunk* pFirst = Chord(0, 2000, {0x88004});
     CStemChunk* pSecond = Chord(0, 12000, {0x88006});
-    T()->Begin(kStep);
+    T()->Begin(kTremoloGlissandoStep);
     pFirst->BeamRightUndoable(T());
     T()->End();
     ASSERT_NE(pFirst->GetBeam(), nullptr);
@@ -169,7 +169,7 @@ TEST_F(ChordPairTest, DeletingATremoloAndUndoingRestoresTheChordsAndBars)
 {
     CStemChunk* pFirst = Chord(0, 2000, {0x88004});
     CStemChunk* pSecond = Chord(1, 3000, {0x88006});
-    T()->Begin(kStep);
+    T()->Begin(kTremoloGlissandoStep);
     CLongTremoloChunkData* pTremolo = T()->CreateLongTremolo(pFirst, pSecond);
     pTremolo->SetPropertyUndoable(T(), CLongTremoloChunkData::kPropertyStrokes, 4);
     T()->End();
@@ -178,7 +178,7 @@ TEST_F(ChordPairTest, DeletingATremoloAndUndoingRestoresTheChordsAndBars)
     const DWORD id = pTremolo->GetId();
     CStaff* pStaff = M(0)->GetStaff();
 
-    T()->Begin(kStep);
+    T()->Begin(kTremoloGlissandoStep);
     EXPECT_TRUE(pTremolo->DeleteUndoable(T(), 0));
     T()->End();
     EXPECT_EQ(pStaff->FindLongChunkData(id), nullptr);
@@ -250,7 +250,7 @@ TEST_F(ChordPairTest, GlissandoSelectionDeletionAndPaste)
     CPasteAssociationsMap map;
     map.Associate(pStart->GetId(), pThird->GetNotes().front());
     map.Associate(pEnd->GetId(), pFourth->GetNotes().front());
-    T()->Begin(kStep);
+    T()->Begin(kTremoloGlissandoStep);
     auto* pCopy = dynamic_cast<CGlissChunkData*>(pGliss->CreateEndsUndoable(M(0, 1)->GetStaff(), T(), &map, 0, 0));
     T()->End();
     ASSERT_NE(pCopy, nullptr);
@@ -260,7 +260,7 @@ TEST_F(ChordPairTest, GlissandoSelectionDeletionAndPaste)
     // Deleting and undoing gives both notes their links back.
     const DWORD id = pGliss->GetId();
     CStaff* pStaff = M(0)->GetStaff();
-    T()->Begin(kStep);
+    T()->Begin(kTremoloGlissandoStep);
     EXPECT_TRUE(pGliss->DeleteUndoable(T(), 0));
     T()->End();
     EXPECT_EQ(pStaff->FindLongChunkData(id), nullptr);

@@ -20,8 +20,8 @@ using namespace qv::test;
 
 namespace {
 
-constexpr int kStep = 44000;
-constexpr DWORD kMiddleB = 0x88004;
+constexpr int kVerticalEventEditingStep = 44000;
+constexpr DWORD kVerticalEventEditingMiddleB = 0x88004;
 
 class VerticalEventEditingTest : public ::testing::Test {
 protected:
@@ -33,11 +33,11 @@ protected:
     CTransaction* T() { return m_grid.Transaction(); }
     CMeasure* M(int nSystem) { return m_grid.Measure(0, nSystem); }
     CStemChunk* Chord(int nSystem, int x, int nVoice = 0, CVerticalEventChunk* pEvent = nullptr,
-                      DWORD nWord = kMiddleB)
+                      DWORD nWord = kVerticalEventEditingMiddleB)
     {
         if (pEvent == nullptr)
             pEvent = m_grid.InsertEvent(M(nSystem), x);
-        T()->Begin(kStep);
+        T()->Begin(kVerticalEventEditingStep);
         CStemChunk* pStem = T()->InsertStem(pEvent, nVoice, 5);
         if (pStem != nullptr)
             T()->InsertNote(pStem, nWord);
@@ -116,7 +116,7 @@ TEST_F(VerticalEventEditingTest, MovingAnEventDragsTheSlurStartAlong)
     T()->End();
     ASSERT_NE(pSlur, nullptr);
     ASSERT_TRUE(pSlur->IsFirstCoveredEvent(Event(pFirst)));
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     EXPECT_TRUE(Event(pFirst)->SetPositionUndoable(T(), 6000));
     T()->End();
     EXPECT_EQ(Event(pFirst)->GetPosition(), 6000);
@@ -139,7 +139,7 @@ TEST_F(VerticalEventEditingTest, MovingTheLastEventRightTakesTheSlurEndAlong)
     T()->End();
     ASSERT_NE(pSlur, nullptr);
     ASSERT_TRUE(pSlur->IsLastCoveredEvent(Event(pLast)));
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     EXPECT_TRUE(Event(pLast)->SetPositionUndoable(T(), 18000));
     T()->End();
     pSlur->Recalc();
@@ -157,7 +157,7 @@ TEST_F(VerticalEventEditingTest, PasteMergesUnlessTiesBeamsOrGraceKeepApart)
     CStemChunk* pSource = Chord(0, 4000);
     CStemChunk* pExisting = Chord(1, 4000, 0, nullptr, 0x88000);
     CPasteAssociationsMap map;
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     Event(pSource)->InsertCopyUndoable(M(1), T(), &map, nullptr, 0);
     T()->End();
     ASSERT_EQ(Events(1).size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(VerticalEventEditingTest, PasteMergesUnlessTiesBeamsOrGraceKeepApart)
     CStemChunk* pNext = Chord(0, 12000);
     ASSERT_NE(pSource->GetNoteAt(0)->CreateTieUndoable(T(), pNext->GetNoteAt(0), false, true), nullptr);
     Chord(2, 4000, 0, nullptr, 0x88000);
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     Event(pSource)->InsertCopyUndoable(M(2), T(), &map, nullptr, 0);
     T()->End();
     EXPECT_EQ(Events(2).size(), 2u);
@@ -178,11 +178,11 @@ TEST_F(VerticalEventEditingTest, PasteMergesUnlessTiesBeamsOrGraceKeepApart)
 TEST_F(VerticalEventEditingTest, GraceEventsPasteApartAndBeyondTheLastMeasureNothingIsPasted)
 {
     CStemChunk* pSource = Chord(0, 4000);
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     Event(pSource)->SetGraceKindUndoable(T(), GRACE_ACCIACCATURA);
     T()->End();
     Chord(1, 4000, 0, nullptr, 0x88000);
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     Event(pSource)->InsertCopyUndoable(M(1), T(), nullptr, nullptr, 0);
     T()->End();
     ASSERT_EQ(Events(1).size(), 2u);
@@ -190,7 +190,7 @@ TEST_F(VerticalEventEditingTest, GraceEventsPasteApartAndBeyondTheLastMeasureNot
 
     // An offset of one and a half measures from the second measure: the
     // third; of two and a half: past the staff's end.
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     Event(pSource)->InsertCopyUndoable(M(1), T(), nullptr, nullptr, 32768 + 16384);
     Event(pSource)->InsertCopyUndoable(M(1), T(), nullptr, nullptr, 2 * 32768 + 16384);
     T()->End();
@@ -203,7 +203,7 @@ TEST_F(VerticalEventEditingTest, PaletteToolsAnEventTakes)
 {
     CVerticalEventChunk* pMain = Event(Chord(0, 4000));
     CVerticalEventChunk* pGrace = Event(Chord(0, 8000));
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     pGrace->SetGraceKindUndoable(T(), GRACE_APPOGGIATURA);
     T()->End();
     const int insert = 0x10;
@@ -237,7 +237,7 @@ TEST_F(VerticalEventEditingTest, SpreadingAndMergingVoices)
     Chord(0, 600);
     pLow->SetPendingSelected();
     pHigh->SetPendingSelected();
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     pEvent->SpreadSelectedVoicesUndoable(T());
     T()->End();
     std::vector<int> places{Event(pLow)->GetPosition(), Event(pHigh)->GetPosition()};
@@ -252,7 +252,7 @@ TEST_F(VerticalEventEditingTest, SpreadingAndMergingVoices)
     CVerticalEventChunk* pSource = Event(Chord(1, 9000));
     Chord(1, 0, 1, pSource);
     EXPECT_FALSE(pSource->CanMergeWith(pTarget));
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     pSource->MergeIntoUndoable(T(), pTarget);
     T()->End();
     EXPECT_EQ(pTarget->CountVoiceChunks(), 4);
@@ -264,7 +264,7 @@ TEST_F(VerticalEventEditingTest, DeletingTheOnlySelectedChordDeletesTheEvent)
     CStemChunk* pChord = Chord(0, 4000);
     const DWORD id = Event(pChord)->GetId();
     pChord->SetPendingSelected();
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     EXPECT_EQ(Event(pChord)->DeleteSelectedUndoable(T()), -1);
     T()->End();
     EXPECT_EQ(M(0)->FindChunkById(id), nullptr);
@@ -275,7 +275,7 @@ TEST_F(VerticalEventEditingTest, DeletingTheOnlySelectedChordDeletesTheEvent)
 TEST_F(VerticalEventEditingTest, VoiceQueries)
 {
     CVerticalEventChunk* pEvent = Event(Chord(0, 4000));
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     ASSERT_NE(T()->InsertRest(pEvent, 2, 3), nullptr);
     T()->End();
     EXPECT_EQ(pEvent->CountVoices(true), 1);
@@ -297,7 +297,7 @@ TEST_F(VerticalEventEditingTest, NormalizedVoicesTakeTheirBeamsAlong)
     CStemChunk* pFirst = Chord(0, 4000, 0);
     CStemChunk* pSecond = Chord(0, 12000, 1);
     CStemChunk* pOther = Chord(0, 0, 0, Event(pSecond), 0x88000);
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     CBeamChunkData* pBeam = CreateBeamUndoable(T(), M(0)->GetStaff());
     ASSERT_NE(pBeam, nullptr);
     T()->Execute(new COpLongChunkAssociate(pBeam, pFirst));
@@ -305,14 +305,14 @@ TEST_F(VerticalEventEditingTest, NormalizedVoicesTakeTheirBeamsAlong)
     T()->End();
     ASSERT_EQ(pBeam->GetVoice(), 0);
     // The identity order moves no slot, but the beam follows the chord.
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     Event(pSecond)->NormalizeVoicesUndoable(T(), {0, 1, 2, 3}, true);
     T()->End();
     EXPECT_EQ(pSecond->GetVoice(), 1);
     EXPECT_EQ(pOther->GetVoice(), 0);
     EXPECT_EQ(pFirst->GetVoice(), 1);
     // Swapping the slots; a proposal that is no permutation does nothing.
-    T()->Begin(kStep);
+    T()->Begin(kVerticalEventEditingStep);
     Event(pSecond)->NormalizeVoicesUndoable(T(), {1, 0, 2, 3}, true);
     Event(pSecond)->NormalizeVoicesUndoable(T(), {1, 1, 2, 3}, true);
     T()->End();

@@ -26,7 +26,7 @@ namespace qv {
 
 namespace {
 
-CStaff* TargetStaff(const CScoreTargetPath& path)
+CStaff* OpLongChunkTargetStaff(const CScoreTargetPath& path)
 {
     return dynamic_cast<CStaff*>(path.objects[TARGET_STAFF]);
 }
@@ -47,7 +47,7 @@ CLongChunkData* CLongChunkDataAtom::ResolveData()
 {
     if (!EnsureResolved())
         return nullptr;
-    CStaff* pStaff = TargetStaff(m_target);
+    CStaff* pStaff = OpLongChunkTargetStaff(m_target);
     return pStaff != nullptr ? pStaff->FindLongChunkData(m_target.ids[TARGET_CHUNK]) : nullptr;
 }
 
@@ -76,7 +76,7 @@ bool COpLongChunkCreate::Apply()
 {
     if (!EnsureResolved())
         return false;
-    CStaff* pStaff = TargetStaff(m_target);
+    CStaff* pStaff = OpLongChunkTargetStaff(m_target);
     if (!CreateData(pStaff, m_nTag, m_target.ids[TARGET_CHUNK], m_nSubtype))
         return false;
     pStaff->MoveLongChunkData(pStaff->FindLongChunkData(m_target.ids[TARGET_CHUNK]), m_nIndex);
@@ -186,7 +186,7 @@ bool COpLongChunkEndCreate::Apply()
     if (!EnsureResolved())
         return false;
     auto* pMeasure = dynamic_cast<CMeasure*>(m_target.objects[TARGET_MEASURE]);
-    CStaff* pStaff = TargetStaff(m_target);
+    CStaff* pStaff = OpLongChunkTargetStaff(m_target);
     if (pMeasure == nullptr || pStaff == nullptr)
         return false;
     const DWORD dataId = m_target.ids[TARGET_CHILD];
@@ -286,7 +286,7 @@ bool COpLongChunkAssociate::ResolveBound(CLongChunkData** ppData, CChunk** ppChu
 {
     if (!EnsureResolved())
         return false;
-    CStaff* pStaff = TargetStaff(m_target);
+    CStaff* pStaff = OpLongChunkTargetStaff(m_target);
     *ppData = pStaff != nullptr ? pStaff->FindLongChunkData(m_nDataId) : nullptr;
     *ppChunk = m_nChunkDepth > 0 ? dynamic_cast<CChunk*>(m_target.objects[TARGET_CHUNK + m_nChunkDepth - 1]) : nullptr;
     return *ppData != nullptr && *ppChunk != nullptr;
@@ -374,7 +374,7 @@ bool COpLongChunkChangeStaff::Apply()
         m_bDestinationResolved = ResolveTarget(m_pScore, &m_destination);
         m_nChunkDepth = depth;
     }
-    CStaff* pDestination = m_bDestinationResolved ? TargetStaff(m_destination) : nullptr;
+    CStaff* pDestination = m_bDestinationResolved ? OpLongChunkTargetStaff(m_destination) : nullptr;
     if (pDestination == nullptr)
         return false;
     if (CStaff* pOld = pData->GetStaff())

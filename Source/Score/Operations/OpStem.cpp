@@ -11,7 +11,7 @@ namespace qv {
 namespace {
 
 // The measure and the event: depth 1.
-void SetEventPath(CScoreAtomOperation* pAtom, CVerticalEventChunk* pEvent)
+void OpStemSetEventPath(CScoreAtomOperation* pAtom, CVerticalEventChunk* pEvent)
 {
     pAtom->SetPathFromChunk(pEvent != nullptr ? pEvent->GetMeasure() : nullptr, pEvent);
 }
@@ -31,7 +31,7 @@ COpStemIns::COpStemIns(CVerticalEventChunk* pEvent, int nVoice, DWORD nTag, int 
     , m_nDurationCode(nDurationCode)
     , m_nTag(nTag)
 {
-    SetEventPath(this, pEvent);
+    OpStemSetEventPath(this, pEvent);
     m_target.ids[TARGET_CHILD] = nId;
 }
 

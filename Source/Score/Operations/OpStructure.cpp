@@ -17,7 +17,7 @@ CPart* TargetPart(const CScoreTargetPath& path)
     return dynamic_cast<CPart*>(path.objects[TARGET_PART]);
 }
 
-CStaff* TargetStaff(const CScoreTargetPath& path)
+CStaff* OpStructureTargetStaff(const CScoreTargetPath& path)
 {
     return dynamic_cast<CStaff*>(path.objects[TARGET_STAFF]);
 }
@@ -211,7 +211,7 @@ bool COpStaffDel::Apply()
     if (!EnsureResolved())
         return false;
     CPart* pPart = TargetPart(m_target);
-    CStaff* pStaff = TargetStaff(m_target);
+    CStaff* pStaff = OpStructureTargetStaff(m_target);
     if (pPart == nullptr || pStaff == nullptr)
         return false;
     pPart->GetSystemManager()->RemoveStaff(pStaff);
@@ -229,7 +229,7 @@ COpStaffBracketing::COpStaffBracketing(CStaff* pStaff, int nFlags)
 
 bool COpStaffBracketing::Store(int nFlags)
 {
-    CStaff* pStaff = TargetStaff(m_target);
+    CStaff* pStaff = OpStructureTargetStaff(m_target);
     const bool bChanged = pStaff->GetFlags() != nFlags;
     pStaff->SetFlags(nFlags);
     // Pedals keep copies in the other staves of their group, also when an
@@ -248,7 +248,7 @@ COpStaffDrumSet::COpStaffDrumSet(CStaff* pStaff, const CDrumSetMap& map)
 
 bool COpStaffDrumSet::Store(const CDrumSetMap& map)
 {
-    TargetStaff(m_target)->SetDrumSetMap(map);
+    OpStructureTargetStaff(m_target)->SetDrumSetMap(map);
     return true;
 }
 
@@ -261,7 +261,7 @@ COpStaffNameAbbr::COpStaffNameAbbr(CStaff* pStaff, const CString& strName, const
 
 bool COpStaffNameAbbr::Store(const CStaffNames& names)
 {
-    TargetStaff(m_target)->SetNames(names.name, names.abbreviation);
+    OpStructureTargetStaff(m_target)->SetNames(names.name, names.abbreviation);
     return true;
 }
 
@@ -274,7 +274,7 @@ COpStaffTemplate::COpStaffTemplate(CStaff* pStaff, int nTemplate)
 
 bool COpStaffTemplate::Store(int nTemplate)
 {
-    TargetStaff(m_target)->SetTemplate(nTemplate);
+    OpStructureTargetStaff(m_target)->SetTemplate(nTemplate);
     return true;
 }
 
@@ -290,7 +290,7 @@ bool COpStaffVoiceInstr::Store(int nProgram)
 {
     if (m_nIndex < 0 || m_nIndex >= CStaff::kVoices)
         return false;
-    TargetStaff(m_target)->SetVoiceProgram(m_nIndex, nProgram);
+    OpStructureTargetStaff(m_target)->SetVoiceProgram(m_nIndex, nProgram);
     return true;
 }
 
@@ -323,8 +323,8 @@ bool COpSwapMeasures::Apply()
     if (!EnsureResolved() || !ResolveTarget(m_pScore, &m_second))
         return false;
     CPart* pPart = TargetPart(m_target);
-    CStaff* pStaff1 = TargetStaff(m_target);
-    CStaff* pStaff2 = TargetStaff(m_second);
+    CStaff* pStaff1 = OpStructureTargetStaff(m_target);
+    CStaff* pStaff2 = OpStructureTargetStaff(m_second);
     CSystem* pSystem1 = TargetSystem(m_target);
     CSystem* pSystem2 = TargetSystem(m_second);
     if (pPart == nullptr || pStaff1 == nullptr || pStaff2 == nullptr || pSystem1 == nullptr || pSystem2 == nullptr

@@ -7,7 +7,7 @@ namespace qv {
 
 namespace {
 
-void SetEventPath(CScoreAtomOperation* pAtom, CVerticalEventChunk* pEvent)
+void OpVerticalEventSetEventPath(CScoreAtomOperation* pAtom, CVerticalEventChunk* pEvent)
 {
     pAtom->SetPathFromChunk(pEvent != nullptr ? pEvent->GetMeasure() : nullptr, pEvent);
 }
@@ -25,7 +25,7 @@ COpVeGrace::COpVeGrace(CVerticalEventChunk* pEvent, BYTE nKind)
     : m_nNewKind(nKind)
     , m_nOldKind(pEvent->GetGraceKind())
 {
-    SetEventPath(this, pEvent);
+    OpVerticalEventSetEventPath(this, pEvent);
 }
 
 COperation* COpVeGrace::CreateInverse()
@@ -55,7 +55,7 @@ COpVeLyric::COpVeLyric(CVerticalEventChunk* pEvent, int nLine, const LyricSyllab
     , m_old(pEvent->GetLyricLine(nLine))
     , m_nLine(nLine)
 {
-    SetEventPath(this, pEvent);
+    OpVerticalEventSetEventPath(this, pEvent);
 }
 
 COperation* COpVeLyric::CreateInverse()
@@ -81,7 +81,7 @@ bool COpVeLyric::Apply()
 COpVeReorderVoices::COpVeReorderVoices(CVerticalEventChunk* pEvent, const Permutation& permutation)
     : m_permutation(permutation)
 {
-    SetEventPath(this, pEvent);
+    OpVerticalEventSetEventPath(this, pEvent);
 }
 
 COperation* COpVeReorderVoices::CreateInverse()

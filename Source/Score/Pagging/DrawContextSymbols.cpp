@@ -22,7 +22,7 @@ namespace qv {
 namespace {
 
 // The fine position of the middle line of a five-line staff.
-constexpr int kMiddleLineFine = 0x8800400;
+constexpr int kSymbolMiddleLineFine = 0x8800400;
 // Font kinds of the jump and rubato texts.
 constexpr int kJumpFont = 10;
 constexpr int kRubatoFont = 2;
@@ -78,7 +78,7 @@ void CDrawContext::DrawProgramChange(int x, int nFine)
     if (m_pDC == nullptr)
         return;
     PrepareStaffFonts(CurrentSpace());
-    GlyphProgramChange(OriginPx(x), FinePositionToY(nFine), nFine >= kMiddleLineFine);
+    GlyphProgramChange(OriginPx(x), FinePositionToY(nFine), nFine >= kSymbolMiddleLineFine);
 }
 
 void CDrawContext::DrawTempoWord(int x, int nFine, int nKind)

@@ -33,7 +33,7 @@ CScorePage::~CScorePage() = default;
 
 namespace {
 
-int ClampToInt(long long value)
+int ClampPageToInt(long long value)
 {
     return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
@@ -42,12 +42,12 @@ int ClampToInt(long long value)
 
 int CScorePage::GetPrintableWidth() const
 {
-    return ClampToInt((long long)m_template.width - m_template.leftMargin - m_template.rightMargin);
+    return ClampPageToInt((long long)m_template.width - m_template.leftMargin - m_template.rightMargin);
 }
 
 int CScorePage::GetPrintableHeight() const
 {
-    return ClampToInt((long long)m_template.height - m_template.topMargin - m_template.bottomMargin);
+    return ClampPageToInt((long long)m_template.height - m_template.topMargin - m_template.bottomMargin);
 }
 
 CSystemLayout* CScorePage::GetLayout(int nIndex) const
@@ -67,8 +67,8 @@ bool CScorePage::AddSystem(CSystemLayout* pLayout)
             return false;
     }
     if (pLayout->GetHeight() > printable)
-        pLayout->Shrink(ClampToInt(pLayout->GetHeight() - printable));
-    m_nUsedHeight = ClampToInt((long long)m_nUsedHeight + pLayout->GetHeight());
+        pLayout->Shrink(ClampPageToInt(pLayout->GetHeight() - printable));
+    m_nUsedHeight = ClampPageToInt((long long)m_nUsedHeight + pLayout->GetHeight());
     pLayout->SetPage(this);
     m_layouts.emplace_back(pLayout);
     pLayout->UpdateColumns();
@@ -79,7 +79,7 @@ void CScorePage::FitHeightToFirstSystem()
 {
     if (m_layouts.empty())
         return;
-    m_template.height = ClampToInt((long long)m_template.topMargin + m_template.bottomMargin + m_nTitleBand +
+    m_template.height = ClampPageToInt((long long)m_template.topMargin + m_template.bottomMargin + m_nTitleBand +
                                    m_nComposerBand + m_layouts.front()->GetHeight());
 }
 
@@ -91,7 +91,7 @@ int CScorePage::GetLayoutTop(const CSystemLayout* pLayout) const
             break;
         top += pPlaced->GetHeight();
     }
-    return ClampToInt(top);
+    return ClampPageToInt(top);
 }
 
 int CScorePage::IndexOfLayout(const CSystemLayout* pLayout) const

@@ -51,14 +51,14 @@ int MeasureWidth(const CMeasure* pMeasure)
     return pMeasure != nullptr && pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetJustifiedWidth() : 0;
 }
 
-bool Contains(const ChunkGraphicEntry& entry, int x, int y)
+bool StaffLineContains(const ChunkGraphicEntry& entry, int x, int y)
 {
     return x >= entry.left && x <= entry.right && y >= entry.bottom && y <= entry.top;
 }
 
 // The notes of an event, voice by voice.
 template <class Visit>
-void ForEachNote(const CVerticalEventChunk* pEvent, Visit visit)
+void StaffLineForEachNote(const CVerticalEventChunk* pEvent, Visit visit)
 {
     for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
         const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
@@ -76,7 +76,7 @@ int AverageVelocity(const CVerticalEventChunk* pEvent)
 {
     long long sum = 0;
     int count = 0;
-    ForEachNote(pEvent, [&](CNoteChunk* pNote) {
+    StaffLineForEachNote(pEvent, [&](CNoteChunk* pNote) {
         sum += pNote->GetVelocity();
         ++count;
     });
@@ -759,7 +759,7 @@ ChunkGraphicEntry* CStaffLine::HitTest(int x, int nPosition, int nMode, int nToo
     for (const std::vector<int>* pList : {&m_chunkEntries, &m_barlineEntries}) {
         for (int index : *pList) {
             ChunkGraphicEntry& entry = m_pPools->entries[index];
-            if (Contains(entry, lineX, fine) && entry.MatchesFilter(nMode, nTool, nFlags))
+            if (StaffLineContains(entry, lineX, fine) && entry.MatchesFilter(nMode, nTool, nFlags))
                 return &entry;
         }
     }
@@ -1115,7 +1115,7 @@ bool CStaffLine::ApplyVelocityLine(CTransaction* pTransaction, int x1, int y1, i
         auto* pEvent = static_cast<CVerticalEventChunk*>(point.chunk);
         if (velocity == AverageVelocity(pEvent))
             continue;
-        ForEachNote(pEvent, [&](CNoteChunk* pNote) { pNote->SetVelocityUndoable(pTransaction, velocity); });
+        StaffLineForEachNote(pEvent, [&](CNoteChunk* pNote) { pNote->SetVelocityUndoable(pTransaction, velocity); });
         bChanged = true;
     }
     return bChanged;

@@ -25,7 +25,7 @@ namespace qv {
 
 namespace {
 
-int ClampToInt(long long value)
+int ClampLayoutToInt(long long value)
 {
     return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
@@ -35,7 +35,7 @@ bool IsShownChunk(const CChunk* pChunk)
     return pChunk != nullptr && (!pChunk->IsHidden() || AreHiddenSymbolsShown());
 }
 
-bool IsRepeatStart(const CBarlineChunk* pBarline)
+bool SystemLayoutIsRepeatStart(const CBarlineChunk* pBarline)
 {
     if (pBarline == nullptr)
         return false;
@@ -107,7 +107,7 @@ void CSystemLayout::AddColumn(CSystem* pSystem)
     }
     m_nHeight = 0;
     // Summed wide: a damaged file may hold columns of any width.
-    m_nTotalWidth = ClampToInt((long long)m_nTotalWidth + pSystem->GetWidth());
+    m_nTotalWidth = ClampLayoutToInt((long long)m_nTotalWidth + pSystem->GetWidth());
 }
 
 CSystem* CSystemLayout::GetColumnSystem(int nIndex) const
@@ -122,7 +122,7 @@ CStaffLine* CSystemLayout::GetLine(int nIndex) const
 
 void CSystemLayout::SetWidth(int nWidth)
 {
-    m_nAvailableWidth = ClampToInt((long long)nWidth - m_nLeftIndent - m_nRightIndent);
+    m_nAvailableWidth = ClampLayoutToInt((long long)nWidth - m_nLeftIndent - m_nRightIndent);
     // Every line, the last of a part included, fills the whole width.
     const double factor = m_nTotalWidth > 0 ? double(m_nAvailableWidth) / double(m_nTotalWidth) : 1.0;
     for (const ColumnEntry& column : m_columns)
@@ -257,7 +257,7 @@ void CSystemLayout::ComputeColumnOffsets()
     for (size_t c = 0; c < m_columns.size(); ++c) {
         ColumnEntry& column = m_columns[c];
         CSystem* pSystem = column.system;
-        const bool bRepeat = IsRepeatStart(pSystem->GetLeftBarline());
+        const bool bRepeat = SystemLayoutIsRepeatStart(pSystem->GetLeftBarline());
         column.leftPad = u / 2;
         int widest = 0;
         if (c == 0) {
@@ -413,7 +413,7 @@ void CSystemLayout::BuildStaffEntries()
             SystemStaffEntry& entry = StaffEntry(m_pPools, entries[size_t(staff)]);
             entry.line = m_lines[i].get();
             entry.x = 0;
-            entry.y = ClampToInt(sum);
+            entry.y = ClampLayoutToInt(sum);
         }
         sum += height - height / 2 + pLine->m_nDistBelow;
     }
@@ -441,7 +441,7 @@ void CSystemLayout::BuildStaffEntries()
             }
         }
         const long long step = nextIndex != previousIndex ? (nextY - previousY) / (nextIndex - previousIndex) : 0;
-        entry.y = ClampToInt(step * ((long long)i - previousIndex) + previousY);
+        entry.y = ClampLayoutToInt(step * ((long long)i - previousIndex) + previousY);
     }
     // Ossia staves keep no entry.
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -690,10 +690,10 @@ int CSystemLayout::GetLineTop(const CStaffLine* pLine) const
     long long top = (long long)GetTop() + m_nExtraSpace + m_nVerticalMargin;
     for (const auto& pEach : m_lines) {
         if (pEach.get() == pLine)
-            return ClampToInt(top + pLine->m_nDistAbove);
+            return ClampLayoutToInt(top + pLine->m_nDistAbove);
         top += (long long)pEach->m_nDistAbove + pEach->GetStaffHeight() + pEach->m_nDistBelow;
     }
-    return ClampToInt(top);
+    return ClampLayoutToInt(top);
 }
 
 CSystemLayout* CSystemLayout::GetPreviousLayout() const

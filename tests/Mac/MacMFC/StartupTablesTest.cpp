@@ -19,7 +19,7 @@ namespace {
 
 // Reaches a class's own map without an object of the class.
 template <typename T>
-struct MapOf : T {
+struct StartupTablesMapOf : T {
     static const AFX_MSGMAP* Get() { return T::GetThisMessageMap(); }
 };
 
@@ -44,22 +44,22 @@ TEST(StartupTablesTest, EveryMessageMapChainEndsAtTheRoot)
     EXPECT_EQ(pRoot->lpEntries[0].nSig, UINT_PTR(AfxSig_end));
 
     const NamedMap maps[] = {
-        {"CWnd", MapOf<CWnd>::Get()},
-        {"CFrameWnd", MapOf<CFrameWnd>::Get()},
-        {"CMDIFrameWnd", MapOf<CMDIFrameWnd>::Get()},
-        {"CMDIChildWnd", MapOf<CMDIChildWnd>::Get()},
-        {"CView", MapOf<CView>::Get()},
-        {"CScrollView", MapOf<CScrollView>::Get()},
-        {"CFormView", MapOf<CFormView>::Get()},
-        {"CDialog", MapOf<CDialog>::Get()},
-        {"CCommonDialog", MapOf<CCommonDialog>::Get()},
-        {"CPrintDialog", MapOf<CPrintDialog>::Get()},
-        {"CSliderCtrl", MapOf<CSliderCtrl>::Get()},
-        {"CSpinButtonCtrl", MapOf<CSpinButtonCtrl>::Get()},
-        {"CStatic", MapOf<CStatic>::Get()},
-        {"CTabCtrl", MapOf<CTabCtrl>::Get()},
-        {"CTreeCtrl", MapOf<CTreeCtrl>::Get()},
-        {"CSplitterWnd", MapOf<CSplitterWnd>::Get()},
+        {"CWnd", StartupTablesMapOf<CWnd>::Get()},
+        {"CFrameWnd", StartupTablesMapOf<CFrameWnd>::Get()},
+        {"CMDIFrameWnd", StartupTablesMapOf<CMDIFrameWnd>::Get()},
+        {"CMDIChildWnd", StartupTablesMapOf<CMDIChildWnd>::Get()},
+        {"CView", StartupTablesMapOf<CView>::Get()},
+        {"CScrollView", StartupTablesMapOf<CScrollView>::Get()},
+        {"CFormView", StartupTablesMapOf<CFormView>::Get()},
+        {"CDialog", StartupTablesMapOf<CDialog>::Get()},
+        {"CCommonDialog", StartupTablesMapOf<CCommonDialog>::Get()},
+        {"CPrintDialog", StartupTablesMapOf<CPrintDialog>::Get()},
+        {"CSliderCtrl", StartupTablesMapOf<CSliderCtrl>::Get()},
+        {"CSpinButtonCtrl", StartupTablesMapOf<CSpinButtonCtrl>::Get()},
+        {"CStatic", StartupTablesMapOf<CStatic>::Get()},
+        {"CTabCtrl", StartupTablesMapOf<CTabCtrl>::Get()},
+        {"CTreeCtrl", StartupTablesMapOf<CTreeCtrl>::Get()},
+        {"CSplitterWnd", StartupTablesMapOf<CSplitterWnd>::Get()},
     };
     for (const NamedMap& map : maps) {
         const AFX_MSGMAP* pMap = map.pMap;
@@ -73,8 +73,8 @@ TEST(StartupTablesTest, EveryMessageMapChainEndsAtTheRoot)
         EXPECT_EQ(pMap, pRoot) << map.name;
     }
     // The window maps hang below the window class's map.
-    EXPECT_EQ(MapOf<CDialog>::Get()->pBaseMap, MapOf<CWnd>::Get());
-    EXPECT_EQ(MapOf<CWnd>::Get()->pBaseMap, pRoot);
+    EXPECT_EQ(StartupTablesMapOf<CDialog>::Get()->pBaseMap, StartupTablesMapOf<CWnd>::Get());
+    EXPECT_EQ(StartupTablesMapOf<CWnd>::Get()->pBaseMap, pRoot);
 }
 
 TEST(StartupTablesTest, ProcessWideWindowObjectsHoldTheirValues)

@@ -206,11 +206,11 @@ TEST(RunImage, PagesTooLargeForSixteenBitRunsAreRefused)
 
 namespace {
 
-std::vector<std::string> g_messages;
+std::vector<std::string> g_runImageMessages;
 
-int CaptureMessage(const char* text, const char* caption, UINT type)
+int CaptureRunImageMessage(const char* text, const char* caption, UINT type)
 {
-    g_messages.push_back(std::string(caption) + "|" + text + "|" + std::to_string(type));
+    g_runImageMessages.push_back(std::string(caption) + "|" + text + "|" + std::to_string(type));
     return 1;
 }
 
@@ -219,8 +219,8 @@ int CaptureMessage(const char* text, const char* caption, UINT type)
 TEST(RunImage, GrowthFailureShowsItsMessageAndFailsTheBuild)
 {
     TestPage page(64, 20);
-    g_messages.clear();
-    const RecognitionMessageHandler previous = SetRecognitionMessageHandler(CaptureMessage);
+    g_runImageMessages.clear();
+    const RecognitionMessageHandler previous = SetRecognitionMessageHandler(CaptureRunImageMessage);
     // A block that cannot grow: no handle to reallocate.
     HGLOBAL handle = nullptr;
     int16_t* base = nullptr;
@@ -231,6 +231,6 @@ TEST(RunImage, GrowthFailureShowsItsMessageAndFailsTheBuild)
     const std::string expected = std::string("ERROR|") +
                                  "Not enought memory. Check whether you really process music notation sheet and "
                                  "whether staffline are horizaonally oriented|16";
-    EXPECT_EQ(g_messages, (std::vector<std::string>{expected, expected}));
+    EXPECT_EQ(g_runImageMessages, (std::vector<std::string>{expected, expected}));
     EXPECT_EQ(capacity, 0u);
 }

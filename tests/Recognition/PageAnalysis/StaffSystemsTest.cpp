@@ -15,7 +15,7 @@ namespace {
 
 // Five-line staves 20 pixels apart with 3-pixel lines, their first rows at
 // top + 20 j, from x = 100 (or the given start) to 1100.
-constexpr int kSpace = 20, kRight = 1100;
+constexpr int kSystemsSpace = 20, kSystemsRight = 1100;
 
 struct Staves {
     Staves() : page(1200, 900) { table = std::make_unique<StaffTable>(); }
@@ -23,8 +23,8 @@ struct Staves {
     void Add(int top, int left = 100)
     {
         for (int j = 0; j < 5; ++j)
-            page.Fill(left, top + j * kSpace, kRight, top + j * kSpace + 3);
-        table->entries[table->staffCount++] = qv::test::LevelStaffEntry(left, kRight, top, kSpace);
+            page.Fill(left, top + j * kSystemsSpace, kSystemsRight, top + j * kSystemsSpace + 3);
+        table->entries[table->staffCount++] = qv::test::LevelStaffEntry(left, kSystemsRight, top, kSystemsSpace);
     }
     const StaffEntry& operator[](int i) const { return table->entries[i]; }
 
@@ -63,7 +63,7 @@ TEST(StaffSystems, LinesAtTheStartsMakeSystems)
         for (std::size_t i = 0; i < c.starts.size(); ++i)
             s.Add(100 + 200 * int(i), c.starts[i]);
         for (const auto& [first, last] : c.lines)
-            s.page.Fill(100, 100 + 200 * first, 103, 100 + 200 * last + 4 * kSpace + 3);
+            s.page.Fill(100, 100 + 200 * first, 103, 100 + 200 * last + 4 * kSystemsSpace + 3);
         ASSERT_TRUE(GetSystems(s.page.Runs(), *s.table, 4));
         for (std::size_t i = 0; i < c.starts.size(); ++i) {
             SCOPED_TRACE(i);
@@ -125,9 +125,9 @@ TEST(StaffSystems, TheClosingLineOfAJoinedPair)
         s.Add(100);
         s.Add(300);
         s.page.Fill(100, 100, 103, 383); // the opening line joins them
-        if (c.lowerRight > kRight)
+        if (c.lowerRight > kSystemsRight)
             for (int j = 0; j < 5; ++j)
-                s.page.Fill(kRight, 300 + j * kSpace, c.lowerRight, 300 + j * kSpace + 3);
+                s.page.Fill(kSystemsRight, 300 + j * kSystemsSpace, c.lowerRight, 300 + j * kSystemsSpace + 3);
         if (c.closingLine)
             s.page.Fill(1097, 100, 1100, 383);
         s.table->entries[0].right = c.upperRight;

@@ -14,7 +14,7 @@ using test::InkRunsInRow;
 using test::kDeskSpace;
 using test::StaffDesk;
 
-int Fine(int p)
+int DrawBeamsFine(int p)
 {
     return test::FinePos(p);
 }
@@ -33,7 +33,7 @@ TEST(DrawBeam, BarsStackDownFromTheFirstTopEdgeOrUpFromItsBottomEdge)
         {false, true, 0, 187},
         {true, true, 93, 187},
     };
-    const int f = Fine(0x8010); // level beams well above the staff
+    const int f = DrawBeamsFine(0x8010); // level beams well above the staff
     for (const Case& c : cases) {
         StaffDesk desk;
         desk.dc.DrawBeam(3, 4000, 0, 1000, 0, 8000, f, c.stackUp, c.small);
@@ -53,7 +53,7 @@ TEST(DrawBeam, BarsStackDownFromTheFirstTopEdgeOrUpFromItsBottomEdge)
 
 TEST(DrawBeam, StaysInsideItsSegmentAndEmptySegmentsOrLengthsDrawNothing)
 {
-    const int f = Fine(0x8010);
+    const int f = DrawBeamsFine(0x8010);
     StaffDesk desk;
     // A beam from 1000 to 5000 of which the segment owns 2000 .. 3000.
     desk.dc.DrawBeam(1, 4000, 3 * 256, 1000, 2000, 3000, f, false, false);
@@ -79,7 +79,7 @@ TEST(DrawBeam, StaysInsideItsSegmentAndEmptySegmentsOrLengthsDrawNothing)
 TEST(DrawBeamBar, ARisingBarFollowsItsSlopeWithEqualEnds)
 {
     StaffDesk desk;
-    const int f = Fine(0x8010);
+    const int f = DrawBeamsFine(0x8010);
     desk.dc.DrawBeamBar(4000, 4 * 256, 1000, 0, 8000, f, false, false);
     const QImage& image = desk.Finish();
     const auto left = test::InkRunsDownColumn(image, desk.X(1000) + 1);
@@ -94,7 +94,7 @@ TEST(DrawBeamBar, ARisingBarFollowsItsSlopeWithEqualEnds)
 TEST(DrawLongTremolo, InnerBarsAreThinnerAndStopHalfASpaceShort)
 {
     StaffDesk desk;
-    const int f = Fine(0x8010);
+    const int f = DrawBeamsFine(0x8010);
     desk.dc.DrawLongTremolo(3, 4000, 0, 1000, 1000, 5000, f, false);
     const QImage& image = desk.Finish();
     const auto runs = test::InkRunsDownColumn(image, desk.X(3000));
@@ -187,7 +187,7 @@ TEST(DrawTabRest, StandsOutsideTheStaffWithItsDots)
 TEST(DrawTabMark, FramesTheNoteInDarkRed)
 {
     StaffDesk desk;
-    desk.dc.DrawTabMark(2000, Fine(0x8002) - 170, 2600, Fine(0x8002) + 170);
+    desk.dc.DrawTabMark(2000, DrawBeamsFine(0x8002) - 170, 2600, DrawBeamsFine(0x8002) + 170);
     const QImage& image = desk.Finish();
     const QRect box = test::InkBox(image, image.rect());
     ASSERT_FALSE(box.isNull());
@@ -203,8 +203,8 @@ TEST(DrawBeamsAndTablature, NothingWithoutADeviceContext)
 {
     CETextStyleMgr styles;
     CDrawContext dc(&styles);
-    dc.DrawBeam(3, 4000, 0, 0, 0, 4000, Fine(0x8010), false, false);
-    dc.DrawLongTremolo(3, 4000, 0, 0, 0, 4000, Fine(0x8010), true);
+    dc.DrawBeam(3, 4000, 0, 0, 0, 4000, DrawBeamsFine(0x8010), false, false);
+    dc.DrawLongTremolo(3, 4000, 0, 0, 0, 4000, DrawBeamsFine(0x8010), true);
     dc.DrawTabStem(0, 6, 2, true);
     dc.DrawTabRest(0, 4, 1, false);
     dc.DrawTabFret(0, 0x88000, 3);

@@ -16,9 +16,9 @@ constexpr int kBottom = 0x8000;
 constexpr int kTop = 0x8008;
 constexpr int kAboveAll = 0x10000; // a side without heads
 constexpr int kBelowAll = 0;
-constexpr int kX = 3000;           // layout units from the origin
+constexpr int kDrawNotesX = 3000;           // layout units from the origin
 
-int Pos(int p)
+int DrawNotesPos(int p)
 {
     return POSITION_CURRENT_STAFF | p;
 }
@@ -40,9 +40,9 @@ TEST(DrawLedgerLines, OneLinePerOtherPositionOutsideTheStaffUpToTwentyFive)
     };
     for (const Case& c : cases) {
         StaffDesk desk;
-        desk.dc.DrawLedgerLines(kX, c.lowest, c.highest, kAboveAll, kBelowAll, 0, kBottom, kTop);
+        desk.dc.DrawLedgerLines(kDrawNotesX, c.lowest, c.highest, kAboveAll, kBelowAll, 0, kBottom, kTop);
         const QImage& image = desk.Finish();
-        EXPECT_EQ(InkRunsInColumn(image, desk.X(kX), 0, image.height()), c.lines)
+        EXPECT_EQ(InkRunsInColumn(image, desk.X(kDrawNotesX), 0, image.height()), c.lines)
             << std::hex << c.lowest << ".." << c.highest;
     }
 }
@@ -51,9 +51,9 @@ TEST(DrawLedgerLines, ASideThatDoesNotReachIsShortenedByAHeadWidth)
 {
     StaffDesk desk;
     // Left heads down to 0x7FFA, right heads only to 0x7FFE.
-    desk.dc.DrawLedgerLines(kX, 0x7FFA, 0x7FFA, 0x7FFE, 0x7FFE, 0, kBottom, kTop);
+    desk.dc.DrawLedgerLines(kDrawNotesX, 0x7FFA, 0x7FFA, 0x7FFE, 0x7FFE, 0, kBottom, kTop);
     const QImage& image = desk.Finish();
-    const int x = desk.X(kX);
+    const int x = desk.X(kDrawNotesX);
     const int half = kDeskSpace * 6 / 4;
     const int head = kDeskSpace * 9 / 8;
     const int y = [&] { return desk.dc.PositionToY(0x7FFC); }();
@@ -80,18 +80,18 @@ TEST(DrawStem, FlagsOnlyForUnbeamedShortNotesAndNoStemForWholeNotes)
     };
     for (const Case& c : cases) {
         StaffDesk desk;
-        desk.dc.DrawStem(kX, c.code, Pos(0x8002), Pos(0x8002), 7 * 256, 0, 0);
+        desk.dc.DrawStem(kDrawNotesX, c.code, DrawNotesPos(0x8002), DrawNotesPos(0x8002), 7 * 256, 0, 0);
         int flags = 0;
         for (int n = 1; n <= 5; ++n)
             flags += int(desk.Glyphs(GLYPH_FLAG_UP_1 - 1 + n).size());
         const QImage& image = desk.Finish();
-        const int x = desk.X(kX);
+        const int x = desk.X(kDrawNotesX);
         EXPECT_EQ(test::IsInk(image.pixel(x, desk.dc.PositionToY(0x8006))), c.stemInk) << "code " << c.code;
         EXPECT_EQ(flags, c.upFlags) << "code " << c.code;
     }
 
     StaffDesk down;
-    down.dc.DrawStem(kX, 5, Pos(0x8006), Pos(0x8006), -7 * 256, 0, 0);
+    down.dc.DrawStem(kDrawNotesX, 5, DrawNotesPos(0x8006), DrawNotesPos(0x8006), -7 * 256, 0, 0);
     EXPECT_EQ(down.Glyphs(GLYPH_FLAG_DOWN_1).size(), 1u) << "a downward stem takes the downward flag";
 }
 
@@ -99,26 +99,26 @@ TEST(DrawStem, TremoloStrokesStandOneSpaceFromTheFarEndTowardTheNotes)
 {
     // A zero length counts as downward: the strokes go one space up from the end.
     StaffDesk zero;
-    zero.dc.DrawStem(kX, 4, Pos(0x8002), Pos(0x8002), 0, 0, 2);
+    zero.dc.DrawStem(kDrawNotesX, 4, DrawNotesPos(0x8002), DrawNotesPos(0x8002), 0, 0, 2);
     StaffDesk down;
-    down.dc.DrawStem(kX, 4, Pos(0x8002), Pos(0x8002), -1, 0, 2);
+    down.dc.DrawStem(kDrawNotesX, 4, DrawNotesPos(0x8002), DrawNotesPos(0x8002), -1, 0, 2);
     ASSERT_EQ(zero.Written().size(), 1u);
     ASSERT_EQ(down.Written().size(), 1u);
     EXPECT_EQ(zero.Written()[0].y, down.Written()[0].y);
     StaffDesk grace;
-    grace.dc.DrawStem(kX, 5, Pos(0x8002), Pos(0x8002), 7 * 256, 1, 2);
+    grace.dc.DrawStem(kDrawNotesX, 5, DrawNotesPos(0x8002), DrawNotesPos(0x8002), 7 * 256, 1, 2);
     EXPECT_EQ(grace.Written().size(), 1u) << "a grace chord shows its flag but no tremolo";
 }
 
 TEST(DrawArticulations, MarksStackOutwardInTheirOrder)
 {
     StaffDesk desk;
-    const int below = Pos(0x7FFD);
+    const int below = DrawNotesPos(0x7FFD);
     BYTE record[15] = {};
     record[0] = 1; // staccato below
     record[4] = 1; // tenuto below: first, nearest the head
     record[9] = 2; // sfz under the chord
-    desk.dc.DrawArticulations(kX, Pos(0x800B), below, record, 0);
+    desk.dc.DrawArticulations(kDrawNotesX, DrawNotesPos(0x800B), below, record, 0);
     const auto tenuto = desk.Glyphs(GLYPH_TENUTO);
     const auto staccato = desk.Glyphs(GLYPH_DOT);
     ASSERT_EQ(tenuto.size(), 1u);
@@ -131,17 +131,17 @@ TEST(DrawArticulations, MarksStackOutwardInTheirOrder)
     StaffDesk mordent;
     BYTE ornament[15] = {};
     ornament[5] = 0xFF; // above
-    mordent.dc.DrawArticulations(kX, Pos(0x8004 + 3), below, ornament, 0);
+    mordent.dc.DrawArticulations(kDrawNotesX, DrawNotesPos(0x8004 + 3), below, ornament, 0);
     const auto sign = mordent.Glyphs(GLYPH_INVERTED_MORDENT);
     ASSERT_EQ(sign.size(), 1u);
-    EXPECT_EQ(sign[0].y, mordent.dc.PositionToY(Pos(0x800B)));
+    EXPECT_EQ(sign[0].y, mordent.dc.PositionToY(DrawNotesPos(0x800B)));
 
     // A fermata below goes two positions further out; an all-zero record draws nothing.
     StaffDesk fermata;
     const BYTE none[15] = {};
-    fermata.dc.DrawArticulations(kX, Pos(0x800B), below, none, 0);
+    fermata.dc.DrawArticulations(kDrawNotesX, DrawNotesPos(0x800B), below, none, 0);
     EXPECT_TRUE(fermata.Written().empty());
-    fermata.dc.DrawArticulations(kX, Pos(0x800B), below, nullptr, 1);
+    fermata.dc.DrawArticulations(kDrawNotesX, DrawNotesPos(0x800B), below, nullptr, 1);
     ASSERT_EQ(fermata.Glyphs(GLYPH_FERMATA_BELOW).size(), 1u);
     EXPECT_EQ(fermata.Glyphs(GLYPH_FERMATA_BELOW)[0].y, fermata.dc.PositionToY(below - 2));
 }
@@ -150,12 +150,12 @@ TEST(DrawRest, RestCodesOutsideTheTableDrawNothing)
 {
     for (int code : {1, 4, 9}) {
         StaffDesk desk;
-        desk.dc.DrawRest(kX, code, Pos(0x8004));
+        desk.dc.DrawRest(kDrawNotesX, code, DrawNotesPos(0x8004));
         EXPECT_EQ(desk.Glyphs(GLYPH_REST_BREVE - 1 + code).size(), 1u) << code;
     }
     for (int code : {0, 10, -1}) {
         StaffDesk desk;
-        desk.dc.DrawRest(kX, code, Pos(0x8004));
+        desk.dc.DrawRest(kDrawNotesX, code, DrawNotesPos(0x8004));
         EXPECT_TRUE(desk.Written().empty()) << code;
     }
 }
@@ -163,15 +163,15 @@ TEST(DrawRest, RestCodesOutsideTheTableDrawNothing)
 TEST(DrawNotes, HeadsDotsAndAccidentalsLandOnTheirPositions)
 {
     StaffDesk desk;
-    desk.dc.DrawNoteHead(kX, 4, Pos(0x8003), false, 0);
-    desk.dc.DrawNoteHead(kX, 3, Pos(0x8005), true, 0);
-    desk.dc.DrawAccidental(kX - 400, Pos(0x8003), 32);
-    desk.dc.DrawAccidental(kX - 400, Pos(0x8003), 77); // no such accidental
-    desk.dc.DrawDots(kX + 600, 2, {Pos(0x8003), Pos(0x8005)});
+    desk.dc.DrawNoteHead(kDrawNotesX, 4, DrawNotesPos(0x8003), false, 0);
+    desk.dc.DrawNoteHead(kDrawNotesX, 3, DrawNotesPos(0x8005), true, 0);
+    desk.dc.DrawAccidental(kDrawNotesX - 400, DrawNotesPos(0x8003), 32);
+    desk.dc.DrawAccidental(kDrawNotesX - 400, DrawNotesPos(0x8003), 77); // no such accidental
+    desk.dc.DrawDots(kDrawNotesX + 600, 2, {DrawNotesPos(0x8003), DrawNotesPos(0x8005)});
     EXPECT_EQ(desk.Glyphs(GLYPH_BLACK_HEAD).size(), 1u);
     EXPECT_EQ(desk.Glyphs(GLYPH_HALF_HEAD).size(), 1u);
     ASSERT_EQ(desk.Glyphs(AccidentalGlyph(32, false)).size(), 1u);
-    EXPECT_EQ(desk.Glyphs(AccidentalGlyph(32, false))[0].x, desk.X(kX - 400)) << "right-aligned at the x given";
+    EXPECT_EQ(desk.Glyphs(AccidentalGlyph(32, false))[0].x, desk.X(kDrawNotesX - 400)) << "right-aligned at the x given";
     const auto dots = desk.Glyphs(GLYPH_DOT);
     ASSERT_EQ(dots.size(), 4u);
     EXPECT_EQ(dots[1].x - dots[0].x, kDeskSpace * 3 / 4);
@@ -182,12 +182,12 @@ TEST(DrawNotes, NothingIsDrawnWithoutADeviceContext)
 {
     StaffDesk desk;
     desk.dc.End();
-    desk.dc.DrawNoteHead(kX, 4, Pos(0x8003), false, 0);
-    desk.dc.DrawStem(kX, 5, Pos(0x8002), Pos(0x8002), 7 * 256, 0, 2);
-    desk.dc.DrawLedgerLines(kX, 0x7FF0, 0x7FF0, kAboveAll, kBelowAll, 0, kBottom, kTop);
-    desk.dc.DrawRest(kX, 4, Pos(0x8004));
-    desk.dc.DrawCrossStaffLine(0, Pos(0x8004) << 8, kX, Pos(0x8004) << 8, true, 0, 0);
-    desk.dc.DrawHeadGhost(kX, Pos(0x8004));
+    desk.dc.DrawNoteHead(kDrawNotesX, 4, DrawNotesPos(0x8003), false, 0);
+    desk.dc.DrawStem(kDrawNotesX, 5, DrawNotesPos(0x8002), DrawNotesPos(0x8002), 7 * 256, 0, 2);
+    desk.dc.DrawLedgerLines(kDrawNotesX, 0x7FF0, 0x7FF0, kAboveAll, kBelowAll, 0, kBottom, kTop);
+    desk.dc.DrawRest(kDrawNotesX, 4, DrawNotesPos(0x8004));
+    desk.dc.DrawCrossStaffLine(0, DrawNotesPos(0x8004) << 8, kDrawNotesX, DrawNotesPos(0x8004) << 8, true, 0, 0);
+    desk.dc.DrawHeadGhost(kDrawNotesX, DrawNotesPos(0x8004));
     const QImage& image = desk.Finish();
     EXPECT_TRUE(test::InkBox(image, image.rect()).isNull());
     EXPECT_TRUE(desk.Written().empty());
@@ -197,7 +197,7 @@ TEST(DrawCrossStaffLine, ADottedLineLeavesGapsASolidOneDoesNot)
 {
     for (bool dotted : {false, true}) {
         StaffDesk desk;
-        const int fine = Pos(0x8004) << 8;
+        const int fine = DrawNotesPos(0x8004) << 8;
         desk.dc.DrawCrossStaffLine(0, fine, 6000, fine, dotted, -1, DRAW_ACTIVE);
         const QImage& image = desk.Finish();
         const int y = desk.dc.FinePositionToY(fine);

@@ -14,7 +14,7 @@ using test::InkRunsInRow;
 using test::kDeskSpace;
 using test::StaffDesk;
 
-int Fine(int p)
+int DrawSpannersFine(int p)
 {
     return test::FinePos(p);
 }
@@ -22,7 +22,7 @@ int Fine(int p)
 TEST(DrawTempoChangeMark, WritesItsWordOnceAndShowsItsLineOnlyWhenAsked)
 {
     // An accelerando from 1000 over three measures of 2000 each, above the staff.
-    const int fine = Fine(0x800C);
+    const int fine = DrawSpannersFine(0x800C);
     const int segments[3][2] = {{1000, 3000}, {3000, 5000}, {5000, 7000}};
     for (const bool bExtension : {false, true}) {
         StaffDesk desk;
@@ -55,12 +55,12 @@ TEST(DrawExtensionLine, AStartAtOrBeyondTheEndDrawsNeitherLineNorHook)
     // The text at 1000 and the line's end at 1500: 20 pixels apart.
     for (const int gap : {20, 24}) {
         StaffDesk desk;
-        desk.dc.DrawExtensionLine(1000, 0, 8000, 1500, Fine(0x800C), Fine(0x800B), gap);
+        desk.dc.DrawExtensionLine(1000, 0, 8000, 1500, DrawSpannersFine(0x800C), DrawSpannersFine(0x800B), gap);
         const QImage& image = desk.Finish();
         EXPECT_TRUE(test::InkBox(image, image.rect()).isNull()) << gap;
     }
     StaffDesk drawn;
-    drawn.dc.DrawExtensionLine(1000, 0, 8000, 1500, Fine(0x800C), Fine(0x800B), 19);
+    drawn.dc.DrawExtensionLine(1000, 0, 8000, 1500, DrawSpannersFine(0x800C), DrawSpannersFine(0x800B), 19);
     const QImage& image = drawn.Finish();
     EXPECT_FALSE(test::InkBox(image, image.rect()).isNull()) << "one pixel of room draws";
 }
@@ -68,7 +68,7 @@ TEST(DrawExtensionLine, AStartAtOrBeyondTheEndDrawsNeitherLineNorHook)
 TEST(DrawOttava, LineInEveryModeInTheCallersColourTextOnlyAtTheStart)
 {
     StaffDesk desk;
-    const int fine = Fine(0x800E);
+    const int fine = DrawSpannersFine(0x800E);
     desk.dc.DrawOttava(true, 1000, 1000, 4000, 8000, true, fine);
     desk.dc.DrawOttava(false, 1000, 4000, 8000, 8000, true, fine);
     EXPECT_EQ(desk.CountWritten("8va"), 1);
@@ -83,7 +83,7 @@ TEST(DrawOttava, LineInEveryModeInTheCallersColourTextOnlyAtTheStart)
 TEST(DrawCurve, EachSegmentDrawsItsOwnPartOfASlur)
 {
     // One slur over a system break: 1000 .. 7000, the break at 4000.
-    const POINT points[4] = {{1000, Fine(0x800A)}, {3000, Fine(0x8010)}, {5000, Fine(0x8010)}, {7000, Fine(0x800A)}};
+    const POINT points[4] = {{1000, DrawSpannersFine(0x800A)}, {3000, DrawSpannersFine(0x8010)}, {5000, DrawSpannersFine(0x8010)}, {7000, DrawSpannersFine(0x800A)}};
     StaffDesk first;
     first.dc.DrawCurve(points, 0, 4000);
     const QRect left = test::InkBox(first.Finish(), QRect(0, 0, 800, 1100));
@@ -103,7 +103,7 @@ TEST(DrawHairpin, OpensAtTheEndForACrescendoAndAtTheStartOtherwise)
 {
     for (const bool crescendo : {true, false}) {
         StaffDesk desk;
-        desk.dc.DrawHairpin(1000, 0, 8000, 6000, crescendo, Fine(0x7FFA), Fine(0x7FF6));
+        desk.dc.DrawHairpin(1000, 0, 8000, 6000, crescendo, DrawSpannersFine(0x7FFA), DrawSpannersFine(0x7FF6));
         const QImage& image = desk.Finish();
         const int nearStart = InkRunsInColumn(image, desk.X(1200), 0, image.height());
         const int nearEnd = InkRunsInColumn(image, desk.X(5800), 0, image.height());
@@ -115,7 +115,7 @@ TEST(DrawHairpin, OpensAtTheEndForACrescendoAndAtTheStartOtherwise)
 
 TEST(DrawTuplet, BracketHooksPointTowardsTheNotesAndTheNumberGoesOutside)
 {
-    const int below = Fine(0x7FFA); // under the staff
+    const int below = DrawSpannersFine(0x7FFA); // under the staff
     StaffDesk desk;
     desk.dc.DrawTuplet(1000, below, 0, 8000, 5000, below, "3", 0, false, false);
     const int lineY = desk.dc.FinePositionToY(below);
@@ -131,10 +131,10 @@ TEST(DrawTuplet, BracketHooksPointTowardsTheNotesAndTheNumberGoesOutside)
 
     // Above the staff, with the placement flag: the number goes inside, below the line.
     StaffDesk above;
-    above.dc.DrawTuplet(1000, Fine(0x800E), 0, 8000, 5000, Fine(0x800E), "5", 0, false, true);
+    above.dc.DrawTuplet(1000, DrawSpannersFine(0x800E), 0, 8000, 5000, DrawSpannersFine(0x800E), "5", 0, false, true);
     EXPECT_EQ(above.Written().back().align & TA_TOP, UINT(TA_TOP));
     StaffDesk plain;
-    plain.dc.DrawTuplet(1000, Fine(0x800E), 0, 8000, 5000, Fine(0x800E), "5", 3, false, false);
+    plain.dc.DrawTuplet(1000, DrawSpannersFine(0x800E), 0, 8000, 5000, DrawSpannersFine(0x800E), "5", 3, false, false);
     EXPECT_EQ(plain.Written().back().align & TA_BASELINE, UINT(TA_BASELINE));
     const QImage& plainImage = plain.Finish();
     EXPECT_EQ(InkRunsInColumn(plainImage, plain.X(1200), 0, plainImage.height()), 0) << "mode 3: no bracket";
@@ -142,7 +142,7 @@ TEST(DrawTuplet, BracketHooksPointTowardsTheNotesAndTheNumberGoesOutside)
 
 TEST(DrawTuplet, ACurvedBracketBulgesAwayFromTheNotes)
 {
-    const int below = Fine(0x7FFA);
+    const int below = DrawSpannersFine(0x7FFA);
     StaffDesk desk;
     desk.dc.DrawTuplet(1000, below, 0, 8000, 5000, below, "3", 2, false, false);
     const int lineY = desk.dc.FinePositionToY(below);
@@ -155,8 +155,8 @@ TEST(DrawTuplet, ACurvedBracketBulgesAwayFromTheNotes)
 TEST(DrawPedalBracket, EachChangeIsANotchHalfwayUp)
 {
     StaffDesk desk;
-    const int line = Fine(0x7FF4);
-    const int top = Fine(0x7FF8);
+    const int line = DrawSpannersFine(0x7FF4);
+    const int top = DrawSpannersFine(0x7FF8);
     desk.dc.DrawPedalBracket(500, 0, 8000, 7000, line, top, {2500, 4500});
     const int y0 = desk.dc.FinePositionToY(line);
     const int y1 = desk.dc.FinePositionToY(top);
@@ -176,10 +176,10 @@ TEST(DrawPedalBracket, EachChangeIsANotchHalfwayUp)
 TEST(DrawTrill, SignAtTheStartAndTheWaveClippedToEachSegment)
 {
     StaffDesk desk;
-    desk.dc.DrawTrill(true, 1000, 1000, 3000, 6000, Fine(0x800C), 128);
+    desk.dc.DrawTrill(true, 1000, 1000, 3000, 6000, DrawSpannersFine(0x800C), 128);
     EXPECT_EQ(desk.Glyphs(GLYPH_TRILL_SHARP).size(), 1u);
     StaffDesk later;
-    later.dc.DrawTrill(false, 1000, 3000, 6000, 6000, Fine(0x800C), 128);
+    later.dc.DrawTrill(false, 1000, 3000, 6000, 6000, DrawSpannersFine(0x800C), 128);
     EXPECT_EQ(later.Glyphs(GLYPH_TRILL_SHARP).size(), 0u);
     const QRect wave = test::InkBox(later.Finish(), QRect(0, 0, 800, 1100));
     ASSERT_FALSE(wave.isNull());
@@ -190,7 +190,7 @@ TEST(DrawArpeggio, SpansFromTheFirstStaffToTheLastAndKeepsTheCurrentLine)
 {
     StaffDesk desk({StaffLineGeometry{}, StaffLineGeometry{}});
     desk.dc.SetCurrentStaffLine(desk.lines[1].get());
-    desk.dc.DrawArpeggio(2000, desk.lines[0].get(), Fine(0x8006), desk.lines[1].get(), Fine(0x8002), false);
+    desk.dc.DrawArpeggio(2000, desk.lines[0].get(), DrawSpannersFine(0x8006), desk.lines[1].get(), DrawSpannersFine(0x8002), false);
     EXPECT_EQ(desk.dc.GetCurrentStaffLine(), desk.lines[1].get());
     const int top = desk.Entry(0).top;
     const int bottom = desk.Entry(1).top + 4 * kDeskSpace;

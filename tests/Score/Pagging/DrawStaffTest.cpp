@@ -14,9 +14,9 @@ using test::InkRunsInRow;
 using test::kDeskSpace;
 using test::StaffDesk;
 
-constexpr int kX = 3000;
+constexpr int kDrawStaffX = 3000;
 
-int Pos(int p)
+int DrawStaffPos(int p)
 {
     return POSITION_CURRENT_STAFF | p;
 }
@@ -45,7 +45,7 @@ TEST(DrawClef, TypesDrawTheirGlyphAndOctaveEightUnknownTypesNothing)
     };
     for (const Case& c : cases) {
         StaffDesk desk;
-        desk.dc.DrawClef(c.type, kX, Pos(0x8002), false);
+        desk.dc.DrawClef(c.type, kDrawStaffX, DrawStaffPos(0x8002), false);
         const auto texts = Texts(desk);
         if (c.glyph < 0) {
             EXPECT_TRUE(texts.empty()) << "type " << c.type;
@@ -57,7 +57,7 @@ TEST(DrawClef, TypesDrawTheirGlyphAndOctaveEightUnknownTypesNothing)
         EXPECT_EQ(std::count(texts.begin(), texts.end(), "8"), c.eight ? 1 : 0) << "type " << c.type;
     }
     StaffDesk tab;
-    tab.dc.DrawClef(11, kX, Pos(0x8006), false);
+    tab.dc.DrawClef(11, kDrawStaffX, DrawStaffPos(0x8006), false);
     EXPECT_EQ(Texts(tab), (std::vector<std::string>{"T", "A", "B"}));
 }
 
@@ -65,11 +65,11 @@ TEST(DrawClef, ASmallClefMovesTheEightToThreeQuartersOfItsDistances)
 {
     const auto eight = [](bool small) {
         StaffDesk desk;
-        desk.dc.DrawClef(7, kX, Pos(0x8002), small);
+        desk.dc.DrawClef(7, kDrawStaffX, DrawStaffPos(0x8002), small);
         EXPECT_EQ(desk.Glyphs(small ? GLYPH_CLEF_G_SMALL : GLYPH_CLEF_G).size(), 1u);
         for (const auto& t : desk.Written())
             if (t.bytes == "8")
-                return std::pair{t.x - desk.X(kX), t.y - desk.dc.PositionToY(Pos(0x8002))};
+                return std::pair{t.x - desk.X(kDrawStaffX), t.y - desk.dc.PositionToY(DrawStaffPos(0x8002))};
         return std::pair{0, 0};
     };
     const auto normal = eight(false);
@@ -100,20 +100,20 @@ TEST(DrawClef, KindsMapToTypesAndReferenceLines)
 TEST(DrawSignatures, KeyNaturalsComeFirstOneSpaceApartAndTimeDigitsStack)
 {
     StaffDesk desk;
-    desk.dc.DrawKeySignature(kX, 32, {Pos(0x8004)}, {Pos(0x8008), Pos(0x8005)});
+    desk.dc.DrawKeySignature(kDrawStaffX, 32, {DrawStaffPos(0x8004)}, {DrawStaffPos(0x8008), DrawStaffPos(0x8005)});
     const auto naturals = desk.Glyphs(AccidentalGlyph(8, false));
     const auto sharps = desk.Glyphs(AccidentalGlyph(32, false));
     ASSERT_EQ(naturals.size(), 1u);
     ASSERT_EQ(sharps.size(), 2u);
-    EXPECT_EQ(naturals[0].x, desk.X(kX) + kDeskSpace / 2);
+    EXPECT_EQ(naturals[0].x, desk.X(kDrawStaffX) + kDeskSpace / 2);
     EXPECT_EQ(sharps[0].x - naturals[0].x, kDeskSpace);
     EXPECT_EQ(sharps[1].x - sharps[0].x, kDeskSpace);
-    EXPECT_EQ(sharps[0].y, desk.dc.PositionToY(Pos(0x8008)));
+    EXPECT_EQ(sharps[0].y, desk.dc.PositionToY(DrawStaffPos(0x8008)));
 
     StaffDesk time;
-    time.dc.DrawTimeSignature(kX, 3, 4, false);
-    time.dc.DrawTimeSignature(kX + 2000, 2, 0, false);
-    time.dc.DrawTimeSignature(kX + 4000, 4, 0, false);
+    time.dc.DrawTimeSignature(kDrawStaffX, 3, 4, false);
+    time.dc.DrawTimeSignature(kDrawStaffX + 2000, 2, 0, false);
+    time.dc.DrawTimeSignature(kDrawStaffX + 4000, 4, 0, false);
     ASSERT_EQ(Texts(time).size(), 4u);
     EXPECT_EQ(Texts(time)[0], "3");
     EXPECT_EQ(Texts(time)[1], "4");
@@ -134,7 +134,7 @@ BarlineSeen DrawOneBarline(int type, bool opening, bool systemEnd)
 {
     StaffDesk desk;
     desk.dc.PushOrigin();
-    desk.dc.SetOriginX(desk.dc.GetOriginX() + kX);
+    desk.dc.SetOriginX(desk.dc.GetOriginX() + kDrawStaffX);
     desk.dc.DrawBarline(type, opening, systemEnd);
     const int x = desk.X(0);
     desk.dc.PopOrigin();
@@ -199,7 +199,7 @@ TEST(DrawBarline, JoinsAcrossStavesOnlyWhereTheyConnect)
         b.connectsBelow = middleConnectsBelow;
         StaffDesk desk({a, b, c});
         desk.dc.PushOrigin();
-        desk.dc.SetOriginX(desk.dc.GetOriginX() + kX);
+        desk.dc.SetOriginX(desk.dc.GetOriginX() + kDrawStaffX);
         desk.dc.DrawBarline(1, opening, false);
         const int x = desk.X(0);
         desk.dc.PopOrigin();
@@ -253,7 +253,7 @@ TEST(DrawBarlineExtras, EndingsNumberTheirBitsAndMeasureNumbersStartAtOne)
 TEST(DrawMeasureBody, HiddenLinesBackgroundsAndTheRepeatSign)
 {
     StaffDesk desk;
-    desk.dc.DrawMeasureBody(5, Pos(0x8000), 0b11110, 5000, true, false, false, false);
+    desk.dc.DrawMeasureBody(5, DrawStaffPos(0x8000), 0b11110, 5000, true, false, false, false);
     EXPECT_EQ(desk.Glyphs(GLYPH_MEASURE_REPEAT).size(), 1u);
     const int x = desk.X(200);
     const QImage& image = desk.Finish();
@@ -277,14 +277,14 @@ TEST(DrawMeasureBody, HiddenLinesBackgroundsAndTheRepeatSign)
         body.dc.End();
         body.dc.Begin(&body.image, false, c.clean);
         body.dc.SetCurrentStaffLine(body.lines.front().get());
-        body.dc.DrawMeasureBody(5, Pos(0x8000), 0, 5000, false, c.selected, c.error, false);
+        body.dc.DrawMeasureBody(5, DrawStaffPos(0x8000), 0, 5000, false, c.selected, c.error, false);
         const int px = body.X(1000);
         const QImage& out = body.Finish();
         EXPECT_EQ(out.pixel(px, body.Entry(0).top + kDeskSpace / 2) & 0xFFFFFF, c.expected & 0xFFFFFF);
     }
 
     StaffDesk rest;
-    rest.dc.DrawMultiRestCount(kX, 14);
+    rest.dc.DrawMultiRestCount(kDrawStaffX, 14);
     EXPECT_EQ(rest.Glyphs(GLYPH_MULTI_REST).size(), 1u);
     EXPECT_EQ(Texts(rest).back(), "14");
 }

@@ -14,7 +14,7 @@ namespace {
 using test::ImageDC;
 using test::InkBox;
 
-CTextLines Lines(std::initializer_list<const char*> lines, int style)
+CTextLines TextDataDrawerLines(std::initializer_list<const char*> lines, int style)
 {
     CTextLines text;
     text.RemoveAll();
@@ -47,13 +47,13 @@ TEST(TextDataDrawer, StyleFallbackAndScaledHeight)
 {
     const CETextStyleMgr styles;
     for (int style : {-1, 0, 6, 1000}) {
-        const CTextLines text = Lines({"A"}, style);
+        const CTextLines text = TextDataDrawerLines({"A"}, style);
         CTextDataDrawer drawer(nullptr, &text, &styles, 50.0, 0);
         EXPECT_EQ(drawer.GetLogFont().lfHeight, -762) << style; // int(-16 * 127 * 50 * 0.75 / 100)
         EXPECT_EQ(drawer.GetColor(), 0u);
         EXPECT_EQ(drawer.GetFrameFlags(), 0u);
     }
-    const CTextLines lyric = Lines({"la", "la"}, 1);
+    const CTextLines lyric = TextDataDrawerLines({"la", "la"}, 1);
     CTextDataDrawer drawer(nullptr, &lyric, &styles, 1.0, 0);
     EXPECT_EQ(drawer.GetLineHeight(), 12); // int(-13 * 127 * 1 * 0.75 / 100)
     EXPECT_EQ(drawer.GetHeight(), 2 * drawer.GetLineHeight());
@@ -62,7 +62,7 @@ TEST(TextDataDrawer, StyleFallbackAndScaledHeight)
 TEST(TextDataDrawer, DrawsLinesDownwardFromTheTop)
 {
     const CETextStyleMgr styles;
-    const CTextLines text = Lines({"Allegro", "ma non troppo"}, 0);
+    const CTextLines text = TextDataDrawerLines({"Allegro", "ma non troppo"}, 0);
     ImageDC image(400, 200);
     CTextDataDrawer drawer(&image, &text, &styles, 3.0, 0); // -16 * 127 * 3 * 0.75 / 100 = -45
     const int h = drawer.GetLineHeight();
@@ -81,7 +81,7 @@ TEST(TextDataDrawer, DrawsLinesDownwardFromTheTop)
 TEST(TextDataDrawer, MeasuresAndHitTestsCharacters)
 {
     const CETextStyleMgr styles;
-    const CTextLines text = Lines({"abc", "abcdef"}, 0);
+    const CTextLines text = TextDataDrawerLines({"abc", "abcdef"}, 0);
     ImageDC image(10, 10);
     CFont* before = image.GetCurrentFont();
     CTextDataDrawer drawer(&image, &text, &styles, 3.0, 0);
@@ -114,7 +114,7 @@ TEST(TextDataDrawer, MeasuresAndHitTestsCharacters)
 TEST(TextDataDrawer, FramesAndEmptyTexts)
 {
     const CETextStyleMgr styles;
-    CTextLines empty = Lines({}, 5); // rehearsal marks are framed
+    CTextLines empty = TextDataDrawerLines({}, 5); // rehearsal marks are framed
     ImageDC image(200, 200);
     CTextDataDrawer drawer(&image, &empty, &styles, 3.0, 0);
     drawer.Draw(100, 100);
@@ -122,7 +122,7 @@ TEST(TextDataDrawer, FramesAndEmptyTexts)
     ASSERT_FALSE(ink.isNull()) << "the frame is drawn without lines";
     EXPECT_NEAR(ink.left(), 100 - 18 - 9, 3);
 
-    const CTextLines none = Lines({}, 0);
+    const CTextLines none = TextDataDrawerLines({}, 0);
     ImageDC blank(50, 50);
     CTextDataDrawer plain(&blank, &none, &styles, 3.0, 0);
     plain.Draw(10, 10);
@@ -132,7 +132,7 @@ TEST(TextDataDrawer, FramesAndEmptyTexts)
 TEST(TextDataDrawer, CaretShowsAndHides)
 {
     const CETextStyleMgr styles;
-    const CTextLines text = Lines({"abc"}, 0);
+    const CTextLines text = TextDataDrawerLines({"abc"}, 0);
     ImageDC image(100, 80);
     CTextDataDrawer drawer(&image, &text, &styles, 3.0, 0);
     const int x = 20 + drawer.GetPrefixWidth(0, 2) - 1;

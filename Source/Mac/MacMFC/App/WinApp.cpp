@@ -28,7 +28,7 @@ namespace {
 
 constexpr char kRecentFileSection[] = "Recent File List";
 constexpr char kRecentFileEntry[] = "File%d";
-constexpr char kSettingsSection[] = "Settings";
+constexpr char kWinAppSettingsSection[] = "Settings";
 constexpr char kPreviewPagesEntry[] = "PreviewPages";
 constexpr int kRecentFileDisplayLength = 30;
 constexpr DWORD kPrintSetupFlags = 0x14000C;
@@ -52,7 +52,7 @@ void AppCommandTable(CommandRegistry& registry)
                                       &CWinApp::OnRecentFileCommand);
 }
 
-const bool s_bCommandTableAnnounced = (RegisterCommandTable(CommandTableOwner::WinApp, AppCommandTable), true);
+const bool s_bAppCommandTableAnnounced = (RegisterCommandTable(CommandTableOwner::WinApp, AppCommandTable), true);
 
 // What the library asks of the application, for as long as it exists.
 void InstallAppHooks()
@@ -223,7 +223,7 @@ int CWinApp::ExitInstance()
     if (m_pRecentFileList != nullptr)
         m_pRecentFileList->WriteList();
     if (m_nNumPreviewPages != 0 && HasStoreNames())
-        WriteProfileInt(kSettingsSection, kPreviewPagesEntry, m_nNumPreviewPages);
+        WriteProfileInt(kWinAppSettingsSection, kPreviewPagesEntry, m_nNumPreviewPages);
     return 0;
 }
 
@@ -391,7 +391,7 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
                                                 kRecentFileDisplayLength);
         m_pRecentFileList->ReadList();
     }
-    m_nNumPreviewPages = HasStoreNames() ? int(GetProfileInt(kSettingsSection, kPreviewPagesEntry, 0)) : 0;
+    m_nNumPreviewPages = HasStoreNames() ? int(GetProfileInt(kWinAppSettingsSection, kPreviewPagesEntry, 0)) : 0;
 }
 
 UINT CWinApp::GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault)

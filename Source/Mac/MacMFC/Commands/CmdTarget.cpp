@@ -8,7 +8,7 @@ namespace {
 
 // Commands after which the cursor is left as it is: closing the active
 // document (its window may be gone) and 0x51FF.
-constexpr UINT kIdFileClose = 0xE102;
+constexpr UINT kCmdTargetIdFileClose = 0xE102;
 constexpr UINT kIdKeepCursor = 0x51FF;
 
 const AFX_MSGMAP_ENTRY kRootMessageEntries[] = {
@@ -108,7 +108,7 @@ __attribute__((no_sanitize("vptr"))) BOOL DispatchCmdMsg(CCmdTarget* pTarget, UI
     }
 
     // The command may have changed what the cursor should look like.
-    if (bRefreshCursor && nID != kIdFileClose && nID != kIdKeepCursor) {
+    if (bRefreshCursor && nID != kCmdTargetIdFileClose && nID != kIdKeepCursor) {
         if (auto pfnRefresh = AfxGetFrameworkHooks().pfnRefreshCursorAfterCommand)
             pfnRefresh(pTarget);
     }

@@ -19,22 +19,22 @@ namespace {
 AfxDocViewHooks s_docViewHooks;
 
 // The commands of the active document.
-constexpr int kIdFileClose = 57602;
+constexpr int kDocumentIdFileClose = 57602;
 constexpr int kIdFileSave = 57603;
 constexpr int kIdFileSaveAs = 57604;
 
 void DocumentCommandTable(CommandRegistry& registry)
 {
-    registry.AddCommand<CDocument>(kIdFileClose, kCommandLevelDocument, &CDocument::OnFileClose);
+    registry.AddCommand<CDocument>(kDocumentIdFileClose, kCommandLevelDocument, &CDocument::OnFileClose);
     registry.AddCommand<CDocument>(kIdFileSave, kCommandLevelDocument, &CDocument::OnFileSave);
     registry.AddCommand<CDocument>(kIdFileSaveAs, kCommandLevelDocument, &CDocument::OnFileSaveAs);
 }
 
-const bool s_bCommandTableAnnounced =
+const bool s_bDocumentCommandTableAnnounced =
     (RegisterCommandTable(CommandTableOwner::Document, DocumentCommandTable), true);
 
 // String ids of the document's prompts and failure boxes.
-constexpr UINT kIdUntitled = 61443;         // "untitled"
+constexpr UINT kIdUntitledName = 61443;         // "untitled"
 constexpr UINT kIdSaveAsTitle = 61441;      // caption of the Save As dialog
 constexpr UINT kIdSaveCopyAsTitle = 61444;  // caption of the Save Copy As dialog
 constexpr UINT kIdFailedToOpen = 61697;     // "%1 was not found."
@@ -371,7 +371,7 @@ BOOL CDocument::SaveModified()
     else
         strName = m_strTitle;
     if (strName.IsEmpty())
-        strName.LoadString(kIdUntitled);
+        strName.LoadString(kIdUntitledName);
 
     CString strPrompt;
     AfxFormatString1(strPrompt, kIdSaveChanges, strName);

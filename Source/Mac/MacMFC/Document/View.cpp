@@ -23,7 +23,7 @@ namespace qv {
 
 namespace {
 
-constexpr UINT kIdCommandNotAvailable = 61705; // "This command is not available."
+constexpr UINT kIdViewCommandNotAvailable = 61705; // "This command is not available."
 constexpr UINT kIdNoPrinter = 46;              // "No printer is installed."
 constexpr UINT kIdCannotWrite = 61732;         // "Unable to write %1: the file is read-only or in use."
 
@@ -410,7 +410,7 @@ void CView::OnFilePrint()
 
 void CView::OnFilePrintPreview()
 {
-    AfxMessageBox(kIdCommandNotAvailable);
+    AfxMessageBox(kIdViewCommandNotAvailable);
 }
 
 } // namespace qv

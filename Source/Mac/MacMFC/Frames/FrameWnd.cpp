@@ -82,7 +82,7 @@ void FrameCommandTable(CommandRegistry& registry)
                                    &CFrameWnd::OnUpdateControlBarMenu);
 }
 
-const bool s_bCommandTableAnnounced = (RegisterCommandTable(CommandTableOwner::FrameWnd, FrameCommandTable), true);
+const bool s_bFrameCommandTableAnnounced = (RegisterCommandTable(CommandTableOwner::FrameWnd, FrameCommandTable), true);
 
 } // namespace
 

@@ -94,7 +94,7 @@ void MDIFrameCommandTable(CommandRegistry& registry)
                                       &CMDIFrameWnd::OnUpdateMDIWindowCmd);
 }
 
-const bool s_bCommandTableAnnounced =
+const bool s_bMDIFrameCommandTableAnnounced =
     (RegisterCommandTable(CommandTableOwner::MDIFrameWnd, MDIFrameCommandTable), true);
 
 } // namespace

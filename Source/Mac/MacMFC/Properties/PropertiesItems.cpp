@@ -13,7 +13,7 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kSettingsSection = "Settings";
+constexpr const char* kPropertiesItemsSettingsSection = "Settings";
 // File versions from which entries have their present layout.
 constexpr WORD kFirstWordIntegerVersion = 528;
 constexpr WORD kFirstFieldFontVersion = 526;
@@ -37,12 +37,12 @@ CString EntryName(PropertyId nId)
 
 int ReadStoredInt(PropertyId nId, int nDefault)
 {
-    return ApplicationProfile().GetInt(kSettingsSection, EntryName(nId), nDefault);
+    return ApplicationProfile().GetInt(kPropertiesItemsSettingsSection, EntryName(nId), nDefault);
 }
 
 void WriteStoredInt(PropertyId nId, int nValue)
 {
-    ApplicationProfile().WriteInt(kSettingsSection, EntryName(nId), nValue);
+    ApplicationProfile().WriteInt(kPropertiesItemsSettingsSection, EntryName(nId), nValue);
 }
 
 // The stored byte block of the id, or nothing (FALSE) when there is none.
@@ -50,7 +50,7 @@ BOOL ReadStoredBlock(PropertyId nId, std::vector<BYTE>* pBlock)
 {
     BYTE* pData = nullptr;
     UINT nBytes = 0;
-    if (!ApplicationProfile().GetBinary(kSettingsSection, EntryName(nId), &pData, &nBytes))
+    if (!ApplicationProfile().GetBinary(kPropertiesItemsSettingsSection, EntryName(nId), &pData, &nBytes))
         return FALSE;
     pBlock->assign(pData, pData + (pData != nullptr ? nBytes : 0));
     delete[] pData;
@@ -59,7 +59,7 @@ BOOL ReadStoredBlock(PropertyId nId, std::vector<BYTE>* pBlock)
 
 void WriteStoredBlock(PropertyId nId, const void* pData, UINT nBytes)
 {
-    ApplicationProfile().WriteBinary(kSettingsSection, EntryName(nId), static_cast<const BYTE*>(pData), nBytes);
+    ApplicationProfile().WriteBinary(kPropertiesItemsSettingsSection, EntryName(nId), static_cast<const BYTE*>(pData), nBytes);
 }
 
 template <class T>
@@ -250,12 +250,12 @@ void CPropertyItem_int::WriteRoz(IPropertyStreamWriter& writer) const
 
 void CPropertyItem_string::Save()
 {
-    ApplicationProfile().WriteString(kSettingsSection, EntryName(GetId()), m_value);
+    ApplicationProfile().WriteString(kPropertiesItemsSettingsSection, EntryName(GetId()), m_value);
 }
 
 void CPropertyItem_string::Load(BOOL bIntoEdit)
 {
-    Target(bIntoEdit) = ApplicationProfile().GetString(kSettingsSection, EntryName(GetId()), m_default);
+    Target(bIntoEdit) = ApplicationProfile().GetString(kPropertiesItemsSettingsSection, EntryName(GetId()), m_default);
 }
 
 void CPropertyItem_string::ReadRoz(IPropertyStreamReader& reader)

@@ -26,10 +26,10 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QStackedWidget>
 
 #include <map>
 
-class QStackedWidget;
 class QWidget;
 
 namespace qv {

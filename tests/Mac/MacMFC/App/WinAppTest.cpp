@@ -121,12 +121,12 @@ char* ChildArguments()
     return s_arg0;
 }
 
-struct WindowCommandState {
+struct WinAppWindowCommandState {
     bool bEnabled;
     bool bChecked;
 };
 
-WindowCommandState UpdateWindowCommand(CMDIFrameWnd& frame, UINT nID)
+WinAppWindowCommandState WinAppUpdateWindowCommand(CMDIFrameWnd& frame, UINT nID)
 {
     QAction action;
     CCmdUI cmdUI;
@@ -138,7 +138,7 @@ WindowCommandState UpdateWindowCommand(CMDIFrameWnd& frame, UINT nID)
 
 bool Checked(CMDIFrameWnd& frame, UINT nID)
 {
-    return UpdateWindowCommand(frame, nID).bChecked;
+    return WinAppUpdateWindowCommand(frame, nID).bChecked;
 }
 
 void SaveScreenshot(QWidget* pWindow)
@@ -261,7 +261,7 @@ void MdiProgram()
         CHILD_CHECK_EQ(pApp->m_properties.GetInt(kPropMdiArrangement), 2);
         CHILD_CHECK(Checked(*pMain, ID_WINDOW_ARRANGE));
         CHILD_CHECK(!Checked(*pMain, ID_WINDOW_CASCADE));
-        CHILD_CHECK(UpdateWindowCommand(*pMain, ID_WINDOW_NEW).bEnabled);
+        CHILD_CHECK(WinAppUpdateWindowCommand(*pMain, ID_WINDOW_NEW).bEnabled);
         SaveScreenshot(pMain);
         CHILD_CHECK(pMain->OnMDIWindowCmd(ID_WINDOW_CASCADE));
         CHILD_CHECK_EQ(pApp->m_properties.GetInt(kPropMdiArrangement), 3);

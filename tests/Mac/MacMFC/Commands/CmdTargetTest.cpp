@@ -124,7 +124,7 @@ BEGIN_MESSAGE_MAP(CQtFirstTarget, CCmdTarget)
     ON_COMMAND(kIdOpen, OnProbe)
 END_MESSAGE_MAP()
 
-BOOL Command(CCmdTarget& target, UINT nID)
+BOOL CmdTargetCommand(CCmdTarget& target, UINT nID)
 {
     return target.OnCmdMsg(nID, CN_COMMAND, nullptr, nullptr);
 }
@@ -140,22 +140,22 @@ TEST(CmdTargetTest, RangeEntryTakesItsBoundsAndNothingOutside)
 {
     CBaseTarget target;
     for (UINT nID : {kIdRangeFirst - 1, kIdRangeFirst, kIdRangeLast, kIdRangeLast + 1})
-        EXPECT_EQ(Command(target, nID), nID >= kIdRangeFirst && nID <= kIdRangeLast) << nID;
+        EXPECT_EQ(CmdTargetCommand(target, nID), nID >= kIdRangeFirst && nID <= kIdRangeLast) << nID;
     EXPECT_EQ(target.m_calls, (Calls{"range 1000", "range 1010"}));
 }
 
 TEST(CmdTargetTest, DerivedMapWinsAndBaseMapsStillAnswerTheRest)
 {
     CPlainDerivedTarget target;
-    EXPECT_TRUE(Command(target, kIdShared));
-    EXPECT_TRUE(Command(target, kIdOpen));
-    EXPECT_TRUE(Command(target, kIdVirtual)); // bound in the base, overridden below it
-    EXPECT_FALSE(Command(target, 12345));
+    EXPECT_TRUE(CmdTargetCommand(target, kIdShared));
+    EXPECT_TRUE(CmdTargetCommand(target, kIdOpen));
+    EXPECT_TRUE(CmdTargetCommand(target, kIdVirtual)); // bound in the base, overridden below it
+    EXPECT_FALSE(CmdTargetCommand(target, 12345));
     EXPECT_EQ(target.m_calls, (Calls{"derived shared", "base open", "derived virtual"}));
 
     CBaseTarget base;
-    Command(base, kIdShared);
-    Command(base, kIdVirtual);
+    CmdTargetCommand(base, kIdShared);
+    CmdTargetCommand(base, kIdVirtual);
     EXPECT_EQ(base.m_calls, (Calls{"base shared", "base virtual"}));
 }
 
@@ -165,7 +165,7 @@ TEST(CmdTargetTest, EmptyOwnMapDispatchesExactlyAsItsBase)
     CEmptyMapTarget target;
     EXPECT_EQ(static_cast<CCmdTarget&>(target).GetMessageMap()->lpEntries->nSig, UINT_PTR(AfxSig_end));
     for (UINT nID : {kIdOpen, kIdShared, kIdVirtual, kIdRangeFirst, kIdDeclines, UINT(12345)})
-        EXPECT_EQ(Command(target, nID), Command(base, nID)) << nID;
+        EXPECT_EQ(CmdTargetCommand(target, nID), CmdTargetCommand(base, nID)) << nID;
     EXPECT_EQ(target.m_calls, base.m_calls);
 }
 
@@ -174,7 +174,7 @@ TEST(CmdTargetTest, RootMapHandlesNothing)
     class CBareTarget : public CCmdTarget {} target;
     EXPECT_EQ(target.GetMessageMap()->pBaseMap, nullptr);
     EXPECT_EQ(target.GetMessageMap()->lpEntries->nSig, UINT_PTR(AfxSig_end));
-    EXPECT_FALSE(Command(target, kIdOpen));
+    EXPECT_FALSE(CmdTargetCommand(target, kIdOpen));
 }
 
 TEST(CmdTargetTest, UpdateRequestsAndCommandsUseTheirOwnEntries)
@@ -183,7 +183,7 @@ TEST(CmdTargetTest, UpdateRequestsAndCommandsUseTheirOwnEntries)
     CCmdUI ui;
     ui.m_nID = kIdUpdateOnly;
     EXPECT_TRUE(Update(target, ui));
-    EXPECT_FALSE(Command(target, kIdUpdateOnly));
+    EXPECT_FALSE(CmdTargetCommand(target, kIdUpdateOnly));
 
     ui.m_nID = kIdShared;
     EXPECT_TRUE(Update(target, ui));
@@ -231,7 +231,7 @@ TEST(CmdTargetTest, HandlersAreCalledOnTheirOwnObjectWhenTheTargetPartIsNotFirst
     CQtFirstTarget target;
     CCmdTarget* pTarget = &target;
     ASSERT_NE(static_cast<void*>(pTarget), static_cast<void*>(&target)) << "the layout this test is about";
-    EXPECT_TRUE(Command(*pTarget, kIdOpen));
+    EXPECT_TRUE(CmdTargetCommand(*pTarget, kIdOpen));
     EXPECT_EQ(target.m_pSeenThis, &target);
     EXPECT_EQ(target.m_nSeenValue, 7);
 }
@@ -239,13 +239,13 @@ TEST(CmdTargetTest, HandlersAreCalledOnTheirOwnObjectWhenTheTargetPartIsNotFirst
 TEST(CmdTargetTest, HandlerResultsAndExtraArgumentsPassThrough)
 {
     CBaseTarget target;
-    EXPECT_FALSE(Command(target, kIdDeclines)); // the handler lets the next target try
+    EXPECT_FALSE(CmdTargetCommand(target, kIdDeclines)); // the handler lets the next target try
 
     char text[] = "extra";
     EXPECT_TRUE(target.OnCmdMsg(kIdExtra, CN_COMMAND, text, nullptr));
     EXPECT_FALSE(target.OnCmdMsg(kIdExtraEx, CN_COMMAND, text, nullptr));
 
-    EXPECT_FALSE(Command(target, kIdOddSignature)); // an unknown signature calls nothing
+    EXPECT_FALSE(CmdTargetCommand(target, kIdOddSignature)); // an unknown signature calls nothing
     EXPECT_EQ(target.m_calls, (Calls{"declines", "extra", "extra"}));
 }
 
@@ -287,8 +287,8 @@ protected:
 TEST_F(CmdTargetCursorTest, CommandsRefreshTheTargetsCursorExceptClosingAndNotifications)
 {
     CBaseTarget target;
-    Command(target, kIdOpen);
-    Command(target, kIdDeclines);
+    CmdTargetCommand(target, kIdOpen);
+    CmdTargetCommand(target, kIdDeclines);
     EXPECT_EQ(s_refreshed, (std::vector<CCmdTarget*>{&target, &target}));
 
     s_refreshed.clear();
@@ -317,8 +317,8 @@ END_MESSAGE_MAP()
 TEST_F(CmdTargetCursorTest, ClosingTheDocumentAndTheKeepCursorCommandLeaveTheCursor)
 {
     CClosingTarget target;
-    EXPECT_TRUE(Command(target, kIdCloseDocument));
-    EXPECT_TRUE(Command(target, kIdKeepCursor));
+    EXPECT_TRUE(CmdTargetCommand(target, kIdCloseDocument));
+    EXPECT_TRUE(CmdTargetCommand(target, kIdKeepCursor));
     EXPECT_EQ(target.m_nRuns, 2);
     EXPECT_TRUE(s_refreshed.empty());
 }

@@ -26,7 +26,7 @@ namespace {
 
 using testing::ModalBoxDriver;
 
-constexpr UINT kIdd = 3100;
+constexpr UINT kDialogIdd = 3100;
 constexpr int kIdName = 1001;
 constexpr int kIdCount = 1002;
 constexpr int kIdRatio = 1003;
@@ -37,7 +37,7 @@ constexpr int kIdMode = 1005;
 // option and a mode; the extra push button closes it (id 8).
 class CFormDialog : public CDialog {
 public:
-    explicit CFormDialog(UINT nIDTemplate = kIdd, bool bRegister = true) : CDialog(nIDTemplate, nullptr)
+    explicit CFormDialog(UINT nIDTemplate = kDialogIdd, bool bRegister = true) : CDialog(nIDTemplate, nullptr)
     {
         if (bRegister)
             RegisterFormFactory<Ui::DialogTestForm>([this](Ui::DialogTestForm& ui, QVQtDialog*) {
@@ -89,7 +89,7 @@ public:
 
 // Runs fn once the dialog's modal loop is running; ends a dialog that is
 // still open afterwards, so that a failing test cannot hang.
-void WhileRunning(CFormDialog& dialog, std::function<void(CFormDialog&)> fn)
+void DialogWhileRunning(CFormDialog& dialog, std::function<void(CFormDialog&)> fn)
 {
     QTimer::singleShot(0, [&dialog, fn] {
         fn(dialog);
@@ -100,7 +100,7 @@ void WhileRunning(CFormDialog& dialog, std::function<void(CFormDialog&)> fn)
     });
 }
 
-QPushButton* BoxButton(CFormDialog& dialog, QDialogButtonBox::StandardButton button)
+QPushButton* DialogBoxButton(CFormDialog& dialog, QDialogButtonBox::StandardButton button)
 {
     return dialog.Form()->buttonBox->button(button);
 }
@@ -121,7 +121,7 @@ void PressEscape(QVQtDialog* pDialog)
 TEST(DialogTest, OkLoadsAndSavesTheFormDataAndReturnsOne)
 {
     CFormDialog dialog;
-    WhileRunning(dialog, [](CFormDialog& d) {
+    DialogWhileRunning(dialog, [](CFormDialog& d) {
         Ui::DialogTestForm* pUi = d.Form();
         EXPECT_EQ(pUi->editName->text(), "Flute");
         EXPECT_EQ(pUi->editCount->text(), "4");
@@ -133,7 +133,7 @@ TEST(DialogTest, OkLoadsAndSavesTheFormDataAndReturnsOne)
         pUi->editName->setText("Oboe");
         pUi->editCount->setText("17");
         pUi->radioFirst->setChecked(true);
-        BoxButton(d, QDialogButtonBox::Ok)->click();
+        DialogBoxButton(d, QDialogButtonBox::Ok)->click();
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_STREQ(dialog.m_strName, "Oboe");
@@ -145,14 +145,14 @@ TEST(DialogTest, OkLoadsAndSavesTheFormDataAndReturnsOne)
 TEST(DialogTest, CancelEscapeCloseButtonAndClosingTheWindowGiveTwoWithoutSaving)
 {
     const std::function<void(CFormDialog&)> ways[] = {
-        [](CFormDialog& d) { BoxButton(d, QDialogButtonBox::Cancel)->click(); },
+        [](CFormDialog& d) { DialogBoxButton(d, QDialogButtonBox::Cancel)->click(); },
         [](CFormDialog& d) { PressEscape(d.GetDialogWidget()); },
         [](CFormDialog& d) { d.Form()->buttonClose->click(); },
         [](CFormDialog& d) { d.GetDialogWidget()->close(); },
     };
     for (const auto& way : ways) {
         CFormDialog dialog;
-        WhileRunning(dialog, [&way](CFormDialog& d) {
+        DialogWhileRunning(dialog, [&way](CFormDialog& d) {
             d.Form()->editName->setText("changed");
             way(d);
         });
@@ -208,11 +208,11 @@ TEST(DialogTest, TheEscapeKeyCancelsWithOrWithoutAFocusedControl)
 TEST(DialogTest, DialogWidgetIgnoresQDialogAcceptAndReject)
 {
     CFormDialog dialog;
-    WhileRunning(dialog, [](CFormDialog& d) {
+    DialogWhileRunning(dialog, [](CFormDialog& d) {
         d.GetDialogWidget()->accept();
         d.GetDialogWidget()->reject();
         EXPECT_TRUE(d.GetDialogWidget()->isVisible());
-        BoxButton(d, QDialogButtonBox::Cancel)->click();
+        DialogBoxButton(d, QDialogButtonBox::Cancel)->click();
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
@@ -220,7 +220,7 @@ TEST(DialogTest, DialogWidgetIgnoresQDialogAcceptAndReject)
 TEST(DialogTest, InvalidEntryShowsTheMessageFocusesTheFieldAndKeepsTheDialogOpen)
 {
     CFormDialog dialog;
-    WhileRunning(dialog, [](CFormDialog& d) {
+    DialogWhileRunning(dialog, [](CFormDialog& d) {
         Ui::DialogTestForm* pUi = d.Form();
         struct Case {
             const char* count;
@@ -239,7 +239,7 @@ TEST(DialogTest, InvalidEntryShowsTheMessageFocusesTheFieldAndKeepsTheDialogOpen
             pUi->editRatio->setText(c.ratio);
             pUi->editName->setFocus();
             ModalBoxDriver box(QMessageBox::Ok);
-            BoxButton(d, QDialogButtonBox::Ok)->click();
+            DialogBoxButton(d, QDialogButtonBox::Ok)->click();
             EXPECT_TRUE(box.m_bShown) << c.count;
             EXPECT_EQ(box.m_strText, c.message) << c.count;
             EXPECT_TRUE(d.GetDialogWidget()->isVisible()) << c.count;
@@ -247,7 +247,7 @@ TEST(DialogTest, InvalidEntryShowsTheMessageFocusesTheFieldAndKeepsTheDialogOpen
         }
         pUi->editCount->setText("7");
         pUi->editRatio->setText("2,5");
-        BoxButton(d, QDialogButtonBox::Ok)->click();
+        DialogBoxButton(d, QDialogButtonBox::Ok)->click();
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_nCount, 7);
@@ -273,7 +273,7 @@ TEST(DialogTest, FailedLoadingEndsWithMinusOneWithoutEnteringTheLoop)
 
 TEST(DialogTest, DialogWithoutFactoryShowsNotImplementedAndReturnsTwo)
 {
-    CFormDialog dialog(kIdd, false);
+    CFormDialog dialog(kDialogIdd, false);
     ModalBoxDriver box(QMessageBox::Ok);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(box.m_bShown);
@@ -302,7 +302,7 @@ TEST(DialogTest, EachDialogUsesOnlyItsOwnFactory)
         EXPECT_TRUE(box.m_bShown);
     }
     pFirst.reset();
-    WhileRunning(second, [](CFormDialog& d) { BoxButton(d, QDialogButtonBox::Ok)->click(); });
+    DialogWhileRunning(second, [](CFormDialog& d) { DialogBoxButton(d, QDialogButtonBox::Ok)->click(); });
     EXPECT_EQ(second.DoModal(), IDOK);
     EXPECT_EQ(second.m_nFactoryCalls, 1);
 }
@@ -313,12 +313,12 @@ TEST(DialogTest, ButtonBoxButtonsGetTheStandardIds)
     dialog.m_onInit = [](CFormDialog& d) {
         QWidget* pFound = nullptr;
         EXPECT_TRUE(FindChildByControlID(d.GetSafeHwnd(), ControlID{IDOK, kKindButton}, &pFound));
-        EXPECT_EQ(pFound, BoxButton(d, QDialogButtonBox::Ok));
+        EXPECT_EQ(pFound, DialogBoxButton(d, QDialogButtonBox::Ok));
         EXPECT_TRUE(FindChildByControlID(d.GetSafeHwnd(), ControlID{IDCANCEL, kKindButton}, &pFound));
-        EXPECT_EQ(pFound, BoxButton(d, QDialogButtonBox::Cancel));
-        EXPECT_EQ(d.GetDlgCtrlID(), int(kIdd));
+        EXPECT_EQ(pFound, DialogBoxButton(d, QDialogButtonBox::Cancel));
+        EXPECT_EQ(d.GetDlgCtrlID(), int(kDialogIdd));
     };
-    WhileRunning(dialog, [](CFormDialog& d) { BoxButton(d, QDialogButtonBox::Cancel)->click(); });
+    DialogWhileRunning(dialog, [](CFormDialog& d) { DialogBoxButton(d, QDialogButtonBox::Cancel)->click(); });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
@@ -326,7 +326,7 @@ TEST(DialogTest, ModelessDialogIsBuiltHiddenAndEndsThroughItsButtons)
 {
     CFormDialog dialog;
     dialog.SetSizePolicy(kSizePolicyFixed, kSizePolicyMinimum);
-    ASSERT_TRUE(dialog.Create(kIdd, nullptr));
+    ASSERT_TRUE(dialog.Create(kDialogIdd, nullptr));
     QVQtDialog* pWidget = dialog.GetDialogWidget();
     ASSERT_NE(pWidget, nullptr);
     EXPECT_FALSE(pWidget->isVisible());
@@ -337,7 +337,7 @@ TEST(DialogTest, ModelessDialogIsBuiltHiddenAndEndsThroughItsButtons)
 
     pWidget->show();
     dialog.Form()->editName->setText("Horn");
-    BoxButton(dialog, QDialogButtonBox::Ok)->click();
+    DialogBoxButton(dialog, QDialogButtonBox::Ok)->click();
     EXPECT_FALSE(pWidget->isVisible());
     EXPECT_STREQ(dialog.m_strName, "Horn");
     EXPECT_EQ(dialog.GetSafeHwnd(), pWidget) << "a modeless dialog keeps its hidden widget";
@@ -349,11 +349,11 @@ TEST(DialogTest, ModelessCreateFailsWhenTheDataCannotBeLoaded)
 {
     CFormDialog dialog;
     dialog.m_bFailLoading = true;
-    EXPECT_FALSE(dialog.Create(kIdd, nullptr));
+    EXPECT_FALSE(dialog.Create(kDialogIdd, nullptr));
     EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
 
-    CFormDialog withoutFactory(kIdd, false);
-    EXPECT_FALSE(withoutFactory.Create(kIdd, nullptr));
+    CFormDialog withoutFactory(kDialogIdd, false);
+    EXPECT_FALSE(withoutFactory.Create(kDialogIdd, nullptr));
 }
 
 TEST(SignalBlockerTest, BlocksListedObjectsButNotTheSpinBoxBuddyAndAlwaysUnblocks)

@@ -19,7 +19,7 @@ IMPLEMENT_DYNCREATE(TestDoc, CDocument)
 
 namespace {
 
-constexpr UINT kIdRozTemplate = 129; // "\nROZ\nROZ\nROZ Files (*.roz)\n.roz\n..."
+constexpr UINT kIdDocumentRozTemplate = 129; // "\nROZ\nROZ\nROZ Files (*.roz)\n.roz\n..."
 
 std::string ReadBytes(const std::string& path)
 {
@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_pTemplate = new CMultiDocTemplate(kIdRozTemplate, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestFrame),
+        m_pTemplate = new CMultiDocTemplate(kIdDocumentRozTemplate, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestFrame),
                                             RUNTIME_CLASS(TestView));
         m_manager.AddDocTemplate(m_pTemplate);
     }

@@ -12,12 +12,12 @@ IMPLEMENT_DYNCREATE(MdiTestChild, CMDIChildWnd)
 namespace {
 
 // The command-update object of a Window-menu command, on its own action.
-struct WindowCommandState {
+struct MDIWindowCommandState {
     bool bEnabled;
     bool bChecked;
 };
 
-WindowCommandState UpdateWindowCommand(CMDIFrameWnd& frame, UINT nID)
+MDIWindowCommandState MDIUpdateWindowCommand(CMDIFrameWnd& frame, UINT nID)
 {
     QAction action;
     action.setEnabled(true);
@@ -106,11 +106,11 @@ TEST(MDIFrameTest, StackedAndSideBySideShareTheAreaEqually)
 TEST(MDIFrameTest, WindowCommandsNeedAnActiveChild)
 {
     MdiScene scene;
-    EXPECT_FALSE(UpdateWindowCommand(*scene.m_pMainFrame, ID_WINDOW_CASCADE).bEnabled);
-    EXPECT_FALSE(UpdateWindowCommand(*scene.m_pMainFrame, ID_WINDOW_NEW).bEnabled);
+    EXPECT_FALSE(MDIUpdateWindowCommand(*scene.m_pMainFrame, ID_WINDOW_CASCADE).bEnabled);
+    EXPECT_FALSE(MDIUpdateWindowCommand(*scene.m_pMainFrame, ID_WINDOW_NEW).bEnabled);
     ASSERT_NE(scene.NewDocument("A"), nullptr);
-    EXPECT_TRUE(UpdateWindowCommand(*scene.m_pMainFrame, ID_WINDOW_CASCADE).bEnabled);
-    EXPECT_FALSE(UpdateWindowCommand(*scene.m_pMainFrame, ID_WINDOW_NEW).bChecked);
+    EXPECT_TRUE(MDIUpdateWindowCommand(*scene.m_pMainFrame, ID_WINDOW_CASCADE).bEnabled);
+    EXPECT_FALSE(MDIUpdateWindowCommand(*scene.m_pMainFrame, ID_WINDOW_NEW).bChecked);
 
     // A sub-window that belongs to no frame is no active child.
     QMdiSubWindow* pStranger = scene.Area()->addSubWindow(new QWidget);

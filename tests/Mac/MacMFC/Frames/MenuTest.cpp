@@ -32,7 +32,7 @@ constexpr UINT kNoItem = 0xFFFFFFFF;
 
 int g_nCallableRuns = 0;
 
-MenuItemRecord Command(UINT nID, const char* lpszText)
+MenuItemRecord MenuCommand(UINT nID, const char* lpszText)
 {
     return {MenuItemRecord::command, int(nID), lpszText, {}};
 }
@@ -50,12 +50,12 @@ BOOL TestMenuTable(UINT nMenuID, MenuItemRecord& rRecord)
     static const std::map<UINT, MenuItemRecord> table = {
         {kMenuEdit,
          Popup(0, "&Edit",
-               {Command(kIdUndo, "&Undo"), Separator(), Command(kIdCopy, "&Copy"),
-                Popup(0, "Edit &Mode", {Command(kIdZoom, "&Zoom")}), Popup(int(kMenuZoom), "ignored"),
-                Popup(int(kMenuUnknown), "Unknown"), Command(kIdNoAction, "Missing"),
+               {MenuCommand(kIdUndo, "&Undo"), Separator(), MenuCommand(kIdCopy, "&Copy"),
+                Popup(0, "Edit &Mode", {MenuCommand(kIdZoom, "&Zoom")}), Popup(int(kMenuZoom), "ignored"),
+                Popup(int(kMenuUnknown), "Unknown"), MenuCommand(kIdNoAction, "Missing"),
                 {MenuItemRecord::command, std::function<void()>([] { ++g_nCallableRuns; }), "Run", {}},
                 {7, 0, "Skipped", {}}})},
-        {kMenuZoom, Popup(0, "&Zoom levels", {Command(kIdFull, "100%")})},
+        {kMenuZoom, Popup(0, "&Zoom levels", {MenuCommand(kIdFull, "100%")})},
     };
     const auto it = table.find(nMenuID);
     if (it == table.end())

@@ -19,8 +19,8 @@
 namespace qv {
 namespace {
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kDCRed = RGB(255, 0, 0);
+constexpr COLORREF kDCBlue = RGB(0, 0, 255);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // A white 96-DPI image of the given size.
@@ -185,8 +185,8 @@ TEST_F(DCTest, LinesRunThroughPixelCentresFromTheViewportOrigin)
 
 TEST_F(DCTest, RectangleFillsInsideAndOutlinesTheLastRowAndColumn)
 {
-    CPen bluePen(PS_SOLID, 1, kBlue);
-    CBrush redBrush(kRed);
+    CPen bluePen(PS_SOLID, 1, kDCBlue);
+    CBrush redBrush(kDCRed);
     const QImage image = Draw(Blank(7, 6), [&](CDC& dc) {
         dc.SelectObject(&bluePen);
         dc.SelectObject(&redBrush);
@@ -199,7 +199,7 @@ TEST_F(DCTest, RectangleWithTheNullPenOnlyFills)
 {
     CPen nullPen;
     nullPen.CreateStockObject(NULL_PEN);
-    CBrush redBrush(kRed);
+    CBrush redBrush(kDCRed);
     const QImage image = Draw(Blank(6, 5), [&](CDC& dc) {
         dc.SelectObject(&nullPen);
         dc.SelectObject(&redBrush);
@@ -219,8 +219,8 @@ TEST_F(DCTest, RectangleWithoutPenIsOutlinedInBlackAndTheContextsBrushIsClear)
 
 TEST_F(DCTest, SolidFramedAndBrushFilledRectangles)
 {
-    CBrush blueBrush(kBlue);
-    CBrush redBrush(kRed);
+    CBrush blueBrush(kDCBlue);
+    CBrush redBrush(kDCRed);
     const QImage image = Draw(Blank(8, 6), [&](CDC& dc) {
         const CRect frame(0, 0, 4, 3);
         dc.FrameRect(&frame, &redBrush);
@@ -239,15 +239,15 @@ TEST_F(DCTest, SolidFillsAreFloatingRectanglesFromAPixelCentre)
     // pixel, so a solid fill starts one pixel right of and below its corner.
     const QImage image = Draw(Blank(5, 4), [&](CDC& dc) {
         dc.SetViewportOrg(-1, 0);
-        dc.FillSolidRect(2, 0, 2, 2, kBlue);
+        dc.FillSolidRect(2, 0, 2, 2, kDCBlue);
     });
     EXPECT_EQ(Art(image), Rows({".....", "..BB.", "..BB.", "....."}));
 }
 
 TEST_F(DCTest, PolygonEllipseAndBezier)
 {
-    CBrush redBrush(kRed);
-    CPen redPen(PS_SOLID, 1, kRed);
+    CBrush redBrush(kDCRed);
+    CPen redPen(PS_SOLID, 1, kDCRed);
     const QImage image = Draw(Blank(24, 12), [&](CDC& dc) {
         dc.SelectObject(&redBrush);
         dc.SelectObject(&redPen);
@@ -338,7 +338,7 @@ TEST_F(DCTest, ClipRegionsAreDevicePixelsWithoutTheOrigin)
         dc.SetViewportOrg(1, 0);
         EXPECT_EQ(dc.SelectClipRgn(&both), 1);
         type = dc.GetClipBox(&box);
-        dc.FillSolidRect(-5, -4, 20, 20, kRed);
+        dc.FillSolidRect(-5, -4, 20, 20, kDCRed);
     });
     EXPECT_EQ(type, COMPLEXREGION);
     EXPECT_EQ(box, CRect(0, 0, 6, 3));
@@ -353,11 +353,11 @@ TEST_F(DCTest, IntersectingAndClearingTheClip)
     const QImage image = Draw(Blank(6, 4), [&](CDC& dc) {
         dc.SelectClipRgn(&region);
         dc.IntersectClipRect(2, 1, 10, 10);
-        dc.FillSolidRect(-4, -4, 20, 20, kRed);
+        dc.FillSolidRect(-4, -4, 20, 20, kDCRed);
         dc.SelectClipRgn(nullptr);
         CRect box;
         afterClear = dc.GetClipBox(&box);
-        CPen bluePen(PS_SOLID, 1, kBlue);
+        CPen bluePen(PS_SOLID, 1, kDCBlue);
         dc.SelectObject(&bluePen);
         dc.MoveTo(5, 0);
         dc.LineTo(5, 3);
@@ -406,7 +406,7 @@ TEST_F(DCTest, TextColourDrawsTheGlyphs)
 {
     const QImage image = Draw(Blank(80, 30), [&](CDC& dc) {
         dc.SelectObject(&m_text);
-        EXPECT_EQ(dc.SetTextColor(kRed), 0u);
+        EXPECT_EQ(dc.SetTextColor(kDCRed), 0u);
         dc.TextOut(2, 4, CString("ll"));
     });
     bool red = false;

@@ -49,7 +49,7 @@ private:
 
 IMPLEMENT_SERIAL(CArchiveTestItem, CObject, 0)
 
-QByteArray Bytes(std::initializer_list<int> values)
+QByteArray ArchiveBytes(std::initializer_list<int> values)
 {
     QByteArray bytes;
     for (int value : values)
@@ -60,7 +60,7 @@ QByteArray Bytes(std::initializer_list<int> values)
 // The class record of CArchiveTestItem as it is stored the first time.
 QByteArray ItemClassRecord()
 {
-    return Bytes({0xFF, 0xFF, 0x00, 0x00, 0x10, 0x00}) + "CArchiveTestItem";
+    return ArchiveBytes({0xFF, 0xFF, 0x00, 0x00, 0x10, 0x00}) + "CArchiveTestItem";
 }
 
 // The cause of the CArchiveException that action throws, -1 when it throws none.
@@ -141,17 +141,17 @@ TEST_F(ArchiveTest, CountsUseTheShortFormBelowTheEscape)
         QByteArray bytes;
     };
     const Case cases[] = {
-        {0, Bytes({0x00, 0x00})},
-        {0xFFFE, Bytes({0xFE, 0xFF})},
-        {0xFFFF, Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00})},
-        {0x12345, Bytes({0xFF, 0xFF, 0x45, 0x23, 0x01, 0x00})},
+        {0, ArchiveBytes({0x00, 0x00})},
+        {0xFFFE, ArchiveBytes({0xFE, 0xFF})},
+        {0xFFFF, ArchiveBytes({0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00})},
+        {0x12345, ArchiveBytes({0xFF, 0xFF, 0x45, 0x23, 0x01, 0x00})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteCount(c.count); }), c.bytes);
         Load(c.bytes, [&](CArchive& ar) { EXPECT_EQ(ar.ReadCount(), c.count); });
     }
-    Load(Bytes({0xFF, 0xFF, 0x10, 0x00, 0x00, 0x00}), [](CArchive& ar) { EXPECT_EQ(ar.ReadCount(), 16u); });
+    Load(ArchiveBytes({0xFF, 0xFF, 0x10, 0x00, 0x00, 0x00}), [](CArchive& ar) { EXPECT_EQ(ar.ReadCount(), 16u); });
 }
 
 TEST_F(ArchiveTest, StringsRoundTripWithTheirLengthForm)
@@ -161,11 +161,11 @@ TEST_F(ArchiveTest, StringsRoundTripWithTheirLengthForm)
         QByteArray prefix;
     };
     const Case cases[] = {
-        {0, Bytes({0x00})},
-        {254, Bytes({0xFE})},
-        {255, Bytes({0xFF, 0xFF, 0x00})},
-        {0xFFFE, Bytes({0xFF, 0xFE, 0xFF})},
-        {70000, Bytes({0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00})},
+        {0, ArchiveBytes({0x00})},
+        {254, ArchiveBytes({0xFE})},
+        {255, ArchiveBytes({0xFF, 0xFF, 0x00})},
+        {0xFFFE, ArchiveBytes({0xFF, 0xFE, 0xFF})},
+        {70000, ArchiveBytes({0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
@@ -195,8 +195,8 @@ TEST_F(ArchiveTest, AnObjectIsWrittenOnceThenReferredToByIndex)
         ar << static_cast<CObject*>(nullptr);
     });
     // Class 1, object 2, the object's own bytes, then its index and null.
-    const QByteArray expected = ItemClassRecord() + Bytes({0x07, 0x00, 0x00, 0x00, 0x01, 'x'})
-                                + Bytes({0x02, 0x00}) + Bytes({0x00, 0x00});
+    const QByteArray expected = ItemClassRecord() + ArchiveBytes({0x07, 0x00, 0x00, 0x00, 0x01, 'x'})
+                                + ArchiveBytes({0x02, 0x00}) + ArchiveBytes({0x00, 0x00});
     EXPECT_EQ(bytes, expected);
 
     Load(bytes, [](CArchive& ar) {
@@ -295,7 +295,7 @@ TEST_F(ArchiveTest, RawBytesAcrossTheBuffer)
         EXPECT_EQ(ar.Read(read.data() + 903, 200), 97u); // short at the end
         EXPECT_EQ(read, data);
     }, 128);
-    Load(Bytes({1, 2}), [](CArchive& ar) {
+    Load(ArchiveBytes({1, 2}), [](CArchive& ar) {
         char buffer[3];
         EXPECT_EQ(ar.Read(buffer, 3), 2u);
     });
@@ -303,7 +303,7 @@ TEST_F(ArchiveTest, RawBytesAcrossTheBuffer)
 
 TEST_F(ArchiveTest, DamagedArchivesThrowTheirCause)
 {
-    const QByteArray item = ItemClassRecord() + Bytes({0x07, 0x00, 0x00, 0x00, 0x01, 'x'});
+    const QByteArray item = ItemClassRecord() + ArchiveBytes({0x07, 0x00, 0x00, 0x00, 0x01, 'x'});
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -311,15 +311,15 @@ TEST_F(ArchiveTest, DamagedArchivesThrowTheirCause)
     };
     const Case cases[] = {
         {"empty", QByteArray(), CArchiveException::endOfFile},
-        {"half a tag", Bytes({0x01}), CArchiveException::endOfFile},
-        {"unknown class", Bytes({0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}) + "CNoSuch", CArchiveException::badClass},
-        {"name too long", Bytes({0xFF, 0xFF, 0x00, 0x00, 0x40, 0x00}), CArchiveException::badClass},
-        {"other schema", Bytes({0xFF, 0xFF, 0x05, 0x00, 0x10, 0x00}) + "CArchiveTestItem", CArchiveException::badSchema},
-        {"object never read", Bytes({0x05, 0x00}), CArchiveException::badIndex},
-        {"class never read", Bytes({0x01, 0x80}), CArchiveException::badIndex},
-        {"long class tag", Bytes({0xFF, 0x7F, 0x05, 0x00, 0x00, 0x80}), CArchiveException::badIndex},
+        {"half a tag", ArchiveBytes({0x01}), CArchiveException::endOfFile},
+        {"unknown class", ArchiveBytes({0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}) + "CNoSuch", CArchiveException::badClass},
+        {"name too long", ArchiveBytes({0xFF, 0xFF, 0x00, 0x00, 0x40, 0x00}), CArchiveException::badClass},
+        {"other schema", ArchiveBytes({0xFF, 0xFF, 0x05, 0x00, 0x10, 0x00}) + "CArchiveTestItem", CArchiveException::badSchema},
+        {"object never read", ArchiveBytes({0x05, 0x00}), CArchiveException::badIndex},
+        {"class never read", ArchiveBytes({0x01, 0x80}), CArchiveException::badIndex},
+        {"long class tag", ArchiveBytes({0xFF, 0x7F, 0x05, 0x00, 0x00, 0x80}), CArchiveException::badIndex},
         {"object cut short", item.left(item.size() - 3), CArchiveException::endOfFile},
-        {"string cut short", ItemClassRecord() + Bytes({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0x0F, 'a'}),
+        {"string cut short", ItemClassRecord() + ArchiveBytes({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0x0F, 'a'}),
          CArchiveException::endOfFile},
     };
     for (const Case& c : cases) {
@@ -330,7 +330,7 @@ TEST_F(ArchiveTest, DamagedArchivesThrowTheirCause)
     }
 
     // An object tag naming a class, and an object of the wrong kind.
-    Load(item + Bytes({0x01, 0x00}), [](CArchive& ar) {
+    Load(item + ArchiveBytes({0x01, 0x00}), [](CArchive& ar) {
         delete ar.ReadObject(nullptr);
         EXPECT_EQ(ArchiveCause([&] { ar.ReadObject(nullptr); }), CArchiveException::badIndex);
     });
@@ -339,7 +339,7 @@ TEST_F(ArchiveTest, DamagedArchivesThrowTheirCause)
     });
 
     // A list cut short is left as it was, and what it read is deleted.
-    Load(Bytes({0x03, 0x00}) + item, [](CArchive& ar) {
+    Load(ArchiveBytes({0x03, 0x00}) + item, [](CArchive& ar) {
         CArchiveTestItem kept;
         CObList list;
         list.AddTail(&kept);
@@ -353,9 +353,9 @@ TEST_F(ArchiveTest, DamagedArchivesThrowTheirCause)
 // Lists nested nDepth deep, the innermost one empty.
 QByteArray NestedLists(int nDepth)
 {
-    QByteArray bytes = Bytes({0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}) + "CObList" + Bytes({0x01, 0x00});
+    QByteArray bytes = ArchiveBytes({0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}) + "CObList" + ArchiveBytes({0x01, 0x00});
     for (int nLevel = 1; nLevel < nDepth; ++nLevel)
-        bytes += Bytes({0x01, 0x80, 0x01, 0x00}); // the list class again, one element
+        bytes += ArchiveBytes({0x01, 0x80, 0x01, 0x00}); // the list class again, one element
     bytes[bytes.size() - 2] = 0;
     return bytes;
 }
@@ -385,15 +385,15 @@ TEST_F(ArchiveTest, ObjectsNestTooDeepFailAsABadFormat)
 
 TEST_F(ArchiveTest, AListThatFailsPartWayDeletesWhatItRead)
 {
-    const auto itemBody = [](char name) { return Bytes({0x07, 0x00, 0x00, 0x00, 0x01, name}); };
+    const auto itemBody = [](char name) { return ArchiveBytes({0x07, 0x00, 0x00, 0x00, 0x01, name}); };
     const QByteArray bytes = ItemClassRecord() + itemBody('a')         // A: index 2, read first
-        + Bytes({0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}) + "CObList"       // list class 3, list 4
-        + Bytes({0x04, 0x00})                                           // four elements, of which
-        + Bytes({0x02, 0x00})                                           //   A again
-        + Bytes({0x01, 0x80}) + itemBody('b')                           //   new B: 5
-        + Bytes({0x03, 0x80, 0x02, 0x00})                               //   a list: 6, of two:
-        + Bytes({0x05, 0x00})                                           //     B again
-        + Bytes({0x01, 0x80}) + itemBody('c');                          //     new C
+        + ArchiveBytes({0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}) + "CObList"       // list class 3, list 4
+        + ArchiveBytes({0x04, 0x00})                                           // four elements, of which
+        + ArchiveBytes({0x02, 0x00})                                           //   A again
+        + ArchiveBytes({0x01, 0x80}) + itemBody('b')                           //   new B: 5
+        + ArchiveBytes({0x03, 0x80, 0x02, 0x00})                               //   a list: 6, of two:
+        + ArchiveBytes({0x05, 0x00})                                           //     B again
+        + ArchiveBytes({0x01, 0x80}) + itemBody('c');                          //     new C
                                                                         //   and the fourth is missing
     Load(bytes, [](CArchive& ar) {
         std::unique_ptr<CObject> pFirst(ar.ReadObject(nullptr));
@@ -431,7 +431,7 @@ TEST_F(ArchiveTest, TheWrongDirectionIsRefused)
 
 TEST_F(ArchiveTest, ClassRecordsAreFoundByName)
 {
-    const QByteArray bytes = Bytes({0x00, 0x00, 0x07, 0x00}) + "CObList" + "tail";
+    const QByteArray bytes = ArchiveBytes({0x00, 0x00, 0x07, 0x00}) + "CObList" + "tail";
     Load(bytes, [](CArchive& ar) {
         UINT nSchema = 99;
         EXPECT_EQ(CRuntimeClass::Load(ar, &nSchema), RUNTIME_CLASS(CObList));
@@ -440,14 +440,14 @@ TEST_F(ArchiveTest, ClassRecordsAreFoundByName)
         ASSERT_EQ(ar.Read(rest, 4), 4u); // exactly 11 bytes were taken
         EXPECT_EQ(QByteArray(rest, 4), "tail");
     });
-    Load(Bytes({0x00, 0x00, 0x40, 0x00}) + "tail", [](CArchive& ar) {
+    Load(ArchiveBytes({0x00, 0x00, 0x40, 0x00}) + "tail", [](CArchive& ar) {
         UINT nSchema = 99;
         EXPECT_EQ(CRuntimeClass::Load(ar, &nSchema), nullptr);
         char rest[4];
         ASSERT_EQ(ar.Read(rest, 4), 4u); // only the header was taken
         EXPECT_EQ(QByteArray(rest, 4), "tail");
     });
-    Load(Bytes({0x00, 0x00, 0x07, 0x00}) + "CObject", [](CArchive& ar) {
+    Load(ArchiveBytes({0x00, 0x00, 0x07, 0x00}) + "CObject", [](CArchive& ar) {
         UINT nSchema = 0;
         EXPECT_EQ(CRuntimeClass::Load(ar, &nSchema), nullptr); // not a class that can be stored
     });
@@ -459,11 +459,11 @@ TEST_F(ArchiveTest, ArraysStoreTheirCountOnly)
     numbers.Add(5);
     numbers.Add(6);
     numbers.Add(7);
-    EXPECT_EQ(Store([&](CArchive& ar) { numbers.Serialize(ar); }), Bytes({0x03, 0x00}));
+    EXPECT_EQ(Store([&](CArchive& ar) { numbers.Serialize(ar); }), ArchiveBytes({0x03, 0x00}));
     CArray<int, int> loaded;
-    Load(Bytes({0x03, 0x00}), [&](CArchive& ar) { loaded.Serialize(ar); });
+    Load(ArchiveBytes({0x03, 0x00}), [&](CArchive& ar) { loaded.Serialize(ar); });
     EXPECT_EQ(loaded.GetSize(), 3);
-    Load(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), [&](CArchive& ar) {
+    Load(ArchiveBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), [&](CArchive& ar) {
         EXPECT_EQ(ArchiveCause([&] { loaded.Serialize(ar); }), CArchiveException::badIndex);
     });
 

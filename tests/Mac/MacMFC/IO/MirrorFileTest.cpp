@@ -24,13 +24,13 @@ namespace {
 
 constexpr UINT kSaveFlags = CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive;
 
-QByteArray ReadAll(const QString& path)
+QByteArray MirrorReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-void WriteAll(const QString& path, const QByteArray& bytes)
+void MirrorWriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -86,7 +86,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        WriteAll(QPath("score.roz"), "the user's score");
+        MirrorWriteAll(QPath("score.roz"), "the user's score");
     }
 
     std::string Path(const char* name) const { return (m_dir.path() + "/" + name).toStdString(); }
@@ -110,10 +110,10 @@ TEST_F(MirrorFileTest, CloseSwapsTheMirrorIn)
     EXPECT_EQ(QFileInfo(file.GetMirrorName().ToQString()).absolutePath(), m_dir.path());
 
     file.Write("new contents", 12);
-    EXPECT_EQ(ReadAll(QPath("score.roz")), "the user's score"); // untouched while writing
+    EXPECT_EQ(MirrorReadAll(QPath("score.roz")), "the user's score"); // untouched while writing
     file.Close();
 
-    EXPECT_EQ(ReadAll(QPath("score.roz")), "new contents");
+    EXPECT_EQ(MirrorReadAll(QPath("score.roz")), "new contents");
     EXPECT_EQ(Entries(), QStringList{"score.roz"});
     struct stat status {};
     ASSERT_EQ(::stat(Path("score.roz").c_str(), &status), 0);
@@ -133,7 +133,7 @@ TEST_F(MirrorFileTest, AbortAndDestructionLeaveTheTarget)
         ASSERT_TRUE(file.Open(Path("score.roz").c_str(), kSaveFlags));
         file.Write("half", 4);
     } // neither closed nor aborted
-    EXPECT_EQ(ReadAll(QPath("score.roz")), "the user's score");
+    EXPECT_EQ(MirrorReadAll(QPath("score.roz")), "the user's score");
     EXPECT_EQ(Entries(), QStringList{"score.roz"});
 }
 
@@ -154,7 +154,7 @@ TEST_F(MirrorFileTest, ANewFileAppearsOnlyWhenItsSaveCloses)
         else
             created.Close();
     }
-    EXPECT_EQ(ReadAll(QPath("new.roz")), "fresh");
+    EXPECT_EQ(MirrorReadAll(QPath("new.roz")), "fresh");
     EXPECT_EQ(Entries(), (QStringList{"new.roz", "score.roz"}));
     // A new file has the permissions any new file gets.
     const mode_t mask = ::umask(0);
@@ -182,7 +182,7 @@ TEST_F(MirrorFileTest, RelativeNamesLinksAndNoTruncate)
         file.Write("relative", 8);
         file.Close();
     }
-    EXPECT_EQ(ReadAll(QPath("score.roz")), "relative");
+    EXPECT_EQ(MirrorReadAll(QPath("score.roz")), "relative");
 
     // A link keeps pointing at the file, which gets the new contents.
     ASSERT_TRUE(QFile::link(QPath("score.roz"), QPath("link.roz")));
@@ -193,7 +193,7 @@ TEST_F(MirrorFileTest, RelativeNamesLinksAndNoTruncate)
         file.Close();
     }
     EXPECT_TRUE(QFileInfo(QPath("link.roz")).isSymLink());
-    EXPECT_EQ(ReadAll(QPath("score.roz")), "relative+kept");
+    EXPECT_EQ(MirrorReadAll(QPath("score.roz")), "relative+kept");
 }
 
 TEST_F(MirrorFileTest, AFailedRenameIsReportedAndLeavesNoMirror)
@@ -221,7 +221,7 @@ TEST_F(MirrorFileTest, AReadOnlyFolderRefusesTheSaveAndKeepsTheFile)
     // The file may be written, its folder not: rewriting the file in place is
     // exactly what must not happen.
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("locked"));
-    WriteAll(QPath("locked/score.roz"), "the user's score");
+    MirrorWriteAll(QPath("locked/score.roz"), "the user's score");
     ::chmod(Path("locked/score.roz").c_str(), 0666);
     ::chmod(Path("locked").c_str(), 0555);
     ::chmod(m_dir.path().toUtf8().constData(), 0755);
@@ -236,7 +236,7 @@ TEST_F(MirrorFileTest, AReadOnlyFolderRefusesTheSaveAndKeepsTheFile)
     ::chmod(Path("locked").c_str(), 0755);
 
     EXPECT_EQ(result, kOpenFailed + CFileException::accessDenied);
-    EXPECT_EQ(ReadAll(QPath("locked/score.roz")), "the user's score");
+    EXPECT_EQ(MirrorReadAll(QPath("locked/score.roz")), "the user's score");
     EXPECT_EQ(QDir(QPath("locked")).entryList(QDir::Files | QDir::Hidden), QStringList{"score.roz"});
 }
 
@@ -263,7 +263,7 @@ TEST_F(MirrorFileTest, AWriteThatFailsPartWayKeepsTheFile)
             return SaveReportingHow(target, QByteArray(c.size, 'x'));
         });
         EXPECT_EQ(result, c.expected);
-        EXPECT_EQ(ReadAll(QPath("score.roz")), "the user's score");
+        EXPECT_EQ(MirrorReadAll(QPath("score.roz")), "the user's score");
         EXPECT_EQ(Entries(), QStringList{"score.roz"});
     }
 }
@@ -286,7 +286,7 @@ TEST_F(MirrorFileTest, ASaveThatRunsOutOfRoomKeepsTheOldFileOrLeavesNone)
             }
             const int saved = SaveReportingHow(target, QByteArray(200000, 'x'));
             const QStringList left = QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden);
-            const bool bIntact = bExisting ? ReadAll(QString::fromStdString(target)) == original
+            const bool bIntact = bExisting ? MirrorReadAll(QString::fromStdString(target)) == original
                                                  && left == QStringList{"score.roz"}
                                            : left.isEmpty();
             return bIntact ? saved : kDamaged;
@@ -301,7 +301,7 @@ TEST_F(MirrorFileTest, AReadOnlyFileIsRefusedLikeAWriteToIt)
     // The user's own file, made read-only, in a folder the user may write.
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("shared"));
     const std::string target = Path("shared/score.roz");
-    WriteAll(QPath("shared/score.roz"), "the user's score");
+    MirrorWriteAll(QPath("shared/score.roz"), "the user's score");
     ::chmod(Path("shared").c_str(), 0777);
     ::chmod(m_dir.path().toUtf8().constData(), 0755);
     const bool bSuperuser = ::geteuid() == 0;
@@ -322,7 +322,7 @@ TEST_F(MirrorFileTest, AReadOnlyFileIsRefusedLikeAWriteToIt)
         });
         EXPECT_EQ(result, kOpenFailed + CFileException::accessDenied);
     }
-    EXPECT_EQ(ReadAll(QPath("shared/score.roz")), "the user's score");
+    EXPECT_EQ(MirrorReadAll(QPath("shared/score.roz")), "the user's score");
     EXPECT_EQ(QDir(QPath("shared")).entryList(QDir::Files | QDir::Hidden), QStringList{"score.roz"});
     struct stat status {};
     ASSERT_EQ(::stat(target.c_str(), &status), 0);
@@ -345,7 +345,7 @@ TEST_F(MirrorFileTest, TheSavedFileKeepsItsOwnerAndGroup)
     EXPECT_EQ(status.st_uid, owner);
     EXPECT_EQ(status.st_gid, group);
     EXPECT_EQ(status.st_mode & 0777, 0664u);
-    EXPECT_EQ(ReadAll(QPath("score.roz")), "saved by another");
+    EXPECT_EQ(MirrorReadAll(QPath("score.roz")), "saved by another");
 }
 
 TEST_F(MirrorFileTest, ASaveKilledMidWayKeepsTheFileAndItsMirrorIsClearedNextTime)
@@ -377,7 +377,7 @@ TEST_F(MirrorFileTest, ASaveKilledMidWayKeepsTheFileAndItsMirrorIsClearedNextTim
 
     ::kill(saver, SIGKILL);
     ::waitpid(saver, nullptr, 0);
-    EXPECT_EQ(ReadAll(QPath("score.roz")), "saved meanwhile");
+    EXPECT_EQ(MirrorReadAll(QPath("score.roz")), "saved meanwhile");
     EXPECT_EQ(Mirrors().size(), 1); // left behind by the killed save
 
     CMirrorFile next;
@@ -386,21 +386,21 @@ TEST_F(MirrorFileTest, ASaveKilledMidWayKeepsTheFileAndItsMirrorIsClearedNextTim
     next.Write("next", 4);
     next.Close();
     EXPECT_EQ(Entries(), QStringList{"score.roz"});
-    EXPECT_EQ(ReadAll(QPath("score.roz")), "next");
+    EXPECT_EQ(MirrorReadAll(QPath("score.roz")), "next");
 }
 
 TEST_F(MirrorFileTest, StaleMirrorsBelongToTheirTargetByExactName)
 {
-    WriteAll(QPath("Score.roz"), "another score");
-    WriteAll(QPath(".Score.roz.mirror-abc123"), "stale");
+    MirrorWriteAll(QPath("Score.roz"), "another score");
+    MirrorWriteAll(QPath(".Score.roz.mirror-abc123"), "stale");
 
     EXPECT_EQ(SaveReportingHow(Path("score.roz"), "lower"), kSaved);
     EXPECT_EQ(Mirrors(), QStringList{".Score.roz.mirror-abc123"});
 
     EXPECT_EQ(SaveReportingHow(Path("Score.roz"), "upper"), kSaved);
     EXPECT_TRUE(Mirrors().isEmpty());
-    EXPECT_EQ(ReadAll(QPath("score.roz")), "lower");
-    EXPECT_EQ(ReadAll(QPath("Score.roz")), "upper");
+    EXPECT_EQ(MirrorReadAll(QPath("score.roz")), "lower");
+    EXPECT_EQ(MirrorReadAll(QPath("Score.roz")), "upper");
 }
 
 } // namespace

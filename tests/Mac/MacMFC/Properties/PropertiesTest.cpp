@@ -468,7 +468,7 @@ std::vector<std::string>& LoggedWarnings()
     return lines;
 }
 
-bool CaptureWarning(int severity, const char*, int, const std::string& text)
+bool CapturePropertiesWarning(int severity, const char*, int, const std::string& text)
 {
     if (severity == qv::logging::LOG_WARNING)
         LoggedWarnings().push_back(text);
@@ -499,7 +499,7 @@ TEST_F(PropertiesTest, AnEntryStoredWithAnotherTypeLeavesItsItemAsItWas)
     DocumentProperties read(true, true);
     read.SetLocalInt(300, 42);
     LoggedWarnings().clear();
-    logging::SetLogMessageHandler(&CaptureWarning);
+    logging::SetLogMessageHandler(&CapturePropertiesWarning);
     const BOOL bRead = read.ReadRoz(stream);
     logging::SetLogMessageHandler(nullptr);
 

@@ -26,7 +26,7 @@
 namespace qv {
 namespace {
 
-constexpr UINT kIdd = 3210;
+constexpr UINT kPropertyPagesIdd = 3210;
 constexpr StringId kTitlePrinting = 50028; // "Page Type & Printing"
 constexpr StringId kTitleUnits = 50000;    // "Units & zoom", the prepared test page
 constexpr StringId kTitleSystems = 53002;  // "Systems"
@@ -45,8 +45,8 @@ constexpr PropertyId kColour = 330; // swatch 0x4000 + 330, button 330
 constexpr PropertyId kElsewhere = 400; // declared on a page without a form
 constexpr PropertyId kLoose = 500;     // declared outside any group
 
-constexpr COLORREF kBlue = 0xFF0000;
-constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kPropertyPagesBlue = 0xFF0000;
+constexpr COLORREF kPropertyPagesRed = 0x0000FF;
 
 class PropertyPagesTest : public testing::PropertyStoreFixture {
 protected:
@@ -93,7 +93,7 @@ public:
                               CPropertyRegistry::ROLE_EDIT, 0);
         RegisterInt(kVolume, TRUE, 80);
         registry.DeclareSlider(rect, 0, 127, CPropertyRegistry::ROLE_EDIT, 0);
-        RegisterDword(kColour, TRUE, kBlue);
+        RegisterDword(kColour, TRUE, kPropertyPagesBlue);
         registry.DeclareStatic(CString(), rect, CPropertyRegistry::ROLE_DEPENDENT, 0, 0);
         registry.DeclareButton(CString("Change"), rect, CPropertyRegistry::ROLE_EDIT);
         registry.DeclareButton(CString("Help"), rect, CPropertyRegistry::ROLE_OTHER); // id 0xFFFF
@@ -123,7 +123,7 @@ Item* Typed(CPropertyItem* pItem)
 class CTestPropertiesDialog : public CPropertyPagesDialog {
 public:
     CTestPropertiesDialog(CPropertySet& set, BOOL bReloadOnDefaults, int nInitialPage)
-        : CPropertyPagesDialog(kIdd, set, bReloadOnDefaults, nInitialPage)
+        : CPropertyPagesDialog(kPropertyPagesIdd, set, bReloadOnDefaults, nInitialPage)
     {
         RegisterFormFactory<Ui::PropertyPagesTestDialog>([this](Ui::PropertyPagesTestDialog& ui, QVQtDialog*) {
             m_pDialogForm = &ui;
@@ -255,7 +255,7 @@ std::vector<CString> ListEntries(CTestPropertiesDialog& dialog)
 
 // Runs fn once the dialog's modal loop is running; a dialog still open after
 // it is ended, so that a failing test cannot hang.
-void WhileRunning(std::function<CTestPropertiesDialog*()> dialog, std::function<void(CTestPropertiesDialog&)> fn)
+void PropertyPagesWhileRunning(std::function<CTestPropertiesDialog*()> dialog, std::function<void(CTestPropertiesDialog&)> fn)
 {
     QTimer::singleShot(0, [dialog, fn] {
         CTestPropertiesDialog* pDialog = dialog();
@@ -283,7 +283,7 @@ std::shared_ptr<CTestPropertiesDialog*> InstallTestDialog()
     return pCurrent;
 }
 
-QPushButton* BoxButton(CTestPropertiesDialog& dialog, QDialogButtonBox::StandardButton button)
+QPushButton* PropertyPagesBoxButton(CTestPropertiesDialog& dialog, QDialogButtonBox::StandardButton button)
 {
     return dialog.Form().buttonBox->button(button);
 }
@@ -294,7 +294,7 @@ TEST_F(PropertyPagesTest, PagesFillTheListAndTheStackInDeclarationOrder)
 {
     TestOwner owner;
     CTestPropertiesDialog dialog(owner.Set(), FALSE, -1);
-    ASSERT_TRUE(dialog.Create(kIdd));
+    ASSERT_TRUE(dialog.Create(kPropertyPagesIdd));
     EXPECT_EQ(dialog.GetDialogWidget()->windowTitle(), "Test preferences");
     EXPECT_EQ(ListEntries(dialog),
               (std::vector<CString>{CString("Page Type & Printing"), CString("Units & zoom"), CString("Systems")}));
@@ -322,7 +322,7 @@ TEST_F(PropertyPagesTest, InitialPageIsTheOneWhoseTitleMatches)
     TestOwner owner;
     for (const Case& c : cases) {
         CTestPropertiesDialog dialog(owner.Set(), FALSE, c.nInitialPage);
-        ASSERT_TRUE(dialog.Create(kIdd));
+        ASSERT_TRUE(dialog.Create(kPropertyPagesIdd));
         EXPECT_EQ(dialog.Form().listPages->currentRow(), c.nRow) << c.nInitialPage;
         EXPECT_EQ(dialog.Form().stackPages->currentIndex(), c.nRow) << c.nInitialPage;
         EXPECT_EQ(dialog.Form().labelTitle->text(), dialog.Form().listPages->item(c.nRow)->text());
@@ -366,7 +366,7 @@ TEST_F(PropertyPagesTest, BindingConfiguresTheDeclaredControls)
 {
     TestOwner owner;
     CTestPropertiesDialog dialog(owner.Set(), FALSE, -1);
-    ASSERT_TRUE(dialog.Create(kIdd));
+    ASSERT_TRUE(dialog.Create(kPropertyPagesIdd));
     Ui::PropertyPagesTestPage& page = dialog.Page();
 
     // The edit's spin button: range and buddy.
@@ -411,7 +411,7 @@ TEST_F(PropertyPagesTest, RealSpinControlGetsItsRange)
     TestOwner owner;
     owner.Set().ExchangeAll(FALSE);
     CTestPropertiesDialog dialog(owner.Set(), FALSE, -1);
-    ASSERT_TRUE(dialog.Create(kIdd));
+    ASSERT_TRUE(dialog.Create(kPropertyPagesIdd));
     EXPECT_DOUBLE_EQ(dialog.Page().spinScale->minimum(), 0.5);
     EXPECT_DOUBLE_EQ(dialog.Page().spinScale->maximum(), 4.0);
     EXPECT_DOUBLE_EQ(dialog.Page().spinScale->value(), 1.5);
@@ -424,7 +424,7 @@ TEST_F(PropertyPagesTest, RadioButtonsAreNumberedInBindingOrder)
     owner.SetLocalInt(kSwing, 7); // no button stands for it
     owner.Set().ExchangeAll(FALSE);
     CTestPropertiesDialog dialog(owner.Set(), FALSE, -1);
-    ASSERT_TRUE(dialog.Create(kIdd));
+    ASSERT_TRUE(dialog.Create(kPropertyPagesIdd));
     Ui::PropertyPagesTestPage& page = dialog.Page();
     CPropertyItem& swing = *owner.Set().FindItem(kSwing);
     EXPECT_EQ(dialog.GetDlgItem(302)->GetSafeHwnd(), page.radioShuffle);
@@ -453,7 +453,7 @@ TEST_F(PropertyPagesTest, OkAppliesTheControlsAndCancelDiscardsThem)
         owner.SetLocalInt(kSwing, 1);
         owner.SetLocalInt(kDevice, 1);
         auto pDialog = InstallTestDialog();
-        WhileRunning([pDialog] { return *pDialog; }, [bOk](CTestPropertiesDialog& d) {
+        PropertyPagesWhileRunning([pDialog] { return *pDialog; }, [bOk](CTestPropertiesDialog& d) {
             Ui::PropertyPagesTestPage& page = d.Page();
             // The edit values are on show.
             EXPECT_TRUE(page.checkGrid->isChecked());
@@ -472,7 +472,7 @@ TEST_F(PropertyPagesTest, OkAppliesTheControlsAndCancelDiscardsThem)
             page.radioShuffle->setChecked(true);
             page.comboDevice->setCurrentIndex(0);
             page.sliderVolume->setValue(64);
-            BoxButton(d, bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            PropertyPagesBoxButton(d, bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
         EXPECT_EQ(owner.RunPropertiesDialog(nullptr, FALSE, -1), bOk ? IDOK : IDCANCEL);
 
@@ -504,14 +504,14 @@ TEST_F(PropertyPagesTest, OkWithAnInvalidEntryKeepsTheDialogOpenAndAppliesNothin
 {
     TestOwner owner(FALSE);
     auto pDialog = InstallTestDialog();
-    WhileRunning([pDialog] { return *pDialog; }, [](CTestPropertiesDialog& d) {
+    PropertyPagesWhileRunning([pDialog] { return *pDialog; }, [](CTestPropertiesDialog& d) {
         d.Page().editTitle->setText("Sonata");
         d.Page().editBars->setText("many");
         testing::ModalBoxDriver box(QMessageBox::Ok);
-        BoxButton(d, QDialogButtonBox::Ok)->click();
+        PropertyPagesBoxButton(d, QDialogButtonBox::Ok)->click();
         EXPECT_TRUE(box.m_bShown);
         EXPECT_TRUE(d.GetDialogWidget()->isVisible());
-        BoxButton(d, QDialogButtonBox::Cancel)->click();
+        PropertyPagesBoxButton(d, QDialogButtonBox::Cancel)->click();
     });
     EXPECT_EQ(owner.RunPropertiesDialog(nullptr, FALSE, -1), IDCANCEL);
     EXPECT_EQ(owner.GetLocalString(kTitle), CString("Untitled"));
@@ -525,17 +525,17 @@ TEST_F(PropertyPagesTest, DefaultsResetTheEditValuesAndReloadStoredOnesWhenAsked
         TestOwner owner(FALSE);
         Store().WriteInt("Settings", "d2", 12); // bars, as the application keeps them
         owner.SetLocalInt(kBars, 6);
-        owner.SetLocalDword(kColour, kRed);
+        owner.SetLocalDword(kColour, kPropertyPagesRed);
         owner.Set().ExchangeAll(FALSE);
         CTestPropertiesDialog dialog(owner.Set(), bReload, -1);
-        ASSERT_TRUE(dialog.Create(kIdd));
+        ASSERT_TRUE(dialog.Create(kPropertyPagesIdd));
         EXPECT_EQ(dialog.Page().editBars->text(), "6");
-        EXPECT_EQ(dialog.SwatchColour(), kRed);
+        EXPECT_EQ(dialog.SwatchColour(), kPropertyPagesRed);
 
-        BoxButton(dialog, QDialogButtonBox::RestoreDefaults)->click();
+        PropertyPagesBoxButton(dialog, QDialogButtonBox::RestoreDefaults)->click();
         EXPECT_EQ(dialog.Page().editBars->text(), bReload ? "12" : "4");
         EXPECT_EQ(dialog.Page().spinBars->value(), bReload ? 12 : 4);
-        EXPECT_EQ(dialog.SwatchColour(), kBlue);
+        EXPECT_EQ(dialog.SwatchColour(), kPropertyPagesBlue);
         EXPECT_EQ(owner.GetLocalInt(kBars), 6) << "nothing is applied before OK";
         Store().Clear();
     }
@@ -544,17 +544,17 @@ TEST_F(PropertyPagesTest, DefaultsResetTheEditValuesAndReloadStoredOnesWhenAsked
 TEST_F(PropertyPagesTest, OnlyDependentDeclarationsReachTheDialog)
 {
     TestOwner owner;
-    owner.SetLocalDword(kColour, kRed);
+    owner.SetLocalDword(kColour, kPropertyPagesRed);
     owner.Set().ExchangeAll(FALSE);
     CTestPropertiesDialog dialog(owner.Set(), FALSE, -1);
-    ASSERT_TRUE(dialog.Create(kIdd));
+    ASSERT_TRUE(dialog.Create(kPropertyPagesIdd));
     // The decorative button's id 0xFFFF has the dependent bit as well.
     EXPECT_EQ(dialog.m_dependentIds, std::vector<int>{int(kColour) + 0x4000});
-    EXPECT_EQ(dialog.SwatchColour(), kRed);
+    EXPECT_EQ(dialog.SwatchColour(), kPropertyPagesRed);
 
-    owner.ItemOf<CPropertyItem_dword>(kColour).SetEditValue(int(kBlue));
+    owner.ItemOf<CPropertyItem_dword>(kColour).SetEditValue(int(kPropertyPagesBlue));
     owner.Set().UpdateDependents(dialog);
-    EXPECT_EQ(dialog.SwatchColour(), kBlue);
+    EXPECT_EQ(dialog.SwatchColour(), kPropertyPagesBlue);
 }
 
 TEST_F(PropertyPagesTest, ReleasingForgetsBoundControlsAndDeletesOwnedWindows)
@@ -574,7 +574,7 @@ TEST_F(PropertyPagesTest, ReleasingForgetsBoundControlsAndDeletesOwnedWindows)
     group.m_ownedWindows = {new CTrackedWnd(&nDeleted), new CTrackedWnd(&nDeleted)};
     {
         CTestPropertiesDialog dialog(set, FALSE, -1);
-        ASSERT_TRUE(dialog.Create(kIdd));
+        ASSERT_TRUE(dialog.Create(kPropertyPagesIdd));
         CWnd stray;
         pLoose->GetBoundControls().push_back(&stray);
         EXPECT_FALSE(set.FindItem(kGrid)->GetBoundControls().empty());

@@ -11,7 +11,7 @@ namespace {
 
 const char* const kProductTitle = "Quavermill 64 ZR Ballader Edition";
 
-CString Load(StringId id)
+CString LoadTableString(StringId id)
 {
     CString s;
     EXPECT_TRUE(s.LoadString(id)) << id;
@@ -50,7 +50,7 @@ TEST(StringTable, LoadsTheEnglishSourceTextsWhole)
         {44141, "major"},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(Load(c.id), c.text) << c.id;
+        EXPECT_STREQ(LoadTableString(c.id), c.text) << c.id;
 }
 
 TEST(StringTable, IdsWithoutTextAndResourceIds)
@@ -96,14 +96,14 @@ protected:
 
 TEST_F(StringTableGerman, TranslatesThroughTheInstalledCatalogue)
 {
-    EXPECT_EQ(Load(0).ToQString(), QString("NICHTS"));
-    EXPECT_EQ(Load(61443).ToQString(), QString("unbenannt"));
-    EXPECT_EQ(Load(57601).ToQString(), QString::fromUtf8("Ein vorhandenes Dokument \xC3\xB6" "ffnen\n\xC3\x96" "ffnen"));
+    EXPECT_EQ(LoadTableString(0).ToQString(), QString("NICHTS"));
+    EXPECT_EQ(LoadTableString(61443).ToQString(), QString("unbenannt"));
+    EXPECT_EQ(LoadTableString(57601).ToQString(), QString::fromUtf8("Ein vorhandenes Dokument \xC3\xB6" "ffnen\n\xC3\x96" "ffnen"));
     for (StringId id = 57616; id <= 57619; ++id)
-        EXPECT_EQ(Load(id).ToQString(), QString::fromUtf8("Dieses Dokument \xC3\xB6" "ffnen")) << id;
+        EXPECT_EQ(LoadTableString(id).ToQString(), QString::fromUtf8("Dieses Dokument \xC3\xB6" "ffnen")) << id;
 
     // Texts the catalogue does not translate come back in English.
-    EXPECT_STREQ(Load(61446), "The file is unnamed");
+    EXPECT_STREQ(LoadTableString(61446), "The file is unnamed");
 
     CString s;
     s.Format(61600u, 3);
@@ -115,8 +115,8 @@ TEST_F(StringTableGerman, ProductTitleAndSoundFontNameStayAsStored)
     // The catalogue translates both texts, but neither id is looked up in it.
     EXPECT_NE(QCoreApplication::translate("QObject", kProductTitle), QString(kProductTitle));
     EXPECT_NE(QCoreApplication::translate("QObject", "GeneralUser GS"), QString("GeneralUser GS"));
-    EXPECT_STREQ(Load(128), kProductTitle);
-    EXPECT_STREQ(Load(64752), "GeneralUser GS");
+    EXPECT_STREQ(LoadTableString(128), kProductTitle);
+    EXPECT_STREQ(LoadTableString(64752), "GeneralUser GS");
 }
 
 } // namespace

@@ -14,13 +14,13 @@ using namespace qv;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using MidiPortsBytes = std::vector<unsigned char>;
 
 // What the fake MIDI system saw, and how it should fail. Shared with the
 // test, since the port set owns the back end and its objects.
 struct FakeMidiSystem {
     std::vector<std::string> portNames{"Synth A"};
-    std::vector<Bytes> sent;
+    std::vector<MidiPortsBytes> sent;
     std::vector<std::string> clients;
     unsigned inputQueueLimit = 0;
     std::string openedPortName;
@@ -75,7 +75,7 @@ protected:
 class FakeOutput : public FakePort<MidiOutputObject> {
 public:
     using FakePort::FakePort;
-    void SendMessage(const Bytes& message) override
+    void SendMessage(const MidiPortsBytes& message) override
     {
         FailIf(m_system.failSend, "send");
         m_system.sent.push_back(message);
@@ -155,7 +155,7 @@ TEST_F(MidiPortsTest, ShortMessagesSendTheBytesTheirStatusGives)
     struct Case {
         DWORD message;
         MMRESULT result;
-        Bytes sent;
+        MidiPortsBytes sent;
     };
     const Case cases[] = {
         {0x00403C90, MMSYSERR_NOERROR, {0x90, 0x3C, 0x40}}, // note on
@@ -173,7 +173,7 @@ TEST_F(MidiPortsTest, ShortMessagesSendTheBytesTheirStatusGives)
         if (c.sent.empty())
             EXPECT_TRUE(m_system.sent.empty()) << std::hex << c.message;
         else
-            EXPECT_EQ(m_system.sent, std::vector<Bytes>{c.sent}) << std::hex << c.message;
+            EXPECT_EQ(m_system.sent, std::vector<MidiPortsBytes>{c.sent}) << std::hex << c.message;
     }
 }
 

@@ -129,7 +129,7 @@ BEGIN_MESSAGE_MAP(CReflectingEdit, CWnd)
     ON_CONTROL_REFLECT(kChangeCode, OnReflectedChange)
 END_MESSAGE_MAP()
 
-const AFX_MSGMAP* MapOf(const CCmdTarget& target)
+const AFX_MSGMAP* MsgDispatchMapOf(const CCmdTarget& target)
 {
     return target.GetMessageMap();
 }
@@ -188,13 +188,13 @@ TEST(MsgDispatchTest, UnhandledMessageIsRememberedAsUnhandled)
     CDispatchWnd wnd;
     EXPECT_EQ(wnd.WindowProc(kUnhandledMessage, 0, 0), kDefaultAnswer);
     const AFX_MSGMAP_ENTRY* pEntry = reinterpret_cast<const AFX_MSGMAP_ENTRY*>(1);
-    ASSERT_TRUE(AfxPeekDispatchCache(kUnhandledMessage, MapOf(wnd), &pEntry));
+    ASSERT_TRUE(AfxPeekDispatchCache(kUnhandledMessage, MsgDispatchMapOf(wnd), &pEntry));
     EXPECT_EQ(pEntry, nullptr);
     EXPECT_EQ(wnd.WindowProc(kUnhandledMessage, 0, 0), kDefaultAnswer);
     EXPECT_EQ(wnd.m_nDefault, 2);
 
     wnd.WindowProc(kUserMessage, 1, 1);
-    ASSERT_TRUE(AfxPeekDispatchCache(kUserMessage, MapOf(wnd), &pEntry));
+    ASSERT_TRUE(AfxPeekDispatchCache(kUserMessage, MsgDispatchMapOf(wnd), &pEntry));
     ASSERT_NE(pEntry, nullptr);
     EXPECT_EQ(pEntry->nMessage, kUserMessage);
 }
@@ -203,8 +203,8 @@ TEST(MsgDispatchTest, TwoClassesSharingACacheSlotStillDispatchCorrectly)
 {
     CDispatchWnd handling;
     CQuietWnd quiet;
-    const auto nBitsA = UINT(reinterpret_cast<std::uintptr_t>(MapOf(handling)));
-    const auto nBitsB = UINT(reinterpret_cast<std::uintptr_t>(MapOf(quiet)));
+    const auto nBitsA = UINT(reinterpret_cast<std::uintptr_t>(MsgDispatchMapOf(handling)));
+    const auto nBitsB = UINT(reinterpret_cast<std::uintptr_t>(MsgDispatchMapOf(quiet)));
     // A message of the quiet class that falls into the same slot.
     const UINT nQuietMessage = kUserMessage ^ ((nBitsA ^ nBitsB) & 0x1FF);
 
@@ -212,11 +212,11 @@ TEST(MsgDispatchTest, TwoClassesSharingACacheSlotStillDispatchCorrectly)
         handling.m_calls.clear();
         EXPECT_EQ(handling.WindowProc(kUserMessage, 4, 5), 9);
         EXPECT_EQ(handling.m_calls.size(), 1u);
-        EXPECT_TRUE(AfxPeekDispatchCache(kUserMessage, MapOf(handling), nullptr));
+        EXPECT_TRUE(AfxPeekDispatchCache(kUserMessage, MsgDispatchMapOf(handling), nullptr));
 
         EXPECT_FALSE(quiet.OnWndMsg(nQuietMessage, 0, 0, nullptr));
-        EXPECT_TRUE(AfxPeekDispatchCache(nQuietMessage, MapOf(quiet), nullptr));
-        EXPECT_FALSE(AfxPeekDispatchCache(kUserMessage, MapOf(handling), nullptr));
+        EXPECT_TRUE(AfxPeekDispatchCache(nQuietMessage, MsgDispatchMapOf(quiet), nullptr));
+        EXPECT_FALSE(AfxPeekDispatchCache(kUserMessage, MsgDispatchMapOf(handling), nullptr));
     }
 }
 

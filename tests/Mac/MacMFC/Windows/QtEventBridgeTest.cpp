@@ -43,7 +43,7 @@ protected:
     }
 };
 
-std::string Text(std::initializer_list<long long> values, const char* pszName)
+std::string CallText(std::initializer_list<long long> values, const char* pszName)
 {
     std::string text = pszName;
     for (long long value : values)
@@ -74,38 +74,38 @@ public:
         m_calls.push_back("activate");
         return m_bActivateByDefault ? CWnd::OnMouseActivate(pDesktopWnd, nHitTest, message) : 0;
     }
-    void OnLButtonDown(UINT nFlags, CPoint pt) override { m_calls.push_back(Text({nFlags, pt.x, pt.y}, "ldown")); }
-    void OnLButtonUp(UINT nFlags, CPoint pt) override { m_calls.push_back(Text({nFlags, pt.x, pt.y}, "lup")); }
-    void OnRButtonDblClk(UINT nFlags, CPoint pt) override { m_calls.push_back(Text({nFlags, pt.x, pt.y}, "rdbl")); }
-    void OnMouseMove(UINT nFlags, CPoint pt) override { m_calls.push_back(Text({nFlags, pt.x, pt.y}, "move")); }
+    void OnLButtonDown(UINT nFlags, CPoint pt) override { m_calls.push_back(CallText({nFlags, pt.x, pt.y}, "ldown")); }
+    void OnLButtonUp(UINT nFlags, CPoint pt) override { m_calls.push_back(CallText({nFlags, pt.x, pt.y}, "lup")); }
+    void OnRButtonDblClk(UINT nFlags, CPoint pt) override { m_calls.push_back(CallText({nFlags, pt.x, pt.y}, "rdbl")); }
+    void OnMouseMove(UINT nFlags, CPoint pt) override { m_calls.push_back(CallText({nFlags, pt.x, pt.y}, "move")); }
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override
     {
-        m_calls.push_back(Text({nFlags, zDelta, pt.x, pt.y}, "wheel"));
+        m_calls.push_back(CallText({nFlags, zDelta, pt.x, pt.y}, "wheel"));
         return TRUE;
     }
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override
     {
-        m_calls.push_back(Text({nChar, nRepCnt, nFlags}, "keydown"));
+        m_calls.push_back(CallText({nChar, nRepCnt, nFlags}, "keydown"));
     }
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override
     {
-        m_calls.push_back(Text({nChar, nRepCnt, nFlags}, "keyup"));
+        m_calls.push_back(CallText({nChar, nRepCnt, nFlags}, "keyup"));
     }
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override
     {
-        m_calls.push_back(Text({nChar, nRepCnt, nFlags}, "char"));
+        m_calls.push_back(CallText({nChar, nRepCnt, nFlags}, "char"));
     }
     void OnMouseLeave() override { m_calls.push_back("leave"); }
-    void OnMove(int x, int y) override { m_calls.push_back(Text({x, y}, "moved")); }
-    void OnSize(UINT nType, int cx, int cy) override { m_calls.push_back(Text({nType, cx, cy}, "size")); }
-    void OnShowWindow(BOOL bShow, UINT nStatus) override { m_calls.push_back(Text({bShow, nStatus}, "show")); }
+    void OnMove(int x, int y) override { m_calls.push_back(CallText({x, y}, "moved")); }
+    void OnSize(UINT nType, int cx, int cy) override { m_calls.push_back(CallText({nType, cx, cy}, "size")); }
+    void OnShowWindow(BOOL bShow, UINT nStatus) override { m_calls.push_back(CallText({bShow, nStatus}, "show")); }
     void OnContextMenu(CWnd* pWnd, CPoint pt) override
     {
-        m_calls.push_back(Text({pWnd == this, pt.x, pt.y}, "context"));
+        m_calls.push_back(CallText({pWnd == this, pt.x, pt.y}, "context"));
     }
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override
     {
-        m_calls.push_back(Text({pWnd == this, nHitTest, message}, "setcursor"));
+        m_calls.push_back(CallText({pWnd == this, nHitTest, message}, "setcursor"));
         return TRUE;
     }
     void OnClose() override
