@@ -145,6 +145,13 @@ public:
     // Empties the entry and returns it; without bKeepSlot every empty entry
     // is then removed.
     CMeasure* TakeMeasure(int nSystemIndex, bool bKeepSlot);
+    // Removes entry i alone: the entries after it move up one and keep
+    // their empty ones (a deleted measure's), as a removed column needs.
+    void RemoveMeasureSlot(int nSystemIndex)
+    {
+        if (nSystemIndex >= 0 && nSystemIndex < GetMeasureCount())
+            m_measures.erase(m_measures.begin() + nSystemIndex);
+    }
     // The measure's system index along the staff, or -1.
     int GetMeasureIndex(const CMeasure* pMeasure) const;
     // The staff's measure with the id, or null.

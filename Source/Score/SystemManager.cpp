@@ -659,8 +659,11 @@ void CSystemManager::RemoveSystem(CSystem* pSystem, bool bDropLeftBarline, CScor
             pLeft->DetachSystem(nullptr, pRemoved);
     }
     m_systems.erase(m_systems.begin() + index);
+    // Only the column's own entry goes: compacting every empty entry would
+    // also drop the cell of a measure deleted in another column and shift
+    // the staff's later measures against their columns.
     for (CStaff* pStaff : m_staves)
-        pStaff->TakeMeasure(index, false);
+        pStaff->RemoveMeasureSlot(index);
     for (size_t i = 0; i < m_systems.size(); ++i)
         m_systems[i]->SetIndex(int(i));
     RenumberSystems();

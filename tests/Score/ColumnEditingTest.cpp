@@ -256,6 +256,41 @@ TEST_F(SplitSystemTest, MergingPutsTheLowerLineOnTheStavesAfterTheUpperOne)
 // Removing the barline between two columns: a multi-measure rest keeps the
 // bars of both, and a column with notes never becomes one (which would
 // delete the notes).
+// A deleted measure leaves its cell empty on the staff; deleting another
+// column must take out that column's cell alone, or the staff's later
+// measures stand one column off (and outlive the staff when the part goes).
+TEST_F(ColumnEditingTest, ADeletedColumnLeavesTheStaffsOtherEmptyCellsWhereTheyAre)
+{
+    for (int j = 1; j < 3; ++j)
+        Manager()->InsertSystemUndoable(Builder(), j, false);
+    CStaff* pStaff = Manager()->GetStaff(0);
+    const auto expectStaffMatchesColumns = [&](int nColumns) {
+        ASSERT_EQ(Manager()->GetSystemCount(), nColumns);
+        ASSERT_EQ(pStaff->GetMeasureCount(), nColumns);
+        for (int i = 0; i < nColumns; ++i)
+            EXPECT_EQ(pStaff->GetMeasure(i), System(i)->GetMeasure(0)) << "column " << i;
+    };
+    T()->Begin(44013);
+    System(2)->GetMeasure(0)->DeleteMeasureUndoable(T());
+    T()->End();
+    ASSERT_EQ(System(2)->GetMeasure(0), nullptr);
+    CMeasure* pMiddle = System(1)->GetMeasure(0);
+
+    T()->Begin(44013);
+    System(0)->DeleteUndoable(T());
+    T()->End();
+    expectStaffMatchesColumns(2);
+    EXPECT_EQ(pStaff->GetMeasure(0), pMiddle);
+    EXPECT_EQ(pStaff->GetMeasure(1), nullptr);
+
+    ASSERT_TRUE(History().Undo());
+    expectStaffMatchesColumns(3);
+    EXPECT_EQ(pStaff->GetMeasure(2), nullptr);
+    ASSERT_TRUE(History().Undo());
+    expectStaffMatchesColumns(3);
+    EXPECT_NE(pStaff->GetMeasure(2), nullptr);
+}
+
 TEST_F(ColumnEditingTest, JoinedColumnsKeepTheirBarsAndTheirNotes)
 {
     struct Case {

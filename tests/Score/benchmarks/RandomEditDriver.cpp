@@ -111,6 +111,34 @@ std::string Difference(const Bytes& expected, const Bytes& actual)
                   RecordAt(actual, offset).c_str());
 }
 
+// The part's tables agree: every system's measure of a staff is the
+// staff's measure of that system (or both cells are empty, a deleted
+// measure), and the measure names both. Empty when
+// they do; a disagreement leaves a measure that outlives its staff.
+std::string StructureFault(CQuavermill4Doc* pDocument)
+{
+    CScore* pScore = pDocument->GetScore();
+    for (int p = 0; pScore != nullptr && p < pScore->GetPartCount(); ++p) {
+        const CSystemManager* pManager = pScore->GetPart(p)->GetSystemManager();
+        for (int s = 0; s < pManager->GetStaffCount(); ++s) {
+            const CStaff* pStaff = pManager->GetStaff(s);
+            if (pStaff->GetMeasureCount() != pManager->GetSystemCount())
+                return Format("part %d, staff %d lists %d measures for %d columns", p, s, pStaff->GetMeasureCount(),
+                              pManager->GetSystemCount());
+            for (int i = 0; i < pManager->GetSystemCount(); ++i) {
+                const CSystem* pSystem = pManager->GetSystem(i);
+                const CMeasure* pMeasure = pSystem->GetMeasure(s);
+                if (pMeasure != pStaff->GetMeasure(i)
+                    || (pMeasure != nullptr && (pMeasure->GetStaff() != pStaff || pMeasure->GetSystem() != pSystem)))
+                    return Format("part %d, column %d, staff %d: the column and the staff do not name one measure "
+                                  "naming them both",
+                                  p, i, s);
+            }
+        }
+    }
+    return {};
+}
+
 class CRandomEdits {
 public:
     CRandomEdits(CQuavermill4Doc* pDocument, uint32_t nSeed)
@@ -694,6 +722,10 @@ RandomEditResult RunOnce(const ScoreBuilder& build, const RandomEditOptions& opt
         std::string kind;
         const std::string edit = edits.EditOnce(&kind);
         ++result.edits;
+        if (const std::string fault = StructureFault(&document); !fault.empty()) {
+            result.failure = Format("step %d (%s): %s", step, edit.c_str(), fault.c_str());
+            return result;
+        }
         if (history.GetStepCount() == count) {
             if (!options.stepByStep)
                 continue;
@@ -713,11 +745,19 @@ RandomEditResult RunOnce(const ScoreBuilder& build, const RandomEditOptions& opt
             continue;
         const Bytes after = SaveScoreBytes(&document);
         history.Undo();
+        if (const std::string fault = StructureFault(&document); !fault.empty()) {
+            result.failure = Format("undo of %s: %s", recorded.back().c_str(), fault.c_str());
+            return result;
+        }
         if (const Bytes undone = SaveScoreBytes(&document); undone != current) {
             result.failure = Format("undo of %s: %s", recorded.back().c_str(), Difference(current, undone).c_str());
             return result;
         }
         history.Redo();
+        if (const std::string fault = StructureFault(&document); !fault.empty()) {
+            result.failure = Format("redo of %s: %s", recorded.back().c_str(), fault.c_str());
+            return result;
+        }
         if (const Bytes redone = SaveScoreBytes(&document); redone != after) {
             result.failure = Format("redo of %s: %s", recorded.back().c_str(), Difference(after, redone).c_str());
             return result;
