@@ -414,7 +414,10 @@ TEST_F(OldRozTest, NotationOfOldFilesBecomesTheCurrentKinds)
     EXPECT_EQ(pTuplet->GetActualNotes(), 3);
     EXPECT_EQ(pTuplet->GetNormalNotes(), 2);
     EXPECT_STREQ(pTuplet->GetText().GetString(), "3");
-    EXPECT_EQ(pTuplet->GetBracketPitch(0), 0x8800780u);
+    // The file puts the bracket at 0x8800780, inside the staff; opening
+    // refits it above its chords, no lower than fourteen steps up.
+    EXPECT_EQ(pTuplet->GetBracketPitch(0), 0x8800E00u);
+    EXPECT_EQ(pTuplet->GetBracketPitch(1), 0x8800E00u);
     EXPECT_EQ(MarkerPlace(pTuplet->GetEnd()), std::make_pair(pSecond, 19661));
     EXPECT_EQ(pTuplet->GetMembers().size(), 3u);
 
