@@ -1,4 +1,5 @@
 #include "Score/LongChunk.h"
+#include "Base/Logging.h"
 
 #include "Score/Chunk.h"
 #include "Score/DurationChunk.h"
@@ -730,6 +731,16 @@ void CLongChunkEnd::SetSelected(bool bSelected)
 bool CLongChunkEnd::DeleteUndoable(CTransaction* pTransaction)
 {
     return m_pData != nullptr && m_pData->DeleteUndoable(pTransaction, 0);
+}
+
+bool CLongChunkEnd::DropIfIncomplete(CTransaction*)
+{
+    if (m_pData != nullptr)
+        return false;
+    LOG(WARNING) << "Spanner marker '" << GetTagText() << "' " << m_nId << " that no spanner holds dropped";
+    if (m_pMeasure == nullptr || !RemoveFromMeasure(m_pMeasure, true, nullptr))
+        delete this;
+    return true;
 }
 
 int CLongChunkEnd::GetVoice() const

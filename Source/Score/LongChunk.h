@@ -265,6 +265,9 @@ public:
     void Link(CScoreObject* pObject) override;
     // The data's deletion; false without data.
     bool DeleteUndoable(CTransaction* pTransaction) override;
+    // A loaded marker that no spanner took (no data id, or one naming no
+    // spanner) is damaged: it leaves its measure and is destroyed.
+    bool DropIfIncomplete(CTransaction* pTransaction) override;
     int GetVoice() const override;
     // Row 0 the measure, row 1 the data.
     void PrepareLinkIds() override;

@@ -3,11 +3,15 @@
 #include "Score/ApplicationProperty.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/OpSlur.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
 #include "Score/RozStream.h"
+#include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/VerticalEvent.h"
@@ -23,6 +27,21 @@ constexpr int kDefaultLegatoExtension = 25;
 // Ends and inner points keep at least a step from their end height.
 constexpr int kStep = 256;
 constexpr int kFitClearance = 512;
+
+// The document's transaction while it records an edit of the score this
+// staff belongs to; null otherwise (no document, undo and redo, a copy of a
+// part being read, which is not yet in the score and shares its ids).
+CTransaction* RecordingTransaction(const CStaff* pStaff)
+{
+    CPart* pPart = pStaff != nullptr ? pStaff->GetPart() : nullptr;
+    CScore* pScore = pPart != nullptr ? pPart->GetScore() : nullptr;
+    CQuavermill4Doc* pDocument = pScore != nullptr ? pScore->GetDocument() : nullptr;
+    CTransaction* pTransaction = pDocument != nullptr ? pDocument->GetTransaction() : nullptr;
+    if (pTransaction == nullptr || !pTransaction->IsOpen() || !pTransaction->HasHistory()
+        || pDocument->GetScore() != pScore || pScore->IndexOfPart(pPart) < 0)
+        return nullptr;
+    return pTransaction;
+}
 
 BYTE ApplicationLegatoExtension()
 {
@@ -124,7 +143,7 @@ void CSlurChunkData::ClearStems()
     m_stems.clear();
 }
 
-void CSlurChunkData::CollectCovered()
+void CSlurChunkData::CoverChords()
 {
     ClearStems();
     ForEachCoveredEvent([this](CVerticalEventChunk* pEvent) {
@@ -136,20 +155,57 @@ void CSlurChunkData::CollectCovered()
                 pStem->AddSlur(this);
         }
     });
+}
+
+void CSlurChunkData::CollectCovered()
+{
+    CoverChords();
     // The end marker stands one unit after the last covered event.
-    auto* pEnd = dynamic_cast<CMeasureChunk*>(m_pEnd);
+    auto* pEnd = dynamic_cast<CLongChunkEnd*>(m_pEnd);
     const CVerticalEventChunk* pLast = m_stems.empty() ? nullptr : m_stems.back()->GetVerticalEvent();
-    if (pEnd != nullptr && pLast != nullptr && pLast->GetMeasure() != nullptr) {
-        CMeasure* pOld = pEnd->GetMeasure();
-        pEnd->SetPosition(pLast->GetPosition() + 1);
-        if (pLast->GetMeasure() != pOld) {
-            pEnd->RemoveFromMeasure(pOld, false, nullptr);
-            pEnd->SetMeasure(pLast->GetMeasure());
-            // The slur now ends in an earlier measure.
-            RebuildPieces(GetStartMeasure(), GetEndMeasure());
-        }
-        pEnd->GetMeasure()->SortChunks();
+    if (pEnd == nullptr || pLast == nullptr || pLast->GetMeasure() == nullptr)
+        return;
+    CMeasure* pMeasure = pLast->GetMeasure();
+    const int place = pLast->GetPosition() + 1;
+    if (pEnd->GetMeasure() == pMeasure && pEnd->GetPosition() == place) {
+        pMeasure->SortChunks();
+        return;
     }
+    // The move loses where the marker stood: an edit being recorded keeps
+    // it, or undo of the edit would give the slur back shorter.
+    CTransaction* pTransaction = RecordingTransaction(m_pStaff);
+    if (pTransaction == nullptr || pEnd->GetMeasure() == nullptr
+        || !pTransaction->Execute(new COpSlurEndPlace(pEnd, pMeasure, place)))
+        PlaceEnd(pMeasure, place);
+}
+
+void CSlurChunkData::PlaceEnd(CMeasure* pMeasure, int nPlace)
+{
+    auto* pEnd = dynamic_cast<CMeasureChunk*>(m_pEnd);
+    if (pEnd == nullptr || pMeasure == nullptr)
+        return;
+    CMeasure* pOld = pEnd->GetMeasure();
+    pEnd->SetPosition(nPlace);
+    if (pMeasure != pOld) {
+        if (pOld != nullptr)
+            pEnd->RemoveFromMeasure(pOld, false, nullptr);
+        pEnd->SetMeasure(pMeasure);
+        // The slur now ends in another measure.
+        RebuildPieces(GetStartMeasure(), GetEndMeasure());
+    }
+    pMeasure->SortChunks();
+}
+
+bool CSlurChunkData::MoveEndTo(CMeasure* pMeasure, int nPlace)
+{
+    const auto* pEnd = dynamic_cast<const CMeasureChunk*>(m_pEnd);
+    if (pEnd == nullptr || pMeasure == nullptr
+        || (pEnd->GetMeasure() != nullptr && pEnd->GetMeasure()->GetStaff() != pMeasure->GetStaff()))
+        return false;
+    PlaceEnd(pMeasure, nPlace);
+    CoverChords();
+    AfterChange();
+    return true;
 }
 
 void CSlurChunkData::MarkCovered(bool bMark)

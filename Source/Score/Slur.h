@@ -46,8 +46,14 @@ public:
     CLongChunk* NewPiece(DWORD nId) override;
     void AfterChange() override;
     // The chords of the voice between the markers; the end marker then
-    // stands one unit after the last covered event.
+    // stands one unit after the last covered event. While the document
+    // records an edit the marker's move is recorded with it, so that undo
+    // puts the marker back and the slur covers again what it covered.
     void CollectCovered() override;
+    // The end marker to the place in the measure (another measure of the
+    // staff too), the pieces and covered chords following, but with no
+    // snapping of the marker: what undo and redo of a recorded move need.
+    bool MoveEndTo(CMeasure* pMeasure, int nPlace);
     int GetVoice() const override { return m_nVoice; }
     void SetVoice(int nVoice) override { m_nVoice = nVoice; }
     void AfterVoiceChange() override { Recalc(); }
@@ -105,6 +111,11 @@ protected:
     int GetDeleteLabel() const override { return IDS_UNDO_DELETE_SLUR; }
 
 private:
+    // The chords of the voice between the markers, and nothing more.
+    void CoverChords();
+    // Puts the end marker at the place, directly.
+    void PlaceEnd(CMeasure* pMeasure, int nPlace);
+
     std::vector<CStemChunk*> m_stems;
     int m_nVoice = -1;
     BYTE m_nLegatoExtension;

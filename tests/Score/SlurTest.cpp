@@ -3,6 +3,7 @@
 // drags, the legato extension, deletion with and without undo history, and
 // the record's bare heights and voice byte.
 #include "LoadedRecords.h"
+#include "RozFixtures.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Rest.h"
 #include "Score/Slur.h"
@@ -46,6 +47,21 @@ protected:
         return pSlur;
     }
     static CMeasureChunk* Marker(CChunk* pChunk) { return dynamic_cast<CMeasureChunk*>(pChunk); }
+    Bytes Saved()
+    {
+        CRozWriter writer;
+        EXPECT_TRUE(m_grid.Score()->Write(&writer, false));
+        return WrittenBytes(writer);
+    }
+    int CountEndMarkers() const
+    {
+        int count = 0;
+        for (int system = 0; system < 3; ++system) {
+            for (CMeasureChunk* pChunk : m_grid.Measure(0, system)->GetChunks())
+                count += pChunk->GetTag() == MakeTag("slu]") ? 1 : 0;
+        }
+        return count;
+    }
 
     ScoreGrid m_grid;
 };
@@ -244,6 +260,121 @@ TEST_F(SlurTest, AMissingMarkerLeavesNoPiecesAndTheRefreshDeletesTheSlur)
     ASSERT_TRUE(m_grid.History().Undo());
     ASSERT_NE(Staff()->FindLongChunkData(id), nullptr);
     EXPECT_NE(M(0)->FindFirstChunk(MakeTag("slu]")), nullptr);
+}
+
+TEST_F(SlurTest, UndoingASlurWhoseEndSnappedIntoTheMeasureBeforeGivesBackTheScore)
+{
+    Chord(0, 20000);
+    Chord(0, 28000);
+    CStemChunk* pFirst = Chord(1, 0);
+    Chord(1, 8000);
+    T()->Begin(kStep);
+    ASSERT_TRUE(pFirst->DeleteUndoable(T()));
+    T()->End();
+    const Bytes before = Saved();
+    // Nothing in the second measure before the end: the last covered chord
+    // is the first measure's, and the end marker goes there.
+    CSlurChunkData* pSlur = Slur(0, 27000, 1, 4000);
+    ASSERT_NE(pSlur, nullptr);
+    ASSERT_EQ(Marker(pSlur->GetEnd())->GetMeasure(), M(0));
+    EXPECT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 28001);
+    const Bytes after = Saved();
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(CountEndMarkers(), 0);
+    EXPECT_EQ(Saved(), before);
+    ASSERT_TRUE(m_grid.History().Redo());
+    EXPECT_EQ(CountEndMarkers(), 1);
+    EXPECT_EQ(Saved(), after);
+}
+
+TEST_F(SlurTest, AnEndMovedByCoverageComesBackOnUndo)
+{
+    // Voices 0, 0 and 1: the slur of all voices ends after the third chord,
+    // the slur of voice 0 after the second.
+    Chord(0, 1000);
+    Chord(0, 6000);
+    Chord(0, 11000, 1);
+    CSlurChunkData* pSlur = Slur(0, 999, 0, 30000);
+    ASSERT_NE(pSlur, nullptr);
+    ASSERT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 11001);
+    const Bytes before = Saved();
+    T()->Begin(kStep);
+    pSlur->SetVoiceUndoable(T(), 0);
+    T()->End();
+    EXPECT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 6001);
+    const Bytes after = Saved();
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 11001);
+    EXPECT_EQ(Saved(), before);
+    // Covering again keeps the place: the third chord is under the slur.
+    Staff()->RecalcLongChunks();
+    EXPECT_EQ(pSlur->GetStems().size(), 3u);
+    EXPECT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 11001);
+    ASSERT_TRUE(m_grid.History().Redo());
+    EXPECT_EQ(Saved(), after);
+}
+
+// A slur from E5 over the barline to G5, and the measure it ends in
+// deleted (whole or its contents) and given back.
+class SlurEndMeasureTest : public SlurTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SlurEndMeasureTest, UndoingTheDeletionGivesTheSlurBackWhole)
+{
+    Chord(0, 20000);
+    Chord(0, 28000);
+    Chord(1, 4000);
+    CSlurChunkData* pSlur = Slur(0, 19999, 1, 30000);
+    ASSERT_NE(pSlur, nullptr);
+    ASSERT_EQ(Marker(pSlur->GetEnd())->GetMeasure(), M(1));
+    const DWORD id = pSlur->GetId();
+    const Bytes before = Saved();
+    T()->Begin(kStep);
+    if (GetParam())
+        M(1)->DeleteMeasureUndoable(T());
+    else
+        M(1)->DeleteContentsUndoable(T(), false);
+    T()->End();
+    const Bytes after = Saved();
+    ASSERT_TRUE(m_grid.History().Undo());
+    auto* pBack = dynamic_cast<CSlurChunkData*>(Staff()->FindLongChunkData(id));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(Marker(pBack->GetEnd())->GetMeasure(), M(1));
+    EXPECT_EQ(Marker(pBack->GetEnd())->GetPosition(), 4001);
+    EXPECT_EQ(Saved(), before);
+    Staff()->RecalcLongChunks();
+    EXPECT_EQ(pBack->GetStems().size(), 3u);
+    ASSERT_TRUE(m_grid.History().Redo());
+    EXPECT_EQ(Saved(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(ContentsOrMeasure, SlurEndMeasureTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "DeleteMeasure" : "DeleteContents";
+                         });
+
+TEST_F(SlurTest, AnEndMarkerOfNoSlurIsDroppedWhenTheFileOpens)
+{
+    Chord(0, 3000);
+    ASSERT_NE(Slur(0, 2000, 0, 5000), nullptr);
+    // What undo used to leave behind: a marker whose slur had gone.
+    auto* pStray = new CLongChunkEnd(MakeTag("slu]"), m_grid.NewId());
+    pStray->SetPosition(9000);
+    pStray->SetMeasure(M(1));
+    CRozWriter writer;
+    ASSERT_TRUE(m_grid.Score()->Write(&writer, false));
+    CRozReader reader(writer, nullptr);
+    CScore score;
+    ASSERT_TRUE(score.OpenRoz(nullptr, &reader));
+    const CStaff* pStaff = score.GetPart(0)->GetSystemManager()->GetStaff(0);
+    std::vector<int> markers;
+    for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+        for (const CMeasureChunk* pChunk : pStaff->GetMeasure(i)->GetChunks()) {
+            if (pChunk->IsLongChunkEnd())
+                markers.push_back(i);
+        }
+    }
+    // The sound slur keeps both its markers in the first measure.
+    EXPECT_EQ(markers, (std::vector<int>{0, 0}));
 }
 
 class SlurRecordsTest : public LoadedRecordsTest {};

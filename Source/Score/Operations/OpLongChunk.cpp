@@ -235,12 +235,31 @@ COperation* COpLongChunkEndDel::CreateInverse()
     return pInverse;
 }
 
+CLongChunkEnd* COpLongChunkEndDel::FindMarker()
+{
+    if (EnsureResolved())
+        return dynamic_cast<CLongChunkEnd*>(m_target.objects[TARGET_CHUNK]);
+    // The path resolves down to the staff before it fails at the chunk.
+    CStaff* pStaff = TargetStaff(m_target);
+    if (pStaff == nullptr)
+        return nullptr;
+    const DWORD dataId = m_target.ids[TARGET_CHILD];
+    CLongChunkData* pData = pStaff->FindLongChunkData(dataId);
+    if (pData == nullptr && pStaff->GetPart() != nullptr)
+        pData = pStaff->GetPart()->FindLongChunkData(dataId);
+    if (pData == nullptr)
+        return nullptr;
+    for (CChunk* pEnd : {pData->GetStart(), pData->GetEnd()}) {
+        if (pEnd != nullptr && pEnd->GetId() == m_target.ids[TARGET_CHUNK])
+            return dynamic_cast<CLongChunkEnd*>(pEnd);
+    }
+    return nullptr;
+}
+
 bool COpLongChunkEndDel::Apply()
 {
-    if (!EnsureResolved())
-        return false;
-    auto* pMarker = dynamic_cast<CLongChunkEnd*>(m_target.objects[TARGET_CHUNK]);
-    if (pMarker == nullptr)
+    CLongChunkEnd* pMarker = FindMarker();
+    if (pMarker == nullptr || pMarker->GetMeasure() == nullptr)
         return false;
     CLongChunkData* pData = pMarker->GetData();
     m_nRank = pMarker->GetMeasure() != nullptr ? pMarker->GetMeasure()->GetRankAtPosition(pMarker) : -1;

@@ -95,7 +95,9 @@ private:
     int m_nRank = -1;
 };
 
-// Takes an end marker out of its measure and destroys it.
+// Takes an end marker out of its measure and destroys it. A marker that is
+// no longer in the measure it was recorded in (a slur's coverage moved it)
+// is found through its spanner.
 class COpLongChunkEndDel : public CScoreAtomOperation {
 public:
     explicit COpLongChunkEndDel(CLongChunkEnd* pMarker);
@@ -106,6 +108,7 @@ private:
     friend class COpLongChunkEndCreate;
     COpLongChunkEndDel() = default;
     int m_nRank = -1; // taken as the marker goes
+    CLongChunkEnd* FindMarker();
     DWORD m_nTag = 0;
     int m_nPlace = 0;
 };
