@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv {
 
@@ -25,6 +26,15 @@ constexpr DWORD kStaffBitsKept = 0xD0FFFFFF;
 constexpr int kClearance = 5;
 // The farthest a stem end goes from the bottom line's word 0.
 constexpr double kFarthestStemEnd = double(1 << 30);
+
+// Where a chord's stem is drawn: a head right of its event when its heads
+// stand left of the stem. The beam reaches from the first stem so drawn to
+// the last one; fitted to the events' x it stopped a head short of the last
+// stem of an upward beam, which then read as an unbeamed quarter.
+int DrawnStemX(const CStemChunk* pStem)
+{
+    return pStem->GetTag() == TAG_CHORD ? pStem->GetStemX(-1) : pStem->GetX(-1);
+}
 
 DWORD StaffBits(DWORD nWord)
 {
@@ -231,12 +241,12 @@ CMeasure* CBeamChunkData::GetEndMeasure() const
 
 int CBeamChunkData::GetStartLineX() const
 {
-    return m_stems.empty() ? 0 : m_stems.front()->GetX(-1);
+    return m_stems.empty() ? 0 : DrawnStemX(m_stems.front());
 }
 
 int CBeamChunkData::GetEndLineX() const
 {
-    return m_stems.empty() ? 0 : m_stems.back()->GetX(-1);
+    return m_stems.empty() ? 0 : DrawnStemX(m_stems.back());
 }
 
 CBeamChunk* CBeamChunkData::PieceAt(size_t nIndex) const
@@ -271,9 +281,24 @@ void CBeamChunkData::AfterChange()
 {
     if (m_pieces.empty())
         return;
-    m_nTotalWidth = LayOutPieces(GetStartLineX(), GetEndLineX());
-    for (size_t i = 0; i < m_pieces.size(); ++i)
-        PieceAt(i)->UpdateStemEnds();
+    // A stem is drawn where its direction puts it (a head right of the event
+    // when it points up), and the beam's height at the stem decides that
+    // direction: the stems are fitted again while a fit turned one of them
+    // (the directions hold after the second fit).
+    std::vector<int> places;
+    for (int pass = 0; pass < 3; ++pass) {
+        places.clear();
+        for (const CStemChunk* pStem : m_stems)
+            places.push_back(DrawnStemX(pStem));
+        m_nTotalWidth = LayOutPieces(GetStartLineX(), GetEndLineX());
+        for (size_t i = 0; i < m_pieces.size(); ++i)
+            PieceAt(i)->UpdateStemEnds();
+        bool bSettled = true;
+        for (size_t i = 0; i < m_stems.size() && bSettled; ++i)
+            bSettled = DrawnStemX(m_stems[i]) == places[i];
+        if (bSettled)
+            break;
+    }
     for (size_t i = 0; i < m_pieces.size(); ++i) {
         const CStemChunk* pPrevious = nullptr;
         for (size_t j = i; j-- > 0 && pPrevious == nullptr;)
@@ -553,13 +578,13 @@ void CBeamChunk::UpdateStemEnds()
     if (m_stems.empty() || m_pData == nullptr)
         return;
     const CBeamChunkData* pData = GetKindData();
-    const int d = m_nLengthBefore != 0 ? 0 : m_stems.front()->GetX(-1);
+    const int d = m_nLengthBefore != 0 ? 0 : DrawnStemX(m_stems.front());
     const double span = double(int(pData->GetEndPitch())) - double(int(pData->GetStartPitch()));
     const double width = double(std::max(1, pData->GetTotalWidth()));
     for (CStemChunk* pStem : m_stems) {
         if (pStem->GetTag() != TAG_CHORD)
             continue;
-        const double along = double(m_nLengthBefore) + pStem->GetX(-1) - d;
+        const double along = double(m_nLengthBefore) + DrawnStemX(pStem) - d;
         // Pitch-position words stay below 0x30000000: an end beyond 2^30
         // comes only from damaged heights or places, and stops there, so
         // that neither this nor the stem's own sums on it overflow.

@@ -88,7 +88,7 @@ TEST_F(BeamTest, TwoEighthsShareOneLine)
     EXPECT_EQ(records[2].LeftLevels, 1);
     EXPECT_EQ(records[0].RightLevels, 0);
     EXPECT_EQ(records[3].LeftLevels, 0);
-    EXPECT_EQ(pBeam->GetTotalWidth(), pSecond->GetX(-1) - pFirst->GetX(-1));
+    EXPECT_EQ(pBeam->GetTotalWidth(), pSecond->GetStemX(-1) - pFirst->GetStemX(-1));
 }
 
 TEST_F(BeamTest, ExtraLinesHookToTheSideTheyBelong)
@@ -147,7 +147,7 @@ TEST_F(BeamTest, StemEndsAcrossABarlineLieOnOneLine)
     EXPECT_EQ(pBeam->GetTotalWidth(), first + second);
     // Every stem ends on the line from the start height to the end height.
     const int span = 0x600 - 0x200;
-    const int along[] = {0, first + pStems[1]->GetX(-1), first + pStems[2]->GetX(-1)};
+    const int along[] = {0, first + pStems[1]->GetStemX(-1), first + pStems[2]->GetStemX(-1)};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(BeamedEnd(pStems[i]), 0x08801200 + int(double(along[i]) * span / (first + second))) << i;
     EXPECT_EQ(BeamedEnd(pStems[2]), 0x08801600);
@@ -171,14 +171,21 @@ TEST_F(BeamTest, HeightsKeepTheirStaffBitsTogether)
 
 TEST_F(BeamTest, TotalWidthIsOneWhenAllStemsShareOnePlace)
 {
-    CStemChunk* pFirst = Chord(0, 4000, 5);
-    CVerticalEventChunk* pEvent = pFirst->GetVerticalEvent();
+    // The beam is measured between the stems as they are drawn, and two
+    // chords of one event never share that x (an upward stem stands a head
+    // right of a downward one, and voices pointing the same way step
+    // apart): a beam left with one stem (as a damaged file or an edit under
+    // way leaves it) is the case where all stems stand at one place. Its
+    // stem then ends at the start height, not at a quotient by zero.
+    CStemChunk* pOnly = Chord(0, 4000, 5);
+    CBeamChunkData* pBeam = Beam({pOnly});
+    ASSERT_NE(pBeam, nullptr);
     T()->Begin(kBeamStep);
-    CStemChunk* pSecond = T()->InsertStem(pEvent, 1, 5);
-    T()->InsertNote(pSecond, 0x88006);
+    pBeam->SetStartPitchUndoable(T(), 0x08801200);
+    pBeam->SetEndPitchUndoable(T(), 0x08801600);
     T()->End();
-    CBeamChunkData* pBeam = Beam({pFirst, pSecond});
     EXPECT_EQ(pBeam->GetTotalWidth(), 1);
+    EXPECT_EQ(BeamedEnd(pOnly), 0x08801200);
 }
 
 TEST_F(BeamTest, DamagedHeightsStopTheStemEndsInRange)
@@ -367,7 +374,7 @@ TEST(BeamFileTest, ABeamOverABarlineLoadsAsTwoPiecesWithCollinearStemEnds)
         const CStemChunk* pMiddle = pBeam->GetStems()[1];
         EXPECT_EQ(BeamedEnd(pBeam->GetStems()[0]), 0x08801200);
         EXPECT_EQ(BeamedEnd(pBeam->GetStems()[2]), 0x08801600);
-        EXPECT_EQ(BeamedEnd(pMiddle), 0x08801200 + int(double(first + pMiddle->GetX(-1)) * 0x400 / width));
+        EXPECT_EQ(BeamedEnd(pMiddle), 0x08801200 + int(double(first + pMiddle->GetStemX(-1)) * 0x400 / width));
         CRozWriter writer;
         ASSERT_TRUE(document.GetScore()->Write(&writer, false));
         saved.push_back(WrittenBytes(writer));
