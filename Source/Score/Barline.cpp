@@ -446,11 +446,11 @@ void CBarlineChunk::DragTo(CDrawnItem* pItem, int x, int, CTransaction* pTransac
 
 void CBarlineChunk::MoveLineEnd(CSystemLayout* pLayout, long long d, CTransaction* pTransaction)
 {
-    if (pLayout == nullptr || pLayout->GetAvailableWidth() <= 0)
+    if (pLayout == nullptr || pLayout->GetJustifiedWidth() <= 0)
         return;
     // The columns are scaled by (available + d) / available: the narrowest
     // must keep at least one unit, with a unit to spare for rounding.
-    const long long available = pLayout->GetAvailableWidth();
+    const long long available = pLayout->GetJustifiedWidth();
     int narrowest = 0;
     for (int i = 0; i < pLayout->GetColumnCount(); ++i) {
         const int width = pLayout->GetColumnSystem(i)->GetJustifiedWidth();

@@ -164,9 +164,10 @@ void CRestChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
     }
     pContext->PushStateColor(flags, GetVoice(), 0);
     const int s = pContext->GetStaffSpaceUnits();
-    pContext->DrawRest(pEntry->left, m_nDurationCode, int(m_nBasePitch));
+    const int base = int(GetShownBasePitch());
+    pContext->DrawRest(pEntry->left, m_nDurationCode, base);
     if (m_nDots > 0) {
-        const int position = int(m_nBasePitch) + 1 + (m_nDurationCode >= 7 ? 3 : 0);
+        const int position = base + 1 + (m_nDurationCode >= 7 ? 3 : 0);
         pContext->DrawDots(pEntry->right + s * RestDotEighths(m_nDurationCode) / 8, m_nDots, {position});
     }
     if (m_nFermata != 0)

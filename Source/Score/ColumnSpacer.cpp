@@ -304,6 +304,15 @@ bool CColumnSpacer::PlaceGraceEventsAndClefs(CMeasure* pMeasure, int nStaff,
             }
             after -= 2 * unit;
             target = int(std::clamp<long long>(std::max(before + 1, after), INT_MIN, INT_MAX));
+            // The clef goes straight to its place: the time points before
+            // it may have moved past its old place already, and a clef that
+            // asked its new neighbours would stay in front of one of them,
+            // changing the clef of a note it does not belong to.
+            if (target != pChunk->GetPosition()) {
+                pChunk->SetPositionUndoable(m_pTransaction, target);
+                moved = true;
+            }
+            continue;
         } else {
             continue;
         }

@@ -68,8 +68,16 @@ void CMeasure::Place(CGraphicEntryPool* pPool, int x, int nStaffSpace, std::vect
         pTime != nullptr && pTime->GetOwner() == m_pSystem && IsShown(pTime))
         pTime->Place(pPool, x + offsets.time, nStaffSpace, pItems);
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (IsShown(pChunk))
-            pChunk->Place(pPool, x, nStaffSpace, pItems, (nStartFlags & 0xFF) * 2);
+        if (!IsShown(pChunk))
+            continue;
+        if (nStartFlags == 0 && pChunk == m_pStartClef && pChunk->GetPosition() == 0) {
+            // A clef that changes at the barline in mid-line stands in the
+            // column's clef room, before the key signature, not on the
+            // notes' first place.
+            pChunk->Place(pPool, x + offsets.clef - pChunk->GetX(), nStaffSpace, pItems, 0);
+            continue;
+        }
+        pChunk->Place(pPool, x, nStaffSpace, pItems, (nStartFlags & 0xFF) * 2);
     }
     PlaceEventExtras(pPool, x, nStaffSpace, pLyricItems);
     if (!bAtLineEnd || m_pSystem == nullptr)

@@ -118,9 +118,20 @@ bool CRestChunk::IsTremoloLeader() const
     return false;
 }
 
+DWORD CRestChunk::GetShownBasePitch() const
+{
+    const CMeasure* pMeasure = GetMeasure();
+    if (m_nBasePitch != kDefaultBasePitch || m_nVoice < 0 || pMeasure == nullptr || pMeasure->IsOnTablatureStaff()
+        || pMeasure->CountUsedVoices() < 2)
+        return m_nBasePitch;
+    // Two spaces aside; a whole or half rest, which sits on a line, one.
+    const DWORD steps = m_nDurationCode <= 3 ? 2 : 4;
+    return m_nVoice % 2 == 0 ? m_nBasePitch + steps : m_nBasePitch - steps;
+}
+
 int CRestChunk::GetTopExtent(bool) const
 {
-    const int base = int(m_nBasePitch);
+    const int base = int(GetShownBasePitch());
     if (m_nDurationCode == 4)
         return (base + 3) * 256;
     if (m_nDurationCode >= 7 && m_nDurationCode <= 9)
@@ -130,7 +141,7 @@ int CRestChunk::GetTopExtent(bool) const
 
 int CRestChunk::GetBottomExtent(bool) const
 {
-    const int base = int(m_nBasePitch) * 256;
+    const int base = int(GetShownBasePitch()) * 256;
     switch (m_nDurationCode) {
     case 2:
     case 3:
@@ -296,7 +307,7 @@ void CRestChunk::AddHitItems(CHandlePool* pPool, std::vector<int>* pIndices, Chu
     const int index = TakeHandle(pPool);
     if (index < 0)
         return;
-    (*pPool)[index].Set((pEntry->left + pEntry->right) / 2, m_nBasePitch << 8, 0, this, HANDLE_MOVE_PITCH);
+    (*pPool)[index].Set((pEntry->left + pEntry->right) / 2, GetShownBasePitch() << 8, 0, this, HANDLE_MOVE_PITCH);
     pIndices->push_back(index);
 }
 

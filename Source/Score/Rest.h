@@ -46,6 +46,11 @@ public:
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
 
     DWORD GetBasePitch() const { return m_nBasePitch; }
+    // Where the rest is drawn: at its base pitch, but a rest left on the
+    // middle line of a measure that several voices use steps aside for the
+    // others, up in the first and third voice and down in the second and
+    // fourth, the way their stems point.
+    DWORD GetShownBasePitch() const;
     // The position alone; the event arranges its voices again.
     void SetBasePitch(DWORD nPitch);
     // Always through the atom: without an open step nothing changes.

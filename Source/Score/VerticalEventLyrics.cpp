@@ -181,8 +181,9 @@ void CVerticalEventChunk::DrawLyrics(CDrawContext* pContext, const ChunkGraphicE
     const CStaffLine* pLine = own.owner;
     if (pContext == nullptr || pLine == nullptr || pLine->m_measures.empty() || pLine->m_measures.front() == nullptr)
         return;
-    // The lyric area of the whole staff line is its first measure's.
-    const int lyricsPos = pLine->m_measures.front()->GetLyricsPos();
+    // The lyric area of the whole staff line is its first measure's, kept
+    // clear of the line's lowest notes.
+    const int lyricsPos = pLine->GetDrawnLyricsPos();
     const int count = m_pMeasure != nullptr ? m_pMeasure->GetLyricLineCount() : 0;
     for (const LyricMark& mark : LayoutLyrics(own, pPrevious, pNext)) {
         if (mark.kind == LyricMark::EXTENDER)

@@ -31,6 +31,28 @@ using namespace musicxml;
 
 namespace {
 
+// The fine position of a dynamics mark below the staff: three spaces
+// under its bottom line, clear of the heads just below the staff.
+constexpr DWORD kDynamicsBelow = 0x087FFA00;
+// A hairpin above the staff: its middle two and a half spaces over the
+// top line.
+constexpr DWORD kHairpinAbove = 0x08800D00;
+// The flag that marks an open wedge as placed above.
+constexpr int kWedgeAbove = 0x100;
+
+// Whether a direction's element is placed above the staff: by its own
+// placement, or else by that of the direction it belongs to.
+bool PlacedAbove(const CQVXmlElement* pElement)
+{
+    CString placement;
+    if (pElement->GetAttribute("placement", &placement))
+        return placement == "above";
+    const CQVXmlElement* pType = pElement->GetParent();
+    const CQVXmlElement* pDirection = pType != nullptr ? pType->GetParent() : nullptr;
+    return pDirection != nullptr && pDirection->IsNamed("direction") && pDirection->GetAttribute("placement", &placement)
+           && placement == "above";
+}
+
 // Beats per minute a metronome mark may set.
 constexpr int kSlowestTempo = 30;
 constexpr int kFastestTempo = 200;
@@ -132,10 +154,17 @@ bool CMusicXmlImporter::ReadDynamics(const CQVXmlElement* pElement, CMeasure* pM
         return false;
     if (pMeasure == nullptr)
         return true;
+    // Dynamics stand below the staff unless the element, or the direction
+    // it belongs to, places them above: above they would meet the tempo
+    // words and metronome marks.
+    const bool bAbove = PlacedAbove(pElement);
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
-        if (const int nKind = DynamicsKind(pChild->GetName()))
-            m_pTransaction->InsertDynamicsSymbol(pMeasure, nKind, std::max(nPlace, 0));
+        const int nKind = DynamicsKind(pChild->GetName());
+        CDynaSymbolChunk* pSymbol =
+            nKind != 0 ? m_pTransaction->InsertDynamicsSymbol(pMeasure, nKind, std::max(nPlace, 0)) : nullptr;
+        if (pSymbol != nullptr && !bAbove)
+            pSymbol->SetPitchPosUndoable(m_pTransaction, int(kDynamicsBelow));
     }
     return true;
 }
@@ -158,7 +187,8 @@ bool CMusicXmlImporter::ReadWedge(const CQVXmlElement* pElement, int nPart, int 
         return false;
     const int x = PlaceOf(nPosition);
     if (nType != 3) {
-        slot = {nType, pMeasure, nMeasure, x};
+        // The start's placement travels with its kind to the stop.
+        slot = {nType | (PlacedAbove(pElement) ? kWedgeAbove : 0), pMeasure, nMeasure, x};
         return true;
     }
     if (slot.pStartMeasure == nullptr)
@@ -169,7 +199,9 @@ bool CMusicXmlImporter::ReadWedge(const CQVXmlElement* pElement, int nPart, int 
     const int nEndX = x + 1;
     if (pEnd != nullptr && (nMeasure > slot.nStartColumn || (nMeasure == slot.nStartColumn && nEndX > slot.nStartPlace))) {
         if (CHairpinChunkData* pHairpin = m_pTransaction->CreateHairpinUndoable(
-                slot.pStartMeasure, std::max(slot.nStartPlace - 1, 0), pEnd, nEndX, slot.nKind)) {
+                slot.pStartMeasure, std::max(slot.nStartPlace - 1, 0), pEnd, nEndX, slot.nKind & ~kWedgeAbove)) {
+            // At the height of the dynamics it leads to or from.
+            pHairpin->SetValue(int((slot.nKind & kWedgeAbove) != 0 ? kHairpinAbove : kDynamicsBelow));
             pHairpin->SetVoice(nVoice >= 0 && nVoice < CStaff::kVoices ? nVoice : -1);
             pHairpin->AfterVoiceChange();
         }

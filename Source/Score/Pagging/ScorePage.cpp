@@ -57,7 +57,13 @@ CSystemLayout* CScorePage::GetLayout(int nIndex) const
 
 bool CScorePage::AddSystem(CSystemLayout* pLayout)
 {
-    pLayout->SetWidth(GetPrintableWidth());
+    // The last line of a part that its music fills by less than four fifths
+    // keeps its own widths, as engravers leave a short last line: one
+    // measure stretched across the page reads as a wrong spacing.
+    const CSystem* pLast = pLayout->GetLastSystem();
+    const long long used = pLayout->GetUsedWidth();
+    const bool bRagged = pLast != nullptr && pLast->GetNext() == nullptr && used * 5 < 4LL * GetPrintableWidth();
+    pLayout->SetWidth(GetPrintableWidth(), !bRagged);
     pLayout->BuildStaffLines();
     const long long printable = GetPrintableHeight();
     if (!m_layouts.empty()) {

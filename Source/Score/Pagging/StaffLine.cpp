@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Beam.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynamicsSpanner.h"
 #include "Score/LongChunk.h"
@@ -13,6 +14,7 @@
 #include "Score/Pagging/LayoutViewState.h"
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/ScoreSelection.h"
+#include "Score/Pagging/TextDataDrawer.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
@@ -21,6 +23,7 @@
 #include "Score/TempoMark.h"
 #include "Score/TempoRubato.h"
 #include "Score/TempoSymbol.h"
+#include "Score/TextLines.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -408,6 +411,9 @@ void CStaffLine::PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuic
     for (int index : m_lyricEntries)
         (*pPool)[index].SetListedOwner(this);
 
+    if (!bQuick)
+        PlaceLyricLine();
+
     if (!bQuick && IsSpecial()) {
         // Only the passages of an ossia staff are drawn and hit.
         m_ossiaRanges.clear();
@@ -427,6 +433,36 @@ void CStaffLine::PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuic
     }
     if (!bQuick)
         m_bPlaced = true;
+}
+
+void CStaffLine::PlaceLyricLine()
+{
+    m_nDrawnLyricsPos = GetLyricValue();
+    const CMeasure* pFirst = m_measures.empty() ? nullptr : m_measures.front();
+    const CScore* pScore = pFirst != nullptr ? pFirst->GetScore() : nullptr;
+    const int count = GetLyricLineCount();
+    if (m_pPools == nullptr || pScore == nullptr || count == 0)
+        return;
+    // The lowest reach of the notes and rests on this staff (those written
+    // on a neighbouring staff are measured there).
+    long long lowest = LLONG_MAX;
+    for (int index : m_chunkEntries) {
+        const ChunkGraphicEntry& entry = *GetEntry(index);
+        const bool bMusic = dynamic_cast<const CDurationChunk*>(entry.chunk) != nullptr
+                            || dynamic_cast<const CBeamChunk*>(entry.chunk) != nullptr;
+        if (bMusic && ((entry.bottom >> 8) & POSITION_SELECTOR_MASK) == POSITION_CURRENT_STAFF)
+            lowest = std::min<long long>(lowest, entry.bottom);
+    }
+    if (lowest == LLONG_MAX)
+        return;
+    // The first verse stands count / 8 of a text line above the lyric
+    // position and is one text line high; half a space stays free above it.
+    const CTextLines lyric(CString(), TEXT_STYLE_LYRIC);
+    const long long h = CTextDataDrawer(nullptr, &lyric, &pScore->GetTextStyles(), 100.0, 0).GetLineHeight();
+    const long long space = std::max(m_nSpace, 1);
+    const long long rise = (count * h / 8 + h + space / 2) * 512 / space;
+    if (lowest - rise < m_nDrawnLyricsPos)
+        m_nDrawnLyricsPos = int(std::max<long long>(lowest - rise, 0));
 }
 
 void CStaffLine::BuildHandles()

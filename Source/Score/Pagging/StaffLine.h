@@ -142,6 +142,11 @@ public:
     int GetLyricLineCount() const;
     bool HasLyricLines() const;
     int GetLyricValue() const;
+    // The fine position the line draws its lyrics at: its first measure's
+    // lyric position, lowered when a head, stem, beam or rest of the line
+    // reaches so far down that the first verse would meet it. Set when the
+    // line places its chunks.
+    int GetDrawnLyricsPos() const { return m_bPlaced ? m_nDrawnLyricsPos : GetLyricValue(); }
     int GetTotalWidth() const;
 
     // ---- edits
@@ -217,6 +222,8 @@ public:
 private:
     void ReleaseList(std::vector<int>* pList);
     void PlaceLyricAnchors(CMeasure* pMeasure, int x);
+    // Sets the drawn lyric position from the placed entries.
+    void PlaceLyricLine();
     bool InOssiaPassage(const ChunkGraphicEntry& entry) const;
     // The selection band relative to the line: x from start x, y fine.
     bool SelectionBand(CScoreSelection* pSelection, CDrawContext* pContext, ChunkGraphicEntry* pBand) const;
@@ -231,6 +238,7 @@ private:
     std::vector<int> m_tempoPoints;
     std::vector<int> m_handles;
     bool m_bPlaced = false;
+    int m_nDrawnLyricsPos = 0;
     bool m_bTempoBuilt = false;
     bool m_bVelocityBuilt = false;
     bool m_bHandlesBuilt = false;

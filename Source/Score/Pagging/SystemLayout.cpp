@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Mac/MacMFC/Core/Geometry.h"
 #include "Score/Barline.h"
+#include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/DrawContext.h"
@@ -42,6 +43,17 @@ bool SystemLayoutIsRepeatStart(const CBarlineChunk* pBarline)
     const int type = pBarline->GetType();
     return type == CBarlineChunk::TYPE_REPEAT_START || type == CBarlineChunk::TYPE_REPEAT_BOTH ||
            type == CBarlineChunk::TYPE_DOUBLE_REPEAT_START || type == CBarlineChunk::TYPE_FINAL_REPEAT_START;
+}
+
+// Room for the small clef of a measure whose own clef stands at its very
+// start (a change at the barline in mid-line), with half a space after it;
+// 0 for any other measure.
+int ChangeClefRoom(const CMeasure* pMeasure, int nStaffSpace)
+{
+    const CClefChunk* pClef = pMeasure != nullptr ? pMeasure->GetStartClef() : nullptr;
+    if (pClef == nullptr || pClef->GetMeasure() != pMeasure || pClef->GetPosition() != 0 || !IsShownChunk(pClef))
+        return 0;
+    return pClef->GetWidth(nStaffSpace, true) + nStaffSpace / 2;
 }
 
 // The column shows a time signature: one that starts there and is not hidden.
@@ -120,11 +132,12 @@ CStaffLine* CSystemLayout::GetLine(int nIndex) const
     return nIndex >= 0 && nIndex < GetLineCount() ? m_lines[size_t(nIndex)].get() : nullptr;
 }
 
-void CSystemLayout::SetWidth(int nWidth)
+void CSystemLayout::SetWidth(int nWidth, bool bJustified)
 {
     m_nAvailableWidth = ClampLayoutToInt((long long)nWidth - m_nLeftIndent - m_nRightIndent);
-    // Every line, the last of a part included, fills the whole width.
-    const double factor = m_nTotalWidth > 0 ? double(m_nAvailableWidth) / double(m_nTotalWidth) : 1.0;
+    m_bJustified = bJustified;
+    const double factor =
+        m_nTotalWidth > 0 && bJustified ? double(m_nAvailableWidth) / double(m_nTotalWidth) : 1.0;
     for (const ColumnEntry& column : m_columns)
         column.system->SetJustification(factor);
 }
@@ -268,6 +281,13 @@ void CSystemLayout::ComputeColumnOffsets()
             column.clefEnd = column.leftPad + widest;
         } else {
             column.clefEnd = bRepeat ? column.leftPad + u / 2 + u : column.leftPad;
+            // A clef that changes at the barline stands before the column's
+            // key signature, in room of its own.
+            for (const auto& pLine : m_lines) {
+                if (c < pLine->m_measures.size())
+                    widest = std::max(widest, ChangeClefRoom(pLine->m_measures[c], pLine->m_nSpace));
+            }
+            column.clefEnd += widest;
         }
         int keyWidth = 0;
         for (const auto& pLine : m_lines) {

@@ -55,8 +55,10 @@ public:
     // a staff is shown in the line when any of its measures there is visible.
     void AddColumn(CSystem* pSystem);
     // Justifies the columns to the width less both indents: every column's
-    // displayed width is its stored width scaled by available / total.
-    void SetWidth(int nWidth);
+    // displayed width is its stored width scaled by available / total. A
+    // line left ragged keeps the columns' stored widths (the page's width is
+    // still what it has available).
+    void SetWidth(int nWidth, bool bJustified = true);
     // One staff line per shown staff (at least the part's first regular
     // staff), top to bottom, from the staff's measures in the columns; the
     // measures of the lines are marked as laid out, the others not. The
@@ -116,6 +118,9 @@ public:
     long long GetUsedWidth() const { return (long long)m_nLeftIndent + m_nRightIndent + m_nTotalWidth; }
     int GetTotalWidth() const { return m_nTotalWidth; }
     int GetAvailableWidth() const { return m_nAvailableWidth; }
+    // The width the columns are shown across: the available width, or the
+    // stored widths of a ragged line.
+    int GetJustifiedWidth() const { return m_bJustified ? m_nAvailableWidth : m_nTotalWidth; }
     int GetLeftIndent() const { return m_nLeftIndent; }
     int GetRightIndent() const { return m_nRightIndent; }
     int GetLabelOffset() const { return m_nLabelOffset; }
@@ -237,6 +242,7 @@ private:
     int m_nHeight = 0;
     int m_nTotalWidth = 0;
     int m_nAvailableWidth = 0;
+    bool m_bJustified = true;
     int m_nLeftIndent = 0;
     int m_nRightIndent = 0;
     int m_nLabelOffset = -100;

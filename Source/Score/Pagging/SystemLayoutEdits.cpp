@@ -41,9 +41,11 @@ void CSystemLayout::ForColumnsOrToEnd(bool bToEnd, Fn fn) const
 
 void CSystemLayout::WidenBy(CTransaction* pTransaction, int nAmount)
 {
-    if (m_nAvailableWidth <= 0)
+    // The right edge the line is shown with moves by the amount.
+    const int shown = GetJustifiedWidth();
+    if (shown <= 0)
         return;
-    const double factor = (double(nAmount) + m_nAvailableWidth) / m_nAvailableWidth;
+    const double factor = (double(nAmount) + shown) / shown;
     for (const ColumnEntry& column : m_columns)
         column.system->ResizeUndoable(pTransaction, int(factor * column.system->GetJustifiedWidth()));
 }

@@ -1,0 +1,256 @@
+// Imported MusicXML laid out on its pages: where the layout places clef
+// changes, key signatures, dynamics, rests, lyrics and the last line, read from the graphic
+// entries each staff line places.
+#include "MusicXmlImportSupport.h"
+
+#include "Score/Clef.h"
+#include "Score/DynaSymbol.h"
+#include "Score/KeySignature.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Pagging/TextDataDrawer.h"
+#include "Score/Rest.h"
+#include "Score/TempoSymbol.h"
+#include "Score/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+std::string LayoutNote(const std::string& strStep, int nOctave, int nDuration, const std::string& strType,
+                 const std::string& strExtra = "")
+{
+    return "<note><pitch><step>" + strStep + "</step><octave>" + std::to_string(nOctave) + "</octave></pitch>"
+           + "<duration>" + std::to_string(nDuration) + "</duration><voice>1</voice><type>" + strType + "</type>"
+           + strExtra + "</note>";
+}
+
+std::string LayoutQuarter(const std::string& strStep, int nOctave, const std::string& strExtra = "")
+{
+    return LayoutNote(strStep, nOctave, 1, "quarter", strExtra);
+}
+
+const std::string kStart = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key>"
+                           "<time><beats>4</beats><beat-type>4</beat-type></time>"
+                           "<clef><sign>G</sign><line>2</line></clef></attributes>";
+
+// The pages laid out as they are drawn.
+std::vector<CSystemLayout*> LaidOutLines(ImportedScore& score)
+{
+    std::vector<CSystemLayout*> layouts;
+    for (int i = 0; i < score.Score().GetPageCount(); ++i) {
+        CScorePage* pPage = score.Score().GetScorePage(i);
+        pPage->RelayoutSystems();
+        for (int j = 0; j < pPage->GetLayoutCount(); ++j)
+            layouts.push_back(pPage->GetLayout(j));
+    }
+    return layouts;
+}
+
+const ChunkGraphicEntry* LayoutEntryOf(const CStaffLine* pLine, const CChunk* pChunk)
+{
+    for (int index : pLine->GetChunkEntries()) {
+        const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+        if (pEntry->chunk == pChunk)
+            return pEntry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A clef that changes at a barline in mid-line stands before the key
+// signature that changes with it, and both before the measure's first note.
+TEST(MusicXmlLayout, AClefChangeAtABarlineStandsBeforeTheKeyAndTheNotes)
+{
+    const std::string next = "<attributes><key><fifths>2</fifths></key><clef><sign>F</sign><line>4</line></clef>"
+                             "</attributes>";
+    ImportedScore score(OnePart({kStart + LayoutQuarter("C", 5) + LayoutQuarter("D", 5) + LayoutQuarter("E", 5) + LayoutQuarter("F", 5),
+                                 next + LayoutQuarter("A", 3) + LayoutQuarter("B", 3) + LayoutQuarter("C", 4) + LayoutQuarter("D", 4)}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_EQ(layouts.size(), 1U);
+    const CStaffLine* pLine = layouts[0]->GetLine(0);
+    const CMeasure* pSecond = score.Measure(0, 1);
+    ASSERT_NE(pSecond->GetStartClef(), nullptr);
+    ASSERT_EQ(pSecond->GetStartClef()->GetMeasure(), pSecond);
+    const ChunkGraphicEntry* pClef = LayoutEntryOf(pLine, pSecond->GetStartClef());
+    const ChunkGraphicEntry* pKey = LayoutEntryOf(pLine, pSecond->GetKeySignature());
+    const ChunkGraphicEntry* pFirst = score.Chord(0, 1, 0, 0)->FindDrawnItemOnLine(pLine);
+    ASSERT_NE(pClef, nullptr);
+    ASSERT_NE(pKey, nullptr);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_GT(pClef->left, pSecond->GetDrawnX());
+    EXPECT_LE(pClef->right, pKey->left);
+    EXPECT_LT(pKey->right, pFirst->left);
+}
+
+// A clef inside a measure stands between the note before it and the note it
+// belongs to, also when the spacing moves the notes before it far right.
+TEST(MusicXmlLayout, AClefInsideAMeasureStandsBeforeItsOwnNote)
+{
+    const std::string sixteenths = LayoutNote("F", 4, 1, "16th") + LayoutNote("E", 4, 1, "16th") + LayoutNote("D", 4, 1, "16th")
+                                   + LayoutNote("C", 4, 1, "16th");
+    const std::string start = "<attributes><divisions>4</divisions><key><fifths>0</fifths></key>"
+                              "<time><beats>4</beats><beat-type>4</beat-type></time>"
+                              "<clef><sign>G</sign><line>2</line></clef></attributes>";
+    ImportedScore score(OnePart({start + sixteenths + sixteenths + LayoutNote("B", 3, 4, "quarter")
+                                 + "<attributes><clef><sign>F</sign><line>4</line></clef></attributes>"
+                                 + LayoutNote("G", 3, 4, "quarter")}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_FALSE(layouts.empty());
+    const CStaffLine* pLine = layouts[0]->GetLine(0);
+    const CClefChunk* pChange = nullptr;
+    for (const CMeasureChunk* pChunk : score.Measure(0, 0)->GetChunks()) {
+        if (pChunk->GetTag() == TAG_CLEF && pChunk->GetPosition() != 0)
+            pChange = static_cast<const CClefChunk*>(pChunk);
+    }
+    ASSERT_NE(pChange, nullptr);
+    const auto events = score.Events(0, 0);
+    ASSERT_EQ(events.size(), 10U);
+    const ChunkGraphicEntry* pClef = LayoutEntryOf(pLine, pChange);
+    const ChunkGraphicEntry* pBefore = score.Chord(0, 0, 8, 0)->FindDrawnItemOnLine(pLine);
+    const ChunkGraphicEntry* pOwn = score.Chord(0, 0, 9, 0)->FindDrawnItemOnLine(pLine);
+    ASSERT_NE(pClef, nullptr);
+    ASSERT_NE(pBefore, nullptr);
+    ASSERT_NE(pOwn, nullptr);
+    EXPECT_GT(pChange->GetPosition(), events[8]->GetPosition());
+    EXPECT_LT(pChange->GetPosition(), events[9]->GetPosition());
+    EXPECT_GT(pClef->anchor, pBefore->anchor);
+    EXPECT_LT(pClef->anchor, pOwn->anchor);
+}
+
+// A part's last line that its music fills by far less than the width keeps
+// its own width; the lines before it fill the page.
+TEST(MusicXmlLayout, AShortLastLineIsNotStretched)
+{
+    const std::string bar = LayoutQuarter("C", 5) + LayoutQuarter("D", 5) + LayoutQuarter("E", 5) + LayoutQuarter("F", 5);
+    std::vector<std::string> measures{kStart + bar};
+    ImportedScore one(OnePart(measures));
+    ASSERT_TRUE(one.Result());
+    const std::vector<CSystemLayout*> lone = LaidOutLines(one);
+    ASSERT_EQ(lone.size(), 1U);
+    EXPECT_LT(lone[0]->GetLine(0)->GetTotalWidth(), one.Score().GetScorePage(0)->GetPrintableWidth() / 2);
+
+    // Enough measures for more than one line.
+    measures.resize(40, bar);
+    ImportedScore many(OnePart(measures));
+    ASSERT_TRUE(many.Result());
+    const std::vector<CSystemLayout*> lines = LaidOutLines(many);
+    ASSERT_GE(lines.size(), 2U);
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_NEAR(lines[i]->GetLine(0)->GetTotalWidth(), lines[i]->GetAvailableWidth(),
+                    lines[i]->GetColumnCount() + 1)
+            << "line " << i;
+}
+
+// A tempo word above the staff and a dynamics mark at the same time: the
+// mark goes below the staff unless its direction places it above.
+TEST(MusicXmlLayout, DynamicsStandBelowTheStaffAwayFromTheTempoWord)
+{
+    const auto direction = [](const std::string& strPlacement, const std::string& strType) {
+        return "<direction" + strPlacement + "><direction-type>" + strType + "</direction-type></direction>";
+    };
+    ImportedScore score(OnePart({kStart + direction(" placement=\"above\"", "<words>Largo</words>")
+                                     + direction(" placement=\"below\"", "<dynamics><fp/></dynamics>")
+                                     + LayoutQuarter("F", 4) + direction("", "<dynamics><p/></dynamics>") + LayoutQuarter("G", 4)
+                                     + direction(" placement=\"above\"", "<dynamics><f/></dynamics>")
+                                     + LayoutQuarter("A", 4) + LayoutQuarter("B", 4)}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_FALSE(layouts.empty());
+    const CStaffLine* pLine = layouts[0]->GetLine(0);
+    std::vector<const ChunkGraphicEntry*> dynamics;
+    const ChunkGraphicEntry* pTempo = nullptr;
+    for (int index : pLine->GetChunkEntries()) {
+        const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+        if (pEntry->chunk != nullptr && pEntry->chunk->GetTag() == TAG_DYNAMICS_SYMBOL)
+            dynamics.push_back(pEntry);
+        else if (pEntry->chunk != nullptr && pEntry->chunk->GetTag() == TAG_TEMPO_WORD)
+            pTempo = pEntry;
+    }
+    ASSERT_NE(pTempo, nullptr);
+    ASSERT_EQ(dynamics.size(), 3U);
+    std::sort(dynamics.begin(), dynamics.end(), [](auto* a, auto* b) { return a->anchor < b->anchor; });
+    // Fine positions: the bottom line of the staff is 0x08800000.
+    constexpr int kBottomLine = 0x08800000;
+    EXPECT_LT(dynamics[0]->top, kBottomLine);
+    EXPECT_LT(dynamics[0]->top, pTempo->bottom);
+    EXPECT_LT(dynamics[1]->top, kBottomLine);
+    EXPECT_GT(dynamics[2]->bottom, kBottomLine + 8 * 256);
+}
+
+// Two voices resting at the same time: the first voice's rest stands above
+// the second's instead of on top of it; a voice alone keeps the middle.
+TEST(MusicXmlLayout, RestsOfTwoVoicesStandApart)
+{
+    const auto rest = [](int nVoice) {
+        return "<note><rest/><duration>1</duration><voice>" + std::to_string(nVoice)
+               + "</voice><type>quarter</type></note>";
+    };
+    const auto note = [](const std::string& strStep, int nVoice) {
+        return "<note><pitch><step>" + strStep + "</step><octave>4</octave></pitch><duration>1</duration><voice>"
+               + std::to_string(nVoice) + "</voice><type>quarter</type></note>";
+    };
+    ImportedScore score(OnePart({kStart + rest(1) + note("E", 1) + note("F", 1) + note("G", 1)
+                                     + "<backup><duration>4</duration></backup>" + rest(2) + note("C", 2)
+                                     + note("D", 2) + note("E", 2),
+                                 rest(1) + rest(1) + rest(1) + rest(1)}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_FALSE(layouts.empty());
+    const CStaffLine* pLine = layouts[0]->GetLine(0);
+    const auto* pUpper = dynamic_cast<const CRestChunk*>(score.Events(0, 0)[0]->GetVoiceChunk(0));
+    const auto* pLower = dynamic_cast<const CRestChunk*>(score.Events(0, 0)[0]->GetVoiceChunk(1));
+    ASSERT_NE(pUpper, nullptr);
+    ASSERT_NE(pLower, nullptr);
+    const ChunkGraphicEntry* pUpperEntry = pUpper->FindDrawnItemOnLine(pLine);
+    const ChunkGraphicEntry* pLowerEntry = pLower->FindDrawnItemOnLine(pLine);
+    ASSERT_NE(pUpperEntry, nullptr);
+    ASSERT_NE(pLowerEntry, nullptr);
+    EXPECT_GE(pUpperEntry->bottom, pLowerEntry->top);
+    const auto* pAlone = dynamic_cast<const CRestChunk*>(score.Events(0, 1)[0]->GetVoiceChunk(0));
+    ASSERT_NE(pAlone, nullptr);
+    EXPECT_EQ(pAlone->GetShownBasePitch(), CRestChunk::kDefaultBasePitch);
+}
+
+// Syllables under notes far below the staff: the line lowers its lyrics so
+// that the first verse, one text line high, clears the lowest head.
+TEST(MusicXmlLayout, LyricsKeepClearOfLowNotes)
+{
+    const auto sung = [](const std::string& strStep, int nOctave, const std::string& strText) {
+        return LayoutQuarter(strStep, nOctave, "<lyric number=\"1\"><syllabic>single</syllabic><text>" + strText
+                                             + "</text></lyric>");
+    };
+    {
+        const int octave = 3;
+        ImportedScore score(OnePart({kStart + sung("E", octave, "la") + sung("D", octave, "la")
+                                     + sung("C", octave, "la") + sung("D", octave, "la")}));
+        ASSERT_TRUE(score.Result());
+        const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+        ASSERT_FALSE(layouts.empty());
+        const CStaffLine* pLine = layouts[0]->GetLine(0);
+        long long lowest = LLONG_MAX;
+        for (int index : pLine->GetChunkEntries()) {
+            const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+            if (dynamic_cast<const CStemChunk*>(pEntry->chunk) != nullptr)
+                lowest = std::min<long long>(lowest, pEntry->bottom);
+        }
+        ASSERT_NE(lowest, LLONG_MAX);
+        const CTextLines empty(CString(), TEXT_STYLE_LYRIC);
+        const long long h = CTextDataDrawer(nullptr, &empty, &score.Score().GetTextStyles(), 100.0, 0).GetLineHeight();
+        const long long verseTop = pLine->GetDrawnLyricsPos() + (h + h / 8) * 512 / pLine->m_nSpace;
+        EXPECT_LE(verseTop, lowest) << "the first verse reaches up to the lowest head";
+        EXPECT_LT(pLine->GetDrawnLyricsPos(), score.Measure(0, 0)->GetLyricsPos());
+    }
+}
