@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 using namespace qv;
 
 namespace {
@@ -145,11 +147,15 @@ TEST_F(XmlTreeFileTest, FilesOfWholeBlocksLoadLikeAnyOther)
     EXPECT_FALSE(LoadXmlTree(&tree, Write("cut.xml", document.substr(0, 2047)).c_str()));
 }
 
-TEST_F(XmlTreeFileTest, MissingFileAndFolderAreRefused)
+TEST_F(XmlTreeFileTest, MissingFileFolderAndFifoAreRefused)
 {
     CQVXmlDocument tree;
     EXPECT_FALSE(LoadXmlTree(&tree, m_dir.filePath("absent.xml").toStdString().c_str()));
     EXPECT_FALSE(LoadXmlTree(&tree, m_dir.path().toStdString().c_str()));
+    // A FIFO with no writer: reading it would wait for ever.
+    const std::string fifo = m_dir.filePath("pipe.xml").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(LoadXmlTree(&tree, fifo.c_str()));
     EXPECT_EQ(tree.GetRoot(), nullptr);
 }
 

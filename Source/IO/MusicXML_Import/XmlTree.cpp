@@ -2,6 +2,10 @@
 
 #include <expat.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -187,9 +191,23 @@ bool LoadXmlTree(CQVXmlDocument* pTree, const char* pszFileName)
 {
     if (pTree == nullptr || pszFileName == nullptr)
         return false;
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(pszFileName, "rb"), std::fclose);
-    if (!file)
+    // Only a regular file is a document: a folder cannot be read, and a FIFO
+    // or a device might never end. O_NONBLOCK keeps the open of a FIFO from
+    // waiting for a writer; the file is looked at before it is read.
+    const int fd = ::open(pszFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return false;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(::fdopen(fd, "rb"), std::fclose);
+    if (!file) {
+        ::close(fd);
+        return false;
+    }
     return ParseBlocks(pTree, [&file](char* pBuffer, int nSize) -> int {
         const size_t n = std::fread(pBuffer, 1, size_t(nSize), file.get());
         if (n < size_t(nSize) && std::ferror(file.get()))
