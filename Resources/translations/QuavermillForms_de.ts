@@ -34,6 +34,48 @@ Fragen und Anregungen: support@example.invalid</translation>
     </message>
 </context>
 <context>
+    <name>CPDFtoTIFFDlg</name>
+    <message>
+        <source>PDF to Tiff conversion</source>
+        <translation>Umwandlung von PDF in TIFF</translation>
+    </message>
+    <message>
+        <source>Quavermill is converting the PDF file to TIF:</source>
+        <translation>Quavermill wandelt die PDF-Datei in TIF um:</translation>
+    </message>
+    <message>
+        <source>Converted file will be saved as </source>
+        <translation>Die umgewandelte Datei wird gespeichert als </translation>
+    </message>
+    <message>
+        <source>Please wait...</source>
+        <translation>Bitte warten...</translation>
+    </message>
+</context>
+<context>
+    <name>CPdfToTiffFileExistDlg</name>
+    <message>
+        <source>PDF to Tiff conversion</source>
+        <translation>Umwandlung von PDF in TIFF</translation>
+    </message>
+    <message>
+        <source>File already exists:</source>
+        <translation>Die Datei existiert bereits:</translation>
+    </message>
+    <message>
+        <source>It seems to be previously converted version of this pdf.</source>
+        <translation>Sie scheint eine früher umgewandelte Fassung dieser PDF-Datei zu sein.</translation>
+    </message>
+    <message>
+        <source>Delete this file and convert PDF again.</source>
+        <translation>Diese Datei löschen und die PDF-Datei erneut umwandeln.</translation>
+    </message>
+    <message>
+        <source>Don't convert PDF, just use this file.</source>
+        <translation>PDF-Datei nicht umwandeln, nur diese Datei verwenden.</translation>
+    </message>
+</context>
+<context>
     <name>CProgressDlg</name>
     <message>
         <source>Please wait</source>
