@@ -37,15 +37,20 @@ public:
     CTransaction* CreateTransaction();
     CAutosave& GetAutosave() { return m_autosave; }
 
-    // Opens a score file (".roz", the extension compared lower-cased) into a
-    // new score of this document; any other kind of file fails. The loader
-    // shows its own messages; a failed open leaves the document without a
-    // score.
+    // Opens a score file (".roz") or imports a MusicXML file (".xml"), the
+    // extension compared lower-cased, into a new score of this document; any
+    // other kind of file fails without a message. A file that is missing,
+    // unreadable or not a regular file (a FIFO, a device, a folder) is
+    // refused with a message before it is opened. The ROZ loader shows its
+    // own messages (a newer version, a damaged file); a MusicXML file that
+    // does not import is reported with its cause. A failed open leaves the
+    // document without a score.
     BOOL OnOpenDocument(const char* lpszPathName) override;
     // Writes the score as a score file through a mirror that replaces the
     // file only once every byte is on disk, so that a failed save (a record
     // too long, a full disk) leaves the old file as it was, keeps the
-    // document modified under its old name and answers FALSE.
+    // document modified under its old name, tells the user why and answers
+    // FALSE.
     BOOL OnSaveDocument(const char* lpszPathName) override;
     // The document's properties: the settings pages in the local set, the
     // measure-number appearance kept while numbers are hidden (8299) in the
@@ -53,6 +58,9 @@ public:
     IPropertiesOwner* GetDocumentProperties() { return this; }
 
 private:
+    BOOL OpenScoreFile(const char* lpszPathName);
+    BOOL OpenMusicXmlFile(const char* lpszPathName);
+
     CScore* m_pScore = nullptr;
     CUndoHistory m_history;
     DWORD m_idCounter = 0;

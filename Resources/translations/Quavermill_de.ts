@@ -6813,6 +6813,34 @@ Verkleinern</translation>
         <source>without articulations (for notation programs)</source>
         <translation>ohne Artikulationen (für Notensatzprogramme)</translation>
     </message>
+    <message>
+        <source>Warning: File save failed
+</source>
+        <translation>Warnung: Die Datei konnte nicht gespeichert werden
+</translation>
+    </message>
+    <message>
+        <source>Warning: File open failed
+</source>
+        <translation>Warnung: Die Datei konnte nicht geöffnet werden
+</translation>
+    </message>
+    <message>
+        <source>Document %1 is already open.</source>
+        <translation>Das Dokument %1 ist bereits geöffnet.</translation>
+    </message>
+    <message>
+        <source>The score holds more than a score file can store.</source>
+        <translation>Die Partitur enthält mehr, als eine Partiturdatei speichern kann.</translation>
+    </message>
+    <message>
+        <source>The file is not well-formed XML, or nests its elements too deeply.</source>
+        <translation>Die Datei ist kein wohlgeformtes XML oder verschachtelt ihre Elemente zu tief.</translation>
+    </message>
+    <message>
+        <source>The file holds no part-wise MusicXML score (score-partwise).</source>
+        <translation>Die Datei enthält keine stimmenweise MusicXML-Partitur (score-partwise).</translation>
+    </message>
 </context>
 <context>
     <name>CRotateDlg</name>

@@ -467,13 +467,13 @@ void CRozWriter::WriteHeader()
     WriteRaw(&version, 2);
 }
 
-bool CRozWriter::Save()
+bool CRozWriter::Save(CFileException* pError)
 {
     if (m_bFailed) {
         LOG(ERROR) << "ROZ stream with a refused record not saved: " << m_strFileName.GetString();
         return false;
     }
-    return WriteWholeFile(m_strFileName.GetString(), m_pBuffer.get(), size_t(m_nLength));
+    return WriteWholeFile(m_strFileName.GetString(), m_pBuffer.get(), size_t(m_nLength), pError);
 }
 
 int CRozWriter::CopyBytes(CRozReader* pReader) const

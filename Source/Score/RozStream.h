@@ -26,6 +26,7 @@
 namespace qv {
 
 class CDocument;
+class CFileException;
 class CRozWriter;
 
 // Header tags: the one written, and the older one the score loader also accepts.
@@ -188,8 +189,9 @@ public:
     // Writes the whole buffer to the file through a mirror beside it, which
     // replaces the file only once every byte is on disk: a failed save leaves
     // an existing file as it was. False when the file cannot be written or
-    // the writer has failed.
-    bool Save();
+    // the writer has failed; *pError then says why the file could not be
+    // written (a full disk, access denied, a locked file), when given.
+    bool Save(CFileException* pError = nullptr);
     // True once a record was refused or opened inside another; nothing of
     // such a stream is saved.
     bool HasFailed() const { return m_bFailed; }
