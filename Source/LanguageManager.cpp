@@ -47,7 +47,7 @@ QLocale::Language LanguageOfName(const QString& name)
 constexpr int kProgramTranslator = 0;
 constexpr int kQtTranslator = 1;
 
-CMacPreferences ApplicationProfile()
+CMacPreferences LanguageProfile()
 {
     return CMacPreferences(QCoreApplication::organizationName().toUtf8().constData(),
                            QCoreApplication::applicationName().toUtf8().constData(), 0);
@@ -61,12 +61,12 @@ LanguageManager::~LanguageManager() = default;
 
 QString LanguageManager::ReadStoredLanguageName()
 {
-    return ApplicationProfile().GetString(kProfileSection, kProfileEntry, "").ToQString();
+    return LanguageProfile().GetString(kProfileSection, kProfileEntry, "").ToQString();
 }
 
 void LanguageManager::WriteStoredLanguageName(const QString& name)
 {
-    ApplicationProfile().WriteString(kProfileSection, kProfileEntry, name.toUtf8().constData());
+    LanguageProfile().WriteString(kProfileSection, kProfileEntry, name.toUtf8().constData());
 }
 
 QLocale::Language LanguageManager::GetLanguage() const
@@ -95,6 +95,19 @@ const QList<QLocale::Language>& LanguageManager::GetSupportedLanguages()
         return list;
     }();
     return languages;
+}
+
+QLocale::Language LanguageManager::GetPreferredLanguage(const QLocale& system)
+{
+    // The languages the user reads, best first (for the system's locale from
+    // LANGUAGE, else LC_ALL, LC_MESSAGES or LANG), not the locale's number
+    // and date formats, which may well be another country's.
+    for (const QString& name : system.uiLanguages()) {
+        const QLocale::Language language = QLocale(name).language();
+        if (FindLanguage(language) != nullptr)
+            return language;
+    }
+    return QLocale::English;
 }
 
 void LanguageManager::SetLanguage(QLocale::Language language)

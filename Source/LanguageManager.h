@@ -31,6 +31,11 @@ public:
     static QString GetLanguageCode(QLocale::Language language);
     // The languages the user can choose from: English, then German.
     static const QList<QLocale::Language>& GetSupportedLanguages();
+    // The language a chooser offers before the user has chosen: the first
+    // of the locale's interface languages that is one of ours (for the
+    // system's locale: LANGUAGE, else LC_ALL, LC_MESSAGES or LANG), English
+    // when none is.
+    static QLocale::Language GetPreferredLanguage(const QLocale& system = QLocale::system());
 
     // Stores the language's name (an empty name for AnyLanguage, so that the
     // next start asks again).

@@ -99,6 +99,20 @@ TEST_F(LanguageManagerTest, NamesAndCodesOfTheSupportedLanguages)
     }
 }
 
+TEST_F(LanguageManagerTest, TheSystemsLanguageIsPreferredWhenItIsOneOfOurs)
+{
+    struct Case {
+        const char* locale;
+        QLocale::Language preferred;
+    };
+    const Case cases[] = {
+        {"de_DE", QLocale::German}, {"de_AT", QLocale::German}, {"en_GB", QLocale::English},
+        {"fr_FR", QLocale::English}, {"C", QLocale::English},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LanguageManager::GetPreferredLanguage(QLocale(QString::fromLatin1(c.locale))), c.preferred) << c.locale;
+}
+
 TEST_F(LanguageManagerTest, TheChoiceIsKeptInTheLanguageSection)
 {
     LanguageManager manager;

@@ -13,12 +13,22 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 
 using namespace qv;
 
 namespace {
+
+// The window as it is drawn, kept for a person to look at.
+void SaveScreenshot(QWidget* pWidget, const char* pszTestName)
+{
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    pWidget->grab().save(strFolder + "/" + pszTestName + ".png");
+}
 
 class ShellDialogsTest : public qv::testing::IsolatedProfileTest {
 protected:
@@ -54,6 +64,30 @@ TEST_F(ShellDialogsTest, LanguageDialogPreselectsTheStoredLanguage)
     CLanguageSettingsDlg dialog(&manager);
     ASSERT_TRUE(dialog.Create(UINT(0)));
     EXPECT_EQ(dialog.Form()->comboBox->currentText(), QString("Deutsch"));
+    dialog.OnCancel();
+}
+
+TEST_F(ShellDialogsTest, LanguageDialogIsWideEnoughForItsTitle)
+{
+    LanguageManager manager;
+    manager.SetLanguage(QLocale::AnyLanguage);
+    CLanguageSettingsDlg dialog(&manager);
+    ASSERT_TRUE(dialog.Create(UINT(0)));
+    QWidget* pWidget = dialog.GetDialogWidget();
+    ASSERT_NE(pWidget, nullptr);
+    pWidget->show();
+    QCoreApplication::processEvents();
+    // The title bar holds the title and the window manager's buttons beside
+    // it: the dialog keeps the 340 pixels its form is drawn with, which its
+    // controls alone would shrink to half.
+    const QFontMetrics metrics(pWidget->font());
+    EXPECT_EQ(pWidget->windowTitle(), QString("Language Settings"));
+    EXPECT_GE(pWidget->width(), 340);
+    EXPECT_GE(pWidget->width(), metrics.horizontalAdvance(pWidget->windowTitle()) + 6 * metrics.height());
+    // Before the first choice a supported language is offered, never nothing.
+    EXPECT_EQ(dialog.Form()->comboBox->currentText(),
+              LanguageManager::GetLanguageName(LanguageManager::GetPreferredLanguage()));
+    SaveScreenshot(pWidget, "LanguageDialogIsWideEnoughForItsTitle");
     dialog.OnCancel();
 }
 
