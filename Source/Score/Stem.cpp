@@ -624,8 +624,11 @@ int CStemChunk::GetStemX(int nStaffSpace) const
     if (m_pVerticalEvent == nullptr)
         return 0;
     if (nStaffSpace == -1) {
+        // The staff space of the line the measure is laid out on: in page
+        // units, as the event's x is (the spacing unit is a fraction of the
+        // measure's width, which put the stem far right of its heads).
         const CMeasure* pMeasure = GetMeasure();
-        nStaffSpace = pMeasure != nullptr ? pMeasure->GetSpacingUnit() : 0;
+        nStaffSpace = pMeasure != nullptr ? pMeasure->GetLineStaffSpace() : 0;
     }
     const int head = HeadWidth(nStaffSpace);
     return m_pVerticalEvent->GetX() + (UsesLeftSide() ? head : 0) + head * m_nXOffset / 4;

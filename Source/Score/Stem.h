@@ -128,8 +128,8 @@ public:
     int GetFlagHigh() const;
     // The stem's x on the staff line: the event's, a head further right
     // when heads stand left of the stem, plus the chord's offset; -1 takes
-    // the measure's spacing unit. (GetX still answers the event's x, which
-    // the beams are fitted to.)
+    // the staff space of the measure's line. (GetX still answers the
+    // event's x.)
     int GetStemX(int nStaffSpace) const;
     // Whether heads stand left of the stem, and right of it (or a flag).
     bool UsesLeftSide() const;

@@ -6,6 +6,7 @@
 #include "Score/Clef.h"
 #include "Score/DynaSymbol.h"
 #include "Score/KeySignature.h"
+#include "Score/Note.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
@@ -253,4 +254,42 @@ TEST(MusicXmlLayout, LyricsKeepClearOfLowNotes)
         EXPECT_LE(verseTop, lowest) << "the first verse reaches up to the lowest head";
         EXPECT_LT(pLine->GetDrawnLyricsPos(), score.Measure(0, 0)->GetLyricsPos());
     }
+}
+
+// Notes far above and below the staff, and the lyrics under them, stay inside
+// their system's distances, so that the systems of a page do not overprint
+// one another.
+TEST(MusicXmlLayout, LedgerLineNotesAndLyricsStayInsideTheirSystem)
+{
+    const std::string sung = "<lyric number=\"1\"><syllabic>single</syllabic><text>la</text></lyric>";
+    ImportedScore score(OnePart({kStart + LayoutQuarter("C", 7) + LayoutQuarter("A", 6) + LayoutQuarter("C", 3, sung)
+                                 + LayoutQuarter("A", 2, sung)}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_FALSE(layouts.empty());
+    const CStaffLine* pLine = layouts[0]->GetLine(0);
+    const long long topFine = (long long)(PITCH_WORD_OWN_STAFF | DWORD(pLine->m_nTopLinePos & 0xFFFF)) * 256;
+    const long long bottomFine = (long long)(PITCH_WORD_OWN_STAFF | DWORD(pLine->m_nBottomLinePos & 0xFFFF)) * 256;
+    long long highest = LLONG_MIN;
+    long long lowest = LLONG_MAX;
+    for (int index : pLine->GetChunkEntries()) {
+        const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+        if (dynamic_cast<const CStemChunk*>(pEntry->chunk) != nullptr) {
+            highest = std::max<long long>(highest, pEntry->top);
+            lowest = std::min<long long>(lowest, pEntry->bottom);
+        }
+    }
+    ASSERT_NE(highest, LLONG_MIN);
+    // Both reach farther than the distances a new staff has.
+    EXPECT_GT((highest - topFine) * pLine->m_nSpace / 512, CMeasure::kDefaultSpace);
+    EXPECT_GT((bottomFine - lowest) * pLine->m_nSpace / 512, CMeasure::kDefaultSpace);
+    EXPECT_GE(pLine->m_nDistAbove, (highest - topFine) * pLine->m_nSpace / 512);
+    // The verse stands under the lowest heads, and the distance below holds it.
+    const CTextLines empty(CString(), TEXT_STYLE_LYRIC);
+    const long long h = CTextDataDrawer(nullptr, &empty, &score.Score().GetTextStyles(), 100.0, 0).GetLineHeight();
+    // (A verse's line ends an eighth of a text line above the lyric position.)
+    const long long lyricBottom = (bottomFine - pLine->GetDrawnLyricsPos()) * pLine->m_nSpace / 512 - h / 8;
+    EXPECT_GT(lyricBottom, (bottomFine - lowest) * pLine->m_nSpace / 512);
+    EXPECT_GE(pLine->m_nDistBelow, (bottomFine - lowest) * pLine->m_nSpace / 512);
+    EXPECT_GE(pLine->m_nDistBelow, lyricBottom);
 }

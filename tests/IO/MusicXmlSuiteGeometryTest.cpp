@@ -103,6 +103,24 @@ struct SystemView {
         box.what = entry.chunk != nullptr ? entry.chunk->GetTagText() : std::string("?");
         return box;
     }
+    // The system y of a fine position placed on line k: a word of the own
+    // staff is measured on that line, one of the staff above or below (a
+    // cross-staff note) on the neighbouring line. False for a word that
+    // names no staff (a beam piece's entry holds its x only).
+    bool YOnLine(size_t k, long long fine, long long* pY) const
+    {
+        const long long selector = (fine >> 8) & 0x2F0000;
+        size_t at = k;
+        if (selector == 0x200000 && k > 0)
+            at = k - 1;
+        else if (selector == 0x10000 && k + 1 < lines.size())
+            at = k + 1;
+        else if (selector != 0x80000)
+            return false;
+        const long long own = (fine & ~(0x2F0000LL << 8)) | (0x80000LL << 8);
+        *pY = Y(lines[at].first, lines[at].second, own);
+        return true;
+    }
     std::string Name() const
     {
         return "page " + std::to_string(nPage + 1) + " system " + std::to_string(nIndex + 1);
@@ -156,7 +174,7 @@ public:
             return boxes;
         const CTextLines empty(CString(), TEXT_STYLE_LYRIC);
         const int lineHeight = CTextDataDrawer(nullptr, &empty, &m_score.GetTextStyles(), 100.0, 0).GetLineHeight();
-        const long long baseFine = pLine->m_measures.front()->GetLyricsPos();
+        const long long baseFine = pLine->GetDrawnLyricsPos();
         for (size_t i = 0; i < anchors.size(); ++i) {
             const ChunkGraphicEntry* pEntry = pLine->GetEntry(anchors[i]);
             const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pEntry->chunk);
@@ -325,11 +343,23 @@ TEST_P(MusicXmlSuiteGeometry, NothingIsPlacedOutsideItsSystem)
     ASSERT_TRUE(file.Imported());
     std::vector<std::string> faults;
     for (const SystemView& view : file.Systems()) {
-        for (const auto& [pLine, lineTop] : view.lines) {
+        for (size_t k = 0; k < view.lines.size(); ++k) {
+            const auto& [pLine, lineTop] = view.lines[k];
             const long long width = pLine->GetTotalWidth();
             std::vector<Box> boxes;
-            for (int index : pLine->GetChunkEntries())
-                boxes.push_back(view.FromEntry(pLine, lineTop, *pLine->GetEntry(index)));
+            for (int index : pLine->GetChunkEntries()) {
+                const ChunkGraphicEntry& entry = *pLine->GetEntry(index);
+                // A time point's entry marks its column across the staves
+                // (what it holds has entries of its own); a lyric anchor
+                // stands for the syllables measured below.
+                if (dynamic_cast<const CVerticalEventChunk*>(entry.chunk) != nullptr
+                    || (entry.entryFlags & ENTRY_LYRIC_ANCHOR) != 0)
+                    continue;
+                Box box = view.FromEntry(pLine, lineTop, entry);
+                if (!view.YOnLine(k, entry.top, &box.top) || !view.YOnLine(k, entry.bottom, &box.bottom))
+                    box.top = box.bottom = 0;
+                boxes.push_back(box);
+            }
             for (Box& box : file.LyricBoxes(view, pLine, lineTop))
                 boxes.push_back(std::move(box));
             for (const Box& box : boxes) {

@@ -65,6 +65,8 @@ bool CScorePage::AddSystem(CSystemLayout* pLayout)
     const bool bRagged = pLast != nullptr && pLast->GetNext() == nullptr && used * 5 < 4LL * GetPrintableWidth();
     pLayout->SetWidth(GetPrintableWidth(), !bRagged);
     pLayout->BuildStaffLines();
+    // Nothing the staves hold reaches into the system above or below.
+    pLayout->FitDistancesToContents();
     const long long printable = GetPrintableHeight();
     if (!m_layouts.empty()) {
         const long long needed = (long long)m_nTitleBand + m_nComposerBand + m_nUsedHeight + pLayout->GetHeight();

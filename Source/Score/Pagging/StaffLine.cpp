@@ -465,6 +465,47 @@ void CStaffLine::PlaceLyricLine()
         m_nDrawnLyricsPos = int(std::max<long long>(lowest - rise, 0));
 }
 
+void CStaffLine::FitDistancesToEntries()
+{
+    if (m_pPools == nullptr || !m_bPlaced)
+        return;
+    const auto onThisStaff = [](long long fine) {
+        return ((fine >> 8) & POSITION_SELECTOR_MASK) == POSITION_CURRENT_STAFF;
+    };
+    long long highest = LLONG_MIN;
+    long long lowest = LLONG_MAX;
+    for (int index : m_chunkEntries) {
+        const ChunkGraphicEntry& entry = *GetEntry(index);
+        if ((entry.entryFlags & ENTRY_LYRIC_ANCHOR) != 0)
+            continue;
+        if (onThisStaff(entry.top))
+            highest = std::max<long long>(highest, entry.top);
+        if (onThisStaff(entry.bottom))
+            lowest = std::min<long long>(lowest, entry.bottom);
+    }
+    const long long space = std::max(m_nSpace, 1);
+    const CMeasure* pFirst = m_measures.empty() ? nullptr : m_measures.front();
+    const CScore* pScore = pFirst != nullptr ? pFirst->GetScore() : nullptr;
+    if (const int count = GetLyricLineCount(); count > 0 && pScore != nullptr && !m_lyricEntries.empty()) {
+        // The last verse's line ends count - 1 text lines (less the first
+        // verse's rise of count / 8 of a line) under the lyric position.
+        const CTextLines lyric(CString(), TEXT_STYLE_LYRIC);
+        const long long h = CTextDataDrawer(nullptr, &lyric, &pScore->GetTextStyles(), 100.0, 0).GetLineHeight();
+        const long long drop = (long long)(count - 1) * h - count * h / 8 + h / 4;
+        lowest = std::min<long long>(lowest, (long long)m_nDrawnLyricsPos - drop * 512 / space);
+    }
+    const long long topFine = (long long)(PITCH_WORD_OWN_STAFF | DWORD(m_nTopLinePos & 0xFFFF)) * 256;
+    const long long bottomFine = (long long)(PITCH_WORD_OWN_STAFF | DWORD(m_nBottomLinePos & 0xFFFF)) * 256;
+    if (highest != LLONG_MIN && highest > topFine) {
+        const long long above = (highest - topFine) * space / 512 + space / 2;
+        m_nDistAbove = int(std::clamp<long long>(above, m_nDistAbove, INT_MAX / 4));
+    }
+    if (lowest != LLONG_MAX && lowest < bottomFine) {
+        const long long below = (bottomFine - lowest) * space / 512 + space / 2;
+        m_nDistBelow = int(std::clamp<long long>(below, m_nDistBelow, INT_MAX / 4));
+    }
+}
+
 void CStaffLine::BuildHandles()
 {
     ReleaseHandles();

@@ -81,6 +81,11 @@ public:
     // Full: releases and places every chunk, barline and lyric entry of the
     // measures at the columns' offsets. Quick: only the lyric anchors.
     void PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuick);
+    // Grows the distances above and below the staff to hold what the placed
+    // chunks and the lyric lines reach on it, with half a space to spare, so
+    // that ledger-line notes, chord symbols and lyrics keep clear of the
+    // staves above and below.
+    void FitDistancesToEntries();
     void BuildHandles();
     void BuildVelocityPoints();
     void BuildTempoPoints();

@@ -354,6 +354,19 @@ void CSystemLayout::Relayout(bool bQuick)
     }
 }
 
+void CSystemLayout::FitDistancesToContents()
+{
+    // Pages of damaged margins leave no room to place anything in.
+    if (GetJustifiedWidth() <= 0)
+        return;
+    UpdateColumns();
+    for (const auto& pLine : m_lines) {
+        pLine->PlaceChunks(m_columns, false);
+        pLine->FitDistancesToEntries();
+    }
+    m_nHeight = 0;
+}
+
 void CSystemLayout::ClearPlacement()
 {
     UpdateColumns();

@@ -82,6 +82,9 @@ public:
     // UpdateColumns, then every line places its chunks (full, or only its
     // lyric anchors when quick) and builds its handles.
     void Relayout(bool bQuick);
+    // UpdateColumns, then every line places its chunks and grows its
+    // distances to hold them (the line's height is measured again).
+    void FitDistancesToContents();
     // UpdateColumns, then every line lets go of its placement.
     void ClearPlacement();
     const std::vector<ColumnEntry>& GetColumns() const { return m_columns; }
