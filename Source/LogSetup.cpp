@@ -1,6 +1,8 @@
 #include "LogSetup.h"
 
 #include "Paths.h"
+#include "Quavermill4.h"
+#include "UI/AboutDlg.h"
 
 #include "Base/CommandLine.h"
 #include "Base/Logging.h"
@@ -57,6 +59,9 @@ void SetUpLogging(int argc, char** argv)
     }
     if (!logging::InitLogging(settings))
         LOG(WARNING) << "Cannot write the log file " << settings.logFile << "; logging goes on to the debug log only";
+    // The first line: a log that ends early (the program killed under its
+    // first dialog) still says what ran and when.
+    LOG(INFO) << kProductTitle << " " << kProgramVersion << " starts";
 }
 
 } // namespace qv

@@ -27,6 +27,7 @@
 #include "Recognition/Glyphon/EngineContext.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QObject>
 #include <QtCore/QSaveFile>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
@@ -58,6 +59,8 @@ const char* const kSampleFiles[] = {"Chorale.tif", "Fandango.tif", "Tovel.tif", 
 
 // Template resource ids.
 constexpr UINT IDR_SCORE_TEMPLATE = 129;
+// "Document %1 has been modified since last saving.\nReload ?"
+constexpr UINT IDS_DOCUMENT_MODIFIED_RELOAD = 26;
 
 int ThreadIdNumber(std::thread::id id)
 {
@@ -197,6 +200,7 @@ BOOL CQuavermill4App::InitInstance()
     GetAppPointerSlot() = this;
 
     if (m_languageManager.GetLanguage() == QLocale::AnyLanguage) {
+        LOG(INFO) << "No interface language chosen yet: asking for one";
         HideSplash();
         CLanguageSettingsDlg dialog(&m_languageManager);
         dialog.DoModal();
@@ -358,11 +362,63 @@ void CQuavermill4App::CountStart()
 
 CDocument* CQuavermill4App::OpenDocumentFile(const char* lpszFileName)
 {
-    if (m_pMainWnd == nullptr) {
+    if (GetDocManager() == nullptr || m_pMainWnd == nullptr || m_pMainWnd->GetSafeHwnd() == nullptr) {
         m_queuedPaths.emplace_back(lpszFileName);
         return nullptr;
     }
-    return CWinApp::OpenDocumentFile(lpszFileName);
+
+    // The first template that would open the file natively, or has it open
+    // already; the score template when none would.
+    CDocTemplate* pTemplate = nullptr;
+    CDocument* pOpenDocument = nullptr;
+    for (CDocTemplate* pCandidate : m_templates) {
+        CDocument* pMatch = nullptr;
+        if (pCandidate != nullptr && pCandidate->MatchDocType(lpszFileName, pMatch) > CDocTemplate::yesAttemptForeign) {
+            pTemplate = pCandidate;
+            pOpenDocument = pMatch;
+            break;
+        }
+    }
+    if (pTemplate == nullptr)
+        pTemplate = m_templates[kTemplateScore];
+    if (pTemplate == nullptr)
+        return nullptr;
+
+    if (pOpenDocument != nullptr && !ReplaceOpenDocument(pOpenDocument))
+        return nullptr;
+    CDocument* pDocument = pTemplate->OpenDocumentFile(lpszFileName, TRUE);
+    if (pDocument != nullptr)
+        LOG(INFO) << "Document opened: " << lpszFileName;
+    else
+        LOG(WARNING) << "Document not opened: " << lpszFileName;
+    return pDocument;
+}
+
+bool CQuavermill4App::ReplaceOpenDocument(CDocument* pDocument)
+{
+    const CString strPath = pDocument->GetPathName();
+    bool bReplace = false;
+    if (!pDocument->IsModified()) {
+        const char* pszPath = strPath.GetString();
+        CString strMessage;
+        AfxFormatStrings(strMessage, CString(QObject::tr("Document %1 is already open.")), &pszPath, 1);
+        AfxMessageBox(strMessage);
+    } else {
+        CString strMessage;
+        AfxFormatString1(strMessage, IDS_DOCUMENT_MODIFIED_RELOAD, strPath);
+        bReplace = AfxMessageBox(strMessage, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    }
+    if (bReplace) {
+        // Reloaded from the file: the changes are given up, as the user chose.
+        pDocument->OnCloseDocument();
+        return true;
+    }
+    POSITION pos = pDocument->GetFirstViewPosition();
+    if (CView* pView = pDocument->GetNextView(pos)) {
+        if (CFrameWnd* pFrame = pView->GetParentFrame())
+            pFrame->ActivateFrame();
+    }
+    return false;
 }
 
 BOOL CQuavermill4App::SaveAllModified()

@@ -96,7 +96,9 @@ public:
 
     // ---------------------------------------------------------- application side
     // Before the main window exists the path is queued and opened once it
-    // does; null then.
+    // does; null then. Otherwise the first template that would open the file
+    // natively (or has it open) opens it, else the score template; the
+    // document reports why a file does not open, and the result is logged.
     CDocument* OpenDocumentFile(const char* lpszFileName) override;
     // Asks every document to save; empties nothing else yet.
     BOOL SaveAllModified() override;
@@ -158,6 +160,10 @@ public:
     CString m_strCurrentDocumentPath;
 
 private:
+    // A file asked for again while its document is open: an unmodified one
+    // is only shown again; a modified one is closed, its changes given up,
+    // when the user asks to reload it. True when the file is to be opened.
+    bool ReplaceOpenDocument(CDocument* pDocument);
     // Registers the document templates in their order; FALSE when one cannot be made.
     BOOL RegisterDocTemplates();
     void ShowSplash();

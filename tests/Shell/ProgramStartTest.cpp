@@ -3,10 +3,16 @@
 // what its log holds.
 #include "XvfbSession.h"
 
+#include "Quavermill4Doc.h"
+#include "Score/Score.h"
+
 #include <gtest/gtest.h>
 
-#include <QtCore/QFile>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 
@@ -59,6 +65,16 @@ void SeedProfile(XvfbSession& session, const char* pszLanguage, int nStarts)
     pSettings->sync();
 }
 
+// A score file of one empty part, written as the program writes one.
+bool WriteScoreFile(const QString& strPath)
+{
+    qv::CQuavermill4Doc document;
+    auto* pScore = new qv::CScore;
+    document.SetScore(pScore);
+    pScore->InsertPartUndoable(document.CreateTransaction(), 0);
+    return document.OnSaveDocument(strPath.toUtf8().constData());
+}
+
 int StoredStarts(XvfbSession& session)
 {
     return session.Settings()->value("Settings/92", -1).toInt();
@@ -76,9 +92,20 @@ protected:
     {
         const unsigned long mainWindow = m_session.WaitForWindow(kProductTitle, kWindowTimeoutMs);
         ASSERT_NE(mainWindow, 0u) << "no main window";
-        if (bWaitForStartup)
+        if (bWaitForStartup) {
             ASSERT_TRUE(WaitForLogLine(LogPath(), "Start-up done", kWindowTimeoutMs));
+        }
         EXPECT_EQ(m_session.CloseAndWaitForExit(mainWindow, kExitTimeoutMs), 0);
+    }
+
+    // Starts the program with the system language given by LANG alone (no
+    // LC_ALL, LC_MESSAGES or LANGUAGE to outrank it).
+    bool StartUnderSystemLanguage(const char* pszLang)
+    {
+        for (const char* pszName : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            m_session.SetEnvironment(pszName, "");
+        m_session.SetEnvironment("LANG", pszLang);
+        return m_session.StartProgram({"--log-file=" + LogPath()});
     }
 
     XvfbSession m_session;
@@ -88,7 +115,8 @@ protected:
 
 TEST_F(ProgramStartTest, FirstStartAsksForTheLanguageThenShowsAboutThenTheMainWindow)
 {
-    ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
+    // A system language the program does not offer: English is shown.
+    ASSERT_TRUE(StartUnderSystemLanguage("fr_FR.UTF-8"));
 
     const unsigned long languageDialog = m_session.WaitForWindow(kLanguageDialogTitle, kWindowTimeoutMs);
     ASSERT_NE(languageDialog, 0u) << "no language dialog";
@@ -130,18 +158,112 @@ TEST_F(ProgramStartTest, EveryStartCountsAndWritesAFreshLog)
     EXPECT_FALSE(HasLineContaining(lines, "Start number 42")) << "the log of the earlier run was kept";
 }
 
-TEST_F(ProgramStartTest, AFileArgumentIsOpenedOnceAfterTheMainWindowExists)
+TEST_F(ProgramStartTest, AFileArgumentThatCannotBeOpenedIsReportedOnceTheMainWindowExists)
 {
     SeedProfile(m_session, "English", 1);
-    ASSERT_TRUE(m_session.StartProgram({m_session.HomePath() + "/missing.roz", "--log-file=" + LogPath()}));
-    CloseMainWindowAndExpectCleanExit();
+    const QString strMissing = m_session.HomePath() + "/missing.roz";
+    ASSERT_TRUE(m_session.StartProgram({strMissing, "--log-file=" + LogPath()}));
+    const unsigned long mainWindow = m_session.WaitForWindow(kProductTitle, kWindowTimeoutMs);
+    ASSERT_NE(mainWindow, 0u);
+    // The message box carries the program's name as the main window does.
+    const unsigned long box = m_session.WaitForOtherWindow(kProductTitle, mainWindow, kWindowTimeoutMs);
+    ASSERT_NE(box, 0u) << "the file that is not there was not reported";
+    m_session.RequestClose(box);
+    // The open has ended once its result is logged.
+    ASSERT_TRUE(WaitForLogLine(LogPath(), "Document not opened: " + strMissing, kWindowTimeoutMs));
+    EXPECT_EQ(m_session.CloseAndWaitForExit(mainWindow, kExitTimeoutMs), 0);
+
     const QStringList lines = ReadLines(LogPath());
     EXPECT_TRUE(HasLineContaining(lines, "Application opened with file path argument"));
-    EXPECT_EQ(lines.filter("Openning document file... " + m_session.HomePath() + "/missing.roz").size(), 1);
+    EXPECT_EQ(lines.filter("Openning document file... " + strMissing).size(), 1);
+    EXPECT_TRUE(HasLineContaining(lines, strMissing + " was not found."));
+    EXPECT_TRUE(HasLineContaining(lines, "Document not opened: " + strMissing));
     const int nDone = int(lines.indexOf(QRegularExpression(".*Start-up done$")));
     const int nOpen = int(lines.indexOf(QRegularExpression(".*Openning document file.*")));
     EXPECT_GE(nDone, 0);
     EXPECT_GT(nOpen, nDone) << "the file was opened before start-up had finished";
+}
+
+TEST_F(ProgramStartTest, AScoreOrMusicXmlFileArgumentOpensInAWindow)
+{
+    SeedProfile(m_session, "English", 1);
+    const QString strScore = m_session.HomePath() + "/etude.roz";
+    ASSERT_TRUE(WriteScoreFile(strScore));
+    const QString strMusicXml = m_session.HomePath() + "/etude.xml";
+    QFile musicXml(strMusicXml);
+    ASSERT_TRUE(musicXml.open(QIODevice::WriteOnly));
+    musicXml.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="3.1">
+  <part-list><score-part id="P1"><part-name>Flute</part-name></score-part></part-list>
+  <part id="P1"><measure number="1">
+    <attributes><divisions>1</divisions><clef><sign>G</sign><line>2</line></clef></attributes>
+    <note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration><type>whole</type></note>
+  </measure></part>
+</score-partwise>
+)");
+    musicXml.close();
+
+    for (const QString& strPath : {strScore, strMusicXml}) {
+        SCOPED_TRACE(strPath.toStdString());
+        ASSERT_TRUE(m_session.StartProgram({strPath, "--log-file=" + LogPath()}));
+        // The main window's title names the active document.
+        const unsigned long mainWindow =
+            m_session.WaitForWindow(kProductTitle + " - " + QFileInfo(strPath).completeBaseName(), kWindowTimeoutMs);
+        ASSERT_NE(mainWindow, 0u) << "no window shows the document";
+        EXPECT_EQ(m_session.CloseAndWaitForExit(mainWindow, kExitTimeoutMs), 0);
+        EXPECT_TRUE(HasLineContaining(ReadLines(LogPath()), "Document opened: " + strPath));
+    }
+}
+
+TEST_F(ProgramStartTest, HelpAndVersionAnswerOnTheTerminalAndOpenNothing)
+{
+    struct Case {
+        const char* pszSwitch;
+        const char* pszExpected;
+    };
+    for (const Case& c : {Case{"--help", "Usage: quavermill [FILE] [OPTION]..."}, Case{"-h", "--log-file[=PATH]"},
+                          Case{"--version", "Quavermill 64 ZR Ballader Edition 11.6.113\n"}}) {
+        SCOPED_TRACE(c.pszSwitch);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", m_session.HomePath() + "/home");
+        environment.insert("XDG_CONFIG_HOME", m_session.HomePath() + "/config");
+        environment.remove("DISPLAY"); // no window may be needed for this
+        program.setProcessEnvironment(environment);
+        program.start(QCoreApplication::applicationDirPath() + "/quavermill", {c.pszSwitch});
+        ASSERT_TRUE(program.waitForFinished(kExitTimeoutMs));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(program.readAllStandardOutput()).contains(c.pszExpected));
+        EXPECT_FALSE(QFile::exists(m_session.SettingsPath())) << "the program started after answering";
+    }
+}
+
+TEST_F(ProgramStartTest, TheFirstStartOffersTheSystemsLanguage)
+{
+    ASSERT_TRUE(StartUnderSystemLanguage("de_DE.UTF-8"));
+    const unsigned long languageDialog = m_session.WaitForWindow(kLanguageDialogTitle, kWindowTimeoutMs);
+    ASSERT_NE(languageDialog, 0u);
+    // Closing stores the language the dialog shows.
+    m_session.RequestClose(languageDialog);
+    const unsigned long about = m_session.WaitForWindow(QString::fromUtf8("Über ") + kProductTitle, kWindowTimeoutMs);
+    ASSERT_NE(about, 0u) << "the German catalogue was not loaded";
+    m_session.RequestClose(about);
+    CloseMainWindowAndExpectCleanExit();
+    EXPECT_EQ(m_session.Settings()->value("Language/Language").toString(), QString("Deutsch"));
+}
+
+TEST_F(ProgramStartTest, TheLogKeepsItsLinesWhenTheProgramIsKilled)
+{
+    ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
+    ASSERT_NE(m_session.WaitForWindow(kLanguageDialogTitle, kWindowTimeoutMs), 0u);
+    // Each line is in the file as soon as it is logged, not when the program ends.
+    const QStringList running = ReadLines(LogPath());
+    EXPECT_TRUE(HasLineContaining(running, kProductTitle + " 11.6.113 starts"));
+    EXPECT_TRUE(HasLineContaining(running, "No interface language chosen yet"));
+    m_session.Program().terminate();
+    EXPECT_EQ(m_session.WaitForExit(kExitTimeoutMs), -1) << "the program did not end by the signal";
+    EXPECT_EQ(ReadLines(LogPath()), running);
 }
 
 TEST_F(ProgramStartTest, AnUnwritableLogFileLeavesTheProgramRunning)

@@ -115,10 +115,21 @@ bool XvfbSession::StartProgram(const QStringList& arguments)
     // The session has no message bus of its own; looking one up in vain
     // leaves memory behind inside libdbus that the leak checker reports.
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    for (const auto& [strName, strValue] : m_environment) {
+        if (strValue.isEmpty())
+            environment.remove(strName);
+        else
+            environment.insert(strName, strValue);
+    }
     m_program.setProcessEnvironment(environment);
     m_program.setProcessChannelMode(QProcess::ForwardedChannels);
     m_program.start(QCoreApplication::applicationDirPath() + "/quavermill", arguments);
     return m_program.waitForStarted();
+}
+
+void XvfbSession::SetEnvironment(const QString& strName, const QString& strValue)
+{
+    m_environment.append({strName, strValue});
 }
 
 int XvfbSession::WaitForExit(int nTimeoutMs)
@@ -131,7 +142,7 @@ int XvfbSession::WaitForExit(int nTimeoutMs)
     return m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -1;
 }
 
-unsigned long XvfbSession::FindWindow(const QString& strTitle)
+unsigned long XvfbSession::FindWindow(const QString& strTitle, unsigned long except)
 {
     if (m_pDisplay == nullptr)
         return 0;
@@ -144,7 +155,8 @@ unsigned long XvfbSession::FindWindow(const QString& strTitle)
             return 0;
         Window found = 0;
         for (unsigned i = 0; i < nChildren && found == 0; ++i) {
-            if (WindowTitle(m_pDisplay, pChildren[i]) == strTitle && IsMapped(m_pDisplay, pChildren[i]))
+            if (pChildren[i] != except && WindowTitle(m_pDisplay, pChildren[i]) == strTitle
+                && IsMapped(m_pDisplay, pChildren[i]))
                 found = pChildren[i];
             else
                 found = search(pChildren[i]);
@@ -163,9 +175,14 @@ bool XvfbSession::HasWindow(const QString& strTitle)
 
 unsigned long XvfbSession::WaitForWindow(const QString& strTitle, int nTimeoutMs)
 {
+    return WaitForOtherWindow(strTitle, 0, nTimeoutMs);
+}
+
+unsigned long XvfbSession::WaitForOtherWindow(const QString& strTitle, unsigned long except, int nTimeoutMs)
+{
     const QDeadlineTimer deadline(nTimeoutMs);
     while (!deadline.hasExpired() && m_program.state() == QProcess::Running) {
-        if (const unsigned long window = FindWindow(strTitle))
+        if (const unsigned long window = FindWindow(strTitle, except))
             return window;
         m_program.waitForFinished(kPollMs);
     }

@@ -3,6 +3,8 @@
 // by title and asked to close as a window manager asks.
 #pragma once
 
+#include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QString>
@@ -28,6 +30,9 @@ public:
 
     // Starts the program with the arguments; false when it does not start.
     bool StartProgram(const QStringList& arguments);
+    // Sets a variable of the program's environment for the next starts (an
+    // empty value removes it).
+    void SetEnvironment(const QString& strName, const QString& strValue);
     // Waits until the program has ended; its exit code, -1 when it crashed or
     // did not end in time (it is killed then).
     int WaitForExit(int nTimeoutMs);
@@ -38,6 +43,9 @@ public:
     unsigned long WaitForWindow(const QString& strTitle, int nTimeoutMs);
     // Whether a viewable window with exactly the title exists now.
     bool HasWindow(const QString& strTitle);
+    // A viewable window with exactly the title other than the given one (a
+    // message box captioned like the main window); 0 when none appears in time.
+    unsigned long WaitForOtherWindow(const QString& strTitle, unsigned long except, int nTimeoutMs);
     // Sends the window manager's close request.
     void RequestClose(unsigned long window);
     // Asks the window to close, as a user clicks again while the window
@@ -50,11 +58,13 @@ public:
     QString HomePath() const { return m_home.path(); }
 
 private:
-    unsigned long FindWindow(const QString& strTitle);
+    // The first viewable window with the title that is not `except`.
+    unsigned long FindWindow(const QString& strTitle, unsigned long except = 0);
 
     QTemporaryDir m_home;
     QProcess m_server;
     QProcess m_program;
+    QList<QPair<QString, QString>> m_environment;
     QString m_strDisplay;
     ::_XDisplay* m_pDisplay = nullptr;
 };
