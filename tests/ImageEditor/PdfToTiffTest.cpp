@@ -417,6 +417,9 @@ TEST_F(PdfToTiffTest, AMissingCrashedOrFailingConverterIsReportedAsAFailure)
         {"writes no TIFF", "echo text > \"$6\"; exit 0"},
     };
     for (const Case& c : cases) {
+        // A case that wrongly succeeded leaves a target, which the next case
+        // must not find (it would ask about it).
+        QFile::remove(m_strTiff);
         ScratchFolder converterFolder;
         if (!c.strScript.empty())
             WriteFakeConverter(converterFolder, c.strScript.c_str());
