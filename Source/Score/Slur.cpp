@@ -9,11 +9,13 @@
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/OpSlur.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Operations/UndoHistory.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
+#include "Score/SystemManager.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -28,17 +30,25 @@ constexpr int kDefaultLegatoExtension = 25;
 constexpr int kStep = 256;
 constexpr int kFitClearance = 512;
 
-// The document's transaction while it records an edit of the score this
-// staff belongs to; null otherwise (no document, undo and redo, a copy of a
-// part being read, which is not yet in the score and shares its ids).
-CTransaction* RecordingTransaction(const CStaff* pStaff)
+// The document of the score this staff belongs to, when the staff's part
+// is in the document's score (not a copy of a part being read, which is not
+// yet in the score and shares its ids); null otherwise.
+CQuavermill4Doc* SlurDocument(const CStaff* pStaff)
 {
     CPart* pPart = pStaff != nullptr ? pStaff->GetPart() : nullptr;
     CScore* pScore = pPart != nullptr ? pPart->GetScore() : nullptr;
     CQuavermill4Doc* pDocument = pScore != nullptr ? pScore->GetDocument() : nullptr;
+    if (pDocument == nullptr || pDocument->GetScore() != pScore || pScore->IndexOfPart(pPart) < 0)
+        return nullptr;
+    return pDocument;
+}
+
+// The document's transaction while it records an edit of this staff's
+// score; null otherwise (no document, undo and redo, a part being read).
+CTransaction* RecordingTransaction(CQuavermill4Doc* pDocument)
+{
     CTransaction* pTransaction = pDocument != nullptr ? pDocument->GetTransaction() : nullptr;
-    if (pTransaction == nullptr || !pTransaction->IsOpen() || !pTransaction->HasHistory()
-        || pDocument->GetScore() != pScore || pScore->IndexOfPart(pPart) < 0)
+    if (pTransaction == nullptr || !pTransaction->IsOpen() || !pTransaction->HasHistory())
         return nullptr;
     return pTransaction;
 }
@@ -171,9 +181,14 @@ void CSlurChunkData::CollectCovered()
         pMeasure->SortChunks();
         return;
     }
+    // While undo or redo replays a step its atoms put the marker where it
+    // stood; a snap in between (to a chord not yet back) would lose that.
+    CQuavermill4Doc* pDocument = SlurDocument(m_pStaff);
+    if (pDocument != nullptr && pDocument->GetHistory().IsReplaying())
+        return;
     // The move loses where the marker stood: an edit being recorded keeps
     // it, or undo of the edit would give the slur back shorter.
-    CTransaction* pTransaction = RecordingTransaction(m_pStaff);
+    CTransaction* pTransaction = RecordingTransaction(pDocument);
     if (pTransaction == nullptr || pEnd->GetMeasure() == nullptr
         || !pTransaction->Execute(new COpSlurEndPlace(pEnd, pMeasure, place)))
         PlaceEnd(pMeasure, place);
@@ -481,6 +496,20 @@ void CSlurChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, 
 }
 
 // ================================================================ creation
+
+void SnapSlurEndsUndoable(CScore* pScore)
+{
+    for (int p = 0; pScore != nullptr && p < pScore->GetPartCount(); ++p) {
+        const CSystemManager* pManager = pScore->GetPart(p)->GetSystemManager();
+        for (int s = 0; s < pManager->GetStaffCount(); ++s) {
+            // A snap moves a marker, never a spanner: the list stands.
+            for (CLongChunkData* pData : pManager->GetStaff(s)->GetLongChunks()) {
+                if (auto* pSlur = dynamic_cast<CSlurChunkData*>(pData))
+                    pSlur->CollectCovered();
+            }
+        }
+    }
+}
 
 CSlurChunkData* CreateSlurUndoable(CTransaction* pTransaction, CMeasure* pStartMeasure, int nStartX,
                                    CMeasure* pEndMeasure, int nEndX)

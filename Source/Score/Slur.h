@@ -14,6 +14,7 @@ namespace qv {
 
 class CDurationChunk;
 class CMeasure;
+class CScore;
 class CStemChunk;
 class CVerticalEventChunk;
 
@@ -143,6 +144,14 @@ public:
                int nFlags) override;
     CSlurChunkData* GetKindData() const { return static_cast<CSlurChunkData*>(m_pData); }
 };
+
+// Every slur of the score takes the chords between its markers, its end
+// marker moving to one unit after the last of them, recorded in the step
+// the document's transaction has open. An edit that changed what a slur
+// covers without moving its marker (its last chord deleted) keeps the move
+// in its own step: the layout would otherwise make it outside any step,
+// and undo would give the slur back short.
+void SnapSlurEndsUndoable(CScore* pScore);
 
 // A slur with both markers on the start measure's staff.
 CSlurChunkData* CreateSlurUndoable(CTransaction* pTransaction, CMeasure* pStartMeasure, int nStartX,

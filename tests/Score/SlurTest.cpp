@@ -8,6 +8,7 @@
 #include "Score/Rest.h"
 #include "Score/Slur.h"
 #include "Score/Stem.h"
+#include "Score/SystemManager.h"
 #include "ScoreGrid.h"
 
 #include <gtest/gtest.h>
@@ -268,7 +269,7 @@ TEST_F(SlurTest, UndoingASlurWhoseEndSnappedIntoTheMeasureBeforeGivesBackTheScor
     Chord(0, 28000);
     CStemChunk* pFirst = Chord(1, 0);
     Chord(1, 8000);
-    T()->Begin(kStep);
+    T()->Begin(kSlurStep);
     ASSERT_TRUE(pFirst->DeleteUndoable(T()));
     T()->End();
     const Bytes before = Saved();
@@ -298,7 +299,7 @@ TEST_F(SlurTest, AnEndMovedByCoverageComesBackOnUndo)
     ASSERT_NE(pSlur, nullptr);
     ASSERT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 11001);
     const Bytes before = Saved();
-    T()->Begin(kStep);
+    T()->Begin(kSlurStep);
     pSlur->SetVoiceUndoable(T(), 0);
     T()->End();
     EXPECT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 6001);
@@ -311,6 +312,34 @@ TEST_F(SlurTest, AnEndMovedByCoverageComesBackOnUndo)
     EXPECT_EQ(pSlur->GetStems().size(), 3u);
     EXPECT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 11001);
     ASSERT_TRUE(m_grid.History().Redo());
+    EXPECT_EQ(Saved(), after);
+}
+
+// The layout snaps the end marker whenever it runs; the step that deleted
+// the last covered chord must have moved the marker itself, or the move
+// happens outside any step and undo gives the slur back short.
+TEST_F(SlurTest, DeletingTheLastCoveredChordMovesTheEndWithinItsStep)
+{
+    Chord(0, 1000);
+    Chord(0, 6000);
+    CStemChunk* pLast = Chord(0, 11000);
+    CSlurChunkData* pSlur = Slur(0, 999, 0, 11001);
+    ASSERT_NE(pSlur, nullptr);
+    ASSERT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 11001);
+    const Bytes before = Saved();
+    T()->Begin(kSlurStep);
+    CSystemManager::DeleteChunkUndoable(pLast->GetVerticalEvent(), T());
+    T()->End();
+    EXPECT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 6001);
+    Staff()->RecalcLongChunks(); // as the layout does
+    const Bytes after = Saved();
+    ASSERT_TRUE(m_grid.History().Undo());
+    Staff()->RecalcLongChunks();
+    EXPECT_EQ(Marker(pSlur->GetEnd())->GetPosition(), 11001);
+    EXPECT_EQ(pSlur->GetStems().size(), 3u);
+    EXPECT_EQ(Saved(), before);
+    ASSERT_TRUE(m_grid.History().Redo());
+    Staff()->RecalcLongChunks();
     EXPECT_EQ(Saved(), after);
 }
 
@@ -328,7 +357,7 @@ TEST_P(SlurEndMeasureTest, UndoingTheDeletionGivesTheSlurBackWhole)
     ASSERT_EQ(Marker(pSlur->GetEnd())->GetMeasure(), M(1));
     const DWORD id = pSlur->GetId();
     const Bytes before = Saved();
-    T()->Begin(kStep);
+    T()->Begin(kSlurStep);
     if (GetParam())
         M(1)->DeleteMeasureUndoable(T());
     else

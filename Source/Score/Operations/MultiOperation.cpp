@@ -1,5 +1,7 @@
 #include "Score/Operations/MultiOperation.h"
 
+#include <algorithm>
+
 namespace qv {
 
 CMultiOperation::CMultiOperation(int nLabelId)
@@ -36,6 +38,13 @@ void CMultiOperation::Append(CAtomOperation* pAtom)
 {
     pAtom->ResetTarget();
     MergeOrAdd(pAtom);
+}
+
+void CMultiOperation::Insert(int nIndex, CAtomOperation* pAtom)
+{
+    pAtom->ResetTarget();
+    const size_t at = std::min(size_t(std::max(nIndex, 0)), m_atoms.size());
+    m_atoms.insert(m_atoms.begin() + std::ptrdiff_t(at), pAtom);
 }
 
 CMultiOperation* CMultiOperation::CreateInverse()

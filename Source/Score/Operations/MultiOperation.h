@@ -19,6 +19,9 @@ public:
     // Records an atom that has just been applied: it is folded into the
     // newest earlier atom that can merge it, or appended. Takes ownership.
     void Append(CAtomOperation* pAtom);
+    // Records an applied atom at the index (clamped to the list), before
+    // the atoms recorded while it applied; never merged. Takes ownership.
+    void Insert(int nIndex, CAtomOperation* pAtom);
     // The inverses of the atoms, newest first, labelled "<label> - inverted".
     CMultiOperation* CreateInverse() override;
     // Applies every atom in order, looking each target up by id; an atom

@@ -240,7 +240,7 @@ CLongChunkEnd* COpLongChunkEndDel::FindMarker()
     if (EnsureResolved())
         return dynamic_cast<CLongChunkEnd*>(m_target.objects[TARGET_CHUNK]);
     // The path resolves down to the staff before it fails at the chunk.
-    CStaff* pStaff = TargetStaff(m_target);
+    CStaff* pStaff = OpLongChunkTargetStaff(m_target);
     if (pStaff == nullptr)
         return nullptr;
     const DWORD dataId = m_target.ids[TARGET_CHILD];

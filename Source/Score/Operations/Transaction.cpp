@@ -15,6 +15,7 @@
 #include "Score/Operations/OpStem.h"
 #include "Score/Note.h"
 #include "Score/Rest.h"
+#include "Score/Slur.h"
 #include "Score/Stem.h"
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
@@ -68,11 +69,18 @@ bool CTransaction::Execute(CAtomOperation* pAtom)
         if (auto* pScoreAtom = dynamic_cast<CScoreAtomOperation*>(pAtom))
             pScoreAtom->SetScore(m_pScoreOverride);
     }
+    const int before = m_pCurrent->GetAtomCount();
     if (!pAtom->Apply()) {
         delete pAtom;
         return false;
     }
-    m_pCurrent->Append(pAtom);
+    // Atoms recorded while this one applied (a slur's end marker that its
+    // change moved) happened within it: they go after it, so that undo
+    // takes them back before it, as redo replays it before them.
+    if (m_pCurrent->GetAtomCount() != before)
+        m_pCurrent->Insert(before, pAtom);
+    else
+        m_pCurrent->Append(pAtom);
     return true;
 }
 
@@ -85,6 +93,11 @@ void CTransaction::End()
         m_nDepth = 0;
         return;
     }
+    // Slurs whose chords the step changed end where the layout would put
+    // them, within the step (so undo gives them back as they were).
+    if (m_nDepth == 1 && m_pCurrent != nullptr && m_pCurrent->GetAtomCount() > 0 && m_pHistory != nullptr
+        && m_pDocument != nullptr && m_pDocument->GetTransaction() == this)
+        SnapSlurEndsUndoable(m_pDocument->GetScore());
     if (--m_nDepth != 0)
         return;
     CMultiOperation* pStep = m_pCurrent;

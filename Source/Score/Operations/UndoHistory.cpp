@@ -41,7 +41,9 @@ bool CUndoHistory::Undo()
         return false;
     CountChange();
     std::unique_ptr<CMultiOperation> pInverse(m_steps[size_t(m_nPosition - 1)]->CreateInverse());
+    m_bReplaying = true;
     pInverse->Apply();
+    m_bReplaying = false;
     --m_nPosition;
     return true;
 }
@@ -52,7 +54,9 @@ bool CUndoHistory::Redo()
         return false;
     CountChange();
     ++m_nPosition;
+    m_bReplaying = true;
     m_steps[size_t(m_nPosition - 1)]->Apply();
+    m_bReplaying = false;
     return true;
 }
 

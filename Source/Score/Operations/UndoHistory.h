@@ -37,6 +37,10 @@ public:
     void Push(CMultiOperation* pStep);
     bool Undo();
     bool Redo();
+    // True while Undo or Redo applies a step: the recorded atoms put every
+    // object back, so derived adjustments (a slur's end marker snapping to
+    // its last chord) must not move anything meanwhile.
+    bool IsReplaying() const { return m_bReplaying; }
     bool CanUndo() const { return m_nPosition > 0; }
     bool CanRedo() const { return m_nPosition < GetStepCount(); }
     // The last applied step, or null when none is.
@@ -59,6 +63,7 @@ private:
 
     std::vector<CMultiOperation*> m_steps;
     int m_nPosition = 0;
+    bool m_bReplaying = false;
     CQuavermill4Doc* m_pDocument;
 };
 
