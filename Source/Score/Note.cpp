@@ -532,7 +532,8 @@ bool CNoteChunk::DeleteUndoable(CTransaction* pTransaction)
         SetAccidentalUndoable(pTransaction, ACCIDENTAL_NONE);
         SetVelocityUndoable(pTransaction, 0);
         SetHeadKindUndoable(pTransaction, 0);
-        SetPitchWordUndoable(pTransaction, m_nPitchWord, false);
+        // This note's word alone: its tied neighbours keep theirs.
+        SetPitchWordUndoable(pTransaction, m_nPitchWord, true);
     }
     // Its ties go too; undo brings them back once the note is back.
     for (CLongChunkData* pTie : {m_pTieIn, m_pTieOut}) {
@@ -576,7 +577,26 @@ void CNoteChunk::SetPitchWordUndoable(CTransaction* pTransaction, DWORD nWord, b
     };
     const int before = pChord != nullptr ? stemEnd() : 0;
     // The same word recorded again still gives undo of a deletion its value.
-    SetParamUndoable(pTransaction, bOnlyThisNote ? PARAM_PITCH : PARAM_PITCH_TIED, int(nWord));
+    if (bOnlyThisNote || pTransaction == nullptr || !pTransaction->HasHistory()) {
+        SetParamUndoable(pTransaction, bOnlyThisNote ? PARAM_PITCH : PARAM_PITCH_TIED, int(nWord));
+    } else {
+        // The tie chain's notes each recorded alone, walked as SetPitchWord
+        // walks them: a chain may hold a note changed alone before, and one
+        // atom for the chain would give every note this note's old word back.
+        SetParamUndoable(pTransaction, PARAM_PITCH, int(nWord));
+        for (CNoteChunk* pNext = GetTiedNextNote(); pNext != nullptr && pNext->m_nPitchWord != nWord;
+             pNext = pNext->GetTiedNextNote()) {
+            pNext->SetParamUndoable(pTransaction, PARAM_PITCH, int(nWord));
+            if (pNext->m_nPitchWord != nWord)
+                break;
+        }
+        for (CNoteChunk* pPrev = GetTiedPrevNote(); pPrev != nullptr && pPrev->m_nPitchWord != nWord;
+             pPrev = pPrev->GetTiedPrevNote()) {
+            pPrev->SetParamUndoable(pTransaction, PARAM_PITCH, int(nWord));
+            if (pPrev->m_nPitchWord != nWord)
+                break;
+        }
+    }
     if (pChord == nullptr)
         return;
     // The beam follows a stem end that moved, at the beam's first or last stem.

@@ -137,6 +137,50 @@ TEST_F(TieTest, DeletedTieComesBackWithItsNotesSideAndShape)
     EXPECT_EQ(pSecond->GetTie(0), pBack);
 }
 
+// A chain may hold a note whose pitch was changed alone; a change along the
+// chain, and the deletion of a tied note, must give every note its own
+// pitch back on undo (one atom for the chain gave all of them the changed
+// note's old pitch, and a deletion set the neighbours to the deleted one's).
+TEST_F(TieTest, UndoGivesEachNoteOfATieChainItsOwnPitch)
+{
+    constexpr DWORD kTieD5 = kTieMiddleB + 2;
+    constexpr DWORD kTieG5 = kTieMiddleB + 5;
+    CNoteChunk* pFirst = Note(0, 2000);
+    CNoteChunk* pSecond = Note(0, 9000);
+    CNoteChunk* pThird = Note(0, 16000);
+    ASSERT_NE(Tie(pFirst, pSecond), nullptr);
+    ASSERT_NE(Tie(pSecond, pThird), nullptr);
+    T()->Begin(kTieStep);
+    pThird->SetPitchWordUndoable(T(), kTieD5, true);
+    T()->End();
+    ASSERT_EQ(pFirst->GetPitchWord(), kTieMiddleB);
+
+    T()->Begin(kTieStep);
+    pFirst->SetPitchWordUndoable(T(), kTieG5, false);
+    T()->End();
+    EXPECT_EQ(pSecond->GetPitchWord(), kTieG5);
+    EXPECT_EQ(pThird->GetPitchWord(), kTieG5);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(pFirst->GetPitchWord(), kTieMiddleB);
+    EXPECT_EQ(pSecond->GetPitchWord(), kTieMiddleB);
+    EXPECT_EQ(pThird->GetPitchWord(), kTieD5);
+    ASSERT_TRUE(m_grid.History().Redo());
+    EXPECT_EQ(pThird->GetPitchWord(), kTieG5);
+    ASSERT_TRUE(m_grid.History().Undo());
+
+    // Deleting the middle note leaves its neighbours' pitches alone.
+    const DWORD secondId = pSecond->GetId();
+    EXPECT_TRUE(pSecond->DeleteUndoable(T()));
+    EXPECT_EQ(pThird->GetPitchWord(), kTieD5);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(pFirst->GetPitchWord(), kTieMiddleB);
+    EXPECT_EQ(pThird->GetPitchWord(), kTieD5);
+    CNoteChunk* pBack = pFirst->GetTiedNextNote();
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetId(), secondId);
+    EXPECT_EQ(pBack->GetPitchWord(), kTieMiddleB);
+}
+
 TEST_F(TieTest, ADestroyedNoteLeavesTheTieIncompleteAndTheRefreshDeletesIt)
 {
     CNoteChunk* pFirst = Note(0, 2000);
