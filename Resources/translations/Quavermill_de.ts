@@ -6841,6 +6841,10 @@ Verkleinern</translation>
         <source>The file holds no part-wise MusicXML score (score-partwise).</source>
         <translation>Die Datei enthält keine stimmenweise MusicXML-Partitur (score-partwise).</translation>
     </message>
+    <message>
+        <source>Converting PDF pages to TIFF pages</source>
+        <translation>PDF-Seiten werden in TIFF-Seiten umgewandelt</translation>
+    </message>
 </context>
 <context>
     <name>CRotateDlg</name>

@@ -19,6 +19,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
+#include <QtCore/QTranslator>
 #include <QtGui/QPageSize>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
@@ -370,9 +371,13 @@ TEST_F(PdfToTiffTest, ConvertsThePdfIntoTheTiffFile)
 
 TEST_F(PdfToTiffTest, TheConverterMovesTheProgressThroughThePages)
 {
+    QTranslator german;
+    ASSERT_TRUE(german.load("Quavermill_de.qm", QCoreApplication::applicationDirPath() + "/translations/"));
+    QCoreApplication::installTranslator(&german);
     CProgressDlg progress;
     EXPECT_TRUE(RunPdfConverter(CString(m_strPdf), CString(m_strTiff), &progress));
-    EXPECT_EQ(progress.GetStatusText().ToQString(), "Converting PDF pages to TIFF pages");
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(progress.GetStatusText().ToQString(), "PDF-Seiten werden in TIFF-Seiten umgewandelt");
     // The range of 3 pages came with the first output; the last step is page 3.
     EXPECT_DOUBLE_EQ(progress.GetPosition(), 1.0);
     EXPECT_EQ(ReadPdfTiffFacts(m_strTiff).nPages, 3);
