@@ -8,6 +8,12 @@
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
+#include "Mac/MacMFC/GDI/DC.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -73,6 +79,40 @@ bool ColumnSpacerMoveChunk(CMeasureChunk* pChunk, CTransaction* pTransaction, in
     return true;
 }
 
+// The syllables are measured as the page draws them when the program can
+// measure text (an application with fonts); otherwise the widths the page
+// measured when it was last drawn stand.
+void MeasureSpacedLyrics(CSystem* pSystem)
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    CDC dc(nullptr, new QPainter(&image), nullptr);
+    pSystem->PrepareDrawing(&dc);
+}
+
+// The room a time point's lyrics need left and right of it, in the column's
+// fraction: each verse's syllable is centred on the heads (9/16 of a space
+// right of the time point) with half a space to spare on either side, and a
+// space more after it for the hyphen that joins it to the next syllable.
+std::pair<long long, long long> LyricRoom(const CVerticalEventChunk* pEvent, const CMeasure* pMeasure, long long unit)
+{
+    const long long space = std::max(pMeasure->GetStaffSpace(), 1);
+    const long long head = space * 9 / 16;
+    long long left = 0;
+    long long right = 0;
+    for (const LyricSyllable& syllable : pEvent->GetLyrics()) {
+        if (syllable.IsEmpty || syllable.Width <= 0)
+            continue;
+        const long long half = syllable.Width / 2;
+        left = std::max(left, half - head + space / 2);
+        right = std::max(right, half + head + space / 2 + (syllable.Separator == '-' ? space : 0));
+    }
+    // From page units to the fraction: the unit is 9/8 of a space.
+    const long long perUnit = space * 9 / 8;
+    return {left * unit / perUnit, right * unit / perUnit};
+}
+
 } // namespace
 
 CColumnSpacer::CColumnSpacer(CSystem* pSystem, CTransaction* pTransaction, int nFirstStaff, int nLastStaff,
@@ -97,6 +137,7 @@ bool CColumnSpacer::IsSpaced(const CMeasure* pMeasure) const
 
 bool CColumnSpacer::Run()
 {
+    MeasureSpacedLyrics(m_pSystem);
     CollectEntries();
     if (ComputePlaces()) {
         ApplyPlaces();
@@ -151,6 +192,11 @@ void CColumnSpacer::CollectEntries()
                 left += 2 * unit;
             if (i + 1 == chunks.size())
                 right += unit;
+            // Lyrics stand under the staff, clear of the heads and
+            // accidentals: they need their width, not room beside those.
+            const auto [lyricLeft, lyricRight] = LyricRoom(pEvent, pMeasure, unit);
+            left = std::max(left, lyricLeft);
+            right = std::max(right, lyricRight);
             AddEntry(key, left, right, staff, pEvent->GetPosition());
         }
     }
@@ -275,49 +321,61 @@ bool CColumnSpacer::PlaceGraceEventsAndClefs(CMeasure* pMeasure, int nStaff,
 {
     bool moved = false;
     const long long unit = UnitOf(pMeasure);
-    const std::vector<CMeasureChunk*> chunks = pMeasure->GetChunks();
-    for (CMeasureChunk* pChunk : chunks) {
+    // The grace time points first, each just before the time point it
+    // ornaments, then the clefs before them.
+    for (CMeasureChunk* pChunk : std::vector<CMeasureChunk*>(pMeasure->GetChunks())) {
+        CVerticalEventChunk* pEvent = AsSpacedEvent(pChunk);
+        if (pEvent == nullptr || !IsGrace(pEvent))
+            continue;
         int target = pChunk->GetPosition();
-        if (CVerticalEventChunk* pEvent = AsSpacedEvent(pChunk)) {
-            if (!IsGrace(pEvent))
-                continue;
-            if (const CVerticalEventChunk* pNext = pMeasure->FindNextEvent(pEvent))
-                target = pNext->GetPosition() - 1;
-            else if (const CVerticalEventChunk* pPrev = pMeasure->FindPrevEvent(pEvent))
-                target = pPrev->GetPosition() + 1;
-        } else if (pChunk->GetTag() == TAG_CLEF && pChunk->GetPosition() != 0) {
-            // Just before the time point that followed the clef, and after
-            // the one before it.
-            const auto found = clefPlaces.find(pChunk);
-            const int x = found != clefPlaces.end() ? found->second : pChunk->GetPosition();
-            long long after = MEASURE_X_END;
-            long long before = 0;
-            for (const CColumnSpacingEntry& entry : m_entries) {
-                const int old = entry.oldPlaces[size_t(nStaff)];
-                if (old == CColumnSpacingEntry::kNoPlace)
-                    continue;
-                if (old >= x) {
-                    after = entry.x;
-                    break;
-                }
-                before = entry.x;
-            }
-            after -= 2 * unit;
-            target = int(std::clamp<long long>(std::max(before + 1, after), INT_MIN, INT_MAX));
-            // The clef goes straight to its place: the time points before
-            // it may have moved past its old place already, and a clef that
-            // asked its new neighbours would stay in front of one of them,
-            // changing the clef of a note it does not belong to.
-            if (target != pChunk->GetPosition()) {
-                pChunk->SetPositionUndoable(m_pTransaction, target);
-                moved = true;
-            }
-            continue;
-        } else {
-            continue;
-        }
+        if (const CVerticalEventChunk* pNext = pMeasure->FindNextEvent(pEvent))
+            target = pNext->GetPosition() - 1;
+        else if (const CVerticalEventChunk* pPrev = pMeasure->FindPrevEvent(pEvent))
+            target = pPrev->GetPosition() + 1;
         if (target != pChunk->GetPosition())
             moved |= ColumnSpacerMoveChunk(pChunk, m_pTransaction, target, target, 0);
+    }
+    const std::vector<CMeasureChunk*> chunks = pMeasure->GetChunks();
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        CMeasureChunk* pChunk = chunks[i];
+        if (pChunk->GetTag() != TAG_CLEF || pChunk->GetPosition() == 0)
+            continue;
+        // Just before the time point that followed the clef, and after
+        // the one before it.
+        const auto found = clefPlaces.find(pChunk);
+        const int x = found != clefPlaces.end() ? found->second : pChunk->GetPosition();
+        long long after = MEASURE_X_END;
+        long long before = 0;
+        for (const CColumnSpacingEntry& entry : m_entries) {
+            const int old = entry.oldPlaces[size_t(nStaff)];
+            if (old == CColumnSpacingEntry::kNoPlace)
+                continue;
+            if (old >= x) {
+                after = entry.x;
+                break;
+            }
+            before = entry.x;
+        }
+        after -= 2 * unit;
+        // The grace notes between the clef and that time point stay after
+        // the clef.
+        for (size_t j = i + 1; j < chunks.size(); ++j) {
+            const CVerticalEventChunk* pEvent = AsSpacedEvent(chunks[j]);
+            if (pEvent == nullptr)
+                continue;
+            if (!IsGrace(pEvent))
+                break;
+            after = std::min<long long>(after, pEvent->GetPosition() - 1);
+        }
+        const int target = int(std::clamp<long long>(std::max(before + 1, after), INT_MIN, INT_MAX));
+        // The clef goes straight to its place: the time points before it may
+        // have moved past its old place already, and a clef that asked its
+        // new neighbours would stay in front of one of them, changing the
+        // clef of a note it does not belong to.
+        if (target != pChunk->GetPosition()) {
+            pChunk->SetPositionUndoable(m_pTransaction, target);
+            moved = true;
+        }
     }
     return moved;
 }

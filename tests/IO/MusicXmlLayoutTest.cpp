@@ -293,3 +293,34 @@ TEST(MusicXmlLayout, LedgerLineNotesAndLyricsStayInsideTheirSystem)
     EXPECT_GE(pLine->m_nDistBelow, (bottomFine - lowest) * pLine->m_nSpace / 512);
     EXPECT_GE(pLine->m_nDistBelow, lyricBottom);
 }
+
+// Long syllables on quarters push their notes apart: every syllable ends
+// before the next one begins, and the column grows to hold them.
+TEST(MusicXmlLayout, LyricsAreSpacedByTheirWidth)
+{
+    const auto sung = [](const std::string& strText) {
+        return LayoutQuarter("G", 4, "<lyric number=\"1\"><syllabic>single</syllabic><text>" + strText
+                                         + "</text></lyric>");
+    };
+    ImportedScore score(OnePart({kStart + sung("Wonderfully") + sung("extravagant") + sung("syllables")
+                                 + sung("everywhere")}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_FALSE(layouts.empty());
+    const CStaffLine* pLine = layouts[0]->GetLine(0);
+    std::vector<std::pair<int, int>> syllables; // anchor x, width
+    for (int index : pLine->GetLyricEntries()) {
+        const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+        const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pEntry->chunk);
+        if (pEvent != nullptr && !pEvent->GetLyrics().empty())
+            syllables.emplace_back(pEntry->anchor, pEvent->GetLyrics()[0].Width);
+    }
+    ASSERT_EQ(syllables.size(), 4u);
+    for (size_t i = 0; i + 1 < syllables.size(); ++i) {
+        EXPECT_GT(syllables[i].second, 0);
+        EXPECT_LT(syllables[i].first + syllables[i].second / 2, syllables[i + 1].first - syllables[i + 1].second / 2)
+            << i;
+    }
+    // The last one ends inside the line.
+    EXPECT_LE(syllables.back().first + syllables.back().second / 2, pLine->GetTotalWidth());
+}

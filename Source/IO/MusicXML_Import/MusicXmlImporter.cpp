@@ -571,7 +571,11 @@ void CMusicXmlImporter::Finish()
     if (m_bSpaceColumns) {
         for (int i = 0; i < pManager->GetSystemCount(); ++i) {
             if (CSystem* pSystem = pManager->GetSystem(i)) {
-                pSystem->RespaceUndoable(m_pTransaction);
+                // A column whose symbols do not fit its width (wide lyrics,
+                // many accidentals) is left as it was by the spacing: it is
+                // widened until they fit.
+                for (int tries = 0; !pSystem->RespaceUndoable(m_pTransaction) && tries < 8; ++tries)
+                    pSystem->SetWidth(int(int64_t(pSystem->GetWidth()) * 125 / 100));
                 pSystem->SetWidth(int(int64_t(pSystem->GetWidth()) * 125 / 100));
                 pSystem->RespaceUndoable(m_pTransaction);
             }
