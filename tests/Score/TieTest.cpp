@@ -133,6 +133,7 @@ TEST_F(TieTest, DeletedTieComesBackWithItsNotesSideAndShape)
     EXPECT_EQ(pBack->GetStartNote(), pFirst);
     EXPECT_EQ(pBack->GetEndNote(), pSecond);
     EXPECT_FALSE(pBack->IsBelow());
+    EXPECT_TRUE(pBack->CLongChunkData::IsHidden());
     EXPECT_EQ(pBack->GetPoint(1), shape);
     EXPECT_EQ(pSecond->GetTie(0), pBack);
 }

@@ -407,7 +407,9 @@ bool COpLongChunkChangeStaff::Apply()
 COpHideLongChunk::COpHideLongChunk(CLongChunkData* pData, bool bHidden)
     : CLongChunkDataAtom(pData)
     , m_bNewHidden(bHidden)
-    , m_bOldHidden(pData->IsHidden())
+    // The stored flag SetHidden sets: a tie answers IsHidden from its notes
+    // too, and that answer taken as the old value lost a hidden tie's flag.
+    , m_bOldHidden(pData->CLongChunkData::IsHidden())
 {
 }
 
