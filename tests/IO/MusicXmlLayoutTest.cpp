@@ -324,3 +324,30 @@ TEST(MusicXmlLayout, LyricsAreSpacedByTheirWidth)
     // The last one ends inside the line.
     EXPECT_LE(syllables.back().first + syllables.back().second / 2, pLine->GetTotalWidth());
 }
+
+// A dynamics mark under the staff stands between the heads and the verse:
+// the verse goes below it.
+TEST(MusicXmlLayout, LyricsGoBelowTheDynamicsUnderTheStaff)
+{
+    const std::string dynamic = "<direction placement=\"below\"><direction-type><dynamics><ff/></dynamics>"
+                                "</direction-type></direction>";
+    const std::string sung = "<lyric number=\"1\"><syllabic>single</syllabic><text>la</text></lyric>";
+    ImportedScore score(OnePart({kStart + dynamic + LayoutQuarter("G", 4, sung) + LayoutQuarter("G", 4, sung)
+                                 + LayoutQuarter("G", 4, sung) + LayoutQuarter("G", 4, sung)}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_FALSE(layouts.empty());
+    const CStaffLine* pLine = layouts[0]->GetLine(0);
+    const ChunkGraphicEntry* pDynamic = nullptr;
+    for (int index : pLine->GetChunkEntries()) {
+        if (dynamic_cast<const CDynaSymbolChunk*>(pLine->GetEntry(index)->chunk) != nullptr)
+            pDynamic = pLine->GetEntry(index);
+    }
+    ASSERT_NE(pDynamic, nullptr);
+    // The top of the first verse (a text line above the lyric position, less
+    // the eighth it rises) stays under the mark.
+    const CTextLines empty(CString(), TEXT_STYLE_LYRIC);
+    const long long h = CTextDataDrawer(nullptr, &empty, &score.Score().GetTextStyles(), 100.0, 0).GetLineHeight();
+    const long long verseTop = pLine->GetDrawnLyricsPos() + (h + h / 8) * 512 / pLine->m_nSpace;
+    EXPECT_LE(verseTop, (long long)pDynamic->bottom);
+}

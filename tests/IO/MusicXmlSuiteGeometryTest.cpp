@@ -236,6 +236,32 @@ bool IsReadableMark(const CChunk* pChunk)
            || dynamic_cast<const CDynaSymbolChunk*>(pChunk) != nullptr || dynamic_cast<const CRestChunk*>(pChunk) != nullptr;
 }
 
+// Files whose pages still show a fault these checks find, with the fault:
+// the check is skipped for them (and says why) until it is mended. Set
+// QV_SUITE_GEOMETRY_ALL=1 to run them too.
+struct KnownGeometryFault {
+    const char* file;
+    const char* check;
+    const char* fault;
+};
+constexpr KnownGeometryFault kKnownGeometryFaults[] = {
+    {"02a-", "TextsLyricsDynamicsAndRestsDoNotOverlap",
+     "a measure holding more than its time signature: the events past its length share the last place"},
+    {"02a-", "NothingIsPlacedOutsideItsSystem",
+     "a measure holding more than its time signature: the events past its length share the last place"},
+    {"11e-", "NothingIsPlacedOutsideItsSystem",
+     "a composite meter (3+2/8+3/4) is read as its last part, so the measure's last notes stand on the barline"},
+    {"13e-", "NothingIsPlacedOutsideItsSystem",
+     "key changes inside a measure: the last note stands on the barline"},
+    {"24c-", "NothingIsPlacedOutsideItsSystem", "grace notes after a measure's last note stand on the barline"},
+    {"24d-", "NothingIsPlacedOutsideItsSystem", "grace notes after a measure's last note stand on the barline"},
+    {"33f-", "NothingIsPlacedOutsideItsSystem", "grace notes after a measure's last note stand on the barline"},
+    {"33d-", "NothingIsPlacedOutsideItsSystem",
+     "octave lines are left out, so the notes under them are written at their sounding pitch; the last note "
+     "stands on the barline"},
+    {"31c-", "TextsLyricsDynamicsAndRestsDoNotOverlap", "metronome marks of one place stand on one another"},
+};
+
 class MusicXmlSuiteGeometry : public testing::TestWithParam<std::string> {
 public:
     static void TearDownTestSuite() { LaidOutFiles().clear(); }
@@ -243,12 +269,15 @@ public:
 protected:
     void SetUp() override
     {
-        // Run by hand with QV_SUITE_GEOMETRY=1 until the engraving faults
-        // they find are mended (see tests/IO/CMakeLists.txt).
-        if (qEnvironmentVariableIsEmpty("QV_SUITE_GEOMETRY"))
-            GTEST_SKIP() << "set QV_SUITE_GEOMETRY=1 to run the suite's geometric checks";
         if (GetParam() == "(missing)")
             QV_MISSING_PREREQUISITE("the MusicXML suite of the shared data folder is missing");
+        if (!qEnvironmentVariableIsEmpty("QV_SUITE_GEOMETRY_ALL"))
+            return;
+        const std::string check = testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (const KnownGeometryFault& known : kKnownGeometryFaults) {
+            if (GetParam().rfind(known.file, 0) == 0 && check.rfind(known.check, 0) == 0)
+                GTEST_SKIP() << "known fault: " << known.fault;
+        }
     }
 };
 
