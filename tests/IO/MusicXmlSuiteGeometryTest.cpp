@@ -13,6 +13,7 @@
 #include "Score/LyricSyllable.h"
 #include "Score/Note.h"
 #include "Score/Pagging/ScorePage.h"
+#include "Score/PedalMark.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Pagging/TextDataDrawer.h"
@@ -227,13 +228,14 @@ LaidOutFile& LaidOut(const std::string& strName)
     return *pFile;
 }
 
-// Texts, tempo marks and words, dynamics marks and rests: what a reader
+// Texts, tempo marks and words, dynamics and pedal marks and rests: what a reader
 // must be able to read apart.
 bool IsReadableMark(const CChunk* pChunk)
 {
     return dynamic_cast<const CTextChunk*>(pChunk) != nullptr || dynamic_cast<const CTempoMarkChunk*>(pChunk) != nullptr
            || dynamic_cast<const CTempoSymbolChunk*>(pChunk) != nullptr
-           || dynamic_cast<const CDynaSymbolChunk*>(pChunk) != nullptr || dynamic_cast<const CRestChunk*>(pChunk) != nullptr;
+           || dynamic_cast<const CDynaSymbolChunk*>(pChunk) != nullptr || dynamic_cast<const CRestChunk*>(pChunk) != nullptr
+           || dynamic_cast<const CPedalBaseChunk*>(pChunk) != nullptr;
 }
 
 // Files whose pages still show a fault these checks find, with the fault:

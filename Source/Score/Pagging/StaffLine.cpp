@@ -11,6 +11,7 @@
 #include "Score/Note.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
+#include "Score/PedalMark.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/LayoutViewState.h"
 #include "Score/Pagging/RecordPools.h"
@@ -445,15 +446,16 @@ void CStaffLine::PlaceLyricLine()
     if (m_pPools == nullptr || pScore == nullptr || count == 0)
         return;
     // The lowest reach of the notes and rests on this staff (those written
-    // on a neighbouring staff are measured there), and of the dynamics and
-    // hairpins that stand under it: the verses go below them.
+    // on a neighbouring staff are measured there), and of the dynamics,
+    // hairpins and pedal marks that stand under it: the verses go below them.
     long long lowest = LLONG_MAX;
     for (int index : m_chunkEntries) {
         const ChunkGraphicEntry& entry = *GetEntry(index);
         const bool bMusic = dynamic_cast<const CDurationChunk*>(entry.chunk) != nullptr
                             || dynamic_cast<const CBeamChunk*>(entry.chunk) != nullptr
                             || dynamic_cast<const CDynaSymbolChunk*>(entry.chunk) != nullptr
-                            || dynamic_cast<const CDynamicCommonChunk*>(entry.chunk) != nullptr;
+                            || dynamic_cast<const CDynamicCommonChunk*>(entry.chunk) != nullptr
+                            || dynamic_cast<const CPedalBaseChunk*>(entry.chunk) != nullptr;
         if (bMusic && ((entry.bottom >> 8) & POSITION_SELECTOR_MASK) == POSITION_CURRENT_STAFF)
             lowest = std::min<long long>(lowest, entry.bottom);
     }
