@@ -1,12 +1,14 @@
 #include "Quavermill4Doc.h"
 
 #include "Base/Logging.h"
+#include "DocumentFormats.h"
 #include "DocumentProperties.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "IO/MusicXML_Import/XmlTree.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Core/Exceptions.h"
+#include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Paths.h"
 #include "Score/Operations/Transaction.h"
@@ -31,6 +33,12 @@ constexpr PropertyId kPropLastScoreFolder = 266;
 // "Warning: File save failed\n", "Warning: File open failed\n"
 constexpr UINT IDS_FILE_SAVE_FAILED = 24680;
 constexpr UINT IDS_FILE_OPEN_FAILED = 24681;
+// "Unnamed.roz": the name offered for a score without a title.
+constexpr UINT IDS_UNNAMED_SCORE = 63527;
+// "Error while opening MIDI file", "MIDI file", " at position %X"
+constexpr UINT IDS_MIDI_OPEN_ERROR = 313;
+constexpr UINT IDS_MIDI_OPEN_CAPTION = 314;
+constexpr UINT IDS_MIDI_OPEN_POSITION = 315;
 // "%1 was not found.\nPlease check the path and the file name."
 constexpr UINT IDS_FILE_NOT_FOUND = 61729;
 // "Unable to read %1: access denied or the file is in use."
@@ -144,6 +152,8 @@ BOOL CQuavermill4Doc::OnOpenDocument(const char* lpszPathName)
         return OpenScoreFile(lpszPathName);
     if (strExtension == ".xml")
         return OpenMusicXmlFile(lpszPathName);
+    if (strExtension == ".mid" || strExtension == ".midi" || strExtension == ".rmi")
+        return OpenMidiFile(lpszPathName);
     LOG(WARNING) << "Document not opened, not a score or MusicXML file by its name: " << lpszPathName;
     return FALSE;
 }
@@ -193,10 +203,34 @@ BOOL CQuavermill4Doc::OpenMusicXmlFile(const char* lpszPathName)
     return TRUE;
 }
 
-BOOL CQuavermill4Doc::OnSaveDocument(const char* lpszPathName)
+BOOL CQuavermill4Doc::OpenMidiFile(const char* lpszPathName)
 {
-    if (!OwnsScore())
-        return FALSE;
+    // A Standard MIDI file makes a document without a score.
+    SetScore(nullptr);
+    CreateTransaction();
+    CString strError;
+    long nPosition = -1;
+    if (CDocumentFormats::Current().ReadMidiFile(this, lpszPathName, &strError, &nPosition))
+        return TRUE;
+    if (strError.IsEmpty())
+        strError.LoadString(IDS_MIDI_OPEN_ERROR);
+    if (nPosition >= 0) {
+        CString strPosition;
+        strPosition.LoadString(IDS_MIDI_OPEN_POSITION);
+        CString strAt;
+        strAt.Format(strPosition.GetString(), unsigned(nPosition));
+        strError += strAt;
+    }
+    CString strCaption;
+    strCaption.LoadString(IDS_MIDI_OPEN_CAPTION);
+    LOG(WARNING) << strCaption.GetString() << " not opened: " << lpszPathName << ": " << strError.GetString();
+    AfxMessageBox(strError, MB_ICONERROR);
+    m_pTransaction.reset();
+    return FALSE;
+}
+
+bool CQuavermill4Doc::WriteScoreFile(const char* lpszPathName)
+{
     CRozWriter writer{CString(lpszPathName)};
     CString strCause;
     if (!m_pScore->Write(&writer, false)) {
@@ -206,14 +240,118 @@ BOOL CQuavermill4Doc::OnSaveDocument(const char* lpszPathName)
         error.GetErrorMessage(szCause, sizeof szCause);
         strCause = szCause;
     }
-    if (!strCause.IsEmpty()) {
-        LOG(WARNING) << "Score not saved: " << lpszPathName << ": " << strCause.GetString();
-        ReportFileFailure(IDS_FILE_SAVE_FAILED, lpszPathName, strCause);
+    if (strCause.IsEmpty())
+        return true;
+    LOG(WARNING) << "Score not saved: " << lpszPathName << ": " << strCause.GetString();
+    ReportFileFailure(IDS_FILE_SAVE_FAILED, lpszPathName, strCause);
+    return false;
+}
+
+BOOL CQuavermill4Doc::OnSaveDocument(const char* lpszPathName)
+{
+    if (!OwnsScore() || !WriteScoreFile(lpszPathName))
         return FALSE;
-    }
     SetModifiedFlag(FALSE);
     RememberScoreFile(lpszPathName);
     return TRUE;
+}
+
+BOOL CQuavermill4Doc::SaveByType(const char* lpszPathName, int nType, bool bKeepArticulations)
+{
+    const bool bWasReady = m_bReady;
+    m_bReady = false;
+    BOOL bSaved = FALSE;
+    switch (nType) {
+    case kSaveRoz:
+        // A failed store leaves the document modified under its old name.
+        if (OwnsScore() && WriteScoreFile(lpszPathName)) {
+            SetModifiedFlag(FALSE);
+            SetPathName(lpszPathName, FALSE);
+            if (CWinApp* pApp = AfxGetApp())
+                pApp->AddToRecentFileList(lpszPathName);
+            RememberScoreFile(lpszPathName);
+            bSaved = TRUE;
+        }
+        break;
+    case kSaveMidiFormat0:
+    case kSaveMidiFormat1:
+    {
+        // Removing articulations is asked about only for a MIDI model that
+        // plays a score, which the formats' MIDI writer brings with it.
+        static_cast<void>(bKeepArticulations);
+        bSaved = CDocumentFormats::Current().WriteMidiFile(this, lpszPathName, nType == kSaveMidiFormat0 ? 0 : 1,
+                                                          false);
+        if (bSaved && m_pScore == nullptr) {
+            SetModifiedFlag(FALSE);
+            SetPathName(lpszPathName, FALSE);
+        }
+        break;
+    }
+    case kSaveMusicXml:
+        bSaved = CDocumentFormats::Current().ExportMusicXml(this, lpszPathName);
+        break;
+    default:
+        AfxMessageBox("Not Implemented!", 0);
+        break;
+    }
+    m_bReady = bWasReady;
+    return bSaved;
+}
+
+void CQuavermill4Doc::OnFileSave()
+{
+    if (GetPathName().IsEmpty() || m_bSaveAsRequired) {
+        OnFileSaveAs();
+        return;
+    }
+    SaveByType(GetPathName(), kSaveRoz, false);
+}
+
+void CQuavermill4Doc::OnFileSaveAs()
+{
+    const CString strOffered = GetDefaultSaveName(GetPathName(), "roz");
+    int nFilters = FILE_FILTER_MIDI_FORMAT0 | FILE_FILTER_MIDI_FORMAT1;
+    int nSelected = FILE_FILTER_MIDI_FORMAT0;
+    if (m_pScore != nullptr) {
+        nFilters |= FILE_FILTER_SCORE | FILE_FILTER_MUSICXML;
+        nSelected = FILE_FILTER_SCORE;
+    }
+    int nChosenFilter = 0;
+    const QString strPath = QVQtFileDialog::GetSaveFileName(nFilters, nSelected, strOffered.ToQString(), &nChosenFilter);
+    if (strPath.isEmpty())
+        return;
+    int nType = kSaveRoz;
+    if (nChosenFilter == FILE_FILTER_MUSICXML)
+        nType = kSaveMusicXml;
+    else if (nChosenFilter == FILE_FILTER_MIDI_FORMAT0)
+        nType = kSaveMidiFormat0;
+    else if (nChosenFilter == FILE_FILTER_MIDI_FORMAT1)
+        nType = kSaveMidiFormat1;
+    SaveByType(CString(strPath), nType, false);
+    m_bSaveAsRequired = false;
+}
+
+CString CQuavermill4Doc::GetDefaultSaveName(const CString& strPath, const char* lpszExtension) const
+{
+    CString strName = strPath;
+    if (strName.IsEmpty() && m_pScore != nullptr) {
+        IPropertiesOwner* pProperties = ApplicationProperties();
+        CString strFolder = pProperties != nullptr ? pProperties->GetString(kPropLastScoreFolder) : CString();
+        if (!strFolder.IsEmpty() && strFolder[strFolder.GetLength() - 1] != '/')
+            strFolder += '/';
+        CString strTitle = m_pScore->GetTitle();
+        if (strTitle.IsEmpty()) {
+            // The text names a score file; the name alone is offered.
+            strTitle.LoadString(IDS_UNNAMED_SCORE);
+            if (const int nDot = strTitle.ReverseFind('.'); nDot >= 0)
+                strTitle = strTitle.Left(nDot);
+        }
+        strName = strFolder + strTitle + "." + lpszExtension;
+    }
+    const int nDot = strName.ReverseFind('.');
+    if (nDot >= 0)
+        strName = strName.Left(nDot);
+    return strName;
 }
 
 CTransaction* CQuavermill4Doc::CreateTransaction()

@@ -8,16 +8,21 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Operations/UndoHistory.h"
 
+#include <climits>
 #include <memory>
 
 namespace qv {
 
+class CRecogList;
 class CScore;
 class CTransaction;
 
 class CQuavermill4Doc : public CDocument, public IPropertiesOwner {
     DECLARE_DYNCREATE(CQuavermill4Doc)
 public:
+    // How SaveByType writes the document.
+    enum SaveType { kSaveRoz = 0, kSaveMidiFormat0 = 1, kSaveMidiFormat1 = 2, kSaveMusicXml = 3 };
+
     // An empty score document without views.
     CQuavermill4Doc();
     ~CQuavermill4Doc() override;
@@ -38,8 +43,9 @@ public:
     CAutosave& GetAutosave() { return m_autosave; }
 
     // Opens a score file (".roz") or imports a MusicXML file (".xml"), the
-    // extension compared lower-cased, into a new score of this document; any
-    // other kind of file fails without a message. A file that is missing,
+    // extension compared lower-cased, into a new score of this document; a
+    // Standard MIDI file (".mid", ".midi", ".rmi") is read through the
+    // document formats; any other kind of file fails without a message. A file that is missing,
     // unreadable or not a regular file (a FIFO, a device, a folder) is
     // refused with a message before it is opened. The ROZ loader shows its
     // own messages (a newer version, a damaged file); a MusicXML file that
@@ -52,6 +58,32 @@ public:
     // document modified under its old name, tells the user why and answers
     // FALSE.
     BOOL OnSaveDocument(const char* lpszPathName) override;
+    // Writes the document as a score file, a Standard MIDI file of format 0
+    // or 1, or MusicXML. A score file is stored through the safe save; only
+    // when that succeeds does the document take the path and lose its
+    // modified flag.
+    BOOL SaveByType(const char* lpszPathName, int nType, bool bKeepArticulations);
+    // Save: as Save As while the document has no name or a recognition
+    // filled it, else in place.
+    void OnFileSave() override;
+    // Save As: offers GetDefaultSaveName in the save dialog and writes the
+    // kind of file chosen there.
+    void OnFileSaveAs() override;
+    // The name Save As offers, without an extension: the document's path, or
+    // the last score folder and the score's title (or "Unnamed") for a
+    // document that has none.
+    CString GetDefaultSaveName(const CString& strPath, const char* lpszExtension) const;
+    // Whether File Save has to ask for a name (a recognised score).
+    bool IsSaveAsRequired() const { return m_bSaveAsRequired; }
+    void SetSaveAsRequired(bool bRequired) { m_bSaveAsRequired = bRequired; }
+    // FALSE while the document is being filled or written.
+    bool IsReady() const { return m_bReady; }
+    // The page list of a recognition run in progress; null otherwise.
+    CRecogList* GetRecogList() const { return m_pRecogList; }
+    void SetRecogList(CRecogList* pList) { m_pRecogList = pList; }
+    // The statistics of the last recognition into this document.
+    int* GetRecogStats() { return m_recogStats; }
+
     // The document's properties: the settings pages in the local set, the
     // measure-number appearance kept while numbers are hidden (8299) in the
     // owner set.
@@ -60,6 +92,15 @@ public:
 private:
     BOOL OpenScoreFile(const char* lpszPathName);
     BOOL OpenMusicXmlFile(const char* lpszPathName);
+    BOOL OpenMidiFile(const char* lpszPathName);
+    // Writes the score to the file through the safe save; tells the user
+    // why when that fails.
+    bool WriteScoreFile(const char* lpszPathName);
+
+    bool m_bSaveAsRequired = false;
+    bool m_bReady = true;
+    int m_recogStats[8] = {0, 0, 0, 0, 0, INT_MAX, 0, 0};
+    CRecogList* m_pRecogList = nullptr;
 
     CScore* m_pScore = nullptr;
     CUndoHistory m_history;

@@ -5,11 +5,19 @@
 
 #include "Quavermill4Doc.h"
 
+#include "DocumentFormats.h"
 #include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/App/WinApp.h"
+#include "Mac/MacMFC/Dialogs/FileDialog.h"
+#include "Mac/MacMFC/Document/DocManager.h"
 #include "Mac/MacMFC/IO/FullDiskSandbox.h"
+#include "Mac/MacMFC/MDITestKit.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "UI/EmfFrm.h"
+#include "UI/MultiExtDocTemplate.h"
 #include "UI/ProgressDlg.h"
+#include "UI/Quavermill4View.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +26,9 @@
 #include <QtCore/QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -290,6 +300,192 @@ TEST_F(ScoreDocumentTest, MusicXmlFilesImportOrSayWhyNot)
         WriteFile(Path(c.name), c.bytes);
         ExpectRefused(Path(c.name), "Warning: File open failed\n" + Path(c.name) + "\n" + c.cause);
     }
+}
+
+// The score template of the program: score documents in score frames.
+std::unique_ptr<CQuavermillMultiDocTemplate> MakeScoreDocumentTemplate()
+{
+    CDocManager::bStaticInit = FALSE;
+    return std::make_unique<CQuavermillMultiDocTemplate>(129, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CEMFFrame),
+                                                         RUNTIME_CLASS(CQuavermill4View));
+}
+
+TEST_F(ScoreDocumentTest, AScoreOpenedThroughTheTemplateIsEditedSavedUnderANewNameAndOpensAsEdited)
+{
+    const std::string original = Path("etude.roz");
+    {
+        CQuavermill4Doc source;
+        FillDocument(&source);
+        ASSERT_TRUE(source.OnSaveDocument(original.c_str()));
+    }
+    const QByteArray originalBytes = Contents(original);
+    // The score frames are document windows of the main window's area.
+    qv::testing::MdiTestMainFrame mainFrame;
+    auto pTemplate = MakeScoreDocumentTemplate();
+
+    auto* pDocument = static_cast<CQuavermill4Doc*>(pTemplate->OpenDocumentFile(original.c_str()));
+    ASSERT_NE(pDocument, nullptr) << (g_messages.empty() ? "" : g_messages[0]);
+    ASSERT_TRUE(pDocument->IsKindOf(RUNTIME_CLASS(CQuavermill4Doc)));
+    EXPECT_EQ(pDocument->GetPathName(), CString(original.c_str()));
+    EXPECT_NE(pDocument->GetFirstViewPosition(), nullptr);
+    CScore* pScore = pDocument->GetScore();
+    ASSERT_NE(pScore, nullptr);
+    ASSERT_NE(pDocument->GetTransaction(), nullptr);
+
+    // An edit through the document's transaction, recorded for undo.
+    pScore->InsertPartUndoable(pDocument->GetTransaction(), 2);
+    pScore->GetPart(2)->SetName("Violin");
+    pDocument->SetModifiedFlag(TRUE);
+    EXPECT_TRUE(pDocument->GetHistory().CanUndo());
+
+    const std::string renamed = Path("etude-edited.roz");
+    ASSERT_TRUE(pDocument->SaveByType(renamed.c_str(), CQuavermill4Doc::kSaveRoz, false));
+    EXPECT_EQ(pDocument->GetPathName(), CString(renamed.c_str()));
+    EXPECT_FALSE(pDocument->IsModified());
+    EXPECT_EQ(Contents(original), originalBytes) << "the file opened was changed";
+    pDocument->OnCloseDocument();
+
+    auto* pReopened = static_cast<CQuavermill4Doc*>(pTemplate->OpenDocumentFile(renamed.c_str()));
+    ASSERT_NE(pReopened, nullptr);
+    ASSERT_NE(pReopened->GetScore(), nullptr);
+    EXPECT_STREQ(pReopened->GetScore()->GetTitle().GetString(), "Etude");
+    ASSERT_EQ(pReopened->GetScore()->GetPartCount(), 3);
+    EXPECT_STREQ(pReopened->GetScore()->GetPart(1)->GetName().GetString(), "Piano");
+    EXPECT_STREQ(pReopened->GetScore()->GetPart(2)->GetName().GetString(), "Violin");
+    pReopened->OnCloseDocument();
+
+    // A damaged file opens no document and stays as it was.
+    const std::string damaged = Path("damaged.roz");
+    WriteFile(damaged, originalBytes.left(60));
+    g_messages.clear();
+    EXPECT_EQ(pTemplate->OpenDocumentFile(damaged.c_str()), nullptr);
+    EXPECT_EQ(g_messages, std::vector<std::string>{"File corrupted"});
+    EXPECT_EQ(Contents(damaged), originalBytes.left(60));
+    EXPECT_EQ(pTemplate->GetFirstDocPosition(), nullptr);
+}
+
+TEST_F(ScoreDocumentTest, ASaveOverAReadOnlyFileKeepsItAndSaysWhy)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write any file";
+    const std::string path = Path("locked.roz");
+    CQuavermill4Doc document;
+    FillDocument(&document);
+    ASSERT_TRUE(document.SaveByType(path.c_str(), CQuavermill4Doc::kSaveRoz, false));
+    const QByteArray before = Contents(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+
+    document.GetScore()->SetTitle("Changed");
+    document.SetModifiedFlag(TRUE);
+    g_messages.clear();
+    EXPECT_FALSE(document.SaveByType(path.c_str(), CQuavermill4Doc::kSaveRoz, false));
+    EXPECT_EQ(Contents(path), before);
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_EQ(g_messages.size(), 1u);
+    const std::string heading = "Warning: File save failed\n" + path + "\n";
+    EXPECT_EQ(g_messages[0].rfind(heading, 0), 0u) << g_messages[0];
+    EXPECT_GT(g_messages[0].size(), heading.size()) << "no cause given";
+    // No mirror is left beside it.
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(ScoreDocumentTest, SaveAsOffersTheScoresNameAndWritesTheKindChosen)
+{
+    IPropertiesOwner* pProperties = AfxGetApp() != nullptr ? AfxGetApp()->GetAppProperties() : nullptr;
+    CQuavermill4Doc document;
+    FillDocument(&document);
+    if (pProperties != nullptr)
+        pProperties->SetString(266, CString(m_folder.path()));
+    const std::string folder = pProperties != nullptr ? m_folder.path().toStdString() + "/" : "";
+    EXPECT_EQ(std::string(document.GetDefaultSaveName(CString(), "roz").GetString()), folder + "Etude");
+    EXPECT_STREQ(document.GetDefaultSaveName(CString("/scores/old.v2.roz"), "xml").GetString(), "/scores/old.v2");
+    document.GetScore()->SetTitle("");
+    EXPECT_EQ(std::string(document.GetDefaultSaveName(CString(), "roz").GetString()), folder + "Unnamed");
+    document.GetScore()->SetTitle("Etude");
+
+    // Save As: the dialog offers that name and the chosen filter decides the
+    // kind of file; any filter but the four writes a score file.
+    struct Choice {
+        QString path;
+        QString filter;
+    };
+    static Choice s_choice;
+    static QString s_offered;
+    const FileDialogRunner previous = QVQtFileDialog::SetRunner([](FileDialogRequest& request) {
+        s_offered = request.startPath;
+        request.selectedFilter = s_choice.filter;
+        return s_choice.path.isEmpty() ? QStringList() : QStringList{s_choice.path};
+    });
+    const QString rozPath = m_folder.path() + "/chosen.roz";
+    s_choice = {rozPath, FileFilterString(FILE_FILTER_ALL)};
+    document.SetSaveAsRequired(true);
+    document.SetModifiedFlag(TRUE);
+    document.OnFileSave();
+    EXPECT_EQ(s_offered.toStdString(), folder + "Etude");
+    EXPECT_TRUE(QFile::exists(rozPath));
+    EXPECT_EQ(document.GetPathName(), CString(rozPath));
+    EXPECT_FALSE(document.IsSaveAsRequired());
+    EXPECT_FALSE(document.IsModified());
+
+    // Now Save writes in place, without the dialog.
+    s_offered.clear();
+    document.SetModifiedFlag(TRUE);
+    document.OnFileSave();
+    EXPECT_TRUE(s_offered.isEmpty());
+    EXPECT_FALSE(document.IsModified());
+
+    // MusicXML export and MIDI files are not in the program yet: each says
+    // so and writes nothing.
+    for (int nFilter : {FILE_FILTER_MUSICXML, FILE_FILTER_MIDI_FORMAT0, FILE_FILTER_MIDI_FORMAT1}) {
+        SCOPED_TRACE(nFilter);
+        g_messages.clear();
+        const QString other = m_folder.path() + QString("/other%1").arg(nFilter);
+        s_choice = {other, FileFilterString(nFilter)};
+        document.SetModifiedFlag(TRUE);
+        document.OnFileSaveAs();
+        EXPECT_FALSE(QFile::exists(other));
+        EXPECT_EQ(g_messages.size(), 1u);
+        EXPECT_TRUE(document.IsModified());
+        EXPECT_EQ(document.GetPathName(), CString(rozPath));
+    }
+    // Cancel writes nothing.
+    s_choice = {};
+    g_messages.clear();
+    document.OnFileSaveAs();
+    EXPECT_TRUE(g_messages.empty());
+    QVQtFileDialog::SetRunner(previous);
+}
+
+TEST_F(ScoreDocumentTest, AMidiFileIsReadThroughTheDocumentFormats)
+{
+    // The MIDI model is not there yet: the default says so, in the MIDI
+    // reader's words, and opens nothing; the extension is compared lower-cased.
+    WriteFile(Path("song.MID"), QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14));
+    ExpectRefused(Path("song.MID"), "Standard MIDI files cannot be opened: the MIDI model is not available.");
+
+    // A reader that fails says where.
+    struct FailingMidiReader : CDocumentFormats {
+        bool ReadMidiFile(CQuavermill4Doc*, const char*, CString* pError, long* pnPosition) override
+        {
+            *pError = "";
+            *pnPosition = 0x2A;
+            return false;
+        }
+    } failing;
+    CDocumentFormats* pPrevious = CDocumentFormats::Install(&failing);
+    WriteFile(Path("song.rmi"), QByteArray("RIFF"));
+    ExpectRefused(Path("song.rmi"), "Error while opening MIDI file at position 2A");
+
+    // One that reads gives a document without a score.
+    struct ReadingMidiReader : CDocumentFormats {
+        bool ReadMidiFile(CQuavermill4Doc*, const char*, CString*, long*) override { return true; }
+    } reading;
+    CDocumentFormats::Install(&reading);
+    CQuavermill4Doc document;
+    EXPECT_TRUE(document.OnOpenDocument(Path("song.rmi").c_str()));
+    EXPECT_EQ(document.GetScore(), nullptr);
+    EXPECT_NE(document.GetTransaction(), nullptr);
+    CDocumentFormats::Install(pPrevious);
 }
 
 } // namespace
