@@ -20,7 +20,7 @@ using qv::testing::XvfbSession;
 
 namespace {
 
-const QString kProductTitle = QStringLiteral("Quavermill 64 ZR Ballader Edition");
+const QString kShownProductTitle = QStringLiteral("Quavermill 64 ZR Ballader Edition");
 const QString kLanguageDialogTitle = QStringLiteral("Language Settings");
 // Sanitized start-up and shut-down are slow; these are upper bounds.
 constexpr int kWindowTimeoutMs = 60000;
@@ -90,7 +90,7 @@ protected:
     // and expects a clean end.
     void CloseMainWindowAndExpectCleanExit(bool bWaitForStartup = true)
     {
-        const unsigned long mainWindow = m_session.WaitForWindow(kProductTitle, kWindowTimeoutMs);
+        const unsigned long mainWindow = m_session.WaitForWindow(kShownProductTitle, kWindowTimeoutMs);
         ASSERT_NE(mainWindow, 0u) << "no main window";
         if (bWaitForStartup) {
             ASSERT_TRUE(WaitForLogLine(LogPath(), "Start-up done", kWindowTimeoutMs));
@@ -120,11 +120,11 @@ TEST_F(ProgramStartTest, FirstStartAsksForTheLanguageThenShowsAboutThenTheMainWi
 
     const unsigned long languageDialog = m_session.WaitForWindow(kLanguageDialogTitle, kWindowTimeoutMs);
     ASSERT_NE(languageDialog, 0u) << "no language dialog";
-    EXPECT_FALSE(m_session.HasWindow(kProductTitle)) << "the main window came before the language dialog";
+    EXPECT_FALSE(m_session.HasWindow(kShownProductTitle)) << "the main window came before the language dialog";
     // Closing the dialog stores the language shown in it, English.
     m_session.RequestClose(languageDialog);
 
-    const unsigned long about = m_session.WaitForWindow("About " + kProductTitle, kWindowTimeoutMs);
+    const unsigned long about = m_session.WaitForWindow("About " + kShownProductTitle, kWindowTimeoutMs);
     ASSERT_NE(about, 0u) << "no About box at the first start";
     m_session.RequestClose(about);
 
@@ -163,10 +163,10 @@ TEST_F(ProgramStartTest, AFileArgumentThatCannotBeOpenedIsReportedOnceTheMainWin
     SeedProfile(m_session, "English", 1);
     const QString strMissing = m_session.HomePath() + "/missing.roz";
     ASSERT_TRUE(m_session.StartProgram({strMissing, "--log-file=" + LogPath()}));
-    const unsigned long mainWindow = m_session.WaitForWindow(kProductTitle, kWindowTimeoutMs);
+    const unsigned long mainWindow = m_session.WaitForWindow(kShownProductTitle, kWindowTimeoutMs);
     ASSERT_NE(mainWindow, 0u);
     // The message box carries the program's name as the main window does.
-    const unsigned long box = m_session.WaitForOtherWindow(kProductTitle, mainWindow, kWindowTimeoutMs);
+    const unsigned long box = m_session.WaitForOtherWindow(kShownProductTitle, mainWindow, kWindowTimeoutMs);
     ASSERT_NE(box, 0u) << "the file that is not there was not reported";
     m_session.RequestClose(box);
     // The open has ended once its result is logged.
@@ -208,7 +208,7 @@ TEST_F(ProgramStartTest, AScoreOrMusicXmlFileArgumentOpensInAWindow)
         ASSERT_TRUE(m_session.StartProgram({strPath, "--log-file=" + LogPath()}));
         // The main window's title names the active document.
         const unsigned long mainWindow =
-            m_session.WaitForWindow(kProductTitle + " - " + QFileInfo(strPath).completeBaseName(), kWindowTimeoutMs);
+            m_session.WaitForWindow(kShownProductTitle + " - " + QFileInfo(strPath).completeBaseName(), kWindowTimeoutMs);
         ASSERT_NE(mainWindow, 0u) << "no window shows the document";
         EXPECT_EQ(m_session.CloseAndWaitForExit(mainWindow, kExitTimeoutMs), 0);
         EXPECT_TRUE(HasLineContaining(ReadLines(LogPath()), "Document opened: " + strPath));
@@ -246,7 +246,7 @@ TEST_F(ProgramStartTest, TheFirstStartOffersTheSystemsLanguage)
     ASSERT_NE(languageDialog, 0u);
     // Closing stores the language the dialog shows.
     m_session.RequestClose(languageDialog);
-    const unsigned long about = m_session.WaitForWindow(QString::fromUtf8("Über ") + kProductTitle, kWindowTimeoutMs);
+    const unsigned long about = m_session.WaitForWindow(QString::fromUtf8("Über ") + kShownProductTitle, kWindowTimeoutMs);
     ASSERT_NE(about, 0u) << "the German catalogue was not loaded";
     m_session.RequestClose(about);
     CloseMainWindowAndExpectCleanExit();
@@ -259,7 +259,7 @@ TEST_F(ProgramStartTest, TheLogKeepsItsLinesWhenTheProgramIsKilled)
     ASSERT_NE(m_session.WaitForWindow(kLanguageDialogTitle, kWindowTimeoutMs), 0u);
     // Each line is in the file as soon as it is logged, not when the program ends.
     const QStringList running = ReadLines(LogPath());
-    EXPECT_TRUE(HasLineContaining(running, kProductTitle + " 11.6.113 starts"));
+    EXPECT_TRUE(HasLineContaining(running, kShownProductTitle + " 11.6.113 starts"));
     EXPECT_TRUE(HasLineContaining(running, "No interface language chosen yet"));
     m_session.Program().terminate();
     EXPECT_EQ(m_session.WaitForExit(kExitTimeoutMs), -1) << "the program did not end by the signal";
@@ -289,7 +289,7 @@ TEST_F(ProgramStartTest, AFactoryResetClearsEverySettingOnce)
     const unsigned long languageDialog = m_session.WaitForWindow(kLanguageDialogTitle, kWindowTimeoutMs);
     ASSERT_NE(languageDialog, 0u);
     m_session.RequestClose(languageDialog);
-    const unsigned long about = m_session.WaitForWindow("About " + kProductTitle, kWindowTimeoutMs);
+    const unsigned long about = m_session.WaitForWindow("About " + kShownProductTitle, kWindowTimeoutMs);
     ASSERT_NE(about, 0u);
     m_session.RequestClose(about);
     CloseMainWindowAndExpectCleanExit();
@@ -309,7 +309,7 @@ TEST_F(ProgramStartTest, GermanLoadsTheProgramsCatalogue)
 {
     SeedProfile(m_session, "Deutsch", 0);
     ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
-    const unsigned long about = m_session.WaitForWindow(QString::fromUtf8("Über ") + kProductTitle, kWindowTimeoutMs);
+    const unsigned long about = m_session.WaitForWindow(QString::fromUtf8("Über ") + kShownProductTitle, kWindowTimeoutMs);
     ASSERT_NE(about, 0u) << "the About box is not German";
     m_session.RequestClose(about);
     CloseMainWindowAndExpectCleanExit();
