@@ -272,25 +272,38 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL bM
         return nullptr;
     }
 
+    // Filling the document may run an event loop (a message box of the
+    // loader, a progress dialog), in which the main window's close can close
+    // every document. The document is kept alive until the fill returns; one
+    // whose windows went meanwhile is given up then.
+    const bool bHadViews = pDocument->GetFirstViewPosition() != nullptr;
+    pDocument->m_bAutoDelete = FALSE;
+    BOOL bFilled = FALSE;
     if (lpszPathName != nullptr) {
         pDocument->BeginWaitCursor();
-        const BOOL bOpened = pDocument->OnOpenDocument(lpszPathName);
+        bFilled = pDocument->OnOpenDocument(lpszPathName);
         pDocument->EndWaitCursor();
-        if (!bOpened) {
-            DiscardDocument(pDocument, pFrame); // the document has reported why
-            return nullptr;
-        }
-        pDocument->SetPathName(lpszPathName, TRUE);
     } else {
         SetDefaultTitle(pDocument);
         if (!bMakeVisible)
             pDocument->m_bEmbedded = TRUE;
-        if (!pDocument->OnNewDocument()) {
-            DiscardDocument(pDocument, pFrame);
-            return nullptr;
-        }
-        ++m_nUntitledCount;
+        bFilled = pDocument->OnNewDocument();
     }
+    pDocument->m_bAutoDelete = bAutoDelete;
+    if (bHadViews && pDocument->GetFirstViewPosition() == nullptr) {
+        // Closed while it was filled: its frame is gone, and closing it again
+        // lets it go now.
+        pDocument->OnCloseDocument();
+        return nullptr;
+    }
+    if (!bFilled) {
+        DiscardDocument(pDocument, pFrame); // the document has reported why
+        return nullptr;
+    }
+    if (lpszPathName != nullptr)
+        pDocument->SetPathName(lpszPathName, TRUE);
+    else
+        ++m_nUntitledCount;
 
     InitialUpdateFrame(pFrame, pDocument, bMakeVisible);
     return pDocument;

@@ -166,6 +166,51 @@ TEST_F(DocTemplateTest, TheBestRatedTemplateOpensTheFileAndAnOpenFileIsNotOpened
     EXPECT_EQ(m_manager.GetOpenDocumentCount(), 1);
 }
 
+// A document whose opening closes every document, as the main window's close
+// does when it is handled in the event loop of a message box the open shows.
+class OpenInterruptedDoc : public TestDoc {
+    DECLARE_DYNCREATE(OpenInterruptedDoc)
+public:
+    BOOL OnOpenDocument(const char*) override
+    {
+        s_pManager->CloseAllDocuments(FALSE);
+        return s_bOpens;
+    }
+    BOOL OnNewDocument() override
+    {
+        s_pManager->CloseAllDocuments(FALSE);
+        return s_bOpens;
+    }
+    ~OpenInterruptedDoc() override { ++s_nDeleted; }
+
+    static inline CDocManager* s_pManager = nullptr;
+    static inline BOOL s_bOpens = FALSE;
+    static inline int s_nDeleted = 0;
+};
+IMPLEMENT_DYNCREATE(OpenInterruptedDoc, TestDoc)
+
+TEST_F(DocTemplateTest, ADocumentClosedWhileItOpensIsGivenUpAfterTheOpenReturns)
+{
+    CMultiDocTemplate* pTemplate = AddTemplate();
+    pTemplate->m_pDocClass = RUNTIME_CLASS(OpenInterruptedDoc);
+    OpenInterruptedDoc::s_pManager = &m_manager;
+    OpenInterruptedDoc::s_nDeleted = 0;
+    // Whether the open failed or succeeded, and for a new document too, the
+    // template no longer reads the document freed under it (the sanitizer
+    // catches the use) and leaves no document and no window.
+    int nCase = 0;
+    for (const BOOL bOpens : {FALSE, TRUE}) {
+        for (const char* lpszPath : {"/scores/Suite.roz", static_cast<const char*>(nullptr)}) {
+            SCOPED_TRACE(nCase++);
+            OpenInterruptedDoc::s_bOpens = bOpens;
+            EXPECT_EQ(pTemplate->OpenDocumentFile(lpszPath), nullptr);
+            EXPECT_EQ(pTemplate->GetFirstDocPosition(), nullptr);
+            EXPECT_EQ(OpenInterruptedDoc::s_nDeleted, nCase);
+            EXPECT_TRUE(m_hooks.m_area.subWindowList().isEmpty());
+        }
+    }
+}
+
 TEST_F(DocTemplateTest, UntitledDocumentsKeepCountingAfterOthersClose)
 {
     CMultiDocTemplate* pTemplate = AddTemplate();
