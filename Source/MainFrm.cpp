@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include "Autosave.h"
 #include "Quavermill4.h"
 
 #include "Mac/MacMFC/App/AppState.h"
@@ -99,6 +100,7 @@ void CMainFrame::ShowMainWindow()
 
 void CMainFrame::OfferRecovery()
 {
+    CAutosave::OfferRecovery();
 }
 
 QMdiArea* CMainFrame::GetMdiClient()

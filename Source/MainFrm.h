@@ -34,8 +34,8 @@ public:
     // Restores the saved geometry and shows the window normally; without a
     // saved geometry it shows maximised.
     void ShowMainWindow();
-    // Offers back the scores of an earlier run that did not end normally.
-    // Nothing to offer until scores keep recovery copies.
+    // Offers back the scores of an earlier run that did not end normally,
+    // one recovery copy per call.
     virtual void OfferRecovery();
 
     QMdiArea* GetMdiClient() override;

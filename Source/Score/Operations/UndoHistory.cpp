@@ -39,12 +39,14 @@ bool CUndoHistory::Undo()
 {
     if (m_nPosition == 0)
         return false;
-    CountChange();
     std::unique_ptr<CMultiOperation> pInverse(m_steps[size_t(m_nPosition - 1)]->CreateInverse());
     m_bReplaying = true;
     pInverse->Apply();
     m_bReplaying = false;
     --m_nPosition;
+    // Counted once the step is undone: a recovery copy this change writes
+    // holds the score without it.
+    CountChange();
     return true;
 }
 
@@ -52,11 +54,11 @@ bool CUndoHistory::Redo()
 {
     if (m_nPosition == GetStepCount())
         return false;
-    CountChange();
     ++m_nPosition;
     m_bReplaying = true;
     m_steps[size_t(m_nPosition - 1)]->Apply();
     m_bReplaying = false;
+    CountChange();
     return true;
 }
 

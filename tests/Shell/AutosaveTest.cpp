@@ -1,0 +1,232 @@
+// Autosave: which changes and minutes write a score's recovery copy, where it
+// goes, and which copies a start of the program may offer back.
+#include "Autosave.h"
+
+#include "ApplicationProperties.h"
+#include "Quavermill4Doc.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Score.h"
+
+#include "Mac/MacMFC/Properties/Properties.h"
+
+#include "IsolatedProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <csignal>
+#include <memory>
+
+using namespace qv;
+
+namespace {
+
+class AutosavePropertyOwner : public IPropertiesOwner {};
+
+class AutosaveTest : public qv::testing::IsolatedProfileTest {
+protected:
+    AutosaveTest() : IsolatedProfileTest("autosave") {}
+
+    void SetUp() override
+    {
+        IsolatedProfileTest::SetUp();
+        m_formerTemp = qgetenv("TEMP");
+        m_bHadTemp = qEnvironmentVariableIsSet("TEMP");
+        // Two levels that do not exist yet, as on a fresh profile.
+        qputenv("TEMP", (m_root.path() + "/fresh/temp").toUtf8());
+        m_pProperties = std::make_unique<AutosavePropertyOwner>();
+        DeclareApplicationProperties(*m_pProperties);
+        RegisterApplicationDefaults(*m_pProperties);
+        m_pFormerProperties = GetAppPointerSlot();
+        GetAppPointerSlot() = m_pProperties.get();
+    }
+    void TearDown() override
+    {
+        GetAppPointerSlot() = m_pFormerProperties;
+        m_pProperties.reset();
+        if (m_bHadTemp)
+            qputenv("TEMP", m_formerTemp);
+        else
+            qunsetenv("TEMP");
+        IsolatedProfileTest::TearDown();
+    }
+
+    QString AutosaveFolder() const { return m_root.path() + "/fresh/temp/Autosave"; }
+    QString CopyPath(const CAutosave& autosave) const
+    {
+        return AutosaveFolder() + "/" + QString::fromUtf8(autosave.GetFileName().GetString());
+    }
+    void SetRule(int nRule, int nMinutes, int nActions)
+    {
+        m_pProperties->SetLocalInt(112, nRule);
+        m_pProperties->SetLocalInt(116, nMinutes);
+        m_pProperties->SetLocalInt(118, nActions);
+    }
+
+    // A score document whose every edit adds a part: the part count tells
+    // which edit a copy holds.
+    struct AutosaveDocument {
+        AutosaveDocument()
+        {
+            document.SetScore(new CScore);
+            document.CreateTransaction();
+        }
+        void AddPart()
+        {
+            CTransaction* pTransaction = document.GetTransaction();
+            pTransaction->Begin(44009);
+            document.GetScore()->InsertPartUndoable(pTransaction, 0);
+            pTransaction->End();
+        }
+        CQuavermill4Doc document;
+    };
+
+    QTemporaryDir m_root;
+    std::unique_ptr<AutosavePropertyOwner> m_pProperties;
+
+private:
+    QByteArray m_formerTemp;
+    bool m_bHadTemp = false;
+    IPropertiesOwner* m_pFormerProperties = nullptr;
+};
+
+// Parts in a score file as the program reads it back.
+int AutosaveCopyPartCount(const QString& strPath)
+{
+    CQuavermill4Doc document;
+    if (!document.OnOpenDocument(strPath.toUtf8().constData()) || document.GetScore() == nullptr)
+        return -1;
+    return document.GetScore()->GetPartCount();
+}
+
+} // namespace
+
+TEST_F(AutosaveTest, TheFifthChangeWritesTheCopyIntoTheFreshAutosaveFolder)
+{
+    SetRule(1, 5, 5);
+    AutosaveDocument doc;
+    const QString strCopy = CopyPath(doc.document.GetAutosave());
+    for (int i = 0; i < 4; ++i)
+        doc.AddPart();
+    for (int i = 0; i < 30; ++i)
+        doc.document.GetAutosave().OnMinuteTick(); // minutes never write under this rule
+    EXPECT_FALSE(QFileInfo::exists(strCopy));
+
+    doc.AddPart();
+    ASSERT_TRUE(QFileInfo::exists(strCopy)) << "the folder and its parents were made";
+    EXPECT_EQ(AutosaveCopyPartCount(strCopy), 5);
+    EXPECT_TRUE(doc.document.IsModified()) << "the copy leaves the document as it was";
+    EXPECT_TRUE(doc.document.GetPathName().IsEmpty());
+
+    // Undo and redo count as changes too: the tenth writes the copy again.
+    doc.AddPart();
+    doc.AddPart();
+    ASSERT_TRUE(doc.document.GetHistory().Undo());
+    ASSERT_TRUE(doc.document.GetHistory().Undo());
+    ASSERT_TRUE(doc.document.GetHistory().Redo());
+    EXPECT_EQ(AutosaveCopyPartCount(strCopy), 6);
+}
+
+TEST_F(AutosaveTest, EachRuleWritesOnlyOnItsOwnTrigger)
+{
+    struct Case {
+        int nRule, nMinutes, nActions, nChanges, nTicks;
+        bool bWritten;
+    };
+    const Case cases[] = {
+        {0, 3, 5, 10, 2, false}, // minutes: changes never write
+        {0, 3, 5, 0, 3, true},
+        {2, 3, 5, 5, 0, true}, // both: either trigger
+        {2, 3, 5, 0, 3, true},
+        {2, 3, 5, 4, 2, false},
+        {3, 1, 1, 10, 10, false}, // never
+        {2, 0, 0, 10, 10, false}, // intervals of 0 from an edited store: off
+        {1, 5, -3, 10, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "rule " << c.nRule << ", intervals " << c.nMinutes << "/" << c.nActions
+                                        << ", " << c.nChanges << " changes, " << c.nTicks << " minutes");
+        SetRule(c.nRule, c.nMinutes, c.nActions);
+        AutosaveDocument doc;
+        for (int i = 0; i < c.nChanges; ++i)
+            doc.AddPart();
+        for (int i = 0; i < c.nTicks; ++i)
+            doc.document.GetAutosave().OnMinuteTick();
+        EXPECT_EQ(QFileInfo::exists(CopyPath(doc.document.GetAutosave())), c.bWritten);
+    }
+}
+
+TEST_F(AutosaveTest, DocumentsTakeTheNextFileNumberAndWrapAfter9999)
+{
+    m_pProperties->SetInt(1537, 9998);
+    CAutosave first;
+    CAutosave second;
+    EXPECT_STREQ(first.GetFileName().GetString(), "recover9999.roz");
+    EXPECT_STREQ(second.GetFileName().GetString(), "recover0000.roz");
+    EXPECT_EQ(m_pProperties->GetInt(1537), 0);
+}
+
+TEST_F(AutosaveTest, OnlyCopiesWhoseOwnerIsGoneAreOffered)
+{
+    SetRule(1, 5, 1);
+    const QString strFolder = AutosaveFolder();
+    {
+        AutosaveDocument live;
+        live.AddPart();
+        const QString strCopy = CopyPath(live.document.GetAutosave());
+        ASSERT_TRUE(QFileInfo::exists(strCopy));
+        // A folder in the autosave folder is no copy either.
+        ASSERT_TRUE(QDir(strFolder).mkpath("sub"));
+        EXPECT_FALSE(CAutosave::HasRecoveryFiles()) << "a live document's copy was taken for a crashed run's";
+
+        // Another document that was handed the same number (a second
+        // instance read the same counter) writes under the next free one.
+        m_pProperties->SetInt(1537, live.document.GetAutosave().GetFileNumber() - 1);
+        AutosaveDocument twin;
+        twin.AddPart();
+        EXPECT_NE(twin.document.GetAutosave().GetFileName(), live.document.GetAutosave().GetFileName());
+        EXPECT_EQ(AutosaveCopyPartCount(strCopy), 1);
+        EXPECT_FALSE(CAutosave::HasRecoveryFiles());
+    }
+    // Closed documents leave nothing behind.
+    EXPECT_EQ(QDir(strFolder).entryList(QDir::Files | QDir::Hidden).size(), 0);
+
+    // A copy without an owner (no lock, or a lock nobody holds) is offered,
+    // and the next document does not write over it.
+    QFile orphan(strFolder + "/recover0042.roz");
+    ASSERT_TRUE(orphan.open(QIODevice::WriteOnly));
+    orphan.close();
+    QFile staleLock(strFolder + "/recover0042.roz.lock");
+    ASSERT_TRUE(staleLock.open(QIODevice::WriteOnly));
+    staleLock.close();
+    EXPECT_TRUE(CAutosave::HasRecoveryFiles());
+    m_pProperties->SetInt(1537, 41);
+    AutosaveDocument next;
+    next.AddPart();
+    EXPECT_STREQ(next.document.GetAutosave().GetFileName().GetString(), "recover0043.roz");
+    EXPECT_EQ(QFileInfo(strFolder + "/recover0042.roz").size(), 0);
+}
+
+TEST_F(AutosaveTest, AKilledProgramsCopyIsOfferedAtTheNextStart)
+{
+    // The child is forked, so that it writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    SetRule(1, 5, 5);
+    EXPECT_EXIT(
+        {
+            AutosaveDocument doc;
+            for (int i = 0; i < 5; ++i)
+                doc.AddPart();
+            std::raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    const QStringList copies = QDir(AutosaveFolder()).entryList({"recover*.roz"}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(AutosaveCopyPartCount(AutosaveFolder() + "/" + copies.front()), 5);
+    EXPECT_TRUE(CAutosave::HasRecoveryFiles());
+}
