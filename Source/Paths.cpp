@@ -6,6 +6,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace qv {
 
 namespace {
@@ -113,6 +115,16 @@ void CreateDirectoryPath(const CString& strPath)
         CreateDirectoryA(strPath);
 }
 
+namespace {
+
+bool ListedPathIsSymbolicLink(const CString& strPath)
+{
+    struct stat status {};
+    return ::lstat(strPath, &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+} // namespace
+
 void ListFiles(const CString& strFolder, std::vector<CString>& files, int bRecursive)
 {
     CFileFind finder;
@@ -122,7 +134,9 @@ void ListFiles(const CString& strFolder, std::vector<CString>& files, int bRecur
         if (finder.IsDots())
             continue;
         if (finder.IsDirectory()) {
-            if (bRecursive == 1)
+            // The finder follows links: a link to a folder is not descended
+            // into, since a link to a folder above would recurse for ever.
+            if (bRecursive == 1 && !ListedPathIsSymbolicLink(finder.GetFilePath()))
                 ListFiles(finder.GetFilePath(), files, bRecursive);
             continue;
         }

@@ -51,7 +51,8 @@ CString GetFileTitle(const CString& strPath);
 // exist or cannot be made are passed over.
 void CreateDirectoryPath(const CString& strPath);
 // Appends the full path of every file under the folder (not "." and "..",
-// not folders); with bRecursive descends into sub-folders, depth first.
+// not folders); with bRecursive descends into sub-folders, depth first, but
+// not through links to folders.
 void ListFiles(const CString& strFolder, std::vector<CString>& files, int bRecursive);
 // A new unique name in the platform's temporary folder that starts with the
 // text, followed by "." and the text; empty when none can be made.

@@ -228,8 +228,10 @@ bool CPageImageList::SearchHomeFolder(CProgressDlg* pProgress)
         const CPageImageEntry* pEntry = GetEntry(slot);
         if (pEntry == nullptr || pEntry->found)
             continue;
-        // The stored name up to its first '.', then '.' and any extension;
-        // compared as text rather than as a pattern.
+        // The stored name up to its first '.', then '.' and an image file's
+        // extension; compared as text rather than as a pattern. Links to
+        // folders are not followed, so a link to a folder above cannot make
+        // the search go round for ever.
         const QString prefix = ToQString(GetFileTitle(GetFileNamePart(pEntry->path))) + QLatin1Char('.');
         std::vector<CString> candidates;
         QDirIterator files(homes.front(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -237,7 +239,7 @@ bool CPageImageList::SearchHomeFolder(CProgressDlg* pProgress)
         while (files.hasNext() && !cancelled()) {
             files.next();
             const QFileInfo info = files.fileInfo();
-            if (info.fileName().startsWith(prefix) && info.isFile())
+            if (info.fileName().startsWith(prefix) && info.isFile() && IsImageExtension(FromQString(info.fileName())))
                 candidates.push_back(FromQString(info.absoluteFilePath()));
         }
         if (cancelled())

@@ -77,10 +77,11 @@ public:
     std::unique_ptr<CBitmap> MakeBitmap(int nIndex, double fScale, int nPageWidth, int nPageHeight,
                                         CString* pMessage) const;
     // Looks for every image not found below the home folder: the files
-    // named as the stored file up to its first '.', with any extension
-    // (compared as text, so that wildcard characters in a stored name match
-    // only themselves). False when the search was cancelled or an image is
-    // still missing.
+    // named as the stored file up to its first '.', with the extension of an
+    // image file (.tif, .tiff, .pdf or .bmp, any case), compared as text, so
+    // that wildcard characters in a stored name match only themselves; links
+    // to folders are not followed. False when the search was cancelled or an
+    // image is still missing.
     bool SearchHomeFolder(CProgressDlg* pProgress);
 
     // A 16-bit count, then per slot the path and a 16-bit page (an empty

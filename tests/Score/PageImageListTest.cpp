@@ -150,6 +150,31 @@ TEST_F(PageImageListTest, HomeSearchTakesStoredNamesLiterally)
     qputenv("HOME", formerHome);
 }
 
+TEST_F(PageImageListTest, HomeSearchTakesOnlyImageFilesAndSkipsLinkedFolders)
+{
+    const QByteArray formerHome = qgetenv("HOME");
+    QDir(m_folder.path()).mkpath("home/notes");
+    qputenv("HOME", (m_folder.path() + "/home").toUtf8());
+    // Files of the stored name that are no image files are no candidates, and
+    // a link to the home folder inside it does not make the search go round.
+    for (const char* name : {"/home/notes/page.txt", "/home/notes/page.roz"}) {
+        QFile file(m_folder.path() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(m_folder.path() + "/home", m_folder.path() + "/home/notes/up"));
+
+    CPageImageList list;
+    EXPECT_FALSE(list.SetEntry(0, "/gone/page.tif", 0));
+    EXPECT_FALSE(list.SearchHomeFolder(nullptr));
+    EXPECT_STREQ(list.GetEntry(0)->path.GetString(), "/gone/page.tif") << "a file that is no image was tried";
+
+    MakeTiff("made.tif", 1);
+    ASSERT_TRUE(QFile::copy(m_folder.path() + "/made.tif", m_folder.path() + "/home/notes/page.TIFF"));
+    EXPECT_TRUE(list.SearchHomeFolder(nullptr));
+    EXPECT_STREQ(list.GetEntry(0)->path.GetString(), (m_folder.path() + "/home/notes/page.TIFF").toUtf8().constData());
+    qputenv("HOME", formerHome);
+}
+
 // A colour bitmap file, written from the format's tables: the 40-byte info
 // header after the 14-byte file header, 24-bit pixels in blue, green, red
 // order, rows bottom up, each padded to 4 bytes.

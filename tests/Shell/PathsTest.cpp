@@ -61,6 +61,22 @@ TEST(PathsTest, StandardFoldersFollowQt)
     EXPECT_EQ(GetResourcesPath().ToQString(), QCoreApplication::applicationDirPath() + "/resources");
 }
 
+namespace {
+
+// Every file under the folder, sorted, as ListFiles finds them recursively.
+std::vector<std::string> SortedRecursiveListing(const CString& strRoot)
+{
+    std::vector<CString> all;
+    ListFiles(strRoot, all, 1);
+    std::vector<std::string> names;
+    for (const CString& path : all)
+        names.push_back(static_cast<const char*>(path));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
 TEST(PathsTest, CreatesEveryLevelAndListsFilesDepthFirst)
 {
     QTemporaryDir root;
@@ -78,15 +94,28 @@ TEST(PathsTest, CreatesEveryLevelAndListsFilesDepthFirst)
     ASSERT_EQ(flat.size(), 1u);
     EXPECT_EQ(flat[0], strRoot + "/top.roz");
 
-    std::vector<CString> all;
-    ListFiles(strRoot, all, 1);
-    std::vector<std::string> names;
-    for (const CString& path : all)
-        names.push_back(static_cast<const char*>(path));
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{(strRoot + "/a/b/two.tif").ToStdString(),
+    EXPECT_EQ(SortedRecursiveListing(strRoot), (std::vector<std::string>{(strRoot + "/a/b/two.tif").ToStdString(),
                                                (strRoot + "/a/one.tif").ToStdString(),
                                                (strRoot + "/top.roz").ToStdString()}));
+}
+
+TEST(PathsTest, ListingDoesNotFollowLinksToFolders)
+{
+    QTemporaryDir root;
+    const CString strRoot(root.path());
+    CreateDirectoryPath(strRoot + "/a");
+    for (const char* name : {"/top.tif", "/a/one.tif"}) {
+        QFile file(root.path() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // A link back to the root would make the listing go round for ever; a
+    // link to a file is listed as a file.
+    ASSERT_TRUE(QFile::link(root.path(), root.path() + "/a/up"));
+    ASSERT_TRUE(QFile::link(root.path() + "/top.tif", root.path() + "/a/top-link.tif"));
+
+    EXPECT_EQ(SortedRecursiveListing(strRoot), (std::vector<std::string>{(strRoot + "/a/one.tif").ToStdString(),
+                                               (strRoot + "/a/top-link.tif").ToStdString(),
+                                               (strRoot + "/top.tif").ToStdString()}));
 }
 
 TEST(PathsTest, TemporaryNamesAreUniqueAndEndWithTheText)
