@@ -37,6 +37,9 @@ bool COpMeasureCreate::ApplyTo(CStaff* pStaff, CSystem* pSystem, DWORD nMeasureI
         return false;
     auto* pMeasure = new CMeasure(nMeasureId);
     pMeasure->AttachToStaff(pSystem, pStaff);
+    // The new measure starts in the clef the one before it ends in (undo
+    // of a deleted column gives its notes their clef back before them).
+    pStaff->UpdateClefContexts();
     return true;
 }
 
@@ -64,8 +67,12 @@ bool COpMeasureDel::Apply()
 
 bool COpMeasureDel::ApplyTo(CMeasure* pMeasure)
 {
-    // The measure's destructor empties its cells in the system and the staff.
+    // The measure's destructor empties its cells in the system and the staff;
+    // the measure after it then starts in the clef the one before ends in.
+    CStaff* pStaff = pMeasure->GetStaff();
     delete pMeasure;
+    if (pStaff != nullptr)
+        pStaff->UpdateClefContexts();
     return true;
 }
 

@@ -106,9 +106,16 @@ std::string Difference(const Bytes& expected, const Bytes& actual)
     size_t offset = 0;
     while (offset < expected.size() && offset < actual.size() && expected[offset] == actual[offset])
         ++offset;
-    return Format("%zu bytes expected, %zu saved; first difference at byte %zu: %s expected, %s saved",
-                  expected.size(), actual.size(), offset, RecordAt(expected, offset).c_str(),
-                  RecordAt(actual, offset).c_str());
+    // The bytes from the difference on, as far as a record's field goes.
+    const auto near = [offset](const Bytes& bytes) {
+        std::string text;
+        for (size_t i = offset; i < bytes.size() && i < offset + 8; ++i)
+            text += Format("%02x", unsigned(bytes[i]));
+        return text;
+    };
+    return Format("%zu bytes expected, %zu saved; first difference at byte %zu: %s expected (%s), %s saved (%s)",
+                  expected.size(), actual.size(), offset, RecordAt(expected, offset).c_str(), near(expected).c_str(),
+                  RecordAt(actual, offset).c_str(), near(actual).c_str());
 }
 
 // The part's tables agree: every system's measure of a staff is the
