@@ -6842,6 +6842,18 @@ Verkleinern</translation>
         <translation>Die Datei enthält keine stimmenweise MusicXML-Partitur (score-partwise).</translation>
     </message>
     <message>
+        <source>Standard MIDI files cannot be opened: the MIDI model is not available.</source>
+        <translation>Standard-MIDI-Dateien können nicht geöffnet werden: das MIDI-Modell ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Standard MIDI files cannot be saved: the MIDI model is not available.</source>
+        <translation>Standard-MIDI-Dateien können nicht gespeichert werden: das MIDI-Modell ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Saving as MusicXML is not available.</source>
+        <translation>Speichern als MusicXML ist nicht verfügbar.</translation>
+    </message>
+    <message>
         <source>Converting PDF pages to TIFF pages</source>
         <translation>PDF-Seiten werden in TIFF-Seiten umgewandelt</translation>
     </message>

@@ -94,6 +94,37 @@ void BM_OpenYardstick(benchmark::State& state)
 }
 BENCHMARK(BM_OpenYardstick)->Unit(benchmark::kMillisecond);
 
+// Opening and saving as the program does, through the score document: the
+// open checks the file and fills a new document; the save goes through the
+// document's safe save and takes the path.
+void BM_OpenYardstickDocument(benchmark::State& state)
+{
+    const std::string& path = TheYardstick().Path();
+    std::unique_ptr<CQuavermill4Doc> pDocument;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pDocument = std::make_unique<CQuavermill4Doc>();
+        state.ResumeTiming();
+        if (!pDocument->OnOpenDocument(path.c_str()))
+            state.SkipWithError("open failed");
+    }
+    Report(state);
+    pDocument.reset();
+}
+BENCHMARK(BM_OpenYardstickDocument)->Unit(benchmark::kMillisecond);
+
+void BM_SaveYardstickDocument(benchmark::State& state)
+{
+    const std::string path = TheYardstick().Path() + ".document.roz";
+    CQuavermill4Doc& document = TheYardstick().Document();
+    for (auto _ : state) {
+        if (!document.SaveByType(path.c_str(), CQuavermill4Doc::kSaveRoz, false))
+            state.SkipWithError("save failed");
+    }
+    Report(state);
+}
+BENCHMARK(BM_SaveYardstickDocument)->Unit(benchmark::kMillisecond);
+
 // Building the score through the builder's transaction, for comparison.
 void BM_BuildYardstick(benchmark::State& state)
 {
