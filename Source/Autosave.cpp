@@ -145,8 +145,8 @@ void RetrieveRecoveryCopy(const CString& strCopy)
     const int nParts = pScoreDocument != nullptr && pScoreDocument->GetScore() != nullptr
                            ? pScoreDocument->GetScore()->GetPartCount()
                            : 0;
-    LOG(INFO) << "Recovery copy retrieved as an unnamed, modified document with " << nParts
-              << " score parts: " << strCopy.GetString();
+    LOG(INFO) << "Recovery copy retrieved: " << strCopy.GetString() << ", " << nParts << " score parts, document path '"
+              << pDocument->GetPathName().GetString() << "', " << (pDocument->IsModified() ? "modified" : "unmodified");
 }
 
 } // namespace

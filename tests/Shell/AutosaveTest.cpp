@@ -10,14 +10,18 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 
 #include "IsolatedProfile.h"
+#include "XvfbSession.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 
 #include <csignal>
 #include <memory>
@@ -102,6 +106,24 @@ int AutosaveCopyPartCount(const QString& strPath)
     if (!document.OnOpenDocument(strPath.toUtf8().constData()) || document.GetScore() == nullptr)
         return -1;
     return document.GetScore()->GetPartCount();
+}
+
+QString AutosaveProgramLog(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Presses Return in the session's focused window, as a user answers a message
+// box with its default button.
+void AutosavePressReturn(const qv::testing::XvfbSession& session)
+{
+    QProcess xdotool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", session.Display());
+    xdotool.setProcessEnvironment(environment);
+    xdotool.start("xdotool", {"key", "Return"});
+    xdotool.waitForFinished(10000);
 }
 
 } // namespace
@@ -229,4 +251,62 @@ TEST_F(AutosaveTest, AKilledProgramsCopyIsOfferedAtTheNextStart)
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(AutosaveCopyPartCount(AutosaveFolder() + "/" + copies.front()), 5);
     EXPECT_TRUE(CAutosave::HasRecoveryFiles());
+}
+
+// The whole story as a user lives it: the fifth change writes the copy, the
+// program is killed, the next start asks, and Yes brings the score back as
+// an unnamed, modified document; the copy is gone afterwards. A second copy
+// that does not open is reported, deleted, and does not stop the first.
+TEST_F(AutosaveTest, AfterAKillTheNextStartRetrievesTheScoreAsAnUnnamedModifiedDocument)
+{
+    qv::testing::XvfbSession session;
+    ASSERT_TRUE(session.IsReady()) << "Xvfb did not start";
+    const QString strTemp = session.HomePath() + "/tmp";
+    const QString strFolder = strTemp + "/Autosave";
+    qputenv("TEMP", strTemp.toUtf8());
+    SetRule(1, 5, 5);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            AutosaveDocument doc;
+            for (int i = 0; i < 5; ++i)
+                doc.AddPart();
+            std::raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    const QStringList copies = QDir(strFolder).entryList({"recover*.roz"}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    QFile damaged(strFolder + "/recover9000.roz");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("no score file");
+    damaged.close();
+
+    {
+        auto pSettings = session.Settings();
+        pSettings->setValue("Language/Language", "English");
+        pSettings->setValue("Settings/92", 41); // started before: no first-start About box
+        pSettings->sync();
+    }
+    session.SetEnvironment("TEMP", strTemp);
+    const QString strLog = session.HomePath() + "/quavermill.log";
+    ASSERT_TRUE(session.StartProgram({"--log-file=" + strLog}));
+
+    // Return answers the question with Yes and closes the report of the
+    // damaged copy.
+    const QDeadlineTimer deadline(180000);
+    QString log;
+    auto done = [&] {
+        log = AutosaveProgramLog(strLog);
+        return log.contains("Recovery copy retrieved") && log.contains("Recovery copy not retrieved");
+    };
+    while (!done() && !deadline.hasExpired() && session.Program().state() == QProcess::Running) {
+        AutosavePressReturn(session);
+        QThread::msleep(1000);
+    }
+    const QString strCopy = strFolder + "/" + copies.front();
+    EXPECT_TRUE(log.contains("Recovery copy retrieved: " + strCopy + ", 5 score parts, document path '', modified"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("Recovery copy not retrieved: " + strFolder + "/recover9000.roz")) << log.toStdString();
+    EXPECT_EQ(QDir(strFolder).entryList(QDir::Files | QDir::Hidden), QStringList()) << "copies or their locks were left";
+    EXPECT_EQ(session.Program().state(), QProcess::Running);
 }
