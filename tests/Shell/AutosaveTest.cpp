@@ -90,6 +90,23 @@ protected:
         CQuavermill4Doc document;
     };
 
+    // A process with the change rule and an interval of 5 makes five
+    // changes and is killed as with kill -9. The child is forked, so that it
+    // writes into this test's folder.
+    void ChangeFiveTimesThenGetKilled()
+    {
+        SetRule(1, 5, 5);
+        GTEST_FLAG_SET(death_test_style, "fast");
+        EXPECT_EXIT(
+            {
+                AutosaveDocument doc;
+                for (int i = 0; i < 5; ++i)
+                    doc.AddPart();
+                std::raise(SIGKILL);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+    }
+
     QTemporaryDir m_root;
     std::unique_ptr<AutosavePropertyOwner> m_pProperties;
 
@@ -236,17 +253,7 @@ TEST_F(AutosaveTest, OnlyCopiesWhoseOwnerIsGoneAreOffered)
 
 TEST_F(AutosaveTest, AKilledProgramsCopyIsOfferedAtTheNextStart)
 {
-    // The child is forked, so that it writes into this test's folder.
-    GTEST_FLAG_SET(death_test_style, "fast");
-    SetRule(1, 5, 5);
-    EXPECT_EXIT(
-        {
-            AutosaveDocument doc;
-            for (int i = 0; i < 5; ++i)
-                doc.AddPart();
-            std::raise(SIGKILL);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
+    ChangeFiveTimesThenGetKilled();
     const QStringList copies = QDir(AutosaveFolder()).entryList({"recover*.roz"}, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(AutosaveCopyPartCount(AutosaveFolder() + "/" + copies.front()), 5);
@@ -264,16 +271,7 @@ TEST_F(AutosaveTest, AfterAKillTheNextStartRetrievesTheScoreAsAnUnnamedModifiedD
     const QString strTemp = session.HomePath() + "/tmp";
     const QString strFolder = strTemp + "/Autosave";
     qputenv("TEMP", strTemp.toUtf8());
-    SetRule(1, 5, 5);
-    GTEST_FLAG_SET(death_test_style, "fast");
-    EXPECT_EXIT(
-        {
-            AutosaveDocument doc;
-            for (int i = 0; i < 5; ++i)
-                doc.AddPart();
-            std::raise(SIGKILL);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
+    ChangeFiveTimesThenGetKilled();
     const QStringList copies = QDir(strFolder).entryList({"recover*.roz"}, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
     QFile damaged(strFolder + "/recover9000.roz");
