@@ -144,6 +144,16 @@ bool CQuavermill4Doc::OwnsScore() const
 
 BOOL CQuavermill4Doc::OnOpenDocument(const char* lpszPathName)
 {
+    // Views wait while the document is being filled.
+    const bool bWasReady = m_bReady;
+    m_bReady = false;
+    const BOOL bOpened = OpenByExtension(lpszPathName);
+    m_bReady = bWasReady;
+    return bOpened;
+}
+
+BOOL CQuavermill4Doc::OpenByExtension(const char* lpszPathName)
+{
     if (!CheckReadableFile(lpszPathName) || !CDocument::OnOpenDocument(lpszPathName))
         return FALSE;
     CString strExtension = GetExtension(GetFileNamePart(CString(lpszPathName)));
@@ -154,7 +164,7 @@ BOOL CQuavermill4Doc::OnOpenDocument(const char* lpszPathName)
         return OpenMusicXmlFile(lpszPathName);
     if (strExtension == ".mid" || strExtension == ".midi" || strExtension == ".rmi")
         return OpenMidiFile(lpszPathName);
-    LOG(WARNING) << "Document not opened, not a score or MusicXML file by its name: " << lpszPathName;
+    LOG(WARNING) << "Document not opened, not a score, MusicXML or MIDI file by its name: " << lpszPathName;
     return FALSE;
 }
 

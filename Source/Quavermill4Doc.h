@@ -90,6 +90,7 @@ public:
     IPropertiesOwner* GetDocumentProperties() { return this; }
 
 private:
+    BOOL OpenByExtension(const char* lpszPathName);
     BOOL OpenScoreFile(const char* lpszPathName);
     BOOL OpenMusicXmlFile(const char* lpszPathName);
     BOOL OpenMidiFile(const char* lpszPathName);

@@ -26,7 +26,11 @@
 #include <QtCore/QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -364,27 +368,56 @@ TEST_F(ScoreDocumentTest, AScoreOpenedThroughTheTemplateIsEditedSavedUnderANewNa
     EXPECT_EQ(pTemplate->GetFirstDocPosition(), nullptr);
 }
 
+// Runs body as a user without privileges: in a child process with the
+// superuser's rights given up where the test runs as the superuser (who may
+// write any file), else here. The body's result, or -1 when the child did not
+// end normally.
+int RunAsOrdinaryUser(const std::function<int()>& body)
+{
+    if (::geteuid() != 0)
+        return body();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(97);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST_F(ScoreDocumentTest, ASaveOverAReadOnlyFileKeepsItAndSaysWhy)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser may write any file";
     const std::string path = Path("locked.roz");
-    CQuavermill4Doc document;
-    FillDocument(&document);
-    ASSERT_TRUE(document.SaveByType(path.c_str(), CQuavermill4Doc::kSaveRoz, false));
+    {
+        CQuavermill4Doc document;
+        FillDocument(&document);
+        ASSERT_TRUE(document.SaveByType(path.c_str(), CQuavermill4Doc::kSaveRoz, false));
+    }
     const QByteArray before = Contents(path);
+    // The folder takes new files from anybody; the file itself is read-only.
+    ASSERT_EQ(::chmod(m_folder.path().toUtf8().constData(), 0777), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
 
-    document.GetScore()->SetTitle("Changed");
-    document.SetModifiedFlag(TRUE);
-    g_messages.clear();
-    EXPECT_FALSE(document.SaveByType(path.c_str(), CQuavermill4Doc::kSaveRoz, false));
+    // The child reports through its result: 0 when the save failed, the
+    // document stayed modified and the user was told why.
+    const int nResult = RunAsOrdinaryUser([&path] {
+        CQuavermill4Doc document;
+        FillDocument(&document);
+        document.GetScore()->SetTitle("Changed");
+        document.SetModifiedFlag(TRUE);
+        g_messages.clear();
+        if (document.SaveByType(path.c_str(), CQuavermill4Doc::kSaveRoz, false))
+            return 1;
+        if (!document.IsModified() || g_messages.size() != 1)
+            return 2;
+        return g_messages[0] == "Warning: File save failed\n" + path + "\nAccess denied" ? 0 : 3;
+    });
+    EXPECT_EQ(nResult, 0);
     EXPECT_EQ(Contents(path), before);
-    EXPECT_TRUE(document.IsModified());
-    ASSERT_EQ(g_messages.size(), 1u);
-    const std::string heading = "Warning: File save failed\n" + path + "\n";
-    EXPECT_EQ(g_messages[0].rfind(heading, 0), 0u) << g_messages[0];
-    EXPECT_GT(g_messages[0].size(), heading.size()) << "no cause given";
     // No mirror is left beside it.
     EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
