@@ -42,7 +42,7 @@ protected:
         m_formerTemp = qgetenv("TEMP");
         m_bHadTemp = qEnvironmentVariableIsSet("TEMP");
         // Two levels that do not exist yet, as on a fresh profile.
-        qputenv("TEMP", (m_root.path() + "/fresh/temp").toUtf8());
+        qputenv("TEMP", AutosaveTemp().toUtf8());
         m_pProperties = std::make_unique<AutosavePropertyOwner>();
         DeclareApplicationProperties(*m_pProperties);
         RegisterApplicationDefaults(*m_pProperties);
@@ -60,7 +60,8 @@ protected:
         IsolatedProfileTest::TearDown();
     }
 
-    QString AutosaveFolder() const { return m_root.path() + "/fresh/temp/Autosave"; }
+    QString AutosaveTemp() const { return m_root.path() + "/fresh/temp"; }
+    QString AutosaveFolder() const { return AutosaveTemp() + "/Autosave"; }
     QString CopyPath(const CAutosave& autosave) const
     {
         return AutosaveFolder() + "/" + QString::fromUtf8(autosave.GetFileName().GetString());
@@ -131,16 +132,28 @@ QString AutosaveProgramLog(const QString& strPath)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Presses Return in the session's focused window, as a user answers a message
-// box with its default button.
-void AutosavePressReturn(const qv::testing::XvfbSession& session)
+// Presses a key in the session's focused window: Return answers a message
+// box with its default button, Escape with No.
+void AutosavePressKey(const qv::testing::XvfbSession& session, const char* pszKey)
 {
     QProcess xdotool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", session.Display());
     xdotool.setProcessEnvironment(environment);
-    xdotool.start("xdotool", {"key", "Return"});
+    xdotool.start("xdotool", {"key", pszKey});
     xdotool.waitForFinished(10000);
+}
+
+// The program under a virtual X server with the settings of a user who has
+// started it before, and the autosave folder under TEMP.
+bool AutosaveStartProgram(qv::testing::XvfbSession& session, const QString& strTemp, const QString& strLog)
+{
+    auto pSettings = session.Settings();
+    pSettings->setValue("Language/Language", "English");
+    pSettings->setValue("Settings/92", 41); // started before: no first-start About box
+    pSettings->sync();
+    session.SetEnvironment("TEMP", strTemp);
+    return session.StartProgram({"--log-file=" + strLog});
 }
 
 } // namespace
@@ -268,9 +281,7 @@ TEST_F(AutosaveTest, AfterAKillTheNextStartRetrievesTheScoreAsAnUnnamedModifiedD
 {
     qv::testing::XvfbSession session;
     ASSERT_TRUE(session.IsReady()) << "Xvfb did not start";
-    const QString strTemp = session.HomePath() + "/tmp";
-    const QString strFolder = strTemp + "/Autosave";
-    qputenv("TEMP", strTemp.toUtf8());
+    const QString strFolder = AutosaveFolder();
     ChangeFiveTimesThenGetKilled();
     const QStringList copies = QDir(strFolder).entryList({"recover*.roz"}, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
@@ -279,15 +290,8 @@ TEST_F(AutosaveTest, AfterAKillTheNextStartRetrievesTheScoreAsAnUnnamedModifiedD
     damaged.write("no score file");
     damaged.close();
 
-    {
-        auto pSettings = session.Settings();
-        pSettings->setValue("Language/Language", "English");
-        pSettings->setValue("Settings/92", 41); // started before: no first-start About box
-        pSettings->sync();
-    }
-    session.SetEnvironment("TEMP", strTemp);
     const QString strLog = session.HomePath() + "/quavermill.log";
-    ASSERT_TRUE(session.StartProgram({"--log-file=" + strLog}));
+    ASSERT_TRUE(AutosaveStartProgram(session, AutosaveTemp(), strLog));
 
     // Return answers the question with Yes and closes the report of the
     // damaged copy.
@@ -298,7 +302,7 @@ TEST_F(AutosaveTest, AfterAKillTheNextStartRetrievesTheScoreAsAnUnnamedModifiedD
         return log.contains("Recovery copy retrieved") && log.contains("Recovery copy not retrieved");
     };
     while (!done() && !deadline.hasExpired() && session.Program().state() == QProcess::Running) {
-        AutosavePressReturn(session);
+        AutosavePressKey(session, "Return");
         QThread::msleep(1000);
     }
     const QString strCopy = strFolder + "/" + copies.front();
@@ -307,4 +311,32 @@ TEST_F(AutosaveTest, AfterAKillTheNextStartRetrievesTheScoreAsAnUnnamedModifiedD
     EXPECT_TRUE(log.contains("Recovery copy not retrieved: " + strFolder + "/recover9000.roz")) << log.toStdString();
     EXPECT_EQ(QDir(strFolder).entryList(QDir::Files | QDir::Hidden), QStringList()) << "copies or their locks were left";
     EXPECT_EQ(session.Program().state(), QProcess::Running);
+}
+
+// No deletes the first copy and offers nothing more in that run.
+TEST_F(AutosaveTest, AnsweringNoDeletesOneCopyAndAsksNoMore)
+{
+    qv::testing::XvfbSession session;
+    ASSERT_TRUE(session.IsReady()) << "Xvfb did not start";
+    const QString strFolder = AutosaveFolder();
+    ChangeFiveTimesThenGetKilled();
+    ChangeFiveTimesThenGetKilled(); // the second takes the next free number
+    ASSERT_EQ(QDir(strFolder).entryList({"recover*.roz"}, QDir::Files).size(), 2);
+
+    const QString strLog = session.HomePath() + "/quavermill.log";
+    ASSERT_TRUE(AutosaveStartProgram(session, AutosaveTemp(), strLog));
+    const QString title = QStringLiteral("Quavermill 64 ZR Ballader Edition");
+    const unsigned long mainWindow = session.WaitForWindow(title, 120000);
+    ASSERT_NE(mainWindow, 0ul);
+    ASSERT_NE(session.WaitForOtherWindow(title, mainWindow, 120000), 0ul) << "no question";
+    const QDeadlineTimer deadline(60000);
+    while (QDir(strFolder).entryList({"recover*.roz"}, QDir::Files).size() == 2 && !deadline.hasExpired()) {
+        AutosavePressKey(session, "Escape");
+        QThread::msleep(1000);
+    }
+    QThread::msleep(3000); // a further offer would have come by now
+    EXPECT_EQ(QDir(strFolder).entryList({"recover*.roz"}, QDir::Files).size(), 1);
+    EXPECT_FALSE(session.HasWindow(title) && session.WaitForOtherWindow(title, mainWindow, 100) != 0)
+        << "asked a second time";
+    EXPECT_FALSE(AutosaveProgramLog(strLog).contains("Recovery copy retrieved"));
 }
