@@ -9,6 +9,11 @@
 #   One GoogleTest executable from every .cpp file of the calling folder (and
 #   of the listed subfolders, which mirror a library's family folders),
 #   registered with CTest as one test.
+#
+# qv_check_headers_alone(<target> [lib...])
+#   In a unity build every header of the library is also compiled in a unit
+#   of its own (see below); the libraries are the target's private ones.
+#   qv_add_header_check() makes those units' target once all are declared.
 
 set(QV_PCH_HEADER ${CMAKE_SOURCE_DIR}/Source/QvPch.h)
 
@@ -34,7 +39,67 @@ function(qv_add_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/Source)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
-  target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADER})
+  qv_prefix_header(${target})
+  qv_check_headers_alone(${target} ${ARG_LIBS})
+endfunction()
+
+# A unity build compiles a batch of source files as one unit, so a file there
+# also sees what the files before it included, and a header that misses an
+# include of its own still builds. So in a unity build every library header is
+# also compiled in a unit of its own, after the prefix header as the sources
+# see it (qv_add_header_check, once all libraries are declared). The units
+# share one precompiled Source/QvPch.h. Some 300 headers cost about five
+# minutes of a 2-core machine when nothing is cached; precompiling Qt's whole
+# modules for them as well made each unit slower to load than to parse.
+function(qv_check_headers_alone target)
+  if(NOT CMAKE_UNITY_BUILD OR NOT QV_CHECK_HEADERS_ALONE)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.h$")
+  set_property(GLOBAL APPEND PROPERTY QV_HEADERS_ALONE ${sources})
+  set_property(GLOBAL APPEND PROPERTY QV_HEADERS_ALONE_LIBS ${target})
+  # The private libraries' imported targets are seen only here, in their
+  # folder: their include folders go with the headers.
+  foreach(lib IN LISTS ARGN)
+    get_target_property(dirs ${lib} INTERFACE_INCLUDE_DIRECTORIES)
+    if(dirs)
+      set_property(GLOBAL APPEND PROPERTY QV_HEADERS_ALONE_INCLUDES ${dirs})
+    endif()
+  endforeach()
+endfunction()
+
+function(qv_add_header_check)
+  get_property(headers GLOBAL PROPERTY QV_HEADERS_ALONE)
+  get_property(libs GLOBAL PROPERTY QV_HEADERS_ALONE_LIBS)
+  if(NOT headers)
+    return()
+  endif()
+  set(units)
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR}/Source ${header})
+    set(unit ${CMAKE_BINARY_DIR}/header_units/${name}.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${name}\"\n" @ONLY)
+    list(APPEND units ${unit})
+  endforeach()
+  add_library(qv_headers_alone OBJECT ${units})
+  set_target_properties(qv_headers_alone PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  get_property(includes GLOBAL PROPERTY QV_HEADERS_ALONE_INCLUDES)
+  list(REMOVE_DUPLICATES libs)
+  target_link_libraries(qv_headers_alone PRIVATE ${libs})
+  target_include_directories(qv_headers_alone SYSTEM PRIVATE ${includes})
+  target_precompile_headers(qv_headers_alone PRIVATE ${QV_PCH_HEADER})
+endfunction()
+
+# Every unit of the program sees Source/QvPch.h first. Built one file a unit,
+# each target precompiles it; a unity build has a few units a target, too few
+# to pay for a precompiled header each, so it is included as it stands.
+function(qv_prefix_header target)
+  if(CMAKE_UNITY_BUILD)
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${QV_PCH_HEADER}>")
+  else()
+    target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADER})
+  endif()
 endfunction()
 
 # qv_export_window_functions(<target>)
@@ -54,7 +119,7 @@ function(qv_add_test_dir target)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} qv_testmain GTest::gtest GTest::gmock)
-  target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADER})
+  qv_prefix_header(${target})
   # One CTest entry per test program: starting a sanitized Qt process costs far
   # more than most tests, so the cases of a program run in one process.
   add_test(NAME ${target} COMMAND ${target} --gtest_color=no

@@ -21,3 +21,18 @@ if(QV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# The sanitized programs are large and nearly thirty of them link against the
+# whole score library; lld links them several times faster than GNU ld.
+option(QV_USE_LLD "Link with lld where the compiler can use it" ON)
+if(QV_USE_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld QV_HAVE_LLD)
+  if(QV_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# Unity builds: compile every library header in a unit of its own as well
+# (cmake/QvHelpers.cmake, qv_check_headers_alone).
+option(QV_CHECK_HEADERS_ALONE "In a unity build, compile each library header alone too" ON)
