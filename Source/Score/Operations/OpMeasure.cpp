@@ -37,9 +37,11 @@ bool COpMeasureCreate::ApplyTo(CStaff* pStaff, CSystem* pSystem, DWORD nMeasureI
         return false;
     auto* pMeasure = new CMeasure(nMeasureId);
     pMeasure->AttachToStaff(pSystem, pStaff);
-    // The new measure starts in the clef the one before it ends in (undo
-    // of a deleted column gives its notes their clef back before them).
+    // The new measure starts in the clef the one before it ends in and
+    // under the key signature in force (undo of a deleted column or measure
+    // gives its notes their clef and key back before them).
     pStaff->UpdateClefContexts();
+    pStaff->RelinkKeySignatures();
     return true;
 }
 

@@ -260,9 +260,15 @@ std::string CRandomEdits::EditOnce(std::string* pKind)
             }
             roll -= kind.weight;
         }
+        const int steps = m_pDocument->GetHistory().GetStepCount();
         pTransaction->Begin(kEditLabel);
         std::string description = (this->*pChosen->edit)(pTransaction);
         pTransaction->End();
+        // An edit that answers nothing may still have changed the score (a
+        // clef set where it repeats the one in force goes): its step is
+        // undone like any other.
+        if (description.empty() && m_pDocument->GetHistory().GetStepCount() != steps)
+            description = "no result, a step recorded";
         if (!description.empty()) {
             *pKind = pChosen->name;
             return std::string(pChosen->name) + ": " + description;
