@@ -60,6 +60,24 @@ int KeyOf(const CVerticalEventChunk* pEvent)
     return int(std::clamp<long long>(key, INT_MIN, INT_MAX));
 }
 
+// Grace notes that follow a measure's last time point (an ending turn) stand
+// after it, each this far after the one before: past its heads by half a
+// unit, with room for its own accidentals.
+long long TrailingGraceStep(const CVerticalEventChunk* pBefore, const CVerticalEventChunk* pGrace, long long unit)
+{
+    return pBefore->GetMaxRightExtent() * unit / 4 + unit / 2 + pGrace->GetMaxAccidentalWidth() * unit / 4;
+}
+
+// Whether only grace time points follow the chunk at index i of the list.
+bool OnlyGraceEventsFollow(const std::vector<CMeasureChunk*>& chunks, size_t i)
+{
+    for (size_t j = i + 1; j < chunks.size(); ++j) {
+        if (const CVerticalEventChunk* pEvent = AsSpacedEvent(chunks[j]); pEvent != nullptr && !IsGrace(pEvent))
+            return false;
+    }
+    return true;
+}
+
 int ToPlace(double x)
 {
     if (!(x > 0.0))
@@ -192,6 +210,19 @@ void CColumnSpacer::CollectEntries()
                 left += 2 * unit;
             if (i + 1 == chunks.size())
                 right += unit;
+            // Grace notes after the measure's last time point need their
+            // room before the barline.
+            if (i + 1 < chunks.size() && OnlyGraceEventsFollow(chunks, i)) {
+                long long trailing = 0;
+                const CVerticalEventChunk* pBefore = pEvent;
+                for (size_t j = i + 1; j < chunks.size(); ++j) {
+                    if (const CVerticalEventChunk* pGrace = AsSpacedEvent(chunks[j])) {
+                        trailing += TrailingGraceStep(pBefore, pGrace, unit);
+                        pBefore = pGrace;
+                    }
+                }
+                right = std::max(right, trailing + pBefore->GetMaxRightExtent() * unit / 4 + unit);
+            }
             // Lyrics stand under the staff, clear of the heads and
             // accidentals: they need their width, not room beside those.
             const auto [lyricLeft, lyricRight] = LyricRoom(pEvent, pMeasure, unit);
@@ -322,15 +353,22 @@ bool CColumnSpacer::PlaceGraceEventsAndClefs(CMeasure* pMeasure, int nStaff,
     bool moved = false;
     const long long unit = UnitOf(pMeasure);
     // The grace time points first, each just before the time point it
-    // ornaments, then the clefs before them.
-    for (CMeasureChunk* pChunk : std::vector<CMeasureChunk*>(pMeasure->GetChunks())) {
+    // ornaments (those after the measure's last one just after the time
+    // point before them), then the clefs before them.
+    const std::vector<CMeasureChunk*> graces = pMeasure->GetChunks();
+    for (size_t i = 0; i < graces.size(); ++i) {
+        CMeasureChunk* pChunk = graces[i];
         CVerticalEventChunk* pEvent = AsSpacedEvent(pChunk);
         if (pEvent == nullptr || !IsGrace(pEvent))
             continue;
         int target = pChunk->GetPosition();
-        if (const CVerticalEventChunk* pNext = pMeasure->FindNextEvent(pEvent))
+        const CVerticalEventChunk* pPrev = pMeasure->FindPrevEvent(pEvent);
+        if (pPrev != nullptr && OnlyGraceEventsFollow(graces, i))
+            target = int(std::clamp<long long>(pPrev->GetPosition() + TrailingGraceStep(pPrev, pEvent, unit), 0,
+                                               MEASURE_X_END));
+        else if (const CVerticalEventChunk* pNext = pMeasure->FindNextEvent(pEvent))
             target = pNext->GetPosition() - 1;
-        else if (const CVerticalEventChunk* pPrev = pMeasure->FindPrevEvent(pEvent))
+        else if (pPrev != nullptr)
             target = pPrev->GetPosition() + 1;
         if (target != pChunk->GetPosition())
             moved |= ColumnSpacerMoveChunk(pChunk, m_pTransaction, target, target, 0);

@@ -42,10 +42,13 @@ void CTempoSymbolChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, 
     if (pContext == nullptr || pEntry == nullptr)
         return;
     pContext->PushStateColor(StateFlags(this, IsHidden(), nFlags), GetVoice(), 0);
+    // The line may have lifted the word clear of another mark: it stands
+    // where its entry does.
+    const int y = pEntry->bottom + GetStepsBelow() * 256;
     if (!m_strText.IsEmpty())
-        pContext->DrawTempoText(pEntry->anchor, int(m_nPitchPos), m_strText);
+        pContext->DrawTempoText(pEntry->anchor, y, m_strText);
     else
-        pContext->DrawTempoWord(pEntry->anchor, int(m_nPitchPos), GetWord());
+        pContext->DrawTempoWord(pEntry->anchor, y, GetWord());
     pContext->PopColor(1);
 }
 

@@ -157,7 +157,9 @@ void CTempoMarkChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, in
     if (pContext == nullptr || pEntry == nullptr || !m_bShowMetronome)
         return;
     pContext->PushStateColor(UINT(nFlags), -1, 0);
-    pContext->DrawTempoMark(pEntry->anchor, int(m_nPitchPos), m_nBeatUnit, m_nBeatDots, m_nBpm);
+    // The line may have lifted the mark clear of another: it stands where
+    // its entry does.
+    pContext->DrawTempoMark(pEntry->anchor, pEntry->bottom, m_nBeatUnit, m_nBeatDots, m_nBpm);
     pContext->PopColor(1);
 }
 

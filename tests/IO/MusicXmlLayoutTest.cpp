@@ -12,6 +12,7 @@
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Pagging/TextDataDrawer.h"
 #include "Score/Rest.h"
+#include "Score/TempoMark.h"
 #include "Score/TempoSymbol.h"
 #include "Score/TextLines.h"
 
@@ -350,4 +351,70 @@ TEST(MusicXmlLayout, LyricsGoBelowTheDynamicsUnderTheStaff)
     const long long h = CTextDataDrawer(nullptr, &empty, &score.Score().GetTextStyles(), 100.0, 0).GetLineHeight();
     const long long verseTop = pLine->GetDrawnLyricsPos() + (h + h / 8) * 512 / pLine->m_nSpace;
     EXPECT_LE(verseTop, (long long)pDynamic->bottom);
+}
+
+// Grace notes after a measure's last note (an ending turn written as grace
+// notes) stand after that note, one after another, before the barline.
+TEST(MusicXmlLayout, GraceNotesAfterTheLastNoteStandBeforeTheBarline)
+{
+    const std::string grace = "<grace/>";
+    ImportedScore score(OnePart({kStart + LayoutNote("E", 5, 2, "half") + LayoutNote("E", 5, 2, "half")
+                                 + "<note>" + grace + "<pitch><step>G</step><octave>5</octave></pitch><voice>1</voice>"
+                                   "<type>16th</type></note>"
+                                 + "<note>" + grace + "<pitch><step>A</step><octave>5</octave></pitch><voice>1</voice>"
+                                   "<type>16th</type></note>"}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_EQ(layouts.size(), 1U);
+    const CStaffLine* pLine = layouts[0]->GetLine(0);
+    const auto events = score.Events(0, 0);
+    ASSERT_EQ(events.size(), 4U);
+    std::vector<const ChunkGraphicEntry*> drawn;
+    for (int i = 0; i < 4; ++i) {
+        drawn.push_back(score.Chord(0, 0, i, 0)->FindDrawnItemOnLine(pLine));
+        ASSERT_NE(drawn.back(), nullptr) << i;
+    }
+    EXPECT_GE(drawn[2]->left, drawn[1]->right);
+    EXPECT_GE(drawn[3]->left, drawn[2]->right);
+    EXPECT_LT(drawn[3]->right, pLine->GetTotalWidth());
+}
+
+// Metronome marks and a tempo word in one measure: a mark given with the
+// word follows it on its line, and a mark wider than its beat's room does
+// not overprint the next one.
+TEST(MusicXmlLayout, TempoMarksOfOneMeasureStandApart)
+{
+    const auto metronome = [](const std::string& strUnit) {
+        return "<metronome><beat-unit>" + strUnit + "</beat-unit><beat-unit-dot/><per-minute>100</per-minute></metronome>";
+    };
+    ImportedScore score(OnePart({kStart + "<direction><direction-type>" + metronome("quarter") + "</direction-type></direction>"
+                                 + LayoutQuarter("C", 5) + LayoutQuarter("C", 5)
+                                 + "<direction><direction-type><words>Adagio</words></direction-type><direction-type>"
+                                 + metronome("half") + "</direction-type></direction>" + LayoutQuarter("C", 5)
+                                 + LayoutQuarter("C", 5)}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_FALSE(layouts.empty());
+    const CStaffLine* pLine = layouts[0]->GetLine(0);
+    std::vector<const ChunkGraphicEntry*> marks;
+    const ChunkGraphicEntry* pWord = nullptr;
+    for (int index : pLine->GetChunkEntries()) {
+        const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+        if (pEntry->chunk != nullptr && pEntry->chunk->GetTag() == TAG_TEMPO_MARK)
+            marks.push_back(pEntry);
+        else if (pEntry->chunk != nullptr && pEntry->chunk->GetTag() == TAG_TEMPO_WORD)
+            pWord = pEntry;
+    }
+    ASSERT_NE(pWord, nullptr);
+    ASSERT_EQ(marks.size(), 2U);
+    std::sort(marks.begin(), marks.end(), [](auto* a, auto* b) { return a->anchor < b->anchor; });
+    EXPECT_GE(marks[1]->left, pWord->right);
+    const std::vector<const ChunkGraphicEntry*> all{marks[0], pWord, marks[1]};
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            const bool bOverlap = all[i]->left < all[j]->right && all[j]->left < all[i]->right
+                                  && all[i]->bottom < all[j]->top && all[j]->bottom < all[i]->top;
+            EXPECT_FALSE(bOverlap) << i << " and " << j;
+        }
+    }
 }

@@ -255,13 +255,9 @@ constexpr KnownGeometryFault kKnownGeometryFaults[] = {
      "a composite meter (3+2/8+3/4) is read as its last part, so the measure's last notes stand on the barline"},
     {"13e-", "NothingIsPlacedOutsideItsSystem",
      "key changes inside a measure: the last note stands on the barline"},
-    {"24c-", "NothingIsPlacedOutsideItsSystem", "grace notes after a measure's last note stand on the barline"},
-    {"24d-", "NothingIsPlacedOutsideItsSystem", "grace notes after a measure's last note stand on the barline"},
-    {"33f-", "NothingIsPlacedOutsideItsSystem", "grace notes after a measure's last note stand on the barline"},
     {"33d-", "NothingIsPlacedOutsideItsSystem",
      "octave lines are left out, so the notes under them are written at their sounding pitch; the last note "
      "stands on the barline"},
-    {"31c-", "TextsLyricsDynamicsAndRestsDoNotOverlap", "metronome marks of one place stand on one another"},
 };
 
 class MusicXmlSuiteGeometry : public testing::TestWithParam<std::string> {

@@ -413,8 +413,10 @@ void CStaffLine::PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuic
     for (int index : m_lyricEntries)
         (*pPool)[index].SetListedOwner(this);
 
-    if (!bQuick)
+    if (!bQuick) {
+        SetTempoMarksApart();
         PlaceLyricLine();
+    }
 
     if (!bQuick && IsSpecial()) {
         // Only the passages of an ossia staff are drawn and hit.
@@ -435,6 +437,64 @@ void CStaffLine::PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuic
     }
     if (!bQuick)
         m_bPlaced = true;
+}
+
+void CStaffLine::SetTempoMarksApart()
+{
+    // Left to right, a word before a metronome mark of its place.
+    std::vector<int> marks;
+    for (int index : m_chunkEntries) {
+        const CChunk* pChunk = GetEntry(index)->chunk;
+        if (pChunk != nullptr && (pChunk->GetTag() == TAG_TEMPO_MARK || pChunk->GetTag() == TAG_TEMPO_SYMBOL))
+            marks.push_back(index);
+    }
+    const auto isWord = [this](int index) { return GetEntry(index)->chunk->GetTag() == TAG_TEMPO_SYMBOL; };
+    std::stable_sort(marks.begin(), marks.end(), [&](int a, int b) {
+        const ChunkGraphicEntry& first = *GetEntry(a);
+        const ChunkGraphicEntry& second = *GetEntry(b);
+        if (first.anchor != second.anchor)
+            return first.anchor < second.anchor;
+        return isWord(a) && !isWord(b);
+    });
+    const auto overlap = [](const ChunkGraphicEntry& a, const ChunkGraphicEntry& b) {
+        return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+    };
+    // The marks already placed, with how far each was lifted.
+    std::vector<std::pair<const ChunkGraphicEntry*, int>> placed;
+    for (int index : marks) {
+        ChunkGraphicEntry& entry = *GetEntry(index);
+        int lifted = 0;
+        const auto lift = [&](int nBy) {
+            entry.bottom += nBy;
+            entry.top += nBy;
+            lifted += nBy;
+        };
+        // A metronome mark at a tempo word's place follows the word on its
+        // line a space after it ("Adagio" then its beat and tempo), lifted
+        // with it.
+        if (!isWord(index)) {
+            for (const auto& [pWord, wordLift] : placed) {
+                if (pWord->chunk->GetTag() == TAG_TEMPO_SYMBOL && pWord->anchor == entry.anchor) {
+                    const int shift = pWord->right + m_nSpace - entry.left;
+                    entry.left += shift;
+                    entry.right += shift;
+                    entry.anchor += shift;
+                    lift(wordLift);
+                    break;
+                }
+            }
+        }
+        // One that still meets a mark before it stands above that mark,
+        // half a space clear.
+        for (size_t tries = 0; tries <= placed.size(); ++tries) {
+            const auto hit = std::find_if(placed.begin(), placed.end(),
+                                          [&](const auto& other) { return overlap(*other.first, entry); });
+            if (hit == placed.end())
+                break;
+            lift(hit->first->top + 256 - entry.bottom);
+        }
+        placed.emplace_back(&entry, lifted);
+    }
 }
 
 void CStaffLine::PlaceLyricLine()

@@ -229,6 +229,8 @@ private:
     void PlaceLyricAnchors(CMeasure* pMeasure, int x);
     // Sets the drawn lyric position from the placed entries.
     void PlaceLyricLine();
+    // Moves the placed tempo marks and words clear of one another.
+    void SetTempoMarksApart();
     bool InOssiaPassage(const ChunkGraphicEntry& entry) const;
     // The selection band relative to the line: x from start x, y fine.
     bool SelectionBand(CScoreSelection* pSelection, CDrawContext* pContext, ChunkGraphicEntry* pBand) const;
