@@ -248,12 +248,8 @@ BOOL CQuavermill4App::InitInstance()
     CountStart();
     m_strCurrentDocumentPath.Empty();
 
-    if (CAutosave::HasRecoveryFiles()) {
-        PostTask([] {
-            if (CQuavermill4App* pApp = GetApp(); pApp != nullptr && pApp->GetMainFrame() != nullptr)
-                pApp->GetMainFrame()->OfferRecovery();
-        });
-    }
+    if (CAutosave::HasRecoveryFiles())
+        CAutosave::PostFrameTask();
 
     SetDword(kPropScanOptions, GetDword(kPropScanOptions) & ~kScanOptionOwnInterface);
     GetCommandRegistry().UpdateAllActions();
