@@ -44,21 +44,32 @@ public:
     int GetFreeCount() const { return m_nFree; }
 
 private:
-    // New capacity + kGrowth: the records are carried over, the old free
-    // indices stay below the new ones, which follow in ascending order.
+    // New capacity + kGrowth: the old free indices stay below the new ones,
+    // which follow in ascending order, and the new records are fresh. The
+    // storage underneath grows by half its size at least, so that a layout
+    // taking a hundred thousand records copies them a few times, not once per
+    // thousand taken; the records are carried over when it moves.
     bool Grow()
     {
         if (m_nCapacity > INT_MAX - kGrowth)
             return false;
         const int capacity = m_nCapacity + kGrowth;
-        auto pRecords = std::make_unique<Record[]>(size_t(capacity));
-        auto pFree = std::make_unique<int[]>(size_t(capacity));
-        std::copy(m_pRecords.get(), m_pRecords.get() + m_nCapacity, pRecords.get());
-        std::copy(m_pFree.get(), m_pFree.get() + m_nFree, pFree.get());
+        if (capacity > m_nStored) {
+            const int stored = m_nStored <= INT_MAX - kGrowth - m_nStored / 2
+                                   ? std::max(capacity, m_nStored + m_nStored / 2)
+                                   : capacity;
+            auto pRecords = std::make_unique<Record[]>(size_t(stored));
+            auto pFree = std::make_unique<int[]>(size_t(stored));
+            std::copy(m_pRecords.get(), m_pRecords.get() + m_nCapacity, pRecords.get());
+            std::copy(m_pFree.get(), m_pFree.get() + m_nFree, pFree.get());
+            m_pRecords = std::move(pRecords);
+            m_pFree = std::move(pFree);
+            m_nStored = stored;
+        } else {
+            std::fill(m_pRecords.get() + m_nCapacity, m_pRecords.get() + capacity, Record{});
+        }
         for (int index = m_nCapacity; index < capacity; ++index)
-            pFree[size_t(m_nFree++)] = index;
-        m_pRecords = std::move(pRecords);
-        m_pFree = std::move(pFree);
+            m_pFree[size_t(m_nFree++)] = index;
         m_nCapacity = capacity;
         return true;
     }
@@ -66,6 +77,8 @@ private:
     std::unique_ptr<Record[]> m_pRecords;
     std::unique_ptr<int[]> m_pFree;
     int m_nCapacity = 0;
+    // Records and free-stack slots allocated, m_nCapacity of them in use.
+    int m_nStored = 0;
     int m_nFree = 0;
 };
 

@@ -167,3 +167,26 @@ TEST(DrawnItemPoolTest, HighestFreeIndexFirstAndGrowthByAThousand)
     pool.Release(2000);
     EXPECT_EQ(pool.GetFreeCount(), 998);
 }
+
+TEST(DrawnItemPoolTest, TwelveGrowthsKeepTheThousandStepsTheOrderAndTheRecords)
+{
+    CDrawnItemPool<PoolRecord> pool;
+    for (int block = 0; block < 12; ++block) {
+        for (int i = 0; i < 1000; ++i) {
+            const int index = pool.Allocate();
+            ASSERT_EQ(index, block * 1000 + 999 - i);
+            ASSERT_EQ(pool[index].value, 0);
+            pool[index].value = index + 1;
+        }
+        EXPECT_EQ(pool.GetCapacity(), (block + 1) * 1000);
+        EXPECT_EQ(pool.GetFreeCount(), 0);
+    }
+    for (int index = 0; index < 12000; ++index)
+        ASSERT_EQ(pool[index].value, index + 1);
+    pool.Release(5);
+    EXPECT_EQ(pool.Allocate(), 5);
+    EXPECT_EQ(pool.Allocate(), 12999);
+    EXPECT_EQ(pool.GetCapacity(), 13000);
+    EXPECT_EQ(pool[12999].value, 0);
+    EXPECT_EQ(pool[11999].value, 12000);
+}
