@@ -343,6 +343,41 @@ TEST_F(SlurTest, DeletingTheLastCoveredChordMovesTheEndWithinItsStep)
     EXPECT_EQ(Saved(), after);
 }
 
+// Two slurs end at one x, the slur of voice 0 after the one of voice 1;
+// deleting voice 0's last chord moves its end away, and undo must put it
+// back after the other marker (their order is saved), not before it.
+TEST_F(SlurTest, AnEndMovedBackByUndoKeepsItsPlaceAmongTheMarkersAtItsX)
+{
+    CStemChunk* pFirst = Chord(0, 1000);
+    Chord(0, 6000);
+    CStemChunk* pLast = Chord(0, 11000);
+    Chord(0, 1000, 1, pFirst->GetVerticalEvent());
+    Chord(0, 11000, 1, pLast->GetVerticalEvent());
+    CSlurChunkData* pUpper = Slur(0, 999, 0, 11001);
+    CSlurChunkData* pLower = Slur(0, 999, 0, 11001);
+    ASSERT_NE(pUpper, nullptr);
+    ASSERT_NE(pLower, nullptr);
+    T()->Begin(kSlurStep);
+    pUpper->SetVoiceUndoable(T(), 1);
+    pLower->SetVoiceUndoable(T(), 0);
+    T()->End();
+    ASSERT_EQ(Marker(pUpper->GetEnd())->GetPosition(), 11001);
+    ASSERT_EQ(Marker(pLower->GetEnd())->GetPosition(), 11001);
+    ASSERT_EQ(M(0)->GetRankAtPosition(Marker(pLower->GetEnd())), 1);
+    const Bytes before = Saved();
+    T()->Begin(kSlurStep);
+    ASSERT_TRUE(pLast->DeleteUndoable(T()));
+    T()->End();
+    EXPECT_EQ(Marker(pLower->GetEnd())->GetPosition(), 6001);
+    EXPECT_EQ(Marker(pUpper->GetEnd())->GetPosition(), 11001);
+    const Bytes after = Saved();
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(M(0)->GetRankAtPosition(Marker(pLower->GetEnd())), 1);
+    EXPECT_EQ(Saved(), before);
+    ASSERT_TRUE(m_grid.History().Redo());
+    EXPECT_EQ(Saved(), after);
+}
+
 // A slur from E5 over the barline to G5, and the measure it ends in
 // deleted (whole or its contents) and given back.
 class SlurEndMeasureTest : public SlurTest, public ::testing::WithParamInterface<bool> {};

@@ -30,6 +30,7 @@ COperation* COpSlurEndPlace::CreateInverse()
               std::begin(pInverse->m_destination.ids));
     pInverse->m_nOldPlace = m_nNewPlace;
     pInverse->m_nNewPlace = m_nOldPlace;
+    pInverse->m_nNewRank = m_nOldRank;
     return pInverse;
 }
 
@@ -56,7 +57,13 @@ bool COpSlurEndPlace::Apply()
     auto* pSlur = pMarker != nullptr ? dynamic_cast<CSlurChunkData*>(pMarker->GetData()) : nullptr;
     if (pSlur == nullptr || pSlur->GetEnd() != pMarker)
         return false;
-    return pSlur->MoveEndTo(pDestination, m_nNewPlace);
+    m_nOldRank = pMarker->GetMeasure() != nullptr ? pMarker->GetMeasure()->GetRankAtPosition(pMarker) : -1;
+    if (!pSlur->MoveEndTo(pDestination, m_nNewPlace))
+        return false;
+    if (m_nNewRank >= 0)
+        pDestination->SetRankAtPosition(pMarker, m_nNewRank);
+    m_nNewRank = pDestination->GetRankAtPosition(pMarker);
+    return true;
 }
 
 } // namespace qv

@@ -25,6 +25,11 @@ private:
     bool m_bDestinationResolved = false;
     int m_nOldPlace = 0;
     int m_nNewPlace = 0;
+    // Where the marker stands among the chunks at its x, before and after
+    // the move (-1: not known yet): their order is saved, so undo puts it
+    // back after as many of them as before.
+    int m_nOldRank = -1;
+    int m_nNewRank = -1;
 };
 
 } // namespace qv
