@@ -725,6 +725,11 @@ void CSystem::DeleteUndoable(CTransaction* pTransaction)
     // The time signature, keys and clefs that start here carry on in the
     // next column.
     HandOverStartTo(pTransaction, GetNext());
+    // A time signature of its own that could not be handed over (the next
+    // column has one, or there is none) would go with the column unrecorded,
+    // and undo would give the column back under the one before it.
+    if (OwnsTimeSignature())
+        m_pTimeSignature->DeleteUndoable(pTransaction);
     ResetSettingsUndoable(pTransaction);
     for (CMeasure* pMeasure : std::vector<CMeasure*>(m_measures))
         CSystemManager::DeleteMeasureUndoable(pMeasure, pTransaction);

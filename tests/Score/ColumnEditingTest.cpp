@@ -139,6 +139,37 @@ TEST_F(ColumnEditingTest, ADeletedColumnHandsItsTimeSignatureToTheNext)
     EXPECT_EQ(System(0)->GetTimeSignature()->GetId(), oldId);
 }
 
+// A column whose own time signature cannot be handed on (the next column
+// has its own, or it is the last) must get it back on undo, not come back
+// under the time signature before it.
+TEST_F(ColumnEditingTest, UndoGivesADeletedColumnItsOwnTimeSignatureBack)
+{
+    for (int j = 1; j < 3; ++j)
+        Manager()->InsertSystemUndoable(Builder(), j, false);
+    std::vector<DWORD> ids;
+    for (int j = 0; j < 3; ++j) {
+        CTimeSignatureChunk* pTime = Builder()->InsertTimeSignature(System(j), Builder()->NewObjectId());
+        ASSERT_NE(pTime, nullptr);
+        pTime->Set(2 + j, 4, true);
+        ids.push_back(pTime->GetId());
+    }
+    Manager()->RelinkTimeSignatures();
+    for (int column : {1, 2}) {
+        SCOPED_TRACE(column);
+        T()->Begin(44013);
+        System(column)->DeleteUndoable(T());
+        T()->End();
+        ASSERT_EQ(Manager()->GetSystemCount(), 2);
+        ASSERT_TRUE(History().Undo());
+        ASSERT_EQ(Manager()->GetSystemCount(), 3);
+        for (int j = 0; j < 3; ++j) {
+            ASSERT_TRUE(System(j)->OwnsTimeSignature()) << j;
+            EXPECT_EQ(System(j)->GetTimeSignature()->GetId(), ids[size_t(j)]);
+            EXPECT_EQ(System(j)->GetTimeSignature()->GetNumerator(), 2 + j);
+        }
+    }
+}
+
 } // namespace
 } // namespace qv::test
 

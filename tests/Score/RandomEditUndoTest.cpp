@@ -52,7 +52,8 @@ TEST_P(RandomEditUndoTest, UndoAndRedoGiveBackTheSavedBytes)
 
 // Yardstick seed 1 left a staff shorter than its part after a column went
 // (its measures outlived it); seed 4 at step 258 gave a column back without
-// its clef, seed 10 at step 356 a measure without its key signature; the
+// its clef, seed 10 at step 356 a measure without its key signature, seed
+// 22 at step 1955 a column under the time signature before its own; the
 // fixtures' column 0 came back with a plain first barline.
 INSTANTIATE_TEST_SUITE_P(
     Runs, RandomEditUndoTest,
@@ -60,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomEditUndoCase{"YardstickColumnsAndMeasures", nullptr, 1, 400, false},
                       RandomEditUndoCase{"YardstickStepByStep", nullptr, 4, 260, true},
                       RandomEditUndoCase{"YardstickMeasureStepByStep", nullptr, 10, 360, true},
+                      RandomEditUndoCase{"YardstickOwnTimeSignature", nullptr, 22, 2000, false},
                       RandomEditUndoCase{"Score586StepByStep", "score-586", 1, 150, true},
                       RandomEditUndoCase{"Score575AllAtTheEnd", "score-575", 7, 1500, false},
                       RandomEditUndoCase{"OldNotationStepByStep", "old-299-notation", 1, 150, true},
