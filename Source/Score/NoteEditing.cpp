@@ -425,7 +425,7 @@ int CNoteChunk::LedgerLineLength(int nStaffSpace, int nHeadClass)
 void CNoteChunk::PlaceHead(CGraphicEntryPool* pPool, int nStaffSpace, int x, std::vector<int>* pIndices)
 {
     const int width = IsGrace() ? nStaffSpace * 9 / 16 : nStaffSpace * 9 / 8;
-    const int y = int(m_nPitchWord) * 256;
+    const int y = int(m_nPitchWord * 256);
     const int head = TakeGraphicEntry(pPool);
     if (head < 0)
         return;

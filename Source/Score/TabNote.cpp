@@ -211,7 +211,7 @@ void CTabulatureNoteChunk::EraseFretDigitUndoable(CTransaction* pTransaction)
 void CTabulatureNoteChunk::PlaceFret(CGraphicEntryPool* pPool, int nStaffSpace, int x, std::vector<int>* pIndices)
 {
     const int half = nStaffSpace * 9 / 8 * 3 / 4;
-    const int y = int(GetStringPitchWord()) * 256;
+    const int y = int(GetStringPitchWord() * 256);
     const int index = TakeGraphicEntry(pPool);
     if (index < 0)
         return;

@@ -363,6 +363,10 @@ void CSystemLayout::FitDistancesToContents()
     for (const auto& pLine : m_lines) {
         pLine->PlaceChunks(m_columns, false);
         pLine->FitDistancesToEntries();
+        // Only the distances are kept: the page places its lines again when it
+        // is drawn, and a score of many pages holding every line's records from
+        // the pagination on would only make the pools grow.
+        pLine->ReleaseEntries(false);
     }
     m_nHeight = 0;
 }
