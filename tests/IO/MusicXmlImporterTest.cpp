@@ -302,7 +302,7 @@ TEST(MusicXmlImport, NoteDetailsReachChordAndNote)
                                       "<breath-mark/></articulations></notations>";
     ImportedScore imported(OnePart({Attributes(4)
                                     + Note("B", 4, 2, "eighth", "<dot/><stem>down</stem><accidental>natural-flat</accidental>")
-                                    + Note("C", 4, 2, "eighth", "<stem>up</stem>" + articulations)
+                                    + Note("C", 4, 4, "quarter", "<stem>up</stem>" + articulations)
                                     + Note("C", 4, 4, "whole", "<stem>down</stem><accidental>quarter-sharp</accidental>")}));
     const CStemChunk* pDown = imported.Chord(0, 0, 0, 0);
     ASSERT_NE(pDown, nullptr);
@@ -587,32 +587,51 @@ TEST(MusicXmlImport, AChordNoteAtTheEndOfAMeasureMakesNoEventOfItsOwn)
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 0)), (std::vector<DWORD>{kC4, kE4}));
 }
 
-TEST(MusicXmlImport, TieStopsEndTheOldestStartOfTheirPitch)
+TEST(MusicXmlImport, TiesEndOnTheNextChordOfTheirVoiceOrNowhere)
 {
     const std::string start = "<tie type=\"start\"/>";
     const std::string stop = "<tie type=\"stop\"/>";
-    ImportedScore imported(OnePart({Attributes(1) + Note("C", 4, 1, "quarter", start) + Note("C", 4, 1, "quarter", start)
-                                        + Note("E", 4, 1, "quarter", stop) + Note("C", 4, 1, "quarter", stop),
-                                    Note("C", 4, 1, "quarter", stop + start) + Note("C", 4, 3, "half", stop)}));
+    // A start the next note does not stop ties to nothing (the next C, one
+    // that stops, two notes on, is unrelated); a stop right after its
+    // start ends it, across the barline and through grace notes; a note
+    // can end one tie and start the next.
+    const std::string grace = "<note><grace/><pitch><step>D</step><octave>4</octave></pitch><type>eighth</type></note>";
+    ImportedScore imported(OnePart({Attributes(1) + Note("C", 4, 1, "quarter", start) + Note("C", 4, 1, "quarter")
+                                        + Note("C", 4, 1, "quarter", stop) + Note("C", 4, 1, "quarter", start),
+                                    Note("C", 4, 1, "quarter", stop + start) + grace
+                                        + Note("C", 4, 3, "half", stop)}));
     const auto first = imported.Events(0, 0);
     const auto second = imported.Events(0, 1);
     ASSERT_EQ(first.size(), 4u);
-    ASSERT_EQ(second.size(), 2u);
+    ASSERT_EQ(second.size(), 3u);
     const auto note = [](const CVerticalEventChunk* pEvent) {
         return static_cast<const CStemChunk*>(pEvent->GetVoiceChunk(0))->GetNotes()[0];
     };
-    // The E stops nothing; the first C's tie ends on the fourth note, the
-    // second C's across the barline, and that note ties on to the last.
-    EXPECT_EQ(note(first[0])->GetTiedNextNote(), note(first[3]));
-    EXPECT_EQ(note(first[1])->GetTiedNextNote(), note(second[0]));
+    EXPECT_EQ(note(first[0])->GetTiedNextNote(), nullptr);
+    EXPECT_EQ(note(first[1])->GetTiedPrevNote(), nullptr);
     EXPECT_EQ(note(first[2])->GetTiedPrevNote(), nullptr);
-    EXPECT_EQ(note(second[0])->GetTiedNextNote(), note(second[1]));
-    EXPECT_EQ(note(second[1])->GetTiedNextNote(), nullptr);
+    EXPECT_EQ(note(first[3])->GetTiedNextNote(), note(second[0]));
+    EXPECT_EQ(note(second[0])->GetTiedNextNote(), note(second[2]));
     // A tie of heads below the middle line bends below them.
-    const auto* pTie = dynamic_cast<const CTieChunkData*>(note(first[0])->GetTie(1));
+    const auto* pTie = dynamic_cast<const CTieChunkData*>(note(first[3])->GetTie(1));
     ASSERT_NE(pTie, nullptr);
     EXPECT_TRUE(pTie->IsBelow());
     EXPECT_FALSE(pTie->IsHidden());
+
+    // Notes of another voice between a tie's two notes leave it alone;
+    // two starts of one pitch in two voices end in their order.
+    ImportedScore voices(OnePart({Attributes(1) + Note("C", 4, 2, "half", start)
+                                  + "<backup><duration>2</duration></backup>"
+                                  + Note("C", 4, 1, "quarter", "<voice>2</voice>" + start)
+                                  + Note("C", 4, 1, "quarter", "<voice>2</voice>" + stop)
+                                  + Note("C", 4, 2, "half", stop)}));
+    const auto events = voices.Events(0, 0);
+    ASSERT_EQ(events.size(), 3u);
+    const auto voiceNote = [](const CVerticalEventChunk* pEvent, int nSlot) {
+        return static_cast<const CStemChunk*>(pEvent->GetVoiceChunk(nSlot))->GetNotes()[0];
+    };
+    EXPECT_EQ(voiceNote(events[0], 0)->GetTiedNextNote(), voiceNote(events[2], 0));
+    EXPECT_EQ(voiceNote(events[0], 1)->GetTiedNextNote(), voiceNote(events[1], 1));
 }
 
 TEST(MusicXmlImport, PercussionNotesStandByDisplayStepAndTeachTheDrumMap)
@@ -1037,4 +1056,164 @@ TEST(MusicXmlImport, StemsTheFileLeavesOpenPointTheWayTheEngraversRulesSay)
     EXPECT_FALSE(stemDown(given.Chord(0, 2, 1, 0)));
     EXPECT_TRUE(stemDown(given.Chord(0, 2, 0, 1)));
     EXPECT_TRUE(stemDown(given.Chord(0, 2, 1, 1)));
+}
+
+TEST(MusicXmlImport, KeysForOneStaffStayOnItAndChangesInsideAMeasureWaitForTheNext)
+{
+    // A piano staff in C above and D below: each hand reads its own key,
+    // so the F below sounds F sharp and the F above F.
+    const std::string piano =
+        "<attributes><divisions>1</divisions><key number=\"1\"><fifths>0</fifths></key>"
+        "<key number=\"2\"><fifths>2</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+        "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+        "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    ImportedScore imported(OnePart({piano + Note("F", 4, 4, "whole", "<staff>1</staff>")
+                                    + "<backup><duration>4</duration></backup>"
+                                    + Note("F", 3, 4, "whole", "<voice>2</voice><staff>2</staff>")}));
+    ASSERT_EQ(imported.Manager()->GetStaffCount(), 2);
+    const CKeySignatureChunk* pUpper = imported.Measure(0, 0)->GetKeySignature();
+    const CKeySignatureChunk* pLower = imported.Measure(1, 0)->GetKeySignature();
+    ASSERT_NE(pUpper, nullptr);
+    ASSERT_NE(pLower, nullptr);
+    EXPECT_EQ(pUpper->GetAccidentalCount(), 0);
+    EXPECT_EQ(pLower->GetAccidentalCount(), 2);
+    EXPECT_EQ(pLower->GetAccidentalKind(), CKeySignatureChunk::KIND_SHARPS);
+    EXPECT_EQ(imported.Chord(0, 0, 0, 0)->GetNotes()[0]->GetSoundingPitch(false), 65);
+    EXPECT_EQ(imported.Chord(1, 0, 0, 1)->GetNotes()[0]->GetSoundingPitch(false), 54);
+
+    // A measure holds one key, at its start: a change after its first beat
+    // begins the next measure, unless that measure gives its own.
+    const std::string key = "<attributes><key><fifths>-2</fifths></key></attributes>";
+    ImportedScore changes(OnePart({Attributes(1, 2, 4, "<key><fifths>2</fifths></key>") + Note("G", 4, 1, "quarter")
+                                       + key + Note("G", 4, 1, "quarter"),
+                                   Note("G", 4, 2, "half") + key,
+                                   "<attributes><key><fifths>3</fifths></key></attributes>" + Note("G", 4, 2, "half")}));
+    const auto fifths = [&changes](int nMeasure) {
+        const CMeasure* pMeasure = changes.Measure(0, nMeasure);
+        if (!pMeasure->OwnsKeySignature())
+            return 99;
+        const CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
+        return pKey->GetAccidentalKind() == CKeySignatureChunk::KIND_SHARPS ? pKey->GetAccidentalCount()
+                                                                             : -pKey->GetAccidentalCount();
+    };
+    EXPECT_EQ(fifths(0), 2);
+    EXPECT_EQ(fifths(1), -2);
+    EXPECT_EQ(fifths(2), 3);
+}
+
+TEST(MusicXmlImport, CompositeMetersCountTheSumOfTheirParts)
+{
+    const struct {
+        const char* pszTime;
+        int nNumerator;
+        int nDenominator;
+    } kMeters[] = {
+        {"<beats>3+2</beats><beat-type>8</beat-type>", 5, 8},
+        {"<beats>5+3+1</beats><beat-type>4</beat-type>", 9, 4},
+        {"<beats>3+2</beats><beat-type>8</beat-type><beats>3</beats><beat-type>4</beat-type>", 11, 8},
+        {"<beats>1</beats><beat-type>8</beat-type><beats>2</beats><beat-type>4</beat-type>", 5, 8},
+        {"<beats>3</beats><beat-type>8</beat-type>", 3, 8},
+    };
+    for (const auto& meter : kMeters) {
+        ImportedScore imported(OnePart({std::string("<attributes><divisions>2</divisions><time>") + meter.pszTime
+                                        + "</time></attributes>" + Note("C", 5, 1, "eighth")}));
+        const CTimeSignatureChunk* pTime = imported.Manager()->GetSystem(0)->GetTimeSignature();
+        ASSERT_NE(pTime, nullptr) << meter.pszTime;
+        EXPECT_EQ(pTime->GetNumerator(), meter.nNumerator) << meter.pszTime;
+        EXPECT_EQ(pTime->GetDenominator(), meter.nDenominator) << meter.pszTime;
+        // The measure's places count the whole meter.
+        EXPECT_EQ(imported.Importer().GetPositionStep(), 0x8000 / (meter.nNumerator * 2 * 4 / meter.nDenominator))
+            << meter.pszTime;
+    }
+}
+
+TEST(MusicXmlImport, RestsFillTheirMeasureOrStandWhereTheFilePutsThem)
+{
+    const auto rest = [](int nDuration, const std::string& strInside, const std::string& strExtra) {
+        return "<note><rest" + strInside + "<duration>" + std::to_string(nDuration) + "</duration>" + strExtra
+               + "</note>";
+    };
+    ImportedScore imported(OnePart(
+        {// A rest without type that lasts the measure is its whole rest, whatever the meter.
+         Attributes(1, 3, 4) + rest(3, "/>", ""),
+         // So is one that lasts as long as the measure's music (a pickup).
+         Note("C", 5, 1, "quarter") + "<backup><duration>1</duration></backup>"
+             + rest(1, "/>", "<voice>2</voice>"),
+         // Shorter than the measure's music, it keeps its duration; a rest
+         // with a type keeps it too.
+         Note("C", 5, 3, "half", "<dot/>") + "<backup><duration>3</duration></backup>"
+             + rest(2, "/>", "<voice>2</voice>") + rest(1, "/>", "<voice>2</voice><type>quarter</type>"),
+         // Rests with a display step stand on it; one without on the middle line.
+         rest(1, "/>", "<type>quarter</type>")
+             + rest(1, "><display-step>E</display-step><display-octave>4</display-octave></rest>",
+                    "<type>quarter</type>")
+             + rest(1, "><display-step>C</display-step><display-octave>6</display-octave></rest>",
+                    "<type>quarter</type>")}));
+    const auto restAt = [&imported](int nMeasure, int nEvent, int nSlot) {
+        return dynamic_cast<const CRestChunk*>(imported.Events(0, nMeasure)[size_t(nEvent)]->GetVoiceChunk(nSlot));
+    };
+    ASSERT_NE(restAt(0, 0, 0), nullptr);
+    EXPECT_EQ(restAt(0, 0, 0)->GetDurationCode(), 2);
+    EXPECT_EQ(restAt(0, 0, 0)->GetDots(), 0);
+    ASSERT_NE(restAt(1, 0, 1), nullptr);
+    EXPECT_EQ(restAt(1, 0, 1)->GetDurationCode(), 2);
+    ASSERT_NE(restAt(2, 0, 1), nullptr);
+    EXPECT_EQ(restAt(2, 0, 1)->GetDurationCode(), 3);
+    ASSERT_NE(restAt(2, 1, 1), nullptr);
+    EXPECT_EQ(restAt(2, 1, 1)->GetDurationCode(), 4);
+    ASSERT_EQ(imported.Events(0, 3).size(), 3u);
+    EXPECT_EQ(restAt(3, 0, 0)->GetBasePitch(), CRestChunk::kDefaultBasePitch);
+    EXPECT_EQ(restAt(3, 1, 0)->GetBasePitch(), kE4);
+    EXPECT_EQ(restAt(3, 2, 0)->GetBasePitch(), kC4 + 14);
+}
+
+TEST(MusicXmlImport, NotesAndRestsTheFileDoesNotPrintAreHidden)
+{
+    ImportedScore imported(OnePart({Attributes(1) + Note("C", 5, 1, "quarter")
+                                    + "<note print-object=\"no\"><pitch><step>A</step><octave>4</octave></pitch>"
+                                      "<duration>1</duration><type>quarter</type></note>"
+                                    + "<note print-object=\"no\"><rest/><duration>1</duration><type>quarter</type></note>"
+                                    + "<note print-object=\"yes\"><rest/><duration>1</duration><type>quarter</type></note>"}));
+    const auto events = imported.Events(0, 0);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_FALSE(events[0]->GetVoiceChunk(0)->IsHidden());
+    EXPECT_TRUE(events[1]->GetVoiceChunk(0)->IsHidden());
+    EXPECT_TRUE(dynamic_cast<const CStemChunk*>(events[1]->GetVoiceChunk(0))->GetNotes()[0]->IsHidden());
+    EXPECT_TRUE(events[2]->GetVoiceChunk(0)->IsHidden());
+    EXPECT_FALSE(events[3]->GetVoiceChunk(0)->IsHidden());
+}
+
+TEST(MusicXmlImport, ElidedSyllablesShareTheirNote)
+{
+    ImportedScore imported(OnePart(
+        {Attributes(1) + Note("C", 5, 1, "quarter", "<lyric><text>d</text><elision/><text>e</text></lyric>")
+         + Note("C", 5, 1, "quarter",
+                "<lyric><text>f</text><elision/><text>g</text><elision> </elision><text>h</text></lyric>")
+         + Note("C", 5, 1, "quarter", "<lyric><text>b c</text></lyric>")}));
+    using V = std::vector<std::pair<std::string, char>>;
+    EXPECT_EQ(Verse(imported, 0), (V{{"d\u203Fe", ' '}, {"f\u203Fg h", ' '}, {"b c", ' '}}));
+}
+
+TEST(MusicXmlImport, APartThatGivesNoBeamsIsBeamedByBeatGroups)
+{
+    const std::string eighths = Note("C", 5, 1, "eighth") + Note("D", 5, 1, "eighth") + Note("E", 5, 1, "eighth")
+                                + Note("F", 5, 1, "eighth");
+    ImportedScore unbeamed(OnePart({Attributes(2, 2, 4) + eighths}));
+    const auto beamOf = [](ImportedScore& imported, int nMeasure, int nEvent) {
+        return imported.Chord(0, nMeasure, nEvent, 0)->GetBeam();
+    };
+    ASSERT_EQ(unbeamed.Events(0, 0).size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(beamOf(unbeamed, 0, i), nullptr) << i;
+    EXPECT_EQ(beamOf(unbeamed, 0, 0), beamOf(unbeamed, 0, 1));
+
+    // A part that beams some notes has chosen to leave the others apart
+    // (a syllable a note, as songs are set).
+    ImportedScore chosen(OnePart(
+        {Attributes(2, 2, 4) + Note("C", 5, 1, "eighth", "<beam number=\"1\">begin</beam>")
+             + Note("D", 5, 1, "eighth", "<beam number=\"1\">end</beam>") + Note("E", 5, 2, "quarter"),
+         eighths}));
+    EXPECT_NE(beamOf(chosen, 0, 0), nullptr);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(beamOf(chosen, 1, i), nullptr) << i;
 }

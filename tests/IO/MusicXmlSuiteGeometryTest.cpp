@@ -251,10 +251,6 @@ constexpr KnownGeometryFault kKnownGeometryFaults[] = {
      "a measure holding more than its time signature: the events past its length share the last place"},
     {"02a-", "NothingIsPlacedOutsideItsSystem",
      "a measure holding more than its time signature: the events past its length share the last place"},
-    {"11e-", "NothingIsPlacedOutsideItsSystem",
-     "a composite meter (3+2/8+3/4) is read as its last part, so the measure's last notes stand on the barline"},
-    {"13e-", "NothingIsPlacedOutsideItsSystem",
-     "key changes inside a measure: the last note stands on the barline"},
     {"33d-", "NothingIsPlacedOutsideItsSystem",
      "octave lines are left out, so the notes under them are written at their sounding pitch; the last note "
      "stands on the barline"},

@@ -97,7 +97,7 @@ const SuiteFile kSuite[] = {
     {"33e-Spanners-OctaveShifts-InvalidSize.xml", 1, 1, 3, 0, 0},
     {"33f-Trill-EndingOnGraceNote.xml", 2, 1, 7, 0, 0},
     {"33h-Spanners-Glissando.xml", 1, 5, 20, 0, 0},
-    {"33i-Ties-NotEnded.xml", 1, 5, 5, 0, 2},
+    {"33i-Ties-NotEnded.xml", 1, 5, 5, 0, 1},
     {"41a-MultiParts-Partorder.xml", 4, 1, 4, 8, 0},
     {"41c-StaffGroups.xml", 30, 1, 30, 60, 0},
     {"41d-StaffGroups-Nested.xml", 5, 3, 10, 5, 0},

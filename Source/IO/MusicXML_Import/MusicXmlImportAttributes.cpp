@@ -19,6 +19,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace qv {
@@ -70,12 +72,86 @@ int BarStyleCode(const CString& strStyle, int nPrevious)
     return nPrevious;
 }
 
+// The sum of a beats text such as "3+2" (a single number reads as
+// itself); 0 for a text that is no sum of numbers.
+int64_t SumOfBeats(const CString& strText)
+{
+    int64_t sum = 0;
+    const char* p = strText.GetString();
+    for (;;) {
+        const int nTerm = ReadNumber(p);
+        if (nTerm <= 0)
+            return 0;
+        sum += nTerm;
+        p = std::strchr(p, '+');
+        if (p == nullptr || sum > INT_MAX)
+            return sum > INT_MAX ? 0 : sum;
+        ++p;
+    }
+}
+
 } // namespace
+
+void CMusicXmlImporter::CompositeMeter(const CQVXmlElement* pElement, int* pBeats, int* pBeatType)
+{
+    // The score holds one meter a measure: a composite one, such as 3+2/8
+    // or 3+2/8 + 3/4, is the sum of its parts over their common beat type
+    // (5/8, 11/8), which counts the measure as the file does.
+    int64_t nNumerator = 0;
+    int64_t nDenominator = 0;
+    bool bAny = false;
+    const CQVXmlElement* pBeatsText = nullptr;
+    for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling()) {
+        if (pChild->IsNamed("beats")) {
+            pBeatsText = pChild;
+            continue;
+        }
+        if (!pChild->IsNamed("beat-type") || pBeatsText == nullptr)
+            continue;
+        const int64_t nSum = SumOfBeats(pBeatsText->GetText());
+        const int nType = ReadNumber(pChild->GetText());
+        pBeatsText = nullptr;
+        // A part that cannot be read makes no meter the score counts with.
+        if (nSum <= 0 || nType <= 0) {
+            *pBeats = 0;
+            return;
+        }
+        if (!bAny) {
+            nNumerator = nSum;
+            nDenominator = nType;
+            bAny = true;
+            continue;
+        }
+        const int64_t nCommon = std::lcm(nDenominator, int64_t(nType));
+        if (nCommon > INT_MAX) {
+            *pBeats = 0;
+            return;
+        }
+        nNumerator = nNumerator * (nCommon / nDenominator) + nSum * (nCommon / nType);
+        nDenominator = nCommon;
+        if (nNumerator > INT_MAX) {
+            *pBeats = 0;
+            return;
+        }
+    }
+    if (bAny) {
+        *pBeats = int(nNumerator);
+        *pBeatType = int(nDenominator);
+        return;
+    }
+    // Only one of the two: the other keeps 4.
+    if (const CQVXmlElement* pOnly = FindLastChild(pElement, "beats"))
+        *pBeats = int(std::min<int64_t>(SumOfBeats(pOnly->GetText()), INT_MAX));
+    if (const CQVXmlElement* pOnly = FindLastChild(pElement, "beat-type"))
+        *pBeatType = ReadNumber(pOnly->GetText());
+}
 
 bool CMusicXmlImporter::ReadAttributes(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition)
 {
     // Tunings reach the tablature clefs once every clef of the element is in.
     std::vector<const CQVXmlElement*> tunings;
+    m_bStaffKeys = false;
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
         if (pChild->IsNamed("divisions")) {
@@ -88,7 +164,7 @@ bool CMusicXmlImporter::ReadAttributes(const CQVXmlElement* pElement, int nPart,
                 RecomputeStep();
             }
         } else if (pChild->IsNamed("key")) {
-            ReadKey(pChild, nPart, nMeasure);
+            ReadKey(pChild, nPart, nMeasure, nPosition);
         } else if (pChild->IsNamed("time")) {
             ReadTime(pChild, nPart, nMeasure);
         } else if (pChild->IsNamed("staves")) {
@@ -155,7 +231,7 @@ bool CMusicXmlImporter::ReadStaffTuning(const CQVXmlElement* pElement, int nPart
     return true;
 }
 
-bool CMusicXmlImporter::ReadKey(const CQVXmlElement* pElement, int nPart, int nMeasure)
+bool CMusicXmlImporter::ReadKey(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition)
 {
     if (!pElement->HasChildren())
         return false;
@@ -163,27 +239,60 @@ bool CMusicXmlImporter::ReadKey(const CQVXmlElement* pElement, int nPart, int nM
     const int nFifths = pFifths != nullptr ? ReadSmallNumber(pFifths->GetText()) : 0;
     if (std::abs(nFifths) > kMaxFifths)
         return false;
+    // A key numbered for one staff (a piano's hands in different keys) is
+    // that staff's alone; without a number it is every staff's.
+    CString value;
+    const bool bNumbered = pElement->GetAttribute("number", &value);
+    const int nNumber = bNumbered ? ReadSmallNumber(value) : 0;
+    if (bNumbered && (nNumber < 1 || nNumber > kMaxStavesPerPart))
+        return false;
+    m_bStaffKeys = m_bStaffKeys || bNumbered;
     PartRecord* pRecord = m_partRecords[size_t(nPart)].get();
-    for (int i = 0; i < int(pRecord->staves.size()); ++i) {
-        CMeasure* pMeasure = GetEntryMeasure(nPart, i, nMeasure);
-        CKeySignatureChunk* pKey = m_pTransaction->InsertKeySignature(m_pTransaction->NewObjectId(), pMeasure);
-        if (pKey != nullptr)
-            pKey->Set(std::abs(nFifths),
-                      nFifths > 0 ? CKeySignatureChunk::KIND_SHARPS : CKeySignatureChunk::KIND_FLATS, true);
+    if (bNumbered)
+        CreateStaffEntry(pRecord, nNumber - 1);
+    for (int i = bNumbered ? nNumber - 1 : 0; i < (bNumbered ? nNumber : int(pRecord->staves.size())); ++i) {
+        StaffEntry* pEntry = CreateStaffEntry(pRecord, i);
+        // A measure holds one key, from its start: a change inside the
+        // measure holds from the next measure on (the notes keep their
+        // written steps either way).
+        if (nPosition > 0) {
+            pEntry->nPendingFifths = nFifths;
+            continue;
+        }
+        pEntry->nPendingFifths = kNoPendingKey;
+        InsertKey(pEntry->pStaff->GetMeasure(nMeasure), nFifths);
     }
     return true;
+}
+
+void CMusicXmlImporter::InsertKey(CMeasure* pMeasure, int nFifths)
+{
+    if (pMeasure == nullptr)
+        return;
+    CKeySignatureChunk* pKey = m_pTransaction->InsertKeySignature(m_pTransaction->NewObjectId(), pMeasure);
+    if (pKey != nullptr)
+        pKey->Set(std::abs(nFifths), nFifths > 0 ? CKeySignatureChunk::KIND_SHARPS : CKeySignatureChunk::KIND_FLATS,
+                  true);
+}
+
+void CMusicXmlImporter::ApplyPendingKeys(int nPart, int nMeasure)
+{
+    for (const auto& pEntry : m_partRecords[size_t(nPart)]->staves) {
+        if (pEntry != nullptr && pEntry->nPendingFifths != kNoPendingKey) {
+            InsertKey(pEntry->pStaff->GetMeasure(nMeasure), pEntry->nPendingFifths);
+            pEntry->nPendingFifths = kNoPendingKey;
+        }
+    }
 }
 
 bool CMusicXmlImporter::ReadTime(const CQVXmlElement* pElement, int nPart, int nMeasure)
 {
     if (!pElement->HasChildren())
         return false;
-    // A compound count such as 3+2 reads as its first number; a time of
-    // neither (senza misura) is 4/4.
-    const CQVXmlElement* pBeats = FindLastChild(pElement, "beats");
-    const CQVXmlElement* pBeatType = FindLastChild(pElement, "beat-type");
-    const int nBeats = pBeats != nullptr ? ReadNumber(pBeats->GetText()) : 4;
-    const int nBeatType = pBeatType != nullptr ? ReadNumber(pBeatType->GetText()) : 4;
+    // A time of neither beats nor beat types (senza misura) is 4/4.
+    int nBeats = 4;
+    int nBeatType = 4;
+    CompositeMeter(pElement, &nBeats, &nBeatType);
 
     CMeasure* pMeasure = GetEntryMeasure(nPart, 0, nMeasure);
     CSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
@@ -208,9 +317,9 @@ bool CMusicXmlImporter::ReadStaves(const CQVXmlElement* pElement, int nPart, int
             pMeasure->SetVisible(true);
     }
     // The key read for the first staff (key comes before staves) reaches
-    // the staves made just now.
+    // the staves made just now, unless the keys were given staff by staff.
     CMeasure* pFirst = GetEntryMeasure(nPart, 0, nMeasure);
-    if (pFirst != nullptr && pFirst->OwnsKeySignature() && pFirst->GetKeySignature() != nullptr) {
+    if (!m_bStaffKeys && pFirst != nullptr && pFirst->OwnsKeySignature() && pFirst->GetKeySignature() != nullptr) {
         const CKeySignatureChunk* pKey = pFirst->GetKeySignature();
         PartRecord* pRecord = m_partRecords[size_t(nPart)].get();
         for (int i = 1; i < int(pRecord->staves.size()); ++i) {

@@ -53,6 +53,9 @@ bool PlacedAbove(const CQVXmlElement* pElement)
            && placement == "above";
 }
 
+// The mark between elided syllables when the file gives none (U+203F).
+constexpr const char* kUndertie = "\xE2\x80\xBF";
+
 // Beats per minute a metronome mark may set.
 constexpr int kSlowestTempo = 30;
 constexpr int kFastestTempo = 200;
@@ -266,6 +269,7 @@ bool CMusicXmlImporter::ReadLyric(const CQVXmlElement* pElement, std::vector<Lyr
         return false;
     LyricRun run;
     run.bSet = true;
+    CString strElision;
     const auto open = [pEntry, nVerse] {
         if (std::find(pEntry->lyricExtensions.begin(), pEntry->lyricExtensions.end(), nVerse)
             == pEntry->lyricExtensions.end())
@@ -279,9 +283,17 @@ bool CMusicXmlImporter::ReadLyric(const CQVXmlElement* pElement, std::vector<Lyr
                 run.cSeparator = ' ';
             else if (text == "begin" || text == "middle")
                 run.cSeparator = '-';
+        } else if (pChild->IsNamed("elision")) {
+            // Syllables sung on one note are joined by the elision's own
+            // mark, an undertie when it gives none.
+            strElision = pChild->GetText().IsEmpty() ? CString(kUndertie) : pChild->GetText();
         } else if (pChild->IsNamed("text")) {
-            run.strText = pChild->GetText();
-            if (run.strText == "_") {
+            if (!strElision.IsEmpty() && !run.strText.IsEmpty())
+                run.strText += strElision + pChild->GetText();
+            else
+                run.strText = pChild->GetText();
+            strElision.Empty();
+            if (pChild->GetText() == "_") {
                 open();
             } else {
                 auto& extensions = pEntry->lyricExtensions;

@@ -123,6 +123,14 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     bool bRest = false;
     bool bGrace = false;
     bool bPitched = false;
+    bool bMeasureRest = false;
+    bool bRestPlaced = false;
+    int nRestStep = 0;
+    int nRestOctave = 4;
+    // A note or rest the file does not print is hidden (a chord as a whole,
+    // as its first note says).
+    CString strPrintObject;
+    const bool bHidden = pElement->GetAttribute("print-object", &strPrintObject) && strPrintObject == "no";
     int nDuration = 1;
     int nVoice = 1;
     int nStaffNumber = 1;
@@ -158,6 +166,13 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             bChord = true;
         } else if (pChild->IsNamed("rest")) {
             bRest = true;
+            CString value;
+            bMeasureRest = pChild->GetAttribute("measure", &value) && value == "yes";
+            // A rest the file places on the staff stands at that step.
+            if (FindFirstChild(pChild, "display-step") != nullptr) {
+                ReadPitch(pChild, "display-step", "display-octave", &nRestStep, &nRestOctave);
+                bRestPlaced = nRestOctave >= 0 && nRestOctave <= kMaxOctave;
+            }
         } else if (pChild->IsNamed("duration")) {
             nDuration = ReadDuration(pChild->GetText());
         } else if (pChild->IsNamed("voice")) {
@@ -189,6 +204,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
         } else if (pChild->IsNamed("accidental")) {
             nAccidental = ReadAccidental(pChild);
         } else if (pChild->IsNamed("beam")) {
+            pRecord->bBeamsGiven = true;
             // Beams join chords only: a tablature staff shows its rhythm
             // without them.
             if (nStaffNumber <= kMaxStavesPerPart && !IsTablatureEntry(pRecord, nStaffNumber - 1))
@@ -238,6 +254,9 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     // data: the note is skipped.
     if (nStaffNumber > kMaxStavesPerPart || (bPitched && (nOctave < 0 || nOctave > kMaxOctave)))
         return false;
+    // A rest the file gives no type (or marks as a measure's rest) may
+    // be the whole measure's rest, decided once the measure is read.
+    const bool bMayFillMeasure = bRest && (nCode == 0 || bMeasureRest) && !bChord && !bGrace;
     if (nCode == 0)
         DurationToType(nDuration, &nCode, &nDots);
     nDots = std::min(nDots, CDurationChunk::kMaxDots);
@@ -261,6 +280,9 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             pMeasure = pBeamMeasure;
     }
     const int x = PlaceOf(*pPosition);
+    // Grace notes stand between a tie's two notes without breaking it.
+    if (!bChord && !bGrace)
+        AdvanceTies(TieVoiceKey(nStaffNumber, nVoice));
 
     // The event: grace notes each get one of their own just after the
     // previous time point; other notes share the main event at x.
@@ -291,6 +313,14 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             if (CRestChunk* pRest = m_pTransaction->InsertRest(pEvent, nSlot, nCode)) {
                 pRest->SetDots(nDots);
                 nUsedSlot = pRest->GetVoice();
+                const CClefChunk* pClef = bRestPlaced ? pMeasure->GetClefAt(pEvent->GetPosition()) : nullptr;
+                if (pClef != nullptr && pClef->GetType() != CClefChunk::TYPE_TABLATURE)
+                    pRest->SetBasePitchUndoable(
+                        m_pTransaction, PitchWord(pMeasure, pEvent->GetPosition(), nRestStep, nRestOctave, kOwnStaff));
+                if (bHidden)
+                    pRest->SetHidden(true);
+                if (bMayFillMeasure)
+                    m_measureRests.push_back({pRest, *pPosition, nDuration});
             }
         }
     } else if (bTablature) {
@@ -321,6 +351,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             pStem = m_pTransaction->InsertStem(pEvent, nSlot, nCode);
             if (pStem != nullptr) {
                 pStem->SetDots(nDots);
+                if (bHidden)
+                    pStem->SetHidden(true);
                 // A grace chord has a stem of half the length. Where the file
                 // gives no direction the finishing pass chooses it by the
                 // engraver's rules, once the measure's voices and the beam's
@@ -398,7 +430,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             }
             if (CNoteChunk* pNote = m_pTransaction->InsertNote(pStem, nWord)) {
                 pNote->SetAccidentalDirect(BYTE(nAccidental));
-                ApplyTies(pNote, bTieStop, bTieStart);
+                ApplyTies(pNote, bTieStop, bTieStart, TieVoiceKey(nStaffNumber, nVoice));
             }
             ApplySlurs(slurs, pStem);
             // The beam's line follows the heads of its chords.
@@ -578,14 +610,21 @@ void CMusicXmlImporter::ApplySlurs(const SlurMark* pMarks, CStemChunk* pStem)
     }
 }
 
-void CMusicXmlImporter::ApplyTies(CNoteChunk* pNote, bool bStop, bool bStart)
+void CMusicXmlImporter::ApplyTies(CNoteChunk* pNote, bool bStop, bool bStart, int nVoiceKey)
 {
     if (bStop) {
-        const auto found = std::find_if(m_pendingTies.begin(), m_pendingTies.end(), [pNote](const CNoteChunk* p) {
-            return p->GetPitchWord() == pNote->GetPitchWord() && p->GetStaff() == pNote->GetStaff();
+        // The note's own voice first; a tie from another voice (a hand
+        // taking over a held note) otherwise.
+        const auto matches = [pNote](const PendingTie& tie) {
+            return tie.pNote->GetPitchWord() == pNote->GetPitchWord() && tie.pNote->GetStaff() == pNote->GetStaff();
+        };
+        auto found = std::find_if(m_pendingTies.begin(), m_pendingTies.end(), [&](const PendingTie& tie) {
+            return tie.nVoiceKey == nVoiceKey && matches(tie);
         });
+        if (found == m_pendingTies.end())
+            found = std::find_if(m_pendingTies.begin(), m_pendingTies.end(), matches);
         if (found != m_pendingTies.end()) {
-            CNoteChunk* pStart = *found;
+            CNoteChunk* pStart = found->pNote;
             m_pendingTies.erase(found);
             // Bent the way the editor bends a tie of that head.
             pStart->CreateTieAutoUndoable(m_pTransaction, pNote, false);
@@ -593,7 +632,17 @@ void CMusicXmlImporter::ApplyTies(CNoteChunk* pNote, bool bStop, bool bStart)
     }
     // After the stop, so that a note can end one tie and start the next.
     if (bStart)
-        m_pendingTies.push_back(pNote);
+        m_pendingTies.push_back({pNote, nVoiceKey, false});
+}
+
+void CMusicXmlImporter::AdvanceTies(int nVoiceKey)
+{
+    std::erase_if(m_pendingTies,
+                  [nVoiceKey](const PendingTie& tie) { return tie.nVoiceKey == nVoiceKey && tie.bNextChordBegun; });
+    for (PendingTie& tie : m_pendingTies) {
+        if (tie.nVoiceKey == nVoiceKey)
+            tie.bNextChordBegun = true;
+    }
 }
 
 void CMusicXmlImporter::ApplyTuplet(CVerticalEventChunk* pEvent, int nSlot, int nNumber, bool bStop, int nActual,

@@ -353,6 +353,7 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
         pSystem->CreateMissingMeasures();
     }
     m_openTuplets.clear();
+    ApplyPendingKeys(nPart, nMeasure);
     ApplyStaffLines(nMeasure, nPart);
     // An empty measure still takes the staves' line count and visibility,
     // so that it looks like its neighbours.
@@ -362,10 +363,13 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
     }
 
     int p = 0;
+    // How far the measure's music reaches, in divisions.
+    int nEnd = 0;
     CStemChunk* pStem = nullptr;
     m_pTabStem = nullptr;
+    m_measureRests.clear();
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
-         pChild = pChild->GetNextSibling()) {
+         pChild = pChild->GetNextSibling(), nEnd = std::max(nEnd, p)) {
         if (pChild->IsNamed("attributes")) {
             ReadAttributes(pChild, nPart, nMeasure, p);
             ApplyStaffLines(nMeasure, nPart);
@@ -401,8 +405,32 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
         }
     }
 
+    ApplyMeasureRests(nEnd);
     ApplyVisibility(nMeasure, nPart);
     return true;
+}
+
+void CMusicXmlImporter::ApplyMeasureRests(int nMeasureEnd)
+{
+    for (const MeasureRestCandidate& candidate : m_measureRests) {
+        CRestChunk* pRest = candidate.pRest;
+        const CMeasure* pMeasure = pRest->GetMeasure();
+        if (candidate.nStart != 0 || candidate.nDuration < nMeasureEnd || pMeasure == nullptr)
+            continue;
+        // Alone in its voice: no other chord or rest of the slot.
+        const int nSlot = pRest->GetVoice();
+        bool bAlone = nSlot >= 0;
+        for (const CVerticalEventChunk* pEvent : pMeasure->CollectEvents()) {
+            const CDurationChunk* pOther = bAlone ? pEvent->GetVoiceChunk(nSlot) : nullptr;
+            bAlone = bAlone && (pOther == nullptr || pOther == pRest);
+        }
+        // The whole rest is the rest of a whole measure, whatever its meter.
+        if (bAlone) {
+            pRest->SetDurationCode(2);
+            pRest->SetDots(0);
+        }
+    }
+    m_measureRests.clear();
 }
 
 void CMusicXmlImporter::ApplyVisibility(int nMeasure, int nPart)
@@ -530,6 +558,7 @@ void CMusicXmlImporter::Finish()
         pBeam->DeleteUndoable(m_pTransaction, 0);
         return true;
     });
+    BeamUnbeamedParts();
     ApplyStemDirections();
     m_beams.clear();
     m_openBeams.clear();
@@ -615,6 +644,37 @@ void CMusicXmlImporter::Finish()
     m_pScore->CollectPages();
     Step();
     EndRange();
+}
+
+void CMusicXmlImporter::BeamUnbeamedParts()
+{
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    for (const auto& pRecord : m_partRecords) {
+        if (pRecord->bBeamsGiven)
+            continue;
+        for (const auto& pEntry : pRecord->staves) {
+            if (pEntry == nullptr || pEntry->pStaff->IsTablature())
+                continue;
+            for (int m = 0; m < pManager->GetSystemCount(); ++m) {
+                CMeasure* pMeasure = pEntry->pStaff->GetMeasure(m);
+                if (pMeasure == nullptr)
+                    continue;
+                // The beat groups count from the events' times.
+                pMeasure->RebuildVerticalEvents(0);
+                pMeasure->AutoBeamUndoable(m_pTransaction);
+                // The new beams are fitted with the others once their
+                // chords' stems are turned.
+                for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                    for (CStemChunk* pChord : pMeasure->GetVoiceChords(slot)) {
+                        auto* pBeam = dynamic_cast<CBeamChunkData*>(pChord->GetBeam());
+                        if (pBeam != nullptr && std::find(m_beams.begin(), m_beams.end(), pBeam) == m_beams.end())
+                            m_beams.push_back(pBeam);
+                    }
+                }
+            }
+            RenewStep();
+        }
+    }
 }
 
 void CMusicXmlImporter::ApplyStemDirections()

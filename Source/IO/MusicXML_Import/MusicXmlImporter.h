@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -29,6 +30,7 @@ class CProgressDlg;
 class CQuavermill4Doc;
 class CQVXmlDocument;
 class CQVXmlElement;
+class CRestChunk;
 class CScore;
 class CStaff;
 class CStemChunk;
@@ -56,9 +58,14 @@ public:
         int nVolume = 100;
         int nPan = 64;
     };
+    // No key change waits for the next measure.
+    static constexpr int kNoPendingKey = INT_MIN;
     struct StaffEntry {
         CStaff* pStaff = nullptr;
         bool voiceInstrumentSet[4] = {};
+        // A key given inside a measure, which holds from the next measure
+        // on (a measure's key stands at its start), in fifths.
+        int nPendingFifths = kNoPendingKey;
         // Verses whose extender line is open on this staff.
         std::vector<int> lyricExtensions;
     };
@@ -75,6 +82,9 @@ public:
         std::map<CString, int> unpitchedNotes;
         std::map<CString, Instrument> instruments;
         std::vector<std::unique_ptr<StaffEntry>> staves;
+        // Whether any note of the part gave a beam: a part that gives none
+        // leaves its beaming to the reader.
+        bool bBeamsGiven = false;
     };
 
     // Progress goes to the dialog's task ranges when one is given.
@@ -117,9 +127,16 @@ public:
     bool ReadForward(const CQVXmlElement* pElement, int nPart, int nMeasure, int* pPosition);
     void ReadPrint(const CQVXmlElement* pElement, int nMeasure);
     bool ReadAttributes(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition);
-    bool ReadKey(const CQVXmlElement* pElement, int nPart, int nMeasure);
+    // A key for every staff of the part, or for the one its number names;
+    // given inside the measure (past its start), it waits for the next one.
+    bool ReadKey(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition);
+    // The keys that waited for this measure begin in it.
+    void ApplyPendingKeys(int nPart, int nMeasure);
     bool ReadClef(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition);
     bool ReadTime(const CQVXmlElement* pElement, int nPart, int nMeasure);
+    // The meter of a time element's beats and beat types, a composite one
+    // summed up; beats 0 (no meter) when a part of it cannot be read.
+    static void CompositeMeter(const CQVXmlElement* pElement, int* pBeats, int* pBeatType);
     bool ReadStaves(const CQVXmlElement* pElement, int nPart, int nMeasure);
     // The open strings of staff-details (line 1 the lowest) tune the
     // tablature clef in effect at the position in the staff it numbers;
@@ -151,8 +168,16 @@ public:
     // Starts, stops and carries on the slurs of the note's marks at its chord.
     void ApplySlurs(const SlurMark* pMarks, CStemChunk* pStem);
     // A tie from the oldest pending start of the same pitch on the same
-    // staff to the note, then the note's own start.
-    void ApplyTies(CNoteChunk* pNote, bool bStop, bool bStart);
+    // staff (in the note's voice when it has one there) to the note, then
+    // the note's own start; the voice key is the note's MusicXML staff and
+    // voice (TieVoiceKey).
+    void ApplyTies(CNoteChunk* pNote, bool bStop, bool bStart, int nVoiceKey);
+    // A new chord or rest of the voice begins: a tie can only end on the
+    // chord right after its start, so starts from before the chord that
+    // just ended are dropped (a start the file never stops, such as a tie
+    // left to ring, ties to nothing).
+    void AdvanceTies(int nVoiceKey);
+    static int TieVoiceKey(int nStaffNumber, int nVoice) { return nStaffNumber * 2048 + nVoice; }
     // A direction-type with the direction's staff index and voice slot.
     bool ReadDirection(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff, int nVoice);
     // Dynamics marks of the element's children (kinds by name; names
@@ -214,6 +239,9 @@ public:
     // The measures of the part's staves in the column are shown or hidden
     // as staff-details last said.
     void ApplyVisibility(int nMeasure, int nPart);
+    // The staves of parts that give no beams at all are beamed by the
+    // score's own rule (by beat group, voice by voice).
+    void BeamUnbeamedParts();
     // Every chord whose direction the file left open points its stem as
     // the engraver's rules say (a beam's chords all one way, as the file's
     // own direction for one of them has it when it gives one), and the
@@ -234,6 +262,9 @@ private:
     // of the first nSlots, else -1.
     static int ChooseSlot(const CVerticalEventChunk* pEvent, int nVoice, int nSlots = 4);
     void RecomputeStep();
+    // A key signature of the fifths at the start of the measure (its own
+    // one changed when it has one).
+    void InsertKey(CMeasure* pMeasure, int nFifths);
     // Lets the atoms of the import's step go (it keeps no history).
     void RenewStep();
     // The pitch word of a written step and octave in the reference measure
@@ -258,6 +289,8 @@ private:
     int m_nBeats = 0;
     int m_nBeatType = 0;
     bool m_bPrintObject = true;
+    // The attributes element being read gave keys staff by staff.
+    bool m_bStaffKeys = false;
     int m_nStaffLines = 5;
     int m_nGraceCounter = 0;
     // Slurs started and not yet stopped, by number: the voice (-1 once
@@ -304,8 +337,25 @@ private:
     // The last tablature chord made in the current measure, which the
     // chord notes after it join.
     CTabulatureStemChunk* m_pTabStem = nullptr;
-    // Notes whose tie started and has not stopped yet, oldest first.
-    std::vector<CNoteChunk*> m_pendingTies;
+    // Notes whose tie started and has not stopped yet, oldest first, with
+    // their voice key and whether the next chord of that voice has begun.
+    struct PendingTie {
+        CNoteChunk* pNote;
+        int nVoiceKey;
+        bool bNextChordBegun;
+    };
+    std::vector<PendingTie> m_pendingTies;
+    // Rests of the current measure without a type (or marked as the
+    // measure's rest), with their position and duration in divisions: one
+    // that is alone in its voice and lasts the whole measure becomes the
+    // measure's whole rest once the measure is read.
+    struct MeasureRestCandidate {
+        CRestChunk* pRest;
+        int nStart;
+        int nDuration;
+    };
+    std::vector<MeasureRestCandidate> m_measureRests;
+    void ApplyMeasureRests(int nMeasureEnd);
     // Tuplets of the current measure by their number.
     std::map<int, CTupletChunkData*> m_openTuplets;
 };
