@@ -165,10 +165,11 @@ void CRestChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
     pContext->PushStateColor(flags, GetVoice(), 0);
     const int s = pContext->GetStaffSpaceUnits();
     const int base = int(GetShownBasePitch());
-    pContext->DrawRest(pEntry->left, m_nDurationCode, base);
-    if (m_nDots > 0) {
-        const int position = base + 1 + (m_nDurationCode >= 7 ? 3 : 0);
-        pContext->DrawDots(pEntry->right + s * RestDotEighths(m_nDurationCode) / 8, m_nDots, {position});
+    const int code = GetShownDurationCode();
+    pContext->DrawRest(pEntry->left, code, base);
+    if (const int dots = GetShownDots(); dots > 0) {
+        const int position = base + 1 + (code >= 7 ? 3 : 0);
+        pContext->DrawDots(pEntry->right + s * RestDotEighths(code) / 8, dots, {position});
     }
     if (m_nFermata != 0)
         pContext->DrawArticulations((pEntry->left + pEntry->right) / 2, (GetTopExtent(false) >> 8) + 2,

@@ -5,6 +5,8 @@
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
+#include "Score/System.h"
+#include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -26,6 +28,8 @@ constexpr int IDS_UNDO_DELETE_REST = 44047;
 // Graphic entries of a rest's fermata above and below it.
 constexpr int kEntryFermataAbove = 0x200;
 constexpr int kEntryFermataBelow = 0x400;
+// The width of the whole and breve rest glyphs in quarters of a note head.
+constexpr int kMeasureRestGlyphQuarters = 6;
 
 } // namespace
 
@@ -118,6 +122,32 @@ bool CRestChunk::IsTremoloLeader() const
     return false;
 }
 
+bool CRestChunk::IsMeasureRest() const
+{
+    const CMeasure* pMeasure = GetMeasure();
+    if (pMeasure == nullptr || m_nVoice < 0 || pMeasure->IsOnTablatureStaff()
+        || m_pVerticalEvent->GetGraceKind() != GRACE_NONE)
+        return false;
+    CDurationChunk* pPrevious = nullptr;
+    CDurationChunk* pNext = nullptr;
+    pMeasure->FindVoiceNeighbours(this, m_nVoice, &pPrevious, &pNext);
+    if (pPrevious != nullptr || pNext != nullptr)
+        return false;
+    return m_nDurationCode <= 2 || GetTicks(true) == pMeasure->GetMeasureLength();
+}
+
+int CRestChunk::GetShownDurationCode() const
+{
+    if (!IsMeasureRest())
+        return m_nDurationCode;
+    return GetMeasure()->GetMeasureLength() >= 2 * TICKS_PER_WHOLE ? 1 : 2;
+}
+
+int CRestChunk::GetShownDots() const
+{
+    return IsMeasureRest() ? 0 : m_nDots;
+}
+
 DWORD CRestChunk::GetShownBasePitch() const
 {
     const CMeasure* pMeasure = GetMeasure();
@@ -125,16 +155,17 @@ DWORD CRestChunk::GetShownBasePitch() const
         || pMeasure->CountUsedVoices() < 2)
         return m_nBasePitch;
     // Two spaces aside; a whole or half rest, which sits on a line, one.
-    const DWORD steps = m_nDurationCode <= 3 ? 2 : 4;
+    const DWORD steps = GetShownDurationCode() <= 3 ? 2 : 4;
     return m_nVoice % 2 == 0 ? m_nBasePitch + steps : m_nBasePitch - steps;
 }
 
 int CRestChunk::GetTopExtent(bool) const
 {
     const int base = int(GetShownBasePitch());
-    if (m_nDurationCode == 4)
+    const int code = GetShownDurationCode();
+    if (code == 4)
         return (base + 3) * 256;
-    if (m_nDurationCode >= 7 && m_nDurationCode <= 9)
+    if (code >= 7 && code <= 9)
         return (base + 4) * 256;
     return (base + 2) * 256;
 }
@@ -142,7 +173,7 @@ int CRestChunk::GetTopExtent(bool) const
 int CRestChunk::GetBottomExtent(bool) const
 {
     const int base = int(GetShownBasePitch()) * 256;
-    switch (m_nDurationCode) {
+    switch (GetShownDurationCode()) {
     case 2:
     case 3:
         return base;
@@ -216,8 +247,17 @@ void CRestChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
         const int head = nStaffSpace * 9 / 8;
         int left = eventX + head * m_nXOffset / 4;
         int right = left + head * GetRestWidth() / 4;
-        // A whole rest alone in its event hangs from the line a head further left.
-        if (m_nDurationCode == 2 && m_pVerticalEvent->CountVoiceChunks() == 1) {
+        const CSystem* pColumn = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+        if (pColumn != nullptr && pMeasure->CountEvents() == 1 && IsMeasureRest()) {
+            // A measure of rest stands in the middle of the measure's room
+            // for notes, its glyph's width centred there.
+            const int width = head * kMeasureRestGlyphQuarters / 4;
+            const int middle = nOriginX + pColumn->GetLeftX()
+                               + (pColumn->GetRightX() - pColumn->GetRightInset() - pColumn->GetLeftX()) / 2;
+            left = middle - width / 2 + head * m_nXOffset / 4;
+            right = left + width;
+        } else if (GetShownDurationCode() == 2 && m_pVerticalEvent->CountVoiceChunks() == 1) {
+            // A whole rest alone in its event hangs from the line a head further left.
             left -= head;
             right -= head;
         }

@@ -65,8 +65,17 @@ public:
     // map records it. Nothing when the slot is taken.
     void PasteInto(CVerticalEventChunk* pTarget, int nSlot, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
                    const BYTE* pOptions) override;
+    // Whether the rest fills its measure alone: the only chunk of its voice
+    // in the measure, lasting the measure's length (or a whole or breve
+    // rest, which counts as the measure's length in any meter).
+    bool IsMeasureRest() const;
+    // The value the rest is drawn with: a measure rest is shown as a whole
+    // rest without dots whatever the meter, or as a breve rest in a measure
+    // of two whole notes or more, as engravers write it.
+    int GetShownDurationCode() const;
+    int GetShownDots() const;
     // The glyph's width in quarters of a note-head width.
-    int GetRestWidth() const { return RestWidthOfCode(m_nDurationCode); }
+    int GetRestWidth() const { return RestWidthOfCode(GetShownDurationCode()); }
     // The same for any duration code (the voice placement reserves it for
     // every chunk without notes).
     static int RestWidthOfCode(int nCode);

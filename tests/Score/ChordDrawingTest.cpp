@@ -10,6 +10,8 @@
 #include "Score/Rest.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +150,90 @@ TEST(RestDraw, GlyphDotsAndFermataAtThePlacement)
     StaffDesk again;
     rest.Draw(&again.dc, &pool[other], DRAW_ACTIVE, 0);
     EXPECT_TRUE(again.Written().empty());
+}
+
+TEST(RestDraw, AMeasureOfRestIsAWholeRestInTheMiddleOfTheMeasureWhateverTheMeter)
+{
+    struct MeasureOfRest {
+        int beats, beatType, code, dots;
+        int shownCode; // 2 a whole rest, 1 a breve rest
+    };
+    const MeasureOfRest cases[] = {
+        {4, 4, 2, 0, 2}, {3, 4, 3, 1, 2}, {7, 8, 3, 2, 2}, {1, 8, 5, 0, 2},
+        {2, 8, 4, 0, 2}, {6, 4, 2, 0, 2}, {4, 2, 1, 0, 1},
+    };
+    // The column's room for notes runs from 3000 to 20000.
+    constexpr int kNotesStart = 3000;
+    constexpr int kNotesEnd = 20000;
+    for (const MeasureOfRest& c : cases) {
+        const std::string label = std::to_string(c.beats) + "/" + std::to_string(c.beatType);
+        CGraphicEntryPool pool; // outlives the rest, which gives its entries back
+        test::ScoreGrid grid(1, 1);
+        CTimeSignatureChunk time(grid.NewId());
+        time.Set(c.beats, c.beatType, true);
+        grid.System(0)->SetTimeSignature(&time);
+        grid.System(0)->SetMeasureArea(kNotesStart, kNotesEnd + 1000, 1000);
+        CVerticalEventChunk* pEvent = grid.InsertEvent(grid.Measure(0, 0), 4000);
+        grid.Transaction()->Begin(44000);
+        CRestChunk* pRest = grid.Transaction()->InsertRest(pEvent, 0, c.code);
+        ASSERT_NE(pRest, nullptr);
+        pRest->SetDots(c.dots);
+        grid.Transaction()->End();
+        std::vector<int> indices;
+        pEvent->Place(&pool, 0, kDeskSpace * 25, &indices, 0);
+        ChunkGraphicEntry* pEntry = pRest->GetFirstDrawnItem();
+        ASSERT_NE(pEntry, nullptr) << label;
+        EXPECT_NEAR((pEntry->left + pEntry->right) / 2, (kNotesStart + kNotesEnd) / 2, 2) << label;
+        StaffDesk desk;
+        pRest->Draw(&desk.dc, pEntry, DRAW_ACTIVE, 0);
+        EXPECT_EQ(desk.Glyphs(GLYPH_REST_BREVE - 1 + c.shownCode).size(), 1u) << label;
+        EXPECT_TRUE(desk.Glyphs(GLYPH_DOT).empty()) << label;
+        grid.System(0)->SetTimeSignature(nullptr);
+    }
+}
+
+TEST(RestDraw, ARestThatLeavesPartOfItsMeasureKeepsItsValueAndPlace)
+{
+    // A dotted half rest in 4/4 followed by a quarter note; in a 3/4
+    // measure a dotted half rest of the second voice beside notes of the
+    // first stays at its time point, though drawn as a measure's rest.
+    CGraphicEntryPool pool;
+    test::ScoreGrid grid(1, 2);
+    CTimeSignatureChunk fourFour(grid.NewId());
+    fourFour.Set(4, 4, true);
+    grid.System(0)->SetTimeSignature(&fourFour);
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    CVerticalEventChunk* pFirst = grid.InsertEvent(pMeasure, 4000);
+    CVerticalEventChunk* pLast = grid.InsertEvent(pMeasure, 24000);
+    grid.Transaction()->Begin(44000);
+    CRestChunk* pRest = grid.Transaction()->InsertRest(pFirst, 0, 3);
+    pRest->SetDots(1);
+    grid.Transaction()->InsertRest(pLast, 0, 4);
+    grid.Transaction()->End();
+    EXPECT_FALSE(pRest->IsMeasureRest());
+    EXPECT_EQ(pRest->GetShownDurationCode(), 3);
+    EXPECT_EQ(pRest->GetShownDots(), 1);
+
+    CTimeSignatureChunk threeFour(grid.NewId());
+    threeFour.Set(3, 4, true);
+    grid.System(1)->SetTimeSignature(&threeFour);
+    grid.System(1)->SetMeasureArea(3000, 21000, 1000);
+    CMeasure* pOther = grid.Measure(0, 1);
+    CVerticalEventChunk* pStart = grid.InsertEvent(pOther, 4000);
+    CVerticalEventChunk* pLater = grid.InsertEvent(pOther, 14000);
+    grid.Transaction()->Begin(44000);
+    CRestChunk* pLower = grid.Transaction()->InsertRest(pStart, 1, 3);
+    pLower->SetDots(1);
+    grid.Transaction()->InsertRest(pStart, 0, 3);
+    grid.Transaction()->InsertRest(pLater, 0, 4);
+    grid.Transaction()->End();
+    EXPECT_EQ(pLower->GetShownDurationCode(), 2);
+    std::vector<int> indices;
+    pStart->Place(&pool, 0, kDeskSpace * 25, &indices, 0);
+    ASSERT_NE(pLower->GetFirstDrawnItem(), nullptr);
+    EXPECT_LT(pLower->GetFirstDrawnItem()->right, 11000) << "at its time point, not in the middle";
+    grid.System(0)->SetTimeSignature(nullptr);
+    grid.System(1)->SetTimeSignature(nullptr);
 }
 
 TEST(ChordDraw, ChordsWrittenOnTheStaffBelowAreLinkedByAVoicingLine)
