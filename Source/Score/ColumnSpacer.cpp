@@ -68,6 +68,14 @@ long long TrailingGraceStep(const CVerticalEventChunk* pBefore, const CVerticalE
     return pBefore->GetMaxRightExtent() * unit / 4 + unit / 2 + pGrace->GetMaxAccidentalWidth() * unit / 4;
 }
 
+// Grace notes before a time point stand in a row before its accidentals,
+// each this far from the next: its own heads and accidentals and a quarter
+// unit between them.
+long long LeadingGraceStep(const CVerticalEventChunk* pGrace, long long unit)
+{
+    return pGrace->GetMaxAccidentalWidth() * unit / 4 + pGrace->GetMaxRightExtent() * unit / 4 + unit / 4;
+}
+
 // Whether only grace time points follow the chunk at index i of the list.
 bool OnlyGraceEventsFollow(const std::vector<CMeasureChunk*>& chunks, size_t i)
 {
@@ -199,7 +207,7 @@ void CColumnSpacer::CollectEntries()
                 if (const CVerticalEventChunk* pBefore = AsSpacedEvent(chunks[j])) {
                     if (!IsGrace(pBefore))
                         break;
-                    left += pBefore->GetMaxAccidentalWidth() * unit / 4 + pBefore->GetMaxRightExtent() * unit / 4;
+                    left += LeadingGraceStep(pBefore, unit);
                 } else if (chunks[j]->GetTag() == TAG_CLEF && chunks[j]->GetPosition() != 0) {
                     left += 3 * unit;
                 }
@@ -347,6 +355,34 @@ void CColumnSpacer::ApplyPlaces()
     }
 }
 
+int CColumnSpacer::LeadingGracePlace(const std::vector<CMeasureChunk*>& chunks, size_t i, long long unit,
+                                     const CVerticalEventChunk* pPrev, const CVerticalEventChunk* pNext)
+{
+    // The grace notes between the time point before and the next one stand
+    // one after another, the last just before the next time point's
+    // accidentals (or just before a grace that follows when no main time
+    // point does).
+    const CVerticalEventChunk* pMain = nullptr;
+    std::vector<const CVerticalEventChunk*> after;
+    for (size_t j = i + 1; j < chunks.size() && pMain == nullptr; ++j) {
+        const CVerticalEventChunk* pEvent = AsSpacedEvent(chunks[j]);
+        if (pEvent != nullptr && IsGrace(pEvent))
+            after.push_back(pEvent);
+        else if (pEvent != nullptr)
+            pMain = pEvent;
+    }
+    if (pMain == nullptr)
+        return pNext->GetPosition() - 1;
+    const auto* pGrace = static_cast<const CVerticalEventChunk*>(chunks[i]);
+    long long x = pMain->GetPosition() - pMain->GetMaxAccidentalWidth() * unit / 4;
+    for (const CVerticalEventChunk* pAfter : after)
+        x -= LeadingGraceStep(pAfter, unit);
+    x -= pGrace->GetMaxRightExtent() * unit / 4 + unit / 4;
+    // Never past the time point before, whatever room the column gave.
+    const long long lowest = pPrev != nullptr ? pPrev->GetPosition() + 1 : 0;
+    return int(std::clamp<long long>(std::max(x, lowest), 0, std::max(pMain->GetPosition() - 1, 0)));
+}
+
 bool CColumnSpacer::PlaceGraceEventsAndClefs(CMeasure* pMeasure, int nStaff,
                                              const std::unordered_map<const CMeasureChunk*, int>& clefPlaces)
 {
@@ -367,7 +403,7 @@ bool CColumnSpacer::PlaceGraceEventsAndClefs(CMeasure* pMeasure, int nStaff,
             target = int(std::clamp<long long>(pPrev->GetPosition() + TrailingGraceStep(pPrev, pEvent, unit), 0,
                                                MEASURE_X_END));
         else if (const CVerticalEventChunk* pNext = pMeasure->FindNextEvent(pEvent))
-            target = pNext->GetPosition() - 1;
+            target = LeadingGracePlace(graces, i, unit, pPrev, pNext);
         else if (pPrev != nullptr)
             target = pPrev->GetPosition() + 1;
         if (target != pChunk->GetPosition())
@@ -396,14 +432,14 @@ bool CColumnSpacer::PlaceGraceEventsAndClefs(CMeasure* pMeasure, int nStaff,
         }
         after -= 2 * unit;
         // The grace notes between the clef and that time point stay after
-        // the clef.
+        // the clef, as far from it as a time point.
         for (size_t j = i + 1; j < chunks.size(); ++j) {
             const CVerticalEventChunk* pEvent = AsSpacedEvent(chunks[j]);
             if (pEvent == nullptr)
                 continue;
             if (!IsGrace(pEvent))
                 break;
-            after = std::min<long long>(after, pEvent->GetPosition() - 1);
+            after = std::min<long long>(after, pEvent->GetPosition() - 2 * unit);
         }
         const int target = int(std::clamp<long long>(std::max(before + 1, after), INT_MIN, INT_MAX));
         // The clef goes straight to its place: the time points before it may

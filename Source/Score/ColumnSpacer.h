@@ -20,6 +20,7 @@ class CMeasure;
 class CMeasureChunk;
 class CSystem;
 class CTransaction;
+class CVerticalEventChunk;
 
 // One musical time of the column.
 struct CColumnSpacingEntry {
@@ -59,6 +60,10 @@ private:
     // their places before the run); whether anything moved.
     bool PlaceGraceEventsAndClefs(CMeasure* pMeasure, int nStaff,
                                   const std::unordered_map<const CMeasureChunk*, int>& clefPlaces);
+    // The place of the grace time point at index i of a measure's chunks
+    // that stands before the next time point pNext.
+    static int LeadingGracePlace(const std::vector<CMeasureChunk*>& chunks, size_t i, long long unit,
+                                 const CVerticalEventChunk* pPrev, const CVerticalEventChunk* pNext);
     void MoveOtherObjects(CMeasure* pMeasure, int nStaff);
     const CColumnSpacingEntry* FindEntry(int nKey) const;
     bool IsSpaced(const CMeasure* pMeasure) const;

@@ -140,19 +140,41 @@ TEST_F(ColumnSpacerTest, GraceEventsAndClefsStandJustBeforeTheNextTimePoint)
     T()->End();
 
     ASSERT_TRUE(Respace());
-    // The clef's 3u and the grace chord's own 2u come before the third
-    // time point: 12u of room in all, 5120 units a quarter.
-    EXPECT_EQ(Places(quarters), (std::vector<int>{2048, 8192, 19456, 25600}));
-    // The grace event is asked for one unit before its time point and takes
-    // the nearest place it accepts, clear of that time point.
-    int accepted = 0;
-    EXPECT_FALSE(pGrace->AdjustPosition(19456 - 1, &accepted, 0));
-    EXPECT_EQ(pGrace->GetPosition(), accepted);
-    EXPECT_GT(pGrace->GetPosition(), pClef->GetPosition());
-    EXPECT_LT(pGrace->GetPosition(), 19456);
-    // Placed by where it stood before the run, the clef stays before the
-    // time point it moved up to in the passes that follow.
-    EXPECT_EQ(pClef->GetPosition(), 19456 - 2 * 1024);
+    // The clef's 3u and the grace chord's own 2u and a quarter unit come
+    // before the third time point: 12.25u of room in all, 5056 units a
+    // quarter.
+    EXPECT_EQ(Places(quarters), (std::vector<int>{2048, 8128, 19584, 25664}));
+    // The grace event stands its own 2u and a quarter unit before its time
+    // point, the clef 2u before the grace.
+    EXPECT_EQ(pGrace->GetPosition(), 19584 - 2 * 1024 - 256);
+    EXPECT_EQ(pClef->GetPosition(), pGrace->GetPosition() - 2 * 1024);
+}
+
+// Grace notes before a time point stand in a row, each its own width and a
+// quarter unit before the next, the last before the time point's
+// accidentals; none is put back past the time point before them.
+TEST_F(ColumnSpacerTest, SeveralGraceNotesBeforeATimePointStandInARow)
+{
+    const auto quarters = Rests(0, kQuarterRest, {0, 8000, 16000, 24000});
+    T()->Begin(44000);
+    std::vector<CVerticalEventChunk*> graces;
+    for (int k = 0; k < 3; ++k) {
+        graces.push_back(T()->InsertVerticalEvent(Measure(0), 15000 + k));
+        T()->InsertNote(T()->InsertStem(graces.back(), 0, 6), 0x88004);
+        graces.back()->SetGraceKindUndoable(T(), GRACE_APPOGGIATURA);
+    }
+    T()->End();
+
+    ASSERT_TRUE(Respace());
+    const int third = quarters[2]->GetPosition();
+    ASSERT_GT(third, 0);
+    for (size_t k = 0; k < graces.size(); ++k) {
+        SCOPED_TRACE(k);
+        const int next = k + 1 < graces.size() ? graces[k + 1]->GetPosition() : third;
+        const int step = graces[k]->GetMaxRightExtent() * 1024 / 4 + 256;
+        EXPECT_EQ(graces[k]->GetPosition(), next - step);
+    }
+    EXPECT_GT(graces.front()->GetPosition(), quarters[1]->GetPosition());
 }
 
 // Sixteen sixteenths need 19u. With u = 2048 they do not fit at all; with
