@@ -1,0 +1,175 @@
+// The pictures of the resource bundle against the icon map and the theme's
+// icon tables: every id that should have a picture has one, of the size of
+// the place it is shown in, in every state of both themes.
+#include "UI/Theme.h"
+
+#include "Mac/MacMFC/Resources/ResourceMaps.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+#include <set>
+
+namespace qv {
+namespace {
+
+// Ids of the tables that have no file in the icon map: their buttons show
+// nothing. (The 30 x 30 time signatures 64693 and 64695 to 64701 have files.)
+const std::set<int> kIdsWithoutPicture = {878, 879, 880, 882, 883, 884};
+
+QSize PictureSize(int nId)
+{
+    const char* pPath = FindIconPath(nId);
+    if (pPath == nullptr)
+        return {};
+    QImageReader reader(QString::fromUtf8(pPath));
+    return reader.size();
+}
+
+TEST(CommandIconPictures, EveryFileOfTheIconMapIsAPicture)
+{
+    std::set<std::string> paths;
+    for (const auto& [id, path] : GetResourcePathMaps().icons)
+        paths.insert(path);
+    EXPECT_EQ(paths.size(), 1340u);
+    for (const std::string& path : paths) {
+        const QString strPath = QString::fromStdString(path);
+        ASSERT_TRUE(QFile::exists(strPath)) << path;
+        const QImage image(strPath);
+        EXPECT_FALSE(image.isNull()) << path;
+        EXPECT_GT(image.width() * image.height(), 0) << path;
+    }
+}
+
+TEST(CommandIconPictures, EveryCommandHasItsPictureInEveryState)
+{
+    for (const bool bStandardSize : {false, true}) {
+        const std::vector<int> rows = CTheme::GetIconTableCommands(bStandardSize);
+        std::map<int, int> variants;
+        for (const int command : rows) {
+            const int variant = variants[command]++;
+            QSize first;
+            for (int column = 0; column < 8; ++column) {
+                const int id = CTheme::GetCommandIcon(command, column, variant, bStandardSize);
+                if (FindIconPath(id) == nullptr) {
+                    EXPECT_TRUE(kIdsWithoutPicture.count(id)) << "command " << command << " id " << id;
+                    continue;
+                }
+                const QSize size = PictureSize(id);
+                ASSERT_TRUE(size.isValid()) << "command " << command << " column " << column << " id " << id;
+                if (!first.isValid())
+                    first = size;
+                EXPECT_EQ(size, first) << "command " << command << " column " << column;
+            }
+        }
+    }
+}
+
+struct IconSizeCase {
+    int command;
+    int variant;
+    bool standard;
+    QSize size;
+};
+
+// The places the Parts fix: ribbon buttons, the undo and redo groups and the
+// scroll arrows, 30 x 30 palette buttons, status-bar buttons, the mini
+// console's transport buttons, and the combo box's 8 x 6 arrow.
+const IconSizeCase kIconSizeCases[] = {
+    {57601, 0, false, {44, 44}}, {57603, 0, false, {44, 44}}, {32867, 0, false, {44, 44}},
+    {32863, 0, false, {44, 44}}, {32818, 0, false, {44, 44}}, {34109, 0, false, {44, 44}},
+    {57607, 0, false, {44, 44}}, {57600, 0, false, {44, 44}}, {32807, 0, false, {44, 44}},
+    {32808, 0, false, {44, 44}}, {32925, 0, false, {44, 44}}, {64719, 0, false, {44, 44}},
+    {33186, 0, false, {44, 44}}, {32855, 0, false, {44, 44}}, {32872, 0, false, {44, 44}},
+    {32935, 0, false, {44, 44}}, {32834, 0, false, {44, 44}}, {32836, 0, false, {44, 44}},
+    {32851, 0, false, {44, 44}}, {33189, 0, false, {44, 44}}, {32839, 0, false, {44, 44}},
+    {33159, 0, false, {44, 44}}, {16529, 0, false, {44, 44}}, {16530, 0, false, {44, 44}},
+    {16531, 0, false, {44, 44}}, {375, 0, false, {44, 44}},   {33207, 0, false, {44, 44}},
+    {32820, 0, false, {44, 44}}, {32819, 0, false, {44, 44}}, {32853, 0, false, {44, 44}},
+    {63505, 0, false, {44, 44}}, {63506, 0, false, {44, 44}}, {33134, 0, false, {44, 44}},
+    {22464, 0, false, {44, 44}}, {33174, 0, false, {44, 44}}, {33131, 0, false, {44, 44}},
+    {33133, 0, false, {44, 44}}, {33132, 0, false, {44, 44}}, {32809, 0, false, {44, 44}},
+    {142, 0, false, {44, 44}},   {143, 0, false, {44, 44}},   {371, 0, false, {44, 44}},
+    {32805, 0, false, {44, 44}}, {374, 0, false, {44, 44}},   {32771, 0, false, {44, 44}},
+    {365, 0, false, {44, 44}},   {373, 0, false, {44, 44}},   {372, 0, false, {44, 44}},
+    {33194, 0, false, {44, 44}}, {33173, 0, false, {44, 44}}, {34107, 0, false, {44, 44}},
+    {33199, 0, false, {44, 44}}, {33162, 0, false, {44, 44}}, {647958, 0, false, {44, 44}},
+    {647906, 0, false, {44, 44}}, {57643, 0, false, {33, 45}}, {57644, 0, false, {33, 45}},
+    {34110, 0, false, {15, 45}}, {34111, 0, false, {15, 45}}, {647965, 0, false, {15, 45}},
+    {647966, 0, false, {15, 45}}, {16473, 0, true, {30, 30}},  {16447, 0, true, {30, 30}},
+    {16481, 0, true, {30, 30}},  {64349, 0, true, {30, 30}},  {906, 0, false, {30, 20}},
+    {902, 0, false, {30, 20}},   {1173, 0, false, {29, 27}},  {1171, 0, false, {29, 27}},
+    {647967, 0, false, {8, 6}},
+};
+
+TEST(CommandIconPictures, PicturesFitTheirButtons)
+{
+    for (const IconSizeCase& c : kIconSizeCases) {
+        for (int column = 0; column < 8; ++column)
+            EXPECT_EQ(PictureSize(CTheme::GetCommandIcon(c.command, column, c.variant, c.standard)), c.size)
+                << "command " << c.command << " column " << column;
+    }
+}
+
+TEST(CommandIconPictures, SliderAndTitleBarPictures)
+{
+    const CLightTheme light;
+    const CDarkTheme dark;
+    // The handles have the sizes the mini console gives its sliders.
+    for (const CTheme* pTheme : {static_cast<const CTheme*>(&light), static_cast<const CTheme*>(&dark)}) {
+        for (int index = 2; index <= 5; ++index) {
+            EXPECT_EQ(PictureSize(pTheme->GetSliderImageId(kSliderMiniConsoleFader, index)), QSize(29, 20)) << index;
+            EXPECT_EQ(PictureSize(pTheme->GetSliderImageId(kSliderMiniConsolePosition, index)), QSize(14, 14))
+                << index;
+            EXPECT_TRUE(PictureSize(pTheme->GetSliderImageId(kSliderConsoleScrollBar, index)).isValid()) << index;
+            EXPECT_TRUE(PictureSize(pTheme->GetSliderImageId(kSliderConsoleChannelFader, index)).isValid()) << index;
+        }
+        for (const int image : {kSliderMiniConsoleFader, kSliderMiniConsolePosition, kSliderConsoleScrollBar,
+                                kSliderConsoleChannelFader})
+            EXPECT_TRUE(PictureSize(pTheme->GetSliderImageId(image, kSliderGroove)).isValid()) << image;
+    }
+    for (int id = 64733; id <= 64748; ++id)
+        EXPECT_EQ(PictureSize(id), QSize(30, 28)) << id;
+}
+
+// One sheet of every picture of the icon map, for a person to look at: each
+// picture at its own size on a light cell, white and dark-theme pictures on a
+// dark one, in the order of their paths.
+TEST(CommandIconPictures, ContactSheet)
+{
+    std::map<std::string, int> pictures;
+    for (const auto& [id, path] : GetResourcePathMaps().icons)
+        pictures.emplace(path, id);
+    constexpr int kCell = 72;
+    constexpr int kColumns = 40;
+    const int rows = (int(pictures.size()) + kColumns - 1) / kColumns;
+    QImage sheet(kColumns * kCell, rows * kCell, QImage::Format_RGB32);
+    sheet.fill(QColor("#ffffff"));
+    QPainter painter(&sheet);
+    int index = 0;
+    for (const auto& [path, id] : pictures) {
+        const QString strPath = QString::fromStdString(path);
+        const QImage image(strPath);
+        const QRect cell((index % kColumns) * kCell, (index / kColumns) * kCell, kCell, kCell);
+        const bool bOnDark = strPath.contains("_white") || strPath.contains("DM") || strPath.contains("_down");
+        painter.fillRect(cell.adjusted(1, 1, -1, -1), QColor(bOnDark ? "#3a3a3a" : "#ececec"));
+        QImage shown = image;
+        if (shown.width() > kCell - 4 || shown.height() > kCell - 4)
+            shown = shown.scaled(kCell - 4, kCell - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(cell.center() - QPoint(shown.width() / 2, shown.height() / 2), shown);
+        ++index;
+    }
+    painter.end();
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    EXPECT_TRUE(sheet.save(strFolder + "/IconContactSheet.png"));
+}
+
+} // namespace
+} // namespace qv
