@@ -89,6 +89,9 @@ function(qv_add_header_check)
   target_link_libraries(qv_headers_alone PRIVATE ${libs})
   target_include_directories(qv_headers_alone SYSTEM PRIVATE ${includes})
   target_precompile_headers(qv_headers_alone PRIVATE ${QV_PCH_HEADER})
+  # The units only show that each header compiles: no code of theirs runs, so
+  # they are neither optimised, nor instrumented, nor given debug information.
+  target_compile_options(qv_headers_alone PRIVATE -O0 -g0 -fno-sanitize=all)
 endfunction()
 
 # Every unit of the program sees Source/QvPch.h first. Built one file a unit,
