@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace qv {
@@ -41,14 +42,19 @@ DWORD StaffBits(DWORD nWord)
     return nWord & PITCH_POS_STAFF_MASK;
 }
 
-// (column, place) of the stem's event; (-1, -1) without one.
-std::pair<int, int> StemKey(const CStemChunk* pStem)
+// (column, place, index in its measure, voice) of the stem's event; all -1
+// without one. Two events at one place stand in their measure's order, which
+// undo gives back: by place alone the stems kept the order in which edits
+// had joined them, and undo of a deleted column joined them in another.
+std::tuple<int, int, int, int> StemKey(const CStemChunk* pStem)
 {
     const CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
     const CMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
     if (pMeasure == nullptr)
-        return {-1, -1};
-    return {pMeasure->GetSystemIndex(), pEvent->GetPosition()};
+        return {-1, -1, -1, -1};
+    const std::vector<CMeasureChunk*>& chunks = pMeasure->GetChunks();
+    const int index = int(std::find(chunks.begin(), chunks.end(), pEvent) - chunks.begin());
+    return {pMeasure->GetSystemIndex(), pEvent->GetPosition(), index, pStem->GetVoice()};
 }
 
 // The pitch position of the stem's own end, before the beam bends it.

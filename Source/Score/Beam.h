@@ -73,8 +73,8 @@ public:
     // The stem points here and joins the list; the beam is rebuilt.
     void AddStem(CStemChunk* pStem);
     void RemoveStem(CStemChunk* pStem);
-    // Stable order by (column, place of the stem's event); a stem without
-    // an event first.
+    // Stable order by (column, place of the stem's event, its index in the
+    // measure, voice); a stem without an event first.
     void SortStems();
     void RedistributeStems();
 

@@ -345,8 +345,14 @@ void CStemChunk::JoinNote(CNoteChunk* pNote)
 
 void CStemChunk::SortNotes()
 {
-    std::stable_sort(m_notes.begin(), m_notes.end(),
-                     [](const CNoteChunk* a, const CNoteChunk* b) { return a->GetPitchWord() < b->GetPitchWord(); });
+    // Notes of one pitch word (a head and its altered neighbour on one
+    // line) stand in the order of their ids: kept in the order they came,
+    // a note given back by undo (made afresh, then given its word) came
+    // after its equals wherever it had stood, and so did a note whose own
+    // word undo gave back.
+    std::sort(m_notes.begin(), m_notes.end(), [](const CNoteChunk* a, const CNoteChunk* b) {
+        return a->GetPitchWord() != b->GetPitchWord() ? a->GetPitchWord() < b->GetPitchWord() : a->GetId() < b->GetId();
+    });
     // The extents keep the place and the staff of the outer notes, not a
     // damaged word's stray bits: stems and beams work in pitch words x 256.
     constexpr DWORD kExtentBits = PITCH_WORD_POSITION_MASK | PITCH_WORD_STAFF_MASK;

@@ -291,7 +291,7 @@ private:
     int HeadWidth(int nStaffSpace) const;
     static constexpr int kLinkRowNotes = 2;
 
-    // Stable sort by the full pitch word; top and bottom follow.
+    // Sorts by the full pitch word, equal words by id; top and bottom follow.
     void SortNotes();
     // Appends a note of the chord's own list (no checks).
     void JoinNote(CNoteChunk* pNote);

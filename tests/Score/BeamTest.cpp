@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -186,6 +189,26 @@ TEST_F(BeamTest, TotalWidthIsOneWhenAllStemsShareOnePlace)
     T()->End();
     EXPECT_EQ(pBeam->GetTotalWidth(), 1);
     EXPECT_EQ(BeamedEnd(pOnly), 0x08801200);
+}
+
+// Two events at one x (an event moved onto another's place): their chords
+// stand in the beam in the measure's order, not in the order they joined
+// it, so that undo, which joins them again in another order, gives back the
+// same beam.
+TEST_F(BeamTest, ChordsOfTwoEventsAtOnePlaceFollowTheMeasuresOrder)
+{
+    CStemChunk* pFirst = Chord(0, 4000, 5);
+    CStemChunk* pSecond = Chord(0, 4000, 5);
+    const std::vector<CMeasureChunk*>& chunks = M(0)->GetChunks();
+    const auto place = [&chunks](const CStemChunk* pStem) {
+        return std::find(chunks.begin(), chunks.end(), pStem->GetVerticalEvent()) - chunks.begin();
+    };
+    ASSERT_NE(pFirst->GetVerticalEvent(), pSecond->GetVerticalEvent());
+    if (place(pSecond) < place(pFirst))
+        std::swap(pFirst, pSecond);
+    CBeamChunkData* pBeam = Beam({pSecond, pFirst});
+    ASSERT_NE(pBeam, nullptr);
+    EXPECT_EQ(pBeam->GetStems(), (std::vector<CStemChunk*>{pFirst, pSecond}));
 }
 
 TEST_F(BeamTest, DamagedHeightsStopTheStemEndsInRange)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -200,6 +202,48 @@ TEST_F(NoteEditingTest, DeletedTiedNoteComesBackWithItsTiesAndValues)
     EXPECT_EQ(pA->GetTiedNextNote(), pBack);
     EXPECT_EQ(pBack->GetTiedNextNote(), pC);
     EXPECT_FALSE(static_cast<CTieChunkData*>(pBack->GetTie(1))->IsBelow());
+}
+
+// Two heads on one line (B and B flat) keep their order in the chord when
+// undo gives one of them back: the later one deleted, or the earlier one
+// moved to another line, came back after its twin.
+TEST_F(NoteEditingTest, HeadsOnOneLineComeBackInTheirOrder)
+{
+    CNoteChunk* pNatural = Note(0, 4000);
+    auto* pStem = static_cast<CStemChunk*>(pNatural->GetStem());
+    T()->Begin(kNoteEditingStep);
+    CNoteChunk* pFlat = T()->InsertNote(pStem, kNoteEditingMiddleB);
+    T()->End();
+    ASSERT_NE(pFlat, nullptr);
+    pFlat->SetAccidentalUndoable(T(), ACCIDENTAL_FLAT);
+    const DWORD naturalId = pNatural->GetId();
+    const DWORD flatId = pFlat->GetId();
+    const auto ids = [pStem] {
+        std::vector<DWORD> order;
+        for (const CNoteChunk* pNote : pStem->GetNotes())
+            order.push_back(pNote->GetId());
+        return order;
+    };
+    const std::vector<DWORD> order = ids();
+    ASSERT_EQ(order.size(), 2u);
+    const Bytes before = Saved();
+
+    // The later head deleted (undo makes it afresh, then gives it its line).
+    CNoteChunk* pLater = pStem->GetNoteAt(1);
+    ASSERT_TRUE(pLater->DeleteUndoable(T()));
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(ids(), order);
+    EXPECT_EQ(Saved(), before);
+
+    // The earlier head moved alone to another line and back.
+    T()->Begin(kNoteEditingStep);
+    pStem->GetNoteAt(0)->SetPitchWordUndoable(T(), kTopF, true);
+    T()->End();
+    ASSERT_EQ(ids(), (std::vector<DWORD>{flatId, naturalId}));
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(ids(), order);
+    EXPECT_EQ(Saved(), before);
+    EXPECT_TRUE((order == std::vector<DWORD>{naturalId, flatId}));
 }
 
 TEST_F(NoteEditingTest, PasteOntoAStaffWithoutTheNeighbourComesOntoTheOwnStaff)

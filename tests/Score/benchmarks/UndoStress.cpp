@@ -1,13 +1,22 @@
 // undo_stress: long runs of random edits through the editing API, each
 // checked against undo and redo by the bytes the score saves.
 //
-//   undo_stress [--seed N] [--steps N] [--step-by-step] [--size PARTS MEASURES] [SCORE.roz...]
+//   undo_stress [--seed N | --seeds LIST] [--steps N] [--step-by-step] [--size PARTS MEASURES] [SCORE.roz...]
 //
 // Without files the yardstick score is edited (16 parts of 400 measures
 // unless --size says otherwise); each file named is opened as the program
-// opens it and edited in its own run. Prints the time, the edits made by
+// opens it and edited in its own run. --seeds runs each seed of a list of
+// seeds and ranges ("1-80,95") in turn. Prints the time, the edits made by
 // kind and, on failure, the step, the edit and the first differing record.
 // Exit status: 0 passed, 1 a run failed, 2 wrong use.
+//
+// The long runs the suite cannot afford (a step by step run costs about
+// 20 ms a step under the sanitizers):
+//   undo_stress --size 3 16 --steps 1000 --step-by-step --seeds 1-80
+// (seeds 34, 39, 43, 47 and 56 found chords of one beam at one place, and
+// heads on one line, given back in another order), and
+//   undo_stress --seed 1 --steps 10000
+//   undo_stress --steps 3000 fixtures/roz/*.roz
 #include "RandomEditDriver.h"
 #include "YardstickScore.h"
 
@@ -27,8 +36,37 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: undo_stress [--seed N] [--steps N] [--step-by-step] [--size PARTS MEASURES] [SCORE.roz...]\n");
+                 "usage: undo_stress [--seed N | --seeds LIST] [--steps N] [--step-by-step] [--size PARTS MEASURES] "
+                 "[SCORE.roz...]\n");
     return 2;
+}
+
+// "1-80,95": seeds and ranges of seeds, in the order given.
+bool ParseUndoStressSeeds(const char* pszList, std::vector<uint32_t>* pSeeds)
+{
+    pSeeds->clear();
+    const char* p = pszList;
+    while (*p != '\0') {
+        char* pEnd = nullptr;
+        const unsigned long first = std::strtoul(p, &pEnd, 10);
+        if (pEnd == p)
+            return false;
+        unsigned long last = first;
+        p = pEnd;
+        if (*p == '-') {
+            last = std::strtoul(p + 1, &pEnd, 10);
+            if (pEnd == p + 1 || last < first || last - first > 100000)
+                return false;
+            p = pEnd;
+        }
+        for (unsigned long seed = first; seed <= last; ++seed)
+            pSeeds->push_back(uint32_t(seed));
+        if (*p == ',')
+            ++p;
+        else if (*p != '\0')
+            return false;
+    }
+    return !pSeeds->empty();
 }
 
 bool Run(const std::string& name, const qv::ScoreBuilder& build, const qv::RandomEditOptions& options)
@@ -60,10 +98,15 @@ int main(int argc, char** argv)
     options.steps = 10000;
     qv::YardstickSize size;
     std::vector<std::string> files;
+    std::vector<uint32_t> seeds{options.seed};
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--seed" && i + 1 < argc)
-            options.seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
+            seeds = {uint32_t(std::strtoul(argv[++i], nullptr, 10))};
+        else if (argument == "--seeds" && i + 1 < argc) {
+            if (!ParseUndoStressSeeds(argv[++i], &seeds))
+                return Usage();
+        }
         else if (argument == "--steps" && i + 1 < argc)
             options.steps = std::atoi(argv[++i]);
         else if (argument == "--step-by-step")
@@ -80,15 +123,29 @@ int main(int argc, char** argv)
         return Usage();
 
     bool bPassed = true;
-    if (files.empty()) {
-        bPassed = Run("yardstick", [size](qv::CQuavermill4Doc* pDocument) {
-            return qv::BuildYardstickScore(pDocument, 20261214, size) > 0;
-        }, options);
+    std::vector<uint32_t> failed;
+    for (const uint32_t seed : seeds) {
+        options.seed = seed;
+        bool bSeedPassed = true;
+        if (files.empty()) {
+            bSeedPassed = Run("yardstick", [size](qv::CQuavermill4Doc* pDocument) {
+                return qv::BuildYardstickScore(pDocument, 20261214, size) > 0;
+            }, options);
+        }
+        for (const std::string& file : files) {
+            bSeedPassed = Run(file, [file](qv::CQuavermill4Doc* pDocument) { return qv::OpenScoreFile(pDocument, file); },
+                              options)
+                          && bSeedPassed;
+        }
+        if (!bSeedPassed)
+            failed.push_back(seed);
+        bPassed = bPassed && bSeedPassed;
     }
-    for (const std::string& file : files) {
-        bPassed = Run(file, [file](qv::CQuavermill4Doc* pDocument) { return qv::OpenScoreFile(pDocument, file); },
-                      options)
-                  && bPassed;
+    if (seeds.size() > 1) {
+        std::printf("%zu of %zu seeds passed", seeds.size() - failed.size(), seeds.size());
+        for (size_t i = 0; i < failed.size(); ++i)
+            std::printf("%s%u", i == 0 ? "; failed: " : ", ", failed[i]);
+        std::printf("\n");
     }
     return bPassed ? 0 : 1;
 }
