@@ -1,14 +1,25 @@
 #include "MainFrm.h"
 
 #include "Autosave.h"
+#include "MenuTables.h"
 #include "Quavermill4.h"
 
+#include "Base/Logging.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Frames/StatusBar.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QMimeData>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QDropEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
 
 namespace qv {
@@ -18,8 +29,46 @@ namespace {
 constexpr PropertyId kPropMainWindowGeometry = 8346;
 constexpr int kInitialWidth = 840;
 constexpr int kInitialHeight = 583;
+constexpr unsigned kAllRibbonPages = 0xFFFF;
+constexpr int kStatusMessageMs = 8000;
+constexpr char kFrameStatusBarName[] = "CStatusBarMac";
+// The status bar's look; the colour is the theme's window colour.
+constexpr char kStatusBarStyleSheet[] = "QStatusBar { background-color: #ececec; }";
 
 } // namespace
+
+RibbonModeState GetRibbonModeState(int nMode)
+{
+    switch (nMode) {
+    case kRibbonModeNone:
+        return {1, 0xFFE1};
+    case kRibbonModeScore:
+    case kRibbonModeScoreSecond:
+        return {2, 0xFFEF};
+    case kRibbonModeMidi:
+        return {8, 0xFFE9};
+    case kRibbonModeImage:
+        return {16, 0xFFF1};
+    case kRibbonModePrintPreview:
+        return {32, 0xFFE1};
+    default:
+        return {0, kAllRibbonPages};
+    }
+}
+
+int RibbonModeOfDocumentKind(int nKind, bool bFlag)
+{
+    switch (nKind) {
+    case 1:
+        return bFlag ? kRibbonModeScoreSecond : kRibbonModeScore;
+    case 30:
+        return kRibbonModeMidi;
+    case 32:
+        return kRibbonModeImage;
+    default:
+        return -1;
+    }
+}
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 
@@ -30,6 +79,7 @@ CMainFrame::CMainFrame()
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("CMainFrame"));
     resize(kInitialWidth, kInitialHeight);
+    setWindowTitle(QString());
     auto* pCentral = new QWidget(this);
     pCentral->setObjectName(QStringLiteral("centralwidget"));
     auto* pLayout = new QHBoxLayout(pCentral);
@@ -38,21 +88,40 @@ CMainFrame::CMainFrame()
     m_pMdiArea->setObjectName(QStringLiteral("mdiArea"));
     m_pMdiArea->setFrameShape(QFrame::StyledPanel);
     m_pMdiArea->setFrameShadow(QFrame::Raised);
-    m_pMdiArea->setActivationOrder(QMdiArea::StackingOrder);
     pLayout->addWidget(m_pMdiArea);
     setCentralWidget(pCentral);
     m_pStatusBar = new QStatusBar(this);
     m_pStatusBar->setObjectName(QStringLiteral("statusbar"));
     setStatusBar(m_pStatusBar);
 
+    QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, this,
+                     [this](QMdiSubWindow* pSubWindow) { OnSubWindowActivated(pSubWindow); });
+    // A sub-window that closes without having been active says nothing.
+    auto* pSubWindowWatch = new LambdaEventFilter(this);
+    pSubWindowWatch->SetHandler(int(QEvent::ChildRemoved), [this](QObject*, QEvent*) {
+        CheckForLastSubWindowClosed();
+        return false;
+    });
+    m_pMdiArea->viewport()->installEventFilter(pSubWindowWatch);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
     setContextMenuPolicy(Qt::PreventContextMenu);
+    setAcceptDrops(true);
+    m_pMdiArea->setActivationOrder(QMdiArea::StackingOrder);
+    m_pStatusBar->setStyleSheet(QString::fromLatin1(kStatusBarStyleSheet));
 
     GetCommandRegistry();
 }
 
 CMainFrame::~CMainFrame()
 {
+    // The document area outlives this part of the frame by a little: its
+    // last activation signals must not reach it.
+    QObject::disconnect(m_pMdiArea, nullptr, this, nullptr);
+    if (QMenuBar* pMenuBar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+        pMenuBar->clear();
+    for (auto& [nID, menus] : m_menuCache)
+        qDeleteAll(menus);
+    m_menuCache.clear();
     if (AfxGetModuleState()->m_pMainWnd == this)
         AfxGetModuleState()->m_pMainWnd = nullptr;
     if (CWinApp* pApp = AfxGetApp(); pApp != nullptr && pApp->m_pMainWnd == this)
@@ -64,13 +133,23 @@ BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
     Attach(this);
     SetHandleProperty();
     m_pParentWnd = nullptr;
-    return CMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
+    const BOOL bLoaded = CMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
+    // The window starts at its own size, not at the library's default frame
+    // rectangle; start-up then maximises it unless a stored geometry says otherwise.
+    if (bLoaded)
+        resize(kInitialWidth, kInitialHeight);
+    return bLoaded;
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
+    // The ribbon takes the top tool-bar area once the tab bar exists; until
+    // then the modes are kept and nothing is shown there.
+    m_nRibbonMode = -1;
+    ApplyNoDocumentRibbon();
+    GetCommandRegistry().UpdateAllActions();
     // The window's close request runs the frame's close protocol.
     InstallEventFilter({int(QEvent::Close)});
     return 0;
@@ -111,6 +190,141 @@ QMdiArea* CMainFrame::GetMdiClient()
 QMdiArea* CMainFrame::GetMdiArea()
 {
     return m_pMdiArea;
+}
+
+// ---------------------------------------------------------------- menus
+
+QList<QMenu*> CMainFrame::GetMenusForId(UINT nMenuID)
+{
+    auto it = m_menuCache.find(nMenuID);
+    if (it == m_menuCache.end()) {
+        QList<QMenu*> menus;
+        for (CMenu* pMenu : GetMenuBarMenus(nMenuID))
+            menus.append(pMenu);
+        it = m_menuCache.emplace(nMenuID, menus).first;
+    }
+    return it->second;
+}
+
+void CMainFrame::InstallMenuBar(UINT nMenuID)
+{
+    QMenuBar* pMenuBar = menuBar();
+    pMenuBar->clear();
+    for (QMenu* pMenu : GetMenusForId(nMenuID))
+        pMenuBar->addMenu(pMenu);
+    m_nInstalledMenu = nMenuID;
+}
+
+void CMainFrame::RebuildMenuBar(UINT nIDResource)
+{
+    InstallMenuBar(nIDResource);
+}
+
+// ---------------------------------------------------------------- ribbon
+
+void CMainFrame::ApplyNoDocumentRibbon()
+{
+    SetRibbonMode(kRibbonModeNone, TRUE);
+    m_nRibbonMode = kRibbonModeNone;
+}
+
+void CMainFrame::SetRibbonMode(int nMode, BOOL bForce)
+{
+    if (!bForce && m_nRibbonMode == kRibbonModePrintPreview &&
+        (nMode == kRibbonModeScore || nMode == kRibbonModeScoreSecond))
+        return;
+    // The ribbon's pages follow the mode once the tab bar exists; the
+    // mode itself is kept from the start, so that the bar shows the right
+    // pages when it comes.
+    if (nMode != m_nRibbonMode && nMode <= kRibbonModeScoreSecond)
+        m_nRibbonMode = nMode;
+}
+
+void CMainFrame::SetDocumentKind(int nKind, BOOL bFlag)
+{
+    const int nMode = RibbonModeOfDocumentKind(nKind, bFlag != FALSE);
+    if (nMode < 0)
+        return;
+    SetRibbonMode(nMode, FALSE);
+}
+
+// ---------------------------------------------------------------- child frames
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
+{
+    // The library activates and deactivates the child frames and installs
+    // their menus; what is left here is the return to no document.
+    if (pSubWindow == nullptr)
+        CheckForLastSubWindowClosed();
+}
+
+void CMainFrame::CheckForLastSubWindowClosed()
+{
+    // The last sub-window reports its deactivation, or leaves the area, while
+    // it is still counted: whether any is left is asked once it has gone.
+    QTimer::singleShot(0, this, [this] {
+        for (QMdiSubWindow* pWindow : m_pMdiArea->subWindowList()) {
+            if (pWindow->isVisible())
+                return; // a passing deactivation
+        }
+        if (m_nInstalledMenu == IDR_MENU_NO_DOCUMENT && m_nRibbonMode == kRibbonModeNone)
+            return;
+        ApplyNoDocumentRibbon();
+        InstallMenuBar(IDR_MENU_NO_DOCUMENT);
+    });
+}
+
+void CMainFrame::ShowStatusBar(CStatusBarMac* pStatusBar)
+{
+    SetFrameStatusBar(pStatusBar);
+}
+
+void CMainFrame::SetFrameStatusBar(QWidget* pStatusBar)
+{
+    if (pStatusBar == nullptr)
+        return;
+    QWidget* pShown = m_pStatusBar->findChild<QWidget*>(QString::fromLatin1(kFrameStatusBarName));
+    if (pShown == pStatusBar)
+        return;
+    if (pShown != nullptr) {
+        auto* pOld = dynamic_cast<CStatusBarMac*>(pShown);
+        auto* pNew = dynamic_cast<CStatusBarMac*>(pStatusBar);
+        if (pOld != nullptr && pNew != nullptr)
+            pNew->SetSearchText(pOld->GetSearchText());
+        m_pStatusBar->removeWidget(pShown);
+        pShown->setParent(this);
+        pShown->hide();
+    }
+    m_pStatusBar->addWidget(pStatusBar, 1);
+    pStatusBar->show();
+}
+
+void CMainFrame::ShowStatusMessage(const CString& strMessage)
+{
+    m_pStatusBar->showMessage(strMessage.ToQString(), kStatusMessageMs);
+}
+
+// ---------------------------------------------------------------- dropped files
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    if (pEvent->proposedAction() == Qt::CopyAction && pEvent->mimeData()->hasUrls())
+        pEvent->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* pEvent)
+{
+    if (pEvent->proposedAction() != Qt::CopyAction || !pEvent->mimeData()->hasUrls())
+        return;
+    pEvent->acceptProposedAction();
+    // Each file opens later, on its own, in the order of the drop.
+    for (const QUrl& url : pEvent->mimeData()->urls()) {
+        const CString strPath(url.toLocalFile());
+        PostTask([strPath] {
+            if (CWinApp* pApp = AfxGetApp())
+                pApp->OpenDocumentFile(strPath);
+        });
+    }
 }
 
 } // namespace qv

@@ -1,19 +1,52 @@
 // The program's one main window: at once a Qt main window and the class
 // library's MDI frame, so every part of the program reaches it both as the
-// application's main window and as a widget. It holds the document area
-// (score, image and MIDI frames live in it as sub-windows) and the status
-// bar, restores and saves its window geometry, and hands the close of the
-// program to the frame protocol that asks every document to save.
+// application's main window and as a widget. It holds the menu bar (the menus
+// of the child frame activated last, built once per menu id and kept), the
+// ribbon in the top tool-bar area, the palette bars in the left one, the
+// document area (score, image and MIDI frames live in it as sub-windows) and
+// the status bar, into which the active child frame's status bar moves. It
+// accepts dropped files, restores and saves its window geometry, and hands
+// the close of the program to the frame protocol that asks every document to
+// save.
 #pragma once
 
 #include "Mac/MacMFC/Frames/MDIFrameWnd.h"
 
+#include <QtCore/QList>
 #include <QtWidgets/QMainWindow>
 
+#include <map>
+
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
 class QStatusBar;
 
 namespace qv {
+
+class CBlueTabBar;
+
+// Ribbon modes.
+enum RibbonMode : int {
+    kRibbonModeNone = 0,
+    kRibbonModeScore = 1,
+    kRibbonModeMidi = 2,
+    kRibbonModeImage = 3,
+    kRibbonModePrintPreview = 4,
+    kRibbonModeScoreSecond = 5,
+};
+
+// What a ribbon mode shows: the current page (its bit: 1 Input/Output, 2 Note
+// Editor, 4 Tools, 8 Playback, 16 Image Editor, 32 Print Preview; 0 leaves
+// the current page) and the mask of the enabled pages.
+struct RibbonModeState {
+    int nCurrentPage;
+    unsigned nEnabledMask;
+};
+RibbonModeState GetRibbonModeState(int nMode);
+// The ribbon mode of a document kind (1 score, 30 MIDI, 32 image) and the
+// score frame's second-mode flag; -1 for any other kind.
+int RibbonModeOfDocumentKind(int nKind, bool bFlag);
 
 class CMainFrame : public QMainWindow, public CMDIFrameWnd {
     Q_OBJECT
@@ -23,7 +56,7 @@ public:
     ~CMainFrame() override;
 
     // Binds the frame's window to the main window itself, then loads the
-    // frame of the resource id.
+    // frame of the resource id, which installs its menu bar.
     BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = 0x00CF0000 | FWS_ADDTOTITLE,
                    CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
@@ -42,9 +75,51 @@ public:
     QMdiArea* GetMdiArea() override;
     QMdiArea* GetMDIArea() const { return m_pMdiArea; }
 
+    // ---------------------------------------------------------- menus
+    // Clears the menu bar and adds the menus of the id (none for an id the
+    // menu table does not know).
+    void InstallMenuBar(UINT nMenuID);
+    // The menus of an id, built from the menu table the first time and kept
+    // for the frame's life.
+    QList<QMenu*> GetMenusForId(UINT nMenuID);
+    // The library's activation of a child frame: its menus.
+    void RebuildMenuBar(UINT nIDResource) override;
+    UINT GetInstalledMenuId() const { return m_nInstalledMenu; }
+
+    // ---------------------------------------------------------- ribbon
+    // Applies a ribbon mode (0-5). Without force, print preview (mode 4) is
+    // kept against modes 1 and 5.
+    void SetRibbonMode(int nMode, BOOL bForce);
+    int GetRibbonMode() const { return m_nRibbonMode; }
+    // The active document's kind: 1 score (bFlag: the second frame mode),
+    // 30 MIDI, 32 image; any other kind leaves the ribbon.
+    void SetDocumentKind(int nKind, BOOL bFlag);
+    // Null until the ribbon exists.
+    CBlueTabBar* GetRibbon() const { return m_pRibbon; }
+
+    // ---------------------------------------------------------- status bar
+    // A child frame's status bar takes the place of the one shown before.
+    void ShowStatusBar(CStatusBarMac* pStatusBar) override;
+    void SetFrameStatusBar(QWidget* pStatusBar);
+    // A passing message in the main status bar.
+    void ShowStatusMessage(const CString& strMessage);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+
 private:
+    void OnSubWindowActivated(QMdiSubWindow* pSubWindow);
+    void CheckForLastSubWindowClosed();
+    // The state without a document: Input/Output current, mode 0.
+    void ApplyNoDocumentRibbon();
+
+    int m_nRibbonMode = -1;
+    CBlueTabBar* m_pRibbon = nullptr;
     QMdiArea* m_pMdiArea = nullptr;
     QStatusBar* m_pStatusBar = nullptr;
+    std::map<UINT, QList<QMenu*>> m_menuCache;
+    UINT m_nInstalledMenu = 0;
 };
 
 } // namespace qv

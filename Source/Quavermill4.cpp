@@ -3,6 +3,7 @@
 #include "ApplicationProperties.h"
 #include "Autosave.h"
 #include "MainFrm.h"
+#include "MenuTables.h"
 #include "Paths.h"
 #include "Quavermill4Doc.h"
 #include "UI/AboutDlg.h"
@@ -198,6 +199,7 @@ BOOL CQuavermill4App::InitInstance()
         LOG(WARNING) << "Music font not registered: " << kMusicFontResource;
     LoadStdProfileSettings(kRecentFileCount);
     GetAppPointerSlot() = this;
+    InstallMenuTable();
 
     if (m_languageManager.GetLanguage() == QLocale::AnyLanguage) {
         LOG(INFO) << "No interface language chosen yet: asking for one";
@@ -355,40 +357,6 @@ void CQuavermill4App::CountStart()
 }
 
 // ---------------------------------------------------------------- application side
-
-CDocument* CQuavermill4App::OpenDocumentFile(const char* lpszFileName)
-{
-    if (GetDocManager() == nullptr || m_pMainWnd == nullptr || m_pMainWnd->GetSafeHwnd() == nullptr) {
-        m_queuedPaths.emplace_back(lpszFileName);
-        return nullptr;
-    }
-
-    // The first template that would open the file natively, or has it open
-    // already; the score template when none would.
-    CDocTemplate* pTemplate = nullptr;
-    CDocument* pOpenDocument = nullptr;
-    for (CDocTemplate* pCandidate : m_templates) {
-        CDocument* pMatch = nullptr;
-        if (pCandidate != nullptr && pCandidate->MatchDocType(lpszFileName, pMatch) > CDocTemplate::yesAttemptForeign) {
-            pTemplate = pCandidate;
-            pOpenDocument = pMatch;
-            break;
-        }
-    }
-    if (pTemplate == nullptr)
-        pTemplate = m_templates[kTemplateScore];
-    if (pTemplate == nullptr)
-        return nullptr;
-
-    if (pOpenDocument != nullptr && !ReplaceOpenDocument(pOpenDocument))
-        return nullptr;
-    CDocument* pDocument = pTemplate->OpenDocumentFile(lpszFileName, TRUE);
-    if (pDocument != nullptr)
-        LOG(INFO) << "Document opened: " << lpszFileName;
-    else
-        LOG(WARNING) << "Document not opened: " << lpszFileName;
-    return pDocument;
-}
 
 bool CQuavermill4App::ReplaceOpenDocument(CDocument* pDocument)
 {

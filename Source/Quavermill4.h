@@ -23,9 +23,11 @@ class QSplashScreen;
 
 namespace qv {
 
+class CCmdUI;
 class CDocTemplate;
 class CMainFrame;
 class CView;
+struct ImageDesc;
 
 // The product title: the application name, the settings store's name and the
 // main window's title.
@@ -66,6 +68,21 @@ inline constexpr PropertyId kPropShowWelcome = 82;
 inline constexpr PropertyId kPropStartCount = 146;
 inline constexpr PropertyId kPropScanOptions = 208;
 inline constexpr DWORD kScanOptionOwnInterface = 0x8;
+inline constexpr PropertyId kPropOpenFilter = 177;      // 1 scores, 2 MIDI, 3 images, else all files
+inline constexpr PropertyId kPropNoScanYet = 215;
+inline constexpr PropertyId kPropScannerSelection = 216;
+inline constexpr PropertyId kPropRecentPath = 265;
+inline constexpr PropertyId kPropScoreFolder = 266;
+inline constexpr PropertyId kPropMidiFolder = 267;
+inline constexpr PropertyId kPropImageFolder = 268;
+inline constexpr PropertyId kPropMidiTimeDisplay = 1282;     // 0 measure:beat:tick, 1 ticks
+inline constexpr PropertyId kPropMidiVelocityDisplay = 1283; // 1 values, 0 percent
+
+// Commands of the application object.
+inline constexpr UINT ID_FILE_NEW_MIDI = 32923;
+inline constexpr UINT ID_RECOGNITION = 32863;
+inline constexpr UINT ID_SCAN = 32867;
+inline constexpr UINT ID_SELECT_SCANNER = 32868;
 
 // Resource ids of start-up.
 inline constexpr UINT IDR_MAINFRAME = 128;
@@ -99,7 +116,14 @@ public:
     // does; null then. Otherwise the first template that would open the file
     // natively (or has it open) opens it, else the score template; the
     // document reports why a file does not open, and the result is logged.
+    // ".startrecognition" and ".startscanning" (the file-name part, exactly)
+    // post the Recognition or Scan command and open nothing.
     CDocument* OpenDocumentFile(const char* lpszFileName) override;
+    // A new score in the score template.
+    void OnFileNew() override;
+    // Asks for files in the folder and with the filter of the last kind of
+    // file opened, and opens each chosen file in order.
+    void OnFileOpen() override;
     // Asks every document to save; empties nothing else yet.
     BOOL SaveAllModified() override;
     IPropertiesOwner* GetAppProperties() override { return this; }
@@ -142,6 +166,50 @@ public:
 
     CMainFrame* GetMainFrame() const;
 
+    // The active document's kind (1 score, 30 MIDI, 32 image, else none) and
+    // the main frame's document-kind switch; nothing without a main frame.
+    void SetActiveDocumentKind(int nViewKind, BOOL bFlag);
+    void SetDocumentKind(int nKind, BOOL bForce); // the ribbon mode, see CMainFrame::SetRibbonMode
+    void ShowAboutBox(CWnd* pParent);
+
+    // ---------------------------------------------------------- commands
+    void OnFileNewMidi();
+    void OnRecognition();
+    void OnUpdateRecognition(CCmdUI* pCmdUI);
+    void OnTaskBrowseFiles();
+    void OnTaskImageEditor();
+    void OnTaskOpenRecent();
+    void OnUpdateTaskOpenRecent(CCmdUI* pCmdUI);
+    void OnTaskImportMidi();
+    void OnScan();
+    void OnUpdateScan(CCmdUI* pCmdUI);
+    // Whether the scanner selection ended with OK.
+    BOOL OnSelectScanner();
+    void OnSelectScannerCommand();
+    void OnOwnScanInterface();
+    void OnUpdateOwnScanInterface(CCmdUI* pCmdUI);
+    void OnScannerScanInterface();
+    void OnUpdateScannerScanInterface(CCmdUI* pCmdUI);
+    void OnMidiTimeAsMeasures();
+    void OnUpdateMidiTimeAsMeasures(CCmdUI* pCmdUI);
+    void OnMidiTimeAsTicks();
+    void OnUpdateMidiTimeAsTicks(CCmdUI* pCmdUI);
+    void OnMidiVelocityAsValue();
+    void OnUpdateMidiVelocityAsValue(CCmdUI* pCmdUI);
+    void OnMidiVelocityAsPercent();
+    void OnUpdateMidiVelocityAsPercent(CCmdUI* pCmdUI);
+    void OnProgramPreferences();
+    void OnAppAbout();
+    void OnWebCommand(UINT nID);
+    void OnDevelopmentBuild();
+    void OnResetToFactory();
+
+    // Writes the scanned pages as one multi-page TIFF file the user names and
+    // puts it first in the recognition's page list; with bRecognize a new
+    // score is recognised from it. A file that is not written whole is
+    // neither listed nor recognised. FALSE when cancelled or not written.
+    BOOL SaveScanAndRecognize(const std::vector<const ImageDesc*>& pages, BOOL bRecognize);
+
     // ---------------------------------------------------------- start-up steps
     // A stored factory-reset request clears the language, every setting and
     // the user's page layouts.
@@ -177,6 +245,13 @@ private:
 
 // The application object; null while there is none.
 CQuavermill4App* GetApp();
+
+// The file the recognition dialog offers first; set by a saved scan.
+CString& RecognitionPresetFile();
+
+// Says in the main window's status bar that the command is not available in
+// this build (its short name from the string table).
+void ReportCommandNotAvailable(UINT nID);
 
 // The program folder, stored by InitInstance.
 const CString& GetProgramFolder();

@@ -2,7 +2,26 @@
 
 #include "Mac/MacMFC/Document/Document.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
 namespace qv {
+
+namespace {
+
+// The file a path names: links, "." and ".." resolved when the file exists,
+// else the cleaned absolute path. File names are case sensitive here, so two
+// paths that differ only in case name two files.
+QString CanonicalDocumentPath(const QString& strPath)
+{
+    if (strPath.isEmpty())
+        return strPath;
+    const QFileInfo info(strPath);
+    const QString strCanonical = info.canonicalFilePath();
+    return strCanonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : strCanonical;
+}
+
+} // namespace
 
 IMPLEMENT_DYNAMIC(CMultiExtDocTemplate, CMultiDocTemplate)
 IMPLEMENT_DYNAMIC(CQuavermillMultiDocTemplate, CMultiExtDocTemplate)
@@ -18,10 +37,12 @@ CMultiExtDocTemplate::~CMultiExtDocTemplate() = default;
 CDocTemplate::Confidence CMultiExtDocTemplate::MatchDocType(const char* lpszPathName, CDocument*& rpDocMatch)
 {
     rpDocMatch = nullptr;
+    const QString strWanted = CanonicalDocumentPath(QString::fromUtf8(lpszPathName));
     POSITION pos = GetFirstDocPosition();
     while (pos != nullptr) {
         CDocument* pDoc = GetNextDoc(pos);
-        if (pDoc->GetPathName().CompareNoCase(lpszPathName) == 0) {
+        const QString strOpen = CanonicalDocumentPath(pDoc->GetPathName().ToQString());
+        if (!strOpen.isEmpty() && strOpen == strWanted) {
             rpDocMatch = pDoc;
             return yesAlreadyOpen;
         }

@@ -15,9 +15,9 @@ public:
     ~CMultiExtDocTemplate() override;
 
     // yesAlreadyOpen with the document when one of the template's documents
-    // has the path (case ignored); yesAttemptNative when the path's extension
-    // is one of the ';'-separated filter extensions (case ignored);
-    // yesAttemptForeign otherwise.
+    // is the file the path names (equal canonical paths, case counts);
+    // yesAttemptNative when the path's extension is one of the ';'-separated
+    // filter extensions (case ignored); yesAttemptForeign otherwise.
     Confidence MatchDocType(const char* lpszPathName, CDocument*& rpDocMatch) override;
 };
 

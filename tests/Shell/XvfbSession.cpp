@@ -55,12 +55,14 @@ bool IsMapped(Display* pDisplay, Window window)
 
 } // namespace
 
-XvfbSession::XvfbSession()
+XvfbSession::XvfbSession(int nScreenWidth, int nScreenHeight)
 {
     // Xvfb picks a free display and writes its number to descriptor 3.
     const QString strNumberFile = m_home.filePath("display");
     m_server.setProgram("/bin/sh");
-    m_server.setArguments({"-c", "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>\"$0\"", strNumberFile});
+    const QString strScreen = QStringLiteral("%1x%2x24").arg(nScreenWidth).arg(nScreenHeight);
+    m_server.setArguments(
+        {"-c", "exec Xvfb -displayfd 3 -screen 0 " + strScreen + " -nolisten tcp 3>\"$0\"", strNumberFile});
     m_server.start();
     if (!m_server.waitForStarted())
         return;
@@ -212,6 +214,30 @@ int XvfbSession::CloseAndWaitForExit(unsigned long window, int nTimeoutMs)
             return m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -1;
     }
     return WaitForExit(0);
+}
+
+QImage XvfbSession::Screenshot()
+{
+    if (m_pDisplay == nullptr)
+        return {};
+    const Window root = DefaultRootWindow(m_pDisplay);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(m_pDisplay, root, &attributes) == 0)
+        return {};
+    XImage* pImage = XGetImage(m_pDisplay, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                               AllPlanes, ZPixmap);
+    if (pImage == nullptr)
+        return {};
+    QImage screen(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y) {
+        auto* pLine = reinterpret_cast<QRgb*>(screen.scanLine(y));
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(pImage, x, y);
+            pLine[x] = qRgb(int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF));
+        }
+    }
+    XDestroyImage(pImage);
+    return screen;
 }
 
 QString XvfbSession::SettingsPath() const

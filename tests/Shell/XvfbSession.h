@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 
 #include <memory>
 
@@ -19,7 +20,8 @@ namespace qv::testing {
 
 class XvfbSession {
 public:
-    XvfbSession();
+    // A screen of 1280 x 1024 unless another size is given.
+    explicit XvfbSession(int nScreenWidth = 1280, int nScreenHeight = 1024);
     ~XvfbSession();
     XvfbSession(const XvfbSession&) = delete;
     XvfbSession& operator=(const XvfbSession&) = delete;
@@ -51,6 +53,9 @@ public:
     // Asks the window to close, as a user clicks again while the window
     // stays, and waits for the program's end; its exit code as WaitForExit.
     int CloseAndWaitForExit(unsigned long window, int nTimeoutMs);
+
+    // What the screen shows now; a null image when it cannot be read.
+    QImage Screenshot();
 
     // The program's settings store in the session's configuration folder.
     QString SettingsPath() const;

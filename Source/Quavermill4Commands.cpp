@@ -1,0 +1,521 @@
+// The application object's commands: those that need no document or view
+// (new and open, the start-up task window's entries, scanning, the MIDI
+// display options, preferences, About, help and web pages, the factory reset)
+// and the way from a file name to an open document.
+#include "Quavermill4.h"
+
+#include "MainFrm.h"
+
+#include "Base/Logging.h"
+#include "ImageEditor/Gear.h"
+#include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/App/RecentFileList.h"
+#include "Mac/MacMFC/Commands/CmdUI.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Dialogs/FileDialog.h"
+#include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/Document/View.h"
+#include "Mac/MacMFC/Properties/MacPreferences.h"
+#include "Mac/MacMFC/Qt/QtUtilities.h"
+#include "Mac/MacMFC/WinApi/NotImplemented.h"
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "UI/AboutDlg.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+#include <QtWidgets/QApplication>
+
+namespace qv {
+
+namespace {
+
+constexpr char kStartRecognitionName[] = ".startrecognition";
+constexpr char kStartScanningName[] = ".startscanning";
+constexpr char kFactoryResetCaption[] = "Reset to Factory Settings";
+constexpr char kFactoryResetSectionName[] = "ResetToFactoryDefault";
+constexpr UINT IDS_NOT_IMPLEMENTED = 39;            // "%1 not implemented."
+constexpr UINT IDS_COMMAND_NOT_AVAILABLE = 61705;   // "This command is not available."
+constexpr UINT IDS_HOME_PAGE = 63027;
+constexpr UINT IDS_HOME_PAGE_ALSO = 64216;
+constexpr UINT IDS_MANUAL_PAGE = 1178;
+constexpr UINT kScanFilters = FILE_FILTER_TIFF_UNCOMPRESSED | FILE_FILTER_TIFF_G4;
+constexpr int kTiffUncompressed = 0x28;
+constexpr int kTiffCcittG4 = 0x40028;
+
+// Web commands and the online-help pages.
+constexpr UINT ID_WEB_HOME = 356;
+constexpr UINT ID_DOWNLOAD_MANUAL = 334;
+constexpr UINT ID_WEB_HOME_ALSO = 397;
+constexpr UINT ID_WEB_MANUAL = 331;
+constexpr UINT ID_CHECK_UPDATES = 336;
+constexpr UINT ID_HELP_FIRST = 648007;
+constexpr UINT ID_HELP_LAST = 648011;
+constexpr UINT ID_AUDIO_MIDI_SETUP = 32769;
+constexpr UINT ID_DEVELOPMENT_BUILD = 32884;
+constexpr UINT ID_RESET_TO_FACTORY = 64526;
+constexpr UINT ID_PROGRAM_PREFERENCES = 35023;
+
+// The address of an online-help page or of the update page, in the
+// interface language.
+QString HelpAddress(UINT nID)
+{
+    static const char* const kHelpPages[] = {"contents", "search", "index", "shortcuts", "getting-started"};
+    QString strLanguage = QStringLiteral("en");
+    if (CQuavermill4App* pApp = GetApp())
+        strLanguage = QString(LanguageManager::GetLanguageCode(pApp->GetLanguageManager().GetLanguage())).toLower();
+    const QString strBase = QStringLiteral("https://www.example.invalid/quavermill/");
+    if (nID == ID_CHECK_UPDATES)
+        return strBase + QStringLiteral("update/") + strLanguage;
+    if (nID >= ID_HELP_FIRST && nID <= ID_HELP_LAST)
+        return strBase + QStringLiteral("help/") + strLanguage + "/" + kHelpPages[nID - ID_HELP_FIRST];
+    return {};
+}
+
+// The address kept under a string id; empty when the string table has none.
+QString StringAddress(UINT nStringID)
+{
+    CString strAddress;
+    if (!strAddress.LoadString(nStringID))
+        return {};
+    return strAddress.ToQString();
+}
+
+void SetAppFlags(unsigned nFlags)
+{
+    if (CQuavermill4App* pApp = GetApp())
+        pApp->m_nFlags |= nFlags;
+}
+
+void AppCommandTable(CommandRegistry& registry)
+{
+    using App = CQuavermill4App;
+    constexpr int L = kCommandLevelApplication;
+    registry.AddCommand<App>(57600, L, &App::OnFileNew);
+    registry.AddCommand<App>(57601, L, &App::OnFileOpen);
+    registry.AddCommand<App>(57606, L, &App::OnFilePrintSetup);
+    registry.AddCommand<App>(int(ID_FILE_NEW_MIDI), L, &App::OnFileNewMidi);
+    registry.AddCommand<App>(int(ID_RECOGNITION), L, &App::OnRecognition, &App::OnUpdateRecognition);
+    registry.AddCommand<App>(32914, L, &App::OnTaskBrowseFiles);
+    registry.AddCommand<App>(63528, L, &App::OnTaskImageEditor);
+    registry.AddCommand<App>(63529, L, &App::OnTaskOpenRecent, &App::OnUpdateTaskOpenRecent);
+    registry.AddCommand<App>(63530, L, &App::OnTaskImportMidi);
+    registry.AddCommand<App>(int(ID_SCAN), L, &App::OnScan, &App::OnUpdateScan);
+    registry.AddCommand<App>(int(ID_SELECT_SCANNER), L, &App::OnSelectScannerCommand, &App::OnUpdateScan);
+    registry.AddCommand<App>(32949, L, &App::OnOwnScanInterface, &App::OnUpdateOwnScanInterface);
+    registry.AddCommand<App>(32950, L, &App::OnScannerScanInterface, &App::OnUpdateScannerScanInterface);
+    registry.AddCommand<App>(22417, L, &App::OnMidiTimeAsMeasures, &App::OnUpdateMidiTimeAsMeasures);
+    registry.AddCommand<App>(22416, L, &App::OnMidiTimeAsTicks, &App::OnUpdateMidiTimeAsTicks);
+    registry.AddCommand<App>(22414, L, &App::OnMidiVelocityAsValue, &App::OnUpdateMidiVelocityAsValue);
+    registry.AddCommand<App>(22415, L, &App::OnMidiVelocityAsPercent, &App::OnUpdateMidiVelocityAsPercent);
+    registry.AddCommand<App>(int(ID_PROGRAM_PREFERENCES), L, &App::OnProgramPreferences);
+    registry.AddCommand<App>(57664, L, &App::OnAppAbout);
+    for (UINT nID : {ID_WEB_HOME, ID_DOWNLOAD_MANUAL, ID_WEB_HOME_ALSO, ID_WEB_MANUAL, ID_CHECK_UPDATES,
+                     ID_AUDIO_MIDI_SETUP})
+        registry.AddCommand<App>(int(nID), L, &App::OnWebCommand);
+    registry.AddCommand<App>(int(ID_DEVELOPMENT_BUILD), L, &App::OnDevelopmentBuild);
+    registry.AddCommandRange<App>(int(ID_HELP_FIRST), int(ID_HELP_LAST), L, &App::OnWebCommand);
+    registry.AddCommand<App>(int(ID_RESET_TO_FACTORY), L, &App::OnResetToFactory);
+}
+
+const bool s_bQuavermillAppCommandsAnnounced =
+    (RegisterCommandTable(CommandTableOwner::Quavermill4App, AppCommandTable), true);
+
+} // namespace
+
+CString& RecognitionPresetFile()
+{
+    static CString s_strFile;
+    return s_strFile;
+}
+
+void ReportCommandNotAvailable(UINT nID)
+{
+    CString strName = GetCommandStrings(nID).second;
+    if (strName.IsEmpty()) {
+        if (QVQtAction* pAction = GetCommandRegistry().FindAction(int(nID)))
+            strName = CString(pAction->text().remove(QLatin1Char('&')).split(QLatin1Char('\t')).first());
+    }
+    CString strMessage;
+    if (strName.IsEmpty())
+        strMessage.LoadString(IDS_COMMAND_NOT_AVAILABLE);
+    else
+        AfxFormatString1(strMessage, IDS_NOT_IMPLEMENTED, strName);
+    LOG(INFO) << "Command " << nID << ": " << static_cast<const char*>(strMessage);
+    if (CQuavermill4App* pApp = GetApp()) {
+        if (CMainFrame* pMainFrame = pApp->GetMainFrame())
+            pMainFrame->ShowStatusMessage(strMessage);
+    }
+}
+
+// ---------------------------------------------------------------- opening documents
+
+CDocument* CQuavermill4App::OpenDocumentFile(const char* lpszFileName)
+{
+    if (GetDocManager() == nullptr || m_pMainWnd == nullptr || m_pMainWnd->GetSafeHwnd() == nullptr) {
+        m_queuedPaths.emplace_back(lpszFileName);
+        return nullptr;
+    }
+
+    const CString strPath(lpszFileName);
+    const CString strName = strPath.Mid(strPath.ReverseFind('/') + 1);
+    if (strName == kStartRecognitionName || strName == kStartScanningName) {
+        const UINT nCommand = strName == kStartRecognitionName ? ID_RECOGNITION : ID_SCAN;
+        LOG(INFO) << "Start-up request " << static_cast<const char*>(strName) << ": command " << nCommand;
+        GetCommandRegistry().PostCommand(int(nCommand));
+        return nullptr;
+    }
+
+    // The first template that would open the file natively, or has it open
+    // already; the score template when none would.
+    CDocTemplate* pTemplate = nullptr;
+    CDocument* pOpenDocument = nullptr;
+    for (CDocTemplate* pCandidate : m_templates) {
+        CDocument* pMatch = nullptr;
+        if (pCandidate != nullptr && pCandidate->MatchDocType(lpszFileName, pMatch) > CDocTemplate::yesAttemptForeign) {
+            pTemplate = pCandidate;
+            pOpenDocument = pMatch;
+            break;
+        }
+    }
+    if (pTemplate == nullptr)
+        pTemplate = m_templates[kTemplateScore];
+    if (pTemplate == nullptr)
+        return nullptr;
+
+    if (pOpenDocument != nullptr && !ReplaceOpenDocument(pOpenDocument))
+        return nullptr;
+    CDocument* pDocument = pTemplate->OpenDocumentFile(lpszFileName, TRUE);
+    if (pDocument != nullptr)
+        LOG(INFO) << "Document opened: " << lpszFileName;
+    else
+        LOG(WARNING) << "Document not opened: " << lpszFileName;
+    return pDocument;
+}
+
+void CQuavermill4App::OnFileNew()
+{
+    if (CDocTemplate* pTemplate = m_templates[kTemplateScore])
+        pTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void CQuavermill4App::OnFileOpen()
+{
+    PropertyId nFolderProperty = kPropScoreFolder;
+    if (IsActiveViewOfKind(kViewKindImage) != 0)
+        nFolderProperty = kPropImageFolder;
+    else if (IsActiveViewOfKind(kViewKindMidi) != 0)
+        nFolderProperty = kPropMidiFolder;
+    m_nFlags &= ~unsigned(kAppFlagOpenFromTaskWindow);
+
+    int nSelected = FILE_FILTER_ALL;
+    switch (GetInt(kPropOpenFilter)) {
+    case 1:
+        nSelected = FILE_FILTER_SCORE;
+        break;
+    case 2:
+        nSelected = FILE_FILTER_MIDI;
+        break;
+    case 3:
+        nSelected = FILE_FILTER_IMAGE;
+        break;
+    default:
+        break;
+    }
+    constexpr int kOpenFilters = FILE_FILTER_ALL | FILE_FILTER_SCORE | FILE_FILTER_MIDI | FILE_FILTER_IMAGE | 0x10;
+    const QStringList paths =
+        QVQtFileDialog::GetOpenFileNames(kOpenFilters, nSelected, GetString(nFolderProperty).ToQString());
+    for (const QString& strPath : paths)
+        OpenDocumentFile(strPath.toUtf8().constData());
+}
+
+void CQuavermill4App::OnFileNewMidi()
+{
+    CDocTemplate* pTemplate = m_templates[kTemplateMidiOverview];
+    if (pTemplate == nullptr) {
+        ReportCommandNotAvailable(ID_FILE_NEW_MIDI);
+        return;
+    }
+    m_nFlags |= kAppFlagNewMidiDocument;
+    pTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void CQuavermill4App::OnRecognition()
+{
+    m_nFlags |= kAppFlagRecognition;
+    LOG(INFO) << "Recognition command";
+    if (CDocTemplate* pTemplate = GetDocTemplateByMask(~0u))
+        pTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void CQuavermill4App::OnUpdateRecognition(CCmdUI*) {}
+
+void CQuavermill4App::OnTaskBrowseFiles()
+{
+    m_nFlags |= kAppFlagOpenFromTaskWindow;
+    SetInt(kPropOpenFilter, 6);
+    OnFileOpen();
+}
+
+void CQuavermill4App::OnTaskImageEditor()
+{
+    m_nFlags |= kAppFlagOpenFromTaskWindow;
+    SetInt(kPropOpenFilter, 3);
+    OnFileOpen();
+}
+
+void CQuavermill4App::OnTaskOpenRecent()
+{
+    OpenDocumentFile(GetString(kPropRecentPath));
+}
+
+void CQuavermill4App::OnUpdateTaskOpenRecent(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!GetString(kPropRecentPath).IsEmpty());
+}
+
+void CQuavermill4App::OnTaskImportMidi()
+{
+    m_nFlags |= kAppFlagOpenFromTaskWindow | kAppFlagMidiImport;
+    SetInt(kPropOpenFilter, 2);
+    OnFileOpen();
+}
+
+// ---------------------------------------------------------------- scanning
+
+void CQuavermill4App::OnScan()
+{
+    if (GetBool(kPropNoScanYet)) {
+        OnSelectScanner();
+        SetBool(kPropNoScanYet, FALSE);
+    }
+    if ((GetDword(kPropScanOptions) & kScanOptionOwnInterface) != 0) {
+        AfxMessageBox(CString(QObject::tr("Scan interface is not available.\nPlease choose Quavermill's interface in "
+                                          "File > Scan Music > Select Scanner...")),
+                      MB_ICONERROR);
+        return;
+    }
+    // The scan dialog and the post-scan dialog come with the scanner support.
+    ReportCommandNotAvailable(ID_SCAN);
+}
+
+void CQuavermill4App::OnUpdateScan(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable((m_nFlags & kAppFlagScannerPresent) != 0);
+}
+
+BOOL CQuavermill4App::OnSelectScanner()
+{
+    SetInt(kPropScannerSelection, 8);
+    // The scanner selection dialog comes with the scanner support.
+    ReportCommandNotAvailable(ID_SELECT_SCANNER);
+    return FALSE;
+}
+
+void CQuavermill4App::OnSelectScannerCommand()
+{
+    OnSelectScanner();
+}
+
+void CQuavermill4App::OnOwnScanInterface()
+{
+    SetDword(kPropScanOptions, GetDword(kPropScanOptions) & ~kScanOptionOwnInterface);
+}
+
+void CQuavermill4App::OnUpdateOwnScanInterface(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck((GetDword(kPropScanOptions) & kScanOptionOwnInterface) == 0 ? 1 : 0);
+}
+
+void CQuavermill4App::OnScannerScanInterface()
+{
+    SetDword(kPropScanOptions, GetDword(kPropScanOptions) | kScanOptionOwnInterface);
+}
+
+void CQuavermill4App::OnUpdateScannerScanInterface(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck((GetDword(kPropScanOptions) & kScanOptionOwnInterface) != 0 ? 1 : 0);
+}
+
+BOOL CQuavermill4App::SaveScanAndRecognize(const std::vector<const ImageDesc*>& pages, BOOL bRecognize)
+{
+    if (pages.empty())
+        return FALSE;
+    int nChosenFilter = 0;
+    QString strPath = QVQtFileDialog::GetSaveFileName(int(kScanFilters), FILE_FILTER_TIFF_G4, QString(), &nChosenFilter);
+    if (strPath.isEmpty())
+        return FALSE;
+    const int nSlash = int(strPath.lastIndexOf(QLatin1Char('/')));
+    if (nSlash >= 0)
+        SetString(kPropImageFolder, CString(strPath.left(nSlash)));
+    const int nDot = int(strPath.lastIndexOf(QLatin1Char('.')));
+    strPath = (nDot > nSlash ? strPath.left(nDot) : strPath) + QStringLiteral(".tif");
+    QFile::remove(strPath);
+
+    const int nFormat = nChosenFilter == FILE_FILTER_TIFF_UNCOMPRESSED ? kTiffUncompressed : kTiffCcittG4;
+    const QByteArray path = strPath.toUtf8();
+    bool bWritten = true;
+    for (std::size_t i = 0; i < pages.size() && bWritten; ++i) {
+        CGear gear;
+        bWritten = gear.SetImage(pages[i]) == 0 && gear.Save(path.constData(), nFormat, i > 0 ? 1 : 0) == 0;
+    }
+    if (!bWritten) {
+        // The image library has reported why; a file that is not whole is
+        // neither offered again nor recognised.
+        LOG(WARNING) << "Scanned pages not written: " << path.constData();
+        return FALSE;
+    }
+    AddToRecentFileList(path.constData());
+    RecognitionPresetFile() = CString(path.constData());
+    if (bRecognize)
+        OnRecognition();
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- MIDI display options
+
+void CQuavermill4App::OnMidiTimeAsMeasures()
+{
+    if (GetInt(kPropMidiTimeDisplay) != 0) {
+        SetInt(kPropMidiTimeDisplay, 0);
+        UpdateAllDocuments(0);
+    }
+}
+
+void CQuavermill4App::OnUpdateMidiTimeAsMeasures(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(GetInt(kPropMidiTimeDisplay) == 0 ? 1 : 0);
+}
+
+void CQuavermill4App::OnMidiTimeAsTicks()
+{
+    if (GetInt(kPropMidiTimeDisplay) != 1) {
+        SetInt(kPropMidiTimeDisplay, 1);
+        UpdateAllDocuments(0);
+    }
+}
+
+void CQuavermill4App::OnUpdateMidiTimeAsTicks(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(GetInt(kPropMidiTimeDisplay) == 1 ? 1 : 0);
+}
+
+void CQuavermill4App::OnMidiVelocityAsValue()
+{
+    if (GetInt(kPropMidiVelocityDisplay) != 1) {
+        SetInt(kPropMidiVelocityDisplay, 1);
+        UpdateAllDocuments(0);
+    }
+}
+
+void CQuavermill4App::OnUpdateMidiVelocityAsValue(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(GetInt(kPropMidiVelocityDisplay) == 1 ? 1 : 0);
+}
+
+void CQuavermill4App::OnMidiVelocityAsPercent()
+{
+    if (GetInt(kPropMidiVelocityDisplay) != 0) {
+        SetInt(kPropMidiVelocityDisplay, 0);
+        UpdateAllDocuments(0);
+    }
+}
+
+void CQuavermill4App::OnUpdateMidiVelocityAsPercent(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(GetInt(kPropMidiVelocityDisplay) == 0 ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- dialogs and pages
+
+void CQuavermill4App::OnProgramPreferences()
+{
+    // The properties dialog comes with the settings pages.
+    ReportCommandNotAvailable(ID_PROGRAM_PREFERENCES);
+}
+
+void CQuavermill4App::OnAppAbout()
+{
+    ShowAboutBox(m_pMainWnd);
+}
+
+void CQuavermill4App::ShowAboutBox(CWnd* pParent)
+{
+    CAboutDlg about(false, pParent);
+    about.DoModal();
+}
+
+void CQuavermill4App::OnWebCommand(UINT nID)
+{
+    QString strAddress;
+    switch (nID) {
+    case ID_WEB_HOME:
+        strAddress = StringAddress(IDS_HOME_PAGE);
+        break;
+    case ID_WEB_HOME_ALSO:
+        strAddress = StringAddress(IDS_HOME_PAGE_ALSO);
+        break;
+    case ID_WEB_MANUAL:
+        strAddress = StringAddress(IDS_MANUAL_PAGE);
+        break;
+    case ID_DOWNLOAD_MANUAL:
+        // The manual download dialog comes with the shared dialogs.
+        ReportCommandNotAvailable(nID);
+        return;
+    case ID_AUDIO_MIDI_SETUP:
+        // The platform has no audio and MIDI set-up program to run.
+        QV_NOT_IMPLEMENTED_WARN("RunAudioMidiSetup");
+        ReportCommandNotAvailable(nID);
+        return;
+    default:
+        strAddress = HelpAddress(nID);
+        break;
+    }
+    if (strAddress.isEmpty()) {
+        ReportCommandNotAvailable(nID);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(strAddress));
+}
+
+void CQuavermill4App::OnDevelopmentBuild()
+{
+    MessageBoxA(m_pMainWnd != nullptr ? m_pMainWnd->GetSafeHwnd() : nullptr,
+                "This build is ONLY for development purposes. PLEASE DO NOT MAKE IT PUBLIC AVAILABLE!",
+                "Development Build", MB_ICONEXCLAMATION);
+}
+
+void CQuavermill4App::OnResetToFactory()
+{
+    const CString strCaption(QObject::tr(kFactoryResetCaption));
+    QWidget* pParent = m_pMainWnd != nullptr ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    const CString strQuestion(
+        QObject::tr("This will reset all your preferences to default settings.\n\nAre you sure you want to proceed?"));
+    if (MessageBoxA(pParent, strQuestion, strCaption, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
+        return;
+    WriteProfileInt(kFactoryResetSectionName, kFactoryResetSectionName, 1);
+    MessageBoxA(pParent, CString(QObject::tr("You must restart the application for the changes to take effect.")),
+                strCaption, MB_ICONINFORMATION);
+}
+
+// ---------------------------------------------------------------- document kinds
+
+void CQuavermill4App::SetActiveDocumentKind(int nViewKind, BOOL bFlag)
+{
+    if (CMainFrame* pMainFrame = GetMainFrame())
+        pMainFrame->SetDocumentKind(nViewKind, bFlag);
+}
+
+void CQuavermill4App::SetDocumentKind(int nKind, BOOL bForce)
+{
+    if (CMainFrame* pMainFrame = GetMainFrame())
+        pMainFrame->SetRibbonMode(nKind, bForce);
+}
+
+} // namespace qv

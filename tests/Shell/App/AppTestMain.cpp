@@ -1,0 +1,90 @@
+// The test program of the application object and its main window. Its Qt
+// application is the program's own application object, started as the
+// program starts it (offscreen, in a home and settings store of its own,
+// with the language chosen and the first start behind it), so the tests see
+// the main window, the templates and the commands a user has.
+#include "AppTestSupport.h"
+
+#include "Quavermill4.h"
+
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QEvent>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+
+namespace {
+
+qv::CQuavermill4App* s_pApp = nullptr;
+QString s_strHome;
+
+} // namespace
+
+namespace qv::testing {
+
+CQuavermill4App& TheApp()
+{
+    return *s_pApp;
+}
+
+QString TestHome()
+{
+    return s_strHome;
+}
+
+void RunPostedTasks()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        // Outside an event loop, objects given up with deleteLater go only so.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace qv::testing
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+
+    QTemporaryDir root;
+    if (!root.isValid())
+        return 1;
+    for (const char* pszFolder : {"home", "config", "data", "cache", "temp"})
+        QDir(root.path()).mkpath(pszFolder);
+    s_strHome = root.path() + "/home";
+    qputenv("HOME", s_strHome.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (root.path() + "/data").toUtf8());
+    qputenv("XDG_CACHE_HOME", (root.path() + "/cache").toUtf8());
+    qputenv("TEMP", (root.path() + "/temp").toUtf8());
+
+    QCoreApplication::setOrganizationName("CadorixTests");
+    QCoreApplication::setApplicationName("QuavermillAppTests");
+    {
+        // The language is chosen and the first start (with its About box) is behind.
+        QSettings settings;
+        settings.setValue("Language/Language", "English");
+        settings.setValue("Settings/92", 7);
+    }
+    qv::RecordMainThreadId();
+
+    int nResult = 1;
+    {
+        qv::CQuavermill4App app(argc, argv);
+        s_pApp = &app;
+        if (app.InitApplication() && app.InitInstance())
+            nResult = RUN_ALL_TESTS();
+        app.CloseAllDocuments(qv::FALSE);
+        s_pApp = nullptr;
+    }
+    return nResult;
+}

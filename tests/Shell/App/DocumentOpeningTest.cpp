@@ -1,0 +1,328 @@
+// From a file name to an open document, as the user reaches it: files
+// dropped on the main window, File Open, the recent-file list, a file asked
+// for again while it is open, and the start-up names that run a command.
+#include "AppTestSupport.h"
+
+#include "MainFrm.h"
+#include "Quavermill4.h"
+#include "Quavermill4Doc.h"
+#include "Score/Score.h"
+
+#include "ImageEditor/ImageDesc.h"
+#include "Mac/MacMFC/App/RecentFileList.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Dialogs/FileDialog.h"
+#include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Mac/MacMFC/ModalBoxDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QDropEvent>
+#include <QtWidgets/QApplication>
+
+using namespace qv;
+using qv::testing::ModalBoxDriver;
+using qv::testing::RunPostedTasks;
+using qv::testing::TestHome;
+using qv::testing::TheApp;
+
+namespace {
+
+// A score of one empty part with the given number of extra parts, written
+// as the program writes one.
+bool WriteOpeningTestScore(const QString& strPath, int nParts = 1)
+{
+    CQuavermill4Doc document;
+    auto* pScore = new CScore;
+    document.SetScore(pScore);
+    for (int i = 0; i < nParts; ++i)
+        pScore->InsertPartUndoable(document.CreateTransaction(), i);
+    return document.OnSaveDocument(strPath.toUtf8().constData());
+}
+
+std::vector<CDocument*> OpenScoreDocuments()
+{
+    std::vector<CDocument*> documents;
+    CDocTemplate* pTemplate = TheApp().GetDocTemplateByMask(1);
+    POSITION pos = pTemplate->GetFirstDocPosition();
+    while (pos != nullptr)
+        documents.push_back(pTemplate->GetNextDoc(pos));
+    return documents;
+}
+
+QStringList OpenScorePaths()
+{
+    QStringList paths;
+    for (CDocument* pDocument : OpenScoreDocuments())
+        paths.append(pDocument->GetPathName().ToQString());
+    return paths;
+}
+
+QStringList RecentFiles()
+{
+    QStringList paths;
+    if (CRecentFileList* pList = TheApp().GetRecentFileList()) {
+        for (int i = 0; i < pList->GetSize(); ++i) {
+            if (!(*pList)[i].IsEmpty())
+                paths.append((*pList)[i].ToQString());
+        }
+    }
+    return paths;
+}
+
+class DocumentOpeningTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_strFolder = TestHome() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(QDir().mkpath(m_strFolder));
+    }
+    void TearDown() override
+    {
+        TheApp().CloseAllDocuments(FALSE);
+        RunPostedTasks();
+        QVQtFileDialog::SetRunner({});
+    }
+
+    QString Score(const QString& strName, int nParts = 1)
+    {
+        const QString strPath = m_strFolder + "/" + strName;
+        EXPECT_TRUE(WriteOpeningTestScore(strPath, nParts)) << strPath.toStdString();
+        return strPath;
+    }
+
+    // Sends a drag over the main window and then the drop; whether each was accepted.
+    std::pair<bool, bool> Drop(QMimeData* pData, Qt::DropAction action)
+    {
+        CMainFrame* pFrame = TheApp().GetMainFrame();
+        QDragEnterEvent enter(QPoint(100, 100), action, pData, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pFrame, &enter);
+        QDropEvent drop(QPointF(100, 100), action, pData, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        QApplication::sendEvent(pFrame, &drop);
+        return {enter.isAccepted(), drop.isAccepted()};
+    }
+
+    QString m_strFolder;
+};
+
+} // namespace
+
+TEST_F(DocumentOpeningTest, ThreeDroppedFilesOpenLaterInTheOrderOfTheDrop)
+{
+    const QStringList paths = {Score("cello.roz"), Score("alto.roz"), Score("bass.roz")};
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1]), QUrl::fromLocalFile(paths[2])});
+    const auto [bEnterAccepted, bDropAccepted] = Drop(&data, Qt::CopyAction);
+    EXPECT_TRUE(bEnterAccepted);
+    EXPECT_TRUE(bDropAccepted);
+    EXPECT_TRUE(OpenScorePaths().isEmpty()) << "the drop handler opened a file itself";
+    RunPostedTasks();
+    EXPECT_EQ(OpenScorePaths(), paths);
+}
+
+TEST_F(DocumentOpeningTest, ADropThatIsNoCopyOrHasNoFilesIsIgnored)
+{
+    const QString strPath = Score("ignored.roz");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(strPath)});
+    QMimeData text;
+    text.setText(strPath);
+    for (const auto& [pData, action] : {std::pair<QMimeData*, Qt::DropAction>{&files, Qt::MoveAction},
+                                        std::pair<QMimeData*, Qt::DropAction>{&files, Qt::LinkAction},
+                                        std::pair<QMimeData*, Qt::DropAction>{&text, Qt::CopyAction}}) {
+        SCOPED_TRACE(int(action));
+        const auto [bEnterAccepted, bDropAccepted] = Drop(pData, action);
+        EXPECT_FALSE(bEnterAccepted);
+        EXPECT_FALSE(bDropAccepted);
+    }
+    RunPostedTasks();
+    EXPECT_TRUE(OpenScorePaths().isEmpty());
+}
+
+TEST_F(DocumentOpeningTest, FileOpenOffersTheLastKindOfFileAndOpensEveryChosenFileInOrder)
+{
+    const QStringList paths = {Score("second.roz"), Score("first.roz")};
+    TheApp().SetString(kPropScoreFolder, CString(m_strFolder));
+    struct Case {
+        int nFilterProperty;
+        QString selected;
+    };
+    const Case kCases[] = {
+        {1, "Quavermill Files (*.roz)"},
+        {2, "MIDI Files (*.rmi *.mid)"},
+        {3, "Image Files (*.tif *.tiff *.pdf *.bmp)"},
+        {6, "All Files (*.*, *)"},
+        {0, "All Files (*.*, *)"},
+    };
+    for (const Case& entry : kCases) {
+        SCOPED_TRACE(entry.nFilterProperty);
+        TheApp().SetInt(kPropOpenFilter, entry.nFilterProperty);
+        FileDialogRequest seen;
+        QVQtFileDialog::SetRunner([&](FileDialogRequest& request) {
+            seen = request;
+            return QStringList{};
+        });
+        TheApp().OnFileOpen();
+        EXPECT_EQ(seen.kind, FileDialogRequest::OpenMany);
+        EXPECT_EQ(seen.title, "Select one or more files to open");
+        EXPECT_EQ(seen.startPath, m_strFolder);
+        EXPECT_EQ(seen.filter, "Quavermill Files (*.roz);;MIDI Files (*.rmi *.mid);;"
+                               "Image Files (*.tif *.tiff *.pdf *.bmp);;All Files (*.*, *)");
+        EXPECT_EQ(seen.selectedFilter, entry.selected);
+    }
+    EXPECT_TRUE(OpenScorePaths().isEmpty()) << "a cancelled dialog opened something";
+
+    QVQtFileDialog::SetRunner([&](FileDialogRequest&) { return paths; });
+    // The task window's "Image Editor" entry preselects images and keeps that choice.
+    GetCommandRegistry().FindAction(63528)->trigger();
+    EXPECT_EQ(TheApp().GetInt(kPropOpenFilter), 3);
+    EXPECT_EQ(OpenScorePaths(), paths);
+    EXPECT_EQ(TheApp().m_nFlags & kAppFlagOpenFromTaskWindow, 0u);
+}
+
+TEST_F(DocumentOpeningTest, AnOpenFileIsShownAgainOrReloadedWhenModifiedAndTheUserSaysYes)
+{
+    const QString strPath = Score("etude.roz");
+    CDocument* pFirst = TheApp().OpenDocumentFile(strPath.toUtf8().constData());
+    ASSERT_NE(pFirst, nullptr);
+
+    {
+        ModalBoxDriver box(QMessageBox::Ok);
+        EXPECT_EQ(TheApp().OpenDocumentFile(strPath.toUtf8().constData()), nullptr);
+        ASSERT_TRUE(box.m_bShown);
+        EXPECT_EQ(box.m_strText, "Document " + strPath + " is already open.");
+        EXPECT_EQ(box.m_icon, QMessageBox::Warning);
+    }
+    // The same file by another way of writing its path.
+    const QString strRoundabout = m_strFolder + "/../" + QFileInfo(m_strFolder).fileName() + "/./etude.roz";
+    {
+        ModalBoxDriver box(QMessageBox::Ok);
+        EXPECT_EQ(TheApp().OpenDocumentFile(strRoundabout.toUtf8().constData()), nullptr);
+        EXPECT_TRUE(box.m_bShown);
+    }
+    ASSERT_EQ(OpenScoreDocuments().size(), 1u);
+
+    pFirst->SetModifiedFlag(TRUE);
+    {
+        ModalBoxDriver box(QMessageBox::No);
+        EXPECT_EQ(TheApp().OpenDocumentFile(strPath.toUtf8().constData()), nullptr);
+        ASSERT_TRUE(box.m_bShown);
+        EXPECT_EQ(box.m_strText, "Document " + strPath + " has been modified since last saving.\nReload ?");
+        EXPECT_TRUE(box.HasButton(QMessageBox::Yes));
+        EXPECT_TRUE(box.HasButton(QMessageBox::No));
+    }
+    EXPECT_EQ(OpenScoreDocuments(), std::vector<CDocument*>{pFirst});
+    EXPECT_TRUE(pFirst->IsModified());
+    {
+        ModalBoxDriver box(QMessageBox::Yes);
+        CDocument* pReloaded = TheApp().OpenDocumentFile(strPath.toUtf8().constData());
+        EXPECT_TRUE(box.m_bShown);
+        ASSERT_NE(pReloaded, nullptr);
+        EXPECT_FALSE(pReloaded->IsModified());
+        EXPECT_EQ(OpenScoreDocuments(), std::vector<CDocument*>{pReloaded});
+    }
+}
+
+TEST_F(DocumentOpeningTest, PathsThatDifferOnlyInCaseAreTwoFiles)
+{
+    // File names are case sensitive here: Etude.roz is not etude.roz.
+    const QString strUpper = Score("Etude.roz", 1);
+    const QString strLower = Score("etude.roz", 2);
+    ASSERT_NE(TheApp().OpenDocumentFile(strUpper.toUtf8().constData()), nullptr);
+    ModalBoxDriver box(QMessageBox::Ok);
+    auto* pLower = dynamic_cast<CQuavermill4Doc*>(TheApp().OpenDocumentFile(strLower.toUtf8().constData()));
+    EXPECT_FALSE(box.m_bShown) << box.m_strText.toStdString();
+    ASSERT_NE(pLower, nullptr);
+    ASSERT_NE(pLower->GetScore(), nullptr);
+    EXPECT_EQ(pLower->GetScore()->GetPartCount(), 2);
+    EXPECT_EQ(OpenScorePaths(), (QStringList{strUpper, strLower}));
+}
+
+TEST_F(DocumentOpeningTest, RecentFilesOpenAgainAndOneThatIsGoneLeavesTheList)
+{
+    const QString strKept = Score("kept.roz");
+    const QString strGone = Score("gone.roz");
+    for (const QString& strPath : {strKept, strGone})
+        ASSERT_NE(TheApp().OpenDocumentFile(strPath.toUtf8().constData()), nullptr);
+    TheApp().CloseAllDocuments(FALSE);
+    ASSERT_GE(RecentFiles().size(), 2);
+    EXPECT_EQ(RecentFiles().mid(0, 2), (QStringList{strGone, strKept}));
+
+    ASSERT_TRUE(QFile::remove(strGone));
+    {
+        ModalBoxDriver box(QMessageBox::Ok);
+        GetCommandRegistry().FindAction(57616)->trigger();
+        EXPECT_TRUE(box.m_bShown) << "the missing file was not reported";
+    }
+    EXPECT_FALSE(RecentFiles().contains(strGone));
+    EXPECT_TRUE(OpenScorePaths().isEmpty());
+
+    ASSERT_EQ(RecentFiles().front(), strKept);
+    GetCommandRegistry().FindAction(57616)->trigger();
+    EXPECT_EQ(OpenScorePaths(), QStringList{strKept});
+}
+
+TEST_F(DocumentOpeningTest, AStartUpNameRunsItsCommandAndOpensNoDocument)
+{
+    QAction* pRecognition = GetCommandRegistry().FindAction(int(ID_RECOGNITION));
+    ASSERT_NE(pRecognition, nullptr);
+    int nTriggered = 0;
+    const auto connection = QObject::connect(pRecognition, &QAction::triggered, [&] { ++nTriggered; });
+    const QString strRequest = m_strFolder + "/.startrecognition";
+    EXPECT_EQ(TheApp().OpenDocumentFile(strRequest.toUtf8().constData()), nullptr);
+    EXPECT_EQ(nTriggered, 0) << "the command ran inside the open";
+    RunPostedTasks();
+    EXPECT_EQ(nTriggered, 1);
+    EXPECT_FALSE(OpenScorePaths().contains(strRequest));
+    TheApp().m_nFlags &= ~unsigned(kAppFlagRecognition);
+
+    // Only the exact name counts: any other file is opened as a file.
+    const QString strOther = m_strFolder + "/x.startrecognition";
+    {
+        ModalBoxDriver box(QMessageBox::Ok);
+        TheApp().OpenDocumentFile(strOther.toUtf8().constData());
+    }
+    RunPostedTasks();
+    QObject::disconnect(connection);
+    EXPECT_EQ(nTriggered, 1);
+}
+
+TEST_F(DocumentOpeningTest, AScanIsListedAndRecognisedOnlyWhenItsFileWasWritten)
+{
+    ImageDesc* pPage = NewBilevelImage(64, 64);
+    ASSERT_NE(pPage, nullptr);
+    const std::vector<const ImageDesc*> pages = {pPage, pPage};
+    const QStringList recentBefore = RecentFiles();
+    RecognitionPresetFile().Empty();
+    TheApp().m_nFlags &= ~unsigned(kAppFlagRecognition);
+
+    // A folder that does not exist: nothing can be written there.
+    QVQtFileDialog::SetRunner([&](FileDialogRequest& request) {
+        request.selectedFilter = "Tiff CCITT G4 (*.tif *.tiff)";
+        return QStringList{m_strFolder + "/missing/scan.png"};
+    });
+    EXPECT_FALSE(TheApp().SaveScanAndRecognize(pages, TRUE));
+    EXPECT_EQ(RecentFiles(), recentBefore);
+    EXPECT_TRUE(RecognitionPresetFile().IsEmpty());
+    EXPECT_EQ(TheApp().m_nFlags & kAppFlagRecognition, 0u);
+    RunPostedTasks();
+    EXPECT_TRUE(OpenScorePaths().isEmpty());
+
+    QVQtFileDialog::SetRunner([&](FileDialogRequest& request) {
+        request.selectedFilter = "Tiff Uncompressed (*.tif *.tiff)";
+        return QStringList{m_strFolder + "/scan.png"};
+    });
+    EXPECT_TRUE(TheApp().SaveScanAndRecognize(pages, FALSE));
+    const QString strWritten = m_strFolder + "/scan.tif";
+    EXPECT_TRUE(QFile::exists(strWritten));
+    EXPECT_EQ(RecentFiles().front(), strWritten);
+    EXPECT_EQ(RecognitionPresetFile().ToQString(), strWritten);
+    EXPECT_EQ(TheApp().GetString(kPropImageFolder).ToQString(), m_strFolder);
+    DeleteImage(pPage);
+}

@@ -1,0 +1,219 @@
+// The main window as start-up leaves it, its menu bars, its ribbon modes, and
+// the application commands that answer without a document.
+#include "AppTestSupport.h"
+
+#include "MainFrm.h"
+#include "MenuTables.h"
+#include "Quavermill4.h"
+
+#include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Commands/QVQtAction.h"
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
+
+using namespace qv;
+using qv::testing::RunPostedTasks;
+using qv::testing::TheApp;
+
+namespace {
+
+QStringList MenuBarTitles(CMainFrame& frame)
+{
+    QStringList titles;
+    for (QAction* pAction : frame.menuBar()->actions())
+        titles.append(pAction->text());
+    return titles;
+}
+
+QVQtAction* CommandAction(int nID)
+{
+    QVQtAction* pAction = GetCommandRegistry().FindAction(nID);
+    EXPECT_NE(pAction, nullptr) << nID;
+    return pAction;
+}
+
+} // namespace
+
+TEST(MainFrame, StartUpLeavesTheFormTheMenusOfNoDocumentAndRibbonModeZero)
+{
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    ASSERT_NE(pFrame, nullptr);
+    EXPECT_EQ(pFrame->objectName(), "CMainFrame");
+    EXPECT_EQ(static_cast<CWnd*>(pFrame), qv::AfxGetMainWnd());
+    ASSERT_NE(pFrame->centralWidget(), nullptr);
+    EXPECT_EQ(pFrame->centralWidget()->objectName(), "centralwidget");
+    EXPECT_EQ(pFrame->centralWidget()->layout()->objectName(), "horizontalLayout");
+    EXPECT_EQ(pFrame->GetMDIArea()->objectName(), "mdiArea");
+    EXPECT_EQ(pFrame->GetMDIArea()->activationOrder(), QMdiArea::StackingOrder);
+    EXPECT_EQ(pFrame->statusBar()->objectName(), "statusbar");
+    EXPECT_TRUE(pFrame->acceptDrops());
+    EXPECT_EQ(pFrame->contextMenuPolicy(), Qt::PreventContextMenu);
+
+    EXPECT_EQ(pFrame->GetInstalledMenuId(), IDR_MENU_NO_DOCUMENT);
+    EXPECT_EQ(MenuBarTitles(*pFrame), (QStringList{"&File", "&Edit", "Playback", "&Help"}));
+    EXPECT_EQ(pFrame->GetRibbonMode(), kRibbonModeNone);
+}
+
+TEST(MainFrame, MenusAreBuiltOncePerIdAndAnUnknownIdGivesAnEmptyBar)
+{
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    const QList<QMenu*> first = pFrame->GetMenusForId(IDR_MENU_SCORE);
+    pFrame->InstallMenuBar(IDR_MENU_SCORE);
+    EXPECT_EQ(MenuBarTitles(*pFrame), (QStringList{"&File", "&Edit", "&View", "&Playback", "&Window", "&Help"}));
+    pFrame->InstallMenuBar(IDR_MENU_NO_DOCUMENT);
+    pFrame->InstallMenuBar(IDR_MENU_SCORE);
+    EXPECT_EQ(pFrame->GetMenusForId(IDR_MENU_SCORE), first) << "the menus were built again";
+    EXPECT_EQ(pFrame->menuBar()->actions().front(), first.front()->menuAction());
+
+    pFrame->InstallMenuBar(4711);
+    EXPECT_TRUE(pFrame->menuBar()->actions().isEmpty());
+    pFrame->InstallMenuBar(IDR_MENU_NO_DOCUMENT);
+    EXPECT_EQ(MenuBarTitles(*pFrame).size(), 4);
+}
+
+TEST(MainFrame, EachRibbonModeHasItsPageAndEnabledPages)
+{
+    const struct {
+        int nMode;
+        int nPage;
+        unsigned nMask;
+    } kCases[] = {
+        {0, 1, 0xFFE1}, {1, 2, 0xFFEF}, {2, 8, 0xFFE9},  {3, 16, 0xFFF1},
+        {4, 32, 0xFFE1}, {5, 2, 0xFFEF}, {6, 0, 0xFFFF}, {-1, 0, 0xFFFF},
+    };
+    for (const auto& entry : kCases) {
+        SCOPED_TRACE(entry.nMode);
+        const RibbonModeState state = GetRibbonModeState(entry.nMode);
+        EXPECT_EQ(state.nCurrentPage, entry.nPage);
+        EXPECT_EQ(state.nEnabledMask, entry.nMask);
+    }
+}
+
+TEST(MainFrame, DocumentKindsSwitchTheRibbonAndPrintPreviewHoldsAgainstScores)
+{
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    const struct {
+        int nKind;
+        BOOL bFlag;
+        int nMode; // expected afterwards
+    } kKinds[] = {
+        {1, FALSE, 1}, {1, TRUE, 5}, {30, FALSE, 2}, {32, FALSE, 3}, {0, FALSE, 3}, {31, FALSE, 3},
+    };
+    for (const auto& entry : kKinds) {
+        SCOPED_TRACE(entry.nKind);
+        TheApp().SetActiveDocumentKind(entry.nKind, entry.bFlag);
+        EXPECT_EQ(pFrame->GetRibbonMode(), entry.nMode);
+    }
+
+    TheApp().SetDocumentKind(kRibbonModePrintPreview, FALSE);
+    ASSERT_EQ(pFrame->GetRibbonMode(), kRibbonModePrintPreview);
+    TheApp().SetActiveDocumentKind(1, FALSE); // a score frame activated during the preview
+    EXPECT_EQ(pFrame->GetRibbonMode(), kRibbonModePrintPreview);
+    pFrame->SetRibbonMode(kRibbonModeScoreSecond, FALSE);
+    EXPECT_EQ(pFrame->GetRibbonMode(), kRibbonModePrintPreview);
+    pFrame->SetRibbonMode(kRibbonModeMidi, FALSE);
+    EXPECT_EQ(pFrame->GetRibbonMode(), kRibbonModeMidi);
+    pFrame->SetRibbonMode(kRibbonModePrintPreview, FALSE);
+    TheApp().SetDocumentKind(kRibbonModeScore, TRUE); // the preview ends
+    EXPECT_EQ(pFrame->GetRibbonMode(), kRibbonModeScore);
+    pFrame->SetRibbonMode(kRibbonModeNone, TRUE);
+}
+
+TEST(MainFrame, ClosingTheLastDocumentBringsBackTheBarWithoutADocument)
+{
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    TheApp().OnFileNew();
+    RunPostedTasks();
+    ASSERT_EQ(TheApp().CountDocuments(1), 1u);
+    EXPECT_EQ(pFrame->GetInstalledMenuId(), IDR_MENU_SCORE);
+    pFrame->SetRibbonMode(kRibbonModeScore, TRUE);
+
+    TheApp().CloseAllDocuments(FALSE);
+    RunPostedTasks();
+    EXPECT_EQ(pFrame->GetInstalledMenuId(), IDR_MENU_NO_DOCUMENT);
+    EXPECT_EQ(MenuBarTitles(*pFrame), (QStringList{"&File", "&Edit", "Playback", "&Help"}));
+    EXPECT_EQ(pFrame->GetRibbonMode(), kRibbonModeNone);
+}
+
+TEST(ApplicationCommands, MidiDisplayOptionsSetTheirPropertyAndCheckMarks)
+{
+    const struct {
+        int nID;
+        PropertyId nProperty;
+        int nValue;
+        int nOtherID;
+    } kCases[] = {
+        {22416, kPropMidiTimeDisplay, 1, 22417},
+        {22417, kPropMidiTimeDisplay, 0, 22416},
+        {22415, kPropMidiVelocityDisplay, 0, 22414},
+        {22414, kPropMidiVelocityDisplay, 1, 22415},
+    };
+    for (const auto& entry : kCases) {
+        SCOPED_TRACE(entry.nID);
+        CommandAction(entry.nID)->trigger();
+        EXPECT_EQ(TheApp().GetInt(entry.nProperty), entry.nValue);
+        GetCommandRegistry().UpdateAllActions();
+        EXPECT_TRUE(CommandAction(entry.nID)->isEnabled());
+        EXPECT_TRUE(CommandAction(entry.nID)->isChecked());
+        EXPECT_FALSE(CommandAction(entry.nOtherID)->isChecked());
+    }
+}
+
+TEST(ApplicationCommands, ScanningCommandsFollowTheScannerFlagAndTheInterfaceChoice)
+{
+    const unsigned nFlags = TheApp().m_nFlags;
+    for (const bool bScanner : {false, true}) {
+        SCOPED_TRACE(bScanner);
+        if (bScanner)
+            TheApp().m_nFlags |= kAppFlagScannerPresent;
+        else
+            TheApp().m_nFlags &= ~unsigned(kAppFlagScannerPresent);
+        GetCommandRegistry().UpdateAllActions();
+        EXPECT_EQ(CommandAction(int(ID_SCAN))->isEnabled(), bScanner);
+        EXPECT_EQ(CommandAction(int(ID_SELECT_SCANNER))->isEnabled(), bScanner);
+    }
+    TheApp().m_nFlags = nFlags;
+
+    CommandAction(32950)->trigger();
+    EXPECT_NE(TheApp().GetDword(kPropScanOptions) & kScanOptionOwnInterface, 0u);
+    GetCommandRegistry().UpdateAllActions();
+    EXPECT_TRUE(CommandAction(32950)->isChecked());
+    EXPECT_FALSE(CommandAction(32949)->isChecked());
+    CommandAction(32949)->trigger();
+    EXPECT_EQ(TheApp().GetDword(kPropScanOptions) & kScanOptionOwnInterface, 0u);
+    GetCommandRegistry().UpdateAllActions();
+    EXPECT_TRUE(CommandAction(32949)->isChecked());
+    EXPECT_FALSE(CommandAction(32950)->isChecked());
+}
+
+TEST(ApplicationCommands, OpenRecentFromTheTaskWindowNeedsARememberedPath)
+{
+    TheApp().SetString(kPropRecentPath, CString());
+    GetCommandRegistry().UpdateAllActions();
+    EXPECT_FALSE(CommandAction(63529)->isEnabled());
+    TheApp().SetString(kPropRecentPath, CString("/nowhere/score.roz"));
+    GetCommandRegistry().UpdateAllActions();
+    EXPECT_TRUE(CommandAction(63529)->isEnabled());
+    TheApp().SetString(kPropRecentPath, CString());
+}
+
+TEST(ApplicationCommands, ACommandNotBuiltYetSaysSoInTheStatusBar)
+{
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    for (int nID : {35023, int(ID_FILE_NEW_MIDI), 334}) {
+        SCOPED_TRACE(nID);
+        pFrame->statusBar()->clearMessage();
+        CommandAction(nID)->trigger();
+        const QString strMessage = pFrame->statusBar()->currentMessage();
+        EXPECT_TRUE(strMessage.endsWith(" not implemented.") || strMessage == "This command is not available.")
+            << strMessage.toStdString();
+    }
+    EXPECT_EQ(TheApp().CountDocuments(~0u), 0u);
+}

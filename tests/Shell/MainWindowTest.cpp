@@ -1,0 +1,152 @@
+// The program's main window as a new user first sees it: started under a
+// virtual X server of 1600 x 1000 with a fresh profile, photographed into
+// the test artefacts, and its visible widgets read by object name through the
+// widget probe the test loads into the program.
+#include "XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QThread>
+
+using qv::testing::XvfbSession;
+
+namespace {
+
+const QString kMainWindowTitle = QStringLiteral("Quavermill 64 ZR Ballader Edition");
+constexpr int kMainWindowTimeoutMs = 60000;
+
+// One visible widget as the probe reports it.
+struct ShownWidget {
+    int nDepth = 0;
+    QString name;
+    QString className;
+    QString title;
+    QRect place;
+    QString state;
+};
+
+QList<ShownWidget> ReadShownWidgets(const QString& strPath)
+{
+    QList<ShownWidget> widgets;
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return widgets;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split('\t');
+        if (fields.size() < 6)
+            continue;
+        const QStringList origin = fields[4].split(',');
+        const QStringList size = fields[5].split('x');
+        ShownWidget widget;
+        widget.nDepth = fields[0].toInt();
+        widget.name = fields[1];
+        widget.className = fields[2];
+        widget.title = fields[3];
+        widget.place = QRect(origin.value(0).toInt(), origin.value(1).toInt(), size.value(0).toInt(),
+                             size.value(1).toInt());
+        widget.state = fields.value(6);
+        widgets.append(widget);
+    }
+    return widgets;
+}
+
+const ShownWidget* FindShown(const QList<ShownWidget>& widgets, const QString& strName)
+{
+    for (const ShownWidget& widget : widgets) {
+        if (widget.name == strName)
+            return &widget;
+    }
+    return nullptr;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() : m_session(1600, 1000) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_session.IsReady()) << "Xvfb did not start";
+        // A profile with the language chosen and the first start behind it.
+        auto pSettings = m_session.Settings();
+        pSettings->setValue("Language/Language", "English");
+        pSettings->setValue("Settings/92", 3);
+        pSettings->sync();
+        m_strProbeFile = m_session.HomePath() + "/widgets.txt";
+        m_session.SetEnvironment("QT_PLUGIN_PATH", QCoreApplication::applicationDirPath() + "/testplugins");
+        m_session.SetEnvironment("QT_QPA_GENERIC_PLUGINS", "qvwidgetprobe:" + m_strProbeFile);
+    }
+
+    // The widgets once the probe has reported a window that passes the test.
+    QList<ShownWidget> WaitForWidgets(const std::function<bool(const QList<ShownWidget>&)>& ready)
+    {
+        const QDeadlineTimer deadline(kMainWindowTimeoutMs);
+        QList<ShownWidget> widgets;
+        while (!deadline.hasExpired()) {
+            widgets = ReadShownWidgets(m_strProbeFile);
+            if (ready(widgets))
+                break;
+            QThread::msleep(100);
+        }
+        return widgets;
+    }
+
+    void KeepScreenshot(const QString& strName)
+    {
+        const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+        QDir().mkpath(strFolder);
+        const QImage screen = m_session.Screenshot();
+        ASSERT_FALSE(screen.isNull());
+        EXPECT_TRUE(screen.save(strFolder + "/" + strName + ".png"));
+    }
+
+    XvfbSession m_session;
+    QString m_strProbeFile;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, AFreshStartShowsTheMainWindowWithMenusDocumentAreaAndStatusBar)
+{
+    ASSERT_TRUE(m_session.StartProgram({}));
+    const unsigned long window = m_session.WaitForWindow(kMainWindowTitle, kMainWindowTimeoutMs);
+    ASSERT_NE(window, 0u) << "no main window";
+    const QList<ShownWidget> widgets = WaitForWidgets([](const QList<ShownWidget>& shown) {
+        const ShownWidget* pFrame = FindShown(shown, "CMainFrame");
+        return pFrame != nullptr && pFrame->state == "maximized" && FindShown(shown, "mdiArea") != nullptr;
+    });
+    QThread::msleep(300);
+    KeepScreenshot("MainWindowTest");
+
+    const ShownWidget* pFrame = FindShown(widgets, "CMainFrame");
+    ASSERT_NE(pFrame, nullptr) << "the probe saw no main window";
+    EXPECT_EQ(pFrame->nDepth, 0);
+    EXPECT_EQ(pFrame->title, kMainWindowTitle);
+    // Without a stored geometry the window starts at its own size and is
+    // maximised (the virtual server has no window manager to make it fill
+    // the screen).
+    EXPECT_EQ(pFrame->state, "maximized");
+    EXPECT_EQ(pFrame->place.size(), QSize(840, 583));
+    for (const char* pszName : {"centralwidget", "mdiArea", "statusbar"}) {
+        SCOPED_TRACE(pszName);
+        const ShownWidget* pWidget = FindShown(widgets, pszName);
+        ASSERT_NE(pWidget, nullptr);
+        EXPECT_GT(pWidget->place.width(), 0);
+        EXPECT_GT(pWidget->place.height(), 0);
+    }
+    const auto menuBar = std::find_if(widgets.begin(), widgets.end(),
+                                      [](const ShownWidget& widget) { return widget.className == "QMenuBar"; });
+    ASSERT_NE(menuBar, widgets.end()) << "no menu bar";
+    EXPECT_EQ(menuBar->title, "&File|&Edit|Playback|&Help");
+    EXPECT_EQ(menuBar->place.top(), 0);
+    // The document area lies between the menu bar and the status bar.
+    EXPECT_GT(FindShown(widgets, "mdiArea")->place.top(), menuBar->place.bottom());
+    EXPECT_GT(FindShown(widgets, "statusbar")->place.top(), FindShown(widgets, "mdiArea")->place.bottom());
+
+    EXPECT_EQ(m_session.CloseAndWaitForExit(window, kMainWindowTimeoutMs), 0);
+    // The geometry is kept for the next start.
+    EXPECT_TRUE(m_session.Settings()->contains("Settings/209a"));
+}
