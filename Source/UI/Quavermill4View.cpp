@@ -1,23 +1,631 @@
 #include "UI/Quavermill4View.h"
 
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Frames/FrameWnd.h"
+#include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Quavermill4.h"
+#include "Quavermill4Doc.h"
+#include "Score/ApplicationProperty.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "UI/EmfFrm.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPaintEvent>
+
+#include <cmath>
 
 namespace qv {
 
-IMPLEMENT_DYNCREATE(CQuavermill4View, CScrollView)
+namespace {
 
-CQuavermill4View::CQuavermill4View() = default;
+constexpr COLORREF kScoreViewDeskColour = RGB(0xCC, 0xCC, 0xCC);
+constexpr COLORREF kScoreViewRulerColour = RGB(0xF0, 0xF0, 0xF0);
+// Status-bar panes of the score pane and their widths.
+constexpr int kScoreViewStatusPartPane = 1;
+constexpr int kScoreViewStatusPagePane = 2;
+constexpr int kScoreViewStatusPaperPane = 4;
+constexpr int kScoreViewStatusZoomPane = 10;
+// One line of scrolling: 3600 layout units (10 mm).
+constexpr double kScoreViewLineUnits = 36.0;
+// Arrangement of the panes when the score has page images (0 both, 1 the
+// image only, 2 the score only).
+constexpr int kScoreViewPropPaneArrangement = 8373;
 
-CQuavermill4View::~CQuavermill4View() = default;
+// Virtual keys the view handles.
+constexpr UINT kScoreViewKeyPageUp = 33;
+constexpr UINT kScoreViewKeyPageDown = 34;
+constexpr UINT kScoreViewKeyEnd = 35;
+constexpr UINT kScoreViewKeyHome = 36;
+constexpr UINT kScoreViewKeyLeft = 37;
+constexpr UINT kScoreViewKeyUp = 38;
+constexpr UINT kScoreViewKeyRight = 39;
+constexpr UINT kScoreViewKeyDown = 40;
+
+// Previous and next page of the view's commands.
+constexpr int kScoreViewCommandPreviousPage = 32807;
+constexpr int kScoreViewCommandNextPage = 32808;
+
+// At least one part has page images and every page of every part has one.
+bool ScoreViewHasPageImages(const CScore* pScore)
+{
+    bool bAny = false;
+    for (int i = 0; i < pScore->GetPartCount(); ++i) {
+        const CPart* pPart = pScore->GetPart(i);
+        bAny = bAny || pPart->HasPageImages();
+        for (int j = 0; j < pPart->GetPageCount(); ++j) {
+            CString path;
+            int nImagePage = 0;
+            if (!pPart->GetPage(j)->GetImageInfo(&path, &nImagePage))
+                return false;
+        }
+    }
+    return bAny;
+}
+
+CString ScoreViewStatusText(UINT nID, int a, int b)
+{
+    CString format;
+    format.LoadString(nID);
+    CString text;
+    text.Format(format.GetString(), a, b);
+    return text;
+}
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CQuavermill4View, CScrollZoomView)
+
+CQuavermill4View::CQuavermill4View()
+{
+    m_nRulerTop = kRulerSize;
+    m_nRulerLeft = kRulerSize;
+    m_dZoom = 0.0;
+}
+
+CQuavermill4View::~CQuavermill4View()
+{
+    m_pOverlayDC.reset();
+    m_pContext.reset();
+}
+
+CQuavermill4Doc* CQuavermill4View::GetScoreDocument() const
+{
+    return dynamic_cast<CQuavermill4Doc*>(GetDocument());
+}
+
+CScore* CQuavermill4View::GetScore() const
+{
+    CQuavermill4Doc* pDocument = GetScoreDocument();
+    return pDocument != nullptr ? pDocument->GetScore() : nullptr;
+}
+
+CEMFSplitter* CQuavermill4View::GetSplitter() const
+{
+    return dynamic_cast<CEMFSplitter*>(GetParent());
+}
+
+CQuavermill4View* CQuavermill4View::GetPartnerPane() const
+{
+    CEMFSplitter* pSplitter = GetSplitter();
+    auto* pSelf = const_cast<CQuavermill4View*>(this);
+    if (pSplitter == nullptr)
+        return pSelf;
+    auto* pFirst = dynamic_cast<CQuavermill4View*>(pSplitter->GetPane(0, 0));
+    if (pFirst != nullptr && pFirst != this)
+        return pFirst;
+    if (pSplitter->GetRowCount() * pSplitter->GetColumnCount() > 1) {
+        CWnd* pSecond = pSplitter->GetRowCount() == 1 ? pSplitter->GetPane(0, 1) : pSplitter->GetPane(1, 0);
+        if (auto* pView = dynamic_cast<CQuavermill4View*>(pSecond))
+            return pView;
+    }
+    return pSelf;
+}
+
+bool CQuavermill4View::IsDocumentBusy() const
+{
+    CQuavermill4Doc* pDocument = GetScoreDocument();
+    return pDocument != nullptr && !pDocument->IsReady();
+}
+
+BOOL CQuavermill4View::IsEditingText() const
+{
+    if (!IsScorePane()) {
+        CQuavermill4View* pPartner = GetPartnerPane();
+        return pPartner != this ? pPartner->IsEditingText() : FALSE;
+    }
+    return m_pContext != nullptr && m_pContext->IsEditingText() ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------- creation
+
+int CQuavermill4View::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CScrollZoomView::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    if (CFrameWnd* pFrame = GetParentFrame()) {
+        if (pFrame->GetExistingStatusBar() == nullptr) {
+            CStatusBarMac* pBar = pFrame->GetStatusBar(kStatusBarPaneCount);
+            const int widths[] = {0, 70, 70, 100, 200, 30, 30, 30, 30, 30, 35};
+            for (int i = 1; i < kStatusBarPaneCount; ++i)
+                pBar->SetPaneWidth(i, widths[i]);
+        }
+    }
+    return 0;
+}
+
+void CQuavermill4View::OnDestroy()
+{
+    KillTimer(kBusyTimer);
+    CScrollZoomView::OnDestroy();
+}
+
+BOOL CQuavermill4View::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+bool CQuavermill4View::EnsureContext()
+{
+    if (m_pContext != nullptr)
+        return true;
+    CQuavermill4Doc* pDocument = GetScoreDocument();
+    CScore* pScore = GetScore();
+    if (pScore == nullptr)
+        return false;
+    if (pScore->GetPageCount() == 0)
+        pScore->RelayoutParts();
+    m_pContext = std::make_unique<ScoreContext>(pScore, pDocument->GetTransaction(), this);
+    m_pContext->SetScale(m_dZoom > 0.0 ? m_dZoom : 1.0);
+    return true;
+}
+
+// ---------------------------------------------------------------- updates
 
 void CQuavermill4View::OnInitialUpdate()
 {
-    SetScrollSizes(MM_TEXT, CSize(0, 0));
-    CScrollView::OnInitialUpdate();
+    if (IsScorePane()) {
+        if (m_pContext != nullptr)
+            m_pContext->EnsureSynced();
+    } else {
+        SetScrollBarVisible(SB_HORZ, false);
+    }
+    CScrollZoomView::OnInitialUpdate();
+
+    CQuavermill4View* pPartner = GetPartnerPane();
+    if (pPartner != this && pPartner->GetZoom() > 0.0)
+        SetZoom(pPartner->GetZoom());
+    else
+        OnZoomCommand(ID_ZOOM_100);
+
+    CScore* pScore = GetScore();
+    if (CEMFSplitter* pSplitter = GetSplitter(); pSplitter != nullptr && pScore != nullptr) {
+        if (ScoreViewHasPageImages(pScore)) {
+            switch (ApplicationIntProperty(kScoreViewPropPaneArrangement, 0)) {
+            case 0:
+                pSplitter->CollapsePane();
+                pSplitter->SetSplitRatio(0.5f);
+                break;
+            case 1:
+                pSplitter->ShowImageOnly();
+                break;
+            default:
+                pSplitter->CollapsePane();
+                break;
+            }
+            if (GetDocument() != nullptr)
+                GetDocument()->UpdateAllViews(nullptr, 3, nullptr);
+        } else {
+            pSplitter->CollapsePane();
+        }
+    }
+    OnUpdate(nullptr, 0, nullptr);
 }
 
-void CQuavermill4View::OnDraw(CDC*)
+void CQuavermill4View::OnUpdate(CView*, LPARAM lHint, CObject*)
 {
+    if (!EnsureContext())
+        return;
+    if (m_pContext->IsStale() && !m_pContext->Sync())
+        return;
+    switch (lHint) {
+    case 0: {
+        if (IsScorePane())
+            UpdateStatusTexts();
+        Invalidate(FALSE);
+        CRect client;
+        GetClientRect(&client);
+        int cx = 0;
+        int cy = 0;
+        m_pContext->GetExtent(cx, cy);
+        const int nLine = std::max(1, int(m_dZoom * kScoreViewLineUnits));
+        SetScrollSizes(CSize(client.right / 4 + cx, client.bottom / 4 + cy), CSize(nLine, nLine));
+        GetCommandRegistry().UpdateAllActions();
+        break;
+    }
+    case 3:
+        m_pContext->RebuildPageImages();
+        Invalidate(TRUE);
+        break;
+    default:
+        break;
+    }
+}
+
+void CQuavermill4View::UpdateStatusTexts()
+{
+    CFrameWnd* pFrame = GetParentFrame();
+    CStatusBarMac* pBar = pFrame != nullptr ? pFrame->GetExistingStatusBar() : nullptr;
+    if (pBar == nullptr || m_pContext == nullptr)
+        return;
+    pBar->SetPaneText(kScoreViewStatusPartPane,
+                      ScoreViewStatusText(24694, m_pContext->GetPartIndex() + 1, m_pContext->GetPartCount()));
+    pBar->SetPaneText(kScoreViewStatusPagePane,
+                      ScoreViewStatusText(24695, m_pContext->GetPageNumber() + 1, m_pContext->GetPageCount()));
+    CString paper;
+    m_pContext->GetPageSizeText(paper);
+    CString text;
+    text.Format(" %s", paper.GetString());
+    pBar->SetPaneText(kScoreViewStatusPaperPane, text);
+    text.Format("%3d%%", GetZoomPercentRoundedUp());
+    pBar->SetPaneText(kScoreViewStatusZoomPane, text);
+}
+
+void CQuavermill4View::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    if (CQuavermill4App* pApp = GetApp()) {
+        if (bActivate)
+            pApp->SetActiveDocumentKind(1, FALSE);
+        else
+            pApp->SetActiveDocumentKind(0, FALSE);
+    }
+    if (bActivate && GetDocument() != nullptr)
+        GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+    CScrollZoomView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+void CQuavermill4View::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == kBusyTimer) {
+        if (!IsDocumentBusy()) {
+            KillTimer(kBusyTimer);
+            Invalidate(TRUE);
+            CQuavermill4View* pPartner = GetPartnerPane();
+            if (pPartner != this)
+                pPartner->Invalidate(TRUE);
+        }
+        return;
+    }
+    CScrollZoomView::OnTimer(nIDEvent);
+}
+
+// ---------------------------------------------------------------- zoom
+
+CSize CQuavermill4View::GetDocSize()
+{
+    if (m_pContext == nullptr)
+        return CSize(0, 0);
+    CPoint size;
+    m_pContext->GetPageSize(size);
+    return CSize(size.x, size.y);
+}
+
+CPoint CQuavermill4View::GetDocOrigin(int bPixels)
+{
+    if (m_pContext == nullptr)
+        return CPoint(0, 0);
+    CPoint origin;
+    m_pContext->GetPagePosition(origin, false);
+    if (bPixels)
+        origin = CPoint(int(origin.x * m_dZoom / 100.0), int(origin.y * m_dZoom / 100.0));
+    return origin;
+}
+
+void CQuavermill4View::SetZoom(double dZoom)
+{
+    CScrollZoomView::SetZoom(dZoom);
+    // The context takes the scale first, so that the views' scroll sizes
+    // are worked out at the new zoom.
+    if (m_pContext != nullptr)
+        m_pContext->SetScale(m_dZoom);
+    if (GetDocument() != nullptr)
+        GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+    Invalidate(TRUE);
+}
+
+void CQuavermill4View::SetZoomAt(double dZoom, CPoint centre, int nMode, BOOL bSync)
+{
+    CScrollZoomView::SetZoomAt(dZoom, centre, nMode, bSync);
+    CQuavermill4View* pPartner = GetPartnerPane();
+    if (bSync && pPartner != this)
+        pPartner->SetZoomAt(dZoom, centre, nMode, FALSE);
+}
+
+void CQuavermill4View::ScrollToPoint(CPoint point, int nMode, BOOL bSync)
+{
+    CScrollZoomView::ScrollToPoint(point, nMode, bSync);
+    CQuavermill4View* pPartner = GetPartnerPane();
+    if (bSync && pPartner != this)
+        pPartner->ScrollToPoint(point, nMode, FALSE);
+}
+
+// ---------------------------------------------------------------- painting
+
+CPoint CQuavermill4View::ToDeskPixels(CPoint client) const
+{
+    const CPoint scroll = GetScrollPosition();
+    return CPoint(client.x + scroll.x - m_nRulerLeft, client.y + scroll.y - m_nRulerTop);
+}
+
+CDC* CQuavermill4View::GetViewDC()
+{
+    if (!m_bPainting)
+        return nullptr;
+    if (m_pOverlayDC == nullptr) {
+        CRect client;
+        GetClientRect(&client);
+        const QSize size(std::max(1L, long(client.right)), std::max(1L, long(client.bottom)));
+        if (m_overlay.size() != size)
+            m_overlay = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_overlay.fill(Qt::transparent);
+        auto* pPainter = new QPainter(&m_overlay);
+        pPainter->setRenderHint(QPainter::Antialiasing, true);
+        pPainter->setClipRect(QRect(m_nRulerLeft, m_nRulerTop, size.width(), size.height()));
+        m_pOverlayDC = std::make_unique<CDC>(nullptr, pPainter, nullptr);
+        m_pOverlayDC->SetViewportOrg(m_nRulerLeft - m_paintScroll.x, m_nRulerTop - m_paintScroll.y);
+    }
+    m_bOverlayUsed = true;
+    return m_pOverlayDC.get();
+}
+
+void CQuavermill4View::ReleaseViewDC(CDC*) {}
+
+void CQuavermill4View::OnDraw(CDC* pDC)
+{
+    if (pDC == nullptr || m_pContext == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    QPainter* pPainter = pDC->m_hDC;
+    const QRect damaged =
+        pDC->GetPaintEvent() != nullptr ? pDC->GetPaintEvent()->rect() : QRect(0, 0, client.right, client.bottom);
+    pDC->FillSolidRect(damaged.x(), damaged.y(), damaged.width(), damaged.height(), kScoreViewDeskColour);
+
+    if (IsDocumentBusy()) {
+        CString text;
+        text.LoadString(63056);
+        pDC->TextOut(0, 0, text);
+        SetTimer(kBusyTimer, kBusyPollMs, nullptr);
+        return;
+    }
+
+    m_paintScroll = GetScrollPosition();
+    pPainter->save();
+    pPainter->setRenderHint(QPainter::Antialiasing, true);
+    pPainter->setRenderHint(QPainter::TextAntialiasing, true);
+    pPainter->setClipRect(QRect(m_nRulerLeft, m_nRulerTop, int(client.right), int(client.bottom)).intersected(damaged));
+    pDC->SetViewportOrg(m_nRulerLeft - m_paintScroll.x, m_nRulerTop - m_paintScroll.y);
+    // The damaged rectangle in pixels of the desk.
+    const CRect clip(damaged.left() + m_paintScroll.x - m_nRulerLeft, damaged.top() + m_paintScroll.y - m_nRulerTop,
+                     damaged.right() + 1 + m_paintScroll.x - m_nRulerLeft,
+                     damaged.bottom() + 1 + m_paintScroll.y - m_nRulerTop);
+    if (IsScorePane())
+        m_pContext->Draw(pDC, &clip);
+    else
+        m_pContext->DrawPageImages(pDC, &clip);
+    pDC->SetViewportOrg(0, 0);
+    pPainter->restore();
+
+    // The rulers' room.
+    pDC->FillSolidRect(0, 0, int(client.right), m_nRulerTop, kScoreViewRulerColour);
+    pDC->FillSolidRect(0, 0, m_nRulerLeft, int(client.bottom), kScoreViewRulerColour);
+
+    if (m_bSkipPostDraw) {
+        m_bSkipPostDraw = false;
+        return;
+    }
+    if (!IsScorePane())
+        return;
+    // The feedback layer, drawn afresh and composed last.
+    m_bPainting = true;
+    m_bOverlayUsed = false;
+    m_pContext->RedrawHotItem();
+    m_pContext->EnsureSynced();
+    m_pContext->DrawSelection();
+    m_pOverlayDC.reset();
+    m_bPainting = false;
+    if (m_bOverlayUsed) {
+        pPainter->save();
+        pPainter->setClipRect(damaged);
+        pPainter->drawImage(0, 0, m_overlay);
+        pPainter->restore();
+    }
+}
+
+// ---------------------------------------------------------------- input
+
+void CQuavermill4View::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    SetCapture();
+    if (!InRulers(point)) {
+        m_ptMouse = point;
+        if (TakesMouseInput() && m_pContext != nullptr) {
+            if (m_pContext->OnLButtonDown(ToDeskPixels(point), nFlags)) {
+                Invalidate(FALSE);
+                if (GetDocument() != nullptr)
+                    GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+            }
+        }
+    }
+    Invalidate(FALSE);
+}
+
+void CQuavermill4View::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    OnLButtonDown(nFlags, point);
+}
+
+void CQuavermill4View::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    ReleaseCapture();
+    if (TakesMouseInput() && m_pContext != nullptr && !InRulers(point))
+        m_pContext->OnLButtonUp(ToDeskPixels(point), nFlags);
+}
+
+void CQuavermill4View::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    if (TakesMouseInput() && m_pContext != nullptr && !InRulers(point))
+        m_pContext->OnRButtonDown(ToDeskPixels(point), nFlags);
+    Invalidate(FALSE);
+}
+
+void CQuavermill4View::OnRButtonDblClk(UINT nFlags, CPoint point)
+{
+    OnRButtonDown(nFlags, point);
+}
+
+void CQuavermill4View::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    if (TakesMouseInput() && m_pContext != nullptr && !InRulers(point))
+        m_pContext->OnRButtonUp(ToDeskPixels(point), nFlags);
+    if (GetDocument() != nullptr)
+        GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CQuavermill4View::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (((nFlags & (MK_LBUTTON | MK_RBUTTON)) != 0 || !InRulers(point)) && TakesMouseInput() && m_pContext != nullptr) {
+        if (m_pContext->OnMouseMove(ToDeskPixels(point), nFlags) && GetDocument() != nullptr)
+            GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+    }
+    CScrollZoomView::OnMouseMove(nFlags, point);
+}
+
+void CQuavermill4View::OnMouseLeave()
+{
+    if (IsDocumentBusy())
+        return;
+    if (m_pContext != nullptr)
+        m_pContext->OnMouseLeave();
+    Invalidate(FALSE);
+}
+
+BOOL CQuavermill4View::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if (m_bScrollSync)
+        return FALSE;
+    m_bScrollSync = true;
+    Invalidate(FALSE);
+    const BOOL bResult = CScrollZoomView::OnMouseWheel(nFlags, zDelta, pt);
+    CQuavermill4View* pPartner = GetPartnerPane();
+    // Zooming keeps the panes together through the zoom's own sync.
+    if (pPartner != this && (nFlags & MK_CONTROL) == 0)
+        pPartner->OnMouseWheel(nFlags, zDelta, pt);
+    m_bScrollSync = false;
+    return bResult;
+}
+
+void CQuavermill4View::ForwardScroll(bool bHorizontal, UINT nSBCode, UINT nPos)
+{
+    CEMFSplitter* pSplitter = GetSplitter();
+    CQuavermill4View* pPartner = GetPartnerPane();
+    if (m_bScrollSync || pSplitter == nullptr || pPartner == this)
+        return;
+    // Side by side the panes share the horizontal axis, one above the other the vertical one.
+    const bool bSideBySide = pSplitter->GetRowCount() == 1;
+    if (bHorizontal != bSideBySide)
+        return;
+    m_bScrollSync = true;
+    pPartner->m_bScrollSync = true;
+    if (bHorizontal)
+        pPartner->CScrollZoomView::OnHScroll(nSBCode, nPos, nullptr);
+    else
+        pPartner->CScrollZoomView::OnVScroll(nSBCode, nPos, nullptr);
+    pPartner->m_bScrollSync = false;
+    m_bScrollSync = false;
+}
+
+void CQuavermill4View::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    ForwardScroll(true, nSBCode, nPos);
+    CScrollZoomView::OnHScroll(nSBCode, nPos, pScrollBar);
+}
+
+void CQuavermill4View::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    ForwardScroll(false, nSBCode, nPos);
+    CScrollZoomView::OnVScroll(nSBCode, nPos, pScrollBar);
+}
+
+void CQuavermill4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (!IsScorePane()) {
+        CQuavermill4View* pPartner = GetPartnerPane();
+        if (pPartner != this)
+            pPartner->OnKeyDown(nChar, nRepCnt, nFlags);
+        return;
+    }
+    if (m_pContext != nullptr && m_pContext->OnKeyDown(nChar, nFlags)) {
+        Invalidate(TRUE);
+        return;
+    }
+    switch (nChar) {
+    case kScoreViewKeyEnd:
+        OnVScroll(SB_BOTTOM, 0, nullptr);
+        break;
+    case kScoreViewKeyHome:
+        OnVScroll(SB_TOP, 0, nullptr);
+        break;
+    case kScoreViewKeyPageUp:
+    case kScoreViewKeyPageDown: {
+        // The page commands turn the page; without them the view scrolls a screen.
+        const int nCommand = nChar == kScoreViewKeyPageUp ? kScoreViewCommandPreviousPage : kScoreViewCommandNextPage;
+        if (GetCommandRegistry().FindAction(nCommand) != nullptr)
+            GetCommandRegistry().PostCommand(nCommand);
+        else
+            OnVScroll(nChar == kScoreViewKeyPageUp ? SB_PAGEUP : SB_PAGEDOWN, 0, nullptr);
+        break;
+    }
+    case kScoreViewKeyLeft:
+        OnHScroll(SB_LINEUP, 0, nullptr);
+        break;
+    case kScoreViewKeyRight:
+        OnHScroll(SB_LINEDOWN, 0, nullptr);
+        break;
+    case kScoreViewKeyUp:
+        OnVScroll(SB_LINEUP, 0, nullptr);
+        break;
+    case kScoreViewKeyDown:
+        OnVScroll(SB_LINEDOWN, 0, nullptr);
+        break;
+    default:
+        CScrollZoomView::OnKeyDown(nChar, nRepCnt, nFlags);
+        break;
+    }
+}
+
+void CQuavermill4View::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (!IsScorePane()) {
+        CQuavermill4View* pPartner = GetPartnerPane();
+        if (pPartner != this)
+            pPartner->OnKeyUp(nChar, nRepCnt, nFlags);
+        return;
+    }
+    CScrollZoomView::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
+void CQuavermill4View::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (m_pContext != nullptr && m_pContext->OnChar(nChar, nFlags))
+        Invalidate(TRUE);
+    else
+        CScrollZoomView::OnChar(nChar, nRepCnt, nFlags);
 }
 
 } // namespace qv

@@ -1,19 +1,122 @@
-// The score view: shows a score document in the score frame.
+// The score view: a pane of the score frame's splitter showing a score
+// document. Pane 0 is the image pane (the parts' pages with their scanned
+// images), any other pane the score pane (the score drawn with the music
+// font, the status texts and the editing input); a view that is alone in
+// its frame shows the score. Each view has its own editing context, which
+// owns the layout-unit side: the view owns scrolling, zoom, the rulers'
+// room, the status texts and the pane arrangement.
+//
+// Painting draws only the damaged rectangle through the page renderer; the
+// feedback the editing context paints over the score (the highlighted
+// entry, the selection) goes into an overlay image of the view that the
+// paint event composes last. GUI thread only.
 #pragma once
 
-#include "Mac/MacMFC/Document/ScrollView.h"
+#include "UI/ScrView.h"
+
+#include <QtGui/QImage>
+
+#include <memory>
 
 namespace qv {
 
-class CQuavermill4View : public CScrollView {
+class CEMFSplitter;
+class CQuavermill4Doc;
+class CScore;
+class ScoreContext;
+
+class CQuavermill4View : public CScrollZoomView {
     DECLARE_DYNCREATE(CQuavermill4View)
 public:
+    // Timers of the view.
+    static constexpr UINT_PTR kBusyTimer = 6;
+    static constexpr UINT kBusyPollMs = 500;
+    // Room of the rulers at the top and the left.
+    static constexpr int kRulerSize = 20;
+
     CQuavermill4View();
     ~CQuavermill4View() override;
 
-    void OnInitialUpdate() override;
-    // Nothing is drawn until scores are laid out.
+    CQuavermill4Doc* GetScoreDocument() const;
+    CScore* GetScore() const;
+    ScoreContext* GetContext() const { return m_pContext.get(); }
+    int GetPaneIndex() const { return m_nPaneIndex; }
+    int GetPaneCount() const { return m_nPaneCount; }
+    void SetPane(int nIndex, int nCount)
+    {
+        m_nPaneIndex = nIndex;
+        m_nPaneCount = nCount;
+    }
+    // Not the image pane: a pane other than 0, or a view alone in its frame.
+    bool IsScorePane() const { return m_nPaneIndex != 0 || m_nPaneCount <= 1; }
+    // The other pane of the splitter, or the view itself.
+    CQuavermill4View* GetPartnerPane() const;
+    CEMFSplitter* GetSplitter() const;
+
+    // The device context the editing context paints its feedback on: the
+    // view's overlay, set up like the paint's; null outside a paint.
+    CDC* GetViewDC();
+    void ReleaseViewDC(CDC* pDC);
+    // Whether the document is busy (recognising or not ready).
+    bool IsDocumentBusy() const;
+
+    // ---------------------------------------------------------- overrides
+    BOOL IsEditingText() const;
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnDestroy() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnDraw(CDC* pDC) override;
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    CSize GetDocSize() override;
+    CPoint GetDocOrigin(int bPixels) override;
+    void SetZoom(double dZoom) override;
+    void SetZoomAt(double dZoom, CPoint centre, int nMode, BOOL bSync) override;
+    void ScrollToPoint(CPoint point, int nMode, BOOL bSync) override;
+
+    // Input (mouse and keys reach the editing context).
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnMouseLeave() override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+
+    // The status texts of the score pane: part, page, paper and zoom.
+    void UpdateStatusTexts();
+    // Client pixels to the desk pixels the editing context takes.
+    CPoint ToDeskPixels(CPoint client) const;
+
+private:
+    // Creates the editing context once the document has a score; lays the
+    // score out when it has no pages yet.
+    bool EnsureContext();
+    bool InRulers(CPoint point) const { return point.y < m_nRulerTop || point.x < m_nRulerLeft; }
+    // The image pane passes mouse input only in Hand or Zoom mode.
+    bool TakesMouseInput() const { return IsScorePane(); }
+    void ForwardScroll(bool bHorizontal, UINT nSBCode, UINT nPos);
+
+    int m_nPaneIndex = 0;
+    int m_nPaneCount = 0;
+    bool m_bScrollSync = false;
+    bool m_bSkipPostDraw = false;
+    std::unique_ptr<ScoreContext> m_pContext;
+    // The feedback layer and its device context while a paint runs.
+    QImage m_overlay;
+    std::unique_ptr<CDC> m_pOverlayDC;
+    bool m_bPainting = false;
+    bool m_bOverlayUsed = false;
+    CPoint m_paintScroll{};
 };
 
 } // namespace qv

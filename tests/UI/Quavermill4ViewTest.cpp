@@ -1,0 +1,206 @@
+// The score window as a person first sees it: ROZ scores and MusicXML files
+// open into a score frame whose score pane shows the laid-out pages, with
+// the staff lines where the layout put them (a screenshot of each window is
+// kept among the test artefacts); the status bar names part, page, paper
+// and zoom; a click selects the object under it and the pointer highlights
+// the object it rests on.
+#include "ScoreWindowKit.h"
+
+#include "Mac/MacMFC/Frames/StatusBar.h"
+#include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/ScoreSelection.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Score.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+
+namespace qv {
+namespace {
+
+using qv::testing::ProcessPendingEvents;
+using qv::testing::RozFixture;
+using qv::testing::ScoreWindowScene;
+using qv::testing::SuiteFile;
+
+void KeepScoreWindowShot(QWidget* pWindow, const QString& strName)
+{
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    EXPECT_TRUE(pWindow->grab().toImage().save(strFolder + "/" + strName + ".png")) << strName.toStdString();
+}
+
+// The share of dark pixels of a row of the image between two x (best of
+// the row and its neighbours: a line may fall between two rows).
+double DarkShare(const QImage& image, int y, int x1, int x2, int nSpread)
+{
+    double best = 0.0;
+    for (int row = y - nSpread; row <= y + nSpread; ++row) {
+        if (row < 0 || row >= image.height())
+            continue;
+        int dark = 0;
+        for (int x = x1; x < x2; ++x)
+            dark += qGray(image.pixel(x, row)) < 160 ? 1 : 0;
+        best = std::max(best, double(dark) / std::max(1, x2 - x1));
+    }
+    return best;
+}
+
+// The score pane of the document, shown maximised in its frame.
+CQuavermill4View* ShowScorePane(CQuavermill4Doc* pDocument)
+{
+    CQuavermill4View* pView = ScoreWindowScene::PaneView(pDocument, 1);
+    if (pView == nullptr)
+        return nullptr;
+    if (CEMFFrame* pFrame = ScoreWindowScene::FrameOf(pView))
+        pFrame->GetSafeHwnd()->showMaximized();
+    for (int i = 0; i < 5; ++i)
+        ProcessPendingEvents();
+    return pView;
+}
+
+struct ScoreWindowCase {
+    const char* name;
+    std::string path;
+    size_t staves; // the first staves of the first page that the score draws
+};
+
+class ScoreWindowTest : public ::testing::TestWithParam<ScoreWindowCase> {};
+
+TEST_P(ScoreWindowTest, TheScorePaneShowsTheStaffLinesWhereTheLayoutPutThem)
+{
+    const ScoreWindowCase& c = GetParam();
+    ScoreWindowScene scene(1400, 1000);
+    CQuavermill4Doc* pDocument = scene.Open(c.path);
+    ASSERT_NE(pDocument, nullptr) << (qv::testing::ScoreWindowMessages().empty()
+                                          ? std::string()
+                                          : qv::testing::ScoreWindowMessages().front());
+    CQuavermill4View* pView = ShowScorePane(pDocument);
+    ASSERT_NE(pView, nullptr);
+    ASSERT_NE(pView->GetContext(), nullptr);
+    KeepScoreWindowShot(scene.m_pMainFrame.get(), QString("ScoreWindowTest-") + c.name);
+
+    QWidget* pViewport = pView->GetScrollArea()->viewport();
+    const QImage image = pViewport->grab().toImage();
+    ASSERT_GT(image.width(), 400);
+    CDrawContext& context = pView->GetContext()->GetDrawContext();
+    ASSERT_GT(context.GetPageCount(), 0);
+    const DrawPageEntry* pPage = context.GetPageEntry(0);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_FALSE(pPage->staffEntries.empty());
+    const CPoint scroll = pView->GetScrollPosition();
+    int nProbed = 0;
+    ASSERT_GE(pPage->staffEntries.size(), c.staves);
+    for (size_t i = 0; i < c.staves; ++i) {
+        const DrawStaffEntry& staff = pPage->staffEntries[i];
+        if (((staff.topLinePos - staff.bottomLinePos) & 0xFFFF) != 8 || staff.space < 4) // five-line staves
+            continue;
+        const int x1 = context.ToPixels(staff.left) + pView->GetRulerLeft() - scroll.x + 2;
+        const int x2 = std::min(image.width(), x1 + 60);
+        const int top = staff.top + pView->GetRulerTop() - scroll.y;
+        if (top + 4 * staff.space + 2 >= image.height() || x2 - x1 < 40)
+            continue;
+        for (int line = 0; line < 5; ++line) {
+            const int y = top + line * staff.space; // the lines lie a whole space apart
+            SCOPED_TRACE(::testing::Message() << "staff at " << top << ", line " << line << " at y " << y);
+            EXPECT_GT(DarkShare(image, y, x1, x2, 1), 0.85);
+            if (line < 4) {
+                const int yBetween = top + line * staff.space + staff.space / 2;
+                EXPECT_LT(DarkShare(image, yBetween, x1, x2, 0), 0.6);
+            }
+        }
+        ++nProbed;
+    }
+    EXPECT_EQ(nProbed, int(c.staves)) << "a staff lay outside the window";
+    EXPECT_TRUE(qv::testing::ScoreWindowMessages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ScoreWindowTest,
+    ::testing::Values(ScoreWindowCase{"ScoreNotationRoz", RozFixture("score-notation"), 1},
+                      ScoreWindowCase{"Score586Roz", RozFixture("score-586"), 1},
+                      ScoreWindowCase{"OldPagesRoz", RozFixture("old-299-pages"), 1},
+                      ScoreWindowCase{"PitchesXml", SuiteFile("01a-Pitches-Pitches.xml"), 1},
+                      ScoreWindowCase{"NotationsXml", SuiteFile("32ab-Notations3.xml"), 1},
+                      ScoreWindowCase{"PianoStaffXml", SuiteFile("43a-PianoStaff.xml"), 2}),
+    [](const ::testing::TestParamInfo<ScoreWindowCase>& info) { return std::string(info.param.name); });
+
+TEST(Quavermill4ViewTest, TheStatusBarNamesPartPagePaperAndZoom)
+{
+    ScoreWindowScene scene;
+    CQuavermill4Doc* pDocument = scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    ASSERT_NE(pDocument, nullptr);
+    CQuavermill4View* pView = ShowScorePane(pDocument);
+    ASSERT_NE(pView, nullptr);
+    CStatusBarMac* pBar = pView->GetParentFrame()->GetExistingStatusBar();
+    ASSERT_NE(pBar, nullptr);
+    const int nParts = pDocument->GetScore()->GetPartCount();
+    EXPECT_EQ(std::string(pBar->GetPaneText(1).GetString()), " Part 1 / " + std::to_string(nParts));
+    EXPECT_STREQ(pBar->GetPaneText(2).GetString(), " Page 1 / 1");
+    EXPECT_STREQ(pBar->GetPaneText(10).GetString(), "100%");
+    EXPECT_FALSE(pBar->GetPaneText(4).IsEmpty());
+
+    // 99.2 % reads 100 %: the percentage is rounded up.
+    pView->SetZoom(99.2 / CScrollZoomView::GetZoomCalibration());
+    EXPECT_STREQ(pBar->GetPaneText(10).GetString(), "100%");
+    pView->OnZoomCommand(ID_ZOOM_FIRST + 8); // 50%
+    EXPECT_STREQ(pBar->GetPaneText(10).GetString(), " 50%");
+}
+
+TEST(Quavermill4ViewTest, AClickSelectsTheObjectUnderItAndThePointerHighlightsIt)
+{
+    ScoreWindowScene scene;
+    CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
+    ASSERT_NE(pDocument, nullptr);
+    CQuavermill4View* pView = ShowScorePane(pDocument);
+    ASSERT_NE(pView, nullptr);
+    ScoreContext* pContext = pView->GetContext();
+    ASSERT_NE(pContext, nullptr);
+    const QImage plain = pView->GetScrollArea()->viewport()->grab().toImage();
+
+    // Walk the first staff line until the pointer rests on an object.
+    CDrawContext& context = pContext->GetDrawContext();
+    const DrawStaffEntry& staff = context.GetPageEntry(0)->staffEntries.at(0);
+    const CPoint scroll = pView->GetScrollPosition();
+    const int yMiddle = staff.top + 2 * staff.space + pView->GetRulerTop() - scroll.y;
+    const int xStart = context.ToPixels(staff.left) + pView->GetRulerLeft() - scroll.x;
+    CPoint hover;
+    for (int x = xStart; x < xStart + 600 && pContext->GetHotItem() == nullptr; x += 2) {
+        hover = CPoint(x, yMiddle);
+        pView->OnMouseMove(0, hover);
+    }
+    ChunkGraphicEntry* pHot = pContext->GetHotItem();
+    ASSERT_NE(pHot, nullptr) << "the pointer found no object on the first staff";
+    ASSERT_NE(pHot->chunk, nullptr);
+    ProcessPendingEvents();
+    const QImage highlighted = pView->GetScrollArea()->viewport()->grab().toImage();
+    EXPECT_NE(highlighted, plain) << "the highlighted object looks as before";
+    KeepScoreWindowShot(pView->GetScrollArea(), "Quavermill4ViewTest-Hover");
+
+    // A click selects it; the selection reports the object and its measure.
+    pView->OnLButtonDown(MK_LBUTTON, hover);
+    pView->OnLButtonUp(0, hover);
+    const CScoreSelection* pSelection = pContext->GetSelection();
+    ASSERT_NE(pSelection, nullptr);
+    ASSERT_EQ(pSelection->GetItems().size(), 1u);
+    EXPECT_EQ(pSelection->GetItems().front(), pHot);
+    ASSERT_EQ(pSelection->GetChunks().size(), 1u);
+    EXPECT_EQ(pSelection->GetChunks().front(), pHot->chunk);
+
+    // The pointer leaving takes the highlight away; the selection stays.
+    pView->OnMouseLeave();
+    EXPECT_EQ(pContext->GetHotItem(), nullptr);
+    EXPECT_FALSE(pSelection->IsEmpty());
+    // A click on empty paper clears the selection.
+    pView->OnLButtonDown(MK_LBUTTON, CPoint(xStart + 2, pView->GetRulerTop() + 3));
+    pView->OnLButtonUp(0, CPoint(xStart + 2, pView->GetRulerTop() + 3));
+    EXPECT_TRUE(pContext->GetSelection()->IsEmpty());
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,105 @@
+// What the score-window tests stand on: a main window with a document area
+// and the program's score template, score files opened through it into
+// score frames, and the views of a frame found by their pane numbers.
+#pragma once
+
+#include "Mac/MacMFC/MDITestKit.h"
+
+#include "Mac/MacMFC/Document/DocManager.h"
+#include "Quavermill4Doc.h"
+#include "UI/EmfFrm.h"
+#include "UI/MultiExtDocTemplate.h"
+#include "UI/ProgressDlg.h"
+#include "UI/Quavermill4View.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QMdiSubWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::testing {
+
+inline std::string RozFixture(const char* pszName)
+{
+    return std::string(QV_ROZ_FIXTURE_DIR) + "/" + pszName + ".roz";
+}
+
+inline std::string SuiteFile(const char* pszName)
+{
+    return std::string(QV_SHARED_DATA_DIR) + "/musicxml-suite/" + pszName;
+}
+
+// Messages the program would show, kept instead of shown.
+inline std::vector<std::string>& ScoreWindowMessages()
+{
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+class ScoreWindowScene {
+public:
+    explicit ScoreWindowScene(int nWidth = 1400, int nHeight = 1000)
+    {
+        {
+            test::CMainWindowScope shared(test::SharedMainWindow());
+            GetCommandRegistry();
+        }
+        CProgressDlg::SetWindowlessTasks(true);
+        ScoreWindowMessages().clear();
+        AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT, UINT) {
+            ScoreWindowMessages().emplace_back(pszText);
+            return 1;
+        };
+        CDocManager::bStaticInit = FALSE;
+        m_pTemplate = std::make_unique<CQuavermillMultiDocTemplate>(
+            129, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CEMFFrame), RUNTIME_CLASS(CQuavermill4View));
+        m_pMainFrame = std::make_unique<MdiTestMainFrame>();
+        m_pMainFrame->LoadFrame(kMainFrameResource);
+        m_pMainFrame->resize(nWidth, nHeight);
+        m_pMainFrame->show();
+        ProcessPendingEvents();
+    }
+    ~ScoreWindowScene()
+    {
+        m_pTemplate->CloseAllDocuments(TRUE);
+        ProcessPendingEvents();
+        m_pMainFrame.reset();
+        ProcessPendingEvents();
+        AfxGetFrameworkHooks().pfnAppDoMessageBox = nullptr;
+        CProgressDlg::SetWindowlessTasks(false);
+    }
+    ScoreWindowScene(const ScoreWindowScene&) = delete;
+    ScoreWindowScene& operator=(const ScoreWindowScene&) = delete;
+
+    CQuavermill4Doc* Open(const std::string& path)
+    {
+        auto* pDocument = static_cast<CQuavermill4Doc*>(m_pTemplate->OpenDocumentFile(path.c_str()));
+        // The sub-window takes its place in the area, the views their sizes.
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingEvents();
+        return pDocument;
+    }
+
+    // The view of a pane number (0 image, 1 score) of the document's frame.
+    static CQuavermill4View* PaneView(CDocument* pDocument, int nPane)
+    {
+        POSITION pos = pDocument->GetFirstViewPosition();
+        while (pos != nullptr) {
+            auto* pView = dynamic_cast<CQuavermill4View*>(pDocument->GetNextView(pos));
+            if (pView != nullptr && pView->GetPaneIndex() == nPane)
+                return pView;
+        }
+        return nullptr;
+    }
+    static CEMFFrame* FrameOf(CQuavermill4View* pView)
+    {
+        return pView != nullptr ? dynamic_cast<CEMFFrame*>(pView->GetParentFrame()) : nullptr;
+    }
+
+    std::unique_ptr<CQuavermillMultiDocTemplate> m_pTemplate;
+    std::unique_ptr<MdiTestMainFrame> m_pMainFrame;
+};
+
+} // namespace qv::testing
