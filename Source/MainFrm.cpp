@@ -4,6 +4,10 @@
 #include "MenuTables.h"
 #include "Quavermill4.h"
 
+#include "UI/BlueTabBar.h"
+#include "UI/QVToolBtn.h"
+#include "UI/Theme.h"
+
 #include "Base/Logging.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -32,8 +36,58 @@ constexpr int kInitialHeight = 583;
 constexpr unsigned kAllRibbonPages = 0xFFFF;
 constexpr int kStatusMessageMs = 8000;
 constexpr char kFrameStatusBarName[] = "CStatusBarMac";
-// The status bar's look; the colour is the theme's window colour.
+// The status bar's look without a theme.
 constexpr char kStatusBarStyleSheet[] = "QStatusBar { background-color: #ececec; }";
+constexpr int kPrintPreviewPage = 32;
+constexpr int kLineWidthCommand = 33194;
+
+// What a ribbon page holds, in order.
+enum class RibbonEntry : int { Button, Separator, UndoGroup, RedoGroup, MiniConsole, Stretch };
+struct RibbonItem {
+    RibbonEntry kind;
+    int nCommand;
+};
+constexpr RibbonItem B(int nCommand)
+{
+    return {RibbonEntry::Button, nCommand};
+}
+constexpr RibbonItem kSep{RibbonEntry::Separator, 0};
+constexpr RibbonItem kUndo{RibbonEntry::UndoGroup, 57643};
+constexpr RibbonItem kRedo{RibbonEntry::RedoGroup, 57644};
+constexpr RibbonItem kMiniConsole{RibbonEntry::MiniConsole, 0};
+constexpr RibbonItem kStretch{RibbonEntry::Stretch, 0};
+
+struct RibbonPageContents {
+    int nPage;
+    std::vector<RibbonItem> items;
+};
+
+const std::vector<RibbonPageContents>& RibbonContents()
+{
+    static const std::vector<RibbonPageContents> s_pages = {
+        {1,
+         {B(57601), B(57603), B(32867), B(32863), B(32818), B(34109), B(57607), kSep, B(57600), B(32807), B(32808),
+          kSep, B(32925), B(64719), kSep, kMiniConsole, kSep, kStretch}},
+        {2,
+         {B(57601), B(57603), B(32818), kSep, B(33186), B(32855), B(32872), B(32935), B(32834), B(32836), B(32851),
+          B(33189), B(32839), B(33159), B(16529), B(16530), kSep, B(16531), kUndo, kRedo, B(375), B(33207),
+          B(32807), B(32808), kSep, kMiniConsole, kSep, kStretch}},
+        {4,
+         {B(57601), B(57603), B(32818), kSep, B(33186), B(32855), B(32872), B(32935), B(32820), B(32819), B(32851),
+          B(33189), B(32839), B(33159), B(32853), B(63505), B(63506), kUndo, kRedo, B(375), B(32807), B(32808), kSep,
+          kMiniConsole, kSep, kStretch}},
+        {8,
+         {B(57601), B(57603), kSep, B(33186), B(32855), B(33134), B(32872), B(32935), B(22464), B(33174), kSep,
+          B(33131), B(33133), B(33132), B(375), kUndo, kRedo, B(32807), B(32808), B(32809), kSep, kMiniConsole, kSep,
+          kStretch}},
+        {16,
+         {B(57601), B(57603), B(32867), B(32863), kSep, B(375), B(57607), B(32807), B(32808), B(142), B(143), kSep,
+          B(371), B(32805), B(374), B(32771), B(365), B(373), B(372), B(kLineWidthCommand), B(33173), B(34107), kUndo,
+          kRedo, kSep, kStretch}},
+        {32, {B(57607), B(375), B(32818), B(33199), kStretch}},
+    };
+    return s_pages;
+}
 
 } // namespace
 
@@ -107,7 +161,9 @@ CMainFrame::CMainFrame()
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAcceptDrops(true);
     m_pMdiArea->setActivationOrder(QMdiArea::StackingOrder);
-    m_pStatusBar->setStyleSheet(QString::fromLatin1(kStatusBarStyleSheet));
+    const CTheme* pTheme = GetTheme();
+    m_pStatusBar->setStyleSheet(pTheme != nullptr ? pTheme->BuildStatusBarStyleSheet()
+                                                  : QString::fromLatin1(kStatusBarStyleSheet));
 
     GetCommandRegistry();
 }
@@ -145,8 +201,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
-    // The ribbon takes the top tool-bar area once the tab bar exists; until
-    // then the modes are kept and nothing is shown there.
+    m_pRibbon = new CBlueTabBar(this);
+    addToolBar(Qt::TopToolBarArea, m_pRibbon);
+    FillRibbon();
     m_nRibbonMode = -1;
     ApplyNoDocumentRibbon();
     GetCommandRegistry().UpdateAllActions();
@@ -222,6 +279,41 @@ void CMainFrame::RebuildMenuBar(UINT nIDResource)
 
 // ---------------------------------------------------------------- ribbon
 
+void CMainFrame::FillRibbon()
+{
+    for (const RibbonPageContents& page : RibbonContents()) {
+        bool bSkipSeparator = false;
+        for (const RibbonItem& item : page.items) {
+            switch (item.kind) {
+            case RibbonEntry::Button: {
+                QWidget* pButton = m_pRibbon->AddButton(page.nPage, item.nCommand, &kRibbonButton);
+                if (item.nCommand == kLineWidthCommand)
+                    m_pLineWidthButton = pButton;
+                break;
+            }
+            case RibbonEntry::Separator:
+                if (!bSkipSeparator)
+                    m_pRibbon->AddSeparator(page.nPage);
+                break;
+            case RibbonEntry::UndoGroup:
+            case RibbonEntry::RedoGroup:
+                m_pRibbon->AddButtonGroup(page.nPage, {{item.nCommand, kRibbonUndoButton},
+                                                       {item.nCommand == 57643 ? 34110 : 34111, kRibbonUndoListButton}});
+                break;
+            case RibbonEntry::MiniConsole:
+                // The mini console's transport panel joins the pages with the
+                // mini console; until then its place and the line after it
+                // stay empty.
+                break;
+            case RibbonEntry::Stretch:
+                m_pRibbon->AddStretch(page.nPage);
+                break;
+            }
+            bSkipSeparator = item.kind == RibbonEntry::MiniConsole;
+        }
+    }
+}
+
 void CMainFrame::ApplyNoDocumentRibbon()
 {
     SetRibbonMode(kRibbonModeNone, TRUE);
@@ -233,9 +325,14 @@ void CMainFrame::SetRibbonMode(int nMode, BOOL bForce)
     if (!bForce && m_nRibbonMode == kRibbonModePrintPreview &&
         (nMode == kRibbonModeScore || nMode == kRibbonModeScoreSecond))
         return;
-    // The ribbon's pages follow the mode once the tab bar exists; the
-    // mode itself is kept from the start, so that the bar shows the right
-    // pages when it comes.
+    if (m_pRibbon != nullptr) {
+        const RibbonModeState state = GetRibbonModeState(nMode);
+        m_pRibbon->EnablePages(int(kAllRibbonPages), false);
+        m_pRibbon->ShowPage(kPrintPreviewPage, nMode == kRibbonModePrintPreview);
+        if (state.nCurrentPage != 0)
+            m_pRibbon->SetCurrentPage(state.nCurrentPage);
+        m_pRibbon->EnablePages(int(state.nEnabledMask), true);
+    }
     if (nMode != m_nRibbonMode && nMode <= kRibbonModeScoreSecond)
         m_nRibbonMode = nMode;
 }

@@ -94,8 +94,10 @@ public:
     // The active document's kind: 1 score (bFlag: the second frame mode),
     // 30 MIDI, 32 image; any other kind leaves the ribbon.
     void SetDocumentKind(int nKind, BOOL bFlag);
-    // Null until the ribbon exists.
     CBlueTabBar* GetRibbon() const { return m_pRibbon; }
+    // The Image Editor page's "Line Width" button, where the image view
+    // opens its line-width menu.
+    QWidget* GetLineWidthButton() const { return m_pLineWidthButton; }
 
     // ---------------------------------------------------------- status bar
     // A child frame's status bar takes the place of the one shown before.
@@ -111,11 +113,14 @@ protected:
 private:
     void OnSubWindowActivated(QMdiSubWindow* pSubWindow);
     void CheckForLastSubWindowClosed();
+    // The command buttons of every ribbon page.
+    void FillRibbon();
     // The state without a document: Input/Output current, mode 0.
     void ApplyNoDocumentRibbon();
 
     int m_nRibbonMode = -1;
     CBlueTabBar* m_pRibbon = nullptr;
+    QWidget* m_pLineWidthButton = nullptr;
     QMdiArea* m_pMdiArea = nullptr;
     QStatusBar* m_pStatusBar = nullptr;
     std::map<UINT, QList<QMenu*>> m_menuCache;

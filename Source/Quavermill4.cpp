@@ -11,6 +11,7 @@
 #include "UI/LanguageSettingsDlg.h"
 #include "UI/MultiExtDocTemplate.h"
 #include "UI/Quavermill4View.h"
+#include "UI/Theme.h"
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/App/AppState.h"
@@ -195,6 +196,8 @@ BOOL CQuavermill4App::InitInstance()
 
     ShowSplash();
     CheckFactoryReset();
+    // The colours every window takes, before the first window is made.
+    m_pTheme = CreateApplicationTheme();
     if (QFontDatabase::addApplicationFont(QString::fromLatin1(kMusicFontResource)) < 0)
         LOG(WARNING) << "Music font not registered: " << kMusicFontResource;
     LoadStdProfileSettings(kRecentFileCount);

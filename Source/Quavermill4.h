@@ -26,6 +26,7 @@ namespace qv {
 class CCmdUI;
 class CDocTemplate;
 class CMainFrame;
+class CTheme;
 class CView;
 struct ImageDesc;
 
@@ -241,6 +242,7 @@ private:
     std::array<CDocTemplate*, kTemplateCount> m_templates{};
     std::vector<CString> m_queuedPaths;
     std::unique_ptr<QSplashScreen> m_pSplash;
+    std::unique_ptr<CTheme> m_pTheme;
 };
 
 // The application object; null while there is none.

@@ -146,6 +146,24 @@ TEST_F(MainWindowTest, AFreshStartShowsTheMainWindowWithMenusDocumentAreaAndStat
     EXPECT_GT(FindShown(widgets, "mdiArea")->place.top(), menuBar->place.bottom());
     EXPECT_GT(FindShown(widgets, "statusbar")->place.top(), FindShown(widgets, "mdiArea")->place.bottom());
 
+    // The ribbon under the menu bar, Input/Output current and Print Preview hidden.
+    const auto tabs = std::find_if(widgets.begin(), widgets.end(), [](const ShownWidget& widget) {
+        return widget.className.endsWith("QVQtBlueTabBar");
+    });
+    ASSERT_NE(tabs, widgets.end()) << "no ribbon";
+    EXPECT_EQ(tabs->title, "Input/Output|Note Editor|Tools|Playback|Image Editor");
+    const ShownWidget* pPage = FindShown(widgets, "tabInputOutput");
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_GT(pPage->place.top(), menuBar->place.bottom());
+    EXPECT_LT(pPage->place.bottom(), FindShown(widgets, "mdiArea")->place.top());
+    EXPECT_EQ(FindShown(widgets, "tabNoteEditor"), nullptr) << "a page behind the current one shows";
+    const qsizetype nButtons = std::count_if(widgets.begin(), widgets.end(), [&](const ShownWidget& widget) {
+        return widget.className == "qv::CQVToolBtn" && pPage->place.contains(widget.place) &&
+               widget.place.size() == QSize(44, 44);
+    });
+    EXPECT_EQ(nButtons, 12) << "Open, Save, Scan, Recognition, Page Setup, Print Preview, Print, New, Prev, Next, "
+                               "MusicXML, MP3";
+
     EXPECT_EQ(m_session.CloseAndWaitForExit(window, kMainWindowTimeoutMs), 0);
     // The geometry is kept for the next start.
     EXPECT_TRUE(m_session.Settings()->contains("Settings/209a"));

@@ -5,6 +5,8 @@
 #include "MainFrm.h"
 #include "MenuTables.h"
 #include "Quavermill4.h"
+#include "UI/BlueTabBar.h"
+#include "UI/QVToolBtn.h"
 
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -94,6 +96,44 @@ TEST(MainFrame, EachRibbonModeHasItsPageAndEnabledPages)
         EXPECT_EQ(state.nCurrentPage, entry.nPage);
         EXPECT_EQ(state.nEnabledMask, entry.nMask);
     }
+}
+
+TEST(MainFrame, TheRibbonShowsTheCurrentPageAndEnablesThePagesOfEachMode)
+{
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    CBlueTabBar* pRibbon = pFrame->GetRibbon();
+    ASSERT_NE(pRibbon, nullptr);
+    const int kPages[] = {1, 2, 4, 8, 16, 32};
+    const struct {
+        int nMode;
+        int nCurrent;
+        std::vector<int> enabled;
+    } kCases[] = {
+        {4, 32, {1, 32}}, {0, 1, {1, 32}}, {1, 2, {1, 2, 4, 8, 32}}, {2, 8, {1, 8, 32}},
+        {3, 16, {1, 16, 32}}, {5, 2, {1, 2, 4, 8, 32}},
+    };
+    for (const auto& entry : kCases) {
+        SCOPED_TRACE(entry.nMode);
+        pFrame->SetRibbonMode(entry.nMode, TRUE);
+        EXPECT_EQ(pRibbon->GetCurrentPage(), entry.nCurrent);
+        for (int nPage : kPages) {
+            const bool bEnabled = std::find(entry.enabled.begin(), entry.enabled.end(), nPage) != entry.enabled.end();
+            EXPECT_EQ(pRibbon->GetPage(nPage)->isEnabled(), bEnabled) << nPage;
+        }
+        // The Print Preview tab shows only in print preview.
+        EXPECT_EQ(pRibbon->GetTabWidget()->indexOf(pRibbon->GetPage(32)) >= 0, entry.nMode == 4);
+    }
+    pFrame->SetRibbonMode(kRibbonModeNone, TRUE);
+
+    // The pages hold their commands; the Image Editor's line-width button is kept.
+    for (const auto& [nPage, nCommand] : {std::pair{1, 57601}, std::pair{1, 64719}, std::pair{2, 16531},
+                                          std::pair{2, 34110}, std::pair{4, 63506}, std::pair{8, 32809},
+                                          std::pair{16, 34107}, std::pair{32, 33199}}) {
+        SCOPED_TRACE(nCommand);
+        EXPECT_NE(pRibbon->FindButton(nPage, nCommand), nullptr);
+    }
+    EXPECT_EQ(pFrame->GetLineWidthButton(), pRibbon->FindButton(16, 33194));
+    EXPECT_EQ(pRibbon->FindButton(32, 57601), nullptr);
 }
 
 TEST(MainFrame, DocumentKindsSwitchTheRibbonAndPrintPreviewHoldsAgainstScores)
