@@ -105,6 +105,24 @@ bool ColumnSpacerMoveChunk(CMeasureChunk* pChunk, CTransaction* pTransaction, in
     return true;
 }
 
+// Moves a time point to the place the run computed for it. The run gave
+// every time point the room its symbols need, so a place between the
+// neighbours' present places is taken as it is: asked as a dragged time
+// point is, the points of a crowded run (a tuplet of many notes imported
+// in little room) each refused to come nearer its still crowded neighbours,
+// and none moved.
+bool ColumnSpacerMoveEvent(const CMeasure* pMeasure, CVerticalEventChunk* pEvent, CTransaction* pTransaction, int x)
+{
+    const CVerticalEventChunk* pPrev = pMeasure->FindPrevEvent(pEvent);
+    const CVerticalEventChunk* pNext = pMeasure->FindNextEvent(pEvent);
+    const bool bBetween = x > (pPrev != nullptr ? pPrev->GetPosition() : 0)
+                          && x < (pNext != nullptr ? pNext->GetPosition() : MEASURE_X_END);
+    if (!bBetween || x == pEvent->GetPosition())
+        return ColumnSpacerMoveChunk(pEvent, pTransaction, x, 0, 0);
+    pEvent->SetPositionUndoable(pTransaction, x);
+    return pEvent->GetPosition() == x;
+}
+
 // The syllables are measured as the page draws them when the program can
 // measure text (an application with fonts); otherwise the widths the page
 // measured when it was last drawn stand.
@@ -339,9 +357,9 @@ void CColumnSpacer::ApplyPlaces()
                     (pEntry->x < pEvent->GetPosition() ? leftward : rightward).emplace_back(pEvent, pEntry->x);
             }
             for (const auto& [pEvent, x] : leftward)
-                moved |= ColumnSpacerMoveChunk(pEvent, m_pTransaction, x, 0, 0);
+                moved |= ColumnSpacerMoveEvent(pMeasure, pEvent, m_pTransaction, x);
             for (auto it = rightward.rbegin(); it != rightward.rend(); ++it)
-                moved |= ColumnSpacerMoveChunk(it->first, m_pTransaction, it->second, 0, 0);
+                moved |= ColumnSpacerMoveEvent(pMeasure, it->first, m_pTransaction, it->second);
             moved |= PlaceGraceEventsAndClefs(pMeasure, staff, clefPlaces);
             if (!moved)
                 break;

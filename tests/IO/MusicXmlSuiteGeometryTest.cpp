@@ -251,6 +251,10 @@ constexpr KnownGeometryFault kKnownGeometryFaults[] = {
      "a measure holding more than its time signature: the events past its length share the last place"},
     {"02a-", "NothingIsPlacedOutsideItsSystem",
      "a measure holding more than its time signature: the events past its length share the last place"},
+    {"03aa-", "ChordsOfOneVoiceStandApart",
+     "very long measures: the shortest notes get only their own width, the time-proportional share going to "
+     "the breves and wholes, so their heads and flags touch"},
+    {"23f-", "ChordsOfOneVoiceStandApart", "two chords of the second voice's tuplet stand closer than a space (not yet traced)"},
     {"33d-", "NothingIsPlacedOutsideItsSystem",
      "octave lines are left out, so the notes under them are written at their sounding pitch; the last note "
      "stands on the barline"},
@@ -354,6 +358,35 @@ TEST_P(MusicXmlSuiteGeometry, StemsTheFileLeavesOpenPointAsTheRulesSay)
                 else if (!file.GivesStems() && bDrawnDown != IsNaturalStemDown(pStem))
                     faults.push_back(view.Name() + ": a chord at x " + std::to_string(pEntry->anchor) + " points "
                                      + (bDrawnDown ? "down" : "up") + " against the rules");
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
+TEST_P(MusicXmlSuiteGeometry, ChordsOfOneVoiceStandApart)
+{
+    // One chord after another in a voice, their stems at least a staff
+    // space apart: closer, the heads of neighbouring notes overprint.
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        for (const auto& [pLine, lineTop] : view.lines) {
+            std::map<int, std::vector<int>> stemsByVoice;
+            for (int index : pLine->GetChunkEntries()) {
+                const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+                const auto* pStem = dynamic_cast<const CStemChunk*>(pEntry->chunk);
+                if (pStem != nullptr && pStem->GetGraceKind() == GRACE_NONE && pEntry == pStem->FindDrawnItemOnLine(pLine))
+                    stemsByVoice[pStem->GetVoice()].push_back(pEntry->anchor);
+            }
+            for (auto& [voice, stems] : stemsByVoice) {
+                std::sort(stems.begin(), stems.end());
+                for (size_t i = 1; i < stems.size(); ++i) {
+                    if (stems[i] - stems[i - 1] < pLine->m_nSpace)
+                        faults.push_back(view.Name() + ": voice " + std::to_string(voice + 1) + " chords at "
+                                         + std::to_string(stems[i - 1]) + " and " + std::to_string(stems[i]));
+                }
             }
         }
     }
