@@ -133,12 +133,12 @@ void CMeasure::AddAllToSelection(CScoreSelection* pSelection)
     if (pSelection == nullptr)
         return;
     if (CTimeSignatureChunk* pTime = GetTimeSignature())
-        pSelection->AddChunk(pTime);
+        pSelection->AddObject(pTime);
     for (CMeasureChunk* pChunk : m_chunks) {
         if (pChunk->GetTag() == TAG_VERTICAL_EVENT)
             static_cast<CVerticalEventChunk*>(pChunk)->CollectVoices(pSelection);
         else
-            pSelection->AddChunk(pChunk);
+            pSelection->AddObject(pChunk);
     }
     pSelection->AddMeasure(this);
 }
@@ -153,12 +153,12 @@ void CMeasure::AddSelectedToSelection(CScoreSelection* pSelection)
     }
     CTimeSignatureChunk* pTime = GetTimeSignature();
     if (pTime != nullptr && pTime->IsPendingSelected())
-        pSelection->AddChunk(pTime);
+        pSelection->AddObject(pTime);
     for (CMeasureChunk* pChunk : m_chunks) {
         if (pChunk->GetTag() == TAG_VERTICAL_EVENT)
             static_cast<CVerticalEventChunk*>(pChunk)->CollectPendingVoices(pSelection);
         else if (pChunk->IsPendingSelected())
-            pSelection->AddChunk(pChunk);
+            pSelection->AddObject(pChunk);
     }
 }
 

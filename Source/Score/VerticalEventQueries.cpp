@@ -297,14 +297,14 @@ void CVerticalEventChunk::SelectVoices(const int* pSlots, int nCount, bool bDese
 
 void CVerticalEventChunk::CollectVoices(CScoreSelection* pSelection) const
 {
-    ForEachVoice(m_voices, [pSelection](CDurationChunk* pVoice) { pSelection->AddChunk(pVoice); });
+    ForEachVoice(m_voices, [pSelection](CDurationChunk* pVoice) { pSelection->AddObject(pVoice); });
 }
 
 void CVerticalEventChunk::CollectPendingVoices(CScoreSelection* pSelection) const
 {
     ForEachVoice(m_voices, [pSelection](CDurationChunk* pVoice) {
         if (pVoice->IsPendingSelected())
-            pSelection->AddChunk(pVoice);
+            pSelection->AddObject(pVoice);
     });
 }
 

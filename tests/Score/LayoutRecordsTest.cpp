@@ -252,10 +252,10 @@ TEST(ScoreSelectionTest, ReportsTheRangeAndVoiceOfWhatWasPicked)
     ProbeChunk note(1, 0, 0, 0, 0, 2);
     ProbeChunk rest(2, 0, 0, 0, 0, 2);
     ProbeChunk chord(3, 0, 0, 0, 0, 1);
-    selection.AddChunk(&note);
-    selection.AddChunk(&rest);
+    selection.AddObject(&note);
+    selection.AddObject(&rest);
     EXPECT_EQ(selection.GetCommonVoice(), 2);
-    selection.AddChunk(&chord);
+    selection.AddObject(&chord);
     EXPECT_EQ(selection.GetCommonVoice(), -1);
 }
 
@@ -271,8 +271,8 @@ TEST(ScoreSelectionTest, HighlightsEveryPickedEntryAndMeasure)
     ChunkGraphicEntry first;
     ChunkGraphicEntry second;
     CScoreSelection selection;
-    selection.AddItem(&first);
-    selection.AddItem(&second);
+    selection.AddDrawnItem(&first);
+    selection.AddDrawnItem(&second);
     selection.AddMeasure(grid.Measure(0, 1));
     selection.Highlight(&painter, true);
     selection.Highlight(&painter, false);

@@ -327,9 +327,9 @@ bool ScoreContext::OnLButtonDown(CPoint pixel, UINT)
     const bool bHadSelection = !m_pSelection->IsEmpty();
     m_pSelection = std::make_unique<CScoreSelection>();
     if (m_pHotItem != nullptr) {
-        m_pSelection->AddItem(m_pHotItem);
+        m_pSelection->AddDrawnItem(m_pHotItem);
         if (m_pHotItem->chunk != nullptr)
-            m_pSelection->AddChunk(m_pHotItem->chunk);
+            m_pSelection->AddObject(m_pHotItem->chunk);
         m_pSelection->CollectMeasuresFromChunks();
     }
     if (m_pView != nullptr)

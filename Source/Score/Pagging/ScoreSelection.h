@@ -96,17 +96,20 @@ public:
     // The picked entries and measures of this selection the other lacks.
     CScoreSelection Difference(const CScoreSelection& other) const;
 
-    void AddItem(ChunkGraphicEntry* pItem) { m_items.push_back(pItem); }
-    void AddChunk(CChunk* pChunk) { m_chunks.push_back(pChunk); }
+    int GetState() const { return m_nState; }
+    void SetState(int nState) { m_nState = nState; }
+    // The list operations keep duplicates and own none of the items.
+    void AddDrawnItem(ChunkGraphicEntry* pItem) { m_items.push_back(pItem); }
+    void AddObject(CChunk* pChunk) { m_chunks.push_back(pChunk); }
     void AddMeasure(CMeasure* pMeasure) { m_measures.push_back(pMeasure); }
-    void ClearItems() { m_items.clear(); }
-    void ClearChunks() { m_chunks.clear(); }
+    void ClearDrawnItems() { m_items.clear(); }
+    void ClearObjects() { m_chunks.clear(); }
     const std::list<ChunkGraphicEntry*>& GetItems() const { return m_items; }
     const std::list<CChunk*>& GetChunks() const { return m_chunks; }
     const std::list<CMeasure*>& GetMeasures() const { return m_measures; }
 
 private:
-    int m_nValue = 0;
+    int m_nState = 0; // 2 once the editing context is ending the selection
     std::list<ChunkGraphicEntry*> m_items;
     std::list<CChunk*> m_chunks;
     std::list<CMeasure*> m_measures;

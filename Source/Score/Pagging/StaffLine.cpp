@@ -997,7 +997,7 @@ void CStaffLine::CollectItemsInRect(CScoreSelection* pSelection, CDrawContext* p
     for (int index : m_chunkEntries) {
         ChunkGraphicEntry& entry = m_pPools->entries[index];
         if (entry.MatchesFilter(nMode, nTool, nFlags) && entry.Intersects(band.left, band.bottom, band.right, band.top))
-            pSelection->AddItem(&entry);
+            pSelection->AddDrawnItem(&entry);
     }
 }
 
