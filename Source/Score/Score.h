@@ -288,8 +288,9 @@ public:
     // for a version this program does not know; "File corrupted" for a file
     // whose records cannot be read or linked.
     bool OpenRoz(CQuavermill4Doc* pDocument, CRozReader* pReader);
-    // Reads the records behind the header and builds the linked score.
-    bool LoadFromRoz(CRozReader* pReader);
+    // Reads the records behind the header and builds the linked score,
+    // reporting its steps to the progress dialog when one is given.
+    bool LoadFromRoz(CRozReader* pReader, CProgressDlg* pProgress = nullptr);
 
     // The parts' objects, part by part; the score itself is not one of them.
     void CollectObjects(CScoreObjectList* pList) override;

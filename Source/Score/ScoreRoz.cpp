@@ -13,6 +13,7 @@
 #include "Score/RozStream.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/SystemManager.h"
+#include "UI/ProgressDlg.h"
 
 #include <algorithm>
 #include <vector>
@@ -28,6 +29,12 @@ constexpr int kFirstRecognisedLayoutVersion = 516;
 constexpr int kFirstDrumMixVersion = 525;
 constexpr int kFirstOutputLevelVersion = 528;
 constexpr int kFirstOptionalBlockVersion = 581;
+
+// "Loading file\n%s\nplease wait..."
+constexpr UINT IDS_LOADING_SCORE_FILE = 262;
+// The load's steps on the progress bar: the records read, the parts placed,
+// the records linked, what no part owns dropped.
+constexpr int kScoreLoadSteps = 4;
 
 // Pan and volume of the drum track while no MIDI model stands behind the score.
 constexpr DWORD kDefaultDrumPan = 64;
@@ -130,7 +137,16 @@ bool CScore::OpenRoz(CQuavermill4Doc* pDocument, CRozReader* pReader)
         AfxMessageBox(IDS_INCORRECT_FILE_VERSION, MB_ICONERROR);
         return false;
     }
-    if (!LoadFromRoz(pReader)) {
+    // The load runs behind the progress dialog, which shows itself only
+    // when the load takes longer than its first tick.
+    const CString& strPath = pReader->GetFileName();
+    CString strStatus;
+    strStatus.Format(IDS_LOADING_SCORE_FILE, strPath.Mid(strPath.ReverseFind('/') + 1).GetString());
+    CProgressDlg progress([this, pReader, strStatus](CProgressDlg* pDialog) {
+        pDialog->SetStatusText(strStatus);
+        return LoadFromRoz(pReader, pDialog);
+    });
+    if (!progress.Run()) {
         AfxMessageBox(IDS_FILE_CORRUPTED, MB_ICONERROR);
         return false;
     }
@@ -141,8 +157,14 @@ bool CScore::OpenRoz(CQuavermill4Doc* pDocument, CRozReader* pReader)
     return true;
 }
 
-bool CScore::LoadFromRoz(CRozReader* pReader)
+bool CScore::LoadFromRoz(CRozReader* pReader, CProgressDlg* pProgress)
 {
+    const auto step = [pProgress] {
+        if (pProgress != nullptr)
+            pProgress->Step(1);
+    };
+    if (pProgress != nullptr)
+        pProgress->BeginRange(kScoreLoadSteps);
     // Files older than the current layout describe their parts page by
     // page; their own loader builds the parts.
     if (pReader->GetVersion() < kFirstCurrentVersion) {
@@ -173,6 +195,7 @@ bool CScore::LoadFromRoz(CRozReader* pReader)
         DeleteScoreObjects(&objects);
         return false;
     }
+    step();
 
     // Every listed id must name exactly one part record, and no id may be
     // listed twice: a part in two placed or an empty slot cannot be edited,
@@ -204,9 +227,11 @@ bool CScore::LoadFromRoz(CRozReader* pReader)
             m_pDrumPart = pPart;
     }
 
+    step();
     LinkLoadedObjects(&objects);
     if (DWORD* pIdCounter = GetIdCounter())
         RenumberIds(pIdCounter, objects);
+    step();
     // What no listed part owns (a part record the score does not list, a
     // staff or system of no part) is not kept.
     // The parts' trees are gathered first, so that only the few objects
@@ -234,6 +259,8 @@ bool CScore::LoadFromRoz(CRozReader* pReader)
             pPart->CollectObjects(&remaining);
         DropIncompleteObjects(&remaining);
     }
+
+    step();
 
     m_pages.clear();
     for (CPart* pPart : m_parts)

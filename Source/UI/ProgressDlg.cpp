@@ -5,6 +5,11 @@
 
 #include "ui_ProgressDlg.h"
 
+#include <QtCore/QThread>
+#include <QtWidgets/QApplication>
+
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace qv {
@@ -13,6 +18,14 @@ namespace {
 
 std::atomic<bool> g_bWindowlessTasks{false};
 constexpr int kShowWindow = 5;
+
+// A window can be shown only on the GUI thread of a widget application (a
+// command-line tool that opens scores has none).
+bool CanShowProgressWindow()
+{
+    const auto* pApplication = qobject_cast<QApplication*>(QCoreApplication::instance());
+    return pApplication != nullptr && QThread::currentThread() == pApplication->thread();
+}
 
 } // namespace
 
@@ -118,17 +131,32 @@ bool CProgressDlg::Run()
     if (!m_task)
         return false;
     m_thread.m_pDialog = this;
-    if (IsWindowlessTasks()) {
+    if (IsWindowlessTasks() || !CanShowProgressWindow()) {
         RunTask();
     } else {
         SetStatusText(CString());
         m_thread.Start();
-        DoModal();
+        // The first tick shows the window: a task done before it (most
+        // score files open in a fraction of a second) needs none, and is
+        // not kept waiting for a tick to close it.
+        if (!WaitForTask(kTimerMilliseconds))
+            DoModal();
         m_thread.Join();
     }
     if (m_pTaskException)
         std::rethrow_exception(std::exchange(m_pTaskException, nullptr));
     return m_bResult;
+}
+
+bool CProgressDlg::WaitForTask(UINT nMilliseconds) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMilliseconds);
+    while (!m_bDone) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- ranges

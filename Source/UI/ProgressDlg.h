@@ -69,7 +69,9 @@ public:
     ~CProgressDlg() override;
 
     // Runs the task on the worker thread behind the modal dialog and returns
-    // the task's result. In window-less mode the task runs on the calling
+    // the task's result. The dialog is shown only when the task is still
+    // running after the first tick. In window-less mode, in a program
+    // without widgets and off the GUI thread the task runs on the calling
     // thread and nothing is shown. A dialog without a task returns false
     // without showing anything.
     bool Run();
@@ -135,6 +137,8 @@ protected:
     // Runs the task on the current thread: stores its result (false when it
     // throws, keeping the exception for Run) and sets the done flag.
     void RunTask();
+    // Waits up to the time for the task to be done; whether it is.
+    bool WaitForTask(UINT nMilliseconds) const;
 
     CMacProgressThread m_thread;
     double m_dCur = 0.0;

@@ -17,6 +17,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QWidget>
 
 #include <atomic>
 #include <chrono>
@@ -322,6 +323,74 @@ TEST_F(ProgressDlgTest, WindowlessTasksRunOnTheCallingThread)
     EXPECT_TRUE(bResult);
     EXPECT_EQ(taskThread, std::this_thread::get_id());
     EXPECT_TRUE(dialog.IsDone());
+}
+
+namespace {
+
+// Counts the windows shown while it is installed.
+class ShownProgressWindows : public QObject {
+public:
+    ShownProgressWindows() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ShownProgressWindows() override { QCoreApplication::instance()->removeEventFilter(this); }
+    std::atomic<int> count{0};
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (const auto* pWidget = qobject_cast<QWidget*>(pObject);
+            pEvent->type() == QEvent::Show && pWidget != nullptr && pWidget->isWindow())
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+// Opening a score runs behind the dialog: a task done before the first tick
+// (most files) still runs on the worker but shows no window and is not kept
+// waiting for a tick; one still running then shows it. Off the GUI thread
+// (a background job) the task runs where it is called, with no window.
+TEST_F(ProgressDlgTest, OnlyATaskStillRunningAtTheFirstTickShowsTheWindow)
+{
+    ShownProgressWindows shown;
+    std::thread::id taskThread;
+    CProgressDlg quick([&](CProgressDlg* pDialog) {
+        taskThread = std::this_thread::get_id();
+        pDialog->BeginRange(2);
+        pDialog->Step(2);
+        return true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(quick.Run());
+    EXPECT_LT(clock.elapsed(), qint64(CProgressDlg::kTimerMilliseconds));
+    EXPECT_NE(taskThread, std::this_thread::get_id());
+    EXPECT_TRUE(quick.IsDone());
+    EXPECT_EQ(shown.count, 0);
+
+    CProgressDlg slow([&](CProgressDlg*) {
+        for (int i = 0; i < 1000 && shown.count == 0; ++i)
+            std::this_thread::sleep_for(10ms);
+        return shown.count > 0;
+    });
+    EXPECT_TRUE(slow.Run());
+    EXPECT_EQ(shown.count, 1);
+
+    std::thread::id caller;
+    std::thread::id ran;
+    bool bResult = false;
+    std::thread background([&] {
+        caller = std::this_thread::get_id();
+        CProgressDlg dialog([&](CProgressDlg*) {
+            ran = std::this_thread::get_id();
+            return true;
+        });
+        bResult = dialog.Run();
+    });
+    background.join();
+    EXPECT_TRUE(bResult);
+    EXPECT_EQ(ran, caller);
+    EXPECT_EQ(shown.count, 1);
 }
 
 TEST_F(ProgressDlgTest, SeveralWorkersShowTheirCombinedPosition)
