@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "PropertyDeclarations.h"
 #include "Utilities.h"
+#include "UI/Palettes/PaletteManager.h"
 
 #include "Mac/MacMFC/Strings/StringTable.h"
 
@@ -349,9 +350,10 @@ void RegisterApplicationDefaults(IPropertiesOwner& owner)
     owner.RegisterBinary(8378, P, {});
     owner.RegisterBool(1825, P, FALSE);
     owner.RegisterBool(1827, P, TRUE);
-    // The palette manager (8349), the sound devices (8363, 8379, 8381, 8383,
-    // 8392, 8364, 8380, 8382, 8384) and the instrument plug-in host (1824,
-    // 8374) declare their own properties here once they exist.
+    CPaletteManager::DeclareLastUsedProperty(owner);
+    // The sound devices (8363, 8379, 8381, 8383, 8392, 8364, 8380, 8382,
+    // 8384) and the instrument plug-in host (1824, 8374) declare their own
+    // properties here once they exist.
 }
 
 } // namespace qv

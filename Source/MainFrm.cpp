@@ -5,6 +5,8 @@
 #include "Quavermill4.h"
 
 #include "UI/BlueTabBar.h"
+#include "UI/Palettes/PaletteManager.h"
+#include "UI/Palettes/PaletteSelectorDlg.h"
 #include "UI/QVToolBtn.h"
 #include "UI/Theme.h"
 
@@ -39,6 +41,7 @@ constexpr char kFrameStatusBarName[] = "CStatusBarMac";
 // The status bar's look without a theme.
 constexpr char kStatusBarStyleSheet[] = "QStatusBar { background-color: #ececec; }";
 constexpr int kPrintPreviewPage = 32;
+constexpr int kMainFrameShowCommand = 5; // SW_SHOW
 constexpr int kLineWidthCommand = 33194;
 
 // What a ribbon page holds, in order.
@@ -204,8 +207,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_pRibbon = new CBlueTabBar(this);
     addToolBar(Qt::TopToolBarArea, m_pRibbon);
     FillRibbon();
+    // The last-used symbols are read before the bars that show them are built.
+    CPaletteManager& palettes = GetPaletteManager();
+    palettes.PersistLastUsed(FALSE);
+    palettes.CreatePaletteBars(this);
     m_nRibbonMode = -1;
     ApplyNoDocumentRibbon();
+    m_pPaletteSelector = std::make_unique<CPaletteSelectorDlg>(this);
+    m_pPaletteSelector->Create(CPaletteSelectorDlg::IDD, this);
+    palettes.RefreshLastUsedBar(TRUE);
     GetCommandRegistry().UpdateAllActions();
     // The window's close request runs the frame's close protocol.
     InstallEventFilter({int(QEvent::Close)});
@@ -214,6 +224,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CMainFrame::OnClose()
 {
+    GetPaletteManager().PersistLastUsed(TRUE);
     if (IPropertiesOwner* pProperties = GetAppPointerSlot()) {
         const QByteArray geometry = saveGeometry();
         pProperties->SetBinary(kPropMainWindowGeometry, std::vector<BYTE>(geometry.begin(), geometry.end()));
@@ -343,6 +354,14 @@ void CMainFrame::SetDocumentKind(int nKind, BOOL bFlag)
     if (nMode < 0)
         return;
     SetRibbonMode(nMode, FALSE);
+}
+
+// ---------------------------------------------------------------- palettes
+
+void CMainFrame::ShowPaletteSelector(BOOL bShow)
+{
+    if (m_pPaletteSelector != nullptr)
+        m_pPaletteSelector->ShowWindow(bShow ? kMainFrameShowCommand : SW_HIDE);
 }
 
 // ---------------------------------------------------------------- child frames

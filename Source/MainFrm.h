@@ -16,6 +16,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include <map>
+#include <memory>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -25,6 +26,7 @@ class QStatusBar;
 namespace qv {
 
 class CBlueTabBar;
+class CPaletteSelectorDlg;
 
 // Ribbon modes.
 enum RibbonMode : int {
@@ -99,6 +101,11 @@ public:
     // opens its line-width menu.
     QWidget* GetLineWidthButton() const { return m_pLineWidthButton; }
 
+    // ---------------------------------------------------------- palettes
+    CPaletteSelectorDlg* GetPaletteSelector() const { return m_pPaletteSelector.get(); }
+    // Shows or hides the symbol selection.
+    void ShowPaletteSelector(BOOL bShow);
+
     // ---------------------------------------------------------- status bar
     // A child frame's status bar takes the place of the one shown before.
     void ShowStatusBar(CStatusBarMac* pStatusBar) override;
@@ -121,6 +128,7 @@ private:
     int m_nRibbonMode = -1;
     CBlueTabBar* m_pRibbon = nullptr;
     QWidget* m_pLineWidthButton = nullptr;
+    std::unique_ptr<CPaletteSelectorDlg> m_pPaletteSelector;
     QMdiArea* m_pMdiArea = nullptr;
     QStatusBar* m_pStatusBar = nullptr;
     std::map<UINT, QList<QMenu*>> m_menuCache;

@@ -164,6 +164,27 @@ TEST_F(MainWindowTest, AFreshStartShowsTheMainWindowWithMenusDocumentAreaAndStat
     EXPECT_EQ(nButtons, 12) << "Open, Save, Scan, Recognition, Page Setup, Print Preview, Print, New, Prev, Next, "
                                "MusicXML, MP3";
 
+    // The palette area: bar 0 (rests) above bar 2 (last used) in the first
+    // column, bar 1 (notes) in the second, all left of the document area.
+    QList<ShownWidget> bars;
+    for (const ShownWidget& widget : widgets) {
+        if (widget.className == "qv::CPaletteBar")
+            bars.append(widget);
+    }
+    ASSERT_EQ(bars.size(), 3);
+    std::sort(bars.begin(), bars.end(), [](const ShownWidget& a, const ShownWidget& b) {
+        return std::pair(a.place.left(), a.place.top()) < std::pair(b.place.left(), b.place.top());
+    });
+    EXPECT_EQ(bars[0].place.left(), bars[1].place.left());
+    EXPECT_LT(bars[0].place.top(), bars[1].place.top());
+    EXPECT_GT(bars[2].place.left(), bars[0].place.left());
+    EXPECT_LT(bars[2].place.right(), FindShown(widgets, "mdiArea")->place.left());
+    const qsizetype nPaletteButtons = std::count_if(widgets.begin(), widgets.end(), [&](const ShownWidget& widget) {
+        return widget.className == "qv::CQVToolBtn" && widget.place.size() == QSize(30, 30) &&
+               bars[0].place.contains(widget.place.center());
+    });
+    EXPECT_GE(nPaletteButtons, 10) << "the rests of bar 0";
+
     EXPECT_EQ(m_session.CloseAndWaitForExit(window, kMainWindowTimeoutMs), 0);
     // The geometry is kept for the next start.
     EXPECT_TRUE(m_session.Settings()->contains("Settings/209a"));

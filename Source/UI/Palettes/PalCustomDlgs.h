@@ -1,0 +1,87 @@
+// The custom palette dialogs: small tool windows with spin boxes for the
+// values of the three palette tools whose symbol the user sizes (the
+// multiple-measure rest, the custom time signature and the custom rhythmic
+// group). Each is shown exactly while its tool is selected and writes the
+// palette manager's custom values as the user changes a spin box.
+#pragma once
+
+#include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+
+class QSpinBox;
+
+namespace qv {
+
+inline constexpr int IDC_PAL_CUSTOM_SPIN1 = 1168;
+inline constexpr int IDC_PAL_CUSTOM_EDIT1 = 1152;
+inline constexpr int IDC_PAL_CUSTOM_SPIN2 = 1169;
+inline constexpr int IDC_PAL_CUSTOM_EDIT2 = 1153;
+
+class CPalCustomRestDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 146;
+    explicit CPalCustomRestDlg(CWnd* pParent = nullptr);
+    ~CPalCustomRestDlg() override;
+    BOOL OnInitDialog() override;
+
+    CSpinButtonCtrl m_spin;
+    int m_nMeasures = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    void OnSpinChanged();
+    QSpinBox* m_pFirstBox = nullptr;
+};
+
+class CPalCustomTimeSignatureDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 147;
+    explicit CPalCustomTimeSignatureDlg(CWnd* pParent = nullptr);
+    ~CPalCustomTimeSignatureDlg() override;
+    BOOL OnInitDialog() override;
+
+    CSpinButtonCtrl m_spinNumerator;
+    CSpinButtonCtrl m_spinDenominator;
+    int m_nNumerator = 0;
+    int m_nDenominator = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    void OnNumeratorChanged();
+    // The denominator takes 1 or even values only: an odd step goes on to
+    // the next even value in its direction.
+    void OnDenominatorChanged(int nValue);
+    void CopyToCustomValues();
+    QSpinBox* m_pFirstBox = nullptr;
+    QSpinBox* m_pDenominatorBox = nullptr;
+};
+
+class CPalCustomRhytmicGroupDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 148;
+    explicit CPalCustomRhytmicGroupDlg(CWnd* pParent = nullptr);
+    ~CPalCustomRhytmicGroupDlg() override;
+    BOOL OnInitDialog() override;
+
+    CSpinButtonCtrl m_spinDivisions;
+    CSpinButtonCtrl m_spinValue;
+    int m_nDivisions = 0;
+    int m_nValue = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    void OnSpinChanged();
+    QSpinBox* m_pFirstBox = nullptr;
+    QSpinBox* m_pSecondBox = nullptr;
+};
+
+} // namespace qv

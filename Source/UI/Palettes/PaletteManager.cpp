@@ -1,0 +1,563 @@
+#include "UI/Palettes/PaletteManager.h"
+
+#include "MainFrm.h"
+#include "Quavermill4.h"
+#include "UI/Palettes/PalCustomDlgs.h"
+#include "UI/Palettes/PaletteBar.h"
+#include "UI/QVToolBtn.h"
+
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Frames/FrameWnd.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/Resources/Cursors.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QMainWindow>
+
+#include <algorithm>
+
+namespace qv {
+
+BYTE g_toolFlags[kPaletteToolCount];
+std::uint16_t g_nCustomRestMeasures = 2;
+std::uint16_t g_nCustomTimeNumerator = 4;
+std::uint16_t g_nCustomTimeDenominator = 4;
+std::uint16_t g_nCustomGroupDivisions = 3;
+std::uint16_t g_nCustomGroupValue = 1;
+
+namespace {
+
+constexpr DWORD kModeKeptByModeCommands = 0xFFCF40A7; // ~PM_PALETTE_MASK
+constexpr int kPaletteShowCommand = 5; // SW_SHOW
+constexpr int kArrowCursor = 0x7F00;
+constexpr int kBusyCursor = 221;
+constexpr int kLastUsedSlotCount = 6;
+constexpr int kFirstLastUsedSlot = 2; // after the spacer and the 64703 button
+const CSize kPaletteButtonSize(30, 30);
+
+// Tools 16400 to 16578 with their flags before anything is selected.
+struct ToolFlagRange {
+    int nFirst;
+    int nLast;
+    BYTE nFlags;
+};
+constexpr ToolFlagRange kInitialToolFlags[] = {
+    {16400, 16409, 0xC0}, {16410, 16413, 0x00}, {16414, 16420, 0xC0}, {16421, 16421, 0x40},
+    {16422, 16433, 0xC0}, {16434, 16446, 0xC3}, {16447, 16455, 0xC2}, {16456, 16473, 0xC1},
+    {16474, 16497, 0xC2}, {16498, 16503, 0xC0}, {16504, 16517, 0xC4}, {16518, 16528, 0xC5},
+    {16529, 16545, 0xC6}, {16546, 16547, 0xC2}, {16548, 16548, 0xC3}, {16549, 16551, 0xC6},
+    {16552, 16552, 0xC5}, {16553, 16553, 0xC2}, {16554, 16555, 0xC4}, {16556, 16557, 0xC3},
+    {16558, 16558, 0xC4}, {16559, 16560, 0xC1}, {16561, 16561, 0xC0}, {16562, 16562, 0xC5},
+    {16563, 16567, 0xC3}, {16568, 16573, 0x40}, {16574, 16575, 0x00}, {16576, 16577, 0xC6},
+    {16578, 16578, 0xC2},
+};
+
+// The default last-used symbols: metronome mark, legato, acciaccatura,
+// appoggiatura, crescendo, decrescendo.
+constexpr int kDefaultLastUsedTools[] = {16528, 16436, 16574, 16575, 16504, 16505};
+
+BYTE& Flags(int nID)
+{
+    return g_toolFlags[nID - kFirstPaletteTool];
+}
+
+bool IsSelected(int nID)
+{
+    return (Flags(nID) & TOOL_SELECTED) != 0;
+}
+
+bool AnySelected(int nFirst, int nLast)
+{
+    for (int nID = nFirst; nID <= nLast; ++nID) {
+        if (IsSelected(nID))
+            return true;
+    }
+    return false;
+}
+
+void SetFlag(int nID, BYTE nFlag, bool bOn)
+{
+    if (bOn)
+        Flags(nID) |= nFlag;
+    else
+        Flags(nID) &= BYTE(~nFlag);
+}
+
+bool IsDotTool(int nID)
+{
+    return nID == 16432 || nID == 16433;
+}
+
+// The notes and rests a dot goes with ("Note 2/1" and "Rest 2/1" not among them).
+bool IsDottableTool(int nID)
+{
+    return (nID >= 16401 && nID <= 16408) || (nID >= 16423 && nID <= 16430);
+}
+
+void ResetToolFlags()
+{
+    for (const ToolFlagRange& range : kInitialToolFlags) {
+        for (int nID = range.nFirst; nID <= range.nLast; ++nID)
+            Flags(nID) = range.nFlags;
+    }
+}
+
+const bool s_bToolFlagsInitialised = (ResetToolFlags(), true);
+
+void PutWord(std::vector<BYTE>& bytes, int nValue)
+{
+    bytes.push_back(BYTE(nValue & 0xFF));
+    bytes.push_back(BYTE((nValue >> 8) & 0xFF));
+}
+
+int GetWord(const std::vector<BYTE>& bytes, std::size_t nAt)
+{
+    return int(bytes[nAt]) | (int(bytes[nAt + 1]) << 8);
+}
+
+IPropertiesOwner* PaletteProperties()
+{
+    return GetAppPointerSlot();
+}
+
+} // namespace
+
+BYTE GetToolFlags(int nID)
+{
+    return IsPaletteTool(nID) ? Flags(nID) : 0;
+}
+
+// ---------------------------------------------------------------- LastUsedSymbols
+
+void LastUsedSymbols::Add(const PaletteSymbol& symbol)
+{
+    std::erase_if(m_symbols, [&](const PaletteSymbol& other) { return other.nTool == symbol.nTool; });
+    m_symbols.insert(m_symbols.begin(), symbol);
+    if (m_symbols.size() > m_nCapacity)
+        m_symbols.pop_back();
+}
+
+void LastUsedSymbols::Load(const std::vector<BYTE>& saved)
+{
+    m_symbols.clear();
+    if (saved.size() % 8 != 0)
+        return;
+    for (std::size_t nAt = 0; nAt < saved.size(); nAt += 8) {
+        PaletteSymbol symbol;
+        symbol.nTool = GetWord(saved, nAt);
+        symbol.nBeam = GetWord(saved, nAt + 2);
+        symbol.nDot = GetWord(saved, nAt + 4);
+        symbol.nGrace = GetWord(saved, nAt + 6);
+        Add(symbol);
+    }
+    std::reverse(m_symbols.begin(), m_symbols.end());
+}
+
+std::vector<BYTE> LastUsedSymbols::Save() const
+{
+    std::vector<BYTE> bytes;
+    for (const PaletteSymbol& symbol : m_symbols) {
+        PutWord(bytes, symbol.nTool);
+        PutWord(bytes, symbol.nBeam);
+        PutWord(bytes, symbol.nDot);
+        PutWord(bytes, symbol.nGrace);
+    }
+    return bytes;
+}
+
+// ---------------------------------------------------------------- CPaletteManager
+
+CPaletteManager::CPaletteManager() = default;
+
+CPaletteManager::~CPaletteManager() = default;
+
+CPaletteManager& GetPaletteManager()
+{
+    static CPaletteManager s_manager;
+    return s_manager;
+}
+
+void CPaletteManager::ResetForTesting()
+{
+    ResetToolFlags();
+    m_nMode = PM_INSERT;
+    m_nDurationTool = 16403;
+    m_lastUsed = LastUsedSymbols();
+    m_savedSymbol = PaletteSymbol();
+    g_nCustomRestMeasures = 2;
+    g_nCustomTimeNumerator = 4;
+    g_nCustomTimeDenominator = 4;
+    g_nCustomGroupDivisions = 3;
+    g_nCustomGroupValue = 1;
+}
+
+void CPaletteManager::SetModeFlags(DWORD dwMask, DWORD dwBits)
+{
+    m_nMode = dwBits | (m_nMode & ~dwMask);
+}
+
+int CPaletteManager::GetSelectedTool() const
+{
+    for (int nID = kFirstPaletteTool; nID <= kLastPaletteTool; ++nID) {
+        if ((Flags(nID) & (TOOL_MAIN | TOOL_SELECTED)) == (TOOL_MAIN | TOOL_SELECTED))
+            return nID;
+    }
+    return 0;
+}
+
+int CPaletteManager::FindSelectedTool(int nFirst, int nLast) const
+{
+    for (int nID = std::max(nFirst, kFirstPaletteTool); nID <= std::min(nLast, kLastPaletteTool); ++nID) {
+        if (IsSelected(nID))
+            return nID;
+    }
+    return 0;
+}
+
+PaletteSymbol CPaletteManager::GetCurrentSymbol() const
+{
+    PaletteSymbol symbol;
+    symbol.nModeBits = int(m_nMode & PM_PALETTE_MASK);
+    symbol.nTool = GetSelectedTool();
+    symbol.nBeam = FindSelectedTool(16410, 16412);
+    symbol.nDot = FindSelectedTool(16432, 16433);
+    symbol.nGrace = FindSelectedTool(16574, 16575);
+    return symbol;
+}
+
+int CPaletteManager::SelectTool(int nID)
+{
+    if (!IsPaletteTool(nID)) {
+        UpdateCursor(FALSE, FALSE, FALSE);
+        return 0;
+    }
+    // A selected accidental stays selected at a second click.
+    if (nID == GetSelectedTool() && (nID == 16416 || nID == 16418 || nID == 16420))
+        return 0;
+
+    const BYTE nBefore = Flags(nID);
+    const bool bWasSelected = (nBefore & TOOL_SELECTED) != 0;
+    if ((nBefore & TOOL_MAIN) != 0) {
+        for (int nOther = kFirstPaletteTool; nOther <= kLastPaletteTool; ++nOther) {
+            if ((Flags(nOther) & (TOOL_MAIN | TOOL_SELECTED)) != (TOOL_MAIN | TOOL_SELECTED))
+                continue;
+            // A dot stays with its note or rest clicked again, and a note or
+            // rest stays when its dot is clicked.
+            if (IsDotTool(nOther) && IsDottableTool(nID) && bWasSelected)
+                continue;
+            if (IsDottableTool(nOther) && IsDotTool(nID))
+                continue;
+            SetFlag(nOther, TOOL_SELECTED, false);
+        }
+    }
+    SetFlag(nID, TOOL_SELECTED, !bWasSelected);
+
+    // The beam and grace tools are radio groups.
+    if ((nBefore & TOOL_MAIN) == 0 && !bWasSelected) {
+        for (const auto& [nFirst, nLast] : {std::pair{16410, 16412}, std::pair{16574, 16575}}) {
+            if (nID < nFirst || nID > nLast)
+                continue;
+            for (int nOther = nFirst; nOther <= nLast; ++nOther) {
+                if (nOther != nID)
+                    SetFlag(nOther, TOOL_SELECTED, false);
+            }
+        }
+    }
+
+    // Beams and grace notes go only with short notes; disabling does not deselect.
+    const bool bShortNote = AnySelected(16404, 16408);
+    for (int nBeam = 16410; nBeam <= 16412; ++nBeam)
+        SetFlag(nBeam, TOOL_ENABLED, bShortNote);
+    const bool bGraceAllowed = FindSelectedTool(16410, 16412) != 0 ? bShortNote : AnySelected(16404, 16406);
+    for (int nGrace = 16574; nGrace <= 16575; ++nGrace)
+        SetFlag(nGrace, TOOL_ENABLED, bGraceAllowed);
+
+    GetCommandRegistry().UpdateAllActions();
+
+    if ((m_nMode & PM_QUIET) == 0) {
+        if (nID == 16431 && m_pRestDlg != nullptr)
+            g_nCustomRestMeasures = std::uint16_t(m_pRestDlg->m_nMeasures);
+        if (nID == 16497 && m_pTimeSignatureDlg != nullptr) {
+            g_nCustomTimeNumerator = std::uint16_t(m_pTimeSignatureDlg->m_nNumerator);
+            g_nCustomTimeDenominator = std::uint16_t(m_pTimeSignatureDlg->m_nDenominator);
+        }
+        if (nID == 16503 && m_pRhythmicGroupDlg != nullptr) {
+            g_nCustomGroupDivisions = std::uint16_t(m_pRhythmicGroupDlg->m_nDivisions);
+            g_nCustomGroupValue = std::uint16_t(m_pRhythmicGroupDlg->m_nValue);
+        }
+        ShowCustomDialogs();
+    }
+    UpdateCursor(FALSE, FALSE, FALSE);
+    if ((nID >= 16400 && nID <= 16408) || (nID >= 16422 && nID <= 16430))
+        m_nDurationTool = nID;
+    return 1;
+}
+
+void CPaletteManager::ShowCustomDialogs()
+{
+    const std::pair<CDialog*, int> dialogs[] = {
+        {m_pRestDlg, 16431}, {m_pTimeSignatureDlg, 16497}, {m_pRhythmicGroupDlg, 16503}};
+    for (const auto& [pDialog, nTool] : dialogs) {
+        if (pDialog != nullptr && pDialog->GetSafeHwnd() != nullptr)
+            pDialog->ShowWindow(IsSelected(nTool) ? kPaletteShowCommand : SW_HIDE);
+    }
+}
+
+void CPaletteManager::ReselectDurationTool()
+{
+    SelectTool(m_nDurationTool);
+}
+
+void CPaletteManager::ClearToolSelection(BOOL bAll)
+{
+    for (int nID = kFirstPaletteTool; nID <= kLastPaletteTool; ++nID) {
+        if (bAll || (Flags(nID) & TOOL_MAIN) != 0)
+            SetFlag(nID, TOOL_SELECTED, false);
+    }
+}
+
+int CPaletteManager::ChooseCursorId(int nTool, BOOL bBusy, BOOL bBusyCursor, BOOL bGrabbing)
+{
+    if (bBusy)
+        return bBusyCursor ? kBusyCursor : kArrowCursor;
+    const DWORD nMode = m_nMode;
+    if ((nMode & PM_DELETE) != 0 && nTool == 0)
+        return 20602;
+    if ((nMode & PM_ZOOM) != 0) {
+        m_nMode |= PM_DEFAULT_CURSOR;
+        return 20603;
+    }
+    if ((nMode & (PM_PASTE | PM_PASTE_REPLACE)) != 0)
+        return 165;
+    if ((nMode & (PM_SELECT | PM_SELECT_VARIANT)) != 0)
+        return 19353;
+    if ((nMode & (PM_PROPERTIES | PM_VOICE)) != 0)
+        return kArrowCursor;
+    if ((nMode & PM_HAND) != 0)
+        return bGrabbing ? 343 : 342;
+    if ((nMode & PM_NUDGE) != 0)
+        return 212;
+    if (nTool != 0) {
+        int nID = nTool;
+        if ((nMode & PM_DELETE) != 0)
+            nID += 512;
+        if (nTool >= 16402 && nTool <= 16408 && (nMode & (PM_INSERT | PM_ALT_NOTE_CURSOR)) == (PM_INSERT | PM_ALT_NOTE_CURSOR))
+            nID += 2048;
+        if (nTool >= 16404 && nTool <= 16408) {
+            const std::pair<int, int> beams[] = {{16410, 768}, {16411, 832}, {16412, 896}};
+            for (const auto& [nBeam, nOffset] : beams) {
+                if ((Flags(nBeam) & (TOOL_SELECTED | TOOL_ENABLED)) == (TOOL_SELECTED | TOOL_ENABLED)) {
+                    nID += nOffset;
+                    break;
+                }
+            }
+        }
+        return nID;
+    }
+    if ((nMode & PM_HIDDEN_SYMBOLS) != 0)
+        return 20607;
+    return 0;
+}
+
+void CPaletteManager::SetCurrentTool(int nTool, BOOL bBusy, BOOL bBusyCursor, BOOL bGrabbing)
+{
+    m_nCursorTool = nTool;
+    m_nMode &= ~PM_DEFAULT_CURSOR;
+    int nID = ChooseCursorId(nTool, bBusy, bBusyCursor, bGrabbing);
+    CCursor* pCursor = nID != 0 ? LoadCursorById(UINT(nID)) : nullptr;
+    if (pCursor == nullptr && !bBusy) {
+        // No rule, or no cursor picture for the id: the arrow.
+        nID = kArrowCursor;
+        pCursor = LoadCursorById(UINT(kArrowCursor));
+        m_nMode |= PM_DEFAULT_CURSOR;
+    }
+    m_nCursorId = nID;
+    m_hCursor = pCursor;
+}
+
+void CPaletteManager::UpdateCursor(BOOL bBusy, BOOL bBusyCursor, BOOL bGrabbing)
+{
+    SetCurrentTool(GetSelectedTool(), bBusy, bBusyCursor, bGrabbing);
+}
+
+// ---------------------------------------------------------------- last-used symbols
+
+void CPaletteManager::RememberCurrentSymbol()
+{
+    if (GetSelectedTool() == 0)
+        return;
+    m_lastUsed.Add(GetCurrentSymbol());
+    TagLastUsedMode();
+}
+
+void CPaletteManager::TagLastUsedMode()
+{
+    if (!m_lastUsed.Symbols().empty())
+        m_lastUsed.Symbols().front().nModeBits = int(m_nMode & PM_PALETTE_MASK);
+}
+
+void CPaletteManager::RestoreModeFromLastUsed()
+{
+    if (!m_lastUsed.Symbols().empty())
+        m_nMode = (m_nMode & kModeKeptByModeCommands) | DWORD(m_lastUsed.Symbols().front().nModeBits);
+}
+
+void CPaletteManager::ApplySymbol(const PaletteSymbol& symbol)
+{
+    SelectTool(symbol.nTool);
+    if (symbol.nBeam != 0)
+        SelectTool(symbol.nBeam);
+    if (symbol.nDot != 0 && FindSelectedTool(16432, 16433) == 0)
+        SelectTool(symbol.nDot);
+    m_nMode = (m_nMode & kModeKeptByModeCommands) | DWORD(symbol.nModeBits);
+}
+
+void CPaletteManager::ReapplyLastUsed()
+{
+    const std::vector<PaletteSymbol>& symbols = m_lastUsed.Symbols();
+    if (!symbols.empty())
+        m_nMode = (m_nMode & kModeKeptByModeCommands) | DWORD(symbols.front().nModeBits);
+    m_nMode |= PM_QUIET;
+    ClearToolSelection(TRUE);
+    if (!symbols.empty()) {
+        const PaletteSymbol first = symbols.front();
+        SelectTool(first.nTool);
+        if (first.nBeam != 0)
+            SelectTool(first.nBeam);
+        if (first.nDot != 0 && FindSelectedTool(16432, 16433) == 0)
+            SelectTool(first.nDot);
+        m_nMode = DWORD(first.nModeBits) | (m_nMode & kModeKeptByModeCommands);
+    }
+    m_nMode &= ~PM_QUIET;
+}
+
+void CPaletteManager::SaveCurrentSymbol()
+{
+    m_savedSymbol = GetCurrentSymbol();
+}
+
+void CPaletteManager::RestoreSavedSymbol()
+{
+    ApplySymbol(m_savedSymbol);
+}
+
+BOOL CPaletteManager::EndShiftNudge()
+{
+    if ((m_nMode & PM_SHIFT_NUDGE) != 0 && !QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier)) {
+        ReapplyLastUsed();
+        m_nMode &= ~PM_SHIFT_NUDGE;
+    }
+    return (m_nMode & PM_SHIFT_NUDGE) != 0 || IsCapsLockOn();
+}
+
+void CPaletteManager::PersistLastUsed(BOOL bSave)
+{
+    IPropertiesOwner* pProperties = PaletteProperties();
+    if (pProperties == nullptr)
+        return;
+    if (bSave)
+        pProperties->SetBinary(kPropLastUsedSymbols, m_lastUsed.Save());
+    else
+        m_lastUsed.Load(pProperties->GetBinary(kPropLastUsedSymbols));
+}
+
+void CPaletteManager::DeclareLastUsedProperty(IPropertiesOwner& owner)
+{
+    LastUsedSymbols defaults;
+    for (auto it = std::rbegin(kDefaultLastUsedTools); it != std::rend(kDefaultLastUsedTools); ++it) {
+        PaletteSymbol symbol;
+        symbol.nTool = *it;
+        defaults.Add(symbol);
+    }
+    owner.RegisterBinary(kPropLastUsedSymbols, TRUE, defaults.Save());
+}
+
+// ---------------------------------------------------------------- bars
+
+BOOL CPaletteManager::CreatePaletteBars(CMainFrame* pMainFrame)
+{
+    for (CPaletteBar*& pBar : m_bars)
+        pBar = new CPaletteBar(pMainFrame);
+    pMainFrame->addToolBar(Qt::LeftToolBarArea, m_bars[0]);
+    pMainFrame->addToolBar(Qt::LeftToolBarArea, m_bars[2]);
+    pMainFrame->addToolBarBreak(Qt::LeftToolBarArea);
+    pMainFrame->addToolBar(Qt::LeftToolBarArea, m_bars[1]);
+
+    std::vector<int> rests;
+    for (int nID = 16422; nID <= 16431; ++nID)
+        rests.push_back(nID);
+    rests.push_back(ID_SYMBOL_SELECTION);
+    AddToolButtons(m_bars[0], rests, kPaletteButtonSize);
+
+    std::vector<int> notes;
+    for (int nID = 16400; nID <= 16408; ++nID)
+        notes.push_back(nID);
+    for (int nID : {16432, 16416, 16418, 16420, 16409, 16415, 16410, 16574, 16499, ID_SYMBOL_SELECTION})
+        notes.push_back(nID);
+    AddToolButtons(m_bars[1], notes, kPaletteButtonSize);
+    SetToolButtonMenu(m_bars[1], 16410, {16410, 16411, 16412});
+    SetToolButtonMenu(m_bars[1], 16574, {16574, 16575});
+
+    auto* pSpacer = new QWidget(m_bars[2]);
+    pSpacer->setFixedHeight(kPaletteButtonSize.cy / 2);
+    m_bars[2]->addWidget(pSpacer);
+    AddToolButton(m_bars[2], ID_LAST_USED_SYMBOLS, kPaletteButtonSize);
+    for (int i = 0; i < kLastUsedSlotCount; ++i)
+        AddToolButton(m_bars[2], -1, kPaletteButtonSize);
+
+    // A tool chosen on a bar shows the whole selection of symbols, unless the
+    // user turned that off.
+    for (CPaletteBar* pBar : {m_bars[1], m_bars[0], m_bars[2]}) {
+        for (auto* pButton : pBar->findChildren<CQVToolBtn*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (pButton->GetCommandId() == ID_SYMBOL_SELECTION || pButton->GetCommandId() == ID_LAST_USED_SYMBOLS)
+                continue;
+            QObject::connect(pButton, &QAbstractButton::clicked, pButton, [pMainFrame] {
+                IPropertiesOwner* pProperties = PaletteProperties();
+                if (pProperties != nullptr && !pProperties->GetBool(kPropNoSelectorOnToolClick))
+                    pMainFrame->ShowPaletteSelector(TRUE);
+            });
+        }
+    }
+
+    m_pRestDlg = new CPalCustomRestDlg(pMainFrame);
+    m_pTimeSignatureDlg = new CPalCustomTimeSignatureDlg(pMainFrame);
+    m_pRhythmicGroupDlg = new CPalCustomRhytmicGroupDlg(pMainFrame);
+    if ((m_nMode & PM_QUIET) == 0) {
+        m_pRhythmicGroupDlg->m_nDivisions = g_nCustomGroupDivisions;
+        m_pRhythmicGroupDlg->m_nValue = g_nCustomGroupValue;
+        m_pTimeSignatureDlg->m_nNumerator = g_nCustomTimeNumerator;
+        m_pTimeSignatureDlg->m_nDenominator = g_nCustomTimeDenominator;
+    }
+    m_pRestDlg->Create(CPalCustomRestDlg::IDD, pMainFrame);
+    m_pTimeSignatureDlg->Create(CPalCustomTimeSignatureDlg::IDD, pMainFrame);
+    m_pRhythmicGroupDlg->Create(CPalCustomRhytmicGroupDlg::IDD, pMainFrame);
+    return TRUE;
+}
+
+void CPaletteManager::RefreshLastUsedBar(BOOL bForce)
+{
+    IPropertiesOwner* pProperties = PaletteProperties();
+    const bool bShown = pProperties == nullptr || pProperties->GetBool(kPropShowLastUsedBar);
+    if (!bShown && !bForce)
+        return;
+    CPaletteBar* pBar = m_bars[2];
+    if (pBar == nullptr)
+        return;
+    std::vector<int> placed;
+    int nSlot = kFirstLastUsedSlot;
+    const int nEnd = kFirstLastUsedSlot + kLastUsedSlotCount;
+    for (const PaletteSymbol& symbol : m_lastUsed.Symbols()) {
+        for (int nID : {symbol.nTool, symbol.nBeam, symbol.nDot, symbol.nGrace}) {
+            if (nSlot >= nEnd)
+                return;
+            if (nID == 0 || std::find(placed.begin(), placed.end(), nID) != placed.end())
+                continue;
+            placed.push_back(nID);
+            if (CQVToolBtn* pButton = GetToolButton(pBar, nSlot))
+                pButton->SetCommand(nID);
+            ++nSlot;
+        }
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,207 @@
+// The palette manager: the one process-wide record of what the user has
+// chosen for note input. It keeps the mode word (insert, delete, select,
+// nudge, properties, hand, zoom, paste and the view toggles), which palette
+// tools are selected and enabled (the tool flag table, read directly by the
+// editing code), the cursor that goes with them, the values of the three
+// custom tools and the six last-used symbols. It holds no document data and
+// outlives every document; only the last-used list is saved. It also builds
+// the main window's three palette bars. GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QMainWindow;
+
+namespace qv {
+
+class CCursor;
+class CMainFrame;
+class CPaletteBar;
+class CPalCustomRestDlg;
+class CPalCustomRhytmicGroupDlg;
+class CPalCustomTimeSignatureDlg;
+class IPropertiesOwner;
+
+// Palette tools are the command ids 16400 to 16578; the id minus 16400
+// indexes the tool flag table.
+inline constexpr int kFirstPaletteTool = 16400;
+inline constexpr int kLastPaletteTool = 16578;
+inline constexpr int kPaletteToolCount = kLastPaletteTool - kFirstPaletteTool + 1; // 179
+inline constexpr bool IsPaletteTool(int nID)
+{
+    return nID >= kFirstPaletteTool && nID <= kLastPaletteTool;
+}
+
+// Tool flags.
+inline constexpr BYTE TOOL_MAIN = 0x80;     // selecting it deselects the other main tools
+inline constexpr BYTE TOOL_ENABLED = 0x40;
+inline constexpr BYTE TOOL_SELECTED = 0x20;
+inline constexpr BYTE TOOL_CATEGORY = 0x07; // 0 notes ... 6 texts, never changes
+
+// The tool flag table, shared with the editing code.
+extern BYTE g_toolFlags[kPaletteToolCount];
+// The flags of a command id: those of the tool, 0 for an id that is no tool
+// (so the palette command range's update never reads past the table).
+BYTE GetToolFlags(int nID);
+
+// The custom tools' values, shared with the editing code that inserts them.
+extern std::uint16_t g_nCustomRestMeasures;
+extern std::uint16_t g_nCustomTimeNumerator;
+extern std::uint16_t g_nCustomTimeDenominator;
+extern std::uint16_t g_nCustomGroupDivisions;
+extern std::uint16_t g_nCustomGroupValue;
+
+// Bits of the mode word.
+inline constexpr DWORD PM_ALT_NOTE_CURSOR = 0x2;
+inline constexpr DWORD PM_DEFAULT_CURSOR = 0x4;
+inline constexpr DWORD PM_SHIFT_NUDGE = 0x8;
+inline constexpr DWORD PM_INSERT = 0x10;
+inline constexpr DWORD PM_DELETE = 0x40;
+inline constexpr DWORD PM_SELECT = 0x100;
+inline constexpr DWORD PM_SELECT_VARIANT = 0x200;
+inline constexpr DWORD PM_VOICE = 0x400;
+inline constexpr DWORD PM_ZOOM = 0x800;
+inline constexpr DWORD PM_PASTE = 0x1000;
+inline constexpr DWORD PM_PASTE_REPLACE = 0x2000;
+inline constexpr DWORD PM_QUIET = 0x4000;
+inline constexpr DWORD PM_NUDGE = 0x8000;
+inline constexpr DWORD PM_HIDDEN_SYMBOLS = 0x10000;
+inline constexpr DWORD PM_PROPERTIES = 0x100000;
+inline constexpr DWORD PM_HAND = 0x200000;
+inline constexpr DWORD PM_AUTO_SPACING = 0x400000;
+inline constexpr DWORD PM_AUTO_BEAMING = 0x800000;
+// The part of the mode word that the mode commands replace.
+inline constexpr DWORD PM_PALETTE_MASK = 0x30BF58;
+
+// Palette commands that are not tools.
+inline constexpr int ID_SYMBOL_SELECTION = 64349;
+inline constexpr int ID_LAST_USED_SYMBOLS = 64703;
+
+// Application properties of the palettes.
+inline constexpr UINT kPropShowLastUsedBar = 8347;
+inline constexpr UINT kPropLastUsedSymbols = 8349;
+inline constexpr UINT kPropNoSelectorOnToolClick = 8377;
+
+// One symbol as the user chose it.
+struct PaletteSymbol {
+    int nModeBits = 0; // the mode word within PM_PALETTE_MASK
+    int nTool = 0;     // the main tool, 0 for none
+    int nBeam = 0;     // 16410-16412 or 0
+    int nDot = 0;      // 16432-16433 or 0
+    int nGrace = 0;    // 16574-16575 or 0
+};
+
+// The last-used symbols, most recent first, unique by main tool.
+class LastUsedSymbols {
+public:
+    explicit LastUsedSymbols(std::size_t nCapacity = 6) : m_nCapacity(nCapacity) {}
+
+    // Puts the symbol first, dropping another of the same main tool and,
+    // beyond the capacity, the oldest.
+    void Add(const PaletteSymbol& symbol);
+    // Reads the saved form: 8 bytes a symbol (main tool, beam, dot and grace
+    // as 16-bit little-endian values); a length that is no multiple of 8
+    // leaves the list empty.
+    void Load(const std::vector<BYTE>& saved);
+    std::vector<BYTE> Save() const;
+
+    const std::vector<PaletteSymbol>& Symbols() const { return m_symbols; }
+    std::vector<PaletteSymbol>& Symbols() { return m_symbols; }
+    std::size_t Capacity() const { return m_nCapacity; }
+
+private:
+    std::vector<PaletteSymbol> m_symbols;
+    std::size_t m_nCapacity;
+};
+
+class CPaletteManager {
+public:
+    CPaletteManager();
+    CPaletteManager(const CPaletteManager&) = delete;
+    CPaletteManager& operator=(const CPaletteManager&) = delete;
+    ~CPaletteManager();
+
+    // mode = bits | (mode & ~mask); nothing else.
+    void SetModeFlags(DWORD dwMask, DWORD dwBits);
+    DWORD GetMode() const { return m_nMode; }
+
+    // The lowest selected main tool, 0 for none.
+    int GetSelectedTool() const;
+    // The lowest selected tool of the range (main or not), 0 for none.
+    int FindSelectedTool(int nFirst, int nLast) const;
+    PaletteSymbol GetCurrentSymbol() const;
+
+    // The palette click: 1 when carried out, 0 for an id that is no tool and
+    // for a second click on the selected sharp, flat or natural.
+    int SelectTool(int nID);
+    void ReselectDurationTool();
+    // Clears the selection of every main tool, or of every tool.
+    void ClearToolSelection(BOOL bAll);
+
+    // Chooses the cursor for a tool (0 none) and the editing state.
+    void SetCurrentTool(int nTool, BOOL bBusy, BOOL bBusyCursor, BOOL bGrabbing);
+    void UpdateCursor(BOOL bBusy, BOOL bBusyCursor, BOOL bGrabbing);
+    // The cursor id the rules give for the tool and state (0 when none
+    // applies); sets PM_DEFAULT_CURSOR for the zoom cursor.
+    int ChooseCursorId(int nTool, BOOL bBusy, BOOL bBusyCursor, BOOL bGrabbing);
+    CCursor* GetCursor() const { return m_hCursor; }
+    int GetCursorId() const { return m_nCursorId; }
+    int GetCursorTool() const { return m_nCursorTool; }
+
+    // The last-used list.
+    void RememberCurrentSymbol();
+    void TagLastUsedMode();
+    void RestoreModeFromLastUsed();
+    void ApplySymbol(const PaletteSymbol& symbol);
+    void ReapplyLastUsed();
+    void SaveCurrentSymbol();
+    void RestoreSavedSymbol();
+    // Ends the temporary nudge of a held Shift; TRUE while it goes on or Caps
+    // Lock is on.
+    BOOL EndShiftNudge();
+    // FALSE loads the list from the application's property 8349, TRUE saves it there.
+    void PersistLastUsed(BOOL bSave);
+    LastUsedSymbols& GetLastUsed() { return m_lastUsed; }
+    int GetDurationTool() const { return m_nDurationTool; }
+
+    // Declares property 8349 with the default list.
+    static void DeclareLastUsedProperty(IPropertiesOwner& owner);
+
+    // The bars: built on the main window in its left tool-bar area; the
+    // last-used bar's slots follow the list.
+    BOOL CreatePaletteBars(CMainFrame* pMainFrame);
+    void RefreshLastUsedBar(BOOL bForce);
+    CPaletteBar* GetBar(int nIndex) const { return nIndex >= 0 && nIndex < 3 ? m_bars[size_t(nIndex)] : nullptr; }
+    CPalCustomRestDlg* GetRestDialog() const { return m_pRestDlg; }
+    CPalCustomTimeSignatureDlg* GetTimeSignatureDialog() const { return m_pTimeSignatureDlg; }
+    CPalCustomRhytmicGroupDlg* GetRhythmicGroupDialog() const { return m_pRhythmicGroupDlg; }
+
+    // Back to the state of a new program: nothing selected, mode 0x10, the
+    // custom values and the last-used list as at start. For tests.
+    void ResetForTesting();
+
+private:
+    // Shows each custom dialog exactly while its tool is selected.
+    void ShowCustomDialogs();
+
+    DWORD m_nMode = PM_INSERT;
+    CCursor* m_hCursor = nullptr;
+    int m_nCursorId = 0;
+    int m_nCursorTool = 0;
+    CPalCustomRestDlg* m_pRestDlg = nullptr;
+    CPalCustomTimeSignatureDlg* m_pTimeSignatureDlg = nullptr;
+    CPalCustomRhytmicGroupDlg* m_pRhythmicGroupDlg = nullptr;
+    LastUsedSymbols m_lastUsed;
+    int m_nDurationTool = 16403;
+    PaletteSymbol m_savedSymbol;
+    std::array<CPaletteBar*, 3> m_bars{};
+};
+
+// The one manager, built on first use.
+CPaletteManager& GetPaletteManager();
+
+} // namespace qv
