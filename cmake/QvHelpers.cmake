@@ -92,6 +92,20 @@ function(qv_add_header_check)
   # The units only show that each header compiles: no code of theirs runs, so
   # they are neither optimised, nor instrumented, nor given debug information.
   target_compile_options(qv_headers_alone PRIVATE -O0 -g0 -fno-sanitize=all)
+  # With clang at hand the units are compiled by it (cmake/qv-check-with-clang):
+  # it loads only what a unit uses of the precompiled header, which made the
+  # check about twice as fast. Its precompiled header keeps no time stamp, so
+  # that the compiler cache can serve the units.
+  find_program(QV_CLANGXX NAMES clang++-14 clang++)
+  if(QV_CLANGXX)
+    set(cache -)
+    if(QV_CCACHE)
+      set(cache ${QV_CCACHE})
+    endif()
+    set_target_properties(qv_headers_alone PROPERTIES
+      CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/qv-check-with-clang;${QV_CLANGXX};${cache}")
+    target_compile_options(qv_headers_alone PRIVATE -w -Xclang -fno-pch-timestamp)
+  endif()
 endfunction()
 
 # Every unit of the program sees Source/QvPch.h first. Built one file a unit,

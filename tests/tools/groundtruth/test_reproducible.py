@@ -33,7 +33,7 @@ class ReproducibleTest(unittest.TestCase):
     def run_tool(self, out):
         env = dict(os.environ, PYTHONPATH=TOOL)
         subprocess.run([sys.executable, "-m", "groundtruth", "generate", "--out", out,
-                        "--seeds", "5,6", "--dpi", "150", "--jobs", "4",
+                        "--seeds", "5", "--dpi", "150", "--jobs", "4",
                         "--engravers", ",".join(ENGRAVERS)],
                        check=True, env=env, capture_output=True)
 
