@@ -513,8 +513,13 @@ bool CLongChunkData::DeleteMarkersAndData(CTransaction* pTransaction)
 
 bool CLongChunkData::DeleteDataUndoable(CTransaction* pTransaction)
 {
-    if (pTransaction->HasHistory())
+    if (pTransaction->HasHistory()) {
+        // Undo makes the data afresh, shown: a hidden spanner of any kind
+        // (a file's hidden pedal line) gets its flag back from this atom.
+        if (CLongChunkData::IsHidden())
+            SetHiddenUndoable(pTransaction, false);
         return pTransaction->Execute(new COpLongChunkDel(this));
+    }
     Remove(nullptr);
     return true;
 }

@@ -244,6 +244,8 @@ TEST_F(PedalEditingTest, DeletingALongPedalAndUndoingRestoresItsStepsAndValues)
     T()->Begin(kPedalStep);
     pPedal->SetPitchesUndoable(T(), 0x087FE800);
     pPedal->SetProperty0Undoable(T(), 1500);
+    // A file's hidden pedal line came back shown.
+    pPedal->SetHiddenUndoable(T(), true);
     T()->End();
     const DWORD id = pPedal->GetId();
     const std::vector<int> places = Places(pPedal);
@@ -260,6 +262,7 @@ TEST_F(PedalEditingTest, DeletingALongPedalAndUndoingRestoresItsStepsAndValues)
     EXPECT_EQ(pBack->GetKind(), LONG_PEDAL_BRACKET);
     EXPECT_EQ(pBack->GetValue(), 0x087FE800);
     EXPECT_EQ(pBack->GetHeight(), 1500);
+    EXPECT_TRUE(pBack->IsHidden());
     EXPECT_EQ(Places(pBack), places);
     EXPECT_EQ(pBack->GetSteps().front()->GetVisitors().size(), 1u);
     ASSERT_TRUE(m_grid.History().Redo());
