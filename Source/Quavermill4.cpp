@@ -495,6 +495,12 @@ CDocTemplate* CQuavermill4App::GetDocTemplateByMask(unsigned nMask) const
     return nullptr;
 }
 
+CQuavermill4Doc* CQuavermill4App::CreateDocumentFromPart(CQuavermill4Doc* pSource, CPart* pPart)
+{
+    auto* pTemplate = dynamic_cast<CMultiExtDocTemplate*>(m_templates[kTemplateScore]);
+    return pTemplate != nullptr ? pTemplate->CreateDocumentFromPart(pSource, pPart) : nullptr;
+}
+
 unsigned CQuavermill4App::CountDocuments(unsigned nMask) const
 {
     unsigned nCount = 0;

@@ -26,6 +26,8 @@ namespace qv {
 class CCmdUI;
 class CDocTemplate;
 class CMainFrame;
+class CPart;
+class CQuavermill4Doc;
 class CTheme;
 class CView;
 struct ImageDesc;
@@ -156,6 +158,10 @@ public:
     unsigned IsActiveViewOfKind(unsigned nMask) const;
     // The first template, in registration order, whose bit is in the mask.
     CDocTemplate* GetDocTemplateByMask(unsigned nMask) const;
+    // "New score from part": a new score document, in a score window,
+    // holding a copy of the part. Always the score template: the fourth
+    // template is the MIDI event list, whose window cannot show a score.
+    CQuavermill4Doc* CreateDocumentFromPart(CQuavermill4Doc* pSource, CPart* pPart);
     // Open documents of the templates whose bits are in the mask.
     unsigned CountDocuments(unsigned nMask) const;
     void UpdateAllDocuments(LPARAM lHint);

@@ -364,6 +364,36 @@ CString CQuavermill4Doc::GetDefaultSaveName(const CString& strPath, const char* 
     return strName;
 }
 
+BOOL CQuavermill4Doc::InitFromDocument(CQuavermill4Doc* pSource, CPart* pPart)
+{
+    CScore* pSourceScore = pSource != nullptr ? pSource->GetScore() : nullptr;
+    if (pSourceScore == nullptr)
+        return FALSE;
+    const bool bWasReady = m_bReady;
+    m_bReady = false;
+    BOOL bResult = FALSE;
+    CRozWriter writer;
+    if (pSourceScore->Write(&writer, false)) {
+        CRozReader reader(writer, this);
+        SetScore(new CScore);
+        CreateTransaction();
+        if (m_pScore->OpenRoz(this, &reader)) {
+            const int nKeep = pPart != nullptr ? pSourceScore->IndexOfPart(pPart) : -1;
+            for (int i = m_pScore->GetPartCount() - 1; nKeep >= 0 && i >= 0; --i) {
+                if (i != nKeep)
+                    m_pScore->RemovePart(i);
+            }
+            m_pScore->RelayoutParts();
+            bResult = CDocument::OnNewDocument();
+        } else {
+            m_pTransaction.reset();
+            SetScore(nullptr);
+        }
+    }
+    m_bReady = bWasReady;
+    return bResult;
+}
+
 CTransaction* CQuavermill4Doc::CreateTransaction()
 {
     m_pTransaction = std::make_unique<CTransaction>(this, &m_history, &m_idCounter);

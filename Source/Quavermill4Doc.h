@@ -14,6 +14,7 @@
 namespace qv {
 
 class CRecogList;
+class CPart;
 class CScore;
 class CTransaction;
 
@@ -58,6 +59,11 @@ public:
     // document modified under its old name, tells the user why and answers
     // FALSE.
     BOOL OnSaveDocument(const char* lpszPathName) override;
+    // Fills this new document with a copy of the source document's score,
+    // reduced to the part (all parts for null), with the source document's
+    // property values; the copy goes through a score stream in memory. FALSE
+    // when the source has no score or the copy does not read back.
+    BOOL InitFromDocument(CQuavermill4Doc* pSource, CPart* pPart);
     // Writes the document as a score file, a Standard MIDI file of format 0
     // or 1, or MusicXML. A score file is stored through the safe save; only
     // when that succeeds does the document take the path and lose its

@@ -1,6 +1,9 @@
 #include "UI/MultiExtDocTemplate.h"
 
+#include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/Frames/FrameWnd.h"
+#include "Quavermill4Doc.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -12,6 +15,8 @@ namespace {
 // The file a path names: links, "." and ".." resolved when the file exists,
 // else the cleaned absolute path. File names are case sensitive here, so two
 // paths that differ only in case name two files.
+constexpr UINT kIdsFailedToCreateDocument = 61700; // "Failed to create an empty document."
+
 QString CanonicalDocumentPath(const QString& strPath)
 {
     if (strPath.isEmpty())
@@ -64,6 +69,42 @@ CDocTemplate::Confidence CMultiExtDocTemplate::MatchDocType(const char* lpszPath
         }
     }
     return yesAttemptForeign;
+}
+
+CQuavermill4Doc* CMultiExtDocTemplate::CreateDocumentFromPart(CQuavermill4Doc* pSource, CPart* pPart)
+{
+    CDocument* pNew = CreateNewDocument();
+    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(pNew);
+    if (pDocument == nullptr) {
+        if (pNew != nullptr) {
+            RemoveDocument(pNew);
+            delete pNew;
+        }
+        AfxMessageBox(kIdsFailedToCreateDocument);
+        return nullptr;
+    }
+    const BOOL bAutoDelete = pDocument->m_bAutoDelete;
+    pDocument->m_bAutoDelete = FALSE; // the document must not go while its frame is being made
+    CFrameWnd* pFrame = CreateNewFrame(pDocument, nullptr);
+    pDocument->m_bAutoDelete = bAutoDelete;
+    if (pFrame == nullptr) {
+        AfxMessageBox(kIdsFailedToCreateDocument);
+        RemoveDocument(pDocument);
+        delete pDocument;
+        return nullptr;
+    }
+    SetDefaultTitle(pDocument);
+    if (!pDocument->InitFromDocument(pSource, pPart)) {
+        // The frame goes with its views, the last view closes the document.
+        const bool bHasViews = pDocument->GetFirstViewPosition() != nullptr;
+        pFrame->DestroyWindow();
+        if (!bHasViews)
+            pDocument->OnCloseDocument();
+        return nullptr;
+    }
+    ++m_nUntitledCount;
+    InitialUpdateFrame(pFrame, pDocument, TRUE);
+    return pDocument;
 }
 
 } // namespace qv

@@ -7,6 +7,9 @@
 
 namespace qv {
 
+class CPart;
+class CQuavermill4Doc;
+
 class CMultiExtDocTemplate : public CMultiDocTemplate {
     DECLARE_DYNAMIC(CMultiExtDocTemplate)
 public:
@@ -19,6 +22,12 @@ public:
     // yesAttemptNative when the path's extension is one of the ';'-separated
     // filter extensions (case ignored); yesAttemptForeign otherwise.
     Confidence MatchDocType(const char* lpszPathName, CDocument*& rpDocMatch) override;
+
+    // A new document of this template, in a frame of its own, holding a copy
+    // of the source document's score reduced to the part; null after
+    // message 61700 when the document or its frame cannot be made, and
+    // without a message when the copy fails (nothing stays open then).
+    CQuavermill4Doc* CreateDocumentFromPart(CQuavermill4Doc* pSource, CPart* pPart);
 };
 
 class CQuavermillMultiDocTemplate : public CMultiExtDocTemplate {

@@ -1,0 +1,140 @@
+// The score frame's splitter: the image pane keeps number 0 and the score
+// pane number 1 whether the panes lie top and bottom or side by side; the
+// pane commands open one pane or both, and the pane state says which is
+// open; the split position stops at 95 %.
+#include "ScoreWindowKit.h"
+
+#include "Mac/MacMFC/Commands/CmdUI.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QAction>
+#include <QtWidgets/QSplitter>
+
+namespace qv {
+namespace {
+
+using qv::testing::ProcessPendingEvents;
+using qv::testing::RozFixture;
+using qv::testing::ScoreWindowScene;
+
+class EmfFrmTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pDocument = m_scene.Open(RozFixture("score-notation"));
+        ASSERT_NE(m_pDocument, nullptr);
+        m_pImage = ScoreWindowScene::PaneView(m_pDocument, 0);
+        m_pScore = ScoreWindowScene::PaneView(m_pDocument, 1);
+        ASSERT_NE(m_pImage, nullptr);
+        ASSERT_NE(m_pScore, nullptr);
+        m_pFrame = ScoreWindowScene::FrameOf(m_pScore);
+        ASSERT_NE(m_pFrame, nullptr);
+        m_pFrame->GetSafeHwnd()->showMaximized();
+        ProcessPendingEvents();
+    }
+
+    CEMFSplitter& Splitter() { return m_pFrame->GetSplitter(); }
+    bool IsChecked(UINT nID, void (CEMFFrame::*pfnUpdate)(CCmdUI*))
+    {
+        CCmdUI ui;
+        ui.m_nID = nID;
+        QAction action;
+        ui.m_pAction = &action;
+        (m_pFrame->*pfnUpdate)(&ui);
+        EXPECT_TRUE(action.isEnabled());
+        return action.isChecked();
+    }
+
+    ScoreWindowScene m_scene;
+    CQuavermill4Doc* m_pDocument = nullptr;
+    CQuavermill4View* m_pImage = nullptr;
+    CQuavermill4View* m_pScore = nullptr;
+    CEMFFrame* m_pFrame = nullptr;
+};
+
+TEST_F(EmfFrmTest, AScoreWithoutPageImagesOpensWithTheScorePaneAlone)
+{
+    EXPECT_EQ(Splitter().GetLayout(), CEMFSplitter::kLayoutRows);
+    EXPECT_EQ(Splitter().GetPaneState(), 2);
+    EXPECT_EQ(m_pImage->GetPaneCount(), 2);
+    EXPECT_EQ(m_pScore->GetPartnerPane(), m_pImage);
+    EXPECT_EQ(m_pImage->GetPartnerPane(), m_pScore);
+    EXPECT_TRUE(m_pScore->IsScorePane());
+    EXPECT_FALSE(m_pImage->IsScorePane());
+    EXPECT_EQ(m_pFrame->GetActiveView(), m_pScore);
+}
+
+TEST_F(EmfFrmTest, ThePanesKeepTheirNumbersInBothLayouts)
+{
+    m_pFrame->OnSplitCommand(CEMFFrame::ID_SPLIT_VERTICAL);
+    EXPECT_EQ(Splitter().GetLayout(), CEMFSplitter::kLayoutColumns);
+    EXPECT_EQ(Splitter().GetPane(0, 0), m_pScore);
+    EXPECT_EQ(Splitter().GetPane(0, 1), m_pImage);
+    EXPECT_EQ(m_pScore->GetPaneIndex(), 1);
+    EXPECT_EQ(m_pImage->GetPaneIndex(), 0);
+    EXPECT_TRUE(IsChecked(CEMFFrame::ID_SPLIT_VERTICAL, &CEMFFrame::OnUpdateSplitCommand));
+    EXPECT_FALSE(IsChecked(CEMFFrame::ID_SPLIT_HORIZONTAL, &CEMFFrame::OnUpdateSplitCommand));
+    // Side by side both panes start at half the width.
+    EXPECT_EQ(Splitter().GetPaneState(), 0);
+
+    // A second "Vertical" changes nothing.
+    m_pFrame->OnSplitCommand(CEMFFrame::ID_SPLIT_VERTICAL);
+    EXPECT_EQ(Splitter().GetPane(0, 0), m_pScore);
+
+    m_pFrame->OnSplitCommand(CEMFFrame::ID_SPLIT_HORIZONTAL);
+    EXPECT_EQ(Splitter().GetLayout(), CEMFSplitter::kLayoutRows);
+    EXPECT_EQ(Splitter().GetPane(0, 0), m_pImage);
+    EXPECT_EQ(Splitter().GetPane(1, 0), m_pScore);
+    auto* pQtSplitter = qobject_cast<QSplitter*>(Splitter().GetSafeHwnd());
+    ASSERT_NE(pQtSplitter, nullptr);
+    EXPECT_EQ(pQtSplitter->orientation(), Qt::Vertical);
+    EXPECT_EQ(pQtSplitter->widget(0), m_pImage->GetSafeHwnd());
+    EXPECT_EQ(m_pScore->GetPaneIndex(), 1);
+}
+
+TEST_F(EmfFrmTest, ThePaneCommandsOpenOnePaneOrBothInEitherLayout)
+{
+    for (UINT nLayoutCommand : {CEMFFrame::ID_SPLIT_HORIZONTAL, CEMFFrame::ID_SPLIT_VERTICAL}) {
+        SCOPED_TRACE(nLayoutCommand);
+        m_pFrame->OnSplitCommand(nLayoutCommand);
+        ProcessPendingEvents();
+        const struct {
+            UINT command;
+            int state;
+        } cases[] = {{CEMFFrame::ID_VIEW_SCORE_ONLY, 2},
+                     {CEMFFrame::ID_VIEW_IMAGE_ONLY, 1},
+                     {CEMFFrame::ID_VIEW_BOTH_PANES, 0}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.command);
+            m_pFrame->OnPaneCommand(c.command);
+            EXPECT_EQ(Splitter().GetPaneState(), c.state);
+            for (const auto& other : cases)
+                EXPECT_EQ(IsChecked(other.command, &CEMFFrame::OnUpdatePaneCommand), other.command == c.command);
+        }
+    }
+}
+
+TEST_F(EmfFrmTest, TheSplitPositionStopsAt95Percent)
+{
+    // Beyond 95 % the split lies where 95 % puts it (and where the pane's
+    // least size lets it).
+    auto* pQtSplitter = qobject_cast<QSplitter*>(Splitter().GetSafeHwnd());
+    ASSERT_NE(pQtSplitter, nullptr);
+    for (UINT nLayoutCommand : {CEMFFrame::ID_SPLIT_HORIZONTAL, CEMFFrame::ID_SPLIT_VERTICAL}) {
+        SCOPED_TRACE(nLayoutCommand);
+        m_pFrame->OnSplitCommand(nLayoutCommand);
+        const bool bColumns = nLayoutCommand == CEMFFrame::ID_SPLIT_VERTICAL;
+        const int nLength = bColumns ? pQtSplitter->width() : pQtSplitter->height();
+        Splitter().SetSplitPosition(nLength * 95 / 100);
+        const QList<int> at95 = pQtSplitter->sizes();
+        Splitter().SetSplitPosition(nLength * 2);
+        EXPECT_EQ(pQtSplitter->sizes(), at95);
+        // Side by side the position counts from the right: the image pane there gets it.
+        const float fRatio = Splitter().GetSplitRatio();
+        EXPECT_TRUE(bColumns ? fRatio < 0.2f : fRatio > 0.8f) << fRatio;
+    }
+}
+
+} // namespace
+} // namespace qv
