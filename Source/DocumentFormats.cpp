@@ -1,6 +1,10 @@
 #include "DocumentFormats.h"
 
 #include "Base/Logging.h"
+#include "IO/MusicXmlExporter.h"
+#include "Quavermill4Doc.h"
+#include "Score/Score.h"
+#include "UI/ProgressDlg.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 
@@ -9,6 +13,9 @@
 namespace qv {
 
 namespace {
+
+// "This ROZ contains %d score parts.\nEach one will be saved in a separate file."
+constexpr UINT kIdsMusicXmlSeparateFiles = 24763;
 
 CDocumentFormats& DefaultDocumentFormats()
 {
@@ -47,9 +54,24 @@ bool CDocumentFormats::WriteMidiFile(CQuavermill4Doc*, const char* lpszPathName,
         QObject::tr("Standard MIDI files cannot be saved: the MIDI model is not available."), lpszPathName);
 }
 
-bool CDocumentFormats::ExportMusicXml(CQuavermill4Doc*, const char* lpszPathName)
+bool CDocumentFormats::ExportMusicXml(CQuavermill4Doc* pDocument, const char* lpszPathName)
 {
-    return DocumentFormatNotAvailable(QObject::tr("Saving as MusicXML is not available."), lpszPathName);
+    CScore* pScore = pDocument != nullptr ? pDocument->GetScore() : nullptr;
+    if (pScore == nullptr || lpszPathName == nullptr)
+        return false;
+    if (pScore->GetPartCount() > 1) {
+        CString strMessage;
+        strMessage.Format(kIdsMusicXmlSeparateFiles, pScore->GetPartCount());
+        AfxMessageBox(strMessage, 0);
+    }
+    // Every file is written whole through a mirror, so a failed part leaves
+    // nothing under its name; the others are still written.
+    const CString strPath(lpszPathName);
+    CProgressDlg dialog([pScore, strPath](CProgressDlg* pDialog) { return ExportMusicXmlTask(pDialog, pScore, strPath); });
+    const bool bExported = dialog.Run();
+    if (!bExported)
+        LOG(WARNING) << "MusicXML export not saved whole: " << lpszPathName;
+    return bExported;
 }
 
 CDocumentFormats& CDocumentFormats::Current()

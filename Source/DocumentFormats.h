@@ -1,8 +1,8 @@
 // CDocumentFormats: the files a score document reads and writes through
-// models that are not part of the program yet: Standard MIDI files (read into
-// a pure MIDI document, written from a score) and MusicXML export. The
-// default answers, with a message, that they are not available; the MIDI
-// model and the exporter install their own.
+// other models: Standard MIDI files (read into a pure MIDI document, written
+// from a score), which the MIDI model is not there yet for (the default
+// answers, with a message, that they are not available; the MIDI model
+// installs its own), and the MusicXML export of every score part.
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
@@ -24,7 +24,10 @@ public:
     // reports its own failures.
     virtual bool WriteMidiFile(CQuavermill4Doc* pDocument, const char* lpszPathName, int nFormat,
                                bool bRemoveArticulations);
-    // Writes every part of the score as MusicXML; reports its own failures.
+    // Writes every score part as MusicXML (one file each, "_partN" before the
+    // extension when there are several, announced first) on a progress
+    // task; false when a file was not saved whole. A failed save shows no
+    // message; it is logged.
     virtual bool ExportMusicXml(CQuavermill4Doc* pDocument, const char* lpszPathName);
 
     // The formats in use.

@@ -8,8 +8,11 @@
 // paints, and prints the wall-clock time of both (the import lays the score
 // out itself) and the process's peak resident memory. Exit status 0
 // when the import took the file, 1 when it did not, 2 for a wrong command
-// line.
+// line. qvmxl --export IN OUT imports IN and writes it again as MusicXML
+// to OUT (with several score parts, OUT_part1 ... before the extension),
+// printing the export's wall-clock time; exit status 0 when both worked.
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "IO/MusicXmlExporter.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
 #include "Score/GuitarChord.h"
@@ -130,9 +133,22 @@ void DumpMeasure(const CMeasure* pMeasure, int nStaff, Totals* pTotals)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--export") == 0) {
+        CScore score;
+        if (!ImportMusicXmlFile(&score, argv[2])) {
+            std::printf("import false\n");
+            return 1;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const bool bExported = ExportMusicXmlTask(nullptr, &score, CString(argv[3]));
+        const auto end = std::chrono::steady_clock::now();
+        std::printf("export %s: %.0f ms\n", bExported ? "true" : "false",
+                    std::chrono::duration<double, std::milli>(end - start).count());
+        return bExported ? 0 : 1;
+    }
     const bool bTime = argc == 3 && std::strcmp(argv[1], "--time") == 0;
     if (argc != 3 || (!bTime && std::strcmp(argv[1], "--dump") != 0)) {
-        std::fprintf(stderr, "usage: qvmxl --dump FILE | qvmxl --time FILE\n");
+        std::fprintf(stderr, "usage: qvmxl --dump FILE | qvmxl --time FILE | qvmxl --export IN OUT\n");
         return 2;
     }
     if (bTime) {

@@ -1,0 +1,623 @@
+#include "MusicXmlExporter.h"
+
+#include "IO/XmlWriter.h"
+#include "MIDI/MidiInstrument.h"
+#include "Score/Barline.h"
+#include "Score/Clef.h"
+#include "Score/DurationChunk.h"
+#include "Score/GuitarChord.h"
+#include "Score/InstrumentNames.h"
+#include "Score/InstrumentTemplates.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Part.h"
+#include "Score/Rest.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TabStem.h"
+#include "Score/TimeSignature.h"
+#include "Score/Tuplet.h"
+#include "Score/VerticalEvent.h"
+#include "UI/ProgressDlg.h"
+
+#include <QtCore/QDate>
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+
+namespace qv {
+
+namespace {
+
+// The document type of the partwise form (the root says version 2.0).
+constexpr const char* kMusicXmlDoctype =
+    "score-partwise PUBLIC \"-//Recordare//DTD MusicXML 1.1 Partwise//EN\" "
+    "\"http://www.musicxml.org/dtds/partwise.dtd\"";
+
+// One tenth (0.15 mm) in layout units.
+constexpr int kLayoutPerTenth = 54;
+
+bool IsWholeMeasureRestEvent(const CVerticalEventChunk* pEvent)
+{
+    if (pEvent->CountNotes() != 0)
+        return false;
+    const int nSlot = pEvent->FindLowestFilledSlot();
+    const CDurationChunk* pChunk = nSlot >= 0 ? pEvent->GetVoiceChunk(nSlot) : nullptr;
+    return pChunk != nullptr && pChunk->GetTag() == TAG_REST && pChunk->GetDurationCode() == 2
+           && pChunk->GetDots() == 0;
+}
+
+// The effective program of a voice: its own, else its staff's template's.
+int ProgramOfVoice(CStaff* pStaff, const CMidiInstrument* pInstrument)
+{
+    if (pInstrument->HasOwnProgram())
+        return pInstrument->GetProgramByte();
+    const CInstrumentTemplateSet* pSet = pStaff->GetTemplateSet();
+    if (pSet != nullptr && pStaff->GetTemplate() >= 0 && pStaff->GetTemplate() < pSet->GetCount())
+        return pSet->GetTemplate(pStaff->GetTemplate()).program;
+    return 0;
+}
+
+bool StaffUsesVoice(const CStaff* pStaff, int nSlot)
+{
+    for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+        const CMeasure* pMeasure = pStaff->GetMeasure(i);
+        if (pMeasure != nullptr && pMeasure->HasVoice(nSlot))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CMusicXmlExporter::CMusicXmlExporter(CScore* pScore, const CString& strFileName)
+    : m_pScore(pScore), m_strFileName(strFileName)
+{
+    m_pScore->RelayoutParts();
+}
+
+CMusicXmlExporter::~CMusicXmlExporter() = default;
+
+// ------------------------------------------------------------------ numbers
+
+int CMusicXmlExporter::AllocateNumber(int nPool, DWORD nId)
+{
+    auto& pool = m_pools[size_t(nPool)];
+    for (int i = 0; i < kPoolSize; ++i) {
+        if (pool[size_t(i)] == 0) {
+            pool[size_t(i)] = nId;
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+int CMusicXmlExporter::FindNumber(int nPool, DWORD nId) const
+{
+    const auto& pool = m_pools[size_t(nPool)];
+    for (int i = 0; i < kPoolSize; ++i) {
+        if (pool[size_t(i)] == nId && nId != 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+int CMusicXmlExporter::ReleaseNumber(int nPool, DWORD nId)
+{
+    const int nNumber = FindNumber(nPool, nId);
+    if (nNumber != 0)
+        m_pools[size_t(nPool)][size_t(nNumber - 1)] = 0;
+    return nNumber;
+}
+
+// ---------------------------------------------------------------- durations
+
+int CMusicXmlExporter::DivisionsNeeded(const CDurationChunk* pChunk)
+{
+    const int nCode = pChunk->GetDurationCode();
+    long long nNeed = nCode < 5 ? 1 : 1LL << std::min(nCode - 4, 20);
+    nNeed <<= std::min(pChunk->GetDots(), 8);
+    for (const CTupletChunkData* pTuplet : pChunk->GetTuplets()) {
+        if (pTuplet != nullptr && pTuplet->GetActualNotes() > 0)
+            nNeed *= pTuplet->GetActualNotes();
+        if (nNeed > (1 << 20))
+            break;
+    }
+    return int(std::clamp<long long>(nNeed, 1, 1 << 20));
+}
+
+int CMusicXmlExporter::DurationOf(const CDurationChunk* pChunk, int nDivisions)
+{
+    const int nCode = pChunk->GetDurationCode();
+    long long nBase = nCode < 5 ? (long long)nDivisions << std::max(0, 4 - nCode) : nDivisions >> std::min(nCode - 4, 30);
+    long long nDuration = nBase;
+    for (int k = 1; k <= pChunk->GetDots() && k < 31; ++k)
+        nDuration += nBase >> k;
+    for (const CTupletChunkData* pTuplet : pChunk->GetTuplets()) {
+        if (pTuplet != nullptr && pTuplet->HasValidRatio())
+            nDuration = nDuration * pTuplet->GetNormalNotes() / pTuplet->GetActualNotes();
+    }
+    if (pChunk->GetTag() == TAG_CHORD && pChunk->IsInTremolo())
+        nDuration /= 2;
+    return int(std::min<long long>(nDuration, 1 << 30));
+}
+
+int CMusicXmlExporter::MeasureLength(const CSystem* pSystem) const
+{
+    const CTimeSignatureChunk* pTime = pSystem->GetTimeSignature();
+    if (pTime == nullptr)
+        return 4 * m_nDivisions;
+    const int nBeatType = pTime->GetDenominator() != 0 ? pTime->GetDenominator() : pTime->GetNumerator();
+    if (nBeatType <= 0)
+        return 4 * m_nDivisions;
+    return int((long long)m_nDivisions * pTime->GetNumerator() * 4 / nBeatType);
+}
+
+int CMusicXmlExporter::PartDivisionsNeed(int nPart) const
+{
+    const CSystemManager* pManager = m_pScore->GetPart(nPart)->GetSystemManager();
+    long long nNeed = 1;
+    for (const CStaff* pStaff : pManager->GetStaves()) {
+        for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+            const CMeasure* pMeasure = pStaff->GetMeasure(i);
+            if (pMeasure == nullptr)
+                continue;
+            for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+                const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+                if (pEvent == nullptr)
+                    continue;
+                for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                    if (const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot))
+                        nNeed = std::lcm(nNeed, (long long)DivisionsNeeded(pVoice));
+                }
+                // Needs beyond this make durations meaningless; keep the
+                // grid an int.
+                nNeed = std::min<long long>(nNeed, 1 << 20);
+            }
+        }
+    }
+    return int(nNeed);
+}
+
+// --------------------------------------------------------------------- file
+
+CString CMusicXmlExporter::FileNameOfPart(int nPart) const
+{
+    if (m_pScore->GetPartCount() <= 1)
+        return m_strFileName;
+    CString strName = m_strFileName;
+    CString strInsert;
+    strInsert.Format("_part%d", nPart + 1);
+    strName.Insert(std::max(0, strName.GetLength() - 4), strInsert);
+    return strName;
+}
+
+bool CMusicXmlExporter::WriteFile(CProgressDlg* pProgress, int nPart)
+{
+    if (pProgress != nullptr)
+        pProgress->BeginRange(1);
+    CXmlWriter writer;
+    WriteDocument(&writer, nPart);
+    const bool bSaved = writer.SaveToFile(FileNameOfPart(nPart));
+    if (pProgress != nullptr) {
+        pProgress->Step(1);
+        pProgress->EndRange();
+    }
+    m_beamStaffNumbers.clear();
+    return bSaved;
+}
+
+void CMusicXmlExporter::WriteDocument(CXmlWriter* pWriter, int nPart)
+{
+    pWriter->WriteDeclaration(false);
+    pWriter->WriteDoctype(kMusicXmlDoctype);
+    pWriter->StartElement("score-partwise", false, true);
+    pWriter->WriteAttribute("version", "2.0");
+    pWriter->CloseStartTag();
+    pWriter->WriteTextElement("movement-title", m_pScore->GetTitle());
+    pWriter->StartElement("identification", false, false);
+    pWriter->StartElement("creator", false, true);
+    pWriter->WriteAttribute("type", "composer");
+    pWriter->CloseStartTag();
+    pWriter->WriteText(m_pScore->GetComposer());
+    pWriter->EndElement();
+    WriteEncoding(pWriter);
+    pWriter->EndElement();
+    WriteDefaults(pWriter, nPart);
+
+    m_nDivisions = 10 * PartDivisionsNeed(nPart);
+    m_exportParts.clear();
+    bool bNewPart = true;
+    for (CStaff* pStaff : m_pScore->GetPart(nPart)->GetSystemManager()->GetStaves()) {
+        if ((pStaff->GetFlags() & 0x300) != 0x100)
+            bNewPart = true;
+        if (pStaff->IsOssiaStaff())
+            continue;
+        BuildExportParts(bNewPart, pStaff);
+        bNewPart = false;
+    }
+    WritePartList(pWriter);
+    for (ExportPart& part : m_exportParts)
+        WritePart(pWriter, &part);
+    pWriter->EndElement();
+}
+
+void CMusicXmlExporter::BuildExportParts(bool bNewPart, CStaff* pStaff)
+{
+    if (bNewPart || m_exportParts.empty()) {
+        ExportPart part;
+        part.strId.Format("P%i", int(m_exportParts.size()) + 1);
+        m_exportParts.push_back(std::move(part));
+    }
+    m_exportParts.back().staves.push_back(pStaff);
+}
+
+void CMusicXmlExporter::WriteEncoding(CXmlWriter* pWriter)
+{
+    pWriter->StartElement("encoding", false, false);
+    pWriter->WriteTextElement("software", "Quavermill 64 ZR Ballader Edition");
+    const QDate today = QDate::currentDate();
+    CString strDate;
+    strDate.Format("%04i-%02i-%02i", today.year(), today.month(), today.day());
+    pWriter->WriteTextElement("encoding-date", strDate);
+    for (const char* pszAttribute : {"new-system", "new-page"}) {
+        pWriter->StartElement("supports", true, true);
+        pWriter->WriteAttribute("attribute", pszAttribute);
+        pWriter->WriteAttribute("element", "print");
+        pWriter->WriteAttribute("type", "yes");
+        pWriter->WriteAttribute("value", "yes");
+        pWriter->CloseStartTag();
+    }
+    pWriter->EndElement();
+}
+
+void CMusicXmlExporter::WriteDefaults(CXmlWriter* pWriter, int)
+{
+    pWriter->StartElement("defaults", false, false);
+    pWriter->StartElement("scaling", false, false);
+    pWriter->WriteRealElement("millimeters", 6.0);
+    pWriter->WriteIntElement("tenths", 40);
+    pWriter->EndElement();
+    pWriter->EndElement();
+}
+
+void CMusicXmlExporter::WritePartList(CXmlWriter* pWriter)
+{
+    pWriter->StartElement("part-list", false, false);
+    for (ExportPart& part : m_exportParts) {
+        CStaff* pFirst = part.staves.front();
+        pWriter->StartElement("score-part", false, true);
+        pWriter->WriteAttribute("id", part.strId);
+        pWriter->CloseStartTag();
+        CString strName = pFirst->GetName();
+        CString strAbbreviation = pFirst->GetAbbreviation();
+        if (strName == "PianoR" || strName == "PianoL") {
+            strName = "Piano";
+            strAbbreviation = "Pno";
+        }
+        pWriter->WriteTextElement("part-name", strName);
+        pWriter->WriteTextElement("part-abbreviation", strAbbreviation);
+        if (pFirst->IsPercussion()) {
+            std::array<bool, 128> used{};
+            for (const CStaff* pStaff : part.staves) {
+                for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+                    const CMeasure* pMeasure = pStaff->GetMeasure(i);
+                    for (const CMeasureChunk* pChunk : pMeasure != nullptr ? pMeasure->GetChunks()
+                                                                           : std::vector<CMeasureChunk*>()) {
+                        const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+                        for (int slot = 0; pEvent != nullptr && slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                            const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(slot));
+                            for (const CNoteChunk* pNote : pChord != nullptr ? pChord->GetNotes()
+                                                                             : std::vector<CNoteChunk*>()) {
+                                // A note without a MIDI key names no instrument.
+                                const int nKey = pNote->GetSoundingPitch(true);
+                                if (nKey >= 0 && nKey < 128)
+                                    used[size_t(nKey)] = true;
+                            }
+                        }
+                    }
+                }
+            }
+            for (int key = 0; key < 128; ++key) {
+                if (!used[size_t(key)])
+                    continue;
+                CString strId;
+                strId.Format("%s-M%i", part.strId.GetString(), key);
+                CString strInstrument;
+                strInstrument.Format("MIDI%i", key + 1);
+                pWriter->StartElement("score-instrument", false, true);
+                pWriter->WriteAttribute("id", strId);
+                pWriter->CloseStartTag();
+                pWriter->WriteTextElement("instrument-name", strInstrument);
+                pWriter->EndElement();
+            }
+            for (int key = 0; key < 128; ++key) {
+                if (!used[size_t(key)])
+                    continue;
+                CString strId;
+                strId.Format("%s-M%i", part.strId.GetString(), key);
+                pWriter->StartElement("midi-instrument", false, true);
+                pWriter->WriteAttribute("id", strId);
+                pWriter->CloseStartTag();
+                pWriter->WriteIntElement("midi-channel", 10);
+                pWriter->WriteIntElement("midi-program", 1);
+                pWriter->WriteIntElement("midi-unpitched", key + 1);
+                pWriter->EndElement();
+            }
+        } else {
+            std::map<const CMidiInstrument*, CString> ids;
+            std::map<CString, std::pair<CStaff*, CMidiInstrument*>> byId;
+            for (size_t s = 0; s < part.staves.size(); ++s) {
+                CStaff* pStaff = part.staves[s];
+                for (int v = 0; v < 4; ++v) {
+                    if (!StaffUsesVoice(pStaff, v))
+                        continue;
+                    CMidiInstrument* pInstrument = pStaff->GetVoiceInstrument(v);
+                    if (pInstrument == nullptr || ids.count(pInstrument) != 0)
+                        continue;
+                    CString strId;
+                    strId.Format("%s-S%dV%d", part.strId.GetString(), int(s), v);
+                    ids[pInstrument] = strId;
+                    byId[strId] = {pStaff, pInstrument};
+                    pWriter->StartElement("score-instrument", false, true);
+                    pWriter->WriteAttribute("id", strId);
+                    pWriter->CloseStartTag();
+                    pWriter->WriteTextElement("instrument-name",
+                                              GetInstrumentName(ProgramOfVoice(pStaff, pInstrument), 0));
+                    pWriter->EndElement();
+                }
+            }
+            for (const auto& [strId, entry] : byId) {
+                const CMidiInstrument* pInstrument = entry.second;
+                pWriter->StartElement("midi-instrument", false, true);
+                pWriter->WriteAttribute("id", strId);
+                pWriter->CloseStartTag();
+                pWriter->WriteIntElement("midi-channel", pInstrument->GetChannel() + 1);
+                pWriter->WriteIntElement("midi-program", ProgramOfVoice(entry.first, pInstrument) + 1);
+                pWriter->WriteIntElement("volume", pInstrument->GetVolume() * 100 / 127);
+                pWriter->WriteIntElement("pan", int((pInstrument->GetPan() - 63.5) * 90 / 63.5));
+                pWriter->EndElement();
+            }
+        }
+        pWriter->EndElement();
+    }
+    pWriter->EndElement();
+}
+
+// ---------------------------------------------------------------- measures
+
+void CMusicXmlExporter::WritePart(CXmlWriter* pWriter, ExportPart* pPart)
+{
+    m_lyricHyphens.clear();
+    pWriter->WriteCommentBanner();
+    pWriter->StartElement("part", false, true);
+    pWriter->WriteAttribute("id", pPart->strId);
+    pWriter->CloseStartTag();
+    pPart->usedVoices.clear();
+    for (int v = 0; v < 4; ++v) {
+        if (StaffUsesVoice(pPart->staves.front(), v))
+            pPart->usedVoices.push_back(v);
+    }
+    const CSystemManager* pManager = pPart->staves.front()->GetSystemManager();
+    for (int a = 0; a < pManager->GetSystemCount(); ++a)
+        WriteMeasure(pWriter, pPart, a);
+    pWriter->EndElement();
+}
+
+void CMusicXmlExporter::WriteMeasure(CXmlWriter* pWriter, ExportPart* pPart, int nColumn)
+{
+    CSystemManager* pManager = pPart->staves.front()->GetSystemManager();
+    CSystem* pSystem = pManager->GetSystem(nColumn);
+    if (nColumn > 0)
+        pWriter->WriteCommentBanner();
+    const int nCount = std::max(1, pSystem->GetMultiRest());
+    const int nFirstNumber = pSystem->GetLeftBarline() != nullptr ? pSystem->GetLeftBarline()->GetMeasureNumber()
+                                                                  : nColumn + 1;
+    const int nLength = MeasureLength(pSystem);
+    for (int i = 0; i < nCount; ++i) {
+        pWriter->StartElement("measure", false, true);
+        pWriter->WriteAttributeInt("number", nFirstNumber + i);
+        if (i == 0) {
+            pWriter->WriteAttributeInt("width", pSystem->GetWidth() / kLayoutPerTenth);
+            pWriter->CloseStartTag();
+            CPart* pScorePart = pManager->GetOwner();
+            CSystemLayout* pLayout = pScorePart != nullptr ? pScorePart->FindLayoutOfSystem(pSystem) : nullptr;
+            if (pLayout != nullptr && pLayout->GetSystem() == pSystem) {
+                WritePrint(pWriter, pLayout, pPart);
+            } else {
+                pWriter->StartElement("print", true, true);
+                pWriter->WriteAttribute("new-system", "no");
+                pWriter->CloseStartTag();
+            }
+            if (nColumn == 0)
+                WriteOpeningAttributes(pWriter, pPart);
+            WriteChangeAttributes(pWriter, pPart, nColumn);
+            if (pSystem->GetLeftBarline() != nullptr)
+                WriteBarline(pWriter, pSystem->GetLeftBarline(), true);
+        } else {
+            pWriter->CloseStartTag();
+        }
+        m_nPosition = 0;
+        for (size_t j = 0; j < pPart->staves.size(); ++j) {
+            if (CMeasure* pMeasure = pPart->staves[j]->GetMeasure(nColumn))
+                WriteStaffMeasure(pWriter, pPart, int(j), pMeasure, nLength);
+        }
+        WriteBackupForward(pWriter, nLength - m_nPosition);
+        m_nPosition = 0;
+        for (size_t j = 0; j < pPart->staves.size(); ++j) {
+            CMeasure* pMeasure = pPart->staves[j]->GetMeasure(nColumn);
+            if (pMeasure == nullptr || !pMeasure->GetRepeatLast())
+                continue;
+            pWriter->StartElement("attributes", false, false);
+            for (size_t k = 0; k < pPart->staves.size(); ++k) {
+                CMeasure* pOther = pPart->staves[k]->GetMeasure(nColumn);
+                if (pOther != nullptr && pOther->GetRepeatLast())
+                    WriteMeasureStyle(pWriter, pOther, int(k), false);
+            }
+            pWriter->EndElement();
+            break;
+        }
+        if (i == nCount - 1 && pSystem->GetRightBarline() != nullptr)
+            WriteBarline(pWriter, pSystem->GetRightBarline(), false);
+        pWriter->EndElement();
+    }
+}
+
+void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart, int nStaff, CMeasure* pMeasure,
+                                          int nLength)
+{
+    WriteBackupForward(pWriter, -m_nPosition);
+    m_nPosition = 0;
+    std::array<int, 4> voiceEnds{};
+    // Chord symbols go with the vertical event nearest to them, searched
+    // forward from the one found for the symbol before.
+    std::vector<CVerticalEventChunk*> events;
+    for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk))
+            events.push_back(pEvent);
+    }
+    m_chordSymbols.clear();
+    size_t nSearch = 0;
+    for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        auto* pSymbol = dynamic_cast<CGuitarChordChunk*>(pChunk);
+        if (pSymbol == nullptr || events.empty())
+            continue;
+        const int x = pSymbol->GetPosition();
+        while (nSearch + 1 < events.size() && events[nSearch]->GetPosition() != x
+               && std::abs(events[nSearch + 1]->GetPosition() - x) <= std::abs(events[nSearch]->GetPosition() - x))
+            ++nSearch;
+        m_chordSymbols[events[nSearch]].push_back(pSymbol);
+    }
+    const bool bWholeRest = events.size() == 1 && IsWholeMeasureRestEvent(events.front());
+    const int nStaffCount = int(pPart->staves.size());
+    for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
+        if (auto* pClef = dynamic_cast<CClefChunk*>(pChunk)) {
+            // The opening attributes hold the clef at the very start.
+            if (pClef->GetPosition() != 0 || pMeasure->GetSystemIndex() != 0) {
+                pWriter->StartElement("attributes", false, false);
+                WriteClef(pWriter, pClef, nStaffCount >= 2 ? nStaff : -1);
+                pWriter->EndElement();
+            }
+            continue;
+        }
+        if (pEvent == nullptr) {
+            WriteDirectionChunk(pWriter, pChunk, nStaff, m_nPosition, nLength);
+            continue;
+        }
+        if (const auto found = m_chordSymbols.find(pEvent); found != m_chordSymbols.end()) {
+            for (CGuitarChordChunk* pSymbol : found->second)
+                WriteHarmony(pWriter, pSymbol, nStaff, m_nPosition, nLength, pEvent->GetPosition());
+        }
+        if (!bWholeRest)
+            WriteVerticalEvent(pWriter, pEvent, &voiceEnds, nStaff, nStaffCount, pPart);
+    }
+}
+
+void CMusicXmlExporter::WriteBackupForward(CXmlWriter* pWriter, int n)
+{
+    if (n == 0)
+        return;
+    pWriter->StartElement(n > 0 ? "forward" : "backup", false, false);
+    pWriter->WriteIntElement("duration", std::abs(n));
+    pWriter->EndElement();
+}
+
+void CMusicXmlExporter::WriteVerticalEvent(CXmlWriter* pWriter, CVerticalEventChunk* pEvent,
+                                           std::array<int, 4>* pVoiceEnds, int nStaff, int nStaffCount,
+                                           ExportPart* pPart)
+{
+    std::array<int, 4>& ends = *pVoiceEnds;
+    int nStart = 0;
+    int nFilled = 0;
+    int nLastFilled = -1;
+    for (int v = 0; v < 4; ++v) {
+        if (pEvent->GetVoiceChunk(v) != nullptr) {
+            nStart = std::max(nStart, ends[size_t(v)]);
+            ++nFilled;
+            nLastFilled = v;
+        }
+    }
+    WriteBackupForward(pWriter, nStart - m_nPosition);
+    m_nPosition = nStart;
+    const bool bGrace = pEvent->GetGraceKind() != 0;
+    const int nStaffIndex = nStaffCount > 1 ? nStaff : -1;
+    bool bFirstChunk = true;
+    for (int v = 0; v < 4; ++v) {
+        CDurationChunk* pChunk = pEvent->GetVoiceChunk(v);
+        if (pChunk == nullptr) {
+            if (!bGrace)
+                ends[size_t(v)] = std::max(ends[size_t(v)], nStart);
+            continue;
+        }
+        if (auto* pChord = dynamic_cast<CStemChunk*>(pChunk))
+            WriteChordNotes(pWriter, pChord, nStaffIndex, nStaffCount, bFirstChunk, pPart);
+        else if (auto* pTab = dynamic_cast<CTabulatureStemChunk*>(pChunk))
+            WriteTabChordNotes(pWriter, pTab, nStaffIndex, bFirstChunk);
+        else if (auto* pRest = dynamic_cast<CRestChunk*>(pChunk))
+            WriteRest(pWriter, pRest, nStaffIndex, bFirstChunk);
+        bFirstChunk = false;
+        if (bGrace)
+            continue;
+        const int nDuration = DurationOf(pChunk, m_nDivisions);
+        ends[size_t(v)] = nStart + nDuration;
+        if (v != nLastFilled)
+            WriteBackupForward(pWriter, -nDuration);
+        else
+            m_nPosition = nStart + nDuration;
+    }
+    static_cast<void>(nFilled);
+    int nLow = m_nPosition;
+    for (int v = 0; v < 4; ++v) {
+        if (pEvent->GetVoiceChunk(v) != nullptr)
+            nLow = std::min(nLow, ends[size_t(v)]);
+    }
+    if (nLow < m_nPosition) {
+        WriteBackupForward(pWriter, nLow - m_nPosition);
+        m_nPosition = nLow;
+    }
+}
+
+void CMusicXmlExporter::WritePrint(CXmlWriter* pWriter, CSystemLayout* pLayout, ExportPart*)
+{
+    pWriter->StartElement("print", false, true);
+    if (!(pLayout->IsFirstOnPage() && pLayout->GetPreviousLayout() == nullptr)) {
+        pWriter->WriteAttribute("new-system", "yes");
+        if (pLayout->IsFirstOnPage())
+            pWriter->WriteAttribute("new-page", "yes");
+    }
+    pWriter->CloseStartTag();
+    pWriter->StartElement("system-layout", false, false);
+    pWriter->StartElement("system-margins", false, false);
+    pWriter->WriteIntElement("left-margin", pLayout->GetLeftIndent() / kLayoutPerTenth);
+    pWriter->WriteIntElement("right-margin", pLayout->GetRightIndent() / kLayoutPerTenth);
+    pWriter->EndElement();
+    pWriter->EndElement();
+    pWriter->EndElement();
+}
+
+// --------------------------------------------------------------------- task
+
+bool ExportMusicXmlTask(CProgressDlg* pProgress, CScore* pScore, const CString& strFileName)
+{
+    const int nParts = pScore->GetPartCount();
+    if (pProgress != nullptr)
+        pProgress->BeginRange(nParts);
+    bool bResult = true;
+    for (int i = 0; i < nParts; ++i) {
+        CMusicXmlExporter exporter(pScore, strFileName);
+        bResult = exporter.WriteFile(pProgress, i) && bResult;
+        if (pProgress != nullptr)
+            pProgress->Step(1);
+    }
+    if (pProgress != nullptr)
+        pProgress->EndRange();
+    return bResult;
+}
+
+} // namespace qv

@@ -1,0 +1,301 @@
+// The MusicXML export of small scores made in memory (through the import
+// of a few measures written here): the bytes of the notes, backups and
+// attributes each case is about, the file names of several score parts,
+// and what a failed save leaves.
+#include "MusicXmlImportSupport.h"
+
+#include "IO/MusicXmlExporter.h"
+#include "IO/XmlWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+std::string ExportedText(CScore* pScore, int nPart = 0)
+{
+    CMusicXmlExporter exporter(pScore, "song.xml");
+    CXmlWriter writer;
+    exporter.WriteDocument(&writer, nPart);
+    return std::string(writer.GetData(), size_t(writer.GetLength()));
+}
+
+// Lines of a fragment, each starting with its line break and its
+// indentation of TABs, as the writer puts them.
+std::string ExportLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += "\r\n" + line;
+    return text;
+}
+
+std::string ExportNote(int nDepth, const char* pszStep, int nOctave, int nDuration, int nVoice, const char* pszType,
+                       const char* pszStem, const std::vector<std::string>& extra = {})
+{
+    const std::string t(size_t(nDepth), '\t');
+    std::vector<std::string> lines = {t + "<note>",
+                                      t + "\t<pitch>",
+                                      t + "\t\t<step>" + pszStep + "</step>",
+                                      t + "\t\t<octave>" + std::to_string(nOctave) + "</octave>",
+                                      t + "\t</pitch>",
+                                      t + "\t<duration>" + std::to_string(nDuration) + "</duration>"};
+    for (const std::string& line : extra)
+        lines.push_back(t + "\t" + line);
+    lines.push_back(t + "\t<voice>" + std::to_string(nVoice) + "</voice>");
+    lines.push_back(t + "\t<type>" + pszType + "</type>");
+    lines.push_back(t + "\t<stem>" + pszStem + "</stem>");
+    lines.push_back(t + "</note>");
+    return ExportLines(lines);
+}
+
+int CountOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+struct ExportCase {
+    const char* pszName;
+    std::string strXml;
+    // Byte sequences the export holds, each in one piece.
+    std::vector<std::string> expected;
+    // Texts it must not hold.
+    std::vector<std::string> absent = {};
+};
+
+std::vector<ExportCase> ExportCases()
+{
+    const std::string quarters = Note("C", 5, 1, "quarter") + Note("D", 5, 1, "quarter") + Note("E", 5, 1, "quarter")
+                                 + Note("F", 5, 1, "quarter");
+    const std::string voiceOne = Note("C", 5, 1, "quarter", "<voice>1</voice>") + Note("D", 5, 1, "quarter", "<voice>1</voice>");
+    const std::string voiceTwo = Note("G", 4, 2, "half", "<voice>2</voice>");
+    const std::string grand =
+        "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time><staves>2</staves>"
+        "<clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign><line>4</line></clef>"
+        "</attributes>";
+    const std::string triplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+                                "</time-modification>";
+    auto lyric = [](const char* pszSyllabic, const char* pszText, const std::string& strExtra = "") {
+        return std::string("<lyric number=\"1\"><syllabic>") + pszSyllabic + "</syllabic><text>" + pszText + "</text>"
+               + strExtra + "</lyric>";
+    };
+    const std::string percussion =
+        "<score-instrument id=\"P1-X1\"><instrument-name>Kick</instrument-name></score-instrument>"
+        "<score-instrument id=\"P1-X2\"><instrument-name>Hat</instrument-name></score-instrument>"
+        "<midi-instrument id=\"P1-X1\"><midi-channel>10</midi-channel><midi-unpitched>37</midi-unpitched>"
+        "</midi-instrument><midi-instrument id=\"P1-X2\"><midi-channel>10</midi-channel>"
+        "<midi-unpitched>43</midi-unpitched></midi-instrument>";
+    auto drum = [](const char* pszStep, const char* pszId) {
+        return std::string("<note><unpitched><display-step>") + pszStep
+               + "</display-step><display-octave>4</display-octave></unpitched><duration>2</duration>"
+                 "<instrument id=\""
+               + pszId + "\"/><type>half</type></note>";
+    };
+    const std::string tab = "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                            "<clef><sign>TAB</sign><line>5</line></clef><staff-details><staff-lines>6</staff-lines>"
+                            "</staff-details></attributes>";
+    return {
+        {"FourQuartersInDivisionsOfTen",
+         OnePart({Attributes(1) + quarters}),
+         {"<divisions>10</divisions>",
+          ExportNote(3, "C", 5, 10, 1, "quarter", "down") + ExportNote(3, "D", 5, 10, 1, "quarter", "down")
+              + ExportNote(3, "E", 5, 10, 1, "quarter", "down") + ExportNote(3, "F", 5, 10, 1, "quarter", "down")
+              + "\r\n\t\t</measure>"},
+         {"<backup>", "<forward>", "<chord/>"}},
+        {"TwoVoicesBackUpToTheEarliestEnd",
+         OnePart({Attributes(1) + voiceOne + "<backup><duration>2</duration></backup>" + voiceTwo
+                  + "<forward><duration>2</duration></forward>"}),
+         {ExportLines({"\t\t\t\t<type>quarter</type>", "\t\t\t\t<stem>up</stem>", "\t\t\t</note>", "\t\t\t<backup>",
+                       "\t\t\t\t<duration>10</duration>", "\t\t\t</backup>", "\t\t\t<note>"}),
+          "<duration>20</duration>\r\n\t\t\t\t<instrument id=\"P1-S0V1\"/>\r\n\t\t\t\t<voice>2</voice>",
+          ExportLines({"\t\t\t</note>", "\t\t\t<forward>", "\t\t\t\t<duration>20</duration>", "\t\t\t</forward>",
+                       "\t\t</measure>"})}},
+        {"GrandStaffIsOnePartOfTwoStaves",
+         OnePart({grand + Note("C", 5, 4, "whole", "<staff>1</staff>") + "<backup><duration>4</duration></backup>"
+                  + Note("C", 3, 2, "half", "<staff>2</staff>")}),
+         {"<score-part id=\"P1\">", "<staves>2</staves>", "<clef number=\"2\">\r\n\t\t\t\t\t<sign>F</sign>",
+          "<staff-details number=\"2\" print-object=\"yes\">",
+          ExportLines({"\t\t\t<backup>", "\t\t\t\t<duration>40</duration>", "\t\t\t</backup>"}),
+          "<voice>5</voice>\r\n\t\t\t\t<type>half</type>\r\n\t\t\t\t<stem>up</stem>\r\n\t\t\t\t<staff>2</staff>",
+          ExportLines({"\t\t\t<forward>", "\t\t\t\t<duration>20</duration>", "\t\t\t</forward>", "\t\t</measure>"})},
+         {"<score-part id=\"P2\">"}},
+        {"EighthTripletsGetSixtyDivisions",
+         OnePart({Attributes(3) + Note("C", 5, 1, "eighth", triplet + "<notations><tuplet type=\"start\"/></notations>")
+                  + Note("D", 5, 1, "eighth", triplet)
+                  + Note("E", 5, 1, "eighth", triplet + "<notations><tuplet type=\"stop\"/></notations>")
+                  + Note("F", 5, 9, "half", "<dot/>")}),
+         {"<divisions>60</divisions>",
+          "<duration>20</duration>",
+          ExportLines({"\t\t\t\t<time-modification>", "\t\t\t\t\t<actual-notes>3</actual-notes>",
+                       "\t\t\t\t\t<normal-notes>2</normal-notes>", "\t\t\t\t</time-modification>"}),
+          ExportLines({"\t\t\t\t\t<tuplet type=\"start\" number=\"1\">", "\t\t\t\t\t\t<tuplet-actual>",
+                       "\t\t\t\t\t\t\t<tuplet-number>3</tuplet-number>", "\t\t\t\t\t\t\t<tuplet-type>eighth</tuplet-type>",
+                       "\t\t\t\t\t\t</tuplet-actual>", "\t\t\t\t\t\t<tuplet-normal>",
+                       "\t\t\t\t\t\t\t<tuplet-number>2</tuplet-number>", "\t\t\t\t\t\t\t<tuplet-type>eighth</tuplet-type>",
+                       "\t\t\t\t\t\t</tuplet-normal>", "\t\t\t\t\t</tuplet>"}),
+          "<tuplet type=\"stop\" number=\"1\"/>", "<duration>180</duration>"}},
+        {"LyricsBeginMiddleEndAndExtend",
+         OnePart({Attributes(1) + Note("C", 5, 1, "quarter", lyric("begin", "Hal")) + Note("D", 5, 1, "quarter", lyric("middle", "le"))
+                  + Note("E", 5, 1, "quarter", lyric("end", "lu", "<extend/>")) + Note("F", 5, 1, "quarter")}),
+         {"<syllabic>begin</syllabic>\r\n\t\t\t\t\t<text>Hal</text>",
+          "<syllabic>middle</syllabic>\r\n\t\t\t\t\t<text>le</text>",
+          ExportLines({"\t\t\t\t<lyric number=\"1\">", "\t\t\t\t\t<syllabic>end</syllabic>", "\t\t\t\t\t<text>lu</text>",
+                       "\t\t\t\t\t<extend/>", "\t\t\t\t</lyric>"})}},
+        {"PercussionInstrumentsByMidiKey",
+         OnePart({"<attributes><divisions>1</divisions><clef><sign>percussion</sign></clef></attributes>"
+                  + drum("F", "P1-X1") + drum("G", "P1-X2")},
+                 percussion),
+         {ExportLines({"\t\t\t<score-instrument id=\"P1-M36\">", "\t\t\t\t<instrument-name>MIDI37</instrument-name>",
+                       "\t\t\t</score-instrument>", "\t\t\t<score-instrument id=\"P1-M42\">",
+                       "\t\t\t\t<instrument-name>MIDI43</instrument-name>", "\t\t\t</score-instrument>",
+                       "\t\t\t<midi-instrument id=\"P1-M36\">", "\t\t\t\t<midi-channel>10</midi-channel>",
+                       "\t\t\t\t<midi-program>1</midi-program>", "\t\t\t\t<midi-unpitched>37</midi-unpitched>",
+                       "\t\t\t</midi-instrument>"}),
+          ExportLines({"\t\t\t\t<unpitched>", "\t\t\t\t\t<display-step>F</display-step>",
+                       "\t\t\t\t\t<display-octave>4</display-octave>", "\t\t\t\t</unpitched>",
+                       "\t\t\t\t<duration>20</duration>", "\t\t\t\t<instrument id=\"P1-M36\"/>"}),
+          "<sign>percussion</sign>\r\n\t\t\t\t</clef>"}},
+        {"TablatureTuningAndFrets",
+         OnePart({tab + Note("E", 2, 4, "whole", "<notations><technical><string>6</string><fret>0</fret></technical></notations>")}),
+         {ExportLines({"\t\t\t\t<staff-details number=\"1\" print-object=\"yes\">", "\t\t\t\t\t<staff-lines>6</staff-lines>",
+                       "\t\t\t\t\t<staff-tuning line=\"1\">", "\t\t\t\t\t\t<tuning-step>E</tuning-step>",
+                       "\t\t\t\t\t\t<tuning-octave>3</tuning-octave>", "\t\t\t\t\t</staff-tuning>"}),
+          ExportLines({"\t\t\t\t\t<staff-tuning line=\"6\">", "\t\t\t\t\t\t<tuning-step>E</tuning-step>",
+                       "\t\t\t\t\t\t<tuning-octave>5</tuning-octave>", "\t\t\t\t\t</staff-tuning>"}),
+          "<sign>TAB</sign>\r\n\t\t\t\t\t<line>5</line>",
+          ExportLines({"\t\t\t\t\t<technical>", "\t\t\t\t\t\t<fret>0</fret>", "\t\t\t\t\t\t<string>6</string>",
+                       "\t\t\t\t\t</technical>"})}},
+    };
+}
+
+class MusicXmlExportCase : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(MusicXmlExportCase, WritesTheBytesOfTheCase)
+{
+    const ExportCase c = ExportCases()[GetParam()];
+    ImportedScore imported(c.strXml);
+    ASSERT_TRUE(imported.Result()) << c.pszName;
+    const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    for (const std::string& piece : c.expected)
+        EXPECT_NE(text.find(piece), std::string::npos) << c.pszName << ": missing\n" << piece << "\nin\n" << text;
+    for (const std::string& piece : c.absent)
+        EXPECT_EQ(text.find(piece), std::string::npos) << c.pszName << ": holds " << piece;
+}
+
+INSTANTIATE_TEST_SUITE_P(MusicXmlExport, MusicXmlExportCase, ::testing::Range<size_t>(0, ExportCases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(ExportCases()[info.param].pszName);
+                         });
+
+TEST(MusicXmlExport, DocumentFrameAndPartList)
+{
+    ImportedScore imported(OnePart({Attributes(1) + Note("C", 5, 4, "whole")}));
+    ASSERT_TRUE(imported.Result());
+    const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n<!DOCTYPE score-partwise PUBLIC "
+                         "\"-//Recordare//DTD MusicXML 1.1 Partwise//EN\" \"http://www.musicxml.org/dtds/partwise.dtd\">"
+                         "\r\n\r\n<score-partwise version=\"2.0\">",
+                         0),
+              0u);
+    EXPECT_NE(text.find("\t\t\t<software>Quavermill 64 ZR Ballader Edition</software>\r\n\t\t\t<encoding-date>"),
+              std::string::npos);
+    EXPECT_NE(text.find(ExportLines({"\t<defaults>", "\t\t<scaling>", "\t\t\t<millimeters>6.00</millimeters>",
+                                     "\t\t\t<tenths>40</tenths>", "\t\t</scaling>", "\t</defaults>"})),
+              std::string::npos);
+    EXPECT_NE(text.find("<part-name>Music</part-name>"), std::string::npos);
+    EXPECT_EQ(CountOf(text, "<score-part "), 1);
+    // One staff: no staves element; the measure ends at its length.
+    EXPECT_EQ(text.find("<staves>"), std::string::npos);
+    const std::string end = "</measure>\r\n\t</part>\r\n</score-partwise>";
+    ASSERT_GT(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+}
+
+TEST(MusicXmlExport, MultiMeasureRestGivesOneMeasureForEachBar)
+{
+    ImportedScore imported(OnePart({Attributes(1) + "<note><rest/><duration>4</duration><type>whole</type></note>",
+                                    "<note><rest/><duration>4</duration><type>whole</type></note>"}));
+    ASSERT_TRUE(imported.Result());
+    CSystem* pFirst = imported.Manager()->GetSystem(0);
+    pFirst->SetMultiRest(5);
+    const int nFirst = pFirst->GetMeasureNumber();
+    const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(CountOf(text, "<measure number=\"" + std::to_string(nFirst + i) + "\""), 1) << i;
+    EXPECT_EQ(CountOf(text, "<measure number=\"" + std::to_string(nFirst) + "\" width="), 1);
+    EXPECT_EQ(CountOf(text, "<measure number=\"" + std::to_string(nFirst + 1) + "\">"), 1);
+    // Both attributes elements of the first measure, the opening and the
+    // change one, carry the measure style.
+    EXPECT_EQ(CountOf(text, "<multiple-rest>5</multiple-rest>"), 2);
+    // A measure of rest is a forward of its length, without a note.
+    EXPECT_EQ(CountOf(text, "<rest/>"), 0);
+    EXPECT_EQ(CountOf(text, "<forward>\r\n\t\t\t\t<duration>40</duration>"), 6);
+}
+
+TEST(MusicXmlExport, EveryScorePartGetsItsOwnFile)
+{
+    QTemporaryDir dir;
+    CScore score;
+    for (int i = 0; i < 3; ++i) {
+        const QString source = dir.filePath(QString("in%1.xml").arg(i));
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(OnePart({Attributes(1) + Note("C", 4 + i, 4, "whole")}).c_str());
+        file.close();
+        ASSERT_TRUE(ImportMusicXmlFile(&score, source.toUtf8().constData()));
+    }
+    ASSERT_EQ(score.GetPartCount(), 3);
+    const QString target = dir.filePath("song.xml");
+    EXPECT_TRUE(ExportMusicXmlTask(nullptr, &score, CString(target.toUtf8().constData())));
+    for (int i = 1; i <= 3; ++i) {
+        QFile file(dir.filePath(QString("song_part%1.xml").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << i;
+        EXPECT_TRUE(file.readAll().contains(QByteArray("<octave>") + QByteArray::number(3 + i) + "</octave>")) << i;
+    }
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    CMusicXmlExporter exporter(&score, "ab");
+    EXPECT_EQ(std::string(exporter.FileNameOfPart(0).GetString()), "_part1ab");
+    EXPECT_EQ(std::string(exporter.FileNameOfPart(11).GetString()), "_part12ab");
+}
+
+TEST(MusicXmlExport, UnwritablePathFailsAndLeavesNoFile)
+{
+    QTemporaryDir dir;
+    ImportedScore imported(OnePart({Attributes(1) + Note("C", 5, 4, "whole")}));
+    ASSERT_TRUE(imported.Result());
+    const QString target = dir.filePath("missing/song.xml");
+    EXPECT_FALSE(ExportMusicXmlTask(nullptr, &imported.Score(), CString(target.toUtf8().constData())));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST(MusicXmlExport, SpannerNumbersComeFromPoolsOfSix)
+{
+    ImportedScore imported(OnePart({Attributes(1) + Note("C", 5, 4, "whole")}));
+    CMusicXmlExporter exporter(&imported.Score(), "a.xml");
+    for (DWORD id = 1; id <= 6; ++id)
+        EXPECT_EQ(exporter.AllocateNumber(CMusicXmlExporter::POOL_SLUR, id), int(id));
+    EXPECT_EQ(exporter.AllocateNumber(CMusicXmlExporter::POOL_SLUR, 7), 0);
+    EXPECT_EQ(exporter.ReleaseNumber(CMusicXmlExporter::POOL_SLUR, 7), 0);
+    EXPECT_EQ(exporter.AllocateNumber(CMusicXmlExporter::POOL_WEDGE, 7), 1);
+    EXPECT_EQ(exporter.ReleaseNumber(CMusicXmlExporter::POOL_SLUR, 3), 3);
+    EXPECT_EQ(exporter.FindNumber(CMusicXmlExporter::POOL_SLUR, 3), 0);
+    EXPECT_EQ(exporter.AllocateNumber(CMusicXmlExporter::POOL_SLUR, 9), 3);
+    EXPECT_EQ(std::string(CMusicXmlExporter::FormatEndingNumbers(3).GetString()), "1, 2");
+    EXPECT_EQ(std::string(CMusicXmlExporter::FormatEndingNumbers(0x80000001u).GetString()), "1, 32");
+}
+
+} // namespace
