@@ -23,6 +23,41 @@ Fragen und Anregungen: support@example.invalid</translation>
     </message>
 </context>
 <context>
+    <name>CBlueTabBar</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Input/Output</source>
+        <translation>Ein-/Ausgabe</translation>
+    </message>
+    <message>
+        <source>Note Editor</source>
+        <translation>Noteneditor</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>Werkzeuge</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>Wiedergabe</translation>
+    </message>
+    <message>
+        <source>Image Editor</source>
+        <translation>Bildeditor</translation>
+    </message>
+    <message>
+        <source>Print Preview</source>
+        <translation>Druckvorschau</translation>
+    </message>
+    <message>
+        <source>Symbol Locator</source>
+        <translation>Symbolsuche</translation>
+    </message>
+</context>
+<context>
     <name>CLanguageSettingsDlg</name>
     <message>
         <source>Language Settings</source>
@@ -92,6 +127,128 @@ Fragen und Anregungen: support@example.invalid</translation>
     <message>
         <source>Total</source>
         <translation>Gesamt</translation>
+    </message>
+</context>
+<context>
+    <name>QVQtBluePageWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+</context>
+<context>
+    <name>CPaletteSelectorDlg</name>
+    <message>
+        <source>Symbol Selection</source>
+        <translation>Symbolauswahl</translation>
+    </message>
+    <message>
+        <source>Accidentals</source>
+        <translation>Vorzeichen</translation>
+    </message>
+    <message>
+        <source>Articulations</source>
+        <translation>Artikulationen</translation>
+    </message>
+    <message>
+        <source>Barlines &amp; Repeats</source>
+        <translation>Taktstriche und Wiederholungen</translation>
+    </message>
+    <message>
+        <source>Clefs</source>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>Dynamics</source>
+        <translation>Dynamik</translation>
+    </message>
+    <message>
+        <source>Expressions</source>
+        <translation>Ausdruck</translation>
+    </message>
+    <message>
+        <source>Key Signatures</source>
+        <translation>Tonarten</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Noten</translation>
+    </message>
+    <message>
+        <source>Ottavas</source>
+        <translation>Oktavierungen</translation>
+    </message>
+    <message>
+        <source>Rests</source>
+        <translation>Pausen</translation>
+    </message>
+    <message>
+        <source>Tempo</source>
+        <translation>Tempo</translation>
+    </message>
+    <message>
+        <source>Text &amp; Tools</source>
+        <translation>Text und Werkzeuge</translation>
+    </message>
+    <message>
+        <source>Time Signatures</source>
+        <translation>Taktarten</translation>
+    </message>
+    <message>
+        <source>Tuplets</source>
+        <translation>N-tolen</translation>
+    </message>
+</context>
+<context>
+    <name>QVQtPaletteSelectorPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+</context>
+<context>
+    <name>CPalCustomRestDlg</name>
+    <message>
+        <source>Multiple-measure Rest</source>
+        <translation>Mehrtaktpause</translation>
+    </message>
+    <message>
+        <source>Measure Count:</source>
+        <translation>Anzahl der Takte:</translation>
+    </message>
+</context>
+<context>
+    <name>CPalCustomTimeSignatureDlg</name>
+    <message>
+        <source>Time Signature</source>
+        <translation>Taktart</translation>
+    </message>
+    <message>
+        <source>Numerator:</source>
+        <translation>Zähler:</translation>
+    </message>
+    <message>
+        <source>Denominator:</source>
+        <translation>Nenner:</translation>
+    </message>
+</context>
+<context>
+    <name>CPalCustomRhytmicGroupDlg</name>
+    <message>
+        <source>Rhythmic Groups</source>
+        <translation>Rhythmische Gruppen</translation>
+    </message>
+    <message>
+        <source>Divisions</source>
+        <translation>Teilungen</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>:</source>
+        <translation>:</translation>
     </message>
 </context>
 </TS>
