@@ -77,6 +77,9 @@ QVQtBluePageWidget::QVQtBluePageWidget(QWidget* pParent)
     : QWidget(pParent), m_pForm(std::make_unique<Ui::QVQtBluePageWidget>())
 {
     m_pForm->setupUi(this);
+    // The page's sheet paints its background, also beside the scroll area
+    // where the scroll buttons stand.
+    setAttribute(Qt::WA_StyledBackground, true);
     CQVToolBtn* pLeft = m_pForm->leftButton;
     CQVToolBtn* pRight = m_pForm->rightButton;
     for (CQVToolBtn* pButton : {pLeft, pRight})
@@ -92,16 +95,23 @@ QVQtBluePageWidget::QVQtBluePageWidget(QWidget* pParent)
     pArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pArea->setFocusPolicy(Qt::NoFocus);
 
+    // The range changes while the page is being laid out; showing the
+    // buttons then would leave them outside the layout's reckoning (it ends
+    // its pass as if nothing had changed), so they are shown or hidden once
+    // that pass is over.
     QScrollBar* pScrollBar = pArea->horizontalScrollBar();
-    connect(pScrollBar, &QScrollBar::rangeChanged, this, [pLeft, pRight](int nMin, int nMax) {
-        if (nMin < nMax) {
-            pLeft->show();
-            pRight->show();
-        } else if (nMin == 0 && nMax == 0) {
-            pLeft->hide();
-            pRight->hide();
-        }
-    });
+    connect(
+        pScrollBar, &QScrollBar::rangeChanged, this,
+        [pLeft, pRight](int nMin, int nMax) {
+            if (nMin < nMax) {
+                pLeft->show();
+                pRight->show();
+            } else if (nMin == 0 && nMax == 0) {
+                pLeft->hide();
+                pRight->hide();
+            }
+        },
+        Qt::QueuedConnection);
     connect(pRight, &QToolButton::clicked, pScrollBar,
             [pScrollBar] { pScrollBar->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
     connect(pLeft, &QToolButton::clicked, pScrollBar,

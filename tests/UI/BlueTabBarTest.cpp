@@ -152,7 +152,12 @@ TEST_F(RibbonFixture, ScrollButtonsFollowTheWidth)
     QApplication::processEvents();
     EXPECT_TRUE(pPage->GetLeftButton()->isVisible());
     EXPECT_TRUE(pPage->GetRightButton()->isVisible());
-    EXPECT_GT(pPage->GetLeftButton()->x(), pPage->width() / 2) << "both arrows stand at the right end";
+    // Both arrows stand side by side at the right end, inside the page.
+    const QRect left = pPage->GetLeftButton()->geometry();
+    const QRect right = pPage->GetRightButton()->geometry();
+    EXPECT_EQ(left.right() + 1, right.left());
+    EXPECT_LT(right.right(), pPage->width());
+    EXPECT_GT(right.right(), pPage->width() - 20);
 
     QScrollBar* pBar = pPage->findChild<QScrollArea*>("scrollArea")->horizontalScrollBar();
     const int before = pBar->value();
