@@ -1,6 +1,10 @@
 #include "UI/Theme.h"
 
+#include "UI/ProxyStyles.h"
+
 #include "Mac/MacMFC/App/WinApp.h"
+#include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/Frames/Menu.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Qt/QtUtilities.h"
 
@@ -263,6 +267,13 @@ std::unique_ptr<CTheme> CreateApplicationTheme(bool bDarkMode)
     QPalette palette = QGuiApplication::palette();
     pTheme->FillPalette(palette);
     QApplication::setPalette(palette);
+    // The class library's windows that take their looks from the theme:
+    // context-menu titles and the document sub-windows.
+    SetMenuTitleStyleSheet([]() -> QString {
+        const CTheme* pCurrent = GetTheme();
+        return pCurrent != nullptr ? pCurrent->BuildMenuTitleStyleSheet() : QString();
+    });
+    AfxGetDocViewHooks().pfnNewSubWindowStyle = []() -> QStyle* { return new QVQtWindowStyle; };
     return pTheme;
 }
 

@@ -174,8 +174,9 @@ bool IsSystemDarkMode();
 
 // The application's theme: the dark theme when bDarkMode is set, the light
 // one otherwise. It becomes the theme GetTheme answers (until it is deleted)
-// and its colours become the application palette of every widget class. The
-// application owns it.
+// and its colours become the application palette of every widget class;
+// context-menu titles take its sheet and document sub-windows the
+// sub-window style from then on. The application owns it.
 std::unique_ptr<CTheme> CreateApplicationTheme(bool bDarkMode = IsSystemDarkMode());
 
 // The application's theme; null before the application made one.

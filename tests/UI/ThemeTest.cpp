@@ -1,5 +1,9 @@
 #include "UI/Theme.h"
 
+#include "UI/ProxyStyles.h"
+
+#include "Mac/MacMFC/Document/Document.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -89,6 +93,11 @@ TEST_F(ThemeFixture, ApplicationThemeFillsThePalette)
     EXPECT_EQ(GetThemeColor(16), 0x00C3740Bu);
     EXPECT_EQ(GetThemeColor(21), 0x00C0FFFFu);
     EXPECT_THROW(GetThemeColor(28), std::out_of_range);
+
+    // Document sub-windows get the sub-window style from now on.
+    ASSERT_NE(AfxGetDocViewHooks().pfnNewSubWindowStyle, nullptr);
+    const std::unique_ptr<QStyle> pStyle(AfxGetDocViewHooks().pfnNewSubWindowStyle());
+    EXPECT_NE(dynamic_cast<QVQtWindowStyle*>(pStyle.get()), nullptr);
     EXPECT_THROW(GetThemeColor(-1), std::out_of_range);
 }
 
