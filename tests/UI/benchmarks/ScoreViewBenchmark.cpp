@@ -1,0 +1,230 @@
+// The score window on the yardstick score (16 parts x 400 measures, about
+// 26,000 notes), offscreen: the first paint of the score pane after the
+// score opened through the score template (target 300 ms, the first run is
+// the cold one), scrolling one screen down and painting it at 100 % and at
+// 400 % (target 16 ms, a frame at 60 Hz), and zooming from 100 % to 200 %
+// with the paint that follows (target 50 ms). Each paint is the viewport's
+// whole client area, painted at once.
+#include "YardstickScore.h"
+
+#include "Mac/MacMFC/MDITestKit.h"
+
+#include "Mac/MacMFC/Document/DocManager.h"
+#include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Quavermill4Doc.h"
+#include "Score/Pagging/MusicFont.h"
+#include "Score/Score.h"
+#include "UI/EmfFrm.h"
+#include "UI/MultiExtDocTemplate.h"
+#include "UI/ProgressDlg.h"
+#include "UI/Quavermill4View.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiSubWindow>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace qv {
+namespace {
+
+using qv::testing::MdiTestMainFrame;
+using qv::testing::ProcessPendingEvents;
+
+// The yardstick saved once as a score file, and a main window with the
+// score template to open it in.
+class ScoreViewBench {
+public:
+    ScoreViewBench()
+    {
+        CProgressDlg::SetWindowlessTasks(true);
+        CQuavermill4Doc document;
+        BuildYardstickScore(&document);
+        m_path = (m_folder.path() + "/yardstick.roz").toStdString();
+        if (!document.OnSaveDocument(m_path.c_str()))
+            std::fprintf(stderr, "the yardstick score cannot be saved\n");
+        CDocManager::bStaticInit = FALSE;
+        m_pTemplate = std::make_unique<CQuavermillMultiDocTemplate>(
+            129, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CEMFFrame), RUNTIME_CLASS(CQuavermill4View));
+        m_pMainFrame = std::make_unique<MdiTestMainFrame>();
+        m_pMainFrame->LoadFrame(qv::testing::kMainFrameResource);
+        m_pMainFrame->resize(1400, 1000);
+        m_pMainFrame->show();
+        ProcessPendingEvents();
+    }
+
+    // Opens the yardstick into a maximised score window; its score pane.
+    CQuavermill4View* Open()
+    {
+        auto* pDocument = static_cast<CQuavermill4Doc*>(m_pTemplate->OpenDocumentFile(m_path.c_str()));
+        if (pDocument == nullptr)
+            return nullptr;
+        POSITION pos = pDocument->GetFirstViewPosition();
+        while (pos != nullptr) {
+            auto* pView = dynamic_cast<CQuavermill4View*>(pDocument->GetNextView(pos));
+            if (pView != nullptr && pView->IsScorePane()) {
+                pView->GetParentFrame()->GetSafeHwnd()->showMaximized();
+                return pView;
+            }
+        }
+        return nullptr;
+    }
+    void CloseAll()
+    {
+        m_pTemplate->CloseAllDocuments(TRUE);
+        ProcessPendingEvents();
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::string m_path;
+    std::unique_ptr<CQuavermillMultiDocTemplate> m_pTemplate;
+    std::unique_ptr<MdiTestMainFrame> m_pMainFrame;
+};
+
+// Made on first use, gone before the application object.
+std::unique_ptr<ScoreViewBench> g_pScoreViewBench;
+
+ScoreViewBench& Bench()
+{
+    if (g_pScoreViewBench == nullptr)
+        g_pScoreViewBench = std::make_unique<ScoreViewBench>();
+    return *g_pScoreViewBench;
+}
+
+void ReleaseScoreViewBench()
+{
+    if (g_pScoreViewBench != nullptr)
+        g_pScoreViewBench->CloseAll();
+    g_pScoreViewBench.reset();
+}
+
+void PaintNow(CQuavermill4View* pView)
+{
+    pView->GetScrollArea()->viewport()->repaint();
+}
+
+// Open, let the window take its size, then the first paint (timed alone;
+// each run printed, the first of the process the cold one).
+void BM_FirstPaintAfterOpening(benchmark::State& state)
+{
+    int nRun = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench().CloseAll();
+        CQuavermill4View* pView = Bench().Open();
+        if (pView == nullptr) {
+            state.SkipWithError("the yardstick does not open");
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        PaintNow(pView);
+        std::fprintf(stderr, "first paint, run %d: %.1f ms\n", ++nRun, timer.nsecsElapsed() / 1e6);
+    }
+}
+BENCHMARK(BM_FirstPaintAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The whole way from the file to the painted window: reading the file,
+// laying the score out, the frame and its views, the first paint. Each
+// run's time is printed, the first (cold) one apart from the others.
+void BM_OpenAndFirstPaint(benchmark::State& state)
+{
+    int nRun = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench().CloseAll();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        CQuavermill4View* pView = Bench().Open();
+        if (pView == nullptr) {
+            state.SkipWithError("the yardstick does not open");
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        PaintNow(pView);
+        std::fprintf(stderr, "open and first paint, run %d: %lld ms\n", ++nRun, timer.elapsed());
+    }
+}
+BENCHMARK(BM_OpenAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The score pane of an open yardstick, painted once, at the zoom command.
+CQuavermill4View* ReadyView(UINT nZoomCommand)
+{
+    static CQuavermill4View* pView = nullptr;
+    if (pView == nullptr) {
+        Bench().CloseAll();
+        pView = Bench().Open();
+        ProcessPendingEvents();
+    }
+    if (pView != nullptr) {
+        pView->OnZoomCommand(nZoomCommand);
+        pView->ScrollToPosition(CPoint(0, pView->GetScrollLimit(SB_VERT) / 3));
+        PaintNow(pView);
+    }
+    return pView;
+}
+
+// One screen down and painted, then one screen up and painted: two scrolls.
+void BM_ScrollOneScreen(benchmark::State& state)
+{
+    CQuavermill4View* pView = ReadyView(UINT(state.range(0)));
+    if (pView == nullptr) {
+        state.SkipWithError("the yardstick does not open");
+        return;
+    }
+    bool bDown = true;
+    for (auto _ : state) {
+        pView->OnVScroll(bDown ? SB_PAGEDOWN : SB_PAGEUP, 0, nullptr);
+        PaintNow(pView);
+        bDown = !bDown;
+    }
+    state.counters["zoom%"] = pView->GetZoomPercentRoundedUp();
+}
+BENCHMARK(BM_ScrollOneScreen)->Arg(ID_ZOOM_100)->Arg(ID_ZOOM_100 + 2)->Unit(benchmark::kMillisecond);
+
+void BM_Zoom100To200(benchmark::State& state)
+{
+    CQuavermill4View* pView = ReadyView(ID_ZOOM_100);
+    if (pView == nullptr) {
+        state.SkipWithError("the yardstick does not open");
+        return;
+    }
+    for (auto _ : state) {
+        pView->OnZoomCommand(ID_ZOOM_100 + 1);
+        PaintNow(pView);
+        state.PauseTiming();
+        pView->OnZoomCommand(ID_ZOOM_100);
+        PaintNow(pView);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Zoom100To200)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace qv
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    qv::RegisterMusicFont();
+    qv::AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, qv::UINT, qv::UINT) {
+        std::fprintf(stderr, "%s\n", pszText);
+        return 1;
+    };
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    qv::ReleaseScoreViewBench();
+    return 0;
+}
