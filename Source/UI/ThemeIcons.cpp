@@ -75,8 +75,8 @@ void AddStemFolders(Table& table, std::initializer_list<StemIconFolder> folders)
     }
 }
 
-constexpr const char* kSvg = ".svg";
-constexpr const char* kPng = ".png";
+constexpr const char* kIconSvg = ".svg";
+constexpr const char* kIconPng = ".png";
 
 // Several rows a command: the ribbon's icon first, the task window's or the
 // text-tool palette's after it.
@@ -87,93 +87,93 @@ const MainIconTable& MainCommandIcons()
     static const MainIconTable s_table = [] {
         MainIconTable table;
         AddStemFolders(table, {
-            {":/icons/toolbars/input_output/", kSvg, {
+            {":/icons/toolbars/input_output/", kIconSvg, {
                 {57601, "Open"}, {57603, "Save"}, {32867, "Scan"}, {32863, "Recognize"}, {57600, "New"},
                 {34109, "Print Preview"}, {32925, "XML_Save"}, {34103, "Burn to CD"}, {64719, "Export to MP3"}}},
-            {":/icons/toolbars/tools/", kSvg, {
+            {":/icons/toolbars/tools/", kIconSvg, {
                 {32818, "Page Setup"}, {34110, "NarrowButton"}, {57644, "Redo"}, {34111, "NarrowButton"},
                 {32877, "Reset Workspace"}, {57651, "Tile Windows"}, {647958, "All Voices Black"},
                 {32819, "System Manager"}, {32820, "Score Structure"}, {33162, "Hidden Objects_hidden"},
                 {32853, "Unify Key Time"}, {63505, "Auto Space"}, {63506, "Auto Beam"},
                 {647965, "NarrowButtonLeft"}, {647966, "NarrowButtonRight"}}},
-            {":/icons/toolbars/image_editor/", kSvg, {
+            {":/icons/toolbars/image_editor/", kIconSvg, {
                 {57607, "Print"}, {375, "Zoom"}, {32805, "Crop Region"}, {374, "Deskew"}, {371, "Select Region"},
                 {32771, "Invert Color"}, {365, "Delete Page"}, {373, "Free Draw"}, {372, "Line Draw"},
                 {33194, "Line Width"}, {33173, "Erase"}, {142, "Rotate Left"}, {143, "Rotate Right"},
                 {34107, "Adjust Gray"}}},
-            {":/icons/toolbars/", kSvg, {{57635, "Cut"}, {57634, "Copy"}, {57637, "Paste"}}},
-            {":/icons/toolbars/", kPng, {
+            {":/icons/toolbars/", kIconSvg, {{57635, "Cut"}, {57634, "Copy"}, {57637, "Paste"}}},
+            {":/icons/toolbars/", kIconPng, {
                 {32988, "Velocity"}, {32989, "Tempo"}, {22411, "MIDIView"}, {32924, "ShuttleToggle"},
                 {22442, "RecordNewROZ"}, {33176, "RecordNewTrack"}}},
-            {":/icons/toolbars/note_editor/", kSvg, {
+            {":/icons/toolbars/note_editor/", kIconSvg, {
                 {33207, "Reposition"}, {32855, "Selector"}, {32807, "Back Page"}, {32808, "Next Page"},
                 {33186, "Properties"}, {32834, "Insert"}, {32836, "Delete"}, {32851, "Transpose"},
                 {16529, "Text Edit"}, {16530, "Lyric Edit"}, {16531, "Chord Symbols"}}},
-            {":/icons/toolbars/note_editor/", kPng, {{22460, "DeleteTrack"}}},
-            {":/icons/toolbars/playback/", kSvg, {
+            {":/icons/toolbars/note_editor/", kIconPng, {{22460, "DeleteTrack"}}},
+            {":/icons/toolbars/playback/", kIconSvg, {
                 {33174, "Drum Pattern"}, {32872, "Playback Console"}, {32809, "VST Sounds"}, {33134, "Karaoke"},
                 {22464, "Instrument Change"}, {33133, "View MIDI"}, {33131, "Piano_Roll"},
                 {33132, "Event_List"}}},
-            {":/icons/toolbars/print_preview/", kSvg, {{33199, "ClosePrintPreview"}}},
-            {":/icons/miniconsole/", kSvg, {{32935, "MiniConsole"}}},
-            {":/icons/guch/", kSvg, {
+            {":/icons/toolbars/print_preview/", kIconSvg, {{33199, "ClosePrintPreview"}}},
+            {":/icons/miniconsole/", kIconSvg, {{32935, "MiniConsole"}}},
+            {":/icons/guch/", kIconSvg, {
                 {647959, "guch_dot"}, {647960, "guch_x"}, {647961, "guch_arc"}, {647962, "guch_fret"},
                 {647963, "guch_copy"}, {647964, "guch_paste"}}},
-            {":/icons/palettes/", kSvg, {{64703, "LastSelected"}, {64349, "openSelector"}}},
-            {":/icons/palettes/Clefs/", kSvg, {
+            {":/icons/palettes/", kIconSvg, {{64703, "LastSelected"}, {64349, "openSelector"}}},
+            {":/icons/palettes/Clefs/", kIconSvg, {
                 {16447, "c01"}, {16447, "c01"}, {16452, "c05"}, {16453, "c06"}, {16448, "c02"}, {16454, "c07"},
                 {16455, "c08"}, {16450, "c03"}, {16451, "c11"}, {16449, "c12"}, {16578, "c13"}}},
-            {":/icons/palettes/Ottavas/", kSvg, {{16546, "c09"}, {16546, "c09"}, {16547, "c10"}}},
-            {":/icons/palettes/TimeSignatures/", kSvg, {
+            {":/icons/palettes/Ottavas/", kIconSvg, {{16546, "c09"}, {16546, "c09"}, {16547, "c10"}}},
+            {":/icons/palettes/TimeSignatures/", kIconSvg, {
                 {16479, "s06"}, {16474, "s01"}, {16475, "s02"}, {16476, "s03"}, {16477, "s04"}, {16478, "s05"},
                 {16479, "s06"}, {16480, "s07"}, {16481, "s08"}, {16497, "s09"}}},
-            {":/icons/palettes/KeySignatures/", kSvg, {
+            {":/icons/palettes/KeySignatures/", kIconSvg, {
                 {16490, "s11"}, {16482, "s10"}, {16483, "s12"}, {16484, "s14"}, {16485, "s16"}, {16486, "s18"},
                 {16487, "s20"}, {16488, "s22"}, {16489, "s24"}, {16490, "s11"}, {16491, "s13"}, {16492, "s15"},
                 {16493, "s17"}, {16494, "s19"}, {16495, "s21"}, {16496, "s23"}}},
-            {":/icons/palettes/BarlinesRepeats/", kSvg, {
+            {":/icons/palettes/BarlinesRepeats/", kIconSvg, {
                 {16456, "b20"}, {16457, "b01"}, {16459, "b02"}, {16460, "b03"}, {16461, "b04"}, {16458, "b05"},
                 {16468, "b06"}, {16469, "b07"}, {16473, "b08"}, {16467, "b16"}, {16465, "b09"}, {16463, "b10"},
                 {16470, "b11"}, {16462, "b12"}, {16464, "b13"}, {16559, "b14"}, {16560, "b15"}, {16467, "b16"},
                 {16466, "b17"}, {16471, "b18"}, {16472, "b19"}}},
-            {":/icons/palettes/Notes/", kSvg, {
+            {":/icons/palettes/Notes/", kIconSvg, {
                 {16403, "nuta04"}, {16400, "nuta01"}, {16401, "nuta02"}, {16402, "nuta03"}, {16403, "nuta04"},
                 {16404, "nuta05"}, {16405, "nuta06"}, {16406, "nuta07"}, {16407, "nuta09"}, {16408, "nuta10"},
                 {16409, "nuta11"}, {16410, "nuta12"}, {16410, "nuta12"}, {16412, "nuta13"}, {16411, "nuta14"},
                 {16413, "nuta15"}, {16574, "acciaccatura"}, {16575, "appoggiatura"}, {16432, "nuta16"},
                 {16432, "nuta16"}, {16433, "nuta17"}, {16415, "nuta19"}, {16414, "nuta18"}, {16415, "nuta19"},
                 {16421, "nuta25"}}},
-            {":/icons/palettes/Rests/", kSvg, {
+            {":/icons/palettes/Rests/", kIconSvg, {
                 {16425, "r05"}, {16431, "r01"}, {16422, "r02"}, {16423, "r03"}, {16424, "r04"}, {16425, "r05"},
                 {16426, "r06"}, {16427, "r07"}, {16428, "r08"}, {16429, "r09"}, {16430, "r10"}}},
-            {":/icons/palettes/Tuplets/", kSvg, {
+            {":/icons/palettes/Tuplets/", kIconSvg, {
                 {16499, "rytm02"}, {16498, "rytm01"}, {16499, "rytm02"}, {16500, "rytm03"}, {16501, "rytm04"},
                 {16502, "rytm05"}, {16561, "rytm07"}, {16503, "rytm08"}}},
-            {":/icons/palettes/Accidentals/", kSvg, {
+            {":/icons/palettes/Accidentals/", kIconSvg, {
                 {16416, "nuta20"}, {16416, "nuta20"}, {16417, "nuta21"}, {16418, "nuta22"}, {16419, "nuta23"},
                 {16420, "nuta24"}, {16416, "nuta20"}, {16418, "nuta22"}, {16420, "nuta24"}}},
-            {":/icons/palettes/Articulations/", kSvg, {
+            {":/icons/palettes/Articulations/", kIconSvg, {
                 {16436, "n01"}, {16548, "n02"}, {16439, "n03"}, {16434, "n04"}, {16435, "n05"}, {16437, "n06"},
                 {16438, "n07"}, {16440, "n08"}, {16441, "n12"}, {16441, "n12"}, {16442, "n13"}, {16443, "n14"},
                 {16443, "n14"}, {16444, "n16"}, {16445, "n17"}, {16446, "n18"}, {16564, "n22"}, {16565, "n23"},
                 {16566, "n24"}, {16567, "n25"}, {16556, "n19"}, {16557, "n20"}}},
-            {":/icons/palettes/Expressions/", kSvg, {
+            {":/icons/palettes/Expressions/", kIconSvg, {
                 {16563, "n21"}, {16534, "tt28"}, {16535, "tt37"}, {16532, "tt35"}, {16533, "tt33"},
                 {16549, "tt29"}, {16550, "tt30"}}},
-            {":/icons/palettes/Tempo/", kSvg, {
+            {":/icons/palettes/Tempo/", kIconSvg, {
                 {16528, "t12"}, {16522, "t05"}, {16518, "t01"}, {16519, "t02"}, {16520, "t03"}, {16521, "t04"},
                 {16522, "t05"}, {16523, "t06"}, {16524, "t07"}, {16525, "t08"}, {16562, "t13"}, {16527, "t10"},
                 {16527, "t10"}, {16552, "t11"}, {16526, "t09"}}},
-            {":/icons/palettes/Dynamics/", kSvg, {
+            {":/icons/palettes/Dynamics/", kIconSvg, {
                 {16504, "d16"}, {16505, "d17"}, {16506, "d01"}, {16507, "d02"}, {16513, "d10"}, {16555, "d13"},
                 {16515, "d12"}, {16514, "d11"}, {16513, "d10"}, {16512, "d09"}, {16558, "d08"}, {16511, "d07"},
                 {16510, "d06"}, {16509, "d05"}, {16508, "d04"}, {16554, "d03"}, {16516, "d14"}, {16517, "d15"}}},
-            {":/icons/palettes/TextTools/", kSvg, {
+            {":/icons/palettes/TextTools/", kIconSvg, {
                 {16529, "tt01"}, {16530, "tt02"}, {16531, "tt31"}, {32957, "tt32"}, {16577, "Rehearsal_Mark"},
                 {16536, "tt04"}, {16536, "tt04"}, {16537, "tt06"}, {16538, "tt08"}, {16539, "tt10"},
                 {16540, "tt12"}, {16541, "tt16"}, {16542, "tt19"}, {16543, "tt21"}, {16544, "tt23"},
                 {16545, "tt26"}, {16551, "tt34"}}},
-            {":/icons/task_window/", kSvg, {
+            {":/icons/task_window/", kIconSvg, {
                 {63529, "Task_OpenRecent"}, {32867, "Task_Scan"}, {32914, "Task_BrowseFiles"},
                 {32863, "Task_Recog"}, {63528, "Task_ImageEdit"}, {57600, "Task_New"}, {648007, "Task_Help"},
                 {63530, "Task_ImportMidiFile"}}},
@@ -223,26 +223,26 @@ const PaletteIconTable& PaletteCommandIcons()
     static const PaletteIconTable s_table = [] {
         PaletteIconTable table;
         AddStemFolders(table, {
-            {":/icons/palettes/BarlinesRepeats/", kSvg, {
+            {":/icons/palettes/BarlinesRepeats/", kIconSvg, {
                 {16473, "b08_ls"}, {16467, "b16_ls"}, {16465, "b09_ls"}, {16463, "b10_ls"}, {16470, "b11_ls"},
                 {16462, "b12_ls"}, {16464, "b13_ls"}, {16559, "b14_ls"}, {16560, "b15_ls"}, {16467, "b16_ls"},
                 {16466, "b17_ls"}, {16471, "b18_ls"}, {16472, "b19_ls"}, {16456, "b20_ls"}, {16457, "b01_ls"},
                 {16459, "b02_ls"}, {16460, "b03_ls"}, {16461, "b04_ls"}, {16458, "b05_ls"}, {16468, "b06_ls"},
                 {16469, "b07_ls"}}},
-            {":/icons/palettes/Dynamics/", kSvg, {
+            {":/icons/palettes/Dynamics/", kIconSvg, {
                 {16504, "d16_ls"}, {16505, "d17_ls"}, {16506, "d01_ls"}, {16507, "d02_ls"}, {16513, "d10_ls"},
                 {16555, "d13_ls"}, {16515, "d12_ls"}, {16514, "d11_ls"}, {16513, "d10_ls"}, {16512, "d09_ls"},
                 {16558, "d08_ls"}, {16511, "d07_ls"}, {16510, "d06_ls"}, {16509, "d05_ls"}, {16508, "d04_ls"},
                 {16554, "d03_ls"}, {16516, "d14_ls"}, {16517, "d15_ls"}}},
-            {":/icons/palettes/Tempo/", kSvg, {
+            {":/icons/palettes/Tempo/", kIconSvg, {
                 {16528, "t12_ls"}, {16522, "t05_ls"}, {16518, "t01_ls"}, {16519, "t02_ls"}, {16520, "t03_ls"},
                 {16521, "t04_ls"}, {16522, "t05_ls"}, {16523, "t06_ls"}, {16524, "t07_ls"}, {16525, "t08_ls"},
                 {16562, "t13_ls"}, {16527, "t10_ls"}, {16527, "t10_ls"}, {16552, "t11_ls"}, {16526, "t09_ls"}}},
-            {":/icons/palettes/Clefs/", kSvg, {
+            {":/icons/palettes/Clefs/", kIconSvg, {
                 {16447, "c01_ls"}, {16452, "c05_ls"}, {16453, "c06_ls"}, {16448, "c02_ls"}, {16454, "c07_ls"},
                 {16455, "c08_ls"}, {16450, "c03_ls"}, {16451, "c11_ls"}, {16449, "c12_ls"}, {16578, "c13_ls"}}},
-            {":/icons/palettes/Ottavas/", kSvg, {{16546, "c09_ls"}, {16547, "c10_ls"}}},
-            {":/icons/palettes/TimeSignatures/", kSvg, {
+            {":/icons/palettes/Ottavas/", kIconSvg, {{16546, "c09_ls"}, {16547, "c10_ls"}}},
+            {":/icons/palettes/TimeSignatures/", kIconSvg, {
                 {16474, "s01_ls"}, {16475, "s02_ls"}, {16476, "s03_ls"}, {16477, "s04_ls"}, {16478, "s05_ls"},
                 {16479, "s06_ls"}}},
         });
@@ -251,7 +251,7 @@ const PaletteIconTable& PaletteCommandIcons()
         table.emplace(16481, CommandIconRow{64695, 64695, 64696, 64697, 64696, 64696, 64696, 64697});
         table.emplace(16497, CommandIconRow{64699, 64699, 64700, 64701, 64700, 64700, 64700, 64701});
         AddStemFolders(table, {
-            {":/icons/palettes/KeySignatures/", kSvg, {
+            {":/icons/palettes/KeySignatures/", kIconSvg, {
                 {16482, "s10_ls"}, {16483, "s12_ls"}, {16484, "s14_ls"}, {16485, "s16_ls"}, {16486, "s18_ls"},
                 {16487, "s20_ls"}, {16488, "s22_ls"}, {16489, "s24_ls"}, {16490, "s11_ls"}, {16491, "s13_ls"},
                 {16492, "s15_ls"}, {16493, "s17_ls"}, {16494, "s19_ls"}, {16495, "s21_ls"}, {16496, "s23_ls"}}},

@@ -23,7 +23,7 @@ namespace {
 // nothing. (The 30 x 30 time signatures 64693 and 64695 to 64701 have files.)
 const std::set<int> kIdsWithoutPicture = {878, 879, 880, 882, 883, 884};
 
-QSize PictureSize(int nId)
+QSize IconPictureSize(int nId)
 {
     const char* pPath = FindIconPath(nId);
     if (pPath == nullptr)
@@ -61,7 +61,7 @@ TEST(CommandIconPictures, EveryCommandHasItsPictureInEveryState)
                     EXPECT_TRUE(kIdsWithoutPicture.count(id)) << "command " << command << " id " << id;
                     continue;
                 }
-                const QSize size = PictureSize(id);
+                const QSize size = IconPictureSize(id);
                 ASSERT_TRUE(size.isValid()) << "command " << command << " column " << column << " id " << id;
                 if (!first.isValid())
                     first = size;
@@ -112,7 +112,7 @@ TEST(CommandIconPictures, PicturesFitTheirButtons)
 {
     for (const IconSizeCase& c : kIconSizeCases) {
         for (int column = 0; column < 8; ++column)
-            EXPECT_EQ(PictureSize(CTheme::GetCommandIcon(c.command, column, c.variant, c.standard)), c.size)
+            EXPECT_EQ(IconPictureSize(CTheme::GetCommandIcon(c.command, column, c.variant, c.standard)), c.size)
                 << "command " << c.command << " column " << column;
     }
 }
@@ -124,18 +124,18 @@ TEST(CommandIconPictures, SliderAndTitleBarPictures)
     // The handles have the sizes the mini console gives its sliders.
     for (const CTheme* pTheme : {static_cast<const CTheme*>(&light), static_cast<const CTheme*>(&dark)}) {
         for (int index = 2; index <= 5; ++index) {
-            EXPECT_EQ(PictureSize(pTheme->GetSliderImageId(kSliderMiniConsoleFader, index)), QSize(29, 20)) << index;
-            EXPECT_EQ(PictureSize(pTheme->GetSliderImageId(kSliderMiniConsolePosition, index)), QSize(14, 14))
+            EXPECT_EQ(IconPictureSize(pTheme->GetSliderImageId(kSliderMiniConsoleFader, index)), QSize(29, 20)) << index;
+            EXPECT_EQ(IconPictureSize(pTheme->GetSliderImageId(kSliderMiniConsolePosition, index)), QSize(14, 14))
                 << index;
-            EXPECT_TRUE(PictureSize(pTheme->GetSliderImageId(kSliderConsoleScrollBar, index)).isValid()) << index;
-            EXPECT_TRUE(PictureSize(pTheme->GetSliderImageId(kSliderConsoleChannelFader, index)).isValid()) << index;
+            EXPECT_TRUE(IconPictureSize(pTheme->GetSliderImageId(kSliderConsoleScrollBar, index)).isValid()) << index;
+            EXPECT_TRUE(IconPictureSize(pTheme->GetSliderImageId(kSliderConsoleChannelFader, index)).isValid()) << index;
         }
         for (const int image : {kSliderMiniConsoleFader, kSliderMiniConsolePosition, kSliderConsoleScrollBar,
                                 kSliderConsoleChannelFader})
-            EXPECT_TRUE(PictureSize(pTheme->GetSliderImageId(image, kSliderGroove)).isValid()) << image;
+            EXPECT_TRUE(IconPictureSize(pTheme->GetSliderImageId(image, kSliderGroove)).isValid()) << image;
     }
     for (int id = 64733; id <= 64748; ++id)
-        EXPECT_EQ(PictureSize(id), QSize(30, 28)) << id;
+        EXPECT_EQ(IconPictureSize(id), QSize(30, 28)) << id;
 }
 
 // One sheet of every picture of the icon map, for a person to look at: each

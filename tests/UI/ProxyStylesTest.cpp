@@ -108,7 +108,7 @@ TEST(WindowStyle, TitleBarButtonsStandAtTheRightInOrder)
     EXPECT_EQ(rect(maximised, QStyle::SC_TitleBarCloseButton), QRect(right - 30, 0, 30, 28));
 }
 
-int CountPixels(const QImage& image, QRgb colour)
+int CountStylePixels(const QImage& image, QRgb colour)
 {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -137,12 +137,12 @@ TEST(WindowStyle, TitleColourFollowsTheActiveState)
     option.text = "HHHHHHHH";
     const QImage inactive = PaintTitleBar(option);
     EXPECT_EQ(inactive.pixel(200, 1), qRgb(0xdd, 0xdd, 0xdd)) << "the bar is grey";
-    EXPECT_GT(CountPixels(inactive, qRgb(0x8f, 0x8f, 0x8f)), 20);
-    EXPECT_EQ(CountPixels(inactive, qRgb(0, 0, 0)), 0);
+    EXPECT_GT(CountStylePixels(inactive, qRgb(0x8f, 0x8f, 0x8f)), 20);
+    EXPECT_EQ(CountStylePixels(inactive, qRgb(0, 0, 0)), 0);
     option.titleBarState |= QStyle::State_Active;
     const QImage active = PaintTitleBar(option);
-    EXPECT_GT(CountPixels(active, qRgb(0, 0, 0)), 20);
-    EXPECT_EQ(CountPixels(active, qRgb(0x8f, 0x8f, 0x8f)), 0);
+    EXPECT_GT(CountStylePixels(active, qRgb(0, 0, 0)), 20);
+    EXPECT_EQ(CountStylePixels(active, qRgb(0x8f, 0x8f, 0x8f)), 0);
 }
 
 // ---------------------------------------------------------------- tool buttons
@@ -182,15 +182,15 @@ TEST_F(ToolButtonStyleFixture, BackgroundAndPictureByState)
 {
     const QImage hovered = Paint(QStyle::State_Enabled | QStyle::State_MouseOver);
     EXPECT_EQ(hovered.pixel(1, 22), qRgb(0xd4, 0xd4, 0xd4));
-    EXPECT_GT(CountPixels(hovered, qRgb(0x0b, 0x74, 0xc3)), 10) << "the colour picture";
+    EXPECT_GT(CountStylePixels(hovered, qRgb(0x0b, 0x74, 0xc3)), 10) << "the colour picture";
     const QImage checked = Paint(QStyle::State_Enabled | QStyle::State_On | QStyle::State_MouseOver);
     EXPECT_EQ(checked.pixel(1, 22), qRgb(0x0b, 0x74, 0xc3));
-    EXPECT_GT(CountPixels(checked, qRgb(0xff, 0xff, 0xff)), 10) << "the white picture";
+    EXPECT_GT(CountStylePixels(checked, qRgb(0xff, 0xff, 0xff)), 10) << "the white picture";
     EXPECT_NE(checked.pixel(0, 0), qRgb(0x0b, 0x74, 0xc3)) << "rounded corners";
     const QImage disabled = Paint(QStyle::State_MouseOver);
     EXPECT_EQ(disabled.pixel(1, 22), qRgb(0xff, 0xff, 0xff)) << "no background";
-    EXPECT_GT(CountPixels(disabled, qRgb(0x93, 0x93, 0x93)), 10) << "the grey picture";
-    EXPECT_EQ(CountPixels(disabled, qRgb(0x0b, 0x74, 0xc3)), 0);
+    EXPECT_GT(CountStylePixels(disabled, qRgb(0x93, 0x93, 0x93)), 10) << "the grey picture";
+    EXPECT_EQ(CountStylePixels(disabled, qRgb(0x0b, 0x74, 0xc3)), 0);
     const QImage normal = Paint(QStyle::State_Enabled);
     EXPECT_EQ(normal.pixel(1, 22), qRgb(0xff, 0xff, 0xff));
 }
@@ -206,7 +206,7 @@ TEST_F(ToolButtonStyleFixture, NothingWithoutAToolButtonOption)
     QPainter painter(&image);
     style.drawComplexControl(QStyle::CC_ToolButton, &option, &painter);
     painter.end();
-    EXPECT_EQ(CountPixels(image, qRgb(0xff, 0xff, 0xff)), 44 * 44);
+    EXPECT_EQ(CountStylePixels(image, qRgb(0xff, 0xff, 0xff)), 44 * 44);
 }
 
 // ---------------------------------------------------------------- combo boxes

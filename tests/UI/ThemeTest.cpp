@@ -33,7 +33,7 @@ const ThemeRoleCase kThemeRoleCases[] = {
 };
 
 // The application palette is global: each test puts back the one it found.
-class ThemeFixture : public ::testing::Test {
+class ThemePaletteFixture : public ::testing::Test {
 protected:
     void SetUp() override { m_savedPalette = QApplication::palette(); }
     void TearDown() override { QApplication::setPalette(m_savedPalette); }
@@ -42,7 +42,7 @@ private:
     QPalette m_savedPalette;
 };
 
-TEST_F(ThemeFixture, RolesOfBothThemes)
+TEST_F(ThemePaletteFixture, RolesOfBothThemes)
 {
     const CLightTheme light;
     const CDarkTheme dark;
@@ -58,7 +58,7 @@ TEST_F(ThemeFixture, RolesOfBothThemes)
     }
 }
 
-TEST_F(ThemeFixture, RoleOutsideTheTableThrows)
+TEST_F(ThemePaletteFixture, RoleOutsideTheTableThrows)
 {
     const CLightTheme light;
     for (const int role : {-1, 28, 1000}) {
@@ -71,7 +71,7 @@ TEST_F(ThemeFixture, RoleOutsideTheTableThrows)
     }
 }
 
-TEST_F(ThemeFixture, ApplicationThemeFillsThePalette)
+TEST_F(ThemePaletteFixture, ApplicationThemeFillsThePalette)
 {
     const auto pTheme = CreateApplicationTheme();
     ASSERT_EQ(GetTheme(), pTheme.get());
@@ -101,7 +101,7 @@ TEST_F(ThemeFixture, ApplicationThemeFillsThePalette)
     EXPECT_THROW(GetThemeColor(-1), std::out_of_range);
 }
 
-TEST_F(ThemeFixture, DarkThemeWhenTheDesktopIsDark)
+TEST_F(ThemePaletteFixture, DarkThemeWhenTheDesktopIsDark)
 {
     const auto pTheme = CreateApplicationTheme(true);
     EXPECT_NE(dynamic_cast<CDarkTheme*>(pTheme.get()), nullptr);
