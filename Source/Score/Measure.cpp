@@ -455,6 +455,13 @@ void CMeasure::SetRankAtPosition(CMeasureChunk* pChunk, int nRank)
     m_chunks.insert(at, pChunk);
     if (pChunk->GetTag() == TAG_CLEF && m_pStaff != nullptr)
         m_pStaff->RefreshClefChain();
+    // The events read their clef, accidentals and loudness in the chunks'
+    // order: undo moving an event back before a flat of its x left it flat.
+    RefreshClefContext();
+    if (pChunk->GetTag() == TAG_DYNAMICS_SYMBOL && m_pStaff != nullptr)
+        m_pStaff->UpdateDynamicsContexts();
+    else
+        RefreshDynamics();
     RebuildColumn();
 }
 

@@ -246,6 +246,31 @@ TEST_F(NoteEditingTest, HeadsOnOneLineComeBackInTheirOrder)
     EXPECT_TRUE((order == std::vector<DWORD>{naturalId, flatId}));
 }
 
+// An event that undo moves back among the events of its x reads its notes
+// under the accidentals in force there again: a B moved behind a B flat of
+// its place and back still sounded flat.
+TEST_F(NoteEditingTest, AnEventMovedBackAmongTheEventsOfItsPlaceReadsItsAccidentalsAgain)
+{
+    CNoteChunk* pFirst = Note(0, 8000);
+    CNoteChunk* pSecond = Note(0, 8000);
+    ASSERT_NE(pFirst->GetVerticalEvent(), pSecond->GetVerticalEvent());
+    if (M(0)->GetRankAtPosition(pSecond->GetVerticalEvent()) < M(0)->GetRankAtPosition(pFirst->GetVerticalEvent()))
+        std::swap(pFirst, pSecond);
+    pSecond->SetAccidentalUndoable(T(), ACCIDENTAL_FLAT);
+    ASSERT_EQ(pFirst->GetSoundingPitch(false), 71);
+    ASSERT_EQ(pSecond->GetSoundingPitch(false), 70);
+    const Bytes before = Saved();
+
+    T()->Begin(kNoteEditingStep);
+    pFirst->GetVerticalEvent()->SetPositionUndoable(T(), 20000);
+    T()->End();
+    EXPECT_EQ(pFirst->GetSoundingPitch(false), 70);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(M(0)->GetRankAtPosition(pFirst->GetVerticalEvent()), 0);
+    EXPECT_EQ(pFirst->GetSoundingPitch(false), 71);
+    EXPECT_EQ(Saved(), before);
+}
+
 TEST_F(NoteEditingTest, PasteOntoAStaffWithoutTheNeighbourComesOntoTheOwnStaff)
 {
     CNoteChunk* pSource = Note(0, 4000, 0x18004);
