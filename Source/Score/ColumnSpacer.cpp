@@ -2,6 +2,7 @@
 
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
+#include "Score/GuitarChord.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/System.h"
@@ -157,6 +158,31 @@ std::pair<long long, long long> LyricRoom(const CVerticalEventChunk* pEvent, con
     return {left * unit / perUnit, right * unit / perUnit};
 }
 
+// The room the chord symbols nearest a time point need left and right of
+// it, in the column's fraction, with half a space to spare on either side:
+// names and diagrams of neighbouring time points overprinted one another.
+std::pair<long long, long long> ChordSymbolRoom(const CVerticalEventChunk* pEvent, const CMeasure* pMeasure,
+                                                const std::vector<CMeasureChunk*>& chunks, long long unit)
+{
+    const long long space = std::max(pMeasure->GetStaffSpace(), 1);
+    long long left = 0;
+    long long right = 0;
+    for (const CMeasureChunk* pChunk : chunks) {
+        const auto* pChord = dynamic_cast<const CGuitarChordChunk*>(pChunk);
+        if (pChord == nullptr || (pChord->IsHidden() && !AreHiddenSymbolsShown()))
+            continue;
+        if (pChord->GetTimePoint() != pEvent)
+            continue;
+        int reachLeft = 0;
+        int reachRight = 0;
+        pChord->GetHorizontalReach(int(space), &reachLeft, &reachRight);
+        left = std::max(left, reachLeft + space / 2);
+        right = std::max(right, reachRight + space / 2);
+    }
+    const long long perUnit = space * 9 / 8;
+    return {left * unit / perUnit, right * unit / perUnit};
+}
+
 } // namespace
 
 CColumnSpacer::CColumnSpacer(CSystem* pSystem, CTransaction* pTransaction, int nFirstStaff, int nLastStaff,
@@ -254,6 +280,9 @@ void CColumnSpacer::CollectEntries()
             const auto [lyricLeft, lyricRight] = LyricRoom(pEvent, pMeasure, unit);
             left = std::max(left, lyricLeft);
             right = std::max(right, lyricRight);
+            const auto [chordLeft, chordRight] = ChordSymbolRoom(pEvent, pMeasure, chunks, unit);
+            left = std::max(left, chordLeft);
+            right = std::max(right, chordRight);
             AddEntry(key, left, right, staff, pEvent->GetPosition());
         }
     }

@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Quavermill4.h"
+#include "Score/DurationChunk.h"
 #include "Score/GuchLibrary.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpGuitarChord.h"
@@ -13,6 +14,7 @@
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/GuitarChordChunkDrawer.h"
 #include "Score/RozStream.h"
+#include "Score/VerticalEvent.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +33,12 @@ constexpr double kUnitsPerScalePoint = 28.346456692913385;
 constexpr double kStringSpacing = 14.4;
 constexpr int kDefaultNameSize = 100;
 constexpr int kDefaultScale = 100;
+// A point in layout units, and the mean width of a letter of a chord name
+// in ems.
+constexpr double kLayoutUnitsPerPoint = 9144.0 / 72.0;
+constexpr double kAverageLetterEm = 0.6;
+// Fine positions between chord symbols stacked one above the other.
+constexpr int kStackedChordGap = 128;
 
 const CPropertySet* OwnerSetWith(const IPropertiesOwner* pProperties, int nId)
 {
@@ -175,8 +183,83 @@ int CGuitarChordChunk::GetAppearance() const
     return KnownAppearance(appearance);
 }
 
+void CGuitarChordChunk::GetHorizontalReach(int nStaffSpace, int* pLeft, int* pRight) const
+{
+    int top = 0;
+    int bottom = 0;
+    ComputeReach(nStaffSpace, pLeft, pRight, &top, &bottom);
+}
+
 void CGuitarChordChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nStaffSpace, std::vector<int>* pIndices,
                               int)
+{
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+    ComputeReach(nStaffSpace, &left, &right, &top, &bottom);
+    const int raise = StackRaise(nStaffSpace);
+    const int index = TakeGraphicEntry(pPool);
+    if (index < 0)
+        return;
+    const int x = nOriginX + GetX();
+    (*pPool)[index].Set(this, x - left, bottom + raise, x + right, top + raise, x);
+    pIndices->push_back(index);
+}
+
+const CVerticalEventChunk* CGuitarChordChunk::GetTimePoint() const
+{
+    if (m_pMeasure == nullptr)
+        return nullptr;
+    const CVerticalEventChunk* pNearest = nullptr;
+    for (const CMeasureChunk* pChunk : m_pMeasure->GetChunks()) {
+        if (pChunk->GetTag() != TAG_VERTICAL_EVENT)
+            continue;
+        const auto* pEvent = static_cast<const CVerticalEventChunk*>(pChunk);
+        if (pEvent->GetGraceKind() != GRACE_NONE)
+            continue;
+        if (pNearest == nullptr
+            || std::abs(pEvent->GetPosition() - GetPosition()) < std::abs(pNearest->GetPosition() - GetPosition()))
+            pNearest = pEvent;
+    }
+    return pNearest;
+}
+
+int CGuitarChordChunk::StackRaise(int nStaffSpace) const
+{
+    // Chords whose names or diagrams would meet (alternative names of one
+    // harmony) stand one above the other: each over every chord before it in
+    // the measure that it meets, the first lowest.
+    if (m_pMeasure == nullptr)
+        return 0;
+    struct Stacked {
+        long long left, right;
+        int height, raise;
+    };
+    std::vector<Stacked> before;
+    for (const CMeasureChunk* pChunk : m_pMeasure->GetChunks()) {
+        const auto* pChord = dynamic_cast<const CGuitarChordChunk*>(pChunk);
+        if (pChord == nullptr || (pChord != this && (pChord->GetAppearance() == APPEARANCE_NONE
+                                                      || (pChord->IsHidden() && !AreHiddenSymbolsShown()))))
+            continue;
+        int left = 0;
+        int right = 0;
+        int top = 0;
+        int bottom = 0;
+        pChord->ComputeReach(nStaffSpace, &left, &right, &top, &bottom);
+        Stacked stacked{pChord->GetX() - (long long)left, pChord->GetX() + (long long)right, std::max(top - bottom, 0), 0};
+        for (const Stacked& other : before) {
+            if (other.left < stacked.right && stacked.left < other.right)
+                stacked.raise = std::max(stacked.raise, other.raise + other.height + kStackedChordGap);
+        }
+        if (pChord == this)
+            return stacked.raise;
+        before.push_back(stacked);
+    }
+    return 0;
+}
+
+void CGuitarChordChunk::ComputeReach(int nStaffSpace, int* pLeft, int* pRight, int* pTop, int* pBottom) const
 {
     const IPropertiesOwner* pProperties = GetDocumentProperties();
     const double scale = GetDiagramScale();
@@ -216,13 +299,22 @@ void CGuitarChordChunk::Place(CGraphicEntryPool* pPool, int nOriginX, int nStaff
         right += t / 2;
     }
 
-    const int index = TakeGraphicEntry(pPool);
-    if (index < 0)
-        return;
-    const int x = nOriginX + GetX();
-    (*pPool)[index].Set(this, x + shift - left, int(m_nPitchPos) - GetStepsBelow() * 256, x + shift + right,
-                        int(m_nPitchPos) + (up + GetStepsAbove()) * 256, x);
-    pIndices->push_back(index);
+    // The name is written centred on the chord's x in a font of its own
+    // size in points (larger without a diagram): the reach covers it, and a
+    // name alone stands as high as its letters.
+    if (appearance == APPEARANCE_NAME_AND_DIAGRAM || appearance == APPEARANCE_NAME) {
+        const double points = (appearance == APPEARANCE_NAME ? 10.0 : 8.0)
+                              * IntSetting(pProperties, PROP_CHORD_NAME_SIZE, kDefaultNameSize) / 100.0;
+        const int nameWidth = int(nameLength * points * kLayoutUnitsPerPoint * kAverageLetterEm);
+        left = std::max(left, nameWidth / 2 + shift);
+        right = std::max(right, nameWidth / 2 - shift);
+        if (appearance == APPEARANCE_NAME)
+            up = std::max(up, int(std::ceil(points * kLayoutUnitsPerPoint / half)) - GetStepsAbove());
+    }
+    *pLeft = left - shift;
+    *pRight = shift + right;
+    *pBottom = int(m_nPitchPos) - GetStepsBelow() * 256;
+    *pTop = int(m_nPitchPos) + (up + GetStepsAbove()) * 256;
 }
 
 void CGuitarChordChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int)
@@ -246,7 +338,8 @@ void CGuitarChordChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, 
                  IntSetting(pProperties, PROP_CHORD_APPEARANCE, 0));
     CGuitarChordChunkDrawer drawer(&m_data, GetChordNameForScore(), font, ColourSetting(pProperties));
     pContext->PushStateColor(flags, GetVoice(), 0);
-    pContext->DrawGuitarChord(pFirst->anchor, int(m_nPitchPos), GetDiagramScale(), &drawer, flags, appearance);
+    pContext->DrawGuitarChord(pFirst->anchor, int(m_nPitchPos) + StackRaise(pContext->GetStaffSpaceUnits()),
+                              GetDiagramScale(), &drawer, flags, appearance);
     pContext->PopColor(1);
     (void)pEntry;
 }

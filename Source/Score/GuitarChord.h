@@ -19,6 +19,7 @@
 namespace qv {
 
 class CGuchLibrary;
+class CVerticalEventChunk;
 
 inline constexpr DWORD TAG_GUITAR_CHORD = MakeTag("guch");
 inline constexpr int ID_TOOL_GUITAR_CHORD = 16531;
@@ -71,6 +72,12 @@ public:
     // appearance and height of this one.
     void InsertCopyUndoable(CMeasure* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
                             const BYTE* pOptions, int nOffsetX) override;
+    // The time point the chord is written for: the measure's time point
+    // (grace notes aside) nearest its place; null without one.
+    const CVerticalEventChunk* GetTimePoint() const;
+    // How far the chord's name and diagram reach left and right of its x,
+    // in page units, on a staff of that space.
+    void GetHorizontalReach(int nStaffSpace, int* pLeft, int* pRight) const;
     // Steps placement adds above and below the chord's extent.
     virtual int GetStepsAbove() const { return 2; }
     virtual int GetStepsBelow() const { return 0; }
@@ -156,6 +163,12 @@ public:
     bool EditWithDialogUndoable(CTransaction* pTransaction);
 
 private:
+    // The reach left and right of the chord's x (page units) and its top and
+    // bottom (fine positions) on a staff of that space.
+    void ComputeReach(int nStaffSpace, int* pLeft, int* pRight, int* pTop, int* pBottom) const;
+    // How far the chord stands above its place (fine positions): over the
+    // chords before it in the measure that its name or diagram would meet.
+    int StackRaise(int nStaffSpace) const;
     // The record's label and fingering from a library chord; the grid byte stays.
     void TakeNameAndFingering(const CGuitarChunkData& source);
 

@@ -103,16 +103,18 @@ TEST(MusicXmlHarmony, PrintObjectAndPrintFrameChooseHowTheSymbolShows)
         int nMode;
         bool bHidden;
     };
+    // The harmony gives no frame: unless a diagram is asked for, its name
+    // shows alone (an empty grid tells the player nothing).
     const Case cases[] = {
-        {"", 0, false},
+        {"", 3, false},
         {" print-frame=\"no\"", 3, false},
         {" print-frame=\"yes\"", 2, false},
-        {" print-object=\"yes\"", 0, false},
+        {" print-object=\"yes\"", 3, false},
         {" print-object=\"yes\" print-frame=\"yes\"", 1, false},
         {" print-object=\"yes\" print-frame=\"no\"", 3, false},
-        {" print-object=\"no\"", 0, true},
+        {" print-object=\"no\"", 3, true},
         {" print-object=\"no\" print-frame=\"no\"", 3, true},
-        {" print-object=\"no\" print-frame=\"yes\"", 0, true},
+        {" print-object=\"no\" print-frame=\"yes\"", 3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszAttributes);

@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/Beam.h"
 #include "Score/DynaSymbol.h"
+#include "Score/GuitarChord.h"
 #include "Score/LyricSyllable.h"
 #include "Score/Note.h"
 #include "Score/Pagging/ScorePage.h"
@@ -228,14 +229,15 @@ LaidOutFile& LaidOut(const std::string& strName)
     return *pFile;
 }
 
-// Texts, tempo marks and words, dynamics and pedal marks and rests: what a reader
-// must be able to read apart.
+// Texts, tempo marks and words, dynamics, pedal marks, chord symbols and
+// rests: what a reader must be able to read apart.
 bool IsReadableMark(const CChunk* pChunk)
 {
     return dynamic_cast<const CTextChunk*>(pChunk) != nullptr || dynamic_cast<const CTempoMarkChunk*>(pChunk) != nullptr
            || dynamic_cast<const CTempoSymbolChunk*>(pChunk) != nullptr
            || dynamic_cast<const CDynaSymbolChunk*>(pChunk) != nullptr || dynamic_cast<const CRestChunk*>(pChunk) != nullptr
-           || dynamic_cast<const CPedalBaseChunk*>(pChunk) != nullptr;
+           || dynamic_cast<const CPedalBaseChunk*>(pChunk) != nullptr
+           || dynamic_cast<const CGuitarChordChunk*>(pChunk) != nullptr;
 }
 
 // Files whose pages still show a fault these checks find, with the fault:
@@ -247,7 +249,7 @@ struct KnownGeometryFault {
     const char* fault;
 };
 constexpr KnownGeometryFault kKnownGeometryFaults[] = {
-    {"02a-", "TextsLyricsDynamicsAndRestsDoNotOverlap",
+    {"02a-", "TextsLyricsDynamicsChordSymbolsAndRestsDoNotOverlap",
      "a measure holding more than its time signature: the events past its length share the last place"},
     {"02a-", "NothingIsPlacedOutsideItsSystem",
      "a measure holding more than its time signature: the events past its length share the last place"},
@@ -281,7 +283,7 @@ protected:
 
 } // namespace
 
-TEST_P(MusicXmlSuiteGeometry, TextsLyricsDynamicsAndRestsDoNotOverlap)
+TEST_P(MusicXmlSuiteGeometry, TextsLyricsDynamicsChordSymbolsAndRestsDoNotOverlap)
 {
     LaidOutFile& file = LaidOut(GetParam());
     ASSERT_TRUE(file.Imported());

@@ -296,6 +296,37 @@ TEST_F(GuitarChordEditTest, DeletingAndUndoingRestoresTheChord)
     EXPECT_EQ(Find(id)->GetChordData(), data);
 }
 
+// Two chords given for one place (alternative names of one harmony) stand
+// one above the other; a chord at another place stays on its own height.
+// The reach the column spacing reserves is the placed width.
+TEST_F(GuitarChordEditTest, ChordsOfOnePlaceStandOneAboveTheOther)
+{
+    const CGuitarChunkData data = ChordDiagram(5, "", "7", {0x13, 0x12, 0x10, 0x10, 0x10, 0x11});
+    CGuitarChordChunk* pFirst = Insert(data, 3, 4000);
+    CGuitarChordChunk* pSecond = Insert(data, 3, 4000);
+    CGuitarChordChunk* pOther = Insert(data, 3, 12000);
+    ASSERT_TRUE(pFirst != nullptr && pSecond != nullptr && pOther != nullptr);
+    CGraphicEntryPool pool;
+    std::vector<int> indices;
+    for (CGuitarChordChunk* pChord : {pFirst, pSecond, pOther})
+        pChord->Place(&pool, 0, 609, &indices, 0);
+    ASSERT_EQ(indices.size(), 3u);
+    const ChunkGraphicEntry& first = pool[indices[0]];
+    const ChunkGraphicEntry& second = pool[indices[1]];
+    const ChunkGraphicEntry& other = pool[indices[2]];
+    EXPECT_GT(second.bottom, first.top);
+    EXPECT_LE(second.bottom, first.top + 256) << "at most a step between them";
+    EXPECT_EQ(second.top - second.bottom, first.top - first.bottom);
+    EXPECT_EQ(other.bottom, first.bottom);
+    int left = 0;
+    int right = 0;
+    pOther->GetHorizontalReach(609, &left, &right);
+    EXPECT_EQ(other.left, other.anchor - left);
+    EXPECT_EQ(other.right, other.anchor + right);
+    for (CGuitarChordChunk* pChord : {pFirst, pSecond, pOther})
+        pChord->RemoveFromMeasure(M(0), true, nullptr);
+}
+
 TEST_F(GuitarChordEditTest, PastedChordKeepsRecordAppearanceAndHeight)
 {
     const CGuitarChunkData data = ChordDiagram(2, "m", "", {0x20, 0x20, 0x10, 0x12, 0x13, 0x11});

@@ -294,6 +294,9 @@ bool CMusicXmlImporter::ReadHarmony(const CQVXmlElement* pElement, int nPart, in
     const CQVXmlElement* pBass = FindFirstChild(pElement, "bass");
     const CQVXmlElement* pFrame = FindLastChild(pElement, "frame");
     const CQVXmlElement* pStaff = FindLastChild(pElement, "staff");
+    // A harmony that gives no frame shows its name alone, not an empty grid.
+    if (pFrame == nullptr && nMode == 0)
+        pSymbol->SetAppearanceOverride(3);
     CGuitarChunkData& chord = pSymbol->GetChordData();
     bool bParentheses = false;
     if (pRoot == nullptr || pKind == nullptr || !ReadHarmonyRoot(pRoot, &chord)
