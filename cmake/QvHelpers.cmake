@@ -137,6 +137,9 @@ function(qv_add_test_dir target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} qv_testmain GTest::gtest GTest::gmock)
   qv_prefix_header(${target})
+  # The tests' own code is checked, not measured: unoptimised it compiles in
+  # less than half the time, and the libraries it calls keep their options.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   # One CTest entry per test program: starting a sanitized Qt process costs far
   # more than most tests, so the cases of a program run in one process.
   add_test(NAME ${target} COMMAND ${target} --gtest_color=no
