@@ -160,7 +160,8 @@ BOOL CQuavermill4Doc::OpenByExtension(const char* lpszPathName)
     strExtension.MakeLower();
     if (strExtension == ".roz")
         return OpenScoreFile(lpszPathName);
-    if (strExtension == ".xml")
+    // MusicXML files are named ".xml" or, as other programs now write them, ".musicxml".
+    if (strExtension == ".xml" || strExtension == ".musicxml")
         return OpenMusicXmlFile(lpszPathName);
     if (strExtension == ".mid" || strExtension == ".midi" || strExtension == ".rmi")
         return OpenMidiFile(lpszPathName);

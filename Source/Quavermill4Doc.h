@@ -43,8 +43,9 @@ public:
     CTransaction* CreateTransaction();
     CAutosave& GetAutosave() { return m_autosave; }
 
-    // Opens a score file (".roz") or imports a MusicXML file (".xml"), the
-    // extension compared lower-cased, into a new score of this document; a
+    // Opens a score file (".roz") or imports a MusicXML file (".xml" or
+    // ".musicxml"), the extension compared lower-cased, into a new score of
+    // this document; a
     // Standard MIDI file (".mid", ".midi", ".rmi") is read through the
     // document formats; any other kind of file fails without a message. A file that is missing,
     // unreadable or not a regular file (a FIFO, a device, a folder) is

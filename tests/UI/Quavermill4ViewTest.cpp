@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreWindowCase{"OldPagesRoz", RozFixture("old-299-pages"), 1},
                       ScoreWindowCase{"PitchesXml", SuiteFile("01a-Pitches-Pitches.xml"), 1},
                       ScoreWindowCase{"NotationsXml", SuiteFile("32ab-Notations3.xml"), 1},
-                      ScoreWindowCase{"PianoStaffXml", SuiteFile("43a-PianoStaff.xml"), 2}),
+                      ScoreWindowCase{"PianoStaffXml", SuiteFile("43a-PianoStaff.xml"), 2},
+                      ScoreWindowCase{"TurkishPersianMusicxml", SuiteFile("01h-Pitches-TurkishPersian.musicxml"), 1}),
     [](const ::testing::TestParamInfo<ScoreWindowCase>& info) { return std::string(info.param.name); });
 
 TEST(Quavermill4ViewTest, TheStatusBarNamesPartPagePaperAndZoom)
