@@ -33,7 +33,10 @@ void CXmlWriter::Reserve(int n)
 {
     if (m_nUsed + n < m_nCapacity)
         return;
-    const int nNewCapacity = m_nCapacity + std::max(n, int(kGrowth));
+    // Steps of at least kGrowth, and of half the buffer once it is large: a
+    // file of megabytes grown by fixed steps would copy its whole text again
+    // for every step (quadratic in its size).
+    const int nNewCapacity = m_nCapacity + std::max({n, int(kGrowth), m_nCapacity / 2});
     std::unique_ptr<char[]> pNew(new char[size_t(nNewCapacity)]);
     std::memcpy(pNew.get(), m_pBuffer.get(), size_t(m_nUsed));
     m_pBuffer = std::move(pNew);
@@ -89,7 +92,7 @@ void CXmlWriter::StartElement(const char* pszName, bool bEmpty, bool bKeepOpen)
     NewLine();
     PutMarkup("<");
     PutMarkup(pszName);
-    m_openElements.push_back(OpenElement{CString(pszName), false, bEmpty, false});
+    m_openElements.push_back(OpenElement{pszName, false, bEmpty, false});
     ++m_nOpenCount;
     if (!bKeepOpen)
         CloseStartTag();
@@ -116,7 +119,7 @@ void CXmlWriter::EndElement()
     if (element.bHasChildElements)
         NewLine();
     PutMarkup("</");
-    PutMarkup(element.strName.GetString());
+    PutMarkup(element.strName.c_str());
     PutMarkup(">");
 }
 
@@ -202,6 +205,16 @@ void CXmlWriter::WriteEscapedChar(unsigned nUnit)
 
 void CXmlWriter::WriteText(const char* pszText)
 {
+    // Plain ASCII, the usual case, needs no conversion: each byte is its
+    // own UTF-16 unit.
+    const char* p = pszText;
+    while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    if (*p == '\0') {
+        for (p = pszText; *p != '\0'; ++p)
+            WriteEscapedChar(static_cast<unsigned char>(*p));
+        return;
+    }
     const QString strText = QString::fromUtf8(pszText);
     for (qsizetype i = 0; i < strText.size(); ++i) {
         const char16_t unit = strText.at(i).unicode();

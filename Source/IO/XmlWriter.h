@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -26,7 +27,8 @@ public:
     static constexpr int kGrowth = 10240;
 
     struct OpenElement {
-        CString strName;
+        // Element names are short: they stay inside the string itself.
+        std::string strName;
         bool bStartTagClosed = false;
         bool bEmpty = false;
         bool bHasChildElements = false;
@@ -37,8 +39,9 @@ public:
     CXmlWriter(const CXmlWriter&) = delete;
     CXmlWriter& operator=(const CXmlWriter&) = delete;
 
-    // Makes room for n more bytes: the capacity grows by n or by kGrowth,
-    // whichever is larger, when used length + n would reach it.
+    // Makes room for n more bytes: the capacity grows by n, by kGrowth or by
+    // half the capacity, whichever is largest, when used length + n would
+    // reach it.
     void Reserve(int n);
     void PutByte(BYTE byte);
     // CR LF, then one TAB per open element.
