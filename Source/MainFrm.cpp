@@ -213,8 +213,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     palettes.CreatePaletteBars(this);
     m_nRibbonMode = -1;
     ApplyNoDocumentRibbon();
+    // The symbol selection's window, with its 170 buttons, is made the first
+    // time it is asked for: making it here took a good part of the start.
     m_pPaletteSelector = std::make_unique<CPaletteSelectorDlg>(this);
-    m_pPaletteSelector->Create(CPaletteSelectorDlg::IDD, this);
     palettes.RefreshLastUsedBar(TRUE);
     GetCommandRegistry().UpdateAllActions();
     // The window's close request runs the frame's close protocol.
@@ -360,8 +361,14 @@ void CMainFrame::SetDocumentKind(int nKind, BOOL bFlag)
 
 void CMainFrame::ShowPaletteSelector(BOOL bShow)
 {
-    if (m_pPaletteSelector != nullptr)
-        m_pPaletteSelector->ShowWindow(bShow ? kMainFrameShowCommand : SW_HIDE);
+    if (m_pPaletteSelector == nullptr)
+        return;
+    if (m_pPaletteSelector->GetSafeHwnd() == nullptr) {
+        if (!bShow)
+            return;
+        m_pPaletteSelector->Create(CPaletteSelectorDlg::IDD, this);
+    }
+    m_pPaletteSelector->ShowWindow(bShow ? kMainFrameShowCommand : SW_HIDE);
 }
 
 // ---------------------------------------------------------------- child frames

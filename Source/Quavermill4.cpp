@@ -235,9 +235,11 @@ BOOL CQuavermill4App::InitInstance()
     }
     m_pMainWnd = pMainFrame;
 
+    // The splash waits until the main window is on the screen: asked before
+    // the window is shown, it waited its full second for nothing.
+    pMainFrame->ShowMainWindow();
     if (m_pSplash)
         m_pSplash->finish(pMainFrame);
-    pMainFrame->ShowMainWindow();
     processEvents();
 
     const QStringList arguments = QCoreApplication::arguments();
