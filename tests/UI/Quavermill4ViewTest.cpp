@@ -203,5 +203,33 @@ TEST(Quavermill4ViewTest, AClickSelectsTheObjectUnderItAndThePointerHighlightsIt
     EXPECT_TRUE(pContext->GetSelection()->IsEmpty());
 }
 
+TEST(Quavermill4ViewTest, AScoreWithoutPagesShowsTheDeskAndNoStatusTexts)
+{
+    // A score of no parts lays out no page: the editing context cannot
+    // sync, and the update stops before the status texts.
+    ScoreWindowScene scene;
+    CQuavermill4Doc source;
+    source.SetScore(new CScore);
+    source.CreateTransaction();
+    CQuavermill4Doc* pDocument = scene.m_pTemplate->CreateDocumentFromPart(&source, nullptr);
+    ASSERT_NE(pDocument, nullptr);
+    ASSERT_EQ(pDocument->GetScore()->GetPageCount(), 0);
+    CQuavermill4View* pView = ShowScorePane(pDocument);
+    ASSERT_NE(pView, nullptr);
+    ASSERT_NE(pView->GetContext(), nullptr);
+    EXPECT_FALSE(pView->GetContext()->Sync());
+    CStatusBarMac* pBar = pView->GetParentFrame()->GetExistingStatusBar();
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_TRUE(pBar->GetPaneText(1).IsEmpty());
+    EXPECT_TRUE(pBar->GetPaneText(2).IsEmpty());
+    // The window paints its grey desk; a click and a key reach nothing.
+    const QImage image = pView->GetScrollArea()->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, image.height() / 2)), QColor(0xCC, 0xCC, 0xCC));
+    pView->OnLButtonDown(MK_LBUTTON, CPoint(200, 200));
+    pView->OnLButtonUp(0, CPoint(200, 200));
+    pView->OnKeyDown(40, 1, 0);
+    EXPECT_TRUE(pView->GetContext()->GetSelection()->IsEmpty());
+}
+
 } // namespace
 } // namespace qv
