@@ -50,15 +50,15 @@ struct RibbonItem {
     RibbonEntry kind;
     int nCommand;
 };
-constexpr RibbonItem B(int nCommand)
+constexpr RibbonItem RibbonCmd(int nCommand)
 {
     return {RibbonEntry::Button, nCommand};
 }
-constexpr RibbonItem kSep{RibbonEntry::Separator, 0};
-constexpr RibbonItem kUndo{RibbonEntry::UndoGroup, 57643};
-constexpr RibbonItem kRedo{RibbonEntry::RedoGroup, 57644};
-constexpr RibbonItem kMiniConsole{RibbonEntry::MiniConsole, 0};
-constexpr RibbonItem kStretch{RibbonEntry::Stretch, 0};
+constexpr RibbonItem kRibbonSep{RibbonEntry::Separator, 0};
+constexpr RibbonItem kRibbonUndo{RibbonEntry::UndoGroup, 57643};
+constexpr RibbonItem kRibbonRedo{RibbonEntry::RedoGroup, 57644};
+constexpr RibbonItem kRibbonMiniConsole{RibbonEntry::MiniConsole, 0};
+constexpr RibbonItem kRibbonStretch{RibbonEntry::Stretch, 0};
 
 struct RibbonPageContents {
     int nPage;
@@ -69,25 +69,25 @@ const std::vector<RibbonPageContents>& RibbonContents()
 {
     static const std::vector<RibbonPageContents> s_pages = {
         {1,
-         {B(57601), B(57603), B(32867), B(32863), B(32818), B(34109), B(57607), kSep, B(57600), B(32807), B(32808),
-          kSep, B(32925), B(64719), kSep, kMiniConsole, kSep, kStretch}},
+         {RibbonCmd(57601), RibbonCmd(57603), RibbonCmd(32867), RibbonCmd(32863), RibbonCmd(32818), RibbonCmd(34109), RibbonCmd(57607), kRibbonSep, RibbonCmd(57600), RibbonCmd(32807), RibbonCmd(32808),
+          kRibbonSep, RibbonCmd(32925), RibbonCmd(64719), kRibbonSep, kRibbonMiniConsole, kRibbonSep, kRibbonStretch}},
         {2,
-         {B(57601), B(57603), B(32818), kSep, B(33186), B(32855), B(32872), B(32935), B(32834), B(32836), B(32851),
-          B(33189), B(32839), B(33159), B(16529), B(16530), kSep, B(16531), kUndo, kRedo, B(375), B(33207),
-          B(32807), B(32808), kSep, kMiniConsole, kSep, kStretch}},
+         {RibbonCmd(57601), RibbonCmd(57603), RibbonCmd(32818), kRibbonSep, RibbonCmd(33186), RibbonCmd(32855), RibbonCmd(32872), RibbonCmd(32935), RibbonCmd(32834), RibbonCmd(32836), RibbonCmd(32851),
+          RibbonCmd(33189), RibbonCmd(32839), RibbonCmd(33159), RibbonCmd(16529), RibbonCmd(16530), kRibbonSep, RibbonCmd(16531), kRibbonUndo, kRibbonRedo, RibbonCmd(375), RibbonCmd(33207),
+          RibbonCmd(32807), RibbonCmd(32808), kRibbonSep, kRibbonMiniConsole, kRibbonSep, kRibbonStretch}},
         {4,
-         {B(57601), B(57603), B(32818), kSep, B(33186), B(32855), B(32872), B(32935), B(32820), B(32819), B(32851),
-          B(33189), B(32839), B(33159), B(32853), B(63505), B(63506), kUndo, kRedo, B(375), B(32807), B(32808), kSep,
-          kMiniConsole, kSep, kStretch}},
+         {RibbonCmd(57601), RibbonCmd(57603), RibbonCmd(32818), kRibbonSep, RibbonCmd(33186), RibbonCmd(32855), RibbonCmd(32872), RibbonCmd(32935), RibbonCmd(32820), RibbonCmd(32819), RibbonCmd(32851),
+          RibbonCmd(33189), RibbonCmd(32839), RibbonCmd(33159), RibbonCmd(32853), RibbonCmd(63505), RibbonCmd(63506), kRibbonUndo, kRibbonRedo, RibbonCmd(375), RibbonCmd(32807), RibbonCmd(32808), kRibbonSep,
+          kRibbonMiniConsole, kRibbonSep, kRibbonStretch}},
         {8,
-         {B(57601), B(57603), kSep, B(33186), B(32855), B(33134), B(32872), B(32935), B(22464), B(33174), kSep,
-          B(33131), B(33133), B(33132), B(375), kUndo, kRedo, B(32807), B(32808), B(32809), kSep, kMiniConsole, kSep,
-          kStretch}},
+         {RibbonCmd(57601), RibbonCmd(57603), kRibbonSep, RibbonCmd(33186), RibbonCmd(32855), RibbonCmd(33134), RibbonCmd(32872), RibbonCmd(32935), RibbonCmd(22464), RibbonCmd(33174), kRibbonSep,
+          RibbonCmd(33131), RibbonCmd(33133), RibbonCmd(33132), RibbonCmd(375), kRibbonUndo, kRibbonRedo, RibbonCmd(32807), RibbonCmd(32808), RibbonCmd(32809), kRibbonSep, kRibbonMiniConsole, kRibbonSep,
+          kRibbonStretch}},
         {16,
-         {B(57601), B(57603), B(32867), B(32863), kSep, B(375), B(57607), B(32807), B(32808), B(142), B(143), kSep,
-          B(371), B(32805), B(374), B(32771), B(365), B(373), B(372), B(kLineWidthCommand), B(33173), B(34107), kUndo,
-          kRedo, kSep, kStretch}},
-        {32, {B(57607), B(375), B(32818), B(33199), kStretch}},
+         {RibbonCmd(57601), RibbonCmd(57603), RibbonCmd(32867), RibbonCmd(32863), kRibbonSep, RibbonCmd(375), RibbonCmd(57607), RibbonCmd(32807), RibbonCmd(32808), RibbonCmd(142), RibbonCmd(143), kRibbonSep,
+          RibbonCmd(371), RibbonCmd(32805), RibbonCmd(374), RibbonCmd(32771), RibbonCmd(365), RibbonCmd(373), RibbonCmd(372), RibbonCmd(kLineWidthCommand), RibbonCmd(33173), RibbonCmd(34107), kRibbonUndo,
+          kRibbonRedo, kRibbonSep, kRibbonStretch}},
+        {32, {RibbonCmd(57607), RibbonCmd(375), RibbonCmd(32818), RibbonCmd(33199), kRibbonStretch}},
     };
     return s_pages;
 }
