@@ -10,6 +10,7 @@
 #include "Score/InstrumentTemplates.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Pagging/PageTemplates.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/Rest.h"
@@ -276,13 +277,42 @@ void CMusicXmlExporter::WriteEncoding(CXmlWriter* pWriter)
     pWriter->EndElement();
 }
 
-void CMusicXmlExporter::WriteDefaults(CXmlWriter* pWriter, int)
+void CMusicXmlExporter::WriteDefaults(CXmlWriter* pWriter, int nPart)
 {
     pWriter->StartElement("defaults", false, false);
     pWriter->StartElement("scaling", false, false);
     pWriter->WriteRealElement("millimeters", 6.0);
     pWriter->WriteIntElement("tenths", 40);
     pWriter->EndElement();
+    // The page size and margins of the part's page-template set, by its mode.
+    const CPageTemplates& templates = m_pScore->GetPart(nPart)->GetPageTemplates();
+    const int nMode = templates.GetMode();
+    if (nMode >= CPageTemplates::MODE_ONE_VARIANT && nMode <= CPageTemplates::MODE_FITTED_LIST) {
+        const bool bFacing = nMode == CPageTemplates::MODE_FACING || nMode == CPageTemplates::MODE_FIRST_FACING;
+        const CPageTemplate size = nMode == CPageTemplates::MODE_FITTED_LIST ? templates.GetPageTemplate(0)
+                                   : bFacing                               ? templates.GetTemplate(2)
+                                                                           : templates.GetTemplate(0);
+        auto margins = [&](const char* pszType, const CPageTemplate& page) {
+            pWriter->StartElement("page-margins", false, true);
+            pWriter->WriteAttribute("type", pszType);
+            pWriter->CloseStartTag();
+            pWriter->WriteRealElement("left-margin", page.leftMargin / double(kLayoutPerTenth));
+            pWriter->WriteRealElement("right-margin", page.rightMargin / double(kLayoutPerTenth));
+            pWriter->WriteRealElement("top-margin", page.topMargin / double(kLayoutPerTenth));
+            pWriter->WriteRealElement("bottom-margin", page.bottomMargin / double(kLayoutPerTenth));
+            pWriter->EndElement();
+        };
+        pWriter->StartElement("page-layout", false, false);
+        pWriter->WriteRealElement("page-height", size.height / double(kLayoutPerTenth));
+        pWriter->WriteRealElement("page-width", size.width / double(kLayoutPerTenth));
+        if (bFacing) {
+            margins("odd", templates.GetPageTemplate(2));
+            margins("even", templates.GetPageTemplate(1));
+        } else {
+            margins("both", size);
+        }
+        pWriter->EndElement();
+    }
     pWriter->EndElement();
 }
 

@@ -6,6 +6,7 @@
 
 #include "IO/MusicXmlExporter.h"
 #include "IO/XmlWriter.h"
+#include "Score/Pagging/PageTemplates.h"
 
 #include <QDir>
 #include <QFile>
@@ -212,8 +213,14 @@ TEST(MusicXmlExport, DocumentFrameAndPartList)
               0u);
     EXPECT_NE(text.find("\t\t\t<software>Quavermill 64 ZR Ballader Edition</software>\r\n\t\t\t<encoding-date>"),
               std::string::npos);
-    EXPECT_NE(text.find(ExportLines({"\t<defaults>", "\t\t<scaling>", "\t\t\t<millimeters>6.00</millimeters>",
-                                     "\t\t\t<tenths>40</tenths>", "\t\t</scaling>", "\t</defaults>"})),
+    const std::string scaling = ExportLines({"\t<defaults>", "\t\t<scaling>", "\t\t\t<millimeters>6.00</millimeters>",
+                                             "\t\t\t<tenths>40</tenths>", "\t\t</scaling>"});
+    // One page template for every page: its size and one set of margins.
+    EXPECT_NE(text.find(scaling + "\r\n\t\t<page-layout>\r\n\t\t\t<page-height>"), std::string::npos);
+    EXPECT_EQ(CountOf(text, "<page-margins type=\"both\">"), 1);
+    // Pages listed one by one: no page layout in the defaults.
+    imported.Manager()->GetOwner()->GetPageTemplates().SetMode(CPageTemplates::MODE_PAGE_LIST);
+    EXPECT_NE(ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1).find(scaling + "\r\n\t</defaults>"),
               std::string::npos);
     EXPECT_NE(text.find("<part-name>Music</part-name>"), std::string::npos);
     EXPECT_EQ(CountOf(text, "<score-part "), 1);
