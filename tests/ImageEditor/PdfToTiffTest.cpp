@@ -31,6 +31,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -278,14 +279,19 @@ private:
 
 const std::vector<std::pair<int, UINT>> kPdfConversionFailedBox = {{int(IDS_PDF_TO_TIFF_FAILED), MB_ICONERROR}};
 
+constexpr const char* kPdfWindowWatcherName = "PdfWindowWatcher";
+
 // Runs answer on the first visible window of the class name while the modal
-// loops of the conversion run, polling every 20 ms for up to a minute.
+// loops of the conversion run, polling every 20 ms for up to a minute. A
+// watcher still waiting when its test ends is ended with it
+// (EndPdfWindowWatchers): its answer may hold that test's locals.
 void WhenPdfWindowShows(const char* lpszName, std::function<void(QWidget&)> answer)
 {
     auto* pTimer = new QTimer(QCoreApplication::instance());
-    auto* pClock = new QElapsedTimer;
-    pClock->start();
-    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, pClock, lpszName, answer] {
+    pTimer->setObjectName(kPdfWindowWatcherName);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, clock, lpszName, answer] {
         for (QWidget* pWidget : QApplication::topLevelWidgets()) {
             if (pWidget->objectName() == lpszName && pWidget->isVisible()) {
                 pTimer->stop();
@@ -293,12 +299,17 @@ void WhenPdfWindowShows(const char* lpszName, std::function<void(QWidget&)> answ
                 break;
             }
         }
-        if (!pTimer->isActive() || pClock->elapsed() > 60000) {
-            delete pClock;
+        if (!pTimer->isActive() || clock->elapsed() > 60000)
             pTimer->deleteLater();
-        }
     });
     pTimer->start(20);
+}
+
+void EndPdfWindowWatchers()
+{
+    const auto watchers = QCoreApplication::instance()->findChildren<QTimer*>(kPdfWindowWatcherName,
+                                                                              Qt::FindDirectChildrenOnly);
+    qDeleteAll(watchers);
 }
 
 enum class ExistingTiffAnswer { Cancel, Keep, ConvertAgain };
@@ -333,6 +344,7 @@ protected:
     }
     void TearDown() override
     {
+        EndPdfWindowWatchers();
         SetPdfConverterFolder(CString());
         QCoreApplication::instance()->removeEventFilter(&m_tasks);
     }
@@ -350,6 +362,12 @@ protected:
 
 TEST_F(PdfToTiffTest, ConvertsThePdfIntoTheTiffFile)
 {
+    // The conversion window is looked at while the progress dialog runs, which
+    // it does only for a conversion still going at its first tick: the real
+    // converter is started a second late.
+    const std::string strLateConverter = "sleep 1; exec '" + Pdf2Img64Path().toStdString() + "' \"$@\"";
+    WriteFakeConverter(m_converterFolder, strLateConverter.c_str());
+    SetPdfConverterFolder(CString(m_converterFolder.Path("").c_str()));
     QString strShownPdf;
     QString strShownTiff;
     WhenPdfWindowShows("CPDFtoTIFFDlg", [&strShownPdf, &strShownTiff](QWidget& window) {
