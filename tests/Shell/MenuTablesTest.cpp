@@ -200,16 +200,17 @@ TEST(MenuTables, ScoreZoomComesFromThePopupWhileTheImageBarHasItsOwn)
 
 TEST(MenuTables, OneActionPerCommandShowsTheTextSetLast)
 {
-    GetCommandRegistry();
     InstallMenuTable();
     // The score context menu and the score bar both show command 35025; the
-    // menu filled last names it for both (when the command has an action).
+    // menu filled last names it for both. Its handler comes with the score
+    // commands: a row without one gives it its action here.
+    if (GetCommandRegistry().FindAction(35025) == nullptr)
+        GetCommandRegistry().AddCommand(35025, CommandEntry{});
     QVQtAction* pAction = GetCommandRegistry().FindAction(35025);
+    ASSERT_NE(pAction, nullptr);
     OwnedMenus score(IDR_MENU_SCORE);
     CMenu context;
     ASSERT_TRUE(context.LoadMenu(IDR_POPUP_SCORE_CONTEXT));
-    if (pAction == nullptr)
-        GTEST_SKIP() << "command 35025 has no handler in this build";
     EXPECT_EQ(pAction->text(), QStringLiteral("Line/Staff Spacing..."));
     EXPECT_TRUE(score.menus[1]->actions().contains(pAction));
     OwnedMenus again(IDR_MENU_SCORE);

@@ -1,8 +1,8 @@
 // A plugin the window tests load into the running program (through Qt's
 // generic-plugin variables) to see its widgets as a user sees them: every
 // little while it writes the program's visible windows and their widgets,
-// with object names, classes and places, to the file named by the plugin's
-// specification. The program itself knows nothing of it.
+// with object names, classes and places, to the file named in the plugin's
+// argument. The program itself knows nothing of it.
 #include <QtCore/QObject>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
