@@ -13,8 +13,13 @@
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <memory>
@@ -57,10 +62,10 @@ UINT PageOrDefault(int nPage, int nFallback, int nMin, int nMax)
     return UINT(std::clamp(nChosen, nMin, std::max(nMin, nMax)));
 }
 
-// Tells the user why nothing could be printed.
-void ReportPrintFailure(const QPrinter& printer)
+// Tells the user why nothing could be printed (into the file, when printing
+// to one).
+void ReportPrintFailure(const QString& strFile)
 {
-    const QString strFile = printer.outputFileName();
     if (strFile.isEmpty()) {
         AfxMessageBox(kIdNoPrinter, MB_ICONEXCLAMATION);
         return;
@@ -372,11 +377,33 @@ void CView::OnFilePrint()
     const UINT nStopPage = nEndPage == kPrintPageUnknown ? kPrintPageUnknown : UINT(int(nEndPage) + nStep);
 
     OnPreparePrintPage(&info);
+    // A file is written under a name of its own beside the target and takes
+    // the target's name only once it is whole: a printout that fails half-way
+    // leaves neither a partial file nor a lost earlier one under that name.
+    const QString strTarget = info.m_printer.outputFileName();
+    QString strPartial;
+    if (!strTarget.isEmpty()) {
+        const QFileInfo target(strTarget);
+        QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                               + QStringLiteral(".XXXXXX"));
+        partial.setAutoRemove(false);
+        if (!partial.open()) {
+            ReportPrintFailure(strTarget);
+            return;
+        }
+        // Temporary files are the owner's alone; the printout is not.
+        partial.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                               | QFileDevice::ReadOther);
+        strPartial = partial.fileName();
+        info.m_printer.setOutputFileName(strPartial);
+    }
     // A printer that cannot be used, or a file that cannot be written, must
     // not pass for a finished printout.
     QPainter painter;
     if (!info.m_printer.isValid() || !painter.begin(&info.m_printer)) {
-        ReportPrintFailure(info.m_printer);
+        if (!strPartial.isEmpty())
+            QFile::remove(strPartial);
+        ReportPrintFailure(strTarget);
         return;
     }
 
@@ -404,8 +431,15 @@ void CView::OnFilePrint()
         bFirstPage = false;
     }
 
-    painter.end();
+    const bool bWritten = painter.end();
     OnEndPrinting(nullptr, &info);
+    if (strPartial.isEmpty())
+        return;
+    // rename replaces an earlier file of the name in one step.
+    if (!bWritten || std::rename(QFile::encodeName(strPartial).constData(), QFile::encodeName(strTarget).constData()) != 0) {
+        QFile::remove(strPartial);
+        ReportPrintFailure(strTarget);
+    }
 }
 
 void CView::OnFilePrintPreview()

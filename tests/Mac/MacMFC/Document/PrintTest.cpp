@@ -74,6 +74,8 @@ TEST_F(PrintTest, ThePageLoopPrintsEveryPageIntoThePdfFile)
     EXPECT_TRUE(m_pView->m_bEndedWithoutDC);
     EXPECT_FALSE(m_pView->m_rectFirstDraw.IsRectEmpty());
     ASSERT_TRUE(QFileInfo(strFile).size() > 0);
+    // Written beside the target under a name of its own, then renamed: nothing else is left.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"three.pdf"});
     if (!HavePopplerTools())
         QV_MISSING_PREREQUISITE("pdfinfo and pdftotext (poppler-utils) are not installed");
     EXPECT_EQ(PdfPageCount(strFile), 3);
@@ -111,6 +113,26 @@ TEST_F(PrintTest, AFileThatCannotBeWrittenIsReportedAndNothingPrints)
     EXPECT_TRUE(m_pView->m_printedPages.empty());
     EXPECT_EQ(m_pView->m_nEndPrinting, 0);
     EXPECT_FALSE(QFile::exists(strFile));
+}
+
+TEST_F(PrintTest, AnEarlierFileOfTheNameIsReplacedWhole)
+{
+    const QString strFile = PathOf("again.pdf");
+    {
+        QFile earlier(strFile);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(QByteArray(200000, 'x'));
+    }
+    m_pView->m_strPrintFile = CString(strFile);
+    m_pView->m_nPrintPages = 1;
+
+    m_pView->OnFilePrint();
+
+    QFile printed(strFile);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(5) == "%PDF-");
+    EXPECT_LT(printed.size(), 200000);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"again.pdf"});
 }
 
 TEST_F(PrintTest, AnEmptyPrintFileNamePrintsNothing)
