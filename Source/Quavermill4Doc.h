@@ -85,6 +85,8 @@ public:
     void SetSaveAsRequired(bool bRequired) { m_bSaveAsRequired = bRequired; }
     // FALSE while the document is being filled or written.
     bool IsReady() const { return m_bReady; }
+    // A task that changes the score makes the document busy while it runs.
+    void SetReady(bool bReady) { m_bReady = bReady; }
     // The page list of a recognition run in progress; null otherwise.
     CRecogList* GetRecogList() const { return m_pRecogList; }
     void SetRecogList(CRecogList* pList) { m_pRecogList = pList; }

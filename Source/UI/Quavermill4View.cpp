@@ -11,9 +11,12 @@
 #include "Score/ApplicationProperty.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/TextEditor.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "UI/EmfFrm.h"
+#include "UI/ScoreViewCommands.h"
+#include "UI/ScoreViewOperations.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
@@ -38,6 +41,7 @@ constexpr double kScoreViewLineUnits = 36.0;
 constexpr int kScoreViewPropPaneArrangement = 8373;
 
 // Virtual keys the view handles.
+constexpr UINT kScoreViewKeyEscape = 27;
 constexpr UINT kScoreViewKeyPageUp = 33;
 constexpr UINT kScoreViewKeyPageDown = 34;
 constexpr UINT kScoreViewKeyEnd = 35;
@@ -299,6 +303,11 @@ void CQuavermill4View::OnTimer(UINT_PTR nIDEvent)
             if (pPartner != this)
                 pPartner->Invalidate(TRUE);
         }
+        return;
+    }
+    if (nIDEvent == CTextEditor::kCaretTimer) {
+        // The text editor's caret blinks: the score is painted again.
+        Invalidate(FALSE);
         return;
     }
     CScrollZoomView::OnTimer(nIDEvent);
@@ -575,6 +584,9 @@ void CQuavermill4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         return;
     }
     switch (nChar) {
+    case kScoreViewKeyEscape:
+        CScoreViewCommands::OnPropertiesKey(this);
+        break;
     case kScoreViewKeyEnd:
         OnVScroll(SB_BOTTOM, 0, nullptr);
         break;

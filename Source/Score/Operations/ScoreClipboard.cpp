@@ -19,6 +19,8 @@
 #include "Score/SystemManager.h"
 #include "Score/Text.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <algorithm>
 #include <climits>
 
@@ -51,6 +53,30 @@ void ForEachText(CPart* pPart, Visit visit)
 }
 
 } // namespace
+
+namespace {
+
+CScoreClipboard* g_pApplicationScoreClipboard = nullptr;
+
+// The clipboard goes with the application object, while the documents and
+// Qt it may still hold are alive.
+void DestroyApplicationScoreClipboard()
+{
+    delete g_pApplicationScoreClipboard;
+    g_pApplicationScoreClipboard = nullptr;
+}
+
+} // namespace
+
+CScoreClipboard& CScoreClipboard::ForApplication()
+{
+    if (g_pApplicationScoreClipboard == nullptr) {
+        g_pApplicationScoreClipboard = new CScoreClipboard();
+        if (QCoreApplication::instance() != nullptr)
+            qAddPostRoutine(DestroyApplicationScoreClipboard);
+    }
+    return *g_pApplicationScoreClipboard;
+}
 
 CScoreClipboard::CScoreClipboard()
 {

@@ -41,6 +41,10 @@ public:
     CScoreClipboard(const CScoreClipboard&) = delete;
     CScoreClipboard& operator=(const CScoreClipboard&) = delete;
 
+    // The clipboard of the score view's Copy, Cut and Paste: one for the
+    // program, made on first use and destroyed with the application object.
+    static CScoreClipboard& ForApplication();
+
     bool IsEmpty() const { return m_pPart == nullptr; }
     CPart* GetPart() const { return m_pPart; }
     CScore* GetScore() const { return m_pScore; }

@@ -10,9 +10,13 @@
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
+#include "Score/Pagging/TextEditor.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "UI/Quavermill4View.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 
 #include <algorithm>
 
@@ -23,6 +27,9 @@ namespace {
 // Application properties the context reads.
 constexpr int kScoreContextPropVoiceColouring = 160; // low two bits: colour by voice
 constexpr int kScoreContextPropActiveLineOnly = 65;  // only the current staff line in full colour
+constexpr int kScoreContextPropColourOutput = 1539;  // print (and copy pictures) in colour
+// Keys the context takes before the editor sees them.
+constexpr UINT kScoreContextKeyEscape = 27;
 
 } // namespace
 
@@ -39,7 +46,9 @@ ScoreContext::ScoreContext(CScore* pScore, CTransaction* pTransaction, CQuavermi
 
 ScoreContext::~ScoreContext()
 {
+    m_pTextEditor.reset();
     m_pSelection.reset();
+    m_pPendingSelection.reset();
     ClearPageImages();
 }
 
@@ -181,6 +190,8 @@ CPoint ScoreContext::ToLayout(CPoint pixel) const
 
 bool ScoreContext::IsLineActive(const CStaffLine* pLine) const
 {
+    if (m_renderForOutput)
+        return true;
     if (!ApplicationBoolProperty(kScoreContextPropActiveLineOnly, false))
         return true;
     return pLine == m_pLine;
@@ -193,11 +204,14 @@ void ScoreContext::Draw(CDC* pDC, const CRect* pClip)
     EnsureSynced();
     if (m_pScore == nullptr || pDC == nullptr)
         return;
-    const bool bOutput = pDC->IsPrinting() != FALSE;
-    m_drawContext.Begin(pDC, false, bOutput);
+    const bool bOutput = pDC->IsPrinting() != FALSE || m_renderForOutput;
+    const bool bMonochrome = bOutput && !ApplicationBoolProperty(kScoreContextPropColourOutput, false);
+    m_drawContext.Begin(pDC, bMonochrome, bOutput);
     m_drawContext.SetVoiceColors((ApplicationIntProperty(kScoreContextPropVoiceColouring, 0) & 3) != 0);
     const CRect clip = pClip != nullptr ? *pClip : CRect(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
     m_pScore->DrawPages(&m_drawContext, this, clip);
+    if (m_pTextEditor != nullptr && !m_renderForOutput)
+        m_pTextEditor->Draw(pDC, true);
     m_drawContext.End();
 }
 
@@ -214,9 +228,15 @@ void ScoreContext::DrawPageImages(CDC* pDC, const CRect* pClip)
     m_drawContext.End();
 }
 
+bool ScoreContext::CanPaint()
+{
+    const QCoreApplication* pApp = QCoreApplication::instance();
+    return pApp != nullptr && QThread::currentThread() == pApp->thread();
+}
+
 void ScoreContext::PaintItem(ChunkGraphicEntry* pItem, int nFlags)
 {
-    if (pItem == nullptr || pItem->chunk == nullptr || m_pView == nullptr)
+    if (pItem == nullptr || pItem->chunk == nullptr || m_pView == nullptr || !CanPaint())
         return;
     CDC* pDC = m_pView->GetViewDC();
     if (pDC == nullptr)
@@ -235,7 +255,7 @@ void ScoreContext::HighlightItem(ChunkGraphicEntry* pItem, bool bOn, bool)
     if (!bOn) {
         // The overlay is drawn afresh by every paint: a repaint without the
         // item takes the highlight away.
-        if (m_pView != nullptr)
+        if (m_pView != nullptr && CanPaint())
             m_pView->Invalidate(FALSE);
         return;
     }
@@ -368,14 +388,23 @@ void ScoreContext::OnMouseLeave()
     m_pHotItem = nullptr;
 }
 
-bool ScoreContext::OnKeyDown(UINT, UINT)
+bool ScoreContext::OnKeyDown(UINT nChar, UINT nFlags)
 {
-    return false;
+    if (m_pTextEditor == nullptr)
+        return false;
+    if (nChar == kScoreContextKeyEscape) {
+        EndTextEdit(true);
+        return true;
+    }
+    return m_pTextEditor->OnKeyDown(nChar, (nFlags & 1) != 0);
 }
 
-bool ScoreContext::OnChar(UINT, UINT)
+bool ScoreContext::OnChar(UINT nChar, UINT)
 {
-    return false;
+    if (m_pTextEditor == nullptr)
+        return false;
+    // Keys the editor acts on arrive as keys; their characters are not text.
+    return m_pTextEditor->OnChar(char32_t(nChar), false);
 }
 
 void ScoreContext::ResetSelection(bool bDrop)

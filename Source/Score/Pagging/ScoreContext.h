@@ -16,20 +16,25 @@
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/LayoutViewState.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace qv {
 
 class CBitmap;
+class CChunk;
 class CDC;
+class CDragFeedback;
 class CPart;
+class CProgressDlg;
 class CQuavermill4View;
 class CScore;
 class CScorePage;
 class CScoreSelection;
 class CStaffLine;
 class CSystemLayout;
+class CTextEditor;
 class CTransaction;
 struct ChunkGraphicEntry;
 
@@ -39,8 +44,36 @@ struct ScorePointerRecord {
     CPoint point{};
 };
 
+// What Format Score applies (the dialog's choices and values; lengths in
+// the user's unit, inches or centimetres by application property 48).
+struct FormatScoreChoices {
+    bool bSetupIndents = false;
+    bool bSetMeasures = false;
+    bool bSetupSpacing = false;
+    bool bScaleScore = false;
+    bool bApplyPunctuation = false;
+    double dIndent = 0.0;
+    int nMeasuresPerSystem = 0;
+    double dBetweenSystems = 0.0;
+    double dOverStaff = 0.0;
+    double dBelowStaff = 0.0;
+    int nScalePercent = 100;
+    // The percentage that fits the largest printable area of the score.
+    int nFitPercent = 100;
+};
+
 class ScoreContext : public ILayoutViewState {
 public:
+    // Undo labels and string ids of the context's steps.
+    static constexpr int IDS_UNDO_DELETE_SELECTION = 44043;
+    static constexpr int IDS_UNDO_FORMAT_SCORE = 44166;
+    static constexpr int IDS_PLEASE_WAIT = 63056;
+    // What the text editor edits (m_textEditKind).
+    enum TextEditKind { TEXT_EDIT_NONE = 0, TEXT_EDIT_NEW_TEXT = 1, TEXT_EDIT_NEW_REHEARSAL = 14 };
+    // Asks the user for the Format Score choices: 1 OK, 2 Cancel, 10 the
+    // page setup first (the layout dialogs' Format Score dialog answers it).
+    using FormatScorePrompt = std::function<int(FormatScoreChoices&)>;
+
     ScoreContext(CScore* pScore, CTransaction* pTransaction, CQuavermill4View* pView);
     ~ScoreContext() override;
     ScoreContext(const ScoreContext&) = delete;
@@ -107,18 +140,122 @@ public:
     // Hover: the entry under the pointer is highlighted.
     bool OnMouseMove(CPoint pixel, UINT nFlags);
     void OnMouseLeave();
-    // Keys and characters the context takes (text editing); none yet.
+    // Keys and characters the context takes: an open text editor takes
+    // them (Escape ends the edit); true when taken. nFlags bit 0: Shift.
     bool OnKeyDown(UINT nChar, UINT nFlags);
     bool OnChar(UINT nChar, UINT nFlags);
-    bool IsEditingText() const { return false; }
+    bool IsEditingText() const { return m_pTextEditor != nullptr; }
     // Drops the selection (and its marks) when bDrop; always the rubber band.
     void ResetSelection(bool bDrop);
+
+    // ---------------------------------------------------------- commands
+    // (ScoreContextCommands.cpp) Each edit is one undo step under its label;
+    // without a current part or line they do nothing.
+    // The objects of the current part's columns first..last (-1: no limit)
+    // on the staff (-1: every staff) become the current selection, marked
+    // selected in the score; null when nothing was found.
+    CScoreSelection* SelectRange(int nFirst, int nLast, int nStaffIndex);
+    // Whether any chord or measure of the score is marked selected.
+    bool HasSelectedObjects() const;
+    // The selected chords of the current part flip their stems; whether any did.
+    bool FlipStems();
+    // Every part re-spaces (re-beams) its selected columns; with nothing
+    // selected the message to select first is shown and the score is left.
+    bool ApplyAutoSpacing();
+    bool ApplyAutoBeaming();
+    // The controller curves of the whole score: velocities back to the
+    // default, rubato marks removed, both pulled towards their mean by the
+    // factor; whether anything changed.
+    bool ResetVelocityCurve();
+    bool ResetTempoCurve();
+    bool NormalizeVelocity(double dFactor);
+    bool NormalizeTempo(double dFactor);
+    // Display of the controller curves: low four bits the view (0 invisible,
+    // 1 background, 2 filled, 3 line), high four the curve (0x10 velocity,
+    // 0x20 tempo).
+    int GetControllerFlags() const { return m_controllerFlags; }
+    void SetControllerFlags(int nFlags) { m_controllerFlags = nFlags; }
+    bool IsVelocityCurveShown() const { return m_bEditVelocity; }
+    bool IsTempoCurveShown() const { return m_bEditTempo; }
+    void SetCurvesShown(bool bVelocity, bool bTempo)
+    {
+        m_bEditVelocity = bVelocity;
+        m_bEditTempo = bTempo;
+    }
+    int GetCurrentVoice() const { return m_voice; }
+    void SetCurrentVoice(int nVoice) { m_voice = nVoice; }
+    int GetPageIndex() const { return m_pageIndex; }
+    // The previous or next page of the score becomes current.
+    void PreviousPage();
+    void NextPage();
+
+    // ---------------------------------------------------------- text editing
+    // (ScoreContextEditing.cpp) Opens the in-place editor for a new text
+    // (kind 1) or rehearsal mark (kind 14) at the point; an open one is
+    // ended first.
+    void BeginNewText(const ScorePointerRecord& click, int nKind);
+    // Ends the edit: a new text or rehearsal mark with any text becomes one
+    // step in the measure under the editor's origin; the editor goes.
+    void EndTextEdit(bool bRelayout);
+    // The paste commands while an editor is open.
+    void PasteIntoTextEditor();
+    CTextEditor* GetTextEditor() const { return m_pTextEditor.get(); }
+    int GetTextEditKind() const { return m_textEditKind; }
+
+    // ---------------------------------------------------------- edit commands
+    // Copy: the editor's selected text while one is open; otherwise the
+    // selection of one part into the score clipboard and a picture of it
+    // onto the system clipboard, then the selection is dropped.
+    void Copy();
+    // Cut: the editor's selected text; otherwise the copy (no picture) and
+    // one step "Delete selection"; all parts are laid out again.
+    void Cut();
+    // Delete: the selection goes in one step "Delete selection" (the caller
+    // lays the parts out again).
+    void Erase();
+    // The pixel rectangle of the laid-out score, drawn as for printing, onto
+    // the system clipboard as a picture.
+    void CopyPicture(const CRect* pRect);
+    // The pixel rectangle the selection's entries cover (empty without).
+    CRect GetSelectionExtent();
+    // Pastes the score clipboard at a barline (whole columns) or at a
+    // vertical event's place (one step "Paste"), then lays the part out
+    // and syncs; false when nothing was pasted.
+    bool PasteAtObject(CChunk* pChunk, bool bReplace);
+    // Undo and Redo of the document's history, then the score is laid out
+    // again and the context synced; false when there was nothing to do.
+    bool Undo();
+    bool Redo();
+
+    // ---------------------------------------------------------- layout tasks
+    // Format Score (command 32947): asks for the choices (bAgain: without
+    // asking, the last choices with the fit percent) and applies them as a
+    // task behind the progress dialog.
+    void FormatScore(bool bAgain);
+    void SetFormatScorePrompt(FormatScorePrompt prompt) { m_formatScorePrompt = std::move(prompt); }
+    // The choices as the current part, system and line have them.
+    void FillFormatScoreChoices(FormatScoreChoices& choices);
+    // Applies the choices as a task (ApplyFormatScore), then lays the part
+    // out again and syncs on the GUI thread.
+    void RunFormatScore(const FormatScoreChoices& choices);
+    // The task body: one step "Format score" of five progress steps.
+    bool ApplyFormatScore(CProgressDlg* pProgress, const FormatScoreChoices& choices);
+    // Runs a body that changes the score as a task behind the progress
+    // dialog: the hot item is put out first, the document is busy (its
+    // views paint "Please Wait..." and read nothing of the score) and the
+    // command registry refreshes no action until the body returns.
+    bool RunLayoutTask(const std::function<bool(CProgressDlg*)>& body);
+    // Only the GUI thread paints (a task body may sync, never paint).
+    static bool CanPaint();
+    // The layout units of the unit lengths are shown in: 3600 (cm) or 9144 (in).
+    static int GetUserUnitFactor();
 
     // ---------------------------------------------------------- ILayoutViewState
     // Until the palettes exist the view is in Properties mode: a click picks
     // any object.
     int GetPaletteMode() const override { return PALETTE_MODE_PROPERTIES; }
     bool IsLineActive(const CStaffLine* pLine) const override;
+    bool IsRenderingForOutput() const { return m_renderForOutput; }
     const CStaffLine* GetCurrentLine() const override { return m_pLine; }
     const CSystemLayout* GetCurrentLayout() const override { return m_pSystem; }
     const CScorePage* GetCurrentPage() const override { return m_pPage; }
@@ -130,6 +267,16 @@ private:
     void PaintItem(ChunkGraphicEntry* pItem, int nFlags);
     // Makes the page under a desk pixel point current; whether it changed.
     bool MakePageCurrentAt(CPoint pixel);
+    // The selection's picked objects become the score's selection; the
+    // number of parts that hold some.
+    int CommitSelectionToScore();
+    // The shared step of Copy and Cut: the selection of exactly one part
+    // into the score clipboard.
+    void CopySelectionToClipboard();
+    // The selection goes, with the selected and marked flags of the part.
+    void DropSelection();
+    // Relays out the current part (every part for bAll) and syncs.
+    void RelayoutAndSync(bool bAll);
 
     CScore* m_pScore;
     CTransaction* m_pTransaction;
@@ -148,8 +295,17 @@ private:
     int m_voice = 2;
     unsigned m_layoutStamp = 0;
     std::unique_ptr<CScoreSelection> m_pSelection;
+    int m_controllerFlags = 0;
+    bool m_bEditVelocity = false;
+    bool m_bEditTempo = false;
     CPoint m_pressDevPoint{};
     CPoint m_pressPoint{};
+    bool m_renderForOutput = false;
+    std::unique_ptr<CTextEditor> m_pTextEditor;
+    int m_textEditKind = TEXT_EDIT_NONE;
+    std::unique_ptr<CScoreSelection> m_pPendingSelection;
+    FormatScorePrompt m_formatScorePrompt;
+    FormatScoreChoices m_lastFormatChoices;
 };
 
 } // namespace qv

@@ -1,0 +1,493 @@
+// The editing context's text editing, its Edit commands (copy, cut, delete,
+// paste at an object, undo and redo) and the layout commands that run as
+// tasks behind the progress dialog.
+#include "Score/Pagging/ScoreContext.h"
+
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/WinApi/Clipboard.h"
+#include "Quavermill4.h"
+#include "Quavermill4Doc.h"
+#include "Score/ApplicationProperty.h"
+#include "Score/Barline.h"
+#include "Score/Chunk.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+#include "Score/Operations/OpText.h"
+#include "Score/Operations/ScoreClipboard.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Operations/UndoHistory.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/ScoreSelection.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Pagging/TextEditor.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/Text.h"
+#include "Score/VerticalEvent.h"
+#include "UI/ProgressDlg.h"
+#include "UI/Quavermill4View.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+constexpr int kScoreEditPropUnitIsCentimetre = 48;
+constexpr int kScoreEditUnitCentimetre = 3600;
+constexpr int kScoreEditUnitInch = 9144;
+constexpr int kScoreEditUndoInsertText = 44125;
+constexpr int kScoreEditUndoInsertRehearsal = 44039;
+constexpr int kScoreEditRehearsalStyle = 5;
+constexpr int kScoreEditMinimumScale = 10;
+constexpr int kScoreEditFormatSteps = 5;
+// Format Score's result for "Open Page Setup" first.
+constexpr int kScoreEditFormatPageSetup = 10;
+constexpr int kScoreEditFormatCancel = 2;
+constexpr int kScoreEditFormatScoreCommand = 32947;
+// The fit percent brings the widest printable area to 68400 layout units
+// and the tallest to 91440.
+constexpr long long kScoreEditFitWidth = 6840000;
+constexpr long long kScoreEditFitHeight = 9144000;
+
+int ScoreEditToLayout(double dValue, int nFactor)
+{
+    return int(dValue * nFactor);
+}
+
+double ScoreEditToUser(int nValue, int nFactor)
+{
+    return int(double(nValue) / nFactor * 1000.0 + 0.5) / 1000.0;
+}
+
+// The place (0 to 0x7FFF) of an offset from a measure's left edge.
+int ScoreEditPlaceOfOffset(const CMeasure* pMeasure, int nOffset)
+{
+    const int nWidth = pMeasure->GetWidth();
+    const int nLeft = pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetLeftX() : 0;
+    if (nWidth <= 0)
+        return 0;
+    const long long nPlace = (static_cast<long long>(nOffset) - nLeft) * 32768 / nWidth;
+    return int(std::clamp<long long>(nPlace, 0, 0x7FFF));
+}
+
+} // namespace
+
+int ScoreContext::GetUserUnitFactor()
+{
+    return ApplicationIntProperty(kScoreEditPropUnitIsCentimetre, 0) != 0 ? kScoreEditUnitCentimetre
+                                                                          : kScoreEditUnitInch;
+}
+
+void ScoreContext::RelayoutAndSync(bool bAll)
+{
+    if (m_pScore == nullptr)
+        return;
+    EnsureSynced();
+    m_pScore->RelayoutParts(bAll ? nullptr : m_pPart);
+    EnsureSynced();
+}
+
+// ---------------------------------------------------------------- text editing
+
+void ScoreContext::BeginNewText(const ScorePointerRecord& click, int nKind)
+{
+    if (m_pTextEditor != nullptr)
+        EndTextEdit(false);
+    PickAt(click, true, false);
+    EnsureSynced();
+    m_textEditKind = nKind;
+    m_pTextEditor = std::make_unique<CTextEditor>(click.pixel.x, click.pixel.y, GetScale(), m_pView);
+    if (nKind == TEXT_EDIT_NEW_REHEARSAL)
+        m_pTextEditor->SetTextStyle(kScoreEditRehearsalStyle);
+    if (m_pView != nullptr && CanPaint())
+        m_pView->Invalidate(FALSE);
+}
+
+void ScoreContext::EndTextEdit(bool bRelayout)
+{
+    if (m_pTextEditor == nullptr)
+        return;
+    std::unique_ptr<CTextEditor> pEditor = std::move(m_pTextEditor);
+    const int nKind = m_textEditKind;
+    m_textEditKind = TEXT_EDIT_NONE;
+    const bool bNew = nKind == TEXT_EDIT_NEW_TEXT || nKind == TEXT_EDIT_NEW_REHEARSAL;
+    if (bNew && !pEditor->GetText().IsEmpty() && m_pTransaction != nullptr) {
+        EnsureSynced();
+        // The measure under the editor's origin, on the current line.
+        CMeasure* pMeasure = nullptr;
+        int nOffset = 0;
+        const CPoint origin = ToLayout(pEditor->GetOrigin());
+        if (m_pLine != nullptr && m_pLine->MeasureAt(origin.x, true, &pMeasure, &nOffset) && pMeasure != nullptr) {
+            const int nPlace = ScoreEditPlaceOfOffset(pMeasure, nOffset);
+            const bool bRehearsal = nKind == TEXT_EDIT_NEW_REHEARSAL;
+            m_pTransaction->Begin(bRehearsal ? kScoreEditUndoInsertRehearsal : kScoreEditUndoInsertText);
+            CTextChunk* pText = bRehearsal ? m_pTransaction->InsertRehearsalMark(pMeasure, nPlace)
+                                           : m_pTransaction->InsertText(pMeasure, nPlace);
+            if (pText != nullptr)
+                m_pTransaction->Execute(new COpTextChangeData(pText, pEditor->GetText()));
+            m_pTransaction->End();
+            bRelayout = true;
+        }
+    }
+    pEditor.reset();
+    if (bRelayout)
+        RelayoutAndSync(false);
+    if (m_pView != nullptr && CanPaint())
+        m_pView->Invalidate(FALSE);
+}
+
+void ScoreContext::PasteIntoTextEditor()
+{
+    if (m_pTextEditor != nullptr)
+        m_pTextEditor->Paste();
+}
+
+// ---------------------------------------------------------------- selection
+
+int ScoreContext::CommitSelectionToScore()
+{
+    if (m_pSelection == nullptr || m_pScore == nullptr)
+        return 0;
+    m_pSelection->CollectChunksFromItems(GetPaletteMode(), GetPaletteTool());
+    m_pSelection->CommitSelection();
+    return CScoreClipboard::CountPartsWithSelection(m_pScore);
+}
+
+void ScoreContext::CopySelectionToClipboard()
+{
+    if (m_pSelection == nullptr || m_pSelection->IsEmpty())
+        return;
+    // Only a selection within one part is copied; otherwise the clipboard
+    // keeps what it has.
+    if (CommitSelectionToScore() == 1)
+        CScoreClipboard::ForApplication().CopyPart(m_pScore->FirstSelectedPart(), true, true);
+}
+
+void ScoreContext::DropSelection()
+{
+    m_pPendingSelection.reset();
+    if (m_pScore != nullptr) {
+        for (int i = 0; i < m_pScore->GetPartCount(); ++i) {
+            CSystemManager* pManager = m_pScore->GetPart(i)->GetSystemManager();
+            pManager->ClearPendingDeep();
+            pManager->SetSelectedAll(false);
+        }
+        m_pScore->ClearMarks();
+    }
+    m_pSelection = std::make_unique<CScoreSelection>();
+}
+
+CRect ScoreContext::GetSelectionExtent()
+{
+    EnsureSynced();
+    CRect extent(0, 0, 0, 0);
+    if (m_pSelection == nullptr)
+        return extent;
+    bool bAny = false;
+    for (ChunkGraphicEntry* pItem : m_pSelection->GetItems()) {
+        if (pItem == nullptr || pItem->owner == nullptr)
+            continue;
+        m_drawContext.SetCurrentStaffLine(pItem->owner);
+        m_drawContext.SetOriginToStaffLine();
+        const int x1 = m_drawContext.ToPixels(m_drawContext.GetOriginX() + pItem->left);
+        const int x2 = m_drawContext.ToPixels(m_drawContext.GetOriginX() + pItem->right);
+        const int y1 = m_drawContext.FinePositionToY(pItem->top);
+        const int y2 = m_drawContext.FinePositionToY(pItem->bottom);
+        const CRect rect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1);
+        if (!bAny)
+            extent = rect;
+        else
+            extent.UnionRect(&extent, &rect);
+        bAny = true;
+    }
+    return extent;
+}
+
+// ---------------------------------------------------------------- edit commands
+
+void ScoreContext::Copy()
+{
+    if (m_pTextEditor != nullptr) {
+        m_pTextEditor->Copy();
+    } else {
+        if (m_pSelection != nullptr && !m_pSelection->IsEmpty()) {
+            const CRect extent = GetSelectionExtent();
+            CopySelectionToClipboard();
+            CopyPicture(&extent);
+        }
+        DropSelection();
+    }
+    if (m_pView != nullptr && CanPaint()) {
+        m_pView->Invalidate(FALSE);
+        if (CQuavermill4View* pPartner = m_pView->GetPartnerPane(); pPartner != m_pView)
+            pPartner->Invalidate(FALSE);
+    }
+}
+
+void ScoreContext::Cut()
+{
+    if (m_pTextEditor != nullptr) {
+        m_pTextEditor->Cut();
+        return;
+    }
+    if (m_pScore == nullptr || m_pTransaction == nullptr)
+        return;
+    CopySelectionToClipboard();
+    m_pTransaction->Begin(IDS_UNDO_DELETE_SELECTION);
+    m_pScore->DeleteSelectionUndoable(m_pTransaction);
+    m_pTransaction->End();
+    DropSelection();
+    RelayoutAndSync(true);
+}
+
+void ScoreContext::Erase()
+{
+    if (m_pScore == nullptr || m_pTransaction == nullptr)
+        return;
+    CommitSelectionToScore();
+    m_pTransaction->Begin(IDS_UNDO_DELETE_SELECTION);
+    m_pScore->DeleteSelectionUndoable(m_pTransaction);
+    m_pTransaction->End();
+    DropSelection();
+    EnsureSynced();
+}
+
+void ScoreContext::CopyPicture(const CRect* pRect)
+{
+    if (pRect == nullptr || m_pScore == nullptr)
+        return;
+    const int x0 = std::min(pRect->left, pRect->right);
+    const int y0 = std::min(pRect->top, pRect->bottom);
+    const int x1 = std::max(pRect->left, pRect->right);
+    const int y1 = std::max(pRect->top, pRect->bottom);
+    const int w = x1 - x0;
+    const int h = y1 - y0;
+    QImage image;
+    if (w > 0 && h > 0) {
+        image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        CDC dc(nullptr, &painter, nullptr);
+        dc.SetViewportOrg(-x0, -y0);
+        m_renderForOutput = true;
+        const CRect clip(x0, y0, x1, y1);
+        Draw(&dc, &clip);
+        m_renderForOutput = false;
+        dc.Detach();
+    }
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        QPixmap pixmap = QPixmap::fromImage(image);
+        SetClipboardData(CF_BITMAP, &pixmap);
+        CloseClipboard();
+    }
+}
+
+bool ScoreContext::PasteAtObject(CChunk* pChunk, bool bReplace)
+{
+    CScoreClipboard& clipboard = CScoreClipboard::ForApplication();
+    if (pChunk == nullptr || m_pTransaction == nullptr || m_pScore == nullptr || clipboard.IsEmpty())
+        return false;
+    bool bPasted = false;
+    if (pChunk->GetTag() == TAG_BARLINE) {
+        auto* pBarline = static_cast<CBarlineChunk*>(pChunk);
+        CSystem* pSystem = pBarline->GetRightSystem();
+        int nIndex = 0;
+        if (pSystem == nullptr && pBarline->GetLeftSystem() != nullptr) {
+            pSystem = pBarline->GetLeftSystem();
+            nIndex = 1;
+        }
+        CPart* pPart = pSystem != nullptr ? pSystem->GetPart() : nullptr;
+        if (pPart == nullptr)
+            return false;
+        nIndex += pPart->GetSystemManager()->IndexOfSystem(pSystem);
+        bPasted = clipboard.PasteAtBarline(pPart->GetSystemManager(), nIndex, m_pTransaction, bReplace ? 1 : 0);
+    } else if (pChunk->GetTag() == TAG_VERTICAL_EVENT) {
+        auto* pEvent = static_cast<CMeasureChunk*>(pChunk);
+        CMeasure* pMeasure = pEvent->GetMeasure();
+        if (pMeasure == nullptr)
+            return false;
+        m_pTransaction->Begin(IDS_UNDO_PASTE);
+        bPasted = clipboard.PasteAtPosition(pMeasure, pEvent->GetPosition(), m_pTransaction, bReplace ? 1 : 0);
+        m_pTransaction->End();
+    } else {
+        return false;
+    }
+    RelayoutAndSync(false);
+    return bPasted;
+}
+
+bool ScoreContext::Undo()
+{
+    CQuavermill4Doc* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
+    if (pDocument == nullptr || !pDocument->GetHistory().Undo())
+        return false;
+    // The steps' atoms put the objects back; the layout moves the counter.
+    m_pHotItem = nullptr;
+    DropSelection();
+    RelayoutAndSync(true);
+    return true;
+}
+
+bool ScoreContext::Redo()
+{
+    CQuavermill4Doc* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
+    if (pDocument == nullptr || !pDocument->GetHistory().Redo())
+        return false;
+    m_pHotItem = nullptr;
+    DropSelection();
+    RelayoutAndSync(true);
+    return true;
+}
+
+// ---------------------------------------------------------------- layout tasks
+
+bool ScoreContext::RunLayoutTask(const std::function<bool(CProgressDlg*)>& body)
+{
+    // The highlighted object is put out while the GUI thread still paints:
+    // the body may sync, and a sync drops the hot item without painting.
+    if (m_pHotItem != nullptr) {
+        HighlightItem(m_pHotItem, false, true);
+        m_pHotItem = nullptr;
+    }
+    CQuavermill4Doc* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
+    const bool bWasReady = pDocument == nullptr || pDocument->IsReady();
+    if (pDocument != nullptr)
+        pDocument->SetReady(false);
+    CommandRegistry& registry = GetCommandRegistry();
+    const bool bUpdates = registry.AreUpdatesEnabled();
+    registry.SetUpdatesEnabled(false);
+    bool bResult = false;
+    try {
+        CProgressDlg dialog([&body](CProgressDlg* pDialog) { return body(pDialog); });
+        bResult = dialog.Run();
+    } catch (...) {
+        registry.SetUpdatesEnabled(bUpdates);
+        if (pDocument != nullptr)
+            pDocument->SetReady(bWasReady);
+        throw;
+    }
+    registry.SetUpdatesEnabled(bUpdates);
+    if (pDocument != nullptr)
+        pDocument->SetReady(bWasReady);
+    return bResult;
+}
+
+void ScoreContext::FillFormatScoreChoices(FormatScoreChoices& choices)
+{
+    EnsureSynced();
+    const int nFactor = GetUserUnitFactor();
+    if (m_pSystem != nullptr) {
+        choices.nMeasuresPerSystem = m_pSystem->GetColumnCount();
+        if (const CSystem* pSystem = m_pSystem->GetSystem())
+            choices.dBetweenSystems = ScoreEditToUser(pSystem->GetLayoutParam(CSystem::PARAM_LINE_SPACING), nFactor);
+    }
+    if (m_pPart != nullptr && m_pPart->GetPageCount() > 0 && m_pPart->GetPage(0)->GetLayoutCount() > 0)
+        choices.dIndent = ScoreEditToUser(m_pPart->GetPage(0)->GetLayout(0)->GetLeftIndent(), nFactor);
+    CMeasure* pMeasure = nullptr;
+    int nOffset = 0;
+    if (m_pLine != nullptr && m_pLine->MeasureAt(INT_MIN / 2, true, &pMeasure, &nOffset) && pMeasure != nullptr) {
+        choices.dOverStaff = ScoreEditToUser(pMeasure->GetSpaceAbove(), nFactor);
+        choices.dBelowStaff = ScoreEditToUser(pMeasure->GetSpaceBelow(), nFactor);
+    }
+    long long nWidth = 0;
+    long long nHeight = 0;
+    if (m_pScore != nullptr) {
+        for (int i = 0; i < m_pScore->GetPageCount(); ++i) {
+            const CPageTemplate& page = m_pScore->GetScorePage(i)->GetTemplate();
+            nWidth = std::max<long long>(nWidth, page.width - page.leftMargin - page.rightMargin);
+            nHeight = std::max<long long>(nHeight, page.height - page.topMargin - page.bottomMargin);
+        }
+    }
+    // Without a printable area nothing is scaled.
+    choices.nFitPercent = nWidth > 0 && nHeight > 0
+                              ? int(std::min(kScoreEditFitWidth / nWidth, kScoreEditFitHeight / nHeight))
+                              : 100;
+}
+
+void ScoreContext::FormatScore(bool bAgain)
+{
+    FormatScoreChoices choices = m_lastFormatChoices;
+    FillFormatScoreChoices(choices);
+    if (!bAgain) {
+        if (!m_formatScorePrompt) {
+            ReportCommandNotAvailable(kScoreEditFormatScoreCommand);
+            return;
+        }
+        const int nResult = m_formatScorePrompt(choices);
+        // Cancel, and the page setup first (which asks again afterwards).
+        if (nResult == kScoreEditFormatCancel || nResult == kScoreEditFormatPageSetup)
+            return;
+    }
+    m_lastFormatChoices = choices;
+    RunFormatScore(choices);
+}
+
+void ScoreContext::RunFormatScore(const FormatScoreChoices& choices)
+{
+    RunLayoutTask([this, &choices](CProgressDlg* pProgress) { return ApplyFormatScore(pProgress, choices); });
+    // Laid out and synced on the GUI thread, after the document is ready again.
+    RelayoutAndSync(true);
+}
+
+bool ScoreContext::ApplyFormatScore(CProgressDlg* pProgress, const FormatScoreChoices& choices)
+{
+    if (m_pScore == nullptr || m_pTransaction == nullptr)
+        return false;
+    EnsureSynced();
+    CPart* pPart = m_pPart;
+    const int nFactor = GetUserUnitFactor();
+    m_pTransaction->Begin(IDS_UNDO_FORMAT_SCORE);
+    if (pProgress != nullptr) {
+        pProgress->BeginRange(kScoreEditFormatSteps);
+        pProgress->SetStatusText(UINT(IDS_UNDO_FORMAT_SCORE));
+    }
+    auto step = [pProgress]() {
+        if (pProgress != nullptr)
+            pProgress->Step(1);
+    };
+    if (choices.bSetupIndents && pPart != nullptr)
+        pPart->ResetSystemIndents(m_pTransaction, ScoreEditToLayout(choices.dIndent, nFactor));
+    step();
+    if (choices.bSetMeasures && pPart != nullptr)
+        pPart->DistributeSystems(m_pTransaction, 0, INT_MAX, std::max(choices.nMeasuresPerSystem, 1));
+    step();
+    if (choices.bSetupSpacing && pPart != nullptr)
+        pPart->SetSystemLayout(m_pTransaction, ScoreEditToLayout(choices.dBetweenSystems, nFactor),
+                               ScoreEditToLayout(choices.dOverStaff, nFactor),
+                               ScoreEditToLayout(choices.dBelowStaff, nFactor));
+    step();
+    if (choices.bScaleScore) {
+        const int nPercent = std::max(choices.nScalePercent, kScoreEditMinimumScale);
+        m_pScore->ScaleTextStylesUndoable(m_pTransaction, nPercent);
+        for (int i = 0; i < m_pScore->GetPartCount(); ++i)
+            m_pScore->GetPart(i)->ScaleUndoable(m_pTransaction, nPercent);
+    }
+    step();
+    if (choices.bApplyPunctuation && pPart != nullptr)
+        pPart->RespaceSystems(m_pTransaction);
+    step();
+    if (m_pScore->GetParam(0) != 0)
+        m_pScore->SetParamUndoable(m_pTransaction, 0, 0);
+    if (pProgress != nullptr)
+        pProgress->EndRange();
+    m_pTransaction->End();
+    return true;
+}
+
+} // namespace qv
