@@ -222,6 +222,36 @@ TEST(MusicXmlImport, PositionsFollowDivisionsTimeBackupAndForward)
     EXPECT_EQ(pRest->GetDurationCode(), 4);
 }
 
+TEST(MusicXmlImport, APartWithoutIdIsThePartListsOnlyPart)
+{
+    const std::string music = "<measure><note><rest/><duration>4</duration></note></measure>";
+    struct Case {
+        const char* pszWhat;
+        std::string strParts;
+        int nListed;
+        int nRests;
+    };
+    const Case cases[] = {
+        {"the only part, without an id", "<part>" + music + "</part>", 1, 1},
+        {"after the listed part was read", "<part id=\"P1\">" + music + "</part><part>" + music + music + "</part>", 1, 1},
+        {"two listed parts", "<part>" + music + "</part>", 2, 0},
+    };
+    for (const Case& test : cases) {
+        std::string list = "<score-part id=\"P1\"><part-name>A</part-name></score-part>";
+        if (test.nListed == 2)
+            list += "<score-part id=\"P2\"><part-name>B</part-name></score-part>";
+        ImportedScore imported("<score-partwise><part-list>" + list + "</part-list>" + test.strParts
+                               + "</score-partwise>");
+        ASSERT_TRUE(imported.Result()) << test.pszWhat;
+        int nRests = 0;
+        for (int column = 0; column < imported.Manager()->GetSystemCount(); ++column) {
+            for (const CVerticalEventChunk* pEvent : imported.Events(0, column))
+                nRests += pEvent->CountVoiceChunks();
+        }
+        EXPECT_EQ(nRests, test.nRests) << test.pszWhat;
+    }
+}
+
 TEST(MusicXmlImport, TheImportEndsLaidOutWithColumnsSpacedByTheirMusic)
 {
     // Quarters on the upper staff, a half and two quarters on the lower.

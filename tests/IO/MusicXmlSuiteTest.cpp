@@ -102,7 +102,7 @@ const SuiteFile kSuite[] = {
     {"41c-StaffGroups.xml", 30, 1, 30, 60, 0},
     {"41d-StaffGroups-Nested.xml", 5, 3, 10, 5, 0},
     {"41e-StaffGroups-InstrumentNames-Linebroken.xml", 1, 23, 22, 1, 0},
-    {"41g-PartNoId.xml", 1, 1, 0, 0, 0},
+    {"41g-PartNoId.xml", 1, 1, 0, 1, 0},
     {"41h-TooManyParts.xml", 1, 1, 0, 1, 0},
     {"41i-PartNameDisplay-Override.xml", 2, 2, 4, 0, 0},
     {"42b-MultiVoice-MidMeasureClefChange.xml", 2, 2, 22, 3, 0},

@@ -51,6 +51,7 @@ KNOWN = {
     "41c-StaffGroups": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
     "41d-StaffGroups-Nested": "measures of rest are written as forwards",
     "41e-StaffGroups-InstrumentNames-Linebroken": "a line break in a name is written as &#xd;, read back as a carriage return",
+    "41g-PartNoId": "a measure of rest is written as a forward",
     "41h-TooManyParts": "a measure of rest is written as a forward",
     "42b-MultiVoice-MidMeasureClefChange": "a clef inside a measure is written at the walk's position",
     "43a-PianoStaff": "the lower staff's voices are numbered 5 to 8 and come back in other slots",

@@ -290,6 +290,10 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
             break;
         }
     }
+    // A part without an id is the part list's only part when no other part
+    // element has taken it: there is no other it could be.
+    if (!bId && m_partRecords.size() == 1 && !m_partRecords[0]->bRead)
+        nPart = 0;
     if (nPart < 0) {
         // The part list decides which parts a file has; music of a part it
         // does not list has no staff to go to.
@@ -303,6 +307,7 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
                                 << nMeasures << " measures, " << CountNotes(pElement) << " notes dropped)";
         return false;
     }
+    m_partRecords[size_t(nPart)]->bRead = true;
     if (!pElement->HasChildren())
         return false;
     m_bPrintObject = true;

@@ -85,6 +85,8 @@ public:
         // Whether any note of the part gave a beam: a part that gives none
         // leaves its beaming to the reader.
         bool bBeamsGiven = false;
+        // Whether a part element has been read into the record.
+        bool bRead = false;
     };
 
     // Progress goes to the dialog's task ranges when one is given.
