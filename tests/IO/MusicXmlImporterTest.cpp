@@ -215,11 +215,72 @@ TEST(MusicXmlImport, PositionsFollowDivisionsTimeBackupAndForward)
     // The voice-2 note after the backup shares the first event, in slot 1.
     ASSERT_NE(imported.Chord(0, 0, 0, 1), nullptr);
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 1)), std::vector<DWORD>{kG4});
-    // A forward without a voice only moves; with one it leaves a rest.
-    EXPECT_EQ(events[1]->CountVoiceChunks(), 1);
+    // A forward with a voice leaves a rest; one without a voice only
+    // moves, and the gap it leaves in voice 2 is a hidden quarter rest.
+    auto* pGap = dynamic_cast<CRestChunk*>(events[1]->GetVoiceChunk(1));
+    ASSERT_NE(pGap, nullptr);
+    EXPECT_TRUE(pGap->IsHidden());
+    EXPECT_EQ(pGap->GetDurationCode(), 4);
     auto* pRest = dynamic_cast<CRestChunk*>(events[2]->GetVoiceChunk(1));
     ASSERT_NE(pRest, nullptr);
+    EXPECT_FALSE(pRest->IsHidden());
     EXPECT_EQ(pRest->GetDurationCode(), 4);
+}
+
+TEST(MusicXmlImport, AVoiceThatStartsLaterOnAStaffKeepsItsTime)
+{
+    // Voice 2 of a grand staff: two quarters on the lower staff, then two
+    // on the upper; beamed eighths that cross from the lower staff to the
+    // upper one in the second measure. The notes that come later on a staff
+    // stand at their beat, after hidden rests: every chord's time is the
+    // sum of the lengths before it in its voice.
+    const std::string lowerFirst = "<attributes><divisions>2</divisions><time><beats>4</beats><beat-type>4</beat-type>"
+                                   "</time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+                                   "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    const auto note = [](const char* pszStep, int nOctave, int nDuration, const char* pszType, int nStaff,
+                         const std::string& strBeam = "") {
+        return Note(pszStep, nOctave, nDuration, pszType,
+                    "<voice>2</voice><staff>" + std::to_string(nStaff) + "</staff>" + strBeam);
+    };
+    const auto beam = [](const char* pszKind) { return std::string("<beam number=\"1\">") + pszKind + "</beam>"; };
+    ImportedScore imported(OnePart({lowerFirst + note("A", 3, 2, "quarter", 2) + note("B", 3, 2, "quarter", 2)
+                                        + note("C", 5, 2, "quarter", 1) + "<forward><duration>1</duration></forward>"
+                                        + note("E", 5, 1, "eighth", 1),
+                                    note("A", 3, 1, "eighth", 2) + note("C", 4, 1, "eighth", 2)
+                                        + note("E", 4, 1, "eighth", 1) + note("G", 4, 1, "eighth", 2)
+                                        + note("C", 5, 1, "eighth", 1, beam("begin"))
+                                        + note("A", 3, 1, "eighth", 2, beam("continue"))
+                                        + note("E", 5, 1, "eighth", 1, beam("continue"))
+                                        + note("G", 5, 1, "eighth", 1, beam("end"))}),
+                           ImportedScore::kUnspaced);
+    ASSERT_TRUE(imported.Result());
+    const int nQuarter = imported.Measure(0, 0)->GetMeasureLength() / 4;
+    ASSERT_GT(nQuarter, 0);
+    struct Expected {
+        int nStaff;
+        int nColumn;
+        // Time in eighths and what stands there in voice 2: a chord, or a
+        // hidden rest of the duration code.
+        std::vector<std::pair<int, int>> times;
+    };
+    const Expected rows[] = {
+        {0, 0, {{0, 3}, {4, 0}, {6, 5}, {7, 0}}},
+        {1, 0, {{0, 0}, {2, 0}}},
+        {0, 1, {{0, 4}, {2, 0}, {3, 5}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}},
+        {1, 1, {{0, 0}, {1, 0}, {2, 5}, {3, 0}}},
+    };
+    for (const Expected& row : rows) {
+        std::vector<std::pair<int, int>> times;
+        for (const CVerticalEventChunk* pEvent : imported.Events(row.nStaff, row.nColumn)) {
+            const CDurationChunk* pVoice = pEvent->GetVoiceChunk(1);
+            if (pVoice == nullptr)
+                continue;
+            const auto* pRest = dynamic_cast<const CRestChunk*>(pVoice);
+            times.emplace_back(pEvent->GetEventTime() * 2 / nQuarter,
+                               pRest != nullptr && pRest->IsHidden() ? pRest->GetDurationCode() : 0);
+        }
+        EXPECT_EQ(times, row.times) << "staff " << row.nStaff << ", column " << row.nColumn;
+    }
 }
 
 TEST(MusicXmlImport, APartWithoutIdIsThePartListsOnlyPart)
@@ -809,13 +870,14 @@ TEST(MusicXmlImport, ABeamedNoteOfAnotherStaffStandsInItsBeamsStaff)
                                     + Note("C", 5, 1, "eighth", "<staff>1</staff>" + Beam("end"))}));
     ASSERT_TRUE(imported.Result());
     // Both beams keep their chords on the staff where they began; the
-    // other staff's heads carry its relation in their pitch word.
+    // other staff's heads carry its relation in their pitch word. The
+    // lower staff's beam begins on the second beat, after a hidden rest.
     ASSERT_EQ(imported.Events(0, 0).size(), 2u);
-    ASSERT_EQ(imported.Events(1, 0).size(), 2u);
+    ASSERT_EQ(imported.Events(1, 0).size(), 3u);
     ASSERT_EQ(Beams(imported.Staff(0)).size(), 1u);
     ASSERT_EQ(Beams(imported.Staff(1)).size(), 1u);
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 1, 0))[0] & 0x290000u, 0x10000u);
-    EXPECT_EQ(PitchWords(imported.Chord(1, 0, 1, 0))[0] & 0x290000u, 0x200000u);
+    EXPECT_EQ(PitchWords(imported.Chord(1, 0, 2, 0))[0] & 0x290000u, 0x200000u);
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 0))[0] & 0x290000u, 0x80000u);
 }
 

@@ -31,7 +31,9 @@ struct SuiteFile {
 
 // Counted from the files: staves of the listed parts (a part's largest
 // staves value, a listed part without music one staff), measures of the
-// longest part, note elements with and without a rest, tie stops.
+// longest part, note elements with and without a rest, tie stops. The
+// rests count the hidden ones too that fill a voice's gap where it begins
+// later on its staff (03b, 43d, 46e).
 const SuiteFile kSuite[] = {
     {"01a-Pitches-Pitches.xml", 1, 28, 110, 0, 0},
     {"01b-Pitches-Intervals.xml", 1, 41, 82, 0, 0},
@@ -45,7 +47,7 @@ const SuiteFile kSuite[] = {
     {"02d-Rests-Multimeasure-TimeSignatures.xml", 1, 10, 1, 9, 0},
     {"02e-Rests-NoType.xml", 2, 2, 3, 1, 0},
     {"03aa-Rhythm-Durations.xml", 1, 3, 25, 0, 0},
-    {"03b-Rhythm-Backup.xml", 1, 1, 4, 0, 0},
+    {"03b-Rhythm-Backup.xml", 1, 1, 4, 1, 0},
     {"03c-Rhythm-DivisionChange.xml", 1, 2, 6, 0, 0},
     {"03d-Rhythm-DottedDurations-Factors.xml", 1, 17, 11, 8, 0},
     {"11a-TimeSignatures.xml", 1, 11, 12, 0, 1},
@@ -108,7 +110,7 @@ const SuiteFile kSuite[] = {
     {"42b-MultiVoice-MidMeasureClefChange.xml", 2, 2, 22, 3, 0},
     {"43a-PianoStaff.xml", 2, 1, 2, 0, 0},
     {"43b-MultiStaff-DifferentKeys.xml", 2, 1, 2, 0, 0},
-    {"43d-MultiStaff-StaffChange.xml", 2, 2, 23, 2, 0},
+    {"43d-MultiStaff-StaffChange.xml", 2, 2, 23, 3, 0},
     {"43e-Multistaff-ClefDynamics.xml", 2, 4, 24, 2, 0},
     {"45a-SimpleRepeat.xml", 1, 2, 0, 2, 0},
     {"45c-RepeatMultipleTimes.xml", 1, 8, 0, 8, 0},
@@ -118,7 +120,7 @@ const SuiteFile kSuite[] = {
     {"46a-Barlines.xml", 1, 13, 0, 13, 0},
     {"46b-MidmeasureBarline.xml", 1, 1, 4, 0, 0},
     {"46d-PickupMeasure-ImplicitMeasures.xml", 1, 4, 8, 1, 0},
-    {"46e-PickupMeasure-SecondVoiceStartsLater.xml", 1, 2, 6, 0, 0},
+    {"46e-PickupMeasure-SecondVoiceStartsLater.xml", 1, 2, 6, 1, 0},
     {"46f-IncompleteMeasures.xml", 1, 4, 12, 0, 0},
     {"51b-Header-Quotes.xml", 1, 1, 0, 1, 0},
     {"51c-MultipleRights.xml", 1, 1, 0, 1, 0},

@@ -306,6 +306,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     // Tablature has two voices, the rhythm above and below the lines.
     const int nSlots = bTablature ? 2 : CVerticalEventChunk::kVoiceSlots;
     const int nSlot = bJoinsChord ? -1 : ChooseSlot(pEvent, nVoice - 1, nSlots);
+    if (!bGrace && pEvent != nullptr)
+        FillVoiceGap(pEvent->GetMeasure(), nSlot, *pPosition, nDuration);
 
     int nUsedSlot = -1;
     if (bRest) {
@@ -451,6 +453,35 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     if (!bChord && !bGrace)
         *pPosition = AddToPosition(*pPosition, nDuration);
     return true;
+}
+
+void CMusicXmlImporter::FillVoiceGap(CMeasure* pMeasure, int nSlot, int nPosition, int nDuration)
+{
+    if (pMeasure == nullptr || nSlot < 0)
+        return;
+    int& nReached = m_voiceEnds[{pMeasure, nSlot}];
+    // The longest plain values that fit, one after another; a remainder no
+    // value holds exactly (a gap of tuplet notes) is left.
+    int p = nReached;
+    while (p < nPosition) {
+        int nCode = 0;
+        int64_t nLength = 0;
+        for (int code = 1; code <= 9 && nCode == 0; ++code) {
+            const int64_t nWhole = int64_t(m_nDivisions) * 8;
+            const int64_t nValue = nWhole >> (code - 1);
+            if ((nValue << (code - 1)) == nWhole && nValue <= nPosition - p) {
+                nCode = code;
+                nLength = nValue;
+            }
+        }
+        CVerticalEventChunk* pEvent = nCode != 0 ? MainEventAt(pMeasure, PlaceOf(p)) : nullptr;
+        if (pEvent == nullptr || !pEvent->IsVoiceFree(nSlot))
+            break;
+        if (CRestChunk* pRest = m_pTransaction->InsertRest(pEvent, nSlot, nCode))
+            pRest->SetHidden(true);
+        p = int(p + nLength);
+    }
+    nReached = std::max(nReached, AddToPosition(nPosition, nDuration));
 }
 
 void CMusicXmlImporter::InsertTabNote(CTabulatureStemChunk* pTab, int nString, int nFret, int nPitch)

@@ -373,6 +373,7 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
     CStemChunk* pStem = nullptr;
     m_pTabStem = nullptr;
     m_measureRests.clear();
+    m_voiceEnds.clear();
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling(), nEnd = std::max(nEnd, p)) {
         if (pChild->IsNamed("attributes")) {
@@ -487,6 +488,7 @@ bool CMusicXmlImporter::ReadForward(const CQVXmlElement* pElement, int nPart, in
         CMeasure* pMeasure = GetEntryMeasure(nPart, std::max(nStaff, 0), nMeasure);
         CVerticalEventChunk* pEvent = MainEventAt(pMeasure, PlaceOf(*pPosition));
         const int nSlot = ChooseSlot(pEvent, nVoice % 4);
+        FillVoiceGap(pMeasure, nSlot, *pPosition, nDuration);
         if (nSlot >= 0) {
             if (CRestChunk* pRest = m_pTransaction->InsertRest(pEvent, nSlot, nCode))
                 pRest->SetDots(nDots);

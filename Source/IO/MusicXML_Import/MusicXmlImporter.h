@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -358,6 +359,13 @@ private:
     };
     std::vector<MeasureRestCandidate> m_measureRests;
     void ApplyMeasureRests(int nMeasureEnd);
+    // How far each voice slot of the current measure's staves has got, in
+    // divisions. A slot's chords and rests follow one another in time, each
+    // after the lengths before it, so a chord or rest that starts later
+    // (its voice was on the other staff, or a forward without a voice moved
+    // on) has the gap before it filled with hidden rests.
+    std::map<std::pair<const CMeasure*, int>, int> m_voiceEnds;
+    void FillVoiceGap(CMeasure* pMeasure, int nSlot, int nPosition, int nDuration);
     // Tuplets of the current measure by their number.
     std::map<int, CTupletChunkData*> m_openTuplets;
 };
