@@ -74,6 +74,23 @@ bool CDocumentFormats::ExportMusicXml(CQuavermill4Doc* pDocument, const char* lp
     return bExported;
 }
 
+bool CDocumentFormats::IsAudioExportAvailable() const
+{
+    return false;
+}
+
+bool CDocumentFormats::RenderAudio(CQuavermill4Doc*, const CString& strWavPath, RenderedAudio*)
+{
+    LOG(WARNING) << "Playback not rendered, there is no sound output: " << strWavPath.GetString();
+    return false;
+}
+
+bool CDocumentFormats::EncodeMp3(const CString&, const CString& strMp3Path, const RenderedAudio&)
+{
+    LOG(WARNING) << "MP3 not encoded, there is no encoder: " << strMp3Path.GetString();
+    return false;
+}
+
 CDocumentFormats& CDocumentFormats::Current()
 {
     CDocumentFormats* pFormats = InstalledDocumentFormats();

@@ -2,7 +2,9 @@
 // other models: Standard MIDI files (read into a pure MIDI document, written
 // from a score), which the MIDI model is not there yet for (the default
 // answers, with a message, that they are not available; the MIDI model
-// installs its own), and the MusicXML export of every score part.
+// installs its own), the MusicXML export of every score part, and the
+// rendering of a document's playback into sound files, which waits for the
+// sound output in the same way.
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
@@ -29,6 +31,23 @@ public:
     // task; false when a file was not saved whole. A failed save shows no
     // message; it is logged.
     virtual bool ExportMusicXml(CQuavermill4Doc* pDocument, const char* lpszPathName);
+
+    // What a rendering of the document's playback produced: the sample rate
+    // read back from the file (0 when the writer does not tell it) and
+    // whether the file has two channels.
+    struct RenderedAudio {
+        int nSampleRate = 0;
+        bool bTwoChannels = false;
+    };
+    // Whether the sound output can render a document's playback into a file
+    // (the default has no sound output: false).
+    virtual bool IsAudioExportAvailable() const;
+    // Renders the document's playback into a WAV file on a progress task;
+    // false when that fails (the default: always).
+    virtual bool RenderAudio(CQuavermill4Doc* pDocument, const CString& strWavPath, RenderedAudio* pRendered);
+    // Encodes a rendered file into an MP3 file on a progress task; false when
+    // that fails (the default: always).
+    virtual bool EncodeMp3(const CString& strWavPath, const CString& strMp3Path, const RenderedAudio& rendered);
 
     // The formats in use.
     static CDocumentFormats& Current();

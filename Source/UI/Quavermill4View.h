@@ -15,12 +15,15 @@
 #include "UI/ScrView.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QPageLayout>
 
 #include <memory>
 
 namespace qv {
 
+class CDrawContext;
 class CEMFSplitter;
+class CPageTemplate;
 class CQuavermill4Doc;
 class CScore;
 class ScoreContext;
@@ -92,6 +95,23 @@ public:
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 
+    // ---------------------------------------------------------- printing and export
+    // The image pane prints through its partner.
+    void OnFilePrint() override;
+    BOOL IsPrintingToFile() override;
+    // The PDF file the user names, offered after the document; empty cancels.
+    CString GetPrintFileName() override;
+    // Every page of the score, on the paper of the current part's template.
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    // Prints every page into a PDF file the user names, without the print dialog.
+    void SavePdf();
+    // The score's playback as an MP3 file, and the score as MusicXML.
+    void ExportMp3();
+    void ExportMusicXml();
+
     // The status texts of the score pane: part, page, paper and zoom.
     void UpdateStatusTexts();
     // Client pixels to the desk pixels the editing context takes.
@@ -117,6 +137,16 @@ private:
     bool m_bPainting = false;
     bool m_bOverlayUsed = false;
     CPoint m_paintScroll{};
+    // Printing: into a file (Save as PDF), the drawing context at the
+    // printer's resolution and the palette mode printing replaced.
+    bool m_bPrintToFile = false;
+    std::unique_ptr<CDrawContext> m_pPrintContext;
+    DWORD m_dwPrintPaletteMode = 0;
 };
+
+// The printer's page for a page template: the paper kind's size (a custom
+// kind its own size in inches), the template's orientation, the whole
+// sheet without margins.
+QPageLayout PrintPageLayout(const CPageTemplate& pageTemplate, const QPageLayout& current);
 
 } // namespace qv

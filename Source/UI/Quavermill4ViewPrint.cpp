@@ -1,0 +1,257 @@
+// The score view's printing and export: the print protocol of the window
+// layer with a drawing context of its own at the printer's resolution (so
+// the editing context's layout at the screen's zoom stays as it is), Save as
+// PDF through the same path into a file, and the MP3 and MusicXML exports.
+#include "UI/Quavermill4View.h"
+
+#include "DocumentFormats.h"
+#include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/Dialogs/CommonDialogs.h"
+#include "Mac/MacMFC/Dialogs/FileDialog.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Paths.h"
+#include "Quavermill4Doc.h"
+#include "Score/ApplicationProperty.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/PageTemplates.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "UI/Palettes/PaletteManager.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QObject>
+#include <QtGui/QPageLayout>
+#include <QtPrintSupport/QPrinter>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qv {
+
+namespace {
+
+// The printer's resolution: fine enough that the music font's outlines
+// and hairlines keep their shape in the PDF.
+constexpr int kScoreViewPrintResolution = 7200;
+// Application property: print the voices' colours (else black).
+constexpr int kScoreViewPropPrintColours = 1539;
+// "Exporting to MP3 failed": the message of a failed render or encoding.
+constexpr char kScoreViewMp3Failed[] = "Exporting to MP3 failed";
+
+// The path without the extension of its file name (a dot in a folder's
+// name is no extension), followed by the new one.
+CString ScoreViewReplaceExtension(const CString& strPath, const char* lpszExtension)
+{
+    const int nDot = strPath.ReverseFind('.');
+    const CString strStem = nDot > strPath.ReverseFind('/') ? strPath.Left(nDot) : strPath;
+    return strStem + lpszExtension;
+}
+
+} // namespace
+
+QPageLayout PrintPageLayout(const CPageTemplate& pageTemplate, const QPageLayout& current)
+{
+    QPageLayout layout = current;
+    layout.setMode(QPageLayout::FullPageMode);
+    switch (pageTemplate.paperKind) {
+    case PAPER_LETTER:
+        layout.setPageSize(QPageSize(QPageSize::Letter));
+        break;
+    case PAPER_A4:
+        layout.setPageSize(QPageSize(QPageSize::A4));
+        break;
+    case PAPER_LEGAL:
+        layout.setPageSize(QPageSize(QPageSize::Legal));
+        break;
+    default: {
+        // A page size is given upright; the orientation turns it. A
+        // landscape template holds its width as the longer side.
+        const double dWidth = pageTemplate.width / double(LAYOUT_UNITS_PER_INCH);
+        const double dHeight = pageTemplate.height / double(LAYOUT_UNITS_PER_INCH);
+        layout.setPageSize(QPageSize(QSizeF(std::min(dWidth, dHeight), std::max(dWidth, dHeight)), QPageSize::Inch,
+                                     QString(), QPageSize::FuzzyMatch));
+        break;
+    }
+    }
+    // A template whose orientation was never given (an imported page)
+    // lies as its sides say.
+    const bool bLandscape = pageTemplate.orientation == ORIENTATION_NONE ? pageTemplate.width > pageTemplate.height
+                                                                         : pageTemplate.orientation != 0;
+    layout.setOrientation(bLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    layout.setUnits(QPageLayout::Inch);
+    layout.setMargins(QMarginsF(0, 0, 0, 0));
+    return layout;
+}
+
+// ---------------------------------------------------------------- printing
+
+void CQuavermill4View::OnFilePrint()
+{
+    if (!IsScorePane()) {
+        CQuavermill4View* pPartner = GetPartnerPane();
+        if (pPartner != this) {
+            pPartner->m_bPrintToFile = m_bPrintToFile;
+            pPartner->OnFilePrint();
+            pPartner->m_bPrintToFile = false;
+        }
+        return;
+    }
+    // The centring of the music on the page (application property 52) is a
+    // step of the page setup, which applies it and undoes it around the
+    // printout; until the page setup is there the pages print as laid out.
+    CScrollZoomView::OnFilePrint();
+}
+
+BOOL CQuavermill4View::IsPrintingToFile()
+{
+    return m_bPrintToFile ? TRUE : FALSE;
+}
+
+CString CQuavermill4View::GetPrintFileName()
+{
+    CQuavermill4Doc* pDocument = GetScoreDocument();
+    if (pDocument == nullptr)
+        return CString();
+    const CString& strPath = pDocument->GetPathName();
+    const CString strOffered = !strPath.IsEmpty() ? ScoreViewReplaceExtension(strPath, ".pdf")
+                                                  : pDocument->GetDefaultSaveName(strPath, "pdf");
+    return CString(QVQtFileDialog::GetSaveFileName(FILE_FILTER_PDF, FILE_FILTER_PDF, strOffered.ToQString(), nullptr));
+}
+
+BOOL CQuavermill4View::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    CScore* pScore = GetScore();
+    if (pInfo == nullptr || pScore == nullptr || !EnsureContext())
+        return FALSE;
+    m_pContext->EnsureSynced();
+    if (pScore->GetPageCount() == 0)
+        return FALSE;
+    pInfo->m_dialog.setMinMax(1, pScore->GetPageCount());
+
+    CPart* pPart = pScore->GetPart(std::max(0, m_pContext->GetPartIndex()));
+    if (pPart != nullptr) {
+        const CPageTemplate pageTemplate = pPart->GetPageTemplates().NextTemplate();
+        QPrinter& printer = pInfo->m_printer;
+        printer.setPageLayout(PrintPageLayout(pageTemplate, printer.pageLayout()));
+        printer.setResolution(kScoreViewPrintResolution);
+    }
+    if (IsPrintingToFile()) {
+        pInfo->m_bDirect = TRUE;
+        pInfo->m_dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+        pInfo->m_dialog.setFromTo(1, pScore->GetPageCount());
+    }
+    return DoPreparePrinting(pInfo);
+}
+
+void CQuavermill4View::OnBeginPrinting(CDC* pDC, CPrintInfo*)
+{
+    CScore* pScore = GetScore();
+    if (pScore == nullptr || pDC == nullptr)
+        return;
+    const int nResolution = std::min(pDC->GetDeviceCaps(LOGPIXELSX), pDC->GetDeviceCaps(LOGPIXELSY));
+    CPaletteManager& palettes = GetPaletteManager();
+    m_dwPrintPaletteMode = palettes.GetMode();
+    palettes.SetModeFlags(0xFFFFFFFF, PM_HAND);
+    pScore->RelayoutParts();
+    m_pPrintContext = std::make_unique<CDrawContext>(&pScore->GetTextStyles());
+    m_pPrintContext->SetDocument(pScore->GetDocumentProperties());
+    m_pPrintContext->SetScale(nResolution * 100.0 / LAYOUT_UNITS_PER_INCH);
+    m_pPrintContext->Reset(ARRANGE_PRINT);
+    pScore->LayoutInto(m_pPrintContext.get());
+}
+
+void CQuavermill4View::OnPrint(CDC* pDC, CPrintInfo* pInfo)
+{
+    CScore* pScore = GetScore();
+    if (pScore == nullptr || pDC == nullptr || pInfo == nullptr || m_pPrintContext == nullptr)
+        return;
+    CScorePage* pPage = pScore->GetScorePage(int(pInfo->m_nCurPage) - 1);
+    if (pPage == nullptr)
+        return;
+    const bool bColours = ApplicationBoolProperty(kScoreViewPropPrintColours, false);
+    m_pPrintContext->Begin(pDC, !bColours, true);
+    pPage->RelayoutSystems();
+    pPage->Draw(m_pPrintContext.get(), nullptr, nullptr);
+    m_pPrintContext->End();
+}
+
+void CQuavermill4View::OnEndPrinting(CDC*, CPrintInfo*)
+{
+    if (m_pPrintContext == nullptr)
+        return;
+    m_pPrintContext.reset();
+    GetPaletteManager().SetModeFlags(0xFFFFFFFF, m_dwPrintPaletteMode);
+    if (CScore* pScore = GetScore())
+        pScore->RelayoutParts();
+    Invalidate(TRUE);
+}
+
+void CQuavermill4View::SavePdf()
+{
+    m_bPrintToFile = true;
+    OnFilePrint();
+    m_bPrintToFile = false;
+}
+
+// ---------------------------------------------------------------- export
+
+void CQuavermill4View::ExportMp3()
+{
+    CQuavermill4Doc* pDocument = GetScoreDocument();
+    if (pDocument == nullptr)
+        return;
+    CDocumentFormats& formats = CDocumentFormats::Current();
+    if (!formats.IsAudioExportAvailable()) {
+        // Nothing is asked and nothing written while there is no sound output.
+        AfxMessageBox(CString(QObject::tr("Saving as MP3 is not available: there is no sound output yet.")),
+                      MB_ICONEXCLAMATION);
+        return;
+    }
+    const CString& strPath = pDocument->GetPathName();
+    const CString strOffered = !strPath.IsEmpty() ? ScoreViewReplaceExtension(strPath, ".mp3")
+                                                  : pDocument->GetDefaultSaveName(strPath, "mp3");
+    const QString strTarget =
+        QVQtFileDialog::GetSaveFileName(FILE_FILTER_MP3, FILE_FILTER_MP3, strOffered.ToQString(), nullptr);
+    if (strTarget.isEmpty())
+        return;
+
+    const CString strRendered = MakeTempFilePath("nativeAudioFile");
+    CDocumentFormats::RenderedAudio rendered;
+    if (strRendered.IsEmpty() || !formats.RenderAudio(pDocument, strRendered, &rendered)) {
+        AfxMessageBox(kScoreViewMp3Failed, 0);
+        return;
+    }
+    // The encoding goes to a name of its own beside the target, which takes
+    // the target's name only once it is whole.
+    const QString strPartial = QFileInfo(strTarget).absolutePath() + "/." + QFileInfo(strTarget).fileName() + ".partial";
+    const bool bEncoded = formats.EncodeMp3(strRendered, CString(strPartial), rendered);
+    QFile::remove(strRendered.ToQString());
+    if (!bEncoded
+        || std::rename(QFile::encodeName(strPartial).constData(), QFile::encodeName(strTarget).constData()) != 0) {
+        QFile::remove(strPartial);
+        AfxMessageBox(kScoreViewMp3Failed, 0);
+    }
+}
+
+void CQuavermill4View::ExportMusicXml()
+{
+    CQuavermill4Doc* pDocument = GetScoreDocument();
+    if (pDocument == nullptr)
+        return;
+    CString strName = pDocument->GetPathName();
+    if (strName.IsEmpty() && GetScore() != nullptr && !GetScore()->GetTitle().IsEmpty())
+        strName = GetScore()->GetTitle() + ".xml";
+    if (strName.IsEmpty())
+        strName.LoadString(63527);
+    strName = ScoreViewReplaceExtension(strName, "");
+    const QString strTarget =
+        QVQtFileDialog::GetSaveFileName(FILE_FILTER_MUSICXML, FILE_FILTER_MUSICXML, strName.ToQString(), nullptr);
+    if (strTarget.isEmpty())
+        return;
+    pDocument->SaveByType(strTarget.toUtf8().constData(), CQuavermill4Doc::kSaveMusicXml, false);
+}
+
+} // namespace qv

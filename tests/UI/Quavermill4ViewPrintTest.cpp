@@ -1,0 +1,374 @@
+// Printing and exporting from the score view: Save as PDF prints every page
+// of the score on the paper of its page template with the music font and
+// the text fonts embedded, the texts searchable and the staves where the
+// layout put them; an empty file name prints nothing; printing gives the
+// palette mode back as it was; the MP3 export leaves no file behind when it
+// cannot render or encode, and the export names follow the document.
+#include "ScoreWindowKit.h"
+
+#include "DocumentFormats.h"
+#include "Mac/MacMFC/Dialogs/FileDialog.h"
+#include "MissingPrerequisite.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/PageTemplates.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "UI/Palettes/PaletteManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+
+namespace qv {
+namespace {
+
+using qv::testing::ScoreWindowMessages;
+using qv::testing::ScoreWindowScene;
+
+// A one-part score of the measure count: an "Allegro" tempo text and four
+// crotchets of changing pitch in every measure.
+QByteArray PrintedScoreXml(int nMeasures)
+{
+    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE score-partwise PUBLIC "-//Recordare//DTD MusicXML 4.0 Partwise//EN" "http://www.musicxml.org/dtds/partwise.dtd">
+<score-partwise version="4.0">
+<part-list><score-part id="P1"><part-name>Flute</part-name></score-part></part-list>
+<part id="P1">
+)";
+    const char* const steps[] = {"C", "E", "G", "B", "D", "F", "A"};
+    for (int m = 1; m <= nMeasures; ++m) {
+        xml += "<measure number=\"" + QByteArray::number(m) + "\">";
+        if (m == 1) {
+            xml += "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+                   "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>"
+                   "<direction placement=\"above\"><direction-type><words>Allegro</words></direction-type>"
+                   "<sound tempo=\"132\"/></direction>";
+        }
+        for (int n = 0; n < 4; ++n) {
+            xml += QByteArray("<note><pitch><step>") + steps[(m + n) % 7]
+                   + "</step><octave>5</octave></pitch><duration>1</duration><type>quarter</type></note>";
+        }
+        xml += "</measure>\n";
+    }
+    xml += "</part>\n</score-partwise>\n";
+    return xml;
+}
+
+QString RunPopplerTool(const QString& strTool, const QStringList& arguments)
+{
+    if (QStandardPaths::findExecutable(strTool).isEmpty())
+        return QString();
+    QProcess process;
+    process.start(strTool, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool HavePrintCheckTools()
+{
+    for (const char* pszTool : {"pdfinfo", "pdffonts", "pdftotext", "pdftoppm"}) {
+        if (QStandardPaths::findExecutable(pszTool).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// The score window of a score file written into the test's folder, and the
+// file dialog answered by the test.
+class ScoreViewPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_previousRunner = QVQtFileDialog::SetRunner([this](FileDialogRequest& request) {
+            m_requests.push_back(request);
+            return m_strAnswer.isEmpty() ? QStringList() : QStringList{m_strAnswer};
+        });
+        m_dwPaletteMode = GetPaletteManager().GetMode();
+    }
+    void TearDown() override
+    {
+        QVQtFileDialog::SetRunner(m_previousRunner);
+        GetPaletteManager().SetModeFlags(0xFFFFFFFF, m_dwPaletteMode);
+    }
+
+    // Opens a score of the measure count; its score pane.
+    CQuavermill4View* OpenScore(int nMeasures, const char* pszName = "sonatina.xml")
+    {
+        const QString strPath = m_dir.filePath(pszName);
+        QFile file(strPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(PrintedScoreXml(nMeasures)) < 0)
+            return nullptr;
+        file.close();
+        CQuavermill4Doc* pDocument = m_scene.Open(strPath.toStdString());
+        if (pDocument == nullptr || pDocument->GetScore() == nullptr)
+            return nullptr;
+        // The import leaves the heading to the score.
+        pDocument->GetScore()->SetTitle("Printed Sonatina");
+        pDocument->GetScore()->SetComposer("Ada Quillfeather");
+        pDocument->GetScore()->GetPart(0)->SetParam(CPart::PARAM_SHOW_TITLE, 1);
+        pDocument->GetScore()->GetPart(0)->SetParam(CPart::PARAM_SHOW_COMPOSER, 1);
+        pDocument->GetScore()->RelayoutParts();
+        return ScoreWindowScene::PaneView(pDocument, 1);
+    }
+
+    QStringList FilesOfFolder() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir m_dir;
+    ScoreWindowScene m_scene;
+    FileDialogRunner m_previousRunner;
+    std::vector<FileDialogRequest> m_requests;
+    QString m_strAnswer;
+    DWORD m_dwPaletteMode = 0;
+};
+
+TEST_F(ScoreViewPrintTest, SaveAsPdfPrintsEveryPageWithItsFontsTextsAndStaves)
+{
+    CQuavermill4View* pView = OpenScore(300);
+    ASSERT_NE(pView, nullptr);
+    CScore* pScore = pView->GetScore();
+    ASSERT_EQ(pScore->GetPageCount(), 5) << "the fixture is meant to lay out on five pages";
+    const QString strPdf = m_dir.filePath("sonatina-printed.pdf");
+    m_strAnswer = strPdf;
+    const DWORD dwMode = 0x10 | 0x400 | 0x10000;
+    GetPaletteManager().SetModeFlags(0xFFFFFFFF, dwMode);
+
+    pView->SavePdf();
+
+    // No print dialog: the file dialog was asked once, with the PDF filter,
+    // offering the document's name with the extension replaced.
+    ASSERT_EQ(m_requests.size(), 1U);
+    EXPECT_EQ(m_requests[0].kind, FileDialogRequest::Save);
+    EXPECT_EQ(m_requests[0].filter, "Portable Document Format (*.pdf)");
+    EXPECT_EQ(m_requests[0].startPath, m_dir.filePath("sonatina.pdf"));
+    EXPECT_TRUE(ScoreWindowMessages().empty());
+    EXPECT_EQ(GetPaletteManager().GetMode(), dwMode) << "printing gives the palette mode back whole";
+    ASSERT_TRUE(QFile::exists(strPdf));
+    if (!HavePrintCheckTools())
+        QV_MISSING_PREREQUISITE("pdfinfo, pdffonts, pdftotext and pdftoppm (poppler-utils) are not installed");
+
+    const QString strInfo = RunPopplerTool("pdfinfo", {strPdf});
+    EXPECT_TRUE(strInfo.contains(QRegularExpression("Pages:\\s+5\\n"))) << strInfo.toStdString();
+    EXPECT_TRUE(strInfo.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << strInfo.toStdString();
+
+    const QString strFonts = RunPopplerTool("pdffonts", {strPdf});
+    QStringList embedded;
+    for (const QString& strLine : strFonts.split('\n').mid(2)) {
+        const QStringList fields = strLine.simplified().split(' ');
+        // name, type words..., encoding, emb, sub, uni, object id, generation
+        if (fields.size() >= 7 && fields[fields.size() - 5] == "yes")
+            embedded << fields[0].section('+', -1);
+    }
+    EXPECT_TRUE(embedded.contains("Velmar12")) << strFonts.toStdString();
+    EXPECT_GE(embedded.size(), 2) << "the text font is embedded beside the music font: " << strFonts.toStdString();
+    EXPECT_EQ(embedded.size(), int(strFonts.split('\n').mid(2).filter(QRegularExpression("\\S")).size()))
+        << "every font is embedded: " << strFonts.toStdString();
+
+    const QString strText = RunPopplerTool("pdftotext", {"-layout", strPdf, "-"});
+    for (const char* pszText : {"Printed Sonatina", "Ada Quillfeather", "Allegro"})
+        EXPECT_TRUE(strText.contains(pszText)) << pszText << "\n" << strText.toStdString();
+    // Measure numbers at the starts of the systems, on later pages too.
+    const QStringList pages = strText.split('\f');
+    ASSERT_GE(pages.size(), 5);
+    EXPECT_TRUE(pages[4].contains(QRegularExpression("\\b300\\b"))) << pages[4].toStdString();
+
+    // Page 1 at 100 dpi: the five lines of the first staff lie where the
+    // layout puts them at that resolution.
+    const QString strPrefix = m_dir.filePath("page");
+    RunPopplerTool("pdftoppm", {"-r", "100", "-f", "1", "-l", "1", "-png", strPdf, strPrefix});
+    const QImage page(strPrefix + "-1.png");
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.width(), 850);
+    EXPECT_EQ(page.height(), 1100);
+    const QString strArtefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strArtefacts);
+    page.save(strArtefacts + "/ScoreViewPrintTest-page1.png");
+
+    CDrawContext layout(&pScore->GetTextStyles());
+    layout.SetDocument(pScore->GetDocumentProperties());
+    layout.SetScale(100 * 100.0 / LAYOUT_UNITS_PER_INCH);
+    layout.Reset(ARRANGE_PRINT);
+    pScore->LayoutInto(&layout);
+    const DrawPageEntry* pFirst = layout.GetPageEntry(0);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_GE(pFirst->staffEntries.size(), 2U);
+    for (const DrawStaffEntry* pStaff : {&pFirst->staffEntries.front(), &pFirst->staffEntries.back()}) {
+        const int nLeft = layout.ToPixels(pFirst->leftMargin) + 20;
+        const int nRight = page.width() - layout.ToPixels(pFirst->rightMargin) - 20;
+        for (int nLine = 0; nLine < 5; ++nLine) {
+            const int y = pStaff->top + int(nLine * pStaff->spaceExact + 0.5);
+            int nDark = 0;
+            for (int row = y - 1; row <= y + 1; ++row) {
+                int nRowDark = 0;
+                for (int x = nLeft; x < nRight; ++x)
+                    nRowDark += qGray(page.pixel(x, std::clamp(row, 0, page.height() - 1))) < 160 ? 1 : 0;
+                nDark = std::max(nDark, nRowDark);
+            }
+            EXPECT_GT(nDark, (nRight - nLeft) * 8 / 10) << "staff line " << nLine << " at y " << y;
+        }
+        // Half a space above the top line there is no line.
+        const int yAbove = pStaff->top - int(pStaff->spaceExact / 2);
+        int nDarkAbove = 0;
+        for (int x = nLeft; x < nRight; ++x)
+            nDarkAbove += qGray(page.pixel(x, yAbove)) < 160 ? 1 : 0;
+        EXPECT_LT(nDarkAbove, (nRight - nLeft) / 4) << "y " << yAbove;
+    }
+}
+
+TEST_F(ScoreViewPrintTest, AnEmptyFileNameCancelsWithoutAFileOrAMessage)
+{
+    CQuavermill4View* pView = OpenScore(8);
+    ASSERT_NE(pView, nullptr);
+    GetPaletteManager().SetModeFlags(0xFFFFFFFF, 0x10);
+    const int nCounter = pView->GetScore()->GetChangeCounter();
+
+    pView->SavePdf();
+    pView->ExportMusicXml();
+
+    EXPECT_EQ(m_requests.size(), 2U);
+    EXPECT_EQ(FilesOfFolder(), QStringList{"sonatina.xml"});
+    EXPECT_TRUE(ScoreWindowMessages().empty());
+    EXPECT_EQ(GetPaletteManager().GetMode(), DWORD(0x10));
+    EXPECT_EQ(pView->GetScore()->GetChangeCounter(), nCounter) << "cancelled before the score was laid out for print";
+}
+
+TEST_F(ScoreViewPrintTest, ThePrinterPageFollowsThePageTemplate)
+{
+    struct PageCase {
+        int nKind;
+        int nWidth;
+        int nHeight;
+        int nOrientation;
+        QPageSize::PageSizeId id;
+        QSizeF inches; // upright
+        QPageLayout::Orientation orientation;
+    };
+    const PageCase cases[] = {
+        {PAPER_LETTER, 77724, 100584, 0, QPageSize::Letter, {8.5, 11}, QPageLayout::Portrait},
+        {PAPER_A4, 75600, 106920, 0, QPageSize::A4, {8.27, 11.69}, QPageLayout::Portrait},
+        {PAPER_LEGAL, 128016, 77724, 1, QPageSize::Legal, {8.5, 14}, QPageLayout::Landscape},
+        // A custom paper of Letter's size is Letter.
+        {PAPER_CUSTOM, 77724, 100584, 0, QPageSize::Letter, {8.5, 11}, QPageLayout::Portrait},
+        {PAPER_CUSTOM, 91440, 45720, 1, QPageSize::Custom, {5, 10}, QPageLayout::Landscape},
+        // A page whose orientation was never given (an imported one) lies as its sides say.
+        {PAPER_NONE, 77724, 100584, ORIENTATION_NONE, QPageSize::Letter, {8.5, 11}, QPageLayout::Portrait},
+        {PAPER_NONE, 100584, 77724, ORIENTATION_NONE, QPageSize::Letter, {8.5, 11}, QPageLayout::Landscape},
+    };
+    for (const PageCase& test : cases) {
+        CPageTemplate pageTemplate;
+        pageTemplate.paperKind = test.nKind;
+        pageTemplate.width = test.nWidth;
+        pageTemplate.height = test.nHeight;
+        pageTemplate.orientation = test.nOrientation;
+        const QPageLayout layout = PrintPageLayout(pageTemplate, QPageLayout());
+        EXPECT_EQ(layout.pageSize().id(), test.id) << test.nKind;
+        const QSizeF size = layout.pageSize().size(QPageSize::Inch);
+        EXPECT_NEAR(size.width(), test.inches.width(), 0.01) << test.nKind;
+        EXPECT_NEAR(size.height(), test.inches.height(), 0.01) << test.nKind;
+        EXPECT_EQ(layout.orientation(), test.orientation) << test.nKind;
+        EXPECT_EQ(layout.mode(), QPageLayout::FullPageMode);
+        EXPECT_EQ(layout.margins(), QMarginsF(0, 0, 0, 0));
+        EXPECT_EQ(layout.units(), QPageLayout::Inch);
+    }
+}
+
+TEST_F(ScoreViewPrintTest, ExportNamesFollowTheDocument)
+{
+    CQuavermill4View* pView = OpenScore(4, "my.score.v2.xml");
+    ASSERT_NE(pView, nullptr);
+    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+
+    pView->SavePdf();
+    pView->ExportMusicXml();
+    ASSERT_EQ(m_requests.size(), 2U);
+    EXPECT_EQ(m_requests[0].startPath, m_dir.filePath("my.score.v2.pdf"));
+    EXPECT_EQ(m_requests[1].startPath, m_dir.filePath("my.score.v2"));
+    EXPECT_EQ(m_requests[1].filter, "Music XML (*.xml)");
+
+    // Without a path MusicXML offers the title alone: the extension it adds is cut again.
+    pDocument->m_strPathName.Empty();
+    pView->ExportMusicXml();
+    ASSERT_EQ(m_requests.size(), 3U);
+    EXPECT_EQ(m_requests[2].startPath, "Printed Sonatina");
+}
+
+// Sound output that renders and encodes as the test says, writing what it
+// is asked to write.
+class ScoreViewSoundFormats : public CDocumentFormats {
+public:
+    bool IsAudioExportAvailable() const override { return true; }
+    bool RenderAudio(CQuavermill4Doc*, const CString& strWavPath, RenderedAudio* pRendered) override
+    {
+        m_strRendered = strWavPath.ToQString();
+        QFile file(m_strRendered);
+        file.open(QIODevice::WriteOnly);
+        file.write("RIFF");
+        pRendered->nSampleRate = 44100;
+        return m_bRender;
+    }
+    bool EncodeMp3(const CString&, const CString& strMp3Path, const RenderedAudio&) override
+    {
+        QFile file(strMp3Path.ToQString());
+        file.open(QIODevice::WriteOnly);
+        file.write("ID3 partly");
+        return m_bEncode;
+    }
+    bool m_bRender = true;
+    bool m_bEncode = true;
+    QString m_strRendered;
+};
+
+TEST_F(ScoreViewPrintTest, Mp3ExportLeavesNoFileWhenItCannotRenderOrEncode)
+{
+    CQuavermill4View* pView = OpenScore(4);
+    ASSERT_NE(pView, nullptr);
+    m_strAnswer = m_dir.filePath("played.mp3");
+
+    // Without sound output nothing is asked and nothing written.
+    pView->ExportMp3();
+    EXPECT_TRUE(m_requests.empty());
+    ASSERT_EQ(ScoreWindowMessages().size(), 1U);
+    EXPECT_NE(ScoreWindowMessages()[0].find("not available"), std::string::npos) << ScoreWindowMessages()[0];
+
+    ScoreViewSoundFormats sound;
+    CDocumentFormats* pPrevious = CDocumentFormats::Install(&sound);
+    struct Outcome {
+        bool bRender;
+        bool bEncode;
+        bool bFile;
+    };
+    for (const Outcome& outcome : {Outcome{false, true, false}, Outcome{true, false, false}, Outcome{true, true, true}}) {
+        ScoreWindowMessages().clear();
+        sound.m_bRender = outcome.bRender;
+        sound.m_bEncode = outcome.bEncode;
+        pView->ExportMp3();
+        EXPECT_EQ(QFile::exists(m_strAnswer), outcome.bFile) << outcome.bRender << outcome.bEncode;
+        EXPECT_EQ(FilesOfFolder().size(), outcome.bFile ? 2 : 1) << FilesOfFolder().join(' ').toStdString();
+        EXPECT_EQ(ScoreWindowMessages(), outcome.bFile ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{"Exporting to MP3 failed"});
+        EXPECT_FALSE(sound.m_strRendered.isEmpty());
+    }
+    EXPECT_EQ(m_requests.back().startPath, m_dir.filePath("sonatina.mp3"));
+    EXPECT_EQ(m_requests.back().filter, "MPEG Audio Layer 3 (*.mp3)");
+    CDocumentFormats::Install(pPrevious);
+
+    // An empty answer ends the command silently.
+    m_strAnswer.clear();
+    QFile::remove(m_dir.filePath("played.mp3"));
+    ScoreWindowMessages().clear();
+    CDocumentFormats::Install(&sound);
+    pView->ExportMp3();
+    CDocumentFormats::Install(pPrevious);
+    EXPECT_TRUE(ScoreWindowMessages().empty());
+    EXPECT_EQ(FilesOfFolder(), QStringList{"sonatina.xml"});
+}
+
+} // namespace
+} // namespace qv
