@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The MusicXML export over the public suite: every file that imports is
-exported with "qvmxl --export", every written file is valid against the
-MusicXML schema (xmllint, no network, through a catalogue of the local
-schema files), and importing the export again gives the same "qvmxl --dump"
-as the first import, but for the differences listed below with their
-reasons.
+exported, every written file is valid against the MusicXML schema (xmllint,
+no network, through a catalogue of the local schema files), and importing
+the export again gives the same dump as the first import, but for the
+differences listed below with their reasons. One "qvmxl --round-trip"
+process imports, exports and imports again all the files, and one xmllint
+run validates them: a sanitized process costs more to start than a file.
 
     export_suite.py QVMXL SCHEMA_DIR CATALOGUE FILE...
 """
@@ -95,43 +96,61 @@ def normalise(dump):
     return dump
 
 
+def validation_errors(schema_dir, catalogue, targets):
+    """Validates every exported file in one xmllint run; returns the refused
+    files with xmllint's messages about each."""
+    env = dict(os.environ, XML_CATALOG_FILES=catalogue)
+    check = subprocess.run(["xmllint", "--nonet", "--noout", "--schema",
+                            os.path.join(schema_dir, "musicxml.xsd")] + targets,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace", env=env)
+    refused = {}
+    for target in targets:
+        if "%s validates" % target not in check.stdout.splitlines():
+            messages = [line for line in check.stdout.splitlines() if line.startswith(target + ":")]
+            refused[target] = "\n".join(messages)[:600] or check.stdout[-600:]
+    return refused
+
+
 def main():
     tool, schema_dir, catalogue = sys.argv[1:4]
     files = sys.argv[4:]
-    env = dict(os.environ, XML_CATALOG_FILES=catalogue)
     failures = []
     counts = {"exported": 0, "same": 0, "known": 0, "valid": 0}
     with tempfile.TemporaryDirectory() as out:
+        # One process imports, exports and imports the export of every file.
+        result = run([tool, "--round-trip", out] + files)
+        if result.returncode != 0 or sanitizer_report(result):
+            failures.append("round trip failed (%d): %s%s" % (result.returncode, result.stdout, result.stderr[-3000:]))
+        exported = []
         for path in files:
             name = os.path.splitext(os.path.basename(path))[0]
-            first = run([tool, "--dump", path])
-            if first.returncode != 0:
+            base = os.path.join(out, name)
+            if not os.path.exists(base + ".first"):
                 continue
-            target = os.path.join(out, name + ".xml")
-            exported = run([tool, "--export", path, target])
-            if exported.returncode != 0 or sanitizer_report(exported):
-                failures.append("%s: export failed: %s%s" % (name, exported.stdout, exported.stderr[-600:]))
+            if not os.path.exists(base + ".second"):
+                failures.append("%s: export failed" % name)
                 continue
             counts["exported"] += 1
-            check = subprocess.run(["xmllint", "--nonet", "--noout", "--schema",
-                                    os.path.join(schema_dir, "musicxml.xsd"), target],
-                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
-            if check.returncode == 0:
+            exported.append(name)
+        refused = validation_errors(schema_dir, catalogue, [os.path.join(out, name + ".xml") for name in exported])
+        for name in exported:
+            base = os.path.join(out, name)
+            if base + ".xml" not in refused:
                 counts["valid"] += 1
             elif name not in INVALID:
-                failures.append("%s: not valid: %s" % (name, check.stdout[:600]))
-            second = run([tool, "--dump", target])
-            if sanitizer_report(second):
-                failures.append("%s: import of the export: %s" % (name, second.stderr[-600:]))
-            if normalise(first.stdout) == normalise(second.stdout):
+                failures.append("%s: not valid: %s" % (name, refused[base + ".xml"]))
+            with open(base + ".first", encoding="utf-8", errors="replace") as f:
+                first = normalise(f.read())
+            with open(base + ".second", encoding="utf-8", errors="replace") as f:
+                second = normalise(f.read())
+            if first == second:
                 counts["same"] += 1
                 if name in KNOWN:
                     print("note: %s now round-trips (listed: %s)" % (name, KNOWN[name]))
             elif name in KNOWN:
                 counts["known"] += 1
             else:
-                diff = [line for line in set(normalise(first.stdout).splitlines())
-                        ^ set(normalise(second.stdout).splitlines())]
+                diff = [line for line in set(first.splitlines()) ^ set(second.splitlines())]
                 failures.append("%s: round trip differs: %s" % (name, "\n  ".join(sorted(diff)[:12])))
     print("%(exported)d exported, %(valid)d valid, %(same)d round-trip alike, %(known)d listed differences" % counts)
     for failure in failures:

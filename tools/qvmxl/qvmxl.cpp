@@ -11,6 +11,14 @@
 // line. qvmxl --export IN OUT imports IN and writes it again as MusicXML
 // to OUT (with several score parts, OUT_part1 ... before the extension),
 // printing the export's wall-clock time; exit status 0 when both worked.
+// qvmxl --dump FILE FILE... dumps each file after a line "file FILE"
+// (exit status 1 when any import failed). qvmxl --round-trip DIR FILE...
+// does for each file what --dump, --export and --dump of the export do, in
+// one process: DIR/NAME.first holds the file's dump, DIR/NAME.xml its export
+// and DIR/NAME.second the export's dump (NAME is the file's name without its
+// extension); a file that does not import gets no files. Exit status 1 when
+// an export failed. A sanitized process costs far more to start than to
+// import a file of the suite, so the suite's tests run these.
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "IO/MusicXmlExporter.h"
 #include "Score/Clef.h"
@@ -41,6 +49,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 using namespace qv;
 
@@ -57,76 +66,167 @@ struct Totals {
     int pedals = 0;
 };
 
-void DumpMeasure(const CMeasure* pMeasure, int nStaff, Totals* pTotals)
+void DumpMeasure(std::FILE* out, const CMeasure* pMeasure, int nStaff, Totals* pTotals)
 {
-    std::printf("  staff %d:", nStaff);
+    std::fprintf(out, "  staff %d:", nStaff);
     if (!pMeasure->IsVisible())
-        std::printf(" hidden");
+        std::fprintf(out, " hidden");
     if (pMeasure->OwnsKeySignature() && pMeasure->GetKeySignature() != nullptr)
-        std::printf(" key %+d", pMeasure->GetKeySignature()->GetFifths());
-    std::printf(" lines %d\n", pMeasure->GetLineCount());
+        std::fprintf(out, " key %+d", pMeasure->GetKeySignature()->GetFifths());
+    std::fprintf(out, " lines %d\n", pMeasure->GetLineCount());
     for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
         if (const auto* pClef = dynamic_cast<const CClefChunk*>(pChunk)) {
-            std::printf("    clef %d at %d\n", pClef->GetType(), pClef->GetPosition());
+            std::fprintf(out, "    clef %d at %d\n", pClef->GetType(), pClef->GetPosition());
             continue;
         }
         if (const auto* pSymbol = dynamic_cast<const CGuitarChordChunk*>(pChunk)) {
             ++pTotals->chordSymbols;
-            std::printf("    chord symbol \"%s\" at %d\n", GetChordLabel(pSymbol->GetChordData(), true).c_str(),
-                        pSymbol->GetPosition());
+            std::fprintf(out, "    chord symbol \"%s\" at %d\n", GetChordLabel(pSymbol->GetChordData(), true).c_str(),
+                              pSymbol->GetPosition());
             continue;
         }
         if (const auto* pPedal = dynamic_cast<const CPedalChunk*>(pChunk)) {
             ++pTotals->pedals;
-            std::printf("    pedal %s at %d\n", pPedal->IsPedalDown() ? "Ped" : "*", pPedal->GetPosition());
+            std::fprintf(out, "    pedal %s at %d\n", pPedal->IsPedalDown() ? "Ped" : "*", pPedal->GetPosition());
             continue;
         }
         const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
         if (pEvent == nullptr)
             continue;
         ++pTotals->events;
-        std::printf("    event at %d%s:", pEvent->GetPosition(), pEvent->GetGraceKind() != 0 ? " grace" : "");
+        std::fprintf(out, "    event at %d%s:", pEvent->GetPosition(), pEvent->GetGraceKind() != 0 ? " grace" : "");
         for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
             const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
             if (pVoice == nullptr)
                 continue;
             const auto* pTab = dynamic_cast<const CTabulatureStemChunk*>(pVoice);
-            std::printf(" [v%d %s %d", slot + 1,
-                        pVoice->GetTag() == TAG_REST ? "rest" : pTab != nullptr ? "tab" : "chord",
-                        pVoice->GetDurationCode());
+            std::fprintf(out, " [v%d %s %d", slot + 1,
+                              pVoice->GetTag() == TAG_REST ? "rest" : pTab != nullptr ? "tab" : "chord",
+                              pVoice->GetDurationCode());
             for (int i = 0; i < pVoice->GetDots(); ++i)
-                std::printf(".");
+                std::fprintf(out, ".");
             if (const auto* pStem = dynamic_cast<const CStemChunk*>(pVoice)) {
                 ++pTotals->chords;
                 for (const CNoteChunk* pNote : pStem->GetNotes()) {
                     ++pTotals->notes;
-                    std::printf(" 0x%X", unsigned(pNote->GetPitchWord()));
+                    std::fprintf(out, " 0x%X", unsigned(pNote->GetPitchWord()));
                     if (pNote->GetTiedNextNote() != nullptr) {
                         ++pTotals->ties;
-                        std::printf("~");
+                        std::fprintf(out, "~");
                     }
                     if (pNote->GetAccidental() != 0)
-                        std::printf("/%d", pNote->GetAccidental());
+                        std::fprintf(out, "/%d", pNote->GetAccidental());
                 }
             } else if (pTab != nullptr) {
                 ++pTotals->chords;
                 for (const CTabulatureNoteChunk* pNote : pTab->GetNotes()) {
                     ++pTotals->notes;
-                    std::printf(" s%d f%d", pNote->GetString(), pNote->GetFret());
+                    std::fprintf(out, " s%d f%d", pNote->GetString(), pNote->GetFret());
                 }
             } else {
                 ++pTotals->rests;
             }
-            std::printf("]");
+            std::fprintf(out, "]");
         }
         for (const LyricSyllable& syllable : pEvent->GetLyrics()) {
             if (syllable.IsEmpty)
                 continue;
             ++pTotals->lyrics;
-            std::printf(" \"%s%c\"", syllable.Text.GetString(), syllable.Separator);
+            std::fprintf(out, " \"%s%c\"", syllable.Text.GetString(), syllable.Separator);
         }
-        std::printf("\n");
+        std::fprintf(out, "\n");
     }
+}
+
+// What --dump prints of an imported score.
+void DumpScore(std::FILE* out, const CScore& score)
+{
+    const CSystemManager* pManager = score.GetPart(score.GetPartCount() - 1)->GetSystemManager();
+    for (int i = 0; i < pManager->GetStaffCount(); ++i) {
+        const CStaff* pStaff = pManager->GetStaff(i);
+        int nTuplets = 0;
+        int nSlurs = 0;
+        for (const CLongChunkData* pData : pStaff->GetLongChunks()) {
+            nTuplets += dynamic_cast<const CTupletChunkData*>(pData) != nullptr ? 1 : 0;
+            nSlurs += dynamic_cast<const CSlurChunkData*>(pData) != nullptr ? 1 : 0;
+        }
+        std::fprintf(out, "staff %d \"%s\" flags 0x%X, tuplets %d, slurs %d\n", i, pStaff->GetName().GetString(),
+                          unsigned(pStaff->GetFlags()), nTuplets, nSlurs);
+    }
+    Totals totals;
+    for (int j = 0; j < pManager->GetSystemCount(); ++j) {
+        const CSystem* pSystem = pManager->GetSystem(j);
+        std::fprintf(out, "column %d", j + 1);
+        if (pSystem->OwnsTimeSignature() && pSystem->GetTimeSignature() != nullptr)
+            std::fprintf(out, " time %d/%d", pSystem->GetTimeSignature()->GetNumerator(),
+                              pSystem->GetTimeSignature()->GetDenominator());
+        std::fprintf(out, "\n");
+        for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+            if (const CMeasure* pMeasure = pSystem->GetMeasure(i))
+                DumpMeasure(out, pMeasure, i, &totals);
+        }
+    }
+    std::fprintf(out, "staves %d, columns %d, events %d, chords %d, rests %d, notes %d, ties %d, lyrics %d, "
+                      "chord symbols %d, pedals %d\n",
+                      pManager->GetStaffCount(), pManager->GetSystemCount(), totals.events, totals.chords, totals.rests,
+                      totals.notes, totals.ties, totals.lyrics, totals.chordSymbols, totals.pedals);
+}
+
+// The file's name without folder and extension.
+std::string BaseName(const char* pszPath)
+{
+    std::string name(pszPath);
+    name = name.substr(name.find_last_of('/') + 1);
+    return name.substr(0, name.find_last_of('.'));
+}
+
+bool DumpFile(std::FILE* out, const char* pszPath)
+{
+    CScore score;
+    const bool bImported = ImportMusicXmlFile(&score, pszPath);
+    std::fprintf(out, "import %s\n", bImported ? "true" : "false");
+    if (bImported)
+        DumpScore(out, score);
+    return bImported;
+}
+
+// Writes what --dump prints of the imported score (none: the import failed).
+bool WriteDump(const std::string& strPath, const CScore* pScore)
+{
+    std::FILE* out = std::fopen(strPath.c_str(), "w");
+    if (out == nullptr) {
+        std::fprintf(stderr, "cannot write %s\n", strPath.c_str());
+        return false;
+    }
+    std::fprintf(out, "import %s\n", pScore != nullptr ? "true" : "false");
+    if (pScore != nullptr)
+        DumpScore(out, *pScore);
+    return std::fclose(out) == 0;
+}
+
+int RoundTrip(const char* pszDir, int nFiles, char** files)
+{
+    int status = 0;
+    for (int i = 0; i < nFiles; ++i) {
+        // A sanitizer's report follows the file it came from.
+        std::fprintf(stderr, "round trip of %s\n", files[i]);
+        const std::string strBase = std::string(pszDir) + "/" + BaseName(files[i]);
+        CScore score;
+        if (!ImportMusicXmlFile(&score, files[i]))
+            continue;
+        if (!WriteDump(strBase + ".first", &score))
+            return 1;
+        if (!ExportMusicXmlTask(nullptr, &score, CString((strBase + ".xml").c_str()))) {
+            std::printf("%s: export false\n", files[i]);
+            status = 1;
+            continue;
+        }
+        CScore again;
+        const bool bImported = ImportMusicXmlFile(&again, (strBase + ".xml").c_str());
+        if (!WriteDump(strBase + ".second", bImported ? &again : nullptr))
+            return 1;
+    }
+    return status;
 }
 
 } // namespace
@@ -146,9 +246,12 @@ int main(int argc, char** argv)
                     std::chrono::duration<double, std::milli>(end - start).count());
         return bExported ? 0 : 1;
     }
+    if (argc >= 4 && std::strcmp(argv[1], "--round-trip") == 0)
+        return RoundTrip(argv[2], argc - 3, argv + 3);
     const bool bTime = argc == 3 && std::strcmp(argv[1], "--time") == 0;
-    if (argc != 3 || (!bTime && std::strcmp(argv[1], "--dump") != 0)) {
-        std::fprintf(stderr, "usage: qvmxl --dump FILE | qvmxl --time FILE | qvmxl --export IN OUT\n");
+    if (!bTime && (argc < 3 || std::strcmp(argv[1], "--dump") != 0)) {
+        std::fprintf(stderr, "usage: qvmxl --dump FILE... | qvmxl --time FILE | qvmxl --export IN OUT | "
+                             "qvmxl --round-trip DIR FILE...\n");
         return 2;
     }
     if (bTime) {
@@ -176,39 +279,12 @@ int main(int argc, char** argv)
         return bImported ? 0 : 1;
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    CScore score;
-    const bool bImported = ImportMusicXmlFile(&score, argv[2]);
-    std::printf("import %s\n", bImported ? "true" : "false");
-    if (!bImported)
-        return 1;
-    const CSystemManager* pManager = score.GetPart(score.GetPartCount() - 1)->GetSystemManager();
-    for (int i = 0; i < pManager->GetStaffCount(); ++i) {
-        const CStaff* pStaff = pManager->GetStaff(i);
-        int nTuplets = 0;
-        int nSlurs = 0;
-        for (const CLongChunkData* pData : pStaff->GetLongChunks()) {
-            nTuplets += dynamic_cast<const CTupletChunkData*>(pData) != nullptr ? 1 : 0;
-            nSlurs += dynamic_cast<const CSlurChunkData*>(pData) != nullptr ? 1 : 0;
-        }
-        std::printf("staff %d \"%s\" flags 0x%X, tuplets %d, slurs %d\n", i, pStaff->GetName().GetString(),
-                    unsigned(pStaff->GetFlags()), nTuplets, nSlurs);
+    if (argc == 3)
+        return DumpFile(stdout, argv[2]) ? 0 : 1;
+    int status = 0;
+    for (int i = 2; i < argc; ++i) {
+        std::printf("file %s\n", argv[i]);
+        status = DumpFile(stdout, argv[i]) ? status : 1;
     }
-    Totals totals;
-    for (int j = 0; j < pManager->GetSystemCount(); ++j) {
-        const CSystem* pSystem = pManager->GetSystem(j);
-        std::printf("column %d", j + 1);
-        if (pSystem->OwnsTimeSignature() && pSystem->GetTimeSignature() != nullptr)
-            std::printf(" time %d/%d", pSystem->GetTimeSignature()->GetNumerator(),
-                        pSystem->GetTimeSignature()->GetDenominator());
-        std::printf("\n");
-        for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
-            if (const CMeasure* pMeasure = pSystem->GetMeasure(i))
-                DumpMeasure(pMeasure, i, &totals);
-        }
-    }
-    std::printf("staves %d, columns %d, events %d, chords %d, rests %d, notes %d, ties %d, lyrics %d, "
-                "chord symbols %d, pedals %d\n",
-                pManager->GetStaffCount(), pManager->GetSystemCount(), totals.events, totals.chords, totals.rests,
-                totals.notes, totals.ties, totals.lyrics, totals.chordSymbols, totals.pedals);
-    return 0;
+    return status;
 }
