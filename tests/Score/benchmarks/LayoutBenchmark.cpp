@@ -6,6 +6,7 @@
 // measure 200 of part 8, which lays out only the part whose change counter
 // moved. Targets: 500 ms and 50 ms. The counters give the pages, the
 // graphic entries placed and the process's peak resident memory.
+#include "ColdAndWarmRuns.h"
 #include "YardstickScore.h"
 
 #include "Mac/MacMFC/App/AppState.h"
@@ -74,7 +75,7 @@ void BM_LayoutYardstick(benchmark::State& state)
     }
     Report(state, pScore);
 }
-BENCHMARK(BM_LayoutYardstick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutYardstick)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
 
 void BM_RelayoutAfterNoteInsert(benchmark::State& state)
 {
@@ -115,7 +116,7 @@ void BM_RelayoutAfterNoteInsert(benchmark::State& state)
     }
     Report(state, pScore);
 }
-BENCHMARK(BM_RelayoutAfterNoteInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayoutAfterNoteInsert)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
 
 } // namespace
 } // namespace qv

@@ -3,6 +3,7 @@
 // stored through the mirror, and the file read, linked and renumbered into a
 // new document's score. The target is 150 ms each on one core. The counters
 // give the file's size, the notes and the process's peak resident memory.
+#include "ColdAndWarmRuns.h"
 #include "YardstickScore.h"
 
 #include "Quavermill4Doc.h"
@@ -72,7 +73,7 @@ void BM_SaveYardstick(benchmark::State& state)
     }
     Report(state);
 }
-BENCHMARK(BM_SaveYardstick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveYardstick)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
 
 void BM_OpenYardstick(benchmark::State& state)
 {
@@ -92,7 +93,7 @@ void BM_OpenYardstick(benchmark::State& state)
     Report(state);
     pDocument.reset();
 }
-BENCHMARK(BM_OpenYardstick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenYardstick)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
 
 // Opening and saving as the program does, through the score document: the
 // open checks the file and fills a new document; the save goes through the
@@ -111,7 +112,7 @@ void BM_OpenYardstickDocument(benchmark::State& state)
     Report(state);
     pDocument.reset();
 }
-BENCHMARK(BM_OpenYardstickDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenYardstickDocument)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
 
 void BM_SaveYardstickDocument(benchmark::State& state)
 {
@@ -123,7 +124,7 @@ void BM_SaveYardstickDocument(benchmark::State& state)
     }
     Report(state);
 }
-BENCHMARK(BM_SaveYardstickDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveYardstickDocument)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
 
 // Building the score through the builder's transaction, for comparison.
 void BM_BuildYardstick(benchmark::State& state)
@@ -134,7 +135,7 @@ void BM_BuildYardstick(benchmark::State& state)
     }
     Report(state);
 }
-BENCHMARK(BM_BuildYardstick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildYardstick)->Unit(benchmark::kMillisecond)->Apply(ColdAndWarmRuns);
 
 } // namespace
 } // namespace qv
