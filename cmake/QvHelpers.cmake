@@ -52,7 +52,7 @@ endfunction()
 # minutes of a 2-core machine when nothing is cached; precompiling Qt's whole
 # modules for them as well made each unit slower to load than to parse.
 function(qv_check_headers_alone target)
-  if(NOT CMAKE_UNITY_BUILD OR NOT QV_CHECK_HEADERS_ALONE)
+  if(NOT QV_UNITY_BUILD OR NOT QV_CHECK_HEADERS_ALONE)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
@@ -88,14 +88,17 @@ function(qv_add_header_check)
   list(REMOVE_DUPLICATES libs)
   target_link_libraries(qv_headers_alone PRIVATE ${libs})
   target_include_directories(qv_headers_alone SYSTEM PRIVATE ${includes})
-  target_precompile_headers(qv_headers_alone PRIVATE ${QV_PCH_HEADER})
+  # Named as a quoted include, so that the generated header that includes it
+  # holds no path of the clone's.
+  target_precompile_headers(qv_headers_alone PRIVATE [["QvPch.h"]])
   # The units only show that each header compiles: no code of theirs runs, so
   # they are neither optimised, nor instrumented, nor given debug information.
   target_compile_options(qv_headers_alone PRIVATE -O0 -g0 -fno-sanitize=all)
   # With clang at hand the units are compiled by it (cmake/qv-check-with-clang):
   # it loads only what a unit uses of the precompiled header, which made the
-  # check about twice as fast. Its precompiled header keeps no time stamp, so
-  # that the compiler cache can serve the units.
+  # check about twice as fast. Its precompiled header keeps no time stamp, and
+  # the launcher gives it a checksum that the compiler cache reads in its
+  # place, so that the cache serves the units in any clone.
   find_program(QV_CLANGXX NAMES clang++-14 clang++)
   if(QV_CLANGXX)
     set(cache -)
@@ -110,13 +113,94 @@ endfunction()
 
 # Every unit of the program sees Source/QvPch.h first. Built one file a unit,
 # each target precompiles it; a unity build has a few units a target, too few
-# to pay for a precompiled header each, so it is included as it stands.
+# to pay for a precompiled header each, so it is included as it stands, and
+# the target's sources are compiled in batches (qv_unity_batches).
 function(qv_prefix_header target)
-  if(CMAKE_UNITY_BUILD)
+  if(QV_UNITY_BUILD)
     target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${QV_PCH_HEADER}>")
+    # At the end of the calling folder, once its CMakeLists has marked the
+    # files that are compiled alone.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL qv_unity_batches [[${target}]])")
   else()
     target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADER})
   endif()
+endfunction()
+
+# The unity build's batches are written here instead of by CMake, whose batch
+# files include each source by its absolute path: a clone in another folder
+# then shared no compiler cache entry with the developer's own build. Ours
+# include each source relative to the project root, which the units see as a
+# quoted include folder; the compiler cache rewrites that folder as a relative
+# path, so the units are the same text and command line in every clone.
+#
+# A batch ends before a file whose path hashes to a multiple of the batch
+# size (and at twice the batch size at most): batches average the batch size,
+# and a new or removed file changes only its own batch, where batches dealt
+# out in order would all shift and miss the cache after it. Each batch is
+# named after its first file. A source marked SKIP_UNITY_BUILD_INCLUSION, and
+# a generated one, is compiled alone.
+function(qv_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(size ${QV_UNITY_BUILD})
+  math(EXPR most "${size} * 2")
+  set(relative)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+    get_source_file_property(skip ${path} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(generated ${path} GENERATED)
+    file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${path})
+    if(skip OR generated OR name MATCHES "^\\.\\./")
+      continue()
+    endif()
+    list(APPEND relative ${name})
+  endforeach()
+  if(NOT relative)
+    return()
+  endif()
+  list(SORT relative)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  set(batches)
+  set(batch)
+  set(content)
+  set(count 0)
+  foreach(name IN LISTS relative)
+    string(MD5 hash ${name})
+    string(SUBSTRING ${hash} 0 4 hash)
+    math(EXPR cut "0x${hash} % ${size}")
+    if(count GREATER 0 AND (cut EQUAL 0 OR count EQUAL most))
+      qv_write_unity_batch(${dir} "${batch}" "${content}" unit)
+      list(APPEND batches ${unit})
+      set(content)
+      set(count 0)
+    endif()
+    if(count EQUAL 0)
+      set(batch ${name})
+    endif()
+    string(APPEND content "#include \"${name}\"\n")
+    math(EXPR count "${count} + 1")
+  endforeach()
+  qv_write_unity_batch(${dir} "${batch}" "${content}" unit)
+  list(APPEND batches ${unit})
+  foreach(name IN LISTS relative)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${name} PROPERTIES HEADER_FILE_ONLY ON)
+  endforeach()
+  target_sources(${target} PRIVATE ${batches})
+  set_source_files_properties(${batches} PROPERTIES SKIP_AUTOGEN ON)
+  target_compile_options(${target} PRIVATE "SHELL:-iquote ${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# Writes one batch (only when its text changed, so that nothing rebuilds for
+# an unchanged batch) and returns its file.
+function(qv_write_unity_batch dir first content out)
+  string(REGEX REPLACE "\\.cpp$" "" stem ${first})
+  string(REPLACE "/" "_" stem ${stem})
+  set(unit ${dir}/${stem}.cpp)
+  file(CONFIGURE OUTPUT ${unit} CONTENT "${content}" @ONLY)
+  set(${out} ${unit} PARENT_SCOPE)
 endfunction()
 
 # qv_export_window_functions(<target>)
@@ -145,4 +229,16 @@ function(qv_add_test_dir target)
   add_test(NAME ${target} COMMAND ${target} --gtest_color=no
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# qv_test_build_path(<target> <macro> <path>)
+#   The test program's code names a folder of the build tree, <path> relative
+#   to it, as the macro <macro> (a std::string, found from the running
+#   program: tests/BuildTreePath.h). The tree's absolute path in a definition
+#   would make every unit that uses it differ from clone to clone, and the
+#   compiler cache would serve none of them to a clone in another folder.
+function(qv_test_build_path target macro path)
+  target_compile_definitions(${target} PRIVATE "${macro}=QvBuildTreePath(\"${path}\")")
+  target_compile_options(${target} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/tests/BuildTreePath.h>")
 endfunction()

@@ -36,3 +36,17 @@ endif()
 # Unity builds: compile every library header in a unit of its own as well
 # (cmake/QvHelpers.cmake, qv_check_headers_alone).
 option(QV_CHECK_HEADERS_ALONE "In a unity build, compile each library header alone too" ON)
+
+# Unity builds are asked for as CMake's own (CMAKE_UNITY_BUILD, with
+# CMAKE_UNITY_BUILD_BATCH_SIZE files a unit), but the program's targets are
+# batched by cmake/QvHelpers.cmake (qv_unity_batches) so that the compiler
+# cache serves clones in other folders; CMake's batching stays off. The few
+# small tools and fuzz targets are compiled file by file.
+set(QV_UNITY_BUILD 0)
+if(CMAKE_UNITY_BUILD)
+  set(QV_UNITY_BUILD 8)
+  if(CMAKE_UNITY_BUILD_BATCH_SIZE)
+    set(QV_UNITY_BUILD ${CMAKE_UNITY_BUILD_BATCH_SIZE})
+  endif()
+  set(CMAKE_UNITY_BUILD OFF)
+endif()
