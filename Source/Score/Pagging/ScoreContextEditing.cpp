@@ -161,7 +161,17 @@ int ScoreContext::CommitSelectionToScore()
 {
     if (m_pSelection == nullptr || m_pScore == nullptr)
         return 0;
-    m_pSelection->CollectChunksFromItems(GetPaletteMode(), GetPaletteTool());
+    if ((GetPaletteMode() & PALETTE_MODE_PROPERTIES) != 0) {
+        // Properties mode picks any object, whatever the kinds' tool filters
+        // say (a chord's filter knows the insert, delete and select modes).
+        m_pSelection->ClearObjects();
+        for (ChunkGraphicEntry* pItem : m_pSelection->GetItems()) {
+            if (pItem != nullptr && pItem->chunk != nullptr)
+                m_pSelection->AddObject(pItem->chunk);
+        }
+    } else {
+        m_pSelection->CollectChunksFromItems(GetPaletteMode(), GetPaletteTool());
+    }
     m_pSelection->CommitSelection();
     return CScoreClipboard::CountPartsWithSelection(m_pScore);
 }
