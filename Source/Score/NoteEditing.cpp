@@ -116,8 +116,11 @@ CTieChunkData* CNoteChunk::CreateTieUndoable(CTransaction* pTransaction, CNoteCh
         pTie->SetPropertyUndoable(pTransaction, CTieChunkData::kPropertyBelow, bBelow ? 1 : 0);
     }
     pTransaction->End();
-    pStaff->RecalcLongChunks();
-    pStaff->AfterChangeLongChunks();
+    // A tie's pieces and curve follow its two notes alone; the staff's other
+    // spanners stay as they are (an import making thousands of ties would
+    // otherwise work out every spanner of the staff once per tie).
+    if (pTie != nullptr)
+        pTie->Recalc();
     return pTie;
 }
 
