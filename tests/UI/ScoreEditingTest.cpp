@@ -5,6 +5,8 @@
 // redo giving the score back byte for byte.
 #include "ScoreWindowKit.h"
 
+#include "MissingPrerequisite.h"
+
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Quavermill4Doc.h"
@@ -29,7 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -392,6 +396,43 @@ TEST_F(ScoreEditingTest, ATaskRunsOffTheGuiThreadWithTheDocumentBusyAndNothingPa
     EXPECT_FALSE(m_pView->IsDocumentBusy());
     EXPECT_TRUE(GetCommandRegistry().AreUpdatesEnabled());
     EXPECT_EQ(m_pContext->GetHotItem(), nullptr);
+}
+
+
+// Under a virtual X server: another program reads the copied picture from
+// the system clipboard as PNG.
+using ScoreEditingXvfbTest = ScoreEditingTest;
+
+TEST_F(ScoreEditingXvfbTest, CopyPutsAPictureOnTheSystemClipboardThatOtherProgramsRead)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server (run as test_ui_xvfb)";
+    const QString strXclip = QStandardPaths::findExecutable("xclip");
+    if (strXclip.isEmpty())
+        QV_MISSING_PREREQUISITE("xclip is not installed");
+    SelectThreeEvents(1);
+    const CRect extent = m_pContext->GetSelectionExtent();
+    m_pContext->Copy();
+    ProcessPendingEvents();
+
+    // The program owns the X selection: it answers while xclip asks.
+    QProcess xclip;
+    xclip.start(strXclip, {"-selection", "clipboard", "-t", "image/png", "-o"});
+    ASSERT_TRUE(xclip.waitForStarted(5000));
+    QElapsedTimer timer;
+    timer.start();
+    while (!xclip.waitForFinished(20) && timer.elapsed() < 15000)
+        ProcessPendingEvents();
+    ASSERT_EQ(xclip.state(), QProcess::NotRunning) << "xclip got no answer";
+    EXPECT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
+    const QByteArray png = xclip.readAllStandardOutput();
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(png, "PNG")) << png.size() << " bytes";
+    EXPECT_EQ(picture.size(), QSize(extent.Width(), extent.Height()));
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    picture.save(strFolder + "/ScoreEditingXvfbTest-Clipboard.png");
+    ScoreEditKeepShot(m_pView->GetScrollArea(), "ScoreEditingXvfbTest-Window");
 }
 
 } // namespace
