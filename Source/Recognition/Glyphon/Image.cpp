@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace glyphon {
 
@@ -77,10 +78,22 @@ void AdjustRange(I64& start, I64& end, I64 size)
         ++end;
 }
 
-// The exact box average of a W x H source down to a x b. rangeSum(r0, r1, c0,
-// c1) is the integer sum of the source samples in [r0, r1) x [c0, c1).
+// The mean of count samples adding up to sum, rounded down: a 32-bit
+// division wherever the numbers fit (every crop but a huge one), several
+// times quicker than a 64-bit one.
+std::uint8_t MeanSample(I64 sum, I64 count)
+{
+    constexpr I64 k32 = std::numeric_limits<std::uint32_t>::max();
+    if (sum <= k32 && count <= k32)
+        return static_cast<std::uint8_t>(std::uint32_t(sum) / std::uint32_t(count));
+    return static_cast<std::uint8_t>(sum / count);
+}
+
+// The exact box average of a W x H source down to a x b, rows outStride
+// apart in out. rangeSum(r0, r1, c0, c1) is the integer sum of the source
+// samples in [r0, r1) x [c0, c1).
 template <class RangeSum>
-void BoxAverage(I64 W, I64 H, I64 a, I64 b, std::uint8_t* out, RangeSum rangeSum)
+void BoxAverage(I64 W, I64 H, I64 a, I64 b, std::uint8_t* out, I64 outStride, RangeSum rangeSum)
 {
     const double rowStep = double(H) / double(b);
     const double colStep = double(W) / double(a);
@@ -100,7 +113,7 @@ void BoxAverage(I64 W, I64 H, I64 a, I64 b, std::uint8_t* out, RangeSum rangeSum
             AdjustRange(start, end, W);
             const I64 count = (r1 - r0) * (end - start);
             const I64 sum = rangeSum(r0, r1, start, end);
-            out[j + a * i] = count > 0 ? static_cast<std::uint8_t>(sum / count) : 0;
+            out[j + outStride * i] = count > 0 ? MeanSample(sum, count) : 0;
             c0 = c1;
         }
     }
@@ -117,6 +130,23 @@ I64 ClippedSum(const std::uint8_t* data, I64 width, I64 height, I64 r0, I64 r1, 
             sum += row[c];
     }
     return sum;
+}
+
+struct CropRect {
+    I64 x, y, width, height;
+};
+
+// The area a box crops: its top-left corner and size, for a box given from
+// any of its corners.
+CropRect CropArea(const SymbolBox& box)
+{
+    I64 x0 = box.x, x1 = I64(box.x) + box.width - 1;
+    I64 y0 = box.y, y1 = I64(box.y) + box.height - 1;
+    if (x1 < x0)
+        std::swap(x0, x1);
+    if (y1 < y0)
+        std::swap(y0, y1);
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 // A white a x b canvas with the sw x sh samples in its middle.
@@ -336,7 +366,7 @@ std::unique_ptr<Image> Image::ScaleGray(int a, int b, bool keepAspect) const
     }
     result->Allocate(std::uint32_t(size.width), std::uint32_t(size.height), 1, 1);
     const std::uint8_t* source = data_;
-    BoxAverage(W, H, size.width, size.height, result->data_,
+    BoxAverage(W, H, size.width, size.height, result->data_, size.width,
                [source, W, H](I64 r0, I64 r1, I64 c0, I64 c1) { return ClippedSum(source, W, H, r0, r1, c0, c1); });
     return result;
 }
@@ -349,14 +379,8 @@ std::unique_ptr<Image> Image::FitInto(int a, int b) const
 
 std::unique_ptr<Image> Image::CropFitInto(const SymbolBox& box, int a, int b) const
 {
-    I64 x0 = box.x, x1 = I64(box.x) + box.width - 1;
-    I64 y0 = box.y, y1 = I64(box.y) + box.height - 1;
-    if (x1 < x0)
-        std::swap(x0, x1);
-    if (y1 < y0)
-        std::swap(y0, y1);
-    const I64 W = x1 - x0 + 1;
-    const I64 H = y1 - y0 + 1;
+    const CropRect area = CropArea(box);
+    const I64 x0 = area.x, y0 = area.y, W = area.width, H = area.height;
     if (!data_ || W * H <= kMaxCropSamples) {
         std::unique_ptr<Image> crop = Crop(box.x, box.y, box.width, box.height);
         if (crop->Width() == std::uint32_t(a) && crop->Height() == std::uint32_t(b))
@@ -373,10 +397,50 @@ std::unique_ptr<Image> Image::CropFitInto(const SymbolBox& box, int a, int b) co
     const std::uint8_t* source = data_;
     const I64 imageW = width_;
     const I64 imageH = height_;
-    BoxAverage(W, H, size.width, size.height, scaled.data(), [&](I64 r0, I64 r1, I64 c0, I64 c1) {
+    BoxAverage(W, H, size.width, size.height, scaled.data(), size.width, [&](I64 r0, I64 r1, I64 c0, I64 c1) {
         return ClippedSum(source, imageW, imageH, r0 + y0, r1 + y0, c0 + x0, c1 + x0);
     });
     return OnWhiteCanvas(scaled.data(), size.width, size.height, a, b);
+}
+
+void Image::CropFitInto(const SymbolBox& box, int a, int b, Image& canvas) const
+{
+    const CropRect area = CropArea(box);
+    const I64 x0 = area.x, y0 = area.y, W = area.width, H = area.height;
+    const bool sameSize = W == a && H == b;
+    const Size2 size = ScaledSize(W, H, a, b, true);
+    // Widening interpolates through the image library, and anything but a
+    // grey page takes the answer (or the exception) of the crop.
+    if (!data_ || channels_ != 1 || depth_ != 1 || a <= 0 || b <= 0 || (!sameSize && size.width > W)) {
+        canvas = std::move(*CropFitInto(box, a, b));
+        return;
+    }
+    if (canvas.width_ != std::uint32_t(a) || canvas.height_ != std::uint32_t(b) || canvas.channels_ != 1
+        || canvas.depth_ != 1 || canvas.shared_)
+        canvas.Allocate(std::uint32_t(a), std::uint32_t(b), 1, 1);
+    const I64 imageW = width_;
+    const I64 imageH = height_;
+    if (sameSize) {
+        // The crop itself, black beyond the page.
+        for (I64 r = 0; r < H; ++r) {
+            for (I64 c = 0; c < W; ++c) {
+                const I64 x = x0 + c;
+                const I64 y = y0 + r;
+                canvas.data_[c + W * r] = (x >= 0 && x < imageW && y >= 0 && y < imageH) ? data_[x + imageW * y] : 0;
+            }
+        }
+        return;
+    }
+    // The box average of the crop, taken straight from the page and written
+    // into the middle of the white canvas.
+    canvas.Fill(255);
+    const I64 left = (a - size.width) / 2;
+    const I64 top = (b - size.height) / 2;
+    const std::uint8_t* source = data_;
+    BoxAverage(W, H, size.width, size.height, canvas.data_ + left + I64(a) * top, a,
+               [&](I64 r0, I64 r1, I64 c0, I64 c1) {
+                   return ClippedSum(source, imageW, imageH, r0 + y0, r1 + y0, c0 + x0, c1 + x0);
+               });
 }
 
 } // namespace glyphon

@@ -70,6 +70,9 @@ public:
     // with corners beyond the integer range) give the same answer without
     // making the huge crop.
     std::unique_ptr<Image> CropFitInto(const SymbolBox& box, int width, int height) const;
+    // The same into canvas, whose samples are reused when it has the size
+    // already: only a box that must be widened makes images of its own.
+    void CropFitInto(const SymbolBox& box, int width, int height, Image& canvas) const;
 
 private:
     void Allocate(std::uint32_t width, std::uint32_t height, std::uint32_t depth, std::uint32_t channels);

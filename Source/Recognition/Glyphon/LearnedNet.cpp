@@ -1,8 +1,10 @@
 #include "Recognition/Glyphon/LearnedNet.h"
 
 #include "Recognition/Glyphon/Exceptions.h"
+#include "Recognition/Glyphon/ForwardKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace glyphon {
@@ -18,6 +20,13 @@ constexpr int kMaxHeaderValue = 1 << 20;
 int Stride(int in, int kernel, int out)
 {
     return out > 1 ? (in - kernel) / (out - 1) : 0;
+}
+
+// Rows of side-by-side sums are padded to whole vectors of the widest form.
+std::size_t PaddedToVectors(std::size_t count)
+{
+    constexpr std::size_t kLanes = 8;
+    return (count + kLanes - 1) / kLanes * kLanes;
 }
 
 void CheckHeaderValue(int value)
@@ -70,7 +79,9 @@ void ConvLayer::Release()
     weights.clear();
     biases.clear();
     outputs.clear();
-    input_.clear();
+    patches_.clear();
+    patchStride_ = 0;
+    sums_.clear();
 }
 
 void ConvLayer::Load(WeightReader& reader, const ConvLayer* previous)
@@ -124,55 +135,66 @@ void ConvLayer::Load(WeightReader& reader, const ConvLayer* previous)
     weights = std::move(w);
     biases = std::move(b);
     outputs.assign(std::size_t(maps) * ox * oy, 0.0f);
+    patchStride_ = PaddedToVectors(std::size_t(ox) * oy);
+    patches_.assign(std::size_t(inMaps) * kx * ky * patchStride_, 0.0f);
+    sums_.assign(std::size_t(maps) * patchStride_, 0.0f);
 }
 
 void ConvLayer::ForwardInput(const Image& input)
 {
-    // Column-major input values so that the kernel's inner loop (over rows)
-    // runs over neighbouring floats, as the weights do.
-    input_.resize(std::size_t(inX) * inY);
-    for (int col = 0; col < inX; ++col) {
-        for (int row = 0; row < inY; ++row)
-            input_[std::size_t(col) * inY + row] = 1.0f - float(input.At(col, row)) * 0.0078125f;
-    }
-    const std::size_t mapStride = std::size_t(inMapCount) * kernelX * kernelY;
-    for (int m = 0; m < mapCount; ++m) {
-        const float* w = weights.data() + m * mapStride; // inMap 0
-        for (int x = 0; x < outX; ++x) {
-            for (int y = 0; y < outY; ++y) {
-                float sum = 0;
-                for (int kx = 0; kx < kernelX; ++kx) {
-                    const float* in = input_.data() + std::size_t(x * strideX + kx) * inY + y * strideY;
-                    const float* wk = w + kx * kernelY;
-                    for (int ky = 0; ky < kernelY; ++ky)
-                        sum += in[ky] * wk[ky];
-                }
-                outputs[(std::size_t(m) * outX + x) * outY + y] = std::tanh(sum + biases[m]);
+    // Sample p enters as 1 - p/128.
+    static const std::array<float, 256> kInputValue = [] {
+        std::array<float, 256> values{};
+        for (std::size_t p = 0; p < values.size(); ++p)
+            values[p] = 1.0f - float(p) * 0.0078125f;
+        return values;
+    }();
+    float* row = patches_.data();
+    for (int kx = 0; kx < kernelX; ++kx) {
+        for (int ky = 0; ky < kernelY; ++ky, row += patchStride_) {
+            float* column = row;
+            for (int x = 0; x < outX; ++x) {
+                for (int y = 0; y < outY; ++y)
+                    *column++ = kInputValue[input.At(std::uint32_t(x * strideX + kx), std::uint32_t(y * strideY + ky))];
             }
         }
     }
+    ForwardPatches();
 }
 
 void ConvLayer::Forward(const ConvLayer& previous)
 {
     const float* in = previous.outputs.data();
-    for (int m = 0; m < mapCount; ++m) {
-        for (int x = 0; x < outX; ++x) {
-            for (int y = 0; y < outY; ++y) {
-                float sum = 0;
-                for (int im = 0; im < inMapCount; ++im) {
-                    const float* w = weights.data() + (std::size_t(m) * inMapCount + im) * kernelX * kernelY;
-                    for (int kx = 0; kx < kernelX; ++kx) {
-                        const float* src = in + (std::size_t(im) * inX + x * strideX + kx) * inY + y * strideY;
-                        const float* wk = w + kx * kernelY;
-                        for (int ky = 0; ky < kernelY; ++ky)
-                            sum += wk[ky] * src[ky];
-                    }
+    float* row = patches_.data();
+    for (int im = 0; im < inMapCount; ++im) {
+        for (int kx = 0; kx < kernelX; ++kx) {
+            for (int ky = 0; ky < kernelY; ++ky, row += patchStride_) {
+                float* column = row;
+                for (int x = 0; x < outX; ++x) {
+                    const float* src = in + (std::size_t(im) * inX + x * strideX + kx) * inY + ky;
+                    for (int y = 0; y < outY; ++y)
+                        *column++ = src[y * strideY];
                 }
-                outputs[(std::size_t(m) * outX + x) * outY + y] = std::tanh(sum + biases[m]);
             }
         }
     }
+    ForwardPatches();
+}
+
+void ConvLayer::ForwardPatches()
+{
+    const std::size_t depth = std::size_t(inMapCount) * kernelX * kernelY;
+    const std::size_t positions = std::size_t(outX) * outY;
+    AccumulateColumns(patches_.data(), patchStride_, patchStride_, weights.data(), depth, std::size_t(mapCount),
+                      sums_.data());
+    for (int m = 0; m < mapCount; ++m) {
+        const float* sums = sums_.data() + m * patchStride_;
+        float* out = outputs.data() + m * positions;
+        for (std::size_t p = 0; p < positions; ++p)
+            out[p] = sums[p] + biases[m];
+    }
+    // All maps at once: whole vectors, few left over.
+    TanhColumns(outputs.data(), outputs.data(), outputs.size());
 }
 
 void FullLayer::Release()
@@ -181,6 +203,9 @@ void FullLayer::Release()
     weights.clear();
     biases.clear();
     outputs.clear();
+    byInput_.clear();
+    byInputStride_ = 0;
+    sums_.clear();
 }
 
 void FullLayer::Load(WeightReader& reader, std::size_t expectedInputs)
@@ -215,17 +240,30 @@ void FullLayer::Load(WeightReader& reader, std::size_t expectedInputs)
     weights = std::move(w);
     biases = std::move(b);
     outputs.assign(std::size_t(outs), 0.0f);
+    byInputStride_ = PaddedToVectors(std::size_t(outs));
+    byInput_.assign(std::size_t(ins) * byInputStride_, 0.0f);
+    for (std::size_t n = 0; n < std::size_t(outs); ++n) {
+        for (std::size_t k = 0; k < std::size_t(ins); ++k)
+            byInput_[k * byInputStride_ + n] = weights[n * std::size_t(ins) + k];
+    }
+    sums_.assign(kBatchWindows * byInputStride_, 0.0f);
 }
 
 void FullLayer::Forward(const std::vector<float>& inputs)
 {
-    for (int n = 0; n < outCount; ++n) {
-        const float* w = weights.data() + std::size_t(n) * inCount;
-        float sum = 0;
-        for (int k = 0; k < inCount; ++k)
-            sum += w[k] * inputs[k];
-        outputs[n] = std::tanh(sum + biases[n]);
+    ForwardMany(inputs.data(), 1, outputs.data());
+}
+
+void FullLayer::ForwardMany(const float* inputs, std::size_t count, float* out)
+{
+    AccumulateColumns(byInput_.data(), byInputStride_, byInputStride_, inputs, std::size_t(inCount), count,
+                      sums_.data());
+    const std::size_t outs = std::size_t(outCount);
+    for (std::size_t w = 0; w < count; ++w) {
+        for (std::size_t n = 0; n < outs; ++n)
+            out[w * outs + n] = sums_[w * byInputStride_ + n] + biases[n];
     }
+    TanhColumns(out, out, count * outs);
 }
 
 LearnedNet::~LearnedNet() = default;
@@ -243,6 +281,9 @@ bool LearnedNet::Load()
     // into codes the network does not have.
     if (std::uint32_t(output_.outCount) != ClassCount())
         throw FileReadException();
+    batchInputs_.assign(FullLayer::kBatchWindows * std::size_t(hidden_.inCount), 0.0f);
+    batchHidden_.assign(FullLayer::kBatchWindows * std::size_t(hidden_.outCount), 0.0f);
+    batchOutputs_.assign(FullLayer::kBatchWindows * std::size_t(output_.outCount), 0.0f);
     loaded_ = true;
     return loaded_;
 }
@@ -263,37 +304,100 @@ const std::vector<float>& LearnedNet::Forward(const Image& input)
     return output_.outputs;
 }
 
+void LearnedNet::CropInput(const Image& image, const SymbolBox& box)
+{
+    const int width = first_.inX > 0 ? first_.inX : kDefaultInputSize;
+    const int height = first_.inY > 0 ? first_.inY : kDefaultInputSize;
+    image.CropFitInto(box, width, height, input_);
+}
+
+const std::vector<float>& LearnedNet::ForwardArea(const Image& image, const SymbolBox& box)
+{
+    CropInput(image, box);
+    return Forward(input_);
+}
+
+void LearnedNet::RankOutputs()
+{
+    const std::vector<float>& outputs = output_.outputs;
+    ranked_.resize(outputs.size());
+    // A stable insertion sort: a few dozen outputs, and no buffer of its own
+    // as std::stable_sort would take.
+    for (std::uint32_t i = 0; i < outputs.size(); ++i) {
+        std::size_t k = i;
+        for (; k > 0 && outputs[i] > ranked_[k - 1].second; --k)
+            ranked_[k] = ranked_[k - 1];
+        ranked_[k] = {i, outputs[i]};
+    }
+}
+
 std::vector<std::pair<SymbolCode, float>> LearnedNet::Rank(const Image& image, const SymbolBox& box)
 {
-    const std::unique_ptr<Image> input = PrepareInput(image, box);
-    const std::vector<float>& outputs = Forward(*input);
+    ForwardArea(image, box);
+    RankOutputs();
     std::vector<std::pair<SymbolCode, float>> ranked;
-    ranked.reserve(outputs.size());
-    for (std::uint32_t i = 0; i < outputs.size(); ++i)
-        ranked.emplace_back(ClassCode(i), outputs[i]);
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    ranked.reserve(ranked_.size());
+    for (const auto& [index, output] : ranked_)
+        ranked.emplace_back(ClassCode(index), output);
     return ranked;
 }
 
 void LearnedNet::Classify(const Image& image, ComplexSymbolData& request)
 {
-    const auto ranked = Rank(image, request.box);
-    const std::size_t count = std::min(request.candidates.size(), ranked.size());
+    ForwardArea(image, request.box);
+    RankOutputs();
+    const std::size_t count = std::min(request.candidates.size(), ranked_.size());
     for (std::size_t k = 0; k < count; ++k) {
-        request.candidates[k].code = ranked[k].first;
-        request.candidates[k].score = (ranked[k].second + 1.0f) * 0.5f;
+        request.candidates[k].code = ClassCode(ranked_[k].first);
+        request.candidates[k].score = (ranked_[k].second + 1.0f) * 0.5f;
     }
+}
+
+void LearnedNet::TakeBest(const float* outputs, std::size_t count, const SymbolBox& box, SymbolData& result) const
+{
+    // The first two of the ranking: the first highest output, then the first
+    // highest of the others.
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < count; ++i) {
+        if (outputs[i] > outputs[best])
+            best = i;
+    }
+    std::size_t second = best == 0 ? 1 : 0;
+    for (std::size_t i = second + 1; i < count; ++i) {
+        if (i != best && outputs[i] > outputs[second])
+            second = i;
+    }
+    result.box = box;
+    result.code = count == 0 ? 0 : ClassCode(std::uint32_t(best));
+    float confidence = count >= 2 ? std::fabs(outputs[best] - outputs[second]) : 0.0f;
+    if (confidence >= 1.05f)
+        confidence = 0.95f;
+    result.confidence = confidence;
 }
 
 void LearnedNet::ClassifyBest(const Image& image, const SymbolBox& box, SymbolData& result)
 {
-    const auto ranked = Rank(image, box);
-    result.box = box;
-    result.code = ranked.empty() ? 0 : ranked[0].first;
-    float confidence = ranked.size() >= 2 ? std::fabs(ranked[0].second - ranked[1].second) : 0.0f;
-    if (confidence >= 1.05f)
-        confidence = 0.95f;
-    result.confidence = confidence;
+    const std::vector<float>& outputs = ForwardArea(image, box);
+    TakeBest(outputs.data(), outputs.size(), box, result);
+}
+
+void LearnedNet::ClassifyBestMany(const Image& image, std::span<const SymbolBox> boxes, std::span<SymbolData> results)
+{
+    const std::size_t classes = output_.outputs.size();
+    const std::size_t hiddenInputs = std::size_t(hidden_.inCount);
+    for (std::size_t start = 0; start < boxes.size() && start < results.size(); start += FullLayer::kBatchWindows) {
+        const std::size_t count = std::min({FullLayer::kBatchWindows, boxes.size() - start, results.size() - start});
+        for (std::size_t w = 0; w < count; ++w) {
+            CropInput(image, boxes[start + w]);
+            first_.ForwardInput(input_);
+            second_.Forward(first_);
+            std::copy(second_.outputs.begin(), second_.outputs.end(), batchInputs_.begin() + w * hiddenInputs);
+        }
+        hidden_.ForwardMany(batchInputs_.data(), count, batchHidden_.data());
+        output_.ForwardMany(batchHidden_.data(), count, batchOutputs_.data());
+        for (std::size_t w = 0; w < count; ++w)
+            TakeBest(batchOutputs_.data() + w * classes, classes, boxes[start + w], results[start + w]);
+    }
 }
 
 } // namespace glyphon

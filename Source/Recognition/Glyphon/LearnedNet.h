@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,7 +54,16 @@ public:
     std::vector<float> outputs;
 
 private:
-    std::vector<float> input_; // first layer: the input values, column-major
+    // Runs every map over the patches: neuron (map, x, y) is the tanh of the
+    // map's weights times its position's column, plus the bias.
+    void ForwardPatches();
+
+    // The input under each kernel position, one row per kernel weight (in the
+    // order of a map's weights) and one column per output position x, y;
+    // rows padded with zeros to a whole number of vectors.
+    std::vector<float> patches_;
+    std::size_t patchStride_ = 0;
+    std::vector<float> sums_;
 };
 
 class FullLayer {
@@ -61,11 +71,23 @@ public:
     void Load(WeightReader& reader, std::size_t expectedInputs);
     void Release();
     void Forward(const std::vector<float>& inputs);
+    // The same for count input vectors one after another (count up to
+    // kBatchWindows), into count output vectors one after another.
+    void ForwardMany(const float* inputs, std::size_t count, float* out);
+
+    static constexpr std::size_t kBatchWindows = 8;
 
     int outCount = 0, inCount = 0;
     std::vector<float> weights; // neuron n's weights at n x inCount
     std::vector<float> biases;
     std::vector<float> outputs;
+
+private:
+    // The weights by input: input k's weight for neuron n at k x byInputStride_ + n,
+    // so that the forward pass sums all neurons side by side.
+    std::vector<float> byInput_;
+    std::size_t byInputStride_ = 0;
+    std::vector<float> sums_;
 };
 
 class LearnedNet {
@@ -89,6 +111,10 @@ public:
     // The best class of the area and the distance of the two best raw
     // outputs as confidence (a distance of 1.05 or more is reported as 0.95).
     virtual void ClassifyBest(const Image& image, const SymbolBox& box, SymbolData& result);
+    // ClassifyBest for each box into the result of the same index, the boxes
+    // taken several at a time so that the full layers read their weights once
+    // for several windows; boxes and results are the same size.
+    void ClassifyBestMany(const Image& image, std::span<const SymbolBox> boxes, std::span<SymbolData> results);
     virtual std::uint32_t ClassCount() const = 0;
     virtual SymbolCode ClassCode(std::uint32_t index) const = 0;
     // The engine's data folder followed by the network's name.
@@ -107,11 +133,28 @@ public:
     std::vector<std::pair<SymbolCode, float>> Rank(const Image& image, const SymbolBox& box);
 
 private:
+    // The network input of an area into input_, a canvas kept between calls.
+    void CropInput(const Image& image, const SymbolBox& box);
+    // The outputs for an area, through input_.
+    const std::vector<float>& ForwardArea(const Image& image, const SymbolBox& box);
+    // (output index, output) pairs of the last forward pass into ranked_,
+    // highest output first, equal outputs in output order.
+    void RankOutputs();
+    // The best of count outputs and its lead over the runner-up, into result.
+    void TakeBest(const float* outputs, std::size_t count, const SymbolBox& box, SymbolData& result) const;
+
     ConvLayer first_;
     ConvLayer second_;
     FullLayer hidden_;
     FullLayer output_;
     bool loaded_ = false;
+    Image input_;
+    std::vector<std::pair<std::uint32_t, float>> ranked_;
+    // A batch of windows: the hidden layer's inputs, its outputs and the
+    // network's outputs, window after window.
+    std::vector<float> batchInputs_;
+    std::vector<float> batchHidden_;
+    std::vector<float> batchOutputs_;
 };
 
 } // namespace glyphon

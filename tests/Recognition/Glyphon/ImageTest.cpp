@@ -168,3 +168,39 @@ TEST(EngineImage, HugeBoxesGiveTheSameInputWithoutTheHugeCrop)
         EXPECT_EQ(input->Height(), 29u);
     }
 }
+
+// The network input made into a kept canvas is the input of the plain crop
+// and fit, sample for sample, whatever size the canvas had before.
+TEST(EngineImage, CropIntoAKeptCanvasMatchesThePlainCrop)
+{
+    Image page(300, 200, Image::FormatGray);
+    for (std::uint32_t y = 0; y < 200; ++y) {
+        for (std::uint32_t x = 0; x < 300; ++x)
+            page.At(x, y) = std::uint8_t((x * 7 + y * 13 + x * y) % 256);
+    }
+    const SymbolBox boxes[] = {
+        {10, 20, 29, 29},       // the input size: copied
+        {290, 190, 29, 29},     // the input size, partly beyond the page: black there
+        {40, 50, 37, 44},       // shrunk, taller than wide
+        {40, 50, 60, 31},       // shrunk, wider than tall
+        {-20, -10, 45, 45},     // shrunk, partly beyond the page
+        {100, 100, 12, 12},     // widened
+        {100, 100, 30, 6},      // widened only down, the canvas mostly white
+        {60, 60, -37, -40},     // a box given from its far corner
+        {-2000, -1900, 4500, 4000}, // past the direct-crop limit
+        {2147483600, 5, 100, 100},
+        {10, 10, 0, 0},
+    };
+    Image canvas(5, 7, Image::FormatGray);
+    for (const SymbolBox& box : boxes) {
+        SCOPED_TRACE(::testing::Message() << box.x << "," << box.y << " " << box.width << "x" << box.height);
+        const auto plain = page.CropFitInto(box, 29, 29);
+        page.CropFitInto(box, 29, 29, canvas);
+        ASSERT_EQ(canvas.Width(), plain->Width());
+        ASSERT_EQ(canvas.Height(), plain->Height());
+        for (std::uint32_t y = 0; y < canvas.Height(); ++y) {
+            for (std::uint32_t x = 0; x < canvas.Width(); ++x)
+                ASSERT_EQ(canvas.At(x, y), plain->At(x, y)) << x << "," << y;
+        }
+    }
+}

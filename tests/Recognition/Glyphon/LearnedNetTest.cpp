@@ -1,9 +1,12 @@
 #include "Recognition/Glyphon/Exceptions.h"
 #include "Recognition/Glyphon/LearnedNet.h"
+#include "Recognition/Glyphon/Networks.h"
+#include "HeldOutWindows.h"
 #include "TestNets.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 using namespace glyphon;
@@ -13,24 +16,26 @@ using glyphon::test::VectorNet;
 
 namespace {
 
-// The forward pass written straight from the weight layout, in double
-// precision, reading the array by position.
-std::vector<double> ReferenceForward(const std::vector<float>& w, const Image& input, std::size_t classes)
+// The forward pass written straight from the weight layout, reading the
+// array by position, each sum added up input by input in Real: in double
+// the ideal, in float the results the networks were trained and measured with.
+template <class Real>
+std::vector<Real> LoopForward(const float* w, const Image& input, std::size_t classes)
 {
-    std::vector<double> c1(6 * 13 * 13), c2(50 * 5 * 5), hidden(100), out(classes);
+    std::vector<Real> c1(6 * 13 * 13), c2(50 * 5 * 5), hidden(100), out(classes);
     for (int m = 0; m < 6; ++m)
         for (int x = 0; x < 13; ++x)
             for (int y = 0; y < 13; ++y) {
-                double s = 0;
+                Real s = 0;
                 for (int kx = 0; kx < 5; ++kx)
                     for (int ky = 0; ky < 5; ++ky)
-                        s += (1.0 - input.At(x * 2 + kx, y * 2 + ky) / 128.0) * w[9 + (m * 5 + kx) * 5 + ky];
+                        s += (Real(1) - Real(input.At(x * 2 + kx, y * 2 + ky)) / Real(128)) * w[9 + (m * 5 + kx) * 5 + ky];
                 c1[(m * 13 + x) * 13 + y] = std::tanh(s + w[159 + m]);
             }
     for (int m = 0; m < 50; ++m)
         for (int x = 0; x < 5; ++x)
             for (int y = 0; y < 5; ++y) {
-                double s = 0;
+                Real s = 0;
                 for (int im = 0; im < 6; ++im)
                     for (int kx = 0; kx < 5; ++kx)
                         for (int ky = 0; ky < 5; ++ky)
@@ -38,13 +43,13 @@ std::vector<double> ReferenceForward(const std::vector<float>& w, const Image& i
                 c2[(m * 5 + x) * 5 + y] = std::tanh(s + w[7674 + m]);
             }
     for (int n = 0; n < 100; ++n) {
-        double s = 0;
+        Real s = 0;
         for (int k = 0; k < 1250; ++k)
             s += w[7727 + n * 1251 + k] * c2[k];
         hidden[n] = std::tanh(s + w[7727 + n * 1251 + 1250]);
     }
     for (std::size_t n = 0; n < classes; ++n) {
-        double s = 0;
+        Real s = 0;
         for (int k = 0; k < 100; ++k)
             s += w[132830 + n * 101 + k] * hidden[k];
         out[n] = std::tanh(s + w[132830 + n * 101 + 100]);
@@ -68,11 +73,57 @@ TEST(LearnedNet, ForwardPassFollowsTheWeightLayout)
     VectorNet net(MakeWeights(5, 42), {1, 2, 3, 4, 5});
     ASSERT_TRUE(net.Load());
     const Image page = Pattern(29, 29);
-    const std::vector<double> expected = ReferenceForward(net.weights(), page, 5);
+    const std::vector<double> expected = LoopForward<double>(net.weights().data(), page, 5);
     const std::vector<float> outputs = net.Forward(*net.PrepareInput(page, {0, 0, 29, 29}));
     ASSERT_EQ(outputs.size(), 5u);
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_NEAR(outputs[i], expected[i], 1e-5) << i;
+}
+
+// Every trained network on every committed held-out window: the outputs are
+// the plain loops' to the last bit, so no classification and no confidence
+// moves.
+TEST(LearnedNet, TrainedNetworksGiveThePlainLoopsBitsOnEveryHeldOutWindow)
+{
+    for (const NetDescription* description : AllNetDescriptions()) {
+        SCOPED_TRACE(description->pathName);
+        const auto net = CreateNetByPath(description->pathName);
+        ASSERT_TRUE(net->Load());
+        const auto windows = test::HeldOutWindows(description->pathName);
+        ASSERT_FALSE(windows.empty());
+        Image input(29, 29, Image::FormatGray);
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            std::copy(windows[i].pixels.begin(), windows[i].pixels.end(), input.Data());
+            const std::vector<float> expected = LoopForward<float>(net->Weights(), input, net->ClassCount());
+            const std::vector<float>& outputs = net->Forward(input);
+            ASSERT_EQ(outputs.size(), expected.size());
+            for (std::size_t c = 0; c < expected.size(); ++c)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(outputs[c]), std::bit_cast<std::uint32_t>(expected[c]))
+                    << "window " << i << ", output " << c;
+        }
+    }
+}
+
+// The batch call answers what one call a window answers, for a run of
+// windows that is not a whole number of batches, boxes of every kind of crop
+// among them.
+TEST(LearnedNet, BatchOfWindowsAnswersAsOneWindowAtATime)
+{
+    const auto net = CreateNetByPath("restsNet");
+    ASSERT_TRUE(net->Load());
+    const Image page = Pattern(300, 200);
+    std::vector<SymbolBox> boxes;
+    for (int i = 0; i < 19; ++i)
+        boxes.push_back({(i * 37) % 290 - 5, (i * 23) % 190, 12 + (i * 7) % 50, 29 + (i * 5) % 20});
+    std::vector<SymbolData> batch(boxes.size());
+    net->ClassifyBestMany(page, boxes, batch);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        SymbolData single;
+        net->ClassifyBest(page, boxes[i], single);
+        EXPECT_EQ(batch[i].box, boxes[i]) << i;
+        EXPECT_EQ(batch[i].code, single.code) << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(batch[i].confidence), std::bit_cast<std::uint32_t>(single.confidence)) << i;
+    }
 }
 
 TEST(LearnedNet, InputPreparation)
@@ -104,7 +155,7 @@ TEST(LearnedNet, ConfidenceIsTheDistanceOfTheBestTwoCappedAt095)
     const Case cases[] = {
         {{0.9f, -0.9f, -0.95f}, 11, 0.95f}, // 1.8 is reported as 0.95
         {{-0.5f, 0.5f, -0.6f}, 12, 1.0f},   // below 1.05: unchanged
-        {{0.2f, -0.9f, 0.2f}, 0, 0.0f},     // a tie at the top
+        {{0.2f, -0.9f, 0.2f}, 11, 0.0f},    // a tie at the top: the first of them
         {{0.52f, 0.0f, -0.5f}, 11, 0.52f},
     };
     const Image page = Pattern(40, 40);
