@@ -106,7 +106,6 @@ VoiceRecord VoicePlacement::DescribeEvent(CVerticalEventChunk* pEvent)
 void VoicePlacement::Run()
 {
     m_entries.clear();
-    m_cells.clear();
     m_groups.clear();
     m_nLow = m_nHigh = 0;
     if (m_pEvent == nullptr)
@@ -149,7 +148,7 @@ bool VoicePlacement::ComputeRange()
         return false;
     m_nLow = std::min(low, high);
     m_nHigh = std::max(low, high);
-    m_cells.assign(size_t(m_nHigh - m_nLow), Cell{});
+    std::fill_n(m_cells.begin(), m_nHigh - m_nLow, Cell{});
     return true;
 }
 

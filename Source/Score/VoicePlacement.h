@@ -12,6 +12,7 @@
 // displacement already taken there and the head that stands in it.
 #pragma once
 
+#include <array>
 #include <vector>
 
 namespace qv {
@@ -51,7 +52,7 @@ public:
     // were placed, and the window of cells (empty when the pass ended
     // before it placed anything).
     const std::vector<CDurationChunk*>& GetEntries() const { return m_entries; }
-    int GetCellCount() const { return int(m_cells.size()); }
+    int GetCellCount() const { return m_nHigh - m_nLow; }
     int GetLow() const { return m_nLow; }
     int GetHigh() const { return m_nHigh; }
 
@@ -63,9 +64,11 @@ public:
     static VoiceRecord DescribeEvent(CVerticalEventChunk* pEvent);
 
 private:
+    // No initialisers: a pass sets the cells of its window before it reads
+    // them, and the rest are never read.
     struct Cell {
-        const CNoteChunk* pNote = nullptr;
-        int value = 0;
+        const CNoteChunk* pNote;
+        int value;
     };
     struct AccidentalGroup {
         int position = 0;
@@ -97,7 +100,9 @@ private:
     std::vector<CDurationChunk*> m_entries;
     int m_nLow = 0;
     int m_nHigh = 0;
-    std::vector<Cell> m_cells;
+    // The cells of the window from m_nLow, kept with the pass rather than
+    // allocated for every chord placed.
+    std::array<Cell, kMaxCells> m_cells;
     std::vector<AccidentalGroup> m_groups;
 };
 
