@@ -549,12 +549,9 @@ void CStaff::UpdateClefContexts()
 
 void CStaff::UpdateDynamicsContexts()
 {
-    for (CMeasure* pMeasure : m_measures) {
-        if (pMeasure != nullptr) {
-            pMeasure->SetStartDynamics(nullptr);
-            pMeasure->SetEndDynamics(nullptr);
-        }
-    }
+    // A measure whose marks in force stay the same is left in its marks'
+    // lists: taking every measure out of them first cost a search of a
+    // mark's list per measure, for every mark added or moved.
     CDynaSymbolChunk* pCurrent = nullptr;
     for (CMeasure* pMeasure : m_measures) {
         if (pMeasure != nullptr)
