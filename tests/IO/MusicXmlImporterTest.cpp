@@ -30,6 +30,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -669,6 +671,47 @@ TEST(MusicXmlImport, TupletsRunFromTheirStartNoteToTheirStopNote)
     EXPECT_EQ(static_cast<const CMeasureChunk*>(pTuplet->GetEnd())->GetPosition(), events[2]->GetPosition() + 1);
     // The members play a third shorter: the three fill a quarter.
     EXPECT_EQ(events[0]->GetVoiceChunk(0)->GetTicks(true) * 3, DurationTicks(4, 0));
+}
+
+TEST(MusicXmlImport, NotesWithATimeModificationButNoTupletElementLastTheirShare)
+{
+    const auto ratio = [](int nActual, int nNormal) {
+        return "<time-modification><actual-notes>" + std::to_string(nActual) + "</actual-notes><normal-notes>"
+               + std::to_string(nNormal) + "</normal-notes></time-modification>";
+    };
+    // Divisions 6 in 4/4: a quarter, three triplet quarters (no tuplet
+    // element: hidden groups of three), two triplet eighths that stop a
+    // group early, a plain eighth, a quintuplet sixteenth group of five.
+    // Below, in voice 2, the explicit triplet's middle note joins only
+    // the explicit group.
+    const std::string tupletStart = "<notations><tuplet type=\"start\"/></notations>";
+    const std::string tupletStop = "<notations><tuplet type=\"stop\"/></notations>";
+    ImportedScore imported(
+        OnePart({Attributes(6) + Note("C", 4, 6, "quarter") + Note("D", 4, 4, "quarter", ratio(3, 2))
+                     + Note("E", 4, 4, "quarter", ratio(3, 2)) + Note("F", 4, 4, "quarter", ratio(3, 2))
+                     + Note("G", 4, 2, "eighth", ratio(3, 2)) + Note("A", 4, 2, "eighth", ratio(3, 2))
+                     + Note("B", 4, 2, "eighth")
+                     + "<backup><duration>24</duration></backup>"
+                     + Note("C", 4, 2, "eighth", ratio(3, 2) + "<voice>2</voice>" + tupletStart)
+                     + Note("D", 4, 2, "eighth", ratio(3, 2) + "<voice>2</voice>")
+                     + Note("E", 4, 2, "eighth", ratio(3, 2) + "<voice>2</voice>" + tupletStop)}),
+        ImportedScore::kUnspaced);
+    ASSERT_TRUE(imported.Result());
+    std::vector<std::pair<size_t, bool>> groups;
+    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
+        if (const auto* pTuplet = dynamic_cast<const CTupletChunkData*>(pData))
+            groups.emplace_back(pTuplet->GetMembers().size(), pTuplet->IsHidden());
+    }
+    std::sort(groups.begin(), groups.end());
+    EXPECT_EQ(groups, (std::vector<std::pair<size_t, bool>>{{2, true}, {3, false}, {3, true}}));
+    // Every chord of voice 1 starts where its divisions say.
+    const int nQuarter = imported.Measure(0, 0)->GetMeasureLength() / 4;
+    std::vector<int> sixths;
+    for (const CVerticalEventChunk* pEvent : imported.Events(0, 0)) {
+        if (pEvent->GetVoiceChunk(0) != nullptr)
+            sixths.push_back((pEvent->GetEventTime() * 6 + nQuarter / 2) / nQuarter);
+    }
+    EXPECT_EQ(sixths, (std::vector<int>{0, 6, 10, 14, 18, 20, 22}));
 }
 
 TEST(MusicXmlImport, AChordNoteAtTheEndOfAMeasureMakesNoEventOfItsOwn)

@@ -444,6 +444,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     }
     if (bTuplet && nUsedSlot >= 0)
         ApplyTuplet(pEvent, nUsedSlot, nTupletNumber, bTupletStop, nActual, nNormal);
+    else if (nUsedSlot >= 0 && !bJoinsChord && !bGrace)
+        ApplyImplicitTuplet(pEvent, nUsedSlot, TieVoiceKey(nStaffNumber, nVoice), nActual, nNormal, nDuration, nCode);
     ApplyLyrics(pEvent, &lyrics, CreateStaffEntry(pRecord, nEntry));
     // Dynamics of the notations stand just before the note's event.
     for (const CQVXmlElement* pDynamics : dynamics) {
@@ -676,14 +678,14 @@ void CMusicXmlImporter::AdvanceTies(int nVoiceKey)
     }
 }
 
-void CMusicXmlImporter::ApplyTuplet(CVerticalEventChunk* pEvent, int nSlot, int nNumber, bool bStop, int nActual,
-                                    int nNormal)
+CTupletChunkData* CMusicXmlImporter::ApplyTuplet(CVerticalEventChunk* pEvent, int nSlot, int nNumber, bool bStop,
+                                                 int nActual, int nNormal)
 {
     // A ratio of 1:1 changes no length; one outside what a tuplet can be
     // is damaged data.
     if (pEvent == nullptr || (nActual == 1 && nNormal == 1) || nActual < 1 || nNormal < 1
         || nActual > kMaxTupletNumber || nNormal > kMaxTupletNumber)
-        return;
+        return nullptr;
     CMeasure* pMeasure = pEvent->GetMeasure();
     const int x = pEvent->GetPosition();
     auto found = m_openTuplets.find(nNumber);
@@ -691,7 +693,7 @@ void CMusicXmlImporter::ApplyTuplet(CVerticalEventChunk* pEvent, int nSlot, int 
     if (pTuplet == nullptr) {
         pTuplet = CreateTupletUndoable(m_pTransaction, pMeasure, std::max(x - 1, 0), pMeasure, x + 1);
         if (pTuplet == nullptr)
-            return;
+            return nullptr;
         pTuplet->SetRatio(nActual, nNormal, FormatTupletText(nNormal, nActual));
         // The group is the notes of the voice that carries it.
         pTuplet->SetVoice(nSlot);
@@ -702,6 +704,48 @@ void CMusicXmlImporter::ApplyTuplet(CVerticalEventChunk* pEvent, int nSlot, int 
     pTuplet->RebuildMembers();
     if (bStop)
         m_openTuplets.erase(nNumber);
+    return pTuplet;
+}
+
+void CMusicXmlImporter::ApplyImplicitTuplet(CVerticalEventChunk* pEvent, int nSlot, int nVoiceKey, int nActual,
+                                            int nNormal, int nDuration, int nCode)
+{
+    const int nKey = -1 - nVoiceKey;
+    const bool bModified = nActual != nNormal && nActual >= 1 && nNormal >= 1;
+    const auto open = m_implicitTuplets.find(nKey);
+    if (!bModified || (open != m_implicitTuplets.end()
+                       && (open->second.nActual != nActual || open->second.nNormal != nNormal))) {
+        // A note of another length ends the voice's group where it stands.
+        if (open != m_implicitTuplets.end()) {
+            m_implicitTuplets.erase(open);
+            m_openTuplets.erase(nKey);
+        }
+        if (!bModified)
+            return;
+    }
+    // The notes of a tuplet the file opened with its element belong to it.
+    for (const auto& [nNumber, pOpen] : m_openTuplets) {
+        const auto* pStart = dynamic_cast<const CMeasureChunk*>(pOpen->GetStart());
+        if (nNumber >= 0 && pOpen->GetVoice() == nSlot && pStart != nullptr
+            && pStart->GetMeasure() == pEvent->GetMeasure())
+            return;
+    }
+    ImplicitTuplet& group = m_implicitTuplets[nKey];
+    if (group.nNeeded == 0) {
+        // The group holds the normal number of notes of the type, played
+        // as the actual number: three eighths of a triplet last two.
+        const int64_t nWhole = int64_t(m_nDivisions) * 8;
+        const int64_t nPlain = nCode >= 1 && nCode <= 9 ? nWhole >> (nCode - 1) : 0;
+        group = {nActual, nNormal, 0, nPlain * nNormal};
+    }
+    group.nFilled += nDuration;
+    const bool bStop = group.nFilled >= group.nNeeded;
+    const bool bNew = m_openTuplets.find(nKey) == m_openTuplets.end();
+    CTupletChunkData* pTuplet = ApplyTuplet(pEvent, nSlot, nKey, bStop, nActual, nNormal);
+    if (pTuplet != nullptr && bNew)
+        pTuplet->SetHidden(true);
+    if (bStop || pTuplet == nullptr)
+        m_implicitTuplets.erase(nKey);
 }
 
 } // namespace qv

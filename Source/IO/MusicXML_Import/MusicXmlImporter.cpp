@@ -358,6 +358,7 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
         pSystem->CreateMissingMeasures();
     }
     m_openTuplets.clear();
+    m_implicitTuplets.clear();
     ApplyPendingKeys(nPart, nMeasure);
     ApplyStaffLines(nMeasure, nPart);
     // An empty measure still takes the staves' line count and visibility,

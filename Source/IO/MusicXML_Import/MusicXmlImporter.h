@@ -13,6 +13,7 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <climits>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -154,8 +155,16 @@ public:
     // line is open and the note has no syllable of its own.
     void ApplyLyrics(CVerticalEventChunk* pEvent, std::vector<LyricRun>* pLyrics, const StaffEntry* pEntry);
     // The tuplet of a note's notations at its event: started, carried on
-    // to this note (its end marker moved here) or ended.
-    void ApplyTuplet(CVerticalEventChunk* pEvent, int nSlot, int nNumber, bool bStop, int nActual, int nNormal);
+    // to this note (its end marker moved here) or ended; the tuplet, or
+    // null when there is none (a ratio that changes no length).
+    CTupletChunkData* ApplyTuplet(CVerticalEventChunk* pEvent, int nSlot, int nNumber, bool bStop, int nActual,
+                                  int nNormal);
+    // A note whose time-modification no tuplet element carries still lasts
+    // its share of the group: it joins a hidden tuplet of its voice, which
+    // ends once its notes fill the ratio's normal number of their type. The
+    // voice key is TieVoiceKey's; nCode the note's type.
+    void ApplyImplicitTuplet(CVerticalEventChunk* pEvent, int nSlot, int nVoiceKey, int nActual, int nNormal,
+                             int nDuration, int nCode);
     // Slur numbers 1 to 6 of one note: what the note does with each (a note
     // may end one slur of a number and start the next), with the placement
     // its start asks for (0 none, 1 above, 2 below).
@@ -366,8 +375,18 @@ private:
     // on) has the gap before it filled with hidden rests.
     std::map<std::pair<const CMeasure*, int>, int> m_voiceEnds;
     void FillVoiceGap(CMeasure* pMeasure, int nSlot, int nPosition, int nDuration);
-    // Tuplets of the current measure by their number.
+    // Tuplets of the current measure by their number (the hidden ones of
+    // notes without a tuplet element under a negative key of their voice).
     std::map<int, CTupletChunkData*> m_openTuplets;
+    // The hidden tuplets' groups being filled, by the same key: the ratio,
+    // and the divisions read and needed.
+    struct ImplicitTuplet {
+        int nActual = 0;
+        int nNormal = 0;
+        int64_t nFilled = 0;
+        int64_t nNeeded = 0;
+    };
+    std::map<int, ImplicitTuplet> m_implicitTuplets;
 };
 
 // Imports the file into the score (which gets one new part) through a
