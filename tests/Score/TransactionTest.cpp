@@ -267,9 +267,11 @@ TEST_F(TransactionTest, UnbalancedCallsAreRefused)
     EXPECT_FALSE(m_pTransaction->Execute(new COpScoreDefaultTempo(m_pScore, 3, 0, 60)));
     EXPECT_EQ(Tempo(), 100);
 
-    // End without Begin leaves the depth at 0: the next Begin opens a step.
-    m_pTransaction->End();
-    m_pTransaction->End();
+    // End without Begin is a fault of its caller (a debug build stops
+    // there); a release build leaves the depth at 0, so that the next Begin
+    // opens a step and no edit is refused.
+    EXPECT_DEBUG_DEATH(m_pTransaction->End(), "End without Begin");
+    EXPECT_DEBUG_DEATH(m_pTransaction->End(), "End without Begin");
     EXPECT_EQ(m_pTransaction->GetDepth(), 0);
     m_pTransaction->Begin(kInsertNote);
     EXPECT_EQ(m_pTransaction->GetDepth(), 1);

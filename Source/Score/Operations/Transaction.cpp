@@ -26,6 +26,8 @@
 #include "Score/Operations/ScoreAtomOperation.h"
 #include "Score/Operations/UndoHistory.h"
 
+#include <cassert>
+
 namespace qv {
 
 CTransaction::CTransaction(CQuavermill4Doc* pDocument, CUndoHistory* pHistory, DWORD* pIdCounter)
@@ -91,6 +93,7 @@ void CTransaction::End()
         // Begin still opens a step of its own.
         LOG(ERROR) << "Transaction closed more often than opened";
         m_nDepth = 0;
+        assert(!"CTransaction::End without Begin");
         return;
     }
     // Slurs whose chords the step changed end where the layout would put
