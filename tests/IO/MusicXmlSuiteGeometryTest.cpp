@@ -249,19 +249,12 @@ struct KnownGeometryFault {
     const char* fault;
 };
 constexpr KnownGeometryFault kKnownGeometryFaults[] = {
-    {"02a-", "TextsLyricsDynamicsChordSymbolsAndRestsDoNotOverlap",
-     "a measure holding more than its time signature: the events past its length share the last place"},
-    {"02a-", "NothingIsPlacedOutsideItsSystem",
-     "a measure holding more than its time signature: the events past its length share the last place"},
     {"03aa-", "ChordsOfOneVoiceStandApart",
      "very long measures: the shortest notes get only their own width, the time-proportional share going to "
      "the breves and wholes, so their heads and flags touch"},
     {"23f-", "ChordsOfOneVoiceStandApart",
      "the spacing shares the width out in proportion to time, so the sextuplet sixteenths of the short last "
      "line stand closer than a space"},
-    {"33d-", "NothingIsPlacedOutsideItsSystem",
-     "octave lines are left out, so the notes under them are written at their sounding pitch; the last note "
-     "stands on the barline"},
 };
 
 class MusicXmlSuiteGeometry : public testing::TestWithParam<std::string> {
