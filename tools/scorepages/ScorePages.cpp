@@ -1,9 +1,10 @@
-// scorepages SCORE OUTDIR [SCALE]: opens a score as the program does (a
-// ROZ file, or a MusicXML file ending ".xml" or ".musicxml" through the
-// import), lays every part out on its pages and writes each page as
+// scorepages [--time] SCORE OUTDIR [SCALE]: opens a score as the program
+// does (a ROZ file, or a MusicXML file ending ".xml" or ".musicxml" through
+// the import), lays every part out on its pages and writes each page as
 // OUTDIR/page-NNN.png (SCALE pixels per 100 layout units, 2 by default)
 // and all pages as OUTDIR/score.pdf, printed through the view's print path
-// in page mode at the printer's resolution.
+// in page mode at the printer's resolution. With --time it prints how long
+// the PNG pages took (drawing and writing) and writes no PDF.
 
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "Mac/MacMFC/App/AppState.h"
@@ -19,13 +20,17 @@
 #include "Score/Score.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QImage>
+#include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 
 using namespace qv;
@@ -52,15 +57,42 @@ void DrawPage(CScore* pScore, int nPage, CDrawContext* pContext, CDC* pDC)
     pContext->End();
 }
 
-bool WritePngs(CScore* pScore, double dScale, const QString& folder)
+// The page in one grey channel when it has no colour (red, green and blue
+// the same in every pixel), else a null image.
+QImage GreyPage(const QImage& page)
+{
+    QImage grey(page.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb pixel = in[x];
+            if (qRed(pixel) != qBlue(pixel) || qGreen(pixel) != qBlue(pixel))
+                return QImage();
+            out[x] = uchar(qBlue(pixel));
+        }
+    }
+    return grey;
+}
+
+// Time spent on the PNG pages, drawing apart from writing.
+struct PngTimes {
+    qint64 drawingNs = 0;
+    qint64 writingNs = 0;
+};
+
+bool WritePngs(CScore* pScore, double dScale, const QString& folder, PngTimes& times)
 {
     CDrawContext context(&pScore->GetTextStyles());
     context.SetDocument(pScore->GetDocumentProperties());
     context.SetScale(dScale);
     Register(pScore, &context);
+    QElapsedTimer timer;
     for (int i = 0; i < pScore->GetPageCount(); ++i) {
+        timer.start();
         const CRect rect = context.GetPageRect(context.GetPageIndex(pScore->GetScorePage(i)));
-        QImage image(std::max(1, rect.Width()), std::max(1, rect.Height()), QImage::Format_ARGB32_Premultiplied);
+        // Opaque white paper: no alpha channel to draw or to write.
+        QImage image(std::max(1, rect.Width()), std::max(1, rect.Height()), QImage::Format_RGB32);
         image.fill(Qt::white);
         {
             CDC dc(nullptr, new QPainter(&image), nullptr);
@@ -68,11 +100,20 @@ bool WritePngs(CScore* pScore, double dScale, const QString& folder)
             dc.m_hDC->setRenderHint(QPainter::TextAntialiasing, true);
             DrawPage(pScore, i, &context, &dc);
         }
+        times.drawingNs += timer.nsecsElapsed();
+        timer.start();
         const QString name = folder + QString::asprintf("/page-%03d.png", i + 1);
-        if (!image.save(name, "PNG")) {
+        QImageWriter writer(name, "PNG");
+        // zlib's fastest level (the PNG writer maps quality 80 to 89 to level 1),
+        // and one channel for a page without colour: the default level on four
+        // channels took most of the time, for files only a little smaller.
+        writer.setQuality(85);
+        const QImage grey = GreyPage(image);
+        if (!writer.write(grey.isNull() ? image : grey)) {
             std::fprintf(stderr, "scorepages: cannot write %s\n", name.toLocal8Bit().constData());
             return false;
         }
+        times.writingNs += timer.nsecsElapsed();
     }
     return true;
 }
@@ -136,8 +177,13 @@ private:
 
 int main(int argc, char** argv)
 {
+    const bool bTime = argc > 1 && std::strcmp(argv[1], "--time") == 0;
+    if (bTime) {
+        std::copy(argv + 2, argv + argc, argv + 1);
+        argv[--argc] = nullptr;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: scorepages SCORE OUTDIR [SCALE]\n");
+        std::fprintf(stderr, "usage: scorepages [--time] SCORE OUTDIR [SCALE]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -177,8 +223,19 @@ int main(int argc, char** argv)
         return 1;
     }
     pScore->RelayoutParts();
-    if (!WritePngs(pScore, scale, folder))
+    PngTimes times;
+    const std::clock_t processorStart = std::clock();
+    if (!WritePngs(pScore, scale, folder, times))
         return 1;
+    if (bTime) {
+        // The processor time beside the clock's: on a busy machine the clock
+        // also counts the time other programs had the processor.
+        const double processorMs = double(std::clock() - processorStart) * 1000.0 / CLOCKS_PER_SEC;
+        std::printf("render: %lld ms, %d pages at scale %g (drawing %lld ms, writing %lld ms, processor %.0f ms)\n",
+                    (times.drawingNs + times.writingNs) / 1000000, pScore->GetPageCount(), scale,
+                    times.drawingNs / 1000000, times.writingNs / 1000000, processorMs);
+        return 0;
+    }
     const QString pdf = folder + "/score.pdf";
     CPagesPrintView view(pScore, CString(pdf.toLocal8Bit().constData()));
     view.OnFilePrint();
