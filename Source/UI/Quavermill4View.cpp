@@ -440,6 +440,7 @@ void CQuavermill4View::OnDraw(CDC* pDC)
     // The feedback layer, drawn afresh and composed last.
     m_bPainting = true;
     m_bOverlayUsed = false;
+    m_pContext->UpdateInsertCursor(ToDeskPixels(m_ptMouse));
     m_pContext->RedrawHotItem();
     m_pContext->EnsureSynced();
     m_pContext->DrawSelection();

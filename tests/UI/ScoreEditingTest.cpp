@@ -15,6 +15,7 @@
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/DragFeedback.h"
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/ScorePage.h"
@@ -172,6 +173,12 @@ TEST_F(ScoreEditingTest, TheContextTakesThePagesAgainOnlyWhenTheCounterOrTheScal
     int cy = 0;
     m_pContext->GetExtent(cx, cy);
     EXPECT_FALSE(m_pContext->IsStale());
+    // The insertion mark follows the pointer only for a note tool in Insert
+    // mode; the window's Properties mode paints none.
+    m_pView->Invalidate(FALSE);
+    ProcessPendingEvents();
+    ASSERT_NE(m_pContext->GetDragFeedback(), nullptr);
+    EXPECT_FALSE(m_pContext->GetDragFeedback()->shown);
     // A layout moves the counter, never to 0.
     m_pScore->RelayoutParts();
     EXPECT_NE(m_pScore->GetChangeCounter(), 0);

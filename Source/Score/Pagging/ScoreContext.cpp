@@ -5,6 +5,7 @@
 #include "Score/ApplicationProperty.h"
 #include "Score/Chunk.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/DragFeedback.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/ScoreSelection.h"
@@ -13,6 +14,7 @@
 #include "Score/Pagging/TextEditor.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/Staff.h"
 #include "UI/Quavermill4View.h"
 
 #include <QtCore/QCoreApplication>
@@ -28,6 +30,11 @@ namespace {
 constexpr int kScoreContextPropVoiceColouring = 160; // low two bits: colour by voice
 constexpr int kScoreContextPropActiveLineOnly = 65;  // only the current staff line in full colour
 constexpr int kScoreContextPropColourOutput = 1539;  // print (and copy pictures) in colour
+// The palette's Insert mode, its note tools and the Cluster tool.
+constexpr int kScoreContextModeInsert = 0x10;
+constexpr int kScoreContextFirstNoteTool = 16400;
+constexpr int kScoreContextLastNoteTool = 16408;
+constexpr int kScoreContextClusterTool = 16409;
 // Keys the context takes before the editor sees them.
 constexpr UINT kScoreContextKeyEscape = 27;
 
@@ -39,9 +46,12 @@ ScoreContext::ScoreContext(CScore* pScore, CTransaction* pTransaction, CQuavermi
     , m_pView(pView)
     , m_drawContext(pScore != nullptr ? &pScore->GetTextStyles() : nullptr)
     , m_pSelection(std::make_unique<CScoreSelection>())
+    , m_pDragFeedback(std::make_unique<CDragFeedback>())
 {
     if (pScore != nullptr)
         m_drawContext.SetDocument(pScore->GetDocumentProperties());
+    m_pDragFeedback->drawContext = &m_drawContext;
+    m_pDragFeedback->Reset();
 }
 
 ScoreContext::~ScoreContext()
@@ -49,6 +59,7 @@ ScoreContext::~ScoreContext()
     m_pTextEditor.reset();
     m_pSelection.reset();
     m_pPendingSelection.reset();
+    m_pDragFeedback.reset();
     ClearPageImages();
 }
 
@@ -266,6 +277,52 @@ void ScoreContext::RedrawHotItem()
 {
     if (m_pHotItem != nullptr)
         HighlightItem(m_pHotItem, true, true);
+}
+
+void ScoreContext::UpdateInsertCursor(CPoint pixel)
+{
+    EnsureSynced();
+    m_pDragFeedback->shown = false;
+    if ((GetPaletteMode() & kScoreContextModeInsert) == 0)
+        return;
+    const int nTool = GetPaletteTool();
+    const bool bCluster = nTool == kScoreContextClusterTool;
+    if (!bCluster && (nTool < kScoreContextFirstNoteTool || nTool > kScoreContextLastNoteTool))
+        return;
+    bool bShown = pixel.x >= 0 && pixel.y >= 0;
+    CPoint point = ToLayout(pixel);
+    if (m_pLine == nullptr)
+        return;
+    m_drawContext.SetCurrentStaffLine(m_pLine);
+    m_drawContext.SetOriginToStaffLine();
+    const int nLineLeft = m_drawContext.GetOriginX();
+    int x = point.x;
+    if (m_pHotItem != nullptr) {
+        // Behind the object under the pointer.
+        x = m_pHotItem->right + nLineLeft - 4;
+        pixel.x = m_drawContext.ToPixels(x);
+        point.x = x;
+    } else if (bCluster) {
+        bShown = false;
+        m_pDragFeedback->prevSkip = 1;
+    }
+    const int nWidth = m_pSystem != nullptr ? m_pSystem->GetJustifiedWidth() : 0;
+    if (x < nLineLeft || x > nLineLeft + nWidth)
+        bShown = false;
+    if (!bShown)
+        return;
+    m_pDragFeedback->curPixel = pixel;
+    m_pDragFeedback->curPoint = point;
+    const bool bTablature = m_pLine->m_pStaff != nullptr && m_pLine->m_pStaff->IsTablature();
+    if (m_pView != nullptr && CanPaint()) {
+        if (CDC* pDC = m_pView->GetViewDC()) {
+            m_pDragFeedback->ShowCurrent(pDC, nLineLeft, m_pLine, bTablature);
+            m_pView->ReleaseViewDC(pDC);
+        }
+    }
+    m_pDragFeedback->shown = true;
+    m_pDragFeedback->prevPixel = pixel;
+    m_pDragFeedback->prevPoint = point;
 }
 
 void ScoreContext::DrawSelection()

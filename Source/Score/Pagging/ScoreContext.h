@@ -123,6 +123,11 @@ public:
     // hands out (only while it paints); off asks for a repaint without it.
     void HighlightItem(ChunkGraphicEntry* pItem, bool bOn, bool bWithLine);
     void RedrawHotItem();
+    // Moves the insertion mark (the grey note head of a note tool in Insert
+    // mode) to the pixel point over the current staff line, or behind the
+    // hot item; painted on the device context the view hands out.
+    void UpdateInsertCursor(CPoint pixel);
+    CDragFeedback* GetDragFeedback() const { return m_pDragFeedback.get(); }
     // The selection's entries painted selected.
     void DrawSelection();
 
@@ -262,6 +267,7 @@ private:
     std::unique_ptr<CScoreSelection> m_pPendingSelection;
     FormatScorePrompt m_formatScorePrompt;
     FormatScoreChoices m_lastFormatChoices;
+    std::unique_ptr<CDragFeedback> m_pDragFeedback;
 };
 
 } // namespace qv
