@@ -26,6 +26,7 @@ class QStatusBar;
 namespace qv {
 
 class CBlueTabBar;
+class CCmdUI;
 class CPaletteSelectorDlg;
 
 // Ribbon modes.
@@ -112,6 +113,35 @@ public:
     void SetFrameStatusBar(QWidget* pStatusBar);
     // A passing message in the main status bar.
     void ShowStatusMessage(const CString& strMessage);
+
+    // ---------------------------------------------------------- commands of no document
+    // Tabbed view: the setting is inverted; the next update brings the
+    // document area's view mode in line with it.
+    virtual void OnToggleTabbedView();
+    virtual void OnUpdateTabbedView(CCmdUI* pCmdUI);
+    // MIDI echo: the setting is inverted.
+    virtual void OnToggleEcho();
+    virtual void OnUpdateEcho(CCmdUI* pCmdUI);
+    // Commands whose dialogs, console or sound output are not there yet say so.
+    virtual void OnToggleMiniConsole();
+    virtual void OnUpdateMiniConsole(CCmdUI* pCmdUI);
+    virtual void OnPlaybackSetup();
+    virtual void OnTaskWindow();
+    virtual void OnScoreStructure();
+    virtual void OnMidiPanic();
+    virtual void OnJukebox();
+    virtual void OnVstEditor();
+    virtual void OnUpdateVstEditor(CCmdUI* pCmdUI);
+    virtual void OnFindPaletteTool();
+    // The transport keys reach the mini console: disabled without it, and
+    // always for a document that is no score.
+    virtual void OnTransport(UINT nID);
+    virtual void OnUpdateTransport(CCmdUI* pCmdUI);
+    // Enabled only while the ribbon shows the print preview.
+    virtual void OnUpdatePrintPreviewMode(CCmdUI* pCmdUI);
+    // The tool bars the ribbon replaced: nothing to show or hide.
+    virtual void OnToolBarCommand();
+    virtual void OnUpdateToolBarCommand(CCmdUI* pCmdUI);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* pEvent) override;

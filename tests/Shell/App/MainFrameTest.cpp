@@ -257,3 +257,61 @@ TEST(ApplicationCommands, ACommandNotBuiltYetSaysSoInTheStatusBar)
     }
     EXPECT_EQ(TheApp().CountDocuments(~0u), 0u);
 }
+
+TEST(MainFrameCommands, TabbedViewAndEchoFollowTheirSettings)
+{
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    QMdiArea* pArea = pFrame->GetMDIArea();
+    const BOOL bTabbed = TheApp().GetBool(8350);
+    for (int i = 0; i < 2; ++i) {
+        CommandAction(64309)->trigger();
+        GetCommandRegistry().UpdateAllActions();
+        const bool bNowTabbed = TheApp().GetBool(8350) != FALSE;
+        EXPECT_NE(bNowTabbed, i == 0 ? bTabbed != FALSE : bTabbed == FALSE);
+        EXPECT_EQ(CommandAction(64309)->isChecked(), bNowTabbed);
+        EXPECT_EQ(pArea->viewMode(), bNowTabbed ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+        if (bNowTabbed)
+            EXPECT_TRUE(pArea->tabsClosable());
+    }
+    EXPECT_EQ(TheApp().GetBool(8350), bTabbed);
+
+    const BOOL bEcho = TheApp().GetBool(1429);
+    CommandAction(22452)->trigger();
+    GetCommandRegistry().UpdateAllActions();
+    EXPECT_NE(TheApp().GetBool(1429), bEcho);
+    EXPECT_EQ(CommandAction(22452)->isChecked(), TheApp().GetBool(1429) != FALSE);
+    CommandAction(22452)->trigger();
+    EXPECT_EQ(TheApp().GetBool(1429), bEcho);
+}
+
+TEST(MainFrameCommands, PreviewStateTransportAndPluginEditorFollowTheirRules)
+{
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    const int nMode = pFrame->GetRibbonMode();
+    pFrame->SetRibbonMode(kRibbonModePrintPreview, TRUE);
+    GetCommandRegistry().UpdateAllActions();
+    EXPECT_TRUE(CommandAction(34108)->isEnabled());
+    pFrame->SetRibbonMode(kRibbonModeNone, TRUE);
+    GetCommandRegistry().UpdateAllActions();
+    EXPECT_FALSE(CommandAction(34108)->isEnabled());
+    pFrame->SetRibbonMode(nMode, TRUE);
+
+    // Without a score document (and without the mini console) the transport
+    // keys are disabled; no instrument plug-in, no editor.
+    for (int nID : {1171, 1172, 1173, 32809})
+        EXPECT_FALSE(CommandAction(nID)->isEnabled()) << nID;
+}
+
+TEST(MainFrameCommands, DialogsAndConsolesNotBuiltYetSaySoInTheStatusBar)
+{
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    for (int nID : {32899, 22444, 22445, 22433, 32820, 32935, 64780}) {
+        SCOPED_TRACE(nID);
+        pFrame->statusBar()->clearMessage();
+        CommandAction(nID)->trigger();
+        const QString strMessage = pFrame->statusBar()->currentMessage();
+        EXPECT_TRUE(strMessage.endsWith(" not implemented.") || strMessage == "This command is not available.")
+            << strMessage.toStdString();
+    }
+    EXPECT_EQ(TheApp().CountDocuments(~0u), 0u);
+}

@@ -1,0 +1,169 @@
+// The main frame's commands: those that belong to no document (the tabbed
+// view, MIDI echo, the mini console, playback set-up, MIDI panic, the
+// jukebox, the score structure, the task window, the instrument plug-in's
+// editor, the transport keys, the palette-tool search), entered into the
+// command registry at main-window level once per program run.
+#include "MainFrm.h"
+
+#include "Mac/MacMFC/Commands/CmdUI.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Frames/FrameWnd.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Quavermill4.h"
+
+#include <QtWidgets/QMdiArea>
+
+namespace qv {
+
+namespace {
+
+// Application properties the commands change.
+constexpr PropertyId kMainFramePropTabbedView = 8350;
+constexpr PropertyId kMainFramePropEcho = 1429;
+
+IPropertiesOwner* MainFrameAppProperties()
+{
+    CQuavermill4App* pApp = GetApp();
+    return pApp != nullptr ? pApp->GetAppProperties() : nullptr;
+}
+
+bool MainFrameBool(PropertyId nId)
+{
+    IPropertiesOwner* pProperties = MainFrameAppProperties();
+    return pProperties != nullptr && pProperties->GetBool(nId) != FALSE;
+}
+
+void MainFrameInvert(PropertyId nId)
+{
+    if (IPropertiesOwner* pProperties = MainFrameAppProperties())
+        pProperties->SetBool(nId, pProperties->GetBool(nId) != FALSE ? FALSE : TRUE);
+}
+
+void MainFrameCommandTable(CommandRegistry& registry)
+{
+    using F = CMainFrame;
+    constexpr int L = kCommandLevelMainWindow;
+    registry.AddCommand<F>(64309, L, &F::OnToggleTabbedView, &F::OnUpdateTabbedView);
+    registry.AddCommand<F>(32935, L, &F::OnToggleMiniConsole, &F::OnUpdateMiniConsole);
+    registry.AddCommand<F>(22452, L, &F::OnToggleEcho, &F::OnUpdateEcho);
+    registry.AddCommand<F>(22433, L, &F::OnPlaybackSetup);
+    registry.AddCommand<F>(32899, L, &F::OnTaskWindow);
+    registry.AddCommand<F>(32820, L, &F::OnScoreStructure);
+    registry.AddCommandRange<F>(1171, 1173, L, &F::OnTransport, &F::OnUpdateTransport);
+    registry.AddCommand<F>(32809, L, &F::OnVstEditor, &F::OnUpdateVstEditor);
+    registry.AddCommand<F>(22444, L, &F::OnMidiPanic);
+    registry.AddCommand<F>(22445, L, &F::OnJukebox);
+    registry.AddCommand<F>(64780, L, &F::OnFindPaletteTool);
+    registry.AddCommand<F>(34108, L, &F::OnToolBarCommand, &F::OnUpdatePrintPreviewMode);
+    for (int nID : {32799, 59392, 32838, 32929})
+        registry.AddCommand<F>(nID, L, &F::OnToolBarCommand, &F::OnUpdateToolBarCommand);
+}
+
+const bool s_bMainFrameCommandsAnnounced =
+    (RegisterCommandTable(CommandTableOwner::MainFrame, MainFrameCommandTable), true);
+
+} // namespace
+
+void CMainFrame::OnToggleTabbedView()
+{
+    MainFrameInvert(kMainFramePropTabbedView);
+}
+
+void CMainFrame::OnUpdateTabbedView(CCmdUI* pCmdUI)
+{
+    const bool bTabbed = MainFrameBool(kMainFramePropTabbedView);
+    pCmdUI->SetCheck(bTabbed ? 1 : 0);
+    if (m_pMdiArea == nullptr)
+        return;
+    const QMdiArea::ViewMode mode = bTabbed ? QMdiArea::TabbedView : QMdiArea::SubWindowView;
+    if (m_pMdiArea->viewMode() != mode) {
+        m_pMdiArea->setViewMode(mode);
+        if (bTabbed)
+            m_pMdiArea->setTabsClosable(true);
+    }
+}
+
+void CMainFrame::OnToggleEcho()
+{
+    // The echo of recorded events starts and stops with the playback object.
+    MainFrameInvert(kMainFramePropEcho);
+}
+
+void CMainFrame::OnUpdateEcho(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(MainFrameBool(kMainFramePropEcho) ? 1 : 0);
+}
+
+void CMainFrame::OnToggleMiniConsole()
+{
+    ReportCommandNotAvailable(32935);
+}
+
+void CMainFrame::OnUpdateMiniConsole(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(0);
+}
+
+void CMainFrame::OnPlaybackSetup()
+{
+    ReportCommandNotAvailable(22433);
+}
+
+void CMainFrame::OnTaskWindow()
+{
+    ReportCommandNotAvailable(32899);
+}
+
+void CMainFrame::OnScoreStructure()
+{
+    ReportCommandNotAvailable(32820);
+}
+
+void CMainFrame::OnMidiPanic()
+{
+    ReportCommandNotAvailable(22444);
+}
+
+void CMainFrame::OnJukebox()
+{
+    ReportCommandNotAvailable(22445);
+}
+
+void CMainFrame::OnVstEditor()
+{
+    ReportCommandNotAvailable(32809);
+}
+
+void CMainFrame::OnUpdateVstEditor(CCmdUI* pCmdUI)
+{
+    // No instrument plug-in device exists.
+    pCmdUI->Enable(FALSE);
+    pCmdUI->SetCheck(0);
+}
+
+void CMainFrame::OnFindPaletteTool()
+{
+    ReportCommandNotAvailable(64780);
+}
+
+void CMainFrame::OnTransport(UINT nID)
+{
+    ReportCommandNotAvailable(nID);
+}
+
+void CMainFrame::OnUpdateTransport(CCmdUI* pCmdUI)
+{
+    // Enabled as the mini console, which is not there yet.
+    pCmdUI->Enable(FALSE);
+}
+
+void CMainFrame::OnUpdatePrintPreviewMode(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_nRibbonMode == kRibbonModePrintPreview ? TRUE : FALSE);
+}
+
+void CMainFrame::OnToolBarCommand() {}
+
+void CMainFrame::OnUpdateToolBarCommand(CCmdUI*) {}
+
+} // namespace qv
