@@ -342,7 +342,7 @@ void CRozReader::SkipOptionalBlock()
 // ------------------------------------------------------------------- writer
 
 CRozWriter::CRozWriter(const CString& strFileName)
-    : m_pBuffer(std::make_unique<BYTE[]>(size_t(kInitialCapacity)))
+    : m_pBuffer(std::make_unique_for_overwrite<BYTE[]>(size_t(kInitialCapacity)))
     , m_strFileName(strFileName)
 {
 }
@@ -356,7 +356,7 @@ void CRozWriter::Reserve(int nCount)
         capacity *= 2;
     if (capacity == m_nCapacity)
         return;
-    auto pBuffer = std::make_unique<BYTE[]>(size_t(capacity));
+    auto pBuffer = std::make_unique_for_overwrite<BYTE[]>(size_t(capacity));
     std::memcpy(pBuffer.get(), m_pBuffer.get(), size_t(m_nLength));
     m_pBuffer = std::move(pBuffer);
     m_nCapacity = capacity;
