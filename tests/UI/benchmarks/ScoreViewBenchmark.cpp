@@ -4,7 +4,10 @@
 // the cold one), scrolling one screen down and painting it at 100 % and at
 // 400 % (target 16 ms, a frame at 60 Hz), and zooming from 100 % to 200 %
 // with the paint that follows (target 50 ms). Each paint is the viewport's
-// whole client area, painted at once.
+// whole client area, painted at once. Editing: a keystroke in the in-place
+// text editor with its paint, and the paste of one measure at a vertical
+// event with the relayout, the sync and the paint that follow (target 20 ms
+// each; each run printed, the first the cold one).
 #include "YardstickScore.h"
 
 #include "Mac/MacMFC/MDITestKit.h"
@@ -12,8 +15,20 @@
 #include "Mac/MacMFC/Document/DocManager.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Quavermill4Doc.h"
+#include "Score/DurationChunk.h"
+#include "Score/Measure.h"
+#include "Score/Operations/ScoreClipboard.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/MusicFont.h"
+#include "Score/Pagging/RecordPools.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/ScoreSelection.h"
+#include "Score/Pagging/TextEditor.h"
+#include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/VerticalEvent.h"
 #include "UI/EmfFrm.h"
 #include "UI/MultiExtDocTemplate.h"
 #include "UI/ProgressDlg.h"
@@ -208,6 +223,94 @@ void BM_Zoom100To200(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Zoom100To200)->Unit(benchmark::kMillisecond);
+
+// The editing context of the view scrolled to the top and painted; null,
+// with the benchmark stopped, without one.
+ScoreContext* EditingContextAtTop(benchmark::State& state, CQuavermill4View* pView)
+{
+    ScoreContext* pContext = pView != nullptr ? pView->GetContext() : nullptr;
+    if (pContext == nullptr) {
+        state.SkipWithError("the yardstick does not open");
+        return nullptr;
+    }
+    pView->ScrollToPosition(CPoint(0, 0));
+    PaintNow(pView);
+    return pContext;
+}
+
+// One keystroke typed into the text editor and the paint that shows it.
+void BM_TextEditorKeystroke(benchmark::State& state)
+{
+    CQuavermill4View* pView = ReadyView(ID_ZOOM_100);
+    ScoreContext* pContext = EditingContextAtTop(state, pView);
+    if (pContext == nullptr)
+        return;
+    const CPoint point(300, 200);
+    pContext->BeginNewText(ScorePointerRecord{point, pContext->ToLayout(point)}, 1);
+    int nRun = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        pView->OnChar(UINT(U'a' + nRun % 26), 1, 0);
+        PaintNow(pView);
+        if (nRun < 3)
+            std::fprintf(stderr, "keystroke, run %d: %.2f ms\n", nRun + 1, timer.nsecsElapsed() / 1e6);
+        ++nRun;
+        if (nRun % 40 == 0) {
+            state.PauseTiming();
+            pView->OnKeyDown(CTextEditor::VK_EDIT_RETURN, 1, 0);
+            state.ResumeTiming();
+        }
+    }
+    // The typed text is not kept in the score.
+    pContext->GetTextEditor()->SetText(CTextLines());
+    pContext->EndTextEdit(false);
+}
+BENCHMARK(BM_TextEditorKeystroke)->Unit(benchmark::kMillisecond);
+
+// One measure of the first part copied, then pasted at the first vertical
+// event of another measure: the paste step, the relayout of the part, the
+// sync of the editing context and the paint; undo (not timed) after each.
+void BM_PasteOneMeasure(benchmark::State& state)
+{
+    CQuavermill4View* pView = ReadyView(ID_ZOOM_100);
+    ScoreContext* pContext = EditingContextAtTop(state, pView);
+    if (pContext == nullptr)
+        return;
+    CScore* pScore = pView->GetScore();
+    CSystemManager* pManager = pScore->GetPart(0)->GetSystemManager();
+    const CMeasure* pSource = pManager->GetSystem(1)->GetMeasure(0);
+    CGraphicEntryPool& pool = pScore->GetRecordPools()->entries;
+    for (int i = 0; i < pool.GetCapacity(); ++i) {
+        auto* pStem = pool[i].pool != nullptr ? dynamic_cast<CDurationChunk*>(pool[i].chunk) : nullptr;
+        if (pStem != nullptr && pStem->GetVerticalEvent() != nullptr && pStem->GetVerticalEvent()->GetMeasure() == pSource)
+            pContext->GetSelection()->AddDrawnItem(&pool[i]);
+    }
+    pContext->Copy();
+    if (CScoreClipboard::ForApplication().IsEmpty()) {
+        state.SkipWithError("the measure was not copied");
+        return;
+    }
+    int nRun = 0;
+    for (auto _ : state) {
+        const std::vector<CVerticalEventChunk*> events = pManager->GetSystem(3)->GetMeasure(0)->CollectEvents();
+        QElapsedTimer timer;
+        timer.start();
+        if (events.empty() || !pContext->PasteAtObject(events.front(), false)) {
+            state.SkipWithError("nothing was pasted");
+            return;
+        }
+        PaintNow(pView);
+        if (nRun < 3)
+            std::fprintf(stderr, "paste of one measure, run %d: %.2f ms\n", nRun + 1, timer.nsecsElapsed() / 1e6);
+        ++nRun;
+        state.PauseTiming();
+        pContext->Undo();
+        PaintNow(pView);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PasteOneMeasure)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 } // namespace qv
