@@ -247,7 +247,9 @@ TEST(ApplicationCommands, OpenRecentFromTheTaskWindowNeedsARememberedPath)
 TEST(ApplicationCommands, ACommandNotBuiltYetSaysSoInTheStatusBar)
 {
     CMainFrame* pFrame = TheApp().GetMainFrame();
-    for (int nID : {35023, int(ID_FILE_NEW_MIDI), 334}) {
+    // Application commands, then the main frame's whose dialogs, consoles
+    // and sound output are not there yet.
+    for (int nID : {35023, int(ID_FILE_NEW_MIDI), 334, 32899, 22444, 22445, 22433, 32820, 32935, 64780}) {
         SCOPED_TRACE(nID);
         pFrame->statusBar()->clearMessage();
         CommandAction(nID)->trigger();
@@ -300,18 +302,4 @@ TEST(MainFrameCommands, PreviewStateTransportAndPluginEditorFollowTheirRules)
     // keys are disabled; no instrument plug-in, no editor.
     for (int nID : {1171, 1172, 1173, 32809})
         EXPECT_FALSE(CommandAction(nID)->isEnabled()) << nID;
-}
-
-TEST(MainFrameCommands, DialogsAndConsolesNotBuiltYetSaySoInTheStatusBar)
-{
-    CMainFrame* pFrame = TheApp().GetMainFrame();
-    for (int nID : {32899, 22444, 22445, 22433, 32820, 32935, 64780}) {
-        SCOPED_TRACE(nID);
-        pFrame->statusBar()->clearMessage();
-        CommandAction(nID)->trigger();
-        const QString strMessage = pFrame->statusBar()->currentMessage();
-        EXPECT_TRUE(strMessage.endsWith(" not implemented.") || strMessage == "This command is not available.")
-            << strMessage.toStdString();
-    }
-    EXPECT_EQ(TheApp().CountDocuments(~0u), 0u);
 }
