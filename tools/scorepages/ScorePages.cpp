@@ -21,17 +21,22 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtGui/QImage>
-#include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
+#include <png.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 using namespace qv;
 
@@ -75,6 +80,57 @@ QImage GreyPage(const QImage& page)
     return grey;
 }
 
+// The PNG stream of a page into pFile through png: one grey channel for a
+// page without colour (grey not null), else three. libpng reports its errors
+// by a jump back to the setjmp, which answers false.
+bool EncodePagePng(png_structp png, png_infop info, FILE* pFile, const QImage& page, const QImage& grey,
+                   std::vector<png_byte>& row)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    png_init_io(png, pFile);
+    png_set_IHDR(png, info, png_uint_32(page.width()), png_uint_32(page.height()), 8,
+                 grey.isNull() ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Unfiltered rows and zlib's run-length strategy at its fastest level:
+    // white paper with thin black lines packs well that way, and the
+    // default (every row tried with each filter, then deflated at the
+    // default level) took most of the time for files of much the same size.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_write_info(png, info);
+    for (int y = 0; y < page.height(); ++y) {
+        if (!grey.isNull()) {
+            png_write_row(png, grey.constScanLine(y));
+            continue;
+        }
+        const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            row[3 * std::size_t(x)] = png_byte(qRed(in[x]));
+            row[3 * std::size_t(x) + 1] = png_byte(qGreen(in[x]));
+            row[3 * std::size_t(x) + 2] = png_byte(qBlue(in[x]));
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+bool WritePagePng(const QImage& page, const QString& path)
+{
+    const QImage grey = GreyPage(page);
+    std::vector<png_byte> row(grey.isNull() ? std::size_t(page.width()) * 3 : 0);
+    FILE* pFile = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (pFile == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    const bool bWritten = info != nullptr && EncodePagePng(png, info, pFile, page, grey, row);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(pFile) == 0 && bWritten;
+}
+
 // Time spent on the PNG pages, drawing apart from writing.
 struct PngTimes {
     qint64 drawingNs = 0;
@@ -103,13 +159,7 @@ bool WritePngs(CScore* pScore, double dScale, const QString& folder, PngTimes& t
         times.drawingNs += timer.nsecsElapsed();
         timer.start();
         const QString name = folder + QString::asprintf("/page-%03d.png", i + 1);
-        QImageWriter writer(name, "PNG");
-        // zlib's fastest level (the PNG writer maps quality 80 to 89 to level 1),
-        // and one channel for a page without colour: the default level on four
-        // channels took most of the time, for files only a little smaller.
-        writer.setQuality(85);
-        const QImage grey = GreyPage(image);
-        if (!writer.write(grey.isNull() ? image : grey)) {
+        if (!WritePagePng(image, name)) {
             std::fprintf(stderr, "scorepages: cannot write %s\n", name.toLocal8Bit().constData());
             return false;
         }
