@@ -238,8 +238,8 @@ void CMusicXmlExporter::WriteBeams(CXmlWriter* pWriter, CStemChunk* pChord)
     if (pBeam == nullptr)
         return;
     const int b = pChord->GetDurationCode() - 4;
-    const CStemChunk* pPrevious = pBeam->GetPrevStem(pChord);
-    const CStemChunk* pNext = pBeam->GetNextStem(pChord);
+    const CDurationChunk* pPrevious = pBeam->GetPrevStem(pChord);
+    const CDurationChunk* pNext = pBeam->GetNextStem(pChord);
     const int nPrevious = pPrevious != nullptr ? pPrevious->GetDurationCode() - 4 : 0;
     const int nNext = pNext != nullptr ? pNext->GetDurationCode() - 4 : 0;
     const int L1 = pPrevious != nullptr ? std::min(b, nPrevious) : 0;

@@ -10,6 +10,7 @@
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
+#include "Score/TabStem.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -32,9 +33,19 @@ constexpr double kFarthestStemEnd = double(1 << 30);
 // stand left of the stem. The beam reaches from the first stem so drawn to
 // the last one; fitted to the events' x it stopped a head short of the last
 // stem of an upward beam, which then read as an unbeamed quarter.
-int DrawnStemX(const CStemChunk* pStem)
+int DrawnStemX(const CDurationChunk* pStem)
 {
-    return pStem->GetTag() == TAG_CHORD ? pStem->GetStemX(-1) : pStem->GetX(-1);
+    const auto* pChord = dynamic_cast<const CStemChunk*>(pStem);
+    return pChord != nullptr ? pChord->GetStemX(-1) : pStem->GetX(-1);
+}
+
+// Chords and tablature chords join beams; rests and anything else a damaged
+// file or a paste map offers do not.
+CDurationChunk* BeamableStem(CScoreObject* pObject)
+{
+    if (pObject == nullptr || (pObject->GetTag() != TAG_CHORD && pObject->GetTag() != TAG_TAB_CHORD))
+        return nullptr;
+    return dynamic_cast<CDurationChunk*>(pObject);
 }
 
 DWORD StaffBits(DWORD nWord)
@@ -46,7 +57,7 @@ DWORD StaffBits(DWORD nWord)
 // without one. Two events at one place stand in their measure's order, which
 // undo gives back: by place alone the stems kept the order in which edits
 // had joined them, and undo of a deleted column joined them in another.
-std::tuple<int, int, int, int> StemKey(const CStemChunk* pStem)
+std::tuple<int, int, int, int> StemKey(const CDurationChunk* pStem)
 {
     const CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
     const CMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
@@ -74,8 +85,8 @@ CBeamChunkData::CBeamChunkData(DWORD nId)
 
 CBeamChunkData::~CBeamChunkData()
 {
-    const std::vector<CStemChunk*> stems = m_stems;
-    for (CStemChunk* pStem : stems) {
+    const std::vector<CDurationChunk*> stems = m_stems;
+    for (CDurationChunk* pStem : stems) {
         if (pStem->GetBeam() == this)
             pStem->SetBeam(nullptr);
     }
@@ -84,7 +95,7 @@ CBeamChunkData::~CBeamChunkData()
 
 bool CBeamChunkData::IsSelected() const
 {
-    return std::count_if(m_stems.begin(), m_stems.end(), [](const CStemChunk* p) { return p->IsSelected(); }) >= 2;
+    return std::count_if(m_stems.begin(), m_stems.end(), [](const CDurationChunk* p) { return p->IsSelected(); }) >= 2;
 }
 
 // ------------------------------------------------------------------ record
@@ -115,8 +126,8 @@ void CBeamChunkData::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
 void CBeamChunkData::Link(CScoreObject* pObject)
 {
     CLongChunkData::Link(pObject);
-    auto* pStem = dynamic_cast<CStemChunk*>(pObject);
-    if (pStem == nullptr || pObject->GetTag() != TAG_CHORD || !IsLinkId(ROW_STEMS, pObject->GetId()))
+    CDurationChunk* pStem = BeamableStem(pObject);
+    if (pStem == nullptr || !IsLinkId(ROW_STEMS, pObject->GetId()))
         return;
     // A chord has one beam: the first beam of the file that names it takes it.
     if (pStem->GetBeam() != nullptr && pStem->GetBeam() != this)
@@ -146,16 +157,16 @@ bool CBeamChunkData::DropIfIncomplete(CTransaction*)
 void CBeamChunkData::SortStems()
 {
     std::stable_sort(m_stems.begin(), m_stems.end(),
-                     [](const CStemChunk* a, const CStemChunk* b) { return StemKey(a) < StemKey(b); });
+                     [](const CDurationChunk* a, const CDurationChunk* b) { return StemKey(a) < StemKey(b); });
 }
 
-CStemChunk* CBeamChunkData::GetNextStem(const CStemChunk* pStem) const
+CDurationChunk* CBeamChunkData::GetNextStem(const CDurationChunk* pStem) const
 {
     const auto found = std::find(m_stems.begin(), m_stems.end(), pStem);
     return found == m_stems.end() || found + 1 == m_stems.end() ? nullptr : *(found + 1);
 }
 
-CStemChunk* CBeamChunkData::GetPrevStem(const CStemChunk* pStem) const
+CDurationChunk* CBeamChunkData::GetPrevStem(const CDurationChunk* pStem) const
 {
     const auto found = std::find(m_stems.begin(), m_stems.end(), pStem);
     return found == m_stems.end() || found == m_stems.begin() ? nullptr : *(found - 1);
@@ -171,9 +182,9 @@ bool CBeamChunkData::IsStemDown() const
     return !m_stems.empty() && m_stems.front()->IsStemDown();
 }
 
-void CBeamChunkData::AddStem(CStemChunk* pStem)
+void CBeamChunkData::AddStem(CDurationChunk* pStem)
 {
-    if (pStem == nullptr)
+    if (BeamableStem(pStem) == nullptr)
         return;
     // The stem's SetBeam calls back here when it changes its pointer.
     if (!pStem->SetBeam(this)) {
@@ -183,7 +194,7 @@ void CBeamChunkData::AddStem(CStemChunk* pStem)
     }
 }
 
-void CBeamChunkData::RemoveStem(CStemChunk* pStem)
+void CBeamChunkData::RemoveStem(CDurationChunk* pStem)
 {
     if (pStem == nullptr)
         return;
@@ -197,7 +208,7 @@ void CBeamChunkData::RemoveStem(CStemChunk* pStem)
 
 bool CBeamChunkData::AssociateChunk(CChunk* pChunk)
 {
-    auto* pStem = dynamic_cast<CStemChunk*>(pChunk);
+    CDurationChunk* pStem = BeamableStem(pChunk);
     if (pStem == nullptr)
         return false;
     AddStem(pStem);
@@ -206,7 +217,7 @@ bool CBeamChunkData::AssociateChunk(CChunk* pChunk)
 
 bool CBeamChunkData::DeassociateChunk(CChunk* pChunk)
 {
-    auto* pStem = dynamic_cast<CStemChunk*>(pChunk);
+    auto* pStem = dynamic_cast<CDurationChunk*>(pChunk);
     if (pStem == nullptr || std::find(m_stems.begin(), m_stems.end(), pStem) == m_stems.end())
         return false;
     RemoveStem(pStem);
@@ -294,7 +305,7 @@ void CBeamChunkData::AfterChange()
     std::vector<int> places;
     for (int pass = 0; pass < 3; ++pass) {
         places.clear();
-        for (const CStemChunk* pStem : m_stems)
+        for (const CDurationChunk* pStem : m_stems)
             places.push_back(DrawnStemX(pStem));
         m_nTotalWidth = LayOutPieces(GetStartLineX(), GetEndLineX());
         for (size_t i = 0; i < m_pieces.size(); ++i)
@@ -306,10 +317,10 @@ void CBeamChunkData::AfterChange()
             break;
     }
     for (size_t i = 0; i < m_pieces.size(); ++i) {
-        const CStemChunk* pPrevious = nullptr;
+        const CDurationChunk* pPrevious = nullptr;
         for (size_t j = i; j-- > 0 && pPrevious == nullptr;)
             pPrevious = PieceAt(j)->GetLastStem();
-        const CStemChunk* pNext = nullptr;
+        const CDurationChunk* pNext = nullptr;
         for (size_t j = i + 1; j < m_pieces.size() && pNext == nullptr; ++j)
             pNext = PieceAt(j)->GetFirstStem();
         PieceAt(i)->BuildStemRecords(pPrevious, pNext);
@@ -354,23 +365,24 @@ void CBeamChunkData::SetEndPitchUndoable(CTransaction* pTransaction, DWORD nWord
 
 void CBeamChunkData::FitPitchesUndoable(CTransaction* pTransaction)
 {
-    if (m_stems.empty())
+    // A tablature chord has no stem length to fit: its beam is drawn level.
+    CStemChunk* pFirst = m_stems.empty() ? nullptr : dynamic_cast<CStemChunk*>(m_stems.front());
+    CStemChunk* pLast = m_stems.empty() ? nullptr : dynamic_cast<CStemChunk*>(m_stems.back());
+    if (pFirst == nullptr || pLast == nullptr)
         return;
-    CStemChunk* pFirst = m_stems.front();
-    CStemChunk* pLast = m_stems.back();
     const int a = OwnStemEnd(pFirst);
     if ((pLast->GetStemHeight() < 0) != (pFirst->GetStemHeight() < 0))
         pLast->SetHeightUndoable(pTransaction, -pLast->GetStemHeight());
     const int c = OwnStemEnd(pLast);
     const bool bUp = pFirst->GetStemHeight() > 0;
     DWORD bits = 0;
-    for (const CStemChunk* pStem : m_stems)
+    for (const CDurationChunk* pStem : m_stems)
         bits |= StaffBits(DWORD(bUp ? pStem->GetTopExtent(false) : pStem->GetBottomExtent(false)));
     if (bits != PITCH_POS_STAFF_BELOW && bits != PITCH_POS_STAFF_ABOVE)
         bits = PITCH_POS_OWN_STAFF;
     DWORD start = bits | (DWORD(a) & kStaffBitsKept);
     DWORD end = bits | (DWORD(c) & kStaffBitsKept);
-    for (const CStemChunk* pStem : m_stems) {
+    for (const CDurationChunk* pStem : m_stems) {
         const DWORD g = bUp ? DWORD((int(pStem->GetTopPitch()) + kClearance) * 256)
                             : DWORD((int(pStem->GetBottomPitch()) - kClearance) * 256);
         if (StaffBits(start) == StaffBits(g))
@@ -387,17 +399,18 @@ void CBeamChunkData::FlipUndoable(CTransaction* pTransaction)
 {
     if (m_stems.empty())
         return;
-    const CStemChunk* pFirst = m_stems.front();
-    const CStemChunk* pLast = m_stems.back();
+    const CDurationChunk* pFirst = m_stems.front();
+    const CDurationChunk* pLast = m_stems.back();
     const long long firstMiddle = (static_cast<long long>(pFirst->GetTopPitch()) + pFirst->GetBottomPitch()) * 256;
     const long long lastMiddle = (static_cast<long long>(pLast->GetTopPitch()) + pLast->GetBottomPitch()) * 256;
     SetStartPitchUndoable(pTransaction, DWORD(firstMiddle - m_nStartPitch));
     SetEndPitchUndoable(pTransaction, DWORD(lastMiddle - m_nEndPitch));
     if (pFirst->IsStemDown() == pLast->IsStemDown() && !pFirst->IsStemDown()) {
-        const std::vector<CStemChunk*> stems = m_stems;
-        for (CStemChunk* pStem : stems) {
-            if (pStem->GetStemHeight() > 0)
-                pStem->SetHeightUndoable(pTransaction, -pStem->GetStemHeight());
+        const std::vector<CDurationChunk*> stems = m_stems;
+        for (CDurationChunk* pStem : stems) {
+            auto* pChord = dynamic_cast<CStemChunk*>(pStem);
+            if (pChord != nullptr && pChord->GetStemHeight() > 0)
+                pChord->SetHeightUndoable(pTransaction, -pChord->GetStemHeight());
         }
     }
     AfterChange();
@@ -414,8 +427,8 @@ bool CBeamChunkData::DeleteUndoable(CTransaction* pTransaction, int)
         pTransaction->Execute(new COpBeamPitchEx(this, true, m_nStartPitch));
         pTransaction->Execute(new COpBeamPitchEx(this, false, m_nEndPitch));
     }
-    const std::vector<CStemChunk*> stems = m_stems;
-    for (CStemChunk* pStem : stems) {
+    const std::vector<CDurationChunk*> stems = m_stems;
+    for (CDurationChunk* pStem : stems) {
         if (bHistory)
             pTransaction->Execute(new COpLongChunkDeassociate(this, pStem));
         else
@@ -427,7 +440,7 @@ bool CBeamChunkData::DeleteUndoable(CTransaction* pTransaction, int)
 namespace {
 
 // Moves a stem from one beam to another, through atoms with a history.
-void MoveStem(CTransaction* pTransaction, CBeamChunkData* pFrom, CBeamChunkData* pTo, CStemChunk* pStem)
+void MoveStem(CTransaction* pTransaction, CBeamChunkData* pFrom, CBeamChunkData* pTo, CDurationChunk* pStem)
 {
     if (pTransaction != nullptr && pTransaction->HasHistory()) {
         pTransaction->Execute(new COpLongChunkDeassociate(pFrom, pStem));
@@ -440,7 +453,7 @@ void MoveStem(CTransaction* pTransaction, CBeamChunkData* pFrom, CBeamChunkData*
 
 } // namespace
 
-void CBeamChunkData::SplitAfterUndoable(CTransaction* pTransaction, CStemChunk* pStem)
+void CBeamChunkData::SplitAfterUndoable(CTransaction* pTransaction, CDurationChunk* pStem)
 {
     if (m_stems.empty() || pStem == m_stems.back()
         || std::find(m_stems.begin(), m_stems.end(), pStem) == m_stems.end())
@@ -449,7 +462,7 @@ void CBeamChunkData::SplitAfterUndoable(CTransaction* pTransaction, CStemChunk* 
     if (pNew == nullptr)
         return;
     while (!m_stems.empty() && m_stems.back() != pStem) {
-        CStemChunk* pLast = m_stems.back();
+        CDurationChunk* pLast = m_stems.back();
         MoveStem(pTransaction, this, pNew, pLast);
         if (!m_stems.empty() && m_stems.back() == pLast)
             break;
@@ -458,7 +471,7 @@ void CBeamChunkData::SplitAfterUndoable(CTransaction* pTransaction, CStemChunk* 
     FitPitchesUndoable(pTransaction);
 }
 
-void CBeamChunkData::SplitBeforeUndoable(CTransaction* pTransaction, CStemChunk* pStem)
+void CBeamChunkData::SplitBeforeUndoable(CTransaction* pTransaction, CDurationChunk* pStem)
 {
     if (m_stems.empty() || pStem == m_stems.front()
         || std::find(m_stems.begin(), m_stems.end(), pStem) == m_stems.end())
@@ -467,7 +480,7 @@ void CBeamChunkData::SplitBeforeUndoable(CTransaction* pTransaction, CStemChunk*
     if (pNew == nullptr)
         return;
     while (!m_stems.empty() && m_stems.front() != pStem) {
-        CStemChunk* pFirst = m_stems.front();
+        CDurationChunk* pFirst = m_stems.front();
         MoveStem(pTransaction, this, pNew, pFirst);
         if (!m_stems.empty() && m_stems.front() == pFirst)
             break;
@@ -480,8 +493,8 @@ void CBeamChunkData::AbsorbUndoable(CTransaction* pTransaction, CBeamChunkData* 
 {
     if (pOther == nullptr || pOther == this || pTransaction == nullptr)
         return;
-    const std::vector<CStemChunk*> stems = pOther->m_stems;
-    for (CStemChunk* pStem : stems)
+    const std::vector<CDurationChunk*> stems = pOther->m_stems;
+    for (CDurationChunk* pStem : stems)
         MoveStem(pTransaction, pOther, this, pStem);
     pOther->DeleteUndoable(pTransaction, 0);
 }
@@ -491,7 +504,7 @@ void CBeamChunkData::RehomeUndoable(CTransaction* pTransaction)
     if (m_stems.empty() || pTransaction == nullptr)
         return;
     CStaff* pStaff = nullptr;
-    for (const CStemChunk* pStem : m_stems) {
+    for (const CDurationChunk* pStem : m_stems) {
         CStaff* pStemStaff = pStem->GetMeasure() != nullptr ? pStem->GetMeasure()->GetStaff() : nullptr;
         if (pStaff != nullptr && pStemStaff != pStaff) {
             DeleteUndoable(pTransaction, 0);
@@ -511,18 +524,24 @@ CLongChunkData* CBeamChunkData::CreateEndsUndoable(CStaff* pStaff, CTransaction*
     auto* pCopy = dynamic_cast<CBeamChunkData*>(CreateSameKindUndoable(pTransaction, pStaff));
     if (pCopy == nullptr)
         return nullptr;
-    for (const CStemChunk* pStem : m_stems) {
-        if (auto* pTarget = dynamic_cast<CStemChunk*>(pMap->Find(pStem->GetId())))
+    for (const CDurationChunk* pStem : m_stems) {
+        if (CDurationChunk* pTarget = BeamableStem(pMap->Find(pStem->GetId())))
             pCopy->AssociateUndoable(pTransaction, pTarget);
     }
     const auto firstWord = [](const CStemChunk* pStem) {
         const CNoteChunk* pNote = pStem->GetNotes().empty() ? nullptr : pStem->GetNotes().front();
         return pNote != nullptr ? static_cast<long long>(pNote->GetPitchWord() & 0xFFD0FFFF) : 0LL;
     };
-    if (!m_stems.empty() && !pCopy->m_stems.empty()) {
-        const long long shift = (firstWord(pCopy->m_stems.front()) - firstWord(m_stems.front())) * 256;
+    const auto* pFirst = m_stems.empty() ? nullptr : dynamic_cast<const CStemChunk*>(m_stems.front());
+    const auto* pCopyFirst = pCopy->m_stems.empty() ? nullptr : dynamic_cast<const CStemChunk*>(pCopy->m_stems.front());
+    if (pFirst != nullptr && pCopyFirst != nullptr) {
+        const long long shift = (firstWord(pCopyFirst) - firstWord(pFirst)) * 256;
         pCopy->SetStartPitchUndoable(pTransaction, DWORD(m_nStartPitch + shift));
         pCopy->SetEndPitchUndoable(pTransaction, DWORD(m_nEndPitch + shift));
+    } else if (pCopyFirst != nullptr && !m_stems.empty()) {
+        // Tablature chords pasted as chords: their heights come from the
+        // chords' own stems.
+        pCopy->FitPitchesUndoable(pTransaction);
     }
     return pCopy;
 }
@@ -557,13 +576,13 @@ CBeamChunk::~CBeamChunk()
     ClearStems();
 }
 
-void CBeamChunk::AddStem(CStemChunk* pStem)
+void CBeamChunk::AddStem(CDurationChunk* pStem)
 {
     pStem->SetBeamPiece(this);
     m_stems.push_back(pStem);
 }
 
-void CBeamChunk::RemoveStem(CStemChunk* pStem)
+void CBeamChunk::RemoveStem(CDurationChunk* pStem)
 {
     if (pStem->GetBeamPiece() == this)
         pStem->SetBeamPiece(nullptr);
@@ -572,7 +591,7 @@ void CBeamChunk::RemoveStem(CStemChunk* pStem)
 
 void CBeamChunk::ClearStems()
 {
-    for (CStemChunk* pStem : m_stems) {
+    for (CDurationChunk* pStem : m_stems) {
         if (pStem->GetBeamPiece() == this)
             pStem->SetBeamPiece(nullptr);
     }
@@ -587,19 +606,21 @@ void CBeamChunk::UpdateStemEnds()
     const int d = m_nLengthBefore != 0 ? 0 : DrawnStemX(m_stems.front());
     const double span = double(int(pData->GetEndPitch())) - double(int(pData->GetStartPitch()));
     const double width = double(std::max(1, pData->GetTotalWidth()));
-    for (CStemChunk* pStem : m_stems) {
-        if (pStem->GetTag() != TAG_CHORD)
+    for (CDurationChunk* pStem : m_stems) {
+        // A tablature chord's stem keeps its length beyond the lines.
+        auto* pChord = dynamic_cast<CStemChunk*>(pStem);
+        if (pChord == nullptr)
             continue;
         const double along = double(m_nLengthBefore) + DrawnStemX(pStem) - d;
         // Pitch-position words stay below 0x30000000: an end beyond 2^30
         // comes only from damaged heights or places, and stops there, so
         // that neither this nor the stem's own sums on it overflow.
         const double end = double(int(pData->GetStartPitch())) + std::trunc(along * span / width);
-        pStem->SetBeamedStemEnd(int(std::clamp(end, -kFarthestStemEnd, kFarthestStemEnd)));
+        pChord->SetBeamedStemEnd(int(std::clamp(end, -kFarthestStemEnd, kFarthestStemEnd)));
     }
 }
 
-void CBeamChunk::BuildStemRecords(const CStemChunk* pPrevious, const CStemChunk* pNext)
+void CBeamChunk::BuildStemRecords(const CDurationChunk* pPrevious, const CDurationChunk* pNext)
 {
     const size_t n = m_stems.size();
     m_records.assign(n + 2, BeamStemRecord{});
@@ -612,7 +633,7 @@ void CBeamChunk::BuildStemRecords(const CStemChunk* pPrevious, const CStemChunk*
         m_records[n + 1].LeftLevels = m_records[n + 1].Levels;
     }
     for (size_t i = 1; i <= n; ++i) {
-        const CStemChunk* pStem = m_stems[i - 1];
+        const CDurationChunk* pStem = m_stems[i - 1];
         m_records[i].Levels = pStem->GetDurationCode() - 4;
         m_records[i].X = pStem->GetX(-1);
         m_records[i].HookLeft = pStem->GetHookRight() == 0 ? 1 : 0;

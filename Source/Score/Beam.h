@@ -2,7 +2,8 @@
 // a spanner bounded by the chords it joins (no markers), with two pitch
 // positions: the outer beam line's height at the first and at the last stem.
 // Every stem ends on the straight line between them, across measures and
-// lines. CBeamChunk ('bea~') is its piece in one measure; it knows the stems
+// lines. Its stems are chords ('stem') or tablature chords ('tstm'); those
+// keep their own stem ends, and their beam is drawn level beyond the lines. CBeamChunk ('bea~') is its piece in one measure; it knows the stems
 // of its measure and the beam lines each shares with its neighbours.
 #pragma once
 
@@ -12,7 +13,7 @@
 
 namespace qv {
 
-class CStemChunk;
+class CDurationChunk;
 
 // One stem of a beam piece as the drawing sees it.
 struct BeamStemRecord {
@@ -64,15 +65,16 @@ public:
     int GetEndLineX() const override;
 
     // ---- stems
-    const std::vector<CStemChunk*>& GetStems() const { return m_stems; }
+    const std::vector<CDurationChunk*>& GetStems() const { return m_stems; }
     int GetStemCount() const { return int(m_stems.size()); }
-    CStemChunk* GetNextStem(const CStemChunk* pStem) const;
-    CStemChunk* GetPrevStem(const CStemChunk* pStem) const;
+    CDurationChunk* GetNextStem(const CDurationChunk* pStem) const;
+    CDurationChunk* GetPrevStem(const CDurationChunk* pStem) const;
     bool IsGrace() const;
     bool IsStemDown() const;
-    // The stem points here and joins the list; the beam is rebuilt.
-    void AddStem(CStemChunk* pStem);
-    void RemoveStem(CStemChunk* pStem);
+    // The stem points here and joins the list; the beam is rebuilt. Only
+    // chords and tablature chords join.
+    void AddStem(CDurationChunk* pStem);
+    void RemoveStem(CDurationChunk* pStem);
     // Stable order by (column, place of the stem's event, its index in the
     // measure, voice); a stem without an event first.
     void SortStems();
@@ -88,20 +90,20 @@ public:
     void SetEndPitchUndoable(CTransaction* pTransaction, DWORD nWord);
     int GetTotalWidth() const { return m_nTotalWidth; }
     // Places the beam from its first and last stem ends, clearing every
-    // note by five steps.
+    // note by five steps; a beam of tablature chords keeps its heights.
     void FitPitchesUndoable(CTransaction* pTransaction);
     // Mirrors the beam to the other side of the notes.
     void FlipUndoable(CTransaction* pTransaction);
     // Cuts the beam after or before the stem: the rest goes to a new beam.
-    void SplitAfterUndoable(CTransaction* pTransaction, CStemChunk* pStem);
-    void SplitBeforeUndoable(CTransaction* pTransaction, CStemChunk* pStem);
+    void SplitAfterUndoable(CTransaction* pTransaction, CDurationChunk* pStem);
+    void SplitBeforeUndoable(CTransaction* pTransaction, CDurationChunk* pStem);
     // Takes every stem of the other beam, which is then deleted.
     void AbsorbUndoable(CTransaction* pTransaction, CBeamChunkData* pOther);
 
 private:
     CBeamChunk* PieceAt(size_t nIndex) const;
 
-    std::vector<CStemChunk*> m_stems;
+    std::vector<CDurationChunk*> m_stems;
     int m_nTotalWidth = -1;
     DWORD m_nStartPitch = kDefaultPitch;
     DWORD m_nEndPitch = kDefaultPitch;
@@ -127,21 +129,21 @@ public:
                int nFlags) override;
     CBeamChunkData* GetKindData() const { return static_cast<CBeamChunkData*>(m_pData); }
 
-    void AddStem(CStemChunk* pStem);
-    void RemoveStem(CStemChunk* pStem);
+    void AddStem(CDurationChunk* pStem);
+    void RemoveStem(CDurationChunk* pStem);
     void ClearStems();
-    const std::vector<CStemChunk*>& GetStems() const { return m_stems; }
-    CStemChunk* GetFirstStem() const { return m_stems.empty() ? nullptr : m_stems.front(); }
-    CStemChunk* GetLastStem() const { return m_stems.empty() ? nullptr : m_stems.back(); }
-    // Ends every stem of the piece on the beam line.
+    const std::vector<CDurationChunk*>& GetStems() const { return m_stems; }
+    CDurationChunk* GetFirstStem() const { return m_stems.empty() ? nullptr : m_stems.front(); }
+    CDurationChunk* GetLastStem() const { return m_stems.empty() ? nullptr : m_stems.back(); }
+    // Ends every chord of the piece on the beam line.
     void UpdateStemEnds();
     // One record per stem, and one for the nearest beamed stem before and
     // after the measure.
-    void BuildStemRecords(const CStemChunk* pPrevious, const CStemChunk* pNext);
+    void BuildStemRecords(const CDurationChunk* pPrevious, const CDurationChunk* pNext);
     const std::vector<BeamStemRecord>& GetStemRecords() const { return m_records; }
 
 private:
-    std::vector<CStemChunk*> m_stems;
+    std::vector<CDurationChunk*> m_stems;
     std::vector<BeamStemRecord> m_records;
 };
 

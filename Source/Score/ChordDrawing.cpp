@@ -11,6 +11,7 @@
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Rest.h"
 #include "Score/Stem.h"
+#include "Score/TabNote.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -191,25 +192,43 @@ void CBeamChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
     if (bTablature && !pContext->ShowsTabRhythm(&flags))
         return;
     const bool bSmall = bTablature || pData->IsGrace();
-    const bool bStackUp = pData->IsStemDown();
+    // The rhythm of a tablature staff's voice 0 stands above the lines, that
+    // of the other voices below them.
+    const bool bTabAbove = bTablature && m_stems.front()->GetVoice() == 0;
+    const bool bStackUp = bTablature ? !bTabAbove : pData->IsStemDown();
     const int spacing = CDrawContext::BeamSpacing(bSmall);
-    const int head = pContext->GetStaffSpaceUnits() * (bSmall ? 9 : 18) / 16;
+    const int space = pContext->GetStaffSpaceUnits();
+    const int head = space * (bSmall ? 9 : 18) / 16;
 
     // The outer beam line: fine position at a line x, through the first
     // stem of the piece with the beam's slope.
-    const auto stemX = [this](const CStemChunk* pStem) {
+    const auto stemX = [bTablature, bTabAbove, space](const CDurationChunk* pStem) {
         const ChunkGraphicEntry* pStemEntry = pStem->GetFirstDrawnItem();
-        return pStemEntry != nullptr ? pStemEntry->anchor : pStem->GetStemX(-1);
+        if (bTablature)
+            return (pStemEntry != nullptr ? pStemEntry->anchor : pStem->GetX(-1)) + (bTabAbove ? space / 2 : 0);
+        const auto* pChord = dynamic_cast<const CStemChunk*>(pStem);
+        if (pStemEntry != nullptr)
+            return pStemEntry->anchor;
+        return pChord != nullptr ? pChord->GetStemX(-1) : pStem->GetX(-1);
     };
-    // A beam not measured yet (or from a damaged file) is drawn level.
-    const double slope = pData->GetTotalWidth() > 0 ? double(int(pData->GetEndPitch()) - int(pData->GetStartPitch())) /
-                                                          double(pData->GetTotalWidth())
-                                                    : 0.0;
+    // A tablature staff's beam is level, five steps beyond the outer line
+    // at the ends of the rhythm's stems. A beam not measured yet (or from a
+    // damaged file) is drawn level too.
+    const double slope = !bTablature && pData->GetTotalWidth() > 0
+                             ? double(int(pData->GetEndPitch()) - int(pData->GetStartPitch())) /
+                                   double(pData->GetTotalWidth())
+                             : 0.0;
+    int startWord = int(pData->GetStartPitch());
+    if (bTablature) {
+        const int lowest = pMeasure->GetLowestLinePos();
+        const int position = bTabAbove ? lowest + 2 * TabStringCount(pMeasure) + 3 : lowest - 5;
+        startWord = int(PITCH_POS_OWN_STAFF | ((DWORD(position) & 0xFFFF) << 8));
+    }
     const int d = m_nLengthBefore != 0 ? 0 : m_stems.front()->GetX(-1);
     const int firstX = stemX(m_stems.front());
     // Heights stay within a fine position's range whatever the stored values.
     const auto rise = [slope](double dx) { return int(std::clamp(dx * slope, -double(0x1000000), double(0x1000000))); };
-    const int firstFine = int(pData->GetStartPitch()) + rise(double(m_nLengthBefore) + m_stems.front()->GetX(-1) - d);
+    const int firstFine = startWord + rise(double(m_nLengthBefore) + m_stems.front()->GetX(-1) - d);
     const auto lineAt = [&](int x) { return firstFine + rise(double(x) - firstX); };
     const int segmentStart = pEntry->left;
     const int segmentEnd = pEntry->right;

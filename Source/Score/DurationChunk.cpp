@@ -3,10 +3,13 @@
 #include "Score/ApplicationProperty.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Beam.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpDurationChunk.h"
+#include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
+#include "Score/Staff.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
@@ -74,6 +77,28 @@ CDurationChunk::~CDurationChunk()
 bool CDurationChunk::IsMarked() const
 {
     return CChunk::IsMarked() || (m_pVerticalEvent != nullptr && m_pVerticalEvent->IsMarked());
+}
+
+bool CDurationChunk::SetBeam(CBeamChunkData* pBeam)
+{
+    if (m_pBeam == pBeam)
+        return false;
+    m_pBeam = pBeam;
+    if (pBeam != nullptr)
+        pBeam->AddStem(this);
+    return true;
+}
+
+void CDurationChunk::LeaveBeamUndoable(CTransaction* pTransaction)
+{
+    auto* pBeam = dynamic_cast<CBeamChunkData*>(m_pBeam);
+    if (pBeam == nullptr || pTransaction == nullptr)
+        return;
+    pTransaction->Execute(new COpLongChunkDeassociate(pBeam, this));
+    if (CStaff* pStaff = GetMeasure() != nullptr ? GetMeasure()->GetStaff() : nullptr) {
+        pStaff->DissolveSingleStemBeamsUndoable(pTransaction);
+        pStaff->RecalcAndPurgeLongChunks(pTransaction);
+    }
 }
 
 void CDurationChunk::PrepareLinkIds()

@@ -16,6 +16,8 @@
 
 namespace qv {
 
+class CBeamChunkData;
+class CLongChunk;
 class CLongChunkData;
 class CMeasure;
 class CPasteAssociationsMap;
@@ -124,6 +126,20 @@ public:
     virtual bool IsOnStaffBelow() const = 0;
     // The staff bits of the pitch words, +1 when all stand on the own staff.
     virtual int GetStaffSelector() const = 0;
+    // Whether the stem points down: a chord's by its length, a tablature
+    // chord's by its voice; a rest has none.
+    virtual bool IsStemDown() const { return false; }
+
+    // ---- the beam (chords and tablature chords join one; rests never)
+    CLongChunkData* GetBeam() const { return m_pBeam; }
+    // Joins the beam (null: none); false when it already is the chunk's.
+    // A new beam takes the chunk into its list.
+    bool SetBeam(CBeamChunkData* pBeam);
+    // The pointer alone, for the beam that links its chunks while loading.
+    void SetBeamPointer(CLongChunkData* pBeam) { m_pBeam = pBeam; }
+    // The beam piece of the chunk's measure that holds the chunk.
+    CLongChunk* GetBeamPiece() const { return m_pBeamPiece; }
+    void SetBeamPiece(CLongChunk* pPiece) { m_pBeamPiece = pPiece; }
 
     // ---- the vertical event
     // Joins the event in the slot of the chunk's voice (-1: the lowest free
@@ -196,6 +212,10 @@ public:
     void AddLinkId2(DWORD nId);
 
 protected:
+    // Leaves the beam through an atom, so that undo brings the chunk back
+    // into it; a beam left with one chunk dissolves. Nothing unbeamed or
+    // without a transaction.
+    void LeaveBeamUndoable(CTransaction* pTransaction);
     // Moves the spanner's start (end) marker to x in the chunk's measure
     // unless the rules above keep it; bCoversOne: the spanner covers a
     // single event or chunk.
@@ -208,6 +228,8 @@ protected:
 
     CVerticalEventChunk* m_pVerticalEvent = nullptr;
     int m_nDurationCode;
+    CLongChunkData* m_pBeam = nullptr;
+    CLongChunk* m_pBeamPiece = nullptr;
     int m_nHookRight = 1;
     int m_nVoice = -1;
     int m_nPermanentVoice = -1;

@@ -40,7 +40,7 @@ bool IsGraceChord(const CStemChunk* pChord)
     return pChord->GetVerticalEvent() != nullptr && pChord->GetVerticalEvent()->GetGraceKind() != GRACE_NONE;
 }
 
-int ChordTime(const CStemChunk* pChord)
+int ChordTime(const CDurationChunk* pChord)
 {
     return pChord->GetVerticalEvent() != nullptr ? pChord->GetVerticalEvent()->GetEventTime() : 0;
 }

@@ -439,7 +439,7 @@ public:
     // no accidentals) at the start, every other deleted.
     void ReplaceKeySignaturesUndoable(CTransaction* pTransaction);
 
-    // ---- beaming the selection
+    // ---- beaming the selection (chords and tablature chords)
     // Every selected chord leaves its beam; true when all of them had the
     // same beam (the selection was one beam).
     bool UnbeamSelectedUndoable(CTransaction* pTransaction);
@@ -476,6 +476,8 @@ private:
     Result* Walk(const CChunk* pFrom, bool bForward, Finder find) const;
     // Every chord of the staff: measures, events and voice slots in order.
     void ForEachStem(const std::function<void(CStemChunk*)>& visit) const;
+    // Every chord and tablature chord, in the same order.
+    void ForEachBeamable(const std::function<void(CDurationChunk*)>& visit) const;
     void ForEachMeasure(const std::function<void(CMeasure*)>& call) const;
     bool AnyMeasure(const std::function<bool(CMeasure*)>& call) const;
     template <class Data, class Call>

@@ -202,7 +202,7 @@ void CStaff::MarkUsedPitches(BYTE* pTable) const
 
 // ------------------------------------------------------------------- sweeps
 
-void CStaff::ForEachStem(const std::function<void(CStemChunk*)>& visit) const
+void CStaff::ForEachBeamable(const std::function<void(CDurationChunk*)>& visit) const
 {
     // Measure by measure, the events in chunk order, the slots 0 to 3; the
     // measures' lists are read afresh so that a visit may change them.
@@ -212,11 +212,20 @@ void CStaff::ForEachStem(const std::function<void(CStemChunk*)>& visit) const
             continue;
         for (CVerticalEventChunk* pEvent : pMeasure->CollectEvents()) {
             for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-                if (auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(slot)))
-                    visit(pStem);
+                CDurationChunk* pChunk = pEvent->GetVoiceChunk(slot);
+                if (pChunk != nullptr && (pChunk->GetTag() == TAG_CHORD || pChunk->GetTag() == TAG_TAB_CHORD))
+                    visit(pChunk);
             }
         }
     }
+}
+
+void CStaff::ForEachStem(const std::function<void(CStemChunk*)>& visit) const
+{
+    ForEachBeamable([&visit](CDurationChunk* pChunk) {
+        if (auto* pStem = dynamic_cast<CStemChunk*>(pChunk))
+            visit(pStem);
+    });
 }
 
 // ------------------------------------------------------------------ beaming
@@ -226,7 +235,7 @@ bool CStaff::UnbeamSelectedUndoable(CTransaction* pTransaction)
     bool bOneBeam = true;
     CLongChunkData* pPrevious = nullptr;
     bool bFirst = true;
-    ForEachStem([&](CStemChunk* pStem) {
+    ForEachBeamable([&](CDurationChunk* pStem) {
         if (!pStem->IsPendingSelected())
             return;
         CLongChunkData* pBeam = pStem->GetBeam();
@@ -245,7 +254,7 @@ void CStaff::BeamSelectedUndoable(CTransaction* pTransaction, int nVoice, bool b
     CBeamChunkData* pBeam = CreateBeamUndoable(pTransaction, this);
     if (pBeam == nullptr)
         return;
-    ForEachStem([&](CStemChunk* pStem) {
+    ForEachBeamable([&](CDurationChunk* pStem) {
         // An eighth or shorter, selected, in the voice and stem direction.
         if (pStem->IsPendingSelected() && pStem->GetDurationCode() > 4 && pStem->GetVoice() == nVoice
             && pStem->IsStemDown() != bStemUp && pStem->GetBeam() == nullptr)

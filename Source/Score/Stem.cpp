@@ -196,16 +196,6 @@ CChunk* CStemChunk::FindChildById(DWORD nId)
     return nullptr;
 }
 
-bool CStemChunk::SetBeam(CBeamChunkData* pBeam)
-{
-    if (m_pBeam == pBeam)
-        return false;
-    m_pBeam = pBeam;
-    if (pBeam != nullptr)
-        pBeam->AddStem(this);
-    return true;
-}
-
 void CStemChunk::SetBeamedStemEnd(int y)
 {
     m_nBeamedStemEnd = y - (IsStemDown() ? m_nBottomPitch : m_nTopPitch) * 256;
@@ -845,15 +835,7 @@ bool CStemChunk::DeleteUndoable(CTransaction* pTransaction)
         if (!pNote->DeleteUndoable(pTransaction) && !m_notes.empty() && m_notes.front() == pNote)
             break;
     }
-    // The chord leaves its beam through an atom, so that undo brings it
-    // back into the beam; a beam left with one chord dissolves.
-    if (auto* pBeam = dynamic_cast<CBeamChunkData*>(m_pBeam)) {
-        pTransaction->Execute(new COpLongChunkDeassociate(pBeam, this));
-        if (CStaff* pStaff = GetMeasure() != nullptr ? GetMeasure()->GetStaff() : nullptr) {
-            pStaff->DissolveSingleStemBeamsUndoable(pTransaction);
-            pStaff->RecalcAndPurgeLongChunks(pTransaction);
-        }
-    }
+    LeaveBeamUndoable(pTransaction);
     if (m_pTremolo != nullptr)
         m_pTremolo->DeleteUndoable(pTransaction, 0);
     bool bDone = true;

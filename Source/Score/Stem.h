@@ -109,7 +109,7 @@ public:
     void CacheSoundingPitches();
 
     // ---- stem geometry
-    bool IsStemDown() const;
+    bool IsStemDown() const override;
     int GetStemHeight() const;
     int GetEffectiveStemLength() const;
     int GetStemTip() const;
@@ -251,16 +251,7 @@ public:
     void AddTrill(CTrillChunkData* pTrill);
     void RemoveTrill(CTrillChunkData* pTrill);
     const std::vector<CTrillChunkData*>& GetTrills() const { return m_trills; }
-    CLongChunkData* GetBeam() const { return m_pBeam; }
     CLongChunkData* GetTremolo() const { return m_pTremolo; }
-    // Joins the beam (null: none); false when it already is the chord's.
-    // A new beam takes the chord into its list.
-    bool SetBeam(CBeamChunkData* pBeam);
-    // The pointer alone, for the beam that links its chords while loading.
-    void SetBeamPointer(CLongChunkData* pBeam) { m_pBeam = pBeam; }
-    // The beam piece of the chord's measure that holds the chord.
-    CLongChunk* GetBeamPiece() const { return m_pBeamPiece; }
-    void SetBeamPiece(CLongChunk* pPiece) { m_pBeamPiece = pPiece; }
     // The beam line's height y at the stem sets the stem's length; a stem
     // against the beam's direction reaches beyond the line.
     void SetBeamedStemEnd(int y);
@@ -304,13 +295,11 @@ private:
     bool m_bHasShiftedNotes = false;
     int m_nStemHeight;
     int m_nBeamedStemEnd = kNoBeamedStemEnd;
-    CLongChunkData* m_pBeam = nullptr;
     CLongChunkData* m_pTremolo = nullptr;
     std::vector<CSlurChunkData*> m_slurs;
     std::vector<CDynamicCommonChunkData*> m_dynamics;
     std::vector<CAll8ChunkData*> m_ottavas;
     std::vector<CTrillChunkData*> m_trills;
-    CLongChunk* m_pBeamPiece = nullptr;
 };
 
 } // namespace qv

@@ -26,7 +26,7 @@ bool IsNaturalStemDown(const CStemChunk* pChord)
     if (pChord == nullptr || pChord->GetDurationCode() <= 2)
         return true;
     const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pChord->GetBeam());
-    const CStemChunk* pLead = pBeam != nullptr && !pBeam->GetStems().empty() ? pBeam->GetStems().front() : pChord;
+    const CDurationChunk* pLead = pBeam != nullptr && !pBeam->GetStems().empty() ? pBeam->GetStems().front() : pChord;
     if (const CMeasure* pMeasure = pLead->GetMeasure(); pMeasure != nullptr && pMeasure->CountUsedVoices() > 1)
         return pLead->GetVoice() % 2 == 1;
     if (pChord->GetGraceKind() != GRACE_NONE)
@@ -34,8 +34,11 @@ bool IsNaturalStemDown(const CStemChunk* pChord)
     if (pBeam != nullptr && pBeam->GetStemCount() > 1) {
         long long sum = 0;
         long long count = 0;
-        for (const CStemChunk* pStem : pBeam->GetStems()) {
-            for (const CNoteChunk* pNote : pStem->GetNotes()) {
+        for (const CDurationChunk* pStem : pBeam->GetStems()) {
+            const auto* pBeamChord = dynamic_cast<const CStemChunk*>(pStem);
+            if (pBeamChord == nullptr)
+                continue;
+            for (const CNoteChunk* pNote : pBeamChord->GetNotes()) {
                 sum += WordOf(pNote);
                 ++count;
             }

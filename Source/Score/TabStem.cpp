@@ -1,6 +1,7 @@
 #include "Score/TabStem.h"
 
 #include "Score/ApplicationProperty.h"
+#include "Score/Beam.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpStem.h"
@@ -25,6 +26,8 @@ constexpr int kBeamVersion = 579;
 // beam positions and the dots.
 constexpr int kFirstTabStemTool = 16400;
 constexpr int kQuarterNoteTool = 16403;
+// The duration code of a quarter: a stem without flags.
+constexpr int kQuarterCode = 4;
 constexpr int kTabStemDotTool = 16432;
 constexpr int kTabStemDoubleDotTool = 16433;
 // The rhythm's item: from 256 to 1280 beyond the outer line.
@@ -63,6 +66,8 @@ CTabulatureStemChunk::CTabulatureStemChunk(DWORD nId, int nDurationCode, int nDo
 
 CTabulatureStemChunk::~CTabulatureStemChunk()
 {
+    if (auto* pBeam = dynamic_cast<CBeamChunkData*>(m_pBeam))
+        pBeam->RemoveStem(this);
     std::vector<CTabulatureNoteChunk*> notes;
     notes.swap(m_notes);
     for (CTabulatureNoteChunk* pNote : notes) {
@@ -97,8 +102,12 @@ void CTabulatureStemChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)
         const DWORD id = m_notes[i]->GetId();
         pWriter->WriteRaw(&id, 4);
     }
-    const WORD beams = 0;
+    const WORD beams = m_pBeam != nullptr ? 1 : 0;
     pWriter->WriteRaw(&beams, 2);
+    if (m_pBeam != nullptr) {
+        const DWORD id = m_pBeam->GetId();
+        pWriter->WriteRaw(&id, 4);
+    }
 }
 
 void CTabulatureStemChunk::WriteChildren(CRozWriter* pWriter, bool bSelectionOnly)
@@ -294,7 +303,10 @@ int CTabulatureStemChunk::GetX(int nStaffSpace) const
     int x = CDurationChunk::GetX(nStaffSpace);
     if (!IsStemDown()) {
         const CMeasure* pMeasure = GetMeasure();
-        const int unit = nStaffSpace == -1 ? (pMeasure != nullptr ? pMeasure->GetSpacingUnit() : 0) : nStaffSpace;
+        // The staff space of the line the measure is laid out on, in page
+        // units as the event's x is (the spacing unit, a fraction of the
+        // measure's width, put a beam's first end far right of its stem).
+        const int unit = nStaffSpace == -1 ? (pMeasure != nullptr ? pMeasure->GetLineStaffSpace() : 0) : nStaffSpace;
         x += unit / 2;
     }
     return x;
@@ -368,7 +380,10 @@ void CTabulatureStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry*, int 
     if (!pContext->ShowsTabRhythm(&flags))
         return;
     pContext->PushStateColor(flags, GetVoice(), 0);
-    pContext->DrawTabStem(pItem->anchor, m_nDurationCode, m_nDots, GetVoice() == 0);
+    // A beamed chord's beam lines stand for its flags.
+    const auto* pBeam = dynamic_cast<const CBeamChunkData*>(m_pBeam);
+    const int code = pBeam != nullptr && pBeam->GetStemCount() > 1 ? kQuarterCode : m_nDurationCode;
+    pContext->DrawTabStem(pItem->anchor, code, m_nDots, GetVoice() == 0);
     pContext->PopColor(1);
 }
 
@@ -427,6 +442,7 @@ bool CTabulatureStemChunk::DeleteUndoable(CTransaction* pTransaction, const CDra
         return m_pVerticalEvent->DeleteUndoable(pTransaction);
     if (pTransaction != nullptr)
         pTransaction->Begin(IDS_UNDO_DELETE_NOTE);
+    LeaveBeamUndoable(pTransaction);
     const bool bHistory = pTransaction != nullptr && pTransaction->HasHistory();
     if (bHistory) {
         // Undo creates a fresh chord first; these atoms' inverses then give
@@ -463,6 +479,8 @@ void CTabulatureStemChunk::MergeFromUndoable(CTransaction* pTransaction, CTabula
     }
     if (pOther->GetDurationCode() > m_nDurationCode)
         SetDurationCodeUndoable(pTransaction, pOther->GetDurationCode());
+    if (m_pBeam == nullptr && pOther->GetBeam() != nullptr)
+        pOther->GetBeam()->AssociateUndoable(pTransaction, this);
 }
 
 // ------------------------------------------------------------------- paste

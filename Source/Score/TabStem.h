@@ -24,13 +24,13 @@ public:
     static constexpr int kNoFret = INT_MAX;
 
     CTabulatureStemChunk(DWORD nId, int nDurationCode, int nDots);
-    // Deletes its notes.
+    // Leaves its beam and deletes its notes.
     ~CTabulatureStemChunk() override;
 
-    // The duration chunk's body, then the note ids; the beam ids only from
-    // version 579. A beam lists chords only: the link of a tablature chord
-    // to a beam is read and left, and none is written, so that the chord
-    // never keeps a beam that does not know it.
+    // The duration chunk's body, then the note ids; the beam's id only from
+    // version 579. The beam binds its chords (CBeamChunkData::Link): the
+    // chord's own link to it is read and left, so that the chord never
+    // keeps a beam that does not list it.
     void Read(CRozReader* pReader) override;
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
     void WriteChildren(CRozWriter* pWriter, bool bSelectionOnly) override;
@@ -49,8 +49,9 @@ public:
     // The dot tool.
     int GetSecondaryToolId2(CDrawnItem* pItem) override;
     bool MatchesFilter(ChunkGraphicEntry* pEntry, int nMode, int nTool, int nOption) override;
-    // One step "Delete note"; through the chunk's own item, when the event
-    // holds this one note only, the whole event.
+    // One step "Delete note" (the chord leaves its beam); through the
+    // chunk's own item, when the event holds this one note only, the whole
+    // event.
     bool DeleteUndoable(CTransaction* pTransaction) override;
     bool DeleteUndoable(CTransaction* pTransaction, const CDrawnItem* pItem) override;
 
@@ -66,7 +67,8 @@ public:
     void Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpace, int nOriginX, std::vector<int>* pIndices,
                int nFlags) override;
     bool IsTremoloLeader() const override { return false; }
-    // The event's x, plus half the unit when the stem points up.
+    // The event's x, plus half the unit (-1: the line's staff space) when
+    // the stem points up.
     int GetX(int nStaffSpace) const override;
     // The event refreshes its contexts.
     void RefreshLayout() override;
@@ -102,14 +104,14 @@ public:
     std::vector<int> CollectSoundingPitches() const;
     void CacheSoundingPitches();
     // Voice 1 points down.
-    bool IsStemDown() const { return GetVoice() == 1; }
+    bool IsStemDown() const override { return GetVoice() == 1; }
 
     // ---- editing
     // The event chooses the strings of its notes again and refreshes its
     // contexts.
     void RearrangeEventUndoable(CTransaction* pTransaction);
-    // Takes the other chord's notes on strings still free here and its
-    // shorter value.
+    // Takes the other chord's notes on strings still free here, its
+    // shorter value and, when this one has none, its beam.
     void MergeFromUndoable(CTransaction* pTransaction, CTabulatureStemChunk* pOther);
 
 private:

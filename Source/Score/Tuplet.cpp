@@ -303,7 +303,7 @@ CBeamChunkData* TupletBeamOf(const CDurationChunk* pChunk)
 }
 
 // The beam's stem at the index (negative from the end), or null.
-const CStemChunk* BeamStem(const CBeamChunkData* pBeam, int nIndex)
+const CDurationChunk* BeamStem(const CBeamChunkData* pBeam, int nIndex)
 {
     const int count = pBeam->GetStemCount();
     const int index = nIndex < 0 ? count + nIndex : nIndex;
@@ -312,7 +312,7 @@ const CStemChunk* BeamStem(const CBeamChunkData* pBeam, int nIndex)
 
 bool IsBeamStem(const CBeamChunkData* pBeam, int nIndex, const CDurationChunk* pChunk)
 {
-    const CStemChunk* pStem = BeamStem(pBeam, nIndex);
+    const CDurationChunk* pStem = BeamStem(pBeam, nIndex);
     return pStem != nullptr && pStem == pChunk;
 }
 

@@ -380,7 +380,7 @@ void CVerticalEventChunk::NormalizeVoicesUndoable(CTransaction* pTransaction,
         if (pBeam == nullptr || pBeam->GetVoice() == pChord->GetVoice())
             continue;
         const int voice = pChord->GetVoice();
-        for (CStemChunk* pStem : std::vector<CStemChunk*>(pBeam->GetStems()))
+        for (CDurationChunk* pStem : std::vector<CDurationChunk*>(pBeam->GetStems()))
             pStem->SetVoiceUndoable(pTransaction, voice);
     }
 }

@@ -849,8 +849,11 @@ std::vector<std::vector<const CStemChunk*>> Beams(const CStaff* pStaff)
 {
     std::vector<std::vector<const CStemChunk*>> beams;
     for (const CLongChunkData* pData : pStaff->GetLongChunks()) {
-        if (const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pData))
-            beams.emplace_back(pBeam->GetStems().begin(), pBeam->GetStems().end());
+        if (const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pData)) {
+            std::vector<const CStemChunk*>& chords = beams.emplace_back();
+            for (const CDurationChunk* pStem : pBeam->GetStems())
+                chords.push_back(dynamic_cast<const CStemChunk*>(pStem));
+        }
     }
     return beams;
 }

@@ -318,7 +318,7 @@ TEST_P(MusicXmlSuiteGeometry, EveryBeamedChordStandsUnderItsBeam)
                     continue;
                 // The bars run between the stems as the chords drew them;
                 // each stem of the piece lies within the piece's reach.
-                for (const CStemChunk* pStem : pPiece->GetStems()) {
+                for (const CDurationChunk* pStem : pPiece->GetStems()) {
                     const ChunkGraphicEntry* pChord = pStem->FindDrawnItemOnLine(pLine);
                     if (pChord == nullptr)
                         faults.push_back(view.Name() + ": a beamed chord is not placed");

@@ -273,7 +273,7 @@ TEST(MusicXmlSuite, BeamsJoinTheChordsTheFilesBeam)
                 if (const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pData)) {
                     ++nBeams;
                     nChords += pBeam->GetStemCount();
-                    for (const CStemChunk* pStem : pBeam->GetStems())
+                    for (const CDurationChunk* pStem : pBeam->GetStems())
                         EXPECT_EQ(pStem->GetBeam(), pBeam) << file.pszName;
                 }
             }

@@ -64,8 +64,11 @@ protected:
 };
 
 // The beam line's height at the stem, from its stored stem length.
-int BeamedEnd(const CStemChunk* pStem)
+int BeamedEnd(const CDurationChunk* pChunk)
 {
+    const auto* pStem = dynamic_cast<const CStemChunk*>(pChunk);
+    if (pStem == nullptr)
+        return CStemChunk::kNoBeamedStemEnd;
     return pStem->GetBeamedStemEnd() + int(pStem->IsStemDown() ? pStem->GetBottomPitch() : pStem->GetTopPitch()) * 256;
 }
 
@@ -208,7 +211,7 @@ TEST_F(BeamTest, ChordsOfTwoEventsAtOnePlaceFollowTheMeasuresOrder)
         std::swap(pFirst, pSecond);
     CBeamChunkData* pBeam = Beam({pSecond, pFirst});
     ASSERT_NE(pBeam, nullptr);
-    EXPECT_EQ(pBeam->GetStems(), (std::vector<CStemChunk*>{pFirst, pSecond}));
+    EXPECT_EQ(pBeam->GetStems(), (std::vector<CDurationChunk*>{pFirst, pSecond}));
 }
 
 TEST_F(BeamTest, DamagedHeightsStopTheStemEndsInRange)
@@ -394,7 +397,8 @@ TEST(BeamFileTest, ABeamOverABarlineLoadsAsTwoPiecesWithCollinearStemEnds)
         // One straight line from the first stem's end to the last's.
         const int width = pBeam->GetTotalWidth();
         const int first = pBeam->GetPieces()[0]->GetPieceRight() - pBeam->GetPieces()[0]->GetPieceLeft();
-        const CStemChunk* pMiddle = pBeam->GetStems()[1];
+        const auto* pMiddle = dynamic_cast<const CStemChunk*>(pBeam->GetStems()[1]);
+        ASSERT_NE(pMiddle, nullptr) << pszName;
         EXPECT_EQ(BeamedEnd(pBeam->GetStems()[0]), 0x08801200);
         EXPECT_EQ(BeamedEnd(pBeam->GetStems()[2]), 0x08801600);
         EXPECT_EQ(BeamedEnd(pMiddle), 0x08801200 + int(double(first + pMiddle->GetStemX(-1)) * 0x400 / width));

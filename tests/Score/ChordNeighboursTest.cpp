@@ -66,7 +66,7 @@ protected:
         edit();
         T()->End();
     }
-    static CBeamChunkData* BeamOf(const CStemChunk* pChord) { return dynamic_cast<CBeamChunkData*>(pChord->GetBeam()); }
+    static CBeamChunkData* BeamOf(const CDurationChunk* pChord) { return dynamic_cast<CBeamChunkData*>(pChord->GetBeam()); }
 
     ScoreGrid m_grid;
 };
@@ -137,23 +137,23 @@ TEST_F(ChordNeighboursTest, BeamToolsJoinTheNeighboursBeams)
     // The left tool ends the previous chord's beam with the chord.
     Step([&] { c->BeamLeftUndoable(T()); });
     EXPECT_EQ(BeamOf(c), pLeft);
-    EXPECT_EQ(pLeft->GetStems(), (std::vector<CStemChunk*> {a, b, c}));
+    EXPECT_EQ(pLeft->GetStems(), (std::vector<CDurationChunk*> {a, b, c}));
     ASSERT_TRUE(m_grid.History().Undo());
     EXPECT_EQ(c->GetBeam(), nullptr);
 
     // The middle tool joins both beams into one.
     Step([&] { c->BeamMiddleUndoable(T()); });
-    EXPECT_EQ(pLeft->GetStems(), (std::vector<CStemChunk*> {a, b, c, d, e}));
+    EXPECT_EQ(pLeft->GetStems(), (std::vector<CDurationChunk*> {a, b, c, d, e}));
     EXPECT_EQ(M()->GetStaff()->FindLongChunkData(rightId), nullptr);
     ASSERT_TRUE(m_grid.History().Undo());
-    EXPECT_EQ(pLeft->GetStems(), (std::vector<CStemChunk*> {a, b}));
+    EXPECT_EQ(pLeft->GetStems(), (std::vector<CDurationChunk*> {a, b}));
     ASSERT_NE(M()->GetStaff()->FindLongChunkData(rightId), nullptr);
-    EXPECT_EQ(BeamOf(d)->GetStems(), (std::vector<CStemChunk*> {d, e}));
+    EXPECT_EQ(BeamOf(d)->GetStems(), (std::vector<CDurationChunk*> {d, e}));
 
     // The right tool starts the next chord's beam with the chord.
     Step([&] { c->BeamRightUndoable(T()); });
-    EXPECT_EQ(BeamOf(c)->GetStems(), (std::vector<CStemChunk*> {c, d, e}));
-    EXPECT_EQ(pLeft->GetStems(), (std::vector<CStemChunk*> {a, b}));
+    EXPECT_EQ(BeamOf(c)->GetStems(), (std::vector<CDurationChunk*> {c, d, e}));
+    EXPECT_EQ(pLeft->GetStems(), (std::vector<CDurationChunk*> {a, b}));
 
     // A chord with no beamed neighbour gets a beam of its own that the
     // next chord of the voice can join.
@@ -173,7 +173,7 @@ TEST_F(ChordNeighboursTest, BeamToolsPassOverANeighbourOfAnotherGraceState)
     Step([&] { c->BeamLeftUndoable(T()); });
     ASSERT_NE(BeamOf(c), nullptr);
     EXPECT_NE(BeamOf(c), pBeam);
-    EXPECT_EQ(pBeam->GetStems(), (std::vector<CStemChunk*> {a, b}));
+    EXPECT_EQ(pBeam->GetStems(), (std::vector<CDurationChunk*> {a, b}));
 }
 
 // A deleted chord leaves its beam in the same step: the beam goes on over
@@ -189,7 +189,7 @@ TEST_F(ChordNeighboursTest, ADeletedChordLeavesItsBeamAndUndoPutsItBack)
     const DWORD bId = b->GetId();
 
     ASSERT_TRUE(b->DeleteUndoable(T()));
-    EXPECT_EQ(pBeam->GetStems(), (std::vector<CStemChunk*> {a, c}));
+    EXPECT_EQ(pBeam->GetStems(), (std::vector<CDurationChunk*> {a, c}));
     ASSERT_TRUE(m_grid.History().Undo());
     ASSERT_EQ(pBeam->GetStemCount(), 3);
     EXPECT_EQ(pBeam->GetStems()[1]->GetId(), bId);
@@ -197,7 +197,8 @@ TEST_F(ChordNeighboursTest, ADeletedChordLeavesItsBeamAndUndoPutsItBack)
 
     // Two chords deleted one after the other: the last one is set free and
     // the empty beam leaves the staff.
-    CStemChunk* pMiddle = pBeam->GetStems()[1];
+    auto* pMiddle = dynamic_cast<CStemChunk*>(pBeam->GetStems()[1]);
+    ASSERT_NE(pMiddle, nullptr);
     ASSERT_TRUE(pMiddle->DeleteUndoable(T()));
     ASSERT_TRUE(c->DeleteUndoable(T()));
     EXPECT_EQ(a->GetBeam(), nullptr);

@@ -386,7 +386,7 @@ TEST_F(OldRozTest, NotationOfOldFilesBecomesTheCurrentKinds)
     EXPECT_EQ(pDown->GetArticulations()[ArticulationSet::STACCATO], 0);
     auto* pBeam = dynamic_cast<CBeamChunkData*>(pUp->GetBeam());
     ASSERT_NE(pBeam, nullptr);
-    EXPECT_EQ(pBeam->GetStems(), (std::vector<CStemChunk*>{pUp, pDown}));
+    EXPECT_EQ(pBeam->GetStems(), (std::vector<CDurationChunk*>{pUp, pDown}));
     EXPECT_EQ(pBeam->GetStartPitch(), 0x8800700u);
     EXPECT_EQ(pBeam->GetEndPitch(), 0x8800080u);
 

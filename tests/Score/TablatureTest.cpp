@@ -4,11 +4,16 @@
 // voice changes with undo, and the 'tstm' and 'tnot' records.
 #include "LoadedRecords.h"
 #include "RozFixtures.h"
+#include "Score/Beam.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/UndoHistory.h"
+#include "Score/Part.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/RozStream.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
 #include "Score/Stem.h"
+#include "Score/SystemManager.h"
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
 #include "Score/TabLinker.h"
@@ -17,6 +22,10 @@
 #include "ScoreGrid.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <climits>
 
@@ -27,6 +36,7 @@ namespace {
 
 constexpr int kTablatureStep = 44000;
 constexpr int kTablatureQuarter = 4;
+constexpr int kTablatureEighth = 5;
 
 // One tablature staff (or a normal staff below it) of a few measures with
 // the given number of lines, every chord and note inserted with undo.
@@ -41,11 +51,11 @@ protected:
     }
     CTransaction* T() { return m_grid.Transaction(); }
     CMeasure* M(int nSystem, int nStaff = 0) { return m_grid.Measure(nStaff, nSystem); }
-    CTabulatureStemChunk* Chord(int nSystem, int x, int nVoice = 0)
+    CTabulatureStemChunk* Chord(int nSystem, int x, int nVoice = 0, int nCode = kTablatureQuarter)
     {
         CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(nSystem), x);
         T()->Begin(kTablatureStep);
-        CTabulatureStemChunk* pChord = T()->InsertTabStem(pEvent, nVoice, kTablatureQuarter);
+        CTabulatureStemChunk* pChord = T()->InsertTabStem(pEvent, nVoice, nCode);
         T()->End();
         return pChord;
     }
@@ -479,6 +489,179 @@ TEST_F(TablatureTest, ToolsOfATablatureChord)
 // ------------------------------------------------------------------ records
 
 namespace {
+
+// ------------------------------------------------------------------- beams
+
+namespace {
+
+// The beams of a score's first staff.
+std::vector<CBeamChunkData*> TablatureBeams(CScore* pScore)
+{
+    std::vector<CBeamChunkData*> beams;
+    for (CLongChunkData* pData : pScore->GetPart(0)->GetSystemManager()->GetStaff(0)->GetLongChunks()) {
+        if (auto* pBeam = dynamic_cast<CBeamChunkData*>(pData))
+            beams.push_back(pBeam);
+    }
+    return beams;
+}
+
+Bytes SavedTablatureScore(CScore* pScore)
+{
+    CRozWriter writer;
+    EXPECT_TRUE(pScore->Write(&writer, false));
+    return WrittenBytes(writer);
+}
+
+// The bytes opened into the document as the program opens a file.
+bool OpenTablatureScore(CQuavermill4Doc* pDocument, const Bytes& bytes)
+{
+    CRozWriter source;
+    source.WriteBytes(bytes.data(), int(bytes.size()));
+    pDocument->SetScore(new CScore);
+    pDocument->CreateTransaction();
+    CRozReader reader(source, pDocument);
+    return pDocument->GetScore()->OpenRoz(pDocument, &reader);
+}
+
+// Three eighths of voice 0, the last over the barline, and two sixteenths of voice 1,
+// each with a note; the beams are joined through the editing API.
+class TablatureBeamTest : public TablatureTest {
+protected:
+    TablatureBeamTest()
+    {
+        for (const auto& [system, x] : {std::pair{0, 16000}, std::pair{0, 24000}, std::pair{1, 2000}}) {
+            m_upper.push_back(Chord(system, x, 0, kTablatureEighth));
+            Note(m_upper.back(), 2, 5);
+        }
+        for (size_t i : {0u, 1u}) {
+            T()->Begin(kTablatureStep);
+            m_lower.push_back(T()->InsertTabStem(m_upper[i]->GetVerticalEvent(), 1, kTablatureEighth + 1));
+            T()->End();
+            Note(m_lower.back(), 0, 3);
+        }
+        m_unbeamed = Saved();
+    }
+    CBeamChunkData* Beam(const std::vector<CTabulatureStemChunk*>& chords)
+    {
+        T()->Begin(kTablatureStep);
+        CBeamChunkData* pBeam = CreateBeamUndoable(T(), M(0)->GetStaff());
+        for (CTabulatureStemChunk* pChord : chords)
+            pBeam->AssociateUndoable(T(), pChord);
+        pBeam->FitPitchesUndoable(T());
+        T()->End();
+        return pBeam;
+    }
+
+    std::vector<CTabulatureStemChunk*> m_upper;
+    std::vector<CTabulatureStemChunk*> m_lower;
+    Bytes m_unbeamed;
+};
+
+} // namespace
+
+TEST_F(TablatureBeamTest, BeamedChordsKeepTheirBeamsThroughSavingAndOpening)
+{
+    CBeamChunkData* pUpper = Beam(m_upper);
+    CBeamChunkData* pLower = Beam(m_lower);
+    ASSERT_EQ(pUpper->GetStems(), (std::vector<CDurationChunk*>{m_upper[0], m_upper[1], m_upper[2]}));
+    EXPECT_EQ(pUpper->GetPieces().size(), 2u);
+    for (CTabulatureStemChunk* pChord : m_upper)
+        EXPECT_EQ(pChord->GetBeam(), pUpper);
+    EXPECT_EQ(pLower->GetStemCount(), 2);
+    EXPECT_FALSE(pUpper->IsStemDown());
+    EXPECT_TRUE(pLower->IsStemDown());
+    // Tablature chords have no stem length for a beam to fit.
+    EXPECT_EQ(pUpper->GetStartPitch(), CBeamChunkData::kDefaultPitch);
+    const Bytes beamed = Saved();
+    EXPECT_NE(beamed, m_unbeamed);
+
+    // Opened as the program opens a file, both beams hold their chords,
+    // each time. The grid's own file has no barline records, which its first
+    // opening makes and numbers anew: from the file the program writes on,
+    // each save is the bytes of the one before.
+    std::vector<Bytes> saves{beamed};
+    for (int round = 0; round < 3; ++round) {
+        CQuavermill4Doc opened;
+        ASSERT_TRUE(OpenTablatureScore(&opened, saves.back())) << round;
+        std::vector<int> counts;
+        for (const CBeamChunkData* pBeam : TablatureBeams(opened.GetScore())) {
+            counts.push_back(pBeam->GetStemCount());
+            for (const CDurationChunk* pStem : pBeam->GetStems()) {
+                EXPECT_EQ(pStem->GetTag(), TAG_TAB_CHORD) << round;
+                EXPECT_EQ(pStem->GetBeam(), pBeam) << round;
+            }
+        }
+        EXPECT_EQ(counts, (std::vector<int>{3, 2})) << round;
+        saves.push_back(SavedTablatureScore(opened.GetScore()));
+    }
+    EXPECT_EQ(saves[3], saves[2]);
+    const Bytes& first = saves[2];
+
+    // Kept among the test artefacts, for the tools that open, edit and draw
+    // a score.
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    QFile file(strFolder + "/tablature-beams.roz");
+    if (file.open(QIODevice::WriteOnly))
+        file.write(reinterpret_cast<const char*>(first.data()), qint64(first.size()));
+}
+
+TEST_F(TablatureBeamTest, UndoOfBeamingAndOfDeletingBeamedChordsGivesBackTheBytes)
+{
+    Beam(m_upper);
+    const Bytes beamed = Saved();
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Saved(), m_unbeamed);
+    for (CTabulatureStemChunk* pChord : m_upper)
+        EXPECT_EQ(pChord->GetBeam(), nullptr);
+    ASSERT_TRUE(m_grid.History().Redo());
+    EXPECT_EQ(Saved(), beamed);
+
+    // A deleted chord leaves the beam; the beam left with one chord goes.
+    auto* pBeam = dynamic_cast<CBeamChunkData*>(m_upper[0]->GetBeam());
+    ASSERT_NE(pBeam, nullptr);
+    ASSERT_TRUE(m_upper[1]->DeleteUndoable(T()));
+    EXPECT_EQ(pBeam->GetStems(), (std::vector<CDurationChunk*>{m_upper[0], m_upper[2]}));
+    ASSERT_TRUE(m_upper[2]->DeleteUndoable(T()));
+    EXPECT_EQ(m_upper[0]->GetBeam(), nullptr);
+    EXPECT_TRUE(TablatureBeams(m_grid.Score()).empty());
+    ASSERT_TRUE(m_grid.History().Undo());
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_EQ(Saved(), beamed);
+}
+
+TEST_F(TablatureBeamTest, TheBeamCommandBeamsSelectedChordsAndUnbeamsThemAgain)
+{
+    for (CTabulatureStemChunk* pChord : m_upper)
+        pChord->SetPendingSelected();
+    CSystemManager* pManager = m_grid.Score()->GetPart(0)->GetSystemManager();
+    T()->Begin(kTablatureStep);
+    pManager->AutoBeamSelected(T());
+    T()->End();
+    auto* pBeam = dynamic_cast<CBeamChunkData*>(m_upper[0]->GetBeam());
+    ASSERT_NE(pBeam, nullptr);
+    EXPECT_EQ(pBeam->GetStems(), (std::vector<CDurationChunk*>{m_upper[0], m_upper[1], m_upper[2]}));
+    EXPECT_EQ(m_lower[0]->GetBeam(), nullptr);
+    // The selection is one beam now: the command takes it away.
+    T()->Begin(kTablatureStep);
+    pManager->AutoBeamSelected(T());
+    T()->End();
+    EXPECT_TRUE(TablatureBeams(m_grid.Score()).empty());
+    EXPECT_EQ(Saved(), m_unbeamed);
+}
+
+TEST_F(TablatureBeamTest, AMergedChordTakesTheOtherChordsBeam)
+{
+    Beam(m_upper);
+    // An unbeamed chord that takes a beamed chord's notes joins its beam.
+    CTabulatureStemChunk* pFree = Chord(1, 20000, 0, kTablatureEighth);
+    Note(pFree, 4, 1);
+    T()->Begin(kTablatureStep);
+    pFree->MergeFromUndoable(T(), m_upper[2]);
+    T()->End();
+    EXPECT_EQ(pFree->GetBeam(), m_upper[2]->GetBeam());
+    EXPECT_EQ(dynamic_cast<CBeamChunkData*>(pFree->GetBeam())->GetStemCount(), 4);
+}
 
 class TablatureRecordsTest : public LoadedRecordsTest {};
 

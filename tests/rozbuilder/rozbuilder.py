@@ -1734,8 +1734,9 @@ def _():
 
 @fixture("tab-measure-beam-id")
 def _():
-    # The chord names a beam: beams list chords only, so the link is left
-    # and the chord saves without it (as "tab-measure").
+    # The chord names a beam the stream lacks: a beam binds the chords it
+    # lists, so the link is left and the chord saves without it (as
+    # "tab-measure").
     return tab_measure(CURRENT_VERSION, beams=[40])
 
 

@@ -119,8 +119,12 @@ void PrintSpanner(CLongChunkData* pData)
                     pTie->IsBelow() ? "below" : "above");
     if (auto* pBeam = dynamic_cast<CBeamChunkData*>(pData)) {
         std::printf(", heights 0x%X 0x%X, stems", pBeam->GetStartPitch(), pBeam->GetEndPitch());
-        for (const CStemChunk* pStem : pBeam->GetStems())
-            std::printf(" %u (end 0x%X)", pStem->GetId(), unsigned(pStem->GetBeamedStemEnd()));
+        for (const CDurationChunk* pStem : pBeam->GetStems()) {
+            if (const auto* pChord = dynamic_cast<const CStemChunk*>(pStem))
+                std::printf(" %u (end 0x%X)", pChord->GetId(), unsigned(pChord->GetBeamedStemEnd()));
+            else
+                std::printf(" %u", pStem->GetId());
+        }
     }
     if (auto* pSlur = dynamic_cast<CSlurChunkData*>(pData))
         std::printf(", voice %d, extension %d%%%s, %zu chords", pSlur->GetVoice(), pSlur->GetLegatoExtension(),

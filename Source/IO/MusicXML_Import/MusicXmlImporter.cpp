@@ -710,8 +710,9 @@ void CMusicXmlImporter::ApplyStemDirections()
                     // A beam's chords point one way: the way the file gave
                     // for the first of them it gave one for.
                     if (const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pStem->GetBeam())) {
-                        for (const CStemChunk* pOther : pBeam->GetStems()) {
-                            if (const auto found = m_fixedStems.find(pOther); found != m_fixedStems.end()) {
+                        for (const CDurationChunk* pOther : pBeam->GetStems()) {
+                            const auto found = m_fixedStems.find(dynamic_cast<const CStemChunk*>(pOther));
+                            if (found != m_fixedStems.end()) {
                                 bDown = found->second;
                                 break;
                             }
