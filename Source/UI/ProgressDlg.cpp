@@ -1,6 +1,7 @@
 #include "UI/ProgressDlg.h"
 
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
+#include "Mac/MacMFC/Frames/FrameWnd.h"
 #include "Mac/MacMFC/WinApi/TimeFunctions.h"
 
 #include "ui_ProgressDlg.h"
@@ -260,11 +261,15 @@ BOOL CProgressDlg::OnInitDialog()
     CDialog::OnInitDialog();
     SetTimer(kTimerId, kTimerMilliseconds, nullptr);
     m_progress.SetRange(0, kBarRange);
+    if (!m_bCancellable)
+        m_cancelButton.ShowWindow(SW_HIDE);
     return TRUE;
 }
 
 void CProgressDlg::OnCancel()
 {
+    if (!m_bCancellable)
+        return;
     SetCancelled();
     m_cancelButton.EnableWindow(FALSE);
 }

@@ -91,6 +91,10 @@ public:
     void SetStatusText(UINT nIDText);
     void SetCancelled();
     bool IsCancelled() const { return m_bCancelled; }
+    // A task that cannot stop half-way: the dialog shows no Cancel, and
+    // Escape and the close button do nothing. Set before Run.
+    void SetCancellable(bool bCancellable) { m_bCancellable = bCancellable; }
+    bool IsCancellable() const { return m_bCancellable; }
 
     // ---------------------------------------------------------- shown state
     double GetPosition() const { return m_dPosition; }
@@ -154,6 +158,7 @@ protected:
     std::atomic<double> m_dPosition{0.0};
     std::atomic<bool> m_bDone{false};
     std::atomic<bool> m_bCancelled{false};
+    bool m_bCancellable = true;
     mutable std::mutex m_statusMutex;
     CString m_strStatus; // guarded by m_statusMutex
     std::atomic<DWORD> m_nStartTick{0}; // a recognition job restarts the clock from its thread

@@ -310,6 +310,30 @@ TEST_F(ProgressDlgTest, CancelRaisesTheFlagAndTheDialogWaitsForTheTask)
     }
 }
 
+TEST_F(ProgressDlgTest, ATaskThatCannotBeCancelledShowsNoCancel)
+{
+    std::atomic<bool> bChecked{false};
+    CProgressDlg dialog([&](CProgressDlg*) { return WaitFor(bChecked); });
+    dialog.SetCancellable(false);
+    PollWhileRunning([&] {
+        Ui::CProgressDlg* pForm = dialog.Form();
+        if (pForm == nullptr || !pForm->progressBar->isVisible())
+            return false;
+        EXPECT_FALSE(pForm->buttonBox->button(QDialogButtonBox::Cancel)->isVisible());
+        // Escape and the close button do not stop it either.
+        QWidget* pWindow = pForm->progressBar->window();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(pWindow, &press);
+        pWindow->close();
+        EXPECT_FALSE(dialog.IsCancelled());
+        bChecked = true;
+        return true;
+    });
+    EXPECT_TRUE(dialog.Run());
+    EXPECT_TRUE(bChecked);
+    EXPECT_FALSE(dialog.IsCancelled());
+}
+
 TEST_F(ProgressDlgTest, WindowlessTasksRunOnTheCallingThread)
 {
     CProgressDlg::SetWindowlessTasks(true);

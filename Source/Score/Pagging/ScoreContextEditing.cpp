@@ -385,6 +385,8 @@ bool ScoreContext::RunLayoutTask(const std::function<bool(CProgressDlg*)>& body)
     bool bResult = false;
     try {
         CProgressDlg dialog([&body](CProgressDlg* pDialog) { return body(pDialog); });
+        // Each task records one step that undo reverts whole: it cannot stop half-way.
+        dialog.SetCancellable(false);
         bResult = dialog.Run();
     } catch (...) {
         registry.SetUpdatesEnabled(bUpdates);
