@@ -15,6 +15,8 @@
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "UI/EmfFrm.h"
+#include "UI/ScoreViewCommands.h"
+#include "UI/ScoreViewOperations.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
@@ -39,6 +41,7 @@ constexpr double kScoreViewLineUnits = 36.0;
 constexpr int kScoreViewPropPaneArrangement = 8373;
 
 // Virtual keys the view handles.
+constexpr UINT kScoreViewKeyEscape = 27;
 constexpr UINT kScoreViewKeyPageUp = 33;
 constexpr UINT kScoreViewKeyPageDown = 34;
 constexpr UINT kScoreViewKeyEnd = 35;
@@ -582,6 +585,9 @@ void CQuavermill4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         return;
     }
     switch (nChar) {
+    case kScoreViewKeyEscape:
+        CScoreViewCommands::OnPropertiesKey(this);
+        break;
     case kScoreViewKeyEnd:
         OnVScroll(SB_BOTTOM, 0, nullptr);
         break;

@@ -27,6 +27,7 @@ class CPageTemplate;
 class CQuavermill4Doc;
 class CScore;
 class ScoreContext;
+struct ScorePreviewState;
 
 class CQuavermill4View : public CScrollZoomView {
     DECLARE_DYNCREATE(CQuavermill4View)
@@ -116,6 +117,9 @@ public:
     void UpdateStatusTexts();
     // Client pixels to the desk pixels the editing context takes.
     CPoint ToDeskPixels(CPoint client) const;
+    // The state the print preview replaced; null while no preview is shown.
+    std::unique_ptr<ScorePreviewState>& GetPreviewState() { return m_pPreview; }
+    const ScorePreviewState* GetPreviewState() const { return m_pPreview.get(); }
 
 private:
     // Creates the editing context once the document has a score; lays the
@@ -142,6 +146,7 @@ private:
     bool m_bPrintToFile = false;
     std::unique_ptr<CDrawContext> m_pPrintContext;
     DWORD m_dwPrintPaletteMode = 0;
+    std::unique_ptr<ScorePreviewState> m_pPreview;
 };
 
 // The printer's page for a page template: the paper kind's size (a custom

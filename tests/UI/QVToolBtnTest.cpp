@@ -18,7 +18,7 @@ TEST(CommandToolButton, ShowsItsCommandsPicturesByButtonSize)
 {
     const QPalette savedPalette = QApplication::palette();
     const auto pTheme = CreateApplicationTheme();
-    ASSERT_EQ(GetCommandRegistry().FindAction(16473), nullptr) << "the test needs a command without an action";
+    ASSERT_EQ(GetCommandRegistry().FindAction(34103), nullptr) << "the test needs a command without an action";
     {
         QWidget parent;
         // Only a 30 x 30 button takes the palette pictures.
@@ -27,8 +27,10 @@ TEST(CommandToolButton, ShowsItsCommandsPicturesByButtonSize)
         EXPECT_EQ(palette.size(), QSize(30, 30));
         ASSERT_NE(palette.GetIconStyle(), nullptr);
         EXPECT_EQ(palette.GetIconStyle()->GetPictures(), (ToolButtonPictures{64354, 64354, 64355, 64356}));
-        EXPECT_TRUE(palette.toolTip().isEmpty());
-        EXPECT_EQ(palette.defaultAction(), nullptr) << "no action: the button triggers nothing";
+        EXPECT_EQ(palette.defaultAction(), GetCommandRegistry().FindAction(16473));
+        const CQVToolBtn unregistered(CSize(44, 44), 34103, &parent, 0, false);
+        EXPECT_TRUE(unregistered.toolTip().isEmpty());
+        EXPECT_EQ(unregistered.defaultAction(), nullptr) << "no action: the button triggers nothing";
         const CQVToolBtn wide(CSize(69, 31), 16473, &parent, 1, true);
         EXPECT_EQ(wide.GetIconStyle()->GetPictures(), (ToolButtonPictures{41397, 41397, 41398, 41399}));
 

@@ -153,6 +153,50 @@ public:
     // Drops the selection (and its marks) when bDrop; always the rubber band.
     void ResetSelection(bool bDrop);
 
+    // ---------------------------------------------------------- commands
+    // (ScoreContextCommands.cpp) Each edit is one undo step under its label;
+    // without a current part or line they do nothing.
+    // The objects of the current part's columns first..last (-1: no limit)
+    // on the staff (-1: every staff) become the current selection, marked
+    // selected in the score; null when nothing was found.
+    CScoreSelection* SelectRange(int nFirst, int nLast, int nStaffIndex);
+    // Whether any chord or measure of the score is marked selected.
+    bool HasSelectedObjects() const;
+    // The selected chords of the current part flip their stems; whether any did.
+    bool FlipStems();
+    // Every part re-spaces (re-beams) its selected columns; with nothing
+    // selected the message to select first is shown and the score is left.
+    bool ApplyAutoSpacing();
+    bool ApplyAutoBeaming();
+    // The controller curves of the whole score: velocities back to the
+    // default, rubato marks removed, both pulled towards their mean by the
+    // factor; whether anything changed.
+    bool ResetVelocityCurve();
+    bool ResetTempoCurve();
+    bool NormalizeVelocity(double dFactor);
+    bool NormalizeTempo(double dFactor);
+    // After a whole-score edit: lays the parts out again and syncs when it
+    // changed anything; answers the flag.
+    bool RelayoutIfChanged(bool bChanged);
+    // Display of the controller curves: low four bits the view (0 invisible,
+    // 1 background, 2 filled, 3 line), high four the curve (0x10 velocity,
+    // 0x20 tempo).
+    int GetControllerFlags() const { return m_controllerFlags; }
+    void SetControllerFlags(int nFlags) { m_controllerFlags = nFlags; }
+    bool IsVelocityCurveShown() const { return m_bEditVelocity; }
+    bool IsTempoCurveShown() const { return m_bEditTempo; }
+    void SetCurvesShown(bool bVelocity, bool bTempo)
+    {
+        m_bEditVelocity = bVelocity;
+        m_bEditTempo = bTempo;
+    }
+    int GetCurrentVoice() const { return m_voice; }
+    void SetCurrentVoice(int nVoice) { m_voice = nVoice; }
+    int GetPageIndex() const { return m_pageIndex; }
+    // The previous or next page of the score becomes current.
+    void PreviousPage();
+    void NextPage();
+
     // ---------------------------------------------------------- text editing
     // (ScoreContextEditing.cpp) Opens the in-place editor for a new text
     // (kind 1) or rehearsal mark (kind 14) at the point; an open one is
@@ -259,6 +303,9 @@ private:
     int m_voice = 2;
     unsigned m_layoutStamp = 0;
     std::unique_ptr<CScoreSelection> m_pSelection;
+    int m_controllerFlags = 0;
+    bool m_bEditVelocity = false;
+    bool m_bEditTempo = false;
     CPoint m_pressDevPoint{};
     CPoint m_pressPoint{};
     bool m_renderForOutput = false;

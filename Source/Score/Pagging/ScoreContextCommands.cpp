@@ -1,0 +1,189 @@
+// The menu commands that the editing context carries out on the selection,
+// the current part or the whole score outside mouse editing. Each edit is
+// one undo step under its label, followed by the layout handshake: the
+// score is laid out again and the context takes its pages again.
+#include "Score/Pagging/ScoreContext.h"
+
+#include "Mac/MacMFC/App/AppState.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/ScoreSelection.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kContextCommandFlipStemsLabel = 44092;    // "Flip selected stems"
+constexpr int kContextCommandAutoBeamLabel = 44194;     // "Apply auto beams"
+constexpr int kContextCommandAutoSpaceLabel = 44195;    // "Apply auto space"
+constexpr UINT kContextCommandSelectFirstText = 44196;  // "Please use EDIT > Select All. Then apply."
+constexpr int kContextCommandEditTempoLabel = 63503;    // "Edit tempo"
+
+} // namespace
+
+CScoreSelection* ScoreContext::SelectRange(int nFirst, int nLast, int nStaffIndex)
+{
+    EnsureSynced();
+    if (m_pPart == nullptr || m_pLine == nullptr)
+        return nullptr;
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    pManager->SetSelectedAll(false);
+    pManager->CommitSelectionAll();
+    auto pSelection = std::make_unique<CScoreSelection>();
+    pManager->CollectMeasureContents(pSelection.get(), nFirst, nLast, nStaffIndex);
+    pManager->CollectMeasures(pSelection.get(), nFirst, nLast, nStaffIndex);
+    if (pSelection->IsEmpty()) {
+        m_pSelection = std::make_unique<CScoreSelection>();
+        return nullptr;
+    }
+    pSelection->CommitSelection();
+    pManager->CommitSelectionAll();
+    m_pSelection = std::move(pSelection);
+    return m_pSelection.get();
+}
+
+bool ScoreContext::HasSelectedObjects() const
+{
+    if (m_pScore == nullptr)
+        return false;
+    for (int i = 0; i < m_pScore->GetPartCount(); ++i) {
+        const CSystemManager* pManager = m_pScore->GetPart(i)->GetSystemManager();
+        for (int j = 0; j < pManager->GetSystemCount(); ++j) {
+            if (pManager->GetSystem(j)->HasSelectedMeasure())
+                return true;
+        }
+        for (int j = 0; j < pManager->GetStaffCount(); ++j) {
+            const CStaff* pStaff = pManager->GetStaff(j);
+            if (pStaff->HasChunkSelected(MakeTag("stem")) || pStaff->HasChunkSelected(MakeTag("tstm")))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool ScoreContext::FlipStems()
+{
+    EnsureSynced();
+    if (m_pPart == nullptr || m_pTransaction == nullptr)
+        return false;
+    m_pTransaction->Begin(kContextCommandFlipStemsLabel);
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    const bool bFlipped = pManager->FlipSelectedStemsUndoable(m_pTransaction);
+    if (bFlipped) {
+        pManager->SetSelectedAll(false);
+        pManager->CommitSelectionAll();
+    }
+    m_pTransaction->End();
+    m_pScore->RelayoutParts(m_pPart);
+    EnsureSynced();
+    ResetSelection(true);
+    return bFlipped;
+}
+
+bool ScoreContext::ApplyAutoSpacing()
+{
+    EnsureSynced();
+    if (m_pScore == nullptr || m_pTransaction == nullptr || m_pPart == nullptr)
+        return false;
+    if (!HasSelectedObjects()) {
+        AfxMessageBox(kContextCommandSelectFirstText);
+        return false;
+    }
+    m_pTransaction->Begin(kContextCommandAutoSpaceLabel);
+    const bool bDone = m_pScore->RespaceSelectedUndoable(m_pTransaction);
+    if (!bDone)
+        AfxMessageBox(kContextCommandSelectFirstText);
+    m_pScore->RelayoutParts();
+    m_pScore->RelayoutParts();
+    m_pTransaction->End();
+    EnsureSynced();
+    return bDone;
+}
+
+bool ScoreContext::ApplyAutoBeaming()
+{
+    EnsureSynced();
+    if (m_pScore == nullptr || m_pTransaction == nullptr || m_pPart == nullptr)
+        return false;
+    if (!HasSelectedObjects()) {
+        AfxMessageBox(kContextCommandSelectFirstText);
+        return false;
+    }
+    m_pTransaction->Begin(kContextCommandAutoBeamLabel);
+    for (int i = 0; i < m_pScore->GetPartCount(); ++i)
+        m_pScore->GetPart(i)->GetSystemManager()->AutoBeamSelected(m_pTransaction);
+    m_pScore->RelayoutParts();
+    m_pScore->RelayoutParts();
+    m_pTransaction->End();
+    EnsureSynced();
+    return true;
+}
+
+bool ScoreContext::ResetVelocityCurve()
+{
+    if (m_pScore == nullptr || m_pTransaction == nullptr)
+        return false;
+    return m_pScore->ResetVelocitiesUndoable(m_pTransaction);
+}
+
+bool ScoreContext::ResetTempoCurve()
+{
+    if (m_pScore == nullptr || m_pTransaction == nullptr)
+        return false;
+    m_pTransaction->Begin(kContextCommandEditTempoLabel);
+    const bool bChanged = m_pScore->RemoveTempoRubatoUndoable(m_pTransaction);
+    m_pTransaction->End();
+    return RelayoutIfChanged(bChanged);
+}
+
+bool ScoreContext::NormalizeVelocity(double dFactor)
+{
+    if (m_pScore == nullptr || m_pTransaction == nullptr)
+        return false;
+    return RelayoutIfChanged(m_pScore->ScaleVelocitiesUndoable(m_pTransaction, dFactor));
+}
+
+bool ScoreContext::NormalizeTempo(double dFactor)
+{
+    if (m_pScore == nullptr || m_pTransaction == nullptr)
+        return false;
+    return RelayoutIfChanged(m_pScore->ScaleTempoMarksUndoable(m_pTransaction, dFactor));
+}
+
+bool ScoreContext::RelayoutIfChanged(bool bChanged)
+{
+    if (bChanged) {
+        m_pScore->RelayoutParts();
+        EnsureSynced();
+    }
+    return bChanged;
+}
+
+void ScoreContext::PreviousPage()
+{
+    EnsureSynced();
+    if (m_pageIndex > 0) {
+        --m_pageIndex;
+        m_systemIndex = 0;
+        m_lineIndex = 0;
+        Sync();
+    }
+}
+
+void ScoreContext::NextPage()
+{
+    EnsureSynced();
+    if (m_pScore != nullptr && m_pageIndex + 1 < m_pScore->GetPageCount()) {
+        ++m_pageIndex;
+        m_systemIndex = 0;
+        m_lineIndex = 0;
+        Sync();
+    }
+}
+
+} // namespace qv

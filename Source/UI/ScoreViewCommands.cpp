@@ -1,0 +1,905 @@
+#include "UI/ScoreViewCommands.h"
+
+#include "Mac/MacMFC/App/WinApp.h"
+#include "Mac/MacMFC/Commands/CmdUI.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "MainFrm.h"
+#include "Quavermill4.h"
+#include "Quavermill4Doc.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Operations/UndoHistory.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Score.h"
+#include "UI/Palettes/PaletteManager.h"
+#include "UI/Palettes/PaletteSelectorDlg.h"
+#include "UI/Quavermill4View.h"
+#include "UI/ScoreViewOperations.h"
+
+namespace qv {
+
+namespace {
+
+using Ops = CScoreViewOperations;
+using ScoreViewHandler = void (*)(CQuavermill4View* pView, UINT nID);
+using ScoreViewUpdate = void (*)(CQuavermill4View* pView, CCmdUI* pCmdUI);
+
+// Application and document properties the commands switch.
+constexpr PropertyId kScoreCmdPropVoiceColouring = 160; // low two bits: 0 black, 1 by voice, 2 by part
+constexpr PropertyId kScoreCmdPropActiveStaff = 65;
+constexpr PropertyId kScoreCmdPropMargins = 66;
+constexpr PropertyId kScoreCmdPropShowLastUsed = 8347;
+constexpr PropertyId kScoreCmdDocChordDisplay = 8194;
+constexpr PropertyId kScoreCmdDocPartNames = 8240;
+constexpr PropertyId kScoreCmdDocMeasureNumbers = 8243;
+constexpr PropertyId kScoreCmdDocHideInvisible = 8247;
+constexpr PropertyId kScoreCmdDocErrorMeasures = 8252;
+constexpr PropertyId kScoreCmdDocMeasureNumbersKept = 8299;
+constexpr PropertyId kScoreCmdDocPlayAsWritten = 8321;
+constexpr int kScoreCmdAlignSymbolsLabel = 41745; // "Align symbols"
+constexpr int kScoreCmdLyricTool = 16530;
+
+// The commands whose trigger also makes the Note Editor tab current;
+// 32853 is listed twice, as the tab's owner always had it.
+constexpr int kScoreCmdNoteEditorCommands[] = {32850, 32776, 32845, 32848, 63547, 32900, 32936, 16456, 63502,
+                                                32855, 32837, 32853, 32853, 32849, 32878, 32901, 32879};
+
+CPaletteManager& Palette()
+{
+    return GetPaletteManager();
+}
+
+IPropertiesOwner* ScoreCmdAppProperties()
+{
+    CWinApp* pApp = AfxGetApp();
+    return pApp != nullptr ? pApp->GetAppProperties() : nullptr;
+}
+
+IPropertiesOwner* ScoreCmdDocProperties(CQuavermill4View* pView)
+{
+    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    return pDocument != nullptr ? pDocument->GetDocumentProperties() : nullptr;
+}
+
+// The document's settings live in its local set, the kept measure
+// numbering in its owner set.
+int ScoreCmdDocInt(CQuavermill4View* pView, PropertyId nId)
+{
+    IPropertiesOwner* pProperties = ScoreCmdDocProperties(pView);
+    if (pProperties == nullptr)
+        return 0;
+    return nId == kScoreCmdDocMeasureNumbersKept ? pProperties->GetInt(nId) : pProperties->GetLocalInt(nId);
+}
+
+void ScoreCmdSetDocInt(CQuavermill4View* pView, PropertyId nId, int nValue)
+{
+    IPropertiesOwner* pProperties = ScoreCmdDocProperties(pView);
+    if (pProperties == nullptr)
+        return;
+    if (nId == kScoreCmdDocMeasureNumbersKept)
+        pProperties->SetInt(nId, nValue);
+    else
+        pProperties->SetLocalInt(nId, nValue);
+}
+
+int ScoreCmdVoiceColouring()
+{
+    IPropertiesOwner* pProperties = ScoreCmdAppProperties();
+    return pProperties != nullptr ? int(pProperties->GetDword(kScoreCmdPropVoiceColouring)) : 0;
+}
+
+void Cursor(CQuavermill4View* pView)
+{
+    Ops::UpdateToolCursor(pView);
+}
+
+void Uav(CQuavermill4View* pView)
+{
+    Ops::UpdateAllViews(pView);
+}
+
+void Relayout(CQuavermill4View* pView)
+{
+    if (CScore* pScore = pView->GetScore())
+        pScore->RelayoutParts();
+}
+
+void SetMode(DWORD nBit)
+{
+    Palette().SetModeFlags(PM_PALETTE_MASK, nBit);
+}
+
+bool IsToolSelected(int nTool)
+{
+    return (GetToolFlags(nTool) & (TOOL_SELECTED | TOOL_ENABLED)) == (TOOL_SELECTED | TOOL_ENABLED);
+}
+
+// ---------------------------------------------------------------- update rules
+
+void UpdateEnabled(CQuavermill4View*, CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+}
+
+void UpdateDisabled(CQuavermill4View*, CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(FALSE);
+}
+
+void UpdateKeepState(CQuavermill4View*, CCmdUI*) {}
+
+template <DWORD Bit>
+void UpdateRadioOnMode(CQuavermill4View*, CCmdUI* pCmdUI)
+{
+    pCmdUI->SetRadio((Palette().GetMode() & Bit) != 0 ? TRUE : FALSE);
+}
+
+template <DWORD Bit>
+void UpdateEnabledRadioOnMode(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    UpdateRadioOnMode<Bit>(pView, pCmdUI);
+}
+
+template <DWORD Bit>
+void UpdateCheckOnMode(CQuavermill4View*, CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck((Palette().GetMode() & Bit) != 0 ? 1 : 0);
+}
+
+void UpdateNoPreview(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(Ops::IsPreviewShown(pView) ? FALSE : TRUE);
+}
+
+void UpdatePdf(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    // No playback runs without a MIDI model: enabled with a document.
+    pCmdUI->Enable(pView->GetDocument() != nullptr ? TRUE : FALSE);
+}
+
+CUndoHistory* ScoreCmdHistory(CQuavermill4View* pView)
+{
+    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    return pDocument != nullptr ? &pDocument->GetHistory() : nullptr;
+}
+
+void UpdateUndo(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    CUndoHistory* pHistory = ScoreCmdHistory(pView);
+    pCmdUI->Enable(pHistory != nullptr && pHistory->CanUndo() ? TRUE : FALSE);
+}
+
+void UpdateRedo(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    CUndoHistory* pHistory = ScoreCmdHistory(pView);
+    pCmdUI->Enable(pHistory != nullptr && pHistory->CanRedo() ? TRUE : FALSE);
+}
+
+void UpdatePaletteTool(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    const int nTool = pCmdUI->m_nID == 22464 ? 16576 : int(pCmdUI->m_nID);
+    const BYTE nFlags = GetToolFlags(nTool);
+    pCmdUI->SetCheck((nFlags & (TOOL_SELECTED | TOOL_ENABLED)) == (TOOL_SELECTED | TOOL_ENABLED) ? 1 : 0);
+    const bool bHiddenLyrics = nTool == kScoreCmdLyricTool && ScoreCmdDocInt(pView, kScoreCmdDocHideInvisible) == 1;
+    pCmdUI->Enable((nFlags & TOOL_ENABLED) != 0 && !Ops::IsPreviewShown(pView) && !bHiddenLyrics ? TRUE : FALSE);
+}
+
+void UpdateSymbolSelection(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    CMainFrame* pMainFrame = GetApp() != nullptr ? GetApp()->GetMainFrame() : nullptr;
+    CPaletteSelectorDlg* pSelector = pMainFrame != nullptr ? pMainFrame->GetPaletteSelector() : nullptr;
+    const bool bVisible = pSelector != nullptr && pSelector->GetSafeHwnd() != nullptr && pSelector->IsWindowVisible();
+    pCmdUI->SetCheck(bVisible ? 1 : 0);
+    UpdateNoPreview(pView, pCmdUI);
+}
+
+void UpdateLastUsed(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    IPropertiesOwner* pProperties = ScoreCmdAppProperties();
+    pCmdUI->SetCheck(pProperties != nullptr && pProperties->GetBool(kScoreCmdPropShowLastUsed) ? 1 : 0);
+    UpdateNoPreview(pView, pCmdUI);
+}
+
+void UpdateVoiceColour(CQuavermill4View*, CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable((ScoreCmdVoiceColouring() & 3) == 1 ? TRUE : FALSE);
+    pCmdUI->SetCheck((Palette().GetMode() & PM_VOICE) != 0 ? 1 : 0);
+}
+
+void UpdateVoiceColouring(CQuavermill4View*, CCmdUI* pCmdUI)
+{
+    pCmdUI->SetRadio(int(pCmdUI->m_nID) == (ScoreCmdVoiceColouring() & 3) + 115 ? TRUE : FALSE);
+}
+
+// The context's current objects as the score has them now (an edit or a
+// relayout may have replaced them since the context last looked).
+ScoreContext* SyncedContext(CQuavermill4View* pView)
+{
+    ScoreContext* pContext = pView->GetContext();
+    if (pContext != nullptr)
+        pContext->EnsureSynced();
+    return pContext;
+}
+
+void UpdateStaffInsert(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    ScoreContext* pContext = SyncedContext(pView);
+    pCmdUI->Enable(pContext != nullptr && pContext->GetCurrentStaffLine() != nullptr ? TRUE : FALSE);
+}
+
+void UpdateStaffRemove(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    ScoreContext* pContext = SyncedContext(pView);
+    const CSystemLayout* pSystem = pContext != nullptr ? pContext->GetCurrentLayout() : nullptr;
+    pCmdUI->Enable(pSystem != nullptr && pSystem->GetLineCount() > 1 ? TRUE : FALSE);
+}
+
+void UpdatePartRemove(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    CScore* pScore = pView->GetScore();
+    pCmdUI->Enable(pScore != nullptr && pScore->GetPartCount() > 1 ? TRUE : FALSE);
+}
+
+void UpdatePreviousPage(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    ScoreContext* pContext = pView->GetContext();
+    pCmdUI->Enable(pContext != nullptr && pContext->GetPageIndex() != 0 ? TRUE : FALSE);
+}
+
+void UpdateNextPage(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    ScoreContext* pContext = pView->GetContext();
+    CScore* pScore = pView->GetScore();
+    pCmdUI->Enable(pContext != nullptr && pScore != nullptr && pContext->GetPageIndex() + 1 < pScore->GetPageCount()
+                       ? TRUE
+                       : FALSE);
+}
+
+int PageViewOfCommand(UINT nID)
+{
+    switch (nID) {
+    case 904:
+        return 0;
+    case 905:
+        return 1;
+    case 903:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+void UpdatePageView(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    CScore* pScore = pView->GetScore();
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetRadio(pScore != nullptr && pScore->GetViewMode() == PageViewOfCommand(pCmdUI->m_nID) ? TRUE : FALSE);
+}
+
+// The Scan View Window is not built yet: never shown, no zoom chosen.
+void UpdateScanView(CQuavermill4View*, CCmdUI* pCmdUI)
+{
+    if (pCmdUI->m_nID == 288)
+        pCmdUI->SetCheck(0);
+    else
+        pCmdUI->SetRadio(FALSE);
+}
+
+template <PropertyId Id>
+void UpdateCheckAppProperty(CQuavermill4View*, CCmdUI* pCmdUI)
+{
+    IPropertiesOwner* pProperties = ScoreCmdAppProperties();
+    pCmdUI->SetCheck(pProperties != nullptr && pProperties->GetLocalBool(Id) ? 1 : 0);
+}
+
+bool ScoreCmdErrorMeasuresShown(CQuavermill4View* pView)
+{
+    IPropertiesOwner* pProperties = ScoreCmdDocProperties(pView);
+    return pProperties != nullptr && pProperties->GetLocalBool(kScoreCmdDocErrorMeasures);
+}
+
+void UpdateErrorMeasures(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(ScoreCmdErrorMeasuresShown(pView) ? 1 : 0);
+}
+
+void UpdateMeasureNumbers(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(ScoreCmdDocInt(pView, kScoreCmdDocMeasureNumbers) != 0 ? 1 : 0);
+}
+
+int ChordDisplayOfCommand(UINT nID)
+{
+    return nID == 63592 ? 0 : nID == 63593 ? 2 : 3;
+}
+
+void UpdateChordDisplay(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(ScoreCmdDocInt(pView, kScoreCmdDocChordDisplay) == ChordDisplayOfCommand(pCmdUI->m_nID) ? 1 : 0);
+}
+
+constexpr int kScoreCmdPartNameValues[] = {0, 1, 2, 4, 5, 3}; // of 63580 to 63585
+
+void UpdatePartNames(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    const int nValue = kScoreCmdPartNameValues[pCmdUI->m_nID - 63580];
+    pCmdUI->SetRadio(ScoreCmdDocInt(pView, kScoreCmdDocPartNames) == nValue ? TRUE : FALSE);
+}
+
+void UpdateHideInvisible(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    const int nValue = pCmdUI->m_nID == 63543 ? 0 : 1;
+    pCmdUI->SetRadio(ScoreCmdDocInt(pView, kScoreCmdDocHideInvisible) == nValue ? TRUE : FALSE);
+}
+
+void UpdatePlayAsWritten(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(ScoreCmdDocInt(pView, kScoreCmdDocPlayAsWritten) == 1 ? 1 : 0);
+}
+
+void UpdateImageInformation(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    ScoreContext* pContext = SyncedContext(pView);
+    CScorePage* pPage = pContext != nullptr ? pContext->GetCurrentPageObject() : nullptr;
+    CString path;
+    int nImagePage = 0;
+    pCmdUI->Enable(pPage != nullptr && pPage->GetImageInfo(&path, &nImagePage) ? TRUE : FALSE);
+}
+
+void UpdateControllerView(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    ScoreContext* pContext = pView->GetContext();
+    const int nView = pContext != nullptr ? pContext->GetControllerFlags() & 0x0F : 0;
+    pCmdUI->SetRadio(nView + 32980 == int(pCmdUI->m_nID) ? TRUE : FALSE);
+}
+
+void UpdateControllerCurve(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    ScoreContext* pContext = pView->GetContext();
+    if (pContext == nullptr) {
+        pCmdUI->SetRadio(FALSE);
+        return;
+    }
+    const int nFlags = pContext->GetControllerFlags();
+    const bool bVelocity = (nFlags & 0xF0) == 0x10 && (nFlags & 0x0F) != 0;
+    const bool bTempo = (nFlags & 0xF0) == 0x20 && (nFlags & 0x0F) != 0;
+    pContext->SetCurvesShown(bVelocity, bTempo);
+    pCmdUI->SetRadio((pCmdUI->m_nID == 32988 ? bVelocity : bTempo) ? TRUE : FALSE);
+}
+
+// ---------------------------------------------------------------- handlers
+
+void NotAvailable(CQuavermill4View*, UINT nID)
+{
+    Ops::ReportNotAvailable(nID);
+}
+
+void DoNothing(CQuavermill4View*, UINT) {}
+
+void OnSave(CQuavermill4View* pView, UINT nID)
+{
+    // An open text editor would commit here; the context has none yet.
+    if (CQuavermill4Doc* pDocument = pView->GetScoreDocument()) {
+        if (nID == 57603)
+            pDocument->OnFileSave();
+        else
+            pDocument->OnFileSaveAs();
+    }
+}
+
+void OnPrint(CQuavermill4View* pView, UINT)
+{
+    pView->CView::OnFilePrint();
+}
+
+void OnPreview(CQuavermill4View* pView, UINT)
+{
+    Ops::OnFilePrintPreview(pView);
+}
+
+void OnMainView(CQuavermill4View* pView, UINT)
+{
+    Ops::ReturnToMainView(pView);
+}
+
+void OnUndoRedo(CQuavermill4View* pView, UINT nID)
+{
+    CUndoHistory* pHistory = ScoreCmdHistory(pView);
+    if (pHistory == nullptr || !Ops::CanChangeScore(pView))
+        return;
+    const bool bDone = nID == 57643 ? pHistory->Undo() : pHistory->Redo();
+    if (!bDone)
+        return;
+    pView->Invalidate(TRUE);
+    Relayout(pView);
+    Relayout(pView);
+    Uav(pView);
+}
+
+void OnSelectAll(CQuavermill4View* pView, UINT)
+{
+    ScoreContext* pContext = pView->GetContext();
+    if (pContext == nullptr)
+        return;
+    pContext->SelectRange(-1, -1, -1);
+    pView->Invalidate(FALSE);
+    Uav(pView);
+}
+
+void OnSetMode(CQuavermill4View* pView, UINT nID)
+{
+    DWORD nBit = PM_INSERT;
+    switch (nID) {
+    case 32836:
+        nBit = PM_DELETE;
+        break;
+    case 33186:
+        nBit = PM_PROPERTIES;
+        break;
+    case 33207:
+        nBit = PM_HAND;
+        break;
+    default:
+        break;
+    }
+    SetMode(nBit);
+    Cursor(pView);
+    Uav(pView);
+}
+
+void OnToggledMode(CQuavermill4View* pView, UINT nID)
+{
+    const DWORD nBit = nID == 32855 ? PM_SELECT : nID == 32957 ? PM_NUDGE : PM_ZOOM;
+    CPaletteManager& manager = Palette();
+    if ((manager.GetMode() & nBit) != 0) {
+        manager.RestoreSavedSymbol();
+        if ((manager.GetMode() & nBit) != 0)
+            SetMode(PM_INSERT);
+    } else {
+        manager.SaveCurrentSymbol();
+        SetMode(nBit);
+    }
+    Cursor(pView);
+    Uav(pView);
+}
+
+void OnDeleteKey(CQuavermill4View* pView, UINT)
+{
+    CPaletteManager& manager = Palette();
+    if ((manager.GetMode() & PM_DELETE) == 0) {
+        OnSetMode(pView, 32836);
+        return;
+    }
+    if (manager.GetSelectedTool() != 0) {
+        manager.SaveCurrentSymbol();
+        manager.ClearToolSelection(TRUE);
+    } else {
+        manager.RestoreSavedSymbol();
+    }
+    Cursor(pView);
+    Uav(pView);
+}
+
+void OnHiddenSymbols(CQuavermill4View* pView, UINT)
+{
+    CPaletteManager& manager = Palette();
+    manager.SetModeFlags(PM_HIDDEN_SYMBOLS, manager.GetMode() ^ PM_HIDDEN_SYMBOLS);
+    Cursor(pView);
+    Relayout(pView);
+    pView->Invalidate(TRUE);
+    Uav(pView);
+}
+
+void OnToggleBit(CQuavermill4View*, UINT nID)
+{
+    const DWORD nBit = nID == 63506 ? PM_AUTO_BEAMING : PM_AUTO_SPACING;
+    Palette().SetModeFlags(nBit, Palette().GetMode() ^ nBit);
+}
+
+void OnVoiceColour(CQuavermill4View* pView, UINT)
+{
+    Ops::ShowVoiceMenu(pView);
+}
+
+void OnVoiceColouring(CQuavermill4View* pView, UINT nID)
+{
+    if (IPropertiesOwner* pProperties = ScoreCmdAppProperties()) {
+        const DWORD nValue = pProperties->GetDword(kScoreCmdPropVoiceColouring);
+        pProperties->SetDword(kScoreCmdPropVoiceColouring, (nValue & 0xFFFC) | DWORD(nID - 115));
+    }
+    Uav(pView);
+}
+
+void OnVoiceVisibility(CQuavermill4View* pView, UINT)
+{
+    OnVoiceColouring(pView, (ScoreCmdVoiceColouring() & 3) != 0 ? 115 : 116);
+}
+
+void OnSetVoice(CQuavermill4View* pView, UINT nID)
+{
+    if (ScoreContext* pContext = pView->GetContext())
+        pContext->SetCurrentVoice(int(nID) - 64753);
+}
+
+void OnPaletteTool(CQuavermill4View* pView, UINT nID)
+{
+    Ops::SelectPaletteTool(pView, nID == 22464 ? 16576 : int(nID));
+}
+
+void OnBeamToolCycle(CQuavermill4View* pView, UINT)
+{
+    bool bDurationTool = false;
+    for (int nTool = 16404; nTool <= 16408; ++nTool)
+        bDurationTool = bDurationTool || IsToolSelected(nTool);
+    if (!bDurationTool)
+        return;
+    const int nNext = IsToolSelected(16410) ? 16411 : IsToolSelected(16411) ? 16412 : 16410;
+    Palette().SelectTool(nNext);
+    Cursor(pView);
+}
+
+// D and V: choose the tool in Insert mode; pressed again, flip Insert and Delete.
+void OnModifierToolKey(CQuavermill4View* pView, UINT nID)
+{
+    const int nTool = nID == 32848 ? 16432 : 16415;
+    CPaletteManager& manager = Palette();
+    if (!IsToolSelected(nTool)) {
+        manager.ClearToolSelection(TRUE);
+        manager.SelectTool(nTool);
+        OnSetMode(pView, 32834);
+        Cursor(pView);
+        return;
+    }
+    if ((manager.GetMode() & (PM_INSERT | PM_DELETE)) != 0)
+        manager.SetModeFlags(PM_INSERT | PM_DELETE, manager.GetMode() ^ (PM_INSERT | PM_DELETE));
+    Cursor(pView);
+}
+
+void OnClusterKey(CQuavermill4View* pView, UINT)
+{
+    CPaletteManager& manager = Palette();
+    if (manager.FindSelectedTool(16400, 16409) != 0 && IsToolSelected(16409))
+        manager.ReselectDurationTool();
+    else
+        manager.SelectTool(16409);
+    Cursor(pView);
+    Uav(pView);
+}
+
+void OnSymbolSelection(CQuavermill4View*, UINT)
+{
+    CMainFrame* pMainFrame = GetApp() != nullptr ? GetApp()->GetMainFrame() : nullptr;
+    if (pMainFrame == nullptr)
+        return;
+    CPaletteSelectorDlg* pSelector = pMainFrame->GetPaletteSelector();
+    const bool bVisible = pSelector != nullptr && pSelector->GetSafeHwnd() != nullptr && pSelector->IsWindowVisible();
+    pMainFrame->ShowPaletteSelector(bVisible ? FALSE : TRUE);
+}
+
+void OnLastUsed(CQuavermill4View* pView, UINT)
+{
+    Ops::ToggleLastUsedSymbols(pView);
+}
+
+void OnPalettePage(CQuavermill4View* pView, UINT nID)
+{
+    Ops::ShowPalettePage(pView, int(nID) - 64759);
+}
+
+void OnFlipStems(CQuavermill4View* pView, UINT)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    if (pView->GetContext()->FlipStems()) {
+        Relayout(pView);
+    } else {
+        // Nothing selected to flip: the key switches the stem direction of
+        // the notes still to be entered.
+        Palette().SetModeFlags(0x3, Palette().GetMode() ^ 0x3);
+        Cursor(pView);
+    }
+    Uav(pView);
+}
+
+void OnAutoSpacingOrBeaming(CQuavermill4View* pView, UINT nID)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    if (nID == 63545)
+        pView->GetContext()->ApplyAutoSpacing();
+    else
+        pView->GetContext()->ApplyAutoBeaming();
+    Uav(pView);
+}
+
+void OnAlignSymbols(CQuavermill4View* pView, UINT)
+{
+    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    if (!Ops::CanChangeScore(pView) || pDocument->GetTransaction() == nullptr)
+        return;
+    CTransaction* pTransaction = pDocument->GetTransaction();
+    pTransaction->Begin(kScoreCmdAlignSymbolsLabel);
+    const bool bMoved = pView->GetScore()->AlignPitchPositionsUndoable(pTransaction, MakeTag("guch"));
+    pTransaction->End();
+    if (bMoved)
+        Relayout(pView);
+    pView->Invalidate(TRUE);
+    Uav(pView);
+}
+
+void OnPageTurn(CQuavermill4View* pView, UINT nID)
+{
+    ScoreContext* pContext = pView->GetContext();
+    if (pContext == nullptr)
+        return;
+    if (nID == 32807)
+        pContext->PreviousPage();
+    else
+        pContext->NextPage();
+    Uav(pView);
+    CPoint position;
+    pContext->GetPagePosition(position, true);
+    pView->ScrollToPosition(position);
+    CQuavermill4View* pPartner = pView->GetPartnerPane();
+    if (pPartner != pView)
+        pPartner->ScrollToPosition(position);
+}
+
+void OnPageView(CQuavermill4View* pView, UINT nID)
+{
+    Ops::SetPageView(pView, PageViewOfCommand(nID));
+}
+
+void OnScanView(CQuavermill4View* pView, UINT nID)
+{
+    Ops::ScanViewCommand(pView, nID);
+}
+
+void OnToggleAppProperty(CQuavermill4View* pView, UINT nID)
+{
+    const PropertyId nId = nID == 32918 ? kScoreCmdPropActiveStaff : kScoreCmdPropMargins;
+    if (IPropertiesOwner* pProperties = ScoreCmdAppProperties())
+        pProperties->SetLocalBool(nId, pProperties->GetLocalBool(nId) ? FALSE : TRUE);
+    Uav(pView);
+}
+
+void OnErrorMeasures(CQuavermill4View* pView, UINT)
+{
+    if (IPropertiesOwner* pProperties = ScoreCmdDocProperties(pView))
+        pProperties->SetLocalBool(kScoreCmdDocErrorMeasures, ScoreCmdErrorMeasuresShown(pView) ? FALSE : TRUE);
+    Uav(pView);
+}
+
+void OnMeasureNumbers(CQuavermill4View* pView, UINT)
+{
+    // Switched off, the numbering kind in use is kept to come back with.
+    const int nKind = ScoreCmdDocInt(pView, kScoreCmdDocMeasureNumbers);
+    if (nKind != 0) {
+        ScoreCmdSetDocInt(pView, kScoreCmdDocMeasureNumbersKept, nKind);
+        ScoreCmdSetDocInt(pView, kScoreCmdDocMeasureNumbers, 0);
+    } else {
+        ScoreCmdSetDocInt(pView, kScoreCmdDocMeasureNumbers, ScoreCmdDocInt(pView, kScoreCmdDocMeasureNumbersKept));
+    }
+    pView->Invalidate(TRUE);
+    Uav(pView);
+}
+
+void OnChordDisplay(CQuavermill4View* pView, UINT nID)
+{
+    ScoreCmdSetDocInt(pView, kScoreCmdDocChordDisplay, ChordDisplayOfCommand(nID));
+    Relayout(pView);
+    pView->Invalidate(TRUE);
+    Uav(pView);
+}
+
+void OnPartNames(CQuavermill4View* pView, UINT nID)
+{
+    ScoreCmdSetDocInt(pView, kScoreCmdDocPartNames, kScoreCmdPartNameValues[nID - 63580]);
+    Uav(pView);
+    if (CDocument* pDocument = pView->GetDocument())
+        pDocument->SetModifiedFlag(TRUE);
+}
+
+void OnHideInvisible(CQuavermill4View* pView, UINT nID)
+{
+    ScoreCmdSetDocInt(pView, kScoreCmdDocHideInvisible, nID == 63543 ? 0 : 1);
+    Relayout(pView);
+    Uav(pView);
+}
+
+void OnPlayAsWritten(CQuavermill4View* pView, UINT)
+{
+    ScoreCmdSetDocInt(pView, kScoreCmdDocPlayAsWritten, ScoreCmdDocInt(pView, kScoreCmdDocPlayAsWritten) == 1 ? 0 : 1);
+    Uav(pView);
+}
+
+void OnControllerView(CQuavermill4View* pView, UINT nID)
+{
+    ScoreContext* pContext = pView->GetContext();
+    if (pContext == nullptr || (pContext->GetControllerFlags() & 0x0F) == int(nID) - 32980)
+        return;
+    Ops::SetControllerView(pView, int(nID) - 32980);
+}
+
+void OnControllerCurve(CQuavermill4View* pView, UINT nID)
+{
+    Ops::ShowControllerCurve(pView, nID);
+}
+
+void OnControllerEdit(CQuavermill4View* pView, UINT nID)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    ScoreContext* pContext = pView->GetContext();
+    pView->BeginWaitCursor();
+    bool bChanged = false;
+    if (nID == 32991)
+        bChanged = pContext->ResetVelocityCurve();
+    else if (nID == 32992)
+        bChanged = pContext->ResetTempoCurve();
+    else if (nID >= 33140 && nID <= 33143)
+        bChanged = pContext->NormalizeVelocity(double(int(nID) * 20 - 662780) / 100.0);
+    else
+        bChanged = pContext->NormalizeTempo(double(int(nID) * 20 - 662860) / 100.0);
+    pView->EndWaitCursor();
+    if (bChanged)
+        Uav(pView);
+}
+
+// ---------------------------------------------------------------- the table
+
+void Row(CommandRegistry& registry, int nID, ScoreViewHandler pfnHandler, ScoreViewUpdate pfnUpdate = nullptr)
+{
+    CommandEntry entry;
+    entry.nLevel = kCommandLevelView;
+    entry.check = [](CObject* pTarget) { return dynamic_cast<CQuavermill4View*>(pTarget) != nullptr; };
+    entry.handler = [pfnHandler, nID](CObject* pTarget) {
+        if (auto* pView = dynamic_cast<CQuavermill4View*>(pTarget))
+            pfnHandler(pView, UINT(nID));
+    };
+    if (pfnUpdate != nullptr) {
+        entry.update = [pfnUpdate](CObject* pTarget, CCmdUI* pCmdUI) {
+            if (auto* pView = dynamic_cast<CQuavermill4View*>(pTarget))
+                pfnUpdate(pView, pCmdUI);
+        };
+    }
+    registry.AddCommand(nID, std::move(entry));
+}
+
+void Rows(CommandRegistry& registry, int nFirst, int nLast, ScoreViewHandler pfnHandler,
+          ScoreViewUpdate pfnUpdate = nullptr)
+{
+    for (int nID = nFirst; nID <= nLast; ++nID)
+        Row(registry, nID, pfnHandler, pfnUpdate);
+}
+
+void ScoreViewCommandTable(CommandRegistry& registry)
+{
+    // File, print and export.
+    Row(registry, 57603, OnSave, UpdateEnabled);
+    Row(registry, 57604, OnSave, UpdateEnabled);
+    Row(registry, 64719, NotAvailable, UpdateEnabled); // MP3 export
+    Row(registry, 32925, NotAvailable, UpdateEnabled); // MusicXML export of the view
+    Row(registry, 34106, NotAvailable, UpdatePdf);     // PDF through the print path
+    Row(registry, 57607, OnPrint, UpdateEnabled);
+    Row(registry, 57608, OnPrint, UpdateEnabled);
+    Row(registry, 57609, OnPreview, UpdateNoPreview);
+    Row(registry, 34109, OnPreview, UpdateNoPreview);
+    Row(registry, 33199, OnMainView);
+
+    // Edit. Erase, copy, cut and paste are the editing context's; until it
+    // has them they stay disabled.
+    Row(registry, 57643, OnUndoRedo, UpdateUndo);
+    Row(registry, 34110, NotAvailable, UpdateUndo); // the undo list of the main window
+    Row(registry, 57644, OnUndoRedo, UpdateRedo);
+    Row(registry, 34111, NotAvailable, UpdateRedo);
+    for (int nID : {57632, 57634, 57635, 57637, 57639})
+        Row(registry, nID, NotAvailable, UpdateDisabled);
+    Row(registry, 57642, OnSelectAll);
+
+    // Palette modes and input aids.
+    Row(registry, 32834, OnSetMode, UpdateRadioOnMode<PM_INSERT>);
+    Row(registry, 32845, OnSetMode);
+    Row(registry, 32836, OnSetMode, UpdateRadioOnMode<PM_DELETE>);
+    Row(registry, 32878, OnDeleteKey);
+    Row(registry, 32855, OnToggledMode, UpdateEnabledRadioOnMode<PM_SELECT>);
+    Row(registry, 32957, OnToggledMode, UpdateRadioOnMode<PM_NUDGE>);
+    Row(registry, 375, OnToggledMode, UpdateEnabledRadioOnMode<PM_ZOOM>);
+    Row(registry, 33186, OnSetMode, UpdateRadioOnMode<PM_PROPERTIES>);
+    Row(registry, 2, [](CQuavermill4View* pView, UINT) { CScoreViewCommands::OnPropertiesKey(pView); });
+    Row(registry, 33207, OnSetMode, UpdateRadioOnMode<PM_HAND>);
+    Row(registry, 33159, OnHiddenSymbols, UpdateRadioOnMode<PM_HIDDEN_SYMBOLS>);
+    Row(registry, 63506, OnToggleBit, UpdateCheckOnMode<PM_AUTO_BEAMING>);
+    Row(registry, 63505, OnToggleBit, UpdateCheckOnMode<PM_AUTO_SPACING>);
+    Row(registry, 32839, OnVoiceColour, UpdateVoiceColour);
+    Row(registry, 33189, OnVoiceVisibility, UpdateKeepState);
+    Rows(registry, 115, 117, OnVoiceColouring, UpdateVoiceColouring);
+    Rows(registry, 64754, 64758, OnSetVoice);
+
+    // Palette tools and palette bars.
+    Rows(registry, 16400, 16579, OnPaletteTool, UpdatePaletteTool);
+    Row(registry, 22464, OnPaletteTool, UpdatePaletteTool);
+    Row(registry, 32850, OnBeamToolCycle);
+    Row(registry, 32848, OnModifierToolKey);
+    Row(registry, 32849, OnModifierToolKey);
+    Row(registry, 32879, OnClusterKey);
+    Row(registry, 64349, OnSymbolSelection, UpdateSymbolSelection);
+    Row(registry, 64703, OnLastUsed, UpdateLastUsed);
+    Rows(registry, 64759, 64772, OnPalettePage);
+
+    // Notation editing: the operations the editing context does not have
+    // yet say so on the status bar.
+    Row(registry, 32776, NotAvailable); // Beam notes
+    Row(registry, 32837, OnFlipStems);
+    for (int nID : {32900, 32936, 32901, 63502, 63547})
+        Row(registry, nID, NotAvailable);
+    Row(registry, 63545, OnAutoSpacingOrBeaming);
+    Row(registry, 63546, OnAutoSpacingOrBeaming);
+    Row(registry, 63594, OnAlignSymbols, UpdateEnabled);
+    Row(registry, 32892, NotAvailable, UpdateKeepState); // Restore default voices
+    Row(registry, 32853, NotAvailable);                  // the unify dialog
+    Row(registry, 32851, NotAvailable);                  // the transpose dialog
+
+    // Score structure: its dialogs and operations come with the structure
+    // dialogs; until then the status bar says so.
+    for (int nID : {32827, 32830, 32833, 32828, 32829, 33213, 33214, 906, 32819, 35025, 35027, 33225, 32939, 32945,
+                    32947, 32818, 32888, 33212, 33174, 149, 35024, 32821, 32876})
+        Row(registry, nID, NotAvailable);
+    Row(registry, 32917, NotAvailable, UpdateStaffInsert);
+    Row(registry, 32921, NotAvailable, UpdateStaffRemove);
+    Row(registry, 32831, NotAvailable, UpdatePartRemove);
+    Row(registry, 33215, NotAvailable, UpdateDisabled); // no line is an ossia until ossias can be made
+    Row(registry, 22446, NotAvailable, UpdateDisabled); // the drum-set dialog
+    Row(registry, 32933, DoNothing);
+
+    // View.
+    Row(registry, 32807, OnPageTurn, UpdatePreviousPage);
+    Row(registry, 32808, OnPageTurn, UpdateNextPage);
+    for (int nID : {904, 905, 903, 902})
+        Row(registry, nID, OnPageView, UpdatePageView);
+    Rows(registry, 285, 288, OnScanView, UpdateScanView);
+    Row(registry, 64776, OnScanView, UpdateScanView);
+    Row(registry, 64777, OnScanView, UpdateScanView);
+    Row(registry, 32918, OnToggleAppProperty, UpdateCheckAppProperty<kScoreCmdPropActiveStaff>);
+    Row(registry, 64310, OnToggleAppProperty, UpdateCheckAppProperty<kScoreCmdPropMargins>);
+    Row(registry, 32960, OnErrorMeasures, UpdateErrorMeasures);
+    Row(registry, 63591, OnMeasureNumbers, UpdateMeasureNumbers);
+    for (int nID : {63592, 63593, 63595})
+        Row(registry, nID, OnChordDisplay, UpdateChordDisplay);
+    Rows(registry, 63580, 63585, OnPartNames, UpdatePartNames);
+    Row(registry, 63543, OnHideInvisible, UpdateHideInvisible);
+    Row(registry, 63544, OnHideInvisible, UpdateHideInvisible);
+    Row(registry, 32770, OnPlayAsWritten, UpdatePlayAsWritten);
+    Row(registry, 32814, NotAvailable);                         // the associate dialog
+    Row(registry, 32815, NotAvailable, UpdateImageInformation); // the image information dialog
+
+    // Graphical controllers.
+    Rows(registry, 32980, 32983, OnControllerView, UpdateControllerView);
+    Rows(registry, 32988, 32989, OnControllerCurve, UpdateControllerCurve);
+    Row(registry, 32991, OnControllerEdit);
+    Row(registry, 32992, OnControllerEdit);
+    Rows(registry, 33140, 33147, OnControllerEdit);
+
+    for (int nID : kScoreCmdNoteEditorCommands) {
+        if (QVQtAction* pAction = registry.FindAction(nID))
+            QObject::connect(pAction, &QAction::triggered, pAction, [] { Ops::ShowNoteEditorTab(); });
+    }
+}
+
+const bool s_bScoreViewCommandsAnnounced =
+    (RegisterCommandTable(CommandTableOwner::Quavermill4View, ScoreViewCommandTable), true);
+
+} // namespace
+
+void CScoreViewCommands::OnPropertiesKey(CQuavermill4View* pView)
+{
+    SetMode(PM_PROPERTIES);
+    Palette().ClearToolSelection(TRUE);
+    Cursor(pView);
+}
+
+} // namespace qv

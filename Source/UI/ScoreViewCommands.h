@@ -1,0 +1,18 @@
+// The score view's command table: every command id the score view answers,
+// with its handler and update handler, entered into the command registry at
+// view level when the registry is first built. The handlers choose the editing
+// operation, set palette modes, switch views and open dialogs; editing is
+// the editing context's. GUI thread only.
+#pragma once
+
+namespace qv {
+
+class CQuavermill4View;
+
+class CScoreViewCommands {
+public:
+    // The Esc key: Properties mode with no tool selected.
+    static void OnPropertiesKey(CQuavermill4View* pView);
+};
+
+} // namespace qv

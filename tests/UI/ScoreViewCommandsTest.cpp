@@ -1,0 +1,391 @@
+// The score view's commands as the user reaches them: every id of the
+// view's table is in the command registry with its row, update rule and
+// default key; the palette keys and modes; the print preview and the way
+// back; edits that undo to the very bytes of the score; and the input that
+// must leave the score alone.
+#include "ScoreWindowKit.h"
+
+#include "Mac/MacMFC/Commands/CmdUI.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Score/Operations/UndoHistory.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/ScoreSelection.h"
+#include "Score/RozStream.h"
+#include "Score/Score.h"
+#include "UI/Palettes/PaletteManager.h"
+#include "UI/ScoreViewOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QApplication>
+
+#include <set>
+#include <vector>
+
+namespace qv {
+namespace {
+
+using qv::testing::ProcessPendingEvents;
+using qv::testing::RozFixture;
+using qv::testing::ScoreWindowMessages;
+using qv::testing::ScoreWindowScene;
+
+// The ids of the view's table, with whether the row carries an update rule.
+struct ViewCommandRange {
+    int nFirst;
+    int nLast;
+    bool bUpdate;
+};
+
+constexpr ViewCommandRange kViewCommandTable[] = {
+    // File, print and export.
+    {57603, 57604, true}, {64719, 64719, true}, {32925, 32925, true}, {34106, 34106, true}, {57607, 57609, true},
+    {34109, 34109, true}, {33199, 33199, false},
+    // Edit (erase, copy, cut and paste carry the rule that disables them
+    // until the editing context has them).
+    {57643, 57644, true}, {34110, 34111, true}, {57632, 57632, true}, {57634, 57635, true}, {57637, 57637, true},
+    {57639, 57639, true}, {57642, 57642, false},
+    // Palette modes and input aids.
+    {32834, 32834, true}, {32845, 32845, false}, {32836, 32836, true}, {32878, 32878, false}, {32855, 32855, true},
+    {32957, 32957, true}, {375, 375, true}, {33186, 33186, true}, {2, 2, false}, {33207, 33207, true},
+    {33159, 33159, true}, {63505, 63506, true}, {32839, 32839, true}, {33189, 33189, true}, {115, 117, true},
+    {64754, 64758, false},
+    // Palette tools and bars.
+    {16400, 16579, true}, {22464, 22464, true}, {32850, 32850, false}, {32848, 32849, false}, {32879, 32879, false},
+    {64349, 64349, true}, {64703, 64703, true}, {64759, 64772, false},
+    // Notation editing.
+    {32776, 32776, false}, {32837, 32837, false}, {32900, 32900, false}, {32936, 32936, false}, {32901, 32901, false},
+    {63502, 63502, false}, {63547, 63547, false}, {63545, 63546, false}, {63594, 63594, true}, {32892, 32892, true},
+    {32853, 32853, false}, {32851, 32851, false},
+    // Score structure.
+    {32827, 32827, false}, {32830, 32830, false}, {32833, 32833, false}, {32917, 32917, true}, {32921, 32921, true},
+    {32828, 32829, false}, {32831, 32831, true}, {33213, 33214, false}, {33215, 33215, true}, {906, 906, false},
+    {32819, 32819, false}, {35025, 35025, false}, {35027, 35027, false}, {33225, 33225, false}, {32939, 32939, false},
+    {32945, 32945, false}, {32947, 32947, false}, {32818, 32818, false}, {32888, 32888, false}, {33212, 33212, false},
+    {33174, 33174, false}, {22446, 22446, true}, {149, 149, false}, {35024, 35024, false}, {32821, 32821, false},
+    {32876, 32876, false}, {32933, 32933, false},
+    // View.
+    {32807, 32808, true}, {902, 905, true}, {285, 288, true}, {64776, 64777, true}, {32918, 32918, true},
+    {64310, 64310, true}, {32960, 32960, true}, {63591, 63593, true}, {63595, 63595, true}, {63580, 63585, true},
+    {63543, 63544, true}, {32770, 32770, true}, {32814, 32814, false}, {32815, 32815, true},
+    // Graphical controllers.
+    {32980, 32983, true}, {32988, 32989, true}, {32991, 32992, false}, {33140, 33147, false},
+};
+
+// The view-level row of a command that applies to the view, or null.
+const CommandEntry* ViewRowOf(int nID, CQuavermill4View* pView)
+{
+    QVQtAction* pAction = GetCommandRegistry().FindAction(nID);
+    if (pAction == nullptr)
+        return nullptr;
+    for (const CommandEntry& row : pAction->GetRows()) {
+        if (row.nLevel == kCommandLevelView && row.check && row.check(pView))
+            return &row;
+    }
+    return nullptr;
+}
+
+// The command of the view's table that a key reaches: the action whose
+// shortcut it is, or the action an application shortcut of that key
+// triggers (which runs the command).
+int CommandOfKey(const QKeySequence& key)
+{
+    std::vector<QVQtAction*> actions;
+    for (const ViewCommandRange& range : kViewCommandTable) {
+        for (int nID = range.nFirst; nID <= range.nLast; ++nID) {
+            if (QVQtAction* pAction = GetCommandRegistry().FindAction(nID)) {
+                if (pAction->shortcuts().contains(key))
+                    return nID;
+                actions.push_back(pAction);
+            }
+        }
+    }
+    for (QWidget* pTop : QApplication::topLevelWidgets()) {
+        for (QShortcut* pShortcut : pTop->findChildren<QShortcut*>()) {
+            if (pShortcut->key() != key)
+                continue;
+            int nTriggered = 0;
+            std::vector<QMetaObject::Connection> spies;
+            for (QVQtAction* pAction : actions) {
+                spies.push_back(QObject::connect(pAction, &QAction::triggered, [&nTriggered, pAction] {
+                    nTriggered = pAction->GetCommandID();
+                }));
+            }
+            emit pShortcut->activated();
+            for (const QMetaObject::Connection& spy : spies)
+                QObject::disconnect(spy);
+            if (nTriggered != 0)
+                return nTriggered;
+        }
+    }
+    return 0;
+}
+
+std::vector<BYTE> ScoreViewRozBytes(CScore* pScore)
+{
+    CRozWriter writer;
+    EXPECT_TRUE(pScore->Write(&writer, false));
+    return std::vector<BYTE>(writer.GetBuffer(), writer.GetBuffer() + writer.GetLength());
+}
+
+void TriggerViewCommand(int nID)
+{
+    QVQtAction* pAction = GetCommandRegistry().FindAction(nID);
+    ASSERT_NE(pAction, nullptr) << nID;
+    pAction->trigger();
+    ProcessPendingEvents();
+}
+
+// A score opened into its window, the score pane active and the palette as
+// a new program has it.
+class ScoreViewCommandsTest : public ::testing::Test {
+protected:
+    void Open(const char* pszFixture)
+    {
+        GetPaletteManager().ResetForTesting();
+        m_pDocument = m_scene.Open(RozFixture(pszFixture));
+        ASSERT_NE(m_pDocument, nullptr);
+        m_pView = ScoreWindowScene::PaneView(m_pDocument, 1);
+        ASSERT_NE(m_pView, nullptr);
+        if (CEMFFrame* pFrame = ScoreWindowScene::FrameOf(m_pView)) {
+            pFrame->GetSafeHwnd()->showMaximized();
+            pFrame->SetActiveView(m_pView);
+        }
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingEvents();
+        ASSERT_EQ(QVQtAction::ResolveTarget(kCommandLevelView), static_cast<CObject*>(m_pView));
+    }
+    void TearDown() override { GetPaletteManager().ResetForTesting(); }
+
+    ScoreWindowScene m_scene;
+    CQuavermill4Doc* m_pDocument = nullptr;
+    CQuavermill4View* m_pView = nullptr;
+};
+
+TEST_F(ScoreViewCommandsTest, EveryIdOfTheTableHasItsViewRowUpdateRuleAndDefaultKey)
+{
+    Open("score-notation");
+    std::set<int> ids;
+    for (const ViewCommandRange& range : kViewCommandTable) {
+        for (int nID = range.nFirst; nID <= range.nLast; ++nID) {
+            EXPECT_TRUE(ids.insert(nID).second) << "listed twice: " << nID;
+            const CommandEntry* pRow = ViewRowOf(nID, m_pView);
+            ASSERT_NE(pRow, nullptr) << nID;
+            // A row registered without an update rule gets the registry's
+            // shared one, which only enables.
+            const bool bOwnRule = pRow->update.target_type() != NoCommandFunction().target_type();
+            EXPECT_EQ(bOwnRule, range.bUpdate) << nID;
+            // The row is the one a trigger on this view runs.
+            EXPECT_EQ(&GetCommandRegistry().FindAction(nID)->GetRows().front(), pRow) << nID;
+        }
+    }
+    EXPECT_EQ(ids.size(), 332u);
+
+    struct KeyCase {
+        const char* pszKey;
+        int nCommand;
+    };
+    const KeyCase keys[] = {{"B", 32776}, {"Shift+A", 63545}, {"F2", 64759}, {"1", 16401}, {"2", 16402},
+                            {"3", 16403}, {"4", 16404},       {"5", 16405},  {"6", 16406}, {"7", 16407},
+                            {"8", 16408}, {"9", 16400},       {"D", 32848},  {"X", 32878}, {"F12", 64761}};
+    for (const KeyCase& key : keys)
+        EXPECT_EQ(CommandOfKey(QKeySequence(key.pszKey)), key.nCommand) << key.pszKey;
+
+    // Esc is the view's own key: Properties mode with no tool selected.
+    TriggerViewCommand(16403);
+    ASSERT_NE(GetPaletteManager().GetSelectedTool(), 0);
+    m_pView->OnKeyDown(27, 1, 0);
+    EXPECT_EQ(GetPaletteManager().GetMode() & PM_PALETTE_MASK, PM_PROPERTIES);
+    EXPECT_EQ(GetPaletteManager().GetSelectedTool(), 0);
+}
+
+TEST_F(ScoreViewCommandsTest, PaletteKeysChooseToolsAndModes)
+{
+    Open("score-notation");
+    CPaletteManager& palette = GetPaletteManager();
+    // D chooses the dot tool in Insert mode; pressed again it flips Insert
+    // and Delete, and back.
+    TriggerViewCommand(32848);
+    EXPECT_NE(GetToolFlags(16432) & TOOL_SELECTED, 0);
+    EXPECT_EQ(palette.GetMode() & (PM_INSERT | PM_DELETE), PM_INSERT);
+    TriggerViewCommand(32848);
+    EXPECT_EQ(palette.GetMode() & (PM_INSERT | PM_DELETE), PM_DELETE);
+    TriggerViewCommand(32848);
+    EXPECT_EQ(palette.GetMode() & (PM_INSERT | PM_DELETE), PM_INSERT);
+
+    // A with no duration tool 4 to 8 selected does nothing; with one it
+    // cycles the beam tools.
+    palette.ClearToolSelection(TRUE);
+    TriggerViewCommand(32850);
+    EXPECT_EQ(palette.FindSelectedTool(16410, 16412), 0);
+    TriggerViewCommand(16404);
+    TriggerViewCommand(32850);
+    EXPECT_EQ(palette.FindSelectedTool(16410, 16412), 16410);
+    TriggerViewCommand(32850);
+    EXPECT_EQ(palette.FindSelectedTool(16410, 16412), 16411);
+
+    // Select toggles: the second press restores the mode it replaced.
+    palette.SetModeFlags(PM_PALETTE_MASK, PM_DELETE);
+    TriggerViewCommand(32855);
+    EXPECT_EQ(palette.GetMode() & PM_PALETTE_MASK, PM_SELECT);
+    TriggerViewCommand(32855);
+    EXPECT_EQ(palette.GetMode() & PM_PALETTE_MASK & ~PM_INSERT, PM_DELETE & ~PM_INSERT);
+
+    // Measure Numbers off and on again gives back the numbering in use.
+    IPropertiesOwner* pProperties = m_pDocument->GetDocumentProperties();
+    pProperties->SetLocalInt(8243, 1);
+    TriggerViewCommand(63591);
+    EXPECT_EQ(pProperties->GetLocalInt(8243), 0);
+    TriggerViewCommand(63591);
+    EXPECT_EQ(pProperties->GetLocalInt(8243), 1);
+}
+
+TEST_F(ScoreViewCommandsTest, PrintPreviewShowsHandModeAtHalfSizeAndMainViewPutsEverythingBack)
+{
+    Open("score-notation");
+    CPaletteManager& palette = GetPaletteManager();
+    // A mode word with bits outside what the mode commands replace. The
+    // cursor-state bit is the cursor choice's own, worked out afresh with
+    // every cursor.
+    const DWORD nMode = PM_DELETE | PM_VOICE | PM_HIDDEN_SYMBOLS | PM_AUTO_BEAMING | 0x2;
+    const auto modeWord = [&palette] { return palette.GetMode() & ~PM_DEFAULT_CURSOR; };
+    palette.SetModeFlags(0xFFFFFFFF, nMode);
+    m_pView->OnZoomCommand(ID_ZOOM_FIRST + 9); // 67 %
+    const double dZoom = m_pView->GetZoom();
+    const int nViewMode = m_pDocument->GetScore()->GetViewMode();
+
+    TriggerViewCommand(57609);
+    EXPECT_EQ(modeWord(), PM_HAND);
+    EXPECT_EQ(m_pView->GetZoomPercentRoundedUp(), 50);
+    EXPECT_EQ(m_pDocument->GetScore()->GetViewMode(), 0);
+    ASSERT_NE(m_pView->GetPreviewState(), nullptr);
+    // While the preview is shown it cannot be entered again, nor tools chosen.
+    QVQtAction* pPreview = GetCommandRegistry().FindAction(57609);
+    pPreview->UpdateState();
+    EXPECT_FALSE(pPreview->isEnabled());
+    QVQtAction* pTool = GetCommandRegistry().FindAction(16401);
+    pTool->UpdateState();
+    EXPECT_FALSE(pTool->isEnabled());
+
+    TriggerViewCommand(33199);
+    EXPECT_EQ(modeWord(), nMode);
+    EXPECT_DOUBLE_EQ(m_pView->GetZoom(), dZoom);
+    EXPECT_EQ(m_pDocument->GetScore()->GetViewMode(), nViewMode);
+    EXPECT_EQ(m_pView->GetPreviewState(), nullptr);
+    pPreview->UpdateState();
+    EXPECT_TRUE(pPreview->isEnabled());
+}
+
+// Edits run as one step under their label, and Undo gives back the score's
+// very bytes.
+struct ScoreViewEditCase {
+    const char* name;
+    const char* fixture;
+    int nCommand;
+    int nLabel;
+};
+
+class ScoreViewEditTest : public ScoreViewCommandsTest,
+                          public ::testing::WithParamInterface<ScoreViewEditCase> {};
+
+TEST_P(ScoreViewEditTest, TheEditIsOneStepUnderItsLabelAndUndoRestoresTheBytes)
+{
+    const ScoreViewEditCase& edit = GetParam();
+    Open(edit.fixture);
+    CScore* pScore = m_pDocument->GetScore();
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const std::vector<BYTE> before = ScoreViewRozBytes(pScore);
+    TriggerViewCommand(57642); // Select All
+    TriggerViewCommand(edit.nCommand);
+    ASSERT_EQ(history.GetUndoCount(), 1);
+    EXPECT_EQ(history.GetListLabels(57643).front(), edit.nLabel);
+    EXPECT_NE(ScoreViewRozBytes(pScore), before);
+    EXPECT_TRUE(ScoreWindowMessages().empty());
+
+    TriggerViewCommand(57643);
+    EXPECT_EQ(history.GetUndoCount(), 0);
+    EXPECT_EQ(ScoreViewRozBytes(pScore), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ScoreViewEditTest,
+    ::testing::Values(ScoreViewEditCase{"FlipStems", "score-notation", 32837, 44092},
+                      ScoreViewEditCase{"AutoSpacing", "score-notation", 63545, 44195},
+                      ScoreViewEditCase{"AutoBeaming", "old-299-notation", 63546, 44194}),
+    [](const ::testing::TestParamInfo<ScoreViewEditCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ScoreViewCommandsTest, InputThatMustLeaveTheScoreAlone)
+{
+    Open("score-notation");
+    CScore* pScore = m_pDocument->GetScore();
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const std::vector<BYTE> before = ScoreViewRozBytes(pScore);
+
+    // Auto-spacing and auto-beaming without a selection ask for one.
+    for (int nID : {63545, 63546}) {
+        ScoreWindowMessages().clear();
+        TriggerViewCommand(nID);
+        ASSERT_EQ(ScoreWindowMessages().size(), 1u) << nID;
+        EXPECT_EQ(ScoreWindowMessages().front(), "Please use EDIT > Select All. Then apply.");
+    }
+    // Flip Stem with nothing selected switches the stem direction of notes
+    // still to be entered, not the score.
+    const DWORD nMode = GetPaletteManager().GetMode() & ~PM_DEFAULT_CURSOR;
+    TriggerViewCommand(32837);
+    EXPECT_EQ(GetPaletteManager().GetMode() & ~PM_DEFAULT_CURSOR, nMode ^ 0x3);
+    EXPECT_EQ(history.GetUndoCount(), 0);
+
+    // While the document is busy (a task works on it) no edit reaches it.
+    TriggerViewCommand(57642);
+    m_pDocument->SetReady(false);
+    for (int nID : {32837, 63545, 63546, 63594, 32991, 33140, 33147, 57643})
+        TriggerViewCommand(nID);
+    m_pDocument->SetReady(true);
+    EXPECT_EQ(history.GetUndoCount(), 0);
+    EXPECT_EQ(ScoreViewRozBytes(pScore), before);
+
+    // A command the program cannot carry out yet says so on the status bar
+    // and leaves the score.
+    TriggerViewCommand(32851);
+    EXPECT_EQ(history.GetUndoCount(), 0);
+}
+
+TEST(ScoreViewCommandsNoPage, WithoutACurrentLineTheEditsDoNothing)
+{
+    ScoreWindowScene scene;
+    GetPaletteManager().ResetForTesting();
+    CQuavermill4Doc source;
+    source.SetScore(new CScore);
+    source.CreateTransaction();
+    CQuavermill4Doc* pDocument = scene.m_pTemplate->CreateDocumentFromPart(&source, nullptr);
+    ASSERT_NE(pDocument, nullptr);
+    CQuavermill4View* pView = ScoreWindowScene::PaneView(pDocument, 1);
+    ASSERT_NE(pView, nullptr);
+    ScoreWindowScene::FrameOf(pView)->SetActiveView(pView);
+    ProcessPendingEvents();
+    for (int nID : {57642, 32837, 63545, 63546, 32807, 32808, 32991, 33140})
+        TriggerViewCommand(nID);
+    EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), 0);
+    EXPECT_EQ(pView->GetContext()->GetSelection()->IsEmpty(), true);
+    GetPaletteManager().ResetForTesting();
+}
+
+TEST_F(ScoreViewCommandsTest, TheScoreWindowAfterAFewCommands)
+{
+    Open("score-notation");
+    TriggerViewCommand(905);   // vertical pages
+    TriggerViewCommand(57642); // Select All
+    TriggerViewCommand(32837); // Flip Stem
+    TriggerViewCommand(33207); // Hand
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    QWidget* pFrame = ScoreWindowScene::FrameOf(m_pView)->GetSafeHwnd();
+    EXPECT_TRUE(pFrame->grab().toImage().save(strFolder + "/score_view_commands.png"));
+    EXPECT_EQ(m_pDocument->GetScore()->GetViewMode(), 1);
+    EXPECT_EQ(GetPaletteManager().GetMode() & PM_PALETTE_MASK, PM_HAND);
+}
+
+} // namespace
+} // namespace qv
