@@ -13,6 +13,8 @@
 
 namespace qv {
 
+class CCmdUI;
+class CMidi;
 class CRecogList;
 class CPart;
 class CScore;
@@ -93,6 +95,48 @@ public:
     // The statistics of the last recognition into this document.
     int* GetRecogStats() { return m_recogStats; }
 
+    // The MIDI model that plays the score, or null while the document has
+    // none (the MIDI model builds and owns it).
+    CMidi* GetMidi() const { return m_pMidi; }
+
+    // ---------------------------------------------------------- commands
+    // Playback, MIDI views, conversion, recording and playback styles act
+    // on the MIDI model: without one they do nothing and are disabled.
+    virtual void OnPlayPause();
+    virtual void OnStop();
+    virtual void OnRewind();
+    virtual void OnSetPlayRange();
+    virtual void OnPlaybackConsole();
+    virtual void OnConvertMidiToRoz();
+    virtual void OnRozView();
+    virtual void OnOverview();
+    virtual void OnKaraokeView();
+    virtual void OnPianoRoll();
+    virtual void OnEventList();
+    virtual void OnMidiViews();
+    virtual void OnDrumTrackPattern();
+    virtual void OnSwing();
+    virtual void OnRandomizer();
+    virtual void OnUpdateMidiCommand(CCmdUI* pCmdUI);
+    virtual void OnUpdateConvertMidiToRoz(CCmdUI* pCmdUI);
+    virtual void OnUpdateDrumTrackPattern(CCmdUI* pCmdUI);
+    virtual void OnUpdateSwing(CCmdUI* pCmdUI);
+    virtual void OnUpdateRandomizer(CCmdUI* pCmdUI);
+    // Recording is not offered: never enabled.
+    virtual void OnRecord();
+    virtual void OnUpdateRecord(CCmdUI* pCmdUI);
+    // The recording options are program-wide settings that toggle.
+    virtual void OnExternalTimer();
+    virtual void OnUpdateExternalTimer(CCmdUI* pCmdUI);
+    virtual void OnSynchroStart();
+    virtual void OnUpdateSynchroStart(CCmdUI* pCmdUI);
+    virtual void OnMetronome();
+    virtual void OnUpdateMetronome(CCmdUI* pCmdUI);
+    // Dialogs that are not there yet say so in the status bar.
+    virtual void OnMetronomeSettings();
+    virtual void OnInstrumentTemplates();
+    virtual void OnDefaultTempo();
+
     // The document's properties: the settings pages in the local set, the
     // measure-number appearance kept while numbers are hidden (8299) in the
     // owner set.
@@ -113,6 +157,7 @@ private:
     CRecogList* m_pRecogList = nullptr;
 
     CScore* m_pScore = nullptr;
+    CMidi* m_pMidi = nullptr;
     CUndoHistory m_history;
     DWORD m_idCounter = 0;
     std::unique_ptr<CTransaction> m_pTransaction;

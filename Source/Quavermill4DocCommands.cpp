@@ -1,0 +1,190 @@
+// The score document's commands at document level of the command registry:
+// playback, the MIDI views and the MIDI-to-score conversion act on the
+// document's MIDI model, the recording options are program-wide settings,
+// and the instrument templates and default tempo edit the score through
+// their dialogs. Space and "," play and rewind from anywhere in the
+// program.
+#include "Quavermill4Doc.h"
+
+#include "Mac/MacMFC/Commands/CmdUI.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Quavermill4.h"
+
+#include <QtCore/QObject>
+
+namespace qv {
+
+namespace {
+
+// Application properties of the recording options.
+constexpr PropertyId kDocPropExternalTimer = 1430;
+constexpr PropertyId kDocPropMetronome = 1431;
+constexpr PropertyId kDocPropSynchroStart = 1440;
+
+IPropertiesOwner* DocCommandAppProperties()
+{
+    CQuavermill4App* pApp = GetApp();
+    return pApp != nullptr ? pApp->GetAppProperties() : nullptr;
+}
+
+bool DocCommandBool(PropertyId nId)
+{
+    IPropertiesOwner* pProperties = DocCommandAppProperties();
+    return pProperties != nullptr && pProperties->GetBool(nId) != FALSE;
+}
+
+void DocCommandToggle(PropertyId nId)
+{
+    if (IPropertiesOwner* pProperties = DocCommandAppProperties())
+        pProperties->SetBool(nId, pProperties->GetBool(nId) != FALSE ? FALSE : TRUE);
+}
+
+void Quavermill4DocCommandTable(CommandRegistry& registry)
+{
+    using D = CQuavermill4Doc;
+    constexpr int L = kCommandLevelDocument;
+    registry.AddCommand<D>(32816, L, &D::OnInstrumentTemplates);
+    registry.AddCommand<D>(32889, L, &D::OnDefaultTempo);
+    registry.AddCommand<D>(32869, L, &D::OnPlayPause, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(32870, L, &D::OnStop, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(32871, L, &D::OnRewind, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(32881, L, &D::OnSetPlayRange, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(32922, L, &D::OnPlayPause);
+    registry.AddCommand<D>(32872, L, &D::OnPlaybackConsole, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(32890, L, &D::OnConvertMidiToRoz, &D::OnUpdateConvertMidiToRoz);
+    registry.AddCommand<D>(33224, L, &D::OnRozView);
+    registry.AddCommand<D>(33133, L, &D::OnOverview, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(33134, L, &D::OnKaraokeView, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(33131, L, &D::OnPianoRoll, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(33132, L, &D::OnEventList, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(22411, L, &D::OnMidiViews);
+    for (int nID : {22442, 33176, 22459})
+        registry.AddCommand<D>(nID, L, &D::OnRecord, &D::OnUpdateRecord);
+    registry.AddCommand<D>(22466, L, &D::OnDrumTrackPattern, &D::OnUpdateDrumTrackPattern);
+    registry.AddCommand<D>(22450, L, &D::OnExternalTimer, &D::OnUpdateExternalTimer);
+    registry.AddCommand<D>(22451, L, &D::OnSynchroStart, &D::OnUpdateSynchroStart);
+    registry.AddCommand<D>(22453, L, &D::OnMetronome, &D::OnUpdateMetronome);
+    registry.AddCommand<D>(22474, L, &D::OnMetronomeSettings);
+    registry.AddCommand<D>(32800, L, &D::OnRandomizer, &D::OnUpdateRandomizer);
+    registry.AddCommand<D>(32794, L, &D::OnSwing, &D::OnUpdateSwing);
+    registry.AddShortcut(32871, QKeySequence(QObject::tr(",")));
+    registry.AddShortcut(32869, QKeySequence(QObject::tr(" ")));
+}
+
+const bool s_bQuavermill4DocCommandsAnnounced =
+    (RegisterCommandTable(CommandTableOwner::Quavermill4Doc, Quavermill4DocCommandTable), true);
+
+} // namespace
+
+// The MIDI model, its playback, views, console and dialogs come with the
+// MIDI subsystems; until then the document has no model and these do
+// nothing (their update handlers keep them disabled).
+void CQuavermill4Doc::OnPlayPause() {}
+void CQuavermill4Doc::OnStop() {}
+void CQuavermill4Doc::OnRewind() {}
+void CQuavermill4Doc::OnSetPlayRange() {}
+void CQuavermill4Doc::OnPlaybackConsole() {}
+void CQuavermill4Doc::OnConvertMidiToRoz() {}
+void CQuavermill4Doc::OnOverview() {}
+void CQuavermill4Doc::OnKaraokeView() {}
+void CQuavermill4Doc::OnPianoRoll() {}
+void CQuavermill4Doc::OnEventList() {}
+void CQuavermill4Doc::OnMidiViews() {}
+void CQuavermill4Doc::OnDrumTrackPattern() {}
+void CQuavermill4Doc::OnSwing() {}
+void CQuavermill4Doc::OnRandomizer() {}
+
+void CQuavermill4Doc::OnRozView()
+{
+    // A score document is its own ROZ view; a pure MIDI document converts.
+    if (m_pScore == nullptr)
+        OnConvertMidiToRoz();
+}
+
+void CQuavermill4Doc::OnUpdateMidiCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pMidi != nullptr ? TRUE : FALSE);
+}
+
+void CQuavermill4Doc::OnUpdateConvertMidiToRoz(CCmdUI* pCmdUI)
+{
+    // Only a pure MIDI document, whose model plays no score of its own.
+    pCmdUI->Enable(m_pMidi != nullptr && m_pScore == nullptr ? TRUE : FALSE);
+}
+
+void CQuavermill4Doc::OnUpdateDrumTrackPattern(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pMidi != nullptr ? TRUE : FALSE);
+}
+
+void CQuavermill4Doc::OnUpdateSwing(CCmdUI* pCmdUI)
+{
+    const bool bOwn = m_pMidi != nullptr && m_pScore != nullptr;
+    pCmdUI->Enable(bOwn ? TRUE : FALSE);
+    pCmdUI->SetCheck(m_pMidi != nullptr && GetBool(8322) != FALSE ? 1 : 0);
+}
+
+void CQuavermill4Doc::OnUpdateRandomizer(CCmdUI* pCmdUI)
+{
+    const bool bOwn = m_pMidi != nullptr && m_pScore != nullptr;
+    pCmdUI->Enable(bOwn ? TRUE : FALSE);
+    pCmdUI->SetCheck(m_pMidi != nullptr && GetBool(8323) != FALSE ? 1 : 0);
+}
+
+void CQuavermill4Doc::OnRecord() {}
+
+void CQuavermill4Doc::OnUpdateRecord(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(FALSE);
+    pCmdUI->SetCheck(0);
+}
+
+void CQuavermill4Doc::OnExternalTimer()
+{
+    DocCommandToggle(kDocPropExternalTimer);
+}
+
+void CQuavermill4Doc::OnUpdateExternalTimer(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(DocCommandBool(kDocPropExternalTimer) ? 1 : 0);
+}
+
+void CQuavermill4Doc::OnSynchroStart()
+{
+    DocCommandToggle(kDocPropSynchroStart);
+}
+
+void CQuavermill4Doc::OnUpdateSynchroStart(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(DocCommandBool(kDocPropSynchroStart) ? 1 : 0);
+}
+
+void CQuavermill4Doc::OnMetronome()
+{
+    DocCommandToggle(kDocPropMetronome);
+}
+
+void CQuavermill4Doc::OnUpdateMetronome(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(DocCommandBool(kDocPropMetronome) ? 1 : 0);
+}
+
+void CQuavermill4Doc::OnMetronomeSettings()
+{
+    ReportCommandNotAvailable(22474);
+}
+
+void CQuavermill4Doc::OnInstrumentTemplates()
+{
+    if (m_pScore != nullptr)
+        ReportCommandNotAvailable(32816);
+}
+
+void CQuavermill4Doc::OnDefaultTempo()
+{
+    if (m_pScore != nullptr)
+        ReportCommandNotAvailable(32889);
+}
+
+} // namespace qv
