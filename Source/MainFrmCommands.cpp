@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/Frames/FrameWnd.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Quavermill4.h"
+#include "Score/ApplicationProperty.h"
 
 #include <QtWidgets/QMdiArea>
 
@@ -20,24 +21,6 @@ namespace {
 // Application properties the commands change.
 constexpr PropertyId kMainFramePropTabbedView = 8350;
 constexpr PropertyId kMainFramePropEcho = 1429;
-
-IPropertiesOwner* MainFrameAppProperties()
-{
-    CQuavermill4App* pApp = GetApp();
-    return pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-}
-
-bool MainFrameBool(PropertyId nId)
-{
-    IPropertiesOwner* pProperties = MainFrameAppProperties();
-    return pProperties != nullptr && pProperties->GetBool(nId) != FALSE;
-}
-
-void MainFrameInvert(PropertyId nId)
-{
-    if (IPropertiesOwner* pProperties = MainFrameAppProperties())
-        pProperties->SetBool(nId, pProperties->GetBool(nId) != FALSE ? FALSE : TRUE);
-}
 
 void MainFrameCommandTable(CommandRegistry& registry)
 {
@@ -66,12 +49,13 @@ const bool s_bMainFrameCommandsAnnounced =
 
 void CMainFrame::OnToggleTabbedView()
 {
-    MainFrameInvert(kMainFramePropTabbedView);
+    if (CQuavermill4App* pApp = GetApp())
+        pApp->SetBool(kMainFramePropTabbedView, pApp->GetBool(kMainFramePropTabbedView) != FALSE ? FALSE : TRUE);
 }
 
 void CMainFrame::OnUpdateTabbedView(CCmdUI* pCmdUI)
 {
-    const bool bTabbed = MainFrameBool(kMainFramePropTabbedView);
+    const bool bTabbed = ApplicationBoolProperty(kMainFramePropTabbedView, false);
     pCmdUI->SetCheck(bTabbed ? 1 : 0);
     if (m_pMdiArea == nullptr)
         return;
@@ -86,12 +70,13 @@ void CMainFrame::OnUpdateTabbedView(CCmdUI* pCmdUI)
 void CMainFrame::OnToggleEcho()
 {
     // The echo of recorded events starts and stops with the playback object.
-    MainFrameInvert(kMainFramePropEcho);
+    if (CQuavermill4App* pApp = GetApp())
+        pApp->SetBool(kMainFramePropEcho, pApp->GetBool(kMainFramePropEcho) != FALSE ? FALSE : TRUE);
 }
 
 void CMainFrame::OnUpdateEcho(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(MainFrameBool(kMainFramePropEcho) ? 1 : 0);
+    pCmdUI->SetCheck(ApplicationBoolProperty(kMainFramePropEcho, false) ? 1 : 0);
 }
 
 void CMainFrame::OnToggleMiniConsole()

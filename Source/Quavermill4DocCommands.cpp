@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Quavermill4.h"
+#include "Score/ApplicationProperty.h"
 
 #include <QtCore/QObject>
 
@@ -21,24 +22,6 @@ namespace {
 constexpr PropertyId kDocPropExternalTimer = 1430;
 constexpr PropertyId kDocPropMetronome = 1431;
 constexpr PropertyId kDocPropSynchroStart = 1440;
-
-IPropertiesOwner* DocCommandAppProperties()
-{
-    CQuavermill4App* pApp = GetApp();
-    return pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-}
-
-bool DocCommandBool(PropertyId nId)
-{
-    IPropertiesOwner* pProperties = DocCommandAppProperties();
-    return pProperties != nullptr && pProperties->GetBool(nId) != FALSE;
-}
-
-void DocCommandToggle(PropertyId nId)
-{
-    if (IPropertiesOwner* pProperties = DocCommandAppProperties())
-        pProperties->SetBool(nId, pProperties->GetBool(nId) != FALSE ? FALSE : TRUE);
-}
 
 void Quavermill4DocCommandTable(CommandRegistry& registry)
 {
@@ -142,32 +125,35 @@ void CQuavermill4Doc::OnUpdateRecord(CCmdUI* pCmdUI)
 
 void CQuavermill4Doc::OnExternalTimer()
 {
-    DocCommandToggle(kDocPropExternalTimer);
+    if (CQuavermill4App* pApp = GetApp())
+        pApp->SetBool(kDocPropExternalTimer, pApp->GetBool(kDocPropExternalTimer) != FALSE ? FALSE : TRUE);
 }
 
 void CQuavermill4Doc::OnUpdateExternalTimer(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(DocCommandBool(kDocPropExternalTimer) ? 1 : 0);
+    pCmdUI->SetCheck(ApplicationBoolProperty(kDocPropExternalTimer, false) ? 1 : 0);
 }
 
 void CQuavermill4Doc::OnSynchroStart()
 {
-    DocCommandToggle(kDocPropSynchroStart);
+    if (CQuavermill4App* pApp = GetApp())
+        pApp->SetBool(kDocPropSynchroStart, pApp->GetBool(kDocPropSynchroStart) != FALSE ? FALSE : TRUE);
 }
 
 void CQuavermill4Doc::OnUpdateSynchroStart(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(DocCommandBool(kDocPropSynchroStart) ? 1 : 0);
+    pCmdUI->SetCheck(ApplicationBoolProperty(kDocPropSynchroStart, false) ? 1 : 0);
 }
 
 void CQuavermill4Doc::OnMetronome()
 {
-    DocCommandToggle(kDocPropMetronome);
+    if (CQuavermill4App* pApp = GetApp())
+        pApp->SetBool(kDocPropMetronome, pApp->GetBool(kDocPropMetronome) != FALSE ? FALSE : TRUE);
 }
 
 void CQuavermill4Doc::OnUpdateMetronome(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(DocCommandBool(kDocPropMetronome) ? 1 : 0);
+    pCmdUI->SetCheck(ApplicationBoolProperty(kDocPropMetronome, false) ? 1 : 0);
 }
 
 void CQuavermill4Doc::OnMetronomeSettings()
