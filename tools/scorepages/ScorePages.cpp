@@ -67,10 +67,11 @@ void DrawPage(CScore* pScore, int nPage, CDrawContext* pContext, CDC* pDC)
 QImage GreyPage(const QImage& page)
 {
     QImage grey(page.size(), QImage::Format_Grayscale8);
+    const int width = page.width(); // a call into the library: not once a pixel
     for (int y = 0; y < page.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
         uchar* out = grey.scanLine(y);
-        for (int x = 0; x < page.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb pixel = in[x];
             if (qRed(pixel) != qBlue(pixel) || qGreen(pixel) != qBlue(pixel))
                 return QImage();
@@ -106,10 +107,10 @@ bool EncodePagePng(png_structp png, png_infop info, FILE* pFile, const QImage& p
             continue;
         }
         const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
-        for (int x = 0; x < page.width(); ++x) {
-            row[3 * std::size_t(x)] = png_byte(qRed(in[x]));
-            row[3 * std::size_t(x) + 1] = png_byte(qGreen(in[x]));
-            row[3 * std::size_t(x) + 2] = png_byte(qBlue(in[x]));
+        for (std::size_t x = 0; x < row.size() / 3; ++x) {
+            row[3 * x] = png_byte(qRed(in[x]));
+            row[3 * x + 1] = png_byte(qGreen(in[x]));
+            row[3 * x + 2] = png_byte(qBlue(in[x]));
         }
         png_write_row(png, row.data());
     }
