@@ -99,11 +99,17 @@ public:
     void SplitBeforeUndoable(CTransaction* pTransaction, CDurationChunk* pStem);
     // Takes every stem of the other beam, which is then deleted.
     void AbsorbUndoable(CTransaction* pTransaction, CBeamChunkData* pOther);
+    // Raised while one of the stems is replaced by a chunk of another kind:
+    // the staff then does not dissolve the beam when one stem is left.
+    void BeginStemReplacement() { ++m_nReplacing; }
+    void EndStemReplacement() { --m_nReplacing; }
+    bool IsReplacingStem() const { return m_nReplacing > 0; }
 
 private:
     CBeamChunk* PieceAt(size_t nIndex) const;
 
     std::vector<CDurationChunk*> m_stems;
+    int m_nReplacing = 0;
     int m_nTotalWidth = -1;
     DWORD m_nStartPitch = kDefaultPitch;
     DWORD m_nEndPitch = kDefaultPitch;

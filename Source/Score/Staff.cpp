@@ -512,7 +512,7 @@ void CStaff::DissolveSingleStemBeamsUndoable(CTransaction* pTransaction)
     const std::vector<CLongChunkData*> spanners = m_longChunks;
     for (CLongChunkData* pData : spanners) {
         auto* pBeam = dynamic_cast<CBeamChunkData*>(pData);
-        if (pBeam != nullptr && pBeam->GetStemCount() == 1)
+        if (pBeam != nullptr && pBeam->GetStemCount() == 1 && !pBeam->IsReplacingStem())
             pTransaction->Execute(new COpLongChunkDeassociate(pBeam, pBeam->GetStems().front()));
     }
 }

@@ -2,10 +2,12 @@
 // chords into tablature chords or back when its staff changes kind, and
 // chords and notes pasted onto the other kind of staff become the other
 // kind. The notes keep what they sound; durations and dots stay.
+#include "Score/Beam.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
@@ -32,6 +34,31 @@ std::vector<int> RecordedPitches(const std::vector<TNote*>& notes)
     return pitches;
 }
 
+// The beam of a chord about to be replaced by one of the other kind: it
+// stays, even with one chord left, until the new chord has joined it.
+CBeamChunkData* HoldConvertedBeam(const CDurationChunk* pChunk)
+{
+    auto* pBeam = dynamic_cast<CBeamChunkData*>(pChunk->GetBeam());
+    if (pBeam != nullptr)
+        pBeam->BeginStemReplacement();
+    return pBeam;
+}
+
+// The new chord joins the held beam, which is refitted when asked; nothing
+// when the staff no longer has the beam.
+void RejoinConvertedBeam(CTransaction* pTransaction, const CMeasure* pMeasure, CBeamChunkData* pBeam, DWORD nBeamId,
+                         CDurationChunk* pNew, bool bFit)
+{
+    CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+    if (pBeam == nullptr || pStaff == nullptr || pStaff->FindLongChunkData(nBeamId) != pBeam)
+        return;
+    pBeam->EndStemReplacement();
+    if (pNew != nullptr)
+        pBeam->AssociateUndoable(pTransaction, pNew);
+    if (bFit)
+        pBeam->FitPitchesUndoable(pTransaction);
+}
+
 } // namespace
 
 void CVerticalEventChunk::ConvertVoicesUndoable(CTransaction* pTransaction, bool bToTablature)
@@ -48,8 +75,11 @@ void CVerticalEventChunk::ConvertVoicesUndoable(CTransaction* pTransaction, bool
             const std::vector<int> pitches = RecordedPitches(pChord->GetNotes());
             const int code = pChord->GetDurationCode();
             const int dots = pChord->GetDots();
+            CBeamChunkData* pBeam = HoldConvertedBeam(pChord);
+            const DWORD beamId = pBeam != nullptr ? pBeam->GetId() : 0;
             pChord->DeleteUndoable(pTransaction);
             CTabulatureStemChunk* pTab = pTransaction->InsertTabStem(this, slot, code);
+            RejoinConvertedBeam(pTransaction, m_pMeasure, pBeam, beamId, pTab, false);
             if (pTab == nullptr)
                 continue;
             pTab->SetDotsUndoable(pTransaction, dots, false);
@@ -71,10 +101,14 @@ void CVerticalEventChunk::ConvertVoicesUndoable(CTransaction* pTransaction, bool
         const std::vector<int> pitches = RecordedPitches(pTab->GetNotes());
         const int code = pTab->GetDurationCode();
         const int dots = pTab->GetDots();
+        CBeamChunkData* pBeam = HoldConvertedBeam(pTab);
+        const DWORD beamId = pBeam != nullptr ? pBeam->GetId() : 0;
         pTab->DeleteUndoable(pTransaction);
         CStemChunk* pChord = pTransaction->InsertStem(this, slot, code);
-        if (pChord == nullptr)
+        if (pChord == nullptr) {
+            RejoinConvertedBeam(pTransaction, m_pMeasure, pBeam, beamId, nullptr, false);
             continue;
+        }
         pChord->SetDotsUndoable(pTransaction, dots, false);
         for (int pitch : pitches) {
             if (CNoteChunk* pNote = pTransaction->InsertNote(pChord, kConvertedNoteWord))
@@ -83,6 +117,7 @@ void CVerticalEventChunk::ConvertVoicesUndoable(CTransaction* pTransaction, bool
         // The lower voice points its stem the other way.
         if (slot == 1)
             pChord->SetHeightUndoable(pTransaction, -pChord->GetEffectiveStemLength());
+        RejoinConvertedBeam(pTransaction, m_pMeasure, pBeam, beamId, pChord, true);
     }
 }
 

@@ -818,6 +818,51 @@ TEST_F(TablatureAndNotationTest, ChordsBecomeTablatureChordsSoundingTheSameAndBa
     EXPECT_EQ(Pitches(pEvent->GetVoiceChunk(0)), (std::vector<int>{57, 64}));
 }
 
+TEST_F(TablatureAndNotationTest, ConvertedChordsKeepTheirBeamBothWays)
+{
+    // Two beamed eighths on the treble staff.
+    std::vector<CVerticalEventChunk*> events;
+    T()->Begin(kTablatureStep);
+    CBeamChunkData* pBeam = CreateBeamUndoable(T(), M(0, 1)->GetStaff());
+    for (int x : {4000, 12000}) {
+        events.push_back(T()->InsertVerticalEvent(M(0, 1), x));
+        CStemChunk* pChord = T()->InsertStem(events.back(), 0, kTablatureEighth);
+        T()->InsertNote(pChord, 0x88004);
+        pBeam->AssociateUndoable(T(), pChord);
+    }
+    pBeam->FitPitchesUndoable(T());
+    T()->End();
+    for (CVerticalEventChunk* pEvent : events)
+        pEvent->CacheSoundingPitches();
+    const Bytes beamed = Saved();
+
+    M(0, 1)->SetLineCount(6);
+    m_grid.InsertClef(M(0, 1), 0, CClefChunk::TYPE_TABLATURE);
+    T()->Begin(kTablatureStep);
+    for (CVerticalEventChunk* pEvent : events)
+        pEvent->ConvertVoicesUndoable(T(), true);
+    T()->End();
+    const auto stems = [&events](int nSlot) {
+        return std::vector<CDurationChunk*>{events[0]->GetVoiceChunk(nSlot), events[1]->GetVoiceChunk(nSlot)};
+    };
+    ASSERT_EQ(stems(0)[0]->GetTag(), TAG_TAB_CHORD);
+    EXPECT_EQ(pBeam->GetStems(), stems(0));
+    EXPECT_EQ(stems(0)[1]->GetBeam(), pBeam);
+
+    // And back: chords again in the same beam.
+    T()->Begin(kTablatureStep);
+    for (CVerticalEventChunk* pEvent : events)
+        pEvent->ConvertVoicesUndoable(T(), false);
+    T()->End();
+    ASSERT_EQ(stems(0)[0]->GetTag(), TAG_CHORD);
+    EXPECT_EQ(pBeam->GetStems(), stems(0));
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_grid.History().Undo()) << i;
+    M(0, 1)->SetLineCount(5);
+    EXPECT_EQ(Saved(), beamed);
+}
+
 TEST_F(TablatureAndNotationTest, PastedChordsTakeTheKindOfTheirTargetStaff)
 {
     CVerticalEventChunk* pSource = TrebleChord({57, 64});
