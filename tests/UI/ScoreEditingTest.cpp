@@ -20,11 +20,15 @@
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/ScoreSelection.h"
+#include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/TextEditor.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
 #include "Score/System.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
 #include "Score/SystemManager.h"
 #include "Score/Text.h"
 #include "Score/VerticalEvent.h"
@@ -405,6 +409,49 @@ TEST_F(ScoreEditingTest, ATaskRunsOffTheGuiThreadWithTheDocumentBusyAndNothingPa
     EXPECT_EQ(m_pContext->GetHotItem(), nullptr);
 }
 
+
+TEST_F(ScoreEditingTest, ASelectionOverTwoPartsLeavesTheClipboardAsItWas)
+{
+    // A second part (one staff, one column) with a chord.
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    CPart* pSecond = m_pScore->InsertPartUndoable(pTransaction, 1);
+    ASSERT_NE(pSecond, nullptr);
+    pTransaction->Begin(44009);
+    CVerticalEventChunk* pEvent =
+        pTransaction->InsertVerticalEvent(pSecond->GetSystemManager()->GetSystem(0)->GetMeasure(0), 0x1000);
+    ASSERT_NE(pEvent, nullptr);
+    CStemChunk* pStem = pTransaction->InsertStem(pEvent, -1, 4);
+    ASSERT_NE(pStem, nullptr);
+    ASSERT_NE(pTransaction->InsertNote(pStem, 0x8004), nullptr);
+    pTransaction->End();
+    m_pScore->RelayoutParts();
+    m_pContext->EnsureSynced();
+    m_pView->Invalidate(FALSE);
+    ProcessPendingEvents();
+    ChunkGraphicEntry* pOther = nullptr;
+    CGraphicEntryPool& pool = m_pScore->GetRecordPools()->entries;
+    for (int i = 0; i < pool.GetCapacity() && pOther == nullptr; ++i) {
+        const CStaffLine* pLine = pool[i].pool != nullptr && pool[i].chunk != nullptr ? pool[i].owner : nullptr;
+        if (pLine != nullptr && pool[i].chunk == pStem)
+            pOther = &pool[i];
+    }
+    ASSERT_NE(pOther, nullptr) << "the new part placed nothing";
+
+    CScoreClipboard& clipboard = CScoreClipboard::ForApplication();
+    clipboard.Clear();
+    SelectThreeEvents(1);
+    m_pContext->Copy();
+    ASSERT_FALSE(clipboard.IsEmpty());
+    const CPart* pCopied = clipboard.GetPart();
+    SelectThreeEvents(2);
+    m_pContext->GetSelection()->AddDrawnItem(pOther);
+    m_pContext->Copy();
+    EXPECT_EQ(clipboard.GetPart(), pCopied);
+    EXPECT_EQ(ScoreEditCountTag(clipboard.GetScore(), MakeTag("note")), 3);
+    // The selection is dropped all the same, and no part stays selected.
+    EXPECT_TRUE(m_pContext->GetSelection()->IsEmpty());
+    EXPECT_EQ(CScoreClipboard::CountPartsWithSelection(m_pScore), 0);
+}
 
 // Under a virtual X server: another program reads the copied picture from
 // the system clipboard as PNG.
