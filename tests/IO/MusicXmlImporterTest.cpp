@@ -927,6 +927,32 @@ TEST(MusicXmlImport, ABeamedNoteOfAnotherStaffStandsInItsBeamsStaff)
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 0))[0] & 0x290000u, 0x80000u);
 }
 
+TEST(MusicXmlImport, ABeamEndsAtTheFirstNoteOfItsVoiceThatNoBeamTakes)
+{
+    // Beams never ended, as some writers leave them: three 32nds, an
+    // unbeamed eighth, two 32nds whose first gives levels 2 and 3 only
+    // (no beam of its own, so the second continues none); then an eighth
+    // beam over a rest.
+    const std::string levels123 = Beam("begin") + Beam("begin", 2) + Beam("begin", 3);
+    ImportedScore imported(
+        OnePart({Attributes(8) + Note("C", 5, 1, "32nd", levels123)
+                 + Note("D", 5, 1, "32nd", Beam("continue") + Beam("continue", 2) + Beam("continue", 3))
+                 + Note("E", 5, 1, "32nd", Beam("continue")) + Note("F", 5, 4, "eighth")
+                 + Note("G", 5, 1, "32nd", Beam("begin", 2) + Beam("begin", 3))
+                 + Note("A", 5, 1, "32nd", Beam("continue") + Beam("continue", 2) + Beam("continue", 3))
+                 + Note("C", 5, 4, "eighth", Beam("begin"))
+                 + "<note><rest/><duration>4</duration><type>eighth</type></note>"
+                 + Note("E", 5, 4, "eighth", Beam("end"))}));
+    ASSERT_TRUE(imported.Result());
+    const auto chord = [&imported](int nEvent) -> const CStemChunk* { return imported.Chord(0, 0, nEvent, 0); };
+    const auto beams = Beams(imported.Staff(0));
+    ASSERT_EQ(beams.size(), 2u);
+    EXPECT_EQ(beams[0], (std::vector<const CStemChunk*>{chord(0), chord(1), chord(2)}));
+    EXPECT_EQ(beams[1], (std::vector<const CStemChunk*>{chord(6), chord(8)}));
+    for (int nEvent : {3, 4, 5})
+        EXPECT_EQ(chord(nEvent)->GetBeam(), nullptr) << nEvent;
+}
+
 TEST(MusicXmlImport, DynamicsBecomeMarksAndWedgesHairpins)
 {
     const auto direction = [](const std::string& strType, const char* pszExtra = "") {

@@ -245,7 +245,9 @@ TEST(MusicXmlSuite, BeamsJoinTheChordsTheFilesBeam)
         QV_MISSING_PREREQUISITE("the MusicXML suite of the shared data folder is missing");
     // Counted from the files: level-1 beams from begin to end per part and
     // voice (grace notes apart) that join at least two chords, and the
-    // chords they join (chord notes and rests left out).
+    // chords they join (chord notes and rests left out). A beam never
+    // ended stops before the first note of its voice that has no level-1
+    // beam (99a: three chords, then an eighth without one).
     struct BeamedFile {
         const char* pszName;
         int nBeams;
@@ -259,7 +261,7 @@ TEST(MusicXmlSuite, BeamsJoinTheChordsTheFilesBeam)
         {"24d-AfterGrace.xml", 1, 2},                    {"33d-Spanners-OctaveShifts.xml", 3, 9},
         {"33f-Trill-EndingOnGraceNote.xml", 2, 4},       {"42b-MultiVoice-MidMeasureClefChange.xml", 4, 13},
         {"43d-MultiStaff-StaffChange.xml", 3, 12},       {"61f-Lyrics-GracedNotes.xml", 1, 2},
-        {"61h-Lyrics-BeamsMelismata.xml", 2, 6},         {"99a-Sibelius5-IgnoreBeaming.xml", 1, 4},
+        {"61h-Lyrics-BeamsMelismata.xml", 2, 6},         {"99a-Sibelius5-IgnoreBeaming.xml", 1, 3},
         {"01a-Pitches-Pitches.xml", 0, 0},
     };
     for (const BeamedFile& file : kBeamed) {

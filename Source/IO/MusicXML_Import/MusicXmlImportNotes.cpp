@@ -147,6 +147,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     Articulations marks;
     std::vector<LyricRun> lyrics;
     std::vector<const CQVXmlElement*> dynamics;
+    std::vector<const CQVXmlElement*> beamElements;
     bool bTuplet = false;
     bool bTupletStop = false;
     int nTupletNumber = 0;
@@ -205,11 +206,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             nAccidental = ReadAccidental(pChild);
         } else if (pChild->IsNamed("beam")) {
             pRecord->bBeamsGiven = true;
-            // Beams join chords only: a tablature staff shows its rhythm
-            // without them.
-            if (nStaffNumber <= kMaxStavesPerPart && !IsTablatureEntry(pRecord, nStaffNumber - 1))
-                ReadBeam(pChild, nVoice + (bGrace ? 100 : 0), CreateStaffEntry(pRecord, nStaffNumber - 1), &pBeam,
-                         &nHook);
+            beamElements.push_back(pChild);
         } else if (pChild->IsNamed("notations")) {
             for (const CQVXmlElement* p = pChild->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
                 if (p->IsNamed("articulations")) {
@@ -254,6 +251,20 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     // data: the note is skipped.
     if (nStaffNumber > kMaxStavesPerPart || (bPitched && (nOctave < 0 || nOctave > kMaxOctave)))
         return false;
+    // Beams join chords only: a tablature staff shows its rhythm without
+    // them.
+    if (!IsTablatureEntry(pRecord, nStaffNumber - 1)) {
+        const int nBeamKey = nVoice + (bGrace ? 100 : 0);
+        bool bPrimary = false;
+        for (const CQVXmlElement* pBeamElement : beamElements)
+            bPrimary = ReadBeam(pBeamElement, nBeamKey, CreateStaffEntry(pRecord, nStaffNumber - 1), &pBeam, &nHook)
+                       || bPrimary;
+        // A beam joins neighbouring chords of its voice: a note of the voice
+        // that no beam takes ends the open one (a file that never ends its
+        // beams drew them on over the unbeamed notes).
+        if (!bPrimary && !bRest && !bChord)
+            m_openBeams.erase(nBeamKey);
+    }
     // A rest the file gives no type (or marks as a measure's rest) may
     // be the whole measure's rest, decided once the measure is read.
     const bool bMayFillMeasure = bRest && (nCode == 0 || bMeasureRest) && !bChord && !bGrace;
@@ -546,7 +557,7 @@ bool CMusicXmlImporter::ReadBeam(const CQVXmlElement* pElement, int nKey, StaffE
             *pHook = 1;
         else if (pElement->GetText() == "backward hook")
             *pHook = 0;
-        return true;
+        return false;
     }
     const CString& text = pElement->GetText();
     const auto found = m_openBeams.find(nKey);

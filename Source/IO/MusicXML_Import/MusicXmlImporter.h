@@ -225,7 +225,8 @@ public:
     // A beam element of a note whose voice (plus 100 for a grace note) is
     // the key and whose staff entry is given: level 1 begins a beam on that
     // staff, or continues or ends the open one of the key, which it returns
-    // (null otherwise); other levels only set the hook (1 forward, 0 backward).
+    // (null otherwise), and says true; other levels only set the hook (1
+    // forward, 0 backward) and say false.
     bool ReadBeam(const CQVXmlElement* pElement, int nKey, StaffEntry* pEntry, CBeamChunkData** ppBeam, int* pHook);
     static void ReadPitch(const CQVXmlElement* pElement, const char* pszStep, const char* pszOctave, int* pStep,
                           int* pOctave);
