@@ -382,7 +382,9 @@ void DoNothing(CQuavermill4View*, UINT) {}
 
 void OnSave(CQuavermill4View* pView, UINT nID)
 {
-    // An open text editor would commit here; the context has none yet.
+    // The text being typed belongs in what is saved.
+    if (ScoreContext* pContext = pView->GetContext(); pContext != nullptr && pContext->IsEditingText())
+        pContext->EndTextEdit(true);
     if (CQuavermill4Doc* pDocument = pView->GetScoreDocument()) {
         if (nID == 57603)
             pDocument->OnFileSave();
@@ -393,7 +395,22 @@ void OnSave(CQuavermill4View* pView, UINT nID)
 
 void OnPrint(CQuavermill4View* pView, UINT)
 {
-    pView->CView::OnFilePrint();
+    pView->OnFilePrint();
+}
+
+void OnExport(CQuavermill4View* pView, UINT nID)
+{
+    switch (nID) {
+    case 34106:
+        pView->SavePdf();
+        break;
+    case 64719:
+        pView->ExportMp3();
+        break;
+    default:
+        pView->ExportMusicXml();
+        break;
+    }
 }
 
 void OnPreview(CQuavermill4View* pView, UINT)
@@ -408,15 +425,78 @@ void OnMainView(CQuavermill4View* pView, UINT)
 
 void OnUndoRedo(CQuavermill4View* pView, UINT nID)
 {
-    CUndoHistory* pHistory = ScoreCmdHistory(pView);
-    if (pHistory == nullptr || !Ops::CanChangeScore(pView))
+    if (!Ops::CanChangeScore(pView))
         return;
-    const bool bDone = nID == 57643 ? pHistory->Undo() : pHistory->Redo();
+    ScoreContext* pContext = pView->GetContext();
+    const bool bDone = nID == 57643 ? pContext->Undo() : pContext->Redo();
     if (!bDone)
         return;
     pView->Invalidate(TRUE);
+    Uav(pView);
+}
+
+void OnErase(CQuavermill4View* pView, UINT)
+{
+    constexpr UINT kScoreCmdDeleteKey = 46;
+    ScoreContext* pContext = pView->GetContext();
+    if (pContext == nullptr)
+        return;
+    // An open text editor takes the Delete key for its text.
+    if (pContext->OnKeyDown(kScoreCmdDeleteKey, 0)) {
+        pView->Invalidate(TRUE);
+        return;
+    }
+    if (!Ops::CanChangeScore(pView))
+        return;
+    pContext->Erase();
     Relayout(pView);
-    Relayout(pView);
+    Uav(pView);
+}
+
+void OnCopy(CQuavermill4View* pView, UINT)
+{
+    ScoreContext* pContext = pView->GetContext();
+    if (pContext == nullptr || pView->IsDocumentBusy())
+        return;
+    pContext->Copy();
+    pView->Invalidate(TRUE);
+    CQuavermill4View* pPartner = pView->GetPartnerPane();
+    if (pPartner != pView)
+        pPartner->Invalidate(TRUE);
+}
+
+void OnCut(CQuavermill4View* pView, UINT)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    pView->GetContext()->Cut();
+    Uav(pView);
+}
+
+// Paste and Paste Replace: into an open text editor; otherwise the paste
+// mode, and the paste happens at the next click in the score.
+void OnPaste(CQuavermill4View* pView, UINT nID)
+{
+    ScoreContext* pContext = pView->GetContext();
+    if (pContext == nullptr)
+        return;
+    if (pContext->IsEditingText()) {
+        pContext->PasteIntoTextEditor();
+    } else {
+        const DWORD nBit = nID == 57639 ? PM_PASTE_REPLACE : PM_PASTE;
+        if ((Palette().GetMode() & nBit) == 0) {
+            SetMode(nBit);
+            Cursor(pView);
+        }
+    }
+    Uav(pView);
+}
+
+void OnFormatScore(CQuavermill4View* pView, UINT)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    pView->GetContext()->FormatScore(false);
     Uav(pView);
 }
 
@@ -782,23 +862,25 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     // File, print and export.
     Row(registry, 57603, OnSave, UpdateEnabled);
     Row(registry, 57604, OnSave, UpdateEnabled);
-    Row(registry, 64719, NotAvailable, UpdateEnabled); // MP3 export
-    Row(registry, 32925, NotAvailable, UpdateEnabled); // MusicXML export of the view
-    Row(registry, 34106, NotAvailable, UpdatePdf);     // PDF through the print path
+    Row(registry, 64719, OnExport, UpdateEnabled);
+    Row(registry, 32925, OnExport, UpdateEnabled);
+    Row(registry, 34106, OnExport, UpdatePdf);
     Row(registry, 57607, OnPrint, UpdateEnabled);
     Row(registry, 57608, OnPrint, UpdateEnabled);
     Row(registry, 57609, OnPreview, UpdateNoPreview);
     Row(registry, 34109, OnPreview, UpdateNoPreview);
     Row(registry, 33199, OnMainView);
 
-    // Edit. Erase, copy, cut and paste are the editing context's; until it
-    // has them they stay disabled.
+    // Edit.
     Row(registry, 57643, OnUndoRedo, UpdateUndo);
     Row(registry, 34110, NotAvailable, UpdateUndo); // the undo list of the main window
     Row(registry, 57644, OnUndoRedo, UpdateRedo);
     Row(registry, 34111, NotAvailable, UpdateRedo);
-    for (int nID : {57632, 57634, 57635, 57637, 57639})
-        Row(registry, nID, NotAvailable, UpdateDisabled);
+    Row(registry, 57632, OnErase);
+    Row(registry, 57634, OnCopy);
+    Row(registry, 57635, OnCut);
+    Row(registry, 57637, OnPaste);
+    Row(registry, 57639, OnPaste);
     Row(registry, 57642, OnSelectAll);
 
     // Palette modes and input aids.
@@ -847,13 +929,14 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     // Score structure: its dialogs and operations come with the structure
     // dialogs; until then the status bar says so.
     for (int nID : {32827, 32830, 32833, 32828, 32829, 33213, 33214, 906, 32819, 35025, 35027, 33225, 32939, 32945,
-                    32947, 32818, 32888, 33212, 33174, 149, 35024, 32821, 32876})
+                    32818, 32888, 33212, 33174, 149, 35024, 32821, 32876})
         Row(registry, nID, NotAvailable);
     Row(registry, 32917, NotAvailable, UpdateStaffInsert);
     Row(registry, 32921, NotAvailable, UpdateStaffRemove);
     Row(registry, 32831, NotAvailable, UpdatePartRemove);
     Row(registry, 33215, NotAvailable, UpdateDisabled); // no line is an ossia until ossias can be made
     Row(registry, 22446, NotAvailable, UpdateDisabled); // the drum-set dialog
+    Row(registry, 32947, OnFormatScore);
     Row(registry, 32933, DoNothing);
 
     // View.

@@ -43,10 +43,9 @@ constexpr ViewCommandRange kViewCommandTable[] = {
     // File, print and export.
     {57603, 57604, true}, {64719, 64719, true}, {32925, 32925, true}, {34106, 34106, true}, {57607, 57609, true},
     {34109, 34109, true}, {33199, 33199, false},
-    // Edit (erase, copy, cut and paste carry the rule that disables them
-    // until the editing context has them).
-    {57643, 57644, true}, {34110, 34111, true}, {57632, 57632, true}, {57634, 57635, true}, {57637, 57637, true},
-    {57639, 57639, true}, {57642, 57642, false},
+    // Edit.
+    {57643, 57644, true}, {34110, 34111, true}, {57632, 57632, false}, {57634, 57635, false}, {57637, 57637, false},
+    {57639, 57639, false}, {57642, 57642, false},
     // Palette modes and input aids.
     {32834, 32834, true}, {32845, 32845, false}, {32836, 32836, true}, {32878, 32878, false}, {32855, 32855, true},
     {32957, 32957, true}, {375, 375, true}, {33186, 33186, true}, {2, 2, false}, {33207, 33207, true},
@@ -313,7 +312,9 @@ INSTANTIATE_TEST_SUITE_P(
     Edits, ScoreViewEditTest,
     ::testing::Values(ScoreViewEditCase{"FlipStems", "score-notation", 32837, 44092},
                       ScoreViewEditCase{"AutoSpacing", "score-notation", 63545, 44195},
-                      ScoreViewEditCase{"AutoBeaming", "old-299-notation", 63546, 44194}),
+                      ScoreViewEditCase{"AutoBeaming", "old-299-notation", 63546, 44194},
+                      ScoreViewEditCase{"Erase", "score-notation", 57632, 44043},
+                      ScoreViewEditCase{"Cut", "score-notation", 57635, 44043}),
     [](const ::testing::TestParamInfo<ScoreViewEditCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScoreViewCommandsTest, InputThatMustLeaveTheScoreAlone)

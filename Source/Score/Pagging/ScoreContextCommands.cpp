@@ -32,8 +32,8 @@ CScoreSelection* ScoreContext::SelectRange(int nFirst, int nLast, int nStaffInde
     if (m_pPart == nullptr || m_pLine == nullptr)
         return nullptr;
     CSystemManager* pManager = m_pPart->GetSystemManager();
+    pManager->ClearPendingDeep();
     pManager->SetSelectedAll(false);
-    pManager->CommitSelectionAll();
     auto pSelection = std::make_unique<CScoreSelection>();
     pManager->CollectMeasureContents(pSelection.get(), nFirst, nLast, nStaffIndex);
     pManager->CollectMeasures(pSelection.get(), nFirst, nLast, nStaffIndex);
@@ -75,8 +75,8 @@ bool ScoreContext::FlipStems()
     CSystemManager* pManager = m_pPart->GetSystemManager();
     const bool bFlipped = pManager->FlipSelectedStemsUndoable(m_pTransaction);
     if (bFlipped) {
+        pManager->ClearPendingDeep();
         pManager->SetSelectedAll(false);
-        pManager->CommitSelectionAll();
     }
     m_pTransaction->End();
     m_pScore->RelayoutParts(m_pPart);
