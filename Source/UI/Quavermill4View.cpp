@@ -14,12 +14,14 @@
 #include "Score/Pagging/TextEditor.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "UI/DrumPatternBanner.h"
 #include "UI/EmfFrm.h"
 #include "UI/ScoreViewCommands.h"
 #include "UI/ScoreViewOperations.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
+#include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
 
@@ -311,6 +313,19 @@ void CQuavermill4View::OnTimer(UINT_PTR nIDEvent)
         return;
     }
     CScrollZoomView::OnTimer(nIDEvent);
+}
+
+CDrumPatternBanner* CQuavermill4View::ShowDrumPatternBanner()
+{
+    QWidget* pViewport = GetScrollArea() != nullptr ? GetScrollArea()->viewport() : nullptr;
+    if (pViewport == nullptr)
+        return nullptr;
+    auto* pLayout = new QVBoxLayout(pViewport);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    auto* pBanner = new CDrumPatternBanner(pViewport);
+    pLayout->addWidget(pBanner, 0);
+    pLayout->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Expanding));
+    return pBanner;
 }
 
 // ---------------------------------------------------------------- zoom

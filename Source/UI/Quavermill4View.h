@@ -22,6 +22,7 @@
 namespace qv {
 
 class CDrawContext;
+class CDrumPatternBanner;
 class CEMFSplitter;
 class CPageTemplate;
 class CQuavermill4Doc;
@@ -95,6 +96,10 @@ public:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+
+    // The drum pattern banner at the top of the viewport (a drum pattern
+    // edited as a score); the caller shows it.
+    CDrumPatternBanner* ShowDrumPatternBanner();
 
     // ---------------------------------------------------------- printing and export
     // The image pane prints through its partner.
