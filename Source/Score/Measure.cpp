@@ -512,7 +512,13 @@ void CMeasure::CollectChunksAndSelf(CScoreObjectList* pList)
 
 void CMeasure::RebuildColumn()
 {
-    if (m_pSystem != nullptr && m_pSystem->IndexOfMeasure(this) >= 0)
+    // The other measures of the column read this one only through the
+    // column's content duration and rhythm marks, which count only when the
+    // column is not held to its time signature: a column of a thousand
+    // staves would otherwise be rebuilt whole for every chunk added to it.
+    const bool bLocked = m_pSystem != nullptr && m_pSystem->IsLockedToTimeSignature()
+                         && m_pSystem->GetTimeSignature() != nullptr;
+    if (m_pSystem != nullptr && !bLocked && m_pSystem->IndexOfMeasure(this) >= 0)
         m_pSystem->RebuildVerticalEvents();
     else
         RebuildVerticalEvents(0);

@@ -623,7 +623,8 @@ public:
     int GetLyricLineCount() const { return m_nLyricLineCount; }
 
     // Rebuilds the vertical events of the whole column (of this measure
-    // alone when it stands in no system).
+    // alone when it stands in no system, or when the column is held to its
+    // time signature and so no measure depends on the others).
     void RebuildColumn();
 
 private:

@@ -364,6 +364,33 @@ TEST(MeasureRhythmTest, AVoiceMoreThanFiftyTicksShortIsAnError)
     }
 }
 
+TEST(MeasureRhythmTest, AColumnWithoutMeterMarksEveryMeasureWhenOneIsShort)
+{
+    // Staff 1 has two quarters, then staff 0 gets four: without a meter the
+    // column's longest content is what every measure must fill, so the
+    // short measure marks the whole column; with one each measure answers
+    // for itself.
+    for (const bool bMeter : {false, true}) {
+        ScoreGrid grid(2, 1);
+        CTimeSignatureChunk meter(grid.NewId());
+        meter.Set(4, 4, false);
+        if (bMeter)
+            grid.System(0)->SetTimeSignature(&meter);
+        CTransaction* pTransaction = grid.Transaction();
+        for (const auto& [nStaff, nCount] : {std::pair{1, 2}, {0, 4}}) {
+            pTransaction->Begin(44000);
+            for (int i = 0; i < nCount; ++i) {
+                CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(grid.Measure(nStaff, 0), 1000 + i * 8000);
+                pTransaction->InsertNote(pTransaction->InsertStem(pEvent, 0, 4), 0x88004);
+            }
+            pTransaction->End();
+        }
+        EXPECT_EQ(grid.Measure(0, 0)->HasRhythmError(), !bMeter) << bMeter;
+        EXPECT_TRUE(grid.Measure(1, 0)->HasRhythmError()) << bMeter;
+        grid.System(0)->SetTimeSignature(nullptr);
+    }
+}
+
 TEST(MeasureRhythmTest, AWholeRestAloneFitsAnyMeasure)
 {
     ScoreGrid grid(1, 1);
