@@ -83,5 +83,23 @@ TEST(DrumPatternBanner, ShowsItsButtonsBoundToTheCommands)
     EXPECT_FALSE(pKept->isHidden());
 }
 
+TEST(DrumPatternBanner, TheScoreViewPutsItAtTheTopOfItsViewport)
+{
+    qv::testing::ScoreWindowScene scene;
+    CQuavermill4Doc* pDocument = scene.Open(qv::testing::SuiteFile("01a-Pitches-Pitches.xml"));
+    ASSERT_NE(pDocument, nullptr);
+    CQuavermill4View* pView = qv::testing::ScoreWindowScene::PaneView(pDocument, 1);
+    ASSERT_NE(pView, nullptr);
+    CDrumPatternBanner* pBanner = pView->ShowDrumPatternBanner();
+    ASSERT_NE(pBanner, nullptr);
+    pBanner->show();
+    ProcessPendingEvents();
+    QWidget* pViewport = pView->GetScrollArea()->viewport();
+    EXPECT_EQ(pBanner->parentWidget(), pViewport);
+    EXPECT_EQ(pBanner->geometry().top(), 0);
+    EXPECT_EQ(pBanner->geometry().width(), pViewport->width());
+    EXPECT_LT(pBanner->geometry().height(), pViewport->height() / 2);
+}
+
 } // namespace
 } // namespace qv
