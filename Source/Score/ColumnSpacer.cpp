@@ -477,16 +477,27 @@ bool CColumnSpacer::PlaceGraceEventsAndClefs(CMeasure* pMeasure, int nStaff,
             }
             before = entry.x;
         }
-        after -= 2 * unit;
-        // The grace notes between the clef and that time point stay after
-        // the clef, as far from it as a time point.
+        // The clef takes the 3u of room its time point keeps for it, before
+        // the accidentals of the chord that follows it (at 2u a clef of
+        // full size met that chord's heads). The grace notes between the
+        // clef and that time point stay after the clef, as far from it.
+        const auto roomBefore = [unit](const CVerticalEventChunk* pEvent) {
+            return 3 * unit + (pEvent != nullptr ? pEvent->GetMaxAccidentalWidth() * unit / 4 : 0);
+        };
+        const CVerticalEventChunk* pTimePoint = nullptr;
+        for (size_t j = i + 1; j < chunks.size() && pTimePoint == nullptr; ++j) {
+            const CVerticalEventChunk* pEvent = AsSpacedEvent(chunks[j]);
+            if (pEvent != nullptr && !IsGrace(pEvent))
+                pTimePoint = pEvent;
+        }
+        after -= roomBefore(pTimePoint);
         for (size_t j = i + 1; j < chunks.size(); ++j) {
             const CVerticalEventChunk* pEvent = AsSpacedEvent(chunks[j]);
             if (pEvent == nullptr)
                 continue;
             if (!IsGrace(pEvent))
                 break;
-            after = std::min<long long>(after, pEvent->GetPosition() - 2 * unit);
+            after = std::min<long long>(after, pEvent->GetPosition() - roomBefore(pEvent));
         }
         const int target = int(std::clamp<long long>(std::max(before + 1, after), INT_MIN, INT_MAX));
         // The clef goes straight to its place: the time points before it may

@@ -145,9 +145,27 @@ TEST_F(ColumnSpacerTest, GraceEventsAndClefsStandJustBeforeTheNextTimePoint)
     // quarter.
     EXPECT_EQ(Places(quarters), (std::vector<int>{2048, 8128, 19584, 25664}));
     // The grace event stands its own 2u and a quarter unit before its time
-    // point, the clef 2u before the grace.
+    // point, the clef its 3u before the grace.
     EXPECT_EQ(pGrace->GetPosition(), 19584 - 2 * 1024 - 256);
-    EXPECT_EQ(pClef->GetPosition(), pGrace->GetPosition() - 2 * 1024);
+    EXPECT_EQ(pClef->GetPosition(), pGrace->GetPosition() - 3 * 1024);
+}
+
+TEST_F(ColumnSpacerTest, AClefStandsItsRoomBeforeTheAccidentalsOfTheChordAfterIt)
+{
+    // A clef before the third time point, whose chord has a sharp: the clef
+    // ends where the sharp begins, its 3u before it.
+    const auto quarters = Rests(0, kQuarterRest, {0, 8000, 24000});
+    T()->Begin(44001);
+    CVerticalEventChunk* pChordEvent = T()->InsertVerticalEvent(Measure(0), 16000);
+    CNoteChunk* pNote = T()->InsertNote(T()->InsertStem(pChordEvent, 0, 4), 0x88004);
+    pNote->SetAccidentalDirect(128);
+    CClefChunk* pClef = T()->InsertClef(Measure(0), 12000, m_grid.NewId());
+    T()->End();
+
+    ASSERT_TRUE(Respace());
+    const long long accidentals = pChordEvent->GetMaxAccidentalWidth() * 1024 / 4;
+    ASSERT_GT(accidentals, 0);
+    EXPECT_EQ(pClef->GetPosition(), pChordEvent->GetPosition() - 3 * 1024 - accidentals);
 }
 
 // Grace notes before a time point stand in a row, each its own width and a
