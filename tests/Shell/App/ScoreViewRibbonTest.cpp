@@ -1,6 +1,7 @@
 // The score view's commands in the running program: the print preview takes
 // the main window's ribbon to its Print Preview mode and Main View brings the
-// score's mode back; a command whose dialog is not built yet says so on the
+// score's mode back; note-editing keys bring the Note Editor page forward; a
+// command whose dialog is not built yet says so on the
 // status bar and leaves the score alone.
 #include "AppTestSupport.h"
 
@@ -9,6 +10,7 @@
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
 #include "Score/Score.h"
+#include "UI/BlueTabBar.h"
 #include "UI/Quavermill4View.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +39,12 @@ TEST(ScoreViewRibbonTest, PrintPreviewIsRibbonModeFourAndMainViewGoesBackToTheSc
     GetCommandRegistry().FindAction(33199)->trigger();
     testing::RunPostedTasks();
     EXPECT_EQ(pFrame->GetRibbonMode(), kRibbonModeScore);
+
+    // A note-editing key brings the Note Editor page forward.
+    pFrame->GetRibbon()->SetCurrentPage(RIBBON_TOOLS);
+    ASSERT_EQ(pFrame->GetRibbon()->GetCurrentPage(), RIBBON_TOOLS);
+    GetCommandRegistry().FindAction(32853)->trigger(); // Unify Signatures (U)
+    EXPECT_EQ(pFrame->GetRibbon()->GetCurrentPage(), RIBBON_NOTE_EDITOR);
 
     pFrame->statusBar()->clearMessage();
     GetCommandRegistry().FindAction(32851)->trigger(); // Transpose
