@@ -232,12 +232,16 @@ function(qv_add_test_dir target)
 endfunction()
 
 # qv_test_build_path(<target> <macro> <path>)
-#   The test program's code names a folder of the build tree, <path> relative
-#   to it, as the macro <macro> (a std::string, found from the running
-#   program: tests/BuildTreePath.h). The tree's absolute path in a definition
-#   would make every unit that uses it differ from clone to clone, and the
-#   compiler cache would serve none of them to a clone in another folder.
+#   The test program's code names a file or folder, <path> relative to the
+#   build tree (or absolute, as a path into the project), as the macro <macro>
+#   (a std::string, found from the running program: tests/BuildTreePath.h).
+#   The clone's absolute path in a definition would make every unit that uses
+#   it differ from clone to clone, and the compiler cache would serve none of
+#   them to a clone in another folder.
 function(qv_test_build_path target macro path)
+  if(IS_ABSOLUTE ${path})
+    file(RELATIVE_PATH path ${CMAKE_BINARY_DIR} ${path})
+  endif()
   target_compile_definitions(${target} PRIVATE "${macro}=QvBuildTreePath(\"${path}\")")
   target_compile_options(${target} PRIVATE
     "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/tests/BuildTreePath.h>")

@@ -61,7 +61,7 @@ TEST(MusicFontResource, HasAGlyphForEveryCode)
 TEST(MusicFontResource, GeneratorScriptReproducesTheBundledFont)
 {
     const QString python = QStringLiteral(QV_SYSTEM_PYTHON3);
-    const QString script = QStringLiteral(QV_FONT_SCRIPT);
+    const QString script = QString::fromStdString(QV_FONT_SCRIPT);
     if (!QFileInfo(python).isExecutable())
         QV_MISSING_PREREQUISITE("no system python3 to run the font generator");
 
