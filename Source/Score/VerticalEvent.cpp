@@ -145,10 +145,26 @@ void CVerticalEventChunk::SetAccidentalContext(AccidentalContext* pRunning)
     m_contextBefore = *pRunning;
     ApplyAccidentals(this, PITCH_WORD_OWN_STAFF, pRunning);
     m_contextAfter = *pRunning;
+    // A note on a neighbouring staff is refreshed by the visiting event that
+    // stands in for it there. A word naming a staff the part does not have
+    // (a pitch stepped past the staff bits, or a one-staff part's neighbour)
+    // reads this event's clef, so it is refreshed here: left alone it kept
+    // the step of whatever word it had before, and undo, which recreates the
+    // note or sets its word back, could not give that step back.
+    const auto hasNeighbour = [this](DWORD nStaffBits) {
+        if (m_pMeasure == nullptr)
+            return false;
+        if (nStaffBits == PITCH_WORD_STAFF_ABOVE)
+            return m_pMeasure->GetMeasureAbove(false) != nullptr;
+        if (nStaffBits == PITCH_WORD_STAFF_BELOW)
+            return m_pMeasure->GetMeasureBelow(false) != nullptr;
+        return false;
+    };
     for (int slot = 0; slot < kVoiceSlots; ++slot) {
         if (auto* pChord = dynamic_cast<CStemChunk*>(m_voices[size_t(slot)])) {
             for (CNoteChunk* pNote : pChord->GetNotes()) {
-                if (PitchWordStaff(pNote->GetPitchWord()) == PITCH_WORD_OWN_STAFF)
+                const DWORD staff = PitchWordStaff(pNote->GetPitchWord());
+                if (staff == PITCH_WORD_OWN_STAFF || !hasNeighbour(staff))
                     pNote->RefreshDiatonicStep();
             }
         }

@@ -1097,3 +1097,44 @@ TEST_F(TabLinkerTest, TablatureChordsWithoutPartnersKeepTheDurationsOfTheirSpaci
         EXPECT_EQ(pChord->GetDots(), 0);
     }
 }
+
+// A normal chord on a tablature staff stands near position 0 (the tablature
+// clef puts middle C there), so a word stepped down or up from it names a
+// staff the part does not have. The note's step then comes from the event's
+// clef like any other, and undo of its deletion or of a later pitch change
+// gives the saved bytes back.
+TEST_F(TablatureTest, UndoGivesBackANoteWhoseWordNamesAStaffThePartDoesNotHave)
+{
+    struct Case {
+        const char* name;
+        DWORD word;
+        bool bDelete;
+    };
+    const Case cases[] = {
+        {"deleted, word past the position bits", 0x90002, true},
+        {"deleted, word below position 0", 0x7fffa, true},
+        {"moved back onto the staff from below position 0", 0x7ffff, false},
+        {"moved back onto the staff from past the position bits", 0x90000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        T()->Begin(kTablatureStep);
+        CNoteChunk* pNote = M(2)->InsertNoteAt(T(), 56, 0.375, 0x300, 1);
+        T()->End();
+        ASSERT_NE(pNote, nullptr);
+        T()->Begin(kTablatureStep);
+        pNote->SetPitchWordUndoable(T(), c.word, true);
+        T()->End();
+        const Bytes before = Saved();
+        T()->Begin(kTablatureStep);
+        if (c.bDelete)
+            EXPECT_TRUE(pNote->DeleteUndoable(T()));
+        else
+            pNote->SetPitchWordUndoable(T(), 0x80004, true);
+        T()->End();
+        ASSERT_TRUE(m_grid.History().Undo());
+        EXPECT_EQ(Saved(), before);
+        ASSERT_TRUE(m_grid.History().Undo());
+        ASSERT_TRUE(m_grid.History().Undo());
+    }
+}
