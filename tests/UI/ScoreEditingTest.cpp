@@ -374,6 +374,36 @@ TEST_F(ScoreEditingTest, FormatScoreScalesByTenPercentAtLeastInOneStep)
     EXPECT_EQ(m_pScore->GetPageCount(), nPages);
 }
 
+TEST_F(ScoreEditingTest, APageThatLayoutTookAwayIsClampedToTheLastPage)
+{
+    // Spaced wide, the score takes more pages; the last becomes current by
+    // a click on it.
+    FormatScoreChoices choices;
+    m_pContext->FillFormatScoreChoices(choices);
+    choices.bSetupSpacing = true;
+    choices.dBetweenSystems = 2.0;
+    choices.dOverStaff = 1.0;
+    choices.dBelowStaff = 1.0;
+    m_pContext->RunFormatScore(choices);
+    const int nPages = m_pScore->GetPageCount();
+    ASSERT_GT(nPages, 1);
+    CDrawContext& draw = m_pContext->GetDrawContext();
+    const CRect last = draw.GetPageRect(nPages - 1);
+    m_pView->ScrollToPosition(CPoint(last.left, last.top));
+    ProcessPendingEvents();
+    const CPoint scroll = m_pView->GetScrollPosition();
+    const CPoint click(last.left + 20 - scroll.x + m_pView->GetRulerLeft(), last.top + 20 - scroll.y + m_pView->GetRulerTop());
+    m_pView->OnLButtonDown(MK_LBUTTON, click);
+    m_pView->OnLButtonUp(0, click);
+    ASSERT_EQ(m_pContext->GetPageNumber(), nPages - 1);
+    // Undo lays the score out on fewer pages: the context takes the last.
+    ASSERT_TRUE(m_pContext->Undo());
+    ASSERT_LT(m_pScore->GetPageCount(), nPages);
+    EXPECT_FALSE(m_pContext->IsStale());
+    EXPECT_EQ(m_pContext->GetPageNumber(), m_pScore->GetPageCount() - 1);
+    EXPECT_EQ(m_pContext->GetCurrentPageObject(), m_pScore->GetScorePage(m_pScore->GetPageCount() - 1));
+}
+
 TEST_F(ScoreEditingTest, ATaskRunsOffTheGuiThreadWithTheDocumentBusyAndNothingPainted)
 {
     // The real progress dialog's worker thread.
