@@ -685,6 +685,23 @@ void OnFlipStems(CQuavermill4View* pView, UINT)
     Uav(pView);
 }
 
+void OnSelectionEdit(CQuavermill4View* pView, UINT nID)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    ScoreContext* pContext = pView->GetContext();
+    if (nID == 63502)
+        pContext->SwapStems();
+    else if (nID == 32901)
+        pContext->AlignVertically();
+    else if (nID == 63547)
+        pContext->FlipHalfBeams();
+    else
+        pContext->DeleteArticulations();
+    Relayout(pView);
+    Uav(pView);
+}
+
 void OnAutoSpacingOrBeaming(CQuavermill4View* pView, UINT nID)
 {
     if (!Ops::CanChangeScore(pView))
@@ -917,8 +934,11 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     // yet say so on the status bar.
     Row(registry, 32776, NotAvailable); // Beam notes
     Row(registry, 32837, OnFlipStems);
-    for (int nID : {32900, 32936, 32901, 63502, 63547})
-        Row(registry, nID, NotAvailable);
+    Row(registry, 32900, OnSelectionEdit);
+    Row(registry, 32901, OnSelectionEdit);
+    Row(registry, 63502, OnSelectionEdit);
+    Row(registry, 63547, OnSelectionEdit);
+    Row(registry, 32936, NotAvailable);
     Row(registry, 63545, OnAutoSpacingOrBeaming);
     Row(registry, 63546, OnAutoSpacingOrBeaming);
     Row(registry, 63594, OnAlignSymbols, UpdateEnabled);

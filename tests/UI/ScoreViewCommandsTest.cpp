@@ -7,11 +7,19 @@
 
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Score/Measure.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/ScoreSelection.h"
+#include "Score/Part.h"
+#include "Score/Rest.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/SystemManager.h"
+#include "Score/VerticalEvent.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/ScoreViewOperations.h"
 
@@ -284,7 +292,29 @@ struct ScoreViewEditCase {
     const char* fixture;
     int nCommand;
     int nLabel;
+    // Puts in what the fixture lacks for the edit, as steps of its own.
+    void (*pfnPrepare)(CScore* pScore, CTransaction* pTransaction) = nullptr;
 };
+
+// A second voice beside the first chord of the first staff, so that an event
+// holds two chunks to swap.
+void StackRestOnFirstChord(CScore* pScore, CTransaction* pTransaction)
+{
+    CMeasure* pMeasure = pScore->GetPart(0)->GetSystemManager()->GetStaff(0)->GetMeasure(0);
+    ASSERT_NE(pMeasure, nullptr);
+    for (CVerticalEventChunk* pEvent : pMeasure->CollectEvents()) {
+        if (dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)) == nullptr)
+            continue;
+        constexpr int kQuarterCode = 4;
+        constexpr int kInsertRestLabel = 44013;
+        pTransaction->Begin(kInsertRestLabel);
+        const CRestChunk* pRest = pTransaction->InsertRest(pEvent, -1, kQuarterCode);
+        pTransaction->End();
+        ASSERT_NE(pRest, nullptr);
+        return;
+    }
+    FAIL() << "no chord in the first measure";
+}
 
 class ScoreViewEditTest : public ScoreViewCommandsTest,
                           public ::testing::WithParamInterface<ScoreViewEditCase> {};
@@ -295,16 +325,19 @@ TEST_P(ScoreViewEditTest, TheEditIsOneStepUnderItsLabelAndUndoRestoresTheBytes)
     Open(edit.fixture);
     CScore* pScore = m_pDocument->GetScore();
     CUndoHistory& history = m_pDocument->GetHistory();
+    if (edit.pfnPrepare != nullptr)
+        edit.pfnPrepare(pScore, m_pDocument->GetTransaction());
+    const int nSteps = history.GetUndoCount();
     const std::vector<BYTE> before = ScoreViewRozBytes(pScore);
     TriggerViewCommand(57642); // Select All
     TriggerViewCommand(edit.nCommand);
-    ASSERT_EQ(history.GetUndoCount(), 1);
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
     EXPECT_EQ(history.GetListLabels(57643).front(), edit.nLabel);
     EXPECT_NE(ScoreViewRozBytes(pScore), before);
     EXPECT_TRUE(ScoreWindowMessages().empty());
 
     TriggerViewCommand(57643);
-    EXPECT_EQ(history.GetUndoCount(), 0);
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
     EXPECT_EQ(ScoreViewRozBytes(pScore), before);
 }
 
@@ -314,7 +347,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreViewEditCase{"AutoSpacing", "score-notation", 63545, 44195},
                       ScoreViewEditCase{"AutoBeaming", "old-299-notation", 63546, 44194},
                       ScoreViewEditCase{"Erase", "score-notation", 57632, 44043},
-                      ScoreViewEditCase{"Cut", "score-notation", 57635, 44043}),
+                      ScoreViewEditCase{"Cut", "score-notation", 57635, 44043},
+                      ScoreViewEditCase{"DeleteArticulations", "old-299-notation", 32900, 44199},
+                      ScoreViewEditCase{"SwapStems", "score-notation", 63502, 44155, StackRestOnFirstChord},
+                      ScoreViewEditCase{"VerticalAlignmentMerges", "score-notation", 32901, 44136},
+                      ScoreViewEditCase{"HalfBeamDirection", "score-notation", 63547, 44197}),
     [](const ::testing::TestParamInfo<ScoreViewEditCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScoreViewCommandsTest, InputThatMustLeaveTheScoreAlone)
@@ -341,7 +378,7 @@ TEST_F(ScoreViewCommandsTest, InputThatMustLeaveTheScoreAlone)
     // While the document is busy (a task works on it) no edit reaches it.
     TriggerViewCommand(57642);
     m_pDocument->SetReady(false);
-    for (int nID : {32837, 63545, 63546, 63594, 32991, 33140, 33147, 57643})
+    for (int nID : {32837, 63545, 63546, 63594, 32991, 33140, 33147, 57643, 32900, 63502, 32901, 63547})
         TriggerViewCommand(nID);
     m_pDocument->SetReady(true);
     EXPECT_EQ(history.GetUndoCount(), 0);
@@ -366,7 +403,7 @@ TEST(ScoreViewCommandsNoPage, WithoutACurrentLineTheEditsDoNothing)
     ASSERT_NE(pView, nullptr);
     ScoreWindowScene::FrameOf(pView)->SetActiveView(pView);
     ProcessPendingEvents();
-    for (int nID : {57642, 32837, 63545, 63546, 32807, 32808, 32991, 33140})
+    for (int nID : {57642, 32837, 63545, 63546, 32807, 32808, 32991, 33140, 32900, 63502, 32901, 63547})
         TriggerViewCommand(nID);
     EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), 0);
     EXPECT_EQ(pView->GetContext()->GetSelection()->IsEmpty(), true);

@@ -34,6 +34,7 @@ class CScorePage;
 class CScoreSelection;
 class CStaffLine;
 class CSystemLayout;
+class CSystemManager;
 class CTextEditor;
 class CTransaction;
 struct ChunkGraphicEntry;
@@ -164,6 +165,18 @@ public:
     bool HasSelectedObjects() const;
     // The selected chords of the current part flip their stems; whether any did.
     bool FlipStems();
+    // In every selected event of the current part the first two selected
+    // chords or rests trade voices.
+    void SwapStems();
+    // One selected event of the current part gives each selected voice an
+    // event of its own; several selected events are merged into one.
+    void AlignVertically();
+    // The selected chords of the current part hook their half beams on the
+    // other side; the selection goes.
+    void FlipHalfBeams();
+    // The selected chords of the current part lose their articulations and
+    // slurs; they stay selected.
+    void DeleteArticulations();
     // Every part re-spaces (re-beams) its selected columns; with nothing
     // selected the message to select first is shown and the score is left.
     bool ApplyAutoSpacing();
@@ -285,6 +298,9 @@ private:
     void DropSelection();
     // Relays out the current part (every part for bAll) and syncs.
     void RelayoutAndSync(bool bAll);
+    // One step under the label: the current part's voice pass, then its
+    // pending marks go and the selection with them.
+    void RunVoicePass(int nLabel, void (CSystemManager::*pfnPass)(CTransaction*));
 
     CScore* m_pScore;
     CTransaction* m_pTransaction;

@@ -18,11 +18,15 @@ namespace qv {
 
 namespace {
 
-constexpr int kContextCommandFlipStemsLabel = 44092;    // "Flip selected stems"
-constexpr int kContextCommandAutoBeamLabel = 44194;     // "Apply auto beams"
-constexpr int kContextCommandAutoSpaceLabel = 44195;    // "Apply auto space"
-constexpr UINT kContextCommandSelectFirstText = 44196;  // "Please use EDIT > Select All. Then apply."
-constexpr int kContextCommandEditTempoLabel = 63503;    // "Edit tempo"
+constexpr int kContextCommandFlipStemsLabel = 44092;           // "Flip selected stems"
+constexpr int kContextCommandSwapStemsLabel = 44155;           // "Swap stems"
+constexpr int kContextCommandVerticalAlignLabel = 44136;       // "Vertical alignment"
+constexpr int kContextCommandHalfBeamLabel = 44197;            // "Half-beam direction"
+constexpr int kContextCommandDeleteArticulationsLabel = 44199; // "Delete selected articulations"
+constexpr int kContextCommandAutoBeamLabel = 44194;            // "Apply auto beams"
+constexpr int kContextCommandAutoSpaceLabel = 44195;           // "Apply auto space"
+constexpr UINT kContextCommandSelectFirstText = 44196;         // "Please use EDIT > Select All. Then apply."
+constexpr int kContextCommandEditTempoLabel = 63503;           // "Edit tempo"
 
 } // namespace
 
@@ -83,6 +87,53 @@ bool ScoreContext::FlipStems()
     EnsureSynced();
     ResetSelection(true);
     return bFlipped;
+}
+
+void ScoreContext::RunVoicePass(int nLabel, void (CSystemManager::*pfnPass)(CTransaction*))
+{
+    EnsureSynced();
+    if (m_pPart == nullptr || m_pTransaction == nullptr)
+        return;
+    m_pTransaction->Begin(nLabel);
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    (pManager->*pfnPass)(m_pTransaction);
+    pManager->ClearPendingDeep();
+    m_pTransaction->End();
+    ResetSelection(true);
+}
+
+void ScoreContext::SwapStems()
+{
+    RunVoicePass(kContextCommandSwapStemsLabel, &CSystemManager::SwapSelectedVoicesUndoable);
+}
+
+void ScoreContext::AlignVertically()
+{
+    RunVoicePass(kContextCommandVerticalAlignLabel, &CSystemManager::VoicePass);
+}
+
+void ScoreContext::FlipHalfBeams()
+{
+    EnsureSynced();
+    if (m_pPart == nullptr || m_pTransaction == nullptr)
+        return;
+    m_pTransaction->Begin(kContextCommandHalfBeamLabel);
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    pManager->ToggleSelectedStemFlagUndoable(m_pTransaction);
+    pManager->ClearPendingDeep();
+    pManager->SetSelectedAll(false);
+    m_pTransaction->End();
+    ResetSelection(true);
+}
+
+void ScoreContext::DeleteArticulations()
+{
+    EnsureSynced();
+    if (m_pPart == nullptr || m_pTransaction == nullptr)
+        return;
+    m_pTransaction->Begin(kContextCommandDeleteArticulationsLabel);
+    m_pPart->GetSystemManager()->ResetSelectedStemsUndoable(m_pTransaction);
+    m_pTransaction->End();
 }
 
 bool ScoreContext::ApplyAutoSpacing()
