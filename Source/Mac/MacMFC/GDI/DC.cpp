@@ -346,6 +346,14 @@ BOOL CDC::TextOut(int x, int y, const char* lpszString, int nCount)
     m_hDC->save();
     m_hDC->setPen(pen);
     m_pFont->SelectIntoPainter(m_hDC);
+    if (f == 1.0f && lf.lfOrientation == 0) {
+        // Most text, every music glyph among it, is neither stretched nor
+        // turned: a change of the transform would cost a PDF page a
+        // restore and save of its graphics state around each glyph.
+        m_hDC->drawText(QPoint(x, y), text);
+        m_hDC->restore();
+        return TRUE;
+    }
     m_hDC->save();
     m_hDC->scale(f, 1.0);
     if (lf.lfOrientation == 900) {
