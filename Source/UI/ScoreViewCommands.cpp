@@ -702,6 +702,22 @@ void OnSelectionEdit(CQuavermill4View* pView, UINT nID)
     Uav(pView);
 }
 
+void OnBeamNotes(CQuavermill4View* pView, UINT)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    pView->GetContext()->BeamNotes();
+    Uav(pView);
+}
+
+void OnDefaultVoices(CQuavermill4View* pView, UINT)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    pView->GetContext()->RestoreDefaultVoices();
+    pView->Invalidate(TRUE);
+}
+
 void OnAutoSpacingOrBeaming(CQuavermill4View* pView, UINT nID)
 {
     if (!Ops::CanChangeScore(pView))
@@ -932,7 +948,7 @@ void ScoreViewCommandTable(CommandRegistry& registry)
 
     // Notation editing: the operations the editing context does not have
     // yet say so on the status bar.
-    Row(registry, 32776, NotAvailable); // Beam notes
+    Row(registry, 32776, OnBeamNotes);
     Row(registry, 32837, OnFlipStems);
     Row(registry, 32900, OnSelectionEdit);
     Row(registry, 32901, OnSelectionEdit);
@@ -942,7 +958,7 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     Row(registry, 63545, OnAutoSpacingOrBeaming);
     Row(registry, 63546, OnAutoSpacingOrBeaming);
     Row(registry, 63594, OnAlignSymbols, UpdateEnabled);
-    Row(registry, 32892, NotAvailable, UpdateKeepState); // Restore default voices
+    Row(registry, 32892, OnDefaultVoices, UpdateKeepState);
     Row(registry, 32853, NotAvailable);                  // the unify dialog
     Row(registry, 32851, NotAvailable);                  // the transpose dialog
 

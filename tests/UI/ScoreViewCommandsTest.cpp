@@ -341,6 +341,23 @@ TEST_P(ScoreViewEditTest, TheEditIsOneStepUnderItsLabelAndUndoRestoresTheBytes)
     EXPECT_EQ(ScoreViewRozBytes(pScore), before);
 }
 
+// The first chord of the first staff kept in voice 2 whatever its stem says.
+void FixVoiceOfFirstChord(CScore* pScore, CTransaction* pTransaction)
+{
+    CMeasure* pMeasure = pScore->GetPart(0)->GetSystemManager()->GetStaff(0)->GetMeasure(0);
+    ASSERT_NE(pMeasure, nullptr);
+    for (CVerticalEventChunk* pEvent : pMeasure->CollectEvents()) {
+        if (auto* pChord = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0))) {
+            constexpr int kVoiceLabel = 44100;
+            pTransaction->Begin(kVoiceLabel);
+            pChord->SetPermanentVoiceUndoable(pTransaction, 1);
+            pTransaction->End();
+            return;
+        }
+    }
+    FAIL() << "no chord in the first measure";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Edits, ScoreViewEditTest,
     ::testing::Values(ScoreViewEditCase{"FlipStems", "score-notation", 32837, 44092},
@@ -351,7 +368,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreViewEditCase{"DeleteArticulations", "old-299-notation", 32900, 44199},
                       ScoreViewEditCase{"SwapStems", "score-notation", 63502, 44155, StackRestOnFirstChord},
                       ScoreViewEditCase{"VerticalAlignmentMerges", "score-notation", 32901, 44136},
-                      ScoreViewEditCase{"HalfBeamDirection", "score-notation", 63547, 44197}),
+                      ScoreViewEditCase{"HalfBeamDirection", "score-notation", 63547, 44197},
+                      ScoreViewEditCase{"BeamNotes", "old-299-notation", 32776, 44016},
+                      ScoreViewEditCase{"DefaultVoices", "score-notation", 32892, 44100, FixVoiceOfFirstChord}),
     [](const ::testing::TestParamInfo<ScoreViewEditCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScoreViewCommandsTest, InputThatMustLeaveTheScoreAlone)
@@ -378,7 +397,7 @@ TEST_F(ScoreViewCommandsTest, InputThatMustLeaveTheScoreAlone)
     // While the document is busy (a task works on it) no edit reaches it.
     TriggerViewCommand(57642);
     m_pDocument->SetReady(false);
-    for (int nID : {32837, 63545, 63546, 63594, 32991, 33140, 33147, 57643, 32900, 63502, 32901, 63547})
+    for (int nID : {32837, 63545, 63546, 63594, 32991, 33140, 33147, 57643, 32900, 63502, 32901, 63547, 32776, 32892})
         TriggerViewCommand(nID);
     m_pDocument->SetReady(true);
     EXPECT_EQ(history.GetUndoCount(), 0);
@@ -403,7 +422,7 @@ TEST(ScoreViewCommandsNoPage, WithoutACurrentLineTheEditsDoNothing)
     ASSERT_NE(pView, nullptr);
     ScoreWindowScene::FrameOf(pView)->SetActiveView(pView);
     ProcessPendingEvents();
-    for (int nID : {57642, 32837, 63545, 63546, 32807, 32808, 32991, 33140, 32900, 63502, 32901, 63547})
+    for (int nID : {57642, 32837, 63545, 63546, 32807, 32808, 32991, 33140, 32900, 63502, 32901, 63547, 32776, 32892})
         TriggerViewCommand(nID);
     EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), 0);
     EXPECT_EQ(pView->GetContext()->GetSelection()->IsEmpty(), true);

@@ -171,12 +171,19 @@ public:
     // One selected event of the current part gives each selected voice an
     // event of its own; several selected events are merged into one.
     void AlignVertically();
+    // The selected chords of the current part: one beam per voice and stem
+    // direction, or, when they are all of one beam already, none; the
+    // selection goes.
+    void BeamNotes();
     // The selected chords of the current part hook their half beams on the
     // other side; the selection goes.
     void FlipHalfBeams();
     // The selected chords of the current part lose their articulations and
     // slurs; they stay selected.
     void DeleteArticulations();
+    // The selected chords and rests of the current part give up their
+    // permanent voice and the voices are ordered again; the selection goes.
+    void RestoreDefaultVoices();
     // Every part re-spaces (re-beams) its selected columns; with nothing
     // selected the message to select first is shown and the score is left.
     bool ApplyAutoSpacing();

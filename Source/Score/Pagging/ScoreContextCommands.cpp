@@ -5,6 +5,7 @@
 #include "Score/Pagging/ScoreContext.h"
 
 #include "Mac/MacMFC/App/AppState.h"
+#include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/ScoreSelection.h"
@@ -18,11 +19,13 @@ namespace qv {
 
 namespace {
 
+constexpr int kContextCommandBeamNotesLabel = 44016;           // "Beam notes"
 constexpr int kContextCommandFlipStemsLabel = 44092;           // "Flip selected stems"
 constexpr int kContextCommandSwapStemsLabel = 44155;           // "Swap stems"
 constexpr int kContextCommandVerticalAlignLabel = 44136;       // "Vertical alignment"
 constexpr int kContextCommandHalfBeamLabel = 44197;            // "Half-beam direction"
 constexpr int kContextCommandDeleteArticulationsLabel = 44199; // "Delete selected articulations"
+constexpr int kContextCommandDefaultVoicesLabel = 44100;       // "Default voices"
 constexpr int kContextCommandAutoBeamLabel = 44194;            // "Apply auto beams"
 constexpr int kContextCommandAutoSpaceLabel = 44195;           // "Apply auto space"
 constexpr UINT kContextCommandSelectFirstText = 44196;         // "Please use EDIT > Select All. Then apply."
@@ -112,6 +115,24 @@ void ScoreContext::AlignVertically()
     RunVoicePass(kContextCommandVerticalAlignLabel, &CSystemManager::VoicePass);
 }
 
+void ScoreContext::BeamNotes()
+{
+    EnsureSynced();
+    if (m_pPart == nullptr || m_pTransaction == nullptr)
+        return;
+    m_pTransaction->Begin(kContextCommandBeamNotesLabel);
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    pManager->AutoBeamSelected(m_pTransaction);
+    pManager->ClearPendingDeep();
+    pManager->SetSelectedAll(false);
+    m_pTransaction->End();
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        m_pScore->RelayoutParts(m_pPart);
+        EnsureSynced();
+    }
+    ResetSelection(true);
+}
+
 void ScoreContext::FlipHalfBeams()
 {
     EnsureSynced();
@@ -134,6 +155,25 @@ void ScoreContext::DeleteArticulations()
     m_pTransaction->Begin(kContextCommandDeleteArticulationsLabel);
     m_pPart->GetSystemManager()->ResetSelectedStemsUndoable(m_pTransaction);
     m_pTransaction->End();
+}
+
+void ScoreContext::RestoreDefaultVoices()
+{
+    EnsureSynced();
+    if (m_pPart == nullptr || m_pTransaction == nullptr)
+        return;
+    m_pTransaction->Begin(kContextCommandDefaultVoicesLabel);
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    pManager->ClearSelectedPermanentVoicesUndoable(m_pTransaction);
+    pManager->ClearPendingDeep();
+    pManager->SetSelectedAll(false);
+    // From each staff's first measure the voices are ordered again along
+    // the whole staff, now that the chunks no longer keep a permanent voice.
+    for (CMeasure* pMeasure = pManager->GetFirstMeasure(false); pMeasure != nullptr;
+         pMeasure = pMeasure->GetMeasureBelow(false))
+        pMeasure->NormalizeVoicesUndoable(m_pTransaction, false, false);
+    m_pTransaction->End();
+    ResetSelection(true);
 }
 
 bool ScoreContext::ApplyAutoSpacing()
