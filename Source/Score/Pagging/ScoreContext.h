@@ -305,9 +305,12 @@ private:
     void DropSelection();
     // Relays out the current part (every part for bAll) and syncs.
     void RelayoutAndSync(bool bAll);
-    // One step under the label: the current part's voice pass, then its
-    // pending marks go and the selection with them.
-    void RunVoicePass(int nLabel, void (CSystemManager::*pfnPass)(CTransaction*));
+    // Which selection marks of the part a selection edit clears after its
+    // pass: none, the pending ones, or the pending and the Selected flags.
+    enum class SelectionMarks { Keep, ClearPending, ClearSelected };
+    // One step under the label: the pass over the current part's system
+    // manager, then the marks; false, and nothing done, without a part.
+    bool RunPartPass(int nLabel, SelectionMarks marks, const std::function<void(CSystemManager*)>& pass);
 
     CScore* m_pScore;
     CTransaction* m_pTransaction;

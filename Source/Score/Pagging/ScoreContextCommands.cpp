@@ -92,40 +92,41 @@ bool ScoreContext::FlipStems()
     return bFlipped;
 }
 
-void ScoreContext::RunVoicePass(int nLabel, void (CSystemManager::*pfnPass)(CTransaction*))
+bool ScoreContext::RunPartPass(int nLabel, SelectionMarks marks, const std::function<void(CSystemManager*)>& pass)
 {
     EnsureSynced();
     if (m_pPart == nullptr || m_pTransaction == nullptr)
-        return;
+        return false;
     m_pTransaction->Begin(nLabel);
     CSystemManager* pManager = m_pPart->GetSystemManager();
-    (pManager->*pfnPass)(m_pTransaction);
-    pManager->ClearPendingDeep();
+    pass(pManager);
+    if (marks != SelectionMarks::Keep)
+        pManager->ClearPendingDeep();
+    if (marks == SelectionMarks::ClearSelected)
+        pManager->SetSelectedAll(false);
     m_pTransaction->End();
-    ResetSelection(true);
+    return true;
 }
 
 void ScoreContext::SwapStems()
 {
-    RunVoicePass(kContextCommandSwapStemsLabel, &CSystemManager::SwapSelectedVoicesUndoable);
+    if (RunPartPass(kContextCommandSwapStemsLabel, SelectionMarks::ClearPending,
+                    [this](CSystemManager* pManager) { pManager->SwapSelectedVoicesUndoable(m_pTransaction); }))
+        ResetSelection(true);
 }
 
 void ScoreContext::AlignVertically()
 {
-    RunVoicePass(kContextCommandVerticalAlignLabel, &CSystemManager::VoicePass);
+    if (RunPartPass(kContextCommandVerticalAlignLabel, SelectionMarks::ClearPending,
+                    [this](CSystemManager* pManager) { pManager->VoicePass(m_pTransaction); }))
+        ResetSelection(true);
 }
 
 void ScoreContext::BeamNotes()
 {
-    EnsureSynced();
-    if (m_pPart == nullptr || m_pTransaction == nullptr)
+    if (!RunPartPass(kContextCommandBeamNotesLabel, SelectionMarks::ClearSelected,
+                     [this](CSystemManager* pManager) { pManager->AutoBeamSelected(m_pTransaction); }))
         return;
-    m_pTransaction->Begin(kContextCommandBeamNotesLabel);
-    CSystemManager* pManager = m_pPart->GetSystemManager();
-    pManager->AutoBeamSelected(m_pTransaction);
-    pManager->ClearPendingDeep();
-    pManager->SetSelectedAll(false);
-    m_pTransaction->End();
     for (int nPass = 0; nPass < 2; ++nPass) {
         m_pScore->RelayoutParts(m_pPart);
         EnsureSynced();
@@ -135,45 +136,29 @@ void ScoreContext::BeamNotes()
 
 void ScoreContext::FlipHalfBeams()
 {
-    EnsureSynced();
-    if (m_pPart == nullptr || m_pTransaction == nullptr)
-        return;
-    m_pTransaction->Begin(kContextCommandHalfBeamLabel);
-    CSystemManager* pManager = m_pPart->GetSystemManager();
-    pManager->ToggleSelectedStemFlagUndoable(m_pTransaction);
-    pManager->ClearPendingDeep();
-    pManager->SetSelectedAll(false);
-    m_pTransaction->End();
-    ResetSelection(true);
+    if (RunPartPass(kContextCommandHalfBeamLabel, SelectionMarks::ClearSelected,
+                    [this](CSystemManager* pManager) { pManager->ToggleSelectedStemFlagUndoable(m_pTransaction); }))
+        ResetSelection(true);
 }
 
 void ScoreContext::DeleteArticulations()
 {
-    EnsureSynced();
-    if (m_pPart == nullptr || m_pTransaction == nullptr)
-        return;
-    m_pTransaction->Begin(kContextCommandDeleteArticulationsLabel);
-    m_pPart->GetSystemManager()->ResetSelectedStemsUndoable(m_pTransaction);
-    m_pTransaction->End();
+    RunPartPass(kContextCommandDeleteArticulationsLabel, SelectionMarks::Keep,
+                [this](CSystemManager* pManager) { pManager->ResetSelectedStemsUndoable(m_pTransaction); });
 }
 
 void ScoreContext::RestoreDefaultVoices()
 {
-    EnsureSynced();
-    if (m_pPart == nullptr || m_pTransaction == nullptr)
-        return;
-    m_pTransaction->Begin(kContextCommandDefaultVoicesLabel);
-    CSystemManager* pManager = m_pPart->GetSystemManager();
-    pManager->ClearSelectedPermanentVoicesUndoable(m_pTransaction);
-    pManager->ClearPendingDeep();
-    pManager->SetSelectedAll(false);
-    // From each staff's first measure the voices are ordered again along
-    // the whole staff, now that the chunks no longer keep a permanent voice.
-    for (CMeasure* pMeasure = pManager->GetFirstMeasure(false); pMeasure != nullptr;
-         pMeasure = pMeasure->GetMeasureBelow(false))
-        pMeasure->NormalizeVoicesUndoable(m_pTransaction, false, false);
-    m_pTransaction->End();
-    ResetSelection(true);
+    const auto restore = [this](CSystemManager* pManager) {
+        pManager->ClearSelectedPermanentVoicesUndoable(m_pTransaction);
+        // From each staff's first measure the voices are ordered again along
+        // the whole staff, now that the chunks no longer keep a permanent voice.
+        for (CMeasure* pMeasure = pManager->GetFirstMeasure(false); pMeasure != nullptr;
+             pMeasure = pMeasure->GetMeasureBelow(false))
+            pMeasure->NormalizeVoicesUndoable(m_pTransaction, false, false);
+    };
+    if (RunPartPass(kContextCommandDefaultVoicesLabel, SelectionMarks::ClearSelected, restore))
+        ResetSelection(true);
 }
 
 bool ScoreContext::ApplyAutoSpacing()
