@@ -692,6 +692,8 @@ void OnSelectionEdit(CQuavermill4View* pView, UINT nID)
     ScoreContext* pContext = pView->GetContext();
     if (nID == 63502)
         pContext->SwapStems();
+    else if (nID == 32936)
+        pContext->SplitVoices();
     else if (nID == 32901)
         pContext->AlignVertically();
     else if (nID == 63547)
@@ -946,21 +948,20 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     Row(registry, 64703, OnLastUsed, UpdateLastUsed);
     Rows(registry, 64759, 64772, OnPalettePage);
 
-    // Notation editing: the operations the editing context does not have
-    // yet say so on the status bar.
+    // Notation editing.
     Row(registry, 32776, OnBeamNotes);
     Row(registry, 32837, OnFlipStems);
     Row(registry, 32900, OnSelectionEdit);
     Row(registry, 32901, OnSelectionEdit);
     Row(registry, 63502, OnSelectionEdit);
     Row(registry, 63547, OnSelectionEdit);
-    Row(registry, 32936, NotAvailable);
+    Row(registry, 32936, OnSelectionEdit);
     Row(registry, 63545, OnAutoSpacingOrBeaming);
     Row(registry, 63546, OnAutoSpacingOrBeaming);
     Row(registry, 63594, OnAlignSymbols, UpdateEnabled);
     Row(registry, 32892, OnDefaultVoices, UpdateKeepState);
-    Row(registry, 32853, NotAvailable);                  // the unify dialog
-    Row(registry, 32851, NotAvailable);                  // the transpose dialog
+    Row(registry, 32853, NotAvailable); // the unify dialog
+    Row(registry, 32851, NotAvailable); // the transpose dialog
 
     // Score structure: its dialogs and operations come with the structure
     // dialogs; until then the status bar says so.

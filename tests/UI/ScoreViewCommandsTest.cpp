@@ -370,6 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreViewEditCase{"VerticalAlignmentMerges", "score-notation", 32901, 44136},
                       ScoreViewEditCase{"HalfBeamDirection", "score-notation", 63547, 44197},
                       ScoreViewEditCase{"BeamNotes", "old-299-notation", 32776, 44016},
+                      ScoreViewEditCase{"SplitVoices", "score-notation", 32936, 44099},
                       ScoreViewEditCase{"DefaultVoices", "score-notation", 32892, 44100, FixVoiceOfFirstChord}),
     [](const ::testing::TestParamInfo<ScoreViewEditCase>& info) { return std::string(info.param.name); });
 
@@ -397,7 +398,8 @@ TEST_F(ScoreViewCommandsTest, InputThatMustLeaveTheScoreAlone)
     // While the document is busy (a task works on it) no edit reaches it.
     TriggerViewCommand(57642);
     m_pDocument->SetReady(false);
-    for (int nID : {32837, 63545, 63546, 63594, 32991, 33140, 33147, 57643, 32900, 63502, 32901, 63547, 32776, 32892})
+    for (int nID :
+         {32837, 63545, 63546, 63594, 32991, 33140, 33147, 57643, 32900, 63502, 32901, 63547, 32776, 32892, 32936})
         TriggerViewCommand(nID);
     m_pDocument->SetReady(true);
     EXPECT_EQ(history.GetUndoCount(), 0);
@@ -422,7 +424,8 @@ TEST(ScoreViewCommandsNoPage, WithoutACurrentLineTheEditsDoNothing)
     ASSERT_NE(pView, nullptr);
     ScoreWindowScene::FrameOf(pView)->SetActiveView(pView);
     ProcessPendingEvents();
-    for (int nID : {57642, 32837, 63545, 63546, 32807, 32808, 32991, 33140, 32900, 63502, 32901, 63547, 32776, 32892})
+    for (int nID :
+         {57642, 32837, 63545, 63546, 32807, 32808, 32991, 33140, 32900, 63502, 32901, 63547, 32776, 32892, 32936})
         TriggerViewCommand(nID);
     EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), 0);
     EXPECT_EQ(pView->GetContext()->GetSelection()->IsEmpty(), true);

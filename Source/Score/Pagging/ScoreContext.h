@@ -168,6 +168,9 @@ public:
     // In every selected event of the current part the first two selected
     // chords or rests trade voices.
     void SwapStems();
+    // Each selected chord of the current part with an even number of notes
+    // gives its lower half to a new chord in a free voice of its event.
+    void SplitVoices();
     // One selected event of the current part gives each selected voice an
     // event of its own; several selected events are merged into one.
     void AlignVertically();

@@ -23,6 +23,7 @@ constexpr int kContextCommandBeamNotesLabel = 44016;           // "Beam notes"
 constexpr int kContextCommandFlipStemsLabel = 44092;           // "Flip selected stems"
 constexpr int kContextCommandSwapStemsLabel = 44155;           // "Swap stems"
 constexpr int kContextCommandVerticalAlignLabel = 44136;       // "Vertical alignment"
+constexpr int kContextCommandSplitVoicesLabel = 44099;         // "Split voices"
 constexpr int kContextCommandHalfBeamLabel = 44197;            // "Half-beam direction"
 constexpr int kContextCommandDeleteArticulationsLabel = 44199; // "Delete selected articulations"
 constexpr int kContextCommandDefaultVoicesLabel = 44100;       // "Default voices"
@@ -112,6 +113,13 @@ void ScoreContext::SwapStems()
 {
     if (RunPartPass(kContextCommandSwapStemsLabel, SelectionMarks::ClearPending,
                     [this](CSystemManager* pManager) { pManager->SwapSelectedVoicesUndoable(m_pTransaction); }))
+        ResetSelection(true);
+}
+
+void ScoreContext::SplitVoices()
+{
+    if (RunPartPass(kContextCommandSplitVoicesLabel, SelectionMarks::ClearPending,
+                    [this](CSystemManager* pManager) { pManager->SplitSelectedChordsUndoable(m_pTransaction); }))
         ResetSelection(true);
 }
 
