@@ -182,4 +182,18 @@ TEST(DurationChunkTest, MovingToAnotherEventAndOtherAtomsAreUndone)
     pRest->ClearPermanentVoiceUndoable(pTransaction);
     EXPECT_EQ(pRest->GetDurationCode(), 4);
     EXPECT_EQ(pRest->GetPermanentVoice(), 1);
+
+    // A chunk without a layer takes its new voice's layer when it moves;
+    // undo gives it back without one, and redo gives the voice's again.
+    ASSERT_TRUE(grid.History().Undo());
+    pRest->SetParam(CDurationChunk::PARAM_LAYER, 0);
+    pTransaction->Begin(44000);
+    pRest->ChangeVerticalEventUndoable(pTransaction, pTo);
+    pTransaction->End();
+    EXPECT_EQ(pRest->GetLayer(), 2);
+    ASSERT_TRUE(grid.History().Undo());
+    EXPECT_EQ(pFrom->GetVoiceChunk(2), pRest);
+    EXPECT_EQ(pRest->GetLayer(), 0);
+    ASSERT_TRUE(grid.History().Redo());
+    EXPECT_EQ(pRest->GetLayer(), 2);
 }

@@ -161,6 +161,7 @@ COperation* COpDurationChunkChangeVe::CreateInverse()
               std::begin(pInverse->m_destination.ids));
     pInverse->m_nNewSlot = m_nOldSlot;
     pInverse->m_nOldSlot = m_nNewSlot;
+    pInverse->m_nLayerToSet = m_nLayerBefore;
     return pInverse;
 }
 
@@ -186,8 +187,11 @@ bool COpDurationChunkChangeVe::Apply()
     auto* pTarget = dynamic_cast<CVerticalEventChunk*>(m_destination.objects[TARGET_CHUNK]);
     if (pChunk == nullptr || pTarget == nullptr || !pTarget->IsVoiceFree(m_nNewSlot))
         return false;
+    m_nLayerBefore = pChunk->GetLayer();
     pChunk->Detach(false);
     pChunk->SetVoice(m_nNewSlot);
+    if (m_nLayerToSet >= 0)
+        pChunk->SetParam(CDurationChunk::PARAM_LAYER, m_nLayerToSet);
     return pChunk->SetVerticalEvent(pTarget);
 }
 

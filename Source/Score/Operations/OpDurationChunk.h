@@ -84,6 +84,10 @@ private:
     bool m_bDestinationResolved = false;
     int m_nNewSlot = -1;
     int m_nOldSlot = -1;
+    // Taking a voice gives a chunk without a layer the voice's layer, so the
+    // move back must restore the layer it had (-1: leave it to the voice).
+    int m_nLayerToSet = -1;
+    int m_nLayerBefore = -1;
 };
 
 } // namespace qv
