@@ -215,7 +215,7 @@ function(qv_export_window_functions target)
 endfunction()
 
 function(qv_add_test_dir target)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;LIBS" ${ARGN})
   qv_glob_sources(sources . ${ARG_DIRS})
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
@@ -226,7 +226,13 @@ function(qv_add_test_dir target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   # One CTest entry per test program: starting a sanitized Qt process costs far
   # more than most tests, so the cases of a program run in one process.
-  add_test(NAME ${target} COMMAND ${target} --gtest_color=no
+  # EXCLUDE names cases (a GoogleTest filter) that another entry runs, under
+  # the conditions they need, so that this entry neither runs nor skips them.
+  set(filter)
+  if(ARG_EXCLUDE)
+    set(filter --gtest_filter=-${ARG_EXCLUDE})
+  endif()
+  add_test(NAME ${target} COMMAND ${target} --gtest_color=no ${filter}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

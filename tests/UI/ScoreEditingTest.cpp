@@ -489,8 +489,7 @@ using ScoreEditingXvfbTest = ScoreEditingTest;
 
 TEST_F(ScoreEditingXvfbTest, CopyPutsAPictureOnTheSystemClipboardThatOtherProgramsRead)
 {
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "needs an X server (run as test_ui_xvfb)";
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb") << "needs an X server (run as test_ui_xvfb)";
     const QString strXclip = QStandardPaths::findExecutable("xclip");
     if (strXclip.isEmpty())
         QV_MISSING_PREREQUISITE("xclip is not installed");
