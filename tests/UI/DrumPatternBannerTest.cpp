@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QPushButton>
 
@@ -99,6 +100,9 @@ TEST(DrumPatternBanner, TheScoreViewPutsItAtTheTopOfItsViewport)
     EXPECT_EQ(pBanner->geometry().top(), 0);
     EXPECT_EQ(pBanner->geometry().width(), pViewport->width());
     EXPECT_LT(pBanner->geometry().height(), pViewport->height() / 2);
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    EXPECT_TRUE(pView->GetScrollArea()->grab().toImage().save(strFolder + "/DrumPatternBanner.png"));
 }
 
 } // namespace
