@@ -359,8 +359,9 @@ CString CQuavermill4Doc::GetDefaultSaveName(const CString& strPath, const char* 
         }
         strName = strFolder + strTitle + "." + lpszExtension;
     }
+    // Only a dot in the file's own name starts its extension: "my.scores/piece" has none.
     const int nDot = strName.ReverseFind('.');
-    if (nDot >= 0)
+    if (nDot > strName.ReverseFind('/'))
         strName = strName.Left(nDot);
     return strName;
 }

@@ -432,6 +432,7 @@ TEST_F(ScoreDocumentTest, SaveAsOffersTheScoresNameAndWritesTheKindChosen)
     const std::string folder = pProperties != nullptr ? m_folder.path().toStdString() + "/" : "";
     EXPECT_EQ(std::string(document.GetDefaultSaveName(CString(), "roz").GetString()), folder + "Etude");
     EXPECT_STREQ(document.GetDefaultSaveName(CString("/scores/old.v2.roz"), "xml").GetString(), "/scores/old.v2");
+    EXPECT_STREQ(document.GetDefaultSaveName(CString("/my.scores/piece"), "xml").GetString(), "/my.scores/piece");
     document.GetScore()->SetTitle("");
     EXPECT_EQ(std::string(document.GetDefaultSaveName(CString(), "roz").GetString()), folder + "Unnamed");
     document.GetScore()->SetTitle("Etude");
