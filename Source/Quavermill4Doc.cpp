@@ -318,6 +318,12 @@ void CQuavermill4Doc::OnFileSave()
     SaveByType(GetPathName(), kSaveRoz, false);
 }
 
+void CQuavermill4Doc::OnViewTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == 1)
+        m_autosave.OnMinuteTick();
+}
+
 void CQuavermill4Doc::OnFileSaveAs()
 {
     const CString strOffered = GetDefaultSaveName(GetPathName(), "roz");

@@ -44,6 +44,9 @@ public:
     // Makes a new recording transaction (a new or opened document).
     CTransaction* CreateTransaction();
     CAutosave& GetAutosave() { return m_autosave; }
+    // A tick of a score view's timer: the one-minute tick counts a minute for
+    // autosave; the view's other timers are not the document's.
+    void OnViewTimer(UINT_PTR nIDEvent);
 
     // Opens a score file (".roz") or imports a MusicXML file (".xml" or
     // ".musicxml"), the extension compared lower-cased, into a new score of

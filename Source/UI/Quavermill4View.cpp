@@ -168,6 +168,7 @@ int CQuavermill4View::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CQuavermill4View::OnDestroy()
 {
     KillTimer(kBusyTimer);
+    KillTimer(kMinuteTimer);
     CScrollZoomView::OnDestroy();
 }
 
@@ -231,6 +232,10 @@ void CQuavermill4View::OnInitialUpdate()
         }
     }
     OnUpdate(nullptr, 0, nullptr);
+    // Only the score pane ticks: with the image pane beside it every minute
+    // would count twice for autosave.
+    if (IsScorePane())
+        SetTimer(kMinuteTimer, kMinuteMs, nullptr);
 }
 
 void CQuavermill4View::OnUpdate(CView*, LPARAM lHint, CObject*)
@@ -305,6 +310,11 @@ void CQuavermill4View::OnTimer(UINT_PTR nIDEvent)
             if (pPartner != this)
                 pPartner->Invalidate(TRUE);
         }
+        return;
+    }
+    if (nIDEvent == kMinuteTimer) {
+        if (CQuavermill4Doc* pDocument = GetScoreDocument())
+            pDocument->OnViewTimer(nIDEvent);
         return;
     }
     if (nIDEvent == CTextEditor::kCaretTimer) {

@@ -34,6 +34,8 @@ class CQuavermill4View : public CScrollZoomView {
     DECLARE_DYNCREATE(CQuavermill4View)
 public:
     // Timers of the view.
+    static constexpr UINT_PTR kMinuteTimer = 1;
+    static constexpr UINT kMinuteMs = 60000;
     static constexpr UINT_PTR kBusyTimer = 6;
     static constexpr UINT kBusyPollMs = 500;
     // Room of the rulers at the top and the left.

@@ -207,8 +207,12 @@ TEST_F(AutosaveTest, EachRuleWritesOnlyOnItsOwnTrigger)
         AutosaveDocument doc;
         for (int i = 0; i < c.nChanges; ++i)
             doc.AddPart();
-        for (int i = 0; i < c.nTicks; ++i)
-            doc.document.GetAutosave().OnMinuteTick();
+        for (int i = 0; i < c.nTicks; ++i) {
+            // The score view's minute tick; its other timers count nothing.
+            doc.document.OnViewTimer(1);
+            doc.document.OnViewTimer(5);
+            doc.document.OnViewTimer(6);
+        }
         EXPECT_EQ(QFileInfo::exists(CopyPath(doc.document.GetAutosave())), c.bWritten);
     }
 }
