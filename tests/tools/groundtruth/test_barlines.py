@@ -59,6 +59,30 @@ class BarlineScorerTest(unittest.TestCase):
         self.assertEqual(evaluate_page(truth, apart)["systems_exact"], 0)
         self.assertEqual(evaluate_page(truth, {"result": "error", "staves": []})["truth_lines"], 0)
 
+    def test_systems_need_their_staves_found_and_grouped(self):
+        one = page([truth_staff(100.0)], [], [{"staves": [0]}])
+        self.assertEqual(evaluate_page(one, {"result": "no-staves", "staves": []})["systems_exact"], 0)
+        self.assertEqual(evaluate_page(one, {"result": "found", "staves": [found_staff(100, [])]})["systems_exact"], 1)
+        two = page([truth_staff(100.0), truth_staff(300.0)], [], [{"staves": [0, 1]}])
+        found = [found_staff(100, []), found_staff(300, [])]
+        grouped = {"result": "found", "staves": found, "systems": [{"staves": [0, 1]}]}
+        split = {"result": "found", "staves": found, "systems": [{"staves": [0]}, {"staves": [1]}]}
+        self.assertEqual(evaluate_page(two, grouped)["systems_exact"], 1)
+        self.assertEqual(evaluate_page(two, split)["systems_exact"], 0)
+
+    def test_closing_lines_of_joined_staves(self):
+        # Lines at the right end (900) of the two staves of a system; only the
+        # upper staff's was found. A lone staff's last line is not counted.
+        staves = [truth_staff(100.0), truth_staff(300.0), truth_staff(500.0)]
+        symbols = [bar(0, 500), bar(0, 897), bar(1, 500, top=300, bottom=380), bar(1, 897, top=300, bottom=380),
+                   bar(2, 897, top=500, bottom=580)]
+        truth = page(staves, symbols, [{"staves": [0, 1]}, {"staves": [2]}])
+        found = {"result": "found", "staves": [found_staff(100, [(500, 3, 2), (897, 3, 2)]),
+                                               found_staff(300, [(500, 3, 2)]), found_staff(500, [(897, 3, 2)])]}
+        result = evaluate_page(truth, found)
+        self.assertEqual((result["truth_closing"], result["matched_closing"]), (2, 1))
+        self.assertAlmostEqual(summarise([(truth, result)])["total"]["closing_recall"], 0.5)
+
 
 if __name__ == "__main__":
     unittest.main()

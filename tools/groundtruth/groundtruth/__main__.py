@@ -3,10 +3,12 @@
   python3 -m groundtruth generate --out DIR --seeds 1-40 [--dpi 200,300,400]
           [--engravers verovio,lilypond] [--no-degraded] [--jobs N]
   python3 -m groundtruth engrave FILE.xml... --out DIR [--dpi 300] [--engravers verovio,lilypond]
-          [--no-degraded]
+          [--no-degraded] [--staff-size default|small]
   python3 -m groundtruth musicxml --out DIR --seeds 1-40
   python3 -m groundtruth score TRUTH.musicxml RECOGNISED.musicxml [--json OUT]
   python3 -m groundtruth staves --omrdev PATH DIR... [--json OUT] [--jobs N] [--min-line-thickness PX] [--row-offset D]
+  python3 -m groundtruth barlines --omrdev PATH DIR... [--json OUT] [--jobs N]
+  python3 -m groundtruth pagesets --omrdev PATH DIR... [--json OUT] [--write-figures F] [--check F] [--jobs N]
 """
 from __future__ import annotations
 
@@ -76,8 +78,8 @@ def cmd_generate(ns):
 
 def _build_file(args):
     from .pipeline import build_file_pages
-    source, out, dpis, degraded, engravers = args
-    return source, build_file_pages(source, out, dpis, degraded, engravers=engravers)
+    source, out, dpis, degraded, engravers, size = args
+    return source, build_file_pages(source, out, dpis, degraded, engravers=engravers, size=size)
 
 
 def cmd_engrave(ns):
@@ -86,7 +88,8 @@ def cmd_engrave(ns):
     failures = 0
     with ProcessPoolExecutor(max_workers=max(1, ns.jobs)) as pool:
         engravers = [e for e in ns.engravers.split(",") if e]
-        futures = [(f, pool.submit(_build_file, (f, ns.out, dpis, not ns.no_degraded, engravers)))
+        futures = [(f, pool.submit(_build_file, (f, ns.out, dpis, not ns.no_degraded, engravers,
+                                                   ns.staff_size)))
                    for f in ns.files]
         for source, fut in futures:
             try:
@@ -152,7 +155,29 @@ def cmd_barlines(ns):
     return 0
 
 
+def cmd_pagesets(ns):
+    from .pagesets import check, format_summary, score_folders
+    summary, pages = score_folders(ns.omrdev, ns.folders, ns.jobs)
+    print(format_summary(summary))
+    if ns.json:
+        with open(ns.json, "w", encoding="utf-8") as f:
+            json.dump({"summary": summary, "pages": pages}, f, indent=1)
+            f.write("\n")
+    if ns.write_figures:
+        with open(ns.write_figures, "w", encoding="utf-8") as f:
+            json.dump({name: acc["figures"] for name, acc in summary.items()}, f, indent=1, sort_keys=True)
+            f.write("\n")
+    if ns.check:
+        with open(ns.check, encoding="utf-8") as f:
+            failures = check(summary, json.load(f), ns.slack)
+        for line in failures:
+            print("below the committed figure: " + line)
+        return 1 if failures else 0
+    return 0
+
+
 def main(argv=None):
+    from .pipeline import STAFF_SIZES
     parser = argparse.ArgumentParser(prog="groundtruth")
     sub = parser.add_subparsers(dest="command", required=True)
     g = sub.add_parser("generate", help="engraved pages with truth from seeds")
@@ -170,6 +195,8 @@ def main(argv=None):
     e.add_argument("--dpi", default="300")
     e.add_argument("--engravers", default="verovio", help="verovio, lilypond (through musicxml2ly) or both")
     e.add_argument("--no-degraded", action="store_true")
+    e.add_argument("--staff-size", default=None, choices=sorted(STAFF_SIZES),
+                   help="the engravers' default staff size or a small one, instead of one drawn from the file name")
     e.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     e.set_defaults(func=cmd_engrave)
     x = sub.add_parser("musicxml", help="only the generated scores")
@@ -200,6 +227,16 @@ def main(argv=None):
     b.add_argument("--json", default=None)
     b.add_argument("--jobs", type=int, default=4)
     b.set_defaults(func=cmd_barlines)
+    p = sub.add_parser("pagesets", help="stave and barline figures per page set (folder, engraver, resolution, "
+                       "variant), optionally checked against committed figures")
+    p.add_argument("folders", nargs="+", help="corpus folders, one page set family each")
+    p.add_argument("--omrdev", required=True, help="path of the omrdev tool")
+    p.add_argument("--json", default=None, help="write the figures and every page's evaluation")
+    p.add_argument("--write-figures", default=None, help="write the figures per set (the file --check reads)")
+    p.add_argument("--check", default=None, help="fail when a figure falls below the committed one in FILE")
+    p.add_argument("--slack", type=float, default=1.0, help="points a figure may fall (default 1)")
+    p.add_argument("--jobs", type=int, default=4)
+    p.set_defaults(func=cmd_pagesets)
     ns = parser.parse_args(argv)
     return ns.func(ns)
 

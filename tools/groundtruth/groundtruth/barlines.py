@@ -17,9 +17,15 @@ staff has none.
   staff lies within two staff spaces of it and it is the nearest barline to
   that dot; the found side is the cell's repeat bit (0x10). Recall over truth
   lines with dots, precision over found cells with the bit.
-- brackets and braces per truth system: exact when, for every neighbouring
-  pair of its staves, the found bracket and brace flags of the paired staves
-  agree with whether the truth has a `bracket` (or `brace`) spanning both.
+- closing lines: the truth lines at the right end (within half a staff
+  space) of the staves of a system of two or more staves, and how many of
+  them were matched.
+- systems: exact when every staff of the truth system was found, the found
+  staves form one found system (where omrdev lists its systems) and, for
+  every neighbouring pair of its staves, the found bracket and brace flags
+  of the paired staves agree with whether the truth has a `bracket` (or
+  `brace`) spanning both. A system none of whose staves was found is
+  missed, a one-staff system too.
 """
 from __future__ import annotations
 
@@ -51,7 +57,8 @@ def truth_barlines(truth: dict, staff_index: int):
                 continue
             x = _middle_x(s["bbox"])
             lines.append({"x": x, "thick": s["class"] == "barline_thick",
-                          "start": abs(s["bbox"][0] - staff["x_left"]) <= space / 2, "dots": False})
+                          "start": abs(s["bbox"][0] - staff["x_left"]) <= space / 2,
+                          "end": abs(s["bbox"][2] - staff["x_right"]) <= space / 2, "dots": False})
     lines.sort(key=lambda b: b["x"])
     for s in truth["symbols"]:
         if s["class"] != "repeat_dot" or s.get("staff") != staff_index:
@@ -116,11 +123,14 @@ def evaluate_page(truth: dict, found: dict) -> dict:
     page = {"truth_lines": 0, "found_lines": 0, "matched": 0, "width_agrees": 0,
             "truth_start": 0, "found_start": 0, "matched_start": 0,
             "truth_dots": 0, "found_dots": 0, "matched_dots": 0,
+            "truth_closing": 0, "matched_closing": 0,
             "systems": 0, "systems_exact": 0, "truth_brackets": 0, "truth_braces": 0,
             "found_brackets": 0, "found_braces": 0, "result": found.get("result")}
     # The stave scorer's pairing reads the lines' y from breakpoints.
     shaped = [{"breakpoints": [{"x": f["left"], "y": [f["top"], f["bottom"]]}]} for f in found_staves]
     pairing = dict(match_staves(truth_staves, shaped))
+    in_joined_system = {i for system in truth.get("systems", []) if len(system["staves"]) > 1
+                        for i in system["staves"]}
     for ti, fi in pairing.items():
         space = truth_staves[ti].get("staff_space", 20.0)
         t_all = truth_barlines(truth, ti)
@@ -137,13 +147,24 @@ def evaluate_page(truth: dict, found: dict) -> dict:
             page["truth_lines"] += len(t_lines)
             page["found_lines"] += len(f_lines)
             page["matched"] += len(pairs)
+            if ti in in_joined_system:  # the closing line at the right end of a system's staves
+                page["truth_closing"] += sum(b["end"] for b in t_lines)
+                page["matched_closing"] += sum(t_lines[a]["end"] for a, _b in pairs)
             page["width_agrees"] += sum(t_lines[a]["thick"] == f_lines[b]["thick"] for a, b in pairs)
             page["truth_dots"] += sum(b["dots"] for b in t_lines)
             page["found_dots"] += sum(b["dots"] for b in f_lines)
             page["matched_dots"] += sum(t_lines[a]["dots"] and f_lines[b]["dots"] for a, b in pairs)
+    found_systems = [tuple(s["staves"]) for s in found.get("systems", [])] if "systems" in found else None
     for system in truth.get("systems", []):
         staves = system["staves"]
-        exact = True
+        # A system is exact only when all its staves were found, grouped as
+        # one system (where the finder reports its systems), with the right
+        # brackets and braces: a one-staff system on a page where no staff
+        # was found is missed.
+        paired = [pairing.get(i) for i in staves]
+        exact = None not in paired
+        if exact and found_systems is not None:
+            exact = tuple(paired) in found_systems
         for upper, lower in zip(staves, staves[1:]):
             fu, fl = pairing.get(upper), pairing.get(lower)
             for cls, key in (("bracket", "bracket_flags"), ("brace", "brace_flags")):
@@ -164,7 +185,7 @@ def group_key(truth: dict):
 
 def summarise(results):
     keys = ("truth_lines", "found_lines", "matched", "width_agrees", "truth_start", "found_start",
-            "matched_start", "truth_dots", "found_dots", "matched_dots", "systems", "systems_exact",
+            "matched_start", "truth_closing", "matched_closing", "truth_dots", "found_dots", "matched_dots", "systems", "systems_exact",
             "truth_brackets", "truth_braces", "found_brackets", "found_braces")
 
     def new():
@@ -187,6 +208,7 @@ def summarise(results):
         acc["dots_precision"] = ratio(acc["matched_dots"], acc["found_dots"])
         acc["dots_recall"] = ratio(acc["matched_dots"], acc["truth_dots"])
         acc["systems_exact_rate"] = ratio(acc["systems_exact"], acc["systems"])
+        acc["closing_recall"] = ratio(acc["matched_closing"], acc["truth_closing"])
         return acc
 
     groups, layouts, total = OrderedDict(), OrderedDict(), new()
@@ -218,8 +240,10 @@ def format_summary(summary) -> str:
     rows.append("")
     row("all", summary["total"])
     t = summary["total"]
-    rows.append("start lines: truth %d, found %d, matched %d; brackets truth %d found %d; braces truth %d found %d"
-                % (t["truth_start"], t["found_start"], t["matched_start"], t["truth_brackets"],
+    rows.append("start lines: truth %d, found %d, matched %d; closing lines of joined staves: truth %d, matched %d; "
+                "brackets truth %d found %d; braces truth %d found %d"
+                % (t["truth_start"], t["found_start"], t["matched_start"], t["truth_closing"], t["matched_closing"],
+                   t["truth_brackets"],
                    t["found_brackets"], t["truth_braces"], t["found_braces"]))
     return "\n".join(rows)
 

@@ -29,18 +29,26 @@ def score_name(seed: int) -> str:
     return "s%05d" % seed
 
 
-def engraving_options(seed: int, engraver: str) -> dict:
+# Staff sizes that replace the seed's draw: each engraver's own default and
+# the smallest size the seeds draw (Verovio's scale in percent, LilyPond's
+# staff height in points).
+STAFF_SIZES = {"default": {"verovio": 100, "lilypond": 20}, "small": {"verovio": 60, "lilypond": 14}}
+
+
+def engraving_options(seed: int, engraver: str, size: str | None = None) -> dict:
     """Page size and staff size drawn from the seed, so that the same staff
-    size does not repeat on every page."""
+    size does not repeat on every page; `size` (a key of STAFF_SIZES) fixes
+    the staff size instead, the rest still drawn from the seed."""
     rng = random.Random("layout-%s-%d" % (engraver, seed))
     paper = rng.choice(["a4", "a4", "letter"])
     scale = rng.choice([60, 65, 70, 75, 80, 85, 90, 100])
+    fixed = STAFF_SIZES[size][engraver] if size is not None else None
     spacing_system = rng.choice([4, 6, 8, 10])
     spacing_staff = rng.choice([8, 10, 12, 14])
     if engraver == "lilypond":  # LilyPond sizes a staff by its height in points: 14 to 22
-        return {"paper": paper, "staff_size": scale // 5 + 2, "spacing_system": spacing_system,
+        return {"paper": paper, "staff_size": fixed or scale // 5 + 2, "spacing_system": spacing_system,
                 "spacing_staff": spacing_staff}
-    return {"paper": paper, "scale": scale, "spacing_system": spacing_system,
+    return {"paper": paper, "scale": fixed or scale, "spacing_system": spacing_system,
             "spacing_staff": spacing_staff}
 
 
@@ -123,7 +131,8 @@ def engrave_lilypond_file(musicxml_path: str, work_dir: str, options: dict):
     """Engraves an existing MusicXML file with LilyPond through musicxml2ly
     (the score model is not known, so the truth has no note ids)."""
     converted = os.path.join(work_dir, "converted.ly")
-    out = subprocess.run(["musicxml2ly", "--output=" + converted, musicxml_path], cwd=work_dir,
+    # musicxml2ly runs in the work folder, so a relative path would be read from there.
+    out = subprocess.run(["musicxml2ly", "--output=" + converted, os.path.abspath(musicxml_path)], cwd=work_dir,
                          capture_output=True, text=True)
     if out.returncode != 0 or not os.path.exists(converted):
         raise RuntimeError("musicxml2ly failed: " + out.stderr.strip()[-2000:])
@@ -213,7 +222,7 @@ def build_score_pages(seed: int, out_dir: str, dpis=(300,), engravers=("verovio"
 
 
 def build_file_pages(source: str, out_dir: str, dpis=(300,), degraded=True, keep_svg=True,
-                     engravers=("verovio",)):
+                     engravers=("verovio",), size=None):
     """Engraves an existing MusicXML file (such as the test-suite files). The
     notes' pitch and duration in the truth then come from Verovio's own
     reading of the file; LilyPond's pages (through musicxml2ly) carry the
@@ -232,14 +241,15 @@ def build_file_pages(source: str, out_dir: str, dpis=(300,), degraded=True, keep
     xml_path = os.path.join(scores_dir, name + ".musicxml")
     shutil.copyfile(source, xml_path)
     return _render(name, seed, score, {}, xml_path, out_dir, dpis, tuple(engravers), degraded,
-                   keep_svg)
+                   keep_svg, size)
 
 
-def _render(name, seed, score, index, xml_path, out_dir, dpis, engravers, degraded, keep_svg):
+def _render(name, seed, score, index, xml_path, out_dir, dpis, engravers, degraded, keep_svg,
+            size=None):
     fonts = music_font_dir(out_dir)
     written = []
     for engraver in engravers:
-        options = engraving_options(seed, engraver)
+        options = engraving_options(seed, engraver, size)
         with tempfile.TemporaryDirectory(prefix="gt-") as work:
             svgs, source = engrave(engraver, score, xml_path, work, options)
             if keep_svg and source:

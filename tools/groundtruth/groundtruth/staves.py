@@ -198,13 +198,14 @@ def evaluate_page(truth: dict, found: dict, row_offset: float = ROW_MIDDLE) -> d
     for ti, fi in match_staves(truth_staves, found_staves):
         t = truth_staves[ti]
         entry = {"truth": ti, "found": fi, "lines": t["lines"], "found_lines": None, "line_errors": None,
-                 "good": False}
+                 "good": False, "within_2px": False}
         if fi is not None:
             f = found_staves[fi]
             entry["found_lines"] = f["lines"]
             errors = staff_line_errors(t, f, row_offset)
             entry["line_errors"] = errors
             entry["good"] = errors is not None and max(errors, default=0.0) <= TOLERANCE
+            entry["within_2px"] = errors is not None and max(errors, default=0.0) <= 2 * TOLERANCE
         staves.append(entry)
     return {"truth_staves": len(truth_staves), "found_staves": len(found_staves),
             "count_exact": len(truth_staves) == len(found_staves), "result": found.get("result"),
@@ -218,15 +219,18 @@ def group_key(truth: dict):
 def summarise(results):
     """Figures per (engraver, dpi, variant) and per layout, and overall."""
     def new():
-        return {"pages": 0, "count_exact": 0, "staves": 0, "good_staves": 0, "lines": 0, "error_sum": 0.0,
-                "max_error": 0.0, "line_count_wrong": 0, "missed": 0}
+        return {"pages": 0, "count_exact": 0, "no_staff_pages": 0, "staves": 0, "good_staves": 0,
+                "staves_within_2px": 0, "lines": 0, "error_sum": 0.0, "max_error": 0.0, "line_count_wrong": 0,
+                "missed": 0}
 
     def add(acc, page):
         acc["pages"] += 1
         acc["count_exact"] += page["count_exact"]
+        acc["no_staff_pages"] += page["truth_staves"] > 0 and page["found_staves"] == 0
         for s in page["staves"]:
             acc["staves"] += 1
             acc["good_staves"] += s["good"]
+            acc["staves_within_2px"] += s.get("within_2px", False)
             if s["found"] is None:
                 acc["missed"] += 1
             elif s["line_errors"] is None:
@@ -247,6 +251,7 @@ def summarise(results):
     def finish(acc):
         acc["count_exact_rate"] = acc["count_exact"] / acc["pages"] if acc["pages"] else 0.0
         acc["good_staff_rate"] = acc["good_staves"] / acc["staves"] if acc["staves"] else 0.0
+        acc["within_2px_rate"] = acc["staves_within_2px"] / acc["staves"] if acc["staves"] else 0.0
         acc["mean_line_error"] = acc["error_sum"] / acc["lines"] if acc["lines"] else 0.0
         del acc["error_sum"]
         return acc
