@@ -3,6 +3,7 @@
 #include "Score/Barline.h"
 #include "Score/Jump.h"
 #include "Score/Part.h"
+#include "Score/RepeatPassMask.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 
@@ -16,15 +17,8 @@ namespace {
 
 // Returned by a section that ended the range it was played in.
 constexpr int kPastEnd = INT_MAX;
-// Pass masks hold one bit per pass; more passes than bits are not played.
-constexpr int kMaxPasses = 64;
-using PassMask = std::uint64_t;
-constexpr PassMask kAllPasses = ~PassMask(0);
-
-PassMask ShiftedLeft(PassMask mask, int nBits)
-{
-    return nBits >= kMaxPasses ? 0 : mask << nBits;
-}
+// A pass mask holds one bit per pass: a section plays at most this many.
+constexpr int kMaxPasses = 32;
 
 // 1 + the highest set bit, 0 for none.
 int BitLength(std::uint64_t bits)
@@ -255,56 +249,30 @@ private:
 
         // Which passes each system of the section plays in: its ending's
         // numbers, widened for a repeat nested in an ending.
-        struct Record {
-            PassMask mask = kAllPasses;
-            std::uint32_t innerBits = 0;
-            int innerCount = 0;
-        };
         int nPasses = PassCountOf(Left(start));
-        std::vector<Record> records(size_t(e - start + 1));
+        std::vector<RepeatPassMask> records(size_t(e - start + 1));
         std::uint32_t nestedBits = 0;
-        Record current;
+        RepeatPassMask current;
         for (int j = start; j <= e; ++j) {
             const CBarlineChunk* pLeft = Left(j);
             if (EndingStopsAt(pLeft))
-                current = Record();
+                current.Reset();
             if (const std::uint32_t bits = EndingBitsOf(pLeft); bits != 0) {
-                current.mask = bits;
+                current.passMask = bits;
                 if (BeginsRepeat(KindOf(pLeft)) && j != start) {
-                    current.innerBits = bits;
-                    current.innerCount = PassCountOf(pLeft);
+                    current.repeatedEndings = bits;
+                    current.repeatCount = pLeft->GetRepeatCount();
                 }
                 nPasses = std::max(nPasses, BitLength(bits));
             }
             records[size_t(j - start)] = current;
-            nestedBits |= current.innerBits;
+            nestedBits |= current.repeatedEndings;
         }
         nPasses = std::min(nPasses, kMaxPasses);
-        std::vector<PassMask> masks(records.size(), 0);
         int nNewPasses = nPasses;
-        for (size_t r = 0; r < records.size(); ++r) {
-            const Record& record = records[r];
-            PassMask mask = 0;
-            for (int n = nPasses - 1; n >= 0; --n) {
-                const PassMask d = PassMask(1) << n;
-                const bool bPlays = (record.mask & d) != 0;
-                if ((nestedBits & d) != 0) {
-                    mask = ShiftedLeft(mask, std::max(record.innerCount, 2));
-                    if (bPlays) {
-                        mask |= 1;
-                        if ((record.innerBits & d) != 0) {
-                            for (int bit = 1; bit < std::min(record.innerCount, kMaxPasses); ++bit)
-                                mask |= PassMask(1) << bit;
-                        }
-                    }
-                } else {
-                    mask = ShiftedLeft(mask, 1);
-                    if (bPlays)
-                        mask |= 1;
-                }
-            }
-            masks[r] = mask;
-            nNewPasses = std::max(nNewPasses, BitLength(mask));
+        for (RepeatPassMask& record : records) {
+            record.ExpandPasses(nestedBits, nPasses);
+            nNewPasses = std::max(nNewPasses, BitLength(record.passMask));
         }
         nPasses = nNewPasses;
 
@@ -314,8 +282,8 @@ private:
                 // are no part of it.
                 if (b < start)
                     continue;
-                const PassMask mask = masks[size_t(b - start)];
-                if ((mask & (PassMask(1) << k)) == 0) {
+                const std::uint32_t mask = records[size_t(b - start)].passMask;
+                if ((mask & (std::uint32_t(1) << k)) == 0) {
                     if (b == to)
                         break;
                     continue;

@@ -149,6 +149,28 @@ INSTANTIATE_TEST_SUITE_P(
                        {.at = 3, .kind = END, .endings = 0b100, .stops = true},
                        {.at = 4, .stops = true}},
                       {0, 1, 2, 1, 2, 1, 3, 4}},
+        // The second ending opens with a start repeat of three passes, so
+        // it is played three times before the music goes on.
+        PlayOrderCase{"SecondEndingRepeatedItself",
+                      4,
+                      {{.at = 0, .kind = BEGIN},
+                       {.at = 1, .endings = 1},
+                       {.at = 2, .kind = BOTH, .endings = 2, .passes = 3},
+                       {.at = 3, .kind = END, .stops = true}},
+                      {0, 1, 0, 2, 2, 2, 3}},
+        // A repeat count from a file past the 32 passes a section holds.
+        PlayOrderCase{"RepeatedEndingWithAHugeCountStopsAtTheLastPass",
+                      4,
+                      {{.at = 0, .kind = BEGIN},
+                       {.at = 1, .endings = 1},
+                       {.at = 2, .kind = BOTH, .endings = 2, .passes = 100000},
+                       {.at = 3, .kind = END, .stops = true}},
+                      [] {
+                          std::vector<int> order{0, 1, 0};
+                          order.insert(order.end(), 31, 2);
+                          order.push_back(3);
+                          return order;
+                      }()},
         PlayOrderCase{"EndingsWithoutBeginRepeatFromTheStart",
                       4,
                       {{.at = 1, .endings = 1},
