@@ -182,8 +182,15 @@ bool CStaveFinder::Run()
     for (auto& line : lines_)
         ComputeMeanY(*line);
     SplitStaves();
-    if (!FilterStaves())
-        return false;
+    if (!FilterStaves()) {
+        // A page whose only staff has a line broken in two (a tie or slur
+        // lying along it takes the middle, a scan drops a stretch) holds no
+        // staff of five lines until the repair joins the halves. Where the
+        // page has a staff of five lines the repair comes after the filter.
+        RepairStaves();
+        if (!FilterStaves())
+            return false;
+    }
     FilterStaves();
     RepairStaves();
     MergeStaves();
@@ -1221,14 +1228,58 @@ void CourseAt(const std::vector<PolyPoint>& points, const int* xs, int count, in
         ys[b++] = points.back().y;
 }
 
+// The row of a slanted line at column x: the straight line fitted (least
+// squares, each piece weighted by its columns inside the window) through the
+// middles of the pieces within `reach` columns on either side. The pieces of
+// a slanted line are the steps of its staircase, some of them several steps
+// long and as tall as the drift across them; the middle of such a piece lies
+// on the line only at the piece's centre, so the course through the pieces'
+// ends and seams strays from the line by up to half that drift. False when
+// no piece lies in the window.
+bool FittedLineRow(const StaveFinderLine& line, int x, int reach, int& row)
+{
+    const double lo = x - reach, hi = x + reach + 1;
+    double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, top = 1e9, bottom = -1e9;
+    for (const IntRect& p : line.pieces) {
+        const double left = std::max<double>(p.left, lo), right = std::min<double>(p.right, hi);
+        if (right <= left)
+            continue;
+        const double w = right - left, cx = (left + right) / 2, cy = (p.top + p.bottom) / 2.0;
+        sw += w;
+        sx += w * cx;
+        sy += w * cy;
+        sxx += w * cx * cx;
+        sxy += w * cx * cy;
+        top = std::min(top, cy);
+        bottom = std::max(bottom, cy);
+    }
+    if (sw <= 0)
+        return false;
+    const double mx = sx / sw, my = sy / sw, vx = sxx / sw - mx * mx;
+    const double slope = vx > 1.0 ? (sxy / sw - mx * my) / vx : 0.0;
+    // The middle of column x, on the scale where row r spans r to r + 1; the
+    // row whose middle lies nearest is the one holding the fitted y. At a
+    // staff's end the fit reaches past the pieces' middles, but not by more
+    // than a row.
+    const double y = std::clamp(my + slope * (x + 0.5 - mx), top - 1, bottom + 1);
+    row = int(std::floor(y));
+    return true;
+}
+
 void FillBreakpointLine(const StaveFinderLine& line, int j, StaffEntry& entry)
 {
     int xs[kMaxBreakpoints], ys[kMaxBreakpoints];
     for (int b = 0; b < kMaxBreakpoints; ++b)
         xs[b] = entry.breakpoints[b].x;
     CourseAt(LineCourse(line), xs, kMaxBreakpoints, ys);
-    for (int b = 0; b < kMaxBreakpoints; ++b)
-        entry.breakpoints[b].lineY[j] = ys[b];
+    // Two breakpoint intervals on either side: at the staff's ends, where
+    // the window is one-sided, a long end piece does not outweigh the rest.
+    const int reach = std::max(1, 2 * (entry.right - entry.left) / (kMaxBreakpoints - 1));
+    for (int b = 0; b < kMaxBreakpoints; ++b) {
+        int row = ys[b];
+        FittedLineRow(line, xs[b], reach, row);
+        entry.breakpoints[b].lineY[j] = row;
+    }
 }
 
 // The median of a non-empty list, which it reorders.

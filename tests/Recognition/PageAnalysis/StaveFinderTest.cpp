@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace qv;
@@ -130,6 +131,34 @@ TEST(StaveFinder, AThickPieceAtALinesEndDoesNotBendIt)
     page.Fill(1468, 200, 1472, 298);
     page.Fill(1486, 200, 1500, 298);
     ExpectOneStaffAt(page, y);
+}
+
+TEST(StaveFinder, SlantedLinesAreFollowedAtEveryBreakpoint)
+{
+    // A staff slanted as a page scanned a degree askew (one row down every
+    // 57 columns), lines three and two rows thick: a line is a staircase, and
+    // at every breakpoint the table must name the middle row of its ink there.
+    for (int thickness : {3, 2}) {
+        TestPage page(2000, 700);
+        const int left = 100, right = 1900, step = 57;
+        for (int x = left; x < right; x += step)
+            for (int j = 0; j < 5; ++j) {
+                const int top = 200 + j * 24 + (x - left) / step;
+                page.Fill(x, top, std::min(x + step, right), top + thickness);
+            }
+        Found f = FindStaves(page);
+        ASSERT_TRUE(f.ok);
+        ASSERT_EQ(f.table->staffCount, 1);
+        const StaffEntry& e = f.table->entries[0];
+        for (int k = 0; k < 9; ++k) {
+            const int x = std::clamp(e.breakpoints[k].x, left, right - 1);
+            for (int j = 0; j < 5; ++j) {
+                const int middle = 200 + j * 24 + (x - left) / step + (thickness - 1) / 2;
+                EXPECT_NEAR(e.breakpoints[k].lineY[j], middle, 1) << "thickness " << thickness << " bp " << k
+                                                                  << " line " << j;
+            }
+        }
+    }
 }
 
 TEST(StaveFinder, FretNumbersOnALineDoNotBendIt)
@@ -300,6 +329,20 @@ TEST(StaveFinder, MissingMiddleLineIsFilledIn)
     ASSERT_TRUE(f.ok);
     ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5}));
     EXPECT_NEAR(f.table->entries[1].breakpoints[0].lineY[2], y[2], 1);
+}
+
+TEST(StaveFinder, TheOnlyStaffWithALineInTwoIsFound)
+{
+    // A tie lying along the middle line took a stretch of it: the staff has
+    // four whole lines and two halves, and no other staff holds five.
+    TestPage page(1400, 500);
+    const auto y = DrawStaff(page, 100, 1300, 200);
+    page.Fill(600, 240, 700, 243, false);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
+    for (int k : {0, 4, 8})
+        EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[2], y[2], 1) << "bp " << k;
 }
 
 TEST(StaveFinder, SplitSystemPartsAreFlagged)
