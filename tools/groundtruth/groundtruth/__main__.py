@@ -157,7 +157,7 @@ def cmd_barlines(ns):
 
 def cmd_pagesets(ns):
     from .pagesets import check, format_summary, score_folders
-    summary, pages = score_folders(ns.omrdev, ns.folders, ns.jobs)
+    summary, pages = score_folders(ns.omrdev, ns.folders, ns.jobs, ns.min_line_thickness)
     print(format_summary(summary))
     if ns.json:
         with open(ns.json, "w", encoding="utf-8") as f:
@@ -235,6 +235,8 @@ def main(argv=None):
     p.add_argument("--write-figures", default=None, help="write the figures per set (the file --check reads)")
     p.add_argument("--check", default=None, help="fail when a figure falls below the committed one in FILE")
     p.add_argument("--slack", type=float, default=1.0, help="points a figure may fall (default 1)")
+    p.add_argument("--min-line-thickness", type=float, default=0.0,
+                   help="leave out pages whose truth has thinner staff lines (pixels)")
     p.add_argument("--jobs", type=int, default=4)
     p.set_defaults(func=cmd_pagesets)
     ns = parser.parse_args(argv)

@@ -96,6 +96,8 @@ def format_summary(summary) -> str:
     rows.append("all: %d of %d pages with staves found none; closing lines %d of %d; systems %d of %d"
                 % (t["no_staff_pages"], t["pages_with_staves"], t["matched_closing"], t["truth_closing"],
                    t["systems_exact"], t["systems"]))
+    if t.get("left_out_thin_lines"):
+        rows.append("left out: %d pages whose truth has thinner staff lines than asked" % t["left_out_thin_lines"])
     return "\n".join(rows)
 
 
@@ -114,13 +116,21 @@ def check(summary, committed, slack: float = 1.0):
     return failures
 
 
-def score_folders(omrdev: str, folders, jobs: int = 4):
+def score_folders(omrdev: str, folders, jobs: int = 4, min_line_thickness: float = 0.0):
+    """Figures per set and every page's evaluation; pages whose truth has a
+    staff line thinner than min_line_thickness pixels are left out (the
+    bilevel page may not show such a line at all), counted under
+    "left_out_thin_lines" of the summary."""
     todo = []
+    thin = 0
     for folder in folders:
         for path in S.truth_files([folder]):
             with open(path, encoding="utf-8") as f:
                 truth = json.load(f)
             if truth.get("format") != "quavermill-groundtruth/1":
+                continue
+            if S.thinnest_line(truth) < min_line_thickness:
+                thin += 1
                 continue
             image = os.path.join(os.path.dirname(path), truth["images"]["bilevel"])
             todo.append((set_name(folder, truth), path, truth, image))
@@ -136,4 +146,6 @@ def score_folders(omrdev: str, folders, jobs: int = 4):
     pages = [(name, sp, bp) for (name, _p, _t, _i), (sp, bp) in zip(todo, results)]
     details = [{"set": name, "truth": path, "staves": sp, "barlines": bp}
                for (name, path, _t, _i), (sp, bp) in zip(todo, results)]
-    return summarise(pages), details
+    summary = summarise(pages)
+    summary["all"]["left_out_thin_lines"] = thin
+    return summary, details
