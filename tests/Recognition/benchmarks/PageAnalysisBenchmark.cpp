@@ -2,7 +2,11 @@
 // 3300 pixels) on one core. The page is drawn here: twelve five-line staves
 // with noteheads, stems, beams, barlines and a line of text under each, as
 // dense as printed piano music. QV_BENCH_PAGE=PAGE.tif adds the same timings
-// for a TIFF page (for example one of the ground-truth tool's pages).
+// for a TIFF page (for example one of the ground-truth tool's pages), and the
+// whole page analysis of it as recognition runs it (run-length encoding,
+// stave finding, turning a slanted page level and finding its staves again,
+// the barline pass): once cold, as the first thing the process does with the
+// page, then warm.
 #include "PageContext.h"
 #include "TiffPage.h"
 
@@ -11,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -116,22 +121,73 @@ void BM_LetterPage_EncodeAndFindStaves(benchmark::State& state)
 }
 BENCHMARK(BM_LetterPage_EncodeAndFindStaves)->Unit(benchmark::kMillisecond);
 
+// The page named by QV_BENCH_PAGE, read once; null when there is none.
+const TiffPage* BenchTiffPage()
+{
+    static TiffPage tiff;
+    static bool loaded = [] {
+        std::string error;
+        const char* path = std::getenv("QV_BENCH_PAGE");
+        return path != nullptr && ReadTiffPage(path, 0, tiff, error);
+    }();
+    return loaded ? &tiff : nullptr;
+}
+
 void BM_TiffPage_EncodeAndFindStaves(benchmark::State& state)
 {
     static PageContext ctx;
-    static bool loaded = [] {
-        TiffPage tiff;
-        std::string error;
-        const char* path = std::getenv("QV_BENCH_PAGE");
-        return path != nullptr && ReadTiffPage(path, 0, tiff, error) &&
-               ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, std::move(tiff.bits));
-    }();
+    const TiffPage* tiff = BenchTiffPage();
+    static bool loaded = tiff != nullptr &&
+                         ctx.SetPage(tiff->width, tiff->height, tiff->xPixelsPerMetre, tiff->yPixelsPerMetre, tiff->bits);
     if (!loaded) {
         state.SkipWithError("QV_BENCH_PAGE names no readable 1-bit TIFF page");
         return;
     }
     FindStavesOnPage(state, ctx.info, ctx.bits, ctx.sixthInch, ctx.pageUnit, true);
 }
+
+// Page analysis of the page as the recogniser runs it, on a fresh context
+// each time (the page's bits are copied in outside the timing).
+void AnalysePage(benchmark::State& state)
+{
+    const TiffPage* tiff = BenchTiffPage();
+    if (tiff == nullptr) {
+        state.SkipWithError("QV_BENCH_PAGE names no readable 1-bit TIFF page");
+        return;
+    }
+    int staves = 0, barlines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ctx = std::make_unique<PageContext>();
+        const bool set = ctx->SetPage(tiff->width, tiff->height, tiff->xPixelsPerMetre, tiff->yPixelsPerMetre, tiff->bits);
+        state.ResumeTiming();
+        if (set && ctx->FindStavesDeskewed() == PageContext::StaveResult::Found && ctx->GetBarlines()) {
+            staves = ctx->staffTable->staffCount;
+            barlines = 0;
+            for (int i = 0; i < staves; ++i)
+                barlines += std::max(ctx->onStaffBarlines->lists[i].Count() - 1, 0);
+        }
+        state.PauseTiming();
+        ctx.reset();
+        state.ResumeTiming();
+    }
+    state.counters["staves"] = staves;
+    state.counters["barlines"] = barlines;
+}
+
+// Registered in this order, so the single cold run comes first.
+void BM_TiffPage_PageAnalysisCold(benchmark::State& state)
+{
+    AnalysePage(state);
+}
+BENCHMARK(BM_TiffPage_PageAnalysisCold)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TiffPage_PageAnalysis(benchmark::State& state)
+{
+    AnalysePage(state);
+}
+BENCHMARK(BM_TiffPage_PageAnalysis)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_TiffPage_EncodeAndFindStaves)->Unit(benchmark::kMillisecond);
 
 } // namespace
