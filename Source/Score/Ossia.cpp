@@ -107,4 +107,22 @@ COssiaChunkData* CTransaction::CreateOssia(CMeasure* pFirst, int nFirstX, CMeasu
     return pData;
 }
 
+CLongChunkData* CTransaction::InsertOssiaSpanner(CMeasure* pMeasureA, int nXA, CMeasure* pMeasureB, int nXB)
+{
+    CStaff* pStaff = pMeasureA != nullptr ? pMeasureA->GetStaff() : nullptr;
+    if (pStaff == nullptr || pMeasureB == nullptr)
+        return nullptr;
+    const DWORD nDataId = NewObjectId();
+    const DWORD nStartId = NewObjectId();
+    const DWORD nEndId = NewObjectId();
+    if (!Execute(new COpLongChunkCreate(pStaff, TAG_OSSIA, nDataId, 0)))
+        return nullptr;
+    CLongChunkData* pData = pStaff->FindLongChunkData(nDataId);
+    if (pData == nullptr)
+        return nullptr;
+    Execute(new COpLongChunkEndCreate(pData, pMeasureA, pData->GetStartTag(), nStartId, nXA));
+    Execute(new COpLongChunkEndCreate(pData, pMeasureB, pData->GetEndTag(), nEndId, nXB));
+    return pData;
+}
+
 } // namespace qv

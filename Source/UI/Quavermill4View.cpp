@@ -9,6 +9,7 @@
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
+#include "Score/Pagging/Ruler.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/TextEditor.h"
@@ -30,7 +31,6 @@ namespace qv {
 namespace {
 
 constexpr COLORREF kScoreViewDeskColour = RGB(0xCC, 0xCC, 0xCC);
-constexpr COLORREF kScoreViewRulerColour = RGB(0xF0, 0xF0, 0xF0);
 // Status-bar panes of the score pane and their widths.
 constexpr int kScoreViewStatusPartPane = 1;
 constexpr int kScoreViewStatusPagePane = 2;
@@ -88,10 +88,14 @@ CString ScoreViewStatusText(UINT nID, int a, int b)
 IMPLEMENT_DYNCREATE(CQuavermill4View, CScrollZoomView)
 
 CQuavermill4View::CQuavermill4View()
+    : m_pHorzRuler(std::make_unique<CRuler>(false))
+    , m_pVertRuler(std::make_unique<CRuler>(true))
 {
     m_nRulerTop = kRulerSize;
     m_nRulerLeft = kRulerSize;
     m_dZoom = 0.0;
+    m_pHorzRuler->SetView(this);
+    m_pVertRuler->SetView(this);
 }
 
 CQuavermill4View::~CQuavermill4View()
@@ -455,9 +459,11 @@ void CQuavermill4View::OnDraw(CDC* pDC)
     pDC->SetViewportOrg(0, 0);
     pPainter->restore();
 
-    // The rulers' room.
-    pDC->FillSolidRect(0, 0, int(client.right), m_nRulerTop, kScoreViewRulerColour);
-    pDC->FillSolidRect(0, 0, m_nRulerLeft, int(client.bottom), kScoreViewRulerColour);
+    // The rulers, their markers taken afresh unless one is being dragged.
+    if (m_pHorzRuler->GetDragId() == 0 && m_pVertRuler->GetDragId() == 0)
+        m_pContext->UpdateRulers(m_pVertRuler.get(), m_pHorzRuler.get());
+    m_pHorzRuler->Paint(pDC);
+    m_pVertRuler->Paint(pDC);
 
     if (m_bSkipPostDraw) {
         m_bSkipPostDraw = false;
@@ -484,9 +490,24 @@ void CQuavermill4View::OnDraw(CDC* pDC)
 
 // ---------------------------------------------------------------- input
 
+void CQuavermill4View::OnRulerDragEnded(int nId, int nPosition)
+{
+    if (m_pContext == nullptr || IsDocumentBusy())
+        return;
+    m_pContext->ApplyRulerDrag(nId, nPosition);
+    if (GetDocument() != nullptr)
+        GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+    m_pContext->RecalcCurrentPart();
+    Invalidate(FALSE);
+}
+
 void CQuavermill4View::OnLButtonDown(UINT nFlags, CPoint point)
 {
     SetCapture();
+    if (point.y < m_nRulerTop && point.x >= m_nRulerLeft)
+        m_pHorzRuler->OnLButtonDown(point.x, point.y, nFlags);
+    else if (point.x < m_nRulerLeft && point.y >= m_nRulerTop)
+        m_pVertRuler->OnLButtonDown(point.x, point.y, nFlags);
     if (!InRulers(point)) {
         m_ptMouse = point;
         if (TakesMouseInput() && m_pContext != nullptr) {
@@ -508,7 +529,13 @@ void CQuavermill4View::OnLButtonDblClk(UINT nFlags, CPoint point)
 void CQuavermill4View::OnLButtonUp(UINT nFlags, CPoint point)
 {
     ReleaseCapture();
-    if (TakesMouseInput() && m_pContext != nullptr && !InRulers(point))
+    if (m_pHorzRuler->GetDragId() != 0 || m_pVertRuler->GetDragId() != 0) {
+        m_pHorzRuler->OnLButtonUp();
+        m_pVertRuler->OnLButtonUp();
+        return;
+    }
+    // Also over the rulers: the release ends the drag and every step it opened.
+    if (TakesMouseInput() && m_pContext != nullptr)
         m_pContext->OnLButtonUp(ToDeskPixels(point), nFlags);
 }
 
@@ -526,7 +553,7 @@ void CQuavermill4View::OnRButtonDblClk(UINT nFlags, CPoint point)
 
 void CQuavermill4View::OnRButtonUp(UINT nFlags, CPoint point)
 {
-    if (TakesMouseInput() && m_pContext != nullptr && !InRulers(point))
+    if (TakesMouseInput() && m_pContext != nullptr)
         m_pContext->OnRButtonUp(ToDeskPixels(point), nFlags);
     if (GetDocument() != nullptr)
         GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
@@ -534,6 +561,11 @@ void CQuavermill4View::OnRButtonUp(UINT nFlags, CPoint point)
 
 void CQuavermill4View::OnMouseMove(UINT nFlags, CPoint point)
 {
+    if (m_pHorzRuler->GetDragId() != 0 || m_pVertRuler->GetDragId() != 0) {
+        m_pHorzRuler->OnMouseMove(point.x);
+        m_pVertRuler->OnMouseMove(point.y);
+        return;
+    }
     if (((nFlags & (MK_LBUTTON | MK_RBUTTON)) != 0 || !InRulers(point)) && TakesMouseInput() && m_pContext != nullptr) {
         if (m_pContext->OnMouseMove(ToDeskPixels(point), nFlags) && GetDocument() != nullptr)
             GetDocument()->UpdateAllViews(nullptr, 0, nullptr);

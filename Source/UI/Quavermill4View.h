@@ -26,6 +26,7 @@ class CDrumPatternBanner;
 class CEMFSplitter;
 class CPageTemplate;
 class CQuavermill4Doc;
+class CRuler;
 class CScore;
 class ScoreContext;
 struct ScorePreviewState;
@@ -127,6 +128,11 @@ public:
     // The state the print preview replaced; null while no preview is shown.
     std::unique_ptr<ScorePreviewState>& GetPreviewState() { return m_pPreview; }
     const ScorePreviewState* GetPreviewState() const { return m_pPreview.get(); }
+    // The rulers along the top and the left edge; a finished marker drag
+    // changes the score through the editing context.
+    CRuler* GetHorzRuler() const { return m_pHorzRuler.get(); }
+    CRuler* GetVertRuler() const { return m_pVertRuler.get(); }
+    void OnRulerDragEnded(int nId, int nPosition);
 
 private:
     // Creates the editing context once the document has a score; lays the
@@ -154,6 +160,8 @@ private:
     std::unique_ptr<CDrawContext> m_pPrintContext;
     DWORD m_dwPrintPaletteMode = 0;
     std::unique_ptr<ScorePreviewState> m_pPreview;
+    std::unique_ptr<CRuler> m_pHorzRuler;
+    std::unique_ptr<CRuler> m_pVertRuler;
 };
 
 // The printer's page for a page template: the paper kind's size (a custom

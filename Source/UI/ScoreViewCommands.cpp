@@ -233,15 +233,14 @@ void UpdateStaffInsert(CQuavermill4View* pView, CCmdUI* pCmdUI)
 
 void UpdateStaffRemove(CQuavermill4View* pView, CCmdUI* pCmdUI)
 {
-    ScoreContext* pContext = SyncedContext(pView);
-    const CSystemLayout* pSystem = pContext != nullptr ? pContext->GetCurrentLayout() : nullptr;
-    pCmdUI->Enable(pSystem != nullptr && pSystem->GetLineCount() > 1 ? TRUE : FALSE);
+    ScoreContext* pContext = pView->GetContext();
+    pCmdUI->Enable(pContext != nullptr && pContext->CanRemoveStaff() ? TRUE : FALSE);
 }
 
 void UpdatePartRemove(CQuavermill4View* pView, CCmdUI* pCmdUI)
 {
-    CScore* pScore = pView->GetScore();
-    pCmdUI->Enable(pScore != nullptr && pScore->GetPartCount() > 1 ? TRUE : FALSE);
+    ScoreContext* pContext = pView->GetContext();
+    pCmdUI->Enable(pContext != nullptr && pContext->CanRemovePart() ? TRUE : FALSE);
 }
 
 void UpdatePreviousPage(CQuavermill4View* pView, CCmdUI* pCmdUI)
@@ -746,15 +745,90 @@ void OnAlignSymbols(CQuavermill4View* pView, UINT)
     Uav(pView);
 }
 
+// Systems inserted and deleted, the current staff and part removed, the
+// current part laid out again: the context's step, then every view shows it.
+void OnStructureEdit(CQuavermill4View* pView, UINT nID)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    ScoreContext* pContext = pView->GetContext();
+    switch (nID) {
+    case 32827:
+        pContext->InsertSystemBefore();
+        break;
+    case 32830:
+        pContext->InsertSystemAfter();
+        break;
+    case 32833:
+        pContext->DeleteSystems();
+        break;
+    case 32921:
+        pContext->DeleteCurrentStaff();
+        break;
+    case 32831:
+        pContext->RemovePart();
+        pView->Invalidate(TRUE);
+        break;
+    default:
+        pContext->RecalcCurrentPart();
+        break;
+    }
+    Uav(pView);
+}
+
+// Ossia above or below the staff under the mouse, and the ossia there deleted.
+void OnOssia(CQuavermill4View* pView, UINT nID)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    ScoreContext* pContext = pView->GetContext();
+    const CPoint point = pView->ToDeskPixels(pView->m_ptMouse);
+    if (nID == 33215)
+        pContext->DeleteOssiaAt(point);
+    else
+        pContext->InsertOssia(point, nID == 33213);
+    Uav(pView);
+}
+
+void UpdateOssiaDelete(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    ScoreContext* pContext = pView->GetContext();
+    pCmdUI->Enable(pContext != nullptr && pContext->IsCurrentLineOssia() ? TRUE : FALSE);
+}
+
+// Score Header, Automatic Drum Track, Page Setup and Unify: the context
+// asks through the command's dialog and records the step.
+void OnScoreDialog(CQuavermill4View* pView, UINT nID)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    ScoreContext* pContext = pView->GetContext();
+    switch (nID) {
+    case 32888:
+        pContext->EditScoreHeader();
+        break;
+    case 33174:
+        pContext->EditDrumTrack();
+        break;
+    case 32818:
+        pContext->EditPageSetup(false);
+        break;
+    default:
+        pContext->UnifyScore();
+        break;
+    }
+    Uav(pView);
+}
+
 void OnPageTurn(CQuavermill4View* pView, UINT nID)
 {
     ScoreContext* pContext = pView->GetContext();
     if (pContext == nullptr)
         return;
     if (nID == 32807)
-        pContext->PreviousPage();
+        pContext->PrevPageIndex();
     else
-        pContext->NextPage();
+        pContext->NextPageIndex();
     Uav(pView);
     CPoint position;
     pContext->GetPagePosition(position, true);
@@ -960,18 +1034,23 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     Row(registry, 63546, OnAutoSpacingOrBeaming);
     Row(registry, 63594, OnAlignSymbols, UpdateEnabled);
     Row(registry, 32892, OnDefaultVoices, UpdateKeepState);
-    Row(registry, 32853, NotAvailable); // the unify dialog
+    Row(registry, 32853, OnScoreDialog);
     Row(registry, 32851, NotAvailable); // the transpose dialog
 
     // Score structure: its dialogs and operations come with the structure
     // dialogs; until then the status bar says so.
-    for (int nID : {32827, 32830, 32833, 32828, 32829, 33213, 33214, 906, 32819, 35025, 35027, 33225, 32939, 32945,
-                    32818, 32888, 33212, 33174, 149, 35024, 32821, 32876})
+    for (int nID : {32828, 32829, 906, 32819, 35025, 35027, 33225, 32939, 32945, 33212, 149, 32821, 32876})
         Row(registry, nID, NotAvailable);
+    Row(registry, 33213, OnOssia);
+    Row(registry, 33214, OnOssia);
+    for (int nID : {32888, 33174, 32818})
+        Row(registry, nID, OnScoreDialog);
+    for (int nID : {32827, 32830, 32833, 35024})
+        Row(registry, nID, OnStructureEdit);
     Row(registry, 32917, NotAvailable, UpdateStaffInsert);
-    Row(registry, 32921, NotAvailable, UpdateStaffRemove);
-    Row(registry, 32831, NotAvailable, UpdatePartRemove);
-    Row(registry, 33215, NotAvailable, UpdateDisabled); // no line is an ossia until ossias can be made
+    Row(registry, 32921, OnStructureEdit, UpdateStaffRemove);
+    Row(registry, 32831, OnStructureEdit, UpdatePartRemove);
+    Row(registry, 33215, OnOssia, UpdateOssiaDelete);
     Row(registry, 22446, NotAvailable, UpdateDisabled); // the drum-set dialog
     Row(registry, 32947, OnFormatScore);
     Row(registry, 32933, DoNothing);

@@ -59,9 +59,7 @@ using ScoreEditBytes = std::vector<BYTE>;
 
 ScoreEditBytes ScoreEditRozBytes(CScore* pScore)
 {
-    CRozWriter writer;
-    pScore->Write(&writer, false);
-    return ScoreEditBytes(writer.GetBuffer(), writer.GetBuffer() + writer.GetLength());
+    return qv::testing::ScoreRozBytes(pScore);
 }
 
 int ScoreEditCountTag(CScore* pScore, DWORD nTag)

@@ -7,6 +7,8 @@
 
 #include "Mac/MacMFC/Document/DocManager.h"
 #include "Quavermill4Doc.h"
+#include "Score/RozStream.h"
+#include "Score/Score.h"
 #include "UI/EmfFrm.h"
 #include "UI/MultiExtDocTemplate.h"
 #include "UI/ProgressDlg.h"
@@ -29,6 +31,15 @@ inline std::string RozFixture(const char* pszName)
 inline std::string SuiteFile(const char* pszName)
 {
     return std::string(QV_SHARED_DATA_DIR) + "/musicxml-suite/" + pszName;
+}
+
+// The score as a ROZ file has it, to compare a score before and after an
+// edit and its undo byte for byte.
+inline std::vector<BYTE> ScoreRozBytes(CScore* pScore)
+{
+    CRozWriter writer;
+    pScore->Write(&writer, false);
+    return std::vector<BYTE>(writer.GetBuffer(), writer.GetBuffer() + writer.GetLength());
 }
 
 // Messages the program would show, kept instead of shown.

@@ -126,6 +126,10 @@ public:
                                                  int nSubtype);
     CHairpinChunkData* CreateHairpinUndoable(CMeasure* pMeasureA, int nXA, CMeasure* pMeasureB, int nXB,
                                              int nSubtype);
+    // An ossia range ('oss-' with its markers 'oss[' and 'oss]', three
+    // consecutive new ids) on the staff of measure A, from x A to x B of
+    // measure B. It opens no step; null without a staff.
+    CLongChunkData* InsertOssiaSpanner(CMeasure* pMeasureA, int nXA, CMeasure* pMeasureB, int nXB);
     // A simple symbol of the tag and subtype at x of the measure, through
     // its atom with a history, directly without; null when the tag is no
     // simple kind.

@@ -28,6 +28,7 @@ class CDC;
 class CDragFeedback;
 class CPart;
 class CProgressDlg;
+class CRuler;
 class CQuavermill4View;
 class CScore;
 class CScorePage;
@@ -216,9 +217,112 @@ public:
     int GetCurrentVoice() const { return m_voice; }
     void SetCurrentVoice(int nVoice) { m_voice = nVoice; }
     int GetPageIndex() const { return m_pageIndex; }
-    // The previous or next page of the score becomes current.
-    void PreviousPage();
+
+    // ---------------------------------------------------------- navigation
+    // (ScoreContextNavigation.cpp) Each move sets the current indices, takes
+    // the pages again and scrolls both panes to the current system; a move
+    // whose query says no does nothing.
+    bool CanNextPage();
+    bool CanNextPart();
+    bool CanNextSystem();
+    bool CanPrevPage();
+    bool CanPrevPart();
+    bool CanPrevSystem();
+    bool CanRemovePart() const;
+    bool IsCurrentLineOssia();
+    // The current system shows more than one staff line that is not hidden.
+    bool CanRemoveStaff();
+    // Whether a regular staff above (below) the current one may be shown.
+    bool CanShowStaffBeside(bool bAbove);
     void NextPage();
+    void PrevPage();
+    void NextPart();
+    void PrevPart();
+    void NextSystem();
+    void PrevSystem();
+    // The view's own page commands: the index moves (within the score's
+    // pages) and the context takes the pages again at its next use.
+    void NextPageIndex();
+    void PrevPageIndex();
+    // The Go To dialog's targets, numbered from 1.
+    enum GoToTargetKind { GOTO_PART = 0, GOTO_PAGE = 1, GOTO_MEASURE = 2 };
+    // The part's first page, the page, or the system that shows the measure
+    // number in the current part; false, and nothing moves, without one.
+    bool GoToTarget(int nTarget, int nNumber);
+    // The current part goes in one step "Delete part"; the part before it
+    // (the new first part) becomes current. Nothing with a single part.
+    void RemovePart();
+    void ScrollToCurrentSystem();
+
+    // ---------------------------------------------------------- score header
+    // (ScoreContextCommands.cpp) What the score header dialog shows and
+    // gives back: the score's title and composer, the current part's name
+    // and its two header flags (show title, show composer), and the fonts
+    // and colours of the title and composer text styles (2 and 3).
+    struct ScoreHeaderSettings {
+        CString strTitle;
+        CString strComposer;
+        CString strPartName;
+        bool bShowTitle = false;
+        bool bShowComposer = false;
+        LOGFONT titleFont{};
+        COLORREF titleColor = 0;
+        LOGFONT composerFont{};
+        COLORREF composerColor = 0;
+    };
+    // Asks the user; true for OK (the first-page dialog answers it).
+    using ScoreHeaderPrompt = std::function<bool(ScoreHeaderSettings&)>;
+    void SetScoreHeaderPrompt(ScoreHeaderPrompt prompt) { m_scoreHeaderPrompt = std::move(prompt); }
+    // Score Header (command 32888): the dialog, on OK one step "Change
+    // header"; the part is laid out again in every case.
+    void EditScoreHeader();
+    void FillScoreHeader(ScoreHeaderSettings& settings);
+    void ApplyScoreHeader(const ScoreHeaderSettings& settings);
+    // Automatic Drum Track (33174), Page Setup (32818; from the print
+    // preview with bFromPreview) and Unify (32853): their dialogs are the
+    // drum library's and the layout dialogs'; until those exist the status
+    // bar says the command is not available and the score stays as it is.
+    // EditPageSetup answers whether the caller goes on (true).
+    void EditDrumTrack();
+    bool EditPageSetup(bool bFromPreview);
+    void UnifyScore();
+
+    // ---------------------------------------------------------- structure
+    // (ScoreContextStructure.cpp) Each one undo step under its label, then
+    // the part is laid out again; nothing without a current line.
+    // A column before the current line's first (after its last) column.
+    void InsertSystemBefore();
+    void InsertSystemAfter();
+    // The current line's columns go; the last column of a part is emptied.
+    void DeleteSystems();
+    // The current staff is cleared and hidden in the current line.
+    void DeleteCurrentStaff();
+    // An ossia staff above (below) the staff line under the desk pixel
+    // point, with an ossia range over the clicked measure; the ossia range
+    // under the point goes, and its staff with the last of them.
+    void InsertOssia(CPoint pixel, bool bAbove);
+    void DeleteOssiaAt(CPoint pixel);
+    // The current part laid out again, then synced.
+    void RecalcCurrentPart();
+    // Every system layout of the current page drops its placement.
+    void ClearPagePlacement();
+    bool IsLastPage() const;
+    bool IsEditingController() const;
+    bool IsHiddenMode() const;
+    bool IsNudgeMode() const;
+    bool IsPropertiesMode() const;
+    bool IsPrintPreview() const;
+    // The markers of the rulers for the current page, system and staff
+    // lines (the page margins in the print preview); none in the image pane.
+    void UpdateRulers(CRuler* pVertical, CRuler* pHorizontal);
+    // A finished drag of the marker to the value (layout units from the
+    // page origin): one step "Change position" that moves the indent,
+    // label offset, system top, staff distance, staff space (at least 2),
+    // distance below or page margin the marker stands for.
+    void ApplyRulerDrag(int nId, int nValue);
+    // The top of staff line n of the current layout to y, the room above it
+    // shared with the line before; inside the caller's step.
+    void SetLineDistance(int nLineIndex, int y);
 
     // ---------------------------------------------------------- text editing
     // (ScoreContextEditing.cpp) Opens the in-place editor for a new text
@@ -314,6 +418,13 @@ private:
     // One step under the label: the pass over the current part's system
     // manager, then the marks; false, and nothing done, without a part.
     bool RunPartPass(int nLabel, SelectionMarks marks, const std::function<void(CSystemManager*)>& pass);
+    // Navigation and structure: the common end of every move, whether the
+    // current part is the last, a column beside the current line, and the
+    // voices of every measure of the part ordered again.
+    void FinishMove();
+    bool IsLastPart() const;
+    void InsertSystemNextTo(bool bBefore);
+    void NormalizePartVoices(CSystemManager* pManager);
 
     CScore* m_pScore;
     CTransaction* m_pTransaction;
@@ -342,6 +453,7 @@ private:
     int m_textEditKind = TEXT_EDIT_NONE;
     std::unique_ptr<CScoreSelection> m_pPendingSelection;
     FormatScorePrompt m_formatScorePrompt;
+    ScoreHeaderPrompt m_scoreHeaderPrompt;
     FormatScoreChoices m_lastFormatChoices;
     std::unique_ptr<CDragFeedback> m_pDragFeedback;
 };

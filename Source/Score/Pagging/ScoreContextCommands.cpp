@@ -5,7 +5,10 @@
 #include "Score/Pagging/ScoreContext.h"
 
 #include "Mac/MacMFC/App/AppState.h"
+#include "Quavermill4.h"
+#include "Score/ETextStyleMgr.h"
 #include "Score/Measure.h"
+#include "Score/Operations/OpScore.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/ScoreSelection.h"
@@ -31,6 +34,14 @@ constexpr int kContextCommandAutoBeamLabel = 44194;            // "Apply auto be
 constexpr int kContextCommandAutoSpaceLabel = 44195;           // "Apply auto space"
 constexpr UINT kContextCommandSelectFirstText = 44196;         // "Please use EDIT > Select All. Then apply."
 constexpr int kContextCommandEditTempoLabel = 63503;           // "Edit tempo"
+constexpr int kContextCommandHeaderLabel = 44103;              // "Change header"
+constexpr UINT kContextCommandScoreHeader = 32888;
+constexpr UINT kContextCommandDrumTrack = 33174;
+constexpr UINT kContextCommandPageSetup = 32818;
+constexpr UINT kContextCommandUnify = 32853;
+// The title and composer styles of the score's text-style table.
+constexpr int kContextCommandTitleStyle = 2;
+constexpr int kContextCommandComposerStyle = 3;
 
 } // namespace
 
@@ -159,11 +170,9 @@ void ScoreContext::RestoreDefaultVoices()
 {
     const auto restore = [this](CSystemManager* pManager) {
         pManager->ClearSelectedPermanentVoicesUndoable(m_pTransaction);
-        // From each staff's first measure the voices are ordered again along
-        // the whole staff, now that the chunks no longer keep a permanent voice.
-        for (CMeasure* pMeasure = pManager->GetFirstMeasure(false); pMeasure != nullptr;
-             pMeasure = pMeasure->GetMeasureBelow(false))
-            pMeasure->NormalizeVoicesUndoable(m_pTransaction, false, false);
+        // The voices are ordered again now that the chunks no longer keep a
+        // permanent voice.
+        NormalizePartVoices(pManager);
     };
     if (RunPartPass(kContextCommandDefaultVoicesLabel, SelectionMarks::ClearSelected, restore))
         ResetSelection(true);
@@ -248,26 +257,83 @@ bool ScoreContext::RelayoutIfChanged(bool bChanged)
     return bChanged;
 }
 
-void ScoreContext::PreviousPage()
+void ScoreContext::FillScoreHeader(ScoreHeaderSettings& settings)
 {
     EnsureSynced();
-    if (m_pageIndex > 0) {
-        --m_pageIndex;
-        m_systemIndex = 0;
-        m_lineIndex = 0;
-        Sync();
-    }
+    if (m_pScore == nullptr || m_pPart == nullptr)
+        return;
+    settings.strTitle = m_pScore->GetTitle();
+    settings.strComposer = m_pScore->GetComposer();
+    settings.strPartName = m_pPart->GetName();
+    settings.bShowTitle = m_pPart->GetParam(CPart::PARAM_SHOW_TITLE) != 0;
+    settings.bShowComposer = m_pPart->GetParam(CPart::PARAM_SHOW_COMPOSER) != 0;
+    // A table without the title and composer styles shows the standard ones
+    // that the step adds.
+    const CETextStyleMgr standard;
+    const CETextStyleMgr& styles = m_pScore->GetTextStyles();
+    const auto styleOf = [&](int nIndex) {
+        return nIndex < styles.GetSize() ? styles.GetStyle(nIndex) : standard.GetStyle(nIndex);
+    };
+    settings.titleFont = styleOf(kContextCommandTitleStyle)->font;
+    settings.titleColor = styleOf(kContextCommandTitleStyle)->color;
+    settings.composerFont = styleOf(kContextCommandComposerStyle)->font;
+    settings.composerColor = styleOf(kContextCommandComposerStyle)->color;
 }
 
-void ScoreContext::NextPage()
+void ScoreContext::ApplyScoreHeader(const ScoreHeaderSettings& settings)
 {
     EnsureSynced();
-    if (m_pScore != nullptr && m_pageIndex + 1 < m_pScore->GetPageCount()) {
-        ++m_pageIndex;
-        m_systemIndex = 0;
-        m_lineIndex = 0;
-        Sync();
+    if (m_pScore == nullptr || m_pPart == nullptr || m_pTransaction == nullptr)
+        return;
+    m_pTransaction->Begin(kContextCommandHeaderLabel);
+    m_pTransaction->Execute(new COpScoreTitleComposer(m_pScore, settings.strTitle, settings.strComposer));
+    m_pPart->SetNameUndoable(m_pTransaction, settings.strPartName);
+    m_pPart->SetParamUndoable(m_pTransaction, CPart::PARAM_SHOW_COMPOSER, settings.bShowComposer ? 1 : 0);
+    m_pPart->SetParamUndoable(m_pTransaction, CPart::PARAM_SHOW_TITLE, settings.bShowTitle ? 1 : 0);
+    // A table of fewer than four styles gets the standard title and
+    // composer styles added: writing the fonts into style 0 would change
+    // every text of the score that uses "Default".
+    CETextStyleMgr styles = m_pScore->GetTextStyles();
+    const CETextStyleMgr standard;
+    while (styles.GetSize() <= kContextCommandComposerStyle)
+        styles.Add(*standard.GetStyle(int(styles.GetSize())));
+    styles.ElementAt(kContextCommandTitleStyle).font = settings.titleFont;
+    styles.ElementAt(kContextCommandTitleStyle).color = settings.titleColor;
+    styles.ElementAt(kContextCommandComposerStyle).font = settings.composerFont;
+    styles.ElementAt(kContextCommandComposerStyle).color = settings.composerColor;
+    m_pTransaction->Execute(new COpScoreTextStylesChange(m_pScore, styles));
+    m_pTransaction->End();
+}
+
+void ScoreContext::EditScoreHeader()
+{
+    if (!m_scoreHeaderPrompt) {
+        ReportCommandNotAvailable(kContextCommandScoreHeader);
+        return;
     }
+    ScoreHeaderSettings settings;
+    FillScoreHeader(settings);
+    if (m_pPart != nullptr && m_scoreHeaderPrompt(settings))
+        ApplyScoreHeader(settings);
+    RecalcCurrentPart();
+}
+
+void ScoreContext::EditDrumTrack()
+{
+    ReportCommandNotAvailable(kContextCommandDrumTrack);
+}
+
+bool ScoreContext::EditPageSetup(bool)
+{
+    EnsureSynced();
+    ReportCommandNotAvailable(kContextCommandPageSetup);
+    return true;
+}
+
+void ScoreContext::UnifyScore()
+{
+    EnsureSynced();
+    ReportCommandNotAvailable(kContextCommandUnify);
 }
 
 } // namespace qv

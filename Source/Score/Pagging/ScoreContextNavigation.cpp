@@ -1,0 +1,298 @@
+// Moving the current position of the editing context through the score: to
+// the next or previous page, part or system, to a part, page or measure
+// number, and to a neighbour after the current part is removed. Each move
+// sets the indices, takes the pages again and scrolls both panes so that
+// the current system stands at the top left. The enabling queries serve
+// the view's commands and the navigator of the system dialogs.
+#include "Score/Pagging/ScoreContext.h"
+
+#include "Score/Operations/Transaction.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/SystemManager.h"
+#include "UI/Quavermill4View.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace qv {
+
+namespace {
+
+// The scroll mode of the zoom view that puts a point at the top left.
+constexpr int kNavigationScrollTopLeft = 2;
+
+// The index in the score's page list of the part's page (its first page
+// for 0, its last for -1); -1 when the part has none.
+int NavigationScorePageIndex(const CScore* pScore, const CPart* pPart, int nPageInPart)
+{
+    if (pScore == nullptr || pPart == nullptr || pPart->GetPageCount() == 0)
+        return -1;
+    const CScorePage* pPage = pPart->GetPage(nPageInPart < 0 ? pPart->GetPageCount() - 1 : nPageInPart);
+    for (int i = 0; i < pScore->GetPageCount(); ++i) {
+        if (pScore->GetScorePage(i) == pPage)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- queries
+
+bool ScoreContext::IsLastPart() const
+{
+    return m_pScore == nullptr || int(m_partIndex) + 1 >= m_pScore->GetPartCount();
+}
+
+bool ScoreContext::CanNextPage()
+{
+    EnsureSynced();
+    if (m_pPart == nullptr || m_pPage == nullptr)
+        return false;
+    return !IsLastPart() || m_pPage->GetPageIndex() + 1 < m_pPart->GetPageCount();
+}
+
+bool ScoreContext::CanNextPart()
+{
+    if (m_pScore == nullptr)
+        return false;
+    EnsureSynced();
+    return m_pPart != nullptr && !IsLastPart();
+}
+
+bool ScoreContext::CanNextSystem()
+{
+    if (CanNextPage())
+        return true;
+    return m_pSystem != nullptr && !m_pSystem->IsLastOnPage();
+}
+
+bool ScoreContext::CanPrevPage()
+{
+    EnsureSynced();
+    if (m_pPart == nullptr || m_pPage == nullptr)
+        return false;
+    return m_partIndex > 0 || m_pPage->GetPageIndex() > 0;
+}
+
+bool ScoreContext::CanPrevPart()
+{
+    EnsureSynced();
+    return m_pPart != nullptr && m_partIndex > 0;
+}
+
+bool ScoreContext::CanPrevSystem()
+{
+    if (CanPrevPage())
+        return true;
+    return m_pSystem != nullptr && !m_pSystem->IsFirstOnPage();
+}
+
+bool ScoreContext::CanRemovePart() const
+{
+    return m_pScore != nullptr && m_pScore->GetPartCount() > 1;
+}
+
+bool ScoreContext::IsCurrentLineOssia()
+{
+    EnsureSynced();
+    return m_pLine != nullptr && m_pLine->m_pStaff != nullptr && m_pLine->m_pStaff->IsOssiaStaff();
+}
+
+bool ScoreContext::CanRemoveStaff()
+{
+    EnsureSynced();
+    return m_pSystem != nullptr && m_pSystem->CountVisibleLines() > 1;
+}
+
+bool ScoreContext::CanShowStaffBeside(bool bAbove)
+{
+    EnsureSynced();
+    if (m_pPart == nullptr || m_pSystem == nullptr)
+        return false;
+    const CSystemManager* pManager = m_pPart->GetSystemManager();
+    std::vector<const CStaff*> regular;
+    for (int i = 0; i < pManager->GetStaffCount(); ++i) {
+        if (!pManager->GetStaff(i)->IsOssiaStaff())
+            regular.push_back(pManager->GetStaff(i));
+    }
+    if (regular.size() < 3)
+        return true;
+    if (m_pLine == nullptr)
+        return false;
+    const auto found = std::find(regular.begin(), regular.end(), m_pLine->m_pStaff);
+    if (found == regular.end())
+        return false;
+    const int i = int(found - regular.begin());
+    const int nOther = bAbove ? i - 1 : i + 1;
+    if (bAbove ? i == 0 : i >= 2)
+        return false;
+    if (nOther < 0 || nOther >= int(regular.size()))
+        return false;
+    return !m_pSystem->HasStaff(regular[size_t(nOther)]);
+}
+
+// ---------------------------------------------------------------- moves
+
+void ScoreContext::ScrollToCurrentSystem()
+{
+    if (m_pSystem == nullptr || m_pView == nullptr)
+        return;
+    CStaffLine* pLine = m_pSystem->GetFirstLine();
+    if (pLine == nullptr)
+        return;
+    const CPoint point = m_drawContext.GetStaffLineLabelPoint(pLine);
+    // The view scrolls its partner pane to the same point.
+    m_pView->ScrollToPoint(point, kNavigationScrollTopLeft, TRUE);
+}
+
+void ScoreContext::FinishMove()
+{
+    m_layoutStamp = 0;
+    Sync();
+    ScrollToCurrentSystem();
+}
+
+void ScoreContext::NextPage()
+{
+    if (!CanNextPage())
+        return;
+    ++m_pageIndex;
+    m_systemIndex = 0;
+    FinishMove();
+}
+
+void ScoreContext::PrevPage()
+{
+    if (!CanPrevPage())
+        return;
+    --m_pageIndex;
+    m_systemIndex = 0;
+    FinishMove();
+}
+
+void ScoreContext::NextPart()
+{
+    if (!CanNextPart())
+        return;
+    m_systemIndex = 0;
+    m_pageIndex = NavigationScorePageIndex(m_pScore, m_pPart, -1) + 1;
+    FinishMove();
+}
+
+void ScoreContext::PrevPart()
+{
+    if (!CanPrevPart())
+        return;
+    m_pageIndex = std::max(0, NavigationScorePageIndex(m_pScore, m_pPart, 0) - 1);
+    m_systemIndex = 0;
+    FinishMove();
+}
+
+void ScoreContext::NextSystem()
+{
+    if (!CanNextSystem())
+        return;
+    if (m_pSystem->IsLastOnPage()) {
+        ++m_pageIndex;
+        m_systemIndex = 0;
+    } else {
+        ++m_systemIndex;
+    }
+    FinishMove();
+}
+
+void ScoreContext::PrevSystem()
+{
+    if (!CanPrevSystem())
+        return;
+    if (m_pSystem->IsFirstOnPage()) {
+        --m_pageIndex;
+        // Sync takes the last system of that page.
+        m_systemIndex = INT_MAX;
+    } else {
+        --m_systemIndex;
+    }
+    FinishMove();
+}
+
+void ScoreContext::NextPageIndex()
+{
+    EnsureSynced();
+    if (m_pScore == nullptr || m_pageIndex + 1 >= m_pScore->GetPageCount())
+        return;
+    ++m_pageIndex;
+    m_layoutStamp = 0;
+}
+
+void ScoreContext::PrevPageIndex()
+{
+    if (m_pageIndex <= 0)
+        return;
+    --m_pageIndex;
+    m_layoutStamp = 0;
+}
+
+bool ScoreContext::GoToTarget(int nTarget, int nNumber)
+{
+    EnsureSynced();
+    if (m_pScore == nullptr || m_pPart == nullptr)
+        return false;
+    switch (nTarget) {
+    case GOTO_PART: {
+        if (nNumber < 1 || nNumber > m_pScore->GetPartCount())
+            return false;
+        const int nPage = NavigationScorePageIndex(m_pScore, m_pScore->GetPart(nNumber - 1), 0);
+        if (nPage < 0)
+            return false;
+        m_pageIndex = nPage;
+        m_systemIndex = 0;
+        break;
+    }
+    case GOTO_PAGE:
+        if (nNumber < 1 || nNumber > m_pScore->GetPageCount())
+            return false;
+        m_pageIndex = nNumber - 1;
+        m_systemIndex = 0;
+        break;
+    case GOTO_MEASURE: {
+        CSystemLayout* pLayout = m_pPart->FindSystemLayoutOfMeasure(nNumber);
+        if (pLayout == nullptr || pLayout->GetPage() == nullptr)
+            return false;
+        const int nPage = NavigationScorePageIndex(m_pScore, m_pPart, pLayout->GetPage()->GetPageIndex());
+        if (nPage < 0)
+            return false;
+        m_pageIndex = nPage;
+        m_systemIndex = std::max(0, pLayout->GetPage()->IndexOfLayout(pLayout));
+        break;
+    }
+    default:
+        return false;
+    }
+    FinishMove();
+    return true;
+}
+
+void ScoreContext::RemovePart()
+{
+    EnsureSynced();
+    if (!CanRemovePart() || m_pPart == nullptr || m_pTransaction == nullptr)
+        return;
+    const int i = m_pScore->IndexOfPart(m_pPart);
+    m_pScore->DeletePartUndoable(m_pPart, m_pTransaction);
+    const int nNew = std::max(i - 1, 0);
+    m_pPart = m_pScore->GetPart(nNew);
+    m_partIndex = unsigned(nNew);
+    m_pageIndex = std::max(0, NavigationScorePageIndex(m_pScore, m_pPart, 0));
+    m_pPage = m_pageIndex < m_pScore->GetPageCount() ? m_pScore->GetScorePage(m_pageIndex) : nullptr;
+    m_systemIndex = 0;
+    m_lineIndex = 0;
+    FinishMove();
+}
+
+} // namespace qv

@@ -1,0 +1,418 @@
+// The structure commands of the editing context: systems inserted before or
+// after the current line and deleted, the current staff cleared and hidden,
+// the layout handshake after a change, and the small questions the view
+// and the drawing routines ask. Each change is one undo step; afterwards
+// the current part is laid out again and the context takes its pages again.
+#include "Score/Pagging/ScoreContext.h"
+
+#include "Score/LongChunk.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+#include "Score/Ossia.h"
+#include "Score/Staff.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Pagging/Ruler.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "UI/Quavermill4View.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace qv {
+
+namespace {
+
+constexpr int kStructureInsertSystemAfterLabel = 44001;  // "Insert system"
+constexpr int kStructureInsertSystemBeforeLabel = 44002; // "Insert system"
+constexpr int kStructureDeleteSystemLabel = 44003;       // "Delete system"
+constexpr int kStructureChangePositionLabel = 44134;     // "Change position"
+constexpr int kStructureDeleteStaffLabel = 44004;        // "Delete staff"
+// Ruler markers: the high byte the kind, the low byte a staff line index.
+constexpr int kRulerLeftIndent = 256;
+constexpr int kRulerRightEnd = 512;
+constexpr int kRulerLabelOffset = 768;
+constexpr int kRulerSystemTop = 1024;
+constexpr int kRulerLineTop = 1280;
+constexpr int kRulerLineBottom = 1536;
+constexpr int kRulerBelowLast = 1792;
+constexpr int kRulerPageTop = 2048;
+constexpr int kRulerPageBottom = 2304;
+constexpr int kRulerPageLeft = 3072;
+constexpr int kRulerPageRight = 3328;
+// The palette's Hand and Zoom modes show no layout markers.
+constexpr int kStructureHandOrZoomModes = 0x200800;
+// Document properties: the display of part names, and whether a margin
+// drag keeps the spacing of the part.
+constexpr int kStructureDocPartNames = 8240;
+constexpr int kStructureDocKeepSpacing = 8251;
+// The page-template mode that applies margin adjustments.
+constexpr int kStructureAdjustedPageMode = 5;
+// The staff markers' colours: fill, dark and light edge.
+constexpr COLORREF kRulerTopFill = 0x0000FF;
+constexpr COLORREF kRulerTopDark = 0x000033;
+constexpr COLORREF kRulerTopLight = 0xCCCCFF;
+constexpr COLORREF kRulerBottomFill = 0xFF0000;
+constexpr COLORREF kRulerBottomDark = 0x330000;
+constexpr COLORREF kRulerBottomLight = 0xFFCCCC;
+
+} // namespace
+
+// ---------------------------------------------------------------- layout and view
+
+void ScoreContext::RecalcCurrentPart()
+{
+    if (m_pScore == nullptr || m_pPart == nullptr)
+        return;
+    m_pScore->RelayoutParts(m_pPart);
+    EnsureSynced();
+}
+
+void ScoreContext::ClearPagePlacement()
+{
+    if (m_pPage == nullptr)
+        return;
+    for (int i = 0; i < m_pPage->GetLayoutCount(); ++i)
+        m_pPage->GetLayout(i)->ClearPlacement();
+}
+
+bool ScoreContext::IsLastPage() const
+{
+    return m_pScore != nullptr && m_pScore->GetPageCount() == m_pageIndex + 1;
+}
+
+bool ScoreContext::IsEditingController() const
+{
+    return m_bEditTempo || m_bEditVelocity;
+}
+
+bool ScoreContext::IsHiddenMode() const
+{
+    return (GetPaletteMode() & PALETTE_MODE_SHOW_HIDDEN) != 0;
+}
+
+bool ScoreContext::IsNudgeMode() const
+{
+    return (GetPaletteMode() & PALETTE_MODE_NUDGE) != 0;
+}
+
+bool ScoreContext::IsPropertiesMode() const
+{
+    return (GetPaletteMode() & PALETTE_MODE_PROPERTIES) != 0;
+}
+
+void ScoreContext::NormalizePartVoices(CSystemManager* pManager)
+{
+    // From each staff's first measure the voices are ordered along the
+    // whole staff.
+    for (CMeasure* pMeasure = pManager->GetFirstMeasure(false); pMeasure != nullptr;
+         pMeasure = pMeasure->GetMeasureBelow(false))
+        pMeasure->NormalizeVoicesUndoable(m_pTransaction, false, false);
+}
+
+// ---------------------------------------------------------------- systems
+
+void ScoreContext::InsertSystemNextTo(bool bBefore)
+{
+    EnsureSynced();
+    if (m_pPart == nullptr || m_pSystem == nullptr || m_pPage == nullptr || m_pTransaction == nullptr)
+        return;
+    CSystem* pBeside = bBefore ? m_pSystem->GetSystem() : m_pSystem->GetLastSystem();
+    if (pBeside == nullptr)
+        return;
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    m_pTransaction->Begin(bBefore ? kStructureInsertSystemBeforeLabel : kStructureInsertSystemAfterLabel);
+    // The new barline stands left of the new column: before the current
+    // line its own opening barline stays where it is, after it the closing
+    // barline of the part stays at the end.
+    const int nIndex = pManager->IndexOfSystem(pBeside) + (bBefore ? 0 : 1);
+    if (CSystem* pNew = pManager->InsertSystemUndoable(m_pTransaction, nIndex, true)) {
+        pBeside->CopyLayoutTo(pNew, m_pTransaction, false);
+        pNew->ResizeUndoable(m_pTransaction, m_pPage->GetPrintableWidth());
+        NormalizePartVoices(pManager);
+    }
+    m_pTransaction->End();
+    RecalcCurrentPart();
+}
+
+void ScoreContext::InsertSystemBefore()
+{
+    InsertSystemNextTo(true);
+}
+
+void ScoreContext::InsertSystemAfter()
+{
+    InsertSystemNextTo(false);
+}
+
+void ScoreContext::DeleteSystems()
+{
+    EnsureSynced();
+    if (m_pPart == nullptr || m_pSystem == nullptr || m_pTransaction == nullptr)
+        return;
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    // The columns of the line, taken before any goes.
+    std::vector<CSystem*> columns;
+    for (int i = 0; i < m_pSystem->GetColumnCount(); ++i) {
+        if (CSystem* pSystem = m_pSystem->GetColumnSystem(i))
+            columns.push_back(pSystem);
+    }
+    m_pTransaction->Begin(kStructureDeleteSystemLabel);
+    for (CSystem* pSystem : columns) {
+        // A part keeps one column: the last is emptied instead.
+        if (pManager->GetSystemCount() >= 2)
+            pSystem->DeleteUndoable(m_pTransaction);
+        else
+            pSystem->ClearForDeletionUndoable(m_pTransaction);
+    }
+    NormalizePartVoices(pManager);
+    m_pTransaction->End();
+    RecalcCurrentPart();
+}
+
+void ScoreContext::DeleteCurrentStaff()
+{
+    EnsureSynced();
+    if (m_pLine == nullptr || m_pTransaction == nullptr)
+        return;
+    m_pLine->DeleteStaff(m_pTransaction);
+    RecalcCurrentPart();
+}
+
+// ---------------------------------------------------------------- ossia staves
+
+namespace {
+
+// The ossia range of the staff that covers the measure column; null for none.
+CLongChunkData* StructureOssiaOver(const CStaff* pStaff, const CSystemManager* pManager, int nColumn)
+{
+    CLongChunkData* pFound = nullptr;
+    for (CLongChunkData* pData : pStaff->GetLongChunks()) {
+        const CMeasure* pStart = pData->GetTag() == TAG_OSSIA ? pData->GetStartMeasure() : nullptr;
+        const CMeasure* pEnd = pStart != nullptr ? pData->GetEndMeasure() : nullptr;
+        if (pEnd == nullptr)
+            continue;
+        const int nFirst = pManager->IndexOfSystem(pStart->GetSystem());
+        const int nLast = pManager->IndexOfSystem(pEnd->GetSystem());
+        if (nFirst <= nColumn && nColumn <= nLast)
+            pFound = pData;
+    }
+    return pFound;
+}
+
+bool StructureHasOssiaContent(const CStaff* pStaff)
+{
+    const std::vector<CLongChunkData*>& spanners = pStaff->GetLongChunks();
+    return std::any_of(spanners.begin(), spanners.end(),
+                       [](const CLongChunkData* pData) { return pData->GetTag() == TAG_OSSIA; });
+}
+
+} // namespace
+
+void ScoreContext::InsertOssia(CPoint pixel, bool bAbove)
+{
+    if (m_pScore == nullptr || m_pTransaction == nullptr)
+        return;
+    const CPoint point = ToLayout(pixel);
+    MakePageCurrentAt(pixel);
+    PickAt(ScorePointerRecord{pixel, point}, false, false);
+    CMeasure* pMeasure = nullptr;
+    int nOffset = 0;
+    if (m_pLine == nullptr || m_pSystem == nullptr || m_pLine->m_pStaff == nullptr ||
+        !m_pLine->MeasureAt(point.x, false, &pMeasure, &nOffset) || pMeasure == nullptr)
+        return;
+    EnsureSynced();
+    m_drawContext.SetCurrentStaffLine(m_pLine);
+    m_drawContext.SetOriginToStaffLine();
+    const int x = point.x - m_drawContext.GetOriginX();
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    const int nColumn = pManager->IndexOfSystem(pMeasure->GetSystem());
+    const CStaff* pStaff = m_pLine->m_pStaff;
+    // Beside an ossia staff the new one is of its kind.
+    const int nKind = pStaff->IsOssiaStaff() ? pStaff->GetOssiaKind()
+                                             : (bAbove ? CStaff::KIND_OSSIA_ABOVE : CStaff::KIND_OSSIA_BELOW);
+    m_pTransaction->Begin(bAbove ? IDS_UNDO_INSERT_OSSIA_ABOVE : IDS_UNDO_INSERT_OSSIA_BELOW);
+    CStaff* pOssia = m_pSystem->InsertStaffNear(m_pTransaction, m_pLine, !bAbove, nKind, x);
+    CMeasure* pTarget = pOssia != nullptr ? pOssia->GetMeasure(nColumn) : nullptr;
+    if (pTarget != nullptr) {
+        if (!pTarget->IsVisible())
+            pTarget->SetVisibleUndoable(m_pTransaction, true);
+        m_pTransaction->InsertOssiaSpanner(pTarget, 0, pTarget, MEASURE_X_END);
+    }
+    m_pTransaction->End();
+    RecalcCurrentPart();
+}
+
+void ScoreContext::DeleteOssiaAt(CPoint pixel)
+{
+    EnsureSynced();
+    if (m_pScore == nullptr || m_pTransaction == nullptr)
+        return;
+    const CPoint point = ToLayout(pixel);
+    MakePageCurrentAt(pixel);
+    PickAt(ScorePointerRecord{pixel, point}, false, false);
+    CMeasure* pMeasure = nullptr;
+    int nOffset = 0;
+    CStaff* pStaff = m_pLine != nullptr ? m_pLine->m_pStaff : nullptr;
+    if (pStaff == nullptr || !pStaff->IsOssiaStaff() || !m_pLine->MeasureAt(point.x, false, &pMeasure, &nOffset) ||
+        pMeasure == nullptr)
+        return;
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    CLongChunkData* pOssia = StructureOssiaOver(pStaff, pManager, pManager->IndexOfSystem(pMeasure->GetSystem()));
+    if (pOssia == nullptr)
+        return;
+    m_pTransaction->Begin(IDS_UNDO_DELETE_OSSIA);
+    pOssia->DeleteUndoable(m_pTransaction, 0);
+    // A staff left without ossia passages goes with the last of them.
+    if (!StructureHasOssiaContent(pStaff)) {
+        m_pTransaction->Begin(kStructureDeleteStaffLabel);
+        pStaff->DeleteUndoable(m_pTransaction);
+        m_pTransaction->End();
+    }
+    m_pTransaction->End();
+    RecalcCurrentPart();
+}
+
+// ---------------------------------------------------------------- rulers
+
+bool ScoreContext::IsPrintPreview() const
+{
+    return m_pView != nullptr && m_pView->GetPreviewState() != nullptr;
+}
+
+void ScoreContext::UpdateRulers(CRuler* pVertical, CRuler* pHorizontal)
+{
+    EnsureSynced();
+    if (!IsMainPane() || pVertical == nullptr || pHorizontal == nullptr)
+        return;
+    pVertical->GetMarkers().clear();
+    pHorizontal->GetMarkers().clear();
+    if (m_pPage == nullptr || m_pSystem == nullptr || m_pPart == nullptr)
+        return;
+    const CPageTemplate& page = m_pPage->GetTemplate();
+    const bool bPreview = IsPrintPreview();
+    if (!bPreview && !m_renderForOutput && (GetPaletteMode() & kStructureHandOrZoomModes) == 0) {
+        pHorizontal->AddMarker(m_pSystem->GetLeftIndent() + page.leftMargin, kRulerLeftIndent, false, false);
+        pHorizontal->AddMarker(page.width - m_pSystem->GetRightIndent() - page.rightMargin, kRulerRightEnd, false,
+                               false);
+        // The label offset counts where the layout shows part names.
+        const int nNames = m_pPage->GetDocumentInt(kStructureDocPartNames, 0);
+        if (((nNames == 1 || nNames == 3) && m_pSystem->IsFirstOfPart()) || nNames == 0 || nNames == 2 || nNames == 4)
+            pHorizontal->AddMarker(m_pSystem->GetLabelOffset() + page.leftMargin, kRulerLabelOffset, true, false);
+        pVertical->AddMarker(m_pSystem->GetContentTop(), kRulerSystemTop, true, true);
+        for (int i = 0; i < m_pSystem->GetLineCount(); ++i) {
+            const CStaffLine* pLine = m_pSystem->GetLine(i);
+            const int nTop = m_pSystem->GetLineTop(pLine);
+            const int nBottom = nTop + pLine->GetStaffHeight();
+            pVertical->AddColoredMarker(nTop, kRulerLineTop + i, true, false, kRulerTopFill, kRulerTopDark,
+                                        kRulerTopLight);
+            pVertical->AddColoredMarker(nBottom, kRulerLineBottom + i, false, false, kRulerBottomFill,
+                                        kRulerBottomDark, kRulerBottomLight);
+            if (i + 1 == m_pSystem->GetLineCount())
+                pVertical->AddColoredMarker(nBottom + pLine->m_nDistBelow, kRulerBelowLast + i, false, true,
+                                            kRulerTopFill, kRulerTopDark, kRulerTopLight);
+        }
+    } else if (bPreview && !m_renderForOutput &&
+               m_pPart->GetPageTemplates().GetMode() == kStructureAdjustedPageMode) {
+        pVertical->AddMarker(page.topMargin, kRulerPageTop, true, false);
+        pVertical->AddMarker(page.height - page.bottomMargin, kRulerPageBottom, true, false);
+        pHorizontal->AddMarker(page.leftMargin, kRulerPageLeft, true, false);
+        pHorizontal->AddMarker(page.width - page.rightMargin, kRulerPageRight, true, false);
+    }
+}
+
+void ScoreContext::SetLineDistance(int nLineIndex, int y)
+{
+    EnsureSynced();
+    CStaffLine* pLine = m_pSystem != nullptr ? m_pSystem->GetLine(nLineIndex) : nullptr;
+    if (pLine == nullptr)
+        return;
+    const int nTop = m_pSystem->GetLineTop(pLine);
+    long long d = (long long)y - (nTop - pLine->m_nDistAbove);
+    if (CStaffLine* pPrevious = nLineIndex > 0 ? m_pSystem->GetLine(nLineIndex - 1) : nullptr) {
+        // The room between the two staves is shared evenly.
+        d = std::max(0LL, d + pPrevious->m_nDistBelow) / 2;
+        pLine->SetDistanceAbove(m_pTransaction, int(d));
+        pPrevious->SetDistanceBelow(m_pTransaction, int(d));
+    } else {
+        pLine->SetDistanceAbove(m_pTransaction, int(std::max(0LL, d)));
+    }
+}
+
+void ScoreContext::ApplyRulerDrag(int nId, int nValue)
+{
+    EnsureSynced();
+    if (m_pPart == nullptr || m_pPage == nullptr || m_pSystem == nullptr || m_pTransaction == nullptr)
+        return;
+    const CPageTemplate& page = m_pPage->GetTemplate();
+    const int k = nId & 0xFF;
+    CStaffLine* pLine = m_pSystem->GetLine(k);
+    m_pTransaction->Begin(kStructureChangePositionLabel);
+    switch (nId & ~0xFF) {
+    case kRulerLeftIndent:
+        m_pSystem->SetLeftIndent(m_pTransaction, nValue - page.leftMargin);
+        break;
+    case kRulerRightEnd:
+        m_pSystem->SetRightIndent(m_pTransaction, page.width - page.rightMargin - nValue);
+        break;
+    case kRulerLabelOffset:
+        m_pSystem->SetLabelOffset(m_pTransaction, nValue - page.leftMargin);
+        break;
+    case kRulerSystemTop:
+        m_pSystem->SetExtraSpaceAll(m_pTransaction, nValue - m_pSystem->GetTop());
+        break;
+    case kRulerLineTop:
+        SetLineDistance(k, nValue);
+        break;
+    case kRulerLineBottom:
+        // A staff of one line has no height to scale its space by.
+        if (pLine != nullptr && pLine->m_nTopLinePos > pLine->m_nBottomLinePos) {
+            const long long nSpan = (long long)nValue - m_pSystem->GetLineTop(pLine);
+            const long long nSpace = nSpan * 2 / ((long long)pLine->m_nTopLinePos - pLine->m_nBottomLinePos);
+            pLine->SetStaffSpace(m_pTransaction, int(std::clamp(nSpace, 2LL, (long long)INT_MAX)));
+        }
+        break;
+    case kRulerBelowLast:
+        if (pLine != nullptr) {
+            const long long nBelow = (long long)nValue - m_pSystem->GetLineTop(pLine) - pLine->GetStaffHeight();
+            pLine->SetDistanceBelow(m_pTransaction, nBelow < 1 ? 0 : int(std::min(nBelow, (long long)INT_MAX)));
+        }
+        break;
+    case kRulerPageTop:
+    case kRulerPageBottom:
+    case kRulerPageLeft:
+    case kRulerPageRight: {
+        CPageTemplates templates = m_pPart->GetPageTemplates();
+        const int nPage = m_pPage->GetPageIndex();
+        bool bKeepSpacing = false;
+        if (nId == kRulerPageTop) {
+            templates.AdjustTopMargin(nPage, nValue - page.topMargin);
+        } else if (nId == kRulerPageBottom) {
+            templates.AdjustBottomMargin(nPage, page.height - page.bottomMargin - nValue);
+        } else {
+            bKeepSpacing = m_pPage->GetDocumentInt(kStructureDocKeepSpacing, 0) != 0;
+            if (nId == kRulerPageLeft)
+                templates.AdjustLeftMargin(nPage, nValue - page.leftMargin);
+            else
+                templates.AdjustRightMargin(nPage, page.width - page.rightMargin - nValue);
+        }
+        m_pPart->SetPageTemplatesUndoable(m_pTransaction, templates, bKeepSpacing, nullptr);
+        break;
+    }
+    default:
+        break;
+    }
+    if (m_pScore->GetParam(0) != 0)
+        m_pScore->SetParamUndoable(m_pTransaction, 0, 0);
+    RecalcCurrentPart();
+    for (int i = 0; i < m_pPart->GetPageCount(); ++i)
+        m_pPart->GetPage(i)->CopyLayoutParameters(m_pTransaction);
+    m_pTransaction->End();
+}
+
+} // namespace qv

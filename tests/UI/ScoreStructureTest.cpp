@@ -1,0 +1,319 @@
+// The structure commands and the navigation of the editing context in a
+// score window: systems inserted and deleted, a part removed, the score
+// header, and moves between pages, parts, systems and measures. Every
+// change is one undo step; undo gives back the same score byte for byte
+// (the same ids), and redo makes the same objects again.
+#include "ScoreWindowKit.h"
+
+#include "Quavermill4Doc.h"
+#include "Score/ETextStyleMgr.h"
+#include "Score/Measure.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Operations/UndoHistory.h"
+#include "Score/LongChunk.h"
+#include "Score/Ossia.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace qv {
+namespace {
+
+using qv::testing::ProcessPendingEvents;
+using qv::testing::ScoreWindowScene;
+using qv::testing::SuiteFile;
+
+using StructureBytes = std::vector<BYTE>;
+using qv::testing::ScoreRozBytes;
+
+// A score window on the suite's pitches (one staff of many measures).
+class ScoreStructureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pDocument = m_scene.Open(SuiteFile("01a-Pitches-Pitches.xml"));
+        ASSERT_NE(m_pDocument, nullptr);
+        m_pView = ScoreWindowScene::PaneView(m_pDocument, 1);
+        ASSERT_NE(m_pView, nullptr);
+        m_pContext = m_pView->GetContext();
+        ASSERT_NE(m_pContext, nullptr);
+        m_pScore = m_pDocument->GetScore();
+        m_pContext->EnsureSynced();
+    }
+    int LastUndoLabel() const
+    {
+        const std::vector<int> labels = m_pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO);
+        return labels.empty() ? 0 : labels.front();
+    }
+    int UndoCount() const { return int(m_pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).size()); }
+    int ColumnCount(int nPart = 0) const { return m_pScore->GetPart(nPart)->GetSystemManager()->GetSystemCount(); }
+    // A second part after the first, laid out, the history left as it was.
+    CPart* AddSecondPart()
+    {
+        CPart* pPart = m_pScore->InsertPartUndoable(m_pDocument->GetTransaction(), 1);
+        m_pScore->RelayoutParts();
+        m_pContext->EnsureSynced();
+        return pPart;
+    }
+    // The score page index of the context's current page.
+    int CurrentPage() { return m_pContext->GetPageIndex(); }
+    const CSystemLayout* CurrentLayout()
+    {
+        m_pContext->EnsureSynced();
+        return m_pContext->GetCurrentLayout();
+    }
+
+    // A desk pixel point on the middle line of the staff line, halfway along.
+    CPoint PointOnLine(const CStaffLine* pLine)
+    {
+        CDrawContext& drawing = m_pContext->GetDrawContext();
+        drawing.SetCurrentStaffLine(pLine);
+        const DrawStaffEntry* pEntry = drawing.GetCurrentStaffEntry();
+        if (pEntry == nullptr)
+            return CPoint(-1, -1);
+        return CPoint(drawing.ToPixels(pEntry->left + pLine->GetTotalWidth() / 2), pEntry->top + 2 * pEntry->space);
+    }
+    int StaffCount() const { return m_pScore->GetPart(0)->GetSystemManager()->GetStaffCount(); }
+
+    ScoreWindowScene m_scene{1200, 900};
+    CQuavermill4Doc* m_pDocument = nullptr;
+    CQuavermill4View* m_pView = nullptr;
+    ScoreContext* m_pContext = nullptr;
+    CScore* m_pScore = nullptr;
+};
+
+TEST_F(ScoreStructureTest, SystemsInsertedAndDeletedAreOneStepEachThatUndoGivesBackWithTheSameIds)
+{
+    struct SystemEditCase {
+        const char* name;
+        std::function<void(ScoreContext*)> edit;
+        int nLabel;
+        int nColumnChange; // 0: the line's column count taken away
+    };
+    const SystemEditCase cases[] = {
+        {"before", [](ScoreContext* p) { p->InsertSystemBefore(); }, 44002, 1},
+        {"after", [](ScoreContext* p) { p->InsertSystemAfter(); }, 44001, 1},
+        {"delete", [](ScoreContext* p) { p->DeleteSystems(); }, 44003, 0},
+    };
+    for (const SystemEditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StructureBytes before = ScoreRozBytes(m_pScore);
+        const int nColumns = ColumnCount();
+        const int nLineColumns = CurrentLayout()->GetColumnCount();
+        const int nSteps = UndoCount();
+        c.edit(m_pContext);
+        EXPECT_EQ(ColumnCount(), nColumns + (c.nColumnChange != 0 ? c.nColumnChange : -nLineColumns));
+        EXPECT_EQ(UndoCount(), nSteps + 1);
+        EXPECT_EQ(LastUndoLabel(), c.nLabel);
+        EXPECT_FALSE(m_pContext->IsStale());
+        const StructureBytes after = ScoreRozBytes(m_pScore);
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(ColumnCount(), nColumns);
+        EXPECT_TRUE(ScoreRozBytes(m_pScore) == before);
+        ASSERT_TRUE(m_pContext->Redo());
+        EXPECT_TRUE(ScoreRozBytes(m_pScore) == after);
+        ASSERT_TRUE(m_pContext->Undo());
+    }
+}
+
+TEST_F(ScoreStructureTest, AnOssiaStaffComesWithARangeOverTheClickedMeasureInOneStep)
+{
+    const StructureBytes before = ScoreRozBytes(m_pScore);
+    const int nStaves = StaffCount();
+    const CStaffLine* pLine = m_pContext->GetCurrentStaffLine();
+    ASSERT_NE(pLine, nullptr);
+    m_pContext->InsertOssia(PointOnLine(pLine), false);
+    ASSERT_EQ(StaffCount(), nStaves + 1);
+    EXPECT_EQ(LastUndoLabel(), 44138);
+    const CSystemManager* pManager = m_pScore->GetPart(0)->GetSystemManager();
+    const CStaff* pOssia = pManager->GetStaff(1);
+    ASSERT_TRUE(pOssia->IsOssiaStaff());
+    EXPECT_EQ(pOssia->GetOssiaKind(), CStaff::KIND_OSSIA_BELOW);
+    ASSERT_EQ(pOssia->GetLongChunks().size(), 1u);
+    EXPECT_EQ(pOssia->GetLongChunks()[0]->GetTag(), TAG_OSSIA);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_TRUE(ScoreRozBytes(m_pScore) == before);
+
+    // Off any ossia range nothing is deleted and nothing recorded.
+    const int nSteps = UndoCount();
+    m_pContext->DeleteOssiaAt(PointOnLine(m_pContext->GetCurrentStaffLine()));
+    EXPECT_EQ(UndoCount(), nSteps);
+}
+
+TEST_F(ScoreStructureTest, DeletingTheSystemsOfAOneColumnPartLeavesItOneEmptyColumn)
+{
+    CPart* pPart = AddSecondPart();
+    ASSERT_NE(pPart, nullptr);
+    ASSERT_EQ(ColumnCount(1), 1);
+    ASSERT_TRUE(m_pContext->GoToTarget(ScoreContext::GOTO_PART, 2));
+    ASSERT_EQ(m_pContext->GetPartIndex(), 1);
+    m_pContext->DeleteSystems();
+    ASSERT_EQ(ColumnCount(1), 1);
+    const CMeasure* pMeasure = pPart->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    ASSERT_NE(pMeasure, nullptr);
+    EXPECT_EQ(pMeasure->CountEvents(), 0);
+    EXPECT_EQ(LastUndoLabel(), 44003);
+}
+
+TEST_F(ScoreStructureTest, MovesGoThroughPagesPartsAndSystemsAndStopAtTheEnds)
+{
+    AddSecondPart();
+    const int nPagesOfFirst = m_pScore->GetPart(0)->GetPageCount();
+    ASSERT_GE(nPagesOfFirst, 1);
+    // Nothing before the start.
+    EXPECT_FALSE(m_pContext->CanPrevPage());
+    EXPECT_FALSE(m_pContext->CanPrevPart());
+    EXPECT_FALSE(m_pContext->CanPrevSystem());
+    m_pContext->PrevSystem();
+    EXPECT_EQ(CurrentPage(), 0);
+
+    // The page after the first part's last page is the second part's first.
+    for (int i = 1; i < nPagesOfFirst; ++i)
+        m_pContext->NextPage();
+    EXPECT_EQ(CurrentPage(), nPagesOfFirst - 1);
+    m_pContext->NextPage();
+    EXPECT_EQ(m_pContext->GetPartIndex(), 1);
+    EXPECT_EQ(CurrentPage(), nPagesOfFirst);
+
+    // Back a system: the last system of the previous page, whatever its count.
+    m_pContext->PrevSystem();
+    EXPECT_EQ(m_pContext->GetPartIndex(), 0);
+    const CSystemLayout* pLayout = CurrentLayout();
+    ASSERT_NE(pLayout, nullptr);
+    EXPECT_TRUE(pLayout->IsLastOnPage());
+
+    // Part moves: the next part's first page, the previous part's last page.
+    m_pContext->NextPart();
+    EXPECT_EQ(m_pContext->GetPartIndex(), 1);
+    EXPECT_FALSE(m_pContext->CanNextPart());
+    m_pContext->PrevPart();
+    EXPECT_EQ(m_pContext->GetPartIndex(), 0);
+    EXPECT_EQ(CurrentPage(), nPagesOfFirst - 1);
+
+    // The last system of the last page of the last part goes nowhere.
+    m_pContext->NextPart();
+    while (m_pContext->CanNextSystem())
+        m_pContext->NextSystem();
+    const int nLastPage = CurrentPage();
+    const CSystemLayout* pLast = CurrentLayout();
+    m_pContext->NextSystem();
+    EXPECT_EQ(CurrentPage(), nLastPage);
+    EXPECT_EQ(CurrentLayout(), pLast);
+    EXPECT_TRUE(m_pContext->IsLastPage());
+}
+
+TEST_F(ScoreStructureTest, GoToMeasureShowsTheSystemOfThatMeasureAndRefusesNumbersNoSystemShows)
+{
+    const CPart* pPart = m_pScore->GetPart(0);
+    const CSystemManager* pManager = pPart->GetSystemManager();
+    const int nLast = pManager->GetSystem(pManager->GetSystemCount() - 1)->GetMeasureNumber();
+    ASSERT_TRUE(m_pContext->GoToTarget(ScoreContext::GOTO_MEASURE, nLast));
+    const CSystemLayout* pLayout = CurrentLayout();
+    ASSERT_NE(pLayout, nullptr);
+    EXPECT_EQ(pLayout, pPart->FindSystemLayoutOfMeasure(nLast));
+    EXPECT_EQ(pLayout->GetLastSystem()->GetMeasureNumber(), nLast);
+
+    // Numbers outside the limits move nothing.
+    const int nPage = CurrentPage();
+    const std::pair<int, int> refused[] = {{ScoreContext::GOTO_MEASURE, nLast + 50},
+                                           {ScoreContext::GOTO_PAGE, 0},
+                                           {ScoreContext::GOTO_PAGE, m_pScore->GetPageCount() + 1},
+                                           {ScoreContext::GOTO_PART, 2},
+                                           {7, 1}};
+    for (const auto& [nTarget, nNumber] : refused) {
+        EXPECT_FALSE(m_pContext->GoToTarget(nTarget, nNumber)) << nTarget << " " << nNumber;
+        EXPECT_EQ(CurrentPage(), nPage);
+        EXPECT_EQ(CurrentLayout(), pLayout);
+    }
+    ASSERT_TRUE(m_pContext->GoToTarget(ScoreContext::GOTO_PAGE, 1));
+    EXPECT_EQ(CurrentPage(), 0);
+    EXPECT_TRUE(CurrentLayout()->IsFirstOnPage());
+}
+
+TEST_F(ScoreStructureTest, RemovingAPartIsOneStepThatUndoRestoresAndASinglePartStays)
+{
+    // A score of one part keeps it, and records nothing.
+    const int nSteps = UndoCount();
+    EXPECT_FALSE(m_pContext->CanRemovePart());
+    m_pContext->RemovePart();
+    EXPECT_EQ(m_pScore->GetPartCount(), 1);
+    EXPECT_EQ(UndoCount(), nSteps);
+
+    AddSecondPart();
+    const DWORD nFirstId = m_pScore->GetPart(0)->GetId();
+    const int nFirstColumns = ColumnCount(0);
+    CPart* pSecond = m_pScore->GetPart(1);
+    // Removing the first part makes the new first part current.
+    m_pContext->RemovePart();
+    ASSERT_EQ(m_pScore->GetPartCount(), 1);
+    EXPECT_EQ(m_pScore->GetPart(0), pSecond);
+    EXPECT_EQ(m_pContext->GetPartIndex(), 0);
+    EXPECT_EQ(LastUndoLabel(), 44124);
+    // Undo brings the part back in its place under its id, with its columns.
+    ASSERT_TRUE(m_pContext->Undo());
+    ASSERT_EQ(m_pScore->GetPartCount(), 2);
+    EXPECT_EQ(m_pScore->GetPart(0)->GetId(), nFirstId);
+    EXPECT_EQ(m_pScore->GetPart(1), pSecond);
+    EXPECT_EQ(ColumnCount(0), nFirstColumns);
+
+    // Removing the second part makes the part before it current.
+    ASSERT_TRUE(m_pContext->GoToTarget(ScoreContext::GOTO_PART, 2));
+    m_pContext->RemovePart();
+    ASSERT_EQ(m_pScore->GetPartCount(), 1);
+    EXPECT_EQ(m_pContext->GetPartIndex(), 0);
+    EXPECT_EQ(CurrentPage(), 0);
+}
+
+TEST_F(ScoreStructureTest, TheScoreHeaderAddsTheMissingStylesInsteadOfOverwritingTheDefaultStyle)
+{
+    // A table of two styles, as older files may have.
+    CETextStyleMgr shortTable = m_pScore->GetTextStyles();
+    shortTable.SetSize(2);
+    m_pScore->GetTextStyles() = shortTable;
+    const tagETextStyle defaultStyle = *m_pScore->GetTextStyles().GetStyle(0);
+    const StructureBytes before = ScoreRozBytes(m_pScore);
+
+    ScoreContext::ScoreHeaderSettings settings;
+    m_pContext->FillScoreHeader(settings);
+    // The dialog shows the standard title and composer styles.
+    const CETextStyleMgr standard;
+    EXPECT_EQ(std::memcmp(&settings.titleFont, &standard.GetStyle(2)->font, sizeof(LOGFONT)), 0);
+    settings.strTitle = "Sonatine";
+    settings.strComposer = "A. Composer";
+    settings.bShowTitle = true;
+    settings.titleFont.lfHeight = -31;
+    settings.titleColor = 0x0000FF;
+    settings.composerFont.lfHeight = -17;
+    m_pContext->ApplyScoreHeader(settings);
+
+    EXPECT_EQ(LastUndoLabel(), 44103);
+    const CETextStyleMgr& styles = m_pScore->GetTextStyles();
+    ASSERT_EQ(styles.GetSize(), 4);
+    EXPECT_TRUE(styles.GetStyle(0)->IsEqualStyle(defaultStyle));
+    EXPECT_EQ(std::memcmp(styles.GetStyle(0), &defaultStyle, sizeof(tagETextStyle)), 0);
+    EXPECT_EQ(styles.GetStyle(2)->font.lfHeight, -31);
+    EXPECT_EQ(styles.GetStyle(2)->color, 0x0000FFu);
+    EXPECT_EQ(styles.GetStyle(3)->font.lfHeight, -17);
+    EXPECT_STREQ(styles.GetStyle(3)->name, standard.GetStyle(3)->name);
+    EXPECT_EQ(m_pScore->GetTitle(), CString("Sonatine"));
+    EXPECT_EQ(m_pScore->GetPart(0)->GetParam(CPart::PARAM_SHOW_TITLE), 1);
+
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(m_pScore->GetTextStyles().GetSize(), 2);
+    EXPECT_TRUE(ScoreRozBytes(m_pScore) == before);
+}
+
+} // namespace
+} // namespace qv
