@@ -251,4 +251,73 @@ Fragen und Anregungen: support@example.invalid</translation>
         <translation>:</translation>
     </message>
 </context>
+<context>
+    <name>CCheckedMessageBox</name>
+    <message>
+        <source>[Message Box Title]</source>
+        <translation>[Titel des Meldungsfensters]</translation>
+    </message>
+    <message>
+        <source>Icon</source>
+        <translation>Symbol</translation>
+    </message>
+    <message>
+        <source>[Message Text] [Message Text]</source>
+        <translation>[Meldungstext] [Meldungstext]</translation>
+    </message>
+    <message>
+        <source>[CheckBox Text]</source>
+        <translation>[Text des Kontrollkästchens]</translation>
+    </message>
+    <message>
+        <source>[Button]</source>
+        <translation>[Schaltfläche]</translation>
+    </message>
+</context>
+<context>
+    <name>CDialogUndoRedo</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Undo 1 action</source>
+        <translation>1 Aktion rückgängig machen</translation>
+    </message>
+</context>
+<context>
+    <name>CGotoDlg</name>
+    <message>
+        <source>Go To ...</source>
+        <translation>Gehe zu ...</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Ziel</translation>
+    </message>
+    <message>
+        <source>Score Part</source>
+        <translation>Partiturteil</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Seite</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Takt</translation>
+    </message>
+    <message>
+        <source>number:</source>
+        <translation>Nummer:</translation>
+    </message>
+    <message>
+        <source>1 ... 1</source>
+        <translation>1 ... 1</translation>
+    </message>
+    <message>
+        <source>Open target in new view</source>
+        <translation>Ziel in neuer Ansicht öffnen</translation>
+    </message>
+</context>
 </TS>
