@@ -1,0 +1,87 @@
+// The Go To dialog of the score view: the user picks a score part, a page or a
+// measure and its number within the range the caller allows, and whether to
+// open the target in a new view. The caller fills the ranges and the current
+// numbers, runs the dialog and, after OK, reads the selected kind, its number
+// and the new-view choice. The kind chosen last is kept for the next dialog;
+// the status bar's part, page and measure panes ask for theirs.
+// GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
+#include "Mac/MacMFC/Controls/StaticTabTree.h"
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+
+namespace Ui {
+class CGotoDlg;
+}
+
+namespace qv {
+
+// Target kinds: indexes into the ranges and values of the dialog.
+enum GoToKind : int {
+    kGoToScorePart = 0,
+    kGoToPage = 1,
+    kGoToMeasure = 2,
+};
+
+// The kind chosen last in any go-to dialog (measure at start).
+int GetGoToSelectedKind();
+void SetGoToSelectedKind(int nKind);
+// A status-bar pane asks for its kind (1 part, 2 page, 3 measure) before it
+// runs the Go To command: the request waits in bits 8 and 9 of the
+// application's flags for the next dialog.
+void RequestGoToKind(int nSelector);
+
+// The painted line from the number field to the selected kind's button.
+class CGoToCtrl : public CStatic {
+public:
+    CGoToCtrl();
+    ~CGoToCtrl() override;
+
+    void OnDraw(CDC* pDC) override;
+
+    int m_nKind = 0;
+};
+
+class CGotoDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 158;
+    static constexpr int IDC_FIRST_KIND = 1056; // score part; 1057 page, 1058 measure
+    static constexpr int IDC_LAST_KIND = 1058;
+    static constexpr int IDC_NEW_VIEW = 1040;
+    static constexpr int IDC_NUMBER_LABEL = 1088;
+    static constexpr int IDC_RANGE = 1089;
+    static constexpr int IDC_CONNECTOR = 1090;
+    static constexpr int IDC_NUMBER_EDIT = 1152;
+    static constexpr int IDC_NUMBER_SPIN = 1168;
+
+    // Takes a pending request of a status-bar pane as the selected kind.
+    explicit CGotoDlg(CWnd* pParentWnd = nullptr);
+    ~CGotoDlg() override;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    // The user picked the kind of radio button nID.
+    virtual void OnKindClicked(UINT nID);
+
+    Ui::CGotoDlg* Form() const;
+
+    int m_nMax[3] = {1, 1, 1};
+    int m_nMin[3] = {1, 1, 1};
+    int m_nValue[3] = {1, 1, 1};
+    // On entry 0 disables "Open target in new view"; after OK its state.
+    int m_nNewView = 1;
+    CGoToCtrl m_connector;
+
+protected:
+    // The range label and the spin range of a kind.
+    void ShowRange(int nKind);
+    // The kind's number into the edit and the spin control.
+    void ShowValue(int nKind);
+    // The typed number, kept within the kind's range, and the new-view box.
+    void SaveValue(int nKind);
+};
+
+} // namespace qv
