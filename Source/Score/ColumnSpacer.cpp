@@ -87,6 +87,14 @@ bool OnlyGraceEventsFollow(const std::vector<CMeasureChunk*>& chunks, size_t i)
     return true;
 }
 
+// The share of the free width that the time between two neighbouring time
+// points earns: doubling the time multiplies it by 2^0.6, about 1.5.
+// A quarter's time earns 1.
+double ColumnSpacerTimeWeight(long long nTicks)
+{
+    return nTicks > 0 ? std::pow(double(nTicks) / double(TICKS_PER_WHOLE / 4), 0.6) : 0.0;
+}
+
 int ToPlace(double x)
 {
     if (!(x > 0.0))
@@ -331,14 +339,29 @@ bool CColumnSpacer::ComputePlaces()
         return false;
 
     const long long free = MEASURE_X_END - room;
+    // The free width follows the time between neighbouring time points, but
+    // less than in proportion, as engravers space: a note twice as long gets
+    // about half as much room again. In proportion, the short notes beside
+    // long ones (sixteenths in a bar with a whole note, a run of
+    // thirty-seconds after a breve) had almost nothing beyond their own
+    // width, and their heads, dots and flags met.
+    double weights = 0.0;
+    long long previous = 0;
+    for (const CColumnSpacingEntry& entry : m_entries) {
+        weights += ColumnSpacerTimeWeight(entry.key - previous);
+        previous = entry.key;
+    }
+    weights += ColumnSpacerTimeWeight(duration - previous);
+    if (!(weights > 0.0))
+        return false;
     if (free < 0 || (m_nNeeded == 0 && free < kMinFreeOnFirstTry)) {
         m_nNeeded = room;
         return false;
     }
-    long long previous = 0;
+    previous = 0;
     double t = 0.0;
     for (CColumnSpacingEntry& entry : m_entries) {
-        t += double(entry.key - previous) * double(free) / double(duration) + double(entry.left);
+        t += ColumnSpacerTimeWeight(entry.key - previous) * double(free) / weights + double(entry.left);
         entry.x = int(std::clamp(t, double(INT_MIN), double(INT_MAX)));
         t += double(entry.right);
         previous = entry.key;

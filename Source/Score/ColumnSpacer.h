@@ -1,7 +1,8 @@
 // CColumnSpacer: spaces one measure column (CSystem) across all its staves
 // at once. The time points that fall on the same musical time in different
-// staves get one common x; the free width is shared out in proportion to the
-// time that passes between them, every time point keeps the room its symbols
+// staves get one common x; the free width is shared out by the time that
+// passes between them (a longer time more room, though less than in
+// proportion), every time point keeps the room its symbols
 // need, grace time points and clefs go just before the time point that
 // follows them, and every other object of a measure moves along with its
 // neighbours. When the symbols leave too little free width and widening is

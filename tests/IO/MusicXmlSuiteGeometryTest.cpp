@@ -250,11 +250,13 @@ struct KnownGeometryFault {
 };
 constexpr KnownGeometryFault kKnownGeometryFaults[] = {
     {"03aa-", "ChordsOfOneVoiceStandApart",
-     "very long measures: the shortest notes get only their own width, the time-proportional share going to "
-     "the breves and wholes, so their heads and flags touch"},
+     "very long measures on a short last line, which keeps its columns' widths: the import gives a column the "
+     "room of its symbols and a quarter more, not room for its durations, so the shortest notes stand just "
+     "under a space apart"},
     {"23f-", "ChordsOfOneVoiceStandApart",
-     "the spacing shares the width out in proportion to time, so the sextuplet sixteenths of the short last "
-     "line stand closer than a space"},
+     "the import gives a column the room of its symbols and a quarter more, not room for its durations, so "
+     "the sextuplet sixteenths of the short last line, which keeps its columns' widths, stand closer than a "
+     "space"},
 };
 
 class MusicXmlSuiteGeometry : public testing::TestWithParam<std::string> {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace qv;
@@ -92,6 +93,31 @@ TEST_F(ColumnSpacerTest, TimePointsOfOneTimeShareOnePlaceAndTheFreeWidthFollowsT
     ASSERT_TRUE(m_grid.History().Undo());
     EXPECT_EQ(Places(quarters), (std::vector<int>{1000, 9000, 17000, 25000}));
     EXPECT_EQ(Places(halves), (std::vector<int>{3000, 20000}));
+}
+
+// A half, a quarter and two eighths: beyond each time point's own room, a
+// note twice as long gets 2^0.6 (about 1.5) times the free width, not twice
+// it, so the eighths beside the half keep room to be read.
+TEST_F(ColumnSpacerTest, TheFreeWidthGrowsLessThanTheTime)
+{
+    constexpr int kEighthRest = 5;
+    Rests(0, kHalfRest, {1000});
+    Rests(0, kQuarterRest, {17000});
+    Rests(0, kEighthRest, {25000, 29000});
+
+    CColumnSpacer spacer(System(), T(), 0, 1, false);
+    T()->Begin(44000);
+    ASSERT_TRUE(spacer.Run());
+    T()->End();
+    const auto& entries = spacer.GetEntries();
+    ASSERT_EQ(entries.size(), 4u);
+    std::vector<double> shares;
+    for (size_t i = 1; i < entries.size(); ++i)
+        shares.push_back(double(entries[i].x - entries[i - 1].x - entries[i - 1].right - entries[i].left));
+    EXPECT_NEAR(shares[0] / shares[1], std::pow(2.0, 0.6), 0.01);
+    EXPECT_NEAR(shares[1] / shares[2], std::pow(2.0, 0.6), 0.01);
+    // The last eighth's share stands after it, before the barline.
+    EXPECT_NEAR(double(0x8000 - entries[3].x - entries[3].right), shares[2], 2.0);
 }
 
 // A tempo mark between two time points keeps its relative place between
