@@ -287,8 +287,15 @@ void CKeySignatureChunk::AttachToMeasure(CMeasure* pMeasure)
     if (pFormer != nullptr)
         pFormer->DetachFromMeasure(pMeasure, true, nullptr); // an emptied one is owned by nobody
     pMeasure->SetKeySignaturePointer(this);
+    // A staff's relink attaches its measures in column order: only a measure
+    // that comes before the last one needs the list sorted again (checking
+    // the whole list on every attach made a relink quadratic in the staff's
+    // length).
+    const bool bInOrder = m_governedMeasures.empty()
+        || m_governedMeasures.back()->GetSystemIndex() <= pMeasure->GetSystemIndex();
     m_governedMeasures.push_back(pMeasure);
-    SortGovernedMeasures();
+    if (!bInOrder)
+        SortGovernedMeasures();
 }
 
 void CKeySignatureChunk::AddGovernedMeasure(CMeasure* pMeasure)

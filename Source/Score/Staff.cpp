@@ -552,11 +552,19 @@ void CStaff::UpdateDynamicsContexts()
     // A measure whose marks in force stay the same is left in its marks'
     // lists: taking every measure out of them first cost a search of a
     // mark's list per measure, for every mark added or moved.
+    if (!m_bDynamicsTracking)
+        return;
     CDynaSymbolChunk* pCurrent = nullptr;
     for (CMeasure* pMeasure : m_measures) {
         if (pMeasure != nullptr)
             pCurrent = pMeasure->SetStartDynamicsAndRefresh(pCurrent);
     }
+}
+
+void CStaff::ResumeDynamicsTracking()
+{
+    m_bDynamicsTracking = true;
+    UpdateDynamicsContexts();
 }
 
 void CStaff::RelinkKeySignatures()
@@ -566,6 +574,15 @@ void CStaff::RelinkKeySignatures()
         if (pMeasure != nullptr)
             pMeasure->RefreshClefContext();
     }
+}
+
+void CStaff::RelinkKeySignaturesAfterAdding(CKeySignatureChunk* pNew)
+{
+    // Refreshing every measure made an import with a key change every few
+    // measures quadratic in the staff's length.
+    LinkKeySignatureChain();
+    for (CMeasure* pMeasure : pNew->GetGovernedMeasures())
+        pMeasure->RefreshClefContext();
 }
 
 void CStaff::LinkKeySignatureChain()

@@ -26,6 +26,7 @@ class CProgressDlg;
 class CStemChunk;
 class CVerticalEventChunk;
 class CInstrumentTemplateSet;
+class CKeySignatureChunk;
 class CLongChunkData;
 class CMeasure;
 class CMidiInstrument;
@@ -204,14 +205,23 @@ public:
     // Works out the dynamics marks in force afresh the same way (also while
     // context tracking is suspended): every measure starts under the mark
     // its predecessor ends under, and so do its vertical events.
+    // Nothing while dynamics tracking is suspended.
     void UpdateDynamicsContexts();
     // Chains the key signatures along the measures: a measure's own key
     // signature follows the previous one; every other measure after it is
     // governed by the key signature in force. Measures before the first
     // key signature keep what they had.
     void RelinkKeySignatures();
+    // The same after pNew was added: only the measures pNew now governs
+    // change their key, so only they refresh their contexts.
+    void RelinkKeySignaturesAfterAdding(CKeySignatureChunk* pNew);
     void SuspendContextTracking() { m_bContextTracking = false; }
     void ResumeContextTracking();
+    // A bulk build (an import) adds dynamics marks and moves them many
+    // times; working the staff's contexts out after each one made it
+    // quadratic in the staff's length. Resuming works them out once.
+    void SuspendDynamicsTracking() { m_bDynamicsTracking = false; }
+    void ResumeDynamicsTracking();
 
     // ---- editing (StaffEditing.cpp); recorded with a recording
     // transaction, applied directly otherwise
@@ -497,6 +507,7 @@ private:
     // measures' contexts.
     void LinkKeySignatureChain();
     bool m_bContextTracking = true;
+    bool m_bDynamicsTracking = true;
     CSystemManager* m_pSystemManager = nullptr;
     int m_nIndex = 0;
     std::vector<CMeasure*> m_measures;

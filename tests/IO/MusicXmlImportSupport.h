@@ -32,7 +32,7 @@ public:
         CQVXmlDocument tree;
         m_bLoaded = LoadXmlTreeFromMemory(&tree, strXml.data(), strXml.size());
         m_transaction.SetScoreOverride(&m_score);
-        m_bResult = m_bLoaded && m_importer.ImportTree(&m_transaction, tree);
+        m_bResult = m_bLoaded && m_importer.ImportTree(&m_transaction, &tree);
     }
 
     bool Result() const { return m_bResult; }

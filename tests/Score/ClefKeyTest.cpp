@@ -7,6 +7,7 @@
 #include "Score/KeySignature.h"
 #include "Score/Note.h"
 #include "Score/Operations/PasteAssociationsMap.h"
+#include "Score/Operations/UndoHistory.h"
 #include "Score/Stem.h"
 #include "ScoreGrid.h"
 
@@ -315,6 +316,35 @@ TEST(AccidentalContextTest, AnAccidentalHoldsForTheRestOfTheMeasureOnItsStepAndO
     CNoteChunk* pNext = AddNote(grid, grid.Measure(0, 1), 1000, Own(32776), ACCIDENTAL_NONE);
     grid.Measure(0, 1)->RefreshClefContext();
     EXPECT_EQ(pNext->GetSoundingPitch(false), 78);
+}
+
+TEST(AccidentalContextTest, AKeyAddedInsideTheStaffRetunesOnlyTheMeasuresItGoverns)
+{
+    // Two sharps from the first measure, a key without accidentals added
+    // at the second, two flats at the fourth: the F of each measure.
+    ScoreGrid grid(1, 5);
+    for (int i = 0; i < 5; ++i)
+        InsertClef(grid, grid.Measure(0, i), 0, CClefChunk::TYPE_TREBLE);
+    InsertKey(grid, grid.Measure(0, 0), 2, CKeySignatureChunk::KIND_SHARPS);
+    InsertKey(grid, grid.Measure(0, 3), 2, CKeySignatureChunk::KIND_FLATS);
+    std::vector<CNoteChunk*> fs;
+    for (int i = 0; i < 5; ++i) {
+        fs.push_back(AddNote(grid, grid.Measure(0, i), 1000, Own(32776), ACCIDENTAL_NONE));
+        grid.Measure(0, i)->RefreshClefContext();
+    }
+    const auto sounding = [&fs] {
+        std::vector<int> pitches;
+        for (const CNoteChunk* pNote : fs)
+            pitches.push_back(pNote->GetSoundingPitch(false));
+        return pitches;
+    };
+    ASSERT_EQ(sounding(), (std::vector<int>{78, 78, 78, 77, 77}));
+    grid.Transaction()->Begin(kClefKeyStep);
+    ASSERT_NE(grid.Transaction()->InsertKeySignature(grid.NewId(), grid.Measure(0, 1)), nullptr);
+    grid.Transaction()->End();
+    EXPECT_EQ(sounding(), (std::vector<int>{78, 77, 77, 77, 77}));
+    ASSERT_TRUE(grid.History().Undo());
+    EXPECT_EQ(sounding(), (std::vector<int>{78, 78, 78, 77, 77}));
 }
 
 TEST(AccidentalContextTest, APercussionStaffKeepsTheContextOfItsKey)

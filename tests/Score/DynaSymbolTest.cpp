@@ -7,6 +7,7 @@
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/UndoHistory.h"
+#include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "ScoreGrid.h"
 
@@ -127,6 +128,33 @@ TEST_F(DynaSymbolTest, AMarkScalesTheNotesAfterItAlongTheStaff)
     T()->End();
     EXPECT_EQ(pAfter->GetEffectiveVelocity(), 85);
     EXPECT_EQ(pNext->GetEffectiveVelocity(), 90);
+}
+
+TEST_F(DynaSymbolTest, ASuspendedStaffWorksItsMarksOutOnceTrackingResumes)
+{
+    CNoteChunk* pFirst = Note(0, 20000);
+    CNoteChunk* pSecond = Note(2, 1000);
+    CNoteChunk* pThird = Note(4, 1000);
+    CStaff* pStaff = M(0)->GetStaff();
+    ASSERT_NE(pStaff, nullptr);
+    pStaff->SuspendDynamicsTracking();
+    CDynaSymbolChunk* pForte = Mark(0, 8, 10000);
+    CDynaSymbolChunk* pPiano = Mark(3, 5, 5000);
+    ASSERT_NE(pForte, nullptr);
+    ASSERT_NE(pPiano, nullptr);
+    T()->Begin(kDynaSymbolStep);
+    ASSERT_TRUE(pForte->SetPositionUndoable(T(), 15000));
+    T()->End();
+    // Nothing along the staff follows the marks while suspended.
+    EXPECT_EQ(M(2)->GetStartDynamics(), nullptr);
+    EXPECT_EQ(pSecond->GetEffectiveVelocity(), 85);
+    pStaff->ResumeDynamicsTracking();
+    EXPECT_EQ(pFirst->GetEffectiveVelocity(), 90);
+    EXPECT_EQ(pSecond->GetEffectiveVelocity(), 90);
+    EXPECT_EQ(pThird->GetEffectiveVelocity(), 60);
+    EXPECT_EQ(M(2)->GetStartDynamics(), pForte);
+    EXPECT_EQ(M(4)->GetStartDynamics(), pPiano);
+    EXPECT_EQ(pForte->GetMeasures(CDynaSymbolChunk::START_MEASURES), (std::vector<CMeasure*>{M(1), M(2), M(3)}));
 }
 
 TEST_F(DynaSymbolTest, DeletedMarkComesBackWithPositionVelocityAndText)

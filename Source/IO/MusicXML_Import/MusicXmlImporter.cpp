@@ -150,13 +150,13 @@ bool CMusicXmlImporter::Import(CTransaction* pTransaction, const char* pszFileNa
     CQVXmlDocument tree;
     if (!LoadXmlTree(&tree, pszFileName))
         return false;
-    return ImportTree(pTransaction, tree, pszFileName);
+    return ImportTree(pTransaction, &tree, pszFileName);
 }
 
-bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, const CQVXmlDocument& tree, const char* pszFileName)
+bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, CQVXmlDocument* pTree, const char* pszFileName)
 {
     m_strFileName = pszFileName != nullptr && *pszFileName != 0 ? pszFileName : "(no file)";
-    const CQVXmlElement* pRoot = tree.GetRoot();
+    const CQVXmlElement* pRoot = pTree->GetRoot();
     if (pRoot == nullptr || pTransaction == nullptr || m_pScore == nullptr)
         return false;
     m_pTransaction = pTransaction;
@@ -198,6 +198,7 @@ bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, const CQVXmlDocum
         EndRange();
         bResult = true;
     }
+    pTree->Clear();
     Step();
     Finish();
     Step();
@@ -519,6 +520,9 @@ CMusicXmlImporter::StaffEntry* CMusicXmlImporter::CreateStaffEntry(PartRecord* p
         entry->pStaff = m_pPart->InsertStaff(nPosition, m_pTransaction->NewObjectId(), CStaff::KIND_NORMAL);
         pManager->CreateMissingStaffMeasures(entry->pStaff->GetIndex(), m_pTransaction);
     }
+    // Nothing read during the import needs the dynamics in force: they are
+    // worked out once, after the columns are spaced.
+    entry->pStaff->SuspendDynamicsTracking();
     if (int(pRecord->staves.size()) <= nIndex)
         pRecord->staves.resize(size_t(nIndex) + 1);
     pRecord->staves[size_t(nIndex)] = std::move(entry);
@@ -619,6 +623,8 @@ void CMusicXmlImporter::Finish()
             RenewStep();
         }
     }
+    for (int i = 0; i < pManager->GetStaffCount(); ++i)
+        pManager->GetStaff(i)->ResumeDynamicsTracking();
     Step();
     // The spanners of every staff follow the spaced chords once; each slur
     // then refits itself alone.

@@ -100,10 +100,12 @@ public:
     // The whole import of a file: true when it is well-formed XML whose root
     // is score-partwise with at least one child.
     bool Import(CTransaction* pTransaction, const char* pszFileName);
-    // The same over a tree already loaded; the file name only goes into
-    // the log's warnings when music is dropped (a part the part list does
-    // not name, notes outside any measure).
-    bool ImportTree(CTransaction* pTransaction, const CQVXmlDocument& tree, const char* pszFileName = nullptr);
+    // The same over a tree already loaded, which is emptied once its parts
+    // are read: the spacing and layout that follow reuse its memory instead
+    // of touching fresh pages. The file name only goes into the log's
+    // warnings when music is dropped (a part the part list does not name,
+    // notes outside any measure).
+    bool ImportTree(CTransaction* pTransaction, CQVXmlDocument* pTree, const char* pszFileName = nullptr);
 
     // The finishing pass spaces every column by its music (the default);
     // without it each object keeps the place its position in the file gave

@@ -66,10 +66,13 @@ CQVXmlAttribute::CQVXmlAttribute(CQVXmlDocument* pTree, CQVXmlElement* pElement,
     pElement->m_pLastAttribute = this;
 }
 
-CQVXmlDocument::~CQVXmlDocument()
+void CQVXmlDocument::Clear()
 {
     for (CQVXmlBase* pNode : m_nodes)
         delete pNode;
+    m_nodes.clear();
+    m_nodes.shrink_to_fit();
+    m_pRoot = nullptr;
 }
 
 namespace {

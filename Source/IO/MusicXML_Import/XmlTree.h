@@ -88,8 +88,9 @@ public:
     CQVXmlDocument() = default;
     CQVXmlDocument(const CQVXmlDocument&) = delete;
     CQVXmlDocument& operator=(const CQVXmlDocument&) = delete;
-    // Deletes every node in creation order.
-    ~CQVXmlDocument();
+    ~CQVXmlDocument() { Clear(); }
+    // Deletes every node in creation order; the tree is empty after.
+    void Clear();
 
     CQVXmlElement* GetRoot() const { return m_pRoot; }
     void SetRoot(CQVXmlElement* pRoot) { m_pRoot = pRoot; }

@@ -59,7 +59,8 @@ bool COpKeySignatureIns::ApplyTo(CMeasure* pMeasure, DWORD nId)
         return false;
     auto* pKey = new CKeySignatureChunk(nId);
     pKey->AttachToMeasure(pMeasure);
-    RelinkKeysOf(pMeasure->GetStaff());
+    if (CStaff* pStaff = pMeasure->GetStaff())
+        pStaff->RelinkKeySignaturesAfterAdding(pKey);
     return true;
 }
 
