@@ -3,8 +3,10 @@
 #include "Autosave.h"
 #include "MenuTables.h"
 #include "Quavermill4.h"
+#include "Quavermill4Doc.h"
 
 #include "UI/BlueTabBar.h"
+#include "UI/DialogUndoRedo.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Palettes/PaletteSelectorDlg.h"
 #include "UI/QVToolBtn.h"
@@ -13,8 +15,10 @@
 #include "Base/Logging.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Document/View.h"
 #include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Score/Operations/UndoHistory.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QMimeData>
@@ -216,6 +220,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     // The symbol selection's window, with its 170 buttons, is made the first
     // time it is asked for: making it here took a good part of the start.
     m_pPaletteSelector = std::make_unique<CPaletteSelectorDlg>(this);
+    // The undo and redo list lives as long as the window and is only shown
+    // and hidden.
+    m_pUndoRedoDlg = std::make_unique<CDialogUndoRedo>(this);
+    m_pUndoRedoDlg->Create(CDialogUndoRedo::IDD, this);
+    m_pUndoRedoDlg->ShowWindow(SW_HIDE);
+    m_pUndoRedoDlg->m_pMainFrame = this;
     palettes.RefreshLastUsedBar(TRUE);
     GetCommandRegistry().UpdateAllActions();
     // The window's close request runs the frame's close protocol.
@@ -358,6 +368,30 @@ void CMainFrame::SetDocumentKind(int nKind, BOOL bFlag)
 }
 
 // ---------------------------------------------------------------- palettes
+
+void CMainFrame::ShowUndoRedoList(UINT nCommand, CView* pView)
+{
+    auto* pDocument = pView != nullptr ? dynamic_cast<CQuavermill4Doc*>(pView->GetDocument()) : nullptr;
+    if (pDocument == nullptr || m_pUndoRedoDlg == nullptr || m_pRibbon == nullptr)
+        return;
+    CUndoHistory& history = pDocument->GetHistory();
+    int nSteps = 0;
+    if (nCommand == ID_EDIT_UNDO)
+        nSteps = history.GetUndoCount();
+    else if (nCommand == ID_EDIT_REDO)
+        nSteps = history.GetRedoCount();
+    else
+        return;
+    history.FillUndoRedoList(&m_pUndoRedoDlg->GetList(), nCommand);
+    m_pUndoRedoDlg->m_nCommand = nCommand;
+    QWidget* pButton = m_pRibbon->FindButton(m_pRibbon->GetCurrentPage(), int(nCommand));
+    if (pButton == nullptr)
+        return;
+    const QPoint topLeft = pButton->mapToGlobal(QPoint(0, 0));
+    const CRect rectButton(topLeft.x(), topLeft.y(), topLeft.x() + pButton->width(), topLeft.y() + pButton->height());
+    m_pUndoRedoDlg->PlaceUnder(rectButton, nSteps);
+    m_pUndoRedoDlg->ShowWindow(kMainFrameShowCommand);
+}
 
 void CMainFrame::ShowPaletteSelector(BOOL bShow)
 {

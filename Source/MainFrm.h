@@ -27,7 +27,9 @@ namespace qv {
 
 class CBlueTabBar;
 class CCmdUI;
+class CDialogUndoRedo;
 class CPaletteSelectorDlg;
+class CView;
 
 // Ribbon modes.
 enum RibbonMode : int {
@@ -102,6 +104,13 @@ public:
     // opens its line-width menu.
     QWidget* GetLineWidthButton() const { return m_pLineWidthButton; }
 
+    // ---------------------------------------------------------- undo list
+    // Drops the list of the steps that Undo (57643) or Redo (57644) would
+    // take in the view's document down under that button of the ribbon's
+    // current page; nothing for another command or without the button.
+    void ShowUndoRedoList(UINT nCommand, CView* pView);
+    CDialogUndoRedo* GetUndoRedoDialog() const { return m_pUndoRedoDlg.get(); }
+
     // ---------------------------------------------------------- palettes
     CPaletteSelectorDlg* GetPaletteSelector() const { return m_pPaletteSelector.get(); }
     // Shows or hides the symbol selection.
@@ -159,6 +168,7 @@ private:
     CBlueTabBar* m_pRibbon = nullptr;
     QWidget* m_pLineWidthButton = nullptr;
     std::unique_ptr<CPaletteSelectorDlg> m_pPaletteSelector;
+    std::unique_ptr<CDialogUndoRedo> m_pUndoRedoDlg;
     QMdiArea* m_pMdiArea = nullptr;
     QStatusBar* m_pStatusBar = nullptr;
     std::map<UINT, QList<QMenu*>> m_menuCache;

@@ -434,6 +434,14 @@ void OnUndoRedo(CQuavermill4View* pView, UINT nID)
     Uav(pView);
 }
 
+// The lists of steps drop down from the main window's ribbon.
+void OnUndoRedoList(CQuavermill4View* pView, UINT nID)
+{
+    CMainFrame* pMainFrame = GetApp() != nullptr ? GetApp()->GetMainFrame() : nullptr;
+    if (pMainFrame != nullptr)
+        pMainFrame->ShowUndoRedoList(nID == 34110 ? ID_EDIT_UNDO : ID_EDIT_REDO, pView);
+}
+
 void OnErase(CQuavermill4View* pView, UINT)
 {
     constexpr UINT kScoreCmdDeleteKey = 46;
@@ -982,9 +990,9 @@ void ScoreViewCommandTable(CommandRegistry& registry)
 
     // Edit.
     Row(registry, 57643, OnUndoRedo, UpdateUndo);
-    Row(registry, 34110, NotAvailable, UpdateUndo); // the undo list of the main window
+    Row(registry, 34110, OnUndoRedoList, UpdateUndo);
     Row(registry, 57644, OnUndoRedo, UpdateRedo);
-    Row(registry, 34111, NotAvailable, UpdateRedo);
+    Row(registry, 34111, OnUndoRedoList, UpdateRedo);
     Row(registry, 57632, OnErase);
     Row(registry, 57634, OnCopy);
     Row(registry, 57635, OnCut);

@@ -113,6 +113,30 @@ void QVQtPaintFrame::paintEvent(QPaintEvent* pEvent)
 
 QVQtStaticColor::QVQtStaticColor(QWidget* pParent) : QFrame(pParent) {}
 
+// ------------------------------------------------------------ QVQtAutoSizeListWidget
+
+QVQtAutoSizeListWidget::QVQtAutoSizeListWidget(QWidget* pParent) : QListWidget(pParent) {}
+
+QSize QVQtAutoSizeListWidget::sizeHint() const
+{
+    const int nFrame = 2 * frameWidth();
+    const int nRows = std::min(count(), m_nMaxRows);
+    int nHeight = 0;
+    for (int i = 0; i < nRows; ++i) {
+        const int nRowHeight = sizeHintForRow(i);
+        if (nRowHeight != -1)
+            nHeight += nRowHeight;
+    }
+    if (nHeight > 0)
+        nHeight += nFrame;
+    return QSize(sizeHintForColumn(0) + nFrame, nHeight);
+}
+
+QSize QVQtAutoSizeListWidget::minimumSizeHint() const
+{
+    return QSize(QListWidget::minimumSizeHint().width(), 0);
+}
+
 QVQtRadioButtonG::QVQtRadioButtonG(QWidget* pParent) : QRadioButton(pParent) {}
 
 void QVQtRadioButtonG::changeEvent(QEvent* pEvent)

@@ -8,6 +8,7 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
@@ -81,6 +82,26 @@ protected:
 
 private:
     CWnd* m_pOwner = nullptr; // not owned
+};
+
+// A list whose size hint covers its rows up to a limit (8 unless set), so a
+// pop-up list grows with its content and scrolls beyond the limit.
+class QVQtAutoSizeListWidget : public QListWidget {
+    Q_OBJECT
+public:
+    explicit QVQtAutoSizeListWidget(QWidget* pParent = nullptr);
+
+    void SetMaxRows(int nRows) { m_nMaxRows = nRows; }
+    int GetMaxRows() const { return m_nMaxRows; }
+
+    // Width: column 0's hint and the frame; height: the hints of the first
+    // min(count, limit) rows and the frame, 0 without rows.
+    QSize sizeHint() const override;
+    // The list's minimum width, height 0.
+    QSize minimumSizeHint() const override;
+
+private:
+    int m_nMaxRows = 8;
 };
 
 // A colour swatch of a form.
