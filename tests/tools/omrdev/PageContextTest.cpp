@@ -108,14 +108,14 @@ TEST(PageContext, SlantedStavesAreTurnedLevelAndFoundAgain)
     PageContext ctx;
     ASSERT_TRUE(ctx.SetPage(width, height, 0, 0, bits));
     ASSERT_EQ(ctx.FindStaves(), PageContext::StaveResult::Found);
-    // The finder's flat pieces sit a little inside the line's true ends, so
-    // it measures 32 of the 34 pixels.
-    EXPECT_EQ(ctx.staffTable->entries[0].topLineDrift, 32);
-    EXPECT_EQ(ctx.staffTable->skew, 62); // (1999 + 16) / 32
+    // The line's rows at the end breakpoints come from a straight line fitted
+    // through its pieces, so the drift is the line's own 34 pixels.
+    EXPECT_EQ(ctx.staffTable->entries[0].topLineDrift, 34);
+    EXPECT_EQ(ctx.staffTable->skew, 59); // (1999 + 17) / 34
     EXPECT_EQ(ctx.deskewDegrees, 0);
 
     ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
-    EXPECT_NEAR(ctx.deskewDegrees, -0.9240, 0.0001); // -atan(1 / 62): counter-clockwise, the right ends rise
+    EXPECT_NEAR(ctx.deskewDegrees, -0.9710, 0.0001); // -atan(1 / 59): counter-clockwise, the right ends rise
     ASSERT_EQ(ctx.staffTable->staffCount, 2);
     for (int i = 0; i < 2; ++i) {
         const StaffEntry& e = ctx.staffTable->entries[i];
