@@ -21,6 +21,8 @@
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "UI/AboutDlg.h"
+#include "UI/DownloadManualDlg.h"
+#include "UI/HelpLinks.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -62,15 +64,13 @@ constexpr UINT ID_PROGRAM_PREFERENCES = 35023;
 // interface language.
 QString HelpAddress(UINT nID)
 {
-    static const char* const kHelpPages[] = {"contents", "search", "index", "shortcuts", "getting-started"};
-    QString strLanguage = QStringLiteral("en");
-    if (CQuavermill4App* pApp = GetApp())
-        strLanguage = QString(LanguageManager::GetLanguageCode(pApp->GetLanguageManager().GetLanguage())).toLower();
-    const QString strBase = QStringLiteral("https://www.example.invalid/quavermill/");
+    using UrlFunction = CString (*)();
+    static constexpr UrlFunction kHelpPages[] = {&GetHelpContentsUrl, &GetHelpSearchUrl, &GetHelpIndexUrl,
+                                                 &GetHelpShortcutsUrl, &GetHelpHomeUrl};
     if (nID == ID_CHECK_UPDATES)
-        return strBase + QStringLiteral("update/") + strLanguage;
+        return GetUpdatesUrl().ToQString();
     if (nID >= ID_HELP_FIRST && nID <= ID_HELP_LAST)
-        return strBase + QStringLiteral("help/") + strLanguage + "/" + kHelpPages[nID - ID_HELP_FIRST];
+        return kHelpPages[nID - ID_HELP_FIRST]().ToQString();
     return {};
 }
 
@@ -464,10 +464,12 @@ void CQuavermill4App::OnWebCommand(UINT nID)
     case ID_WEB_MANUAL:
         strAddress = StringAddress(IDS_MANUAL_PAGE);
         break;
-    case ID_DOWNLOAD_MANUAL:
-        // The manual download dialog comes with the shared dialogs.
-        ReportCommandNotAvailable(nID);
+    case ID_DOWNLOAD_MANUAL: {
+        // The offer has no form: running it says it is not implemented.
+        CDownloadManualDlg dialog(m_pMainWnd);
+        dialog.DoModal();
         return;
+    }
     case ID_AUDIO_MIDI_SETUP:
         // The platform has no audio and MIDI set-up program to run.
         QV_NOT_IMPLEMENTED_WARN("RunAudioMidiSetup");

@@ -1,0 +1,9 @@
+#include "UI/DownloadManualDlg.h"
+
+namespace qv {
+
+CDownloadManualDlg::CDownloadManualDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd) {}
+
+CDownloadManualDlg::~CDownloadManualDlg() = default;
+
+} // namespace qv
