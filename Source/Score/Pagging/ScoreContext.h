@@ -26,6 +26,7 @@ class CBitmap;
 class CChunk;
 class CDC;
 class CDragFeedback;
+class CMeasure;
 class CPart;
 class CProgressDlg;
 class CRuler;
@@ -424,6 +425,9 @@ private:
     void FinishMove();
     bool IsLastPart() const;
     void InsertSystemNextTo(bool bBefore);
+    // The page and line under the desk pixel point become current; the
+    // measure of the line under it (null for none) and x from the line's start.
+    CMeasure* PickMeasureAt(CPoint pixel, int* pLineX);
     void NormalizePartVoices(CSystemManager* pManager);
 
     CScore* m_pScore;

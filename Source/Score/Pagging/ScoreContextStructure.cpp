@@ -214,22 +214,30 @@ bool StructureHasOssiaContent(const CStaff* pStaff)
 
 } // namespace
 
-void ScoreContext::InsertOssia(CPoint pixel, bool bAbove)
+CMeasure* ScoreContext::PickMeasureAt(CPoint pixel, int* pLineX)
 {
-    if (m_pScore == nullptr || m_pTransaction == nullptr)
-        return;
     const CPoint point = ToLayout(pixel);
     MakePageCurrentAt(pixel);
     PickAt(ScorePointerRecord{pixel, point}, false, false);
     CMeasure* pMeasure = nullptr;
     int nOffset = 0;
-    if (m_pLine == nullptr || m_pSystem == nullptr || m_pLine->m_pStaff == nullptr ||
-        !m_pLine->MeasureAt(point.x, false, &pMeasure, &nOffset) || pMeasure == nullptr)
-        return;
+    if (m_pLine == nullptr || m_pLine->m_pStaff == nullptr || !m_pLine->MeasureAt(point.x, false, &pMeasure, &nOffset))
+        return nullptr;
     EnsureSynced();
     m_drawContext.SetCurrentStaffLine(m_pLine);
     m_drawContext.SetOriginToStaffLine();
-    const int x = point.x - m_drawContext.GetOriginX();
+    *pLineX = point.x - m_drawContext.GetOriginX();
+    return pMeasure;
+}
+
+void ScoreContext::InsertOssia(CPoint pixel, bool bAbove)
+{
+    if (m_pScore == nullptr || m_pTransaction == nullptr)
+        return;
+    int x = 0;
+    CMeasure* pMeasure = PickMeasureAt(pixel, &x);
+    if (pMeasure == nullptr || m_pSystem == nullptr)
+        return;
     CSystemManager* pManager = m_pPart->GetSystemManager();
     const int nColumn = pManager->IndexOfSystem(pMeasure->GetSystem());
     const CStaff* pStaff = m_pLine->m_pStaff;
@@ -253,14 +261,10 @@ void ScoreContext::DeleteOssiaAt(CPoint pixel)
     EnsureSynced();
     if (m_pScore == nullptr || m_pTransaction == nullptr)
         return;
-    const CPoint point = ToLayout(pixel);
-    MakePageCurrentAt(pixel);
-    PickAt(ScorePointerRecord{pixel, point}, false, false);
-    CMeasure* pMeasure = nullptr;
-    int nOffset = 0;
-    CStaff* pStaff = m_pLine != nullptr ? m_pLine->m_pStaff : nullptr;
-    if (pStaff == nullptr || !pStaff->IsOssiaStaff() || !m_pLine->MeasureAt(point.x, false, &pMeasure, &nOffset) ||
-        pMeasure == nullptr)
+    int x = 0;
+    const CMeasure* pMeasure = PickMeasureAt(pixel, &x);
+    CStaff* pStaff = pMeasure != nullptr ? m_pLine->m_pStaff : nullptr;
+    if (pStaff == nullptr || !pStaff->IsOssiaStaff())
         return;
     CSystemManager* pManager = m_pPart->GetSystemManager();
     CLongChunkData* pOssia = StructureOssiaOver(pStaff, pManager, pManager->IndexOfSystem(pMeasure->GetSystem()));
