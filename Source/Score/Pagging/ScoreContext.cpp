@@ -35,8 +35,6 @@ constexpr int kScoreContextModeInsert = 0x10;
 constexpr int kScoreContextFirstNoteTool = 16400;
 constexpr int kScoreContextLastNoteTool = 16408;
 constexpr int kScoreContextClusterTool = 16409;
-// Keys the context takes before the editor sees them.
-constexpr UINT kScoreContextKeyEscape = 27;
 
 } // namespace
 
@@ -443,25 +441,6 @@ void ScoreContext::OnMouseLeave()
         return;
     HighlightItem(m_pHotItem, false, true);
     m_pHotItem = nullptr;
-}
-
-bool ScoreContext::OnKeyDown(UINT nChar, UINT nFlags)
-{
-    if (m_pTextEditor == nullptr)
-        return false;
-    if (nChar == kScoreContextKeyEscape) {
-        EndTextEdit(true);
-        return true;
-    }
-    return m_pTextEditor->OnKeyDown(nChar, (nFlags & 1) != 0);
-}
-
-bool ScoreContext::OnChar(UINT nChar, UINT)
-{
-    if (m_pTextEditor == nullptr)
-        return false;
-    // Keys the editor acts on arrive as keys; their characters are not text.
-    return m_pTextEditor->OnChar(char32_t(nChar), false);
 }
 
 void ScoreContext::ResetSelection(bool bDrop)

@@ -24,6 +24,11 @@ namespace qv {
 
 class CBitmap;
 class CChunk;
+class CTabulatureNoteChunk;
+class CStemChunk;
+class CLongChunkData;
+class CLongChunk;
+class CDurationChunk;
 class CDC;
 class CDragFeedback;
 class CMeasure;
@@ -72,7 +77,15 @@ public:
     static constexpr int IDS_UNDO_FORMAT_SCORE = 44166;
     static constexpr int IDS_PLEASE_WAIT = 63056;
     // What the text editor edits (m_textEditKind).
-    enum TextEditKind { TEXT_EDIT_NONE = 0, TEXT_EDIT_NEW_TEXT = 1, TEXT_EDIT_NEW_REHEARSAL = 14 };
+    enum TextEditKind {
+        TEXT_EDIT_NONE = 0,
+        TEXT_EDIT_NEW_TEXT = 1,
+        TEXT_EDIT_TEXT = 2,
+        TEXT_EDIT_FIRST_LYRIC = 3, // lyric line 1; line n is kind n + 2
+        TEXT_EDIT_LAST_LYRIC = 12,
+        TEXT_EDIT_NEW_REHEARSAL = 14,
+        TEXT_EDIT_REHEARSAL = 15
+    };
     // Asks the user for the Format Score choices: 1 OK, 2 Cancel, 10 the
     // page setup first (the layout dialogs' Format Score dialog answers it).
     using FormatScorePrompt = std::function<int(FormatScoreChoices&)>;
@@ -338,6 +351,70 @@ public:
     CTextEditor* GetTextEditor() const { return m_pTextEditor.get(); }
     int GetTextEditKind() const { return m_textEditKind; }
 
+    // ---------------------------------------------------------- text, lyric and digit entry
+    // (ScoreContextText.cpp) Opens an editor over an existing text (kind 2)
+    // or rehearsal mark (kind 15) and passes the click to it; whether the
+    // editor took the click.
+    bool EditTextItem(const ScorePointerRecord& click, ChunkGraphicEntry* pItem, int nKind);
+    // Opens an editor on lyric line nKind - 3 of the item's vertical event.
+    void EditLyric(ChunkGraphicEntry* pItem, int nKind);
+    // The tablature note that typed digits go to (bNew: the next digit
+    // starts a new fret number); the entry ends after application property
+    // 70 seconds without a digit (0: never).
+    void SetDigitTarget(CTabulatureNoteChunk* pNote, bool bNew);
+    void EndDigitEntry();
+    CTabulatureNoteChunk* GetDigitTarget() const { return m_pDigitTarget; }
+    // The item becomes the hot item, its line, layout and page current.
+    void MakeItemCurrent(ChunkGraphicEntry* pItem);
+    // Makes the item's staff line current and scrolls the view to it.
+    void ScrollToItem(ChunkGraphicEntry* pItem, bool bSamePartOnly, bool bFirstLine);
+
+    // ---------------------------------------------------------- picked objects
+    // (ScoreContextPicked.cpp) A press in Delete mode: the object under the
+    // point (or the measure's repeat or multi-rest symbol) goes as the
+    // palette's tool says.
+    void DeleteAtPoint(const ScorePointerRecord& click);
+    // The chord goes, its event too when left without voices.
+    void DeleteNote(CStemChunk* pChord);
+    // The barline of the entry goes; one at a system end asks first.
+    void DeleteBarline(ChunkGraphicEntry* pItem);
+    // The chord's or rest's dots change by the delta (0 to 6).
+    void ChangeDots(CDurationChunk* pChunk, int nDelta);
+    // The spanners of the rubber band with the ottava and arpeggio tools.
+    void InsertOttava(CScoreSelection* pSelection, int nTool, bool bHidden);
+    void InsertArpeggio(CScoreSelection* pSelection);
+
+    // ---------------------------------------------------------- rubber-band spanners
+    // (ScoreContextSpanners.cpp) A spanner with its start and end markers,
+    // three consecutive ids; the new data (null when it cannot be made).
+    CLongChunkData* CreateSpanner(DWORD nTag, DWORD nStartTag, DWORD nEndTag, CMeasure* pFirst, int nFirstPlace,
+                                  CMeasure* pLast, int nLastPlace, int nValue);
+    // The release of a spanner rubber band: the spanner of the palette's
+    // tool over the selected chords of the current staff line.
+    void InsertRubberBandSpanner(CScoreSelection* pSelection);
+    void InsertHairpin(CScoreSelection* pSelection, int nTool, bool bHidden);
+    void InsertCrescendoText(CScoreSelection* pSelection, int nTool, bool bHidden);
+    void InsertTempoChange(CScoreSelection* pSelection, int nTool, bool bHidden);
+    void InsertTuplet(CScoreSelection* pSelection, int nTool, int nFirst, int nSecond, bool bHidden);
+
+    // ---------------------------------------------------------- property dialogs
+    // (ScoreContextProperties.cpp) A click in Properties mode: the dialog of
+    // the picked object's kind; true when a dialog path was taken.
+    bool EditPropertiesAt(const ScorePointerRecord& click);
+    // What EditHairpin shows and stores: the default properties, the
+    // defaults, the question and the title.
+    struct HairpinSetup {
+        int nStartProperty = 0;
+        int nEndProperty = 0;
+        int nStartDefault = 0;
+        int nEndDefault = 0;
+        int nQuestion = 0;
+        int nTitle = 0;
+    };
+    void EditAccelerando();
+    void EditHairpin(CLongChunk* pChunk, const HairpinSetup& setup);
+    void EditDynamics();
+
     // ---------------------------------------------------------- edit commands
     // Copy: the editor's selected text while one is open; otherwise the
     // selection of one part into the score clipboard and a picture of it
@@ -429,6 +506,34 @@ private:
     // measure of the line under it (null for none) and x from the line's start.
     CMeasure* PickMeasureAt(CPoint pixel, int* pLineX);
     void NormalizePartVoices(CSystemManager* pManager);
+
+    // Palette state as the editing operations read it: the mode word, the
+    // current tool, a tool selected or pressed (selected and enabled).
+    static DWORD PaletteModeWord();
+    static int PaletteCurrentTool();
+    static bool IsPaletteToolPressed(int nTool);
+    static int FindSelectedPaletteTool(int nFirst, int nLast);
+    // Re-beaming and re-spacing of the chunk's measure after an edit, as the
+    // palette's mode asks.
+    void RebeamAndRespace(CMeasure* pMeasure);
+    // The lyric editor's commit and the steps of a separator or arrow key.
+    void CommitLyric(CTextEditor* pEditor, int nKind);
+    bool OnLyricChar(UINT nChar);
+    bool OnLyricKeyDown(UINT nChar, bool bShift);
+    // Opens the lyric editor on the event's entry after a relayout of the
+    // current layout (and the next page, when needed); false when it has none.
+    bool ContinueLyricAt(CChunk* pEvent, int nKind, bool bCaretToEnd);
+
+    // The last tuplet inserted in each voice slot: the same one twice in a
+    // row offers it for all like groups.
+    struct LastTuplet {
+        CString strText;
+        int nTool = 0;
+        int nFirst = 0;
+        int nSecond = 0;
+    };
+    LastTuplet m_lastTuplets[4];
+    CTabulatureNoteChunk* m_pDigitTarget = nullptr;
 
     CScore* m_pScore;
     CTransaction* m_pTransaction;

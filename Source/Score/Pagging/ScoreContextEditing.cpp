@@ -1,4 +1,4 @@
-// The editing context's text editing, its Edit commands (copy, cut, delete,
+// The editing context's Edit commands (copy, cut, delete,
 // paste at an object, undo and redo) and the layout commands that run as
 // tasks behind the progress dialog.
 #include "Score/Pagging/ScoreContext.h"
@@ -48,9 +48,6 @@ namespace {
 constexpr int kScoreEditPropUnitIsCentimetre = 48;
 constexpr int kScoreEditUnitCentimetre = 3600;
 constexpr int kScoreEditUnitInch = 9144;
-constexpr int kScoreEditUndoInsertText = 44125;
-constexpr int kScoreEditUndoInsertRehearsal = 44039;
-constexpr int kScoreEditRehearsalStyle = 5;
 constexpr int kScoreEditMinimumScale = 10;
 constexpr int kScoreEditFormatSteps = 5;
 // Format Score's result for "Open Page Setup" first.
@@ -72,17 +69,6 @@ double ScoreEditToUser(int nValue, int nFactor)
     return int(double(nValue) / nFactor * 1000.0 + 0.5) / 1000.0;
 }
 
-// The place (0 to 0x7FFF) of an offset from a measure's left edge.
-int ScoreEditPlaceOfOffset(const CMeasure* pMeasure, int nOffset)
-{
-    const int nWidth = pMeasure->GetWidth();
-    const int nLeft = pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetLeftX() : 0;
-    if (nWidth <= 0)
-        return 0;
-    const long long nPlace = (static_cast<long long>(nOffset) - nLeft) * 32768 / nWidth;
-    return int(std::clamp<long long>(nPlace, 0, 0x7FFF));
-}
-
 } // namespace
 
 int ScoreContext::GetUserUnitFactor()
@@ -98,61 +84,6 @@ void ScoreContext::RelayoutAndSync(bool bAll)
     EnsureSynced();
     m_pScore->RelayoutParts(bAll ? nullptr : m_pPart);
     EnsureSynced();
-}
-
-// ---------------------------------------------------------------- text editing
-
-void ScoreContext::BeginNewText(const ScorePointerRecord& click, int nKind)
-{
-    if (m_pTextEditor != nullptr)
-        EndTextEdit(false);
-    PickAt(click, true, false);
-    EnsureSynced();
-    m_textEditKind = nKind;
-    m_pTextEditor = std::make_unique<CTextEditor>(click.pixel.x, click.pixel.y, GetScale(), m_pView);
-    if (nKind == TEXT_EDIT_NEW_REHEARSAL)
-        m_pTextEditor->SetTextStyle(kScoreEditRehearsalStyle);
-    if (m_pView != nullptr && CanPaint())
-        m_pView->Invalidate(FALSE);
-}
-
-void ScoreContext::EndTextEdit(bool bRelayout)
-{
-    if (m_pTextEditor == nullptr)
-        return;
-    std::unique_ptr<CTextEditor> pEditor = std::move(m_pTextEditor);
-    const int nKind = m_textEditKind;
-    m_textEditKind = TEXT_EDIT_NONE;
-    const bool bNew = nKind == TEXT_EDIT_NEW_TEXT || nKind == TEXT_EDIT_NEW_REHEARSAL;
-    if (bNew && !pEditor->GetText().IsEmpty() && m_pTransaction != nullptr) {
-        EnsureSynced();
-        // The measure under the editor's origin, on the current line.
-        CMeasure* pMeasure = nullptr;
-        int nOffset = 0;
-        const CPoint origin = ToLayout(pEditor->GetOrigin());
-        if (m_pLine != nullptr && m_pLine->MeasureAt(origin.x, true, &pMeasure, &nOffset) && pMeasure != nullptr) {
-            const int nPlace = ScoreEditPlaceOfOffset(pMeasure, nOffset);
-            const bool bRehearsal = nKind == TEXT_EDIT_NEW_REHEARSAL;
-            m_pTransaction->Begin(bRehearsal ? kScoreEditUndoInsertRehearsal : kScoreEditUndoInsertText);
-            CTextChunk* pText = bRehearsal ? m_pTransaction->InsertRehearsalMark(pMeasure, nPlace)
-                                           : m_pTransaction->InsertText(pMeasure, nPlace);
-            if (pText != nullptr)
-                m_pTransaction->Execute(new COpTextChangeData(pText, pEditor->GetText()));
-            m_pTransaction->End();
-            bRelayout = true;
-        }
-    }
-    pEditor.reset();
-    if (bRelayout)
-        RelayoutAndSync(false);
-    if (m_pView != nullptr && CanPaint())
-        m_pView->Invalidate(FALSE);
-}
-
-void ScoreContext::PasteIntoTextEditor()
-{
-    if (m_pTextEditor != nullptr)
-        m_pTextEditor->Paste();
 }
 
 // ---------------------------------------------------------------- selection
@@ -344,6 +275,8 @@ bool ScoreContext::PasteAtObject(CChunk* pChunk, bool bReplace)
 
 bool ScoreContext::Undo()
 {
+    // The fret entry's note may be taken away or made anew.
+    EndDigitEntry();
     CQuavermill4Doc* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
     if (pDocument == nullptr || !pDocument->GetHistory().Undo())
         return false;
@@ -356,6 +289,8 @@ bool ScoreContext::Undo()
 
 bool ScoreContext::Redo()
 {
+    // The fret entry's note may be taken away or made anew.
+    EndDigitEntry();
     CQuavermill4Doc* pDocument = m_pScore != nullptr ? m_pScore->GetDocument() : nullptr;
     if (pDocument == nullptr || !pDocument->GetHistory().Redo())
         return false;

@@ -1,0 +1,436 @@
+// Edits of the object under the mouse with the palette's tool: the Delete
+// tool's cases (a chord, a note head of a cluster, a rest, an articulation,
+// dots, a barline, the measure's repeat and multi-rest signs), dots, and
+// the ottavas and arpeggios of a rubber band. Each change is one undo step
+// under its label.
+#include "Score/Pagging/ScoreContext.h"
+
+#include "Mac/MacMFC/App/AppState.h"
+#include "Score/Arpeggio.h"
+#include "Score/Barline.h"
+#include "Score/DurationChunk.h"
+#include "Score/GuitarChord.h"
+#include "Score/LongChunk.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Operations/ChunkListManager.h"
+#include "Score/Operations/OpStem.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Ottava.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/ScoreSelection.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TabStem.h"
+#include "Score/VerticalEvent.h"
+#include "UI/Palettes/PaletteManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+
+namespace qv {
+
+namespace {
+
+// Undo labels.
+constexpr int kPickedUndoDeleteNote = 44011;
+constexpr int kPickedUndoDeleteNotehead = 44008;
+constexpr int kPickedUndoDeleteRest = 44015;
+constexpr int kPickedUndoDeleteArticulation = 44042;
+constexpr int kPickedUndoDeleteSelectedArticulations = 44199;
+constexpr int kPickedUndoDeleteTremolo = 44193;
+constexpr int kPickedUndoDeleteFermata = 44161;
+constexpr int kPickedUndoDeleteBarline = 44049;
+constexpr int kPickedUndoChangeDots = 44085;
+constexpr int kPickedUndoDeleteRepeatLast = 44087;
+constexpr int kPickedUndoDeleteMultiRest = 44089;
+constexpr int kPickedUndoInsertOttavaAlta = 44072;
+constexpr int kPickedUndoInsertOttavaBassa = 44074;
+constexpr int kPickedUndoInsertArpeggio = 44118;
+
+// The message before a barline at a system end goes.
+constexpr UINT kPickedPromptSystemEndBarline = 54055;
+constexpr UINT kPickedMessageBoxType = 65; // OK and Cancel, information icon
+constexpr int kPickedAnswerCancel = 2;
+
+// Palette tools.
+constexpr int kPickedToolFirstNote = 16400;
+constexpr int kPickedToolLastNote = 16408;
+constexpr int kPickedToolCluster = 16409;
+constexpr int kPickedToolFirstAccidental = 16416;
+constexpr int kPickedToolLastAccidental = 16420;
+constexpr int kPickedToolFirstRest = 16422;
+constexpr int kPickedToolLastRest = 16430;
+constexpr int kPickedToolMultiRest = 16431;
+constexpr int kPickedToolDot = 16432;
+constexpr int kPickedToolDoubleDot = 16433;
+constexpr int kPickedToolFermata = 16439;
+constexpr int kPickedToolFirstBarline = 16456;
+constexpr int kPickedToolLastBarline = 16461;
+constexpr int kPickedToolRepeatLast = 16473;
+constexpr int kPickedToolFirstTremolo = 16564;
+constexpr int kPickedToolLastTremolo = 16567;
+constexpr int kPickedToolOttavaAlta = 16546;
+constexpr int kPickedToolOttavaBassa = 16547;
+
+// Entry flags: the marks of a chord (0x600), a barline at a system end (0xC).
+constexpr int kPickedEntryMarks = 0x600;
+constexpr int kPickedEntrySystemEnd = 0xC;
+
+// The articulation tools and the byte of the set each clears.
+struct PickedArticulationTool {
+    int nFirst;
+    int nLast;
+    int nByte;
+};
+constexpr PickedArticulationTool kPickedArticulationTools[] = {
+    {16434, 16434, ArticulationSet::STACCATO},        {16437, 16437, ArticulationSet::ACCENT},
+    {16438, 16438, ArticulationSet::SOFT_ACCENT},     {16548, 16548, ArticulationSet::TURN},
+    {16435, 16435, ArticulationSet::TENUTO},          {16441, 16441, ArticulationSet::MORDENT},
+    {16442, 16442, ArticulationSet::INVERTED_MORDENT}, {16443, 16446, ArticulationSet::TREMOLO_STROKES},
+    {16549, 16550, ArticulationSet::BOWING},          {16516, 16517, ArticulationSet::SFORZATO},
+};
+
+// Distances of an ottava from the notes (fine positions) and its limits.
+constexpr int kPickedOttavaBelow = 1280;
+constexpr int kPickedOttavaAbove = 768;
+constexpr int kPickedOttavaHighestBelow = 0x87FFA00;
+constexpr int kPickedOttavaLowestAbove = 0x8800E00;
+
+int PickedFineOfWord(int nWord)
+{
+    return int((unsigned(nWord) & 0x00FFFFFFu) << 8);
+}
+
+bool PickedEventIsEmpty(const CVerticalEventChunk* pEvent)
+{
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        if (pEvent->GetVoiceChunk(slot) != nullptr)
+            return false;
+    }
+    return true;
+}
+
+// One step: the chord or rest goes, its event too when left without
+// voices, then what the caller does to the measure.
+void PickedDeleteDuration(CTransaction* pTransaction, CDurationChunk* pChunk, int nLabel,
+                          const std::function<void(CMeasure*)>& after)
+{
+    if (pChunk == nullptr || pTransaction == nullptr)
+        return;
+    CVerticalEventChunk* pEvent = pChunk->GetVerticalEvent();
+    CMeasure* pMeasure = pChunk->GetMeasure();
+    pTransaction->Begin(nLabel);
+    pChunk->DeleteUndoable(pTransaction);
+    if (pEvent != nullptr && PickedEventIsEmpty(pEvent))
+        pEvent->DeleteUndoable(pTransaction);
+    if (pMeasure != nullptr)
+        after(pMeasure);
+    pTransaction->End();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- palette state
+
+DWORD ScoreContext::PaletteModeWord()
+{
+    return GetPaletteManager().GetMode();
+}
+
+int ScoreContext::PaletteCurrentTool()
+{
+    return GetPaletteManager().GetSelectedTool();
+}
+
+bool ScoreContext::IsPaletteToolPressed(int nTool)
+{
+    const BYTE nFlags = GetToolFlags(nTool);
+    return (nFlags & (TOOL_SELECTED | TOOL_ENABLED)) == (TOOL_SELECTED | TOOL_ENABLED);
+}
+
+int ScoreContext::FindSelectedPaletteTool(int nFirst, int nLast)
+{
+    return GetPaletteManager().FindSelectedTool(nFirst, nLast);
+}
+
+void ScoreContext::RebeamAndRespace(CMeasure* pMeasure)
+{
+    if (pMeasure == nullptr || m_pTransaction == nullptr)
+        return;
+    const DWORD nMode = PaletteModeWord();
+    if ((nMode & PM_AUTO_BEAMING) != 0)
+        pMeasure->RebeamUndoable(m_pTransaction);
+    if ((nMode & PM_AUTO_SPACING) != 0 && pMeasure->GetSystem() != nullptr)
+        pMeasure->GetSystem()->RespaceUndoable(m_pTransaction);
+}
+
+// ---------------------------------------------------------------- Delete tool
+
+void ScoreContext::DeleteNote(CStemChunk* pChord)
+{
+    PickedDeleteDuration(m_pTransaction, pChord, kPickedUndoDeleteNote, [this](CMeasure* pMeasure) {
+        pMeasure->NormalizeVoicesUndoable(m_pTransaction, false, false);
+        RebeamAndRespace(pMeasure);
+    });
+}
+
+void ScoreContext::ChangeDots(CDurationChunk* pChunk, int nDelta)
+{
+    if (pChunk == nullptr || m_pTransaction == nullptr)
+        return;
+    m_pTransaction->Begin(kPickedUndoChangeDots);
+    pChunk->SetDotsUndoable(m_pTransaction, nDelta, true);
+    RebeamAndRespace(pChunk->GetMeasure());
+    m_pTransaction->End();
+}
+
+void ScoreContext::DeleteBarline(ChunkGraphicEntry* pItem)
+{
+    EnsureSynced();
+    auto* pBarline = pItem != nullptr ? dynamic_cast<CBarlineChunk*>(pItem->chunk) : nullptr;
+    if (pBarline == nullptr || m_pTransaction == nullptr)
+        return;
+    if ((pItem->entryFlags & kPickedEntrySystemEnd) != 0 &&
+        AfxMessageBox(kPickedPromptSystemEndBarline, kPickedMessageBoxType) == kPickedAnswerCancel)
+        return;
+    m_pTransaction->Begin(kPickedUndoDeleteBarline);
+    if (m_pSystem != nullptr)
+        m_pSystem->FreezeWidths(m_pTransaction);
+    pBarline->RemoveUndoable(m_pTransaction, false);
+    m_pTransaction->End();
+    ResetSelection(true);
+}
+
+void ScoreContext::DeleteAtPoint(const ScorePointerRecord& click)
+{
+    EnsureSynced();
+    if (m_pTransaction == nullptr || IsPrintPreview())
+        return;
+    const DWORD nMode = PaletteModeWord();
+    const int nTool = PaletteCurrentTool();
+    const bool bNoTool = nTool == 0;
+    const bool bNoteTool = bNoTool || FindSelectedPaletteTool(kPickedToolFirstNote, kPickedToolLastNote) != 0;
+    const bool bRestTool = bNoTool || FindSelectedPaletteTool(kPickedToolFirstRest, kPickedToolLastRest) != 0;
+    ChunkGraphicEntry* pItem = m_pHotItem;
+    CChunk* pChunk = pItem != nullptr ? pItem->chunk : nullptr;
+    if (pChunk != nullptr && pItem->MatchesFilter(int(nMode & PM_PALETTE_MASK), nTool, 0)) {
+        const DWORD nTag = pChunk->GetTag();
+        const bool bMarks = (pItem->entryFlags & kPickedEntryMarks) != 0 && bNoTool;
+        bool bGeneric = false;
+        auto* pNote = dynamic_cast<CNoteChunk*>(pChunk);
+        if (FindSelectedPaletteTool(kPickedToolFirstAccidental, kPickedToolLastAccidental) != 0 && pNote != nullptr) {
+            pNote->SetAccidentalUndoable(m_pTransaction, 0);
+        } else if (bNoteTool && nTag == TAG_CHORD) {
+            if (bMarks)
+                bGeneric = true;
+            else
+                DeleteNote(static_cast<CStemChunk*>(pChunk));
+        } else if (bNoteTool && nTag == TAG_TAB_CHORD) {
+            PickedDeleteDuration(m_pTransaction, static_cast<CDurationChunk*>(pChunk), kPickedUndoDeleteNote,
+                                 [this, nMode](CMeasure* pMeasure) {
+                                     if ((nMode & PM_AUTO_SPACING) != 0 && pMeasure->GetSystem() != nullptr)
+                                         pMeasure->GetSystem()->RespaceUndoable(m_pTransaction);
+                                 });
+        } else if (bRestTool && nTag == TAG_REST) {
+            if (bMarks) {
+                bGeneric = true;
+            } else {
+                PickedDeleteDuration(m_pTransaction, static_cast<CDurationChunk*>(pChunk), kPickedUndoDeleteRest,
+                                     [this](CMeasure* pMeasure) {
+                                         pMeasure->NormalizeVoicesUndoable(m_pTransaction, false, false);
+                                         RebeamAndRespace(pMeasure);
+                                     });
+            }
+        } else if (IsPaletteToolPressed(kPickedToolCluster) && pNote != nullptr) {
+            // Only the clicked head goes; the chord goes with its last one.
+            auto* pChord = dynamic_cast<CStemChunk*>(pNote->GetStem());
+            m_pTransaction->Begin(kPickedUndoDeleteNotehead);
+            pNote->DeleteUndoable(m_pTransaction);
+            if (pChord != nullptr && pChord->GetNotes().empty())
+                DeleteNote(pChord);
+            else if (pChord != nullptr && (nMode & PM_AUTO_SPACING) != 0 && pChord->GetMeasure() != nullptr &&
+                     pChord->GetMeasure()->GetSystem() != nullptr)
+                pChord->GetMeasure()->GetSystem()->RespaceUndoable(m_pTransaction);
+            m_pTransaction->End();
+        } else if (nTag == TAG_CHORD && [&] {
+                       for (const PickedArticulationTool& tool : kPickedArticulationTools) {
+                           if (FindSelectedPaletteTool(tool.nFirst, tool.nLast) != 0)
+                               return true;
+                       }
+                       return false;
+                   }()) {
+            auto* pChord = static_cast<CStemChunk*>(pChunk);
+            m_pTransaction->Begin(kPickedUndoDeleteArticulation);
+            if (pChord->IsSelected()) {
+                // A selected chord stands for every selected chord of the part.
+                m_pTransaction->Begin(kPickedUndoDeleteSelectedArticulations);
+                if (m_pPart != nullptr)
+                    m_pPart->GetSystemManager()->ResetSelectedStemsUndoable(m_pTransaction);
+                m_pTransaction->End();
+            } else {
+                ArticulationSet set = pChord->GetArticulations();
+                for (const PickedArticulationTool& tool : kPickedArticulationTools) {
+                    if (FindSelectedPaletteTool(tool.nFirst, tool.nLast) != 0)
+                        set[tool.nByte] = 0;
+                }
+                m_pTransaction->Execute(new COpStemArticulationChg(pChord, set));
+            }
+            m_pTransaction->End();
+        } else if (nTag == TAG_CHORD && FindSelectedPaletteTool(kPickedToolFirstTremolo, kPickedToolLastTremolo) != 0 &&
+                   static_cast<CStemChunk*>(pChunk)->GetTremolo() != nullptr) {
+            auto* pChord = static_cast<CStemChunk*>(pChunk);
+            m_pTransaction->Begin(kPickedUndoDeleteTremolo);
+            pChord->GetTremolo()->DeleteUndoable(m_pTransaction, 0);
+            if ((nMode & PM_AUTO_SPACING) != 0 && pChord->GetMeasure() != nullptr &&
+                pChord->GetMeasure()->GetSystem() != nullptr)
+                pChord->GetMeasure()->GetSystem()->RespaceUndoable(m_pTransaction);
+            m_pTransaction->End();
+        } else if (IsPaletteToolPressed(kPickedToolFermata) && dynamic_cast<CDurationChunk*>(pChunk) != nullptr) {
+            m_pTransaction->Begin(kPickedUndoDeleteFermata);
+            static_cast<CDurationChunk*>(pChunk)->SetFermataUndoable(m_pTransaction, 0);
+            m_pTransaction->End();
+        } else if (IsPaletteToolPressed(kPickedToolDot) && dynamic_cast<CDurationChunk*>(pChunk) != nullptr) {
+            ChangeDots(static_cast<CDurationChunk*>(pChunk), -1);
+        } else if (IsPaletteToolPressed(kPickedToolDoubleDot) && dynamic_cast<CDurationChunk*>(pChunk) != nullptr) {
+            ChangeDots(static_cast<CDurationChunk*>(pChunk), -2);
+        } else if (nTag == TAG_BARLINE &&
+                   (bNoTool || FindSelectedPaletteTool(kPickedToolFirstBarline, kPickedToolLastBarline) != 0)) {
+            DeleteBarline(pItem);
+            m_pHotItem = nullptr;
+            EnsureSynced();
+        } else {
+            // Any other object goes as a whole, unless a tool of another
+            // kind is in the palette.
+            bGeneric = bNoTool || nTag == TAG_GUITAR_CHORD || pChunk->GetToolId(nullptr) == nTool;
+        }
+        if (bGeneric) {
+            // The entry's flags tell the object which of its parts was hit
+            // (a chord's marks above or below); a guitar chord goes whole.
+            CDrawnItem hit;
+            hit.chunk = pChunk;
+            hit.owner = pItem->owner;
+            hit.flags = unsigned(pItem->entryFlags);
+            pChunk->DeleteUndoable(m_pTransaction, nTag == TAG_GUITAR_CHORD ? nullptr : &hit);
+            RelayoutAndSync(false);
+        }
+        if (nTag == TAG_CHORD || nTag == TAG_TAB_CHORD || nTag == TAG_REST || bGeneric ||
+            (pNote != nullptr && IsPaletteToolPressed(kPickedToolCluster)))
+            m_pHotItem = nullptr;
+    }
+    if (m_pHotItem == nullptr && m_pLine != nullptr &&
+        (IsPaletteToolPressed(kPickedToolRepeatLast) || IsPaletteToolPressed(kPickedToolMultiRest) || bNoTool)) {
+        CMeasure* pMeasure = nullptr;
+        int nOffset = 0;
+        m_drawContext.SetCurrentStaffLine(m_pLine);
+        const int nPosition = m_drawContext.YToPosition(click.pixel.y, false, POSITION_CURRENT_STAFF) & 0xFFFF;
+        if (m_pLine->MeasureAt(click.point.x, false, &pMeasure, &nOffset) && pMeasure != nullptr) {
+            const int nLowest = pMeasure->GetLowestLinePos();
+            const bool bOnStaff = nPosition >= nLowest - 1 && nPosition < nLowest + 2 * pMeasure->GetLineCount();
+            if ((IsPaletteToolPressed(kPickedToolRepeatLast) || bNoTool) && bOnStaff && pMeasure->GetRepeatLast()) {
+                m_pTransaction->Begin(kPickedUndoDeleteRepeatLast);
+                pMeasure->SetRepeatLastUndoable(m_pTransaction, false);
+                m_pTransaction->End();
+            } else if ((IsPaletteToolPressed(kPickedToolMultiRest) || bNoTool) && pMeasure->GetSystem() != nullptr &&
+                       pMeasure->GetSystem()->GetMultiRest() != 0) {
+                m_pTransaction->Begin(kPickedUndoDeleteMultiRest);
+                pMeasure->RemoveMultiRestUndoable(m_pTransaction);
+                m_pTransaction->End();
+            }
+        }
+    }
+    RelayoutAndSync(false);
+}
+
+// ---------------------------------------------------------------- ottava and arpeggio
+
+void ScoreContext::InsertOttava(CScoreSelection* pSelection, int nTool, bool bHidden)
+{
+    if (nTool != kPickedToolOttavaAlta && nTool != kPickedToolOttavaBassa)
+        return;
+    CStaff* pStaff = m_pLine != nullptr ? m_pLine->m_pStaff : nullptr;
+    if (pSelection == nullptr || m_pTransaction == nullptr || pStaff == nullptr)
+        return;
+    CScoreObjectList objects(pSelection->GetChunks().begin(), pSelection->GetChunks().end());
+    CStemListManager chords;
+    chords.Collect(objects);
+    if (chords.KeepStaff(pStaff) == 0)
+        return;
+    chords.Sort();
+    CDurationChunk* pFirst = CChunkListManager::GetFirst(chords);
+    CDurationChunk* pLast = CChunkListManager::GetLast(chords);
+    const bool bAlta = nTool == kPickedToolOttavaAlta;
+    m_pTransaction->Begin(bAlta ? kPickedUndoInsertOttavaAlta : kPickedUndoInsertOttavaBassa);
+    CLongChunkData* pData = CreateSpanner(TAG_OTTAVA, MakeTag("al8["), MakeTag("al8]"), pFirst->GetMeasure(),
+                                          pFirst->GetVerticalEvent()->GetPosition() - 1, pLast->GetMeasure(),
+                                          pLast->GetVerticalEvent()->GetPosition() + 1,
+                                          bAlta ? OTTAVA_ALTA : OTTAVA_BASSA);
+    if (pData != nullptr) {
+        pData->SetVoiceUndoable(m_pTransaction, pSelection->GetCommonVoice());
+        const bool bUpward = pSelection->GetRect() != nullptr && pSelection->GetRect()->IsUpward();
+        const int nPosition =
+            bUpward ? std::min(PickedFineOfWord(chords.GetMinPitchPos()) - kPickedOttavaBelow, kPickedOttavaHighestBelow)
+                    : std::max(PickedFineOfWord(chords.GetMaxPitchPos()) + kPickedOttavaAbove, kPickedOttavaLowestAbove);
+        pData->SetPitchesUndoable(m_pTransaction, nPosition);
+        pData->SetHiddenUndoable(m_pTransaction, bHidden);
+    }
+    m_pTransaction->End();
+    pStaff->RecalcLongChunks();
+    RelayoutAndSync(false);
+}
+
+void ScoreContext::InsertArpeggio(CScoreSelection* pSelection)
+{
+    EnsureSynced();
+    if (pSelection == nullptr || m_pTransaction == nullptr || m_pPart == nullptr)
+        return;
+    CScoreObjectList objects(pSelection->GetChunks().begin(), pSelection->GetChunks().end());
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    const int nStaves = pManager->GetStaffCount();
+    int nFirstStaff = -1;
+    for (int i = 0; i < nStaves && nFirstStaff < 0; ++i) {
+        CNoteChunkListManager notes;
+        notes.Collect(objects);
+        if (notes.KeepStaff(pManager->GetStaff(i)) > 0)
+            nFirstStaff = i;
+    }
+    if (nFirstStaff < 0)
+        return;
+    const bool bUpward = pSelection->GetRect() != nullptr && pSelection->GetRect()->IsUpward();
+    m_pTransaction->Begin(kPickedUndoInsertArpeggio);
+    const CVerticalEventChunk* pPreviousEvent = nullptr;
+    CArpeggioChunk* pPrevious = nullptr;
+    for (int i = nFirstStaff; i < nStaves; ++i) {
+        CNoteChunkListManager notes;
+        notes.Collect(objects);
+        if (notes.KeepStaff(pManager->GetStaff(i)) == 0)
+            break;
+        notes.Sort();
+        CVerticalEventChunk* pEvent = CChunkListManager::GetFirst(notes)->GetVerticalEvent();
+        notes.KeepVerticalEvent(pEvent);
+        if (pPreviousEvent != nullptr && pEvent->GetEventTime() != pPreviousEvent->GetEventTime())
+            break;
+        CArpeggioChunk* pArpeggio = m_pTransaction->InsertArpeggio(pEvent, bUpward ? 0 : 1);
+        if (pArpeggio == nullptr)
+            break;
+        int nLowest = 0;
+        int nHighest = 0;
+        notes.GetPitchRange(&nLowest, &nHighest);
+        pArpeggio->ChangePitchesUndoable(m_pTransaction, nHighest, nLowest);
+        if (pPrevious != nullptr)
+            pPrevious->ConnectUndoable(m_pTransaction, pArpeggio);
+        pPrevious = pArpeggio;
+        pPreviousEvent = pEvent;
+    }
+    m_pTransaction->End();
+    RelayoutAndSync(false);
+}
+
+} // namespace qv

@@ -1,0 +1,264 @@
+// A click in the palette's Properties mode opens the dialog of the picked
+// object's kind; the accepted dialog becomes one undo step, a cancelled one
+// changes nothing. The dialogs keep the defaults of new marks in numbered
+// application properties.
+#include "Score/Pagging/ScoreContext.h"
+
+#include "Base/Logging.h"
+#include "Mac/MacMFC/App/WinApp.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/Accelerando.h"
+#include "Score/ApplicationProperty.h"
+#include "Score/Crescendo.h"
+#include "Score/DynaSymbol.h"
+#include "Score/DynamicsSpanner.h"
+#include "Score/LongChunk.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Score.h"
+#include "UI/DynaChunkPropDlg.h"
+
+namespace qv {
+
+namespace {
+
+// Undo labels.
+constexpr int kPropertiesUndoAccelerando = 44108;
+constexpr int kPropertiesUndoDynamics = 44104;
+constexpr int kPropertiesUndoDynamicSymbol = 44109;
+
+constexpr int kPropertiesDialogOk = 1;
+
+// Tempo-change kinds, their titles, ranges, end defaults and properties.
+struct PropertiesTempoKind {
+    int nKind;
+    UINT nTitle;
+    int nMinimum;
+    int nMaximum;
+    int nEndDefault;
+    int nStartProperty;
+};
+constexpr PropertiesTempoKind kPropertiesTempoKinds[] = {
+    {3, 61463, 100, 400, 150, 1047},
+    {4, 61464, 15, 100, 35, 1049},
+    {9, 63009, 15, 100, 50, 1051},
+};
+constexpr int kPropertiesTempoStartDefault = 100;
+constexpr UINT kPropertiesTempoStartLabel = 61466;
+constexpr UINT kPropertiesTempoEndLabel = 61465;
+constexpr UINT kPropertiesTempoQuestion = 61462;
+
+// Crescendo and hairpin ranges (percent) and labels.
+constexpr int kPropertiesVelocityMinimum = 10;
+constexpr int kPropertiesVelocityMaximum = 200;
+constexpr UINT kPropertiesVelocityStartLabel = 61448;
+constexpr UINT kPropertiesVelocityEndLabel = 61449;
+
+// Dynamic marks.
+constexpr UINT kPropertiesDynamicsTitle = 61459;
+constexpr UINT kPropertiesDynamicsLabel = 61461;
+constexpr UINT kPropertiesDynamicsQuestion = 61460;
+constexpr int kPropertiesDynamicsMinimum = 10;
+constexpr int kPropertiesDynamicsMaximum = 127;
+constexpr int kPropertiesDynamicsFirstProperty = 1031;
+constexpr int kPropertiesDynamicsKinds = 16;
+constexpr int kPropertiesDynamicsOtherVolume = 85;
+constexpr int kPropertiesDynamicsVolumes[kPropertiesDynamicsKinds] = {0,   0,   0,   40,  50,  60, 70,  80,
+                                                                        90,  100, 110, 110, 110, 30, 120, 75};
+
+// The crescendo and hairpin records by subtype.
+constexpr ScoreContext::HairpinSetup kPropertiesCrescendoSetups[2] = {
+    {1028, 1029, 70, 130, 61451, 61453},
+    {1024, 1023, 130, 70, 61452, 61454},
+};
+constexpr ScoreContext::HairpinSetup kPropertiesHairpinSetups[2] = {
+    {1028, 1029, 70, 130, 61447, 61450},
+    {1024, 1023, 130, 70, 61447, 61450},
+};
+
+CString PropertiesText(UINT nId)
+{
+    CString strText;
+    strText.LoadString(nId);
+    return strText;
+}
+
+void PropertiesStoreInt(int nProperty, int nValue)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr)
+        pProperties->SetInt(PropertyId(nProperty), nValue);
+}
+
+} // namespace
+
+bool ScoreContext::EditPropertiesAt(const ScorePointerRecord&)
+{
+    if (IsPrintPreview())
+        return true;
+    EnsureSynced();
+    CChunk* pChunk = m_pHotItem != nullptr ? m_pHotItem->chunk : nullptr;
+    if (pChunk == nullptr)
+        return false;
+    const DWORD nTag = pChunk->GetTag();
+    auto* pPiece = dynamic_cast<CLongChunk*>(pChunk);
+    auto* pDynamics = pPiece != nullptr ? dynamic_cast<CDynamicCommonChunkData*>(pPiece->GetData()) : nullptr;
+    if (nTag == MakeTag("acc~")) {
+        EditAccelerando();
+        return true;
+    }
+    if (nTag == MakeTag("dyns")) {
+        EditDynamics();
+        return true;
+    }
+    if (nTag == MakeTag("cre~") || nTag == MakeTag("dyn~")) {
+        const bool bCrescendo = nTag == MakeTag("cre~");
+        const int nSubtype = pDynamics != nullptr ? pDynamics->GetSubtype() : 0;
+        if (nSubtype != 1 && nSubtype != 2) {
+            LOG(ERROR) << (bCrescendo ? "Wrong crescendo subtype" : "Wrong hairpin subtype");
+            return true;
+        }
+        EditHairpin(pPiece, (bCrescendo ? kPropertiesCrescendoSetups : kPropertiesHairpinSetups)[nSubtype - 1]);
+        return true;
+    }
+    return false;
+}
+
+void ScoreContext::EditAccelerando()
+{
+    auto* pPiece = m_pHotItem != nullptr ? dynamic_cast<CLongChunk*>(m_pHotItem->chunk) : nullptr;
+    auto* pData = pPiece != nullptr ? dynamic_cast<CAccelerandoChunkData*>(pPiece->GetData()) : nullptr;
+    if (pData == nullptr || m_pTransaction == nullptr)
+        return;
+    const PropertiesTempoKind* pKind = nullptr;
+    for (const PropertiesTempoKind& kind : kPropertiesTempoKinds) {
+        if (kind.nKind == pData->GetSubtype())
+            pKind = &kind;
+    }
+    CDynaChunkPropDlg dialog;
+    dialog.m_strStartLabel = PropertiesText(kPropertiesTempoStartLabel);
+    dialog.m_strEndLabel = PropertiesText(kPropertiesTempoEndLabel);
+    dialog.m_strApplyToAllText = PropertiesText(kPropertiesTempoQuestion);
+    dialog.m_bShowUncommonName = true;
+    dialog.m_bShowPercent = true;
+    dialog.m_strUncommonName = pData->GetUncommonName();
+    dialog.m_nStart = pData->GetBeginValue();
+    dialog.m_nEnd = pData->GetEndValue();
+    if (pKind != nullptr) {
+        dialog.m_strTitle = PropertiesText(pKind->nTitle);
+        dialog.m_nMinimum = pKind->nMinimum;
+        dialog.m_nMaximum = pKind->nMaximum;
+        dialog.m_nFactoryStart = kPropertiesTempoStartDefault;
+        dialog.m_nFactoryEnd = pKind->nEndDefault;
+        dialog.m_nDefaultStart = ApplicationIntProperty(pKind->nStartProperty, kPropertiesTempoStartDefault);
+        dialog.m_nDefaultEnd = ApplicationIntProperty(pKind->nStartProperty + 1, pKind->nEndDefault);
+    }
+    if (dialog.DoModal() != kPropertiesDialogOk)
+        return;
+    if (pKind != nullptr) {
+        if (dialog.m_bResetRequested) {
+            PropertiesStoreInt(pKind->nStartProperty, kPropertiesTempoStartDefault);
+            PropertiesStoreInt(pKind->nStartProperty + 1, pKind->nEndDefault);
+        }
+        if (dialog.m_bFutureFiles != FALSE) {
+            PropertiesStoreInt(pKind->nStartProperty, dialog.m_nStart);
+            PropertiesStoreInt(pKind->nStartProperty + 1, dialog.m_nEnd);
+        }
+    }
+    m_pTransaction->Begin(kPropertiesUndoAccelerando);
+    pData->SetUncommonNameUndoable(m_pTransaction, dialog.m_strUncommonName);
+    if (dialog.m_bApplyToAll != FALSE && pKind != nullptr && m_pScore != nullptr)
+        m_pScore->SetAccelerandoValuesUndoable(m_pTransaction, pKind->nKind, dialog.m_nStart, dialog.m_nEnd);
+    else
+        pData->SetBeginEndValuesUndoable(m_pTransaction, dialog.m_nStart, dialog.m_nEnd);
+    m_pTransaction->End();
+    RelayoutAndSync(false);
+}
+
+void ScoreContext::EditHairpin(CLongChunk* pChunk, const HairpinSetup& setup)
+{
+    auto* pData = pChunk != nullptr ? dynamic_cast<CRelativeDynamicChunkData*>(pChunk->GetData()) : nullptr;
+    if (pData == nullptr || m_pTransaction == nullptr)
+        return;
+    const bool bCrescendoText = pData->GetTag() == TAG_CRESCENDO;
+    CDynaChunkPropDlg dialog;
+    dialog.m_strTitle = PropertiesText(UINT(setup.nTitle));
+    dialog.m_strStartLabel = PropertiesText(kPropertiesVelocityStartLabel);
+    dialog.m_strEndLabel = PropertiesText(kPropertiesVelocityEndLabel);
+    dialog.m_strApplyToAllText = PropertiesText(UINT(setup.nQuestion));
+    dialog.m_nMinimum = kPropertiesVelocityMinimum;
+    dialog.m_nMaximum = kPropertiesVelocityMaximum;
+    dialog.m_nFactoryStart = setup.nStartDefault;
+    dialog.m_nFactoryEnd = setup.nEndDefault;
+    dialog.m_nDefaultStart = ApplicationIntProperty(setup.nStartProperty, setup.nStartDefault);
+    dialog.m_nDefaultEnd = ApplicationIntProperty(setup.nEndProperty, setup.nEndDefault);
+    dialog.m_bShowPercent = true;
+    dialog.m_nStart = pData->GetBeginPermill() / 10;
+    dialog.m_nEnd = pData->GetEndPermill() / 10;
+    dialog.m_bShowUncommonName = bCrescendoText;
+    if (bCrescendoText)
+        dialog.m_strUncommonName = pData->GetUncommonName();
+    if (dialog.DoModal() != kPropertiesDialogOk)
+        return;
+    if (dialog.m_bResetRequested) {
+        PropertiesStoreInt(setup.nStartProperty, setup.nStartDefault);
+        PropertiesStoreInt(setup.nEndProperty, setup.nEndDefault);
+    }
+    // The defaults are percentages, as new crescendos read them.
+    if (dialog.m_bFutureFiles != FALSE) {
+        PropertiesStoreInt(setup.nStartProperty, dialog.m_nStart);
+        PropertiesStoreInt(setup.nEndProperty, dialog.m_nEnd);
+    }
+    m_pTransaction->Begin(kPropertiesUndoDynamics);
+    if (bCrescendoText)
+        pData->SetUncommonNameUndoable(m_pTransaction, dialog.m_strUncommonName);
+    const int nSubtype = pData->GetSubtype();
+    if (dialog.m_bApplyToAll == FALSE || m_pScore == nullptr)
+        pData->SetBeginEndUndoable(m_pTransaction, dialog.m_nStart * 10, dialog.m_nEnd * 10);
+    else if (bCrescendoText)
+        m_pScore->SetCrescendoPermillUndoable(m_pTransaction, nSubtype, dialog.m_nStart * 10, dialog.m_nEnd * 10);
+    else
+        m_pScore->SetHairpinPermillUndoable(m_pTransaction, nSubtype, dialog.m_nStart * 10, dialog.m_nEnd * 10);
+    m_pTransaction->End();
+    RelayoutAndSync(false);
+}
+
+void ScoreContext::EditDynamics()
+{
+    auto* pSymbol = m_pHotItem != nullptr ? dynamic_cast<CDynaSymbolChunk*>(m_pHotItem->chunk) : nullptr;
+    if (pSymbol == nullptr || m_pTransaction == nullptr)
+        return;
+    const int nKind = pSymbol->GetLevel();
+    const bool bStored = nKind >= 0 && nKind < kPropertiesDynamicsKinds;
+    const int nBuiltIn = bStored ? kPropertiesDynamicsVolumes[nKind] : kPropertiesDynamicsOtherVolume;
+    CDynaChunkPropDlg dialog;
+    dialog.m_strTitle = PropertiesText(kPropertiesDynamicsTitle);
+    dialog.m_strEndLabel = PropertiesText(kPropertiesDynamicsLabel);
+    dialog.m_strApplyToAllText = PropertiesText(kPropertiesDynamicsQuestion);
+    dialog.m_bApplyToAll = TRUE;
+    dialog.m_bHideStartRow = true;
+    dialog.m_bShowUncommonName = true;
+    dialog.m_strUncommonName = pSymbol->GetUncommonName();
+    dialog.m_nMinimum = kPropertiesDynamicsMinimum;
+    dialog.m_nMaximum = kPropertiesDynamicsMaximum;
+    dialog.m_nEnd = pSymbol->GetVelocity();
+    dialog.m_nFactoryEnd = nBuiltIn;
+    dialog.m_nDefaultEnd = bStored ? ApplicationIntProperty(kPropertiesDynamicsFirstProperty + nKind, nBuiltIn)
+                                   : kPropertiesDynamicsOtherVolume;
+    if (dialog.DoModal() != kPropertiesDialogOk)
+        return;
+    m_pTransaction->Begin(kPropertiesUndoDynamicSymbol);
+    pSymbol->SetUncommonNameUndoable(m_pTransaction, dialog.m_strUncommonName);
+    if (bStored && dialog.m_bFutureFiles != FALSE)
+        PropertiesStoreInt(kPropertiesDynamicsFirstProperty + nKind, dialog.m_nEnd);
+    else if (bStored && dialog.m_bResetRequested)
+        PropertiesStoreInt(kPropertiesDynamicsFirstProperty + nKind, nBuiltIn);
+    if (dialog.m_bApplyToAll != FALSE && m_pScore != nullptr)
+        m_pScore->SetDynamicSymbolsUndoable(m_pTransaction, dialog.m_nEnd, nKind);
+    else
+        pSymbol->SetVelocityUndoable(m_pTransaction, dialog.m_nEnd);
+    m_pTransaction->End();
+    RelayoutAndSync(false);
+}
+
+} // namespace qv

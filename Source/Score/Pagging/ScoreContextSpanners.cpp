@@ -1,0 +1,371 @@
+// Spanners drawn with the rubber band: at the release of a band drawn with
+// a slur, hairpin, crescendo, tempo-change, tuplet, trill, ottava or
+// arpeggio tool the spanner is made over the selected chords of the current
+// staff line, in one undo step, above the notes when the band was drawn
+// downward and below them when it was drawn upward.
+#include "Score/Pagging/ScoreContext.h"
+
+#include "Score/DurationChunk.h"
+#include "Score/LongChunk.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+#include "Score/Operations/ChunkListManager.h"
+#include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Pagging/ScoreSelection.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Slur.h"
+#include "Score/Staff.h"
+#include "Score/Tuplet.h"
+#include "Score/VerticalEvent.h"
+#include "UI/Palettes/PaletteManager.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// Undo labels.
+constexpr int kSpannerUndoInsertLegato = 44054;
+constexpr int kSpannerUndoInsertRitenuto = 44056;
+constexpr int kSpannerUndoInsertAccelerando = 44058;
+constexpr int kSpannerUndoInsertDecelerando = 44060;
+constexpr int kSpannerUndoInsertCrescendo = 44062;
+constexpr int kSpannerUndoInsertDecrescendo = 44064;
+constexpr int kSpannerUndoInsertTrill = 44076;
+constexpr int kSpannerUndoInsertTuplet = 44081;
+
+// Palette tools.
+constexpr int kSpannerToolLegato = 16436;
+constexpr int kSpannerToolArpeggio = 16556;
+constexpr int kSpannerToolHairpinCrescendo = 16504;
+constexpr int kSpannerToolHairpinDecrescendo = 16505;
+constexpr int kSpannerToolTextCrescendo = 16506;
+constexpr int kSpannerToolTextDecrescendo = 16507;
+constexpr int kSpannerToolRitenuto = 16526;
+constexpr int kSpannerToolAccelerando = 16527;
+constexpr int kSpannerToolDecelerando = 16552;
+constexpr int kSpannerToolDuplet = 16498;
+constexpr int kSpannerToolCustomGroup = 16503;
+constexpr int kSpannerToolSeptuplet = 16561;
+constexpr int kSpannerToolOttavaAlta = 16546;
+constexpr int kSpannerToolOttavaBassa = 16547;
+constexpr int kSpannerToolTrill = 16440;
+
+// Tempo-change kinds.
+constexpr int kSpannerTempoAccelerando = 3;
+constexpr int kSpannerTempoDecelerando = 4;
+constexpr int kSpannerTempoRitenuto = 9;
+
+// Distances of a spanner line from the notes (fine positions, 256 a step)
+// and its limits: six steps below the bottom line and above the top line
+// of a five-line staff.
+constexpr int kSpannerThreeSteps = 768;
+constexpr int kSpannerFiveSteps = 1280;
+constexpr int kSpannerLowestAbove = 0x8800E00;
+constexpr int kSpannerHighestBelow = 0x87FFA00;
+// The current-staff selector of a fine position.
+constexpr int kSpannerFineCurrentStaff = 0x8000000;
+
+// A pitch word of the extent queries as a fine position.
+int SpannerFineOfWord(int nWord)
+{
+    return int((unsigned(nWord) & 0x00FFFFFFu) << 8);
+}
+
+// Below the lowest or above the highest note, never inside the staff's
+// six-step margin.
+int SpannerLinePosition(bool bBelow, int nLowestWord, int nHighestWord, int nDistance)
+{
+    if (bBelow)
+        return std::min(SpannerFineOfWord(nLowestWord) - nDistance, kSpannerHighestBelow);
+    return std::max(SpannerFineOfWord(nHighestWord) + nDistance, kSpannerLowestAbove);
+}
+
+CScoreObjectList SpannerObjectsOf(const CScoreSelection* pSelection)
+{
+    CScoreObjectList objects;
+    for (CChunk* pChunk : pSelection->GetChunks())
+        objects.push_back(pChunk);
+    return objects;
+}
+
+bool SpannerBandIsUpward(const CScoreSelection* pSelection)
+{
+    return pSelection->GetRect() != nullptr && pSelection->GetRect()->IsUpward();
+}
+
+struct SpannerTupletKind {
+    int nTool;
+    int nActual;
+    int nNormal;
+};
+
+constexpr SpannerTupletKind kSpannerTupletKinds[] = {
+    {16498, 2, 3}, {16499, 3, 2}, {16500, 4, 3}, {16501, 5, 4}, {16502, 6, 4}, {16561, 7, 4},
+};
+
+} // namespace
+
+CLongChunkData* ScoreContext::CreateSpanner(DWORD nTag, DWORD nStartTag, DWORD nEndTag, CMeasure* pFirst,
+                                            int nFirstPlace, CMeasure* pLast, int nLastPlace, int nValue)
+{
+    if (m_pTransaction == nullptr || pFirst == nullptr || pLast == nullptr || pFirst->GetStaff() == nullptr)
+        return nullptr;
+    CStaff* pStaff = pFirst->GetStaff();
+    const DWORD nId = m_pTransaction->NewObjectId();
+    if (!m_pTransaction->Execute(new COpLongChunkCreate(pStaff, nTag, nId, nValue)))
+        return nullptr;
+    CLongChunkData* pData = pStaff->FindLongChunkData(nId);
+    if (pData == nullptr)
+        return nullptr;
+    m_pTransaction->Execute(
+        new COpLongChunkEndCreate(pData, pFirst, nStartTag, m_pTransaction->NewObjectId(), nFirstPlace));
+    m_pTransaction->Execute(new COpLongChunkEndCreate(pData, pLast, nEndTag, m_pTransaction->NewObjectId(), nLastPlace));
+    return pData;
+}
+
+void ScoreContext::InsertRubberBandSpanner(CScoreSelection* pSelection)
+{
+    if (pSelection == nullptr || m_pTransaction == nullptr)
+        return;
+    EnsureSynced();
+    const bool bHidden = (PaletteModeWord() & PM_HIDDEN_SYMBOLS) != 0;
+    const int nTool = PaletteCurrentTool();
+    CStaff* pStaff = m_pLine != nullptr ? m_pLine->m_pStaff : nullptr;
+    const bool bUpward = SpannerBandIsUpward(pSelection);
+
+    if (IsPaletteToolPressed(kSpannerToolLegato) && pStaff != nullptr) {
+        CStemListManager chords;
+        if (chords.Collect(SpannerObjectsOf(pSelection)) >= 2 && chords.KeepStaff(pStaff) >= 2) {
+            chords.Sort();
+            CDurationChunk* pFirst = CChunkListManager::GetFirst(chords);
+            CDurationChunk* pLast = CChunkListManager::GetLast(chords);
+            m_pTransaction->Begin(kSpannerUndoInsertLegato);
+            CLongChunkData* pData = CreateSpanner(
+                MakeTag("slu-"), MakeTag("slu["), MakeTag("slu]"), pFirst->GetMeasure(),
+                pFirst->GetVerticalEvent()->GetPosition() - 1, pLast->GetMeasure(),
+                pLast->GetVerticalEvent()->GetPosition() + 1, 0);
+            if (pData != nullptr) {
+                pData->SetVoiceUndoable(m_pTransaction, pSelection->GetCommonVoice());
+                pData->SetHiddenUndoable(m_pTransaction, bHidden);
+                static_cast<CSlurChunkData*>(pData)->FitToNotesUndoable(m_pTransaction, bUpward);
+            }
+            m_pTransaction->End();
+            RelayoutAndSync(false);
+        }
+    }
+    if (IsPaletteToolPressed(kSpannerToolArpeggio))
+        InsertArpeggio(pSelection);
+    if (nTool == kSpannerToolHairpinCrescendo || nTool == kSpannerToolHairpinDecrescendo)
+        InsertHairpin(pSelection, nTool, bHidden);
+    if (nTool == kSpannerToolTextCrescendo || nTool == kSpannerToolTextDecrescendo)
+        InsertCrescendoText(pSelection, nTool, bHidden);
+    if (nTool == kSpannerToolRitenuto || nTool == kSpannerToolAccelerando || nTool == kSpannerToolDecelerando)
+        InsertTempoChange(pSelection, nTool, bHidden);
+    if (FindSelectedPaletteTool(kSpannerToolDuplet, kSpannerToolCustomGroup) != 0 ||
+        IsPaletteToolPressed(kSpannerToolSeptuplet))
+        InsertTuplet(pSelection, nTool, g_nCustomGroupDivisions, g_nCustomGroupValue, bHidden);
+    if (nTool == kSpannerToolOttavaAlta || nTool == kSpannerToolOttavaBassa)
+        InsertOttava(pSelection, nTool, bHidden);
+    if (IsPaletteToolPressed(kSpannerToolTrill) && pStaff != nullptr) {
+        CStemListManager chords;
+        if (chords.Collect(SpannerObjectsOf(pSelection)) >= 1 && chords.KeepStaff(pStaff) >= 1) {
+            chords.Sort();
+            CDurationChunk* pFirst = CChunkListManager::GetFirst(chords);
+            CDurationChunk* pLast = CChunkListManager::GetLast(chords);
+            m_pTransaction->Begin(kSpannerUndoInsertTrill);
+            CLongChunkData* pData = CreateSpanner(
+                MakeTag("tri-"), MakeTag("tri["), MakeTag("tri]"), pFirst->GetMeasure(),
+                pFirst->GetVerticalEvent()->GetPosition() - 1, pLast->GetMeasure(),
+                pLast->GetVerticalEvent()->GetPosition() + 1, 0);
+            if (pData != nullptr) {
+                pData->SetVoiceUndoable(m_pTransaction, 0);
+                pData->SetHiddenUndoable(m_pTransaction, bHidden);
+                // A trill always stands above its notes.
+                pData->SetPitchesUndoable(m_pTransaction,
+                                          SpannerLinePosition(false, chords.GetMinPitchPos(), chords.GetMaxPitchPos(),
+                                                              kSpannerThreeSteps));
+            }
+            m_pTransaction->End();
+            pStaff->RecalcLongChunks();
+            RelayoutAndSync(false);
+        }
+    }
+}
+
+namespace {
+
+// What a dynamics spanner of the rubber band is made of.
+struct SpannerDynamicsKind {
+    DWORD nTag;
+    DWORD nStartTag;
+    DWORD nEndTag;
+    int nDistance;
+};
+
+} // namespace
+
+// The shared body of hairpins and crescendo texts: at least two chords on
+// the current staff, the kind 1 (crescendo) or 2 (decrescendo).
+static void SpannerInsertDynamics(ScoreContext* pContext, CTransaction* pTransaction, CStaffLine* pLine,
+                                  CScoreSelection* pSelection, const SpannerDynamicsKind& kind, bool bCrescendo,
+                                  bool bHidden, const std::function<void()>& relayout)
+{
+    CStaff* pStaff = pLine != nullptr ? pLine->m_pStaff : nullptr;
+    CStemListManager chords;
+    if (pStaff == nullptr || chords.Collect(SpannerObjectsOf(pSelection)) < 2 || chords.KeepStaff(pStaff) < 2)
+        return;
+    chords.Sort();
+    CDurationChunk* pFirst = CChunkListManager::GetFirst(chords);
+    CDurationChunk* pLast = CChunkListManager::GetLast(chords);
+    pTransaction->Begin(bCrescendo ? kSpannerUndoInsertCrescendo : kSpannerUndoInsertDecrescendo);
+    CLongChunkData* pData = pContext->CreateSpanner(
+        kind.nTag, kind.nStartTag, kind.nEndTag, pFirst->GetMeasure(),
+        pFirst->GetVerticalEvent()->GetPosition() - 1, pLast->GetMeasure(),
+        pLast->GetVerticalEvent()->GetPosition() + 1, bCrescendo ? 1 : 2);
+    if (pData != nullptr) {
+        pData->SetVoiceUndoable(pTransaction, pSelection->GetCommonVoice());
+        pData->SetHiddenUndoable(pTransaction, bHidden);
+        pData->SetPitchesUndoable(pTransaction,
+                                  SpannerLinePosition(SpannerBandIsUpward(pSelection), chords.GetMinPitchPos(),
+                                                      chords.GetMaxPitchPos(), kind.nDistance));
+    }
+    pTransaction->End();
+    pStaff->RecalcLongChunks();
+    relayout();
+}
+
+void ScoreContext::InsertHairpin(CScoreSelection* pSelection, int nTool, bool bHidden)
+{
+    if (pSelection == nullptr || m_pTransaction == nullptr ||
+        (nTool != kSpannerToolHairpinCrescendo && nTool != kSpannerToolHairpinDecrescendo))
+        return;
+    static constexpr SpannerDynamicsKind kHairpin{MakeTag("dyn-"), MakeTag("dyn["), MakeTag("dyn]"), kSpannerFiveSteps};
+    SpannerInsertDynamics(this, m_pTransaction, m_pLine, pSelection, kHairpin, nTool == kSpannerToolHairpinCrescendo,
+                          bHidden, [this] { RelayoutAndSync(false); });
+}
+
+void ScoreContext::InsertCrescendoText(CScoreSelection* pSelection, int nTool, bool bHidden)
+{
+    if (pSelection == nullptr || m_pTransaction == nullptr)
+        return;
+    static constexpr SpannerDynamicsKind kCrescendoText{MakeTag("cre-"), MakeTag("cre["), MakeTag("cre]"), kSpannerThreeSteps};
+    SpannerInsertDynamics(this, m_pTransaction, m_pLine, pSelection, kCrescendoText,
+                          nTool == kSpannerToolTextCrescendo, bHidden, [this] { RelayoutAndSync(false); });
+}
+
+void ScoreContext::InsertTempoChange(CScoreSelection* pSelection, int nTool, bool bHidden)
+{
+    int nLabel = 0;
+    int nKind = 0;
+    switch (nTool) {
+    case kSpannerToolRitenuto:
+        nLabel = kSpannerUndoInsertRitenuto;
+        nKind = kSpannerTempoRitenuto;
+        break;
+    case kSpannerToolAccelerando:
+        nLabel = kSpannerUndoInsertAccelerando;
+        nKind = kSpannerTempoAccelerando;
+        break;
+    case kSpannerToolDecelerando:
+        nLabel = kSpannerUndoInsertDecelerando;
+        nKind = kSpannerTempoDecelerando;
+        break;
+    default:
+        return;
+    }
+    CStaff* pStaff = m_pLine != nullptr ? m_pLine->m_pStaff : nullptr;
+    if (pSelection == nullptr || m_pTransaction == nullptr || pStaff == nullptr)
+        return;
+    CVeListManager events;
+    if (events.Collect(SpannerObjectsOf(pSelection)) < 1 || events.KeepStaff(pStaff) < 1)
+        return;
+    events.Sort();
+    CVerticalEventChunk* pFirst = CChunkListManager::GetFirst(events);
+    CVerticalEventChunk* pLast = CChunkListManager::GetLast(events);
+    m_pTransaction->Begin(nLabel);
+    CLongChunkData* pData = CreateSpanner(MakeTag("acc-"), MakeTag("acc["), MakeTag("acc]"), pFirst->GetMeasure(),
+                                          pFirst->GetPosition() - 1, pLast->GetMeasure(), pLast->GetPosition() + 1,
+                                          nKind);
+    if (pData != nullptr) {
+        pData->SetPitchesUndoable(m_pTransaction,
+                                  SpannerLinePosition(SpannerBandIsUpward(pSelection), events.GetMinPitchPos(),
+                                                      events.GetMaxPitchPos(), kSpannerThreeSteps));
+        pData->SetHiddenUndoable(m_pTransaction, bHidden);
+    }
+    m_pTransaction->End();
+    pStaff->RecalcLongChunks();
+    RelayoutAndSync(false);
+}
+
+void ScoreContext::InsertTuplet(CScoreSelection* pSelection, int nTool, int nFirst, int nSecond, bool bHidden)
+{
+    int nActual = 0;
+    int nNormal = 0;
+    CString strText;
+    for (const SpannerTupletKind& kind : kSpannerTupletKinds) {
+        if (kind.nTool == nTool) {
+            nActual = kind.nActual;
+            nNormal = kind.nNormal;
+            strText.Format("%i", kind.nActual);
+        }
+    }
+    if (nTool == kSpannerToolCustomGroup) {
+        nActual = nFirst;
+        nNormal = nSecond;
+        strText.Format("%i:%i", nFirst, nSecond);
+    }
+    CStaff* pStaff = m_pLine != nullptr ? m_pLine->m_pStaff : nullptr;
+    if (nActual == 0 || pSelection == nullptr || m_pTransaction == nullptr || pStaff == nullptr)
+        return;
+    CStemListManager chords;
+    if (chords.Collect(SpannerObjectsOf(pSelection)) < 1 || chords.KeepStaff(pStaff) < 1)
+        return;
+    chords.Sort();
+    CDurationChunk* pFirstChord = CChunkListManager::GetFirst(chords);
+    CDurationChunk* pLastChord = CChunkListManager::GetLast(chords);
+    CMeasure* pMeasure = pFirstChord->GetMeasure();
+    // A tuplet never crosses a barline.
+    if (pMeasure == nullptr || pLastChord->GetMeasure() != pMeasure)
+        return;
+    const int nVoice = pSelection->GetCommonVoice();
+    m_pTransaction->Begin(kSpannerUndoInsertTuplet);
+    auto* pData = static_cast<CTupletChunkData*>(
+        CreateSpanner(MakeTag("tup-"), MakeTag("tup["), MakeTag("tup]"), pMeasure,
+                      pFirstChord->GetVerticalEvent()->GetPosition() - 1, pMeasure,
+                      pLastChord->GetVerticalEvent()->GetPosition() + 1, 0));
+    if (pData != nullptr) {
+        pData->SetVoiceUndoable(m_pTransaction, nVoice);
+        pData->SetHiddenUndoable(m_pTransaction, bHidden);
+        if (pStaff->IsTablature()) {
+            const int nBottom = pMeasure->GetLowestLinePos();
+            const int nTop = nBottom + 2 * (pMeasure->GetLineCount() - 1);
+            const int nStep = nVoice != 0 ? nBottom - 7 : nTop + 7;
+            const DWORD nWord = DWORD(kSpannerFineCurrentStaff | ((nStep & 0xFFFF) << 8));
+            pData->SetBracketPitchUndoable(m_pTransaction, 0, nWord);
+            pData->SetBracketPitchUndoable(m_pTransaction, 1, nWord);
+        } else {
+            const DWORD nWord = DWORD(SpannerLinePosition(SpannerBandIsUpward(pSelection), chords.GetMinPitchPos(),
+                                                          chords.GetMaxPitchPos(), kSpannerThreeSteps));
+            pData->SetBracketPitchUndoable(m_pTransaction, 0, nWord);
+            pData->SetBracketPitchUndoable(m_pTransaction, 1, nWord);
+        }
+        pData->SetRatioUndoable(m_pTransaction, nActual, nNormal, strText);
+        if (!pStaff->IsTablature())
+            pData->FitBracketUndoable(m_pTransaction);
+        RebeamAndRespace(pMeasure);
+    }
+    m_pTransaction->End();
+    RelayoutAndSync(false);
+    if (pData == nullptr || nActual < 2 || nActual > 15 || nVoice < 0 || nVoice > 3)
+        return;
+    // Remembered for the offer of a tuplet inserted twice in a row.
+    LastTuplet& last = m_lastTuplets[nVoice];
+    last = LastTuplet{strText, nTool, nActual, nNormal};
+}
+
+} // namespace qv

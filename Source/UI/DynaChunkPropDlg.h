@@ -1,0 +1,82 @@
+// The properties dialog of the marks whose playback is one value or a range
+// of two: tempo changes, crescendos and hairpins, dynamic marks, slurs and
+// tempo words. The opener configures it (title, labels and question by
+// string id, the range, the defaults) and fills the present values, runs it
+// and, after OK, reads the values, the uncommon name and the three choices:
+// apply to every mark of the kind, keep as the default for future files,
+// and whether "Reset Defaults" was pressed. GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Mac/MacMFC/Strings/CString.h"
+
+namespace Ui {
+class CDynaChunkPropDlg;
+}
+
+namespace qv {
+
+class CDynaChunkPropDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 270;
+    static constexpr int IDC_START_SLIDER = 1156;
+    static constexpr int IDC_END_SLIDER = 1157;
+    static constexpr int IDC_APPLY_TO_ALL = 1158;
+    static constexpr int IDC_START_LABEL = 1159;
+    static constexpr int IDC_END_LABEL = 1160;
+    static constexpr int IDC_START_EDIT = 1162;
+    static constexpr int IDC_END_EDIT = 1163;
+    static constexpr int IDC_BACK_TO_DEFAULT = 1164;
+    static constexpr int IDC_RESET_DEFAULTS = 1165;
+    static constexpr int IDC_FUTURE_FILES = 1178;
+    static constexpr int IDC_UNCOMMON_NAME = 1185;
+    static constexpr int IDC_NONE = 1197;
+    static constexpr int IDC_UNCOMMON_LABEL = 2075;
+    static constexpr int IDC_UNCOMMON_HINT = 2076;
+
+    explicit CDynaChunkPropDlg(CWnd* pParentWnd = nullptr);
+    ~CDynaChunkPropDlg() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    Ui::CDynaChunkPropDlg* Form() const;
+
+    // ---- configuration, set by the opener before DoModal
+    CString m_strTitle;
+    CString m_strStartLabel;
+    CString m_strEndLabel;
+    CString m_strApplyToAllText;
+    CString m_strNoneText;
+    int m_nMinimum = 0;
+    int m_nMaximum = 0;
+    // What "Back to default" shows and what "Reset Defaults" makes the defaults.
+    int m_nDefaultStart = 0;
+    int m_nDefaultEnd = 0;
+    int m_nFactoryStart = 0;
+    int m_nFactoryEnd = 0;
+    bool m_bHideStartRow = false;
+    bool m_bHideEndRow = false;
+    bool m_bNoNoneBox = true;
+    bool m_bShowUncommonName = false;
+    bool m_bShowPercent = false;
+    bool m_bShowApplyToAll = true;
+    bool m_bShowFutureFiles = true;
+    bool m_bShowReset = true;
+    // Set by "Reset Defaults"; read by the opener.
+    bool m_bResetRequested = false;
+
+    // ---- exchanged values
+    int m_bApplyToAll = FALSE;
+    int m_bFutureFiles = FALSE;
+    int m_bNone = FALSE;
+    int m_nStart = 0;
+    int m_nEnd = 0;
+    CString m_strUncommonName;
+
+private:
+    void OnBackToDefault();
+    void OnResetDefaults();
+};
+
+} // namespace qv

@@ -1,0 +1,630 @@
+// Editing with palette tools in the score window: spanners made from a
+// rubber-band selection, the Delete tool on the object under the mouse,
+// the property dialog of a crescendo, and lyrics and fret digits typed
+// through the view's key events. Every edit is one undo step, and undo
+// gives the score back byte for byte.
+#include "ScoreWindowKit.h"
+
+#include "Base/Logging.h"
+#include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Quavermill4Doc.h"
+#include "Score/Barline.h"
+#include "Score/Crescendo.h"
+#include "Score/DurationChunk.h"
+#include "Score/DynamicsSpanner.h"
+#include "Score/LongChunk.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Operations/OpStem.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Operations/UndoHistory.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/RecordPools.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/ScoreSelection.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/TextEditor.h"
+#include "Score/Part.h"
+#include "Score/RozStream.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
+#include "Score/Trill.h"
+#include "Score/Tuplet.h"
+#include "Score/VerticalEvent.h"
+#include "UI/Palettes/PaletteManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSlider>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace qv {
+namespace {
+
+using qv::testing::ProcessPendingEvents;
+using qv::testing::ScoreWindowMessages;
+using qv::testing::ScoreWindowScene;
+using qv::testing::SuiteFile;
+
+std::vector<BYTE> PickedEditRozBytes(CScore* pScore)
+{
+    CRozWriter writer;
+    pScore->Write(&writer, false);
+    return std::vector<BYTE>(writer.GetBuffer(), writer.GetBuffer() + writer.GetLength());
+}
+
+// The placed entries of the tag on the first staff of the part, in x order
+// (for measure chunks only those of the measure column).
+std::vector<ChunkGraphicEntry*> PickedEditEntries(CScore* pScore, DWORD nTag, int nColumn = -1)
+{
+    std::vector<ChunkGraphicEntry*> entries;
+    CGraphicEntryPool& pool = pScore->GetRecordPools()->entries;
+    CMeasure* pMeasure = nColumn >= 0 ? pScore->GetPart(0)->GetSystemManager()->GetSystem(nColumn)->GetMeasure(0) : nullptr;
+    for (int i = 0; i < pool.GetCapacity(); ++i) {
+        ChunkGraphicEntry& entry = pool[i];
+        if (entry.pool == nullptr || entry.chunk == nullptr || entry.chunk->GetTag() != nTag)
+            continue;
+        if (pMeasure != nullptr) {
+            auto* pChunk = dynamic_cast<CMeasureChunk*>(entry.chunk);
+            auto* pDuration = dynamic_cast<CDurationChunk*>(entry.chunk);
+            auto* pNote = dynamic_cast<CNoteChunk*>(entry.chunk);
+            const CMeasure* pOwn = pChunk != nullptr     ? pChunk->GetMeasure()
+                                   : pDuration != nullptr ? pDuration->GetMeasure()
+                                   : pNote != nullptr && pNote->GetStem() != nullptr ? pNote->GetStem()->GetMeasure()
+                                                                                     : nullptr;
+            if (pOwn != pMeasure)
+                continue;
+        }
+        entries.push_back(&entry);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const ChunkGraphicEntry* a, const ChunkGraphicEntry* b) { return a->left < b->left; });
+    return entries;
+}
+
+// The spanners of the tag on the first staff.
+std::vector<CLongChunkData*> PickedEditSpanners(CScore* pScore, DWORD nTag)
+{
+    std::vector<CLongChunkData*> found;
+    CStaff* pStaff = pScore->GetPart(0)->GetSystemManager()->GetStaff(0);
+    for (CLongChunkData* pData : pStaff->GetLongChunks())
+        if (pData->GetTag() == nTag)
+            found.push_back(pData);
+    return found;
+}
+
+void PickedEditKeepShot(QWidget* pWindow, const QString& strName)
+{
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    EXPECT_TRUE(pWindow->grab().toImage().save(strFolder + "/" + strName + ".png")) << strName.toStdString();
+}
+
+// Runs the user on the modal dialog of the object name as soon as it shows.
+void PickedEditWhenDialogShows(const char* pszName, std::function<void(QWidget*)> user)
+{
+    auto* pTimer = new QTimer(QCoreApplication::instance());
+    const QString strName(pszName);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, user, strName] {
+        QWidget* pWindow = QApplication::activeModalWidget();
+        if (pWindow == nullptr || !pWindow->isVisible() || pWindow->objectName() != strName)
+            return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        user(pWindow);
+    });
+    pTimer->start(10);
+}
+
+std::vector<std::string>& PickedEditLogLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+bool PickedEditCaptureLog(int, const char*, int, const std::string& text)
+{
+    PickedEditLogLines().push_back(text);
+    return true;
+}
+
+class ScorePickedEditingTest : public ::testing::Test {
+protected:
+    void Open(const std::string& path)
+    {
+        m_pDocument = m_scene.Open(path);
+        ASSERT_NE(m_pDocument, nullptr);
+        m_pView = ScoreWindowScene::PaneView(m_pDocument, 1);
+        ASSERT_NE(m_pView, nullptr);
+        ScoreWindowScene::FrameOf(m_pView)->GetSafeHwnd()->showMaximized();
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingEvents();
+        m_pContext = m_pView->GetContext();
+        ASSERT_NE(m_pContext, nullptr);
+        m_pScore = m_pDocument->GetScore();
+        Repaint();
+    }
+    void SetUp() override
+    {
+        GetPaletteManager().ResetForTesting();
+        Open(SuiteFile("01a-Pitches-Pitches.xml"));
+    }
+    void TearDown() override { GetPaletteManager().ResetForTesting(); }
+
+    // The layout places its entries when the pages are painted.
+    void Repaint()
+    {
+        m_pContext->EnsureSynced();
+        m_pView->Invalidate(FALSE);
+        ProcessPendingEvents();
+    }
+    // The steps undo can take back.
+    int Steps() { return m_pDocument->GetHistory().GetUndoCount(); }
+    int LastUndoLabel() const
+    {
+        const std::vector<int> labels = m_pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO);
+        return labels.empty() ? 0 : labels.front();
+    }
+    // A palette tool alone, in the mode.
+    static void UseTool(DWORD nMode, int nTool)
+    {
+        CPaletteManager& palette = GetPaletteManager();
+        palette.ClearToolSelection(TRUE);
+        palette.SetModeFlags(PM_PALETTE_MASK, nMode);
+        if (nTool != 0)
+            palette.SelectTool(nTool);
+    }
+    // A rubber band over the entries, drawn down the page or up it.
+    void Band(CScoreSelection* pSelection, CSelectionRect* pRect, const std::vector<ChunkGraphicEntry*>& entries,
+              bool bUpward)
+    {
+        for (ChunkGraphicEntry* pEntry : entries) {
+            pSelection->AddDrawnItem(pEntry);
+            pSelection->AddObject(pEntry->chunk);
+        }
+        pRect->Start(CPoint(10, bUpward ? 300 : 100), CPoint(0, 0));
+        pRect->MoveTo(CPoint(400, bUpward ? 100 : 300), CPoint(0, 0));
+        pRect->UpdateDirection();
+        pSelection->SetRect(pRect);
+        m_pContext->MakeItemCurrent(entries.front());
+    }
+    // A click record at the middle of an entry.
+    ScorePointerRecord ClickAt(ChunkGraphicEntry* pEntry)
+    {
+        CDrawContext& draw = m_pContext->GetDrawContext();
+        draw.SetCurrentStaffLine(pEntry->owner);
+        draw.SetOriginToStaffLine();
+        const CPoint pixel(draw.ToPixels(draw.GetOriginX() + (pEntry->left + pEntry->right) / 2),
+                           draw.FinePositionToY((pEntry->top + pEntry->bottom) / 2));
+        return ScorePointerRecord{pixel, m_pContext->ToLayout(pixel)};
+    }
+    // A key typed into the score window as the keyboard sends it.
+    void Type(int nKey, const QString& strText = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, nKey, modifiers, strText);
+        QCoreApplication::sendEvent(m_pView->GetSafeHwnd(), &press);
+        ProcessPendingEvents();
+    }
+
+    ScoreWindowScene m_scene{1400, 1000};
+    CQuavermill4Doc* m_pDocument = nullptr;
+    CQuavermill4View* m_pView = nullptr;
+    ScoreContext* m_pContext = nullptr;
+    CScore* m_pScore = nullptr;
+};
+
+TEST_F(ScorePickedEditingTest, AHairpinOfTheRubberBandStandsFiveStepsBeyondTheNotesAndUndoTakesItBack)
+{
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+    ASSERT_GE(chords.size(), 4u);
+    chords.resize(4);
+    int nLowest = INT_MAX;
+    int nHighest = 0;
+    for (ChunkGraphicEntry* pEntry : chords) {
+        const auto* pChord = static_cast<CDurationChunk*>(pEntry->chunk);
+        nLowest = std::min(nLowest, int(pChord->GetBottomPitch()));
+        nHighest = std::max(nHighest, int(pChord->GetTopPitch()));
+    }
+    const struct {
+        bool bUpward;
+        int nExpected;
+    } cases[] = {
+        // Drawn down the page: above the highest head, never lower than six
+        // steps above the top line; up the page: below, never higher than
+        // six steps below the bottom line.
+        {false, std::max((nHighest << 8) + 1280, 0x8800E00)},
+        {true, std::min((nLowest << 8) - 1280, 0x87FFA00)},
+    };
+    for (const auto& c : cases) {
+        UseTool(PM_INSERT, 16504);
+        CScoreSelection selection;
+        CSelectionRect rect;
+        Band(&selection, &rect, chords, c.bUpward);
+        const DWORD nNextId = *m_pDocument->GetTransaction()->GetIdCounter() + 1;
+        const int nSteps = Steps();
+        m_pContext->InsertRubberBandSpanner(&selection);
+        ASSERT_EQ(Steps(), nSteps + 1);
+        EXPECT_EQ(LastUndoLabel(), 44062);
+        const std::vector<CLongChunkData*> hairpins = PickedEditSpanners(m_pScore, TAG_HAIRPIN);
+        ASSERT_EQ(hairpins.size(), 1u);
+        CLongChunkData* pHairpin = hairpins.front();
+        EXPECT_EQ(pHairpin->GetValue(), c.nExpected) << c.bUpward;
+        EXPECT_EQ(static_cast<CDynamicCommonChunkData*>(pHairpin)->GetSubtype(), 1);
+        // Data, start and end: three ids in a row of the document's counter.
+        EXPECT_EQ(pHairpin->GetId(), nNextId);
+        ASSERT_NE(pHairpin->GetStart(), nullptr);
+        EXPECT_EQ(pHairpin->GetStart()->GetId(), nNextId + 1);
+        EXPECT_EQ(pHairpin->GetEnd()->GetId(), nNextId + 2);
+        if (!c.bUpward) {
+            Repaint();
+            PickedEditKeepShot(m_pView->GetScrollArea(), "ScorePickedEditingTest-Hairpin");
+        }
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+        Repaint();
+        chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+        chords.resize(4);
+    }
+}
+
+TEST_F(ScorePickedEditingTest, ASlurNeedsTwoChordsAndATupletStaysInsideItsMeasure)
+{
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    // Chords by measure column and index (the entries are taken afresh
+    // after each undo's layout).
+    using Chords = std::vector<std::pair<int, int>>;
+    const size_t nFirstCount = PickedEditEntries(m_pScore, TAG_CHORD, 1).size();
+    ASSERT_GE(nFirstCount, 3u);
+    ASSERT_FALSE(PickedEditEntries(m_pScore, TAG_CHORD, 2).empty());
+    const int nLast = int(nFirstCount) - 1;
+    const struct {
+        int nTool;
+        Chords chords;
+        int nLabel; // 0: nothing is made
+        DWORD nTag;
+    } cases[] = {
+        {16436, {{1, 0}}, 0, MakeTag("slu-")},
+        {16436, {{1, 0}, {1, 1}}, 44054, MakeTag("slu-")},
+        {16499, {{1, nLast}, {2, 0}}, 0, MakeTag("tup-")},
+        {16499, {{1, 0}, {1, 1}, {1, 2}}, 44081, MakeTag("tup-")},
+        {16440, {{1, 0}}, 44076, TAG_TRILL},
+    };
+    for (const auto& c : cases) {
+        UseTool(PM_INSERT, c.nTool);
+        CScoreSelection selection;
+        CSelectionRect rect;
+        std::vector<ChunkGraphicEntry*> chords;
+        for (const auto& [nColumn, nIndex] : c.chords)
+            chords.push_back(PickedEditEntries(m_pScore, TAG_CHORD, nColumn)[size_t(nIndex)]);
+        Band(&selection, &rect, chords, false);
+        const int nSteps = Steps();
+        m_pContext->InsertRubberBandSpanner(&selection);
+        const size_t nMade = PickedEditSpanners(m_pScore, c.nTag).size();
+        if (c.nLabel == 0) {
+            EXPECT_EQ(Steps(), nSteps) << c.nTool;
+            EXPECT_EQ(nMade, 0u) << c.nTool;
+            continue;
+        }
+        ASSERT_EQ(Steps(), nSteps + 1) << c.nTool;
+        EXPECT_EQ(LastUndoLabel(), c.nLabel);
+        ASSERT_EQ(nMade, 1u) << c.nTool;
+        if (c.nTool == 16499) {
+            auto* pTuplet = static_cast<CTupletChunkData*>(PickedEditSpanners(m_pScore, c.nTag).front());
+            EXPECT_EQ(pTuplet->GetActualNotes(), 3);
+            EXPECT_EQ(pTuplet->GetNormalNotes(), 2);
+            EXPECT_EQ(pTuplet->GetText(), CString("3"));
+        }
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(PickedEditRozBytes(m_pScore), before) << c.nTool;
+        Repaint();
+    }
+}
+
+TEST_F(ScorePickedEditingTest, TheDeleteToolTakesAChordANoteHeadDotsOrAStaccatoAsTheToolSays)
+{
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    // Without a tool a click on a chord deletes it: one step "Delete note".
+    ChunkGraphicEntry* pChord = PickedEditEntries(m_pScore, TAG_CHORD, 1).front();
+    const size_t nChords = PickedEditEntries(m_pScore, TAG_CHORD, 1).size();
+    UseTool(PM_DELETE, 0);
+    m_pContext->MakeItemCurrent(pChord);
+    const int nSteps = Steps();
+    m_pContext->DeleteAtPoint(ClickAt(pChord));
+    EXPECT_EQ(Steps(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 44011);
+    Repaint();
+    EXPECT_EQ(PickedEditEntries(m_pScore, TAG_CHORD, 1).size(), nChords - 1);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+    Repaint();
+
+    // The Dot tool takes one dot, never below none.
+    auto* pStem = static_cast<CStemChunk*>(PickedEditEntries(m_pScore, TAG_CHORD, 1).front()->chunk);
+    m_pContext->ChangeDots(pStem, 2);
+    EXPECT_EQ(LastUndoLabel(), 44085);
+    const std::vector<BYTE> dotted = PickedEditRozBytes(m_pScore);
+    Repaint();
+    const int nDottedSteps = Steps();
+    for (int nExpected : {1, 0, 0}) {
+        UseTool(PM_DELETE, 16432);
+        ChunkGraphicEntry* pEntry = PickedEditEntries(m_pScore, TAG_CHORD, 1).front();
+        auto* pDotted = static_cast<CDurationChunk*>(pEntry->chunk);
+        m_pContext->MakeItemCurrent(pEntry);
+        m_pContext->DeleteAtPoint(ClickAt(pEntry));
+        EXPECT_EQ(pDotted->GetDots(), nExpected);
+        EXPECT_EQ(LastUndoLabel(), 44085);
+        Repaint();
+    }
+    while (Steps() > nDottedSteps)
+        ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), dotted);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+    Repaint();
+
+    // With the Staccato tool an unselected chord loses its staccato only.
+    pStem = static_cast<CStemChunk*>(PickedEditEntries(m_pScore, TAG_CHORD, 1).front()->chunk);
+    ArticulationSet marks = pStem->GetArticulations();
+    marks[ArticulationSet::STACCATO] = -1;
+    marks[ArticulationSet::ACCENT] = -1;
+    m_pDocument->GetTransaction()->Begin(44042);
+    m_pDocument->GetTransaction()->Execute(new COpStemArticulationChg(pStem, marks));
+    m_pDocument->GetTransaction()->End();
+    const std::vector<BYTE> marked = PickedEditRozBytes(m_pScore);
+    Repaint();
+    UseTool(PM_DELETE, 16434);
+    ChunkGraphicEntry* pEntry = PickedEditEntries(m_pScore, TAG_CHORD, 1).front();
+    pStem = static_cast<CStemChunk*>(pEntry->chunk);
+    m_pContext->MakeItemCurrent(pEntry);
+    m_pContext->DeleteAtPoint(ClickAt(pEntry));
+    EXPECT_EQ(LastUndoLabel(), 44042);
+    EXPECT_EQ(pStem->GetArticulations()[ArticulationSet::STACCATO], 0);
+    EXPECT_EQ(pStem->GetArticulations()[ArticulationSet::ACCENT], -1);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), marked);
+}
+
+TEST_F(ScorePickedEditingTest, TheClusterToolTakesOneHeadAndTheChordGoesWithItsLast)
+{
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    ChunkGraphicEntry* pHead = PickedEditEntries(m_pScore, TAG_NOTE, 1).front();
+    auto* pChord = static_cast<CNoteChunk*>(pHead->chunk)->GetStem();
+    const size_t nChords = PickedEditEntries(m_pScore, TAG_CHORD, 1).size();
+    UseTool(PM_DELETE, 16409);
+    m_pContext->MakeItemCurrent(pHead);
+    const int nSteps = Steps();
+    m_pContext->DeleteAtPoint(ClickAt(pHead));
+    // The suite's chords have one head each: the chord goes with it.
+    EXPECT_EQ(Steps(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 44008);
+    Repaint();
+    EXPECT_EQ(PickedEditEntries(m_pScore, TAG_CHORD, 1).size(), nChords - 1);
+    for (ChunkGraphicEntry* pEntry : PickedEditEntries(m_pScore, TAG_CHORD, 1))
+        EXPECT_NE(pEntry->chunk, pChord);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+}
+
+TEST_F(ScorePickedEditingTest, RemovingABarlineAtASystemEndAsksFirstAndCancelRecordsNothing)
+{
+    // The barline that ends the first printed line.
+    ChunkGraphicEntry* pBarline = nullptr;
+    for (ChunkGraphicEntry* pEntry : PickedEditEntries(m_pScore, TAG_BARLINE))
+        if ((pEntry->entryFlags & 0xC) != 0 && pBarline == nullptr)
+            pBarline = pEntry;
+    ASSERT_NE(pBarline, nullptr);
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT, UINT) {
+        ScoreWindowMessages().emplace_back(pszText);
+        return 2;
+    };
+    // A barline tool: the Delete mode alone leaves barlines alone.
+    UseTool(PM_DELETE, 16456);
+    m_pContext->MakeItemCurrent(pBarline);
+    const int nSteps = Steps();
+    m_pContext->DeleteAtPoint(ClickAt(pBarline));
+    ASSERT_EQ(ScoreWindowMessages().size(), 1u);
+    EXPECT_EQ(ScoreWindowMessages().front().rfind("Removing a barline at the end of a system will cause notes", 0), 0u);
+    EXPECT_EQ(Steps(), nSteps);
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+}
+
+TEST_F(ScorePickedEditingTest, ACrescendoDialogStartsAtItsRangeCancelRecordsNothingAndOkIsOneStep)
+{
+    std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+    UseTool(PM_INSERT, 16504);
+    CScoreSelection selection;
+    CSelectionRect rect;
+    Band(&selection, &rect, {chords[0], chords[1], chords[2]}, false);
+    m_pContext->InsertRubberBandSpanner(&selection);
+    Repaint();
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    const std::vector<ChunkGraphicEntry*> pieces = PickedEditEntries(m_pScore, MakeTag("dyn~"));
+    ASSERT_FALSE(pieces.empty());
+    auto* pData = static_cast<CRelativeDynamicChunkData*>(static_cast<CLongChunk*>(pieces[0]->chunk)->GetData());
+    UseTool(PM_PROPERTIES, 0);
+
+    struct Seen {
+        QString strTitle;
+        int nStart = 0;
+        int nEnd = 0;
+    } seen;
+    for (const bool bOk : {false, true}) {
+        m_pContext->MakeItemCurrent(PickedEditEntries(m_pScore, MakeTag("dyn~")).front());
+        PickedEditWhenDialogShows("CDynaChunkPropDlg", [&seen, bOk](QWidget* pDialog) {
+            seen.strTitle = pDialog->windowTitle();
+            seen.nStart = pDialog->findChild<QSlider*>("slider1")->value();
+            seen.nEnd = pDialog->findChild<QSlider*>("slider2")->value();
+            if (bOk)
+                pDialog->findChild<QSlider*>("slider2")->setValue(150);
+            auto* pBox = pDialog->findChild<QDialogButtonBox*>("buttonBox");
+            pBox->button(bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        const int nSteps = Steps();
+        EXPECT_TRUE(m_pContext->EditPropertiesAt(ScorePointerRecord{}));
+        EXPECT_EQ(seen.strTitle, QString("Hairpin Properties"));
+        EXPECT_EQ(seen.nStart, 70);
+        EXPECT_EQ(seen.nEnd, 130);
+        if (!bOk) {
+            EXPECT_EQ(Steps(), nSteps);
+            EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+            continue;
+        }
+        EXPECT_EQ(Steps(), nSteps + 1);
+        EXPECT_EQ(LastUndoLabel(), 44104);
+        pData = static_cast<CRelativeDynamicChunkData*>(PickedEditSpanners(m_pScore, TAG_HAIRPIN).front());
+        EXPECT_EQ(pData->GetBeginPermill(), 700);
+        EXPECT_EQ(pData->GetEndPermill(), 1500);
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+    }
+}
+
+TEST_F(ScorePickedEditingTest, ACrescendoOfAnotherSubtypeIsLoggedAndLeftAlone)
+{
+    const std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+    // A crescendo word whose subtype is neither crescendo nor decrescendo.
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    pTransaction->Begin(44062);
+    auto* pFirst = static_cast<CDurationChunk*>(chords[0]->chunk);
+    auto* pLast = static_cast<CDurationChunk*>(chords[1]->chunk);
+    m_pContext->CreateSpanner(TAG_CRESCENDO, MakeTag("cre["), MakeTag("cre]"), pFirst->GetMeasure(),
+                              pFirst->GetVerticalEvent()->GetPosition() - 1, pLast->GetMeasure(),
+                              pLast->GetVerticalEvent()->GetPosition() + 1, 3);
+    pTransaction->End();
+    m_pScore->RelayoutParts();
+    Repaint();
+    const std::vector<ChunkGraphicEntry*> pieces = PickedEditEntries(m_pScore, MakeTag("cre~"));
+    ASSERT_FALSE(pieces.empty());
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    UseTool(PM_PROPERTIES, 0);
+    m_pContext->MakeItemCurrent(pieces.front());
+    PickedEditLogLines().clear();
+    logging::SetLogMessageHandler(&PickedEditCaptureLog);
+    const int nSteps = Steps();
+    const bool bTaken = m_pContext->EditPropertiesAt(ScorePointerRecord{});
+    logging::SetLogMessageHandler(nullptr);
+    EXPECT_TRUE(bTaken);
+    ASSERT_EQ(PickedEditLogLines().size(), 1u);
+    EXPECT_NE(PickedEditLogLines().front().find("Wrong crescendo subtype"), std::string::npos);
+    EXPECT_EQ(Steps(), nSteps);
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+}
+
+TEST_F(ScorePickedEditingTest, LyricsAreTypedSyllableBySyllableWithHyphensAndExtenders)
+{
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    std::vector<CVerticalEventChunk*> events;
+    for (ChunkGraphicEntry* pEntry : PickedEditEntries(m_pScore, TAG_CHORD, 1))
+        events.push_back(static_cast<CDurationChunk*>(pEntry->chunk)->GetVerticalEvent());
+    ASSERT_GE(events.size(), 4u);
+    ChunkGraphicEntry* pFirst = events[0]->GetFirstDrawnItem();
+    ASSERT_NE(pFirst, nullptr);
+    m_pContext->EditLyric(pFirst, ScoreContext::TEXT_EDIT_FIRST_LYRIC);
+    ASSERT_TRUE(m_pContext->IsEditingText());
+    // "Hal-" then "lo_": the extender goes under the third event and the
+    // editor waits on the fourth.
+    Type(Qt::Key_H, "H");
+    Type(Qt::Key_A, "a");
+    Type(Qt::Key_L, "l");
+    Type(Qt::Key_Minus, "-");
+    EXPECT_EQ(events[0]->GetLyricLine(0).Text, CString("Hal"));
+    EXPECT_EQ(events[0]->GetLyricLine(0).Separator, '-');
+    EXPECT_EQ(LastUndoLabel(), 44129);
+    ASSERT_TRUE(m_pContext->IsEditingText());
+    EXPECT_EQ(m_pContext->GetHotItem()->chunk, events[1]);
+    Type(Qt::Key_L, "l");
+    Type(Qt::Key_O, "o");
+    Type(Qt::Key_Underscore, "_");
+    EXPECT_EQ(events[1]->GetLyricLine(0).Text, CString("lo"));
+    EXPECT_EQ(events[2]->GetLyricLine(0).Text, CString("_"));
+    ASSERT_TRUE(m_pContext->IsEditingText());
+    EXPECT_EQ(m_pContext->GetHotItem()->chunk, events[3]);
+    // A hyphen typed into an empty syllable is the syllable.
+    Type(Qt::Key_Minus, "-");
+    EXPECT_EQ(events[3]->GetLyricLine(0).Text, CString("-"));
+    Repaint();
+    PickedEditKeepShot(m_pView->GetScrollArea(), "ScorePickedEditingTest-Lyrics");
+    // Up on the first lyric line stays; Escape ends the entry.
+    Type(Qt::Key_Up);
+    EXPECT_TRUE(m_pContext->IsEditingText());
+    EXPECT_EQ(m_pContext->GetTextEditKind(), ScoreContext::TEXT_EDIT_FIRST_LYRIC);
+    Type(Qt::Key_Escape);
+    EXPECT_FALSE(m_pContext->IsEditingText());
+    while (m_pContext->Undo()) {
+    }
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+}
+
+TEST_F(ScorePickedEditingTest, BackspaceAtTheStartOfASyllableTakesTheHyphenOfThePreviousOne)
+{
+    std::vector<CVerticalEventChunk*> events;
+    for (ChunkGraphicEntry* pEntry : PickedEditEntries(m_pScore, TAG_CHORD, 1))
+        events.push_back(static_cast<CDurationChunk*>(pEntry->chunk)->GetVerticalEvent());
+    ASSERT_GE(events.size(), 2u);
+    m_pContext->EditLyric(events[0]->GetFirstDrawnItem(), ScoreContext::TEXT_EDIT_FIRST_LYRIC);
+    Type(Qt::Key_S, "S");
+    Type(Qt::Key_O, "o");
+    Type(Qt::Key_Minus, "-");
+    ASSERT_EQ(events[0]->GetLyricLine(0).Separator, '-');
+    Type(Qt::Key_Backspace);
+    EXPECT_EQ(events[0]->GetLyricLine(0).Text, CString("So"));
+    EXPECT_EQ(events[0]->GetLyricLine(0).Separator, ' ');
+    ASSERT_TRUE(m_pContext->IsEditingText());
+    EXPECT_EQ(m_pContext->GetHotItem()->chunk, events[0]);
+    EXPECT_TRUE(m_pContext->GetTextEditor()->IsAtEnd());
+    Type(Qt::Key_Escape);
+}
+
+TEST_F(ScorePickedEditingTest, FretDigitsTypedOntoATablatureNoteKeepTwoDigits)
+{
+    // A tablature chord with one note in an event of its own.
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+    pTransaction->Begin(44158);
+    CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(pMeasure, 100);
+    ASSERT_NE(pEvent, nullptr);
+    CTabulatureStemChunk* pStem = pTransaction->InsertTabStem(pEvent, 0, 4);
+    ASSERT_NE(pStem, nullptr);
+    CTabulatureNoteChunk* pNote = pTransaction->InsertTabNote(pStem, 2);
+    ASSERT_NE(pNote, nullptr);
+    pTransaction->End();
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    m_pContext->SetDigitTarget(pNote, true);
+    const struct {
+        int nKey;
+        const char* pszText;
+        int nFret;
+    } keys[] = {{Qt::Key_1, "1", 1}, {Qt::Key_2, "2", 12}, {Qt::Key_3, "3", 23}, {Qt::Key_Backspace, "", 2}};
+    for (const auto& key : keys) {
+        Type(key.nKey, key.pszText);
+        EXPECT_EQ(pNote->GetFret(), key.nFret) << key.pszText;
+    }
+    EXPECT_EQ(pNote->GetEditState(), CTabulatureNoteChunk::EDIT_APPEND);
+    // Enter ends the entry; digits are then nobody's.
+    Type(Qt::Key_Return, "\r");
+    EXPECT_EQ(m_pContext->GetDigitTarget(), nullptr);
+    Type(Qt::Key_7, "7");
+    EXPECT_EQ(pNote->GetFret(), 2);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+}
+
+} // namespace
+} // namespace qv
