@@ -777,6 +777,9 @@ void OnStructureEdit(CQuavermill4View* pView, UINT nID)
         pContext->RemovePart();
         pView->Invalidate(TRUE);
         break;
+    case 32876:
+        pContext->GoTo();
+        break;
     default:
         pContext->RecalcCurrentPart();
         break;
@@ -1047,13 +1050,13 @@ void ScoreViewCommandTable(CommandRegistry& registry)
 
     // Score structure: its dialogs and operations come with the structure
     // dialogs; until then the status bar says so.
-    for (int nID : {32828, 32829, 906, 32819, 35025, 35027, 33225, 32939, 32945, 33212, 149, 32821, 32876})
+    for (int nID : {32828, 32829, 906, 32819, 35025, 35027, 33225, 32939, 32945, 33212, 149, 32821})
         Row(registry, nID, NotAvailable);
     Row(registry, 33213, OnOssia);
     Row(registry, 33214, OnOssia);
     for (int nID : {32888, 33174, 32818})
         Row(registry, nID, OnScoreDialog);
-    for (int nID : {32827, 32830, 32833, 35024})
+    for (int nID : {32827, 32830, 32833, 35024, 32876})
         Row(registry, nID, OnStructureEdit);
     Row(registry, 32917, NotAvailable, UpdateStaffInsert);
     Row(registry, 32921, OnStructureEdit, UpdateStaffRemove);

@@ -23,7 +23,16 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 
+#include "UI/GotoDlg.h"
+
 #include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 #include <cstring>
 #include <functional>
@@ -240,6 +249,42 @@ TEST_F(ScoreStructureTest, GoToMeasureShowsTheSystemOfThatMeasureAndRefusesNumbe
     ASSERT_TRUE(m_pContext->GoToTarget(ScoreContext::GOTO_PAGE, 1));
     EXPECT_EQ(CurrentPage(), 0);
     EXPECT_TRUE(CurrentLayout()->IsFirstOnPage());
+}
+
+// The Go To dialog, once it shows: the number typed (none: left as it is),
+// then OK or Cancel pressed.
+void StructureAnswerGoToLater(const char* pszNumber, bool bAccept)
+{
+    QTimer::singleShot(0, [pszNumber, bAccept] {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDialog, nullptr);
+        if (pszNumber != nullptr) {
+            auto* pEdit = pDialog->findChild<QLineEdit*>();
+            ASSERT_NE(pEdit, nullptr);
+            pEdit->setText(pszNumber);
+        }
+        auto* pButtons = pDialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(pButtons, nullptr);
+        pButtons->button(bAccept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+}
+
+TEST_F(ScoreStructureTest, GoToTakesTheDialogsTargetOnOkAndCancelChangesNothing)
+{
+    AddSecondPart();
+    ASSERT_TRUE(m_pContext->GoToTarget(ScoreContext::GOTO_PART, 2));
+    const int nPage = CurrentPage();
+    ASSERT_GT(nPage, 0);
+    SetGoToSelectedKind(kGoToScorePart);
+    StructureAnswerGoToLater("1", false);
+    m_pContext->GoTo();
+    EXPECT_EQ(CurrentPage(), nPage);
+    EXPECT_EQ(m_pContext->GetPartIndex(), 1);
+    SetGoToSelectedKind(kGoToScorePart);
+    StructureAnswerGoToLater("1", true);
+    m_pContext->GoTo();
+    EXPECT_EQ(m_pContext->GetPartIndex(), 0);
+    EXPECT_EQ(CurrentPage(), 0);
 }
 
 TEST_F(ScoreStructureTest, RemovingAPartIsOneStepThatUndoRestoresAndASinglePartStays)

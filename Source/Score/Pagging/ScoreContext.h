@@ -263,6 +263,9 @@ public:
     // The part's first page, the page, or the system that shows the measure
     // number in the current part; false, and nothing moves, without one.
     bool GoToTarget(int nTarget, int nNumber);
+    // Go To (command 32876): the Go To dialog with the current part, page
+    // and measure within the score's limits; on OK the chosen target.
+    void GoTo();
     // The current part goes in one step "Delete part"; the part before it
     // (the new first part) becomes current. Nothing with a single part.
     void RemovePart();

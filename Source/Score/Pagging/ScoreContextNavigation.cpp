@@ -13,7 +13,9 @@
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "UI/GotoDlg.h"
 #include "UI/Quavermill4View.h"
 
 #include <algorithm>
@@ -276,6 +278,32 @@ bool ScoreContext::GoToTarget(int nTarget, int nNumber)
     }
     FinishMove();
     return true;
+}
+
+void ScoreContext::GoTo()
+{
+    EnsureSynced();
+    if (m_pScore == nullptr || m_pPart == nullptr || m_pSystem == nullptr)
+        return;
+    const CSystemManager* pManager = m_pPart->GetSystemManager();
+    const CSystem* pFirst = m_pSystem->GetSystem();
+    if (pManager->GetSystemCount() == 0 || pFirst == nullptr)
+        return;
+    CGotoDlg dialog(m_pView);
+    dialog.m_nValue[kGoToScorePart] = int(m_partIndex) + 1;
+    dialog.m_nValue[kGoToPage] = m_pageIndex + 1;
+    dialog.m_nValue[kGoToMeasure] = pFirst->GetMeasureNumber();
+    dialog.m_nMax[kGoToScorePart] = m_pScore->GetPartCount();
+    dialog.m_nMax[kGoToPage] = m_pScore->GetPageCount();
+    dialog.m_nMin[kGoToMeasure] = pManager->GetSystem(0)->GetMeasureNumber();
+    dialog.m_nMax[kGoToMeasure] = pManager->GetSystem(pManager->GetSystemCount() - 1)->GetMeasureNumber();
+    // A second view of the document for the target is not offered yet.
+    dialog.m_nNewView = 0;
+    if (dialog.DoModal() != IDOK)
+        return;
+    const int nKind = GetGoToSelectedKind();
+    if (nKind >= kGoToScorePart && nKind <= kGoToMeasure)
+        GoToTarget(nKind, dialog.m_nValue[nKind]);
 }
 
 void ScoreContext::RemovePart()
