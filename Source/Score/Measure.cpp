@@ -966,6 +966,12 @@ int CMeasure::GetSpacingUnit() const
     return FractionOfWidth(int((long long)m_nLineStaffSpace * 9 / 8), GetWidth());
 }
 
+int CMeasure::PositionFromX(int nOffset) const
+{
+    const int nLeft = m_pSystem != nullptr ? m_pSystem->GetLeftX() : 0;
+    return FractionOfWidth(int(std::clamp<long long>((long long)nOffset - nLeft, INT_MIN, INT_MAX)), GetWidth());
+}
+
 int CMeasure::GetStaffSpaceFraction() const
 {
     return FractionOfWidth(int((long long)m_nStaffSpace * 9 / 8), GetColumnWidth());

@@ -223,6 +223,10 @@ public:
     int GetColumnWidth() const;
     // 9/8 of the laid-out staff space as an x fraction.
     int GetSpacingUnit() const;
+    // The place (a fraction of 0x8000 of the notes area between the
+    // column's left margin and its right end) of an offset from the
+    // measure's left edge; not clamped.
+    int PositionFromX(int nOffset) const;
     int GetStaffSpaceFraction() const;
     int GetVisibleLineCount() const;
     int GetLinePitchPos(int nLine, int nBase) const;

@@ -14,6 +14,7 @@
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Score.h"
+#include "UI/Palettes/PaletteManager.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,12 @@ TEST(Quavermill4ViewTest, TheStatusBarNamesPartPagePaperAndZoom)
 
 TEST(Quavermill4ViewTest, AClickSelectsTheObjectUnderItAndThePointerHighlightsIt)
 {
+    // Properties mode: a click picks the object instead of inserting.
+    GetPaletteManager().ResetForTesting();
+    GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_PROPERTIES);
+    struct PaletteReset {
+        ~PaletteReset() { GetPaletteManager().ResetForTesting(); }
+    } paletteReset;
     ScoreWindowScene scene;
     CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
     ASSERT_NE(pDocument, nullptr);

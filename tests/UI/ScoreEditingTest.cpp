@@ -32,6 +32,7 @@
 #include "Score/SystemManager.h"
 #include "Score/Text.h"
 #include "Score/VerticalEvent.h"
+#include "UI/Palettes/PaletteManager.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,9 @@ class ScoreEditingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Properties mode: the selection takes every picked object.
+        GetPaletteManager().ResetForTesting();
+        GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_PROPERTIES);
         m_pDocument = m_scene.Open(SuiteFile("01a-Pitches-Pitches.xml"));
         ASSERT_NE(m_pDocument, nullptr);
         m_pView = ScoreWindowScene::PaneView(m_pDocument, 1);
@@ -130,6 +134,7 @@ protected:
         if (m_bMainWindowSet)
             AfxGetModuleState()->m_pMainWnd = nullptr;
         SetClipboardAccess(nullptr);
+        GetPaletteManager().ResetForTesting();
     }
     CUndoHistory& History() { return m_pDocument->GetHistory(); }
     int LastUndoLabel() const

@@ -312,13 +312,15 @@ void ScoreContext::UpdateInsertCursor(CPoint pixel)
     m_pDragFeedback->curPixel = pixel;
     m_pDragFeedback->curPoint = point;
     const bool bTablature = m_pLine->m_pStaff != nullptr && m_pLine->m_pStaff->IsTablature();
+    // Shown before it is drawn: the cursor draws (and records the position
+    // word a click there takes) only while shown.
+    m_pDragFeedback->shown = true;
     if (m_pView != nullptr && CanPaint()) {
         if (CDC* pDC = m_pView->GetViewDC()) {
             m_pDragFeedback->ShowCurrent(pDC, nLineLeft, m_pLine, bTablature);
             m_pView->ReleaseViewDC(pDC);
         }
     }
-    m_pDragFeedback->shown = true;
     m_pDragFeedback->prevPixel = pixel;
     m_pDragFeedback->prevPoint = point;
 }
@@ -387,60 +389,6 @@ bool ScoreContext::PickAt(const ScorePointerRecord& record, bool bNearest, bool 
             m_pView->Invalidate(FALSE);
     }
     return m_pLine != pPrevLine;
-}
-
-bool ScoreContext::OnLButtonDown(CPoint pixel, UINT)
-{
-    if (m_pScore == nullptr)
-        return false;
-    m_pressDevPoint = pixel;
-    m_pressPoint = ToLayout(pixel);
-    bool bChanged = MakePageCurrentAt(pixel);
-    if (!IsMainPane())
-        return bChanged;
-    PickAt(ScorePointerRecord{pixel, m_pressPoint}, false, false);
-    const bool bHadSelection = !m_pSelection->IsEmpty();
-    m_pSelection = std::make_unique<CScoreSelection>();
-    if (m_pHotItem != nullptr) {
-        m_pSelection->AddDrawnItem(m_pHotItem);
-        if (m_pHotItem->chunk != nullptr)
-            m_pSelection->AddObject(m_pHotItem->chunk);
-        m_pSelection->CollectMeasuresFromChunks();
-    }
-    if (m_pView != nullptr)
-        m_pView->Invalidate(FALSE);
-    return bChanged || bHadSelection || !m_pSelection->IsEmpty();
-}
-
-bool ScoreContext::OnLButtonUp(CPoint, UINT)
-{
-    return false;
-}
-
-bool ScoreContext::OnRButtonDown(CPoint pixel, UINT)
-{
-    return MakePageCurrentAt(pixel);
-}
-
-bool ScoreContext::OnRButtonUp(CPoint, UINT)
-{
-    return false;
-}
-
-bool ScoreContext::OnMouseMove(CPoint pixel, UINT)
-{
-    if (!IsMainPane() || m_pScore == nullptr)
-        return false;
-    PickAt(ScorePointerRecord{pixel, ToLayout(pixel)}, false, false);
-    return false;
-}
-
-void ScoreContext::OnMouseLeave()
-{
-    if (m_pHotItem == nullptr)
-        return;
-    HighlightItem(m_pHotItem, false, true);
-    m_pHotItem = nullptr;
 }
 
 void ScoreContext::ResetSelection(bool bDrop)

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace qv {
@@ -45,6 +46,11 @@ class CSystemManager;
 class CTextEditor;
 class CTransaction;
 struct ChunkGraphicEntry;
+class CMeasure;
+class CNoteChunk;
+class CSelectionRect;
+class CStemChunk;
+class CVerticalEventChunk;
 
 // A point as the view passes it: in pixels of the desk and in layout units.
 struct ScorePointerRecord {
@@ -151,16 +157,73 @@ public:
     // Makes the line under the point current and the entry there the hot
     // item; whether the current line changed.
     bool PickAt(const ScorePointerRecord& record, bool bNearest, bool bFilter);
-    // A click: the page under it becomes current; the entry under it is
-    // picked and becomes the selection (none: the selection is emptied).
-    // Whether anything changed that the views must show.
+    // (ScoreContextMouse.cpp) The mouse of the score pane, pixel points of
+    // the desk and the mouse flags (0x4 Shift, 0x8 Ctrl, 0x4000 Meta). A
+    // press makes the page under it current, picks the line and entry under
+    // it and acts by the palette's mode: Insert inserts, Nudge starts a
+    // handle drag, Select and Zoom start a rubber band, Properties picks the
+    // entry as the selection. Whether the views must show a change.
     bool OnLButtonDown(CPoint pixel, UINT nFlags);
+    // Ends the drag of the press; every transaction level still open is
+    // closed, whatever opened it.
     bool OnLButtonUp(CPoint pixel, UINT nFlags);
+    // The right button inserts with the other side (stems, ties) or voice
+    // slot, and selects everything in its rubber band in Select mode.
     bool OnRButtonDown(CPoint pixel, UINT nFlags);
     bool OnRButtonUp(CPoint pixel, UINT nFlags);
-    // Hover: the entry under the pointer is highlighted.
+    // Hover highlights the entry under the pointer; a drag moves its handle
+    // or the rubber band's corner.
     bool OnMouseMove(CPoint pixel, UINT nFlags);
     void OnMouseLeave();
+    // The drag from a press to its release.
+    enum DragMode {
+        DRAG_NONE = 0,
+        DRAG_SELECT = 2,     // rubber band selecting the palette's kinds
+        DRAG_SELECT_ALL = 3, // rubber band of the right button
+        DRAG_SPANNER = 5,    // rubber band of a spanner tool
+        DRAG_ZOOM = 6,
+        DRAG_ZOOM_OUT = 7,
+        DRAG_HANDLE = 8,
+        DRAG_HANDLE_ALL_LINES = 9 // the same handle on every staff line of the part
+    };
+    int GetDragMode() const { return m_dragMode; }
+    CSelectionRect* GetSelectionRect() const { return m_pSelectionRect.get(); }
+    // The view shows the print preview: clicks edit nothing.
+    bool IsPrintPreviewShown() const;
+    // The document's playback runs: presses neither insert, delete, nudge
+    // nor paste.
+    bool IsPlaying() const;
+    // What the last refused insertion told the status bar.
+    const CString& GetStatusMessage() const { return m_strStatusMessage; }
+
+    // ---------------------------------------------------------- palette insertion
+    // (ScoreContextInsert.cpp) A click in Insert mode: the palette's tools
+    // change the picked object or create one at the point, each change one
+    // undo step. bPrimary: the left button (the right one flips stems and
+    // takes the second voice slot of a tablature event).
+    void InsertFromPalette(const ScorePointerRecord& click, bool bPrimary);
+    // A chord of the duration code with one note at the pitch word in the
+    // event's first free voice slot (none: nothing, and the status bar says
+    // so); its stem down on and above the middle line, unless flipped.
+    void InsertNoteIntoEvent(CVerticalEventChunk* pEvent, int nCode, unsigned nPitch, int nDots, bool bFlip,
+                             bool bHidden);
+    // A tablature chord in the slot (an occupied slot's tablature chord
+    // takes the note instead).
+    void InsertTabNoteIntoEvent(CVerticalEventChunk* pEvent, int nCode, unsigned nPitch, int nDots, int nSlot);
+    // A note head at the pitch word in the chord, sounded through the
+    // preview player.
+    CNoteChunk* AddNotehead(CStemChunk* pChord, unsigned nPitch);
+    // A rest in the first free slot (on tablature the given slot).
+    void InsertRestIntoEvent(CVerticalEventChunk* pEvent, int nCode, unsigned nPitch, int nDots, bool bHidden,
+                             int nSlot);
+    // Dynamics, tempo words, pedal marks, breath and rehearsal numbers at
+    // the point, or in place of the picked simple symbol.
+    void InsertSimpleSymbol(int nTool, int x, int nFine, bool bHidden, ChunkGraphicEntry* pItem);
+    // The time signature of the tool (16497: the given values) at the
+    // measure column under x; the key signature of the tool at the measure
+    // under x (never on percussion or tablature staves).
+    void InsertTimeSignature(int x, int nTool, int nNumerator, int nDenominator, bool bHidden);
+    void InsertKeySignature(int x, int nTool, bool bHidden);
     // Keys and characters the context takes: an open text editor takes
     // them (Escape ends the edit); true when taken. nFlags bit 0: Shift.
     bool OnKeyDown(UINT nChar, UINT nFlags);
@@ -467,9 +530,10 @@ public:
     static int GetUserUnitFactor();
 
     // ---------------------------------------------------------- ILayoutViewState
-    // Until the palettes exist the view is in Properties mode: a click picks
-    // any object.
-    int GetPaletteMode() const override { return PALETTE_MODE_PROPERTIES; }
+    // The palette manager's mode word and current tool (the first selected
+    // main tool, 0 for none).
+    int GetPaletteMode() const override;
+    int GetPaletteTool() const override;
     bool IsLineActive(const CStaffLine* pLine) const override;
     bool IsRenderingForOutput() const { return m_renderForOutput; }
     const CStaffLine* GetCurrentLine() const override { return m_pLine; }
@@ -499,6 +563,23 @@ private:
     // One step under the label: the pass over the current part's system
     // manager, then the marks; false, and nothing done, without a part.
     bool RunPartPass(int nLabel, SelectionMarks marks, const std::function<void(CSystemManager*)>& pass);
+    // Mouse (ScoreContextMouse.cpp): the click record of a desk pixel point;
+    // a press in Properties mode picks the hot item as the selection; a
+    // handle drag's move; every open transaction level closed.
+    ScorePointerRecord MakeClickRecord(CPoint pixel) const;
+    bool SelectHotItem();
+    bool DragHandle(const ScorePointerRecord& click, bool bAllLines);
+    void EndOpenTransactions();
+    // Insertion (ScoreContextInsert.cpp): the steps of a click and the
+    // status-bar message of a refused one.
+    bool InsertNoteOrRest(const ScorePointerRecord& click, bool bPrimary);
+    void InsertBarline(const ScorePointerRecord& click);
+    void InsertArticulation(const ScorePointerRecord& click);
+    void InsertClef(const ScorePointerRecord& click);
+    void ToggleHiddenAt();
+    CVerticalEventChunk* CreateEventAt(CMeasure* pMeasure, int nOffset);
+    void RebeamRespace(CMeasure* pMeasure);
+    void ShowStatusMessage(const CString& strMessage);
     // Navigation and structure: the common end of every move, whether the
     // current part is the last, a column beside the current line, and the
     // voices of every measure of the part ordered again.
@@ -568,6 +649,11 @@ private:
     ScoreHeaderPrompt m_scoreHeaderPrompt;
     FormatScoreChoices m_lastFormatChoices;
     std::unique_ptr<CDragFeedback> m_pDragFeedback;
+    int m_dragMode = DRAG_NONE;
+    // The dragged handle across relayouts: (object id, kind, number).
+    std::tuple<unsigned, unsigned, unsigned> m_dragAnchor{};
+    std::unique_ptr<CSelectionRect> m_pSelectionRect;
+    CString m_strStatusMessage;
 };
 
 } // namespace qv

@@ -1,0 +1,380 @@
+// The mouse of the score pane: presses, moves and releases of the two
+// buttons become the editing actions of the palette's mode. A press decides
+// the kind of drag (m_dragMode) and keeps it until the release; a step that
+// a press opens (a handle drag) stays open for the whole drag, so that the
+// drag is one undo step, and the release closes every level still open,
+// whatever opened it.
+#include "Score/Pagging/ScoreContext.h"
+
+#include "Quavermill4Doc.h"
+#include "Score/Chunk.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/DragFeedback.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/ScoreSelection.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Pagging/TextEditor.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/SystemManager.h"
+#include "UI/Palettes/PaletteManager.h"
+#include "UI/Quavermill4View.h"
+
+namespace qv {
+
+namespace {
+
+// Mouse flags of the view.
+constexpr UINT kScoreMouseLeftButton = 0x1;
+constexpr UINT kScoreMouseShift = 0x4;
+constexpr UINT kScoreMouseCtrl = 0x8;
+constexpr UINT kScoreMouseMeta = 0x4000;
+// "Edit object's shape and position": the step of a handle drag.
+constexpr int kScoreMouseShapeLabel = 44090;
+// Hand or Zoom mode: no stem-direction hint.
+constexpr DWORD kScoreMouseHandOrZoom = PM_HAND | PM_ZOOM;
+// The middle line of a five-line staff as a position word of this staff.
+constexpr int kScoreMouseMiddleLine = 0x88004;
+// The staff selector bits of a fine position.
+constexpr unsigned kScoreMouseFineSelector = 0x2F000000;
+constexpr int kScoreMouseFineThisStaff = 0x8000000;
+
+// Every staff line of the part's pages, page by page.
+template <class Visit>
+void ScoreMouseForEachLine(CPart* pPart, Visit visit)
+{
+    if (pPart == nullptr)
+        return;
+    for (int i = 0; i < pPart->GetPageCount(); ++i) {
+        CScorePage* pPage = pPart->GetPage(i);
+        for (int j = 0; pPage != nullptr && j < pPage->GetLayoutCount(); ++j) {
+            CSystemLayout* pLayout = pPage->GetLayout(j);
+            for (int k = 0; pLayout != nullptr && k < pLayout->GetLineCount(); ++k)
+                visit(pLayout, pLayout->GetLine(k));
+        }
+    }
+}
+
+} // namespace
+
+int ScoreContext::GetPaletteMode() const
+{
+    return int(GetPaletteManager().GetMode());
+}
+
+int ScoreContext::GetPaletteTool() const
+{
+    return GetPaletteManager().GetSelectedTool();
+}
+
+bool ScoreContext::IsPrintPreviewShown() const
+{
+    return m_pView != nullptr && m_pView->GetPreviewState() != nullptr;
+}
+
+bool ScoreContext::IsPlaying() const
+{
+    // Playback runs through the document's MIDI model, which documents do
+    // not have yet: nothing plays.
+    return false;
+}
+
+ScorePointerRecord ScoreContext::MakeClickRecord(CPoint pixel) const
+{
+    return ScorePointerRecord{pixel, ToLayout(pixel)};
+}
+
+void ScoreContext::EndOpenTransactions()
+{
+    if (m_pTransaction == nullptr)
+        return;
+    while (m_pTransaction->GetDepth() > 0)
+        m_pTransaction->End();
+}
+
+bool ScoreContext::SelectHotItem()
+{
+    const bool bHadSelection = !m_pSelection->IsEmpty();
+    m_pSelection = std::make_unique<CScoreSelection>();
+    if (m_pHotItem != nullptr) {
+        m_pSelection->AddDrawnItem(m_pHotItem);
+        if (m_pHotItem->chunk != nullptr)
+            m_pSelection->AddObject(m_pHotItem->chunk);
+        m_pSelection->CollectMeasuresFromChunks();
+    }
+    if (m_pView != nullptr && CanPaint())
+        m_pView->Invalidate(FALSE);
+    return bHadSelection || !m_pSelection->IsEmpty();
+}
+
+bool ScoreContext::OnLButtonDown(CPoint pixel, UINT nFlags)
+{
+    if (m_pScore == nullptr)
+        return false;
+    if (!IsMainPane())
+        return MakePageCurrentAt(pixel);
+    // A press while a text is edited belongs to the editor; one beside it
+    // ends the edit.
+    if (m_pTextEditor != nullptr) {
+        if (!m_pTextEditor->SetCaretFromPoint(pixel, true))
+            EndTextEdit(true);
+        return true;
+    }
+    const bool bPlaying = IsPlaying();
+    const bool bPreview = IsPrintPreviewShown();
+    const ScorePointerRecord click = MakeClickRecord(pixel);
+    const bool bAdd = (nFlags & (kScoreMouseCtrl | kScoreMouseMeta)) != 0 && (nFlags & kScoreMouseShift) == 0 && !bPreview;
+    bool bChanged = MakePageCurrentAt(pixel);
+    PickAt(click, false, false);
+    if (m_pLine == nullptr)
+        return bChanged;
+    m_dragMode = DRAG_NONE;
+    m_pressDevPoint = pixel;
+    m_pressPoint = click.point;
+    const DWORD nMode = DWORD(GetPaletteMode());
+
+    if ((nMode & PM_INSERT) != 0 && !bPlaying && !bPreview) {
+        InsertFromPalette(click, true);
+        bChanged = true;
+    }
+    if ((nMode & PM_NUDGE) != 0 && !bPlaying && !bPreview) {
+        CDrawnItem* pHandle = m_pLine->FindHandleNear(pixel.x, pixel.y);
+        if (m_pHotItem != nullptr) {
+            HighlightItem(m_pHotItem, false, true);
+            m_pHotItem = nullptr;
+        }
+        if (pHandle != nullptr && m_pTransaction != nullptr) {
+            m_dragAnchor = pHandle->GetAnchor();
+            m_dragMode = bAdd ? DRAG_HANDLE_ALL_LINES : DRAG_HANDLE;
+            pHandle->BeginDrag();
+            m_pTransaction->Begin(kScoreMouseShapeLabel);
+            bChanged = true;
+        }
+    }
+    if ((nMode & PM_SELECT) != 0 && !bPreview) {
+        m_dragMode = DRAG_SELECT;
+        if ((nFlags & kScoreMouseCtrl) == 0)
+            DropSelection();
+        m_pSelectionRect = std::make_unique<CSelectionRect>();
+        m_pSelectionRect->Start(click.pixel, click.point);
+        bChanged = true;
+    }
+    if ((nMode & PM_ZOOM) != 0) {
+        m_dragMode = DRAG_ZOOM;
+        m_pSelectionRect = std::make_unique<CSelectionRect>();
+        m_pSelectionRect->Start(click.pixel, click.point);
+    } else {
+        EnsureSynced();
+        if (m_pScore != nullptr)
+            m_pScore->ClearMarks();
+    }
+    // Until the objects have their property dialogs, a click in Properties
+    // mode picks the object under it as the selection.
+    if ((nMode & PM_PROPERTIES) != 0 && !bPreview)
+        bChanged = SelectHotItem() || bChanged;
+    return bChanged;
+}
+
+bool ScoreContext::DragHandle(const ScorePointerRecord& click, bool bAllLines)
+{
+    if (m_pLine == nullptr || m_pTransaction == nullptr || IsPlaying())
+        return false;
+    const auto [nId, nKind, nNumber] = m_dragAnchor;
+    CDrawnItem* pHandle = m_pLine->FindHandle(nId, nKind, nNumber);
+    if (pHandle == nullptr)
+        return false;
+    m_drawContext.SetCurrentStaffLine(m_pLine);
+    const unsigned nSelector = pHandle->anchorY & kScoreMouseFineSelector;
+    const int nFine = m_drawContext.YToFinePosition(click.pixel.y, false,
+                                                    nSelector != 0 ? int(nSelector) : kScoreMouseFineThisStaff);
+    if (!bAllLines) {
+        pHandle->DragTo(click.point.x, nFine, m_pTransaction);
+        if (m_pSystem != nullptr)
+            m_pSystem->Relayout(false);
+        if (m_pLine->FindHandle(nId, nKind, nNumber) != nullptr)
+            return true;
+        // The object gave up the handle: the drag ends here.
+        OnLButtonUp(click.pixel, 0);
+        return true;
+    }
+    // The handle of the same kind and number on every line of the part.
+    ScoreMouseForEachLine(m_pPart, [&](CSystemLayout* pLayout, CStaffLine* pLine) {
+        if (pLine == nullptr || pLayout == nullptr)
+            return;
+        pLine->BuildHandles();
+        if (CDrawnItem* pEach = pLine->FindHandleAt(nKind, nNumber))
+            pEach->DragTo(click.point.x, nFine, m_pTransaction);
+    });
+    ScoreMouseForEachLine(m_pPart, [](CSystemLayout* pLayout, CStaffLine*) { pLayout->ClearPlacement(); });
+    if (m_pSystem != nullptr)
+        m_pSystem->Relayout(false);
+    return true;
+}
+
+bool ScoreContext::OnMouseMove(CPoint pixel, UINT nFlags)
+{
+    if (!IsMainPane() || m_pScore == nullptr)
+        return false;
+    if (m_pTextEditor != nullptr && (nFlags & kScoreMouseLeftButton) != 0) {
+        m_pTextEditor->DragTo(pixel, nFlags);
+        return true;
+    }
+    EnsureSynced();
+    const ScorePointerRecord click = MakeClickRecord(pixel);
+    switch (m_dragMode) {
+    case DRAG_NONE: {
+        const bool bPage = MakePageCurrentAt(pixel);
+        const bool bLine = PickAt(click, false, false);
+        CPaletteManager& palettes = GetPaletteManager();
+        const DWORD nMode = palettes.GetMode();
+        if ((nMode & kScoreMouseHandOrZoom) == 0 && m_pLine != nullptr) {
+            // The cursor shows the stem direction a note would get here.
+            m_drawContext.SetCurrentStaffLine(m_pLine);
+            const int nPosition = m_drawContext.YToPosition(pixel.y, false, POSITION_CURRENT_STAFF);
+            const bool bDown = (nPosition >= kScoreMouseMiddleLine) != ((nMode & 0x1) != 0);
+            const DWORD nHint = bDown ? PM_ALT_NOTE_CURSOR : 0;
+            if ((nMode & PM_ALT_NOTE_CURSOR) != nHint) {
+                palettes.SetModeFlags(PM_ALT_NOTE_CURSOR, nHint);
+                palettes.UpdateCursor(FALSE, FALSE, FALSE);
+            }
+        }
+        // The insertion mark follows the pointer: the overlay is painted again.
+        if ((nMode & PM_INSERT) != 0 && m_pView != nullptr && CanPaint()) {
+            const int nTool = GetPaletteTool();
+            if (nTool >= 16400 && nTool <= 16409)
+                m_pView->Invalidate(FALSE);
+        }
+        return bPage || bLine;
+    }
+    case DRAG_HANDLE:
+    case DRAG_HANDLE_ALL_LINES: {
+        const bool bChanged = DragHandle(click, m_dragMode == DRAG_HANDLE_ALL_LINES);
+        if (bChanged && m_pView != nullptr && CanPaint())
+            m_pView->Invalidate(FALSE);
+        return false;
+    }
+    case DRAG_SELECT:
+    case DRAG_SELECT_ALL:
+    case DRAG_SPANNER:
+    case DRAG_ZOOM:
+        m_pressDevPoint = pixel;
+        m_pressPoint = click.point;
+        if (m_pSelectionRect != nullptr)
+            m_pSelectionRect->MoveTo(click.pixel, click.point);
+        if (m_pView != nullptr && CanPaint())
+            m_pView->Invalidate(FALSE);
+        return false;
+    default:
+        m_pressDevPoint = pixel;
+        m_pressPoint = click.point;
+        return false;
+    }
+}
+
+bool ScoreContext::OnLButtonUp(CPoint, UINT)
+{
+    if (m_pScore == nullptr)
+        return false;
+    EnsureSynced();
+    bool bChanged = false;
+    const int nMode = m_dragMode;
+    // Closed before anything else may open a level of its own.
+    m_dragMode = DRAG_NONE;
+    if ((nMode == DRAG_SELECT || nMode == DRAG_SELECT_ALL) && m_pSelectionRect != nullptr && m_pPage != nullptr) {
+        auto pSelection = std::make_unique<CScoreSelection>();
+        pSelection->SetRect(m_pSelectionRect.get());
+        const int nFilter = nMode == DRAG_SELECT ? GetPaletteMode() & PALETTE_FILTER_MASK : int(PM_SELECT);
+        const int nTool = nMode == DRAG_SELECT ? GetPaletteTool() : 0;
+        for (int i = 0; i < m_pPage->GetLayoutCount(); ++i) {
+            CSystemLayout* pLayout = m_pPage->GetLayout(i);
+            for (int k = 0; pLayout != nullptr && k < pLayout->GetLineCount(); ++k)
+                pLayout->GetLine(k)->CollectItemsInRect(pSelection.get(), &m_drawContext, nFilter, nTool, 0);
+        }
+        pSelection->SetRect(nullptr);
+        pSelection->CollectChunksFromItems(nFilter, nTool);
+        pSelection->CollectMeasuresFromChunks();
+        pSelection->CommitSelection();
+        m_pSelection = std::move(pSelection);
+        bChanged = true;
+    } else if (nMode == DRAG_ZOOM && m_pSelectionRect != nullptr && m_pView != nullptr) {
+        m_pView->ZoomToRect(m_pSelectionRect.get(), 0);
+        bChanged = true;
+    } else if ((nMode == DRAG_HANDLE || nMode == DRAG_HANDLE_ALL_LINES) && m_pTransaction != nullptr &&
+               m_pTransaction->GetDepth() > 0) {
+        m_pScore->RelayoutParts(m_pPart);
+        EnsureSynced();
+        if (m_pSystem != nullptr)
+            m_pSystem->FreezeWidths(m_pTransaction);
+        m_pScore->ClearMarks();
+        m_pTransaction->End();
+        EnsureSynced();
+        bChanged = true;
+    }
+    m_pSelectionRect.reset();
+    EndOpenTransactions();
+    if (bChanged && m_pView != nullptr && CanPaint())
+        m_pView->Invalidate(FALSE);
+    return bChanged;
+}
+
+bool ScoreContext::OnRButtonDown(CPoint pixel, UINT)
+{
+    if (m_pScore == nullptr)
+        return false;
+    bool bChanged = MakePageCurrentAt(pixel);
+    if (!IsMainPane() || m_pTextEditor != nullptr)
+        return bChanged;
+    const ScorePointerRecord click = MakeClickRecord(pixel);
+    PickAt(click, false, false);
+    if (m_pLine == nullptr)
+        return bChanged;
+    m_dragMode = DRAG_NONE;
+    const DWORD nMode = DWORD(GetPaletteMode());
+    const bool bPreview = IsPrintPreviewShown();
+    if ((nMode & PM_INSERT) != 0 && !IsPlaying() && !bPreview) {
+        InsertFromPalette(click, false);
+        bChanged = true;
+    }
+    if ((nMode & PM_ZOOM) != 0)
+        m_dragMode = DRAG_ZOOM_OUT;
+    if ((nMode & PM_SELECT) != 0 && !bPreview) {
+        m_dragMode = DRAG_SELECT_ALL;
+        DropSelection();
+        m_pSelectionRect = std::make_unique<CSelectionRect>();
+        m_pSelectionRect->Start(click.pixel, click.point);
+        bChanged = true;
+    }
+    return bChanged;
+}
+
+bool ScoreContext::OnRButtonUp(CPoint pixel, UINT)
+{
+    if (m_pScore == nullptr)
+        return false;
+    EnsureSynced();
+    bool bChanged = false;
+    if (m_dragMode == DRAG_ZOOM_OUT && m_pView != nullptr) {
+        // Out around the click by a factor of 1/sqrt(2).
+        m_dragMode = DRAG_NONE;
+        m_pView->SetZoomAt(m_pView->GetZoom() * 0.7071067811865475, pixel, 0, TRUE);
+        bChanged = true;
+    } else if (m_dragMode == DRAG_SELECT_ALL) {
+        bChanged = OnLButtonUp(pixel, 0);
+    }
+    m_dragMode = DRAG_NONE;
+    m_pSelectionRect.reset();
+    EndOpenTransactions();
+    return bChanged;
+}
+
+void ScoreContext::OnMouseLeave()
+{
+    if (m_pHotItem != nullptr)
+        HighlightItem(m_pHotItem, false, true);
+    m_pHotItem = nullptr;
+    m_pDragFeedback->shown = false;
+}
+
+} // namespace qv

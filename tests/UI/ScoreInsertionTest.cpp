@@ -1,0 +1,532 @@
+// Writing music with the mouse in the score window: the palette's note,
+// rest, clef and signature tools insert at a click, each click one undo
+// step under its label; stems follow the middle line, the beam tools take
+// turns, the hidden mode shows and hides, a handle dragged with Ctrl moves
+// on every staff line in one step; clicks the Part refuses change nothing.
+#include "ScoreWindowKit.h"
+
+#include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Quavermill4Doc.h"
+#include "Score/Clef.h"
+#include "Score/KeySignature.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Operations/UndoHistory.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/DragFeedback.h"
+#include "Score/Pagging/RecordPools.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
+#include "Score/Part.h"
+#include "Score/RozStream.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TimeSignature.h"
+#include "Score/VerticalEvent.h"
+#include "UI/Palettes/PaletteManager.h"
+#include "UI/ScoreViewOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtGui/QGuiApplication>
+#include <QtCore/QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+namespace qv {
+namespace {
+
+using qv::testing::ProcessPendingEvents;
+using qv::testing::ScoreWindowScene;
+using qv::testing::SuiteFile;
+
+constexpr UINT kInsertTestLeft = 0x1;
+constexpr UINT kInsertTestCtrl = 0x8;
+// The kind of a vertical event's limit handles.
+constexpr unsigned kInsertTestEventHandleKind = 1;
+
+// One treble staff of four empty 4/4 measures, twice over two lines when
+// bTwoSystems (the measures of the second half start a new system).
+std::string InsertTestScoreXml(int nMeasures)
+{
+    std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="3.1"><part-list><score-part id="P1"><part-name>Music</part-name></score-part></part-list>
+<part id="P1">)";
+    for (int i = 1; i <= nMeasures; ++i) {
+        xml += "<measure number=\"" + std::to_string(i) + "\">";
+        if (i == 1)
+            xml += "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+                   "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
+        if (i > 1 && (i - 1) % 4 == 0)
+            xml += "<print new-system=\"yes\"/>";
+        xml += "</measure>";
+    }
+    return xml + "</part></score-partwise>\n";
+}
+
+int InsertTestChordCount(CScore* pScore)
+{
+    CScoreObjectList objects;
+    pScore->GetPart(0)->CollectObjects(&objects);
+    int n = 0;
+    for (const CScoreObject* pObject : objects)
+        n += pObject->GetTag() == MakeTag("stem") ? 1 : 0;
+    return n;
+}
+
+std::vector<CStemChunk*> InsertTestChords(CMeasure* pMeasure)
+{
+    std::vector<CStemChunk*> chords;
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        for (CStemChunk* pChord : pMeasure->GetVoiceChords(slot))
+            chords.push_back(pChord);
+    }
+    return chords;
+}
+
+class ScoreInsertionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetPaletteManager().ResetForTesting();
+        ASSERT_TRUE(m_folder.isValid());
+        Open(InsertTestScoreXml(8));
+    }
+    void TearDown() override { GetPaletteManager().ResetForTesting(); }
+
+    void Open(const std::string& xml)
+    {
+        const std::string path = m_folder.filePath("insert.xml").toStdString();
+        std::ofstream(path) << xml;
+        OpenFile(path);
+    }
+    void OpenFile(const std::string& path)
+    {
+        m_pDocument = m_scene.Open(path);
+        ASSERT_NE(m_pDocument, nullptr);
+        m_pView = ScoreWindowScene::PaneView(m_pDocument, 1);
+        ASSERT_NE(m_pView, nullptr);
+        ScoreWindowScene::FrameOf(m_pView)->GetSafeHwnd()->showMaximized();
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingEvents();
+        m_pContext = m_pView->GetContext();
+        ASSERT_NE(m_pContext, nullptr);
+        m_pScore = m_pDocument->GetScore();
+        Paint();
+    }
+    void Paint()
+    {
+        m_pView->Invalidate(FALSE);
+        ProcessPendingEvents();
+        m_pContext->EnsureSynced();
+    }
+    CStaffLine* Line(int nSystem)
+    {
+        m_pContext->EnsureSynced();
+        CScorePage* pPage = m_pScore->GetScorePage(0);
+        return pPage->GetLayout(nSystem)->GetLine(0);
+    }
+    CMeasure* Measure(int nColumn) { return m_pScore->GetPart(0)->GetSystemManager()->GetSystem(nColumn)->GetMeasure(0); }
+    // The client point of a fraction of a measure's width on its line and a
+    // step of the staff (0x8000 the bottom line).
+    CPoint ClientPoint(int nSystem, int nColumn, double dFraction, int nStep)
+    {
+        CStaffLine* pLine = Line(nSystem);
+        CMeasure* pMeasure = Measure(nColumn);
+        int nOffset = 0;
+        EXPECT_TRUE(pLine->OffsetInMeasure(pMeasure, 0, &nOffset));
+        const int nLeft = -nOffset;
+        const int x = nLeft + pMeasure->GetSystem()->GetLeftX() + int(pMeasure->GetWidth() * dFraction);
+        CDrawContext& draw = m_pContext->GetDrawContext();
+        draw.SetCurrentStaffLine(pLine);
+        const int y = draw.FinePositionToY(int(unsigned(nStep | 0x80000) << 8));
+        EXPECT_EQ(draw.YToPosition(y, false, 0x80000), nStep | 0x80000);
+        const CPoint scroll = m_pView->GetScrollPosition();
+        return CPoint(draw.ToPixels(x) - scroll.x + m_pView->GetRulerLeft(), y - scroll.y + m_pView->GetRulerTop());
+    }
+    void Click(CPoint client, UINT nFlags = 0, bool bRight = false)
+    {
+        m_pView->OnMouseMove(nFlags, client);
+        Paint();
+        if (bRight) {
+            m_pView->OnRButtonDown(nFlags | 0x2, client);
+            m_pView->OnRButtonUp(nFlags, client);
+        } else {
+            m_pView->OnLButtonDown(nFlags | kInsertTestLeft, client);
+            m_pView->OnLButtonUp(nFlags, client);
+        }
+        Paint();
+    }
+    void Tool(int nTool)
+    {
+        if ((GetToolFlags(nTool) & TOOL_SELECTED) == 0)
+            GetPaletteManager().SelectTool(nTool);
+    }
+    int LastLabel() const
+    {
+        const std::vector<int> labels = m_pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO);
+        return labels.empty() ? 0 : labels.front();
+    }
+    size_t StepCount() const { return m_pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).size(); }
+
+    ScoreWindowScene m_scene{1400, 1000};
+    QTemporaryDir m_folder;
+    CQuavermill4Doc* m_pDocument = nullptr;
+    CQuavermill4View* m_pView = nullptr;
+    ScoreContext* m_pContext = nullptr;
+    CScore* m_pScore = nullptr;
+};
+
+TEST_F(ScoreInsertionTest, AQuarterTakesItsStemFromTheMiddleLineTheButtonAndTheReverseBit)
+{
+    Tool(16403);
+    struct StemCase {
+        int nStep;
+        bool bRight;
+        bool bReverse;
+        bool bDown;
+    };
+    const StemCase cases[] = {
+        {0x8004, false, false, true}, // the middle line: down
+        {0x8003, false, false, false},
+        {0x8004, true, false, false}, // the right button flips
+        {0x8004, false, true, false}, // the mode's reverse bit flips
+        {0x8003, true, true, false},
+    };
+    double dFraction = 0.2;
+    for (const StemCase& each : cases) {
+        GetPaletteManager().SetModeFlags(0x1, each.bReverse ? 0x1 : 0);
+        const int nBefore = InsertTestChordCount(m_pScore);
+        Click(ClientPoint(0, 0, dFraction, each.nStep), 0, each.bRight);
+        ASSERT_EQ(InsertTestChordCount(m_pScore), nBefore + 1) << std::hex << each.nStep;
+        EXPECT_EQ(LastLabel(), 44009);
+        // The newest chord of the measure is the one at the click.
+        CStemChunk* pNew = nullptr;
+        for (CStemChunk* pChord : InsertTestChords(Measure(0)))
+            if (pNew == nullptr || pChord->GetId() > pNew->GetId())
+                pNew = pChord;
+        ASSERT_NE(pNew, nullptr);
+        ASSERT_EQ(pNew->GetNotes().size(), 1u);
+        EXPECT_EQ(pNew->GetNoteAt(0)->GetPitchWord() & 0xFFFF, DWORD(each.nStep));
+        EXPECT_EQ(pNew->IsStemDown(), each.bDown) << std::hex << each.nStep << " right " << each.bRight;
+        dFraction += 0.15;
+    }
+}
+
+TEST_F(ScoreInsertionTest, ElevenStepsBelowTheStaffTakeANoteAndTwelveDoNot)
+{
+    Tool(16403);
+    const int nBefore = InsertTestChordCount(m_pScore);
+    const size_t nSteps = StepCount();
+    Click(ClientPoint(0, 1, 0.3, 0x8000 - 12));
+    EXPECT_EQ(InsertTestChordCount(m_pScore), nBefore);
+    EXPECT_EQ(StepCount(), nSteps);
+    EXPECT_FALSE(m_pContext->GetStatusMessage().IsEmpty());
+    Click(ClientPoint(0, 1, 0.3, 0x8000 - 11));
+    ASSERT_EQ(InsertTestChordCount(m_pScore), nBefore + 1);
+    const std::vector<CStemChunk*> chords = InsertTestChords(Measure(1));
+    ASSERT_EQ(chords.size(), 1u);
+    EXPECT_EQ(chords[0]->GetNoteAt(0)->GetPitchWord() & 0xFFFF, DWORD(0x8000 - 11));
+    // The same above the staff.
+    Click(ClientPoint(0, 2, 0.3, 0x8008 + 12));
+    EXPECT_EQ(InsertTestChordCount(m_pScore), nBefore + 1);
+    Click(ClientPoint(0, 2, 0.3, 0x8008 + 11));
+    EXPECT_EQ(InsertTestChordCount(m_pScore), nBefore + 2);
+}
+
+TEST_F(ScoreInsertionTest, RightAndLeftBeamTakeTurnsSoThatTwoClicksMakeABeamedPair)
+{
+    Tool(16404); // eighth
+    Tool(16410); // Right Beam
+    Click(ClientPoint(0, 0, 0.2, 0x8002));
+    EXPECT_NE(GetToolFlags(16412) & TOOL_SELECTED, 0) << "Left Beam follows Right Beam";
+    Click(ClientPoint(0, 0, 0.5, 0x8003));
+    EXPECT_NE(GetToolFlags(16410) & TOOL_SELECTED, 0) << "Right Beam comes back";
+    const std::vector<CStemChunk*> chords = InsertTestChords(Measure(0));
+    ASSERT_EQ(chords.size(), 2u);
+    ASSERT_NE(chords[0]->GetBeam(), nullptr);
+    EXPECT_EQ(chords[0]->GetBeam(), chords[1]->GetBeam());
+}
+
+TEST_F(ScoreInsertionTest, EveryInsertionIsOneUndoStepUnderItsLabelThatUndoTakesBack)
+{
+    struct LabelCase {
+        int nTool;
+        int nLabel;
+        double dFraction;
+        int nColumn;
+    };
+    const LabelCase cases[] = {
+        {16403, 44009, 0.4, 1}, // a quarter into a new event
+        {16425, 44013, 0.6, 1}, // a quarter rest
+        {16448, 44070, 0.5, 2}, // a bass clef
+        {16485, 44069, 0.1, 3}, // three sharps
+        {16478, 44068, 0.1, 3}, // 3/4
+        {16510, 44020, 0.3, 0}, // p
+    };
+    for (const LabelCase& each : cases) {
+        GetPaletteManager().ClearToolSelection(TRUE);
+        Tool(each.nTool);
+        CRozWriter before;
+        m_pScore->Write(&before, false);
+        const size_t nSteps = StepCount();
+        Click(ClientPoint(0, each.nColumn, each.dFraction, 0x8006));
+        ASSERT_EQ(StepCount(), nSteps + 1) << each.nTool;
+        EXPECT_EQ(LastLabel(), each.nLabel) << each.nTool;
+        // Undo gives back the score byte for byte.
+        ASSERT_TRUE(m_pContext->Undo());
+        CRozWriter after;
+        m_pScore->Write(&after, false);
+        EXPECT_EQ(std::vector<BYTE>(before.GetBuffer(), before.GetBuffer() + before.GetLength()),
+                  std::vector<BYTE>(after.GetBuffer(), after.GetBuffer() + after.GetLength()))
+            << each.nTool;
+        ASSERT_TRUE(m_pContext->Redo());
+        Paint();
+    }
+    EXPECT_EQ(Measure(3)->GetKeySignature()->GetAccidentalCount(), 3);
+    EXPECT_EQ(Measure(3)->GetSystem()->GetTimeSignature()->GetNumerator(), 3);
+}
+
+TEST_F(ScoreInsertionTest, HiddenModeHidesWhatIsClickedWithoutATool)
+{
+    Tool(16403);
+    Click(ClientPoint(0, 0, 0.4, 0x8004));
+    std::vector<CStemChunk*> chords = InsertTestChords(Measure(0));
+    ASSERT_EQ(chords.size(), 1u);
+    CStemChunk* pChord = chords[0];
+    EXPECT_FALSE(pChord->IsHidden());
+    GetPaletteManager().ClearToolSelection(TRUE);
+    GetPaletteManager().SetModeFlags(PM_HIDDEN_SYMBOLS, PM_HIDDEN_SYMBOLS);
+    // Over the note head: the note's chord hides.
+    const CPoint head = ClientPoint(0, 0, 0.4, 0x8004);
+    ChunkGraphicEntry* pEntry = nullptr;
+    for (int x = head.x - 30; x < head.x + 30 && pEntry == nullptr; ++x) {
+        m_pView->OnMouseMove(0, CPoint(x, head.y));
+        if (m_pContext->GetHotItem() != nullptr && m_pContext->GetHotItem()->chunk != nullptr &&
+            m_pContext->GetHotItem()->chunk->GetTag() != MakeTag("vert"))
+            pEntry = m_pContext->GetHotItem();
+        else
+            pEntry = nullptr;
+        if (pEntry != nullptr) {
+            Click(CPoint(x, head.y));
+            break;
+        }
+    }
+    ASSERT_NE(pEntry, nullptr) << "no object under the pointer at the note";
+    EXPECT_TRUE(pChord->IsHidden());
+    EXPECT_EQ(LastLabel(), 44115);
+    // One step, which undo takes back.
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_FALSE(pChord->IsHidden());
+}
+
+TEST_F(ScoreInsertionTest, AHandleDraggedWithCtrlMovesOnEveryLineInOneStep)
+{
+    // A note in the first measure of each of the two systems.
+    Tool(16403);
+    Click(ClientPoint(0, 0, 0.3, 0x8004));
+    Click(ClientPoint(1, 4, 0.3, 0x8004));
+    ASSERT_EQ(InsertTestChordCount(m_pScore), 2);
+    GetPaletteManager().ClearToolSelection(TRUE);
+    GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_NUDGE);
+    // The current line shows its handles once painted.
+    Click(ClientPoint(0, 0, 0.9, 0x8004));
+    CStaffLine* pLine = Line(0);
+    ASSERT_FALSE(pLine->GetHandles().empty());
+    // The upper limit of the line's first event.
+    const CDrawnItem* pHandle = pLine->FindHandleAt(kInsertTestEventHandleKind, 0);
+    ASSERT_NE(pHandle, nullptr);
+    auto* pFirst = dynamic_cast<CVerticalEventChunk*>(pHandle->chunk);
+    ASSERT_NE(pFirst, nullptr);
+    CVerticalEventChunk* pSecond = InsertTestChords(Measure(4)).at(0)->GetVerticalEvent();
+    const int nFirstPlace = pFirst->GetPosition();
+    const int nSecondPlace = pSecond->GetPosition();
+    const size_t nSteps = StepCount();
+    const CPoint scroll = m_pView->GetScrollPosition();
+    const CPoint press(pHandle->pixelX - scroll.x + m_pView->GetRulerLeft(),
+                       pHandle->pixelY - scroll.y + m_pView->GetRulerTop());
+    m_pView->OnLButtonDown(kInsertTestLeft | kInsertTestCtrl, press);
+    EXPECT_EQ(m_pContext->GetDragMode(), ScoreContext::DRAG_HANDLE_ALL_LINES);
+    for (int dx = 4; dx <= 40; dx += 4)
+        m_pView->OnMouseMove(kInsertTestLeft | kInsertTestCtrl, CPoint(press.x + dx, press.y));
+    m_pView->OnLButtonUp(kInsertTestCtrl, CPoint(press.x + 40, press.y));
+    EXPECT_EQ(m_pContext->GetDragMode(), ScoreContext::DRAG_NONE);
+    EXPECT_EQ(m_pDocument->GetTransaction()->GetDepth(), 0);
+    ASSERT_EQ(StepCount(), nSteps + 1);
+    EXPECT_EQ(LastLabel(), 44090);
+    EXPECT_GT(pFirst->GetPosition(), nFirstPlace);
+    EXPECT_GT(pSecond->GetPosition(), nSecondPlace);
+    // One undo takes both back.
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(pFirst->GetPosition(), nFirstPlace);
+    EXPECT_EQ(pSecond->GetPosition(), nSecondPlace);
+}
+
+TEST_F(ScoreInsertionTest, ClicksTheEditorRefusesChangeNothing)
+{
+    Tool(16403);
+    // The print preview ignores clicks.
+    m_pView->GetPreviewState() = std::make_unique<ScorePreviewState>();
+    const size_t nSteps = StepCount();
+    Click(ClientPoint(0, 0, 0.3, 0x8004));
+    EXPECT_EQ(InsertTestChordCount(m_pScore), 0);
+    m_pView->GetPreviewState().reset();
+    // A vertical event with four voices takes no fifth; the status bar says so.
+    Click(ClientPoint(0, 0, 0.3, 0x8004));
+    ASSERT_EQ(InsertTestChordCount(m_pScore), 1);
+    CVerticalEventChunk* pEvent = InsertTestChords(Measure(0)).at(0)->GetVerticalEvent();
+    for (int i = 0; i < 3; ++i)
+        m_pContext->InsertNoteIntoEvent(pEvent, 4, 0x88002 + unsigned(i), 0, false, false);
+    ASSERT_EQ(pEvent->FindFreeVoice(), -1);
+    const size_t nFull = StepCount();
+    m_pContext->InsertNoteIntoEvent(pEvent, 4, 0x88006, 0, false, false);
+    EXPECT_EQ(StepCount(), nFull);
+    EXPECT_FALSE(m_pContext->GetStatusMessage().IsEmpty());
+    EXPECT_GT(nFull, nSteps);
+    // A release closes every level left open.
+    m_pDocument->GetTransaction()->Begin(44090);
+    m_pDocument->GetTransaction()->Begin(44010);
+    m_pView->OnLButtonUp(0, CPoint(5, 5));
+    EXPECT_EQ(m_pDocument->GetTransaction()->GetDepth(), 0);
+}
+
+TEST_F(ScoreInsertionTest, KeySignaturesAreRefusedOnPercussionAndTablatureStaves)
+{
+    for (const char* pszFile : {"12ab-Clefs-Percussion-NonTrad.xml", "12ac-Clefs-TAB-Switch.xml"}) {
+        OpenFile(SuiteFile(pszFile));
+        GetPaletteManager().ClearToolSelection(TRUE);
+        Tool(16485);
+        CStaffLine* pLine = Line(0);
+        ASSERT_NE(pLine->m_pStaff, nullptr);
+        if (!pLine->m_pStaff->IsPercussion() && !pLine->m_pStaff->IsTablature())
+            continue;
+        const size_t nSteps = StepCount();
+        m_pContext->InsertKeySignature(pLine->m_nStartX + 200, 16485, false);
+        EXPECT_EQ(StepCount(), nSteps) << pszFile;
+        EXPECT_FALSE(m_pContext->GetStatusMessage().IsEmpty()) << pszFile;
+    }
+}
+
+TEST_F(ScoreInsertionTest, TheInsertionMarkFollowsThePointerOverTheStaff)
+{
+    Tool(16403);
+    const CPoint over = ClientPoint(0, 1, 0.5, 0x8006);
+    m_pView->OnMouseMove(0, over);
+    Paint();
+    ASSERT_NE(m_pContext->GetDragFeedback(), nullptr);
+    EXPECT_TRUE(m_pContext->GetDragFeedback()->shown);
+    EXPECT_EQ(m_pContext->GetDragFeedback()->position, 0x88006u);
+    const QImage withMark = m_pView->GetScrollArea()->viewport()->grab().toImage();
+    GetPaletteManager().ClearToolSelection(TRUE);
+    Paint();
+    EXPECT_FALSE(m_pContext->GetDragFeedback()->shown);
+    const QImage without = m_pView->GetScrollArea()->viewport()->grab().toImage();
+    EXPECT_NE(withMark, without) << "the mark is not painted";
+}
+
+
+// What the reopened file holds of the first measures of the staff: the
+// clefs, key and time signatures and each chord's voice, duration code and
+// note steps, in place order.
+std::string InsertTestDump(CScore* pScore, int nMeasures)
+{
+    std::ostringstream out;
+    CSystemManager* pManager = pScore->GetPart(0)->GetSystemManager();
+    for (int i = 0; i < nMeasures; ++i) {
+        CMeasure* pMeasure = pManager->GetSystem(i)->GetMeasure(0);
+        out << "m" << i;
+        if (const CTimeSignatureChunk* pTime = pMeasure->GetSystem()->OwnsTimeSignature()
+                                                   ? pMeasure->GetSystem()->GetTimeSignature()
+                                                   : nullptr)
+            out << " time " << pTime->GetNumerator() << "/" << pTime->GetDenominator();
+        if (pMeasure->OwnsKeySignature())
+            out << " key " << pMeasure->GetKeySignature()->GetAccidentalCount() << "/"
+                << pMeasure->GetKeySignature()->GetAccidentalKind();
+        for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+            if (const auto* pClef = dynamic_cast<const CClefChunk*>(pChunk))
+                out << " clef " << pClef->GetType();
+            const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk);
+            for (int slot = 0; pEvent != nullptr && slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(slot));
+                if (pChord == nullptr)
+                    continue;
+                out << " chord " << pChord->GetDurationCode() << (pChord->IsStemDown() ? "d" : "u");
+                for (const CNoteChunk* pNote : pChord->GetNotes())
+                    out << " " << std::hex << (pNote->GetPitchWord() & 0xFFFF) << std::dec;
+            }
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+// The same under a virtual X server, clicked by xdotool on the real window.
+class ScoreInsertionXvfbTest : public ScoreInsertionTest {
+protected:
+    void RealClick(CPoint client)
+    {
+        QWidget* pViewport = m_pView->GetScrollArea()->viewport();
+        const QPoint global = pViewport->mapToGlobal(QPoint(client.x, client.y));
+        const size_t nSteps = StepCount();
+        ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(global.x()), QString::number(global.y())}),
+                  0);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 300)
+            ProcessPendingEvents();
+        ASSERT_EQ(QProcess::execute("xdotool", {"click", "1"}), 0);
+        timer.restart();
+        while (StepCount() == nSteps && timer.elapsed() < 5000)
+            ProcessPendingEvents();
+        ProcessPendingEvents();
+        Paint();
+    }
+};
+
+TEST_F(ScoreInsertionXvfbTest, ABarOfNotesAClefAKeyAndATimeClickedInSaveAndReopenAsDumped)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_FAIL() << "needs the X server of test_ui_xvfb, not " << QGuiApplication::platformName().toStdString();
+    Tool(16403);
+    const int steps[] = {0x8000, 0x8002, 0x8004, 0x8006};
+    const double fractions[] = {0.1, 0.3, 0.55, 0.8};
+    for (int i = 0; i < 4; ++i)
+        RealClick(ClientPoint(0, 0, fractions[i], steps[i]));
+    GetPaletteManager().ClearToolSelection(TRUE);
+    Tool(16448); // bass clef in the middle of the second measure
+    RealClick(ClientPoint(0, 1, 0.5, 0x8004));
+    GetPaletteManager().ClearToolSelection(TRUE);
+    Tool(16484); // two sharps from the third measure on
+    RealClick(ClientPoint(0, 2, 0.3, 0x8004));
+    GetPaletteManager().ClearToolSelection(TRUE);
+    Tool(16478); // 3/4 from the third measure on
+    RealClick(ClientPoint(0, 2, 0.3, 0x8004));
+    GetPaletteManager().ClearToolSelection(TRUE);
+    Paint();
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    EXPECT_TRUE(m_pView->GetScrollArea()->grab().toImage().save(strFolder + "/ScoreInsertionXvfbTest-Window.png"));
+
+    const std::string path = m_folder.filePath("clicked.roz").toStdString();
+    ASSERT_TRUE(m_pDocument->OnSaveDocument(path.c_str()));
+    m_pDocument->OnCloseDocument();
+    ProcessPendingEvents();
+    OpenFile(path);
+    EXPECT_EQ(InsertTestDump(m_pScore, 4), "m0 time 4/4 key 0/32 clef 1 chord 4u 8000 chord 4u 8002 chord 4d 8004 chord 4d 8006\n"
+                                           "m1 clef 2\n"
+                                           "m2 time 3/4 key 2/128\n"
+                                           "m3\n");
+}
+
+} // namespace
+} // namespace qv
