@@ -321,6 +321,12 @@ void CQuavermill4View::OnTimer(UINT_PTR nIDEvent)
             pDocument->OnViewTimer(nIDEvent);
         return;
     }
+    if (nIDEvent == ScoreContext::kDigitEntryTimer) {
+        // No digit came in time: the fret entry ends.
+        if (m_pContext != nullptr)
+            m_pContext->EndDigitEntry();
+        return;
+    }
     if (nIDEvent == CTextEditor::kCaretTimer) {
         // The text editor's caret blinks: the score is painted again.
         Invalidate(FALSE);

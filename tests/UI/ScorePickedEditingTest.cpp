@@ -621,6 +621,11 @@ TEST_F(ScorePickedEditingTest, FretDigitsTypedOntoATablatureNoteKeepTwoDigits)
     EXPECT_EQ(m_pContext->GetDigitTarget(), nullptr);
     Type(Qt::Key_7, "7");
     EXPECT_EQ(pNote->GetFret(), 2);
+    // The view's time-out ends an entry as Enter does.
+    m_pContext->SetDigitTarget(pNote, true);
+    m_pView->OnTimer(ScoreContext::kDigitEntryTimer);
+    EXPECT_EQ(m_pContext->GetDigitTarget(), nullptr);
+    EXPECT_EQ(pNote->GetEditState(), CTabulatureNoteChunk::EDIT_NONE);
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(PickedEditRozBytes(m_pScore), before);

@@ -428,6 +428,8 @@ public:
     // starts a new fret number); the entry ends after application property
     // 70 seconds without a digit (0: never).
     void SetDigitTarget(CTabulatureNoteChunk* pNote, bool bNew);
+    // The view's timer that ends the fret entry.
+    static constexpr UINT_PTR kDigitEntryTimer = 7;
     void EndDigitEntry();
     CTabulatureNoteChunk* GetDigitTarget() const { return m_pDigitTarget; }
     // The item becomes the hot item, its line, layout and page current.

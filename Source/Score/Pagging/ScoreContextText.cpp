@@ -35,8 +35,6 @@ constexpr int kTextEntryUndoSetLyric = 44129;
 constexpr int kTextEntryRehearsalStyle = 5;
 // Seconds without a digit that end the fret entry (0: never).
 constexpr int kTextEntryPropDigitTimeout = 70;
-// The view's timer of the fret entry.
-constexpr UINT_PTR kTextEntryDigitTimer = 7;
 
 // Virtual keys.
 constexpr UINT kTextEntryKeyBack = 8;
@@ -453,14 +451,14 @@ void ScoreContext::SetDigitTarget(CTabulatureNoteChunk* pNote, bool bNew)
         m_pDigitTarget->SetEditState(CTabulatureNoteChunk::EDIT_NONE);
         m_pDigitTarget = nullptr;
         if (m_pView != nullptr && CanPaint())
-            m_pView->KillTimer(kTextEntryDigitTimer);
+            m_pView->KillTimer(kDigitEntryTimer);
     }
     m_pDigitTarget = pNote;
     if (pNote != nullptr) {
         pNote->SetEditState(bNew ? CTabulatureNoteChunk::EDIT_NEW_NUMBER : CTabulatureNoteChunk::EDIT_APPEND);
         const int nSeconds = ApplicationIntProperty(kTextEntryPropDigitTimeout, 0);
         if (nSeconds != 0 && m_pView != nullptr && CanPaint())
-            m_pView->SetTimer(kTextEntryDigitTimer, UINT(nSeconds * 1000), nullptr);
+            m_pView->SetTimer(kDigitEntryTimer, UINT(nSeconds * 1000), nullptr);
     }
     if (m_pView != nullptr && CanPaint())
         m_pView->Invalidate(FALSE);
@@ -472,7 +470,7 @@ void ScoreContext::EndDigitEntry()
         m_pDigitTarget->SetEditState(CTabulatureNoteChunk::EDIT_NONE);
     m_pDigitTarget = nullptr;
     if (m_pView != nullptr && CanPaint()) {
-        m_pView->KillTimer(kTextEntryDigitTimer);
+        m_pView->KillTimer(kDigitEntryTimer);
         m_pView->Invalidate(FALSE);
     }
 }
