@@ -561,6 +561,11 @@ CBeamChunkData* CreateBeamUndoable(CTransaction* pTransaction, CStaff* pStaff)
         pTransaction->Execute(new COpLongChunkCreate(pStaff, MakeTag("bea-"), id, 0));
     else
         COpLongChunkCreate::CreateData(pStaff, MakeTag("bea-"), id, 0);
+    // The new beam is the staff's last spanner: looking it up from the first
+    // made an import of many beams quadratic in the staff's length.
+    const std::vector<CLongChunkData*>& spanners = pStaff->GetLongChunks();
+    if (!spanners.empty() && spanners.back()->GetId() == id)
+        return dynamic_cast<CBeamChunkData*>(spanners.back());
     return dynamic_cast<CBeamChunkData*>(pStaff->FindLongChunkData(id));
 }
 

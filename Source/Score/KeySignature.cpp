@@ -305,7 +305,12 @@ void CKeySignatureChunk::AddGovernedMeasure(CMeasure* pMeasure)
 
 bool CKeySignatureChunk::DetachFromMeasure(CMeasure* pMeasure, bool bDeleteWhenEmpty, CScoreObjectList* pRemoved)
 {
-    std::erase(m_governedMeasures, pMeasure);
+    // A measure is governed once: the search stops where it is found
+    // (erasing every match tested the whole list for each measure a new
+    // key takes over).
+    const auto found = std::find(m_governedMeasures.begin(), m_governedMeasures.end(), pMeasure);
+    if (found != m_governedMeasures.end())
+        m_governedMeasures.erase(found);
     if (pMeasure != nullptr && pMeasure->GetKeySignature() == this)
         pMeasure->SetKeySignaturePointer(nullptr);
     if (!bDeleteWhenEmpty || !m_governedMeasures.empty())
