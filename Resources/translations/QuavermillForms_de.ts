@@ -320,4 +320,27 @@ Fragen und Anregungen: support@example.invalid</translation>
         <translation>Ziel in neuer Ansicht öffnen</translation>
     </message>
 </context>
+<context>
+    <name>CImageAssociateNotFoundDlg</name>
+    <message>
+        <source>Associated Image File</source>
+        <translation>Zugeordnete Bilddatei</translation>
+    </message>
+    <message>
+        <source>The TIF image associated with this file was not found in its original location.</source>
+        <translation>Das dieser Datei zugeordnete TIF-Bild wurde an seinem ursprünglichen Ort nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Search my computer for missing .TIF file</source>
+        <translation>Computer nach der fehlenden .TIF-Datei durchsuchen</translation>
+    </message>
+    <message>
+        <source>Open &quot;View &gt; Associate Image Files&quot;</source>
+        <translation>&quot;Ansicht &gt; Bilddateien zuordnen&quot; öffnen</translation>
+    </message>
+    <message>
+        <source>Ignore the .TIF image. Open just the ROZ file</source>
+        <translation>.TIF-Bild ignorieren. Nur die ROZ-Datei öffnen</translation>
+    </message>
+</context>
 </TS>
