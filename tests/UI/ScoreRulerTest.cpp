@@ -39,9 +39,9 @@ class ScoreRulerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_pDocument = m_scene.Open(SuiteFile("01a-Pitches-Pitches.xml"));
-        ASSERT_NE(m_pDocument, nullptr);
-        m_pView = ScoreWindowScene::PaneView(m_pDocument, 1);
+        const qv::testing::ScorePane pane = qv::testing::OpenScorePane(m_scene, SuiteFile("01a-Pitches-Pitches.xml"));
+        m_pDocument = pane.pDocument;
+        m_pView = pane.pView;
         ASSERT_NE(m_pView, nullptr);
         ScoreWindowScene::FrameOf(m_pView)->GetSafeHwnd()->showMaximized();
         Repaint();

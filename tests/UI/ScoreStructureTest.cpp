@@ -52,9 +52,9 @@ class ScoreStructureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_pDocument = m_scene.Open(SuiteFile("01a-Pitches-Pitches.xml"));
-        ASSERT_NE(m_pDocument, nullptr);
-        m_pView = ScoreWindowScene::PaneView(m_pDocument, 1);
+        const qv::testing::ScorePane pane = qv::testing::OpenScorePane(m_scene, SuiteFile("01a-Pitches-Pitches.xml"));
+        m_pDocument = pane.pDocument;
+        m_pView = pane.pView;
         ASSERT_NE(m_pView, nullptr);
         m_pContext = m_pView->GetContext();
         ASSERT_NE(m_pContext, nullptr);

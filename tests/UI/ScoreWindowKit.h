@@ -113,4 +113,20 @@ public:
     std::unique_ptr<MdiTestMainFrame> m_pMainFrame;
 };
 
+// A score file opened in the scene and the score pane (pane 1) of its
+// window; nulls when either is missing.
+struct ScorePane {
+    CQuavermill4Doc* pDocument = nullptr;
+    CQuavermill4View* pView = nullptr;
+};
+
+inline ScorePane OpenScorePane(ScoreWindowScene& scene, const std::string& path)
+{
+    ScorePane pane;
+    pane.pDocument = scene.Open(path);
+    if (pane.pDocument != nullptr)
+        pane.pView = ScoreWindowScene::PaneView(pane.pDocument, 1);
+    return pane;
+}
+
 } // namespace qv::testing
