@@ -331,10 +331,7 @@ bool CColumnSpacer::ComputePlaces()
     for (const CColumnSpacingEntry& entry : m_entries)
         room += entry.left + entry.right;
 
-    long long duration = m_pSystem->GetContentDuration();
-    if (const CTimeSignatureChunk* pTime = m_pSystem->GetTimeSignature();
-        pTime != nullptr && m_pSystem->IsLockedToTimeSignature() && pTime->GetMeasureLength() >= duration)
-        duration = pTime->GetMeasureLength();
+    const long long duration = ColumnDuration();
     if (duration <= 0)
         return false;
 
@@ -345,20 +342,14 @@ bool CColumnSpacer::ComputePlaces()
     // long ones (sixteenths in a bar with a whole note, a run of
     // thirty-seconds after a breve) had almost nothing beyond their own
     // width, and their heads, dots and flags met.
-    double weights = 0.0;
-    long long previous = 0;
-    for (const CColumnSpacingEntry& entry : m_entries) {
-        weights += ColumnSpacerTimeWeight(entry.key - previous);
-        previous = entry.key;
-    }
-    weights += ColumnSpacerTimeWeight(duration - previous);
+    const double weights = TimeWeights(duration);
     if (!(weights > 0.0))
         return false;
     if (free < 0 || (m_nNeeded == 0 && free < kMinFreeOnFirstTry)) {
         m_nNeeded = room;
         return false;
     }
-    previous = 0;
+    long long previous = 0;
     double t = 0.0;
     for (CColumnSpacingEntry& entry : m_entries) {
         t += ColumnSpacerTimeWeight(entry.key - previous) * double(free) / weights + double(entry.left);
@@ -367,6 +358,43 @@ bool CColumnSpacer::ComputePlaces()
         previous = entry.key;
     }
     return true;
+}
+
+long long CColumnSpacer::ColumnDuration() const
+{
+    long long duration = m_pSystem->GetContentDuration();
+    if (const CTimeSignatureChunk* pTime = m_pSystem->GetTimeSignature();
+        pTime != nullptr && m_pSystem->IsLockedToTimeSignature() && pTime->GetMeasureLength() >= duration)
+        duration = pTime->GetMeasureLength();
+    return duration;
+}
+
+double CColumnSpacer::TimeWeights(long long nDuration) const
+{
+    double weights = 0.0;
+    long long previous = 0;
+    for (const CColumnSpacingEntry& entry : m_entries) {
+        weights += ColumnSpacerTimeWeight(entry.key - previous);
+        previous = entry.key;
+    }
+    return weights + ColumnSpacerTimeWeight(nDuration - previous);
+}
+
+bool CColumnSpacer::IsCrowdedByTime(double dUnitsPerQuarter)
+{
+    CollectEntries();
+    const long long duration = ColumnDuration();
+    if (duration <= 0 || m_entries.empty())
+        return false;
+    long long room = 0;
+    for (const CColumnSpacingEntry& entry : m_entries)
+        room += entry.left + entry.right;
+    long long unit = 0;
+    for (int staff = 0; staff < m_pSystem->GetMeasureCount(); ++staff) {
+        if (const CMeasure* pMeasure = m_pSystem->GetMeasure(staff); IsSpaced(pMeasure))
+            unit = std::max<long long>(unit, UnitOf(pMeasure));
+    }
+    return double(MEASURE_X_END - room) < TimeWeights(duration) * dUnitsPerQuarter * double(unit);
 }
 
 // -------------------------------------------------------------- applying

@@ -52,7 +52,19 @@ public:
     // a fraction of its column's width.
     static int UnitOf(const CMeasure* pMeasure);
 
+    // Whether the width the symbols leave free gives a quarter's time (the
+    // times between the time points weighed as the spacing weighs them)
+    // fewer than the given units: the symbols fit, but the notes stand too
+    // close to be read. Moves nothing.
+    bool IsCrowdedByTime(double dUnitsPerQuarter);
+
 private:
+    // The time the column lasts (its time signature's when it holds to one
+    // and that is longer), in ticks.
+    long long ColumnDuration() const;
+    // The sum of the weights of the times between the entries' keys and
+    // from the last to the column's end.
+    double TimeWeights(long long nDuration) const;
     void CollectEntries();
     void AddEntry(int nKey, long long nLeft, long long nRight, int nStaff, int x);
     bool ComputePlaces();

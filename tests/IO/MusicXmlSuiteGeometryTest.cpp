@@ -249,14 +249,10 @@ struct KnownGeometryFault {
     const char* fault;
 };
 constexpr KnownGeometryFault kKnownGeometryFaults[] = {
-    {"03aa-", "ChordsOfOneVoiceStandApart",
-     "very long measures on a short last line, which keeps its columns' widths: the import gives a column the "
-     "room of its symbols and a quarter more, not room for its durations, so the shortest notes stand just "
-     "under a space apart"},
     {"23f-", "ChordsOfOneVoiceStandApart",
-     "the import gives a column the room of its symbols and a quarter more, not room for its durations, so "
-     "the sextuplet sixteenths of the short last line, which keeps its columns' widths, stand closer than a "
-     "space"},
+     "the second voice's sextuplet sixteenths of the short last line, which keeps its columns' widths, stand "
+     "closer than a space: the import gives a quarter's time one unit of free width, which the first voice's "
+     "notes of that time share"},
 };
 
 class MusicXmlSuiteGeometry : public testing::TestWithParam<std::string> {

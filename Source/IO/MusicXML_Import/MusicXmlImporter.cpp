@@ -9,6 +9,7 @@
 #include "MIDI/MidiInstrument.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
+#include "Score/ColumnSpacer.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
@@ -40,6 +41,12 @@ namespace {
 
 // "Loading file\n%s\nplease wait..."
 constexpr UINT IDS_LOADING_FILE = 262;
+
+// The free width an imported column gives a quarter's time at least, in
+// spacing units (9/8 of a staff space): the columns of even quarters and
+// eighths that their symbols size, with the quarter more of room every
+// column gets, already have it.
+constexpr double kImportFreeUnitsPerQuarter = 1.0;
 
 // The note elements inside the element, itself included.
 int CountNotes(const CQVXmlElement* pElement)
@@ -618,6 +625,17 @@ void CMusicXmlImporter::Finish()
                 for (int tries = 0; !pSystem->RespaceUndoable(m_pTransaction) && tries < 8; ++tries)
                     pSystem->SetWidth(int(int64_t(pSystem->GetWidth()) * 125 / 100));
                 pSystem->SetWidth(int(int64_t(pSystem->GetWidth()) * 125 / 100));
+                // Nor may the symbols leave the notes too little room for
+                // their durations: sized by its symbols alone, a long measure
+                // of breves down to sixty-fourths kept its short notes closer
+                // than a space (a line of such columns is not stretched when
+                // it is the last one).
+                for (int tries = 0; tries < 8; ++tries) {
+                    CColumnSpacer probe(pSystem, m_pTransaction, 0, pSystem->GetMeasureCount() - 1, false);
+                    if (!probe.IsCrowdedByTime(kImportFreeUnitsPerQuarter))
+                        break;
+                    pSystem->SetWidth(int(int64_t(pSystem->GetWidth()) * 125 / 100));
+                }
                 pSystem->RespaceUndoable(m_pTransaction);
             }
             RenewStep();
