@@ -468,7 +468,11 @@ void CStaveFinder::BuildLines()
     std::stable_sort(pieces_.begin(), pieces_.end(), byLeft);
     LinkPiecesIntoLines();
 
-    const int minWidth = runImage_->Width() / 10;
+    // A twentieth of the page: a staff of one short measure at a small staff
+    // size (a page of a single chord) is narrower than a tenth. Shorter lines
+    // than a staff needs still come and go (ledger lines, beams, underlines):
+    // only lines that five of the same ends and spacing join make a staff.
+    const int minWidth = runImage_->Width() / 20;
     for (auto& line : lines_)
         if (LineRect(*line).Width() < minWidth)
             DeleteLine(*line);

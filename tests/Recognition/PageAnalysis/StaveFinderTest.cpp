@@ -345,6 +345,18 @@ TEST(StaveFinder, TheOnlyStaffWithALineInTwoIsFound)
         EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[2], y[2], 1) << "bp " << k;
 }
 
+TEST(StaveFinder, AStaffOfOneShortMeasureIsFound)
+{
+    // 200 columns of a 2480-column page: narrower than a tenth of the page.
+    TestPage page(2480, 600);
+    const auto y = DrawStaff(page, 300, 500, 200, 5, 15, 2);
+    page.Fill(380, 160, 382, 245); // a note's stem
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
+    EXPECT_NEAR(f.table->entries[0].breakpoints[4].lineY[4], y[4], 1);
+}
+
 TEST(StaveFinder, SplitSystemPartsAreFlagged)
 {
     TestPage page(1600, 1000);
