@@ -404,7 +404,7 @@ bool ScoreContext::InsertNoteOrRest(const ScorePointerRecord& click, bool bPrima
             m_pTransaction->End();
         }
         if (m_pPart != nullptr)
-            m_pScore->ClearMarks();
+            m_pPart->GetSystemManager()->ClearMarkedAll();
     }
 
     if (const int nRestTool = InsertSelectedTool(kInsertFirstRestTool, kInsertLastRestTool); nRestTool != 0) {

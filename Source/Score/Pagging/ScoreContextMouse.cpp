@@ -167,8 +167,8 @@ bool ScoreContext::OnLButtonDown(CPoint pixel, UINT nFlags)
         m_pSelectionRect->Start(click.pixel, click.point);
     } else {
         EnsureSynced();
-        if (m_pScore != nullptr)
-            m_pScore->ClearMarks();
+        if (m_pPart != nullptr)
+            m_pPart->GetSystemManager()->ClearMarkedAll();
     }
     // Until the objects have their property dialogs, a click in Properties
     // mode picks the object under it as the selection.
@@ -307,7 +307,8 @@ bool ScoreContext::OnLButtonUp(CPoint, UINT)
         EnsureSynced();
         if (m_pSystem != nullptr)
             m_pSystem->FreezeWidths(m_pTransaction);
-        m_pScore->ClearMarks();
+        if (m_pPart != nullptr)
+            m_pPart->GetSystemManager()->ClearMarkedAll();
         m_pTransaction->End();
         EnsureSynced();
         bChanged = true;

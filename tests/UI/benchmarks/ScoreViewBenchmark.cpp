@@ -7,7 +7,9 @@
 // whole client area, painted at once. Editing: a keystroke in the in-place
 // text editor with its paint, and the paste of one measure at a vertical
 // event with the relayout, the sync and the paint that follow (target 20 ms
-// each; each run printed, the first the cold one).
+// each; each run printed, the first the cold one). A quarter note clicked
+// into the first staff with the palette's note tool: the insertion, the
+// relayout of its part, the sync and the paint (target 30 ms).
 #include "YardstickScore.h"
 
 #include "Mac/MacMFC/MDITestKit.h"
@@ -30,6 +32,7 @@
 #include "Score/SystemManager.h"
 #include "Score/VerticalEvent.h"
 #include "UI/EmfFrm.h"
+#include "UI/Palettes/PaletteManager.h"
 #include "UI/MultiExtDocTemplate.h"
 #include "UI/ProgressDlg.h"
 #include "UI/Quavermill4View.h"
@@ -311,6 +314,49 @@ void BM_PasteOneMeasure(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PasteOneMeasure)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// A quarter clicked onto the middle line of the first staff with the
+// note tool: the press inserts it (one step), lays the part out and syncs,
+// then the window paints; undo (not timed) after each.
+void BM_InsertNoteByClick(benchmark::State& state)
+{
+    CQuavermill4View* pView = ReadyView(ID_ZOOM_100);
+    ScoreContext* pContext = EditingContextAtTop(state, pView);
+    if (pContext == nullptr)
+        return;
+    CPaletteManager& palettes = GetPaletteManager();
+    palettes.ResetForTesting();
+    palettes.SelectTool(16403);
+    const DrawStaffEntry& staff = pContext->GetDrawContext().GetPageEntry(0)->staffEntries.at(0);
+    const CPoint scroll = pView->GetScrollPosition();
+    const CPoint click(pContext->ToPixels(staff.left) + 400 - scroll.x + pView->GetRulerLeft(),
+                       staff.top + 2 * staff.space - scroll.y + pView->GetRulerTop());
+    pView->OnMouseMove(0, click);
+    PaintNow(pView);
+    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    int nRun = 0;
+    for (auto _ : state) {
+        const int nSteps = pDocument->GetHistory().GetUndoCount();
+        QElapsedTimer timer;
+        timer.start();
+        pView->OnLButtonDown(MK_LBUTTON, click);
+        pView->OnLButtonUp(0, click);
+        PaintNow(pView);
+        if (nRun < 3)
+            std::fprintf(stderr, "note inserted by a click, run %d: %.2f ms\n", nRun + 1, timer.nsecsElapsed() / 1e6);
+        ++nRun;
+        if (pDocument->GetHistory().GetUndoCount() != nSteps + 1) {
+            state.SkipWithError("the click inserted nothing");
+            return;
+        }
+        state.PauseTiming();
+        pContext->Undo();
+        PaintNow(pView);
+        state.ResumeTiming();
+    }
+    palettes.ResetForTesting();
+}
+BENCHMARK(BM_InsertNoteByClick)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 } // namespace qv
