@@ -58,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     CTransaction transaction(nullptr, nullptr, nullptr);
     transaction.SetScoreOverride(&score);
     CMusicXmlImporter importer(&score);
-    importer.ImportTree(&transaction, tree);
+    importer.ImportTree(&transaction, &tree);
     return 0;
 }
