@@ -4,6 +4,7 @@
 #include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
+#include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Operations/OpMeasure.h"
@@ -889,8 +890,18 @@ void CSystemManager::ClearUndoable(CTransaction* pTransaction)
             break;
     }
     if (CSystem* pSystem = GetFirstSystem()) {
-        for (int i = 0; i < pSystem->GetMeasureCount(); ++i)
-            DeleteMeasureContentsUndoable(pSystem->GetMeasure(i), pTransaction);
+        // The column kept is left bare, as a part's deletion takes it away
+        // and its undo makes it afresh: its key and time signatures hang on
+        // the measure and the column, not among the chunks, and went with the
+        // part unrecorded unless they are deleted here first.
+        if (pSystem->OwnsTimeSignature())
+            pSystem->GetTimeSignature()->DeleteUndoable(pTransaction);
+        for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+            CMeasure* pMeasure = pSystem->GetMeasure(i);
+            if (pMeasure != nullptr && pMeasure->OwnsKeySignature())
+                pMeasure->GetKeySignature()->DeleteUndoable(pTransaction);
+            DeleteMeasureContentsUndoable(pMeasure, pTransaction);
+        }
         pSystem->ResetSettingsUndoable(pTransaction);
     }
     if (CStaff* pStaff = GetStaff(0))

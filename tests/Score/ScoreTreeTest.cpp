@@ -6,6 +6,7 @@
 #include "RozFixtures.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"
+#include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/OpStructure.h"
@@ -481,6 +482,50 @@ TEST_F(ScoreTreeTest, PartDeletionUndoRestoresThePartUnderItsIds)
     EXPECT_EQ(m_pScore->GetPartCount(), 0);
     ASSERT_TRUE(History().Redo());
     EXPECT_EQ(m_pScore->GetPart(0)->GetId(), firstId);
+}
+
+// The first column's key and time signature are part records of their own
+// (linked from the measure and the column); undo must bring them back under
+// their ids, linked as before, however often it is undone and redone.
+TEST_F(ScoreTreeTest, PartDeletionUndoRestoresTheFirstColumnsKeyAndTime)
+{
+    NewPart();
+    CPart* pPart = NewPart();
+    ASSERT_NE(pPart, nullptr);
+    CSystemManager* pManager = pPart->GetSystemManager();
+    CTransaction standalone(&m_document, nullptr, m_document.GetIdCounter());
+    pManager->InsertSystemUndoable(&standalone, 1, false);
+    CSystem* pFirst = pManager->GetFirstSystem();
+    CMeasure* pMeasure = pFirst->GetMeasure(0);
+    ASSERT_NE(pMeasure->SetKeySignatureUndoable(&standalone, 3, CKeySignatureChunk::KIND_FLATS, false), nullptr);
+    CTimeSignatureChunk* pTime = standalone.InsertTimeSignature(pFirst, standalone.NewObjectId());
+    ASSERT_NE(pTime, nullptr);
+    ASSERT_TRUE(pTime->Set(3, 4, false));
+    const DWORD keyId = pMeasure->GetKeySignature()->GetId();
+    const DWORD timeId = pTime->GetId();
+    const Bytes startBytes = ScoreTreeWritten(pPart, false);
+
+    m_pScore->DeletePartUndoable(pPart, m_pTransaction);
+    ASSERT_EQ(m_pScore->GetPartCount(), 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(History().Undo());
+        ASSERT_EQ(m_pScore->GetPartCount(), 2);
+        CPart* pBack = m_pScore->GetPart(1);
+        ExpectGrid(pBack);
+        CSystem* pBackFirst = pBack->GetSystemManager()->GetFirstSystem();
+        CMeasure* pBackMeasure = pBackFirst->GetMeasure(0);
+        ASSERT_NE(pBackMeasure->GetKeySignature(), nullptr);
+        EXPECT_EQ(pBackMeasure->GetKeySignature()->GetId(), keyId);
+        EXPECT_TRUE(pBackMeasure->OwnsKeySignature());
+        ASSERT_NE(pBackFirst->GetTimeSignature(), nullptr);
+        EXPECT_EQ(pBackFirst->GetTimeSignature()->GetId(), timeId);
+        EXPECT_TRUE(pBackFirst->OwnsTimeSignature());
+        EXPECT_EQ(pBack->GetSystemManager()->GetSystem(1)->GetTimeSignature(), pBackFirst->GetTimeSignature());
+        EXPECT_EQ(ScoreTreeWritten(pBack, false), startBytes);
+        ASSERT_TRUE(History().Redo());
+        EXPECT_EQ(m_pScore->GetPartCount(), 1);
+    }
 }
 
 TEST_F(ScoreTreeTest, PartAtomsCheckTheirIndexAgainstTheScore)
