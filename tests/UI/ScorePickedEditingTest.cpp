@@ -60,6 +60,8 @@ using qv::testing::ScoreWindowMessages;
 using qv::testing::ScoreWindowScene;
 using qv::testing::SuiteFile;
 
+constexpr UINT kPickedEditLeftButton = 0x1;
+
 std::vector<BYTE> PickedEditRozBytes(CScore* pScore)
 {
     CRozWriter writer;
@@ -211,6 +213,37 @@ protected:
         const CPoint pixel(draw.ToPixels(draw.GetOriginX() + (pEntry->left + pEntry->right) / 2),
                            draw.FinePositionToY((pEntry->top + pEntry->bottom) / 2));
         return ScorePointerRecord{pixel, m_pContext->ToLayout(pixel)};
+    }
+    // The view's client point of an entry's middle, moved by pixels.
+    CPoint ClientAt(ChunkGraphicEntry* pEntry, int dx = 0, int dy = 0)
+    {
+        const CPoint pixel = ClickAt(pEntry).pixel;
+        const CPoint scroll = m_pView->GetScrollPosition();
+        return CPoint(pixel.x - scroll.x + m_pView->GetRulerLeft() + dx,
+                      pixel.y - scroll.y + m_pView->GetRulerTop() + dy);
+    }
+    // The left button pressed at one client point of the score window and
+    // released at another, the pointer moved between them.
+    void Drag(CPoint from, CPoint to)
+    {
+        m_pView->OnMouseMove(0, from);
+        m_pView->OnLButtonDown(kPickedEditLeftButton, from);
+        m_pView->OnMouseMove(kPickedEditLeftButton, to);
+        m_pView->OnLButtonUp(0, to);
+        Repaint();
+    }
+    void Click(CPoint client) { Drag(client, client); }
+    // A rubber band down the page from above the first entry to below the
+    // last, close enough to leave the staves above and below out.
+    void DragBandOver(const std::vector<ChunkGraphicEntry*>& entries)
+    {
+        int nTop = INT_MAX;
+        int nBottom = INT_MIN;
+        for (ChunkGraphicEntry* pEntry : entries) {
+            nTop = std::min(nTop, int(ClientAt(pEntry).y));
+            nBottom = std::max(nBottom, int(ClientAt(pEntry).y));
+        }
+        Drag(CPoint(ClientAt(entries.front()).x - 8, nTop - 30), CPoint(ClientAt(entries.back()).x + 8, nBottom + 30));
     }
     // A key typed into the score window as the keyboard sends it.
     void Type(int nKey, const QString& strText = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -629,6 +662,157 @@ TEST_F(ScorePickedEditingTest, FretDigitsTypedOntoATablatureNoteKeepTwoDigits)
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+}
+
+// The same tools through the mouse of the score window: presses, moves and
+// releases as the view hands them on.
+TEST_F(ScorePickedEditingTest, APressInDeleteModeTakesTheChordUnderThePointerInOneStep)
+{
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    const std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+    ASSERT_GE(chords.size(), 2u);
+    auto* pSecond = chords[1]->chunk;
+    UseTool(PM_DELETE, 0);
+    const int nSteps = Steps();
+    Click(ClientAt(chords[0]));
+    EXPECT_EQ(Steps(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 44011);
+    const std::vector<ChunkGraphicEntry*> left = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+    ASSERT_EQ(left.size(), chords.size() - 1);
+    EXPECT_EQ(left.front()->chunk, pSecond);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+}
+
+TEST_F(ScorePickedEditingTest, ARubberBandDrawnWithTheCrescendoToolMakesOneHairpinOverItsChords)
+{
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    const std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+    ASSERT_GE(chords.size(), 4u);
+    auto* pFirst = static_cast<CDurationChunk*>(chords[0]->chunk);
+    auto* pFourth = static_cast<CDurationChunk*>(chords[3]->chunk);
+    UseTool(PM_INSERT, 16504);
+    const int nSteps = Steps();
+    DragBandOver({chords.begin(), chords.begin() + 4});
+    EXPECT_EQ(m_pContext->GetDragMode(), ScoreContext::DRAG_NONE);
+    EXPECT_EQ(m_pContext->GetSelectionRect(), nullptr);
+    ASSERT_EQ(Steps(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 44062);
+    const std::vector<CLongChunkData*> hairpins = PickedEditSpanners(m_pScore, TAG_HAIRPIN);
+    ASSERT_EQ(hairpins.size(), 1u);
+    // Over the first four chords of the band, drawn above them.
+    CLongChunkData* pHairpin = hairpins.front();
+    std::vector<CVerticalEventChunk*> covered;
+    pHairpin->ForEachCoveredEvent([&covered](CVerticalEventChunk* pEvent) { covered.push_back(pEvent); });
+    ASSERT_EQ(covered.size(), 4u);
+    EXPECT_EQ(covered.front(), pFirst->GetVerticalEvent());
+    EXPECT_EQ(covered.back(), pFourth->GetVerticalEvent());
+    EXPECT_GE(pHairpin->GetValue(), 0x8800E00);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+
+    // A band over no chord makes nothing.
+    Repaint();
+    ChunkGraphicEntry* pFirstEntry = PickedEditEntries(m_pScore, TAG_CHORD, 1).front();
+    Drag(ClientAt(pFirstEntry, -8, -200), ClientAt(pFirstEntry, 8, -150));
+    EXPECT_EQ(Steps(), nSteps);
+    EXPECT_TRUE(PickedEditSpanners(m_pScore, TAG_HAIRPIN).empty());
+}
+
+TEST_F(ScorePickedEditingTest, APressInPropertiesModeOpensTheHairpinDialogAndCancelRecordsNothing)
+{
+    const std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+    UseTool(PM_INSERT, 16504);
+    DragBandOver({chords[0], chords[1], chords[2]});
+    const std::vector<ChunkGraphicEntry*> pieces = PickedEditEntries(m_pScore, MakeTag("dyn~"));
+    ASSERT_FALSE(pieces.empty());
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    UseTool(PM_PROPERTIES, 0);
+    for (const bool bOk : {false, true}) {
+        QString strTitle;
+        PickedEditWhenDialogShows("CDynaChunkPropDlg", [&strTitle, bOk](QWidget* pDialog) {
+            strTitle = pDialog->windowTitle();
+            if (bOk)
+                pDialog->findChild<QSlider*>("slider2")->setValue(150);
+            auto* pBox = pDialog->findChild<QDialogButtonBox*>("buttonBox");
+            pBox->button(bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        const int nSteps = Steps();
+        Click(ClientAt(PickedEditEntries(m_pScore, MakeTag("dyn~")).front()));
+        EXPECT_EQ(strTitle, QString("Hairpin Properties")) << bOk;
+        if (!bOk) {
+            EXPECT_EQ(Steps(), nSteps);
+            EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+            continue;
+        }
+        EXPECT_EQ(Steps(), nSteps + 1);
+        EXPECT_EQ(LastUndoLabel(), 44104);
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+    }
+}
+
+TEST_F(ScorePickedEditingTest, TheTextAndLyricToolsOpenTheirEditorsWherePressed)
+{
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+    ASSERT_GE(chords.size(), 2u);
+    // A text over the staff: typed, then ended by a press beside it.
+    UseTool(PM_INSERT, 16529);
+    Click(ClientAt(chords[0], 0, -90));
+    ASSERT_TRUE(m_pContext->IsEditingText());
+    EXPECT_EQ(m_pContext->GetTextEditKind(), ScoreContext::TEXT_EDIT_NEW_TEXT);
+    Type(Qt::Key_H, "H");
+    Type(Qt::Key_I, "i");
+    const int nSteps = Steps();
+    Click(ClientAt(chords[1], 300, 200));
+    EXPECT_FALSE(m_pContext->IsEditingText());
+    EXPECT_EQ(Steps(), nSteps + 1);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+    Repaint();
+
+    // The lyric tool on a chord opens the first lyric line of its event.
+    chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+    auto* pEvent = static_cast<CDurationChunk*>(chords[0]->chunk)->GetVerticalEvent();
+    UseTool(PM_INSERT, 16530);
+    Click(ClientAt(chords[0]));
+    ASSERT_TRUE(m_pContext->IsEditingText());
+    EXPECT_EQ(m_pContext->GetTextEditKind(), ScoreContext::TEXT_EDIT_FIRST_LYRIC);
+    Type(Qt::Key_L, "L");
+    Type(Qt::Key_A, "a");
+    Type(Qt::Key_Space, " ");
+    EXPECT_EQ(pEvent->GetLyricLine(0).Text, CString("La"));
+    Type(Qt::Key_Escape);
+    while (m_pContext->Undo()) {
+    }
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+}
+
+TEST_F(ScorePickedEditingTest, APressWithANoteToolOnATablatureNoteTakesTheDigitsTypedNext)
+{
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+    pTransaction->Begin(44158);
+    CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(pMeasure, 100);
+    ASSERT_NE(pEvent, nullptr);
+    CTabulatureStemChunk* pStem = pTransaction->InsertTabStem(pEvent, 0, 4);
+    CTabulatureNoteChunk* pNote = pTransaction->InsertTabNote(pStem, 2);
+    ASSERT_NE(pNote, nullptr);
+    pTransaction->End();
+    m_pScore->RelayoutParts();
+    Repaint();
+    const std::vector<ChunkGraphicEntry*> notes = PickedEditEntries(m_pScore, TAG_TAB_NOTE);
+    ASSERT_EQ(notes.size(), 1u);
+    UseTool(PM_INSERT, 16403);
+    const int nSteps = Steps();
+    Click(ClientAt(notes.front()));
+    EXPECT_EQ(Steps(), nSteps);
+    EXPECT_EQ(m_pContext->GetDigitTarget(), pNote);
+    Type(Qt::Key_2, "2");
+    Type(Qt::Key_3, "3");
+    EXPECT_EQ(pNote->GetFret(), 23);
+    Type(Qt::Key_Return, "\r");
 }
 
 } // namespace

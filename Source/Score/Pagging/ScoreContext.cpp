@@ -374,8 +374,10 @@ bool ScoreContext::PickAt(const ScorePointerRecord& record, bool bNearest, bool 
         m_pLine = pLine;
         m_lineIndex = std::max(0, pLayout->IndexOfLine(pLine));
     }
+    // A point beside every staff (a note on ledger lines) keeps the current
+    // line and picks on it.
     ChunkGraphicEntry* pHit = nullptr;
-    if (bFound && m_pLine != nullptr) {
+    if (m_pLine != nullptr) {
         m_drawContext.SetCurrentStaffLine(m_pLine);
         // A position word: the staff position with the current staff's selector.
         const int nPosition = m_drawContext.YToPosition(record.pixel.y, false, POSITION_CURRENT_STAFF);

@@ -571,6 +571,9 @@ private:
     ScorePointerRecord MakeClickRecord(CPoint pixel) const;
     bool SelectHotItem();
     bool DragHandle(const ScorePointerRecord& click, bool bAllLines);
+    // The release of a spanner tool's rubber band: the band's objects of the
+    // palette's kinds get the tool's spanner; whether anything was collected.
+    bool InsertSpannerOfBand();
     void EndOpenTransactions();
     // Insertion (ScoreContextInsert.cpp): the steps of a click and the
     // status-bar message of a refused one.

@@ -27,6 +27,7 @@
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TabNote.h"
 #include "Score/TabStem.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
@@ -76,6 +77,15 @@ constexpr int kInsertFirstKeyTool = 16482;
 constexpr int kInsertLastKeyTool = 16496;
 constexpr int kInsertAcciaccaturaTool = 16574;
 constexpr int kInsertAppoggiaturaTool = 16575;
+constexpr int kInsertTextTool = 16529;
+constexpr int kInsertLyricTool = 16530;
+constexpr int kInsertRehearsalTextTool = 16577;
+// Tools whose spanner a rubber band draws; the pedal line only away from a
+// pedal (on one it adds a pedal step).
+constexpr int kInsertPedalLineTool = 16534;
+constexpr std::array<int, 21> kInsertBandTools{16436, 16556, 16504, 16505, 16506, 16507, 16526,
+                                               16527, 16552, 16546, 16547, 16440, 16498, 16499,
+                                               16500, 16501, 16502, 16503, 16561, 16535, kInsertPedalLineTool};
 
 // A note or rest goes no further than this many steps beyond the outer
 // lines of a staff (none on tablature).
@@ -381,6 +391,10 @@ bool ScoreContext::InsertNoteOrRest(const ScorePointerRecord& click, bool bPrima
             else
                 InsertNoteIntoEvent(pEvent, nCode, unsigned(nPitch), nDots, !bPrimary, bHidden);
             bDone = true;
+        } else if (pPicked != nullptr && pPicked->GetTag() == TAG_TAB_NOTE) {
+            // Digits typed next give the picked tablature note its fret.
+            SetDigitTarget(static_cast<CTabulatureNoteChunk*>(pPicked), true);
+            bDone = true;
         } else if (pPicked == nullptr) {
             const int nSpace = m_pLine->m_nSpace;
             const BYTE nGrace = InsertGraceKind();
@@ -648,6 +662,28 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
     }
     InsertArticulation(click);
 
+    // Texts and lyrics open the editor; a click on an existing one goes to
+    // its editor and nothing else happens.
+    if (bPrimary && InsertToolActive(kInsertTextTool) && m_pLine->m_pStaff != nullptr &&
+        !m_pLine->m_pStaff->IsOssiaStaff()) {
+        if (m_pHotItem != nullptr) {
+            EditTextItem(click, m_pHotItem, TEXT_EDIT_TEXT);
+            return;
+        }
+        BeginNewText(click, TEXT_EDIT_NEW_TEXT);
+    }
+    if (InsertToolActive(kInsertRehearsalTextTool)) {
+        if (m_pHotItem != nullptr) {
+            EditTextItem(click, m_pHotItem, TEXT_EDIT_REHEARSAL);
+            return;
+        }
+        BeginNewText(click, TEXT_EDIT_NEW_REHEARSAL);
+    }
+    if (InsertToolActive(kInsertLyricTool) && m_pHotItem != nullptr) {
+        EditLyric(m_pHotItem, TEXT_EDIT_FIRST_LYRIC);
+        return;
+    }
+
     // Simple symbols (dynamics, tempo words, pedal and breath marks).
     for (const InsertSymbolTool& symbol : kInsertSymbolTools) {
         if (symbol.nTool != 0 && symbol.nTool == nTool) {
@@ -661,6 +697,18 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
     InsertClef(click);
     if (m_pLine == nullptr)
         return;
+    // A spanner tool starts a rubber band; the release makes the spanner.
+    const bool bBandTool = std::any_of(kInsertBandTools.begin(), kInsertBandTools.end(), [this](int nBandTool) {
+        return (nBandTool != kInsertPedalLineTool || m_pHotItem == nullptr) &&
+               (InsertToolActive(nBandTool) || InsertSelectedTool(nBandTool, nBandTool) != 0);
+    });
+    if (bBandTool && bPrimary) {
+        m_dragMode = DRAG_SPANNER;
+        DropSelection();
+        if (m_pSelectionRect == nullptr)
+            m_pSelectionRect = std::make_unique<CSelectionRect>();
+        m_pSelectionRect->Start(click.pixel, click.point);
+    }
     if (const int nTime = InsertSelectedTool(kInsertFirstTimeTool, kInsertLastTimeTool); nTime != 0)
         InsertTimeSignature(click.point.x, nTime, 0, 0, bHidden);
     else if (InsertToolActive(kInsertCustomTimeTool))

@@ -40,6 +40,10 @@ constexpr int kScoreMouseMiddleLine = 0x88004;
 // The staff selector bits of a fine position.
 constexpr unsigned kScoreMouseFineSelector = 0x2F000000;
 constexpr int kScoreMouseFineThisStaff = 0x8000000;
+// The spanner tools of a tempo change: their band collects on one staff line.
+constexpr int kScoreMouseRitenutoTool = 16526;
+constexpr int kScoreMouseAccelerandoTool = 16527;
+constexpr int kScoreMouseDecelerandoTool = 16552;
 
 // Every staff line of the part's pages, page by page.
 template <class Visit>
@@ -139,6 +143,10 @@ bool ScoreContext::OnLButtonDown(CPoint pixel, UINT nFlags)
         InsertFromPalette(click, true);
         bChanged = true;
     }
+    if ((nMode & PM_DELETE) != 0 && !bPlaying && !bPreview) {
+        DeleteAtPoint(click);
+        bChanged = true;
+    }
     if ((nMode & PM_NUDGE) != 0 && !bPlaying && !bPreview) {
         CDrawnItem* pHandle = m_pLine->FindHandleNear(pixel.x, pixel.y);
         if (m_pHotItem != nullptr) {
@@ -170,10 +178,13 @@ bool ScoreContext::OnLButtonDown(CPoint pixel, UINT nFlags)
         if (m_pPart != nullptr)
             m_pPart->GetSystemManager()->ClearMarkedAll();
     }
-    // Until the objects have their property dialogs, a click in Properties
-    // mode picks the object under it as the selection.
-    if ((nMode & PM_PROPERTIES) != 0 && !bPreview)
+    // A click in Properties mode opens the dialog of the object's kind; an
+    // object without one is picked as the selection instead.
+    if ((nMode & PM_PROPERTIES) != 0 && !bPreview) {
+        if (EditPropertiesAt(click))
+            return true;
         bChanged = SelectHotItem() || bChanged;
+    }
     return bChanged;
 }
 
@@ -298,6 +309,8 @@ bool ScoreContext::OnLButtonUp(CPoint, UINT)
         pSelection->CommitSelection();
         m_pSelection = std::move(pSelection);
         bChanged = true;
+    } else if (nMode == DRAG_SPANNER && m_pSelectionRect != nullptr && m_pPage != nullptr) {
+        bChanged = InsertSpannerOfBand();
     } else if (nMode == DRAG_ZOOM && m_pSelectionRect != nullptr && m_pView != nullptr) {
         m_pView->ZoomToRect(m_pSelectionRect.get(), 0);
         bChanged = true;
@@ -318,6 +331,37 @@ bool ScoreContext::OnLButtonUp(CPoint, UINT)
     if (bChanged && m_pView != nullptr && CanPaint())
         m_pView->Invalidate(FALSE);
     return bChanged;
+}
+
+bool ScoreContext::InsertSpannerOfBand()
+{
+    if (IsPlaying() || (GetPaletteMode() & PM_INSERT) == 0)
+        return false;
+    const int nFilter = GetPaletteMode() & PALETTE_FILTER_MASK;
+    const int nTool = GetPaletteTool();
+    // The tempo-change lines belong to one staff: only the line pressed on
+    // collects for them.
+    const bool bLineOnly = nTool == kScoreMouseRitenutoTool || nTool == kScoreMouseAccelerandoTool ||
+                           nTool == kScoreMouseDecelerandoTool;
+    CScoreSelection selection;
+    m_pSelectionRect->UpdateDirection();
+    selection.SetRect(m_pSelectionRect.get());
+    for (int i = 0; i < m_pPage->GetLayoutCount(); ++i) {
+        CSystemLayout* pLayout = m_pPage->GetLayout(i);
+        for (int k = 0; pLayout != nullptr && k < pLayout->GetLineCount(); ++k) {
+            CStaffLine* pLine = pLayout->GetLine(k);
+            if (!bLineOnly || pLine == m_pLine)
+                pLine->CollectItemsInRect(&selection, &m_drawContext, nFilter, nTool, 0);
+        }
+    }
+    selection.CollectChunksFromItems(nFilter, nTool);
+    if (selection.IsEmpty())
+        return false;
+    InsertRubberBandSpanner(&selection);
+    EnsureSynced();
+    if (m_pPart != nullptr)
+        m_pPart->GetSystemManager()->ClearMarkedAll();
+    return true;
 }
 
 bool ScoreContext::OnRButtonDown(CPoint pixel, UINT)
