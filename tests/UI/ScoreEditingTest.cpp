@@ -111,16 +111,13 @@ protected:
         // Properties mode: the selection takes every picked object.
         GetPaletteManager().ResetForTesting();
         GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_PROPERTIES);
-        m_pDocument = m_scene.Open(SuiteFile("01a-Pitches-Pitches.xml"));
-        ASSERT_NE(m_pDocument, nullptr);
-        m_pView = ScoreWindowScene::PaneView(m_pDocument, 1);
-        ASSERT_NE(m_pView, nullptr);
-        ScoreWindowScene::FrameOf(m_pView)->GetSafeHwnd()->showMaximized();
-        for (int i = 0; i < 5; ++i)
-            ProcessPendingEvents();
-        m_pContext = m_pView->GetContext();
+        const qv::testing::EditedScorePane pane =
+            qv::testing::OpenMaximisedScorePane(m_scene, SuiteFile("01a-Pitches-Pitches.xml"));
+        m_pDocument = pane.pDocument;
+        m_pView = pane.pView;
+        m_pContext = pane.pContext;
+        m_pScore = pane.pScore;
         ASSERT_NE(m_pContext, nullptr);
-        m_pScore = m_pDocument->GetScore();
         m_pContext->EnsureSynced();
         // The system clipboard as the application reaches it.
         SetClipboardAccess(&QtClipboardAccess());

@@ -148,16 +148,12 @@ class ScorePickedEditingTest : public ::testing::Test {
 protected:
     void Open(const std::string& path)
     {
-        m_pDocument = m_scene.Open(path);
-        ASSERT_NE(m_pDocument, nullptr);
-        m_pView = ScoreWindowScene::PaneView(m_pDocument, 1);
-        ASSERT_NE(m_pView, nullptr);
-        ScoreWindowScene::FrameOf(m_pView)->GetSafeHwnd()->showMaximized();
-        for (int i = 0; i < 5; ++i)
-            ProcessPendingEvents();
-        m_pContext = m_pView->GetContext();
+        const qv::testing::EditedScorePane pane = qv::testing::OpenMaximisedScorePane(m_scene, path);
+        m_pDocument = pane.pDocument;
+        m_pView = pane.pView;
+        m_pContext = pane.pContext;
+        m_pScore = pane.pScore;
         ASSERT_NE(m_pContext, nullptr);
-        m_pScore = m_pDocument->GetScore();
         Repaint();
     }
     void SetUp() override

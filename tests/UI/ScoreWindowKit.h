@@ -129,4 +129,26 @@ inline ScorePane OpenScorePane(ScoreWindowScene& scene, const std::string& path)
     return pane;
 }
 
+// What the editing tests start from: the score pane maximised and settled,
+// with its editing context and score; pContext is null when the window or
+// its context is missing.
+struct EditedScorePane : ScorePane {
+    ScoreContext* pContext = nullptr;
+    CScore* pScore = nullptr;
+};
+
+inline EditedScorePane OpenMaximisedScorePane(ScoreWindowScene& scene, const std::string& path)
+{
+    EditedScorePane pane;
+    static_cast<ScorePane&>(pane) = OpenScorePane(scene, path);
+    if (pane.pView == nullptr)
+        return pane;
+    ScoreWindowScene::FrameOf(pane.pView)->GetSafeHwnd()->showMaximized();
+    for (int i = 0; i < 5; ++i)
+        ProcessPendingEvents();
+    pane.pContext = pane.pView->GetContext();
+    pane.pScore = pane.pDocument->GetScore();
+    return pane;
+}
+
 } // namespace qv::testing
