@@ -23,6 +23,21 @@ Fragen und Anregungen: support@example.invalid</translation>
     </message>
 </context>
 <context>
+    <name>CAddEmptyPagesDlg</name>
+    <message>
+        <source>Add empty pages</source>
+        <translation>Leere Seiten hinzufügen</translation>
+    </message>
+    <message>
+        <source>Number of systems</source>
+        <translation>Anzahl der Systeme</translation>
+    </message>
+    <message>
+        <source>Number of measures per system</source>
+        <translation>Anzahl der Takte pro System</translation>
+    </message>
+</context>
+<context>
     <name>CBlueTabBar</name>
     <message>
         <source>Form</source>

@@ -1,0 +1,37 @@
+// Asks how many empty pages to add: the number of systems on each new page
+// and the number of measures in each new system. The caller presets both
+// numbers from the score at hand, runs the dialog and, after OK, reads them.
+// GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+
+namespace qv {
+
+class CAddEmptyPagesDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 345;
+    static constexpr int IDC_SYSTEMS_SPIN = 1168;
+    static constexpr int IDC_SYSTEMS_EDIT = 1185;
+    static constexpr int IDC_MEASURES_SPIN = 1170;
+    static constexpr int IDC_MEASURES_EDIT = 1162;
+    static constexpr int kMaxSystems = 100;
+    static constexpr int kMaxMeasures = 10;
+
+    explicit CAddEmptyPagesDlg(CWnd* pParentWnd = nullptr);
+    ~CAddEmptyPagesDlg() override;
+
+    // Writes both numbers into their edits, then gives the spins their
+    // ranges and buddies.
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    int m_nSystems = 3;
+    int m_nMeasures = 3;
+    CSpinButtonCtrl m_spinSystems;
+    CSpinButtonCtrl m_spinMeasures;
+};
+
+} // namespace qv
