@@ -325,6 +325,21 @@ void CBarlineChunk::SetEndingNumbersUndoable(CTransaction* pTransaction, int nNu
     NormalizeType(pTransaction);
 }
 
+void CBarlineChunk::ResetUndoable(CTransaction* pTransaction)
+{
+    for (CJumpChunk* pJump : std::vector<CJumpChunk*>(GetJumps()))
+        pJump->DeleteUndoable(pTransaction);
+    if (GetEndingStops())
+        SetEndingStopsUndoable(pTransaction, false);
+    if (GetEndingNumbers() != 0)
+        SetEndingNumbersUndoable(pTransaction, 0);
+    const CBarlineChunk plain(0, nullptr, TYPE_SINGLE);
+    for (int param : {PARAM_HIDDEN, PARAM_LAYOUT_BREAK, PARAM_REPEAT_COUNT, PARAM_TYPE}) {
+        if (GetParam(param) != plain.GetParam(param))
+            SetParamUndoable(pTransaction, param, plain.GetParam(param));
+    }
+}
+
 void CBarlineChunk::NormalizeType(CTransaction* pTransaction)
 {
     if (m_bEndingStops != 0 && m_nEndingNumbers != 0)

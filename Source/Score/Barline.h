@@ -83,6 +83,10 @@ public:
     // without numbers makes a single or double barline final; an opening
     // ending alone makes it single.
     void NormalizeType(CTransaction* pTransaction);
+    // Makes it a plain single barline step by step (jumps, endings, then
+    // style, hidden flag, break and repeat count), so that undo gives back
+    // what a barline rebuilt afresh by an undone deletion would lose.
+    void ResetUndoable(CTransaction* pTransaction);
     // For a barline that starts an ending: the first barline to its right
     // that closes one, or null at the part's end or where another ending
     // starts first.

@@ -736,20 +736,8 @@ void CSystem::DeleteUndoable(CTransaction* pTransaction)
     // The left barline goes with the column and undo makes it afresh as a
     // plain one: its jumps, endings and style are recorded going first, so
     // that undo gives them back (the part's first barline came back single).
-    if (CBarlineChunk* pLeft = GetLeftBarline()) {
-        for (CJumpChunk* pJump : std::vector<CJumpChunk*>(pLeft->GetJumps()))
-            pJump->DeleteUndoable(pTransaction);
-        if (pLeft->GetEndingStops())
-            pLeft->SetEndingStopsUndoable(pTransaction, false);
-        if (pLeft->GetEndingNumbers() != 0)
-            pLeft->SetEndingNumbersUndoable(pTransaction, 0);
-        const CBarlineChunk plain(0, nullptr, CBarlineChunk::TYPE_SINGLE);
-        for (int param : {CBarlineChunk::PARAM_HIDDEN, CBarlineChunk::PARAM_LAYOUT_BREAK,
-                          CBarlineChunk::PARAM_REPEAT_COUNT, CBarlineChunk::PARAM_TYPE}) {
-            if (pLeft->GetParam(param) != plain.GetParam(param))
-                pLeft->SetParamUndoable(pTransaction, param, plain.GetParam(param));
-        }
-    }
+    if (CBarlineChunk* pLeft = GetLeftBarline())
+        pLeft->ResetUndoable(pTransaction);
     pTransaction->Execute(new COpSystemDel(this, true));
 }
 

@@ -903,6 +903,13 @@ void CSystemManager::ClearUndoable(CTransaction* pTransaction)
             DeleteMeasureContentsUndoable(pMeasure, pTransaction);
         }
         pSystem->ResetSettingsUndoable(pTransaction);
+        // A new part's barlines are plain: the kept column's are made so step
+        // by step (its closing barline is the part's final one), or they
+        // would go with the part unrecorded and come back plain.
+        for (CBarlineChunk* pBarline : {pSystem->GetLeftBarline(), pSystem->GetRightBarline()}) {
+            if (pBarline != nullptr)
+                pBarline->ResetUndoable(pTransaction);
+        }
     }
     if (CStaff* pStaff = GetStaff(0))
         pStaff->ResetSettingsUndoable(pTransaction);

@@ -300,6 +300,7 @@ TEST_F(ScoreStructureTest, RemovingAPartIsOneStepThatUndoRestoresAndASinglePartS
     const DWORD nFirstId = m_pScore->GetPart(0)->GetId();
     const int nFirstColumns = ColumnCount(0);
     CPart* pSecond = m_pScore->GetPart(1);
+    const StructureBytes beforeRemoval = ScoreRozBytes(m_pScore);
     // Removing the first part makes the new first part current.
     m_pContext->RemovePart();
     ASSERT_EQ(m_pScore->GetPartCount(), 1);
@@ -312,6 +313,8 @@ TEST_F(ScoreStructureTest, RemovingAPartIsOneStepThatUndoRestoresAndASinglePartS
     EXPECT_EQ(m_pScore->GetPart(0)->GetId(), nFirstId);
     EXPECT_EQ(m_pScore->GetPart(1), pSecond);
     EXPECT_EQ(ColumnCount(0), nFirstColumns);
+    // Its signatures and settings too: the saved score is the one of before.
+    EXPECT_EQ(ScoreRozBytes(m_pScore), beforeRemoval);
 
     // Removing the second part makes the part before it current.
     ASSERT_TRUE(m_pContext->GoToTarget(ScoreContext::GOTO_PART, 2));
