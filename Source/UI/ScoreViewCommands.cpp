@@ -7,6 +7,7 @@
 #include "MainFrm.h"
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
+#include "UI/CheckedMessageBox.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -32,6 +33,10 @@ constexpr PropertyId kScoreCmdPropVoiceColouring = 160; // low two bits: 0 black
 constexpr PropertyId kScoreCmdPropActiveStaff = 65;
 constexpr PropertyId kScoreCmdPropMargins = 66;
 constexpr PropertyId kScoreCmdPropShowLastUsed = 8347;
+constexpr PropertyId kScoreCmdPropHiddenSymbolsHint = 1061;
+constexpr int kScoreCmdHiddenSymbolsHintText = 132;
+constexpr int kScoreCmdDontShowAgainText = 30;
+constexpr int kScoreCmdInformationIcon = 0x40;
 constexpr PropertyId kScoreCmdDocChordDisplay = 8194;
 constexpr PropertyId kScoreCmdDocPartNames = 8240;
 constexpr PropertyId kScoreCmdDocMeasureNumbers = 8243;
@@ -575,6 +580,15 @@ void OnHiddenSymbols(CQuavermill4View* pView, UINT)
 {
     CPaletteManager& manager = Palette();
     manager.SetModeFlags(PM_HIDDEN_SYMBOLS, manager.GetMode() ^ PM_HIDDEN_SYMBOLS);
+    // Switching it on explains the mode once, until the user ticks the box.
+    IPropertiesOwner* pProperties = ScoreCmdAppProperties();
+    if ((manager.GetMode() & PM_HIDDEN_SYMBOLS) != 0 && pProperties != nullptr &&
+        pProperties->GetLocalBool(kScoreCmdPropHiddenSymbolsHint)) {
+        int nCheck = 0;
+        CheckedMessageBox(CCheckedMessageBox::kProductTitleId, kScoreCmdHiddenSymbolsHintText,
+                          kScoreCmdDontShowAgainText, kScoreCmdInformationIcon, &nCheck);
+        pProperties->SetLocalBool(kScoreCmdPropHiddenSymbolsHint, nCheck != 0 ? FALSE : TRUE);
+    }
     Cursor(pView);
     Relayout(pView);
     pView->Invalidate(TRUE);

@@ -11,6 +11,7 @@
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Score.h"
 #include "UI/BlueTabBar.h"
+#include "UI/CheckedMessageBox.h"
 #include "UI/EmfFrm.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Palettes/PaletteSelectorDlg.h"
@@ -31,6 +32,8 @@ constexpr int kScoreOpsScoreRibbonMode = 1;
 constexpr int kScoreOpsFirstVoiceCommand = 64754;
 constexpr PropertyId kScoreOpsPropVoiceColours = 1554;
 constexpr PropertyId kScoreOpsPropShowLastUsed = 8347;
+constexpr PropertyId kScoreOpsPropLastUsedHint = 8348;
+constexpr int kScoreOpsInformationIcon = 0x40;
 constexpr DWORD kScoreOpsAllModeBits = 0xFFFFFFFF;
 constexpr int kScoreOpsControllerVelocity = 0x10;
 constexpr int kScoreOpsControllerTempo = 0x20;
@@ -256,6 +259,15 @@ void CScoreViewOperations::ShowPalettePage(CQuavermill4View*, int nPage)
 void CScoreViewOperations::ToggleLastUsedSymbols(CQuavermill4View*)
 {
     if (IPropertiesOwner* pProperties = ScoreOpsAppProperties()) {
+        if (pProperties->GetBool(kScoreOpsPropLastUsedHint)) {
+            CCheckedMessageBox box;
+            box.Show("Show Last Used Symbols",
+                     "When activated, this button will cycle the last selected symbols.\nWhen it is deactivated, it "
+                     "will stop cycling and \"lock in\" the last used symbols.",
+                     "Don't show this message again.", kScoreOpsInformationIcon, 0);
+            if (box.m_nCheck != 0)
+                pProperties->SetBool(kScoreOpsPropLastUsedHint, FALSE);
+        }
         const BOOL bShown = pProperties->GetBool(kScoreOpsPropShowLastUsed);
         pProperties->SetBool(kScoreOpsPropShowLastUsed, bShown ? FALSE : TRUE);
     }

@@ -15,12 +15,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
 
 namespace qv {
 namespace {
 
-TEST(ScoreViewRibbonTest, PrintPreviewIsRibbonModeFourAndMainViewGoesBackToTheScore)
+// A score window of a new one-part score, made as "New score from part"
+// makes it; null when it could not be made.
+CQuavermill4Doc* OpenScoreWindowOfOnePart()
 {
     CQuavermill4Doc source;
     auto* pScore = new CScore;
@@ -28,6 +36,12 @@ TEST(ScoreViewRibbonTest, PrintPreviewIsRibbonModeFourAndMainViewGoesBackToTheSc
     pScore->InsertPartUndoable(source.CreateTransaction(), 0);
     CQuavermill4Doc* pDocument = testing::TheApp().CreateDocumentFromPart(&source, pScore->GetPart(0));
     testing::RunPostedTasks();
+    return pDocument;
+}
+
+TEST(ScoreViewRibbonTest, PrintPreviewIsRibbonModeFourAndMainViewGoesBackToTheScore)
+{
+    CQuavermill4Doc* pDocument = OpenScoreWindowOfOnePart();
     ASSERT_NE(pDocument, nullptr);
     CMainFrame* pFrame = testing::TheApp().GetMainFrame();
     ASSERT_EQ(pFrame->GetRibbonMode(), kRibbonModeScore);
@@ -51,6 +65,78 @@ TEST(ScoreViewRibbonTest, PrintPreviewIsRibbonModeFourAndMainViewGoesBackToTheSc
     EXPECT_EQ(pFrame->statusBar()->currentMessage(), QStringLiteral("Transpose not implemented."));
     EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), 0);
 
+    pDocument->OnCloseDocument();
+    testing::RunPostedTasks();
+}
+
+// Answers every hint box that comes up while it lives: records its text and
+// ticks "do not show again" or not, as the next of the given answers says.
+class RibbonHintAnswers {
+public:
+    explicit RibbonHintAnswers(std::vector<bool> ticks)
+        : m_ticks(std::move(ticks))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* pBox = QApplication::activeModalWidget();
+            if (pBox == nullptr || !pBox->isVisible() || pBox->objectName() != "CCheckedMessageBox")
+                return;
+            auto* pMessage = pBox->findChild<QLabel*>("label2");
+            m_texts.push_back(pMessage != nullptr ? pMessage->text() : QString());
+            const bool bTick = m_texts.size() <= m_ticks.size() && m_ticks[m_texts.size() - 1];
+            pBox->findChild<QCheckBox*>("checkBox1")->setChecked(bTick);
+            pBox->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        m_timer.start(10);
+    }
+    const std::vector<QString>& Texts() const { return m_texts; }
+
+private:
+    std::vector<bool> m_ticks;
+    std::vector<QString> m_texts;
+    QTimer m_timer;
+};
+
+// Hidden Symbols explains its mode each time it is switched on, and Show Last
+// Used Symbols its button each time it is pressed, until the user ticks the
+// box; the choice is kept in the application's properties.
+TEST(ScoreViewRibbonTest, HintBoxesExplainUntilTheUserTicksTheirBox)
+{
+    CQuavermill4Doc* pDocument = OpenScoreWindowOfOnePart();
+    ASSERT_NE(pDocument, nullptr);
+    IPropertiesOwner* pProperties = testing::TheApp().GetAppProperties();
+    ASSERT_NE(pProperties, nullptr);
+    const struct {
+        UINT nCommand;
+        PropertyId nProperty;
+        bool bPreference; // a setting of the preferences dialog's pages
+        int nPresses;
+        const char* pszText;
+    } kHints[] = {
+        // On (box, not ticked), off, on (box, ticked), off, on: no box.
+        {33159, 1061, true, 5, "1. All ROZ objects entered in this mode become hidden."},
+        // Each press while the property holds: box, box (ticked), then none.
+        {64703, 8348, false, 3, "When activated, this button will cycle the last selected symbols."},
+    };
+    for (const auto& hint : kHints) {
+        SCOPED_TRACE(hint.nCommand);
+        auto shown = [&] {
+            return hint.bPreference ? pProperties->GetLocalBool(hint.nProperty) : pProperties->GetBool(hint.nProperty);
+        };
+        if (hint.bPreference)
+            pProperties->SetLocalBool(hint.nProperty, TRUE);
+        else
+            pProperties->SetBool(hint.nProperty, TRUE);
+        ASSERT_TRUE(shown());
+        RibbonHintAnswers answers({false, true});
+        for (int i = 0; i < hint.nPresses; ++i) {
+            GetCommandRegistry().FindAction(hint.nCommand)->trigger();
+            testing::RunPostedTasks();
+        }
+        ASSERT_EQ(answers.Texts().size(), 2u);
+        for (const QString& text : answers.Texts())
+            EXPECT_TRUE(text.contains(QString::fromUtf8(hint.pszText))) << text.toStdString();
+        EXPECT_FALSE(shown()) << "a ticked box is not shown again";
+    }
     pDocument->OnCloseDocument();
     testing::RunPostedTasks();
 }
