@@ -1,12 +1,10 @@
 // Edits of the object under the mouse with the palette's tool: the Delete
 // tool's cases (a chord, a note head of a cluster, a rest, an articulation,
-// dots, a barline, the measure's repeat and multi-rest signs), dots, and
-// the ottavas and arpeggios of a rubber band. Each change is one undo step
-// under its label.
+// dots, a barline, the measure's repeat and multi-rest signs) and dots.
+// Each change is one undo step under its label.
 #include "Score/Pagging/ScoreContext.h"
 
 #include "Mac/MacMFC/App/AppState.h"
-#include "Score/Arpeggio.h"
 #include "Score/Barline.h"
 #include "Score/DurationChunk.h"
 #include "Score/GuitarChord.h"
@@ -16,7 +14,6 @@
 #include "Score/Operations/ChunkListManager.h"
 #include "Score/Operations/OpStem.h"
 #include "Score/Operations/Transaction.h"
-#include "Score/Ottava.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/StaffLine.h"
@@ -51,9 +48,6 @@ constexpr int kPickedUndoDeleteBarline = 44049;
 constexpr int kPickedUndoChangeDots = 44085;
 constexpr int kPickedUndoDeleteRepeatLast = 44087;
 constexpr int kPickedUndoDeleteMultiRest = 44089;
-constexpr int kPickedUndoInsertOttavaAlta = 44072;
-constexpr int kPickedUndoInsertOttavaBassa = 44074;
-constexpr int kPickedUndoInsertArpeggio = 44118;
 
 // The message before a barline at a system end goes.
 constexpr UINT kPickedPromptSystemEndBarline = 54055;
@@ -77,8 +71,6 @@ constexpr int kPickedToolLastBarline = 16461;
 constexpr int kPickedToolRepeatLast = 16473;
 constexpr int kPickedToolFirstTremolo = 16564;
 constexpr int kPickedToolLastTremolo = 16567;
-constexpr int kPickedToolOttavaAlta = 16546;
-constexpr int kPickedToolOttavaBassa = 16547;
 
 // Entry flags: the marks of a chord (0x600), a barline at a system end (0xC).
 constexpr int kPickedEntryMarks = 0x600;
@@ -97,17 +89,6 @@ constexpr PickedArticulationTool kPickedArticulationTools[] = {
     {16442, 16442, ArticulationSet::INVERTED_MORDENT}, {16443, 16446, ArticulationSet::TREMOLO_STROKES},
     {16549, 16550, ArticulationSet::BOWING},          {16516, 16517, ArticulationSet::SFORZATO},
 };
-
-// Distances of an ottava from the notes (fine positions) and its limits.
-constexpr int kPickedOttavaBelow = 1280;
-constexpr int kPickedOttavaAbove = 768;
-constexpr int kPickedOttavaHighestBelow = 0x87FFA00;
-constexpr int kPickedOttavaLowestAbove = 0x8800E00;
-
-int PickedFineOfWord(int nWord)
-{
-    return int((unsigned(nWord) & 0x00FFFFFFu) << 8);
-}
 
 bool PickedEventIsEmpty(const CVerticalEventChunk* pEvent)
 {
@@ -346,90 +327,6 @@ void ScoreContext::DeleteAtPoint(const ScorePointerRecord& click)
             }
         }
     }
-    RelayoutAndSync(false);
-}
-
-// ---------------------------------------------------------------- ottava and arpeggio
-
-void ScoreContext::InsertOttava(CScoreSelection* pSelection, int nTool, bool bHidden)
-{
-    if (nTool != kPickedToolOttavaAlta && nTool != kPickedToolOttavaBassa)
-        return;
-    CStaff* pStaff = m_pLine != nullptr ? m_pLine->m_pStaff : nullptr;
-    if (pSelection == nullptr || m_pTransaction == nullptr || pStaff == nullptr)
-        return;
-    CScoreObjectList objects(pSelection->GetChunks().begin(), pSelection->GetChunks().end());
-    CStemListManager chords;
-    chords.Collect(objects);
-    if (chords.KeepStaff(pStaff) == 0)
-        return;
-    chords.Sort();
-    CDurationChunk* pFirst = CChunkListManager::GetFirst(chords);
-    CDurationChunk* pLast = CChunkListManager::GetLast(chords);
-    const bool bAlta = nTool == kPickedToolOttavaAlta;
-    m_pTransaction->Begin(bAlta ? kPickedUndoInsertOttavaAlta : kPickedUndoInsertOttavaBassa);
-    CLongChunkData* pData = CreateSpanner(TAG_OTTAVA, MakeTag("al8["), MakeTag("al8]"), pFirst->GetMeasure(),
-                                          pFirst->GetVerticalEvent()->GetPosition() - 1, pLast->GetMeasure(),
-                                          pLast->GetVerticalEvent()->GetPosition() + 1,
-                                          bAlta ? OTTAVA_ALTA : OTTAVA_BASSA);
-    if (pData != nullptr) {
-        pData->SetVoiceUndoable(m_pTransaction, pSelection->GetCommonVoice());
-        const bool bUpward = pSelection->GetRect() != nullptr && pSelection->GetRect()->IsUpward();
-        const int nPosition =
-            bUpward ? std::min(PickedFineOfWord(chords.GetMinPitchPos()) - kPickedOttavaBelow, kPickedOttavaHighestBelow)
-                    : std::max(PickedFineOfWord(chords.GetMaxPitchPos()) + kPickedOttavaAbove, kPickedOttavaLowestAbove);
-        pData->SetPitchesUndoable(m_pTransaction, nPosition);
-        pData->SetHiddenUndoable(m_pTransaction, bHidden);
-    }
-    m_pTransaction->End();
-    pStaff->RecalcLongChunks();
-    RelayoutAndSync(false);
-}
-
-void ScoreContext::InsertArpeggio(CScoreSelection* pSelection)
-{
-    EnsureSynced();
-    if (pSelection == nullptr || m_pTransaction == nullptr || m_pPart == nullptr)
-        return;
-    CScoreObjectList objects(pSelection->GetChunks().begin(), pSelection->GetChunks().end());
-    CSystemManager* pManager = m_pPart->GetSystemManager();
-    const int nStaves = pManager->GetStaffCount();
-    int nFirstStaff = -1;
-    for (int i = 0; i < nStaves && nFirstStaff < 0; ++i) {
-        CNoteChunkListManager notes;
-        notes.Collect(objects);
-        if (notes.KeepStaff(pManager->GetStaff(i)) > 0)
-            nFirstStaff = i;
-    }
-    if (nFirstStaff < 0)
-        return;
-    const bool bUpward = pSelection->GetRect() != nullptr && pSelection->GetRect()->IsUpward();
-    m_pTransaction->Begin(kPickedUndoInsertArpeggio);
-    const CVerticalEventChunk* pPreviousEvent = nullptr;
-    CArpeggioChunk* pPrevious = nullptr;
-    for (int i = nFirstStaff; i < nStaves; ++i) {
-        CNoteChunkListManager notes;
-        notes.Collect(objects);
-        if (notes.KeepStaff(pManager->GetStaff(i)) == 0)
-            break;
-        notes.Sort();
-        CVerticalEventChunk* pEvent = CChunkListManager::GetFirst(notes)->GetVerticalEvent();
-        notes.KeepVerticalEvent(pEvent);
-        if (pPreviousEvent != nullptr && pEvent->GetEventTime() != pPreviousEvent->GetEventTime())
-            break;
-        CArpeggioChunk* pArpeggio = m_pTransaction->InsertArpeggio(pEvent, bUpward ? 0 : 1);
-        if (pArpeggio == nullptr)
-            break;
-        int nLowest = 0;
-        int nHighest = 0;
-        notes.GetPitchRange(&nLowest, &nHighest);
-        pArpeggio->ChangePitchesUndoable(m_pTransaction, nHighest, nLowest);
-        if (pPrevious != nullptr)
-            pPrevious->ConnectUndoable(m_pTransaction, pArpeggio);
-        pPrevious = pArpeggio;
-        pPreviousEvent = pEvent;
-    }
-    m_pTransaction->End();
     RelayoutAndSync(false);
 }
 

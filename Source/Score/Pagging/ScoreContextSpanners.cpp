@@ -5,13 +5,16 @@
 // downward and below them when it was drawn upward.
 #include "Score/Pagging/ScoreContext.h"
 
+#include "Score/Arpeggio.h"
 #include "Score/DurationChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/Note.h"
 #include "Score/Operations/ChunkListManager.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Ottava.h"
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Part.h"
@@ -53,6 +56,9 @@ constexpr int kSpannerToolCustomGroup = 16503;
 constexpr int kSpannerToolSeptuplet = 16561;
 constexpr int kSpannerToolOttavaAlta = 16546;
 constexpr int kSpannerToolOttavaBassa = 16547;
+constexpr int kSpannerUndoInsertOttavaAlta = 44072;
+constexpr int kSpannerUndoInsertOttavaBassa = 44074;
+constexpr int kSpannerUndoInsertArpeggio = 44118;
 constexpr int kSpannerToolTrill = 16440;
 
 // Tempo-change kinds.
@@ -366,6 +372,90 @@ void ScoreContext::InsertTuplet(CScoreSelection* pSelection, int nTool, int nFir
     // Remembered for the offer of a tuplet inserted twice in a row.
     LastTuplet& last = m_lastTuplets[nVoice];
     last = LastTuplet{strText, nTool, nActual, nNormal};
+}
+
+// ---------------------------------------------------------------- ottava and arpeggio
+
+void ScoreContext::InsertOttava(CScoreSelection* pSelection, int nTool, bool bHidden)
+{
+    if (nTool != kSpannerToolOttavaAlta && nTool != kSpannerToolOttavaBassa)
+        return;
+    CStaff* pStaff = m_pLine != nullptr ? m_pLine->m_pStaff : nullptr;
+    if (pSelection == nullptr || m_pTransaction == nullptr || pStaff == nullptr)
+        return;
+    CScoreObjectList objects(pSelection->GetChunks().begin(), pSelection->GetChunks().end());
+    CStemListManager chords;
+    chords.Collect(objects);
+    if (chords.KeepStaff(pStaff) == 0)
+        return;
+    chords.Sort();
+    CDurationChunk* pFirst = CChunkListManager::GetFirst(chords);
+    CDurationChunk* pLast = CChunkListManager::GetLast(chords);
+    const bool bAlta = nTool == kSpannerToolOttavaAlta;
+    m_pTransaction->Begin(bAlta ? kSpannerUndoInsertOttavaAlta : kSpannerUndoInsertOttavaBassa);
+    CLongChunkData* pData = CreateSpanner(TAG_OTTAVA, MakeTag("al8["), MakeTag("al8]"), pFirst->GetMeasure(),
+                                          pFirst->GetVerticalEvent()->GetPosition() - 1, pLast->GetMeasure(),
+                                          pLast->GetVerticalEvent()->GetPosition() + 1,
+                                          bAlta ? OTTAVA_ALTA : OTTAVA_BASSA);
+    if (pData != nullptr) {
+        pData->SetVoiceUndoable(m_pTransaction, pSelection->GetCommonVoice());
+        // Below the notes the line keeps five steps from them, above three.
+        const bool bBelow = SpannerBandIsUpward(pSelection);
+        const int nPosition = SpannerLinePosition(bBelow, chords.GetMinPitchPos(), chords.GetMaxPitchPos(),
+                                                  bBelow ? kSpannerFiveSteps : kSpannerThreeSteps);
+        pData->SetPitchesUndoable(m_pTransaction, nPosition);
+        pData->SetHiddenUndoable(m_pTransaction, bHidden);
+    }
+    m_pTransaction->End();
+    pStaff->RecalcLongChunks();
+    RelayoutAndSync(false);
+}
+
+void ScoreContext::InsertArpeggio(CScoreSelection* pSelection)
+{
+    EnsureSynced();
+    if (pSelection == nullptr || m_pTransaction == nullptr || m_pPart == nullptr)
+        return;
+    CScoreObjectList objects(pSelection->GetChunks().begin(), pSelection->GetChunks().end());
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    const int nStaves = pManager->GetStaffCount();
+    int nFirstStaff = -1;
+    for (int i = 0; i < nStaves && nFirstStaff < 0; ++i) {
+        CNoteChunkListManager notes;
+        notes.Collect(objects);
+        if (notes.KeepStaff(pManager->GetStaff(i)) > 0)
+            nFirstStaff = i;
+    }
+    if (nFirstStaff < 0)
+        return;
+    const bool bUpward = SpannerBandIsUpward(pSelection);
+    m_pTransaction->Begin(kSpannerUndoInsertArpeggio);
+    const CVerticalEventChunk* pPreviousEvent = nullptr;
+    CArpeggioChunk* pPrevious = nullptr;
+    for (int i = nFirstStaff; i < nStaves; ++i) {
+        CNoteChunkListManager notes;
+        notes.Collect(objects);
+        if (notes.KeepStaff(pManager->GetStaff(i)) == 0)
+            break;
+        notes.Sort();
+        CVerticalEventChunk* pEvent = CChunkListManager::GetFirst(notes)->GetVerticalEvent();
+        notes.KeepVerticalEvent(pEvent);
+        if (pPreviousEvent != nullptr && pEvent->GetEventTime() != pPreviousEvent->GetEventTime())
+            break;
+        CArpeggioChunk* pArpeggio = m_pTransaction->InsertArpeggio(pEvent, bUpward ? 0 : 1);
+        if (pArpeggio == nullptr)
+            break;
+        int nLowest = 0;
+        int nHighest = 0;
+        notes.GetPitchRange(&nLowest, &nHighest);
+        pArpeggio->ChangePitchesUndoable(m_pTransaction, nHighest, nLowest);
+        if (pPrevious != nullptr)
+            pPrevious->ConnectUndoable(m_pTransaction, pArpeggio);
+        pPrevious = pArpeggio;
+        pPreviousEvent = pEvent;
+    }
+    m_pTransaction->End();
+    RelayoutAndSync(false);
 }
 
 } // namespace qv
