@@ -170,7 +170,13 @@ void CMusicXmlExporter::WriteTabChordNotes(CXmlWriter* pWriter, CTabulatureStemC
 void CMusicXmlExporter::WriteRest(CXmlWriter* pWriter, CRestChunk* pRest, int nStaff, bool bFirstChunk)
 {
     pWriter->StartElement("note", false, false);
-    pWriter->StartElement("rest", true, false);
+    if (pRest == m_pMeasureRest) {
+        pWriter->StartElement("rest", true, true);
+        pWriter->WriteAttribute("measure", "yes");
+        pWriter->CloseStartTag();
+    } else {
+        pWriter->StartElement("rest", true, false);
+    }
     WriteNoteBody(pWriter, pRest, false, false, 0, std::max(nStaff, 0) + 1, false, CString());
     if (nStaff >= 0)
         pWriter->WriteIntElement("staff", nStaff + 1);
@@ -184,7 +190,7 @@ void CMusicXmlExporter::WriteNoteBody(CXmlWriter* pWriter, CDurationChunk* pChun
                                      int nAccidental, int nStaffNumber, bool bGrace, const CString& strInstrument)
 {
     if (!bGrace)
-        pWriter->WriteIntElement("duration", DurationOf(pChunk, m_nDivisions));
+        pWriter->WriteIntElement("duration", ExportedDuration(pChunk));
     if (bTieStop) {
         pWriter->StartElement("tie", true, true);
         pWriter->WriteAttribute("type", "stop");

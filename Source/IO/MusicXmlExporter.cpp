@@ -11,6 +11,8 @@
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Pagging/PageTemplates.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/Rest.h"
@@ -28,6 +30,7 @@
 #include <QtCore/QDate>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <numeric>
 
@@ -42,6 +45,12 @@ constexpr const char* kMusicXmlDoctype =
 
 // One tenth (0.15 mm) in layout units.
 constexpr int kLayoutPerTenth = 54;
+
+// A sum of layout lengths in whole tenths, kept within an int.
+int TenthsOf(long long nLayout)
+{
+    return int(std::clamp<long long>(nLayout / kLayoutPerTenth, INT_MIN, INT_MAX));
+}
 
 bool IsWholeMeasureRestEvent(const CVerticalEventChunk* pEvent)
 {
@@ -157,6 +166,13 @@ int CMusicXmlExporter::MeasureLength(const CSystem* pSystem) const
     if (nBeatType <= 0)
         return 4 * m_nDivisions;
     return int((long long)m_nDivisions * pTime->GetNumerator() * 4 / nBeatType);
+}
+
+int CMusicXmlExporter::ExportedDuration(const CDurationChunk* pChunk) const
+{
+    if (pChunk == m_pMeasureRest && pChunk != nullptr)
+        return m_nMeasureRestLength;
+    return DurationOf(pChunk, m_nDivisions);
 }
 
 int CMusicXmlExporter::PartDivisionsNeed(int nPart) const
@@ -523,7 +539,14 @@ void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart
             ++nSearch;
         m_chordSymbols[events[nSearch]].push_back(pSymbol);
     }
-    const bool bWholeRest = events.size() == 1 && IsWholeMeasureRestEvent(events.front());
+    // A whole rest alone in the measure is the measure's rest, whatever
+    // the time signature: it is written with the measure's length, so that
+    // readers keep it as a rest that fills the bar.
+    m_pMeasureRest = nullptr;
+    if (events.size() == 1 && IsWholeMeasureRestEvent(events.front())) {
+        m_pMeasureRest = events.front()->GetVoiceChunk(events.front()->FindLowestFilledSlot());
+        m_nMeasureRestLength = nLength;
+    }
     const int nStaffCount = int(pPart->staves.size());
     for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
         auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
@@ -544,9 +567,9 @@ void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart
             for (CGuitarChordChunk* pSymbol : found->second)
                 WriteHarmony(pWriter, pSymbol, nStaff, m_nPosition, nLength, pEvent->GetPosition());
         }
-        if (!bWholeRest)
-            WriteVerticalEvent(pWriter, pEvent, &voiceEnds, nStaff, nStaffCount, pPart);
+        WriteVerticalEvent(pWriter, pEvent, &voiceEnds, nStaff, nStaffCount, pPart);
     }
+    m_pMeasureRest = nullptr;
 }
 
 void CMusicXmlExporter::WriteBackupForward(CXmlWriter* pWriter, int n)
@@ -594,7 +617,7 @@ void CMusicXmlExporter::WriteVerticalEvent(CXmlWriter* pWriter, CVerticalEventCh
         bFirstChunk = false;
         if (bGrace)
             continue;
-        const int nDuration = DurationOf(pChunk, m_nDivisions);
+        const int nDuration = ExportedDuration(pChunk);
         ends[size_t(v)] = nStart + nDuration;
         if (v != nLastFilled)
             WriteBackupForward(pWriter, -nDuration);
@@ -613,21 +636,72 @@ void CMusicXmlExporter::WriteVerticalEvent(CXmlWriter* pWriter, CVerticalEventCh
     }
 }
 
-void CMusicXmlExporter::WritePrint(CXmlWriter* pWriter, CSystemLayout* pLayout, ExportPart*)
+void CMusicXmlExporter::WritePrint(CXmlWriter* pWriter, CSystemLayout* pLayout, ExportPart* pPart)
 {
+    const bool bFirstOnPage = pLayout->IsFirstOnPage();
     pWriter->StartElement("print", false, true);
-    if (!(pLayout->IsFirstOnPage() && pLayout->GetPreviousLayout() == nullptr)) {
+    if (!(bFirstOnPage && pLayout->GetPreviousLayout() == nullptr)) {
         pWriter->WriteAttribute("new-system", "yes");
-        if (pLayout->IsFirstOnPage())
+        if (bFirstOnPage)
             pWriter->WriteAttribute("new-page", "yes");
     }
     pWriter->CloseStartTag();
+    const CScorePage* pPage = pLayout->GetPage();
+    if (bFirstOnPage && pPage != nullptr) {
+        const CPageTemplate& page = pPage->GetTemplate();
+        pWriter->StartElement("page-layout", false, false);
+        pWriter->WriteRealElement("page-height", page.height / double(kLayoutPerTenth));
+        pWriter->WriteRealElement("page-width", page.width / double(kLayoutPerTenth));
+        pWriter->StartElement("page-margins", false, false);
+        pWriter->WriteRealElement("left-margin", page.leftMargin / double(kLayoutPerTenth));
+        pWriter->WriteRealElement("right-margin", page.rightMargin / double(kLayoutPerTenth));
+        pWriter->WriteRealElement("top-margin", page.topMargin / double(kLayoutPerTenth));
+        pWriter->WriteRealElement("bottom-margin", page.bottomMargin / 2 / double(kLayoutPerTenth));
+        pWriter->EndElement();
+        pWriter->EndElement();
+    }
     pWriter->StartElement("system-layout", false, false);
     pWriter->StartElement("system-margins", false, false);
     pWriter->WriteIntElement("left-margin", pLayout->GetLeftIndent() / kLayoutPerTenth);
     pWriter->WriteIntElement("right-margin", pLayout->GetRightIndent() / kLayoutPerTenth);
     pWriter->EndElement();
+    // The distances from the previous line's last staff (or the page's top
+    // margin) to this line's first staff, as the layout stacks them.
+    const CStaffLine* pFirst = pLayout->GetFirstVisibleLine();
+    const long long nAbove = pFirst != nullptr ? pFirst->m_nDistAbove : 0;
+    const long long nHalfMargin = pLayout->GetVerticalMargin() / 2;
+    const CSystemLayout* pPrevious = bFirstOnPage ? nullptr : pLayout->GetPreviousLayout();
+    if (bFirstOnPage) {
+        const long long nBands = pPage != nullptr ? (long long)pPage->m_nTitleBand + pPage->m_nComposerBand : 0;
+        pWriter->WriteIntElement("top-system-distance",
+                                 TenthsOf(nAbove + nHalfMargin + nBands + pLayout->GetExtraSpace()));
+    } else if (pPrevious != nullptr) {
+        const CStaffLine* pLast = pPrevious->GetLastLine();
+        const long long nBelow = pLast != nullptr ? pLast->m_nDistBelow : 0;
+        pWriter->WriteIntElement("system-distance", TenthsOf(nBelow + nAbove + pPrevious->GetVerticalMargin() / 2
+                                                             + nHalfMargin + pLayout->GetExtraSpace()));
+    }
     pWriter->EndElement();
+    // Each staff of the part below another shown staff: its distance from
+    // the staff line above it. A staff the line does not show has none.
+    for (size_t i = 0; i < pPart->staves.size(); ++i) {
+        const CStaffLine* pPreviousLine = nullptr;
+        for (int n = 0; n < pLayout->CountVisibleLines(); ++n) {
+            const CStaffLine* pLine = pLayout->GetVisibleLine(n);
+            if (pLine->m_pStaff == pPart->staves[i]) {
+                if (pPreviousLine != nullptr) {
+                    pWriter->StartElement("staff-layout", false, true);
+                    pWriter->WriteAttributeInt("number", int(i) + 1);
+                    pWriter->CloseStartTag();
+                    pWriter->WriteIntElement("staff-distance",
+                                             TenthsOf((long long)pLine->m_nDistAbove + pPreviousLine->m_nDistBelow));
+                    pWriter->EndElement();
+                }
+                break;
+            }
+            pPreviousLine = pLine;
+        }
+    }
     pWriter->EndElement();
 }
 

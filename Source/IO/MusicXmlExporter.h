@@ -106,6 +106,9 @@ private:
     void WriteBackupForward(CXmlWriter* pWriter, int n);
     void WritePrint(CXmlWriter* pWriter, CSystemLayout* pLayout, ExportPart* pPart);
     int MeasureLength(const CSystem* pSystem) const;
+    // The chunk's duration in this file's divisions; a measure rest lasts
+    // its whole measure.
+    int ExportedDuration(const CDurationChunk* pChunk) const;
     int PartDivisionsNeed(int nPart) const;
 
     // ---- attributes and barlines (MusicXmlExportAttributes.cpp)
@@ -169,6 +172,10 @@ private:
     int m_nDivisions = 10;
     // Where the measure walk stands, in divisions from the measure's start.
     int m_nPosition = 0;
+    // The whole rest that fills the staff measure being walked (written as
+    // a measure rest of the measure's length), and that length.
+    const CDurationChunk* m_pMeasureRest = nullptr;
+    int m_nMeasureRestLength = 0;
     std::vector<ExportPart> m_exportParts;
     std::map<int, bool> m_lyricHyphens;
     std::map<const CLongChunkData*, int> m_beamStaffNumbers;

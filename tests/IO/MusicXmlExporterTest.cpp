@@ -6,7 +6,12 @@
 
 #include "IO/MusicXmlExporter.h"
 #include "IO/XmlWriter.h"
+#include "Score/Clef.h"
+#include "Score/Note.h"
 #include "Score/Pagging/PageTemplates.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/StaffLine.h"
+#include "Score/Pagging/SystemLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,9 +252,32 @@ TEST(MusicXmlExport, MultiMeasureRestGivesOneMeasureForEachBar)
     // Both attributes elements of the first measure, the opening and the
     // change one, carry the measure style.
     EXPECT_EQ(CountOf(text, "<multiple-rest>5</multiple-rest>"), 2);
-    // A measure of rest is a forward of its length, without a note.
-    EXPECT_EQ(CountOf(text, "<rest/>"), 0);
-    EXPECT_EQ(CountOf(text, "<forward>\r\n\t\t\t\t<duration>40</duration>"), 6);
+    // Every measure holds the measure's rest, of the measure's length, so
+    // that readers keep a rest in each bar.
+    EXPECT_EQ(CountOf(text, ExportLines({"\t\t\t<note>", "\t\t\t\t<rest measure=\"yes\"/>",
+                                         "\t\t\t\t<duration>40</duration>", "\t\t\t\t<voice>1</voice>",
+                                         "\t\t\t\t<type>whole</type>"})),
+              6);
+    EXPECT_EQ(CountOf(text, "<forward>"), 0);
+}
+
+TEST(MusicXmlExport, MeasureRestLastsItsMeasureAndReadsBackAsOne)
+{
+    // A whole rest alone in a 3/4 bar stands for the bar: 30 divisions, not
+    // a whole note's 40.
+    ImportedScore imported(OnePart({Attributes(1, 3, 4) + "<note><rest/><duration>3</duration></note>"}));
+    ASSERT_TRUE(imported.Result());
+    const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    EXPECT_NE(text.find("<rest measure=\"yes\"/>\r\n\t\t\t\t<duration>30</duration>"), std::string::npos) << text;
+    EXPECT_EQ(CountOf(text, "<forward>"), 0);
+    ImportedScore again(text);
+    ASSERT_TRUE(again.Result());
+    const auto events = again.Events(0, 0);
+    ASSERT_EQ(events.size(), 1u);
+    const CDurationChunk* pRest = events.front()->GetVoiceChunk(0);
+    ASSERT_NE(pRest, nullptr);
+    EXPECT_EQ(pRest->GetTag(), TAG_REST);
+    EXPECT_EQ(pRest->GetDurationCode(), 2);
 }
 
 TEST(MusicXmlExport, EveryScorePartGetsItsOwnFile)
@@ -303,6 +331,156 @@ TEST(MusicXmlExport, SpannerNumbersComeFromPoolsOfSix)
     EXPECT_EQ(exporter.AllocateNumber(CMusicXmlExporter::POOL_SLUR, 9), 3);
     EXPECT_EQ(std::string(CMusicXmlExporter::FormatEndingNumbers(3).GetString()), "1, 2");
     EXPECT_EQ(std::string(CMusicXmlExporter::FormatEndingNumbers(0x80000001u).GetString()), "1, 32");
+}
+
+// The print element of each printed line: the page's layout where a page
+// begins, the line's margins and its distance from what is above it, and
+// the distance of each lower staff of the part from the staff above it.
+TEST(MusicXmlExport, PrintGivesPageSystemAndStaffLayout)
+{
+    const std::string grand =
+        "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time><staves>2</staves>"
+        "<clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign><line>4</line></clef>"
+        "</attributes>";
+    const std::string bar = Note("C", 5, 4, "whole", "<staff>1</staff>") + "<backup><duration>4</duration></backup>"
+                            + Note("C", 3, 4, "whole", "<staff>2</staff>");
+    // Enough bars for a second line on the first page; the last one begins
+    // a page.
+    std::vector<std::string> bars(40, bar);
+    bars.front() = grand + bar;
+    bars.back() = "<print new-page=\"yes\"/>" + bar;
+    ImportedScore imported(OnePart(bars));
+    ASSERT_TRUE(imported.Result());
+    const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+
+    CPart* pPart = imported.Manager()->GetOwner();
+    CSystemLayout* pFirstLine = pPart->FindLayoutOfSystem(imported.Manager()->GetSystem(0));
+    ASSERT_NE(pFirstLine, nullptr);
+    const int nSecond = pFirstLine->GetColumnCount();
+    std::vector<CSystemLayout*> layouts = {pFirstLine,
+                                           pPart->FindLayoutOfSystem(imported.Manager()->GetSystem(nSecond)),
+                                           pPart->FindLayoutOfSystem(imported.Manager()->GetSystem(39))};
+    ASSERT_TRUE(layouts[1] != nullptr && layouts[2] != nullptr);
+    ASSERT_EQ(layouts[0]->GetPage(), layouts[1]->GetPage());
+    ASSERT_NE(layouts[1]->GetPage(), layouts[2]->GetPage());
+    ASSERT_EQ(layouts[2]->GetSystem(), imported.Manager()->GetSystem(39));
+    auto tenths = [](long long n) { return std::to_string(n / 54); };
+    auto lowerStaff = [&](const CSystemLayout* pLayout) {
+        return "<staff-layout number=\"2\">\r\n\t\t\t\t\t<staff-distance>"
+               + tenths((long long)pLayout->GetLine(1)->m_nDistAbove + pLayout->GetLine(0)->m_nDistBelow)
+               + "</staff-distance>";
+    };
+    auto topDistance = [&](const CSystemLayout* pLayout) {
+        const CScorePage* pPage = pLayout->GetPage();
+        return "<top-system-distance>"
+               + tenths((long long)pLayout->GetFirstLine()->m_nDistAbove + pLayout->GetVerticalMargin() / 2
+                        + pPage->m_nTitleBand + pPage->m_nComposerBand + pLayout->GetExtraSpace())
+               + "</top-system-distance>";
+    };
+    const CPageTemplate& page = layouts[2]->GetPage()->GetTemplate();
+    char margins[300];
+    std::snprintf(margins, sizeof margins,
+                  "<page-margins>\r\n\t\t\t\t\t\t<left-margin>%.2f</left-margin>\r\n\t\t\t\t\t\t<right-margin>%.2f"
+                  "</right-margin>\r\n\t\t\t\t\t\t<top-margin>%.2f</top-margin>\r\n\t\t\t\t\t\t<bottom-margin>%.2f"
+                  "</bottom-margin>",
+                  page.leftMargin / 54.0, page.rightMargin / 54.0, page.topMargin / 54.0, page.bottomMargin / 2 / 54.0);
+
+    // The print of a column: from its measure's start to the end of the print.
+    auto printOf = [&](int nColumn) {
+        const int nNumber = imported.Manager()->GetSystem(nColumn)->GetMeasureNumber();
+        const size_t at = text.find("<measure number=\"" + std::to_string(nNumber) + "\" ");
+        const size_t end = text.find("</print>", at);
+        return at == std::string::npos || end == std::string::npos ? std::string() : text.substr(at, end - at);
+    };
+    const std::string one = printOf(0);
+    const std::string two = printOf(nSecond);
+    const std::string three = printOf(39);
+    // The part's first line: no attributes, its page, the distance from
+    // the page's top.
+    EXPECT_NE(one.find("<print>\r\n\t\t\t\t<page-layout>\r\n\t\t\t\t\t<page-height>"), std::string::npos) << one;
+    EXPECT_NE(two.find("<print new-system=\"yes\">"), std::string::npos) << two;
+    EXPECT_NE(three.find("<print new-system=\"yes\" new-page=\"yes\">"), std::string::npos) << three;
+    EXPECT_NE(printOf(1).find("<print new-system=\"no\"/>"), std::string::npos);
+    EXPECT_NE(one.find(topDistance(layouts[0])), std::string::npos) << one;
+    EXPECT_NE(one.find(lowerStaff(layouts[0])), std::string::npos) << one;
+    EXPECT_EQ(one.find("<system-distance>"), std::string::npos);
+
+    // A line below another on its page: no page, the distance between the
+    // two lines' staves.
+    const long long between = (long long)layouts[0]->GetLastLine()->m_nDistBelow + layouts[1]->GetFirstLine()->m_nDistAbove
+                              + layouts[0]->GetVerticalMargin() / 2 + layouts[1]->GetVerticalMargin() / 2
+                              + layouts[1]->GetExtraSpace();
+    EXPECT_NE(two.find("<system-distance>" + tenths(between) + "</system-distance>"), std::string::npos) << two;
+    EXPECT_EQ(two.find("<page-layout>"), std::string::npos);
+    EXPECT_NE(two.find(lowerStaff(layouts[1])), std::string::npos) << two;
+
+    // The first line of the next page: that page's layout, half its bottom
+    // margin, the distance from its top.
+    EXPECT_NE(three.find(margins), std::string::npos) << three;
+    EXPECT_NE(three.find(topDistance(layouts[2])), std::string::npos) << three;
+}
+
+// What the Parts write for objects that cannot be written in full: the
+// seventh open spanner of a family is left out at both ends, a chord symbol
+// of a measure without notes or rests is dropped, an unknown accidental
+// gives an empty accidental and a staff without clef the sign "none".
+TEST(MusicXmlExport, WhatCannotBeWrittenIsLeftOutOrEmpty)
+{
+    const std::string slurred = Note("C", 5, 2, "half", "<notations><slur type=\"start\"/></notations>")
+                                + Note("D", 5, 2, "half", "<notations><slur type=\"stop\"/></notations>");
+    const std::string wedge = "<direction><direction-type><wedge type=\"crescendo\"/></direction-type></direction>";
+    const std::string wedgeEnd = "<direction><direction-type><wedge type=\"stop\"/></direction-type></direction>";
+    const std::string harmony = "<harmony><root><root-step>C</root-step></root><kind>major</kind></harmony>";
+    ImportedScore imported(OnePart({Attributes(1) + wedge + slurred + wedgeEnd,
+                                    harmony + "<forward><duration>4</duration></forward>"}));
+    ASSERT_TRUE(imported.Result());
+    {
+        // Six slurs and six wedges still open from before.
+        CMusicXmlExporter exporter(&imported.Score(), "a.xml");
+        for (DWORD id = 1; id <= 6; ++id) {
+            ASSERT_EQ(exporter.AllocateNumber(CMusicXmlExporter::POOL_SLUR, 0xF0000000u + id), int(id));
+            ASSERT_EQ(exporter.AllocateNumber(CMusicXmlExporter::POOL_WEDGE, 0xF0000000u + id), int(id));
+        }
+        CXmlWriter writer;
+        exporter.WriteDocument(&writer, imported.Score().GetPartCount() - 1);
+        const std::string text(writer.GetData(), size_t(writer.GetLength()));
+        EXPECT_EQ(CountOf(text, "<slur "), 0);
+        EXPECT_EQ(CountOf(text, "<wedge "), 0);
+        // Nor did the seventh release a number of the six.
+        for (DWORD id = 1; id <= 6; ++id)
+            EXPECT_EQ(exporter.FindNumber(CMusicXmlExporter::POOL_WEDGE, 0xF0000000u + id), int(id));
+    }
+    // With free numbers both are written.
+    std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    EXPECT_EQ(CountOf(text, "<slur type=\"start\" number=\"1\""), 1);
+    EXPECT_EQ(CountOf(text, "<slur type=\"stop\" number=\"1\""), 1);
+    EXPECT_EQ(CountOf(text, "<wedge type=\"crescendo\" number=\"1\"/>"), 1);
+    EXPECT_EQ(CountOf(text, "<wedge type=\"stop\" number=\"1\"/>"), 1);
+    // The chord symbol's measure has no vertical event to carry it.
+    EXPECT_EQ(CountOf(text, "<harmony"), 0);
+
+    CStemChunk* pChord = imported.Chord(0, 0, 0, 0);
+    ASSERT_NE(pChord, nullptr);
+    pChord->GetNotes().front()->SetAccidentalDirect(BYTE(0x10));
+    text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    EXPECT_NE(text.find("<accidental parentheses=\"no\"></accidental>"), std::string::npos) << text;
+}
+
+TEST(MusicXmlExport, StaffWithoutClefGetsSignNone)
+{
+    ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>" + Note("C", 5, 4, "whole")}));
+    ASSERT_TRUE(imported.Result());
+    // The import gives every staff a clef; this staff loses it.
+    CMeasure* pMeasure = imported.Measure(0, 0);
+    auto* pClef = static_cast<CClefChunk*>(pMeasure->FindFirstChunk(TAG_CLEF));
+    ASSERT_NE(pClef, nullptr);
+    pMeasure->SetStartClef(nullptr);
+    pMeasure->SetEndClef(nullptr);
+    pMeasure->RemoveChunk(pClef, true, nullptr);
+    const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    EXPECT_NE(text.find("<clef>\r\n\t\t\t\t\t<sign>none</sign>\r\n\t\t\t\t</clef>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<key>\r\n\t\t\t\t\t<fifths>0</fifths>\r\n\t\t\t\t</key>"), std::string::npos);
+    EXPECT_NE(text.find("<beats>4</beats>\r\n\t\t\t\t\t<beat-type>4</beat-type>"), std::string::npos);
 }
 
 } // namespace
