@@ -1,6 +1,7 @@
 #include "Score/Score.h"
 
 #include "Mac/MacMFC/App/WinApp.h"
+#include "MIDI/Midi.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Quavermill4Doc.h"
 #include "Score/Operations/OpScore.h"
@@ -60,6 +61,30 @@ CScore::~CScore()
 IPropertiesOwner* CScore::GetDocumentProperties() const
 {
     return m_pDocument != nullptr ? m_pDocument->GetDocumentProperties() : nullptr;
+}
+
+CMidi* CScore::GetMidi() const
+{
+    return dynamic_cast<CMidi*>(GetMidiPartner());
+}
+
+void CScore::SetMidi(CMidi* pMidi, bool bLink)
+{
+    if (pMidi != nullptr && GetMidiPartner() == pMidi)
+        return;
+    if (!bLink)
+        return;
+    LinkMidiGroup(pMidi);
+    if (pMidi != nullptr)
+        pMidi->AttachScore(this);
+}
+
+void CScore::CopyPortVolumesTo(CMidi* pMidi) const
+{
+    for (int i = 0; i < kOutputSlots; ++i) {
+        pMidi->SetPortVolumeLeft(i, int(m_firstOutputLevels[size_t(i)]));
+        pMidi->SetPortVolumeRight(i, int(m_secondOutputLevels[size_t(i)]));
+    }
 }
 
 DWORD* CScore::GetIdCounter() const

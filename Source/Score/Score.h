@@ -20,6 +20,7 @@ namespace qv {
 
 class CBitmap;
 class CDrawContext;
+class CMidi;
 class CNewScoreInfo;
 class ILyricHyphenation;
 class CRect;
@@ -93,6 +94,14 @@ public:
     int CommitPartSelection();
     CPart* GetDrumPart() const { return m_pDrumPart; }
     void SetDrumPart(CPart* pPart) { m_pDrumPart = pPart; }
+
+    // The MIDI model paired with the score, or null.
+    CMidi* GetMidi() const;
+    // Nothing when the model already is the partner. With bLink the score
+    // pairs itself with the model, which then attaches the score.
+    void SetMidi(CMidi* pMidi, bool bLink);
+    // The stored output levels become the model's port volumes.
+    void CopyPortVolumesTo(CMidi* pMidi) const;
 
     // The change counter moves on every relayout and is never 0, so that a
     // copy of 0 always means "never synchronised".

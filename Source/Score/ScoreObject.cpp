@@ -172,19 +172,18 @@ CScoreObject* CScoreObjectIdMap::at(DWORD nId) const
 
 void CScoreObject::LinkMidiGroup(CMidiSyncObject* pPartner)
 {
-    // Repeated until the link stands, as each step may change either side.
-    while (m_pPartner != pPartner) {
-        if (m_pPartner != nullptr && pPartner != nullptr) {
-            Unlink();
-            if (m_pPartner == pPartner)
-                return;
-        }
-        m_pPartner = pPartner;
-        if (pPartner == nullptr)
-            return;
-        if (pPartner->m_pPartner != this)
-            pPartner->m_pPartner = this;
-    }
+    if (m_pPartner == pPartner)
+        return;
+    // The former partner is released on both sides, and so is the new
+    // partner's former score object: a one-sided link left behind would
+    // point at an object that may be destroyed without clearing it.
+    Unlink();
+    if (pPartner == nullptr)
+        return;
+    if (pPartner->m_pPartner != nullptr)
+        pPartner->Unlink();
+    m_pPartner = pPartner;
+    pPartner->m_pPartner = this;
 }
 
 } // namespace qv

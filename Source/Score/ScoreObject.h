@@ -98,7 +98,8 @@ public:
     // row and in the order of the ids.
     void ResolveLinks(const CScoreObjectIdMap& idMap);
     // Makes the MIDI object this object's partner on both sides, releasing
-    // this object's former partner (null only clears this side).
+    // this object's former partner and the MIDI object's former partner on
+    // both sides (null unpairs).
     void LinkMidiGroup(CMidiSyncObject* pPartner);
 
     CLinkIdRows& GetLinkIds() { return m_linkIds; }

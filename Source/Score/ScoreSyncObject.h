@@ -1,7 +1,10 @@
 // The links that pair every score object with its counterpart in the
 // document's MIDI model. A score object and a MIDI object point at each other
 // one to one, so that an edit on one side finds its partner at once; either
-// side that goes away clears its partner's link back to it.
+// side that goes away clears its partner's link back to it. Links are kept
+// symmetric: whoever takes a new partner releases the old pairs on both
+// sides, so no object is left pointing at one that no longer names it (and
+// that might be destroyed without telling it).
 #pragma once
 
 namespace qv {
@@ -41,6 +44,12 @@ public:
 protected:
     friend class CScoreSyncObject;
     friend class CScoreObject;
+    // Pairs the two objects after both sides were released.
+    static void Pair(CScoreSyncObject* pScore, CMidiSyncObject* pMidi)
+    {
+        pScore->m_pPartner = pMidi;
+        pMidi->m_pPartner = pScore;
+    }
     CScoreSyncObject* m_pPartner = nullptr;
 };
 

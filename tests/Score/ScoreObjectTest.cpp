@@ -77,14 +77,31 @@ TEST(ScoreObjectTest, DestroyingEitherSideClearsTheOtherOnlyWhenItPointsBack)
     }
     EXPECT_EQ(midi.GetScorePartner(), nullptr);
 
-    // A score object whose former partner now belongs to another leaves it alone.
+    // A MIDI object taken over by another score object is released by its
+    // former one, which then cannot reach it once it is destroyed.
     CScoreObject other(MakeTag("meas"), 3);
     {
         CScoreObject first(MakeTag("meas"), 2);
         first.LinkMidiGroup(&midi);
         other.LinkMidiGroup(&midi);
         EXPECT_EQ(midi.GetScorePartner(), &other);
-        EXPECT_EQ(first.GetMidiPartner(), &midi); // the score side is not told
+        EXPECT_EQ(first.GetMidiPartner(), nullptr);
+    }
+    EXPECT_EQ(midi.GetScorePartner(), &other);
+    {
+        CScoreObject third(MakeTag("meas"), 4);
+        {
+            MidiPeer shortLived;
+            third.LinkMidiGroup(&shortLived);
+            third.LinkMidiGroup(nullptr); // unpairs both sides
+            EXPECT_EQ(shortLived.GetScorePartner(), nullptr);
+            third.LinkMidiGroup(&shortLived);
+            other.LinkMidiGroup(&shortLived);
+            EXPECT_EQ(third.GetMidiPartner(), nullptr);
+            EXPECT_EQ(midi.GetScorePartner(), nullptr);
+            other.LinkMidiGroup(&midi);
+        }
+        EXPECT_EQ(third.GetMidiPartner(), nullptr);
     }
     EXPECT_EQ(midi.GetScorePartner(), &other);
 

@@ -1,0 +1,404 @@
+#include "MIDI/Midi.h"
+
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
+#include "MIDI/MidiTrack.h"
+#include "Quavermill4Doc.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace qv {
+
+int MidiTicksToMilliseconds(int nDivision, int nTicks, int nTempo)
+{
+    if (nDivision <= 0)
+        return 0;
+    const long long nMilliseconds = static_cast<long long>(nTicks) * nTempo / nDivision / 1000;
+    return int(std::clamp<long long>(nMilliseconds, INT_MIN, INT_MAX));
+}
+
+CMidi::CMidi()
+{
+    m_portVolumeLeft.fill(0xFFFF);
+    m_portVolumeRight.fill(0xFFFF);
+}
+
+CMidi::~CMidi()
+{
+    StopPlayback();
+    while (!m_parts.empty())
+        RemovePart(m_parts.front(), true);
+    // A tempo event in a measure went with it and was forgotten.
+    delete m_pTempoEvent;
+    m_pTempoEvent = nullptr;
+}
+
+void CMidi::GetSelectionChildren(std::vector<CMidiObject*>* pChildren) const
+{
+    pChildren->assign(m_parts.begin(), m_parts.end());
+}
+
+void CMidi::SetPendingSelectedInRange(int nFrom, int nTo, DWORD dwVoiceMask)
+{
+    StoreRange(nFrom, nTo, GetEndTime());
+    SetPendingSelected();
+    for (CMidiPart* pPart : m_parts)
+        pPart->SetPendingSelectedInRange(m_nRangeFrom, m_nRangeTo, dwVoiceMask);
+}
+
+void CMidi::Reset(CQuavermill4Doc* pDocument)
+{
+    StopPlayback();
+    m_pDocument = pDocument;
+    RemoveAllParts();
+    m_nDivision = kDefaultDivision;
+}
+
+void CMidi::AttachScore(CScore* pScore)
+{
+    StopPlayback();
+    if (GetScorePartner() == pScore)
+        return;
+    LinkScoreObject(pScore);
+    if (pScore == nullptr)
+        return;
+    StopPlayback();
+    m_pDocument = pScore->GetDocument();
+    RemoveAllParts();
+    m_nDivision = kDefaultDivision;
+    pScore->SetMidi(this, true);
+    pScore->CopyPortVolumesTo(this);
+    // The parts, tracks, systems and events follow from the score's build.
+    EnsureTempoEvent();
+}
+
+void CMidi::RenumberParts(int nFrom)
+{
+    for (int i = std::max(0, nFrom); i < int(m_parts.size()); ++i)
+        m_parts[size_t(i)]->m_nPartIndex = i;
+}
+
+CMidiPart* CMidi::InsertNewPart(int nIndex)
+{
+    auto* pPart = new CMidiPart(NewObjectId(), this);
+    InsertPart(nIndex, pPart);
+    pPart->Reset();
+    return pPart;
+}
+
+bool CMidi::InsertPart(int nIndex, CMidiPart* pPart)
+{
+    if (pPart == nullptr || IndexOfPart(pPart) >= 0)
+        return false;
+    StopPlayback();
+    nIndex = std::clamp(nIndex, 0, int(m_parts.size()));
+    m_parts.insert(m_parts.begin() + nIndex, pPart);
+    pPart->m_pMidi = this;
+    RenumberParts(nIndex);
+    return true;
+}
+
+void CMidi::RemovePart(CMidiPart* pPart, bool bDelete)
+{
+    const int nIndex = IndexOfPart(pPart);
+    if (nIndex < 0)
+        return;
+    m_parts.erase(m_parts.begin() + nIndex);
+    RenumberParts(nIndex);
+    if (bDelete)
+        delete pPart;
+}
+
+void CMidi::RemoveAllParts()
+{
+    while (!m_parts.empty())
+        RemovePart(m_parts.front(), true);
+    EnsureTempoEvent();
+}
+
+CMidiPart* CMidi::GetPart(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= int(m_parts.size()))
+        return nullptr;
+    return m_parts[size_t(nIndex)];
+}
+
+int CMidi::IndexOfPart(const CMidiPart* pPart) const
+{
+    const auto found = std::find(m_parts.begin(), m_parts.end(), pPart);
+    return pPart != nullptr && found != m_parts.end() ? int(found - m_parts.begin()) : -1;
+}
+
+CMidiPart* CMidi::FindPartById(int nId) const
+{
+    for (CMidiPart* pPart : m_parts) {
+        if (pPart->GetId() == nId)
+            return pPart;
+    }
+    return nullptr;
+}
+
+CMidiPart* CMidi::GetNextPart(const CMidiPart* pPart) const
+{
+    if (pPart == nullptr)
+        return GetPart(0);
+    const int nIndex = IndexOfPart(pPart);
+    return nIndex >= 0 ? GetPart(nIndex + 1) : nullptr;
+}
+
+CMidiPart* CMidi::GetPrevPart(const CMidiPart* pPart) const
+{
+    if (pPart == nullptr)
+        return GetPart(GetPartCount() - 1);
+    const int nIndex = IndexOfPart(pPart);
+    return nIndex >= 0 ? GetPart(nIndex - 1) : nullptr;
+}
+
+CMidiTrack* CMidi::GetFirstTrack() const
+{
+    const CMidiPart* pPart = GetPart(0);
+    return pPart != nullptr ? pPart->GetFirstTrack() : nullptr;
+}
+
+CMidiTrack* CMidi::GetNextTrack(const CMidiTrack* pTrack) const
+{
+    if (pTrack == nullptr || pTrack->GetPart() == nullptr)
+        return GetFirstTrack();
+    const CMidiPart* pPart = pTrack->GetPart();
+    const int nIndex = pPart->IndexOfTrack(pTrack);
+    if (nIndex < 0)
+        return nullptr;
+    if (nIndex < pPart->GetTrackCount() - 1)
+        return pPart->GetTrack(nIndex + 1);
+    const CMidiPart* pNext = GetNextPart(pPart);
+    return pNext != nullptr ? pNext->GetFirstTrack() : nullptr;
+}
+
+CMidiTrack* CMidi::GetPrevTrack(const CMidiTrack* pTrack) const
+{
+    if (pTrack == nullptr || pTrack->GetPart() == nullptr) {
+        const CMidiPart* pLast = GetPrevPart(nullptr);
+        return pLast != nullptr ? pLast->GetTrack(pLast->GetTrackCount() - 1) : nullptr;
+    }
+    const CMidiPart* pPart = pTrack->GetPart();
+    const int nIndex = pPart->IndexOfTrack(pTrack);
+    if (nIndex < 0)
+        return nullptr;
+    if (nIndex > 0)
+        return pPart->GetTrack(nIndex - 1);
+    const CMidiPart* pPrev = GetPrevPart(pPart);
+    return pPrev != nullptr ? pPrev->GetTrack(pPrev->GetTrackCount() - 1) : nullptr;
+}
+
+CScore* CMidi::GetScore() const
+{
+    return dynamic_cast<CScore*>(GetScorePartner());
+}
+
+int CMidi::NewObjectId()
+{
+    if (m_pDocument == nullptr)
+        return 0;
+    DWORD* pCounter = m_pDocument->GetIdCounter();
+    return int(++*pCounter);
+}
+
+DWORD* CMidi::GetObjectIdCounter() const
+{
+    return m_pDocument != nullptr ? m_pDocument->GetIdCounter() : nullptr;
+}
+
+CTransaction* CMidi::GetTransaction() const
+{
+    return m_pDocument != nullptr ? m_pDocument->GetTransaction() : nullptr;
+}
+
+void CMidi::RelayoutScore()
+{
+    if (CScore* pScore = GetScore())
+        pScore->RelayoutParts(nullptr);
+}
+
+void CMidi::SortEvents(int nMode)
+{
+    for (CMidiPart* pPart : m_parts) {
+        for (int i = 0; i < pPart->GetTrackCount(); ++i)
+            pPart->GetTrack(i)->SortEvents(nMode);
+    }
+}
+
+void CMidi::SetDivision(int nDivision)
+{
+    StopPlayback();
+    m_nDivision = std::max(1, nDivision);
+    for (CMidiPart* pPart : m_parts) {
+        if (CMidiSystem* pFirst = pPart->GetFirstSystem())
+            pFirst->RecalcStartTimes();
+    }
+}
+
+int CMidi::GetPortVolumeLeft(int nPort) const
+{
+    return nPort >= 0 && nPort < kPortCount ? m_portVolumeLeft[size_t(nPort)] : 0;
+}
+
+int CMidi::GetPortVolumeRight(int nPort) const
+{
+    return nPort >= 0 && nPort < kPortCount ? m_portVolumeRight[size_t(nPort)] : 0;
+}
+
+void CMidi::SetPortVolumeLeft(int nPort, int nVolume)
+{
+    if (nPort >= 0 && nPort < kPortCount)
+        m_portVolumeLeft[size_t(nPort)] = std::clamp(nVolume, 0, 0xFFFF);
+}
+
+void CMidi::SetPortVolumeRight(int nPort, int nVolume)
+{
+    if (nPort >= 0 && nPort < kPortCount)
+        m_portVolumeRight[size_t(nPort)] = std::clamp(nVolume, 0, 0xFFFF);
+}
+
+void CMidi::SetTransposition(int nSemitones)
+{
+    m_nTransposition = std::clamp(nSemitones, -24, 24);
+}
+
+void CMidi::TimeToBarBeatTick(int nTime, int* pBar, int* pBeat, int* pTick) const
+{
+    if (const CMidiPart* pPart = GetPart(0)) {
+        pPart->TimeToBarBeatTick(nTime, pBar, pBeat, pTick);
+        return;
+    }
+    *pBar = 0;
+    *pBeat = 0;
+}
+
+int CMidi::BarBeatTickToTime(int nBar, int nBeat, int nTick) const
+{
+    const CMidiPart* pPart = GetPart(0);
+    return pPart != nullptr ? pPart->BarBeatTickToTime(nBar, nBeat, nTick) : 0;
+}
+
+CString CMidi::FormatTime(int nTime, int nMode) const
+{
+    const CMidiPart* pPart = GetPart(0);
+    return pPart != nullptr ? pPart->FormatTime(nTime, nMode) : CString();
+}
+
+int CMidi::ParseTime(const char* pszText, int nMode) const
+{
+    const CMidiPart* pPart = GetPart(0);
+    return pPart != nullptr ? pPart->ParseTime(pszText, nMode) : 0;
+}
+
+int CMidi::GetEndTime() const
+{
+    int nEnd = 0;
+    for (const CMidiPart* pPart : m_parts)
+        nEnd = std::max(nEnd, pPart->GetEndTime());
+    return nEnd;
+}
+
+int CMidi::GetBarCount() const
+{
+    const CMidiPart* pPart = GetPart(0);
+    if (pPart == nullptr)
+        return 0;
+    int nBar = 0, nBeat = 0, nTick = 0;
+    pPart->TimeToBarBeatTick(GetEndTime(), &nBar, &nBeat, &nTick);
+    return nBar + (nBeat > 0 || nTick > 0 ? 1 : 0);
+}
+
+int CMidi::DurationCodeToTicks(int nCode) const
+{
+    if (nCode == 1)
+        return m_nDivision * 8;
+    const unsigned nShift = unsigned(nCode - 2) % 32u;
+    return int(static_cast<long long>(m_nDivision) * 4 / (1LL << nShift));
+}
+
+CMidiTempo* CMidi::GetTempoEventAt(int nTick) const
+{
+    const CMidiTrack* pControl = GetFirstTrack();
+    if (pControl == nullptr)
+        return nullptr;
+    return dynamic_cast<CMidiTempo*>(pControl->FindLastEventBefore(nTick, 0xFF, 0x51));
+}
+
+int CMidi::TicksToMilliseconds(int nTicks) const
+{
+    const int nTempo =
+        m_pTempoEvent != nullptr ? m_pTempoEvent->GetMicrosecondsPerQuarter() : CMidiTempo::kDefaultMicroseconds;
+    return MidiTicksToMilliseconds(m_nDivision, nTicks, nTempo);
+}
+
+int CMidi::GetPlayRangeStart() const
+{
+    if (m_bWholePiece != 0 || m_parts.empty())
+        return 0;
+    const int nBars = GetBarCount();
+    if (nBars < 1)
+        return -1;
+    const int nBar = std::clamp(std::min(m_playRangeBars[0], m_playRangeBars[1]), 0, nBars - 1);
+    return BarBeatTickToTime(nBar, 0, 0);
+}
+
+int CMidi::GetPlayRangeEnd() const
+{
+    if (m_bWholePiece != 0)
+        return GetEndTime() + 1;
+    if (m_parts.empty())
+        return 0;
+    const int nBars = GetBarCount();
+    if (nBars < 1)
+        return -1;
+    const int nBar = std::clamp(std::max(m_playRangeBars[0], m_playRangeBars[1]), 0, nBars - 1);
+    return BarBeatTickToTime(nBar + 1, 0, 0);
+}
+
+void CMidi::SetPlayRange(int nFirstBar, int nLastBar, bool bWholePiece)
+{
+    m_playRangeBars[0] = nFirstBar;
+    m_playRangeBars[1] = nLastBar;
+    m_bWholePiece = bWholePiece ? 1 : 0;
+}
+
+void CMidi::EnsureTempoEvent()
+{
+    const CScore* pScore = GetScore();
+    if (m_pTempoEvent == nullptr) {
+        m_pTempoEvent = new CMidiTempo(NewObjectId());
+        m_pTempoEvent->SetModel(this);
+        m_pTempoEvent->SetQuarterTempo(pScore != nullptr ? pScore->GetDefaultTempoValue() : 100);
+    }
+    if (pScore == nullptr)
+        return;
+    const CMidiTrack* pControl = GetFirstTrack();
+    CMidiMeasure* pTarget = pControl != nullptr ? pControl->GetFirstMeasure() : nullptr;
+    CMidiMeasure* pCurrent = m_pTempoEvent->GetMeasure();
+    if (pCurrent != nullptr && pCurrent != pTarget) {
+        m_pTempoEvent->DetachFromMeasure(pCurrent, false);
+        pCurrent = nullptr;
+    }
+    m_pTempoEvent->SetTimes(0, 0);
+    if (pTarget == nullptr)
+        return;
+    if (pCurrent != nullptr)
+        pTarget->InsertEventInOrder(m_pTempoEvent, nullptr);
+    else
+        pTarget->AddEvent(m_pTempoEvent);
+}
+
+void CMidi::ProcessPendingSync(bool bReapply)
+{
+    for (CMidiPart* pPart : m_parts)
+        pPart->ProcessPendingSync(bReapply);
+}
+
+} // namespace qv

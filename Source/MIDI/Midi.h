@@ -1,0 +1,144 @@
+// CMidi: the root of a MIDI model, the performance-side twin of a score.
+// It holds one CMidiPart per score part; parts hold tracks and systems,
+// tracks hold measures and measures hold events. A score document's model
+// is paired object by object with its score through sync links and is
+// rebuilt whenever a score is attached; a model read from a MIDI file, or
+// the clipboard's, stands alone.
+//
+// The model is read and changed on the GUI thread only and takes no lock:
+// playback fills its buffer of packed messages from the model on the GUI
+// thread, and the timer thread sees only that buffer, so an edit never
+// races with playback. Every structural change still stops playback first,
+// because the buffered messages may name what the change removes.
+#pragma once
+
+#include "MIDI/MidiObject.h"
+#include "Mac/MacMFC/Strings/CString.h"
+
+#include <array>
+#include <vector>
+
+namespace qv {
+
+class CMidiInstrumentList;
+class CMidiPart;
+class CMidiTempo;
+class CMidiTrack;
+class CQuavermill4Doc;
+class CScore;
+class CTransaction;
+
+class CMidi : public CMidiRangeSelectionObject {
+public:
+    static constexpr int kPortCount = 32;
+    static constexpr int kDefaultDivision = 120;
+
+    CMidi();
+    // Removes every part, then deletes the tempo event.
+    ~CMidi() override;
+
+    void SetPendingSelectedInRange(int nFrom, int nTo, DWORD dwVoiceMask) override;
+
+    // ---- structure
+    // A stand-alone start: the document, no parts, division 120.
+    void Reset(CQuavermill4Doc* pDocument);
+    // Pairs the model with the score and rebuilds it from the score's parts;
+    // null leaves the parts and makes the model stand alone.
+    void AttachScore(CScore* pScore);
+    CMidiPart* InsertNewPart(int nIndex);
+    bool InsertPart(int nIndex, CMidiPart* pPart);
+    // A part not in the model is ignored.
+    void RemovePart(CMidiPart* pPart, bool bDelete);
+    void RemoveAllParts();
+    // Null for an index outside the parts.
+    CMidiPart* GetPart(int nIndex) const;
+    int GetPartCount() const { return int(m_parts.size()); }
+    int IndexOfPart(const CMidiPart* pPart) const;
+    CMidiPart* FindPartById(int nId) const;
+    CMidiPart* GetNextPart(const CMidiPart* pPart) const;
+    CMidiPart* GetPrevPart(const CMidiPart* pPart) const;
+    CMidiTrack* GetFirstTrack() const;
+    // Across parts, control and drum tracks included; null at the ends.
+    CMidiTrack* GetNextTrack(const CMidiTrack* pTrack) const;
+    CMidiTrack* GetPrevTrack(const CMidiTrack* pTrack) const;
+    CScore* GetScore() const;
+    CQuavermill4Doc* GetDocument() const { return m_pDocument; }
+    // A new id from the document's counter; 0 without a document.
+    int NewObjectId();
+    DWORD* GetObjectIdCounter() const;
+    CMidiInstrumentList* GetInstrumentList() const { return m_pOwnInstruments; }
+    void SetOwnInstrumentList(CMidiInstrumentList* pList) { m_pOwnInstruments = pList; }
+    CTransaction* GetTransaction() const;
+    void RelayoutScore();
+    // Every measure orders its events by performed (0) or nominal (1) time.
+    void SortEvents(int nMode);
+
+    // ---- settings
+    int GetDivision() const { return m_nDivision; }
+    // Ticks per quarter, at least 1; every part's start times follow.
+    void SetDivision(int nDivision);
+    int GetFileFormat() const { return m_nFileFormat; }
+    void SetFileFormat(int nFormat) { m_nFileFormat = nFormat; }
+    bool AreChannelsLocked() const { return m_bChannelsLocked != 0; }
+    int GetPortVolumeLeft(int nPort) const;
+    int GetPortVolumeRight(int nPort) const;
+    // Ports outside 0..31 are ignored; volumes are held to 0..0xFFFF.
+    void SetPortVolumeLeft(int nPort, int nVolume);
+    void SetPortVolumeRight(int nPort, int nVolume);
+    int GetTransposition() const { return m_nTransposition; }
+    // Held to -24..24.
+    void SetTransposition(int nSemitones);
+
+    // ---- time (through the first part)
+    void TimeToBarBeatTick(int nTime, int* pBar, int* pBeat, int* pTick) const;
+    int BarBeatTickToTime(int nBar, int nBeat, int nTick) const;
+    CString FormatTime(int nTime, int nMode = -1) const;
+    // 0 without parts, -1 for a text that does not parse.
+    int ParseTime(const char* pszText, int nMode = -1) const;
+    int GetEndTime() const;
+    int GetBarCount() const;
+    int DurationCodeToTicks(int nCode) const;
+    CMidiTempo* GetTempoEventAt(int nTick) const;
+    // At the model's tempo (120 quarters a minute without a tempo event).
+    int TicksToMilliseconds(int nTicks) const;
+
+    // ---- playback
+    void StopPlayback() {}
+    bool IsPlaying() const { return false; }
+    bool IsRecording() const { return false; }
+    int GetPlayRangeStart() const;
+    int GetPlayRangeEnd() const;
+    void SetPlayRange(int nFirstBar, int nLastBar, bool bWholePiece);
+    void SetResumePosition(int nTick) { m_nResumePosition = nTick; }
+    int GetResumePosition() const { return m_nResumePosition; }
+
+    // ---- tempo event and synchronisation
+    CMidiTempo* GetTempoEvent() const { return m_pTempoEvent; }
+    void EnsureTempoEvent();
+    void ForgetTempoEvent() { m_pTempoEvent = nullptr; }
+    void ProcessPendingSync(bool bReapply);
+
+private:
+    void GetSelectionChildren(std::vector<CMidiObject*>* pChildren) const override;
+    void RenumberParts(int nFrom);
+
+    CQuavermill4Doc* m_pDocument = nullptr;
+    CMidiInstrumentList* m_pOwnInstruments = nullptr;
+    BYTE m_bChannelsLocked = 0;
+    int m_nDivision = kDefaultDivision;
+    int m_nFileFormat = 1;
+    std::vector<CMidiPart*> m_parts;
+    CMidiTempo* m_pTempoEvent = nullptr;
+    std::array<int, kPortCount> m_portVolumeLeft;
+    std::array<int, kPortCount> m_portVolumeRight;
+    int m_nTransposition = 0;
+    int m_nResumePosition = -1;
+    int m_playRangeBars[2] = {0, 0};
+    BYTE m_bWholePiece = 1;
+};
+
+// ticks x tempo (microseconds per quarter) / division / 1000, in 64 bits;
+// 0 for a division of 0 or below.
+int MidiTicksToMilliseconds(int nDivision, int nTicks, int nTempo);
+
+} // namespace qv

@@ -1,0 +1,364 @@
+#include "MIDI/MidiMeasure.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiEventOrder.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
+#include "MIDI/MidiTrackEvent.h"
+#include "Score/Measure.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+bool MatchesEvent(const CMidiTrackEvent* pEvent, int nStatus, int nType)
+{
+    return pEvent->GetStoredStatus() == nStatus && pEvent->GetType() == nType;
+}
+
+int OffsetByMode(const CMidiTrackEvent* pEvent, int nMode)
+{
+    return nMode == MIDI_MODE_NOMINAL ? pEvent->GetNominalTimeOffset() : pEvent->GetTimeOffset();
+}
+
+} // namespace
+
+CMidiMeasure::CMidiMeasure(int nId) : CMidiRangeSelectionObject(nId) {}
+
+CMidiMeasure::~CMidiMeasure()
+{
+    while (!m_events.empty()) {
+        CMidiTrackEvent* pEvent = m_events.front();
+        if (!pEvent->DetachFromMeasure(this, true)) {
+            // An entry whose event names another measure is only dropped.
+            m_events.pop_front();
+        }
+    }
+}
+
+void CMidiMeasure::GetSelectionChildren(std::vector<CMidiObject*>* pChildren) const
+{
+    pChildren->assign(m_events.begin(), m_events.end());
+}
+
+void CMidiMeasure::SetPendingSelectedInRange(int nFrom, int nTo, DWORD dwVoiceMask)
+{
+    StoreRange(nFrom, nTo, GetLength());
+    SetPendingSelected();
+    for (CMidiTrackEvent* pEvent : m_events) {
+        const int nTime = pEvent->GetTimeOffset();
+        if (nFrom >= 0 && nTime < nFrom)
+            continue;
+        if (nTo >= 0 && nTime > nTo)
+            break;
+        if (const auto* pChannelEvent = dynamic_cast<const CMidiEvent*>(pEvent)) {
+            const int nVoice = pChannelEvent->GetChannel();
+            const DWORD dwBit = nVoice >= 0 && nVoice < 32 ? DWORD(1) << nVoice : DWORD(1) << 31;
+            if ((dwVoiceMask & dwBit) == 0)
+                continue;
+        }
+        pEvent->SetPendingSelected();
+    }
+}
+
+CMeasure* CMidiMeasure::GetScoreMeasure() const
+{
+    return dynamic_cast<CMeasure*>(GetScorePartner());
+}
+
+int CMidiMeasure::GetLength() const
+{
+    return m_pSystem != nullptr ? m_pSystem->GetLength() : 0;
+}
+
+int CMidiMeasure::GetBeatLength() const
+{
+    return m_pSystem != nullptr ? m_pSystem->GetTicksPerBeat() : 0;
+}
+
+int CMidiMeasure::ScoreToMidiTicks(int nScoreTicks) const
+{
+    return m_pSystem != nullptr ? m_pSystem->ScoreToMidiTicks(nScoreTicks) : 0;
+}
+
+MidiMetrum CMidiMeasure::GetMeter() const
+{
+    return m_pSystem != nullptr ? m_pSystem->GetMetrum() : MidiMetrum();
+}
+
+bool CMidiMeasure::IsListed(const CMidiTrackEvent* pEvent) const
+{
+    return std::find(m_events.begin(), m_events.end(), pEvent) != m_events.end();
+}
+
+void CMidiMeasure::CountEvent(CMidiTrackEvent* pEvent, bool bCount)
+{
+    auto* pChannelEvent = dynamic_cast<CMidiEvent*>(pEvent);
+    if (m_pTrack == nullptr || pChannelEvent == nullptr || pChannelEvent->GetInstrument() == nullptr)
+        return;
+    if (bCount)
+        m_pTrack->CountEventInstrument(pChannelEvent);
+    else
+        m_pTrack->ReleaseEventInstrument(pChannelEvent);
+}
+
+bool CMidiMeasure::AddEvent(CMidiTrackEvent* pEvent)
+{
+    if (pEvent == nullptr)
+        return false;
+    if (pEvent->AttachToMeasure(this))
+        return true;
+    // The event already names this measure. A second call for an event in
+    // the list must not list it twice: the measure would destroy it twice.
+    if (IsListed(pEvent))
+        return true;
+    m_events.push_back(pEvent);
+    SortEvents();
+    CountEvent(pEvent, true);
+    return true;
+}
+
+bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* pEvent, bool bDelete)
+{
+    if (pEvent == nullptr)
+        return false;
+    if (pEvent->DetachFromMeasure(this, bDelete))
+        return true;
+    if (!IsListed(pEvent))
+        return true;
+    m_events.remove(pEvent);
+    CountEvent(pEvent, false);
+    if (bDelete)
+        delete pEvent;
+    return true;
+}
+
+void CMidiMeasure::InsertEventInOrder(CMidiTrackEvent* pEvent, CMidiTrackEvent* pAfter)
+{
+    m_events.remove(pEvent);
+    auto position = m_events.begin();
+    if (pAfter != nullptr) {
+        position = std::find(m_events.begin(), m_events.end(), pAfter);
+        if (position != m_events.end())
+            ++position;
+        else
+            position = m_events.end();
+    }
+    while (position != m_events.end() && CompareMidiEvents(*position, pEvent))
+        ++position;
+    m_events.insert(position, pEvent);
+}
+
+void CMidiMeasure::RemoveAllEvents(bool bDelete)
+{
+    while (!m_events.empty()) {
+        CMidiTrackEvent* pEvent = m_events.front();
+        if (!pEvent->DetachFromMeasure(this, bDelete))
+            m_events.pop_front();
+    }
+}
+
+void CMidiMeasure::SortEvents()
+{
+    m_events.sort(CompareMidiEvents); // std::list::sort is stable
+}
+
+void CMidiMeasure::SortEventsNominal()
+{
+    m_events.sort(CompareMidiEventsNominal);
+}
+
+void CMidiMeasure::SortEventsByMode(int nMode)
+{
+    if (nMode == MIDI_MODE_NOMINAL)
+        SortEventsNominal();
+    else
+        SortEvents();
+}
+
+void CMidiMeasure::CountInstruments()
+{
+    for (CMidiTrackEvent* pEvent : m_events)
+        CountEvent(pEvent, true);
+}
+
+void CMidiMeasure::UncountInstruments()
+{
+    for (CMidiTrackEvent* pEvent : m_events)
+        CountEvent(pEvent, false);
+}
+
+CMidiTrackEvent* CMidiMeasure::FindEventById(int nId) const
+{
+    for (CMidiTrackEvent* pEvent : m_events) {
+        if (pEvent->GetId() == nId)
+            return pEvent;
+    }
+    return nullptr;
+}
+
+CMidiTrackEvent* CMidiMeasure::FindNote(int nTime, int nPitch) const
+{
+    for (CMidiTrackEvent* pEvent : m_events) {
+        if (pEvent->GetStoredStatus() == 0x90 && pEvent->GetTimeOffset() == nTime
+            && int(pEvent->GetMessage(1) >> 8 & 0x7F) == nPitch)
+            return pEvent;
+    }
+    return nullptr;
+}
+
+CMidiTrackEvent* CMidiMeasure::GetEventAfter(const CMidiTrackEvent* pEvent) const
+{
+    if (pEvent == nullptr)
+        return m_events.empty() ? nullptr : m_events.front();
+    auto found = std::find(m_events.begin(), m_events.end(), pEvent);
+    if (found == m_events.end() || ++found == m_events.end())
+        return nullptr;
+    return *found;
+}
+
+CMidiTrackEvent* CMidiMeasure::GetEventBefore(const CMidiTrackEvent* pEvent) const
+{
+    if (pEvent == nullptr)
+        return m_events.empty() ? nullptr : m_events.back();
+    auto found = std::find(m_events.rbegin(), m_events.rend(), pEvent);
+    if (found == m_events.rend() || ++found == m_events.rend())
+        return nullptr;
+    return *found;
+}
+
+CMidiTrackEvent* CMidiMeasure::FindNextEvent(const CMidiTrackEvent* pAfter, int nStatus, int nType) const
+{
+    auto position = m_events.begin();
+    if (pAfter != nullptr) {
+        position = std::find(m_events.begin(), m_events.end(), pAfter);
+        if (position == m_events.end())
+            return nullptr;
+        ++position;
+    }
+    for (; position != m_events.end(); ++position) {
+        if (MatchesEvent(*position, nStatus, nType))
+            return *position;
+    }
+    return nullptr;
+}
+
+CMidiTrackEvent* CMidiMeasure::FindPreviousEvent(const CMidiTrackEvent* pBefore, int nStatus, int nType) const
+{
+    auto position = m_events.rbegin();
+    if (pBefore != nullptr) {
+        position = std::find(m_events.rbegin(), m_events.rend(), pBefore);
+        if (position == m_events.rend())
+            return nullptr;
+        ++position;
+    }
+    for (; position != m_events.rend(); ++position) {
+        if (MatchesEvent(*position, nStatus, nType))
+            return *position;
+    }
+    return nullptr;
+}
+
+CMidiTrackEvent* CMidiMeasure::FindEventFrom(int nTime, int nStatus, int nType) const
+{
+    for (CMidiTrackEvent* pEvent : m_events) {
+        if (pEvent->GetTimeOffset() >= nTime && MatchesEvent(pEvent, nStatus, nType))
+            return pEvent;
+    }
+    return nullptr;
+}
+
+CMidiTrackEvent* CMidiMeasure::FindLastEventBefore(int nTime, int nStatus, int nType) const
+{
+    CMidiTrackEvent* pFound = nullptr;
+    for (CMidiTrackEvent* pEvent : m_events) {
+        if (pEvent->GetTimeOffset() >= nTime)
+            break;
+        if (MatchesEvent(pEvent, nStatus, nType))
+            pFound = pEvent;
+    }
+    return pFound;
+}
+
+CMidiTrackEvent* CMidiMeasure::FindLastBefore(int nOffset, int nMode) const
+{
+    CMidiTrackEvent* pFound = nullptr;
+    for (CMidiTrackEvent* pEvent : m_events) {
+        if (OffsetByMode(pEvent, nMode) >= nOffset)
+            break;
+        pFound = pEvent;
+    }
+    return pFound;
+}
+
+CMidiTrackEvent* CMidiMeasure::FindFirstFrom(int nOffset, int nMode) const
+{
+    for (CMidiTrackEvent* pEvent : m_events) {
+        if (OffsetByMode(pEvent, nMode) >= nOffset)
+            return pEvent;
+    }
+    return nullptr;
+}
+
+void CMidiMeasure::RebuildFromScore(bool)
+{
+    // What note groups generated and the end events follow from the events
+    // that stand for score objects; those take their values again.
+    const std::list<CMidiTrackEvent*> events = m_events;
+    for (CMidiTrackEvent* pEvent : events) {
+        if (pEvent->GetGeneratingGroup() == nullptr && pEvent->GetStoredStatus() != 0x80)
+            pEvent->ResetFromScore();
+    }
+    SortEvents();
+}
+
+void CMidiMeasure::Resynchronize(bool)
+{
+    CMidiPart* pPart = m_pTrack != nullptr ? m_pTrack->GetPart() : nullptr;
+    if (pPart != nullptr)
+        pPart->AddPendingSync(this);
+}
+
+void CMidiMeasure::ProcessPendingSync(bool bApply)
+{
+    if (m_pTrack != nullptr)
+        m_pTrack->ProcessPendingSync(bApply);
+}
+
+void CMidiMeasure::UnlinkEvents()
+{
+    for (CMidiTrackEvent* pEvent : m_events)
+        pEvent->Unlink();
+}
+
+bool CMidiMeasure::IsAnyPendingSelected() const
+{
+    if (IsPendingSelected())
+        return true;
+    return std::any_of(m_events.begin(), m_events.end(),
+                       [](const CMidiTrackEvent* pEvent) { return pEvent->IsPendingSelected(); });
+}
+
+bool CMidiMeasure::HasSelectedEvent() const
+{
+    return std::any_of(m_events.begin(), m_events.end(),
+                       [](const CMidiTrackEvent* pEvent) { return pEvent->IsSelected(); });
+}
+
+bool CompareMeasures(const CMidiMeasure* pA, const CMidiMeasure* pB)
+{
+    const CMidiSystem* pSystemA = pA->GetSystem();
+    const CMidiSystem* pSystemB = pB->GetSystem();
+    const int nIndexA = pSystemA != nullptr ? pSystemA->GetIndex() : -1;
+    const int nIndexB = pSystemB != nullptr ? pSystemB->GetIndex() : -1;
+    if (nIndexA != nIndexB)
+        return nIndexA < nIndexB;
+    const int nTrackA = pA->GetTrack() != nullptr ? pA->GetTrack()->GetGlobalNumber() : -1;
+    const int nTrackB = pB->GetTrack() != nullptr ? pB->GetTrack()->GetGlobalNumber() : -1;
+    return nTrackA > nTrackB;
+}
+
+} // namespace qv

@@ -1,0 +1,584 @@
+#include "MIDI/MidiPart.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+#include "Score/ApplicationProperty.h"
+#include "Score/Part.h"
+#include "Score/Staff.h"
+#include "Score/SystemManager.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qv {
+
+int GetMidiTimeDisplayMode()
+{
+    return ApplicationIntProperty(PROP_MIDI_TIME_DISPLAY, MIDI_TIME_BAR_BEAT_TICK);
+}
+
+CMidiPart::CMidiPart(int nId, CMidi* pMidi) : CMidiRangeSelectionObject(nId), m_pMidi(pMidi) {}
+
+CMidiPart::~CMidiPart()
+{
+    DeleteTracksAndSystems();
+}
+
+void CMidiPart::DeleteTracksAndSystems()
+{
+    m_pending.clear();
+    m_recent.clear();
+    for (CMidiTrack* pTrack : m_tracks)
+        delete pTrack;
+    m_tracks.clear();
+    m_pDrumTrack = nullptr;
+    for (CMidiSystem* pSystem = m_pFirstSystem; pSystem != nullptr;) {
+        CMidiSystem* pNext = pSystem->m_pNext;
+        delete pSystem;
+        pSystem = pNext;
+    }
+    m_pFirstSystem = m_pLastSystem = nullptr;
+    m_nSystemCount = 0;
+}
+
+void CMidiPart::GetSelectionChildren(std::vector<CMidiObject*>* pChildren) const
+{
+    pChildren->assign(m_tracks.begin(), m_tracks.end());
+}
+
+void CMidiPart::SetPendingSelectedInRange(int nFrom, int nTo, DWORD dwVoiceMask)
+{
+    StoreRange(nFrom, nTo, GetEndTime());
+    SetPendingSelected();
+    for (CMidiTrack* pTrack : m_tracks)
+        pTrack->SetPendingSelectedInRange(m_nRangeFrom, m_nRangeTo, dwVoiceMask);
+}
+
+CPart* CMidiPart::GetScorePart() const
+{
+    return dynamic_cast<CPart*>(GetScorePartner());
+}
+
+CString CMidiPart::GetTitle(bool bShort) const
+{
+    const CPart* pScorePart = GetScorePart();
+    const CString strName = pScorePart != nullptr ? pScorePart->GetName() : m_strName;
+    const UINT nNumber = UINT(m_nPartIndex + 1);
+    CString strTitle;
+    if (bShort) {
+        if (strName.IsEmpty())
+            strTitle.Format(UINT(24758), nNumber);
+        else
+            strTitle.Format(UINT(24759), nNumber, strName.GetString());
+    } else {
+        if (strName.IsEmpty())
+            strTitle.Format(UINT(24760), nNumber);
+        else
+            strTitle.Format(UINT(24761), nNumber, strName.GetString());
+    }
+    return strTitle;
+}
+
+int CMidiPart::NewObjectId() const
+{
+    return m_pMidi != nullptr ? m_pMidi->NewObjectId() : 0;
+}
+
+bool CMidiPart::Reset()
+{
+    StopPlayback();
+    DeleteTracksAndSystems();
+    InsertTrack(0, new CMidiTrack(NewObjectId(), this, true));
+    return true;
+}
+
+void CMidiPart::StopPlayback()
+{
+    if (m_pMidi != nullptr)
+        m_pMidi->StopPlayback();
+}
+
+void CMidiPart::RenumberTracks(int nFrom)
+{
+    for (int i = std::max(0, nFrom); i < int(m_tracks.size()); ++i)
+        m_tracks[size_t(i)]->m_nIndex = i;
+    // First track numbers from this part on (a part inserted into the model
+    // takes its own here, with its first track).
+    if (m_pMidi == nullptr || m_pMidi->GetPart(m_nPartIndex) != this)
+        return;
+    for (int i = m_nPartIndex; i < m_pMidi->GetPartCount(); ++i) {
+        const CMidiPart* pPrev = m_pMidi->GetPart(i - 1);
+        m_pMidi->GetPart(i)->m_nFirstTrackNumber =
+            pPrev != nullptr ? pPrev->m_nFirstTrackNumber + pPrev->GetTrackCount() : 0;
+    }
+}
+
+bool CMidiPart::InsertTrack(int nIndex, CMidiTrack* pTrack)
+{
+    StopPlayback();
+    if (pTrack == nullptr || std::find(m_tracks.begin(), m_tracks.end(), pTrack) != m_tracks.end())
+        return false;
+    nIndex = std::clamp(nIndex, 0, int(m_tracks.size()));
+    m_tracks.insert(m_tracks.begin() + nIndex, pTrack);
+    pTrack->m_pPart = this;
+    RenumberTracks(nIndex);
+
+    // Every system gets a slot for the track, filled with its measures in order.
+    CMidiMeasure* pMeasure = pTrack->m_pFirstMeasure;
+    for (CMidiSystem* pSystem = m_pFirstSystem; pSystem != nullptr; pSystem = pSystem->m_pNext) {
+        pSystem->InsertMeasureSlot(nIndex);
+        if (pMeasure != nullptr) {
+            pSystem->SetMeasure(nIndex, pMeasure);
+            pMeasure->m_pSystem = pSystem;
+            pMeasure = pMeasure->m_pNext;
+        }
+    }
+    // Measures beyond the last system get systems of their own.
+    while (pMeasure != nullptr) {
+        CMidiSystem* pSystem = AppendSystem(false);
+        pSystem->SetMeasure(nIndex, pMeasure);
+        pMeasure->m_pSystem = pSystem;
+        pMeasure = pMeasure->m_pNext;
+    }
+    return true;
+}
+
+bool CMidiPart::AppendTrack(CMidiTrack* pTrack)
+{
+    return InsertTrack(int(m_tracks.size()), pTrack);
+}
+
+bool CMidiPart::RemoveTrack(CMidiTrack* pTrack, bool bDelete)
+{
+    StopPlayback();
+    const int nIndex = IndexOfTrack(pTrack);
+    if (nIndex < 0)
+        return false;
+    if (m_pDrumTrack == pTrack)
+        m_pDrumTrack = nullptr;
+    m_tracks.erase(m_tracks.begin() + nIndex);
+    RenumberTracks(nIndex);
+    for (CMidiSystem* pSystem = m_pFirstSystem; pSystem != nullptr; pSystem = pSystem->m_pNext)
+        pSystem->RemoveMeasureSlot(nIndex);
+    for (CMidiMeasure* pMeasure = pTrack->m_pFirstMeasure; pMeasure != nullptr; pMeasure = pMeasure->m_pNext) {
+        RemovePendingSync(pMeasure);
+        pMeasure->m_pSystem = nullptr; // the track keeps its measures, not the columns
+    }
+    pTrack->m_nIndex = -1;
+    if (bDelete)
+        delete pTrack;
+    return true;
+}
+
+CMidiTrack* CMidiPart::GetTrack(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= int(m_tracks.size()))
+        return nullptr;
+    return m_tracks[size_t(nIndex)];
+}
+
+int CMidiPart::GetTrackCount(bool bExcludeControl) const
+{
+    const int nCount = int(m_tracks.size());
+    if (bExcludeControl && nCount > 0 && m_tracks.front() != nullptr)
+        return nCount - 1;
+    return nCount;
+}
+
+CMidiTrack* CMidiPart::GetFirstTrack() const
+{
+    return m_tracks.empty() ? nullptr : m_tracks.front();
+}
+
+int CMidiPart::IndexOfTrack(const CMidiTrack* pTrack) const
+{
+    if (pTrack == nullptr || pTrack->m_pPart != this)
+        return -1;
+    const auto found = std::find(m_tracks.begin(), m_tracks.end(), pTrack);
+    return found != m_tracks.end() ? int(found - m_tracks.begin()) : -1;
+}
+
+CMidiTrack* CMidiPart::FindTrackById(int nId) const
+{
+    for (CMidiTrack* pTrack : m_tracks) {
+        if (pTrack->GetId() == nId)
+            return pTrack;
+    }
+    return nullptr;
+}
+
+bool CMidiPart::CanRemoveTrack(const CMidiTrack* pTrack) const
+{
+    if (pTrack == nullptr)
+        return false;
+    const CPart* pScorePart = GetScorePart();
+    if (pScorePart == nullptr)
+        return !pTrack->IsControlTrack();
+    if (pTrack == m_pDrumTrack)
+        return false;
+    return pScorePart->GetSystemManager()->CountVisibleStaves() > 1;
+}
+
+bool CMidiPart::IsAnyPendingSelected() const
+{
+    if (IsPendingSelected())
+        return true;
+    return std::any_of(m_tracks.begin(), m_tracks.end(),
+                       [](const CMidiTrack* pTrack) { return pTrack->IsAnyPendingSelected(); });
+}
+
+CMidiSystem* CMidiPart::GetSystem(int nPosition) const
+{
+    if (nPosition < 0)
+        return nullptr;
+    CMidiSystem* pSystem = m_pFirstSystem;
+    while (pSystem != nullptr && nPosition-- > 0)
+        pSystem = pSystem->m_pNext;
+    return pSystem;
+}
+
+CMidiSystem* CMidiPart::FindSystemById(int nId) const
+{
+    for (CMidiSystem* pSystem = m_pFirstSystem; pSystem != nullptr; pSystem = pSystem->m_pNext) {
+        if (pSystem->GetId() == nId)
+            return pSystem;
+    }
+    return nullptr;
+}
+
+int CMidiPart::IndexOfSystem(const CMidiSystem* pSystem) const
+{
+    if (pSystem == nullptr || pSystem->m_pPart != this)
+        return -1;
+    int nIndex = 0;
+    for (const CMidiSystem* p = m_pFirstSystem; p != nullptr; p = p->m_pNext, ++nIndex) {
+        if (p == pSystem)
+            return nIndex;
+    }
+    return -1;
+}
+
+CMidiSystem* CMidiPart::FindSystemAt(int nTick, bool bEndInside) const
+{
+    const long long nInside = bEndInside ? 1 : 0;
+    CMidiSystem* pFound = m_pFirstSystem;
+    for (CMidiSystem* pSystem = m_pFirstSystem; pSystem != nullptr; pSystem = pSystem->m_pNext) {
+        if (pSystem->m_nStart + nInside > nTick)
+            break;
+        pFound = pSystem;
+    }
+    return pFound;
+}
+
+CMidiSystem* CMidiPart::FindSystemFrom(CMidiSystem* pStart, int nTick, bool bEndInside) const
+{
+    if (pStart == nullptr)
+        return FindSystemAt(nTick, bEndInside);
+    const long long nInside = bEndInside ? 1 : 0;
+    CMidiSystem* pResult = pStart;
+    bool bMoved = false;
+    while (pResult->m_pNext != nullptr && nTick >= pResult->m_pNext->m_nStart + nInside) {
+        pResult = pResult->m_pNext;
+        bMoved = true;
+    }
+    if (bMoved)
+        return pResult;
+    CMidiSystem* pCandidate = pStart;
+    while (pCandidate != nullptr && nTick < pCandidate->GetEndTime() + nInside) {
+        pResult = pCandidate;
+        pCandidate = pCandidate->m_pPrev;
+    }
+    return pResult;
+}
+
+CMidiSystem* CMidiPart::GetSystemAt(int nTick, bool bEndInside)
+{
+    const long long nInside = bEndInside ? 1 : 0;
+    if (m_pFirstSystem == nullptr)
+        AppendSystem(true);
+    CMidiSystem* pSystem = FindSystemAt(nTick, bEndInside);
+    while (pSystem != nullptr && nTick >= pSystem->GetEndTime() + nInside) {
+        CMidiSystem* pAppended = AppendSystem(true);
+        // A system without length moves no further: stop rather than append forever.
+        if (pAppended->GetLength() <= 0) {
+            pSystem = pAppended;
+            break;
+        }
+        pSystem = pAppended;
+    }
+    return pSystem;
+}
+
+void CMidiPart::RenumberSystems(CMidiSystem* pFrom)
+{
+    int nIndex = pFrom != nullptr && pFrom->m_pPrev != nullptr ? pFrom->m_pPrev->m_nIndex + 1 : 0;
+    for (CMidiSystem* pSystem = pFrom; pSystem != nullptr; pSystem = pSystem->m_pNext)
+        pSystem->m_nIndex = nIndex++;
+}
+
+CMidiSystem* CMidiPart::InsertSystem(int nId, int nPosition, bool bMeasures)
+{
+    StopPlayback();
+    auto* pSystem = new CMidiSystem(nId, this);
+    pSystem->m_nBarCount = 1;
+    CMidiSystem* pBefore = nPosition >= 0 && nPosition < m_nSystemCount ? GetSystem(nPosition) : nullptr;
+    pSystem->m_pNext = pBefore;
+    pSystem->m_pPrev = pBefore != nullptr ? pBefore->m_pPrev : m_pLastSystem;
+    if (pSystem->m_pPrev != nullptr)
+        pSystem->m_pPrev->m_pNext = pSystem;
+    else
+        m_pFirstSystem = pSystem;
+    if (pBefore != nullptr)
+        pBefore->m_pPrev = pSystem;
+    else
+        m_pLastSystem = pSystem;
+    ++m_nSystemCount;
+    pSystem->RecalcStartTimes();
+    RenumberSystems(pSystem);
+
+    const bool bLinked = GetScorePart() != nullptr;
+    for (CMidiTrack* pTrack : m_tracks) {
+        if (bMeasures || (bLinked && pTrack->GetStaff() == nullptr))
+            pTrack->InsertMeasure(pSystem->m_nIndex, new CMidiMeasure(NewObjectId()), pSystem);
+    }
+    return pSystem;
+}
+
+CMidiSystem* CMidiPart::AppendSystem(bool bMeasures)
+{
+    return InsertSystem(NewObjectId(), m_nSystemCount, bMeasures);
+}
+
+bool CMidiPart::RemoveSystem(CMidiSystem* pSystem, bool bRemoveAllMeasures)
+{
+    StopPlayback();
+    if (IndexOfSystem(pSystem) < 0)
+        return false;
+    CMidiSystem* pNext = pSystem->m_pNext;
+    if (pSystem->m_pPrev != nullptr)
+        pSystem->m_pPrev->m_pNext = pNext;
+    else
+        m_pFirstSystem = pNext;
+    if (pNext != nullptr)
+        pNext->m_pPrev = pSystem->m_pPrev;
+    else
+        m_pLastSystem = pSystem->m_pPrev;
+    pSystem->m_pNext = pSystem->m_pPrev = nullptr;
+    --m_nSystemCount;
+    RenumberSystems(pNext);
+    if (pNext != nullptr)
+        pNext->RecalcStartTimes();
+
+    const bool bLinked = GetScorePart() != nullptr;
+    for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+        CMidiMeasure* pMeasure = pSystem->GetMeasure(i);
+        CMidiTrack* pTrack = GetTrack(i);
+        if (pMeasure == nullptr || pTrack == nullptr)
+            continue;
+        if (bRemoveAllMeasures || (bLinked && pMeasure->GetScoreMeasure() == nullptr))
+            pTrack->RemoveMeasure(pMeasure, false, true);
+    }
+    pSystem->m_nIndex = -1;
+    return true;
+}
+
+int CMidiPart::GetEndTime() const
+{
+    return m_pLastSystem != nullptr ? m_pLastSystem->m_nStart + m_pLastSystem->GetLength() : 0;
+}
+
+int CMidiPart::GetBarIndex(const CMidiSystem* pSystem) const
+{
+    if (IndexOfSystem(pSystem) < 0)
+        return -1;
+    int nBars = 0;
+    for (const CMidiSystem* p = m_pFirstSystem; p != pSystem; p = p->m_pNext)
+        nBars += p->m_nBarCount;
+    return nBars;
+}
+
+int CMidiPart::GetLastBarNumber() const
+{
+    if (m_pFirstSystem == nullptr)
+        return 0;
+    int nBars = 1;
+    for (const CMidiSystem* p = m_pFirstSystem; p != m_pLastSystem; p = p->m_pNext)
+        nBars += p->m_nBarCount;
+    return nBars;
+}
+
+void CMidiPart::TimeToBarBeatTick(int nTime, int* pBar, int* pBeat, int* pTick) const
+{
+    *pBar = 0;
+    *pBeat = 0;
+    if (m_pFirstSystem == nullptr)
+        return;
+    const CMidiSystem* pSystem = m_pFirstSystem;
+    while (nTime >= pSystem->GetEndTime() && pSystem->m_pNext != nullptr) {
+        *pBar += pSystem->m_nBarCount;
+        pSystem = pSystem->m_pNext;
+    }
+    int nRest = nTime - pSystem->m_nStart;
+    const int nBarLength = pSystem->GetBarLength();
+    if (nBarLength > 0 && nRest >= nBarLength) {
+        *pBar += nRest / nBarLength;
+        nRest %= nBarLength;
+    }
+    pSystem->SplitTicks(nRest, pBeat, pTick);
+}
+
+int CMidiPart::BarBeatTickToTime(int nBar, int nBeat, int nTick) const
+{
+    if (nBar < 0 || nBeat < 0 || nTick < 0 || m_pFirstSystem == nullptr)
+        return 0;
+    const CMidiSystem* pSystem = m_pFirstSystem;
+    long long nRemaining = pSystem->m_nBarCount;
+    long long nBars = nBar;
+    long long nBeats = nBeat;
+    long long nSum = 0;
+    while (nBars > 0) {
+        const long long nBarLength = pSystem->GetBarLength();
+        const long long nNumerator = pSystem->m_metrum.numerator;
+        const long long nTaken = std::min(nRemaining, nBars);
+        nBars -= nTaken;
+        nRemaining -= nTaken;
+        nSum += nTaken * nBarLength;
+        if (nBars == 0 && nNumerator > 0 && nBeats >= nNumerator) {
+            // Beats beyond the bar spill into the next bar.
+            nBeats -= nNumerator;
+            nBars = 1;
+            if (nRemaining > 0)
+                continue;
+        }
+        // Bars used up at the end of this system's own bars land in the next
+        // system, whose beats then count.
+        if (nBars == 0 && nRemaining > 0)
+            break;
+        if (pSystem->m_pNext != nullptr) {
+            pSystem = pSystem->m_pNext;
+            nRemaining = pSystem->m_nBarCount;
+            continue;
+        }
+        if (nBars == 0)
+            break;
+        // Beyond the last system bars take its bar length.
+        nSum += nBarLength * nBars;
+        if (nNumerator > 0) {
+            nSum += nBarLength * (nBeats / nNumerator);
+            nBeats %= nNumerator;
+        }
+        break;
+    }
+    if (nBeats > 0)
+        nSum += nBeats * pSystem->GetTicksPerBeat();
+    nSum += nTick;
+    return int(std::min<long long>(nSum, INT_MAX));
+}
+
+CString CMidiPart::FormatTime(int nTime, int nMode) const
+{
+    if (nMode < 0)
+        nMode = GetMidiTimeDisplayMode();
+    CString strText;
+    if (nMode == MIDI_TIME_TICKS) {
+        strText.Format("%lu", static_cast<unsigned long>(static_cast<unsigned int>(nTime)));
+        return strText;
+    }
+    int nBar = 0, nBeat = 0, nTick = 0;
+    TimeToBarBeatTick(nTime, &nBar, &nBeat, &nTick);
+    return FormatBarBeatTick(nBar, nBeat, nTick, nMode);
+}
+
+CString CMidiPart::FormatBarBeatTick(int nBar, int nBeat, int nTick, int nMode) const
+{
+    if (nMode < 0)
+        nMode = GetMidiTimeDisplayMode();
+    if (nMode == MIDI_TIME_TICKS)
+        return FormatTime(BarBeatTickToTime(nBar, nBeat, nTick), nMode);
+    CString strText;
+    strText.Format("%u:%u:%04u", unsigned(nBar + 1), unsigned(nBeat + 1), unsigned(nTick));
+    return strText;
+}
+
+int CMidiPart::ParseTime(const char* pszText, int nMode) const
+{
+    if (pszText == nullptr)
+        return -1;
+    if (nMode < 0)
+        nMode = GetMidiTimeDisplayMode();
+    if (nMode == MIDI_TIME_TICKS) {
+        char* pEnd = nullptr;
+        errno = 0;
+        const long long nValue = std::strtoll(pszText, &pEnd, 10);
+        if (errno == ERANGE || nValue > INT_MAX || nValue < INT_MIN)
+            return -1;
+        if (nValue != 0 || *pEnd == '\0')
+            return int(nValue);
+        return -1;
+    }
+    int nBar = 0, nBeat = 0, nTick = 0;
+    if (std::sscanf(pszText, "%d:%d:%d", &nBar, &nBeat, &nTick) < 1)
+        nBar = 0;
+    // Counted from 1 in the text. The values were read as ints, so the
+    // decrement cannot pass below INT_MIN.
+    const long long nBar0 = static_cast<long long>(nBar) - 1;
+    const long long nBeat0 = static_cast<long long>(nBeat) - 1;
+    if (nBar0 < 0 || nBeat0 < 0 || nTick < 0)
+        return -1;
+    return BarBeatTickToTime(int(nBar0), int(nBeat0), nTick);
+}
+
+void CMidiPart::AddPendingSync(CMidiMeasure* pMeasure)
+{
+    if (pMeasure == nullptr || std::find(m_pending.begin(), m_pending.end(), pMeasure) != m_pending.end())
+        return;
+    m_recent.push_front(pMeasure);
+    // Into measure order; among equals the newest first.
+    auto position = m_pending.begin();
+    while (position != m_pending.end() && CompareMeasures(*position, pMeasure))
+        ++position;
+    m_pending.insert(position, pMeasure);
+}
+
+void CMidiPart::RemovePendingSync(CMidiMeasure* pMeasure)
+{
+    m_pending.remove(pMeasure);
+    m_recent.remove(pMeasure);
+}
+
+void CMidiPart::ProcessPendingSync(bool bReapply)
+{
+    while (!m_recent.empty()) {
+        const std::list<CMidiMeasure*> recent = std::move(m_recent);
+        m_recent.clear();
+        for (CMidiMeasure* pMeasure : recent) {
+            if (bReapply)
+                pMeasure->Resynchronize(true);
+            if (pMeasure->GetSystem() != nullptr)
+                AddPendingSync(pMeasure->GetSystem()->GetFirstMeasure());
+        }
+    }
+    if (!m_pending.empty() && m_pMidi != nullptr)
+        m_pMidi->EnsureTempoEvent();
+    // Start times are recomputed once, from the first system that takes its
+    // length from the score.
+    for (CMidiMeasure* pMeasure : m_pending) {
+        CMidiSystem* pSystem = pMeasure->GetSystem();
+        if (pSystem != nullptr && !pSystem->IsFixedLength() && pSystem->GetScoreSystem() != nullptr) {
+            pSystem->RecalcStartTimes();
+            break;
+        }
+    }
+    const std::list<CMidiMeasure*> pending = m_pending;
+    for (CMidiMeasure* pMeasure : pending)
+        pMeasure->RebuildFromScore(false);
+    m_pending.clear();
+    m_recent.clear();
+}
+
+} // namespace qv

@@ -1,0 +1,123 @@
+// CMidiPart: the performance of one score part (or the one part of a MIDI
+// file): its tracks, control track first, and the doubly linked list of
+// its systems, which give MIDI time its bars and beats. Measures that score
+// edits touched wait in the part's pending lists until the part processes
+// them in time order.
+#pragma once
+
+#include "MIDI/MidiObject.h"
+#include "Mac/MacMFC/Strings/CString.h"
+
+#include <list>
+#include <vector>
+
+namespace qv {
+
+class CMidi;
+class CMidiMeasure;
+class CMidiSystem;
+class CMidiTrack;
+class CPart;
+
+// Time display modes of application property 1282.
+inline constexpr int MIDI_TIME_BAR_BEAT_TICK = 0;
+inline constexpr int MIDI_TIME_TICKS = 1;
+inline constexpr int PROP_MIDI_TIME_DISPLAY = 1282;
+
+class CMidiPart : public CMidiRangeSelectionObject {
+public:
+    CMidiPart(int nId, CMidi* pMidi);
+    // Deletes the tracks, then the systems.
+    ~CMidiPart() override;
+
+    void SetPendingSelectedInRange(int nFrom, int nTo, DWORD dwVoiceMask) override;
+
+    CMidi* GetMidi() const { return m_pMidi; }
+    CPart* GetScorePart() const;
+    const CString& GetOwnName() const { return m_strName; }
+    void SetOwnName(const CString& strName) { m_strName = strName; }
+    CString GetTitle(bool bShort) const;
+    int GetPartIndex() const { return m_nPartIndex; }
+    int GetFirstTrackNumber() const { return m_nFirstTrackNumber; }
+    // Deletes all tracks and systems and starts again with a control track.
+    bool Reset();
+    void StopPlayback();
+
+    // ---- tracks
+    bool InsertTrack(int nIndex, CMidiTrack* pTrack);
+    bool AppendTrack(CMidiTrack* pTrack);
+    // False for a track that is not one of this part's.
+    bool RemoveTrack(CMidiTrack* pTrack, bool bDelete);
+    // Null for an index outside the tracks.
+    CMidiTrack* GetTrack(int nIndex) const;
+    int GetTrackCount(bool bExcludeControl = false) const;
+    CMidiTrack* GetFirstTrack() const;
+    int IndexOfTrack(const CMidiTrack* pTrack) const;
+    CMidiTrack* FindTrackById(int nId) const;
+    bool CanRemoveTrack(const CMidiTrack* pTrack) const;
+    CMidiTrack* GetDrumTrack() const { return m_pDrumTrack; }
+    bool IsAnyPendingSelected() const;
+
+    // ---- systems
+    CMidiSystem* GetFirstSystem() const { return m_pFirstSystem; }
+    CMidiSystem* GetLastSystem() const { return m_pLastSystem; }
+    int GetSystemCount() const { return m_nSystemCount; }
+    CMidiSystem* GetSystem(int nPosition) const;
+    CMidiSystem* FindSystemById(int nId) const;
+    int IndexOfSystem(const CMidiSystem* pSystem) const;
+    // The last system starting at or before the tick (the first when none).
+    CMidiSystem* FindSystemAt(int nTick, bool bEndInside) const;
+    CMidiSystem* FindSystemFrom(CMidiSystem* pStart, int nTick, bool bEndInside) const;
+    // As FindSystemAt, appending 4/4 systems until the tick lies inside.
+    CMidiSystem* GetSystemAt(int nTick, bool bEndInside);
+    // A new system before the position (at the end when outside), with a
+    // new measure for every track when bMeasures.
+    CMidiSystem* InsertSystem(int nId, int nPosition, bool bMeasures);
+    CMidiSystem* AppendSystem(bool bMeasures);
+    // Takes the system out of the list; the caller deletes it.
+    bool RemoveSystem(CMidiSystem* pSystem, bool bRemoveAllMeasures);
+    int GetEndTime() const;
+    int GetBarIndex(const CMidiSystem* pSystem) const;
+    int GetLastBarNumber() const;
+
+    // ---- musical time (bars and beats counted from 0)
+    void TimeToBarBeatTick(int nTime, int* pBar, int* pBeat, int* pTick) const;
+    // 0 for a negative argument or without systems.
+    int BarBeatTickToTime(int nBar, int nBeat, int nTick) const;
+    // The display mode -1 reads application property 1282.
+    CString FormatTime(int nTime, int nMode = -1) const;
+    CString FormatBarBeatTick(int nBar, int nBeat, int nTick, int nMode = -1) const;
+    // -1 for a text that does not parse.
+    int ParseTime(const char* pszText, int nMode = -1) const;
+
+    // ---- pending synchronisation
+    void AddPendingSync(CMidiMeasure* pMeasure);
+    void RemovePendingSync(CMidiMeasure* pMeasure);
+    void ProcessPendingSync(bool bReapply);
+    const std::list<CMidiMeasure*>& GetPendingSync() const { return m_pending; }
+
+private:
+    friend class CMidi;
+    void GetSelectionChildren(std::vector<CMidiObject*>* pChildren) const override;
+    void DeleteTracksAndSystems();
+    void RenumberTracks(int nFrom);
+    void RenumberSystems(CMidiSystem* pFrom);
+    int NewObjectId() const;
+
+    CMidi* m_pMidi;
+    CString m_strName;
+    CMidiSystem* m_pFirstSystem = nullptr;
+    CMidiSystem* m_pLastSystem = nullptr;
+    int m_nSystemCount = 0;
+    std::vector<CMidiTrack*> m_tracks;
+    CMidiTrack* m_pDrumTrack = nullptr;
+    int m_nPartIndex = 0;
+    int m_nFirstTrackNumber = 0;
+    std::list<CMidiMeasure*> m_pending;
+    std::list<CMidiMeasure*> m_recent;
+};
+
+// The display mode of MIDI times, application property 1282.
+int GetMidiTimeDisplayMode();
+
+} // namespace qv

@@ -1,0 +1,32 @@
+#include "MIDI/MidiTempo.h"
+
+#include "MIDI/Midi.h"
+
+#include <algorithm>
+
+namespace qv {
+
+CMidiTempo::CMidiTempo(int nId) : CMidiMetaEvent(nId, 0x51) {}
+
+CMidiTempo::~CMidiTempo()
+{
+    if (m_pModel != nullptr && m_pModel->GetTempoEvent() == this)
+        m_pModel->ForgetTempoEvent();
+}
+
+std::vector<BYTE> CMidiTempo::GetData() const
+{
+    return {BYTE(m_nMicroseconds >> 16), BYTE(m_nMicroseconds >> 8), BYTE(m_nMicroseconds)};
+}
+
+void CMidiTempo::SetMicrosecondsPerQuarter(int nMicroseconds)
+{
+    m_nMicroseconds = std::clamp(nMicroseconds, 1, 0xFFFFFF);
+}
+
+void CMidiTempo::SetQuarterTempo(int nQuartersPerMinute)
+{
+    SetMicrosecondsPerQuarter(60000000 / std::max(1, nQuartersPerMinute));
+}
+
+} // namespace qv

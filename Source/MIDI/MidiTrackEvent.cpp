@@ -1,0 +1,132 @@
+#include "MIDI/MidiTrackEvent.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+
+namespace qv {
+
+CMidiTrackEvent::CMidiTrackEvent(int nId) : CMidiObject(nId) {}
+
+CMidiTrackEvent::~CMidiTrackEvent() = default;
+
+bool CMidiTrackEvent::SetTime(int nOffset)
+{
+    m_nTime = nOffset;
+    return true;
+}
+
+bool CMidiTrackEvent::SetNominalTime(int nOffset)
+{
+    m_nNominalTime = nOffset;
+    return true;
+}
+
+bool CMidiTrackEvent::SetTimes(int nTime, int nNominalTime)
+{
+    SetTime(nTime);
+    SetNominalTime(nNominalTime);
+    return true;
+}
+
+bool CMidiTrackEvent::AttachToMeasure(CMidiMeasure* pMeasure)
+{
+    if (pMeasure == m_pMeasure)
+        return false;
+    m_pMeasure = pMeasure;
+    if (pMeasure != nullptr)
+        pMeasure->AddEvent(this);
+    return true;
+}
+
+bool CMidiTrackEvent::DetachFromMeasure(CMidiMeasure* pMeasure, bool bDelete)
+{
+    if (pMeasure == nullptr || pMeasure != m_pMeasure)
+        return false;
+    m_pMeasure = nullptr;
+    pMeasure->RemoveEvent(this, false);
+    if (bDelete)
+        delete this;
+    return true;
+}
+
+DWORD CMidiTrackEvent::GetStatus(int) const
+{
+    return DWORD(m_nStatus);
+}
+
+bool CMidiTrackEvent::IsWritable(int nMode) const
+{
+    return nMode != MIDI_MODE_NOMINAL || m_pGroup == nullptr;
+}
+
+CString CMidiTrackEvent::GetParamName(int nKind) const
+{
+    static constexpr UINT kNames[] = {20708, 20711, 20709, 20710, 20718, 20712, 20713, 20714, 20715, 20716};
+    CString strName;
+    if (nKind < 0 || nKind >= int(std::size(kNames)))
+        return strName;
+    UINT nId = kNames[nKind];
+    if (nKind == 1 && m_pMeasure != nullptr && m_pMeasure->GetScoreMeasure() != nullptr)
+        nId = 25005; // "Voice": the score's voices stand for the channels
+    strName.LoadString(nId);
+    return strName;
+}
+
+CString CMidiTrackEvent::GetParamText(int nKind, int) const
+{
+    if (nKind == 0)
+        return GetStatusName(m_nStatus);
+    return CString();
+}
+
+int CMidiTrackEvent::GetTime() const
+{
+    const CMidiSystem* pSystem = m_pMeasure != nullptr ? m_pMeasure->GetSystem() : nullptr;
+    return (pSystem != nullptr ? pSystem->GetStart() : 0) + m_nTime;
+}
+
+int CMidiTrackEvent::GetNominalTime() const
+{
+    if (m_pMeasure == nullptr)
+        return 0;
+    const CMidiSystem* pSystem = m_pMeasure->GetSystem();
+    return (pSystem != nullptr ? pSystem->GetStart() : 0) + m_nNominalTime;
+}
+
+CMidiTrack* CMidiTrackEvent::GetTrack() const
+{
+    return m_pMeasure != nullptr ? m_pMeasure->GetTrack() : nullptr;
+}
+
+CMidi* CMidiTrackEvent::GetMidi() const
+{
+    CMidiTrack* pTrack = GetTrack();
+    CMidiPart* pPart = pTrack != nullptr ? pTrack->GetPart() : nullptr;
+    return pPart != nullptr ? pPart->GetMidi() : nullptr;
+}
+
+CString GetStatusName(int nStatus)
+{
+    UINT nId = 0;
+    switch (nStatus) {
+    case 0x80: nId = 20485; break;
+    case 0x90: nId = 20484; break;
+    case 0xA0: nId = 20486; break;
+    case 0xB0: nId = 20487; break;
+    case 0xC0: nId = 20488; break;
+    case 0xD0: nId = 20489; break;
+    case 0xE0: nId = 20490; break;
+    case 0xF0:
+    case 0xF7: nId = 20491; break;
+    case 0xFF: nId = 20492; break;
+    default: return CString();
+    }
+    CString strName;
+    strName.LoadString(nId);
+    return strName;
+}
+
+} // namespace qv

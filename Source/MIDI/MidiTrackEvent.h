@@ -1,0 +1,94 @@
+// CMidiTrackEvent: the base of every event a MIDI measure holds. An event
+// stores no absolute time: its performed and nominal times are offsets from
+// the start of its measure's system, so moving a system moves its events.
+// The performed time is when the event sounds (after performance modifiers
+// and playback styles), the nominal time what the notation says.
+#pragma once
+
+#include "MIDI/MidiObject.h"
+#include "Mac/MacMFC/Strings/CString.h"
+
+#include <vector>
+
+namespace qv {
+
+class CMidi;
+class CMidiMeasure;
+class CMidiNoteGroup;
+class CMidiTrack;
+
+// Event time modes: the nominal values for 1, the performed ones otherwise.
+inline constexpr int MIDI_MODE_PERFORMED = 0;
+inline constexpr int MIDI_MODE_NOMINAL = 1;
+
+// The bytes of a Standard MIDI File track under construction.
+using CMidiWriteBuffer = std::vector<BYTE>;
+
+class CMidiTrackEvent : public CMidiObject {
+public:
+    explicit CMidiTrackEvent(int nId);
+    ~CMidiTrackEvent() override;
+
+    // A copy with the same id, times and values, detached and unlinked;
+    // null for kinds that cannot be copied.
+    virtual CMidiTrackEvent* Clone() const { return nullptr; }
+    // The controller number or meta type; 0 for other events.
+    virtual int GetType() const { return 0; }
+    virtual bool HasDuration() const { return false; }
+    virtual CMidiTrackEvent* GetSourceEvent() { return this; }
+    virtual bool SetTime(int nOffset);
+    virtual bool SetNominalTime(int nOffset);
+    // The two entry points through which an event and its measure register
+    // with each other; each calls the other's, and a false answer tells the
+    // measure that the event's side is already done.
+    virtual bool AttachToMeasure(CMidiMeasure* pMeasure);
+    virtual bool DetachFromMeasure(CMidiMeasure* pMeasure, bool bDelete);
+    virtual int GetMessageCount() const { return 1; }
+    // The status word: status byte in bits 0-7, output port in bits 24-31.
+    virtual DWORD GetStatus(int nIndex) const;
+    // The packed short message that index (1.. forward, -i undoing the i-th
+    // one backward) sends; 0 for none.
+    virtual DWORD GetMessage(int nIndex) const = 0;
+    virtual CString GetDescription() const { return CString(); }
+    // Appends the event's message bytes (no delta time); false when the
+    // buffer cannot take them.
+    virtual bool Write(CMidiWriteBuffer* pBuffer, int nMode) const = 0;
+    // Files for notation programs (mode 1) leave out what a note group made.
+    virtual bool IsWritable(int nMode) const;
+    virtual int GetParamCount() const { return 6; }
+    virtual CString GetParamName(int nKind) const;
+    virtual CString GetParamText(int nKind, int nMode) const;
+    // Takes the values of the score object again (nothing in the base).
+    virtual void ResetFromScore() {}
+
+    int GetStoredStatus() const { return m_nStatus; }
+    int GetTimeOffset() const { return m_nTime; }
+    int GetNominalTimeOffset() const { return m_nNominalTime; }
+    // Absolute ticks: the system's start plus the offset. GetTime needs a
+    // measure; GetNominalTime answers 0 without one.
+    int GetTime() const;
+    int GetNominalTime() const;
+    int GetTimeByMode(int nMode) const { return nMode == MIDI_MODE_NOMINAL ? GetNominalTime() : GetTime(); }
+    bool SetTimes(int nTime, int nNominalTime);
+
+    CMidiMeasure* GetMeasure() const { return m_pMeasure; }
+    CMidiTrack* GetTrack() const;
+    CMidi* GetMidi() const;
+    CMidiNoteGroup* GetGeneratingGroup() const { return m_pGroup; }
+    void SetGeneratingGroup(CMidiNoteGroup* pGroup) { m_pGroup = pGroup; }
+
+protected:
+    int m_nStatus = 0;
+
+private:
+    friend class CMidiMeasure;
+    int m_nTime = 0;
+    int m_nNominalTime = 0;
+    CMidiNoteGroup* m_pGroup = nullptr;
+    CMidiMeasure* m_pMeasure = nullptr;
+};
+
+// The translated name of a stored status, empty for an unknown one.
+CString GetStatusName(int nStatus);
+
+} // namespace qv

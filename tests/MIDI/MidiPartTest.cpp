@@ -1,0 +1,183 @@
+// Musical time of a MIDI part: system lengths, bar:beat:tick conversions and
+// their texts, systems appended on demand, and the order of measures waiting
+// for synchronisation.
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+using namespace qv;
+
+namespace {
+
+// A stand-alone model: one part with its control track and one ordinary
+// track, and systems of the given metra (numerator, denominator).
+std::unique_ptr<CMidi> MakeMusicalTimeModel(std::initializer_list<std::pair<int, int>> metra)
+{
+    auto pMidi = std::make_unique<CMidi>();
+    CMidiPart* pPart = pMidi->InsertNewPart(0);
+    pPart->AppendTrack(new CMidiTrack(0, pPart, false));
+    for (const auto& [numerator, denominator] : metra)
+        pPart->AppendSystem(true)->SetMetrum(numerator, denominator, 120, 8);
+    return pMidi;
+}
+
+} // namespace
+
+TEST(MidiPartTimeTest, SystemLengthsFollowTheMetrumAndTheBarCount)
+{
+    auto pMidi = MakeMusicalTimeModel({{3, 4}, {4, 4}, {6, 8}, {4, 0}});
+    CMidiPart* pPart = pMidi->GetPart(0);
+    struct Case {
+        int system, barLength, ticksPerBeat, start;
+    };
+    for (const Case& c : {Case{0, 360, 120, 0}, Case{1, 480, 120, 360}, Case{2, 360, 60, 840}, Case{3, 0, 0, 1200}}) {
+        const CMidiSystem* pSystem = pPart->GetSystem(c.system);
+        EXPECT_EQ(pSystem->GetBarLength(), c.barLength) << c.system;
+        EXPECT_EQ(pSystem->GetTicksPerBeat(), c.ticksPerBeat) << c.system;
+        EXPECT_EQ(pSystem->GetStart(), c.start) << c.system;
+        EXPECT_EQ(pSystem->GetMeasureCount(), 2) << c.system;
+    }
+    // The beats of a bar count in the bar's own system: beat 2 of bar 3 is
+    // an eighth into the 6/8 system.
+    EXPECT_EQ(pPart->BarBeatTickToTime(2, 1, 0), 900);
+
+    // A multi-bar column is as long as its bars, and the starts after it move.
+    pPart->GetSystem(0)->SetBarCount(4);
+    EXPECT_EQ(pPart->GetSystem(0)->GetLength(), 1440);
+    EXPECT_EQ(pPart->GetSystem(1)->GetStart(), 1440);
+    pPart->GetSystem(0)->SetBarCount(0);
+    EXPECT_EQ(pPart->GetSystem(0)->GetBarCount(), 1);
+
+    // A denominator of 0 gives no beats: the whole rest stays ticks.
+    int nBeats = -1, nRest = -1;
+    pPart->GetSystem(3)->SplitTicks(77, &nBeats, &nRest);
+    EXPECT_EQ(nBeats, 0);
+    EXPECT_EQ(nRest, 77);
+    int nBar = -1, nBeat = -1, nTick = -1;
+    pPart->TimeToBarBeatTick(1300, &nBar, &nBeat, &nTick);
+    EXPECT_EQ(nBar, 3);
+    EXPECT_EQ(nBeat, 0);
+    EXPECT_EQ(nTick, 100);
+    // A numerator of 0 gives bars without length: beats do not spill over
+    // them (nothing loops or divides by zero) and count at the beat's length.
+    pPart->GetSystem(3)->SetMetrum(0, 4, 120, 8);
+    EXPECT_EQ(pPart->GetSystem(3)->GetLength(), 0);
+    EXPECT_EQ(pPart->BarBeatTickToTime(5, 3, 0), 1200 + 3 * 120);
+}
+
+TEST(MidiPartTimeTest, TicksAndBarBeatTickConvertBothWays)
+{
+    auto pMidi = MakeMusicalTimeModel({{4, 4}, {4, 4}});
+    const CMidiPart* pPart = pMidi->GetPart(0);
+
+    // Beyond the last system bars go on at its bar length.
+    int nBar = -1, nBeat = -1, nTick = -1;
+    pMidi->TimeToBarBeatTick(1000, &nBar, &nBeat, &nTick);
+    EXPECT_EQ(nBar, 2);
+    EXPECT_EQ(nBeat, 0);
+    EXPECT_EQ(nTick, 40);
+    EXPECT_STREQ(pPart->FormatTime(1000, MIDI_TIME_BAR_BEAT_TICK).GetString(), "3:1:0040");
+    EXPECT_STREQ(pPart->FormatTime(1000, MIDI_TIME_TICKS).GetString(), "1000");
+
+    // Beats beyond a bar spill into the next bar; nothing is appended.
+    EXPECT_EQ(pPart->BarBeatTickToTime(1, 5, 0), 1080);
+    EXPECT_EQ(pPart->BarBeatTickToTime(5, 0, 7), 2407);
+    EXPECT_EQ(pPart->BarBeatTickToTime(-1, 0, 0), 0);
+    EXPECT_EQ(pPart->GetSystemCount(), 2);
+    // A bar number far beyond the piece is held at the largest tick.
+    EXPECT_EQ(pPart->BarBeatTickToTime(INT_MAX, 0, 0), INT_MAX);
+}
+
+TEST(MidiPartTimeTest, ParseTimeReadsBothDisplayModes)
+{
+    auto pMidi = MakeMusicalTimeModel({{4, 4}, {3, 4}});
+    struct Case {
+        const char* text;
+        int mode;
+        int tick;
+    };
+    for (const Case& c : {Case{"3", 0, -1}, Case{"3:1", 0, 840}, Case{"1:1:0", 0, 0}, Case{"2:2:0010", 0, 610},
+                          Case{"0:1:0", 0, -1}, Case{"1:1:-5", 0, -1}, Case{"abc", 0, -1}, Case{"", 0, -1},
+                          Case{"99999999:1:0", 0, INT_MAX}, Case{"0", 1, 0}, Case{"abc", 1, -1}, Case{" 42x", 1, 42},
+                          Case{"99999999999", 1, -1}})
+        EXPECT_EQ(pMidi->ParseTime(c.text, c.mode), c.tick) << '"' << c.text << "\" in mode " << c.mode;
+
+    // A model without parts reads every time as 0 and shows none.
+    CMidi empty;
+    EXPECT_EQ(empty.ParseTime("3:1", 0), 0);
+    EXPECT_TRUE(empty.FormatTime(100, 0).IsEmpty());
+    int nBar = -1, nBeat = -1, nTick = 55;
+    empty.TimeToBarBeatTick(100, &nBar, &nBeat, &nTick);
+    EXPECT_EQ(nBar, 0);
+    EXPECT_EQ(nBeat, 0);
+    EXPECT_EQ(nTick, 55);
+}
+
+TEST(MidiPartTimeTest, ConversionsDoNotWrapAt32Bits)
+{
+    auto pMidi = MakeMusicalTimeModel({{4, 4}});
+    const CMidiSystem* pSystem = pMidi->GetPart(0)->GetFirstSystem();
+    // Beyond 6,241 MIDI ticks the score ticks no longer fit 32 bits on the way.
+    EXPECT_EQ(pSystem->MidiToScoreTicks(7000), 2508800);
+    EXPECT_EQ(pSystem->ScoreToMidiTicks(2508800), 7000);
+    // Beyond about 4,295 ticks at 120 quarters a minute the product wrapped.
+    EXPECT_EQ(MidiTicksToMilliseconds(120, 5000, 500000), 20833);
+    EXPECT_EQ(pMidi->TicksToMilliseconds(120 * 600), 300000); // 600 quarters: five minutes
+    EXPECT_EQ(MidiTicksToMilliseconds(0, 5000, 500000), 0);
+    // Sixteen whole notes in one column at a division of 960.
+    pMidi->SetDivision(960);
+    EXPECT_EQ(pSystem->ScoreToMidiTicks(172032 * 16), 61440);
+    EXPECT_EQ(pSystem->MidiToScoreTicks(61440), 172032 * 16);
+}
+
+TEST(MidiPartTimeTest, GetSystemAtAppendsSystemsWithMeasuresForEveryTrack)
+{
+    auto pMidi = MakeMusicalTimeModel({{3, 4}});
+    CMidiPart* pPart = pMidi->GetPart(0);
+    EXPECT_EQ(pPart->FindSystemAt(5000, false), pPart->GetFirstSystem());
+    CMidiSystem* pSystem = pPart->GetSystemAt(1400, false);
+    // 360, then 4/4 systems of 480: 360-840, 840-1320, 1320-1800.
+    EXPECT_EQ(pPart->GetSystemCount(), 4);
+    EXPECT_EQ(pSystem, pPart->GetLastSystem());
+    EXPECT_EQ(pSystem->GetStart(), 1320);
+    for (int t = 0; t < pPart->GetTrackCount(); ++t) {
+        EXPECT_EQ(pPart->GetTrack(t)->GetMeasureCount(), 4);
+        EXPECT_NE(pSystem->GetMeasure(t), nullptr);
+    }
+    // The end counted as inside keeps a tick at a system's end in it.
+    EXPECT_EQ(pPart->GetSystemAt(1800, true), pSystem);
+    EXPECT_EQ(pPart->GetSystemCount(), 4);
+    EXPECT_EQ(pPart->GetSystemAt(1800, false)->GetStart(), 1800);
+    EXPECT_EQ(pPart->GetSystemCount(), 5);
+}
+
+TEST(MidiPartSyncTest, PendingMeasuresAreKeptOnceInMeasureOrder)
+{
+    auto pMidi = MakeMusicalTimeModel({{4, 4}, {4, 4}, {4, 4}, {4, 4}});
+    CMidiPart* pPart = pMidi->GetPart(0);
+    CMidiTrack* pTrack = pPart->GetTrack(1);
+    for (int nSystem : {3, 1, 2, 3})
+        pTrack->GetMeasure(nSystem)->Resynchronize(false);
+    pPart->GetTrack(0)->GetMeasure(2)->Resynchronize(false);
+    std::string order;
+    for (const CMidiMeasure* pMeasure : pPart->GetPendingSync())
+        order += std::to_string(pMeasure->GetSystem()->GetIndex()) + "." + std::to_string(pMeasure->GetTrack()->GetIndex()) + " ";
+    // In one system the control track's measure comes last.
+    EXPECT_EQ(order, "1.1 2.1 2.0 3.1 ");
+
+    // Processing adds each system's control measure and empties the lists.
+    pPart->ProcessPendingSync(true);
+    EXPECT_TRUE(pPart->GetPendingSync().empty());
+    // A measure that leaves its track leaves the lists.
+    pTrack->GetMeasure(1)->Resynchronize(false);
+    pTrack->RemoveMeasure(pTrack->GetMeasure(1), false, true);
+    EXPECT_TRUE(pPart->GetPendingSync().empty());
+}
