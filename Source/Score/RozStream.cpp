@@ -10,10 +10,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cerrno>
+#include <cstdint>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +80,25 @@ int Utf8PrefixLength(const char* pText, int nLength, int nLimit)
     return end;
 }
 
+// Maps the whole pages of a fresh buffer in one call. Fresh memory is
+// otherwise mapped page by page as it is first written, and each such fault
+// costs far more than filling the page: it was most of the time of saving a
+// large score. Where the pages are mapped already, or the system lacks the
+// call, nothing changes.
+void MapRozBufferPages(BYTE* pBuffer, size_t nSize)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(pBuffer) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(pBuffer) + nSize) & ~(page - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_POPULATE_WRITE);
+#else
+    (void)pBuffer;
+    (void)nSize;
+#endif
+}
+
 } // namespace
 
 // ------------------------------------------------------------------- reader
@@ -130,7 +153,9 @@ bool CRozReader::Load()
         return false;
     }
     const int size = int(status.st_size);
-    auto pBuffer = std::make_unique<BYTE[]>(size_t(size));
+    // Every byte up to the size is read before it is used; only those read are kept.
+    auto pBuffer = std::make_unique_for_overwrite<BYTE[]>(size_t(size));
+    MapRozBufferPages(pBuffer.get(), size_t(size));
     int read = 0;
     while (read < size) {
         const ssize_t n = ::read(fd, pBuffer.get() + read, size_t(size - read));
@@ -341,8 +366,25 @@ void CRozReader::SkipOptionalBlock()
 
 // ------------------------------------------------------------------- writer
 
+void CRozWriter::FreeBuffer::operator()(BYTE* pBuffer) const
+{
+    std::free(pBuffer);
+}
+
+namespace {
+
+BYTE* ResizeRozBuffer(BYTE* pBuffer, int nCapacity)
+{
+    auto* pResized = static_cast<BYTE*>(std::realloc(pBuffer, size_t(nCapacity)));
+    if (pResized == nullptr)
+        throw std::bad_alloc();
+    return pResized;
+}
+
+} // namespace
+
 CRozWriter::CRozWriter(const CString& strFileName)
-    : m_pBuffer(std::make_unique_for_overwrite<BYTE[]>(size_t(kInitialCapacity)))
+    : m_pBuffer(ResizeRozBuffer(nullptr, kInitialCapacity))
     , m_strFileName(strFileName)
 {
 }
@@ -351,14 +393,18 @@ CRozWriter::~CRozWriter() = default;
 
 void CRozWriter::Reserve(int nCount)
 {
+    if (m_nLength + nCount < m_nCapacity)
+        return;
     int capacity = m_nCapacity;
     while (m_nLength + nCount >= capacity)
         capacity *= 2;
     if (capacity == m_nCapacity)
         return;
-    auto pBuffer = std::make_unique_for_overwrite<BYTE[]>(size_t(capacity));
-    std::memcpy(pBuffer.get(), m_pBuffer.get(), size_t(m_nLength));
-    m_pBuffer = std::move(pBuffer);
+    // On failure realloc keeps the old buffer, which the writer still owns.
+    BYTE* pBuffer = ResizeRozBuffer(m_pBuffer.get(), capacity);
+    (void)m_pBuffer.release();
+    m_pBuffer.reset(pBuffer);
+    MapRozBufferPages(pBuffer + m_nLength, size_t(capacity - m_nLength));
     m_nCapacity = capacity;
 }
 
@@ -373,11 +419,15 @@ void CRozWriter::Append(const void* pSource, int nCount)
 
 void CRozWriter::WriteRaw(const void* pSource, int nWidth)
 {
-    BYTE field[8] = {};
-    nWidth = std::clamp(nWidth, 0, int(sizeof field));
-    std::memcpy(field, pSource, size_t(nWidth));
-    std::reverse(field, field + nWidth);
-    Append(field, nWidth);
+    // Every scalar of a file comes through here: its bytes go into the
+    // buffer turned round, without a copy in between.
+    nWidth = std::clamp(nWidth, 0, 8);
+    Reserve(nWidth);
+    const auto* pIn = static_cast<const BYTE*>(pSource);
+    BYTE* pOut = m_pBuffer.get() + m_nLength;
+    for (int i = 0; i < nWidth; ++i)
+        pOut[i] = pIn[nWidth - 1 - i];
+    m_nLength += nWidth;
 }
 
 void CRozWriter::WriteBytes(const void* pSource, int nCount)

@@ -210,7 +210,12 @@ private:
     void Append(const void* pSource, int nCount);
     void Reserve(int nCount);
 
-    std::unique_ptr<BYTE[]> m_pBuffer;
+    // Held through malloc: a large buffer grows by realloc, which moves its
+    // pages instead of copying them.
+    struct FreeBuffer {
+        void operator()(BYTE* pBuffer) const;
+    };
+    std::unique_ptr<BYTE[], FreeBuffer> m_pBuffer;
     int m_nCapacity = kInitialCapacity;
     int m_nLength = 0;
     int m_nRecordStart = -1;

@@ -1,8 +1,9 @@
 // Saving and opening the yardstick score (16 parts x 400 measures, about
 // 26,000 notes) as a score file, as the document does: the writer's buffer
 // stored through the mirror, and the file read, linked and renumbered into a
-// new document's score. The target is 150 ms each on one core. The counters
-// give the file's size, the notes and the process's peak resident memory.
+// new document's score. The targets are 40 ms to open and 30 ms to save on
+// one core. The counters give the file's size, the notes and the process's
+// peak resident memory.
 #include "ColdAndWarmRuns.h"
 #include "YardstickScore.h"
 
