@@ -548,7 +548,15 @@ void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart
         m_nMeasureRestLength = nLength;
     }
     const int nStaffCount = int(pPart->staves.size());
-    for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+    const std::vector<CMeasureChunk*>& chunks = pMeasure->GetChunks();
+    // Directions listed after a vertical event at its very place belong to
+    // that event's time: they are written before its notes, where readers
+    // place them, instead of after the notes have moved the time on.
+    std::vector<bool> written(chunks.size(), false);
+    for (size_t k = 0; k < chunks.size(); ++k) {
+        CMeasureChunk* pChunk = chunks[k];
+        if (written[k])
+            continue;
         auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
         if (auto* pClef = dynamic_cast<CClefChunk*>(pChunk)) {
             // The opening attributes hold the clef at the very start.
@@ -562,6 +570,12 @@ void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart
         if (pEvent == nullptr) {
             WriteDirectionChunk(pWriter, pChunk, nStaff, m_nPosition, nLength);
             continue;
+        }
+        for (size_t n = k + 1; n < chunks.size() && chunks[n]->GetPosition() == pEvent->GetPosition(); ++n) {
+            if (dynamic_cast<CVerticalEventChunk*>(chunks[n]) != nullptr || dynamic_cast<CClefChunk*>(chunks[n]) != nullptr)
+                break;
+            WriteDirectionChunk(pWriter, chunks[n], nStaff, m_nPosition, nLength);
+            written[n] = true;
         }
         if (const auto found = m_chordSymbols.find(pEvent); found != m_chordSymbols.end()) {
             for (CGuitarChordChunk* pSymbol : found->second)

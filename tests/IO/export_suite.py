@@ -41,8 +41,6 @@ KNOWN = {
     "23d-Tuplets-Nested": "nested tuplets share one time modification; the inner tuplet's bracket is lost",
     "23e-Tuplets-Tremolo": "tuplets over two-note tremolos are written with the tremolo's time modification",
     "23f-Tuplets-DurationButNoBracket": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
-    "31a-Directions": "directions are written at the walk's position, before the next note, without an offset",
-    "33a-Spanners": "directions are written at the walk's position, without an offset",
     "33f-Trill-EndingOnGraceNote": "grace notes are placed again by the import's spacing",
     "41c-StaffGroups": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
     "41e-StaffGroups-InstrumentNames-Linebroken": "a line break in a name is written as &#xd;, read back as a carriage return",
