@@ -358,14 +358,18 @@ public:
     void EditScoreHeader();
     void FillScoreHeader(ScoreHeaderSettings& settings);
     void ApplyScoreHeader(const ScoreHeaderSettings& settings);
-    // Automatic Drum Track (33174), Page Setup (32818; from the print
-    // preview with bFromPreview) and Unify (32853): their dialogs are the
+    // Automatic Drum Track (33174) and Unify (32853): their dialogs are the
     // drum library's and the layout dialogs'; until those exist the status
     // bar says the command is not available and the score stays as it is.
-    // EditPageSetup answers whether the caller goes on (true).
     void EditDrumTrack();
-    bool EditPageSetup(bool bFromPreview);
     void UnifyScore();
+    // Page Setup (32818): the page setup dialog on the current part's page
+    // setup; its OK or Apply is one step "Page settings" for the part, or
+    // for every part when the dialog says so, run as a task. With bSilent
+    // recognised pages that still lie as recognised are centred on the
+    // paper without showing the dialog. False after Apply (the caller does
+    // not go on), true otherwise.
+    bool EditPageSetup(bool bSilent);
 
     // ---------------------------------------------------------- structure
     // (ScoreContextStructure.cpp) Each one undo step under its label, then

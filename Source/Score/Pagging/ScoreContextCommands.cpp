@@ -17,6 +17,7 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "UI/DialogDocumentPageSetup.h"
 
 namespace qv {
 
@@ -37,7 +38,7 @@ constexpr int kContextCommandEditTempoLabel = 63503;           // "Edit tempo"
 constexpr int kContextCommandHeaderLabel = 44103;              // "Change header"
 constexpr UINT kContextCommandScoreHeader = 32888;
 constexpr UINT kContextCommandDrumTrack = 33174;
-constexpr UINT kContextCommandPageSetup = 32818;
+constexpr int kContextCommandPageSettingsLabel = 44135;       // "Page settings"
 constexpr UINT kContextCommandUnify = 32853;
 // The title and composer styles of the score's text-style table.
 constexpr int kContextCommandTitleStyle = 2;
@@ -323,11 +324,49 @@ void ScoreContext::EditDrumTrack()
     ReportCommandNotAvailable(kContextCommandDrumTrack);
 }
 
-bool ScoreContext::EditPageSetup(bool)
+bool ScoreContext::EditPageSetup(bool bSilent)
 {
     EnsureSynced();
-    ReportCommandNotAvailable(kContextCommandPageSetup);
-    return true;
+    if (m_pScore == nullptr || m_pPart == nullptr || m_pTransaction == nullptr)
+        return true;
+    CDialogDocumentPageSetup dialog;
+    dialog.m_pageSetup = m_pPart->GetPageTemplates();
+    dialog.m_nPartCount = m_pScore->GetPartCount();
+    int nResult = IDCANCEL;
+    if (!bSilent) {
+        nResult = dialog.DoModal();
+    } else {
+        // Only recognised pages that still lie as they were recognised are centred.
+        if (dialog.m_pageSetup.GetPageTemplateCount() == 0 ||
+            dialog.m_pageSetup.GetMode() != CPageTemplates::MODE_PAGE_LIST)
+            return true;
+        if (!dialog.Create(CDialogDocumentPageSetup::IDD))
+            return true;
+        nResult = dialog.CenterOnPage();
+    }
+    if (nResult == CDialogDocumentPageSetup::kResultFitToPage) {
+        // The view's fitting of the pages to the paper is not there yet.
+        ReportCommandNotAvailable(0);
+        return true;
+    }
+    if (nResult != IDOK && nResult != CDialogDocumentPageSetup::kResultApply)
+        return true;
+    const CPageTemplates pageSetup = dialog.m_pageSetup;
+    const bool bAllParts = dialog.m_bAllParts != FALSE;
+    CPart* pPart = m_pPart;
+    RunLayoutTask([this, pPart, &pageSetup, bAllParts](CProgressDlg* pProgress) {
+        m_pTransaction->Begin(kContextCommandPageSettingsLabel);
+        if (bAllParts)
+            m_pScore->ApplyPageTemplates(m_pTransaction, pageSetup, true, pProgress);
+        else
+            pPart->SetPageTemplatesUndoable(m_pTransaction, pageSetup, true, pProgress);
+        if (m_pScore->GetParam(CScore::PARAM_RECOGNISED_LAYOUT) != 0)
+            m_pTransaction->Execute(new COpScoreParam(m_pScore, CScore::PARAM_RECOGNISED_LAYOUT, 0));
+        m_pTransaction->End();
+        return true;
+    });
+    RelayoutAndSync(true);
+    return nResult == IDOK;
 }
 
 void ScoreContext::UnifyScore()
