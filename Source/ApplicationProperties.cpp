@@ -255,7 +255,7 @@ void DeclareApplicationProperties(IPropertiesOwner& owner)
     DeclareScanningPage(d);
     DeclareMp3Page(d);
     DeclareDynamicsPage(d);
-    DeclareDocumentProperties(owner);
+    DeclareSharedDocumentProperties(owner);
 }
 
 void RegisterApplicationDefaults(IPropertiesOwner& owner)

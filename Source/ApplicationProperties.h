@@ -8,8 +8,9 @@ namespace qv {
 class IPropertiesOwner;
 
 // The properties that have controls on the settings pages, page by page, then
-// the document properties (their application-wide values start new
-// documents). A fresh auto-saving set: the owner's local set.
+// the pages shared with documents (Systems, Score symbols, Page numbers;
+// their application-wide values start new documents). A fresh auto-saving
+// set: the owner's local set.
 void DeclareApplicationProperties(IPropertiesOwner& owner);
 // The properties without controls. A fresh auto-saving set: the owner set.
 void RegisterApplicationDefaults(IPropertiesOwner& owner);

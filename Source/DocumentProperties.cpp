@@ -135,6 +135,15 @@ void DeclarePlaybackPage(PropertyDeclarations& d)
     d.Check(8388, FALSE, FALSE, CString());
 }
 
+// The pages that the program's preferences also list: their stored values
+// start new documents.
+void DeclareSharedPages(PropertyDeclarations& d, const std::vector<CString>& families)
+{
+    DeclareSystemsPage(d);
+    DeclareScoreSymbolsPage(d, families);
+    DeclarePageNumbersPage(d);
+}
+
 } // namespace
 
 void DeclareDocumentProperties(IPropertiesOwner& owner)
@@ -143,11 +152,17 @@ void DeclareDocumentProperties(IPropertiesOwner& owner)
     GetFontFamilies(families);
     PropertyDeclarations d(owner);
     DeclareTextSymbolsPage(d, families);
-    DeclareSystemsPage(d);
-    DeclareScoreSymbolsPage(d, families);
-    DeclarePageNumbersPage(d);
+    DeclareSharedPages(d, families);
     DeclareChordSymbolsPage(d, families);
     DeclarePlaybackPage(d);
+}
+
+void DeclareSharedDocumentProperties(IPropertiesOwner& owner)
+{
+    std::vector<CString> families;
+    GetFontFamilies(families);
+    PropertyDeclarations d(owner);
+    DeclareSharedPages(d, families);
 }
 
 void CreateDocumentPropertySets(IPropertiesOwner& owner)

@@ -11,6 +11,10 @@ class IPropertiesOwner;
 
 // Declares the document properties into the owner's current set.
 void DeclareDocumentProperties(IPropertiesOwner& owner);
+// Declares only the pages a document shares with the program's preferences
+// (Systems, Score symbols, Page numbers), whose stored values start new
+// documents.
+void DeclareSharedDocumentProperties(IPropertiesOwner& owner);
 // The document's own two sets: the declarations above (local set, titled
 // "Document Preferences") and the owner set holding the remembered
 // measure-number appearance, 8299.

@@ -23,6 +23,7 @@
 #include "UI/AboutDlg.h"
 #include "UI/DownloadManualDlg.h"
 #include "UI/HelpLinks.h"
+#include "UI/Properties/DialogPropertiesManager.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -436,8 +437,8 @@ void CQuavermill4App::OnUpdateMidiVelocityAsPercent(CCmdUI* pCmdUI)
 
 void CQuavermill4App::OnProgramPreferences()
 {
-    // The properties dialog comes with the settings pages.
-    ReportCommandNotAvailable(ID_PROGRAM_PREFERENCES);
+    if (CPropertySet* pSet = GetLocalSet())
+        qv::RunPropertiesDialog(*pSet, nullptr, FALSE, -1);
 }
 
 void CQuavermill4App::OnAppAbout()

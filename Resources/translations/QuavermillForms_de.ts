@@ -358,4 +358,72 @@ Fragen und Anregungen: support@example.invalid</translation>
         <translation>.TIF-Bild ignorieren. Nur die ROZ-Datei öffnen</translation>
     </message>
 </context>
+<context>
+    <name>CPropertiesManagerDlg</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Page text</source>
+        <translation>Seitentext</translation>
+    </message>
+</context>
+<context>
+    <name>CDialogPropertiesManager</name>
+    <message>
+        <source>The language change will take effect after restart.</source>
+        <translation>Die Änderung der Sprache wird nach einem Neustart wirksam.</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesAutosavePage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Save rule</source>
+        <translation>Speicherregel</translation>
+    </message>
+    <message>
+        <source>Every</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>mins</source>
+        <translation>Min.</translation>
+    </message>
+    <message>
+        <source>actions</source>
+        <translation>Aktionen</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesDisplayPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Display units</source>
+        <translation>Anzeigeeinheiten</translation>
+    </message>
+    <message>
+        <source>Page units</source>
+        <translation>Seiteneinheiten</translation>
+    </message>
+    <message>
+        <source>Zoom calibration</source>
+        <translation>Zoom-Kalibrierung</translation>
+    </message>
+    <message>
+        <source>Please measure the line above and provide its length in the box below.</source>
+        <translation>Bitte messen Sie die Linie oben und geben Sie ihre Länge im Feld unten ein.</translation>
+    </message>
+    <message>
+        <source>This will make the score appear on the screen with the same size as on the printed paper</source>
+        <translation>Damit erscheint die Partitur auf dem Bildschirm in derselben Größe wie auf dem gedruckten Papier</translation>
+    </message>
+</context>
 </TS>

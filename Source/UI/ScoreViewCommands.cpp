@@ -17,6 +17,7 @@
 #include "Score/Score.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Palettes/PaletteSelectorDlg.h"
+#include "UI/Properties/DialogPropertiesManager.h"
 #include "UI/Quavermill4View.h"
 #include "UI/ScoreViewOperations.h"
 
@@ -801,6 +802,20 @@ void OnStructureEdit(CQuavermill4View* pView, UINT nID)
     Uav(pView);
 }
 
+// The document's preferences; whatever the dialog's result, the current part
+// is laid out again, its measures renumbered, and every view shows it.
+void OnDocumentPreferences(CQuavermill4View* pView, UINT)
+{
+    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    if (pDocument != nullptr && pDocument->GetLocalSet() != nullptr)
+        RunPropertiesDialog(*pDocument->GetLocalSet(), pView, TRUE, -1);
+    if (CScore* pScore = pView->GetScore())
+        pScore->RenumberMeasures();
+    if (ScoreContext* pContext = pView->GetContext())
+        pContext->RecalcCurrentPart();
+    Uav(pView);
+}
+
 // Ossia above or below the staff under the mouse, and the ossia there deleted.
 void OnOssia(CQuavermill4View* pView, UINT nID)
 {
@@ -1070,8 +1085,9 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     Row(registry, 33214, OnOssia);
     for (int nID : {32888, 33174, 32818})
         Row(registry, nID, OnScoreDialog);
-    for (int nID : {32827, 32830, 32833, 35024, 32876})
+    for (int nID : {32827, 32830, 32833, 32876})
         Row(registry, nID, OnStructureEdit);
+    Row(registry, 35024, OnDocumentPreferences);
     Row(registry, 32917, NotAvailable, UpdateStaffInsert);
     Row(registry, 32921, OnStructureEdit, UpdateStaffRemove);
     Row(registry, 32831, OnStructureEdit, UpdatePartRemove);

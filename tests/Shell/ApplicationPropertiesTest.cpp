@@ -89,7 +89,7 @@ TEST_F(ApplicationPropertiesTest, PageDeclarationsCarryTheirControls)
     auto pApp = Start();
     CPropertySet* pSet = pApp->GetLocalSet();
     ASSERT_NE(pSet, nullptr);
-    ASSERT_EQ(pSet->GetPages().size(), 12u + 6u); // the program's pages, then the document's
+    ASSERT_EQ(pSet->GetPages().size(), 12u + 3u); // the program's pages, then those it shares with documents
     EXPECT_EQ(pSet->GetPages().at(0)->m_nTitle, 50002u);
 
     // The autosave rule: four radio buttons whose ids carry their values.
