@@ -225,3 +225,41 @@ TEST(MidiTrackTest, TracksAreNumberedAcrossPartsAndWalkedInOrder)
     EXPECT_EQ(pSecond->GetFirstTrackNumber(), 1);
     EXPECT_EQ(model.pPart->GetFirstSystem()->GetMeasureCount(), 1);
 }
+
+TEST(MidiTrackTest, RangeSelectionReachesMeasuresAndEventsByTimeAndVoice)
+{
+    MidiTrackTestModel model(2);
+    CMidiInstrument instrument;
+    instrument.SetChannel(1);
+    auto* pNote = new CMidiNote(1, 60);
+    pNote->SetInstrument(&instrument);
+    model.pTrack->MoveNoteTo(pNote, 600, 60);
+    auto* pText = new CMidiMetaEvent(2, 0x01);
+    model.pTrack->MoveEventTo(pText, 100, false);
+
+    // Open bounds: everything, the note only when its channel's bit is set.
+    model.pTrack->SetPendingSelectedInRange(-1, -1, 0);
+    EXPECT_TRUE(model.pTrack->GetMeasure(0)->IsPendingSelected());
+    EXPECT_TRUE(model.pTrack->GetMeasure(1)->IsPendingSelected());
+    EXPECT_TRUE(pText->IsPendingSelected());
+    EXPECT_FALSE(pNote->IsPendingSelected());
+    model.pMidi->ClearPendingSelectedAll(true);
+    EXPECT_FALSE(model.pTrack->IsAnyPendingSelected());
+
+    model.pTrack->SetPendingSelectedInRange(500, 700, 1u << 1);
+    EXPECT_FALSE(pText->IsPendingSelected());
+    EXPECT_TRUE(pNote->IsPendingSelected());
+    EXPECT_FALSE(model.pTrack->GetMeasure(0)->IsPendingSelected());
+    EXPECT_EQ(model.pTrack->GetRangeFrom(), 500);
+
+    // From beyond the end only the track itself, with the range opened.
+    model.pMidi->ClearPendingSelectedAll(true);
+    model.pTrack->SetPendingSelectedInRange(5000, -1, ~DWORD(0));
+    EXPECT_TRUE(model.pTrack->IsPendingSelected());
+    EXPECT_EQ(model.pTrack->GetRangeFrom(), -1);
+    EXPECT_FALSE(model.pTrack->GetMeasure(1)->IsPendingSelected());
+
+    model.pMidi->CommitSelectionAll(true);
+    EXPECT_TRUE(model.pTrack->IsSelected());
+    EXPECT_FALSE(pNote->IsSelected());
+}
