@@ -7,56 +7,23 @@
 // more export timed apart: the layout, building the text, saving it. One
 // line per step. Exit status 0 when every export was saved, 1 otherwise, 2
 // for a wrong command line. Not run by CTest.
+#include "BenchmarkClock.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "IO/MusicXmlExporter.h"
 #include "IO/XmlWriter.h"
 #include "Score/Score.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 using namespace qv;
 
-namespace {
-
-struct ExportTiming {
-    double wallMs = 0;
-    double cpuMs = 0;
-};
-
-double ExportCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// Times the call: wall clock and the process's CPU time.
-template <typename Fn>
-ExportTiming TimeExportStep(Fn fn)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = ExportCpuMs();
-    fn();
-    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
-            ExportCpuMs() - cpuStart};
-}
-
-double ExportMedian(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-} // namespace
+using bench::MedianOf;
+using bench::RunTiming;
+using bench::TimeRun;
 
 int main(int argc, char** argv)
 {
@@ -78,27 +45,27 @@ int main(int argc, char** argv)
         return 1;
     }
     bool bSaved = true;
-    const ExportTiming cold = TimeExportStep([&] { bSaved = ExportMusicXmlTask(nullptr, &score, strOut) && bSaved; });
+    const RunTiming cold = TimeRun([&] { bSaved = ExportMusicXmlTask(nullptr, &score, strOut) && bSaved; });
     std::vector<double> wall;
     std::vector<double> cpu;
     for (int i = 0; i < nRepeats; ++i) {
-        const ExportTiming warm =
-            TimeExportStep([&] { bSaved = ExportMusicXmlTask(nullptr, &score, strOut) && bSaved; });
+        const RunTiming warm =
+            TimeRun([&] { bSaved = ExportMusicXmlTask(nullptr, &score, strOut) && bSaved; });
         wall.push_back(warm.wallMs);
         cpu.push_back(warm.cpuMs);
     }
     std::printf("%s: export cold %.0f ms (cpu %.0f ms), warm median %.0f ms (cpu %.0f ms), range %.0f-%.0f ms of %d\n",
-                pszFile, cold.wallMs, cold.cpuMs, ExportMedian(wall), ExportMedian(cpu),
+                pszFile, cold.wallMs, cold.cpuMs, MedianOf(wall), MedianOf(cpu),
                 wall.empty() ? 0.0 : *std::min_element(wall.begin(), wall.end()),
                 wall.empty() ? 0.0 : *std::max_element(wall.begin(), wall.end()), nRepeats);
 
     // The steps of the first score part's export, one after the other.
     CMusicXmlExporter* pExporter = nullptr;
-    const ExportTiming layout = TimeExportStep([&] { pExporter = new CMusicXmlExporter(&score, strOut); });
+    const RunTiming layout = TimeRun([&] { pExporter = new CMusicXmlExporter(&score, strOut); });
     CXmlWriter writer;
-    const ExportTiming build = TimeExportStep([&] { pExporter->WriteDocument(&writer, 0); });
-    const ExportTiming save =
-        TimeExportStep([&] { bSaved = writer.SaveToFile(pExporter->FileNameOfPart(0)) && bSaved; });
+    const RunTiming build = TimeRun([&] { pExporter->WriteDocument(&writer, 0); });
+    const RunTiming save =
+        TimeRun([&] { bSaved = writer.SaveToFile(pExporter->FileNameOfPart(0)) && bSaved; });
     delete pExporter;
     std::printf("steps: layout %.0f ms (cpu %.0f), text %.0f ms (cpu %.0f), %d bytes, save %.0f ms (cpu %.0f)\n",
                 layout.wallMs, layout.cpuMs, build.wallMs, build.cpuMs, writer.GetLength(), save.wallMs, save.cpuMs);

@@ -11,6 +11,7 @@
 //   ... , cpu per 1000 notes: cold 89.1 ms, warm 80.2 ms, peak memory 130 MiB
 // Exit status 0 when every file imported, 1 otherwise, 2 for a wrong
 // command line. Not run by CTest.
+#include "BenchmarkClock.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/DrawContext.h"
@@ -38,17 +39,8 @@ using namespace qv;
 
 namespace {
 
-struct ImportTiming {
-    double wallMs = 0;
-    double cpuMs = 0;
-};
-
-double ImportCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
+using ImportTiming = bench::RunTiming;
+using bench::MedianOf;
 
 int CountImportedNotes(const CScore& score)
 {
@@ -78,7 +70,7 @@ int CountImportedNotes(const CScore& score)
 bool TimeOneImport(const char* pszFile, ImportTiming* pTiming, CScore* pScore)
 {
     const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = ImportCpuMs();
+    const double cpuStart = bench::ProcessCpuMs();
     if (!ImportMusicXmlFile(pScore, pszFile))
         return false;
     CDrawContext context(&pScore->GetTextStyles());
@@ -88,18 +80,9 @@ bool TimeOneImport(const char* pszFile, ImportTiming* pTiming, CScore* pScore)
         pPage->RelayoutSystems();
         pPage->AddToDrawContext(&context);
     }
-    pTiming->cpuMs = ImportCpuMs() - cpuStart;
+    pTiming->cpuMs = bench::ProcessCpuMs() - cpuStart;
     pTiming->wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return true;
-}
-
-double MedianOf(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 bool BenchmarkFile(const char* pszFile, int nRepeats, const char* pszRoz)
