@@ -62,23 +62,31 @@ void DrawPage(CScore* pScore, int nPage, CDrawContext* pContext, CDC* pDC)
     pContext->End();
 }
 
-// The page in one grey channel when it has no colour (red, green and blue
-// the same in every pixel), else a null image.
-QImage GreyPage(const QImage& page)
+// The page in one grey channel into *pGrey when it has no colour (red,
+// green and blue the same in every pixel); false when it has.
+bool GreyPage(const QImage& page, QImage* pGrey)
 {
-    QImage grey(page.size(), QImage::Format_Grayscale8);
+    if (pGrey->size() != page.size())
+        *pGrey = QImage(page.size(), QImage::Format_Grayscale8);
+    QImage& grey = *pGrey;
     const int width = page.width(); // a call into the library: not once a pixel
     for (int y = 0; y < page.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
         uchar* out = grey.scanLine(y);
+        // A row is converted and checked in one sweep without a branch per
+        // pixel, which the compiler runs on vectors: the differences of red
+        // and green and of green and blue are gathered, and any colour
+        // leaves some bit set.
+        QRgb difference = 0;
         for (int x = 0; x < width; ++x) {
             const QRgb pixel = in[x];
-            if (qRed(pixel) != qBlue(pixel) || qGreen(pixel) != qBlue(pixel))
-                return QImage();
+            difference |= (pixel ^ (pixel >> 8)) & 0xFFFFu;
             out[x] = uchar(qBlue(pixel));
         }
+        if (difference != 0)
+            return false;
     }
-    return grey;
+    return true;
 }
 
 // The PNG stream of a page into pFile through png: one grey channel for a
@@ -118,9 +126,11 @@ bool EncodePagePng(png_structp png, png_infop info, FILE* pFile, const QImage& p
     return true;
 }
 
-bool WritePagePng(const QImage& page, const QString& path)
+// pGrey is the grey page of an earlier call, kept so that its memory is
+// not mapped afresh for every page.
+bool WritePagePng(const QImage& page, QImage* pGrey, const QString& path)
 {
-    const QImage grey = GreyPage(page);
+    const QImage grey = GreyPage(page, pGrey) ? *pGrey : QImage();
     std::vector<png_byte> row(grey.isNull() ? std::size_t(page.width()) * 3 : 0);
     FILE* pFile = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (pFile == nullptr)
@@ -145,11 +155,18 @@ bool WritePngs(CScore* pScore, double dScale, const QString& folder, PngTimes& t
     context.SetScale(dScale);
     Register(pScore, &context);
     QElapsedTimer timer;
+    // One page image and one grey image serve every page of their size:
+    // the fresh memory of a new image for each page, mapped page by page
+    // as it was first filled, cost about a tenth of the run.
+    QImage image;
+    QImage grey;
     for (int i = 0; i < pScore->GetPageCount(); ++i) {
         timer.start();
         const CRect rect = context.GetPageRect(context.GetPageIndex(pScore->GetScorePage(i)));
         // Opaque white paper: no alpha channel to draw or to write.
-        QImage image(std::max(1, rect.Width()), std::max(1, rect.Height()), QImage::Format_RGB32);
+        const QSize size(std::max(1, rect.Width()), std::max(1, rect.Height()));
+        if (image.size() != size)
+            image = QImage(size, QImage::Format_RGB32);
         image.fill(Qt::white);
         {
             CDC dc(nullptr, new QPainter(&image), nullptr);
@@ -160,7 +177,7 @@ bool WritePngs(CScore* pScore, double dScale, const QString& folder, PngTimes& t
         times.drawingNs += timer.nsecsElapsed();
         timer.start();
         const QString name = folder + QString::asprintf("/page-%03d.png", i + 1);
-        if (!WritePagePng(image, name)) {
+        if (!WritePagePng(image, &grey, name)) {
             std::fprintf(stderr, "scorepages: cannot write %s\n", name.toLocal8Bit().constData());
             return false;
         }
