@@ -14,12 +14,12 @@ namespace qv {
 
 namespace {
 
-bool MatchesEvent(const CMidiTrackEvent* pEvent, int nStatus, int nType)
+bool MeasureEventMatches(const CMidiTrackEvent* pEvent, int nStatus, int nType)
 {
     return pEvent->GetStoredStatus() == nStatus && pEvent->GetType() == nType;
 }
 
-int OffsetByMode(const CMidiTrackEvent* pEvent, int nMode)
+int MeasureEventOffset(const CMidiTrackEvent* pEvent, int nMode)
 {
     return nMode == MIDI_MODE_NOMINAL ? pEvent->GetNominalTimeOffset() : pEvent->GetTimeOffset();
 }
@@ -240,7 +240,7 @@ CMidiTrackEvent* CMidiMeasure::FindNextEvent(const CMidiTrackEvent* pAfter, int 
         ++position;
     }
     for (; position != m_events.end(); ++position) {
-        if (MatchesEvent(*position, nStatus, nType))
+        if (MeasureEventMatches(*position, nStatus, nType))
             return *position;
     }
     return nullptr;
@@ -256,7 +256,7 @@ CMidiTrackEvent* CMidiMeasure::FindPreviousEvent(const CMidiTrackEvent* pBefore,
         ++position;
     }
     for (; position != m_events.rend(); ++position) {
-        if (MatchesEvent(*position, nStatus, nType))
+        if (MeasureEventMatches(*position, nStatus, nType))
             return *position;
     }
     return nullptr;
@@ -265,7 +265,7 @@ CMidiTrackEvent* CMidiMeasure::FindPreviousEvent(const CMidiTrackEvent* pBefore,
 CMidiTrackEvent* CMidiMeasure::FindEventFrom(int nTime, int nStatus, int nType) const
 {
     for (CMidiTrackEvent* pEvent : m_events) {
-        if (pEvent->GetTimeOffset() >= nTime && MatchesEvent(pEvent, nStatus, nType))
+        if (pEvent->GetTimeOffset() >= nTime && MeasureEventMatches(pEvent, nStatus, nType))
             return pEvent;
     }
     return nullptr;
@@ -277,7 +277,7 @@ CMidiTrackEvent* CMidiMeasure::FindLastEventBefore(int nTime, int nStatus, int n
     for (CMidiTrackEvent* pEvent : m_events) {
         if (pEvent->GetTimeOffset() >= nTime)
             break;
-        if (MatchesEvent(pEvent, nStatus, nType))
+        if (MeasureEventMatches(pEvent, nStatus, nType))
             pFound = pEvent;
     }
     return pFound;
@@ -287,7 +287,7 @@ CMidiTrackEvent* CMidiMeasure::FindLastBefore(int nOffset, int nMode) const
 {
     CMidiTrackEvent* pFound = nullptr;
     for (CMidiTrackEvent* pEvent : m_events) {
-        if (OffsetByMode(pEvent, nMode) >= nOffset)
+        if (MeasureEventOffset(pEvent, nMode) >= nOffset)
             break;
         pFound = pEvent;
     }
@@ -297,7 +297,7 @@ CMidiTrackEvent* CMidiMeasure::FindLastBefore(int nOffset, int nMode) const
 CMidiTrackEvent* CMidiMeasure::FindFirstFrom(int nOffset, int nMode) const
 {
     for (CMidiTrackEvent* pEvent : m_events) {
-        if (OffsetByMode(pEvent, nMode) >= nOffset)
+        if (MeasureEventOffset(pEvent, nMode) >= nOffset)
             return pEvent;
     }
     return nullptr;

@@ -13,7 +13,7 @@ namespace qv {
 
 namespace {
 
-int ClampToInt(long long nValue)
+int ClampMidiTicks(long long nValue)
 {
     return int(std::clamp<long long>(nValue, INT_MIN, INT_MAX));
 }
@@ -51,14 +51,14 @@ int CMidiSystem::GetEndTime() const
 
 int CMidiSystem::GetLength() const
 {
-    return ClampToInt(static_cast<long long>(GetBarLength()) * m_nBarCount);
+    return ClampMidiTicks(static_cast<long long>(GetBarLength()) * m_nBarCount);
 }
 
 int CMidiSystem::GetMetrumBarLength() const
 {
     if (m_metrum.denominator <= 0)
         return 0;
-    return ClampToInt(static_cast<long long>(GetDivision()) * m_metrum.numerator * 4 / m_metrum.denominator);
+    return ClampMidiTicks(static_cast<long long>(GetDivision()) * m_metrum.numerator * 4 / m_metrum.denominator);
 }
 
 int CMidiSystem::GetBarLength() const
@@ -90,7 +90,7 @@ void CMidiSystem::SplitTicks(int nTicks, int* pBeats, int* pRest) const
 
 int CMidiSystem::ScoreToMidiTicks(int nScoreTicks) const
 {
-    return ClampToInt(static_cast<long long>(nScoreTicks) * GetDivision() * 8 / kScoreTicksPerEighthWhole);
+    return ClampMidiTicks(static_cast<long long>(nScoreTicks) * GetDivision() * 8 / kScoreTicksPerEighthWhole);
 }
 
 int CMidiSystem::MidiToScoreTicks(int nMidiTicks) const
@@ -98,7 +98,7 @@ int CMidiSystem::MidiToScoreTicks(int nMidiTicks) const
     const long long nDivisor = static_cast<long long>(GetDivision()) * 8;
     if (nDivisor <= 0)
         return 0;
-    return ClampToInt(static_cast<long long>(nMidiTicks) * kScoreTicksPerEighthWhole / nDivisor);
+    return ClampMidiTicks(static_cast<long long>(nMidiTicks) * kScoreTicksPerEighthWhole / nDivisor);
 }
 
 void CMidiSystem::SplitDuration(int nTicks, int* pBars, int* pBeats, int* pTicks) const
@@ -136,11 +136,11 @@ int CMidiSystem::JoinDuration(int nBars, int nBeats, int nTicks) const
     long long nSum = 0;
     for (const CMidiSystem* pSystem = this; pSystem != nullptr && nBars > 0; pSystem = pSystem->m_pNext) {
         if (pSystem->m_metrum != m_metrum)
-            return ClampToInt(nSum + pSystem->JoinDuration(nBars, nBeats, nTicks));
+            return ClampMidiTicks(nSum + pSystem->JoinDuration(nBars, nBeats, nTicks));
         nSum += nLength;
         --nBars;
     }
-    return ClampToInt(nSum + static_cast<long long>(nBeats) * GetTicksPerBeat() + nTicks);
+    return ClampMidiTicks(nSum + static_cast<long long>(nBeats) * GetTicksPerBeat() + nTicks);
 }
 
 bool CMidiSystem::IsMultiRest() const
@@ -193,7 +193,7 @@ void CMidiSystem::RecalcStartTimes()
     for (CMidiSystem* pSystem = this; pSystem != nullptr; pSystem = pSystem->m_pNext) {
         const CMidiSystem* pPrev = pSystem->m_pPrev;
         pSystem->m_nStart =
-            pPrev != nullptr ? ClampToInt(static_cast<long long>(pPrev->m_nStart) + pPrev->GetLength()) : 0;
+            pPrev != nullptr ? ClampMidiTicks(static_cast<long long>(pPrev->m_nStart) + pPrev->GetLength()) : 0;
     }
 }
 
