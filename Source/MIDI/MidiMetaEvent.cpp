@@ -1,5 +1,7 @@
 #include "MIDI/MidiMetaEvent.h"
 
+#include "MIDI/MidiTrack.h"
+
 namespace qv {
 
 CMidiMetaEvent::CMidiMetaEvent(int nId, int nType) : CMidiTrackEvent(nId), m_nType(nType)
@@ -26,6 +28,12 @@ bool CMidiMetaEvent::Write(CMidiWriteBuffer* pBuffer, int) const
     }
     pBuffer->insert(pBuffer->end(), data.begin(), data.end());
     return true;
+}
+
+CMidiMetaEOT::~CMidiMetaEOT()
+{
+    if (m_pOwner != nullptr)
+        m_pOwner->ForgetEndOfTrack(this);
 }
 
 } // namespace qv

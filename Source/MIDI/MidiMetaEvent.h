@@ -9,6 +9,8 @@
 
 namespace qv {
 
+class CMidiTrack;
+
 class CMidiMetaEvent : public CMidiTrackEvent {
 public:
     CMidiMetaEvent(int nId, int nType);
@@ -25,6 +27,17 @@ public:
 private:
     int m_nType;
     std::vector<BYTE> m_data;
+};
+
+// The end of a track (type 0x2F), kept last at its tick. Its track owns it
+// and is told when a measure destroys it.
+class CMidiMetaEOT : public CMidiMetaEvent {
+public:
+    CMidiMetaEOT(int nId, CMidiTrack* pOwner) : CMidiMetaEvent(nId, 0x2F), m_pOwner(pOwner) {}
+    ~CMidiMetaEOT() override;
+
+private:
+    CMidiTrack* m_pOwner;
 };
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
@@ -32,6 +33,8 @@ CMidiTrack::~CMidiTrack()
         delete pMeasure;
         pMeasure = pNext;
     }
+    // An end of track in a measure went with it and was forgotten.
+    delete m_pEndOfTrack;
 }
 
 void CMidiTrack::GetSelectionChildren(std::vector<CMidiObject*>* pChildren) const
@@ -124,6 +127,7 @@ bool CMidiTrack::AppendMeasure(CMidiMeasure* pMeasure, CMidiSystem* pSystem)
         }
     }
     LinkMeasure(pMeasure, nullptr, pSystem);
+    UpdateEndOfTrack();
     return true;
 }
 
@@ -136,6 +140,7 @@ bool CMidiTrack::InsertMeasure(int nPosition, CMidiMeasure* pMeasure, CMidiSyste
     if (pSystem == nullptr && m_pPart != nullptr)
         pSystem = m_pPart->GetSystem(nPosition);
     LinkMeasure(pMeasure, GetMeasure(nPosition), pSystem);
+    UpdateEndOfTrack();
     return true;
 }
 
@@ -145,6 +150,8 @@ bool CMidiTrack::RemoveMeasure(CMidiMeasure* pMeasure, bool bShift, bool bDelete
         m_pPart->StopPlayback();
     if (pMeasure == nullptr || pMeasure->m_pTrack != this)
         return false;
+    if (m_pEndOfTrack != nullptr && m_pEndOfTrack->GetMeasure() == pMeasure)
+        m_pEndOfTrack->DetachFromMeasure(pMeasure, true); // and so forgotten
     if (bDelete)
         pMeasure->RemoveAllEvents(true);
     else
@@ -178,6 +185,7 @@ bool CMidiTrack::RemoveMeasure(CMidiMeasure* pMeasure, bool bShift, bool bDelete
     if (pSystem != nullptr && pSystem->GetMeasure(m_nIndex) == pMeasure)
         pSystem->SetMeasure(m_nIndex, nullptr);
     pMeasure->m_pSystem = nullptr;
+    UpdateEndOfTrack();
     if (bDelete)
         delete pMeasure;
     return true;
@@ -529,6 +537,30 @@ bool CMidiTrack::SetNoteDuration(CMidiNote* pNote, int nDuration)
             delete pRest;
     }
     return true;
+}
+
+bool CMidiTrack::SetEndTime(int nTick)
+{
+    if (m_pEndOfTrack == nullptr) {
+        CMidi* pMidi = GetMidi();
+        m_pEndOfTrack = new CMidiMetaEOT(pMidi != nullptr ? pMidi->NewObjectId() : 0, this);
+    }
+    return MoveEventTo(m_pEndOfTrack, nTick, true);
+}
+
+void CMidiTrack::UpdateEndOfTrack()
+{
+    if (m_pPart == nullptr || m_pPart->GetScorePart() == nullptr || m_pLastMeasure == nullptr
+        || m_pLastMeasure->m_pSystem == nullptr)
+        return;
+    const CMidiSystem* pSystem = m_pLastMeasure->m_pSystem;
+    SetEndTime(pSystem->GetStart() + pSystem->GetLength());
+}
+
+void CMidiTrack::ForgetEndOfTrack(const CMidiMetaEOT* pEvent)
+{
+    if (m_pEndOfTrack == pEvent)
+        m_pEndOfTrack = nullptr;
 }
 
 void CMidiTrack::SortEvents(int nMode)

@@ -15,6 +15,7 @@ class CMidi;
 class CMidiEvent;
 class CMidiInstrument;
 class CMidiMeasure;
+class CMidiMetaEOT;
 class CMidiNote;
 class CMidiPart;
 class CMidiSystem;
@@ -96,6 +97,15 @@ public:
     // Gives the note the duration, split at bar lines into tied notes.
     bool SetNoteDuration(CMidiNote* pNote, int nDuration);
 
+    // ---- end of track
+    CMidiMetaEOT* GetEndOfTrack() const { return m_pEndOfTrack; }
+    // Puts the end of track (made when missing) at the tick, the end of a
+    // system counted as inside it.
+    bool SetEndTime(int nTick);
+    // A track of a score's part ends where its last measure's system ends.
+    void UpdateEndOfTrack();
+    void ForgetEndOfTrack(const CMidiMetaEOT* pEvent);
+
     void SortEvents(int nMode);
     void ProcessPendingSync(bool bReapply);
 
@@ -113,6 +123,7 @@ private:
     CMidiMeasure* m_pLastMeasure = nullptr;
     int m_nMeasureCount = 0;
     CMidiPart* m_pPart;
+    CMidiMetaEOT* m_pEndOfTrack = nullptr;
     std::map<CMidiInstrument*, int> m_useCounts;
     std::map<CMidiInstrument*, int> m_noteCounts;
     CString m_strName;

@@ -9,6 +9,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
+#include "Score/Part.h"
 
 #include <gtest/gtest.h>
 
@@ -262,4 +263,39 @@ TEST(MidiTrackTest, RangeSelectionReachesMeasuresAndEventsByTimeAndVoice)
     model.pMidi->CommitSelectionAll(true);
     EXPECT_TRUE(model.pTrack->IsSelected());
     EXPECT_FALSE(pNote->IsSelected());
+}
+
+TEST(MidiTrackTest, EndOfTrackFollowsTheLastSystemOfAScorePart)
+{
+    CPart scorePart(1);
+    MidiTrackTestModel model(0);
+    model.pPart->LinkScoreObject(&scorePart);
+    model.pPart->AppendSystem(false); // tracks without staves get measures all the same
+    const CMidiMetaEOT* pEnd = model.pTrack->GetEndOfTrack();
+    ASSERT_NE(pEnd, nullptr);
+    EXPECT_EQ(pEnd->GetTime(), 480);
+    EXPECT_EQ(pEnd->GetMeasure(), model.pTrack->GetMeasure(0));
+
+    model.pPart->AppendSystem(false);
+    EXPECT_EQ(model.pTrack->GetEndOfTrack(), pEnd);
+    EXPECT_EQ(pEnd->GetTime(), 960);
+    // A note ending with the track sorts before the end of track.
+    auto* pNote = new CMidiNote(0);
+    model.pTrack->GetMeasure(1)->AddEvent(pNote);
+    pNote->SetTimes(480, 480);
+    model.pTrack->GetMeasure(1)->InsertEventInOrder(pNote, nullptr);
+    EXPECT_EQ(model.pTrack->GetMeasure(1)->GetEvents().back(), pEnd);
+
+    // The measure that holds it goes, and a new one ends the shorter track.
+    model.pTrack->RemoveMeasure(model.pTrack->GetMeasure(1), false, true);
+    ASSERT_NE(model.pTrack->GetEndOfTrack(), nullptr);
+    EXPECT_EQ(model.pTrack->GetEndOfTrack()->GetTime(), 480);
+
+    // A stand-alone track keeps its end where it is put.
+    MidiTrackTestModel alone(1);
+    EXPECT_EQ(alone.pTrack->GetEndOfTrack(), nullptr);
+    EXPECT_TRUE(alone.pTrack->SetEndTime(700));
+    EXPECT_EQ(alone.pTrack->GetEndOfTrack()->GetTime(), 700);
+    alone.pPart->AppendSystem(true);
+    EXPECT_EQ(alone.pTrack->GetEndOfTrack()->GetTime(), 700);
 }
