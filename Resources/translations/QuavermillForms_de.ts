@@ -359,6 +359,363 @@ Fragen und Anregungen: support@example.invalid</translation>
     </message>
 </context>
 <context>
+    <name>PropertiesPlaybackPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Time Signature</source>
+        <translation>Taktart</translation>
+    </message>
+    <message>
+        <source>Lock to Time Signature:</source>
+        <translation>An die Taktart binden:</translation>
+    </message>
+    <message>
+        <source>Swing</source>
+        <translation>Swing</translation>
+    </message>
+    <message>
+        <source>Swing pairs of beamed notes</source>
+        <translation>Paare gebalkter Noten mit Swing spielen</translation>
+    </message>
+    <message>
+        <source>Randomizer</source>
+        <translation>Zufallsgenerator</translation>
+    </message>
+    <message>
+        <source>Modify start time and velocity randomly</source>
+        <translation>Startzeit und Anschlagstärke zufällig verändern</translation>
+    </message>
+    <message>
+        <source>Start time:</source>
+        <translation>Startzeit:</translation>
+    </message>
+    <message>
+        <source>5%</source>
+        <translation>5%</translation>
+    </message>
+    <message>
+        <source>Velocity:</source>
+        <translation>Anschlagstärke:</translation>
+    </message>
+    <message>
+        <source>15%</source>
+        <translation>15%</translation>
+    </message>
+    <message>
+        <source>Dynamics</source>
+        <translation>Dynamik</translation>
+    </message>
+    <message>
+        <source>Apply all dynamics to Active Staffline only</source>
+        <translation>Alle Dynamikangaben nur auf die aktive Notenzeile anwenden</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesScanningPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Scanning</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source>Select Scanner Driver</source>
+        <translation>Scannertreiber wählen</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesScorePage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Triplet</source>
+        <translation>Triole</translation>
+    </message>
+    <message>
+        <source>Triplet Angle</source>
+        <translation>Winkel der Triolenklammer</translation>
+    </message>
+    <message>
+        <source>Inside Bracket</source>
+        <translation>Innerhalb der Klammer</translation>
+    </message>
+    <message>
+        <source>Octavas</source>
+        <translation>Oktavierungen</translation>
+    </message>
+    <message>
+        <source>Font name</source>
+        <translation>Schriftart</translation>
+    </message>
+    <message>
+        <source>Size (in %)</source>
+        <translation>Größe (in %)</translation>
+    </message>
+    <message>
+        <source>Overlap mode</source>
+        <translation>Überlappungsmodus</translation>
+    </message>
+    <message>
+        <source>Overlap notes</source>
+        <translation>Noten überlappen</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesSystemPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Part names</source>
+        <translation>Stimmennamen</translation>
+    </message>
+    <message>
+        <source>Show part names:</source>
+        <translation>Stimmennamen zeigen:</translation>
+    </message>
+    <message>
+        <source>Measure numbers</source>
+        <translation>Taktnummern</translation>
+    </message>
+    <message>
+        <source>Number first measure</source>
+        <translation>Ersten Takt nummerieren</translation>
+    </message>
+    <message>
+        <source>Starting number</source>
+        <translation>Startnummer</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Darstellung</translation>
+    </message>
+    <message>
+        <source>Clefs</source>
+        <translation>Notenschlüssel</translation>
+    </message>
+    <message>
+        <source>Show clefs</source>
+        <translation>Notenschlüssel zeigen</translation>
+    </message>
+    <message>
+        <source>Lyric</source>
+        <translation>Liedtext</translation>
+    </message>
+    <message>
+        <source>Lyric Appearance</source>
+        <translation>Darstellung des Liedtexts</translation>
+    </message>
+    <message>
+        <source>Cross-staff voicing</source>
+        <translation>Stimmführung über Notenzeilen</translation>
+    </message>
+    <message>
+        <source>Line style</source>
+        <translation>Linienart</translation>
+    </message>
+    <message>
+        <source>Auto-spacing</source>
+        <translation>Automatische Abstände</translation>
+    </message>
+    <message>
+        <source>Constrain measure widths</source>
+        <translation>Taktbreiten beibehalten</translation>
+    </message>
+    <message>
+        <source>Editing</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Minimize reformating</source>
+        <translation>Neuformatierung gering halten</translation>
+    </message>
+    <message>
+        <source>Display Rhythmic Errors</source>
+        <translation>Rhythmische Fehler anzeigen</translation>
+    </message>
+    <message>
+        <source>Suggest Auto-tuplets</source>
+        <translation>Automatische N-tolen vorschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesTabulaturePage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Tabulature</source>
+        <translation>Tabulatur</translation>
+    </message>
+    <message>
+        <source>Print note values</source>
+        <translation>Notenwerte drucken</translation>
+    </message>
+    <message>
+        <source>TAB Number Timer (in sec.)</source>
+        <translation>Zeitgeber für TAB-Ziffern (in s)</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesTextSymbolsPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Text symbols</source>
+        <translation>Textsymbole</translation>
+    </message>
+    <message>
+        <source>Font name:</source>
+        <translation>Schriftart:</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Fett</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Kursiv</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>Unterstrichen</translation>
+    </message>
+    <message>
+        <source>Size (in %)</source>
+        <translation>Größe (in %)</translation>
+    </message>
+    <message>
+        <source>Multimeasure rests</source>
+        <translation>Mehrtaktpausen</translation>
+    </message>
+    <message>
+        <source>Tuplets</source>
+        <translation>N-tolen</translation>
+    </message>
+    <message>
+        <source>Dynamics</source>
+        <translation>Dynamik</translation>
+    </message>
+    <message>
+        <source>Coda markings</source>
+        <translation>Coda-Zeichen</translation>
+    </message>
+    <message>
+        <source>Tempo</source>
+        <translation>Tempo</translation>
+    </message>
+    <message>
+        <source>Expression</source>
+        <translation>Vortragsbezeichnung</translation>
+    </message>
+    <message>
+        <source>Measure numbers</source>
+        <translation>Taktnummern</translation>
+    </message>
+    <message>
+        <source>Text styles</source>
+        <translation>Textstile</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesUIPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>Wiedergabe</translation>
+    </message>
+    <message>
+        <source>Keep Playback Console open</source>
+        <translation>Wiedergabekonsole geöffnet lassen</translation>
+    </message>
+    <message>
+        <source>Do not open floating Mini Console after new file is created</source>
+        <translation>Schwebende Mini-Konsole nach dem Anlegen einer neuen Datei nicht öffnen</translation>
+    </message>
+    <message>
+        <source>Score editing</source>
+        <translation>Partiturbearbeitung</translation>
+    </message>
+    <message>
+        <source>View mode</source>
+        <translation>Ansichtsmodus</translation>
+    </message>
+    <message>
+        <source>View pane</source>
+        <translation>Ansichtsbereich</translation>
+    </message>
+    <message>
+        <source>Show active staff</source>
+        <translation>Aktive Notenzeile zeigen</translation>
+    </message>
+    <message>
+        <source>Show margins</source>
+        <translation>Ränder zeigen</translation>
+    </message>
+    <message>
+        <source>Overlay</source>
+        <translation>Überlagerung</translation>
+    </message>
+    <message>
+        <source>Suppress auto-open of Symbol Selector</source>
+        <translation>Symbolauswahl nicht automatisch öffnen</translation>
+    </message>
+    <message>
+        <source>Starting program</source>
+        <translation>Programmstart</translation>
+    </message>
+    <message>
+        <source>Show Task Window on Start</source>
+        <translation>Aufgabenfenster beim Start zeigen</translation>
+    </message>
+    <message>
+        <source>Recognition</source>
+        <translation>Erkennung</translation>
+    </message>
+    <message>
+        <source>Show summary after recognition</source>
+        <translation>Nach der Erkennung eine Zusammenfassung zeigen</translation>
+    </message>
+    <message>
+        <source>Show &apos;Save as&apos; dialog after recognition</source>
+        <translation>Nach der Erkennung den Dialog &apos;Speichern unter&apos; zeigen</translation>
+    </message>
+    <message>
+        <source>Launch Ruzuz Aruru after Recognition</source>
+        <translation>Nach der Erkennung Ruzuz Aruru starten</translation>
+    </message>
+    <message>
+        <source>Recognize Tab and Percussion (Default)</source>
+        <translation>Tabulatur und Schlagzeug erkennen (Standard)</translation>
+    </message>
+    <message>
+        <source>Show chord names only (no frets)</source>
+        <translation>Nur Akkordnamen zeigen (ohne Griffbilder)</translation>
+    </message>
+</context>
+<context>
     <name>CPropertiesManagerDlg</name>
     <message>
         <source>Dialog</source>
@@ -424,6 +781,501 @@ Fragen und Anregungen: support@example.invalid</translation>
     <message>
         <source>This will make the score appear on the screen with the same size as on the printed paper</source>
         <translation>Damit erscheint die Partitur auf dem Bildschirm in derselben Größe wie auf dem gedruckten Papier</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesColorPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Score colors</source>
+        <translation>Partiturfarben</translation>
+    </message>
+    <message>
+        <source>Default color</source>
+        <translation>Standardfarbe</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Ändern</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>1st voice</source>
+        <translation>1. Stimme</translation>
+    </message>
+    <message>
+        <source>2nd voice</source>
+        <translation>2. Stimme</translation>
+    </message>
+    <message>
+        <source>3rd voice</source>
+        <translation>3. Stimme</translation>
+    </message>
+    <message>
+        <source>4th voice</source>
+        <translation>4. Stimme</translation>
+    </message>
+    <message>
+        <source>Hidden symbol</source>
+        <translation>Verborgenes Symbol</translation>
+    </message>
+    <message>
+        <source>Margins</source>
+        <translation>Ränder</translation>
+    </message>
+    <message>
+        <source>Slurs (Legatos)</source>
+        <translation>Bögen (Legatos)</translation>
+    </message>
+    <message>
+        <source>1st hidden voice</source>
+        <translation>1. verborgene Stimme</translation>
+    </message>
+    <message>
+        <source>2nd hidden voice</source>
+        <translation>2. verborgene Stimme</translation>
+    </message>
+    <message>
+        <source>3rd hidden voice</source>
+        <translation>3. verborgene Stimme</translation>
+    </message>
+    <message>
+        <source>4th hidden voice</source>
+        <translation>4. verborgene Stimme</translation>
+    </message>
+    <message>
+        <source>Selected</source>
+        <translation>Ausgewählt</translation>
+    </message>
+    <message>
+        <source>Selected measure</source>
+        <translation>Ausgewählter Takt</translation>
+    </message>
+    <message>
+        <source>Highlighted</source>
+        <translation>Hervorgehoben</translation>
+    </message>
+    <message>
+        <source>Highlighted Vert. Event</source>
+        <translation>Hervorgehobenes vert. Ereignis</translation>
+    </message>
+    <message>
+        <source>ROZ page background</source>
+        <translation>ROZ-Seitenhintergrund</translation>
+    </message>
+    <message>
+        <source>Image page background</source>
+        <translation>Bildseitenhintergrund</translation>
+    </message>
+    <message>
+        <source>Printing</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Print colors</source>
+        <translation>Farben drucken</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesChordSymbolsPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Chord Symbol Appearance:</source>
+        <translation>Darstellung der Akkordsymbole:</translation>
+    </message>
+    <message>
+        <source>Long tonality chord names</source>
+        <translation>Lange Tonartnamen in Akkorden</translation>
+    </message>
+    <message>
+        <source>Guitar chords scale (in %)</source>
+        <translation>Größe der Gitarrengriffe (in %)</translation>
+    </message>
+    <message>
+        <source>Chord name</source>
+        <translation>Akkordname</translation>
+    </message>
+    <message>
+        <source>Font name</source>
+        <translation>Schriftart</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Fett</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Kursiv</translation>
+    </message>
+    <message>
+        <source>Size (in %)</source>
+        <translation>Größe (in %)</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Farbe</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesDynamicsPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Hairpins</source>
+        <translation>Gabeln</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Anfang</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>Crescendo</source>
+        <translation>Crescendo</translation>
+    </message>
+    <message>
+        <source>Decrescendo</source>
+        <translation>Decrescendo</translation>
+    </message>
+    <message>
+        <source>Dynamics Marks</source>
+        <translation>Dynamikzeichen</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesKaraokePage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Colors</source>
+        <translation>Farben</translation>
+    </message>
+    <message>
+        <source>In light mode</source>
+        <translation>Im hellen Modus</translation>
+    </message>
+    <message>
+        <source>In dark mode</source>
+        <translation>Im dunklen Modus</translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation>Hintergrund</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Ändern</translation>
+    </message>
+    <message>
+        <source>Current lyrics</source>
+        <translation>Aktueller Liedtext</translation>
+    </message>
+    <message>
+        <source>Lyric text</source>
+        <translation>Liedtext</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Show dashes and underlines</source>
+        <translation>Bindestriche und Unterstriche zeigen</translation>
+    </message>
+    <message>
+        <source>Ball frequency</source>
+        <translation>Ballfrequenz</translation>
+    </message>
+    <message>
+        <source>Scroll lyrics</source>
+        <translation>Liedtext rollen</translation>
+    </message>
+    <message>
+        <source>Text size</source>
+        <translation>Textgröße</translation>
+    </message>
+    <message>
+        <source>Scroll ball</source>
+        <translation>Ball rollen</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesMidiPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>MIDI Instrument defaults</source>
+        <translation>MIDI-Standardinstrumente</translation>
+    </message>
+    <message>
+        <source>Staves per system</source>
+        <translation>Notenzeilen pro System</translation>
+    </message>
+    <message>
+        <source>Top staff</source>
+        <translation>Oberste Notenzeile</translation>
+    </message>
+    <message>
+        <source>2nd staff</source>
+        <translation>2. Notenzeile</translation>
+    </message>
+    <message>
+        <source>3rd staff</source>
+        <translation>3. Notenzeile</translation>
+    </message>
+    <message>
+        <source>4th staff</source>
+        <translation>4. Notenzeile</translation>
+    </message>
+    <message>
+        <source>1 part / system</source>
+        <translation>1 Stimme / System</translation>
+    </message>
+    <message>
+        <source>2 parts / system</source>
+        <translation>2 Stimmen / System</translation>
+    </message>
+    <message>
+        <source>3 parts / system</source>
+        <translation>3 Stimmen / System</translation>
+    </message>
+    <message>
+        <source>4 parts / system</source>
+        <translation>4 Stimmen / System</translation>
+    </message>
+    <message>
+        <source>Channel colors</source>
+        <translation>Kanalfarben</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Ändern</translation>
+    </message>
+    <message>
+        <source>Channel 1</source>
+        <translation>Kanal 1</translation>
+    </message>
+    <message>
+        <source>Channel 2</source>
+        <translation>Kanal 2</translation>
+    </message>
+    <message>
+        <source>Channel 3</source>
+        <translation>Kanal 3</translation>
+    </message>
+    <message>
+        <source>Channel 4</source>
+        <translation>Kanal 4</translation>
+    </message>
+    <message>
+        <source>Channel 5</source>
+        <translation>Kanal 5</translation>
+    </message>
+    <message>
+        <source>Channel 6</source>
+        <translation>Kanal 6</translation>
+    </message>
+    <message>
+        <source>Channel 7</source>
+        <translation>Kanal 7</translation>
+    </message>
+    <message>
+        <source>Channel 8</source>
+        <translation>Kanal 8</translation>
+    </message>
+    <message>
+        <source>Channel 9</source>
+        <translation>Kanal 9</translation>
+    </message>
+    <message>
+        <source>Channel 10</source>
+        <translation>Kanal 10</translation>
+    </message>
+    <message>
+        <source>Channel 11</source>
+        <translation>Kanal 11</translation>
+    </message>
+    <message>
+        <source>Channel 12</source>
+        <translation>Kanal 12</translation>
+    </message>
+    <message>
+        <source>Channel 13</source>
+        <translation>Kanal 13</translation>
+    </message>
+    <message>
+        <source>Channel 14</source>
+        <translation>Kanal 14</translation>
+    </message>
+    <message>
+        <source>Channel 15</source>
+        <translation>Kanal 15</translation>
+    </message>
+    <message>
+        <source>Channel 16</source>
+        <translation>Kanal 16</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesMP3ExportPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>MP3 Export</source>
+        <translation>MP3-Export</translation>
+    </message>
+    <message>
+        <source>Channeling</source>
+        <translation>Kanäle</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>Qualität</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Lautstärke</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesPageNumPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Page numbers</source>
+        <translation>Seitenzahlen</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Anzeigen</translation>
+    </message>
+    <message>
+        <source>Horizontal position</source>
+        <translation>Horizontale Position</translation>
+    </message>
+    <message>
+        <source>Vertical position</source>
+        <translation>Vertikale Position</translation>
+    </message>
+    <message>
+        <source>Set beginning page number</source>
+        <translation>Erste Seitenzahl festlegen</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesNotificationsPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>System Manager and Part Linking</source>
+        <translation>Systemverwaltung und Stimmenverknüpfung</translation>
+    </message>
+    <message>
+        <source>When any 'prev'or 'next' button is selected</source>
+        <translation>Wenn eine Schaltfläche 'Zurück' oder 'Weiter' gewählt wird</translation>
+    </message>
+    <message>
+        <source>Show warning when data can be lost</source>
+        <translation>Warnen, wenn Daten verloren gehen können</translation>
+    </message>
+    <message>
+        <source>Score Editing</source>
+        <translation>Partiturbearbeitung</translation>
+    </message>
+    <message>
+        <source>Show paste options dialog before pasting</source>
+        <translation>Vor dem Einfügen den Dialog der Einfügeoptionen zeigen</translation>
+    </message>
+    <message>
+        <source>Show notification for hidden symbols</source>
+        <translation>Hinweis für verborgene Symbole zeigen</translation>
+    </message>
+    <message>
+        <source>Notify if changing staff properties will cause losing data</source>
+        <translation>Hinweisen, wenn Änderungen der Notenzeileneigenschaften Daten verlieren</translation>
+    </message>
+    <message>
+        <source>Midi writing</source>
+        <translation>MIDI schreiben</translation>
+    </message>
+    <message>
+        <source>Write midi</source>
+        <translation>MIDI schreiben</translation>
+    </message>
+    <message>
+        <source>Ask about midi writing format</source>
+        <translation>Nach dem MIDI-Schreibformat fragen</translation>
+    </message>
+    <message>
+        <source>Score structure</source>
+        <translation>Partiturstruktur</translation>
+    </message>
+    <message>
+        <source>Warn while trying to move voice from one part to another</source>
+        <translation>Warnen beim Verschieben einer Stimme in einen anderen Part</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesPageTypePage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Page type default settings</source>
+        <translation>Standardeinstellungen des Seitentyps</translation>
+    </message>
+    <message>
+        <source>Default page type</source>
+        <translation>Standard-Seitentyp</translation>
+    </message>
+    <message>
+        <source>Default page orientation</source>
+        <translation>Standard-Seitenausrichtung</translation>
+    </message>
+    <message>
+        <source>Printing and MusicXML output</source>
+        <translation>Drucken und MusicXML-Ausgabe</translation>
+    </message>
+    <message>
+        <source>Center music on page</source>
+        <translation>Noten auf der Seite zentrieren</translation>
     </message>
 </context>
 </TS>

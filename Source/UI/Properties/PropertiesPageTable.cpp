@@ -2,6 +2,13 @@
 
 #include "UI/Properties/PropertiesAutosavePage.h"
 #include "UI/Properties/PropertiesDisplayPage.h"
+#include "UI/Properties/PropertiesPlaybackPage.h"
+#include "UI/Properties/PropertiesScanningPage.h"
+#include "UI/Properties/PropertiesScorePage.h"
+#include "UI/Properties/PropertiesSystemPage.h"
+#include "UI/Properties/PropertiesTabulaturePage.h"
+#include "UI/Properties/PropertiesTextSymbolsPage.h"
+#include "UI/Properties/PropertiesUIPage.h"
 
 namespace qv {
 
@@ -11,6 +18,13 @@ const std::vector<PropertiesPageEntry>& GetPropertiesPageTable()
     static const std::vector<PropertiesPageEntry> s_pages = {
         {50020, &CreatePropertiesPage<QVQtPropertiesAutosavePage>}, // "Autosave"
         {50000, &CreatePropertiesPage<QVQtPropertiesDisplayPage>},  // "Units & zoom"
+        {53017, &CreatePropertiesPage<QVQtPropertiesPlaybackPage>}, // "Playback"
+        {50037, &CreatePropertiesPage<QVQtPropertiesScanningPage>}, // "Scanning"
+        {53001, &CreatePropertiesPage<QVQtPropertiesScorePage>}, // "Score symbols"
+        {53002, &CreatePropertiesPage<QVQtPropertiesSystemPage>}, // "Systems"
+        {52046, &CreatePropertiesPage<QVQtPropertiesTabulaturePage>}, // "Tabulature"
+        {54005, &CreatePropertiesPage<QVQtPropertiesTextSymbolsPage>}, // "Text symbols"
+        {50002, &CreatePropertiesPage<QVQtPropertiesUIPage>}, // "User Interface"
     };
     return s_pages;
 }
