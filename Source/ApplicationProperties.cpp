@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "PropertyDeclarations.h"
 #include "Utilities.h"
+#include "Score/InstrumentTemplates.h"
 #include "UI/Palettes/PaletteManager.h"
 
 #include "Mac/MacMFC/Strings/StringTable.h"
@@ -112,11 +113,16 @@ void DeclareMidiPage(PropertyDeclarations& d)
 {
     d.Page(50005);
     d.Group(12001);
-    // Each cell lists the built-in instrument templates; the list fills in
-    // once the instrument library exists.
+    // Each cell lists the built-in instrument templates of the interface
+    // language; the value is a template's position.
+    CInstrumentTemplateSet templates;
+    templates.ResetToDefaults();
+    std::vector<CString> instruments;
+    for (int i = 0; i < templates.GetCount(); ++i)
+        instruments.emplace_back(templates.GetTemplate(i).name);
     bool bFirst = true;
     for (const InstrumentCell& cell : kInstrumentCells) {
-        d.List(cell.nId, TRUE, cell.nDefault, std::vector<CString>{});
+        d.List(cell.nId, TRUE, cell.nDefault, instruments);
         if (bFirst) {
             for (StringId nLabel : {12002, 12003, 12004, 12005, 12006, 12007, 12008, 12009, 12010})
                 d.Label(nLabel);

@@ -27,6 +27,7 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 
 #include <cstdlib>
 
@@ -54,6 +55,24 @@ QWidget* PropertiesControl(const CWnd& dialog, int nID)
 CWnd* PropertiesWnd(const CWnd& dialog, int nID)
 {
     return PropertiesControl(dialog, nID) != nullptr ? dialog.GetDlgItem(nID) : nullptr;
+}
+
+// Checks the radio button of the value. A value without a button clears
+// them all, which Qt refuses for the checked button of an exclusive group
+// unless the exclusion is lifted for the moment.
+void LoadPropertiesRadio(CPropertyItem& item, int nValue)
+{
+    std::vector<QRadioButton*> exclusive;
+    for (CWnd* pControl : item.GetBoundControls()) {
+        auto* pRadio = qobject_cast<QRadioButton*>(pControl->GetSafeHwnd());
+        if (pRadio != nullptr && pRadio->autoExclusive()) {
+            pRadio->setAutoExclusive(false);
+            exclusive.push_back(pRadio);
+        }
+    }
+    item.SetRadio(nValue);
+    for (QRadioButton* pRadio : exclusive)
+        pRadio->setAutoExclusive(true);
 }
 
 // The dialog installs itself as the one the property owners run.
@@ -227,7 +246,7 @@ void CDialogPropertiesManager::DoDataExchange(CDataExchange* pDX)
                 if (bSave)
                     pInt->SetEditValue(pItem->GetRadio());
                 else
-                    pItem->SetRadio(pInt->GetEditValue());
+                    LoadPropertiesRadio(*pItem, pInt->GetEditValue());
             }
             break;
         case PROPERTY_CONTROL_EDIT:

@@ -66,7 +66,8 @@ public:
     {
         CPropertySet* pSet = TheApp().GetLocalSet();
         for (PropertyId nId : ids) {
-            Kept kept{pSet->FindItem(nId)};
+            Kept kept;
+            kept.pItem = pSet->FindItem(nId);
             if (kept.pItem == nullptr)
                 continue;
             if (auto* pBool = pSet->FindTyped<CPropertyItem_bool>(nId))
