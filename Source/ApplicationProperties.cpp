@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "PropertyDeclarations.h"
 #include "Utilities.h"
+#include "MIDI/NativeSounds/FluidSynthSettings.h"
 #include "Score/InstrumentTemplates.h"
 #include "UI/Palettes/PaletteManager.h"
 
@@ -357,9 +358,12 @@ void RegisterApplicationDefaults(IPropertiesOwner& owner)
     owner.RegisterBool(1825, P, FALSE);
     owner.RegisterBool(1827, P, TRUE);
     CPaletteManager::DeclareLastUsedProperty(owner);
-    // The sound devices (8363, 8379, 8381, 8383, 8392, 8364, 8380, 8382,
-    // 8384) and the instrument plug-in host (1824, 8374) declare their own
-    // properties here once they exist.
+    // The sound devices' soundfont lists and library, and their settings.
+    RegisterSoundfontDefaults(owner);
+    for (PropertyId nId : kPropFluidSynthSettings)
+        RegisterFluidSynthSettingsDefault(owner, nId);
+    // The instrument plug-in host (1824, 8374) declares its own properties
+    // here once it exists.
 }
 
 } // namespace qv

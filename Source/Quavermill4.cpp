@@ -3,6 +3,7 @@
 #include "ApplicationProperties.h"
 #include "Autosave.h"
 #include "MainFrm.h"
+#include "MIDI/MidiOutputPorts.h"
 #include "MenuTables.h"
 #include "Paths.h"
 #include "Quavermill4Doc.h"
@@ -234,6 +235,8 @@ BOOL CQuavermill4App::InitInstance()
         return FALSE;
     }
     m_pMainWnd = pMainFrame;
+    // The sound outputs: never a reason to stop, a missing device is logged.
+    InitMidiPlayback(pMainFrame);
 
     // The splash waits until the main window is on the screen: asked before
     // the window is shown, it waited its full second for nothing.
@@ -437,6 +440,7 @@ BOOL CQuavermill4App::RouteMidiPlaybackMessage(MSG* pMsg)
 int CQuavermill4App::ExitInstance()
 {
     LOG(INFO) << "Program ends";
+    ExitMidiPlayback();
     return CWinApp::ExitInstance();
 }
 

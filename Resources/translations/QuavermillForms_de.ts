@@ -1278,4 +1278,23 @@ Fragen und Anregungen: support@example.invalid</translation>
         <translation>Noten auf der Seite zentrieren</translation>
     </message>
 </context>
+<context>
+    <name>CFluidSynthSoundfontsLibraryDlg</name>
+    <message>
+        <source>Soundfonts Library</source>
+        <translation>Soundfont-Bibliothek</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+</context>
 </TS>

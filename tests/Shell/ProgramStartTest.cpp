@@ -315,3 +315,20 @@ TEST_F(ProgramStartTest, GermanLoadsTheProgramsCatalogue)
     CloseMainWindowAndExpectCleanExit();
     EXPECT_FALSE(HasLineContaining(ReadLines(LogPath()), "Translation file not loaded"));
 }
+
+// With no audio driver the first FluidSynth device cannot start; the program
+// starts anyway and its log lists the outputs and what FluidSynth offers.
+TEST_F(ProgramStartTest, StartsWithoutASoundDeviceAndLogsTheSoundOutputs)
+{
+    SeedProfile(m_session, "English", 5);
+    auto pSettings = m_session.Settings();
+    pSettings->setValue("Settings/20ec", "audio.driver:no-such-driver"); // property 8364, device 1's settings
+    pSettings->sync();
+    ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
+    CloseMainWindowAndExpectCleanExit();
+    const QStringList lines = ReadLines(LogPath());
+    EXPECT_TRUE(HasLineContaining(lines, "MIDI output ports: 0 MIDI Mapper, 1 Soundfont A, 2 Soundfont B"));
+    EXPECT_TRUE(HasLineContaining(lines, "FluidSynth audio drivers: "));
+    EXPECT_TRUE(HasLineContaining(lines, "Program ends"));
+    EXPECT_EQ(m_session.Settings()->value("Settings/20ec").toString(), QString("audio.driver:no-such-driver"));
+}

@@ -173,7 +173,7 @@ bool CFluidSynthDevice::Open()
     CFluidSynthSoundfontsManager soundfonts(m_nSoundfontsProperty);
     soundfonts.Load();
     for (int i = 0; m_pSynth && i < soundfonts.GetCount(); ++i) {
-        const std::string strPath = soundfonts.GetPath(i);
+        const std::string strPath = CFluidSynthSoundfontsManager::ResolveSoundfontFile(soundfonts.GetPath(i));
         const int nId = fluid_synth_sfload(m_pSynth.get(), strPath.c_str(), 1);
         if (nId == FLUID_FAILED) {
             LOG(WARNING) << GetNativeSoundsDeviceName(GetIndex()).GetString()

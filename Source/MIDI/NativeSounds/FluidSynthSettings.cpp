@@ -132,16 +132,17 @@ std::string CFluidSynthSoundfontsManager::GetResourcesPath(const std::string& st
     return QCoreApplication::applicationDirPath().toStdString() + "/resources/" + strName;
 }
 
-std::string CFluidSynthSoundfontsManager::ResolveBuiltInSoundfont(const std::string& strName)
+std::string CFluidSynthSoundfontsManager::ResolveSoundfontFile(const std::string& strPath)
 {
-    const std::string strOwn = GetResourcesPath(strName);
-    if (QFileInfo(QString::fromStdString(strOwn)).isFile())
-        return strOwn;
+    const std::string strName = SoundfontFileNamePart(strPath);
+    if (!IsBuiltInName(strName) || strPath != GetResourcesPath(strName) ||
+        QFileInfo(QString::fromStdString(strPath)).isFile())
+        return strPath;
     for (const char* pszSystem : kSystemGmSoundfonts) {
         if (QFileInfo(QString::fromUtf8(pszSystem)).isFile())
             return pszSystem;
     }
-    return strOwn;
+    return strPath;
 }
 
 void CFluidSynthSoundfontsManager::Parse(const std::string& strText)
@@ -164,12 +165,7 @@ std::string CFluidSynthSoundfontsManager::GetPath(int nIndex) const
     if (nIndex < 0 || nIndex >= GetCount())
         return std::string();
     const std::string& strEntry = m_entries[size_t(nIndex)];
-    if (IsBuiltInName(strEntry))
-        return ResolveBuiltInSoundfont(strEntry);
-    const std::string strName = SoundfontFileNamePart(strEntry);
-    if (IsBuiltInName(strName) && strEntry == GetResourcesPath(strName))
-        return ResolveBuiltInSoundfont(strName);
-    return strEntry;
+    return IsBuiltInName(strEntry) ? GetResourcesPath(strEntry) : strEntry;
 }
 
 std::string CFluidSynthSoundfontsManager::GetDisplayName(int nIndex) const

@@ -60,10 +60,8 @@ public:
 
     int GetCount() const { return int(m_entries.size()); }
     bool IsBuiltIn(int nIndex) const;
-    // The file to load for an entry (empty beyond the list): a built-in name
-    // resolves as ResolveBuiltInSoundfont does, and so does the resources
-    // path of a built-in name (the stored defaults); any other entry is the
-    // path itself.
+    // For a built-in entry its resources path, for another the entry itself;
+    // empty beyond the list.
     std::string GetPath(int nIndex) const;
     // What the lists show of an entry: the part after its last '/'.
     std::string GetDisplayName(int nIndex) const;
@@ -80,11 +78,12 @@ public:
 
     // The application's folder + "/resources/" + the name.
     static std::string GetResourcesPath(const std::string& strName);
-    // Where a built-in soundfont is found: its resources path when that file
-    // exists; otherwise the system's General MIDI soundfont (Debian installs
-    // one under /usr/share/sounds/sf2), so that a device sounds without a
-    // path typed by the user; the resources path when there is none either.
-    static std::string ResolveBuiltInSoundfont(const std::string& strName);
+    // The file a device loads for a path: the path itself, except that the
+    // resources path of a built-in soundfont that is not there becomes the
+    // system's General MIDI soundfont (Debian installs one under
+    // /usr/share/sounds/sf2), so that a device sounds without a path typed
+    // by the user.
+    static std::string ResolveSoundfontFile(const std::string& strPath);
     static bool IsBuiltInName(const std::string& strName);
 
 private:

@@ -147,8 +147,10 @@ TEST_F(FluidSynthDeviceTest, StoredSettingsReachFluidSynthAndBadEntriesAreSkippe
     UseSettings("synth.gain:0.500000;synth.polyphony:77;bogus.setting:3", 1);
     CFluidSynthSoundfontsManager soundfonts(kPropFluidSynthSoundfonts[1]);
     soundfonts.Parse("/nowhere/Missing.sf2");
-    soundfonts.AddFile(CFluidSynthSoundfontsManager::ResolveBuiltInSoundfont("FluidR3_GM.sf2"));
-    soundfonts.AddFile(CFluidSynthSoundfontsManager::ResolveBuiltInSoundfont("FluidR3_GM.sf2"));
+    const std::string strGm =
+        CFluidSynthSoundfontsManager::ResolveSoundfontFile(CFluidSynthSoundfontsManager::GetResourcesPath("FluidR3_GM.sf2"));
+    soundfonts.AddFile(strGm);
+    soundfonts.AddFile(strGm);
     soundfonts.Save();
     UseSettings("audio.driver:file;audio.file.name:" + m_strRaw + ";audio.file.type:raw", 1);
 

@@ -90,13 +90,13 @@ TEST(FluidSynthSoundfonts, ABuiltInFileIsStoredByNameAndAnyOtherByPath)
     EXPECT_TRUE(soundfonts.IsBuiltIn(0));
     EXPECT_FALSE(soundfonts.IsBuiltIn(1));
     EXPECT_FALSE(soundfonts.IsBuiltIn(2));
-    EXPECT_EQ(soundfonts.GetPath(0), CFluidSynthSoundfontsManager::ResolveBuiltInSoundfont("FluidR3_GM.sf2"));
+    EXPECT_EQ(soundfonts.GetPath(0), CFluidSynthSoundfontsManager::GetResourcesPath("FluidR3_GM.sf2"));
     EXPECT_EQ(soundfonts.GetPath(1), "/home/me/Strings.sf2");
     EXPECT_EQ(soundfonts.GetPath(2), "");
 }
 
-// The program ships no soundfont of its own: a built-in name, and the stored
-// default (its resources path), find the system's General MIDI soundfont.
+// The program ships no soundfont of its own: the resources path of a built-in
+// name (the stored default) finds the system's General MIDI soundfont.
 TEST(FluidSynthSoundfonts, TheDefaultsFindTheSystemsGeneralMidiSoundfont)
 {
     SoundSettingsOwner owner;
@@ -107,9 +107,12 @@ TEST(FluidSynthSoundfonts, TheDefaultsFindTheSystemsGeneralMidiSoundfont)
     CFluidSynthSoundfontsManager device(8363);
     device.Load();
     ASSERT_EQ(device.GetCount(), 1);
-    const std::string strPath = device.GetPath(0);
+    EXPECT_EQ(device.GetPath(0), CFluidSynthSoundfontsManager::GetResourcesPath("FluidR3_GM.sf2"));
+    const std::string strPath = CFluidSynthSoundfontsManager::ResolveSoundfontFile(device.GetPath(0));
     EXPECT_TRUE(QFileInfo(QString::fromStdString(strPath)).isFile()) << strPath;
     EXPECT_EQ(strPath.rfind("/usr/share/sounds/sf2/", 0), 0u) << strPath;
+    EXPECT_EQ(CFluidSynthSoundfontsManager::ResolveSoundfontFile("/elsewhere/FluidR3_GM.sf2"),
+              "/elsewhere/FluidR3_GM.sf2");
 }
 
 TEST(FluidSynthSoundfonts, FillListShowsNamesWithPathsAsDataAndToolTipsForOwnFiles)
@@ -123,7 +126,7 @@ TEST(FluidSynthSoundfonts, FillListShowsNamesWithPathsAsDataAndToolTipsForOwnFil
     ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.item(0)->text(), "GeneralUser_GS_v1.442.sf2");
     EXPECT_EQ(list.item(0)->data(Qt::UserRole).toString().toStdString(),
-              CFluidSynthSoundfontsManager::ResolveBuiltInSoundfont("GeneralUser_GS_v1.442.sf2"));
+              CFluidSynthSoundfontsManager::GetResourcesPath("GeneralUser_GS_v1.442.sf2"));
     EXPECT_TRUE(list.item(0)->toolTip().isEmpty());
     EXPECT_EQ(list.item(1)->text(), "Organ.sf2");
     EXPECT_EQ(list.item(1)->data(Qt::UserRole).toString(), "/data/Organ.sf2");

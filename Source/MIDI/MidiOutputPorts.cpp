@@ -1,0 +1,159 @@
+#include "MIDI/MidiOutputPorts.h"
+
+#include "MIDI/MidiPlayback.h"
+#include "MIDI/NativeSounds/FluidSynthDevice.h"
+#include "MIDI/NativeSounds/NativeSoundsDevice.h"
+#include "MIDI/Timer/MidiOut16.h"
+
+#include "Base/Logging.h"
+#include "Mac/MacMFC/WinApi/MidiPorts.h"
+
+#include <cstring>
+#include <memory>
+
+namespace qv {
+
+namespace {
+
+std::unique_ptr<MidiPortSet>& PlatformMidiPorts()
+{
+    static std::unique_ptr<MidiPortSet> s_pPorts;
+    return s_pPorts;
+}
+
+void RegisterNativeSoundsDevices()
+{
+    RegisterCustomMidiOutGetNumDevsProc16(&NativeSoundsGetNumDevs);
+    RegisterCustomMidiOutGetDevCapsAProc16(&NativeSoundsGetDevCaps);
+    RegisterCustomMidiOutOpenProc16(&NativeSoundsOpen);
+    RegisterCustomMidiOutCloseProc16(&NativeSoundsClose);
+    RegisterCustomMidiOutResetProc16(&NativeSoundsReset);
+    RegisterCustomMidiOutShortMsgProc16(&NativeSoundsShortMsg);
+    RegisterCustomMidiOutGetVolumeProc16(&NativeSoundsGetVolume);
+    RegisterCustomMidiOutSetVolumeProc16(&NativeSoundsSetVolume);
+}
+
+std::string JoinedOutputNames(const std::vector<std::string>& names)
+{
+    std::string strText;
+    for (const std::string& strName : names)
+        strText += (strText.empty() ? "" : ", ") + strName;
+    return strText.empty() ? std::string("none") : strText;
+}
+
+} // namespace
+
+void InitMidiPlayback(CWnd* pWindow)
+{
+    auto pPorts = std::make_unique<MidiPortSet>();
+    if (pPorts->CreatePorts()) {
+        PlatformMidiPorts() = std::move(pPorts);
+    } else {
+        // The back end has logged why (no sequencer device, as on a machine
+        // without sound hardware).
+        LOG(WARNING) << "No platform MIDI ports: the MIDI system did not open";
+    }
+    RegisterNativeSoundsDevices();
+    InitializeDll16(pWindow);
+    RouteFluidSynthLog();
+
+    std::vector<std::string> outputs;
+    for (const CMidiPortInfo& port : BuildPortList())
+        outputs.push_back(std::to_string(port.GetPortNumber()) + " " + port.GetCaps().szPname);
+    LOG(INFO) << "MIDI output ports: " << JoinedOutputNames(outputs);
+    LOG(INFO) << "FluidSynth audio drivers: " << JoinedOutputNames(GetFluidSynthAudioDrivers());
+    SetNotePreviewPlayer(GetMidiPlayback());
+}
+
+void ExitMidiPlayback()
+{
+    DeleteMidiPlayback();
+    DisableSound16();
+    CloseNativeSoundsDevices();
+    PlatformMidiPorts().reset();
+}
+
+// ---------------------------------------------------------------- port records
+
+CMidiPortInfo::CMidiPortInfo(int nIndex) : m_nIndex(nIndex)
+{
+    if (nIndex < 0)
+        std::strncpy(m_caps.szPname, "MIDI Mapper", sizeof m_caps.szPname - 1);
+    else if (MidiOutGetDevCapsA16(UINT_PTR(nIndex), &m_caps, sizeof m_caps) != MMSYSERR_NOERROR)
+        m_caps = MIDIOUTCAPSA{};
+    m_channelSets.push_back(ChannelSet{m_caps.wChannelMask, 7, 512});
+}
+
+DWORD CMidiPortInfo::GetPortBit() const
+{
+    return PortBit(m_nIndex);
+}
+
+bool CMidiPortInfo::IsSelectedIn(DWORD dwMask) const
+{
+    return IsPortSelected(m_nIndex, dwMask);
+}
+
+bool CMidiPortInfo::IsDrumChannel(int nChannel) const
+{
+    if (nChannel < 0 || nChannel > 15)
+        return false;
+    const size_t nSet = m_channels[nChannel].wChannelSet;
+    return nSet < m_channelSets.size() && (m_channelSets[nSet].wDrumChannels >> nChannel & 1) != 0;
+}
+
+void CMidiPortInfo::SendVolume() const
+{
+    const DWORD dwPort = DWORD(GetPortNumber()) << 24;
+    const DWORD dwPercent = DWORD(std::max(m_wLeftVolume, m_wRightVolume)) * 100 / 65535;
+    for (const auto& [dwCommand, dwValue] :
+         {std::pair<DWORD, DWORD>{0x83, m_wLeftVolume}, {0x84, m_wRightVolume}, {0x85, dwPercent}})
+        MidiMessage16(MakeCommand24(dwCommand, dwValue) | dwPort, 0);
+}
+
+std::vector<CMidiPortInfo> BuildPortList()
+{
+    std::vector<CMidiPortInfo> ports;
+    ports.emplace_back(-1);
+    const UINT nDevices = MidiOutGetNumDevs16();
+    for (UINT i = 0; i < nDevices; ++i)
+        ports.emplace_back(int(i));
+    return ports;
+}
+
+DWORD PortBit(int nIndex)
+{
+    return 1u << ((nIndex + 1) & 31);
+}
+
+bool IsPortSelected(int nIndex, DWORD dwMask)
+{
+    return (dwMask & PortBit(nIndex)) != 0;
+}
+
+int PortChannelIndex(int nPort, int nChannel)
+{
+    return ((nPort << 4) & 0x7FF) | (nChannel & 0xF);
+}
+
+DWORD MakeCommand12(DWORD dwCommand, DWORD a, DWORD b)
+{
+    return dwCommand << 24 | ((a << 12) & 0xFFFFFF) | (b & 0xFFF);
+}
+
+DWORD MakeCommand16(DWORD dwCommand, DWORD a, DWORD b)
+{
+    return dwCommand << 24 | ((a << 16) & 0x7FFFFF) | (b & 0xFFFF);
+}
+
+DWORD MakeCommand24(DWORD dwCommand, DWORD dwValue)
+{
+    return dwCommand << 24 | (dwValue & 0xFFFFFF);
+}
+
+DWORD MakeCommand16x2(DWORD dwCommand, DWORD a, DWORD b, DWORD c)
+{
+    return dwCommand << 24 | ((a << 16) & 0x7FFFFF) | (((b << 12) | (c & 0xFFF)) & 0xFFFF);
+}
+
+} // namespace qv

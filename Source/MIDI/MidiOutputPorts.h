@@ -1,0 +1,72 @@
+// The MIDI outputs as the rest of the program sees them: the start-up that
+// connects the output routing to the platform's MIDI ports and to the
+// built-in sound devices, the list of output ports with their per-port
+// records, and the packing of control messages.
+#pragma once
+
+#include "Mac/MacMFC/WinApi/Multimedia.h"
+
+#include <vector>
+
+namespace qv {
+
+class CWnd;
+
+// Once, at start-up. The platform's MIDI ports join when the MIDI system
+// opens; the built-in sound devices join in any case, so that the program
+// sounds through its synthesiser on a machine without MIDI ports. Opens no
+// device: a device starts when a message first goes to its port. Logs the
+// output ports and FluidSynth's audio drivers. Never fails.
+void InitMidiPlayback(CWnd* pWindow);
+// At exit: closes every port and the built-in devices, and the platform's
+// MIDI system.
+void ExitMidiPlayback();
+
+class CMidiPortInfo {
+public:
+    struct ChannelSet {
+        DWORD dwCaps = 0; // the capability record's channel mask
+        DWORD dwKind = 7;
+        WORD wDrumChannels = 512;
+    };
+    struct ChannelState {
+        WORD wChannelSet = 0;
+        BYTE nProgram = 255; // none
+        int nVolume = 100;
+        int nPan = 64;
+        BYTE nFlag = 0;
+    };
+
+    // -1 for the MIDI mapper, else the output device number.
+    explicit CMidiPortInfo(int nIndex);
+
+    int GetIndex() const { return m_nIndex; }
+    int GetPortNumber() const { return m_nIndex + 1; }
+    DWORD GetPortBit() const;
+    bool IsSelectedIn(DWORD dwMask) const;
+    bool IsDrumChannel(int nChannel) const;
+    const MIDIOUTCAPSA& GetCaps() const { return m_caps; }
+    // Port volumes for the playback timer: left, right and their percentage.
+    void SendVolume() const;
+
+    WORD m_wLeftVolume = 65535;
+    WORD m_wRightVolume = 65535;
+    std::vector<ChannelSet> m_channelSets;
+    ChannelState m_channels[16];
+
+private:
+    int m_nIndex;
+    MIDIOUTCAPSA m_caps{};
+};
+
+// The MIDI mapper first, then every output device.
+std::vector<CMidiPortInfo> BuildPortList();
+DWORD PortBit(int nIndex);
+bool IsPortSelected(int nIndex, DWORD dwMask);
+int PortChannelIndex(int nPort, int nChannel);
+DWORD MakeCommand12(DWORD dwCommand, DWORD a, DWORD b);
+DWORD MakeCommand16(DWORD dwCommand, DWORD a, DWORD b);
+DWORD MakeCommand24(DWORD dwCommand, DWORD dwValue);
+DWORD MakeCommand16x2(DWORD dwCommand, DWORD a, DWORD b, DWORD c);
+
+} // namespace qv
