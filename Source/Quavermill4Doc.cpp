@@ -11,9 +11,11 @@
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Paths.h"
+#include "Quavermill4.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
+#include "UI/NewEmfDlg.h"
 
 #include <QtCore/QObject>
 
@@ -45,6 +47,11 @@ constexpr UINT IDS_FILE_NOT_FOUND = 61729;
 constexpr UINT IDS_FILE_ACCESS_READING = 61731;
 // "Unexpected file format in %1."
 constexpr UINT IDS_FILE_INVALID_FORMAT = 61728;
+
+// The application's requests for a new document of another kind: recognition,
+// a score from MIDI, from the score structure or from a recovery file, a new
+// MIDI document, a drum score or a drum pattern.
+constexpr unsigned kNewDocumentRequestFlags = 0x1 | 0x2 | 0x2000 | 0x10000 | 0x20000 | 0x100000 | 0x200000;
 
 IPropertiesOwner* ApplicationProperties()
 {
@@ -150,6 +157,42 @@ BOOL CQuavermill4Doc::OnOpenDocument(const char* lpszPathName)
     const BOOL bOpened = OpenByExtension(lpszPathName);
     m_bReady = bWasReady;
     return bOpened;
+}
+
+BOOL CQuavermill4Doc::OnNewDocument()
+{
+    // Views wait while the document is being filled.
+    const bool bWasReady = m_bReady;
+    m_bReady = false;
+    BOOL bResult = CDocument::OnNewDocument();
+    // Recognition, a new MIDI document and the other requests fill the
+    // document themselves.
+    const CQuavermill4App* pApp = GetApp();
+    const bool bOtherRequest = pApp != nullptr && (pApp->m_nFlags & kNewDocumentRequestFlags) != 0;
+    if (bResult && !bOtherRequest) {
+        CNewEmfDlg dialog;
+        bResult = dialog.DoModal() == IDOK &&
+                  BuildNewScore(dialog.m_pageTemplate, dialog.m_settings, dialog.m_system, dialog.m_pageTemplates,
+                                dialog.m_templates);
+    }
+    m_bReady = bWasReady;
+    return bResult;
+}
+
+BOOL CQuavermill4Doc::BuildNewScore(const CPageTemplate& pageTemplate, const CNewScoreInfo& settings,
+                                    const StaffSetup& system, const CPageTemplates& pageTemplates,
+                                    const SystemTemplateTable& table)
+{
+    SetScore(new CScore);
+    CreateTransaction();
+    if (m_pScore->CreateFromSystemTemplate(this, pageTemplate, settings, system, pageTemplates, table)) {
+        LOG(INFO) << "New score of system type " << settings.systemType;
+        return TRUE;
+    }
+    LOG(WARNING) << "New score of system type " << settings.systemType << " not built: its template is missing";
+    m_pTransaction.reset();
+    SetScore(nullptr);
+    return FALSE;
 }
 
 BOOL CQuavermill4Doc::OpenByExtension(const char* lpszPathName)

@@ -15,6 +15,11 @@ namespace qv {
 
 class CCmdUI;
 class CMidi;
+class CNewScoreInfo;
+class CPageTemplate;
+class CPageTemplates;
+struct StaffSetup;
+struct SystemTemplateTable;
 class CRecogList;
 class CPart;
 class CScore;
@@ -59,6 +64,14 @@ public:
     // does not import is reported with its cause. A failed open leaves the
     // document without a score.
     BOOL OnOpenDocument(const char* lpszPathName) override;
+    // A new score: unless another kind of new document is asked for (by the
+    // application's new-document flags), the new score dialog is shown and
+    // its OK builds the score. Cancel, or a score that cannot be built (its
+    // template is missing or does not load), leaves no new document.
+    BOOL OnNewDocument() override;
+    // Makes the document's score from the new score dialog's values.
+    BOOL BuildNewScore(const CPageTemplate& pageTemplate, const CNewScoreInfo& settings, const StaffSetup& system,
+                       const CPageTemplates& pageTemplates, const SystemTemplateTable& table);
     // Writes the score as a score file through a mirror that replaces the
     // file only once every byte is on disk, so that a failed save (a record
     // too long, a full disk) leaves the old file as it was, keeps the
@@ -138,6 +151,8 @@ public:
     // Dialogs that are not there yet say so in the status bar.
     virtual void OnMetronomeSettings();
     virtual void OnInstrumentTemplates();
+    // The tempo dialog on the score's default tempo; OK sets it as one
+    // undo step "Set default tempo".
     virtual void OnDefaultTempo();
 
     // The document's properties: the settings pages in the local set, the

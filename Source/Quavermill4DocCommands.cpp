@@ -2,8 +2,8 @@
 // playback, the MIDI views and the MIDI-to-score conversion act on the
 // document's MIDI model, the recording options are program-wide settings,
 // and the instrument templates and default tempo edit the score through
-// their dialogs. Space and "," play and rewind from anywhere in the
-// program.
+// their dialogs (the default tempo as one undo step). Space and "," play
+// and rewind from anywhere in the program.
 #include "Quavermill4Doc.h"
 
 #include "Mac/MacMFC/Commands/CmdUI.h"
@@ -11,6 +11,9 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Quavermill4.h"
 #include "Score/ApplicationProperty.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Score.h"
+#include "UI/TempoDlg.h"
 
 #include <QtCore/QObject>
 
@@ -169,8 +172,13 @@ void CQuavermill4Doc::OnInstrumentTemplates()
 
 void CQuavermill4Doc::OnDefaultTempo()
 {
-    if (m_pScore != nullptr)
-        ReportCommandNotAvailable(32889);
+    if (m_pScore == nullptr)
+        return;
+    CTempoDlg dialog;
+    m_pScore->GetDefaultTempo(&dialog.m_nBeatUnit, &dialog.m_nDots, &dialog.m_nTempo);
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_pScore->SetDefaultTempoUndoable(m_pTransaction.get(), dialog.m_nBeatUnit, dialog.m_nDots, dialog.m_nTempo);
 }
 
 } // namespace qv

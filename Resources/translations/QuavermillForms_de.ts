@@ -359,6 +359,322 @@ Fragen und Anregungen: support@example.invalid</translation>
     </message>
 </context>
 <context>
+    <name>CDialogDocumentPageSetup</name>
+    <message>
+        <source>Document Page Setup</source>
+        <translation>Seite einrichten (Dokument)</translation>
+    </message>
+    <message>
+        <source>Page Margins</source>
+        <translation>Seitenränder</translation>
+    </message>
+    <message>
+        <source>Page Types</source>
+        <translation>Papierformate</translation>
+    </message>
+    <message>
+        <source>Page Orientation</source>
+        <translation>Seitenausrichtung</translation>
+    </message>
+    <message>
+        <source>Page Layout</source>
+        <translation>Seitenlayout</translation>
+    </message>
+    <message>
+        <source>Front Page</source>
+        <translation>Titelseite</translation>
+    </message>
+    <message>
+        <source>Left Page</source>
+        <translation>Linke Seite</translation>
+    </message>
+    <message>
+        <source>Right Page</source>
+        <translation>Rechte Seite</translation>
+    </message>
+    <message>
+        <source>Center Page</source>
+        <translation>Mittlere Seite</translation>
+    </message>
+    <message>
+        <source>Available Letter (8.5 x 11in.) Layouts</source>
+        <translation>Verfügbare Layouts für Letter (8,5 x 11 Zoll)</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Fit to Page</source>
+        <translation>An Seite anpassen</translation>
+    </message>
+    <message>
+        <source>Format Score</source>
+        <translation>Partitur formatieren</translation>
+    </message>
+    <message>
+        <source>Set these settings in all score-parts</source>
+        <translation>Diese Einstellungen für alle Partiturteile übernehmen</translation>
+    </message>
+</context>
+<context>
+    <name>CNewEmfDlg</name>
+    <message>
+        <source>New Quavermill Document</source>
+        <translation>Neues Quavermill-Dokument</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Composer</source>
+        <translation>Komponist</translation>
+    </message>
+    <message>
+        <source>Part name</source>
+        <translation>Name der Stimme</translation>
+    </message>
+    <message>
+        <source>System Type in Score</source>
+        <translation>Systemart der Partitur</translation>
+    </message>
+    <message>
+        <source>+01--Solo / Part</source>
+        <translation>+01--Solo / Stimme</translation>
+    </message>
+    <message>
+        <source>+02--Piano</source>
+        <translation>+02--Klavier</translation>
+    </message>
+    <message>
+        <source>-03--Vocal, Piano</source>
+        <translation>-03--Gesang, Klavier</translation>
+    </message>
+    <message>
+        <source>-03--Solo, Piano</source>
+        <translation>-03--Solo, Klavier</translation>
+    </message>
+    <message>
+        <source>-01T-TAB</source>
+        <translation>-01T-TAB</translation>
+    </message>
+    <message>
+        <source>-02T-Guitar and TAB</source>
+        <translation>-02T-Gitarre und TAB</translation>
+    </message>
+    <message>
+        <source>-02--SA, TB</source>
+        <translation>-02--SA, TB</translation>
+    </message>
+    <message>
+        <source>-04--SA, TB, Piano</source>
+        <translation>-04--SA, TB, Klavier</translation>
+    </message>
+    <message>
+        <source>-04--S, A, T, B</source>
+        <translation>-04--S, A, T, B</translation>
+    </message>
+    <message>
+        <source>-06--S, A, T, B, Piano</source>
+        <translation>-06--S, A, T, B, Klavier</translation>
+    </message>
+    <message>
+        <source>+02--Duet</source>
+        <translation>+02--Duett</translation>
+    </message>
+    <message>
+        <source>+03--Organ</source>
+        <translation>+03--Orgel</translation>
+    </message>
+    <message>
+        <source>-04--Quartet</source>
+        <translation>-04--Quartett</translation>
+    </message>
+    <message>
+        <source>-05--Quintet</source>
+        <translation>-05--Quintett</translation>
+    </message>
+    <message>
+        <source>-11--Small Orchestra</source>
+        <translation>-11--Kleines Orchester</translation>
+    </message>
+    <message>
+        <source>-16--Orchestra</source>
+        <translation>-16--Orchester</translation>
+    </message>
+    <message>
+        <source>+01-PDrum</source>
+        <translation>+01-PSchlagzeug</translation>
+    </message>
+    <message>
+        <source>-01--Custom</source>
+        <translation>-01--Benutzerdefiniert</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Staves per System</source>
+        <translation>Notenzeilen pro System</translation>
+    </message>
+    <message>
+        <source>Number of Systems</source>
+        <translation>Anzahl der Systeme</translation>
+    </message>
+    <message>
+        <source>Measures in System</source>
+        <translation>Takte pro System</translation>
+    </message>
+    <message>
+        <source>Staff Spacing</source>
+        <translation>Abstand der Notenzeilen</translation>
+    </message>
+    <message>
+        <source>System Spacing</source>
+        <translation>Abstand der Systeme</translation>
+    </message>
+    <message>
+        <source>Line Spacing</source>
+        <translation>Linienabstand</translation>
+    </message>
+    <message>
+        <source>Page Setup...</source>
+        <translation>Seite einrichten...</translation>
+    </message>
+    <message>
+        <source>Tempo...</source>
+        <translation>Tempo...</translation>
+    </message>
+    <message>
+        <source>Insert Clef Signs Automatically</source>
+        <translation>Schlüssel automatisch einfügen</translation>
+    </message>
+</context>
+<context>
+    <name>CPageTemplateSettings</name>
+    <message>
+        <source>Page Margins</source>
+        <translation>Seitenränder</translation>
+    </message>
+    <message>
+        <source>Margins</source>
+        <translation>Ränder</translation>
+    </message>
+    <message>
+        <source>Top:</source>
+        <translation>Oben:</translation>
+    </message>
+    <message>
+        <source>Bottom:</source>
+        <translation>Unten:</translation>
+    </message>
+    <message>
+        <source>Left:</source>
+        <translation>Links:</translation>
+    </message>
+    <message>
+        <source>Right:</source>
+        <translation>Rechts:</translation>
+    </message>
+    <message>
+        <source>inches</source>
+        <translation>Zoll</translation>
+    </message>
+    <message>
+        <source>New Layout</source>
+        <translation>Neues Layout</translation>
+    </message>
+    <message>
+        <source>Page Layout</source>
+        <translation>Seitenlayout</translation>
+    </message>
+    <message>
+        <source>Page Width:</source>
+        <translation>Seitenbreite:</translation>
+    </message>
+    <message>
+        <source>Page Height:</source>
+        <translation>Seitenhöhe:</translation>
+    </message>
+    <message>
+        <source>Type of Page:</source>
+        <translation>Papierformat:</translation>
+    </message>
+    <message>
+        <source>Orientation:</source>
+        <translation>Ausrichtung:</translation>
+    </message>
+    <message>
+        <source>Letter (8.5 x 11 in.)</source>
+        <translation>Letter (8,5 x 11 Zoll)</translation>
+    </message>
+    <message>
+        <source>A4 (210 x 297 mm)</source>
+        <translation>A4 (210 x 297 mm)</translation>
+    </message>
+    <message>
+        <source>Legal (8.5 x 14 in.)</source>
+        <translation>Legal (8,5 x 14 Zoll)</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Benutzerdefiniert</translation>
+    </message>
+    <message>
+        <source>Portrait</source>
+        <translation>Hochformat</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>Querformat</translation>
+    </message>
+</context>
+<context>
+    <name>CTempoDlg</name>
+    <message>
+        <source>Tempo</source>
+        <translation>Tempo</translation>
+    </message>
+    <message>
+        <source>Tempo value</source>
+        <translation>Tempowert</translation>
+    </message>
+    <message>
+        <source>Base note</source>
+        <translation>Grundnote</translation>
+    </message>
+    <message>
+        <source>eighth</source>
+        <translation>Achtel</translation>
+    </message>
+    <message>
+        <source>quarter</source>
+        <translation>Viertel</translation>
+    </message>
+    <message>
+        <source>dotted quarter</source>
+        <translation>punktierte Viertel</translation>
+    </message>
+    <message>
+        <source>half</source>
+        <translation>Halbe</translation>
+    </message>
+    <message>
+        <source>Metronome Mark Visibility</source>
+        <translation>Metronomangabe sichtbar</translation>
+    </message>
+</context>
+<context>
     <name>PropertiesPlaybackPage</name>
     <message>
         <source>Form</source>

@@ -7,7 +7,6 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Strings/StringTable.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Score/ApplicationProperty.h"
 #include "UI/PageTemplateSettings.h"
 
 #include "ui_DialogDocumentPageSetup.h"
@@ -283,7 +282,7 @@ void CDialogDocumentPageSetup::FillPaperTypes()
         }
     }
     if (m_pageSetup.GetPaperKind() == PAPER_NONE)
-        m_pageSetup.SetPaperKind(ApplicationIntProperty(PROP_DEFAULT_PAPER, PAPER_LETTER));
+        m_pageSetup.SetPaperKind(GetPageLayoutPreference(PROP_DEFAULT_PAPER, PAPER_LETTER));
     SelectText(IDC_PAPER_TYPES, TextOfPaper(m_pageSetup.GetPaperKind()));
 }
 
@@ -301,7 +300,7 @@ void CDialogDocumentPageSetup::FillOrientations()
         }
     }
     if (m_pageSetup.GetOrientation() == ORIENTATION_NONE)
-        m_pageSetup.SetOrientation(ApplicationIntProperty(PROP_DEFAULT_ORIENTATION, ORIENTATION_PORTRAIT));
+        m_pageSetup.SetOrientation(GetPageLayoutPreference(PROP_DEFAULT_ORIENTATION, ORIENTATION_PORTRAIT));
     SelectText(IDC_ORIENTATIONS, TextOfOrientation(m_pageSetup.GetOrientation()));
 }
 
@@ -416,7 +415,7 @@ void CDialogDocumentPageSetup::OnPaperChanged()
 {
     if (IPropertiesOwner* pOwner = PageSetupProperties()) {
         if (Ui::CDialogDocumentPageSetup* pForm = Form())
-            pOwner->SetLocalInt(PropertyId(kPageSetupPaperChoiceProperty), pForm->comboBoxTypes->currentIndex());
+            pOwner->SetInt(PropertyId(kPageSetupPaperChoiceProperty), pForm->comboBoxTypes->currentIndex());
     }
     RefreshLayoutLists();
     UpdateEditButtons();

@@ -1,7 +1,9 @@
 #include "UI/PageLayoutLibrary.h"
 
 #include "Base/Logging.h"
+#include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Core/Exceptions.h"
+#include "Mac/MacMFC/Properties/Properties.h"
 #include "Paths.h"
 #include "Score/RozStream.h"
 
@@ -102,6 +104,15 @@ bool SavePageLayouts(const PageLayoutList& layouts, CString* pstrCause)
     if (pstrCause != nullptr)
         *pstrCause = szCause;
     return false;
+}
+
+int GetPageLayoutPreference(int nProperty, int nDefault)
+{
+    // The preferences pages keep these in the program's local set.
+    CWinApp* pApp = AfxGetApp();
+    const IPropertiesOwner* pOwner = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
+    const int nValue = pOwner != nullptr ? pOwner->GetLocalInt(PropertyId(nProperty)) : -1;
+    return nValue < 0 ? nDefault : nValue;
 }
 
 int FindPageLayout(const PageLayoutList& layouts, const CString& strDescription)

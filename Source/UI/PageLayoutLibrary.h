@@ -35,6 +35,10 @@ void LoadDefaultPageLayouts(PageLayoutList& layouts);
 // layouts fit the file. False when the file cannot be written, which keeps
 // its previous contents; *pstrCause then says why, when given.
 bool SavePageLayouts(const PageLayoutList& layouts, CString* pstrCause = nullptr);
+// A page preference of the program (display unit 48, default paper 50,
+// default orientation 51): the user's setting, or nDefault when the program
+// has none.
+int GetPageLayoutPreference(int nProperty, int nDefault);
 // The index of the first layout whose description (its display name) is
 // the text, byte for byte; -1 when none is.
 int FindPageLayout(const PageLayoutList& layouts, const CString& strDescription);

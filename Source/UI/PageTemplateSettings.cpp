@@ -7,7 +7,7 @@
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/WinApi/Resources.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "Score/ApplicationProperty.h"
+#include "UI/PageLayoutLibrary.h"
 
 #include "ui_PageTemplateSettings.h"
 
@@ -126,7 +126,7 @@ void CPagePreviewWnd::OnDraw(CDC* pDC)
 
 CPageTemplateSettings::CPageTemplateSettings(CWnd* pParentWnd)
     : CDialog(IDD, pParentWnd)
-    , m_bMetric(ApplicationIntProperty(PROP_DISPLAY_UNIT, 0) != 0)
+    , m_bMetric(GetPageLayoutPreference(PROP_DISPLAY_UNIT, 0) != 0)
 {
     RegisterFormFactory<Ui::CPageTemplateSettings>([this](Ui::CPageTemplateSettings& ui, QVQtDialog*) {
         SetControlID(ui.lineEditName, IDC_NAME, 0);

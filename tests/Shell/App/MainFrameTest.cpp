@@ -14,10 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
 
 using namespace qv;
@@ -169,6 +173,11 @@ TEST(MainFrame, DocumentKindsSwitchTheRibbonAndPrintPreviewHoldsAgainstScores)
 TEST(MainFrame, ClosingTheLastDocumentBringsBackTheBarWithoutADocument)
 {
     CMainFrame* pFrame = TheApp().GetMainFrame();
+    // File > New asks for the new score first.
+    QTimer::singleShot(0, [] {
+        if (auto* pDialog = QApplication::activeModalWidget())
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
     TheApp().OnFileNew();
     RunPostedTasks();
     ASSERT_EQ(TheApp().CountDocuments(1), 1u);
