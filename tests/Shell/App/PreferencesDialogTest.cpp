@@ -8,6 +8,7 @@
 
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
+#include "Score/Score.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/ModalBoxDriver.h"
@@ -208,4 +209,37 @@ TEST(PreferencesDialog, TheAutosaveFieldsFollowTheirRule)
     WhilePreferencesOpen([&](CDialogPropertiesManager& dialog) { dialog.OnOK(); });
     RunPropertiesDialog(*TheApp().GetLocalSet(), nullptr, FALSE, 50020);
     EXPECT_EQ(TheApp().GetLocalInt(kPrefsAutosaveRule), 2);
+}
+
+// Document Preferences (35024) of an open score edit that document's set:
+// the values stay in the document, the program's settings keep theirs, and
+// committing does not mark the document modified.
+TEST(PreferencesDialog, DocumentPreferencesOfTheActiveScoreEditItsDocument)
+{
+    const QString strPath = TestHome() + "/document-preferences.roz";
+    {
+        CQuavermill4Doc source;
+        auto* pScore = new CScore;
+        source.SetScore(pScore);
+        pScore->InsertPartUndoable(source.CreateTransaction(), 0);
+        ASSERT_TRUE(source.OnSaveDocument(strPath.toUtf8().constData()));
+    }
+    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(TheApp().OpenDocumentFile(strPath.toUtf8().constData()));
+    ASSERT_NE(pDocument, nullptr);
+    RunPostedTasks();
+    const int nProgramFirstPage = TheApp().GetLocalInt(8300);
+    QStringList entries;
+    WhilePreferencesOpen([&](CDialogPropertiesManager& dialog) {
+        entries = PreferencesPageList(dialog);
+        PreferencesChild<QSpinBox>(dialog, "spinBoxBeginningPageNum")->setValue(nProgramFirstPage + 7);
+        dialog.OnOK();
+    });
+    GetCommandRegistry().FindAction(35024)->trigger();
+    RunPostedTasks();
+    EXPECT_EQ(entries.size(), 6);
+    EXPECT_EQ(pDocument->GetLocalInt(8300), nProgramFirstPage + 7);
+    EXPECT_EQ(TheApp().GetLocalInt(8300), nProgramFirstPage);
+    EXPECT_FALSE(pDocument->IsModified());
+    TheApp().CloseAllDocuments(FALSE);
+    RunPostedTasks();
 }
