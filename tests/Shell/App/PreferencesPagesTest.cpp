@@ -48,6 +48,8 @@ void SavePagesScreenshot(CDialogPropertiesManager& dialog, const char* pszName)
 {
     const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
     QDir().mkpath(strFolder);
+    // The shown page lays itself out on a posted request.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(dialog.GetSafeHwnd()->grab().save(strFolder + "/preferences_" + pszName + ".png")) << pszName;
 }
 
