@@ -140,6 +140,9 @@ int CMidiSystem::JoinDuration(int nBars, int nBeats, int nTicks) const
         nSum += nLength;
         --nBars;
     }
+    // Bars beyond the last system last as long as this one's, as SplitDuration
+    // counts them, so that a duration past the end joins back to itself.
+    nSum += static_cast<long long>(std::max(0, nBars)) * nLength;
     return ClampMidiTicks(nSum + static_cast<long long>(nBeats) * GetTicksPerBeat() + nTicks);
 }
 
@@ -250,6 +253,36 @@ CMidiMeasure* CMidiSystem::GetMeasureBefore(const CMidiMeasure* pMeasure) const
     if (pMeasure == nullptr || found == m_measures.end() || found == m_measures.begin())
         return nullptr;
     return *(found - 1);
+}
+
+bool CMidiSystem::GetSelectedTrackRange(int* pFirst, int* pLast) const
+{
+    const bool bRange = pFirst != nullptr && pLast != nullptr;
+    if (bRange)
+        *pFirst = *pLast = 0;
+    if (m_measures.empty())
+        return false;
+    const auto hasSelection = [this](int nIndex) {
+        const CMidiMeasure* pMeasure = m_measures[size_t(nIndex)];
+        return pMeasure != nullptr && pMeasure->HasSelectedEvent();
+    };
+    const bool bControl = hasSelection(0);
+    if (bControl && !bRange)
+        return true;
+    const int nCount = int(m_measures.size());
+    int nFirst = 1;
+    while (nFirst < nCount && !hasSelection(nFirst))
+        ++nFirst;
+    if (nFirst == nCount)
+        return bControl;
+    if (!bRange)
+        return true;
+    int nLast = nCount - 1;
+    while (nLast > nFirst && !hasSelection(nLast))
+        --nLast;
+    *pFirst = nFirst;
+    *pLast = nLast;
+    return true;
 }
 
 void CMidiSystem::MoveControlEventsTo(CMidiSystem* pOther)

@@ -84,6 +84,10 @@ public:
     CMidiMeasure* FindMeasureById(int nId) const;
     CMidiMeasure* GetMeasureAfter(const CMidiMeasure* pMeasure) const;
     CMidiMeasure* GetMeasureBefore(const CMidiMeasure* pMeasure) const;
+    // Whether a measure of the system has a selected event; with the
+    // pointers, the first and last such track index from 1 on (both 0 when
+    // only the control track's measure has one).
+    bool GetSelectedTrackRange(int* pFirst, int* pLast) const;
     // Hands every event of the first measure over to the other system's.
     void MoveControlEventsTo(CMidiSystem* pOther);
     void InsertMeasureSlot(int nIndex);

@@ -3,6 +3,7 @@
 // for synchronisation.
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
@@ -180,4 +181,60 @@ TEST(MidiPartSyncTest, PendingMeasuresAreKeptOnceInMeasureOrder)
     pTrack->GetMeasure(1)->Resynchronize(false);
     pTrack->RemoveMeasure(pTrack->GetMeasure(1), false, true);
     EXPECT_TRUE(pPart->GetPendingSync().empty());
+}
+
+TEST(MidiPartTimeTest, DurationsSplitIntoBarsBeatsAndTicksAcrossMetra)
+{
+    auto pMidi = MakeMusicalTimeModel({{4, 4}, {4, 4}, {3, 4}});
+    const CMidiSystem* pFirst = pMidi->GetPart(0)->GetFirstSystem();
+    struct Case {
+        int ticks, bars, beats, rest;
+    };
+    // Past the last column bars go on at its length, both ways.
+    for (const Case& c : {Case{1420, 3, 0, 100}, Case{250, 0, 2, 10}, Case{960, 2, 0, 0}, Case{2000, 4, 2, 80}}) {
+        int nBars = -1, nBeats = -1, nTicks = -1;
+        pFirst->SplitDuration(c.ticks, &nBars, &nBeats, &nTicks);
+        EXPECT_EQ(nBars, c.bars) << c.ticks;
+        EXPECT_EQ(nBeats, c.beats) << c.ticks;
+        EXPECT_EQ(nTicks, c.rest) << c.ticks;
+        EXPECT_EQ(pFirst->JoinDuration(c.bars, c.beats, c.rest), c.ticks) << c.ticks;
+    }
+}
+
+TEST(MidiPartSyncTest, SelectedTrackRangeAndControlEventsOfAColumn)
+{
+    auto pMidi = MakeMusicalTimeModel({{4, 4}, {4, 4}});
+    CMidiPart* pPart = pMidi->GetPart(0);
+    auto* pAdded = new CMidiTrack(0, pPart, false);
+    pPart->AppendTrack(pAdded);
+    // A track added later fills its empty slots measure by measure.
+    EXPECT_EQ(pPart->GetFirstSystem()->GetMeasure(2), nullptr);
+    pAdded->AppendMeasure(new CMidiMeasure(0), nullptr);
+    pAdded->AppendMeasure(new CMidiMeasure(0), nullptr);
+    EXPECT_EQ(pPart->GetSystemCount(), 2);
+    CMidiSystem* pSystem = pPart->GetFirstSystem();
+    EXPECT_EQ(pSystem->GetMeasure(2), pAdded->GetFirstMeasure());
+    int nFirst = -1, nLast = -1;
+    EXPECT_FALSE(pSystem->GetSelectedTrackRange(&nFirst, &nLast));
+
+    auto* pControlEvent = new CMidiMetaEvent(1, 0x01);
+    pSystem->GetMeasure(0)->AddEvent(pControlEvent);
+    pControlEvent->SetSelected(true);
+    EXPECT_TRUE(pSystem->GetSelectedTrackRange(nullptr, nullptr));
+    EXPECT_TRUE(pSystem->GetSelectedTrackRange(&nFirst, &nLast));
+    EXPECT_EQ(nFirst, 0);
+    EXPECT_EQ(nLast, 0);
+
+    auto* pEvent = new CMidiMetaEvent(2, 0x01);
+    pSystem->GetMeasure(2)->AddEvent(pEvent);
+    pEvent->SetSelected(true);
+    EXPECT_TRUE(pSystem->GetSelectedTrackRange(&nFirst, &nLast));
+    EXPECT_EQ(nFirst, 2);
+    EXPECT_EQ(nLast, 2);
+
+    // The control events move to another column's control measure.
+    pSystem->MoveControlEventsTo(pSystem->GetNext());
+    EXPECT_EQ(pSystem->GetMeasure(0)->GetEventCount(), 0);
+    EXPECT_EQ(pControlEvent->GetMeasure(), pSystem->GetNext()->GetMeasure(0));
+    EXPECT_EQ(pControlEvent->GetTime(), 480);
 }
