@@ -6,6 +6,7 @@
 
 #include "IO/XmlWriter.h"
 #include "Score/Beam.h"
+#include "Score/Clef.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Rest.h"
@@ -89,7 +90,15 @@ void CMusicXmlExporter::WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord,
         }
         if (i > 0)
             pWriter->StartElement("chord", true, false);
-        if (bPercussion) {
+        // A clef change on a percussion staff gives its notes pitches again:
+        // they are unpitched only under the percussion clef (or, without a
+        // clef, on a percussion staff). A note shown on a neighbouring staff
+        // keeps the rule of its own staff.
+        const CClefChunk* pClef =
+            PitchWordStaff(nWord) == PITCH_WORD_OWN_STAFF ? pNote->GetClefForStaff(PITCH_WORD_OWN_STAFF) : nullptr;
+        const bool bUnpitched =
+            pClef != nullptr ? pClef->GetType() == CClefChunk::TYPE_PERCUSSION : bPercussion;
+        if (bUnpitched) {
             int p = int(PitchWordPosition(nWord)) - 0x8000;
             switch (pMeasure->GetVisibleLineCount()) {
             case 2: p -= 2; break;

@@ -31,7 +31,6 @@ GENERAL = [
 KNOWN = {
     "02e-Rests-NoType": "the lower staff's voice is written as voice 5, which the import takes for its first free slot",
     "11b-TimeSignatures-NoTime": "voices of the lower staff are numbered 5 to 8 and come back in other slots",
-    "12ab-Clefs-Percussion-NonTrad": "clef changes at a column's start are written before the notes of the walk",
     "12ac-Clefs-TAB-Switch": "notes under a tablature clef have no diatonic step the export can spell",
     "13a-KeySignatures": "a key equal to its predecessor in kind and count is not written again",
     "13b-KeySignatures-ChurchModes": "a key equal to its predecessor is not written again (modes are not kept)",
