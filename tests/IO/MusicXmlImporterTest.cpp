@@ -340,10 +340,36 @@ TEST(MusicXmlImport, TheImportEndsLaidOutWithColumnsSpacedByTheirMusic)
         EXPECT_EQ(lower[2]->GetPosition(), upper[3]->GetPosition());
         for (size_t i = 1; i < upper.size(); ++i)
             EXPECT_LT(upper[i - 1]->GetPosition(), upper[i]->GetPosition());
-        // The spaced column has a quarter more room.
-        EXPECT_EQ(spaced.Manager()->GetSystem(column)->GetWidth(),
+        // The spaced column has a quarter more room for its notes, besides
+        // what its line's header and trailer take of it.
+        const CSystem* pSpaced = spaced.Manager()->GetSystem(column);
+        EXPECT_EQ(pSpaced->GetWidth() - pSpaced->GetLeftX() - pSpaced->GetRightInset(),
                   unspaced.Manager()->GetSystem(column)->GetWidth() * 125 / 100);
     }
+}
+
+TEST(MusicXmlImport, APickupMeasurePlaysAsWrittenInTheWidthOfItsMusic)
+{
+    // A quarter before two measures of four quarters in 4/4.
+    const std::string attributes = "<attributes><divisions>1</divisions><time><beats>4</beats>"
+                                   "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
+    const std::string full = Note("C", 5, 1, "quarter") + Note("D", 5, 1, "quarter") + Note("E", 5, 1, "quarter")
+                             + Note("F", 5, 1, "quarter");
+    ImportedScore imported(OnePart({attributes + Note("G", 4, 1, "quarter"), full, full}));
+    ASSERT_TRUE(imported.Result());
+    const auto notes = [&imported](int column) {
+        const CSystem* pSystem = imported.Manager()->GetSystem(column);
+        return pSystem->GetWidth() - pSystem->GetLeftX() - pSystem->GetRightInset();
+    };
+    // Held to the time signature, the pickup was as wide as a full measure,
+    // its quarter at the left and three beats of nothing after it, and it
+    // counted as a measure of wrong rhythm.
+    EXPECT_LT(notes(0), notes(2) / 2);
+    EXPECT_EQ(imported.Manager()->GetSystem(0)->GetLayoutParam(CSystem::PARAM_LOCK_TO_TIME_SIGNATURE), 0);
+    EXPECT_FALSE(imported.Manager()->GetStaff(0)->GetMeasure(0)->HasRhythmError());
+    // The full measures keep to the time signature, alike.
+    EXPECT_EQ(imported.Manager()->GetSystem(1)->GetLayoutParam(CSystem::PARAM_LOCK_TO_TIME_SIGNATURE), 1);
+    EXPECT_EQ(notes(1), notes(2));
 }
 
 TEST(MusicXmlImport, StepIsEightBeforeAnyTime)

@@ -31,6 +31,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -248,12 +249,8 @@ struct KnownGeometryFault {
     const char* check;
     const char* fault;
 };
-constexpr KnownGeometryFault kKnownGeometryFaults[] = {
-    {"23f-", "ChordsOfOneVoiceStandApart",
-     "the second voice's sextuplet sixteenths of the short last line, which keeps its columns' widths, stand "
-     "closer than a space: the import gives a quarter's time one unit of free width, which the first voice's "
-     "notes of that time share"},
-};
+// None at present.
+constexpr std::array<KnownGeometryFault, 0> kKnownGeometryFaults{};
 
 class MusicXmlSuiteGeometry : public testing::TestWithParam<std::string> {
 public:
@@ -361,26 +358,28 @@ TEST_P(MusicXmlSuiteGeometry, StemsTheFileLeavesOpenPointAsTheRulesSay)
 
 TEST_P(MusicXmlSuiteGeometry, ChordsOfOneVoiceStandApart)
 {
-    // One chord after another in a voice, their stems at least a staff
-    // space apart: closer, the heads of neighbouring notes overprint.
+    // One chord after another in a voice, their heads at least a staff
+    // space apart: closer, they overprint. The heads stand left of an up
+    // stem and right of a down one (the chord's entry spans them), so an up
+    // stem may come nearer the down stem after it.
     LaidOutFile& file = LaidOut(GetParam());
     ASSERT_TRUE(file.Imported());
     std::vector<std::string> faults;
     for (const SystemView& view : file.Systems()) {
         for (const auto& [pLine, lineTop] : view.lines) {
-            std::map<int, std::vector<int>> stemsByVoice;
+            std::map<int, std::vector<int>> headsByVoice;
             for (int index : pLine->GetChunkEntries()) {
                 const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
                 const auto* pStem = dynamic_cast<const CStemChunk*>(pEntry->chunk);
                 if (pStem != nullptr && pStem->GetGraceKind() == GRACE_NONE && pEntry == pStem->FindDrawnItemOnLine(pLine))
-                    stemsByVoice[pStem->GetVoice()].push_back(pEntry->anchor);
+                    headsByVoice[pStem->GetVoice()].push_back(int(((long long)pEntry->left + pEntry->right) / 2));
             }
-            for (auto& [voice, stems] : stemsByVoice) {
-                std::sort(stems.begin(), stems.end());
-                for (size_t i = 1; i < stems.size(); ++i) {
-                    if (stems[i] - stems[i - 1] < pLine->m_nSpace)
-                        faults.push_back(view.Name() + ": voice " + std::to_string(voice + 1) + " chords at "
-                                         + std::to_string(stems[i - 1]) + " and " + std::to_string(stems[i]));
+            for (auto& [voice, heads] : headsByVoice) {
+                std::sort(heads.begin(), heads.end());
+                for (size_t i = 1; i < heads.size(); ++i) {
+                    if (heads[i] - heads[i - 1] < pLine->m_nSpace)
+                        faults.push_back(view.Name() + ": voice " + std::to_string(voice + 1) + " heads at "
+                                         + std::to_string(heads[i - 1]) + " and " + std::to_string(heads[i]));
                 }
             }
         }

@@ -21,6 +21,7 @@
 #include "Score/StemDirection.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 #include "UI/ProgressDlg.h"
 
@@ -47,6 +48,9 @@ constexpr UINT IDS_LOADING_FILE = 262;
 // eighths that their symbols size, with the quarter more of room every
 // column gets, already have it.
 constexpr double kImportFreeUnitsPerQuarter = 1.0;
+// Layouts the import runs at most to give the columns that start a line
+// after its widening the room of their header.
+constexpr int kImportFurniturePasses = 4;
 
 // The note elements inside the element, itself included.
 int CountNotes(const CQVXmlElement* pElement)
@@ -617,8 +621,24 @@ void CMusicXmlImporter::Finish()
     // The columns' places follow their music, with a quarter more room
     // than the tightest spacing gives.
     if (m_bSpaceColumns) {
+        // Without a time signature a full measure lasts as long as the
+        // part's longest column.
+        int nLongest = 0;
+        for (int i = 0; i < pManager->GetSystemCount(); ++i) {
+            if (const CSystem* pSystem = pManager->GetSystem(i))
+                nLongest = std::max(nLongest, pSystem->GetContentDuration());
+        }
+        // The spacing shares a column's whole width among its notes, but a
+        // column that starts a line gives part of it to the line's clef, key
+        // and time signature (one that ends a line to the courtesy signs):
+        // its notes stood closer than their heads, flags and lyrics need.
+        // Once spaced, a column is widened by the header and trailer its
+        // line gives it, its places kept.
+        std::vector<int> furniture(size_t(pManager->GetSystemCount()), 0);
         for (int i = 0; i < pManager->GetSystemCount(); ++i) {
             if (CSystem* pSystem = pManager->GetSystem(i)) {
+                furniture[size_t(i)] = std::max(pSystem->GetLeftX() + pSystem->GetRightInset(), 0);
+                FitShortColumn(pSystem, nLongest);
                 // A column whose symbols do not fit its width (wide lyrics,
                 // many accidentals) is left as it was by the spacing: it is
                 // widened until they fit.
@@ -637,8 +657,27 @@ void CMusicXmlImporter::Finish()
                     pSystem->SetWidth(int(int64_t(pSystem->GetWidth()) * 125 / 100));
                 }
                 pSystem->RespaceUndoable(m_pTransaction);
+                pSystem->SetWidth(pSystem->GetWidth() + furniture[size_t(i)]);
             }
             RenewStep();
+        }
+        // The wider columns break the lines elsewhere: a column that starts
+        // a line only now gets its header too. Widths only grow, so the
+        // lines settle in a few passes.
+        for (int pass = 0; pass < kImportFurniturePasses; ++pass) {
+            m_pScore->RelayoutParts(m_pPart);
+            bool bWidened = false;
+            for (int i = 0; i < pManager->GetSystemCount(); ++i) {
+                CSystem* pSystem = pManager->GetSystem(i);
+                const int now = pSystem != nullptr ? pSystem->GetLeftX() + pSystem->GetRightInset() : 0;
+                if (now > furniture[size_t(i)]) {
+                    pSystem->SetWidth(pSystem->GetWidth() + now - furniture[size_t(i)]);
+                    furniture[size_t(i)] = now;
+                    bWidened = true;
+                }
+            }
+            if (!bWidened)
+                break;
         }
     }
     for (int i = 0; i < pManager->GetStaffCount(); ++i)
@@ -676,6 +715,22 @@ void CMusicXmlImporter::Finish()
     m_pScore->CollectPages();
     Step();
     EndRange();
+}
+
+void CMusicXmlImporter::FitShortColumn(CSystem* pSystem, int nFullDuration)
+{
+    const CTimeSignatureChunk* pTime = pSystem->GetTimeSignature();
+    const int full = pTime != nullptr ? pTime->GetMeasureLength() : nFullDuration;
+    const int music = pSystem->GetContentDuration();
+    if (music <= 0 || full <= 0 || music >= full)
+        return;
+    // Held to its time signature, the column counted the beats its music
+    // leaves out: its notes stood at the left of a full measure's width,
+    // the missing beats empty after them, and it was marked as a rhythm
+    // error. The spacing widens it again when its symbols need more room.
+    if (pTime != nullptr)
+        pSystem->SetLayoutParamUndoable(m_pTransaction, CSystem::PARAM_LOCK_TO_TIME_SIGNATURE, 0);
+    pSystem->SetWidth(int(int64_t(pSystem->GetWidth()) * music / full));
 }
 
 void CMusicXmlImporter::BeamUnbeamedParts()

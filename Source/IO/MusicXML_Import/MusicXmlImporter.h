@@ -36,6 +36,7 @@ class CRestChunk;
 class CScore;
 class CStaff;
 class CStemChunk;
+class CSystem;
 class CTabulatureStemChunk;
 class CTransaction;
 class CTupletChunkData;
@@ -262,6 +263,10 @@ public:
     // own direction for one of them has it when it gives one), and the
     // beams are fitted to their chords again.
     void ApplyStemDirections();
+    // A column whose music falls short of a full measure (a pickup, a
+    // measure split in two) plays as written and starts at the share of
+    // the default width its music takes of a full one.
+    void FitShortColumn(CSystem* pSystem, int nFullDuration);
     // The part's brackets and names, then its layout: laid out, every
     // column spaced, widened by a quarter and spaced again, the slurs
     // refitted to the spaced notes, and laid out once more.
