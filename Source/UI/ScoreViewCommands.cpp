@@ -792,6 +792,11 @@ void OnStructureEdit(CQuavermill4View* pView, UINT nID)
         pContext->RemovePart();
         pView->Invalidate(TRUE);
         break;
+    case 32828:
+    case 32829:
+        pContext->InsertNewPart(nID == 32829);
+        pView->Invalidate(TRUE);
+        break;
     case 32876:
         pContext->GoTo();
         break;
@@ -1079,13 +1084,13 @@ void ScoreViewCommandTable(CommandRegistry& registry)
 
     // Score structure: its dialogs and operations come with the structure
     // dialogs; until then the status bar says so.
-    for (int nID : {32828, 32829, 906, 32819, 35025, 35027, 33225, 32939, 32945, 33212, 149, 32821})
+    for (int nID : {906, 32819, 35025, 35027, 33225, 32939, 32945, 33212, 149, 32821})
         Row(registry, nID, NotAvailable);
     Row(registry, 33213, OnOssia);
     Row(registry, 33214, OnOssia);
     for (int nID : {32888, 33174, 32818})
         Row(registry, nID, OnScoreDialog);
-    for (int nID : {32827, 32830, 32833, 32876})
+    for (int nID : {32827, 32830, 32833, 32876, 32828, 32829})
         Row(registry, nID, OnStructureEdit);
     Row(registry, 35024, OnDocumentPreferences);
     Row(registry, 32917, NotAvailable, UpdateStaffInsert);

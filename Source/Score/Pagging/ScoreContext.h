@@ -332,6 +332,10 @@ public:
     // The current part goes in one step "Delete part"; the part before it
     // (the new first part) becomes current. Nothing with a single part.
     void RemovePart();
+    // Insert part before (after) the current part: the new score dialog for
+    // a part, whose OK inserts it in one step "Insert part" and makes it the
+    // current part.
+    void InsertNewPart(bool bAfter);
     void ScrollToCurrentSystem();
 
     // ---------------------------------------------------------- score header

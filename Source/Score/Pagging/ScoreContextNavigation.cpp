@@ -16,6 +16,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "UI/GotoDlg.h"
+#include "UI/NewEmfDlg.h"
 #include "UI/Quavermill4View.h"
 
 #include <algorithm>
@@ -321,6 +322,21 @@ void ScoreContext::RemovePart()
     m_systemIndex = 0;
     m_lineIndex = 0;
     FinishMove();
+}
+
+void ScoreContext::InsertNewPart(bool bAfter)
+{
+    EnsureSynced();
+    if (m_pScore == nullptr || m_pPart == nullptr || m_pTransaction == nullptr)
+        return;
+    const int nIndex = m_pScore->IndexOfPart(m_pPart) + (bAfter ? 1 : 0);
+    CNewEmfDlg dialog;
+    if (dialog.DoModalForPart(nullptr) != IDOK)
+        return;
+    if (m_pScore->InsertTemplatePart(nIndex, m_pTransaction, dialog.m_pageTemplate, dialog.m_settings,
+                                     dialog.m_system, dialog.m_pageTemplates) == nullptr)
+        return;
+    GoToTarget(GOTO_PART, nIndex + 1);
 }
 
 } // namespace qv
