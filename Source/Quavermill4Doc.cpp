@@ -48,10 +48,11 @@ constexpr UINT IDS_FILE_ACCESS_READING = 61731;
 // "Unexpected file format in %1."
 constexpr UINT IDS_FILE_INVALID_FORMAT = 61728;
 
-// The application's requests for a new document of another kind: recognition,
-// a score from MIDI, from the score structure or from a recovery file, a new
-// MIDI document, a drum score or a drum pattern.
-constexpr unsigned kNewDocumentRequestFlags = 0x1 | 0x2 | 0x2000 | 0x10000 | 0x20000 | 0x100000 | 0x200000;
+// The application's requests for a new document of another kind, in the
+// order they are served: recognition, a score from the score structure or
+// from MIDI, a recovery file, a new MIDI document, a drum score or a drum
+// pattern.
+constexpr unsigned kNewDocumentRequests[] = {0x1, 0x2000, 0x2, 0x10000, 0x20000, 0x100000, 0x200000};
 
 IPropertiesOwner* ApplicationProperties()
 {
@@ -166,9 +167,18 @@ BOOL CQuavermill4Doc::OnNewDocument()
     m_bReady = false;
     BOOL bResult = CDocument::OnNewDocument();
     // Recognition, a new MIDI document and the other requests fill the
-    // document themselves.
-    const CQuavermill4App* pApp = GetApp();
-    const bool bOtherRequest = pApp != nullptr && (pApp->m_nFlags & kNewDocumentRequestFlags) != 0;
+    // document themselves; the request served is used up, so that the next
+    // new document is a new score again.
+    bool bOtherRequest = false;
+    if (CQuavermill4App* pApp = GetApp()) {
+        for (unsigned nRequest : kNewDocumentRequests) {
+            if ((pApp->m_nFlags & nRequest) != 0) {
+                pApp->m_nFlags &= ~nRequest;
+                bOtherRequest = true;
+                break;
+            }
+        }
+    }
     if (bResult && !bOtherRequest) {
         CNewEmfDlg dialog;
         bResult = dialog.DoModal() == IDOK &&

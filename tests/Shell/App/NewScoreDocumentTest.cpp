@@ -147,6 +147,28 @@ TEST(NewScoreDocument, CustomAndItsSettingsAreRememberedForTheNextNewScore)
         TheApp().SetInt(PropertyId(nID), nID == 224 ? 0 : nID == 225 ? 2 : 3);
 }
 
+TEST(NewScoreDocument, AnotherKindOfNewDocumentIsServedOnceWithoutTheDialog)
+{
+    // A new document for recognition shows no new score dialog, and the
+    // request is used up: the next File > New asks for a new score again.
+    TheApp().m_nFlags |= kAppFlagRecognition;
+    const std::set<CDocument*> before = OpenScoreDocuments();
+    TheApp().OnFileNew();
+    testing::RunPostedTasks();
+    EXPECT_EQ(TheApp().m_nFlags & kAppFlagRecognition, 0u);
+    for (CDocument* pDocument : OpenScoreDocuments()) {
+        if (before.count(pDocument) == 0)
+            CloseNewScore(static_cast<CQuavermill4Doc*>(pDocument));
+    }
+    bool bAsked = false;
+    CQuavermill4Doc* pDocument = FileNewAnswered([&bAsked](QDialog* pDialog) {
+        bAsked = true;
+        PressNewScoreButton(pDialog, QDialogButtonBox::Cancel);
+    });
+    EXPECT_TRUE(bAsked);
+    EXPECT_EQ(pDocument, nullptr);
+}
+
 TEST(NewScoreDocument, AMissingTemplateMakesNoScore)
 {
     CNewEmfDlg dialog;
