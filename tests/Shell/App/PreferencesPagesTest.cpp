@@ -423,3 +423,35 @@ TEST(PreferencesPages, EachTitleShowsItsOwnForm)
         EXPECT_EQ(strForm, page.pszForm);
     }
 }
+
+// Without a stored language the list shows English, and committing stores it
+// with the restart message, since the choice changes from none to English.
+// Committing a score's preferences stores the language shown again and,
+// with a stored language, shows nothing.
+TEST(PreferencesPages, TheLanguageWithoutAStoredChoiceAndFromAScore)
+{
+    QSettings().remove("Language/Language");
+    ASSERT_EQ(TheApp().GetLanguageManager().GetLanguage(), QLocale::AnyLanguage);
+    bool bShown[2] = {};
+    QString strShownLanguage;
+    WhilePreferencesOpen([&](CDialogPropertiesManager& dialog) {
+        strShownLanguage = PreferencesChild<QComboBox>(dialog, "comboBoxLanguage")->currentText();
+        ModalBoxDriver box(QMessageBox::Ok);
+        dialog.OnOK();
+        bShown[0] = box.m_bShown;
+    });
+    RunPropertiesDialog(*TheApp().GetLocalSet(), nullptr, FALSE, 50002);
+    EXPECT_EQ(strShownLanguage, "English");
+    EXPECT_TRUE(bShown[0]);
+    EXPECT_EQ(QSettings().value("Language/Language").toString(), "English");
+
+    CQuavermill4Doc document;
+    WhilePreferencesOpen([&](CDialogPropertiesManager& dialog) {
+        ModalBoxDriver box(QMessageBox::Ok);
+        dialog.OnOK();
+        bShown[1] = box.m_bShown;
+    });
+    EXPECT_EQ(RunPropertiesDialog(*document.GetLocalSet(), nullptr, kPagesDocumentMode, -1), IDOK);
+    EXPECT_FALSE(bShown[1]);
+    EXPECT_EQ(QSettings().value("Language/Language").toString(), "English");
+}
