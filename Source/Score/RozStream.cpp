@@ -417,19 +417,6 @@ void CRozWriter::Append(const void* pSource, int nCount)
     m_nLength += nCount;
 }
 
-void CRozWriter::WriteRaw(const void* pSource, int nWidth)
-{
-    // Every scalar of a file comes through here: its bytes go into the
-    // buffer turned round, without a copy in between.
-    nWidth = std::clamp(nWidth, 0, 8);
-    Reserve(nWidth);
-    const auto* pIn = static_cast<const BYTE*>(pSource);
-    BYTE* pOut = m_pBuffer.get() + m_nLength;
-    for (int i = 0; i < nWidth; ++i)
-        pOut[i] = pIn[nWidth - 1 - i];
-    m_nLength += nWidth;
-}
-
 void CRozWriter::WriteBytes(const void* pSource, int nCount)
 {
     Append(pSource, nCount);

@@ -66,7 +66,7 @@ struct RozRecordFrame {
     int End() const { return start + int(length); }
 };
 
-class CRozReader : public IPropertyStreamReader {
+class CRozReader final : public IPropertyStreamReader {
 public:
     // A reader of the named file (UTF-8; a name beginning with ':' is a
     // program resource). It holds no bytes until Load; ReadHeader then sets
@@ -153,7 +153,7 @@ private:
     CDrumSetMap m_drumSetMap;
 };
 
-class CRozWriter : public IPropertyStreamWriter {
+class CRozWriter final : public IPropertyStreamWriter {
 public:
     static constexpr int kInitialCapacity = 102400;
 
@@ -230,6 +230,21 @@ Scalar ReadScalar(CRozReader* pReader)
     Scalar value{};
     pReader->ReadRaw(&value, int(sizeof value));
     return value;
+}
+
+// Every scalar of a file comes through here: its bytes go into the buffer
+// turned round. Inline (the writer is final), so that a scalar of a known
+// width costs a few stores.
+inline void CRozWriter::WriteRaw(const void* pSource, int nWidth)
+{
+    nWidth = std::clamp(nWidth, 0, 8);
+    if (m_nLength + nWidth >= m_nCapacity)
+        Reserve(nWidth);
+    const auto* pIn = static_cast<const BYTE*>(pSource);
+    BYTE* pOut = m_pBuffer.get() + m_nLength;
+    for (int i = 0; i < nWidth; ++i)
+        pOut[i] = pIn[nWidth - 1 - i];
+    m_nLength += nWidth;
 }
 
 template <class Scalar>
