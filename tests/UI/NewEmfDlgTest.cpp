@@ -109,25 +109,36 @@ TEST(NewEmfDlg, TheSystemSpacingIsNeverLessThanTheStaffSpacing)
     EXPECT_FALSE(dialog.GetSafeHwnd()->isVisible());
 }
 
-TEST(NewEmfDlg, AValueOutsideItsRangeKeepsTheDialogOpenWithTheRangeMessage)
+TEST(NewEmfDlg, AValueOutsideItsRangeOrNoNumberKeepsTheDialogOpenWithItsMessage)
 {
-    NewScoreMessages().clear();
-    AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT, UINT) {
-        NewScoreMessages().emplace_back(pszText);
-        return 1;
+    // The spin boxes keep to their ranges; a text beyond them reaches the
+    // field while the spin box stands at the end it would pass.
+    const struct {
+        int nSpinValue;
+        const char* pszTyped;
+        const char* pszMessage;
+    } kNewScoreRefusedCases[] = {
+        {3, "4", "Please enter an integer between 1 and 3."},
+        {1, "abc", "Please enter an integer"},
     };
-    CNewEmfDlg dialog;
-    OpenNewScore(dialog);
-    NewScoreChild<QComboBox>(dialog, "systemTypeComboBox")->setCurrentText("Custom");
-    // The spin box keeps to its range; a number beyond it reaches the field
-    // while the spin box stands at its end.
-    NewScoreChild<QSpinBox>(dialog, "stavesPerSystemSpinBox")->setValue(3);
-    dialog.SetDlgItemText(CNewEmfDlg::IDC_STAVES_EDIT, "4");
-    dialog.OnOK();
-    AfxGetFrameworkHooks().pfnAppDoMessageBox = nullptr;
-    ASSERT_EQ(NewScoreMessages().size(), 1u);
-    EXPECT_EQ(NewScoreMessages()[0], "Please enter an integer between 1 and 3.");
-    EXPECT_TRUE(dialog.GetSafeHwnd()->isVisible());
+    for (const auto& entry : kNewScoreRefusedCases) {
+        SCOPED_TRACE(entry.pszTyped);
+        NewScoreMessages().clear();
+        AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT, UINT) {
+            NewScoreMessages().emplace_back(pszText);
+            return 1;
+        };
+        CNewEmfDlg dialog;
+        OpenNewScore(dialog);
+        NewScoreChild<QComboBox>(dialog, "systemTypeComboBox")->setCurrentText("Custom");
+        NewScoreChild<QSpinBox>(dialog, "stavesPerSystemSpinBox")->setValue(entry.nSpinValue);
+        dialog.SetDlgItemText(CNewEmfDlg::IDC_STAVES_EDIT, entry.pszTyped);
+        dialog.OnOK();
+        AfxGetFrameworkHooks().pfnAppDoMessageBox = nullptr;
+        ASSERT_EQ(NewScoreMessages().size(), 1u);
+        EXPECT_EQ(NewScoreMessages()[0], entry.pszMessage);
+        EXPECT_TRUE(dialog.GetSafeHwnd()->isVisible());
+    }
 }
 
 TEST(NewEmfDlg, NewPartModeOffersSoloPianoAndCustom)
