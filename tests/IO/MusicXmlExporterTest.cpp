@@ -333,6 +333,29 @@ TEST(MusicXmlExport, SpannerNumbersComeFromPoolsOfSix)
     EXPECT_EQ(std::string(CMusicXmlExporter::FormatEndingNumbers(0x80000001u).GetString()), "1, 32");
 }
 
+// A direction at a note's place comes before that note, at its time, and
+// reads back there; written after the note it came back under the next.
+TEST(MusicXmlExport, DirectionAtANotesPlaceIsWrittenBeforeTheNote)
+{
+    auto pedal = [](const char* pszType) {
+        return std::string("<direction><direction-type><pedal type=\"") + pszType + "\"/></direction-type></direction>";
+    };
+    ImportedScore imported(OnePart({Attributes(1) + pedal("start") + Note("C", 5, 2, "half") + pedal("stop")
+                                    + Note("D", 5, 2, "half")}));
+    ASSERT_TRUE(imported.Result());
+    const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    const size_t start = text.find("<pedal type=\"start\"/>");
+    const size_t stop = text.find("<pedal type=\"stop\"/>");
+    const size_t c = text.find("<step>C</step>");
+    const size_t d = text.find("<step>D</step>");
+    ASSERT_TRUE(start != std::string::npos && stop != std::string::npos && c != std::string::npos
+                && d != std::string::npos)
+        << text;
+    EXPECT_LT(start, c);
+    EXPECT_LT(c, stop);
+    EXPECT_LT(stop, d);
+}
+
 // The print element of each printed line: the page's layout where a page
 // begins, the line's margins and its distance from what is above it, and
 // the distance of each lower staff of the part from the staff above it.
