@@ -60,7 +60,7 @@ UINT CustomDeviceCount16()
     return state.pfnGetNumDevs != nullptr ? state.pfnGetNumDevs() : 0;
 }
 
-void ClosePort16(int nPort)
+void CloseTablePort16(int nPort)
 {
     MidiOut16State& state = MidiOut16();
     if (state.ports[nPort] == nullptr)
@@ -217,7 +217,7 @@ void EnableSound16(DWORD dwPortMask)
         if (bWanted && state.ports[nPort] == nullptr)
             MidiOutOpen16(&state.ports[nPort], UINT(nPort - 1), 0, 0, 0);
         else if (!bWanted)
-            ClosePort16(nPort);
+            CloseTablePort16(nPort);
     }
     state.bSoundEnabled = true;
 }
@@ -227,7 +227,7 @@ void DisableSound16()
     MidiOut16State& state = MidiOut16();
     std::lock_guard lock(state.lock);
     for (int nPort = 0; nPort < kTimer16PortCount; ++nPort)
-        ClosePort16(nPort);
+        CloseTablePort16(nPort);
     state.bSoundEnabled = false;
     state.dwEnabledMask = 0;
 }
