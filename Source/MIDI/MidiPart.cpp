@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 namespace qv {
@@ -521,16 +520,31 @@ int CMidiPart::ParseTime(const char* pszText, int nMode) const
             return int(nValue);
         return -1;
     }
-    int nBar = 0, nBeat = 0, nTick = 0;
-    if (std::sscanf(pszText, "%d:%d:%d", &nBar, &nBeat, &nTick) < 1)
-        nBar = 0;
-    // Counted from 1 in the text. The values were read as ints, so the
-    // decrement cannot pass below INT_MIN.
-    const long long nBar0 = static_cast<long long>(nBar) - 1;
-    const long long nBeat0 = static_cast<long long>(nBeat) - 1;
-    if (nBar0 < 0 || nBeat0 < 0 || nTick < 0)
+    // Up to three numbers "bar:beat:tick", as far as the text goes; a
+    // number that is missing counts 0. Numbers beyond an int are held at
+    // its limits rather than read into undefined values.
+    long long values[3] = {0, 0, 0};
+    const char* pszNext = pszText;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            if (*pszNext != ':')
+                break;
+            ++pszNext;
+        }
+        char* pEnd = nullptr;
+        const long long nValue = std::strtoll(pszNext, &pEnd, 10);
+        if (pEnd == pszNext)
+            break;
+        values[i] = std::clamp<long long>(nValue, INT_MIN, INT_MAX);
+        pszNext = pEnd;
+    }
+    // Bar and beat count from 1 in the text.
+    const long long nBar = values[0] - 1;
+    const long long nBeat = values[1] - 1;
+    const long long nTick = values[2];
+    if (nBar < 0 || nBeat < 0 || nTick < 0)
         return -1;
-    return BarBeatTickToTime(int(nBar0), int(nBeat0), nTick);
+    return BarBeatTickToTime(int(nBar), int(nBeat), int(nTick));
 }
 
 void CMidiPart::AddPendingSync(CMidiMeasure* pMeasure)

@@ -107,7 +107,8 @@ TEST(MidiPartTimeTest, ParseTimeReadsBothDisplayModes)
     };
     for (const Case& c : {Case{"3", 0, -1}, Case{"3:1", 0, 840}, Case{"1:1:0", 0, 0}, Case{"2:2:0010", 0, 610},
                           Case{"0:1:0", 0, -1}, Case{"1:1:-5", 0, -1}, Case{"abc", 0, -1}, Case{"", 0, -1},
-                          Case{"99999999:1:0", 0, INT_MAX}, Case{"0", 1, 0}, Case{"abc", 1, -1}, Case{" 42x", 1, 42},
+                          Case{"99999999:1:0", 0, INT_MAX}, Case{"99999999999999999999:1:0", 0, INT_MAX}, Case{"2:x", 0, -1},
+                          Case{" 2: 3", 0, 720}, Case{"0", 1, 0}, Case{"abc", 1, -1}, Case{" 42x", 1, 42},
                           Case{"99999999999", 1, -1}})
         EXPECT_EQ(pMidi->ParseTime(c.text, c.mode), c.tick) << '"' << c.text << "\" in mode " << c.mode;
 
