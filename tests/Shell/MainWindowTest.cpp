@@ -2,6 +2,7 @@
 // virtual X server of 1600 x 1000 with a fresh profile, photographed into
 // the test artefacts, and its visible widgets read by object name through the
 // widget probe the test loads into the program.
+#include "ShownWidgets.h"
 #include "XvfbSession.h"
 
 #include <gtest/gtest.h>
@@ -12,56 +13,15 @@
 #include <QtCore/QFile>
 #include <QtCore/QThread>
 
+using qv::testing::FindShown;
+using qv::testing::ReadShownWidgets;
+using qv::testing::ShownWidget;
 using qv::testing::XvfbSession;
 
 namespace {
 
 const QString kMainWindowTitle = QStringLiteral("Quavermill 64 ZR Ballader Edition");
 constexpr int kMainWindowTimeoutMs = 60000;
-
-// One visible widget as the probe reports it.
-struct ShownWidget {
-    int nDepth = 0;
-    QString name;
-    QString className;
-    QString title;
-    QRect place;
-    QString state;
-};
-
-QList<ShownWidget> ReadShownWidgets(const QString& strPath)
-{
-    QList<ShownWidget> widgets;
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return widgets;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
-        const QStringList fields = line.split('\t');
-        if (fields.size() < 6)
-            continue;
-        const QStringList origin = fields[4].split(',');
-        const QStringList size = fields[5].split('x');
-        ShownWidget widget;
-        widget.nDepth = fields[0].toInt();
-        widget.name = fields[1];
-        widget.className = fields[2];
-        widget.title = fields[3];
-        widget.place = QRect(origin.value(0).toInt(), origin.value(1).toInt(), size.value(0).toInt(),
-                             size.value(1).toInt());
-        widget.state = fields.value(6);
-        widgets.append(widget);
-    }
-    return widgets;
-}
-
-const ShownWidget* FindShown(const QList<ShownWidget>& widgets, const QString& strName)
-{
-    for (const ShownWidget& widget : widgets) {
-        if (widget.name == strName)
-            return &widget;
-    }
-    return nullptr;
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:

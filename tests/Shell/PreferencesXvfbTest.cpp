@@ -1,0 +1,124 @@
+// Program Preferences as a user reaches them in the running program, under a
+// virtual X server with a fresh profile: Edit > Program Preferences..., the
+// Karaoke settings page chosen from the list by its first letter, "Scroll
+// ball" clicked and OK pressed; the settings file then holds 5a9=1.
+#include "ShownWidgets.h"
+#include "XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QThread>
+
+using qv::testing::FindShown;
+using qv::testing::ReadShownWidgets;
+using qv::testing::ShownWidget;
+using qv::testing::XvfbSession;
+
+namespace {
+
+const QString kPreferencesMainTitle = QStringLiteral("Quavermill 64 ZR Ballader Edition");
+constexpr int kPreferencesTimeoutMs = 60000;
+
+// Runs xdotool on the session's display with the arguments.
+void PreferencesXdotool(const XvfbSession& session, const QStringList& arguments)
+{
+    QProcess xdotool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", session.Display());
+    xdotool.setProcessEnvironment(environment);
+    xdotool.start("xdotool", arguments);
+    xdotool.waitForFinished(10000);
+}
+
+// The screen point at the centre of a widget of the window named strWindow.
+QPoint PreferencesScreenPoint(const QList<ShownWidget>& widgets, const QString& strWindow, const ShownWidget& widget)
+{
+    const ShownWidget* pWindow = FindShown(widgets, strWindow);
+    return pWindow != nullptr ? pWindow->place.topLeft() + widget.place.center() : widget.place.center();
+}
+
+void PreferencesClick(const XvfbSession& session, QPoint point)
+{
+    PreferencesXdotool(session, {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()),
+                                 "click", "1"});
+}
+
+} // namespace
+
+TEST(PreferencesXvfbTest, ScrollBallAndOkWriteTheSettingsFile)
+{
+    XvfbSession session(1600, 1000);
+    ASSERT_TRUE(session.IsReady()) << "Xvfb did not start";
+    {
+        auto pSettings = session.Settings();
+        pSettings->setValue("Language/Language", "English");
+        pSettings->setValue("Settings/92", 3);
+        pSettings->sync();
+    }
+    const QString strProbe = session.HomePath() + "/widgets.txt";
+    session.SetEnvironment("QT_PLUGIN_PATH", QCoreApplication::applicationDirPath() + "/testplugins");
+    session.SetEnvironment("QT_QPA_GENERIC_PLUGINS", "qvwidgetprobe:" + strProbe);
+    ASSERT_TRUE(session.StartProgram({}));
+    const unsigned long mainWindow = session.WaitForWindow(kPreferencesMainTitle, kPreferencesTimeoutMs);
+    ASSERT_NE(mainWindow, 0u) << "no main window";
+
+    // Edit > Program Preferences..., the menu's only entry without a score.
+    PreferencesXdotool(session, {"windowfocus", "--sync", QString::number(mainWindow)});
+    PreferencesXdotool(session, {"key", "alt+e"});
+    QThread::msleep(300);
+    PreferencesXdotool(session, {"key", "Return"});
+    const unsigned long dialog = session.WaitForWindow("Program Preferences", kPreferencesTimeoutMs);
+    ASSERT_NE(dialog, 0u) << "no Program Preferences";
+
+    const auto waitFor = [&strProbe](const char* pszName) {
+        const QDeadlineTimer deadline(kPreferencesTimeoutMs);
+        QList<ShownWidget> widgets;
+        while (!deadline.hasExpired()) {
+            widgets = ReadShownWidgets(strProbe);
+            if (FindShown(widgets, pszName) != nullptr)
+                break;
+            QThread::msleep(100);
+        }
+        return widgets;
+    };
+    QList<ShownWidget> widgets = waitFor("listWidget");
+    const ShownWidget* pList = FindShown(widgets, "listWidget");
+    ASSERT_NE(pList, nullptr);
+    // The list takes the focus below its last entry; "k" finds "Karaoke settings".
+    QPoint listPoint = PreferencesScreenPoint(widgets, "CPropertiesManagerDlg", *pList);
+    listPoint.ry() += pList->place.height() / 3;
+    PreferencesClick(session, listPoint);
+    PreferencesXdotool(session, {"key", "k"});
+
+    waitFor("radioBtnScrollBall");
+    // Places settle once the page is laid out: read them again.
+    QThread::msleep(600);
+    widgets = ReadShownWidgets(strProbe);
+    const ShownWidget* pBall = FindShown(widgets, "radioBtnScrollBall");
+    ASSERT_NE(pBall, nullptr) << "the Karaoke settings page did not show";
+    // A radio button takes clicks on its circle and its text only.
+    ShownWidget ballIndicator = *pBall;
+    ballIndicator.place.setWidth(16);
+    PreferencesClick(session, PreferencesScreenPoint(widgets, "CPropertiesManagerDlg", ballIndicator));
+    QThread::msleep(300);
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    session.Screenshot().save(strFolder + "/PreferencesXvfbTest.png");
+
+    const auto ok = std::find_if(widgets.begin(), widgets.end(), [](const ShownWidget& widget) {
+        return widget.className == "QPushButton" && widget.title == "OK";
+    });
+    ASSERT_NE(ok, widgets.end()) << "no OK button";
+    PreferencesClick(session, PreferencesScreenPoint(widgets, "CPropertiesManagerDlg", *ok));
+    const QDeadlineTimer closed(kPreferencesTimeoutMs);
+    while (session.HasWindow("Program Preferences") && !closed.hasExpired())
+        QThread::msleep(100);
+    EXPECT_FALSE(session.HasWindow("Program Preferences")) << "OK did not close the dialog";
+
+    EXPECT_EQ(session.CloseAndWaitForExit(mainWindow, kPreferencesTimeoutMs), 0);
+    EXPECT_EQ(session.Settings()->value("Settings/5a9").toInt(), 1);
+}
