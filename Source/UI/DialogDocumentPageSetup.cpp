@@ -83,7 +83,7 @@ CString PageSetupText(UINT nID)
     return LoadStringText(nID);
 }
 
-int ModeOfText(const CString& strText, int nDefault)
+int PageSetupModeOfText(const CString& strText, int nDefault)
 {
     for (const auto& mode : kPageSetupModes) {
         if (strText == PageSetupText(mode.nText))
@@ -92,7 +92,7 @@ int ModeOfText(const CString& strText, int nDefault)
     return nDefault;
 }
 
-CString TextOfMode(int nMode)
+CString PageSetupTextOfMode(int nMode)
 {
     for (const auto& mode : kPageSetupModes) {
         if (mode.nMode == nMode)
@@ -101,7 +101,7 @@ CString TextOfMode(int nMode)
     return CString();
 }
 
-int PaperOfText(const CString& strText, int nDefault)
+int PageSetupPaperOfText(const CString& strText, int nDefault)
 {
     for (const auto& paper : kPageSetupPapers) {
         if (strText == PageSetupText(paper.nText))
@@ -110,7 +110,7 @@ int PaperOfText(const CString& strText, int nDefault)
     return nDefault;
 }
 
-CString TextOfPaper(int nKind)
+CString PageSetupTextOfPaper(int nKind)
 {
     for (const auto& paper : kPageSetupPapers) {
         if (paper.nKind == nKind)
@@ -119,7 +119,7 @@ CString TextOfPaper(int nKind)
     return CString();
 }
 
-int OrientationOfText(const CString& strText, int nDefault)
+int PageSetupOrientationOfText(const CString& strText, int nDefault)
 {
     if (strText == PageSetupText(IDS_PAGE_SETUP_PORTRAIT))
         return ORIENTATION_PORTRAIT;
@@ -128,7 +128,7 @@ int OrientationOfText(const CString& strText, int nDefault)
     return nDefault;
 }
 
-CString TextOfOrientation(int nOrientation)
+CString PageSetupTextOfOrientation(int nOrientation)
 {
     if (nOrientation == ORIENTATION_PORTRAIT)
         return PageSetupText(IDS_PAGE_SETUP_PORTRAIT);
@@ -248,14 +248,14 @@ BOOL CDialogDocumentPageSetup::OnInitDialog()
             pForm->comboBoxMargins->addItem(PageSetupText(nText).ToQString());
         pForm->comboBoxMargins->setCurrentIndex(-1);
     }
-    SelectText(IDC_MODES, TextOfMode(m_pageSetup.GetMode()));
+    SelectText(IDC_MODES, PageSetupTextOfMode(m_pageSetup.GetMode()));
     FillPaperTypes();
     FillOrientations();
     UpdateModeControls();
     LoadPageLayouts(m_library);
     RefreshLayoutLists();
     if (m_pageSetup.GetMode() >= CPageTemplates::MODE_PAGE_LIST && m_pageSetup.GetMode() <= CPageTemplates::MODE_FIRST_FACING)
-        SelectText(IDC_MODES, TextOfMode(m_pageSetup.GetMode()));
+        SelectText(IDC_MODES, PageSetupTextOfMode(m_pageSetup.GetMode()));
     OnModeChanged();
     OnPaperChanged();
     for (const auto& slot : kPageSetupSlots)
@@ -283,7 +283,7 @@ void CDialogDocumentPageSetup::FillPaperTypes()
     }
     if (m_pageSetup.GetPaperKind() == PAPER_NONE)
         m_pageSetup.SetPaperKind(GetPageLayoutPreference(PROP_DEFAULT_PAPER, PAPER_LETTER));
-    SelectText(IDC_PAPER_TYPES, TextOfPaper(m_pageSetup.GetPaperKind()));
+    SelectText(IDC_PAPER_TYPES, PageSetupTextOfPaper(m_pageSetup.GetPaperKind()));
 }
 
 void CDialogDocumentPageSetup::FillOrientations()
@@ -301,7 +301,7 @@ void CDialogDocumentPageSetup::FillOrientations()
     }
     if (m_pageSetup.GetOrientation() == ORIENTATION_NONE)
         m_pageSetup.SetOrientation(GetPageLayoutPreference(PROP_DEFAULT_ORIENTATION, ORIENTATION_PORTRAIT));
-    SelectText(IDC_ORIENTATIONS, TextOfOrientation(m_pageSetup.GetOrientation()));
+    SelectText(IDC_ORIENTATIONS, PageSetupTextOfOrientation(m_pageSetup.GetOrientation()));
 }
 
 void CDialogDocumentPageSetup::UpdateModeControls()
@@ -371,8 +371,8 @@ void CDialogDocumentPageSetup::RefreshLayoutLists()
     if (strMode.IsEmpty() || strMode == PageSetupText(IDS_PAGE_SETUP_FROM_RECOGNITION) ||
         strMode == PageSetupText(IDS_PAGE_SETUP_CENTER_ON_PAGE) || strPaper.IsEmpty() || strOrientation.IsEmpty())
         return;
-    const int nPaper = PaperOfText(strPaper, -1);
-    const int nOrientation = OrientationOfText(strOrientation, -1);
+    const int nPaper = PageSetupPaperOfText(strPaper, -1);
+    const int nOrientation = PageSetupOrientationOfText(strOrientation, -1);
     for (const auto& paper : kPageSetupPapers) {
         if (paper.nKind == nPaper)
             pForm->groupBoxAvailableLayouts->setTitle(PageSetupText(paper.nGroupTitle).ToQString());
@@ -451,15 +451,15 @@ bool CDialogDocumentPageSetup::EditLayout(CPageTemplate& layout)
 
 void CDialogDocumentPageSetup::SelectLayoutKind(const CPageTemplate& layout)
 {
-    SelectText(IDC_PAPER_TYPES, TextOfPaper(layout.paperKind));
-    SelectText(IDC_ORIENTATIONS, TextOfOrientation(layout.orientation));
+    SelectText(IDC_PAPER_TYPES, PageSetupTextOfPaper(layout.paperKind));
+    SelectText(IDC_ORIENTATIONS, PageSetupTextOfOrientation(layout.orientation));
 }
 
 void CDialogDocumentPageSetup::OnAdd()
 {
     CPageTemplate layout;
-    layout.paperKind = PaperOfText(SelectedText(IDC_PAPER_TYPES), layout.paperKind);
-    layout.orientation = OrientationOfText(SelectedText(IDC_ORIENTATIONS), layout.orientation);
+    layout.paperKind = PageSetupPaperOfText(SelectedText(IDC_PAPER_TYPES), layout.paperKind);
+    layout.orientation = PageSetupOrientationOfText(SelectedText(IDC_ORIENTATIONS), layout.orientation);
     if (layout.paperKind != PAPER_CUSTOM && layout.paperKind != PAPER_NONE)
         GetPaperSize(layout.paperKind, &layout.width, &layout.height);
     const int nLarger = std::max(layout.width, layout.height);
@@ -524,9 +524,9 @@ void CDialogDocumentPageSetup::CollectPageSetup()
             return;
         m_pageSetup.SetVariant(slot.nSlot, m_library[size_t(nFound)]);
     }
-    m_pageSetup.SetMode(ModeOfText(SelectedText(IDC_MODES), m_pageSetup.GetMode()));
-    m_pageSetup.SetPaperKind(PaperOfText(SelectedText(IDC_PAPER_TYPES), m_pageSetup.GetPaperKind()));
-    m_pageSetup.SetOrientation(OrientationOfText(SelectedText(IDC_ORIENTATIONS), m_pageSetup.GetOrientation()));
+    m_pageSetup.SetMode(PageSetupModeOfText(SelectedText(IDC_MODES), m_pageSetup.GetMode()));
+    m_pageSetup.SetPaperKind(PageSetupPaperOfText(SelectedText(IDC_PAPER_TYPES), m_pageSetup.GetPaperKind()));
+    m_pageSetup.SetOrientation(PageSetupOrientationOfText(SelectedText(IDC_ORIENTATIONS), m_pageSetup.GetOrientation()));
 }
 
 void CDialogDocumentPageSetup::SaveLibrary()
@@ -573,7 +573,7 @@ int CDialogDocumentPageSetup::CenterOnPage()
         nOrientation = first.height > first.width ? ORIENTATION_PORTRAIT : ORIENTATION_LANDSCAPE;
     else if (nOrientation != ORIENTATION_PORTRAIT)
         nOrientation = ORIENTATION_LANDSCAPE;
-    SelectText(IDC_ORIENTATIONS, TextOfOrientation(nOrientation));
+    SelectText(IDC_ORIENTATIONS, PageSetupTextOfOrientation(nOrientation));
     OnPaperChanged();
     OnOK();
     return IDOK;

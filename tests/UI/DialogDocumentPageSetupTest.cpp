@@ -36,7 +36,7 @@ T* SetupChild(CDialogDocumentPageSetup& dialog, const char* pszName)
     return pChild;
 }
 
-QStringList ComboItems(QComboBox* pCombo)
+QStringList PageSetupComboItems(QComboBox* pCombo)
 {
     QStringList items;
     for (int i = 0; i < pCombo->count(); ++i)
@@ -103,10 +103,10 @@ TEST(DialogDocumentPageSetup, TheFirstOkWritesTheBuiltInLibraryAndTakesTheChosen
     OpenPageSetup(dialog);
     QWidget* pWindow = dialog.GetSafeHwnd();
     EXPECT_EQ(pWindow->windowTitle(), QString("Document Page Setup"));
-    EXPECT_EQ(ComboItems(SetupChild<QComboBox>(dialog, "comboBoxMargins")),
+    EXPECT_EQ(PageSetupComboItems(SetupChild<QComboBox>(dialog, "comboBoxMargins")),
               QStringList({"Loose Leaf", "Loose Leaf with Header Page", "Facing", "Facing with Header Page"}));
     EXPECT_EQ(SetupChild<QComboBox>(dialog, "comboBoxMargins")->currentText(), QString("Loose Leaf"));
-    EXPECT_EQ(ComboItems(SetupChild<QComboBox>(dialog, "comboBoxTypes")),
+    EXPECT_EQ(PageSetupComboItems(SetupChild<QComboBox>(dialog, "comboBoxTypes")),
               QStringList({"A4 (210 x 297 mm)", "Letter (8.5 x 11 in.)", "Legal (8.5 x 14 in.)", "Custom"}));
     EXPECT_EQ(SetupChild<QComboBox>(dialog, "comboBoxTypes")->currentText(), QString("Letter (8.5 x 11 in.)"));
     EXPECT_EQ(SetupChild<QGroupBox>(dialog, "groupBoxAvailableLayouts")->title(),
@@ -164,7 +164,7 @@ TEST(DialogDocumentPageSetup, RecognisedPagesAddTheirModesAndTheSeparatorCannotS
     pModes->setCurrentText("----- Custom Layouts -----");
     EXPECT_EQ(pModes->currentText(), QString("From Recognition"));
     pModes->setCurrentText("Center on Page");
-    EXPECT_FALSE(ComboItems(SetupChild<QComboBox>(dialog, "comboBoxTypes")).contains("Custom"));
+    EXPECT_FALSE(PageSetupComboItems(SetupChild<QComboBox>(dialog, "comboBoxTypes")).contains("Custom"));
     EXPECT_FALSE(SetupChild<QListWidget>(dialog, "listWidget")->isEnabled());
     pModes->setCurrentText("From Recognition");
     dialog.OnOK();

@@ -16,35 +16,35 @@
 namespace qv {
 namespace {
 
-QString LibraryFilePath()
+QString PageLibraryFilePath()
 {
     return GetPageLayoutsPath(true).ToQString();
 }
 
-void RemoveLibraryFile()
+void RemovePageLibraryFile()
 {
-    const QString strPath = LibraryFilePath();
+    const QString strPath = PageLibraryFilePath();
     QDir(strPath).removeRecursively();
     QFile::remove(strPath);
 }
 
-void WriteLibraryFile(const QByteArray& bytes)
+void WritePageLibraryFile(const QByteArray& bytes)
 {
-    RemoveLibraryFile();
-    QFile file(LibraryFilePath());
+    RemovePageLibraryFile();
+    QFile file(PageLibraryFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
-QByteArray ReadLibraryFile()
+QByteArray ReadPageLibraryFile()
 {
-    QFile file(LibraryFilePath());
+    QFile file(PageLibraryFilePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A library that is not the built-in one, so that a load of the built-in
 // layouts cannot pass for it.
-PageLayoutList TwoCustomLayouts()
+PageLayoutList TwoCustomPageLayouts()
 {
     CPageTemplate choir;
     choir.paperKind = PAPER_CUSTOM;
@@ -62,7 +62,7 @@ PageLayoutList TwoCustomLayouts()
     return {choir, wide};
 }
 
-void ExpectSameLayouts(const PageLayoutList& actual, const PageLayoutList& expected)
+void ExpectSamePageLayouts(const PageLayoutList& actual, const PageLayoutList& expected)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
@@ -73,7 +73,7 @@ void ExpectSameLayouts(const PageLayoutList& actual, const PageLayoutList& expec
 
 TEST(PageLayoutLibrary, WithoutAFileTheBuiltInLayoutsLoadInTableOrder)
 {
-    RemoveLibraryFile();
+    RemovePageLibraryFile();
     PageLayoutList layouts{CPageTemplate()};
     LoadPageLayouts(layouts);
     ASSERT_EQ(layouts.size(), 24u);
@@ -112,11 +112,11 @@ TEST(PageLayoutLibrary, WithoutAFileTheBuiltInLayoutsLoadInTableOrder)
 
 TEST(PageLayoutLibrary, TheFileHoldsTheHeaderTheCountAndOneRecordPerLayout)
 {
-    RemoveLibraryFile();
+    RemovePageLibraryFile();
     PageLayoutList layouts;
     LoadDefaultPageLayouts(layouts);
     ASSERT_TRUE(SavePageLayouts(layouts));
-    const QByteArray bytes = ReadLibraryFile();
+    const QByteArray bytes = ReadPageLibraryFile();
     EXPECT_EQ(bytes.left(11), QByteArray("\x03\x00\x07VER 008\x18", 11));
     int nExpected = 11;
     for (const CPageTemplate& layout : layouts)
@@ -130,25 +130,25 @@ TEST(PageLayoutLibrary, TheFileHoldsTheHeaderTheCountAndOneRecordPerLayout)
 
 TEST(PageLayoutLibrary, ASavedLibraryLoadsBackWithNamesPageRolesAndAdjustments)
 {
-    RemoveLibraryFile();
-    const PageLayoutList saved = TwoCustomLayouts();
+    RemovePageLibraryFile();
+    const PageLayoutList saved = TwoCustomPageLayouts();
     ASSERT_TRUE(SavePageLayouts(saved));
     PageLayoutList loaded;
     LoadPageLayouts(loaded);
-    ExpectSameLayouts(loaded, saved);
+    ExpectSamePageLayouts(loaded, saved);
 
     // An empty library stays empty: it is not the built-in one.
     ASSERT_TRUE(SavePageLayouts({}));
-    EXPECT_EQ(ReadLibraryFile(), QByteArray("\x03\x00\x07VER 008\x00", 11));
+    EXPECT_EQ(ReadPageLibraryFile(), QByteArray("\x03\x00\x07VER 008\x00", 11));
     LoadPageLayouts(loaded);
     EXPECT_TRUE(loaded.empty());
 }
 
 TEST(PageLayoutLibrary, AFileWithAnotherHeaderGivesTheBuiltInLayoutsAndLatinOneIsAccepted)
 {
-    const PageLayoutList custom = TwoCustomLayouts();
+    const PageLayoutList custom = TwoCustomPageLayouts();
     ASSERT_TRUE(SavePageLayouts(custom));
-    const QByteArray records = ReadLibraryFile().mid(10);
+    const QByteArray records = ReadPageLibraryFile().mid(10);
     const struct {
         QByteArray header;
         bool bAccepted;
@@ -161,11 +161,11 @@ TEST(PageLayoutLibrary, AFileWithAnotherHeaderGivesTheBuiltInLayoutsAndLatinOneI
     };
     for (const auto& entry : kHeaderCases) {
         SCOPED_TRACE(entry.header.toStdString());
-        WriteLibraryFile(entry.header + records);
+        WritePageLibraryFile(entry.header + records);
         PageLayoutList loaded;
         LoadPageLayouts(loaded);
         if (entry.bAccepted) {
-            ExpectSameLayouts(loaded, custom);
+            ExpectSamePageLayouts(loaded, custom);
         } else {
             ASSERT_EQ(loaded.size(), 24u);
             EXPECT_STREQ(loaded[0].name.GetString(), "Default Header Page");
@@ -173,7 +173,7 @@ TEST(PageLayoutLibrary, AFileWithAnotherHeaderGivesTheBuiltInLayoutsAndLatinOneI
     }
     // Nothing but rubbish, and an empty file.
     for (const QByteArray& bytes : {QByteArray("ROZ \x02\x4A", 6), QByteArray()}) {
-        WriteLibraryFile(bytes);
+        WritePageLibraryFile(bytes);
         PageLayoutList loaded;
         LoadPageLayouts(loaded);
         EXPECT_EQ(loaded.size(), 24u);
@@ -182,36 +182,36 @@ TEST(PageLayoutLibrary, AFileWithAnotherHeaderGivesTheBuiltInLayoutsAndLatinOneI
 
 TEST(PageLayoutLibrary, AFileEndingInsideARecordKeepsTheLayoutsBeforeIt)
 {
-    const PageLayoutList custom = TwoCustomLayouts();
+    const PageLayoutList custom = TwoCustomPageLayouts();
     ASSERT_TRUE(SavePageLayouts(custom));
-    const QByteArray whole = ReadLibraryFile();
+    const QByteArray whole = ReadPageLibraryFile();
     const int nFirstEnd = 11 + 46 + custom[0].name.GetLength();
     for (int nCut : {nFirstEnd, nFirstEnd + 20, int(whole.size()) - 1}) {
         SCOPED_TRACE(nCut);
-        WriteLibraryFile(whole.left(nCut));
+        WritePageLibraryFile(whole.left(nCut));
         PageLayoutList loaded;
         LoadPageLayouts(loaded);
-        ExpectSameLayouts(loaded, {custom[0]});
+        ExpectSamePageLayouts(loaded, {custom[0]});
     }
     // A count larger than the records: the records there are.
     QByteArray counted = whole;
     counted[10] = char(200);
-    WriteLibraryFile(counted);
+    WritePageLibraryFile(counted);
     PageLayoutList loaded;
     LoadPageLayouts(loaded);
-    ExpectSameLayouts(loaded, custom);
+    ExpectSamePageLayouts(loaded, custom);
 }
 
 TEST(PageLayoutLibrary, ASaveThatCannotWriteSaysWhyAndKeepsTheFile)
 {
     // A folder where the file belongs cannot be replaced by a file.
-    RemoveLibraryFile();
-    ASSERT_TRUE(QDir().mkpath(LibraryFilePath()));
+    RemovePageLibraryFile();
+    ASSERT_TRUE(QDir().mkpath(PageLibraryFilePath()));
     CString strCause;
-    EXPECT_FALSE(SavePageLayouts(TwoCustomLayouts(), &strCause));
+    EXPECT_FALSE(SavePageLayouts(TwoCustomPageLayouts(), &strCause));
     EXPECT_FALSE(strCause.IsEmpty());
-    EXPECT_TRUE(QDir(LibraryFilePath()).exists());
-    RemoveLibraryFile();
+    EXPECT_TRUE(QDir(PageLibraryFilePath()).exists());
+    RemovePageLibraryFile();
 }
 
 TEST(PageLayoutLibrary, OnlyTheFirst255LayoutsFitTheFile)
@@ -224,7 +224,7 @@ TEST(PageLayoutLibrary, OnlyTheFirst255LayoutsFitTheFile)
     LoadPageLayouts(loaded);
     ASSERT_EQ(loaded.size(), 255u);
     EXPECT_STREQ(loaded.back().name.GetString(), "L254");
-    RemoveLibraryFile();
+    RemovePageLibraryFile();
 }
 
 TEST(PageLayoutLibrary, CustomLayoutsAreDescribedWithTheirSizeInTheDisplayUnit)
@@ -237,7 +237,7 @@ TEST(PageLayoutLibrary, CustomLayoutsAreDescribedWithTheirSizeInTheDisplayUnit)
     a4Size.name = "";
     EXPECT_STREQ(a4Size.GetDisplayName(true).GetString(), " (210 x 297 mm, Portrait)");
     EXPECT_STREQ(a4Size.GetDisplayName(false).GetString(), " (8.3 x 11.7 in., Portrait)");
-    const CPageTemplate choir = TwoCustomLayouts()[0];
+    const CPageTemplate choir = TwoCustomPageLayouts()[0];
     EXPECT_STREQ(choir.GetDisplayName(false).GetString(), "Choir (8.5 x 11.0 in., Portrait)");
 }
 
