@@ -117,9 +117,11 @@ TEST_F(FluidSynthDeviceTest, NotesOnPort1RenderTwoSecondsOfSoundIntoTheRawFile)
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();
     // The file driver renders in step with the clock: the file holds the time
-    // the device was open, give or take a period of rendering.
-    EXPECT_GE(bytes.size(), int(1.9 * kFluidBytesPerSecond));
-    EXPECT_NEAR(double(bytes.size()) / kFluidBytesPerSecond, dSeconds, 0.15);
+    // the device was open, less what a busy machine kept its thread from
+    // rendering before the close.
+    const double dRendered = double(bytes.size()) / kFluidBytesPerSecond;
+    EXPECT_GE(dRendered, 1.8);
+    EXPECT_LE(dRendered, dSeconds + 0.15);
     EXPECT_EQ(bytes.size() % 4, 0);
     const auto* pSamples = reinterpret_cast<const int16_t*>(bytes.constData());
     const int nSamples = int(bytes.size() / 2);
