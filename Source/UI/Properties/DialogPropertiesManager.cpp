@@ -35,8 +35,6 @@ namespace qv {
 
 namespace {
 
-// An edit declared with this style has a spin box at the next control id.
-constexpr int kPropertiesEditWithSpin = 7;
 constexpr double kCentimetresPerInch = 2.54;
 
 template <class Item>
