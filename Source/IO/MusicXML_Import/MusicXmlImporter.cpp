@@ -48,9 +48,11 @@ constexpr UINT IDS_LOADING_FILE = 262;
 // eighths that their symbols size, with the quarter more of room every
 // column gets, already have it.
 constexpr double kImportFreeUnitsPerQuarter = 1.0;
-// Layouts the import runs at most to give the columns that start a line
-// after its widening the room of their header.
-constexpr int kImportFurniturePasses = 4;
+// Layouts the import runs to give the columns that start a line after its
+// widening the room of their header. Each is a full layout of the part (a
+// third of the import's time on a large score), and one catches the lines
+// the widening breaks anew.
+constexpr int kImportFurniturePasses = 1;
 
 // The note elements inside the element, itself included.
 int CountNotes(const CQVXmlElement* pElement)
@@ -662,8 +664,8 @@ void CMusicXmlImporter::Finish()
             RenewStep();
         }
         // The wider columns break the lines elsewhere: a column that starts
-        // a line only now gets its header too. Widths only grow, so the
-        // lines settle in a few passes.
+        // a line only now gets its header too (widths only grow, so further
+        // layouts would settle the lines, at a full layout each).
         for (int pass = 0; pass < kImportFurniturePasses; ++pass) {
             m_pScore->RelayoutParts(m_pPart);
             bool bWidened = false;
