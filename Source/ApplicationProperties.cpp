@@ -10,6 +10,10 @@
 
 #include "Mac/MacMFC/Strings/StringTable.h"
 
+#include <QtCore/QCoreApplication>
+
+#include <initializer_list>
+
 namespace qv {
 
 namespace {
@@ -202,12 +206,18 @@ void DeclareMp3Page(PropertyDeclarations& d)
 {
     d.Page(64778);
     d.Group(64778);
-    d.List(8368, TRUE, 2, std::vector<CString>{"Mono", "Stereo", "Joint Stereo"});
+    // The entries are translated as the string table's texts are.
+    const auto entries = [](std::initializer_list<const char*> texts) {
+        std::vector<CString> translated;
+        for (const char* pszText : texts)
+            translated.emplace_back(QCoreApplication::translate("QObject", pszText));
+        return translated;
+    };
+    d.List(8368, TRUE, 2, entries({"Mono", "Stereo", "Joint Stereo"}));
     d.List(8369, TRUE, 1,
-           std::vector<CString>{"192 kbit/s (Common, high quality)", "224 kbit/s (High quality)",
-                                "256 kbit/s (Highest)"});
+           entries({"192 kbit/s (Common, high quality)", "224 kbit/s (High quality)", "256 kbit/s (Highest)"}));
     d.List(8370, TRUE, 1,
-           std::vector<CString>{"OK quality, really fast", "Good quality, fast", "Near-best quality, not too slow"});
+           entries({"OK quality, really fast", "Good quality, fast", "Near-best quality, not too slow"}));
     d.Owner().RegisterDouble(8371, TRUE, 0.4);
     d.Registry().DeclareRealSpin(d.NextRow(), CPropertyRegistry::ROLE_EDIT, 0.0, 10.0);
 }

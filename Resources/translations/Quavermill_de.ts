@@ -6911,5 +6911,41 @@ Verkleinern</translation>
         <source>Preview</source>
         <translation>Vorschau</translation>
     </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>Joint Stereo</source>
+        <translation>Joint Stereo</translation>
+    </message>
+    <message>
+        <source>192 kbit/s (Common, high quality)</source>
+        <translation>192 kbit/s (üblich, hohe Qualität)</translation>
+    </message>
+    <message>
+        <source>224 kbit/s (High quality)</source>
+        <translation>224 kbit/s (hohe Qualität)</translation>
+    </message>
+    <message>
+        <source>256 kbit/s (Highest)</source>
+        <translation>256 kbit/s (höchste)</translation>
+    </message>
+    <message>
+        <source>OK quality, really fast</source>
+        <translation>Ausreichende Qualität, sehr schnell</translation>
+    </message>
+    <message>
+        <source>Good quality, fast</source>
+        <translation>Gute Qualität, schnell</translation>
+    </message>
+    <message>
+        <source>Near-best quality, not too slow</source>
+        <translation>Nahezu beste Qualität, nicht zu langsam</translation>
+    </message>
 </context>
 </TS>
