@@ -52,6 +52,18 @@ int TenthsOf(long long nLayout)
     return int(std::clamp<long long>(nLayout / kLayoutPerTenth, INT_MIN, INT_MAX));
 }
 
+// The chunk as a vertical event or a clef, by its tag: the measure walk asks
+// this of every chunk, and a tag test costs far less than a dynamic cast.
+CVerticalEventChunk* AsExportedEvent(CMeasureChunk* pChunk)
+{
+    return pChunk->GetTag() == TAG_VERTICAL_EVENT ? static_cast<CVerticalEventChunk*>(pChunk) : nullptr;
+}
+
+CClefChunk* AsExportedClef(CMeasureChunk* pChunk)
+{
+    return pChunk->GetTag() == TAG_CLEF ? static_cast<CClefChunk*>(pChunk) : nullptr;
+}
+
 bool IsWholeMeasureRestEvent(const CVerticalEventChunk* pEvent)
 {
     if (pEvent->CountNotes() != 0)
@@ -450,6 +462,18 @@ void CMusicXmlExporter::WritePart(CXmlWriter* pWriter, ExportPart* pPart)
             pPart->usedVoices.push_back(v);
     }
     const CSystemManager* pManager = pPart->staves.front()->GetSystemManager();
+    // The printed lines by their first column, found once for all columns.
+    m_lineStarts.clear();
+    if (const CPart* pScorePart = pManager->GetOwner()) {
+        for (int i = 0; i < pScorePart->GetPageCount(); ++i) {
+            const CScorePage* pPage = pScorePart->GetPage(i);
+            for (int j = 0; pPage != nullptr && j < pPage->GetLayoutCount(); ++j) {
+                CSystemLayout* pLayout = pPage->GetLayout(j);
+                if (pLayout != nullptr && pLayout->GetSystem() != nullptr)
+                    m_lineStarts.emplace(pLayout->GetSystem(), pLayout);
+            }
+        }
+    }
     for (int a = 0; a < pManager->GetSystemCount(); ++a)
         WriteMeasure(pWriter, pPart, a);
     pWriter->EndElement();
@@ -471,10 +495,9 @@ void CMusicXmlExporter::WriteMeasure(CXmlWriter* pWriter, ExportPart* pPart, int
         if (i == 0) {
             pWriter->WriteAttributeInt("width", pSystem->GetWidth() / kLayoutPerTenth);
             pWriter->CloseStartTag();
-            CPart* pScorePart = pManager->GetOwner();
-            CSystemLayout* pLayout = pScorePart != nullptr ? pScorePart->FindLayoutOfSystem(pSystem) : nullptr;
-            if (pLayout != nullptr && pLayout->GetSystem() == pSystem) {
-                WritePrint(pWriter, pLayout, pPart);
+            const auto lineStart = m_lineStarts.find(pSystem);
+            if (lineStart != m_lineStarts.end()) {
+                WritePrint(pWriter, lineStart->second, pPart);
             } else {
                 pWriter->StartElement("print", true, true);
                 pWriter->WriteAttribute("new-system", "no");
@@ -524,13 +547,13 @@ void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart
     // forward from the one found for the symbol before.
     std::vector<CVerticalEventChunk*> events;
     for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
-        if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk))
+        if (auto* pEvent = AsExportedEvent(pChunk))
             events.push_back(pEvent);
     }
     m_chordSymbols.clear();
     size_t nSearch = 0;
     for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
-        auto* pSymbol = dynamic_cast<CGuitarChordChunk*>(pChunk);
+        auto* pSymbol = pChunk->GetTag() == TAG_GUITAR_CHORD ? dynamic_cast<CGuitarChordChunk*>(pChunk) : nullptr;
         if (pSymbol == nullptr || events.empty())
             continue;
         const int x = pSymbol->GetPosition();
@@ -557,8 +580,8 @@ void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart
         CMeasureChunk* pChunk = chunks[k];
         if (written[k])
             continue;
-        auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
-        if (auto* pClef = dynamic_cast<CClefChunk*>(pChunk)) {
+        auto* pEvent = AsExportedEvent(pChunk);
+        if (auto* pClef = AsExportedClef(pChunk)) {
             // The opening attributes hold the clef at the very start.
             if (pClef->GetPosition() != 0 || pMeasure->GetSystemIndex() != 0) {
                 pWriter->StartElement("attributes", false, false);
@@ -572,7 +595,7 @@ void CMusicXmlExporter::WriteStaffMeasure(CXmlWriter* pWriter, ExportPart* pPart
             continue;
         }
         for (size_t n = k + 1; n < chunks.size() && chunks[n]->GetPosition() == pEvent->GetPosition(); ++n) {
-            if (dynamic_cast<CVerticalEventChunk*>(chunks[n]) != nullptr || dynamic_cast<CClefChunk*>(chunks[n]) != nullptr)
+            if (AsExportedEvent(chunks[n]) != nullptr || AsExportedClef(chunks[n]) != nullptr)
                 break;
             WriteDirectionChunk(pWriter, chunks[n], nStaff, m_nPosition, nLength);
             written[n] = true;
@@ -698,23 +721,21 @@ void CMusicXmlExporter::WritePrint(CXmlWriter* pWriter, CSystemLayout* pLayout, 
     pWriter->EndElement();
     // Each staff of the part below another shown staff: its distance from
     // the staff line above it. A staff the line does not show has none.
-    for (size_t i = 0; i < pPart->staves.size(); ++i) {
-        const CStaffLine* pPreviousLine = nullptr;
-        for (int n = 0; n < pLayout->CountVisibleLines(); ++n) {
-            const CStaffLine* pLine = pLayout->GetVisibleLine(n);
-            if (pLine->m_pStaff == pPart->staves[i]) {
-                if (pPreviousLine != nullptr) {
-                    pWriter->StartElement("staff-layout", false, true);
-                    pWriter->WriteAttributeInt("number", int(i) + 1);
-                    pWriter->CloseStartTag();
-                    pWriter->WriteIntElement("staff-distance",
-                                             TenthsOf((long long)pLine->m_nDistAbove + pPreviousLine->m_nDistBelow));
-                    pWriter->EndElement();
-                }
-                break;
-            }
-            pPreviousLine = pLine;
+    const CStaffLine* pPreviousLine = nullptr;
+    for (int n = 0; n < pLayout->GetLineCount(); ++n) {
+        const CStaffLine* pLine = pLayout->GetLine(n);
+        if (pLine->IsSpecial())
+            continue;
+        const auto staff = std::find(pPart->staves.begin(), pPart->staves.end(), pLine->m_pStaff);
+        if (staff != pPart->staves.end() && pPreviousLine != nullptr) {
+            pWriter->StartElement("staff-layout", false, true);
+            pWriter->WriteAttributeInt("number", int(staff - pPart->staves.begin()) + 1);
+            pWriter->CloseStartTag();
+            pWriter->WriteIntElement("staff-distance",
+                                     TenthsOf((long long)pLine->m_nDistAbove + pPreviousLine->m_nDistBelow));
+            pWriter->EndElement();
         }
+        pPreviousLine = pLine;
     }
     pWriter->EndElement();
 }

@@ -180,6 +180,8 @@ private:
     std::map<int, bool> m_lyricHyphens;
     std::map<const CLongChunkData*, int> m_beamStaffNumbers;
     std::array<std::array<DWORD, kPoolSize>, kPoolCount> m_pools{};
+    // The printed lines of the score part, by the column each begins.
+    std::map<const CSystem*, CSystemLayout*> m_lineStarts;
     // The chord symbols of the measure being walked, by vertical event.
     std::map<const CVerticalEventChunk*, std::vector<CGuitarChordChunk*>> m_chordSymbols;
 };
