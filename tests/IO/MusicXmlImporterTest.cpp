@@ -372,6 +372,41 @@ TEST(MusicXmlImport, APickupMeasurePlaysAsWrittenInTheWidthOfItsMusic)
     EXPECT_EQ(notes(1), notes(2));
 }
 
+TEST(MusicXmlImport, ANestedTupletStandsBelowTheTupletThatHoldsIt)
+{
+    // A triplet of eighths whose last two eighths' time holds a triplet of
+    // sixteenths: both brackets stood at one height, their numbers on top
+    // of one another.
+    const auto tuplet = [](const char* pszType, int nNumber) {
+        return std::string("<notations><tuplet number=\"") + std::to_string(nNumber) + "\" type=\"" + pszType
+               + "\"/></notations>";
+    };
+    const std::string eighth = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+                               "</time-modification>";
+    const std::string sixteenth = "<time-modification><actual-notes>9</actual-notes><normal-notes>4</normal-notes>"
+                                  "</time-modification>";
+    ImportedScore imported(OnePart({"<attributes><divisions>9</divisions></attributes>"
+                                    + Note("C", 5, 6, "eighth", eighth + tuplet("start", 1))
+                                    + Note("D", 5, 2, "16th", sixteenth + tuplet("start", 2))
+                                    + Note("E", 5, 2, "16th", sixteenth)
+                                    + Note("F", 5, 2, "16th", sixteenth + tuplet("stop", 2))
+                                    + Note("G", 5, 6, "eighth", eighth + tuplet("stop", 1))}));
+    ASSERT_TRUE(imported.Result());
+    std::vector<const CTupletChunkData*> tuplets;
+    for (const CLongChunkData* pData : imported.Manager()->GetStaff(0)->GetLongChunks()) {
+        if (const auto* pTuplet = dynamic_cast<const CTupletChunkData*>(pData))
+            tuplets.push_back(pTuplet);
+    }
+    ASSERT_EQ(tuplets.size(), 2u);
+    const CTupletChunkData* pOuter = tuplets[0]->GetMembers().size() > tuplets[1]->GetMembers().size() ? tuplets[0] : tuplets[1];
+    const CTupletChunkData* pInner = pOuter == tuplets[0] ? tuplets[1] : tuplets[0];
+    ASSERT_EQ(pOuter->GetMembers().size(), 5u);
+    ASSERT_EQ(pInner->GetMembers().size(), 3u);
+    // The outer bracket stands at least four staff steps above the inner.
+    EXPECT_GE(pOuter->GetBracketPitch(0), pInner->GetBracketPitch(0) + 4 * 256);
+    EXPECT_EQ(pOuter->GetBracketPitch(1), pOuter->GetBracketPitch(0));
+}
+
 TEST(MusicXmlImport, StepIsEightBeforeAnyTime)
 {
     ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>" + Note("C", 4, 1, "quarter")

@@ -22,6 +22,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
+#include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 #include "UI/ProgressDlg.h"
 
@@ -48,6 +49,10 @@ constexpr UINT IDS_LOADING_FILE = 262;
 // eighths that their symbols size, with the quarter more of room every
 // column gets, already have it.
 constexpr double kImportFreeUnitsPerQuarter = 1.0;
+// How far a tuplet's bracket stands above the bracket of a tuplet nested in
+// it (a fine position: five staff steps, its number's height and a little).
+// Both stood at the default height and their numbers overprinted.
+constexpr DWORD kImportNestedTupletRise = 5 * 256;
 // Layouts the import runs to give the columns that start a line after its
 // widening the room of their header. Each is a full layout of the part (a
 // third of the import's time on a large score), and one catches the lines
@@ -713,6 +718,7 @@ void CMusicXmlImporter::Finish()
     }
     EndRange();
     m_slurs.clear();
+    StackNestedTuplets();
     m_pScore->RelayoutParts();
     m_pScore->CollectPages();
     Step();
@@ -733,6 +739,41 @@ void CMusicXmlImporter::FitShortColumn(CSystem* pSystem, int nFullDuration)
     if (pTime != nullptr)
         pSystem->SetLayoutParamUndoable(m_pTransaction, CSystem::PARAM_LOCK_TO_TIME_SIGNATURE, 0);
     pSystem->SetWidth(int(int64_t(pSystem->GetWidth()) * music / full));
+}
+
+void CMusicXmlImporter::StackNestedTuplets()
+{
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    for (int i = 0; i < pManager->GetStaffCount(); ++i) {
+        std::vector<CTupletChunkData*> tuplets;
+        for (CLongChunkData* pData : pManager->GetStaff(i)->GetLongChunks()) {
+            auto* pTuplet = dynamic_cast<CTupletChunkData*>(pData);
+            if (pTuplet != nullptr && !pTuplet->IsHidden() && !pTuplet->GetMembers().empty())
+                tuplets.push_back(pTuplet);
+        }
+        // The inner tuplets first, so that each outer one rises above the
+        // highest bracket it holds.
+        std::stable_sort(tuplets.begin(), tuplets.end(), [](const CTupletChunkData* a, const CTupletChunkData* b) {
+            return a->GetMembers().size() < b->GetMembers().size();
+        });
+        for (size_t outer = 0; outer < tuplets.size(); ++outer) {
+            const std::vector<CDurationChunk*>& members = tuplets[outer]->GetMembers();
+            DWORD pitch = tuplets[outer]->GetBracketPitch(0);
+            for (size_t inner = 0; inner < outer; ++inner) {
+                const std::vector<CDurationChunk*>& held = tuplets[inner]->GetMembers();
+                const bool bNested = held.size() < members.size()
+                                     && std::all_of(held.begin(), held.end(), [&members](const CDurationChunk* p) {
+                                            return std::find(members.begin(), members.end(), p) != members.end();
+                                        });
+                if (bNested)
+                    pitch = std::max<DWORD>(pitch, tuplets[inner]->GetBracketPitch(0) + kImportNestedTupletRise);
+            }
+            if (pitch != tuplets[outer]->GetBracketPitch(0)) {
+                tuplets[outer]->SetBracketPitchUndoable(m_pTransaction, 0, pitch);
+                tuplets[outer]->SetBracketPitchUndoable(m_pTransaction, 1, pitch);
+            }
+        }
+    }
 }
 
 void CMusicXmlImporter::BeamUnbeamedParts()

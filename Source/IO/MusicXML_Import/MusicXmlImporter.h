@@ -267,6 +267,9 @@ public:
     // measure split in two) plays as written and starts at the share of
     // the default width its music takes of a full one.
     void FitShortColumn(CSystem* pSystem, int nFullDuration);
+    // A tuplet that holds another tuplet's notes stands its bracket and
+    // number above that tuplet's.
+    void StackNestedTuplets();
     // The part's brackets and names, then its layout: laid out, every
     // column spaced, widened by a quarter and spaced again, the slurs
     // refitted to the spaced notes, and laid out once more.
