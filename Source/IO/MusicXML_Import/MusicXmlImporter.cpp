@@ -669,21 +669,22 @@ void CMusicXmlImporter::Finish()
             RenewStep();
         }
         // The wider columns break the lines elsewhere: a column that starts
-        // a line only now gets its header too (widths only grow, so further
-        // layouts would settle the lines, at a full layout each).
+        // a line only now gets its header's room, and one that no longer
+        // starts a line gives it back (kept, it stood wider than its
+        // neighbours of the same music).
         for (int pass = 0; pass < kImportFurniturePasses; ++pass) {
             m_pScore->RelayoutParts(m_pPart);
-            bool bWidened = false;
+            bool bResized = false;
             for (int i = 0; i < pManager->GetSystemCount(); ++i) {
                 CSystem* pSystem = pManager->GetSystem(i);
                 const int now = pSystem != nullptr ? pSystem->GetLeftX() + pSystem->GetRightInset() : 0;
-                if (now > furniture[size_t(i)]) {
+                if (pSystem != nullptr && now != furniture[size_t(i)]) {
                     pSystem->SetWidth(pSystem->GetWidth() + now - furniture[size_t(i)]);
                     furniture[size_t(i)] = now;
-                    bWidened = true;
+                    bResized = true;
                 }
             }
-            if (!bWidened)
+            if (!bResized)
                 break;
         }
     }
