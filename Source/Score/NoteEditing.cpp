@@ -4,6 +4,7 @@
 // of recognised marks against its head.
 #include "Score/Note.h"
 
+#include "MIDI/Midi.h"
 #include "MIDI/NotePreview.h"
 #include "Score/Clef.h"
 #include "Score/DynaSymbol.h"
@@ -13,6 +14,7 @@
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/DrawContext.h"
+#include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/Tie.h"
@@ -31,8 +33,6 @@ constexpr DWORD kMiddleLinePosition = 32772;
 // A tie reaches at most two systems ahead (sort keys hold the system index
 // in their high half).
 constexpr std::uint64_t kMaxTieReach = 0x200000000ULL;
-// The MIDI resolution of a preview note's length.
-constexpr int kPreviewTicksPerQuarter = 480;
 constexpr int kEditStepSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
 // Paste options: at a barline, with clefs. Either keeps the written pitch.
 constexpr int kPasteOptionAtBarline = 3;
@@ -76,9 +76,15 @@ void CNoteBaseChunk::PlayPreview()
 {
     if (GetMidiNote() == nullptr || m_pStem == nullptr)
         return;
-    CStaff* pStaff = GetMeasure() != nullptr ? GetMeasure()->GetStaff() : nullptr;
+    CMeasure* pMeasure = GetMeasure();
+    CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
     const int voice = std::max(0, m_pStem->GetVoice());
-    PlayPreviewNote(GetSoundingPitch(false), m_pStem->GetDurationInUnits(kPreviewTicksPerQuarter) / 2,
+    // Half the note's length in MIDI ticks, which count at the division of
+    // the score's MIDI model: the playback turns them into time at that rate.
+    const CScore* pScore = pMeasure != nullptr ? pMeasure->GetScore() : nullptr;
+    const CMidi* pMidi = pScore != nullptr ? pScore->GetMidi() : nullptr;
+    const int nTicksPerQuarter = pMidi != nullptr ? pMidi->GetDivision() : CMidi::kDefaultDivision;
+    PlayPreviewNote(GetSoundingPitch(false), m_pStem->GetDurationInUnits(nTicksPerQuarter) / 2,
                     pStaff != nullptr ? pStaff->GetVoiceInstrument(voice) : nullptr, 0);
 }
 

@@ -1,8 +1,10 @@
 // Editing notes: ties the user creates (and the ties refused), accidentals
 // along a tie chain, deletion through the head or the accidental, paste onto
 // a staff without the neighbour the note was written on, the head's place,
-// and a scripted edit undone back to the score's bytes.
+// the preview sound of a note, and a scripted edit undone back to the
+// score's bytes.
 #include "RozFixtures.h"
+#include "MIDI/NotePreview.h"
 #include "Score/KeySignature.h"
 #include "Score/Note.h"
 #include "Score/RozStream.h"
@@ -58,6 +60,24 @@ protected:
     }
 
     ScoreGrid m_grid;
+};
+
+// The note's partner in the MIDI model: a preview needs one.
+class NotePreviewMidiPeer : public CMidiSyncObject {};
+
+// Keeps what the editor asks to sound instead of sounding it.
+class NotePreviewRecorder : public INotePreviewPlayer {
+public:
+    NotePreviewRecorder() : m_pPrevious(GetNotePreviewPlayer()) { SetNotePreviewPlayer(this); }
+    ~NotePreviewRecorder() override { SetNotePreviewPlayer(m_pPrevious); }
+    void PlayNote(int nPitch, int nTicks, CMidiInstrument*, int nFlags) override
+    {
+        m_notes.push_back({nPitch, nTicks, nFlags});
+    }
+    std::vector<std::vector<int>> m_notes;
+
+private:
+    INotePreviewPlayer* m_pPrevious;
 };
 
 } // namespace
@@ -410,4 +430,34 @@ TEST_F(NoteEditingTest, SpellingFromMidiWritesOnlyTheSignsTheContextNeeds)
     EXPECT_EQ(pB->GetAccidental(), ACCIDENTAL_NATURAL);
     for (CNoteChunk* pNote : {pKeySharp, pAfter, pB})
         EXPECT_EQ(pNote->GetSoundingPitch(false), pNote == pB ? 71 : 66);
+}
+
+// A preview sounds half the note's length in MIDI ticks at the MIDI model's
+// 120 ticks a quarter, which the playback turns into time at the same rate:
+// an eighth at the default 120 quarters a minute sounds for 30 ticks, 125 ms.
+TEST_F(NoteEditingTest, APreviewSoundsHalfTheNoteInTheMidiModelsTicks)
+{
+    NotePreviewRecorder recorder;
+    NotePreviewMidiPeer peers[2];
+    const struct {
+        int nDurationCode;
+        int nTicks;
+    } kPreviewCases[] = {{5, 30}, {3, 120}}; // an eighth, a half note
+    for (size_t i = 0; i < std::size(kPreviewCases); ++i) {
+        CVerticalEventChunk* pEvent = m_grid.InsertEvent(M(0), 4000 + int(i) * 8000);
+        T()->Begin(kNoteEditingStep);
+        CStemChunk* pStem = T()->InsertStem(pEvent, 0, kPreviewCases[i].nDurationCode);
+        CNoteChunk* pNote = pStem != nullptr ? T()->InsertNote(pStem, kNoteEditingMiddleB) : nullptr;
+        T()->End();
+        ASSERT_NE(pNote, nullptr);
+        // Without a MIDI partner nothing sounds.
+        pNote->PlayPreview();
+        EXPECT_TRUE(recorder.m_notes.empty());
+        pNote->LinkMidiGroup(&peers[i]);
+        pNote->PlayPreview();
+        ASSERT_EQ(recorder.m_notes.size(), 1u);
+        EXPECT_EQ(recorder.m_notes[0], (std::vector<int>{71, kPreviewCases[i].nTicks, 0})) << i;
+        recorder.m_notes.clear();
+        pNote->LinkMidiGroup(nullptr);
+    }
 }
