@@ -407,6 +407,28 @@ TEST(MusicXmlImport, ANestedTupletStandsBelowTheTupletThatHoldsIt)
     EXPECT_EQ(pOuter->GetBracketPitch(1), pOuter->GetBracketPitch(0));
 }
 
+TEST(MusicXmlImport, MarksStandAtTheHeadsOfChordsWhoseStemsTheRulesTurn)
+{
+    // High eighths whose stems the file leaves open (the rules turn them
+    // down) with staccatos the file placed below, as for stems up: below,
+    // they met the beam. A chord whose stem the file gives keeps its marks
+    // where the file puts them.
+    const std::string below = "<notations><articulations><staccato placement=\"below\"/></articulations></notations>";
+    ImportedScore imported(OnePart({"<attributes><divisions>2</divisions></attributes>"
+                                    + Note("E", 5, 1, "eighth", "<beam number=\"1\">begin</beam>" + below)
+                                    + Note("C", 5, 1, "eighth", "<beam number=\"1\">end</beam>" + below)
+                                    + Note("D", 5, 2, "quarter", "<stem>down</stem>" + below)}));
+    ASSERT_TRUE(imported.Result());
+    const auto events = imported.Events(0, 0);
+    ASSERT_EQ(events.size(), 3u);
+    for (size_t i = 0; i < events.size(); ++i) {
+        const auto* pChord = dynamic_cast<const CStemChunk*>(events[i]->GetVoiceChunk(0));
+        ASSERT_NE(pChord, nullptr);
+        EXPECT_TRUE(pChord->IsStemDown()) << i;
+        EXPECT_EQ(pChord->GetArticulations()[ArticulationSet::STACCATO], i < 2 ? -1 : 1) << i;
+    }
+}
+
 TEST(MusicXmlImport, StepIsEightBeforeAnyTime)
 {
     ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>" + Note("C", 4, 1, "quarter")

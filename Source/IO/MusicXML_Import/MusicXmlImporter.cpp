@@ -830,6 +830,7 @@ void CMusicXmlImporter::ApplyStemDirections()
                         continue;
                     }
                     bool bDown = IsNaturalStemDown(pStem);
+                    bool bRuled = true;
                     // A beam's chords point one way: the way the file gave
                     // for the first of them it gave one for.
                     if (const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pStem->GetBeam())) {
@@ -837,11 +838,14 @@ void CMusicXmlImporter::ApplyStemDirections()
                             const auto found = m_fixedStems.find(dynamic_cast<const CStemChunk*>(pOther));
                             if (found != m_fixedStems.end()) {
                                 bDown = found->second;
+                                bRuled = false;
                                 break;
                             }
                         }
                     }
                     turns.emplace_back(pStem, bDown);
+                    if (bRuled)
+                        PutMarksAtHeads(pStem, bDown);
                 }
             }
         }
@@ -855,6 +859,25 @@ void CMusicXmlImporter::ApplyStemDirections()
     for (CBeamChunkData* pBeam : m_beams)
         pBeam->FitPitchesUndoable(m_pTransaction);
     m_fixedStems.clear();
+}
+
+void CMusicXmlImporter::PutMarksAtHeads(CStemChunk* pStem, bool bDown)
+{
+    // The file placed the marks beside the stems its writer drew; where it
+    // gives no stem the rules may turn ours the other way, and a staccato
+    // below a chord whose stem now points down met its beam.
+    ArticulationSet set = pStem->GetArticulations();
+    const signed char stemSide = bDown ? 1 : -1;
+    bool bMoved = false;
+    for (const auto mark : {ArticulationSet::STACCATO, ArticulationSet::TENUTO, ArticulationSet::ACCENT,
+                            ArticulationSet::SOFT_ACCENT}) {
+        if (set[mark] == stemSide) {
+            set[mark] = static_cast<signed char>(-stemSide);
+            bMoved = true;
+        }
+    }
+    if (bMoved)
+        pStem->SetArticulationRecord(set);
 }
 
 // ------------------------------------------------------------------ events

@@ -263,6 +263,9 @@ public:
     // own direction for one of them has it when it gives one), and the
     // beams are fitted to their chords again.
     void ApplyStemDirections();
+    // The staccato, tenuto and accents of a chord whose stem the rules
+    // turned stand at its heads, away from its stem and beam.
+    static void PutMarksAtHeads(CStemChunk* pStem, bool bDown);
     // A column whose music falls short of a full measure (a pickup, a
     // measure split in two) plays as written and starts at the share of
     // the default width its music takes of a full one.
