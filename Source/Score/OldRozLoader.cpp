@@ -217,6 +217,10 @@ bool COldRozLoader::Load(std::vector<CPart*>* pParts)
     }
     if (m_parts.empty())
         return false;
+    // The counter may be the loader's own, gone with it: the parts go on
+    // with the score's (none without a document).
+    for (CPart* pPart : m_parts)
+        pPart->GetSystemManager()->SetIdCounter(m_pScore->GetIdCounter());
     *pParts = std::move(m_parts);
     m_parts.clear();
     return true;

@@ -86,6 +86,9 @@ TEST(MusicXmlImport, FileEntryRefusesUnreadableAndDamagedFiles)
     EXPECT_TRUE(ImportMusicXmlFile(&good, write("good.xml", OnePart({Note("C", 4, 4, "whole")})).c_str()));
     ASSERT_EQ(good.GetPartCount(), 1);
     EXPECT_EQ(good.GetPart(0)->GetSystemManager()->GetStaffCount(), 1);
+    // The import's transaction counted ids of its own and freed them: the
+    // part goes on with the score's counter, not a freed one.
+    EXPECT_EQ(good.GetPart(0)->GetSystemManager()->GetIdCounter(), good.GetIdCounter());
 
     // The document's import runs as a task of the progress dialog (here
     // without windows) and moves the score's change counter on.

@@ -208,6 +208,9 @@ TEST_F(OldRozTest, LineOfTwoBarlinesMakesTwoSystemsAndSavesAsACurrentFile)
         ASSERT_TRUE(Open(name, &score));
         EXPECT_TRUE(Messages().empty());
         ASSERT_EQ(score.GetPartCount(), 1);
+        // Without a document the loader counted ids of its own, which end
+        // with it: the part must not keep them.
+        EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetIdCounter(), score.GetIdCounter());
         // A guitar chord stands at the middle of its box with its record; the
         // rest after it is read where it stands.
         const CMeasure* pSecondMeasure = score.GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);

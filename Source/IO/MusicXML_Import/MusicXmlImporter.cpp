@@ -222,6 +222,9 @@ bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, CQVXmlDocument* p
     Step();
     EndRange();
     m_pTransaction->End();
+    // A transaction made without a document counts ids of its own and
+    // frees them with itself: the part goes on with the score's counter.
+    m_pPart->GetSystemManager()->SetIdCounter(m_pScore->GetIdCounter());
     return bResult;
 }
 
