@@ -86,6 +86,7 @@ public:
     // Sorts the chunks by x (equal x keep their linking order) and rebuilds
     // the times of the vertical events.
     void AfterLoad() override;
+    bool MayDropIfIncomplete() const override { return false; }
     // The chunks' objects, then the own key signature; not the measure itself.
     void CollectObjects(CScoreObjectList* pList) override;
     // The record, then the chunks' records, then the own key signature's.

@@ -256,6 +256,7 @@ public:
     // Repairs the grid of a damaged file, numbers the systems and chains
     // the time signatures.
     void AfterLoad() override;
+    bool MayDropIfIncomplete() const override { return false; }
     void CollectObjects(CScoreObjectList* pList) override;
     // The 'part' record, then the staves, the first left barline and every
     // system with its measures and right barline.

@@ -94,6 +94,11 @@ bool CScoreObject::DropIfIncomplete(CTransaction*)
     return false;
 }
 
+bool CScoreObject::MayDropIfIncomplete() const
+{
+    return true;
+}
+
 void CScoreObject::AfterLoad()
 {
 }

@@ -87,6 +87,12 @@ public:
     // from the tree, destroys itself (recording that in the transaction when
     // one is given) and answers true.
     virtual bool DropIfIncomplete(CTransaction* pTransaction);
+    // False when DropIfIncomplete would keep the object as it stands (a
+    // container that never drops, a chord's event that holds its voices).
+    // The load collects what an object owns before asking it to drop, which
+    // this spares; a kind that overrides DropIfIncomplete keeps the two in
+    // step.
+    virtual bool MayDropIfIncomplete() const;
     // Rebuilds derived state once every link is in place.
     virtual void AfterLoad();
     // Appends what the object owns, then the object itself.

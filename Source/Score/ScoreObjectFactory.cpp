@@ -247,7 +247,9 @@ namespace {
 void CollectDestroyedWith(CScoreObject* pObject, CScoreObjectList* pList)
 {
     pObject->CollectObjects(pList);
-    const auto* pStaff = dynamic_cast<const CStaff*>(pObject);
+    // The tag first: a failed cast for each of a load's notes costs more
+    // than the collecting.
+    const auto* pStaff = pObject->GetTag() == MakeTag("staf") ? dynamic_cast<const CStaff*>(pObject) : nullptr;
     if (pStaff == nullptr)
         return;
     for (CLongChunkData* pData : pStaff->GetLongChunks()) {
@@ -268,7 +270,7 @@ void DropIncompleteObjects(CScoreObjectList* pObjects)
     // walked by ownership, roots first, so that no entry outlives its object.
     CScoreObjectList owned; // one buffer for every object: loads are large
     for (CScoreObject*& pObject : *pObjects) {
-        if (pObject == nullptr)
+        if (pObject == nullptr || !pObject->MayDropIfIncomplete())
             continue;
         owned.clear();
         CollectDestroyedWith(pObject, &owned);

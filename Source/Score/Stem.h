@@ -52,6 +52,7 @@ public:
     void PrepareLinkIds() override;
     void Link(CScoreObject* pObject) override;
     void AfterLoad() override;
+    bool MayDropIfIncomplete() const override { return false; }
     void CollectObjects(CScoreObjectList* pList) override;
     bool IsValid() const override;
     CChunk* FindChildById(DWORD nId) override;

@@ -318,6 +318,7 @@ public:
     void Read(CRozReader* pReader) override;
     void Link(CScoreObject* pObject) override;
     void AfterLoad() override;
+    bool MayDropIfIncomplete() const override { return false; }
     // The measures' objects, then the system itself.
     void CollectObjects(CScoreObjectList* pList) override;
     // The 'syst' record, then every measure's records.

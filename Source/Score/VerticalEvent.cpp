@@ -366,6 +366,11 @@ bool CVerticalEventChunk::DropIfIncomplete(CTransaction*)
     return true;
 }
 
+bool CVerticalEventChunk::MayDropIfIncomplete() const
+{
+    return CountVoiceChunks() == 0;
+}
+
 void CVerticalEventChunk::CollectObjects(CScoreObjectList* pList)
 {
     for (CDurationChunk* pVoice : m_voices) {

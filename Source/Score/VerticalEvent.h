@@ -91,6 +91,7 @@ public:
     void Link(CScoreObject* pObject) override;
     // An event none of whose voices was found leaves its measure and is destroyed.
     bool DropIfIncomplete(CTransaction* pTransaction) override;
+    bool MayDropIfIncomplete() const override;
     void CollectObjects(CScoreObjectList* pList) override;
     void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nEnabled) override;
     bool IsValid() const override;

@@ -1,7 +1,10 @@
 #include "Score/ScoreObjectFactory.h"
 
 #include "RozFixtures.h"
+#include "Score/DurationChunk.h"
+#include "Score/Note.h"
 #include "Score/RozStream.h"
+#include "Score/VerticalEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -164,4 +167,34 @@ TEST_F(ScoreObjectFactoryTest, RecordsAfterAHeader)
     EXPECT_EQ(m_pReader->GetVersion(), 586);
     ASSERT_TRUE(CreateScoreObjects(&m_objects, m_pReader.get()));
     EXPECT_EQ(m_objects.size(), 2u);
+}
+
+// The load asks only what may drop to drop (it collects all an object owns
+// first). Bare parts, systems, measures and chords, without any of their
+// links, stay, and so does an event that holds its chord; a bare note and a
+// bare event beside them are dropped.
+TEST(ScoreObjectDropTest, OnlyWhatLacksItsOwnerOrContentsIsDropped)
+{
+    const CScoreObjectFactory& factory = CScoreObjectFactory::Instance();
+    const std::vector<std::pair<DWORD, bool>> kinds = {
+        {MakeTag("part"), true}, {MakeTag("syst"), true}, {MakeTag("meas"), true}, {TAG_CHORD, true},
+        {TAG_VERTICAL_EVENT, true}, {TAG_NOTE, false}, {TAG_VERTICAL_EVENT, false}};
+    CScoreObjectList objects;
+    for (const auto& [nTag, bStays] : kinds)
+        objects.push_back(factory.Create(nTag, DWORD(objects.size() + 1)));
+    // The first event holds the chord in its first voice.
+    CScoreObject* pChord = objects[3];
+    CScoreObject* pEvent = objects[4];
+    pEvent->GetLinkIds().resize(3);
+    pEvent->GetLinkIds()[2] = {int(pChord->GetId())};
+    pEvent->Link(pChord);
+    const CScoreObjectList loaded = objects;
+    DropIncompleteObjects(&objects);
+    ASSERT_EQ(objects.size(), kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(objects[i], kinds[i].second ? loaded[i] : nullptr) << i;
+    ASSERT_EQ(static_cast<CVerticalEventChunk*>(pEvent)->CountVoiceChunks(), 1);
+    // The event destroys its chord.
+    objects[3] = nullptr;
+    DeleteScoreObjects(&objects);
 }
