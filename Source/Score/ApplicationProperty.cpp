@@ -5,22 +5,55 @@
 
 namespace qv {
 
-int ApplicationIntProperty(int nProperty, int nDefault)
+namespace {
+
+// The preferences pages declare their items in the application's local set,
+// its other settings live in the owner set; a property is read and written
+// in the set that declares it, the local one first.
+CPropertySet* ApplicationSetDeclaring(int nProperty)
 {
     CWinApp* pApp = AfxGetApp();
     IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-    const int value = pProperties != nullptr ? pProperties->GetInt(PropertyId(nProperty)) : -1;
+    if (pProperties == nullptr)
+        return nullptr;
+    for (CPropertySet* pSet : {pProperties->GetLocalSet(), pProperties->GetOwnerSet()}) {
+        if (pSet != nullptr && pSet->FindItem(PropertyId(nProperty)) != nullptr)
+            return pSet;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int ApplicationIntProperty(int nProperty, int nDefault)
+{
+    const CPropertySet* pSet = ApplicationSetDeclaring(nProperty);
+    if (pSet == nullptr)
+        return nDefault;
+    const PropertyId nId = PropertyId(nProperty);
+    // Some integer settings are declared as unsigned words.
+    const int value = pSet->FindTyped<CPropertyItem_dword>(nId) != nullptr ? int(pSet->GetDword(nId)) : pSet->GetInt(nId);
     return value < 0 ? nDefault : value;
 }
 
 bool ApplicationBoolProperty(int nProperty, bool bDefault)
 {
-    CWinApp* pApp = AfxGetApp();
-    IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-    const CPropertySet* pSet = pProperties != nullptr ? pProperties->GetOwnerSet() : nullptr;
+    const CPropertySet* pSet = ApplicationSetDeclaring(nProperty);
     if (pSet == nullptr || pSet->FindTyped<CPropertyItem_bool>(PropertyId(nProperty)) == nullptr)
         return bDefault;
-    return pProperties->GetBool(PropertyId(nProperty)) != FALSE;
+    return pSet->GetBool(PropertyId(nProperty)) != FALSE;
+}
+
+void SetApplicationIntProperty(int nProperty, int nValue)
+{
+    CPropertySet* pSet = ApplicationSetDeclaring(nProperty);
+    if (pSet == nullptr)
+        return;
+    const PropertyId nId = PropertyId(nProperty);
+    if (pSet->FindTyped<CPropertyItem_dword>(nId) != nullptr)
+        pSet->SetDword(nId, DWORD(nValue));
+    else
+        pSet->SetInt(nId, nValue);
 }
 
 } // namespace qv

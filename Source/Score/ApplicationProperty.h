@@ -1,14 +1,21 @@
 // The application's properties as the notation objects read them: the
-// defaults of new symbols (velocities, tempo factors, playback amounts).
+// defaults of new symbols (velocities, tempo factors, playback amounts) and
+// the preferences that change how the score shows. Each property is read
+// from the set that declares it: the preferences pages' local set or the
+// owner set.
 #pragma once
 
 namespace qv {
 
-// The application's integer property; nDefault when there is no
-// application or the property is not registered (it answers -1 then).
+// The application's integer property (an int or an unsigned-word item);
+// nDefault when there is no application, the property is not registered
+// or its value is negative.
 int ApplicationIntProperty(int nProperty, int nDefault);
 // The application's switch; bDefault when there is no application or the
 // property is not registered as a switch.
 bool ApplicationBoolProperty(int nProperty, bool bDefault);
+// Stores the integer property in the set that declares it (saved at once
+// in an auto-saving set); nothing when it is not registered.
+void SetApplicationIntProperty(int nProperty, int nValue);
 
 } // namespace qv

@@ -1,7 +1,6 @@
 #include "Score/Arpeggio.h"
 
-#include "Mac/MacMFC/App/WinApp.h"
-#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpArpeggio.h"
 #include "Score/Operations/PasteAssociationsMap.h"
@@ -24,11 +23,7 @@ constexpr int kMaxChain = 64;
 
 int ApplicationSpread()
 {
-    CWinApp* pApp = AfxGetApp();
-    IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-    const int spread = pProperties != nullptr ? pProperties->GetLocalInt(PROP_ARPEGGIO_SPREAD)
-                                              : CArpeggioChunk::kDefaultSpread;
-    return std::clamp(spread, 0, 128);
+    return std::clamp(ApplicationIntProperty(PROP_ARPEGGIO_SPREAD, CArpeggioChunk::kDefaultSpread), 0, 128);
 }
 
 // A range end as the position word it means: a bare position (some files

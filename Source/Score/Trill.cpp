@@ -1,8 +1,7 @@
 #include "Score/Trill.h"
 
 #include "Base/Logging.h"
-#include "Mac/MacMFC/App/WinApp.h"
-#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/Operations/OpTrill.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
@@ -18,9 +17,7 @@ constexpr int kDefaultSpeed = 8;
 
 int ApplicationTrillSpeed()
 {
-    CWinApp* pApp = AfxGetApp();
-    IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-    const int speed = pProperties != nullptr ? pProperties->GetLocalInt(PROP_TRILL_SPEED) : kDefaultSpeed;
+    const int speed = ApplicationIntProperty(PROP_TRILL_SPEED, kDefaultSpeed);
     return (speed & 0x3F) != 0 ? speed : kDefaultSpeed;
 }
 

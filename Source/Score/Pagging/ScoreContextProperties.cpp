@@ -5,7 +5,6 @@
 #include "Score/Pagging/ScoreContext.h"
 
 #include "Base/Logging.h"
-#include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Accelerando.h"
 #include "Score/ApplicationProperty.h"
@@ -85,9 +84,7 @@ CString PropertiesText(UINT nId)
 
 void PropertiesStoreInt(int nProperty, int nValue)
 {
-    CWinApp* pApp = AfxGetApp();
-    if (IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr)
-        pProperties->SetInt(PropertyId(nProperty), nValue);
+    SetApplicationIntProperty(nProperty, nValue);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "Score/Pagging/ScorePage.h"
 
-#include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/Barline.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/LayoutViewState.h"
@@ -230,17 +230,6 @@ void CScorePage::UpdateLinePositions(CDrawContext* pContext)
     }
 }
 
-namespace {
-
-bool ApplicationFlag(int nProperty)
-{
-    CWinApp* pApp = AfxGetApp();
-    const IPropertiesOwner* pOwner = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-    return pOwner != nullptr && pOwner->GetLocalInt(PropertyId(nProperty)) != 0;
-}
-
-} // namespace
-
 int CScorePage::GetDocumentInt(int nProperty, int nDefault) const
 {
     const CScore* pScore = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;
@@ -287,7 +276,7 @@ void CScorePage::Draw(CDrawContext* pContext, const ILayoutViewState* pState, co
         pContext->DrawPage(this, false);
         const bool bPreviewMargins = pState->IsPrintPreview() && m_pPart != nullptr
                                      && m_pPart->GetPageTemplates().GetMode() == kModeWithPreviewMargins;
-        const bool bViewMargins = !pState->IsPrintPreview() && ApplicationFlag(PROP_SHOW_PAGE_MARGINS);
+        const bool bViewMargins = !pState->IsPrintPreview() && ApplicationBoolProperty(PROP_SHOW_PAGE_MARGINS, false);
         if (!pState->IsImageCopy() && (bViewMargins || bPreviewMargins))
             pContext->DrawMarginFrame(this, m_template.topMargin, m_template.bottomMargin, m_template.leftMargin,
                                       m_template.rightMargin);

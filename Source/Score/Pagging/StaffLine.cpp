@@ -1,7 +1,7 @@
 #include "Score/Pagging/StaffLine.h"
 
-#include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/Beam.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbol.h"
@@ -673,10 +673,8 @@ void CStaffLine::BuildTempoPoints()
 int CStaffLine::StateFlags(const CStaffLine* pLine, const ILayoutViewState* pState)
 {
     if (pState == nullptr || pState->IsPlainOutput()) {
-        CWinApp* pApp = AfxGetApp();
-        const IPropertiesOwner* pOwner = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-        const bool bColour = pOwner != nullptr && pOwner->GetLocalInt(PropertyId(1539)) != 0;
-        return bColour ? DRAW_ACTIVE : DRAW_BLACK;
+        // Application switch 1539: print in colour.
+        return ApplicationBoolProperty(1539, false) ? DRAW_ACTIVE : DRAW_BLACK;
     }
     const int mode = pState->GetPaletteMode();
     const bool bActive = pState->IsLineActive(pLine);

@@ -512,8 +512,9 @@ BOOL CPaletteManager::CreatePaletteBars(CMainFrame* pMainFrame)
             if (pButton->GetCommandId() == ID_SYMBOL_SELECTION || pButton->GetCommandId() == ID_LAST_USED_SYMBOLS)
                 continue;
             QObject::connect(pButton, &QAbstractButton::clicked, pButton, [pMainFrame] {
+                // The switch is a User Interface preference: the local set holds it.
                 IPropertiesOwner* pProperties = PaletteProperties();
-                if (pProperties != nullptr && !pProperties->GetBool(kPropNoSelectorOnToolClick))
+                if (pProperties != nullptr && !pProperties->GetLocalBool(kPropNoSelectorOnToolClick))
                     pMainFrame->ShowPaletteSelector(TRUE);
             });
         }
