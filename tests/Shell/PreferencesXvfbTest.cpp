@@ -1,7 +1,8 @@
 // Program Preferences as a user reaches them in the running program, under a
 // virtual X server with a fresh profile: Edit > Program Preferences..., the
-// Karaoke settings page chosen from the list by its first letter, "Scroll
-// ball" clicked and OK pressed; the settings file then holds 5a9=1.
+// pages stepped through one by one, the Karaoke settings page chosen from the
+// list by its first letter, "Scroll ball" clicked and OK pressed; the
+// settings file then holds 5a9=1.
 #include "ShownWidgets.h"
 #include "XvfbSession.h"
 
@@ -92,6 +93,16 @@ TEST(PreferencesXvfbTest, ScrollBallAndOkWriteTheSettingsFile)
     QPoint listPoint = PreferencesScreenPoint(widgets, "CPropertiesManagerDlg", *pList);
     listPoint.ry() += pList->place.height() / 3;
     PreferencesClick(session, listPoint);
+
+    // Every page as the user sees it on a real X server, kept to be looked at.
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    PreferencesXdotool(session, {"key", "Home"});
+    for (int page = 1; page <= 15; ++page) {
+        QThread::msleep(500);
+        session.Screenshot().save(strFolder + QString("/PreferencesXvfbPage%1.png").arg(page, 2, 10, QChar('0')));
+        PreferencesXdotool(session, {"key", "Down"});
+    }
     PreferencesXdotool(session, {"key", "k"});
 
     waitFor("radioBtnScrollBall");
@@ -105,8 +116,6 @@ TEST(PreferencesXvfbTest, ScrollBallAndOkWriteTheSettingsFile)
     ballIndicator.place.setWidth(16);
     PreferencesClick(session, PreferencesScreenPoint(widgets, "CPropertiesManagerDlg", ballIndicator));
     QThread::msleep(300);
-    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
-    QDir().mkpath(strFolder);
     session.Screenshot().save(strFolder + "/PreferencesXvfbTest.png");
 
     const auto ok = std::find_if(widgets.begin(), widgets.end(), [](const ShownWidget& widget) {
