@@ -114,7 +114,7 @@ void CTupletChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int n
         return;
     const int mode = GetBracketStyle();
     const IPropertiesOwner* pProperties = GetDocumentProperties();
-    const bool bInside = pProperties != nullptr && pProperties->GetBool(PROP_INSIDE_BRACKET) != FALSE;
+    const bool bInside = pProperties != nullptr && pProperties->GetLocalBool(PROP_INSIDE_BRACKET) != FALSE;
     // The line x of the piece's left end is the entry's: the spanner's ends
     // lie the lengths before and after it beyond the piece.
     const int origin = pEntry->left - m_nPieceLeft;

@@ -468,7 +468,7 @@ bool CTupletChunk::MatchesFilter(ChunkGraphicEntry*, int nMode, int nTool, int n
 int CTupletChunk::GetBracketStyle() const
 {
     const IPropertiesOwner* pProperties = GetDocumentProperties();
-    const int style = pProperties != nullptr ? pProperties->GetInt(PROP_TRIPLET_ANGLE) : 0;
+    const int style = pProperties != nullptr ? pProperties->GetLocalInt(PROP_TRIPLET_ANGLE) : 0;
     // A document without the setting draws the default flat bracket.
     return style >= 0 && style <= 3 ? style : 0;
 }

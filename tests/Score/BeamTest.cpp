@@ -373,6 +373,26 @@ TEST_F(BeamTest, TupletsAlignWithTheBeamsTheyCover)
     }
 }
 
+TEST_F(BeamTest, ATupletTakesTheDocumentsBracketStyle)
+{
+    ScoreGrid grid(1, 1);
+    CMeasure* pMeasure = grid.Measure(0, 0);
+    for (int i = 0; i < 3; ++i) {
+        CVerticalEventChunk* pEvent = grid.InsertEvent(pMeasure, 1000 + 5000 * i);
+        grid.Transaction()->Begin(kBeamStep);
+        grid.Transaction()->InsertNote(grid.Transaction()->InsertStem(pEvent, 0, 5), 0x88004);
+        grid.Transaction()->End();
+    }
+    CTupletChunkData* pTuplet = CreateTupletUndoable(nullptr, pMeasure, 999, pMeasure, 11001);
+    ASSERT_NE(pTuplet, nullptr);
+    const auto* pChunk = static_cast<const CTupletChunk*>(pTuplet->GetFirstChunk());
+    ASSERT_NE(pChunk, nullptr);
+    EXPECT_EQ(pChunk->GetBracketStyle(), 0);
+    // The Score symbols page keeps "Triplet Angle" in the document's own set.
+    grid.Score()->GetDocumentProperties()->SetLocalInt(PROP_TRIPLET_ANGLE, 2);
+    EXPECT_EQ(pChunk->GetBracketStyle(), 2);
+}
+
 TEST(BeamFileTest, ABeamOverABarlineLoadsAsTwoPiecesWithCollinearStemEnds)
 {
     std::vector<Bytes> saved;
