@@ -11,6 +11,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
 
@@ -130,4 +131,57 @@ TEST(PreferencesXvfbTest, ScrollBallAndOkWriteTheSettingsFile)
 
     EXPECT_EQ(session.CloseAndWaitForExit(mainWindow, kPreferencesTimeoutMs), 0);
     EXPECT_EQ(session.Settings()->value("Settings/5a9").toInt(), 1);
+}
+
+TEST(PreferencesXvfbTest, DocumentPreferencesShowTheirSixPages)
+{
+    XvfbSession session(1600, 1000);
+    ASSERT_TRUE(session.IsReady()) << "Xvfb did not start";
+    {
+        auto pSettings = session.Settings();
+        pSettings->setValue("Language/Language", "English");
+        pSettings->setValue("Settings/92", 3);
+        pSettings->sync();
+    }
+    // A one-measure score to open from the command line.
+    const QString strScore = session.HomePath() + "/preferences-score.musicxml";
+    {
+        QFile file(strScore);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"4.0\"><part-list>"
+                   "<score-part id=\"P1\"><part-name>Flute</part-name></score-part></part-list><part id=\"P1\">"
+                   "<measure number=\"1\"><attributes><divisions>1</divisions><time><beats>4</beats>"
+                   "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>"
+                   "<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration>"
+                   "<type>whole</type></note></measure></part></score-partwise>\n");
+    }
+    ASSERT_TRUE(session.StartProgram({strScore}));
+    const unsigned long mainWindow = session.WaitForWindow(kPreferencesMainTitle, kPreferencesTimeoutMs);
+    ASSERT_NE(mainWindow, 0u) << "no main window";
+    // The score's window brings the Edit menu that ends with both preferences.
+    QThread::msleep(3000);
+    PreferencesXdotool(session, {"windowfocus", "--sync", QString::number(mainWindow)});
+    PreferencesXdotool(session, {"key", "alt+e"});
+    QThread::msleep(300);
+    // The menu opens on its first entry; up from there wraps to its last.
+    PreferencesXdotool(session, {"key", "Up", "Up", "Return"});
+    const unsigned long dialog = session.WaitForWindow("Document Preferences", kPreferencesTimeoutMs);
+    ASSERT_NE(dialog, 0u) << "no Document Preferences";
+
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    // The dialog opens with its list focused on the first page.
+    PreferencesXdotool(session, {"windowfocus", "--sync", QString::number(dialog)});
+    PreferencesXdotool(session, {"key", "Home"});
+    for (int page = 1; page <= 6; ++page) {
+        QThread::msleep(500);
+        session.Screenshot().save(strFolder
+                                  + QString("/PreferencesXvfbDocumentPage%1.png").arg(page, 2, 10, QChar('0')));
+        PreferencesXdotool(session, {"key", "Down"});
+    }
+    PreferencesXdotool(session, {"key", "Escape"});
+    const QDeadlineTimer closed(kPreferencesTimeoutMs);
+    while (session.HasWindow("Document Preferences") && !closed.hasExpired())
+        QThread::msleep(100);
+    EXPECT_FALSE(session.HasWindow("Document Preferences")) << "Escape did not close the dialog";
 }
