@@ -112,7 +112,11 @@ void CMusicXmlExporter::WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord,
             pWriter->WriteIntElement("display-octave", FloorDivide(s, 7));
             pWriter->EndElement();
         } else {
-            const int n = pNote->GetDiatonicStep();
+            // The kept step follows the clef only once the note's staff has
+            // been looked at: a note on a neighbouring staff keeps the step of
+            // whatever word it was made with until its visiting event exists.
+            // Worked out here from the word and the clef it stands under.
+            const int n = pNote->RefreshDiatonicStep();
             pWriter->StartElement("pitch", false, false);
             pWriter->WriteTextElement("step", kStepLetters[FloorModulo(n, 7)]);
             if (pNote->GetAlteration() != 0)

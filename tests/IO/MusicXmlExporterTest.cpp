@@ -138,6 +138,30 @@ std::vector<ExportCase> ExportCases()
           "<voice>5</voice>\r\n\t\t\t\t<type>half</type>\r\n\t\t\t\t<stem>up</stem>\r\n\t\t\t\t<staff>2</staff>",
           ExportLines({"\t\t\t<forward>", "\t\t\t\t<duration>20</duration>", "\t\t\t</forward>", "\t\t</measure>"})},
          {"<score-part id=\"P2\">"}},
+        // A chord of the upper staff with a note on the lower one, and
+        // beamed notes that cross to the other staff each way: each note is
+        // spelled by the clef of the staff it is written on.
+        {"NotesMovedToTheOtherStaffKeepTheirPitch",
+         OnePart({grand + Note("C", 5, 4, "whole", "<voice>1</voice><staff>1</staff>")
+                  + Note("E", 3, 4, "whole", "<chord/><voice>1</voice><staff>2</staff>")
+                  + "<backup><duration>4</duration></backup>"
+                  + Note("A", 3, 1, "eighth", "<voice>2</voice><staff>2</staff><beam number=\"1\">begin</beam>")
+                  + Note("E", 4, 1, "eighth", "<voice>2</voice><staff>1</staff><beam number=\"1\">end</beam>")
+                  + Note("C", 5, 1, "eighth", "<voice>2</voice><staff>1</staff><beam number=\"1\">begin</beam>")
+                  + Note("B", 4, 1, "eighth", "<voice>2</voice><staff>2</staff><beam number=\"1\">end</beam>")}),
+         {ExportLines({"\t\t\t\t\t<step>E</step>", "\t\t\t\t\t<octave>3</octave>", "\t\t\t\t</pitch>",
+                       "\t\t\t\t<duration>80</duration>", "\t\t\t\t<instrument id=\"P1-S0V0\"/>",
+                       "\t\t\t\t<voice>5</voice>", "\t\t\t\t<type>whole</type>", "\t\t\t\t<stem>none</stem>",
+                       "\t\t\t\t<staff>2</staff>"}),
+          ExportLines({"\t\t\t\t\t<step>B</step>", "\t\t\t\t\t<octave>4</octave>", "\t\t\t\t</pitch>",
+                       "\t\t\t\t<duration>10</duration>", "\t\t\t\t<instrument id=\"P1-S0V1\"/>",
+                       "\t\t\t\t<voice>2</voice>", "\t\t\t\t<type>eighth</type>", "\t\t\t\t<stem>up</stem>",
+                       "\t\t\t\t<staff>2</staff>"}),
+          ExportLines({"\t\t\t\t\t<step>E</step>", "\t\t\t\t\t<octave>4</octave>", "\t\t\t\t</pitch>",
+                       "\t\t\t\t<duration>10</duration>", "\t\t\t\t<instrument id=\"P1-S1V1\"/>",
+                       "\t\t\t\t<voice>6</voice>", "\t\t\t\t<type>eighth</type>", "\t\t\t\t<stem>down</stem>",
+                       "\t\t\t\t<staff>1</staff>"})},
+         {"<octave>-"}},
         {"EighthTripletsGetSixtyDivisions",
          OnePart({Attributes(3) + Note("C", 5, 1, "eighth", triplet + "<notations><tuplet type=\"start\"/></notations>")
                   + Note("D", 5, 1, "eighth", triplet)

@@ -46,7 +46,7 @@ KNOWN = {
     "42b-MultiVoice-MidMeasureClefChange": "a clef inside a measure is written at the walk's position",
     "43a-PianoStaff": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
     "43b-MultiStaff-DifferentKeys": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
-    "43d-MultiStaff-StaffChange": "notes moved to the other staff keep no diatonic step of that staff's clef",
+    "43d-MultiStaff-StaffChange": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
     "43e-Multistaff-ClefDynamics": "the lower staff's voices are numbered 5 to 8 and come back in other slots",
     "71a-Chordnames": "the chord symbol's analysis keeps no alteration degree (#11, #5#9)",
     "71c-ChordsFrets": "the chord symbol's analysis keeps no alteration degree",
@@ -59,7 +59,6 @@ KNOWN = {
 # Files whose export the schema refuses, with the reason.
 INVALID = {
     "12ac-Clefs-TAB-Switch": "octave 4685: the diatonic step of a note under a tablature clef",
-    "43d-MultiStaff-StaffChange": "octave -1: the diatonic step of a note moved to the staff below is 0",
 }
 
 
