@@ -115,12 +115,15 @@ void CMusicXmlExporter::WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord,
             // The kept step follows the clef only once the note's staff has
             // been looked at: a note on a neighbouring staff keeps the step of
             // whatever word it was made with until its visiting event exists.
-            // Worked out here from the word and the clef it stands under.
+            // Worked out here from the word and the clef it stands under, as
+            // the alteration from the key and the accidentals before it (the
+            // kept one is refreshed only when a selection is copied).
             const int n = pNote->RefreshDiatonicStep();
+            const int nAlteration = pNote->RefreshAlteration();
             pWriter->StartElement("pitch", false, false);
             pWriter->WriteTextElement("step", kStepLetters[FloorModulo(n, 7)]);
-            if (pNote->GetAlteration() != 0)
-                pWriter->WriteIntElement("alter", pNote->GetAlteration());
+            if (nAlteration != 0)
+                pWriter->WriteIntElement("alter", nAlteration);
             pWriter->WriteIntElement("octave", FloorDivide(n, 7) + nShift - 1);
             pWriter->EndElement();
         }

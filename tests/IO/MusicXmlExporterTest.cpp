@@ -162,6 +162,18 @@ std::vector<ExportCase> ExportCases()
                        "\t\t\t\t<voice>6</voice>", "\t\t\t\t<type>eighth</type>", "\t\t\t\t<stem>down</stem>",
                        "\t\t\t\t<staff>1</staff>"})},
          {"<octave>-"}},
+        // The written pitch sounds as the key and the accidentals before it
+        // in the measure make it.
+        {"AlterFollowsTheKeyAndTheAccidentals",
+         OnePart({Attributes(1, 4, 4, "<key><fifths>1</fifths></key>") + Note("F", 5, 1, "quarter")
+                  + Note("B", 4, 1, "quarter", "<accidental>flat</accidental>") + Note("C", 5, 1, "quarter")
+                  + Note("B", 4, 1, "quarter")}),
+         {ExportLines({"\t\t\t\t\t<step>F</step>", "\t\t\t\t\t<alter>1</alter>", "\t\t\t\t\t<octave>5</octave>"}),
+          ExportLines({"\t\t\t\t\t<step>C</step>", "\t\t\t\t\t<octave>5</octave>", "\t\t\t\t</pitch>",
+                       "\t\t\t\t<duration>10</duration>", "\t\t\t\t<voice>1</voice>", "\t\t\t\t<type>quarter</type>",
+                       "\t\t\t\t<stem>down</stem>", "\t\t\t</note>", "\t\t\t<note>", "\t\t\t\t<pitch>",
+                       "\t\t\t\t\t<step>B</step>", "\t\t\t\t\t<alter>-1</alter>", "\t\t\t\t\t<octave>4</octave>"})},
+         {"<alter>0</alter>"}},
         {"EighthTripletsGetSixtyDivisions",
          OnePart({Attributes(3) + Note("C", 5, 1, "eighth", triplet + "<notations><tuplet type=\"start\"/></notations>")
                   + Note("D", 5, 1, "eighth", triplet)
