@@ -49,18 +49,23 @@ void PreferencesClick(const XvfbSession& session, QPoint point)
                                  "click", "1"});
 }
 
+// A profile in English that has started before (start counter 3), so no
+// first-start box stands in the way.
+void PreferencesSeedProfile(const XvfbSession& session)
+{
+    auto pSettings = session.Settings();
+    pSettings->setValue("Language/Language", "English");
+    pSettings->setValue("Settings/92", 3);
+    pSettings->sync();
+}
+
 } // namespace
 
 TEST(PreferencesXvfbTest, ScrollBallAndOkWriteTheSettingsFile)
 {
     XvfbSession session(1600, 1000);
     ASSERT_TRUE(session.IsReady()) << "Xvfb did not start";
-    {
-        auto pSettings = session.Settings();
-        pSettings->setValue("Language/Language", "English");
-        pSettings->setValue("Settings/92", 3);
-        pSettings->sync();
-    }
+    PreferencesSeedProfile(session);
     const QString strProbe = session.HomePath() + "/widgets.txt";
     session.SetEnvironment("QT_PLUGIN_PATH", QCoreApplication::applicationDirPath() + "/testplugins");
     session.SetEnvironment("QT_QPA_GENERIC_PLUGINS", "qvwidgetprobe:" + strProbe);
@@ -137,12 +142,7 @@ TEST(PreferencesXvfbTest, DocumentPreferencesShowTheirSixPages)
 {
     XvfbSession session(1600, 1000);
     ASSERT_TRUE(session.IsReady()) << "Xvfb did not start";
-    {
-        auto pSettings = session.Settings();
-        pSettings->setValue("Language/Language", "English");
-        pSettings->setValue("Settings/92", 3);
-        pSettings->sync();
-    }
+    PreferencesSeedProfile(session);
     // A one-measure score to open from the command line.
     const QString strScore = session.HomePath() + "/preferences-score.musicxml";
     {

@@ -9,35 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QComboBox>
-#include <QtWidgets/QDialog>
-#include <QtWidgets/QDialogButtonBox>
-#include <QtWidgets/QPushButton>
 
 namespace qv {
 namespace {
 
+using qv::testing::AnswerDialogComboLater;
 using qv::testing::EditedScorePane;
 using qv::testing::OpenMaximisedScorePane;
 using qv::testing::RozFixture;
 using qv::testing::ScoreRozBytes;
 using qv::testing::ScoreWindowScene;
-
-// "Piano" chosen in the part dialog once it shows, then OK or Cancel.
-void AnswerNewPartLater(bool bAccept)
-{
-    QTimer::singleShot(0, [bAccept] {
-        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(pDialog, nullptr);
-        EXPECT_EQ(pDialog->windowTitle(), QString("New Part Settings"));
-        pDialog->findChild<QComboBox*>("systemTypeComboBox")->setCurrentText("Piano");
-        pDialog->findChild<QDialogButtonBox*>("buttonBox")
-            ->button(bAccept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
-            ->click();
-    });
-}
 
 TEST(InsertPartCommand, OkInsertsThePartAfterTheCurrentOneAsOneStepAndCancelChangesNothing)
 {
@@ -47,11 +28,11 @@ TEST(InsertPartCommand, OkInsertsThePartAfterTheCurrentOneAsOneStepAndCancelChan
     const int nParts = pane.pScore->GetPartCount();
     const std::vector<BYTE> before = ScoreRozBytes(pane.pScore);
 
-    AnswerNewPartLater(false);
+    AnswerDialogComboLater("New Part Settings", "systemTypeComboBox", "Piano", false);
     pane.pContext->InsertNewPart(true);
     EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
 
-    AnswerNewPartLater(true);
+    AnswerDialogComboLater("New Part Settings", "systemTypeComboBox", "Piano", true);
     pane.pContext->InsertNewPart(true);
     ASSERT_EQ(pane.pScore->GetPartCount(), nParts + 1);
     EXPECT_EQ(pane.pScore->GetPart(nParts)->GetSystemManager()->GetStaffCount(), 2);

@@ -11,35 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
-#include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QComboBox>
-#include <QtWidgets/QDialog>
-#include <QtWidgets/QDialogButtonBox>
-#include <QtWidgets/QPushButton>
 
 namespace qv {
 namespace {
 
+using qv::testing::AnswerDialogComboLater;
 using qv::testing::EditedScorePane;
 using qv::testing::OpenMaximisedScorePane;
 using qv::testing::RozFixture;
 using qv::testing::ScoreRozBytes;
 using qv::testing::ScoreWindowScene;
-
-// Landscape chosen in the page setup once it shows, then OK or Cancel.
-void AnswerPageSetupLater(bool bAccept)
-{
-    QTimer::singleShot(0, [bAccept] {
-        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(pDialog, nullptr);
-        EXPECT_EQ(pDialog->windowTitle(), QString("Document Page Setup"));
-        pDialog->findChild<QComboBox*>("comboBoxOrientation")->setCurrentText("Landscape");
-        pDialog->findChild<QDialogButtonBox*>("buttonBox")
-            ->button(bAccept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
-            ->click();
-    });
-}
 
 TEST(PageSetupCommand, OkIsOneStepPageSettingsAndCancelChangesNothing)
 {
@@ -52,12 +33,12 @@ TEST(PageSetupCommand, OkIsOneStepPageSettingsAndCancelChangesNothing)
     const std::vector<BYTE> before = ScoreRozBytes(pane.pScore);
     const int nSteps = pane.pDocument->GetHistory().GetStepCount();
 
-    AnswerPageSetupLater(false);
+    AnswerDialogComboLater("Document Page Setup", "comboBoxOrientation", "Landscape", false);
     EXPECT_TRUE(pane.pContext->EditPageSetup(false));
     EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
     EXPECT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps);
 
-    AnswerPageSetupLater(true);
+    AnswerDialogComboLater("Document Page Setup", "comboBoxOrientation", "Landscape", true);
     EXPECT_TRUE(pane.pContext->EditPageSetup(false));
     EXPECT_EQ(pPart->GetPageTemplates().GetOrientation(), ORIENTATION_LANDSCAPE);
     // The first page is laid out on the landscape layout the mode gives it.

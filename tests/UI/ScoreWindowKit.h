@@ -15,7 +15,15 @@
 #include "UI/Quavermill4View.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -149,6 +157,21 @@ inline EditedScorePane OpenMaximisedScorePane(ScoreWindowScene& scene, const std
     pane.pContext = pane.pView->GetContext();
     pane.pScore = pane.pDocument->GetScore();
     return pane;
+}
+
+// Once the modal dialog titled strTitle shows: strText chosen in its combo
+// box named pszCombo, then OK or Cancel.
+inline void AnswerDialogComboLater(const QString& strTitle, const char* pszCombo, const QString& strText, bool bAccept)
+{
+    QTimer::singleShot(0, [=] {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDialog, nullptr);
+        EXPECT_EQ(pDialog->windowTitle(), strTitle);
+        pDialog->findChild<QComboBox*>(pszCombo)->setCurrentText(strText);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")
+            ->button(bAccept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+            ->click();
+    });
 }
 
 } // namespace qv::testing
