@@ -5,6 +5,17 @@
 
 namespace qv {
 
+CPropertySet* PropertySetDeclaring(const IPropertiesOwner* pOwner, int nProperty)
+{
+    if (pOwner == nullptr)
+        return nullptr;
+    for (CPropertySet* pSet : {pOwner->GetLocalSet(), pOwner->GetOwnerSet()}) {
+        if (pSet != nullptr && pSet->FindItem(PropertyId(nProperty)) != nullptr)
+            return pSet;
+    }
+    return nullptr;
+}
+
 namespace {
 
 // The preferences pages declare their items in the application's local set,
@@ -13,14 +24,7 @@ namespace {
 CPropertySet* ApplicationSetDeclaring(int nProperty)
 {
     CWinApp* pApp = AfxGetApp();
-    IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
-    if (pProperties == nullptr)
-        return nullptr;
-    for (CPropertySet* pSet : {pProperties->GetLocalSet(), pProperties->GetOwnerSet()}) {
-        if (pSet != nullptr && pSet->FindItem(PropertyId(nProperty)) != nullptr)
-            return pSet;
-    }
-    return nullptr;
+    return PropertySetDeclaring(pApp != nullptr ? pApp->GetAppProperties() : nullptr, nProperty);
 }
 
 } // namespace

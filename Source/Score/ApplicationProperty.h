@@ -5,7 +5,15 @@
 // owner set.
 #pragma once
 
+class CPropertySet;
+class IPropertiesOwner;
+
 namespace qv {
+
+// The set of pOwner that declares the property: its local set (where the
+// preferences pages declare their items) first, then its owner set; null
+// when neither does or there is no owner.
+CPropertySet* PropertySetDeclaring(const IPropertiesOwner* pOwner, int nProperty);
 
 // The application's integer property (an int or an unsigned-word item);
 // nDefault when there is no application, the property is not registered

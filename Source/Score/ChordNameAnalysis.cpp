@@ -1,6 +1,7 @@
 #include "Score/ChordNameAnalysis.h"
 
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/ApplicationProperty.h"
 
 #include <cstring>
 #include <map>
@@ -139,7 +140,8 @@ bool ReadDegree(const CGuitarChunkData& chord, const IPropertiesOwner* pProperti
         const int target = (n == 0 || n == 4) ? 5 : (n == 2 ? 2 : 0);
         if (target == 0)
             return false;
-        const bool bLong = pProperties == nullptr || pProperties->GetBool(PropertyId(kLongTonalityProperty));
+        const CPropertySet* pSet = PropertySetDeclaring(pProperties, kLongTonalityProperty);
+        const bool bLong = pSet == nullptr || pSet->GetBool(PropertyId(kLongTonalityProperty)) != FALSE;
         pResult->KindText =
             CString(NormalizeTonality(chord.Tonality(), bLong) + chord.Extension() + "sus" + number);
         pResult->DegreeType = "alter";

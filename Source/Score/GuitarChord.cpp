@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Quavermill4.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/DurationChunk.h"
 #include "Score/GuchLibrary.h"
 #include "Score/Measure.h"
@@ -40,34 +41,30 @@ constexpr double kAverageLetterEm = 0.6;
 // Fine positions between chord symbols stacked one above the other.
 constexpr int kStackedChordGap = 128;
 
-const CPropertySet* OwnerSetWith(const IPropertiesOwner* pProperties, int nId)
-{
-    const CPropertySet* pSet = pProperties != nullptr ? pProperties->GetOwnerSet() : nullptr;
-    return pSet != nullptr && pSet->FindItem(PropertyId(nId)) != nullptr ? pSet : nullptr;
-}
-
 // The chord-symbol settings, with their defaults where the score has none.
+// The Chord symbols page declares them in the document's own set.
 int IntSetting(const IPropertiesOwner* pProperties, int nId, int nDefault)
 {
-    return OwnerSetWith(pProperties, nId) != nullptr ? pProperties->GetInt(PropertyId(nId)) : nDefault;
+    const CPropertySet* pSet = PropertySetDeclaring(pProperties, nId);
+    return pSet != nullptr ? pSet->GetInt(PropertyId(nId)) : nDefault;
 }
 
 bool BoolSetting(const IPropertiesOwner* pProperties, int nId, bool bDefault)
 {
-    return OwnerSetWith(pProperties, nId) != nullptr ? pProperties->GetBool(PropertyId(nId)) != FALSE : bDefault;
+    const CPropertySet* pSet = PropertySetDeclaring(pProperties, nId);
+    return pSet != nullptr ? pSet->GetBool(PropertyId(nId)) != FALSE : bDefault;
 }
 
 DWORD ColourSetting(const IPropertiesOwner* pProperties)
 {
-    return OwnerSetWith(pProperties, PROP_CHORD_COLOR) != nullptr ? pProperties->GetDword(PropertyId(PROP_CHORD_COLOR))
-                                                                  : 0;
+    const CPropertySet* pSet = PropertySetDeclaring(pProperties, PROP_CHORD_COLOR);
+    return pSet != nullptr ? pSet->GetDword(PropertyId(PROP_CHORD_COLOR)) : 0;
 }
 
 CString FaceSetting(const IPropertiesOwner* pProperties)
 {
-    return OwnerSetWith(pProperties, PROP_CHORD_FONT_FACE) != nullptr
-               ? pProperties->GetString(PropertyId(PROP_CHORD_FONT_FACE))
-               : CString("Times New Roman");
+    const CPropertySet* pSet = PropertySetDeclaring(pProperties, PROP_CHORD_FONT_FACE);
+    return pSet != nullptr ? pSet->GetString(PropertyId(PROP_CHORD_FONT_FACE)) : CString("Times New Roman");
 }
 
 // An appearance outside the four known ones shows nothing.

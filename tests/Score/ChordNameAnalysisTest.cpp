@@ -29,10 +29,13 @@ struct Case {
 
 class DocumentSettings : public IPropertiesOwner {
 public:
+    // As a score document holds them: the Chord symbols page's items in its
+    // own set, an owner set beside it.
     explicit DocumentSettings(bool bLongTonality)
     {
-        CreateOwnerSet(FALSE);
+        CreateLocalSet(FALSE);
         RegisterBool(PropertyId(8196), FALSE, bLongTonality ? TRUE : FALSE);
+        CreateOwnerSet(FALSE);
     }
 };
 
