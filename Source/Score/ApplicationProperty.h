@@ -5,10 +5,10 @@
 // owner set.
 #pragma once
 
+namespace qv {
+
 class CPropertySet;
 class IPropertiesOwner;
-
-namespace qv {
 
 // The set of pOwner that declares the property: its local set (where the
 // preferences pages declare their items) first, then its owner set; null
