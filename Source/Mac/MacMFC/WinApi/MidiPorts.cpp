@@ -6,6 +6,8 @@
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -20,7 +22,7 @@ template <class Base, class RtObject>
 class RtMidiPort : public Base {
 public:
     template <class... Args>
-    explicit RtMidiPort(Args&&... args) : m_object(RtMidi::LINUX_ALSA, std::forward<Args>(args)...)
+    explicit RtMidiPort(RtMidi::Api api, Args&&... args) : m_object(api, std::forward<Args>(args)...)
     {
     }
 
@@ -71,14 +73,58 @@ private:
 
 class RtMidiBackEnd : public MidiBackEnd {
 public:
+    explicit RtMidiBackEnd(RtMidi::Api api) : m_api(api) {}
     std::unique_ptr<MidiInputObject> CreateInput(const std::string& strClientName, unsigned nQueueLimit) override
     {
-        return std::make_unique<RtMidiInputObject>(strClientName, nQueueLimit);
+        return std::make_unique<RtMidiInputObject>(m_api, strClientName, nQueueLimit);
     }
     std::unique_ptr<MidiOutputObject> CreateOutput(const std::string& strClientName) override
     {
-        return std::make_unique<RtMidiOutputObject>(strClientName);
+        return std::make_unique<RtMidiOutputObject>(m_api, strClientName);
     }
+    std::string GetApiName() const override { return RtMidi::getApiName(m_api); }
+
+private:
+    RtMidi::Api m_api;
+};
+
+// The layer of last resort: a MIDI system with no ports, so that the
+// program starts and its built-in devices play where no platform MIDI works.
+template <class Base>
+class ZeroMidiPort : public Base {
+public:
+    unsigned GetPortCount() override { return 0; }
+    std::string GetPortName(unsigned nPort) override { throw std::out_of_range("no MIDI port " + std::to_string(nPort)); }
+    void OpenPort(unsigned nPort, const std::string&) override
+    {
+        throw std::out_of_range("no MIDI port " + std::to_string(nPort));
+    }
+    void ClosePort() override {}
+    bool IsPortOpen() const override { return false; }
+};
+
+class ZeroMidiOutput : public ZeroMidiPort<MidiOutputObject> {
+public:
+    void SendMessage(const std::vector<unsigned char>&) override { throw std::runtime_error("no MIDI port is open"); }
+};
+
+class ZeroMidiInput : public ZeroMidiPort<MidiInputObject> {
+public:
+    void SetCallback(DataCallback) override {}
+    void CancelCallback() override {}
+};
+
+class ZeroMidiBackEnd : public MidiBackEnd {
+public:
+    std::unique_ptr<MidiInputObject> CreateInput(const std::string&, unsigned) override
+    {
+        return std::make_unique<ZeroMidiInput>();
+    }
+    std::unique_ptr<MidiOutputObject> CreateOutput(const std::string&) override
+    {
+        return std::make_unique<ZeroMidiOutput>();
+    }
+    std::string GetApiName() const override { return "none"; }
 };
 
 // Runs one request to the MIDI system; its failure is logged and answered with false.
@@ -99,6 +145,11 @@ MMRESULT OpenPortOf(MidiPortObject* pObject, UINT uDeviceID, const char* lpszOpe
 {
     if (pObject == nullptr)
         return MidiPortSet::kNoHandle;
+    // A port the system does not list is refused before the back end sees
+    // it: RtMidi's JACK back end without a running server crashes opening it.
+    unsigned nCount = 0;
+    if (Attempt("port count", [&] { nCount = pObject->GetPortCount(); }) && uDeviceID >= nCount)
+        return MidiPortSet::kBadPort;
     const bool opened = Attempt(lpszOperation, [&] { pObject->OpenPort(uDeviceID, MidiPortSet::kPortName); });
     return opened ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
 }
@@ -107,14 +158,44 @@ MMRESULT OpenPortOf(MidiPortObject* pObject, UINT uDeviceID, const char* lpszOpe
 
 std::unique_ptr<MidiBackEnd> CreateRtMidiBackEnd()
 {
-    return std::make_unique<RtMidiBackEnd>();
+    return std::make_unique<RtMidiBackEnd>(RtMidi::LINUX_ALSA);
+}
+
+std::vector<std::unique_ptr<MidiBackEnd>> CreatePlatformMidiBackEnds(const std::string& strChoice)
+{
+    std::vector<std::unique_ptr<MidiBackEnd>> backEnds;
+    if (strChoice == "alsa" || strChoice.empty() || (strChoice != "jack" && strChoice != "none"))
+        backEnds.push_back(std::make_unique<RtMidiBackEnd>(RtMidi::LINUX_ALSA));
+    if (strChoice == "jack" || strChoice.empty() || (strChoice != "alsa" && strChoice != "none"))
+        backEnds.push_back(std::make_unique<RtMidiBackEnd>(RtMidi::UNIX_JACK));
+    backEnds.push_back(std::make_unique<ZeroMidiBackEnd>());
+    return backEnds;
+}
+
+std::string GetChosenMidiApi()
+{
+    const char* lpszChoice = std::getenv(kMidiApiVariable);
+    std::string strChoice = lpszChoice != nullptr ? lpszChoice : "";
+    std::transform(strChoice.begin(), strChoice.end(), strChoice.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (strChoice == "auto")
+        strChoice.clear();
+    if (!strChoice.empty() && strChoice != "alsa" && strChoice != "jack" && strChoice != "none") {
+        LOG(WARNING) << kMidiApiVariable << "=" << strChoice << " names no MIDI system (alsa, jack, none): trying all";
+        strChoice.clear();
+    }
+    return strChoice;
 }
 
 // ------------------------------------------------------------------ port set
 
 MidiPortSet::MidiPortSet()
-    : MidiPortSet(CreateRtMidiBackEnd())
 {
+    std::vector<std::unique_ptr<MidiBackEnd>> backEnds = CreatePlatformMidiBackEnds(GetChosenMidiApi());
+    m_pBackEnd = std::move(backEnds.front());
+    for (size_t i = 1; i < backEnds.size(); ++i)
+        m_fallbacks.push_back(std::move(backEnds[i]));
+    SetMidiPortSystem(this);
 }
 
 MidiPortSet::MidiPortSet(std::unique_ptr<MidiBackEnd> pBackEnd)
@@ -152,10 +233,32 @@ int MidiPortSet::ShortMessageLength(BYTE status)
 
 BOOL MidiPortSet::CreatePorts()
 {
-    return Attempt("set-up", [this] {
-        m_pInput = m_pBackEnd->CreateInput(kInputClientName, kInputQueueLimit);
-        m_pOutput = m_pBackEnd->CreateOutput(kOutputClientName);
-    }) ? TRUE : FALSE;
+    const auto create = [this] {
+        return Attempt("set-up", [this] {
+            m_pInput = m_pBackEnd->CreateInput(kInputClientName, kInputQueueLimit);
+            m_pOutput = m_pBackEnd->CreateOutput(kOutputClientName);
+        });
+    };
+    bool bCreated = create();
+    // The next MIDI system when one does not open (ALSA without a sequencer
+    // device, as on build machines): JACK, then the one without ports.
+    while (!bCreated && !m_fallbacks.empty()) {
+        m_pInput.reset();
+        m_pOutput.reset();
+        LOG(INFO) << "MIDI system " << m_pBackEnd->GetApiName() << " did not open; trying "
+                  << m_fallbacks.front()->GetApiName();
+        m_pBackEnd = std::move(m_fallbacks.front());
+        m_fallbacks.erase(m_fallbacks.begin());
+        bCreated = create();
+    }
+    if (bCreated && !m_pBackEnd->GetApiName().empty())
+        LOG(INFO) << "MIDI system: " << m_pBackEnd->GetApiName();
+    return bCreated ? TRUE : FALSE;
+}
+
+std::string MidiPortSet::GetApiName() const
+{
+    return m_pBackEnd ? m_pBackEnd->GetApiName() : std::string();
 }
 
 MidiPortObject* MidiPortSet::PortOfHandle(void* handle) const

@@ -1,5 +1,6 @@
 // The program's MIDI ports: one input object and one output object of a MIDI
-// back end (RtMidi over the ALSA sequencer), behind the Win32-style MIDI
+// back end (RtMidi over the ALSA sequencer, else over JACK, else a MIDI
+// system without ports, so that setting up never fails), behind the Win32-style MIDI
 // functions of WinApi/Multimedia.h. A port handle is the address of the
 // back end's input or output object; every input handle is the one input
 // object and every output handle the one output object.
@@ -50,11 +51,23 @@ public:
     virtual ~MidiBackEnd() = default;
     virtual std::unique_ptr<MidiInputObject> CreateInput(const std::string& strClientName, unsigned nQueueLimit) = 0;
     virtual std::unique_ptr<MidiOutputObject> CreateOutput(const std::string& strClientName) = 0;
+    // "ALSA", "JACK", "none", ...
+    virtual std::string GetApiName() const { return std::string(); }
 };
 
 // RtMidi over the ALSA sequencer. Without a sequencer device creating the
 // objects fails.
 std::unique_ptr<MidiBackEnd> CreateRtMidiBackEnd();
+
+// The environment variable that chooses the MIDI system: alsa, jack, none
+// (no platform ports) or auto (the default order).
+inline constexpr const char* kMidiApiVariable = "QUAVERMILL_MIDI_API";
+// The MIDI systems to try, in order, for a choice ("" for the default
+// order ALSA, JACK); the one without ports always comes last.
+std::vector<std::unique_ptr<MidiBackEnd>> CreatePlatformMidiBackEnds(const std::string& strChoice);
+// The choice of the environment variable, lower case; "" for the default
+// order (an unknown name is logged and counts as the default).
+std::string GetChosenMidiApi();
 
 // The program-wide MIDI port set; it registers itself with the multimedia
 // functions while it exists.
@@ -79,7 +92,8 @@ public:
     using InputCallback = void (*)(HMIDIIN hmi, UINT wMsg, DWORD_PTR dwInstance, DWORD_PTR dwParam1,
                                    DWORD_PTR dwParam2);
 
-    // An empty set over the RtMidi back end, or over the given one.
+    // An empty set over the MIDI systems the environment chooses (each next
+    // one tried when one does not open), or over the given one alone.
     MidiPortSet();
     explicit MidiPortSet(std::unique_ptr<MidiBackEnd> pBackEnd);
     MidiPortSet(const MidiPortSet&) = delete;
@@ -87,8 +101,10 @@ public:
     ~MidiPortSet() override;
 
     // Creates the input object and then the output object, each replacing an
-    // earlier one; FALSE when the back end fails.
+    // earlier one; FALSE when the back end (and every one after it) fails.
     BOOL CreatePorts();
+    // The name of the MIDI system in use.
+    std::string GetApiName() const;
 
     MMRESULT OpenOutput(HMIDIOUT* phmo, UINT uDeviceID, DWORD fdwOpen) override;
     MMRESULT OpenInput(HMIDIIN* phmi, UINT uDeviceID, DWORD_PTR dwCallback, DWORD_PTR dwInstance,
@@ -111,6 +127,7 @@ private:
     void OnInputData(const std::vector<unsigned char>& message);
 
     std::unique_ptr<MidiBackEnd> m_pBackEnd;
+    std::vector<std::unique_ptr<MidiBackEnd>> m_fallbacks;
     std::unique_ptr<MidiOutputObject> m_pOutput;
     std::unique_ptr<MidiInputObject> m_pInput;
     InputCallback m_pfnInputCallback = nullptr;

@@ -310,16 +310,34 @@ TEST_F(MidiPortsTest, WithoutMidiTheFunctionsAnswerAsWithoutADevice)
     EXPECT_EQ(midiOutShortMsg(&caps, 0x90), MMSYSERR_ERROR);
 }
 
-TEST(MidiPortsRtMidiTest, SetUpFollowsTheSequencerDevice)
+// Set-up never fails: without a sequencer device (build machines have none)
+// ALSA gives way to JACK, which opens without a server and has no ports, and
+// the environment can choose a system, down to the one without ports.
+TEST(MidiPortsRtMidiTest, SetUpFallsBackAndAlwaysSucceeds)
 {
-    // RtMidi's ALSA back end needs the sequencer device; build machines have none.
     const bool hasSequencer = QFileInfo::exists("/dev/snd/seq");
-    MidiPortSet ports;
-    EXPECT_EQ(GetMidiPortSystem(), &ports);
-    EXPECT_EQ(ports.CreatePorts(), hasSequencer ? TRUE : FALSE);
-    if (hasSequencer)
-        GTEST_SKIP() << "a sequencer exists here; the failure path was not taken";
-    HMIDIOUT handle = nullptr;
-    EXPECT_EQ(ports.OpenOutput(&handle, 0, 0), MidiPortSet::kNoHandle);
-    EXPECT_EQ(ports.GetOutputCount(), 0u);
+    struct Case {
+        const char* lpszChoice;
+        const char* lpszApi; // null: either ALSA or what follows it
+    };
+    const Case cases[] = {{"", nullptr}, {"none", "none"}, {"NONE", "none"}, {"no-such", nullptr}};
+    const QByteArray previous = qgetenv(kMidiApiVariable);
+    for (const Case& c : cases) {
+        qputenv(kMidiApiVariable, c.lpszChoice);
+        MidiPortSet ports;
+        EXPECT_EQ(GetMidiPortSystem(), &ports);
+        EXPECT_TRUE(ports.CreatePorts()) << c.lpszChoice;
+        if (c.lpszApi != nullptr)
+            EXPECT_EQ(ports.GetApiName(), c.lpszApi);
+        else if (!hasSequencer)
+            EXPECT_NE(ports.GetApiName(), "ALSA") << c.lpszChoice;
+        if (ports.GetApiName() == "ALSA")
+            continue;
+        HMIDIOUT handle = nullptr;
+        EXPECT_EQ(ports.GetOutputCount(), 0u) << c.lpszChoice;
+        EXPECT_EQ(ports.OpenOutput(&handle, 0, 0), MidiPortSet::kBadPort) << c.lpszChoice;
+    }
+    qputenv(kMidiApiVariable, previous);
+    if (previous.isEmpty())
+        qunsetenv(kMidiApiVariable);
 }
