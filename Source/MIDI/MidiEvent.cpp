@@ -8,6 +8,17 @@
 
 namespace qv {
 
+int ClampTo7Bit(int nValue)
+{
+    return std::clamp(nValue, 0, 127);
+}
+
+CMidiEvent::~CMidiEvent()
+{
+    if (m_pInstrument != nullptr)
+        m_pInstrument->ReleaseEventUse(m_bCountsAsNote);
+}
+
 DWORD CMidiEvent::GetStatus(int) const
 {
     DWORD dwStatus = DWORD(m_nStatus) & 0xF0;
@@ -18,16 +29,36 @@ DWORD CMidiEvent::GetStatus(int) const
     return dwStatus;
 }
 
+bool CMidiEvent::Write(CMidiWriteBuffer* pBuffer, int) const
+{
+    const int nCount = GetMessageCount();
+    for (int i = 1; i <= nCount; ++i) {
+        if (i > 1)
+            pBuffer->push_back(0); // the delta time of the next message
+        const DWORD dwMessage = GetMessage(i);
+        pBuffer->push_back(BYTE(dwMessage));
+        pBuffer->push_back(BYTE(dwMessage >> 8));
+        pBuffer->push_back(BYTE(dwMessage >> 16));
+    }
+    return true;
+}
+
 void CMidiEvent::SetInstrument(CMidiInstrument* pInstrument)
 {
     if (pInstrument == m_pInstrument)
         return;
     CMidiTrack* pTrack = GetTrack();
-    if (pTrack != nullptr && m_pInstrument != nullptr)
-        pTrack->ReleaseEventInstrument(this);
+    if (m_pInstrument != nullptr) {
+        m_pInstrument->ReleaseEventUse(m_bCountsAsNote);
+        if (pTrack != nullptr)
+            pTrack->ReleaseEventInstrument(this);
+    }
     m_pInstrument = pInstrument;
-    if (pTrack != nullptr && m_pInstrument != nullptr)
-        pTrack->CountEventInstrument(this);
+    if (m_pInstrument != nullptr) {
+        m_pInstrument->AddEventUse(m_bCountsAsNote);
+        if (pTrack != nullptr)
+            pTrack->CountEventInstrument(this);
+    }
 }
 
 int CMidiEvent::GetChannel() const

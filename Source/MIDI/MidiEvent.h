@@ -10,20 +10,31 @@ namespace qv {
 class CMidiDurationEndEvent;
 class CMidiInstrument;
 
+// Holds a value within a MIDI data byte's 0-127.
+int ClampTo7Bit(int nValue);
+
 class CMidiEvent : public CMidiTrackEvent {
 public:
     using CMidiTrackEvent::CMidiTrackEvent;
+    // Gives up its use of the instrument.
+    ~CMidiEvent() override;
 
     // The stored status with the instrument's channel, and its port in bits
     // 24-31 (port -1, the default mapper, gives 0xFF).
     DWORD GetStatus(int nIndex) const override;
+    // The three low bytes of every message, a zero delta time between two.
+    bool Write(CMidiWriteBuffer* pBuffer, int nMode) const override;
 
     CMidiInstrument* GetInstrument() const { return m_pInstrument; }
-    // Changes the instrument; an event in a track moves its count in the
-    // track's instrument bookkeeping with it.
-    void SetInstrument(CMidiInstrument* pInstrument);
+    // Changes the instrument; the instrument's use counts and, for an event
+    // in a track, the track's instrument bookkeeping move with it.
+    virtual void SetInstrument(CMidiInstrument* pInstrument);
     // The channel of the instrument, -1 without one.
-    int GetChannel() const;
+    virtual int GetChannel() const;
+
+protected:
+    // Notes count in the instrument's note count as well.
+    bool m_bCountsAsNote = false;
 
 private:
     CMidiInstrument* m_pInstrument = nullptr;
@@ -43,6 +54,9 @@ public:
     // The end event that sends the note-off; none until end events exist
     // for the event (the player sends a note's off from the note itself).
     CMidiDurationEndEvent* GetEndEvent() const { return m_pEndEvent; }
+    // Appends the end message (a note's note-off); false when the buffer
+    // cannot take it.
+    virtual bool WriteEnd(CMidiWriteBuffer* pBuffer, int nMode) const = 0;
 
 private:
     int m_nDuration = 0;

@@ -5,10 +5,12 @@
 // voice that play through it; the staff keeps the other side of that link.
 #pragma once
 
+#include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 namespace qv {
 
+class CMidiInstrumentList;
 class CStaff;
 
 class CMidiInstrument {
@@ -18,6 +20,13 @@ public:
     static constexpr int kFollowTransposition = 100;
     static constexpr int kDefaultVolume = 100;
     static constexpr int kDefaultPan = 64;
+
+    // Private output words: the transposition and the flags.
+    static constexpr DWORD kTranspositionWord = 0x82;
+    static constexpr DWORD kFlagsWord = 0x81;
+    static constexpr int kFlagPanSet = 4;
+    static constexpr int kFlagVolumeSet = 2;
+    static constexpr int kFlagMuted = 128;
 
     CMidiInstrument() = default;
 
@@ -30,6 +39,22 @@ public:
     bool IsPercussion() const { return m_bPercussion; }
     void SetPercussion(bool bPercussion) { m_bPercussion = bPercussion; }
 
+    // The program that sounds: the own one, else the staff template's, else 0.
+    int GetProgram() const;
+    // The transposition that sounds: the own one, else the staff
+    // template's, else 0.
+    int GetTransposition() const;
+
+    // How many channel events (notes included) and how many notes play
+    // through the instrument; the events keep them. A count that leaves or
+    // reaches 0 marks the instrument for the next channel assignment.
+    void AddEventUse(bool bNote);
+    void ReleaseEventUse(bool bNote);
+    int GetEventCount() const { return m_nEventCount; }
+    int GetNoteCount() const { return m_nNoteCount; }
+    bool IsChanged() const { return m_bChanged; }
+    void SetChanged(bool bChanged) { m_bChanged = bChanged; }
+
     // The stored program byte: kFollowProgram when the voice plays the
     // template's program.
     int GetProgramByte() const { return m_nProgram; }
@@ -40,19 +65,52 @@ public:
     void SetTransposition(int nSemitones) { m_nTransposition = nSemitones; }
     bool HasOwnTransposition() const { return m_nTransposition != kFollowTransposition; }
 
-    // 0 to 127; setting marks the value as the instrument's own.
+    // The program in force at the playback position (255 none); the current
+    // program answers GetProgram while there is none.
+    int GetCurrentProgram() const;
+    void SetCurrentProgram(int nProgram);
+
+    // 0 to 127; setting marks the value as the instrument's own and, for a
+    // sounding instrument, the state of its channel.
     int GetVolume() const { return m_nVolume; }
     void SetVolume(int nVolume);
     bool IsVolumeSet() const { return m_bVolumeSet; }
     int GetPan() const { return m_nPan; }
     void SetPan(int nPan);
     bool IsPanSet() const { return m_bPanSet; }
+    // Takes program, volume, pan and transposition from the state of its
+    // channel (the set flags stay).
+    void LoadFromChannelState(int nProgram, int nVolume, int nPan, int nTransposition);
 
-    // Without an instrument list the mixer state is the instrument's own.
-    bool IsMuted() const { return m_bMute; }
-    void SetMute(bool bMute) { m_bMute = bMute; }
+    // Mute and solo act on channels: while the list has a solo instrument,
+    // every instrument on another port or channel is muted; muting mutes
+    // every instrument of the list on the same port and channel.
+    bool IsMuted() const;
+    void SetMute(bool bMute);
+    bool IsSoloed() const;
+    // The stored flags as the staff's file keeps them.
+    bool IsOwnMuted() const { return m_bMute; }
     bool IsSolo() const { return m_bSolo; }
-    void SetSolo(bool bSolo) { m_bSolo = bSolo; }
+    void SetSolo(bool bSolo);
+    // True for null or an instrument on the same port and channel.
+    bool IsSameChannel(const CMidiInstrument* pOther) const;
+
+    const CString& GetOwnName() const { return m_strName; }
+    void SetOwnName(const CString& strName) { m_strName = strName; }
+
+    // ---- output (through the channel map's output, to its selected ports)
+    // Reset controllers, program, transposition word, pan, volume, flags word.
+    void SendSetup() const;
+    void SendFlags() const;
+    void SendAllNotesOff() const;
+    void SendSustainOff() const;
+    // 4 pan set, 2 volume set, 128 muted.
+    int GetFlags() const;
+    // kind << 24 | port << 16 | channel << 12 | the value's low 12 bits.
+    DWORD MakeOutputWord(DWORD dwKind, int nValue) const;
+
+    // The list that owns the instrument, null for one its staff owns.
+    CMidiInstrumentList* GetList() const { return m_pList; }
 
     // The staff and voice that play through the instrument (null and -1
     // when it is free). Only the staff's voice setter calls BindStaff, so
@@ -63,9 +121,15 @@ public:
 
     // Whether an instrument list owns the instrument; a staff destroys a
     // free instrument it leaves.
-    bool IsInList() const { return m_bInList; }
+    bool IsInList() const { return m_pList != nullptr; }
 
 private:
+    friend class CMidiInstrumentList;
+    void SendControl(int nController, int nValue) const;
+
+    CMidiInstrumentList* m_pList = nullptr;
+    CString m_strName;
+    BYTE m_nCurrentProgram = kFollowProgram;
     int m_nPort = 0;
     BYTE m_nChannel = 0;
     bool m_bChannelLocked = false;
@@ -78,7 +142,9 @@ private:
     bool m_bPanSet = false;
     bool m_bMute = false;
     bool m_bSolo = false;
-    bool m_bInList = false;
+    int m_nEventCount = 0;
+    int m_nNoteCount = 0;
+    bool m_bChanged = false;
     CStaff* m_pStaff = nullptr;
     int m_nVoice = -1;
 };

@@ -1,10 +1,13 @@
-// CMidiMetaEvent: a meta event of a track (status 0xFF) with its meta type
-// and data bytes. Meta events send nothing to the output; they are written
-// to files as FF, type, length and data.
+// Meta events of a track (status 0xFF): the meta type and the data bytes a
+// Standard MIDI File carries after it. Meta events send nothing to the
+// output (tempo and time signature aside); they are written as FF, type,
+// length and data. The base keeps raw data bytes; the kinds below and the
+// tempo, signature and text kinds decode theirs into values.
 #pragma once
 
 #include "MIDI/MidiTrackEvent.h"
 
+#include <array>
 #include <vector>
 
 namespace qv {
@@ -18,26 +21,97 @@ public:
     int GetType() const override { return m_nType; }
     int GetMessageCount() const override { return 0; }
     DWORD GetMessage(int) const override { return 0; }
+    // FF, the type, the length of GetData as a variable-length quantity and
+    // the data.
     bool Write(CMidiWriteBuffer* pBuffer, int nMode) const override;
+    // Takes nLength bytes as the data; false for a negative length or when
+    // fewer bytes remain (the data is then unchanged).
+    bool ReadData(int nLength, CMidiReadBytes bytes) override;
+    CString GetParamName(int nKind) const override;
+    CString GetParamText(int nKind, int nMode) const override;
 
     // The data bytes written after the length.
     virtual std::vector<BYTE> GetData() const { return m_data; }
-    void SetData(std::vector<BYTE> data) { m_data = std::move(data); }
+    // Decodes the bytes as a file's data would be read; bytes too short for
+    // the kind leave its values as they were.
+    void SetData(const std::vector<BYTE>& data);
+
+    // The translated name of a meta type ("# Tempo"; "# Undefined" for a
+    // type without a kind of its own).
+    static CString GetTypeName(int nType);
+
+protected:
+    // The raw bytes of a kind that keeps them as they came.
+    std::vector<BYTE> m_data;
 
 private:
     int m_nType;
-    std::vector<BYTE> m_data;
 };
 
-// The end of a track (type 0x2F), kept last at its tick. Its track owns it
-// and is told when a measure destroys it.
+// Any meta type kept as its bytes: sequencer-specific data and the types
+// without a kind of their own.
+class CMidiMetaData : public CMidiMetaEvent {
+public:
+    using CMidiMetaEvent::CMidiMetaEvent;
+
+    CMidiTrackEvent* Clone() const override;
+};
+
+// The end of a track (type 0x2F), kept last at its tick. The track that owns
+// it is told when a measure destroys it.
 class CMidiMetaEOT : public CMidiMetaEvent {
 public:
-    CMidiMetaEOT(int nId, CMidiTrack* pOwner) : CMidiMetaEvent(nId, 0x2F), m_pOwner(pOwner) {}
+    explicit CMidiMetaEOT(int nId, CMidiTrack* pOwner = nullptr) : CMidiMetaEvent(nId, 0x2F), m_pOwner(pOwner) {}
     ~CMidiMetaEOT() override;
+
+    CMidiTrackEvent* Clone() const override;
+    std::vector<BYTE> GetData() const override { return {}; }
+    bool ReadData(int, CMidiReadBytes) override { return true; }
 
 private:
     CMidiTrack* m_pOwner;
+};
+
+// A number of one to four bytes, big-endian: the sequence number (type 0x00,
+// two bytes), the channel and port prefixes (0x20, 0x21, one byte).
+class CMidiMetaNumber : public CMidiMetaEvent {
+public:
+    // A byte count of 0 or less takes the type's own.
+    CMidiMetaNumber(int nId, int nByteCount, int nType);
+
+    CMidiTrackEvent* Clone() const override;
+    std::vector<BYTE> GetData() const override;
+    // False when the length or the remaining bytes fall short of the count.
+    bool ReadData(int nLength, CMidiReadBytes bytes) override;
+    CString GetParamText(int nKind, int nMode) const override;
+
+    int GetByteCount() const { return m_nByteCount; }
+    int GetValue() const { return m_nValue; }
+    void SetValue(int nValue) { m_nValue = nValue; }
+
+private:
+    int m_nByteCount;
+    int m_nValue = 0;
+};
+
+// The SMPTE offset (type 0x54): hours, minutes, seconds, frames and
+// hundredths of a frame.
+class CMidiMetaSMPTE : public CMidiMetaEvent {
+public:
+    using Offset = std::array<BYTE, 5>;
+
+    explicit CMidiMetaSMPTE(int nId) : CMidiMetaEvent(nId, 0x54) {}
+
+    CMidiTrackEvent* Clone() const override;
+    std::vector<BYTE> GetData() const override { return {m_offset.begin(), m_offset.end()}; }
+    // False when the length or the remaining bytes fall short of five.
+    bool ReadData(int nLength, CMidiReadBytes bytes) override;
+
+    const Offset& GetOffset() const { return m_offset; }
+    void SetOffset(const Offset& offset) { m_offset = offset; }
+
+private:
+    Offset m_offset{};
 };
 
 } // namespace qv

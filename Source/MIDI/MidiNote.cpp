@@ -1,10 +1,17 @@
 #include "MIDI/MidiNote.h"
 
+#include "MIDI/MidiInstrument.h"
+
+#include <algorithm>
+
 namespace qv {
 
-CMidiNote::CMidiNote(int nId, int nPitch, int nVelocity) : CMidiDurationEvent(nId), m_nPitch(nPitch), m_nVelocity(nVelocity)
+CMidiNote::CMidiNote(int nId, int nPitch, int nVelocity)
+    : CMidiDurationEvent(nId), m_nPitch(ClampTo7Bit(nPitch)), m_nVelocity(ClampTo7Bit(nVelocity)),
+      m_nNominalVelocity(m_nVelocity), m_nOffVelocity(m_nVelocity), m_nNominalOffVelocity(m_nVelocity)
 {
     m_nStatus = 0x90;
+    m_bCountsAsNote = true;
 }
 
 CMidiNote::~CMidiNote()
@@ -18,30 +25,97 @@ CMidiNote::~CMidiNote()
 CMidiTrackEvent* CMidiNote::Clone() const
 {
     auto* pCopy = new CMidiNote(GetId(), m_nPitch, m_nVelocity);
+    pCopy->m_nNominalVelocity = m_nNominalVelocity;
+    pCopy->m_nOffVelocity = m_nOffVelocity;
+    pCopy->m_nNominalOffVelocity = m_nNominalOffVelocity;
     pCopy->SetTimes(GetTimeOffset(), GetNominalTimeOffset());
     pCopy->SetDurations(GetDuration(), GetNominalDuration());
     pCopy->SetInstrument(GetInstrument());
     return pCopy;
 }
 
-DWORD CMidiNote::GetMessage(int nIndex) const
+DWORD CMidiNote::GetStatus(int nIndex) const
 {
-    const DWORD dwStatus = GetStatus(nIndex);
-    const DWORD dwPitch = DWORD(m_nPitch & 0x7F) << 8;
-    if (nIndex == 1)
-        return dwStatus | dwPitch | DWORD(m_nVelocity & 0x7F) << 16;
-    if (nIndex == -1)
-        return (dwStatus & ~DWORD(0xF0)) | 0x80 | dwPitch; // the note-off going backward
-    return 0;
+    const DWORD dwStatus = CMidiDurationEvent::GetStatus(nIndex);
+    if (nIndex >= 1)
+        return dwStatus;
+    return (dwStatus & ~DWORD(0xF0)) | 0x80;
 }
 
-bool CMidiNote::Write(CMidiWriteBuffer* pBuffer, int) const
+DWORD CMidiNote::GetMessage(int nIndex) const
 {
-    const DWORD dwMessage = GetMessage(1);
-    pBuffer->push_back(BYTE(dwMessage));
-    pBuffer->push_back(BYTE(dwMessage >> 8));
-    pBuffer->push_back(BYTE(dwMessage >> 16));
+    if (nIndex == 0)
+        return 0;
+    const int nVelocity = nIndex < 0 ? m_nOffVelocity : m_nVelocity;
+    return GetStatus(nIndex) | DWORD(m_nPitch & 0x7F) << 8 | DWORD(nVelocity & 0x7F) << 16;
+}
+
+CString CMidiNote::GetDescription() const
+{
+    return GetNoteName(m_nPitch);
+}
+
+int CMidiNote::GetSoundingPitch() const
+{
+    const CMidiInstrument* pInstrument = GetInstrument();
+    return ClampTo7Bit(m_nPitch + (pInstrument != nullptr ? pInstrument->GetTransposition() : 0));
+}
+
+bool CMidiNote::WriteMessage(CMidiWriteBuffer* pBuffer, int nStatusIndex, int nMode) const
+{
+    pBuffer->push_back(BYTE(GetStatus(nStatusIndex)));
+    pBuffer->push_back(BYTE(GetSoundingPitch()));
+    pBuffer->push_back(BYTE(GetVelocityByMode(nMode)));
     return true;
+}
+
+bool CMidiNote::Write(CMidiWriteBuffer* pBuffer, int nMode) const
+{
+    return WriteMessage(pBuffer, 1, nMode);
+}
+
+bool CMidiNote::WriteEnd(CMidiWriteBuffer* pBuffer, int nMode) const
+{
+    return WriteMessage(pBuffer, -1, nMode);
+}
+
+bool CMidiNote::ReadData(int, CMidiReadBytes bytes)
+{
+    if (bytes.size() < 2)
+        return false;
+    m_nPitch = ClampTo7Bit(bytes[0]);
+    const int nVelocity = ClampTo7Bit(bytes[1]);
+    if (nVelocity == 0) {
+        m_nStatus = 0x80;
+        m_nVelocity = m_nNominalVelocity = 64;
+    } else
+        m_nVelocity = m_nNominalVelocity = nVelocity;
+    return true;
+}
+
+void CMidiNote::SetVelocityPair(int CMidiNote::*pPerformed, int CMidiNote::*pNominal, int nPerformed, int nNominal,
+                                bool bWholeChain)
+{
+    nPerformed = ClampTo7Bit(nPerformed);
+    nNominal = ClampTo7Bit(nNominal);
+    CMidiNote* pFirst = this;
+    if (bWholeChain)
+        while (pFirst->m_pTiePrevious != nullptr)
+            pFirst = pFirst->m_pTiePrevious;
+    for (CMidiNote* pNote = pFirst; pNote != nullptr; pNote = bWholeChain ? pNote->m_pTieNext : nullptr) {
+        pNote->*pPerformed = nPerformed;
+        pNote->*pNominal = nNominal;
+    }
+}
+
+void CMidiNote::SetOnVelocities(int nPerformed, int nNominal, bool bWholeChain)
+{
+    SetVelocityPair(&CMidiNote::m_nVelocity, &CMidiNote::m_nNominalVelocity, nPerformed, nNominal, bWholeChain);
+}
+
+void CMidiNote::SetOffVelocities(int nPerformed, int nNominal, bool bWholeChain)
+{
+    SetVelocityPair(&CMidiNote::m_nOffVelocity, &CMidiNote::m_nNominalOffVelocity, nPerformed, nNominal, bWholeChain);
 }
 
 void CMidiNote::SetTiePrevious(CMidiNote* pPrevious)
@@ -75,6 +149,39 @@ int CMidiNote::GetTotalDuration(int nMode) const
 CMidiDurationEndEvent* CMidiNote::GetTieEndEvent()
 {
     return GetLastTied()->GetEndEvent();
+}
+
+void CMidiNote::SplitPitch(int nPitch, int* pOctave, int* pStep, bool* pSharp)
+{
+    // Truncating division, as the names have always been counted.
+    int nRest = nPitch % 12;
+    if (nRest >= 5)
+        ++nRest; // E to F is a half step: F takes the even place after E
+    *pOctave = nPitch / 12;
+    *pStep = nRest / 2;
+    *pSharp = (nRest & 1) != 0;
+}
+
+CString CMidiNote::GetPitchClassName(int nPitch)
+{
+    int nOctave = 0;
+    int nStep = 0;
+    bool bSharp = false;
+    SplitPitch(nPitch, &nOctave, &nStep, &bSharp);
+    CString strName;
+    strName.Format("%c%s", "CDEFGAB"[std::clamp(nStep, 0, 6)], bSharp ? "#" : "");
+    return strName;
+}
+
+CString CMidiNote::GetNoteName(int nPitch)
+{
+    int nOctave = 0;
+    int nStep = 0;
+    bool bSharp = false;
+    SplitPitch(nPitch, &nOctave, &nStep, &bSharp);
+    CString strName;
+    strName.Format("%c%s-%d", "CDEFGAB"[std::clamp(nStep, 0, 6)], bSharp ? "#" : "", nOctave);
+    return strName;
 }
 
 } // namespace qv

@@ -1,6 +1,6 @@
-// CMidiNote: a note-on with its pitch, velocity and durations. A note that
-// crosses a bar line is a chain of tied notes, one per measure, each
-// knowing its neighbours.
+// CMidiNote: a note-on with its pitch, note-on and note-off velocities (each
+// performed and nominal) and durations. A note that crosses a bar line is a
+// chain of tied notes, one per measure, each knowing its neighbours.
 #pragma once
 
 #include "MIDI/MidiEvent.h"
@@ -9,18 +9,44 @@ namespace qv {
 
 class CMidiNote : public CMidiDurationEvent {
 public:
+    // All four velocities take the velocity.
     explicit CMidiNote(int nId, int nPitch = 60, int nVelocity = 64);
     // Leaves the tie chain: the neighbours close up around the note.
     ~CMidiNote() override;
 
     CMidiTrackEvent* Clone() const override;
+    // Index 1 and up: the note-on; 0 and below: the note-off.
+    DWORD GetStatus(int nIndex) const override;
+    // The status, the pitch and the performed note-on velocity (the
+    // note-off velocity for a negative index).
     DWORD GetMessage(int nIndex) const override;
+    CString GetDescription() const override;
+    // Status, the pitch transposed by the instrument (held in 0-127) and the
+    // note-on velocity of the mode.
     bool Write(CMidiWriteBuffer* pBuffer, int nMode) const override;
+    // The note-off: as Write with the note-off status; a file's note-off
+    // carries the note-on velocity.
+    bool WriteEnd(CMidiWriteBuffer* pBuffer, int nMode) const override;
+    // Pitch and velocity bytes (above 127 read as 127); velocity 0 makes the
+    // event a note-off (status 0x80) with the note-on velocities 64.
+    bool ReadData(int nLength, CMidiReadBytes bytes) override;
+
+    // A file's note-off (status 0x80) before its note-on is found.
+    void MakeNoteOff() { m_nStatus = 0x80; }
 
     int GetPitch() const { return m_nPitch; }
-    void SetPitch(int nPitch) { m_nPitch = nPitch; }
+    void SetPitch(int nPitch) { m_nPitch = ClampTo7Bit(nPitch); }
+    // The performed note-on velocity.
     int GetVelocity() const { return m_nVelocity; }
-    void SetVelocity(int nVelocity) { m_nVelocity = nVelocity; }
+    void SetVelocity(int nVelocity) { m_nVelocity = ClampTo7Bit(nVelocity); }
+    int GetNominalVelocity() const { return m_nNominalVelocity; }
+    int GetVelocityByMode(int nMode) const { return nMode == MIDI_MODE_NOMINAL ? m_nNominalVelocity : m_nVelocity; }
+    int GetOffVelocity() const { return m_nOffVelocity; }
+    int GetNominalOffVelocity() const { return m_nNominalOffVelocity; }
+    // Both values held in 0-127; with bWholeChain every note tied before
+    // and after this one takes them too.
+    void SetOnVelocities(int nPerformed, int nNominal, bool bWholeChain);
+    void SetOffVelocities(int nPerformed, int nNominal, bool bWholeChain);
 
     CMidiNote* GetTiePrevious() const { return m_pTiePrevious; }
     CMidiNote* GetTieNext() const { return m_pTieNext; }
@@ -36,9 +62,26 @@ public:
     bool IsNew() const { return m_bNew; }
     void SetNew(bool bNew) { m_bNew = bNew; }
 
+    // "C-5" for 60, "F#-5" for 66, "G-10" for 127: letter, sharp, octave
+    // (pitch / 12).
+    static CString GetNoteName(int nPitch);
+    // The name without the octave: "A#" for 70.
+    static CString GetPitchClassName(int nPitch);
+    // The octave, the step 0-6 in C D E F G A B and whether it is sharp.
+    static void SplitPitch(int nPitch, int* pOctave, int* pStep, bool* pSharp);
+
 private:
+    // The pitch as it sounds through the instrument, held in 0-127.
+    int GetSoundingPitch() const;
+    bool WriteMessage(CMidiWriteBuffer* pBuffer, int nStatusIndex, int nMode) const;
+    void SetVelocityPair(int CMidiNote::*pPerformed, int CMidiNote::*pNominal, int nPerformed, int nNominal,
+                         bool bWholeChain);
+
     int m_nPitch;
     int m_nVelocity;
+    int m_nNominalVelocity;
+    int m_nOffVelocity;
+    int m_nNominalOffVelocity;
     CMidiNote* m_pTiePrevious = nullptr;
     CMidiNote* m_pTieNext = nullptr;
     bool m_bNew = false;

@@ -19,6 +19,14 @@ std::vector<BYTE> CMidiTempo::GetData() const
     return {BYTE(m_nMicroseconds >> 16), BYTE(m_nMicroseconds >> 8), BYTE(m_nMicroseconds)};
 }
 
+bool CMidiTempo::ReadData(int nLength, CMidiReadBytes bytes)
+{
+    if (nLength < 3 || bytes.size() < 3)
+        return false;
+    SetMicrosecondsPerQuarter(int(bytes[0]) << 16 | int(bytes[1]) << 8 | int(bytes[2]));
+    return true;
+}
+
 void CMidiTempo::SetMicrosecondsPerQuarter(int nMicroseconds)
 {
     m_nMicroseconds = std::clamp(nMicroseconds, 1, 0xFFFFFF);

@@ -16,6 +16,8 @@ public:
     ~CMidiTempo() override;
 
     std::vector<BYTE> GetData() const override;
+    // Three bytes, big-endian; false when fewer are given or remain.
+    bool ReadData(int nLength, CMidiReadBytes bytes) override;
 
     int GetMicrosecondsPerQuarter() const { return m_nMicroseconds; }
     // Kept within what the event's three data bytes can hold.

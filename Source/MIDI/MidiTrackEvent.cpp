@@ -62,6 +62,26 @@ bool CMidiTrackEvent::IsWritable(int nMode) const
     return nMode != MIDI_MODE_NOMINAL || m_pGroup == nullptr;
 }
 
+bool CMidiTrackEvent::ReadData(int, CMidiReadBytes)
+{
+    return false; // a kind without data of its own has nothing a file could give it
+}
+
+void AppendMidiVarLen(CMidiWriteBuffer* pBuffer, DWORD dwValue)
+{
+    dwValue &= 0x0FFFFFFF;
+    BYTE groups[4];
+    int nGroups = 0;
+    do {
+        groups[nGroups++] = BYTE(dwValue & 0x7F);
+        dwValue >>= 7;
+    } while (dwValue != 0);
+    while (nGroups > 0) {
+        --nGroups;
+        pBuffer->push_back(BYTE(groups[nGroups] | (nGroups > 0 ? 0x80 : 0)));
+    }
+}
+
 CString CMidiTrackEvent::GetParamName(int nKind) const
 {
     static constexpr UINT kNames[] = {20708, 20711, 20709, 20710, 20718, 20712, 20713, 20714, 20715, 20716};

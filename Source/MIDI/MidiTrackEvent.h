@@ -8,6 +8,7 @@
 #include "MIDI/MidiObject.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
+#include <span>
 #include <vector>
 
 namespace qv {
@@ -23,6 +24,15 @@ inline constexpr int MIDI_MODE_NOMINAL = 1;
 
 // The bytes of a Standard MIDI File track under construction.
 using CMidiWriteBuffer = std::vector<BYTE>;
+// What a file reader hands an event to read its data from: the bytes from
+// the event's first data byte to the end of the track's data. An event never
+// reads past it, whatever length the file claims.
+using CMidiReadBytes = std::span<const BYTE>;
+
+// Appends a variable-length quantity (seven bits a byte, most significant
+// group first, bit 7 set on every byte but the last); values above 28 bits
+// keep their low 28 bits, the most a quantity may hold.
+void AppendMidiVarLen(CMidiWriteBuffer* pBuffer, DWORD dwValue);
 
 class CMidiTrackEvent : public CMidiObject {
 public:
@@ -55,6 +65,13 @@ public:
     virtual bool Write(CMidiWriteBuffer* pBuffer, int nMode) const = 0;
     // Files for notation programs (mode 1) leave out what a note group made.
     virtual bool IsWritable(int nMode) const;
+    // Reads the event's data bytes from a file: for a channel event the data
+    // bytes after the status byte (nLength is the count its status implies),
+    // for a meta event the nLength bytes the file gives after type and
+    // length. False when the bytes are too short for the kind; the reader
+    // then drops the event and fails the file. The caller skips to the end of
+    // the data whatever the event took.
+    virtual bool ReadData(int nLength, CMidiReadBytes bytes);
     virtual int GetParamCount() const { return 6; }
     virtual CString GetParamName(int nKind) const;
     virtual CString GetParamText(int nKind, int nMode) const;

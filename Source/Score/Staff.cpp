@@ -821,7 +821,7 @@ void CStaff::WriteVoiceBlock(CRozWriter* pWriter, int nVoice)
         WriteScalar(pWriter, BYTE(pInstrument->GetVolume()));
     if ((presence & 2) != 0)
         WriteScalar(pWriter, BYTE(pInstrument->GetPan()));
-    WriteScalar(pWriter, BYTE(pInstrument->IsMuted() ? 1 : 0));
+    WriteScalar(pWriter, BYTE(pInstrument->IsOwnMuted() ? 1 : 0));
     WriteScalar(pWriter, BYTE(pInstrument->IsSolo() ? 1 : 0));
 }
 

@@ -61,11 +61,12 @@ TEST(MidiTrackEventTest, GeneratedEventsAreLeftOutOfNotationFilesAndCopiesAreDet
     EXPECT_EQ(pNoteCopy->GetNominalDuration(), 120);
     EXPECT_EQ(pNoteCopy->GetNominalTime(), 0);
 
-    // A note writes its three bytes; its backward message is the note-off.
+    // A note writes its three bytes; its backward message is the note-off
+    // with its note-off velocity.
     CMidiWriteBuffer bytes;
     EXPECT_TRUE(pNote->Write(&bytes, MIDI_MODE_PERFORMED));
     EXPECT_EQ(bytes, (CMidiWriteBuffer{0x90, 62, 90}));
-    EXPECT_EQ(pNote->GetMessage(-1), 0x3E80u);
+    EXPECT_EQ(pNote->GetMessage(-1), 0x5A3E80u);
     CMidiTempo tempo(0);
     tempo.SetQuarterTempo(120);
     bytes.clear();

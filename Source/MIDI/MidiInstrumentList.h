@@ -1,0 +1,53 @@
+// CMidiInstrumentList: every instrument of a document (or of a stand-alone
+// model), in channel-assignment order after each assignment. The list owns
+// its instruments, keeps the solo instrument, and runs the channel map's
+// assignment when the set of used instruments has changed.
+#pragma once
+
+#include <list>
+
+namespace qv {
+
+class CMidi;
+class CMidiInstrument;
+class CQuavermill4Doc;
+
+class CMidiInstrumentList {
+public:
+    explicit CMidiInstrumentList(CQuavermill4Doc* pDocument = nullptr);
+    // Deletes every instrument.
+    ~CMidiInstrumentList();
+    CMidiInstrumentList(const CMidiInstrumentList&) = delete;
+    CMidiInstrumentList& operator=(const CMidiInstrumentList&) = delete;
+
+    const std::list<CMidiInstrument*>& GetInstruments() const { return m_instruments; }
+    // Takes the instrument over (once).
+    void Add(CMidiInstrument* pInstrument);
+    // Takes it out and deletes it; nothing when absent.
+    void Remove(CMidiInstrument* pInstrument);
+    // The first instrument on the channel (the low 8 bits of the argument).
+    CMidiInstrument* FindByChannel(int nChannel) const;
+
+    CMidiInstrument* GetSolo() const { return m_pSolo; }
+    // Null, or an instrument of this list.
+    void SetSolo(CMidiInstrument* pInstrument);
+
+    // The document's model, else the stand-alone model that owns the list.
+    CMidi* GetModel() const { return m_pOwnerModel; }
+    void SetOwnerModel(CMidi* pMidi) { m_pOwnerModel = pMidi; }
+
+    // While an instrument of the list sounds (is registered with the channel
+    // map) nothing changes and the answer is false. Otherwise, when some
+    // instrument's use changed since the last assignment, the list is put in
+    // instrument order and the channel map hands out channels.
+    bool AssignChannels();
+    void MarkAllForAssignment();
+
+private:
+    std::list<CMidiInstrument*> m_instruments;
+    CMidiInstrument* m_pSolo = nullptr;
+    CQuavermill4Doc* m_pDocument;
+    CMidi* m_pOwnerModel = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,319 @@
+#include "MIDI/MidiValueEvents.h"
+
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiNote.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr UINT kFirstControllerNameId = 20580;
+constexpr UINT kValueParamNameId = 25026;
+
+// Copies what every channel event's copy shares: id, both times, instrument.
+template <class Event>
+Event* CloneValueEventBase(const Event& source)
+{
+    auto* pCopy = new Event(source.GetId());
+    pCopy->SetTimes(source.GetTimeOffset(), source.GetNominalTimeOffset());
+    pCopy->SetInstrument(source.GetInstrument());
+    return pCopy;
+}
+
+CString ValueEventNumberText(int nValue)
+{
+    CString strText;
+    strText.Format("%d", nValue);
+    return strText;
+}
+
+CString ValueEventString(UINT nId)
+{
+    CString strText;
+    strText.LoadString(nId);
+    return strText;
+}
+
+} // namespace
+
+// ---- control change
+
+CMidiControlEvent::CMidiControlEvent(int nId) : CMidiEvent(nId)
+{
+    m_nStatus = 0xB0;
+}
+
+CMidiTrackEvent* CMidiControlEvent::Clone() const
+{
+    CMidiControlEvent* pCopy = CloneValueEventBase(*this);
+    pCopy->m_nController = m_nController;
+    pCopy->SetControlValue(m_nValue);
+    return pCopy;
+}
+
+void CMidiControlEvent::SetControlValue(int nValue)
+{
+    m_nValue = nValue & (IsCoarseController() ? 0x3FFF : 0x7F);
+}
+
+void CMidiControlEvent::SetCoarseValue(int nValue)
+{
+    m_nValue = IsCoarseController() ? (nValue & 0x7F) << 7 : 0;
+}
+
+void CMidiControlEvent::SetFineValue(int nValue)
+{
+    if (IsCoarseController())
+        m_nValue = (m_nValue & 0x3F80) | (nValue & 0x7F);
+    else
+        m_nValue = nValue & 0x7F;
+}
+
+int CMidiControlEvent::GetCoarseValue() const
+{
+    if (IsCoarseController())
+        return m_nValue >> 7 & 0x7F;
+    if (m_nController <= 63)
+        return m_nValue & 0x7F;
+    return m_nValue;
+}
+
+DWORD CMidiControlEvent::GetMessage(int nIndex) const
+{
+    if (nIndex == 1)
+        return GetStatus(nIndex) | DWORD(m_nController & 0xFF) << 8 | DWORD(GetCoarseValue() & 0xFF) << 16;
+    if (nIndex >= 2 && IsCoarseController())
+        return GetStatus(nIndex) | DWORD(m_nController + 32) << 8 | DWORD(m_nValue & 0x7F) << 16;
+    return 0;
+}
+
+bool CMidiControlEvent::Write(CMidiWriteBuffer* pBuffer, int) const
+{
+    int nValue = GetCoarseValue();
+    if (m_nController == 7 && GetInstrument() != nullptr && GetInstrument()->IsMuted())
+        nValue = 0; // a muted channel is silenced in the file too
+    pBuffer->push_back(BYTE(GetStatus(1)));
+    pBuffer->push_back(BYTE(m_nController));
+    pBuffer->push_back(BYTE(nValue));
+    return true;
+}
+
+bool CMidiControlEvent::ReadData(int, CMidiReadBytes bytes)
+{
+    if (bytes.size() < 2)
+        return false;
+    m_nController = bytes[0] & 0x7F;
+    const int nValue = bytes[1] & 0x7F;
+    m_nValue = IsCoarseController() ? nValue << 7 : nValue;
+    return true;
+}
+
+CString CMidiControlEvent::GetParamName(int nKind) const
+{
+    if (nKind == 5)
+        return ValueEventString(kValueParamNameId);
+    return CMidiEvent::GetParamName(nKind);
+}
+
+CString CMidiControlEvent::GetParamText(int nKind, int nMode) const
+{
+    if (nKind == 0)
+        return GetControllerName(m_nController);
+    if (nKind == 5)
+        return ValueEventNumberText(GetCoarseValue());
+    if (nKind == 6 && IsCoarseController())
+        return ValueEventNumberText(m_nValue & 0x7F);
+    return CMidiEvent::GetParamText(nKind, nMode);
+}
+
+CString CMidiControlEvent::GetControllerName(int nController)
+{
+    return ValueEventString(kFirstControllerNameId + UINT(ClampTo7Bit(nController)));
+}
+
+// ---- program change
+
+CMidiProgramChange::CMidiProgramChange(int nId) : CMidiEvent(nId)
+{
+    m_nStatus = 0xC0;
+}
+
+CMidiTrackEvent* CMidiProgramChange::Clone() const
+{
+    CMidiProgramChange* pCopy = CloneValueEventBase(*this);
+    pCopy->m_nProgram = BYTE(GetProgram());
+    return pCopy;
+}
+
+int CMidiProgramChange::GetProgram() const
+{
+    if (!m_bFollowInstrument)
+        return m_nProgram;
+    return GetInstrument() != nullptr ? GetInstrument()->GetProgram() : 0;
+}
+
+void CMidiProgramChange::SetProgram(int nProgram)
+{
+    m_nProgram = BYTE(nProgram);
+    if (m_bFollowInstrument && GetInstrument() != nullptr)
+        GetInstrument()->SetProgram(nProgram);
+}
+
+DWORD CMidiProgramChange::GetMessage(int nIndex) const
+{
+    if (nIndex == 0)
+        return 0;
+    return GetStatus(nIndex) | DWORD(GetProgram() & 0x7F) << 8;
+}
+
+bool CMidiProgramChange::Write(CMidiWriteBuffer* pBuffer, int) const
+{
+    pBuffer->push_back(BYTE(GetStatus(1)));
+    pBuffer->push_back(BYTE(GetProgram() & 0x7F));
+    return true;
+}
+
+bool CMidiProgramChange::ReadData(int, CMidiReadBytes bytes)
+{
+    if (bytes.empty())
+        return false;
+    m_nProgram = BYTE(bytes[0] & 0x7F);
+    return true;
+}
+
+// ---- pitch bend
+
+CMidiPitchBend::CMidiPitchBend(int nId) : CMidiEvent(nId)
+{
+    m_nStatus = 0xE0;
+}
+
+CMidiTrackEvent* CMidiPitchBend::Clone() const
+{
+    CMidiPitchBend* pCopy = CloneValueEventBase(*this);
+    pCopy->m_nValue = m_nValue;
+    return pCopy;
+}
+
+DWORD CMidiPitchBend::GetMessage(int nIndex) const
+{
+    if (nIndex == 0)
+        return 0;
+    const DWORD dwRaw = DWORD(m_nValue + 8192);
+    return GetStatus(nIndex) | (dwRaw & 0x7F) << 8 | (dwRaw >> 7 & 0x7F) << 16;
+}
+
+bool CMidiPitchBend::ReadData(int, CMidiReadBytes bytes)
+{
+    if (bytes.size() < 2)
+        return false;
+    m_nValue = (bytes[1] & 0x7F) * 128 + (bytes[0] & 0x7F) - 8192;
+    return true;
+}
+
+CString CMidiPitchBend::GetParamName(int nKind) const
+{
+    return nKind == 5 ? ValueEventString(25012) : CMidiEvent::GetParamName(nKind); // "Bend"
+}
+
+CString CMidiPitchBend::GetParamText(int nKind, int nMode) const
+{
+    return nKind == 5 ? ValueEventNumberText(m_nValue) : CMidiEvent::GetParamText(nKind, nMode);
+}
+
+// ---- channel pressure
+
+CMidiChannelPressure::CMidiChannelPressure(int nId) : CMidiEvent(nId)
+{
+    m_nStatus = 0xD0;
+}
+
+CMidiTrackEvent* CMidiChannelPressure::Clone() const
+{
+    CMidiChannelPressure* pCopy = CloneValueEventBase(*this);
+    pCopy->m_nPressure = m_nPressure;
+    return pCopy;
+}
+
+DWORD CMidiChannelPressure::GetMessage(int nIndex) const
+{
+    if (nIndex == 0)
+        return 0;
+    return GetStatus(nIndex) | DWORD(m_nPressure & 0x7F) << 8;
+}
+
+bool CMidiChannelPressure::Write(CMidiWriteBuffer* pBuffer, int) const
+{
+    pBuffer->push_back(BYTE(GetStatus(1)));
+    pBuffer->push_back(BYTE(m_nPressure & 0x7F));
+    return true;
+}
+
+bool CMidiChannelPressure::ReadData(int, CMidiReadBytes bytes)
+{
+    if (bytes.empty())
+        return false;
+    m_nPressure = bytes[0] & 0x7F;
+    return true;
+}
+
+CString CMidiChannelPressure::GetParamName(int nKind) const
+{
+    return nKind == 5 ? ValueEventString(25008) : CMidiEvent::GetParamName(nKind); // "Pressure"
+}
+
+CString CMidiChannelPressure::GetParamText(int nKind, int nMode) const
+{
+    return nKind == 5 ? ValueEventNumberText(m_nPressure) : CMidiEvent::GetParamText(nKind, nMode);
+}
+
+// ---- key pressure
+
+CMidiKeyPressure::CMidiKeyPressure(int nId) : CMidiChannelPressure(nId)
+{
+    m_nStatus = 0xA0;
+}
+
+CMidiTrackEvent* CMidiKeyPressure::Clone() const
+{
+    CMidiKeyPressure* pCopy = CloneValueEventBase(*this);
+    pCopy->m_nPressure = m_nPressure;
+    pCopy->m_nKey = m_nKey;
+    return pCopy;
+}
+
+DWORD CMidiKeyPressure::GetMessage(int nIndex) const
+{
+    if (nIndex == 0)
+        return 0;
+    return GetStatus(nIndex) | DWORD(m_nKey & 0x7F) << 8 | DWORD(m_nPressure & 0x7F) << 16;
+}
+
+bool CMidiKeyPressure::Write(CMidiWriteBuffer* pBuffer, int) const
+{
+    const int nTransposition = GetInstrument() != nullptr ? GetInstrument()->GetTransposition() : 0;
+    pBuffer->push_back(BYTE(GetStatus(1)));
+    pBuffer->push_back(BYTE(ClampTo7Bit(m_nKey + nTransposition)));
+    pBuffer->push_back(BYTE(m_nPressure & 0x7F));
+    return true;
+}
+
+bool CMidiKeyPressure::ReadData(int, CMidiReadBytes bytes)
+{
+    if (bytes.size() < 2)
+        return false;
+    m_nKey = ClampTo7Bit(bytes[0]);
+    m_nPressure = bytes[1] & 0x7F;
+    return true;
+}
+
+CString CMidiKeyPressure::GetParamText(int nKind, int nMode) const
+{
+    if (nKind == 4)
+        return CMidiNote::GetNoteName(m_nKey);
+    return CMidiChannelPressure::GetParamText(nKind, nMode);
+}
+
+} // namespace qv

@@ -1,0 +1,130 @@
+// The channel events that carry a value rather than a note: control change,
+// program change, pitch bend, channel pressure and key pressure. Each plays
+// one packed message and writes and reads its own Standard MIDI File bytes.
+#pragma once
+
+#include "MIDI/MidiEvent.h"
+
+namespace qv {
+
+class CMidiControlEvent : public CMidiEvent {
+public:
+    explicit CMidiControlEvent(int nId);
+
+    CMidiTrackEvent* Clone() const override;
+    // The controller number.
+    int GetType() const override { return m_nController; }
+    // 1: controller and coarse value; 2 for controllers 0-31: the fine
+    // part under controller + 32. Only the first is played and written.
+    DWORD GetMessage(int nIndex) const override;
+    // Status, controller, coarse value; the volume controller writes 0 while
+    // the instrument is muted.
+    bool Write(CMidiWriteBuffer* pBuffer, int nMode) const override;
+    // Controller and value bytes; controllers 0-31 take the byte as the
+    // coarse part of their 14-bit value.
+    bool ReadData(int nLength, CMidiReadBytes bytes) override;
+    int GetParamCount() const override { return IsCoarseController() ? 7 : 6; }
+    CString GetParamName(int nKind) const override;
+    CString GetParamText(int nKind, int nMode) const override;
+
+    int GetController() const { return m_nController; }
+    void SetController(int nController) { m_nController = nController; }
+    // Controllers 0-31 hold 14 bits (coarse part in bits 7-13), the others 7.
+    int GetControlValue() const { return m_nValue; }
+    void SetControlValue(int nValue);
+    void SetCoarseValue(int nValue);
+    void SetFineValue(int nValue);
+    int GetCoarseValue() const;
+    bool IsCoarseController() const { return m_nController >= 0 && m_nController <= 31; }
+    bool IsFineOrPlainController() const { return m_nController > 31; }
+
+    // The translated name of a controller, the number held in 0-127.
+    static CString GetControllerName(int nController);
+
+private:
+    int m_nController = -1;
+    int m_nValue = 0;
+};
+
+class CMidiProgramChange : public CMidiEvent {
+public:
+    explicit CMidiProgramChange(int nId);
+
+    CMidiTrackEvent* Clone() const override;
+    DWORD GetMessage(int nIndex) const override;
+    bool Write(CMidiWriteBuffer* pBuffer, int nMode) const override;
+    // One program byte; false when none is left.
+    bool ReadData(int nLength, CMidiReadBytes bytes) override;
+
+    // Following its instrument, the instrument's program (0 without one).
+    int GetProgram() const;
+    // Following its instrument, the instrument takes the program too.
+    void SetProgram(int nProgram);
+    bool FollowsInstrument() const { return m_bFollowInstrument; }
+    void SetFollowInstrument(bool bFollow) { m_bFollowInstrument = bFollow; }
+
+private:
+    BYTE m_nProgram = 0;
+    bool m_bFollowInstrument = false;
+};
+
+class CMidiPitchBend : public CMidiEvent {
+public:
+    static constexpr int kMinBend = -8192;
+    static constexpr int kMaxBend = 8191;
+
+    explicit CMidiPitchBend(int nId);
+
+    CMidiTrackEvent* Clone() const override;
+    // The value + 8192 as a low and a high seven-bit part.
+    DWORD GetMessage(int nIndex) const override;
+    // Low byte, high byte: high x 128 + low - 8192.
+    bool ReadData(int nLength, CMidiReadBytes bytes) override;
+    CString GetParamName(int nKind) const override;
+    CString GetParamText(int nKind, int nMode) const override;
+
+    // -8192 to 8191, 0 the centre.
+    int GetBendValue() const { return m_nValue; }
+    void SetBendValue(int nValue) { m_nValue = nValue; }
+
+private:
+    int m_nValue = 0;
+};
+
+class CMidiChannelPressure : public CMidiEvent {
+public:
+    explicit CMidiChannelPressure(int nId);
+
+    CMidiTrackEvent* Clone() const override;
+    DWORD GetMessage(int nIndex) const override;
+    bool Write(CMidiWriteBuffer* pBuffer, int nMode) const override;
+    bool ReadData(int nLength, CMidiReadBytes bytes) override;
+    CString GetParamName(int nKind) const override;
+    CString GetParamText(int nKind, int nMode) const override;
+
+    int GetPressure() const { return m_nPressure; }
+    void SetPressure(int nPressure) { m_nPressure = nPressure; }
+
+protected:
+    int m_nPressure = 0;
+};
+
+class CMidiKeyPressure : public CMidiChannelPressure {
+public:
+    explicit CMidiKeyPressure(int nId);
+
+    CMidiTrackEvent* Clone() const override;
+    DWORD GetMessage(int nIndex) const override;
+    // Status, the key transposed by the instrument (held in 0-127), pressure.
+    bool Write(CMidiWriteBuffer* pBuffer, int nMode) const override;
+    bool ReadData(int nLength, CMidiReadBytes bytes) override;
+    CString GetParamText(int nKind, int nMode) const override;
+
+    int GetKey() const { return m_nKey; }
+    void SetKey(int nKey) { m_nKey = ClampTo7Bit(nKey); }
+
+private:
+    int m_nKey = 0;
+};
+
+} // namespace qv
