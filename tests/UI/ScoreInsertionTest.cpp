@@ -7,6 +7,7 @@
 
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Quavermill4Doc.h"
+#include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
@@ -26,6 +27,7 @@
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
+#include "Score/Text.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
@@ -40,7 +42,9 @@
 #include <QtGui/QGuiApplication>
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace qv {
@@ -174,6 +178,23 @@ protected:
         return labels.empty() ? 0 : labels.front();
     }
     size_t StepCount() const { return m_pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).size(); }
+    // Moves the pointer about the point until an object of the tag is under
+    // it and clicks there; false when none was found.
+    bool ClickOnto(CPoint around, DWORD nTag, bool bRight = false)
+    {
+        for (int dy : {0, -6, 6, -12, 12, -20, 20}) {
+            for (int dx = -30; dx <= 30; ++dx) {
+                const CPoint at(around.x + dx, around.y + dy);
+                m_pView->OnMouseMove(0, at);
+                const ChunkGraphicEntry* pHot = m_pContext->GetHotItem();
+                if (pHot != nullptr && pHot->chunk != nullptr && pHot->chunk->GetTag() == nTag) {
+                    Click(at, 0, bRight);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
 
     ScoreWindowScene m_scene{1400, 1000};
     QTemporaryDir m_folder;
@@ -269,6 +290,11 @@ TEST_F(ScoreInsertionTest, EveryInsertionIsOneUndoStepUnderItsLabelThatUndoTakes
         {16485, 44069, 0.1, 3}, // three sharps
         {16478, 44068, 0.1, 3}, // 3/4
         {16510, 44020, 0.3, 0}, // p
+        {16476, 44068, 0.1, 0}, // 2/2 in the first column
+        {16538, 44039, 0.6, 0}, // rehearsal number 3
+        {16473, 44086, 0.5, 1}, // repeat the last measure
+        {16431, 44088, 0.5, 2}, // a multi-measure rest
+        {16457, 44012, 0.6, 3}, // a double barline splits the column
     };
     for (const LabelCase& each : cases) {
         GetPaletteManager().ClearToolSelection(TRUE);
@@ -291,6 +317,127 @@ TEST_F(ScoreInsertionTest, EveryInsertionIsOneUndoStepUnderItsLabelThatUndoTakes
     }
     EXPECT_EQ(Measure(3)->GetKeySignature()->GetAccidentalCount(), 3);
     EXPECT_EQ(Measure(3)->GetSystem()->GetTimeSignature()->GetNumerator(), 3);
+    // Cut time in the first column makes the default tempo half note = 60.
+    int nUnit = 0;
+    int nDots = 0;
+    int nRate = 0;
+    m_pScore->GetDefaultTempo(&nUnit, &nDots, &nRate);
+    EXPECT_EQ(nUnit, 3);
+    EXPECT_EQ(nRate, 60);
+    const CTextChunk* pMark = nullptr;
+    for (const CMeasureChunk* pChunk : Measure(0)->GetChunks())
+        if (pChunk->GetTag() == TAG_REHEARSAL_MARK)
+            pMark = static_cast<const CTextChunk*>(pChunk);
+    ASSERT_NE(pMark, nullptr);
+    EXPECT_EQ(pMark->GetText().GetLine(0), U"3");
+    EXPECT_TRUE(Measure(1)->GetRepeatLast());
+    EXPECT_TRUE(InsertTestChords(Measure(1)).empty());
+    EXPECT_EQ(Measure(2)->GetSystem()->GetMultiRest(), 2);
+    // The split: a ninth column behind a double barline.
+    CSystemManager* pManager = m_pScore->GetPart(0)->GetSystemManager();
+    EXPECT_EQ(pManager->GetSystemCount(), 9);
+    EXPECT_EQ(pManager->GetSystem(4)->GetLeftBarline()->GetType(), 2);
+}
+
+// Four quarters on the same step in the first measure, then the tools that
+// work on what is under the pointer: each one step under its label, which
+// undo takes back byte for byte.
+TEST_F(ScoreInsertionTest, ToolsOnThePickedObjectAreOneStepEachThatUndoTakesBack)
+{
+    Tool(16403);
+    const double fractions[] = {0.15, 0.35, 0.55, 0.75};
+    for (double dFraction : fractions)
+        Click(ClientPoint(0, 0, dFraction, 0x8002));
+    std::vector<CStemChunk*> chords = InsertTestChords(Measure(0));
+    ASSERT_EQ(chords.size(), 4u);
+    std::sort(chords.begin(), chords.end(), [](const CStemChunk* a, const CStemChunk* b) {
+        return a->GetVerticalEvent()->GetPosition() < b->GetVerticalEvent()->GetPosition();
+    });
+    CBarlineChunk* pBarline = Measure(1)->GetSystem()->GetLeftBarline();
+    struct PickedCase {
+        int nTool;
+        DWORD nTag;
+        CPoint at;
+        int nLabel;
+        std::function<bool()> done;
+    };
+    const PickedCase cases[] = {
+        {16414, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), 44050,
+         [&] { return chords[0]->GetNoteAt(0)->GetTie(1) != nullptr; }},
+        {16565, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), 44192,
+         [&] { return chords[1]->GetTremolo() != nullptr && chords[1]->GetTremolo() == chords[2]->GetTremolo(); }},
+        {16439, MakeTag("stem"), ClientPoint(0, 0, 0.75, 0x8005), 44162, [&] { return chords[3]->GetFermata() != 0; }},
+        {16557, MakeTag("note"), ClientPoint(0, 0, 0.55, 0x8002), 44079,
+         [&] { return chords[2]->GetNoteAt(0)->GetGlissando(1) != nullptr; }},
+        {16415, MakeTag("stem"), ClientPoint(0, 0, 0.55, 0x8005), 44051,
+         [&] { return chords[2]->GetNoteAt(0)->GetTie(1) != nullptr; }},
+        {16467, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44083, [&] { return pBarline->GetJumps().size() == 1; }},
+        {16460, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44117, [&] { return pBarline->GetType() == 5; }},
+        {16469, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44122,
+         [&] { return pBarline->GetEndingStops() && (GetToolFlags(16468) & TOOL_SELECTED) != 0; }},
+    };
+    for (const PickedCase& each : cases) {
+        GetPaletteManager().ClearToolSelection(TRUE);
+        Tool(each.nTool);
+        const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
+        const size_t nSteps = StepCount();
+        ASSERT_TRUE(ClickOnto(each.at, each.nTag)) << each.nTool;
+        ASSERT_EQ(StepCount(), nSteps + 1) << each.nTool;
+        EXPECT_EQ(LastLabel(), each.nLabel) << each.nTool;
+        EXPECT_TRUE(each.done()) << each.nTool;
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before) << each.nTool;
+        ASSERT_TRUE(m_pContext->Redo());
+        Paint();
+        EXPECT_TRUE(each.done()) << each.nTool << " after redo";
+    }
+}
+
+TEST_F(ScoreInsertionTest, MeasureAndTremoloToolsRefuseWhatTheyCannotDo)
+{
+    // A two-note tremolo needs a following chord of the same length.
+    Tool(16403);
+    Click(ClientPoint(0, 0, 0.2, 0x8002));
+    GetPaletteManager().ClearToolSelection(TRUE);
+    Tool(16404);
+    Click(ClientPoint(0, 0, 0.6, 0x8002));
+    ASSERT_EQ(InsertTestChords(Measure(0)).size(), 2u);
+    GetPaletteManager().ClearToolSelection(TRUE);
+    Tool(16565);
+    size_t nSteps = StepCount();
+    // The quarter does not take the tool, so nothing is picked under it.
+    EXPECT_FALSE(ClickOnto(ClientPoint(0, 0, 0.2, 0x8005), MakeTag("stem")));
+    Click(ClientPoint(0, 0, 0.2, 0x8005));
+    EXPECT_EQ(StepCount(), nSteps);
+    for (const CStemChunk* pChord : InsertTestChords(Measure(0)))
+        EXPECT_EQ(pChord->GetTremolo(), nullptr);
+    // The first measure has nothing to repeat; a click beside the staff
+    // takes no repeat sign either.
+    GetPaletteManager().ClearToolSelection(TRUE);
+    Tool(16473);
+    Click(ClientPoint(0, 0, 0.5, 0x8004));
+    Click(ClientPoint(0, 1, 0.5, 0x8000 - 3));
+    EXPECT_EQ(StepCount(), nSteps);
+    EXPECT_FALSE(Measure(0)->GetRepeatLast());
+    EXPECT_FALSE(Measure(1)->GetRepeatLast());
+    // A note clicked into a repeated measure or a multi-measure rest clears
+    // the sign and the rest, in the note's one step.
+    Click(ClientPoint(0, 1, 0.5, 0x8004));
+    GetPaletteManager().ClearToolSelection(TRUE);
+    Tool(16431);
+    Click(ClientPoint(0, 2, 0.5, 0x8004));
+    ASSERT_TRUE(Measure(1)->GetRepeatLast());
+    ASSERT_EQ(Measure(2)->GetSystem()->GetMultiRest(), 2);
+    GetPaletteManager().ClearToolSelection(TRUE);
+    Tool(16403);
+    nSteps = StepCount();
+    Click(ClientPoint(0, 1, 0.5, 0x8004));
+    Click(ClientPoint(0, 2, 0.5, 0x8004));
+    EXPECT_EQ(StepCount(), nSteps + 2);
+    EXPECT_FALSE(Measure(1)->GetRepeatLast());
+    EXPECT_EQ(Measure(2)->GetSystem()->GetMultiRest(), 0);
+    EXPECT_EQ(InsertTestChords(Measure(1)).size(), 1u);
+    EXPECT_EQ(InsertTestChords(Measure(2)).size(), 1u);
 }
 
 TEST_F(ScoreInsertionTest, HiddenModeHidesWhatIsClickedWithoutATool)

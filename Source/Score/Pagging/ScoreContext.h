@@ -590,6 +590,18 @@ private:
     void InsertArticulation(const ScorePointerRecord& click);
     void InsertClef(const ScorePointerRecord& click);
     void ToggleHiddenAt();
+    // (ScoreContextInsertMarks.cpp) The tools on barlines, measures and the
+    // picked chord or note; the picked chunk when it accepts the palette's
+    // mode and tool; every staff of the part relinks its keys and clefs.
+    void InsertAlternativeEnding();
+    void InsertTwoChordTremolo();
+    void InsertFermata(const ScorePointerRecord& click);
+    void InsertTieOrGlissando(bool bPrimary);
+    void InsertPedalStep(const ScorePointerRecord& click);
+    void InsertJumpSymbol();
+    void InsertMeasureRest(const ScorePointerRecord& click);
+    CChunk* PickedChunkForTool() const;
+    void RefreshStaffContexts();
     CVerticalEventChunk* CreateEventAt(CMeasure* pMeasure, int nOffset);
     void RebeamRespace(CMeasure* pMeasure);
     void ShowStatusMessage(const CString& strMessage);
@@ -663,10 +675,16 @@ private:
     FormatScoreChoices m_lastFormatChoices;
     std::unique_ptr<CDragFeedback> m_pDragFeedback;
     int m_dragMode = DRAG_NONE;
+    // A Select band started with Ctrl adds to the selection there was.
+    bool m_bMergeSelection = false;
     // The dragged handle across relayouts: (object id, kind, number).
     std::tuple<unsigned, unsigned, unsigned> m_dragAnchor{};
     std::unique_ptr<CSelectionRect> m_pSelectionRect;
     CString m_strStatusMessage;
 };
+
+// The note on dynamics of grand staves, posted after a dynamics mark is
+// inserted: shown until its "Don't show this message again." is ticked.
+void ShowPianoDynamicsNote();
 
 } // namespace qv

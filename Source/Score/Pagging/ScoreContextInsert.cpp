@@ -8,6 +8,8 @@
 
 #include "Mac/MacMFC/Frames/FrameWnd.h"
 #include "Mac/MacMFC/Frames/StatusBar.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
@@ -19,6 +21,9 @@
 #include "Score/Pagging/DragFeedback.h"
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/StaffLine.h"
+#include "Score/ApplicationProperty.h"
+#include "Score/DynaSymbol.h"
+#include "Score/Operations/OpText.h"
 #include "Score/Part.h"
 #include "Score/Rest.h"
 #include "Score/Score.h"
@@ -29,6 +34,7 @@
 #include "Score/SystemManager.h"
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
+#include "Score/Text.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 #include "UI/Palettes/PaletteManager.h"
@@ -36,6 +42,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace qv {
 
@@ -133,7 +140,8 @@ constexpr DWORD kInsertTagDynamics = MakeTag("dyns");
 constexpr DWORD kInsertTagTempo = MakeTag("temp");
 constexpr DWORD kInsertTagPedal = MakeTag("pedl");
 constexpr DWORD kInsertTagBreath = MakeTag("brth");
-constexpr std::array<InsertSymbolTool, 24> kInsertSymbolTools{{
+constexpr DWORD kInsertTagRehearsal = MakeTag("fing");
+constexpr std::array<InsertSymbolTool, 34> kInsertSymbolTools{{
     {16508, kInsertTagDynamics, 3, 44018},  {16509, kInsertTagDynamics, 4, 44019},
     {16510, kInsertTagDynamics, 5, 44020},  {16511, kInsertTagDynamics, 6, 44021},
     {16512, kInsertTagDynamics, 7, 44023},  {16513, kInsertTagDynamics, 8, 44024},
@@ -145,8 +153,16 @@ constexpr std::array<InsertSymbolTool, 24> kInsertSymbolTools{{
     {16523, kInsertTagTempo, 6, 44033},     {16524, kInsertTagTempo, 7, 44034},
     {16525, kInsertTagTempo, 8, 44035},     {16562, kInsertTagTempo, 9, 44185},
     {16532, kInsertTagPedal, 1, 44036},     {16533, kInsertTagPedal, 0, 44037},
-    {16551, kInsertTagBreath, 0, 44038},    {0, 0, 0, 0},
+    {16551, kInsertTagBreath, 0, 44038},    {16536, kInsertTagRehearsal, 0, 44039},
+    {16537, kInsertTagRehearsal, 1, 44039}, {16538, kInsertTagRehearsal, 2, 44039},
+    {16539, kInsertTagRehearsal, 3, 44039}, {16540, kInsertTagRehearsal, 4, 44039},
+    {16541, kInsertTagRehearsal, 5, 44039}, {16542, kInsertTagRehearsal, 6, 44039},
+    {16543, kInsertTagRehearsal, 7, 44039}, {16544, kInsertTagRehearsal, 8, 44039},
+    {16545, kInsertTagRehearsal, 9, 44039}, {0, 0, 0, 0},
 }};
+// Dynamics marks apply to the active staff only (else a grand staff's
+// partner repeats them, hidden).
+constexpr int kInsertPropDynamicsOnActiveStaff = 8388;
 
 // The time signatures of the tools 16474 to 16481.
 constexpr std::array<std::array<int, 2>, 8> kInsertTimeSignatures{
@@ -186,14 +202,6 @@ BYTE InsertGraceKind()
 bool InsertIsTablature(const CStaffLine* pLine)
 {
     return pLine != nullptr && pLine->m_pStaff != nullptr && pLine->m_pStaff->IsTablature();
-}
-
-// The chunk of the picked entry when it accepts the palette's mode and tool.
-CChunk* InsertPickedChunk(ChunkGraphicEntry* pItem, int nMode, int nTool)
-{
-    if (pItem == nullptr || pItem->chunk == nullptr)
-        return nullptr;
-    return pItem->MatchesFilter(nMode & PALETTE_FILTER_MASK, nTool, 0) ? pItem->chunk : nullptr;
 }
 
 } // namespace
@@ -271,7 +279,7 @@ void ScoreContext::InsertNoteIntoEvent(CVerticalEventChunk* pEvent, int nCode, u
         AddNotehead(pChord, nPitch | kInsertThisStaff);
         pChord->SetDotsUndoable(m_pTransaction, nDots, false);
         const bool bDown =
-            bFlip != ((GetPaletteMode() & kInsertReverseStems) != 0) != ((nPitch & 0xFFFFFF) >= kInsertMiddleLine);
+            (bFlip != ((GetPaletteMode() & kInsertReverseStems) != 0)) != ((nPitch & 0xFFFFFF) >= kInsertMiddleLine);
         if (pEvent->GetGraceKind() != 0)
             pChord->SetHeightUndoable(m_pTransaction, kInsertGraceStemHeight);
         if (pChord->IsStemDown() != bDown)
@@ -367,7 +375,7 @@ bool ScoreContext::InsertNoteOrRest(const ScorePointerRecord& click, bool bPrima
     const bool bHidden = (nMode & PM_HIDDEN_SYMBOLS) != 0;
     const bool bTablature = InsertIsTablature(m_pLine);
     const int nDots = InsertDots();
-    CChunk* pPicked = InsertPickedChunk(m_pHotItem, nMode, nTool);
+    CChunk* pPicked = PickedChunkForTool();
     bool bDone = false;
 
     if (const int nNoteTool = InsertSelectedTool(kInsertFirstNoteTool, kInsertLastNoteTool); nNoteTool != 0) {
@@ -448,7 +456,7 @@ bool ScoreContext::InsertNoteOrRest(const ScorePointerRecord& click, bool bPrima
 void ScoreContext::InsertArticulation(const ScorePointerRecord& click)
 {
     const int nMode = GetPaletteMode();
-    auto* pChord = dynamic_cast<CStemChunk*>(InsertPickedChunk(m_pHotItem, nMode, GetPaletteTool()));
+    auto* pChord = dynamic_cast<CStemChunk*>(PickedChunkForTool());
     if (pChord == nullptr)
         return;
     for (const InsertArticulationTool& tool : kInsertArticulationTools) {
@@ -508,6 +516,8 @@ void ScoreContext::InsertSimpleSymbol(int nTool, int x, int nFine, bool bHidden,
     if (nTool == 0 || pSymbol == kInsertSymbolTools.end() || m_pTransaction == nullptr || m_pLine == nullptr)
         return;
     m_pTransaction->Begin(pSymbol->nLabel);
+    if (pSymbol->nTag == kInsertTagDynamics)
+        PostTask([] { ShowPianoDynamicsNote(); });
     CMeasure* pMeasure = nullptr;
     int nPlace = 0;
     int nPitchPos = nFine;
@@ -526,13 +536,27 @@ void ScoreContext::InsertSimpleSymbol(int nTool, int x, int nFine, bool bHidden,
                 pMeasure->SetVisibleUndoable(m_pTransaction, true);
         }
     }
-    if (pMeasure != nullptr) {
-        if (CSimpleMeasureChunk* pNew =
-                m_pTransaction->InsertSimpleMeasureChunk(pMeasure, pSymbol->nTag, pSymbol->nValue, nPlace)) {
-            if (bHidden)
-                pNew->SetHiddenUndoable(m_pTransaction, true);
-            pNew->SetPitchPosUndoable(m_pTransaction, nPitchPos);
+    CMeasureSimplePosChunk* pNew = nullptr;
+    if (pMeasure != nullptr && pSymbol->nTag == kInsertTagRehearsal) {
+        // A rehearsal number is a rehearsal mark whose text is the number.
+        if (CTextChunk* pMark = m_pTransaction->InsertRehearsalMark(pMeasure, nPlace)) {
+            m_pTransaction->Execute(new COpTextChangeData(
+                pMark, CTextLines(CString(std::to_string(pSymbol->nValue + 1).c_str()), TEXT_STYLE_REHEARSAL_MARK)));
+            pNew = pMark;
         }
+    } else if (pMeasure != nullptr) {
+        pNew = m_pTransaction->InsertSimpleMeasureChunk(pMeasure, pSymbol->nTag, pSymbol->nValue, nPlace);
+    }
+    if (pNew != nullptr) {
+        if (bHidden)
+            pNew->SetHiddenUndoable(m_pTransaction, true);
+        pNew->SetPitchPosUndoable(m_pTransaction, nPitchPos);
+        const IPropertiesOwner* pProperties = m_pScore != nullptr ? m_pScore->GetDocumentProperties() : nullptr;
+        const CPropertySet* pSet = PropertySetDeclaring(pProperties, kInsertPropDynamicsOnActiveStaff);
+        const bool bActiveOnly = pSet != nullptr && pSet->GetBool(PropertyId(kInsertPropDynamicsOnActiveStaff)) != FALSE;
+        if (pSymbol->nTag == kInsertTagDynamics && !bActiveOnly && m_pPart != nullptr)
+            m_pPart->GetSystemManager()->CopyDynamicToPartnerStaff(m_pTransaction,
+                                                                   static_cast<CDynaSymbolChunk*>(pNew));
     }
     m_pTransaction->End();
 }
@@ -558,6 +582,9 @@ void ScoreContext::InsertTimeSignature(int x, int nTool, int nNumerator, int nDe
             if (bHidden)
                 pTime->SetHiddenUndoable(m_pTransaction, true);
         }
+        // Cut time in the first column: the default tempo counts half notes.
+        if (pColumn->GetIndex() == 0 && m_pScore != nullptr)
+            m_pScore->ApplyCutTimeDefaultTempo(m_pTransaction);
         m_pTransaction->End();
     }
     if (m_pPart != nullptr)
@@ -643,12 +670,14 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
     const int nTool = GetPaletteTool();
     const bool bHidden = (nMode & PM_HIDDEN_SYMBOLS) != 0;
 
+    InsertBarline(click);
+    InsertAlternativeEnding();
     InsertNoteOrRest(click, bPrimary);
 
     // Accidentals on a picked note.
     if (const int nAccidental = InsertSelectedTool(kInsertFirstAccidentalTool, kInsertLastAccidentalTool);
         nAccidental != 0) {
-        if (auto* pNote = dynamic_cast<CNoteChunk*>(InsertPickedChunk(m_pHotItem, nMode, nTool))) {
+        if (auto* pNote = dynamic_cast<CNoteChunk*>(PickedChunkForTool())) {
             static constexpr std::array<int, 5> kValues{0x80, 0xC0, 0x20, 0x30, 0x08};
             int nValue = kValues[size_t(nAccidental - kInsertFirstAccidentalTool)];
             if (InsertToolActive(kInsertParenthesisTool))
@@ -661,6 +690,8 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
         }
     }
     InsertArticulation(click);
+    InsertTwoChordTremolo();
+    InsertFermata(click);
 
     // Texts and lyrics open the editor; a click on an existing one goes to
     // its editor and nothing else happens.
@@ -709,6 +740,8 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
             m_pSelectionRect = std::make_unique<CSelectionRect>();
         m_pSelectionRect->Start(click.pixel, click.point);
     }
+    InsertPedalStep(click);
+    InsertTieOrGlissando(bPrimary);
     if (const int nTime = InsertSelectedTool(kInsertFirstTimeTool, kInsertLastTimeTool); nTime != 0)
         InsertTimeSignature(click.point.x, nTime, 0, 0, bHidden);
     else if (InsertToolActive(kInsertCustomTimeTool))
@@ -718,6 +751,8 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
         return;
     if (const int nKey = InsertSelectedTool(kInsertFirstKeyTool, kInsertLastKeyTool); nKey != 0)
         InsertKeySignature(click.point.x, nKey, bHidden);
+    InsertJumpSymbol();
+    InsertMeasureRest(click);
 
     // With no tool at all, the hidden mode shows and hides what is clicked.
     bool bAnyTool = false;
