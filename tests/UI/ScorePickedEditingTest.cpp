@@ -109,29 +109,6 @@ std::vector<CLongChunkData*> PickedEditSpanners(CScore* pScore, DWORD nTag)
     return found;
 }
 
-void PickedEditKeepShot(QWidget* pWindow, const QString& strName)
-{
-    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
-    QDir().mkpath(strFolder);
-    EXPECT_TRUE(pWindow->grab().toImage().save(strFolder + "/" + strName + ".png")) << strName.toStdString();
-}
-
-// Runs the user on the modal dialog of the object name as soon as it shows.
-void PickedEditWhenDialogShows(const char* pszName, std::function<void(QWidget*)> user)
-{
-    auto* pTimer = new QTimer(QCoreApplication::instance());
-    const QString strName(pszName);
-    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, user, strName] {
-        QWidget* pWindow = QApplication::activeModalWidget();
-        if (pWindow == nullptr || !pWindow->isVisible() || pWindow->objectName() != strName)
-            return;
-        pTimer->stop();
-        pTimer->deleteLater();
-        user(pWindow);
-    });
-    pTimer->start(10);
-}
-
 std::vector<std::string>& PickedEditLogLines()
 {
     static std::vector<std::string> lines;
@@ -144,48 +121,14 @@ bool PickedEditCaptureLog(int, const char*, int, const std::string& text)
     return true;
 }
 
-class ScorePickedEditingTest : public ::testing::Test {
+class ScorePickedEditingTest : public qv::testing::EditedScoreWindowTest {
 protected:
-    void Open(const std::string& path)
-    {
-        const qv::testing::EditedScorePane pane = qv::testing::OpenMaximisedScorePane(m_scene, path);
-        m_pDocument = pane.pDocument;
-        m_pView = pane.pView;
-        m_pContext = pane.pContext;
-        m_pScore = pane.pScore;
-        ASSERT_NE(m_pContext, nullptr);
-        Repaint();
-    }
     void SetUp() override
     {
-        GetPaletteManager().ResetForTesting();
+        EditedScoreWindowTest::SetUp();
         Open(SuiteFile("01a-Pitches-Pitches.xml"));
     }
-    void TearDown() override { GetPaletteManager().ResetForTesting(); }
 
-    // The layout places its entries when the pages are painted.
-    void Repaint()
-    {
-        m_pContext->EnsureSynced();
-        m_pView->Invalidate(FALSE);
-        ProcessPendingEvents();
-    }
-    // The steps undo can take back.
-    int Steps() { return m_pDocument->GetHistory().GetUndoCount(); }
-    int LastUndoLabel() const
-    {
-        const std::vector<int> labels = m_pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO);
-        return labels.empty() ? 0 : labels.front();
-    }
-    // A palette tool alone, in the mode.
-    static void UseTool(DWORD nMode, int nTool)
-    {
-        CPaletteManager& palette = GetPaletteManager();
-        palette.ClearToolSelection(TRUE);
-        palette.SetModeFlags(PM_PALETTE_MASK, nMode);
-        if (nTool != 0)
-            palette.SelectTool(nTool);
-    }
     // A rubber band over the entries, drawn down the page or up it.
     void Band(CScoreSelection* pSelection, CSelectionRect* pRect, const std::vector<ChunkGraphicEntry*>& entries,
               bool bUpward)
@@ -248,12 +191,6 @@ protected:
         QCoreApplication::sendEvent(m_pView->GetSafeHwnd(), &press);
         ProcessPendingEvents();
     }
-
-    ScoreWindowScene m_scene{1400, 1000};
-    CQuavermill4Doc* m_pDocument = nullptr;
-    CQuavermill4View* m_pView = nullptr;
-    ScoreContext* m_pContext = nullptr;
-    CScore* m_pScore = nullptr;
 };
 
 TEST_F(ScorePickedEditingTest, AHairpinOfTheRubberBandStandsFiveStepsBeyondTheNotesAndUndoTakesItBack)
@@ -301,7 +238,7 @@ TEST_F(ScorePickedEditingTest, AHairpinOfTheRubberBandStandsFiveStepsBeyondTheNo
         EXPECT_EQ(pHairpin->GetEnd()->GetId(), nNextId + 2);
         if (!c.bUpward) {
             Repaint();
-            PickedEditKeepShot(m_pView->GetScrollArea(), "ScorePickedEditingTest-Hairpin");
+            qv::testing::KeepWindowShot(m_pView->GetScrollArea(), "ScorePickedEditingTest-Hairpin");
         }
         ASSERT_TRUE(m_pContext->Undo());
         EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
@@ -495,7 +432,7 @@ TEST_F(ScorePickedEditingTest, ACrescendoDialogStartsAtItsRangeCancelRecordsNoth
     } seen;
     for (const bool bOk : {false, true}) {
         m_pContext->MakeItemCurrent(PickedEditEntries(m_pScore, MakeTag("dyn~")).front());
-        PickedEditWhenDialogShows("CDynaChunkPropDlg", [&seen, bOk](QWidget* pDialog) {
+        qv::testing::WhenDialogShows("CDynaChunkPropDlg", [&seen, bOk](QWidget* pDialog) {
             seen.strTitle = pDialog->windowTitle();
             seen.nStart = pDialog->findChild<QSlider*>("slider1")->value();
             seen.nEnd = pDialog->findChild<QSlider*>("slider2")->value();
@@ -588,7 +525,7 @@ TEST_F(ScorePickedEditingTest, LyricsAreTypedSyllableBySyllableWithHyphensAndExt
     Type(Qt::Key_Minus, "-");
     EXPECT_EQ(events[3]->GetLyricLine(0).Text, CString("-"));
     Repaint();
-    PickedEditKeepShot(m_pView->GetScrollArea(), "ScorePickedEditingTest-Lyrics");
+    qv::testing::KeepWindowShot(m_pView->GetScrollArea(), "ScorePickedEditingTest-Lyrics");
     // Up on the first lyric line stays; Escape ends the entry.
     Type(Qt::Key_Up);
     EXPECT_TRUE(m_pContext->IsEditingText());
@@ -726,7 +663,7 @@ TEST_F(ScorePickedEditingTest, APressInPropertiesModeOpensTheHairpinDialogAndCan
     UseTool(PM_PROPERTIES, 0);
     for (const bool bOk : {false, true}) {
         QString strTitle;
-        PickedEditWhenDialogShows("CDynaChunkPropDlg", [&strTitle, bOk](QWidget* pDialog) {
+        qv::testing::WhenDialogShows("CDynaChunkPropDlg", [&strTitle, bOk](QWidget* pDialog) {
             strTitle = pDialog->windowTitle();
             if (bOk)
                 pDialog->findChild<QSlider*>("slider2")->setValue(150);

@@ -7,14 +7,18 @@
 
 #include "Mac/MacMFC/Document/DocManager.h"
 #include "Quavermill4Doc.h"
+#include "Score/Operations/UndoHistory.h"
+#include "Score/Pagging/ScoreContext.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
 #include "UI/EmfFrm.h"
 #include "UI/MultiExtDocTemplate.h"
+#include "UI/Palettes/PaletteManager.h"
 #include "UI/ProgressDlg.h"
 #include "UI/Quavermill4View.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -25,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,5 +178,78 @@ inline void AnswerDialogComboLater(const QString& strTitle, const char* pszCombo
             ->click();
     });
 }
+
+// Runs the user on the modal dialog of the object name (its class) as soon
+// as it shows.
+inline void WhenDialogShows(const char* pszName, std::function<void(QWidget*)> user)
+{
+    auto* pTimer = new QTimer(QCoreApplication::instance());
+    const QString strName(pszName);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, user, strName] {
+        QWidget* pWindow = QApplication::activeModalWidget();
+        if (pWindow == nullptr || !pWindow->isVisible() || pWindow->objectName() != strName)
+            return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        user(pWindow);
+    });
+    pTimer->start(10);
+}
+
+// A picture of the window among the test artefacts, to be looked at.
+inline void KeepWindowShot(QWidget* pWindow, const QString& strName)
+{
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    EXPECT_TRUE(pWindow->grab().toImage().save(strFolder + "/" + strName + ".png")) << strName.toStdString();
+}
+
+// A score window to edit in: the file opened maximised, the palette reset
+// around each test, the undo steps and labels counted.
+class EditedScoreWindowTest : public ::testing::Test {
+protected:
+    void Open(const std::string& path)
+    {
+        const EditedScorePane pane = OpenMaximisedScorePane(m_scene, path);
+        m_pDocument = pane.pDocument;
+        m_pView = pane.pView;
+        m_pContext = pane.pContext;
+        m_pScore = pane.pScore;
+        ASSERT_NE(m_pContext, nullptr);
+        Repaint();
+    }
+    void SetUp() override { GetPaletteManager().ResetForTesting(); }
+    void TearDown() override { GetPaletteManager().ResetForTesting(); }
+
+    // The layout places its entries when the pages are painted.
+    void Repaint()
+    {
+        m_pContext->EnsureSynced();
+        m_pView->Invalidate(FALSE);
+        ProcessPendingEvents();
+    }
+    // The steps undo can take back.
+    int Steps() { return m_pDocument->GetHistory().GetUndoCount(); }
+    int LastUndoLabel() const
+    {
+        const std::vector<int> labels = m_pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO);
+        return labels.empty() ? 0 : labels.front();
+    }
+    // A palette tool alone, in the mode.
+    static void UseTool(DWORD nMode, int nTool)
+    {
+        CPaletteManager& palette = GetPaletteManager();
+        palette.ClearToolSelection(TRUE);
+        palette.SetModeFlags(PM_PALETTE_MASK, nMode);
+        if (nTool != 0)
+            palette.SelectTool(nTool);
+    }
+
+    ScoreWindowScene m_scene{1400, 1000};
+    CQuavermill4Doc* m_pDocument = nullptr;
+    CQuavermill4View* m_pView = nullptr;
+    ScoreContext* m_pContext = nullptr;
+    CScore* m_pScore = nullptr;
+};
 
 } // namespace qv::testing

@@ -23,8 +23,13 @@
 
 namespace qv {
 
+class CArpeggioChunk;
 class CBitmap;
 class CChunk;
+class CKeySignatureChunk;
+class CTimeSignatureChunk;
+class CTrillChunkData;
+class CTupletChunkData;
 class CTabulatureNoteChunk;
 class CStemChunk;
 class CLongChunkData;
@@ -113,6 +118,7 @@ public:
     double GetScale() const { return m_drawContext.GetScale(); }
     CDrawContext& GetDrawContext() { return m_drawContext; }
     CScore* GetScore() const { return m_pScore; }
+    CTransaction* GetTransaction() const { return m_pTransaction; }
 
     // ---------------------------------------------------------- queries
     int GetPartIndex();
@@ -337,6 +343,9 @@ public:
     // current part.
     void InsertNewPart(bool bAfter);
     void ScrollToCurrentSystem();
+    // The document's views take the score's extents again and repaint (the
+    // navigating dialogs after a move or an applied change).
+    void RefreshViews();
 
     // ---------------------------------------------------------- score header
     // (ScoreContextCommands.cpp) What the score header dialog shows and
@@ -490,6 +499,15 @@ public:
     void EditAccelerando();
     void EditHairpin(CLongChunk* pChunk, const HairpinSetup& setup);
     void EditDynamics();
+    // Key and time signature, tuplet, trill and arpeggio under the Properties
+    // tool; each accepted dialog is one step.
+    void EditKeySignature(CKeySignatureChunk* pKey);
+    void EditTimeSignature(CTimeSignatureChunk* pTime);
+    void EditTupletProperties(CTupletChunkData* pTuplet);
+    void EditTrill(CTrillChunkData* pTrill);
+    void EditArpeggio(CArpeggioChunk* pArpeggio);
+    // The current part's vertical events built again, then its layout.
+    void RebuildEventsAndRelayout();
 
     // ---------------------------------------------------------- edit commands
     // Copy: the editor's selected text while one is open; otherwise the

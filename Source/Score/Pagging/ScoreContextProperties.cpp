@@ -8,14 +8,31 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Accelerando.h"
 #include "Score/ApplicationProperty.h"
+#include "Score/Arpeggio.h"
 #include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
 #include "Score/DynamicsSpanner.h"
+#include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
+#include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/SystemManager.h"
+#include "Score/TimeSignature.h"
+#include "Score/Trill.h"
+#include "Score/Tuplet.h"
+#include "UI/ArpeggioPropDlg.h"
 #include "UI/DynaChunkPropDlg.h"
+#include "UI/KeySignaturePropertiesDlg.h"
+#include "UI/TimeSignaturePropertiesDlg.h"
+#include "UI/TrillPropDlg.h"
+#include "UI/TupletPropertiesDlg.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace qv {
 
@@ -25,8 +42,10 @@ namespace {
 constexpr int kPropertiesUndoAccelerando = 44108;
 constexpr int kPropertiesUndoDynamics = 44104;
 constexpr int kPropertiesUndoDynamicSymbol = 44109;
+constexpr int kPropertiesUndoObject = 44164;
 
 constexpr int kPropertiesDialogOk = 1;
+constexpr int kPropertiesDialogCancel = 2;
 
 // Tempo-change kinds, their titles, ranges, end defaults and properties.
 struct PropertiesTempoKind {
@@ -87,6 +106,40 @@ void PropertiesStoreInt(int nProperty, int nValue)
     SetApplicationIntProperty(nProperty, nValue);
 }
 
+// The spanner data of a picked piece, when it is of the type.
+template <typename T>
+T* PropertiesDataOf(CChunk* pChunk)
+{
+    auto* pPiece = dynamic_cast<CLongChunk*>(pChunk);
+    return pPiece != nullptr ? dynamic_cast<T*>(pPiece->GetData()) : nullptr;
+}
+
+// The tuplets of the staff in the order they start: by measure, then by x.
+std::vector<CTupletChunkData*> PropertiesTupletsInOrder(CStaff* pStaff)
+{
+    struct Placed {
+        CTupletChunkData* pData;
+        int nMeasure;
+        int x;
+    };
+    std::vector<Placed> placed;
+    for (CLongChunkData* pData : pStaff->GetLongChunks()) {
+        auto* pTuplet = dynamic_cast<CTupletChunkData*>(pData);
+        CMeasure* pMeasure = pTuplet != nullptr ? pTuplet->GetStartMeasure() : nullptr;
+        if (pMeasure == nullptr)
+            continue;
+        auto* pStart = dynamic_cast<CMeasureChunk*>(pTuplet->GetStart());
+        placed.push_back({pTuplet, pStaff->GetMeasureIndex(pMeasure), pStart != nullptr ? pStart->GetPosition() : 0});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.nMeasure != b.nMeasure ? a.nMeasure < b.nMeasure : a.x < b.x;
+    });
+    std::vector<CTupletChunkData*> tuplets;
+    for (const Placed& entry : placed)
+        tuplets.push_back(entry.pData);
+    return tuplets;
+}
+
 } // namespace
 
 bool ScoreContext::EditPropertiesAt(const ScorePointerRecord&)
@@ -106,6 +159,26 @@ bool ScoreContext::EditPropertiesAt(const ScorePointerRecord&)
     }
     if (nTag == MakeTag("dyns")) {
         EditDynamics();
+        return true;
+    }
+    if (nTag == MakeTag("kysg")) {
+        EditKeySignature(dynamic_cast<CKeySignatureChunk*>(pChunk));
+        return true;
+    }
+    if (nTag == MakeTag("tmsg")) {
+        EditTimeSignature(dynamic_cast<CTimeSignatureChunk*>(pChunk));
+        return true;
+    }
+    if (nTag == MakeTag("tup~")) {
+        EditTupletProperties(PropertiesDataOf<CTupletChunkData>(pChunk));
+        return true;
+    }
+    if (nTag == MakeTag("tri~")) {
+        EditTrill(PropertiesDataOf<CTrillChunkData>(pChunk));
+        return true;
+    }
+    if (nTag == MakeTag("arpg")) {
+        EditArpeggio(dynamic_cast<CArpeggioChunk*>(pChunk));
         return true;
     }
     if (nTag == MakeTag("cre~") || nTag == MakeTag("dyn~")) {
@@ -254,6 +327,136 @@ void ScoreContext::EditDynamics()
         m_pScore->SetDynamicSymbolsUndoable(m_pTransaction, dialog.m_nEnd, nKind);
     else
         pSymbol->SetVelocityUndoable(m_pTransaction, dialog.m_nEnd);
+    m_pTransaction->End();
+    RelayoutAndSync(false);
+}
+
+void ScoreContext::RebuildEventsAndRelayout()
+{
+    // A changed key or meter moves notes and rests: the current part's
+    // events are built again before the layout.
+    if (m_pPart != nullptr && m_pPart->GetSystemManager() != nullptr)
+        m_pPart->GetSystemManager()->RebuildVerticalEvents();
+    RelayoutAndSync(false);
+}
+
+void ScoreContext::EditKeySignature(CKeySignatureChunk* pKey)
+{
+    if (pKey == nullptr || m_pTransaction == nullptr)
+        return;
+    CKeySignaturePropertiesDlg dialog;
+    dialog.m_nKeyIndex = CKeySignaturePropertiesDlg::IndexOfKey(pKey->GetAccidentalCount(), pKey->GetAccidentalKind());
+    dialog.m_bHideChange = pKey->GetShowCourtesy() ? FALSE : TRUE;
+    if (dialog.DoModal() == kPropertiesDialogCancel)
+        return;
+    m_pTransaction->Begin(kPropertiesUndoObject);
+    pKey->ChangeUndoable(m_pTransaction, CKeySignaturePropertiesDlg::CountOfIndex(dialog.m_nKeyIndex),
+                         CKeySignaturePropertiesDlg::KindOfIndex(dialog.m_nKeyIndex), dialog.m_bHideChange == FALSE);
+    m_pTransaction->End();
+    RebuildEventsAndRelayout();
+}
+
+void ScoreContext::EditTimeSignature(CTimeSignatureChunk* pTime)
+{
+    if (pTime == nullptr || m_pTransaction == nullptr)
+        return;
+    CTimeSignaturePropertiesDlg dialog;
+    dialog.m_nNumerator = pTime->GetNumerator();
+    dialog.m_nDenominator = pTime->GetDenominator();
+    dialog.m_bHideChange = pTime->GetShowCourtesy() ? FALSE : TRUE;
+    if (dialog.DoModal() == kPropertiesDialogCancel)
+        return;
+    m_pTransaction->Begin(kPropertiesUndoObject);
+    pTime->ChangeUndoable(m_pTransaction, dialog.m_nNumerator, dialog.m_nDenominator, dialog.m_bHideChange == FALSE);
+    m_pTransaction->End();
+    RebuildEventsAndRelayout();
+}
+
+void ScoreContext::EditTupletProperties(CTupletChunkData* pTuplet)
+{
+    if (pTuplet == nullptr || m_pTransaction == nullptr)
+        return;
+    CTupletPropertiesDlg dialog;
+    dialog.m_nDivision = pTuplet->GetActualNotes();
+    dialog.m_nValue = pTuplet->GetNormalNotes();
+    dialog.m_bHideValueNumber = pTuplet->GetText().Find(":", 0) < 0 ? TRUE : FALSE;
+    dialog.m_bHideSymbol = pTuplet->IsHidden() ? TRUE : FALSE;
+    if (dialog.DoModal() != kPropertiesDialogOk) {
+        EnsureSynced();
+        return;
+    }
+    m_pTransaction->Begin(kPropertiesUndoObject);
+    const int nDivision = dialog.m_nDivision < 2 ? 1 : dialog.m_nDivision;
+    const int nValue = dialog.m_nValue < 2 ? 1 : dialog.m_nValue;
+    CString strText;
+    if (dialog.m_bHideValueNumber != FALSE)
+        strText.Format("%i", nDivision);
+    else
+        strText.Format("%i:%i", nDivision, nValue);
+    const int nOldDivision = pTuplet->GetActualNotes();
+    const int nOldValue = pTuplet->GetNormalNotes();
+    pTuplet->SetRatioUndoable(m_pTransaction, nDivision, nValue, strText);
+    const bool bHide = dialog.m_bHideSymbol != FALSE;
+    if (dialog.m_nSymbolScope == 1 && pTuplet->GetStaff() != nullptr) {
+        // This tuplet and those of its numbers after it, as long as every
+        // measure between them holds one.
+        CStaff* pStaff = pTuplet->GetStaff();
+        const std::vector<CTupletChunkData*> tuplets = PropertiesTupletsInOrder(pStaff);
+        auto it = std::find(tuplets.begin(), tuplets.end(), pTuplet);
+        int nLastMeasure = pTuplet->GetStartMeasure() != nullptr ? pStaff->GetMeasureIndex(pTuplet->GetStartMeasure()) : -1;
+        pTuplet->SetHiddenUndoable(m_pTransaction, bHide);
+        for (it = it != tuplets.end() ? it + 1 : it; it != tuplets.end(); ++it) {
+            const int nMeasure = pStaff->GetMeasureIndex((*it)->GetStartMeasure());
+            if (nMeasure > nLastMeasure + 1)
+                break;
+            if ((*it)->GetActualNotes() == nOldDivision && (*it)->GetNormalNotes() == nOldValue) {
+                (*it)->SetHiddenUndoable(m_pTransaction, bHide);
+                nLastMeasure = nMeasure;
+            }
+        }
+    } else {
+        pTuplet->SetHiddenUndoable(m_pTransaction, bHide);
+    }
+    if (dialog.m_nValueNumberScope == 1 && m_pScore != nullptr)
+        m_pScore->SetTupletTextUndoable(m_pTransaction, nDivision, nValue, strText);
+    m_pTransaction->End();
+    RebuildEventsAndRelayout();
+}
+
+void ScoreContext::EditTrill(CTrillChunkData* pTrill)
+{
+    if (pTrill == nullptr || m_pTransaction == nullptr)
+        return;
+    CTrillPropDlg dialog;
+    dialog.m_nLevel = pTrill->GetSpeed();
+    dialog.m_nNumber = dialog.m_nLevel;
+    if (dialog.DoModal() != kPropertiesDialogOk)
+        return;
+    const int nLevel = dialog.m_nLevel & CTrillPropDlg::kLevelMask;
+    // Either call is one step "Trill properties".
+    if (dialog.m_bApplyToAll != FALSE && m_pScore != nullptr)
+        m_pScore->SetTrillPropertiesUndoable(m_pTransaction, nLevel);
+    else
+        pTrill->SetSpeedUndoable(m_pTransaction, nLevel);
+    RelayoutAndSync(false);
+}
+
+void ScoreContext::EditArpeggio(CArpeggioChunk* pArpeggio)
+{
+    if (pArpeggio == nullptr || m_pTransaction == nullptr)
+        return;
+    CArpeggioPropDlg dialog;
+    dialog.SetValue(pArpeggio->GetPlaybackSpread());
+    if (dialog.DoModal() != kPropertiesDialogOk)
+        return;
+    const int nValue = dialog.GetValue();
+    m_pTransaction->Begin(IDS_UNDO_ARPEGGIO_PROPERTIES);
+    if (dialog.m_bApplyToAll != FALSE && m_pScore != nullptr)
+        m_pScore->SetArpeggioKindUndoable(m_pTransaction, nValue);
+    else
+        pArpeggio->SetPlaybackUndoable(m_pTransaction, nValue);
+    if (dialog.m_bFutureFiles != FALSE)
+        PropertiesStoreInt(PROP_ARPEGGIO_SPREAD, nValue);
     m_pTransaction->End();
     RelayoutAndSync(false);
 }

@@ -1,0 +1,43 @@
+// The properties of one time signature: its numerator and denominator
+// chosen or typed as text ("6/8", "C" for common and "C|" for cut time,
+// which keep denominator 0), and whether a change of time signature is
+// announced at the end of the system before it. The opener fills the
+// fields, runs the dialog and applies them after OK; text that does not
+// read as a meter leaves the numbers as they were. GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Mac/MacMFC/Strings/CString.h"
+
+namespace Ui {
+class CTimeSignaturePropertiesDlg;
+}
+
+namespace qv {
+
+class CTimeSignaturePropertiesDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 339;
+    static constexpr int IDC_HIDE_CHANGE = 1158;
+    static constexpr int IDC_SIGNATURE = 2036;
+
+    explicit CTimeSignaturePropertiesDlg(CWnd* pParentWnd = nullptr);
+    ~CTimeSignaturePropertiesDlg() override;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    // The text of a meter, and a text read into the numbers (false, and the
+    // numbers untouched, when it is no meter).
+    static CString TextOfMeter(int nNumerator, int nDenominator);
+    static bool ReadMeter(CString strText, int* pNumerator, int* pDenominator);
+
+    int m_nNumerator = 4;
+    int m_nDenominator = 4;
+    CString m_strSignature;
+    int m_bHideChange = FALSE;
+};
+
+} // namespace qv

@@ -1,0 +1,61 @@
+// The permutation level of a trill, 1 to 32: the subnotes it plays per
+// quarter note. The dialog shows for a note of each value from whole to
+// sixteenth how many subnotes the level makes (an even count from the
+// quarter down: a trill alternates two notes), and keeps the level new
+// trills get (application property 1030). The opener fills the level, runs
+// the dialog and applies it after OK, to this trill or to every trill.
+// GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+
+namespace Ui {
+class CTrillPropDlg;
+}
+
+namespace qv {
+
+class CTrillPropDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 277;
+    static constexpr int IDC_SLIDER = 1156;
+    static constexpr int IDC_BACK_TO_DEFAULT = 1164;
+    static constexpr int IDC_RESET_DEFAULTS = 1165;
+    static constexpr int IDC_FUTURE_FILES = 1178;
+    static constexpr int IDC_APPLY_TO_ALL = 1182;
+    static constexpr int IDC_NUMBER = 1185;
+    static constexpr int IDC_WHOLE = 2101;
+    static constexpr int IDC_HALF = 2102;
+    static constexpr int IDC_QUARTER = 2103;
+    static constexpr int IDC_EIGHTH = 2104;
+    static constexpr int IDC_SIXTEENTH = 2105;
+    static constexpr int kMinimumLevel = 1;
+    static constexpr int kMaximumLevel = 32;
+    static constexpr int kFactoryLevel = 8;
+    static constexpr int kLevelMask = 0x3F;
+
+    explicit CTrillPropDlg(CWnd* pParentWnd = nullptr);
+    ~CTrillPropDlg() override;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    // The subnotes of the level over a whole, half, quarter, eighth and
+    // sixteenth note.
+    void ComputeCounts();
+
+    int m_nLevel = 4;
+    int m_nNumber = 4;
+    int m_nCounts[5] = {};
+    int m_bFutureFiles = FALSE;
+    int m_bApplyToAll = FALSE;
+
+private:
+    void OnLevelChanged(int nLevel);
+    void OnBackToDefault();
+    void OnResetDefaults();
+};
+
+} // namespace qv

@@ -1,0 +1,365 @@
+// The Properties tool on key and time signatures, tuplets, trills and
+// arpeggios: each opens its dialog filled from the object, Cancel leaves
+// the score and the history alone, and OK is one undo step that undo takes
+// back byte for byte.
+#include "ScoreWindowKit.h"
+
+#include "Quavermill4Doc.h"
+#include "Score/Arpeggio.h"
+#include "Score/DurationChunk.h"
+#include "Score/KeySignature.h"
+#include "Score/LongChunk.h"
+#include "Score/Note.h"
+#include "Score/Operations/UndoHistory.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/RecordPools.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/ScoreSelection.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TimeSignature.h"
+#include "Score/Trill.h"
+#include "Score/Tuplet.h"
+#include "UI/ArpeggioPropDlg.h"
+#include "UI/Palettes/PaletteManager.h"
+#include "UI/TimeSignaturePropertiesDlg.h"
+#include "UI/TrillPropDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QSpinBox>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace qv {
+namespace {
+
+using qv::testing::ProcessPendingEvents;
+using qv::testing::ScoreRozBytes;
+using qv::testing::SuiteFile;
+
+// The placed entries of the tag in the first part, left to right.
+std::vector<ChunkGraphicEntry*> ObjPropsEntries(CScore* pScore, DWORD nTag)
+{
+    std::vector<ChunkGraphicEntry*> entries;
+    CGraphicEntryPool& pool = pScore->GetRecordPools()->entries;
+    for (int i = 0; i < pool.GetCapacity(); ++i) {
+        ChunkGraphicEntry& entry = pool[i];
+        if (entry.pool != nullptr && entry.chunk != nullptr && entry.chunk->GetTag() == nTag)
+            entries.push_back(&entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ChunkGraphicEntry* a, const ChunkGraphicEntry* b) { return a->left < b->left; });
+    return entries;
+}
+
+void ObjPropsPress(QWidget* pDialog, bool bOk)
+{
+    auto* pBox = pDialog->findChild<QDialogButtonBox*>("buttonBox");
+    pBox->button(bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+}
+
+class ScoreObjectPropertiesTest : public qv::testing::EditedScoreWindowTest {
+protected:
+    void Open(const char* pszSuiteFile) { EditedScoreWindowTest::Open(SuiteFile(pszSuiteFile)); }
+    // The Properties tool on the entry, the dialog answered by the user.
+    void EditWithDialog(ChunkGraphicEntry* pEntry, const char* pszDialog, std::function<void(QWidget*)> user)
+    {
+        UseTool(PM_PROPERTIES, 0);
+        m_pContext->MakeItemCurrent(pEntry);
+        qv::testing::WhenDialogShows(pszDialog, std::move(user));
+        EXPECT_TRUE(m_pContext->EditPropertiesAt(ScorePointerRecord{}));
+        Repaint();
+    }
+    // A spanner or arpeggio tool on the first chords of the second measure.
+    void InsertOnChords(int nTool, int nChords)
+    {
+        std::vector<ChunkGraphicEntry*> chords;
+        CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+        for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, TAG_CHORD)) {
+            auto* pChord = dynamic_cast<CDurationChunk*>(pEntry->chunk);
+            if (pChord != nullptr && pChord->GetMeasure() == pMeasure && int(chords.size()) < nChords)
+                chords.push_back(pEntry);
+        }
+        ASSERT_EQ(int(chords.size()), nChords);
+        UseTool(PM_INSERT, nTool);
+        CScoreSelection selection;
+        CSelectionRect rect;
+        for (ChunkGraphicEntry* pEntry : chords) {
+            selection.AddDrawnItem(pEntry);
+            selection.AddObject(pEntry->chunk);
+            // The arpeggio tool spans the picked heads.
+            if (auto* pStem = dynamic_cast<CStemChunk*>(pEntry->chunk))
+                for (CNoteChunk* pNote : pStem->GetNotes())
+                    selection.AddObject(pNote);
+        }
+        rect.Start(CPoint(10, 100), CPoint(0, 0));
+        rect.MoveTo(CPoint(400, 300), CPoint(0, 0));
+        rect.UpdateDirection();
+        selection.SetRect(&rect);
+        m_pContext->MakeItemCurrent(chords.front());
+        m_pContext->InsertRubberBandSpanner(&selection);
+        Repaint();
+    }
+};
+
+TEST(TimeSignaturePropertiesDlg, ReadsMetersAndKeepsTheNumbersOfTextThatIsNone)
+{
+    const struct {
+        const char* pszText;
+        int nNumerator, nDenominator; // 0, 0: kept
+    } kTimePropsCases[] = {
+        {" 6/8 ", 6, 8}, {"C", 4, 0}, {"c|", 2, 0}, {"4", 4, 4}, {"3/128", 3, 128},
+        {"7/12", 0, 0},  {"3", 0, 0}, {"/4", 0, 0}, {"0/4", 0, 0}, {"5/256", 0, 0},
+    };
+    for (const auto& entry : kTimePropsCases) {
+        int nNumerator = 9;
+        int nDenominator = 9;
+        const bool bRead = CTimeSignaturePropertiesDlg::ReadMeter(entry.pszText, &nNumerator, &nDenominator);
+        EXPECT_EQ(bRead, entry.nNumerator != 0) << entry.pszText;
+        EXPECT_EQ(nNumerator, bRead ? entry.nNumerator : 9) << entry.pszText;
+        EXPECT_EQ(nDenominator, bRead ? entry.nDenominator : 9) << entry.pszText;
+    }
+    EXPECT_EQ(CTimeSignaturePropertiesDlg::TextOfMeter(4, 0), CString("C"));
+    EXPECT_EQ(CTimeSignaturePropertiesDlg::TextOfMeter(2, 0), CString("C|"));
+    EXPECT_EQ(CTimeSignaturePropertiesDlg::TextOfMeter(5, 4), CString("5/4"));
+}
+
+TEST(TrillPropDlg, ShowsTheSubnotesOfTheLevelForEachNoteValue)
+{
+    const struct {
+        int nLevel;
+        int nCounts[5];
+    } kTrillPropsCases[] = {
+        {1, {4, 2, 2, 2, 2}}, {5, {20, 10, 6, 4, 2}}, {7, {28, 14, 8, 4, 2}}, {32, {128, 64, 32, 16, 8}}};
+    for (const auto& entry : kTrillPropsCases) {
+        CTrillPropDlg dialog;
+        ASSERT_TRUE(dialog.Create(CTrillPropDlg::IDD));
+        QWidget* pWindow = dialog.GetSafeHwnd();
+        pWindow->show();
+        // The level comes from the slider as the user moves it.
+        pWindow->findChild<QSlider*>("slider1")->setValue(entry.nLevel);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pWindow->findChild<QSpinBox*>("spinBox")->value(), entry.nLevel);
+        for (int i = 0; i < 5; ++i) {
+            const QString strName = QString("example%1").arg(i + 1);
+            EXPECT_EQ(pWindow->findChild<QLabel*>(strName)->text(), QString::number(entry.nCounts[i]))
+                << entry.nLevel << " " << strName.toStdString();
+        }
+        if (entry.nLevel == 7)
+            qv::testing::KeepWindowShot(pWindow, "TrillPropDlg");
+    }
+}
+
+TEST(ArpeggioPropDlg, StoredSpreadsBetweenTheStepsOpenAtTheMiddle)
+{
+    const int kArpPropsPositions[][2] = {{0, 0}, {32, 1}, {64, 2}, {96, 3}, {128, 4}, {50, 2}, {127, 2}};
+    for (const auto& pair : kArpPropsPositions) {
+        EXPECT_EQ(CArpeggioPropDlg::PositionOfValue(pair[0]), pair[1]) << pair[0];
+    }
+    for (int nPosition = 0; nPosition < CArpeggioPropDlg::kPositions; ++nPosition)
+        EXPECT_EQ(CArpeggioPropDlg::ValueOfPosition(nPosition), nPosition * 32);
+}
+
+TEST_F(ScoreObjectPropertiesTest, ATimeSignatureOpensAsItsTextAndOkWritesTheChosenMeter)
+{
+    Open("11a-TimeSignatures.xml");
+    auto* pTime = static_cast<CTimeSignatureChunk*>(ObjPropsEntries(m_pScore, TAG_TIME_SIGNATURE).front()->chunk);
+    const auto editTime = [this, pTime](std::function<void(QWidget*)> user) {
+        for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, TAG_TIME_SIGNATURE))
+            if (pEntry->chunk == pTime) {
+                EditWithDialog(pEntry, "CTimeSignaturePropertiesDlg", std::move(user));
+                return;
+            }
+        ADD_FAILURE() << "the time signature is not placed";
+    };
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    int nSteps = Steps();
+    QString strShown;
+    editTime([&strShown](QWidget* pDialog) {
+        strShown = pDialog->findChild<QComboBox*>("combo1")->currentText();
+        ObjPropsPress(pDialog, false);
+    });
+    EXPECT_EQ(strShown, CTimeSignaturePropertiesDlg::TextOfMeter(pTime->GetNumerator(), pTime->GetDenominator()).ToQString());
+    EXPECT_EQ(Steps(), nSteps);
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+
+    // Cut time chosen, then opened again as "C|": OK writes it back unchanged.
+    editTime([](QWidget* pDialog) {
+        pDialog->findChild<QComboBox*>("combo1")->setCurrentText("C|");
+        ObjPropsPress(pDialog, true);
+    });
+    EXPECT_EQ(Steps(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 44164);
+    EXPECT_EQ(pTime->GetNumerator(), 2);
+    EXPECT_EQ(pTime->GetDenominator(), 0);
+    const std::vector<BYTE> cut = ScoreRozBytes(m_pScore);
+    editTime([&strShown](QWidget* pDialog) {
+        strShown = pDialog->findChild<QComboBox*>("combo1")->currentText();
+        qv::testing::KeepWindowShot(pDialog, "TimeSignaturePropertiesDlg");
+        ObjPropsPress(pDialog, true);
+    });
+    EXPECT_EQ(strShown, QString("C|"));
+    EXPECT_EQ(ScoreRozBytes(m_pScore), cut);
+
+    // A typed meter that is no meter keeps the old one; 6/8 is written.
+    for (const char* pszTyped : {"7/12", "6/8"}) {
+        editTime([pszTyped](QWidget* pDialog) {
+            pDialog->findChild<QComboBox*>("combo1")->setCurrentText(pszTyped);
+            ObjPropsPress(pDialog, true);
+        });
+        if (std::string(pszTyped) == "7/12")
+            EXPECT_EQ(ScoreRozBytes(m_pScore), cut);
+    }
+    EXPECT_EQ(pTime->GetNumerator(), 6);
+    EXPECT_EQ(pTime->GetDenominator(), 8);
+    while (m_pContext->Undo()) {
+    }
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+TEST_F(ScoreObjectPropertiesTest, AKeySignatureOpensOnItsKeyAndNoAccidentalsAreWrittenAsSharps)
+{
+    Open("13a-KeySignatures.xml");
+    ChunkGraphicEntry* pThreeFlats = nullptr;
+    for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, TAG_KEY_SIGNATURE)) {
+        auto* pKey = static_cast<CKeySignatureChunk*>(pEntry->chunk);
+        if (pThreeFlats == nullptr && pKey->GetAccidentalCount() == 3
+            && pKey->GetAccidentalKind() == CKeySignatureChunk::KIND_FLATS)
+            pThreeFlats = pEntry;
+    }
+    ASSERT_NE(pThreeFlats, nullptr);
+    auto* pKey = static_cast<CKeySignatureChunk*>(pThreeFlats->chunk);
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    const int nSteps = Steps();
+    QString strShown;
+    EditWithDialog(pThreeFlats, "CKeySignaturePropertiesDlg", [&strShown](QWidget* pDialog) {
+        auto* pList = pDialog->findChild<QComboBox*>("combo1");
+        strShown = pList->currentText();
+        qv::testing::KeepWindowShot(pDialog, "KeySignaturePropertiesDlg");
+        pList->setCurrentText("-");
+        ObjPropsPress(pDialog, true);
+    });
+    EXPECT_EQ(strShown, QString("3b"));
+    EXPECT_EQ(Steps(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 44164);
+    EXPECT_EQ(pKey->GetAccidentalCount(), 0);
+    EXPECT_EQ(pKey->GetAccidentalKind(), int(CKeySignatureChunk::KIND_SHARPS));
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+TEST_F(ScoreObjectPropertiesTest, TupletNumbersBelowTwoBecomeOneAndAllSymbolsTakeTheText)
+{
+    Open("01a-Pitches-Pitches.xml");
+    // A tuplet of three on the first chords of the second measure.
+    InsertOnChords(16499, 3);
+    const std::vector<ChunkGraphicEntry*> pieces = ObjPropsEntries(m_pScore, MakeTag("tup~"));
+    ASSERT_EQ(pieces.size(), 1u);
+    auto* pTuplet = static_cast<CTupletChunkData*>(static_cast<CLongChunk*>(pieces[0]->chunk)->GetData());
+    EXPECT_EQ(pTuplet->GetText(), CString("3"));
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+
+    // Opened on 3 and 2 with the value hidden ("3" has no ':').
+    struct {
+        int nDivision = 0, nValue = 0;
+        bool bHidden = false;
+    } seen;
+    EditWithDialog(pieces[0], "CTupletPropertiesDlg", [&seen](QWidget* pDialog) {
+        seen.nDivision = pDialog->findChild<QSpinBox*>("spin1")->value();
+        seen.nValue = pDialog->findChild<QSpinBox*>("spin2")->value();
+        seen.bHidden = pDialog->findChild<QCheckBox*>("check1")->isChecked();
+        qv::testing::KeepWindowShot(pDialog, "TupletPropertiesDlg");
+        // The value shown from now on, for every tuplet of these numbers.
+        pDialog->findChild<QCheckBox*>("check1")->setChecked(false);
+        pDialog->findChild<QComboBox*>("combo1")->setCurrentIndex(1);
+        ObjPropsPress(pDialog, true);
+    });
+    EXPECT_EQ(seen.nDivision, 3);
+    EXPECT_EQ(seen.nValue, 2);
+    EXPECT_TRUE(seen.bHidden);
+    EXPECT_EQ(pTuplet->GetText(), CString("3:2"));
+    EXPECT_EQ(LastUndoLabel(), 44164);
+
+    // A value of 1 typed: written as 1.
+    EditWithDialog(ObjPropsEntries(m_pScore, MakeTag("tup~")).front(), "CTupletPropertiesDlg", [](QWidget* pDialog) {
+        pDialog->findChild<QSpinBox*>("spin2")->setValue(1);
+        ObjPropsPress(pDialog, true);
+    });
+    EXPECT_EQ(pTuplet->GetActualNotes(), 3);
+    EXPECT_EQ(pTuplet->GetNormalNotes(), 1);
+    EXPECT_EQ(pTuplet->GetText(), CString("3:1"));
+    ASSERT_TRUE(m_pContext->Undo());
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+TEST_F(ScoreObjectPropertiesTest, ATrillLevelIsOneStepAndCancelRecordsNothing)
+{
+    Open("01a-Pitches-Pitches.xml");
+    InsertOnChords(ID_TOOL_TRILL, 1);
+    const std::vector<ChunkGraphicEntry*> pieces = ObjPropsEntries(m_pScore, MakeTag("tri~"));
+    ASSERT_FALSE(pieces.empty());
+    auto* pTrill = static_cast<CTrillChunkData*>(static_cast<CLongChunk*>(pieces[0]->chunk)->GetData());
+    const int nLevel = pTrill->GetSpeed();
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    for (const bool bOk : {false, true}) {
+        const int nSteps = Steps();
+        int nShown = 0;
+        EditWithDialog(ObjPropsEntries(m_pScore, MakeTag("tri~")).front(), "CTrillPropDlg",
+                       [&nShown, bOk](QWidget* pDialog) {
+                           nShown = pDialog->findChild<QSlider*>("slider1")->value();
+                           pDialog->findChild<QSlider*>("slider1")->setValue(7);
+                           ObjPropsPress(pDialog, bOk);
+                       });
+        EXPECT_EQ(nShown, nLevel);
+        EXPECT_EQ(Steps(), nSteps + (bOk ? 1 : 0));
+    }
+    EXPECT_EQ(pTrill->GetSpeed(), 7);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_TRILL_PROPERTIES);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+TEST_F(ScoreObjectPropertiesTest, AnArpeggioSilencedIsOneStep)
+{
+    Open("01a-Pitches-Pitches.xml");
+    InsertOnChords(ID_TOOL_ARPEGGIO, 1);
+    const std::vector<ChunkGraphicEntry*> arpeggios = ObjPropsEntries(m_pScore, TAG_ARPEGGIO);
+    ASSERT_FALSE(arpeggios.empty());
+    auto* pArpeggio = static_cast<CArpeggioChunk*>(arpeggios[0]->chunk);
+    const int nSpread = pArpeggio->GetPlaybackSpread();
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    const int nSteps = Steps();
+    int nShown = -1;
+    EditWithDialog(arpeggios[0], "CArpeggioPropDlg", [&nShown](QWidget* pDialog) {
+        nShown = pDialog->findChild<QSlider*>("slider1")->value();
+        qv::testing::KeepWindowShot(pDialog, "ArpeggioPropDlg");
+        pDialog->findChild<QSlider*>("slider1")->setValue(0);
+        ObjPropsPress(pDialog, true);
+    });
+    EXPECT_EQ(nShown, CArpeggioPropDlg::PositionOfValue(nSpread));
+    EXPECT_EQ(Steps(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_ARPEGGIO_PROPERTIES);
+    EXPECT_EQ(pArpeggio->GetPlaybackSpread(), 0);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+} // namespace
+} // namespace qv
