@@ -10,6 +10,7 @@
 #include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
+#include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/Transaction.h"
@@ -438,6 +439,72 @@ TEST_F(ScoreInsertionTest, MeasureAndTremoloToolsRefuseWhatTheyCannotDo)
     EXPECT_EQ(Measure(2)->GetSystem()->GetMultiRest(), 0);
     EXPECT_EQ(InsertTestChords(Measure(1)).size(), 1u);
     EXPECT_EQ(InsertTestChords(Measure(2)).size(), 1u);
+}
+
+// A dynamics mark on one staff of a grand staff is repeated, hidden, on the
+// other, in the mark's one step.
+TEST_F(ScoreInsertionTest, ADynamicsMarkOnAGrandStaffIsRepeatedHiddenOnThePartner)
+{
+    Open(R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="3.1"><part-list><score-part id="P1"><part-name>Piano</part-name></score-part></part-list>
+<part id="P1"><measure number="1"><attributes><divisions>1</divisions><key><fifths>0</fifths></key>
+<time><beats>4</beats><beat-type>4</beat-type></time><staves>2</staves>
+<clef number="1"><sign>G</sign><line>2</line></clef><clef number="2"><sign>F</sign><line>4</line></clef></attributes>
+</measure><measure number="2"/></part></score-partwise>
+)");
+    CSystem* pColumn = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(0);
+    ASSERT_EQ(pColumn->GetMeasureCount(), 2);
+    const auto dynamics = [](CMeasure* pMeasure) {
+        std::vector<const CMeasureChunk*> marks;
+        for (const CMeasureChunk* pChunk : pMeasure->GetChunks())
+            if (pChunk->GetTag() == MakeTag("dyns"))
+                marks.push_back(pChunk);
+        return marks;
+    };
+    Tool(16510); // p, below the upper staff
+    const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
+    const size_t nSteps = StepCount();
+    Click(ClientPoint(0, 0, 0.3, 0x8000 - 4));
+    ASSERT_EQ(StepCount(), nSteps + 1);
+    EXPECT_EQ(LastLabel(), 44020);
+    const std::vector<const CMeasureChunk*> upper = dynamics(pColumn->GetMeasure(0));
+    const std::vector<const CMeasureChunk*> lower = dynamics(pColumn->GetMeasure(1));
+    ASSERT_EQ(upper.size(), 1u);
+    ASSERT_EQ(lower.size(), 1u);
+    EXPECT_FALSE(upper[0]->IsHidden());
+    EXPECT_TRUE(lower[0]->IsHidden());
+    EXPECT_EQ(lower[0]->GetPosition(), upper[0]->GetPosition());
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
+}
+
+// The pedal-line tool on a pedal line adds a step to it where clicked.
+TEST_F(ScoreInsertionTest, ThePedalLineToolOnAPedalLineAddsAStep)
+{
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    pTransaction->Begin(44131);
+    ASSERT_NE(pTransaction->CreateLongPedal(LONG_PEDAL_LINE, Measure(0), 0x1000, Measure(1), 0x7000), nullptr);
+    pTransaction->End();
+    m_pScore->RelayoutParts(nullptr);
+    Paint();
+    const auto steps = [this] {
+        int n = 0;
+        for (int i = 0; i < 2; ++i)
+            for (const CMeasureChunk* pChunk : Measure(i)->GetChunks())
+                n += pChunk->GetTag() == TAG_PEDAL_STEP ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(steps(), 2);
+    Tool(ID_TOOL_PEDAL_LINE);
+    const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
+    const size_t nSteps = StepCount();
+    ASSERT_TRUE(ClickOnto(ClientPoint(0, 0, 0.6, 0x8000 - 16), MakeTag("ped~")));
+    ASSERT_EQ(StepCount(), nSteps + 1);
+    EXPECT_EQ(LastLabel(), 44131);
+    EXPECT_EQ(steps(), 3);
+    EXPECT_EQ(m_pContext->GetSelectionRect(), nullptr) << "no rubber band on a pedal line";
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
 }
 
 TEST_F(ScoreInsertionTest, HiddenModeHidesWhatIsClickedWithoutATool)

@@ -455,7 +455,6 @@ bool ScoreContext::InsertNoteOrRest(const ScorePointerRecord& click, bool bPrima
 
 void ScoreContext::InsertArticulation(const ScorePointerRecord& click)
 {
-    const int nMode = GetPaletteMode();
     auto* pChord = dynamic_cast<CStemChunk*>(PickedChunkForTool());
     if (pChord == nullptr)
         return;
