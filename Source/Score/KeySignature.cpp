@@ -172,7 +172,7 @@ void CKeySignatureChunk::FillAccidentalContext(AccidentalContext* pTable) const
     const int* order = bSharps ? kSharpOrder : kFlatOrder;
     for (int i = 0; i < std::min<int>(m_nCount, kMaxAccidentals); ++i) {
         for (auto& octave : *pTable)
-            octave[size_t(order[i])] = bSharps ? 1 : -1;
+            octave[size_t(order[i])] = static_cast<signed char>(bSharps ? 1 : -1);
     }
 }
 

@@ -14,7 +14,7 @@ namespace qv {
 
 class CMeasure;
 class CPasteAssociationsMap;
-using AccidentalContext = std::array<std::array<int, 7>, 11>;
+using AccidentalContext = std::array<std::array<signed char, 7>, 11>;
 
 inline constexpr DWORD TAG_KEY_SIGNATURE = MakeTag("kysg");
 // Undo label of a key signature's change and deletion.

@@ -133,7 +133,7 @@ void CVeBaseChunk::ApplyAccidentals(const CVeBaseChunk* pOwner, DWORD nStaffBits
             const int step = pClef->DiatonicFromStaffPosition(int(PitchWordPosition(pNote->GetPitchWord())));
             // A head below the lowest C of the table has no cell.
             if (step >= 0)
-                (*pRunning)[size_t((step / 7) % 11)][size_t(step % 7)] = alteration;
+                (*pRunning)[size_t((step / 7) % 11)][size_t(step % 7)] = static_cast<signed char>(alteration);
         }
     }
 }

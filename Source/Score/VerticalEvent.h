@@ -35,8 +35,9 @@ inline constexpr int IDS_UNDO_DELETE_VERTICAL_EVENT = 44044;
 inline constexpr int IDS_UNDO_SET_LYRIC = 44129;
 
 // The accidental context of a staff at a time point: alterations by octave
-// (11) and diatonic step (7).
-using AccidentalContext = std::array<std::array<int, 7>, 11>;
+// (11) and diatonic step (7), each -2 to 2. Every event keeps two, so a
+// byte a cell: a large score's events held tens of megabytes of ints.
+using AccidentalContext = std::array<std::array<signed char, 7>, 11>;
 
 class CVeBaseChunk : public CMeasureChunk {
 public:
