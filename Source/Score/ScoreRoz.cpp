@@ -16,6 +16,7 @@
 #include "UI/ProgressDlg.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace qv {
@@ -229,25 +230,48 @@ bool CScore::LoadFromRoz(CRozReader* pReader, CProgressDlg* pProgress)
 
     step();
     LinkLoadedObjects(&objects);
-    if (DWORD* pIdCounter = GetIdCounter())
-        RenumberIds(pIdCounter, objects);
+    // The objects take new ids that follow the document's last one, in the
+    // order of the file; a score opened without a document gets its stored
+    // ids back below. Ids in that order tell an object's place in the load
+    // without a search.
+    CScoreObjectList loaded;
+    loaded.reserve(objects.size());
+    std::copy_if(objects.begin(), objects.end(), std::back_inserter(loaded),
+                 [](const CScoreObject* pObject) { return pObject != nullptr; });
+    DWORD placeCounter = 0;
+    DWORD* pIdCounter = GetIdCounter();
+    std::vector<DWORD> storedIds;
+    if (pIdCounter == nullptr) {
+        pIdCounter = &placeCounter;
+        storedIds.reserve(loaded.size());
+        for (const CScoreObject* pObject : loaded)
+            storedIds.push_back(pObject->GetId());
+    }
+    const DWORD firstId = *pIdCounter + 1;
+    RenumberIds(pIdCounter, loaded);
     step();
     // What no listed part owns (a part record the score does not list, a
-    // staff or system of no part) is not kept.
-    // The parts' trees are gathered first, so that only the few objects
-    // outside them are asked whether they are roots.
-    // (A sorted list: a hash set of every object of a large score costs an
-    // allocation per object.)
+    // staff or system of no part) is not kept. The parts' trees are walked
+    // first, so that only the few objects outside them are asked whether
+    // they are roots. (What the trees made while linking is not in the
+    // load and has no place in it.)
     CScoreObjectList kept;
     kept.reserve(objects.size());
     for (CPart* pPart : placed)
         pPart->CollectObjects(&kept);
-    std::sort(kept.begin(), kept.end());
-    CScoreObjectList strays;
-    for (CScoreObject* pObject : objects) {
-        if (pObject != nullptr && !std::binary_search(kept.begin(), kept.end(), pObject) && IsRecordTreeRoot(pObject))
-            strays.push_back(pObject);
+    std::vector<char> owned(loaded.size(), 0);
+    for (const CScoreObject* pObject : kept) {
+        const DWORD place = pObject->GetId() - firstId;
+        if (place < loaded.size() && loaded[place] == pObject)
+            owned[place] = 1;
     }
+    CScoreObjectList strays;
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        if (owned[i] == 0 && IsRecordTreeRoot(loaded[i]))
+            strays.push_back(loaded[i]);
+    }
+    for (size_t i = 0; i < storedIds.size(); ++i)
+        loaded[i]->SetId(storedIds[i]);
     const bool bStraysDeleted = !strays.empty();
     DeleteRecordTrees(&strays);
     // A kept object can lose what it joins with the strays (a beam over a
