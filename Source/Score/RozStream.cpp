@@ -204,36 +204,12 @@ void CRozReader::Skip(int nCount)
         m_nPosition += std::clamp(m_nSize - m_nPosition, 0, nCount);
 }
 
-void CRozReader::ReadRaw(void* pDestination, int nWidth)
+void CRozReader::ReadRawNearEnd(void* pDestination, int nWidth)
 {
-    // Every scalar of a file comes through here: the bytes are turned round
-    // straight from the buffer. Bytes past the end read as zero.
-    const BYTE* pNext = m_pBuffer.get() + m_nPosition;
-    if (m_nSize - m_nPosition >= 4) {
-        switch (nWidth) {
-        case 1:
-            *static_cast<BYTE*>(pDestination) = pNext[0];
-            m_nPosition += 1;
-            return;
-        case 2: {
-            const WORD value = WORD(pNext[0] << 8 | pNext[1]);
-            std::memcpy(pDestination, &value, sizeof value);
-            m_nPosition += 2;
-            return;
-        }
-        case 4: {
-            const DWORD value = DWORD(pNext[0]) << 24 | DWORD(pNext[1]) << 16 | DWORD(pNext[2]) << 8 | DWORD(pNext[3]);
-            std::memcpy(pDestination, &value, sizeof value);
-            m_nPosition += 4;
-            return;
-        }
-        default:
-            break;
-        }
-    }
     BYTE field[8] = {};
     nWidth = std::clamp(nWidth, 0, int(sizeof field));
     const int available = std::clamp(m_nSize - m_nPosition, 0, nWidth);
+    const BYTE* pNext = m_pBuffer.get() + m_nPosition;
     for (int i = 0; i < available; ++i)
         field[nWidth - 1 - i] = pNext[i];
     m_nPosition += available;

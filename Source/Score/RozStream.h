@@ -132,6 +132,9 @@ private:
     friend class CRozWriter; // CopyBytes hands its bytes over
 
     void TakeBuffer(std::unique_ptr<BYTE[]> pBuffer, int nSize);
+    // ReadRaw of a scalar that does not fit in the bytes left: what is
+    // there, and zeros for the bytes past the end.
+    void ReadRawNearEnd(void* pDestination, int nWidth);
     // Copies up to nCount bytes at the position to pDestination (zeros for
     // the bytes past the end) and moves the position past them, at most to the size.
     void TakeBytes(void* pDestination, int nCount);
@@ -230,6 +233,22 @@ Scalar ReadScalar(CRozReader* pReader)
     Scalar value{};
     pReader->ReadRaw(&value, int(sizeof value));
     return value;
+}
+
+// Every scalar of a file comes through here: its bytes come out of the
+// buffer turned round. Inline (the reader is final), so that a scalar of a
+// known width costs a few loads.
+inline void CRozReader::ReadRaw(void* pDestination, int nWidth)
+{
+    if (nWidth < 0 || nWidth > 8 || m_nSize - m_nPosition < nWidth) {
+        ReadRawNearEnd(pDestination, nWidth);
+        return;
+    }
+    const BYTE* pIn = m_pBuffer.get() + m_nPosition;
+    auto* pOut = static_cast<BYTE*>(pDestination);
+    for (int i = 0; i < nWidth; ++i)
+        pOut[i] = pIn[nWidth - 1 - i];
+    m_nPosition += nWidth;
 }
 
 // Every scalar of a file comes through here: its bytes go into the buffer
