@@ -8,6 +8,8 @@
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
 #include "UI/CheckedMessageBox.h"
+#include "UI/EMFSystemDlg.h"
+#include "UI/MultiExtDocTemplate.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -510,6 +512,43 @@ void OnFormatScore(CQuavermill4View* pView, UINT)
     if (!Ops::CanChangeScore(pView))
         return;
     pView->GetContext()->FormatScore(false);
+    Uav(pView);
+}
+
+// System Manager (32819), and Insert staff (32917), which opens it on the
+// controlling system "Super". The dialog applies its own steps; after
+// "Apply to New" the edits go to a new document holding a copy of the part.
+void OnSystemManager(CQuavermill4View* pView, UINT nID)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    ScoreContext* pContext = pView->GetContext();
+    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    if (pContext == nullptr || pDocument == nullptr || pContext->GetScore() == nullptr)
+        return;
+    CEMFSystemDlg::SetAddPartMode(nID == 32917);
+    CEMFSystemDlg dialog;
+    dialog.m_pContext = pContext;
+    const int nResult = dialog.DoModal();
+    CScore* pScore = pContext->GetScore();
+    if (nResult == CEMFSystemDlg::kResultApplyToNew) {
+        pContext->EnsureSynced();
+        CPart* pPart = pScore->GetPart(std::max(0, pContext->GetPartIndex()));
+        auto* pTemplate = dynamic_cast<CMultiExtDocTemplate*>(pDocument->GetDocTemplate());
+        CQuavermill4Doc* pNew = pTemplate != nullptr && pPart != nullptr
+                                    ? pTemplate->CreateDocumentFromPart(pDocument, pPart)
+                                    : nullptr;
+        CScore* pNewScore = pNew != nullptr ? pNew->GetScore() : nullptr;
+        if (pNewScore != nullptr && pNewScore->GetPartCount() > 0) {
+            pNewScore->GetInstrumentTemplates() = pScore->GetInstrumentTemplates();
+            CTransaction* pTransaction = pNew->GetTransaction() != nullptr ? pNew->GetTransaction()
+                                                                           : pNew->CreateTransaction();
+            dialog.ApplyToPart(pTransaction, pNewScore->GetPart(0));
+            pNew->UpdateAllViews(nullptr);
+        }
+    }
+    pScore->RelayoutParts();
+    pContext->RecalcCurrentPart();
     Uav(pView);
 }
 
@@ -1084,8 +1123,9 @@ void ScoreViewCommandTable(CommandRegistry& registry)
 
     // Score structure: its dialogs and operations come with the structure
     // dialogs; until then the status bar says so.
-    for (int nID : {906, 32819, 35025, 35027, 33225, 32939, 32945, 33212, 149, 32821})
+    for (int nID : {906, 35025, 35027, 33225, 32939, 32945, 33212, 149, 32821})
         Row(registry, nID, NotAvailable);
+    Row(registry, 32819, OnSystemManager);
     Row(registry, 33213, OnOssia);
     Row(registry, 33214, OnOssia);
     for (int nID : {32888, 33174, 32818})
@@ -1093,7 +1133,7 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     for (int nID : {32827, 32830, 32833, 32876, 32828, 32829})
         Row(registry, nID, OnStructureEdit);
     Row(registry, 35024, OnDocumentPreferences);
-    Row(registry, 32917, NotAvailable, UpdateStaffInsert);
+    Row(registry, 32917, OnSystemManager, UpdateStaffInsert);
     Row(registry, 32921, OnStructureEdit, UpdateStaffRemove);
     Row(registry, 32831, OnStructureEdit, UpdatePartRemove);
     Row(registry, 33215, OnOssia, UpdateOssiaDelete);

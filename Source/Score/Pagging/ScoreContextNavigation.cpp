@@ -15,6 +15,7 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Mac/MacMFC/Document/Document.h"
 #include "UI/GotoDlg.h"
 #include "UI/NewEmfDlg.h"
 #include "UI/Quavermill4View.h"
@@ -152,6 +153,16 @@ void ScoreContext::ScrollToCurrentSystem()
     const CPoint point = m_drawContext.GetStaffLineLabelPoint(pLine);
     // The view scrolls its partner pane to the same point.
     m_pView->ScrollToPoint(point, kNavigationScrollTopLeft, TRUE);
+}
+
+void ScoreContext::RefreshViews()
+{
+    if (m_pView == nullptr)
+        return;
+    if (CDocument* pDocument = m_pView->GetDocument())
+        pDocument->UpdateAllViews(nullptr);
+    else
+        m_pView->Invalidate(TRUE);
 }
 
 void ScoreContext::FinishMove()
