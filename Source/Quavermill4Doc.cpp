@@ -5,6 +5,7 @@
 #include "DocumentProperties.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "IO/MusicXML_Import/XmlTree.h"
+#include "MIDI/Midi.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Core/Exceptions.h"
@@ -129,6 +130,8 @@ CQuavermill4Doc::~CQuavermill4Doc()
 {
     // The transaction goes before the score its open step may name.
     m_pTransaction.reset();
+    delete m_pMidi;
+    m_pMidi = nullptr;
     if (OwnsScore())
         delete m_pScore;
     m_pScore = nullptr;
@@ -138,11 +141,28 @@ void CQuavermill4Doc::SetScore(CScore* pScore)
 {
     if (pScore == m_pScore)
         return;
+    // The model plays the score it was built from; a new score gets its own.
+    delete m_pMidi;
+    m_pMidi = nullptr;
     if (OwnsScore())
         delete m_pScore;
     m_pScore = pScore;
     if (m_pScore != nullptr)
         m_pScore->SetDocument(this);
+}
+
+void CQuavermill4Doc::AttachMidiToScore()
+{
+    if (m_pScore == nullptr) {
+        delete m_pMidi;
+        m_pMidi = nullptr;
+        return;
+    }
+    if (m_pMidi == nullptr) {
+        m_pMidi = new CMidi;
+        m_pMidi->Reset(this);
+    }
+    m_pMidi->AttachScore(m_pScore);
 }
 
 bool CQuavermill4Doc::OwnsScore() const
@@ -196,6 +216,7 @@ BOOL CQuavermill4Doc::BuildNewScore(const CPageTemplate& pageTemplate, const CNe
     SetScore(new CScore);
     CreateTransaction();
     if (m_pScore->CreateFromSystemTemplate(this, pageTemplate, settings, system, pageTemplates, table)) {
+        AttachMidiToScore();
         LOG(INFO) << "New score of system type " << settings.systemType;
         return TRUE;
     }
@@ -248,6 +269,7 @@ BOOL CQuavermill4Doc::OpenScoreFile(const char* lpszPathName)
         SetScore(nullptr);
         return FALSE;
     }
+    AttachMidiToScore();
     RememberScoreFile(lpszPathName);
     return TRUE;
 }
@@ -264,6 +286,7 @@ BOOL CQuavermill4Doc::OpenMusicXmlFile(const char* lpszPathName)
         SetScore(nullptr);
         return FALSE;
     }
+    AttachMidiToScore();
     return TRUE;
 }
 
@@ -316,6 +339,7 @@ BOOL CQuavermill4Doc::OnSaveDocument(const char* lpszPathName)
     if (!OwnsScore() || !WriteScoreFile(lpszPathName))
         return FALSE;
     SetModifiedFlag(FALSE);
+    AttachMidiToScore();
     RememberScoreFile(lpszPathName);
     return TRUE;
 }
@@ -445,6 +469,7 @@ BOOL CQuavermill4Doc::InitFromDocument(CQuavermill4Doc* pSource, CPart* pPart)
                     m_pScore->RemovePart(i);
             }
             m_pScore->RelayoutParts();
+            AttachMidiToScore();
             bResult = CDocument::OnNewDocument();
         } else {
             m_pTransaction.reset();

@@ -112,8 +112,12 @@ public:
     int* GetRecogStats() { return m_recogStats; }
 
     // The MIDI model that plays the score, or null while the document has
-    // none (the MIDI model builds and owns it).
+    // none. A score document's model is built from its score when the score
+    // is opened or made and follows each of its changes.
     CMidi* GetMidi() const { return m_pMidi; }
+    // Builds the model of the document's score (made when missing); a
+    // document without a score keeps no model.
+    void AttachMidiToScore();
 
     // ---------------------------------------------------------- commands
     // Playback, MIDI views, conversion, recording and playback styles act

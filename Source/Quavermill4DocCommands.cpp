@@ -63,9 +63,10 @@ const bool s_bQuavermill4DocCommandsAnnounced =
 
 } // namespace
 
-// The MIDI model, its playback, views, console and dialogs come with the
-// MIDI subsystems; until then the document has no model and these do
-// nothing (their update handlers keep them disabled).
+// A score document has its MIDI model; its playback, views, console and
+// dialogs come with the MIDI subsystems. Until then these do nothing, and
+// their update handlers keep them disabled even with a model: a command
+// that is offered does something.
 void CQuavermill4Doc::OnPlayPause() {}
 void CQuavermill4Doc::OnStop() {}
 void CQuavermill4Doc::OnRewind() {}
@@ -90,7 +91,8 @@ void CQuavermill4Doc::OnRozView()
 
 void CQuavermill4Doc::OnUpdateMidiCommand(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_pMidi != nullptr ? TRUE : FALSE);
+    // Nothing plays or shows the model yet.
+    pCmdUI->Enable(FALSE);
 }
 
 void CQuavermill4Doc::OnUpdateConvertMidiToRoz(CCmdUI* pCmdUI)
@@ -101,20 +103,20 @@ void CQuavermill4Doc::OnUpdateConvertMidiToRoz(CCmdUI* pCmdUI)
 
 void CQuavermill4Doc::OnUpdateDrumTrackPattern(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_pMidi != nullptr ? TRUE : FALSE);
+    // The drum pattern dialog is not there yet.
+    pCmdUI->Enable(FALSE);
 }
 
+// The playback styles are not applied yet: shown, never offered.
 void CQuavermill4Doc::OnUpdateSwing(CCmdUI* pCmdUI)
 {
-    const bool bOwn = m_pMidi != nullptr && m_pScore != nullptr;
-    pCmdUI->Enable(bOwn ? TRUE : FALSE);
+    pCmdUI->Enable(FALSE);
     pCmdUI->SetCheck(m_pMidi != nullptr && GetBool(8322) != FALSE ? 1 : 0);
 }
 
 void CQuavermill4Doc::OnUpdateRandomizer(CCmdUI* pCmdUI)
 {
-    const bool bOwn = m_pMidi != nullptr && m_pScore != nullptr;
-    pCmdUI->Enable(bOwn ? TRUE : FALSE);
+    pCmdUI->Enable(FALSE);
     pCmdUI->SetCheck(m_pMidi != nullptr && GetBool(8323) != FALSE ? 1 : 0);
 }
 

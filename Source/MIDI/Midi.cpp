@@ -2,6 +2,7 @@
 
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
@@ -73,7 +74,8 @@ void CMidi::AttachScore(CScore* pScore)
     m_nDivision = kDefaultDivision;
     pScore->SetMidi(this, true);
     pScore->CopyPortVolumesTo(this);
-    // The parts, tracks, systems and events follow from the score's build.
+    SetScoreSyncEnabled(true);
+    BuildMidiFromScore(pScore, this);
     EnsureTempoEvent();
 }
 

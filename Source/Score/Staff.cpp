@@ -2,6 +2,7 @@
 
 #include "Base/Logging.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiScoreSync.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/InstrumentTemplates.h"
@@ -63,6 +64,8 @@ CStaff::~CStaff()
         if (pMeasure != nullptr && pMeasure->GetStaff() == this)
             pMeasure->SetStaff(nullptr);
     }
+    // The MIDI track's events let go of the instruments that go with the staff.
+    ReleaseStaffInstruments(this, m_voices, kVoices);
     for (CMidiInstrument*& pInstrument : m_voices) {
         if (pInstrument == nullptr)
             continue;

@@ -1,7 +1,7 @@
 // The score document's commands as the registry runs them for the active
-// score window: without a MIDI model playback, the MIDI views, conversion
-// and the playback styles are disabled and do nothing; recording is never
-// enabled.
+// score window: while nothing plays or shows the score's MIDI model,
+// playback, the MIDI views, conversion and the playback styles are disabled
+// and do nothing; recording is never enabled.
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -22,12 +22,13 @@ QVQtAction* ScoreDocumentAction(int nID)
     return pAction;
 }
 
-TEST(ScoreDocumentCommands, WithoutAMidiModelPlaybackAndMidiCommandsAreDisabledAndDoNothing)
+TEST(ScoreDocumentCommands, WithoutAPlayerPlaybackAndMidiCommandsAreDisabledAndDoNothing)
 {
     ScoreWindowScene scene;
     CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
     ASSERT_NE(pDocument, nullptr);
-    ASSERT_EQ(pDocument->GetMidi(), nullptr);
+    // The opened score has its model, which nothing plays yet.
+    ASSERT_NE(pDocument->GetMidi(), nullptr);
     GetCommandRegistry().UpdateAllActions();
     for (int nID : {32869, 32870, 32871, 32881, 32872, 32890, 33133, 33134, 33131, 33132, 22466, 32800, 32794,
                     22442, 33176, 22459}) {

@@ -3,8 +3,8 @@
 //   qvmidi demo          builds a stand-alone model of one part with a 3/4
 //                        and a 4/4 column, a few notes (one tied over the
 //                        bar line) and a text, and prints it
-//   qvmidi score FILE    opens a score file as the program does, attaches a
-//                        model to the score and prints it
+//   qvmidi score FILE    opens a score file as the program does and prints
+//                        the model the document builds from the score
 //
 // The print lists the model's settings, then per part its columns (start
 // tick, metrum, bars, length) and its tracks with their measures and every
@@ -13,6 +13,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiModelDump.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
@@ -22,6 +23,7 @@
 #include "Quavermill4Doc.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
+#include "qvmidi_smf.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -35,64 +37,15 @@ namespace {
 
 int Usage()
 {
-    std::fputs("usage: qvmidi demo\n       qvmidi score FILE\n", stderr);
+    std::fputs("usage: qvmidi demo\n       qvmidi score FILE\n       qvmidi dump FILE.mid\n"
+               "       qvmidi convert [--format 0|1] IN.mid OUT.mid\n",
+               stderr);
     return 2;
-}
-
-void PrintEvent(const CMidiPart* pPart, const CMidiTrackEvent* pEvent)
-{
-    const CString strTime = pPart->FormatTime(pEvent->GetTime(), MIDI_TIME_BAR_BEAT_TICK);
-    std::printf("      %s (tick %d) %s, type %d", strTime.GetString(), pEvent->GetTime(),
-                GetStatusName(pEvent->GetStoredStatus()).GetString(), pEvent->GetType());
-    if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent)) {
-        std::printf(", pitch %d, duration %d", pNote->GetPitch(), pNote->GetDuration());
-        if (pNote->GetTiePrevious() != nullptr)
-            std::printf(", tied from");
-        if (pNote->GetTieNext() != nullptr)
-            std::printf(", tied on");
-    }
-    if (const auto* pTempo = dynamic_cast<const CMidiTempo*>(pEvent))
-        std::printf(", %d us a quarter", pTempo->GetMicrosecondsPerQuarter());
-    else if (const auto* pMeta = dynamic_cast<const CMidiMetaEvent*>(pEvent)) {
-        const std::vector<BYTE> data = pMeta->GetData();
-        std::printf(", \"%.*s\"", int(data.size()), reinterpret_cast<const char*>(data.data()));
-    }
-    std::printf("\n");
 }
 
 void PrintModel(const CMidi& midi, const char* pszName)
 {
-    std::printf("model of \"%s\": division %d, %d parts, port volumes %X/%X, tempo %d us a quarter, end %d\n",
-                pszName, midi.GetDivision(), midi.GetPartCount(), unsigned(midi.GetPortVolumeLeft(0)),
-                unsigned(midi.GetPortVolumeRight(0)),
-                midi.GetTempoEvent() != nullptr ? midi.GetTempoEvent()->GetMicrosecondsPerQuarter() : 0,
-                midi.GetEndTime());
-    for (int p = 0; p < midi.GetPartCount(); ++p) {
-        const CMidiPart* pPart = midi.GetPart(p);
-        std::printf("part %d %s: %d tracks, %d systems, end %d\n", p, pPart->GetTitle(false).GetString(),
-                    pPart->GetTrackCount(), pPart->GetSystemCount(), pPart->GetEndTime());
-        for (const CMidiSystem* pSystem = pPart->GetFirstSystem(); pSystem != nullptr; pSystem = pSystem->GetNext()) {
-            const MidiMetrum& metrum = pSystem->GetMetrum();
-            std::printf("  system %d: start %d (%s), %d/%d, %d bar%s, length %d\n", pSystem->GetIndex(),
-                        pSystem->GetStart(), pPart->FormatTime(pSystem->GetStart(), MIDI_TIME_BAR_BEAT_TICK).GetString(),
-                        metrum.numerator, metrum.denominator, pSystem->GetBarCount(),
-                        pSystem->GetBarCount() == 1 ? "" : "s", pSystem->GetLength());
-        }
-        for (int t = 0; t < pPart->GetTrackCount(); ++t) {
-            const CMidiTrack* pTrack = pPart->GetTrack(t);
-            std::printf("  track %s%s: %d measures\n", pTrack->GetTitle(true).GetString(),
-                        pTrack->IsControlTrack() ? " (control)" : "", pTrack->GetMeasureCount());
-            int nMeasure = 0;
-            for (const CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr;
-                 pMeasure = pMeasure->GetNext(), ++nMeasure) {
-                std::printf("    measure %d (system %d): %d events\n", nMeasure,
-                            pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetIndex() : -1,
-                            pMeasure->GetEventCount());
-                for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents())
-                    PrintEvent(pPart, pEvent);
-            }
-        }
-    }
+    std::fputs(DumpMidiModel(midi, pszName).c_str(), stdout);
 }
 
 int Demo()
@@ -142,11 +95,9 @@ int Score(const char* pszPath)
         std::fprintf(stderr, "qvmidi: %s is no score file this program opens\n", pszPath);
         return 1;
     }
-    CMidi midi;
-    midi.AttachScore(pScore);
-    PrintModel(midi, pScore->GetTitle().GetString());
-    // The score goes with the document; it must not name the model then.
-    midi.AttachScore(nullptr);
+    // The document builds the score's model as the program does on opening.
+    document.AttachMidiToScore();
+    PrintModel(*document.GetMidi(), pScore->GetTitle().GetString());
     return 0;
 }
 
@@ -160,5 +111,12 @@ int main(int argc, char** argv)
         return Demo();
     if (argc == 3 && std::strcmp(argv[1], "score") == 0)
         return Score(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "dump") == 0)
+        return DumpMidiFile(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "convert") == 0)
+        return ConvertMidiFile(argv[2], argv[3], -1);
+    if (argc == 6 && std::strcmp(argv[1], "convert") == 0 && std::strcmp(argv[2], "--format") == 0
+        && (std::strcmp(argv[3], "0") == 0 || std::strcmp(argv[3], "1") == 0))
+        return ConvertMidiFile(argv[4], argv[5], argv[3][0] - '0');
     return Usage();
 }

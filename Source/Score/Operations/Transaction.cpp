@@ -1,6 +1,7 @@
 #include "Score/Operations/Transaction.h"
 
 #include "Base/Logging.h"
+#include "MIDI/MidiScoreSync.h"
 #include "Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Clef.h"
@@ -105,6 +106,9 @@ void CTransaction::End()
         return;
     CMultiOperation* pStep = m_pCurrent;
     m_pCurrent = nullptr;
+    // The document's MIDI model follows the score the step changed.
+    if (pStep != nullptr && pStep->GetAtomCount() > 0 && m_pDocument != nullptr && m_pScoreOverride == nullptr)
+        SyncMidiAfterStep(m_pDocument->GetMidi(), pStep);
     if (pStep != nullptr && pStep->GetAtomCount() > 0 && m_pHistory != nullptr) {
         if (m_pDocument != nullptr)
             m_pDocument->SetModifiedFlag(TRUE);

@@ -2,6 +2,7 @@
 
 #include "Autosave.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
+#include "MIDI/MidiScoreSync.h"
 #include "Quavermill4Doc.h"
 #include "Score/Operations/MultiOperation.h"
 
@@ -43,6 +44,8 @@ bool CUndoHistory::Undo()
     m_bReplaying = true;
     pInverse->Apply();
     m_bReplaying = false;
+    if (m_pDocument != nullptr)
+        SyncMidiAfterStep(m_pDocument->GetMidi(), pInverse.get());
     --m_nPosition;
     // Counted once the step is undone: a recovery copy this change writes
     // holds the score without it.
@@ -58,6 +61,8 @@ bool CUndoHistory::Redo()
     m_bReplaying = true;
     m_steps[size_t(m_nPosition - 1)]->Apply();
     m_bReplaying = false;
+    if (m_pDocument != nullptr)
+        SyncMidiAfterStep(m_pDocument->GetMidi(), m_steps[size_t(m_nPosition - 1)]);
     CountChange();
     return true;
 }

@@ -1,0 +1,479 @@
+#include "MIDI/MidiScoreSync.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
+#include "MIDI/MidiTrack.h"
+#include "Score/DurationChunk.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+#include "Score/Note.h"
+#include "Score/Operations/MultiOperation.h"
+#include "Score/Operations/ScoreAtomOperation.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
+#include "Score/TempoMark.h"
+#include "Score/TimeSignature.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+#include <set>
+
+namespace qv {
+
+namespace {
+
+bool s_bScoreSyncEnabled = false;
+
+constexpr DWORD kScoreSyncTagVert = MakeTag("vert");
+constexpr DWORD kScoreSyncTagTempoMark = MakeTag("temk");
+constexpr DWORD kScoreSyncTagTempoRubato = MakeTag("temr");
+constexpr DWORD kScoreSyncTagTempoSymbol = MakeTag("temp");
+constexpr int kScoreSyncMetaTempo = 0x51;
+
+bool IsScoreSyncTempoTag(DWORD nTag)
+{
+    return nTag == kScoreSyncTagTempoMark || nTag == kScoreSyncTagTempoRubato || nTag == kScoreSyncTagTempoSymbol;
+}
+
+CMidiNote* MidiNoteOf(const CNoteBaseChunk* pNote)
+{
+    return pNote != nullptr ? dynamic_cast<CMidiNote*>(pNote->GetMidiPartner()) : nullptr;
+}
+
+// The note heads of a voice chunk in their order (a rest has none).
+template <class Fn>
+void ForEachNoteHead(CDurationChunk* pVoice, Fn fn)
+{
+    if (auto* pStem = dynamic_cast<CStemChunk*>(pVoice)) {
+        for (CNoteChunk* pNote : pStem->GetNotes())
+            fn(pNote);
+    } else if (auto* pTabStem = dynamic_cast<CTabulatureStemChunk*>(pVoice)) {
+        for (CTabulatureNoteChunk* pNote : pTabStem->GetNotes())
+            fn(pNote);
+    }
+}
+
+// A performed start and length cut at the end of a measure of length L: a
+// note that starts at or after the end keeps L and 0.
+void CutToMeasure(int nLength, int* pStart, int* pDuration)
+{
+    if (*pStart + *pDuration > nLength) {
+        *pDuration = nLength - *pStart;
+        if (*pDuration <= 0) {
+            *pStart = nLength;
+            *pDuration = 0;
+        }
+    }
+}
+
+// The control track's measure of the column: tempo events live there.
+CMidiMeasure* ScoreSyncTempoMeasure(const CMidiMeasure* pMeasure)
+{
+    const CMidiSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+    return pSystem != nullptr ? pSystem->GetMeasure(0) : nullptr;
+}
+
+} // namespace
+
+bool IsScoreSyncEnabled()
+{
+    return s_bScoreSyncEnabled;
+}
+
+void SetScoreSyncEnabled(bool bEnabled)
+{
+    s_bScoreSyncEnabled = bEnabled;
+}
+
+int GetNoteValueUnits(int nCode, int nDots)
+{
+    int nLength = 16384;
+    if (nCode == 1)
+        nLength = 131072;
+    else if (nCode == 2)
+        nLength = 65536;
+    else if (nCode == 3)
+        nLength = 32768;
+    else if (nCode >= 5)
+        nLength = nCode - 4 < 31 ? 16384 >> (nCode - 4) : 0;
+    int nTotal = nLength;
+    for (int i = 1; i <= nDots && i < 31; ++i)
+        nTotal += nLength >> i;
+    return nTotal;
+}
+
+int ToQuarterNoteTempo(int nCode, int nDots, int nRate)
+{
+    return int(static_cast<long long>(nRate) * GetNoteValueUnits(nCode, nDots) / 16384);
+}
+
+int FromQuarterNoteTempo(int nQuarterRate, int nCode, int nDots)
+{
+    const int nUnits = GetNoteValueUnits(nCode, nDots);
+    return nUnits > 0 ? int(static_cast<long long>(nQuarterRate) * 16384 / nUnits) : 0;
+}
+
+bool BuildMidiFromScore(CScore* pScore, CMidi* pMidi)
+{
+    if (pMidi == nullptr)
+        return false;
+    pMidi->RemoveAllParts();
+    if (pScore != nullptr && pMidi->GetTempoEvent() != nullptr)
+        pMidi->GetTempoEvent()->SetQuarterTempo(pScore->GetDefaultTempoValue());
+    if (pScore == nullptr || pScore->GetPartCount() == 0) {
+        pMidi->RemoveAllParts();
+        return false;
+    }
+    for (int i = 0; i < pScore->GetPartCount(); ++i) {
+        CPart* pScorePart = pScore->GetPart(i);
+        auto* pPart = new CMidiPart(int(pScorePart->GetId()), pMidi);
+        pMidi->InsertPart(i, pPart);
+        if (!FillMidiPart(pScorePart, pPart)) {
+            pMidi->RemoveAllParts();
+            return false;
+        }
+    }
+    pMidi->EnsureTempoEvent();
+    return true;
+}
+
+bool FillMidiPart(CPart* pScorePart, CMidiPart* pPart)
+{
+    if (pScorePart == nullptr || pPart == nullptr)
+        return false;
+    pPart->Reset();
+    pPart->LinkScoreObject(pScorePart);
+    const CSystemManager* pManager = pScorePart->GetSystemManager();
+    if (pManager == nullptr)
+        return false;
+    for (int i = 0; i < pManager->GetSystemCount(); ++i) {
+        CSystem* pSystem = pManager->GetSystem(i);
+        CMidiSystem* pMidiSystem = pPart->InsertSystem(int(pSystem->GetId()), i, false);
+        pMidiSystem->LinkScoreObject(pSystem);
+        UpdateMidiSystem(pSystem, pMidiSystem);
+    }
+    for (int i = 0; i < pManager->GetStaffCount(); ++i) {
+        CStaff* pStaff = pManager->GetStaff(i);
+        if (pStaff == nullptr || pStaff->GetOssiaKind() != 0)
+            continue;
+        auto* pTrack = new CMidiTrack(int(pStaff->GetId()), pPart, false);
+        pPart->AppendTrack(pTrack);
+        if (!FillMidiTrack(pStaff, pTrack))
+            return false;
+    }
+    for (int i = 0; i < pPart->GetTrackCount(); ++i)
+        pPart->GetTrack(i)->UpdateEndOfTrack();
+    return true;
+}
+
+bool FillMidiTrack(CStaff* pStaff, CMidiTrack* pTrack)
+{
+    if (pStaff == nullptr || pTrack == nullptr)
+        return false;
+    pTrack->LinkScoreObject(pStaff);
+    CMidiPart* pPart = pTrack->GetPart();
+    // The staff's measures stand one per column; each MIDI measure takes the
+    // column of its score measure.
+    CMidiSystem* pMidiSystem = pPart != nullptr ? pPart->GetFirstSystem() : nullptr;
+    std::vector<std::pair<CMeasure*, CMidiMeasure*>> pairs;
+    for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+        CMeasure* pMeasure = pStaff->GetMeasure(i);
+        if (pMeasure == nullptr)
+            continue;
+        const int nIndex = pMeasure->GetSystemIndex();
+        while (pMidiSystem != nullptr && pMidiSystem->GetIndex() < nIndex)
+            pMidiSystem = pMidiSystem->GetNext();
+        if (pMidiSystem == nullptr || pMidiSystem->GetIndex() != nIndex)
+            return false;
+        auto* pMidiMeasure = new CMidiMeasure(int(pMeasure->GetId()));
+        if (!pTrack->AppendMeasure(pMidiMeasure, pMidiSystem)) {
+            delete pMidiMeasure;
+            return false;
+        }
+        pMidiMeasure->LinkScoreObject(pMeasure);
+        pairs.emplace_back(pMeasure, pMidiMeasure);
+        pMidiSystem = pMidiSystem->GetNext();
+    }
+    // Columns after the staff's last measure get empty measures of their own.
+    if (!pairs.empty()) {
+        for (; pMidiSystem != nullptr; pMidiSystem = pMidiSystem->GetNext()) {
+            auto* pEmpty = new CMidiMeasure(pTrack->GetMidi() != nullptr ? pTrack->GetMidi()->NewObjectId() : 0);
+            if (!pTrack->AppendMeasure(pEmpty, pMidiSystem)) {
+                delete pEmpty;
+                return false;
+            }
+        }
+    }
+    for (const auto& [pMeasure, pMidiMeasure] : pairs) {
+        if (!FillMidiMeasure(pMeasure, pMidiMeasure))
+            return false;
+    }
+    pTrack->UpdateEndOfTrack();
+    return true;
+}
+
+namespace {
+
+MidiMetrum ScoreSyncMetrumOf(const CSystem* pSystem)
+{
+    int nNumerator = 4;
+    int nDenominator = 4;
+    if (const CTimeSignatureChunk* pTime = pSystem->GetTimeSignature()) {
+        pTime->GetFraction(&nNumerator, &nDenominator);
+        if (nDenominator < 1)
+            nDenominator = nNumerator;
+    }
+    return MidiMetrum{nNumerator, nDenominator, 120, 8};
+}
+
+} // namespace
+
+void UpdateMidiSystem(const CSystem* pSystem, CMidiSystem* pMidiSystem)
+{
+    if (pSystem == nullptr || pMidiSystem == nullptr)
+        return;
+    const MidiMetrum metrum = ScoreSyncMetrumOf(pSystem);
+    if (!(pMidiSystem->GetMetrum() == metrum)) {
+        pMidiSystem->SetMetrumRecord(metrum);
+        // The metrum runs on into the later columns; those that follow a
+        // score column take that column's own again.
+        for (CMidiSystem* pNext = pMidiSystem->GetNext(); pNext != nullptr; pNext = pNext->GetNext()) {
+            if (const CSystem* pScoreSystem = pNext->GetScoreSystem()) {
+                const MidiMetrum own = ScoreSyncMetrumOf(pScoreSystem);
+                if (!(pNext->GetMetrum() == own))
+                    pNext->SetMetrumRecord(own);
+            }
+        }
+    }
+    const int nBars = std::max(1, pSystem->GetMultiRest());
+    if (pMidiSystem->GetBarCount() != nBars)
+        pMidiSystem->SetBarCount(nBars);
+}
+
+bool FillMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
+{
+    if (pMeasure == nullptr || pMidiMeasure == nullptr)
+        return false;
+    UpdateMidiSystem(pMeasure->GetSystem(), pMidiMeasure->GetSystem());
+    for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        const DWORD nTag = pChunk->GetTag();
+        if (nTag == kScoreSyncTagVert) {
+            auto* pEvent = static_cast<CVerticalEventChunk*>(pChunk);
+            for (int nSlot = 0; nSlot < CVerticalEventChunk::kVoiceSlots; ++nSlot) {
+                ForEachNoteHead(pEvent->GetVoiceChunk(nSlot), [pMidiMeasure](CNoteBaseChunk* pNote) {
+                    SyncMidiNote(pNote, pMidiMeasure, MidiNoteOf(pNote));
+                });
+            }
+        } else if (IsScoreSyncTempoTag(nTag)) {
+            if (auto* pTempo = dynamic_cast<ITempoChange*>(pChunk))
+                SyncMidiTempo(pTempo, pChunk, pMidiMeasure);
+        }
+    }
+    return true;
+}
+
+bool IsTieContinuation(const CMidiNote* pA, const CMidiNote* pB)
+{
+    if (pA == nullptr || pB == nullptr)
+        return false;
+    const CMidiMeasure* pMeasureA = pA->GetMeasure();
+    const CMidiMeasure* pMeasureB = pB->GetMeasure();
+    if (pMeasureA == nullptr || pMeasureB == nullptr)
+        return false;
+    const int nEndA = pA->GetTimeOffset() + pA->GetDuration();
+    if (pMeasureA == pMeasureB)
+        return pB->GetTimeOffset() == nEndA;
+    return pMeasureA->GetNext() == pMeasureB && nEndA >= pMeasureA->GetLength() && pB->GetTimeOffset() == 0;
+}
+
+CMidiNote* SyncMidiNote(CNoteBaseChunk* pNote, CMidiMeasure* pMeasure, CMidiNote* pMidiNote)
+{
+    if (!IsScoreSyncEnabled())
+        return pMidiNote;
+    if (pNote == nullptr || pMeasure == nullptr)
+        return nullptr;
+    const CVerticalEventChunk* pEvent = pNote->GetVerticalEvent();
+    const CDurationChunk* pStem = pNote->GetStem();
+    if (pEvent == nullptr || pStem == nullptr)
+        return pMidiNote;
+    const int nPitch = std::clamp(pNote->GetSoundingPitch(false), 0, 127);
+    const int nVelocity = std::clamp(pNote->GetEffectiveVelocity(), 0, 127);
+
+    const int nLength = pMeasure->GetLength();
+    int nStart = pMeasure->ScoreToMidiTicks(pEvent->GetEventTime());
+    int nDuration = pMeasure->ScoreToMidiTicks(pStem->GetTicks(false));
+    CutToMeasure(nLength, &nStart, &nDuration);
+    // The notated start lies the event's time shift before the performed one.
+    const int nShift = pMeasure->ScoreToMidiTicks(pEvent->GetTimeShift());
+    int nNominalStart = nStart - nShift;
+    int nNominalDuration = nDuration + nShift;
+    CutToMeasure(nLength, &nNominalStart, &nNominalDuration);
+
+    if (pMidiNote != nullptr && pMidiNote->GetMeasure() != pMeasure)
+        pMidiNote = nullptr;
+    if (pMidiNote == nullptr) {
+        CMidi* pMidi = pMeasure->GetTrack() != nullptr ? pMeasure->GetTrack()->GetMidi() : nullptr;
+        pMidiNote = new CMidiNote(pMidi != nullptr ? pMidi->NewObjectId() : 0, nPitch, nVelocity);
+        pMidiNote->SetTimes(nStart, nNominalStart);
+        pMidiNote->SetDurations(nDuration, nNominalDuration);
+        pMeasure->AddEvent(pMidiNote);
+    } else {
+        pMidiNote->SetPitch(nPitch);
+        pMidiNote->SetVelocity(nVelocity);
+        pMidiNote->SetTimes(nStart, nNominalStart);
+        pMidiNote->SetDurations(nDuration, nNominalDuration);
+        pMeasure->InsertEventInOrder(pMidiNote, nullptr);
+    }
+    if (CMeasure* pScoreMeasure = pNote->GetMeasure()) {
+        if (CStaff* pStaff = pScoreMeasure->GetStaff())
+            pMidiNote->SetInstrument(pStaff->GetVoiceInstrument(pNote->GetVoice()));
+    }
+    pMidiNote->LinkScoreObject(pNote);
+
+    // Ties: a tied note head counts only when it sounds on where this one
+    // stops, at the same pitch.
+    const auto* pHead = dynamic_cast<const CNoteChunk*>(pNote);
+    CMidiNote* pNext = pHead != nullptr ? MidiNoteOf(pHead->GetTiedNextNote()) : nullptr;
+    if (pNext != nullptr && (pNext->GetPitch() != nPitch || !IsTieContinuation(pMidiNote, pNext)))
+        pNext = nullptr;
+    if (pNext != nullptr)
+        pNext->SetTiePrevious(pMidiNote);
+    else if (pMidiNote->GetTieNext() != nullptr)
+        pMidiNote->GetTieNext()->SetTiePrevious(nullptr);
+    CMidiNote* pPrevious = pHead != nullptr ? MidiNoteOf(pHead->GetTiedPrevNote()) : nullptr;
+    if (pPrevious != nullptr && (pPrevious->GetPitch() != nPitch || !IsTieContinuation(pPrevious, pMidiNote)))
+        pPrevious = nullptr;
+    pMidiNote->SetTiePrevious(pPrevious);
+    return pMidiNote;
+}
+
+CMidiTempo* SyncMidiTempo(ITempoChange* pTempo, CMeasureChunk* pChunk, CMidiMeasure* pMeasure)
+{
+    CMidiMeasure* pTarget = ScoreSyncTempoMeasure(pMeasure);
+    if (pTempo == nullptr || pChunk == nullptr || pTarget == nullptr)
+        return nullptr;
+    const int nTime = pMeasure->ScoreToMidiTicks(pTempo->GetTime());
+    auto* pEvent = dynamic_cast<CMidiTempo*>(pChunk->GetMidiPartner());
+    if (pEvent != nullptr && pEvent->GetMeasure() != pTarget) {
+        if (pEvent->GetMeasure() != nullptr)
+            pEvent->GetMeasure()->RemoveEvent(pEvent, true);
+        pEvent = nullptr;
+    }
+    if (pEvent == nullptr) {
+        CMidi* pMidi = pTarget->GetTrack() != nullptr ? pTarget->GetTrack()->GetMidi() : nullptr;
+        pEvent = new CMidiTempo(pMidi != nullptr ? pMidi->NewObjectId() : 0);
+        pEvent->SetTimes(nTime, nTime);
+        pTarget->AddEvent(pEvent);
+    } else {
+        pEvent->SetTimes(nTime, nTime);
+        pTarget->InsertEventInOrder(pEvent, nullptr);
+    }
+    pEvent->LinkScoreObject(pChunk);
+    pEvent->SetQuarterTempo(pTempo->GetQuarterTempo());
+    return pEvent;
+}
+
+void ResyncMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
+{
+    if (pMeasure == nullptr || pMidiMeasure == nullptr || !IsScoreSyncEnabled())
+        return;
+    CMidiTrack* pTrack = pMidiMeasure->GetTrack();
+    CMidi* pMidi = pTrack != nullptr ? pTrack->GetMidi() : nullptr;
+    // What the score measure made goes: its notes here, and in the column's
+    // tempo measure the tempo events of its marks and those whose mark is
+    // gone (the model's initial tempo and the end of track stay).
+    const std::list<CMidiTrackEvent*> events = pMidiMeasure->GetEvents();
+    for (CMidiTrackEvent* pEvent : events) {
+        if (pTrack != nullptr && pEvent == static_cast<CMidiTrackEvent*>(pTrack->GetEndOfTrack()))
+            continue;
+        if (pMidi != nullptr && pEvent == pMidi->GetTempoEvent())
+            continue;
+        pMidiMeasure->RemoveEvent(pEvent, true);
+    }
+    if (CMidiMeasure* pTempoMeasure = ScoreSyncTempoMeasure(pMidiMeasure); pTempoMeasure != pMidiMeasure) {
+        const std::list<CMidiTrackEvent*> tempos = pTempoMeasure != nullptr ? pTempoMeasure->GetEvents()
+                                                                            : std::list<CMidiTrackEvent*>();
+        for (CMidiTrackEvent* pEvent : tempos) {
+            if (pEvent->GetStoredStatus() != 0xFF || pEvent->GetType() != kScoreSyncMetaTempo
+                || (pMidi != nullptr && pEvent == pMidi->GetTempoEvent()))
+                continue;
+            const auto* pPartner = dynamic_cast<const CMeasureChunk*>(pEvent->GetScorePartner());
+            if (pPartner == nullptr || pPartner->GetMeasure() == pMeasure)
+                pTempoMeasure->RemoveEvent(pEvent, true);
+        }
+    }
+    FillMidiMeasure(pMeasure, pMidiMeasure);
+    if (pTrack != nullptr)
+        pTrack->UpdateEndOfTrack();
+}
+
+void ReleaseStaffInstruments(CStaff* pStaff, CMidiInstrument* const* ppInstruments, int nCount)
+{
+    auto* pTrack = pStaff != nullptr ? dynamic_cast<CMidiTrack*>(pStaff->GetMidiPartner()) : nullptr;
+    if (pTrack == nullptr || nCount <= 0)
+        return;
+    CMidiInstrument* const* ppEnd = ppInstruments + nCount;
+    for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            auto* pChannelEvent = dynamic_cast<CMidiEvent*>(pEvent);
+            if (pChannelEvent != nullptr && pChannelEvent->GetInstrument() != nullptr
+                && std::find(ppInstruments, ppEnd, pChannelEvent->GetInstrument()) != ppEnd)
+                pChannelEvent->SetInstrument(nullptr);
+        }
+    }
+}
+
+void SyncMidiAfterStep(CMidi* pMidi, const CMultiOperation* pStep)
+{
+    if (pMidi == nullptr || pStep == nullptr || !IsScoreSyncEnabled())
+        return;
+    CScore* pScore = pMidi->GetScore();
+    if (pScore == nullptr)
+        return;
+    bool bRebuild = false;
+    std::vector<CMeasure*> measures;
+    for (int i = 0; i < pStep->GetAtomCount() && !bRebuild; ++i) {
+        const auto* pAtom = dynamic_cast<const CScoreAtomOperation*>(pStep->GetAtom(i));
+        if (pAtom == nullptr)
+            continue;
+        CScoreTargetPath path = pAtom->GetTarget();
+        if (path.ids[TARGET_MEASURE] == 0) {
+            // A change of the score, a part, a column or a staff as a whole.
+            bRebuild = true;
+            break;
+        }
+        // Only down to the measure: the chunk may be gone after the step.
+        std::fill(path.ids + TARGET_CHUNK, path.ids + TARGET_LEVELS, 0);
+        if (!pAtom->ResolveTarget(pScore, &path)) {
+            bRebuild = true;
+            break;
+        }
+        auto* pMeasure = static_cast<CMeasure*>(path.objects[TARGET_MEASURE]);
+        if (dynamic_cast<CMidiMeasure*>(pMeasure->GetMidiPartner()) == nullptr) {
+            bRebuild = true;
+            break;
+        }
+        if (std::find(measures.begin(), measures.end(), pMeasure) == measures.end())
+            measures.push_back(pMeasure);
+    }
+    if (bRebuild) {
+        BuildMidiFromScore(pScore, pMidi);
+        return;
+    }
+    for (CMeasure* pMeasure : measures)
+        ResyncMidiMeasure(pMeasure, static_cast<CMidiMeasure*>(pMeasure->GetMidiPartner()));
+}
+
+} // namespace qv

@@ -1,0 +1,90 @@
+// The link from a score to its MIDI model: building the model's parts,
+// tracks, columns and measures from the score's, turning note heads into
+// MIDI notes (ties chained across bar lines), tempo marks into tempo events
+// and time signatures into the columns' metra, and bringing the measures
+// that a score edit touched up to date again.
+//
+// Score times count 43008 ticks a quarter; every time is converted with the
+// target measure's ScoreToMidiTicks. Performed values always follow from
+// the score: a measure that is brought up to date is emptied and filled
+// again from its score measure.
+#pragma once
+
+#include <vector>
+
+namespace qv {
+
+class CMeasure;
+class CMidi;
+class CMidiInstrument;
+class CMidiMeasure;
+class CMidiNote;
+class CMidiPart;
+class CMidiSystem;
+class CMidiTempo;
+class CMidiTrack;
+class CMultiOperation;
+class CNoteBaseChunk;
+class CPart;
+class CScore;
+class CStaff;
+class CSystem;
+class ITempoChange;
+class CMeasureChunk;
+
+// The program-wide score synchronisation switch: while it is clear the
+// builders leave the model as it is (the MIDI-to-score conversion clears it
+// while it builds a score). Set when a model is attached to a score.
+bool IsScoreSyncEnabled();
+void SetScoreSyncEnabled(bool bEnabled);
+
+// Rebuilds the whole model from the score: the initial tempo from the
+// score's default tempo, then one part per score part. False, and a model
+// without parts, for a score without parts or a part that cannot be filled.
+bool BuildMidiFromScore(CScore* pScore, CMidi* pMidi);
+
+// A part's columns (one per score system) and one track per ordinary staff
+// (ossia staves have none), each filled from its staff.
+bool FillMidiPart(CPart* pScorePart, CMidiPart* pPart);
+bool FillMidiTrack(CStaff* pStaff, CMidiTrack* pTrack);
+// The notes, tempo events and column metrum of one score measure.
+bool FillMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure);
+// The column's metrum (4/4 without a time signature; a denominator below 1
+// takes the numerator) and its bar count (a multi-measure rest's count).
+void UpdateMidiSystem(const CSystem* pSystem, CMidiSystem* pMidiSystem);
+
+// Creates or updates the MIDI note of a note head in the measure; null when
+// measure or note head is missing. The given note unchanged while the
+// switch is clear.
+CMidiNote* SyncMidiNote(CNoteBaseChunk* pNote, CMidiMeasure* pMeasure, CMidiNote* pMidiNote);
+// Whether b continues a's sound: in the same measure b starts where a ends;
+// across measures b starts the next measure of the track and a lasts to
+// the end of its own.
+bool IsTieContinuation(const CMidiNote* pA, const CMidiNote* pB);
+// The tempo event of a tempo mark, rate and place; it lives in the first
+// measure of its column.
+CMidiTempo* SyncMidiTempo(ITempoChange* pTempo, CMeasureChunk* pChunk, CMidiMeasure* pMeasure);
+
+// Empties the MIDI measure of what the score measure made and fills it
+// again; ties into and out of it are chained again.
+void ResyncMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure);
+// After a step of score atoms was applied (done, undone or redone): the
+// MIDI measures of the score measures the atoms name are filled again; an
+// atom on anything larger than a measure, or one whose measure is gone or
+// has no MIDI partner, rebuilds the whole model.
+void SyncMidiAfterStep(CMidi* pMidi, const CMultiOperation* pStep);
+
+// A staff's own voice instruments go with the staff: the events of its MIDI
+// track that use one of them are given no instrument first, so that none
+// is left naming a destroyed instrument.
+void ReleaseStaffInstruments(CStaff* pStaff, CMidiInstrument* const* ppInstruments, int nCount);
+
+// Tempo in beats of a note value (duration code, dots) against quarter
+// notes per minute, in 32-bit integer arithmetic: (5, 0, 120) is 60,
+// (4, 1, 100) is 150; back, (100, 3, 0) is 50.
+int ToQuarterNoteTempo(int nCode, int nDots, int nRate);
+int FromQuarterNoteTempo(int nQuarterRate, int nCode, int nDots);
+// A note value's length with its dots, a quarter being 16384.
+int GetNoteValueUnits(int nCode, int nDots);
+
+} // namespace qv

@@ -1,0 +1,309 @@
+// The score's MIDI model: built when a score file is opened, following each
+// edit of the score measure by measure, and given back as it was by Undo.
+#include "../BuildTreePath.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiModelDump.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiScoreSync.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
+#include "MIDI/MidiTrack.h"
+#include "Quavermill4Doc.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
+#include "Score/RozStream.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TempoMark.h"
+#include "Score/TimeSignature.h"
+#include "Score/VerticalEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qv;
+
+namespace {
+
+constexpr int kScoreLinkStep = 44000;
+constexpr int kScoreLinkHalfNote = 1 << 8;
+
+// A score file opened into a document the way the program opens one.
+class MidiScoreLinkTest : public ::testing::Test {
+protected:
+    void Open(const char* pszFixture)
+    {
+        // The fixtures of the score tests' builder, made beside the test programs.
+        const std::string strPath = QvBuildTreePath("fixtures/roz") + "/" + pszFixture + ".roz";
+        CRozReader reader(CString(strPath.c_str()), &m_document);
+        ASSERT_TRUE(reader.Load());
+        m_document.SetScore(new CScore);
+        m_document.CreateTransaction();
+        ASSERT_TRUE(m_document.GetScore()->OpenRoz(&m_document, &reader));
+        m_document.AttachMidiToScore();
+        ASSERT_NE(Midi(), nullptr);
+    }
+    CMidi* Midi() { return m_document.GetMidi(); }
+    CTransaction* T() { return m_document.GetTransaction(); }
+    CSystem* ScoreSystem(int nIndex) { return m_document.GetScore()->GetPart(0)->GetSystemManager()->GetSystem(nIndex); }
+    CMeasure* ScoreMeasure(int nSystem) { return ScoreSystem(nSystem)->GetMeasure(0); }
+    CMidiTrack* StaffTrack() { return Midi()->GetPart(0)->GetTrack(1); }
+    CNoteChunk* FirstNote(int nSystem, int nIndex)
+    {
+        auto* pStem = dynamic_cast<CStemChunk*>(ScoreMeasure(nSystem)->FindNextMainEvent(nullptr)->GetVoiceChunk(0));
+        return pStem != nullptr ? pStem->GetNoteAt(nIndex) : nullptr;
+    }
+    static CMidiNote* MidiNote(const CNoteBaseChunk* pNote)
+    {
+        return pNote != nullptr ? dynamic_cast<CMidiNote*>(pNote->GetMidiNote()) : nullptr;
+    }
+    std::string Dump() { return DumpMidiModel(*Midi(), "score"); }
+    std::vector<BYTE> RozBytes()
+    {
+        CRozWriter writer;
+        m_document.GetScore()->Write(&writer, false);
+        return std::vector<BYTE>(writer.GetBuffer(), writer.GetBuffer() + writer.GetLength());
+    }
+
+    CQuavermill4Doc m_document;
+};
+
+TEST_F(MidiScoreLinkTest, AnOpenedScoreBuildsItsModel)
+{
+    Open("score-notation");
+    CScore* pScore = m_document.GetScore();
+    EXPECT_EQ(pScore->GetMidi(), Midi());
+    ASSERT_EQ(Midi()->GetPartCount(), 1);
+    CMidiPart* pPart = Midi()->GetPart(0);
+    EXPECT_EQ(pPart->GetScorePart(), pScore->GetPart(0));
+    // The control track and the staff's track; one column per score system.
+    ASSERT_EQ(pPart->GetTrackCount(), 2);
+    EXPECT_EQ(StaffTrack()->GetStaff(), ScoreMeasure(0)->GetStaff());
+    ASSERT_EQ(pPart->GetSystemCount(), 2);
+    EXPECT_EQ(pPart->GetSystem(1)->GetStart(), 480);
+    EXPECT_EQ(pPart->GetSystem(1)->GetMetrum(), (MidiMetrum{4, 4, 120, 8}));
+
+    // E and G as half notes from the bar's start, the half rest sounds
+    // nothing; the whole note fills the second bar.
+    CMidiMeasure* pFirst = StaffTrack()->GetFirstMeasure();
+    ASSERT_EQ(pFirst->GetEventCount(), 2);
+    EXPECT_EQ(pFirst->GetScoreMeasure(), ScoreMeasure(0));
+    for (int i = 0; i < 2; ++i) {
+        CMidiNote* pNote = MidiNote(FirstNote(0, i));
+        ASSERT_NE(pNote, nullptr);
+        EXPECT_EQ(pNote->GetMeasure(), pFirst);
+        EXPECT_EQ(pNote->GetPitch(), i == 0 ? 64 : 67);
+        EXPECT_EQ(pNote->GetTime(), 0);
+        EXPECT_EQ(pNote->GetDuration(), 240);
+        EXPECT_EQ(pNote->GetInstrument(), ScoreMeasure(0)->GetStaff()->GetVoiceInstrument(0));
+    }
+    CMidiNote* pWhole = MidiNote(FirstNote(1, 0));
+    ASSERT_NE(pWhole, nullptr);
+    EXPECT_EQ(pWhole->GetTime(), 480);
+    EXPECT_EQ(pWhole->GetDuration(), 480);
+    EXPECT_EQ(pWhole->GetTiePrevious(), nullptr);
+
+    // The initial tempo is the score's default tempo in quarters a minute,
+    // at the start of the control track; the tracks end with the last bar.
+    ASSERT_NE(Midi()->GetTempoEvent(), nullptr);
+    EXPECT_EQ(Midi()->GetTempoEventAt(1), Midi()->GetTempoEvent());
+    EXPECT_EQ(Midi()->GetTempoEvent()->GetMicrosecondsPerQuarter(), 60000000 / pScore->GetDefaultTempoValue());
+    EXPECT_EQ(Midi()->GetEndTime(), 960);
+}
+
+TEST_F(MidiScoreLinkTest, EditsReachTheModelAndUndoGivesBackScoreAndModel)
+{
+    Open("score-notation");
+    const std::vector<BYTE> bytes = RozBytes();
+    const std::string dump = Dump();
+    auto expectAsOpened = [&](const char* pszAfter) {
+        SCOPED_TRACE(pszAfter);
+        EXPECT_EQ(RozBytes(), bytes);
+        EXPECT_EQ(Dump(), dump);
+    };
+
+    // A pitch edit changes the MIDI note; Undo gives the old pitch back.
+    CNoteChunk* pE = FirstNote(0, 0);
+    T()->Begin(kScoreLinkStep);
+    pE->SetSoundingPitch(62, T());
+    T()->End();
+    ASSERT_NE(MidiNote(FirstNote(0, 0)), nullptr);
+    EXPECT_EQ(MidiNote(FirstNote(0, 0))->GetPitch(), 62);
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(MidiNote(FirstNote(0, 0))->GetPitch(), 64);
+    expectAsOpened("pitch edit undone");
+    ASSERT_TRUE(m_document.GetHistory().Redo());
+    EXPECT_EQ(MidiNote(FirstNote(0, 0))->GetPitch(), 62);
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+
+    // A half note at the middle of the first bar tied over the bar line to
+    // the whole note: the two MIDI notes are one chain.
+    CNoteChunk* pWhole = FirstNote(1, 0);
+    const int nPitch = pWhole->GetSoundingPitch(false);
+    T()->Begin(kScoreLinkStep);
+    CNoteChunk* pHalf = ScoreMeasure(0)->InsertNoteAt(T(), nPitch, 0.5, kScoreLinkHalfNote, 1);
+    T()->End();
+    ASSERT_NE(pHalf, nullptr);
+    ASSERT_NE(MidiNote(pHalf), nullptr);
+    EXPECT_EQ(MidiNote(pHalf)->GetTime(), 240);
+    EXPECT_EQ(MidiNote(pHalf)->GetTieNext(), nullptr);
+    ASSERT_NE(pHalf->CreateTieUndoable(T(), pWhole, false, true), nullptr);
+    ASSERT_NE(MidiNote(pWhole), nullptr);
+    EXPECT_EQ(MidiNote(pHalf)->GetTieNext(), MidiNote(pWhole));
+    EXPECT_EQ(MidiNote(pWhole)->GetTiePrevious(), MidiNote(pHalf));
+    EXPECT_EQ(MidiNote(pHalf)->GetTotalDuration(MIDI_MODE_PERFORMED), 720);
+    EXPECT_NE(Dump().find("tied on"), std::string::npos);
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(MidiNote(FirstNote(1, 0))->GetTiePrevious(), nullptr);
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    expectAsOpened("tie undone");
+
+    // A dotted quarter = 60 in the second bar plays 90 quarters a minute
+    // from there on.
+    T()->Begin(kScoreLinkStep);
+    CTempoMarkChunk* pMark = T()->InsertTempoMark(ScoreMeasure(1), 0, T()->NewObjectId());
+    ASSERT_NE(pMark, nullptr);
+    pMark->SetDataUndoable(T(), 4, 1, 60);
+    T()->End();
+    CMidiTempo* pTempo = Midi()->GetTempoEventAt(481);
+    ASSERT_NE(pTempo, nullptr);
+    EXPECT_NE(pTempo, Midi()->GetTempoEvent());
+    EXPECT_EQ(pTempo->GetMicrosecondsPerQuarter(), 60000000 / 90);
+    EXPECT_EQ(pTempo->GetTime(), 480);
+    EXPECT_EQ(pTempo->GetScorePartner(), static_cast<CScoreSyncObject*>(pMark));
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(Midi()->GetTempoEventAt(481), Midi()->GetTempoEvent());
+    expectAsOpened("tempo mark undone");
+
+    // A 6/8 from the second bar on: that column is six eighths long.
+    T()->Begin(kScoreLinkStep);
+    CTimeSignatureChunk* pTime = T()->InsertTimeSignature(ScoreSystem(1), T()->NewObjectId());
+    ASSERT_NE(pTime, nullptr);
+    ASSERT_TRUE(pTime->ChangeUndoable(T(), 6, 8, false));
+    T()->End();
+    const CMidiSystem* pSecond = Midi()->GetPart(0)->GetSystem(1);
+    EXPECT_EQ(pSecond->GetMetrum(), (MidiMetrum{6, 8, 120, 8}));
+    EXPECT_EQ(pSecond->GetLength(), 360);
+    EXPECT_EQ(Midi()->GetPart(0)->GetSystem(0)->GetMetrum().numerator, 4);
+    EXPECT_NE(Dump().find("6/8"), std::string::npos);
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    expectAsOpened("time signature undone");
+}
+
+TEST_F(MidiScoreLinkTest, ColumnsTakeTheirMetrumAndBarsFromTheScore)
+{
+    Open("score-notation");
+    CTimeSignatureChunk* pTime = ScoreSystem(0)->GetTimeSignature();
+    ASSERT_NE(pTime, nullptr);
+    CMidiSystem* pFirst = Midi()->GetPart(0)->GetSystem(0);
+    // The symbol form 6/0 counts its numerator as the beat: 6/6.
+    ASSERT_TRUE(pTime->Set(6, 0, false));
+    UpdateMidiSystem(ScoreSystem(0), pFirst);
+    EXPECT_EQ(pFirst->GetMetrum(), (MidiMetrum{6, 6, 120, 8}));
+    // The metrum runs on only into columns without a meter of their own
+    // in the score: here the second column follows the same time signature.
+    EXPECT_EQ(Midi()->GetPart(0)->GetSystem(1)->GetMetrum(), (MidiMetrum{6, 6, 120, 8}));
+    // A multi-measure rest of 8 bars is 8 bars long; a count of 0 one bar.
+    ScoreSystem(0)->SetMultiRest(8);
+    UpdateMidiSystem(ScoreSystem(0), pFirst);
+    EXPECT_EQ(pFirst->GetBarCount(), 8);
+    EXPECT_EQ(pFirst->GetLength(), 8 * pFirst->GetBarLength());
+    ScoreSystem(0)->SetMultiRest(0);
+    UpdateMidiSystem(ScoreSystem(0), pFirst);
+    EXPECT_EQ(pFirst->GetBarCount(), 1);
+}
+
+TEST_F(MidiScoreLinkTest, WhileTheSwitchIsClearNotesAreLeftAlone)
+{
+    Open("score-notation");
+    CNoteChunk* pE = FirstNote(0, 0);
+    CMidiNote* pNote = MidiNote(pE);
+    ASSERT_NE(pNote, nullptr);
+    pNote->SetPitch(10);
+    SetScoreSyncEnabled(false);
+    EXPECT_EQ(SyncMidiNote(pE, pNote->GetMeasure(), pNote), pNote);
+    EXPECT_EQ(pNote->GetPitch(), 10);
+    SetScoreSyncEnabled(true);
+    EXPECT_EQ(SyncMidiNote(pE, pNote->GetMeasure(), pNote), pNote);
+    EXPECT_EQ(pNote->GetPitch(), 64);
+    EXPECT_EQ(SyncMidiNote(pE, nullptr, pNote), nullptr);
+}
+
+TEST(MidiScoreLinkBuildTest, AScoreWithoutPartsGivesAModelWithoutParts)
+{
+    CScore score;
+    CMidi midi;
+    midi.InsertNewPart(0);
+    EXPECT_FALSE(BuildMidiFromScore(&score, &midi));
+    EXPECT_EQ(midi.GetPartCount(), 0);
+    midi.AttachScore(&score);
+    EXPECT_EQ(midi.GetPartCount(), 0);
+    midi.AttachScore(nullptr);
+}
+
+TEST(MidiScoreLinkBuildTest, TieContinuationNeedsTheNextNoteToStartWhereTheFirstEnds)
+{
+    // Two 4/4 bars of 480 ticks in one track.
+    CMidi midi;
+    CMidiPart* pPart = midi.InsertNewPart(0);
+    auto* pTrack = new CMidiTrack(0, pPart, false);
+    pPart->AppendTrack(pTrack);
+    pPart->AppendSystem(true);
+    pPart->AppendSystem(true);
+    struct Case {
+        int firstBar, firstTime, firstDuration, secondBar, secondTime;
+        bool tied;
+    };
+    const Case cases[] = {
+        {0, 0, 240, 0, 240, true},   // same bar, back to back
+        {0, 0, 240, 0, 250, false},  // a gap
+        {0, 240, 240, 1, 0, true},   // to the bar line, then the next bar's start
+        {0, 240, 200, 1, 0, false},  // ends before the bar line
+        {0, 240, 240, 1, 10, false}, // the next bar's note starts late
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.firstTime << "+" << c.firstDuration << " -> " << c.secondTime);
+        auto* pA = new CMidiNote(0);
+        auto* pB = new CMidiNote(0);
+        pA->SetTimes(c.firstTime, c.firstTime);
+        pA->SetDurations(c.firstDuration, c.firstDuration);
+        pB->SetTimes(c.secondTime, c.secondTime);
+        pTrack->GetMeasure(c.firstBar)->AddEvent(pA);
+        pTrack->GetMeasure(c.secondBar)->AddEvent(pB);
+        EXPECT_EQ(IsTieContinuation(pA, pB), c.tied);
+        pA->GetMeasure()->RemoveEvent(pA, true);
+        pB->GetMeasure()->RemoveEvent(pB, true);
+    }
+    CMidiNote lone(0);
+    EXPECT_FALSE(IsTieContinuation(&lone, nullptr));
+    EXPECT_FALSE(IsTieContinuation(nullptr, &lone));
+}
+
+TEST(MidiScoreLinkBuildTest, TempoConversionsBetweenBeatUnitsAndQuarters)
+{
+    struct Case {
+        int code, dots, rate, quarters;
+    };
+    const Case cases[] = {
+        {5, 0, 120, 60}, {4, 1, 100, 150}, {4, 1, 60, 90}, {3, 0, 60, 120}, {4, 0, 96, 96}, {0, 0, 80, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.code << "/" << c.dots << " at " << c.rate);
+        EXPECT_EQ(ToQuarterNoteTempo(c.code, c.dots, c.rate), c.quarters);
+        EXPECT_EQ(FromQuarterNoteTempo(c.quarters, c.code, c.dots), c.rate);
+    }
+    EXPECT_EQ(FromQuarterNoteTempo(100, 3, 0), 50);
+    EXPECT_EQ(GetNoteValueUnits(4, 2), 16384 + 8192 + 4096);
+}
+
+} // namespace
