@@ -1,0 +1,572 @@
+#include "MIDI/MidiFileReader.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiEventFactory.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
+#include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <climits>
+
+namespace qv {
+
+namespace {
+
+constexpr DWORD kMidiFileTagRiff = CMidiFileBuffer::MakeTag("RIFF");
+constexpr DWORD kMidiFileTagRmid = CMidiFileBuffer::MakeTag("RMID");
+constexpr DWORD kMidiFileTagData = CMidiFileBuffer::MakeTag("data");
+constexpr DWORD kMidiFileTagHeader = CMidiFileBuffer::MakeTag("MThd");
+constexpr DWORD kMidiFileTagTrack = CMidiFileBuffer::MakeTag("MTrk");
+
+} // namespace
+
+CMidiFileReader::CMidiFileReader(const CString& strPath) : CMidiFileBuffer(strPath) {}
+
+CMidiFileReader::CMidiFileReader(int nLength, const BYTE* pBytes) : CMidiFileBuffer(nLength, pBytes), m_bPreloaded(true)
+{
+}
+
+CMidiFileReader::~CMidiFileReader() = default;
+
+void CMidiFileReader::Fail()
+{
+    if (m_pMidi != nullptr)
+        m_pMidi->RemoveAllParts();
+}
+
+bool CMidiFileReader::Read(CMidi* pMidi)
+{
+    ClearError();
+    SetReadEnd(-1);
+    m_nDataEnd = -1;
+    if ((!m_bPreloaded && !Load()) || GetSize() < 8) {
+        SetError(IDS_MIDI_FILE_MISSING);
+        return false;
+    }
+    SetCursor(0);
+    bool bRiff = false;
+    if (!ReadRiffWrapper(&bRiff))
+        return false;
+
+    m_pMidi = pMidi;
+    m_pInstruments = pMidi->GetInstrumentList();
+    if (m_pInstruments == nullptr)
+        return false; // a model with nowhere to keep its instruments
+    m_pMidi->RemoveAllParts();
+    m_fileTracks.clear();
+    m_states.clear();
+    m_channels = {};
+
+    DWORD dwHeaderLength = 0;
+    if (!ReadChunkHeader(kMidiFileTagHeader, &dwHeaderLength) || dwHeaderLength < 6) {
+        SetError(IDS_MIDI_NOT_MIDI);
+        Fail();
+        return false;
+    }
+    const int nHeaderData = GetCursor();
+    int nFormat = 0;
+    int nCount = 0;
+    int nDivision = 0;
+    if (!ReadBE16(&nFormat) || !ReadBE16(&nCount) || !ReadBE16(&nDivision) || nDivision == 0) {
+        // A division of 0 would give bars of no length, which no later time
+        // could ever lie in.
+        SetError(IDS_MIDI_NOT_MIDI);
+        Fail();
+        return false;
+    }
+    m_pMidi->SetDivision(nDivision);
+    if (nCount == 0)
+        return true;
+    if (!CreateTracks(nFormat, nCount)) {
+        Fail();
+        return false;
+    }
+    SetCursor(int(std::min<long long>(static_cast<long long>(nHeaderData) + dwHeaderLength, GetSize())));
+    if (!ReadTrackHeaders() || !ReadTracks()) {
+        Fail();
+        return false;
+    }
+    return true;
+}
+
+bool CMidiFileReader::ReadRiffWrapper(bool* pHandled)
+{
+    DWORD dwTag = 0;
+    ReadBE32(&dwTag);
+    if (dwTag != kMidiFileTagRiff) {
+        SetCursor(GetCursor() - 4);
+        *pHandled = false;
+        return true;
+    }
+    *pHandled = true;
+    ReadLE32(); // the RIFF size, which the chunks make up anyway
+    DWORD dwForm = 0;
+    if (!ReadBE32(&dwForm) || dwForm != kMidiFileTagRmid)
+        return false;
+    // The chunks of the form, skipped exactly by their sizes, until "data".
+    DWORD dwCurrent = dwForm;
+    long long nSkip = 0;
+    while (dwCurrent != kMidiFileTagData && GetRemaining() >= 8) {
+        if (nSkip > GetRemaining())
+            return false;
+        SetCursor(GetCursor() + int(nSkip));
+        if (GetRemaining() < 8)
+            break;
+        ReadBE32(&dwCurrent);
+        nSkip = static_cast<long long>(DWORD(ReadLE32()));
+    }
+    if (dwCurrent != kMidiFileTagData)
+        return false;
+    // The MIDI data end where the data chunk says, or with the file.
+    SetReadEnd(int(std::min<long long>(GetCursor() + nSkip, GetSize())));
+    m_nDataEnd = GetReadEnd();
+    return true;
+}
+
+bool CMidiFileReader::CreateTracks(int nFormat, int nCount)
+{
+    CMidiPart* pFirst = m_pMidi->InsertNewPart(0);
+    m_fileTracks.push_back(pFirst->GetFirstTrack());
+    for (int i = 1; i < nCount; ++i) {
+        if (nFormat <= 1) {
+            auto* pTrack = new CMidiTrack(m_pMidi->NewObjectId(), pFirst, false);
+            if (!pFirst->AppendTrack(pTrack)) {
+                delete pTrack;
+                return false;
+            }
+            m_fileTracks.push_back(pTrack);
+        } else {
+            // Format 2: every file track a part of its own, file track 0's
+            // part last.
+            CMidiPart* pPart = m_pMidi->InsertNewPart(i - 1);
+            m_fileTracks.push_back(pPart->GetFirstTrack());
+        }
+    }
+    if (nFormat == 0)
+        m_pMidi->SetFileFormat(0);
+    return true;
+}
+
+bool CMidiFileReader::ReadTrackHeaders()
+{
+    m_states.reserve(m_fileTracks.size());
+    for (CMidiTrack* pTrack : m_fileTracks) {
+        DWORD dwLength = 0;
+        if (!ReadChunkHeader(kMidiFileTagTrack, &dwLength)) {
+            SetError(IDS_MIDI_WRONG_TRACK_HEADER);
+            return false;
+        }
+        TrackReadState state;
+        state.pTrack = pTrack;
+        state.nPosition = GetCursor();
+        // A chunk that claims more than the file holds ends with the file.
+        const long long nDeclaredEnd = static_cast<long long>(state.nPosition) + dwLength;
+        state.nEnd = int(std::min<long long>(nDeclaredEnd, GetReadEnd()));
+        state.bCut = nDeclaredEnd > state.nEnd;
+        SetCursor(state.nEnd);
+        m_states.push_back(state);
+    }
+    // The first delta time of every chunk, read inside the chunk.
+    const int nAfter = GetCursor();
+    for (TrackReadState& state : m_states) {
+        if (state.nEnd <= state.nPosition)
+            continue;
+        SetCursor(state.nPosition);
+        SetReadEnd(state.nEnd);
+        int nDelta = 0;
+        if (!ReadVarLen(&nDelta)) {
+            SetError(IDS_MIDI_UNEXPECTED_END);
+            return false;
+        }
+        state.nTime = nDelta;
+        state.nPosition = GetCursor();
+    }
+    SetReadEnd(m_nDataEnd);
+    SetCursor(nAfter);
+    return true;
+}
+
+bool CMidiFileReader::ReadTracks()
+{
+    // The chunks still to read, earliest first (file order among equal times).
+    std::vector<TrackReadState*> active;
+    for (TrackReadState& state : m_states) {
+        if (state.nPosition < state.nEnd)
+            active.push_back(&state);
+    }
+    std::stable_sort(active.begin(), active.end(),
+                     [](const TrackReadState* pA, const TrackReadState* pB) { return pA->nTime < pB->nTime; });
+    while (!active.empty()) {
+        TrackReadState* pState = active.front();
+        if (pState->nTime > INT_MAX) {
+            // Reading goes on with the other tracks; the text stays.
+            SetError(IDS_MIDI_DELTA_TOO_BIG);
+            active.erase(active.begin());
+            continue;
+        }
+        SetCursor(pState->nPosition);
+        SetReadEnd(pState->nEnd);
+        const bool bRead = ReadEvent(pState);
+        pState->nPosition = GetCursor();
+        if (!bRead) {
+            SetReadEnd(m_nDataEnd);
+            return false;
+        }
+        bool bGoesOn = false;
+        if (!pState->bEnded && pState->nPosition < pState->nEnd) {
+            int nDelta = 0;
+            if (!ReadVarLen(&nDelta)) {
+                SetError(IDS_MIDI_UNEXPECTED_END);
+                SetReadEnd(m_nDataEnd);
+                return false;
+            }
+            pState->nTime += nDelta;
+            pState->nPosition = GetCursor();
+            bGoesOn = pState->nPosition < pState->nEnd;
+        }
+        if (!bGoesOn && !pState->bEnded && pState->bCut) {
+            // The file ends inside the chunk, before its End of Track.
+            SetError(IDS_MIDI_UNEXPECTED_END);
+            SetReadEnd(m_nDataEnd);
+            return false;
+        }
+        active.erase(active.begin());
+        if (bGoesOn) {
+            // Behind every track of an earlier time, ahead of those of the same.
+            auto it = std::find_if(active.begin(), active.end(),
+                                   [pState](const TrackReadState* p) { return p->nTime >= pState->nTime; });
+            active.insert(it, pState);
+        }
+    }
+    SetReadEnd(m_nDataEnd);
+    return true;
+}
+
+bool CMidiFileReader::ReadEvent(TrackReadState* pState)
+{
+    BYTE byStatus = 0;
+    if (!ReadByte(&byStatus)) {
+        SetError(IDS_MIDI_UNEXPECTED_END);
+        return false;
+    }
+    if (byStatus < 0x80) {
+        if (pState->byRunningStatus == 0) {
+            SetCursor(GetCursor() - 1);
+            SetError(IDS_MIDI_WRONG_STATUS);
+            return false;
+        }
+        SetCursor(GetCursor() - 1);
+        byStatus = pState->byRunningStatus;
+    } else if (byStatus < 0xF0) {
+        pState->byRunningStatus = byStatus;
+    }
+    if (byStatus < 0xF0) {
+        if (!ReadChannelEvent(pState, byStatus))
+            return false;
+        pState->byChannelPrefix = BYTE(byStatus & 0x0F);
+        return true;
+    }
+    if (byStatus == 0xF0 || byStatus == 0xF7)
+        return ReadSysExEvent(pState, byStatus);
+    if (byStatus == 0xFF) {
+        BYTE byType = 0;
+        if (!ReadByte(&byType)) {
+            SetError(IDS_MIDI_UNEXPECTED_END);
+            return false;
+        }
+        return ReadMetaEvent(pState, byType);
+    }
+    SetCursor(GetCursor() - 1);
+    SetError(IDS_MIDI_WRONG_STATUS);
+    return false;
+}
+
+bool CMidiFileReader::SkipTo(const TrackReadState* pState, long long nEnd)
+{
+    if (nEnd > pState->nEnd) {
+        SetError(IDS_MIDI_UNEXPECTED_END);
+        return false;
+    }
+    SetCursor(int(nEnd));
+    return true;
+}
+
+bool CMidiFileReader::ReadChannelEvent(TrackReadState* pState, BYTE byStatus)
+{
+    const int nChannel = byStatus & 0x0F;
+    const int nKind = byStatus & 0xF0;
+    const int nLength = GetMidiChannelDataLength(byStatus);
+    const int nDataStart = GetCursor();
+    if (GetRemaining() < nLength) {
+        SetError(IDS_MIDI_UNEXPECTED_END);
+        return false;
+    }
+    ChannelReadState& channel = m_channels[size_t(nChannel)];
+    CMidiInstrument* pInstrument = GetChannelInstrument(nChannel);
+    if (!pInstrument->HasOwnProgram())
+        pInstrument->SetProgram(0);
+
+    if (nKind == 0x80) {
+        // A note-off only closes the latest note of its pitch; it is no event
+        // of the model.
+        const std::span<const BYTE> bytes = GetRemainingBytes();
+        const int nPitch = std::min<int>(bytes[0], 127);
+        const int nVelocity = std::min<int>(bytes[1], 127);
+        SetCursor(nDataStart + nLength);
+        std::vector<CMidiNote*>& stack = channel.openNotes[size_t(nPitch)];
+        if (stack.empty())
+            return true;
+        CMidiNote* pNote = stack.back();
+        stack.pop_back();
+        return CloseNote(pNote, int(pState->nTime - pNote->GetTime()), nVelocity, pState);
+    }
+
+    auto* pEvent = static_cast<CMidiEvent*>(CreateMidiEvent(m_pMidi->NewObjectId(), nKind, 0));
+    pEvent->SetInstrument(pInstrument);
+    const bool bRead = pEvent->ReadData(nLength, GetRemainingBytes());
+    SetCursor(nDataStart + nLength);
+    if (!bRead) {
+        delete pEvent;
+        return false;
+    }
+    if (nKind == 0x90) {
+        auto* pNote = static_cast<CMidiNote*>(pEvent);
+        if (pNote->GetStoredStatus() == 0x80) {
+            // Velocity 0: the note-off of the latest note of the pitch.
+            const int nPitch = pNote->GetPitch();
+            delete pNote;
+            std::vector<CMidiNote*>& stack = channel.openNotes[size_t(nPitch)];
+            if (stack.empty())
+                return true;
+            CMidiNote* pOpen = stack.back();
+            stack.pop_back();
+            return CloseNote(pOpen, int(pState->nTime - pOpen->GetTime()), 64, pState);
+        }
+        if (!PlaceEvent(pState, pNote))
+            return false;
+        channel.openNotes[size_t(pNote->GetPitch())].push_back(pNote);
+        return true;
+    }
+    return PlaceChannelEvent(pState, nChannel, pEvent);
+}
+
+bool CMidiFileReader::PlaceChannelEvent(TrackReadState* pState, int nChannel, CMidiEvent* pEvent)
+{
+    ChannelReadState& channel = m_channels[size_t(nChannel)];
+    const int nKind = pEvent->GetStoredStatus() & 0xF0;
+    if (nKind == 0xC0) {
+        auto* pProgram = static_cast<CMidiProgramChange*>(pEvent);
+        const int nProgram = pProgram->GetProgram();
+        CMidiInstrument* pInstrument = pEvent->GetInstrument();
+        if (pInstrument->HasOwnProgram() && pInstrument->GetProgramByte() != nProgram) {
+            // Another program: the channel's later events play through a new
+            // instrument.
+            channel.pInstrument = nullptr;
+            pInstrument = GetChannelInstrument(nChannel);
+            pEvent->SetInstrument(pInstrument);
+        }
+        pInstrument->SetProgram(nProgram);
+        pProgram->SetFollowInstrument(true);
+    } else if (nKind == 0xB0) {
+        auto* pControl = static_cast<CMidiControlEvent*>(pEvent);
+        const int nController = pControl->GetController();
+        if (nController >= 0 && nController <= 31) {
+            channel.coarse[size_t(nController)] = pControl;
+        } else if (nController >= 32 && nController <= 63) {
+            // The fine part of a coarse value given at the same time joins it.
+            CMidiControlEvent*& pCoarse = channel.coarse[size_t(nController - 32)];
+            if (pCoarse != nullptr && pCoarse->GetMeasure() != nullptr && pCoarse->GetTime() == pState->nTime) {
+                pCoarse->SetFineValue(pControl->GetControlValue());
+                pCoarse = nullptr;
+                delete pEvent;
+                return true;
+            }
+        }
+    }
+    return PlaceEvent(pState, pEvent);
+}
+
+bool CMidiFileReader::ReadDataLength(const TrackReadState* pState, int* pnLength)
+{
+    if (ReadVarLen(pnLength) && static_cast<long long>(GetCursor()) + *pnLength <= pState->nEnd)
+        return true;
+    SetError(IDS_MIDI_UNEXPECTED_END);
+    return false;
+}
+
+bool CMidiFileReader::ReadSysExEvent(TrackReadState* pState, BYTE byStatus)
+{
+    int nLength = 0;
+    if (!ReadDataLength(pState, &nLength))
+        return false;
+    const long long nEnd = static_cast<long long>(GetCursor()) + nLength;
+    CMidiTrackEvent* pEvent = CreateMidiEvent(m_pMidi->NewObjectId(), byStatus, 0);
+    if (pEvent != nullptr) {
+        // The data first: an event that cannot take them is never placed.
+        if (!pEvent->ReadData(nLength, GetRemainingBytes().first(size_t(nLength)))) {
+            delete pEvent;
+            return false;
+        }
+        if (!PlaceEvent(pState, pEvent))
+            return false;
+    }
+    return SkipTo(pState, nEnd);
+}
+
+bool CMidiFileReader::ReadMetaEvent(TrackReadState* pState, BYTE byType)
+{
+    int nLength = 0;
+    if (!ReadDataLength(pState, &nLength))
+        return false;
+    const long long nEnd = static_cast<long long>(GetCursor()) + nLength;
+    const std::span<const BYTE> data = GetRemainingBytes().first(size_t(nLength));
+    if (byType == 0x2F) {
+        if (!CloseOpenNotes(pState))
+            return false;
+        if (GetMeasureAt(pState->nTime, pState) == nullptr)
+            return false;
+        pState->pTrack->SetEndTime(int(pState->nTime));
+        pState->bEnded = true;
+        return SkipTo(pState, nEnd);
+    }
+    if (byType == 0x58) {
+        // A bar without beats, or beats of no length, would leave every later
+        // time outside the bars: such a signature is refused.
+        if (nLength < 4 || data[0] == 0 || data[1] > 30)
+            return false;
+        const int nDenominator = 1 << data[1];
+        if (static_cast<long long>(m_pMidi->GetDivision()) * 4 * data[0] / nDenominator <= 0)
+            return false;
+    }
+    CMidiTrackEvent* pEvent = CreateMidiMetaEvent(m_pMidi->NewObjectId(), byType);
+    if (nLength > 0 && !pEvent->ReadData(nLength, data)) {
+        delete pEvent;
+        return false;
+    }
+    if (!PlaceEvent(pState, pEvent))
+        return false;
+    if (byType == 0x20 && nLength >= 1)
+        pState->byChannelPrefix = data[0];
+    if (byType == 0x58) {
+        CMidiSystem* pSystem = pEvent->GetMeasure()->GetSystem();
+        // A signature late in its bar starts the next one.
+        if (pEvent->GetTimeOffset() * 2 > pSystem->GetLength()) {
+            CMidiMeasure* pMeasure = GetMeasureAt(pSystem->GetStart() + static_cast<long long>(pSystem->GetLength()),
+                                                  pState);
+            if (pMeasure == nullptr)
+                return false;
+            pEvent->GetMeasure()->RemoveEvent(pEvent, false);
+            pEvent->SetTimes(0, 0);
+            pMeasure->AddEvent(pEvent);
+            pSystem = pMeasure->GetSystem();
+        }
+        pSystem->SetMetrum(data[0], 1 << data[1], data[2], data[3]);
+    }
+    return SkipTo(pState, nEnd);
+}
+
+bool CMidiFileReader::PlaceEvent(TrackReadState* pState, CMidiTrackEvent* pEvent)
+{
+    CMidiMeasure* pMeasure = GetMeasureAt(pState->nTime, pState);
+    if (pMeasure == nullptr) {
+        delete pEvent;
+        return false;
+    }
+    const int nOffset = int(pState->nTime - pMeasure->GetSystem()->GetStart());
+    pEvent->SetTimes(nOffset, nOffset);
+    if (!pMeasure->AddEvent(pEvent)) {
+        delete pEvent;
+        return false;
+    }
+    return true;
+}
+
+CMidiMeasure* CMidiFileReader::GetMeasureAt(long long nTime, TrackReadState* pState)
+{
+    CMidiPart* pPart = pState->pTrack->GetPart();
+    CMidiSystem* pSystem = pState->pCachedSystem;
+    if (pSystem == nullptr) {
+        pSystem = pPart->GetFirstSystem();
+        if (pSystem == nullptr)
+            pSystem = pPart->AppendSystem(true);
+    }
+    while (nTime >= static_cast<long long>(pSystem->GetStart()) + pSystem->GetLength()) {
+        if (pSystem->GetLength() <= 0)
+            return nullptr;
+        if (pSystem->GetNext() == nullptr) {
+            if (pPart->GetSystemCount() >= kMaxSystems) {
+                SetErrorText(CString(QCoreApplication::translate(
+                    "QObject", "The MIDI file lasts longer than %1 bars; it is not read.")
+                                         .arg(kMaxSystems)));
+                return nullptr;
+            }
+            const MidiMetrum metrum = pSystem->GetMetrum();
+            CMidiSystem* pAppended = pPart->AppendSystem(true);
+            if (!(pAppended->GetMetrum() == metrum))
+                pAppended->SetMetrumRecord(metrum);
+        }
+        pSystem = pSystem->GetNext();
+    }
+    pState->pCachedSystem = pSystem;
+    return pSystem->GetTrackMeasure(pState->pTrack);
+}
+
+CMidiInstrument* CMidiFileReader::GetChannelInstrument(int nChannel)
+{
+    if (nChannel < 0 || nChannel > 15)
+        return nullptr;
+    ChannelReadState& channel = m_channels[size_t(nChannel)];
+    if (channel.pInstrument == nullptr) {
+        auto* pInstrument = new CMidiInstrument;
+        m_pInstruments->Add(pInstrument);
+        pInstrument->SetPort(0);
+        pInstrument->SetChannel(nChannel);
+        pInstrument->SetTransposition(0);
+        pInstrument->SetChannelLocked(true);
+        pInstrument->SetPercussion(nChannel == 9);
+        channel.pInstrument = pInstrument;
+    }
+    return channel.pInstrument;
+}
+
+bool CMidiFileReader::CloseNote(CMidiNote* pNote, int nDuration, int nOffVelocity, TrackReadState* pState)
+{
+    nDuration = std::max(0, nDuration);
+    if (GetMeasureAt(static_cast<long long>(pNote->GetTime()) + nDuration, pState) == nullptr)
+        return false;
+    pState->pTrack->SetNoteDuration(pNote, nDuration);
+    pNote->SetOffVelocities(nOffVelocity, nOffVelocity, true);
+    return true;
+}
+
+bool CMidiFileReader::CloseOpenNotes(TrackReadState* pState)
+{
+    for (ChannelReadState& channel : m_channels) {
+        for (std::vector<CMidiNote*>& stack : channel.openNotes) {
+            for (auto it = stack.begin(); it != stack.end();) {
+                CMidiNote* pNote = *it;
+                if (pNote->GetTrack() != pState->pTrack) {
+                    ++it;
+                    continue;
+                }
+                if (!CloseNote(pNote, int(pState->nTime - pNote->GetTime()), pNote->GetVelocity(), pState))
+                    return false;
+                it = stack.erase(it);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,110 @@
+// CMidiFileReader: reads a Standard MIDI File of format 0, 1 or 2, bare or
+// inside a RIFF "RMID" file, into an empty MIDI model: the parts and
+// tracks, the time columns the events need, one instrument per channel and
+// program, and one event per file event. The chunks of a file are merged
+// by time, so that every track's systems grow in step.
+//
+// Everything the file claims is checked against what it holds: chunk and
+// RIFF lengths are bounded by the file, every read stays inside its chunk,
+// and a file that would make systems without end (a division or a bar of
+// no length, a song longer than kMaxSystems bars) is refused.
+#pragma once
+
+#include "MIDI/MidiFileBuffer.h"
+
+#include <array>
+#include <map>
+#include <vector>
+
+namespace qv {
+
+class CMidi;
+class CMidiControlEvent;
+class CMidiEvent;
+class CMidiInstrument;
+class CMidiInstrumentList;
+class CMidiMeasure;
+class CMidiNote;
+class CMidiSystem;
+class CMidiTrack;
+class CMidiTrackEvent;
+
+// The reader's messages (string table ids).
+inline constexpr UINT IDS_MIDI_WRONG_TRACK_HEADER = 310;
+inline constexpr UINT IDS_MIDI_WRONG_STATUS = 311;
+inline constexpr UINT IDS_MIDI_UNEXPECTED_END = 312;
+inline constexpr UINT IDS_MIDI_DELTA_TOO_BIG = 316;
+inline constexpr UINT IDS_MIDI_FILE_MISSING = 24668;
+inline constexpr UINT IDS_MIDI_NOT_MIDI = 24674;
+
+class CMidiFileReader : public CMidiFileBuffer {
+public:
+    // More bars than any piece holds (about eleven hours of 4/4 at 120
+    // quarters a minute); a file whose times reach further is refused
+    // rather than filling memory with empty systems.
+    static constexpr int kMaxSystems = 20000;
+
+    explicit CMidiFileReader(const CString& strPath);
+    // Reads these bytes instead of a file.
+    CMidiFileReader(int nLength, const BYTE* pBytes);
+    ~CMidiFileReader() override;
+
+    // Fills the model, whose instrument list takes the instruments. On false the error text says why (it may be empty)
+    // and the cursor stands where reading stopped. The model is emptied
+    // first and again on every failure after the RIFF wrapper.
+    bool Read(CMidi* pMidi);
+
+private:
+    struct TrackReadState {
+        CMidiTrack* pTrack = nullptr;
+        CMidiSystem* pCachedSystem = nullptr;
+        BYTE byRunningStatus = 0;
+        BYTE byChannelPrefix = 0xFF;
+        int nPosition = 0;
+        int nEnd = 0;
+        long long nTime = 0;
+        bool bEnded = false;
+        // The file ends before the chunk's declared length.
+        bool bCut = false;
+    };
+    struct ChannelReadState {
+        CMidiInstrument* pInstrument = nullptr;
+        std::array<std::vector<CMidiNote*>, 128> openNotes;
+        std::array<CMidiControlEvent*, 32> coarse{};
+    };
+
+    bool ReadRiffWrapper(bool* pHandled);
+    bool CreateTracks(int nFormat, int nCount);
+    bool ReadTrackHeaders();
+    bool ReadTracks();
+    bool ReadEvent(TrackReadState* pState);
+    bool ReadChannelEvent(TrackReadState* pState, BYTE byStatus);
+    bool ReadSysExEvent(TrackReadState* pState, BYTE byStatus);
+    bool ReadMetaEvent(TrackReadState* pState, BYTE byType);
+    // The length of a meta or system-exclusive event's data; 312 when the
+    // data would run past the track's chunk.
+    bool ReadDataLength(const TrackReadState* pState, int* pnLength);
+    // Skips to nEnd (an offset); 312 when that lies past the track's data.
+    bool SkipTo(const TrackReadState* pState, long long nEnd);
+    bool PlaceEvent(TrackReadState* pState, CMidiTrackEvent* pEvent);
+    // Null, with the error set, when the time lies beyond the systems the
+    // reader may make.
+    CMidiMeasure* GetMeasureAt(long long nTime, TrackReadState* pState);
+    CMidiInstrument* GetChannelInstrument(int nChannel);
+    bool PlaceChannelEvent(TrackReadState* pState, int nChannel, CMidiEvent* pEvent);
+    // Gives the note its duration (split into tied notes at bar lines) and
+    // off velocity.
+    bool CloseNote(CMidiNote* pNote, int nDuration, int nOffVelocity, TrackReadState* pState);
+    bool CloseOpenNotes(TrackReadState* pState);
+    void Fail();
+
+    CMidi* m_pMidi = nullptr;
+    CMidiInstrumentList* m_pInstruments = nullptr;
+    bool m_bPreloaded = false;
+    int m_nDataEnd = -1;
+    std::array<ChannelReadState, 16> m_channels;
+    std::vector<CMidiTrack*> m_fileTracks;
+    std::vector<TrackReadState> m_states;
+};
+
+} // namespace qv

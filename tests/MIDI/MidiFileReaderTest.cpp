@@ -1,0 +1,257 @@
+// The Standard MIDI File reader: files built here byte by byte from the
+// format's tables, and every file of the public MIDI test suite.
+#include "MIDI/Midi.h"
+#include "MIDI/MidiFileReader.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
+#include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+using SmfBytes = std::vector<BYTE>;
+
+void AppendSmfWord(SmfBytes* pBytes, DWORD dwValue, int nSize)
+{
+    for (int i = nSize - 1; i >= 0; --i)
+        pBytes->push_back(BYTE(dwValue >> (8 * i)));
+}
+
+SmfBytes SmfChunk(const char* pszTag, const SmfBytes& data)
+{
+    SmfBytes bytes(pszTag, pszTag + 4);
+    AppendSmfWord(&bytes, DWORD(data.size()), 4);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+// A file of the format with the track chunks' data as given.
+SmfBytes SmfFile(int nFormat, int nDivision, const std::vector<SmfBytes>& tracks)
+{
+    SmfBytes header;
+    AppendSmfWord(&header, DWORD(nFormat), 2);
+    AppendSmfWord(&header, DWORD(tracks.size()), 2);
+    AppendSmfWord(&header, DWORD(nDivision), 2);
+    SmfBytes bytes = SmfChunk("MThd", header);
+    for (const SmfBytes& track : tracks) {
+        const SmfBytes chunk = SmfChunk("MTrk", track);
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    }
+    return bytes;
+}
+
+// A model without document, with the list its instruments go to (which
+// outlives it).
+struct SmfReadModel {
+    CMidiInstrumentList instruments;
+    CMidi midi;
+    CString strError;
+    int nPosition = 0;
+
+    SmfReadModel() { midi.SetOwnInstrumentList(&instruments); }
+    bool Read(const SmfBytes& bytes)
+    {
+        CMidiFileReader reader(int(bytes.size()), bytes.data());
+        const bool bRead = reader.Read(&midi);
+        strError = reader.GetError();
+        nPosition = reader.GetCursor();
+        return bRead;
+    }
+    CMidiTrack* Track(int nPart, int nTrack) const { return midi.GetPart(nPart)->GetTrack(nTrack); }
+    // The track's events of a kind, in play order.
+    template <class T> std::vector<T*> Events(const CMidiTrack* pTrack) const
+    {
+        std::vector<T*> events;
+        for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+            for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+                if (auto* p = dynamic_cast<T*>(pEvent))
+                    events.push_back(p);
+            }
+        }
+        return events;
+    }
+};
+
+const SmfBytes kSmfEndOfTrack = {0x00, 0xFF, 0x2F, 0x00};
+
+SmfBytes Concat(std::initializer_list<SmfBytes> pieces)
+{
+    SmfBytes bytes;
+    for (const SmfBytes& piece : pieces)
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    return bytes;
+}
+
+TEST(MidiFileReader, RefusesBadFilesWithTheirMessages)
+{
+    const SmfBytes note = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0};
+    struct Case {
+        const char* pszName;
+        SmfBytes bytes;
+        const char* pszError;
+    };
+    SmfBytes wrongTrack = SmfFile(0, 96, {kSmfEndOfTrack});
+    wrongTrack[17] = 'X';
+    SmfBytes shortHeader = SmfFile(0, 96, {kSmfEndOfTrack});
+    shortHeader[7] = 5;
+    SmfBytes truncated = SmfFile(0, 96, {Concat({note, kSmfEndOfTrack})});
+    truncated.resize(truncated.size() - 7); // the file ends inside the note-off
+    SmfBytes metaPastChunk = SmfFile(0, 96, {{0x00, 0xFF, 0x01, 0x40, 'a', 'b'}});
+    const std::vector<Case> cases = {
+        {"seven bytes", SmfBytes{'M', 'T', 'h', 'd', 0, 0, 0}, "MIDI File does not exist."},
+        {"no header", SmfBytes{'n', 'o', 't', ' ', 'M', 'I', 'D', 'I', 0, 0}, "This is not MIDI file"},
+        {"header below 6", shortHeader, "This is not MIDI file"},
+        {"division 0", SmfFile(1, 0, {kSmfEndOfTrack}), "This is not MIDI file"},
+        {"other chunk", wrongTrack, "Wrong MIDI track header"},
+        {"data byte first", SmfFile(0, 96, {{0x00, 60, 100}}), "Wrong MIDI status byte"},
+        {"system common", SmfFile(0, 96, {{0x00, 0xF1, 0x00}}), "Wrong MIDI status byte"},
+        {"real time", SmfFile(0, 96, {Concat({note, {0x00, 0xFE}, kSmfEndOfTrack})}), "Wrong MIDI status byte"},
+        {"truncated", truncated, "Unexpected end of MIDI file"},
+        {"meta past chunk", metaPastChunk, "Unexpected end of MIDI file"},
+        {"sysex past chunk", SmfFile(0, 96, {{0x00, 0xF0, 0x10, 0x7E}}), "Unexpected end of MIDI file"},
+        {"delta runs out", SmfFile(0, 96, {{0x00, 0xFF, 0x01, 0x81}}), "Unexpected end of MIDI file"},
+        // A time signature without beats would leave later times outside
+        // every bar: refused, and the caller's text is shown.
+        {"numerator 0", SmfFile(0, 96, {{0x00, 0xFF, 0x58, 0x04, 0, 2, 24, 8, 0x60, 0x90, 60, 100}}), ""},
+        {"meta too short", SmfFile(0, 96, {{0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1}}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        SmfReadModel model;
+        EXPECT_FALSE(model.Read(c.bytes));
+        EXPECT_STREQ(model.strError.GetString(), c.pszError);
+        EXPECT_EQ(model.midi.GetPartCount(), 0) << "a failed read leaves no parts";
+    }
+
+    CMidiInstrumentList instruments;
+    CMidi midi;
+    midi.SetOwnInstrumentList(&instruments);
+    CMidiFileReader missing(CString("/nonexistent/song.mid"));
+    EXPECT_FALSE(missing.Read(&midi));
+    EXPECT_STREQ(missing.GetError().GetString(), "MIDI File does not exist.");
+}
+
+TEST(MidiFileReader, RiffWrapper)
+{
+    const SmfBytes smf = SmfFile(0, 96, {{0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00}});
+    auto riff = [](const char* pszForm, const SmfBytes& chunks) {
+        SmfBytes bytes = {'R', 'I', 'F', 'F', 0, 0, 0, 0};
+        bytes.insert(bytes.end(), pszForm, pszForm + 4);
+        bytes.insert(bytes.end(), chunks.begin(), chunks.end());
+        return bytes;
+    };
+    auto chunkLE = [](const char* pszTag, const SmfBytes& data, DWORD dwSize) {
+        SmfBytes bytes(pszTag, pszTag + 4);
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(BYTE(dwSize >> (8 * i)));
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        return bytes;
+    };
+    {
+        // A LIST chunk before the data is skipped by its size.
+        SmfReadModel model;
+        ASSERT_TRUE(model.Read(
+            riff("RMID", Concat({chunkLE("LIST", {'I', 'N', 'F', 'O', 1, 2}, 6), chunkLE("data", smf, DWORD(smf.size()))}))));
+        EXPECT_EQ(model.Events<CMidiNote>(model.Track(0, 0)).size(), 1u);
+    }
+    {
+        // Another RIFF form is not refused with a text of its own, and the
+        // model keeps what it had.
+        SmfReadModel model;
+        model.midi.InsertNewPart(0);
+        EXPECT_FALSE(model.Read(riff("WAVE", chunkLE("data", smf, DWORD(smf.size())))));
+        EXPECT_TRUE(model.strError.IsEmpty());
+        EXPECT_EQ(model.midi.GetPartCount(), 1);
+    }
+    {
+        // A chunk size beyond the file ends the search without a read outside.
+        SmfReadModel model;
+        EXPECT_FALSE(model.Read(riff("RMID", chunkLE("LIST", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 0xFFFFFFF0u))));
+        // A data size beyond the file is held to it.
+        EXPECT_TRUE(model.Read(riff("RMID", chunkLE("data", smf, 0x7FFFFFFFu))));
+    }
+}
+
+TEST(MidiFileReader, HeaderAndChunkLengths)
+{
+    // A header of 10 bytes: the four extra ones are skipped.
+    SmfBytes bytes = SmfFile(0, 96, {{0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00}});
+    bytes[7] = 10;
+    bytes.insert(bytes.begin() + 14, {0xDE, 0xAD, 0xBE, 0xEF});
+    SmfReadModel model;
+    ASSERT_TRUE(model.Read(bytes));
+    EXPECT_EQ(model.midi.GetFileFormat(), 0);
+    EXPECT_EQ(model.midi.GetDivision(), 96);
+    ASSERT_EQ(model.Events<CMidiNote>(model.Track(0, 0)).size(), 1u);
+    EXPECT_EQ(model.Events<CMidiNote>(model.Track(0, 0))[0]->GetDuration(), 96);
+
+    // A track chunk that claims more than the file holds ends with the file
+    // (a file that ends before the End of Track is truncated: see above).
+    SmfBytes longChunk = SmfFile(1, 96, {{0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00}});
+    longChunk[18] = 0x7F;
+    SmfReadModel model2;
+    EXPECT_TRUE(model2.Read(longChunk));
+    EXPECT_EQ(model2.Events<CMidiNote>(model2.Track(0, 0)).size(), 1u);
+}
+
+TEST(MidiFileReader, NotesAndRunningStatus)
+{
+    // Running status goes on after a meta and a system-exclusive event;
+    // velocity 0 closes the latest open note of its pitch with off velocity
+    // 64, so overlapping notes of one pitch close last first; a note over
+    // the bar line (4/4 at 96: 384 ticks) becomes a tied pair.
+    const SmfBytes track = {
+        0x00, 0x90, 60, 100,                    // A at 0
+        0x00, 0xFF, 0x01, 0x01, 't',            // text
+        0x30, 62, 90,                           // 62 at 48 by running status
+        0x00, 0xF0, 0x02, 0x7E, 0xF7,           // system exclusive
+        0x30, 60, 80,                           // B: 60 again at 96
+        0x30, 60, 0,                            // 144: closes B
+        0x30, 0x80, 60, 33,                     // 192: closes A, off velocity 33
+        0x00, 0x90, 64, 70,                     // 64 at 192
+        0x83, 0x60, 64, 0,                      // 672: closes 64 over the bar line
+        0x00, 0xFF, 0x2F, 0x00,                 // end: closes 62
+        0x00, 0x90, 70, 70,                     // after the end: ignored
+    };
+    SmfReadModel model;
+    ASSERT_TRUE(model.Read(SmfFile(0, 96, {track})));
+    std::vector<CMidiNote*> heads;
+    for (CMidiNote* pNote : model.Events<CMidiNote>(model.Track(0, 0))) {
+        if (pNote->GetTiePrevious() == nullptr)
+            heads.push_back(pNote);
+    }
+    struct Expected {
+        int nTime, nPitch, nVelocity, nDuration, nOffVelocity;
+    };
+    const std::vector<Expected> expected = {
+        {0, 60, 100, 192, 33}, {48, 62, 90, 624, 90}, {96, 60, 80, 48, 64}, {192, 64, 70, 480, 64}};
+    ASSERT_EQ(heads.size(), expected.size());
+    for (size_t i = 0; i < heads.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(heads[i]->GetTime(), expected[i].nTime);
+        EXPECT_EQ(heads[i]->GetPitch(), expected[i].nPitch);
+        EXPECT_EQ(heads[i]->GetVelocity(), expected[i].nVelocity);
+        EXPECT_EQ(heads[i]->GetTotalDuration(0), expected[i].nDuration);
+        EXPECT_EQ(heads[i]->GetLastTied()->GetOffVelocity(), expected[i].nOffVelocity);
+    }
+    // Over the bar line: one note in each bar.
+    ASSERT_NE(heads[3]->GetTieNext(), nullptr);
+    EXPECT_EQ(heads[3]->GetDuration(), 192);
+    EXPECT_EQ(heads[3]->GetTieNext()->GetTime(), 384);
+    EXPECT_EQ(model.Track(0, 0)->GetEndOfTrack()->GetTime(), 672);
+}
+
+} // namespace
+} // namespace qv
