@@ -1,5 +1,8 @@
 #include "MIDI/MidiEventOrder.h"
 
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrackEvent.h"
 
 namespace qv {
@@ -24,6 +27,14 @@ int SustainPedalValue(const CMidiTrackEvent* pEvent)
     if (pEvent->GetStoredStatus() != 0xB0 || pEvent->GetType() != 64)
         return -1;
     return int(pEvent->GetMessage(1) >> 16 & 0x7F);
+}
+
+// The index of the event's system in its part, -1 outside a system.
+int EventSystemIndex(const CMidiTrackEvent* pEvent)
+{
+    const CMidiMeasure* pMeasure = pEvent->GetMeasure();
+    const CMidiSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+    return pSystem != nullptr ? pSystem->GetIndex() : -1;
 }
 
 bool ComesFirstAtSameTime(const CMidiTrackEvent* pA, const CMidiTrackEvent* pB, bool bPedals)
@@ -55,6 +66,28 @@ bool CompareMidiEventsNominal(const CMidiTrackEvent* pA, const CMidiTrackEvent* 
     if (pA->GetNominalTimeOffset() != pB->GetNominalTimeOffset())
         return pA->GetNominalTimeOffset() < pB->GetNominalTimeOffset();
     return ComesFirstAtSameTime(pA, pB, false);
+}
+
+bool CompareMidiEventsAcrossSystems(const CMidiTrackEvent* pA, const CMidiTrackEvent* pB)
+{
+    if (pA == nullptr || pB == nullptr)
+        return pB == nullptr && pA != nullptr;
+    const int nSystemA = EventSystemIndex(pA);
+    const int nSystemB = EventSystemIndex(pB);
+    if (nSystemA != nSystemB)
+        return nSystemA < nSystemB;
+    return CompareMidiEvents(pA, pB);
+}
+
+bool CompareArpeggioNotes(const CMidiTrackEvent* pA, const CMidiTrackEvent* pB)
+{
+    const auto* pNoteA = dynamic_cast<const CMidiNote*>(pA);
+    const auto* pNoteB = dynamic_cast<const CMidiNote*>(pB);
+    const int nPitchA = pNoteA != nullptr ? pNoteA->GetPitch() : -1;
+    const int nPitchB = pNoteB != nullptr ? pNoteB->GetPitch() : -1;
+    if (nPitchA != nPitchB)
+        return nPitchA < nPitchB;
+    return CompareMidiEventsAcrossSystems(pA, pB);
 }
 
 } // namespace qv
