@@ -139,7 +139,8 @@ bool CMidiTrack::InsertMeasure(int nPosition, CMidiMeasure* pMeasure, CMidiSyste
         return false;
     if (pSystem == nullptr && m_pPart != nullptr)
         pSystem = m_pPart->GetSystem(nPosition);
-    LinkMeasure(pMeasure, GetMeasure(nPosition), pSystem);
+    // Appending needs no walk along the list (a file read appends thousands).
+    LinkMeasure(pMeasure, nPosition == m_nMeasureCount ? nullptr : GetMeasure(nPosition), pSystem);
     UpdateEndOfTrack();
     return true;
 }
