@@ -253,5 +253,110 @@ TEST(MidiFileReader, NotesAndRunningStatus)
     EXPECT_EQ(model.Track(0, 0)->GetEndOfTrack()->GetTime(), 672);
 }
 
+TEST(MidiFileReader, ChannelEventsAndInstruments)
+{
+    const SmfBytes track = {
+        0x00, 0xB0, 7, 100,      // volume: 100 << 7
+        0x00, 0xB0, 10, 64,      // pan at the same time
+        0x00, 0xB0, 39, 5,       // the fine volume joins the coarse one
+        0x10, 0xB0, 42, 9,       // fine pan at another time: an event of its own
+        0x00, 0xE0, 0x00, 0x40,  // pitch bend centre
+        0x00, 0xC0, 0,           // program 0: the channel's instrument keeps it
+        0x00, 0x90, 60, 90,
+        0x10, 0xC0, 41,          // another program: a new instrument
+        0x00, 60,                // and another by running status
+        0x00, 0xFF, 0x2F, 0x00,
+    };
+    const SmfBytes bytes = track;
+    SmfReadModel model;
+    ASSERT_TRUE(model.Read(SmfFile(0, 96, {bytes})));
+    const CMidiTrack* pTrack = model.Track(0, 0);
+    const std::vector<CMidiControlEvent*> controls = model.Events<CMidiControlEvent>(pTrack);
+    ASSERT_EQ(controls.size(), 3u);
+    EXPECT_EQ(controls[0]->GetController(), 7);
+    EXPECT_EQ(controls[0]->GetControlValue(), 12805);
+    EXPECT_EQ(controls[1]->GetController(), 10);
+    EXPECT_EQ(controls[1]->GetControlValue(), 64 << 7);
+    EXPECT_EQ(controls[2]->GetController(), 42);
+    EXPECT_EQ(controls[2]->GetControlValue(), 9);
+    ASSERT_EQ(model.Events<CMidiPitchBend>(pTrack).size(), 1u);
+    EXPECT_EQ(model.Events<CMidiPitchBend>(pTrack)[0]->GetBendValue(), 0);
+
+    const std::vector<CMidiProgramChange*> programs = model.Events<CMidiProgramChange>(pTrack);
+    ASSERT_EQ(programs.size(), 3u);
+    const std::vector<CMidiNote*> notes = model.Events<CMidiNote>(pTrack);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(programs[0]->GetInstrument(), notes[0]->GetInstrument());
+    EXPECT_EQ(notes[0]->GetInstrument()->GetProgramByte(), 0);
+    EXPECT_NE(programs[1]->GetInstrument(), notes[0]->GetInstrument());
+    EXPECT_EQ(programs[1]->GetInstrument()->GetChannel(), 0);
+    EXPECT_EQ(programs[2]->GetInstrument()->GetProgramByte(), 60);
+    EXPECT_TRUE(programs[2]->FollowsInstrument());
+    EXPECT_EQ(model.instruments.GetInstruments().size(), 3u);
+}
+
+TEST(MidiFileReader, TimeSignaturePlacement)
+{
+    // At division 120 a 4/4 bar is 480 ticks: a signature at 240 stays in
+    // its bar, one at 241 starts the next.
+    for (const int nOffset : {240, 241}) {
+        SCOPED_TRACE(nOffset);
+        const SmfBytes track = {BYTE(0x80 | (nOffset >> 7)), BYTE(nOffset & 0x7F), 0xFF, 0x58, 0x04, 3, 2, 24, 8,
+                                0x84, 0x00, 0xFF, 0x2F, 0x00};
+        SmfReadModel model;
+        ASSERT_TRUE(model.Read(SmfFile(0, 120, {track})));
+        const CMidiPart* pPart = model.midi.GetPart(0);
+        const CMidiSystem* pFirst = pPart->GetFirstSystem();
+        const std::vector<CMidiMetaEvent*> metas = model.Events<CMidiMetaEvent>(model.Track(0, 0));
+        ASSERT_GE(metas.size(), 1u);
+        if (nOffset == 240) {
+            EXPECT_EQ(pFirst->GetMetrum().numerator, 3);
+            EXPECT_EQ(metas[0]->GetTime(), 240);
+        } else {
+            EXPECT_EQ(pFirst->GetMetrum().numerator, 4);
+            EXPECT_EQ(pFirst->GetNext()->GetMetrum().numerator, 3);
+            EXPECT_EQ(metas[0]->GetTime(), 480);
+        }
+    }
+}
+
+TEST(MidiFileReader, FormatTwoPartsAndDroppedTracks)
+{
+    const SmfBytes named[3] = {{0x00, 0xFF, 0x03, 0x01, 'A', 0x00, 0xFF, 0x2F, 0x00},
+                               {0x00, 0xFF, 0x03, 0x01, 'B', 0x00, 0xFF, 0x2F, 0x00},
+                               {0x00, 0xFF, 0x03, 0x01, 'C', 0x00, 0xFF, 0x2F, 0x00}};
+    SmfReadModel model;
+    ASSERT_TRUE(model.Read(SmfFile(2, 96, {named[0], named[1], named[2]})));
+    ASSERT_EQ(model.midi.GetPartCount(), 3);
+    // The parts of file tracks 1 and 2, then the part of file track 0.
+    const char expected[] = {'B', 'C', 'A'};
+    for (int p = 0; p < 3; ++p) {
+        const std::vector<CMidiMetaEvent*> metas = model.Events<CMidiMetaEvent>(model.Track(p, 0));
+        ASSERT_FALSE(metas.empty());
+        EXPECT_EQ(metas[0]->GetData(), std::vector<BYTE>{BYTE(expected[p])}) << p;
+    }
+
+    // A track whose time passes the int range is dropped with its message;
+    // the other track is read.
+    const SmfBytes far = {0x00, 0x90, 60, 90, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0,
+                          0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0,
+                          0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0,
+                          0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0,
+                          0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0};
+    const SmfBytes near = {0x00, 0x90, 62, 90, 0x60, 0x80, 62, 0, 0x00, 0xFF, 0x2F, 0x00};
+    SmfReadModel dropped;
+    // Division 0x7FFF: 131068 ticks a bar, so the time passes the int range
+    // before the song's bar limit.
+    EXPECT_TRUE(dropped.Read(SmfFile(1, 0x7FFF, {near, far})));
+    EXPECT_STREQ(dropped.strError.GetString(), "Event delta-time too big, track droped");
+    EXPECT_EQ(dropped.Events<CMidiNote>(dropped.Track(0, 0)).size(), 1u);
+
+    // At division 96 the same times would need millions of bars: refused.
+    SmfReadModel tooLong;
+    EXPECT_FALSE(tooLong.Read(SmfFile(1, 96, {near, far})));
+    EXPECT_STREQ(tooLong.strError.GetString(), "The MIDI file lasts longer than 20000 bars; it is not read.");
+    EXPECT_EQ(tooLong.midi.GetPartCount(), 0);
+}
+
 } // namespace
 } // namespace qv

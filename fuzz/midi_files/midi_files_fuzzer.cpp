@@ -1,0 +1,71 @@
+// Fuzz target: bytes read as a Standard MIDI File (bare or RIFF RMID) into
+// a MIDI model, as the document opens a ".mid" file.
+//
+// A file that reads is written as format 1 and as format 0; each written
+// file must read again, and format 1 must write the same bytes the second
+// time round: the writer must never produce what the reader refuses, and
+// reading what was written must not change the music.
+#include "MIDI/Midi.h"
+#include "MIDI/MidiFileReader.h"
+#include "MIDI/MidiFileWriter.h"
+#include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiTrackEvent.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace qv;
+
+namespace {
+
+// A model with the list its instruments go to, which outlives it.
+struct MidiFuzzModel {
+    CMidiInstrumentList instruments;
+    CMidi midi;
+
+    MidiFuzzModel() { midi.SetOwnInstrumentList(&instruments); }
+    bool Read(const BYTE* pBytes, size_t nSize)
+    {
+        CMidiFileReader reader(int(nSize), pBytes);
+        return reader.Read(&midi);
+    }
+};
+
+std::vector<BYTE> WriteMidiFuzzModel(CMidi* pMidi, int nFormat)
+{
+    pMidi->SetFileFormat(nFormat);
+    CMidiFileWriter writer(pMidi);
+    if (!writer.Assemble(MIDI_MODE_PERFORMED)) {
+        std::fprintf(stderr, "a model that was read cannot be written as format %d\n", nFormat);
+        std::abort();
+    }
+    return std::vector<BYTE>(writer.GetData(), writer.GetData() + writer.GetSize());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
+{
+    if (nSize > (size_t(1) << 24))
+        return 0;
+    MidiFuzzModel model;
+    if (!model.Read(pData, nSize))
+        return 0;
+    for (int nFormat = 0; nFormat <= 1; ++nFormat) {
+        const std::vector<BYTE> written = WriteMidiFuzzModel(&model.midi, nFormat);
+        MidiFuzzModel again;
+        if (!again.Read(written.data(), written.size())) {
+            std::fprintf(stderr, "the file written as format %d does not read again\n", nFormat);
+            std::abort();
+        }
+        if (nFormat == 1 && WriteMidiFuzzModel(&again.midi, 1) != written) {
+            std::fprintf(stderr, "format 1 written again gives other bytes\n");
+            std::abort();
+        }
+    }
+    return 0;
+}
