@@ -1,6 +1,8 @@
 #include "MIDI/MidiEvent.h"
 
+#include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiTrack.h"
 
@@ -59,6 +61,11 @@ void CMidiEvent::SetInstrument(CMidiInstrument* pInstrument)
         if (pTrack != nullptr)
             pTrack->CountEventInstrument(this);
     }
+    // An instrument that starts or stops being used needs a channel, or
+    // gives one back.
+    const CMidi* pMidi = GetMidi();
+    if (CMidiInstrumentList* pList = pMidi != nullptr ? pMidi->GetInstrumentList() : nullptr)
+        pList->AssignChannels();
 }
 
 int CMidiEvent::GetChannel() const

@@ -4,6 +4,10 @@
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +213,21 @@ TEST_F(ChannelMapBench, SharedChannelIsFreedWithItsLastInstrumentAndMuteActsOnCh
     EXPECT_TRUE(pFirst->IsMuted());
     pOther->SetSolo(false);
     EXPECT_FALSE(pFirst->IsMuted());
+}
+
+TEST_F(ChannelMapBench, AnEventTakingAnInstrumentGetsItAChannel)
+{
+    CMidiPart* pPart = m_midi.InsertNewPart(0);
+    pPart->AppendSystem(true);
+    auto* pNote = new CMidiNote(1, 38, 90);
+    pPart->GetTrack(0)->GetMeasure(0)->AddEvent(pNote);
+    CMidiInstrument* pMelodic = AddUsed(1, 1);
+    CMidiInstrument* pDrums = AddUsed(0, 0, 0, true);
+    ASSERT_TRUE(m_list.AssignChannels());
+    pDrums->SetChannel(2);
+
+    pNote->SetInstrument(pDrums);
+    EXPECT_EQ(pDrums->GetChannel(), 9);
+    EXPECT_EQ(pMelodic->GetChannel(), 0);
+    pPart->GetTrack(0)->GetMeasure(0)->RemoveEvent(pNote, true);
 }
