@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace qv {
@@ -161,12 +162,29 @@ std::unique_ptr<MidiBackEnd> CreateRtMidiBackEnd()
     return std::make_unique<RtMidiBackEnd>(RtMidi::LINUX_ALSA);
 }
 
+// A JACK server leaves its sockets in /dev/shm (jack_<server>_<uid>_0, or
+// jack-<uid> for the older server) or names itself in the environment.
+bool JackServerSeemsRunning()
+{
+    if (std::getenv("JACK_DEFAULT_SERVER") != nullptr)
+        return true;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+        if (entry.path().filename().string().rfind("jack", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::unique_ptr<MidiBackEnd>> CreatePlatformMidiBackEnds(const std::string& strChoice)
 {
     std::vector<std::unique_ptr<MidiBackEnd>> backEnds;
-    if (strChoice == "alsa" || strChoice.empty() || (strChoice != "jack" && strChoice != "none"))
+    if (strChoice == "alsa" || strChoice.empty())
         backEnds.push_back(std::make_unique<RtMidiBackEnd>(RtMidi::LINUX_ALSA));
-    if (strChoice == "jack" || strChoice.empty() || (strChoice != "alsa" && strChoice != "none"))
+    // Without a server RtMidi's JACK objects open with no ports and leak
+    // their buffers: in the default order JACK is tried only when a server
+    // seems to run.
+    if (strChoice == "jack" || (strChoice.empty() && JackServerSeemsRunning()))
         backEnds.push_back(std::make_unique<RtMidiBackEnd>(RtMidi::UNIX_JACK));
     backEnds.push_back(std::make_unique<ZeroMidiBackEnd>());
     return backEnds;

@@ -1,6 +1,6 @@
 // The program's MIDI ports: one input object and one output object of a MIDI
-// back end (RtMidi over the ALSA sequencer, else over JACK, else a MIDI
-// system without ports, so that setting up never fails), behind the Win32-style MIDI
+// back end (RtMidi over the ALSA sequencer, else over a running JACK server,
+// else a MIDI system without ports, so that setting up never fails), behind the Win32-style MIDI
 // functions of WinApi/Multimedia.h. A port handle is the address of the
 // back end's input or output object; every input handle is the one input
 // object and every output handle the one output object.
@@ -63,7 +63,8 @@ std::unique_ptr<MidiBackEnd> CreateRtMidiBackEnd();
 // (no platform ports) or auto (the default order).
 inline constexpr const char* kMidiApiVariable = "QUAVERMILL_MIDI_API";
 // The MIDI systems to try, in order, for a choice ("" for the default
-// order ALSA, JACK); the one without ports always comes last.
+// order: ALSA, then JACK when a JACK server seems to run); the one without
+// ports always comes last.
 std::vector<std::unique_ptr<MidiBackEnd>> CreatePlatformMidiBackEnds(const std::string& strChoice);
 // The choice of the environment variable, lower case; "" for the default
 // order (an unknown name is logged and counts as the default).

@@ -311,8 +311,8 @@ TEST_F(MidiPortsTest, WithoutMidiTheFunctionsAnswerAsWithoutADevice)
 }
 
 // Set-up never fails: without a sequencer device (build machines have none)
-// ALSA gives way to JACK, which opens without a server and has no ports, and
-// the environment can choose a system, down to the one without ports.
+// ALSA gives way to a running JACK server or to the system without ports,
+// and the environment can choose a system, down to the one without ports.
 TEST(MidiPortsRtMidiTest, SetUpFallsBackAndAlwaysSucceeds)
 {
     const bool hasSequencer = QFileInfo::exists("/dev/snd/seq");
