@@ -7,6 +7,7 @@
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/WinApi/MidiPorts.h"
+#include "Mac/MacMFC/Windows/Timers.h"
 
 #include <cstring>
 #include <memory>
@@ -54,6 +55,8 @@ void InitMidiPlayback(CWnd* pWindow)
         LOG(WARNING) << "No platform MIDI ports: the MIDI system did not open";
     }
     RegisterNativeSoundsDevices();
+    // The playback timer runs on the window layer's multimedia timer.
+    InstallMultimediaTimerHooks();
     InitializeDll16(pWindow);
     RouteFluidSynthLog();
 
@@ -104,11 +107,13 @@ bool CMidiPortInfo::IsDrumChannel(int nChannel) const
 
 void CMidiPortInfo::SendVolume() const
 {
-    const DWORD dwPort = DWORD(GetPortNumber()) << 24;
+    // The port goes in bits 16-22: in the command byte it would change the
+    // command.
+    const DWORD dwPort = DWORD(GetPortNumber());
     const DWORD dwPercent = DWORD(std::max(m_wLeftVolume, m_wRightVolume)) * 100 / 65535;
     for (const auto& [dwCommand, dwValue] :
          {std::pair<DWORD, DWORD>{0x83, m_wLeftVolume}, {0x84, m_wRightVolume}, {0x85, dwPercent}})
-        MidiMessage16(MakeCommand24(dwCommand, dwValue) | dwPort, 0);
+        MidiMessage16(MakeCommand16(dwCommand, dwPort, dwValue), 0);
 }
 
 std::vector<CMidiPortInfo> BuildPortList()

@@ -1,7 +1,15 @@
 #include "MIDI/MidiPlayback.h"
 
+#include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiOutputPorts.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayer.h"
+#include "MIDI/MidiSequencer.h"
+#include "MIDI/MidiSystem.h"
 #include "MIDI/Timer/MidiOut16.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -19,6 +27,11 @@ CMidiPlayback::CMidiPlayback() = default;
 
 CMidiPlayback::~CMidiPlayback()
 {
+    Stop();
+    ForgetTimer16Window(this);
+    if (m_pPlayer != nullptr && m_pPlayer->GetMidi() == nullptr)
+        delete m_pPlayer;
+    m_pPlayer = nullptr;
     StopPreviewEvent();
     if (GetNotePreviewPlayer() == this)
         SetNotePreviewPlayer(nullptr);
@@ -74,6 +87,148 @@ void CMidiPlayback::OnTimer(UINT_PTR nIDEvent)
         return;
     }
     CWnd::OnTimer(nIDEvent);
+}
+
+// ------------------------------------------------------------- transport
+
+void CMidiPlayback::Play()
+{
+    if (m_pPlayer == nullptr || m_pPlayer->GetMidi() == nullptr)
+        return;
+    StopPreviewEvent();
+    m_bPlaying = true;
+    m_pPlayer->PrepareStart();
+    if (!m_bPlaying)
+        return; // the fill found nothing and playback already ended
+    const int nTick = std::max(m_pPlayer->GetCurrentTick() - 1, 0);
+    if (!Start(nTick)) {
+        m_pPlayer->OnStopped();
+        m_pPlayer->Rewind();
+    }
+}
+
+bool CMidiPlayback::Start(int nTick)
+{
+    CMidiSequencer* pSequencer = m_pPlayer != nullptr ? m_pPlayer->GetSequencer() : nullptr;
+    CMidi* pMidi = GetMidi();
+    if (pSequencer == nullptr || pMidi == nullptr) {
+        StopPlaying();
+        return false;
+    }
+    const DWORD dwMask = pSequencer->GetPortMask();
+    EnableSound16(dwMask);
+    for (int nPort = 1; nPort < kTimer16PortCount; ++nPort) {
+        if ((dwMask >> nPort & 1) == 0)
+            continue;
+        const DWORD dwLeft = DWORD(pMidi->GetPortVolumeLeft(nPort - 1));
+        const DWORD dwRight = DWORD(pMidi->GetPortVolumeRight(nPort - 1));
+        MidiMessage16(MakeCommand16(0x83, DWORD(nPort), dwLeft), 0);
+        MidiMessage16(MakeCommand16(0x84, DWORD(nPort), dwRight), 0);
+        MidiMessage16(MakeCommand16(0x85, DWORD(nPort), std::max(dwLeft, dwRight) * 100 / 65535), 0);
+    }
+    int nMeasureMs = 0;
+    int nBeatMs = 0;
+    if (const CMidiPart* pPart = pMidi->GetPart(0); pPart != nullptr && pPart->GetFirstSystem() != nullptr) {
+        const CMidiSystem* pSystem = pPart->GetFirstSystem();
+        nMeasureMs = m_pPlayer->TicksToMs(pSystem->GetLength());
+        nBeatMs = m_pPlayer->TicksToMs(pSystem->GetTicksPerBeat());
+    }
+    m_bPlaying = StartTimer16(1, nMeasureMs, nBeatMs, kTimer16NoTime, nTick, this, pSequencer->GetBuffer(), 0,
+                              dwMask) != 0;
+    for (CMidiPlaybackListener* pListener : std::vector(m_listeners))
+        pListener->OnPlaybackStarted(m_bPlaying);
+    if (!m_bPlaying)
+        StopPlaying();
+    return m_bPlaying;
+}
+
+void CMidiPlayback::StopPlaying()
+{
+    StopTimer16();
+    AllNotesOff16();
+    m_bPlaying = false;
+    for (CMidiPlaybackListener* pListener : std::vector(m_listeners))
+        pListener->OnPlaybackStopped();
+}
+
+void CMidiPlayback::Stop()
+{
+    if (!m_bPlaying)
+        return;
+    StopPlaying();
+    if (m_pPlayer != nullptr)
+        m_pPlayer->OnStopped();
+}
+
+void CMidiPlayback::SetPlayer(CMidiPlayer* pPlayer)
+{
+    if (pPlayer == m_pPlayer)
+        return;
+    if (m_bPlaying) {
+        StopPlaying();
+        if (m_pPlayer != nullptr)
+            m_pPlayer->OnStopped();
+    }
+    if (m_pPlayer != nullptr && m_pPlayer->GetMidi() == nullptr)
+        delete m_pPlayer;
+    m_pPlayer = pPlayer;
+    if (m_pPlayer != nullptr)
+        m_pPlayer->Attach();
+}
+
+CMidi* CMidiPlayback::GetMidi() const
+{
+    return m_pPlayer != nullptr ? m_pPlayer->GetMidi() : nullptr;
+}
+
+void CMidiPlayback::GoToTime(int nTick)
+{
+    if (m_bPlaying && m_pPlayer != nullptr && m_pPlayer->GetSequencer() != nullptr)
+        GoToTime16(nTick, this, m_pPlayer->GetSequencer()->GetBuffer(), 0);
+}
+
+void CMidiPlayback::AddListener(CMidiPlaybackListener* pListener)
+{
+    m_listeners.push_back(pListener);
+}
+
+void CMidiPlayback::RemoveListener(CMidiPlaybackListener* pListener)
+{
+    std::erase(m_listeners, pListener);
+}
+
+void CMidiPlayback::NotifyPosition(CMidiPlayer* pPlayer)
+{
+    for (CMidiPlaybackListener* pListener : std::vector(m_listeners))
+        pListener->OnPlaybackPosition(pPlayer);
+}
+
+BOOL CMidiPlayback::OnPeriod(int nTick)
+{
+    if (m_pPlayer != nullptr)
+        m_pPlayer->OnPeriod(nTick);
+    return TRUE;
+}
+
+BOOL CMidiPlayback::OnTakenEvent(int nTick, void* pData)
+{
+    if (m_pPlayer != nullptr)
+        m_pPlayer->OnTakenEvent(nTick, pData);
+    return TRUE;
+}
+
+BOOL CMidiPlayback::OnBufferEmpty()
+{
+    if (m_pPlayer != nullptr)
+        m_pPlayer->OnBufferEmpty();
+    else if (m_bPlaying)
+        StopPlaying();
+    return TRUE;
+}
+
+CMidiPlayback* FindMidiPlayback()
+{
+    return MidiPlaybackSlot();
 }
 
 CMidiPlayback* GetMidiPlayback()

@@ -1,17 +1,35 @@
 // CMidiPlayback: the program-wide playback controller, a hidden window that
-// owns the connection to the output routing. So far it sounds the preview
-// notes of editing: a note-on at once and its note-off when timer 22 ends
-// the preview (or at once when another preview or a stop comes first).
-// GUI thread only.
+// owns the connection to Timer16. It knows which document's player is
+// current, runs the timer for it, receives the timer's notices on the GUI
+// thread and hands them to the player, and tells its listeners when
+// playback starts and stops. It also sounds the preview notes of editing: a
+// note-on at once and its note-off when timer 22 ends the preview (or at
+// once when another preview or a stop comes first). GUI thread only.
 #pragma once
 
 #include "MIDI/NotePreview.h"
+#include "MIDI/Timer/Timer16.h"
 
 #include "Mac/MacMFC/Windows/Wnd.h"
 
+#include <vector>
+
 namespace qv {
 
-class CMidiPlayback : public CWnd, public INotePreviewPlayer {
+class CMidi;
+class CMidiPlayer;
+
+class CMidiPlaybackListener {
+public:
+    virtual ~CMidiPlaybackListener() = default;
+    virtual void OnPlaybackStarted(bool bStarted) = 0;
+    virtual void OnPlaybackStopped() = 0;
+    // The current player's position moved (not one of the two operations
+    // of the interface's first form: the score window follows it).
+    virtual void OnPlaybackPosition(CMidiPlayer*) {}
+};
+
+class CMidiPlayback : public CWnd, public INotePreviewPlayer, public ITimer16Window {
 public:
     static constexpr UINT_PTR kPreviewTimer = 22;
     static constexpr int kPreviewVelocity = 85;
@@ -39,12 +57,46 @@ public:
 
     void OnTimer(UINT_PTR nIDEvent) override;
 
+    // ---- transport
+    // Starts the current player from its position; a timer that does not
+    // start stops and rewinds it again.
+    void Play();
+    // Runs the timer from the tick; false when it did not start.
+    bool Start(int nTick);
+    // Stops the timer and silences every port.
+    void StopPlaying();
+    // When playing: StopPlaying and the player's OnStopped.
+    void Stop();
+    // Makes the player current (stopping the one that plays); a replaced
+    // player whose model is gone is deleted.
+    void SetPlayer(CMidiPlayer* pPlayer);
+    CMidiPlayer* GetPlayer() const { return m_pPlayer; }
+    CMidi* GetMidi() const;
+    bool IsPlaying() const { return m_bPlaying; }
+    // Plays the events at the tick at once (scrubbing).
+    void GoToTime(int nTick);
+    void AddListener(CMidiPlaybackListener* pListener);
+    void RemoveListener(CMidiPlaybackListener* pListener);
+    // The player moved: listeners that follow the position hear of it.
+    void NotifyPosition(CMidiPlayer* pPlayer);
+
+    // ---- timer notices
+    BOOL OnPeriod(int nTick) override;
+    BOOL OnTakenEvent(int nTick, void* pData) override;
+    BOOL OnBufferEmpty() override;
+    BOOL OnInputEvent() override { return TRUE; }
+
 private:
     DWORD m_dwPreviewNoteOff = 0; // 0: no preview sounds
+    bool m_bPlaying = false;
+    CMidiPlayer* m_pPlayer = nullptr;
+    std::vector<CMidiPlaybackListener*> m_listeners;
 };
 
 // The playback object, made on first use.
 CMidiPlayback* GetMidiPlayback();
+// The playback object, null while none was made.
+CMidiPlayback* FindMidiPlayback();
 // At exit: ends the preview and deletes the playback object.
 void DeleteMidiPlayback();
 

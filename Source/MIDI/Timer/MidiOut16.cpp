@@ -1,6 +1,8 @@
 #include "MIDI/Timer/MidiOut16.h"
 
-#include <mutex>
+#include "MIDI/Timer/Timer16State.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -9,125 +11,140 @@ namespace {
 constexpr UINT kMidiOutInvalidHandle = 5;
 constexpr UINT kMidiOutBadDevice = 2;
 
-struct MidiOut16State {
-    std::recursive_mutex lock;
-    CustomMidiOutGetNumDevsProc pfnGetNumDevs = nullptr;
-    CustomMidiOutGetDevCapsAProc pfnGetDevCaps = nullptr;
-    CustomMidiOutOpenProc pfnOpen = nullptr;
-    CustomMidiOutCloseProc pfnClose = nullptr;
-    CustomMidiOutResetProc pfnReset = nullptr;
-    CustomMidiOutShortMsgProc pfnShortMsg = nullptr;
-    CustomMidiOutGetVolumeProc pfnGetVolume = nullptr;
-    CustomMidiOutSetVolumeProc pfnSetVolume = nullptr;
-    MidiOutPort16* ports[kTimer16PortCount] = {};
-    DWORD dwEnabledMask = 0;
-    bool bSoundEnabled = false;
-    CWnd* pWindow = nullptr;
-    UINT nLastResult = 0;
-};
-
-MidiOut16State& MidiOut16()
-{
-    static MidiOut16State s_state;
-    return s_state;
-}
-
 template <typename Proc>
-void RegisterMidiOutProc16(Proc MidiOut16State::*pSlot, Proc pfn)
+void RegisterMidiOutProc16(Proc Timer16State::*pSlot, Proc pfn)
 {
-    std::lock_guard lock(MidiOut16().lock);
-    MidiOut16().*pSlot = pfn;
+    Timer16Guard lock;
+    Timer16().*pSlot = pfn;
 }
 
 // An operation on an open port: the platform's function for a platform
 // port, the registered procedure for a custom device.
 template <typename Platform, typename Proc, typename... Args>
-UINT RouteMidiOut16(MidiOutPort16* pPort, Platform platform, Proc MidiOut16State::*pSlot, Args... args)
+UINT RouteMidiOut16(MidiOutPort16* pPort, Platform platform, Proc Timer16State::*pSlot, Args... args)
 {
-    MidiOut16State& state = MidiOut16();
-    std::lock_guard lock(state.lock);
     if (pPort == nullptr || pPort->nKind == 0)
         return kMidiOutInvalidHandle;
     if (pPort->nKind == 1)
         return platform(pPort->hDevice, args...);
-    const Proc pfn = state.*pSlot;
+    const Proc pfn = Timer16().*pSlot;
     return pfn != nullptr ? pfn(pPort->hDevice, args...) : kMidiOutInvalidHandle;
 }
 
 UINT CustomDeviceCount16()
 {
-    MidiOut16State& state = MidiOut16();
+    Timer16State& state = Timer16();
     return state.pfnGetNumDevs != nullptr ? state.pfnGetNumDevs() : 0;
 }
 
-void CloseTablePort16(int nPort)
+// Silences an open port; closing it also gives the device back the volume
+// it had before we set ours, and resets it.
+void ClosePort16(int nPort, bool bClose)
 {
-    MidiOut16State& state = MidiOut16();
-    if (state.ports[nPort] == nullptr)
+    Timer16State& state = Timer16();
+    MidiOutPort16* pPort = state.ports[nPort];
+    if (pPort == nullptr)
         return;
-    MidiOutReset16(state.ports[nPort]);
-    MidiOutClose16(state.ports[nPort]);
+    if (nPort == state.nMetronomePort)
+        EndSoundingClick16();
+    SilencePort16(nPort);
+    if (!bClose)
+        return;
+    Timer16PortVolume& volume = state.volumes[nPort];
+    // 0xFFFFFFFF: never read from the device, so nothing to give back.
+    if (volume.dwSaved != 0 && volume.dwSaved != 0xFFFFFFFF)
+        MidiOutSetVolume16(pPort, volume.dwSaved);
+    MidiOutReset16(pPort);
+    MidiOutClose16(pPort);
     state.ports[nPort] = nullptr;
 }
 
-UINT SendToPort16(int nPort, DWORD dwMessage)
+// A freshly enabled port asks its device to take the requested volume; a
+// device that cannot has the velocities scaled instead.
+void ApplyPortVolume16(int nPort)
 {
-    MidiOutPort16* pPort = MidiOut16().ports[nPort];
-    return pPort != nullptr ? MidiOutShortMsg16(pPort, dwMessage) : kMidiOutInvalidHandle;
+    Timer16State& state = Timer16();
+    Timer16PortVolume& volume = state.volumes[nPort];
+    MidiOutPort16* pPort = state.ports[nPort];
+    if (pPort == nullptr || volume.nPercent >= 0)
+        return;
+    DWORD dwSaved = 0;
+    if (pPort->nKind == 2 && MidiOutGetVolume16(pPort, &dwSaved) == MMSYSERR_NOERROR)
+        volume.dwSaved = dwSaved;
+    if (MidiOutSetVolume16(pPort, DWORD(volume.wLeft) | DWORD(volume.wRight) << 16) == MMSYSERR_NOERROR) {
+        volume.nPercent = -2;
+        return;
+    }
+    const int nMax = std::max(volume.wLeft, volume.wRight);
+    volume.nPercent = nMax == 65535 ? -1 : nMax * 100 / 65535;
 }
 
 } // namespace
 
+Timer16State& Timer16()
+{
+    static Timer16State s_state;
+    return s_state;
+}
+
+UINT SendToTablePort16(int nPort, DWORD dwMessage)
+{
+    Timer16State& state = Timer16();
+    MidiOutPort16* pPort = nPort >= 0 && nPort < kTimer16PortCount ? state.ports[nPort] : nullptr;
+    state.nLastResult = pPort != nullptr ? MidiOutShortMsg16(pPort, dwMessage & 0xFFFFFF) : kMidiOutInvalidHandle;
+    return state.nLastResult;
+}
+
 void RegisterCustomMidiOutGetNumDevsProc16(CustomMidiOutGetNumDevsProc pfn)
 {
-    RegisterMidiOutProc16(&MidiOut16State::pfnGetNumDevs, pfn);
+    RegisterMidiOutProc16(&Timer16State::pfnGetNumDevs, pfn);
 }
 
 void RegisterCustomMidiOutGetDevCapsAProc16(CustomMidiOutGetDevCapsAProc pfn)
 {
-    RegisterMidiOutProc16(&MidiOut16State::pfnGetDevCaps, pfn);
+    RegisterMidiOutProc16(&Timer16State::pfnGetDevCaps, pfn);
 }
 
 void RegisterCustomMidiOutOpenProc16(CustomMidiOutOpenProc pfn)
 {
-    RegisterMidiOutProc16(&MidiOut16State::pfnOpen, pfn);
+    RegisterMidiOutProc16(&Timer16State::pfnOpen, pfn);
 }
 
 void RegisterCustomMidiOutCloseProc16(CustomMidiOutCloseProc pfn)
 {
-    RegisterMidiOutProc16(&MidiOut16State::pfnClose, pfn);
+    RegisterMidiOutProc16(&Timer16State::pfnClose, pfn);
 }
 
 void RegisterCustomMidiOutResetProc16(CustomMidiOutResetProc pfn)
 {
-    RegisterMidiOutProc16(&MidiOut16State::pfnReset, pfn);
+    RegisterMidiOutProc16(&Timer16State::pfnReset, pfn);
 }
 
 void RegisterCustomMidiOutShortMsgProc16(CustomMidiOutShortMsgProc pfn)
 {
-    RegisterMidiOutProc16(&MidiOut16State::pfnShortMsg, pfn);
+    RegisterMidiOutProc16(&Timer16State::pfnShortMsg, pfn);
 }
 
 void RegisterCustomMidiOutGetVolumeProc16(CustomMidiOutGetVolumeProc pfn)
 {
-    RegisterMidiOutProc16(&MidiOut16State::pfnGetVolume, pfn);
+    RegisterMidiOutProc16(&Timer16State::pfnGetVolume, pfn);
 }
 
 void RegisterCustomMidiOutSetVolumeProc16(CustomMidiOutSetVolumeProc pfn)
 {
-    RegisterMidiOutProc16(&MidiOut16State::pfnSetVolume, pfn);
+    RegisterMidiOutProc16(&Timer16State::pfnSetVolume, pfn);
 }
 
 UINT MidiOutGetNumDevs16()
 {
-    std::lock_guard lock(MidiOut16().lock);
+    Timer16Guard lock;
     return midiOutGetNumDevs() + CustomDeviceCount16();
 }
 
 UINT MidiOutGetDevCapsA16(UINT_PTR uDeviceID, MIDIOUTCAPSA* pCaps, UINT cbCaps)
 {
-    MidiOut16State& state = MidiOut16();
-    std::lock_guard lock(state.lock);
+    Timer16State& state = Timer16();
+    Timer16Guard lock;
     const UINT nCustom = CustomDeviceCount16();
     if (uDeviceID < nCustom)
         return state.pfnGetDevCaps != nullptr ? state.pfnGetDevCaps(uDeviceID, pCaps, cbCaps) : kMidiOutBadDevice;
@@ -140,8 +157,8 @@ UINT MidiOutOpen16(MidiOutPort16** ppPort, UINT uDeviceID, DWORD_PTR dwCallback,
 {
     if (ppPort == nullptr)
         return MMSYSERR_INVALPARAM;
-    MidiOut16State& state = MidiOut16();
-    std::lock_guard lock(state.lock);
+    Timer16State& state = Timer16();
+    Timer16Guard lock;
     auto* pPort = new MidiOutPort16;
     UINT nResult = MMSYSERR_NOERROR;
     const UINT nCustom = CustomDeviceCount16();
@@ -167,8 +184,8 @@ UINT MidiOutClose16(MidiOutPort16* pPort)
 {
     if (pPort == nullptr)
         return kMidiOutInvalidHandle;
-    MidiOut16State& state = MidiOut16();
-    std::lock_guard lock(state.lock);
+    Timer16State& state = Timer16();
+    Timer16Guard lock;
     UINT nResult = kMidiOutInvalidHandle;
     if (pPort->nKind == 1)
         nResult = midiOutClose(pPort->hDevice);
@@ -180,97 +197,144 @@ UINT MidiOutClose16(MidiOutPort16* pPort)
 
 UINT MidiOutShortMsg16(MidiOutPort16* pPort, DWORD dwMessage)
 {
-    return RouteMidiOut16(pPort, &midiOutShortMsg, &MidiOut16State::pfnShortMsg, dwMessage);
+    return RouteMidiOut16(pPort, &midiOutShortMsg, &Timer16State::pfnShortMsg, dwMessage);
 }
 
 UINT MidiOutReset16(MidiOutPort16* pPort)
 {
-    return RouteMidiOut16(pPort, &midiOutReset, &MidiOut16State::pfnReset);
+    return RouteMidiOut16(pPort, &midiOutReset, &Timer16State::pfnReset);
 }
 
 UINT MidiOutGetVolume16(MidiOutPort16* pPort, DWORD* pdwVolume)
 {
-    return RouteMidiOut16(pPort, &midiOutGetVolume, &MidiOut16State::pfnGetVolume, pdwVolume);
+    return RouteMidiOut16(pPort, &midiOutGetVolume, &Timer16State::pfnGetVolume, pdwVolume);
 }
 
 UINT MidiOutSetVolume16(MidiOutPort16* pPort, DWORD dwVolume)
 {
-    return RouteMidiOut16(pPort, &midiOutSetVolume, &MidiOut16State::pfnSetVolume, dwVolume);
+    return RouteMidiOut16(pPort, &midiOutSetVolume, &Timer16State::pfnSetVolume, dwVolume);
 }
 
 int InitializeDll16(CWnd* pWindow)
 {
-    MidiOut16State& state = MidiOut16();
-    std::lock_guard lock(state.lock);
+    Timer16Guard lock;
     DisableSound16();
-    state.pWindow = pWindow;
+    ResetOutputState16();
+    Timer16().pWindow = pWindow;
     return 1;
 }
 
 void EnableSound16(DWORD dwPortMask)
 {
-    MidiOut16State& state = MidiOut16();
-    std::lock_guard lock(state.lock);
+    Timer16State& state = Timer16();
+    Timer16Guard lock;
     state.dwEnabledMask = dwPortMask;
+    int nInUse = 0;
     for (int nPort = 0; nPort < kTimer16PortCount; ++nPort) {
         const bool bWanted = (dwPortMask >> nPort & 1) != 0;
-        if (bWanted && state.ports[nPort] == nullptr)
+        if (!bWanted) {
+            // Every port outside the mask closes, not only those below its
+            // highest bit: one left open would escape AllNotesOff16.
+            ClosePort16(nPort, true);
+            continue;
+        }
+        nInUse = nPort + 1;
+        if (state.ports[nPort] == nullptr)
             MidiOutOpen16(&state.ports[nPort], UINT(nPort - 1), 0, 0, 0);
-        else if (!bWanted)
-            CloseTablePort16(nPort);
+        ApplyPortVolume16(nPort);
     }
+    state.nPortsInUse = nInUse;
+    const auto firstEnabled = [&] {
+        for (int nPort = 0; nPort < kTimer16PortCount; ++nPort) {
+            if ((dwPortMask >> nPort & 1) != 0)
+                return nPort;
+        }
+        return 0;
+    };
+    if (state.nMetronomePort >= kTimer16PortCount || state.ports[state.nMetronomePort] == nullptr)
+        state.nMetronomePort = firstEnabled();
+    if (state.nEchoPort != 255 && (state.nEchoPort >= kTimer16PortCount || state.ports[state.nEchoPort] == nullptr))
+        state.nEchoPort = firstEnabled();
     state.bSoundEnabled = true;
+    state.bAccentSounding = false;
+    state.bNormalSounding = false;
+    RebuildClickMessages16();
 }
 
 void DisableSound16()
 {
-    MidiOut16State& state = MidiOut16();
-    std::lock_guard lock(state.lock);
+    Timer16State& state = Timer16();
+    Timer16Guard lock;
     for (int nPort = 0; nPort < kTimer16PortCount; ++nPort)
-        CloseTablePort16(nPort);
+        ClosePort16(nPort, true);
     state.bSoundEnabled = false;
     state.dwEnabledMask = 0;
+    state.nPortsInUse = 0;
+}
+
+void SilencePort16(int nPort)
+{
+    Timer16State& state = Timer16();
+    Timer16Guard lock;
+    if (nPort < 0 || nPort >= kTimer16PortCount || state.ports[nPort] == nullptr)
+        return;
+    for (int nChannel = 0; nChannel < 16; ++nChannel) {
+        const int nIndex = nPort * 16 + nChannel;
+        SendToTablePort16(nPort, 0xB0 | DWORD(nChannel) | 64 << 8);
+        for (int nKey = 0; nKey < 128; ++nKey) {
+            DWORD& dwWord = state.keyBits[nIndex][nKey >> 5];
+            const DWORD dwBit = 1u << (nKey & 31);
+            if ((dwWord & dwBit) == 0)
+                continue;
+            dwWord &= ~dwBit;
+            SendToTablePort16(nPort, 0x80 | DWORD(nChannel) | DWORD(nKey) << 8);
+        }
+        state.soundingCount[nIndex] = 0;
+        SendToTablePort16(nPort, 0xB0 | DWORD(nChannel) | 120 << 8);
+        SendToTablePort16(nPort, 0xB0 | DWORD(nChannel) | 123 << 8);
+    }
 }
 
 void MidiMessage16(DWORD dwMessage, DWORD dwPortMask)
 {
-    if ((dwMessage & 0x80000000) != 0)
+    Timer16State& state = Timer16();
+    Timer16Guard lock;
+    if ((dwMessage & 0x80000000) != 0) {
+        ApplyControlMessage16(dwMessage, dwPortMask);
         return;
-    MidiOut16State& state = MidiOut16();
-    std::lock_guard lock(state.lock);
+    }
     const DWORD dwPort = dwMessage >> 24;
     DWORD dwMask = state.dwEnabledMask | dwPortMask;
     if (dwPort < DWORD(kTimer16PortCount))
         dwMask |= 1u << dwPort;
     if (!state.bSoundEnabled || dwMask != state.dwEnabledMask)
         EnableSound16(dwMask);
-    const DWORD dwShort = dwMessage & 0xFFFFFF;
     if (dwPort < DWORD(kTimer16PortCount)) {
-        state.nLastResult = SendToPort16(int(dwPort), dwShort);
+        SendToTablePort16(int(dwPort), dwMessage);
         return;
     }
     for (int nPort = 0; nPort < kTimer16PortCount; ++nPort) {
         if (state.ports[nPort] != nullptr)
-            state.nLastResult = SendToPort16(nPort, dwShort);
+            SendToTablePort16(nPort, dwMessage);
     }
 }
 
 DWORD GetEnabledPorts16()
 {
-    std::lock_guard lock(MidiOut16().lock);
-    return MidiOut16().dwEnabledMask;
+    Timer16Guard lock;
+    return Timer16().dwEnabledMask;
 }
 
 MidiOutPort16* GetOpenPort16(int nPort)
 {
-    std::lock_guard lock(MidiOut16().lock);
-    return nPort >= 0 && nPort < kTimer16PortCount ? MidiOut16().ports[nPort] : nullptr;
+    Timer16Guard lock;
+    return nPort >= 0 && nPort < kTimer16PortCount ? Timer16().ports[nPort] : nullptr;
 }
 
 UINT GetLastMidiOutResult16()
 {
-    std::lock_guard lock(MidiOut16().lock);
-    return MidiOut16().nLastResult;
+    Timer16Guard lock;
+    return Timer16().nLastResult;
 }
 
 } // namespace qv

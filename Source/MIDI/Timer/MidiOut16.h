@@ -56,17 +56,23 @@ UINT MidiOutReset16(MidiOutPort16* pPort);
 UINT MidiOutGetVolume16(MidiOutPort16* pPort, DWORD* pdwVolume);
 UINT MidiOutSetVolume16(MidiOutPort16* pPort, DWORD dwVolume);
 
-// Closes every port and keeps the notification window; 1.
+// Closes every port, resets the output state and keeps the notification
+// window; 1.
 int InitializeDll16(CWnd* pWindow);
 // Opens the ports whose bits (port numbers) the mask sets and closes the
-// others; a port that does not open stays closed.
+// others; a port that does not open stays closed. An opened port takes its
+// requested volume.
 void EnableSound16(DWORD dwPortMask);
-// Closes every port; the enabled mask becomes 0.
+// Closes every port (each silenced first); the enabled mask becomes 0.
 void DisableSound16();
 // Sends a channel message (port number in bits 24-31) to its port, enabling
-// the port first; a port number above 31 sends to every open port. Control
-// messages (bit 31) belong to the playback timer and are not routed here.
+// the port first; a port number above 31 sends to every open port. A control
+// message (bit 31) changes the output state, the time base or the metronome;
+// the argument is then a time (tempo) or a port mask (port commands).
 void MidiMessage16(DWORD dwMessage, DWORD dwPortMask);
+// Per channel of an open port: sustain off, a note-off for every sounding
+// key, all sound off, all notes off.
+void SilencePort16(int nPort);
 // The enabled port mask and the open port of a number (null when closed).
 DWORD GetEnabledPorts16();
 MidiOutPort16* GetOpenPort16(int nPort);

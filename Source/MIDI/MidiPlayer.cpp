@@ -1,0 +1,290 @@
+#include "MIDI/MidiPlayer.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiOutputPorts.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayback.h"
+#include "MIDI/MidiSequencer.h"
+#include "MIDI/MidiTempo.h"
+#include "MIDI/MidiTrack.h"
+#include "MIDI/Timer/MidiOut16.h"
+
+#include <algorithm>
+#include <map>
+
+namespace qv {
+
+namespace {
+
+std::map<CMidi*, CMidiPlayer*>& MidiPlayersByModel()
+{
+    static std::map<CMidi*, CMidiPlayer*> s_players;
+    return s_players;
+}
+
+// The earliest tick of a measure with content over all tracks; -1 for none.
+int FirstContentTick(const CMidi* pMidi)
+{
+    int nFirst = -1;
+    for (int nPart = 0; nPart < pMidi->GetPartCount(); ++nPart) {
+        const CMidiPart* pPart = pMidi->GetPart(nPart);
+        for (int nTrack = 0; nTrack < pPart->GetTrackCount(); ++nTrack) {
+            for (const CMidiMeasure* pMeasure = pPart->GetTrack(nTrack)->GetFirstMeasure(); pMeasure != nullptr;
+                 pMeasure = pMeasure->GetNext()) {
+                if (pMeasure->GetEventCount() == 0 || pMeasure->GetSystem() == nullptr)
+                    continue;
+                const int nStart = pMeasure->GetSystem()->GetStart();
+                if (nFirst < 0 || nStart < nFirst)
+                    nFirst = nStart;
+                break;
+            }
+        }
+    }
+    return nFirst;
+}
+
+} // namespace
+
+CMidiPlayer::CMidiPlayer(CMidi* pMidi) : m_pMidi(pMidi)
+{
+    Rewind();
+}
+
+CMidiPlayer::~CMidiPlayer()
+{
+    auto& players = MidiPlayersByModel();
+    auto found = players.find(m_pMidi);
+    if (found != players.end() && found->second == this)
+        players.erase(found);
+}
+
+CMidiPlayer* CMidiPlayer::ForModel(CMidi* pMidi)
+{
+    if (pMidi == nullptr)
+        return nullptr;
+    CMidiPlayer*& pPlayer = MidiPlayersByModel()[pMidi];
+    if (pPlayer == nullptr)
+        pPlayer = new CMidiPlayer(pMidi);
+    return pPlayer;
+}
+
+CMidiSequencer* CMidiPlayer::CreateSequencer()
+{
+    if (!m_pSequencer)
+        m_pSequencer = std::make_unique<CMidiSequencer>(this);
+    return m_pSequencer.get();
+}
+
+bool CMidiPlayer::IsPlaying() const
+{
+    CMidiPlayback* pPlayback = FindMidiPlayback();
+    return pPlayback != nullptr && pPlayback->GetPlayer() == this && pPlayback->IsPlaying();
+}
+
+int CMidiPlayer::TicksToMs(int nTicks) const
+{
+    const int nDivision = m_pMidi != nullptr ? m_pMidi->GetDivision() : CMidi::kDefaultDivision;
+    const CMidiTempo* pTempo = m_pMidi != nullptr ? m_pMidi->GetTempoEventAt(0) : nullptr;
+    if (pTempo == nullptr && m_pMidi != nullptr)
+        pTempo = m_pMidi->GetTempoEvent();
+    return MidiTicksToMilliseconds(nDivision, nTicks,
+                                   pTempo != nullptr ? pTempo->GetMicrosecondsPerQuarter()
+                                                     : CMidiTempo::kDefaultMicroseconds);
+}
+
+void CMidiPlayer::Attach()
+{
+    if (FindMidiPlayback() == nullptr || m_pMidi == nullptr)
+        return;
+    MidiMessage16(MakeCommand24(0x98, 0), 0);
+    // The timer counts ticks per whole note.
+    MidiMessage16(MakeCommand24(0x88, DWORD(m_pMidi->GetDivision() * 4) << 8), 0);
+    if (!m_bTempoOverride)
+        LoadTempo();
+    SendTempo();
+    MidiMessage16(MakeCommand12(0x82, 0xFFF, DWORD(m_pMidi->GetTransposition()) & 0xFF), 0);
+}
+
+void CMidiPlayer::PrepareStart()
+{
+    Attach();
+    m_bAtStart = false;
+    m_bLoop = m_bLoopSetting;
+    m_nTickOffset = 0;
+    SetPositions(m_nCurrentTick, true);
+    CreateSequencer()->Start();
+}
+
+void CMidiPlayer::OnStopped()
+{
+    if (m_pSequencer)
+        m_pSequencer->Reset();
+}
+
+void CMidiPlayer::Rewind()
+{
+    if (m_pMidi == nullptr)
+        return;
+    const int nStart = m_pMidi->GetPlayRangeStart();
+    m_nRangeStart = nStart < 1 ? -1 : nStart;
+    m_nRangeEnd = m_pMidi->GetPlayRangeEnd();
+    m_nStopTick = m_nRangeEnd;
+    const int nFirst = FirstContentTick(m_pMidi);
+    if (nFirst > 0 && nFirst > m_nRangeStart)
+        m_nRangeStart = nFirst;
+    SetPositions(std::max(m_nRangeStart, 0), true);
+    if (m_pSequencer)
+        m_pSequencer->Reset();
+    m_bAtStart = true;
+}
+
+void CMidiPlayer::SetPositions(int nTick, bool bEndTicks)
+{
+    const int nParts = m_pMidi != nullptr ? m_pMidi->GetPartCount() : 0;
+    if (bEndTicks) {
+        m_partEnds.assign(size_t(nParts), 0);
+        for (int i = 0; i < nParts; ++i)
+            m_partEnds[size_t(i)] = m_pMidi->GetPart(i)->GetEndTime() + 1;
+    }
+    m_partPositions.assign(size_t(nParts), nTick);
+    m_nScorePosition = nTick;
+    m_nCurrentTick = nTick;
+}
+
+int CMidiPlayer::GetPartPosition(int nPart) const
+{
+    return nPart >= 0 && size_t(nPart) < m_partPositions.size() ? m_partPositions[size_t(nPart)] : -1;
+}
+
+void CMidiPlayer::UpdatePosition(int nScoreTick)
+{
+    m_nScorePosition = nScoreTick;
+    for (size_t i = 0; i < m_partPositions.size() && i < m_partEnds.size(); ++i) {
+        if (m_partEnds[i] >= 0 && m_partEnds[i] < m_nCurrentTick)
+            m_partPositions[i] = -2; // the part has ended
+    }
+    if (CMidiPlayback* pPlayback = FindMidiPlayback())
+        pPlayback->NotifyPosition(this);
+    if (m_nRangeEnd >= 0 && m_nRangeEnd < nScoreTick && !m_bLoop) {
+        m_bAtStart = true;
+        if (CMidiPlayback* pPlayback = FindMidiPlayback())
+            pPlayback->Stop();
+        Rewind();
+    }
+}
+
+void CMidiPlayer::Seek(int nTick)
+{
+    const bool bPlayed = IsPlaying();
+    const bool bOverride = m_bTempoOverride;
+    const int nTempo = m_nTempo;
+    if (bPlayed) {
+        GetMidiPlayback()->Stop();
+        Rewind();
+    }
+    SetPositions(std::max(nTick, 0), false);
+    UpdatePosition(m_nScorePosition);
+    if (bPlayed) {
+        m_bTempoOverride = bOverride;
+        m_nTempo = nTempo;
+        GetMidiPlayback()->Play();
+    }
+}
+
+void CMidiPlayer::SeekScore(int nScoreTick)
+{
+    Seek(std::max(nScoreTick, m_nRangeStart));
+}
+
+void CMidiPlayer::OnPeriod(int nTick)
+{
+    if (IsPlaying()) {
+        nTick += m_nTickOffset;
+        const int nDelta = nTick - m_nCurrentTick;
+        for (int& nPosition : m_partPositions) {
+            if (nPosition >= -1)
+                nPosition += nDelta;
+        }
+        m_nCurrentTick = nTick;
+        UpdatePosition(m_nScorePosition + nDelta);
+    }
+    if (m_pSequencer)
+        SetPending_WM_PERIOD16(m_pSequencer->GetBuffer(), 0);
+}
+
+void CMidiPlayer::OnTakenEvent(int nTick, void* pData)
+{
+    if (!IsPlaying() || pData == nullptr || nTick < 0 || !m_pSequencer)
+        return;
+    m_nCurrentTick = nTick + m_nTickOffset;
+    m_pSequencer->OnTakenEvent(pData);
+}
+
+void CMidiPlayer::OnBufferEmpty()
+{
+    if (!m_pSequencer)
+        return;
+    const uint64_t hBuffer = m_pSequencer->GetBuffer();
+    if (IsPlaying() && !m_pSequencer->FillMore()) {
+        // The end of the piece: everything put has been taken.
+        m_bAtStart = true;
+        GetMidiPlayback()->Stop();
+        Rewind();
+    }
+    SetPending_WM_BUFFEREMPTY16(hBuffer, 0);
+}
+
+void CMidiPlayer::LoadTempo()
+{
+    if (m_pMidi != nullptr) {
+        const CMidiTempo* pTempo = m_pMidi->GetTempoEventAt(std::max(m_nScorePosition, 0));
+        if (pTempo == nullptr)
+            pTempo = m_pMidi->GetTempoEvent();
+        m_nTempo = pTempo != nullptr ? pTempo->GetMicrosecondsPerQuarter() : CMidiTempo::kDefaultMicroseconds;
+    }
+    m_bTempoOverride = false;
+    if (IsPlaying())
+        SendTempo();
+}
+
+void CMidiPlayer::SendTempo()
+{
+    const DWORD dwTime = m_bTempoOverride ? kTimer16NoTime : DWORD(std::max(m_nCurrentTick, 0));
+    MidiMessage16(MakeCommand24(0x89, DWORD(m_nTempo)), dwTime);
+}
+
+void CMidiPlayer::SetTempo(int nQuartersPerMinute)
+{
+    m_nTempo = nQuartersPerMinute > 0 ? 60000000 / nQuartersPerMinute : 0;
+    m_bTempoOverride = true;
+    if (IsPlaying())
+        SendTempo();
+}
+
+void CMidiPlayer::OnMidiDestroyed()
+{
+    if (m_pSequencer)
+        m_pSequencer->Reset();
+    CMidiPlayback* pPlayback = FindMidiPlayback();
+    const bool bCurrent = pPlayback != nullptr && pPlayback->GetPlayer() == this;
+    auto& players = MidiPlayersByModel();
+    players.erase(m_pMidi);
+    m_pMidi = nullptr;
+    if (bCurrent) {
+        pPlayback->Stop();
+        pPlayback->SetPlayer(nullptr); // deletes this player, whose model is gone
+        return;
+    }
+    delete this;
+}
+
+void OnMidiModelDestroyed(CMidi* pMidi)
+{
+    auto& players = MidiPlayersByModel();
+    auto found = players.find(pMidi);
+    if (found != players.end())
+        found->second->OnMidiDestroyed();
+}
+
+} // namespace qv

@@ -1,0 +1,105 @@
+// CMidiPlayer: the transport of one document's MIDI model: play position,
+// play range and loop, per-part positions, tempo override. It owns the
+// sequencer; the program-wide CMidiPlayback runs the timer for whichever
+// player is current. GUI thread only.
+//
+// Performance time equals score time here: the model has no play order that
+// unrolls repeats yet, so both conversions answer the tick unchanged.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+class CMidi;
+class CMidiSequencer;
+
+class CMidiPlayer {
+public:
+    explicit CMidiPlayer(CMidi* pMidi);
+    ~CMidiPlayer();
+    CMidiPlayer(const CMidiPlayer&) = delete;
+    CMidiPlayer& operator=(const CMidiPlayer&) = delete;
+
+    // The model's player, made on first use; null for no model.
+    static CMidiPlayer* ForModel(CMidi* pMidi);
+
+    CMidi* GetMidi() const { return m_pMidi; }
+    CMidiSequencer* GetSequencer() const { return m_pSequencer.get(); }
+    CMidiSequencer* CreateSequencer();
+    // This player is current and playback runs.
+    bool IsPlaying() const;
+
+    // Resets the timer's channel filters, sends the division, the tempo and
+    // the global transposition.
+    void Attach();
+    // Attach, then places the sequencer at the current tick and fills.
+    void PrepareStart();
+    // After a stop: the sequencer is reset.
+    void OnStopped();
+    // Back to the start of the play range.
+    void Rewind();
+    void SetPositions(int nTick, bool bEndTicks);
+    void SetScorePositions(int nScoreTick, bool bEndTicks) { SetPositions(nScoreTick, bEndTicks); }
+    void UpdatePosition(int nScoreTick);
+    // Moves the position; playback that ran goes on from there.
+    void Seek(int nTick);
+    void SeekScore(int nScoreTick);
+
+    // Timer notices, forwarded by the playback object.
+    void OnPeriod(int nTick);
+    void OnTakenEvent(int nTick, void* pData);
+    void OnBufferEmpty();
+
+    void LoadTempo();
+    void SendTempo();
+    // Quarter notes per minute; overrides the model's tempo until LoadTempo.
+    void SetTempo(int nQuartersPerMinute);
+    int GetTempo() const { return m_nTempo; }
+    // A tempo event of the model was played.
+    void TakeTempo(int nMicrosecondsPerQuarter) { m_nTempo = nMicrosecondsPerQuarter; }
+    bool IsTempoOverridden() const { return m_bTempoOverride; }
+
+    // The loop setting: reaching the range end (or the end of the model)
+    // jumps back to the range start.
+    void SetLoopSetting(bool bLoop) { m_bLoopSetting = bLoop; }
+    bool GetLoopSetting() const { return m_bLoopSetting; }
+    bool IsLooping() const { return m_bLoop; }
+
+    int GetCurrentTick() const { return m_nCurrentTick; }
+    int GetTickOffset() const { return m_nTickOffset; }
+    int GetPosition() const { return m_nScorePosition; }
+    int GetPartPosition(int nPart) const;
+    int GetRangeStart() const { return m_nRangeStart; }
+    int GetRangeEnd() const { return m_nRangeEnd; }
+    int GetStopTick() const { return m_nStopTick; }
+    bool IsAtStart() const { return m_bAtStart; }
+    // The milliseconds of a tick count at the model's initial tempo.
+    int TicksToMs(int nTicks) const;
+
+    // The model goes: nothing may reach it any more.
+    void OnMidiDestroyed();
+
+private:
+    CMidi* m_pMidi;
+    std::unique_ptr<CMidiSequencer> m_pSequencer;
+    int m_nRangeStart = -1;
+    int m_nRangeEnd = -1;
+    int m_nStopTick = -1;
+    int m_nScorePosition = 0;
+    std::vector<int> m_partPositions;
+    std::vector<int> m_partEnds;
+    int m_nTempo = 500000; // microseconds per quarter
+    bool m_bTempoOverride = false;
+    int m_nCurrentTick = -1;
+    int m_nTickOffset = 0;
+    bool m_bAtStart = true;
+    bool m_bLoop = false;
+    bool m_bLoopSetting = false;
+};
+
+// Called as a model is destroyed: its player stops and goes.
+void OnMidiModelDestroyed(CMidi* pMidi);
+
+} // namespace qv

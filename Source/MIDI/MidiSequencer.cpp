@@ -1,0 +1,278 @@
+#include "MIDI/MidiSequencer.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiOutputPorts.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayer.h"
+#include "MIDI/MidiTempo.h"
+#include "MIDI/MidiTrack.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr int kSequencerTempoType = 0x51;
+
+bool IsTempoEntry(const CMidiSequencer::Entry& entry)
+{
+    return entry.nMessage == 0 && entry.pEvent != nullptr;
+}
+
+} // namespace
+
+CMidiSequencer::CMidiSequencer(CMidiPlayer* pPlayer)
+    : m_pPlayer(pPlayer), m_hBuffer(AllocCircularBuffer16(kBufferEvents)), m_noteEnds(kNoteEndSlots, -1)
+{
+}
+
+CMidiSequencer::~CMidiSequencer()
+{
+    FreeCircularBuffer16(m_hBuffer);
+}
+
+void CMidiSequencer::BuildPlayOrder()
+{
+    m_order.clear();
+    m_dwPortMask = 0;
+    CMidi* pMidi = m_pPlayer != nullptr ? m_pPlayer->GetMidi() : nullptr;
+    if (pMidi == nullptr)
+        return;
+    const CMidiTrack* pFirstTrack = pMidi->GetFirstTrack();
+    for (int nPart = 0; nPart < pMidi->GetPartCount(); ++nPart) {
+        CMidiPart* pPart = pMidi->GetPart(nPart);
+        for (int nTrack = 0; nTrack < pPart->GetTrackCount(); ++nTrack) {
+            CMidiTrack* pTrack = pPart->GetTrack(nTrack);
+            for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr;
+                 pMeasure = pMeasure->GetNext()) {
+                for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+                    if (!pEvent->IsWritable(MIDI_MODE_PERFORMED))
+                        continue;
+                    const int nTick = pEvent->GetTime();
+                    if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent)) {
+                        // A tied note continues the one before it.
+                        if (pNote->GetTiePrevious() != nullptr)
+                            continue;
+                        m_order.push_back({pNote, pPart, nTick, 1});
+                        m_order.push_back({pNote, pPart, nTick + pNote->GetTotalDuration(MIDI_MODE_PERFORMED), -1});
+                    } else if (pEvent->GetStoredStatus() == 0xFF || dynamic_cast<CMidiTempo*>(pEvent) != nullptr) {
+                        // Of the meta events only the first track's tempo plays.
+                        if (pEvent->GetType() == kSequencerTempoType && pTrack == pFirstTrack &&
+                            dynamic_cast<CMidiTempo*>(pEvent) != nullptr)
+                            m_order.push_back({pEvent, pPart, nTick, 0});
+                        continue;
+                    } else {
+                        for (int i = 1; i <= pEvent->GetMessageCount(); ++i)
+                            m_order.push_back({pEvent, pPart, nTick, i});
+                    }
+                    const DWORD dwPort = pEvent->GetStatus(1) >> 24;
+                    if (dwPort < 32)
+                        m_dwPortMask |= 1u << dwPort;
+                }
+            }
+        }
+    }
+    // In time; at one tick the note-offs first, so that a key struck again
+    // sounds again, and the tempo before the notes it times.
+    const auto rank = [](const Entry& entry) { return entry.nMessage < 0 ? 0 : entry.nMessage == 0 ? 1 : 2; };
+    std::stable_sort(m_order.begin(), m_order.end(), [&](const Entry& a, const Entry& b) {
+        return a.nTick != b.nTick ? a.nTick < b.nTick : rank(a) < rank(b);
+    });
+    m_bOrderMade = true;
+}
+
+void CMidiSequencer::Restart(int nTick)
+{
+    m_sounding.clear();
+    BuildPlayOrder();
+    m_nNext = size_t(std::lower_bound(m_order.begin(), m_order.end(), nTick,
+                                      [](const Entry& entry, int nValue) { return entry.nTick < nValue; }) -
+                     m_order.begin());
+    // Notes that started before the tick and still sound are not struck
+    // again: their note-offs would only stop nothing.
+    std::fill(m_noteEnds.begin(), m_noteEnds.end(), -1);
+}
+
+void CMidiSequencer::Start()
+{
+    if (m_hBuffer == 0)
+        m_hBuffer = AllocCircularBuffer16(kBufferEvents);
+    const int nTick = std::max(m_pPlayer->GetCurrentTick(), 0);
+    Restart(nTick);
+    // The start marker lets the timer find the first time.
+    Put(nTick - m_pPlayer->GetTickOffset(), 0, 0, nullptr, nullptr);
+    if (!Fill())
+        m_pPlayer->OnBufferEmpty();
+    SetPending_WM_TAKENEVENT16(m_hBuffer, 0);
+}
+
+void CMidiSequencer::Put(int nTime, DWORD dwForward, DWORD dwBackward, void* pForwardData, void* pBackwardData)
+{
+    Timer16Event event;
+    event.nTime = nTime;
+    event.dwForward = dwForward;
+    event.dwBackward = dwBackward;
+    event.pForwardData = pForwardData;
+    event.pBackwardData = pBackwardData;
+    PutEvent16(m_hBuffer, &event);
+}
+
+DWORD CMidiSequencer::MessageOf(const Entry& entry) const
+{
+    if (IsTempoEntry(entry)) {
+        const auto* pTempo = static_cast<const CMidiTempo*>(entry.pEvent);
+        return MakeCommand24(0x89, DWORD(pTempo->GetMicrosecondsPerQuarter()));
+    }
+    return entry.pEvent != nullptr ? entry.pEvent->GetMessage(entry.nMessage) : 0;
+}
+
+int CMidiSequencer::NoteEndSlot(const Entry& entry) const
+{
+    const auto* pNote = dynamic_cast<const CMidiNote*>(entry.pEvent);
+    if (pNote == nullptr)
+        return -1;
+    // A note without an instrument has channel -1 (255 as a byte): no slot.
+    const int nSlot = pNote->GetChannel() * 128 + (pNote->GetPitch() & 0x7F);
+    return pNote->GetChannel() >= 0 && nSlot < kNoteEndSlots ? nSlot : -1;
+}
+
+bool CMidiSequencer::LoopJump(int nTick)
+{
+    if (m_pPlayer == nullptr || !m_pPlayer->IsLooping())
+        return false;
+    m_pPlayer->SetScorePositions(std::max(m_pPlayer->GetRangeStart(), 0), false);
+    const int nBack = m_pPlayer->GetCurrentTick();
+    const DWORD dwJump = MakeCommand24(0x96, DWORD(nBack));
+    Put(nTick, dwJump, dwJump, nullptr, nullptr);
+    Restart(nBack);
+    return true;
+}
+
+bool CMidiSequencer::Fill()
+{
+    if (m_pPlayer == nullptr || m_pPlayer->GetMidi() == nullptr || m_hBuffer == 0)
+        return false;
+    if (!m_bOrderMade)
+        Restart(std::max(m_pPlayer->GetCurrentTick(), 0));
+    bool bPut = false;
+    while (true) {
+        if (IsBufFull16(m_hBuffer) != 0)
+            return true;
+        if (m_nNext >= m_order.size()) {
+            // A jump queued at the end time is taken as soon as what comes
+            // before it has been taken.
+            if (m_order.empty() || !LoopJump(0x7FFFFFFF))
+                return bPut;
+            bPut = true;
+            if (IsBufFull16(m_hBuffer) != 0)
+                return true;
+            continue;
+        }
+        const Entry& entry = m_order[m_nNext];
+        const int nStop = m_pPlayer->GetStopTick();
+        if (nStop >= 0 && (entry.nTick > nStop || (entry.nTick == nStop && entry.nMessage > 0))) {
+            // Note-offs at the stop tick still end their notes; nothing
+            // starts there.
+            if (!LoopJump(nStop))
+                return bPut;
+            bPut = true;
+            continue;
+        }
+        ++m_nNext;
+        const int nSlot = NoteEndSlot(entry);
+        if (nSlot >= 0 && entry.nMessage == 1) {
+            const auto* pNote = static_cast<const CMidiNote*>(entry.pEvent);
+            m_noteEnds[size_t(nSlot)] =
+                std::max(m_noteEnds[size_t(nSlot)], entry.nTick + pNote->GetTotalDuration(MIDI_MODE_PERFORMED));
+        } else if (nSlot >= 0 && entry.nMessage < 0 && entry.nTick < m_noteEnds[size_t(nSlot)]) {
+            continue; // a longer note on the same key sounds on
+        }
+        const DWORD dwMessage = MessageOf(entry);
+        if (dwMessage == 0)
+            continue;
+        m_pending.push_back(entry);
+        Put(entry.nTick - m_pPlayer->GetTickOffset(), dwMessage, 0, &m_pending.back(), nullptr);
+        bPut = true;
+    }
+}
+
+bool CMidiSequencer::FillMore()
+{
+    const bool bPut = Fill();
+    return bPut || !m_pending.empty();
+}
+
+void CMidiSequencer::OnTakenEvent(void* pData)
+{
+    auto found = std::find_if(m_pending.begin(), m_pending.end(), [pData](const Entry& entry) { return &entry == pData; });
+    if (found != m_pending.end()) {
+        ++found;
+        for (auto it = m_pending.begin(); it != found;) {
+            const Entry& entry = *it;
+            if (IsTempoEntry(entry) && !m_pPlayer->IsTempoOverridden())
+                m_pPlayer->TakeTempo(static_cast<const CMidiTempo*>(entry.pEvent)->GetMicrosecondsPerQuarter());
+            if (dynamic_cast<const CMidiNote*>(entry.pEvent) != nullptr) {
+                if (entry.nMessage == 1)
+                    m_sounding.push_back(entry.pEvent);
+                else
+                    std::erase(m_sounding, entry.pEvent);
+            }
+            it = m_pending.erase(it);
+        }
+    }
+    SetPending_WM_TAKENEVENT16(m_hBuffer, 0);
+}
+
+void CMidiSequencer::Reset()
+{
+    if (m_hBuffer == 0)
+        m_hBuffer = AllocCircularBuffer16(kBufferEvents);
+    ClearCircularBuffer16(m_hBuffer);
+    m_pending.clear();
+    m_sounding.clear();
+    m_order.clear();
+    m_nNext = 0;
+    m_bOrderMade = false;
+    std::fill(m_noteEnds.begin(), m_noteEnds.end(), -1);
+}
+
+void CMidiSequencer::OnEventRemoved(const CMidiTrackEvent* pEvent)
+{
+    // The buffer's user data point into the pending list: the timer's
+    // notices for removed entries then find nothing.
+    std::erase_if(m_pending, [pEvent](const Entry& entry) { return entry.pEvent == pEvent; });
+    std::erase(m_sounding, pEvent);
+    EraseFromOrder([pEvent](const Entry& entry) { return entry.pEvent == pEvent; });
+}
+
+template <typename Predicate>
+void CMidiSequencer::EraseFromOrder(Predicate predicate)
+{
+    // The next entry stays the next one: entries before it that go move it.
+    std::vector<Entry> kept;
+    size_t nNext = 0;
+    for (size_t i = 0; i < m_order.size(); ++i) {
+        if (predicate(m_order[i]))
+            continue;
+        if (i < m_nNext)
+            ++nNext;
+        kept.push_back(m_order[i]);
+    }
+    m_order = std::move(kept);
+    m_nNext = nNext;
+}
+
+void CMidiSequencer::OnTrackRemoved(const CMidiTrack* pTrack)
+{
+    const auto inTrack = [pTrack](const Entry& entry) {
+        return entry.pEvent != nullptr && entry.pEvent->GetTrack() == pTrack;
+    };
+    std::erase_if(m_pending, inTrack);
+    std::erase_if(m_sounding, [pTrack](const CMidiTrackEvent* pEvent) { return pEvent->GetTrack() == pTrack; });
+    EraseFromOrder(inTrack);
+}
+
+} // namespace qv

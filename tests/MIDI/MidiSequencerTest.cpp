@@ -1,0 +1,267 @@
+// Playback of a hand-built 120-bpm model through the sequencer, the player
+// and the playback controller into a capturing device on port 1: the note
+// words at their times (driven tick by tick, and by the real timer), the
+// silencing at a stop, loop and seek, and the end of playback.
+#include "MIDI/Midi.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayback.h"
+#include "MIDI/MidiPlayer.h"
+#include "MIDI/MidiSequencer.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+#include "MIDI/Timer/MidiOut16.h"
+#include "MIDI/Timer/Timer16.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Mac/MacMFC/Windows/Timers.h"
+#include "Timer/Timer16CaptureDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+
+#include <memory>
+
+namespace qv {
+namespace {
+
+// Quarter notes (120 ticks, 500 ms at 120 a minute) of 100 ticks on port 1,
+// channel 0, pitches 60, 62, 64, ... over as many 4/4 bars as they need.
+struct SequencerTestModel {
+    CMidiInstrument instrument;
+    std::unique_ptr<CMidi> pMidi = std::make_unique<CMidi>();
+    CMidiTrack* pTrack = nullptr;
+
+    explicit SequencerTestModel(int nNotes, int nDuration = 100)
+    {
+        instrument.SetPort(1);
+        instrument.SetChannel(0);
+        CMidiPart* pPart = pMidi->InsertNewPart(0);
+        pTrack = new CMidiTrack(0, pPart, false);
+        pPart->AppendTrack(pTrack);
+        for (int i = 0; i < (nNotes + 3) / 4; ++i)
+            pPart->AppendSystem(true);
+        for (int i = 0; i < nNotes; ++i)
+            AddNote(i * 120, 60 + 2 * i, nDuration);
+    }
+    ~SequencerTestModel() { OnMidiModelDestroyed(pMidi.get()); }
+    CMidiNote* AddNote(int nTick, int nPitch, int nDuration, CMidiInstrument* pInstrument = nullptr)
+    {
+        auto* pNote = new CMidiNote(0, nPitch, 100);
+        pNote->SetInstrument(pInstrument != nullptr ? pInstrument : &instrument);
+        pTrack->MoveEventTo(pNote, nTick, false);
+        pTrack->SetNoteDuration(pNote, nDuration);
+        return pNote;
+    }
+};
+
+DWORD SequencerNoteOn(int nPitch)
+{
+    return 0x640090u | DWORD(nPitch) << 8;
+}
+
+bool IsSequencerNoteOn(DWORD dwMessage)
+{
+    return (dwMessage & 0xF0) == 0x90 && (dwMessage >> 16 & 0x7F) != 0;
+}
+
+class MidiSequencerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::instance()->installEventFilter(&m_tasks);
+        InstallMultimediaTimerHooks();
+        Timer16CaptureDevice::Install();
+        InitializeDll16(nullptr);
+        m_pPlayback = GetMidiPlayback();
+    }
+    void TearDown() override
+    {
+        m_pPlayback->Stop();
+        m_pPlayback->SetPlayer(nullptr);
+        DeleteMidiPlayback();
+        DisableSound16();
+        Timer16CaptureDevice::Uninstall();
+        QCoreApplication::instance()->removeEventFilter(&m_tasks);
+    }
+    // Runs the GUI thread's notices for a while, or until playback ends.
+    void RunFor(int nMs, bool bUntilStopped = false)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < nMs && !(bUntilStopped && !m_pPlayback->IsPlaying())) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+    }
+
+    GlobalEventFilter m_tasks;
+    CMidiPlayback* m_pPlayback = nullptr;
+};
+
+// The deterministic run: the callback is driven every 10 ms of playback time
+// and each note word must come at the very step of its time.
+TEST_F(MidiSequencerTest, NoteWordsComeAtTheirTimesTickByTick)
+{
+    SequencerTestModel model(6);
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
+    m_pPlayback->SetPlayer(pPlayer);
+    pPlayer->PrepareStart();
+    const uint64_t hBuffer = pPlayer->GetSequencer()->GetBuffer();
+    EXPECT_EQ(pPlayer->GetSequencer()->GetPortMask(), 0x2u);
+    EXPECT_EQ(GetTimer16Rate(), 240); // 480 ticks a whole note at 500000 us a quarter
+    GoToTime16(0, nullptr, 0, 1); // the time base counts from 0
+    SetTimerData16(10, 2000, 500, 0, 0, nullptr, hBuffer, 0, 0x2);
+    Timer16CaptureDevice::Take();
+    std::vector<std::pair<int, DWORD>> heard;
+    for (int nMs = 0; nMs <= 3200; nMs += 10) {
+        Timer16Callback(1, 0, DWORD(nMs));
+        // A note-off's velocity is the note's own business: key and status count.
+        for (const DWORD dwMessage : Timer16CaptureDevice::TakeMessages())
+            heard.emplace_back(nMs, (dwMessage & 0xF0) == 0x80 ? dwMessage & 0xFFFF : dwMessage);
+    }
+    std::vector<std::pair<int, DWORD>> expected;
+    for (int i = 0; i < 6; ++i) {
+        expected.emplace_back(i * 500, SequencerNoteOn(60 + 2 * i));
+        // 100 ticks: 416.67 ms, due at the first step after it.
+        expected.emplace_back(i * 500 + 420, 0x000080u | DWORD(60 + 2 * i) << 8);
+    }
+    EXPECT_EQ(heard, expected);
+}
+
+// Overlapping notes on one key: the first one's note-off is held back while
+// the second, longer one sounds; a note whose channel is 255 has no slot in
+// the note-end table and is checked, not indexed.
+TEST_F(MidiSequencerTest, ALongerNoteOnTheSameKeyIsNotCutShort)
+{
+    SequencerTestModel model(0);
+    model.pMidi->GetPart(0)->AppendSystem(true);
+    model.AddNote(0, 60, 200);
+    model.AddNote(60, 60, 300); // ends at 360, after the first one's 200
+    CMidiInstrument noChannel;
+    noChannel.SetPort(1);
+    noChannel.SetChannel(255);
+    model.AddNote(0, 70, 50, &noChannel);
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
+    m_pPlayback->SetPlayer(pPlayer);
+    pPlayer->PrepareStart();
+    EnableSound16(0x2);
+    Timer16CaptureDevice::Take();
+    GoToTime16(10000, nullptr, pPlayer->GetSequencer()->GetBuffer(), 0);
+    std::vector<DWORD> noteOffs60;
+    for (const DWORD dwMessage : Timer16CaptureDevice::TakeMessages()) {
+        if ((dwMessage & 0xFFF0) == 0x3C80 || ((dwMessage & 0xFFF0) == 0x3C90 && (dwMessage >> 16) == 0))
+            noteOffs60.push_back(dwMessage);
+    }
+    EXPECT_EQ(noteOffs60.size(), 1u);
+}
+
+// The real timer: the note words reach the device within 15 ms of their
+// times; playback ends by itself after the last one, and the end silences
+// the port (sustain off, note-offs, 120, 123 on every channel).
+TEST_F(MidiSequencerTest, TheTimerPlaysInTimeAndTheEndSilences)
+{
+    SequencerTestModel model(4);
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
+    m_pPlayback->SetPlayer(pPlayer);
+    m_pPlayback->Play();
+    ASSERT_TRUE(m_pPlayback->IsPlaying());
+    EXPECT_TRUE(IsTimerRunning16());
+    RunFor(5000, true);
+    EXPECT_FALSE(m_pPlayback->IsPlaying());
+    EXPECT_FALSE(IsTimerRunning16());
+    const std::vector<CapturedMidiMessage16> heard = Timer16CaptureDevice::Take();
+    std::vector<CapturedMidiMessage16> noteOns;
+    for (const CapturedMidiMessage16& message : heard) {
+        if (IsSequencerNoteOn(message.dwMessage))
+            noteOns.push_back(message);
+    }
+    ASSERT_EQ(noteOns.size(), 4u);
+    for (size_t i = 0; i < noteOns.size(); ++i) {
+        EXPECT_EQ(noteOns[i].dwMessage, SequencerNoteOn(60 + 2 * int(i)));
+        const auto nMs = std::chrono::duration_cast<std::chrono::milliseconds>(noteOns[i].when - noteOns[0].when).count();
+        EXPECT_NEAR(double(nMs), double(i) * 500, 15.0) << i;
+    }
+    ASSERT_GE(heard.size(), 48u);
+    EXPECT_EQ(heard.back().dwMessage, 0x7BBFu);
+    EXPECT_EQ(pPlayer->GetCurrentTick(), 0); // rewound to the start
+    EXPECT_TRUE(pPlayer->IsAtStart());
+}
+
+TEST_F(MidiSequencerTest, StopSilencesWhatSounds)
+{
+    SequencerTestModel model(4, 400);
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
+    m_pPlayback->SetPlayer(pPlayer);
+    m_pPlayback->Play();
+    RunFor(650); // two notes sound
+    Timer16CaptureDevice::Take();
+    m_pPlayback->Stop();
+    EXPECT_FALSE(m_pPlayback->IsPlaying());
+    const std::vector<DWORD> sent = Timer16CaptureDevice::TakeMessages();
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_EQ(sent[4], 0x7BB0u);
+    EXPECT_EQ(std::vector<DWORD>(sent.begin(), sent.begin() + 4), (std::vector<DWORD>{0x40B0, 0x3C80, 0x3E80, 0x78B0}));
+    EXPECT_EQ(GetSoundingKeyCount16(1, 0), 0);
+    // Nothing plays on after the stop.
+    RunFor(600);
+    EXPECT_TRUE(Timer16CaptureDevice::TakeMessages().empty());
+}
+
+TEST_F(MidiSequencerTest, LoopStartsAgainAndSeekStartsElsewhere)
+{
+    SequencerTestModel model(2);
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
+    m_pPlayback->SetPlayer(pPlayer);
+    pPlayer->SetLoopSetting(true);
+    m_pPlayback->Play();
+    RunFor(1900);
+    EXPECT_TRUE(m_pPlayback->IsPlaying());
+    m_pPlayback->Stop();
+    std::vector<DWORD> noteOns;
+    for (const DWORD dwMessage : Timer16CaptureDevice::TakeMessages()) {
+        if (IsSequencerNoteOn(dwMessage))
+            noteOns.push_back(dwMessage);
+    }
+    // 60 at 0, 62 at 500, the jump after 62 ends (917 ms), 60, 62 again.
+    ASSERT_GE(noteOns.size(), 4u);
+    EXPECT_EQ(std::vector<DWORD>(noteOns.begin(), noteOns.begin() + 4),
+              (std::vector<DWORD>{SequencerNoteOn(60), SequencerNoteOn(62), SequencerNoteOn(60), SequencerNoteOn(62)}));
+
+    // Seek to the second note: playback begins there.
+    pPlayer->SetLoopSetting(false);
+    pPlayer->Rewind();
+    pPlayer->Seek(120);
+    EXPECT_EQ(pPlayer->GetCurrentTick(), 120);
+    m_pPlayback->Play();
+    RunFor(2000, true);
+    noteOns.clear();
+    for (const DWORD dwMessage : Timer16CaptureDevice::TakeMessages()) {
+        if (IsSequencerNoteOn(dwMessage))
+            noteOns.push_back(dwMessage);
+    }
+    EXPECT_EQ(noteOns, (std::vector<DWORD>{SequencerNoteOn(62)}));
+}
+
+// A timer that does not start stops and rewinds at once.
+TEST_F(MidiSequencerTest, AFailedTimerStartStopsAndRewinds)
+{
+    SequencerTestModel model(2);
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
+    m_pPlayback->SetPlayer(pPlayer);
+    pPlayer->Seek(120);
+    MultimediaTimerHooks saved = GetMultimediaTimerHooks();
+    GetMultimediaTimerHooks().pfnCreate = nullptr;
+    m_pPlayback->Play();
+    GetMultimediaTimerHooks() = saved;
+    EXPECT_FALSE(m_pPlayback->IsPlaying());
+    EXPECT_TRUE(pPlayer->IsAtStart());
+    EXPECT_EQ(pPlayer->GetCurrentTick(), 0);
+    EXPECT_EQ(pPlayer->GetSequencer()->GetPendingCount(), 0);
+}
+
+} // namespace
+} // namespace qv
