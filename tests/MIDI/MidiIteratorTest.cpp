@@ -194,3 +194,44 @@ TEST(MidiIteratorTest, ModelWithoutPartsYieldsNothing)
     EXPECT_EQ(iterator.GetTime(), INT_MAX);
     EXPECT_EQ(iterator.GetCurrentIterator(), nullptr);
 }
+
+TEST_F(IteratorBench, PlayerEditsUnderALiveIteratorAndTurningBack)
+{
+    const CMidiTrackEvent* pFirst = Add(new CMidiNote(1, 60, 80), 1, 0, 0);
+    CMidiTrackEvent* pSecond = Add(new CMidiNote(2, 62, 80), 1, 0, 100);
+    const CMidiTrackEvent* pThird = Add(new CMidiNote(3, 64, 80), 1, 1, 0);
+    const CMidiTrackEvent* pText = Add(new CMidiMetaData(4, 0x01), 0, 0, 50);
+
+    CMidiFlatIterator iterator(true, &m_midi, false);
+    iterator.Seek(0, 0);
+    ASSERT_TRUE(iterator.Next());
+    ASSERT_TRUE(iterator.Next());
+    ASSERT_TRUE(iterator.Next());
+    ASSERT_EQ(iterator.GetCursor().GetEvent(), pSecond);
+
+    // The event being played is deleted: the iterator stands on the next.
+    iterator.OnEventRemoved(pSecond);
+    Measure(1, 0)->RemoveEvent(pSecond, true);
+    EXPECT_EQ(iterator.GetCursor().GetEvent(), pThird);
+    EXPECT_EQ(iterator.GetTime(), 480);
+
+    // Turning back: the iterator with the greatest time becomes current, and
+    // the next step goes backward from it.
+    iterator.SwitchDirection(false);
+    EXPECT_FALSE(iterator.IsForward());
+    EXPECT_EQ(iterator.GetCurrentIterator()->GetTrack(), m_pPart->GetTrack(1));
+    ASSERT_TRUE(iterator.Next());
+    EXPECT_EQ(iterator.GetCursor().GetEvent(), pText);
+    ASSERT_TRUE(iterator.Next());
+    EXPECT_EQ(iterator.GetCursor().GetEvent(), pFirst);
+
+    // A track taken away leaves the walk to the others; the iterator stands
+    // on an event again at once.
+    iterator.SetDirection(true, 0, 0);
+    iterator.RemoveTrack(m_pPart->GetTrack(0));
+    EXPECT_EQ(iterator.GetCursor().GetEvent(), pFirst);
+    std::vector<const CMidiTrackEvent*> events;
+    while (iterator.Next())
+        events.push_back(iterator.GetCursor().GetEvent());
+    EXPECT_EQ(events, (std::vector<const CMidiTrackEvent*>{pThird}));
+}
