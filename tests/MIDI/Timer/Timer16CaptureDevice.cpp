@@ -1,6 +1,7 @@
 #include "Timer/Timer16CaptureDevice.h"
 
 #include <cstring>
+#include <utility>
 
 namespace qv {
 
