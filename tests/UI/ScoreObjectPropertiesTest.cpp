@@ -6,10 +6,12 @@
 
 #include "Quavermill4Doc.h"
 #include "Score/Arpeggio.h"
+#include "Score/ArticulationSet.h"
 #include "Score/DurationChunk.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
 #include "Score/Note.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/RecordPools.h"
@@ -26,6 +28,7 @@
 #include "Score/Tuplet.h"
 #include "UI/ArpeggioPropDlg.h"
 #include "UI/Palettes/PaletteManager.h"
+#include "UI/StemPropDlg.h"
 #include "UI/TimeSignaturePropertiesDlg.h"
 #include "UI/TrillPropDlg.h"
 
@@ -41,6 +44,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabWidget>
 
 #include <algorithm>
 #include <functional>
@@ -357,6 +361,59 @@ TEST_F(ScoreObjectPropertiesTest, AnArpeggioSilencedIsOneStep)
     EXPECT_EQ(Steps(), nSteps + 1);
     EXPECT_EQ(LastUndoLabel(), IDS_UNDO_ARPEGGIO_PROPERTIES);
     EXPECT_EQ(pArpeggio->GetPlaybackSpread(), 0);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+TEST_F(ScoreObjectPropertiesTest, AStaccatoSwitchedOffIsStoredWithTheDontUseBit)
+{
+    Open("01a-Pitches-Pitches.xml");
+    CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+    CStemChunk* pStem = nullptr;
+    for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, TAG_CHORD)) {
+        auto* pChord = dynamic_cast<CStemChunk*>(pEntry->chunk);
+        if (pStem == nullptr && pChord != nullptr && pChord->GetMeasure() == pMeasure)
+            pStem = pChord;
+    }
+    ASSERT_NE(pStem, nullptr);
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    pTransaction->Begin(44164);
+    pStem->ChangeArticulationUndoable(pTransaction, 1, true);
+    pTransaction->End();
+    Repaint();
+    const auto editChord = [this, pStem](std::function<void(QWidget*)> user) {
+        for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, TAG_NOTE))
+            if (static_cast<CNoteChunk*>(pEntry->chunk)->GetStem() == pStem) {
+                EditWithDialog(pEntry, "CStemPropDlg", std::move(user));
+                return;
+            }
+        ADD_FAILURE() << "the chord's head is not placed";
+    };
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    const int nSteps = Steps();
+
+    // The Staccato tab opens first; the tenuto the chord lacks cannot be set.
+    QStringList tabs;
+    bool bTenutoEnabled = true;
+    editChord([&](QWidget* pDialog) {
+        auto* pTabs = pDialog->findChild<QTabWidget*>("tabWidget");
+        for (int i = 0; i < pTabs->count(); ++i)
+            tabs << pTabs->tabText(i);
+        EXPECT_EQ(pTabs->currentIndex(), 0);
+        pTabs->setCurrentIndex(1);
+        bTenutoEnabled = pDialog->findChild<QSlider*>("slider1")->isEnabled();
+        pTabs->setCurrentIndex(0);
+        pDialog->findChild<QSpinBox*>("spinBox")->setValue(60);
+        pDialog->findChild<QCheckBox*>("dontuse")->click();
+        qv::testing::KeepWindowShot(pDialog, "StemPropDlg");
+        ObjPropsPress(pDialog, true);
+    });
+    EXPECT_EQ(tabs, QStringList({"Staccato", "Tenuto", "Accents", "Fermata"}));
+    EXPECT_FALSE(bTenutoEnabled);
+    EXPECT_EQ(Steps(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 44164);
+    EXPECT_EQ(pStem->GetParam(CStemChunk::PARAM_ARTICULATION_10) & 0xFF, 0xBC);
+
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(m_pScore), before);
 }

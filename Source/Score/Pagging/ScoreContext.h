@@ -181,6 +181,12 @@ public:
     // or the rubber band's corner.
     bool OnMouseMove(CPoint pixel, UINT nFlags);
     void OnMouseLeave();
+    // The view's mouse timers: 2 scrolls the pane while a rubber band is
+    // dragged beyond it, 4 repaints once after a right-button selection.
+    static constexpr UINT_PTR kAutoScrollTimer = 2;
+    static constexpr UINT_PTR kSelectionRepaintTimer = 4;
+    static constexpr UINT kSelectionRepaintMs = 50;
+    void OnTimer(UINT_PTR nId);
     // The drag from a press to its release.
     enum DragMode {
         DRAG_NONE = 0,
@@ -506,6 +512,9 @@ public:
     void EditTupletProperties(CTupletChunkData* pTuplet);
     void EditTrill(CTrillChunkData* pTrill);
     void EditArpeggio(CArpeggioChunk* pArpeggio);
+    // A note head or rest: duration, dots, head type, half beam, ornament
+    // accidentals and articulation playback in one step.
+    void EditNoteProperties(CChunk* pClicked);
     // The current part's vertical events built again, then its layout.
     void RebuildEventsAndRelayout();
 
@@ -600,6 +609,8 @@ private:
     // The release of a spanner tool's rubber band: the band's objects of the
     // palette's kinds get the tool's spanner; whether anything was collected.
     bool InsertSpannerOfBand();
+    // How far the pane scrolls for a band whose corner lies beyond it.
+    CPoint AutoScrollStep() const;
     void EndOpenTransactions();
     // Insertion (ScoreContextInsert.cpp): the steps of a click and the
     // status-bar message of a refused one.

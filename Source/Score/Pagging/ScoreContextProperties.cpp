@@ -15,11 +15,13 @@
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
+#include "Score/Note.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/Stem.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
 #include "Score/Trill.h"
@@ -27,6 +29,7 @@
 #include "UI/ArpeggioPropDlg.h"
 #include "UI/DynaChunkPropDlg.h"
 #include "UI/KeySignaturePropertiesDlg.h"
+#include "UI/StemPropDlg.h"
 #include "UI/TimeSignaturePropertiesDlg.h"
 #include "UI/TrillPropDlg.h"
 #include "UI/TupletPropertiesDlg.h"
@@ -175,6 +178,10 @@ bool ScoreContext::EditPropertiesAt(const ScorePointerRecord&)
     }
     if (nTag == MakeTag("tri~")) {
         EditTrill(PropertiesDataOf<CTrillChunkData>(pChunk));
+        return true;
+    }
+    if (nTag == TAG_NOTE || nTag == TAG_REST) {
+        EditNoteProperties(pChunk);
         return true;
     }
     if (nTag == MakeTag("arpg")) {
@@ -457,6 +464,54 @@ void ScoreContext::EditArpeggio(CArpeggioChunk* pArpeggio)
         pArpeggio->SetPlaybackUndoable(m_pTransaction, nValue);
     if (dialog.m_bFutureFiles != FALSE)
         PropertiesStoreInt(PROP_ARPEGGIO_SPREAD, nValue);
+    m_pTransaction->End();
+    RelayoutAndSync(false);
+}
+
+void ScoreContext::EditNoteProperties(CChunk* pClicked)
+{
+    auto* pNote = dynamic_cast<CNoteChunk*>(pClicked);
+    CDurationChunk* pDuration = pNote != nullptr ? pNote->GetStem() : dynamic_cast<CDurationChunk*>(pClicked);
+    if (pDuration == nullptr || m_pTransaction == nullptr)
+        return;
+    auto* pStem = dynamic_cast<CStemChunk*>(pDuration);
+    CStemPropDlg dialog;
+    dialog.m_pDuration = pDuration;
+    dialog.m_pStem = pStem;
+    // Whole notes and longer have no head type to choose.
+    dialog.m_pNote = pNote != nullptr && pDuration->GetDurationCode() >= 3 ? pNote : nullptr;
+    dialog.m_nHeadType = dialog.m_pNote != nullptr ? pNote->GetHeadKind() : 0;
+    dialog.m_nHalfBeamSide = pStem != nullptr && pStem->GetParam(PARAM_HOOK_RIGHT) != 0 ? 1 : 0;
+    if (dialog.DoModal() != kPropertiesDialogOk)
+        return;
+    m_pTransaction->Begin(kPropertiesUndoObject);
+    if (dialog.m_pNote != nullptr)
+        dialog.m_pNote->SetParamUndoable(m_pTransaction, CNoteChunk::PARAM_HEAD_KIND, dialog.m_nHeadType);
+    if (pStem != nullptr)
+        pStem->SetParamByIdUndoable(m_pTransaction, PARAM_HOOK_RIGHT, dialog.m_nHalfBeamSide);
+    pDuration->SetDurationCodeUndoable(m_pTransaction, dialog.m_nDurationIndex + 1);
+    pDuration->SetDotsUndoable(m_pTransaction, dialog.m_nDots, false);
+    const auto applyPlayback = [&](int nKind, int nParam, bool bRests, CDurationChunk* pOwner) {
+        if (!dialog.m_bPresent[nKind])
+            return;
+        const int nByte = dialog.m_nPlaybackByte[nKind];
+        if (dialog.ApplyToAll(nKind) && m_pScore != nullptr)
+            m_pScore->SetDurationParamUndoable(m_pTransaction, nParam, nByte, true, bRests);
+        else
+            pOwner->SetParamByIdUndoable(m_pTransaction, nParam, nByte);
+    };
+    applyPlayback(CStemPropDlg::KIND_FERMATA, CDurationChunk::PARAM_FERMATA_VALUE, true, pDuration);
+    if (pStem != nullptr) {
+        applyPlayback(CStemPropDlg::KIND_ACCENTS, CStemChunk::PARAM_ARTICULATION_12, false, pStem);
+        applyPlayback(CStemPropDlg::KIND_STACCATO, CStemChunk::PARAM_ARTICULATION_10, false, pStem);
+        applyPlayback(CStemPropDlg::KIND_TENUTO, CStemChunk::PARAM_ARTICULATION_11, false, pStem);
+        ArticulationSet set = pStem->GetArticulations();
+        set[ArticulationSet::ORNAMENT_ACCIDENTAL_ABOVE] =
+            static_cast<signed char>(CStemPropDlg::AccidentalCodeOfIndex(dialog.m_nUpperAccidental));
+        set[ArticulationSet::ORNAMENT_ACCIDENTAL_BELOW] =
+            static_cast<signed char>(CStemPropDlg::AccidentalCodeOfIndex(dialog.m_nLowerAccidental));
+        pStem->SetArticulationsUndoable(m_pTransaction, set);
+    }
     m_pTransaction->End();
     RelayoutAndSync(false);
 }

@@ -1,0 +1,131 @@
+// The properties of one chord or rest: its duration and dots, the head type
+// of the clicked note, the side of a half beam, the accidentals printed
+// with a turn or mordent, and on a tab each the playback of the staccato,
+// tenuto, accents and fermata it carries (a share of the written duration,
+// of the velocity or of the tempo; "Don't use" switches the effect off).
+// A playback byte keeps the value in its low seven bits and "Don't use" in
+// bit 7, as the chord and the defaults of new chords (application
+// properties 1068, 1064, 1065, 1066) store it. The opener fills the inputs,
+// runs the dialog and after OK applies what it reads. GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Mac/MacMFC/Strings/CString.h"
+
+#include <vector>
+
+namespace Ui {
+class CStemPropDlg;
+}
+
+namespace qv {
+
+class CDurationChunk;
+class CNoteChunk;
+class CStemChunk;
+
+class CStemPropDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 298;
+    static constexpr int IDC_APPLY_SIMILAR = 1158;
+    static constexpr int IDC_APPLY_SELECTED = 1182;
+    static constexpr int IDC_SLIDER = 1156;
+    static constexpr int IDC_NUMBER = 1185;
+    static constexpr int IDC_TABS = 2007;
+    static constexpr int IDC_BACK_TO_DEFAULT = 2012;
+    static constexpr int IDC_DONT_USE = 2013;
+    static constexpr int IDC_APPLY_TO_ALL = 2014;
+    static constexpr int IDC_FUTURE_FILES = 2015;
+    static constexpr int IDC_RESET_DEFAULTS = 2016;
+    static constexpr int IDC_INFO = 2017;
+    static constexpr int IDC_PERCENT = 2018;
+    static constexpr int IDC_HEAD_TYPE = 2036;
+    static constexpr int IDC_HALF_BEAM = 2037;
+    static constexpr int IDC_DURATION = 2038;
+    static constexpr int IDC_DOTS = 2039;
+    static constexpr int IDC_UPPER_ACCIDENTAL = 2040;
+    static constexpr int IDC_LOWER_ACCIDENTAL = 2041;
+    static constexpr int IDC_HEAD_GROUP = 2091;
+    static constexpr int IDC_HALF_BEAM_LABEL = 2092;
+    static constexpr int IDC_DURATION_LABEL = 2093;
+    static constexpr int IDC_DOTS_LABEL = 2094;
+    static constexpr int IDC_ORNAMENT_GROUP = 2095;
+    static constexpr int IDC_UP_LABEL = 2096;
+    static constexpr int IDC_DOWN_LABEL = 2097;
+
+    // The articulation kinds of the playback tabs.
+    enum Kind { KIND_STACCATO = 0, KIND_TENUTO = 1, KIND_FERMATA = 2, KIND_ACCENTS = 3, kKinds = 4 };
+    // Bit 7 of a playback byte: the effect is switched off.
+    static constexpr int kDontUseBit = 0x80;
+
+    explicit CStemPropDlg(CWnd* pParentWnd = nullptr);
+    ~CStemPropDlg() override;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    // The ornament accidental code of a list item (0 none, 128 sharp, 32
+    // flat, 8 natural) and back; codes the list lacks show as none.
+    static int AccidentalCodeOfIndex(int nIndex);
+    static int IndexOfAccidentalCode(int nCode);
+    // The application property that keeps a kind's default playback byte.
+    static int PropertyOfKind(int nKind);
+    static int FactoryByteOfKind(int nKind);
+
+    // ---- inputs (borrowed)
+    CDurationChunk* m_pDuration = nullptr;
+    CStemChunk* m_pStem = nullptr;
+    CNoteChunk* m_pNote = nullptr;
+
+    // ---- exchanged values
+    int m_nDurationIndex = 0;
+    int m_nDots = 0;
+    int m_nHeadType = 0;
+    int m_nHalfBeamSide = 0;
+    int m_nUpperAccidental = 0;
+    int m_nLowerAccidental = 0;
+    int m_bApplySimilar = FALSE;
+    int m_bApplySelected = FALSE;
+
+    // ---- results per kind, read by the opener after OK
+    bool m_bPresent[kKinds] = {};
+    int m_nPlaybackByte[kKinds] = {};
+    bool ApplyToAll(int nKind) const;
+    bool ForFutureFiles(int nKind) const;
+
+private:
+    struct Record {
+        int nKind = 0;
+        int nValue = 0;
+        int nMinimum = 0;
+        int nMaximum = 0;
+        int bDontUse = FALSE;
+        int bApplyToAll = FALSE;
+        int bFutureFiles = FALSE;
+    };
+    void AddRecord(int nKind, int nByte);
+    const Record* FindRecord(int nKind) const;
+    void SwitchPage(int nTab);
+    void LoadRecord(const Record& record);
+    void EnablePage();
+    void OnSliderMoved(int nValue);
+    void OnNumberChanged(int nValue);
+    void OnDontUse();
+    void OnBackToDefault();
+    void OnResetDefaults();
+    Ui::CStemPropDlg* Form() const;
+
+    std::vector<Record> m_records;
+    int m_nCurrentTab = -1;
+    CString m_strOrnamentTitle;
+    CString m_strInfo;
+    int m_nSlider = 0;
+    int m_nNumber = 0;
+    int m_bDontUse = FALSE;
+    int m_bApplyToAll = FALSE;
+    int m_bFutureFiles = FALSE;
+};
+
+} // namespace qv
