@@ -30,6 +30,10 @@ public:
 
     CMidiInstrument() = default;
 
+    // The object id by which undo steps name the instrument (0: none yet).
+    int GetId() const { return m_nId; }
+    void SetId(int nId) { m_nId = nId; }
+
     int GetPort() const { return m_nPort; }
     void SetPort(int nPort) { m_nPort = nPort; }
     int GetChannel() const { return m_nChannel; }
@@ -130,6 +134,7 @@ private:
     CMidiInstrumentList* m_pList = nullptr;
     CString m_strName;
     BYTE m_nCurrentProgram = kFollowProgram;
+    int m_nId = 0;
     int m_nPort = 0;
     BYTE m_nChannel = 0;
     bool m_bChannelLocked = false;

@@ -37,6 +37,17 @@ void CMidiInstrumentList::Remove(CMidiInstrument* pInstrument)
     delete pInstrument;
 }
 
+CMidiInstrument* CMidiInstrumentList::FindById(int nId) const
+{
+    if (nId == 0)
+        return nullptr;
+    for (CMidiInstrument* pInstrument : m_instruments) {
+        if (pInstrument->GetId() == nId)
+            return pInstrument;
+    }
+    return nullptr;
+}
+
 CMidiInstrument* CMidiInstrumentList::FindByChannel(int nChannel) const
 {
     for (CMidiInstrument* pInstrument : m_instruments)

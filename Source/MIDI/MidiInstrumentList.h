@@ -27,6 +27,8 @@ public:
     void Remove(CMidiInstrument* pInstrument);
     // The first instrument on the channel (the low 8 bits of the argument).
     CMidiInstrument* FindByChannel(int nChannel) const;
+    // The instrument with the object id; null for 0 or an id not listed.
+    CMidiInstrument* FindById(int nId) const;
 
     CMidiInstrument* GetSolo() const { return m_pSolo; }
     // Null, or an instrument of this list.
