@@ -1,0 +1,250 @@
+#include "Score/Operations/OpMidi.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+#include "MIDI/MidiTrackEvent.h"
+#include "Quavermill4Doc.h"
+
+#include <algorithm>
+
+namespace qv {
+
+// ---------------------------------------------------- CMidiAtomOperation
+
+void CMidiAtomOperation::AttachDocument(CQuavermill4Doc* pDocument)
+{
+    if (pDocument != nullptr && pDocument->GetMidi() != nullptr)
+        m_pMidi = pDocument->GetMidi();
+}
+
+void CMidiAtomOperation::ResetTarget()
+{
+    std::fill(m_objects, m_objects + MIDI_PATH_LEVELS, nullptr);
+}
+
+void CMidiAtomOperation::SetPathFromMeasure(const CMidiMeasure* pMeasure)
+{
+    const CMidiTrack* pTrack = pMeasure->GetTrack();
+    const CMidiPart* pPart = pTrack != nullptr ? pTrack->GetPart() : nullptr;
+    m_ids[MIDI_PATH_PART] = pPart != nullptr ? pPart->GetId() : 0;
+    m_ids[MIDI_PATH_SYSTEM] = pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetId() : 0;
+    m_ids[MIDI_PATH_TRACK] = pTrack != nullptr ? pTrack->GetId() : 0;
+    m_ids[MIDI_PATH_MEASURE] = pMeasure->GetId();
+    if (m_pMidi == nullptr && pPart != nullptr)
+        m_pMidi = pPart->GetMidi();
+}
+
+bool CMidiAtomOperation::ResolveTarget()
+{
+    ResetTarget();
+    if (m_pMidi == nullptr)
+        return false;
+    CMidiPart* pPart = m_pMidi->FindPartById(m_ids[MIDI_PATH_PART]);
+    m_objects[MIDI_PATH_PART] = pPart;
+    if (pPart == nullptr)
+        return false;
+    CMidiSystem* pSystem = nullptr;
+    if (m_nDepth >= MIDI_PATH_SYSTEM) {
+        pSystem = pPart->FindSystemById(m_ids[MIDI_PATH_SYSTEM]);
+        m_objects[MIDI_PATH_SYSTEM] = pSystem;
+        if (pSystem == nullptr)
+            return false;
+    }
+    CMidiTrack* pTrack = nullptr;
+    if (m_nDepth >= MIDI_PATH_TRACK) {
+        pTrack = pPart->FindTrackById(m_ids[MIDI_PATH_TRACK]);
+        m_objects[MIDI_PATH_TRACK] = pTrack;
+        if (pTrack == nullptr)
+            return false;
+    }
+    CMidiMeasure* pMeasure = nullptr;
+    if (m_nDepth >= MIDI_PATH_MEASURE) {
+        pMeasure = pSystem->GetTrackMeasure(pTrack);
+        if (pMeasure == nullptr || pMeasure->GetId() != m_ids[MIDI_PATH_MEASURE])
+            return false;
+        m_objects[MIDI_PATH_MEASURE] = pMeasure;
+    }
+    if (m_nDepth >= MIDI_PATH_EVENT) {
+        CMidiTrackEvent* pEvent = pMeasure->FindEventById(m_ids[MIDI_PATH_EVENT]);
+        m_objects[MIDI_PATH_EVENT] = pEvent;
+        if (pEvent == nullptr)
+            return false;
+    }
+    return true;
+}
+
+void CMidiAtomOperation::CopyPathTo(CMidiAtomOperation* pOther) const
+{
+    std::copy(m_ids, m_ids + MIDI_PATH_LEVELS, pOther->m_ids);
+    pOther->m_pMidi = m_pMidi;
+    pOther->m_nDepth = m_nDepth;
+}
+
+// --------------------------------------------------- COpMidiEventTimeChg
+
+COpMidiEventTimeChg::COpMidiEventTimeChg(CMidiTrackEvent* pEvent, int nNewTime, int nTolerance)
+    : m_nNewTime(nNewTime)
+    , m_nOldTime(pEvent->GetMeasure() != nullptr ? pEvent->GetTime() : 0)
+    , m_nTolerance(nTolerance)
+{
+    m_pMidi = pEvent->GetMidi();
+    if (pEvent->GetMeasure() != nullptr)
+        SetPathFromMeasure(pEvent->GetMeasure());
+    m_ids[MIDI_PATH_EVENT] = pEvent->GetId();
+    m_objects[MIDI_PATH_EVENT] = pEvent;
+    m_nDepth = MIDI_PATH_EVENT;
+}
+
+COperation* COpMidiEventTimeChg::CreateInverse()
+{
+    auto* pInverse = new COpMidiEventTimeChg();
+    CopyPathTo(pInverse);
+    pInverse->m_nNewTime = m_nOldTime;
+    pInverse->m_nOldTime = m_nNewTime;
+    pInverse->m_nTolerance = m_nTolerance;
+    // The inverse finds the event where it landed, and its own inverse
+    // where it was before.
+    pInverse->m_ids[MIDI_PATH_MEASURE] = m_nLandedMeasure;
+    pInverse->m_ids[MIDI_PATH_SYSTEM] = m_nLandedSystem;
+    pInverse->m_nLandedMeasure = m_ids[MIDI_PATH_MEASURE];
+    pInverse->m_nLandedSystem = m_ids[MIDI_PATH_SYSTEM];
+    return pInverse;
+}
+
+bool COpMidiEventTimeChg::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pTrack = static_cast<CMidiTrack*>(m_objects[MIDI_PATH_TRACK]);
+    auto* pEvent = static_cast<CMidiTrackEvent*>(m_objects[MIDI_PATH_EVENT]);
+    pTrack->MoveEventTo(pEvent, m_nNewTime, m_nTolerance > 0);
+    const CMidiMeasure* pLanded = pEvent->GetMeasure();
+    m_nLandedMeasure = pLanded != nullptr ? pLanded->GetId() : 0;
+    m_nLandedSystem = pLanded != nullptr && pLanded->GetSystem() != nullptr ? pLanded->GetSystem()->GetId() : 0;
+    return true;
+}
+
+// ------------------------------------------------ COpMidiInstrumentBase
+
+bool COpMidiInstrumentBase::ResolveInstrument()
+{
+    m_pInstrument = nullptr;
+    CMidiInstrumentList* pList = m_pMidi != nullptr ? m_pMidi->GetInstrumentList() : nullptr;
+    if (pList == nullptr)
+        return false;
+    m_pInstrument = pList->FindById(GetInstrumentId());
+    return m_pInstrument != nullptr;
+}
+
+// ------------------------------------------------- COpMidiInstrumentIns
+
+COpMidiInstrumentIns::COpMidiInstrumentIns(CMidi* pMidi, int nId, int nProgram, int nPort, int nChannel,
+                                           bool bChannelLocked, bool bPercussion)
+    : m_nProgram(nProgram)
+    , m_nPort(nPort)
+    , m_nChannel(nChannel)
+    , m_bChannelLocked(bChannelLocked)
+    , m_bPercussion(bPercussion)
+{
+    m_pMidi = pMidi;
+    SetInstrumentId(nId);
+}
+
+COperation* COpMidiInstrumentIns::CreateInverse()
+{
+    auto* pInverse = new COpMidiInstrumentDel();
+    CopyPathTo(pInverse);
+    pInverse->m_nProgram = m_nProgram;
+    pInverse->m_nPort = m_nPort;
+    pInverse->m_nChannel = m_nChannel;
+    pInverse->m_bChannelLocked = m_bChannelLocked;
+    pInverse->m_bPercussion = m_bPercussion;
+    return pInverse;
+}
+
+bool COpMidiInstrumentIns::Apply()
+{
+    CMidiInstrumentList* pList = m_pMidi != nullptr ? m_pMidi->GetInstrumentList() : nullptr;
+    // An id the list already knows is not made twice.
+    if (pList == nullptr || GetInstrumentId() == 0 || pList->FindById(GetInstrumentId()) != nullptr)
+        return false;
+    auto* pInstrument = new CMidiInstrument;
+    pInstrument->SetId(GetInstrumentId());
+    pInstrument->SetProgram(m_nProgram);
+    pInstrument->SetPort(m_nPort);
+    pInstrument->SetChannel(m_nChannel);
+    pInstrument->SetPercussion(m_bPercussion);
+    pInstrument->SetChannelLocked(m_bChannelLocked);
+    pList->Add(pInstrument);
+    return true;
+}
+
+// ------------------------------------------------- COpMidiInstrumentDel
+
+COpMidiInstrumentDel::COpMidiInstrumentDel(CMidi* pMidi, CMidiInstrument* pInstrument)
+    : m_nProgram(pInstrument->GetProgramByte())
+    , m_nPort(pInstrument->GetPort())
+    , m_nChannel(pInstrument->GetChannel())
+    , m_bChannelLocked(pInstrument->IsChannelLocked())
+    , m_bPercussion(pInstrument->IsPercussion())
+{
+    m_pMidi = pMidi;
+    SetInstrumentId(pInstrument->GetId());
+}
+
+COperation* COpMidiInstrumentDel::CreateInverse()
+{
+    auto* pInverse = new COpMidiInstrumentIns();
+    CopyPathTo(pInverse);
+    pInverse->m_nProgram = m_nProgram;
+    pInverse->m_nPort = m_nPort;
+    pInverse->m_nChannel = m_nChannel;
+    pInverse->m_bChannelLocked = m_bChannelLocked;
+    pInverse->m_bPercussion = m_bPercussion;
+    return pInverse;
+}
+
+bool COpMidiInstrumentDel::Apply()
+{
+    // An instrument that events still play through stays: they would be
+    // left naming freed memory.
+    if (!ResolveInstrument() || m_pInstrument->GetEventCount() > 0)
+        return false;
+    m_pMidi->GetInstrumentList()->Remove(m_pInstrument);
+    m_pInstrument = nullptr;
+    return true;
+}
+
+// ------------------------------------------------- COpMidiInstrumentChg
+
+COpMidiInstrumentChg::COpMidiInstrumentChg(CMidi* pMidi, CMidiInstrument* pInstrument, int nProgram)
+    : m_nOldProgram(pInstrument->GetProgramByte())
+    , m_nNewProgram(nProgram)
+{
+    m_pMidi = pMidi;
+    SetInstrumentId(pInstrument->GetId());
+}
+
+COperation* COpMidiInstrumentChg::CreateInverse()
+{
+    auto* pInverse = new COpMidiInstrumentChg();
+    CopyPathTo(pInverse);
+    pInverse->m_nOldProgram = m_nNewProgram;
+    pInverse->m_nNewProgram = m_nOldProgram;
+    return pInverse;
+}
+
+bool COpMidiInstrumentChg::Apply()
+{
+    if (!ResolveInstrument())
+        return false;
+    m_pInstrument->SetProgram(m_nNewProgram);
+    return true;
+}
+
+} // namespace qv

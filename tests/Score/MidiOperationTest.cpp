@@ -1,0 +1,146 @@
+// Undo atoms of a MIDI model without a score: an event moved in time across
+// columns and back, instruments inserted, changed and deleted, each found
+// again by its ids after undo and redo.
+#include "MIDI/Midi.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+#include "Quavermill4Doc.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Operations/UndoHistory.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+constexpr int kMidiOperationStep = 44182;
+
+// A stand-alone model of one part with a track and two 4/4 columns of 480
+// ticks, its ids from the document's counter, and its instrument list.
+class MidiOperationTest : public ::testing::Test {
+protected:
+    MidiOperationTest() : m_history(&m_document), m_transaction(&m_document, &m_history, m_document.GetIdCounter())
+    {
+        m_midi.Reset(&m_document);
+        m_midi.SetOwnInstrumentList(&m_instruments);
+        m_instruments.SetOwnerModel(&m_midi);
+        CMidiPart* pPart = m_midi.InsertNewPart(0);
+        m_pTrack = new CMidiTrack(m_midi.NewObjectId(), pPart, false);
+        pPart->AppendTrack(m_pTrack);
+        pPart->AppendSystem(true);
+        pPart->AppendSystem(true);
+    }
+    ~MidiOperationTest() override { m_midi.RemoveAllParts(); }
+    bool Step(CAtomOperation* pAtom)
+    {
+        m_transaction.Begin(kMidiOperationStep);
+        const bool bApplied = m_transaction.Execute(pAtom);
+        m_transaction.End();
+        return bApplied;
+    }
+    CMidiInstrument* AddInstrument(int nProgram)
+    {
+        const int nId = int(m_transaction.NewObjectId());
+        Step(new COpMidiInstrumentIns(&m_midi, nId, nProgram, 0, 3, false, false));
+        return m_instruments.FindById(nId);
+    }
+
+    CQuavermill4Doc m_document;
+    CUndoHistory m_history;
+    CTransaction m_transaction;
+    CMidiInstrumentList m_instruments;
+    CMidi m_midi;
+    CMidiTrack* m_pTrack = nullptr;
+};
+
+TEST_F(MidiOperationTest, AnEventMovedToAnotherColumnIsFoundThereByUndoAndBackByRedo)
+{
+    auto* pNote = new CMidiNote(m_midi.NewObjectId(), 60, 80);
+    ASSERT_TRUE(m_pTrack->MoveNoteTo(pNote, 100, 120));
+    const int nId = pNote->GetId();
+    CMidiMeasure* pFirst = m_pTrack->GetMeasure(0);
+    CMidiMeasure* pSecond = m_pTrack->GetMeasure(1);
+
+    // Inside its own measure it stays there.
+    ASSERT_TRUE(Step(new COpMidiEventTimeChg(pNote, 200, 0)));
+    EXPECT_EQ(pNote->GetMeasure(), pFirst);
+    EXPECT_EQ(pNote->GetTimeOffset(), 200);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(pNote->GetTimeOffset(), 100);
+
+    // Into the second column, with its length, and back.
+    ASSERT_TRUE(Step(new COpMidiEventTimeChg(pNote, 600, 0)));
+    EXPECT_EQ(pNote->GetMeasure(), pSecond);
+    EXPECT_EQ(pNote->GetTime(), 600);
+    EXPECT_EQ(pNote->GetDuration(), 120);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(pNote->GetMeasure(), pFirst);
+    EXPECT_EQ(pNote->GetTime(), 100);
+    EXPECT_EQ(pFirst->FindEventById(nId), pNote);
+    ASSERT_TRUE(m_history.Redo());
+    EXPECT_EQ(pSecond->FindEventById(nId), pNote);
+    EXPECT_EQ(pNote->GetTime(), 600);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(pFirst->FindEventById(nId), pNote);
+
+    // A path that no longer leads to the event changes nothing.
+    COpMidiEventTimeChg stale(pNote, 300, 0);
+    pFirst->RemoveEvent(pNote, true);
+    EXPECT_FALSE(stale.Apply());
+}
+
+TEST_F(MidiOperationTest, InstrumentsComeBackWithTheirIdsAndAreNamedByIdAcrossTheirRemoval)
+{
+    CMidiInstrument* pInstrument = AddInstrument(40);
+    ASSERT_NE(pInstrument, nullptr);
+    const int nId = pInstrument->GetId();
+    EXPECT_NE(nId, 0);
+    EXPECT_EQ(pInstrument->GetChannel(), 3);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(m_instruments.FindById(nId), nullptr);
+    ASSERT_TRUE(m_history.Redo());
+    ASSERT_NE(m_instruments.FindById(nId), nullptr);
+    EXPECT_EQ(m_instruments.FindById(nId)->GetProgramByte(), 40);
+
+    // A program change, then the deletion: undoing both re-makes the
+    // instrument under its id, and the older step finds it by that id.
+    ASSERT_TRUE(Step(new COpMidiInstrumentChg(&m_midi, m_instruments.FindById(nId), 5)));
+    ASSERT_TRUE(Step(new COpMidiInstrumentDel(&m_midi, m_instruments.FindById(nId))));
+    EXPECT_EQ(m_instruments.FindById(nId), nullptr);
+    ASSERT_TRUE(m_history.Undo());
+    ASSERT_NE(m_instruments.FindById(nId), nullptr);
+    EXPECT_EQ(m_instruments.FindById(nId)->GetProgramByte(), 5);
+    EXPECT_EQ(m_instruments.FindById(nId)->GetChannel(), 3);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(m_instruments.FindById(nId)->GetProgramByte(), 40);
+
+    // The same id twice is refused; an id nobody has changes nothing.
+    EXPECT_FALSE(Step(new COpMidiInstrumentIns(&m_midi, nId, 1, 0, 4, false, false)));
+    COpMidiInstrumentChg change(&m_midi, m_instruments.FindById(nId), 7);
+    ASSERT_TRUE(Step(new COpMidiInstrumentDel(&m_midi, m_instruments.FindById(nId))));
+    EXPECT_FALSE(change.Apply());
+}
+
+TEST_F(MidiOperationTest, AnInstrumentThatNotesPlayThroughIsNotDeleted)
+{
+    CMidiInstrument* pInstrument = AddInstrument(0);
+    ASSERT_NE(pInstrument, nullptr);
+    auto* pNote = new CMidiNote(m_midi.NewObjectId(), 60, 80);
+    ASSERT_TRUE(m_pTrack->MoveNoteTo(pNote, 0, 120));
+    pNote->SetInstrument(pInstrument);
+    ASSERT_EQ(pInstrument->GetEventCount(), 1);
+    EXPECT_FALSE(Step(new COpMidiInstrumentDel(&m_midi, pInstrument)));
+    EXPECT_EQ(m_instruments.FindById(pInstrument->GetId()), pInstrument);
+    EXPECT_EQ(pNote->GetInstrument(), pInstrument);
+    pNote->SetInstrument(nullptr);
+    EXPECT_TRUE(Step(new COpMidiInstrumentDel(&m_midi, pInstrument)));
+}
+
+} // namespace
