@@ -9,6 +9,8 @@
 
 #include "ui_EMFPrevNextWidget.h"
 
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
@@ -27,6 +29,29 @@ constexpr int kPrevNextAnswerApply = IDYES;
 constexpr int kPrevNextAnswerDiscard = IDNO;
 
 } // namespace
+
+void CTabbedRowDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem plain = option;
+    initStyleOption(&plain, index);
+    const QStringList cells = plain.text.split('\t');
+    plain.text.clear();
+    const QWidget* pWidget = option.widget;
+    QStyle* pStyle = pWidget != nullptr ? pWidget->style() : QApplication::style();
+    pStyle->drawControl(QStyle::CE_ItemViewItem, &plain, pPainter, pWidget);
+    pPainter->save();
+    pPainter->setPen(plain.palette.color((option.state & QStyle::State_Enabled) ? QPalette::Active : QPalette::Disabled,
+                                         (option.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                  : QPalette::Text));
+    const std::vector<int>& stops = *m_pTabStops;
+    for (int i = 0; i < cells.size() && size_t(i) <= stops.size(); ++i) {
+        const int x = i == 0 ? 0 : stops[size_t(i - 1)];
+        const int right = size_t(i) < stops.size() ? stops[size_t(i)] : option.rect.right();
+        const QRect cell(option.rect.left() + x + 2, option.rect.top(), std::max(0, right - x - 4), option.rect.height());
+        pPainter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, plain.fontMetrics.elidedText(cells[i], Qt::ElideRight, cell.width()));
+    }
+    pPainter->restore();
+}
 
 CEMFPrevNextDialog::CEMFPrevNextDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : CEMFDialog(nIDTemplate, pParentWnd), m_pNavigatorForm(std::make_unique<Ui::CEMFPrevNextWidget>())

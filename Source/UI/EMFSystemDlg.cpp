@@ -33,7 +33,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -101,41 +100,6 @@ bool SystemDlgSameName(const CString& a, const CString& b)
 {
     return QString::fromUtf8(a.GetString()).compare(QString::fromUtf8(b.GetString()), Qt::CaseInsensitive) == 0;
 }
-
-// The list's rows are tab-separated cells drawn at the dialog's tab stops;
-// the check mark and selection come from the standard painting.
-class SystemDlgRowDelegate : public QStyledItemDelegate {
-public:
-    SystemDlgRowDelegate(QObject* pParent, const std::vector<int>* pTabStops)
-        : QStyledItemDelegate(pParent), m_pTabStops(pTabStops)
-    {
-    }
-    void paint(QPainter* pPainter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem plain = option;
-        initStyleOption(&plain, index);
-        const QStringList cells = plain.text.split('\t');
-        plain.text.clear();
-        const QWidget* pWidget = option.widget;
-        QStyle* pStyle = pWidget != nullptr ? pWidget->style() : QApplication::style();
-        pStyle->drawControl(QStyle::CE_ItemViewItem, &plain, pPainter, pWidget);
-        pPainter->save();
-        pPainter->setPen(plain.palette.color((option.state & QStyle::State_Enabled) ? QPalette::Active : QPalette::Disabled,
-                                             (option.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                      : QPalette::Text));
-        const std::vector<int>& stops = *m_pTabStops;
-        for (int i = 1; i < cells.size() && size_t(i - 1) < stops.size(); ++i) {
-            const int x = stops[size_t(i - 1)];
-            const int right = size_t(i) < stops.size() ? stops[size_t(i)] : option.rect.right();
-            const QRect cell(option.rect.left() + x + 2, option.rect.top(), std::max(0, right - x - 4), option.rect.height());
-            pPainter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, plain.fontMetrics.elidedText(cells[i], Qt::ElideRight, cell.width()));
-        }
-        pPainter->restore();
-    }
-
-private:
-    const std::vector<int>* m_pTabStops;
-};
 
 } // namespace
 
@@ -207,7 +171,7 @@ CEMFSystemDlg::CEMFSystemDlg(CWnd* pParentWnd) : CEMFPrevNextDialog(IDD, pParent
             pEditor->setParent(ui.listWidget->viewport());
             pEditor->hide();
         }
-        ui.listWidget->setItemDelegate(new SystemDlgRowDelegate(ui.listWidget, &m_tabStops));
+        ui.listWidget->setItemDelegate(new CTabbedRowDelegate(ui.listWidget, &m_tabStops));
         ui.listWidget->viewport()->installEventFilter(this);
         QObject::connect(ui.btnInsertAbove, &QPushButton::clicked, this, [this] { OnInsertAbove(); });
         QObject::connect(ui.btnInsertBelow, &QPushButton::clicked, this, [this] { OnInsertBelow(); });
