@@ -5,11 +5,17 @@
 //                        bar line) and a text, and prints it
 //   qvmidi score FILE    opens a score file as the program does and prints
 //                        the model the document builds from the score
+//   qvmidi dump FILE.mid reads a Standard MIDI File as the program opens it
+//                        and prints its model, then its track, note and
+//                        tempo-change counts
+//   qvmidi convert [--format 0|1] IN.mid OUT.mid
+//                        reads IN and writes its model as a Standard MIDI
+//                        File (in the format read unless one is given)
 //
 // The print lists the model's settings, then per part its columns (start
 // tick, metrum, bars, length) and its tracks with their measures and every
-// event at its bar:beat:tick. Exit status: 0 done, 1 the score does not
-// open, 2 wrong use.
+// event at its bar:beat:tick. Exit status: 0 done, 1 the file does not
+// open (or is not written), 2 wrong use.
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"

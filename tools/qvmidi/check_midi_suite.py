@@ -1,0 +1,227 @@
+#!/usr/bin/python3
+"""Standard MIDI Files through qvmidi, checked by other programs.
+
+usage: check_midi_suite.py QVMIDI [--made-here] SUITE_FILE...
+
+For every file given from the public MIDI test suite, `qvmidi dump` must give the
+counts of the table below (taken from python3-mido; the files with status
+bytes 0xF1-0xF6 and 0xF8-0xFE, which the program refuses, by hand), or the
+reader's message. Every file that opens is then written with `qvmidi
+convert` as format 0 and as format 1: midicsv must read both, mido must
+find the same notes and tempo changes, and the file written in the format
+it was read in must read back to the same model. With --made-here a file
+made by mido with tempo changes, time signatures and channel events goes
+the same way, and written files are rendered by the fluidsynth
+command-line program.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+import mido
+
+WRONG_STATUS = "Wrong MIDI status byte"
+
+# name: (tracks, notes, tempo changes) or the message of a refused file.
+SUITE = {
+    "2-tracks-type-0": (2, 16, 0),
+    "2-tracks-type-1": (2, 16, 0),
+    "2-tracks-type-2": (2, 16, 0),
+    "all-gm-percussion": (1, 183, 0),
+    "all-gm2-sounds": (1, 1060, 0),
+    "all-gs-sounds": (1, 5044, 0),
+    "all-microsoft-gs-wavetable-synth-sounds": (1, 904, 0),
+    "all-xg-sounds": (1, 4560, 0),
+    "control-00-20-bank-select": (1, 8, 0),
+    "control-40-damper": (1, 8, 0),
+    "control-41-portamento": (1, 8, 0),
+    "control-54-portamento-control": (1, 1, 0),
+    "control-7d-omni-mode-on": (1, 0, 0),
+    "control-7e-mono-mode-on": (1, 0, 0),
+    "control-7f-poly-mode-on": (1, 0, 0),
+    "corrupt-file-extra-byte": (1, 8, 0),
+    "empty-file": "MIDI File does not exist.",
+    "empty": (1, 0, 0),
+    "gm2-doggy-78-00-38-4c": (1, 3, 0),
+    "gm2-doggy-79-01-7b": (1, 3, 0),
+    "illegal-message-all": WRONG_STATUS,
+    "illegal-message-f1-xx": WRONG_STATUS,
+    "illegal-message-f2-xx-xx": WRONG_STATUS,
+    "illegal-message-f3-xx": WRONG_STATUS,
+    "illegal-message-f5": WRONG_STATUS,
+    "illegal-message-f6": WRONG_STATUS,
+    "illegal-message-f8": WRONG_STATUS,
+    "illegal-message-f9": WRONG_STATUS,
+    "illegal-message-fb": WRONG_STATUS,
+    "illegal-message-fc": WRONG_STATUS,
+    "illegal-message-fd": WRONG_STATUS,
+    "illegal-message-fe": WRONG_STATUS,
+    "multichannel-chords-0": (1, 24, 0),
+    "multichannel-chords-1": (3, 24, 0),
+    "multichannel-chords-2": (2, 24, 0),
+    "multichannel-chords-3": (3, 24, 0),
+    "not-a-midi-file": "This is not MIDI file",
+    "note-on-velocity": (1, 9, 0),
+    "rpn-00-00-pitch-bend-range": (1, 5, 0),
+    "rpn-00-01-fine-tuning": (1, 25, 0),
+    "rpn-00-05-modulation-depth-range": (1, 5, 0),
+    "running-status-metaevent": (1, 8, 0),
+    # mido stops at the running status after the system-exclusive event;
+    # the program keeps the running status across it (8 notes by hand).
+    "running-status-sysex": (1, 8, 0),
+    "silence-all-notes-off": (1, 0, 0),
+    "silence-text-metaevent": (1, 0, 0),
+    "smpte-offset": (1, 8, 0),
+    "sysex-7e-06-01-id-request": (1, 0, 0),
+    "sysex-7e-09-01-gm1-enable": (1, 0, 0),
+    "sysex-7e-09-03-gm2-enable": (1, 0, 0),
+    "sysex-7f-04-03-master-fine-tuning": (1, 5, 0),
+    "sysex-7f-04-04-master-coarse-tuning": (1, 8, 0),
+    "sysex-7x-08-0x-scale-tuning": (1, 65, 0),
+    "sysex-gs-40-1x-4x-scale-tuning": (1, 3, 0),
+    "track-length": (1, 1, 0),
+    "vlq-2-byte": (1, 8, 0),
+    "vlq-3-byte": (1, 8, 0),
+    "xg-doggy-40-00-30": (1, 3, 0),
+    "xg-doggy-7e-00-00-54": (1, 3, 0),
+}
+
+SOUNDFONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
+
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL " + text)
+
+
+def run(*args):
+    return subprocess.run(list(args), capture_output=True, text=True, errors="replace", timeout=120)
+
+
+def dump(qvmidi, path):
+    """The model lines (without the first, which names the file) and the counts."""
+    result = run(qvmidi, "dump", path)
+    if result.returncode != 0:
+        return None, None, result.stderr
+    lines = result.stdout.splitlines()
+    counts = {}
+    for line in lines[-3:]:
+        key, value = line.rsplit(":", 1)
+        counts[key] = int(value)
+    return lines[1:], (counts["tracks"], counts["notes"], counts["tempo changes"]), ""
+
+
+def mido_counts(path):
+    midi = mido.MidiFile(path, clip=True)
+    notes = sum(1 for t in midi.tracks for m in t if m.type == "note_on" and m.velocity > 0)
+    tempos = sum(1 for t in midi.tracks for m in t if m.type == "set_tempo")
+    return midi.type, notes, tempos
+
+
+def check_written(qvmidi, name, source, model, counts, folder, render):
+    for fmt in (0, 1):
+        out = os.path.join(folder, "%s-format%d.mid" % (name, fmt))
+        result = run(qvmidi, "convert", "--format", str(fmt), source, out)
+        if result.returncode != 0:
+            fail("%s: not written as format %d: %s" % (name, fmt, result.stderr.strip()))
+            continue
+        csv = run("midicsv", out)
+        if csv.returncode != 0:
+            fail("%s: midicsv refuses format %d: %s" % (name, fmt, csv.stderr.strip()))
+        else:
+            csv_notes = 0
+            for row in csv.stdout.splitlines():
+                fields = [f.strip() for f in row.split(",")]
+                if len(fields) >= 6 and fields[2] == "Note_on_c" and int(fields[5]) > 0:
+                    csv_notes += 1
+            if csv_notes != counts[1]:
+                fail("%s: midicsv finds %d notes in format %d, not %d" % (name, csv_notes, fmt, counts[1]))
+        try:
+            written = mido_counts(out)
+        except Exception as error:  # mido's own errors are of many kinds
+            fail("%s: mido refuses format %d: %r" % (name, fmt, error))
+            continue
+        if written != (fmt, counts[1], counts[2]):
+            fail("%s: mido reads format %d as (type, notes, tempos) %s, not %s"
+                 % (name, fmt, written, (fmt, counts[1], counts[2])))
+        if render and os.path.exists(SOUNDFONT):
+            raw = out + ".raw"
+            synth = run("fluidsynth", "-ni", "-F", raw, "-r", "22050", SOUNDFONT, out)
+            if synth.returncode != 0 or not os.path.exists(raw) or os.path.getsize(raw) == 0:
+                fail("%s: fluidsynth does not render format %d: %s" % (name, fmt, synth.stderr.strip()[-200:]))
+    # Read, write in the same format, read: the same model.
+    with open(source, "rb") as stream:
+        header = stream.read(10)
+    # A format-0 file of several chunks (invalid, 2-tracks-type-0) becomes
+    # one track when written as format 0.
+    if header[8:10] == b"\0\1" or (header[8:10] == b"\0\0" and counts[0] == 1):
+        same = os.path.join(folder, name + "-same.mid")
+        if run(qvmidi, "convert", source, same).returncode == 0:
+            again, _, _ = dump(qvmidi, same)
+            if again != model:
+                fail("%s: the written file reads back to another model" % name)
+
+
+def made_by_mido(folder):
+    """A format 1 file with tempo changes, a time signature in the middle
+    and channel events of several kinds, written by mido."""
+    path = os.path.join(folder, "mido-made.mid")
+    midi = mido.MidiFile(type=1, ticks_per_beat=240)
+    control = mido.MidiTrack()
+    control.append(mido.MetaMessage("set_tempo", tempo=500000, time=0))
+    control.append(mido.MetaMessage("time_signature", numerator=3, denominator=4, time=0))
+    control.append(mido.MetaMessage("set_tempo", tempo=400000, time=720))
+    control.append(mido.MetaMessage("time_signature", numerator=6, denominator=8, time=720))
+    control.append(mido.MetaMessage("set_tempo", tempo=16777215, time=240))
+    midi.tracks.append(control)
+    for channel in (0, 9):
+        track = mido.MidiTrack()
+        track.append(mido.Message("program_change", channel=channel, program=40, time=0))
+        track.append(mido.Message("control_change", channel=channel, control=7, value=100, time=0))
+        for i in range(12):
+            track.append(mido.Message("note_on", channel=channel, note=60 + i, velocity=90, time=0))
+            track.append(mido.Message("pitchwheel", channel=channel, pitch=i * 100, time=60))
+            track.append(mido.Message("note_off", channel=channel, note=60 + i, velocity=0, time=300))
+        midi.tracks.append(track)
+    midi.save(path)
+    return path
+
+
+def main():
+    qvmidi = sys.argv[1]
+    made_here = sys.argv[2:3] == ["--made-here"]
+    files = sys.argv[3:] if made_here else sys.argv[2:]
+    with tempfile.TemporaryDirectory() as folder:
+        for source in files:
+            name = os.path.basename(source)[len("test-"):-len(".mid")]
+            if name not in SUITE:
+                fail("%s: not in the table" % name)
+                continue
+            model, counts, error = dump(qvmidi, source)
+            expected = SUITE[name]
+            if isinstance(expected, str):
+                if model is not None or expected not in error:
+                    fail("%s: read, or refused with another message: %s" % (name, error.strip()))
+                continue
+            if model is None:
+                fail("%s: refused: %s" % (name, error.strip()))
+                continue
+            if counts != expected:
+                fail("%s: (tracks, notes, tempo changes) %s, not %s" % (name, counts, expected))
+            check_written(qvmidi, name, source, model, counts, folder, False)
+        if made_here:
+            made = made_by_mido(folder)
+            model, counts, error = dump(qvmidi, made)
+            if counts != (3, 24, 3):
+                fail("mido-made: (tracks, notes, tempo changes) %s, not (3, 24, 3) %s" % (counts, error))
+            else:
+                check_written(qvmidi, "mido-made", made, model, counts, folder, True)
+    print("%d files, %d failures" % (len(files) + (1 if made_here else 0), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

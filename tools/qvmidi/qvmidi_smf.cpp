@@ -1,0 +1,89 @@
+#include "qvmidi_smf.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiFileReader.h"
+#include "MIDI/MidiFileWriter.h"
+#include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiModelDump.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTempo.h"
+#include "MIDI/MidiTrack.h"
+#include "Mac/MacMFC/Core/Exceptions.h"
+
+#include <cstdio>
+
+namespace qv {
+
+namespace {
+
+// A model read from a file, with the list that keeps its instruments.
+struct QvmidiFileModel {
+    CMidiInstrumentList instruments;
+    CMidi midi;
+
+    QvmidiFileModel() { midi.SetOwnInstrumentList(&instruments); }
+    bool Read(const char* pszPath)
+    {
+        CMidiFileReader reader{CString(pszPath)};
+        if (reader.Read(&midi))
+            return true;
+        const CString& strError = reader.GetError();
+        std::fprintf(stderr, "qvmidi: %s: %s at position %X\n", pszPath,
+                     strError.IsEmpty() ? "Error while opening MIDI file" : strError.GetString(),
+                     unsigned(reader.GetCursor()));
+        return false;
+    }
+};
+
+} // namespace
+
+int DumpMidiFile(const char* pszPath)
+{
+    QvmidiFileModel model;
+    if (!model.Read(pszPath))
+        return 1;
+    std::fputs(DumpMidiModel(model.midi, pszPath).c_str(), stdout);
+    int nTracks = 0;
+    int nNotes = 0;
+    int nTempos = 0;
+    for (int p = 0; p < model.midi.GetPartCount(); ++p) {
+        const CMidiPart* pPart = model.midi.GetPart(p);
+        nTracks += pPart->GetTrackCount();
+        for (int t = 0; t < pPart->GetTrackCount(); ++t) {
+            for (const CMidiMeasure* pMeasure = pPart->GetTrack(t)->GetFirstMeasure(); pMeasure != nullptr;
+                 pMeasure = pMeasure->GetNext()) {
+                for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+                    // A note tied on from the bar before is the same note-on.
+                    if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent))
+                        nNotes += pNote->GetTiePrevious() == nullptr ? 1 : 0;
+                    else if (dynamic_cast<const CMidiTempo*>(pEvent) != nullptr)
+                        ++nTempos;
+                }
+            }
+        }
+    }
+    std::printf("tracks: %d\nnotes: %d\ntempo changes: %d\n", nTracks, nNotes, nTempos);
+    return 0;
+}
+
+int ConvertMidiFile(const char* pszIn, const char* pszOut, int nFormat)
+{
+    QvmidiFileModel model;
+    if (!model.Read(pszIn))
+        return 1;
+    if (nFormat == 0 || nFormat == 1)
+        model.midi.SetFileFormat(nFormat);
+    CMidiFileWriter writer(&model.midi);
+    CFileException error;
+    if (!writer.Write(MIDI_MODE_PERFORMED, CString(pszOut), &error)) {
+        char szCause[256] = "";
+        error.GetErrorMessage(szCause, sizeof szCause);
+        std::fprintf(stderr, "qvmidi: %s not written: %s\n", pszOut, szCause);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace qv
