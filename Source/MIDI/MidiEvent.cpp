@@ -4,6 +4,7 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 
 #include <algorithm>
@@ -68,6 +69,15 @@ void CMidiEvent::SetInstrument(CMidiInstrument* pInstrument)
         pList->AssignChannels();
 }
 
+CString CMidiEvent::GetParamText(int nKind, int nMode) const
+{
+    if (nKind != 1)
+        return CMidiTrackEvent::GetParamText(nKind, nMode);
+    CString strText;
+    strText.Format("%d", GetChannel() + 1);
+    return strText;
+}
+
 int CMidiEvent::GetChannel() const
 {
     return m_pInstrument != nullptr ? m_pInstrument->GetChannel() : -1;
@@ -77,6 +87,22 @@ void CMidiDurationEvent::SetDurations(int nDuration, int nNominalDuration)
 {
     m_nDuration = std::max(0, nDuration);
     m_nNominalDuration = std::max(0, nNominalDuration);
+}
+
+CString CMidiDurationEvent::GetParamText(int nKind, int nMode) const
+{
+    if (nKind != 3)
+        return CMidiEvent::GetParamText(nKind, nMode);
+    CString strText;
+    const CMidiSystem* pSystem = GetMeasure() != nullptr ? GetMeasure()->GetSystem() : nullptr;
+    if (pSystem == nullptr)
+        return strText;
+    int nBars = 0;
+    int nBeats = 0;
+    int nTicks = 0;
+    pSystem->SplitDuration(GetDurationByMode(nMode), &nBars, &nBeats, &nTicks);
+    strText.Format("%d:%d:%04d", nBars, nBeats, nTicks);
+    return strText;
 }
 
 } // namespace qv

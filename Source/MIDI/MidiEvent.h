@@ -24,6 +24,8 @@ public:
     DWORD GetStatus(int nIndex) const override;
     // The three low bytes of every message, a zero delta time between two.
     bool Write(CMidiWriteBuffer* pBuffer, int nMode) const override;
+    // Kind 1: the channel counted from 1.
+    CString GetParamText(int nKind, int nMode) const override;
 
     CMidiInstrument* GetInstrument() const { return m_pInstrument; }
     // Changes the instrument; the instrument's use counts and, for an event
@@ -45,6 +47,9 @@ public:
     using CMidiEvent::CMidiEvent;
 
     bool HasDuration() const override { return true; }
+    // Kind 3: the duration of the mode as bars, beats and ticks from 0, as
+    // its system splits it ("0:1:0020"); empty outside a system.
+    CString GetParamText(int nKind, int nMode) const override;
 
     int GetDuration() const { return m_nDuration; }
     int GetNominalDuration() const { return m_nNominalDuration; }

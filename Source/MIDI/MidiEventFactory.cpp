@@ -2,6 +2,7 @@
 
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiSysExEvent.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiValueEvents.h"
 
@@ -11,6 +12,10 @@ CMidiTrackEvent* CreateMidiEvent(int nId, int nStatus, int nType)
 {
     if (nStatus == 0xFF)
         return CreateMidiMetaEvent(nId, nType);
+    if (nStatus == 0xF0)
+        return new CMidiSysExEvent(nId);
+    if (nStatus == 0xF7)
+        return new CMidiSysCommon(nId, nType);
     switch (nStatus & 0xF0) {
     case 0x80: {
         auto* pNote = new CMidiNote(nId, 0, 0);

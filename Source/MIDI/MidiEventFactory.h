@@ -9,8 +9,9 @@ class CMidiTrackEvent;
 // A new detached event of the kind with the id: 0x80 and 0x90 a note (0x80
 // one with note-off status), 0xA0 key pressure, 0xB0 control change, 0xC0
 // program change, 0xD0 channel pressure, 0xE0 pitch bend (the channel bits
-// of the status are ignored), 0xFF the meta kind of the type. Null for any
-// other status.
+// of the status are ignored), 0xF0 system exclusive, 0xF7 an escaped system
+// message of the type (a file's data give the type when read), 0xFF the
+// meta kind of the type. Null for any other status.
 CMidiTrackEvent* CreateMidiEvent(int nId, int nStatus, int nType);
 // The meta kind of a type; a type without a kind of its own keeps its bytes.
 CMidiTrackEvent* CreateMidiMetaEvent(int nId, int nType);

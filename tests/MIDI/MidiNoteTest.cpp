@@ -1,6 +1,10 @@
 // A note's names, its played messages and its file bytes in both modes.
+#include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
 
 #include <gtest/gtest.h>
 
@@ -88,4 +92,24 @@ TEST(MidiNoteTest, VelocitiesAreHeldAndSetOverTheTieChain)
         EXPECT_EQ(pNote->GetVelocity(), 0);
         EXPECT_EQ(pNote->GetNominalVelocity(), 90);
     }
+}
+
+TEST(MidiNoteTest, ChannelAndDurationTexts)
+{
+    CMidi midi;
+    CMidiPart* pPart = midi.InsertNewPart(0);
+    pPart->AppendSystem(true);
+    auto* pNote = new CMidiNote(1, 60, 80);
+    pNote->SetDurations(140, 600);
+    EXPECT_TRUE(pNote->GetParamText(3, MIDI_MODE_PERFORMED).IsEmpty()); // no system yet
+    pPart->GetTrack(0)->GetMeasure(0)->AddEvent(pNote);
+    EXPECT_STREQ(pNote->GetParamText(3, MIDI_MODE_PERFORMED).GetString(), "0:1:0020");
+    EXPECT_STREQ(pNote->GetParamText(3, MIDI_MODE_NOMINAL).GetString(), "1:1:0000");
+
+    CMidiInstrument instrument;
+    instrument.SetChannel(9);
+    EXPECT_STREQ(pNote->GetParamText(1, MIDI_MODE_PERFORMED).GetString(), "0"); // no instrument: -1 + 1
+    pNote->SetInstrument(&instrument);
+    EXPECT_STREQ(pNote->GetParamText(1, MIDI_MODE_PERFORMED).GetString(), "10");
+    pNote->SetInstrument(nullptr);
 }

@@ -1,0 +1,112 @@
+#include "MIDI/MidiSysExEvent.h"
+
+namespace qv {
+
+CMidiSysExEvent::CMidiSysExEvent(int nId) : CMidiSysExEvent(nId, 0xF0, 0xF0) {}
+
+CMidiSysExEvent::CMidiSysExEvent(int nId, int nStatus, int nType) : CMidiTrackEvent(nId), m_nType(nType)
+{
+    m_nStatus = nStatus;
+}
+
+CMidiTrackEvent* CMidiSysExEvent::Clone() const
+{
+    auto* pCopy = new CMidiSysExEvent(GetId());
+    pCopy->SetTimes(GetTimeOffset(), GetNominalTimeOffset());
+    pCopy->m_data = m_data;
+    return pCopy;
+}
+
+bool CMidiSysExEvent::Write(CMidiWriteBuffer* pBuffer, int) const
+{
+    pBuffer->push_back(0xF0);
+    AppendMidiVarLen(pBuffer, DWORD(m_data.size()));
+    pBuffer->insert(pBuffer->end(), m_data.begin(), m_data.end());
+    return true;
+}
+
+bool CMidiSysExEvent::ReadData(int nLength, CMidiReadBytes bytes)
+{
+    // The length comes from the file: checked against what is there before
+    // anything is allocated for it.
+    if (nLength < 0 || size_t(nLength) > bytes.size())
+        return false;
+    m_data.assign(bytes.begin(), bytes.begin() + nLength);
+    return true;
+}
+
+CString CMidiSysExEvent::GetParamText(int nKind, int nMode) const
+{
+    return nKind == 0 ? GetTypeName(m_nType) : CMidiTrackEvent::GetParamText(nKind, nMode);
+}
+
+CString CMidiSysExEvent::GetTypeName(int nType)
+{
+    UINT nId = 20496; // "Simple"
+    switch (nType) {
+    case 0xF0: nId = 20491; break;
+    case 0xF1: nId = 20493; break;
+    case 0xF2: nId = 20494; break;
+    case 0xF3: nId = 20495; break;
+    case 0xF6: nId = 20481; break;
+    case 0xF7: nId = 20482; break;
+    case 0xF8: nId = 20498; break;
+    case 0xFA: nId = 20500; break;
+    case 0xFB: nId = 20501; break;
+    case 0xFC: nId = 20502; break;
+    case 0xFE: nId = 20504; break;
+    case 0xFF: nId = 20505; break;
+    default: break;
+    }
+    CString strName;
+    strName.LoadString(nId);
+    return strName;
+}
+
+CMidiSysCommon::CMidiSysCommon(int nId, int nType) : CMidiSysExEvent(nId, 0xF7, nType) {}
+
+CMidiTrackEvent* CMidiSysCommon::Clone() const
+{
+    auto* pCopy = new CMidiSysCommon(GetId(), m_nType);
+    pCopy->SetTimes(GetTimeOffset(), GetNominalTimeOffset());
+    pCopy->m_data = m_data;
+    return pCopy;
+}
+
+bool CMidiSysCommon::Write(CMidiWriteBuffer* pBuffer, int) const
+{
+    pBuffer->push_back(0xF7);
+    AppendMidiVarLen(pBuffer, DWORD(m_data.size() + 1));
+    pBuffer->push_back(BYTE(m_nType));
+    pBuffer->insert(pBuffer->end(), m_data.begin(), m_data.end());
+    return true;
+}
+
+bool CMidiSysCommon::ReadData(int nLength, CMidiReadBytes bytes)
+{
+    if (!CMidiSysExEvent::ReadData(nLength, bytes))
+        return false;
+    SetData(std::vector<BYTE>(m_data));
+    return true;
+}
+
+std::vector<BYTE> CMidiSysCommon::GetData() const
+{
+    std::vector<BYTE> data;
+    data.reserve(m_data.size() + 1);
+    data.push_back(BYTE(m_nType));
+    data.insert(data.end(), m_data.begin(), m_data.end());
+    return data;
+}
+
+void CMidiSysCommon::SetData(const std::vector<BYTE>& data)
+{
+    if (data.empty()) {
+        m_data.clear();
+        return;
+    }
+    m_nType = data.front();
+    m_data.assign(data.begin() + 1, data.end());
+}
+
+} // namespace qv
