@@ -48,20 +48,12 @@ bool CMidiAtomOperation::ResolveTarget()
     m_objects[MIDI_PATH_PART] = pPart;
     if (pPart == nullptr)
         return false;
-    CMidiSystem* pSystem = nullptr;
-    if (m_nDepth >= MIDI_PATH_SYSTEM) {
-        pSystem = pPart->FindSystemById(m_ids[MIDI_PATH_SYSTEM]);
-        m_objects[MIDI_PATH_SYSTEM] = pSystem;
-        if (pSystem == nullptr)
-            return false;
-    }
-    CMidiTrack* pTrack = nullptr;
-    if (m_nDepth >= MIDI_PATH_TRACK) {
-        pTrack = pPart->FindTrackById(m_ids[MIDI_PATH_TRACK]);
-        m_objects[MIDI_PATH_TRACK] = pTrack;
-        if (pTrack == nullptr)
-            return false;
-    }
+    CMidiSystem* pSystem = m_nDepth >= MIDI_PATH_SYSTEM ? pPart->FindSystemById(m_ids[MIDI_PATH_SYSTEM]) : nullptr;
+    CMidiTrack* pTrack = m_nDepth >= MIDI_PATH_TRACK ? pPart->FindTrackById(m_ids[MIDI_PATH_TRACK]) : nullptr;
+    m_objects[MIDI_PATH_SYSTEM] = pSystem;
+    m_objects[MIDI_PATH_TRACK] = pTrack;
+    if ((m_nDepth >= MIDI_PATH_SYSTEM && pSystem == nullptr) || (m_nDepth >= MIDI_PATH_TRACK && pTrack == nullptr))
+        return false;
     CMidiMeasure* pMeasure = nullptr;
     if (m_nDepth >= MIDI_PATH_MEASURE) {
         pMeasure = pSystem->GetTrackMeasure(pTrack);
@@ -145,11 +137,7 @@ bool COpMidiInstrumentBase::ResolveInstrument()
 
 COpMidiInstrumentIns::COpMidiInstrumentIns(CMidi* pMidi, int nId, int nProgram, int nPort, int nChannel,
                                            bool bChannelLocked, bool bPercussion)
-    : m_nProgram(nProgram)
-    , m_nPort(nPort)
-    , m_nChannel(nChannel)
-    , m_bChannelLocked(bChannelLocked)
-    , m_bPercussion(bPercussion)
+    : m_settings{nProgram, nPort, nChannel, bChannelLocked, bPercussion}
 {
     m_pMidi = pMidi;
     SetInstrumentId(nId);
@@ -159,11 +147,7 @@ COperation* COpMidiInstrumentIns::CreateInverse()
 {
     auto* pInverse = new COpMidiInstrumentDel();
     CopyPathTo(pInverse);
-    pInverse->m_nProgram = m_nProgram;
-    pInverse->m_nPort = m_nPort;
-    pInverse->m_nChannel = m_nChannel;
-    pInverse->m_bChannelLocked = m_bChannelLocked;
-    pInverse->m_bPercussion = m_bPercussion;
+    pInverse->m_settings = m_settings;
     return pInverse;
 }
 
@@ -175,11 +159,11 @@ bool COpMidiInstrumentIns::Apply()
         return false;
     auto* pInstrument = new CMidiInstrument;
     pInstrument->SetId(GetInstrumentId());
-    pInstrument->SetProgram(m_nProgram);
-    pInstrument->SetPort(m_nPort);
-    pInstrument->SetChannel(m_nChannel);
-    pInstrument->SetPercussion(m_bPercussion);
-    pInstrument->SetChannelLocked(m_bChannelLocked);
+    pInstrument->SetProgram(m_settings.program);
+    pInstrument->SetPort(m_settings.port);
+    pInstrument->SetChannel(m_settings.channel);
+    pInstrument->SetPercussion(m_settings.percussion);
+    pInstrument->SetChannelLocked(m_settings.channelLocked);
     pList->Add(pInstrument);
     return true;
 }
@@ -187,11 +171,8 @@ bool COpMidiInstrumentIns::Apply()
 // ------------------------------------------------- COpMidiInstrumentDel
 
 COpMidiInstrumentDel::COpMidiInstrumentDel(CMidi* pMidi, CMidiInstrument* pInstrument)
-    : m_nProgram(pInstrument->GetProgramByte())
-    , m_nPort(pInstrument->GetPort())
-    , m_nChannel(pInstrument->GetChannel())
-    , m_bChannelLocked(pInstrument->IsChannelLocked())
-    , m_bPercussion(pInstrument->IsPercussion())
+    : m_settings{pInstrument->GetProgramByte(), pInstrument->GetPort(), pInstrument->GetChannel(),
+                 pInstrument->IsChannelLocked(), pInstrument->IsPercussion()}
 {
     m_pMidi = pMidi;
     SetInstrumentId(pInstrument->GetId());
@@ -201,11 +182,7 @@ COperation* COpMidiInstrumentDel::CreateInverse()
 {
     auto* pInverse = new COpMidiInstrumentIns();
     CopyPathTo(pInverse);
-    pInverse->m_nProgram = m_nProgram;
-    pInverse->m_nPort = m_nPort;
-    pInverse->m_nChannel = m_nChannel;
-    pInverse->m_bChannelLocked = m_bChannelLocked;
-    pInverse->m_bPercussion = m_bPercussion;
+    pInverse->m_settings = m_settings;
     return pInverse;
 }
 

@@ -83,6 +83,15 @@ protected:
     CMidiInstrument* m_pInstrument = nullptr;
 };
 
+// What an inserted or deleted instrument is made again with.
+struct MidiInstrumentSettings {
+    int program = 0;
+    int port = 0;
+    int channel = 0;
+    bool channelLocked = false;
+    bool percussion = false;
+};
+
 // A new instrument with the id and the settings, added to the list.
 class COpMidiInstrumentIns : public COpMidiInstrumentBase {
 public:
@@ -94,11 +103,7 @@ public:
 private:
     friend class COpMidiInstrumentDel;
     COpMidiInstrumentIns() = default;
-    int m_nProgram = 0;
-    int m_nPort = 0;
-    int m_nChannel = 0;
-    bool m_bChannelLocked = false;
-    bool m_bPercussion = false;
+    MidiInstrumentSettings m_settings;
 };
 
 // Takes the instrument of the id out of the list and destroys it, unless
@@ -113,11 +118,7 @@ public:
 private:
     friend class COpMidiInstrumentIns;
     COpMidiInstrumentDel() = default;
-    int m_nProgram = 0;
-    int m_nPort = 0;
-    int m_nChannel = 0;
-    bool m_bChannelLocked = false;
-    bool m_bPercussion = false;
+    MidiInstrumentSettings m_settings;
 };
 
 // The program byte of the instrument of the id.
