@@ -4,6 +4,7 @@
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
@@ -276,6 +277,8 @@ bool FillMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
                     SyncMidiNote(pNote, pMidiMeasure, MidiNoteOf(pNote));
                 });
             }
+            // Only the first lyric line plays as lyric events.
+            SyncLyric(pEvent, 0, pMidiMeasure, dynamic_cast<CMidiLyricText*>(pEvent->GetMidiPartner()));
         } else if (IsScoreSyncTempoTag(nTag)) {
             if (auto* pTempo = dynamic_cast<ITempoChange*>(pChunk))
                 SyncMidiTempo(pTempo, pChunk, pMidiMeasure);
@@ -357,6 +360,33 @@ CMidiNote* SyncMidiNote(CNoteBaseChunk* pNote, CMidiMeasure* pMeasure, CMidiNote
         pPrevious = nullptr;
     pMidiNote->SetTiePrevious(pPrevious);
     return pMidiNote;
+}
+
+CMidiLyricText* SyncLyric(CVerticalEventChunk* pEvent, int nLine, CMidiMeasure* pMeasure, CMidiLyricText* pLyric)
+{
+    if (pEvent == nullptr || pMeasure == nullptr)
+        return pLyric;
+    const LyricSyllable syllable = pEvent->GetLyricLine(nLine);
+    if (syllable.IsEmpty) {
+        if (pLyric != nullptr) {
+            if (pLyric->GetMeasure() != nullptr)
+                pLyric->GetMeasure()->RemoveEvent(pLyric, true);
+            else
+                delete pLyric;
+        }
+        return nullptr;
+    }
+    const int nTime = pMeasure->ScoreToMidiTicks(pEvent->GetEventTime());
+    if (pLyric == nullptr) {
+        CMidi* pMidi = pMeasure->GetTrack() != nullptr ? pMeasure->GetTrack()->GetMidi() : nullptr;
+        pLyric = new CMidiLyricText(pMidi != nullptr ? pMidi->NewObjectId() : 0);
+        pLyric->SetTimes(nTime, nTime);
+        pMeasure->AddEvent(pLyric);
+    }
+    pLyric->LinkScoreObject(pEvent);
+    pLyric->SetTimes(nTime, nTime);
+    pLyric->SetText(syllable.GetMidiText());
+    return pLyric;
 }
 
 CMidiTempo* SyncMidiTempo(ITempoChange* pTempo, CMeasureChunk* pChunk, CMidiMeasure* pMeasure)

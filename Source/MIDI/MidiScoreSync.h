@@ -17,6 +17,7 @@ namespace qv {
 class CMeasure;
 class CMidi;
 class CMidiInstrument;
+class CMidiLyricText;
 class CMidiMeasure;
 class CMidiNote;
 class CMidiPart;
@@ -29,6 +30,7 @@ class CPart;
 class CScore;
 class CStaff;
 class CSystem;
+class CVerticalEventChunk;
 class ITempoChange;
 class CMeasureChunk;
 
@@ -64,6 +66,12 @@ bool IsTieContinuation(const CMidiNote* pA, const CMidiNote* pB);
 // The tempo event of a tempo mark, rate and place; it lives in the first
 // measure of its column.
 CMidiTempo* SyncMidiTempo(ITempoChange* pTempo, CMeasureChunk* pChunk, CMidiMeasure* pMeasure);
+
+// The lyric event of a vertical event's lyric line in the measure: made or
+// updated from the syllable ("_" sounds as no text; a syllable that ends
+// its word carries its separator), destroyed with a null answer when the
+// line is empty.
+CMidiLyricText* SyncLyric(CVerticalEventChunk* pEvent, int nLine, CMidiMeasure* pMeasure, CMidiLyricText* pLyric);
 
 // Empties the MIDI measure of what the score measure made and fills it
 // again; ties into and out of it are chained again.

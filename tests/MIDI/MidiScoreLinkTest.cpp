@@ -3,6 +3,7 @@
 #include "../BuildTreePath.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiModelDump.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
@@ -198,6 +199,43 @@ TEST_F(MidiScoreLinkTest, EditsReachTheModelAndUndoGivesBackScoreAndModel)
     EXPECT_NE(Dump().find("6/8"), std::string::npos);
     ASSERT_TRUE(m_document.GetHistory().Undo());
     expectAsOpened("time signature undone");
+}
+
+TEST_F(MidiScoreLinkTest, TheFirstLyricLineOfAnEventIsALyricEventAtItsTime)
+{
+    Open("score-notation");
+    const std::string dump = Dump();
+    CVerticalEventChunk* pEvent = ScoreMeasure(0)->FindNextMainEvent(nullptr);
+    ASSERT_NE(pEvent, nullptr);
+    struct Case {
+        const char* text;
+        char separator;
+        const char* midi;
+    };
+    // A syllable that ends its word keeps its space; one that goes on does
+    // not; a held syllable sounds as no text.
+    const Case cases[] = {{"la", ' ', "la "}, {"so", '-', "so"}, {"_", ' ', ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        T()->Begin(kScoreLinkStep);
+        pEvent->SetLyricTextUndoable(T(), 0, c.text, c.separator);
+        T()->End();
+        auto* pLyric = dynamic_cast<CMidiLyricText*>(pEvent->GetMidiPartner());
+        ASSERT_NE(pLyric, nullptr);
+        EXPECT_EQ(pLyric->GetMeasure(), StaffTrack()->GetFirstMeasure());
+        EXPECT_EQ(pLyric->GetTime(), 0);
+        EXPECT_STREQ(pLyric->GetText().GetString(), c.midi);
+        const std::vector<BYTE> data = pLyric->GetData();
+        EXPECT_EQ(std::string(data.begin(), data.end()), c.midi);
+        ASSERT_TRUE(m_document.GetHistory().Undo());
+        EXPECT_EQ(pEvent->GetMidiPartner(), nullptr);
+        EXPECT_EQ(Dump(), dump);
+    }
+    // The second line does not play.
+    T()->Begin(kScoreLinkStep);
+    pEvent->SetLyricTextUndoable(T(), 1, "ah", ' ');
+    T()->End();
+    EXPECT_EQ(pEvent->GetMidiPartner(), nullptr);
 }
 
 TEST_F(MidiScoreLinkTest, ColumnsTakeTheirMetrumAndBarsFromTheScore)
