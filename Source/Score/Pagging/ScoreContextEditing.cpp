@@ -2,6 +2,7 @@
 // paste at an object, undo and redo) and the layout commands that run as
 // tasks behind the progress dialog.
 #include "Score/Pagging/ScoreContext.h"
+#include "UI/FormatScoreDlg.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/GDI/DC.h"
@@ -53,7 +54,6 @@ constexpr int kScoreEditFormatSteps = 5;
 // Format Score's result for "Open Page Setup" first.
 constexpr int kScoreEditFormatPageSetup = 10;
 constexpr int kScoreEditFormatCancel = 2;
-constexpr int kScoreEditFormatScoreCommand = 32947;
 // The fit percent brings the widest printable area to 68400 layout units
 // and the tallest to 91440.
 constexpr long long kScoreEditFitWidth = 6840000;
@@ -372,11 +372,7 @@ void ScoreContext::FormatScore(bool bAgain)
     FormatScoreChoices choices = m_lastFormatChoices;
     FillFormatScoreChoices(choices);
     if (!bAgain) {
-        if (!m_formatScorePrompt) {
-            ReportCommandNotAvailable(kScoreEditFormatScoreCommand);
-            return;
-        }
-        const int nResult = m_formatScorePrompt(choices);
+        const int nResult = m_formatScorePrompt ? m_formatScorePrompt(choices) : PromptFormatScore(choices);
         // Cancel, and the page setup first (which asks again afterwards).
         if (nResult == kScoreEditFormatCancel || nResult == kScoreEditFormatPageSetup)
             return;
