@@ -321,6 +321,11 @@ void CQuavermill4View::OnTimer(UINT_PTR nIDEvent)
             pDocument->OnViewTimer(nIDEvent);
         return;
     }
+    if (nIDEvent == ScoreContext::kAutoScrollTimer || nIDEvent == ScoreContext::kSelectionRepaintTimer) {
+        if (m_pContext != nullptr)
+            m_pContext->OnTimer(nIDEvent);
+        return;
+    }
     if (nIDEvent == ScoreContext::kDigitEntryTimer) {
         // No digit came in time: the fret entry ends.
         if (m_pContext != nullptr)

@@ -20,6 +20,7 @@
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
@@ -46,6 +47,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <list>
 #include <sstream>
 
 namespace qv {
@@ -505,6 +507,62 @@ TEST_F(ScoreInsertionTest, ThePedalLineToolOnAPedalLineAddsAStep)
     EXPECT_EQ(m_pContext->GetSelectionRect(), nullptr) << "no rubber band on a pedal line";
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
+}
+
+// In Select mode a band drawn with Ctrl adds to the selection; without it
+// the band's objects replace it.
+TEST_F(ScoreInsertionTest, ABandDrawnWithCtrlAddsToTheSelection)
+{
+    Tool(16403);
+    Click(ClientPoint(0, 0, 0.3, 0x8004));
+    Click(ClientPoint(0, 2, 0.3, 0x8004));
+    GetPaletteManager().ClearToolSelection(TRUE);
+    GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_SELECT);
+    const auto band = [this](int nColumn, UINT nFlags) {
+        const CPoint from = ClientPoint(0, nColumn, 0.05, 0x8000 + 12);
+        const CPoint to = ClientPoint(0, nColumn, 0.9, 0x8000 - 6);
+        m_pView->OnLButtonDown(kInsertTestLeft | nFlags, from);
+        for (int i = 1; i <= 4; ++i)
+            m_pView->OnMouseMove(kInsertTestLeft | nFlags,
+                                 CPoint(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4));
+        m_pView->OnLButtonUp(nFlags, to);
+        Paint();
+        const std::list<CChunk*>& chunks = m_pContext->GetSelection()->GetChunks();
+        return std::vector<CChunk*>(chunks.begin(), chunks.end());
+    };
+    for (const bool bCtrl : {true, false}) {
+        const std::vector<CChunk*> first = band(0, 0);
+        ASSERT_FALSE(first.empty());
+        const std::vector<CChunk*> both = band(2, bCtrl ? kInsertTestCtrl : 0);
+        ASSERT_GT(both.size(), 0u);
+        for (CChunk* pChunk : first)
+            EXPECT_EQ(std::find(both.begin(), both.end(), pChunk) != both.end(), bCtrl) << "Ctrl " << bCtrl;
+    }
+}
+
+// A Select band dragged below the pane scrolls it, its corner staying under
+// the pointer, until the button is released.
+TEST_F(ScoreInsertionTest, ABandDraggedBelowThePaneScrollsItUntilReleased)
+{
+    Open(InsertTestScoreXml(64));
+    GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_SELECT);
+    ASSERT_GT(m_pView->GetScrollLimit(SB_VERT), 0);
+    CRect client;
+    m_pView->GetClientRect(&client);
+    const CPoint from = ClientPoint(0, 0, 0.2, 0x8004);
+    const int nStart = m_pView->GetScrollPosition().y;
+    m_pView->OnLButtonDown(kInsertTestLeft, from);
+    const CPoint below(from.x, int(client.bottom) + 80);
+    m_pView->OnMouseMove(kInsertTestLeft, below);
+    // Each tick of the view's timer scrolls by half the distance beyond the pane.
+    m_pView->OnTimer(ScoreContext::kAutoScrollTimer);
+    const int nScrolled = m_pView->GetScrollPosition().y;
+    EXPECT_EQ(nScrolled, nStart + (below.y - int(client.bottom)) / 2);
+    ASSERT_NE(m_pContext->GetSelectionRect(), nullptr);
+    EXPECT_EQ(m_pContext->GetSelectionRect()->GetCorner().pixel.y, below.y + nScrolled - m_pView->GetRulerTop());
+    m_pView->OnLButtonUp(0, below);
+    m_pView->OnTimer(ScoreContext::kAutoScrollTimer);
+    EXPECT_EQ(m_pView->GetScrollPosition().y, nScrolled) << "the release stops the scrolling";
 }
 
 TEST_F(ScoreInsertionTest, HiddenModeHidesWhatIsClickedWithoutATool)

@@ -22,6 +22,9 @@
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Quavermill4View.h"
 
+#include <algorithm>
+#include <list>
+
 namespace qv {
 
 namespace {
@@ -163,7 +166,9 @@ bool ScoreContext::OnLButtonDown(CPoint pixel, UINT nFlags)
     }
     if ((nMode & PM_SELECT) != 0 && !bPreview) {
         m_dragMode = DRAG_SELECT;
-        if ((nFlags & kScoreMouseCtrl) == 0)
+        // With Ctrl the band adds to the selection there is.
+        m_bMergeSelection = (nFlags & kScoreMouseCtrl) != 0 && m_pSelection != nullptr;
+        if (!m_bMergeSelection)
             DropSelection();
         m_pSelectionRect = std::make_unique<CSelectionRect>();
         m_pSelectionRect->Start(click.pixel, click.point);
@@ -274,6 +279,12 @@ bool ScoreContext::OnMouseMove(CPoint pixel, UINT nFlags)
         m_pressPoint = click.point;
         if (m_pSelectionRect != nullptr)
             m_pSelectionRect->MoveTo(click.pixel, click.point);
+        // A band dragged beyond the pane scrolls it while the pointer stays out.
+        if (m_dragMode != DRAG_ZOOM && m_pView != nullptr) {
+            m_pView->KillTimer(kAutoScrollTimer);
+            if (AutoScrollStep() != CPoint(0, 0))
+                m_pView->SetTimer(kAutoScrollTimer, 0, nullptr);
+        }
         if (m_pView != nullptr && CanPaint())
             m_pView->Invalidate(FALSE);
         return false;
@@ -306,6 +317,19 @@ bool ScoreContext::OnLButtonUp(CPoint, UINT)
         pSelection->SetRect(nullptr);
         pSelection->CollectChunksFromItems(nFilter, nTool);
         pSelection->CollectMeasuresFromChunks();
+        if (nMode == DRAG_SELECT && m_bMergeSelection && m_pSelection != nullptr) {
+            const std::list<CChunk*>& chunks = pSelection->GetChunks();
+            const std::list<CMeasure*>& measures = pSelection->GetMeasures();
+            for (CChunk* pChunk : m_pSelection->GetChunks()) {
+                if (std::find(chunks.begin(), chunks.end(), pChunk) == chunks.end())
+                    pSelection->AddObject(pChunk);
+            }
+            for (CMeasure* pMeasure : m_pSelection->GetMeasures()) {
+                if (std::find(measures.begin(), measures.end(), pMeasure) == measures.end())
+                    pSelection->AddMeasure(pMeasure);
+            }
+        }
+        m_bMergeSelection = false;
         pSelection->CommitSelection();
         m_pSelection = std::move(pSelection);
         bChanged = true;
@@ -327,10 +351,73 @@ bool ScoreContext::OnLButtonUp(CPoint, UINT)
         bChanged = true;
     }
     m_pSelectionRect.reset();
+    if (m_pView != nullptr)
+        m_pView->KillTimer(kAutoScrollTimer);
     EndOpenTransactions();
     if (bChanged && m_pView != nullptr && CanPaint())
         m_pView->Invalidate(FALSE);
     return bChanged;
+}
+
+CPoint ScoreContext::AutoScrollStep() const
+{
+    if (m_pView == nullptr)
+        return CPoint(0, 0);
+    CRect client;
+    m_pView->GetClientRect(&client);
+    const CPoint scroll = m_pView->GetScrollPosition();
+    const int nLeft = m_pView->GetRulerLeft();
+    const int nTop = m_pView->GetRulerTop();
+    // The pointer in the pane's client coordinates.
+    const int x = m_pressDevPoint.x - scroll.x + nLeft;
+    const int y = m_pressDevPoint.y - scroll.y + nTop;
+    // Half the distance beyond each side, while the view can still go there.
+    const auto step = [](int v, int nLow, int nHigh, int nPos, int nLimit) {
+        if (v < nLow && nPos > 0)
+            return std::max((v - nLow) / 2, -nPos);
+        if (v > nHigh && nPos < nLimit)
+            return std::min((v - nHigh) / 2, nLimit - nPos);
+        return 0;
+    };
+    return CPoint(step(x, nLeft, int(client.right), scroll.x, m_pView->GetScrollLimit(SB_HORZ)),
+                  step(y, nTop, int(client.bottom), scroll.y, m_pView->GetScrollLimit(SB_VERT)));
+}
+
+void ScoreContext::OnTimer(UINT_PTR nId)
+{
+    if (m_pView == nullptr)
+        return;
+    if (nId == kSelectionRepaintTimer) {
+        m_pView->KillTimer(kSelectionRepaintTimer);
+        if (m_pView->GetDocument() != nullptr)
+            m_pView->GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+        return;
+    }
+    if (nId != kAutoScrollTimer)
+        return;
+    const CPoint delta = AutoScrollStep();
+    if (delta == CPoint(0, 0) || (m_dragMode != DRAG_SELECT && m_dragMode != DRAG_SELECT_ALL &&
+                                  m_dragMode != DRAG_SPANNER)) {
+        m_pView->KillTimer(kAutoScrollTimer);
+        return;
+    }
+    const CPoint scroll = m_pView->GetScrollPosition();
+    const CPoint target(scroll.x + delta.x, scroll.y + delta.y);
+    m_pView->ScrollToPosition(target);
+    CQuavermill4View* pPartner = m_pView->GetPartnerPane();
+    if (pPartner != nullptr && pPartner != m_pView)
+        pPartner->ScrollToPosition(target);
+    // The pointer stays where it is over the pane: the band's corner moves on.
+    const CPoint moved = m_pView->GetScrollPosition();
+    m_pressDevPoint.x += moved.x - scroll.x;
+    m_pressDevPoint.y += moved.y - scroll.y;
+    m_pressPoint = ToLayout(m_pressDevPoint);
+    if (m_pSelectionRect != nullptr)
+        m_pSelectionRect->MoveTo(m_pressDevPoint, m_pressPoint);
+    if (moved == scroll)
+        m_pView->KillTimer(kAutoScrollTimer);
+    if (CanPaint())
+        m_pView->Invalidate(FALSE);
 }
 
 bool ScoreContext::InsertSpannerOfBand()
@@ -389,6 +476,8 @@ bool ScoreContext::OnRButtonDown(CPoint pixel, UINT)
         DropSelection();
         m_pSelectionRect = std::make_unique<CSelectionRect>();
         m_pSelectionRect->Start(click.pixel, click.point);
+        if (m_pView != nullptr)
+            m_pView->SetTimer(kSelectionRepaintTimer, kSelectionRepaintMs, nullptr);
         bChanged = true;
     }
     return bChanged;
@@ -410,6 +499,10 @@ bool ScoreContext::OnRButtonUp(CPoint pixel, UINT)
     }
     m_dragMode = DRAG_NONE;
     m_pSelectionRect.reset();
+    if (m_pView != nullptr) {
+        m_pView->KillTimer(kAutoScrollTimer);
+        m_pView->KillTimer(kSelectionRepaintTimer);
+    }
     EndOpenTransactions();
     return bChanged;
 }
