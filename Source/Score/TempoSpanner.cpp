@@ -1,8 +1,10 @@
 #include "Score/TempoSpanner.h"
 
+#include "MIDI/MidiSystem.h"
 #include "Score/Measure.h"
 #include "Score/RozStream.h"
 #include "Score/Staff.h"
+#include "Score/System.h"
 #include "Score/VerticalEvent.h"
 
 #include <algorithm>
@@ -99,16 +101,35 @@ void CTempoChunkData::CollectEvents()
     }
 }
 
+namespace {
+
+// The MIDI column of the event's score column, or null while it has none.
+const CMidiSystem* TempoSpannerMidiColumn(const CVerticalEventChunk* pEvent)
+{
+    const CMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    const CSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+    return pSystem != nullptr ? dynamic_cast<const CMidiSystem*>(pSystem->GetMidiPartner()) : nullptr;
+}
+
+} // namespace
+
 int CTempoChunkData::GetStartTick() const
 {
-    // The first event's column converts its time into MIDI ticks once
-    // columns have MIDI peers; until then there is no ramp to place.
-    return 0;
+    const CVerticalEventChunk* pFirst = GetFirstEvent();
+    const CMidiSystem* pColumn = TempoSpannerMidiColumn(pFirst);
+    if (pColumn == nullptr)
+        return 0;
+    return pColumn->GetStart() + pColumn->ScoreToMidiTicks(pFirst->GetEventTime());
 }
 
 int CTempoChunkData::GetEndTick() const
 {
-    return 0;
+    const CVerticalEventChunk* pLast = GetLastEvent();
+    const CMidiSystem* pColumn = TempoSpannerMidiColumn(pLast);
+    if (pColumn == nullptr)
+        return 0;
+    return pColumn->GetStart() + pColumn->ScoreToMidiTicks(pLast->GetEventTime())
+           + pColumn->ScoreToMidiTicks(pLast->GetLongestDuration(false));
 }
 
 } // namespace qv

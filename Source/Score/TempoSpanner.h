@@ -47,8 +47,9 @@ public:
     const std::vector<CVerticalEventChunk*>& GetEvents() const { return m_events; }
     CVerticalEventChunk* GetFirstEvent() const { return m_events.empty() ? nullptr : m_events.front(); }
     CVerticalEventChunk* GetLastEvent() const { return m_events.empty() ? nullptr : m_events.back(); }
-    // Where the ramp starts and ends in MIDI ticks; 0 while the columns
-    // have no MIDI peers.
+    // Where the ramp starts and ends in MIDI ticks: the first event's time,
+    // the last event's end (its longest voice); 0 without events or while
+    // the column has no MIDI partner.
     int GetStartTick() const;
     int GetEndTick() const;
 

@@ -12,8 +12,10 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
+#include "Score/Accelerando.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
@@ -236,6 +238,30 @@ TEST_F(MidiScoreLinkTest, TheFirstLyricLineOfAnEventIsALyricEventAtItsTime)
     pEvent->SetLyricTextUndoable(T(), 1, "ah", ' ');
     T()->End();
     EXPECT_EQ(pEvent->GetMidiPartner(), nullptr);
+}
+
+TEST_F(MidiScoreLinkTest, ATempoRampRunsFromItsFirstEventToTheEndOfItsLast)
+{
+    Open("score-notation");
+    CStaff* pStaff = ScoreMeasure(0)->GetStaff();
+    const DWORD nId = T()->NewObjectId();
+    T()->Begin(IDS_UNDO_INSERT_ACCELERANDO);
+    T()->Execute(new COpLongChunkCreate(pStaff, TAG_ACCELERANDO, nId, ACCEL_ACCELERANDO));
+    auto* pRamp = dynamic_cast<CAccelerandoChunkData*>(pStaff->FindLongChunkData(nId));
+    ASSERT_NE(pRamp, nullptr);
+    T()->Execute(new COpLongChunkEndCreate(pRamp, ScoreMeasure(0), MakeTag("acc["), T()->NewObjectId(), 1000));
+    T()->Execute(new COpLongChunkEndCreate(pRamp, ScoreMeasure(1), MakeTag("acc]"), T()->NewObjectId(), 30000));
+    T()->End();
+    pRamp->Recalc();
+    // From the chord at the first bar's start to the end of the whole note
+    // that starts the second bar.
+    ASSERT_EQ(pRamp->GetEvents().size(), 3u);
+    EXPECT_EQ(pRamp->GetStartTick(), 0);
+    EXPECT_EQ(pRamp->GetEndTick(), 960);
+    // A column without its MIDI partner places no ramp.
+    Midi()->GetPart(0)->GetSystem(0)->Unlink();
+    EXPECT_EQ(pRamp->GetStartTick(), 0);
+    EXPECT_EQ(pRamp->GetEndTick(), 960);
 }
 
 TEST_F(MidiScoreLinkTest, ColumnsTakeTheirMetrumAndBarsFromTheScore)
