@@ -39,6 +39,17 @@ int CMidiInstrument::GetTransposition() const
     return pTemplate != nullptr ? pTemplate->transposition : 0;
 }
 
+bool CMidiInstrument::IsPercussion() const
+{
+    const InstrumentTemplate* pTemplate = InstrumentStaffTemplate(m_pStaff);
+    return pTemplate != nullptr ? pTemplate->percussion != 0 : m_bPercussion;
+}
+
+CString CMidiInstrument::GetName() const
+{
+    return m_pStaff != nullptr ? m_pStaff->GetName() : m_strName;
+}
+
 void CMidiInstrument::AddEventUse(bool bNote)
 {
     if (m_nEventCount++ == 0)

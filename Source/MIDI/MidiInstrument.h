@@ -40,7 +40,10 @@ public:
     void SetChannel(int nChannel) { m_nChannel = BYTE(nChannel); }
     bool IsChannelLocked() const { return m_bChannelLocked; }
     void SetChannelLocked(bool bLocked) { m_bChannelLocked = bLocked; }
-    bool IsPercussion() const { return m_bPercussion; }
+    // With a staff, the percussion flag of its instrument template; without
+    // (or without a template), the own flag.
+    bool IsPercussion() const;
+    bool IsOwnPercussion() const { return m_bPercussion; }
     void SetPercussion(bool bPercussion) { m_bPercussion = bPercussion; }
 
     // The program that sounds: the own one, else the staff template's, else 0.
@@ -99,6 +102,8 @@ public:
     // True for null or an instrument on the same port and channel.
     bool IsSameChannel(const CMidiInstrument* pOther) const;
 
+    // With a staff, the staff's name; without, the own name.
+    CString GetName() const;
     const CString& GetOwnName() const { return m_strName; }
     void SetOwnName(const CString& strName) { m_strName = strName; }
 
