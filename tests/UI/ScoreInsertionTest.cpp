@@ -509,8 +509,8 @@ TEST_F(ScoreInsertionTest, ThePedalLineToolOnAPedalLineAddsAStep)
     EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
 }
 
-// In Select mode a band drawn with Ctrl adds to the selection; without it
-// the band's objects replace it.
+// In Select mode a band drawn with Ctrl, with either button, adds to the
+// selection; without it the band's objects replace it.
 TEST_F(ScoreInsertionTest, ABandDrawnWithCtrlAddsToTheSelection)
 {
     Tool(16403);
@@ -518,25 +518,35 @@ TEST_F(ScoreInsertionTest, ABandDrawnWithCtrlAddsToTheSelection)
     Click(ClientPoint(0, 2, 0.3, 0x8004));
     GetPaletteManager().ClearToolSelection(TRUE);
     GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_SELECT);
-    const auto band = [this](int nColumn, UINT nFlags) {
+    const auto band = [this](int nColumn, UINT nFlags, bool bRight) {
         const CPoint from = ClientPoint(0, nColumn, 0.05, 0x8000 + 12);
         const CPoint to = ClientPoint(0, nColumn, 0.9, 0x8000 - 6);
-        m_pView->OnLButtonDown(kInsertTestLeft | nFlags, from);
+        const UINT nButton = bRight ? 0x2 : kInsertTestLeft;
+        if (bRight)
+            m_pView->OnRButtonDown(nButton | nFlags, from);
+        else
+            m_pView->OnLButtonDown(nButton | nFlags, from);
         for (int i = 1; i <= 4; ++i)
-            m_pView->OnMouseMove(kInsertTestLeft | nFlags,
+            m_pView->OnMouseMove(nButton | nFlags,
                                  CPoint(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4));
-        m_pView->OnLButtonUp(nFlags, to);
+        if (bRight)
+            m_pView->OnRButtonUp(nFlags, to);
+        else
+            m_pView->OnLButtonUp(nFlags, to);
         Paint();
         const std::list<CChunk*>& chunks = m_pContext->GetSelection()->GetChunks();
         return std::vector<CChunk*>(chunks.begin(), chunks.end());
     };
-    for (const bool bCtrl : {true, false}) {
-        const std::vector<CChunk*> first = band(0, 0);
-        ASSERT_FALSE(first.empty());
-        const std::vector<CChunk*> both = band(2, bCtrl ? kInsertTestCtrl : 0);
-        ASSERT_GT(both.size(), 0u);
-        for (CChunk* pChunk : first)
-            EXPECT_EQ(std::find(both.begin(), both.end(), pChunk) != both.end(), bCtrl) << "Ctrl " << bCtrl;
+    for (const bool bRight : {false, true}) {
+        for (const bool bCtrl : {true, false}) {
+            const std::vector<CChunk*> first = band(0, 0, bRight);
+            ASSERT_FALSE(first.empty());
+            const std::vector<CChunk*> both = band(2, bCtrl ? kInsertTestCtrl : 0, bRight);
+            ASSERT_GT(both.size(), 0u);
+            for (CChunk* pChunk : first)
+                EXPECT_EQ(std::find(both.begin(), both.end(), pChunk) != both.end(), bCtrl)
+                    << "Ctrl " << bCtrl << " right " << bRight;
+        }
     }
 }
 

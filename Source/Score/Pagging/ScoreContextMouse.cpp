@@ -317,7 +317,7 @@ bool ScoreContext::OnLButtonUp(CPoint, UINT)
         pSelection->SetRect(nullptr);
         pSelection->CollectChunksFromItems(nFilter, nTool);
         pSelection->CollectMeasuresFromChunks();
-        if (nMode == DRAG_SELECT && m_bMergeSelection && m_pSelection != nullptr) {
+        if (m_bMergeSelection && m_pSelection != nullptr) {
             const std::list<CChunk*>& chunks = pSelection->GetChunks();
             const std::list<CMeasure*>& measures = pSelection->GetMeasures();
             for (CChunk* pChunk : m_pSelection->GetChunks()) {
@@ -451,7 +451,7 @@ bool ScoreContext::InsertSpannerOfBand()
     return true;
 }
 
-bool ScoreContext::OnRButtonDown(CPoint pixel, UINT)
+bool ScoreContext::OnRButtonDown(CPoint pixel, UINT nFlags)
 {
     if (m_pScore == nullptr)
         return false;
@@ -473,7 +473,9 @@ bool ScoreContext::OnRButtonDown(CPoint pixel, UINT)
         m_dragMode = DRAG_ZOOM_OUT;
     if ((nMode & PM_SELECT) != 0 && !bPreview) {
         m_dragMode = DRAG_SELECT_ALL;
-        DropSelection();
+        m_bMergeSelection = (nFlags & kScoreMouseCtrl) != 0 && m_pSelection != nullptr;
+        if (!m_bMergeSelection)
+            DropSelection();
         m_pSelectionRect = std::make_unique<CSelectionRect>();
         m_pSelectionRect->Start(click.pixel, click.point);
         if (m_pView != nullptr)
