@@ -203,6 +203,20 @@ TEST_F(MidiScoreLinkTest, EditsReachTheModelAndUndoGivesBackScoreAndModel)
     expectAsOpened("time signature undone");
 }
 
+TEST_F(MidiScoreLinkTest, TheInitialTempoFollowsTheDefaultTempo)
+{
+    Open("score-notation");
+    const int nBefore = Midi()->GetTempoEvent()->GetMicrosecondsPerQuarter();
+    // 60 half notes a minute are 120 quarters.
+    T()->Begin(kScoreLinkStep);
+    m_document.GetScore()->SetDefaultTempoUndoable(T(), 3, 0, 60);
+    T()->End();
+    EXPECT_EQ(Midi()->GetTempoEvent()->GetMicrosecondsPerQuarter(), 500000);
+    EXPECT_EQ(Midi()->GetTempoEventAt(1), Midi()->GetTempoEvent());
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(Midi()->GetTempoEvent()->GetMicrosecondsPerQuarter(), nBefore);
+}
+
 TEST_F(MidiScoreLinkTest, TheFirstLyricLineOfAnEventIsALyricEventAtItsTime)
 {
     Open("score-notation");
