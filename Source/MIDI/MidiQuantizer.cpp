@@ -1,0 +1,262 @@
+#include "MIDI/MidiQuantizer.h"
+
+#include <algorithm>
+
+namespace qv {
+
+int GetMidiGridTicks(int nDivision, int nNumerator, int nDenominator, int nCode, int nDots)
+{
+    if (nDenominator == 0 || nCode < 1)
+        return 0;
+    const int value = nCode == 1 ? nDivision * 8 : (nDivision * 4) >> std::min(nCode - 2, 30);
+    int total = value;
+    int addition = value;
+    for (int dot = 0; dot < nDots; ++dot) {
+        addition /= 2;
+        total += addition;
+    }
+    return nNumerator * total / nDenominator;
+}
+
+int CMidiQuantizer::RoundTime(int nTime, int nGrid)
+{
+    if (nGrid <= 0)
+        return nTime;
+    const int rest = nTime % nGrid;
+    const int base = nTime - rest;
+    return rest <= nGrid / 2 ? base : base + nGrid;
+}
+
+int CMidiQuantizer::RoundDuration(int nLength, int nGrid) const
+{
+    if (nGrid <= 0)
+        return nLength;
+    const int rest = nLength % nGrid;
+    const int base = nLength - rest;
+    switch (mode) {
+    case Nearest:
+        return RoundTime(nLength, nGrid);
+    case Lengthen:
+        return rest >= 1 ? base + nGrid : base;
+    default:
+        return base;
+    }
+}
+
+bool CMidiQuantizer::OnGrid(int nValue, int nGrid) const
+{
+    if (nGrid <= 0)
+        return false;
+    const int rest = ((nValue % nGrid) + nGrid) % nGrid;
+    return std::min(rest, nGrid - rest) <= tolerance;
+}
+
+bool CMidiQuantizer::PlaceNote(MidiQuantizeEvent& note, int nTime, int nLength)
+{
+    if (nLength < 1)
+        return false;
+    note.time = note.nominalTime = nTime;
+    note.duration = note.nominalDuration = nLength;
+    note.chainDuration = 0;
+    return true;
+}
+
+void CMidiQuantizer::SortAndRemoveDeleted(MidiQuantizeMeasure& measure, std::vector<bool>& deleted)
+{
+    std::vector<MidiQuantizeEvent> kept;
+    for (size_t i = 0; i < measure.events.size(); ++i)
+        if (!deleted[i])
+            kept.push_back(measure.events[i]);
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const MidiQuantizeEvent& a, const MidiQuantizeEvent& b) { return a.time < b.time; });
+    measure.events = std::move(kept);
+}
+
+std::vector<int> CMidiQuantizer::EventsToQuantize(const MidiQuantizeMeasure& measure, int nOnGrid,
+                                                  int nLengthGrid) const
+{
+    std::vector<bool> protectedNote(measure.events.size(), false);
+    if (protectTuplets) {
+        for (const TupletGroup& group : FindTupletGroups(measure, 2, 3, std::min(nOnGrid, nLengthGrid)))
+            for (int index : group.events)
+                if (index >= 0)
+                    protectedNote[index] = true;
+    }
+    std::vector<int> result;
+    for (size_t i = 0; i < measure.events.size(); ++i) {
+        const MidiQuantizeEvent& event = measure.events[i];
+        if ((event.note && event.ContinuesTie()) || protectedNote[i] || !Touches(event))
+            continue;
+        result.push_back(static_cast<int>(i));
+    }
+    return result;
+}
+
+void CMidiQuantizer::QuantizeMeasure(MidiQuantizeMeasure& measure, int nOnGrid, int nLengthGrid) const
+{
+    std::vector<bool> deleted(measure.events.size(), false);
+    for (int index : EventsToQuantize(measure, nOnGrid, nLengthGrid)) {
+        MidiQuantizeEvent& event = measure.events[index];
+        const int start = RoundTime(event.time, nOnGrid);
+        if (event.note)
+            deleted[index] = !PlaceNote(event, start, RoundDuration(event.TotalDuration(), nLengthGrid));
+        else
+            event.time = event.nominalTime = start;
+    }
+    SortAndRemoveDeleted(measure, deleted);
+}
+
+void CMidiQuantizer::QuantizeMeasureOnOff(MidiQuantizeMeasure& measure, int nOnGrid, int nOffGrid) const
+{
+    std::vector<bool> deleted(measure.events.size(), false);
+    for (int index : EventsToQuantize(measure, nOnGrid, nOffGrid)) {
+        MidiQuantizeEvent& event = measure.events[index];
+        const int start = RoundTime(event.time, nOnGrid);
+        if (event.note) {
+            const int end = RoundTime(event.time + event.TotalDuration(), nOffGrid);
+            deleted[index] = !PlaceNote(event, start, end - start);
+        } else {
+            event.time = event.nominalTime = start;
+        }
+    }
+    SortAndRemoveDeleted(measure, deleted);
+}
+
+void CMidiQuantizer::UnifyChordDurationsInMeasure(MidiQuantizeMeasure& measure, bool bUnify) const
+{
+    std::vector<bool> deleted(measure.events.size(), false);
+    std::vector<int> chord;
+    auto setChordLength = [&](int nLength) {
+        for (int index : chord) {
+            MidiQuantizeEvent& note = measure.events[index];
+            if (Touches(note))
+                deleted[index] = !PlaceNote(note, note.time, nLength);
+        }
+    };
+    for (size_t i = 0; i < measure.events.size(); ++i) {
+        const MidiQuantizeEvent& event = measure.events[i];
+        if (!event.note || event.tieFrom == MidiQuantizeEvent::FromSameMeasure)
+            continue;
+        if (!chord.empty() && event.time > measure.events[chord.front()].time) {
+            int shortest = measure.events[chord.front()].TotalDuration(), longest = shortest;
+            long long sum = 0;
+            for (int index : chord) {
+                const int length = measure.events[index].TotalDuration();
+                shortest = std::min(shortest, length);
+                longest = std::max(longest, length);
+                sum += length;
+            }
+            int target = longest;
+            if (bUnify && chord.size() > 1) {
+                target = mode == Lengthen ? longest
+                         : mode == Nearest ? static_cast<int>(sum / static_cast<long long>(chord.size()))
+                                           : shortest;
+                setChordLength(target);
+            }
+            const int chordStart = measure.events[chord.front()].time;
+            if (event.time < chordStart + target)
+                setChordLength(event.time - chordStart);
+            chord.clear();
+        }
+        chord.push_back(static_cast<int>(i));
+    }
+    SortAndRemoveDeleted(measure, deleted);
+}
+
+std::vector<CMidiQuantizer::TupletGroup> CMidiQuantizer::FindTupletGroups(const MidiQuantizeMeasure& measure,
+                                                                          int nNormal, int nActual, int nGrid) const
+{
+    std::vector<TupletGroup> groups;
+    if (nGrid <= 0 || nActual <= 0)
+        return groups;
+    const int unit = nNormal * nGrid / nActual;
+    if (unit <= 0)
+        return groups;
+    std::vector<int> candidates;
+    for (size_t i = 0; i < measure.events.size(); ++i) {
+        const MidiQuantizeEvent& event = measure.events[i];
+        if (event.note && !event.ContinuesTie() && OnGrid(event.TotalDuration(), nGrid))
+            candidates.push_back(static_cast<int>(i));
+    }
+    size_t next = 0;
+    while (next < candidates.size()) {
+        TupletGroup group = MatchTupletGroup(measure, candidates, &next, nNormal, nActual, nGrid, unit);
+        if (group.actual != 0 && !group.events.empty())
+            groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+CMidiQuantizer::TupletGroup CMidiQuantizer::MatchTupletGroup(const MidiQuantizeMeasure& measure,
+                                                             const std::vector<int>& candidates, size_t* pNext,
+                                                             int nNormal, int nActual, int nGrid, int nUnit) const
+{
+    const auto& events = measure.events;
+    TupletGroup group;
+    const int firstIndex = candidates[*pNext];
+    const MidiQuantizeEvent& first = events[firstIndex];
+    group.events.push_back(firstIndex);
+    group.lengths.push_back(RoundDuration(first.TotalDuration(), nUnit));
+    group.start = first.time;
+    int acc = group.lengths.back();
+    ++*pNext;
+
+    auto addRest = [&](int nLength, bool bFront) {
+        group.events.insert(bFront ? group.events.begin() : group.events.end(), -1);
+        group.lengths.insert(bFront ? group.lengths.begin() : group.lengths.end(), nLength);
+        acc += nLength;
+    };
+
+    if (!OnGrid(first.time, nGrid)) {
+        // A group starting off the grid must follow a rest of whole units.
+        int previousEnd = 0;
+        for (int i = 0; i < firstIndex; ++i)
+            if (events[i].note && events[i].time < first.time)
+                previousEnd = std::max(previousEnd, events[i].time + events[i].duration);
+        const int gap = first.time - previousEnd;
+        if (gap < 1 || gap <= tolerance || !OnGrid(gap, nUnit))
+            return group;
+        const int rest = RoundDuration(gap, nUnit);
+        addRest(rest, true);
+        group.start -= rest;
+    }
+
+    while (!(OnGrid(acc, nGrid) && group.events.size() >= 2) && *pNext < candidates.size()) {
+        const MidiQuantizeEvent& candidate = events[candidates[*pNext]];
+        // A gap before the next candidate is a rest from where the group has
+        // got to up to that note.
+        const int expected = group.start + acc;
+        if (std::abs(candidate.time - expected) > tolerance) {
+            const int rest = RoundDuration(candidate.time - expected, nUnit);
+            if (rest >= 1)
+                addRest(rest, false);
+        }
+        if (!OnGrid(acc, nGrid) || group.events.size() < 2) {
+            group.events.push_back(candidates[*pNext]);
+            group.lengths.push_back(RoundDuration(candidate.TotalDuration(), nUnit));
+            acc += group.lengths.back();
+            ++*pNext;
+        }
+    }
+
+    if (!OnGrid(acc, nGrid)) {
+        // A rest from where the group has got to up to the next onset, or to
+        // the measure end.
+        const int expected = group.start + acc;
+        int next = measure.systemLength;
+        for (const MidiQuantizeEvent& event : events)
+            if (event.note && event.time >= expected)
+                next = std::min(next, event.time);
+        const int rest = RoundDuration(next - expected, nUnit);
+        if (rest < 1)
+            return group;
+        addRest(rest, false);
+    }
+    if (OnGrid(acc, nGrid)) {
+        group.normal = nNormal;
+        group.actual = nActual;
+    }
+    return group;
+}
+
+} // namespace qv

@@ -1,0 +1,89 @@
+// Moving recorded or imported MIDI notes onto note values: starts onto one
+// grid, lengths (or ends) onto another, optionally leaving triplet-like
+// groups alone, and giving the notes of a chord one length.
+#pragma once
+
+#include <vector>
+
+namespace qv {
+
+// One event of a MIDI measure as the quantiser sees it; times are performed
+// ticks from the system start.
+struct MidiQuantizeEvent {
+    enum TieFrom { NotTied, FromPreviousMeasure, FromSameMeasure };
+
+    bool note = true;
+    int time = 0;
+    int duration = 0;
+    // The length of the tie chain from this note on; 0 when it is not tied on.
+    int chainDuration = 0;
+    TieFrom tieFrom = NotTied;
+    bool selected = false;
+    int nominalTime = 0;
+    int nominalDuration = 0;
+
+    bool ContinuesTie() const { return tieFrom != NotTied; }
+    int TotalDuration() const { return chainDuration > 0 ? chainDuration : duration; }
+};
+
+struct MidiQuantizeMeasure {
+    int systemLength = 1920;
+    // In time order.
+    std::vector<MidiQuantizeEvent> events;
+};
+
+// Ticks of a grid value: duration code c (1 a breve, 2 a whole ...) with its
+// dots, scaled by numerator / denominator (2 / 3 for a triplet grid).
+int GetMidiGridTicks(int nDivision, int nNumerator, int nDenominator, int nCode, int nDots);
+
+class CMidiQuantizer {
+public:
+    enum Mode { Shorten = 0, Lengthen = 1, Nearest = 2 };
+
+    // A run of notes (null entries are rests, index -1) that fills a whole
+    // number of grid steps as a tuplet.
+    struct TupletGroup {
+        std::vector<int> events;
+        std::vector<int> lengths;
+        int start = 0;
+        int normal = 0;
+        int actual = 0;
+    };
+
+    int mode = Nearest;
+    // Ticks within which a value counts as lying on a grid.
+    int tolerance = 0;
+    bool protectTuplets = false;
+    bool selectedOnly = false;
+
+    // Starts: to the nearest multiple, halves going down.
+    static int RoundTime(int nTime, int nGrid);
+    // Lengths: by the mode.
+    int RoundDuration(int nLength, int nGrid) const;
+
+    // Starts onto nOnGrid, lengths onto nLengthGrid; a note whose length
+    // rounds to nothing is removed.
+    void QuantizeMeasure(MidiQuantizeMeasure& measure, int nOnGrid, int nLengthGrid) const;
+    // Starts onto nOnGrid and ends onto nOffGrid.
+    void QuantizeMeasureOnOff(MidiQuantizeMeasure& measure, int nOnGrid, int nOffGrid) const;
+    // Every chord gets one length (with bUnify) and no chord sounds into the
+    // next onset.
+    void UnifyChordDurationsInMeasure(MidiQuantizeMeasure& measure, bool bUnify) const;
+
+    std::vector<TupletGroup> FindTupletGroups(const MidiQuantizeMeasure& measure, int nNormal, int nActual,
+                                              int nGrid) const;
+
+private:
+    bool OnGrid(int nValue, int nGrid) const;
+    bool Touches(const MidiQuantizeEvent& event) const { return !selectedOnly || event.selected; }
+    // The events quantisation moves: no end events here, no tie
+    // continuations, no protected tuplet notes.
+    std::vector<int> EventsToQuantize(const MidiQuantizeMeasure& measure, int nOnGrid, int nLengthGrid) const;
+    TupletGroup MatchTupletGroup(const MidiQuantizeMeasure& measure, const std::vector<int>& candidates, size_t* pNext,
+                                 int nNormal, int nActual, int nGrid, int nUnit) const;
+    // Places a note or removes it (false) when its length is below one tick.
+    static bool PlaceNote(MidiQuantizeEvent& note, int nTime, int nLength);
+    static void SortAndRemoveDeleted(MidiQuantizeMeasure& measure, std::vector<bool>& deleted);
+};
+
+} // namespace qv

@@ -1,0 +1,159 @@
+// Quantising MIDI notes: starts, lengths and ends onto grids, chords given
+// one length, tuplet groups left alone.
+#include "MIDI/MidiQuantizer.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+MidiQuantizeEvent QuantizeNote(int nTime, int nDuration, bool bSelected = false)
+{
+    MidiQuantizeEvent note;
+    note.time = note.nominalTime = nTime;
+    note.duration = note.nominalDuration = nDuration;
+    note.selected = bSelected;
+    return note;
+}
+
+// (time, duration) of every event after quantising.
+std::vector<std::pair<int, int>> QuantizedValues(const MidiQuantizeMeasure& measure)
+{
+    std::vector<std::pair<int, int>> values;
+    for (const MidiQuantizeEvent& event : measure.events) {
+        values.emplace_back(event.time, event.duration);
+        EXPECT_EQ(event.nominalTime, event.time);
+        if (event.note)
+            EXPECT_EQ(event.nominalDuration, event.duration);
+    }
+    return values;
+}
+
+} // namespace
+
+TEST(MidiQuantizerTest, GridTicks)
+{
+    struct Case {
+        int numerator, denominator, code, dots, ticks;
+    };
+    for (const Case& c : {Case{1, 1, 1, 0, 960}, Case{1, 1, 2, 0, 480}, Case{1, 1, 4, 0, 120}, Case{1, 1, 6, 0, 30},
+                          Case{1, 1, 4, 1, 180}, Case{1, 1, 4, 2, 210}, Case{2, 3, 5, 0, 40}, Case{2, 3, 4, 0, 80}})
+        EXPECT_EQ(GetMidiGridTicks(120, c.numerator, c.denominator, c.code, c.dots), c.ticks)
+            << c.numerator << "/" << c.denominator << " code " << c.code << " dots " << c.dots;
+}
+
+TEST(MidiQuantizerTest, RoundingOfStartsAndLengths)
+{
+    struct Case {
+        int mode, value, rounded;
+    };
+    // Starts: the nearest multiple, halves going down.
+    EXPECT_EQ(CMidiQuantizer::RoundTime(44, 30), 30);
+    EXPECT_EQ(CMidiQuantizer::RoundTime(45, 30), 30);
+    EXPECT_EQ(CMidiQuantizer::RoundTime(46, 30), 60);
+    EXPECT_EQ(CMidiQuantizer::RoundTime(17, 0), 17);
+    for (const Case& c : {Case{CMidiQuantizer::Lengthen, 31, 60}, Case{CMidiQuantizer::Lengthen, 30, 30},
+                          Case{CMidiQuantizer::Shorten, 29, 0}, Case{CMidiQuantizer::Shorten, 59, 30},
+                          Case{CMidiQuantizer::Nearest, 45, 30}, Case{CMidiQuantizer::Nearest, 46, 60}}) {
+        CMidiQuantizer quantizer;
+        quantizer.mode = c.mode;
+        EXPECT_EQ(quantizer.RoundDuration(c.value, 30), c.rounded) << "mode " << c.mode << " " << c.value;
+    }
+}
+
+TEST(MidiQuantizerTest, NoteOnAndLengthQuantisation)
+{
+    MidiQuantizeMeasure measure;
+    measure.events = {QuantizeNote(44, 50), QuantizeNote(46, 28)};
+    // A tied-on note is measured over its chain; its continuation stays.
+    MidiQuantizeEvent chained = QuantizeNote(100, 40);
+    chained.chainDuration = 100;
+    MidiQuantizeEvent continuation = QuantizeNote(13, 50);
+    continuation.tieFrom = MidiQuantizeEvent::FromPreviousMeasure;
+    MidiQuantizeEvent tempo = QuantizeNote(44, 0);
+    tempo.note = false;
+    measure.events.insert(measure.events.begin(), continuation);
+    measure.events.push_back(tempo);
+    measure.events.push_back(chained);
+
+    CMidiQuantizer quantizer;
+    quantizer.QuantizeMeasure(measure, 30, 30);
+    EXPECT_EQ(QuantizedValues(measure),
+              (std::vector<std::pair<int, int>>{{13, 50}, {30, 60}, {30, 0}, {60, 30}, {90, 90}}));
+
+    // Shortening a 29-tick note leaves nothing: the note goes.
+    MidiQuantizeMeasure shortened;
+    shortened.events = {QuantizeNote(0, 29), QuantizeNote(60, 30)};
+    quantizer.mode = CMidiQuantizer::Shorten;
+    quantizer.QuantizeMeasure(shortened, 30, 30);
+    EXPECT_EQ(QuantizedValues(shortened), (std::vector<std::pair<int, int>>{{60, 30}}));
+}
+
+TEST(MidiQuantizerTest, NoteOnOffQuantisationAndSelection)
+{
+    MidiQuantizeMeasure measure;
+    measure.events = {QuantizeNote(10, 40)};
+    CMidiQuantizer quantizer;
+    quantizer.QuantizeMeasureOnOff(measure, 30, 30);
+    EXPECT_EQ(QuantizedValues(measure), (std::vector<std::pair<int, int>>{{0, 60}}));
+
+    MidiQuantizeMeasure selection;
+    selection.events = {QuantizeNote(10, 40, true), QuantizeNote(70, 40, false)};
+    quantizer.selectedOnly = true;
+    quantizer.QuantizeMeasure(selection, 30, 30);
+    EXPECT_EQ(QuantizedValues(selection), (std::vector<std::pair<int, int>>{{0, 30}, {70, 40}}));
+}
+
+TEST(MidiQuantizerTest, ChordDurations)
+{
+    using Values = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* what;
+        int mode;
+        bool unify;
+        int nextOnset;
+        Values expected;
+    };
+    const Case cases[] = {
+        {"average", CMidiQuantizer::Nearest, true, 200, {{0, 110}, {0, 110}, {0, 110}, {200, 50}}},
+        {"longest", CMidiQuantizer::Lengthen, true, 200, {{0, 120}, {0, 120}, {0, 120}, {200, 50}}},
+        {"shortest", CMidiQuantizer::Shorten, true, 200, {{0, 100}, {0, 100}, {0, 100}, {200, 50}}},
+        {"cut at the next onset", CMidiQuantizer::Nearest, true, 60, {{0, 60}, {0, 60}, {0, 60}, {60, 50}}},
+        {"not unified, not overlapping", CMidiQuantizer::Nearest, false, 200,
+         {{0, 100}, {0, 110}, {0, 120}, {200, 50}}},
+        {"not unified, every chord note ends at the onset", CMidiQuantizer::Nearest, false, 105, {{0, 105}, {0, 105}, {0, 105}, {105, 50}}},
+    };
+    for (const Case& c : cases) {
+        MidiQuantizeMeasure measure;
+        measure.events = {QuantizeNote(0, 100), QuantizeNote(0, 110), QuantizeNote(0, 120),
+                          QuantizeNote(c.nextOnset, 50)};
+        CMidiQuantizer quantizer;
+        quantizer.mode = c.mode;
+        quantizer.UnifyChordDurationsInMeasure(measure, c.unify);
+        EXPECT_EQ(QuantizedValues(measure), c.expected) << c.what;
+    }
+}
+
+TEST(MidiQuantizerTest, ProtectedTripletsStayWhereTheyAre)
+{
+    // Triplet eighths on beat 1, then a plain note, with an eighth grid and
+    // the tolerance callers use (a third of the grid).
+    MidiQuantizeMeasure measure;
+    measure.events = {QuantizeNote(0, 40), QuantizeNote(40, 40), QuantizeNote(80, 40), QuantizeNote(125, 90)};
+    CMidiQuantizer quantizer;
+    quantizer.tolerance = 20;
+    const auto groups = quantizer.FindTupletGroups(measure, 2, 3, 60);
+    ASSERT_FALSE(groups.empty());
+    EXPECT_EQ(groups[0].events, (std::vector<int>{0, 1}));
+    EXPECT_EQ(groups[0].normal, 2);
+    EXPECT_EQ(groups[0].actual, 3);
+
+    MidiQuantizeMeasure unprotected = measure;
+    quantizer.QuantizeMeasure(unprotected, 60, 60);
+    EXPECT_EQ(QuantizedValues(unprotected), (std::vector<std::pair<int, int>>{{0, 60}, {60, 60}, {60, 60}, {120, 60}}));
+
+    quantizer.protectTuplets = true;
+    quantizer.QuantizeMeasure(measure, 60, 60);
+    EXPECT_EQ(QuantizedValues(measure), (std::vector<std::pair<int, int>>{{0, 40}, {40, 40}, {80, 40}, {120, 60}}));
+}
