@@ -2,6 +2,11 @@
 
 #include "Base/Logging.h"
 #include "IO/MusicXmlExporter.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiFileReader.h"
+#include "MIDI/MidiFileWriter.h"
+#include "MIDI/MidiTrackEvent.h"
+#include "Mac/MacMFC/Core/Exceptions.h"
 #include "Quavermill4Doc.h"
 #include "Score/Score.h"
 #include "UI/ProgressDlg.h"
@@ -10,10 +15,15 @@
 
 #include <QtCore/QObject>
 
+#include <cstdio>
+#include <memory>
+
 namespace qv {
 
 namespace {
 
+// "Warning: File save failed\n"
+constexpr UINT kIdsFileSaveFailed = 24680;
 // "This ROZ contains %d score parts.\nEach one will be saved in a separate file."
 constexpr UINT kIdsMusicXmlSeparateFiles = 24763;
 
@@ -29,29 +39,60 @@ CDocumentFormats*& InstalledDocumentFormats()
     return s_pFormats;
 }
 
-// A write the program cannot do yet fails with a word to the user instead of
-// leaving the file unwritten in silence.
-bool DocumentFormatNotAvailable(const QString& strText, const char* lpszPathName)
-{
-    LOG(WARNING) << strText.toStdString() << ": " << lpszPathName;
-    AfxMessageBox(CString(strText), MB_ICONEXCLAMATION);
-    return false;
-}
-
 } // namespace
 
-bool CDocumentFormats::ReadMidiFile(CQuavermill4Doc*, const char* lpszPathName, CString* pError, long* pnPosition)
+bool CDocumentFormats::ReadMidiFile(CQuavermill4Doc* pDocument, const char* lpszPathName, CString* pError,
+                                    long* pnPosition)
 {
-    LOG(WARNING) << "Standard MIDI file not opened, the MIDI model is not available: " << lpszPathName;
-    *pError = CString(QObject::tr("Standard MIDI files cannot be opened: the MIDI model is not available."));
-    *pnPosition = -1;
-    return false;
+    auto pMidi = std::make_unique<CMidi>();
+    pMidi->Reset(pDocument);
+    pMidi->MakeOwnInstrumentList();
+    CMidiFileReader reader{CString(lpszPathName)};
+    if (!reader.Read(pMidi.get())) {
+        *pError = reader.GetError();
+        *pnPosition = reader.GetCursor();
+        return false;
+    }
+    // A dropped track (its time past what a tick can count) is logged: the
+    // rest of the file is read and opens.
+    if (!reader.GetError().IsEmpty())
+        LOG(WARNING) << "Standard MIDI file " << lpszPathName << ": " << reader.GetError().GetString();
+    pDocument->TakeMidi(pMidi.release());
+    return true;
 }
 
-bool CDocumentFormats::WriteMidiFile(CQuavermill4Doc*, const char* lpszPathName, int, bool)
+bool CDocumentFormats::WriteMidiFile(CQuavermill4Doc* pDocument, const char* lpszPathName, int nFormat,
+                                     bool bRemoveArticulations)
 {
-    return DocumentFormatNotAvailable(
-        QObject::tr("Standard MIDI files cannot be saved: the MIDI model is not available."), lpszPathName);
+    if (pDocument == nullptr || lpszPathName == nullptr)
+        return false;
+    // A score whose model was not built yet gets it now.
+    if (pDocument->GetMidi() == nullptr && pDocument->GetScore() != nullptr)
+        pDocument->AttachMidiToScore();
+    CMidi* pMidi = pDocument->GetMidi();
+    if (pMidi == nullptr)
+        return false;
+    // The format is the model's for the one write.
+    const int nModelFormat = pMidi->GetFileFormat();
+    pMidi->SetFileFormat(nFormat);
+    CMidiFileWriter writer(pMidi);
+    CFileException error;
+    const bool bWritten = writer.Write(bRemoveArticulations ? MIDI_MODE_NOMINAL : MIDI_MODE_PERFORMED,
+                                       CString(lpszPathName), &error);
+    pMidi->SetFileFormat(nModelFormat);
+    if (bWritten)
+        return true;
+    char szCause[256] = "";
+    if (error.m_cause != CFileException::none)
+        error.GetErrorMessage(szCause, sizeof szCause);
+    else
+        std::snprintf(szCause, sizeof szCause, "%s",
+                      QObject::tr("The MIDI model holds an event a Standard MIDI file cannot store.").toUtf8().constData());
+    LOG(WARNING) << "Standard MIDI file not saved: " << lpszPathName << ": " << szCause;
+    CString strHeading;
+    strHeading.LoadString(kIdsFileSaveFailed);
+    AfxMessageBox(strHeading + lpszPathName + "\n" + szCause, MB_ICONEXCLAMATION);
+    return false;
 }
 
 bool CDocumentFormats::ExportMusicXml(CQuavermill4Doc* pDocument, const char* lpszPathName)

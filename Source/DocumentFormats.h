@@ -1,10 +1,8 @@
 // CDocumentFormats: the files a score document reads and writes through
 // other models: Standard MIDI files (read into a pure MIDI document, written
-// from a score), which the MIDI model is not there yet for (the default
-// answers, with a message, that they are not available; the MIDI model
-// installs its own), the MusicXML export of every score part, and the
-// rendering of a document's playback into sound files, which waits for the
-// sound output in the same way.
+// from the document's MIDI model), the MusicXML export of every score part,
+// and the rendering of a document's playback into sound files, which waits
+// for the sound output (the default answers that it is not available).
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
@@ -22,8 +20,9 @@ public:
     // none) and *pnPosition the byte it stopped at, or -1 when none applies.
     virtual bool ReadMidiFile(CQuavermill4Doc* pDocument, const char* lpszPathName, CString* pError,
                               long* pnPosition);
-    // Writes the document's music as a Standard MIDI file of format 0 or 1;
-    // reports its own failures.
+    // Writes the document's MIDI model as a Standard MIDI file of format 0
+    // or 1, through a mirror file, so that a failed write leaves the file
+    // that was there; reports its own failures (false without a model).
     virtual bool WriteMidiFile(CQuavermill4Doc* pDocument, const char* lpszPathName, int nFormat,
                                bool bRemoveArticulations);
     // Writes every score part as MusicXML (one file each, "_partN" before the

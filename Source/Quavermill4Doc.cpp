@@ -165,6 +165,14 @@ void CQuavermill4Doc::AttachMidiToScore()
     m_pMidi->AttachScore(m_pScore);
 }
 
+void CQuavermill4Doc::TakeMidi(CMidi* pMidi)
+{
+    if (pMidi == m_pMidi)
+        return;
+    delete m_pMidi;
+    m_pMidi = pMidi;
+}
+
 bool CQuavermill4Doc::OwnsScore() const
 {
     return m_pScore != nullptr && m_pScore->GetDocument() == this;

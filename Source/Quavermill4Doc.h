@@ -115,6 +115,9 @@ public:
     // none. A score document's model is built from its score when the score
     // is opened or made and follows each of its changes.
     CMidi* GetMidi() const { return m_pMidi; }
+    // A document without a score takes the model (one read from a Standard
+    // MIDI file) in place of the one it had.
+    void TakeMidi(CMidi* pMidi);
     // Builds the model of the document's score (made when missing); a
     // document without a score keeps no model.
     void AttachMidiToScore();

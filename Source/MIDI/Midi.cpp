@@ -1,5 +1,6 @@
 #include "MIDI/Midi.h"
 
+#include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiScoreSync.h"
@@ -37,6 +38,17 @@ CMidi::~CMidi()
     // A tempo event in a measure went with it and was forgotten.
     delete m_pTempoEvent;
     m_pTempoEvent = nullptr;
+    // The events that played through the own instruments are gone now.
+    m_pOwnedInstruments.reset();
+}
+
+CMidiInstrumentList* CMidi::MakeOwnInstrumentList()
+{
+    if (m_pOwnedInstruments == nullptr)
+        m_pOwnedInstruments = std::make_unique<CMidiInstrumentList>();
+    m_pOwnInstruments = m_pOwnedInstruments.get();
+    m_pOwnedInstruments->SetOwnerModel(this);
+    return m_pOwnInstruments;
 }
 
 void CMidi::GetSelectionChildren(std::vector<CMidiObject*>* pChildren) const

@@ -16,6 +16,7 @@
 #include "Mac/MacMFC/Strings/CString.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -68,6 +69,9 @@ public:
     DWORD* GetObjectIdCounter() const;
     CMidiInstrumentList* GetInstrumentList() const { return m_pOwnInstruments; }
     void SetOwnInstrumentList(CMidiInstrumentList* pList) { m_pOwnInstruments = pList; }
+    // A stand-alone model (one read from a file) keeps its instruments in a
+    // list of its own, made here and destroyed after the parts.
+    CMidiInstrumentList* MakeOwnInstrumentList();
     CTransaction* GetTransaction() const;
     void RelayoutScore();
     // Every measure orders its events by performed (0) or nominal (1) time.
@@ -124,6 +128,7 @@ private:
 
     CQuavermill4Doc* m_pDocument = nullptr;
     CMidiInstrumentList* m_pOwnInstruments = nullptr;
+    std::unique_ptr<CMidiInstrumentList> m_pOwnedInstruments;
     BYTE m_bChannelsLocked = 0;
     int m_nDivision = kDefaultDivision;
     int m_nFileFormat = 1;

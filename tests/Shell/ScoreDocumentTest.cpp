@@ -6,6 +6,7 @@
 #include "Quavermill4Doc.h"
 
 #include "DocumentFormats.h"
+#include "MIDI/Midi.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
@@ -468,9 +469,37 @@ TEST_F(ScoreDocumentTest, SaveAsOffersTheScoresNameAndWritesTheKindChosen)
     EXPECT_TRUE(s_offered.isEmpty());
     EXPECT_FALSE(document.IsModified());
 
-    // MusicXML export and MIDI files are not in the program yet: each says
-    // so and writes nothing.
-    for (int nFilter : {FILE_FILTER_MUSICXML, FILE_FILTER_MIDI_FORMAT0, FILE_FILTER_MIDI_FORMAT1}) {
+    // MIDI files are written from the score's model in the format of the
+    // filter; the score stays modified under its name.
+    for (int nFilter : {FILE_FILTER_MIDI_FORMAT0, FILE_FILTER_MIDI_FORMAT1}) {
+        SCOPED_TRACE(nFilter);
+        g_messages.clear();
+        const QString midiPath = m_folder.path() + QString("/song%1.mid").arg(nFilter);
+        s_choice = {midiPath, FileFilterString(nFilter)};
+        document.SetModifiedFlag(TRUE);
+        document.OnFileSaveAs();
+        const QByteArray bytes = Contents(midiPath.toStdString());
+        ASSERT_GE(bytes.size(), 14);
+        EXPECT_EQ(bytes.left(8), QByteArray("MThd\0\0\0\x06", 8));
+        EXPECT_EQ(int(bytes[9]), nFilter == FILE_FILTER_MIDI_FORMAT0 ? 0 : 1);
+        EXPECT_TRUE(g_messages.empty());
+        EXPECT_TRUE(document.IsModified());
+        EXPECT_EQ(document.GetPathName(), CString(rozPath));
+        EXPECT_EQ(document.GetMidi()->GetFileFormat(), 1) << "the model's format is the file's for one write";
+    }
+    // A MIDI file that cannot be written is reported, and nothing is left.
+    g_messages.clear();
+    const QString unwritable = m_folder.path() + "/missing/song.mid";
+    s_choice = {unwritable, FileFilterString(FILE_FILTER_MIDI_FORMAT1)};
+    document.OnFileSaveAs();
+    EXPECT_FALSE(QFile::exists(unwritable));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].rfind("Warning: File save failed\n" + unwritable.toStdString() + "\n", 0), 0u)
+        << g_messages[0];
+
+    // MusicXML export is not in the program yet: it says so and writes
+    // nothing.
+    for (int nFilter : {FILE_FILTER_MUSICXML}) {
         SCOPED_TRACE(nFilter);
         g_messages.clear();
         const QString other = m_folder.path() + QString("/other%1").arg(nFilter);
@@ -492,10 +521,25 @@ TEST_F(ScoreDocumentTest, SaveAsOffersTheScoresNameAndWritesTheKindChosen)
 
 TEST_F(ScoreDocumentTest, AMidiFileIsReadThroughTheDocumentFormats)
 {
-    // The MIDI model is not there yet: the default says so, in the MIDI
-    // reader's words, and opens nothing; the extension is compared lower-cased.
+    // The reader's message and the byte it stopped at; the extension is
+    // compared lower-cased. A header that announces a track without one:
     WriteFile(Path("song.MID"), QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14));
-    ExpectRefused(Path("song.MID"), "Standard MIDI files cannot be opened: the MIDI model is not available.");
+    ExpectRefused(Path("song.MID"), "Wrong MIDI track header at position E");
+    // A RIFF file of another form has no text of its own.
+    WriteFile(Path("sound.rmi"), QByteArray("RIFF\x04\0\0\0WAVEdata\0\0\0\0", 20));
+    ExpectRefused(Path("sound.rmi"), "Error while opening MIDI file at position C");
+    {
+        // A file that reads gives a document of its MIDI model, without score.
+        WriteFile(Path("tune.mid"), QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60"
+                                               "MTrk\0\0\0\x0C\0\x90\x3C\x40\x60\x80\x3C\0\0\xFF\x2F\0",
+                                               34));
+        CQuavermill4Doc document;
+        ASSERT_TRUE(document.OnOpenDocument(Path("tune.mid").c_str()));
+        EXPECT_EQ(document.GetScore(), nullptr);
+        ASSERT_NE(document.GetMidi(), nullptr);
+        EXPECT_EQ(document.GetMidi()->GetDivision(), 0x60);
+        EXPECT_EQ(document.GetMidi()->GetPartCount(), 1);
+    }
 
     // A reader that fails says where.
     struct FailingMidiReader : CDocumentFormats {
