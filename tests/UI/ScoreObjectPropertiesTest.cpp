@@ -7,6 +7,7 @@
 #include "Quavermill4Doc.h"
 #include "Score/Arpeggio.h"
 #include "Score/ArticulationSet.h"
+#include "Score/Barline.h"
 #include "Score/DurationChunk.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
@@ -26,6 +27,7 @@
 #include "Score/TimeSignature.h"
 #include "Score/Trill.h"
 #include "Score/Tuplet.h"
+#include "UI/AltEndRepDlg.h"
 #include "UI/ArpeggioPropDlg.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/StemPropDlg.h"
@@ -414,6 +416,54 @@ TEST_F(ScoreObjectPropertiesTest, AStaccatoSwitchedOffIsStoredWithTheDontUseBit)
     EXPECT_EQ(LastUndoLabel(), 44164);
     EXPECT_EQ(pStem->GetParam(CStemChunk::PARAM_ARTICULATION_10) & 0xFF, 0xBC);
 
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+TEST(AltEndRepDlg, TheBoxesAreTheLowEightBitsOfTheMask)
+{
+    CAltEndRepDlg dialog;
+    dialog.m_nMask = 0x100 | 0x2;
+    ASSERT_TRUE(dialog.Create(CAltEndRepDlg::IDD));
+    QWidget* pWindow = dialog.GetSafeHwnd();
+    EXPECT_TRUE(pWindow->findChild<QCheckBox*>("checkBox2")->isChecked());
+    pWindow->findChild<QCheckBox*>("checkBox2")->setChecked(false);
+    pWindow->findChild<QCheckBox*>("checkBox1")->setChecked(true);
+    pWindow->findChild<QCheckBox*>("checkBox3")->setChecked(true);
+    ASSERT_TRUE(dialog.UpdateData(TRUE));
+    EXPECT_EQ(dialog.m_nMask, DWORD(0x100 | 0x5));
+}
+
+TEST_F(ScoreObjectPropertiesTest, AnEndingStartAsksForItsPassesAndTheNextClickClosesIt)
+{
+    Open("01a-Pitches-Pitches.xml");
+    const std::vector<ChunkGraphicEntry*> barlines = ObjPropsEntries(m_pScore, TAG_BARLINE);
+    ASSERT_GE(barlines.size(), 2u);
+    auto* pBarline = static_cast<CBarlineChunk*>(barlines[1]->chunk);
+    ASSERT_EQ(pBarline->GetEndingNumbers(), 0);
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    for (const bool bOk : {false, true}) {
+        UseTool(PM_INSERT, 16468);
+        for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, TAG_BARLINE))
+            if (pEntry->chunk == pBarline)
+                m_pContext->MakeItemCurrent(pEntry);
+        ASSERT_NE(m_pContext->GetHotItem(), nullptr);
+        const int nSteps = Steps();
+        qv::testing::WhenDialogShows("CAltEndRepDlg", [bOk](QWidget* pDialog) {
+            pDialog->findChild<QCheckBox*>("checkBox1")->setChecked(true);
+            pDialog->findChild<QCheckBox*>("checkBox3")->setChecked(true);
+            if (bOk)
+                qv::testing::KeepWindowShot(pDialog, "AltEndRepDlg");
+            ObjPropsPress(pDialog, bOk);
+        });
+        m_pContext->InsertFromPalette(ScorePointerRecord{}, true);
+        Repaint();
+        // Either way the ending-end tool is next.
+        EXPECT_NE(GetToolFlags(16469) & TOOL_SELECTED, 0) << bOk;
+        EXPECT_EQ(Steps(), nSteps + (bOk ? 1 : 0));
+        EXPECT_EQ(pBarline->GetEndingNumbers(), bOk ? 5 : 0);
+    }
+    EXPECT_EQ(LastUndoLabel(), 44122);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(m_pScore), before);
 }

@@ -25,6 +25,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/Tremolo.h"
+#include "UI/AltEndRepDlg.h"
 #include "UI/CheckedMessageBox.h"
 #include "UI/Palettes/PaletteManager.h"
 
@@ -189,10 +190,19 @@ void ScoreContext::InsertAlternativeEnding()
     auto* pBarline = m_pHotItem != nullptr ? dynamic_cast<CBarlineChunk*>(m_pHotItem->chunk) : nullptr;
     if (pBarline == nullptr || m_pTransaction == nullptr)
         return;
-    // The start of an ending asks for its numbers in the endings dialog,
-    // which this program does not have yet; the tool does nothing until then.
-    if (IsPaletteToolPressed(kMarksEndingStartTool))
+    // The start of an ending asks for its passes; whatever the answer, the
+    // next click closes the ending.
+    if (IsPaletteToolPressed(kMarksEndingStartTool)) {
+        CAltEndRepDlg dialog;
+        dialog.m_nMask = DWORD(pBarline->GetEndingNumbers());
+        if (dialog.DoModal() == IDOK) {
+            m_pTransaction->Begin(kMarksLabelAltRepeat);
+            pBarline->SetEndingNumbersUndoable(m_pTransaction, int(dialog.m_nMask));
+            m_pTransaction->End();
+        }
+        GetPaletteManager().SelectTool(kMarksEndingEndTool);
         return;
+    }
     if (!IsPaletteToolPressed(kMarksEndingEndTool))
         return;
     m_pTransaction->Begin(kMarksLabelAltRepeat);

@@ -1,0 +1,30 @@
+// The passes through a repeated section that take an alternative ending:
+// eight boxes for the passes 1 to 8, kept as the bits 0 to 7 of a mask (the
+// higher bits pass through). The opener sets the mask, runs the dialog and
+// stores the mask after OK. GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+
+namespace Ui {
+class CAltEndRepDlg;
+}
+
+namespace qv {
+
+class CAltEndRepDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 215;
+    static constexpr int IDC_FIRST_PASS = 1040;
+    static constexpr int kPasses = 8;
+
+    explicit CAltEndRepDlg(CWnd* pParentWnd = nullptr);
+    ~CAltEndRepDlg() override;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    DWORD m_nMask = 0;
+};
+
+} // namespace qv
