@@ -2,6 +2,8 @@
 
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
 
 #include "Score/InstrumentTemplates.h"
 #include "Score/Staff.h"
@@ -105,6 +107,46 @@ void CMidiInstrument::LoadFromChannelState(int nProgram, int nVolume, int nPan, 
     const InstrumentTemplate* pTemplate = InstrumentStaffTemplate(m_pStaff);
     m_nTransposition = pTemplate != nullptr && pTemplate->transposition == nTransposition ? kFollowTransposition
                                                                                             : nTransposition;
+}
+
+const CMidiTrackEvent* CMidiInstrument::FindOwnEventBefore(const CMidiTrack* pTrack, int nTick, int nStatus,
+                                                           int nType) const
+{
+    if (pTrack == nullptr)
+        return nullptr;
+    const CMidiTrackEvent* pEvent = pTrack->FindLastEventBefore(nTick + 1, nStatus, nType);
+    for (; pEvent != nullptr; pEvent = pTrack->FindPrevEventOf(pEvent, nStatus, nType)) {
+        const auto* pChannelEvent = dynamic_cast<const CMidiEvent*>(pEvent);
+        if (pChannelEvent != nullptr && pChannelEvent->GetInstrument() == this)
+            return pEvent;
+    }
+    return nullptr;
+}
+
+void CMidiInstrument::RefreshProgram(const CMidiTrack* pTrack, int nTick)
+{
+    m_nCurrentProgram = kFollowProgram;
+    const auto* pChange = dynamic_cast<const CMidiProgramChange*>(FindOwnEventBefore(pTrack, nTick, 0xC0, 0));
+    if (pChange != nullptr && !pChange->FollowsInstrument())
+        m_nCurrentProgram = BYTE(pChange->GetProgram());
+}
+
+void CMidiInstrument::RefreshPan(const CMidiTrack* pTrack, int nTick)
+{
+    const auto* pPan = dynamic_cast<const CMidiControlEvent*>(FindOwnEventBefore(pTrack, nTick, 0xB0, 10));
+    m_nPan = pPan != nullptr ? pPan->GetCoarseValue() : kDefaultPan;
+    if (HasMidiChannelMap())
+        GetMidiChannelMap()->SetChannelPan(m_nPan, this);
+    m_bPanSet = false;
+}
+
+void CMidiInstrument::RefreshVolume(const CMidiTrack* pTrack, int nTick)
+{
+    const auto* pVolume = dynamic_cast<const CMidiControlEvent*>(FindOwnEventBefore(pTrack, nTick, 0xB0, 7));
+    m_nVolume = pVolume != nullptr ? pVolume->GetCoarseValue() : kDefaultVolume;
+    m_bVolumeSet = false;
+    if (HasMidiChannelMap())
+        GetMidiChannelMap()->SetChannelVolume(m_nVolume, this);
 }
 
 bool CMidiInstrument::IsMuted() const

@@ -11,6 +11,8 @@
 namespace qv {
 
 class CMidiInstrumentList;
+class CMidiTrack;
+class CMidiTrackEvent;
 class CStaff;
 
 class CMidiInstrument {
@@ -89,6 +91,15 @@ public:
     // channel (the set flags stay).
     void LoadFromChannelState(int nProgram, int nVolume, int nPan, int nTransposition);
 
+    // What the track's events of this instrument at or before the tick
+    // set: the program of the last program change that does not follow its
+    // instrument (none: 255), the coarse value of the last pan (64) and
+    // volume (100) controller. Pan and volume reach a sounding channel and
+    // are no longer the instrument's own. The track may be null.
+    void RefreshProgram(const CMidiTrack* pTrack, int nTick);
+    void RefreshPan(const CMidiTrack* pTrack, int nTick);
+    void RefreshVolume(const CMidiTrack* pTrack, int nTick);
+
     // Mute and solo act on channels: while the list has a solo instrument,
     // every instrument on another port or channel is muted; muting mutes
     // every instrument of the list on the same port and channel.
@@ -135,6 +146,9 @@ public:
 private:
     friend class CMidiInstrumentList;
     void SendControl(int nController, int nValue) const;
+    // The last event of the track at or before the tick with the status and
+    // type that plays through this instrument.
+    const CMidiTrackEvent* FindOwnEventBefore(const CMidiTrack* pTrack, int nTick, int nStatus, int nType) const;
 
     CMidiInstrumentList* m_pList = nullptr;
     CString m_strName;

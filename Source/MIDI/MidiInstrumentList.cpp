@@ -1,9 +1,13 @@
 #include "MIDI/MidiInstrumentList.h"
 
+#include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
 
 #include <algorithm>
+#include <map>
 
 namespace qv {
 
@@ -83,6 +87,45 @@ void CMidiInstrumentList::MarkAllForAssignment()
 {
     for (CMidiInstrument* pInstrument : m_instruments)
         pInstrument->SetChanged(true);
+}
+
+void CMidiInstrumentList::RefreshFromTracks(int nTick)
+{
+    std::map<const CMidiInstrument*, const CMidiTrack*> trackOf;
+    if (const CMidi* pMidi = GetModel()) {
+        for (int nPart = 0; nPart < pMidi->GetPartCount(); ++nPart) {
+            const CMidiPart* pPart = pMidi->GetPart(nPart);
+            for (int nTrack = 0; nTrack < pPart->GetTrackCount(); ++nTrack) {
+                const CMidiTrack* pTrack = pPart->GetTrack(nTrack);
+                for (const CMidiInstrument* pInstrument : m_instruments)
+                    if (pTrack->GetInstrumentUseCount(const_cast<CMidiInstrument*>(pInstrument)) > 0 ||
+                        pTrack->GetNoteCount(const_cast<CMidiInstrument*>(pInstrument)) > 0)
+                        trackOf[pInstrument] = pTrack; // a later track replaces an earlier one
+            }
+        }
+    }
+    for (CMidiInstrument* pInstrument : m_instruments) {
+        if (pInstrument->GetEventCount() == 0)
+            continue;
+        auto it = trackOf.find(pInstrument);
+        const CMidiTrack* pTrack = it != trackOf.end() ? it->second : nullptr;
+        pInstrument->RefreshPan(pTrack, nTick);
+        pInstrument->RefreshVolume(pTrack, nTick);
+        pInstrument->RefreshProgram(pTrack, nTick);
+    }
+}
+
+void CMidiInstrumentList::SendSetupAll() const
+{
+    for (const CMidiInstrument* pInstrument : m_instruments)
+        if (pInstrument->GetEventCount() > 0)
+            pInstrument->SendSetup();
+}
+
+void CMidiInstrumentList::SendSustainOffAll() const
+{
+    for (const CMidiInstrument* pInstrument : m_instruments)
+        pInstrument->SendSustainOff();
 }
 
 } // namespace qv

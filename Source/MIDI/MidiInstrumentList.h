@@ -45,6 +45,13 @@ public:
     bool AssignChannels();
     void MarkAllForAssignment();
 
+    // Before playing from the tick: every used instrument takes pan, volume
+    // and program from the last track of the model that uses it.
+    void RefreshFromTracks(int nTick);
+    // The set-up of every used instrument, in list order.
+    void SendSetupAll() const;
+    void SendSustainOffAll() const;
+
 private:
     std::list<CMidiInstrument*> m_instruments;
     CMidiInstrument* m_pSolo = nullptr;

@@ -8,6 +8,7 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ protected:
     }
     void TearDown() override
     {
+        m_midi.RemoveAllParts(); // the events let go of their instruments first
         m_midi.SetOwnInstrumentList(nullptr);
         DeleteMidiChannelMap();
     }
@@ -230,4 +232,51 @@ TEST_F(ChannelMapBench, AnEventTakingAnInstrumentGetsItAChannel)
     EXPECT_EQ(pDrums->GetChannel(), 9);
     EXPECT_EQ(pMelodic->GetChannel(), 0);
     pPart->GetTrack(0)->GetMeasure(0)->RemoveEvent(pNote, true);
+}
+
+TEST_F(ChannelMapBench, PlayingFromATickTakesPanVolumeAndProgramFromTheTrack)
+{
+    CMidiPart* pPart = m_midi.InsertNewPart(0);
+    pPart->AppendSystem(true);
+    CMidiMeasure* pMeasure = pPart->GetTrack(0)->GetMeasure(0);
+    CMidiInstrument* pInstrument = AddUsed(0, 0, 5);
+    CMidiInstrument* pOther = AddUsed(0, 0);
+    const auto add = [pMeasure](CMidiEvent* pEvent, int nOffset, CMidiInstrument* pPlayer) {
+        pEvent->SetTimes(nOffset, nOffset);
+        pMeasure->AddEvent(pEvent);
+        pEvent->SetInstrument(pPlayer);
+    };
+    const auto control = [](int nId, int nController) {
+        auto* pEvent = new CMidiControlEvent(nId);
+        pEvent->SetController(nController);
+        return pEvent;
+    };
+    CMidiControlEvent* pPan = control(1, 10);
+    pPan->SetControlValue(0x2000);
+    add(pPan, 10, pInstrument);
+    CMidiControlEvent* pVolume = control(2, 7);
+    pVolume->SetCoarseValue(90);
+    add(pVolume, 20, pInstrument);
+    auto* pProgram = new CMidiProgramChange(3);
+    pProgram->SetProgram(33);
+    add(pProgram, 30, pInstrument);
+    CMidiControlEvent* pOtherPan = control(4, 10);
+    pOtherPan->SetCoarseValue(3);
+    add(pOtherPan, 40, pOther);
+    pInstrument->SetPan(20);
+
+    m_list.RefreshFromTracks(100);
+    EXPECT_EQ(pInstrument->GetPan(), 64);
+    EXPECT_FALSE(pInstrument->IsPanSet());
+    EXPECT_EQ(pInstrument->GetVolume(), 90);
+    EXPECT_EQ(pInstrument->GetCurrentProgram(), 33);
+    EXPECT_EQ(pOther->GetPan(), 3);
+
+    m_list.RefreshFromTracks(15); // before the volume and the program change
+    EXPECT_EQ(pInstrument->GetVolume(), 100);
+    EXPECT_EQ(pInstrument->GetCurrentProgram(), 5);
+
+    m_sent.clear();
+    m_list.SendSetupAll();
+    EXPECT_EQ(m_sent.size(), 12u); // six words for each of the two used instruments
 }
