@@ -8,6 +8,7 @@
 #include "Score/Note.h"
 #include "Score/PedalMark.h"
 #include "Score/TabStem.h"
+#include "Score/Tuplet.h"
 
 #include <QFileInfo>
 
@@ -316,4 +317,32 @@ TEST(MusicXmlSuite, PedalMarksStandInTheMeasuresThatPedal)
             file.nColumn < 0 ? std::map<int, std::string>{} : std::map<int, std::string>{{file.nColumn, file.pszMarks}};
         EXPECT_EQ(marks, expected) << file.pszName;
     }
+}
+
+TEST(MusicXmlSuite, NestedTupletsShowTheirOwnNumbersAndFillTheirMeasure)
+{
+    if (!QFileInfo::exists(QString::fromStdString(SuitePath(""))))
+        QV_MISSING_PREREQUISITE("the MusicXML suite of the shared data folder is missing");
+    // 23d: a 5:2 of eighths in the time of the middle two eighths of a
+    // 3:2; the inner notes' time modification is the product, 15:4. The
+    // inner tuplet showed "15:4" and scaled its notes twice over.
+    CScore score;
+    ASSERT_TRUE(ImportMusicXmlFile(&score, SuitePath("23d-Tuplets-Nested.xml").c_str()));
+    std::map<size_t, std::string> numbersByMembers;
+    const CTupletChunkData* pOuter = nullptr;
+    for (const CLongChunkData* pData : score.GetPart(0)->GetSystemManager()->GetStaff(0)->GetLongChunks()) {
+        if (const auto* pTuplet = dynamic_cast<const CTupletChunkData*>(pData)) {
+            numbersByMembers[pTuplet->GetMembers().size()] = pTuplet->GetText().ToStdString();
+            if (pOuter == nullptr || pTuplet->GetMembers().size() > pOuter->GetMembers().size())
+                pOuter = pTuplet;
+        }
+    }
+    EXPECT_EQ(numbersByMembers, (std::map<size_t, std::string>{{5, "5"}, {9, "3"}}));
+    ASSERT_NE(pOuter, nullptr);
+    // The nine eighths fill the 2/4 measure (less the ticks the scaling
+    // truncates).
+    int nTicks = 0;
+    for (const CDurationChunk* pMember : pOuter->GetMembers())
+        nTicks += pMember->GetTicks(true);
+    EXPECT_NEAR(nTicks, DurationTicks(3, 0), 9); // a half note
 }

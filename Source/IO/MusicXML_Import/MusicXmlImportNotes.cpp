@@ -23,6 +23,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <numeric>
 
 namespace qv {
 
@@ -702,10 +703,41 @@ CTupletChunkData* CMusicXmlImporter::ApplyTuplet(CVerticalEventChunk* pEvent, in
     auto found = m_openTuplets.find(nNumber);
     CTupletChunkData* pTuplet = found != m_openTuplets.end() ? found->second : nullptr;
     if (pTuplet == nullptr) {
+        // A note's time modification is the whole of its tuplets' scaling,
+        // while a member of nested tuplets takes each one's ratio in turn:
+        // the new tuplet keeps what the tuplets already open in its voice
+        // leave (15:4 inside a 3:2 is the 5:2 the engraver numbers "5").
+        // An open tuplet of the note's own ratio is one the file left
+        // unstopped, not one that holds the note.
+        long long nOwnActual = nActual;
+        long long nOwnNormal = nNormal;
+        bool bNested = false;
+        for (const auto& [nOpenNumber, pOpen] : m_openTuplets) {
+            const auto* pStart = dynamic_cast<const CMeasureChunk*>(pOpen->GetStart());
+            if (pOpen->GetVoice() == nSlot && pStart != nullptr && pStart->GetMeasure() == pMeasure
+                && pOpen->HasValidRatio()
+                && (pOpen->GetActualNotes() != nActual || pOpen->GetNormalNotes() != nNormal)) {
+                nOwnActual *= pOpen->GetNormalNotes();
+                nOwnNormal *= pOpen->GetActualNotes();
+                bNested = true;
+            }
+        }
+        if (bNested) {
+            const long long nCommon = std::gcd(nOwnActual, nOwnNormal);
+            nOwnActual /= nCommon;
+            nOwnNormal /= nCommon;
+            // What the open tuplets already scale needs no tuplet of its own.
+            if (nOwnActual == nOwnNormal || nOwnActual > kMaxTupletNumber || nOwnNormal > kMaxTupletNumber)
+                return nullptr;
+        }
         pTuplet = CreateTupletUndoable(m_pTransaction, pMeasure, std::max(x - 1, 0), pMeasure, x + 1);
         if (pTuplet == nullptr)
             return nullptr;
-        pTuplet->SetRatio(nActual, nNormal, FormatTupletText(nNormal, nActual));
+        // A nested group is numbered by its count alone, as engravers do.
+        CString text = FormatTupletText(int(nOwnNormal), int(nOwnActual));
+        if (bNested)
+            text.Format("%i", int(nOwnActual));
+        pTuplet->SetRatio(int(nOwnActual), int(nOwnNormal), text);
         // The group is the notes of the voice that carries it.
         pTuplet->SetVoice(nSlot);
         m_openTuplets[nNumber] = pTuplet;
