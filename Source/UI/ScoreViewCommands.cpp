@@ -10,6 +10,7 @@
 #include "UI/CheckedMessageBox.h"
 #include "UI/EMFSystemDlg.h"
 #include "UI/ENFSpacingDlg.h"
+#include "UI/RelinkDlg.h"
 #include "UI/MultiExtDocTemplate.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
@@ -553,17 +554,24 @@ void OnSystemManager(CQuavermill4View* pView, UINT nID)
     Uav(pView);
 }
 
-// Staff Spacing (35025): the spacing dialog records its own steps.
-void OnSpacing(CQuavermill4View* pView, UINT)
+// Staff Spacing (35025) and Part Linking (32939): the dialogs record their
+// own steps.
+void OnNavigatingDialog(CQuavermill4View* pView, UINT nID)
 {
     if (!Ops::CanChangeScore(pView))
         return;
     ScoreContext* pContext = pView->GetContext();
     if (pContext == nullptr || pContext->GetScore() == nullptr || pContext->GetTransaction() == nullptr)
         return;
-    CENFSpacingDlg dialog;
-    dialog.m_pContext = pContext;
-    dialog.DoModal();
+    if (nID == 32939) {
+        CRelinkDlg dialog;
+        dialog.m_pContext = pContext;
+        dialog.DoModal();
+    } else {
+        CENFSpacingDlg dialog;
+        dialog.m_pContext = pContext;
+        dialog.DoModal();
+    }
     Uav(pView);
 }
 
@@ -1138,9 +1146,10 @@ void ScoreViewCommandTable(CommandRegistry& registry)
 
     // Score structure: its dialogs and operations come with the structure
     // dialogs; until then the status bar says so.
-    for (int nID : {906, 35027, 33225, 32939, 32945, 33212, 149, 32821})
+    for (int nID : {906, 35027, 33225, 32945, 33212, 149, 32821})
         Row(registry, nID, NotAvailable);
-    Row(registry, 35025, OnSpacing);
+    Row(registry, 35025, OnNavigatingDialog);
+    Row(registry, 32939, OnNavigatingDialog);
     Row(registry, 32819, OnSystemManager);
     Row(registry, 33213, OnOssia);
     Row(registry, 33214, OnOssia);
