@@ -338,8 +338,10 @@ std::vector<MidiNotePieces> NotateVoice(const std::vector<MidiNotationEvent>& ev
                 if (static_cast<int>(group.size()) == groupActual)
                     notateTuplet();
             }
-            if (event.hasEnd)
-                covered = std::max(covered, SnapToWritable(measure.TimeUnits(event.time + event.duration)));
+            // The note's pieces reach its end whether or not its end event
+            // lies in this measure; a note tied on into the next measure
+            // must not get a rest written over its tail.
+            covered = std::max(covered, SnapToWritable(measure.TimeUnits(event.time + event.duration)));
             ++index;
             break;
         }

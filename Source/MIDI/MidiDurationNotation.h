@@ -20,11 +20,10 @@ struct MidiNotationEvent {
     enum Kind { NoteOn, NoteEnd, Lyric };
     Kind kind = NoteOn;
     int time = 0;
-    // Note-on: nominal duration, and whether its end event lies in this
-    // measure (a note tied on into the next measure has none here).
+    // Note-on: nominal duration. A note tied on into the next measure has
+    // no end event here.
     int duration = 0;
     int pitch = 60;
-    bool hasEnd = true;
     std::string text;
 };
 

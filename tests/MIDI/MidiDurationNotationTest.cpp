@@ -78,9 +78,9 @@ std::vector<MidiNotationEvent> NotationNotes(std::initializer_list<std::pair<int
 {
     std::vector<MidiNotationEvent> events;
     for (const auto& [time, duration] : notes)
-        events.push_back({MidiNotationEvent::NoteOn, time, duration, nPitch, true, {}});
+        events.push_back({MidiNotationEvent::NoteOn, time, duration, nPitch, {}});
     for (const auto& [time, duration] : notes)
-        events.push_back({MidiNotationEvent::NoteEnd, time + duration, 0, nPitch, true, {}});
+        events.push_back({MidiNotationEvent::NoteEnd, time + duration, 0, nPitch, {}});
     std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
     return events;
 }
@@ -165,6 +165,16 @@ TEST(MidiDurationNotationTest, SingleNotesSplitByGridAndEventPoints)
     }
 }
 
+TEST(MidiDurationNotationTest, NoteTiedIntoTheNextMeasureGetsNoRestOverItsTail)
+{
+    // A half note on beat 3 that goes on into the next measure: its end
+    // event is not in this measure.
+    RecordingNotationSink sink;
+    NotateVoice({{MidiNotationEvent::NoteOn, 240, 240, 60, {}}}, kNotationFourFour, sink, 0, 0);
+    EXPECT_EQ(sink.Values(false), (std::vector<std::pair<int, int>>{{256, 256}}));
+    EXPECT_EQ(sink.Values(true), (std::vector<std::pair<int, int>>{{0, 256}}));
+}
+
 TEST(MidiDurationNotationTest, TripletGroupsAndBrokenGroups)
 {
     RecordingNotationSink triplet;
@@ -228,7 +238,7 @@ TEST(MidiDurationNotationTest, EmptyVoiceAndLyrics)
 
     auto events = NotationNotes({{0, 120}, {120, 120}, {240, 240}});
     auto lyric = [](int time, const char* text) {
-        return MidiNotationEvent{MidiNotationEvent::Lyric, time, 0, 0, true, text};
+        return MidiNotationEvent{MidiNotationEvent::Lyric, time, 0, 0, text};
     };
     events.insert(events.begin() + 1, lyric(0, "Hal"));
     events.insert(events.begin() + 2, lyric(0, "ignored"));

@@ -45,20 +45,29 @@ TEST(MidiQuantizerTest, GridTicks)
 
 TEST(MidiQuantizerTest, RoundingOfStartsAndLengths)
 {
+    // Mode -1: a start, always to the nearest multiple with halves going
+    // down; otherwise a length in that mode.
     struct Case {
-        int mode, value, rounded;
+        int mode, value, grid, rounded;
     };
-    // Starts: the nearest multiple, halves going down.
-    EXPECT_EQ(CMidiQuantizer::RoundTime(44, 30), 30);
-    EXPECT_EQ(CMidiQuantizer::RoundTime(45, 30), 30);
-    EXPECT_EQ(CMidiQuantizer::RoundTime(46, 30), 60);
-    EXPECT_EQ(CMidiQuantizer::RoundTime(17, 0), 17);
-    for (const Case& c : {Case{CMidiQuantizer::Lengthen, 31, 60}, Case{CMidiQuantizer::Lengthen, 30, 30},
-                          Case{CMidiQuantizer::Shorten, 29, 0}, Case{CMidiQuantizer::Shorten, 59, 30},
-                          Case{CMidiQuantizer::Nearest, 45, 30}, Case{CMidiQuantizer::Nearest, 46, 60}}) {
+    const Case cases[] = {
+        {-1, 44, 30, 30},
+        {-1, 45, 30, 30},
+        {-1, 46, 30, 60},
+        {-1, 17, 0, 17},
+        {CMidiQuantizer::Lengthen, 31, 30, 60},
+        {CMidiQuantizer::Lengthen, 30, 30, 30},
+        {CMidiQuantizer::Shorten, 29, 30, 0},
+        {CMidiQuantizer::Shorten, 59, 30, 30},
+        {CMidiQuantizer::Nearest, 45, 30, 30},
+        {CMidiQuantizer::Nearest, 46, 30, 60},
+    };
+    for (const Case& c : cases) {
         CMidiQuantizer quantizer;
         quantizer.mode = c.mode;
-        EXPECT_EQ(quantizer.RoundDuration(c.value, 30), c.rounded) << "mode " << c.mode << " " << c.value;
+        const int rounded =
+            c.mode < 0 ? CMidiQuantizer::RoundTime(c.value, c.grid) : quantizer.RoundDuration(c.value, c.grid);
+        EXPECT_EQ(rounded, c.rounded) << "mode " << c.mode << " value " << c.value;
     }
 }
 
