@@ -4,6 +4,18 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>Open Image Editor</source>
+        <translation>Bildeditor öffnen</translation>
+    </message>
+    <message>
+        <source>Open Quavermill file</source>
+        <translation>Quavermill-Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Open Super System</source>
+        <translation>Supersystem öffnen</translation>
+    </message>
+    <message>
         <source>
  Image not found.
 
