@@ -3,6 +3,7 @@
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
@@ -28,6 +29,11 @@ CMidi::CMidi()
 {
     m_portVolumeLeft.fill(0xFFFF);
     m_portVolumeRight.fill(0xFFFF);
+}
+
+void CMidi::StopPlayback()
+{
+    OnMidiModelDestroyed(this);
 }
 
 CMidi::~CMidi()

@@ -107,7 +107,9 @@ public:
     int TicksToMilliseconds(int nTicks) const;
 
     // ---- playback
-    void StopPlayback() {}
+    // The model's player stops and lets go of the model (called as the
+    // model is reset or destroyed).
+    void StopPlayback();
     bool IsPlaying() const { return false; }
     bool IsRecording() const { return false; }
     int GetPlayRangeStart() const;
