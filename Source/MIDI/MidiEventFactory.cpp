@@ -1,6 +1,7 @@
 #include "MIDI/MidiEventFactory.h"
 
 #include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiSysExEvent.h"
 #include "MIDI/MidiTempo.h"
@@ -38,6 +39,15 @@ CMidiTrackEvent* CreateMidiMetaEvent(int nId, int nType)
     case 0x00:
     case 0x20:
     case 0x21: return new CMidiMetaNumber(nId, 0, nType);
+    case 0x05: return new CMidiLyricText(nId);
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x06:
+    case 0x07:
+    case 0x08:
+    case 0x09: return new CMidiMetaText(nId, nType);
     case 0x2F: return new CMidiMetaEOT(nId);
     case 0x51: return new CMidiTempo(nId);
     case 0x54: return new CMidiMetaSMPTE(nId);

@@ -13,7 +13,8 @@ class CMidiTrackEvent;
 // message of the type (a file's data give the type when read), 0xFF the
 // meta kind of the type. Null for any other status.
 CMidiTrackEvent* CreateMidiEvent(int nId, int nStatus, int nType);
-// The meta kind of a type; a type without a kind of its own keeps its bytes.
+// The meta kind of a type (texts 0x01-0x09, the lyric its own); a type
+// without a kind of its own keeps its bytes.
 CMidiTrackEvent* CreateMidiMetaEvent(int nId, int nType);
 // How many data bytes follow a channel status byte: 1 for program change
 // and channel pressure, 2 for the other channel kinds, 0 for the rest.

@@ -2,6 +2,7 @@
 // they hold, and the data exchange through GetData and SetData.
 #include "MIDI/MidiEventFactory.h"
 #include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiTempo.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST(MidiMetaEventTest, LengthsAreBoundedByTheBytesThatRemain)
         bool ok;
     };
     for (const Case& c : {Case{0x7F, 3, 3, true}, Case{0x7F, 1000000, 3, false}, Case{0x7F, -1, 3, false},
-                          Case{0x01, 0x0FFFFFFF, 3, false}, Case{0x00, 2, 2, true}, Case{0x00, 1, 3, false},
+                          Case{0x60, 0x0FFFFFFF, 3, false}, Case{0x00, 2, 2, true}, Case{0x00, 1, 3, false},
                           Case{0x00, 2, 1, false}, Case{0x51, 3, 3, true}, Case{0x51, 2, 3, false},
                           Case{0x51, 3, 2, false}, Case{0x54, 5, 3, false}, Case{0x2F, 3, 0, true}}) {
         std::unique_ptr<CMidiTrackEvent> pEvent(CreateMidiEvent(1, 0xFF, c.type));
@@ -80,6 +81,14 @@ TEST(MidiMetaEventTest, LengthsAreBoundedByTheBytesThatRemain)
     CMidiTempo tempo(2);
     ASSERT_TRUE(tempo.ReadData(3, three));
     EXPECT_EQ(tempo.GetMicrosecondsPerQuarter(), 500000);
+
+    // The kinds a type makes.
+    std::unique_ptr<CMidiTrackEvent> pLyric(CreateMidiMetaEvent(3, 0x05));
+    EXPECT_NE(dynamic_cast<CMidiLyricText*>(pLyric.get()), nullptr);
+    std::unique_ptr<CMidiTrackEvent> pName(CreateMidiMetaEvent(4, 0x03));
+    EXPECT_NE(dynamic_cast<CMidiMetaText*>(pName.get()), nullptr);
+    std::unique_ptr<CMidiTrackEvent> pKey(CreateMidiMetaEvent(5, 0x59));
+    EXPECT_NE(dynamic_cast<CMidiMetaData*>(pKey.get()), nullptr); // kept as bytes until it has a kind
 }
 
 TEST(MidiMetaEventTest, DataExchangeDecodesAndShortDataChangesNothing)
