@@ -221,6 +221,19 @@ void CMidiPlayer::OnTakenEvent(int nTick, void* pData)
     m_pSequencer->OnTakenEvent(pData);
 }
 
+void CMidiPlayer::OnEntryTaken(const CMidiPart* pPart, int nTick)
+{
+    if (pPart == nullptr || m_pMidi == nullptr)
+        return;
+    const int nPart = m_pMidi->IndexOfPart(pPart);
+    if (nPart < 0 || size_t(nPart) >= m_partPositions.size())
+        return;
+    m_partPositions[size_t(nPart)] = nTick;
+    // The score position follows the first part (or any while it has none).
+    if (nPart == 0 || m_partPositions[0] < 0)
+        m_nScorePosition = nTick;
+}
+
 void CMidiPlayer::OnBufferEmpty()
 {
     if (!m_pSequencer)

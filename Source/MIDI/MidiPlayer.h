@@ -13,6 +13,7 @@
 namespace qv {
 
 class CMidi;
+class CMidiPart;
 class CMidiSequencer;
 
 class CMidiPlayer {
@@ -51,6 +52,9 @@ public:
     void OnPeriod(int nTick);
     void OnTakenEvent(int nTick, void* pData);
     void OnBufferEmpty();
+    // The sequencer's entry of the part at the tick was taken: the part's
+    // position (and the score position, for the first part) is there.
+    void OnEntryTaken(const CMidiPart* pPart, int nTick);
 
     void LoadTempo();
     void SendTempo();

@@ -212,6 +212,7 @@ void CMidiSequencer::OnTakenEvent(void* pData)
         ++found;
         for (auto it = m_pending.begin(); it != found;) {
             const Entry& entry = *it;
+            m_pPlayer->OnEntryTaken(entry.pPart, entry.nTick);
             if (IsTempoEntry(entry) && !m_pPlayer->IsTempoOverridden())
                 m_pPlayer->TakeTempo(static_cast<const CMidiTempo*>(entry.pEvent)->GetMicrosecondsPerQuarter());
             if (dynamic_cast<const CMidiNote*>(entry.pEvent) != nullptr) {

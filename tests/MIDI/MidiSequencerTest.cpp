@@ -47,7 +47,6 @@ struct SequencerTestModel {
         for (int i = 0; i < nNotes; ++i)
             AddNote(i * 120, 60 + 2 * i, nDuration);
     }
-    ~SequencerTestModel() { OnMidiModelDestroyed(pMidi.get()); }
     CMidiNote* AddNote(int nTick, int nPitch, int nDuration, CMidiInstrument* pInstrument = nullptr)
     {
         auto* pNote = new CMidiNote(0, nPitch, 100);

@@ -361,14 +361,14 @@ int StartTimer16(UINT nPeriod, int nMeasureMs, int nBeatMs, DWORD dwClockMs, int
         state.nNextMeasureClick = ClickOnGrid16(state.nNextMeasureClick, int(dwFirst), state.nMeasurePeriod);
         state.nNextBeatClick = ClickOnGrid16(state.nNextBeatClick, int(dwFirst), state.nBeatPeriod);
     }
-    if (!state.bExternalClock)
+    if (!state.bExternalClock) {
+        // The timer's first call comes a period after its thread starts:
+        // what is due at the start goes out now, as a timer call sends it.
+        Timer16Callback(kTimer16TimerCall, 0, kTimer16TimerCall);
         state.uTimer = timeSetEvent(state.nPeriod, 0, &TimerThunk16, kTimer16TimerCall, TIME_PERIODIC);
+    }
     if (state.uTimer != 0 || state.bExternalClock)
         state.bRunning = true;
-    // The timer's first call comes a period later: what is due at the start
-    // goes out now, as the timer would send it.
-    if (state.uTimer != 0)
-        Timer16Callback(state.uTimer, 0, kTimer16TimerCall);
     return state.bRunning ? 1 : 0;
 }
 

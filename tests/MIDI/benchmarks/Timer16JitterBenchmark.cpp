@@ -3,8 +3,10 @@
 // every sixteenth on four channels of port 1) through the sequencer, the
 // player and the real Timer16 timer into a capturing output device, and
 // prints each run's lateness of the note words against their times (50th
-// and 99th percentile and maximum, in ms), how many arrived early, and
-// whether any was dropped. The first (cold) run is printed beside the warm
+// and 99th percentile and maximum, in ms, counted from the first word, which
+// goes out as the timer starts), how many arrived early, the time from the
+// play command to the first word (the first fill), and whether any was
+// dropped. The first (cold) run is printed beside the warm
 // repeats (2 by default). Exit status 0 when nothing was dropped.
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
@@ -59,7 +61,11 @@ struct JitterModel {
             for (int c = 0; c < kJitterChord; ++c) {
                 auto* pNote = new CMidiNote(0, 48 + c * 7 + (nTick / kJitterStepTicks) % 12, 90);
                 pNote->SetInstrument(&instruments[c]);
-                pTrack->MoveEventTo(pNote, nTick, false);
+                if (!pTrack->MoveEventTo(pNote, nTick, false)) {
+                    std::fprintf(stderr, "a note at tick %d did not go into the model\n", nTick);
+                    delete pNote;
+                    continue;
+                }
                 pTrack->SetNoteDuration(pNote, kJitterStepTicks - 6);
                 expectedMs.push_back(nTick * 1000 / 240);
                 expectedMs.push_back((nTick + kJitterStepTicks - 6) * 1000 / 240);
@@ -67,11 +73,11 @@ struct JitterModel {
         }
         std::sort(expectedMs.begin(), expectedMs.end());
     }
-    ~JitterModel() { OnMidiModelDestroyed(pMidi.get()); }
 };
 
 struct JitterRun {
     double d50 = 0, d99 = 0, dMax = 0;
+    double dStartMs = 0; // from Play to the first word: the first fill
     size_t nExpected = 0, nArrived = 0, nEarly = 0;
 };
 
@@ -95,12 +101,23 @@ JitterRun PlayOnce(JitterModel& model)
     }
     JitterRun run;
     run.nExpected = model.expectedMs.size();
+    if (std::getenv("QV_JITTER_DEBUG") != nullptr) {
+        for (size_t i = 1; i < heard.size(); ++i) {
+            const double dGap = std::chrono::duration<double, std::milli>(heard[i].when - heard[i - 1].when).count();
+            if (dGap > 150)
+                std::printf("gap of %.1f ms before word %zu (%06x)\n", dGap, i, unsigned(heard[i].dwMessage));
+        }
+    }
     // The silencing at the end sends note-offs of its own: only as many
     // words as the model holds are counted, in order.
     run.nArrived = std::min(heard.size(), run.nExpected);
+    // Time 0 of the playback is when the timer started, and the first words
+    // (due at 0) go out then: the fill before it is not the timer's lateness.
+    const auto origin = heard.empty() ? start : heard.front().when;
+    run.dStartMs = std::chrono::duration<double, std::milli>(origin - start).count();
     std::vector<double> lateness;
     for (size_t i = 0; i < run.nArrived; ++i) {
-        const double dAt = std::chrono::duration<double, std::milli>(heard[i].when - start).count();
+        const double dAt = std::chrono::duration<double, std::milli>(heard[i].when - origin).count();
         const double dLate = dAt - model.expectedMs[i];
         if (dLate < -1.0)
             ++run.nEarly;
@@ -117,8 +134,8 @@ JitterRun PlayOnce(JitterModel& model)
 
 void PrintRun(const char* lpszLabel, const JitterRun& run)
 {
-    std::printf("%-6s words %zu/%zu  late p50 %.2f ms  p99 %.2f ms  max %.2f ms  early %zu%s\n", lpszLabel,
-                run.nArrived, run.nExpected, run.d50, run.d99, run.dMax, run.nEarly,
+    std::printf("%-6s words %zu/%zu  late p50 %.2f ms  p99 %.2f ms  max %.2f ms  early %zu  start %.1f ms%s\n",
+                lpszLabel, run.nArrived, run.nExpected, run.d50, run.d99, run.dMax, run.nEarly, run.dStartMs,
                 run.nArrived < run.nExpected ? "  DROPPED" : "");
 }
 
