@@ -6,6 +6,8 @@
 // and rewind from anywhere in the program.
 #include "Quavermill4Doc.h"
 
+#include "MIDI/MidiPlayback.h"
+#include "MIDI/MidiPlayer.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Properties/Properties.h"
@@ -63,13 +65,42 @@ const bool s_bQuavermill4DocCommandsAnnounced =
 
 } // namespace
 
-// A score document has its MIDI model; its playback, views, console and
-// dialogs come with the MIDI subsystems. Until then these do nothing, and
-// their update handlers keep them disabled even with a model: a command
-// that is offered does something.
-void CQuavermill4Doc::OnPlayPause() {}
-void CQuavermill4Doc::OnStop() {}
-void CQuavermill4Doc::OnRewind() {}
+// Play-Pause: a playing model pauses (the next play goes on from there);
+// otherwise the model's player becomes current and plays from its position.
+void CQuavermill4Doc::OnPlayPause()
+{
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(m_pMidi);
+    if (pPlayer == nullptr)
+        return;
+    CMidiPlayback* pPlayback = GetMidiPlayback();
+    if (pPlayer->IsPlaying()) {
+        pPlayback->Stop();
+        return;
+    }
+    pPlayback->SetPlayer(pPlayer);
+    pPlayback->Play();
+}
+
+// Stop ends playback and goes back to the start of the play range.
+void CQuavermill4Doc::OnStop()
+{
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(m_pMidi);
+    if (pPlayer == nullptr)
+        return;
+    if (pPlayer->IsPlaying())
+        GetMidiPlayback()->Stop();
+    pPlayer->Rewind();
+}
+
+void CQuavermill4Doc::OnRewind()
+{
+    OnStop();
+}
+
+// A score document has its MIDI model; its views, console and dialogs come
+// with the MIDI subsystems. Until then these do nothing, and their update
+// handlers keep them disabled even with a model: a command that is offered
+// does something.
 void CQuavermill4Doc::OnSetPlayRange() {}
 void CQuavermill4Doc::OnPlaybackConsole() {}
 void CQuavermill4Doc::OnConvertMidiToRoz() {}
@@ -91,8 +122,9 @@ void CQuavermill4Doc::OnRozView()
 
 void CQuavermill4Doc::OnUpdateMidiCommand(CCmdUI* pCmdUI)
 {
-    // Nothing plays or shows the model yet.
-    pCmdUI->Enable(FALSE);
+    // Play-Pause, Stop and Rewind play the model; nothing shows it yet.
+    const bool bPlaysModel = pCmdUI->m_nID == 32869 || pCmdUI->m_nID == 32870 || pCmdUI->m_nID == 32871;
+    pCmdUI->Enable(bPlaysModel && m_pMidi != nullptr ? TRUE : FALSE);
 }
 
 void CQuavermill4Doc::OnUpdateConvertMidiToRoz(CCmdUI* pCmdUI)

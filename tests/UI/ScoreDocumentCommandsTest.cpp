@@ -1,10 +1,14 @@
 // The score document's commands as the registry runs them for the active
-// score window: while nothing plays or shows the score's MIDI model,
-// playback, the MIDI views, conversion and the playback styles are disabled
-// and do nothing; recording is never enabled.
+// score window: Play-Pause, Stop and Rewind play the score's MIDI model;
+// while nothing shows the model, the MIDI views, conversion and the
+// playback styles are disabled and do nothing; recording is never enabled.
 #include "ScoreWindowKit.h"
 
+#include "MIDI/MidiPlayback.h"
+#include "MIDI/MidiPlayer.h"
+#include "MIDI/Timer/Timer16.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Windows/Timers.h"
 #include "Score/Score.h"
 
 #include <gtest/gtest.h>
@@ -22,22 +26,46 @@ QVQtAction* ScoreDocumentAction(int nID)
     return pAction;
 }
 
-TEST(ScoreDocumentCommands, WithoutAPlayerPlaybackAndMidiCommandsAreDisabledAndDoNothing)
+TEST(ScoreDocumentCommands, PlaybackCommandsPlayTheModelAndTheOthersAreDisabled)
 {
     ScoreWindowScene scene;
     CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
     ASSERT_NE(pDocument, nullptr);
-    // The opened score has its model, which nothing plays yet.
     ASSERT_NE(pDocument->GetMidi(), nullptr);
     GetCommandRegistry().UpdateAllActions();
-    for (int nID : {32869, 32870, 32871, 32881, 32872, 32890, 33133, 33134, 33131, 33132, 22466, 32800, 32794,
-                    22442, 33176, 22459}) {
+    for (int nID : {32869, 32870, 32871})
+        EXPECT_TRUE(ScoreDocumentAction(nID)->isEnabled()) << nID;
+    for (int nID : {32881, 32872, 32890, 33133, 33134, 33131, 33132, 22466, 32800, 32794, 22442, 33176, 22459}) {
         EXPECT_FALSE(ScoreDocumentAction(nID)->isEnabled()) << nID;
         EXPECT_FALSE(ScoreDocumentAction(nID)->isChecked()) << nID;
     }
-    // Space (32922 has no update rule) reaches the document and changes nothing.
+
+    // Play-Pause plays, again pauses where it stands; Stop goes back to the
+    // start. Nothing of this changes the score.
+    InstallMultimediaTimerHooks();
     const int nCounter = pDocument->GetScore()->GetChangeCounter();
+    ScoreDocumentAction(32869)->trigger();
+    CMidiPlayback* pPlayback = GetMidiPlayback();
+    EXPECT_TRUE(pPlayback->IsPlaying());
+    EXPECT_TRUE(IsTimerRunning16());
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(pDocument->GetMidi());
+    EXPECT_EQ(pPlayback->GetPlayer(), pPlayer);
     ScoreDocumentAction(32922)->trigger();
+    EXPECT_FALSE(pPlayback->IsPlaying());
+    EXPECT_FALSE(IsTimerRunning16());
+    EXPECT_FALSE(pPlayer->IsAtStart());
+    ScoreDocumentAction(32870)->trigger();
+    EXPECT_TRUE(pPlayer->IsAtStart());
+    EXPECT_EQ(pDocument->GetScore()->GetChangeCounter(), nCounter);
+    EXPECT_FALSE(pDocument->IsModified());
+}
+
+TEST(ScoreDocumentCommands, TheMidiViewsAndDialogsDoNothingYet)
+{
+    ScoreWindowScene scene;
+    CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
+    ASSERT_NE(pDocument, nullptr);
+    const int nCounter = pDocument->GetScore()->GetChangeCounter();
     ScoreDocumentAction(22411)->trigger();
     EXPECT_EQ(pDocument->GetScore()->GetChangeCounter(), nCounter);
     EXPECT_FALSE(pDocument->IsModified());
