@@ -4,6 +4,7 @@
 // editor, the transport keys, the palette-tool search), entered into the
 // command registry at main-window level once per program run.
 #include "MainFrm.h"
+#include "UI/TaskDlg.h"
 
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -96,7 +97,8 @@ void CMainFrame::OnPlaybackSetup()
 
 void CMainFrame::OnTaskWindow()
 {
-    ReportCommandNotAvailable(32899);
+    CTaskDlg dialog;
+    dialog.DoModal();
 }
 
 void CMainFrame::OnScoreStructure()

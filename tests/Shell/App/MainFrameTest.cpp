@@ -7,6 +7,7 @@
 #include "Quavermill4.h"
 #include "UI/BlueTabBar.h"
 #include "UI/QVToolBtn.h"
+#include "UI/TaskDlg.h"
 
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -258,7 +259,7 @@ TEST(ApplicationCommands, ACommandNotBuiltYetSaysSoInTheStatusBar)
     CMainFrame* pFrame = TheApp().GetMainFrame();
     // Application commands, then the main frame's whose dialogs, consoles
     // and sound output are not there yet.
-    for (int nID : {int(ID_FILE_NEW_MIDI), 32899, 22444, 22445, 22433, 32820, 32935, 64780}) {
+    for (int nID : {int(ID_FILE_NEW_MIDI), 22444, 22445, 22433, 32820, 32935, 64780}) {
         SCOPED_TRACE(nID);
         pFrame->statusBar()->clearMessage();
         CommandAction(nID)->trigger();
@@ -267,6 +268,19 @@ TEST(ApplicationCommands, ACommandNotBuiltYetSaysSoInTheStatusBar)
             << strMessage.toStdString();
     }
     EXPECT_EQ(TheApp().CountDocuments(~0u), 0u);
+}
+
+TEST(MainFrameCommands, TaskWindowOpensOnItsCommandAndClosesFromOutside)
+{
+    bool bShown = false;
+    QTimer::singleShot(0, [&bShown] {
+        CTaskDlg* pOpen = CTaskDlg::GetOpenTaskWindow();
+        bShown = pOpen != nullptr && pOpen->GetSafeHwnd()->isVisible();
+        CTaskDlg::CloseTaskWindow();
+    });
+    CommandAction(32899)->trigger();
+    EXPECT_TRUE(bShown);
+    EXPECT_EQ(CTaskDlg::GetOpenTaskWindow(), nullptr);
 }
 
 TEST(MainFrameCommands, TabbedViewAndEchoFollowTheirSettings)

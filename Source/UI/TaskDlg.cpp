@@ -1,0 +1,121 @@
+#include "UI/TaskDlg.h"
+
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "UI/QVToolBtn.h"
+
+#include "ui_TaskDlg.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+namespace qv {
+
+CTaskDlg* CTaskDlg::s_pOpen = nullptr;
+
+namespace {
+
+// Each task button: its command and the string of its description.
+struct TaskWindowButton {
+    CQVToolBtn* Ui::CTaskDlg::*pButton;
+    int nCommand;
+    int nDescription;
+};
+constexpr TaskWindowButton kTaskWindowButtons[] = {
+    {&Ui::CTaskDlg::btnOpenRecent, 63529, 63534},  {&Ui::CTaskDlg::btnScanMusic, 32867, 63531},
+    {&Ui::CTaskDlg::btnBrowseFiles, 32914, 63535}, {&Ui::CTaskDlg::btnRecognition, 32863, 63532},
+    {&Ui::CTaskDlg::btnImageEditor, 63528, 63533}, {&Ui::CTaskDlg::btnNewScore, 57600, 63536},
+    {&Ui::CTaskDlg::btnViewMidi, 63530, 63538},
+};
+constexpr int kTaskWindowIconVariant = 2;
+
+} // namespace
+
+CTaskDlg::CTaskDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd)
+{
+    RegisterFormFactory<Ui::CTaskDlg>([this](Ui::CTaskDlg& ui, QVQtDialog* pDialog) {
+        pDialog->setWindowFlag(Qt::FramelessWindowHint, true);
+        QString strShortcut;
+        if (QVQtAction* pAction = GetCommandRegistry().FindAction(kTaskWindowCommand))
+            strShortcut = pAction->shortcut().toString(QKeySequence::NativeText);
+        m_strInformation = QCoreApplication::translate("CTaskDlg", "Open at any time with ") + strShortcut;
+        ui.labelInfo->setText(m_strInformation);
+        for (const TaskWindowButton& entry : kTaskWindowButtons) {
+            CQVToolBtn* pButton = ui.*(entry.pButton);
+            pButton->SetIconVariant(kTaskWindowIconVariant);
+            pButton->SetCommand(entry.nCommand);
+            pButton->setAttribute(Qt::WA_Hover, true);
+            pButton->installEventFilter(this);
+            // The button's own action runs the command; the window goes.
+            QObject::connect(pButton, &QToolButton::clicked, this, [this] {
+                s_pOpen = nullptr;
+                EndDialog(0);
+            });
+        }
+        QObject::connect(ui.btnClose, &QToolButton::clicked, this, [] { CloseTaskWindow(); });
+    });
+}
+
+CTaskDlg::~CTaskDlg()
+{
+    if (s_pOpen == this)
+        s_pOpen = nullptr;
+    DestroyWindow();
+}
+
+Ui::CTaskDlg* CTaskDlg::Form() const
+{
+    QVQtDialog* pWidget = GetDialogWidget();
+    return pWidget != nullptr ? pWidget->GetForm<Ui::CTaskDlg>() : nullptr;
+}
+
+BOOL CTaskDlg::OnInitDialog()
+{
+    if (!CDialog::OnInitDialog())
+        return FALSE;
+    if (QWidget* pWindow = GetSafeHwnd()) {
+        QScreen* pScreen = pWindow->screen() != nullptr ? pWindow->screen() : QGuiApplication::primaryScreen();
+        if (pScreen != nullptr) {
+            const QRect area = pScreen->geometry();
+            pWindow->move(area.left() + (area.width() - pWindow->width()) / 2,
+                          area.top() + (area.height() - pWindow->height()) / 2);
+        }
+    }
+    s_pOpen = this;
+    return TRUE;
+}
+
+void CTaskDlg::CloseTaskWindow()
+{
+    CTaskDlg* pOpen = s_pOpen;
+    s_pOpen = nullptr;
+    if (pOpen != nullptr)
+        pOpen->EndDialog(IDCANCEL);
+}
+
+bool CTaskDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    Ui::CTaskDlg* pForm = Form();
+    if (pForm == nullptr)
+        return CDialog::eventFilter(pWatched, pEvent);
+    if (pEvent->type() == QEvent::HoverEnter) {
+        QString strText;
+        for (const TaskWindowButton& entry : kTaskWindowButtons) {
+            if (pWatched == pForm->*(entry.pButton)) {
+                CString strDescription;
+                strDescription.LoadString(StringId(entry.nDescription));
+                strText = QString::fromUtf8(strDescription.GetString());
+            }
+        }
+        pForm->labelInfo->setText(strText);
+        return true;
+    }
+    if (pEvent->type() == QEvent::HoverLeave)
+        pForm->labelInfo->setText(m_strInformation);
+    return CDialog::eventFilter(pWatched, pEvent);
+}
+
+} // namespace qv

@@ -1,0 +1,45 @@
+// The task window ("Quavermill Task Window"): one large button per common
+// way to start (a recent score, scanning, a file, recognition, the image
+// editor, a new score, a MIDI file) and a line that describes the button
+// under the mouse. A button runs its command and closes the window; so does
+// the close button, or a document or view opening while it is up
+// (CloseTaskWindow). GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+
+#include <QtCore/QString>
+
+namespace Ui {
+class CTaskDlg;
+}
+
+namespace qv {
+
+class CTaskDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 348;
+    static constexpr int kTaskWindowCommand = 32899;
+
+    explicit CTaskDlg(CWnd* pParentWnd = nullptr);
+    ~CTaskDlg() override;
+
+    BOOL OnInitDialog() override;
+    // Hovering a task button shows its description; leaving it, the
+    // information line again.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+    // The open task window closes; nothing when none is open.
+    static void CloseTaskWindow();
+    static CTaskDlg* GetOpenTaskWindow() { return s_pOpen; }
+
+    Ui::CTaskDlg* Form() const;
+    // "Open at any time with " and the task window's shortcut.
+    QString m_strInformation;
+
+private:
+    static CTaskDlg* s_pOpen;
+};
+
+} // namespace qv
