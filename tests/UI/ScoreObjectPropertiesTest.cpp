@@ -386,7 +386,9 @@ TEST_F(ScoreObjectPropertiesTest, AStaccatoSwitchedOffIsStoredWithTheDontUseBit)
     const auto editChord = [this, pStem](std::function<void(QWidget*)> user) {
         for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, TAG_NOTE))
             if (static_cast<CNoteChunk*>(pEntry->chunk)->GetStem() == pStem) {
-                EditWithDialog(pEntry, "CStemPropDlg", std::move(user));
+                qv::testing::WhenDialogShows("CStemPropDlg", std::move(user));
+                m_pContext->EditNoteProperties(pEntry->chunk);
+                Repaint();
                 return;
             }
         ADD_FAILURE() << "the chord's head is not placed";
@@ -464,6 +466,45 @@ TEST_F(ScoreObjectPropertiesTest, AnEndingStartAsksForItsPassesAndTheNextClickCl
         EXPECT_EQ(pBarline->GetEndingNumbers(), bOk ? 5 : 0);
     }
     EXPECT_EQ(LastUndoLabel(), 44122);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+TEST_F(ScoreObjectPropertiesTest, ABarlineMadeInvisibleAndBreakingThePageIsOneStep)
+{
+    Open("01a-Pitches-Pitches.xml");
+    auto* pBarline = static_cast<CBarlineChunk*>(ObjPropsEntries(m_pScore, TAG_BARLINE)[1]->chunk);
+    ASSERT_FALSE(pBarline->IsHidden());
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    for (const bool bOk : {false, true}) {
+        const int nSteps = Steps();
+        bool bRepeatEnabled = true;
+        bool bSplitEnabled = true;
+        for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, TAG_BARLINE)) {
+            if (pEntry->chunk != pBarline)
+                continue;
+            qv::testing::WhenDialogShows("CBarlinePropertiesDlg", [&, bOk](QWidget* pDialog) {
+                bRepeatEnabled = pDialog->findChild<QComboBox*>("combo2")->isEnabled();
+                bSplitEnabled = pDialog->findChild<QCheckBox*>("check2")->isEnabled();
+                pDialog->findChild<QCheckBox*>("check1")->setChecked(true);
+                pDialog->findChild<QComboBox*>("combo6")->setCurrentIndex(1);
+                if (bOk)
+                    qv::testing::KeepWindowShot(pDialog, "BarlinePropertiesDlg");
+                ObjPropsPress(pDialog, bOk);
+            });
+            m_pContext->EditBarline(pBarline);
+            Repaint();
+            break;
+        }
+        // A plain barline repeats nothing.
+        EXPECT_FALSE(bRepeatEnabled);
+        EXPECT_FALSE(bSplitEnabled);
+        EXPECT_EQ(Steps(), nSteps + (bOk ? 1 : 0));
+        EXPECT_EQ(pBarline->IsHidden(), bOk);
+        EXPECT_EQ(pBarline->GetLayoutBreak(), bOk ? 1 : 0);
+        EXPECT_EQ(pBarline->GetRepeatCount(), 2);
+    }
+    EXPECT_EQ(LastUndoLabel(), 44164);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(m_pScore), before);
 }

@@ -24,6 +24,7 @@
 namespace qv {
 
 class CArpeggioChunk;
+class CBarlineChunk;
 class CBitmap;
 class CChunk;
 class CKeySignatureChunk;
@@ -515,6 +516,8 @@ public:
     // A note head or rest: duration, dots, head type, half beam, ornament
     // accidentals and articulation playback in one step.
     void EditNoteProperties(CChunk* pClicked);
+    // A barline and the measure column it closes, in one step.
+    void EditBarline(CBarlineChunk* pBarline);
     // The current part's vertical events built again, then its layout.
     void RebuildEventsAndRelayout();
 

@@ -9,6 +9,7 @@
 #include "Score/Accelerando.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Arpeggio.h"
+#include "Score/Barline.h"
 #include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
 #include "Score/DynamicsSpanner.h"
@@ -21,12 +22,14 @@
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/System.h"
 #include "Score/Stem.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
 #include "Score/Trill.h"
 #include "Score/Tuplet.h"
 #include "UI/ArpeggioPropDlg.h"
+#include "UI/BarlinePropertiesDlg.h"
 #include "UI/DynaChunkPropDlg.h"
 #include "UI/KeySignaturePropertiesDlg.h"
 #include "UI/StemPropDlg.h"
@@ -178,10 +181,6 @@ bool ScoreContext::EditPropertiesAt(const ScorePointerRecord&)
     }
     if (nTag == MakeTag("tri~")) {
         EditTrill(PropertiesDataOf<CTrillChunkData>(pChunk));
-        return true;
-    }
-    if (nTag == TAG_NOTE || nTag == TAG_REST) {
-        EditNoteProperties(pChunk);
         return true;
     }
     if (nTag == MakeTag("arpg")) {
@@ -512,6 +511,41 @@ void ScoreContext::EditNoteProperties(CChunk* pClicked)
             static_cast<signed char>(CStemPropDlg::AccidentalCodeOfIndex(dialog.m_nLowerAccidental));
         pStem->SetArticulationsUndoable(m_pTransaction, set);
     }
+    m_pTransaction->End();
+    RelayoutAndSync(false);
+}
+
+void ScoreContext::EditBarline(CBarlineChunk* pBarline)
+{
+    if (pBarline == nullptr || m_pTransaction == nullptr)
+        return;
+    CSystem* pColumn = pBarline->GetLeftSystem() != nullptr ? pBarline->GetLeftSystem() : pBarline->GetRightSystem();
+    IPropertiesOwner* pDocument = m_pScore != nullptr ? m_pScore->GetDocumentProperties() : nullptr;
+    const bool bPlayAsWritten = pDocument != nullptr && pDocument->GetLocalInt(PROP_PLAY_AS_WRITTEN) == 1;
+    const int nType = pBarline->GetType();
+    CBarlinePropertiesDlg dialog;
+    dialog.m_bPlaybackEnabled = bPlayAsWritten ? FALSE : TRUE;
+    // Splitting the printed line is not offered: the layout has no such
+    // edit yet, and a choice that did nothing would mislead.
+    dialog.m_bSplitEnabled = FALSE;
+    dialog.m_bRepeatEnabled = nType == 4 || nType == 6 || nType == 7 || nType == 8 ? TRUE : FALSE;
+    dialog.m_nPlayback = pColumn != nullptr && !pColumn->IsLockedToTimeSignature() ? 1 : 0;
+    const int nBreak = pBarline->GetLayoutBreak();
+    dialog.m_nPageLayout = nBreak == 1 || nBreak == 2 ? nBreak : 0;
+    dialog.m_bInvisible = pBarline->IsHidden() ? TRUE : FALSE;
+    dialog.m_nRepeat = pBarline->GetRepeatCount() - CBarlinePropertiesDlg::kFirstRepeatCount;
+    if (dialog.DoModal() == kPropertiesDialogCancel)
+        return;
+    m_pTransaction->Begin(kPropertiesUndoObject);
+    if (pColumn != nullptr && dialog.m_bPlaybackEnabled != FALSE)
+        pColumn->SetLayoutParamUndoable(m_pTransaction, CSystem::PARAM_LOCK_TO_TIME_SIGNATURE,
+                                        dialog.m_nPlayback == 0 ? 1 : 0);
+    pBarline->SetParamUndoable(m_pTransaction, CBarlineChunk::PARAM_LAYOUT_BREAK, dialog.m_nPageLayout);
+    pBarline->SetParamUndoable(m_pTransaction, CBarlineChunk::PARAM_HIDDEN, dialog.m_bInvisible != FALSE ? 1 : 0);
+    // A count the list does not hold (from a file) shows no item and stays.
+    if (dialog.m_nRepeat >= 0)
+        pBarline->SetParamUndoable(m_pTransaction, CBarlineChunk::PARAM_REPEAT_COUNT,
+                                   dialog.m_nRepeat + CBarlinePropertiesDlg::kFirstRepeatCount);
     m_pTransaction->End();
     RelayoutAndSync(false);
 }
