@@ -675,6 +675,355 @@ Fragen und Anregungen: support@example.invalid</translation>
     </message>
 </context>
 <context>
+    <name>CEMFPrevNextWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>&lt;&lt; Prev Part</source>
+        <translation>&lt;&lt; Vorige Stimme</translation>
+    </message>
+    <message>
+        <source>&lt;&lt; Prev Page</source>
+        <translation>&lt;&lt; Vorige Seite</translation>
+    </message>
+    <message>
+        <source>&lt;&lt; Prev System</source>
+        <translation>&lt;&lt; Voriges System</translation>
+    </message>
+    <message>
+        <source>Next Part &gt;&gt;</source>
+        <translation>Nächste Stimme &gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Next Page &gt;&gt;</source>
+        <translation>Nächste Seite &gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Next System &gt;&gt;</source>
+        <translation>Nächstes System &gt;&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>CEMFSystemDlg</name>
+    <message>
+        <source>System Manager</source>
+        <translation>Systemverwaltung</translation>
+    </message>
+    <message>
+        <source>Add Part</source>
+        <translation>Stimme hinzufügen</translation>
+    </message>
+    <message>
+        <source>Open Instrument Templates</source>
+        <translation>Instrumentvorlagen öffnen</translation>
+    </message>
+    <message>
+        <source>Format Score</source>
+        <translation>Partitur formatieren</translation>
+    </message>
+    <message>
+        <source>Part Name</source>
+        <translation>Stimmenname</translation>
+    </message>
+    <message>
+        <source>Abbr</source>
+        <translation>Abk.</translation>
+    </message>
+    <message>
+        <source>Voice 1</source>
+        <translation>Stimme 1</translation>
+    </message>
+    <message>
+        <source>Voice 2</source>
+        <translation>Stimme 2</translation>
+    </message>
+    <message>
+        <source>Voice 3</source>
+        <translation>Stimme 3</translation>
+    </message>
+    <message>
+        <source>Voice 4</source>
+        <translation>Stimme 4</translation>
+    </message>
+    <message>
+        <source>Visibility</source>
+        <translation>Sichtbarkeit</translation>
+    </message>
+    <message>
+        <source>Insert Above</source>
+        <translation>Oberhalb einfügen</translation>
+    </message>
+    <message>
+        <source>Insert Below</source>
+        <translation>Unterhalb einfügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Controlling System</source>
+        <translation>Steuerndes System</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Aktiv</translation>
+    </message>
+    <message>
+        <source>Super</source>
+        <translation>Super</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Anwenden</translation>
+    </message>
+    <message>
+        <source>Part names</source>
+        <translation>Stimmennamen</translation>
+    </message>
+    <message>
+        <source>Voices</source>
+        <translation>Stimmen</translation>
+    </message>
+    <message>
+        <source>Apply To</source>
+        <translation>Anwenden auf</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>System +</source>
+        <translation>System +</translation>
+    </message>
+    <message>
+        <source>Score \ Part</source>
+        <translation>Partitur \ Stimme</translation>
+    </message>
+    <message>
+        <source>Super System</source>
+        <translation>Supersystem</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>Apply to New</source>
+        <translation>Auf Neue anwenden</translation>
+    </message>
+</context>
+<context>
+    <name>CENFSpacingDlg</name>
+    <message>
+        <source>Spacing</source>
+        <translation>Abstände</translation>
+    </message>
+    <message>
+        <source>Part Name</source>
+        <translation>Stimmenname</translation>
+    </message>
+    <message>
+        <source>&amp;</source>
+        <translation>&amp;</translation>
+    </message>
+    <message>
+        <source>Abbr</source>
+        <translation>Abk.</translation>
+    </message>
+    <message>
+        <source>Top distance</source>
+        <translation>Abstand oben</translation>
+    </message>
+    <message>
+        <source>Bottom distance</source>
+        <translation>Abstand unten</translation>
+    </message>
+    <message>
+        <source>Line distance</source>
+        <translation>Linienabstand</translation>
+    </message>
+    <message>
+        <source>System spacing</source>
+        <translation>Systemabstand</translation>
+    </message>
+    <message>
+        <source>System Top offset</source>
+        <translation>Systemversatz oben</translation>
+    </message>
+    <message>
+        <source>Copy settings to:</source>
+        <translation>Einstellungen kopieren nach:</translation>
+    </message>
+    <message>
+        <source>Next systems</source>
+        <translation>Folgende Systeme</translation>
+    </message>
+    <message>
+        <source>All systems</source>
+        <translation>Alle Systeme</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+</context>
+<context>
+    <name>CFormatScoreDlg</name>
+    <message>
+        <source>Format Score</source>
+        <translation>Partitur formatieren</translation>
+    </message>
+    <message>
+        <source>Scale entire score</source>
+        <translation>Gesamte Partitur skalieren</translation>
+    </message>
+    <message>
+        <source>Find Optimal</source>
+        <translation>Optimal finden</translation>
+    </message>
+    <message>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <source>Set num of measures per system to</source>
+        <translation>Takte pro System setzen auf</translation>
+    </message>
+    <message>
+        <source>Setup indents</source>
+        <translation>Einzüge einrichten</translation>
+    </message>
+    <message>
+        <source>Indent of first system:</source>
+        <translation>Einzug des ersten Systems:</translation>
+    </message>
+    <message>
+        <source>inches</source>
+        <translation>Zoll</translation>
+    </message>
+    <message>
+        <source>Setup spacing</source>
+        <translation>Abstände einrichten</translation>
+    </message>
+    <message>
+        <source>Over staff:</source>
+        <translation>Über dem Notensystem:</translation>
+    </message>
+    <message>
+        <source>Below staff:</source>
+        <translation>Unter dem Notensystem:</translation>
+    </message>
+    <message>
+        <source>Between systems:</source>
+        <translation>Zwischen den Systemen:</translation>
+    </message>
+    <message>
+        <source>Open Page Setup</source>
+        <translation>Seite einrichten öffnen</translation>
+    </message>
+    <message>
+        <source>Fit to page</source>
+        <translation>An Seite anpassen</translation>
+    </message>
+    <message>
+        <source>Apply punctuation</source>
+        <translation>Interpunktion anwenden</translation>
+    </message>
+</context>
+<context>
+    <name>CRelinkDlg</name>
+    <message>
+        <source>Re-link parts</source>
+        <translation>Stimmen neu verknüpfen</translation>
+    </message>
+    <message>
+        <source>Part name </source>
+        <translation>Stimmenname </translation>
+    </message>
+    <message>
+        <source>Abbr</source>
+        <translation>Abk.</translation>
+    </message>
+    <message>
+        <source>Apply to</source>
+        <translation>Anwenden auf</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>System +</source>
+        <translation>System +</translation>
+    </message>
+    <message>
+        <source>Merge with</source>
+        <translation>Verbinden mit</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Anwenden</translation>
+    </message>
+    <message>
+        <source>Visibility</source>
+        <translation>Sichtbarkeit</translation>
+    </message>
+</context>
+<context>
+    <name>CSummaryAfterRecogDlg</name>
+    <message>
+        <source>System Report</source>
+        <translation>Systembericht</translation>
+    </message>
+    <message>
+        <source>Do not show System Reports anymore</source>
+        <translation>Systemberichte nicht mehr anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>CTaskDlg</name>
+    <message>
+        <source>Task Window</source>
+        <translation>Aufgabenfenster</translation>
+    </message>
+    <message>
+        <source>Open recent</source>
+        <translation>Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>Scan Music</source>
+        <translation>Noten scannen</translation>
+    </message>
+    <message>
+        <source>Browse Files</source>
+        <translation>Dateien durchsuchen</translation>
+    </message>
+    <message>
+        <source>Recognition</source>
+        <translation>Erkennung</translation>
+    </message>
+    <message>
+        <source>Image Editor</source>
+        <translation>Bildeditor</translation>
+    </message>
+    <message>
+        <source>New Score</source>
+        <translation>Neue Partitur</translation>
+    </message>
+    <message>
+        <source>Import MIDI File</source>
+        <translation>MIDI-Datei importieren</translation>
+    </message>
+    <message>
+        <source>Open at any time with </source>
+        <translation>Jederzeit zu öffnen mit </translation>
+    </message>
+</context>
+<context>
     <name>PropertiesPlaybackPage</name>
     <message>
         <source>Form</source>
@@ -1611,6 +1960,419 @@ Fragen und Anregungen: support@example.invalid</translation>
     <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>CKeySignaturePropertiesDlg</name>
+    <message>
+        <source>Key Signature properties</source>
+        <translation>Eigenschaften der Tonart</translation>
+    </message>
+    <message>
+        <source>Signature type:</source>
+        <translation>Vorzeichnung:</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show key change at the end of staff.</source>
+        <translation>Tonartwechsel nicht am Ende der Notenzeile anzeigen.</translation>
+    </message>
+</context>
+<context>
+    <name>CTimeSignaturePropertiesDlg</name>
+    <message>
+        <source>Time Signature properties</source>
+        <translation>Eigenschaften der Taktart</translation>
+    </message>
+    <message>
+        <source>Signature type:</source>
+        <translation>Taktart:</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show signature change at the end of system.</source>
+        <translation>Taktwechsel nicht am Ende des Systems anzeigen.</translation>
+    </message>
+</context>
+<context>
+    <name>CTupletPropertiesDlg</name>
+    <message>
+        <source>Tuplet Properties</source>
+        <translation>Eigenschaften der N-tole</translation>
+    </message>
+    <message>
+        <source>Division</source>
+        <translation>Teilung</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
+        <source>Apply to:</source>
+        <translation>Anwenden auf:</translation>
+    </message>
+    <message>
+        <source>Value Number</source>
+        <translation>Wertzahl</translation>
+    </message>
+    <message>
+        <source>Only this symbol</source>
+        <translation>Nur dieses Symbol</translation>
+    </message>
+    <message>
+        <source>All symbols</source>
+        <translation>Alle Symbole</translation>
+    </message>
+    <message>
+        <source>Symbol</source>
+        <translation>Symbol</translation>
+    </message>
+    <message>
+        <source>All subsequent symbols</source>
+        <translation>Alle folgenden Symbole</translation>
+    </message>
+</context>
+<context>
+    <name>CTrillPropDlg</name>
+    <message>
+        <source>Trill Properties</source>
+        <translation>Triller-Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Permutation Level</source>
+        <translation>Permutationsstufe</translation>
+    </message>
+    <message>
+        <source>4th</source>
+        <translation>4tel</translation>
+    </message>
+    <message>
+        <source>8th</source>
+        <translation>8tel</translation>
+    </message>
+    <message>
+        <source>16th</source>
+        <translation>16tel</translation>
+    </message>
+    <message>
+        <source>32nd</source>
+        <translation>32tel</translation>
+    </message>
+    <message>
+        <source>64th</source>
+        <translation>64tel</translation>
+    </message>
+    <message>
+        <source>128th</source>
+        <translation>128tel</translation>
+    </message>
+    <message>
+        <source>Examples:</source>
+        <translation>Beispiele:</translation>
+    </message>
+    <message>
+        <source>Whole note</source>
+        <translation>Ganze Note</translation>
+    </message>
+    <message>
+        <source>Half note</source>
+        <translation>Halbe Note</translation>
+    </message>
+    <message>
+        <source>Quarter note</source>
+        <translation>Viertelnote</translation>
+    </message>
+    <message>
+        <source>will create</source>
+        <translation>erzeugt</translation>
+    </message>
+    <message>
+        <source>subnotes.</source>
+        <translation>Unternoten.</translation>
+    </message>
+    <message>
+        <source>Eighth note</source>
+        <translation>Achtelnote</translation>
+    </message>
+    <message>
+        <source>Back to default</source>
+        <translation>Zurück zum Standard</translation>
+    </message>
+    <message>
+        <source>Apply this settings to all trills</source>
+        <translation>Diese Einstellungen auf alle Triller anwenden</translation>
+    </message>
+    <message>
+        <source>Apply these settings for all future files?</source>
+        <translation>Diese Einstellungen für alle künftigen Dateien verwenden?</translation>
+    </message>
+    <message>
+        <source>Reset Defaults</source>
+        <translation>Standardwerte wiederherstellen</translation>
+    </message>
+</context>
+<context>
+    <name>CArpeggioPropDlg</name>
+    <message>
+        <source>Arpeggio properties</source>
+        <translation>Arpeggio-Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Don&apos;t play
+arpeggio</source>
+        <translation>Arpeggio nicht
+spielen</translation>
+    </message>
+    <message>
+        <source>Half duration
+arpeggio</source>
+        <translation>Arpeggio über die
+halbe Dauer</translation>
+    </message>
+    <message>
+        <source>Full duration
+arpeggio</source>
+        <translation>Arpeggio über die
+ganze Dauer</translation>
+    </message>
+    <message>
+        <source>Back to default</source>
+        <translation>Zurück zum Standard</translation>
+    </message>
+    <message>
+        <source>Apply these settings to all arpeggios</source>
+        <translation>Diese Einstellungen auf alle Arpeggien anwenden</translation>
+    </message>
+    <message>
+        <source>Apply these settings for all future files?</source>
+        <translation>Diese Einstellungen für alle künftigen Dateien verwenden?</translation>
+    </message>
+    <message>
+        <source>Reset Defaults</source>
+        <translation>Standardwerte wiederherstellen</translation>
+    </message>
+</context>
+<context>
+    <name>CDynaChunkPropDlg</name>
+    <message>
+        <source>Start</source>
+        <translation>Anfang</translation>
+    </message>
+    <message>
+        <source>Ending</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Back to default</source>
+        <translation>Zurück zum Standard</translation>
+    </message>
+    <message>
+        <source>Uncommon name:</source>
+        <translation>Eigener Name:</translation>
+    </message>
+    <message>
+        <source>(leave empty for default)</source>
+        <translation>(leer lassen für den Standard)</translation>
+    </message>
+    <message>
+        <source>Apply these settings for all future files?</source>
+        <translation>Diese Einstellungen für alle künftigen Dateien verwenden?</translation>
+    </message>
+    <message>
+        <source>Reset Defaults</source>
+        <translation>Standardwerte wiederherstellen</translation>
+    </message>
+</context>
+<context>
+    <name>CStemPropDlg</name>
+    <message>
+        <source>Properties</source>
+        <translation>Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Dauer:</translation>
+    </message>
+    <message>
+        <source>Dots:</source>
+        <translation>Punkte:</translation>
+    </message>
+    <message>
+        <source>Double</source>
+        <translation>Doppelt</translation>
+    </message>
+    <message>
+        <source>Whole</source>
+        <translation>Ganze</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Default half-beam direction:</source>
+        <translation>Standardrichtung des Halbbalkens:</translation>
+    </message>
+    <message>
+        <source>Left beam</source>
+        <translation>Balken links</translation>
+    </message>
+    <message>
+        <source>Right beam</source>
+        <translation>Balken rechts</translation>
+    </message>
+    <message>
+        <source>Note head type:</source>
+        <translation>Notenkopfart:</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Full triangle</source>
+        <translation>Volles Dreieck</translation>
+    </message>
+    <message>
+        <source>Empty Triangle</source>
+        <translation>Leeres Dreieck</translation>
+    </message>
+    <message>
+        <source>Full Diamond</source>
+        <translation>Volle Raute</translation>
+    </message>
+    <message>
+        <source>Empty Diamond</source>
+        <translation>Leere Raute</translation>
+    </message>
+    <message>
+        <source>Apply to all similar note values</source>
+        <translation>Auf alle gleichen Notenwerte anwenden</translation>
+    </message>
+    <message>
+        <source>Apply to selected notes</source>
+        <translation>Auf die ausgewählten Noten anwenden</translation>
+    </message>
+    <message>
+        <source>Up:</source>
+        <translation>Oben:</translation>
+    </message>
+    <message>
+        <source>Down:</source>
+        <translation>Unten:</translation>
+    </message>
+    <message>
+        <source>Sharp</source>
+        <translation>Kreuz</translation>
+    </message>
+    <message>
+        <source>Flat</source>
+        <translation>Be</translation>
+    </message>
+    <message>
+        <source>Natural</source>
+        <translation>Auflösungszeichen</translation>
+    </message>
+    <message>
+        <source>Don't use</source>
+        <translation>Nicht verwenden</translation>
+    </message>
+    <message>
+        <source>Apply to all</source>
+        <translation>Auf alle anwenden</translation>
+    </message>
+    <message>
+        <source>Reset defaults</source>
+        <translation>Standardwerte wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Back to default</source>
+        <translation>Zurück zum Standard</translation>
+    </message>
+    <message>
+        <source>Apply these settings for all future files.</source>
+        <translation>Diese Einstellungen für alle künftigen Dateien verwenden.</translation>
+    </message>
+</context>
+<context>
+    <name>CAltEndRepDlg</name>
+    <message>
+        <source>Repeats</source>
+        <translation>Wiederholungen</translation>
+    </message>
+    <message>
+        <source>Select Ending Sequence.</source>
+        <translation>Wählen Sie die Durchgänge dieses Schlusses.</translation>
+    </message>
+</context>
+<context>
+    <name>CBarlinePropertiesDlg</name>
+    <message>
+        <source>Measure Properties</source>
+        <translation>Takteigenschaften</translation>
+    </message>
+    <message>
+        <source>Properties:</source>
+        <translation>Eigenschaften:</translation>
+    </message>
+    <message>
+        <source>Make invisible</source>
+        <translation>Unsichtbar machen</translation>
+    </message>
+    <message>
+        <source>Page layout:</source>
+        <translation>Seitenumbruch:</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Break page at this barline</source>
+        <translation>Seite an diesem Taktstrich umbrechen</translation>
+    </message>
+    <message>
+        <source>Never break system at this barline</source>
+        <translation>System an diesem Taktstrich nie umbrechen</translation>
+    </message>
+    <message>
+        <source>Repeat Section:</source>
+        <translation>Abschnitt wiederholen:</translation>
+    </message>
+    <message>
+        <source>2 (Default)</source>
+        <translation>2 (Standard)</translation>
+    </message>
+    <message>
+        <source>Playback:</source>
+        <translation>Wiedergabe:</translation>
+    </message>
+    <message>
+        <source>Current Time Signature</source>
+        <translation>Aktuelle Taktart</translation>
+    </message>
+    <message>
+        <source>As written</source>
+        <translation>Wie notiert</translation>
+    </message>
+    <message>
+        <source>(number of beats in measure)</source>
+        <translation>(Anzahl der Schläge im Takt)</translation>
+    </message>
+    <message>
+        <source>Actions:</source>
+        <translation>Aktionen:</translation>
+    </message>
+    <message>
+        <source>Split Systems</source>
+        <translation>Systeme teilen</translation>
     </message>
 </context>
 </TS>
