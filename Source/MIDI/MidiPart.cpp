@@ -41,7 +41,7 @@ void CMidiPart::DeleteTracksAndSystems()
         delete pSystem;
         pSystem = pNext;
     }
-    m_pFirstSystem = m_pLastSystem = nullptr;
+    m_pFirstSystem = m_pLastSystem = m_pSearchHint = nullptr;
     m_nSystemCount = 0;
 }
 
@@ -264,13 +264,22 @@ int CMidiPart::IndexOfSystem(const CMidiSystem* pSystem) const
 
 CMidiSystem* CMidiPart::FindSystemAt(int nTick, bool bEndInside) const
 {
+    // Starts never decrease along the list, so the answer is the last system
+    // starting at or before the tick; walk to it from the last answer rather
+    // than from the first system.
     const long long nInside = bEndInside ? 1 : 0;
-    CMidiSystem* pFound = m_pFirstSystem;
-    for (CMidiSystem* pSystem = m_pFirstSystem; pSystem != nullptr; pSystem = pSystem->m_pNext) {
-        if (pSystem->m_nStart + nInside > nTick)
-            break;
-        pFound = pSystem;
+    const auto startsBy = [&](const CMidiSystem* pSystem) { return pSystem->m_nStart + nInside <= nTick; };
+    CMidiSystem* pFound = m_pSearchHint != nullptr ? m_pSearchHint : m_pFirstSystem;
+    if (pFound == nullptr)
+        return nullptr;
+    if (startsBy(pFound)) {
+        while (pFound->m_pNext != nullptr && startsBy(pFound->m_pNext))
+            pFound = pFound->m_pNext;
+    } else {
+        while (pFound->m_pPrev != nullptr && !startsBy(pFound))
+            pFound = pFound->m_pPrev;
     }
+    m_pSearchHint = pFound;
     return pFound;
 }
 
@@ -358,6 +367,7 @@ bool CMidiPart::RemoveSystem(CMidiSystem* pSystem, bool bRemoveAllMeasures)
     StopPlayback();
     if (IndexOfSystem(pSystem) < 0)
         return false;
+    m_pSearchHint = nullptr;
     CMidiSystem* pNext = pSystem->m_pNext;
     if (pSystem->m_pPrev != nullptr)
         pSystem->m_pPrev->m_pNext = pNext;

@@ -108,6 +108,10 @@ private:
     CString m_strName;
     CMidiSystem* m_pFirstSystem = nullptr;
     CMidiSystem* m_pLastSystem = nullptr;
+    // Where the last search by tick ended: a file read or a model build asks
+    // for ticks in order, so the next answer lies at or just after it.
+    // Forgotten whenever a system leaves the list.
+    mutable CMidiSystem* m_pSearchHint = nullptr;
     int m_nSystemCount = 0;
     std::vector<CMidiTrack*> m_tracks;
     CMidiTrack* m_pDrumTrack = nullptr;

@@ -161,6 +161,36 @@ TEST(MidiPartTimeTest, GetSystemAtAppendsSystemsWithMeasuresForEveryTrack)
     EXPECT_EQ(pPart->GetSystemCount(), 5);
 }
 
+TEST(MidiPartTimeTest, SearchesByTickAnswerAlikeInAnyOrderAndAfterASystemLeaves)
+{
+    // 2/4, 3/4, 4/4, 3/4: starts 0, 240, 600, 1080, end 1440.
+    auto pMidi = MakeMusicalTimeModel({{2, 4}, {3, 4}, {4, 4}, {3, 4}});
+    CMidiPart* pPart = pMidi->GetPart(0);
+    struct TickCase {
+        int nTick;
+        bool bEndInside;
+        int nStart;
+    };
+    const TickCase cases[] = {{1200, false, 1080}, {0, false, 0}, {600, false, 600}, {600, true, 240},
+                              {239, false, 0}, {5000, false, 1080}, {-10, false, 0}, {1080, true, 600}};
+    // Forward, then backward, then forward again: each answer is the last
+    // system starting by the tick, wherever the previous search ended.
+    for (int nPass = 0; nPass < 2; ++nPass)
+        for (const TickCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "tick " << c.nTick << " end inside " << c.bEndInside);
+            EXPECT_EQ(pPart->FindSystemAt(c.nTick, c.bEndInside)->GetStart(), c.nStart);
+        }
+    // The search that ended on the last system does not lead the next one
+    // into a system no longer in the list.
+    CMidiSystem* pLast = pPart->FindSystemAt(1200, false);
+    ASSERT_TRUE(pPart->RemoveSystem(pLast, true));
+    delete pLast;
+    EXPECT_EQ(pPart->FindSystemAt(1200, false)->GetStart(), 600);
+    CMidiSystem* pAppended = pPart->GetSystemAt(1200, false);
+    EXPECT_EQ(pAppended, pPart->GetLastSystem());
+    EXPECT_EQ(pAppended->GetStart(), 1080);
+}
+
 TEST(MidiPartSyncTest, PendingMeasuresAreKeptOnceInMeasureOrder)
 {
     auto pMidi = MakeMusicalTimeModel({{4, 4}, {4, 4}, {4, 4}, {4, 4}});
