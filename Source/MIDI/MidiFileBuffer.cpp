@@ -1,5 +1,7 @@
 #include "MIDI/MidiFileBuffer.h"
 
+#include "MIDI/MidiTrackEvent.h"
+
 #include "Mac/MacMFC/IO/WholeFile.h"
 
 #include <algorithm>
@@ -101,17 +103,9 @@ bool CMidiFileBuffer::WriteString(const CString& str)
 
 bool CMidiFileBuffer::WriteVarLen(DWORD dwValue)
 {
-    dwValue &= 0x0FFFFFFF;
-    BYTE groups[4];
-    int nGroups = 0;
-    do {
-        groups[nGroups++] = BYTE(dwValue & 0x7F);
-        dwValue >>= 7;
-    } while (dwValue != 0);
     BYTE bytes[4];
-    for (int i = 0; i < nGroups; ++i)
-        bytes[i] = BYTE(groups[nGroups - 1 - i] | (i + 1 < nGroups ? 0x80 : 0));
-    return Write(nGroups, bytes);
+    const int nCount = EncodeMidiVarLen(dwValue, bytes);
+    return Write(nCount, bytes);
 }
 
 bool CMidiFileBuffer::Read(int nBytes, void* pDestination)

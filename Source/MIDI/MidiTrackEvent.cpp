@@ -67,7 +67,7 @@ bool CMidiTrackEvent::ReadData(int, CMidiReadBytes)
     return false; // a kind without data of its own has nothing a file could give it
 }
 
-void AppendMidiVarLen(CMidiWriteBuffer* pBuffer, DWORD dwValue)
+int EncodeMidiVarLen(DWORD dwValue, BYTE (&bytes)[4])
 {
     dwValue &= 0x0FFFFFFF;
     BYTE groups[4];
@@ -76,10 +76,16 @@ void AppendMidiVarLen(CMidiWriteBuffer* pBuffer, DWORD dwValue)
         groups[nGroups++] = BYTE(dwValue & 0x7F);
         dwValue >>= 7;
     } while (dwValue != 0);
-    while (nGroups > 0) {
-        --nGroups;
-        pBuffer->push_back(BYTE(groups[nGroups] | (nGroups > 0 ? 0x80 : 0)));
-    }
+    for (int i = 0; i < nGroups; ++i)
+        bytes[i] = BYTE(groups[nGroups - 1 - i] | (i + 1 < nGroups ? 0x80 : 0));
+    return nGroups;
+}
+
+void AppendMidiVarLen(CMidiWriteBuffer* pBuffer, DWORD dwValue)
+{
+    BYTE bytes[4];
+    const int nCount = EncodeMidiVarLen(dwValue, bytes);
+    pBuffer->insert(pBuffer->end(), bytes, bytes + nCount);
 }
 
 CString CMidiTrackEvent::GetParamName(int nKind) const

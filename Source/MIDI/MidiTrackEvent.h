@@ -29,9 +29,11 @@ using CMidiWriteBuffer = std::vector<BYTE>;
 // reads past it, whatever length the file claims.
 using CMidiReadBytes = std::span<const BYTE>;
 
-// Appends a variable-length quantity (seven bits a byte, most significant
-// group first, bit 7 set on every byte but the last); values above 28 bits
-// keep their low 28 bits, the most a quantity may hold.
+// A variable-length quantity (seven bits a byte, most significant group
+// first, bit 7 set on every byte but the last); values above 28 bits keep
+// their low 28 bits, the most a quantity may hold. Encode writes its 1 to 4
+// bytes to `bytes` and answers how many; Append adds them to the buffer.
+int EncodeMidiVarLen(DWORD dwValue, BYTE (&bytes)[4]);
 void AppendMidiVarLen(CMidiWriteBuffer* pBuffer, DWORD dwValue);
 
 class CMidiTrackEvent : public CMidiObject {
