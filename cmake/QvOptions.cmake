@@ -20,6 +20,11 @@ endif()
 if(QV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # A sanitized program holds over a million pointers the loader would have
+  # to relocate at every start as a position-independent executable; the
+  # tools the suite starts hundreds of times (qvmidi, omrdev) spent most of
+  # each start there. Release programs stay position-independent.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 # The sanitized programs are large and nearly thirty of them link against the

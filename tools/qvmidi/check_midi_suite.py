@@ -12,9 +12,12 @@ find the same notes and tempo changes, and the file written in the format
 it was read in must read back to the same model. With --made-here a file
 made by mido with tempo changes, time signatures and channel events goes
 the same way, and written files are rendered by the fluidsynth
-command-line program.
+command-line program. qvmidi runs its commands in batches (`qvmidi batch`),
+so that a part of the suite starts the program three times, not once for
+every command; leaks and sanitizer reports of any command still fail it.
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -101,12 +104,46 @@ def run(*args):
     return subprocess.run(list(args), capture_output=True, text=True, errors="replace", timeout=120)
 
 
-def dump(qvmidi, path):
-    """The model lines (without the first, which names the file) and the counts."""
-    result = run(qvmidi, "dump", path)
-    if result.returncode != 0:
-        return None, None, result.stderr
-    lines = result.stdout.splitlines()
+EXIT_LINE = re.compile(r"^%%qvmidi exit (-?\d+)$")
+
+
+def split_batch_output(text):
+    """The output of each command of a batch, up to its exit line."""
+    parts, lines = [], []
+    for line in text.splitlines():
+        match = EXIT_LINE.match(line)
+        if match:
+            parts.append((int(match.group(1)), "\n".join(lines)))
+            lines = []
+        else:
+            lines.append(line)
+    return parts, "\n".join(lines)
+
+
+def run_batch(qvmidi, commands):
+    """Runs qvmidi commands (lists of words) in one start of the program:
+    [(exit status, output, error output)], one for every command."""
+    if not commands:
+        return []
+    text = "".join("\t".join(command) + "\n" for command in commands)
+    result = subprocess.run([qvmidi, "batch"], input=text, capture_output=True, text=True,
+                            errors="replace", timeout=600)
+    outputs, _ = split_batch_output(result.stdout)
+    errors, rest = split_batch_output(result.stderr)
+    if result.returncode != 0 or len(outputs) != len(commands) or len(errors) != len(commands):
+        fail("qvmidi batch of %d commands ended with %d after %d: %s"
+             % (len(commands), result.returncode, len(outputs), rest.strip()[-2000:]))
+        return [(1, "", "qvmidi batch failed")] * len(commands)
+    return [(code, out, err) for (code, out), (_, err) in zip(outputs, errors)]
+
+
+def parse_dump(result):
+    """The model lines (without the first, which names the file) and the
+    counts of a dump, or None, None and the error output."""
+    code, out, err = result
+    if code != 0:
+        return None, None, err
+    lines = out.splitlines()
     counts = {}
     for line in lines[-3:]:
         key, value = line.rsplit(":", 1)
@@ -121,48 +158,66 @@ def mido_counts(path):
     return midi.type, notes, tempos
 
 
-def check_written(qvmidi, name, source, model, counts, folder, render):
-    for fmt in (0, 1):
-        out = os.path.join(folder, "%s-format%d.mid" % (name, fmt))
-        result = run(qvmidi, "convert", "--format", str(fmt), source, out)
-        if result.returncode != 0:
-            fail("%s: not written as format %d: %s" % (name, fmt, result.stderr.strip()))
-            continue
-        csv = run("midicsv", out)
-        if csv.returncode != 0:
-            fail("%s: midicsv refuses format %d: %s" % (name, fmt, csv.stderr.strip()))
-        else:
-            csv_notes = 0
-            for row in csv.stdout.splitlines():
-                fields = [f.strip() for f in row.split(",")]
-                if len(fields) >= 6 and fields[2] == "Note_on_c" and int(fields[5]) > 0:
-                    csv_notes += 1
-            if csv_notes != counts[1]:
-                fail("%s: midicsv finds %d notes in format %d, not %d" % (name, csv_notes, fmt, counts[1]))
-        try:
-            written = mido_counts(out)
-        except Exception as error:  # mido's own errors are of many kinds
-            fail("%s: mido refuses format %d: %r" % (name, fmt, error))
-            continue
-        if written != (fmt, counts[1], counts[2]):
-            fail("%s: mido reads format %d as (type, notes, tempos) %s, not %s"
-                 % (name, fmt, written, (fmt, counts[1], counts[2])))
-        if render and os.path.exists(SOUNDFONT):
-            raw = out + ".raw"
-            synth = run("fluidsynth", "-ni", "-F", raw, "-r", "22050", SOUNDFONT, out)
-            if synth.returncode != 0 or not os.path.exists(raw) or os.path.getsize(raw) == 0:
-                fail("%s: fluidsynth does not render format %d: %s" % (name, fmt, synth.stderr.strip()[-200:]))
-    # Read, write in the same format, read: the same model.
-    with open(source, "rb") as stream:
-        header = stream.read(10)
-    # A format-0 file of several chunks (invalid, 2-tracks-type-0) becomes
-    # one track when written as format 0.
-    if header[8:10] == b"\0\1" or (header[8:10] == b"\0\0" and counts[0] == 1):
-        same = os.path.join(folder, name + "-same.mid")
-        if run(qvmidi, "convert", source, same).returncode == 0:
-            again, _, _ = dump(qvmidi, same)
-            if again != model:
-                fail("%s: the written file reads back to another model" % name)
+def check_format(name, fmt, out, counts, render):
+    """A file qvmidi wrote as format FMT, read by midicsv and mido (and
+    rendered by fluidsynth when RENDER)."""
+    csv = run("midicsv", out)
+    if csv.returncode != 0:
+        fail("%s: midicsv refuses format %d: %s" % (name, fmt, csv.stderr.strip()))
+    else:
+        csv_notes = 0
+        for row in csv.stdout.splitlines():
+            fields = [f.strip() for f in row.split(",")]
+            if len(fields) >= 6 and fields[2] == "Note_on_c" and int(fields[5]) > 0:
+                csv_notes += 1
+        if csv_notes != counts[1]:
+            fail("%s: midicsv finds %d notes in format %d, not %d" % (name, csv_notes, fmt, counts[1]))
+    try:
+        written = mido_counts(out)
+    except Exception as error:  # mido's own errors are of many kinds
+        fail("%s: mido refuses format %d: %r" % (name, fmt, error))
+        return
+    if written != (fmt, counts[1], counts[2]):
+        fail("%s: mido reads format %d as (type, notes, tempos) %s, not %s"
+             % (name, fmt, written, (fmt, counts[1], counts[2])))
+    if render and os.path.exists(SOUNDFONT):
+        raw = out + ".raw"
+        synth = run("fluidsynth", "-ni", "-F", raw, "-r", "22050", SOUNDFONT, out)
+        if synth.returncode != 0 or not os.path.exists(raw) or os.path.getsize(raw) == 0:
+            fail("%s: fluidsynth does not render format %d: %s" % (name, fmt, synth.stderr.strip()[-200:]))
+
+
+def check_written(qvmidi, opened, folder):
+    """Every opened file (name, source, model, counts, render) written as
+    format 0 and 1 and checked by other programs; read, written in the
+    same format and read again, it gives the same model."""
+    commands, jobs = [], []
+    for name, source, model, counts, render in opened:
+        for fmt in (0, 1):
+            out = os.path.join(folder, "%s-format%d.mid" % (name, fmt))
+            commands.append(["convert", "--format", str(fmt), source, out])
+            jobs.append(("format", name, fmt, out, counts, render, None))
+        with open(source, "rb") as stream:
+            header = stream.read(10)
+        # A format-0 file of several chunks (invalid, 2-tracks-type-0) becomes
+        # one track when written as format 0.
+        if header[8:10] == b"\0\1" or (header[8:10] == b"\0\0" and counts[0] == 1):
+            same = os.path.join(folder, name + "-same.mid")
+            commands.append(["convert", source, same])
+            jobs.append(("same", name, None, same, counts, False, model))
+    again = []
+    for (code, _, err), (kind, name, fmt, out, counts, render, model) in zip(run_batch(qvmidi, commands), jobs):
+        if kind == "format":
+            if code != 0:
+                fail("%s: not written as format %d: %s" % (name, fmt, err.strip()))
+            else:
+                check_format(name, fmt, out, counts, render)
+        elif code == 0:
+            again.append((name, out, model))
+    dumps = run_batch(qvmidi, [["dump", out] for _, out, _ in again])
+    for (name, _, model), result in zip(again, dumps):
+        if parse_dump(result)[0] != model:
+            fail("%s: the written file reads back to another model" % name)
 
 
 def made_by_mido(folder):
@@ -195,13 +250,19 @@ def main():
     made_here = sys.argv[2:3] == ["--made-here"]
     files = sys.argv[3:] if made_here else sys.argv[2:]
     with tempfile.TemporaryDirectory() as folder:
+        entries = []
         for source in files:
             name = os.path.basename(source)[len("test-"):-len(".mid")]
             if name not in SUITE:
                 fail("%s: not in the table" % name)
                 continue
-            model, counts, error = dump(qvmidi, source)
-            expected = SUITE[name]
+            entries.append((name, source, SUITE[name]))
+        if made_here:
+            entries.append(("mido-made", made_by_mido(folder), (3, 24, 3)))
+        opened = []
+        dumps = run_batch(qvmidi, [["dump", source] for _, source, _ in entries])
+        for (name, source, expected), result in zip(entries, dumps):
+            model, counts, error = parse_dump(result)
             if isinstance(expected, str):
                 if model is not None or expected not in error:
                     fail("%s: read, or refused with another message: %s" % (name, error.strip()))
@@ -211,14 +272,10 @@ def main():
                 continue
             if counts != expected:
                 fail("%s: (tracks, notes, tempo changes) %s, not %s" % (name, counts, expected))
-            check_written(qvmidi, name, source, model, counts, folder, False)
-        if made_here:
-            made = made_by_mido(folder)
-            model, counts, error = dump(qvmidi, made)
-            if counts != (3, 24, 3):
-                fail("mido-made: (tracks, notes, tempo changes) %s, not (3, 24, 3) %s" % (counts, error))
-            else:
-                check_written(qvmidi, "mido-made", made, model, counts, folder, True)
+                if name == "mido-made":
+                    continue
+            opened.append((name, source, model, counts, name == "mido-made"))
+        check_written(qvmidi, opened, folder)
     print("%d files, %d failures" % (len(files) + (1 if made_here else 0), len(failures)))
     return 1 if failures else 0
 

@@ -11,6 +11,13 @@
 //   qvmidi convert [--format 0|1] IN.mid OUT.mid
 //                        reads IN and writes its model as a Standard MIDI
 //                        File (in the format read unless one is given)
+//   qvmidi batch         reads commands from the standard input, one a line
+//                        with its words separated by tabs (paths may hold
+//                        spaces), and runs each as if given on the command
+//                        line; after each it prints "%%qvmidi exit N" on the
+//                        standard output and the error output. Checking a
+//                        whole folder of files costs one start of the
+//                        program instead of one a file.
 //
 // The print lists the model's settings, then per part its columns (start
 // tick, metrum, bars, length) and its tracks with their measures and every
@@ -35,7 +42,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace qv;
 
@@ -44,7 +54,7 @@ namespace {
 int Usage()
 {
     std::fputs("usage: qvmidi demo\n       qvmidi score FILE\n       qvmidi dump FILE.mid\n"
-               "       qvmidi convert [--format 0|1] IN.mid OUT.mid\n",
+               "       qvmidi convert [--format 0|1] IN.mid OUT.mid\n       qvmidi batch  (commands from the standard input)\n",
                stderr);
     return 2;
 }
@@ -107,22 +117,49 @@ int Score(const char* pszPath)
     return 0;
 }
 
+int RunCommand(const std::vector<std::string>& args)
+{
+    const auto is = [&](std::size_t i, const char* psz) { return args[i] == psz; };
+    if (args.size() == 1 && is(0, "demo"))
+        return Demo();
+    if (args.size() == 2 && is(0, "score"))
+        return Score(args[1].c_str());
+    if (args.size() == 2 && is(0, "dump"))
+        return DumpMidiFile(args[1].c_str());
+    if (args.size() == 3 && is(0, "convert"))
+        return ConvertMidiFile(args[1].c_str(), args[2].c_str(), -1);
+    if (args.size() == 5 && is(0, "convert") && is(1, "--format") && (is(2, "0") || is(2, "1")))
+        return ConvertMidiFile(args[3].c_str(), args[4].c_str(), args[2][0] - '0');
+    return Usage();
+}
+
+int Batch()
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::vector<std::string> args;
+        std::size_t start = 0;
+        for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+            args.push_back(line.substr(start, tab - start));
+            start = tab + 1;
+        }
+        args.push_back(line.substr(start));
+        const int nExit = args.front() == "batch" ? Usage() : RunCommand(args);
+        std::fprintf(stdout, "%%%%qvmidi exit %d\n", nExit);
+        std::fprintf(stderr, "%%%%qvmidi exit %d\n", nExit);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    if (argc == 2 && std::strcmp(argv[1], "demo") == 0)
-        return Demo();
-    if (argc == 3 && std::strcmp(argv[1], "score") == 0)
-        return Score(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "dump") == 0)
-        return DumpMidiFile(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "convert") == 0)
-        return ConvertMidiFile(argv[2], argv[3], -1);
-    if (argc == 6 && std::strcmp(argv[1], "convert") == 0 && std::strcmp(argv[2], "--format") == 0
-        && (std::strcmp(argv[3], "0") == 0 || std::strcmp(argv[3], "1") == 0))
-        return ConvertMidiFile(argv[4], argv[5], argv[3][0] - '0');
-    return Usage();
+    if (argc == 2 && std::strcmp(argv[1], "batch") == 0)
+        return Batch();
+    if (argc < 2)
+        return Usage();
+    return RunCommand(std::vector<std::string>(argv + 1, argv + argc));
 }
