@@ -7,6 +7,7 @@
 #include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiPerformance.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
@@ -176,6 +177,10 @@ bool FillMidiPart(CPart* pScorePart, CMidiPart* pPart)
     }
     for (int i = 0; i < pPart->GetTrackCount(); ++i)
         pPart->GetTrack(i)->UpdateEndOfTrack();
+    // Fermatas and accelerandos of every staff place their tempo events once
+    // all tracks stand.
+    for (CMidiSystem* pSystem = pPart->GetFirstSystem(); pSystem != nullptr; pSystem = pSystem->GetNext())
+        ApplyMidiColumnTempo(pSystem);
     return true;
 }
 
@@ -284,6 +289,7 @@ bool FillMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
                 SyncMidiTempo(pTempo, pChunk, pMidiMeasure);
         }
     }
+    ApplyMidiPerformance(pMeasure, pMidiMeasure);
     return true;
 }
 
@@ -445,6 +451,7 @@ void ResyncMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
         }
     }
     FillMidiMeasure(pMeasure, pMidiMeasure);
+    ApplyMidiColumnTempo(pMidiMeasure->GetSystem());
     if (pTrack != nullptr)
         pTrack->UpdateEndOfTrack();
 }

@@ -1,6 +1,6 @@
 // The score's MIDI model: built when a score file is opened, following each
 // edit of the score measure by measure, and given back as it was by Undo.
-#include "../BuildTreePath.h"
+#include "MidiScoreDocument.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaText.h"
@@ -44,18 +44,7 @@ constexpr int kScoreLinkHalfNote = 1 << 8;
 // A score file opened into a document the way the program opens one.
 class MidiScoreLinkTest : public ::testing::Test {
 protected:
-    void Open(const char* pszFixture)
-    {
-        // The fixtures of the score tests' builder, made beside the test programs.
-        const std::string strPath = QvBuildTreePath("fixtures/roz") + "/" + pszFixture + ".roz";
-        CRozReader reader(CString(strPath.c_str()), &m_document);
-        ASSERT_TRUE(reader.Load());
-        m_document.SetScore(new CScore);
-        m_document.CreateTransaction();
-        ASSERT_TRUE(m_document.GetScore()->OpenRoz(&m_document, &reader));
-        m_document.AttachMidiToScore();
-        ASSERT_NE(Midi(), nullptr);
-    }
+    void Open(const char* pszFixture) { ASSERT_TRUE(OpenMidiScoreDocument(&m_document, pszFixture)); }
     CMidi* Midi() { return m_document.GetMidi(); }
     CTransaction* T() { return m_document.GetTransaction(); }
     CSystem* ScoreSystem(int nIndex) { return m_document.GetScore()->GetPart(0)->GetSystemManager()->GetSystem(nIndex); }

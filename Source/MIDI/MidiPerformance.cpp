@@ -1,0 +1,699 @@
+#include "MIDI/MidiPerformance.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiScoreSync.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
+#include "MIDI/MidiTrack.h"
+#include "Score/Accelerando.h"
+#include "Score/Arpeggio.h"
+#include "Score/ArticulationSet.h"
+#include "Score/CoveringLine.h"
+#include "Score/DurationChunk.h"
+#include "Score/DynamicsSpanner.h"
+#include "Score/Glissando.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/TempoSpanner.h"
+#include "Score/Trill.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace qv {
+
+// ================================================================ planners
+
+int PerformStaccatoLength(int nLength, int nPercent)
+{
+    return std::max(nLength * nPercent / 100, 1);
+}
+
+int PerformTenutoLength(int nLength, int nPercent)
+{
+    return std::max(nLength + nLength * nPercent / 100, 1);
+}
+
+int PerformAccentVelocity(int nVelocity, int nPercent)
+{
+    return std::clamp(nVelocity + nVelocity * nPercent / 100, 0, 127);
+}
+
+std::vector<MidiOrnamentNote> PlanMidiTrill(int nRate, int nLength, int nDivision)
+{
+    // A rate of 0 would make no pair fit and divide by zero below.
+    const int nUsedRate = nRate > 0 ? nRate : kDefaultMidiTrillRate;
+    const int b = std::max(nLength, 1);
+    if (nDivision <= 0)
+        return {MidiOrnamentNote{0, nLength, 0}};
+    const int nPairs = int(std::ceil(nUsedRate * (double(b) / nDivision) * 0.5));
+    const int c = nPairs > 0 ? b / (2 * nPairs) : 0;
+    if (c <= 0 || c >= b)
+        return {MidiOrnamentNote{0, nLength, 0}};
+    std::vector<MidiOrnamentNote> notes{{0, c, 0}};
+    for (int t = c; t + c <= b; t += c)
+        notes.push_back({t, c, notes.size() % 2 == 1 ? 1 : 0});
+    MidiOrnamentNote& last = notes.back();
+    if (last.nStart + last.nLength < b)
+        last.nLength = b - last.nStart;
+    return notes;
+}
+
+std::vector<MidiOrnamentNote> PlanMidiMordent(int nLength, bool bInverted)
+{
+    const int d = nLength / 8;
+    if (d <= 0)
+        return {MidiOrnamentNote{0, nLength, 0}};
+    return {{0, d, 0}, {d, d, bInverted ? -1 : 1}, {2 * d, nLength - 2 * d, 0}};
+}
+
+std::vector<MidiOrnamentNote> PlanMidiTurn(int nLength)
+{
+    const int d = nLength / 5;
+    if (d <= 0)
+        return {MidiOrnamentNote{0, nLength, 0}};
+    return {{0, d, 0}, {d, d, -1}, {2 * d, d, 0}, {3 * d, d, 1}, {4 * d, d, 0}};
+}
+
+std::vector<MidiOrnamentNote> PlanMidiTremolo(int nLength, int nStrokes, int nDivision)
+{
+    const double s = std::ldexp(double(nDivision), -std::clamp(nStrokes, -30, 30));
+    const int nSounding = int(s - s / 3 + 0.5);
+    if (!(s > 0) || nLength <= s)
+        return {MidiOrnamentNote{0, nLength, 0}};
+    std::vector<MidiOrnamentNote> notes{{0, nSounding, 0}};
+    for (double t = s; t <= nLength - s; t += s)
+        notes.push_back({int(t + 0.5), nSounding, 0});
+    return notes;
+}
+
+std::vector<MidiGlissandoStep> PlanMidiGlissando(int nStartPitch, int nEndPitch, int nStartVelocity,
+                                                 int nEndVelocity, int nSpan)
+{
+    const int h = std::abs(nEndPitch - nStartPitch);
+    if (h <= 1 || nSpan <= 0)
+        return {};
+    const double l = double(nSpan) / h;
+    const double dv = double(nEndVelocity - nStartVelocity) / h;
+    const int nDirection = nEndPitch > nStartPitch ? 1 : -1;
+    int o = int(std::ceil(l));
+    std::vector<MidiGlissandoStep> steps{{0, o, nStartPitch, nStartVelocity}};
+    double x = o + l;
+    double w = nStartVelocity;
+    for (int p = nStartPitch + nDirection; p != nEndPitch; p += nDirection) {
+        const int a = int(x + 0.5);
+        if (a != o) {
+            steps.push_back({o, a - o, p, std::clamp(int(w + 0.5), 0, 127)});
+            o = a;
+        }
+        x += l;
+        w += dv;
+    }
+    return steps;
+}
+
+std::vector<int> PlanMidiArpeggio(const std::vector<int>& pitches, int nCommonLength, int nSpread)
+{
+    if (pitches.empty() || nCommonLength <= 0)
+        return {};
+    const int c = nCommonLength * nSpread / 128;
+    int g = 1;
+    for (size_t i = 1; i < pitches.size(); ++i)
+        g += pitches[i] != pitches[i - 1] ? 1 : 0;
+    if (pitches.front() == pitches.back() || c <= 0)
+        return {};
+    std::vector<int> starts;
+    double x = 0;
+    for (size_t i = 0; i < pitches.size(); ++i) {
+        if (i > 0 && pitches[i] != pitches[i - 1])
+            x += double(c) / g;
+        starts.push_back(int(x + 0.5));
+    }
+    return starts;
+}
+
+std::vector<MidiTempoStep> PlanMidiAccelerando(int a, int b, int nBaseBpm, int nStartPercent, int nEndPercent,
+                                               int nColumnStart, int nColumnEnd)
+{
+    if (a >= b)
+        return {};
+    const int nStartBpm = nBaseBpm * nStartPercent / 100;
+    const int nEndBpm = nBaseBpm * nEndPercent / 100;
+    const int nDelta = nEndBpm - nStartBpm;
+    const int nStep = (b - a) / 10;
+    if (nStep <= 0 || nDelta == 0)
+        return {};
+    int g = a;
+    if (a < nColumnStart)
+        g = a + (nColumnStart - a) / nStep * nStep;
+    g += nStep;
+    const long long nSpan = (b - a) - nStep;
+    std::vector<MidiTempoStep> steps;
+    for (; g <= nColumnEnd && g <= b; g += nStep)
+        steps.push_back({g, int(nStartBpm + (g - a) * static_cast<long long>(nDelta) / nSpan), false});
+    if (!steps.empty() && nColumnEnd >= b)
+        steps.back().bRestore = true;
+    return steps;
+}
+
+int PerformFermataTempo(int nBpm, int nPercent)
+{
+    return std::max(1, int(nBpm * nPercent / 100.0 + 0.5));
+}
+
+int PerformCrescendoVelocity(int nStartVelocity, int nEndVelocity, int t, int t0, int t1)
+{
+    const int nSpan = t1 - t0;
+    const int v = nSpan > 0 ? nStartVelocity + (t - t0) * (nEndVelocity - nStartVelocity) / nSpan : nStartVelocity;
+    return std::clamp(v, 0, 127);
+}
+
+int MidiTempoBpm(int nMicroseconds)
+{
+    return nMicroseconds > 0 ? 60000000 / nMicroseconds : 0;
+}
+
+// ============================================================ in the model
+
+namespace {
+
+CMidiNote* PerformanceMidiNote(const CNoteBaseChunk* pNote)
+{
+    return pNote != nullptr ? dynamic_cast<CMidiNote*>(pNote->GetMidiPartner()) : nullptr;
+}
+
+// The note of the chunk when it stands in the measure being performed.
+CMidiNote* PerformanceNoteIn(const CNoteBaseChunk* pNote, const CMidiMeasure* pMidiMeasure)
+{
+    CMidiNote* pMidiNote = PerformanceMidiNote(pNote);
+    return pMidiNote != nullptr && pMidiNote->GetMeasure() == pMidiMeasure ? pMidiNote : nullptr;
+}
+
+// A playback amount byte: the high bit switches the modifier off, the low
+// seven bits are its percentage. -1 when switched off.
+int PerformanceAmount(signed char nByte)
+{
+    const BYTE nValue = BYTE(nByte);
+    return (nValue & 0x80) != 0 ? -1 : int(nValue & 0x7F);
+}
+
+// The chords of the measure, in the order of its events and voice slots.
+std::vector<CStemChunk*> PerformanceStems(CMeasure* pMeasure)
+{
+    std::vector<CStemChunk*> stems;
+    for (CVerticalEventChunk* pEvent = pMeasure->FindNextMainEvent(nullptr); pEvent != nullptr;
+         pEvent = pMeasure->FindNextMainEvent(pEvent)) {
+        for (int nSlot = 0; nSlot < CVerticalEventChunk::kVoiceSlots; ++nSlot) {
+            if (auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot)))
+                stems.push_back(pStem);
+        }
+    }
+    return stems;
+}
+
+// The absolute tick where a chord starts, from its score measure's MIDI
+// partner (every measure of a track exists before any is filled).
+bool PerformanceStemTick(const CStemChunk* pStem, int* pnTick)
+{
+    const CMeasure* pMeasure = pStem != nullptr ? pStem->GetMeasure() : nullptr;
+    const auto* pMidiMeasure = pMeasure != nullptr ? dynamic_cast<CMidiMeasure*>(pMeasure->GetMidiPartner()) : nullptr;
+    const CVerticalEventChunk* pEvent = pStem != nullptr ? pStem->GetVerticalEvent() : nullptr;
+    if (pMidiMeasure == nullptr || pMidiMeasure->GetSystem() == nullptr || pEvent == nullptr)
+        return false;
+    *pnTick = pMidiMeasure->GetSystem()->GetStart() + pMidiMeasure->ScoreToMidiTicks(pEvent->GetEventTime());
+    return true;
+}
+
+// The sounding pitch of a neighbour step of a note head: the written
+// interval to the step above or below (with the ornament's accidental, 0
+// the one in force) added to the performed pitch.
+int PerformanceNeighbourPitch(const CNoteChunk* pHead, int nPitch, int nStep, int nAccidental)
+{
+    if (pHead == nullptr || nStep == 0)
+        return nPitch;
+    const DWORD nWord = pHead->GetPitchWord();
+    const DWORD nPosition = (PitchWordPosition(nWord) + DWORD(nStep)) & PITCH_WORD_POSITION_MASK;
+    const int nWritten = pHead->ComputeMidiPitch(nWord, 0);
+    const int nNeighbour = pHead->ComputeMidiPitch(PitchWordStaff(nWord) | nPosition, nAccidental);
+    return std::clamp(nPitch + nNeighbour - nWritten, 0, 127);
+}
+
+class CMidiMeasurePerformer {
+public:
+    CMidiMeasurePerformer(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
+        : m_pMeasure(pMeasure)
+        , m_pMidiMeasure(pMidiMeasure)
+        , m_stems(PerformanceStems(pMeasure))
+    {
+        CMidi* pMidi = pMidiMeasure->GetTrack() != nullptr ? pMidiMeasure->GetTrack()->GetMidi() : nullptr;
+        m_pMidi = pMidi;
+        m_nDivision = pMidi != nullptr ? pMidi->GetDivision() : CMidi::kDefaultDivision;
+    }
+
+    void Run()
+    {
+        const CStaff* pStaff = m_pMeasure->GetStaff();
+        const std::vector<CLongChunkData*> spanners = pStaff != nullptr ? pStaff->GetLongChunks()
+                                                                         : std::vector<CLongChunkData*>();
+        for (CLongChunkData* pData : spanners) {
+            if (auto* pDynamic = dynamic_cast<CDynamicCommonChunkData*>(pData))
+                ApplyCrescendo(pDynamic);
+        }
+        for (CStemChunk* pStem : m_stems)
+            ApplyAccents(pStem);
+        for (CStemChunk* pStem : m_stems)
+            ApplyStaccatoTenuto(pStem);
+        for (CVerticalEventChunk* pEvent = m_pMeasure->FindNextMainEvent(nullptr); pEvent != nullptr;
+             pEvent = m_pMeasure->FindNextMainEvent(pEvent))
+            ApplyArpeggio(pEvent->GetArpeggio());
+        for (CLongChunkData* pData : spanners) {
+            if (auto* pGlissando = dynamic_cast<CGlissChunkData*>(pData))
+                ApplyGlissando(pGlissando, spanners);
+        }
+        for (CLongChunkData* pData : spanners) {
+            if (auto* pTrill = dynamic_cast<CTrillChunkData*>(pData))
+                ApplyTrill(pTrill);
+        }
+        for (int nKind : {NOTE_GROUP_MORDENT, NOTE_GROUP_INVERTED_MORDENT, NOTE_GROUP_TREMOLO, NOTE_GROUP_TURN}) {
+            for (CStemChunk* pStem : m_stems)
+                ApplyStemOrnament(pStem, NoteGroupKind(nKind));
+        }
+    }
+
+private:
+    bool Holds(const CStemChunk* pStem) const
+    {
+        return std::find(m_stems.begin(), m_stems.end(), pStem) != m_stems.end();
+    }
+
+    void ApplyCrescendo(CDynamicCommonChunkData* pData)
+    {
+        const int vs = pData->GetBeginVelocity();
+        const int ve = pData->GetEndVelocity();
+        const std::vector<CStemChunk*> chords = pData->GetChords();
+        int t0 = 0;
+        int t1 = 0;
+        if (vs == ve || chords.empty() || !PerformanceStemTick(chords.front(), &t0)
+            || !PerformanceStemTick(chords.back(), &t1))
+            return;
+        for (CStemChunk* pStem : chords) {
+            int t = 0;
+            if (!Holds(pStem) || !PerformanceStemTick(pStem, &t))
+                continue;
+            const int v = PerformCrescendoVelocity(vs, ve, t, t0, t1);
+            for (CNoteChunk* pHead : pStem->GetNotes()) {
+                if (CMidiNote* pNote = PerformanceNoteIn(pHead, m_pMidiMeasure)) {
+                    pNote->SetOnVelocities(v, v, false);
+                    pNote->SetOffVelocities(v, v, false);
+                }
+            }
+        }
+    }
+
+    void ApplyAccents(CStemChunk* pStem)
+    {
+        const ArticulationSet& set = pStem->GetArticulations();
+        for (const CStemChunk::MidiArticulation& mark : pStem->GetMidiArticulations()) {
+            if (mark.kind != CStemChunk::MidiArticulation::ACCENT)
+                continue;
+            int nPercent = 30;
+            if (mark.value == NOTE_GROUP_ACCENT || mark.value == NOTE_GROUP_SOFT_ACCENT) {
+                nPercent = PerformanceAmount(set[ArticulationSet::AMOUNT_12]);
+                if (nPercent < 0)
+                    continue;
+            }
+            for (CNoteChunk* pHead : pStem->GetNotes()) {
+                CMidiNote* pNote = PerformanceNoteIn(pHead, m_pMidiMeasure);
+                if (pNote == nullptr)
+                    continue;
+                const int v = PerformAccentVelocity(std::clamp(pHead->GetEffectiveVelocity(), 0, 127), nPercent);
+                pNote->SetOnVelocities(v, pNote->GetNominalVelocity(), false);
+            }
+        }
+    }
+
+    void ApplyStaccatoTenuto(CStemChunk* pStem)
+    {
+        const ArticulationSet& set = pStem->GetArticulations();
+        // Staccato (value 1) before tenuto (value 0), as their kinds go.
+        for (int nValue : {1, 0}) {
+            const std::vector<CStemChunk::MidiArticulation> marks = pStem->GetMidiArticulations();
+            if (std::find(marks.begin(), marks.end(),
+                          CStemChunk::MidiArticulation{CStemChunk::MidiArticulation::STACCATO_TENUTO, nValue})
+                == marks.end())
+                continue;
+            const int nPercent = PerformanceAmount(set[nValue == 1 ? ArticulationSet::AMOUNT_10
+                                                                   : ArticulationSet::AMOUNT_11]);
+            if (nPercent < 0)
+                continue;
+            for (CNoteChunk* pHead : pStem->GetNotes()) {
+                // The score's tie, not the model's: the note tied on may
+                // not be filled yet.
+                CMidiNote* pNote = PerformanceNoteIn(pHead, m_pMidiMeasure);
+                if (pNote == nullptr || pNote->GetTieNext() != nullptr || pHead->GetTiedNextNote() != nullptr)
+                    continue;
+                int d = nValue == 1 ? PerformStaccatoLength(pNote->GetDuration(), nPercent)
+                                    : PerformTenutoLength(pNote->GetDuration(), nPercent);
+                // A note does not sound past its bar line: a continuation
+                // note made here would go when the next measure is filled.
+                d = std::min(d, m_pMidiMeasure->GetLength() - pNote->GetTimeOffset());
+                if (d > 0)
+                    pNote->SetDurations(d, pNote->GetDurationByMode(MIDI_MODE_NOMINAL));
+            }
+        }
+    }
+
+    void ApplyArpeggio(const CArpeggioChunk* pArpeggio)
+    {
+        // A chain across staves would move notes of measures that are not
+        // filled again with this one; each arpeggio spreads its own notes.
+        if (pArpeggio == nullptr)
+            return;
+        std::vector<CMidiNote*> notes;
+        for (CNoteChunk* pHead : pArpeggio->GetCoveredNotes()) {
+            if (CMidiNote* pNote = PerformanceNoteIn(pHead, m_pMidiMeasure))
+                notes.push_back(pNote);
+        }
+        if (notes.size() < 2)
+            return;
+        const int a = notes.front()->GetTimeOffset();
+        int b = a + notes.front()->GetDuration();
+        for (const CMidiNote* pNote : notes) {
+            if (pNote->GetTimeOffset() != a)
+                return;
+            b = std::min(b, a + pNote->GetDuration());
+        }
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const CMidiNote* p, const CMidiNote* q) { return p->GetPitch() < q->GetPitch(); });
+        if (pArpeggio->GetKind() == 1)
+            std::reverse(notes.begin(), notes.end());
+        std::vector<int> pitches;
+        for (const CMidiNote* pNote : notes)
+            pitches.push_back(pNote->GetPitch());
+        const std::vector<int> starts = PlanMidiArpeggio(pitches, b - a, pArpeggio->GetPlaybackSpread());
+        for (size_t i = 0; i < starts.size(); ++i) {
+            CMidiNote* pNote = notes[i];
+            const int nEnd = pNote->GetTimeOffset() + pNote->GetDuration();
+            const int n = a + starts[i];
+            if (pNote->GetTiePrevious() != nullptr || nEnd - n <= 0)
+                continue;
+            pNote->SetTimes(n, pNote->GetNominalTimeOffset());
+            pNote->SetDurations(nEnd - n, pNote->GetDurationByMode(MIDI_MODE_NOMINAL));
+        }
+        m_pMidiMeasure->SortEvents();
+    }
+
+    void ApplyGlissando(CGlissChunkData* pData, const std::vector<CLongChunkData*>& spanners)
+    {
+        // Both ends in this measure: steps made into the next measure would
+        // go when that one is filled alone.
+        CMidiNote* pStart = PerformanceNoteIn(pData->GetStartNote(), m_pMidiMeasure);
+        CMidiNote* pEnd = PerformanceNoteIn(pData->GetEndNote(), m_pMidiMeasure);
+        if (pStart == nullptr || pEnd == nullptr || pStart->GetTieNext() != nullptr
+            || pEnd->GetTiePrevious() != nullptr)
+            return;
+        int nEnd = pEnd->GetTimeOffset();
+        for (CLongChunkData* pOther : spanners) {
+            auto* pNext = dynamic_cast<CGlissChunkData*>(pOther);
+            if (pNext != nullptr && pNext != pData && pNext->GetStartNote() == pData->GetEndNote()) {
+                nEnd -= pEnd->GetDuration() / 2;
+                break;
+            }
+        }
+        const std::vector<MidiGlissandoStep> steps =
+            PlanMidiGlissando(pStart->GetPitch(), pEnd->GetPitch(), pStart->GetVelocity(), pEnd->GetVelocity(),
+                              nEnd - pStart->GetTimeOffset());
+        if (steps.empty())
+            return;
+        const int nStart = pStart->GetTimeOffset();
+        pStart->SetDurations(steps.front().nLength, pStart->GetDurationByMode(MIDI_MODE_NOMINAL));
+        for (size_t i = 1; i < steps.size(); ++i) {
+            CMidiNote* pStep = AddNote(pStart, NOTE_GROUP_GLISSANDO, nStart + steps[i].nStart, steps[i].nLength,
+                                       steps[i].nPitch);
+            pStep->SetOnVelocities(steps[i].nVelocity, steps[i].nVelocity, false);
+        }
+    }
+
+    void ApplyTrill(CTrillChunkData* pData)
+    {
+        for (CStemChunk* pStem : pData->GetStems()) {
+            if (!Holds(pStem))
+                continue;
+            for (CNoteChunk* pHead : pStem->GetNotes()) {
+                CMidiNote* pNote = PerformanceNoteIn(pHead, m_pMidiMeasure);
+                if (pNote != nullptr && Claim(pNote))
+                    Ornament(pNote, pHead, NOTE_GROUP_TRILL,
+                             PlanMidiTrill(pData->GetSpeed(), pNote->GetDuration(), m_nDivision),
+                             pData->GetAccidental(), pData->GetAccidental());
+            }
+        }
+    }
+
+    void ApplyStemOrnament(CStemChunk* pStem, NoteGroupKind nKind)
+    {
+        const std::vector<CStemChunk::MidiArticulation> marks = pStem->GetMidiArticulations();
+        const auto has = [&marks](CStemChunk::MidiArticulation::Kind kind, int nValue) {
+            return std::find(marks.begin(), marks.end(), CStemChunk::MidiArticulation{kind, nValue}) != marks.end();
+        };
+        const bool bAsked = (nKind == NOTE_GROUP_MORDENT && has(CStemChunk::MidiArticulation::MORDENT, 0))
+                            || (nKind == NOTE_GROUP_INVERTED_MORDENT && has(CStemChunk::MidiArticulation::MORDENT, 1))
+                            || (nKind == NOTE_GROUP_TREMOLO && has(CStemChunk::MidiArticulation::TREMOLO, 0))
+                            || (nKind == NOTE_GROUP_TURN && has(CStemChunk::MidiArticulation::TURN, 0));
+        auto* pHead = dynamic_cast<CNoteChunk*>(pStem->GetLastNote());
+        CMidiNote* pNote = bAsked ? PerformanceNoteIn(pHead, m_pMidiMeasure) : nullptr;
+        if (pNote == nullptr || !Claim(pNote))
+            return;
+        const ArticulationSet& set = pStem->GetArticulations();
+        const int nAbove = BYTE(set[ArticulationSet::ORNAMENT_ACCIDENTAL_ABOVE]);
+        const int nBelow = BYTE(set[ArticulationSet::ORNAMENT_ACCIDENTAL_BELOW]);
+        const int nLength = pNote->GetDuration();
+        std::vector<MidiOrnamentNote> plan;
+        if (nKind == NOTE_GROUP_TREMOLO)
+            plan = PlanMidiTremolo(nLength, set[ArticulationSet::TREMOLO_STROKES], m_nDivision);
+        else if (nKind == NOTE_GROUP_TURN)
+            plan = PlanMidiTurn(nLength);
+        else
+            plan = PlanMidiMordent(nLength, nKind == NOTE_GROUP_INVERTED_MORDENT);
+        Ornament(pNote, pHead, nKind, plan, nAbove, nBelow);
+    }
+
+    // The first ornament that reaches a note plays it; the others leave it.
+    bool Claim(CMidiNote* pNote) { return m_ornamented.insert(pNote).second; }
+
+    CMidiNote* AddNote(CMidiNote* pModel, NoteGroupKind nKind, int nOffset, int nLength, int nPitch)
+    {
+        auto* pNote = new CMidiNote(m_pMidi != nullptr ? m_pMidi->NewObjectId() : 0, nPitch, pModel->GetVelocity());
+        pNote->SetOnVelocities(pModel->GetVelocity(), pModel->GetNominalVelocity(), false);
+        pNote->SetOffVelocities(pModel->GetOffVelocity(), pModel->GetNominalOffVelocity(), false);
+        pNote->SetTimes(nOffset, nOffset);
+        pNote->SetDurations(nLength, nLength);
+        pNote->SetGeneratingGroup(CMidiNoteGroup::GetPerformanceGroup(nKind));
+        m_pMidiMeasure->AddEvent(pNote);
+        pNote->SetInstrument(pModel->GetInstrument());
+        return pNote;
+    }
+
+    // The written note plays the plan's first note; the others are added.
+    // A note tied on goes on from the last one when it continues it.
+    void Ornament(CMidiNote* pNote, const CNoteChunk* pHead, NoteGroupKind nKind,
+                  const std::vector<MidiOrnamentNote>& plan, int nAbove, int nBelow)
+    {
+        if (plan.size() < 2) {
+            if (!plan.empty() && plan.front().nLength != pNote->GetDuration())
+                pNote->SetDurations(plan.front().nLength, pNote->GetDurationByMode(MIDI_MODE_NOMINAL));
+            return;
+        }
+        CMidiNote* pTied = pNote->GetTieNext();
+        if (pTied != nullptr)
+            pTied->SetTiePrevious(nullptr);
+        const int nStart = pNote->GetTimeOffset();
+        const int nPitch = pNote->GetPitch();
+        pNote->SetDurations(plan.front().nLength, pNote->GetDurationByMode(MIDI_MODE_NOMINAL));
+        CMidiNote* pLast = pNote;
+        for (size_t i = 1; i < plan.size(); ++i) {
+            const int nStepPitch = PerformanceNeighbourPitch(pHead, nPitch, plan[i].nStep,
+                                                             plan[i].nStep > 0 ? nAbove : nBelow);
+            pLast = AddNote(pNote, nKind, nStart + plan[i].nStart, plan[i].nLength, nStepPitch);
+        }
+        if (pTied != nullptr && pTied->GetPitch() == pLast->GetPitch() && IsTieContinuation(pLast, pTied))
+            pTied->SetTiePrevious(pLast);
+    }
+
+    CMeasure* m_pMeasure;
+    CMidiMeasure* m_pMidiMeasure;
+    CMidi* m_pMidi = nullptr;
+    int m_nDivision = CMidi::kDefaultDivision;
+    std::vector<CStemChunk*> m_stems;
+    std::set<CMidiNote*> m_ornamented;
+};
+
+bool IsPerformanceTempo(const CMidiTrackEvent* pEvent)
+{
+    const int nKind = GetGeneratingKind(pEvent);
+    return nKind == NOTE_GROUP_ACCELERANDO || nKind == NOTE_GROUP_FERMATA;
+}
+
+// The tempo in force at the tick that no fermata made (the model's initial
+// tempo when none stands before it).
+const CMidiTempo* PerformanceBaseTempo(const CMidiTrack* pTrack, int nTick, CMidi* pMidi)
+{
+    for (CMidiTrackEvent* pEvent = pTrack->FindLastEventBefore(nTick + 1, 0xFF, 0x51); pEvent != nullptr;
+         pEvent = pTrack->FindPrevEventOf(pEvent, 0xFF, 0x51)) {
+        if (GetGeneratingKind(pEvent) != NOTE_GROUP_FERMATA)
+            return dynamic_cast<const CMidiTempo*>(pEvent);
+    }
+    return pMidi != nullptr ? pMidi->GetTempoEvent() : nullptr;
+}
+
+class CMidiColumnTempoPerformer {
+public:
+    explicit CMidiColumnTempoPerformer(CMidiSystem* pSystem)
+        : m_pSystem(pSystem)
+        , m_pControl(pSystem->GetMeasure(0))
+    {
+        m_pTrack = m_pControl != nullptr ? m_pControl->GetTrack() : nullptr;
+        m_pMidi = m_pTrack != nullptr ? m_pTrack->GetMidi() : nullptr;
+    }
+
+    void Run()
+    {
+        if (m_pTrack == nullptr)
+            return;
+        const std::list<CMidiTrackEvent*> events = m_pControl->GetEvents();
+        for (CMidiTrackEvent* pEvent : events) {
+            if (IsPerformanceTempo(pEvent))
+                m_pControl->RemoveEvent(pEvent, true);
+        }
+        CMidiPart* pPart = m_pSystem->GetPart();
+        std::vector<CMeasure*> measures;
+        for (int i = 0; pPart != nullptr && i < pPart->GetTrackCount(); ++i) {
+            const CMidiMeasure* pMidiMeasure = m_pSystem->GetTrackMeasure(pPart->GetTrack(i));
+            if (CMeasure* pMeasure = pMidiMeasure != nullptr ? pMidiMeasure->GetScoreMeasure() : nullptr)
+                measures.push_back(pMeasure);
+        }
+        for (CMeasure* pMeasure : measures) {
+            if (const CStaff* pStaff = pMeasure->GetStaff()) {
+                for (CLongChunkData* pData : pStaff->GetLongChunks()) {
+                    if (auto* pRamp = dynamic_cast<CAccelerandoChunkData*>(pData);
+                        pRamp != nullptr && IsFirstStaffMeasure(pMeasure, measures))
+                        ApplyAccelerando(pRamp);
+                }
+            }
+        }
+        for (CMeasure* pMeasure : measures) {
+            for (CStemChunk* pStem : PerformanceStems(pMeasure))
+                ApplyFermata(pStem, static_cast<CMidiMeasure*>(pMeasure->GetMidiPartner()));
+        }
+    }
+
+private:
+    // A staff with several measures in the column places its ramps once.
+    static bool IsFirstStaffMeasure(const CMeasure* pMeasure, const std::vector<CMeasure*>& measures)
+    {
+        for (const CMeasure* pOther : measures) {
+            if (pOther->GetStaff() == pMeasure->GetStaff())
+                return pOther == pMeasure;
+        }
+        return false;
+    }
+
+    CMidiTempo* NewTempo(NoteGroupKind nKind, int nTick)
+    {
+        auto* pTempo = new CMidiTempo(m_pMidi != nullptr ? m_pMidi->NewObjectId() : 0);
+        pTempo->SetGeneratingGroup(CMidiNoteGroup::GetPerformanceGroup(nKind));
+        const int nOffset = nTick - m_pSystem->GetStart();
+        pTempo->SetTimes(nOffset, nOffset);
+        m_pControl->AddEvent(pTempo);
+        return pTempo;
+    }
+
+    void ApplyAccelerando(const CAccelerandoChunkData* pRamp)
+    {
+        const int a = pRamp->GetStartTick();
+        const int b = pRamp->GetEndTick();
+        const int nColumnStart = m_pSystem->GetStart();
+        const int nColumnEnd = nColumnStart + m_pSystem->GetLength();
+        if (b < nColumnStart || a > nColumnEnd)
+            return;
+        const CMidiTempo* pBase = PerformanceBaseTempo(m_pTrack, a, m_pMidi);
+        // Grid points of an earlier column are not this one's base.
+        while (pBase != nullptr && GetGeneratingKind(pBase) == NOTE_GROUP_ACCELERANDO)
+            pBase = dynamic_cast<const CMidiTempo*>(m_pTrack->FindPrevEventOf(pBase, 0xFF, 0x51));
+        if (pBase == nullptr)
+            pBase = m_pMidi != nullptr ? m_pMidi->GetTempoEvent() : nullptr;
+        const int nBaseMicroseconds = pBase != nullptr ? pBase->GetMicrosecondsPerQuarter()
+                                                       : CMidiTempo::kDefaultMicroseconds;
+        for (const MidiTempoStep& step : PlanMidiAccelerando(a, b, MidiTempoBpm(nBaseMicroseconds),
+                                                             pRamp->GetBeginValue(), pRamp->GetEndValue(),
+                                                             nColumnStart, nColumnEnd)) {
+            CMidiTempo* pTempo = NewTempo(NOTE_GROUP_ACCELERANDO, step.nTick);
+            pTempo->SetMicrosecondsPerQuarter(step.bRestore ? nBaseMicroseconds
+                                                            : step.nBpm > 0 ? 60000000 / step.nBpm : 0);
+        }
+    }
+
+    // The fermata's tempo event at the tick: one a fermata already placed
+    // there is shared.
+    CMidiTempo* PlaceFermataTempo(int nTick)
+    {
+        for (CMidiTrackEvent* pEvent : m_pControl->GetEvents()) {
+            if (GetGeneratingKind(pEvent) == NOTE_GROUP_FERMATA && pEvent->GetTime() == nTick)
+                return static_cast<CMidiTempo*>(pEvent);
+        }
+        return NewTempo(NOTE_GROUP_FERMATA, nTick);
+    }
+
+    void ApplyFermata(const CStemChunk* pStem, const CMidiMeasure* pMidiMeasure)
+    {
+        const int nPercent = static_cast<signed char>(pStem->GetFermataValue());
+        const CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
+        if (pStem->GetFermata() == 0 || nPercent <= 0 || pMidiMeasure == nullptr || pEvent == nullptr)
+            return;
+        const int nOffset = pMidiMeasure->ScoreToMidiTicks(pEvent->GetEventTime());
+        const int nLength = std::min(pMidiMeasure->ScoreToMidiTicks(pStem->GetTicks(false)),
+                                     pMidiMeasure->GetLength() - nOffset);
+        if (nLength <= 0)
+            return;
+        const int nStart = m_pSystem->GetStart() + nOffset;
+        const int nEnd = nStart + nLength;
+        const CMidiTempo* pBase = PerformanceBaseTempo(m_pTrack, nStart, m_pMidi);
+        const CMidiTempo* pEndBase = PerformanceBaseTempo(m_pTrack, nEnd, m_pMidi);
+        const int nBaseMicroseconds = pBase != nullptr ? pBase->GetMicrosecondsPerQuarter()
+                                                       : CMidiTempo::kDefaultMicroseconds;
+        const int nRestore = pEndBase != nullptr ? pEndBase->GetMicrosecondsPerQuarter() : nBaseMicroseconds;
+        const int nTempo = PerformFermataTempo(MidiTempoBpm(nBaseMicroseconds), nPercent);
+        PlaceFermataTempo(nStart)->SetMicrosecondsPerQuarter(60000000 / nTempo);
+        PlaceFermataTempo(nEnd)->SetMicrosecondsPerQuarter(nRestore);
+    }
+
+    CMidiSystem* m_pSystem;
+    CMidiMeasure* m_pControl;
+    CMidiTrack* m_pTrack = nullptr;
+    CMidi* m_pMidi = nullptr;
+};
+
+} // namespace
+
+void ApplyMidiPerformance(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
+{
+    if (pMeasure == nullptr || pMidiMeasure == nullptr || !IsScoreSyncEnabled())
+        return;
+    CMidiMeasurePerformer(pMeasure, pMidiMeasure).Run();
+}
+
+void ApplyMidiColumnTempo(CMidiSystem* pSystem)
+{
+    if (pSystem == nullptr || !IsScoreSyncEnabled())
+        return;
+    CMidiColumnTempoPerformer(pSystem).Run();
+}
+
+} // namespace qv

@@ -1,0 +1,386 @@
+// How the score's MIDI model performs the notation: the arithmetic of each
+// modifier, and the modifiers of an opened score placed in its model,
+// followed by edits, withdrawn when their score object goes, and written
+// to files as performed (mode 0) or as written (mode 1).
+#include "MidiScoreDocument.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiFileWriter.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiPerformance.h"
+#include "MIDI/MidiScoreSync.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
+#include "MIDI/MidiTrack.h"
+#include "Quavermill4Doc.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
+#include "Score/RozStream.h"
+#include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/Trill.h"
+#include "Score/VerticalEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+using namespace qv;
+
+namespace {
+
+using Ornament = std::vector<MidiOrnamentNote>;
+
+// ---------------------------------------------------------------- planners
+
+TEST(MidiPerformancePlanTest, ArticulationsChangeLengthAndVelocity)
+{
+    struct Case {
+        int nLength, nPercent, nStaccato, nTenuto;
+    };
+    for (const Case& c : {Case{120, 50, 60, 180}, Case{120, 0, 1, 120}, Case{240, 30, 72, 312}, Case{1, 50, 1, 1}})
+    {
+        EXPECT_EQ(PerformStaccatoLength(c.nLength, c.nPercent), c.nStaccato) << c.nLength << " " << c.nPercent;
+        EXPECT_EQ(PerformTenutoLength(c.nLength, c.nPercent), c.nTenuto) << c.nLength << " " << c.nPercent;
+    }
+    EXPECT_EQ(PerformAccentVelocity(100, 15), 115);
+    EXPECT_EQ(PerformAccentVelocity(120, 30), 127);
+    EXPECT_EQ(PerformAccentVelocity(0, 30), 0);
+}
+
+TEST(MidiPerformancePlanTest, TrillsAlternateFromTheMainNote)
+{
+    // (rate, written length) -> notes, each length, the last one's length.
+    struct Case {
+        int nRate, nLength;
+        size_t nCount;
+        int nEach, nLast;
+    };
+    for (const Case& c : {Case{8, 480, 32, 15, 15}, Case{8, 240, 16, 15, 15}, Case{8, 120, 8, 15, 15},
+                          Case{8, 60, 4, 15, 15}, Case{8, 30, 2, 15, 15}, Case{8, 180, 12, 15, 15},
+                          Case{8, 100, 8, 12, 16}, Case{32, 30, 10, 3, 3}}) {
+        const Ornament notes = PlanMidiTrill(c.nRate, c.nLength, 120);
+        ASSERT_EQ(notes.size(), c.nCount) << c.nRate << " " << c.nLength;
+        for (size_t i = 0; i < notes.size(); ++i) {
+            EXPECT_EQ(notes[i].nStart, int(i) * c.nEach);
+            EXPECT_EQ(notes[i].nLength, i + 1 == notes.size() ? c.nLast : c.nEach);
+            EXPECT_EQ(notes[i].nStep, int(i % 2)) << "main note first, then the upper one";
+        }
+    }
+    // Too short for one alternation: the written note alone.
+    EXPECT_EQ(PlanMidiTrill(8, 1, 120), (Ornament{{0, 1, 0}}));
+}
+
+TEST(MidiPerformancePlanTest, ATrillRateOfZeroPlaysAtTheDefaultRate)
+{
+    // A rate of 0 read from a file once divided by zero.
+    EXPECT_EQ(PlanMidiTrill(0, 120, 120), PlanMidiTrill(kDefaultMidiTrillRate, 120, 120));
+    EXPECT_EQ(PlanMidiTrill(0, 120, 120).size(), 8u);
+    EXPECT_EQ(PlanMidiTrill(-3, 480, 120).size(), 32u);
+}
+
+TEST(MidiPerformancePlanTest, MordentsTurnsAndTremolos)
+{
+    EXPECT_EQ(PlanMidiMordent(120, false), (Ornament{{0, 15, 0}, {15, 15, 1}, {30, 90, 0}}));
+    EXPECT_EQ(PlanMidiMordent(120, true), (Ornament{{0, 15, 0}, {15, 15, -1}, {30, 90, 0}}));
+    EXPECT_EQ(PlanMidiMordent(7, false), (Ornament{{0, 7, 0}}));
+    EXPECT_EQ(PlanMidiTurn(120), (Ornament{{0, 24, 0}, {24, 24, -1}, {48, 24, 0}, {72, 24, 1}, {96, 24, 0}}));
+    EXPECT_EQ(PlanMidiTurn(123).back().nStart + PlanMidiTurn(123).back().nLength, 120) << "the remainder is silent";
+    EXPECT_EQ(PlanMidiTurn(4), (Ornament{{0, 4, 0}}));
+
+    // Three strokes on a quarter: slots of 15, each sounding 10.
+    const Ornament tremolo = PlanMidiTremolo(120, 3, 120);
+    ASSERT_EQ(tremolo.size(), 8u);
+    for (size_t i = 0; i < tremolo.size(); ++i)
+        EXPECT_EQ(tremolo[i], (MidiOrnamentNote{int(i) * 15, 10, 0}));
+    EXPECT_EQ(PlanMidiTremolo(60, 1, 120), (Ornament{{0, 60, 0}})) << "no longer than one slot";
+    EXPECT_EQ(PlanMidiTremolo(100, 1, 120), (Ornament{{0, 40, 0}})) << "shorter than two slots";
+}
+
+TEST(MidiPerformancePlanTest, GlissandiFillTheSpanChromatically)
+{
+    const std::vector<MidiGlissandoStep> steps = PlanMidiGlissando(60, 67, 80, 80, 420);
+    ASSERT_EQ(steps.size(), 7u);
+    EXPECT_EQ(steps[0], (MidiGlissandoStep{0, 60, 60, 80})) << "the start note shortened";
+    for (int i = 1; i < 7; ++i)
+        EXPECT_EQ(steps[size_t(i)], (MidiGlissandoStep{60 * i, 60, 60 + i, 80}));
+    // Downward, velocities stepping toward the end note's; the first step
+    // keeps the start velocity.
+    const std::vector<MidiGlissandoStep> down = PlanMidiGlissando(67, 60, 100, 30, 420);
+    ASSERT_EQ(down.size(), 7u);
+    EXPECT_EQ(down[1].nPitch, 66);
+    EXPECT_EQ(down[1].nVelocity, 100);
+    EXPECT_EQ(down[2].nVelocity, 90);
+    // A span shortened to 360 (the end note starts another glissando).
+    EXPECT_EQ(PlanMidiGlissando(60, 67, 80, 80, 360).size(), 7u);
+    EXPECT_TRUE(PlanMidiGlissando(60, 61, 80, 80, 420).empty());
+    EXPECT_TRUE(PlanMidiGlissando(60, 67, 80, 80, 0).empty());
+}
+
+TEST(MidiPerformancePlanTest, ArpeggiosDelayEachFurtherPitch)
+{
+    EXPECT_EQ(PlanMidiArpeggio({60, 64, 67}, 120, 32), (std::vector<int>{0, 10, 20}));
+    // Downward the top note is first and starts on time.
+    EXPECT_EQ(PlanMidiArpeggio({67, 64, 60}, 120, 32), (std::vector<int>{0, 10, 20}));
+    EXPECT_EQ(PlanMidiArpeggio({60, 60, 64}, 120, 32), (std::vector<int>{0, 0, 15}));
+    EXPECT_TRUE(PlanMidiArpeggio({60, 60}, 120, 32).empty());
+    EXPECT_TRUE(PlanMidiArpeggio({60, 64}, 120, 0).empty());
+}
+
+TEST(MidiPerformancePlanTest, AccelerandoRampsInTenStepsAndRestores)
+{
+    const std::vector<MidiTempoStep> steps = PlanMidiAccelerando(0, 1200, 120, 100, 150, 0, 1920);
+    ASSERT_EQ(steps.size(), 10u);
+    const int expected[] = {126, 133, 140, 146, 153, 160, 166, 173, 180};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(steps[size_t(i)].nTick, 120 * (i + 1));
+        EXPECT_EQ(steps[size_t(i)].nBpm, expected[i]);
+        EXPECT_FALSE(steps[size_t(i)].bRestore);
+    }
+    EXPECT_EQ(steps[9].nTick, 1200);
+    EXPECT_TRUE(steps[9].bRestore) << "back to the base tempo at the end";
+
+    // Over two columns each places its own grid points; only the one that
+    // holds the end restores.
+    const std::vector<MidiTempoStep> first = PlanMidiAccelerando(0, 1200, 120, 100, 150, 0, 960);
+    const std::vector<MidiTempoStep> second = PlanMidiAccelerando(0, 1200, 120, 100, 150, 960, 1920);
+    ASSERT_EQ(first.size(), 8u);
+    EXPECT_FALSE(first.back().bRestore);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].nTick, 1080);
+    EXPECT_TRUE(second[1].bRestore);
+
+    EXPECT_TRUE(PlanMidiAccelerando(0, 9, 120, 100, 150, 0, 1920).empty()) << "shorter than 10 ticks";
+    EXPECT_TRUE(PlanMidiAccelerando(0, 1200, 120, 100, 100, 0, 1920).empty()) << "no change of tempo";
+    EXPECT_TRUE(PlanMidiAccelerando(1200, 1200, 120, 100, 150, 0, 1920).empty());
+}
+
+TEST(MidiPerformancePlanTest, FermataAndCrescendo)
+{
+    EXPECT_EQ(PerformFermataTempo(100, 50), 50);
+    EXPECT_EQ(PerformFermataTempo(120, 50), 60);
+    EXPECT_EQ(PerformFermataTempo(1, 10), 1) << "at least 1";
+    const int velocities[] = {64, 74, 85, 96};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(PerformCrescendoVelocity(64, 96, 120 * i, 0, 360), velocities[i]);
+    EXPECT_EQ(PerformCrescendoVelocity(64, 96, 0, 0, 0), 64) << "notes that all start together";
+    EXPECT_EQ(PerformCrescendoVelocity(100, 200, 360, 0, 360), 127);
+}
+
+// ------------------------------------------------------------ in the model
+
+constexpr int kPerformanceStep = 44000;
+
+// The notation fixture: E and G as half notes and a half rest in the first
+// bar, a whole note in the second.
+class MidiPerformanceScoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(OpenMidiScoreDocument(&m_document, "score-notation")); }
+    CMidi* Midi() { return m_document.GetMidi(); }
+    CTransaction* T() { return m_document.GetTransaction(); }
+    CMeasure* ScoreMeasure(int nSystem)
+    {
+        return m_document.GetScore()->GetPart(0)->GetSystemManager()->GetSystem(nSystem)->GetMeasure(0);
+    }
+    CStemChunk* Chord(int nSystem)
+    {
+        return dynamic_cast<CStemChunk*>(ScoreMeasure(nSystem)->FindNextMainEvent(nullptr)->GetVoiceChunk(0));
+    }
+    static CMidiNote* MidiNote(const CNoteBaseChunk* pNote)
+    {
+        return pNote != nullptr ? dynamic_cast<CMidiNote*>(pNote->GetMidiNote()) : nullptr;
+    }
+    CMidiMeasure* StaffMeasure(int nIndex) { return Midi()->GetPart(0)->GetTrack(1)->GetMeasure(nIndex); }
+    CMidiMeasure* ControlMeasure(int nIndex) { return Midi()->GetPart(0)->GetTrack(0)->GetMeasure(nIndex); }
+    // The notes of a measure by start: (performed start, length, pitch, kind).
+    std::vector<std::vector<int>> Notes(CMidiMeasure* pMeasure)
+    {
+        std::vector<std::vector<int>> notes;
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent))
+                notes.push_back({pNote->GetTime(), pNote->GetDuration(), pNote->GetPitch(), GetGeneratingKind(pNote)});
+        }
+        return notes;
+    }
+    // The tempo events a fermata or accelerando made: (tick, bpm).
+    std::vector<std::pair<int, int>> PerformedTempi(CMidiMeasure* pMeasure)
+    {
+        std::vector<std::pair<int, int>> tempi;
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            if (auto* pTempo = dynamic_cast<CMidiTempo*>(pEvent); pTempo != nullptr && GetGeneratingKind(pTempo) >= 0)
+                tempi.emplace_back(pTempo->GetTime(), MidiTempoBpm(pTempo->GetMicrosecondsPerQuarter()));
+        }
+        return tempi;
+    }
+    void Articulate(CStemChunk* pChord, int nKind) { pChord->ChangeArticulationUndoable(T(), nKind, true); }
+    void SetFermata(CStemChunk* pChord, int nValue)
+    {
+        T()->Begin(kPerformanceStep);
+        pChord->SetFermataUndoable(T(), nValue);
+        T()->End();
+    }
+
+    CQuavermill4Doc m_document;
+};
+
+TEST_F(MidiPerformanceScoreTest, StaccatoAndTenutoChangeThePerformedLengthOnly)
+{
+    CStemChunk* pChord = Chord(0);
+    Articulate(pChord, 1);
+    for (CNoteChunk* pHead : pChord->GetNotes()) {
+        CMidiNote* pNote = MidiNote(pHead);
+        ASSERT_NE(pNote, nullptr);
+        EXPECT_EQ(pNote->GetDuration(), 120) << "half of the half note";
+        EXPECT_EQ(pNote->GetDurationByMode(MIDI_MODE_NOMINAL), 240);
+    }
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(MidiNote(pChord->GetNotes().front())->GetDuration(), 240);
+
+    // Tenuto adds 30 %; the whole note of the track's last bar is cut at
+    // the bar's end.
+    Articulate(pChord, 2);
+    EXPECT_EQ(MidiNote(pChord->GetNotes().front())->GetDuration(), 312);
+    Articulate(Chord(1), 2);
+    EXPECT_EQ(MidiNote(Chord(1)->GetNotes().front())->GetDuration(), 480);
+}
+
+TEST_F(MidiPerformanceScoreTest, AccentsRaiseThePerformedVelocity)
+{
+    CStemChunk* pChord = Chord(0);
+    CMidiNote* pNote = MidiNote(pChord->GetNotes().front());
+    ASSERT_NE(pNote, nullptr);
+    const int nVelocity = pNote->GetVelocity();
+    Articulate(pChord, 3);
+    pNote = MidiNote(pChord->GetNotes().front());
+    EXPECT_EQ(pNote->GetVelocity(), PerformAccentVelocity(nVelocity, 15));
+    EXPECT_EQ(pNote->GetNominalVelocity(), nVelocity);
+    Articulate(pChord, 11); // sforzando adds 30 % whatever the accent amount
+    EXPECT_EQ(MidiNote(pChord->GetNotes().front())->GetVelocity(), PerformAccentVelocity(nVelocity, 30));
+}
+
+TEST_F(MidiPerformanceScoreTest, AMordentAddsNotesThatGoWithIt)
+{
+    CStemChunk* pChord = Chord(0);
+    Articulate(pChord, 14);
+    auto* pHead = dynamic_cast<CNoteChunk*>(pChord->GetLastNote());
+    ASSERT_NE(pHead, nullptr);
+    const int nPitch = MidiNote(pHead)->GetPitch();
+    const int nOther = pHead == pChord->GetNotes().front() ? pChord->GetNotes().back()->GetSoundingPitch(false)
+                                                            : pChord->GetNotes().front()->GetSoundingPitch(false);
+    // The written G plays 30, A 30 (the step above in C), G 180; the E is
+    // left alone.
+    std::vector<std::vector<int>> expected{{0, 30, nPitch, -1}, {30, 30, nPitch + 2, NOTE_GROUP_MORDENT},
+                                           {60, 180, nPitch, NOTE_GROUP_MORDENT}};
+    expected.insert(nOther < nPitch ? expected.begin() : expected.begin() + 1, {0, 240, nOther, -1});
+    EXPECT_EQ(Notes(StaffMeasure(0)), expected);
+
+    // Applying the measure again makes the same notes.
+    ResyncMidiMeasure(ScoreMeasure(0), StaffMeasure(0));
+    EXPECT_EQ(Notes(StaffMeasure(0)).size(), 4u);
+    // The mark gone, its notes go.
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(Notes(StaffMeasure(0)).size(), 2u);
+}
+
+TEST_F(MidiPerformanceScoreTest, AFermataPlaysItsChordAtHalfTempoAndGoesWithItsMark)
+{
+    const int nBpm = MidiTempoBpm(Midi()->GetTempoEvent()->GetMicrosecondsPerQuarter());
+    SetFermata(Chord(1), 1);
+    // The whole note from 480 to 960 at half tempo, then the tempo before.
+    EXPECT_EQ(PerformedTempi(ControlMeasure(1)),
+              (std::vector<std::pair<int, int>>{{480, PerformFermataTempo(nBpm, 50)}, {960, nBpm}}));
+    // Filling the measure again keeps one pair.
+    ResyncMidiMeasure(ScoreMeasure(1), StaffMeasure(1));
+    EXPECT_EQ(PerformedTempi(ControlMeasure(1)).size(), 2u);
+    SetFermata(Chord(1), 0);
+    EXPECT_TRUE(PerformedTempi(ControlMeasure(1)).empty());
+}
+
+TEST_F(MidiPerformanceScoreTest, ATrillWithoutRateTrillsAtTheDefaultRate)
+{
+    CStaff* pStaff = ScoreMeasure(1)->GetStaff();
+    const DWORD nId = T()->NewObjectId();
+    T()->Begin(kPerformanceStep);
+    T()->Execute(new COpLongChunkCreate(pStaff, TAG_TRILL, nId, 0));
+    auto* pTrill = dynamic_cast<CTrillChunkData*>(pStaff->FindLongChunkData(nId));
+    ASSERT_NE(pTrill, nullptr);
+    T()->Execute(new COpLongChunkEndCreate(pTrill, ScoreMeasure(1), pTrill->GetStartTag(), T()->NewObjectId(), 0));
+    T()->Execute(new COpLongChunkEndCreate(pTrill, ScoreMeasure(1), pTrill->GetEndTag(), T()->NewObjectId(), 30000));
+    T()->End();
+    ASSERT_EQ(pTrill->GetStems(), std::vector<CStemChunk*>{Chord(1)});
+
+    // As a file may hold it.
+    pTrill->SetSpeed(0);
+    ResyncMidiMeasure(ScoreMeasure(1), StaffMeasure(1));
+    const std::vector<std::vector<int>> notes = Notes(StaffMeasure(1));
+    ASSERT_EQ(notes.size(), 32u);
+    EXPECT_EQ(notes[0][3], -1) << "the written note first";
+    EXPECT_EQ(notes[1][0] - notes[0][0], 15);
+    EXPECT_EQ(notes[1][2], notes[0][2] + 2);
+    EXPECT_EQ(notes[1][3], NOTE_GROUP_TRILL);
+
+    // A trill that is gone withdraws its notes.
+    T()->Begin(kPerformanceStep);
+    pTrill->DeleteUndoable(T(), 0);
+    T()->End();
+    EXPECT_EQ(Notes(StaffMeasure(1)).size(), 1u);
+}
+
+// Standard MIDI files of both modes read by python3-mido: per file the
+// note-ons, the length of the first note and the tempo changes.
+std::string ReadWithMido(const QString& strPath)
+{
+    QProcess process;
+    process.start("/usr/bin/python3", {"-c",
+                                       "import sys, mido\n"
+                                       "f = mido.MidiFile(sys.argv[1])\n"
+                                       "ons = 0; tempi = 0; t = 0; open = {}; notes = []\n"
+                                       "for m in mido.merge_tracks(f.tracks):\n"
+                                       "    t += m.time\n"
+                                       "    if m.type == 'set_tempo': tempi += 1\n"
+                                       "    if m.type == 'note_on' and m.velocity > 0:\n"
+                                       "        ons += 1; open[m.note] = t\n"
+                                       "    elif m.type in ('note_off', 'note_on') and m.note in open:\n"
+                                       "        notes.append((open[m.note], m.note, t - open.pop(m.note)))\n"
+                                       "print(ons, min(notes)[2], tempi)\n",
+                                       strPath});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return "mido failed: " + process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+TEST_F(MidiPerformanceScoreTest, PerformedFilesCarryTheEffectsAndWrittenOnesDoNot)
+{
+    // Staccato E and G with a mordent on the last, a fermata on the whole note.
+    Articulate(Chord(0), 1);
+    Articulate(Chord(0), 14);
+    SetFermata(Chord(1), 1);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string results[2];
+    for (int nMode : {MIDI_MODE_PERFORMED, MIDI_MODE_NOMINAL}) {
+        const QString strPath = dir.filePath(QString("mode%1.mid").arg(nMode));
+        CMidiFileWriter writer(Midi());
+        ASSERT_TRUE(writer.Write(nMode, CString(strPath.toStdString().c_str())));
+        results[nMode] = ReadWithMido(strPath);
+    }
+    // Performed: five notes, the E sounding 120 (staccato), the initial
+    // tempo and the fermata's two. Written: three notes as notated, the
+    // initial tempo alone.
+    EXPECT_EQ(results[MIDI_MODE_PERFORMED], "5 120 3");
+    EXPECT_EQ(results[MIDI_MODE_NOMINAL], "3 240 1");
+}
+
+} // namespace
