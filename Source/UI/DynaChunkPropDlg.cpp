@@ -53,6 +53,8 @@ CDynaChunkPropDlg::CDynaChunkPropDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd
         ui.labelEnd->setVisible(false);
         DynaPropKeepInStep(ui.slider1, ui.spinBoxStart);
         DynaPropKeepInStep(ui.slider2, ui.spinBoxEnd);
+        QObject::connect(ui.slider1, &QSlider::valueChanged, this, [this] { KeepRangeOrder(true); });
+        QObject::connect(ui.slider2, &QSlider::valueChanged, this, [this] { KeepRangeOrder(false); });
         QObject::connect(ui.btnDefault, &QPushButton::clicked, this, [this] { OnBackToDefault(); });
         QObject::connect(ui.btnResetDefaults, &QPushButton::clicked, this, [this] { OnResetDefaults(); });
         QObject::connect(ui.none, &QCheckBox::toggled, ui.slider2, [&ui](bool bChecked) { ui.slider2->setEnabled(!bChecked); });
@@ -120,11 +122,29 @@ BOOL CDynaChunkPropDlg::OnInitDialog()
     return TRUE;
 }
 
+void CDynaChunkPropDlg::KeepRangeOrder(bool bStartMoved)
+{
+    Ui::CDynaChunkPropDlg* pForm = Form();
+    if (pForm == nullptr)
+        return;
+    const int nStart = pForm->slider1->value();
+    const int nEnd = pForm->slider2->value();
+    const bool bWrongWay = (m_bEndAtLeastStart && nEnd < nStart) || (m_bEndAtMostStart && nEnd > nStart);
+    if (!bWrongWay)
+        return;
+    if (bStartMoved)
+        pForm->slider2->setValue(nStart);
+    else
+        pForm->slider1->setValue(nEnd);
+}
+
 void CDynaChunkPropDlg::OnBackToDefault()
 {
     if (Ui::CDynaChunkPropDlg* pForm = Form()) {
         pForm->slider1->setValue(m_nDefaultStart);
         pForm->slider2->setValue(m_nDefaultEnd);
+        if (!m_bNoNoneBox)
+            pForm->none->setChecked(m_bDefaultNone != FALSE);
     }
 }
 
@@ -133,6 +153,18 @@ void CDynaChunkPropDlg::OnResetDefaults()
     m_bResetRequested = true;
     m_nDefaultStart = m_nFactoryStart;
     m_nDefaultEnd = m_nFactoryEnd;
+    if (!m_bNoNoneBox)
+        m_bDefaultNone = m_bFactoryNone;
+}
+
+void CDynaChunkPropDlg::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    m_strUncommonName.TrimLeft();
+    m_strUncommonName.TrimRight();
+    UpdateData(FALSE);
+    CDialog::OnOK();
 }
 
 } // namespace qv

@@ -39,6 +39,8 @@ public:
     ~CDynaChunkPropDlg() override;
 
     BOOL OnInitDialog() override;
+    // The uncommon name loses the white space around it.
+    void OnOK() override;
     void DoDataExchange(CDataExchange* pDX) override;
     Ui::CDynaChunkPropDlg* Form() const;
 
@@ -55,6 +57,13 @@ public:
     int m_nDefaultEnd = 0;
     int m_nFactoryStart = 0;
     int m_nFactoryEnd = 0;
+    // The none box's state that "Back to default" and "Reset Defaults" give.
+    int m_bDefaultNone = FALSE;
+    int m_bFactoryNone = FALSE;
+    // A range whose end may not fall below (rise above) its start: moving
+    // one value past the other takes the other with it.
+    bool m_bEndAtLeastStart = false;
+    bool m_bEndAtMostStart = false;
     bool m_bHideStartRow = false;
     bool m_bHideEndRow = false;
     bool m_bNoNoneBox = true;
@@ -77,6 +86,9 @@ public:
 private:
     void OnBackToDefault();
     void OnResetDefaults();
+    // The value of one row moved: the other row follows when the range
+    // would turn the wrong way.
+    void KeepRangeOrder(bool bStartMoved);
 };
 
 } // namespace qv

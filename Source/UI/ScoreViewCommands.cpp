@@ -897,6 +897,17 @@ void OnOssia(CQuavermill4View* pView, UINT nID)
     Uav(pView);
 }
 
+// Staff Properties and TAB... of the context menu: the staff dialog on the
+// staff under the menu, TAB... preset to a six-string tablature.
+void OnStaffProperties(CQuavermill4View* pView, UINT nID)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    if (ScoreContext* pContext = pView->GetContext())
+        pContext->EditStaffPropertiesAt(pView->ToDeskPixels(pView->m_ptMouse), nID == 33225);
+    Uav(pView);
+}
+
 void UpdateOssiaDelete(CQuavermill4View* pView, CCmdUI* pCmdUI)
 {
     ScoreContext* pContext = pView->GetContext();
@@ -1146,8 +1157,10 @@ void ScoreViewCommandTable(CommandRegistry& registry)
 
     // Score structure: its dialogs and operations come with the structure
     // dialogs; until then the status bar says so.
-    for (int nID : {906, 35027, 33225, 32945, 33212, 149, 32821})
+    for (int nID : {906, 32945, 33212, 149, 32821})
         Row(registry, nID, NotAvailable);
+    Row(registry, 35027, OnStaffProperties);
+    Row(registry, 33225, OnStaffProperties);
     Row(registry, 35025, OnNavigatingDialog);
     Row(registry, 32939, OnNavigatingDialog);
     Row(registry, 32819, OnSystemManager);

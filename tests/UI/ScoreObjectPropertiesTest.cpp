@@ -22,13 +22,17 @@
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
+#include "Score/Slur.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TempoMark.h"
+#include "Score/TempoSymbol.h"
 #include "Score/TimeSignature.h"
 #include "Score/Trill.h"
 #include "Score/Tuplet.h"
 #include "UI/AltEndRepDlg.h"
 #include "UI/ArpeggioPropDlg.h"
+#include "UI/DynaChunkPropDlg.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/StemPropDlg.h"
 #include "UI/TimeSignaturePropertiesDlg.h"
@@ -43,6 +47,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
@@ -506,6 +511,143 @@ TEST_F(ScoreObjectPropertiesTest, ABarlineMadeInvisibleAndBreakingThePageIsOneSt
     }
     EXPECT_EQ(LastUndoLabel(), 44164);
     ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+TEST(DynaChunkPropDlg, ARangeThatMayNotTurnPullsTheOtherValueAlong)
+{
+    for (const bool bCrescendo : {true, false}) {
+        CDynaChunkPropDlg dialog;
+        dialog.m_nMinimum = 10;
+        dialog.m_nMaximum = 200;
+        dialog.m_nStart = bCrescendo ? 70 : 130;
+        dialog.m_nEnd = bCrescendo ? 130 : 70;
+        dialog.m_bEndAtLeastStart = bCrescendo;
+        dialog.m_bEndAtMostStart = !bCrescendo;
+        ASSERT_TRUE(dialog.Create(CDynaChunkPropDlg::IDD));
+        QWidget* pWindow = dialog.GetSafeHwnd();
+        auto* pStart = pWindow->findChild<QSlider*>("slider1");
+        auto* pEnd = pWindow->findChild<QSlider*>("slider2");
+        // Crescendo: the end moved below the start; decrescendo: the start
+        // moved below the end.
+        if (bCrescendo)
+            pEnd->setValue(50);
+        else
+            pStart->setValue(40);
+        EXPECT_EQ(pStart->value(), bCrescendo ? 50 : 40) << bCrescendo;
+        EXPECT_EQ(pEnd->value(), bCrescendo ? 50 : 40) << bCrescendo;
+        EXPECT_EQ(pWindow->findChild<QSpinBox*>("spinBoxStart")->value(), pStart->value());
+        // Moving the other way within the range leaves the partner alone.
+        pStart->setValue(bCrescendo ? 30 : 45);
+        EXPECT_EQ(pEnd->value(), bCrescendo ? 50 : 40) << bCrescendo;
+    }
+}
+
+TEST_F(ScoreObjectPropertiesTest, ASlurWithoutLegatoIsOneStepWithItsExtensionKept)
+{
+    Open("01a-Pitches-Pitches.xml");
+    InsertOnChords(ID_TOOL_LEGATO, 2);
+    const std::vector<ChunkGraphicEntry*> pieces = ObjPropsEntries(m_pScore, MakeTag("slu~"));
+    ASSERT_FALSE(pieces.empty());
+    auto* pSlur = static_cast<CSlurChunkData*>(static_cast<CLongChunk*>(pieces[0]->chunk)->GetData());
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    for (const bool bOk : {false, true}) {
+        const int nSteps = Steps();
+        QString strTitle;
+        bool bApplyToAll = false;
+        EditWithDialog(ObjPropsEntries(m_pScore, MakeTag("slu~")).front(), "CDynaChunkPropDlg",
+                       [&, bOk](QWidget* pDialog) {
+                           strTitle = pDialog->windowTitle();
+                           bApplyToAll = pDialog->findChild<QCheckBox*>("check1")->isChecked();
+                           pDialog->findChild<QSpinBox*>("spinBoxEnd")->setValue(30);
+                           pDialog->findChild<QCheckBox*>("none")->setChecked(true);
+                           pDialog->findChild<QCheckBox*>("applyToLib")->setChecked(true);
+                           if (bOk)
+                               qv::testing::KeepWindowShot(pDialog, "DynaChunkPropDlg_Slur");
+                           ObjPropsPress(pDialog, bOk);
+                       });
+        EXPECT_EQ(strTitle, QString("Slur Properties"));
+        EXPECT_TRUE(bApplyToAll);
+        EXPECT_EQ(Steps(), nSteps + (bOk ? 1 : 0));
+    }
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_SLUR_PROPERTIES);
+    EXPECT_EQ(pSlur->GetLegatoExtension(), 30);
+    EXPECT_TRUE(pSlur->IsLegatoExtensionOff());
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+TEST_F(ScoreObjectPropertiesTest, TempoWordsAndMetronomeMarksAreOneStepEach)
+{
+    Open("01a-Pitches-Pitches.xml");
+    CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    pTransaction->Begin(44164);
+    CTempoSymbolChunk* pATempo = pTransaction->InsertTempoWord(pMeasure, TEMPO_A_TEMPO, 100, pTransaction->NewObjectId());
+    CTempoMarkChunk* pMark = pTransaction->InsertTempoMark(pMeasure, 400, pTransaction->NewObjectId());
+    pTransaction->End();
+    ASSERT_NE(pATempo, nullptr);
+    ASSERT_NE(pMark, nullptr);
+    m_pScore->RelayoutParts();
+    Repaint();
+    ASSERT_FALSE(ObjPropsEntries(m_pScore, TAG_TEMPO_WORD).empty());
+    ASSERT_FALSE(ObjPropsEntries(m_pScore, TAG_TEMPO_MARK).empty());
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    const int nSteps = Steps();
+
+    // "a tempo" without a tempo of its own opens on the score's tempo with
+    // the follow-the-score box checked; OK keeps 0.
+    ASSERT_EQ(pATempo->GetTempo(), 0);
+    struct {
+        int nTempo = 0;
+        bool bNone = false;
+        QString strNone;
+    } seen;
+    EditWithDialog(ObjPropsEntries(m_pScore, TAG_TEMPO_WORD).front(), "CDynaChunkPropDlg", [&seen](QWidget* pDialog) {
+        seen.nTempo = pDialog->findChild<QSpinBox*>("spinBoxEnd")->value();
+        seen.bNone = pDialog->findChild<QCheckBox*>("none")->isChecked();
+        seen.strNone = pDialog->findChild<QCheckBox*>("none")->text();
+        pDialog->findChild<QCheckBox*>("applyToLib")->setChecked(true);
+        qv::testing::KeepWindowShot(pDialog, "DynaChunkPropDlg_TempoWord");
+        ObjPropsPress(pDialog, true);
+    });
+    EXPECT_EQ(seen.nTempo, m_pScore->GetDefaultTempoValue());
+    EXPECT_TRUE(seen.bNone);
+    EXPECT_EQ(seen.strNone, QString("Back to default"));
+    EXPECT_EQ(pATempo->GetTempo(), 0);
+    EXPECT_EQ(Steps(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 44111);
+
+    // A tempo of its own, 132, with a name.
+    EditWithDialog(ObjPropsEntries(m_pScore, TAG_TEMPO_WORD).front(), "CDynaChunkPropDlg", [](QWidget* pDialog) {
+        pDialog->findChild<QCheckBox*>("none")->setChecked(false);
+        pDialog->findChild<QSpinBox*>("spinBoxEnd")->setValue(132);
+        pDialog->findChild<QLineEdit*>("edit1")->setText("  Tempo primo ");
+        ObjPropsPress(pDialog, true);
+    });
+    EXPECT_EQ(pATempo->GetTempo(), 132);
+    EXPECT_EQ(pATempo->GetUncommonName(), CString("Tempo primo"));
+    EXPECT_EQ(Steps(), nSteps + 2);
+
+    // The metronome mark: Cancel nothing, OK the dialog's beat and speed.
+    for (const bool bOk : {false, true}) {
+        const int nBefore = Steps();
+        EditWithDialog(ObjPropsEntries(m_pScore, TAG_TEMPO_MARK).front(), "CTempoDlg", [bOk](QWidget* pDialog) {
+            pDialog->findChild<QComboBox*>("comboBox")->setCurrentIndex(3);
+            pDialog->findChild<QSpinBox*>("spinBox")->setValue(72);
+            ObjPropsPress(pDialog, bOk);
+        });
+        EXPECT_EQ(Steps(), nBefore + (bOk ? 1 : 0));
+    }
+    int nBeat = 0, nDots = 0, nBpm = 0;
+    pMark->GetData(&nBeat, &nDots, &nBpm);
+    EXPECT_EQ(nBeat, 3);
+    EXPECT_EQ(nDots, 0);
+    EXPECT_EQ(nBpm, 72);
+    EXPECT_TRUE(pMark->IsShown());
+    EXPECT_EQ(LastUndoLabel(), IDS_UNDO_TEMPO_MARK_PROPERTIES);
+    while (Steps() > nSteps)
+        ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(m_pScore), before);
 }
 

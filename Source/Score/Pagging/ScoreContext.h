@@ -31,7 +31,12 @@ class CKeySignatureChunk;
 class CTimeSignatureChunk;
 class CTrillChunkData;
 class CTupletChunkData;
+class CSlurChunkData;
+class CTempoMarkChunk;
+class CTempoSymbolChunk;
 class CTabulatureNoteChunk;
+class CDrumSetMap;
+class CStaff;
 class CStemChunk;
 class CLongChunkData;
 class CLongChunk;
@@ -506,6 +511,11 @@ public:
     void EditAccelerando();
     void EditHairpin(CLongChunk* pChunk, const HairpinSetup& setup);
     void EditDynamics();
+    // A slur's legato extension (its own step), a tempo word's tempo and a
+    // shown metronome mark's beat and speed, each one step.
+    void EditSlurProperties(CSlurChunkData* pSlur);
+    void EditTempoWordProperties(CTempoSymbolChunk* pWord);
+    void EditTempoMark(CTempoMarkChunk* pMark);
     // Key and time signature, tuplet, trill and arpeggio under the Properties
     // tool; each accepted dialog is one step.
     void EditKeySignature(CKeySignatureChunk* pKey);
@@ -518,6 +528,38 @@ public:
     void EditNoteProperties(CChunk* pClicked);
     // A barline and the measure column it closes, in one step.
     void EditBarline(CBarlineChunk* pBarline);
+    // The staff dialog on the staff line at the point (from the context
+    // menu; with bTablature preset to a six-string tablature); false when
+    // no staff line is there.
+    bool EditStaffPropertiesAt(CPoint pixel, bool bTablature);
+    // pLine: the staff's printed line that was hit, null when none.
+    void EditStaffProperties(CStaff* pStaff, CStaffLine* pLine, CMeasure* pHitMeasure, bool bTablature);
+    // What the staff dialog applies: the staff and the hit line (null when
+    // none), the choices, the staff type's lines, top line, hidden lines
+    // and kind (0 melody, 1 percussion, 2 tablature), the scope (0 every
+    // staff of the part, 1 the part, 2 from the hit line on, 3 the hit line).
+    struct StaffPropertiesChoice {
+        CStaff* pStaff = nullptr;
+        CStaffLine* pLine = nullptr;
+        CSystemLayout* pLayout = nullptr;
+        int nLineDistance = 0;
+        bool bVisibility = false;
+        bool bShow = true;
+        bool bApplyType = false;
+        int nTypeLines = 5;
+        int nTypeTopLine = 0;
+        int nTypeHiddenLines = 0;
+        int nTypeKind = 0;
+        bool bConvertFingerings = true;
+        bool bLineSpacing = false;
+        int nMeasures = 0;
+        int nScope = 1;
+        int nCustomStrings = 0;
+        std::vector<int> customTuning;
+        const CDrumSetMap* pDrumSet = nullptr;
+    };
+    // One step "Staff properties".
+    void ApplyStaffProperties(const StaffPropertiesChoice& choice, CProgressDlg* pProgress);
     // The current part's vertical events built again, then its layout.
     void RebuildEventsAndRelayout();
 

@@ -19,12 +19,17 @@
 #include "Score/Note.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/RecordPools.h"
+#include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/Slur.h"
 #include "Score/System.h"
 #include "Score/Stem.h"
 #include "Score/SystemManager.h"
+#include "Score/TempoMark.h"
+#include "Score/TempoSymbol.h"
 #include "Score/TimeSignature.h"
 #include "Score/Trill.h"
 #include "Score/Tuplet.h"
@@ -33,6 +38,7 @@
 #include "UI/DynaChunkPropDlg.h"
 #include "UI/KeySignaturePropertiesDlg.h"
 #include "UI/StemPropDlg.h"
+#include "UI/TempoDlg.h"
 #include "UI/TimeSignaturePropertiesDlg.h"
 #include "UI/TrillPropDlg.h"
 #include "UI/TupletPropertiesDlg.h"
@@ -49,6 +55,7 @@ constexpr int kPropertiesUndoAccelerando = 44108;
 constexpr int kPropertiesUndoDynamics = 44104;
 constexpr int kPropertiesUndoDynamicSymbol = 44109;
 constexpr int kPropertiesUndoObject = 44164;
+constexpr int kPropertiesUndoTempoWord = 44111;
 
 constexpr int kPropertiesDialogOk = 1;
 constexpr int kPropertiesDialogCancel = 2;
@@ -100,11 +107,55 @@ constexpr ScoreContext::HairpinSetup kPropertiesHairpinSetups[2] = {
     {1024, 1023, 130, 70, 61447, 61450},
 };
 
+// Slurs: the legato extension in percent, its default in property 1027
+// with bit 7 for "none".
+constexpr UINT kPropertiesSlurTitle = 61480;
+constexpr UINT kPropertiesSlurLabel = 61479;
+constexpr UINT kPropertiesSlurQuestion = 61481;
+constexpr int kPropertiesSlurMinimum = 10;
+constexpr int kPropertiesSlurMaximum = 50;
+constexpr int kPropertiesSlurFactory = 25;
+constexpr int kPropertiesSlurProperty = 1027;
+constexpr int kPropertiesNoneBit = 0x80;
+
+// Tempo words: beats per minute; a default of 0 follows the score's tempo.
+constexpr UINT kPropertiesTempoWordTitle = 61456;
+constexpr UINT kPropertiesTempoWordLabel = 61455;
+constexpr UINT kPropertiesTempoWordQuestion = 61458;
+constexpr UINT kPropertiesTempoWordNoneText = 63508;
+constexpr int kPropertiesTempoWordMinimum = 20;
+constexpr int kPropertiesTempoWordMaximum = 400;
+constexpr int kPropertiesTempoWordOther = 120;
+constexpr int kPropertiesTempoWordFirstProperty = 1052;
+constexpr int kPropertiesTempoWordATempoProperty = 1067;
+
+// The property that holds the default tempo of a tempo word; 0 for none.
+int PropertiesTempoWordProperty(int nWord)
+{
+    if (nWord >= TEMPO_LENTO && nWord <= TEMPO_PRESTISSIMO)
+        return kPropertiesTempoWordFirstProperty + nWord;
+    return nWord == TEMPO_A_TEMPO ? kPropertiesTempoWordATempoProperty : 0;
+}
+
 CString PropertiesText(UINT nId)
 {
     CString strText;
     strText.LoadString(nId);
     return strText;
+}
+
+// The one-value form of the dialog (dynamic marks, slurs, tempo words):
+// the end row alone, its texts and range, apply to all preset.
+void PropertiesSetUpOneValue(CDynaChunkPropDlg& dialog, UINT nTitle, UINT nLabel, UINT nQuestion, int nMinimum,
+                             int nMaximum)
+{
+    dialog.m_strTitle = PropertiesText(nTitle);
+    dialog.m_strEndLabel = PropertiesText(nLabel);
+    dialog.m_strApplyToAllText = PropertiesText(nQuestion);
+    dialog.m_bApplyToAll = TRUE;
+    dialog.m_bHideStartRow = true;
+    dialog.m_nMinimum = nMinimum;
+    dialog.m_nMaximum = nMaximum;
 }
 
 void PropertiesStoreInt(int nProperty, int nValue)
@@ -148,14 +199,20 @@ std::vector<CTupletChunkData*> PropertiesTupletsInOrder(CStaff* pStaff)
 
 } // namespace
 
-bool ScoreContext::EditPropertiesAt(const ScorePointerRecord&)
+bool ScoreContext::EditPropertiesAt(const ScorePointerRecord& click)
 {
     if (IsPrintPreview())
         return true;
     EnsureSynced();
     CChunk* pChunk = m_pHotItem != nullptr ? m_pHotItem->chunk : nullptr;
-    if (pChunk == nullptr)
-        return false;
+    if (pChunk == nullptr) {
+        // A staff's handle opens the staff dialog.
+        SystemStaffEntry* pEntry = m_pSystem != nullptr ? m_pSystem->FindStaffEntryAt(click.pixel) : nullptr;
+        if (pEntry == nullptr || pEntry->staff == nullptr)
+            return false;
+        EditStaffProperties(pEntry->staff, pEntry->line, nullptr, false);
+        return true;
+    }
     const DWORD nTag = pChunk->GetTag();
     auto* pPiece = dynamic_cast<CLongChunk*>(pChunk);
     auto* pDynamics = pPiece != nullptr ? dynamic_cast<CDynamicCommonChunkData*>(pPiece->GetData()) : nullptr;
@@ -165,6 +222,18 @@ bool ScoreContext::EditPropertiesAt(const ScorePointerRecord&)
     }
     if (nTag == MakeTag("dyns")) {
         EditDynamics();
+        return true;
+    }
+    if (nTag == MakeTag("slu~")) {
+        EditSlurProperties(PropertiesDataOf<CSlurChunkData>(pChunk));
+        return true;
+    }
+    if (nTag == TAG_TEMPO_WORD) {
+        EditTempoWordProperties(dynamic_cast<CTempoSymbolChunk*>(pChunk));
+        return true;
+    }
+    if (nTag == TAG_TEMPO_MARK) {
+        EditTempoMark(dynamic_cast<CTempoMarkChunk*>(pChunk));
         return true;
     }
     if (nTag == MakeTag("kysg")) {
@@ -228,6 +297,9 @@ void ScoreContext::EditAccelerando()
         dialog.m_nFactoryEnd = pKind->nEndDefault;
         dialog.m_nDefaultStart = ApplicationIntProperty(pKind->nStartProperty, kPropertiesTempoStartDefault);
         dialog.m_nDefaultEnd = ApplicationIntProperty(pKind->nStartProperty + 1, pKind->nEndDefault);
+        // An accelerando only speeds up; the others only slow down.
+        dialog.m_bEndAtLeastStart = pKind->nKind == 3;
+        dialog.m_bEndAtMostStart = pKind->nKind != 3;
     }
     if (dialog.DoModal() != kPropertiesDialogOk)
         return;
@@ -269,6 +341,8 @@ void ScoreContext::EditHairpin(CLongChunk* pChunk, const HairpinSetup& setup)
     dialog.m_nDefaultStart = ApplicationIntProperty(setup.nStartProperty, setup.nStartDefault);
     dialog.m_nDefaultEnd = ApplicationIntProperty(setup.nEndProperty, setup.nEndDefault);
     dialog.m_bShowPercent = true;
+    dialog.m_bEndAtLeastStart = pData->GetSubtype() == 1;
+    dialog.m_bEndAtMostStart = pData->GetSubtype() == 2;
     dialog.m_nStart = pData->GetBeginPermill() / 10;
     dialog.m_nEnd = pData->GetEndPermill() / 10;
     dialog.m_bShowUncommonName = bCrescendoText;
@@ -308,15 +382,10 @@ void ScoreContext::EditDynamics()
     const bool bStored = nKind >= 0 && nKind < kPropertiesDynamicsKinds;
     const int nBuiltIn = bStored ? kPropertiesDynamicsVolumes[nKind] : kPropertiesDynamicsOtherVolume;
     CDynaChunkPropDlg dialog;
-    dialog.m_strTitle = PropertiesText(kPropertiesDynamicsTitle);
-    dialog.m_strEndLabel = PropertiesText(kPropertiesDynamicsLabel);
-    dialog.m_strApplyToAllText = PropertiesText(kPropertiesDynamicsQuestion);
-    dialog.m_bApplyToAll = TRUE;
-    dialog.m_bHideStartRow = true;
+    PropertiesSetUpOneValue(dialog, kPropertiesDynamicsTitle, kPropertiesDynamicsLabel, kPropertiesDynamicsQuestion,
+                            kPropertiesDynamicsMinimum, kPropertiesDynamicsMaximum);
     dialog.m_bShowUncommonName = true;
     dialog.m_strUncommonName = pSymbol->GetUncommonName();
-    dialog.m_nMinimum = kPropertiesDynamicsMinimum;
-    dialog.m_nMaximum = kPropertiesDynamicsMaximum;
     dialog.m_nEnd = pSymbol->GetVelocity();
     dialog.m_nFactoryEnd = nBuiltIn;
     dialog.m_nDefaultEnd = bStored ? ApplicationIntProperty(kPropertiesDynamicsFirstProperty + nKind, nBuiltIn)
@@ -334,6 +403,96 @@ void ScoreContext::EditDynamics()
     else
         pSymbol->SetVelocityUndoable(m_pTransaction, dialog.m_nEnd);
     m_pTransaction->End();
+    RelayoutAndSync(false);
+}
+
+void ScoreContext::EditSlurProperties(CSlurChunkData* pSlur)
+{
+    if (pSlur == nullptr || m_pTransaction == nullptr)
+        return;
+    const int nDefault = ApplicationIntProperty(kPropertiesSlurProperty, kPropertiesSlurFactory);
+    CDynaChunkPropDlg dialog;
+    PropertiesSetUpOneValue(dialog, kPropertiesSlurTitle, kPropertiesSlurLabel, kPropertiesSlurQuestion,
+                            kPropertiesSlurMinimum, kPropertiesSlurMaximum);
+    dialog.m_bNoNoneBox = false;
+    dialog.m_bShowPercent = true;
+    dialog.m_nFactoryEnd = kPropertiesSlurFactory;
+    dialog.m_nDefaultEnd = nDefault & 0x7F;
+    dialog.m_bDefaultNone = (nDefault & kPropertiesNoneBit) != 0 ? TRUE : FALSE;
+    dialog.m_nEnd = pSlur->GetLegatoExtension();
+    dialog.m_bNone = pSlur->IsLegatoExtensionOff() ? TRUE : FALSE;
+    if (dialog.DoModal() != kPropertiesDialogOk)
+        return;
+    if (dialog.m_bResetRequested)
+        PropertiesStoreInt(kPropertiesSlurProperty, kPropertiesSlurFactory);
+    if (dialog.m_bFutureFiles != FALSE)
+        PropertiesStoreInt(kPropertiesSlurProperty, dialog.m_nEnd | (dialog.m_bNone != FALSE ? kPropertiesNoneBit : 0));
+    // Either call is one step "Slur properties".
+    const bool bOn = dialog.m_bNone == FALSE;
+    if (dialog.m_bApplyToAll != FALSE && m_pScore != nullptr)
+        m_pScore->SetSlurPropertiesUndoable(m_pTransaction, dialog.m_nEnd, bOn);
+    else
+        pSlur->SetLegatoExtensionUndoable(m_pTransaction, dialog.m_nEnd, bOn);
+    RelayoutAndSync(false);
+}
+
+void ScoreContext::EditTempoWordProperties(CTempoSymbolChunk* pWord)
+{
+    if (pWord == nullptr || m_pTransaction == nullptr)
+        return;
+    const int nWord = pWord->GetWord();
+    const int nProperty = PropertiesTempoWordProperty(nWord);
+    const int nScoreTempo = m_pScore != nullptr ? m_pScore->GetDefaultTempoValue() : kPropertiesTempoWordOther;
+    CDynaChunkPropDlg dialog;
+    PropertiesSetUpOneValue(dialog, kPropertiesTempoWordTitle, kPropertiesTempoWordLabel, kPropertiesTempoWordQuestion,
+                            kPropertiesTempoWordMinimum, kPropertiesTempoWordMaximum);
+    dialog.m_strNoneText = PropertiesText(kPropertiesTempoWordNoneText);
+    dialog.m_bNoNoneBox = false;
+    dialog.m_bShowUncommonName = true;
+    dialog.m_strUncommonName = pWord->GetUncommonName();
+    // Factory defaults: thirty beats a minute per word from Lento on; "a
+    // tempo" follows the score.
+    if (nWord >= TEMPO_LENTO && nWord <= TEMPO_PRESTISSIMO) {
+        dialog.m_nFactoryEnd = nWord * 30;
+    } else if (nWord == TEMPO_A_TEMPO) {
+        dialog.m_nFactoryEnd = nScoreTempo;
+        dialog.m_bFactoryNone = TRUE;
+    } else {
+        dialog.m_nFactoryEnd = kPropertiesTempoWordOther;
+    }
+    const int nDefault = nProperty != 0 ? ApplicationIntProperty(nProperty, dialog.m_nFactoryEnd) : kPropertiesTempoWordOther;
+    dialog.m_nDefaultEnd = nDefault != 0 ? nDefault : nScoreTempo;
+    dialog.m_bDefaultNone = nDefault == 0 ? TRUE : FALSE;
+    dialog.m_nEnd = pWord->GetTempo() != 0 ? pWord->GetTempo() : nScoreTempo;
+    dialog.m_bNone = pWord->GetTempo() == 0 ? TRUE : FALSE;
+    if (dialog.DoModal() != kPropertiesDialogOk)
+        return;
+    const int nTempo = dialog.m_bNone != FALSE ? 0 : dialog.m_nEnd;
+    m_pTransaction->Begin(kPropertiesUndoTempoWord);
+    pWord->SetUncommonNameUndoable(m_pTransaction, dialog.m_strUncommonName);
+    if (nProperty != 0 && dialog.m_bFutureFiles != FALSE)
+        PropertiesStoreInt(nProperty, nTempo);
+    else if (nProperty != 0 && dialog.m_bResetRequested)
+        PropertiesStoreInt(nProperty, dialog.m_bFactoryNone != FALSE ? 0 : dialog.m_nFactoryEnd);
+    if (dialog.m_bApplyToAll != FALSE && m_pScore != nullptr)
+        m_pScore->SetTempoPropertiesUndoable(m_pTransaction, nTempo, nWord);
+    else
+        pWord->SetTempoUndoable(m_pTransaction, nTempo);
+    m_pTransaction->End();
+    RelayoutAndSync(false);
+}
+
+void ScoreContext::EditTempoMark(CTempoMarkChunk* pMark)
+{
+    // A metronome mark that is not shown has no dialog.
+    if (pMark == nullptr || m_pTransaction == nullptr || !pMark->IsShown())
+        return;
+    CTempoDlg dialog;
+    pMark->GetData(&dialog.m_nBeatUnit, &dialog.m_nDots, &dialog.m_nTempo);
+    if (dialog.DoModal() == kPropertiesDialogCancel)
+        return;
+    // One step "Tempo mark properties"; the mark stays shown.
+    pMark->SetDataUndoable(m_pTransaction, dialog.m_nBeatUnit, dialog.m_nDots, dialog.m_nTempo);
     RelayoutAndSync(false);
 }
 

@@ -1,0 +1,102 @@
+// The properties of one staff, or of every staff of its part, over a range
+// of printed lines: show or hide it, make it a melody, tablature or
+// percussion staff, copy the clicked line's staff-line distance and set the
+// number of measures per printed line. The opener fills the fields, runs
+// the dialog and applies the result; the result 2014 asks for the line and
+// staff spacing dialog instead. GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Mac/MacMFC/Strings/CString.h"
+#include "Score/DrumSetMap.h"
+
+#include <vector>
+
+namespace Ui {
+class CStaffPropDlg;
+}
+
+namespace qv {
+
+class CStaffPropDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 314;
+    static constexpr int IDC_MEASURES_SPIN = 1168;
+    static constexpr int IDC_VISIBILITY = 1158;
+    static constexpr int IDC_HIDE_STAFF = 1179;
+    static constexpr int IDC_SHOW_STAFF = 1180;
+    static constexpr int IDC_LINE_SPACING = 1182;
+    static constexpr int IDC_MEASURES = 1185;
+    static constexpr int IDC_SET_MEASURES = 2008;
+    static constexpr int IDC_APPLY_TYPE = 2009;
+    static constexpr int IDC_PERCUSSION_MAP = 2012;
+    static constexpr int IDC_CUSTOM_TAB = 2013;
+    static constexpr int IDC_OPEN_SPACING = 2014;
+    static constexpr int IDC_STAFF_TYPE = 2047;
+    static constexpr int IDC_APPLY_TO = 2053;
+    static constexpr int IDC_PART_NAME = 2054;
+    static constexpr int IDC_CONVERT_FINGERINGS = 2179;
+    // The dialog's answer that opens the line and staff spacing dialog.
+    static constexpr int kResultOpenSpacing = 2014;
+
+    enum StaffKind { KIND_MELODY = 0, KIND_PERCUSSION = 1, KIND_TABLATURE = 2 };
+    enum Scope { SCOPE_ALL_PARTS = 0, SCOPE_PART = 1, SCOPE_SYSTEM_ON = 2, SCOPE_LINE = 3 };
+    // A row of the staff-type list; a line count of -1 comes from the
+    // custom tuning.
+    struct StaffType {
+        int nLines;
+        int nTopLine;
+        int nHiddenLines;
+        int nKind;
+    };
+    static constexpr int kStaffTypeCount = 10;
+    static constexpr int kCustomTablature = 4;
+    static const StaffType kStaffTypes[kStaffTypeCount];
+
+    explicit CStaffPropDlg(CWnd* pParentWnd = nullptr);
+    ~CStaffPropDlg() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    // Asks before a hide loses notation (message 52037) unless the user
+    // turned that question off; No keeps the dialog open.
+    void OnOK() override;
+
+    // The first row with all four values makes the staff type; false and
+    // no change when none has them.
+    bool SelectStaffType(int nLines, int nTopLine, int nHiddenLines, int nKind);
+    const StaffType& GetStaffType() const;
+
+    CString m_strPartName;
+    int m_bVisibility = FALSE;
+    int m_bShowStaff = TRUE;
+    int m_bApplyType = FALSE;
+    int m_nStaffType = 0;
+    int m_bConvertFingerings = TRUE;
+    int m_bLineSpacing = FALSE;
+    int m_bSetMeasures = FALSE;
+    int m_nMeasures = 0;
+    int m_nApplyTo = SCOPE_PART;
+    // A printed line of the staff was hit: its line distance can be copied.
+    bool m_bLineKnown = false;
+    // The string count and open-string pitches of a custom tablature.
+    int m_nCustomStrings = 0;
+    std::vector<int> m_customTuning;
+    CDrumSetMap m_drumSet;
+    bool m_bDrumSetChanged = false;
+
+private:
+    void UpdateControls();
+    void OnCheckClicked(bool bStaffType);
+    void OnStaffTypeChanged();
+    void OnApplyToChanged();
+    void OnShowHideClicked(bool bShow);
+
+    bool m_bStartedAsTablature = false;
+    bool m_bApplyToTouched = false;
+    CSpinButtonCtrl m_spin;
+};
+
+} // namespace qv
