@@ -144,8 +144,9 @@ CKeySignatureChunk* CMeasure::SetKeySignatureUndoable(CTransaction* pTransaction
     if (pKey == nullptr)
         return nullptr;
     pKey->ChangeUndoable(pTransaction, nCount, nKind, true);
-    // A following measure that only carried the old key on keeps it.
-    if (pNextKey != nullptr && pNext->GetKeySignature() != nullptr
+    // A following measure that only carried the old key on keeps it; one
+    // that had no key at all keeps none (it read as no accidentals).
+    if (pNext != nullptr && pNext->GetKeySignature() != nullptr
         && (pNext->GetKeySignature()->GetAccidentalCount() != nextCount
             || pNext->GetKeySignature()->GetAccidentalKind() != nextKind))
         pNext->SetKeySignatureUndoable(pTransaction, nextCount, nextKind, false);

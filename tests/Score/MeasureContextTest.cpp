@@ -156,6 +156,17 @@ TEST_F(MeasureContextTest, KeyChangesKeepWhatFollowsWhenAsked)
     T()->End();
 }
 
+TEST_F(MeasureContextTest, AKeyKeptFromFollowingOnAStaffWithoutKeysLeavesTheNextMeasureWithoutAccidentals)
+{
+    T()->Begin(kMeasureContextStep);
+    ASSERT_NE(M(1)->SetKeySignatureUndoable(T(), 2, CKeySignatureChunk::KIND_SHARPS, true), nullptr);
+    T()->End();
+    EXPECT_EQ(M(1)->GetKeySignature()->GetFifths(), 2);
+    ASSERT_NE(M(2)->GetKeySignature(), nullptr);
+    EXPECT_EQ(M(2)->GetKeySignature()->GetFifths(), 0);
+    EXPECT_TRUE(M(0)->GetKeySignature() == nullptr || M(0)->GetKeySignature()->GetFifths() == 0);
+}
+
 TEST_F(MeasureContextTest, AMeasuresOwnKeyAndClefMoveToAnother)
 {
     Clef(1, 0, kBass);
