@@ -4,6 +4,7 @@
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiEventOrder.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "Score/Measure.h"
@@ -125,6 +126,9 @@ bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* pEvent, bool bDelete)
 {
     if (pEvent == nullptr)
         return false;
+    // A score edit while the model plays refills measures: the playback
+    // must let go of the events first.
+    OnMidiEventRemoved(pEvent);
     if (pEvent->DetachFromMeasure(this, bDelete))
         return true;
     if (!IsListed(pEvent))

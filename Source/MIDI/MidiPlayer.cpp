@@ -6,9 +6,12 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiSequencer.h"
+#include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/PlayHints.h"
 #include "MIDI/Timer/MidiOut16.h"
+#include "Quavermill4Doc.h"
 
 #include <algorithm>
 #include <map>
@@ -120,6 +123,15 @@ void CMidiPlayer::OnStopped()
 {
     if (m_pSequencer)
         m_pSequencer->Reset();
+    SendTimeHint(false);
+}
+
+void CMidiPlayer::SendTimeHint(bool bPlaying)
+{
+    if (m_pMidi == nullptr || m_pMidi->GetDocument() == nullptr)
+        return;
+    CPlayTimeHint hint(m_pMidi, m_partPositions, m_nCurrentTick, bPlaying, false, true);
+    m_pMidi->GetDocument()->UpdateAllViews(nullptr, CPlayTimeHint::kKind, &hint);
 }
 
 void CMidiPlayer::Rewind()
@@ -166,6 +178,7 @@ void CMidiPlayer::UpdatePosition(int nScoreTick)
     }
     if (CMidiPlayback* pPlayback = FindMidiPlayback())
         pPlayback->NotifyPosition(this);
+    SendTimeHint(true);
     if (m_nRangeEnd >= 0 && m_nRangeEnd < nScoreTick && !m_bLoop) {
         m_bAtStart = true;
         if (CMidiPlayback* pPlayback = FindMidiPlayback())
@@ -195,6 +208,38 @@ void CMidiPlayer::Seek(int nTick)
 void CMidiPlayer::SeekScore(int nScoreTick)
 {
     Seek(std::max(nScoreTick, m_nRangeStart));
+}
+
+bool CMidiPlayer::MoveByMeasures(int nMeasures)
+{
+    const CMidiPart* pPart = m_pMidi != nullptr ? m_pMidi->GetPart(0) : nullptr;
+    const CMidiSystem* pLast = pPart != nullptr ? pPart->GetLastSystem() : nullptr;
+    if (pLast == nullptr)
+        return false;
+    const int nTick = std::max(m_nCurrentTick, 0);
+    const int nLength = std::max(pLast->GetLength(), 1);
+    // The column that holds the tick, and the passes of the last column
+    // that lie before it when the tick is beyond the end.
+    const CMidiSystem* pFrom = pPart->FindSystemAt(nTick, false);
+    const int nFromPass = pFrom == pLast && nTick >= pLast->GetStart() ? (nTick - pLast->GetStart()) / nLength : 0;
+    const CMidiSystem* pSystem = pFrom;
+    int nPass = nFromPass;
+    for (int i = 0; i < nMeasures; ++i) {
+        if (pSystem->GetNext() != nullptr)
+            pSystem = pSystem->GetNext();
+        else
+            ++nPass;
+    }
+    for (int i = 0; i > nMeasures && (nPass > 0 || pSystem->GetPrev() != nullptr); --i) {
+        if (nPass > 0)
+            --nPass;
+        else
+            pSystem = pSystem->GetPrev();
+    }
+    if (pSystem == pFrom && nPass == nFromPass)
+        return false;
+    Seek(pSystem->GetStart() + nPass * nLength);
+    return true;
 }
 
 void CMidiPlayer::OnPeriod(int nTick)
@@ -277,19 +322,30 @@ void CMidiPlayer::SetTempo(int nQuartersPerMinute)
 
 void CMidiPlayer::OnMidiDestroyed()
 {
+    // The model goes first: nothing told of the stop may reach it or its
+    // document, which may be going too.
+    auto& players = MidiPlayersByModel();
+    players.erase(m_pMidi);
+    m_pMidi = nullptr;
     if (m_pSequencer)
         m_pSequencer->Reset();
     CMidiPlayback* pPlayback = FindMidiPlayback();
     const bool bCurrent = pPlayback != nullptr && pPlayback->GetPlayer() == this;
-    auto& players = MidiPlayersByModel();
-    players.erase(m_pMidi);
-    m_pMidi = nullptr;
     if (bCurrent) {
         pPlayback->Stop();
         pPlayback->SetPlayer(nullptr); // deletes this player, whose model is gone
         return;
     }
     delete this;
+}
+
+void OnMidiEventRemoved(const CMidiTrackEvent* pEvent)
+{
+    // Only the current player holds events between a start and its stop.
+    CMidiPlayback* pPlayback = FindMidiPlayback();
+    CMidiPlayer* pPlayer = pPlayback != nullptr ? pPlayback->GetPlayer() : nullptr;
+    if (pPlayer != nullptr && pPlayer->GetSequencer() != nullptr)
+        pPlayer->GetSequencer()->OnEventRemoved(pEvent);
 }
 
 void OnMidiModelDestroyed(CMidi* pMidi)

@@ -15,6 +15,7 @@ namespace qv {
 class CMidi;
 class CMidiPart;
 class CMidiSequencer;
+class CMidiTrackEvent;
 
 class CMidiPlayer {
 public:
@@ -47,6 +48,11 @@ public:
     // Moves the position; playback that ran goes on from there.
     void Seek(int nTick);
     void SeekScore(int nScoreTick);
+    // From the column that holds the current tick, n columns on (back for
+    // n < 0) and Seek to its start; past the last column each step counts a
+    // further pass of it. False, and nothing moves, when there is nowhere
+    // to go.
+    bool MoveByMeasures(int nMeasures);
 
     // Timer notices, forwarded by the playback object.
     void OnPeriod(int nTick);
@@ -86,6 +92,9 @@ public:
     void OnMidiDestroyed();
 
 private:
+    // A CPlayTimeHint of the positions to the views of the model's document.
+    void SendTimeHint(bool bPlaying);
+
     CMidi* m_pMidi;
     std::unique_ptr<CMidiSequencer> m_pSequencer;
     int m_nRangeStart = -1;
@@ -105,5 +114,8 @@ private:
 
 // Called as a model is destroyed: its player stops and goes.
 void OnMidiModelDestroyed(CMidi* pMidi);
+// Called as an event leaves its measure (and is perhaps deleted): what
+// plays may no longer name it.
+void OnMidiEventRemoved(const CMidiTrackEvent* pEvent);
 
 } // namespace qv

@@ -8,6 +8,8 @@
 #include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/PlayHints.h"
+#include "Quavermill4Doc.h"
 
 #include <algorithm>
 
@@ -86,7 +88,7 @@ void CMidiSequencer::BuildPlayOrder()
 
 void CMidiSequencer::Restart(int nTick)
 {
-    m_sounding.clear();
+    ClearHighlights();
     BuildPlayOrder();
     m_nNext = size_t(std::lower_bound(m_order.begin(), m_order.end(), nTick,
                                       [](const Entry& entry, int nValue) { return entry.nTick < nValue; }) -
@@ -216,10 +218,12 @@ void CMidiSequencer::OnTakenEvent(void* pData)
             if (IsTempoEntry(entry) && !m_pPlayer->IsTempoOverridden())
                 m_pPlayer->TakeTempo(static_cast<const CMidiTempo*>(entry.pEvent)->GetMicrosecondsPerQuarter());
             if (dynamic_cast<const CMidiNote*>(entry.pEvent) != nullptr) {
-                if (entry.nMessage == 1)
+                const bool bOn = entry.nMessage == 1;
+                if (bOn)
                     m_sounding.push_back(entry.pEvent);
                 else
                     std::erase(m_sounding, entry.pEvent);
+                SendHighlight(entry.pEvent, entry.nMessage, bOn);
             }
             it = m_pending.erase(it);
         }
@@ -233,11 +237,30 @@ void CMidiSequencer::Reset()
         m_hBuffer = AllocCircularBuffer16(kBufferEvents);
     ClearCircularBuffer16(m_hBuffer);
     m_pending.clear();
-    m_sounding.clear();
+    ClearHighlights();
     m_order.clear();
     m_nNext = 0;
     m_bOrderMade = false;
     std::fill(m_noteEnds.begin(), m_noteEnds.end(), -1);
+}
+
+void CMidiSequencer::SendHighlight(CMidiTrackEvent* pEvent, int nMessage, bool bOn)
+{
+    CMidi* pMidi = m_pPlayer != nullptr ? m_pPlayer->GetMidi() : nullptr;
+    if (pMidi == nullptr || pMidi->GetDocument() == nullptr)
+        return;
+    CPlayHighlight hint(pEvent, nMessage, bOn);
+    pMidi->GetDocument()->UpdateAllViews(nullptr, CPlayHighlight::kKind, &hint);
+}
+
+void CMidiSequencer::ClearHighlights()
+{
+    // Taken first: a view that asks for the sounding notes meanwhile finds
+    // none of those already switched off.
+    std::vector<CMidiTrackEvent*> sounding;
+    sounding.swap(m_sounding);
+    for (CMidiTrackEvent* pEvent : sounding)
+        SendHighlight(pEvent, 1, false);
 }
 
 void CMidiSequencer::OnEventRemoved(const CMidiTrackEvent* pEvent)

@@ -68,7 +68,9 @@ public:
 
     int GetPendingCount() const { return int(m_pending.size()); }
     // The notes sounding by the taken notices (note-ons not yet ended).
-    const std::vector<const CMidiTrackEvent*>& GetSoundingNotes() const { return m_sounding; }
+    const std::vector<CMidiTrackEvent*>& GetSoundingNotes() const { return m_sounding; }
+    // Every sounding note is switched off in the document's views (hint 1).
+    void ClearHighlights();
 
 private:
     void BuildPlayOrder();
@@ -79,6 +81,8 @@ private:
     int NoteEndSlot(const Entry& entry) const;
     template <typename Predicate>
     void EraseFromOrder(Predicate predicate);
+    // A CPlayHighlight for the event to the views of the model's document.
+    void SendHighlight(CMidiTrackEvent* pEvent, int nMessage, bool bOn);
 
     CMidiPlayer* m_pPlayer;
     uint64_t m_hBuffer = 0;
@@ -86,7 +90,7 @@ private:
     size_t m_nNext = 0;
     bool m_bOrderMade = false;
     std::list<Entry> m_pending;
-    std::vector<const CMidiTrackEvent*> m_sounding;
+    std::vector<CMidiTrackEvent*> m_sounding;
     std::vector<int> m_noteEnds;
     DWORD m_dwPortMask = 0;
 };

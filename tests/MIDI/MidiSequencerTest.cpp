@@ -4,6 +4,7 @@
 // silencing at a stop, loop and seek, and the end of playback.
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayback.h"
@@ -14,6 +15,7 @@
 #include "MIDI/Timer/MidiOut16.h"
 #include "MIDI/Timer/Timer16.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Mac/MacMFC/WinApi/Multimedia.h"
 #include "Mac/MacMFC/Windows/Timers.h"
 #include "Timer/Timer16CaptureDevice.h"
 
@@ -97,8 +99,39 @@ protected:
         }
     }
 
+    // Plays through the controller with a timer that never fires: the
+    // callback runs only at the times DriveTo gives it, and its notices go
+    // to the playback object as they would from the real timer.
+    void PlayDriven(CMidiPlayer* pPlayer)
+    {
+        GetMultimediaTimerHooks().pfnCreate = [](UINT, UINT, LPTIMECALLBACK, DWORD_PTR, UINT) -> UINT_PTR { return 79; };
+        GetMultimediaTimerHooks().pfnDestroy = [](UINT_PTR) {};
+        m_pPlayback->SetPlayer(pPlayer);
+        m_pPlayback->Play();
+        ASSERT_TRUE(m_pPlayback->IsPlaying());
+        const uint64_t hBuffer = pPlayer->GetSequencer()->GetBuffer();
+        GoToTime16(0, nullptr, 0, 1); // the time base counts from 0
+        SetTimerData16(10, 2000, 500, 0, 0, m_pPlayback, hBuffer, 0, 0x2);
+        m_nDrivenMs = 0;
+    }
+    // The callback every 10 ms up to the time, each step's notices handled.
+    std::vector<DWORD> DriveTo(int nMs)
+    {
+        std::vector<DWORD> noteOns;
+        for (; m_nDrivenMs <= nMs && m_pPlayback->IsPlaying(); m_nDrivenMs += 10) {
+            Timer16Callback(1, 0, DWORD(m_nDrivenMs));
+            QCoreApplication::processEvents();
+            for (const DWORD dwMessage : Timer16CaptureDevice::TakeMessages()) {
+                if (IsSequencerNoteOn(dwMessage))
+                    noteOns.push_back(dwMessage);
+            }
+        }
+        return noteOns;
+    }
+
     GlobalEventFilter m_tasks;
     CMidiPlayback* m_pPlayback = nullptr;
+    int m_nDrivenMs = 0;
 };
 
 // The deterministic run: the callback is driven every 10 ms of playback time
@@ -260,6 +293,58 @@ TEST_F(MidiSequencerTest, AFailedTimerStartStopsAndRewinds)
     EXPECT_TRUE(pPlayer->IsAtStart());
     EXPECT_EQ(pPlayer->GetCurrentTick(), 0);
     EXPECT_EQ(pPlayer->GetSequencer()->GetPendingCount(), 0);
+}
+
+// A score edit while the model plays refills its measures: the events it
+// deletes, one sounding and one still to come, are let go by the playback
+// (under the sanitizer a pointer kept to them is a use after free), and the
+// rest plays on.
+TEST_F(MidiSequencerTest, EventsRemovedWhilePlayingAreLetGo)
+{
+    SequencerTestModel model(0);
+    model.pMidi->GetPart(0)->AppendSystem(true);
+    std::vector<CMidiNote*> notes;
+    for (int i = 0; i < 4; ++i)
+        notes.push_back(model.AddNote(i * 120, 60 + 2 * i, 100));
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
+    PlayDriven(pPlayer);
+    EXPECT_EQ(DriveTo(200), std::vector<DWORD>{SequencerNoteOn(60)});
+    const CMidiSequencer* pSequencer = pPlayer->GetSequencer();
+    ASSERT_EQ(pSequencer->GetSoundingNotes(), std::vector<CMidiTrackEvent*>{notes[0]});
+    const int nPending = pSequencer->GetPendingCount();
+    for (CMidiNote* pNote : {notes[0], notes[1]})
+        pNote->GetMeasure()->RemoveEvent(pNote, true);
+    EXPECT_TRUE(pSequencer->GetSoundingNotes().empty());
+    EXPECT_LT(pSequencer->GetPendingCount(), nPending);
+    // 62 was already in the timer's buffer, whose words are copies.
+    EXPECT_EQ(DriveTo(3000), (std::vector<DWORD>{SequencerNoteOn(62), SequencerNoteOn(64), SequencerNoteOn(66)}));
+    EXPECT_FALSE(m_pPlayback->IsPlaying()); // the end came and stopped it
+}
+
+// Moving by measures along the columns of two 4/4 bars (480 ticks each);
+// past the last column each step counts another pass of it (the end of the
+// piece, 960, is the start of the second pass).
+TEST_F(MidiSequencerTest, MoveByMeasuresGoesFromColumnToColumn)
+{
+    SequencerTestModel model(8);
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
+    struct MoveCase {
+        int nFrom;
+        int nMeasures;
+        bool bMoved;
+        int nTo;
+    };
+    const MoveCase cases[] = {
+        {0, 1, true, 480},    {600, -1, true, 0},   {0, -1, false, 0},   {500, 1, true, 960},
+        {960, -1, true, 480}, {960, -2, true, 0},   {600, 0, false, 600},
+        // Beyond the range end the position goes back to its start.
+        {100, 3, true, 0},
+    };
+    for (const MoveCase& c : cases) {
+        pPlayer->Seek(c.nFrom);
+        EXPECT_EQ(pPlayer->MoveByMeasures(c.nMeasures), c.bMoved) << c.nFrom << " by " << c.nMeasures;
+        EXPECT_EQ(pPlayer->GetCurrentTick(), c.nTo) << c.nFrom << " by " << c.nMeasures;
+    }
 }
 
 } // namespace
