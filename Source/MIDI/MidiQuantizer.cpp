@@ -1,6 +1,13 @@
 #include "MIDI/MidiQuantizer.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
 
 #include <algorithm>
+#include <set>
 
 namespace qv {
 
@@ -257,6 +264,141 @@ CMidiQuantizer::TupletGroup CMidiQuantizer::MatchTupletGroup(const MidiQuantizeM
         group.actual = nActual;
     }
     return group;
+}
+
+namespace {
+
+// What quantising one measure decided for one of its events.
+struct QuantizedPlacement {
+    CMidiTrackEvent* event = nullptr;
+    int tick = 0;
+    int duration = 0;
+    // A note that carries on a tie may be re-made or removed as the note
+    // before it moves: it is found again by its id in its measure.
+    bool continuation = false;
+    int id = 0;
+    CMidiMeasure* measure = nullptr;
+};
+
+} // namespace
+
+template <class Step>
+void CMidiQuantizer::QuantizeModel(CMidi* pMidi, Step step) const
+{
+    if (pMidi == nullptr)
+        return;
+    for (int p = 0; p < pMidi->GetPartCount(); ++p) {
+        CMidiPart* pPart = pMidi->GetPart(p);
+        for (int t = 0; t < pPart->GetTrackCount(); ++t) {
+            CMidiTrack* pTrack = pPart->GetTrack(t);
+            // The whole track is decided before anything moves: a note
+            // rounded into the next measure must not be rounded again there.
+            std::vector<QuantizedPlacement> moves;
+            std::vector<CMidiNote*> removed;
+            for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr;
+                 pMeasure = pMeasure->GetNext()) {
+                if (pMeasure->GetSystem() == nullptr)
+                    continue;
+                std::vector<CMidiTrackEvent*> sources;
+                MidiQuantizeMeasure measure;
+                measure.systemLength = pMeasure->GetLength();
+                for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+                    // The end of track stays where the track ends.
+                    if (dynamic_cast<CMidiMetaEOT*>(pEvent) != nullptr)
+                        continue;
+                    MidiQuantizeEvent event;
+                    event.time = pEvent->GetTimeOffset();
+                    event.nominalTime = pEvent->GetNominalTimeOffset();
+                    event.note = false;
+                    if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent)) {
+                        event.note = true;
+                        event.duration = pNote->GetDuration();
+                        event.nominalDuration = pNote->GetNominalDuration();
+                        if (pNote->GetTieNext() != nullptr)
+                            event.chainDuration = pNote->GetTotalDuration(MIDI_MODE_PERFORMED);
+                        if (const CMidiNote* pPrevious = pNote->GetTiePrevious())
+                            event.tieFrom = pPrevious->GetMeasure() == pMeasure ? MidiQuantizeEvent::FromSameMeasure
+                                                                                : MidiQuantizeEvent::FromPreviousMeasure;
+                    }
+                    event.source = int(sources.size());
+                    sources.push_back(pEvent);
+                    measure.events.push_back(event);
+                }
+                std::vector<MidiQuantizeEvent> before = measure.events;
+                step(measure);
+                std::vector<bool> kept(sources.size(), false);
+                const int nStart = pMeasure->GetSystem()->GetStart();
+                for (const MidiQuantizeEvent& event : measure.events) {
+                    if (event.source < 0 || event.source >= int(sources.size()))
+                        continue;
+                    kept[size_t(event.source)] = true;
+                    const MidiQuantizeEvent& old = before[size_t(event.source)];
+                    if (event.time != old.time || event.TotalDuration() != old.TotalDuration()) {
+                        CMidiTrackEvent* pEvent = sources[size_t(event.source)];
+                        moves.push_back({pEvent, nStart + event.time, event.TotalDuration(), event.ContinuesTie(),
+                                         pEvent->GetId(), pMeasure});
+                    }
+                }
+                for (size_t i = 0; i < sources.size(); ++i) {
+                    if (!kept[i])
+                        if (auto* pNote = dynamic_cast<CMidiNote*>(sources[i]))
+                            removed.push_back(pNote);
+                }
+            }
+            std::set<const CMidiNote*> gone;
+            for (CMidiNote* pNote : removed) {
+                if (gone.count(pNote) != 0)
+                    continue;
+                // The note goes with the tied notes that carry it on.
+                std::vector<CMidiNote*> chain;
+                for (CMidiNote* pLink = pNote; pLink != nullptr; pLink = pLink->GetTieNext())
+                    chain.push_back(pLink);
+                for (CMidiNote* pLink : chain) {
+                    gone.insert(pLink);
+                    std::erase_if(moves, [pLink](const QuantizedPlacement& move) { return move.event == pLink; });
+                }
+                for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                    if ((*it)->GetMeasure() != nullptr)
+                        (*it)->GetMeasure()->RemoveEvent(*it, true);
+                    else
+                        delete *it;
+                }
+            }
+            for (const QuantizedPlacement& move : moves) {
+                if (move.continuation)
+                    continue;
+                if (auto* pNote = dynamic_cast<CMidiNote*>(move.event))
+                    pTrack->MoveNoteTo(pNote, move.tick, move.duration);
+                else
+                    pTrack->MoveEventTo(move.event, move.tick, false);
+            }
+            for (const QuantizedPlacement& move : moves) {
+                if (!move.continuation)
+                    continue;
+                const auto& events = move.measure->GetEvents();
+                if (std::find(events.begin(), events.end(), move.event) == events.end()
+                    || move.event->GetId() != move.id)
+                    continue;
+                if (auto* pNote = dynamic_cast<CMidiNote*>(move.event))
+                    pTrack->MoveNoteTo(pNote, move.tick, move.duration);
+            }
+        }
+    }
+}
+
+void CMidiQuantizer::QuantizeMidi(CMidi* pMidi, int nOnGrid, int nLengthGrid) const
+{
+    QuantizeModel(pMidi, [&](MidiQuantizeMeasure& measure) { QuantizeMeasure(measure, nOnGrid, nLengthGrid); });
+}
+
+void CMidiQuantizer::QuantizeMidiOnOff(CMidi* pMidi, int nOnGrid, int nOffGrid) const
+{
+    QuantizeModel(pMidi, [&](MidiQuantizeMeasure& measure) { QuantizeMeasureOnOff(measure, nOnGrid, nOffGrid); });
+}
+
+void CMidiQuantizer::UnifyChordDurations(CMidi* pMidi, bool bUnify) const
+{
+    QuantizeModel(pMidi, [&](MidiQuantizeMeasure& measure) { UnifyChordDurationsInMeasure(measure, bUnify); });
 }
 
 } // namespace qv

@@ -7,6 +7,8 @@
 
 namespace qv {
 
+class CMidi;
+
 // One event of a MIDI measure as the quantiser sees it; times are performed
 // ticks from the system start.
 struct MidiQuantizeEvent {
@@ -21,6 +23,9 @@ struct MidiQuantizeEvent {
     bool selected = false;
     int nominalTime = 0;
     int nominalDuration = 0;
+    // Where the event came from (an index of the caller's); it goes with
+    // the event through sorting and removal.
+    int source = -1;
 
     bool ContinuesTie() const { return tieFrom != NotTied; }
     int TotalDuration() const { return chainDuration > 0 ? chainDuration : duration; }
@@ -70,10 +75,20 @@ public:
     // next onset.
     void UnifyChordDurationsInMeasure(MidiQuantizeMeasure& measure, bool bUnify) const;
 
+    // The same over every measure of a MIDI model, in place and without
+    // undo: a note's tie chain moves and is split at bar lines again as a
+    // whole, a note whose length rounds to nothing goes with its chain, and
+    // an event rounded onto the bar line moves into the next measure.
+    void QuantizeMidi(CMidi* pMidi, int nOnGrid, int nLengthGrid) const;
+    void QuantizeMidiOnOff(CMidi* pMidi, int nOnGrid, int nOffGrid) const;
+    void UnifyChordDurations(CMidi* pMidi, bool bUnify) const;
+
     std::vector<TupletGroup> FindTupletGroups(const MidiQuantizeMeasure& measure, int nNormal, int nActual,
                                               int nGrid) const;
 
 private:
+    template <class Step>
+    void QuantizeModel(CMidi* pMidi, Step step) const;
     bool OnGrid(int nValue, int nGrid) const;
     bool Touches(const MidiQuantizeEvent& event) const { return !selectedOnly || event.selected; }
     // The events quantisation moves: no end events here, no tie

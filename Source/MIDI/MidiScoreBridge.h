@@ -1,0 +1,64 @@
+// From the MIDI side back to the score: one MIDI measure is written as a
+// score measure (its key, its notes voice by voice with rests, ties,
+// tuplets and lyrics), and the notes that a tie carries over a bar line are
+// tied in the score once both measures are written.
+#pragma once
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+class CMeasure;
+class CMidiMeasure;
+class CMidiNote;
+class CNoteChunk;
+class CStaff;
+class CTransaction;
+
+// (earlier MIDI note, later MIDI note) whose written notes are tied across
+// a bar line.
+using MidiTiePairs = std::vector<std::pair<CMidiNote*, CMidiNote*>>;
+
+// The first and last score note written for a MIDI note.
+struct MidiWrittenNote {
+    CNoteChunk* first = nullptr;
+    CNoteChunk* last = nullptr;
+};
+using MidiWrittenNotes = std::unordered_map<const CMidiNote*, MidiWrittenNote>;
+
+struct MidiMeasureConversion {
+    // Subtracted from every MIDI pitch.
+    int transposition = 0;
+    bool normaliseVoices = false;
+    // The second and fourth voices point their stems down, the others up.
+    bool flipStems = false;
+    bool autoBeam = false;
+    // The voice (0..3) of each note; a note not listed is in voice 0.
+    const std::unordered_map<const CMidiNote*, int>* voices = nullptr;
+    // Filled with the notes written for each MIDI note (for the ties).
+    MidiWrittenNotes* written = nullptr;
+};
+
+// A key signature's signed count of sharps held to a key the score has:
+// beyond seven either way it is taken modulo 8, keeping its sign (9 is one
+// sharp, -10 two flats).
+int ReduceKeySharps(int nSharps);
+
+// Writes the MIDI measure into the (empty) score measure through the
+// transaction: the key in force at the end of its column, then every voice
+// that has notes (a measure without notes gets one whole-measure rest in
+// voice 0), then the finishing passes the options ask for. Notes that a
+// performance modifier added are not written. Answers whether the measure
+// had notes; a note tied on into another measure adds its pair to
+// pTiePairs.
+bool ConvertMidiMeasure(CMidiMeasure* pMidiMeasure, CMeasure* pMeasure, CTransaction* pTransaction,
+                        const MidiMeasureConversion& options, MidiTiePairs* pTiePairs);
+
+// Ties the last written note of each pair's first MIDI note to the first
+// written note of its second; pairs whose notes were not written are
+// skipped. The list is emptied.
+void LinkTiesAcrossMeasures(CTransaction* pTransaction, MidiTiePairs* pTiePairs, const MidiWrittenNotes& written);
+
+} // namespace qv

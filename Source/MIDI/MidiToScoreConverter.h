@@ -1,0 +1,81 @@
+// CMidiToScoreConverter: turns a MIDI model (one read from a Standard MIDI
+// File) into a new score: one score part per MIDI part, one staff per track
+// that is not a control track, one measure column per MIDI system with its
+// time signature, clefs chosen from the pitches, the tempo, and the notes
+// written voice by voice. The model is expected to have been quantised and
+// prepared for notation first (the "MIDI To ROZ" command does both).
+#pragma once
+
+#include "MIDI/MidiScoreBridge.h"
+
+#include <set>
+
+namespace qv {
+
+class CMidi;
+class CMidiPart;
+class CMidiTrack;
+class CPart;
+class CProgressDlg;
+class CQuavermill4Doc;
+class CScore;
+class CStaff;
+class CTransaction;
+
+// Clef kinds the conversion chooses between.
+inline constexpr int MIDI_CLEF_TREBLE = 1;
+inline constexpr int MIDI_CLEF_BASS = 2;
+inline constexpr int MIDI_CLEF_PERCUSSION = 10;
+
+// The clef of a measure whose notes average nAverage (0: no notes), the
+// current clef being nCurrent (0 for the first measure of a staff): the
+// first measure is treble from middle C up (or without notes), bass below;
+// later a treble staff stays treble down to 50 and a bass staff stays bass
+// up to 69, so that a line does not flip clefs at every measure. A drum
+// staff is percussion throughout.
+int ChooseMidiClef(double dAverage, int nCurrent, bool bDrum);
+
+// Gives the channel events of every part's control track (all of a
+// format-0 file's) tracks of their own: one per MIDI channel with
+// bByChannel, else one for all. The control track keeps its meta events.
+// A model whose control tracks hold no channel events is left as it is;
+// answers whether anything moved.
+bool PrepareMidiTracksForNotation(CMidi* pMidi, bool bByChannel);
+
+class CMidiToScoreConverter {
+public:
+    // The converter becomes the current one until it is destroyed.
+    explicit CMidiToScoreConverter(CMidi* pMidi = nullptr);
+    ~CMidiToScoreConverter();
+    CMidiToScoreConverter(const CMidiToScoreConverter&) = delete;
+    CMidiToScoreConverter& operator=(const CMidiToScoreConverter&) = delete;
+
+    // The converter that a new document in conversion mode fills itself
+    // from; null while none lives.
+    static CMidiToScoreConverter* GetCurrent();
+
+    // Highest voice index (0..3) of a staff, and measures per line (0: as
+    // the layout fits them).
+    static int s_nMaxVoice;
+    static int s_nMeasuresPerSystem;
+
+    CMidi* GetMidi() const { return m_pMidi; }
+    void SetMidi(CMidi* pMidi) { m_pMidi = pMidi; }
+
+    // Fills the document's new, empty score (made when missing) behind the
+    // progress dialog: 1 on success, 0 when there is nothing to convert or
+    // the user cancelled (the score keeps what was built so far).
+    int Run(CQuavermill4Doc* pDocument);
+    // The job itself, on whatever thread runs it.
+    int ConvertMidiToScoreJob(CProgressDlg* pProgress, CMidi* pMidi, CScore* pScore);
+    // Null after a cancel.
+    CPart* ConvertMidiPart(CMidiPart* pMidiPart, CPart* pPart, CTransaction* pTransaction, CProgressDlg* pProgress);
+    CStaff* ConvertMidiTrack(CMidiTrack* pTrack, CStaff* pStaff, CTransaction* pTransaction, CProgressDlg* pProgress);
+
+private:
+    CMidi* m_pMidi;
+    // Notes written so far and the ties that wait for both ends.
+    MidiWrittenNotes m_written;
+};
+
+} // namespace qv
