@@ -201,6 +201,11 @@ void ChangeTempo16(int nTempo, DWORD dwTime, bool bPlain)
     state.nStoredTempo4 = nTempo * 4;
     const long long llWhole = (long long)nTempo * 4 * state.nTempoMultiplier * state.nScaleNumerator /
                               std::max(1, state.nScaleDenominator);
+    if ((dwTime & 0x80000000) == 0) {
+        const DWORD dwTempo = DWORD(std::clamp<long long>(llWhole / 4, 0, 0xFFFFFFFF));
+        PostTimer16Notice([nTick](ITimer16Window* pWindow) { pWindow->OnTempoNotice(kTimer16TimeNotice, DWORD(nTick)); });
+        PostTimer16Notice([dwTempo](ITimer16Window* pWindow) { pWindow->OnTempoNotice(kTimer16TempoNotice, dwTempo); });
+    }
     if (!state.bRateFixed) {
         if (nTempo != 0 && llWhole > 0)
             state.wRate = WORD(std::min<long long>(0xFFFF, (long long)state.wDivision * 1000000 / llWhole));
@@ -223,7 +228,7 @@ void ChangeTempo16(int nTempo, DWORD dwTime, bool bPlain)
     state.llTickBase = nTick;
 }
 
-void ChangeTimeSignature16(int nNumerator, int nDenominator)
+void ChangeTimeSignature16(int nNumerator, int nDenominator, DWORD dwTime, DWORD dwSignature)
 {
     Timer16State& state = Timer16();
     state.nSignatureNumerator = nNumerator;
@@ -242,6 +247,10 @@ void ChangeTimeSignature16(int nNumerator, int nDenominator)
         state.nNextBeatClick = nLast;
         state.nNextMeasureClick = nLast;
     }
+    PostTimer16Notice([dwTime](ITimer16Window* pWindow) { pWindow->OnTimeSignatureNotice(kTimer16TimeNotice, dwTime); });
+    PostTimer16Notice([dwSignature](ITimer16Window* pWindow) {
+        pWindow->OnTimeSignatureNotice(kTimer16SignatureNotice, dwSignature);
+    });
 }
 
 void SetPortVolume16(int nPort, int nSide, DWORD dwValue)
@@ -650,7 +659,7 @@ void ApplyControlMessage16(DWORD dwMessage, DWORD dwArgument)
         break;
     }
     case 0x93:
-        ChangeTimeSignature16(int(dwMessage >> 16 & 0xFF), 1 << (dwByte1 & 0x1F));
+        ChangeTimeSignature16(int(dwMessage >> 16 & 0xFF), 1 << (dwByte1 & 0x1F), dwArgument, dwMessage & 0xFFFFFF);
         break;
     case 0x96:
         state.dwStartOffset = GetTime16() - DWORD(TicksToMs16(int(dwMessage & 0xFFFFFF)));

@@ -67,7 +67,18 @@ public:
     virtual BOOL OnTakenEvent(int nTick, void* pData) = 0;
     virtual BOOL OnBufferEmpty() = 0;
     virtual BOOL OnInputEvent() = 0;
+    // A tempo or time signature the timer applied from its buffer: first
+    // (kTimer16TimeNotice, the tick or time of the change), then the value
+    // (kTimer16TempoNotice with the effective microseconds a quarter, or
+    // kTimer16SignatureNotice with bits 0-23 of the message). Nothing has to
+    // come of them.
+    virtual BOOL OnTempoNotice(UINT /*nCode*/, DWORD /*dwValue*/) { return TRUE; }
+    virtual BOOL OnTimeSignatureNotice(UINT /*nCode*/, DWORD /*dwValue*/) { return TRUE; }
 };
+
+inline constexpr UINT kTimer16TimeNotice = 0;
+inline constexpr UINT kTimer16TempoNotice = 256;
+inline constexpr UINT kTimer16SignatureNotice = 512;
 
 inline constexpr DWORD kTimer16TimeReset = 0x80000000;
 inline constexpr DWORD kTimer16NoTime = 0xFFFFFFFF;

@@ -3,9 +3,13 @@
 // metronome, all seen through a capturing output device on port 1.
 #include "MIDI/Timer/MidiOut16.h"
 #include "MIDI/Timer/Timer16.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Mac/MacMFC/Windows/Wnd.h"
 #include "Timer/Timer16CaptureDevice.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
 
 #include <thread>
 
@@ -365,6 +369,57 @@ TEST_F(Timer16Test, ClicksSoundOnlyWhileTheFlagsEnableThem)
         if (sent[i] == kAccent || sent[i] == kNormal)
             EXPECT_EQ(sent[i - 1], sent[i - 2] == kAccent ? 0x2A89u : 0x2A89u) << i;
     }
+}
+
+// The tempo and time-signature notices a timer window receives: the tempo
+// of a buffer event with its tick and the effective tempo, none for an
+// override, and the time signature with its time and message bits.
+class Timer16NoticeWindow : public CWnd, public ITimer16Window {
+public:
+    BOOL OnPeriod(int) override { return TRUE; }
+    BOOL OnTakenEvent(int, void*) override { return TRUE; }
+    BOOL OnBufferEmpty() override { return TRUE; }
+    BOOL OnInputEvent() override { return TRUE; }
+    BOOL OnTempoNotice(UINT nCode, DWORD dwValue) override
+    {
+        m_tempo.emplace_back(nCode, dwValue);
+        return TRUE;
+    }
+    BOOL OnTimeSignatureNotice(UINT nCode, DWORD dwValue) override
+    {
+        m_signature.emplace_back(nCode, dwValue);
+        return TRUE;
+    }
+    std::vector<std::pair<UINT, DWORD>> m_tempo;
+    std::vector<std::pair<UINT, DWORD>> m_signature;
+};
+
+TEST_F(Timer16Test, TempoAndTimeSignatureNoticesReachTheWindow)
+{
+    GlobalEventFilter tasks;
+    QCoreApplication::instance()->installEventFilter(&tasks);
+    Timer16NoticeWindow window;
+    SetTimerData16(10, 0, 0, 0, 0, &window, NewBuffer(64), 0, 0x2);
+    MidiMessage16(0x88000000 | 480 << 8, 0);
+    MidiMessage16(0x9D000000 | 100 << 12 | 50, 0); // the tempo scale 1/2
+    QCoreApplication::processEvents();
+    window.m_tempo.clear();
+    MidiMessage16(0x89000000 | 500000, 480);
+    MidiMessage16(0x89000000 | 400000, kTimer16NoTime); // an override: no notice
+    MidiMessage16(0x93000000 | 3 << 16 | 2 << 8, 960);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.m_tempo, (std::vector<std::pair<UINT, DWORD>>{{kTimer16TimeNotice, 480},
+                                                                   {kTimer16TempoNotice, 250000}}));
+    EXPECT_EQ(window.m_signature, (std::vector<std::pair<UINT, DWORD>>{{kTimer16TimeNotice, 960},
+                                                                       {kTimer16SignatureNotice, 0x030200}}));
+    // A window that is no longer the timer's hears nothing more.
+    SetTimerData16(10, 0, 0, 0, 0, nullptr, m_hBuffer, 0, 0x2);
+    MidiMessage16(0x98000000, 0);
+    MidiMessage16(0x89000000 | 500000, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.m_tempo.size(), 2u);
+    MidiMessage16(0x9D000000 | 1 << 12 | 1, 0);
+    QCoreApplication::instance()->removeEventFilter(&tasks);
 }
 
 } // namespace
