@@ -748,6 +748,11 @@ bool CStaveFinder::FilterStaves()
             continue;
         if (std::abs(s->rect.left - b) < d && std::abs(s->rect.right - a) < d)
             continue;
+        // The first staff of a score is indented for the part names: with a
+        // line lost to a name chained onto it (repaired below) it still ends
+        // where the other staves end and spans most of their width.
+        if (s->lines.size() >= 3 && std::abs(s->rect.right - a) < d && 4 * s->rect.Width() >= 3 * (a - b))
+            continue;
         bool matched = false;
         for (auto& f : staves_)
             if (!f->deleted && f->lines.size() >= 5 && std::abs(f->rect.left - s->rect.left) < d &&

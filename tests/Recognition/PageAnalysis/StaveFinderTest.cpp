@@ -431,3 +431,27 @@ TEST(StaveFinder, OverlappingPiecesTileTheLine)
     finder.NormaliseLine(contained);
     EXPECT_EQ(contained.pieces, (std::vector<IntRect>{{10, 10, 90, 13}}));
 }
+
+TEST(StaveFinder, AnIndentedStaffWithAPartNameChainedToItsMiddleLineIsFound)
+{
+    // The first staff is indented for the part name; the name's letters end
+    // in short strokes that step up into the middle line, so that line runs
+    // on to the left of the staff and its pieces lie mostly below it.
+    TestPage page(1400, 700);
+    const auto y = DrawStaff(page, 300, 1300, 100, 5, 20, 2);
+    DrawStaff(page, 60, 1300, 400, 5, 20, 2);
+    int x = 66;
+    for (int k = 0; k < 14; ++k, x += 13)
+        page.Fill(x, 150, x + 8, 152);
+    for (int row : {148, 146, 144, 142}) {
+        page.Fill(x, row, x + 8, row + 2);
+        x += 13;
+    }
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5}));
+    EXPECT_NEAR(f.table->entries[0].left, 300, 4);
+    for (int k : {0, 4, 8})
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
+}
