@@ -1,5 +1,9 @@
 #include "MIDI/MidiSysExEvent.h"
 
+#include "MIDI/MidiParam.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/Transaction.h"
+
 namespace qv {
 
 CMidiSysExEvent::CMidiSysExEvent(int nId) : CMidiSysExEvent(nId, 0xF0, 0xF0) {}
@@ -37,7 +41,43 @@ bool CMidiSysExEvent::ReadData(int nLength, CMidiReadBytes bytes)
 
 CString CMidiSysExEvent::GetParamText(int nKind, int nMode) const
 {
+    if (nKind == 5)
+        return CMidiHexDataParam(m_data, nullptr, 5).GetText();
     return nKind == 0 ? GetTypeName(m_nType) : CMidiTrackEvent::GetParamText(nKind, nMode);
+}
+
+CString CMidiSysExEvent::GetParamName(int nKind) const
+{
+    if (nKind != 5)
+        return CMidiTrackEvent::GetParamName(nKind);
+    CString strName;
+    strName.LoadString(25021); // "SysEx data"
+    return strName;
+}
+
+CMidiParam* CMidiSysExEvent::CreateParam(int nKind)
+{
+    return nKind == 5 ? new CMidiHexDataParam(m_data, this, 5) : CMidiTrackEvent::CreateParam(nKind);
+}
+
+bool CMidiSysExEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    if (pParam == nullptr || pParam->GetKind() != 5)
+        return CMidiTrackEvent::SetParam(pTransaction, pParam);
+    const auto* pHex = dynamic_cast<const CMidiHexDataParam*>(pParam);
+    if (pHex == nullptr || pTransaction == nullptr)
+        return false;
+    pTransaction->Begin(IDS_UNDO_CHANGE_MIDI_EVENT);
+    ChangeData(pTransaction, pHex->GetBytes());
+    pTransaction->End();
+    return true;
+}
+
+void CMidiSysExEvent::ChangeData(CTransaction* pTransaction, const std::vector<BYTE>& data)
+{
+    if (data == m_data || pTransaction == nullptr)
+        return;
+    pTransaction->Execute(new COpMidiSysExChg(this, data));
 }
 
 CString CMidiSysExEvent::GetTypeName(int nType)

@@ -24,7 +24,17 @@ public:
     // The nLength bytes as the data; false for a negative length or when
     // fewer remain (nothing is taken then).
     bool ReadData(int nLength, CMidiReadBytes bytes) override;
+    // Kind 0 the type's name, kind 5 the data as hexadecimal pairs.
     CString GetParamText(int nKind, int nMode) const override;
+    CString GetParamName(int nKind) const override;
+    // Kind 5: the data (without an escaped message's type) as hexadecimal.
+    CMidiParam* CreateParam(int nKind) override;
+    // Kind 5 takes a hexadecimal parameter only: one step "Change midi
+    // event" that changes the data; other kinds as any event.
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
+    // The undoable data change (nothing for equal bytes); an escaped
+    // message keeps its type.
+    void ChangeData(CTransaction* pTransaction, const std::vector<BYTE>& data);
 
     // The data (the escape form: without its type byte).
     const std::vector<BYTE>& GetBytes() const { return m_data; }

@@ -2,9 +2,12 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/Transaction.h"
 
 namespace qv {
 
@@ -101,11 +104,41 @@ CString CMidiTrackEvent::GetParamName(int nKind) const
     return strName;
 }
 
-CString CMidiTrackEvent::GetParamText(int nKind, int) const
+CString CMidiTrackEvent::GetParamText(int nKind, int nMode) const
 {
     if (nKind == 0)
         return GetStatusName(m_nStatus);
+    if (nKind == 2) {
+        CMidiTimeParam time(const_cast<CMidiTrackEvent*>(this), 2);
+        time.SetTimeMode(nMode);
+        time.Reload();
+        return time.GetText();
+    }
     return CString();
+}
+
+CMidiParam* CMidiTrackEvent::CreateParam(int nKind)
+{
+    return nKind == 2 && m_pMeasure != nullptr ? new CMidiTimeParam(this, 2) : nullptr;
+}
+
+bool CMidiTrackEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    auto* pTime = dynamic_cast<CMidiTimeParam*>(pParam);
+    if (pTime == nullptr || pTime->GetKind() != 2 || dynamic_cast<CMidiDurationParam*>(pParam) != nullptr
+        || m_pMeasure == nullptr || pTransaction == nullptr)
+        return false;
+    // What a score object stands for moves with that object in the score.
+    if (GetScorePartner() != nullptr)
+        return false;
+    const int nTime = pTime->GetIntValue();
+    pTransaction->Begin(IDS_UNDO_CHANGE_NOTE_START_TIME);
+    if (nTime != GetTime())
+        pTransaction->Execute(new COpMidiEventTimeChg(this, nTime, 0));
+    if (CMidiTrack* pTrack = GetTrack())
+        pTrack->UpdateEndOfTrack();
+    pTransaction->End();
+    return true;
 }
 
 int CMidiTrackEvent::GetTime() const

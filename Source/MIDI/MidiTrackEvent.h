@@ -16,7 +16,13 @@ namespace qv {
 class CMidi;
 class CMidiMeasure;
 class CMidiNoteGroup;
+class CMidiParam;
 class CMidiTrack;
+class CTransaction;
+
+// Step labels of the event editor's changes.
+inline constexpr int IDS_UNDO_CHANGE_MIDI_EVENT = 44149;    // "Change midi event"
+inline constexpr int IDS_UNDO_CHANGE_NOTE_START_TIME = 44152; // "Change note start time"
 
 // Event time modes: the nominal values for 1, the performed ones otherwise.
 inline constexpr int MIDI_MODE_PERFORMED = 0;
@@ -77,6 +83,15 @@ public:
     virtual int GetParamCount() const { return 6; }
     virtual CString GetParamName(int nKind) const;
     virtual CString GetParamText(int nKind, int nMode) const;
+    // The parameter the event editor edits a kind with (the caller owns
+    // it); null for a kind the event does not edit. The base edits its
+    // time (kind 2).
+    virtual CMidiParam* CreateParam(int nKind);
+    // Applies an edited parameter as one step of the transaction. False
+    // when the parameter is not of the class its kind takes, or the event
+    // cannot change that way; nothing is recorded then. The base moves an
+    // event that no score object stands for to the parameter's time.
+    virtual bool SetParam(CTransaction* pTransaction, CMidiParam* pParam);
     // Takes the values of the score object again (nothing in the base).
     virtual void ResetFromScore() {}
 

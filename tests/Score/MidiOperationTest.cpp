@@ -1,12 +1,15 @@
 // Undo atoms of a MIDI model without a score: an event moved in time across
 // columns and back, instruments inserted, changed and deleted, each found
-// again by its ids after undo and redo.
+// again by its ids after undo and redo; events edited through their
+// parameters as the event editor does.
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiSysExEvent.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
@@ -15,6 +18,8 @@
 #include "Score/Operations/UndoHistory.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace qv;
 
@@ -141,6 +146,75 @@ TEST_F(MidiOperationTest, AnInstrumentThatNotesPlayThroughIsNotDeleted)
     EXPECT_EQ(pNote->GetInstrument(), pInstrument);
     pNote->SetInstrument(nullptr);
     EXPECT_TRUE(Step(new COpMidiInstrumentDel(&m_midi, pInstrument)));
+}
+
+TEST_F(MidiOperationTest, SystemDataEditedThroughItsParameterIsOneUndoableStep)
+{
+    auto* pPosition = new CMidiSysCommon(m_midi.NewObjectId(), 0xF2);
+    pPosition->SetBytes({0x10, 0x20});
+    ASSERT_TRUE(m_pTrack->MoveEventTo(pPosition, 100, false));
+    std::unique_ptr<CMidiParam> pParam(pPosition->CreateParam(5));
+    ASSERT_NE(dynamic_cast<CMidiHexDataParam*>(pParam.get()), nullptr);
+    EXPECT_STREQ(pParam->GetText().GetString(), "10 20 ");
+    EXPECT_STREQ(pPosition->GetParamText(5, 1).GetString(), "10 20 ");
+
+    // The escape keeps its type whatever the data.
+    ASSERT_TRUE(pParam->SetText("F3 05"));
+    m_transaction.Begin(kMidiOperationStep);
+    EXPECT_TRUE(pParam->Apply(&m_transaction));
+    m_transaction.End();
+    EXPECT_EQ(pPosition->GetType(), 0xF2);
+    EXPECT_EQ(pPosition->GetBytes(), (std::vector<BYTE>{0xF3, 0x05}));
+    EXPECT_FALSE(pParam->IsModified()) << "reloaded after applying";
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(pPosition->GetBytes(), (std::vector<BYTE>{0x10, 0x20}));
+    ASSERT_TRUE(m_history.Redo());
+    EXPECT_EQ(pPosition->GetBytes(), (std::vector<BYTE>{0xF3, 0x05}));
+
+    // A parameter of another class for the data, or an unchanged one,
+    // changes and records nothing.
+    ASSERT_TRUE(m_history.Undo());
+    CMidiNumericParam wrong(7, pPosition, 5);
+    EXPECT_FALSE(pPosition->SetParam(&m_transaction, &wrong));
+    EXPECT_TRUE(m_history.CanRedo()) << "no step was recorded";
+    EXPECT_EQ(pPosition->GetBytes(), (std::vector<BYTE>{0x10, 0x20}));
+    std::unique_ptr<CMidiParam> pUnchanged(pPosition->CreateParam(5));
+    EXPECT_FALSE(pUnchanged->Apply(&m_transaction));
+    EXPECT_EQ(pPosition->CreateParam(4), nullptr);
+}
+
+TEST_F(MidiOperationTest, AnEventMovesToTheTimeOfItsTimeParameter)
+{
+    auto* pSysEx = new CMidiSysExEvent(m_midi.NewObjectId());
+    ASSERT_TRUE(m_pTrack->MoveEventTo(pSysEx, 100, false));
+    std::unique_ptr<CMidiParam> pTime(pSysEx->CreateParam(2));
+    auto* pTimeParam = dynamic_cast<CMidiTimeParam*>(pTime.get());
+    ASSERT_NE(pTimeParam, nullptr);
+    EXPECT_STREQ(pTime->GetText().GetString(), "1:1:0100");
+    // Bar and beat count from 1; missing fields are the first beat, tick 0.
+    struct Case {
+        const char* pszText;
+        bool bAccepted;
+        int nTime;
+    };
+    for (const Case& c : {Case{"2", true, 480}, Case{"2:3:10", true, 730}, Case{"3:0", false, 100},
+                          Case{"0:1:0", false, 100}}) {
+        pTimeParam->SetIntValue(100);
+        EXPECT_EQ(pTime->SetText(c.pszText), c.bAccepted) << c.pszText;
+        EXPECT_EQ(pTimeParam->GetIntValue(), c.nTime) << c.pszText;
+    }
+    ASSERT_TRUE(pTime->SetText("2:2:0"));
+    m_transaction.Begin(kMidiOperationStep);
+    EXPECT_TRUE(pTime->Apply(&m_transaction));
+    m_transaction.End();
+    EXPECT_EQ(pSysEx->GetTime(), 600);
+    EXPECT_EQ(pSysEx->GetMeasure(), m_pTrack->GetMeasure(1));
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(pSysEx->GetTime(), 100);
+
+    // A duration is not a time.
+    CMidiDurationParam duration(pSysEx, 2);
+    EXPECT_FALSE(pSysEx->SetParam(&m_transaction, &duration));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiSysExEvent.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
@@ -37,6 +38,16 @@ void CMidiAtomOperation::SetPathFromMeasure(const CMidiMeasure* pMeasure)
     m_ids[MIDI_PATH_MEASURE] = pMeasure->GetId();
     if (m_pMidi == nullptr && pPart != nullptr)
         m_pMidi = pPart->GetMidi();
+}
+
+void CMidiAtomOperation::SetPathFromEvent(CMidiTrackEvent* pEvent)
+{
+    m_pMidi = pEvent->GetMidi();
+    if (pEvent->GetMeasure() != nullptr)
+        SetPathFromMeasure(pEvent->GetMeasure());
+    m_ids[MIDI_PATH_EVENT] = pEvent->GetId();
+    m_objects[MIDI_PATH_EVENT] = pEvent;
+    m_nDepth = MIDI_PATH_EVENT;
 }
 
 bool CMidiAtomOperation::ResolveTarget()
@@ -84,12 +95,7 @@ COpMidiEventTimeChg::COpMidiEventTimeChg(CMidiTrackEvent* pEvent, int nNewTime, 
     , m_nOldTime(pEvent->GetMeasure() != nullptr ? pEvent->GetTime() : 0)
     , m_nTolerance(nTolerance)
 {
-    m_pMidi = pEvent->GetMidi();
-    if (pEvent->GetMeasure() != nullptr)
-        SetPathFromMeasure(pEvent->GetMeasure());
-    m_ids[MIDI_PATH_EVENT] = pEvent->GetId();
-    m_objects[MIDI_PATH_EVENT] = pEvent;
-    m_nDepth = MIDI_PATH_EVENT;
+    SetPathFromEvent(pEvent);
 }
 
 COperation* COpMidiEventTimeChg::CreateInverse()
@@ -194,6 +200,36 @@ bool COpMidiInstrumentDel::Apply()
         return false;
     m_pMidi->GetInstrumentList()->Remove(m_pInstrument);
     m_pInstrument = nullptr;
+    return true;
+}
+
+// ------------------------------------------------------ COpMidiSysExChg
+
+COpMidiSysExChg::COpMidiSysExChg(CMidiSysExEvent* pEvent, const std::vector<BYTE>& bytes)
+    : m_newBytes(bytes)
+    , m_oldBytes(pEvent->GetBytes())
+{
+    SetPathFromEvent(pEvent);
+}
+
+COperation* COpMidiSysExChg::CreateInverse()
+{
+    auto* pInverse = new COpMidiSysExChg();
+    CopyPathTo(pInverse);
+    pInverse->m_newBytes = m_oldBytes;
+    pInverse->m_oldBytes = m_newBytes;
+    return pInverse;
+}
+
+bool COpMidiSysExChg::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pEvent = dynamic_cast<CMidiSysExEvent*>(m_objects[MIDI_PATH_EVENT]);
+    if (pEvent == nullptr)
+        return false;
+    m_oldBytes = pEvent->GetBytes();
+    pEvent->SetBytes(m_newBytes);
     return true;
 }
 

@@ -10,12 +10,15 @@
 
 #include "Score/Operations/Operation.h"
 
+#include <vector>
+
 namespace qv {
 
 class CMidi;
 class CMidiInstrument;
 class CMidiMeasure;
 class CMidiObject;
+class CMidiSysExEvent;
 class CMidiTrackEvent;
 
 class CMidiAtomOperation : public CAtomOperation {
@@ -41,6 +44,8 @@ protected:
     CMidiAtomOperation() = default;
     // Part, column, track and measure of the measure.
     void SetPathFromMeasure(const CMidiMeasure* pMeasure);
+    // The event's measure path and its id, down to the event.
+    void SetPathFromEvent(CMidiTrackEvent* pEvent);
     // Looks the path up down to the depth; false when a level is missing or
     // a measure is not the track's measure of the named column.
     bool ResolveTarget();
@@ -70,6 +75,20 @@ private:
     int m_nNewTime = 0;
     int m_nOldTime = 0;
     int m_nTolerance = 0;
+};
+
+// Replaces the data bytes of a system-exclusive event (an escaped system
+// message keeps its type); the inverse puts the old bytes back.
+class COpMidiSysExChg : public CMidiAtomOperation {
+public:
+    COpMidiSysExChg(CMidiSysExEvent* pEvent, const std::vector<BYTE>& bytes);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpMidiSysExChg() = default;
+    std::vector<BYTE> m_newBytes;
+    std::vector<BYTE> m_oldBytes;
 };
 
 // The instrument atoms keep the instrument's id in path level 0.
