@@ -15,6 +15,8 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
+#include "Score/Crescendo.h"
+#include "Score/DynamicsSpanner.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpLongChunk.h"
@@ -225,6 +227,15 @@ protected:
         return tempi;
     }
     void Articulate(CStemChunk* pChord, int nKind) { pChord->ChangeArticulationUndoable(T(), nKind, true); }
+    // A hairpin louder from the first bar's chord to the second bar's note.
+    CDynamicCommonChunkData* Crescendo()
+    {
+        T()->Begin(kPerformanceStep);
+        CLongChunkData* pData = T()->CreateDynamicsSpannerUndoable(ScoreMeasure(0), 0, ScoreMeasure(1), 30000,
+                                                                   TAG_HAIRPIN, DYNAMICS_LOUDER);
+        T()->End();
+        return dynamic_cast<CDynamicCommonChunkData*>(pData);
+    }
     void SetFermata(CStemChunk* pChord, int nValue)
     {
         T()->Begin(kPerformanceStep);
@@ -338,8 +349,27 @@ TEST_F(MidiPerformanceScoreTest, ATrillWithoutRateTrillsAtTheDefaultRate)
     EXPECT_EQ(Notes(StaffMeasure(1)).size(), 1u);
 }
 
+TEST_F(MidiPerformanceScoreTest, ACrescendoRampsPerformedAndWrittenVelocities)
+{
+    CDynamicCommonChunkData* pHairpin = Crescendo();
+    ASSERT_NE(pHairpin, nullptr);
+    ASSERT_EQ(pHairpin->GetChords(), (std::vector<CStemChunk*>{Chord(0), Chord(1)}));
+    const int vs = pHairpin->GetBeginVelocity();
+    const int ve = pHairpin->GetEndVelocity();
+    ASSERT_NE(vs, ve);
+    for (CNoteChunk* pHead : Chord(0)->GetNotes()) {
+        EXPECT_EQ(MidiNote(pHead)->GetVelocity(), vs);
+        EXPECT_EQ(MidiNote(pHead)->GetNominalVelocity(), vs);
+    }
+    CMidiNote* pLast = MidiNote(Chord(1)->GetNotes().front());
+    EXPECT_EQ(pLast->GetVelocity(), ve);
+    EXPECT_EQ(pLast->GetNominalVelocity(), ve) << "written files carry the crescendo";
+    EXPECT_EQ(pLast->GetNominalOffVelocity(), ve);
+}
+
 // Standard MIDI files of both modes read by python3-mido: per file the
-// note-ons, the length of the first note and the tempo changes.
+// note-ons, the length of the lowest note that starts first, the tempo
+// changes and the velocity of the note that starts last.
 std::string ReadWithMido(const QString& strPath)
 {
     QProcess process;
@@ -351,10 +381,11 @@ std::string ReadWithMido(const QString& strPath)
                                        "    t += m.time\n"
                                        "    if m.type == 'set_tempo': tempi += 1\n"
                                        "    if m.type == 'note_on' and m.velocity > 0:\n"
-                                       "        ons += 1; open[m.note] = t\n"
+                                       "        ons += 1; open[m.note] = (t, m.velocity)\n"
                                        "    elif m.type in ('note_off', 'note_on') and m.note in open:\n"
-                                       "        notes.append((open[m.note], m.note, t - open.pop(m.note)))\n"
-                                       "print(ons, min(notes)[2], tempi)\n",
+                                       "        start, velocity = open.pop(m.note)\n"
+                                       "        notes.append((start, m.note, t - start, velocity))\n"
+                                       "print(ons, min(notes)[2], tempi, max(notes)[3])\n",
                                        strPath});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return "mido failed: " + process.readAllStandardError().toStdString();
@@ -367,6 +398,9 @@ TEST_F(MidiPerformanceScoreTest, PerformedFilesCarryTheEffectsAndWrittenOnesDoNo
     Articulate(Chord(0), 1);
     Articulate(Chord(0), 14);
     SetFermata(Chord(1), 1);
+    CDynamicCommonChunkData* pHairpin = Crescendo();
+    ASSERT_NE(pHairpin, nullptr);
+    const std::string strEnd = " " + std::to_string(pHairpin->GetEndVelocity());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     std::string results[2];
@@ -378,9 +412,9 @@ TEST_F(MidiPerformanceScoreTest, PerformedFilesCarryTheEffectsAndWrittenOnesDoNo
     }
     // Performed: five notes, the E sounding 120 (staccato), the initial
     // tempo and the fermata's two. Written: three notes as notated, the
-    // initial tempo alone.
-    EXPECT_EQ(results[MIDI_MODE_PERFORMED], "5 120 3");
-    EXPECT_EQ(results[MIDI_MODE_NOMINAL], "3 240 1");
+    // initial tempo alone. Both end the crescendo at its end velocity.
+    EXPECT_EQ(results[MIDI_MODE_PERFORMED], "5 120 3" + strEnd);
+    EXPECT_EQ(results[MIDI_MODE_NOMINAL], "3 240 1" + strEnd);
 }
 
 } // namespace
