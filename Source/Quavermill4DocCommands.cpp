@@ -15,6 +15,7 @@
 #include "Score/ApplicationProperty.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Score.h"
+#include "UI/MidiViews/MidiFrame.h"
 #include "UI/TempoDlg.h"
 
 #include <QtCore/QObject>
@@ -106,12 +107,17 @@ void CQuavermill4Doc::OnPlaybackConsole() {}
 void CQuavermill4Doc::OnConvertMidiToRoz() {}
 void CQuavermill4Doc::OnOverview() {}
 void CQuavermill4Doc::OnKaraokeView() {}
-void CQuavermill4Doc::OnPianoRoll() {}
 void CQuavermill4Doc::OnEventList() {}
 void CQuavermill4Doc::OnMidiViews() {}
 void CQuavermill4Doc::OnDrumTrackPattern() {}
 void CQuavermill4Doc::OnSwing() {}
 void CQuavermill4Doc::OnRandomizer() {}
+
+// The piano roll opens on the model's first part in a frame of its own.
+void CQuavermill4Doc::OnPianoRoll()
+{
+    OpenPianoRoll(this, GetPianoRollTemplate());
+}
 
 void CQuavermill4Doc::OnRozView()
 {
@@ -122,9 +128,11 @@ void CQuavermill4Doc::OnRozView()
 
 void CQuavermill4Doc::OnUpdateMidiCommand(CCmdUI* pCmdUI)
 {
-    // Play-Pause, Stop and Rewind play the model; nothing shows it yet.
+    // Play-Pause, Stop and Rewind play the model and the piano roll shows
+    // it; the other views come later.
     const bool bPlaysModel = pCmdUI->m_nID == 32869 || pCmdUI->m_nID == 32870 || pCmdUI->m_nID == 32871;
-    pCmdUI->Enable(bPlaysModel && m_pMidi != nullptr ? TRUE : FALSE);
+    const bool bShowsModel = pCmdUI->m_nID == 33131;
+    pCmdUI->Enable((bPlaysModel || bShowsModel) && m_pMidi != nullptr ? TRUE : FALSE);
 }
 
 void CQuavermill4Doc::OnUpdateConvertMidiToRoz(CCmdUI* pCmdUI)

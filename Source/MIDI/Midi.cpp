@@ -4,6 +4,7 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayer.h"
+#include "MIDI/MidiQuantizer.h"
 #include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
@@ -76,6 +77,33 @@ void CMidi::Reset(CQuavermill4Doc* pDocument)
     m_pDocument = pDocument;
     RemoveAllParts();
     m_nDivision = kDefaultDivision;
+}
+
+void CMidi::SetSnapType(int nCommandId)
+{
+    // Duration codes: 2 a whole, 3 a half, 4 a quarter ... 7 a 32nd; a
+    // triplet grid is two thirds of its value.
+    struct SnapChoice {
+        int nId;
+        int nCode;
+        bool bTriplet;
+    };
+    static constexpr SnapChoice kSnapChoices[] = {{22402, 2, false}, {22403, 3, false}, {22404, 5, false},
+                                                  {22405, 5, true},  {22406, 4, false}, {22407, 6, false},
+                                                  {22408, 6, true},  {22409, 7, false}, {22410, 7, true}};
+    if (nCommandId == 22401) {
+        m_nSnapType = nCommandId;
+        m_nSnapGrid = 1;
+        return;
+    }
+    for (const SnapChoice& choice : kSnapChoices) {
+        if (choice.nId == nCommandId) {
+            m_nSnapType = nCommandId;
+            m_nSnapGrid = std::max(1, GetMidiGridTicks(m_nDivision, choice.bTriplet ? 2 : 1, choice.bTriplet ? 3 : 1,
+                                                       choice.nCode, 0));
+            return;
+        }
+    }
 }
 
 void CMidi::AttachScore(CScore* pScore)

@@ -118,6 +118,17 @@ public:
     void SetResumePosition(int nTick) { m_nResumePosition = nTick; }
     int GetResumePosition() const { return m_nResumePosition; }
 
+    // ---- editing state that the document's MIDI views share
+    // The snap command (22401 no snap, 22402 whole ... 22410 32nd triplet;
+    // 22404 after construction) and its grid in ticks at the division: 1
+    // until a view applies the type. An unknown id is ignored.
+    int GetSnapType() const { return m_nSnapType; }
+    int GetSnapGrid() const { return m_nSnapGrid; }
+    void SetSnapType(int nCommandId);
+    // The edit cursor, a tick; -1 for none.
+    int GetEditCursor() const { return m_nEditCursor; }
+    void SetEditCursor(int nTick) { m_nEditCursor = nTick; }
+
     // ---- tempo event and synchronisation
     CMidiTempo* GetTempoEvent() const { return m_pTempoEvent; }
     void EnsureTempoEvent();
@@ -140,6 +151,9 @@ private:
     std::array<int, kPortCount> m_portVolumeRight;
     int m_nTransposition = 0;
     int m_nResumePosition = -1;
+    int m_nSnapType = 22404;
+    int m_nSnapGrid = 1;
+    int m_nEditCursor = -1;
     int m_playRangeBars[2] = {0, 0};
     BYTE m_bWholePiece = 1;
 };

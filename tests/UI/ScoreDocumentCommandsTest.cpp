@@ -4,12 +4,14 @@
 // playback styles are disabled and do nothing; recording is never enabled.
 #include "ScoreWindowKit.h"
 
+#include "MIDI/Midi.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPlayer.h"
 #include "MIDI/Timer/Timer16.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Windows/Timers.h"
 #include "Score/Score.h"
+#include "UI/MidiViews/MidiPianoRoll.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +35,9 @@ TEST(ScoreDocumentCommands, PlaybackCommandsPlayTheModelAndTheOthersAreDisabled)
     ASSERT_NE(pDocument, nullptr);
     ASSERT_NE(pDocument->GetMidi(), nullptr);
     GetCommandRegistry().UpdateAllActions();
-    for (int nID : {32869, 32870, 32871})
+    for (int nID : {32869, 32870, 32871, 33131})
         EXPECT_TRUE(ScoreDocumentAction(nID)->isEnabled()) << nID;
-    for (int nID : {32881, 32872, 32890, 33133, 33134, 33131, 33132, 22466, 32800, 32794, 22442, 33176, 22459}) {
+    for (int nID : {32881, 32872, 32890, 33133, 33134, 33132, 22466, 32800, 32794, 22442, 33176, 22459}) {
         EXPECT_FALSE(ScoreDocumentAction(nID)->isEnabled()) << nID;
         EXPECT_FALSE(ScoreDocumentAction(nID)->isChecked()) << nID;
     }
@@ -68,6 +70,24 @@ TEST(ScoreDocumentCommands, TheMidiViewsAndDialogsDoNothingYet)
     const int nCounter = pDocument->GetScore()->GetChangeCounter();
     ScoreDocumentAction(22411)->trigger();
     EXPECT_EQ(pDocument->GetScore()->GetChangeCounter(), nCounter);
+    EXPECT_FALSE(pDocument->IsModified());
+}
+
+TEST(ScoreDocumentCommands, PianoRollOpensAWindowOnTheScoresModel)
+{
+    ScoreWindowScene scene;
+    CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
+    ASSERT_NE(pDocument, nullptr);
+    ScoreDocumentAction(33131)->trigger();
+    qv::testing::ProcessPendingEvents();
+    CMidiPianoRoll* pRoll = nullptr;
+    POSITION pos = pDocument->GetFirstViewPosition();
+    while (pos != nullptr && pRoll == nullptr)
+        pRoll = dynamic_cast<CMidiPianoRoll*>(pDocument->GetNextView(pos));
+    ASSERT_NE(pRoll, nullptr);
+    EXPECT_EQ(pRoll->GetPart(), pDocument->GetMidi()->GetPart(0));
+    ASSERT_NE(pRoll->GetTrack(), nullptr);
+    EXPECT_FALSE(pRoll->GetLayout().front().empty());
     EXPECT_FALSE(pDocument->IsModified());
 }
 

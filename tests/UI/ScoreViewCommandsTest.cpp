@@ -184,8 +184,15 @@ TEST_F(ScoreViewCommandsTest, EveryIdOfTheTableHasItsViewRowUpdateRuleAndDefault
             // shared one, which only enables.
             const bool bOwnRule = pRow->update.target_type() != NoCommandFunction().target_type();
             EXPECT_EQ(bOwnRule, range.bUpdate) << nID;
-            // The row is the one a trigger on this view runs.
-            EXPECT_EQ(&GetCommandRegistry().FindAction(nID)->GetRows().front(), pRow) << nID;
+            // The row is the one a trigger on this view runs: rows before it
+            // can only be view rows of other view classes (the MIDI views
+            // share ids such as Undo) that decline this view.
+            for (const CommandEntry& row : GetCommandRegistry().FindAction(nID)->GetRows()) {
+                if (&row == pRow)
+                    break;
+                EXPECT_EQ(row.nLevel, kCommandLevelView) << nID;
+                EXPECT_FALSE(row.check && row.check(m_pView)) << nID;
+            }
         }
     }
     EXPECT_EQ(ids.size(), 332u);
@@ -407,7 +414,7 @@ TEST_F(ScoreViewCommandsTest, InputThatMustLeaveTheScoreAlone)
 
     // A command the program cannot carry out yet says so on the status bar
     // and leaves the score.
-    TriggerViewCommand(32851);
+    TriggerViewCommand(32814);
     EXPECT_EQ(history.GetUndoCount(), 0);
 }
 

@@ -1,0 +1,649 @@
+#include "UI/MidiViews/MidiPianoRoll.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+#include "MIDI/MidiTrackEvent.h"
+#include "MIDI/NotePreview.h"
+#include "Mac/MacMFC/Commands/CmdUI.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "ChildFrm.h"
+#include "Quavermill4.h"
+#include "Quavermill4Doc.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/Transaction.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr UINT_PTR kPianoRollAutoScrollTimer = 2;
+constexpr int kPianoRollStatusProgramChange = 192;
+constexpr int kPianoRollStatusNote = 144;
+
+// The bar colours of the sixteen channels, so that the instruments of a
+// track tell apart.
+constexpr COLORREF kPianoRollChannelColors[16] = {
+    0x0000C0, 0xC00000, 0x008000, 0x0080C0, 0x800080, 0x808000, 0x004080, 0x8000C0,
+    0x00A0A0, 0xC06000, 0x408040, 0x6040C0, 0x404080, 0x808080, 0x0060FF, 0x606000,
+};
+
+COLORREF PianoRollNoteColor(const CMidiTrackEvent* pEvent)
+{
+    const auto* pChannelEvent = dynamic_cast<const CMidiEvent*>(pEvent);
+    const int nChannel = pChannelEvent != nullptr ? pChannelEvent->GetChannel() : -1;
+    return nChannel >= 0 ? kPianoRollChannelColors[nChannel & 15] : CMidiRect::kDefaultFill;
+}
+
+bool PianoRollIsBlackKey(int nPitch)
+{
+    int nOctave = 0;
+    int nStep = 0;
+    bool bSharp = false;
+    CMidiNote::SplitPitch(nPitch, &nOctave, &nStep, &bSharp);
+    return bSharp;
+}
+
+void MidiPianoRollCommandTable(CommandRegistry& registry)
+{
+    using V = CMidiPianoRoll;
+    constexpr int L = kCommandLevelView;
+    registry.AddCommand<V>(32808, L, &V::OnNextTrack, &V::OnUpdateNextTrack);
+    registry.AddCommand<V>(32807, L, &V::OnPreviousTrack, &V::OnUpdatePreviousTrack);
+    registry.AddCommand<V>(57642, L, &V::OnSelectAll);
+    registry.AddCommand<V>(57634, L, &V::OnEditCopy, &V::OnUpdateEditCopy);
+}
+
+const bool s_bMidiPianoRollCommandsAnnounced =
+    (RegisterCommandTable(CommandTableOwner::MidiPianoRoll, MidiPianoRollCommandTable), true);
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CMidiPianoRoll, CMidiViewBase)
+
+CMidiPianoRoll::CMidiPianoRoll()
+{
+    m_nRulerLeft = 100;
+    m_dHorzZoom = 0.25;
+    m_dVertZoom = 0.1;
+    m_dMinVertZoom = 0.02;
+}
+
+CMidiPianoRoll::~CMidiPianoRoll()
+{
+    m_strip.clear();
+    m_layout.clear();
+}
+
+// ---------------------------------------------------------------- track
+
+CMidiMeasure* CMidiPianoRoll::GetRowMeasure(CMidiSystem* pSystem, int /*nRow*/) const
+{
+    return m_pTrack != nullptr && pSystem != nullptr ? pSystem->GetTrackMeasure(m_pTrack) : nullptr;
+}
+
+void CMidiPianoRoll::SetPart(CMidiPart* pPart)
+{
+    m_pTrack = nullptr;
+    CMidiViewBase::SetPart(pPart);
+    CMidiTrack* pTrack = nullptr;
+    if (pPart != nullptr && pPart->GetTrackCount() > 0) {
+        // In format 1 a part's first track is its control track.
+        const CMidi* pMidi = GetMidi();
+        const bool bFormat0 = pMidi != nullptr && pMidi->GetFileFormat() == 0;
+        pTrack = pPart->GetTrack(bFormat0 ? 0 : 1);
+    }
+    SetTrack(pTrack);
+}
+
+void CMidiPianoRoll::SetTrack(CMidiTrack* pTrack)
+{
+    if (pTrack == m_pTrack)
+        return;
+    m_pTrack = nullptr;
+    if (pTrack != nullptr)
+        CMidiViewBase::SetPart(pTrack->GetPart());
+    m_pTrack = pTrack;
+    UpdateTitle();
+    if (m_pTrack == nullptr)
+        return;
+    // The rows of the track's pitches fill the height, with half a key row
+    // above the highest note.
+    int nLow = 128;
+    int nHigh = -1;
+    for (CMidiMeasure* pMeasure = m_pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent)) {
+                nLow = std::min(nLow, pNote->GetPitch());
+                nHigh = std::max(nHigh, pNote->GetPitch());
+            }
+        }
+    }
+    int nRows = 26;
+    if (nHigh >= 0)
+        nRows = std::min(128, nHigh - nLow + 2);
+    else
+        nHigh = 72;
+    RebuildLayout();
+    if (GetSafeHwnd() == nullptr) {
+        SetVertZoom(m_dVertZoom);
+        return;
+    }
+    const CRect content = GetContentRect();
+    ZoomAt(m_dHorzZoom, double(std::max(1, content.Height())) / (nRows * kRowUnits), content.CenterPoint());
+    ScrollContentTo(GetScrollPos(SB_HORZ), int((127 - nHigh - 0.5) * kRowUnits * m_dVertZoom));
+}
+
+bool CMidiPianoRoll::CopyTrack()
+{
+    return false;
+}
+
+void CMidiPianoRoll::UpdateTitle()
+{
+    auto* pFrame = GetSafeHwnd() != nullptr ? dynamic_cast<CChildFrame*>(GetParentFrame()) : nullptr;
+    if (pFrame == nullptr)
+        return;
+    const CString strTitle = m_pTrack != nullptr ? m_pTrack->GetTitle(false) : CString();
+    pFrame->m_strTitleSuffix = strTitle.IsEmpty() ? CString() : CString(" : ") + strTitle;
+    pFrame->OnUpdateFrameTitle(TRUE);
+}
+
+// ---------------------------------------------------------------- geometry
+
+CRect CMidiPianoRoll::NoteBarRect(int nPitch, int nOffset, int nDuration, int nVelocity)
+{
+    const int h = std::max(int(nVelocity * 256.0 / 127), 2 * kMinHalfThickness) / 2;
+    const int nCentre = 32640 - kRowUnits * nPitch;
+    return CRect(nOffset, nCentre - h, nOffset + nDuration, nCentre + h);
+}
+
+int CMidiPianoRoll::PitchFromY(int y) const
+{
+    return 127 - ClientToModel(CPoint(0, y)).y / kRowUnits;
+}
+
+int CMidiPianoRoll::KeyAt(CPoint point) const
+{
+    const CPoint model = ClientToModel(point);
+    const int c = model.y / kRowUnits;
+    int p = 127 - c;
+    if (p < 0 || p > 127 || point.x > m_nRulerLeft || model.y < 0)
+        return -1;
+    // Right of a black key's three quarters lie the white keys beside it.
+    if (PianoRollIsBlackKey(p) && point.x > m_nRulerLeft * 3 / 4)
+        p = std::clamp(model.y > kRowUnits * c + kRowUnits / 2 ? 126 - c : 128 - c, 0, 127);
+    return p;
+}
+
+void CMidiPianoRoll::SoundKeyAt(CPoint point)
+{
+    const int p = KeyAt(point);
+    if (p < 0 || p == m_nSoundingPitch)
+        return;
+    m_nSoundingPitch = p;
+    CMidiInstrument* pInstrument = nullptr;
+    if (m_pTrack != nullptr && !m_pTrack->GetNoteCounts().empty())
+        pInstrument = m_pTrack->GetNoteCounts().begin()->first;
+    PlayPreviewNote(p, 2 * (GetMidi() != nullptr ? GetMidi()->GetDivision() : 120), pInstrument, 1);
+}
+
+// ---------------------------------------------------------------- layout
+
+void CMidiPianoRoll::RebuildLayout()
+{
+    ClearHotItems();
+    m_layout.clear();
+    m_layout.resize(1);
+    m_strip.clear();
+    if (m_pPart == nullptr || m_pTrack == nullptr)
+        return;
+    int nStart = 0;
+    for (CMidiSystem* pSystem = m_pPart->GetFirstSystem(); pSystem != nullptr; pSystem = pSystem->GetNext()) {
+        const int nPasses = std::max(1, pSystem->GetBarCount());
+        const int nPass = pSystem->GetBarLength();
+        CMidiMeasure* pMeasure = pSystem->GetTrackMeasure(m_pTrack);
+        for (int nRepeat = 0; nRepeat < nPasses; ++nRepeat) {
+            const int nEnd = nStart + nPass;
+            auto pCell = std::make_unique<CMidiMeasureRect>(pMeasure, this);
+            pCell->SetRect(nStart, 0, nEnd, kRollUnits);
+            pCell->m_bOutline = TRUE;
+            auto pStrip = std::make_unique<CMidiMeasureRect>(pMeasure, this);
+            pStrip->SetRect(nStart, 0, nEnd, kRowUnits);
+            pStrip->m_bOutline = TRUE;
+            CMidiMeasureRect* pNoteCell = pCell.get();
+            CMidiMeasureRect* pStripCell = pStrip.get();
+            m_layout[0].push_back(std::move(pCell));
+            m_strip.push_back(std::move(pStrip));
+            if (pMeasure != nullptr)
+                FillNoteCell(pNoteCell, pStripCell, pMeasure);
+            nStart = nEnd;
+        }
+    }
+}
+
+void CMidiPianoRoll::FillNoteCell(CMidiMeasureRect* pNoteCell, CMidiMeasureRect* pStripCell, CMidiMeasure* pMeasure)
+{
+    pNoteCell->Clear();
+    pStripCell->Clear();
+    const CMidiSystem* pSystem = pMeasure->GetSystem();
+    const int r = pNoteCell->left - (pSystem != nullptr ? pSystem->GetStart() : 0);
+    const int L = pNoteCell->Width();
+    const int nMode = m_nTimeMode == kTimeModeNotated ? MIDI_MODE_NOMINAL : MIDI_MODE_PERFORMED;
+    for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+        const int nStatus = pEvent->GetStoredStatus() & 0xF0;
+        if (nStatus == kPianoRollStatusProgramChange) {
+            const int s = (nMode == MIDI_MODE_NOMINAL ? pEvent->GetNominalTimeOffset() : pEvent->GetTimeOffset()) - r;
+            if (s < 0 || s >= L)
+                continue;
+            auto pRect = std::make_unique<CMidiPChRect>(pEvent);
+            pRect->SetRect(s, 0, s, kRowUnits);
+            pRect->m_crFill = PianoRollNoteColor(pEvent);
+            pStripCell->AddRect(std::move(pRect));
+            continue;
+        }
+        auto* pNote = dynamic_cast<CMidiNote*>(pEvent);
+        if (nStatus != kPianoRollStatusNote || pNote == nullptr || !IsEventShown(pNote))
+            continue;
+        const int s = (nMode == MIDI_MODE_NOMINAL ? pNote->GetNominalTimeOffset() : pNote->GetTimeOffset()) - r;
+        if (s < 0 || s >= L)
+            continue;
+        const int d = pNote->GetDurationByMode(nMode);
+        auto pRect = std::make_unique<CMidiRect>(pNote);
+        static_cast<CRect&>(*pRect) = NoteBarRect(pNote->GetPitch(), s, d, pNote->GetVelocityByMode(nMode));
+        pRect->m_crFill = PianoRollNoteColor(pNote);
+        CMidiRect* pBar = pNoteCell->AddRect(std::move(pRect));
+        // The pieces of a tied note link up whatever order the cells fill in.
+        for (CMidiNote* pPrev = pNote->GetTiePrevious(); pPrev != nullptr; pPrev = pPrev->GetTiePrevious()) {
+            if (CMidiRect* pPrevBar = FindItem(pPrev)) {
+                pBar->LinkAfter(pPrevBar);
+                break;
+            }
+        }
+        for (CMidiNote* pNext = pNote->GetTieNext(); pNext != nullptr; pNext = pNext->GetTieNext()) {
+            if (CMidiRect* pNextBar = FindItem(pNext)) {
+                pNextBar->LinkAfter(pBar);
+                break;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- drawing
+
+void CMidiPianoRoll::DrawFrame(CDC* pDC)
+{
+    CMidiViewBase::DrawFrame(pDC);
+    int sx, sy, W, H;
+    GetVisibleRange(&sx, &sy, &W, &H);
+    pDC->SetViewportOrg(0, 0);
+    pDC->IntersectClipRect(m_nRulerLeft, 0, m_nRulerLeft + m_sizeContent.cx + 1,
+                           m_nRulerTop + m_sizeContent.cy + 1);
+    pDC->SetViewportOrg(m_nRulerLeft - sx, m_nRulerTop / 2);
+    DrawProgramChangeStrip(pDC);
+    pDC->SelectClipRgn(nullptr);
+}
+
+void CMidiPianoRoll::DrawProgramChangeStrip(CDC* pDC)
+{
+    const double dScaleY = m_nRulerTop * 0.55 / kRowUnits;
+    ForEachVisibleCell(m_strip, [&](CMidiMeasureRect& cell) { cell.Draw(pDC, m_dHorzZoom, dScaleY); });
+}
+
+void CMidiPianoRoll::DrawRowHeaders(CDC* pDC)
+{
+    for (int k = GetFirstRow(); k < GetRowEnd(); ++k)
+        DrawRowHeader(pDC, int(kRowUnits * k * m_dVertZoom), int(kRowUnits * (k + 1) * m_dVertZoom), k);
+}
+
+void CMidiPianoRoll::DrawRowHeader(CDC* pDC, int y0, int y1, int nRow)
+{
+    const int p = 127 - nRow;
+    const int left = m_nRulerLeft;
+    CPen keyPen(PS_SOLID, 2, 0x000000);
+    CPen* pOldPen = pDC->SelectObject(&keyPen);
+    if (PianoRollIsBlackKey(p)) {
+        pDC->MoveTo(0, (y0 + y1) / 2);
+        pDC->LineTo(left - 1, (y0 + y1) / 2);
+        pDC->FillSolidRect(0, y0, left * 3 / 4, y1 - y0, 0x000000);
+    } else {
+        if (p == 0 || !PianoRollIsBlackKey(p - 1)) {
+            pDC->MoveTo(0, y1);
+            pDC->LineTo(left - 1, y1);
+        }
+        if (p < 127 && !PianoRollIsBlackKey(p + 1)) {
+            pDC->MoveTo(0, y0);
+            pDC->LineTo(left - 1, y0);
+        }
+    }
+    pDC->SelectObject(pOldPen);
+    pDC->MoveTo(left - 1, y0);
+    pDC->LineTo(left - 1, y1);
+    if (p % 12 == 0) {
+        // The name takes the key's whole height: a key row is often no
+        // taller than the font.
+        CRect text(3, y0, left - 3 - 5, y1);
+        pDC->SetBkMode(TRANSPARENT);
+        pDC->DrawText(CMidiNote::GetNoteName(p), &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+}
+
+void CMidiPianoRoll::DrawItems(CDC* pDC)
+{
+    if (m_layout.empty())
+        return;
+    ForEachVisibleCell(m_layout[0], [&](CMidiMeasureRect& cell) { cell.Draw(pDC, m_dHorzZoom, m_dVertZoom); });
+}
+
+void CMidiPianoRoll::DrawRangeMarks(CDC* pDC)
+{
+    if (m_layout.empty())
+        return;
+    int sx, sy, W, H;
+    GetVisibleRange(&sx, &sy, &W, &H);
+    // A marked stretch of the track greys the whole height.
+    ForEachVisibleCell(m_layout[0], [&](const CMidiMeasureRect& cell) { FillRangeMark(pDC, cell, sy, H); });
+}
+
+// ---------------------------------------------------------------- selection and editing
+
+void CMidiPianoRoll::SelectInRect(const CRect& band)
+{
+    if (CMidi* pMidi = GetMidi())
+        pMidi->ClearMarkedAll(true);
+    CMidiViewBase::SelectInRect(band);
+}
+
+CMidiNote* CMidiPianoRoll::ChainHead(CMidiNote* pNote)
+{
+    while (pNote != nullptr && pNote->GetTiePrevious() != nullptr)
+        pNote = pNote->GetTiePrevious();
+    return pNote;
+}
+
+bool CMidiPianoRoll::ApplyNoteDrag(CMidiTrackEvent* pEvent, int nOperation, int nNewTime)
+{
+    if (pEvent == nullptr)
+        return false;
+    if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent))
+        pEvent = ChainHead(pNote);
+    CMidiTrack* pTrack = pEvent->GetTrack();
+    CMidi* pMidi = pEvent->GetMidi();
+    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    if (pTrack == nullptr || pTransaction == nullptr)
+        return false;
+    const int c = GetEventTime(pEvent);
+    if (nOperation != kOpMove || nNewTime == c)
+        return false;
+    // A track that plays a staff is notated again from its measures; until
+    // its measures can be, the score stays the master of its notes.
+    if (pTrack->GetStaff() != nullptr) {
+        ReportCommandNotAvailable(UINT(nOperation));
+        return false;
+    }
+    return pTransaction->Execute(new COpMidiEventTimeChg(pEvent, nNewTime, 0));
+}
+
+void CMidiPianoRoll::EndDrag()
+{
+    m_bDragActive = false;
+    m_pDraggedNote = nullptr;
+    m_pDragEvent = nullptr;
+    m_nDragOperation = 0;
+    ReleaseCapture();
+    KillTimer(kPianoRollAutoScrollTimer);
+}
+
+void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (point.x < m_nRulerLeft && point.y > m_nRulerTop) {
+        m_bKeySounding = true;
+        m_nSoundingPitch = -1;
+        SoundKeyAt(point);
+        return;
+    }
+    UpdateHotItem(point);
+    auto* pNote = m_pHotItem != nullptr ? dynamic_cast<CMidiNote*>(m_pHotItem->GetObject()) : nullptr;
+    if (pNote != nullptr && m_nHotZone != 0 && m_nTimeMode == kTimeModeNotated && m_pTrack != nullptr
+        && m_pTrack->IsEditable() && !IsShuttleMode() && !IsTracking()) {
+        pNote = ChainHead(pNote);
+        if (CMidiRect* pHead = FindItem(pNote))
+            m_pHotItem = pHead;
+        switch (m_nHotZone) {
+        case kMidiZoneLeft:
+            m_nDragOperation = kOpChangeStart;
+            break;
+        case kMidiZoneTop:
+        case kMidiZoneBottom:
+            m_nDragOperation = kOpChangeVelocity;
+            break;
+        case kMidiZoneRight:
+            m_nDragOperation = kOpChangeDuration;
+            break;
+        default:
+            m_nDragOperation = kOpMove;
+            break;
+        }
+        m_ptDragAnchor = m_ptDragPoint = point;
+        const CPoint corner = ModelToClient(m_pHotItem->GetChainBounds().TopLeft());
+        m_ptGrabOffset = CPoint(point.x - corner.x, point.y - corner.y);
+        if (CMidi* pMidi = GetMidi(); pMidi != nullptr && pMidi->GetTransaction() != nullptr)
+            pMidi->GetTransaction()->Begin(m_nDragOperation);
+        m_pDraggedNote = pNote;
+        m_pDragEvent = pNote;
+        m_bDragActive = true;
+        m_bFirstMovePending = true;
+        const int T = pNote->GetNominalTime();
+        const int D = pNote->GetTotalDuration(MIDI_MODE_NOMINAL);
+        m_nLimitTime = m_nDragOperation == kOpChangeDuration ? T : T + D;
+        m_nCurrentTime = m_nDragOperation == kOpChangeDuration ? T + D : T;
+        m_nStartOfDragTime = m_nCurrentTime;
+        SetCapture();
+        SetTimer(kPianoRollAutoScrollTimer, 0, nullptr);
+        return;
+    }
+    CMidiViewBase::OnLButtonDown(nFlags, point);
+}
+
+void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (m_pTrack == nullptr) {
+        CMidiViewBase::OnMouseMove(nFlags, point);
+        return;
+    }
+    Invalidate(FALSE);
+    m_ptLastMouse = point;
+    if (m_bDragActive && m_pDragEvent != nullptr) {
+        const CSize delta = GetAutoScrollDelta(point);
+        const CPoint moved(point.x - delta.cx, point.y - delta.cy);
+        const int nTick = ClientToModel(CPoint(moved.x - m_ptGrabOffset.x, moved.y)).x;
+        switch (m_nDragOperation) {
+        case kOpMove:
+            m_nCurrentTime = std::max(0, GetSnappedTime(nTick, m_nStartOfDragTime));
+            break;
+        case kOpChangeStart: {
+            const int o = std::max(0, GetSnappedTime(ClientToModel(moved).x, m_nStartOfDragTime));
+            if (o < m_nLimitTime)
+                m_nCurrentTime = o;
+            break;
+        }
+        case kOpChangeDuration: {
+            const int o = GetSnappedTime(ClientToModel(moved).x, m_nStartOfDragTime);
+            if (o > m_nLimitTime)
+                m_nCurrentTime = o;
+            break;
+        }
+        default:
+            break;
+        }
+        m_ptDragPoint = moved;
+        m_bFirstMovePending = false;
+        return;
+    }
+    if (m_bDragActive && m_nDragOperation == kOpAddNote) {
+        const CSize delta = GetAutoScrollDelta(point);
+        const CPoint moved(point.x - delta.cx, point.y - delta.cy);
+        m_nNewNotePitch = std::clamp(PitchFromY(moved.y), 0, 127);
+        m_nCurrentTime = std::max(GetSnappedTime(ClientToModel(moved).x, m_nStartOfDragTime), 0);
+        m_ptDragPoint = moved;
+        m_bFirstMovePending = false;
+        return;
+    }
+    if (m_bKeySounding) {
+        SoundKeyAt(point);
+        return;
+    }
+    CMidiViewBase::OnMouseMove(nFlags, point);
+}
+
+void CMidiPianoRoll::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    if (m_bDragActive && m_pDragEvent != nullptr && m_nDragOperation != 0) {
+        KillTimer(kPianoRollAutoScrollTimer);
+        CMidi* pMidi = GetMidi();
+        if (pMidi != nullptr)
+            pMidi->ClearMarkedAll(true);
+        CMidiTrackEvent* pEvent = m_pDragEvent;
+        const bool bChanged = ApplyNoteDrag(pEvent, m_nDragOperation, m_nCurrentTime);
+        if (pMidi != nullptr && pMidi->GetTransaction() != nullptr)
+            pMidi->GetTransaction()->End();
+        if (!bChanged) {
+            pEvent->SetMarked();
+            SetEditCursor(pEvent->GetTime());
+        }
+        EndDrag();
+        UpdateDocumentViews(kMidiHintRebuild);
+        return;
+    }
+    if (m_bKeySounding) {
+        m_bKeySounding = false;
+        m_nSoundingPitch = -1;
+        return;
+    }
+    CMidiViewBase::OnLButtonUp(nFlags, point);
+}
+
+void CMidiPianoRoll::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    UpdateHotItem(point);
+    if (m_pHotItem == nullptr && m_nTimeMode == kTimeModeNotated && m_pTrack != nullptr && m_pTrack->IsEditable()
+        && !IsShuttleMode() && !IsTracking() && point.x > m_nRulerLeft && point.y > m_nRulerTop) {
+        m_nStartOfDragTime = m_nCurrentTime = GetSnappedTime(ClientToModel(point).x, 0);
+        m_nNewNotePitch = std::clamp(PitchFromY(point.y), 0, 127);
+        m_nDragOperation = kOpAddNote;
+        m_ptDragAnchor = m_ptDragPoint = point;
+        m_ptGrabOffset = CPoint(0, 0);
+        m_bDragActive = true;
+        m_pDraggedNote = nullptr;
+        m_pDragEvent = nullptr;
+        m_nLimitTime = 0;
+        m_bFirstMovePending = true;
+        SetCapture();
+        SetTimer(kPianoRollAutoScrollTimer, 0, nullptr);
+        return;
+    }
+    CMidiViewBase::OnRButtonDown(nFlags, point);
+}
+
+void CMidiPianoRoll::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    if (m_bDragActive && m_pDraggedNote == nullptr && m_nDragOperation == kOpAddNote) {
+        const int a = std::min(m_nStartOfDragTime, m_nCurrentTime);
+        const int e = std::max(m_nStartOfDragTime, m_nCurrentTime);
+        // A drawn note needs the note atoms of the model; a drag of no
+        // length draws nothing and opens no step.
+        if (a != e)
+            ReportCommandNotAvailable(UINT(kOpAddNote));
+        EndDrag();
+        return;
+    }
+    CMidiViewBase::OnRButtonUp(nFlags, point);
+}
+
+// ---------------------------------------------------------------- commands
+
+CMidiTrack* CMidiPianoRoll::GetNeighbourTrack(bool bNext) const
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr || m_pTrack == nullptr)
+        return nullptr;
+    return bNext ? pMidi->GetNextTrack(m_pTrack) : pMidi->GetPrevTrack(m_pTrack);
+}
+
+void CMidiPianoRoll::ShowNeighbourTrack(bool bNext)
+{
+    if (CMidiTrack* pTrack = GetNeighbourTrack(bNext)) {
+        SetTrack(pTrack);
+        OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+    }
+}
+
+void CMidiPianoRoll::OnNextTrack()
+{
+    ShowNeighbourTrack(true);
+}
+
+void CMidiPianoRoll::OnUpdateNextTrack(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetNeighbourTrack(true) != nullptr ? TRUE : FALSE);
+}
+
+void CMidiPianoRoll::OnPreviousTrack()
+{
+    ShowNeighbourTrack(false);
+}
+
+void CMidiPianoRoll::OnUpdatePreviousTrack(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetNeighbourTrack(false) != nullptr ? TRUE : FALSE);
+}
+
+void CMidiPianoRoll::OnSelectAll()
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr || m_pTrack == nullptr)
+        return;
+    pMidi->ClearMarkedAll(true);
+    m_pTrack->MarkAll(true);
+    UpdateDocumentViews(kMidiHintRangeMarks);
+}
+
+void CMidiPianoRoll::OnEditCopy()
+{
+    CopyTrack();
+}
+
+void CMidiPianoRoll::OnUpdateEditCopy(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(FALSE);
+}
+
+// ---------------------------------------------------------------- window
+
+void CMidiPianoRoll::OnInitialUpdate()
+{
+    CMidiViewBase::OnInitialUpdate();
+    // The keyboard's fit needs the window's height, known only now.
+    if (CMidiTrack* pTrack = m_pTrack) {
+        m_pTrack = nullptr;
+        SetTrack(pTrack);
+    }
+    SetScrollBarVisible(0, true);
+}
+
+void CMidiPianoRoll::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
+{
+    if (m_pTrack == nullptr)
+        return;
+    CMidiViewBase::OnUpdate(pSender, lHint, pHint);
+}
+
+} // namespace qv

@@ -1,0 +1,120 @@
+// CMidiPianoRoll: one track of a MIDI part as a piano roll. Time runs to
+// the right in measure columns, pitch upward in 128 key rows of 256 units
+// (pitch 127 at the top); every note is a bar whose thickness shows its
+// velocity, a keyboard fills the left column and sounds the keys pressed
+// on it, and the program changes sit as triangles in the lower half of the
+// header. Notes are edited with the mouse: edges change start, duration
+// and velocity, the body moves pitch and time, a right-button drag draws a
+// new note.
+#pragma once
+
+#include "UI/MidiViews/MidiViewBase.h"
+
+namespace qv {
+
+class CMidiInstrument;
+class CMidiNote;
+
+class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
+    DECLARE_DYNCREATE(CMidiPianoRoll)
+public:
+    static constexpr int kRowUnits = 256;
+    static constexpr int kRollUnits = 128 * kRowUnits;
+    static constexpr int kMinHalfThickness = 3;
+    // The undo labels of the drags, which are also the drag operations.
+    static constexpr int kOpChangeStart = 44152;
+    static constexpr int kOpChangeDuration = 44153;
+    static constexpr int kOpMove = 44154;
+    static constexpr int kOpChangeVelocity = 44143;
+    static constexpr int kOpAddNote = 44186;
+
+    CMidiPianoRoll();
+    ~CMidiPianoRoll() override;
+
+    // ---- track
+    CMidiTrack* GetTrack() const override { return m_pTrack; }
+    void SetTrack(CMidiTrack* pTrack) override;
+    void SetPart(CMidiPart* pPart) override;
+    bool CopyTrack() override;
+
+    // ---- rows: 128 keys of one layout row
+    int GetFirstRow() const override { return 0; }
+    int GetRowEnd() const override { return m_pTrack != nullptr ? 128 : 0; }
+    int GetRowFontUnits() const override { return kRowUnits; }
+    int GetRowHeight(int /*nRow*/) const override { return kRowUnits; }
+    CMidiMeasure* GetRowMeasure(CMidiSystem* pSystem, int nRow) const override;
+
+    // The bar of a note in its cell (offset s, shown duration d): its
+    // thickness follows the velocity.
+    static CRect NoteBarRect(int nPitch, int nOffset, int nDuration, int nVelocity);
+    // The pitch of a client y (127 - units / 256), not limited.
+    int PitchFromY(int y) const;
+    // The key a press on the keyboard sounds (a point right of a black
+    // key's three quarters is on the white key beside it), -1 off the keys.
+    int KeyAt(CPoint point) const;
+    void SoundKeyAt(CPoint point);
+
+    // ---- layout and drawing
+    void RebuildLayout() override;
+    void FillNoteCell(CMidiMeasureRect* pNoteCell, CMidiMeasureRect* pStripCell, CMidiMeasure* pMeasure);
+    void DrawFrame(CDC* pDC) override;
+    void DrawProgramChangeStrip(CDC* pDC);
+    void DrawRowHeaders(CDC* pDC) override;
+    void DrawRowHeader(CDC* pDC, int y0, int y1, int nRow) override;
+    void DrawItems(CDC* pDC) override;
+    void DrawRangeMarks(CDC* pDC) override;
+    void UpdateTitle() override;
+    const std::vector<std::unique_ptr<CMidiMeasureRect>>& GetStrip() const { return m_strip; }
+
+    // ---- editing
+    void SelectInRect(const CRect& band) override;
+    bool IsDragging() const { return m_bDragActive; }
+    // Applies a finished drag of an event: the operation's change of start,
+    // duration or time as one step of the document; false when nothing
+    // changed.
+    bool ApplyNoteDrag(CMidiTrackEvent* pEvent, int nOperation, int nNewTime);
+    int GetDragOperation() const { return m_nDragOperation; }
+    int GetDragCurrentTime() const { return m_nCurrentTime; }
+
+    // ---- commands
+    void OnNextTrack();
+    void OnUpdateNextTrack(CCmdUI* pCmdUI);
+    void OnPreviousTrack();
+    void OnUpdatePreviousTrack(CCmdUI* pCmdUI);
+    void OnSelectAll();
+    void OnEditCopy();
+    void OnUpdateEditCopy(CCmdUI* pCmdUI);
+
+    // ---- window
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
+
+private:
+    void EndDrag();
+    // The model's track after (or before) the view's, across parts.
+    CMidiTrack* GetNeighbourTrack(bool bNext) const;
+    void ShowNeighbourTrack(bool bNext);
+    // The note that a drag of the note works on: the first of its tie chain.
+    static CMidiNote* ChainHead(CMidiNote* pNote);
+
+    bool m_bDragActive = false;
+    CMidiNote* m_pDraggedNote = nullptr;
+    CMidiTrackEvent* m_pDragEvent = nullptr;
+    int m_nDragOperation = 0;
+    int m_nNewNotePitch = 60;
+    int m_nStartOfDragTime = 0;
+    int m_nCurrentTime = 0;
+    int m_nLimitTime = 0;
+    CPoint m_ptGrabOffset{0, 0};
+    CMidiTrack* m_pTrack = nullptr;
+    bool m_bKeySounding = false;
+    int m_nSoundingPitch = -1;
+    std::vector<std::unique_ptr<CMidiMeasureRect>> m_strip;
+};
+
+} // namespace qv

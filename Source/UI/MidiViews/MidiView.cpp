@@ -1,0 +1,150 @@
+#include "UI/MidiViews/MidiView.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiTrackEvent.h"
+#include "Mac/MacMFC/Commands/CmdUI.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Quavermill4Doc.h"
+#include "Score/Score.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace qv {
+
+int SnapMidiTime(int nTime, int nGrid, int nAlternative)
+{
+    const int g = std::max(1, nGrid);
+    const int r = nTime % g; // the sign of the time, as the grid rounds
+    const int down = nTime - r;
+    const int snapped = r > g / 2 ? down + g : down;
+    return std::abs(nTime - nAlternative) < std::abs(nTime - snapped) ? nAlternative : snapped;
+}
+
+void CollectTieChainMeasures(CMidiNote* pNote, std::vector<CMidiMeasure*>* pMeasures)
+{
+    if (pMeasures == nullptr)
+        return;
+    std::stable_sort(pMeasures->begin(), pMeasures->end(), CompareMeasures);
+    if (pNote == nullptr)
+        return;
+    CMidiNote* pFirst = pNote;
+    while (pFirst->GetTiePrevious() != nullptr)
+        pFirst = pFirst->GetTiePrevious();
+    // The chain's measures come in order, so each search starts where the
+    // previous one ended.
+    size_t nFrom = 0;
+    CMidiMeasure* pPrevious = nullptr;
+    for (CMidiNote* p = pFirst; p != nullptr; p = p->GetTieNext()) {
+        CMidiMeasure* pMeasure = p->GetMeasure();
+        if (pMeasure == nullptr || pMeasure == pPrevious)
+            continue;
+        pPrevious = pMeasure;
+        auto it = std::lower_bound(pMeasures->begin() + std::ptrdiff_t(std::min(nFrom, pMeasures->size())),
+                                   pMeasures->end(), pMeasure, CompareMeasures);
+        if (it == pMeasures->end() || *it != pMeasure)
+            it = pMeasures->insert(it, pMeasure);
+        nFrom = size_t(it - pMeasures->begin());
+    }
+}
+
+// ================================================================ CMidiView
+
+int CMidiView::GetSnappedTime(int nTime, int nAlternative) const
+{
+    const CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr)
+        return nTime;
+    return SnapMidiTime(nTime, pMidi->GetSnapGrid(), nAlternative);
+}
+
+int CMidiView::GetEventTime(const CMidiTrackEvent* pEvent) const
+{
+    if (pEvent == nullptr || pEvent->GetMeasure() == nullptr)
+        return 0;
+    return pEvent->GetTimeByMode(m_nTimeMode == kTimeModeNotated ? MIDI_MODE_NOMINAL : MIDI_MODE_PERFORMED);
+}
+
+int CMidiView::GetEventDuration(const CMidiTrackEvent* pEvent) const
+{
+    const auto* pDuration = dynamic_cast<const CMidiDurationEvent*>(pEvent);
+    if (pDuration == nullptr)
+        return 0;
+    return pDuration->GetDurationByMode(m_nTimeMode == kTimeModeNotated ? MIDI_MODE_NOMINAL : MIDI_MODE_PERFORMED);
+}
+
+bool CMidiView::IsEventShown(const CMidiTrackEvent* pEvent) const
+{
+    if (pEvent == nullptr)
+        return false;
+    return m_nTimeMode != kTimeModeNotated || pEvent->GetGeneratingGroup() == nullptr;
+}
+
+// ================================================================ CMidiScrView
+
+IMPLEMENT_DYNAMIC(CMidiScrView, CScrView)
+
+namespace {
+
+void MidiScrViewCommandTable(CommandRegistry& registry)
+{
+    using V = CMidiScrView;
+    constexpr int L = kCommandLevelView;
+    registry.AddCommand<V>(33216, L, &V::OnShowActualPlayback, &V::OnUpdateShowActualPlayback);
+    registry.AddCommandRange<V>(22401, 22410, L, &V::OnSnapTo, &V::OnUpdateSnapTo);
+}
+
+const bool s_bMidiScrViewCommandsAnnounced =
+    (RegisterCommandTable(CommandTableOwner::MidiScrView, MidiScrViewCommandTable), true);
+
+} // namespace
+
+CMidiScrView::CMidiScrView() = default;
+CMidiScrView::~CMidiScrView() = default;
+
+CMidi* CMidiScrView::GetMidi() const
+{
+    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(m_pDocument);
+    return pDocument != nullptr ? pDocument->GetMidi() : nullptr;
+}
+
+void CMidiScrView::OnMidiUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
+{
+    OnUpdate(pSender, lHint, pHint);
+}
+
+void CMidiScrView::OnShowActualPlayback()
+{
+    SetTimeMode(GetTimeMode() == kTimeModePerformed ? kTimeModeNotated : kTimeModePerformed);
+    OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+}
+
+void CMidiScrView::OnUpdateShowActualPlayback(CCmdUI* pCmdUI)
+{
+    // Performed times differ from the notated ones only in a model that
+    // plays a score of this document.
+    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(m_pDocument);
+    const CMidi* pMidi = GetMidi();
+    const bool bOwnScore = pDocument != nullptr && pMidi != nullptr && pMidi->GetScore() != nullptr
+                           && pMidi->GetScore() == pDocument->GetScore();
+    pCmdUI->Enable(bOwnScore ? TRUE : FALSE);
+    pCmdUI->SetCheck(GetTimeMode() == kTimeModePerformed ? 1 : 0);
+}
+
+void CMidiScrView::OnSnapTo(UINT nID)
+{
+    if (CMidi* pMidi = GetMidi())
+        pMidi->SetSnapType(int(nID));
+}
+
+void CMidiScrView::OnUpdateSnapTo(CCmdUI* pCmdUI)
+{
+    const CMidi* pMidi = GetMidi();
+    const int nChecked = pMidi != nullptr ? pMidi->GetSnapType() : 22404;
+    pCmdUI->SetCheck(int(pCmdUI->m_nID) == nChecked ? 1 : 0);
+}
+
+} // namespace qv

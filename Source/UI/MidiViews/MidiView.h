@@ -1,0 +1,110 @@
+// What every view of a document's MIDI model shares: the time mode
+// (notated or performed times), the model, snapping of times to the model's
+// grid (CMidiView); the part or track a view shows (CMidiPerPartView,
+// CMidiPerTrackView); and the scrolling MIDI view (CMidiScrView) that the
+// time-and-row views build on. CollectTieChainMeasures gathers the measures
+// an edit of a note touches, from which the linked score is notated again.
+#pragma once
+
+#include "UI/ScrView.h"
+
+#include <vector>
+
+namespace qv {
+
+class CMidi;
+class CMidiMeasure;
+class CMidiNote;
+class CMidiPart;
+class CMidiTrack;
+class CMidiTrackEvent;
+
+// Update hints of the MIDI views (the lHint of UpdateAllViews).
+enum MidiViewHint : int {
+    kMidiHintRebuild = 0,
+    kMidiHintPlayHighlight = 1,
+    kMidiHintPlayTime = 2,
+    kMidiHintTrackRemoving = 4,
+    kMidiHintTrackRemoved = 5,
+    kMidiHintTrackInserted = 6,
+    kMidiHintPartRemoving = 7,
+    kMidiHintPartRemoved = 8,
+    kMidiHintPartInserted = 9,
+    kMidiHintRangeMarks = 10,
+    kMidiHintSynchronize = 11,
+    kMidiHintEditCursor = 12,
+    kMidiHintPlayState = 13,
+};
+
+// The time of a grid point nearest to the time (a remainder above half the
+// grid, rounded down, goes up), or the alternative when that lies nearer
+// (a tie keeps the grid point). A grid below 1 snaps nothing.
+int SnapMidiTime(int nTime, int nGrid, int nAlternative);
+
+// Adds the MIDI measures of every piece of the note's tie chain to the
+// vector, kept as an ordered set (system first, the higher track number
+// first within a system). Nothing is removed: collected before and after an
+// edit it holds both chains' measures once each. A null note only sorts.
+void CollectTieChainMeasures(CMidiNote* pNote, std::vector<CMidiMeasure*>* pMeasures);
+
+class CMidiView {
+public:
+    static constexpr int kTimeModePerformed = 0;
+    static constexpr int kTimeModeNotated = 1;
+
+    virtual ~CMidiView() = default;
+
+    // The document's model; null without a document or model.
+    virtual CMidi* GetMidi() const = 0;
+    virtual void OnMidiUpdate(CView* pSender, LPARAM lHint, CObject* pHint) = 0;
+    virtual void SetTimeMode(int nMode) { m_nTimeMode = nMode; }
+    int GetTimeMode() const { return m_nTimeMode; }
+
+    // The time on the model's snap grid (the time itself without a model).
+    int GetSnappedTime(int nTime, int nAlternative) const;
+    // An event's start and duration as the time mode shows them (absolute
+    // ticks from the part's start).
+    int GetEventTime(const CMidiTrackEvent* pEvent) const;
+    int GetEventDuration(const CMidiTrackEvent* pEvent) const;
+    // Whether the event exists in the time mode: notes that a note group
+    // generated show only among performed times.
+    bool IsEventShown(const CMidiTrackEvent* pEvent) const;
+
+protected:
+    int m_nTimeMode = kTimeModeNotated;
+};
+
+class CMidiPerPartView {
+public:
+    virtual ~CMidiPerPartView() = default;
+    virtual CMidiPart* GetPart() const = 0;
+    virtual void SetPart(CMidiPart* pPart) = 0;
+};
+
+class CMidiPerTrackView {
+public:
+    virtual ~CMidiPerTrackView() = default;
+    virtual CMidiTrack* GetTrack() const = 0;
+    virtual void SetTrack(CMidiTrack* pTrack) = 0;
+    virtual bool CopyTrack() = 0;
+    // The voice given to the events the view creates.
+    virtual int GetCurrentVoice() const { return 0; }
+};
+
+class CMidiScrView : public CScrView, public CMidiView {
+    DECLARE_DYNAMIC(CMidiScrView)
+public:
+    CMidiScrView();
+    ~CMidiScrView() override;
+
+    CMidi* GetMidi() const override;
+    void OnMidiUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+
+    // Command handlers shared by the MIDI views.
+    virtual void OnShowActualPlayback();
+    virtual void OnUpdateShowActualPlayback(CCmdUI* pCmdUI);
+    virtual void OnSnapTo(UINT nID);
+    virtual void OnUpdateSnapTo(CCmdUI* pCmdUI);
+};
+
+} // namespace qv

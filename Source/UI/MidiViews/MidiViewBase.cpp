@@ -1,0 +1,977 @@
+#include "UI/MidiViews/MidiViewBase.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayer.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+#include "MIDI/MidiTrackEvent.h"
+#include "Mac/MacMFC/Commands/CmdUI.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/Resources/Cursors.h"
+#include "Quavermill4Doc.h"
+#include "Score/Operations/UndoHistory.h"
+#include "Score/Score.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// The autoscroll timer of a drag outside the content area.
+constexpr UINT_PTR kMidiViewAutoScrollTimer = 2;
+// Point sizes above which the fonts stop growing with the zoom.
+constexpr int kMidiViewLargestFontPoints = 20;
+
+bool s_bMidiShuttleMode = true;
+
+void MidiViewBaseCommandTable(CommandRegistry& registry)
+{
+    using V = CMidiViewBase;
+    constexpr int L = kCommandLevelView;
+    registry.AddCommand<V>(57643, L, &V::OnUndo, &V::OnUpdateUndo);
+    registry.AddCommand<V>(57644, L, &V::OnRedo, &V::OnUpdateRedo);
+    registry.AddCommand<V>(32924, L, &V::OnShuttle, &V::OnUpdateShuttle);
+}
+
+const bool s_bMidiViewBaseCommandsAnnounced =
+    (RegisterCommandTable(CommandTableOwner::MidiViewBase, MidiViewBaseCommandTable), true);
+
+// A font's pixel height in points at the resolution, as MulDiv rounds.
+int MidiViewPixelsToPoints(int nPixels, int nDpi)
+{
+    return nDpi > 0 ? int(std::lround(double(nPixels) * 72.0 / nDpi)) : nPixels;
+}
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CMidiViewBase, CMidiScrView)
+
+CMidiViewBase::CMidiViewBase()
+{
+    m_nRulerTop = 20;
+    m_nRulerLeft = 50;
+    m_penPlayCursor.CreatePen(PS_SOLID, 1, 0x80A000);
+    m_penBeat.CreatePen(PS_SOLID, 1, 0xE08080);
+    m_penBar.CreatePen(PS_SOLID, 1, 0x0000A0);
+    m_penFrame.CreatePen(PS_SOLID, 2, 0x000000);
+    m_penEditCursor.CreatePen(PS_SOLID, 1, 0x0000FF);
+}
+
+CMidiViewBase::~CMidiViewBase()
+{
+    if (m_bFollowsPlayback)
+        GetMidiPlayback()->RemoveListener(this);
+    m_pHotItem = nullptr;
+    m_pPrevHotItem = nullptr;
+    m_layout.clear();
+}
+
+bool CMidiViewBase::IsShuttleMode()
+{
+    return s_bMidiShuttleMode;
+}
+
+void CMidiViewBase::SetShuttleMode(bool bOn)
+{
+    s_bMidiShuttleMode = bOn;
+}
+
+CQuavermill4Doc* CMidiViewBase::GetMidiDocument() const
+{
+    return dynamic_cast<CQuavermill4Doc*>(m_pDocument);
+}
+
+void CMidiViewBase::UpdateDocumentViews(LPARAM lHint)
+{
+    if (CDocument* pDocument = m_pDocument)
+        pDocument->UpdateAllViews(nullptr, lHint, nullptr);
+}
+
+void CMidiViewBase::SetPart(CMidiPart* pPart)
+{
+    m_pPart = pPart;
+    UpdateTitle();
+}
+
+CString CMidiViewBase::GetItemTip(CMidiRect* pItem) const
+{
+    if (pItem == nullptr || pItem->GetObject() == nullptr)
+        return CString();
+    return pItem->GetObject()->GetDescription();
+}
+
+void CMidiViewBase::UpdateTitle() {}
+
+// ---------------------------------------------------------------- items
+
+CMidiRect* CMidiViewBase::FindItem(const CMidiTrackEvent* pEvent) const
+{
+    auto it = m_itemsByEvent.find(pEvent);
+    return it != m_itemsByEvent.end() ? it->second : nullptr;
+}
+
+void CMidiViewBase::RegisterItem(CMidiTrackEvent* pEvent, CMidiRect* pRect)
+{
+    m_itemsByEvent[pEvent] = pRect;
+}
+
+void CMidiViewBase::UnregisterItem(CMidiTrackEvent* pEvent, CMidiRect* pRect)
+{
+    auto it = m_itemsByEvent.find(pEvent);
+    if (it != m_itemsByEvent.end() && it->second == pRect)
+        m_itemsByEvent.erase(it);
+    if (m_pHotItem == pRect)
+        m_pHotItem = nullptr;
+    if (m_pPrevHotItem == pRect)
+        m_pPrevHotItem = nullptr;
+}
+
+void CMidiViewBase::ClearHotItems()
+{
+    m_pHotItem = nullptr;
+    m_pPrevHotItem = nullptr;
+    m_nHotZone = 0;
+}
+
+// ---------------------------------------------------------------- layout
+
+void CMidiViewBase::RebuildLayout()
+{
+    ClearHotItems();
+    m_layout.clear();
+    m_layout.resize(size_t(std::max(0, GetRowEnd())));
+    if (m_pPart == nullptr)
+        return;
+    const int nFirst = GetFirstRow();
+    int nStart = 0;
+    for (CMidiSystem* pSystem = m_pPart->GetFirstSystem(); pSystem != nullptr; pSystem = pSystem->GetNext()) {
+        // A system repeated n times gives n columns of one pass each.
+        const int nPasses = std::max(1, pSystem->GetBarCount());
+        const int nPass = pSystem->GetBarLength();
+        for (int nRepeat = 0; nRepeat < nPasses; ++nRepeat) {
+            const int nEnd = nStart + nPass;
+            int nTop = 0;
+            for (int nRow = nFirst; nRow < GetRowEnd(); ++nRow) {
+                CMidiMeasure* pMeasure = GetRowMeasure(pSystem, nRow);
+                auto pCell = std::make_unique<CMidiMeasureRect>(pMeasure, this);
+                pCell->SetRect(nStart, nTop, nEnd, nTop + GetRowHeight(nRow));
+                nTop = pCell->bottom;
+                CMidiMeasureRect* pAdded = pCell.get();
+                m_layout[size_t(nRow)].push_back(std::move(pCell));
+                if (pMeasure != nullptr)
+                    FillMeasureRect(pAdded, pMeasure, nRow);
+            }
+            nStart = nEnd;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- coordinates
+
+CRect CMidiViewBase::GetContentRect() const
+{
+    CRect client(0, 0, 0, 0);
+    if (GetSafeHwnd() != nullptr)
+        GetClientRect(&client);
+    return CRect(m_nRulerLeft, m_nRulerTop, client.right, client.bottom);
+}
+
+void CMidiViewBase::GetVisibleRange(int* pX, int* pY, int* pW, int* pH) const
+{
+    CRect client(0, 0, 0, 0);
+    if (GetSafeHwnd() != nullptr)
+        GetClientRect(&client);
+    *pX = GetScrollPos(SB_HORZ);
+    *pY = GetScrollPos(SB_VERT);
+    *pW = client.Width();
+    *pH = client.Height();
+}
+
+CPoint CMidiViewBase::ModelToClient(CPoint model) const
+{
+    return CPoint(int(model.x * m_dHorzZoom) + m_nRulerLeft - GetScrollPos(SB_HORZ),
+                  int(model.y * m_dVertZoom) + m_nRulerTop - GetScrollPos(SB_VERT));
+}
+
+CRect CMidiViewBase::ModelToClientRect(const CRect& model) const
+{
+    return CRect(ModelToClient(model.TopLeft()), ModelToClient(model.BottomRight()));
+}
+
+CPoint CMidiViewBase::ClientToModel(CPoint client) const
+{
+    return CPoint(int(double(client.x + GetScrollPos(SB_HORZ) - m_nRulerLeft) / m_dHorzZoom),
+                  int(double(client.y + GetScrollPos(SB_VERT) - m_nRulerTop) / m_dVertZoom));
+}
+
+int CMidiViewBase::GetRowAtY(int y) const
+{
+    const int nUnits = ClientToModel(CPoint(0, y)).y;
+    for (int nRow = GetFirstRow(); nRow < GetRowEnd() && nRow < int(m_layout.size()); ++nRow) {
+        if (m_layout[size_t(nRow)].empty())
+            continue;
+        const CMidiMeasureRect& cell = *m_layout[size_t(nRow)].front();
+        if (cell.top <= nUnits && nUnits <= cell.bottom)
+            return nRow;
+    }
+    return -1;
+}
+
+CSize CMidiViewBase::GetAutoScrollDelta(CPoint p) const
+{
+    const CRect content = GetContentRect();
+    const int sx = GetScrollPos(SB_HORZ);
+    const int sy = GetScrollPos(SB_VERT);
+    const int nMaxX = std::max(0, m_sizeContent.cx - content.Width());
+    const int nMaxY = std::max(0, m_sizeContent.cy - content.Height());
+    if (p.x <= content.left) {
+        if (sx > 0)
+            return CSize(std::max((p.x - content.left) / 2, -sx), 0);
+        return CSize(0, 0);
+    }
+    if (p.x < content.right) {
+        if (p.y <= content.top && sy > 0)
+            return CSize(0, std::max((p.y - content.top) / 2, -sy));
+        if (p.y >= content.bottom && sy < nMaxY)
+            return CSize(0, std::min((p.y - content.bottom) / 2, nMaxY - sy));
+        return CSize(0, 0);
+    }
+    if (sx < nMaxX)
+        return CSize(std::min((p.x - content.right) / 2, nMaxX - sx), 0);
+    return CSize(0, 0);
+}
+
+// ---------------------------------------------------------------- zoom and scrolling
+
+void CMidiViewBase::RecalcScrollSizes()
+{
+    m_nContentLength = 0;
+    if (m_pPart != nullptr) {
+        m_nContentLength = m_pPart->GetEndTime();
+    } else if (CMidi* pMidi = GetMidi()) {
+        for (int i = 0; i < pMidi->GetPartCount(); ++i)
+            m_nContentLength = std::max(m_nContentLength, pMidi->GetPart(i)->GetEndTime());
+    }
+    int nRows = 0;
+    for (int nRow = GetFirstRow(); nRow < GetRowEnd(); ++nRow)
+        nRows += GetRowHeight(nRow);
+    m_sizeContent = CSize(int(m_nContentLength * m_dHorzZoom), int(nRows * m_dVertZoom));
+    const CSize line(int(std::ceil(m_dHorzZoom)),
+                     std::max(1, int(std::ceil(GetRowHeight(GetFirstRow()) * m_dVertZoom * 0.5))));
+    if (GetSafeHwnd() != nullptr)
+        SetScrollSizes(m_sizeContent, line);
+}
+
+void CMidiViewBase::SetHorzZoom(double dZoom)
+{
+    const double dNew = std::clamp(dZoom, m_dMinHorzZoom, m_dMaxHorzZoom);
+    if (dNew != m_dHorzZoom)
+        m_bHorzZoomChanged = true;
+    m_dHorzZoom = dNew;
+    RecalcScrollSizes();
+}
+
+double CMidiViewBase::SetVertZoom(double dZoom)
+{
+    const double dOld = m_dVertZoom;
+    const double dNew = std::clamp(dZoom, m_dMinVertZoom, m_dMaxVertZoom);
+    if (dNew != m_dVertZoom)
+        m_bVertZoomChanged = true;
+    m_dVertZoom = dNew;
+    return dOld;
+}
+
+void CMidiViewBase::ScrollContentTo(int x, int y)
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    const CRect content = GetContentRect();
+    const int nMaxX = std::max(0, m_sizeContent.cx - content.Width());
+    const int nMaxY = std::max(0, m_sizeContent.cy - content.Height());
+    ScrollToPosition(CPoint(std::clamp(x, 0, nMaxX), std::clamp(y, 0, nMaxY)));
+    Invalidate(FALSE);
+}
+
+void CMidiViewBase::ZoomAt(double dHorzZoom, double dVertZoom, CPoint p)
+{
+    const CRect content = GetContentRect();
+    const CPoint c((content.left + content.right) / 2, (content.top + content.bottom) / 2);
+    const int sx = GetScrollPos(SB_HORZ);
+    const int sy = GetScrollPos(SB_VERT);
+    const double dOldH = m_dHorzZoom;
+    const double dOldV = m_dVertZoom;
+    SetHorzZoom(dHorzZoom);
+    SetVertZoom(dVertZoom);
+    RecalcScrollSizes();
+    const int x = int(int(p.x + sx - m_nRulerLeft) / dOldH * m_dHorzZoom) - (c.x - m_nRulerLeft);
+    const int y = int((p.y + sy - m_nRulerTop) / dOldV * m_dVertZoom) - (c.y - m_nRulerTop);
+    ScrollContentTo(x, y);
+}
+
+void CMidiViewBase::SetZoom(double dHorzZoom, double dVertZoom)
+{
+    SetHorzZoom(dHorzZoom);
+    SetVertZoom(dVertZoom);
+    RecalcScrollSizes();
+    if (GetSafeHwnd() != nullptr)
+        Invalidate(FALSE);
+}
+
+void CMidiViewBase::ZoomIn()
+{
+    const CRect content = GetContentRect();
+    const CRect client(0, 0, content.right, content.bottom);
+    ZoomAt(2 * m_dHorzZoom, 2 * m_dVertZoom, client.CenterPoint());
+}
+
+void CMidiViewBase::ZoomOut()
+{
+    const CRect content = GetContentRect();
+    const CRect client(0, 0, content.right, content.bottom);
+    ZoomAt(m_dHorzZoom / 2, m_dVertZoom / 2, client.CenterPoint());
+}
+
+void CMidiViewBase::SetHeaderHeight(int nHeight)
+{
+    m_bHeaderChanged = true;
+    m_nRulerTop = std::max(nHeight, 5);
+}
+
+void CMidiViewBase::SetLeftColumnWidth(int nWidth)
+{
+    m_bLeftColumnChanged = true;
+    m_nRulerLeft = std::max(nWidth, 5);
+    RecalcScrollSizes();
+}
+
+void CMidiViewBase::SetRowHeight(int nRow, int nUnits)
+{
+    const int h = GetRowHeight(nRow);
+    const int n = nRow - GetFirstRow() + 1;
+    if (h <= 0 || n <= 0)
+        return;
+    SetVertZoom((double(nUnits - h) / n + h) * m_dVertZoom / h);
+}
+
+// ---------------------------------------------------------------- drawing
+
+void CMidiViewBase::OnDraw(CDC* pDC)
+{
+    pDC->SetViewportOrg(m_nRulerLeft, m_nRulerTop);
+    const int nDpi = std::max(1, pDC->GetDeviceCaps(LOGPIXELSY));
+    if (m_bVertZoomChanged || m_nRowFontHeight == 0) {
+        int px = int(GetRowFontUnits() * m_dVertZoom) - 2;
+        if (MidiViewPixelsToPoints(px, nDpi) > kMidiViewLargestFontPoints)
+            px = kMidiViewLargestFontPoints * nDpi / 72;
+        px = std::max(px, 1);
+        if (px != m_nRowFontHeight || m_nRowFontHeight == 0) {
+            m_fontRow.CreateFont(px, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Sans Serif");
+            m_nRowFontHeight = px;
+        }
+    }
+    if (m_bHeaderChanged || m_nHeaderFontHeight == 0) {
+        int px = (2 * m_nRulerTop) / 3;
+        if (MidiViewPixelsToPoints(px, nDpi) > kMidiViewLargestFontPoints)
+            px = kMidiViewLargestFontPoints * nDpi / 72;
+        px = std::max(px, 1);
+        if (px != m_nHeaderFontHeight || m_nHeaderFontHeight == 0) {
+            m_fontHeader.CreateFont(px, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Sans Serif");
+            m_nHeaderFontHeight = px;
+        }
+    }
+    DrawFrame(pDC);
+    pDC->SetViewportOrg(0, 0);
+    pDC->SelectClipRgn(nullptr);
+    if (m_bRubberBand) {
+        CRect band(m_ptDragAnchor, m_ptLastMouse);
+        band.NormalizeRect();
+        CPen bandPen(PS_DOT, 1, 0x808080);
+        CPen* pOldPen = pDC->SelectObject(&bandPen);
+        CBrush* pOldBrush = static_cast<CBrush*>(pDC->SelectStockObject(NULL_BRUSH));
+        pDC->Rectangle(&band);
+        pDC->SelectObject(pOldBrush);
+        pDC->SelectObject(pOldPen);
+    }
+    DrawPlayCursor(pDC);
+    m_bLeftColumnChanged = m_bHeaderChanged = m_bHorzZoomChanged = m_bVertZoomChanged = false;
+}
+
+void CMidiViewBase::DrawFrame(CDC* pDC)
+{
+    int sx, sy, W, H;
+    GetVisibleRange(&sx, &sy, &W, &H);
+    const int left = m_nRulerLeft;
+    const int header = m_nRulerTop;
+    const int CW = m_sizeContent.cx;
+    const int CH = m_sizeContent.cy;
+    pDC->SetViewportOrg(0, 0);
+    pDC->FillSolidRect(0, 0, W, H, 0xFFFFFF);
+    pDC->FillSolidRect(left, header, W - left, std::min(CH + header, H) - header, kContentBackground);
+    pDC->FillSolidRect(0, 0, left, H, 0xFFFFFF);
+    pDC->FillSolidRect(0, 0, W, header, 0xFFFFFF);
+    CPen* pOldPen = pDC->SelectObject(&m_penFrame);
+    CBrush* pOldBrush = static_cast<CBrush*>(pDC->SelectStockObject(NULL_BRUSH));
+    pDC->Rectangle(0, 0, std::max(W, CW + left) + 1, header);
+    pDC->Rectangle(0, 0, left, CH + header + 1);
+    pDC->SetViewportOrg(left - sx, 0);
+    CFont* pOldFont = pDC->SelectObject(&m_fontHeader);
+    DrawHeader(pDC);
+    // Clip rectangles are in device pixels.
+    pDC->SetViewportOrg(0, 0);
+    pDC->IntersectClipRect(0, header, left, H);
+    pDC->SetViewportOrg(0, header - sy);
+    pDC->SelectObject(&m_fontRow);
+    DrawRowHeaders(pDC);
+    pDC->SelectClipRgn(nullptr);
+    pDC->SelectObject(pOldFont);
+    pDC->SetViewportOrg(0, 0);
+    pDC->Rectangle(0, 0, left, header);
+    pDC->SelectObject(pOldBrush);
+    pDC->SelectObject(pOldPen);
+    pDC->IntersectClipRect(left, header, std::max(W, CW + left) + 1, CH + header + 1);
+    pDC->SetViewportOrg(left - sx, header - sy);
+    DrawRangeMarks(pDC);
+    DrawGrid(pDC);
+    DrawItems(pDC);
+    pDC->SelectClipRgn(nullptr);
+}
+
+void CMidiViewBase::DrawHeader(CDC* pDC)
+{
+    const int nFirst = GetFirstRow();
+    if (nFirst < 0 || nFirst >= int(m_layout.size()))
+        return;
+    int sx, sy, W, H;
+    GetVisibleRange(&sx, &sy, &W, &H);
+    const auto& row = m_layout[size_t(nFirst)];
+    int nNumber = 0;
+    int x1 = 0;
+    int nWidth = 0;
+    CMidiSystem* pSystem = nullptr;
+    for (const auto& pCell : row) {
+        ++nNumber;
+        const int x0 = int(pCell->left * m_dHorzZoom);
+        x1 = int(pCell->right * m_dHorzZoom);
+        nWidth = x1 - x0;
+        pSystem = pCell->GetMeasure() != nullptr ? pCell->GetMeasure()->GetSystem() : nullptr;
+        if (x0 >= sx + W)
+            return;
+        if (x1 >= sx)
+            DrawHeaderCell(pDC, pSystem, x0, x1, nNumber);
+    }
+    // Past the last measure the header goes on with cells of its width.
+    if (nWidth < 1)
+        return;
+    while (x1 < sx + W) {
+        ++nNumber;
+        const int x0 = x1;
+        x1 = x0 + nWidth;
+        if (x1 >= sx)
+            DrawHeaderCell(pDC, pSystem, x0, x1, nNumber);
+    }
+}
+
+void CMidiViewBase::DrawHeaderCell(CDC* pDC, CMidiSystem* /*pSystem*/, int x0, int x1, int nNumber)
+{
+    pDC->MoveTo(x1, 0);
+    pDC->LineTo(x1, m_nRulerTop - 1);
+    CRect text(x0 + 1, 1, x1 - 1, m_nRulerTop - 1);
+    if (text.Width() > 1) {
+        CString strNumber;
+        strNumber.Format("%d", nNumber);
+        pDC->SetBkMode(TRANSPARENT);
+        pDC->DrawText(strNumber, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+}
+
+void CMidiViewBase::DrawRowHeaders(CDC* pDC)
+{
+    int sx, sy, W, H;
+    GetVisibleRange(&sx, &sy, &W, &H);
+    for (int nRow = GetFirstRow(); nRow < GetRowEnd() && nRow < int(m_layout.size()); ++nRow) {
+        if (m_layout[size_t(nRow)].empty())
+            continue;
+        const CMidiMeasureRect& cell = *m_layout[size_t(nRow)].front();
+        const int y0 = int(cell.top * m_dVertZoom);
+        const int y1 = int(cell.bottom * m_dVertZoom);
+        if (y1 >= sy && y0 < sy + H)
+            DrawRowHeader(pDC, y0, y1, nRow);
+    }
+}
+
+void CMidiViewBase::DrawGrid(CDC* pDC)
+{
+    const int nFirst = GetFirstRow();
+    if (nFirst < 0 || nFirst >= int(m_layout.size()))
+        return;
+    int sx, sy, W, H;
+    GetVisibleRange(&sx, &sy, &W, &H);
+    const int xEnd = std::max(m_sizeContent.cx, W + sx);
+    const int CH = m_sizeContent.cy;
+    CPen* pOldPen = pDC->SelectObject(&m_penFrame);
+    double y = 0;
+    for (int nRow = nFirst; nRow < GetRowEnd(); ++nRow) {
+        y += GetRowHeight(nRow) * m_dVertZoom;
+        if (y > sy + H)
+            break;
+        if (y >= sy) {
+            pDC->MoveTo(-1, int(y));
+            pDC->LineTo(xEnd, int(y));
+        }
+    }
+    auto drawCell = [&](int x0, int x1, int nBeat) {
+        if (nBeat > 0) {
+            pDC->SelectObject(&m_penBeat);
+            for (int k = 1;; ++k) {
+                const int x = int(k * nBeat * m_dHorzZoom) + x0;
+                if (x >= x1)
+                    break;
+                pDC->MoveTo(x, 0);
+                pDC->LineTo(x, CH);
+            }
+        }
+        pDC->SelectObject(&m_penBar);
+        pDC->MoveTo(x1, 0);
+        pDC->LineTo(x1, CH);
+    };
+    int x1 = 0;
+    int nWidth = 0;
+    int nBeat = 0;
+    for (const auto& pCell : m_layout[size_t(nFirst)]) {
+        const int x0 = int(pCell->left * m_dHorzZoom);
+        x1 = int(pCell->right * m_dHorzZoom);
+        nWidth = pCell->Width();
+        const CMidiMeasure* pMeasure = pCell->GetMeasure();
+        nBeat = pMeasure != nullptr ? pMeasure->GetBeatLength() : 0;
+        if (x0 >= sx + W)
+            break;
+        if (x1 >= sx)
+            drawCell(x0, x1, nBeat);
+    }
+    if (nWidth > 0 && int(nWidth * m_dHorzZoom) >= 1) {
+        int nStartTicks = m_layout[size_t(nFirst)].empty() ? 0 : m_layout[size_t(nFirst)].back()->right;
+        while (int(nStartTicks * m_dHorzZoom) < sx + W) {
+            const int x0 = int(nStartTicks * m_dHorzZoom);
+            nStartTicks += nWidth;
+            if (int(nStartTicks * m_dHorzZoom) >= sx)
+                drawCell(x0, int(nStartTicks * m_dHorzZoom), nBeat);
+        }
+    }
+    if (const CMidi* pMidi = GetMidi(); pMidi != nullptr && pMidi->GetEditCursor() >= 0) {
+        pDC->SelectObject(&m_penEditCursor);
+        const int x = int(pMidi->GetEditCursor() * m_dHorzZoom);
+        pDC->MoveTo(x, 0);
+        pDC->LineTo(x, CH);
+    }
+    pDC->SelectObject(pOldPen);
+}
+
+void CMidiViewBase::FillRangeMark(CDC* pDC, const CMidiMeasureRect& cell, int y, int nHeight) const
+{
+    const CMidiMeasure* pMeasure = cell.GetMeasure();
+    if (pMeasure == nullptr || !pMeasure->IsMarked())
+        return;
+    const int x0 = pMeasure->GetRangeFrom() < 0 ? cell.left : cell.left + pMeasure->GetRangeFrom();
+    const int x1 = pMeasure->GetRangeTo() < 0 ? cell.right : cell.left + pMeasure->GetRangeTo();
+    pDC->FillSolidRect(int(x0 * m_dHorzZoom), y, int(x1 * m_dHorzZoom) - int(x0 * m_dHorzZoom), nHeight,
+                       kRangeMarkGrey);
+}
+
+void CMidiViewBase::DrawRangeMarks(CDC* pDC)
+{
+    for (int nRow = std::max(0, GetFirstRow()); nRow < int(m_layout.size()); ++nRow) {
+        ForEachVisibleCell(m_layout[size_t(nRow)], [&](const CMidiMeasureRect& cell) {
+            FillRangeMark(pDC, cell, int(cell.top * m_dVertZoom), int(cell.Height() * m_dVertZoom));
+        });
+    }
+}
+
+void CMidiViewBase::DrawItems(CDC* pDC)
+{
+    int sx, sy, W, H;
+    GetVisibleRange(&sx, &sy, &W, &H);
+    for (int nRow = std::max(0, GetFirstRow()); nRow < int(m_layout.size()); ++nRow) {
+        ForEachVisibleCell(m_layout[size_t(nRow)], [&](CMidiMeasureRect& cell) {
+            if (int(cell.bottom * m_dVertZoom) >= sy && int(cell.top * m_dVertZoom) <= sy + H)
+                cell.Draw(pDC, m_dHorzZoom, m_dVertZoom);
+        });
+    }
+}
+
+void CMidiViewBase::DrawPlayCursor(CDC* pDC)
+{
+    if (m_nPlayCursorTime < 0)
+        return;
+    const CRect content = GetContentRect();
+    const int x = ModelToClient(CPoint(m_nPlayCursorTime, 0)).x;
+    if (x <= content.left || x > content.right)
+        return;
+    CPen* pOldPen = pDC->SelectObject(&m_penPlayCursor);
+    pDC->MoveTo(x, 0);
+    pDC->LineTo(x, m_nRulerTop + std::min(m_sizeContent.cy, content.Height()) - 1);
+    pDC->SelectObject(pOldPen);
+}
+
+// ---------------------------------------------------------------- hot items
+
+unsigned CMidiViewBase::ComputeHotZone(const CRect& r, CPoint m, bool bHasPrevious, bool bHasNext)
+{
+    if (m.x < r.left || m.x > r.right || m.y < r.top || m.y > r.bottom)
+        return 0;
+    unsigned nZone = 0;
+    if (r.left + 2 >= m.x)
+        nZone |= kMidiZoneLeft;
+    if (r.right - 2 <= m.x)
+        nZone |= kMidiZoneRight;
+    if (r.top + 2 >= m.y)
+        nZone |= kMidiZoneTop;
+    if (r.bottom - 2 <= m.y)
+        nZone |= kMidiZoneBottom;
+    if (nZone == 0 || nZone == (kMidiZoneLeft | kMidiZoneRight) || nZone == (kMidiZoneTop | kMidiZoneBottom))
+        nZone = kMidiZoneBody;
+    // A piece that continues a tied note has no start edge of its own, and
+    // one that the note goes on from has no end edge: both move the note.
+    if (bHasPrevious && nZone == kMidiZoneLeft)
+        nZone = kMidiZoneBody;
+    if (bHasNext && (nZone & kMidiZoneRight) != 0)
+        nZone = kMidiZoneBody;
+    if (nZone != kMidiZoneBody && (nZone & (kMidiZoneLeft | kMidiZoneRight)) != 0)
+        nZone &= ~unsigned(kMidiZoneTop | kMidiZoneBottom);
+    return nZone;
+}
+
+CMidiRect* CMidiViewBase::HitItem(CPoint p, unsigned* pZone) const
+{
+    if (pZone != nullptr)
+        *pZone = 0;
+    if (p.x <= m_nRulerLeft || p.y <= m_nRulerTop)
+        return nullptr;
+    const CPoint m(p.x + GetScrollPos(SB_HORZ) - m_nRulerLeft, p.y + GetScrollPos(SB_VERT) - m_nRulerTop);
+    for (int nRow = std::max(0, GetFirstRow()); nRow < int(m_layout.size()); ++nRow) {
+        for (const auto& pCell : m_layout[size_t(nRow)]) {
+            const CRect cell(int(pCell->left * m_dHorzZoom), int(pCell->top * m_dVertZoom),
+                             int(pCell->right * m_dHorzZoom), int(pCell->bottom * m_dVertZoom));
+            if (cell.left > m.x)
+                break;
+            if (m.x < cell.left || m.x > cell.right || m.y < cell.top || m.y > cell.bottom)
+                continue;
+            CMidiRect* pItem = pCell->HitTest(m.x, m.y, m_dHorzZoom, m_dVertZoom);
+            if (pItem == nullptr)
+                continue;
+            const CMidiTrackEvent* pEvent = pItem->GetObject();
+            const CMidiTrack* pTrack = pEvent != nullptr ? pEvent->GetTrack() : nullptr;
+            if (pZone != nullptr && m_nTimeMode == kTimeModeNotated && pTrack != nullptr && pTrack->IsEditable()) {
+                const CPoint origin = pCell->ScaledOrigin(m_dHorzZoom, m_dVertZoom);
+                const CRect item(origin.x + int(pItem->left * m_dHorzZoom), origin.y + int(pItem->top * m_dVertZoom),
+                                 origin.x + int(pItem->right * m_dHorzZoom),
+                                 origin.y + int(pItem->bottom * m_dVertZoom));
+                *pZone = ComputeHotZone(item, m, pItem->GetPrevPiece() != nullptr, pItem->GetNextPiece() != nullptr);
+            }
+            return pItem;
+        }
+    }
+    return nullptr;
+}
+
+void CMidiViewBase::UpdateHotItem(CPoint client)
+{
+    if (m_pHotItem != nullptr)
+        CMidiRect::ChangeHighlight(m_pHotItem, false);
+    m_pPrevHotItem = m_pHotItem;
+    unsigned nZone = 0;
+    m_pHotItem = HitItem(client, &nZone);
+    m_nHotZone = nZone;
+    if (m_pHotItem != nullptr)
+        CMidiRect::ChangeHighlight(m_pHotItem, true);
+}
+
+BOOL CMidiViewBase::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (nHitTest != HTCLIENT)
+        return CMidiScrView::OnSetCursor(pWnd, nHitTest, message);
+    if (!IsTracking())
+        UpdateHotItem(m_ptLastMouse);
+    // The arrow, or the sizing cursor of the hot edge (32644 across,
+    // 32645 up and down, 32646 all ways).
+    UINT nCursor = 32512;
+    switch (m_nHotZone) {
+    case kMidiZoneLeft:
+    case kMidiZoneRight:
+        nCursor = 32644;
+        break;
+    case kMidiZoneTop:
+    case kMidiZoneBottom:
+        nCursor = 32645;
+        break;
+    case kMidiZoneBody:
+        nCursor = 32646;
+        break;
+    default:
+        break;
+    }
+    SetCursor(LoadCursorById(nCursor));
+    if (m_pHotItem != m_pPrevHotItem)
+        Invalidate(FALSE);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- selection, cursors
+
+bool CMidiViewBase::IsTracking() const
+{
+    return m_bRubberBand;
+}
+
+void CMidiViewBase::SelectInRect(const CRect& bandClient)
+{
+    CRect band = bandClient;
+    band.NormalizeRect();
+    band.OffsetRect(GetScrollPos(SB_HORZ) - m_nRulerLeft, GetScrollPos(SB_VERT) - m_nRulerTop);
+    int nEarliest = -1;
+    for (int nRow = std::max(0, GetFirstRow()); nRow < int(m_layout.size()); ++nRow) {
+        for (const auto& pCell : m_layout[size_t(nRow)]) {
+            for (const auto& pItem : pCell->GetItems()) {
+                CMidiTrackEvent* pEvent = pItem->GetObject();
+                if (pEvent == nullptr)
+                    continue;
+                const CRect b = pItem->GetChainBounds();
+                const CRect scaled(int(b.left * m_dHorzZoom), int(b.top * m_dVertZoom), int(b.right * m_dHorzZoom),
+                                   int(b.bottom * m_dVertZoom));
+                const int l = std::max(scaled.left, band.left);
+                const int r = std::min(scaled.right, band.right);
+                const int t = std::max(scaled.top, band.top);
+                const int bt = std::min(scaled.bottom, band.bottom);
+                if (l >= r || t >= bt)
+                    continue;
+                pEvent->SetMarked();
+                const int nTime = GetEventTime(pEvent);
+                if (nEarliest < 0 || nTime < nEarliest)
+                    nEarliest = nTime;
+            }
+        }
+    }
+    SetEditCursor(nEarliest >= 0 ? nEarliest : std::max(0, int(band.left / m_dHorzZoom)));
+}
+
+void CMidiViewBase::SetEditCursor(int nTick)
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr)
+        return;
+    pMidi->SetEditCursor(GetSnappedTime(nTick, 0));
+    if (CDocument* pDocument = m_pDocument)
+        pDocument->UpdateAllViews(this, kMidiHintEditCursor, nullptr);
+}
+
+void CMidiViewBase::ScrollToTime(int nTime, bool bSide, int nFollow, int nMargin)
+{
+    const CRect content = GetContentRect();
+    const int x = int(nTime * m_dHorzZoom);
+    const int w = content.Width();
+    int nTarget = GetScrollPos(SB_HORZ);
+    if (nFollow == 1)
+        nTarget = bSide ? x : x - w;
+    else if (nFollow == 2)
+        nTarget = bSide ? x - w + nMargin : x - nMargin;
+    else
+        return;
+    ScrollContentTo(nTarget, GetScrollPos(SB_VERT));
+}
+
+void CMidiViewBase::MovePlayCursor(int nTime, bool bSide, int nFollow)
+{
+    if (nTime >= 0 && nFollow != 0) {
+        const CRect content = GetContentRect();
+        const int x = ModelToClient(CPoint(nTime, 0)).x;
+        if (x >= content.right || x < content.left) {
+            ScrollToTime(nTime, bSide, nFollow, content.right / 10);
+        }
+    }
+    m_nPlayCursorTime = nTime;
+}
+
+void CMidiViewBase::OnPlaybackStopped()
+{
+    m_nPlayCursorTime = -1;
+    if (GetSafeHwnd() != nullptr)
+        Invalidate(FALSE);
+}
+
+void CMidiViewBase::OnPlaybackPosition(CMidiPlayer* pPlayer)
+{
+    CMidi* pMidi = GetMidi();
+    if (pPlayer == nullptr || pMidi == nullptr || m_pPart == nullptr || pPlayer->GetMidi() != pMidi)
+        return;
+    MovePlayCursor(pPlayer->GetPartPosition(m_pPart->GetPartIndex()), true, 1);
+    if (GetSafeHwnd() != nullptr)
+        Invalidate(FALSE);
+}
+
+void CMidiViewBase::OnShuttle()
+{
+    SetShuttleMode(!IsShuttleMode());
+    if (!IsShuttleMode()) {
+        m_nPlayCursorTime = -1;
+        Invalidate(FALSE);
+    }
+}
+
+void CMidiViewBase::OnUpdateShuttle(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(IsShuttleMode() ? 1 : 0);
+}
+
+void CMidiViewBase::ReplayHistory(bool bRedo)
+{
+    CQuavermill4Doc* pDocument = GetMidiDocument();
+    if (pDocument == nullptr || !(bRedo ? pDocument->GetHistory().Redo() : pDocument->GetHistory().Undo()))
+        return;
+    if (CScore* pScore = pDocument->GetScore())
+        pScore->RelayoutParts();
+    pDocument->UpdateAllViews(nullptr, kMidiHintRebuild, nullptr);
+}
+
+void CMidiViewBase::EnableHistoryCommand(CCmdUI* pCmdUI, bool bRedo)
+{
+    CQuavermill4Doc* pDocument = GetMidiDocument();
+    const bool bCan = pDocument != nullptr
+                      && (bRedo ? pDocument->GetHistory().CanRedo() : pDocument->GetHistory().CanUndo());
+    pCmdUI->Enable(bCan ? TRUE : FALSE);
+}
+
+void CMidiViewBase::OnUndo()
+{
+    ReplayHistory(false);
+}
+
+void CMidiViewBase::OnUpdateUndo(CCmdUI* pCmdUI)
+{
+    EnableHistoryCommand(pCmdUI, false);
+}
+
+void CMidiViewBase::OnRedo()
+{
+    ReplayHistory(true);
+}
+
+void CMidiViewBase::OnUpdateRedo(CCmdUI* pCmdUI)
+{
+    EnableHistoryCommand(pCmdUI, true);
+}
+
+// ---------------------------------------------------------------- window
+
+void CMidiViewBase::OnInitialUpdate()
+{
+    if (!m_bFollowsPlayback) {
+        GetMidiPlayback()->AddListener(this);
+        m_bFollowsPlayback = true;
+    }
+    if (CMidi* pMidi = GetMidi()) {
+        OnSnapTo(UINT(pMidi->GetSnapType()));
+        if (m_pPart == nullptr)
+            SetPart(pMidi->GetPart(0));
+        if (pMidi->GetScore() == nullptr)
+            m_nTimeMode = kTimeModeNotated;
+    }
+    OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+}
+
+void CMidiViewBase::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* /*pHint*/)
+{
+    if (m_pPart == nullptr)
+        return;
+    switch (lHint) {
+    case kMidiHintRebuild: {
+        RecalcScrollSizes();
+        const CMidiTrackEvent* pHotEvent = m_pHotItem != nullptr ? m_pHotItem->GetObject() : nullptr;
+        RebuildLayout();
+        m_pHotItem = FindItem(pHotEvent);
+        if (m_pHotItem != nullptr)
+            CMidiRect::ChangeHighlight(m_pHotItem, true);
+        break;
+    }
+    case kMidiHintPlayState:
+        m_nPlayCursorTime = -1;
+        break;
+    case kMidiHintPartRemoved:
+    case kMidiHintPartInserted:
+        UpdateTitle();
+        break;
+    default:
+        break;
+    }
+    if (GetSafeHwnd() != nullptr)
+        Invalidate(FALSE);
+}
+
+void CMidiViewBase::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    m_ptDragAnchor = m_ptDragPoint = point;
+    const CRect content = GetContentRect();
+    if (IsShuttleMode()) {
+        // Scrubbing plays from the press; until the player scrubs, the
+        // press only moves the edit cursor on release.
+    } else if (point.x > content.left && point.y > content.top && m_nTimeMode == kTimeModeNotated) {
+        m_bRubberBand = true;
+        m_bFirstMovePending = true;
+        SetCapture();
+        SetTimer(kMidiViewAutoScrollTimer, 0, nullptr);
+    }
+    CMidiScrView::OnLButtonDown(nFlags, point);
+}
+
+void CMidiViewBase::OnMouseMove(UINT nFlags, CPoint point)
+{
+    Invalidate(FALSE);
+    m_ptLastMouse = point;
+    if (m_bRubberBand) {
+        const CSize delta = GetAutoScrollDelta(point);
+        if (delta.cx != 0 || delta.cy != 0) {
+            m_ptDragAnchor.x -= delta.cx;
+            m_ptDragAnchor.y -= delta.cy;
+            ScrollContentTo(GetScrollPos(SB_HORZ) + delta.cx, GetScrollPos(SB_VERT) + delta.cy);
+        }
+        m_bFirstMovePending = false;
+        m_ptDragPoint = point;
+    }
+    CMidiScrView::OnMouseMove(nFlags, point);
+}
+
+void CMidiViewBase::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    KillTimer(kMidiViewAutoScrollTimer);
+    CMidi* pMidi = GetMidi();
+    const bool bMoved = std::abs(point.x - m_ptDragAnchor.x) > 2 || std::abs(point.y - m_ptDragAnchor.y) > 2;
+    if (m_bRubberBand && bMoved) {
+        SelectInRect(CRect(m_ptDragAnchor, m_ptDragPoint));
+        UpdateDocumentViews(kMidiHintRangeMarks);
+    } else if (pMidi != nullptr && point.x > m_nRulerLeft) {
+        SetEditCursor(std::max(0, ClientToModel(point).x));
+        pMidi->ClearMarkedAll(true);
+        UpdateDocumentViews(kMidiHintRangeMarks);
+    }
+    if (m_bRubberBand) {
+        m_bRubberBand = false;
+        ReleaseCapture();
+    }
+    CMidiScrView::OnLButtonUp(nFlags, point);
+}
+
+void CMidiViewBase::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kMidiViewAutoScrollTimer) {
+        CMidiScrView::OnTimer(nIDEvent);
+        return;
+    }
+    const CSize delta = GetAutoScrollDelta(m_ptLastMouse);
+    if (delta.cx != 0 || delta.cy != 0)
+        OnMouseMove(0, m_ptLastMouse);
+}
+
+} // namespace qv

@@ -1,0 +1,217 @@
+// CMidiViewBase: a MIDI part shown as rows (tracks, controllers or pitches,
+// chosen by the derived view) across measure columns laid out along time.
+// It owns the layout (one CMidiMeasureRect per row and column, each owning
+// the item rectangles of its events), the transforms between model
+// coordinates (ticks, row units) and client pixels, the zoom, the header
+// with the measure numbers, the left column, the grid, the hot item under
+// the mouse, the rubber-band selection and the play cursor that follows
+// playback. Everything is drawn in the paint; a mouse move repaints.
+#pragma once
+
+#include "Mac/MacMFC/GDI/Font.h"
+#include "Mac/MacMFC/GDI/GdiObjects.h"
+#include "MIDI/MidiPlayback.h"
+#include "UI/MidiViews/MidiRect.h"
+#include "UI/MidiViews/MidiView.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace qv {
+
+class CMidiSystem;
+class CQuavermill4Doc;
+
+// Edge bits of the hot zone of an item under the mouse.
+enum MidiHotZone : unsigned {
+    kMidiZoneLeft = 1,
+    kMidiZoneTop = 2,
+    kMidiZoneRight = 4,
+    kMidiZoneBottom = 8,
+    kMidiZoneBody = 15,
+};
+
+class CMidiViewBase : public CMidiScrView, public CMidiPerPartView, public CMidiPlaybackListener {
+    DECLARE_DYNAMIC(CMidiViewBase)
+public:
+    static constexpr COLORREF kContentBackground = 0xD0E0E0;
+    static constexpr COLORREF kRangeMarkGrey = 0xB4B4B4;
+
+    CMidiViewBase();
+    ~CMidiViewBase() override;
+
+    // ---- part
+    CMidiPart* GetPart() const override { return m_pPart; }
+    void SetPart(CMidiPart* pPart) override;
+
+    // ---- rows, supplied by the derived view
+    virtual int GetFirstRow() const { return 0; }
+    virtual int GetRowEnd() const { return 1; }
+    virtual int GetRowFontUnits() const { return 0; }
+    virtual int GetRowHeight(int /*nRow*/) const { return 0; }
+    virtual void SetRowHeight(int nRow, int nUnits);
+    virtual CMidiMeasure* GetRowMeasure(CMidiSystem* /*pSystem*/, int /*nRow*/) const { return nullptr; }
+    virtual CString GetItemTip(CMidiRect* pItem) const;
+    virtual void FillMeasureRect(CMidiMeasureRect* /*pCell*/, CMidiMeasure* /*pMeasure*/, int /*nRow*/) {}
+
+    // ---- layout and drawing
+    virtual void RebuildLayout();
+    virtual void DrawHeaderCell(CDC* pDC, CMidiSystem* pSystem, int x0, int x1, int nNumber);
+    virtual void DrawRowHeader(CDC* /*pDC*/, int /*y0*/, int /*y1*/, int /*nRow*/) {}
+    virtual void DrawHeader(CDC* pDC);
+    virtual void DrawRowHeaders(CDC* pDC);
+    virtual void DrawGrid(CDC* pDC);
+    virtual void DrawRangeMarks(CDC* pDC);
+    virtual void DrawFrame(CDC* pDC);
+    virtual void DrawItems(CDC* pDC);
+    virtual void UpdateTitle();
+    void OnDraw(CDC* pDC) override;
+    const std::vector<std::vector<std::unique_ptr<CMidiMeasureRect>>>& GetLayout() const { return m_layout; }
+
+    // ---- zoom, margins, scrolling
+    virtual void SetHorzZoom(double dZoom);
+    // Answers the zoom it replaced.
+    virtual double SetVertZoom(double dZoom);
+    virtual void ZoomAt(double dHorzZoom, double dVertZoom, CPoint point);
+    virtual void SetZoom(double dHorzZoom, double dVertZoom);
+    virtual void SetHeaderHeight(int nHeight);
+    virtual void SetLeftColumnWidth(int nWidth);
+    virtual void RecalcScrollSizes();
+    void ZoomIn() override;
+    void ZoomOut() override;
+    double GetHorzZoom() const { return m_dHorzZoom; }
+    double GetVertZoom() const { return m_dVertZoom; }
+    int GetHeaderHeight() const { return m_nRulerTop; }
+    int GetLeftColumnWidth() const { return m_nRulerLeft; }
+    int GetContentLength() const { return m_nContentLength; }
+    CSize GetContentSize() const { return m_sizeContent; }
+    // The client area right of the left column and below the header.
+    CRect GetContentRect() const;
+
+    // ---- coordinates: model (ticks, row units) and client pixels
+    CPoint ModelToClient(CPoint model) const;
+    CRect ModelToClientRect(const CRect& model) const;
+    CPoint ClientToModel(CPoint client) const;
+    // The row whose cells hold the client y, or -1.
+    int GetRowAtY(int y) const;
+    // How far to scroll for a drag point outside the content area (one
+    // direction at a time, never past the ends).
+    CSize GetAutoScrollDelta(CPoint point) const;
+
+    // ---- items under the mouse
+    // The item under a client point, and its hot zone (0 outside an
+    // editable item's edges in time mode 1).
+    CMidiRect* HitItem(CPoint client, unsigned* pZone) const;
+    // The zone of a point m in an item's pixel rectangle: the edges within
+    // two pixels, the body (15) for none or two opposite ones, as the ends
+    // of a tied note's pieces allow.
+    static unsigned ComputeHotZone(const CRect& item, CPoint m, bool bHasPrevious, bool bHasNext);
+    CMidiRect* GetHotItem() const { return m_pHotItem; }
+    unsigned GetHotZone() const { return m_nHotZone; }
+    // The rectangle of an event in this view, null when it has none.
+    CMidiRect* FindItem(const CMidiTrackEvent* pEvent) const;
+    void RegisterItem(CMidiTrackEvent* pEvent, CMidiRect* pRect);
+    void UnregisterItem(CMidiTrackEvent* pEvent, CMidiRect* pRect);
+
+    // ---- selection and cursors
+    virtual void SelectInRect(const CRect& band);
+    virtual bool IsTracking() const;
+    void SetEditCursor(int nTick);
+    void MovePlayCursor(int nTime, bool bSide, int nFollow);
+    void ScrollToTime(int nTime, bool bSide, int nFollow, int nMargin);
+    int GetPlayCursorTime() const { return m_nPlayCursorTime; }
+    // Playback of the view's model moves the play cursor, and the view
+    // scrolls to keep it in sight; a stop takes the cursor away.
+    void OnPlaybackStarted(bool /*bStarted*/) override {}
+    void OnPlaybackStopped() override;
+    void OnPlaybackPosition(CMidiPlayer* pPlayer) override;
+
+    // Shuttle (scrub) mode, program-wide: while on, a press in a MIDI view
+    // scrubs instead of selecting or editing.
+    static bool IsShuttleMode();
+    static void SetShuttleMode(bool bOn);
+    virtual void OnShuttle();
+    virtual void OnUpdateShuttle(CCmdUI* pCmdUI);
+    virtual void OnUndo();
+    virtual void OnUpdateUndo(CCmdUI* pCmdUI);
+    virtual void OnRedo();
+    virtual void OnUpdateRedo(CCmdUI* pCmdUI);
+
+    // ---- window
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+
+protected:
+    // The hot item for the point: the old one loses its highlight.
+    void UpdateHotItem(CPoint client);
+    void ClearHotItems();
+    void ScrollContentTo(int x, int y);
+    CQuavermill4Doc* GetMidiDocument() const;
+    // Lets the document's views know (hint with no object).
+    void UpdateDocumentViews(LPARAM lHint);
+    void DrawPlayCursor(CDC* pDC);
+    // Undo or redo of the document's last step, the score laid out again.
+    void ReplayHistory(bool bRedo);
+    void EnableHistoryCommand(CCmdUI* pCmdUI, bool bRedo);
+    // Calls fn for every cell of the list that overlaps the visible time
+    // range, and stops at the first one after it.
+    template <typename Fn>
+    void ForEachVisibleCell(const std::vector<std::unique_ptr<CMidiMeasureRect>>& cells, Fn fn) const
+    {
+        int sx, sy, W, H;
+        GetVisibleRange(&sx, &sy, &W, &H);
+        for (const auto& pCell : cells) {
+            if (int(pCell->left * m_dHorzZoom) >= sx + W)
+                break;
+            if (int(pCell->right * m_dHorzZoom) >= sx)
+                fn(*pCell);
+        }
+    }
+    // Fills the range-marked part of a cell's measure over the pixel rows.
+    void FillRangeMark(CDC* pDC, const CMidiMeasureRect& cell, int y, int nHeight) const;
+    // Visible range in content pixels: the scroll position and client size.
+    void GetVisibleRange(int* pX, int* pY, int* pW, int* pH) const;
+
+    CMidiPart* m_pPart = nullptr;
+    double m_dHorzZoom = 0.175;
+    double m_dVertZoom = 0.25;
+    double m_dMinHorzZoom = 0.01;
+    double m_dMaxHorzZoom = 400.0;
+    double m_dMinVertZoom = 0.1;
+    double m_dMaxVertZoom = 100.0;
+    int m_nContentLength = 0;
+    CSize m_sizeContent{0, 0};
+    std::vector<std::vector<std::unique_ptr<CMidiMeasureRect>>> m_layout;
+    CMidiRect* m_pHotItem = nullptr;
+    CMidiRect* m_pPrevHotItem = nullptr;
+    unsigned m_nHotZone = 0;
+    bool m_bRubberBand = false;
+    bool m_bFirstMovePending = false;
+    CPoint m_ptDragAnchor{0, 0};
+    CPoint m_ptDragPoint{0, 0};
+    bool m_bLeftColumnChanged = true;
+    bool m_bHeaderChanged = true;
+    bool m_bHorzZoomChanged = true;
+    bool m_bVertZoomChanged = true;
+    CFont m_fontRow;
+    CFont m_fontHeader;
+    int m_nRowFontHeight = 0;
+    int m_nHeaderFontHeight = 0;
+    CPen m_penPlayCursor;
+    CPen m_penBeat;
+    CPen m_penBar;
+    CPen m_penFrame;
+    CPen m_penEditCursor;
+    int m_nPlayCursorTime = -1;
+    CPoint m_ptLastMouse{0, 0};
+    std::unordered_map<const CMidiTrackEvent*, CMidiRect*> m_itemsByEvent;
+    bool m_bFollowsPlayback = false;
+};
+
+} // namespace qv

@@ -1,0 +1,285 @@
+// The piano roll as a person sees it: opened on a score's MIDI model, it
+// shows the second track of the first part (the first is the control
+// track) with a bar for every note at its pitch and time, an ascending
+// scale rising to the right; the header numbers the measures, repeats
+// unrolled and on past the end; the play position scrolls the view. A
+// screenshot of the window is kept among the test artefacts.
+#include "../ScoreWindowKit.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+#include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "UI/MidiViews/MidiFrame.h"
+#include "UI/MidiViews/MidiPianoRoll.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+
+namespace qv {
+
+// A piano roll that remembers the numbers its header drew.
+class MidiPianoRollHeaderProbe : public CMidiPianoRoll {
+    DECLARE_DYNCREATE(MidiPianoRollHeaderProbe)
+public:
+    void DrawHeaderCell(CDC* pDC, CMidiSystem* pSystem, int x0, int x1, int nNumber) override
+    {
+        m_numbers.push_back(nNumber);
+        CMidiPianoRoll::DrawHeaderCell(pDC, pSystem, x0, x1, nNumber);
+    }
+    std::vector<int> m_numbers;
+};
+
+IMPLEMENT_DYNCREATE(MidiPianoRollHeaderProbe, CMidiPianoRoll)
+
+namespace {
+
+using qv::testing::ProcessPendingEvents;
+using qv::testing::ScoreWindowScene;
+using qv::testing::SuiteFile;
+
+void KeepPianoRollShot(const QImage& image, const QString& strName)
+{
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    EXPECT_TRUE(image.save(strFolder + "/" + strName + ".png")) << strName.toStdString();
+}
+
+MidiPianoRollHeaderProbe* FindPianoRoll(CDocument* pDocument)
+{
+    POSITION pos = pDocument->GetFirstViewPosition();
+    while (pos != nullptr) {
+        if (auto* pView = dynamic_cast<MidiPianoRollHeaderProbe*>(pDocument->GetNextView(pos)))
+            return pView;
+    }
+    return nullptr;
+}
+
+// The score opened in the scene with a piano roll beside it, maximised.
+struct MidiPianoRollWindow {
+    CQuavermill4Doc* pDocument = nullptr;
+    MidiPianoRollHeaderProbe* pView = nullptr;
+};
+
+MidiPianoRollWindow OpenPianoRollWindow(ScoreWindowScene& scene, CDocTemplate* pTemplate, const char* pszFile)
+{
+    MidiPianoRollWindow window;
+    window.pDocument = scene.Open(SuiteFile(pszFile));
+    if (window.pDocument == nullptr)
+        return window;
+    CFrameWnd* pFrame = OpenPianoRoll(window.pDocument, pTemplate);
+    if (pFrame == nullptr)
+        return window;
+    pFrame->GetSafeHwnd()->showMaximized();
+    for (int i = 0; i < 5; ++i)
+        ProcessPendingEvents();
+    window.pView = FindPianoRoll(window.pDocument);
+    if (window.pView != nullptr) {
+        // Fitted again to the maximised height.
+        CMidiTrack* pTrack = window.pView->GetTrack();
+        window.pView->SetTrack(nullptr);
+        window.pView->SetTrack(pTrack);
+        ProcessPendingEvents();
+    }
+    return window;
+}
+
+QImage GrabPianoRoll(CMidiPianoRoll* pView)
+{
+    return pView->GetSafeHwnd()->grab().toImage();
+}
+
+std::vector<CMidiNote*> PianoRollTrackNotes(const CMidiTrack* pTrack)
+{
+    std::vector<CMidiNote*> notes;
+    for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent); pNote != nullptr && pNote->GetTiePrevious() == nullptr)
+                notes.push_back(pNote);
+        }
+    }
+    return notes;
+}
+
+QColor PianoRollQColor(COLORREF cr)
+{
+    return QColor(int(cr & 0xFF), int((cr >> 8) & 0xFF), int((cr >> 16) & 0xFF));
+}
+
+class MidiPianoRollWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { CMidiViewBase::SetShuttleMode(false); }
+    void TearDown() override { CMidiViewBase::SetShuttleMode(true); }
+
+    ScoreWindowScene m_scene{1400, 1000};
+    CMultiDocTemplate m_template{20753, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CMidiFrame),
+                                 RUNTIME_CLASS(MidiPianoRollHeaderProbe)};
+};
+
+TEST_F(MidiPianoRollWindowTest, AScalesNotesShowAsBarsRisingAtTheirPitchesAndTimes)
+{
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, "01a-Pitches-Pitches.xml");
+    ASSERT_NE(window.pView, nullptr);
+    CMidiTrack* pTrack = window.pView->GetTrack();
+    ASSERT_NE(pTrack, nullptr);
+    EXPECT_EQ(pTrack->GetIndex(), 1); // the control track is not shown
+
+    const std::vector<CMidiNote*> notes = PianoRollTrackNotes(pTrack);
+    ASSERT_GE(notes.size(), 8u);
+    size_t nBars = 0;
+    for (const auto& pCell : window.pView->GetLayout().front())
+        nBars += pCell->GetItems().size();
+    EXPECT_EQ(nBars, notes.size());
+
+    const QImage image = GrabPianoRoll(window.pView);
+    KeepPianoRollShot(image, "MidiPianoRollWindowTest_Pitches");
+    const CRect content = window.pView->GetContentRect();
+    int nPrevY = -1;
+    for (size_t i = 0; i < 8; ++i) {
+        CMidiRect* pBar = window.pView->FindItem(notes[i]);
+        ASSERT_NE(pBar, nullptr) << i;
+        const CRect bar = window.pView->ModelToClientRect(pBar->GetChainBounds());
+        const CPoint centre = bar.CenterPoint();
+        ASSERT_TRUE(content.PtInRect(centre)) << "note " << i << " at " << centre.x << "," << centre.y;
+        EXPECT_EQ(QColor(image.pixel(centre.x, centre.y)), PianoRollQColor(pBar->m_crFill)) << "note " << i;
+        // Later notes start further right; a higher one stands higher.
+        if (i > 0) {
+            EXPECT_GT(bar.left, window.pView->ModelToClientRect(window.pView->FindItem(notes[i - 1])->GetChainBounds()).left);
+            if (notes[i]->GetPitch() > notes[i - 1]->GetPitch())
+                EXPECT_LT(centre.y, nPrevY) << "note " << i;
+        }
+        nPrevY = centre.y;
+    }
+}
+
+TEST_F(MidiPianoRollWindowTest, TheHeaderNumbersRepeatedMeasuresAndGoesOnPastTheEnd)
+{
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, "01a-Pitches-Pitches.xml");
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPart* pPart = window.pView->GetPart();
+    ASSERT_NE(pPart, nullptr);
+    CMidiSystem* pFirst = pPart->GetFirstSystem();
+    ASSERT_NE(pFirst, nullptr);
+    const int nPass = pFirst->GetBarLength();
+    const int nSystems = pPart->GetSystemCount();
+    pFirst->SetBarCount(2);
+    window.pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+
+    const auto& row = window.pView->GetLayout().front();
+    ASSERT_EQ(int(row.size()), nSystems + 1);
+    EXPECT_EQ(row[0]->left, 0);
+    EXPECT_EQ(row[1]->left, nPass);
+    EXPECT_EQ(row[2]->left, 2 * nPass);
+    EXPECT_EQ(row[0]->GetMeasure(), row[1]->GetMeasure());
+
+    // Zoomed out until the part is narrower than the window.
+    window.pView->SetZoom(0.02, window.pView->GetVertZoom());
+    window.pView->m_numbers.clear();
+    const QImage image = GrabPianoRoll(window.pView);
+    KeepPianoRollShot(image, "MidiPianoRollWindowTest_Header");
+    ASSERT_FALSE(window.pView->m_numbers.empty());
+    for (size_t i = 0; i < window.pView->m_numbers.size(); ++i)
+        EXPECT_EQ(window.pView->m_numbers[i], int(i) + 1);
+    EXPECT_GT(window.pView->m_numbers.back(), nSystems + 1);
+}
+
+TEST_F(MidiPianoRollWindowTest, ThePlayPositionScrollsTheViewAndDrawsTheCursor)
+{
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, "01a-Pitches-Pitches.xml");
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    pView->SetZoom(1.0, pView->GetVertZoom());
+    ProcessPendingEvents();
+    const int nTime = pView->GetContentLength() / 2;
+    ASSERT_GT(int(nTime * 1.0), pView->GetContentRect().Width()); // off screen to the right
+    pView->MovePlayCursor(nTime, true, 1);
+    ProcessPendingEvents();
+    EXPECT_EQ(pView->GetPlayCursorTime(), nTime);
+    EXPECT_EQ(pView->GetScrollPos(SB_HORZ), nTime); // the cursor at the content's left edge
+    const int x = pView->ModelToClient(CPoint(nTime, 0)).x;
+    EXPECT_EQ(x, pView->GetLeftColumnWidth());
+    // At the left edge exactly the cursor is not drawn; one tick on it is.
+    pView->MovePlayCursor(nTime + 10, true, 1);
+    const QImage image = GrabPianoRoll(pView);
+    KeepPianoRollShot(image, "MidiPianoRollWindowTest_PlayCursor");
+    const int xDrawn = pView->ModelToClient(CPoint(nTime + 10, 0)).x;
+    // The pen's pixel column may fall beside the line's coordinate.
+    bool bCursorDrawn = false;
+    for (int x = xDrawn - 1; x <= xDrawn + 1; ++x)
+        bCursorDrawn = bCursorDrawn || QColor(image.pixel(x, pView->GetHeaderHeight() + 40)) == PianoRollQColor(0x80A000);
+    EXPECT_TRUE(bCursorDrawn) << xDrawn;
+
+    // Stopped playback takes the cursor away.
+    pView->OnPlaybackStopped();
+    EXPECT_EQ(pView->GetPlayCursorTime(), -1);
+}
+
+TEST_F(MidiPianoRollWindowTest, AMoveOfANoteThatPlaysAStaffChangesNothingUntilItsMeasuresCanBeNotated)
+{
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, "01a-Pitches-Pitches.xml");
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CMidiNote* pNote = PianoRollTrackNotes(pView->GetTrack()).at(2);
+    const int nTime = pNote->GetTime();
+    const int nSteps = window.pDocument->GetHistory().GetStepCount();
+    const CPoint body = pView->ModelToClientRect(pView->FindItem(pNote)->GetChainBounds()).CenterPoint();
+    pView->OnMouseMove(0, body);
+    pView->OnLButtonDown(MK_LBUTTON, body);
+    ASSERT_TRUE(pView->IsDragging());
+    EXPECT_EQ(pView->GetDragOperation(), CMidiPianoRoll::kOpMove);
+    pView->OnMouseMove(MK_LBUTTON, CPoint(body.x + 60, body.y));
+    EXPECT_GT(pView->GetDragCurrentTime(), nTime);
+    pView->OnLButtonUp(0, CPoint(body.x + 60, body.y));
+    EXPECT_FALSE(pView->IsDragging());
+    EXPECT_EQ(pNote->GetTime(), nTime);
+    EXPECT_EQ(window.pDocument->GetHistory().GetStepCount(), nSteps);
+    EXPECT_TRUE(pNote->IsMarked()); // as after a plain click
+}
+
+TEST_F(MidiPianoRollWindowTest, ABandMarksTheNotesItTouchesDrawnEitherWayAndMovesTheEditCursor)
+{
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, "01a-Pitches-Pitches.xml");
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    const std::vector<CMidiNote*> notes = PianoRollTrackNotes(pView->GetTrack());
+    const CRect second = pView->ModelToClientRect(pView->FindItem(notes[1])->GetChainBounds());
+    const CRect third = pView->ModelToClientRect(pView->FindItem(notes[2])->GetChainBounds());
+    // From inside the second bar to inside the third, in both directions.
+    for (const bool bLeftToRight : {true, false}) {
+        const CPoint a(second.left + 2, second.CenterPoint().y);
+        const CPoint b(third.left + 2, third.CenterPoint().y);
+        const CPoint from = bLeftToRight ? a : b;
+        const CPoint to = bLeftToRight ? b : a;
+        // Just below the lower bar and just above the higher one: empty space.
+        const CPoint start(from.x, from.y + (bLeftToRight ? 12 : -12));
+        const CPoint end(to.x, to.y + (bLeftToRight ? -12 : 12));
+        pView->OnLButtonDown(MK_LBUTTON, start);
+        pView->OnMouseMove(MK_LBUTTON, end);
+        pView->OnLButtonUp(0, end);
+        EXPECT_FALSE(notes[0]->IsMarked()) << bLeftToRight;
+        EXPECT_TRUE(notes[1]->IsMarked()) << bLeftToRight;
+        EXPECT_TRUE(notes[2]->IsMarked()) << bLeftToRight;
+        EXPECT_FALSE(notes[3]->IsMarked()) << bLeftToRight;
+        EXPECT_EQ(window.pDocument->GetMidi()->GetEditCursor(), notes[1]->GetNominalTime()) << bLeftToRight;
+    }
+    // A click in empty space clears the marks.
+    pView->OnLButtonDown(MK_LBUTTON, CPoint(third.left + 2, third.top - 100));
+    pView->OnLButtonUp(0, CPoint(third.left + 2, third.top - 100));
+    EXPECT_FALSE(notes[1]->IsMarked());
+}
+
+TEST_F(MidiPianoRollWindowTest, NoDocumentOrModelOpensNothing)
+{
+    EXPECT_EQ(OpenPianoRoll(nullptr, &m_template), nullptr);
+    CQuavermill4Doc* pDocument = m_scene.Open(SuiteFile("01a-Pitches-Pitches.xml"));
+    ASSERT_NE(pDocument, nullptr);
+    EXPECT_EQ(OpenPianoRoll(pDocument, nullptr), nullptr);
+}
+
+} // namespace
+} // namespace qv

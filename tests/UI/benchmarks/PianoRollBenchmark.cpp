@@ -1,0 +1,130 @@
+// The piano roll on the yardstick score (16 parts x 400 measures),
+// offscreen in a maximised window at its opening zoom: scrolling one screen
+// to the right and painting it (target 16 ms, a frame at 60 Hz). Each paint
+// is the view's whole client area; each of the first runs is printed, the
+// first of the process the cold one.
+#include "YardstickScore.h"
+
+#include "Mac/MacMFC/MDITestKit.h"
+
+#include "MIDI/Midi.h"
+#include "Mac/MacMFC/Document/DocManager.h"
+#include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Quavermill4Doc.h"
+#include "Score/Pagging/MusicFont.h"
+#include "UI/EmfFrm.h"
+#include "UI/MidiViews/MidiFrame.h"
+#include "UI/MidiViews/MidiPianoRoll.h"
+#include "UI/MultiExtDocTemplate.h"
+#include "UI/ProgressDlg.h"
+#include "UI/Quavermill4View.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiSubWindow>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace qv {
+namespace {
+
+using qv::testing::MdiTestMainFrame;
+using qv::testing::ProcessPendingEvents;
+
+// The yardstick saved once, opened through the score template, and a piano
+// roll on its model.
+class PianoRollBench {
+public:
+    PianoRollBench()
+    {
+        CProgressDlg::SetWindowlessTasks(true);
+        CQuavermill4Doc document;
+        BuildYardstickScore(&document);
+        m_path = (m_folder.path() + "/yardstick.roz").toStdString();
+        if (!document.OnSaveDocument(m_path.c_str()))
+            std::fprintf(stderr, "the yardstick score cannot be saved\n");
+        CDocManager::bStaticInit = FALSE;
+        m_pTemplate = std::make_unique<CQuavermillMultiDocTemplate>(
+            129, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CEMFFrame), RUNTIME_CLASS(CQuavermill4View));
+        m_pMainFrame = std::make_unique<MdiTestMainFrame>();
+        m_pMainFrame->LoadFrame(qv::testing::kMainFrameResource);
+        m_pMainFrame->resize(1400, 1000);
+        m_pMainFrame->show();
+        ProcessPendingEvents();
+        auto* pDocument = static_cast<CQuavermill4Doc*>(m_pTemplate->OpenDocumentFile(m_path.c_str()));
+        CFrameWnd* pFrame = OpenPianoRoll(pDocument, GetPianoRollTemplate());
+        if (pFrame == nullptr)
+            return;
+        pFrame->GetSafeHwnd()->showMaximized();
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingEvents();
+        POSITION pos = pDocument->GetFirstViewPosition();
+        while (pos != nullptr && m_pRoll == nullptr)
+            m_pRoll = dynamic_cast<CMidiPianoRoll*>(pDocument->GetNextView(pos));
+    }
+    ~PianoRollBench()
+    {
+        m_pTemplate->CloseAllDocuments(TRUE);
+        ProcessPendingEvents();
+    }
+    CMidiPianoRoll* Roll() const { return m_pRoll; }
+
+private:
+    QTemporaryDir m_folder;
+    std::string m_path;
+    std::unique_ptr<CQuavermillMultiDocTemplate> m_pTemplate;
+    std::unique_ptr<MdiTestMainFrame> m_pMainFrame;
+    CMidiPianoRoll* m_pRoll = nullptr;
+};
+
+std::unique_ptr<PianoRollBench> g_pPianoRollBench;
+
+// One screen further right each run (back to the start at the end), and
+// the paint of the whole view.
+void BM_PianoRollScrollOneScreen(benchmark::State& state)
+{
+    if (g_pPianoRollBench == nullptr)
+        g_pPianoRollBench = std::make_unique<PianoRollBench>();
+    CMidiPianoRoll* pRoll = g_pPianoRollBench->Roll();
+    if (pRoll == nullptr) {
+        state.SkipWithError("no piano roll on the yardstick");
+        return;
+    }
+    const int nScreen = pRoll->GetContentRect().Width();
+    const int nEnd = pRoll->GetContentSize().cx - nScreen;
+    int nRun = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        int x = pRoll->GetScrollPos(SB_HORZ) + nScreen;
+        if (x > nEnd)
+            x = 0;
+        pRoll->ScrollToPosition(CPoint(x, pRoll->GetScrollPos(SB_VERT)));
+        pRoll->GetScrollArea()->viewport()->repaint();
+        if (nRun < 3)
+            std::fprintf(stderr, "scroll one screen and paint, run %d: %.2f ms\n", nRun + 1, timer.nsecsElapsed() / 1e6);
+        ++nRun;
+    }
+}
+BENCHMARK(BM_PianoRollScrollOneScreen)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+} // namespace
+} // namespace qv
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    qv::RegisterMusicFont();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    qv::g_pPianoRollBench.reset();
+    return 0;
+}
