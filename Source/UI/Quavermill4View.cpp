@@ -1,5 +1,6 @@
 #include "UI/Quavermill4View.h"
 
+#include "MIDI/PlayHints.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
 #include "Mac/MacMFC/Frames/StatusBar.h"
@@ -19,6 +20,7 @@
 #include "UI/EmfFrm.h"
 #include "UI/ScoreViewCommands.h"
 #include "UI/ScoreViewOperations.h"
+#include "UI/TaskDlg.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
@@ -158,6 +160,8 @@ int CQuavermill4View::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CScrollZoomView::OnCreate(lpCreateStruct) == -1)
         return -1;
+    // A score window replaces the task window wherever it came from.
+    CTaskDlg::CloseTaskWindow();
     if (CFrameWnd* pFrame = GetParentFrame()) {
         if (pFrame->GetExistingStatusBar() == nullptr) {
             CStatusBarMac* pBar = pFrame->GetStatusBar(kStatusBarPaneCount);
@@ -242,7 +246,7 @@ void CQuavermill4View::OnInitialUpdate()
         SetTimer(kMinuteTimer, kMinuteMs, nullptr);
 }
 
-void CQuavermill4View::OnUpdate(CView*, LPARAM lHint, CObject*)
+void CQuavermill4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
 {
     if (!EnsureContext())
         return;
@@ -263,6 +267,9 @@ void CQuavermill4View::OnUpdate(CView*, LPARAM lHint, CObject*)
         GetCommandRegistry().UpdateAllActions();
         break;
     }
+    case 1:
+        OnPlayHighlight(dynamic_cast<const CPlayHighlight*>(pHint));
+        break;
     case 3:
         m_pContext->RebuildPageImages();
         Invalidate(TRUE);
@@ -488,6 +495,7 @@ void CQuavermill4View::OnDraw(CDC* pDC)
     m_pContext->UpdateInsertCursor(ToDeskPixels(m_ptMouse));
     m_pContext->RedrawHotItem();
     m_pContext->EnsureSynced();
+    DrawPlayHighlights();
     m_pContext->DrawSelection();
     m_pOverlayDC.reset();
     m_bPainting = false;

@@ -18,6 +18,7 @@
 #include <QtGui/QPageLayout>
 
 #include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -25,6 +26,8 @@ class CDrawContext;
 class CDrumPatternBanner;
 class CEMFSplitter;
 class CPageTemplate;
+class CPlayHighlight;
+struct ChunkGraphicEntry;
 class CQuavermill4Doc;
 class CRuler;
 class CScore;
@@ -134,7 +137,24 @@ public:
     CRuler* GetVertRuler() const { return m_pVertRuler.get(); }
     void OnRulerDragEnded(int nId, int nPosition);
 
+    // ---------------------------------------------------------- playback
+    // (Quavermill4ViewPlayback.cpp) The drawn entries of the notes that
+    // sound now in the document's playback (every drawn note of each tie
+    // chain); the paint draws them highlighted.
+    std::vector<ChunkGraphicEntry*> GetPlayHighlightItems() const;
+    // Where the entry's note lies in pixels of the desk; false when the
+    // entry is not laid out in this view's part.
+    bool GetEntryDeskPoint(ChunkGraphicEntry* pItem, CPoint& point) const;
+    // The document's MIDI model is the one that plays now.
+    bool IsDocumentPlaying() const;
+
 private:
+    // A note starts or stops sounding: a starting note that lies outside
+    // the visible part of the pane is scrolled to the middle; the pane
+    // repaints its highlights.
+    void OnPlayHighlight(const CPlayHighlight* pHint);
+    void DrawPlayHighlights();
+
     // Creates the editing context once the document has a score; lays the
     // score out when it has no pages yet.
     bool EnsureContext();

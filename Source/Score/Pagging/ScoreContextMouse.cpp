@@ -83,9 +83,7 @@ bool ScoreContext::IsPrintPreviewShown() const
 
 bool ScoreContext::IsPlaying() const
 {
-    // Playback runs through the document's MIDI model, which documents do
-    // not have yet: nothing plays.
-    return false;
+    return m_pView != nullptr && m_pView->IsDocumentPlaying();
 }
 
 ScorePointerRecord ScoreContext::MakeClickRecord(CPoint pixel) const

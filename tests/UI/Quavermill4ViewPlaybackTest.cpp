@@ -1,0 +1,168 @@
+// The score pane while its document plays, on a real score: the notes that
+// sound are the drawn notes of the measure that holds the play position,
+// their place moves right within a staff line as the music goes on, a note
+// that starts sounding outside the visible part brings the pane to it, and
+// the stop takes every highlight away. The timer is driven with explicit
+// times; a picture of the playing window is kept among the artefacts.
+#include "ScoreWindowKit.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayback.h"
+#include "MIDI/MidiPlayer.h"
+#include "MIDI/MidiSequencer.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/PlayHints.h"
+#include "MIDI/Timer/Timer16.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/WinApi/Multimedia.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Mac/MacMFC/Windows/Timers.h"
+#include "Score/Chunk.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using qv::testing::RozFixture;
+using qv::testing::ScoreWindowScene;
+
+// Counts the time hints a view of the document would see.
+class PlayTimeHintCounter : public CView {
+public:
+    void OnDraw(CDC*) override {}
+    void OnUpdate(CView*, LPARAM lHint, CObject* pHint) override
+    {
+        if (lHint == CPlayTimeHint::kKind) {
+            auto* pTime = dynamic_cast<CPlayTimeHint*>(pHint);
+            ASSERT_NE(pTime, nullptr);
+            (pTime->IsPlaying() ? m_nPlaying : m_nStopped) += 1;
+            m_nLastPosition = pTime->GetPartPosition(0);
+        }
+    }
+    int m_nPlaying = 0;
+    int m_nStopped = 0;
+    int m_nLastPosition = -1;
+};
+
+class ScorePanePlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::instance()->installEventFilter(&m_tasks);
+        InstallMultimediaTimerHooks();
+        // A timer that never fires: the callback runs at the driven times only.
+        GetMultimediaTimerHooks().pfnCreate = [](UINT, UINT, LPTIMECALLBACK, DWORD_PTR, UINT) -> UINT_PTR {
+            return 79;
+        };
+        GetMultimediaTimerHooks().pfnDestroy = [](UINT_PTR) {};
+    }
+    void TearDown() override
+    {
+        if (CMidiPlayback* pPlayback = FindMidiPlayback()) {
+            pPlayback->Stop();
+            pPlayback->SetPlayer(nullptr);
+        }
+        DeleteMidiPlayback();
+        InstallMultimediaTimerHooks();
+        QCoreApplication::instance()->removeEventFilter(&m_tasks);
+    }
+    void DriveTo(int nMs)
+    {
+        for (; m_nMs <= nMs && GetMidiPlayback()->IsPlaying(); m_nMs += 10) {
+            Timer16Callback(1, 0, DWORD(m_nMs));
+            QCoreApplication::processEvents();
+        }
+    }
+    // The first part's column (from 0) that holds the MIDI note.
+    static int ColumnOf(const CMidiTrackEvent* pEvent)
+    {
+        const CMidiSystem* pSystem = pEvent->GetMeasure()->GetSystem();
+        return pSystem->GetPart()->IndexOfSystem(pSystem);
+    }
+
+    GlobalEventFilter m_tasks;
+    int m_nMs = 0;
+};
+
+TEST_F(ScorePanePlaybackTest, SoundingNotesAreDrawnWhereThePositionIsAndThePaneFollows)
+{
+    ScoreWindowScene scene(1000, 700);
+    const qv::testing::EditedScorePane pane = qv::testing::OpenMaximisedScorePane(scene, RozFixture("score-notation"));
+    ASSERT_NE(pane.pContext, nullptr);
+    CMidi* pMidi = pane.pDocument->GetMidi();
+    ASSERT_NE(pMidi, nullptr);
+    pane.pView->SetZoom(4.0); // the score larger than the pane: it has to follow
+    pane.pView->ScrollToPoint(CPoint(0, 0), 2, TRUE);
+    PlayTimeHintCounter counter;
+    pane.pDocument->AddView(&counter);
+
+    GetCommandRegistry().FindAction(32869)->trigger(); // Play-Pause
+    CMidiPlayback* pPlayback = GetMidiPlayback();
+    ASSERT_TRUE(pPlayback->IsPlaying());
+    // While it plays, presses in the pane edit nothing.
+    EXPECT_TRUE(pane.pContext->IsPlaying());
+    CMidiPlayer* pPlayer = pPlayback->GetPlayer();
+    GoToTime16(0, nullptr, 0, 1);
+    SetTimerData16(10, 2000, 500, 0, 0, pPlayback, pPlayer->GetSequencer()->GetBuffer(), 0, 0);
+
+    int nChecked = 0;
+    int nLastColumn = -1;
+    int nLastX = -1;
+    bool bScrolled = false;
+    const CPoint startScroll = pane.pView->GetScrollPosition();
+    for (int nStep = 0; nStep < 60 && pPlayback->IsPlaying(); ++nStep) {
+        DriveTo(m_nMs + 250);
+        const std::vector<CMidiTrackEvent*>& sounding = pPlayer->GetSequencer()->GetSoundingNotes();
+        const std::vector<ChunkGraphicEntry*> items = pane.pView->GetPlayHighlightItems();
+        if (sounding.empty())
+            continue;
+        ASSERT_FALSE(items.empty()) << m_nMs;
+        // Each highlighted entry is the drawn note of a sounding note, in
+        // the measure the sounding note's column stands for.
+        const auto* pFirst = static_cast<const CMidiNote*>(sounding.front());
+        EXPECT_EQ(items.front()->chunk, dynamic_cast<CChunk*>(pFirst->GetScorePartner())) << m_nMs;
+        const int nColumn = ColumnOf(pFirst);
+        const CMidiSystem* pColumn = pMidi->GetPart(0)->GetSystem(nColumn);
+        // The position lies in the sounding note's column (or at its end).
+        EXPECT_GE(pPlayer->GetPosition(), pColumn->GetStart()) << m_nMs;
+        EXPECT_LE(pPlayer->GetPosition(), pColumn->GetEndTime()) << m_nMs;
+        CPoint point;
+        ASSERT_TRUE(pane.pView->GetEntryDeskPoint(items.front(), point));
+        // Later music on the same staff line lies further right.
+        if (nColumn == nLastColumn)
+            EXPECT_GE(point.x, nLastX) << m_nMs;
+        nLastColumn = nColumn;
+        nLastX = point.x;
+        // The note is in the visible part of the pane.
+        const CPoint scroll = pane.pView->GetScrollPosition();
+        CRect client;
+        pane.pView->GetClientRect(&client);
+        EXPECT_TRUE(CRect(scroll.x, scroll.y, scroll.x + client.right, scroll.y + client.bottom).PtInRect(point))
+            << m_nMs << ": " << point.x << "," << point.y << " scroll " << scroll.x << "," << scroll.y;
+        bScrolled = bScrolled || scroll != startScroll;
+        if (++nChecked == 3) {
+            pane.pView->Invalidate(FALSE);
+            qv::testing::ProcessPendingEvents();
+            qv::testing::KeepWindowShot(ScoreWindowScene::FrameOf(pane.pView)->GetSafeHwnd(), "ScoreWindowPlaying");
+        }
+    }
+    EXPECT_GE(nChecked, 3);
+    EXPECT_TRUE(bScrolled) << "the pane followed the music";
+    EXPECT_GT(counter.m_nPlaying, 0);
+
+    // Stop: nothing sounds, nothing is highlighted, the views hear of it.
+    GetCommandRegistry().FindAction(32870)->trigger();
+    EXPECT_FALSE(pPlayback->IsPlaying());
+    EXPECT_FALSE(pane.pContext->IsPlaying());
+    EXPECT_TRUE(pane.pView->GetPlayHighlightItems().empty());
+    EXPECT_EQ(counter.m_nStopped, 1);
+    pane.pDocument->RemoveView(&counter);
+}
+
+} // namespace
+} // namespace qv
