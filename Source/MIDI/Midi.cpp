@@ -3,6 +3,7 @@
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiQuantizer.h"
 #include "MIDI/MidiScoreSync.h"
@@ -35,6 +36,12 @@ CMidi::CMidi()
 void CMidi::StopPlayback()
 {
     OnMidiModelDestroyed(this);
+}
+
+bool CMidi::IsPlaying() const
+{
+    const CMidiPlayback* pPlayback = FindMidiPlayback();
+    return pPlayback != nullptr && pPlayback->IsPlaying() && pPlayback->GetMidi() == this;
 }
 
 CMidi::~CMidi()

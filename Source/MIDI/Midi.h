@@ -110,11 +110,16 @@ public:
     // The model's player stops and lets go of the model (called as the
     // model is reset or destroyed).
     void StopPlayback();
-    bool IsPlaying() const { return false; }
+    // The model is the one the program-wide playback plays now.
+    bool IsPlaying() const;
     bool IsRecording() const { return false; }
     int GetPlayRangeStart() const;
     int GetPlayRangeEnd() const;
     void SetPlayRange(int nFirstBar, int nLastBar, bool bWholePiece);
+    // Whether playback that reaches the range end (or the end of the model)
+    // starts again at the range start; the player reads it at each start.
+    bool GetLoop() const { return m_bLoop != 0; }
+    void SetLoop(bool bLoop) { m_bLoop = bLoop ? 1 : 0; }
     void SetResumePosition(int nTick) { m_nResumePosition = nTick; }
     int GetResumePosition() const { return m_nResumePosition; }
 
@@ -156,6 +161,7 @@ private:
     int m_nEditCursor = -1;
     int m_playRangeBars[2] = {0, 0};
     BYTE m_bWholePiece = 1;
+    BYTE m_bLoop = 0;
 };
 
 // ticks x tempo (microseconds per quarter) / division / 1000, in 64 bits;

@@ -113,7 +113,7 @@ void CMidiPlayer::PrepareStart()
 {
     Attach();
     m_bAtStart = false;
-    m_bLoop = m_bLoopSetting;
+    m_bLoop = m_pMidi != nullptr && m_pMidi->GetLoop();
     m_nTickOffset = 0;
     SetPositions(m_nCurrentTick, true);
     CreateSequencer()->Start();

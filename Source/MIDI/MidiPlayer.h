@@ -71,10 +71,8 @@ public:
     void TakeTempo(int nMicrosecondsPerQuarter) { m_nTempo = nMicrosecondsPerQuarter; }
     bool IsTempoOverridden() const { return m_bTempoOverride; }
 
-    // The loop setting: reaching the range end (or the end of the model)
-    // jumps back to the range start.
-    void SetLoopSetting(bool bLoop) { m_bLoopSetting = bLoop; }
-    bool GetLoopSetting() const { return m_bLoopSetting; }
+    // The model's loop setting as it was at the start: reaching the range
+    // end (or the end of the model) jumps back to the range start.
     bool IsLooping() const { return m_bLoop; }
 
     int GetCurrentTick() const { return m_nCurrentTick; }
@@ -109,7 +107,6 @@ private:
     int m_nTickOffset = 0;
     bool m_bAtStart = true;
     bool m_bLoop = false;
-    bool m_bLoopSetting = false;
 };
 
 // Called as a model is destroyed: its player stops and goes.

@@ -248,7 +248,7 @@ TEST_F(MidiSequencerTest, LoopStartsAgainAndSeekStartsElsewhere)
     SequencerTestModel model(2);
     CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
     m_pPlayback->SetPlayer(pPlayer);
-    pPlayer->SetLoopSetting(true);
+    model.pMidi->SetLoop(true);
     m_pPlayback->Play();
     RunFor(1900);
     EXPECT_TRUE(m_pPlayback->IsPlaying());
@@ -264,7 +264,7 @@ TEST_F(MidiSequencerTest, LoopStartsAgainAndSeekStartsElsewhere)
               (std::vector<DWORD>{SequencerNoteOn(60), SequencerNoteOn(62), SequencerNoteOn(60), SequencerNoteOn(62)}));
 
     // Seek to the second note: playback begins there.
-    pPlayer->SetLoopSetting(false);
+    model.pMidi->SetLoop(false);
     pPlayer->Rewind();
     pPlayer->Seek(120);
     EXPECT_EQ(pPlayer->GetCurrentTick(), 120);
@@ -319,6 +319,31 @@ TEST_F(MidiSequencerTest, EventsRemovedWhilePlayingAreLetGo)
     // 62 was already in the timer's buffer, whose words are copies.
     EXPECT_EQ(DriveTo(3000), (std::vector<DWORD>{SequencerNoteOn(62), SequencerNoteOn(64), SequencerNoteOn(66)}));
     EXPECT_FALSE(m_pPlayback->IsPlaying()); // the end came and stopped it
+}
+
+// The model's loop over a play range of the second bar: the bar's notes
+// come again and again, each pass right after the last.
+TEST_F(MidiSequencerTest, ALoopedRangePlaysItsBarAgain)
+{
+    SequencerTestModel model(12);
+    model.pMidi->SetPlayRange(1, 1, false);
+    model.pMidi->SetLoop(true);
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
+    pPlayer->Rewind();
+    EXPECT_EQ(pPlayer->GetCurrentTick(), 480);
+    PlayDriven(pPlayer);
+    const std::vector<DWORD> heard = DriveTo(4200);
+    std::vector<DWORD> expected;
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        for (int nPitch : {68, 70, 72, 74})
+            expected.push_back(SequencerNoteOn(nPitch));
+    }
+    ASSERT_GE(heard.size(), expected.size());
+    EXPECT_EQ(std::vector<DWORD>(heard.begin(), heard.begin() + 8), expected);
+    EXPECT_TRUE(m_pPlayback->IsPlaying());
+    EXPECT_TRUE(model.pMidi->IsPlaying());
+    m_pPlayback->Stop();
+    EXPECT_FALSE(model.pMidi->IsPlaying());
 }
 
 // Moving by measures along the columns of two 4/4 bars (480 ticks each);
