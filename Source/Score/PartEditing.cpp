@@ -310,8 +310,10 @@ void CPart::UnifyScore(CTransaction* pTransaction, CProgressDlg* pProgress, CSys
     pTransaction->Begin(IDS_UNDO_UNIFY_SCORE);
     if (pProgress != nullptr)
         pProgress->BeginRange(6);
-    // Clefs that only restate the clef in force go first, so that neither
-    // unification below takes one for a change.
+    // Key signatures and clefs that only restate the one in force go first,
+    // whatever was chosen, so that no unification below takes one for a
+    // change.
+    m_systemManager.RemoveDuplicateKeySignaturesUndoable(pTransaction, nullptr);
     m_systemManager.RemoveRedundantClefsUndoable(pTransaction, nullptr);
     step();
     if (options.bKeySignatures) {

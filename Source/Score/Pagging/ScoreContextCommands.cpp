@@ -5,6 +5,8 @@
 #include "Score/Pagging/ScoreContext.h"
 
 #include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/App/WinApp.h"
+#include "Mac/MacMFC/Properties/Properties.h"
 #include "Quavermill4.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/Measure.h"
@@ -17,7 +19,9 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/Pagging/SystemLayout.h"
 #include "UI/DialogDocumentPageSetup.h"
+#include "UI/UnifyScoreDlg.h"
 
 namespace qv {
 
@@ -39,7 +43,10 @@ constexpr int kContextCommandHeaderLabel = 44103;              // "Change header
 constexpr UINT kContextCommandScoreHeader = 32888;
 constexpr UINT kContextCommandDrumTrack = 33174;
 constexpr int kContextCommandPageSettingsLabel = 44135;       // "Page settings"
-constexpr UINT kContextCommandUnify = 32853;
+// "Launch Ruzuz Aruru after Recognition", and the staff count above which
+// keys come from each staff's first measure.
+constexpr int kContextCommandLaunchUnify = 530;
+constexpr int kContextCommandUnifyFewStaves = 5;
 // The title and composer styles of the score's text-style table.
 constexpr int kContextCommandTitleStyle = 2;
 constexpr int kContextCommandComposerStyle = 3;
@@ -371,8 +378,43 @@ bool ScoreContext::EditPageSetup(bool bSilent)
 
 void ScoreContext::UnifyScore()
 {
+    int nMostStaves = 0;
+    for (int i = 0; m_pScore != nullptr && i < m_pScore->GetPartCount(); ++i)
+        nMostStaves = std::max(nMostStaves, m_pScore->GetPart(i)->GetSystemManager()->GetStaffCount());
     EnsureSynced();
-    ReportCommandNotAvailable(kContextCommandUnify);
+    if (m_pScore == nullptr || m_pPart == nullptr || m_pTransaction == nullptr)
+        return;
+    CWinApp* pApp = AfxGetApp();
+    IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
+    CUnifyScoreDlg dialog;
+    dialog.m_bDoNotLaunch = pProperties != nullptr && !pProperties->GetBool(kContextCommandLaunchUnify) ? TRUE : FALSE;
+    // Large scores take each staff's key from its own first measure.
+    dialog.m_nKeyBasis = nMostStaves > kContextCommandUnifyFewStaves ? CUnifyScoreDlg::KEYS_FROM_FIRST_MEASURE
+                                                                      : CUnifyScoreDlg::KEYS_FROM_TOPMOST_STAFF;
+    if (dialog.DoModal() == IDOK) {
+        UnifyScoreOptions options;
+        options.bKeySignatures = dialog.m_bUnifyKeys != FALSE;
+        options.bKeysFromFirstMeasure = dialog.m_nKeyBasis == CUnifyScoreDlg::KEYS_FROM_FIRST_MEASURE;
+        options.bTimeSignatures = dialog.m_bUnifyTimes != FALSE;
+        options.bClefs = dialog.m_bUnifyClefs != FALSE;
+        options.bParseClefChanges = dialog.m_bParseChanges != FALSE;
+        CSystem* pModel = nullptr;
+        if (dialog.m_bUnifySpacing != FALSE) {
+            if (dialog.m_nSpacingBasis == CUnifyScoreDlg::SPACING_FROM_FIRST_SYSTEM)
+                pModel = m_pPart->GetSystemManager()->GetSystem(0);
+            else if (m_pSystem != nullptr)
+                pModel = m_pSystem->GetSystem();
+        }
+        CPart* pPart = m_pPart;
+        RunLayoutTask([this, pPart, pModel, &options](CProgressDlg* pProgress) {
+            pPart->UnifyScore(m_pTransaction, pProgress, pModel, options);
+            return true;
+        });
+        RelayoutAndSync(false);
+    }
+    // Cancel too keeps the launch choice.
+    if (pProperties != nullptr)
+        pProperties->SetBool(kContextCommandLaunchUnify, dialog.m_bDoNotLaunch != FALSE ? FALSE : TRUE);
 }
 
 } // namespace qv
