@@ -2375,4 +2375,166 @@ ganze Dauer</translation>
         <translation>Systeme teilen</translation>
     </message>
 </context>
+<context>
+    <name>CStaffPropDlg</name>
+    <message>
+        <source>Staff properties</source>
+        <translation>Notenzeileneigenschaften</translation>
+    </message>
+    <message>
+        <source>Part name:</source>
+        <translation>Stimmenname:</translation>
+    </message>
+    <message>
+        <source>Visibility</source>
+        <translation>Sichtbarkeit</translation>
+    </message>
+    <message>
+        <source>Hide Staff</source>
+        <translation>Notenzeile ausblenden</translation>
+    </message>
+    <message>
+        <source>Show Staff</source>
+        <translation>Notenzeile einblenden</translation>
+    </message>
+    <message>
+        <source>Apply staff type</source>
+        <translation>Notenzeilentyp anwenden</translation>
+    </message>
+    <message>
+        <source>5-line melody (default)</source>
+        <translation>5-Linien-Melodie (Standard)</translation>
+    </message>
+    <message>
+        <source>6-string Guitar TAB</source>
+        <translation>6-saitige Gitarrentabulatur</translation>
+    </message>
+    <message>
+        <source>5-string Guitar TAB</source>
+        <translation>5-saitige Gitarrentabulatur</translation>
+    </message>
+    <message>
+        <source>4-string Guitar TAB</source>
+        <translation>4-saitige Gitarrentabulatur</translation>
+    </message>
+    <message>
+        <source>Custom TAB</source>
+        <translation>Eigene Tabulatur</translation>
+    </message>
+    <message>
+        <source>1-line percussion</source>
+        <translation>1-Linien-Schlagzeug</translation>
+    </message>
+    <message>
+        <source>2-line percussion</source>
+        <translation>2-Linien-Schlagzeug</translation>
+    </message>
+    <message>
+        <source>3-line percussion</source>
+        <translation>3-Linien-Schlagzeug</translation>
+    </message>
+    <message>
+        <source>4-line percussion</source>
+        <translation>4-Linien-Schlagzeug</translation>
+    </message>
+    <message>
+        <source>5-line percussion</source>
+        <translation>5-Linien-Schlagzeug</translation>
+    </message>
+    <message>
+        <source>Percussion Map...</source>
+        <translation>Schlagzeugbelegung...</translation>
+    </message>
+    <message>
+        <source>Custom TAB Setup...</source>
+        <translation>Eigene Tabulatur einrichten...</translation>
+    </message>
+    <message>
+        <source>Convert fingerings</source>
+        <translation>Fingersätze umwandeln</translation>
+    </message>
+    <message>
+        <source>Apply current line spacing</source>
+        <translation>Aktuellen Linienabstand anwenden</translation>
+    </message>
+    <message>
+        <source>Open Line/Staff Spacing</source>
+        <translation>Linien-/Notenzeilenabstand öffnen</translation>
+    </message>
+    <message>
+        <source>Set number of measures</source>
+        <translation>Anzahl der Takte festlegen</translation>
+    </message>
+    <message>
+        <source>Apply to:</source>
+        <translation>Anwenden auf:</translation>
+    </message>
+    <message>
+        <source>All parts in all systems</source>
+        <translation>Alle Stimmen in allen Systemen</translation>
+    </message>
+    <message>
+        <source>Entire part</source>
+        <translation>Ganze Stimme</translation>
+    </message>
+    <message>
+        <source>System+</source>
+        <translation>Ab diesem System</translation>
+    </message>
+    <message>
+        <source>Current staffline or system</source>
+        <translation>Aktuelle Notenzeile oder aktuelles System</translation>
+    </message>
+</context>
+<context>
+    <name>CUnifyScoreDlg</name>
+    <message>
+        <source>Ruzuz Aruru</source>
+        <translation>Ruzuz Aruru</translation>
+    </message>
+    <message>
+        <source>Unify Key Signatures</source>
+        <translation>Tonartvorzeichnungen vereinheitlichen</translation>
+    </message>
+    <message>
+        <source>Based on Topmost Staffline</source>
+        <translation>Nach der obersten Notenzeile</translation>
+    </message>
+    <message>
+        <source>Based on First Measure</source>
+        <translation>Nach dem ersten Takt</translation>
+    </message>
+    <message>
+        <source>Unify Time Signatures</source>
+        <translation>Taktangaben vereinheitlichen</translation>
+    </message>
+    <message>
+        <source>Unify Clef Signs</source>
+        <translation>Notenschlüssel vereinheitlichen</translation>
+    </message>
+    <message>
+        <source>Parse for changes</source>
+        <translation>Auf Wechsel prüfen</translation>
+    </message>
+    <message>
+        <source>Unify System, Staff and Line Spacing</source>
+        <translation>System-, Notenzeilen- und Linienabstände vereinheitlichen</translation>
+    </message>
+    <message>
+        <source>Based on active System</source>
+        <translation>Nach dem aktiven System</translation>
+    </message>
+    <message>
+        <source>Based on 1st System</source>
+        <translation>Nach dem ersten System</translation>
+    </message>
+    <message>
+        <source>Do not launch Ruzuz Aruru after Recognition</source>
+        <translation>Ruzuz Aruru nach der Erkennung nicht starten</translation>
+    </message>
+    <message>
+        <source>Note: Uncheck Unify Key Signatures if this is an orchestral score with transposed instruments</source>
+        <translation>Hinweis: Schalten Sie „Tonartvorzeichnungen vereinheitlichen“ aus, wenn dies eine Orchesterpartitur mit transponierenden Instrumenten ist</translation>
+    </message>
+</context>
 </TS>
