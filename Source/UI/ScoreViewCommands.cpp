@@ -24,6 +24,7 @@
 #include "UI/Properties/DialogPropertiesManager.h"
 #include "UI/Quavermill4View.h"
 #include "UI/ScoreViewOperations.h"
+#include "UI/TransposeDlg.h"
 
 namespace qv {
 
@@ -514,6 +515,15 @@ void OnFormatScore(CQuavermill4View* pView, UINT)
     if (!Ops::CanChangeScore(pView))
         return;
     pView->GetContext()->FormatScore(false);
+    Uav(pView);
+}
+
+// Transpose (32851): the dialog, then the engine as one step "Transpose".
+void OnTranspose(CQuavermill4View* pView, UINT)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    TransposeScore(pView->GetContext(), pView->GetScoreDocument());
     Uav(pView);
 }
 
@@ -1153,7 +1163,7 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     Row(registry, 63594, OnAlignSymbols, UpdateEnabled);
     Row(registry, 32892, OnDefaultVoices, UpdateKeepState);
     Row(registry, 32853, OnScoreDialog);
-    Row(registry, 32851, NotAvailable); // the transpose dialog
+    Row(registry, 32851, OnTranspose);
 
     // Score structure: its dialogs and operations come with the structure
     // dialogs; until then the status bar says so.

@@ -131,10 +131,7 @@ int MakeTransposeResult(int nPosition, int nCode)
 int MeasureKeyFifths(const CMeasure* pMeasure)
 {
     const CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
-    if (pKey == nullptr)
-        return 0;
-    const int nCount = pKey->GetAccidentalCount();
-    return pKey->GetAccidentalKind() == CKeySignatureChunk::KIND_FLATS ? -nCount : nCount;
+    return pKey != nullptr ? pKey->GetFifths() : 0;
 }
 
 int MeasureStartClefType(const CMeasure* pMeasure)
@@ -512,8 +509,14 @@ TransposeJob::TransposeJob(ScoreContext* pContext, const CScoreSelection* pRange
       m_nMode(nMode),
       m_nStrategy(nStrategy)
 {
-    if (pRange != nullptr)
-        m_measures.assign(pRange->GetMeasures().begin(), pRange->GetMeasures().end());
+    // A range selection can list a measure more than once (its contents and
+    // the measure itself); each is transposed once, in the order first met.
+    if (pRange != nullptr) {
+        for (CMeasure* pMeasure : pRange->GetMeasures()) {
+            if (std::find(m_measures.begin(), m_measures.end(), pMeasure) == m_measures.end())
+                m_measures.push_back(pMeasure);
+        }
+    }
 }
 
 void TransposeJob::SetInterval(CTransaction* pTransaction, int nValue, int nDirection, int nAskForChord)

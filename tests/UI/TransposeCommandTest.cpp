@@ -1,0 +1,221 @@
+// The Transpose command of the score window: its dialog on a C-major scale,
+// key mode up to D major as one step "Transpose", clef mode, the key names
+// of the scroll bar and the measure range refused outside the part.
+#include "ScoreWindowKit.h"
+
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Controls/ProgressSliderSpin.h"
+#include "Score/Operations/UndoHistory.h"
+#include "Score/Clef.h"
+#include "Score/KeySignature.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Part.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/VerticalEvent.h"
+#include "UI/TransposeDlg.h"
+#include "UI/TransposeJob.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using qv::testing::EditedScorePane;
+using qv::testing::KeepWindowShot;
+using qv::testing::OpenMaximisedScorePane;
+using qv::testing::ScoreWindowScene;
+using qv::testing::WhenDialogShows;
+
+// Two measures of quarter notes, C4 up to C5, in C major.
+std::string WriteTransposeScale(const QTemporaryDir& dir)
+{
+    const std::string path = dir.filePath("scale.xml").toStdString();
+    std::ofstream xml(path);
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<score-partwise version=\"3.1\"><part-list><score-part id=\"P1\"><part-name>Flute</part-name>"
+           "</score-part></part-list><part id=\"P1\">";
+    const char* steps = "CDEFGABC";
+    for (int m = 0; m < 2; ++m) {
+        xml << "<measure number=\"" << m + 1 << "\">";
+        if (m == 0)
+            xml << "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+                   "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
+        for (int i = 0; i < 4; ++i) {
+            const int n = m * 4 + i;
+            xml << "<note><pitch><step>" << steps[n] << "</step><octave>" << (n == 7 ? 5 : 4)
+                << "</octave></pitch><duration>1</duration><type>quarter</type></note>";
+        }
+        xml << "</measure>";
+    }
+    xml << "</part></score-partwise>\n";
+    return path;
+}
+
+std::vector<CNoteChunk*> TransposeScaleNotes(CScore* pScore)
+{
+    std::vector<CNoteChunk*> notes;
+    const CSystemManager* pManager = pScore->GetPart(0)->GetSystemManager();
+    for (const CSystem* pSystem : pManager->GetSystems()) {
+        for (CMeasureChunk* pChunk : pSystem->GetMeasure(0)->GetChunks()) {
+            auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
+            auto* pStem = pEvent != nullptr ? dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)) : nullptr;
+            if (pStem != nullptr)
+                notes.insert(notes.end(), pStem->GetNotes().begin(), pStem->GetNotes().end());
+        }
+    }
+    return notes;
+}
+
+struct TransposeWindow {
+    ScoreWindowScene scene;
+    QTemporaryDir dir;
+    EditedScorePane pane;
+    std::vector<DWORD> wordsBefore;
+
+    TransposeWindow()
+    {
+        pane = OpenMaximisedScorePane(scene, WriteTransposeScale(dir));
+        if (pane.pScore != nullptr) {
+            for (CNoteChunk* pNote : TransposeScaleNotes(pane.pScore))
+                wordsBefore.push_back(pNote->GetPitchWord());
+        }
+    }
+    void Trigger()
+    {
+        QVQtAction* pAction = GetCommandRegistry().FindAction(32851);
+        ASSERT_NE(pAction, nullptr);
+        pAction->trigger();
+        qv::testing::ProcessPendingEvents();
+    }
+};
+
+TEST(TransposeCommand, KeyModeTakesACMajorScaleToDMajorAsOneStep)
+{
+    TransposeWindow window;
+    ASSERT_NE(window.pane.pContext, nullptr);
+    ASSERT_EQ(window.wordsBefore.size(), 8u);
+    const int nStepsBefore = window.pane.pDocument->GetHistory().GetStepCount();
+
+    bool bShown = false;
+    WhenDialogShows("CTransposeDlg", [&bShown](QWidget* pDialog) {
+        bShown = true;
+        EXPECT_EQ(pDialog->windowTitle(), "Transpose");
+        // The dialog opens in Key mode on the scale's key.
+        EXPECT_TRUE(pDialog->findChild<QRadioButton*>("radioButtonChangeKey")->isChecked());
+        auto* pBar = pDialog->findChild<QScrollBar*>("scrollBar");
+        EXPECT_EQ(pBar->minimum(), -7);
+        EXPECT_EQ(pBar->value(), 0);
+        EXPECT_EQ(pDialog->findChild<QLabel*>("labelMajor")->text(), "C Major");
+        // The top shows seven sharps, the bottom seven flats.
+        pBar->setValue(-7);
+        EXPECT_EQ(pDialog->findChild<QLabel*>("labelMajor")->text(), "C# Major");
+        EXPECT_EQ(pDialog->findChild<QLabel*>("labelMinor")->text(), "A# Minor");
+        pBar->setValue(7);
+        EXPECT_EQ(pDialog->findChild<QLabel*>("labelMajor")->text(), "Cb Major");
+        pBar->setValue(-2); // D major
+        auto* pMoveNotes = pDialog->findChild<QCheckBox*>("checkBoxMoveNotes");
+        pMoveNotes->setChecked(true);
+        pDialog->findChild<QRadioButton*>("radioButtonMoveUp")->click();
+        EXPECT_TRUE(pDialog->findChild<QRadioButton*>("radioButtonMoveDown")->isEnabled());
+        KeepWindowShot(pDialog, "TransposeDialogKeyMode");
+        pDialog->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
+        KeepWindowShot(pDialog, "TransposeDialogLimits");
+        EXPECT_FALSE(pDialog->findChild<QRadioButton*>("radioButtonSelected")->isEnabled());
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    window.Trigger();
+    ASSERT_TRUE(bShown);
+
+    const std::vector<CNoteChunk*> notes = TransposeScaleNotes(window.pane.pScore);
+    ASSERT_EQ(notes.size(), 8u);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(notes[i]->GetPitchWord(), window.wordsBefore[i] + 1) << i;
+        EXPECT_EQ(notes[i]->GetAccidental(), 0) << i;
+    }
+    const CMeasure* pFirst = window.pane.pScore->GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    ASSERT_NE(pFirst->GetKeySignature(), nullptr);
+    EXPECT_EQ(pFirst->GetKeySignature()->GetFifths(), 2);
+    CUndoHistory& history = window.pane.pDocument->GetHistory();
+    EXPECT_EQ(history.GetStepCount(), nStepsBefore + 1);
+    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_TRANSPOSE);
+    ASSERT_TRUE(window.pane.pContext->Undo());
+    const std::vector<CNoteChunk*> undone = TransposeScaleNotes(window.pane.pScore);
+    for (size_t i = 0; i < undone.size(); ++i)
+        EXPECT_EQ(undone[i]->GetPitchWord(), window.wordsBefore[i]) << i;
+}
+
+TEST(TransposeCommand, ClefModeToBassRaisesEveryNoteTwelveStepsAndCancelChangesNothing)
+{
+    TransposeWindow window;
+    ASSERT_NE(window.pane.pContext, nullptr);
+    const int nStepsBefore = window.pane.pDocument->GetHistory().GetStepCount();
+
+    WhenDialogShows("CTransposeDlg", [](QWidget* pDialog) {
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    window.Trigger();
+    EXPECT_EQ(window.pane.pDocument->GetHistory().GetStepCount(), nStepsBefore);
+
+    WhenDialogShows("CTransposeDlg", [](QWidget* pDialog) {
+        pDialog->findChild<QRadioButton*>("radioButtonChangeClef")->click();
+        auto* pBar = pDialog->findChild<QScrollBar*>("scrollBar");
+        EXPECT_EQ(pBar->minimum(), 0);
+        pBar->setValue(1); // the bass clef
+        EXPECT_FALSE(pDialog->findChild<QCheckBox*>("checkBoxMoveNotes")->isEnabled());
+        KeepWindowShot(pDialog, "TransposeDialogClefMode");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    window.Trigger();
+    const std::vector<CNoteChunk*> notes = TransposeScaleNotes(window.pane.pScore);
+    ASSERT_EQ(notes.size(), 8u);
+    for (size_t i = 0; i < notes.size(); ++i)
+        EXPECT_EQ(notes[i]->GetPitchWord(), window.wordsBefore[i] + 12) << i;
+    const CSystemManager* pManager = window.pane.pScore->GetPart(0)->GetSystemManager();
+    ASSERT_NE(pManager->GetSystem(0)->GetMeasure(0)->GetStartClef(), nullptr);
+    EXPECT_EQ(pManager->GetSystem(0)->GetMeasure(0)->GetStartClef()->GetType(), CClefChunk::TYPE_BASS);
+    EXPECT_EQ(window.pane.pDocument->GetHistory().GetStepCount(), nStepsBefore + 1);
+}
+
+TEST(TransposeCommand, AMeasureRangeOutsideThePartKeepsTheDialogOpen)
+{
+    TransposeWindow window;
+    ASSERT_NE(window.pane.pContext, nullptr);
+    const int nStepsBefore = window.pane.pDocument->GetHistory().GetStepCount();
+    bool bStayed = false;
+    WhenDialogShows("CTransposeDlg", [&bStayed](QWidget* pDialog) {
+        pDialog->findChild<QRadioButton*>("radioButtonMeasure")->click();
+        auto* pThrough = pDialog->findChild<QVQtSpinBox*>("spinBoxMeasureThrough");
+        pThrough->GetBuddyEdit()->setText("9");
+        // The range message box is answered as it shows.
+        QTimer::singleShot(50, [] {
+            if (QWidget* pBox = QApplication::activeModalWidget())
+                pBox->close();
+        });
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        bStayed = pDialog->isVisible();
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    window.Trigger();
+    EXPECT_TRUE(bStayed);
+    EXPECT_EQ(window.pane.pDocument->GetHistory().GetStepCount(), nStepsBefore);
+}
+
+} // namespace
+} // namespace qv
