@@ -1,6 +1,9 @@
 #include "MIDI/MidiSysExEvent.h"
 
+#include "MIDI/MidiEventFactory.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiParam.h"
+#include "MIDI/MidiTrack.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/Transaction.h"
 
@@ -147,6 +150,42 @@ void CMidiSysCommon::SetData(const std::vector<BYTE>& data)
     }
     m_nType = data.front();
     m_data.assign(data.begin() + 1, data.end());
+}
+
+void CMidiSysExEvent::Delete(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr || GetMeasure() == nullptr)
+        return;
+    pTransaction->Begin(IDS_UNDO_DELETE_MIDI_EVENT);
+    if (pTransaction->HasHistory())
+        ChangeData(pTransaction, {});
+    CMidiTrackEvent::Delete(pTransaction);
+    pTransaction->End();
+}
+
+CMidiTrackEvent* CMidiSysExEvent::InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset)
+{
+    // A measure that a score measure stands for takes its events from the
+    // score.
+    if (pTransaction == nullptr || pMeasure == nullptr || pMeasure->GetScoreMeasure() != nullptr)
+        return nullptr;
+    pTransaction->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    const int nId = int(pTransaction->NewObjectId());
+    const int nStatus = GetStoredStatus();
+    const int nType = nStatus == 0xF0 ? 0 : m_nType;
+    if (pTransaction->HasHistory()) {
+        pTransaction->Execute(new COpMidiEventIns(pMeasure, nId, nOffset, nStatus, nType));
+    } else if (CMidiTrackEvent* pNew = CreateMidiEvent(nId, nStatus, nType)) {
+        pNew->SetTimes(nOffset, nOffset);
+        pMeasure->AddEvent(pNew);
+    }
+    if (CMidiTrack* pTrack = pMeasure->GetTrack())
+        pTrack->UpdateEndOfTrack();
+    auto* pCopy = dynamic_cast<CMidiSysExEvent*>(pMeasure->FindEventById(nId));
+    if (pCopy != nullptr)
+        pCopy->ChangeData(pTransaction, m_data);
+    pTransaction->End();
+    return pCopy;
 }
 
 } // namespace qv

@@ -35,6 +35,13 @@ public:
     // The undoable data change (nothing for equal bytes); an escaped
     // message keeps its type.
     void ChangeData(CTransaction* pTransaction, const std::vector<BYTE>& data);
+    // One step "Delete midi event"; with undo history the data are recorded
+    // first, so that undoing the deletion brings them back.
+    void Delete(CTransaction* pTransaction) override;
+    // One step "Insert midi event": an event of the same kind, type and
+    // data at the offset of a measure that no score measure stands for
+    // (null for one that does, or when the event cannot be made).
+    CMidiTrackEvent* InsertCopy(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nOffset) override;
 
     // The data (the escape form: without its type byte).
     const std::vector<BYTE>& GetBytes() const { return m_data; }

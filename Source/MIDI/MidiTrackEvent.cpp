@@ -122,6 +122,16 @@ CMidiParam* CMidiTrackEvent::CreateParam(int nKind)
     return nKind == 2 && m_pMeasure != nullptr ? new CMidiTimeParam(this, 2) : nullptr;
 }
 
+void CMidiTrackEvent::Delete(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr || m_pMeasure == nullptr)
+        return;
+    CMidiTrack* pTrack = GetTrack();
+    pTransaction->Execute(new COpMidiEventDel(this));
+    if (pTrack != nullptr)
+        pTrack->UpdateEndOfTrack();
+}
+
 bool CMidiTrackEvent::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
 {
     auto* pTime = dynamic_cast<CMidiTimeParam*>(pParam);

@@ -23,6 +23,8 @@ class CTransaction;
 // Step labels of the event editor's changes.
 inline constexpr int IDS_UNDO_CHANGE_MIDI_EVENT = 44149;    // "Change midi event"
 inline constexpr int IDS_UNDO_CHANGE_NOTE_START_TIME = 44152; // "Change note start time"
+inline constexpr int IDS_UNDO_INSERT_MIDI_EVENT = 44181;      // "Insert midi event"
+inline constexpr int IDS_UNDO_DELETE_MIDI_EVENT = 44182;      // "Delete midi event"
 
 // Event time modes: the nominal values for 1, the performed ones otherwise.
 inline constexpr int MIDI_MODE_PERFORMED = 0;
@@ -92,6 +94,12 @@ public:
     // cannot change that way; nothing is recorded then. The base moves an
     // event that no score object stands for to the parameter's time.
     virtual bool SetParam(CTransaction* pTransaction, CMidiParam* pParam);
+    // Takes the event out of its measure in the transaction (undo makes an
+    // event of its kind with its id again); the track's end of track follows.
+    virtual void Delete(CTransaction* pTransaction);
+    // A copy in the measure at the offset, as one step; null for a kind
+    // that is not copied this way.
+    virtual CMidiTrackEvent* InsertCopy(CTransaction*, CMidiMeasure*, int) { return nullptr; }
     // Takes the values of the score object again (nothing in the base).
     virtual void ResetFromScore() {}
 

@@ -217,4 +217,41 @@ TEST_F(MidiOperationTest, AnEventMovesToTheTimeOfItsTimeParameter)
     EXPECT_FALSE(pSysEx->SetParam(&m_transaction, &duration));
 }
 
+TEST_F(MidiOperationTest, DeletedAndCopiedSystemDataComeBackWithTheirBytes)
+{
+    auto* pSysEx = new CMidiSysExEvent(m_midi.NewObjectId());
+    pSysEx->SetBytes({0x43, 0x10, 0x4C, 0x00, 0xF7});
+    ASSERT_TRUE(m_pTrack->MoveEventTo(pSysEx, 100, false));
+    const int nId = pSysEx->GetId();
+    CMidiMeasure* pFirst = m_pTrack->GetMeasure(0);
+
+    pSysEx->Delete(&m_transaction);
+    EXPECT_EQ(pFirst->FindEventById(nId), nullptr);
+    ASSERT_TRUE(m_history.Undo());
+    auto* pBack = dynamic_cast<CMidiSysExEvent*>(pFirst->FindEventById(nId));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetTime(), 100);
+    EXPECT_EQ(pBack->GetBytes(), (std::vector<BYTE>{0x43, 0x10, 0x4C, 0x00, 0xF7}));
+    ASSERT_TRUE(m_history.Redo());
+    EXPECT_EQ(pFirst->FindEventById(nId), nullptr);
+
+    // A copy of an escaped message is one of the same type and data.
+    auto* pPosition = new CMidiSysCommon(m_midi.NewObjectId(), 0xF2);
+    pPosition->SetBytes({0x10, 0x20});
+    ASSERT_TRUE(m_pTrack->MoveEventTo(pPosition, 0, false));
+    auto* pCopy = dynamic_cast<CMidiSysCommon*>(pPosition->InsertCopy(&m_transaction, m_pTrack->GetMeasure(1), 10));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_NE(pCopy->GetId(), pPosition->GetId());
+    EXPECT_EQ(pCopy->GetType(), 0xF2);
+    EXPECT_EQ(pCopy->GetData(), (std::vector<BYTE>{0xF2, 0x10, 0x20}));
+    EXPECT_EQ(pCopy->GetTime(), 490);
+    const int nCopyId = pCopy->GetId();
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(m_pTrack->GetMeasure(1)->FindEventById(nCopyId), nullptr);
+    ASSERT_TRUE(m_history.Redo());
+    auto* pAgain = dynamic_cast<CMidiSysCommon*>(m_pTrack->GetMeasure(1)->FindEventById(nCopyId));
+    ASSERT_NE(pAgain, nullptr);
+    EXPECT_EQ(pAgain->GetData(), (std::vector<BYTE>{0xF2, 0x10, 0x20}));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "Score/Operations/OpMidi.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiEventFactory.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
@@ -200,6 +201,81 @@ bool COpMidiInstrumentDel::Apply()
         return false;
     m_pMidi->GetInstrumentList()->Remove(m_pInstrument);
     m_pInstrument = nullptr;
+    return true;
+}
+
+// ------------------------------------------------------ COpMidiEventIns
+
+COpMidiEventIns::COpMidiEventIns(CMidiMeasure* pMeasure, int nId, int nOffset, int nStatus, int nType)
+    : m_nOffset(nOffset)
+    , m_nNominalOffset(nOffset)
+    , m_nStatus(nStatus)
+    , m_nType(nType)
+{
+    SetPathFromMeasure(pMeasure);
+    m_ids[MIDI_PATH_EVENT] = nId;
+    m_nDepth = MIDI_PATH_MEASURE;
+}
+
+COperation* COpMidiEventIns::CreateInverse()
+{
+    auto* pInverse = new COpMidiEventDel();
+    CopyPathTo(pInverse);
+    pInverse->m_nDepth = MIDI_PATH_EVENT;
+    pInverse->m_nOffset = m_nOffset;
+    pInverse->m_nNominalOffset = m_nNominalOffset;
+    pInverse->m_nStatus = m_nStatus;
+    pInverse->m_nType = m_nType;
+    return pInverse;
+}
+
+bool COpMidiEventIns::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pMeasure = static_cast<CMidiMeasure*>(m_objects[MIDI_PATH_MEASURE]);
+    // An id already in the measure would make two events answer to it.
+    if (pMeasure->FindEventById(m_ids[MIDI_PATH_EVENT]) != nullptr)
+        return false;
+    CMidiTrackEvent* pEvent = CreateMidiEvent(m_ids[MIDI_PATH_EVENT], m_nStatus, m_nType);
+    if (pEvent == nullptr)
+        return false;
+    pEvent->SetTimes(m_nOffset, m_nNominalOffset);
+    pMeasure->AddEvent(pEvent);
+    return true;
+}
+
+// ------------------------------------------------------ COpMidiEventDel
+
+COpMidiEventDel::COpMidiEventDel(CMidiTrackEvent* pEvent)
+    : m_nOffset(pEvent->GetTimeOffset())
+    , m_nNominalOffset(pEvent->GetNominalTimeOffset())
+    , m_nStatus(pEvent->GetStoredStatus())
+    , m_nType(pEvent->GetType())
+{
+    SetPathFromEvent(pEvent);
+}
+
+COperation* COpMidiEventDel::CreateInverse()
+{
+    auto* pInverse = new COpMidiEventIns();
+    CopyPathTo(pInverse);
+    pInverse->m_nDepth = MIDI_PATH_MEASURE;
+    pInverse->m_nOffset = m_nOffset;
+    pInverse->m_nNominalOffset = m_nNominalOffset;
+    pInverse->m_nStatus = m_nStatus;
+    pInverse->m_nType = m_nType;
+    return pInverse;
+}
+
+bool COpMidiEventDel::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pEvent = static_cast<CMidiTrackEvent*>(m_objects[MIDI_PATH_EVENT]);
+    m_nOffset = pEvent->GetTimeOffset();
+    m_nNominalOffset = pEvent->GetNominalTimeOffset();
+    static_cast<CMidiMeasure*>(m_objects[MIDI_PATH_MEASURE])->RemoveEvent(pEvent, true);
     return true;
 }
 

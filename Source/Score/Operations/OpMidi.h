@@ -77,6 +77,42 @@ private:
     int m_nTolerance = 0;
 };
 
+// A new event of a kind (status, and type for meta events and escaped
+// system messages) with the id at an offset of the measure; the inverse
+// deletes it again.
+class COpMidiEventIns : public CMidiAtomOperation {
+public:
+    COpMidiEventIns(CMidiMeasure* pMeasure, int nId, int nOffset, int nStatus, int nType);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    friend class COpMidiEventDel;
+    COpMidiEventIns() = default;
+    int m_nOffset = 0;
+    int m_nNominalOffset = 0;
+    int m_nStatus = 0;
+    int m_nType = 0;
+};
+
+// Takes the event out of its measure and destroys it; the inverse makes an
+// event of its kind with its id and offsets again (the values of the kind
+// are restored by the atoms recorded before the deletion).
+class COpMidiEventDel : public CMidiAtomOperation {
+public:
+    explicit COpMidiEventDel(CMidiTrackEvent* pEvent);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    friend class COpMidiEventIns;
+    COpMidiEventDel() = default;
+    int m_nOffset = 0;
+    int m_nNominalOffset = 0;
+    int m_nStatus = 0;
+    int m_nType = 0;
+};
+
 // Replaces the data bytes of a system-exclusive event (an escaped system
 // message keeps its type); the inverse puts the old bytes back.
 class COpMidiSysExChg : public CMidiAtomOperation {
