@@ -117,6 +117,9 @@ void CMidiPlayer::PrepareStart()
     m_nTickOffset = 0;
     SetPositions(m_nCurrentTick, true);
     CreateSequencer()->Start();
+    // The views take the model afresh as it starts to play.
+    if (m_pMidi != nullptr && m_pMidi->GetDocument() != nullptr)
+        m_pMidi->GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
 }
 
 void CMidiPlayer::OnStopped()
@@ -149,6 +152,8 @@ void CMidiPlayer::Rewind()
     if (m_pSequencer)
         m_pSequencer->Reset();
     m_bAtStart = true;
+    if (m_pMidi->GetDocument() != nullptr)
+        m_pMidi->GetDocument()->UpdateAllViews(nullptr, kPlayStateHint, nullptr);
 }
 
 void CMidiPlayer::SetPositions(int nTick, bool bEndTicks)

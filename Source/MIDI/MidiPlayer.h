@@ -19,6 +19,10 @@ class CMidiTrackEvent;
 
 class CMidiPlayer {
 public:
+    // The update hint of the document's views as the playback state or its
+    // position is reset (a rewind).
+    static constexpr int kPlayStateHint = 13;
+
     explicit CMidiPlayer(CMidi* pMidi);
     ~CMidiPlayer();
     CMidiPlayer(const CMidiPlayer&) = delete;

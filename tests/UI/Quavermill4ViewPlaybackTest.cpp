@@ -31,12 +31,14 @@ namespace {
 using qv::testing::RozFixture;
 using qv::testing::ScoreWindowScene;
 
-// Counts the time hints a view of the document would see.
+// Counts the playback hints a view of the document would see.
 class PlayTimeHintCounter : public CView {
 public:
     void OnDraw(CDC*) override {}
     void OnUpdate(CView*, LPARAM lHint, CObject* pHint) override
     {
+        m_nFullUpdates += lHint == 0 ? 1 : 0;
+        m_nStateResets += lHint == CMidiPlayer::kPlayStateHint ? 1 : 0;
         if (lHint == CPlayTimeHint::kKind) {
             auto* pTime = dynamic_cast<CPlayTimeHint*>(pHint);
             ASSERT_NE(pTime, nullptr);
@@ -46,6 +48,8 @@ public:
     }
     int m_nPlaying = 0;
     int m_nStopped = 0;
+    int m_nFullUpdates = 0;
+    int m_nStateResets = 0;
     int m_nLastPosition = -1;
 };
 
@@ -102,6 +106,7 @@ TEST_F(ScorePanePlaybackTest, SoundingNotesAreDrawnWhereThePositionIsAndThePaneF
     pane.pDocument->AddView(&counter);
 
     GetCommandRegistry().FindAction(32869)->trigger(); // Play-Pause
+    EXPECT_EQ(counter.m_nFullUpdates, 1) << "the start updates the views";
     CMidiPlayback* pPlayback = GetMidiPlayback();
     ASSERT_TRUE(pPlayback->IsPlaying());
     // While it plays, presses in the pane edit nothing.
@@ -161,6 +166,7 @@ TEST_F(ScorePanePlaybackTest, SoundingNotesAreDrawnWhereThePositionIsAndThePaneF
     EXPECT_FALSE(pane.pContext->IsPlaying());
     EXPECT_TRUE(pane.pView->GetPlayHighlightItems().empty());
     EXPECT_EQ(counter.m_nStopped, 1);
+    EXPECT_GE(counter.m_nStateResets, 1) << "the rewind resets the views' play state";
     pane.pDocument->RemoveView(&counter);
 }
 
