@@ -147,8 +147,12 @@ public:
     void SetLyric(int nStart, const std::string& text, char separator) override
     {
         CVerticalEventChunk* pEvent = m_pMeasure->FindEventAtX(PlaceOf(nStart), true, false);
-        if (pEvent != nullptr && !text.empty())
-            pEvent->SetLyricLine(LyricSyllable(CString(text.c_str()), separator, 0), 0);
+        // The space that ends a word is the separator, not text.
+        std::string syllable = text;
+        while (syllable.size() > 1 && syllable.back() == ' ')
+            syllable.pop_back();
+        if (pEvent != nullptr && !syllable.empty())
+            pEvent->SetLyricLine(LyricSyllable(CString(syllable.c_str()), separator, 0), 0);
     }
 
 private:
@@ -262,6 +266,68 @@ int ReduceKeySharps(int nSharps)
     return nSharps;
 }
 
+std::unordered_map<const CMidiTrackEvent*, std::string> CollectKaraokeLyrics(const CMidiTrack* pTrack)
+{
+    std::unordered_map<const CMidiTrackEvent*, std::string> lyrics;
+    if (pTrack == nullptr)
+        return lyrics;
+    struct KaraokeText {
+        const CMidiTrackEvent* event;
+        int time;
+        std::string text;
+    };
+    const auto textsOf = [](const CMidiTrack* pFrom) {
+        std::vector<KaraokeText> texts;
+        for (const CMidiMeasure* p = pFrom != nullptr ? pFrom->GetFirstMeasure() : nullptr; p != nullptr;
+             p = p->GetNext())
+            for (const CMidiTrackEvent* pEvent : p->GetEvents()) {
+                const auto* pText = dynamic_cast<const CMidiMetaText*>(pEvent);
+                if (pText != nullptr && pText->GetType() == 0x01)
+                    texts.push_back({pEvent, pEvent->GetNominalTime(), pText->GetText().GetString()});
+            }
+        return texts;
+    };
+    const std::vector<KaraokeText> own = textsOf(pTrack);
+    const auto isKaraoke = [](const std::vector<KaraokeText>& texts) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [](const KaraokeText& t) { return t.text.rfind("@KMIDI KARAOKE FILE", 0) == 0; });
+    };
+    const CMidiPart* pPart = pTrack->GetPart();
+    if (!isKaraoke(own) && !(pPart != nullptr && isKaraoke(textsOf(pPart->GetFirstTrack()))))
+        return lyrics;
+    const auto marked = [](const std::string& text) {
+        return !text.empty() && (text[0] == '/' || text[0] == '\\' || text[0] == ' ');
+    };
+    // A track of the file without any text that begins a line is no
+    // lyrics track (its texts name it).
+    if (std::none_of(own.begin(), own.end(), [](const KaraokeText& t) {
+            return !t.text.empty() && (t.text[0] == '/' || t.text[0] == '\\');
+        }))
+        return lyrics;
+    std::vector<KaraokeText> syllables;
+    for (const KaraokeText& text : own) {
+        if (text.text.empty() || text.text[0] == '@')
+            continue;
+        if (!syllables.empty() && syllables.back().time == text.time) {
+            if (!marked(syllables.back().text) && marked(text.text))
+                syllables.back() = text;
+            continue;
+        }
+        syllables.push_back(text);
+    }
+    for (size_t i = 0; i < syllables.size(); ++i) {
+        std::string text = syllables[i].text;
+        text.erase(0, text.find_first_not_of("/\\ "));
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        if (text.empty())
+            continue;
+        const bool bWordEnds = i + 1 == syllables.size() || marked(syllables[i + 1].text);
+        lyrics[syllables[i].event] = bWordEnds ? text + ' ' : text;
+    }
+    return lyrics;
+}
+
 bool ConvertMidiMeasure(CMidiMeasure* pMidiMeasure, CMeasure* pMeasure, CTransaction* pTransaction,
                         const MidiMeasureConversion& options, MidiTiePairs* pTiePairs)
 {
@@ -317,6 +383,9 @@ bool ConvertMidiMeasure(CMidiMeasure* pMidiMeasure, CMeasure* pMeasure, CTransac
             bNotes = true;
         } else if (const auto* pLyric = dynamic_cast<const CMidiLyricText*>(pEvent)) {
             voiceEvents[0].push_back({MidiNotationEvent::Lyric, nTime, 0, 0, pLyric->GetText().GetString()});
+        } else if (options.lyricTexts != nullptr) {
+            if (const auto found = options.lyricTexts->find(pEvent); found != options.lyricTexts->end())
+                voiceEvents[0].push_back({MidiNotationEvent::Lyric, nTime, 0, 0, found->second});
         }
     }
     for (auto& list : voiceEvents) {

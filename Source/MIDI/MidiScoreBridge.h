@@ -4,6 +4,7 @@
 // tied in the score once both measures are written.
 #pragma once
 
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@ namespace qv {
 class CMeasure;
 class CMidiMeasure;
 class CMidiNote;
+class CMidiTrack;
+class CMidiTrackEvent;
 class CNoteChunk;
 class CStaff;
 class CTransaction;
@@ -39,12 +42,24 @@ struct MidiMeasureConversion {
     const std::unordered_map<const CMidiNote*, int>* voices = nullptr;
     // Filled with the notes written for each MIDI note (for the ties).
     MidiWrittenNotes* written = nullptr;
+    // Text events that are lyrics, with the syllable each gives (a word's
+    // last syllable ends in a space); lyric events count without it.
+    const std::unordered_map<const CMidiTrackEvent*, std::string>* lyricTexts = nullptr;
 };
 
 // A key signature's signed count of sharps held to a key the score has:
 // beyond seven either way it is taken modulo 8, keeping its sign (9 is one
 // sharp, -10 two flats).
 int ReduceKeySharps(int nSharps);
+
+// The lyrics of a karaoke file's track ("@KMIDI KARAOKE FILE" in a text
+// event of the track or of its part's control track; a track none of whose
+// texts begins a line is not one): its text events that
+// are no "@" header, each syllable freed of the marks that begin a line
+// ("/", "\\") or a word (" "), and ending in a space when the next one
+// begins a word. Where two texts share a time, one with such a mark is the
+// lyric (a track's description may stand beside the first syllable).
+std::unordered_map<const CMidiTrackEvent*, std::string> CollectKaraokeLyrics(const CMidiTrack* pTrack);
 
 // Writes the MIDI measure into the (empty) score measure through the
 // transaction: the key in force at the end of its column, then every voice

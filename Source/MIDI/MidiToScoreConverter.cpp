@@ -3,6 +3,7 @@
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiScoreSync.h"
@@ -88,6 +89,24 @@ int ConvertedPlaceOf(const CMidiSystem* pSystem, int nTicks)
     const double units = double(int64_t(nTicks) * nUnitsPerBeat / nBeat);
     const double fraction = double(nBeat) / nLength * (units / nUnitsPerBeat);
     return std::clamp(int(fraction * 32768), 0, 0x7FFF);
+}
+
+// The systems up to the last that holds anything but the end of a track:
+// a track's end a little after the last bar (as some writers leave it)
+// makes no empty measure at the end of the score.
+int CountWrittenSystems(const CMidiPart* pPart)
+{
+    int nCount = 1;
+    for (const CMidiSystem* pSystem = pPart->GetFirstSystem(); pSystem != nullptr; pSystem = pSystem->GetNext())
+        for (int t = 0; t < pSystem->GetMeasureCount(); ++t) {
+            const CMidiMeasure* pMeasure = pSystem->GetMeasure(t);
+            if (pMeasure == nullptr)
+                continue;
+            for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents())
+                if (dynamic_cast<const CMidiMetaEOT*>(pEvent) == nullptr)
+                    nCount = std::max(nCount, pSystem->GetIndex() + 1);
+        }
+    return nCount;
 }
 
 } // namespace
@@ -238,8 +257,9 @@ CPart* CMidiToScoreConverter::ConvertMidiPart(CMidiPart* pMidiPart, CPart* pPart
 
     // One column per MIDI system, each with the time signature it changes to.
     MidiMetrum previous{0, 0, 0, 0};
-    for (CMidiSystem* pMidiSystem = pMidiPart->GetFirstSystem(); pMidiSystem != nullptr;
-         pMidiSystem = pMidiSystem->GetNext()) {
+    const int nSystems = CountWrittenSystems(pMidiPart);
+    for (CMidiSystem* pMidiSystem = pMidiPart->GetFirstSystem();
+         pMidiSystem != nullptr && pMidiSystem->GetIndex() < nSystems; pMidiSystem = pMidiSystem->GetNext()) {
         const int nIndex = pMidiSystem->GetIndex();
         while (pManager->GetSystemCount() <= nIndex) {
             CSystem* pNew = pManager->CreateSystem(pTransaction->NewObjectId(), pTransaction->NewObjectId(),
@@ -456,6 +476,8 @@ CStaff* CMidiToScoreConverter::ConvertMidiTrack(CMidiTrack* pTrack, CStaff* pSta
     options.autoBeam = true;
     options.voices = &voices;
     options.written = &m_written;
+    const auto karaoke = CollectKaraokeLyrics(pTrack);
+    options.lyricTexts = &karaoke;
     MidiTiePairs tiePairs;
     bool bAnyShown = false;
     std::vector<CMeasure*> measures;

@@ -233,7 +233,10 @@ TEST_F(MidiToScoreTest, AFileBecomesStavesWithSignaturesClefsTiesTupletsLyricsAn
     ASSERT_TRUE(Read(SmfFile(1, tracks)));
     ASSERT_EQ(Convert(), 1);
 
-    ASSERT_EQ(Manager()->GetSystemCount(), m_pMidi->GetPart(0)->GetSystemCount());
+    // Five bars of music; the track's end on the next bar line makes no
+    // sixth, empty measure.
+    ASSERT_EQ(m_pMidi->GetPart(0)->GetSystemCount(), 6);
+    ASSERT_EQ(Manager()->GetSystemCount(), 5);
     ASSERT_EQ(Manager()->GetStaffCount(), 3);
     const CTimeSignatureChunk* pTime = Manager()->GetSystem(0)->GetTimeSignature();
     ASSERT_NE(pTime, nullptr);
@@ -357,8 +360,10 @@ TEST_F(MidiToScoreTest, EveryFileOfTheMidiSuiteConverts)
         ASSERT_EQ(Convert(), 1);
         // A guard against a conversion that never ends, not a speed target.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
-        // One column per bar, and no column holds more than its meter.
-        EXPECT_EQ(Manager()->GetSystemCount(), m_pMidi->GetPart(0)->GetSystemCount());
+        // A column per bar (but for bars after the music that hold only
+        // the end of a track), and no column holds more than its meter.
+        EXPECT_LE(Manager()->GetSystemCount(), m_pMidi->GetPart(0)->GetSystemCount());
+        EXPECT_GE(Manager()->GetSystemCount(), m_pMidi->GetPart(0)->GetSystemCount() - 1);
         for (int i = 0; i < Manager()->GetSystemCount(); ++i) {
             const CSystem* pSystem = Manager()->GetSystem(i);
             const CTimeSignatureChunk* pTime = pSystem->GetTimeSignature();
