@@ -6,6 +6,7 @@
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "IO/MusicXML_Import/XmlTree.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiToScoreConverter.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Core/Exceptions.h"
@@ -54,6 +55,8 @@ constexpr UINT IDS_FILE_INVALID_FORMAT = 61728;
 // from MIDI, a recovery file, a new MIDI document, a drum score or a drum
 // pattern.
 constexpr unsigned kNewDocumentRequests[] = {0x1, 0x2000, 0x2, 0x10000, 0x20000, 0x100000, 0x200000};
+// The request of "MIDI To ROZ": the new document is the converted score.
+constexpr unsigned kNewDocumentFromMidi = 0x2;
 
 IPropertiesOwner* ApplicationProperties()
 {
@@ -198,16 +201,24 @@ BOOL CQuavermill4Doc::OnNewDocument()
     // document themselves; the request served is used up, so that the next
     // new document is a new score again.
     bool bOtherRequest = false;
+    unsigned nServed = 0;
     if (CQuavermill4App* pApp = GetApp()) {
         for (unsigned nRequest : kNewDocumentRequests) {
             if ((pApp->m_nFlags & nRequest) != 0) {
                 pApp->m_nFlags &= ~nRequest;
                 bOtherRequest = true;
+                nServed = nRequest;
                 break;
             }
         }
     }
-    if (bResult && !bOtherRequest) {
+    // The conversion's own new document, whether or not the application
+    // passed its request on.
+    const bool bFromMidi = nServed == kNewDocumentFromMidi
+                           || (!bOtherRequest && CMidiToScoreConverter::GetCurrent() != nullptr);
+    if (bResult && bFromMidi) {
+        bResult = FillFromMidiConverter();
+    } else if (bResult && !bOtherRequest) {
         CNewEmfDlg dialog;
         bResult = dialog.DoModal() == IDOK &&
                   BuildNewScore(dialog.m_pageTemplate, dialog.m_settings, dialog.m_system, dialog.m_pageTemplates,

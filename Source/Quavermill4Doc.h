@@ -69,6 +69,9 @@ public:
     // its OK builds the score. Cancel, or a score that cannot be built (its
     // template is missing or does not load), leaves no new document.
     BOOL OnNewDocument() override;
+    // The new document of "MIDI To ROZ": its score is built from the current
+    // MIDI-to-score converter's model. FALSE when no converter is current.
+    BOOL FillFromMidiConverter();
     // Makes the document's score from the new score dialog's values.
     BOOL BuildNewScore(const CPageTemplate& pageTemplate, const CNewScoreInfo& settings, const StaffSetup& system,
                        const CPageTemplates& pageTemplates, const SystemTemplateTable& table);

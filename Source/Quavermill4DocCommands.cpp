@@ -104,7 +104,6 @@ void CQuavermill4Doc::OnRewind()
 // does something.
 void CQuavermill4Doc::OnSetPlayRange() {}
 void CQuavermill4Doc::OnPlaybackConsole() {}
-void CQuavermill4Doc::OnConvertMidiToRoz() {}
 void CQuavermill4Doc::OnOverview() {}
 void CQuavermill4Doc::OnKaraokeView() {}
 void CQuavermill4Doc::OnEventList() {}

@@ -1,0 +1,89 @@
+// "MIDI To ROZ": a document that holds only a MIDI model is turned into a
+// new score document. The model is quantised in place as the dialog asks
+// (its notes stay quantised afterwards), its channels get tracks of their
+// own, and a new document builds its score from it.
+#include "Quavermill4Doc.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiQuantizer.h"
+#include "MIDI/MidiToScoreConverter.h"
+#include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Quavermill4.h"
+#include "Score/Score.h"
+#include "UI/Midi2ScoreDialog.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// The application's request that the next new document is filled from the
+// current MIDI-to-score converter.
+constexpr unsigned kAppFlagMidiToScore = 0x2;
+
+} // namespace
+
+void CQuavermill4Doc::OnConvertMidiToRoz()
+{
+    if (m_pMidi == nullptr || m_pScore != nullptr)
+        return;
+    CMidi2ScoreDialog dialog(m_pMidi);
+    if (dialog.DoModal() != IDOK) {
+        UpdateAllViews(nullptr, 0, nullptr);
+        return;
+    }
+    m_pMidi->StopPlayback();
+    const int nOnGrid = dialog.GetNoteOnGridTicks();
+    const int nSecondGrid = dialog.GetSecondGridTicks();
+    CMidiQuantizer quantizer;
+    quantizer.mode = std::clamp(dialog.m_nDurationMode, 0, 2);
+    quantizer.tolerance = std::max(1, std::min(nOnGrid, nSecondGrid) / 3);
+    quantizer.protectTuplets = dialog.m_nInterpretTuplets != 0;
+    if (dialog.m_nQuantizeMode == 1)
+        quantizer.QuantizeMidi(m_pMidi, nOnGrid, nSecondGrid);
+    else
+        quantizer.QuantizeMidiOnOff(m_pMidi, nOnGrid, nSecondGrid);
+    if (dialog.m_nMaxVoice < 1)
+        quantizer.UnifyChordDurations(m_pMidi, true);
+    PrepareMidiTracksForNotation(m_pMidi, dialog.m_nByChannel != 0);
+    if (m_pMidi->GetFileFormat() == 0)
+        m_pMidi->SetFileFormat(1);
+    UpdateAllViews(nullptr, 0, nullptr);
+
+    CDocTemplate* pTemplate = nullptr;
+    CQuavermill4App* pApp = GetApp();
+    if (pApp != nullptr)
+        pTemplate = pApp->GetDocTemplateByMask(1u << kTemplateScore);
+    if (pTemplate == nullptr)
+        pTemplate = GetDocTemplate();
+    if (pTemplate != nullptr) {
+        CMidiToScoreConverter converter(m_pMidi);
+        CMidiToScoreConverter::s_nMaxVoice = std::clamp(dialog.m_nMaxVoice, 0, 3);
+        CMidiToScoreConverter::s_nMeasuresPerSystem = std::clamp(dialog.m_nMeasuresPerSystem, 0, 6);
+        if (pApp != nullptr)
+            pApp->m_nFlags |= kAppFlagMidiToScore;
+        pTemplate->OpenDocumentFile(nullptr, TRUE);
+        // A request the new document did not take is not left for the next one.
+        if (pApp != nullptr)
+            pApp->m_nFlags &= ~kAppFlagMidiToScore;
+    }
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+// The new document of a MIDI-to-score conversion builds its score from the
+// current converter's model.
+BOOL CQuavermill4Doc::FillFromMidiConverter()
+{
+    CMidiToScoreConverter* pConverter = CMidiToScoreConverter::GetCurrent();
+    if (pConverter == nullptr || pConverter->GetMidi() == nullptr)
+        return FALSE;
+    SetScore(new CScore);
+    CreateTransaction();
+    // A cancelled job keeps what it had built: the score opens as it is.
+    pConverter->Run(this);
+    AttachMidiToScore();
+    return TRUE;
+}
+
+} // namespace qv
