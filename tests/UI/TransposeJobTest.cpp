@@ -5,6 +5,7 @@
 #include "UI/TransposeJob.h"
 
 #include "Score/GuitarChord.h"
+#include "Score/GuitarChunkData.h"
 #include "Score/KeySignature.h"
 #include "Score/Note.h"
 #include "Score/NoteFixtures.h"
@@ -307,6 +308,27 @@ TEST(TransposeSelection, ANoteBeyondTheStepTableFailsTheJobButKeepsWhatWasDone)
     EXPECT_TRUE(pJob->m_bFailed);
     EXPECT_EQ(scene.notes[0]->GetPitchWord(), kTransposeTrebleC4 + 1);
     EXPECT_EQ(pHigh->GetPitchWord() & 0xFFFF, DWORD(0x7F80 + 91 + 70));
+}
+
+TEST(TransposeSelection, ChordSymbolsTakeTheRootOfTheNewKeyAndMoveWithTheNotes)
+{
+    TransposeScene scene;
+    CTransaction* pTransaction = scene.grid.Transaction();
+    pTransaction->Begin(44000);
+    scene.grid.Measure(0, 0)->SetKeySignatureUndoable(pTransaction, 2, CKeySignatureChunk::KIND_SHARPS, true);
+    CGuitarChunkData data;
+    data.SetRoot(0x06); // A
+    data.SetBass(0x42); // D sharp
+    CGuitarChordChunk* pChord = CGuitarChordChunk::InsertUndoable(pTransaction, scene.grid.Measure(0, 0), 1000, data, 0);
+    pTransaction->End();
+    ASSERT_NE(pChord, nullptr);
+    const int nPosition = pChord->GetPitchPos();
+    // D major to E flat major, closest: up a minor second.
+    ASSERT_EQ(scene.Run(TRANSPOSE_MODE_KEY, -5, TRANSPOSE_CLOSEST), 1);
+    EXPECT_EQ(pChord->GetChordData().Root(), 0x87); // B flat, not A sharp
+    EXPECT_EQ(pChord->GetChordData().Bass(), 0x03); // E
+    EXPECT_EQ(pChord->GetPitchPos(), nPosition + 0x100);
+    EXPECT_EQ(scene.grid.Measure(0, 0)->GetKeySignature()->GetFifths(), -3);
 }
 
 TEST(TransposeSelection, ATieWhoseEndWasNotTransposedPullsTheEndNoteAlong)
