@@ -1,6 +1,7 @@
 #include "UI/MidiViews/MidiPianoRoll.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
@@ -144,7 +145,7 @@ void CMidiPianoRoll::SetTrack(CMidiTrack* pTrack)
 
 bool CMidiPianoRoll::CopyTrack()
 {
-    return false;
+    return m_pTrack != nullptr && GetMidiClipboard().CopyTrack(m_pTrack);
 }
 
 void CMidiPianoRoll::UpdateTitle()
@@ -623,7 +624,13 @@ void CMidiPianoRoll::OnEditCopy()
 
 void CMidiPianoRoll::OnUpdateEditCopy(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(FALSE);
+    bool bMarked = false;
+    for (CMidiMeasure* pMeasure = m_pTrack != nullptr ? m_pTrack->GetFirstMeasure() : nullptr;
+         pMeasure != nullptr && !bMarked; pMeasure = pMeasure->GetNext()) {
+        for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents())
+            bMarked = bMarked || pEvent->IsMarked();
+    }
+    pCmdUI->Enable(bMarked ? TRUE : FALSE);
 }
 
 // ---------------------------------------------------------------- window

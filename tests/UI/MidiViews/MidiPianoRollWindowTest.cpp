@@ -7,6 +7,7 @@
 #include "../ScoreWindowKit.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
@@ -271,6 +272,33 @@ TEST_F(MidiPianoRollWindowTest, ABandMarksTheNotesItTouchesDrawnEitherWayAndMove
     pView->OnLButtonDown(MK_LBUTTON, CPoint(third.left + 2, third.top - 100));
     pView->OnLButtonUp(0, CPoint(third.left + 2, third.top - 100));
     EXPECT_FALSE(notes[1]->IsMarked());
+}
+
+TEST_F(MidiPianoRollWindowTest, SelectAllAndCopyPutTheTracksNotesOnTheClipboard)
+{
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, "01a-Pitches-Pitches.xml");
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    EXPECT_FALSE(pView->CopyTrack()); // nothing marked
+    pView->OnSelectAll();
+    ASSERT_TRUE(pView->CopyTrack());
+    const std::vector<CMidiNote*> notes = PianoRollTrackNotes(pView->GetTrack());
+    const CMidiClipboard& clipboard = GetMidiClipboard();
+    ASSERT_FALSE(clipboard.IsEmpty());
+    const CMidiTrack* pCopied = clipboard.GetContent()->GetPart(0)->GetTrack(1);
+    ASSERT_NE(pCopied, nullptr);
+    std::vector<int> copiedPitches;
+    for (CMidiMeasure* pMeasure = pCopied->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent))
+                copiedPitches.push_back(pNote->GetPitch());
+        }
+    }
+    std::vector<int> pitches;
+    for (const CMidiNote* pNote : notes)
+        pitches.push_back(pNote->GetPitch());
+    EXPECT_EQ(copiedPitches, pitches);
+    EXPECT_EQ(clipboard.GetStart(), notes.front()->GetNominalTime());
 }
 
 TEST_F(MidiPianoRollWindowTest, NoDocumentOrModelOpensNothing)
