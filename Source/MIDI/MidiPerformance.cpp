@@ -16,6 +16,7 @@
 #include "Score/DurationChunk.h"
 #include "Score/DynamicsSpanner.h"
 #include "Score/Glissando.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Staff.h"
@@ -260,13 +261,23 @@ public:
 
     void Run()
     {
-        const CStaff* pStaff = m_pMeasure->GetStaff();
-        const std::vector<CLongChunkData*> spanners = pStaff != nullptr ? pStaff->GetLongChunks()
-                                                                         : std::vector<CLongChunkData*>();
-        for (CLongChunkData* pData : spanners) {
-            if (auto* pDynamic = dynamic_cast<CDynamicCommonChunkData*>(pData))
-                ApplyCrescendo(pDynamic);
+        // The spanners are found from the measure's chords and notes, each
+        // once, so that a measure's cost does not grow with the staff.
+        std::vector<CDynamicCommonChunkData*> dynamics;
+        std::vector<CTrillChunkData*> trills;
+        std::vector<CGlissChunkData*> glissandi;
+        for (CStemChunk* pStem : m_stems) {
+            for (CDynamicCommonChunkData* pData : pStem->GetDynamics())
+                AddOnce(&dynamics, pData);
+            for (CTrillChunkData* pData : pStem->GetTrills())
+                AddOnce(&trills, pData);
+            for (CNoteChunk* pHead : pStem->GetNotes()) {
+                if (auto* pData = dynamic_cast<CGlissChunkData*>(pHead->GetGlissando(1)))
+                    AddOnce(&glissandi, pData);
+            }
         }
+        for (CDynamicCommonChunkData* pData : dynamics)
+            ApplyCrescendo(pData);
         for (CStemChunk* pStem : m_stems)
             ApplyAccents(pStem);
         for (CStemChunk* pStem : m_stems)
@@ -274,14 +285,10 @@ public:
         for (CVerticalEventChunk* pEvent = m_pMeasure->FindNextMainEvent(nullptr); pEvent != nullptr;
              pEvent = m_pMeasure->FindNextMainEvent(pEvent))
             ApplyArpeggio(pEvent->GetArpeggio());
-        for (CLongChunkData* pData : spanners) {
-            if (auto* pGlissando = dynamic_cast<CGlissChunkData*>(pData))
-                ApplyGlissando(pGlissando, spanners);
-        }
-        for (CLongChunkData* pData : spanners) {
-            if (auto* pTrill = dynamic_cast<CTrillChunkData*>(pData))
-                ApplyTrill(pTrill);
-        }
+        for (CGlissChunkData* pData : glissandi)
+            ApplyGlissando(pData);
+        for (CTrillChunkData* pData : trills)
+            ApplyTrill(pData);
         for (int nKind : {NOTE_GROUP_MORDENT, NOTE_GROUP_INVERTED_MORDENT, NOTE_GROUP_TREMOLO, NOTE_GROUP_TURN}) {
             for (CStemChunk* pStem : m_stems)
                 ApplyStemOrnament(pStem, NoteGroupKind(nKind));
@@ -289,6 +296,13 @@ public:
     }
 
 private:
+    template <class Data>
+    static void AddOnce(std::vector<Data*>* pList, Data* pData)
+    {
+        if (std::find(pList->begin(), pList->end(), pData) == pList->end())
+            pList->push_back(pData);
+    }
+
     bool Holds(const CStemChunk* pStem) const
     {
         return std::find(m_stems.begin(), m_stems.end(), pStem) != m_stems.end();
@@ -411,7 +425,7 @@ private:
         m_pMidiMeasure->SortEvents();
     }
 
-    void ApplyGlissando(CGlissChunkData* pData, const std::vector<CLongChunkData*>& spanners)
+    void ApplyGlissando(CGlissChunkData* pData)
     {
         // Both ends in this measure: steps made into the next measure would
         // go when that one is filled alone.
@@ -421,13 +435,9 @@ private:
             || pEnd->GetTiePrevious() != nullptr)
             return;
         int nEnd = pEnd->GetTimeOffset();
-        for (CLongChunkData* pOther : spanners) {
-            auto* pNext = dynamic_cast<CGlissChunkData*>(pOther);
-            if (pNext != nullptr && pNext != pData && pNext->GetStartNote() == pData->GetEndNote()) {
-                nEnd -= pEnd->GetDuration() / 2;
-                break;
-            }
-        }
+        // A glissando that goes on from the end note leaves it half its length.
+        if (pData->GetEndNote()->GetGlissando(1) != nullptr)
+            nEnd -= pEnd->GetDuration() / 2;
         const std::vector<MidiGlissandoStep> steps =
             PlanMidiGlissando(pStart->GetPitch(), pEnd->GetPitch(), pStart->GetVelocity(), pEnd->GetVelocity(),
                               nEnd - pStart->GetTimeOffset());
@@ -553,11 +563,28 @@ const CMidiTempo* PerformanceBaseTempo(const CMidiTrack* pTrack, int nTick, CMid
     return pMidi != nullptr ? pMidi->GetTempoEvent() : nullptr;
 }
 
+// The accelerandos of the part's staves.
+std::vector<const CAccelerandoChunkData*> PerformanceRamps(const CMidiPart* pPart)
+{
+    std::vector<const CAccelerandoChunkData*> ramps;
+    for (int i = 0; pPart != nullptr && i < pPart->GetTrackCount(); ++i) {
+        const CStaff* pStaff = pPart->GetTrack(i)->GetStaff();
+        for (CLongChunkData* pData : pStaff != nullptr ? pStaff->GetLongChunks() : std::vector<CLongChunkData*>()) {
+            if (pData->GetTag() == TAG_ACCELERANDO) {
+                if (auto* pRamp = dynamic_cast<const CAccelerandoChunkData*>(pData))
+                    ramps.push_back(pRamp);
+            }
+        }
+    }
+    return ramps;
+}
+
 class CMidiColumnTempoPerformer {
 public:
-    explicit CMidiColumnTempoPerformer(CMidiSystem* pSystem)
+    CMidiColumnTempoPerformer(CMidiSystem* pSystem, const std::vector<const CAccelerandoChunkData*>& ramps)
         : m_pSystem(pSystem)
         , m_pControl(pSystem->GetMeasure(0))
+        , m_ramps(ramps)
     {
         m_pTrack = m_pControl != nullptr ? m_pControl->GetTrack() : nullptr;
         m_pMidi = m_pTrack != nullptr ? m_pTrack->GetMidi() : nullptr;
@@ -579,15 +606,8 @@ public:
             if (CMeasure* pMeasure = pMidiMeasure != nullptr ? pMidiMeasure->GetScoreMeasure() : nullptr)
                 measures.push_back(pMeasure);
         }
-        for (CMeasure* pMeasure : measures) {
-            if (const CStaff* pStaff = pMeasure->GetStaff()) {
-                for (CLongChunkData* pData : pStaff->GetLongChunks()) {
-                    if (auto* pRamp = dynamic_cast<CAccelerandoChunkData*>(pData);
-                        pRamp != nullptr && IsFirstStaffMeasure(pMeasure, measures))
-                        ApplyAccelerando(pRamp);
-                }
-            }
-        }
+        for (const CAccelerandoChunkData* pRamp : m_ramps)
+            ApplyAccelerando(pRamp);
         for (CMeasure* pMeasure : measures) {
             for (CStemChunk* pStem : PerformanceStems(pMeasure))
                 ApplyFermata(pStem, static_cast<CMidiMeasure*>(pMeasure->GetMidiPartner()));
@@ -595,16 +615,6 @@ public:
     }
 
 private:
-    // A staff with several measures in the column places its ramps once.
-    static bool IsFirstStaffMeasure(const CMeasure* pMeasure, const std::vector<CMeasure*>& measures)
-    {
-        for (const CMeasure* pOther : measures) {
-            if (pOther->GetStaff() == pMeasure->GetStaff())
-                return pOther == pMeasure;
-        }
-        return false;
-    }
-
     CMidiTempo* NewTempo(NoteGroupKind nKind, int nTick)
     {
         auto* pTempo = new CMidiTempo(m_pMidi != nullptr ? m_pMidi->NewObjectId() : 0);
@@ -676,6 +686,7 @@ private:
 
     CMidiSystem* m_pSystem;
     CMidiMeasure* m_pControl;
+    const std::vector<const CAccelerandoChunkData*>& m_ramps;
     CMidiTrack* m_pTrack = nullptr;
     CMidi* m_pMidi = nullptr;
 };
@@ -693,7 +704,16 @@ void ApplyMidiColumnTempo(CMidiSystem* pSystem)
 {
     if (pSystem == nullptr || !IsScoreSyncEnabled())
         return;
-    CMidiColumnTempoPerformer(pSystem).Run();
+    CMidiColumnTempoPerformer(pSystem, PerformanceRamps(pSystem->GetPart())).Run();
+}
+
+void ApplyMidiPartTempo(CMidiPart* pPart)
+{
+    if (pPart == nullptr || !IsScoreSyncEnabled())
+        return;
+    const std::vector<const CAccelerandoChunkData*> ramps = PerformanceRamps(pPart);
+    for (CMidiSystem* pSystem = pPart->GetFirstSystem(); pSystem != nullptr; pSystem = pSystem->GetNext())
+        CMidiColumnTempoPerformer(pSystem, ramps).Run();
 }
 
 } // namespace qv

@@ -20,6 +20,7 @@ namespace qv {
 
 class CMeasure;
 class CMidiMeasure;
+class CMidiPart;
 class CMidiSystem;
 
 // The trill rate that stands in for one of 0 (a file can hold it, the trill
@@ -115,5 +116,7 @@ void ApplyMidiPerformance(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure);
 // measure: those made before go, those the column's score measures ask
 // for now are placed again (accelerandos first).
 void ApplyMidiColumnTempo(CMidiSystem* pSystem);
+// The same for every column of a part.
+void ApplyMidiPartTempo(CMidiPart* pPart);
 
 } // namespace qv

@@ -179,8 +179,7 @@ bool FillMidiPart(CPart* pScorePart, CMidiPart* pPart)
         pPart->GetTrack(i)->UpdateEndOfTrack();
     // Fermatas and accelerandos of every staff place their tempo events once
     // all tracks stand.
-    for (CMidiSystem* pSystem = pPart->GetFirstSystem(); pSystem != nullptr; pSystem = pSystem->GetNext())
-        ApplyMidiColumnTempo(pSystem);
+    ApplyMidiPartTempo(pPart);
     return true;
 }
 

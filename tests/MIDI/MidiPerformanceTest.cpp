@@ -15,6 +15,7 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
+#include "Score/Accelerando.h"
 #include "Score/Crescendo.h"
 #include "Score/DynamicsSpanner.h"
 #include "Score/Measure.h"
@@ -317,6 +318,41 @@ TEST_F(MidiPerformanceScoreTest, AFermataPlaysItsChordAtHalfTempoAndGoesWithItsM
     EXPECT_EQ(PerformedTempi(ControlMeasure(1)).size(), 2u);
     SetFermata(Chord(1), 0);
     EXPECT_TRUE(PerformedTempi(ControlMeasure(1)).empty());
+}
+
+TEST_F(MidiPerformanceScoreTest, AnAccelerandoRampsTheTempoAcrossColumnsAndRestoresIt)
+{
+    CStaff* pStaff = ScoreMeasure(0)->GetStaff();
+    const DWORD nId = T()->NewObjectId();
+    T()->Begin(kPerformanceStep);
+    T()->Execute(new COpLongChunkCreate(pStaff, TAG_ACCELERANDO, nId, ACCEL_ACCELERANDO));
+    auto* pRamp = dynamic_cast<CAccelerandoChunkData*>(pStaff->FindLongChunkData(nId));
+    ASSERT_NE(pRamp, nullptr);
+    T()->Execute(new COpLongChunkEndCreate(pRamp, ScoreMeasure(0), MakeTag("acc["), T()->NewObjectId(), 1000));
+    T()->Execute(new COpLongChunkEndCreate(pRamp, ScoreMeasure(1), MakeTag("acc]"), T()->NewObjectId(), 30000));
+    T()->End();
+    pRamp->Recalc();
+    ASSERT_TRUE(BuildMidiFromScore(m_document.GetScore(), Midi()));
+    ASSERT_EQ(pRamp->GetEndTick(), 960);
+
+    // Steps of 96 ticks: each column places the grid points it holds, the
+    // second one the return to the tempo before the ramp at its end.
+    const int nBase = MidiTempoBpm(Midi()->GetTempoEvent()->GetMicrosecondsPerQuarter());
+    const std::vector<MidiTempoStep> plan =
+        PlanMidiAccelerando(0, 960, nBase, pRamp->GetBeginValue(), pRamp->GetEndValue(), 0, 960);
+    ASSERT_EQ(plan.size(), 10u);
+    std::vector<std::pair<int, int>> expected;
+    for (const MidiTempoStep& step : plan)
+        expected.emplace_back(step.nTick, step.bRestore ? nBase : step.nBpm);
+    std::vector<std::pair<int, int>> placed = PerformedTempi(ControlMeasure(0));
+    const std::vector<std::pair<int, int>> second = PerformedTempi(ControlMeasure(1));
+    EXPECT_EQ(placed.size(), 5u);
+    placed.insert(placed.end(), second.begin(), second.end());
+    EXPECT_EQ(placed, expected);
+
+    // Filling a measure again places the same events once.
+    ResyncMidiMeasure(ScoreMeasure(1), StaffMeasure(1));
+    EXPECT_EQ(PerformedTempi(ControlMeasure(1)), second);
 }
 
 TEST_F(MidiPerformanceScoreTest, ATrillWithoutRateTrillsAtTheDefaultRate)
