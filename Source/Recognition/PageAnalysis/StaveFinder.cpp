@@ -860,8 +860,19 @@ bool CStaveFinder::FillLargestGap(StaveFinderStaff& staff)
     ClipStaff(staff, staffRect);
     SortLinesByMeanY(staff);
     const std::vector<int32_t> after = Gaps(staff);
-    if (!after.empty() &&
-        *std::max_element(after.begin(), after.end()) < 2 * *std::min_element(after.begin(), after.end())) {
+    // Regular now, or a gap still spans whole spacings (two lines were
+    // missing there and the next round fills it): the line lies on the
+    // staff's grid within a quarter spacing.
+    auto onGrid = [&after] {
+        const int small = *std::min_element(after.begin(), after.end());
+        if (*std::max_element(after.begin(), after.end()) < 2 * small)
+            return true;
+        return small > 0 && std::all_of(after.begin(), after.end(), [small](int32_t g) {
+                   const int spacings = (g + small / 2) / small;
+                   return 4 * std::abs(g - spacings * small) <= small;
+               });
+    };
+    if (!after.empty() && onGrid()) {
         if (saved.owner != nullptr && saved.owner != &staff)
             DeleteStaff(*saved.owner);
         return true;
@@ -977,6 +988,9 @@ void CStaveFinder::ClipStaff(StaveFinderStaff& staff, const IntRect& r)
         }
         line->pieces.swap(kept);
         line->rect = IntRect{};
+        // The pieces cut away (a part name's letters chained to the line's
+        // start) no longer pull the line's place.
+        ComputeMeanY(*line);
     }
     std::erase_if(staff.lines, [&staff](StaveFinderLine* line) {
         if (!line->pieces.empty())
