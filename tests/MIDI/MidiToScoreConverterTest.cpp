@@ -29,6 +29,7 @@
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
+#include "UI/ProgressDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +339,36 @@ TEST_F(MidiToScoreTest, AFormatZeroFileGetsAStaffPerChannel)
     EXPECT_EQ(Measure(1, 0)->GetClefAt(0)->GetType(), CClefChunk::TYPE_BASS);
     // Prepared once: a second preparation finds nothing left to move.
     EXPECT_FALSE(PrepareMidiTracksForNotation(m_pMidi.get(), true));
+}
+
+TEST_F(MidiToScoreTest, ACancelAnswersNothingDoneAndKeepsWhatWasBuilt)
+{
+    std::vector<SmfTrackBytes> tracks(2);
+    tracks[0].At(0, {0xFF, 0x58, 4, 4, 2, 24, 8});
+    for (int m = 0; m < 4; ++m)
+        tracks[1].Note(m * 480, 480, 60 + m);
+    ASSERT_TRUE(Read(SmfFile(1, tracks)));
+    PrepareMidiTracksForNotation(m_pMidi.get(), true);
+    m_target.SetScore(new CScore);
+    m_target.CreateTransaction();
+    CProgressDlg::SetWindowlessTasks(true);
+    CProgressDlg progress;
+    progress.SetCancelled();
+    CMidiToScoreConverter converter(m_pMidi.get());
+    EXPECT_EQ(converter.ConvertMidiToScoreJob(&progress, m_pMidi.get(), m_target.GetScore()), 0);
+    CProgressDlg::SetWindowlessTasks(false);
+    // The part and its first measure stay; the job stopped after it.
+    ASSERT_EQ(m_target.GetScore()->GetPartCount(), 1);
+    EXPECT_EQ(Pitches(0, 0), std::vector<int>{60});
+    EXPECT_TRUE(Pitches(0, 1).empty());
+
+    // A tie whose notes were not written (a measure not notated) is
+    // passed over, and the list is used up.
+    CMidiNote first(1, 60);
+    CMidiNote second(2, 60);
+    MidiTiePairs pairs{{&first, &second}};
+    LinkTiesAcrossMeasures(m_target.GetTransaction(), &pairs, MidiWrittenNotes{});
+    EXPECT_TRUE(pairs.empty());
 }
 
 TEST_F(MidiToScoreTest, EveryFileOfTheMidiSuiteConverts)
