@@ -67,10 +67,10 @@ struct MidiPianoRollWindow {
     MidiPianoRollHeaderProbe* pView = nullptr;
 };
 
-MidiPianoRollWindow OpenPianoRollWindow(ScoreWindowScene& scene, CDocTemplate* pTemplate, const char* pszFile)
+MidiPianoRollWindow OpenPianoRollWindow(ScoreWindowScene& scene, CDocTemplate* pTemplate, const std::string& path)
 {
     MidiPianoRollWindow window;
-    window.pDocument = scene.Open(SuiteFile(pszFile));
+    window.pDocument = scene.Open(path);
     if (window.pDocument == nullptr)
         return window;
     CFrameWnd* pFrame = OpenPianoRoll(window.pDocument, pTemplate);
@@ -124,7 +124,7 @@ protected:
 
 TEST_F(MidiPianoRollWindowTest, AScalesNotesShowAsBarsRisingAtTheirPitchesAndTimes)
 {
-    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, "01a-Pitches-Pitches.xml");
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
     ASSERT_NE(window.pView, nullptr);
     CMidiTrack* pTrack = window.pView->GetTrack();
     ASSERT_NE(pTrack, nullptr);
@@ -160,7 +160,7 @@ TEST_F(MidiPianoRollWindowTest, AScalesNotesShowAsBarsRisingAtTheirPitchesAndTim
 
 TEST_F(MidiPianoRollWindowTest, TheHeaderNumbersRepeatedMeasuresAndGoesOnPastTheEnd)
 {
-    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, "01a-Pitches-Pitches.xml");
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
     ASSERT_NE(window.pView, nullptr);
     CMidiPart* pPart = window.pView->GetPart();
     ASSERT_NE(pPart, nullptr);
@@ -191,7 +191,7 @@ TEST_F(MidiPianoRollWindowTest, TheHeaderNumbersRepeatedMeasuresAndGoesOnPastThe
 
 TEST_F(MidiPianoRollWindowTest, ThePlayPositionScrollsTheViewAndDrawsTheCursor)
 {
-    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, "01a-Pitches-Pitches.xml");
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
     ASSERT_NE(window.pView, nullptr);
     CMidiPianoRoll* pView = window.pView;
     pView->SetZoom(1.0, pView->GetVertZoom());
@@ -222,7 +222,7 @@ TEST_F(MidiPianoRollWindowTest, ThePlayPositionScrollsTheViewAndDrawsTheCursor)
 
 TEST_F(MidiPianoRollWindowTest, AMoveOfANoteThatPlaysAStaffChangesNothingUntilItsMeasuresCanBeNotated)
 {
-    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, "01a-Pitches-Pitches.xml");
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
     ASSERT_NE(window.pView, nullptr);
     CMidiPianoRoll* pView = window.pView;
     CMidiNote* pNote = PianoRollTrackNotes(pView->GetTrack()).at(2);
@@ -244,7 +244,7 @@ TEST_F(MidiPianoRollWindowTest, AMoveOfANoteThatPlaysAStaffChangesNothingUntilIt
 
 TEST_F(MidiPianoRollWindowTest, ABandMarksTheNotesItTouchesDrawnEitherWayAndMovesTheEditCursor)
 {
-    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, "01a-Pitches-Pitches.xml");
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
     ASSERT_NE(window.pView, nullptr);
     CMidiPianoRoll* pView = window.pView;
     const std::vector<CMidiNote*> notes = PianoRollTrackNotes(pView->GetTrack());
@@ -276,7 +276,7 @@ TEST_F(MidiPianoRollWindowTest, ABandMarksTheNotesItTouchesDrawnEitherWayAndMove
 
 TEST_F(MidiPianoRollWindowTest, SelectAllAndCopyPutTheTracksNotesOnTheClipboard)
 {
-    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, "01a-Pitches-Pitches.xml");
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
     ASSERT_NE(window.pView, nullptr);
     CMidiPianoRoll* pView = window.pView;
     EXPECT_FALSE(pView->CopyTrack()); // nothing marked
@@ -299,6 +299,47 @@ TEST_F(MidiPianoRollWindowTest, SelectAllAndCopyPutTheTracksNotesOnTheClipboard)
         pitches.push_back(pNote->GetPitch());
     EXPECT_EQ(copiedPitches, pitches);
     EXPECT_EQ(clipboard.GetStart(), notes.front()->GetNominalTime());
+}
+
+TEST_F(MidiPianoRollWindowTest, MovingANoteOfAMidiFileIsOneStepThatUndoTakesBack)
+{
+    const std::string path = std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid";
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, path);
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    ASSERT_NE(pView->GetTrack(), nullptr);
+    EXPECT_EQ(pView->GetTrack()->GetStaff(), nullptr);
+    const std::vector<CMidiNote*> notes = PianoRollTrackNotes(pView->GetTrack());
+    ASSERT_GE(notes.size(), 3u);
+    CMidiNote* pNote = notes[1];
+    const int nId = pNote->GetId();
+    const int nTime = pNote->GetNominalTime();
+    const int nDivision = window.pDocument->GetMidi()->GetDivision();
+    const int nSteps = window.pDocument->GetHistory().GetUndoCount();
+
+    // A quarter to the right, in pixels at the view's zoom.
+    const CPoint body = pView->ModelToClientRect(pView->FindItem(pNote)->GetChainBounds()).CenterPoint();
+    const CPoint target(body.x + int(nDivision * pView->GetHorzZoom()) + 1, body.y);
+    pView->OnMouseMove(0, body);
+    pView->OnLButtonDown(MK_LBUTTON, body);
+    ASSERT_TRUE(pView->IsDragging());
+    pView->OnMouseMove(MK_LBUTTON, target);
+    pView->OnLButtonUp(0, target);
+
+    EXPECT_EQ(window.pDocument->GetHistory().GetUndoCount(), nSteps + 1);
+    CMidiTrackEvent* pMoved = nullptr;
+    for (CMidiMeasure* pMeasure = pView->GetTrack()->GetFirstMeasure(); pMeasure != nullptr && pMoved == nullptr;
+         pMeasure = pMeasure->GetNext())
+        pMoved = pMeasure->FindEventById(nId);
+    ASSERT_NE(pMoved, nullptr);
+    EXPECT_EQ(pMoved->GetNominalTime(), nTime + nDivision);
+    // The view shows the note where it went.
+    ASSERT_NE(pView->FindItem(pMoved), nullptr);
+    EXPECT_EQ(pView->FindItem(pMoved)->GetChainBounds().left, nTime + nDivision);
+
+    ASSERT_TRUE(window.pDocument->GetHistory().Undo());
+    pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+    EXPECT_EQ(pMoved->GetNominalTime(), nTime);
 }
 
 TEST_F(MidiPianoRollWindowTest, NoDocumentOrModelOpensNothing)
