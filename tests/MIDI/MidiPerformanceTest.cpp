@@ -322,16 +322,8 @@ TEST_F(MidiPerformanceScoreTest, AFermataPlaysItsChordAtHalfTempoAndGoesWithItsM
 
 TEST_F(MidiPerformanceScoreTest, AnAccelerandoRampsTheTempoAcrossColumnsAndRestoresIt)
 {
-    CStaff* pStaff = ScoreMeasure(0)->GetStaff();
-    const DWORD nId = T()->NewObjectId();
-    T()->Begin(kPerformanceStep);
-    T()->Execute(new COpLongChunkCreate(pStaff, TAG_ACCELERANDO, nId, ACCEL_ACCELERANDO));
-    auto* pRamp = dynamic_cast<CAccelerandoChunkData*>(pStaff->FindLongChunkData(nId));
+    CAccelerandoChunkData* pRamp = InsertMidiTestRamp(&m_document, ScoreMeasure(0), ScoreMeasure(1));
     ASSERT_NE(pRamp, nullptr);
-    T()->Execute(new COpLongChunkEndCreate(pRamp, ScoreMeasure(0), MakeTag("acc["), T()->NewObjectId(), 1000));
-    T()->Execute(new COpLongChunkEndCreate(pRamp, ScoreMeasure(1), MakeTag("acc]"), T()->NewObjectId(), 30000));
-    T()->End();
-    pRamp->Recalc();
     ASSERT_TRUE(BuildMidiFromScore(m_document.GetScore(), Midi()));
     ASSERT_EQ(pRamp->GetEndTick(), 960);
 

@@ -5,8 +5,13 @@
 
 #include "../BuildTreePath.h"
 #include "Quavermill4Doc.h"
+#include "Score/Accelerando.h"
+#include "Score/Measure.h"
+#include "Score/Operations/OpLongChunk.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
+#include "Score/Staff.h"
 
 #include <string>
 
@@ -25,6 +30,29 @@ inline bool OpenMidiScoreDocument(CQuavermill4Doc* pDocument, const char* pszFix
         return false;
     pDocument->AttachMidiToScore();
     return pDocument->GetMidi() != nullptr;
+}
+
+// An accelerando from x 1000 of the first measure to x 30000 of the
+// second, made as one step of the document's transaction and placed over
+// its chords; null when it could not be made.
+inline CAccelerandoChunkData* InsertMidiTestRamp(CQuavermill4Doc* pDocument, CMeasure* pFirst, CMeasure* pLast)
+{
+    CTransaction* pTransaction = pDocument->GetTransaction();
+    CStaff* pStaff = pFirst->GetStaff();
+    const DWORD nId = pTransaction->NewObjectId();
+    pTransaction->Begin(IDS_UNDO_INSERT_ACCELERANDO);
+    pTransaction->Execute(new COpLongChunkCreate(pStaff, TAG_ACCELERANDO, nId, ACCEL_ACCELERANDO));
+    auto* pRamp = dynamic_cast<CAccelerandoChunkData*>(pStaff->FindLongChunkData(nId));
+    if (pRamp != nullptr) {
+        pTransaction->Execute(
+            new COpLongChunkEndCreate(pRamp, pFirst, MakeTag("acc["), pTransaction->NewObjectId(), 1000));
+        pTransaction->Execute(
+            new COpLongChunkEndCreate(pRamp, pLast, MakeTag("acc]"), pTransaction->NewObjectId(), 30000));
+    }
+    pTransaction->End();
+    if (pRamp != nullptr)
+        pRamp->Recalc();
+    return pRamp;
 }
 
 } // namespace qv

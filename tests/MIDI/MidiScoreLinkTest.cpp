@@ -246,16 +246,8 @@ TEST_F(MidiScoreLinkTest, TheFirstLyricLineOfAnEventIsALyricEventAtItsTime)
 TEST_F(MidiScoreLinkTest, ATempoRampRunsFromItsFirstEventToTheEndOfItsLast)
 {
     Open("score-notation");
-    CStaff* pStaff = ScoreMeasure(0)->GetStaff();
-    const DWORD nId = T()->NewObjectId();
-    T()->Begin(IDS_UNDO_INSERT_ACCELERANDO);
-    T()->Execute(new COpLongChunkCreate(pStaff, TAG_ACCELERANDO, nId, ACCEL_ACCELERANDO));
-    auto* pRamp = dynamic_cast<CAccelerandoChunkData*>(pStaff->FindLongChunkData(nId));
+    CAccelerandoChunkData* pRamp = InsertMidiTestRamp(&m_document, ScoreMeasure(0), ScoreMeasure(1));
     ASSERT_NE(pRamp, nullptr);
-    T()->Execute(new COpLongChunkEndCreate(pRamp, ScoreMeasure(0), MakeTag("acc["), T()->NewObjectId(), 1000));
-    T()->Execute(new COpLongChunkEndCreate(pRamp, ScoreMeasure(1), MakeTag("acc]"), T()->NewObjectId(), 30000));
-    T()->End();
-    pRamp->Recalc();
     // From the chord at the first bar's start to the end of the whole note
     // that starts the second bar.
     ASSERT_EQ(pRamp->GetEvents().size(), 3u);
