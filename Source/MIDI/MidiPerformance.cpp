@@ -609,8 +609,14 @@ public:
         for (const CAccelerandoChunkData* pRamp : m_ramps)
             ApplyAccelerando(pRamp);
         for (CMeasure* pMeasure : measures) {
-            for (CStemChunk* pStem : PerformanceStems(pMeasure))
-                ApplyFermata(pStem, static_cast<CMidiMeasure*>(pMeasure->GetMidiPartner()));
+            // A rest's fermata holds the tempo as a chord's does.
+            for (CVerticalEventChunk* pEvent = pMeasure->FindNextMainEvent(nullptr); pEvent != nullptr;
+                 pEvent = pMeasure->FindNextMainEvent(pEvent)) {
+                for (int nSlot = 0; nSlot < CVerticalEventChunk::kVoiceSlots; ++nSlot) {
+                    if (const CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot))
+                        ApplyFermata(pVoice, static_cast<CMidiMeasure*>(pMeasure->GetMidiPartner()));
+                }
+            }
         }
     }
 
@@ -661,14 +667,14 @@ private:
         return NewTempo(NOTE_GROUP_FERMATA, nTick);
     }
 
-    void ApplyFermata(const CStemChunk* pStem, const CMidiMeasure* pMidiMeasure)
+    void ApplyFermata(const CDurationChunk* pVoice, const CMidiMeasure* pMidiMeasure)
     {
-        const int nPercent = static_cast<signed char>(pStem->GetFermataValue());
-        const CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
-        if (pStem->GetFermata() == 0 || nPercent <= 0 || pMidiMeasure == nullptr || pEvent == nullptr)
+        const int nPercent = static_cast<signed char>(pVoice->GetFermataValue());
+        const CVerticalEventChunk* pEvent = pVoice->GetVerticalEvent();
+        if (pVoice->GetFermata() == 0 || nPercent <= 0 || pMidiMeasure == nullptr || pEvent == nullptr)
             return;
         const int nOffset = pMidiMeasure->ScoreToMidiTicks(pEvent->GetEventTime());
-        const int nLength = std::min(pMidiMeasure->ScoreToMidiTicks(pStem->GetTicks(false)),
+        const int nLength = std::min(pMidiMeasure->ScoreToMidiTicks(pVoice->GetTicks(false)),
                                      pMidiMeasure->GetLength() - nOffset);
         if (nLength <= 0)
             return;

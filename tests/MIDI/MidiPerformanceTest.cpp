@@ -17,6 +17,7 @@
 #include "Quavermill4Doc.h"
 #include "Score/Accelerando.h"
 #include "Score/Crescendo.h"
+#include "Score/DurationChunk.h"
 #include "Score/DynamicsSpanner.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
@@ -318,6 +319,17 @@ TEST_F(MidiPerformanceScoreTest, AFermataPlaysItsChordAtHalfTempoAndGoesWithItsM
     EXPECT_EQ(PerformedTempi(ControlMeasure(1)).size(), 2u);
     SetFermata(Chord(1), 0);
     EXPECT_TRUE(PerformedTempi(ControlMeasure(1)).empty());
+
+    // The half rest of the first bar holds as a chord does.
+    CVerticalEventChunk* pRestEvent = ScoreMeasure(0)->FindNextMainEvent(ScoreMeasure(0)->FindNextMainEvent(nullptr));
+    ASSERT_NE(pRestEvent, nullptr);
+    CDurationChunk* pRest = pRestEvent->GetVoiceChunk(0);
+    ASSERT_NE(pRest, nullptr);
+    T()->Begin(kPerformanceStep);
+    pRest->SetFermataUndoable(T(), 1);
+    T()->End();
+    EXPECT_EQ(PerformedTempi(ControlMeasure(0)),
+              (std::vector<std::pair<int, int>>{{240, PerformFermataTempo(nBpm, 50)}, {480, nBpm}}));
 }
 
 TEST_F(MidiPerformanceScoreTest, AnAccelerandoRampsTheTempoAcrossColumnsAndRestoresIt)
