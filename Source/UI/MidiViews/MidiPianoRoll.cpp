@@ -113,6 +113,8 @@ void CMidiPianoRoll::SetTrack(CMidiTrack* pTrack)
     if (pTrack != nullptr)
         CMidiViewBase::SetPart(pTrack->GetPart());
     m_pTrack = pTrack;
+    if (pTrack != nullptr)
+        m_nTrackIndex = pTrack->GetIndex();
     UpdateTitle();
     if (m_pTrack == nullptr)
         return;
@@ -644,6 +646,29 @@ void CMidiPianoRoll::OnInitialUpdate()
         SetTrack(pTrack);
     }
     SetScrollBarVisible(0, true);
+}
+
+bool CMidiPianoRoll::RevalidateTargets()
+{
+    CMidiPart* pPart = m_pPart;
+    const int nTrack = m_nTrackIndex;
+    // A part the model no longer holds took its tracks with it.
+    if (const CMidi* pMidi = GetMidi(); pMidi == nullptr || pMidi->IndexOfPart(m_pPart) < 0)
+        m_pTrack = nullptr;
+    if (!CMidiViewBase::RevalidateTargets()) {
+        m_pTrack = nullptr;
+        m_strip.clear();
+        return false;
+    }
+    if (pPart == m_pPart && m_pPart->IndexOfTrack(m_pTrack) >= 0)
+        return true;
+    // The model was rebuilt: the track at the same place of the new part.
+    m_bTargetsReplaced = true;
+    m_strip.clear();
+    CMidiTrack* pTrack = m_pPart->GetTrack(std::clamp(nTrack, 0, std::max(0, m_pPart->GetTrackCount() - 1)));
+    m_pTrack = pTrack;
+    UpdateTitle();
+    return m_pTrack != nullptr;
 }
 
 void CMidiPianoRoll::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)

@@ -88,6 +88,7 @@ public:
     // ---- window
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    bool RevalidateTargets() override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
@@ -112,6 +113,7 @@ private:
     int m_nLimitTime = 0;
     CPoint m_ptGrabOffset{0, 0};
     CMidiTrack* m_pTrack = nullptr;
+    int m_nTrackIndex = 1;
     bool m_bKeySounding = false;
     int m_nSoundingPitch = -1;
     std::vector<std::unique_ptr<CMidiMeasureRect>> m_strip;

@@ -3,7 +3,9 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiPlayer.h"
+#include "MIDI/PlayHints.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
@@ -95,6 +97,8 @@ void CMidiViewBase::UpdateDocumentViews(LPARAM lHint)
 void CMidiViewBase::SetPart(CMidiPart* pPart)
 {
     m_pPart = pPart;
+    if (pPart != nullptr)
+        m_nPartIndex = pPart->GetPartIndex();
     UpdateTitle();
 }
 
@@ -882,11 +886,56 @@ void CMidiViewBase::OnInitialUpdate()
     OnUpdate(nullptr, kMidiHintRebuild, nullptr);
 }
 
-void CMidiViewBase::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* /*pHint*/)
+bool CMidiViewBase::RevalidateTargets()
+{
+    // A rebuilt model has new parts: the view keeps its part only while
+    // the model still holds it, else it takes the part at the same index.
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr) {
+        m_pPart = nullptr;
+        return false;
+    }
+    if (m_pPart != nullptr && pMidi->IndexOfPart(m_pPart) >= 0)
+        return true;
+    m_bTargetsReplaced = true;
+    ClearHotItems();
+    m_layout.clear();
+    m_itemsByEvent.clear();
+    const int nIndex = std::clamp(m_nPartIndex, 0, std::max(0, pMidi->GetPartCount() - 1));
+    CMidiViewBase::SetPart(pMidi->GetPart(nIndex));
+    return m_pPart != nullptr;
+}
+
+void CMidiViewBase::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint)
 {
     if (m_pPart == nullptr)
         return;
+    // The model names no change of its own structure: whatever the hint, a
+    // part or track it no longer holds is replaced and the layout rebuilt.
+    m_bTargetsReplaced = false;
+    if (!RevalidateTargets())
+        return;
+    if (m_bTargetsReplaced)
+        lHint = kMidiHintRebuild;
     switch (lHint) {
+    case kMidiHintPlayHighlight:
+        if (const auto* pHighlight = dynamic_cast<const CPlayHighlight*>(pHint)) {
+            const CMidiTrackEvent* pEvent = pHighlight->GetEvent();
+            if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent); pNote != nullptr
+                                                                            && m_nTimeMode == kTimeModeNotated) {
+                while (pNote->GetTiePrevious() != nullptr)
+                    pNote = pNote->GetTiePrevious();
+                pEvent = pNote;
+            }
+            CMidiRect::ChangeHighlight(FindItem(pEvent), pHighlight->IsOn());
+        }
+        break;
+    case kMidiHintPlayTime:
+        if (const auto* pTime = dynamic_cast<const CPlayTimeHint*>(pHint);
+            pTime != nullptr && pTime->IsPlaying() && pTime->GetMidi() == GetMidi()) {
+            MovePlayCursor(pTime->GetPartPosition(m_pPart->GetPartIndex()), pTime->IsForward(), pTime->IsScrub() ? 2 : 1);
+        }
+        break;
     case kMidiHintRebuild: {
         RecalcScrollSizes();
         const CMidiTrackEvent* pHotEvent = m_pHotItem != nullptr ? m_pHotItem->GetObject() : nullptr;

@@ -148,6 +148,9 @@ public:
     void OnTimer(UINT_PTR nIDEvent) override;
 
 protected:
+    // After the model was rebuilt: keeps the part while the model holds it,
+    // else takes the part at its index; false when none is left.
+    virtual bool RevalidateTargets();
     // The hot item for the point: the old one loses its highlight.
     void UpdateHotItem(CPoint client);
     void ClearHotItems();
@@ -212,6 +215,8 @@ protected:
     CPoint m_ptLastMouse{0, 0};
     std::unordered_map<const CMidiTrackEvent*, CMidiRect*> m_itemsByEvent;
     bool m_bFollowsPlayback = false;
+    int m_nPartIndex = 0;
+    bool m_bTargetsReplaced = false;
 };
 
 } // namespace qv

@@ -11,6 +11,7 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
@@ -340,6 +341,27 @@ TEST_F(MidiPianoRollWindowTest, MovingANoteOfAMidiFileIsOneStepThatUndoTakesBack
     ASSERT_TRUE(window.pDocument->GetHistory().Undo());
     pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
     EXPECT_EQ(pMoved->GetNominalTime(), nTime);
+}
+
+TEST_F(MidiPianoRollWindowTest, AModelBuiltAgainFromTheScoreIsFollowedByTheOpenView)
+{
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CMidi* pMidi = window.pDocument->GetMidi();
+    const CMidiPart* pOldPart = pView->GetPart();
+    // A structural edit builds new parts, tracks and events; the view held
+    // the old ones (the sanitizer sees any use of them).
+    ASSERT_TRUE(BuildMidiFromScore(window.pDocument->GetScore(), pMidi));
+    ASSERT_NE(pMidi->GetPart(0), pOldPart);
+    window.pDocument->UpdateAllViews(nullptr, kMidiHintPlayState, nullptr);
+    EXPECT_EQ(pView->GetPart(), pMidi->GetPart(0));
+    ASSERT_NE(pView->GetTrack(), nullptr);
+    EXPECT_EQ(pView->GetTrack(), pMidi->GetPart(0)->GetTrack(1));
+    const std::vector<CMidiNote*> notes = PianoRollTrackNotes(pView->GetTrack());
+    ASSERT_FALSE(notes.empty());
+    EXPECT_NE(pView->FindItem(notes.front()), nullptr);
+    GrabPianoRoll(pView); // paints the new layout
 }
 
 TEST_F(MidiPianoRollWindowTest, NoDocumentOrModelOpensNothing)
