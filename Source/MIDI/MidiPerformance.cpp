@@ -276,11 +276,17 @@ public:
                     AddOnce(&glissandi, pData);
             }
         }
+        // Most chords carry no mark; only those that do are looked at again.
+        std::vector<CStemChunk*> marked;
+        for (CStemChunk* pStem : m_stems) {
+            if (!pStem->GetMidiArticulations().empty())
+                marked.push_back(pStem);
+        }
         for (CDynamicCommonChunkData* pData : dynamics)
             ApplyCrescendo(pData);
-        for (CStemChunk* pStem : m_stems)
+        for (CStemChunk* pStem : marked)
             ApplyAccents(pStem);
-        for (CStemChunk* pStem : m_stems)
+        for (CStemChunk* pStem : marked)
             ApplyStaccatoTenuto(pStem);
         for (CVerticalEventChunk* pEvent = m_pMeasure->FindNextMainEvent(nullptr); pEvent != nullptr;
              pEvent = m_pMeasure->FindNextMainEvent(pEvent))
@@ -290,7 +296,7 @@ public:
         for (CTrillChunkData* pData : trills)
             ApplyTrill(pData);
         for (int nKind : {NOTE_GROUP_MORDENT, NOTE_GROUP_INVERTED_MORDENT, NOTE_GROUP_TREMOLO, NOTE_GROUP_TURN}) {
-            for (CStemChunk* pStem : m_stems)
+            for (CStemChunk* pStem : marked)
                 ApplyStemOrnament(pStem, NoteGroupKind(nKind));
         }
     }
