@@ -18,6 +18,8 @@
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
@@ -339,6 +341,24 @@ TEST_F(MidiToScoreTest, AFormatZeroFileGetsAStaffPerChannel)
     EXPECT_EQ(Measure(1, 0)->GetClefAt(0)->GetType(), CClefChunk::TYPE_BASS);
     // Prepared once: a second preparation finds nothing left to move.
     EXPECT_FALSE(PrepareMidiTracksForNotation(m_pMidi.get(), true));
+}
+
+TEST_F(MidiToScoreTest, MeasuresPerSystemFillsEachLineWithThatMany)
+{
+    std::vector<SmfTrackBytes> tracks(2);
+    tracks[0].At(0, {0xFF, 0x58, 4, 4, 2, 24, 8});
+    for (int m = 0; m < 5; ++m)
+        tracks[1].Note(m * 480, 480, 64);
+    ASSERT_TRUE(Read(SmfFile(1, tracks)));
+    ASSERT_EQ(Convert(0, 2), 1);
+    CPart* pPart = m_target.GetScore()->GetPart(0);
+    m_target.GetScore()->RelayoutParts(pPart);
+    ASSERT_GT(pPart->GetPageCount(), 0);
+    const CScorePage* pPage = pPart->GetPage(0);
+    ASSERT_EQ(pPage->GetLayoutCount(), 3);
+    EXPECT_EQ(pPage->GetLayout(0)->GetColumnCount(), 2);
+    EXPECT_EQ(pPage->GetLayout(1)->GetColumnCount(), 2);
+    EXPECT_EQ(pPage->GetLayout(2)->GetColumnCount(), 1);
 }
 
 TEST_F(MidiToScoreTest, ACancelAnswersNothingDoneAndKeepsWhatWasBuilt)
