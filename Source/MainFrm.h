@@ -136,6 +136,9 @@ public:
     virtual void OnUpdateMiniConsole(CCmdUI* pCmdUI);
     virtual void OnPlaybackSetup();
     virtual void OnTaskWindow();
+    // The welcome dialog, while the setting to show it (82) holds; its
+    // answer whether to show it again is stored back into the setting.
+    virtual void ShowWelcome();
     virtual void OnScoreStructure();
     virtual void OnMidiPanic();
     virtual void OnJukebox();

@@ -2,9 +2,11 @@
 // view, MIDI echo, the mini console, playback set-up, MIDI panic, the
 // jukebox, the score structure, the task window, the instrument plug-in's
 // editor, the transport keys, the palette-tool search), entered into the
-// command registry at main-window level once per program run.
+// command registry at main-window level once per program run; and the
+// welcome dialog of start-up.
 #include "MainFrm.h"
 #include "UI/TaskDlg.h"
+#include "UI/WelcomeDlg.h"
 
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -99,6 +101,16 @@ void CMainFrame::OnTaskWindow()
 {
     CTaskDlg dialog;
     dialog.DoModal();
+}
+
+void CMainFrame::ShowWelcome()
+{
+    CQuavermill4App* pApp = GetApp();
+    if (pApp == nullptr || pApp->GetBool(kPropShowWelcome) == FALSE)
+        return;
+    CWelcomeDlg dialog;
+    dialog.DoModal();
+    pApp->SetBool(kPropShowWelcome, dialog.GetShowAgain());
 }
 
 void CMainFrame::OnScoreStructure()

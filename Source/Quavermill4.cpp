@@ -28,6 +28,7 @@
 #include "Mac/MacMFC/WinApi/TimeFunctions.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Recognition/Glyphon/EngineContext.h"
+#include "Score/ApplicationProperty.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QObject>
@@ -258,8 +259,17 @@ BOOL CQuavermill4App::InitInstance()
     CountStart();
     m_strCurrentDocumentPath.Empty();
 
-    if (CAutosave::HasRecoveryFiles())
+    if (CAutosave::HasRecoveryFiles()) {
         CAutosave::PostFrameTask();
+    } else if (ApplicationBoolProperty(kPropShowTaskWindow, true)) {
+        // Once the main window is up: the greeting, then the ways to start.
+        PostTask([this] {
+            if (CMainFrame* pFrame = GetMainFrame()) {
+                pFrame->ShowWelcome();
+                pFrame->OnTaskWindow();
+            }
+        });
+    }
 
     SetDword(kPropScanOptions, GetDword(kPropScanOptions) & ~kScanOptionOwnInterface);
     GetCommandRegistry().UpdateAllActions();

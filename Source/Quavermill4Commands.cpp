@@ -24,6 +24,7 @@
 #include "UI/DownloadManualDlg.h"
 #include "UI/HelpLinks.h"
 #include "UI/Properties/DialogPropertiesManager.h"
+#include "UI/TaskDlg.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -188,6 +189,8 @@ CDocument* CQuavermill4App::OpenDocumentFile(const char* lpszFileName)
 
     if (pOpenDocument != nullptr && !ReplaceOpenDocument(pOpenDocument))
         return nullptr;
+    // A file chosen while the task window is still up opens without it.
+    CTaskDlg::CloseTaskWindow();
     CDocument* pDocument = pTemplate->OpenDocumentFile(lpszFileName, TRUE);
     if (pDocument != nullptr)
         LOG(INFO) << "Document opened: " << lpszFileName;

@@ -1119,6 +1119,41 @@ Fragen und Anregungen: support@example.invalid</translation>
     </message>
 </context>
 <context>
+    <name>CWelcomeDlg</name>
+    <message>
+        <source>Welcome</source>
+        <translation>Willkommen</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;span style=&quot; font-weight:700;&quot;&gt;Welcome to Quavermill 64 ZR&lt;/span&gt;&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;span style=&quot; font-weight:700;&quot;&gt;Willkommen bei Quavermill 64 ZR&lt;/span&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>For Quavermill’s Online Help system, choose an option:</source>
+        <translation>Für die Online-Hilfe von Quavermill wählen Sie bitte:</translation>
+    </message>
+    <message>
+        <source>Getting started</source>
+        <translation>Erste Schritte</translation>
+    </message>
+    <message>
+        <source>Table of Contents</source>
+        <translation>Inhaltsverzeichnis</translation>
+    </message>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation>Tastaturbefehle</translation>
+    </message>
+    <message>
+        <source>TIP: Go to HELP menu for these and other options.</source>
+        <translation>TIPP: Diese und weitere Möglichkeiten finden Sie im Menü HILFE.</translation>
+    </message>
+    <message>
+        <source>Don’t show this window again</source>
+        <translation>Dieses Fenster nicht mehr anzeigen</translation>
+    </message>
+</context>
+<context>
     <name>PropertiesPlaybackPage</name>
     <message>
         <source>Form</source>

@@ -3,12 +3,11 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "UI/QVToolBtn.h"
+#include "UI/WindowPlacement.h"
 
 #include "ui_TaskDlg.h"
 
 #include <QtCore/QEvent>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
@@ -76,14 +75,7 @@ BOOL CTaskDlg::OnInitDialog()
 {
     if (!CDialog::OnInitDialog())
         return FALSE;
-    if (QWidget* pWindow = GetSafeHwnd()) {
-        QScreen* pScreen = pWindow->screen() != nullptr ? pWindow->screen() : QGuiApplication::primaryScreen();
-        if (pScreen != nullptr) {
-            const QRect area = pScreen->geometry();
-            pWindow->move(area.left() + (area.width() - pWindow->width()) / 2,
-                          area.top() + (area.height() - pWindow->height()) / 2);
-        }
-    }
+    CentreOnItsScreen(GetSafeHwnd());
     s_pOpen = this;
     return TRUE;
 }

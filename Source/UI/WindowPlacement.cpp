@@ -4,6 +4,10 @@
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QWidget>
+
 #include <cstdint>
 #include <memory>
 
@@ -121,6 +125,18 @@ void GetScreenWorkArea(RECT* pRect)
 {
     if (pRect != nullptr)
         ScreenWorkArea(pRect);
+}
+
+void CentreOnItsScreen(QWidget* pWindow)
+{
+    if (pWindow == nullptr)
+        return;
+    QScreen* pScreen = pWindow->screen() != nullptr ? pWindow->screen() : QGuiApplication::primaryScreen();
+    if (pScreen == nullptr)
+        return;
+    const QRect area = pScreen->geometry();
+    pWindow->move(area.left() + (area.width() - pWindow->width()) / 2,
+                  area.top() + (area.height() - pWindow->height()) / 2);
 }
 
 } // namespace qv

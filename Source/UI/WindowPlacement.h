@@ -7,6 +7,8 @@
 #include "Mac/MacMFC/Core/Geometry.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
+class QWidget;
+
 namespace qv {
 
 // The stored integer, or the placement string's default (a decimal number,
@@ -21,5 +23,8 @@ BOOL WriteProfileRectById(UINT nStringId, const RECT& rect);
 // The primary screen without task bars and docks, right and bottom
 // exclusive; empty without a screen.
 void GetScreenWorkArea(RECT* pRect);
+// Moves the window, keeping its size, to the centre of the screen it is on
+// (the primary screen when it is on none yet).
+void CentreOnItsScreen(QWidget* pWindow);
 
 } // namespace qv

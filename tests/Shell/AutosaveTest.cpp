@@ -151,6 +151,7 @@ bool AutosaveStartProgram(qv::testing::XvfbSession& session, const QString& strT
     auto pSettings = session.Settings();
     pSettings->setValue("Language/Language", "English");
     pSettings->setValue("Settings/92", 41); // started before: no first-start About box
+    pSettings->setValue("Settings/43", 0); // property 67: no start-up windows
     pSettings->sync();
     session.SetEnvironment("TEMP", strTemp);
     return session.StartProgram({"--log-file=" + strLog});

@@ -30,10 +30,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_session.IsReady()) << "Xvfb did not start";
-        // A profile with the language chosen and the first start behind it.
+        // A profile with the language chosen, the first start behind it and
+        // the start-up windows off.
         auto pSettings = m_session.Settings();
         pSettings->setValue("Language/Language", "English");
         pSettings->setValue("Settings/92", 3);
+        pSettings->setValue("Settings/43", 0); // property 67
         pSettings->sync();
         m_strProbeFile = m_session.HomePath() + "/widgets.txt";
         m_session.SetEnvironment("QT_PLUGIN_PATH", QCoreApplication::applicationDirPath() + "/testplugins");

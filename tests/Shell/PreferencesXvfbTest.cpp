@@ -49,13 +49,14 @@ void PreferencesClick(const XvfbSession& session, QPoint point)
                                  "click", "1"});
 }
 
-// A profile in English that has started before (start counter 3), so no
-// first-start box stands in the way.
+// A profile in English that has started before (start counter 3) with the
+// start-up windows off, so no first-start box stands in the way.
 void PreferencesSeedProfile(const XvfbSession& session)
 {
     auto pSettings = session.Settings();
     pSettings->setValue("Language/Language", "English");
     pSettings->setValue("Settings/92", 3);
+    pSettings->setValue("Settings/43", 0); // property 67
     pSettings->sync();
 }
 

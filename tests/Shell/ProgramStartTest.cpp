@@ -10,6 +10,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -22,6 +23,7 @@ namespace {
 
 const QString kShownProductTitle = QStringLiteral("Quavermill 64 ZR Ballader Edition");
 const QString kLanguageDialogTitle = QStringLiteral("Language Settings");
+const QString kTaskWindowTitle = QStringLiteral("Quavermill Task Window");
 // Sanitized start-up and shut-down are slow; these are upper bounds.
 constexpr int kWindowTimeoutMs = 60000;
 constexpr int kExitTimeoutMs = 60000;
@@ -55,13 +57,15 @@ bool WaitForLogLine(const QString& strPath, const QString& strText, int nTimeout
     return false;
 }
 
-// Language and start counter stored, so that neither the language dialog nor
-// the first-start About box comes up.
+// Language and start counter stored and the start-up windows off, so that
+// neither the language dialog, the first-start About box nor the welcome
+// and task windows come up.
 void SeedProfile(XvfbSession& session, const char* pszLanguage, int nStarts)
 {
     auto pSettings = session.Settings();
     pSettings->setValue("Language/Language", pszLanguage);
     pSettings->setValue("Settings/92", nStarts); // property 146, the start counter
+    pSettings->setValue("Settings/43", 0);   // property 67, the start-up windows
     pSettings->sync();
 }
 
@@ -98,6 +102,32 @@ protected:
         EXPECT_EQ(m_session.CloseAndWaitForExit(mainWindow, kExitTimeoutMs), 0);
     }
 
+    // The windows of a start without autosaved scores: the welcome dialog,
+    // then (only once it has gone) the task window, each closed as a user
+    // closes it; with a name, a screenshot of each is kept.
+    void CloseStartupWindows(const QString& strWelcomeTitle, const QString& strScreenshotName = QString())
+    {
+        const unsigned long welcome = m_session.WaitForWindow(strWelcomeTitle, kWindowTimeoutMs);
+        ASSERT_NE(welcome, 0u) << "no welcome dialog";
+        EXPECT_FALSE(m_session.HasWindow(kTaskWindowTitle)) << "the task window came before the welcome dialog";
+        KeepScreenshot(strScreenshotName + "-welcome");
+        m_session.RequestClose(welcome);
+        const unsigned long taskWindow = m_session.WaitForWindow(kTaskWindowTitle, kWindowTimeoutMs);
+        ASSERT_NE(taskWindow, 0u) << "no task window after the welcome dialog";
+        KeepScreenshot(strScreenshotName + "-taskwindow");
+        m_session.RequestClose(taskWindow);
+    }
+
+    void KeepScreenshot(const QString& strName)
+    {
+        if (strName.startsWith('-'))
+            return;
+        QThread::msleep(300); // the window's first paint
+        const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+        QDir().mkpath(strFolder);
+        m_session.Screenshot().save(strFolder + "/" + strName + ".png");
+    }
+
     // Starts the program with the system language given by LANG alone (no
     // LC_ALL, LC_MESSAGES or LANGUAGE to outrank it).
     bool StartUnderSystemLanguage(const char* pszLang)
@@ -127,6 +157,7 @@ TEST_F(ProgramStartTest, FirstStartAsksForTheLanguageThenShowsAboutThenTheMainWi
     const unsigned long about = m_session.WaitForWindow("About " + kShownProductTitle, kWindowTimeoutMs);
     ASSERT_NE(about, 0u) << "no About box at the first start";
     m_session.RequestClose(about);
+    CloseStartupWindows("Welcome", "ProgramStart-FirstStart");
 
     CloseMainWindowAndExpectCleanExit();
     EXPECT_EQ(m_session.Settings()->value("Language/Language").toString(), QString("English"));
@@ -249,6 +280,7 @@ TEST_F(ProgramStartTest, TheFirstStartOffersTheSystemsLanguage)
     const unsigned long about = m_session.WaitForWindow(QString::fromUtf8("Über ") + kShownProductTitle, kWindowTimeoutMs);
     ASSERT_NE(about, 0u) << "the German catalogue was not loaded";
     m_session.RequestClose(about);
+    CloseStartupWindows("Willkommen");
     CloseMainWindowAndExpectCleanExit();
     EXPECT_EQ(m_session.Settings()->value("Language/Language").toString(), QString("Deutsch"));
 }
@@ -292,6 +324,7 @@ TEST_F(ProgramStartTest, AFactoryResetClearsEverySettingOnce)
     const unsigned long about = m_session.WaitForWindow("About " + kShownProductTitle, kWindowTimeoutMs);
     ASSERT_NE(about, 0u);
     m_session.RequestClose(about);
+    CloseStartupWindows("Welcome");
     CloseMainWindowAndExpectCleanExit();
 
     auto pSettings = m_session.Settings();
@@ -301,8 +334,31 @@ TEST_F(ProgramStartTest, AFactoryResetClearsEverySettingOnce)
 
     // Once: the next start keeps the settings.
     ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
+    CloseStartupWindows("Welcome");
     CloseMainWindowAndExpectCleanExit();
     EXPECT_EQ(StoredStarts(m_session), 2);
+}
+
+TEST_F(ProgramStartTest, TheWelcomeSettingLeavesOnlyTheTaskWindowAndTheTaskSettingNeither)
+{
+    SeedProfile(m_session, "English", 9);
+    {
+        auto pSettings = m_session.Settings();
+        pSettings->setValue("Settings/43", 1);  // property 67, the start-up windows
+        pSettings->setValue("Settings/52", 0); // property 82, the welcome dialog
+    }
+    ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
+    const unsigned long taskWindow = m_session.WaitForWindow(kTaskWindowTitle, kWindowTimeoutMs);
+    ASSERT_NE(taskWindow, 0u) << "no task window";
+    EXPECT_FALSE(m_session.HasWindow("Welcome"));
+    m_session.RequestClose(taskWindow);
+    CloseMainWindowAndExpectCleanExit();
+    EXPECT_FALSE(m_session.Settings()->value("Settings/52").toBool()) << "closing the task window changed the setting";
+
+    // Without the start-up windows nothing modal holds the main window's close.
+    m_session.Settings()->setValue("Settings/43", 0);
+    ASSERT_TRUE(m_session.StartProgram({"--log-file=" + LogPath()}));
+    CloseMainWindowAndExpectCleanExit();
 }
 
 TEST_F(ProgramStartTest, GermanLoadsTheProgramsCatalogue)

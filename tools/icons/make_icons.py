@@ -478,6 +478,10 @@ def catalogue():
     ]:
         colour = WHITE if "_white" in path else BLUE
         pictures.append((path, size, "pictogram", (pictogram, ""), colour, None))
+
+    # The welcome dialog's banners, one per interface language.
+    for code in BANNER_GREETINGS:
+        pictures.append(("logo/QV64_Ballader_Welcome_Banner_%s.svg" % code, (450, 132), "banner", code, WHITE, BLUE))
     return pictures
 
 
@@ -729,6 +733,38 @@ PICTOGRAMS = {
 }
 
 
+# The greeting of each welcome banner, by language code.
+BANNER_GREETINGS = {"eng": "Welcome", "ger": "Willkommen"}
+
+
+def draw_banner(fonts, width, height, code, ink, background):
+    """A welcome banner: a staff with a treble clef and a phrase on the left,
+    the product's name and the greeting on the right, on a blue ground."""
+    body = ('<defs><linearGradient id="ground" x1="0" y1="0" x2="1" y2="1">'
+            '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="#07497b"/></linearGradient></defs>'
+            '<rect x="0" y="0" width="%d" height="%d" fill="url(#ground)"/>' % (background, width, height))
+    phrase = [("staff", -0.5, 13.5), ("g", 0x6F, 0, 1.0)] + note(0x4D, 0, True, 3.2) + \
+        note(0x4D, 1, True, 5.6) + note(0x4F, 0, True, 8.2) + \
+        [("l", 11.5, -2, 11.5, 2, 0.14), ("l", 12.9, -2, 12.9, 2, 0.14), ("r", 13.1, -2.05, 0.4, 4.1)]
+    staff = draw_palette(fonts, phrase)
+    x0, y0, x1, y1 = staff.bounds()
+    scale = min(190.0 / (x1 - x0), 84.0 / (y1 - y0))
+    dx = 22 - x0 * scale
+    dy = height / 2.0 - (y0 + y1) / 2.0 * scale
+    body += '<g fill="%s" opacity="0.9" transform="translate(%s %s) scale(%s)">%s</g>' % (
+        ink, fmt(dx), fmt(dy), fmt(scale), "".join(p.replace("{ink}", ink) for p, _ in staff.parts))
+    words = Scene()
+    add_text(words, fonts, "Quavermill 64 ZR", 0, 0, 28.0, "bold", centred=False)
+    add_text(words, fonts, "Ballader Edition", 0, 26, 15.0, "sans", centred=False)
+    add_text(words, fonts, BANNER_GREETINGS[code], 0, 58, 20.0, "serif_italic", centred=False)
+    wx0, wy0, wx1, wy1 = words.bounds()
+    wscale = min(1.0, (width - 238.0 - 16.0) / (wx1 - wx0))
+    body += '<g fill="%s" transform="translate(%s %s) scale(%s)">%s</g>' % (
+        ink, fmt(238 - wx0 * wscale), fmt(height / 2.0 - (wy0 + wy1) / 2.0 * wscale), fmt(wscale),
+        "".join(p.replace("{ink}", ink) for p, _ in words.parts))
+    return svg_document(width, height, body)
+
+
 def svg_document(width, height, body):
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">%s</svg>\n'
             % (width, height, width, height, body))
@@ -788,6 +824,8 @@ def draw(fonts, size, kind, spec, ink, background):
         body += '<rect x="1.5" y="1.5" width="13" height="13" rx="2" fill="none" stroke="%s" stroke-width="1.5"/>' % ink
         if background == "check":
             body += '<path d="M4 8l3 3 5-6" fill="none" stroke="%s" stroke-width="2"/>' % ink
+    elif kind == "banner":
+        return draw_banner(fonts, width, height, spec, ink, background)
     elif kind == "empty":
         pass
     return svg_document(width, height, body)

@@ -70,10 +70,13 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName("CadorixTests");
     QCoreApplication::setApplicationName("QuavermillAppTests");
     {
-        // The language is chosen and the first start (with its About box) is behind.
+        // The language is chosen and the first start (with its About box) is
+        // behind; the start-up windows are off, as their modal loops would
+        // hold the first test that lets posted tasks run.
         QSettings settings;
         settings.setValue("Language/Language", "English");
         settings.setValue("Settings/92", 7);
+        settings.setValue("Settings/43", 0); // property 67, the start-up windows
     }
     qv::RecordMainThreadId();
 

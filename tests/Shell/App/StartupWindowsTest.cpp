@@ -1,0 +1,128 @@
+// The welcome dialog of start-up: its banner and help pages in the interface
+// language, and the setting that decides whether it shows again, which only
+// OK with the box ticked turns off.
+#include "AppTestSupport.h"
+#include "CapturedUrls.h"
+
+#include "LanguageManager.h"
+#include "MainFrm.h"
+#include "Quavermill4.h"
+#include "UI/HelpLinks.h"
+#include "UI/TaskDlg.h"
+#include "UI/WelcomeDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+namespace qv {
+namespace {
+
+using testing::TheApp;
+
+// What the user does in the welcome dialog once it is up.
+enum class WelcomeAnswer { Ok, TickAndOk, TickAndClose };
+
+// Answers the welcome dialog when it shows; records whether it did.
+void AnswerWelcomeDialog(WelcomeAnswer answer, bool* pShown)
+{
+    QTimer::singleShot(0, [answer, pShown] {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (pDialog == nullptr || pDialog->objectName() != "CWelcomeDlg")
+            return;
+        *pShown = true;
+        if (answer != WelcomeAnswer::Ok)
+            pDialog->findChild<QCheckBox*>("dontShowAgainCheckbox")->setChecked(true);
+        if (answer == WelcomeAnswer::TickAndClose)
+            pDialog->close();
+        else
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+TEST(WelcomeDialog, OnlyOkWithTheBoxTickedStopsItShowingAtStartUp)
+{
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    ASSERT_NE(pFrame, nullptr);
+    const struct {
+        WelcomeAnswer answer;
+        BOOL bStored;
+    } kAnswers[] = {{WelcomeAnswer::Ok, TRUE}, {WelcomeAnswer::TickAndClose, TRUE}, {WelcomeAnswer::TickAndOk, FALSE}};
+    for (const auto& entry : kAnswers) {
+        SCOPED_TRACE(int(entry.answer));
+        TheApp().SetBool(kPropShowWelcome, TRUE);
+        bool bShown = false;
+        AnswerWelcomeDialog(entry.answer, &bShown);
+        pFrame->ShowWelcome();
+        EXPECT_TRUE(bShown);
+        EXPECT_EQ(TheApp().GetBool(kPropShowWelcome), entry.bStored);
+    }
+    // Turned off, it does not come up at all.
+    bool bShown = false;
+    AnswerWelcomeDialog(WelcomeAnswer::Ok, &bShown);
+    pFrame->ShowWelcome();
+    testing::RunPostedTasks();
+    EXPECT_FALSE(bShown);
+    EXPECT_EQ(TheApp().GetBool(kPropShowWelcome), FALSE);
+    TheApp().SetBool(kPropShowWelcome, TRUE);
+}
+
+TEST(WelcomeDialog, BannerAndHelpPagesFollowTheInterfaceLanguage)
+{
+    LanguageManager& languages = TheApp().GetLanguageManager();
+    const QLocale::Language before = languages.GetLanguage();
+    testing::CapturedUrls captured;
+    for (QLocale::Language language : {QLocale::English, QLocale::German, QLocale::French}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        languages.SetLanguage(language);
+        CWelcomeDlg dialog;
+        ASSERT_TRUE(dialog.Create(CWelcomeDlg::IDD));
+        QWidget* pWindow = dialog.GetSafeHwnd();
+        const QPixmap banner = pWindow->findChild<QLabel*>("welcomeBannerLabel")->pixmap();
+        if (language == QLocale::French)
+            EXPECT_TRUE(banner.isNull());
+        else
+            EXPECT_EQ(banner.size(), QSize(450, 132));
+        pWindow->show();
+        captured.urls.clear();
+        for (const char* pszButton : {"gettingStartedButton", "tableOfContentsButton", "keyboardShortcutsButton"})
+            pWindow->findChild<QPushButton*>(pszButton)->click();
+        testing::RunPostedTasks();
+        EXPECT_TRUE(pWindow->isVisible()) << "a help page closed the dialog";
+        if (language == QLocale::French) {
+            EXPECT_TRUE(captured.urls.isEmpty());
+            continue;
+        }
+        const bool bGerman = language == QLocale::German;
+        const QString strSite = bGerman ? kHelpSiteGerman : kHelpSiteEnglish;
+        const QStringList expected =
+            bGerman ? QStringList{"/quavermill-online-hilfe/ballader/index.php",
+                                  "/quavermill-online-hilfe/ballader/inhaltsverzeichnis.php",
+                                  "/quavermill-online-hilfe/ballader/noteneditor/tastaturbefehle.php"}
+                    : QStringList{"/quavermill-online-help/ballader/index.php",
+                                  "/quavermill-online-help/ballader/table-of-contents.php",
+                                  "/quavermill-online-help/ballader/note_editor/shortcuts.php"};
+        ASSERT_EQ(captured.urls.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(captured.urls[i].toString(), strSite + expected[i]);
+            EXPECT_EQ(captured.urls[i].scheme(), QString("https"));
+        }
+        if (language == QLocale::English) {
+            QCoreApplication::processEvents();
+            const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+            QDir().mkpath(strFolder);
+            pWindow->grab().save(strFolder + "/WelcomeDlg.png");
+        }
+    }
+    languages.SetLanguage(before);
+}
+
+} // namespace
+} // namespace qv
