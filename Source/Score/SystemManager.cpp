@@ -869,6 +869,16 @@ void CSystemManager::DeleteMeasureUndoable(CMeasure* pMeasure, CTransaction* pTr
         pMeasure->DeleteMeasureUndoable(pTransaction);
 }
 
+void CSystemManager::RehomeSpannersUndoable(CTransaction* pTransaction)
+{
+    // A staff that a spanner moves onto rehomes it again harmlessly: its
+    // ends stand on that staff.
+    for (int i = 0; i < GetStaffCount(); ++i) {
+        if (CStaff* pStaff = GetStaff(i))
+            pStaff->RehomeLongChunks(pTransaction);
+    }
+}
+
 void CSystemManager::ClearUndoable(CTransaction* pTransaction)
 {
     // The staff kept is the first normal one, so that deleting the others

@@ -159,6 +159,9 @@ public:
     // Empties the part through atoms, down to what a new part holds: one
     // staff and one column with one empty measure and default settings.
     void ClearUndoable(CTransaction* pTransaction);
+    // After measures moved between staves: every spanner whose two ends now
+    // stand on one other staff moves there (each kind decides otherwise).
+    void RehomeSpannersUndoable(CTransaction* pTransaction);
     // Deletes every chunk of the measure through its own undoable delete.
     static void DeleteMeasureContentsUndoable(CMeasure* pMeasure, CTransaction* pTransaction);
     // Deletes one chunk of a measure's list through its own undoable

@@ -11,6 +11,7 @@
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "UI/StaffRowTable.h"
 
 #include "ui_RelinkDlg.h"
@@ -30,8 +31,6 @@ namespace {
 // "System" relinks the printed system's columns, "System +" the following
 // columns too.
 constexpr int kRelinkModes[] = {128, CSystem::kRelinkFollowingColumns};
-// Merging printed systems is not in the layout yet.
-constexpr int kRelinkNotAvailable = 61705;
 
 } // namespace
 
@@ -176,6 +175,9 @@ BOOL CRelinkDlg::ApplyRelink()
                 pColumn->RelinkMeasuresUndoable(targets.data(), int(targets.size()), pTransaction, nMode);
         }
     }
+    // Slurs, beams and the like follow their ends onto the staves they moved to.
+    if (CSystem* pFirst = pLayout->GetSystem(); pFirst != nullptr && pFirst->GetSystemManager() != nullptr)
+        pFirst->GetSystemManager()->RehomeSpannersUndoable(pTransaction);
     m_pContext->GetScore()->DeleteEmptyOssiaStaves(pTransaction);
     pTransaction->End();
     return TRUE;
@@ -219,8 +221,7 @@ void CRelinkDlg::OnPrevSystem()
         CEMFPrevNextDialog::OnPrevSystem();
         return;
     }
-    if (LeaveSystem())
-        AfxMessageBox(UINT(kRelinkNotAvailable));
+    MergeSystems(false);
 }
 
 void CRelinkDlg::OnNextSystem()
@@ -229,8 +230,35 @@ void CRelinkDlg::OnNextSystem()
         CEMFPrevNextDialog::OnNextSystem();
         return;
     }
-    if (LeaveSystem())
-        AfxMessageBox(UINT(kRelinkNotAvailable));
+    MergeSystems(true);
+}
+
+void CRelinkDlg::MergeSystems(bool bWithNext)
+{
+    if (!LeaveSystem())
+        return;
+    CSystemLayout* pLayout = CurrentLayout();
+    CTransaction* pTransaction = m_pContext != nullptr ? m_pContext->GetTransaction() : nullptr;
+    if (pLayout == nullptr || pTransaction == nullptr)
+        return;
+    if (!(bWithNext ? pLayout->CanMergeWithNext() : pLayout->CanMergeWithPrevious()))
+        return;
+    pTransaction->Begin(IDS_UNDO_MERGE);
+    if (bWithNext) {
+        // A merge with the next system happens whole or not at all.
+        if (pLayout->MergeWithNext(pTransaction))
+            pTransaction->End();
+        else
+            pTransaction->Rollback();
+    } else {
+        // Columns merged into the previous system before one refused stay.
+        pLayout->MergeWithPrevious(pTransaction);
+        pTransaction->End();
+    }
+    m_pContext->RecalcCurrentPart();
+    RefreshViews();
+    ReloadSystem();
+    UpdateNavigator(TRUE);
 }
 
 } // namespace qv

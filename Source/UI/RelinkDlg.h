@@ -27,6 +27,7 @@ public:
     static constexpr int IDC_APPLY_TO = 1136;
     static constexpr int IDC_MERGE = 1165;
     static constexpr int IDS_UNDO_RELINK = 44102;
+    static constexpr int IDS_UNDO_MERGE = 44101;
     static constexpr int IDS_CHECK_MORE = 78;
     static constexpr int IDS_UNCHECK_MORE = 79;
 
@@ -39,8 +40,8 @@ public:
     BOOL LeaveSystem() override { return AskApplyChanges(); }
     void ApplyChanges() override;
     void ReloadSystem() override { FillList(); }
-    // "Merge with" ticked: the neighbouring systems would be merged, which
-    // the layout cannot do yet; the user is told so and nothing moves.
+    // "Merge with" ticked: instead of moving, the printed system joins the
+    // previous one, or the next one joins it, as one step "Merge systems".
     void OnPrevSystem() override;
     void OnNextSystem() override;
 
@@ -61,6 +62,8 @@ public:
 protected:
     void FillList();
     void UpdateTabStops();
+    // Systems with as many columns merge (message 61471 otherwise).
+    void MergeSystems(bool bWithNext);
     CSystemLayout* CurrentLayout() const;
     bool IsMergeTicked() const;
 

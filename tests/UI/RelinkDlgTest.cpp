@@ -1,17 +1,24 @@
 // The part re-linking dialog: the part's staves listed with the system's
-// ticked, a set of another size refused with its message, and the same set
-// applied without moving any measure.
+// ticked, a set of another size refused with its message, the same set
+// applied without moving any measure, and two printed systems that show
+// different staves of their bars merged into one.
 #include "ScoreWindowKit.h"
 
+#include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/Pagging/ScoreContext.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/SystemLayout.h"
 #include "Score/Staff.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "UI/RelinkDlg.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QListWidget>
 
 namespace qv {
@@ -24,31 +31,37 @@ using qv::testing::ScoreRozBytes;
 using qv::testing::ScoreWindowMessages;
 using qv::testing::ScoreWindowScene;
 
-// The fixture's part with two more staves: its system shows three.
-EditedScorePane OpenThreeStaves(ScoreWindowScene& scene)
+// The fixture's part with more staves below its own, all shown.
+EditedScorePane OpenWithExtraStaves(ScoreWindowScene& scene, int nExtra)
 {
     EditedScorePane pane = OpenMaximisedScorePane(scene, RozFixture("score-notation"));
     if (pane.pContext == nullptr)
         return pane;
     CTransaction* pTransaction = pane.pContext->GetTransaction();
     pTransaction->Begin(44112);
-    for (int i = 1; i < 3; ++i)
+    for (int i = 1; i <= nExtra; ++i)
         pane.pScore->GetPart(0)->InsertStaffUndoable(pTransaction, CStaff::KIND_NORMAL, i);
     pTransaction->End();
     pane.pContext->RecalcCurrentPart();
     return pane;
 }
 
+// The dialog on the pane's current system.
+void OpenRelinkDlg(CRelinkDlg& dialog, const EditedScorePane& pane)
+{
+    dialog.m_pContext = pane.pContext;
+    ASSERT_TRUE(dialog.Create(CRelinkDlg::IDD));
+}
+
 TEST(RelinkDlg, AnotherNumberOfTicksIsRefusedAndTheSameTicksMoveNothing)
 {
     ScoreWindowScene scene;
-    EditedScorePane pane = OpenThreeStaves(scene);
+    EditedScorePane pane = OpenWithExtraStaves(scene, 2);
     ASSERT_NE(pane.pContext, nullptr);
     const std::vector<BYTE> before = ScoreRozBytes(pane.pScore);
 
     CRelinkDlg dialog;
-    dialog.m_pContext = pane.pContext;
-    ASSERT_TRUE(dialog.Create(CRelinkDlg::IDD));
+    OpenRelinkDlg(dialog, pane);
     dialog.GetSafeHwnd()->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog.GetSafeHwnd()->windowTitle(), QString("Re-link parts"));
@@ -76,6 +89,117 @@ TEST(RelinkDlg, AnotherNumberOfTicksIsRefusedAndTheSameTicksMoveNothing)
     dialog.OnOK();
     EXPECT_TRUE(ScoreWindowMessages().empty());
     EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
+}
+
+// The fixture's two bars with a second staff, each bar on a line of its
+// own: the first line shows the upper staff, the second the lower one, as
+// recognition leaves a system it took for two.
+EditedScorePane OpenSplitSystem(ScoreWindowScene& scene)
+{
+    EditedScorePane pane = OpenWithExtraStaves(scene, 1);
+    if (pane.pContext == nullptr)
+        return pane;
+    CSystemManager* pManager = pane.pScore->GetPart(0)->GetSystemManager();
+    for (int column = 0; column < 2; ++column) {
+        pManager->GetSystem(column)->SetWidth(60000);
+        pManager->GetSystem(column)->GetMeasure(column == 0 ? 1 : 0)->SetVisible(false);
+    }
+    pane.pContext->RecalcCurrentPart();
+    return pane;
+}
+
+TEST(RelinkDlg, MergeWithJoinsTheNextSystemInOneStepAndRefusesWithoutOne)
+{
+    ScoreWindowScene scene;
+    EditedScorePane pane = OpenSplitSystem(scene);
+    ASSERT_NE(pane.pContext, nullptr);
+    CSystemManager* pManager = pane.pScore->GetPart(0)->GetSystemManager();
+    const CScorePage* pPage = pane.pScore->GetPart(0)->GetPage(0);
+    ASSERT_EQ(pPage->GetLayoutCount(), 2);
+    const std::vector<BYTE> before = ScoreRozBytes(pane.pScore);
+    const int nSteps = pane.pDocument->GetHistory().GetStepCount();
+
+    CRelinkDlg dialog;
+    OpenRelinkDlg(dialog, pane);
+    auto* pList = dialog.GetSafeHwnd()->findChild<QListWidget*>("listWidget");
+    ASSERT_EQ(pList->count(), 2);
+    EXPECT_EQ(pList->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(pList->item(1)->checkState(), Qt::Unchecked);
+    dialog.GetSafeHwnd()->findChild<QCheckBox*>("checkBoxMerge")->setChecked(true);
+
+    ScoreWindowMessages().clear();
+    dialog.OnNextSystem();
+    EXPECT_TRUE(ScoreWindowMessages().empty());
+    EXPECT_EQ(pManager->GetSystemCount(), 1);
+    EXPECT_EQ(pane.pScore->GetPart(0)->GetPage(0)->GetLayoutCount(), 1);
+    ASSERT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps + 1);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), CRelinkDlg::IDS_UNDO_MERGE);
+    // The one line shows both staves now, and the list says so.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(pList->item(i)->checkState(), Qt::Checked) << i;
+    EXPECT_TRUE(pManager->GetSystem(0)->GetMeasure(1)->IsVisible());
+
+    // No system follows: refused, and nothing changes.
+    const std::vector<BYTE> merged = ScoreRozBytes(pane.pScore);
+    dialog.OnNextSystem();
+    ASSERT_EQ(ScoreWindowMessages().size(), 1U);
+    EXPECT_EQ(ScoreWindowMessages().front(), "Numbers of barlines in systems aren't equal or there are no barlines. \n"
+                                             "Please check barlines before merging.");
+    EXPECT_EQ(ScoreRozBytes(pane.pScore), merged);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps + 1);
+
+    ASSERT_TRUE(pane.pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
+}
+
+TEST(RelinkDlg, ASpannerFollowsItsMusicOntoTheTickedStaff)
+{
+    ScoreWindowScene scene;
+    EditedScorePane pane = OpenSplitSystem(scene);
+    ASSERT_NE(pane.pContext, nullptr);
+    CSystemManager* pManager = pane.pScore->GetPart(0)->GetSystemManager();
+    CTransaction* pTransaction = pane.pContext->GetTransaction();
+    pTransaction->Begin(44112);
+    CMeasure* pFirst = pManager->GetSystem(0)->GetMeasure(0);
+    ASSERT_NE(pTransaction->CreateHairpinUndoable(pFirst, 1000, pFirst, 15000, 0), nullptr);
+    pTransaction->End();
+    const std::vector<BYTE> before = ScoreRozBytes(pane.pScore);
+
+    // The first line's music goes from the upper staff to the lower one.
+    CRelinkDlg dialog;
+    OpenRelinkDlg(dialog, pane);
+    auto* pList = dialog.GetSafeHwnd()->findChild<QListWidget*>("listWidget");
+    pList->item(0)->setCheckState(Qt::Unchecked);
+    pList->item(1)->setCheckState(Qt::Checked);
+    dialog.OnOK();
+    EXPECT_EQ(pManager->GetSystem(0)->GetMeasure(1), pFirst);
+    EXPECT_TRUE(pManager->GetStaff(0)->GetLongChunks().empty());
+    ASSERT_EQ(pManager->GetStaff(1)->GetLongChunks().size(), 1U) << "the hairpin stayed behind its ends";
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), CRelinkDlg::IDS_UNDO_RELINK);
+
+    ASSERT_TRUE(pane.pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
+}
+
+TEST(RelinkDlg, MergeWithJoinsIntoThePreviousSystem)
+{
+    ScoreWindowScene scene;
+    EditedScorePane pane = OpenSplitSystem(scene);
+    ASSERT_NE(pane.pContext, nullptr);
+    CRelinkDlg dialog;
+    OpenRelinkDlg(dialog, pane);
+    // To the lower line first, then merge it upwards.
+    dialog.OnNextSystem();
+    ASSERT_EQ(pane.pContext->GetCurrentLayout(), pane.pScore->GetPart(0)->GetPage(0)->GetLayout(1));
+    dialog.GetSafeHwnd()->findChild<QCheckBox*>("checkBoxMerge")->setChecked(true);
+    ScoreWindowMessages().clear();
+    dialog.OnPrevSystem();
+    EXPECT_TRUE(ScoreWindowMessages().empty());
+    EXPECT_EQ(pane.pScore->GetPart(0)->GetSystemManager()->GetSystemCount(), 1);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), CRelinkDlg::IDS_UNDO_MERGE);
+    auto* pList = dialog.GetSafeHwnd()->findChild<QListWidget*>("listWidget");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(pList->item(i)->checkState(), Qt::Checked) << i;
 }
 
 } // namespace
