@@ -1,6 +1,7 @@
 #include "UI/TransposeJob.h"
 
 #include "MIDI/MidiMeasure.h"
+#include "Score/Arc.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/DurationChunk.h"
@@ -586,6 +587,18 @@ void TransposeMeasure(TransposeJob* pJob, CMeasure* pMeasure, CTransposeInterval
             const DWORD nNew = (nWord & 0xFF0000FFu) | (CTransposeInterval::WordFromPosition(r & 0xFF) << 8);
             if (nNew != nWord)
                 pChord->SetPitchPosUndoable(pTransaction, int(nNew));
+            return;
+        }
+        if (nTag == MakeTag("slu[") || nTag == MakeTag("slu]")) {
+            // A slur's end is spelled like a note without accidental so that
+            // the running alterations of the target follow it; the slur is
+            // placed again from its chords, so the result is not stored.
+            auto* pMarker = static_cast<CLongChunkEnd*>(pChunk);
+            if (auto* pArc = dynamic_cast<CArcChunkData*>(pMarker->GetData())) {
+                const DWORD nWord = DWORD(pArc->GetEndPitch(pMarker->IsStartMarker()));
+                CTransposeInterval::TransposeNote(&T, CTransposeInterval::PositionFromWord(nWord >> 8), 0, &S,
+                                                  nStrategy);
+            }
             return;
         }
         if (nTag != TAG_VERTICAL_EVENT)

@@ -193,6 +193,29 @@ TEST(TransposeCommand, ClefModeToBassRaisesEveryNoteTwelveStepsAndCancelChangesN
     EXPECT_EQ(window.pane.pDocument->GetHistory().GetStepCount(), nStepsBefore + 1);
 }
 
+TEST(TransposeCommand, AScoreOfEveryKindTransposedAndUndoneSavesAsBefore)
+{
+    ScoreWindowScene scene;
+    EditedScorePane pane = OpenMaximisedScorePane(scene, qv::testing::RozFixture("score-notation"));
+    ASSERT_NE(pane.pContext, nullptr);
+    const std::vector<BYTE> before = qv::testing::ScoreRozBytes(pane.pScore);
+    WhenDialogShows("CTransposeDlg", [](QWidget* pDialog) {
+        pDialog->findChild<QScrollBar*>("scrollBar")->setValue(-3);
+        pDialog->findChild<QCheckBox*>("checkBoxMoveNotes")->setChecked(true);
+        pDialog->findChild<QRadioButton*>("radioButtonMoveDown")->click();
+        pDialog->findChild<QCheckBox*>("checkBoxMoveRests")->setChecked(true);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    QVQtAction* pAction = GetCommandRegistry().FindAction(32851);
+    ASSERT_NE(pAction, nullptr);
+    pAction->trigger();
+    qv::testing::ProcessPendingEvents();
+    EXPECT_NE(qv::testing::ScoreRozBytes(pane.pScore), before);
+    EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), IDS_UNDO_TRANSPOSE);
+    ASSERT_TRUE(pane.pContext->Undo());
+    EXPECT_EQ(qv::testing::ScoreRozBytes(pane.pScore), before);
+}
+
 TEST(TransposeCommand, AMeasureRangeOutsideThePartKeepsTheDialogOpen)
 {
     TransposeWindow window;
