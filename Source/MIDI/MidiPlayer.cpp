@@ -12,6 +12,8 @@
 #include "MIDI/PlayHints.h"
 #include "MIDI/Timer/MidiOut16.h"
 #include "Quavermill4Doc.h"
+#include "Score/Part.h"
+#include "Score/System.h"
 
 #include <algorithm>
 #include <map>
@@ -96,6 +98,56 @@ int CMidiPlayer::TicksToMs(int nTicks) const
                                                      : CMidiTempo::kDefaultMicroseconds);
 }
 
+void CMidiPlayer::BuildPlayOrders()
+{
+    m_playOrders.clear();
+    const int nParts = m_pMidi != nullptr ? m_pMidi->GetPartCount() : 0;
+    m_playOrders.resize(size_t(nParts));
+    for (int i = 0; i < nParts; ++i) {
+        if (const auto* pPart = dynamic_cast<const CPart*>(m_pMidi->GetPart(i)->GetScorePartner()))
+            qv::BuildPlayOrder(pPart, &m_playOrders[size_t(i)]);
+    }
+}
+
+const CPlayOrder* CMidiPlayer::PlayOrderOf(int nPart) const
+{
+    if (nPart < 0 || size_t(nPart) >= m_playOrders.size() || m_playOrders[size_t(nPart)].empty())
+        return nullptr;
+    return &m_playOrders[size_t(nPart)];
+}
+
+std::int64_t CMidiPlayer::EntryLength(const CSystem* pSystem) const
+{
+    const auto* pColumn = pSystem != nullptr ? dynamic_cast<const CMidiSystem*>(pSystem->GetMidiPartner()) : nullptr;
+    return pColumn != nullptr ? pColumn->GetLength() : 0;
+}
+
+int CMidiPlayer::ScoreToPerformance(int nPart, int nTick) const
+{
+    const CPlayOrder* pOrder = PlayOrderOf(nPart);
+    const CMidiSystem* pColumn = pOrder != nullptr ? m_pMidi->GetPart(nPart)->FindSystemAt(nTick, false) : nullptr;
+    const auto* pSystem = pColumn != nullptr ? dynamic_cast<const CSystem*>(pColumn->GetScorePartner()) : nullptr;
+    const int nEntry = pSystem != nullptr ? FindEntryOfSystem(*pOrder, pSystem, false, false) : -1;
+    if (nEntry < 0)
+        return nTick;
+    const auto lengthOf = [this](const CSystem* p) { return EntryLength(p); };
+    return int(nTick + StartTimeOf(*pOrder, nEntry, lengthOf) - pColumn->GetStart());
+}
+
+int CMidiPlayer::PerformanceToScore(int nPart, int nTick) const
+{
+    const CPlayOrder* pOrder = PlayOrderOf(nPart);
+    if (pOrder == nullptr || nTick < 0)
+        return nTick;
+    const auto lengthOf = [this](const CSystem* p) { return EntryLength(p); };
+    const int nEntry = IndexAtTime(*pOrder, nTick, lengthOf);
+    const CSystem* pSystem = nEntry >= 0 ? (*pOrder)[size_t(nEntry)].pSystem : nullptr;
+    const auto* pColumn = pSystem != nullptr ? dynamic_cast<const CMidiSystem*>(pSystem->GetMidiPartner()) : nullptr;
+    if (pColumn == nullptr)
+        return nTick;
+    return int(nTick + pColumn->GetStart() - StartTimeOf(*pOrder, nEntry, lengthOf));
+}
+
 void CMidiPlayer::Attach()
 {
     if (FindMidiPlayback() == nullptr || m_pMidi == nullptr)
@@ -141,14 +193,21 @@ void CMidiPlayer::Rewind()
 {
     if (m_pMidi == nullptr)
         return;
+    BuildPlayOrders();
     const int nStart = m_pMidi->GetPlayRangeStart();
     m_nRangeStart = nStart < 1 ? -1 : nStart;
     m_nRangeEnd = m_pMidi->GetPlayRangeEnd();
+    // The whole piece ends with the end of its performance.
     m_nStopTick = m_nRangeEnd;
+    if (const CMidiPart* pFirstPart = m_pMidi->GetPart(0); pFirstPart != nullptr && m_nRangeEnd >= 0) {
+        m_nStopTick = m_nRangeEnd > pFirstPart->GetEndTime() && PlayOrderOf(0) != nullptr
+                          ? int(TotalLength(*PlayOrderOf(0), [this](const CSystem* p) { return EntryLength(p); }))
+                          : ScoreToPerformance(0, m_nRangeEnd);
+    }
     const int nFirst = FirstContentTick(m_pMidi);
     if (nFirst > 0 && nFirst > m_nRangeStart)
         m_nRangeStart = nFirst;
-    SetPositions(std::max(m_nRangeStart, 0), true);
+    SetPositions(ScoreToPerformance(0, std::max(m_nRangeStart, 0)), true);
     if (m_pSequencer)
         m_pSequencer->Reset();
     m_bAtStart = true;
@@ -162,10 +221,15 @@ void CMidiPlayer::SetPositions(int nTick, bool bEndTicks)
     if (bEndTicks) {
         m_partEnds.assign(size_t(nParts), 0);
         for (int i = 0; i < nParts; ++i)
-            m_partEnds[size_t(i)] = m_pMidi->GetPart(i)->GetEndTime() + 1;
+            m_partEnds[size_t(i)] = PlayOrderOf(i) != nullptr
+                                        ? int(TotalLength(*PlayOrderOf(i),
+                                                          [this](const CSystem* p) { return EntryLength(p); })) + 1
+                                        : m_pMidi->GetPart(i)->GetEndTime() + 1;
     }
     m_partPositions.assign(size_t(nParts), nTick);
-    m_nScorePosition = nTick;
+    for (int i = 0; i < nParts; ++i)
+        m_partPositions[size_t(i)] = PerformanceToScore(i, nTick);
+    m_nScorePosition = nParts > 0 ? m_partPositions[0] : nTick;
     m_nCurrentTick = nTick;
 }
 
@@ -212,7 +276,7 @@ void CMidiPlayer::Seek(int nTick)
 
 void CMidiPlayer::SeekScore(int nScoreTick)
 {
-    Seek(std::max(nScoreTick, m_nRangeStart));
+    Seek(ScoreToPerformance(0, std::max(nScoreTick, m_nRangeStart)));
 }
 
 bool CMidiPlayer::MoveByMeasures(int nMeasures)
@@ -251,13 +315,14 @@ void CMidiPlayer::OnPeriod(int nTick)
 {
     if (IsPlaying()) {
         nTick += m_nTickOffset;
-        const int nDelta = nTick - m_nCurrentTick;
-        for (int& nPosition : m_partPositions) {
-            if (nPosition >= -1)
-                nPosition += nDelta;
+        // Each part's place in its own score time: across a repeat the
+        // score time goes back where the performance goes on.
+        for (size_t i = 0; i < m_partPositions.size(); ++i) {
+            if (m_partPositions[i] >= -1)
+                m_partPositions[i] = PerformanceToScore(int(i), nTick);
         }
         m_nCurrentTick = nTick;
-        UpdatePosition(m_nScorePosition + nDelta);
+        UpdatePosition(m_partPositions.empty() ? nTick : m_partPositions[0]);
     }
     if (m_pSequencer)
         SetPending_WM_PERIOD16(m_pSequencer->GetBuffer(), 0);
@@ -278,10 +343,10 @@ void CMidiPlayer::OnEntryTaken(const CMidiPart* pPart, int nTick)
     const int nPart = m_pMidi->IndexOfPart(pPart);
     if (nPart < 0 || size_t(nPart) >= m_partPositions.size())
         return;
-    m_partPositions[size_t(nPart)] = nTick;
+    m_partPositions[size_t(nPart)] = PerformanceToScore(nPart, nTick);
     // The score position follows the first part (or any while it has none).
     if (nPart == 0 || m_partPositions[0] < 0)
-        m_nScorePosition = nTick;
+        m_nScorePosition = m_partPositions[size_t(nPart)];
 }
 
 void CMidiPlayer::OnBufferEmpty()

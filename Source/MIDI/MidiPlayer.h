@@ -3,9 +3,13 @@
 // sequencer; the program-wide CMidiPlayback runs the timer for whichever
 // player is current. GUI thread only.
 //
-// Performance time equals score time here: the model has no play order that
-// unrolls repeats yet, so both conversions answer the tick unchanged.
+// Performance time counts along the play order of each part's score part
+// (repeats and jumps unrolled); score time along the part's columns. The
+// positions shown are score times; the sequencer and the timer count in
+// performance time.
 #pragma once
+
+#include "Score/PlayOrder.h"
 
 #include <memory>
 #include <vector>
@@ -47,7 +51,14 @@ public:
     // Back to the start of the play range.
     void Rewind();
     void SetPositions(int nTick, bool bEndTicks);
-    void SetScorePositions(int nScoreTick, bool bEndTicks) { SetPositions(nScoreTick, bEndTicks); }
+    void SetScorePositions(int nScoreTick, bool bEndTicks) { SetPositions(ScoreToPerformance(0, nScoreTick), bEndTicks); }
+    // The first performance of the column that holds the score tick, and
+    // the score tick of a performance tick; unchanged for a part without
+    // play order.
+    int ScoreToPerformance(int nPart, int nTick) const;
+    int PerformanceToScore(int nPart, int nTick) const;
+    // Takes the parts' play orders afresh from their score parts.
+    void BuildPlayOrders();
     void UpdatePosition(int nScoreTick);
     // Moves the position; playback that ran goes on from there.
     void Seek(int nTick);
@@ -97,8 +108,12 @@ private:
     // A CPlayTimeHint of the positions to the views of the model's document.
     void SendTimeHint(bool bPlaying);
 
+    const CPlayOrder* PlayOrderOf(int nPart) const;
+    std::int64_t EntryLength(const CSystem* pSystem) const;
+
     CMidi* m_pMidi;
     std::unique_ptr<CMidiSequencer> m_pSequencer;
+    std::vector<CPlayOrder> m_playOrders;
     int m_nRangeStart = -1;
     int m_nRangeEnd = -1;
     int m_nStopTick = -1;

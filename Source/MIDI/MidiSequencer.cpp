@@ -1,6 +1,7 @@
 #include "MIDI/MidiSequencer.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiIterator.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiOutputPorts.h"
@@ -44,38 +45,35 @@ void CMidiSequencer::BuildPlayOrder()
     if (pMidi == nullptr)
         return;
     const CMidiTrack* pFirstTrack = pMidi->GetFirstTrack();
-    for (int nPart = 0; nPart < pMidi->GetPartCount(); ++nPart) {
-        CMidiPart* pPart = pMidi->GetPart(nPart);
-        for (int nTrack = 0; nTrack < pPart->GetTrackCount(); ++nTrack) {
-            CMidiTrack* pTrack = pPart->GetTrack(nTrack);
-            for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr;
-                 pMeasure = pMeasure->GetNext()) {
-                for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
-                    if (!pEvent->IsWritable(MIDI_MODE_PERFORMED))
-                        continue;
-                    const int nTick = pEvent->GetTime();
-                    if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent)) {
-                        // A tied note continues the one before it.
-                        if (pNote->GetTiePrevious() != nullptr)
-                            continue;
-                        m_order.push_back({pNote, pPart, nTick, 1});
-                        m_order.push_back({pNote, pPart, nTick + pNote->GetTotalDuration(MIDI_MODE_PERFORMED), -1});
-                    } else if (pEvent->GetStoredStatus() == 0xFF || dynamic_cast<CMidiTempo*>(pEvent) != nullptr) {
-                        // Of the meta events only the first track's tempo plays.
-                        if (pEvent->GetType() == kSequencerTempoType && pTrack == pFirstTrack &&
-                            dynamic_cast<CMidiTempo*>(pEvent) != nullptr)
-                            m_order.push_back({pEvent, pPart, nTick, 0});
-                        continue;
-                    } else {
-                        for (int i = 1; i <= pEvent->GetMessageCount(); ++i)
-                            m_order.push_back({pEvent, pPart, nTick, i});
-                    }
-                    const DWORD dwPort = pEvent->GetStatus(1) >> 24;
-                    if (dwPort < 32)
-                        m_dwPortMask |= 1u << dwPort;
-                }
-            }
+    // The performance: every part along the play order of its score part,
+    // repeats and jumps unrolled, times growing as they are played.
+    CMidiFlatIterator iterator(true, pMidi, true);
+    iterator.Seek(0, 0);
+    while (iterator.Next()) {
+        CMidiTrackEvent* pEvent = iterator.GetCursor().GetEvent();
+        CMidiPart* pPart = iterator.GetCursor().GetPart();
+        if (pEvent == nullptr || !pEvent->IsWritable(MIDI_MODE_PERFORMED))
+            continue; // a jump marker, or an event that does not play
+        const int nTick = iterator.GetTime();
+        if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent)) {
+            // A tied note continues the one before it.
+            if (pNote->GetTiePrevious() != nullptr)
+                continue;
+            m_order.push_back({pNote, pPart, nTick, 1});
+            m_order.push_back({pNote, pPart, nTick + pNote->GetTotalDuration(MIDI_MODE_PERFORMED), -1});
+        } else if (pEvent->GetStoredStatus() == 0xFF || dynamic_cast<CMidiTempo*>(pEvent) != nullptr) {
+            // Of the meta events only the first track's tempo plays.
+            if (pEvent->GetType() == kSequencerTempoType && pEvent->GetTrack() == pFirstTrack &&
+                dynamic_cast<CMidiTempo*>(pEvent) != nullptr)
+                m_order.push_back({pEvent, pPart, nTick, 0});
+            continue;
+        } else {
+            for (int i = 1; i <= pEvent->GetMessageCount(); ++i)
+                m_order.push_back({pEvent, pPart, nTick, i});
         }
+        const DWORD dwPort = pEvent->GetStatus(1) >> 24;
+        if (dwPort < 32)
+            m_dwPortMask |= 1u << dwPort;
     }
     // In time; at one tick the note-offs first, so that a key struck again
     // sounds again, and the tempo before the notes it times.

@@ -2,10 +2,11 @@
 // Timer16 buffer ahead of the sound, and the timer's taken-event notices
 // back into positions. One belongs to each CMidiPlayer; GUI thread only.
 //
-// The model is walked in time order over all tracks: each note sounds from
-// the first note of its tie chain to the end of the chain's last note, a
-// tempo event of the first track changes the timer's tempo, and any other
-// channel event sends its messages. When a note is still sounding on the
+// The model is walked in performance order over all tracks (each part along
+// the play order of its score part, repeats and jumps unrolled, times as
+// they are played): each note sounds from the first note of its tie chain to
+// the end of the chain's last note, a tempo event of the first track changes
+// the timer's tempo, and any other channel event sends its messages. When a note is still sounding on the
 // same channel and key with a later end, an earlier note's note-off is held
 // back so that the longer note is not cut short.
 #pragma once

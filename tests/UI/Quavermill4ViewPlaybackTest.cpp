@@ -20,10 +20,15 @@
 #include "Mac/MacMFC/WinApi/Multimedia.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Mac/MacMFC/Windows/Timers.h"
+#include "MIDI/MidiTrack.h"
+#include "Score/Barline.h"
 #include "Score/Chunk.h"
+#include "Score/System.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qv {
 namespace {
@@ -45,7 +50,14 @@ public:
             (pTime->IsPlaying() ? m_nPlaying : m_nStopped) += 1;
             m_nLastPosition = pTime->GetPartPosition(0);
         }
+        if (lHint == CPlayHighlight::kKind) {
+            auto* pHighlight = dynamic_cast<CPlayHighlight*>(pHint);
+            ASSERT_NE(pHighlight, nullptr);
+            if (pHighlight->IsOn())
+                m_struck.push_back(pHighlight->GetScoreChunk());
+        }
     }
+    std::vector<CChunk*> m_struck;
     int m_nPlaying = 0;
     int m_nStopped = 0;
     int m_nFullUpdates = 0;
@@ -89,6 +101,27 @@ protected:
         return pSystem->GetPart()->IndexOfSystem(pSystem);
     }
 
+    // The score of two bars, its window maximised.
+    static qv::testing::EditedScorePane OpenPlayedScore(ScoreWindowScene& scene)
+    {
+        qv::testing::EditedScorePane pane = qv::testing::OpenMaximisedScorePane(scene, RozFixture("score-notation"));
+        if (pane.pDocument == nullptr || pane.pDocument->GetMidi() == nullptr)
+            pane.pContext = nullptr;
+        return pane;
+    }
+    // Play-Pause of the active window, the time base counting from 0 for
+    // DriveTo; null when playback did not start.
+    static CMidiPlayback* StartDrivenPlay()
+    {
+        GetCommandRegistry().FindAction(32869)->trigger();
+        CMidiPlayback* pPlayback = GetMidiPlayback();
+        if (!pPlayback->IsPlaying())
+            return nullptr;
+        GoToTime16(0, nullptr, 0, 1);
+        SetTimerData16(10, 2000, 500, 0, 0, pPlayback, pPlayback->GetPlayer()->GetSequencer()->GetBuffer(), 0, 0);
+        return pPlayback;
+    }
+
     GlobalEventFilter m_tasks;
     int m_nMs = 0;
 };
@@ -96,24 +129,20 @@ protected:
 TEST_F(ScorePanePlaybackTest, SoundingNotesAreDrawnWhereThePositionIsAndThePaneFollows)
 {
     ScoreWindowScene scene(1000, 700);
-    const qv::testing::EditedScorePane pane = qv::testing::OpenMaximisedScorePane(scene, RozFixture("score-notation"));
+    const qv::testing::EditedScorePane pane = OpenPlayedScore(scene);
     ASSERT_NE(pane.pContext, nullptr);
     CMidi* pMidi = pane.pDocument->GetMidi();
-    ASSERT_NE(pMidi, nullptr);
     pane.pView->SetZoom(4.0); // the score larger than the pane: it has to follow
     pane.pView->ScrollToPoint(CPoint(0, 0), 2, TRUE);
     PlayTimeHintCounter counter;
     pane.pDocument->AddView(&counter);
 
-    GetCommandRegistry().FindAction(32869)->trigger(); // Play-Pause
+    CMidiPlayback* pPlayback = StartDrivenPlay();
+    ASSERT_NE(pPlayback, nullptr);
     EXPECT_EQ(counter.m_nFullUpdates, 1) << "the start updates the views";
-    CMidiPlayback* pPlayback = GetMidiPlayback();
-    ASSERT_TRUE(pPlayback->IsPlaying());
     // While it plays, presses in the pane edit nothing.
     EXPECT_TRUE(pane.pContext->IsPlaying());
     CMidiPlayer* pPlayer = pPlayback->GetPlayer();
-    GoToTime16(0, nullptr, 0, 1);
-    SetTimerData16(10, 2000, 500, 0, 0, pPlayback, pPlayer->GetSequencer()->GetBuffer(), 0, 0);
 
     int nChecked = 0;
     int nLastColumn = -1;
@@ -167,6 +196,58 @@ TEST_F(ScorePanePlaybackTest, SoundingNotesAreDrawnWhereThePositionIsAndThePaneF
     EXPECT_TRUE(pane.pView->GetPlayHighlightItems().empty());
     EXPECT_EQ(counter.m_nStopped, 1);
     EXPECT_GE(counter.m_nStateResets, 1) << "the rewind resets the views' play state";
+    pane.pDocument->RemoveView(&counter);
+}
+
+// The first bar repeated, three passes: playback walks the performance, so
+// the first bar's notes are struck three times, each time shown at their
+// one place in the score, the second bar's note once, and the piece ends
+// after it.
+TEST_F(ScorePanePlaybackTest, RepeatsArePlayedAsOftenAsTheBarlineSays)
+{
+    ScoreWindowScene scene(1000, 700);
+    const qv::testing::EditedScorePane pane = OpenPlayedScore(scene);
+    ASSERT_NE(pane.pContext, nullptr);
+    CMidi* pMidi = pane.pDocument->GetMidi();
+    CMidiPart* pMidiPart = pMidi->GetPart(0);
+    ASSERT_EQ(pMidiPart->GetSystemCount(), 2);
+    auto* pFirstBar = dynamic_cast<CSystem*>(pMidiPart->GetSystem(0)->GetScorePartner());
+    ASSERT_NE(pFirstBar, nullptr);
+    ASSERT_NE(pFirstBar->GetRightBarline(), nullptr);
+    pFirstBar->GetRightBarline()->SetParam(CBarlineChunk::PARAM_TYPE, CBarlineChunk::TYPE_REPEAT_END);
+    // The count belongs to the barline that opens the section, here the
+    // piece's first.
+    ASSERT_NE(pFirstBar->GetLeftBarline(), nullptr);
+    pFirstBar->GetLeftBarline()->SetParam(CBarlineChunk::PARAM_REPEAT_COUNT, 3);
+    int nFirstBarNotes = 0;
+    for (int nTrack = 0; nTrack < pMidiPart->GetTrackCount(); ++nTrack) {
+        for (const CMidiTrackEvent* pEvent : pMidiPart->GetTrack(nTrack)->GetMeasure(0)->GetEvents())
+            nFirstBarNotes += dynamic_cast<const CMidiNote*>(pEvent) != nullptr ? 1 : 0;
+    }
+    ASSERT_GT(nFirstBarNotes, 0);
+
+    PlayTimeHintCounter counter;
+    pane.pDocument->AddView(&counter);
+    CMidiPlayback* pPlayback = StartDrivenPlay();
+    ASSERT_NE(pPlayback, nullptr);
+    CMidiPlayer* pPlayer = pPlayback->GetPlayer();
+    const int nBar = pMidiPart->GetSystem(0)->GetLength();
+    int nLastPerformed = 0;
+    int nMaxPosition = 0;
+    for (int nStep = 0; nStep < 100 && pPlayback->IsPlaying(); ++nStep) {
+        DriveTo(m_nMs + 200);
+        nLastPerformed = std::max(nLastPerformed, pPlayer->GetCurrentTick());
+        nMaxPosition = std::max(nMaxPosition, pPlayer->GetPosition());
+    }
+    EXPECT_FALSE(pPlayback->IsPlaying()) << "the performance came to its end";
+    const std::vector<CChunk*>& struck = counter.m_struck;
+    ASSERT_EQ(struck.size(), size_t(3 * nFirstBarNotes + 1));
+    for (size_t i = size_t(nFirstBarNotes); i < struck.size() - 1; ++i)
+        EXPECT_EQ(struck[i], struck[i % size_t(nFirstBarNotes)]) << i;
+    EXPECT_EQ(std::count(struck.begin(), struck.end(), struck.back()), 1);
+    // Four bars were performed; the position shown never left the score.
+    EXPECT_GE(nLastPerformed, 3 * nBar);
+    EXPECT_LE(nMaxPosition, pMidiPart->GetEndTime() + 1);
     pane.pDocument->RemoveView(&counter);
 }
 
