@@ -2667,4 +2667,226 @@ ganze Dauer</translation>
         <translation>Hinweis: Schalten Sie „Tonartvorzeichnungen vereinheitlichen“ aus, wenn dies eine Orchesterpartitur mit transponierenden Instrumenten ist</translation>
     </message>
 </context>
+<context>
+    <name>CTransposeDlg</name>
+    <message>
+        <source>Transpose</source>
+        <translation>Transponieren</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>Limits</source>
+        <translation>Grenzen</translation>
+    </message>
+    <message>
+        <source>Clef / Key</source>
+        <translation>Schlüssel / Tonart</translation>
+    </message>
+    <message>
+        <source>D Major</source>
+        <translation>D-Dur</translation>
+    </message>
+    <message>
+        <source>D Minor</source>
+        <translation>d-Moll</translation>
+    </message>
+    <message>
+        <source>Move notes</source>
+        <translation>Noten verschieben</translation>
+    </message>
+    <message>
+        <source>Closest</source>
+        <translation>Nächstliegend</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Aufwärts</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Abwärts</translation>
+    </message>
+    <message>
+        <source>No. of Octaves
+(from -2 to 2)</source>
+        <translation>Anzahl Oktaven
+(von -2 bis 2)</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Ändern</translation>
+    </message>
+    <message>
+        <source>Clef</source>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Tonart</translation>
+    </message>
+    <message>
+        <source>Pitch</source>
+        <translation>Tonhöhe</translation>
+    </message>
+    <message>
+        <source>No. of 1/2 Steps
+(from -12 to 12)</source>
+        <translation>Anzahl Halbtöne
+(von -12 bis 12)</translation>
+    </message>
+    <message>
+        <source>Enharmonicaly</source>
+        <translation>Enharmonisch</translation>
+    </message>
+    <message>
+        <source>Move rests</source>
+        <translation>Pausen verschieben</translation>
+    </message>
+    <message>
+        <source>Adjust Stems</source>
+        <translation>Hälse anpassen</translation>
+    </message>
+    <message>
+        <source>Transpose Symbols</source>
+        <translation>Akkordsymbole transponieren</translation>
+    </message>
+    <message>
+        <source>Ask for New Chord Symbol</source>
+        <translation>Nach neuem Akkordsymbol fragen</translation>
+    </message>
+    <message>
+        <source>Strategy</source>
+        <translation>Strategie</translation>
+    </message>
+    <message>
+        <source>Keep Line-Space</source>
+        <translation>Linie/Zwischenraum beibehalten</translation>
+    </message>
+    <message>
+        <source>Link Accidentals</source>
+        <translation>Vorzeichen verknüpfen</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Bereich</translation>
+    </message>
+    <message>
+        <source>Entire Score</source>
+        <translation>Gesamte Partitur</translation>
+    </message>
+    <message>
+        <source>Selected Area</source>
+        <translation>Ausgewählter Bereich</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Takt</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>von</translation>
+    </message>
+    <message>
+        <source>through</source>
+        <translation>bis</translation>
+    </message>
+    <message>
+        <source>Part / Voice</source>
+        <translation>Notenzeile / Stimme</translation>
+    </message>
+    <message>
+        <source>Part</source>
+        <translation>Notenzeile</translation>
+    </message>
+    <message>
+        <source>All Parts</source>
+        <translation>Alle Notenzeilen</translation>
+    </message>
+    <message>
+        <source>Part Voice</source>
+        <translation>Stimme</translation>
+    </message>
+    <message>
+        <source>All Voices</source>
+        <translation>Alle Stimmen</translation>
+    </message>
+    <message>
+        <source>Voice 1</source>
+        <translation>Stimme 1</translation>
+    </message>
+    <message>
+        <source>Voice 2</source>
+        <translation>Stimme 2</translation>
+    </message>
+    <message>
+        <source>Voice 3</source>
+        <translation>Stimme 3</translation>
+    </message>
+    <message>
+        <source>Voice 4</source>
+        <translation>Stimme 4</translation>
+    </message>
+</context>
+<context>
+    <name>CScrStrucDlg</name>
+    <message>
+        <source>Score Structure</source>
+        <translation>Partiturstruktur</translation>
+    </message>
+    <message>
+        <source>ROZ Documents</source>
+        <translation>ROZ-Dokumente</translation>
+    </message>
+    <message>
+        <source>System / Score Part</source>
+        <translation>System / Partiturteil</translation>
+    </message>
+    <message>
+        <source>Parts</source>
+        <translation>Notenzeilen</translation>
+    </message>
+    <message>
+        <source>Voices</source>
+        <translation>Stimmen</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplizieren</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Arrange</source>
+        <translation>Anordnen</translation>
+    </message>
+    <message>
+        <source>Isolate</source>
+        <translation>Isolieren</translation>
+    </message>
+    <message>
+        <source>Join</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Show Voices</source>
+        <translation>Stimmen anzeigen</translation>
+    </message>
+    <message>
+        <source>Drag &amp; drop to reorder o reconnect. | %1 + Click or Shift + Click for multiselection. | Right click for other functions menu.</source>
+        <translation>Ziehen und Ablegen zum Umordnen oder Neuverbinden. | %1 + Klick oder Umschalt + Klick für Mehrfachauswahl. | Rechtsklick für das Menü weiterer Funktionen.</translation>
+    </message>
+</context>
 </TS>
