@@ -43,8 +43,9 @@ using qv::testing::OpenMaximisedScorePane;
 using qv::testing::ScoreWindowScene;
 using qv::testing::WhenDialogShows;
 
-// Two measures of quarter notes, C4 up to C5, in C major.
-std::string WriteTransposeScale(const QTemporaryDir& dir)
+// Two measures of quarter notes, C4 up to C5, in C major; with bTopB the
+// last note is B8 instead, the highest step the engine's tables hold.
+std::string WriteTransposeScale(const QTemporaryDir& dir, bool bTopB = false)
 {
     const std::string path = dir.filePath("scale.xml").toStdString();
     std::ofstream xml(path);
@@ -59,7 +60,9 @@ std::string WriteTransposeScale(const QTemporaryDir& dir)
                    "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
         for (int i = 0; i < 4; ++i) {
             const int n = m * 4 + i;
-            xml << "<note><pitch><step>" << steps[n] << "</step><octave>" << (n == 7 ? 5 : 4)
+            const bool bTop = bTopB && n == 7;
+            xml << "<note><pitch><step>" << (bTop ? 'B' : steps[n]) << "</step><octave>"
+                << (bTop ? 8 : n == 7 ? 5 : 4)
                 << "</octave></pitch><duration>1</duration><type>quarter</type></note>";
         }
         xml << "</measure>";
@@ -89,9 +92,9 @@ struct TransposeWindow {
     EditedScorePane pane;
     std::vector<DWORD> wordsBefore;
 
-    TransposeWindow()
+    explicit TransposeWindow(bool bTopB = false)
     {
-        pane = OpenMaximisedScorePane(scene, WriteTransposeScale(dir));
+        pane = OpenMaximisedScorePane(scene, WriteTransposeScale(dir, bTopB));
         if (pane.pScore != nullptr) {
             for (CNoteChunk* pNote : TransposeScaleNotes(pane.pScore))
                 wordsBefore.push_back(pNote->GetPitchWord());
@@ -214,6 +217,26 @@ TEST(TransposeCommand, AScoreOfEveryKindTransposedAndUndoneSavesAsBefore)
     EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), IDS_UNDO_TRANSPOSE);
     ASSERT_TRUE(pane.pContext->Undo());
     EXPECT_EQ(qv::testing::ScoreRozBytes(pane.pScore), before);
+}
+
+TEST(TransposeCommand, ANoteBeyondTheTablesReportsTheFailureAfterTheStep)
+{
+    TransposeWindow window(true);
+    ASSERT_NE(window.pane.pContext, nullptr);
+    WhenDialogShows("CTransposeDlg", [](QWidget* pDialog) {
+        pDialog->findChild<QScrollBar*>("scrollBar")->setValue(-2);
+        pDialog->findChild<QCheckBox*>("checkBoxMoveNotes")->setChecked(true);
+        pDialog->findChild<QRadioButton*>("radioButtonMoveUp")->click();
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    qv::testing::ScoreWindowMessages().clear();
+    window.Trigger();
+    ASSERT_EQ(qv::testing::ScoreWindowMessages().size(), 1u);
+    EXPECT_EQ(qv::testing::ScoreWindowMessages().front(),
+              "Transposition failed. Try to unify signatures first and then try again.");
+    // What was done stays, as one step.
+    EXPECT_EQ(window.pane.pDocument->GetHistory().GetListLabels(57643).front(), IDS_UNDO_TRANSPOSE);
+    EXPECT_EQ(TransposeScaleNotes(window.pane.pScore)[0]->GetPitchWord(), window.wordsBefore[0] + 1);
 }
 
 TEST(TransposeCommand, AMeasureRangeOutsideThePartKeepsTheDialogOpen)
