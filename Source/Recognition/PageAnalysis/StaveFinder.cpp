@@ -65,6 +65,31 @@ bool Similar(int p, int d)
     return std::abs(d - p) <= 2 || (d < 2 * p && p < 2 * d);
 }
 
+// Every gap a whole multiple of the smallest, within a quarter of it: the
+// lines lie on one staff's grid, lines missing or not.
+bool GapsOnGrid(const std::vector<int32_t>& gaps)
+{
+    if (gaps.empty())
+        return false;
+    const int small = *std::min_element(gaps.begin(), gaps.end());
+    return small > 0 && std::all_of(gaps.begin(), gaps.end(), [small](int32_t g) {
+               const int spacings = (g + small / 2) / small;
+               return 4 * std::abs(g - spacings * small) <= small;
+           });
+}
+
+// A staff with a line missing, as the repair sees it: one gap more than
+// half as wide again as the smallest.
+bool LacksALine(StaveFinderStaff& staff)
+{
+    SortLinesByMeanY(staff);
+    const std::vector<int32_t> gaps = Gaps(staff);
+    if (gaps.empty())
+        return false;
+    const int small = *std::min_element(gaps.begin(), gaps.end());
+    return small + small / 2 < *std::max_element(gaps.begin(), gaps.end());
+}
+
 } // namespace
 
 int32_t StaffMeanGap(const StaveFinderStaff& staff)
@@ -743,6 +768,14 @@ bool CStaveFinder::FilterStaves()
     if (staves_.empty() || !anyFive)
         return false;
     const int d = (a - b) / 20 + 1;
+    auto SpacedLikeAStaff = [this](const StaveFinderStaff& s) {
+        const std::vector<int32_t> gaps = Gaps(s);
+        const int g = *std::min_element(gaps.begin(), gaps.end());
+        return std::any_of(staves_.begin(), staves_.end(), [g](const auto& f) {
+            const int spacing = f->deleted || f->lines.size() < 5 ? 0 : StaffMeanGap(*f);
+            return spacing > 0 && 8 * std::abs(g - spacing) <= spacing;
+        });
+    };
     for (auto& s : staves_) {
         if (s->deleted || s->lines.size() >= 5)
             continue;
@@ -750,8 +783,14 @@ bool CStaveFinder::FilterStaves()
             continue;
         // The first staff of a score is indented for the part names: with a
         // line lost to a name chained onto it (repaired below) it still ends
-        // where the other staves end and spans most of their width.
-        if (s->lines.size() >= 3 && std::abs(s->rect.right - a) < d && 4 * s->rect.Width() >= 3 * (a - b))
+        // where the other staves end and spans most of their width. A staff
+        // of four lines whose gaps show the lost line (one gap half as wide
+        // again as the smallest, which is a five-line staff's spacing) is
+        // kept as well when the five-line staves are shorter; three lines of
+        // text in a copyright or title block are not.
+        if (s->lines.size() >= 3 && 4 * s->rect.Width() >= 3 * (a - b) &&
+            (std::abs(s->rect.right - a) < d ||
+             (s->lines.size() == 4 && LacksALine(*s) && SpacedLikeAStaff(*s))))
             continue;
         bool matched = false;
         for (auto& f : staves_)
@@ -818,20 +857,11 @@ void CStaveFinder::RepairStaves()
 {
     for (std::size_t i = 0; i < staves_.size(); ++i) {
         StaveFinderStaff* s = staves_[i].get();
-        auto irregular = [s] {
-            const std::vector<int32_t> gaps = Gaps(*s);
-            if (gaps.empty())
-                return false;
-            const int small = *std::min_element(gaps.begin(), gaps.end());
-            const int large = *std::max_element(gaps.begin(), gaps.end());
-            return small + small / 2 < large;
-        };
         if (s->deleted || s->lines.size() < 2 || s->lines.size() > 4)
             continue;
-        SortLinesByMeanY(*s);
-        if (!irregular())
+        if (!LacksALine(*s))
             continue;
-        while (!s->deleted && FillLargestGap(*s) && irregular()) {
+        while (!s->deleted && FillLargestGap(*s) && LacksALine(*s)) {
         }
     }
     for (std::size_t i = 0; i < staves_.size(); ++i) {
@@ -863,16 +893,9 @@ bool CStaveFinder::FillLargestGap(StaveFinderStaff& staff)
     // Regular now, or a gap still spans whole spacings (two lines were
     // missing there and the next round fills it): the line lies on the
     // staff's grid within a quarter spacing.
-    auto onGrid = [&after] {
-        const int small = *std::min_element(after.begin(), after.end());
-        if (*std::max_element(after.begin(), after.end()) < 2 * small)
-            return true;
-        return small > 0 && std::all_of(after.begin(), after.end(), [small](int32_t g) {
-                   const int spacings = (g + small / 2) / small;
-                   return 4 * std::abs(g - spacings * small) <= small;
-               });
-    };
-    if (!after.empty() && onGrid()) {
+    if (!after.empty() &&
+        (*std::max_element(after.begin(), after.end()) < 2 * *std::min_element(after.begin(), after.end()) ||
+         GapsOnGrid(after))) {
         if (saved.owner != nullptr && saved.owner != &staff)
             DeleteStaff(*saved.owner);
         return true;

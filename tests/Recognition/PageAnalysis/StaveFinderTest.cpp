@@ -455,3 +455,24 @@ TEST(StaveFinder, AnIndentedStaffWithAPartNameChainedToItsMiddleLineIsFound)
         for (int j = 0; j < 5; ++j)
             EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
 }
+
+TEST(StaveFinder, AStaffLackingALineIsKeptWhenTheFiveLineStavesAreShorter)
+{
+    // The page's only five-line staff is a short one. The long staff above
+    // has its middle line in two halves (a long tie lay along it), so it
+    // groups as four lines with a gap where the line belongs; it is kept
+    // and repaired rather than dropped for not matching the short staff.
+    TestPage page(1400, 700);
+    const auto y = DrawStaff(page, 300, 1300, 100, 5, 20, 2);
+    page.Fill(700, 140, 760, 142, false);
+    DrawStaff(page, 60, 500, 400, 5, 20, 2);
+    // Three rules of a footer at the staff's spacing, one gap wider: no staff.
+    for (int row : {580, 620, 640})
+        page.Fill(200, row, 1200, row + 2);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5}));
+    for (int k : {0, 8})
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
+}
