@@ -3,11 +3,13 @@
 #include "MIDI/PlayHints.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
+#include "Mac/MacMFC/Frames/Menu.h"
 #include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4.h"
+#include "MenuTables.h"
 #include "Quavermill4Doc.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Pagging/Ruler.h"
@@ -18,6 +20,7 @@
 #include "Score/Score.h"
 #include "UI/DrumPatternBanner.h"
 #include "UI/EmfFrm.h"
+#include "UI/Palettes/PaletteManager.h"
 #include "UI/ScoreViewCommands.h"
 #include "UI/ScoreViewOperations.h"
 #include "UI/TaskDlg.h"
@@ -33,6 +36,8 @@ namespace qv {
 namespace {
 
 constexpr COLORREF kScoreViewDeskColour = RGB(0xCC, 0xCC, 0xCC);
+// The title of the score's context menu ("Score Properties").
+constexpr int kScoreMenuTitle = 24764;
 // Status-bar panes of the score pane and their widths.
 constexpr int kScoreViewStatusPartPane = 1;
 constexpr int kScoreViewStatusPagePane = 2;
@@ -560,9 +565,34 @@ void CQuavermill4View::OnLButtonUp(UINT nFlags, CPoint point)
 
 void CQuavermill4View::OnRButtonDown(UINT nFlags, CPoint point)
 {
+    // In Properties mode, or inserting or deleting with no tool chosen, the
+    // right button offers the score's layout and structure commands.
+    const CPaletteManager& palettes = GetPaletteManager();
+    const DWORD dwMode = palettes.GetMode();
+    if ((dwMode & PM_PROPERTIES) != 0 || ((dwMode & (PM_INSERT | PM_DELETE)) != 0 && palettes.GetSelectedTool() == 0)) {
+        ShowScoreContextMenu(point);
+        return;
+    }
     if (TakesMouseInput() && m_pContext != nullptr && !InRulers(point))
         m_pContext->OnRButtonDown(ToDeskPixels(point), nFlags);
     Invalidate(FALSE);
+}
+
+void CQuavermill4View::ShowScoreContextMenu(CPoint point)
+{
+    QWidget* pWidget = GetSafeHwnd();
+    auto* pMenu = new CMenu(pWidget);
+    if (!pMenu->LoadMenu(IDR_POPUP_SCORE_CONTEXT)) {
+        delete pMenu;
+        return;
+    }
+    CString strTitle;
+    strTitle.LoadString(StringId(kScoreMenuTitle));
+    InsertContextMenuTitle(pMenu, strTitle);
+    // Given up once it hides; the chosen item triggers its command first.
+    QObject::connect(pMenu, &QMenu::aboutToHide, pMenu, &QObject::deleteLater);
+    const QPoint global = pWidget != nullptr ? pWidget->mapToGlobal(QPoint(point.x, point.y)) : QPoint(point.x, point.y);
+    pMenu->popup(global);
 }
 
 void CQuavermill4View::OnRButtonDblClk(UINT nFlags, CPoint point)

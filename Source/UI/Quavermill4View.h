@@ -93,6 +93,8 @@ public:
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnRButtonDown(UINT nFlags, CPoint point) override;
     void OnRButtonDblClk(UINT nFlags, CPoint point) override;
+    // Pop-up 22502, titled "Score Properties", at the client point.
+    void ShowScoreContextMenu(CPoint point);
     void OnRButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnMouseLeave() override;

@@ -7,6 +7,7 @@
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Frames/StatusBar.h"
+#include "MenuTables.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DrawContext.h"
@@ -20,6 +21,10 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QWidgetAction>
 
 namespace qv {
 namespace {
@@ -208,6 +213,53 @@ TEST(Quavermill4ViewTest, AClickSelectsTheObjectUnderItAndThePointerHighlightsIt
     pView->OnLButtonDown(MK_LBUTTON, CPoint(xStart + 2, pView->GetRulerTop() + 3));
     pView->OnLButtonUp(0, CPoint(xStart + 2, pView->GetRulerTop() + 3));
     EXPECT_TRUE(pContext->GetSelection()->IsEmpty());
+}
+
+TEST(Quavermill4ViewTest, TheRightButtonOffersTheScoreMenuWhenNoToolWouldTakeIt)
+{
+    GetPaletteManager().ResetForTesting();
+    struct PaletteReset {
+        ~PaletteReset() { GetPaletteManager().ResetForTesting(); }
+    } paletteReset;
+    InstallMenuTable(); // as the application does at start-up
+    ScoreWindowScene scene;
+    CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
+    ASSERT_NE(pDocument, nullptr);
+    CQuavermill4View* pView = ShowScorePane(pDocument);
+    ASSERT_NE(pView, nullptr);
+    // Properties mode; Insert with no tool; Insert with the quarter note.
+    const struct {
+        DWORD dwMode;
+        int nTool;
+        bool bMenu;
+    } kCases[] = {{PM_PROPERTIES, 0, true}, {PM_INSERT, 0, true}, {PM_INSERT, 16404, false}};
+    for (const auto& entry : kCases) {
+        SCOPED_TRACE(entry.nTool);
+        GetPaletteManager().ResetForTesting();
+        GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, entry.dwMode);
+        if (entry.nTool != 0)
+            ASSERT_EQ(GetPaletteManager().SelectTool(entry.nTool), 1);
+        pView->OnRButtonDown(0, CPoint(300, 300));
+        pView->OnRButtonUp(0, CPoint(300, 300));
+        ProcessPendingEvents();
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_EQ(pMenu != nullptr, entry.bMenu);
+        if (pMenu == nullptr)
+            continue;
+        QStringList texts;
+        for (QAction* pAction : pMenu->actions())
+            texts.append(pAction->isSeparator() ? "-" : pAction->text());
+        ASSERT_GE(texts.size(), 3);
+        EXPECT_EQ(texts[1], QString("Line/Staff Spacing..."));
+        EXPECT_EQ(texts.last(), QString("Go To..."));
+        auto* pTitle = dynamic_cast<QWidgetAction*>(pMenu->actions().front());
+        ASSERT_NE(pTitle, nullptr) << "no title row";
+        QWidget* pTitleWidget = pTitle->requestWidget(pMenu);
+        EXPECT_TRUE(pTitleWidget != nullptr && qobject_cast<QLabel*>(pTitleWidget) != nullptr
+                    && qobject_cast<QLabel*>(pTitleWidget)->text() == QString("Score Properties"));
+        pMenu->close();
+        ProcessPendingEvents();
+    }
 }
 
 TEST(Quavermill4ViewTest, AScoreWithoutPagesShowsTheDeskAndNoStatusTexts)
