@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "UI/QVToolBtn.h"
+#include "UI/StyleSheets.h"
 #include "UI/WindowPlacement.h"
 
 #include "ui_TaskDlg.h"
@@ -30,6 +31,20 @@ constexpr TaskWindowButton kTaskWindowButtons[] = {
     {&Ui::CTaskDlg::btnViewMidi, 63530, 63538},
 };
 constexpr int kTaskWindowIconVariant = 2;
+// The close button's pictures: normal, pressed and hover.
+constexpr int kTaskWindowCloseUp = 64245;
+constexpr int kTaskWindowCloseDown = 64246;
+constexpr int kTaskWindowCloseOver = 64247;
+
+// The title bar's ground stretches over the bar's width; the logo sits on it
+// under a white rule. Rules by object name, so that the label and the close
+// button inside keep their own looks.
+const char* const kTaskWindowTitleSheet =
+    "#titleBarBackgroundWidget { background-color: #3c4650;"
+    " border-image: url(:/icons/task_window/TaskWindowTitleBar.svg) 0 0 0 0 stretch stretch; }";
+const char* const kTaskWindowLogoSheet =
+    "#titleBarWidget { border-top: 3px solid white;"
+    " image: url(:/icons/task_window/TaskWindowLogo.svg); }";
 
 } // namespace
 
@@ -54,7 +69,12 @@ CTaskDlg::CTaskDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd)
                 EndDialog(0);
             });
         }
+        ui.btnClose->setText(QString());
+        ui.btnClose->setStyleSheet(
+            BuildToolButtonStyleSheet(kTaskWindowCloseUp, kTaskWindowCloseDown, kTaskWindowCloseOver, 0));
         QObject::connect(ui.btnClose, &QToolButton::clicked, this, [] { CloseTaskWindow(); });
+        ui.titleBarBackgroundWidget->setStyleSheet(QString::fromLatin1(kTaskWindowTitleSheet));
+        ui.titleBarWidget->setStyleSheet(QString::fromLatin1(kTaskWindowLogoSheet));
     });
 }
 

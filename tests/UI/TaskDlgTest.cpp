@@ -9,6 +9,7 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QEnterEvent>
+#include <QtGui/QImage>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
@@ -30,7 +31,20 @@ TEST(TaskDlg, HoverDescribesTheTaskAndLeavingShowsTheShortcutAgain)
     EXPECT_EQ(pInfo->text(), QString("Open at any time with Ctrl+Shift+T"));
     const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
     QDir().mkpath(strFolder);
-    dialog.GetSafeHwnd()->grab().save(strFolder + "/TaskDlg.png");
+    const QImage shot = dialog.GetSafeHwnd()->grab().toImage();
+    shot.save(strFolder + "/TaskDlg.png");
+
+    // The title bar shows its pictures: light strokes of the logo below the
+    // logo's white rule, and the close button drawn by its picture, not text.
+    auto* pLogo = dialog.GetSafeHwnd()->findChild<QWidget*>("titleBarWidget");
+    ASSERT_NE(pLogo, nullptr);
+    const QRect logoArea(pLogo->mapTo(dialog.GetSafeHwnd(), QPoint(0, 6)), QSize(pLogo->width(), pLogo->height() - 6));
+    int nLightPixels = 0;
+    for (int y = logoArea.top(); y <= logoArea.bottom(); ++y)
+        for (int x = logoArea.left(); x <= logoArea.right(); ++x)
+            nLightPixels += qGray(shot.pixel(x, y)) > 200 ? 1 : 0;
+    EXPECT_GT(nLightPixels, 200);
+    EXPECT_TRUE(dialog.GetSafeHwnd()->findChild<QToolButton*>("btnClose")->text().isEmpty());
 
     auto* pScan = dialog.GetSafeHwnd()->findChild<QToolButton*>("btnScanMusic");
     QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));

@@ -482,6 +482,11 @@ def catalogue():
     # The welcome dialog's banners, one per interface language.
     for code in BANNER_GREETINGS:
         pictures.append(("logo/QV64_Ballader_Welcome_Banner_%s.svg" % code, (450, 132), "banner", code, WHITE, BLUE))
+
+    # The task window's title bar: its ground, stretched to the window's
+    # width, and the logo drawn on its left end.
+    pictures.append(("icons/task_window/TaskWindowTitleBar.svg", (480, 110), "title_ground", None, WHITE, "#3c4650"))
+    pictures.append(("icons/task_window/TaskWindowLogo.svg", (110, 107), "title_logo", None, WHITE, None))
     return pictures
 
 
@@ -765,6 +770,35 @@ def draw_banner(fonts, width, height, code, ink, background):
     return svg_document(width, height, body)
 
 
+def draw_title_ground(width, height, ink, background):
+    """The task window's title bar: a slate ground darkening downwards with
+    five faint staff lines running across it, so that it stretches cleanly."""
+    body = ('<defs><linearGradient id="slate" x1="0" y1="0" x2="0" y2="1">'
+            '<stop offset="0" stop-color="#4a5763"/><stop offset="1" stop-color="%s"/></linearGradient></defs>'
+            '<rect x="0" y="0" width="%d" height="%d" fill="url(#slate)"/>' % (background, width, height))
+    gap = 9.0
+    top = height / 2.0 - 2 * gap
+    body += '<g stroke="%s" stroke-width="1" opacity="0.12">%s</g>' % (
+        ink, "".join('<path d="M0 %sH%d"/>' % (fmt(top + i * gap), width) for i in range(5)))
+    return svg_document(width, height, body)
+
+
+def draw_title_logo(fonts, width, height, ink):
+    """The task window's logo: a treble clef and a quaver in a ring."""
+    side = min(width, height)
+    cx, cy = width / 2.0, height / 2.0
+    radius = side / 2.0 - 10
+    body = '<circle cx="%s" cy="%s" r="%s" fill="none" stroke="%s" stroke-width="3" opacity="0.85"/>' % (
+        fmt(cx), fmt(cy), fmt(radius), ink)
+    scene = draw_palette(fonts, [("g", 0x6F, 0, 1.0)] + note(0x4D, 1, True, 2.4))
+    x0, y0, x1, y1 = scene.bounds()
+    scale = min(radius * 1.25 / (x1 - x0), radius * 1.45 / (y1 - y0))
+    body += '<g fill="%s" transform="translate(%s %s) scale(%s)">%s</g>' % (
+        ink, fmt(cx - (x0 + x1) / 2.0 * scale), fmt(cy - (y0 + y1) / 2.0 * scale), fmt(scale),
+        "".join(p.replace("{ink}", ink) for p, _ in scene.parts))
+    return svg_document(width, height, body)
+
+
 def svg_document(width, height, body):
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">%s</svg>\n'
             % (width, height, width, height, body))
@@ -826,6 +860,10 @@ def draw(fonts, size, kind, spec, ink, background):
             body += '<path d="M4 8l3 3 5-6" fill="none" stroke="%s" stroke-width="2"/>' % ink
     elif kind == "banner":
         return draw_banner(fonts, width, height, spec, ink, background)
+    elif kind == "title_ground":
+        return draw_title_ground(width, height, ink, background)
+    elif kind == "title_logo":
+        return draw_title_logo(fonts, width, height, ink)
     elif kind == "empty":
         pass
     return svg_document(width, height, body)
