@@ -25,6 +25,7 @@
 #include "UI/ScoreViewOperations.h"
 #include "UI/TaskDlg.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
 #include <QtWidgets/QVBoxLayout>
@@ -167,6 +168,7 @@ int CQuavermill4View::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     // A score window replaces the task window wherever it came from.
     CTaskDlg::CloseTaskWindow();
+    InstallTextShortcutOverride();
     if (CFrameWnd* pFrame = GetParentFrame()) {
         if (pFrame->GetExistingStatusBar() == nullptr) {
             CStatusBarMac* pBar = pFrame->GetStatusBar(kStatusBarPaneCount);
@@ -176,6 +178,26 @@ int CQuavermill4View::OnCreate(LPCREATESTRUCT lpCreateStruct)
         }
     }
     return 0;
+}
+
+void CQuavermill4View::InstallTextShortcutOverride()
+{
+    QWidget* pWidget = GetSafeHwnd();
+    if (pWidget == nullptr)
+        return;
+    // While a text or lyric editor is open, a key goes to it as a key press
+    // instead of firing the shortcut it is bound to. Copy, Paste and Cut stay
+    // shortcuts: their commands know about the open editor.
+    auto* pFilter = new LambdaEventFilter(pWidget);
+    pFilter->SetHandler(QEvent::ShortcutOverride, [this](QObject*, QEvent* pEvent) {
+        const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        if (pKey->matches(QKeySequence::Copy) || pKey->matches(QKeySequence::Paste) ||
+            pKey->matches(QKeySequence::Cut) || !IsEditingText())
+            return false;
+        pEvent->accept();
+        return true;
+    });
+    pWidget->installEventFilter(pFilter);
 }
 
 void CQuavermill4View::OnDestroy()

@@ -157,6 +157,8 @@ private:
     void OnPlayHighlight(const CPlayHighlight* pHint);
     void DrawPlayHighlights();
 
+    // Lets keys reach an open text or lyric editor before shortcuts take them.
+    void InstallTextShortcutOverride();
     // Creates the editing context once the document has a score; lays the
     // score out when it has no pages yet.
     bool EnsureContext();

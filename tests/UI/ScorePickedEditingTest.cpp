@@ -537,6 +537,39 @@ TEST_F(ScorePickedEditingTest, LyricsAreTypedSyllableBySyllableWithHyphensAndExt
     EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
 }
 
+TEST_F(ScorePickedEditingTest, AnOpenLyricEditorTakesShortcutKeysButCopyPasteAndCutStayShortcuts)
+{
+    const auto overridden = [this](int nKey, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::ShortcutOverride, nKey, modifiers);
+        event.ignore();
+        QCoreApplication::sendEvent(m_pView->GetSafeHwnd(), &event);
+        return event.isAccepted();
+    };
+    struct KeyCase {
+        int nKey;
+        Qt::KeyboardModifiers modifiers;
+        bool bWhileEditing;
+    };
+    const KeyCase cases[] = {
+        {Qt::Key_H, Qt::NoModifier, true},         {Qt::Key_X, Qt::NoModifier, true},
+        {Qt::Key_Z, Qt::ControlModifier, true},    {Qt::Key_Delete, Qt::NoModifier, true},
+        {Qt::Key_C, Qt::ControlModifier, false},   {Qt::Key_V, Qt::ControlModifier, false},
+        {Qt::Key_X, Qt::ControlModifier, false},
+    };
+    for (const KeyCase& key : cases)
+        EXPECT_FALSE(overridden(key.nKey, key.modifiers)) << "no editor, key " << key.nKey;
+    std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+    ASSERT_FALSE(chords.empty());
+    CVerticalEventChunk* pEvent = static_cast<CDurationChunk*>(chords.front()->chunk)->GetVerticalEvent();
+    m_pContext->EditLyric(pEvent->GetFirstDrawnItem(), ScoreContext::TEXT_EDIT_FIRST_LYRIC);
+    ASSERT_TRUE(m_pContext->IsEditingText());
+    for (const KeyCase& key : cases)
+        EXPECT_EQ(overridden(key.nKey, key.modifiers), key.bWhileEditing) << "editing, key " << key.nKey;
+    Type(Qt::Key_Escape);
+    EXPECT_FALSE(m_pContext->IsEditingText());
+    EXPECT_FALSE(overridden(Qt::Key_H, Qt::NoModifier));
+}
+
 TEST_F(ScorePickedEditingTest, BackspaceAtTheStartOfASyllableTakesTheHyphenOfThePreviousOne)
 {
     std::vector<CVerticalEventChunk*> events;
