@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace qv;
@@ -99,6 +100,40 @@ TEST_F(MidiOperationTest, AnEventMovedToAnotherColumnIsFoundThereByUndoAndBackBy
     COpMidiEventTimeChg stale(pNote, 300, 0);
     pFirst->RemoveEvent(pNote, true);
     EXPECT_FALSE(stale.Apply());
+}
+
+TEST_F(MidiOperationTest, ANotesLengthAndVelocityChangeOverItsTiedPiecesAndBack)
+{
+    auto* pNote = new CMidiNote(m_midi.NewObjectId(), 60, 80);
+    ASSERT_TRUE(m_pTrack->MoveNoteTo(pNote, 300, 100));
+    ASSERT_EQ(pNote->GetTieNext(), nullptr);
+
+    // Over the bar line: a piece is tied on in the next column.
+    ASSERT_TRUE(Step(new COpMidiNoteDurationChg(pNote, 400)));
+    ASSERT_NE(pNote->GetTieNext(), nullptr);
+    EXPECT_EQ(pNote->GetNominalDuration(), 180);
+    EXPECT_EQ(pNote->GetTieNext()->GetMeasure(), m_pTrack->GetMeasure(1));
+    EXPECT_EQ(pNote->GetTotalDuration(MIDI_MODE_NOMINAL), 400);
+
+    // The velocity goes to every piece of the chain.
+    ASSERT_TRUE(Step(new COpMidiNoteVelocityChg(pNote, 120, 110)));
+    EXPECT_EQ(pNote->GetVelocity(), 120);
+    EXPECT_EQ(pNote->GetNominalVelocity(), 110);
+    EXPECT_EQ(pNote->GetTieNext()->GetNominalVelocity(), 110);
+
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(pNote->GetVelocity(), 80);
+    EXPECT_EQ(pNote->GetTieNext()->GetNominalVelocity(), 80);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(pNote->GetTieNext(), nullptr);
+    EXPECT_EQ(pNote->GetTotalDuration(MIDI_MODE_NOMINAL), 100);
+    const auto& second = m_pTrack->GetMeasure(1)->GetEvents();
+    EXPECT_TRUE(std::none_of(second.begin(), second.end(),
+                             [](const CMidiTrackEvent* p) { return dynamic_cast<const CMidiNote*>(p) != nullptr; }));
+    ASSERT_TRUE(m_history.Redo());
+    EXPECT_EQ(pNote->GetTotalDuration(MIDI_MODE_NOMINAL), 400);
+    ASSERT_TRUE(m_history.Redo());
+    EXPECT_EQ(pNote->GetTieNext()->GetVelocity(), 120);
 }
 
 TEST_F(MidiOperationTest, InstrumentsComeBackWithTheirIdsAndAreNamedByIdAcrossTheirRemoval)

@@ -5,6 +5,7 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSysExEvent.h"
 #include "MIDI/MidiSystem.h"
@@ -276,6 +277,74 @@ bool COpMidiEventDel::Apply()
     m_nOffset = pEvent->GetTimeOffset();
     m_nNominalOffset = pEvent->GetNominalTimeOffset();
     static_cast<CMidiMeasure*>(m_objects[MIDI_PATH_MEASURE])->RemoveEvent(pEvent, true);
+    return true;
+}
+
+// ------------------------------------------------ COpMidiNoteVelocityChg
+
+COpMidiNoteVelocityChg::COpMidiNoteVelocityChg(CMidiNote* pNote, int nVelocity, int nNominalVelocity)
+    : m_nVelocity(nVelocity)
+    , m_nNominalVelocity(nNominalVelocity)
+    , m_nOldVelocity(pNote->GetVelocity())
+    , m_nOldNominalVelocity(pNote->GetNominalVelocity())
+{
+    SetPathFromEvent(pNote);
+}
+
+COperation* COpMidiNoteVelocityChg::CreateInverse()
+{
+    auto* pInverse = new COpMidiNoteVelocityChg();
+    CopyPathTo(pInverse);
+    pInverse->m_nVelocity = m_nOldVelocity;
+    pInverse->m_nNominalVelocity = m_nOldNominalVelocity;
+    pInverse->m_nOldVelocity = m_nVelocity;
+    pInverse->m_nOldNominalVelocity = m_nNominalVelocity;
+    return pInverse;
+}
+
+bool COpMidiNoteVelocityChg::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pNote = dynamic_cast<CMidiNote*>(m_objects[MIDI_PATH_EVENT]);
+    if (pNote == nullptr)
+        return false;
+    m_nOldVelocity = pNote->GetVelocity();
+    m_nOldNominalVelocity = pNote->GetNominalVelocity();
+    pNote->SetOnVelocities(m_nVelocity, m_nNominalVelocity, true);
+    return true;
+}
+
+// ------------------------------------------------ COpMidiNoteDurationChg
+
+COpMidiNoteDurationChg::COpMidiNoteDurationChg(CMidiNote* pNote, int nDuration)
+    : m_nDuration(nDuration)
+    , m_nOldDuration(pNote->GetTotalDuration(MIDI_MODE_NOMINAL))
+{
+    SetPathFromEvent(pNote);
+}
+
+COperation* COpMidiNoteDurationChg::CreateInverse()
+{
+    auto* pInverse = new COpMidiNoteDurationChg();
+    CopyPathTo(pInverse);
+    pInverse->m_nDuration = m_nOldDuration;
+    pInverse->m_nOldDuration = m_nDuration;
+    return pInverse;
+}
+
+bool COpMidiNoteDurationChg::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pNote = dynamic_cast<CMidiNote*>(m_objects[MIDI_PATH_EVENT]);
+    CMidiTrack* pTrack = pNote != nullptr ? pNote->GetTrack() : nullptr;
+    if (pTrack == nullptr)
+        return false;
+    m_nOldDuration = pNote->GetTotalDuration(MIDI_MODE_NOMINAL);
+    if (!pTrack->SetNoteDuration(pNote, m_nDuration))
+        return false;
+    pTrack->UpdateEndOfTrack();
     return true;
 }
 

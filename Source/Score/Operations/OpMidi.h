@@ -17,6 +17,7 @@ namespace qv {
 class CMidi;
 class CMidiInstrument;
 class CMidiMeasure;
+class CMidiNote;
 class CMidiObject;
 class CMidiSysExEvent;
 class CMidiTrackEvent;
@@ -111,6 +112,37 @@ private:
     int m_nNominalOffset = 0;
     int m_nStatus = 0;
     int m_nType = 0;
+};
+
+// Gives a note and the rest of its tie chain other note-on velocities,
+// performed and notated; the inverse gives the old ones back.
+class COpMidiNoteVelocityChg : public CMidiAtomOperation {
+public:
+    COpMidiNoteVelocityChg(CMidiNote* pNote, int nVelocity, int nNominalVelocity);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpMidiNoteVelocityChg() = default;
+    int m_nVelocity = 0;
+    int m_nNominalVelocity = 0;
+    int m_nOldVelocity = 0;
+    int m_nOldNominalVelocity = 0;
+};
+
+// Gives a note the whole notated length of its tie chain: pieces are tied
+// on over bar lines as the length needs and the ones past its new end go;
+// the inverse gives the old length back.
+class COpMidiNoteDurationChg : public CMidiAtomOperation {
+public:
+    COpMidiNoteDurationChg(CMidiNote* pNote, int nDuration);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpMidiNoteDurationChg() = default;
+    int m_nDuration = 0;
+    int m_nOldDuration = 0;
 };
 
 // Replaces the data bytes of a system-exclusive event (an escaped system
