@@ -68,6 +68,9 @@ TEST(ToolSearch, ChoosingAMatchTriggersTheToolAndLetsTheFocusGo)
     test::CMainWindowScope shared(test::SharedMainWindow());
     QVQtAction* pAction = GetCommandRegistry().FindAction(16492);
     ASSERT_NE(pAction, nullptr);
+    // Tests before this one may leave the shared window in a state where the
+    // tool is disabled, and a disabled action does not trigger.
+    pAction->setEnabled(true);
     int nTriggered = 0;
     const QMetaObject::Connection counting =
         QObject::connect(pAction, &QAction::triggered, [&nTriggered] { ++nTriggered; });
