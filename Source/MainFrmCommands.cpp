@@ -5,6 +5,8 @@
 // command registry at main-window level once per program run; and the
 // welcome dialog of start-up.
 #include "MainFrm.h"
+#include "UI/ScoreStructure.h"
+#include "UI/ScrStrucDlg.h"
 #include "UI/TaskDlg.h"
 #include "UI/WelcomeDlg.h"
 
@@ -115,7 +117,14 @@ void CMainFrame::ShowWelcome()
 
 void CMainFrame::OnScoreStructure()
 {
-    ReportCommandNotAvailable(32820);
+    CScrStrucDlg dialog;
+    const CScrStrucSourceIndex index(&dialog.m_initial, CScrStrucSourceIndex::OpenScoreDocuments());
+    if (dialog.DoModal() != IDOK)
+        return;
+    std::vector<CScrStrucDoc> documents;
+    index.Convert(dialog.m_initial, &documents);
+    CScoreStructure4 structure;
+    ApplyScoreStructure(&structure, documents);
 }
 
 void CMainFrame::OnMidiPanic()

@@ -43,6 +43,8 @@ enum AppFlags : unsigned {
     kAppFlagRecognition = 0x1,
     kAppFlagOpenFromTaskWindow = 0x4,
     kAppFlagScannerPresent = 0x1000,
+    // The new document is built from the score structure being applied.
+    kAppFlagScoreStructure = 0x2000,
     kAppFlagNewMidiDocument = 0x20000,
     kAppFlagMidiImport = 0x80000,
 };

@@ -18,6 +18,7 @@
 #include "Score/RozStream.h"
 #include "Score/Score.h"
 #include "UI/NewEmfDlg.h"
+#include "UI/ScoreStructure.h"
 
 #include <QtCore/QObject>
 
@@ -218,6 +219,10 @@ BOOL CQuavermill4Doc::OnNewDocument()
                            || (!bOtherRequest && CMidiToScoreConverter::GetCurrent() != nullptr);
     if (bResult && bFromMidi) {
         bResult = FillFromMidiConverter();
+    } else if (bResult && (nServed == kAppFlagScoreStructure
+                           || (!bOtherRequest && CScoreStructure4::GetCurrent() != nullptr))) {
+        // The structure's own new document, as with the conversion above.
+        bResult = FillFromScoreStructure();
     } else if (bResult && !bOtherRequest) {
         CNewEmfDlg dialog;
         bResult = dialog.DoModal() == IDOK &&

@@ -72,6 +72,9 @@ public:
     // The new document of "MIDI To ROZ": its score is built from the current
     // MIDI-to-score converter's model. FALSE when no converter is current.
     BOOL FillFromMidiConverter();
+    // The new document of the score-structure editor: its score is built
+    // from the structure being applied. FALSE when none is or the build fails.
+    BOOL FillFromScoreStructure();
     // Makes the document's score from the new score dialog's values.
     BOOL BuildNewScore(const CPageTemplate& pageTemplate, const CNewScoreInfo& settings, const StaffSetup& system,
                        const CPageTemplates& pageTemplates, const SystemTemplateTable& table);

@@ -8,8 +8,17 @@
 #include "Score/InstrumentNames.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/InstrumentTemplates.h"
+#include "Score/Measure.h"
+#include "Score/Operations/ScoreClipboard.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/PasteOptions.h"
 #include "Score/Staff.h"
+#include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "UI/ProgressDlg.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -189,6 +198,275 @@ int CScrStrucSourceIndex::Convert(const CScrStrucTable& edited, std::vector<CScr
             record.scoreParts.push_back(scorePartRecord);
         }
         pDocuments->push_back(record);
+    }
+    return 1;
+}
+
+// ------------------------------------------------------------ building scores
+
+namespace {
+
+CScoreStructure4* s_pCurrentScoreStructure = nullptr;
+
+// The part of a source, null when the document, its score or the part is gone.
+CPart* ScrStrucSourcePart(CQuavermill4Doc* pDocument, int nPartIndex)
+{
+    CScore* pScore = pDocument != nullptr ? pDocument->GetScore() : nullptr;
+    return pScore != nullptr ? pScore->GetPart(nPartIndex) : nullptr;
+}
+
+CStaff* ScrStrucSourceStaff(CQuavermill4Doc* pDocument, int nPartIndex, int nStaff)
+{
+    CPart* pPart = ScrStrucSourcePart(pDocument, nPartIndex);
+    return pPart != nullptr && nStaff >= 0 ? pPart->GetSystemManager()->FindVisibleStaff(nStaff) : nullptr;
+}
+
+// Columns are added at the end of the part until it has that many.
+void ScrStrucGrowSystems(CSystemManager* pManager, CTransaction* pTransaction, int nCount)
+{
+    while (pManager->GetSystemCount() < nCount) {
+        CSystem* pSystem = pManager->CreateSystem(pTransaction->NewObjectId(), pTransaction->NewObjectId(),
+                                                  pManager->GetSystemCount(), false);
+        if (pSystem == nullptr)
+            return;
+        pSystem->CreateMissingMeasures();
+    }
+}
+
+// Copies the listed voices of the source staff and pastes them into the
+// target from the system on; the target's bars there are shown as the
+// source's are (columns the paste adds come hidden). The source keeps no
+// selection afterwards.
+void ScrStrucCopyStaff(CStaff* pSource, const std::vector<int>& voices, CStaff* pTarget, int nSystem,
+                       CTransaction* pTransaction, const PasteOptions& options)
+{
+    CPart* pSourcePart = pSource->GetPart();
+    if (pSourcePart == nullptr)
+        return;
+    if (!voices.empty()) {
+        pSourcePart->SetSelected(false);
+        pSource->SelectVoices(voices.data(), int(voices.size()), false);
+        CScoreClipboard clipboard;
+        clipboard.CopyStaff(pSourcePart, false, pSource->GetIndex());
+        pSourcePart->SetSelected(false);
+        clipboard.PasteStaff(pTarget, pTransaction, options, 1, nSystem);
+    }
+    CSystemManager* pManager = pTarget->GetSystemManager();
+    ScrStrucGrowSystems(pManager, pTransaction, nSystem + pSource->GetMeasureCount());
+    for (int j = 0; j < pSource->GetMeasureCount(); ++j) {
+        const CMeasure* pFrom = pSource->GetMeasure(j);
+        if (CMeasure* pTo = pTarget->GetMeasure(nSystem + j))
+            pTo->SetVisible(pFrom != nullptr && pFrom->IsVisible());
+    }
+}
+
+} // namespace
+
+CScoreStructure4::CScoreStructure4()
+{
+    s_pCurrentScoreStructure = this;
+}
+
+CScoreStructure4::~CScoreStructure4()
+{
+    if (s_pCurrentScoreStructure == this)
+        s_pCurrentScoreStructure = nullptr;
+}
+
+CScoreStructure4* CScoreStructure4::GetCurrent()
+{
+    return s_pCurrentScoreStructure;
+}
+
+int CScoreStructure4::FillDocument(CQuavermill4Doc* pDocument)
+{
+    if (pDocument == nullptr || pDocument->GetScore() == nullptr)
+        return 0;
+    m_pDocument = pDocument;
+    CProgressDlg dialog([this](CProgressDlg* pDialog) { return BuildScore(pDialog) == 1; });
+    return dialog.Run() ? 1 : 0;
+}
+
+int CScoreStructure4::BuildScore(CProgressDlg* pProgress)
+{
+    CScore* pScore = m_pDocument->GetScore();
+    // The new score starts as built: its undo history holds nothing that
+    // would take it back to an empty score.
+    CTransaction transaction(m_pDocument, nullptr, m_pDocument->GetIdCounter());
+    transaction.SetScoreOverride(pScore);
+    transaction.Begin(0);
+    if (pProgress != nullptr)
+        pProgress->BeginRange(std::max<int>(1, int(m_scoreParts.size())));
+    for (const CScrStrucScorePart& scorePart : m_scoreParts) {
+        DWORD ids[6];
+        for (DWORD& id : ids)
+            id = transaction.NewObjectId();
+        auto* pPart = new CPart(ids[0]);
+        pPart->AttachWithIds(pScore, ids[1], ids[2], ids[3], ids[4], ids[5]);
+        pPart->GetSystemManager()->SetIdCounter(m_pDocument->GetIdCounter());
+        pScore->AddPart(pPart);
+        if (pProgress != nullptr)
+            pProgress->BeginRange(std::max<int>(1, int(scorePart.parts.size())));
+        bool bFirstGroup = true;
+        for (const CScrStrucPart& record : scorePart.parts) {
+            BuildStaffGroup(pPart, record, bFirstGroup, &transaction, pProgress);
+            bFirstGroup = false;
+            if (pProgress != nullptr)
+                pProgress->Step(1);
+        }
+        pPart->SetName(scorePart.name);
+        if (pProgress != nullptr) {
+            pProgress->EndRange();
+            pProgress->Step(1);
+        }
+    }
+    transaction.End();
+    if (pProgress != nullptr)
+        pProgress->EndRange();
+    return 1;
+}
+
+void CScoreStructure4::BuildStaffGroup(CPart* pPart, const CScrStrucPart& record, bool bFirstGroup,
+                                       CTransaction* pTransaction, CProgressDlg* pProgress)
+{
+    CTransaction& transaction = *pTransaction;
+    transaction.Begin(0);
+    CSystemManager* pManager = pPart->GetSystemManager();
+    const size_t nSegments = std::min({record.sourceStaves.size(), record.sourcePartIndices.size(),
+                                       record.sourceDocuments.size()});
+    int nAbove = 0;
+    int nBelow = 0;
+    for (size_t i = 0; i < nSegments; ++i) {
+        if (CStaff* pSource = ScrStrucSourceStaff(record.sourceDocuments[i], record.sourcePartIndices[i],
+                                                  record.sourceStaves[i])) {
+            nAbove = std::max(nAbove, pSource->CountOssiaAbove());
+            nBelow = std::max(nBelow, pSource->CountOssiaBelow());
+        }
+    }
+
+    // Ossia staves above, the main staff, ossia staves below.
+    const int nFirst = bFirstGroup ? 0 : pManager->GetStaffCount();
+    std::vector<CStaff*> group;
+    for (int k = 0; k < nAbove + 1 + nBelow; ++k) {
+        CStaff* pStaff = nullptr;
+        const int nKind = k < nAbove ? CStaff::KIND_OSSIA_ABOVE
+                                     : (k == nAbove ? CStaff::KIND_NORMAL : CStaff::KIND_OSSIA_BELOW);
+        if (bFirstGroup && k == nAbove) {
+            pStaff = pManager->GetStaff(nFirst + k);
+        } else {
+            pStaff = pPart->InsertStaff(nFirst + k, transaction.NewObjectId(), nKind);
+            if (pStaff != nullptr)
+                pManager->CreateMissingStaffMeasures(pStaff->GetIndex(), &transaction);
+        }
+        if (pStaff == nullptr)
+            break;
+        pStaff->ShowAllMeasuresUndoable(&transaction);
+        group.push_back(pStaff);
+    }
+    if (int(group.size()) != nAbove + 1 + nBelow) {
+        transaction.End();
+        return;
+    }
+    CStaff* pMain = group[size_t(nAbove)];
+
+    std::vector<int> voices;
+    for (const CScrStrucVoice& voice : record.voices)
+        voices.push_back(voice.nVoice);
+
+    int f = 0;
+    bool bFirstSegment = true;
+    CString strName;
+    CString strAbbreviation;
+    int nTemplate = -1;
+    for (size_t i = 0; i < nSegments; ++i) {
+        CPart* pSourcePart = ScrStrucSourcePart(record.sourceDocuments[i], record.sourcePartIndices[i]);
+        CStaff* pSource = ScrStrucSourceStaff(record.sourceDocuments[i], record.sourcePartIndices[i],
+                                              record.sourceStaves[i]);
+        if (pSource == nullptr) {
+            // A source that is gone keeps its length as hidden bars; a
+            // placeholder adds nothing, one column when it comes first.
+            const int nEnd = pSourcePart != nullptr ? f + pSourcePart->GetSystemManager()->GetSystemCount()
+                                                    : (f > 0 ? f : 1);
+            ScrStrucGrowSystems(pManager, &transaction, nEnd);
+            for (int j = f; j < nEnd; ++j) {
+                if (CMeasure* pMeasure = pMain->GetMeasure(j))
+                    pMeasure->SetVisible(false);
+            }
+            f = nEnd;
+            continue;
+        }
+        if (pProgress != nullptr)
+            pProgress->BeginRange(2);
+        // The source's instrument templates join the new score's; the
+        // pasted staves take the merged ones.
+        PasteOptions options;
+        CScore* pSourceScore = pSourcePart->GetScore();
+        const CInstrumentTemplateSet& sourceTemplates = pSourceScore->GetInstrumentTemplates();
+        std::vector<int> map(size_t(std::max(1, sourceTemplates.GetCount())), 0);
+        m_pDocument->GetScore()->GetInstrumentTemplates().MergeTemplates(sourceTemplates, map.data());
+        for (int t = 0; t < sourceTemplates.GetCount() && t < PasteOptions::kTemplates; ++t)
+            options.templateMap[t] = map[size_t(t)];
+
+        ScrStrucCopyStaff(pSource, voices, pMain, f, &transaction, options);
+        if (pProgress != nullptr)
+            pProgress->Step(1);
+        const int nSourceAbove = pSource->CountOssiaAbove();
+        for (int k = 0; k < nSourceAbove && k < nAbove; ++k) {
+            if (CStaff* pOssia = pSourcePart->GetSystemManager()->GetStaff(pSource->GetIndex() - nSourceAbove + k))
+                ScrStrucCopyStaff(pOssia, voices, group[size_t(k)], f, &transaction, options);
+        }
+        const int nSourceBelow = pSource->CountOssiaBelow();
+        for (int k = 0; k < nSourceBelow && k < nBelow; ++k) {
+            if (CStaff* pOssia = pSourcePart->GetSystemManager()->GetStaff(pSource->GetIndex() + 1 + k))
+                ScrStrucCopyStaff(pOssia, voices, group[size_t(nAbove + 1 + k)], f, &transaction, options);
+        }
+        // The group keeps the template and names of its first source.
+        if (bFirstSegment) {
+            nTemplate = map[size_t(std::clamp(pSource->GetTemplate(), 0, int(map.size()) - 1))];
+            strName = pSource->GetName();
+            strAbbreviation = pSource->GetAbbreviation();
+            bFirstSegment = false;
+        }
+        pMain->SetTemplateUndoable(&transaction, nTemplate);
+        pMain->SetNamesUndoable(&transaction, strName, strAbbreviation);
+        f += pSourcePart->GetSystemManager()->GetSystemCount();
+        // A copy that left out empty columns still takes its whole length.
+        ScrStrucGrowSystems(pManager, &transaction, f);
+        if (pProgress != nullptr) {
+            pProgress->Step(1);
+            pProgress->EndRange();
+        }
+    }
+    transaction.End();
+}
+
+int ApplyScoreStructure(CScoreStructure4* pStructure, const std::vector<CScrStrucDoc>& documents)
+{
+    if (pStructure == nullptr)
+        return 1;
+    // The application's new score document; where the program runs without
+    // its templates, the template of the first source document.
+    CQuavermill4App* pApp = GetApp();
+    CDocTemplate* pTemplate =
+        pApp != nullptr ? pApp->GetDocTemplateByMask(1u << kTemplateScore) : nullptr;
+    for (const CScrStrucDoc& document : documents) {
+        for (const CScrStrucScorePart& scorePart : document.scoreParts) {
+            for (CQuavermill4Doc* pSource : scorePart.sourceDocuments) {
+                if (pTemplate == nullptr && pSource != nullptr)
+                    pTemplate = pSource->GetDocTemplate();
+            }
+        }
+    }
+    if (pTemplate == nullptr)
+        return 1;
+    for (const CScrStrucDoc& document : documents) {
+        pStructure->SetScoreParts(document.scoreParts);
+        if (pApp != nullptr)
+            pApp->m_nFlags |= kAppFlagScoreStructure;
+        pTemplate->OpenDocumentFile(nullptr, TRUE);
+        // A request the new document did not take is not left for the next one.
+        if (pApp != nullptr)
+            pApp->m_nFlags &= ~unsigned(kAppFlagScoreStructure);
     }
     return 1;
 }

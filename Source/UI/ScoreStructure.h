@@ -13,7 +13,11 @@
 
 namespace qv {
 
+class CPart;
+class CProgressDlg;
 class CQuavermill4Doc;
+class CStaff;
+class CTransaction;
 
 // A voice of a new part: the voice of its first source.
 struct CScrStrucVoice {
@@ -78,5 +82,39 @@ private:
     std::map<int, CQuavermill4Doc*> m_documents;
     CScrStrucTable m_snapshot;
 };
+
+// The structure being applied: one instance exists while the main frame
+// creates the new documents, each of which builds its score from the score
+// parts given here when it is created.
+class CScoreStructure4 {
+public:
+    CScoreStructure4();
+    ~CScoreStructure4();
+    CScoreStructure4(const CScoreStructure4&) = delete;
+    CScoreStructure4& operator=(const CScoreStructure4&) = delete;
+    // The instance being applied, null when none.
+    static CScoreStructure4* GetCurrent();
+
+    void SetScoreParts(const std::vector<CScrStrucScorePart>& scoreParts) { m_scoreParts = scoreParts; }
+    // Builds the new document's score (which must exist, empty) from the
+    // score parts on a progress task. 0 when there is no document or score.
+    int FillDocument(CQuavermill4Doc* pDocument);
+    // One part per score part, one staff group per part record. Always 1.
+    int BuildScore(CProgressDlg* pProgress);
+
+private:
+    // The main staff of the record (the part's first staff for its first
+    // group, else a new one at the end) with the ossia staves its sources
+    // have, filled with the sources one after another in time.
+    void BuildStaffGroup(CPart* pPart, const CScrStrucPart& record, bool bFirstGroup, CTransaction* pTransaction,
+                         CProgressDlg* pProgress);
+
+    std::vector<CScrStrucScorePart> m_scoreParts;
+    CQuavermill4Doc* m_pDocument = nullptr;
+};
+
+// One new document per record, created one after the other through the
+// application's new-document command. Always 1.
+int ApplyScoreStructure(CScoreStructure4* pStructure, const std::vector<CScrStrucDoc>& documents);
 
 } // namespace qv

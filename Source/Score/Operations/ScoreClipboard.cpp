@@ -448,7 +448,8 @@ bool CScoreClipboard::PasteAtPosition(CMeasure* pTarget, int x, CTransaction* pT
     return true;
 }
 
-bool CScoreClipboard::PasteStaff(CStaff* pTarget, CTransaction* pTransaction, const PasteOptions& options, int nReplace)
+bool CScoreClipboard::PasteStaff(CStaff* pTarget, CTransaction* pTransaction, const PasteOptions& options, int nReplace,
+                                 int nSystemIndex)
 {
     CScore* pScore = pTarget != nullptr && pTarget->GetPart() != nullptr ? pTarget->GetPart()->GetScore() : nullptr;
     CStaff* pSource = m_pPart != nullptr ? m_pPart->GetSystemManager()->GetFirstStaff(false) : nullptr;
@@ -459,7 +460,7 @@ bool CScoreClipboard::PasteStaff(CStaff* pTarget, CTransaction* pTransaction, co
     staffOptions.flags[PasteOptions::FLAG_REPLACE] = BYTE(nReplace);
     const CETextStyleMgr stylesBefore(pScore->GetTextStyles());
     MergeTextStyles(pScore, pTransaction);
-    pSource->PasteInto(pTarget, pTransaction, this, staffOptions.flags, nullptr, 0, 0, false);
+    pSource->PasteInto(pTarget, pTransaction, this, staffOptions.flags, nullptr, std::max(0, nSystemIndex), 0, false);
     CompactTextStyles(pScore, pTransaction, stylesBefore);
     return true;
 }

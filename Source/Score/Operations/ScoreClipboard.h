@@ -72,9 +72,11 @@ public:
     // The music into existing measures, its first note at x (0 to 0x8000)
     // of the measure, inside the caller's step.
     bool PasteAtPosition(CMeasure* pTarget, int x, CTransaction* pTransaction, int nReplace);
-    // The clipboard's first staff into the target staff from its first
-    // system on, with the caller's options, inside the caller's step.
-    bool PasteStaff(CStaff* pTarget, CTransaction* pTransaction, const PasteOptions& options, int nReplace);
+    // The clipboard's first staff into the target staff from that system
+    // on (columns added as needed), with the caller's options, inside the
+    // caller's step.
+    bool PasteStaff(CStaff* pTarget, CTransaction* pTransaction, const PasteOptions& options, int nReplace,
+                    int nSystemIndex = 0);
     // Every multi-measure rest of the clipboard part becomes single columns.
     void ExpandMultiRests();
 

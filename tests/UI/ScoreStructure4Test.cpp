@@ -1,0 +1,141 @@
+// New scores built from an edited score structure: each staff is its sources
+// one after another in time, the sources keep no trace of the copy.
+#include "Score/Measure.h"
+#include "Score/Part.h"
+#include "Score/Staff.h"
+#include "Score/SystemManager.h"
+#include "ScoreWindowKit.h"
+#include "UI/ScoreStructure.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::testing {
+namespace {
+
+using T = CScrStrucTable;
+
+// Events per bar of the staff, -1 for a hidden bar.
+std::vector<int> StructureBarEvents(const CStaff* pStaff)
+{
+    std::vector<int> events;
+    for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+        const CMeasure* pMeasure = pStaff->GetMeasure(i);
+        events.push_back(pMeasure == nullptr ? -2 : (pMeasure->IsVisible() ? pMeasure->CountEvents() : -1));
+    }
+    return events;
+}
+
+CStaff* StructureFirstStaff(CQuavermill4Doc* pDocument)
+{
+    return pDocument->GetScore()->GetPart(0)->GetSystemManager()->FindVisibleStaff(0);
+}
+
+// The score documents of the scene that are not among the sources.
+std::vector<CQuavermill4Doc*> StructureNewDocuments(ScoreWindowScene& scene,
+                                                   const std::vector<CQuavermill4Doc*>& sources)
+{
+    std::vector<CQuavermill4Doc*> found;
+    for (POSITION pos = scene.m_pTemplate->GetFirstDocPosition(); pos != nullptr;) {
+        auto* pDocument = static_cast<CQuavermill4Doc*>(scene.m_pTemplate->GetNextDoc(pos));
+        if (std::find(sources.begin(), sources.end(), pDocument) == sources.end())
+            found.push_back(pDocument);
+    }
+    return found;
+}
+
+// The first staff of the first score with its sources replaced (and their
+// voices); the other documents dropped. Applies the result; the new documents.
+std::vector<CQuavermill4Doc*> ApplyStructureOfFirstStaff(ScoreWindowScene& scene,
+                                                         const std::vector<CQuavermill4Doc*>& sources,
+                                                         const std::vector<short>& sourceKeys)
+{
+    CScrStrucTable initial;
+    const CScrStrucSourceIndex index(&initial, sources);
+    CScrStrucTable edited(initial);
+    edited.Items(T::COLUMN_PARTS)[0].m_sourceKeys = sourceKeys;
+    // The voices of the joined staves come along, as the editor's Join does.
+    for (CScrStrucItem& voice : edited.Items(T::COLUMN_VOICES)) {
+        if (std::find(sourceKeys.begin(), sourceKeys.end(), voice.m_nParentKey) != sourceKeys.end())
+            voice.m_nParentKey = 0;
+    }
+    while (edited.Items(T::COLUMN_DOCUMENTS).size() > 1)
+        edited.RemoveItem({T::COLUMN_DOCUMENTS, 1});
+    std::vector<CScrStrucDoc> records;
+    index.Convert(edited, &records);
+    {
+        CScoreStructure4 structure;
+        EXPECT_EQ(CScoreStructure4::GetCurrent(), &structure);
+        EXPECT_EQ(ApplyScoreStructure(&structure, records), 1);
+    }
+    EXPECT_EQ(CScoreStructure4::GetCurrent(), nullptr);
+    for (int i = 0; i < 5; ++i)
+        ProcessPendingEvents();
+    return StructureNewDocuments(scene, sources);
+}
+
+TEST(ScoreStructureApply, JoinedStavesOfTwoScoresGiveOneNewScoreWithTheFirstsBarsThenTheSeconds)
+{
+    ScoreWindowScene scene(1400, 1000);
+    CQuavermill4Doc* pA = scene.Open(RozFixture("score-586"));
+    CQuavermill4Doc* pB = scene.Open(RozFixture("score-notation"));
+    ASSERT_NE(pA, nullptr);
+    ASSERT_NE(pB, nullptr);
+    const std::vector<BYTE> bytesA = ScoreRozBytes(pA->GetScore());
+    const std::vector<BYTE> bytesB = ScoreRozBytes(pB->GetScore());
+    const std::vector<int> barsA = StructureBarEvents(StructureFirstStaff(pA));
+    const std::vector<int> barsB = StructureBarEvents(StructureFirstStaff(pB));
+    const CSystemManager* pManagerA = pA->GetScore()->GetPart(0)->GetSystemManager();
+
+    // The part key of B's first staff follows all of A's main staves.
+    short nKeyB = 0;
+    for (int p = 0; p < pA->GetScore()->GetPartCount(); ++p)
+        nKeyB = short(nKeyB + pA->GetScore()->GetPart(p)->GetSystemManager()->CountVisibleStaves());
+    const std::vector<CQuavermill4Doc*> created = ApplyStructureOfFirstStaff(scene, {pA, pB}, {0, nKeyB});
+    ASSERT_EQ(created.size(), 1u);
+    CQuavermill4Doc* pNew = created[0];
+    ASSERT_NE(pNew->GetScore(), nullptr);
+    ASSERT_EQ(pNew->GetScore()->GetPartCount(), pA->GetScore()->GetPartCount());
+    const CPart* pPart = pNew->GetScore()->GetPart(0);
+    EXPECT_EQ(std::string(pPart->GetName().GetString()), std::string(pA->GetScore()->GetPart(0)->GetName().GetString()));
+    ASSERT_EQ(pPart->GetSystemManager()->CountVisibleStaves(), pManagerA->CountVisibleStaves());
+    std::vector<int> joined = barsA;
+    joined.insert(joined.end(), barsB.begin(), barsB.end());
+    EXPECT_EQ(StructureBarEvents(StructureFirstStaff(pNew)), joined);
+    EXPECT_EQ(pPart->GetSystemManager()->GetSystemCount(), int(joined.size()));
+
+    // The sources are as they were, with nothing to undo.
+    EXPECT_EQ(pA->GetHistory().GetStepCount(), 0);
+    EXPECT_EQ(pB->GetHistory().GetStepCount(), 0);
+    EXPECT_EQ(ScoreRozBytes(pA->GetScore()), bytesA);
+    EXPECT_EQ(ScoreRozBytes(pB->GetScore()), bytesB);
+
+    CQuavermill4View* pView = ScoreWindowScene::PaneView(pNew, 1);
+    ASSERT_NE(pView, nullptr);
+    ScoreWindowScene::FrameOf(pView)->GetSafeHwnd()->showMaximized();
+    for (int i = 0; i < 5; ++i)
+        ProcessPendingEvents();
+    KeepWindowShot(ScoreWindowScene::FrameOf(pView)->GetSafeHwnd(), "ScoreStructureAppliedToNew");
+}
+
+TEST(ScoreStructureApply, APlaceholderFirstGivesOneHiddenBarBeforeTheSource)
+{
+    ScoreWindowScene scene(1400, 1000);
+    CQuavermill4Doc* pA = scene.Open(RozFixture("score-586"));
+    ASSERT_NE(pA, nullptr);
+    std::vector<int> expected = StructureBarEvents(StructureFirstStaff(pA));
+    expected.insert(expected.begin(), -1);
+    const std::vector<CQuavermill4Doc*> created = ApplyStructureOfFirstStaff(scene, {pA}, {-1, 0});
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(StructureBarEvents(StructureFirstStaff(created[0])), expected);
+}
+
+TEST(ScoreStructureApply, ADocumentWithoutAScoreIsNotFilled)
+{
+    CScoreStructure4 structure;
+    EXPECT_EQ(structure.FillDocument(nullptr), 0);
+    CQuavermill4Doc empty;
+    EXPECT_EQ(structure.FillDocument(&empty), 0);
+}
+
+} // namespace
+} // namespace qv::testing
