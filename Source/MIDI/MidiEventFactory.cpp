@@ -3,6 +3,7 @@
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiSysExEvent.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiValueEvents.h"
@@ -51,6 +52,8 @@ CMidiTrackEvent* CreateMidiMetaEvent(int nId, int nType)
     case 0x2F: return new CMidiMetaEOT(nId);
     case 0x51: return new CMidiTempo(nId);
     case 0x54: return new CMidiMetaSMPTE(nId);
+    case 0x58: return new CMidiTimeSignature(nId);
+    case 0x59: return new CMidiMetaKeySignature(nId);
     default: return new CMidiMetaData(nId, nType);
     }
 }

@@ -5,6 +5,7 @@
 #include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiVoiceSeparation.h"
@@ -213,7 +214,9 @@ void ApplyMeasureKey(const CMidiMeasure* pMidiMeasure, CMeasure* pMeasure, CTran
     const CMidiMetaEvent* pEvent = FindKeySignatureEvent(pMidiMeasure);
     if (pEvent == nullptr)
         return;
-    const int nSharps = ReduceKeySharps(static_cast<signed char>(pEvent->GetData()[0]));
+    const auto* pKeyEvent = dynamic_cast<const CMidiMetaKeySignature*>(pEvent);
+    const int nSharps = ReduceKeySharps(pKeyEvent != nullptr ? pKeyEvent->GetReadSharpsFlats()
+                                                             : static_cast<signed char>(pEvent->GetData()[0]));
     const int nCount = std::abs(nSharps);
     const int nKind = nSharps == 0   ? CKeySignatureChunk::KIND_NONE
                       : nSharps < 0 ? CKeySignatureChunk::KIND_FLATS

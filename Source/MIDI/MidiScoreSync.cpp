@@ -8,10 +8,12 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPerformance.h"
+#include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/DurationChunk.h"
+#include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Note.h"
@@ -148,6 +150,11 @@ bool BuildMidiFromScore(CScore* pScore, CMidi* pMidi)
         }
     }
     pMidi->EnsureTempoEvent();
+    // The initial tempo heads the events at the start (a model built anew
+    // keeps it where it was, one built for the first time adds it last), so
+    // that every build lists them alike.
+    if (CMidiMeasure* pStart = pMidi->GetTempoEvent() != nullptr ? pMidi->GetTempoEvent()->GetMeasure() : nullptr)
+        pStart->InsertEventInOrder(pMidi->GetTempoEvent(), nullptr);
     return true;
 }
 
@@ -243,6 +250,51 @@ MidiMetrum ScoreSyncMetrumOf(const CSystem* pSystem)
     return MidiMetrum{nNumerator, nDenominator, 120, 8};
 }
 
+// The column's time signature lives in its first measure (the control
+// track's, as the tempo events), where the metrum begins or changes: the first column, or one whose metrum differs from the
+// column before.
+void ScoreSyncTimeSignature(CMidiMeasure* pMidiMeasure)
+{
+    CMidiSystem* pSystem = pMidiMeasure->GetSystem();
+    if (pSystem == nullptr || pSystem->GetMeasure(0) != pMidiMeasure)
+        return;
+    const CMidiSystem* pPrevious = pSystem->GetPrev();
+    const bool bNeeded = pPrevious == nullptr || !(pPrevious->GetMetrum() == pSystem->GetMetrum());
+    CMidiTrackEvent* pOwn = pMidiMeasure->FindNextEvent(nullptr, 0xFF, 0x58);
+    if (bNeeded && pOwn == nullptr) {
+        CMidi* pMidi = pMidiMeasure->GetTrack() != nullptr ? pMidiMeasure->GetTrack()->GetMidi() : nullptr;
+        pOwn = new CMidiTimeSignature(pMidi != nullptr ? pMidi->NewObjectId() : 0);
+        pOwn->SetTimes(0, 0);
+        pMidiMeasure->AddEvent(pOwn);
+    } else if (!bNeeded && pOwn != nullptr) {
+        pMidiMeasure->RemoveEvent(pOwn, true);
+    }
+}
+
+// A measure that owns its key signature carries it as a key event at its
+// start, unless the key only repeats the one before it; the mode is major
+// (a score key has none). Key events made before from a key go first.
+void ScoreSyncKeySignature(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
+{
+    const std::list<CMidiTrackEvent*> events = pMidiMeasure->GetEvents();
+    for (CMidiTrackEvent* pEvent : events) {
+        if (pEvent->GetStoredStatus() == 0xFF && pEvent->GetType() == 0x59
+            && dynamic_cast<const CKeySignatureChunk*>(pEvent->GetScorePartner()) != nullptr)
+            pMidiMeasure->RemoveEvent(pEvent, true);
+    }
+    CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
+    if (pKey == nullptr || !pMeasure->OwnsKeySignature())
+        return;
+    if (pKey->GetPrevious() != nullptr && pKey->GetPrevious()->GetFifths() == pKey->GetFifths())
+        return;
+    CMidi* pMidi = pMidiMeasure->GetTrack() != nullptr ? pMidiMeasure->GetTrack()->GetMidi() : nullptr;
+    auto* pEvent = new CMidiMetaKeySignature(pMidi != nullptr ? pMidi->NewObjectId() : 0);
+    pEvent->SetSharpsFlats(pKey->GetFifths());
+    pEvent->SetTimes(0, 0);
+    pMidiMeasure->AddEvent(pEvent);
+    pEvent->LinkScoreObject(pKey);
+}
+
 } // namespace
 
 void UpdateMidiSystem(const CSystem* pSystem, CMidiSystem* pMidiSystem)
@@ -272,6 +324,9 @@ bool FillMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
     if (pMeasure == nullptr || pMidiMeasure == nullptr)
         return false;
     UpdateMidiSystem(pMeasure->GetSystem(), pMidiMeasure->GetSystem());
+    if (CMidiMeasure* pFirst = ScoreSyncTempoMeasure(pMidiMeasure))
+        ScoreSyncTimeSignature(pFirst);
+    ScoreSyncKeySignature(pMeasure, pMidiMeasure);
     for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
         const DWORD nTag = pChunk->GetTag();
         if (nTag == kScoreSyncTagVert) {
@@ -450,6 +505,12 @@ void ResyncMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
         }
     }
     FillMidiMeasure(pMeasure, pMidiMeasure);
+    // The next key along the staff may now repeat this one, or no longer.
+    if (const CKeySignatureChunk* pKey = pMeasure->GetKeySignature(); pKey != nullptr && pKey->GetNext() != nullptr) {
+        CMeasure* pNextOwner = pKey->GetNext()->GetOwner();
+        if (auto* pNextMidi = pNextOwner != nullptr ? dynamic_cast<CMidiMeasure*>(pNextOwner->GetMidiPartner()) : nullptr)
+            ScoreSyncKeySignature(pNextOwner, pNextMidi);
+    }
     ApplyMidiColumnTempo(pMidiMeasure->GetSystem());
     if (pTrack != nullptr)
         pTrack->UpdateEndOfTrack();

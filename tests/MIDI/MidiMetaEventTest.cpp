@@ -3,6 +3,7 @@
 #include "MIDI/MidiEventFactory.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiMetaText.h"
+#include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiTempo.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,11 @@ TEST(MidiMetaEventTest, LengthsAreBoundedByTheBytesThatRemain)
     std::unique_ptr<CMidiTrackEvent> pName(CreateMidiMetaEvent(4, 0x03));
     EXPECT_NE(dynamic_cast<CMidiMetaText*>(pName.get()), nullptr);
     std::unique_ptr<CMidiTrackEvent> pKey(CreateMidiMetaEvent(5, 0x59));
-    EXPECT_NE(dynamic_cast<CMidiMetaData*>(pKey.get()), nullptr); // kept as bytes until it has a kind
+    EXPECT_NE(dynamic_cast<CMidiMetaKeySignature*>(pKey.get()), nullptr);
+    std::unique_ptr<CMidiTrackEvent> pTime(CreateMidiMetaEvent(6, 0x58));
+    EXPECT_NE(dynamic_cast<CMidiTimeSignature*>(pTime.get()), nullptr);
+    std::unique_ptr<CMidiTrackEvent> pOther(CreateMidiMetaEvent(7, 0x7F));
+    EXPECT_NE(dynamic_cast<CMidiMetaData*>(pOther.get()), nullptr); // kept as bytes
 }
 
 TEST(MidiMetaEventTest, DataExchangeDecodesAndShortDataChangesNothing)

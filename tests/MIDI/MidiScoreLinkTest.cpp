@@ -86,9 +86,10 @@ TEST_F(MidiScoreLinkTest, AnOpenedScoreBuildsItsModel)
     EXPECT_EQ(pPart->GetSystem(1)->GetMetrum(), (MidiMetrum{4, 4, 120, 8}));
 
     // E and G as half notes from the bar's start, the half rest sounds
-    // nothing; the whole note fills the second bar.
+    // nothing; the whole note fills the second bar. The staff's key stands
+    // at the start of its first bar too.
     CMidiMeasure* pFirst = StaffTrack()->GetFirstMeasure();
-    ASSERT_EQ(pFirst->GetEventCount(), 2);
+    ASSERT_EQ(pFirst->GetEventCount(), 3);
     EXPECT_EQ(pFirst->GetScoreMeasure(), ScoreMeasure(0));
     for (int i = 0; i < 2; ++i) {
         CMidiNote* pNote = MidiNote(FirstNote(0, i));

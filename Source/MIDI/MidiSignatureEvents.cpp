@@ -1,0 +1,131 @@
+#include "MIDI/MidiSignatureEvents.h"
+
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiSystem.h"
+
+#include <algorithm>
+
+namespace qv {
+
+CMidiTrackEvent* CMidiTimeSignature::Clone() const
+{
+    auto* pCopy = new CMidiTimeSignature(GetId());
+    pCopy->SetTimes(GetTimeOffset(), GetNominalTimeOffset());
+    return pCopy;
+}
+
+MidiMetrum CMidiTimeSignature::GetMetrum() const
+{
+    const CMidiSystem* pSystem = GetMeasure() != nullptr ? GetMeasure()->GetSystem() : nullptr;
+    return pSystem != nullptr ? pSystem->GetMetrum() : MidiMetrum{4, 4, 120, 8};
+}
+
+int CMidiTimeSignature::GetDenominatorPower(int nDenominator)
+{
+    int nPower = 0;
+    for (; nDenominator > 1; nDenominator /= 2)
+        ++nPower;
+    return nPower;
+}
+
+std::vector<BYTE> CMidiTimeSignature::GetData() const
+{
+    const MidiMetrum metrum = GetMetrum();
+    return {BYTE(metrum.numerator), BYTE(GetDenominatorPower(metrum.denominator)), BYTE(metrum.clocks),
+            BYTE(metrum.thirtySeconds)};
+}
+
+bool CMidiTimeSignature::ReadData(int nLength, CMidiReadBytes bytes)
+{
+    if (nLength < 4 || bytes.size() < 4)
+        return false;
+    CMidiSystem* pSystem = GetMeasure() != nullptr ? GetMeasure()->GetSystem() : nullptr;
+    if (pSystem != nullptr)
+        pSystem->SetMetrum(bytes[0], (1 << (bytes[1] % 32)) & 0xFF, bytes[2], bytes[3]);
+    return true;
+}
+
+CString CMidiTimeSignature::GetParamName(int nKind) const
+{
+    if (nKind < 5 || nKind > 8)
+        return CMidiMetaEvent::GetParamName(nKind);
+    CString strName;
+    strName.LoadString(UINT(25022 + nKind - 5)); // "Numerator", "Denominator", "MIDI clocks", "Notated 32nds"
+    return strName;
+}
+
+CString CMidiTimeSignature::GetParamText(int nKind, int nMode) const
+{
+    if (nKind < 5 || nKind > 8)
+        return CMidiMetaEvent::GetParamText(nKind, nMode);
+    const MidiMetrum metrum = GetMetrum();
+    const int values[] = {metrum.numerator, metrum.denominator, metrum.clocks, metrum.thirtySeconds};
+    CString strText;
+    strText.Format("%d", values[nKind - 5]);
+    return strText;
+}
+
+CMidiTrackEvent* CMidiMetaKeySignature::Clone() const
+{
+    auto* pCopy = new CMidiMetaKeySignature(GetId());
+    pCopy->SetTimes(GetTimeOffset(), GetNominalTimeOffset());
+    pCopy->SetSharpsFlats(m_nSharpsFlats);
+    pCopy->SetMode(m_nMode);
+    pCopy->m_nReadSharpsFlats = m_nReadSharpsFlats;
+    return pCopy;
+}
+
+void CMidiMetaKeySignature::SetSharpsFlats(int nSharpsFlats)
+{
+    m_nSharpsFlats = std::clamp(nSharpsFlats, -7, 7);
+    m_nReadSharpsFlats = m_nSharpsFlats;
+}
+
+void CMidiMetaKeySignature::SetMode(int nMode)
+{
+    m_nMode = std::clamp(nMode, 0, 1);
+}
+
+std::vector<BYTE> CMidiMetaKeySignature::GetData() const
+{
+    return {BYTE(m_nSharpsFlats), BYTE(m_nMode)};
+}
+
+bool CMidiMetaKeySignature::ReadData(int nLength, CMidiReadBytes bytes)
+{
+    if (nLength < 2 || bytes.size() < 2)
+        return false;
+    const int nRead = static_cast<signed char>(bytes[0]);
+    SetSharpsFlats(nRead);
+    m_nReadSharpsFlats = nRead;
+    SetMode(bytes[1] != 0 ? 1 : 0);
+    return true;
+}
+
+CString CMidiMetaKeySignature::GetParamName(int nKind) const
+{
+    if (nKind != 5 && nKind != 6)
+        return CMidiMetaEvent::GetParamName(nKind);
+    CString strName;
+    strName.LoadString(nKind == 5 ? 25013 : 25014); // "Key", "Tonality"
+    return strName;
+}
+
+CString CMidiMetaKeySignature::GetParamText(int nKind, int nMode) const
+{
+    CString strText;
+    if (nKind == 5) {
+        if (m_nSharpsFlats < 0)
+            strText.Format("%d b", -m_nSharpsFlats);
+        else if (m_nSharpsFlats > 0)
+            strText.Format("%d #", m_nSharpsFlats);
+        else
+            strText = "C";
+        return strText;
+    }
+    if (nKind == 6)
+        return CString(m_nMode != 0 ? "minor" : "major");
+    return CMidiMetaEvent::GetParamText(nKind, nMode);
+}
+
+} // namespace qv

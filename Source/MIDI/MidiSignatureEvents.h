@@ -1,0 +1,65 @@
+// The time-signature (type 0x58) and key-signature (type 0x59) meta events.
+// A time signature keeps no values of its own: it writes the metrum of its
+// column, and reading one sets that metrum. A key signature keeps its key
+// in fifths and its mode.
+#pragma once
+
+#include "MIDI/MidiMetaEvent.h"
+
+namespace qv {
+
+struct MidiMetrum;
+
+class CMidiTimeSignature : public CMidiMetaEvent {
+public:
+    explicit CMidiTimeSignature(int nId) : CMidiMetaEvent(nId, 0x58) {}
+
+    CMidiTrackEvent* Clone() const override;
+    // Numerator, power of two of the denominator, MIDI clocks a click and
+    // notated 32nds a quarter, each its low eight bits.
+    std::vector<BYTE> GetData() const override;
+    // False when the length or the remaining bytes fall short of four;
+    // otherwise, in a measure of a column, the column's metrum follows the
+    // bytes (a power above 7 gives a denominator of 0).
+    bool ReadData(int nLength, CMidiReadBytes bytes) override;
+    int GetParamCount() const override { return 9; }
+    CString GetParamName(int nKind) const override;
+    CString GetParamText(int nKind, int nMode) const override;
+
+    // The metrum of the event's column; 4/4, 120 clocks and 8 32nds outside one.
+    MidiMetrum GetMetrum() const;
+    // How often the denominator can be halved while above 1 (0 for 1 or less).
+    static int GetDenominatorPower(int nDenominator);
+};
+
+class CMidiMetaKeySignature : public CMidiMetaEvent {
+public:
+    explicit CMidiMetaKeySignature(int nId) : CMidiMetaEvent(nId, 0x59) {}
+
+    CMidiTrackEvent* Clone() const override;
+    // The key as a signed byte, then the mode.
+    std::vector<BYTE> GetData() const override;
+    // False when the length or the remaining bytes fall short of two;
+    // otherwise the key (clamped to -7..7) and the mode (any but 0 is minor).
+    bool ReadData(int nLength, CMidiReadBytes bytes) override;
+    int GetParamCount() const override { return 7; }
+    CString GetParamName(int nKind) const override;
+    CString GetParamText(int nKind, int nMode) const override;
+
+    // Sharps (positive) or flats (negative), -7 to 7.
+    int GetSharpsFlats() const { return m_nSharpsFlats; }
+    void SetSharpsFlats(int nSharpsFlats);
+    // 0 major, 1 minor.
+    int GetMode() const { return m_nMode; }
+    void SetMode(int nMode);
+    // The key byte as it was read, before clamping: a file's key beyond seven
+    // accidentals is turned into a score key by its own rule.
+    int GetReadSharpsFlats() const { return m_nReadSharpsFlats; }
+
+private:
+    int m_nSharpsFlats = 0;
+    int m_nMode = 0;
+    int m_nReadSharpsFlats = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,295 @@
+// The time- and key-signature meta events: their bytes, and the ones a
+// score's key and time signatures make in its model, in a written file and
+// back out again after Undo.
+#include "MidiScoreDocument.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiEventFactory.h"
+#include "MIDI/MidiFileReader.h"
+#include "MIDI/MidiFileWriter.h"
+#include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiModelDump.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSignatureEvents.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+#include "Quavermill4Doc.h"
+#include "Score/KeySignature.h"
+#include "Score/Measure.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
+#include "Score/RozStream.h"
+#include "Score/Score.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/TimeSignature.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+using SignatureBytes = std::vector<BYTE>;
+
+SignatureBytes WrittenSignature(const CMidiTrackEvent& event)
+{
+    CMidiWriteBuffer buffer;
+    EXPECT_TRUE(event.Write(&buffer, MIDI_MODE_PERFORMED));
+    return SignatureBytes(buffer.begin(), buffer.end());
+}
+
+TEST(MidiSignatureEventsTest, KeySignaturesWriteAndReadTheirTwoBytes)
+{
+    struct Case {
+        int sharpsFlats;
+        int mode;
+        SignatureBytes bytes;
+    };
+    for (const Case& c : {Case{-3, 1, {0xFF, 0x59, 0x02, 0xFD, 0x01}}, Case{0, 0, {0xFF, 0x59, 0x02, 0x00, 0x00}},
+                          Case{7, 0, {0xFF, 0x59, 0x02, 0x07, 0x00}}, Case{-7, 1, {0xFF, 0x59, 0x02, 0xF9, 0x01}},
+                          // Set beyond seven accidentals or two modes: held to them.
+                          Case{12, 5, {0xFF, 0x59, 0x02, 0x07, 0x01}}}) {
+        CMidiMetaKeySignature key(1);
+        key.SetSharpsFlats(c.sharpsFlats);
+        key.SetMode(c.mode);
+        EXPECT_EQ(WrittenSignature(key), c.bytes) << c.sharpsFlats;
+    }
+
+    struct ReadCase {
+        SignatureBytes data;
+        int sharpsFlats;
+        int mode;
+        int readSharpsFlats;
+    };
+    for (const ReadCase& c : {ReadCase{{0xF9, 0x01}, -7, 1, -7}, ReadCase{{0x0A, 0x00}, 7, 0, 10},
+                              ReadCase{{0x02, 0x05}, 2, 1, 2}, ReadCase{{0x80, 0x00}, -7, 0, -128},
+                              ReadCase{{0xFD, 0x01, 0x44}, -3, 1, -3}}) {
+        std::unique_ptr<CMidiTrackEvent> pEvent(CreateMidiMetaEvent(2, 0x59));
+        auto* pKey = dynamic_cast<CMidiMetaKeySignature*>(pEvent.get());
+        ASSERT_NE(pKey, nullptr);
+        ASSERT_TRUE(pKey->ReadData(int(c.data.size()), c.data));
+        EXPECT_EQ(pKey->GetSharpsFlats(), c.sharpsFlats);
+        EXPECT_EQ(pKey->GetMode(), c.mode);
+        EXPECT_EQ(pKey->GetReadSharpsFlats(), c.readSharpsFlats);
+        std::unique_ptr<CMidiTrackEvent> pCopy(pKey->Clone());
+        EXPECT_EQ(WrittenSignature(*pCopy), WrittenSignature(*pKey));
+    }
+
+    // Too short, by the length or by what remains: refused, nothing changes.
+    CMidiMetaKeySignature key(3);
+    key.SetSharpsFlats(4);
+    const SignatureBytes one = {0xFD};
+    const SignatureBytes two = {0xFD, 0x01};
+    EXPECT_FALSE(key.ReadData(1, one));
+    EXPECT_FALSE(key.ReadData(2, one));
+    EXPECT_FALSE(key.ReadData(1, two));
+    EXPECT_EQ(key.GetSharpsFlats(), 4);
+    EXPECT_EQ(key.GetMode(), 0);
+    EXPECT_EQ(std::string(key.GetParamText(5, 0)), "4 #");
+    key.SetData({0xFE, 0x01});
+    EXPECT_EQ(std::string(key.GetParamText(5, 0)), "2 b");
+    EXPECT_EQ(std::string(key.GetParamText(6, 0)), "minor");
+}
+
+TEST(MidiSignatureEventsTest, TimeSignaturesWriteAndSetTheMetrumOfTheirColumn)
+{
+    CMidiInstrumentList instruments;
+    CMidi midi;
+    midi.SetOwnInstrumentList(&instruments);
+    CMidiPart* pPart = midi.InsertNewPart(0);
+    pPart->AppendTrack(new CMidiTrack(0, pPart, false));
+    CMidiSystem* pFirst = pPart->AppendSystem(true);
+    CMidiSystem* pSecond = pPart->AppendSystem(true);
+
+    // Outside a column: 4/4, 120 clocks, 8 32nds.
+    CMidiTimeSignature loose(1);
+    EXPECT_EQ(WrittenSignature(loose), (SignatureBytes{0xFF, 0x58, 0x04, 0x04, 0x02, 0x78, 0x08}));
+
+    // The column's metrum, the denominator as its power of two.
+    struct Case {
+        MidiMetrum metrum;
+        SignatureBytes data;
+    };
+    for (const Case& c : {Case{{6, 8, 24, 8}, {0x06, 0x03, 0x18, 0x08}}, Case{{3, 4, 24, 8}, {0x03, 0x02, 0x18, 0x08}},
+                          Case{{2, 1, 96, 8}, {0x02, 0x00, 0x60, 0x08}}, Case{{5, 6, 24, 8}, {0x05, 0x02, 0x18, 0x08}}}) {
+        pFirst->SetMetrumRecord(c.metrum);
+        auto* pTime = new CMidiTimeSignature(2);
+        ASSERT_TRUE(pFirst->GetMeasure(0)->AddEvent(pTime));
+        EXPECT_EQ(pTime->GetData(), c.data) << c.metrum.numerator << "/" << c.metrum.denominator;
+        pFirst->GetMeasure(0)->RemoveEvent(pTime, true);
+    }
+
+    // Read in the second column: that column takes the bytes; a power of 8
+    // leaves no denominator; too short is refused and changes nothing.
+    pFirst->SetMetrumRecord(MidiMetrum{4, 4, 120, 8});
+    auto* pTime = new CMidiTimeSignature(3);
+    ASSERT_TRUE(pSecond->GetMeasure(0)->AddEvent(pTime));
+    pTime->SetData({0x03, 0x03, 0x18, 0x08});
+    EXPECT_EQ(pSecond->GetMetrum(), (MidiMetrum{3, 8, 24, 8}));
+    EXPECT_EQ(pFirst->GetMetrum(), (MidiMetrum{4, 4, 120, 8}));
+    EXPECT_EQ(std::string(pTime->GetParamText(6, 0)), "8");
+    const SignatureBytes three = {0x05, 0x02, 0x18};
+    EXPECT_FALSE(pTime->ReadData(3, three));
+    EXPECT_FALSE(pTime->ReadData(4, three));
+    EXPECT_EQ(pSecond->GetMetrum(), (MidiMetrum{3, 8, 24, 8}));
+    pTime->SetData({0x03, 0x08, 0x18, 0x08});
+    EXPECT_EQ(pSecond->GetMetrum().denominator, 0);
+}
+
+// mido's reading of a written file: each time and key signature as
+// "type tick value" on a line.
+std::string ReadSignaturesWithMido(const QString& strPath)
+{
+    QProcess process;
+    process.start("/usr/bin/python3",
+                  {"-c",
+                   "import sys, mido\n"
+                   "t = 0\n"
+                   "for m in mido.merge_tracks(mido.MidiFile(sys.argv[1]).tracks):\n"
+                   "    t += m.time\n"
+                   "    if m.type == 'time_signature':\n"
+                   "        print('time', t, '%d/%d' % (m.numerator, m.denominator))\n"
+                   "    elif m.type == 'key_signature':\n"
+                   "        print('key', t, m.key)\n",
+                   strPath});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return "mido failed: " + process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+class MidiSignatureScoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(OpenMidiScoreDocument(&m_document, "score-notation")); }
+    CMidi* Midi() { return m_document.GetMidi(); }
+    CTransaction* T() { return m_document.GetTransaction(); }
+    CSystem* ScoreSystem(int nIndex) { return m_document.GetScore()->GetPart(0)->GetSystemManager()->GetSystem(nIndex); }
+    CMeasure* ScoreMeasure(int nSystem) { return ScoreSystem(nSystem)->GetMeasure(0); }
+    // The signature events of a kind in a track, as (tick, data bytes).
+    template <class Kind> std::vector<std::pair<int, SignatureBytes>> Signatures(int nTrack)
+    {
+        std::vector<std::pair<int, SignatureBytes>> found;
+        for (CMidiMeasure* pMeasure = Midi()->GetPart(0)->GetTrack(nTrack)->GetFirstMeasure(); pMeasure != nullptr;
+             pMeasure = pMeasure->GetNext()) {
+            for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+                if (auto* pKind = dynamic_cast<Kind*>(pEvent))
+                    found.emplace_back(pKind->GetTime(), pKind->GetData());
+            }
+        }
+        return found;
+    }
+    std::vector<BYTE> RozBytes()
+    {
+        CRozWriter writer;
+        m_document.GetScore()->Write(&writer, false);
+        return std::vector<BYTE>(writer.GetBuffer(), writer.GetBuffer() + writer.GetLength());
+    }
+    std::string WriteAndReadWithMido()
+    {
+        QTemporaryDir dir;
+        const QString strPath = dir.filePath("signatures.mid");
+        CMidiFileWriter writer(Midi());
+        if (!writer.Write(MIDI_MODE_PERFORMED, CString(strPath.toStdString().c_str())))
+            return "not written";
+        std::string strRead = ReadSignaturesWithMido(strPath);
+        QFile file(strPath);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        m_file.assign(bytes.begin(), bytes.end());
+        return strRead;
+    }
+
+    CQuavermill4Doc m_document;
+    SignatureBytes m_file;
+};
+
+using SignatureList = std::vector<std::pair<int, SignatureBytes>>;
+
+TEST_F(MidiSignatureScoreTest, KeyAndTimeChangesReachTheModelAndTheFileAndGoAfterUndo)
+{
+    const std::vector<BYTE> roz = RozBytes();
+    const std::string dump = DumpMidiModel(*Midi(), "score");
+    // As opened: the 4/4 at the start of the control track; the staff's key
+    // (two sharps) at the start of its track.
+    EXPECT_EQ(Signatures<CMidiTimeSignature>(0), (SignatureList{{0, {4, 2, 120, 8}}}));
+    const SignatureList opened = Signatures<CMidiMetaKeySignature>(1);
+    EXPECT_EQ(opened, (SignatureList{{0, {2, 0}}}));
+
+    // Three flats and a 6/8 from the second bar on.
+    T()->Begin(44000);
+    ASSERT_NE(ScoreMeasure(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false), nullptr);
+    T()->End();
+    T()->Begin(44000);
+    CTimeSignatureChunk* pTime = T()->InsertTimeSignature(ScoreSystem(1), T()->NewObjectId());
+    ASSERT_NE(pTime, nullptr);
+    ASSERT_TRUE(pTime->ChangeUndoable(T(), 6, 8, false));
+    T()->End();
+    EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {2, 0}}, {480, {0xFD, 0}}}));
+    EXPECT_EQ(Signatures<CMidiTimeSignature>(0), (SignatureList{{0, {4, 2, 120, 8}}, {480, {6, 3, 120, 8}}}));
+    const auto* pKeyEvent = dynamic_cast<const CMidiMetaKeySignature*>(
+        Midi()->GetPart(0)->GetTrack(1)->GetMeasure(1)->FindNextEvent(nullptr, 0xFF, 0x59));
+    ASSERT_NE(pKeyEvent, nullptr);
+    EXPECT_EQ(pKeyEvent->GetScorePartner(), static_cast<CScoreSyncObject*>(ScoreMeasure(1)->GetKeySignature()));
+
+    EXPECT_EQ(WriteAndReadWithMido(), "time 0 4/4\nkey 0 D\ntime 480 6/8\nkey 480 Eb");
+    // Read back, they are these kinds again with the same values.
+    CMidiInstrumentList instruments;
+    CMidi read;
+    read.SetOwnInstrumentList(&instruments);
+    CMidiFileReader reader(int(m_file.size()), m_file.data());
+    ASSERT_TRUE(reader.Read(&read));
+    int nKeys = 0;
+    int nTimes = 0;
+    for (int nTrack = 0; nTrack < read.GetPart(0)->GetTrackCount(); ++nTrack) {
+        for (CMidiMeasure* pMeasure = read.GetPart(0)->GetTrack(nTrack)->GetFirstMeasure(); pMeasure != nullptr;
+             pMeasure = pMeasure->GetNext()) {
+            for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+                if (auto* pKey = dynamic_cast<CMidiMetaKeySignature*>(pEvent); pKey != nullptr && pKey->GetTime() == 480) {
+                    ++nKeys;
+                    EXPECT_EQ(pKey->GetSharpsFlats(), -3);
+                }
+                if (auto* pRead = dynamic_cast<CMidiTimeSignature*>(pEvent); pRead != nullptr && pRead->GetTime() == 480) {
+                    ++nTimes;
+                    EXPECT_EQ(pRead->GetMetrum(), (MidiMetrum{6, 8, 120, 8}));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(nKeys, 1);
+    EXPECT_EQ(nTimes, 1);
+
+    // Undo takes both away again: model, score and file as opened.
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(Signatures<CMidiTimeSignature>(0), (SignatureList{{0, {4, 2, 120, 8}}}));
+    EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), opened);
+    EXPECT_EQ(RozBytes(), roz);
+    EXPECT_EQ(DumpMidiModel(*Midi(), "score"), dump);
+    EXPECT_EQ(WriteAndReadWithMido(), "time 0 4/4\nkey 0 D");
+}
+
+TEST_F(MidiSignatureScoreTest, AKeyThatOnlyRepeatsTheOneBeforeMakesNoEvent)
+{
+    T()->Begin(44000);
+    ASSERT_NE(ScoreMeasure(1)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false), nullptr);
+    T()->End();
+    ASSERT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {2, 0}}, {480, {0xFD, 0}}}));
+    // The first bar takes the same key: the second bar's key now repeats it.
+    T()->Begin(44000);
+    ASSERT_NE(ScoreMeasure(0)->SetKeySignatureUndoable(T(), 3, CKeySignatureChunk::KIND_FLATS, false), nullptr);
+    T()->End();
+    ASSERT_TRUE(ScoreMeasure(1)->OwnsKeySignature());
+    EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {0xFD, 0}}}));
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {2, 0}}, {480, {0xFD, 0}}}));
+}
+
+} // namespace
+} // namespace qv
