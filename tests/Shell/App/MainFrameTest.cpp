@@ -259,7 +259,7 @@ TEST(ApplicationCommands, ACommandNotBuiltYetSaysSoInTheStatusBar)
     CMainFrame* pFrame = TheApp().GetMainFrame();
     // Application commands, then the main frame's whose dialogs, consoles
     // and sound output are not there yet.
-    for (int nID : {int(ID_FILE_NEW_MIDI), 22444, 22445, 22433, 32820, 32935, 64780}) {
+    for (int nID : {int(ID_FILE_NEW_MIDI), 22444, 22445, 22433, 32935, 64780}) {
         SCOPED_TRACE(nID);
         pFrame->statusBar()->clearMessage();
         CommandAction(nID)->trigger();
@@ -268,6 +268,31 @@ TEST(ApplicationCommands, ACommandNotBuiltYetSaysSoInTheStatusBar)
             << strMessage.toStdString();
     }
     EXPECT_EQ(TheApp().CountDocuments(~0u), 0u);
+}
+
+TEST(MainFrameCommands, ScoreStructureAppliedToNewMakesANewScoreAndLeavesTheSourceAlone)
+{
+    QTimer::singleShot(0, [] {
+        if (auto* pDialog = QApplication::activeModalWidget())
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    TheApp().OnFileNew();
+    RunPostedTasks();
+    ASSERT_EQ(TheApp().CountDocuments(1), 1u);
+    // The editor opens on the new score; Apply to New with the table as read.
+    bool bShown = false;
+    QTimer::singleShot(0, [&bShown] {
+        auto* pDialog = QApplication::activeModalWidget();
+        bShown = pDialog != nullptr && pDialog->objectName() == "CScrStrucDlg";
+        if (pDialog != nullptr)
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    CommandAction(32820)->trigger();
+    RunPostedTasks();
+    EXPECT_TRUE(bShown);
+    EXPECT_EQ(TheApp().CountDocuments(1), 2u);
+    TheApp().CloseAllDocuments(FALSE);
+    RunPostedTasks();
 }
 
 TEST(MainFrameCommands, TaskWindowOpensOnItsCommandAndClosesFromOutside)
