@@ -17,6 +17,7 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
+#include "UI/MidiPlayRangeDialog.h"
 #include "UI/NewEmfDlg.h"
 #include "UI/ScoreStructure.h"
 
@@ -117,6 +118,14 @@ CString MusicXmlFailureCause(const char* lpszPathName)
     return CString(QObject::tr("The file holds no part-wise MusicXML score (score-partwise)."));
 }
 
+// The document's model goes: a playback range window pointed at it closes
+// before the model does.
+void DeleteDocumentMidi(CMidi* pMidi)
+{
+    CMidiPlayRangeDialog::ForgetModel(pMidi);
+    delete pMidi;
+}
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(CQuavermill4Doc, CDocument)
@@ -134,7 +143,7 @@ CQuavermill4Doc::~CQuavermill4Doc()
 {
     // The transaction goes before the score its open step may name.
     m_pTransaction.reset();
-    delete m_pMidi;
+    DeleteDocumentMidi(m_pMidi);
     m_pMidi = nullptr;
     if (OwnsScore())
         delete m_pScore;
@@ -146,7 +155,7 @@ void CQuavermill4Doc::SetScore(CScore* pScore)
     if (pScore == m_pScore)
         return;
     // The model plays the score it was built from; a new score gets its own.
-    delete m_pMidi;
+    DeleteDocumentMidi(m_pMidi);
     m_pMidi = nullptr;
     if (OwnsScore())
         delete m_pScore;
@@ -158,7 +167,7 @@ void CQuavermill4Doc::SetScore(CScore* pScore)
 void CQuavermill4Doc::AttachMidiToScore()
 {
     if (m_pScore == nullptr) {
-        delete m_pMidi;
+        DeleteDocumentMidi(m_pMidi);
         m_pMidi = nullptr;
         return;
     }
@@ -173,7 +182,7 @@ void CQuavermill4Doc::TakeMidi(CMidi* pMidi)
 {
     if (pMidi == m_pMidi)
         return;
-    delete m_pMidi;
+    DeleteDocumentMidi(m_pMidi);
     m_pMidi = pMidi;
 }
 

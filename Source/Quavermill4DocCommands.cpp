@@ -15,6 +15,7 @@
 #include "Score/ApplicationProperty.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Score.h"
+#include "UI/MidiPlayRangeDialog.h"
 #include "UI/MidiViews/MidiFrame.h"
 #include "UI/TempoDlg.h"
 
@@ -98,11 +99,17 @@ void CQuavermill4Doc::OnRewind()
     OnStop();
 }
 
+// The playback range window opens on this document's model, or the open one
+// turns to it.
+void CQuavermill4Doc::OnSetPlayRange()
+{
+    CMidiPlayRangeDialog::Open(m_pMidi);
+}
+
 // A score document has its MIDI model; its views, console and dialogs come
 // with the MIDI subsystems. Until then these do nothing, and their update
 // handlers keep them disabled even with a model: a command that is offered
 // does something.
-void CQuavermill4Doc::OnSetPlayRange() {}
 void CQuavermill4Doc::OnPlaybackConsole() {}
 void CQuavermill4Doc::OnOverview() {}
 void CQuavermill4Doc::OnKaraokeView() {}
@@ -127,9 +134,10 @@ void CQuavermill4Doc::OnRozView()
 
 void CQuavermill4Doc::OnUpdateMidiCommand(CCmdUI* pCmdUI)
 {
-    // Play-Pause, Stop and Rewind play the model and the piano roll shows
-    // it; the other views come later.
-    const bool bPlaysModel = pCmdUI->m_nID == 32869 || pCmdUI->m_nID == 32870 || pCmdUI->m_nID == 32871;
+    // Play-Pause, Stop and Rewind play the model, Set Play Range sets what
+    // they play and the piano roll shows it; the other views come later.
+    const bool bPlaysModel = pCmdUI->m_nID == 32869 || pCmdUI->m_nID == 32870 || pCmdUI->m_nID == 32871 ||
+                             pCmdUI->m_nID == 32881;
     const bool bShowsModel = pCmdUI->m_nID == 33131;
     pCmdUI->Enable((bPlaysModel || bShowsModel) && m_pMidi != nullptr ? TRUE : FALSE);
 }

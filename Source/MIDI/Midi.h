@@ -116,6 +116,11 @@ public:
     int GetPlayRangeStart() const;
     int GetPlayRangeEnd() const;
     void SetPlayRange(int nFirstBar, int nLastBar, bool bWholePiece);
+    // The bar indices (from 0) as they were set, in either order; they
+    // count while the whole-piece flag is off.
+    int GetPlayRangeFirstBar() const { return m_playRangeBars[0]; }
+    int GetPlayRangeLastBar() const { return m_playRangeBars[1]; }
+    bool IsWholePiece() const { return m_bWholePiece != 0; }
     // Whether playback that reaches the range end (or the end of the model)
     // starts again at the range start; the player reads it at each start.
     bool GetLoop() const { return m_bLoop != 0; }
