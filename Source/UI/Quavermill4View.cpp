@@ -7,6 +7,7 @@
 #include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Mac/MacMFC/Resources/Cursors.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4.h"
 #include "MenuTables.h"
@@ -39,6 +40,8 @@ namespace {
 constexpr COLORREF kScoreViewDeskColour = RGB(0xCC, 0xCC, 0xCC);
 // The title of the score's context menu ("Score Properties").
 constexpr int kScoreMenuTitle = 24764;
+// The standard arrow, shown over the rulers and when the palette has no cursor.
+constexpr UINT kScoreViewArrowCursor = 32512;
 // Status-bar panes of the score pane and their widths.
 constexpr int kScoreViewStatusPartPane = 1;
 constexpr int kScoreViewStatusPagePane = 2;
@@ -198,6 +201,15 @@ void CQuavermill4View::InstallTextShortcutOverride()
         return true;
     });
     pWidget->installEventFilter(pFilter);
+}
+
+BOOL CQuavermill4View::OnSetCursor(CWnd*, UINT, UINT)
+{
+    CCursor* pCursor = InRulers(m_ptMouse) ? nullptr : GetPaletteManager().GetCursor();
+    if (pCursor == nullptr)
+        pCursor = LoadCursorById(kScoreViewArrowCursor);
+    SetCursor(pCursor);
+    return TRUE;
 }
 
 void CQuavermill4View::OnDestroy()

@@ -75,6 +75,8 @@ public:
     BOOL IsEditingText() const;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
+    // The arrow over the rulers, else the palette's cursor for the chosen tool.
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnDraw(CDC* pDC) override;
     void OnInitialUpdate() override;

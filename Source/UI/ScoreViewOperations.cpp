@@ -88,6 +88,8 @@ void CScoreViewOperations::UpdateToolCursor(CQuavermill4View* pView)
 {
     const BOOL bBusy = pView != nullptr && pView->IsDocumentBusy() ? TRUE : FALSE;
     GetPaletteManager().UpdateCursor(bBusy, FALSE, FALSE);
+    if (pView != nullptr)
+        pView->OnSetCursor(pView, HTCLIENT, 0);
 }
 
 void CScoreViewOperations::UpdateAllViews(CQuavermill4View* pView)

@@ -37,6 +37,7 @@
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 #include "UI/Palettes/PaletteManager.h"
+#include "UI/ScoreViewOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -568,6 +569,28 @@ TEST_F(ScorePickedEditingTest, AnOpenLyricEditorTakesShortcutKeysButCopyPasteAnd
     Type(Qt::Key_Escape);
     EXPECT_FALSE(m_pContext->IsEditingText());
     EXPECT_FALSE(overridden(Qt::Key_H, Qt::NoModifier));
+}
+
+TEST_F(ScorePickedEditingTest, TheViewShowsThePaletteModesCursorAndTheArrowWithoutOne)
+{
+    CPaletteManager& palettes = GetPaletteManager();
+    // The cursor shows over the page: the scroll area's viewport.
+    QWidget* pWidget = m_pView->GetScrollArea()->viewport();
+    // The last press lies on the page, outside the rulers.
+    palettes.SetModeFlags(0x30BF58, PM_PROPERTIES);
+    const CPoint onPage(m_pView->GetRulerLeft() + 200, m_pView->GetRulerTop() + 200);
+    m_pView->OnLButtonDown(kPickedEditLeftButton, onPage);
+    m_pView->OnLButtonUp(0, onPage);
+    palettes.SetModeFlags(0x30BF58, PM_ZOOM);
+    CScoreViewOperations::UpdateToolCursor(m_pView);
+    // The zoom mode's cursor file from the resources, with its hot spot.
+    EXPECT_EQ(pWidget->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(pWidget->cursor().pixmap().size(), QSize(32, 32));
+    EXPECT_EQ(pWidget->cursor().hotSpot(), QPoint(10, 10));
+    palettes.SetModeFlags(0x30BF58, PM_PROPERTIES);
+    palettes.ClearToolSelection(TRUE);
+    CScoreViewOperations::UpdateToolCursor(m_pView);
+    EXPECT_EQ(pWidget->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(ScorePickedEditingTest, BackspaceAtTheStartOfASyllableTakesTheHyphenOfThePreviousOne)

@@ -483,6 +483,14 @@ def catalogue():
     for code in BANNER_GREETINGS:
         pictures.append(("logo/QV64_Ballader_Welcome_Banner_%s.svg" % code, (450, 132), "banner", code, WHITE, BLUE))
 
+    # The cursors of the palette modes: 32 x 32, black strokes on a white
+    # halo so that they show on the page and on the grey around it.
+    for name, pictogram, hot in [("Zoom", "magnifier", (10, 10)), ("DelAny", "cross_plain", (16, 16)),
+                                 ("Paste", "clipboard", (4, 4)), ("Shape", "move", (16, 16)),
+                                 ("SelBmp", "select_region", (4, 4)), ("HidSym", "eye", (16, 16)),
+                                 ("GRCT", "pencil", (4, 28))]:
+        pictures.append(("cursors/palettes/%s.cur" % name, (32, 32), "cursor", (pictogram, hot), "#000000", WHITE))
+
     # The task window's title bar: its ground, stretched to the window's
     # width, and the logo drawn on its left end.
     pictures.append(("icons/task_window/TaskWindowTitleBar.svg", (480, 110), "title_ground", None, WHITE, "#3c4650"))
@@ -860,6 +868,10 @@ def draw(fonts, size, kind, spec, ink, background):
             body += '<path d="M4 8l3 3 5-6" fill="none" stroke="%s" stroke-width="2"/>' % ink
     elif kind == "banner":
         return draw_banner(fonts, width, height, spec, ink, background)
+    elif kind == "cursor":
+        pictogram = PICTOGRAMS[spec[0]]
+        halo = pictogram.replace('stroke-width="2"', 'stroke-width="5"').replace("{ink}", background)
+        body += '<g transform="translate(3 3) scale(1.0833)">%s%s</g>' % (halo, pictogram.replace("{ink}", ink))
     elif kind == "title_ground":
         return draw_title_ground(width, height, ink, background)
     elif kind == "title_logo":
@@ -907,17 +919,22 @@ def main():
     for path, size, kind, spec, ink, background in pictures:
         svg = draw(fonts, size, kind, spec, ink, background).encode("utf-8")
         target = os.path.join(args.out, path)
-        if path.lower().endswith(".png"):
+        if path.lower().endswith((".png", ".cur")):
             source = os.path.join(staging, path + ".svg")
-            # A PNG is rendered again when its drawing changed or it is missing.
+            # A cursor file carries its hot spot; the staged drawing names it
+            # too, so that a moved hot spot renders the cursor again.
+            hot = "\t%d,%d" % spec[1] if path.lower().endswith(".cur") else ""
+            if hot:
+                svg = svg.replace(b"</svg>", ("<!-- hot spot %d,%d --></svg>" % spec[1]).encode("ascii"))
+            # A PNG or cursor is rendered again when its drawing changed or it is missing.
             if write_if_changed(source, svg) or not os.path.exists(target):
-                jobs.append((source, target))
+                jobs.append((source, target, hot))
         else:
             write_if_changed(target, svg)
     if jobs:
         with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as job_file:
-            for source, target in jobs:
-                job_file.write("%s\t%s\n" % (source, target))
+            for source, target, hot in jobs:
+                job_file.write("%s\t%s%s\n" % (source, target, hot))
         try:
             subprocess.run([args.render, job_file.name], check=True)
         finally:
