@@ -57,7 +57,17 @@ TEST(ScoreViewRibbonTest, PrintPreviewIsRibbonModeFourAndMainViewGoesBackToTheSc
     // A note-editing key brings the Note Editor page forward.
     pFrame->GetRibbon()->SetCurrentPage(RIBBON_TOOLS);
     ASSERT_EQ(pFrame->GetRibbon()->GetCurrentPage(), RIBBON_TOOLS);
-    GetCommandRegistry().FindAction(32853)->trigger(); // Unify Signatures (U)
+    // Unify Signatures (U) asks its dialog, which is cancelled.
+    QTimer cancelUnify;
+    QObject::connect(&cancelUnify, &QTimer::timeout, [] {
+        for (QWidget* pDialog : QApplication::topLevelWidgets()) {
+            if (pDialog->isVisible() && pDialog->objectName() == QStringLiteral("CUnifyScoreDlg"))
+                pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        }
+    });
+    cancelUnify.start(10);
+    GetCommandRegistry().FindAction(32853)->trigger();
+    cancelUnify.stop();
     EXPECT_EQ(pFrame->GetRibbon()->GetCurrentPage(), RIBBON_NOTE_EDITOR);
 
     pFrame->statusBar()->clearMessage();
