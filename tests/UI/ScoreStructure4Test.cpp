@@ -1,6 +1,7 @@
 // New scores built from an edited score structure: each staff is its sources
 // one after another in time, the sources keep no trace of the copy.
 #include "Score/Measure.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/SystemManager.h"
@@ -127,6 +128,31 @@ TEST(ScoreStructureApply, APlaceholderFirstGivesOneHiddenBarBeforeTheSource)
     const std::vector<CQuavermill4Doc*> created = ApplyStructureOfFirstStaff(scene, {pA}, {-1, 0});
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(StructureBarEvents(StructureFirstStaff(created[0])), expected);
+}
+
+TEST(ScoreStructureApply, AStaffWithOssiaStavesBringsThemAlong)
+{
+    ScoreWindowScene scene(1400, 1000);
+    CQuavermill4Doc* pA = scene.Open(RozFixture("score-notation"));
+    ASSERT_NE(pA, nullptr);
+    CStaff* pSource = StructureFirstStaff(pA);
+    pA->GetTransaction()->Begin(0);
+    ASSERT_NE(pSource->GetOrCreateOssiaAboveUndoable(pA->GetTransaction(), 0, pSource), nullptr);
+    ASSERT_NE(pSource->GetOrCreateOssiaBelowUndoable(pA->GetTransaction(), 0, pSource), nullptr);
+    pA->GetTransaction()->End();
+    ASSERT_GT(pSource->CountOssiaAbove() + pSource->CountOssiaBelow(), 0);
+    const std::vector<CQuavermill4Doc*> created = ApplyStructureOfFirstStaff(scene, {pA}, {0});
+    ASSERT_EQ(created.size(), 1u);
+    const CStaff* pMain = StructureFirstStaff(created[0]);
+    EXPECT_EQ(pMain->CountOssiaAbove(), pSource->CountOssiaAbove());
+    EXPECT_EQ(pMain->CountOssiaBelow(), pSource->CountOssiaBelow());
+    EXPECT_EQ(StructureBarEvents(pMain), StructureBarEvents(pSource));
+    const CSystemManager* pManager = created[0]->GetScore()->GetPart(0)->GetSystemManager();
+    const CSystemManager* pSourceManager = pA->GetScore()->GetPart(0)->GetSystemManager();
+    const int nFirst = pSource->GetIndex() - pSource->CountOssiaAbove();
+    for (int k = 0; k < pSource->CountOssiaAbove() + 1 + pSource->CountOssiaBelow(); ++k)
+        EXPECT_EQ(StructureBarEvents(pManager->GetStaff(k)), StructureBarEvents(pSourceManager->GetStaff(nFirst + k)))
+            << k;
 }
 
 TEST(ScoreStructureApply, ADocumentWithoutAScoreIsNotFilled)
