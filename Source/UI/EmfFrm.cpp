@@ -4,6 +4,8 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Qt/QtUtilities.h"
+#include "Quavermill4Doc.h"
+#include "UI/MidiPlayRangeDialog.h"
 #include "UI/Quavermill4View.h"
 
 #include <QtWidgets/QSplitter>
@@ -227,6 +229,15 @@ BOOL CEMFFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
                               pContext, kScoreSplitterStyle, AFX_IDW_PANE_FIRST))
         return FALSE;
     return TRUE;
+}
+
+void CEMFFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
+{
+    CChildFrame::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    if (!bActivate || CMidiPlayRangeDialog::GetInstance() == nullptr)
+        return;
+    if (auto* pDocument = dynamic_cast<CQuavermill4Doc*>(GetActiveDocument()))
+        CMidiPlayRangeDialog::Refresh(pDocument->GetMidi());
 }
 
 void CEMFFrame::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)

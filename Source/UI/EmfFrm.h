@@ -82,6 +82,8 @@ public:
     // Each pane gets its initial update and becomes the active view in
     // turn, so that the score pane ends active.
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) override;
+    // An open playback range window turns to this frame's document.
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) override;
 
     void OnSplitCommand(UINT nID);
     void OnUpdateSplitCommand(CCmdUI* pCmdUI);

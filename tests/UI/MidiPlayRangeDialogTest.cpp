@@ -325,6 +325,31 @@ TEST_F(MidiPlayRangeCommandTest, PlayWithLoopPlaysTheRangesBarAgainAndAgain)
     EXPECT_EQ(CMidiPlayRangeDialog::GetInstance(), nullptr);
 }
 
+// The window follows the score window in front: activating another
+// document's frame shows that document's range.
+TEST_F(MidiPlayRangeCommandTest, TheWindowTurnsToTheDocumentInFront)
+{
+    ScoreWindowScene scene(1000, 700);
+    CQuavermill4Doc* pFirst = scene.Open(RozFixture("score-notation"));
+    CQuavermill4Doc* pSecond = scene.Open(RozFixture("four-quarters"));
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_NE(pFirst->GetMidi(), nullptr);
+    ASSERT_NE(pSecond->GetMidi(), nullptr);
+    pFirst->GetMidi()->SetPlayRange(1, 1, false);
+    TriggerSetPlayRange(); // on the second, the window in front
+    CMidiPlayRangeDialog* pDialog = CMidiPlayRangeDialog::GetInstance();
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_EQ(pDialog->GetMidi(), pSecond->GetMidi());
+    CEMFFrame* pFrame = ScoreWindowScene::FrameOf(ScoreWindowScene::PaneView(pFirst, 1));
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->ActivateFrame();
+    qv::testing::ProcessPendingEvents();
+    EXPECT_EQ(pDialog->GetMidi(), pFirst->GetMidi());
+    EXPECT_EQ(PlayRangeText(*pDialog, "scrollBar1"), "2");
+    EXPECT_EQ(PlayRangeText(*pDialog, "scrollBar2"), "2");
+}
+
 // The window in German: its title and texts from the form's catalogue.
 TEST(MidiPlayRangeDialogGerman, TheFormSpeaksGerman)
 {
