@@ -384,7 +384,24 @@ bool CMidiPianoRoll::ApplyNoteDrag(CMidiTrackEvent* pEvent, int nOperation, int 
     if (pTrack == nullptr || pTransaction == nullptr)
         return false;
     const int c = GetEventTime(pEvent);
-    if (nOperation != kOpMove || nNewTime == c)
+    auto* pNote = dynamic_cast<CMidiNote*>(pEvent);
+    const int nEnd = pNote != nullptr ? c + pNote->GetTotalDuration(MIDI_MODE_NOMINAL) : c;
+    bool bChange = false;
+    switch (nOperation) {
+    case kOpMove:
+        bChange = nNewTime != c;
+        break;
+    case kOpChangeStart:
+        // A note keeps its end; its start stays before it.
+        bChange = nNewTime != c && (pNote == nullptr || nNewTime < nEnd);
+        break;
+    case kOpChangeDuration:
+        bChange = pNote != nullptr && nNewTime != nEnd && nNewTime > c;
+        break;
+    default:
+        break;
+    }
+    if (!bChange)
         return false;
     // A track that plays a staff is notated again from its measures; until
     // its measures can be, the score stays the master of its notes.
@@ -392,7 +409,13 @@ bool CMidiPianoRoll::ApplyNoteDrag(CMidiTrackEvent* pEvent, int nOperation, int 
         ReportCommandNotAvailable(UINT(nOperation));
         return false;
     }
-    return pTransaction->Execute(new COpMidiEventTimeChg(pEvent, nNewTime, 0));
+    if (nOperation == kOpChangeDuration)
+        return pTransaction->Execute(new COpMidiNoteDurationChg(pNote, nNewTime - c));
+    if (!pTransaction->Execute(new COpMidiEventTimeChg(pEvent, nNewTime, 0)))
+        return false;
+    if (nOperation == kOpChangeStart && pNote != nullptr)
+        pTransaction->Execute(new COpMidiNoteDurationChg(pNote, nEnd - nNewTime));
+    return true;
 }
 
 void CMidiPianoRoll::EndDrag()
@@ -469,6 +492,9 @@ void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint point)
         const CPoint moved(point.x - delta.cx, point.y - delta.cy);
         const int nTick = ClientToModel(CPoint(moved.x - m_ptGrabOffset.x, moved.y)).x;
         switch (m_nDragOperation) {
+        case kOpChangeVelocity:
+            DragVelocity(point);
+            break;
         case kOpMove:
             m_nCurrentTime = std::max(0, GetSnappedTime(nTick, m_nStartOfDragTime));
             break;
@@ -505,6 +531,30 @@ void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint point)
         return;
     }
     CMidiViewBase::OnMouseMove(nFlags, point);
+}
+
+void CMidiPianoRoll::DragVelocity(CPoint point)
+{
+    auto* pNote = m_pDraggedNote;
+    CMidi* pMidi = GetMidi();
+    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    CMidiTrack* pTrack = pNote != nullptr ? pNote->GetTrack() : nullptr;
+    if (pTransaction == nullptr || pTrack == nullptr || m_dVertZoom <= 0)
+        return;
+    // A track that plays a staff takes its velocities from the score.
+    if (pTrack->GetStaff() != nullptr)
+        return;
+    const int v = pNote->GetNominalVelocity();
+    const int x = int((m_ptDragAnchor.y - point.y) / m_dVertZoom);
+    const int nNew = m_nHotZone == kMidiZoneBottom ? v - x : v + x;
+    const int u = std::clamp(nNew, 0, 127);
+    // Past a limit the reference stays where the limit was reached, so
+    // that turning back changes the velocity at once.
+    if (u == nNew)
+        m_ptDragAnchor = point;
+    if (u == v)
+        return;
+    pTransaction->Execute(new COpMidiNoteVelocityChg(pNote, u, u));
 }
 
 void CMidiPianoRoll::OnLButtonUp(UINT nFlags, CPoint point)

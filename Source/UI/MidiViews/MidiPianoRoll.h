@@ -97,6 +97,9 @@ public:
 
 private:
     void EndDrag();
+    // A drag of a note's top or bottom edge: the velocity follows the
+    // vertical distance in units of the vertical zoom, within 0..127.
+    void DragVelocity(CPoint point);
     // The model's track after (or before) the view's, across parts.
     CMidiTrack* GetNeighbourTrack(bool bNext) const;
     void ShowNeighbourTrack(bool bNext);

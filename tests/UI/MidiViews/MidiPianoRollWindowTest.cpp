@@ -118,6 +118,16 @@ protected:
     void SetUp() override { CMidiViewBase::SetShuttleMode(false); }
     void TearDown() override { CMidiViewBase::SetShuttleMode(true); }
 
+    // The piano roll of a Standard MIDI file: its track plays no staff.
+    MidiPianoRollWindow OpenMidiFilePianoRoll()
+    {
+        const std::string path = std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid";
+        MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, path);
+        if (window.pView != nullptr && (window.pView->GetTrack() == nullptr || window.pView->GetTrack()->GetStaff() != nullptr))
+            window.pView = nullptr;
+        return window;
+    }
+
     ScoreWindowScene m_scene{1400, 1000};
     CMultiDocTemplate m_template{20753, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CMidiFrame),
                                  RUNTIME_CLASS(MidiPianoRollHeaderProbe)};
@@ -341,6 +351,140 @@ TEST_F(MidiPianoRollWindowTest, MovingANoteOfAMidiFileIsOneStepThatUndoTakesBack
     ASSERT_TRUE(window.pDocument->GetHistory().Undo());
     pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
     EXPECT_EQ(pMoved->GetNominalTime(), nTime);
+}
+
+TEST_F(MidiPianoRollWindowTest, DraggingANotesBottomEdgeChangesItsVelocityWithinLimitsAsOneStep)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    const std::vector<CMidiNote*> notes = PianoRollTrackNotes(pView->GetTrack());
+    ASSERT_GE(notes.size(), 2u);
+    CMidiNote* pNote = notes[1];
+    const int nVelocity = pNote->GetNominalVelocity();
+    const int nSteps = window.pDocument->GetHistory().GetUndoCount();
+    // Rows tall enough for a bar to have edges apart from its body.
+    pView->ZoomAt(pView->GetHorzZoom(), 1.0,
+                  pView->ModelToClientRect(pView->FindItem(pNote)->GetChainBounds()).CenterPoint());
+    // Units of velocity for a distance in pixels at the view's zoom.
+    const double dZoom = pView->GetVertZoom();
+    const auto UnitsFor = [dZoom](int nPixels) { return int(nPixels / dZoom); };
+    const int nPixels = std::max(1, int(6 * dZoom + 0.999));
+    ASSERT_GE(UnitsFor(nPixels), 6);
+    ASSERT_GT(nVelocity, 2 * UnitsFor(nPixels));
+
+    // The bar is as thick as its velocity: its bottom edge is found by
+    // going down from its middle.
+    const CRect bar = pView->ModelToClientRect(pView->FindItem(pNote)->GetChainBounds());
+    CPoint bottom = bar.CenterPoint();
+    unsigned nZone = 0;
+    for (; bottom.y <= bar.bottom; ++bottom.y) {
+        if (pView->HitItem(bottom, &nZone) != nullptr && nZone == unsigned(kMidiZoneBottom))
+            break;
+    }
+    ASSERT_EQ(nZone, unsigned(kMidiZoneBottom));
+    pView->OnLButtonDown(MK_LBUTTON, bottom);
+    ASSERT_TRUE(pView->IsDragging());
+    ASSERT_EQ(pView->GetDragOperation(), CMidiPianoRoll::kOpChangeVelocity);
+
+    // Each row: how far the pointer is below the press in pixels and the
+    // velocity the note has then. The bottom edge raised thins the bar.
+    struct VelocityDragStep {
+        int nDown;
+        int nExpected;
+    };
+    const VelocityDragStep steps[] = {
+        {-nPixels, nVelocity - UnitsFor(nPixels)},
+        // Far down: held at 127; the reference stays where the last
+        // unlimited change left it.
+        {400, 127},
+        // Back above that reference lowers it from the limit at once.
+        {-2 * nPixels, 127 - UnitsFor(nPixels)},
+    };
+    CPoint last = bottom;
+    for (const VelocityDragStep& step : steps) {
+        last = CPoint(bottom.x, bottom.y + step.nDown);
+        pView->OnMouseMove(MK_LBUTTON, last);
+        EXPECT_EQ(pNote->GetNominalVelocity(), step.nExpected) << step.nDown;
+        EXPECT_EQ(pNote->GetVelocity(), step.nExpected) << step.nDown;
+    }
+    pView->OnLButtonUp(0, last);
+    EXPECT_FALSE(pView->IsDragging());
+    EXPECT_EQ(window.pDocument->GetHistory().GetUndoCount(), nSteps + 1);
+    KeepPianoRollShot(GrabPianoRoll(pView), "MidiPianoRollWindowTest_VelocityDragged");
+
+    ASSERT_TRUE(window.pDocument->GetHistory().Undo());
+    pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+    const std::vector<CMidiNote*> after = PianoRollTrackNotes(pView->GetTrack());
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[1]->GetNominalVelocity(), nVelocity);
+    EXPECT_EQ(after[1]->GetVelocity(), nVelocity);
+}
+
+TEST_F(MidiPianoRollWindowTest, DraggingANotesEdgesChangesItsStartOrLengthAsOneStepEach)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    const int q = window.pDocument->GetMidi()->GetDivision();
+    const int nQuarterPixels = int(q * pView->GetHorzZoom()) + 1;
+
+    // Each row: which edge is grabbed, how many quarters it is dragged to
+    // the right, and the start and whole length the note then has,
+    // relative to its own.
+    struct NoteEdgeDrag {
+        bool bLeft;
+        int nQuarters;
+        int nOperation;
+        int nStartDelta;
+        int nLengthDelta;
+    };
+    const NoteEdgeDrag drags[] = {
+        {false, 1, CMidiPianoRoll::kOpChangeDuration, 0, q},
+        // Lengthened over the next bar line: tied on, one note in the view.
+        {false, 5, CMidiPianoRoll::kOpChangeDuration, 0, 5 * q},
+        {true, -1, CMidiPianoRoll::kOpChangeStart, -q, q},
+        // Past the note's end the start stays where it was.
+        {true, 40, CMidiPianoRoll::kOpChangeStart, 0, 0},
+    };
+    for (const NoteEdgeDrag& drag : drags) {
+        SCOPED_TRACE(drag.nQuarters);
+        std::vector<CMidiNote*> notes = PianoRollTrackNotes(pView->GetTrack());
+        ASSERT_GE(notes.size(), 3u);
+        CMidiNote* pNote = notes[1];
+        const int nId = pNote->GetId();
+        const int nTime = pNote->GetNominalTime();
+        const int nLength = pNote->GetTotalDuration(MIDI_MODE_NOMINAL);
+        ASSERT_GE(nTime, q);
+        const int nSteps = window.pDocument->GetHistory().GetUndoCount();
+
+        const CRect bar = pView->ModelToClientRect(pView->FindItem(pNote)->GetChainBounds());
+        const CPoint edge(drag.bLeft ? bar.left + 1 : bar.right - 1, bar.CenterPoint().y);
+        pView->OnMouseMove(0, edge);
+        pView->OnLButtonDown(MK_LBUTTON, edge);
+        ASSERT_TRUE(pView->IsDragging());
+        ASSERT_EQ(pView->GetDragOperation(), drag.nOperation);
+        const CPoint to(edge.x + drag.nQuarters * nQuarterPixels, edge.y);
+        pView->OnMouseMove(MK_LBUTTON, to);
+        pView->OnLButtonUp(0, to);
+        const bool bChanged = drag.nStartDelta != 0 || drag.nLengthDelta != 0;
+        EXPECT_EQ(window.pDocument->GetHistory().GetUndoCount(), nSteps + (bChanged ? 1 : 0));
+
+        notes = PianoRollTrackNotes(pView->GetTrack());
+        const auto it = std::find_if(notes.begin(), notes.end(), [nId](CMidiNote* p) { return p->GetId() == nId; });
+        ASSERT_NE(it, notes.end());
+        EXPECT_EQ((*it)->GetNominalTime(), nTime + drag.nStartDelta);
+        EXPECT_EQ((*it)->GetTotalDuration(MIDI_MODE_NOMINAL), nLength + drag.nLengthDelta);
+        ASSERT_NE(pView->FindItem(*it), nullptr);
+        EXPECT_EQ(pView->FindItem(*it)->GetChainBounds().Width(), nLength + drag.nLengthDelta);
+
+        if (bChanged) {
+            ASSERT_TRUE(window.pDocument->GetHistory().Undo());
+            pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+            EXPECT_EQ((*it)->GetNominalTime(), nTime);
+            EXPECT_EQ((*it)->GetTotalDuration(MIDI_MODE_NOMINAL), nLength);
+        }
+    }
 }
 
 TEST_F(MidiPianoRollWindowTest, AModelBuiltAgainFromTheScoreIsFollowedByTheOpenView)
