@@ -57,22 +57,18 @@ TEST(ScoreViewRibbonTest, PrintPreviewIsRibbonModeFourAndMainViewGoesBackToTheSc
     // A note-editing key brings the Note Editor page forward.
     pFrame->GetRibbon()->SetCurrentPage(RIBBON_TOOLS);
     ASSERT_EQ(pFrame->GetRibbon()->GetCurrentPage(), RIBBON_TOOLS);
-    // Unify Signatures (U) asks its dialog, which is cancelled.
-    QTimer cancelUnify;
-    QObject::connect(&cancelUnify, &QTimer::timeout, [] {
-        for (QWidget* pDialog : QApplication::topLevelWidgets()) {
-            if (pDialog->isVisible() && pDialog->objectName() == QStringLiteral("CUnifyScoreDlg"))
-                pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
-        }
+    // Unify Signatures (U) and Transpose ask their dialogs, which are cancelled.
+    QTimer cancelDialogs;
+    QObject::connect(&cancelDialogs, &QTimer::timeout, [] {
+        // The dialogs end through their close box as the user's Cancel.
+        if (QWidget* pDialog = QApplication::activeModalWidget())
+            pDialog->close();
     });
-    cancelUnify.start(10);
+    cancelDialogs.start(10);
     GetCommandRegistry().FindAction(32853)->trigger();
-    cancelUnify.stop();
     EXPECT_EQ(pFrame->GetRibbon()->GetCurrentPage(), RIBBON_NOTE_EDITOR);
-
-    pFrame->statusBar()->clearMessage();
     GetCommandRegistry().FindAction(32851)->trigger(); // Transpose
-    EXPECT_EQ(pFrame->statusBar()->currentMessage(), QStringLiteral("Transpose not implemented."));
+    cancelDialogs.stop();
     EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), 0);
 
     pDocument->OnCloseDocument();
