@@ -1,6 +1,7 @@
 // The playback range window: the range it opens with, what Close, Play and
 // Cancel write into the MIDI model, numbers it refuses, the Set Play Range
 // command of the score window, and a looped range playing its bar again.
+#include "DrivenPlaybackFixture.h"
 #include "ScoreWindowKit.h"
 
 #include "MIDI/Midi.h"
@@ -226,29 +227,8 @@ public:
     std::map<const CMidiTrackEvent*, int> m_struck;
 };
 
-class MidiPlayRangeCommandTest : public ::testing::Test {
+class MidiPlayRangeCommandTest : public qv::testing::DrivenPlaybackFixture {
 protected:
-    void SetUp() override
-    {
-        QCoreApplication::instance()->installEventFilter(&m_tasks);
-        InstallMultimediaTimerHooks();
-        // A timer that never fires: the callback runs at the driven times only.
-        GetMultimediaTimerHooks().pfnCreate = [](UINT, UINT, LPTIMECALLBACK, DWORD_PTR, UINT) -> UINT_PTR {
-            return 107;
-        };
-        GetMultimediaTimerHooks().pfnDestroy = [](UINT_PTR) {};
-    }
-    void TearDown() override
-    {
-        if (CMidiPlayback* pPlayback = FindMidiPlayback()) {
-            pPlayback->Stop();
-            pPlayback->SetPlayer(nullptr);
-        }
-        DeleteMidiPlayback();
-        InstallMultimediaTimerHooks();
-        QCoreApplication::instance()->removeEventFilter(&m_tasks);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     static void TriggerSetPlayRange()
     {
         QAction* pAction = GetCommandRegistry().FindAction(32881);
@@ -258,16 +238,6 @@ protected:
         pAction->trigger();
         qv::testing::ProcessPendingEvents();
     }
-    void DriveTo(int nMs)
-    {
-        for (; m_nMs <= nMs && GetMidiPlayback()->IsPlaying(); m_nMs += 10) {
-            Timer16Callback(1, 0, DWORD(m_nMs));
-            QCoreApplication::processEvents();
-        }
-    }
-
-    GlobalEventFilter m_tasks;
-    int m_nMs = 0;
 };
 
 // Bar 2 of the score with Loop, started with Play: its notes sound pass

@@ -4,6 +4,7 @@
 // that starts sounding outside the visible part brings the pane to it, and
 // the stop takes every highlight away. The timer is driven with explicit
 // times; a picture of the playing window is kept among the artefacts.
+#include "DrivenPlaybackFixture.h"
 #include "ScoreWindowKit.h"
 
 #include "MIDI/Midi.h"
@@ -65,35 +66,8 @@ public:
     int m_nLastPosition = -1;
 };
 
-class ScorePanePlaybackTest : public ::testing::Test {
+class ScorePanePlaybackTest : public qv::testing::DrivenPlaybackFixture {
 protected:
-    void SetUp() override
-    {
-        QCoreApplication::instance()->installEventFilter(&m_tasks);
-        InstallMultimediaTimerHooks();
-        // A timer that never fires: the callback runs at the driven times only.
-        GetMultimediaTimerHooks().pfnCreate = [](UINT, UINT, LPTIMECALLBACK, DWORD_PTR, UINT) -> UINT_PTR {
-            return 79;
-        };
-        GetMultimediaTimerHooks().pfnDestroy = [](UINT_PTR) {};
-    }
-    void TearDown() override
-    {
-        if (CMidiPlayback* pPlayback = FindMidiPlayback()) {
-            pPlayback->Stop();
-            pPlayback->SetPlayer(nullptr);
-        }
-        DeleteMidiPlayback();
-        InstallMultimediaTimerHooks();
-        QCoreApplication::instance()->removeEventFilter(&m_tasks);
-    }
-    void DriveTo(int nMs)
-    {
-        for (; m_nMs <= nMs && GetMidiPlayback()->IsPlaying(); m_nMs += 10) {
-            Timer16Callback(1, 0, DWORD(m_nMs));
-            QCoreApplication::processEvents();
-        }
-    }
     // The first part's column (from 0) that holds the MIDI note.
     static int ColumnOf(const CMidiTrackEvent* pEvent)
     {
@@ -121,9 +95,6 @@ protected:
         SetTimerData16(10, 2000, 500, 0, 0, pPlayback, pPlayback->GetPlayer()->GetSequencer()->GetBuffer(), 0, 0);
         return pPlayback;
     }
-
-    GlobalEventFilter m_tasks;
-    int m_nMs = 0;
 };
 
 TEST_F(ScorePanePlaybackTest, SoundingNotesAreDrawnWhereThePositionIsAndThePaneFollows)
