@@ -3,7 +3,7 @@
 // to the right and painting it (target 16 ms, a frame at 60 Hz). Each paint
 // is the view's whole client area; each of the first runs is printed, the
 // first of the process the cold one.
-#include "YardstickScore.h"
+#include "YardstickWindowBench.h"
 
 #include "Mac/MacMFC/MDITestKit.h"
 
@@ -38,25 +38,13 @@ using qv::testing::ProcessPendingEvents;
 
 // The yardstick saved once, opened through the score template, and a piano
 // roll on its model.
-class PianoRollBench {
+class PianoRollBench : public qv::testing::YardstickWindowBench {
 public:
     PianoRollBench()
     {
-        CProgressDlg::SetWindowlessTasks(true);
-        CQuavermill4Doc document;
-        BuildYardstickScore(&document);
-        m_path = (m_folder.path() + "/yardstick.roz").toStdString();
-        if (!document.OnSaveDocument(m_path.c_str()))
-            std::fprintf(stderr, "the yardstick score cannot be saved\n");
-        CDocManager::bStaticInit = FALSE;
-        m_pTemplate = std::make_unique<CQuavermillMultiDocTemplate>(
-            129, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CEMFFrame), RUNTIME_CLASS(CQuavermill4View));
-        m_pMainFrame = std::make_unique<MdiTestMainFrame>();
-        m_pMainFrame->LoadFrame(qv::testing::kMainFrameResource);
-        m_pMainFrame->resize(1400, 1000);
-        m_pMainFrame->show();
-        ProcessPendingEvents();
-        auto* pDocument = static_cast<CQuavermill4Doc*>(m_pTemplate->OpenDocumentFile(m_path.c_str()));
+        CQuavermill4Doc* pDocument = OpenYardstick();
+        if (pDocument == nullptr)
+            return;
         CFrameWnd* pFrame = OpenPianoRoll(pDocument, GetPianoRollTemplate());
         if (pFrame == nullptr)
             return;
@@ -67,18 +55,10 @@ public:
         while (pos != nullptr && m_pRoll == nullptr)
             m_pRoll = dynamic_cast<CMidiPianoRoll*>(pDocument->GetNextView(pos));
     }
-    ~PianoRollBench()
-    {
-        m_pTemplate->CloseAllDocuments(TRUE);
-        ProcessPendingEvents();
-    }
+    ~PianoRollBench() { CloseAll(); }
     CMidiPianoRoll* Roll() const { return m_pRoll; }
 
 private:
-    QTemporaryDir m_folder;
-    std::string m_path;
-    std::unique_ptr<CQuavermillMultiDocTemplate> m_pTemplate;
-    std::unique_ptr<MdiTestMainFrame> m_pMainFrame;
     CMidiPianoRoll* m_pRoll = nullptr;
 };
 

@@ -10,7 +10,7 @@
 // each; each run printed, the first the cold one). A quarter note clicked
 // into the first staff with the palette's note tool: the insertion, the
 // relayout of its part, the sync and the paint (target 30 ms).
-#include "YardstickScore.h"
+#include "YardstickWindowBench.h"
 
 #include "Mac/MacMFC/MDITestKit.h"
 
@@ -54,32 +54,13 @@ namespace {
 using qv::testing::MdiTestMainFrame;
 using qv::testing::ProcessPendingEvents;
 
-// The yardstick saved once as a score file, and a main window with the
-// score template to open it in.
-class ScoreViewBench {
+// The yardstick in a maximised score window.
+class ScoreViewBench : public qv::testing::YardstickWindowBench {
 public:
-    ScoreViewBench()
-    {
-        CProgressDlg::SetWindowlessTasks(true);
-        CQuavermill4Doc document;
-        BuildYardstickScore(&document);
-        m_path = (m_folder.path() + "/yardstick.roz").toStdString();
-        if (!document.OnSaveDocument(m_path.c_str()))
-            std::fprintf(stderr, "the yardstick score cannot be saved\n");
-        CDocManager::bStaticInit = FALSE;
-        m_pTemplate = std::make_unique<CQuavermillMultiDocTemplate>(
-            129, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CEMFFrame), RUNTIME_CLASS(CQuavermill4View));
-        m_pMainFrame = std::make_unique<MdiTestMainFrame>();
-        m_pMainFrame->LoadFrame(qv::testing::kMainFrameResource);
-        m_pMainFrame->resize(1400, 1000);
-        m_pMainFrame->show();
-        ProcessPendingEvents();
-    }
-
     // Opens the yardstick into a maximised score window; its score pane.
     CQuavermill4View* Open()
     {
-        auto* pDocument = static_cast<CQuavermill4Doc*>(m_pTemplate->OpenDocumentFile(m_path.c_str()));
+        CQuavermill4Doc* pDocument = OpenYardstick();
         if (pDocument == nullptr)
             return nullptr;
         POSITION pos = pDocument->GetFirstViewPosition();
@@ -92,17 +73,6 @@ public:
         }
         return nullptr;
     }
-    void CloseAll()
-    {
-        m_pTemplate->CloseAllDocuments(TRUE);
-        ProcessPendingEvents();
-    }
-
-private:
-    QTemporaryDir m_folder;
-    std::string m_path;
-    std::unique_ptr<CQuavermillMultiDocTemplate> m_pTemplate;
-    std::unique_ptr<MdiTestMainFrame> m_pMainFrame;
 };
 
 // Made on first use, gone before the application object.
