@@ -5,10 +5,12 @@
 #include "MIDI/MidiInstrument.h"
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
+#include "Score/Clef.h"
 #include "Score/InstrumentNames.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/InstrumentTemplates.h"
+#include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/Transaction.h"
@@ -233,6 +235,35 @@ void ScrStrucGrowSystems(CSystemManager* pManager, CTransaction* pTransaction, i
     }
 }
 
+// The target's bar at the column starts in the clef and key the source's
+// first bar starts in: the copy brings only what the source's bars hold
+// themselves, and a source's first bar may carry its clef and key in from
+// nowhere. A clef or key that differs from what is in force there becomes
+// the bar's own; the next source's bars get theirs after their own copy.
+void ScrStrucStartClefAndKey(const CStaff* pSource, CStaff* pTarget, int nColumn, CTransaction* pTransaction)
+{
+    const CMeasure* pFrom = pSource->GetMeasure(0);
+    CMeasure* pTo = pTarget->GetMeasure(nColumn);
+    if (pFrom == nullptr || pTo == nullptr)
+        return;
+    const CClefChunk* pClef = pFrom->GetClefAt(0);
+    const CClefChunk* pInForce = pTo->GetClefAt(0);
+    if (pClef != nullptr && (pInForce == nullptr || pInForce->GetType() != pClef->GetType())) {
+        // Inserted, not retyped: a clef carried in belongs to the bars before.
+        if (CClefChunk* pNew = pTransaction->InsertClef(pTo, 0, pTransaction->NewObjectId()))
+            pNew->SetTypeUndoable(pTransaction, pClef->GetType());
+    }
+    const CKeySignatureChunk* pKey = pFrom->GetKeySignature();
+    const CKeySignatureChunk* pKeyInForce = pTo->GetKeySignature();
+    const int nCount = pKey != nullptr ? pKey->GetAccidentalCount() : 0;
+    const int nCountInForce = pKeyInForce != nullptr ? pKeyInForce->GetAccidentalCount() : 0;
+    const int nKind = nCount > 0 ? pKey->GetAccidentalKind() : CKeySignatureChunk::KIND_NONE;
+    const int nKindInForce = nCountInForce > 0 ? pKeyInForce->GetAccidentalKind() : CKeySignatureChunk::KIND_NONE;
+    // The bars that follow take the new key on, as they did in the source.
+    if (nCount != nCountInForce || nKind != nKindInForce)
+        pTo->SetKeySignatureUndoable(pTransaction, nCount, nKind, false);
+}
+
 // Copies the listed voices of the source staff and pastes them into the
 // target from the system on; the target's bars there are shown as the
 // source's are (columns the paste adds come hidden). The source keeps no
@@ -258,6 +289,7 @@ void ScrStrucCopyStaff(CStaff* pSource, const std::vector<int>& voices, CStaff* 
         if (CMeasure* pTo = pTarget->GetMeasure(nSystem + j))
             pTo->SetVisible(pFrom != nullptr && pFrom->IsVisible());
     }
+    ScrStrucStartClefAndKey(pSource, pTarget, nSystem, pTransaction);
 }
 
 } // namespace

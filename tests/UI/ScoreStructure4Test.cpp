@@ -1,5 +1,7 @@
 // New scores built from an edited score structure: each staff is its sources
 // one after another in time, the sources keep no trace of the copy.
+#include "Score/Clef.h"
+#include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
@@ -24,6 +26,19 @@ std::vector<int> StructureBarEvents(const CStaff* pStaff)
         events.push_back(pMeasure == nullptr ? -2 : (pMeasure->IsVisible() ? pMeasure->CountEvents() : -1));
     }
     return events;
+}
+
+// The clef type and key (count, kind) the staff's bar starts in; -1 for none.
+std::vector<int> StructureStartClefAndKey(const CStaff* pStaff, int nMeasure)
+{
+    const CMeasure* pMeasure = pStaff->GetMeasure(nMeasure);
+    if (pMeasure == nullptr)
+        return {};
+    const CClefChunk* pClef = pMeasure->GetClefAt(0);
+    const CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
+    const bool bKey = pKey != nullptr && pKey->GetAccidentalCount() > 0;
+    return {pClef != nullptr ? pClef->GetType() : -1, bKey ? pKey->GetAccidentalCount() : 0,
+            bKey ? pKey->GetAccidentalKind() : 0};
 }
 
 CStaff* StructureFirstStaff(CQuavermill4Doc* pDocument)
@@ -85,6 +100,8 @@ TEST(ScoreStructureApply, JoinedStavesOfTwoScoresGiveOneNewScoreWithTheFirstsBar
     const std::vector<BYTE> bytesB = ScoreRozBytes(pB->GetScore());
     const std::vector<int> barsA = StructureBarEvents(StructureFirstStaff(pA));
     const std::vector<int> barsB = StructureBarEvents(StructureFirstStaff(pB));
+    const std::vector<int> startA = StructureStartClefAndKey(StructureFirstStaff(pA), 0);
+    const std::vector<int> startB = StructureStartClefAndKey(StructureFirstStaff(pB), 0);
     const CSystemManager* pManagerA = pA->GetScore()->GetPart(0)->GetSystemManager();
 
     // The part key of B's first staff follows all of A's main staves.
@@ -103,6 +120,11 @@ TEST(ScoreStructureApply, JoinedStavesOfTwoScoresGiveOneNewScoreWithTheFirstsBar
     joined.insert(joined.end(), barsB.begin(), barsB.end());
     EXPECT_EQ(StructureBarEvents(StructureFirstStaff(pNew)), joined);
     EXPECT_EQ(pPart->GetSystemManager()->GetSystemCount(), int(joined.size()));
+    // Each source's bars start in the clef and key its own first bar starts in.
+    EXPECT_EQ((std::vector<std::vector<int>>{StructureStartClefAndKey(StructureFirstStaff(pNew), 0),
+                                             StructureStartClefAndKey(StructureFirstStaff(pNew), int(barsA.size()))}),
+              (std::vector<std::vector<int>>{startA, startB}));
+    EXPECT_EQ(pNew->GetHistory().GetStepCount(), 0);
 
     // The sources are as they were, with nothing to undo.
     EXPECT_EQ(pA->GetHistory().GetStepCount(), 0);
