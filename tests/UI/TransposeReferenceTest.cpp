@@ -9,6 +9,8 @@
 // accidental (it then takes the neighbouring step). "Link accidentals"
 // re-spells some notes on a neighbouring step on purpose: there only the
 // sounding pitch must agree, and the spelling differences are counted.
+#include "MissingPrerequisite.h"
+
 #include "UI/TransposeJob.h"
 
 #include <QProcess>
@@ -140,7 +142,7 @@ TEST(TransposeReference, SpellingAgreesWithLilyPondTransposeNoteForNote)
 {
     const QString lilypond = QStandardPaths::findExecutable("lilypond");
     if (lilypond.isEmpty())
-        GTEST_SKIP() << "LilyPond is not installed";
+        QV_MISSING_PREREQUISITE("LilyPond is not installed");
 
     const std::vector<ReferenceMelody> melodies = MakeReferenceMelodies();
     std::vector<ReferenceCase> cases;
