@@ -284,6 +284,7 @@ TEST_F(AutosaveTest, AKilledProgramsCopyIsOfferedAtTheNextStart)
 // that does not open is reported, deleted, and does not stop the first.
 TEST_F(AutosaveTest, AfterAKillTheNextStartRetrievesTheScoreAsAnUnnamedModifiedDocument)
 {
+    QV_NEEDS_XDOTOOL();
     qv::testing::XvfbSession session;
     ASSERT_TRUE(session.IsReady()) << "Xvfb did not start";
     const QString strFolder = AutosaveFolder();
@@ -321,6 +322,7 @@ TEST_F(AutosaveTest, AfterAKillTheNextStartRetrievesTheScoreAsAnUnnamedModifiedD
 // No deletes the first copy and offers nothing more in that run.
 TEST_F(AutosaveTest, AnsweringNoDeletesOneCopyAndAsksNoMore)
 {
+    QV_NEEDS_XDOTOOL();
     qv::testing::XvfbSession session;
     ASSERT_TRUE(session.IsReady()) << "Xvfb did not start";
     const QString strFolder = AutosaveFolder();

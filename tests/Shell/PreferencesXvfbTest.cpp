@@ -49,6 +49,50 @@ void PreferencesClick(const XvfbSession& session, QPoint point)
                                  "click", "1"});
 }
 
+// The widget probe's last report of the program's windows.
+QByteArray PreferencesProbeText(const QString& strProbe)
+{
+    QFile file(strProbe);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Loads the widget probe into the program the session starts next.
+QString PreferencesStartProbe(XvfbSession& session)
+{
+    const QString strProbe = session.HomePath() + "/widgets.txt";
+    session.SetEnvironment("QT_PLUGIN_PATH", QCoreApplication::applicationDirPath() + "/testplugins");
+    session.SetEnvironment("QT_QPA_GENERIC_PLUGINS", "qvwidgetprobe:" + strProbe);
+    return strProbe;
+}
+
+// After a key that turns the dialog's page: waits until the probe reports
+// other widgets than before (the new page), then gives the page its paint.
+void PreferencesWaitForPageTurn(const QString& strProbe, const QByteArray& before)
+{
+    const QDeadlineTimer deadline(5000);
+    while (PreferencesProbeText(strProbe) == before && !deadline.hasExpired())
+        QThread::msleep(50);
+    QThread::msleep(150);
+}
+
+// Screenshots of the dialog's pages from the first on, a Down key between
+// two, each taken once the page shows.
+void PreferencesKeepPages(XvfbSession& session, const QString& strProbe, int nPages, const QString& strPattern)
+{
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    for (int page = 1; page <= nPages; ++page) {
+        if (page == 1) {
+            QThread::msleep(500);
+        } else {
+            const QByteArray before = PreferencesProbeText(strProbe);
+            PreferencesXdotool(session, {"key", "Down"});
+            PreferencesWaitForPageTurn(strProbe, before);
+        }
+        session.Screenshot().save(strFolder + "/" + strPattern.arg(page, 2, 10, QChar('0')));
+    }
+}
+
 // A profile in English that has started before (start counter 3) with the
 // start-up windows off, so no first-start box stands in the way.
 void PreferencesSeedProfile(const XvfbSession& session)
@@ -64,12 +108,11 @@ void PreferencesSeedProfile(const XvfbSession& session)
 
 TEST(PreferencesXvfbTest, ScrollBallAndOkWriteTheSettingsFile)
 {
+    QV_NEEDS_XDOTOOL();
     XvfbSession session(1600, 1000);
     ASSERT_TRUE(session.IsReady()) << "Xvfb did not start";
     PreferencesSeedProfile(session);
-    const QString strProbe = session.HomePath() + "/widgets.txt";
-    session.SetEnvironment("QT_PLUGIN_PATH", QCoreApplication::applicationDirPath() + "/testplugins");
-    session.SetEnvironment("QT_QPA_GENERIC_PLUGINS", "qvwidgetprobe:" + strProbe);
+    const QString strProbe = PreferencesStartProbe(session);
     ASSERT_TRUE(session.StartProgram({}));
     const unsigned long mainWindow = session.WaitForWindow(kPreferencesMainTitle, kPreferencesTimeoutMs);
     ASSERT_NE(mainWindow, 0u) << "no main window";
@@ -102,14 +145,8 @@ TEST(PreferencesXvfbTest, ScrollBallAndOkWriteTheSettingsFile)
     PreferencesClick(session, listPoint);
 
     // Every page as the user sees it on a real X server, kept to be looked at.
-    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
-    QDir().mkpath(strFolder);
     PreferencesXdotool(session, {"key", "Home"});
-    for (int page = 1; page <= 15; ++page) {
-        QThread::msleep(500);
-        session.Screenshot().save(strFolder + QString("/PreferencesXvfbPage%1.png").arg(page, 2, 10, QChar('0')));
-        PreferencesXdotool(session, {"key", "Down"});
-    }
+    PreferencesKeepPages(session, strProbe, 15, "PreferencesXvfbPage%1.png");
     PreferencesXdotool(session, {"key", "k"});
 
     waitFor("radioBtnScrollBall");
@@ -123,7 +160,7 @@ TEST(PreferencesXvfbTest, ScrollBallAndOkWriteTheSettingsFile)
     ballIndicator.place.setWidth(16);
     PreferencesClick(session, PreferencesScreenPoint(widgets, "CPropertiesManagerDlg", ballIndicator));
     QThread::msleep(300);
-    session.Screenshot().save(strFolder + "/PreferencesXvfbTest.png");
+    session.Screenshot().save(QCoreApplication::applicationDirPath() + "/../artefacts/PreferencesXvfbTest.png");
 
     const auto ok = std::find_if(widgets.begin(), widgets.end(), [](const ShownWidget& widget) {
         return widget.className == "QPushButton" && widget.title == "OK";
@@ -141,6 +178,7 @@ TEST(PreferencesXvfbTest, ScrollBallAndOkWriteTheSettingsFile)
 
 TEST(PreferencesXvfbTest, DocumentPreferencesShowTheirSixPages)
 {
+    QV_NEEDS_XDOTOOL();
     XvfbSession session(1600, 1000);
     ASSERT_TRUE(session.IsReady()) << "Xvfb did not start";
     PreferencesSeedProfile(session);
@@ -156,11 +194,14 @@ TEST(PreferencesXvfbTest, DocumentPreferencesShowTheirSixPages)
                    "<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration>"
                    "<type>whole</type></note></measure></part></score-partwise>\n");
     }
+    const QString strProbe = PreferencesStartProbe(session);
     ASSERT_TRUE(session.StartProgram({strScore}));
-    const unsigned long mainWindow = session.WaitForWindow(kPreferencesMainTitle, kPreferencesTimeoutMs);
-    ASSERT_NE(mainWindow, 0u) << "no main window";
-    // The score's window brings the Edit menu that ends with both preferences.
-    QThread::msleep(3000);
+    // The score's window brings the Edit menu that ends with both
+    // preferences; the main window's title names the score once it is there.
+    const unsigned long mainWindow =
+        session.WaitForWindow(kPreferencesMainTitle + " - preferences-score", kPreferencesTimeoutMs);
+    ASSERT_NE(mainWindow, 0u) << "no window shows the score";
+    QThread::msleep(300);
     PreferencesXdotool(session, {"windowfocus", "--sync", QString::number(mainWindow)});
     PreferencesXdotool(session, {"key", "alt+e"});
     QThread::msleep(300);
@@ -169,17 +210,10 @@ TEST(PreferencesXvfbTest, DocumentPreferencesShowTheirSixPages)
     const unsigned long dialog = session.WaitForWindow("Document Preferences", kPreferencesTimeoutMs);
     ASSERT_NE(dialog, 0u) << "no Document Preferences";
 
-    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
-    QDir().mkpath(strFolder);
     // The dialog opens with its list focused on the first page.
     PreferencesXdotool(session, {"windowfocus", "--sync", QString::number(dialog)});
     PreferencesXdotool(session, {"key", "Home"});
-    for (int page = 1; page <= 6; ++page) {
-        QThread::msleep(500);
-        session.Screenshot().save(strFolder
-                                  + QString("/PreferencesXvfbDocumentPage%1.png").arg(page, 2, 10, QChar('0')));
-        PreferencesXdotool(session, {"key", "Down"});
-    }
+    PreferencesKeepPages(session, strProbe, 6, "PreferencesXvfbDocumentPage%1.png");
     PreferencesXdotool(session, {"key", "Escape"});
     const QDeadlineTimer closed(kPreferencesTimeoutMs);
     while (session.HasWindow("Document Preferences") && !closed.hasExpired())

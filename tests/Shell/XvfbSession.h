@@ -7,12 +7,23 @@
 #include <QtCore/QPair>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
 #include <memory>
+
+#include "MissingPrerequisite.h"
+
+// For a window test that types or clicks with xdotool: without it every key
+// would go nowhere and the test would wait out its time limits before failing.
+#define QV_NEEDS_XDOTOOL()                                                  \
+    do {                                                                    \
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())            \
+            QV_MISSING_PREREQUISITE("xdotool is not installed");            \
+    } while (false)
 
 struct _XDisplay;
 
