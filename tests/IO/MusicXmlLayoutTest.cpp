@@ -227,7 +227,8 @@ TEST(MusicXmlLayout, RestsOfTwoVoicesStandApart)
 }
 
 // Syllables under notes far below the staff: the line lowers its lyrics so
-// that the first verse, one text line high, clears the lowest head.
+// that the first verse, one text line high, stays clear of the lowest head's
+// lower edge (an up stem's chord reaches down only to that head's middle).
 TEST(MusicXmlLayout, LyricsKeepClearOfLowNotes)
 {
     const auto sung = [](const std::string& strStep, int nOctave, const std::string& strText) {
@@ -245,14 +246,15 @@ TEST(MusicXmlLayout, LyricsKeepClearOfLowNotes)
         long long lowest = LLONG_MAX;
         for (int index : pLine->GetChunkEntries()) {
             const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
-            if (dynamic_cast<const CStemChunk*>(pEntry->chunk) != nullptr)
+            if (dynamic_cast<const CStemChunk*>(pEntry->chunk) != nullptr
+                || dynamic_cast<const CNoteChunk*>(pEntry->chunk) != nullptr)
                 lowest = std::min<long long>(lowest, pEntry->bottom);
         }
         ASSERT_NE(lowest, LLONG_MAX);
         const CTextLines empty(CString(), TEXT_STYLE_LYRIC);
         const long long h = CTextDataDrawer(nullptr, &empty, &score.Score().GetTextStyles(), 100.0, 0).GetLineHeight();
         const long long verseTop = pLine->GetDrawnLyricsPos() + (h + h / 8) * 512 / pLine->m_nSpace;
-        EXPECT_LE(verseTop, lowest) << "the first verse reaches up to the lowest head";
+        EXPECT_LE(verseTop, lowest - 128) << "the first verse comes within a quarter space of the lowest head";
         EXPECT_LT(pLine->GetDrawnLyricsPos(), score.Measure(0, 0)->GetLyricsPos());
     }
 }

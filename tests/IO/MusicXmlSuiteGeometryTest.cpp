@@ -1,9 +1,10 @@
 // What a reader sees on the pages of every file of the public MusicXML suite,
 // checked from the layout's own records (the graphic entries each staff line
 // places, and the lyric marks its anchors lay out), not from pixels: texts,
-// lyrics, dynamics and rests never overprint one another; every chord of a
-// beam stands under its beam; every stem the file leaves open points the way
-// the engraver's rules say; nothing is placed outside its system's box.
+// lyrics, dynamics and rests never overprint one another, nor do lyrics and
+// rests overprint the notes; every chord of a beam stands under its beam;
+// every stem the file leaves open points the way the engraver's rules say;
+// nothing is placed outside its system's box.
 #include "MissingPrerequisite.h"
 #include "MusicXmlImportSupport.h"
 
@@ -123,6 +124,13 @@ struct SystemView {
         const long long own = (fine & ~(0x2F0000LL << 8)) | (0x80000LL << 8);
         *pY = Y(lines[at].first, lines[at].second, own);
         return true;
+    }
+    // The entry's box measured on line k's staff, or on the neighbouring
+    // staff its positions name; false where a position names no staff.
+    bool BoxOnLine(size_t k, const ChunkGraphicEntry& entry, Box* pBox) const
+    {
+        *pBox = FromEntry(lines[k].first, lines[k].second, entry);
+        return YOnLine(k, entry.top, &pBox->top) && YOnLine(k, entry.bottom, &pBox->bottom);
     }
     std::string Name() const
     {
@@ -387,6 +395,49 @@ TEST_P(MusicXmlSuiteGeometry, ChordsOfOneVoiceStandApart)
     EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
 }
 
+TEST_P(MusicXmlSuiteGeometry, LyricsAndRestsKeepClearOfTheNotes)
+{
+    // A syllable under a low note, or one voice's rest on another voice's
+    // heads or stem, overprints what is sung or played. The notes are the
+    // heads and each chord's own box (its heads and stem); hidden notes and
+    // rests are not printed.
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        for (size_t k = 0; k < view.lines.size(); ++k) {
+            const auto& [pLine, lineTop] = view.lines[k];
+            std::vector<Box> notes;
+            std::vector<Box> marks = file.LyricBoxes(view, pLine, lineTop);
+            for (int index : pLine->GetChunkEntries()) {
+                const ChunkGraphicEntry& entry = *pLine->GetEntry(index);
+                if (entry.chunk == nullptr || entry.chunk->IsHidden())
+                    continue;
+                const auto* pNote = dynamic_cast<const CNoteChunk*>(entry.chunk);
+                const auto* pStem = dynamic_cast<const CStemChunk*>(entry.chunk);
+                const bool bHead = pNote != nullptr && (entry.entryFlags & int(NOTE_ACCIDENTAL_ITEM)) == 0;
+                const bool bChord = pStem != nullptr && &entry == pStem->FindDrawnItemOnLine(pLine);
+                const bool bRest = dynamic_cast<const CRestChunk*>(entry.chunk) != nullptr;
+                if (!bHead && !bChord && !bRest)
+                    continue;
+                Box box;
+                if (!view.BoxOnLine(k, entry, &box))
+                    continue;
+                box.what = (bRest ? "rest" : bHead ? "head" : "chord") + std::string(" at x ")
+                           + std::to_string(entry.anchor);
+                (bRest ? marks : notes).push_back(box);
+            }
+            for (const Box& mark : marks) {
+                for (const Box& note : notes) {
+                    if (Overlap(mark, note))
+                        faults.push_back(view.Name() + ": " + Describe(mark) + " overprints " + Describe(note));
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
 TEST_P(MusicXmlSuiteGeometry, NothingIsPlacedOutsideItsSystem)
 {
     LaidOutFile& file = LaidOut(GetParam());
@@ -405,8 +456,8 @@ TEST_P(MusicXmlSuiteGeometry, NothingIsPlacedOutsideItsSystem)
                 if (dynamic_cast<const CVerticalEventChunk*>(entry.chunk) != nullptr
                     || (entry.entryFlags & ENTRY_LYRIC_ANCHOR) != 0)
                     continue;
-                Box box = view.FromEntry(pLine, lineTop, entry);
-                if (!view.YOnLine(k, entry.top, &box.top) || !view.YOnLine(k, entry.bottom, &box.bottom))
+                Box box;
+                if (!view.BoxOnLine(k, entry, &box))
                     box.top = box.bottom = 0;
                 boxes.push_back(box);
             }

@@ -508,10 +508,13 @@ void CStaffLine::PlaceLyricLine()
     // The lowest reach of the notes and rests on this staff (those written
     // on a neighbouring staff are measured there), and of the dynamics,
     // hairpins and pedal marks that stand under it: the verses go below them.
+    // The heads count on their own: an up-stemmed chord's entry ends at its
+    // lowest head's middle.
     long long lowest = LLONG_MAX;
     for (int index : m_chunkEntries) {
         const ChunkGraphicEntry& entry = *GetEntry(index);
         const bool bMusic = dynamic_cast<const CDurationChunk*>(entry.chunk) != nullptr
+                            || dynamic_cast<const CNoteChunk*>(entry.chunk) != nullptr
                             || dynamic_cast<const CBeamChunk*>(entry.chunk) != nullptr
                             || dynamic_cast<const CDynaSymbolChunk*>(entry.chunk) != nullptr
                             || dynamic_cast<const CDynamicCommonChunk*>(entry.chunk) != nullptr
