@@ -602,8 +602,9 @@ TEST(MusicXmlImport, DamagedValuesSkipTheirElement)
     EXPECT_FALSE(zero.Measure(0, 0)->OwnsKeySignature());
 
     // A staff number far beyond any part, an octave outside MusicXML's, a
-    // key of nine sharps and a meter of no beats make nothing; the good
-    // note still lands, at its place.
+    // key of nine sharps and a meter of no beats make nothing; the two
+    // skipped quarters still take their time (a hidden half rest), so the
+    // good notes land on the beat after them.
     ImportedScore damaged(OnePart(
         {"<attributes><divisions>1</divisions><key><fifths>9</fifths></key><time><beats>0</beats>"
          "<beat-type>4</beat-type></time><staves>2000000000</staves>"
@@ -611,15 +612,21 @@ TEST(MusicXmlImport, DamagedValuesSkipTheirElement)
          + Note("C", 4, 1, "quarter", "<staff>1000000</staff>") + Note("C", 99, 1, "quarter")
          + Note("C", 4, -5, "quarter") + "<backup><duration>-99999999999</duration></backup>"
          + Note("E", 4, 1, "quarter") + "<forward><duration>2147483647</duration><voice>2147483647</voice></forward>"
-         + Note("G", 4, 1, "quarter", "<voice>-2147483648</voice>")}));
+         + Note("G", 4, 1, "quarter", "<voice>-2147483648</voice>")}),
+        ImportedScore::kUnspaced);
     ASSERT_TRUE(damaged.Result());
     EXPECT_LE(damaged.Manager()->GetStaffCount(), CMusicXmlImporter::kMaxStavesPerPart);
     EXPECT_FALSE(damaged.Measure(0, 0)->OwnsKeySignature());
     EXPECT_EQ(damaged.Manager()->GetSystem(0)->GetTimeSignature(), nullptr);
     const auto events = damaged.Events(0, 0);
     ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(PitchWords(dynamic_cast<CStemChunk*>(events[0]->GetVoiceChunk(0))), std::vector<DWORD>{kC4});
-    EXPECT_EQ(PitchWords(dynamic_cast<CStemChunk*>(events[0]->GetVoiceChunk(1))), std::vector<DWORD>{kE4});
+    const auto* pHeld = dynamic_cast<const CRestChunk*>(events[0]->GetVoiceChunk(0));
+    ASSERT_NE(pHeld, nullptr);
+    EXPECT_TRUE(pHeld->IsHidden());
+    EXPECT_EQ(pHeld->GetDurationCode(), 3);
+    EXPECT_EQ(events[1]->GetPosition(), damaged.Importer().PlaceOf(2));
+    EXPECT_EQ(PitchWords(dynamic_cast<CStemChunk*>(events[1]->GetVoiceChunk(0))), std::vector<DWORD>{kC4});
+    EXPECT_EQ(PitchWords(dynamic_cast<CStemChunk*>(events[1]->GetVoiceChunk(1))), std::vector<DWORD>{kE4});
 }
 
 namespace {
@@ -1232,7 +1239,10 @@ TEST(MusicXmlImport, DroppedMusicIsLoggedWithTheFileAndThePart)
         QFile file(QString::fromStdString(path));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<score-partwise><part-list><score-part id=\"P1\"><part-name>Flute</part-name></score-part>"
-                   "</part-list><part id=\"P1\"><measure><note><rest/><duration>4</duration></note></measure>"
+                   "</part-list><part id=\"P1\"><measure><note><rest/><duration>4</duration></note>"
+                   "<note><pitch><step>C</step><octave>10</octave></pitch><duration>1</duration></note>"
+                   "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><staff>33</staff>"
+                   "</note></measure>"
                    "<note><rest/><duration>4</duration></note></part>"
                    "<part id=\"P9\"><measure><note><rest/><duration>4</duration></note></measure><measure/></part>"
                    "<part><measure/></part></score-partwise>");
@@ -1250,6 +1260,8 @@ TEST(MusicXmlImport, DroppedMusicIsLoggedWithTheFileAndThePart)
     }
     EXPECT_EQ(warnings, (std::vector<std::string>{
                             "MusicXML import: " + path + ": part \"P1\" has 1 notes outside any measure; they are dropped",
+                            "MusicXML import: " + path
+                                + ": part \"P1\" has 2 notes with a staff or octave out of range; they are dropped",
                             "MusicXML import: " + path
                                 + ": part \"P9\" is skipped, the part list does not name it (2 measures, 1 notes dropped)",
                             "MusicXML import: " + path + ": part \"\" is skipped, it has no id (1 measures, 0 notes dropped)"}));

@@ -249,9 +249,14 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
         }
     }
     // A staff number or octave outside what MusicXML allows is damaged
-    // data: the note is skipped.
-    if (nStaffNumber > kMaxStavesPerPart || (bPitched && (nOctave < 0 || nOctave > kMaxOctave)))
+    // data: the note is skipped, but its time passes, so that the notes
+    // after it keep their beats.
+    if (nStaffNumber > kMaxStavesPerPart || (bPitched && (nOctave < 0 || nOctave > kMaxOctave))) {
+        ++m_nDamagedNotes;
+        if (!bChord && !bGrace)
+            *pPosition = AddToPosition(*pPosition, nDuration);
         return false;
+    }
     // Beams join chords only: a tablature staff shows its rhythm without
     // them.
     if (!IsTablatureEntry(pRecord, nStaffNumber - 1)) {

@@ -336,6 +336,7 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
     m_nStaffLines = 5;
     m_pendingTies.clear();
     m_openBeams.clear();
+    m_nDamagedNotes = 0;
 
     int nMeasure = 0;
     int nOutside = 0;
@@ -354,6 +355,10 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
         QV_MUSICXML_LOG_WARNING << "MusicXML import: " << m_strFileName.GetString() << ": part \""
                                 << strId.GetString() << "\" has " << nOutside
                                 << " notes outside any measure; they are dropped";
+    if (m_nDamagedNotes > 0)
+        QV_MUSICXML_LOG_WARNING << "MusicXML import: " << m_strFileName.GetString() << ": part \""
+                                << strId.GetString() << "\" has " << m_nDamagedNotes
+                                << " notes with a staff or octave out of range; they are dropped";
 
     // Voices no note named an instrument for play the one whose id sorts first.
     PartRecord* pRecord = m_partRecords[size_t(nPart)].get();

@@ -319,6 +319,9 @@ private:
     bool m_bStaffKeys = false;
     int m_nStaffLines = 5;
     int m_nGraceCounter = 0;
+    // Notes of the part being read that damaged values made the import
+    // skip, for the part's warning.
+    int m_nDamagedNotes = 0;
     // Slurs started and not yet stopped, by number: the voice (-1 once
     // another voice carried it on), the start measure and place, placement.
     struct OpenSlur {
