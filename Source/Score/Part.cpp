@@ -325,16 +325,17 @@ void CPart::Link(CScoreObject* pObject)
             m_systemManager.SetStaffAt(slot, pStaff);
     } else if (pObject->GetTag() == MakeTag("syst")) {
         auto* pSystem = dynamic_cast<CSystem*>(pObject);
-        if (pSystem == nullptr || m_systemManager.IndexOfSystem(pSystem) >= 0)
+        if (pSystem == nullptr)
             return;
-        const auto& row = m_linkIds[PART_ROW_SYSTEMS];
-        const auto found = std::find(row.begin(), row.end(), int(id));
-        if (found == row.end())
+        // Only linking fills the slots of a part being loaded, each with the
+        // system its id names: a system placed already stands in its own
+        // slot, which stays as it is.
+        const int slot = m_systemSlots.FirstSlot(m_linkIds[PART_ROW_SYSTEMS], id);
+        if (slot < 0)
             return;
         if (pSystem->GetSystemManager() != nullptr && pSystem->GetSystemManager() != &m_systemManager
             && pSystem->GetSystemManager()->IndexOfSystem(pSystem) >= 0)
             return;
-        const int slot = int(found - row.begin());
         if (m_systemManager.GetSystem(slot) == nullptr)
             m_systemManager.SetSystemAt(slot, pSystem);
     }
@@ -342,6 +343,7 @@ void CPart::Link(CScoreObject* pObject)
 
 void CPart::AfterLoad()
 {
+    m_systemSlots.Clear();
     m_systemManager.SetOwner(this);
     m_systemManager.RepairAfterLoad();
     m_systemManager.RelinkTimeSignatures();

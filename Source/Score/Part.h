@@ -269,6 +269,8 @@ private:
 
     CScore* m_pScore = nullptr;
     CSystemManager m_systemManager;
+    // Where the systems row names each system, while linking.
+    CLinkSlotIndex m_systemSlots;
     int m_nIndex = 0;
     CString m_strName;
     bool m_bShowTitle = false;

@@ -127,6 +127,25 @@ void CScoreObject::ResolveLinks(const CScoreObjectIdMap& idMap)
     }
 }
 
+int CLinkSlotIndex::FirstSlot(const std::vector<int>& row, DWORD nId)
+{
+    // A row changes only when its record is read, before linking.
+    if (m_slots.size() != row.size()) {
+        m_slots.clear();
+        m_slots.reserve(row.size());
+        for (size_t i = 0; i < row.size(); ++i)
+            m_slots.emplace_back(row[i], int(i));
+        std::sort(m_slots.begin(), m_slots.end());
+    }
+    const auto found = std::lower_bound(m_slots.begin(), m_slots.end(), std::make_pair(int(nId), 0));
+    return found != m_slots.end() && found->first == int(nId) ? found->second : -1;
+}
+
+void CLinkSlotIndex::Clear()
+{
+    std::vector<std::pair<int, int>>().swap(m_slots);
+}
+
 // ------------------------------------------------------------------ id map
 
 void CScoreObjectIdMap::Clear()

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <unordered_map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,21 @@ private:
 };
 // Rows of stored ids of related objects.
 using CLinkIdRows = std::vector<std::vector<int>>;
+
+// Where each id of a row is first named, for a container whose link places
+// an object in the slot of the first naming of its id (a staff's measures,
+// a part's systems): searching the row for every object made linking a
+// staff of many measures quadratic. Built from the row on first use.
+class CLinkSlotIndex {
+public:
+    // The first place of the id in the row, or -1.
+    int FirstSlot(const std::vector<int>& row, DWORD nId);
+    // Frees the index once linking is over.
+    void Clear();
+
+private:
+    std::vector<std::pair<int, int>> m_slots; // (id, place), sorted
+};
 
 class CScoreObject : public CScoreSyncObject {
 public:

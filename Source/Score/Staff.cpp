@@ -743,13 +743,14 @@ void CStaff::Link(CScoreObject* pObject)
         pData->SetStaffPointer(this);
     } else if (tag == MakeTag("meas")) {
         auto* pMeasure = dynamic_cast<CMeasure*>(pObject);
-        const auto& row = m_linkIds[STAFF_ROW_MEASURES];
-        const auto found = std::find(row.begin(), row.end(), int(id));
-        if (pMeasure == nullptr || found == row.end() || GetMeasureIndex(pMeasure) >= 0)
+        if (pMeasure == nullptr)
             return;
-        const size_t slot = size_t(found - row.begin());
-        if (slot < m_measures.size() && m_measures[slot] == nullptr)
-            m_measures[slot] = pMeasure;
+        // Only linking fills the slots of a staff being loaded, each with
+        // the measure of the first naming of its id: a measure placed
+        // already stands in its own slot, which stays as it is.
+        const int slot = m_measureSlots.FirstSlot(m_linkIds[STAFF_ROW_MEASURES], id);
+        if (slot >= 0 && size_t(slot) < m_measures.size() && m_measures[size_t(slot)] == nullptr)
+            m_measures[size_t(slot)] = pMeasure;
     } else if (tag == MakeTag("part") && GetPartLinkId() == id) {
         if (auto* pPart = dynamic_cast<CPart*>(pObject)) {
             if (pPart->GetSystemManager()->IndexOfStaff(this) >= 0)
@@ -760,6 +761,7 @@ void CStaff::Link(CScoreObject* pObject)
 
 void CStaff::AfterLoad()
 {
+    m_measureSlots.Clear();
     if (m_pSystemManager == nullptr)
         return;
     // A measure entry names the measure; the measure names its staff.

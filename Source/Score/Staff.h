@@ -511,6 +511,8 @@ private:
     CSystemManager* m_pSystemManager = nullptr;
     int m_nIndex = 0;
     std::vector<CMeasure*> m_measures;
+    // Where the measures row names each measure, while linking.
+    CLinkSlotIndex m_measureSlots;
     std::vector<CLongChunkData*> m_longChunks;
     int m_nKind = KIND_NORMAL;
     int m_nTemplate = 0;

@@ -264,6 +264,22 @@ TEST(PartRecordTest, SystemsListedAgainstTheirBarlinesGetBarlinesOfTheirOwn)
     ExpectGrid(pPart);
 }
 
+TEST(PartRecordTest, MeasureNamedTwiceByItsStaffStaysInItsFirstColumn)
+{
+    // The second naming must not take the measure into a column of its own:
+    // there it would stand in the wrong system and be let go of.
+    LoadedFixture fixture("part-tree-measure-named-twice");
+    CPart* pPart = fixture.Part();
+    ASSERT_NE(pPart, nullptr);
+    ExpectGrid(pPart);
+    const CStaff* pStaff = pPart->GetSystemManager()->GetStaff(1);
+    ASSERT_NE(pStaff, nullptr);
+    ASSERT_EQ(pStaff->GetMeasureCount(), 2);
+    EXPECT_EQ(pStaff->GetMeasure(0)->GetId(), 12u);
+    EXPECT_EQ(pStaff->GetMeasure(0)->GetStaff(), pStaff);
+    EXPECT_EQ(pStaff->GetMeasure(1)->GetId(), 22u);
+}
+
 TEST(PartRecordTest, DanglingMeasureIdsAreFilledWithNewMeasures)
 {
     LoadedFixture fixture("part-tree-dangling");

@@ -1618,6 +1618,12 @@ def _():
     return part_tree(586, system_measures=([11, 12], [99, 22]))
 
 
+@fixture("part-tree-measure-named-twice")
+def _():
+    # The second staff names its first measure again after its last.
+    return part_tree(586, second_staff_measures=(12, 22, 12))
+
+
 @fixture("part-tree-systems-reversed")
 def _():
     # The part lists its systems against the order their barlines chain them.
