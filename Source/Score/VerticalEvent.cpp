@@ -61,6 +61,13 @@ bool IsVoiceTag(DWORD nTag)
     return nTag == TAG_CHORD || nTag == TAG_REST || nTag == TAG_TAB_CHORD;
 }
 
+// The voice as a chord, told by its tag: the accidentals of every event are
+// worked out on each load, where a cast per voice was a good part of it.
+CStemChunk* AsChord(CDurationChunk* pVoice)
+{
+    return pVoice != nullptr && pVoice->GetTag() == TAG_CHORD ? static_cast<CStemChunk*>(pVoice) : nullptr;
+}
+
 } // namespace
 
 // ----------------------------------------------------------- CVeBaseChunk
@@ -114,7 +121,9 @@ void CVeBaseChunk::SetAccidentalContext(AccidentalContext* pRunning)
 
 void CVeBaseChunk::ApplyAccidentals(const CVeBaseChunk* pOwner, DWORD nStaffBits, AccidentalContext* pRunning) const
 {
-    const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pOwner);
+    const auto* pEvent = pOwner != nullptr && pOwner->GetTag() == TAG_VERTICAL_EVENT
+                             ? static_cast<const CVerticalEventChunk*>(pOwner)
+                             : nullptr;
     // On a percussion staff the places name drums, not steps.
     if (pEvent == nullptr || GetClef()->GetType() == CClefChunk::TYPE_PERCUSSION)
         return;
@@ -122,7 +131,7 @@ void CVeBaseChunk::ApplyAccidentals(const CVeBaseChunk* pOwner, DWORD nStaffBits
     if (pClef == nullptr || pClef->GetType() == CClefChunk::TYPE_TABLATURE)
         return;
     for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-        const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(slot));
+        const CStemChunk* pChord = AsChord(pEvent->GetVoiceChunk(slot));
         if (pChord == nullptr)
             continue;
         for (const CNoteChunk* pNote : pChord->GetNotes()) {
@@ -161,7 +170,7 @@ void CVerticalEventChunk::SetAccidentalContext(AccidentalContext* pRunning)
         return false;
     };
     for (int slot = 0; slot < kVoiceSlots; ++slot) {
-        if (auto* pChord = dynamic_cast<CStemChunk*>(m_voices[size_t(slot)])) {
+        if (CStemChunk* pChord = AsChord(m_voices[size_t(slot)])) {
             for (CNoteChunk* pNote : pChord->GetNotes()) {
                 const DWORD staff = PitchWordStaff(pNote->GetPitchWord());
                 if (staff == PITCH_WORD_OWN_STAFF || !hasNeighbour(staff))
