@@ -71,10 +71,12 @@ void CMeasure::Place(CGraphicEntryPool* pPool, int x, int nStaffSpace, std::vect
         if (!IsShown(pChunk))
             continue;
         if (nStartFlags == 0 && pChunk == m_pStartClef && pChunk->GetPosition() == 0) {
-            // A clef that changes at the barline in mid-line stands in the
-            // column's clef room, before the key signature, not on the
-            // notes' first place.
-            pChunk->Place(pPool, x + offsets.clef - pChunk->GetX(), nStaffSpace, pItems, 0);
+            // A clef that changes at the barline in mid-line stands before
+            // the barline, in the room the previous column keeps at its end,
+            // not on the notes' first place: the music up to the barline is
+            // read in the old clef, and the key signature follows it.
+            const int left = x - nStaffSpace / 4 - m_pStartClef->GetWidth(nStaffSpace, true);
+            pChunk->Place(pPool, left - pChunk->GetX(), nStaffSpace, pItems, 0);
             continue;
         }
         pChunk->Place(pPool, x, nStaffSpace, pItems, (nStartFlags & 0xFF) * 2);

@@ -70,9 +70,10 @@ const ChunkGraphicEntry* LayoutEntryOf(const CStaffLine* pLine, const CChunk* pC
 
 } // namespace
 
-// A clef that changes at a barline in mid-line stands before the key
-// signature that changes with it, and both before the measure's first note.
-TEST(MusicXmlLayout, AClefChangeAtABarlineStandsBeforeTheKeyAndTheNotes)
+// A clef that changes at a barline in mid-line stands before the barline,
+// after the last note it does not apply to; the key signature that changes
+// with it follows the barline, before the measure's first note.
+TEST(MusicXmlLayout, AClefChangeAtABarlineStandsBeforeTheBarlineAndTheKeyAfterIt)
 {
     const std::string next = "<attributes><key><fifths>2</fifths></key><clef><sign>F</sign><line>4</line></clef>"
                              "</attributes>";
@@ -88,11 +89,15 @@ TEST(MusicXmlLayout, AClefChangeAtABarlineStandsBeforeTheKeyAndTheNotes)
     const ChunkGraphicEntry* pClef = LayoutEntryOf(pLine, pSecond->GetStartClef());
     const ChunkGraphicEntry* pKey = LayoutEntryOf(pLine, pSecond->GetKeySignature());
     const ChunkGraphicEntry* pFirst = score.Chord(0, 1, 0, 0)->FindDrawnItemOnLine(pLine);
+    const ChunkGraphicEntry* pLastBefore = score.Chord(0, 0, 3, 0)->FindDrawnItemOnLine(pLine);
     ASSERT_NE(pClef, nullptr);
     ASSERT_NE(pKey, nullptr);
     ASSERT_NE(pFirst, nullptr);
-    EXPECT_GT(pClef->left, pSecond->GetDrawnX());
-    EXPECT_LE(pClef->right, pKey->left);
+    ASSERT_NE(pLastBefore, nullptr);
+    const int barline = pSecond->GetDrawnX();
+    EXPECT_LT(pLastBefore->right, pClef->left);
+    EXPECT_LT(pClef->right, barline);
+    EXPECT_GT(pKey->left, barline);
     EXPECT_LT(pKey->right, pFirst->left);
 }
 

@@ -1,7 +1,8 @@
 // The horizontal plan of one measure column of a printed line: where in the
 // column the line-start clef, the key and time signatures end and the notes
-// begin, and how much room its right end keeps for courtesy signatures. All
-// offsets are layout units from the column's left edge.
+// begin, and how much room its right end keeps for courtesy signatures and
+// for a clef that changes at the next column's barline. All offsets are
+// layout units from the column's left edge.
 #pragma once
 
 namespace qv {
@@ -22,6 +23,9 @@ struct ColumnEntry {
     int courtesyKeyEnd = 0;
     // Room kept at the right end for courtesy signatures.
     int trailerWidth = 0;
+    // Room before the right barline for the clef that changes at the next
+    // column of the line: it stands before the barline, as engraved.
+    int changeClefRoom = 0;
 };
 
 } // namespace qv

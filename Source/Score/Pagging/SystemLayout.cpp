@@ -46,7 +46,7 @@ bool SystemLayoutIsRepeatStart(const CBarlineChunk* pBarline)
 }
 
 // Room for the small clef of a measure whose own clef stands at its very
-// start (a change at the barline in mid-line), with half a space after it;
+// start (a change at the barline in mid-line), with half a space around it;
 // 0 for any other measure.
 int ChangeClefRoom(const CMeasure* pMeasure, int nStaffSpace)
 {
@@ -272,6 +272,7 @@ void CSystemLayout::ComputeColumnOffsets()
         CSystem* pSystem = column.system;
         const bool bRepeat = SystemLayoutIsRepeatStart(pSystem->GetLeftBarline());
         column.leftPad = u / 2;
+        column.changeClefRoom = 0;
         int widest = 0;
         if (c == 0) {
             for (const auto& pLine : m_lines) {
@@ -281,13 +282,14 @@ void CSystemLayout::ComputeColumnOffsets()
             column.clefEnd = column.leftPad + widest;
         } else {
             column.clefEnd = bRepeat ? column.leftPad + u / 2 + u : column.leftPad;
-            // A clef that changes at the barline stands before the column's
-            // key signature, in room of its own.
+            // A clef that changes at the barline stands before it, at the end
+            // of the previous column: the key signature that changes with it
+            // follows the barline.
             for (const auto& pLine : m_lines) {
                 if (c < pLine->m_measures.size())
                     widest = std::max(widest, ChangeClefRoom(pLine->m_measures[c], pLine->m_nSpace));
             }
-            column.clefEnd += widest;
+            m_columns[c - 1].changeClefRoom = widest;
         }
         int keyWidth = 0;
         for (const auto& pLine : m_lines) {
@@ -340,9 +342,11 @@ void CSystemLayout::ComputeTrailer()
                 last.courtesyKeyEnd == last.courtesyTimeEnd ? last.courtesyKeyEnd : last.courtesyKeyEnd + u / 2;
         }
     }
-    // The columns' measure areas: notes from the header to the trailer.
+    // The columns' measure areas: notes from the header to the trailer and
+    // the clef that changes at the next barline.
     for (ColumnEntry& column : m_columns)
-        column.system->SetMeasureArea(column.notesStart, column.system->GetJustifiedWidth(), column.trailerWidth);
+        column.system->SetMeasureArea(column.notesStart, column.system->GetJustifiedWidth(),
+                                      column.trailerWidth + column.changeClefRoom);
 }
 
 void CSystemLayout::Relayout(bool bQuick)
