@@ -9,7 +9,13 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
+#include "Quavermill4Doc.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/ScoreClipboard.h"
+#include "Score/Operations/Transaction.h"
 
 #include <algorithm>
 #include <climits>
@@ -245,6 +251,412 @@ void CMidiClipboard::MeasureExtent()
         m_nStart = nStart;
         m_nLength = nEnd - nStart;
     }
+}
+
+// ---------------------------------------------------------------- editing
+
+namespace {
+
+bool IsClipboardTieContinuation(const CMidiTrackEvent* pEvent)
+{
+    const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent);
+    return pNote != nullptr && pNote->GetTiePrevious() != nullptr;
+}
+
+bool IsClipboardNoteOff(const CMidiTrackEvent* pEvent)
+{
+    return (pEvent->GetStoredStatus() & 0xF0) == 0x80;
+}
+
+// A program change that only repeats its instrument's program stays: the
+// instrument would otherwise start without it.
+bool IsClipboardFollowingProgram(const CMidiTrackEvent* pEvent)
+{
+    const auto* pProgram = dynamic_cast<const CMidiProgramChange*>(pEvent);
+    return pProgram != nullptr && pProgram->FollowsInstrument();
+}
+
+CMidiInstrument* ClipboardInstrumentOf(const CMidiTrackEvent* pEvent)
+{
+    const auto* pChannelEvent = dynamic_cast<const CMidiEvent*>(pEvent);
+    return pChannelEvent != nullptr ? pChannelEvent->GetInstrument() : nullptr;
+}
+
+// An event of a range edit with its time and, for a note, its whole
+// chain's notated length.
+struct ClipboardRangeEvent {
+    CMidiTrackEvent* pEvent = nullptr;
+    int nStart = 0;
+    int nEnd = 0;
+};
+
+// The track's events a range edit may touch from the measure holding
+// nFrom on (notes as the heads of their chains), latest first.
+std::vector<ClipboardRangeEvent> CollectClipboardRangeEvents(CMidiTrack* pTrack, int nFrom)
+{
+    std::vector<ClipboardRangeEvent> events;
+    CMidiMeasure* pMeasure = pTrack->GetMeasureAt(std::max(0, nFrom), false);
+    for (; pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            if (pEvent->GetGeneratingGroup() != nullptr || dynamic_cast<CMidiMetaEOT*>(pEvent) != nullptr
+                || dynamic_cast<CMidiProgramChange*>(pEvent) != nullptr || IsClipboardNoteOff(pEvent)
+                || IsClipboardTieContinuation(pEvent))
+                continue;
+            const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent);
+            const int nStart = pEvent->GetNominalTime();
+            events.push_back({pEvent, nStart, nStart + (pNote != nullptr ? pNote->GetTotalDuration(MIDI_MODE_NOMINAL) : 0)});
+        }
+    }
+    // A note begun in an earlier bar reaches into the range too.
+    if (CMidiMeasure* pFirst = pTrack->GetMeasureAt(std::max(0, nFrom), false)) {
+        for (CMidiMeasure* p = pFirst->GetPrev(); p != nullptr; p = p->GetPrev()) {
+            for (CMidiTrackEvent* pEvent : p->GetEvents()) {
+                auto* pNote = dynamic_cast<CMidiNote*>(pEvent);
+                if (pNote == nullptr || pNote->GetTiePrevious() != nullptr || pNote->GetGeneratingGroup() != nullptr)
+                    continue;
+                const int nStart = pNote->GetNominalTime();
+                const int nEnd = nStart + pNote->GetTotalDuration(MIDI_MODE_NOMINAL);
+                if (nEnd > nFrom)
+                    events.push_back({pNote, nStart, nEnd});
+            }
+        }
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ClipboardRangeEvent& a, const ClipboardRangeEvent& b) { return a.nStart > b.nStart; });
+    return events;
+}
+
+} // namespace
+
+bool CMidiClipboard::BeginEdit(CMidiPart* pPart, int nLabel)
+{
+    CMidi* pMidi = pPart != nullptr ? pPart->GetMidi() : nullptr;
+    m_pDocumentTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    if (m_pDocumentTransaction == nullptr)
+        return false;
+    m_pDocumentTransaction->Begin(nLabel);
+    m_pActiveTransaction = m_pDocumentTransaction;
+    m_pStandAlone.reset();
+    // The notes of a part that plays a score are notated again from the
+    // MIDI side afterwards; their own changes keep no history.
+    if (CQuavermill4Doc* pDocument = pMidi->GetDocument(); pDocument != nullptr && pPart->GetScorePart() != nullptr) {
+        m_pStandAlone = std::make_unique<CTransaction>(pDocument, nullptr, pDocument->GetIdCounter());
+        m_pStandAlone->Begin(nLabel);
+        m_pActiveTransaction = m_pStandAlone.get();
+    }
+    m_changedMeasures.clear();
+    return true;
+}
+
+bool CMidiClipboard::EndEdit(bool bDone)
+{
+    if (m_pStandAlone != nullptr) {
+        if (bDone)
+            m_pStandAlone->End();
+        else
+            m_pStandAlone->Rollback();
+    }
+    if (m_pDocumentTransaction != nullptr) {
+        if (bDone)
+            m_pDocumentTransaction->End();
+        else
+            m_pDocumentTransaction->Rollback();
+    }
+    if (!bDone)
+        m_changedMeasures.clear();
+    m_pStandAlone.reset();
+    m_pDocumentTransaction = m_pActiveTransaction = nullptr;
+    m_trackMap.clear();
+    m_instrumentMap.clear();
+    return bDone;
+}
+
+void CMidiClipboard::NoteChanged(CMidiMeasure* pMeasure)
+{
+    if (pMeasure != nullptr && std::find(m_changedMeasures.begin(), m_changedMeasures.end(), pMeasure) == m_changedMeasures.end())
+        m_changedMeasures.push_back(pMeasure);
+}
+
+bool CMidiClipboard::CutPart(CMidiPart* pPart)
+{
+    CopyPart(pPart);
+    return DeletePartSelection(pPart);
+}
+
+bool CMidiClipboard::CutTrack(CMidiTrack* pTrack)
+{
+    CopyTrack(pTrack);
+    return DeleteTrackSelection(pTrack);
+}
+
+bool CMidiClipboard::DeletePartSelection(CMidiPart* pPart)
+{
+    return DeleteSelections(pPart, nullptr);
+}
+
+bool CMidiClipboard::DeleteTrackSelection(CMidiTrack* pTrack)
+{
+    return pTrack != nullptr && DeleteSelections(pTrack->GetPart(), pTrack);
+}
+
+bool CMidiClipboard::DeleteSelections(CMidiPart* pPart, CMidiTrack* pOnly)
+{
+    if (!BeginEdit(pPart, IDS_UNDO_MIDI_CUT))
+        return false;
+    bool bDone = true;
+    for (int nTrack = 0; bDone && nTrack < pPart->GetTrackCount(); ++nTrack) {
+        CMidiTrack* pTrack = pPart->GetTrack(nTrack);
+        if (pOnly == nullptr || pTrack == pOnly)
+            bDone = DeleteSelectedEvents(pTrack);
+    }
+    if (bDone) {
+        // Column by column, the later tracks of a column first.
+        std::stable_sort(m_changedMeasures.begin(), m_changedMeasures.end(), [](CMidiMeasure* a, CMidiMeasure* b) {
+            const int sa = a->GetSystem() != nullptr ? a->GetSystem()->GetIndex() : -1;
+            const int sb = b->GetSystem() != nullptr ? b->GetSystem()->GetIndex() : -1;
+            if (sa != sb)
+                return sa < sb;
+            return a->GetTrack()->GetIndex() > b->GetTrack()->GetIndex();
+        });
+    }
+    return EndEdit(bDone);
+}
+
+bool CMidiClipboard::DeleteSelectedEvents(CMidiTrack* pTrack)
+{
+    for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        std::vector<CMidiTrackEvent*> doomed;
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            // What a note group made is made again by the next fill.
+            if (!pEvent->IsMarked() || pEvent->GetGeneratingGroup() != nullptr || IsClipboardNoteOff(pEvent)
+                || IsClipboardTieContinuation(pEvent) || dynamic_cast<CMidiMetaEOT*>(pEvent) != nullptr
+                || IsClipboardFollowingProgram(pEvent))
+                continue;
+            doomed.push_back(pEvent);
+        }
+        for (CMidiTrackEvent* pEvent : doomed) {
+            const int nId = pEvent->GetId();
+            const bool bNote = dynamic_cast<CMidiNote*>(pEvent) != nullptr;
+            pEvent->Delete(bNote ? m_pActiveTransaction : m_pDocumentTransaction);
+            if (pMeasure->FindEventById(nId) != nullptr)
+                return false;
+        }
+        if (!doomed.empty())
+            NoteChanged(pMeasure);
+    }
+    return true;
+}
+
+bool CMidiClipboard::Paste(CMidiPart* pPart, int nCount, int nTime, int nTrackIndex, int nMode, bool bAllToOneTrack,
+                           bool bNewTracks)
+{
+    if (IsEmpty() || pPart == nullptr || nCount < 1 || nTime < 0 || !BeginEdit(pPart, IDS_UNDO_PASTE))
+        return false;
+    if (!MapTracks(pPart, nTrackIndex, bAllToOneTrack, bNewTracks) || !MakeRoom(pPart, nCount, nTime, nMode)
+        || !MapInstruments(pPart->GetMidi()))
+        return EndEdit(false);
+    for (int i = 0; i < nCount; ++i, nTime += m_nLength) {
+        if (!PasteOnce(nTime))
+            return EndEdit(false);
+    }
+    return EndEdit(true);
+}
+
+bool CMidiClipboard::MapTracks(CMidiPart* pPart, int nTrackIndex, bool bAllToOneTrack, bool bNewTracks)
+{
+    m_trackMap.clear();
+    const CMidiPart* pContent = m_pMidi->GetPart(0);
+    int i = bNewTracks ? pPart->GetTrackCount() : std::max(0, nTrackIndex);
+    for (int j = 1; j < pContent->GetTrackCount(); ++j) {
+        // New tracks are not made here: what finds no track stays out.
+        CMidiTrack* pTarget = pPart->GetTrack(i);
+        if (pTarget == nullptr)
+            break;
+        m_trackMap.emplace_back(pContent->GetTrack(j), pTarget);
+        if (!bAllToOneTrack)
+            ++i;
+    }
+    if (pPart->GetTrack(0) != nullptr)
+        m_trackMap.emplace_back(pContent->GetTrack(0), pPart->GetTrack(0));
+    return true;
+}
+
+bool CMidiClipboard::MakeRoom(CMidiPart* pPart, int nCount, int nTime, int nMode)
+{
+    const long long nTotal = static_cast<long long>(nCount) * m_nLength;
+    const long long nEnd = (nMode == MIDI_PASTE_MAKE_ROOM ? pPart->GetEndTime() : nTime) + nTotal;
+    if (nEnd > INT_MAX / 2 || !m_pDocumentTransaction->AppendMidiSystemsUpTo(pPart, int(nEnd)))
+        return false;
+    const int L = int(nTotal);
+    if (nMode == MIDI_PASTE_REPLACE) {
+        for (const auto& [pSource, pTarget] : m_trackMap) {
+            if (!ClearRange(nTime, L, pTarget))
+                return false;
+        }
+    } else if (nMode == MIDI_PASTE_MAKE_ROOM) {
+        for (int nTrack = 0; nTrack < pPart->GetTrackCount(); ++nTrack) {
+            if (!ShiftRange(nTime, L, pPart->GetTrack(nTrack)))
+                return false;
+        }
+    } else {
+        for (const auto& [pSource, pTarget] : m_trackMap) {
+            for (CMidiMeasure* p = pTarget->GetMeasureAt(nTime, false); p != nullptr; p = p->GetNext()) {
+                if (p->GetSystem() == nullptr || p->GetSystem()->GetStart() > nTime + L)
+                    break;
+                NoteChanged(p);
+            }
+        }
+    }
+    return true;
+}
+
+bool CMidiClipboard::MapInstruments(CMidi* pTarget)
+{
+    m_instrumentMap.clear();
+    CMidiInstrumentList* pTargetList = pTarget != nullptr ? pTarget->GetInstrumentList() : nullptr;
+    if (pTargetList == nullptr || m_pInstruments == nullptr)
+        return pTargetList != nullptr;
+    for (CMidiInstrument* pInstrument : m_pInstruments->GetInstruments()) {
+        CMidiInstrument* pMapped = pTargetList->FindByChannel(pInstrument->GetChannel());
+        if (pMapped == nullptr) {
+            pMapped = m_pDocumentTransaction->InsertInstrument(pTarget, pInstrument->GetProgramByte(),
+                                                               pInstrument->GetPort(), pInstrument->GetChannel(),
+                                                               pInstrument->IsChannelLocked(),
+                                                               pInstrument->IsPercussion());
+            if (pMapped == nullptr)
+                return false;
+        }
+        m_instrumentMap[pInstrument] = pMapped;
+    }
+    return true;
+}
+
+CMidiMeasure* CMidiClipboard::MeasureHolding(const CMidiTrack* pTrack, int nTick)
+{
+    CMidiMeasure* pMeasure = pTrack->GetMeasureAt(nTick, false);
+    const CMidiSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+    if (pSystem == nullptr || nTick < pSystem->GetStart() || nTick >= pSystem->GetEndTime())
+        return nullptr;
+    return pMeasure;
+}
+
+bool CMidiClipboard::PasteOnce(int nTime)
+{
+    for (const auto& [pSource, pTarget] : m_trackMap) {
+        if (!pTarget->IsEditable())
+            continue;
+        CMidiMeasure* pMeasure = nullptr;
+        for (CMidiMeasure* pFrom = pSource->GetFirstMeasure(); pFrom != nullptr; pFrom = pFrom->GetNext()) {
+            for (const CMidiTrackEvent* pEvent : pFrom->GetEvents()) {
+                const int t = pEvent->GetNominalTime() + nTime - m_nStart;
+                if (t < 0)
+                    continue;
+                if (pMeasure == nullptr || t >= pMeasure->GetSystem()->GetEndTime())
+                    pMeasure = MeasureHolding(pTarget, t);
+                if (pMeasure == nullptr)
+                    break;
+                if (!PasteEvent(t - pMeasure->GetSystem()->GetStart(), pEvent, pMeasure))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CMidiClipboard::PasteEvent(int nOffset, const CMidiTrackEvent* pEvent, CMidiMeasure* pTarget)
+{
+    if (IsClipboardTieContinuation(pEvent) || IsClipboardNoteOff(pEvent) || dynamic_cast<const CMidiMetaEOT*>(pEvent) != nullptr
+        || dynamic_cast<const CMidiTimeSignature*>(pEvent) != nullptr)
+        return true;
+    if (dynamic_cast<const CMidiProgramChange*>(pEvent) != nullptr && pTarget->GetScoreMeasure() != nullptr)
+        return true;
+    CMidiInstrument* pInstrument = nullptr;
+    if (CMidiInstrument* pOwn = ClipboardInstrumentOf(pEvent)) {
+        const auto it = m_instrumentMap.find(pOwn);
+        pInstrument = it != m_instrumentMap.end() ? it->second : nullptr;
+    }
+    const bool bNote = dynamic_cast<const CMidiNote*>(pEvent) != nullptr;
+    CTransaction* pTransaction = bNote ? m_pActiveTransaction : m_pDocumentTransaction;
+    if (pTransaction->InsertMidiEventCopy(pTarget, nOffset, pEvent, pInstrument) == nullptr)
+        return false;
+    NoteChanged(pTarget);
+    return true;
+}
+
+bool CMidiClipboard::InsertCopyAt(const CMidiTrackEvent* pEvent, CMidiTrack* pTrack, int nTick, int nLength,
+                                  CMidiInstrument* pInstrument)
+{
+    CMidiMeasure* pMeasure = MeasureHolding(pTrack, nTick);
+    if (pMeasure == nullptr)
+        return false;
+    NoteChanged(pMeasure);
+    return m_pActiveTransaction->InsertMidiEventCopy(pMeasure, nTick - pMeasure->GetSystem()->GetStart(), pEvent,
+                                                     pInstrument, nLength)
+           != nullptr;
+}
+
+bool CMidiClipboard::ClearRange(int nFrom, int nLength, CMidiTrack* pTrack)
+{
+    const int nTo = nFrom + nLength;
+    for (const ClipboardRangeEvent& range : CollectClipboardRangeEvents(pTrack, nFrom)) {
+        if (range.nStart > nTo || range.nEnd < nFrom)
+            continue;
+        CMidiTrackEvent* pEvent = range.pEvent;
+        NoteChanged(pEvent->GetMeasure());
+        auto* pNote = dynamic_cast<CMidiNote*>(pEvent);
+        if (pNote == nullptr) {
+            const int nId = pEvent->GetId();
+            CMidiMeasure* pMeasure = pEvent->GetMeasure();
+            pEvent->Delete(m_pDocumentTransaction);
+            if (pMeasure->FindEventById(nId) != nullptr)
+                return false;
+        } else if (range.nStart < nFrom) {
+            if (range.nEnd > nTo && !InsertCopyAt(pNote, pTrack, nTo, range.nEnd - nTo, pNote->GetInstrument()))
+                return false;
+            if (!m_pActiveTransaction->Execute(new COpMidiNoteDurationChg(pNote, nFrom - range.nStart)))
+                return false;
+        } else if (range.nEnd > nTo) {
+            if (!m_pActiveTransaction->Execute(new COpMidiEventTimeChg(pNote, nTo, 0))
+                || !m_pActiveTransaction->Execute(new COpMidiNoteDurationChg(pNote, range.nEnd - nTo)))
+                return false;
+            NoteChanged(pNote->GetMeasure());
+        } else {
+            const int nId = pNote->GetId();
+            CMidiMeasure* pMeasure = pNote->GetMeasure();
+            pNote->Delete(m_pActiveTransaction);
+            if (pMeasure->FindEventById(nId) != nullptr)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CMidiClipboard::ShiftRange(int nFrom, int nLength, CMidiTrack* pTrack)
+{
+    if (nLength <= 0)
+        return true;
+    // The latest first, so that nothing moves onto what is still to move.
+    for (const ClipboardRangeEvent& range : CollectClipboardRangeEvents(pTrack, nFrom)) {
+        if (range.nEnd < nFrom)
+            continue;
+        CMidiTrackEvent* pEvent = range.pEvent;
+        NoteChanged(pEvent->GetMeasure());
+        auto* pNote = dynamic_cast<CMidiNote*>(pEvent);
+        if (pNote != nullptr && range.nStart < nFrom) {
+            if (range.nEnd > nFrom
+                && (!InsertCopyAt(pNote, pTrack, nFrom + nLength, range.nEnd - nFrom, pNote->GetInstrument())
+                    || !m_pActiveTransaction->Execute(new COpMidiNoteDurationChg(pNote, nFrom - range.nStart))))
+                return false;
+            continue;
+        }
+        if (range.nStart < nFrom)
+            continue;
+        CTransaction* pTransaction = pNote != nullptr ? m_pActiveTransaction : m_pDocumentTransaction;
+        if (!pTransaction->Execute(new COpMidiEventTimeChg(pEvent, range.nStart + nLength, 0)))
+            return false;
+        NoteChanged(pEvent->GetMeasure());
+    }
+    return true;
 }
 
 } // namespace qv

@@ -1,6 +1,9 @@
 #include "MIDI/MidiNote.h"
 
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiTrack.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/Transaction.h"
 
 #include <algorithm>
 
@@ -32,6 +35,26 @@ CMidiTrackEvent* CMidiNote::Clone() const
     pCopy->SetDurations(GetDuration(), GetNominalDuration());
     pCopy->SetInstrument(GetInstrument());
     return pCopy;
+}
+
+void CMidiNote::Delete(CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr || GetMeasure() == nullptr)
+        return;
+    CMidiTrack* pTrack = GetTrack();
+    pTransaction->Begin(IDS_UNDO_DELETE_MIDI_EVENT);
+    // The last piece first: each one is then the end of what is left of
+    // the chain, and undo ties each piece on to the one made before it.
+    CMidiNote* pPiece = GetLastTied();
+    while (pPiece != nullptr) {
+        CMidiNote* pPrevious = pPiece->GetTiePrevious();
+        if (pPiece->GetMeasure() != nullptr && !pTransaction->Execute(new COpMidiEventDel(pPiece)))
+            break;
+        pPiece = pPrevious;
+    }
+    if (pTrack != nullptr)
+        pTrack->UpdateEndOfTrack();
+    pTransaction->End();
 }
 
 DWORD CMidiNote::GetStatus(int nIndex) const

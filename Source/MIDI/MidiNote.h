@@ -31,6 +31,11 @@ public:
     // event a note-off (status 0x80) with the note-on velocities 64.
     bool ReadData(int nLength, CMidiReadBytes bytes) override;
 
+    // Takes the whole tie chain out as one step, its last piece first, each
+    // piece recorded wholly, so that undo brings the note back with its
+    // pitch, velocities, length, instrument and ties.
+    void Delete(CTransaction* pTransaction) override;
+
     // A file's note-off (status 0x80) before its note-on is found.
     void MakeNoteOff() { m_nStatus = 0x80; }
 

@@ -405,6 +405,26 @@ CMidiTrackEvent* CMidiTrack::FindPrevEventOf(const CMidiTrackEvent* pEvent, int 
     return pPrev;
 }
 
+CMidiInstrument* CMidiTrack::GetInstrumentAt(int nTick) const
+{
+    CMidiInstrument* pFirst = nullptr;
+    CMidiInstrument* pInForce = nullptr;
+    for (const CMidiMeasure* pMeasure = m_pFirstMeasure; pMeasure != nullptr; pMeasure = pMeasure->m_pNext) {
+        for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            const auto* pChannelEvent = dynamic_cast<const CMidiEvent*>(pEvent);
+            CMidiInstrument* pInstrument = pChannelEvent != nullptr ? pChannelEvent->GetInstrument() : nullptr;
+            if (pInstrument == nullptr)
+                continue;
+            if (pFirst == nullptr)
+                pFirst = pInstrument;
+            if (pEvent->GetTime() > nTick)
+                return pInForce != nullptr ? pInForce : pFirst;
+            pInForce = pInstrument;
+        }
+    }
+    return pInForce != nullptr ? pInForce : pFirst;
+}
+
 bool CMidiTrack::MoveEventTo(CMidiTrackEvent* pEvent, int nTick, bool bEndInside)
 {
     if (pEvent == nullptr || m_pPart == nullptr)

@@ -78,6 +78,11 @@ public:
     void CountEventInstrument(CMidiEvent* pEvent);
     void ReleaseEventInstrument(CMidiEvent* pEvent);
 
+    // The instrument in force at the tick: that of the last channel event
+    // at or before it, else of the track's first channel event; null when
+    // the track plays through none.
+    CMidiInstrument* GetInstrumentAt(int nTick) const;
+
     // ---- event searches (absolute ticks)
     CMidiTrackEvent* FindLastEventBefore(int nTick, int nStatus, int nType) const;
     CMidiTrackEvent* FindEventAt(int nTick, int nStatus, int nType) const;

@@ -1,6 +1,7 @@
 #include "Score/Operations/OpMidi.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
 #include "MIDI/MidiEventFactory.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
@@ -205,6 +206,93 @@ bool COpMidiInstrumentDel::Apply()
     return true;
 }
 
+// ------------------------------------------------------ MidiEventRecord
+
+namespace {
+
+MidiEventRecord::Place PlaceOfMidiEvent(const CMidiTrackEvent* pEvent)
+{
+    MidiEventRecord::Place place;
+    const CMidiMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    if (pMeasure == nullptr)
+        return place;
+    place.nSystem = pMeasure->GetSystem() != nullptr ? pMeasure->GetSystem()->GetId() : 0;
+    place.nMeasure = pMeasure->GetId();
+    place.nEvent = pEvent->GetId();
+    return place;
+}
+
+CMidiNote* FindMidiNoteAt(CMidiTrack* pTrack, const MidiEventRecord::Place& place)
+{
+    CMidiPart* pPart = pTrack != nullptr ? pTrack->GetPart() : nullptr;
+    if (pPart == nullptr || place.nEvent == 0)
+        return nullptr;
+    const CMidiSystem* pSystem = pPart->FindSystemById(place.nSystem);
+    const CMidiMeasure* pMeasure = pSystem != nullptr ? pSystem->GetTrackMeasure(pTrack) : nullptr;
+    if (pMeasure == nullptr || pMeasure->GetId() != place.nMeasure)
+        return nullptr;
+    return dynamic_cast<CMidiNote*>(pMeasure->FindEventById(place.nEvent));
+}
+
+} // namespace
+
+MidiEventRecord MidiEventRecord::Of(const CMidiTrackEvent* pEvent)
+{
+    MidiEventRecord record;
+    CMidiTrackEvent* pValues = pEvent->Clone();
+    if (auto* pChannelEvent = dynamic_cast<CMidiEvent*>(pValues)) {
+        // The record names its instrument by id: a kept pointer would keep
+        // the instrument counted as used by an event that is gone.
+        pChannelEvent->SetInstrument(nullptr);
+    }
+    record.pValues.reset(pValues);
+    if (const auto* pChannelEvent = dynamic_cast<const CMidiEvent*>(pEvent)) {
+        record.nInstrumentId = InstrumentId(pChannelEvent->GetInstrument(), pEvent->GetMidi());
+    }
+    if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent)) {
+        record.tiePrevious = PlaceOfMidiEvent(pNote->GetTiePrevious());
+        record.tieNext = PlaceOfMidiEvent(pNote->GetTieNext());
+    }
+    return record;
+}
+
+int MidiEventRecord::InstrumentId(CMidiInstrument* pInstrument, CMidi* pMidi)
+{
+    if (pInstrument == nullptr)
+        return 0;
+    // An instrument a file made has no id yet: it gets one the first time
+    // an atom names it.
+    if (pInstrument->GetId() == 0 && pMidi != nullptr)
+        pInstrument->SetId(pMidi->NewObjectId());
+    return pInstrument->GetId();
+}
+
+CMidiTrackEvent* MidiEventRecord::Make(int nId, int nOffset, int nNominalOffset) const
+{
+    if (pValues == nullptr)
+        return nullptr;
+    CMidiTrackEvent* pEvent = pValues->Clone();
+    if (pEvent == nullptr)
+        return nullptr;
+    pEvent->SetId(nId);
+    pEvent->SetTimes(nOffset, nNominalOffset);
+    return pEvent;
+}
+
+void MidiEventRecord::Restore(CMidiTrackEvent* pEvent, CMidi* pMidi) const
+{
+    CMidiInstrumentList* pList = pMidi != nullptr ? pMidi->GetInstrumentList() : nullptr;
+    if (auto* pChannelEvent = dynamic_cast<CMidiEvent*>(pEvent); pChannelEvent != nullptr && pList != nullptr)
+        pChannelEvent->SetInstrument(nInstrumentId != 0 ? pList->FindById(nInstrumentId) : nullptr);
+    auto* pNote = dynamic_cast<CMidiNote*>(pEvent);
+    if (pNote == nullptr)
+        return;
+    if (CMidiNote* pPrevious = FindMidiNoteAt(pNote->GetTrack(), tiePrevious))
+        pNote->SetTiePrevious(pPrevious);
+    if (CMidiNote* pNext = FindMidiNoteAt(pNote->GetTrack(), tieNext))
+        pNext->SetTiePrevious(pNote);
+}
+
 // ------------------------------------------------------ COpMidiEventIns
 
 COpMidiEventIns::COpMidiEventIns(CMidiMeasure* pMeasure, int nId, int nOffset, int nStatus, int nType)
@@ -218,6 +306,13 @@ COpMidiEventIns::COpMidiEventIns(CMidiMeasure* pMeasure, int nId, int nOffset, i
     m_nDepth = MIDI_PATH_MEASURE;
 }
 
+COpMidiEventIns::COpMidiEventIns(CMidiMeasure* pMeasure, int nId, int nOffset, const MidiEventRecord& record)
+    : COpMidiEventIns(pMeasure, nId, nOffset, record.pValues != nullptr ? record.pValues->GetStoredStatus() : 0,
+                      record.pValues != nullptr ? record.pValues->GetType() : 0)
+{
+    m_record = record;
+}
+
 COperation* COpMidiEventIns::CreateInverse()
 {
     auto* pInverse = new COpMidiEventDel();
@@ -227,6 +322,7 @@ COperation* COpMidiEventIns::CreateInverse()
     pInverse->m_nNominalOffset = m_nNominalOffset;
     pInverse->m_nStatus = m_nStatus;
     pInverse->m_nType = m_nType;
+    pInverse->m_record = m_record;
     return pInverse;
 }
 
@@ -238,11 +334,14 @@ bool COpMidiEventIns::Apply()
     // An id already in the measure would make two events answer to it.
     if (pMeasure->FindEventById(m_ids[MIDI_PATH_EVENT]) != nullptr)
         return false;
-    CMidiTrackEvent* pEvent = CreateMidiEvent(m_ids[MIDI_PATH_EVENT], m_nStatus, m_nType);
+    CMidiTrackEvent* pEvent = m_record.pValues != nullptr
+                                  ? m_record.Make(m_ids[MIDI_PATH_EVENT], m_nOffset, m_nNominalOffset)
+                                  : CreateMidiEvent(m_ids[MIDI_PATH_EVENT], m_nStatus, m_nType);
     if (pEvent == nullptr)
         return false;
     pEvent->SetTimes(m_nOffset, m_nNominalOffset);
     pMeasure->AddEvent(pEvent);
+    m_record.Restore(pEvent, m_pMidi);
     return true;
 }
 
@@ -266,6 +365,7 @@ COperation* COpMidiEventDel::CreateInverse()
     pInverse->m_nNominalOffset = m_nNominalOffset;
     pInverse->m_nStatus = m_nStatus;
     pInverse->m_nType = m_nType;
+    pInverse->m_record = m_record;
     return pInverse;
 }
 
@@ -276,7 +376,95 @@ bool COpMidiEventDel::Apply()
     auto* pEvent = static_cast<CMidiTrackEvent*>(m_objects[MIDI_PATH_EVENT]);
     m_nOffset = pEvent->GetTimeOffset();
     m_nNominalOffset = pEvent->GetNominalTimeOffset();
+    // Recorded as it is now, so that undo makes it again whole.
+    m_record = MidiEventRecord::Of(pEvent);
     static_cast<CMidiMeasure*>(m_objects[MIDI_PATH_MEASURE])->RemoveEvent(pEvent, true);
+    return true;
+}
+
+// -------------------------------------------------- COpMidiSystemAppend
+
+COpMidiSystemAppend::COpMidiSystemAppend(CMidiPart* pPart)
+{
+    m_pMidi = pPart->GetMidi();
+    m_ids[MIDI_PATH_PART] = pPart->GetId();
+    m_nDepth = MIDI_PATH_PART;
+}
+
+COperation* COpMidiSystemAppend::CreateInverse()
+{
+    auto* pInverse = new COpMidiSystemAppend();
+    CopyPathTo(pInverse);
+    pInverse->m_bRemove = !m_bRemove;
+    pInverse->m_nSystemId = m_nSystemId;
+    pInverse->m_nNumerator = m_nNumerator;
+    pInverse->m_nDenominator = m_nDenominator;
+    pInverse->m_nClocks = m_nClocks;
+    pInverse->m_nThirtySeconds = m_nThirtySeconds;
+    pInverse->m_measureIds = m_measureIds;
+    return pInverse;
+}
+
+bool COpMidiSystemAppend::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pPart = static_cast<CMidiPart*>(m_objects[MIDI_PATH_PART]);
+    return m_bRemove ? Remove(pPart) : Append(pPart);
+}
+
+bool COpMidiSystemAppend::Append(CMidiPart* pPart)
+{
+    const bool bFirst = m_nSystemId == 0;
+    if (!bFirst && pPart->FindSystemById(m_nSystemId) != nullptr)
+        return false;
+    if (bFirst && pPart->GetLastSystem() != nullptr) {
+        // A new bar goes on in the metre of the one before it.
+        const MidiMetrum& metrum = pPart->GetLastSystem()->GetMetrum();
+        m_nNumerator = metrum.numerator;
+        m_nDenominator = metrum.denominator;
+        m_nClocks = metrum.clocks;
+        m_nThirtySeconds = metrum.thirtySeconds;
+    }
+    CMidiSystem* pSystem = bFirst ? pPart->AppendSystem(true)
+                                  : pPart->InsertSystem(m_nSystemId, pPart->GetSystemCount(), true);
+    if (pSystem == nullptr)
+        return false;
+    const MidiMetrum metrum{m_nNumerator, m_nDenominator, m_nClocks, m_nThirtySeconds};
+    if (!(pSystem->GetMetrum() == metrum))
+        pSystem->SetMetrumRecord(metrum);
+    if (bFirst) {
+        m_nSystemId = pSystem->GetId();
+        m_measureIds.clear();
+        for (int nTrack = 0; nTrack < pPart->GetTrackCount(); ++nTrack) {
+            const CMidiTrack* pTrack = pPart->GetTrack(nTrack);
+            if (const CMidiMeasure* pMeasure = pSystem->GetTrackMeasure(pTrack))
+                m_measureIds.emplace_back(pTrack->GetId(), pMeasure->GetId());
+        }
+        return true;
+    }
+    for (const auto& [nTrackId, nMeasureId] : m_measureIds) {
+        const CMidiTrack* pTrack = pPart->FindTrackById(nTrackId);
+        if (CMidiMeasure* pMeasure = pTrack != nullptr ? pSystem->GetTrackMeasure(pTrack) : nullptr)
+            pMeasure->SetId(nMeasureId);
+    }
+    return true;
+}
+
+bool COpMidiSystemAppend::Remove(CMidiPart* pPart)
+{
+    CMidiSystem* pSystem = pPart->GetLastSystem();
+    if (pSystem == nullptr || pSystem->GetId() != m_nSystemId)
+        return false;
+    // Only an empty column goes: what is in it was put there by later
+    // steps, which take it out first.
+    for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+        if (const CMidiMeasure* pMeasure = pSystem->GetMeasure(i); pMeasure != nullptr && pMeasure->GetEventCount() > 0)
+            return false;
+    }
+    if (!pPart->RemoveSystem(pSystem, true))
+        return false;
+    delete pSystem;
     return true;
 }
 
@@ -330,8 +518,22 @@ COperation* COpMidiNoteDurationChg::CreateInverse()
     CopyPathTo(pInverse);
     pInverse->m_nDuration = m_nOldDuration;
     pInverse->m_nOldDuration = m_nDuration;
+    pInverse->m_pieceIds = m_oldPieceIds;
+    pInverse->m_oldPieceIds = m_pieceIds;
     return pInverse;
 }
+
+namespace {
+
+std::vector<int> TiedPieceIds(const CMidiNote* pNote)
+{
+    std::vector<int> ids;
+    for (const CMidiNote* p = pNote->GetTieNext(); p != nullptr; p = p->GetTieNext())
+        ids.push_back(p->GetId());
+    return ids;
+}
+
+} // namespace
 
 bool COpMidiNoteDurationChg::Apply()
 {
@@ -342,8 +544,14 @@ bool COpMidiNoteDurationChg::Apply()
     if (pTrack == nullptr)
         return false;
     m_nOldDuration = pNote->GetTotalDuration(MIDI_MODE_NOMINAL);
+    m_oldPieceIds = TiedPieceIds(pNote);
     if (!pTrack->SetNoteDuration(pNote, m_nDuration))
         return false;
+    // Pieces tied on anew take the ids they had when this length was made.
+    size_t i = 0;
+    for (CMidiNote* p = pNote->GetTieNext(); p != nullptr && i < m_pieceIds.size(); p = p->GetTieNext(), ++i)
+        p->SetId(m_pieceIds[i]);
+    m_pieceIds = TiedPieceIds(pNote);
     pTrack->UpdateEndOfTrack();
     return true;
 }

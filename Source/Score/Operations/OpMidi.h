@@ -10,6 +10,7 @@
 
 #include "Score/Operations/Operation.h"
 
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -19,7 +20,9 @@ class CMidiInstrument;
 class CMidiMeasure;
 class CMidiNote;
 class CMidiObject;
+class CMidiPart;
 class CMidiSysExEvent;
+class CMidiTrack;
 class CMidiTrackEvent;
 
 class CMidiAtomOperation : public CAtomOperation {
@@ -78,12 +81,41 @@ private:
     int m_nTolerance = 0;
 };
 
-// A new event of a kind (status, and type for meta events and escaped
-// system messages) with the id at an offset of the measure; the inverse
-// deletes it again.
+// Everything an event is made again with: a detached copy of its values
+// (without instrument: instruments are named by id), the id of the
+// instrument it played through, and where its tie neighbours were.
+struct MidiEventRecord {
+    // A neighbour of a tie chain by its column, measure and event ids.
+    struct Place {
+        int nSystem = 0;
+        int nMeasure = 0;
+        int nEvent = 0;
+    };
+    std::shared_ptr<const CMidiTrackEvent> pValues;
+    int nInstrumentId = 0;
+    Place tiePrevious;
+    Place tieNext;
+
+    // The id by which the record names the instrument (0 for none); an
+    // instrument without one is given a new id of the model.
+    static int InstrumentId(CMidiInstrument* pInstrument, CMidi* pMidi);
+    // The event's values and links as they are now.
+    static MidiEventRecord Of(const CMidiTrackEvent* pEvent);
+    // A new detached event of the record with the id and the offsets.
+    CMidiTrackEvent* Make(int nId, int nOffset, int nNominalOffset) const;
+    // Gives the event, now in its measure, its instrument and its tie
+    // neighbours again where they are still found.
+    void Restore(CMidiTrackEvent* pEvent, CMidi* pMidi) const;
+};
+
+// A new event with the id at an offset of the measure; the inverse deletes
+// it again. Made of a kind (status, and type for meta events and escaped
+// system messages) its values are the kind's defaults; made of a record
+// the event is made whole.
 class COpMidiEventIns : public CMidiAtomOperation {
 public:
     COpMidiEventIns(CMidiMeasure* pMeasure, int nId, int nOffset, int nStatus, int nType);
+    COpMidiEventIns(CMidiMeasure* pMeasure, int nId, int nOffset, const MidiEventRecord& record);
     COperation* CreateInverse() override;
     bool Apply() override;
 
@@ -94,11 +126,12 @@ private:
     int m_nNominalOffset = 0;
     int m_nStatus = 0;
     int m_nType = 0;
+    MidiEventRecord m_record;
 };
 
-// Takes the event out of its measure and destroys it; the inverse makes an
-// event of its kind with its id and offsets again (the values of the kind
-// are restored by the atoms recorded before the deletion).
+// Takes the event out of its measure and destroys it. It records the event
+// wholly as it goes (values, instrument, tie neighbours), so that the
+// inverse makes the same event again with its id and offsets.
 class COpMidiEventDel : public CMidiAtomOperation {
 public:
     explicit COpMidiEventDel(CMidiTrackEvent* pEvent);
@@ -112,6 +145,33 @@ private:
     int m_nNominalOffset = 0;
     int m_nStatus = 0;
     int m_nType = 0;
+    MidiEventRecord m_record;
+};
+
+// Appends a column at the end of the part with a measure for every track
+// (or, as the inverse, takes that column away again while its measures
+// are empty). The ids of the column and its measures are kept, so that
+// redo makes the same column that later atoms name.
+class COpMidiSystemAppend : public CMidiAtomOperation {
+public:
+    explicit COpMidiSystemAppend(CMidiPart* pPart);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+    int GetSystemId() const { return m_nSystemId; }
+
+private:
+    COpMidiSystemAppend() = default;
+    bool Append(CMidiPart* pPart);
+    bool Remove(CMidiPart* pPart);
+
+    bool m_bRemove = false;
+    int m_nSystemId = 0;
+    int m_nNumerator = 4;
+    int m_nDenominator = 4;
+    int m_nClocks = 120;
+    int m_nThirtySeconds = 8;
+    // Track id -> measure id in the column.
+    std::vector<std::pair<int, int>> m_measureIds;
 };
 
 // Gives a note and the rest of its tie chain other note-on velocities,
@@ -143,6 +203,11 @@ private:
     COpMidiNoteDurationChg() = default;
     int m_nDuration = 0;
     int m_nOldDuration = 0;
+    // The ids of the tied pieces after the note (in chain order) once the
+    // atom applied, and before: a redo or an undo that ties pieces on
+    // again gives them these ids, so that later atoms naming them find them.
+    std::vector<int> m_pieceIds;
+    std::vector<int> m_oldPieceIds;
 };
 
 // Replaces the data bytes of a system-exclusive event (an escaped system

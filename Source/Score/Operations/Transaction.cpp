@@ -1,7 +1,15 @@
 #include "Score/Operations/Transaction.h"
 
 #include "Base/Logging.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
 #include "MIDI/MidiScoreSync.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
 #include "Score/Measure.h"
 #include "Score/Clef.h"
@@ -10,6 +18,7 @@
 #include "Score/TimeSignature.h"
 #include "Score/Operations/OpClef.h"
 #include "Score/Operations/OpKeySignature.h"
+#include "Score/Operations/OpMidi.h"
 #include "Score/Operations/OpTimeSignature.h"
 #include "Score/Operations/OpMeasureChunk.h"
 #include "Score/Operations/OpNote.h"
@@ -133,6 +142,85 @@ void CTransaction::Rollback()
 DWORD CTransaction::NewObjectId()
 {
     return ++*m_pIdCounter;
+}
+
+CMidiTrackEvent* CTransaction::InsertMidiEventCopy(CMidiMeasure* pMeasure, int nOffset, const CMidiTrackEvent* pSource,
+                                                   CMidiInstrument* pInstrument, int nLength)
+{
+    if (pMeasure == nullptr || pSource == nullptr)
+        return nullptr;
+    MidiEventRecord record = MidiEventRecord::Of(pSource);
+    if (record.pValues == nullptr)
+        return nullptr;
+    const CMidiTrack* pTrack = pMeasure->GetTrack();
+    record.nInstrumentId = MidiEventRecord::InstrumentId(pInstrument, pTrack != nullptr ? pTrack->GetMidi() : nullptr);
+    record.tiePrevious = record.tieNext = {};
+    const auto* pSourceNote = dynamic_cast<const CMidiNote*>(pSource);
+    if (pSourceNote != nullptr) {
+        if (nLength < 0)
+            nLength = pSourceNote->GetTotalDuration(MIDI_MODE_PERFORMED);
+        // Made without length, then given its length: undo then takes the
+        // tied pieces away before the note.
+        auto* pValues = static_cast<CMidiNote*>(pSourceNote->Clone());
+        pValues->SetInstrument(nullptr);
+        pValues->SetDurations(0, 0);
+        record.pValues.reset(pValues);
+    }
+    Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    const int nId = int(NewObjectId());
+    CMidiTrackEvent* pEvent = nullptr;
+    if (Execute(new COpMidiEventIns(pMeasure, nId, nOffset, record)))
+        pEvent = pMeasure->FindEventById(nId);
+    if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent); pNote != nullptr && nLength > 0)
+        Execute(new COpMidiNoteDurationChg(pNote, nLength));
+    End();
+    return pEvent;
+}
+
+CMidiNote* CTransaction::InsertNote(CMidiMeasure* pMeasure, CMidiInstrument* pInstrument, int nOffset, int nLength,
+                                    int nPitch, int nVelocity)
+{
+    const CMidiNote values(0, nPitch, nVelocity);
+    return dynamic_cast<CMidiNote*>(InsertMidiEventCopy(pMeasure, nOffset, &values, pInstrument, nLength));
+}
+
+bool CTransaction::AppendMidiSystemsUpTo(CMidiPart* pPart, int nTick)
+{
+    if (pPart == nullptr)
+        return false;
+    const CMidiSystem* pLast = pPart->GetLastSystem();
+    const int nEnd = pPart->GetEndTime();
+    if (nTick <= nEnd)
+        return true;
+    const int nBar = pLast != nullptr ? pLast->GetBarLength() : 0;
+    // A column without length would never get there; a far tick would fill
+    // memory with empty bars.
+    constexpr long long kMostColumns = 4096;
+    if (nBar <= 0 || (static_cast<long long>(nTick) - nEnd + nBar - 1) / nBar > kMostColumns)
+        return false;
+    Begin(IDS_UNDO_ADD_MIDI_SYSTEM);
+    bool bDone = true;
+    while (bDone && pPart->GetEndTime() < nTick) {
+        const int nBefore = pPart->GetEndTime();
+        bDone = Execute(new COpMidiSystemAppend(pPart)) && pPart->GetEndTime() > nBefore;
+    }
+    End();
+    return bDone;
+}
+
+CMidiInstrument* CTransaction::InsertInstrument(CMidi* pMidi, int nProgram, int nPort, int nChannel,
+                                                bool bChannelLocked, bool bPercussion)
+{
+    CMidiInstrumentList* pList = pMidi != nullptr ? pMidi->GetInstrumentList() : nullptr;
+    if (pList == nullptr)
+        return nullptr;
+    Begin(IDS_UNDO_INSERT_INSTRUMENT);
+    const int nId = int(NewObjectId());
+    CMidiInstrument* pInstrument = nullptr;
+    if (Execute(new COpMidiInstrumentIns(pMidi, nId, nProgram, nPort, nChannel, bChannelLocked, bPercussion)))
+        pInstrument = pList->FindById(nId);
+    End();
+    return pInstrument;
 }
 
 namespace {

@@ -40,6 +40,12 @@ class CKeySignatureChunk;
 class CSystem;
 class CTimeSignatureChunk;
 class CMeasure;
+class CMidi;
+class CMidiInstrument;
+class CMidiMeasure;
+class CMidiNote;
+class CMidiPart;
+class CMidiTrackEvent;
 class CMultiOperation;
 class COssiaChunkData;
 class CNoteChunk;
@@ -182,6 +188,26 @@ public:
     // to x of the last measure (data, start and end marker ids drawn in that
     // order); null when it cannot be made.
     COssiaChunkData* CreateOssia(CMeasure* pFirst, int nFirstX, CMeasure* pLast, int nLastX);
+    // A note of a MIDI model with a new id at the offset of the measure,
+    // played through the instrument, as one step "Insert midi event" (44181);
+    // a length past the bar line ties it on into the next bars (the part
+    // must already reach its end). Null when it could not be made.
+    CMidiNote* InsertNote(CMidiMeasure* pMeasure, CMidiInstrument* pInstrument, int nOffset, int nLength, int nPitch,
+                          int nVelocity);
+    // A copy of the event (detached or not) with a new id at the offset of
+    // the measure, played through the instrument, as one step "Insert midi
+    // event"; a note takes the length given (its chain's performed length
+    // for -1), tied on over bar lines as it needs.
+    CMidiTrackEvent* InsertMidiEventCopy(CMidiMeasure* pMeasure, int nOffset, const CMidiTrackEvent* pSource,
+                                         CMidiInstrument* pInstrument, int nLength = -1);
+    // Appends columns of the metre of the last one to the part, as one
+    // step "Add midi system" (44174), until its end reaches the tick. False
+    // when a column cannot be made or more than 4096 would be needed.
+    bool AppendMidiSystemsUpTo(CMidiPart* pPart, int nTick);
+    // A new instrument of the model with a new id, as one step "Insert
+    // instrument" (44179); null without the model's instrument list.
+    CMidiInstrument* InsertInstrument(CMidi* pMidi, int nProgram, int nPort, int nChannel, bool bChannelLocked,
+                                      bool bPercussion);
     bool HasHistory() const { return m_pHistory != nullptr; }
     // Score atoms work on this score instead of the document's (builders of
     // scores that are not, or not yet, the document's).

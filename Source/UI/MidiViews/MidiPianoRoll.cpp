@@ -4,6 +4,7 @@
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr UINT_PTR kPianoRollAutoScrollTimer = 2;
 constexpr int kPianoRollStatusProgramChange = 192;
 constexpr int kPianoRollStatusNote = 144;
+constexpr int kNewNoteVelocity = 85;
 
 // The bar colours of the sixteen channels, so that the instruments of a
 // track tell apart.
@@ -61,6 +63,9 @@ void MidiPianoRollCommandTable(CommandRegistry& registry)
     registry.AddCommand<V>(32807, L, &V::OnPreviousTrack, &V::OnUpdatePreviousTrack);
     registry.AddCommand<V>(57642, L, &V::OnSelectAll);
     registry.AddCommand<V>(57634, L, &V::OnEditCopy, &V::OnUpdateEditCopy);
+    registry.AddCommand<V>(57635, L, &V::OnEditCut, &V::OnUpdateEditCut);
+    registry.AddCommand<V>(57632, L, &V::OnEditDelete, &V::OnUpdateEditCut);
+    registry.AddCommand<V>(57637, L, &V::OnEditPaste, &V::OnUpdateEditPaste);
 }
 
 const bool s_bMidiPianoRollCommandsAnnounced =
@@ -611,14 +616,47 @@ void CMidiPianoRoll::OnRButtonUp(UINT nFlags, CPoint point)
     if (m_bDragActive && m_pDraggedNote == nullptr && m_nDragOperation == kOpAddNote) {
         const int a = std::min(m_nStartOfDragTime, m_nCurrentTime);
         const int e = std::max(m_nStartOfDragTime, m_nCurrentTime);
-        // A drawn note needs the note atoms of the model; a drag of no
-        // length draws nothing and opens no step.
-        if (a != e)
-            ReportCommandNotAvailable(UINT(kOpAddNote));
+        const int nPitch = m_nNewNotePitch;
         EndDrag();
+        // A note that plays a staff is notated from the score.
+        if (a != e && m_pTrack != nullptr && m_pTrack->GetStaff() != nullptr)
+            ReportCommandNotAvailable(UINT(kOpAddNote));
+        else if (AddNote(a, e, nPitch) != nullptr)
+            UpdateDocumentViews(kMidiHintRebuild);
         return;
     }
     CMidiViewBase::OnRButtonUp(nFlags, point);
+}
+
+CMidiNote* CMidiPianoRoll::AddNote(int a, int e, int nPitch)
+{
+    CMidi* pMidi = GetMidi();
+    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    CMidiPart* pPart = m_pTrack != nullptr ? m_pTrack->GetPart() : nullptr;
+    if (a >= e || a < 0 || pTransaction == nullptr || pPart == nullptr || !m_pTrack->IsEditable()
+        || m_pTrack->GetStaff() != nullptr)
+        return nullptr;
+    pMidi->ClearMarkedAll(true);
+    pTransaction->Begin(kOpAddNote);
+    CMidiNote* pNote = nullptr;
+    if (pTransaction->AppendMidiSystemsUpTo(pPart, e)) {
+        CMidiMeasure* pMeasure = m_pTrack->GetMeasureAt(a, false);
+        CMidiInstrument* pInstrument = m_pTrack->GetInstrumentAt(a);
+        if (pInstrument == nullptr)
+            pInstrument = pTransaction->InsertInstrument(pMidi, 0, CMidiInstrument().GetPort(), 0, false, false);
+        if (pMeasure != nullptr && pMeasure->GetSystem() != nullptr)
+            pNote = pTransaction->InsertNote(pMeasure, pInstrument, a - pMeasure->GetSystem()->GetStart(), e - a,
+                                             std::clamp(nPitch, 0, 127), kNewNoteVelocity);
+    }
+    if (pNote == nullptr) {
+        pTransaction->Rollback();
+        return nullptr;
+    }
+    if (CMidiInstrumentList* pList = pMidi->GetInstrumentList())
+        pList->AssignChannels();
+    pTransaction->End();
+    pNote->SetMarked();
+    return pNote;
 }
 
 // ---------------------------------------------------------------- commands
@@ -674,15 +712,64 @@ void CMidiPianoRoll::OnEditCopy()
     CopyTrack();
 }
 
+bool CMidiPianoRoll::HasMarkedEvents() const
+{
+    for (CMidiMeasure* pMeasure = m_pTrack != nullptr ? m_pTrack->GetFirstMeasure() : nullptr; pMeasure != nullptr;
+         pMeasure = pMeasure->GetNext()) {
+        for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            if (pEvent->IsMarked())
+                return true;
+        }
+    }
+    return false;
+}
+
 void CMidiPianoRoll::OnUpdateEditCopy(CCmdUI* pCmdUI)
 {
-    bool bMarked = false;
-    for (CMidiMeasure* pMeasure = m_pTrack != nullptr ? m_pTrack->GetFirstMeasure() : nullptr;
-         pMeasure != nullptr && !bMarked; pMeasure = pMeasure->GetNext()) {
-        for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents())
-            bMarked = bMarked || pEvent->IsMarked();
+    pCmdUI->Enable(HasMarkedEvents() ? TRUE : FALSE);
+}
+
+void CMidiPianoRoll::RunEdit(UINT nCommand, bool (CMidiPerTrackView::*pEdit)())
+{
+    if (m_nTimeMode != kTimeModeNotated || m_pTrack == nullptr)
+        return;
+    if (m_pTrack->GetStaff() != nullptr) {
+        ReportCommandNotAvailable(nCommand);
+        return;
     }
-    pCmdUI->Enable(bMarked ? TRUE : FALSE);
+    (this->*pEdit)();
+}
+
+void CMidiPianoRoll::OnEditCut()
+{
+    RunEdit(57635, &CMidiPerTrackView::CutTrack);
+}
+
+void CMidiPianoRoll::OnEditDelete()
+{
+    RunEdit(57632, &CMidiPerTrackView::DeleteTrackMarks);
+}
+
+void CMidiPianoRoll::OnUpdateEditCut(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_nTimeMode == kTimeModeNotated && HasMarkedEvents() ? TRUE : FALSE);
+}
+
+void CMidiPianoRoll::OnEditPaste()
+{
+    if (m_nTimeMode != kTimeModeNotated || m_pTrack == nullptr)
+        return;
+    if (m_pTrack->GetStaff() != nullptr) {
+        ReportCommandNotAvailable(57637);
+        return;
+    }
+    const CMidi* pMidi = GetMidi();
+    PasteTrack(pMidi != nullptr ? std::max(0, pMidi->GetEditCursor()) : 0);
+}
+
+void CMidiPianoRoll::OnUpdateEditPaste(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_nTimeMode == kTimeModeNotated && !GetMidiClipboard().IsEmpty() ? TRUE : FALSE);
 }
 
 // ---------------------------------------------------------------- window

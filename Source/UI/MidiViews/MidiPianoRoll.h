@@ -84,6 +84,19 @@ public:
     void OnSelectAll();
     void OnEditCopy();
     void OnUpdateEditCopy(CCmdUI* pCmdUI);
+    void OnEditCut();
+    void OnEditDelete();
+    // Cut and Delete: in notated times, with marked events on the track.
+    void OnUpdateEditCut(CCmdUI* pCmdUI);
+    // At the edit cursor (0 without one).
+    void OnEditPaste();
+    void OnUpdateEditPaste(CCmdUI* pCmdUI);
+    // The note a right-button drag drew from a to e (absolute ticks) at the
+    // pitch, as one step "Add note in midi view": velocity 85, through the
+    // instrument in force there (a new one when the track has none), and
+    // range-marked. Null, with no step, for a drag of no length, a track
+    // that plays a staff or a track that cannot be edited.
+    CMidiNote* AddNote(int a, int e, int nPitch);
 
     // ---- window
     void OnInitialUpdate() override;
@@ -97,6 +110,10 @@ public:
 
 private:
     void EndDrag();
+    bool HasMarkedEvents() const;
+    // A track edit of the view's track; a track that plays a staff reports
+    // the command not available.
+    void RunEdit(UINT nCommand, bool (CMidiPerTrackView::*pEdit)());
     // A drag of a note's top or bottom edge: the velocity follows the
     // vertical distance in units of the vertical zoom, within 0..127.
     void DragVelocity(CPoint point);

@@ -1,13 +1,19 @@
 #include "UI/MidiViews/MidiView.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEvent.h"
+#include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Quavermill4Doc.h"
+#include "Score/Operations/ScoreClipboard.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Score.h"
 
 #include <algorithm>
@@ -49,6 +55,59 @@ void CollectTieChainMeasures(CMidiNote* pNote, std::vector<CMidiMeasure*>* pMeas
             it = pMeasures->insert(it, pMeasure);
         nFrom = size_t(it - pMeasures->begin());
     }
+}
+
+// ======================================================= CMidiPerTrackView
+
+bool CMidiPerTrackView::RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs)
+{
+    CMidiTrack* pTrack = GetTrack();
+    CMidi* pMidi = pTrack != nullptr ? pTrack->GetMidi() : nullptr;
+    CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
+    if (pTransaction == nullptr || pTrack->GetStaff() != nullptr)
+        return false;
+    pTransaction->Begin(nLabel);
+    if (!pEdit(pTrack, pArgs)) {
+        pTransaction->Rollback();
+        return false;
+    }
+    // A track of its own gives its instruments channels again.
+    if (CMidiInstrumentList* pList = pMidi->GetInstrumentList())
+        pList->AssignChannels();
+    pTransaction->End();
+    if (CDocument* pDocument = pMidi->GetDocument())
+        pDocument->UpdateAllViews(nullptr, kMidiHintRebuild, nullptr);
+    return true;
+}
+
+bool CMidiPerTrackView::CutTrack()
+{
+    return RunTrackEdit(
+        IDS_UNDO_MIDI_CUT, [](CMidiTrack* pTrack, const int*) { return GetMidiClipboard().CutTrack(pTrack); },
+        nullptr);
+}
+
+bool CMidiPerTrackView::DeleteTrackMarks()
+{
+    return RunTrackEdit(
+        IDS_UNDO_MIDI_CUT,
+        [](CMidiTrack* pTrack, const int*) { return GetMidiClipboard().DeleteTrackSelection(pTrack); }, nullptr);
+}
+
+bool CMidiPerTrackView::PasteTrack(int nTime)
+{
+    return PasteIntoTrack(nTime, 1, MIDI_PASTE_ADD, false);
+}
+
+bool CMidiPerTrackView::PasteIntoTrack(int nTime, int nCount, int nMode, bool bNewTracks)
+{
+    const int args[] = {nTime, nCount, nMode, bNewTracks ? 1 : 0};
+    return RunTrackEdit(
+        IDS_UNDO_PASTE,
+        [](CMidiTrack* pTrack, const int* p) {
+            return GetMidiClipboard().Paste(pTrack->GetPart(), p[1], p[0], pTrack->GetIndex(), p[2], true, p[3] != 0);
+        },
+        args);
 }
 
 // ================================================================ CMidiView

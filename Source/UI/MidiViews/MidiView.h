@@ -89,6 +89,22 @@ public:
     virtual bool CopyTrack() = 0;
     // The voice given to the events the view creates.
     virtual int GetCurrentVoice() const { return 0; }
+
+    // The Edit operations on the view's track through the program's MIDI
+    // clipboard, each one undo step of the document ("Cut" for cut and
+    // delete, "Paste"); afterwards every view of the document rebuilds.
+    // False, with nothing changed and nothing to undo, without a track or
+    // a document transaction, for a track that plays a staff (its measures
+    // take their notes from the score), or when the clipboard's edit
+    // failed (it is rolled back whole).
+    bool CutTrack();
+    bool DeleteTrackMarks();
+    // The whole clipboard into this track at the time (mode: add).
+    bool PasteTrack(int nTime);
+    bool PasteIntoTrack(int nTime, int nCount, int nMode, bool bNewTracks);
+
+private:
+    bool RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs);
 };
 
 class CMidiScrView : public CScrView, public CMidiView {

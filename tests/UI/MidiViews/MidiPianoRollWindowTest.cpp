@@ -15,10 +15,14 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Score/Operations/ScoreClipboard.h"
+#include "Score/Operations/UndoHistory.h"
 #include "UI/MidiViews/MidiFrame.h"
 #include "UI/MidiViews/MidiPianoRoll.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
@@ -485,6 +489,119 @@ TEST_F(MidiPianoRollWindowTest, DraggingANotesEdgesChangesItsStartOrLengthAsOneS
             EXPECT_EQ((*it)->GetTotalDuration(MIDI_MODE_NOMINAL), nLength);
         }
     }
+}
+
+// The notes of a track as (start, whole length, pitch), in track order.
+std::vector<std::tuple<int, int, int>> PianoRollNoteTable(const CMidiTrack* pTrack)
+{
+    std::vector<std::tuple<int, int, int>> table;
+    for (const CMidiNote* pNote : PianoRollTrackNotes(pTrack))
+        table.emplace_back(pNote->GetNominalTime(), pNote->GetTotalDuration(MIDI_MODE_NOMINAL), pNote->GetPitch());
+    return table;
+}
+
+TEST_F(MidiPianoRollWindowTest, ARightDragDrawsANoteAsOneStepThatUndoTakesAway)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CMidiTrack* pTrack = pView->GetTrack();
+    const int q = window.pDocument->GetMidi()->GetDivision();
+    const auto before = PianoRollNoteTable(pTrack);
+    const int nSteps = window.pDocument->GetHistory().GetUndoCount();
+    // The lowest note's row from bar 2 on is empty.
+    const int nPitch = std::get<2>(before.front());
+    const auto At = [&](int nTick) {
+        return pView->ModelToClient(CPoint(nTick, (127 - nPitch) * CMidiPianoRoll::kRowUnits + 128));
+    };
+
+    // A click without a drag draws nothing and leaves no step.
+    pView->OnRButtonDown(MK_RBUTTON, At(4 * q));
+    ASSERT_TRUE(pView->IsDragging());
+    pView->OnRButtonUp(0, At(4 * q));
+    EXPECT_EQ(window.pDocument->GetHistory().GetUndoCount(), nSteps);
+    EXPECT_EQ(PianoRollNoteTable(pTrack), before);
+
+    pView->OnRButtonDown(MK_RBUTTON, At(4 * q));
+    pView->OnMouseMove(MK_RBUTTON, At(6 * q));
+    pView->OnRButtonUp(0, At(6 * q));
+    EXPECT_FALSE(pView->IsDragging());
+    ASSERT_EQ(window.pDocument->GetHistory().GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(window.pDocument->GetHistory().GetListLabels(57643).front(), CMidiPianoRoll::kOpAddNote);
+    CMidiNote* pNew = nullptr;
+    for (CMidiNote* pNote : PianoRollTrackNotes(pTrack)) {
+        if (pNote->GetNominalTime() == 4 * q && pNote->GetPitch() == nPitch)
+            pNew = pNote;
+    }
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pNew->GetTotalDuration(MIDI_MODE_NOMINAL), 2 * q);
+    EXPECT_EQ(pNew->GetNominalVelocity(), 85);
+    EXPECT_EQ(pNew->GetVelocity(), 85);
+    EXPECT_TRUE(pNew->IsMarked());
+    // It plays through the track's instrument, on the track's channel.
+    EXPECT_EQ(pNew->GetInstrument(), pTrack->GetInstrumentAt(4 * q - 1));
+    ASSERT_NE(pView->FindItem(pNew), nullptr);
+    KeepPianoRollShot(GrabPianoRoll(pView), "MidiPianoRollWindowTest_NoteDrawn");
+
+    ASSERT_TRUE(window.pDocument->GetHistory().Undo());
+    pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+    EXPECT_EQ(PianoRollNoteTable(pTrack), before);
+}
+
+TEST_F(MidiPianoRollWindowTest, DeleteCutAndPasteOfMarkedNotesAreOneStepEach)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CMidiTrack* pTrack = pView->GetTrack();
+    CUndoHistory& history = window.pDocument->GetHistory();
+    const int q = window.pDocument->GetMidi()->GetDivision();
+    const auto before = PianoRollNoteTable(pTrack);
+    ASSERT_GE(before.size(), 4u);
+    const auto MarkSecondAndThird = [&] {
+        const std::vector<CMidiNote*> notes = PianoRollTrackNotes(pTrack);
+        notes[1]->SetMarked();
+        notes[2]->SetMarked();
+    };
+    auto without = before;
+    without.erase(without.begin() + 1, without.begin() + 3);
+
+    // Delete and Cut each take the marked notes out as one step "Cut".
+    for (void (CMidiPianoRoll::*pCommand)() : {&CMidiPianoRoll::OnEditDelete, &CMidiPianoRoll::OnEditCut}) {
+        MarkSecondAndThird();
+        const int nSteps = history.GetUndoCount();
+        (pView->*pCommand)();
+        EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
+        EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_MIDI_CUT);
+        EXPECT_EQ(PianoRollNoteTable(pTrack), without);
+        if (pCommand == &CMidiPianoRoll::OnEditCut)
+            break;
+        ASSERT_TRUE(history.Undo());
+        pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+        EXPECT_EQ(PianoRollNoteTable(pTrack), before);
+    }
+
+    // Pasted at the edit cursor, two bars on, the notes keep their spacing.
+    const int nCursor = 8 * q;
+    window.pDocument->GetMidi()->SetEditCursor(nCursor);
+    const int nSteps = history.GetUndoCount();
+    pView->OnEditPaste();
+    EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_PASTE);
+    auto pasted = without;
+    for (int i : {1, 2})
+        pasted.emplace_back(nCursor + std::get<0>(before[size_t(i)]) - std::get<0>(before[1]),
+                            std::get<1>(before[size_t(i)]), std::get<2>(before[size_t(i)]));
+    auto after = PianoRollNoteTable(pTrack);
+    std::sort(after.begin(), after.end());
+    std::sort(pasted.begin(), pasted.end());
+    EXPECT_EQ(after, pasted);
+    KeepPianoRollShot(GrabPianoRoll(pView), "MidiPianoRollWindowTest_Pasted");
+
+    ASSERT_TRUE(history.Undo());
+    ASSERT_TRUE(history.Undo());
+    pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+    EXPECT_EQ(PianoRollNoteTable(pTrack), before);
 }
 
 TEST_F(MidiPianoRollWindowTest, AModelBuiltAgainFromTheScoreIsFollowedByTheOpenView)

@@ -1,0 +1,325 @@
+// Edits of a MIDI model that stands alone (a Standard MIDI file's) under
+// undo: a deleted note comes back whole, with its pitch, velocities,
+// length, instrument and ties; the clipboard's cut, delete and paste are
+// one step each that undo takes back byte for byte; a paste that fails
+// leaves nothing behind.
+#include "MIDI/Midi.h"
+#include "MIDI/MidiClipboard.h"
+#include "MIDI/MidiFileReader.h"
+#include "MIDI/MidiFileWriter.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiModelDump.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
+#include "Quavermill4Doc.h"
+#include "Score/Operations/MultiOperation.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/ScoreClipboard.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Operations/UndoHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace qv;
+
+namespace {
+
+// The instrument a note plays through, by what it sends (the list keeps
+// its instruments in channel order, which assignment may change).
+std::string InstrumentText(const CMidiInstrument* pInstrument)
+{
+    if (pInstrument == nullptr)
+        return "none";
+    std::ostringstream text;
+    text << "port " << pInstrument->GetPort() << " channel " << pInstrument->GetChannel() << " program "
+         << pInstrument->GetProgramByte();
+    return text.str();
+}
+
+// Everything that tells the model apart: the file bytes written both ways,
+// the printout, and per note the values no file shows (ids, notated and
+// off velocities, the instrument, the tie neighbours).
+std::string MidiModelState(CMidi* pMidi)
+{
+    std::ostringstream state;
+    for (int nMode : {MIDI_MODE_PERFORMED, MIDI_MODE_NOMINAL}) {
+        CMidiFileWriter writer(pMidi);
+        EXPECT_TRUE(writer.Assemble(nMode));
+        state << std::string(reinterpret_cast<const char*>(writer.GetData()), size_t(writer.GetSize())) << "\n";
+    }
+    state << DumpMidiModel(*pMidi, "state");
+    for (int p = 0; p < pMidi->GetPartCount(); ++p) {
+        const CMidiPart* pPart = pMidi->GetPart(p);
+        for (int t = 0; t < pPart->GetTrackCount(); ++t) {
+            for (CMidiMeasure* m = pPart->GetTrack(t)->GetFirstMeasure(); m != nullptr; m = m->GetNext()) {
+                state << "measure " << m->GetId() << "\n";
+                for (const CMidiTrackEvent* pEvent : m->GetEvents()) {
+                    state << " event " << pEvent->GetId() << " " << pEvent->GetNominalTimeOffset();
+                    const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent);
+                    if (pNote == nullptr) {
+                        state << "\n";
+                        continue;
+                    }
+                    state << " pitch " << pNote->GetPitch() << " vel " << pNote->GetVelocity() << "/"
+                          << pNote->GetNominalVelocity() << "/" << pNote->GetOffVelocity() << "/"
+                          << pNote->GetNominalOffVelocity() << " len " << pNote->GetDuration() << "/"
+                          << pNote->GetNominalDuration() << " instrument " << InstrumentText(pNote->GetInstrument())
+                          << " ties "
+                          << (pNote->GetTiePrevious() != nullptr ? pNote->GetTiePrevious()->GetId() : 0) << ","
+                          << (pNote->GetTieNext() != nullptr ? pNote->GetTieNext()->GetId() : 0) << "\n";
+                }
+            }
+        }
+    }
+    return state.str();
+}
+
+std::vector<CMidiNote*> TrackNoteHeads(const CMidiTrack* pTrack)
+{
+    std::vector<CMidiNote*> notes;
+    for (CMidiMeasure* m = pTrack->GetFirstMeasure(); m != nullptr; m = m->GetNext()) {
+        for (CMidiTrackEvent* pEvent : m->GetEvents()) {
+            if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent); pNote != nullptr && pNote->GetTiePrevious() == nullptr)
+                notes.push_back(pNote);
+        }
+    }
+    return notes;
+}
+
+// A document whose model stands alone, with its recording transaction.
+class MidiEditUndoTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_document.CreateTransaction(); }
+
+    CMidi* NewModel()
+    {
+        auto* pMidi = new CMidi;
+        pMidi->Reset(&m_document);
+        pMidi->MakeOwnInstrumentList();
+        m_document.TakeMidi(pMidi);
+        return pMidi;
+    }
+
+    // The two-track Standard MIDI file of the suite.
+    CMidi* ReadSuiteFile()
+    {
+        CMidi* pMidi = NewModel();
+        CMidiFileReader reader(CString((std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid").c_str()));
+        EXPECT_TRUE(reader.Read(pMidi));
+        return pMidi;
+    }
+
+    // A part of four 4/4 bars of 480 ticks, its control track and one
+    // track whose notes play through an instrument of channel 3.
+    CMidi* FourBars()
+    {
+        CMidi* pMidi = NewModel();
+        m_pInstrument = new CMidiInstrument;
+        m_pInstrument->SetId(int(T()->NewObjectId()));
+        m_pInstrument->SetChannel(3);
+        m_pInstrument->SetChannelLocked(true);
+        m_pInstrument->SetProgram(40);
+        pMidi->GetInstrumentList()->Add(m_pInstrument);
+        m_pPart = pMidi->InsertNewPart(0);
+        m_pPart->AppendTrack(new CMidiTrack(int(T()->NewObjectId()), m_pPart, false));
+        for (int i = 0; i < 4; ++i)
+            m_pPart->AppendSystem(true);
+        return pMidi;
+    }
+
+    // A note of the fixture made outside the history, tied over bar lines
+    // as its length needs.
+    CMidiNote* AddNote(int nTick, int nLength, int nPitch, int nId = 0)
+    {
+        auto* pNote = new CMidiNote(nId != 0 ? nId : int(T()->NewObjectId()), nPitch, 80);
+        CMidiTrack* pTrack = m_pPart->GetTrack(1);
+        pTrack->MoveEventTo(pNote, nTick, false);
+        pNote->SetInstrument(m_pInstrument);
+        pTrack->SetNoteDuration(pNote, nLength);
+        return pNote;
+    }
+
+    CTransaction* T() { return m_document.GetTransaction(); }
+    CUndoHistory& History() { return m_document.GetHistory(); }
+    int LastLabel() { return History().GetCurrentOperation()->GetLabelId(); }
+
+    CQuavermill4Doc m_document;
+    CMidiPart* m_pPart = nullptr;
+    CMidiInstrument* m_pInstrument = nullptr;
+};
+
+TEST_F(MidiEditUndoTest, ADeletedNoteComesBackWholeOnUndoAndGoesAgainOnRedo)
+{
+    CMidi* pMidi = ReadSuiteFile();
+    CMidiTrack* pTrack = pMidi->GetPart(0)->GetTrack(1);
+    ASSERT_NE(pTrack, nullptr);
+    const int nBar = pMidi->GetPart(0)->GetFirstSystem()->GetLength();
+    // The second note lengthened over two bar lines, with velocities of
+    // its own: a chain of three pieces.
+    CMidiNote* pLong = TrackNoteHeads(pTrack).at(1);
+    T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    T()->Execute(new COpMidiNoteDurationChg(pLong, 2 * nBar + 30));
+    T()->Execute(new COpMidiNoteVelocityChg(pLong, 101, 77));
+    T()->End();
+    ASSERT_NE(pLong->GetTieNext(), nullptr);
+    ASSERT_NE(pLong->GetTieNext()->GetTieNext(), nullptr);
+
+    // Which note is deleted: a plain one, the tied note by its head or by
+    // its middle piece (the whole chain goes either way).
+    struct DeletedNote {
+        const char* pszWhat;
+        int nIndex;
+        int nPiece;
+    };
+    for (const DeletedNote& c : {DeletedNote{"plain", 0, 0}, DeletedNote{"tied head", 1, 0},
+                                 DeletedNote{"tied middle", 1, 1}}) {
+        SCOPED_TRACE(c.pszWhat);
+        const std::string before = MidiModelState(pMidi);
+        const size_t nNotes = TrackNoteHeads(pTrack).size();
+        CMidiNote* pNote = TrackNoteHeads(pTrack).at(size_t(c.nIndex));
+        for (int i = 0; i < c.nPiece; ++i)
+            pNote = pNote->GetTieNext();
+        ASSERT_NE(pNote, nullptr);
+        pNote->Delete(T());
+        EXPECT_EQ(LastLabel(), IDS_UNDO_DELETE_MIDI_EVENT);
+        EXPECT_EQ(TrackNoteHeads(pTrack).size(), nNotes - 1);
+        const std::string deleted = MidiModelState(pMidi);
+        ASSERT_NE(deleted, before);
+
+        ASSERT_TRUE(History().Undo());
+        EXPECT_EQ(MidiModelState(pMidi), before);
+        ASSERT_TRUE(History().Redo());
+        EXPECT_EQ(MidiModelState(pMidi), deleted);
+        ASSERT_TRUE(History().Undo());
+        EXPECT_EQ(MidiModelState(pMidi), before);
+    }
+}
+
+TEST_F(MidiEditUndoTest, CutAndDeleteOfMarkedNotesAreOneStepEachThatUndoTakesBack)
+{
+    CMidi* pMidi = ReadSuiteFile();
+    CMidiTrack* pTrack = pMidi->GetPart(0)->GetTrack(1);
+    const std::vector<CMidiNote*> notes = TrackNoteHeads(pTrack);
+    ASSERT_GE(notes.size(), 3u);
+    const std::string before = MidiModelState(pMidi);
+    CMidiClipboard clipboard;
+    for (bool bCut : {true, false}) {
+        SCOPED_TRACE(bCut ? "cut" : "delete");
+        std::vector<CMidiNote*> heads = TrackNoteHeads(pTrack);
+        heads[0]->SetMarked();
+        heads[2]->SetMarked();
+        const size_t nMeasures = heads[0]->GetMeasure() == heads[2]->GetMeasure() ? 1 : 2;
+        const int nSteps = History().GetUndoCount();
+        T()->Begin(IDS_UNDO_MIDI_CUT);
+        ASSERT_TRUE(bCut ? clipboard.CutTrack(pTrack) : clipboard.DeleteTrackSelection(pTrack));
+        T()->End();
+        EXPECT_EQ(History().GetUndoCount(), nSteps + 1);
+        EXPECT_EQ(LastLabel(), IDS_UNDO_MIDI_CUT);
+        EXPECT_EQ(TrackNoteHeads(pTrack).size(), notes.size() - 2);
+        EXPECT_EQ(clipboard.GetChangedMeasures().size(), nMeasures);
+        ASSERT_TRUE(History().Undo());
+        EXPECT_EQ(MidiModelState(pMidi), before);
+        pMidi->ClearMarkedAll(true);
+    }
+    EXPECT_FALSE(clipboard.IsEmpty()); // the cut copied
+}
+
+TEST_F(MidiEditUndoTest, PasteModesAddReplaceAndMakeRoomAndUndoGivesTheModelBack)
+{
+    CMidi* pMidi = FourBars();
+    CMidiTrack* pTrack = m_pPart->GetTrack(1);
+    // The clipboard holds one note of a half (240) at bar 1.
+    CMidiClipboard clipboard;
+    CMidiNote* pSource = AddNote(0, 240, 72);
+    pSource->SetMarked();
+    ASSERT_TRUE(clipboard.CopyTrack(pTrack));
+    pSource->ClearMarked();
+    ASSERT_EQ(clipboard.GetLength(), 240);
+    // A long note over bars 2 and 3, where the pastes go.
+    AddNote(480 + 120, 720, 60);
+    const std::string before = MidiModelState(pMidi);
+
+    // Each row: the mode, the repetitions, and the notes (start, whole
+    // length, pitch) the track then has.
+    struct NoteAt {
+        int nStart;
+        int nLength;
+        int nPitch;
+        bool operator==(const NoteAt&) const = default;
+    };
+    struct PasteCase {
+        int nMode;
+        int nCount;
+        std::vector<NoteAt> expected;
+        int nSystems;
+    };
+    const PasteCase cases[] = {
+        // Added twice, the second copy right after the first.
+        {MIDI_PASTE_ADD, 2, {{0, 240, 72}, {600, 720, 60}, {720, 240, 72}, {960, 240, 72}}, 4},
+        // Replacing 720..1200: the long note keeps its head before the
+        // range and goes on after it.
+        {MIDI_PASTE_REPLACE, 2, {{0, 240, 72}, {600, 120, 60}, {720, 240, 72}, {960, 240, 72}, {1200, 120, 60}}, 4},
+        // Making room: what lies from 720 on moves 480 later, the long
+        // note split at 720; the part grows a bar for its old end + 480.
+        {MIDI_PASTE_MAKE_ROOM, 2, {{0, 240, 72}, {600, 120, 60}, {720, 240, 72}, {960, 240, 72}, {1200, 600, 60}}, 5},
+    };
+    for (const PasteCase& c : cases) {
+        SCOPED_TRACE(c.nMode);
+        T()->Begin(IDS_UNDO_PASTE);
+        ASSERT_TRUE(clipboard.Paste(m_pPart, c.nCount, 720, 1, c.nMode, true, false));
+        T()->End();
+        EXPECT_EQ(LastLabel(), IDS_UNDO_PASTE);
+        std::vector<NoteAt> notes;
+        for (const CMidiNote* pNote : TrackNoteHeads(pTrack))
+            notes.push_back({pNote->GetNominalTime(), pNote->GetTotalDuration(MIDI_MODE_NOMINAL), pNote->GetPitch()});
+        std::sort(notes.begin(), notes.end(), [](const NoteAt& a, const NoteAt& b) { return a.nStart < b.nStart; });
+        EXPECT_EQ(notes, c.expected);
+        EXPECT_EQ(m_pPart->GetSystemCount(), c.nSystems);
+        ASSERT_TRUE(History().Undo());
+        EXPECT_EQ(MidiModelState(pMidi), before);
+    }
+}
+
+TEST_F(MidiEditUndoTest, APasteThatFailsLeavesNothingPastedAndNoStep)
+{
+    CMidi* pMidi = FourBars();
+    CMidiTrack* pTrack = m_pPart->GetTrack(1);
+    CMidiClipboard clipboard;
+    // Two notes of bar 1 on the clipboard.
+    for (CMidiNote* pNote : {AddNote(0, 120, 60), AddNote(240, 120, 62)})
+        pNote->SetMarked();
+    ASSERT_TRUE(clipboard.CopyTrack(pTrack));
+    pMidi->ClearMarkedAll(true);
+    // Bar 4 holds a note whose id the second pasted note would be given:
+    // that insertion is refused after the first went in.
+    const DWORD nNext = *m_document.GetIdCounter();
+    AddNote(3 * 480 + 400, 60, 50, int(nNext + 2));
+    *m_document.GetIdCounter() = nNext;
+    const std::string before = MidiModelState(pMidi);
+    const int nSteps = History().GetUndoCount();
+
+    struct FailedPaste {
+        const char* pszWhy;
+        int nCount;
+        int nTime;
+    };
+    for (const FailedPaste& c : {FailedPaste{"second note refused", 1, 3 * 480},
+                                 FailedPaste{"far too many bars", 100000, 3 * 480}}) {
+        SCOPED_TRACE(c.pszWhy);
+        T()->Begin(IDS_UNDO_PASTE);
+        EXPECT_FALSE(clipboard.Paste(m_pPart, c.nCount, c.nTime, 1, MIDI_PASTE_ADD, true, false));
+        T()->Rollback();
+        EXPECT_FALSE(T()->IsOpen());
+        EXPECT_EQ(History().GetUndoCount(), nSteps);
+        EXPECT_EQ(MidiModelState(pMidi), before);
+        EXPECT_TRUE(clipboard.GetChangedMeasures().empty());
+    }
+}
+
+} // namespace
