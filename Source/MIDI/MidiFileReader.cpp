@@ -529,6 +529,8 @@ CMidiInstrument* CMidiFileReader::GetChannelInstrument(int nChannel)
     ChannelReadState& channel = m_channels[size_t(nChannel)];
     if (channel.pInstrument == nullptr) {
         auto* pInstrument = new CMidiInstrument;
+        // Undo steps name an instrument by its id.
+        pInstrument->SetId(m_pMidi->NewObjectId());
         m_pInstruments->Add(pInstrument);
         pInstrument->SetPort(0);
         pInstrument->SetChannel(nChannel);

@@ -1,8 +1,14 @@
 #include "UI/MidiViews/MidiFrame.h"
 
+#include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Mac/MacMFC/Qt/QtUtilities.h"
 #include "Quavermill4Doc.h"
+#include "UI/MidiViews/MidiControllersView.h"
 #include "UI/MidiViews/MidiPianoRoll.h"
+
+#include <QtWidgets/QAbstractSlider>
+#include <QtWidgets/QSplitter>
 
 namespace qv {
 
@@ -10,13 +16,197 @@ namespace {
 
 // The resource of the MIDI view frames (menus, icon and caption strings).
 constexpr UINT kMidiFrameResource = 20753;
+constexpr DWORD kMidiSplitterStyle = 0x50300001;
+constexpr int kMidiSplitterMinPane = 10;
+// The upper view's share of the frame when it opens.
+constexpr float kMidiUpperPaneShare = 0.6f;
+
+// Clears the flag again on every way out of a copy.
+class CMidiFrameBusy {
+public:
+    explicit CMidiFrameBusy(bool* pFlag) : m_pFlag(pFlag) { *m_pFlag = true; }
+    ~CMidiFrameBusy() { *m_pFlag = false; }
+    CMidiFrameBusy(const CMidiFrameBusy&) = delete;
+    CMidiFrameBusy& operator=(const CMidiFrameBusy&) = delete;
+
+private:
+    bool* m_pFlag;
+};
 
 } // namespace
+
+// ================================================================ CMidiSplitter
+
+IMPLEMENT_DYNCREATE(CMidiSplitter, CSplitterWnd)
+
+CMidiSplitter::CMidiSplitter() = default;
+CMidiSplitter::~CMidiSplitter() = default;
+
+void CMidiSplitter::SetRowViewClass(int nRow, CRuntimeClass* pClass)
+{
+    if (nRow == 0 || nRow == 1)
+        m_pRowClasses[nRow] = pClass;
+}
+
+BOOL CMidiSplitter::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE sizeInit, CCreateContext* pContext)
+{
+    for (CRuntimeClass*& pClass : m_pRowClasses) {
+        if (pClass == nullptr || !pClass->IsDerivedFrom(RUNTIME_CLASS(CView)))
+            pClass = pViewClass;
+    }
+    auto* pFrame = dynamic_cast<CMidiFrame*>(GetParent());
+    auto* pUpper = row > 0 ? dynamic_cast<CMidiViewBase*>(GetPane(0, 0)) : nullptr;
+    const int nUpperScroll = pUpper != nullptr ? pUpper->GetScrollPos(SB_HORZ) : 0;
+    BOOL bCreated = FALSE;
+    if (pFrame != nullptr) {
+        // The new pane's setters must not copy into the panes half made.
+        CMidiFrameBusy busy(&pFrame->m_bBusy);
+        bCreated = CSplitterWnd::CreateView(row, col, m_pRowClasses[row > 0 ? 1 : 0], sizeInit, pContext);
+    } else {
+        bCreated = CSplitterWnd::CreateView(row, col, m_pRowClasses[row > 0 ? 1 : 0], sizeInit, pContext);
+    }
+    if (bCreated && pUpper != nullptr && pFrame != nullptr) {
+        pFrame->SyncPanes(pUpper);
+        pUpper->ScrollToPosition(CPoint(nUpperScroll, pUpper->GetScrollPos(SB_VERT)));
+    }
+    return bCreated;
+}
+
+void CMidiSplitter::SetScrollStyle(DWORD dwStyle)
+{
+    m_bHasHScroll = (dwStyle & WS_HSCROLL) != 0 ? TRUE : FALSE;
+    m_bHasVScroll = (dwStyle & WS_VSCROLL) != 0 ? TRUE : FALSE;
+}
+
+void CMidiSplitter::DeleteRow(int rowDelete)
+{
+    if (GetRowCount() < 2)
+        return;
+    CSplitterWnd::DeleteRow(rowDelete == 0 ? 1 : rowDelete);
+}
+
+// ================================================================ CMidiFrame
 
 IMPLEMENT_DYNCREATE(CMidiFrame, CChildFrame)
 
 CMidiFrame::CMidiFrame() = default;
-CMidiFrame::~CMidiFrame() = default;
+
+CMidiFrame::~CMidiFrame()
+{
+    for (const QMetaObject::Connection& connection : m_scrollConnections)
+        QObject::disconnect(connection);
+}
+
+BOOL CMidiFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
+{
+    m_wndSplitter.SetRowViewClass(0, pContext != nullptr ? pContext->m_pNewViewClass : nullptr);
+    m_wndSplitter.SetRowViewClass(1, RUNTIME_CLASS(CMidiControllersView));
+    if (!m_wndSplitter.Create(this, 2, 1, CSize(kMidiSplitterMinPane, kMidiSplitterMinPane), pContext,
+                              kMidiSplitterStyle, AFX_IDW_PANE_FIRST))
+        return FALSE;
+    SetSplitterRatio(qobject_cast<QSplitter*>(m_wndSplitter.GetSafeHwnd()), kMidiUpperPaneShare);
+    ConnectHorizontalScrolling();
+    return TRUE;
+}
+
+void CMidiFrame::ConnectHorizontalScrolling()
+{
+    for (int row = 0; row < 2; ++row) {
+        auto* pView = dynamic_cast<CMidiViewBase*>(m_wndSplitter.GetPane(row, 0));
+        CScrollBar* pBar = pView != nullptr ? pView->GetScrollBarCtrl(SB_HORZ) : nullptr;
+        auto* pSlider = pBar != nullptr ? qobject_cast<QAbstractSlider*>(pBar->GetSafeHwnd()) : nullptr;
+        if (pSlider == nullptr)
+            continue;
+        m_scrollConnections.push_back(QObject::connect(pSlider, &QAbstractSlider::valueChanged, pSlider, [this, pView] {
+            if (m_bBusy)
+                return;
+            CMidiViewBase* pOther = GetOtherPane(pView);
+            if (pOther == nullptr)
+                return;
+            CMidiFrameBusy busy(&m_bBusy);
+            pOther->ScrollToPosition(CPoint(pView->GetScrollPos(SB_HORZ), pOther->GetScrollPos(SB_VERT)));
+            pOther->Invalidate(FALSE);
+        }));
+    }
+}
+
+CMidiViewBase* CMidiFrame::GetOtherPane(const CWnd* pWnd) const
+{
+    CWnd* pPane = m_wndSplitter.GetPane(0, 0);
+    if (pPane == pWnd)
+        pPane = m_wndSplitter.GetRowCount() > 1 ? m_wndSplitter.GetPane(1, 0) : nullptr;
+    return dynamic_cast<CMidiViewBase*>(pPane);
+}
+
+void CMidiFrame::SyncPaneScale(CMidiViewBase* pView)
+{
+    CMidiViewBase* pOther = m_bBusy || pView == nullptr ? nullptr : GetOtherPane(pView);
+    if (pOther == nullptr)
+        return;
+    CMidiFrameBusy busy(&m_bBusy);
+    pOther->SetLeftColumnWidth(pView->GetLeftColumnWidth());
+    pOther->SetHorzZoom(pView->GetHorzZoom());
+    pOther->ScrollToPosition(CPoint(pView->GetScrollPos(SB_HORZ), pOther->GetScrollPos(SB_VERT)));
+    if (pOther->GetSafeHwnd() != nullptr)
+        pOther->Invalidate(FALSE);
+}
+
+void CMidiFrame::SyncPanes(CMidiViewBase* pView)
+{
+    CMidiViewBase* pOther = m_bBusy || pView == nullptr ? nullptr : GetOtherPane(pView);
+    if (pOther == nullptr)
+        return;
+    {
+        CMidiFrameBusy busy(&m_bBusy);
+        if (pOther->GetPart() != pView->GetPart())
+            pOther->SetPart(pView->GetPart());
+        auto* pTrackView = dynamic_cast<CMidiPerTrackView*>(pView);
+        auto* pOtherTrackView = dynamic_cast<CMidiPerTrackView*>(pOther);
+        if (pTrackView != nullptr && pOtherTrackView != nullptr
+            && pOtherTrackView->GetTrack() != pTrackView->GetTrack())
+            pOtherTrackView->SetTrack(pTrackView->GetTrack());
+        pOther->SetTimeMode(pView->GetTimeMode());
+        pOther->OnMidiUpdate(pView, 0, nullptr);
+    }
+    SyncPaneScale(pView);
+}
+
+void CMidiFrame::SyncPaneTimeMode(CMidiViewBase* pView)
+{
+    CMidiViewBase* pOther = m_bBusy || pView == nullptr ? nullptr : GetOtherPane(pView);
+    if (pOther == nullptr)
+        return;
+    CMidiFrameBusy busy(&m_bBusy);
+    pOther->SetTimeMode(pView->GetTimeMode());
+    pOther->OnMidiUpdate(pView, 0, nullptr);
+}
+
+void CMidiFrame::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
+{
+    if (bMakeVisible) {
+        for (int row = 0; row < m_wndSplitter.GetRowCount(); ++row) {
+            if (auto* pView = dynamic_cast<CView*>(m_wndSplitter.GetPane(row, 0))) {
+                pView->OnInitialUpdate();
+                SetActiveView(pView, TRUE);
+            }
+        }
+        if (auto* pUpper = dynamic_cast<CView*>(m_wndSplitter.GetPane(0, 0)))
+            SetActiveView(pUpper, TRUE);
+        // The lower pane has its window's size only now.
+        SyncPanes(dynamic_cast<CMidiViewBase*>(m_wndSplitter.GetPane(0, 0)));
+        ActivateFrame(-1);
+    }
+    if (pDoc != nullptr)
+        pDoc->UpdateFrameCounts();
+    OnUpdateFrameTitle(TRUE);
+}
+
+void CMidiFrame::OnUpdateFrameTitle(BOOL bAddToTitle)
+{
+    CChildFrame::OnUpdateFrameTitle(bAddToTitle);
+    if (m_wndSplitter.GetSafeHwnd() != nullptr)
+        SyncPanes(dynamic_cast<CMidiViewBase*>(m_wndSplitter.GetPane(0, 0)));
+}
 
 CDocTemplate* GetPianoRollTemplate()
 {

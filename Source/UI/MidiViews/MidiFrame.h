@@ -1,19 +1,71 @@
 // The frame of the piano roll inside the main window: a document frame
-// whose caption carries the title of the track shown.
+// whose caption carries the title of the track shown. A splitter holds the
+// template's view on top and the controllers view of the same track
+// underneath; the frame keeps both on one time axis (zoom, left column,
+// horizontal scroll) and on one part, track and time mode.
 #pragma once
 
 #include "ChildFrm.h"
+#include "Mac/MacMFC/Controls/SplitterWnd.h"
+
+#include <QtCore/QMetaObject>
+
+#include <vector>
 
 namespace qv {
 
 class CDocTemplate;
+class CMidiViewBase;
 class CQuavermill4Doc;
+
+class CMidiSplitter : public CSplitterWnd {
+    DECLARE_DYNCREATE(CMidiSplitter)
+public:
+    CMidiSplitter();
+    ~CMidiSplitter() override;
+
+    // Row 0 shows the template's view, row 1 the controllers view.
+    void SetRowViewClass(int nRow, CRuntimeClass* pClass);
+    BOOL CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE sizeInit, CCreateContext* pContext) override;
+    void SetScrollStyle(DWORD dwStyle) override;
+    // Never removes the upper pane: deleting row 0 deletes the one below.
+    void DeleteRow(int rowDelete) override;
+
+private:
+    CRuntimeClass* m_pRowClasses[2] = {nullptr, nullptr};
+};
 
 class CMidiFrame : public CChildFrame {
     DECLARE_DYNCREATE(CMidiFrame)
 public:
     CMidiFrame();
     ~CMidiFrame() override;
+
+    CMidiSplitter& GetSplitter() { return m_wndSplitter; }
+    // The pane that is not the window: row 0 unless that is it, else row 1;
+    // null when it is no MIDI view.
+    CMidiViewBase* GetOtherPane(const CWnd* pWnd) const;
+    // The other pane takes the view's left column, zoom and horizontal
+    // scroll position.
+    void SyncPaneScale(CMidiViewBase* pView);
+    // The other pane takes the view's part, track, time mode and scale.
+    void SyncPanes(CMidiViewBase* pView);
+    void SyncPaneTimeMode(CMidiViewBase* pView);
+
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) override;
+    // The upper view names its track in the caption whenever it turns to
+    // another part or track: the lower pane follows it then.
+    void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+
+private:
+    friend class CMidiSplitter;
+    // Scrolling either pane along time scrolls the other with it.
+    void ConnectHorizontalScrolling();
+
+    CMidiSplitter m_wndSplitter;
+    bool m_bBusy = false;
+    std::vector<QMetaObject::Connection> m_scrollConnections;
 };
 
 // The template of piano-roll frames on score documents, made at its first

@@ -16,6 +16,7 @@
 #include "Quavermill4Doc.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Score.h"
+#include "UI/MidiViews/MidiFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -278,6 +279,7 @@ void CMidiViewBase::SetHorzZoom(double dZoom)
         m_bHorzZoomChanged = true;
     m_dHorzZoom = dNew;
     RecalcScrollSizes();
+    SyncOtherPaneScale();
 }
 
 double CMidiViewBase::SetVertZoom(double dZoom)
@@ -299,6 +301,7 @@ void CMidiViewBase::ScrollContentTo(int x, int y)
     const int nMaxY = std::max(0, m_sizeContent.cy - content.Height());
     ScrollToPosition(CPoint(std::clamp(x, 0, nMaxX), std::clamp(y, 0, nMaxY)));
     Invalidate(FALSE);
+    SyncOtherPaneScale();
 }
 
 void CMidiViewBase::ZoomAt(double dHorzZoom, double dVertZoom, CPoint p)
@@ -351,6 +354,13 @@ void CMidiViewBase::SetLeftColumnWidth(int nWidth)
     m_bLeftColumnChanged = true;
     m_nRulerLeft = std::max(nWidth, 5);
     RecalcScrollSizes();
+    SyncOtherPaneScale();
+}
+
+void CMidiViewBase::SyncOtherPaneScale()
+{
+    if (auto* pFrame = GetSafeHwnd() != nullptr ? dynamic_cast<CMidiFrame*>(GetParentFrame()) : nullptr)
+        pFrame->SyncPaneScale(this);
 }
 
 void CMidiViewBase::SetRowHeight(int nRow, int nUnits)

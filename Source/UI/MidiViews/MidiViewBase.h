@@ -155,6 +155,9 @@ protected:
     void UpdateHotItem(CPoint client);
     void ClearHotItems();
     void ScrollContentTo(int x, int y);
+    // In the piano roll's frame the pane beside this one takes its time
+    // axis (left column, zoom and horizontal scroll).
+    void SyncOtherPaneScale();
     CQuavermill4Doc* GetMidiDocument() const;
     // Lets the document's views know (hint with no object).
     void UpdateDocumentViews(LPARAM lHint);

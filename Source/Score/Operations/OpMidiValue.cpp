@@ -1,0 +1,96 @@
+#include "Score/Operations/OpMidiValue.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiTempo.h"
+#include "MIDI/MidiValueEvents.h"
+
+namespace qv {
+
+namespace {
+
+int MidiInstrumentIdOf(const CMidiEvent* pEvent)
+{
+    return pEvent->GetInstrument() != nullptr ? pEvent->GetInstrument()->GetId() : COpMidiControlChg::kNoInstrument;
+}
+
+} // namespace
+
+// ------------------------------------------------------ COpMidiControlChg
+
+COpMidiControlChg::COpMidiControlChg(CMidiControlEvent* pEvent, int nController, int nValue, int nInstrumentId)
+    : m_nController(nController)
+    , m_nValue(nValue)
+    , m_nInstrumentId(nInstrumentId)
+    , m_nOldController(pEvent->GetController())
+    , m_nOldValue(pEvent->GetControlValue())
+    , m_nOldInstrumentId(MidiInstrumentIdOf(pEvent))
+{
+    SetPathFromEvent(pEvent);
+}
+
+COperation* COpMidiControlChg::CreateInverse()
+{
+    auto* pInverse = new COpMidiControlChg();
+    CopyPathTo(pInverse);
+    pInverse->m_nController = m_nOldController;
+    pInverse->m_nValue = m_nOldValue;
+    pInverse->m_nInstrumentId = m_nOldInstrumentId;
+    pInverse->m_nOldController = m_nController;
+    pInverse->m_nOldValue = m_nValue;
+    pInverse->m_nOldInstrumentId = m_nInstrumentId;
+    return pInverse;
+}
+
+bool COpMidiControlChg::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pEvent = dynamic_cast<CMidiControlEvent*>(m_objects[MIDI_PATH_EVENT]);
+    if (pEvent == nullptr)
+        return false;
+    m_nOldController = pEvent->GetController();
+    m_nOldValue = pEvent->GetControlValue();
+    m_nOldInstrumentId = MidiInstrumentIdOf(pEvent);
+    CMidiInstrumentList* pList = GetMidi()->GetInstrumentList();
+    CMidiInstrument* pInstrument =
+        m_nInstrumentId != kNoInstrument && pList != nullptr ? pList->FindById(m_nInstrumentId) : nullptr;
+    // The controller first: it decides how many bits the value keeps.
+    pEvent->SetController(m_nController);
+    pEvent->SetControlValue(m_nValue);
+    pEvent->SetInstrument(pInstrument);
+    return true;
+}
+
+// -------------------------------------------------------- COpMidiTempoChg
+
+COpMidiTempoChg::COpMidiTempoChg(CMidiTempo* pEvent, int nMicroseconds)
+    : m_nMicroseconds(nMicroseconds)
+    , m_nOldMicroseconds(pEvent->GetMicrosecondsPerQuarter())
+{
+    SetPathFromEvent(pEvent);
+}
+
+COperation* COpMidiTempoChg::CreateInverse()
+{
+    auto* pInverse = new COpMidiTempoChg();
+    CopyPathTo(pInverse);
+    pInverse->m_nMicroseconds = m_nOldMicroseconds;
+    pInverse->m_nOldMicroseconds = m_nMicroseconds;
+    return pInverse;
+}
+
+bool COpMidiTempoChg::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pTempo = dynamic_cast<CMidiTempo*>(m_objects[MIDI_PATH_EVENT]);
+    if (pTempo == nullptr)
+        return false;
+    m_nOldMicroseconds = pTempo->GetMicrosecondsPerQuarter();
+    pTempo->SetMicrosecondsPerQuarter(m_nMicroseconds);
+    return true;
+}
+
+} // namespace qv
