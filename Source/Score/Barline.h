@@ -146,6 +146,17 @@ public:
     int GetToolId(CDrawnItem* pItem) override;
     void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
 
+    // Where the measure number drawn at a placed entry stands: centred on
+    // the barline, half its width each side (layout units), its baseline a
+    // staff position of the entry's line (the bottom line 0x8000): half a
+    // space above the top line, or above the accidentals of a key change
+    // that begins under it.
+    struct NumberPlace {
+        int halfWidth = 0;
+        int baseline = 0;
+    };
+    NumberPlace GetMeasureNumberPlace(const ChunkGraphicEntry& entry) const;
+
 private:
     // The line-end drag: the printed line's right edge moves by d, its
     // columns scaled to fill the new width.

@@ -153,6 +153,21 @@ std::vector<int> CKeySignatureChunk::GetAccidentalPositions(int nClefType) const
     return std::vector<int>(row.begin(), row.begin() + std::min<int>(m_nCount, kMaxAccidentals));
 }
 
+int CKeySignatureChunk::GetInkTopPosition(const ChunkGraphicEntry& entry) const
+{
+    constexpr int kGlyphRise = 3;
+    const int clefType = int(entry.spare);
+    std::vector<int> positions = GetAccidentalPositions(clefType);
+    // As drawn: a change inside a line shows its naturals too.
+    if ((entry.entryFlags & 0x1) == 0) {
+        const std::vector<int> naturals = GetNaturalPositions(clefType);
+        positions.insert(positions.end(), naturals.begin(), naturals.end());
+    }
+    if (positions.empty())
+        return 0;
+    return *std::max_element(positions.begin(), positions.end()) + kGlyphRise;
+}
+
 bool CKeySignatureChunk::IsRepeatOfPrevious() const
 {
     return m_pPrevious != nullptr && m_pPrevious->m_nKind == m_nKind && m_pPrevious->m_nCount == m_nCount;

@@ -80,6 +80,10 @@ public:
     std::vector<int> GetNaturalPositions(int nClefType) const;
     // The staff positions of the own accidentals in the clef.
     std::vector<int> GetAccidentalPositions(int nClefType) const;
+    // The highest staff position the glyphs drawn for a placed entry reach
+    // (each accidental rises about a space and a half above its own place),
+    // or 0 when the entry draws none.
+    int GetInkTopPosition(const ChunkGraphicEntry& entry) const;
     // 0 for a change to the same key; else one staff space per accidental
     // (and per natural, with the change) and half a space.
     int GetWidth(int nStaffSpace, bool bWithChange) const;

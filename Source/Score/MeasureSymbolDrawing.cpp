@@ -17,6 +17,8 @@
 #include "Score/TempoMark.h"
 #include "Score/TimeSignature.h"
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -72,10 +74,36 @@ void CBarlineChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int 
         const bool bInMeasure = m_pLeftSystem != nullptr;
         if (numbering != 0 && (numbering != 1 || bOpening) && m_nMeasureNumber > 0 && !bSystemEnd &&
             m_nEndingNumbers == 0 && (bInMeasure || bNumberOutside))
-            pContext->DrawMeasureNumber(m_nMeasureNumber);
+            pContext->DrawMeasureNumber(m_nMeasureNumber, GetMeasureNumberPlace(*pEntry).baseline);
     }
     pContext->PopOrigin();
     pContext->PopColor(1);
+}
+
+CBarlineChunk::NumberPlace CBarlineChunk::GetMeasureNumberPlace(const ChunkGraphicEntry& entry) const
+{
+    const CStaffLine* pLine = entry.owner;
+    const int space = pLine != nullptr ? pLine->m_nSpace : 1;
+    const int topLine = pLine != nullptr ? pLine->m_nTopLinePos : 0x8008;
+    int digits = 1;
+    for (int n = m_nMeasureNumber; n >= 10; n /= 10)
+        ++digits;
+    NumberPlace place;
+    place.halfWidth = digits * space * 3 / 10 + space / 4;
+    place.baseline = topLine + 1;
+    if (pLine == nullptr)
+        return place;
+    // The sharps and flats of a key change right of the barline rise above
+    // the staff: the number keeps half a space clear of them.
+    for (int index : pLine->GetChunkEntries()) {
+        const ChunkGraphicEntry* pOther = pLine->GetEntry(index);
+        const auto* pKey = pOther != nullptr ? dynamic_cast<const CKeySignatureChunk*>(pOther->chunk) : nullptr;
+        if (pKey == nullptr || pOther->right <= entry.anchor - place.halfWidth
+            || pOther->left >= entry.anchor + place.halfWidth)
+            continue;
+        place.baseline = std::max(place.baseline, pKey->GetInkTopPosition(*pOther) + 1);
+    }
+    return place;
 }
 
 // ------------------------------------------------------------------ clefs

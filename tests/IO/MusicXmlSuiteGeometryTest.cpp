@@ -4,15 +4,19 @@
 // lyrics, dynamics and rests never overprint one another, nor do lyrics and
 // rests overprint the notes; every chord of a beam stands under its beam;
 // every stem the file leaves open points the way the engraver's rules say;
-// nothing is placed outside its system's box.
+// measure numbers stand clear of the clefs, keys and times after their
+// barlines; nothing is placed outside its system's box.
 #include "MissingPrerequisite.h"
 #include "MusicXmlImportSupport.h"
 
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Score/Barline.h"
 #include "Score/Beam.h"
+#include "Score/Clef.h"
 #include "Score/DynaSymbol.h"
 #include "Score/GuitarChord.h"
 #include "Score/LyricSyllable.h"
+#include "Score/KeySignature.h"
 #include "Score/Note.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/PedalMark.h"
@@ -24,6 +28,7 @@
 #include "Score/TempoMark.h"
 #include "Score/TempoSymbol.h"
 #include "Score/Text.h"
+#include "Score/TimeSignature.h"
 #include "Score/TextLines.h"
 
 #include <QDir>
@@ -467,6 +472,58 @@ TEST_P(MusicXmlSuiteGeometry, NothingIsPlacedOutsideItsSystem)
                 if (box.left < 0 || box.right > width || box.top < 0 || box.bottom > view.height)
                     faults.push_back(view.Name() + " (" + std::to_string(width) + " x " + std::to_string(view.height)
                                      + "): " + Describe(box));
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
+}
+
+TEST_P(MusicXmlSuiteGeometry, MeasureNumbersStandClearOfClefsKeysAndTimes)
+{
+    LaidOutFile& file = LaidOut(GetParam());
+    ASSERT_TRUE(file.Imported());
+    std::vector<std::string> faults;
+    for (const SystemView& view : file.Systems()) {
+        if (view.lines.empty())
+            continue;
+        // Barlines and their numbers are drawn once, on the system's top staff.
+        const auto& [pLine, lineTop] = view.lines.front();
+        const auto y = [&, pLine = pLine, lineTop = lineTop](int position) {
+            return view.Y(pLine, lineTop, (long long)(PITCH_WORD_OWN_STAFF | DWORD(position & 0xFFFF)) * 256);
+        };
+        std::vector<Box> numbers;
+        for (int index : pLine->GetBarlineEntries()) {
+            const ChunkGraphicEntry& entry = *pLine->GetEntry(index);
+            const auto* pBarline = dynamic_cast<const CBarlineChunk*>(entry.chunk);
+            if (pBarline == nullptr || (entry.entryFlags & (ENTRY_REPEAT_START_COPY | ENTRY_LAST_COLUMN)) != 0
+                || pBarline->GetMeasureNumber() <= 0 || pBarline->GetEndingNumbers() != 0)
+                continue;
+            const CBarlineChunk::NumberPlace place = pBarline->GetMeasureNumberPlace(entry);
+            Box box;
+            box.left = entry.anchor - place.halfWidth;
+            box.right = entry.anchor + place.halfWidth;
+            box.bottom = y(place.baseline);
+            box.top = box.bottom - pLine->m_nSpace;
+            box.what = "measure number " + std::to_string(pBarline->GetMeasureNumber());
+            numbers.push_back(box);
+        }
+        std::vector<Box> signs;
+        for (int index : pLine->GetChunkEntries()) {
+            const ChunkGraphicEntry& entry = *pLine->GetEntry(index);
+            if (const auto* pKey = dynamic_cast<const CKeySignatureChunk*>(entry.chunk)) {
+                Box box = view.FromEntry(pLine, lineTop, entry);
+                if (const int inkTop = pKey->GetInkTopPosition(entry); inkTop != 0)
+                    box.top = std::min(box.top, y(inkTop));
+                signs.push_back(box);
+            } else if (dynamic_cast<const CClefChunk*>(entry.chunk) != nullptr
+                       || dynamic_cast<const CTimeSignatureChunk*>(entry.chunk) != nullptr) {
+                signs.push_back(view.FromEntry(pLine, lineTop, entry));
+            }
+        }
+        for (const Box& number : numbers) {
+            for (const Box& sign : signs) {
+                if (Overlap(number, sign))
+                    faults.push_back(view.Name() + ": " + Describe(number) + " overprints " + Describe(sign));
             }
         }
     }

@@ -398,7 +398,9 @@ public:
     void DrawRepeatDots(int xPx);
     void DrawBarlineExtras(bool bOpening, bool bSystemEnd, UINT nEndingsMask, bool bClosingEnding);
     void DrawEndingBracket(int xPx, UINT nEndingsMask, int nThicknessPx);
-    void DrawMeasureNumber(int nNumber);
+    // The number centred on the origin, its baseline at a staff position of
+    // the current staff (0: half a space above the top line).
+    void DrawMeasureNumber(int nNumber, int nBaselinePosition = 0);
     void DrawMeasureBody(int nLineCount, int nBottomLine, UINT nHiddenLines, int nWidth, bool bRepeatLast,
                          bool bSelected, bool bError, bool bPaintBackground);
     void DrawMultiRestCount(int x, int nCount);

@@ -306,13 +306,15 @@ void CDrawContext::DrawEndingBracket(int xPx, UINT nEndingsMask, int nThicknessP
     FillBox(xPx, upper, xPx + 4 * s, upper + nThicknessPx);
 }
 
-void CDrawContext::DrawMeasureNumber(int nNumber)
+void CDrawContext::DrawMeasureNumber(int nNumber, int nBaselinePosition)
 {
     const DrawStaffEntry* pStaff = GetCurrentStaffEntry();
     if (m_pDC == nullptr || pStaff == nullptr || nNumber < 1)
         return;
     PrepareStaffFonts(pStaff->space);
-    TextCentred(ToPixels(m_nOriginX), pStaff->top - pStaff->space / 2, 4, Number(nNumber));
+    const int y = nBaselinePosition != 0 ? PositionToY(POSITION_CURRENT_STAFF | (nBaselinePosition & 0xFFFF))
+                                         : pStaff->top - pStaff->space / 2;
+    TextCentred(ToPixels(m_nOriginX), y, 4, Number(nNumber));
 }
 
 // ------------------------------------------------------------------ measure body
