@@ -17,7 +17,6 @@
 #include <QtWidgets/QListWidget>
 
 #include <functional>
-#include <initializer_list>
 #include <vector>
 
 namespace qv::testing {
@@ -62,7 +61,7 @@ inline QStringList PreferencesPageList(CDialogPropertiesManager& dialog)
 // Puts the application's values of the ids back, stored, when it goes.
 class PreferencesValueGuard {
 public:
-    explicit PreferencesValueGuard(std::initializer_list<PropertyId> ids)
+    explicit PreferencesValueGuard(const std::vector<PropertyId>& ids)
     {
         CPropertySet* pSet = TheApp().GetLocalSet();
         for (PropertyId nId : ids) {

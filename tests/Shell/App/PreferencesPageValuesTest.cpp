@@ -176,7 +176,8 @@ TEST(PreferencesPageValues, RestoreDefaultsShowsTheDeclaredDefaults)
 }
 
 // A choice on a page stores the index of the entry (not its string id) in
-// the settings file on OK.
+// the settings file on OK. One opening of the dialog takes every choice: each
+// opening builds all fifteen pages.
 TEST(PreferencesPageValues, AChoiceIsStoredInTheSettingsFileOnOk)
 {
     const struct {
@@ -195,18 +196,24 @@ TEST(PreferencesPageValues, AChoiceIsStoredInTheSettingsFileOnOk)
         {"cbPageType", 1, 50, 1},
         {"cb4part4staff", 0, 1881, 0},
     };
-    for (const auto& entry : cases) {
-        SCOPED_TRACE(entry.pszWidget);
-        PreferencesValueGuard guard({entry.nId});
+    std::vector<PropertyId> ids;
+    for (const auto& entry : cases)
+        ids.push_back(entry.nId);
+    PreferencesValueGuard guard(ids);
+    for (const auto& entry : cases)
         TheApp().SetLocalInt(entry.nId, entry.nStored == 0 ? 1 : 0);
-        WhilePreferencesOpen([&entry](CDialogPropertiesManager& dialog) {
+    WhilePreferencesOpen([&cases](CDialogPropertiesManager& dialog) {
+        for (const auto& entry : cases) {
             if (entry.nIndex < 0)
                 PreferencesChild<QRadioButton>(dialog, entry.pszWidget)->click();
             else
                 PreferencesChild<QComboBox>(dialog, entry.pszWidget)->setCurrentIndex(entry.nIndex);
-            dialog.OnOK();
-        });
-        EXPECT_EQ(RunPropertiesDialog(*TheApp().GetLocalSet(), nullptr, FALSE, -1), IDOK);
+        }
+        dialog.OnOK();
+    });
+    EXPECT_EQ(RunPropertiesDialog(*TheApp().GetLocalSet(), nullptr, FALSE, -1), IDOK);
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.pszWidget);
         EXPECT_EQ(TheApp().GetLocalInt(entry.nId), entry.nStored);
         EXPECT_EQ(StoredSetting(entry.nId).toInt(), entry.nStored);
     }
