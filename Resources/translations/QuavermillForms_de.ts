@@ -2924,4 +2924,121 @@ ganze Dauer</translation>
         <translation>Ziehen und Ablegen zum Umordnen oder Neuverbinden. | %1 + Klick oder Umschalt + Klick für Mehrfachauswahl. | Rechtsklick für das Menü weiterer Funktionen.</translation>
     </message>
 </context>
+<context>
+    <name>CFirstPageDlg</name>
+    <message>
+        <source>Header</source>
+        <translation>Kopfzeile</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Composer</source>
+        <translation>Komponist</translation>
+    </message>
+    <message>
+        <source>Part Name</source>
+        <translation>Stimmenname</translation>
+    </message>
+    <message>
+        <source>Set Font...</source>
+        <translation>Schriftart...</translation>
+    </message>
+    <message>
+        <source>Set Color...</source>
+        <translation>Farbe...</translation>
+    </message>
+</context>
+<context>
+    <name>CScrStrucInfoDlg</name>
+    <message>
+        <source>Item Properties</source>
+        <translation>Elementeigenschaften</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+</context>
+<context>
+    <name>CSelectAutoDrumPtrn</name>
+    <message>
+        <source>Automatic Drum Track</source>
+        <translation>Automatische Schlagzeugspur</translation>
+    </message>
+    <message>
+        <source>Drum pattern</source>
+        <translation>Schlagzeugmuster</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Stil</translation>
+    </message>
+    <message>
+        <source>Beats</source>
+        <translation>Schläge</translation>
+    </message>
+    <message>
+        <source>Measures</source>
+        <translation>Takte</translation>
+    </message>
+    <message>
+        <source>Modify</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>New Pattern</source>
+        <translation>Neues Muster</translation>
+    </message>
+    <message>
+        <source>Clone</source>
+        <translation>Klonen</translation>
+    </message>
+    <message>
+        <source>Add automatic drum track to part</source>
+        <translation>Automatische Schlagzeugspur zu Stimme hinzufügen</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Insert Silents</source>
+        <translation>Pausen einfügen</translation>
+    </message>
+    <message>
+        <source>from measure no.</source>
+        <translation>ab Takt Nr.</translation>
+    </message>
+    <message>
+        <source>Swap with prev.</source>
+        <translation>Mit vorigem tauschen</translation>
+    </message>
+    <message>
+        <source>Swap with next</source>
+        <translation>Mit nächstem tauschen</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>Alle löschen</translation>
+    </message>
+    <message>
+        <source>Begin:</source>
+        <translation>Anfang:</translation>
+    </message>
+    <message>
+        <source>End:</source>
+        <translation>Ende:</translation>
+    </message>
+</context>
 </TS>

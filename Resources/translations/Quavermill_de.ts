@@ -6869,6 +6869,34 @@ Verkleinern</translation>
         <source>Converting PDF pages to TIFF pages</source>
         <translation>PDF-Seiten werden in TIFF-Seiten umgewandelt</translation>
     </message>
+    <message>
+        <source>Document</source>
+        <translation>Dokument</translation>
+    </message>
+    <message>
+        <source>Score Part</source>
+        <translation>Partiturteil</translation>
+    </message>
+    <message>
+        <source>Part</source>
+        <translation>Notenzeile</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplizieren</translation>
+    </message>
+    <message>
+        <source>New pattern name</source>
+        <translation>Name des neuen Musters</translation>
+    </message>
+    <message>
+        <source>New pattern name:</source>
+        <translation>Name des neuen Musters:</translation>
+    </message>
 </context>
 <context>
     <name>CRotateDlg</name>

@@ -4,6 +4,7 @@
 #include "Paths.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace qv {
 
@@ -66,6 +67,16 @@ CString CDrumData::GetRangeText() const
     else
         text.Format("%3i - %-3i\t%s", m_nStartMeasure + 1, m_nEndMeasure + 1, m_strName.GetString());
     return text;
+}
+
+CString CDrumData::GetGenreName(int nGenre)
+{
+    static const char* const kGenres[] = {
+        "Rock",         "Pop",          "Rock & Roll", "Rhytm & Blues",     "Blues",          "Dance",
+        "Disco",        "Triad Jazz",   "Contemp Jazz", "Latin",            "Caribbean",      "Country & Western",
+        "World Music",  "Ballroom Standard", "Ballroom Latin", "Classic",   "Swing",          "Easy Jazz",
+        "Rap",          "House",        "Trance",      "AfroCuban",         "New Country",    "Waltz"};
+    return nGenre >= 0 && nGenre < int(std::size(kGenres)) ? CString(kGenres[nGenre]) : CString("Unknown");
 }
 
 void CDrumData::Clear()

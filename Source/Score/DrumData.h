@@ -50,6 +50,8 @@ public:
     void SetStartMeasure(int nMeasure) { m_nStartMeasure = nMeasure; }
     void SetEndMeasure(int nMeasure) { m_nEndMeasure = nMeasure; }
     const std::vector<DrumStep>& GetSteps() const { return m_steps; }
+    // The name of a genre index ("Rock" ... "Waltz"); "Unknown" outside 0..23.
+    static CString GetGenreName(int nGenre);
     // The entry's line in the drum track list: "  1 - 4  \tSwing" (measures
     // counted from 1), or "  9 - ...\tMambo" when it runs to the end.
     CString GetRangeText() const;

@@ -258,6 +258,20 @@ void CDrumPatternList::DeleteCurrent()
     SetCurrent(index);
 }
 
+void CDrumPatternList::SetCurrentRange(int nStart, int nEnd)
+{
+    if (!IsCurrentValid())
+        return;
+    m_current->SetStartMeasure(nStart);
+    m_current->SetEndMeasure(nEnd);
+}
+
+void CDrumPatternList::SetNextStart(int nStart)
+{
+    if (IsCurrentValid() && std::next(m_current) != m_entries.end())
+        std::next(m_current)->SetStartMeasure(nStart);
+}
+
 void CDrumPatternList::Rewind()
 {
     m_walk = m_entries.begin();

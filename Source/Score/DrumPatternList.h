@@ -54,6 +54,10 @@ public:
     bool MoveCurrentUp();
     // Turns the current entry into silence.
     void DeleteCurrent();
+    // The current entry's first and last measure, and the first measure of
+    // the entry after it (the dialog's Begin and End); no normalising.
+    void SetCurrentRange(int nStart, int nEnd);
+    void SetNextStart(int nStart);
 
     // The walk of the MIDI model over the entries.
     void Rewind();

@@ -18,6 +18,7 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TimeSignature.h"
 #include "UI/ProgressDlg.h"
 
 #include <algorithm>
@@ -264,6 +265,33 @@ void ScrStrucStartClefAndKey(const CStaff* pSource, CStaff* pTarget, int nColumn
         pTo->SetKeySignatureUndoable(pTransaction, nCount, nKind, false);
 }
 
+bool ScrStrucSameMeter(const CTimeSignatureChunk* pA, const CTimeSignatureChunk* pB)
+{
+    return pA != nullptr && pB != nullptr && pA->GetNumerator() == pB->GetNumerator() &&
+           pA->GetDenominator() == pB->GetDenominator();
+}
+
+// The target's columns from nSystem on count in the source part's meters:
+// its first column starts in the meter the source starts in (where that
+// differs from the one in force there), and each column where the source
+// changes meter changes it too. A column's meter belongs to the part, so
+// only the part's first staff group sets them.
+void ScrStrucCarryTimeSignatures(const CSystemManager* pSource, CSystemManager* pTarget, int nSystem,
+                                 CTransaction* pTransaction)
+{
+    for (int j = 0; j < pSource->GetSystemCount(); ++j) {
+        const CSystem* pFrom = pSource->GetSystem(j);
+        CSystem* pTo = pTarget->GetSystem(nSystem + j);
+        CTimeSignatureChunk* pTime = pFrom != nullptr ? pFrom->GetTimeSignature() : nullptr;
+        if (pTo == nullptr || pTime == nullptr)
+            continue;
+        if (j == 0 ? ScrStrucSameMeter(pTime, pTo->GetTimeSignature()) : !pFrom->OwnsTimeSignature())
+            continue;
+        if (pTime->InsertCopyUndoable(pTo, pTransaction, nullptr) && pTime->IsHidden())
+            pTo->GetTimeSignature()->SetHiddenUndoable(pTransaction, true);
+    }
+}
+
 // Copies the listed voices of the source staff and pastes them into the
 // target from the system on; the target's bars there are shown as the
 // source's are (columns the paste adds come hidden). The source keeps no
@@ -440,6 +468,8 @@ void CScoreStructure4::BuildStaffGroup(CPart* pPart, const CScrStrucPart& record
             options.templateMap[t] = map[size_t(t)];
 
         ScrStrucCopyStaff(pSource, voices, pMain, f, &transaction, options);
+        if (bFirstGroup)
+            ScrStrucCarryTimeSignatures(pSourcePart->GetSystemManager(), pManager, f, &transaction);
         if (pProgress != nullptr)
             pProgress->Step(1);
         const int nSourceAbove = pSource->CountOssiaAbove();

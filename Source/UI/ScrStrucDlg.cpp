@@ -1,12 +1,16 @@
 #include "UI/ScrStrucDlg.h"
 
 #include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/App/WinApp.h"
+#include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObjects.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "UI/CheckedMessageBox.h"
+#include "UI/ScrStrucInfoDlg.h"
 
 #include "ui_ScrStrucDlg.h"
 
@@ -26,6 +30,7 @@ constexpr COLORREF kScrStrucItemFill = 0x00F0FFF0;
 constexpr COLORREF kScrStrucSelectedFill = 0x00FFF0F0;
 constexpr COLORREF kScrStrucSelectedFrame = 0x00FF0000;
 constexpr int kScrStrucDragMoved = 0x2;
+constexpr int kScrStrucDontShowAgainText = 30; // "Do not display this dialog box in the future"
 
 } // namespace
 
@@ -97,6 +102,12 @@ void CScrStrucCtrl::OnLButtonUp(UINT nFlags, CPoint point)
 {
     if (m_pDialog != nullptr)
         m_pDialog->GridButtonUp(nFlags, point);
+}
+
+void CScrStrucCtrl::OnRButtonDown(UINT, CPoint point)
+{
+    if (m_pDialog != nullptr)
+        m_pDialog->GridContextMenu(point);
 }
 
 // ---------------------------------------------------------------- dialog
@@ -499,11 +510,76 @@ void CScrStrucDlg::GridButtonUp(UINT nFlags, CPoint)
     }
     if (m_bPendingWarning) {
         m_bPendingWarning = false;
-        AfxMessageBox(IDS_MIXED_VOICES_WARNING, MB_ICONEXCLAMATION);
+        CWinApp* pApp = AfxGetApp();
+        IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
+        const PropertyId nShow = PropertyId(kShowMixedVoicesWarning);
+        if (pProperties == nullptr || pProperties->GetLocalBool(nShow)) {
+            int nCheck = 0;
+            CheckedMessageBox(CCheckedMessageBox::kProductTitleId, IDS_MIXED_VOICES_WARNING,
+                              kScrStrucDontShowAgainText, MB_ICONEXCLAMATION, &nCheck, this);
+            if (nCheck != 0 && pProperties != nullptr)
+                pProperties->SetLocalBool(nShow, FALSE);
+        }
     }
     m_pressed = {};
     m_nDragFlags = 0;
     UpdateButtons();
+    Repaint();
+}
+
+void CScrStrucDlg::GridContextMenu(CPoint point)
+{
+    const std::pair<int, int> place = PlaceOf(point);
+    const ScrStrucPos hit = place.first >= 0 ? m_working.HitTest(place.first, place.second, true) : ScrStrucPos{};
+    CScrStrucItem* pItem = m_working.GetItem(hit);
+    Ui::CScrStrucDlg* pForm = Form();
+    if (pItem == nullptr || pForm == nullptr)
+        return;
+    m_working.ClearSelection(hit.nColumn);
+    pItem->SetSelected(true);
+    UpdateButtons();
+    Repaint();
+    // The menu goes with the dialog or when it closes, whichever comes first.
+    auto* pMenu = new QMenu(pForm->paintFrame);
+    pMenu->setAttribute(Qt::WA_DeleteOnClose);
+    const struct {
+        const char* pszText;
+        void (CScrStrucDlg::*handler)();
+    } entries[] = {{QT_TR_NOOP("Insert"), &CScrStrucDlg::OnAdd},
+                   {QT_TR_NOOP("Remove"), &CScrStrucDlg::OnRemove},
+                   {QT_TR_NOOP("Duplicate"), &CScrStrucDlg::OnDuplicate},
+                   {QT_TR_NOOP("Properties"), &CScrStrucDlg::OnProperties}};
+    for (const auto& entry : entries) {
+        QAction* pAction = pMenu->addAction(QObject::tr(entry.pszText));
+        QObject::connect(pAction, &QAction::triggered, this, [this, handler = entry.handler] { (this->*handler)(); });
+    }
+    pMenu->popup(pForm->paintFrame->mapToGlobal(QPoint(point.x, point.y)));
+}
+
+void CScrStrucDlg::OnProperties()
+{
+    const ScrStrucPos first = m_working.FirstSelected();
+    CScrStrucItem* pItem = m_working.GetItem(first);
+    if (pItem == nullptr)
+        return;
+    CScrStrucInfoDlg dialog(this);
+    dialog.m_strName = pItem->GetJoinedName();
+    dialog.m_strInfo = CScrStrucInfoDlg::DescribeItem(m_working, first);
+    // A voice is named after its instrument.
+    dialog.m_bNameEditable = first.nColumn < CScrStrucTable::COLUMN_VOICES ? 1 : 0;
+    if (dialog.DoModal() != IDOK)
+        return;
+    // The item keeps a line per source: the name goes on its first line,
+    // the others are left blank (the item's name leaves them out).
+    if (CScrStrucItem* pEdited = m_working.GetItem(first)) {
+        if (dialog.m_strName != pEdited->GetJoinedName()) {
+            for (CString& name : pEdited->m_names)
+                name.Empty();
+            if (pEdited->m_names.empty())
+                pEdited->m_names.emplace_back();
+            pEdited->m_names.front() = dialog.m_strName;
+        }
+    }
     Repaint();
 }
 

@@ -29,6 +29,7 @@ public:
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
 
     CScrStrucTable* m_pTable = nullptr;
     CScrStrucDlg* m_pDialog = nullptr;
@@ -53,6 +54,8 @@ public:
     // Messages of the validation codes 1..6.
     static constexpr int IDS_FIRST_VALIDATION_MESSAGE = 1152;
     static constexpr int IDS_MIXED_VOICES_WARNING = 1164;
+    // Application property (bool): show the mixed-voices warning.
+    static constexpr int kShowMixedVoicesWarning = 81;
 
     explicit CScrStrucDlg(CWnd* pParentWnd = nullptr);
     ~CScrStrucDlg() override;
@@ -71,10 +74,15 @@ public:
     virtual void OnIsolate();
     virtual void OnJoin();
     virtual void OnShowVoices();
+    // The item dialog on the first selected item; its OK renames the item.
+    virtual void OnProperties();
     // Grid mouse, in grid coordinates.
     void GridButtonDown(UINT nFlags, CPoint point);
     void GridMouseMove(UINT nFlags, CPoint point);
     void GridButtonUp(UINT nFlags, CPoint point);
+    // The right button on an item: the item alone selected in its column and
+    // the menu of Insert, Remove, Duplicate and Properties at the point.
+    void GridContextMenu(CPoint point);
     // The message of a validation code (with its limit filled in).
     static CString ValidationMessage(int nCode);
 

@@ -18,11 +18,14 @@ bool IsScrStrucColumn(int nColumn)
 
 CString CScrStrucItem::GetJoinedName() const
 {
+    // Blank lines (those of an item renamed as a whole) add nothing.
     CString joined;
-    for (size_t i = 0; i < m_names.size(); ++i) {
-        if (i > 0)
+    for (const CString& name : m_names) {
+        if (name.IsEmpty())
+            continue;
+        if (!joined.IsEmpty())
             joined += " / ";
-        joined += m_names[i];
+        joined += name;
     }
     return joined;
 }

@@ -91,7 +91,7 @@ TEST(CheckedMessageBox, EachButtonSetShowsItsCaptionsAndAnswersWithTheButtonsId)
     };
     for (const auto& set : kSets) {
         for (size_t nButton = 0; nButton < set.results.size(); ++nButton) {
-            SCOPED_TRACE(testing::Message() << "set " << set.nType << " button " << nButton + 1);
+            SCOPED_TRACE(::testing::Message() << "set " << set.nType << " button " << nButton + 1);
             std::vector<QString> shown;
             bool bStartedChecked = false;
             WhenCheckedBoxShows([&](CheckedBoxView& view) {

@@ -6,7 +6,9 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
+#include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TimeSignature.h"
 #include "ScoreWindowKit.h"
 #include "UI/ScoreStructure.h"
 
@@ -39,6 +41,19 @@ std::vector<int> StructureStartClefAndKey(const CStaff* pStaff, int nMeasure)
     const bool bKey = pKey != nullptr && pKey->GetAccidentalCount() > 0;
     return {pClef != nullptr ? pClef->GetType() : -1, bKey ? pKey->GetAccidentalCount() : 0,
             bKey ? pKey->GetAccidentalKind() : 0};
+}
+
+// The meter counted in each column of the part, numerator * 100 +
+// denominator; -1 where none governs.
+std::vector<int> StructureMeters(const CPart* pPart)
+{
+    std::vector<int> meters;
+    const CSystemManager* pManager = pPart->GetSystemManager();
+    for (int i = 0; i < pManager->GetSystemCount(); ++i) {
+        const CTimeSignatureChunk* pTime = pManager->GetSystem(i)->GetTimeSignature();
+        meters.push_back(pTime != nullptr ? pTime->GetNumerator() * 100 + pTime->GetDenominator() : -1);
+    }
+    return meters;
 }
 
 CStaff* StructureFirstStaff(CQuavermill4Doc* pDocument)
@@ -96,6 +111,24 @@ TEST(ScoreStructureApply, JoinedStavesOfTwoScoresGiveOneNewScoreWithTheFirstsBar
     CQuavermill4Doc* pB = scene.Open(RozFixture("score-notation"));
     ASSERT_NE(pA, nullptr);
     ASSERT_NE(pB, nullptr);
+    // B counts in 5/4, then 2/4 from its second bar: meters A does not end in.
+    CPart* pPartB = pB->GetScore()->GetPart(0);
+    ASSERT_GE(pPartB->GetSystemManager()->GetSystemCount(), 2);
+    {
+        CTransaction setup(pB, nullptr, pB->GetIdCounter());
+        setup.SetScoreOverride(pB->GetScore());
+        setup.Begin(0);
+        CSystemManager* pManagerB = pPartB->GetSystemManager();
+        for (const auto& [nColumn, nNumerator] : {std::pair{0, 5}, std::pair{1, 2}}) {
+            CTimeSignatureChunk* pTime = setup.InsertTimeSignature(pManagerB->GetSystem(nColumn), setup.NewObjectId());
+            ASSERT_NE(pTime, nullptr);
+            ASSERT_TRUE(pTime->Set(nNumerator, 4, true));
+        }
+        setup.End();
+    }
+    const std::vector<int> metersA = StructureMeters(pA->GetScore()->GetPart(0));
+    const std::vector<int> metersB = StructureMeters(pPartB);
+    ASSERT_NE(metersA.back(), 504);
     const std::vector<BYTE> bytesA = ScoreRozBytes(pA->GetScore());
     const std::vector<BYTE> bytesB = ScoreRozBytes(pB->GetScore());
     const std::vector<int> barsA = StructureBarEvents(StructureFirstStaff(pA));
@@ -124,6 +157,10 @@ TEST(ScoreStructureApply, JoinedStavesOfTwoScoresGiveOneNewScoreWithTheFirstsBar
     EXPECT_EQ((std::vector<std::vector<int>>{StructureStartClefAndKey(StructureFirstStaff(pNew), 0),
                                              StructureStartClefAndKey(StructureFirstStaff(pNew), int(barsA.size()))}),
               (std::vector<std::vector<int>>{startA, startB}));
+    // And counts in its own meters.
+    std::vector<int> meters = metersA;
+    meters.insert(meters.end(), metersB.begin(), metersB.end());
+    EXPECT_EQ(StructureMeters(pPart), meters);
     EXPECT_EQ(pNew->GetHistory().GetStepCount(), 0);
 
     // The sources are as they were, with nothing to undo.

@@ -8,6 +8,7 @@
 #include "Quavermill4Doc.h"
 #include "Score/ETextStyleMgr.h"
 #include "Score/Measure.h"
+#include "Score/Operations/OpScore.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/LongChunk.h"
@@ -29,6 +30,7 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLineEdit>
@@ -360,6 +362,64 @@ TEST_F(ScoreStructureTest, TheScoreHeaderAddsTheMissingStylesInsteadOfOverwritin
 
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(m_pScore->GetTextStyles().GetSize(), 2);
+    EXPECT_TRUE(ScoreRozBytes(m_pScore) == before);
+}
+
+// The Score Header command asks the header dialog: it shows the score's and
+// the part's header, typing into an empty field ticks its box, and OK is one
+// step "Change header" that undo takes back; Cancel changes nothing.
+TEST_F(ScoreStructureTest, TheHeaderDialogShowsTheHeaderAndItsOkIsOneStep)
+{
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    pTransaction->Begin(0);
+    pTransaction->Execute(new COpScoreTitleComposer(m_pScore, "Sonatine", ""));
+    m_pScore->GetPart(0)->SetNameUndoable(pTransaction, "Flute");
+    m_pScore->GetPart(0)->SetParamUndoable(pTransaction, CPart::PARAM_SHOW_TITLE, 1);
+    m_pScore->GetPart(0)->SetParamUndoable(pTransaction, CPart::PARAM_SHOW_COMPOSER, 0);
+    pTransaction->End();
+    const StructureBytes before = ScoreRozBytes(m_pScore);
+    const int nSteps = UndoCount();
+
+    for (const bool bOk : {false, true}) {
+        std::vector<std::string> shown;
+        std::vector<bool> checks;
+        qv::testing::WhenDialogShows("CFirstPageDlg", [&](QWidget* pDialog) {
+            auto edit = [pDialog](const char* pszName) { return pDialog->findChild<QLineEdit*>(pszName); };
+            auto box = [pDialog](const char* pszName) { return pDialog->findChild<QCheckBox*>(pszName); };
+            for (const char* pszName : {"lineEditTitle", "lineEditComposer", "lineEditPartName"})
+                shown.push_back(edit(pszName)->text().toStdString());
+            checks = {box("checkBoxTitle")->isChecked(), box("checkBoxComposer")->isChecked(),
+                      box("checkBoxPartName")->isChecked()};
+            edit("lineEditComposer")->setText("A");
+            edit("lineEditComposer")->setText("A. Composer");
+            edit("lineEditTitle")->clear();
+            checks.push_back(box("checkBoxComposer")->isChecked());
+            checks.push_back(box("checkBoxTitle")->isChecked());
+            edit("lineEditTitle")->setText("Sonatina");
+            edit("lineEditPartName")->setText("Flauto");
+            if (bOk)
+                qv::testing::KeepWindowShot(pDialog, "FirstPageDlg");
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")
+                ->button(bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+                ->click();
+        });
+        m_pContext->EditScoreHeader();
+        EXPECT_EQ(shown, (std::vector<std::string>{"Sonatine", "", "Flute"}));
+        // The composer's box came on with its first character; clearing the
+        // title left the title's box on.
+        EXPECT_EQ(checks, (std::vector<bool>{true, false, true, true, true}));
+        EXPECT_EQ(UndoCount(), nSteps + (bOk ? 1 : 0));
+        if (!bOk) {
+            EXPECT_TRUE(ScoreRozBytes(m_pScore) == before);
+        }
+    }
+    EXPECT_EQ(LastUndoLabel(), 44103);
+    EXPECT_EQ(m_pScore->GetTitle(), CString("Sonatina"));
+    EXPECT_EQ(m_pScore->GetComposer(), CString("A. Composer"));
+    EXPECT_EQ(m_pScore->GetPart(0)->GetName(), CString("Flauto"));
+    EXPECT_EQ(m_pScore->GetPart(0)->GetParam(CPart::PARAM_SHOW_COMPOSER), 1);
+    EXPECT_EQ(m_pScore->GetPart(0)->GetParam(CPart::PARAM_SHOW_TITLE), 1);
+    ASSERT_TRUE(m_pContext->Undo());
     EXPECT_TRUE(ScoreRozBytes(m_pScore) == before);
 }
 

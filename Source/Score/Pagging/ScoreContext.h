@@ -375,17 +375,15 @@ public:
         LOGFONT composerFont{};
         COLORREF composerColor = 0;
     };
-    // Asks the user; true for OK (the first-page dialog answers it).
-    using ScoreHeaderPrompt = std::function<bool(ScoreHeaderSettings&)>;
-    void SetScoreHeaderPrompt(ScoreHeaderPrompt prompt) { m_scoreHeaderPrompt = std::move(prompt); }
-    // Score Header (command 32888): the dialog, on OK one step "Change
-    // header"; the part is laid out again in every case.
+    // Score Header (command 32888): the header dialog, on OK one step
+    // "Change header"; the part is laid out again in every case.
     void EditScoreHeader();
     void FillScoreHeader(ScoreHeaderSettings& settings);
     void ApplyScoreHeader(const ScoreHeaderSettings& settings);
-    // Automatic Drum Track (33174) and Unify (32853): their dialogs are the
-    // drum library's and the layout dialogs'; until those exist the status
-    // bar says the command is not available and the score stays as it is.
+    // Automatic Drum Track (33174): the drum track dialog on a copy of the
+    // score's pattern list, its OK one step "Change automatic drum track
+    // pattern"; its Modify and New Pattern say in the status bar that they
+    // are not available yet. Unify (32853): the unify dialog, on OK one step.
     void EditDrumTrack();
     void UnifyScore();
     // Page Setup (32818): the page setup dialog on the current part's page
@@ -745,7 +743,6 @@ private:
     int m_textEditKind = TEXT_EDIT_NONE;
     std::unique_ptr<CScoreSelection> m_pPendingSelection;
     FormatScorePrompt m_formatScorePrompt;
-    ScoreHeaderPrompt m_scoreHeaderPrompt;
     FormatScoreChoices m_lastFormatChoices;
     std::unique_ptr<CDragFeedback> m_pDragFeedback;
     int m_dragMode = DRAG_NONE;

@@ -21,6 +21,8 @@
 #include "Score/SystemManager.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "UI/DialogDocumentPageSetup.h"
+#include "UI/FirstPageDlg.h"
+#include "UI/SelectAutoDrumPtrn.h"
 #include "UI/UnifyScoreDlg.h"
 
 namespace qv {
@@ -40,7 +42,6 @@ constexpr int kContextCommandAutoSpaceLabel = 44195;           // "Apply auto sp
 constexpr UINT kContextCommandSelectFirstText = 44196;         // "Please use EDIT > Select All. Then apply."
 constexpr int kContextCommandEditTempoLabel = 63503;           // "Edit tempo"
 constexpr int kContextCommandHeaderLabel = 44103;              // "Change header"
-constexpr UINT kContextCommandScoreHeader = 32888;
 constexpr UINT kContextCommandDrumTrack = 33174;
 constexpr int kContextCommandPageSettingsLabel = 44135;       // "Page settings"
 // "Launch Ruzuz Aruru after Recognition", and the staff count above which
@@ -315,20 +316,50 @@ void ScoreContext::ApplyScoreHeader(const ScoreHeaderSettings& settings)
 
 void ScoreContext::EditScoreHeader()
 {
-    if (!m_scoreHeaderPrompt) {
-        ReportCommandNotAvailable(kContextCommandScoreHeader);
-        return;
-    }
     ScoreHeaderSettings settings;
     FillScoreHeader(settings);
-    if (m_pPart != nullptr && m_scoreHeaderPrompt(settings))
-        ApplyScoreHeader(settings);
+    if (m_pPart != nullptr) {
+        CFirstPageDlg dialog;
+        dialog.m_strTitle = settings.strTitle;
+        dialog.m_strComposer = settings.strComposer;
+        dialog.m_strPartName = settings.strPartName;
+        dialog.m_bTitle = settings.bShowTitle ? TRUE : FALSE;
+        dialog.m_bComposer = settings.bShowComposer ? TRUE : FALSE;
+        dialog.m_titleFont = settings.titleFont;
+        dialog.m_titleColor = settings.titleColor;
+        dialog.m_composerFont = settings.composerFont;
+        dialog.m_composerColor = settings.composerColor;
+        if (dialog.DoModal() == IDOK) {
+            settings.strTitle = dialog.m_strTitle;
+            settings.strComposer = dialog.m_strComposer;
+            settings.strPartName = dialog.m_strPartName;
+            settings.bShowTitle = dialog.m_bTitle != FALSE;
+            settings.bShowComposer = dialog.m_bComposer != FALSE;
+            settings.titleFont = dialog.m_titleFont;
+            settings.titleColor = dialog.m_titleColor;
+            settings.composerFont = dialog.m_composerFont;
+            settings.composerColor = dialog.m_composerColor;
+            ApplyScoreHeader(settings);
+        }
+    }
     RecalcCurrentPart();
 }
 
 void ScoreContext::EditDrumTrack()
 {
-    ReportCommandNotAvailable(kContextCommandDrumTrack);
+    EnsureSynced();
+    if (m_pScore == nullptr || m_pTransaction == nullptr)
+        return;
+    CSelectAutoDrumPtrn dialog(m_pScore);
+    dialog.m_list = m_pScore->GetDrumPatternList();
+    const int nResult = dialog.DoModal();
+    if (nResult == IDOK) {
+        m_pScore->SetDrumTrackUndoable(m_pTransaction, dialog.m_list, dialog.m_pPart);
+    } else if (nResult == CSelectAutoDrumPtrn::kResultModify || nResult == CSelectAutoDrumPtrn::kResultNewPattern) {
+        // Editing a style in a pattern document, and writing a new one in a
+        // drum score, are not there yet.
+        ReportCommandNotAvailable(kContextCommandDrumTrack);
+    }
 }
 
 bool ScoreContext::EditPageSetup(bool bSilent)
@@ -387,7 +418,9 @@ void ScoreContext::UnifyScore()
     CWinApp* pApp = AfxGetApp();
     IPropertiesOwner* pProperties = pApp != nullptr ? pApp->GetAppProperties() : nullptr;
     CUnifyScoreDlg dialog;
-    dialog.m_bDoNotLaunch = pProperties != nullptr && !pProperties->GetBool(kContextCommandLaunchUnify) ? TRUE : FALSE;
+    // A setting of the preferences: it lives in the local set.
+    dialog.m_bDoNotLaunch =
+        pProperties != nullptr && !pProperties->GetLocalBool(kContextCommandLaunchUnify) ? TRUE : FALSE;
     // Large scores take each staff's key from its own first measure.
     dialog.m_nKeyBasis = nMostStaves > kContextCommandUnifyFewStaves ? CUnifyScoreDlg::KEYS_FROM_FIRST_MEASURE
                                                                       : CUnifyScoreDlg::KEYS_FROM_TOPMOST_STAFF;
@@ -414,7 +447,7 @@ void ScoreContext::UnifyScore()
     }
     // Cancel too keeps the launch choice.
     if (pProperties != nullptr)
-        pProperties->SetBool(kContextCommandLaunchUnify, dialog.m_bDoNotLaunch != FALSE ? FALSE : TRUE);
+        pProperties->SetLocalBool(kContextCommandLaunchUnify, dialog.m_bDoNotLaunch != FALSE ? FALSE : TRUE);
 }
 
 } // namespace qv

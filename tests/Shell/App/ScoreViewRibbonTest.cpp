@@ -12,6 +12,7 @@
 #include "Score/Score.h"
 #include "UI/BlueTabBar.h"
 #include "UI/Quavermill4View.h"
+#include "UI/ScrStrucDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,73 @@ TEST(ScoreViewRibbonTest, HintBoxesExplainUntilTheUserTicksTheirBox)
             EXPECT_TRUE(text.contains(QString::fromUtf8(hint.pszText))) << text.toStdString();
         EXPECT_FALSE(shown()) << "a ticked box is not shown again";
     }
+    pDocument->OnCloseDocument();
+    testing::RunPostedTasks();
+}
+
+// Two settings of the preferences that dialogs show and keep: Unify shows
+// "do not launch after recognition" from the setting and keeps the box as
+// the user leaves it, even on Cancel; the score structure's warning on mixed
+// voices stops once its box is ticked.
+TEST(ScoreViewRibbonTest, DialogsKeepTheirPreferenceSettings)
+{
+    CQuavermill4Doc* pDocument = OpenScoreWindowOfOnePart();
+    ASSERT_NE(pDocument, nullptr);
+    IPropertiesOwner* pProperties = testing::TheApp().GetAppProperties();
+    ASSERT_NE(pProperties, nullptr);
+    pProperties->SetLocalBool(530, TRUE);
+    std::vector<bool> doNotLaunchShown;
+    QTimer cancelUnify;
+    QObject::connect(&cancelUnify, &QTimer::timeout, [&doNotLaunchShown] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        if (pDialog == nullptr || !pDialog->isVisible() || pDialog->objectName() != "CUnifyScoreDlg")
+            return;
+        auto* pBox = pDialog->findChild<QCheckBox*>("doNotLaunchCheckBox");
+        doNotLaunchShown.push_back(pBox->isChecked());
+        pBox->click();
+        pDialog->close();
+    });
+    cancelUnify.start(10);
+    for (int i = 0; i < 2; ++i)
+        GetCommandRegistry().FindAction(32853)->trigger();
+    cancelUnify.stop();
+    EXPECT_EQ(doNotLaunchShown, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(pProperties->GetLocalBool(530));
+
+    // A voice of one staff dropped on another staff's part, twice: the
+    // warning shows once, ticked, and not again.
+    pProperties->SetLocalBool(CScrStrucDlg::kShowMixedVoicesWarning, TRUE);
+    CScrStrucDlg dialog;
+    for (const char* pszName : {"Right", "Flute"}) {
+        CScrStrucItem part;
+        part.m_names = {CString(pszName)};
+        const int nPart = dialog.m_initial.AppendItem(CScrStrucTable::COLUMN_PARTS, part);
+        CScrStrucItem voice;
+        voice.m_nParentKey = dialog.m_initial.Items(CScrStrucTable::COLUMN_PARTS)[size_t(nPart)].m_nKey;
+        voice.m_names = {CString(pszName)};
+        dialog.m_initial.AppendItem(CScrStrucTable::COLUMN_VOICES, voice);
+    }
+    for (int nColumn : {CScrStrucTable::COLUMN_PARTS, CScrStrucTable::COLUMN_VOICES})
+        for (CScrStrucItem& item : dialog.m_initial.Items(nColumn))
+            item.m_sourceKeys = {item.m_nKey};
+    ASSERT_TRUE(dialog.Create(CScrStrucDlg::IDD));
+    dialog.GetSafeHwnd()->show();
+    RibbonHintAnswers answers({true});
+    const int w = dialog.GetSafeHwnd()->findChild<QLabel*>("labelScoreParts")->x();
+    const auto point = [&dialog, w](int nColumn, int nIndex) {
+        return CPoint(nColumn * w + 10, dialog.m_working.Items(nColumn)[size_t(nIndex)].m_nLine * 19 + 5);
+    };
+    for (int i = 0; i < 2; ++i) {
+        const CPoint to = point(CScrStrucTable::COLUMN_PARTS, 1);
+        dialog.GridButtonDown(MK_LBUTTON, point(CScrStrucTable::COLUMN_VOICES, 0));
+        dialog.GridMouseMove(MK_LBUTTON, to);
+        dialog.GridButtonUp(0, to);
+        testing::RunPostedTasks();
+    }
+    EXPECT_EQ(answers.Texts().size(), 1u);
+    EXPECT_FALSE(pProperties->GetLocalBool(CScrStrucDlg::kShowMixedVoicesWarning));
+    pProperties->SetLocalBool(CScrStrucDlg::kShowMixedVoicesWarning, TRUE);
+    dialog.EndDialog(IDCANCEL);
     pDocument->OnCloseDocument();
     testing::RunPostedTasks();
 }

@@ -1,0 +1,60 @@
+// The header of a part's first page: the score's title and composer, the
+// part's name, whether title and composer are shown, and the fonts and
+// colours of the title and the composer. The opener fills the fields and
+// reads them back after OK. GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Mac/MacMFC/GDI/Font.h"
+
+namespace Ui {
+class CFirstPageDlg;
+}
+
+namespace qv {
+
+class CFirstPageDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 170;
+    static constexpr int IDC_TITLE_CHECK = 1040;
+    static constexpr int IDC_COMPOSER_CHECK = 1041;
+    static constexpr int IDC_PART_NAME_CHECK = 1042;
+    static constexpr int IDC_TITLE = 1152;
+    static constexpr int IDC_COMPOSER = 1153;
+    static constexpr int IDC_PART_NAME = 1154;
+    static constexpr int IDC_TITLE_FONT = 2012;
+    static constexpr int IDC_TITLE_COLOR = 2013;
+    static constexpr int IDC_COMPOSER_FONT = 2016;
+    static constexpr int IDC_COMPOSER_COLOR = 2017;
+
+    explicit CFirstPageDlg(CWnd* pParentWnd = nullptr);
+    ~CFirstPageDlg() override;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    // Typing the first character into an empty field ticks its box.
+    virtual void OnTextChanged(int nId);
+    virtual void OnComposerFont();
+    virtual void OnTitleFont();
+    virtual void OnComposerColor();
+    virtual void OnTitleColor();
+
+    CString m_strTitle;
+    CString m_strComposer;
+    CString m_strPartName;
+    int m_bTitle = FALSE;
+    int m_bComposer = FALSE;
+    int m_bPartName = TRUE;
+    LOGFONT m_titleFont{};
+    LOGFONT m_composerFont{};
+    COLORREF m_titleColor = 0;
+    COLORREF m_composerColor = 0;
+
+private:
+    // The font dialog on the font, handed the colour; Cancel keeps both.
+    static void ChooseFont(LOGFONT* pFont, COLORREF* pColor);
+    static void ChooseColor(COLORREF* pColor);
+};
+
+} // namespace qv
