@@ -21,6 +21,7 @@
 #include "Score/Score.h"
 #include "UI/DrumPatternBanner.h"
 #include "UI/EmfFrm.h"
+#include "UI/MidiPlayRangeDialog.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/ScoreViewCommands.h"
 #include "UI/ScoreViewOperations.h"
@@ -345,8 +346,12 @@ void CQuavermill4View::OnActivateView(BOOL bActivate, CView* pActivateView, CVie
         else
             pApp->SetActiveDocumentKind(0, FALSE);
     }
-    if (bActivate && GetDocument() != nullptr)
+    if (bActivate && GetDocument() != nullptr) {
         GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+        // An open play-range window follows the score in front.
+        if (CQuavermill4Doc* pDocument = GetScoreDocument())
+            CMidiPlayRangeDialog::Refresh(pDocument->GetMidi());
+    }
     CScrollZoomView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
 

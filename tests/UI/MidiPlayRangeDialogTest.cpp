@@ -296,16 +296,17 @@ TEST_F(MidiPlayRangeCommandTest, PlayWithLoopPlaysTheRangesBarAgainAndAgain)
 }
 
 // The window follows the score window in front: activating another
-// document's frame shows that document's range.
+// document's frame, or one of its panes, shows that document's range.
 TEST_F(MidiPlayRangeCommandTest, TheWindowTurnsToTheDocumentInFront)
 {
     ScoreWindowScene scene(1000, 700);
     CQuavermill4Doc* pFirst = scene.Open(RozFixture("score-notation"));
-    CQuavermill4Doc* pSecond = scene.Open(RozFixture("four-quarters"));
+    CQuavermill4Doc* pSecond = scene.Open(RozFixture("score-586"));
     ASSERT_NE(pFirst, nullptr);
     ASSERT_NE(pSecond, nullptr);
     ASSERT_NE(pFirst->GetMidi(), nullptr);
     ASSERT_NE(pSecond->GetMidi(), nullptr);
+    ASSERT_GE(pSecond->GetMidi()->GetBarCount(), 2);
     pFirst->GetMidi()->SetPlayRange(1, 1, false);
     TriggerSetPlayRange(); // on the second, the window in front
     CMidiPlayRangeDialog* pDialog = CMidiPlayRangeDialog::GetInstance();
@@ -318,6 +319,19 @@ TEST_F(MidiPlayRangeCommandTest, TheWindowTurnsToTheDocumentInFront)
     EXPECT_EQ(pDialog->GetMidi(), pFirst->GetMidi());
     EXPECT_EQ(PlayRangeText(*pDialog, "scrollBar1"), "2");
     EXPECT_EQ(PlayRangeText(*pDialog, "scrollBar2"), "2");
+
+    // A pane made active in its frame, without the frame coming to the front.
+    pSecond->GetMidi()->SetPlayRange(0, 0, false);
+    CQuavermill4View* pOtherPane = ScoreWindowScene::PaneView(pSecond, 1);
+    ASSERT_NE(pOtherPane, nullptr);
+    CEMFFrame* pSecondFrame = ScoreWindowScene::FrameOf(pOtherPane);
+    ASSERT_NE(pSecondFrame, nullptr);
+    pSecondFrame->SetActiveView(nullptr);
+    pSecondFrame->SetActiveView(pOtherPane);
+    qv::testing::ProcessPendingEvents();
+    EXPECT_EQ(pDialog->GetMidi(), pSecond->GetMidi());
+    EXPECT_EQ(PlayRangeText(*pDialog, "scrollBar1"), "1");
+    EXPECT_EQ(PlayRangeText(*pDialog, "scrollBar2"), "1");
 }
 
 // The window in German: its title and texts from the form's catalogue.
