@@ -9,8 +9,11 @@
 #include "UI/DialogUndoRedo.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Palettes/PaletteSelectorDlg.h"
+#include "UI/Palettes/ToolSearch.h"
+#include "UI/Palettes/ToolSearchWidget.h"
 #include "UI/QVToolBtn.h"
 #include "UI/Theme.h"
+#include "UI/ZoomWnd.h"
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/App/AppState.h"
@@ -155,6 +158,9 @@ CMainFrame::CMainFrame()
     m_pStatusBar->setObjectName(QStringLiteral("statusbar"));
     setStatusBar(m_pStatusBar);
 
+    // Every frame's status bar searches the palette tools over this frame's model.
+    GetStatusBarHooks().pfnCreateSearchField = &CToolSearchWidget::CreateForStatusBar;
+
     QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, this,
                      [this](QMdiSubWindow* pSubWindow) { OnSubWindowActivated(pSubWindow); });
     // A sub-window that closes without having been active says nothing.
@@ -215,6 +221,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     CPaletteManager& palettes = GetPaletteManager();
     palettes.PersistLastUsed(FALSE);
     palettes.CreatePaletteBars(this);
+    m_pZoomWnd = std::make_unique<CZoomWnd>(this);
+    m_pZoomWnd->Create(CZoomWnd::IDD, this);
     m_nRibbonMode = -1;
     ApplyNoDocumentRibbon();
     // The symbol selection's window, with its 170 buttons, is made the first
@@ -428,6 +436,11 @@ void CMainFrame::CheckForLastSubWindowClosed()
             return;
         ApplyNoDocumentRibbon();
         InstallMenuBar(IDR_MENU_NO_DOCUMENT);
+        // No score is left to show a scan of.
+        if (m_pZoomWnd != nullptr && m_pZoomWnd->GetSafeHwnd() != nullptr) {
+            m_pZoomWnd->SetShown(FALSE);
+            m_pZoomWnd->GetSafeHwnd()->hide();
+        }
     });
 }
 
@@ -454,6 +467,19 @@ void CMainFrame::SetFrameStatusBar(QWidget* pStatusBar)
     }
     m_pStatusBar->addWidget(pStatusBar, 1);
     pStatusBar->show();
+}
+
+CStatusBarMac* CMainFrame::GetShownStatusBar() const
+{
+    return dynamic_cast<CStatusBarMac*>(
+        m_pStatusBar->findChild<QWidget*>(QString::fromLatin1(kFrameStatusBarName)));
+}
+
+CToolSearchModel* CMainFrame::GetToolSearchModel()
+{
+    if (m_pToolSearchModel == nullptr)
+        m_pToolSearchModel = new CToolSearchModel(this);
+    return m_pToolSearchModel;
 }
 
 void CMainFrame::ShowStatusMessage(const CString& strMessage)

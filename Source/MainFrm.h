@@ -29,6 +29,8 @@ class CBlueTabBar;
 class CCmdUI;
 class CDialogUndoRedo;
 class CPaletteSelectorDlg;
+class CToolSearchModel;
+class CZoomWnd;
 class CView;
 
 // Ribbon modes.
@@ -116,10 +118,18 @@ public:
     // Shows or hides the symbol selection.
     void ShowPaletteSelector(BOOL bShow);
 
+    // The Scan View Window, made hidden with the frame.
+    CZoomWnd* GetZoomWnd() const { return m_pZoomWnd.get(); }
+
     // ---------------------------------------------------------- status bar
     // A child frame's status bar takes the place of the one shown before.
     void ShowStatusBar(CStatusBarMac* pStatusBar) override;
     void SetFrameStatusBar(QWidget* pStatusBar);
+    // The status bar of the child frame in front, null when none is shown.
+    CStatusBarMac* GetShownStatusBar() const;
+    // The palette tools every status bar's search field completes over,
+    // made on the first request.
+    CToolSearchModel* GetToolSearchModel();
     // A passing message in the main status bar.
     void ShowStatusMessage(const CString& strMessage);
 
@@ -144,6 +154,8 @@ public:
     virtual void OnJukebox();
     virtual void OnVstEditor();
     virtual void OnUpdateVstEditor(CCmdUI* pCmdUI);
+    // Ctrl+F: focuses the search field of the status bar shown and selects
+    // its text.
     virtual void OnFindPaletteTool();
     // The transport keys reach the mini console: disabled without it, and
     // always for a document that is no score.
@@ -172,8 +184,10 @@ private:
     QWidget* m_pLineWidthButton = nullptr;
     std::unique_ptr<CPaletteSelectorDlg> m_pPaletteSelector;
     std::unique_ptr<CDialogUndoRedo> m_pUndoRedoDlg;
+    std::unique_ptr<CZoomWnd> m_pZoomWnd;
     QMdiArea* m_pMdiArea = nullptr;
     QStatusBar* m_pStatusBar = nullptr;
+    CToolSearchModel* m_pToolSearchModel = nullptr; // a Qt child of the frame
     std::map<UINT, QList<QMenu*>> m_menuCache;
     UINT m_nInstalledMenu = 0;
 };

@@ -13,6 +13,7 @@
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
+#include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Quavermill4.h"
 #include "Score/ApplicationProperty.h"
@@ -151,7 +152,13 @@ void CMainFrame::OnUpdateVstEditor(CCmdUI* pCmdUI)
 
 void CMainFrame::OnFindPaletteTool()
 {
-    ReportCommandNotAvailable(64780);
+    // Without a document window there is no status bar with a search field.
+    CStatusBarMac* pBar = GetShownStatusBar();
+    if (pBar == nullptr || pBar->GetSearchField() == nullptr) {
+        ReportCommandNotAvailable(64780);
+        return;
+    }
+    pBar->FocusSearch();
 }
 
 void CMainFrame::OnTransport(UINT nID)

@@ -3041,4 +3041,190 @@ ganze Dauer</translation>
         <translation>Ende:</translation>
     </message>
 </context>
+<context>
+    <name>CTextStylesDlg</name>
+    <message>
+        <source>Text style</source>
+        <translation>Textstil</translation>
+    </message>
+    <message>
+        <source>Current style:</source>
+        <translation>Aktueller Stil:</translation>
+    </message>
+    <message>
+        <source>Modify style</source>
+        <translation>Stil ändern</translation>
+    </message>
+    <message>
+        <source>Select font...</source>
+        <translation>Schrift wählen...</translation>
+    </message>
+    <message>
+        <source>Select color...</source>
+        <translation>Farbe wählen...</translation>
+    </message>
+    <message>
+        <source>Add style...</source>
+        <translation>Stil hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Delete style</source>
+        <translation>Stil löschen</translation>
+    </message>
+    <message>
+        <source>Save Style...</source>
+        <translation>Stil speichern...</translation>
+    </message>
+    <message>
+        <source>Load Styles...</source>
+        <translation>Stile laden...</translation>
+    </message>
+    <message>
+        <source>Attributes</source>
+        <translation>Attribute</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>Rahmen</translation>
+    </message>
+    <message>
+        <source>Ellipse</source>
+        <translation>Ellipse</translation>
+    </message>
+    <message>
+        <source>Rectangle</source>
+        <translation>Rechteck</translation>
+    </message>
+    <message>
+        <source>Example:</source>
+        <translation>Beispiel:</translation>
+    </message>
+</context>
+<context>
+    <name>CTextStylesNewDlg</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Neuer Stil</translation>
+    </message>
+    <message>
+        <source>Please enter the name of the new style:</source>
+        <translation>Bitte geben Sie den Namen des neuen Stils ein:</translation>
+    </message>
+</context>
+<context>
+    <name>CTextStylesLibDialog</name>
+    <message>
+        <source>Text Style Library</source>
+        <translation>Textstilbibliothek</translation>
+    </message>
+    <message>
+        <source>Select text styles, that you want to add to active ROZ document and click &apos;OK&apos;.</source>
+        <translation>Wählen Sie die Textstile, die Sie dem aktiven ROZ-Dokument hinzufügen möchten, und klicken Sie auf „OK“.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>CBracketDlg</name>
+    <message>
+        <source>Bracketing Options</source>
+        <translation>Klammerung</translation>
+    </message>
+    <message>
+        <source>Part List:</source>
+        <translation>Stimmenliste:</translation>
+    </message>
+    <message>
+        <source>Brace Group</source>
+        <translation>Klammergruppe</translation>
+    </message>
+    <message>
+        <source>[ Set Sel ]</source>
+        <translation>[ Auswahl setzen ]</translation>
+    </message>
+    <message>
+        <source>[ Clear Sel ]</source>
+        <translation>[ Auswahl lösen ]</translation>
+    </message>
+    <message>
+        <source>Grand Staff Group</source>
+        <translation>Akkoladengruppe</translation>
+    </message>
+    <message>
+        <source>{ Set Sel }</source>
+        <translation>{ Auswahl setzen }</translation>
+    </message>
+    <message>
+        <source>{ Clear Sel }</source>
+        <translation>{ Auswahl lösen }</translation>
+    </message>
+    <message>
+        <source>Barline Group</source>
+        <translation>Taktstrichgruppe</translation>
+    </message>
+    <message>
+        <source>| Set Sel |</source>
+        <translation>| Auswahl setzen |</translation>
+    </message>
+    <message>
+        <source>| Clear Sel |</source>
+        <translation>| Auswahl lösen |</translation>
+    </message>
+    <message>
+        <source>Clear Selected Parts</source>
+        <translation>Ausgewählte Stimmen lösen</translation>
+    </message>
+    <message>
+        <source>Break all Barlines by Staff</source>
+        <translation>Alle Taktstriche je Notenzeile trennen</translation>
+    </message>
+    <message>
+        <source>Groups Correction</source>
+        <translation>Gruppen korrigieren</translation>
+    </message>
+    <message>
+        <source>Break Barlines by Brackets</source>
+        <translation>Taktstriche an Klammern trennen</translation>
+    </message>
+</context>
+<context>
+    <name>CExpressionDlg</name>
+    <message>
+        <source>Expression</source>
+        <translation>Ausdruck</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>Italienisch</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>Französisch</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source>Definition</source>
+        <translation>Bedeutung</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Static</translation>
+    </message>
+</context>
+<context>
+    <name>CZoomWnd</name>
+    <message>
+        <source>Scan View Window</source>
+        <translation>Scanansichtsfenster</translation>
+    </message>
+</context>
 </TS>

@@ -23,6 +23,27 @@ constexpr GroupBits kGroups[] = {
     {CStaff::FLAG_GRAND_STAFF, CStaff::FLAG_GRAND_STAFF_FIRST, CStaff::FLAG_GRAND_STAFF_LAST},
 };
 
+// How one kind's bits of an entry read walking down the entries: true when
+// they break a group, given whether the walk is inside one; *pInside
+// follows the entry.
+bool BreaksGroup(int nFlags, const GroupBits& group, bool* pInside)
+{
+    const int nBits = nFlags & (group.member | group.first | group.last);
+    if (nBits == group.member)
+        return !*pInside;
+    if (nBits == (group.member | group.first)) {
+        const bool bBroken = *pInside;
+        *pInside = true;
+        return bBroken;
+    }
+    if (nBits == (group.member | group.last)) {
+        const bool bBroken = !*pInside;
+        *pInside = false;
+        return bBroken;
+    }
+    return *pInside;
+}
+
 } // namespace
 
 void CBracketTable::Build(CPart* pPart)
@@ -101,6 +122,33 @@ void CBracketTable::InsertStaff(int nIndex, CStaff* pStaff, CStaff* pReference)
             }
         }
     }
+}
+
+int CBracketTable::FindGroupError() const
+{
+    bool bInBracket = false;
+    bool bInGrandStaff = false;
+    for (int i = 0; i < GetCount(); ++i) {
+        const int nFlags = GetFlags(i);
+        if (BreaksGroup(nFlags, kGroups[1], &bInBracket))
+            return i;
+        // A grand staff is split where a bracket starts or ends inside it.
+        if ((nFlags & CStaff::FLAG_GRAND_STAFF) != 0) {
+            if ((nFlags & CStaff::FLAG_BRACKET_FIRST) != 0 && (nFlags & CStaff::FLAG_GRAND_STAFF_FIRST) == 0)
+                return i;
+            if ((nFlags & CStaff::FLAG_BRACKET_LAST) != 0 && (nFlags & CStaff::FLAG_GRAND_STAFF_LAST) == 0)
+                return i;
+        }
+        if (BreaksGroup(nFlags, kGroups[2], &bInGrandStaff))
+            return i;
+    }
+    return -1;
+}
+
+CString CBracketTable::GetStaffName(int nIndex) const
+{
+    const CStaff* pStaff = m_entries[size_t(nIndex)].pStaff;
+    return pStaff != nullptr ? pStaff->GetName() : CString();
 }
 
 void CBracketTable::Commit(CTransaction* pTransaction)

@@ -5,6 +5,8 @@
 // the flags that changed as one undo step.
 #pragma once
 
+#include "Mac/MacMFC/Strings/CString.h"
+
 #include <vector>
 
 namespace qv {
@@ -35,6 +37,18 @@ public:
     // differ its table flags.
     void Commit(CTransaction* pTransaction);
 
+    // The first entry where a bracket or grand-staff group is broken (a
+    // member outside a group, a first inside one, a last outside one, a
+    // non-member inside one), or where a grand staff is not split by a
+    // bracket starting or ending inside it; -1 when every group is sound.
+    // A group still open after the last entry is sound; barline groups are
+    // not examined.
+    int FindGroupError() const;
+    CString GetStaffName(int nIndex) const;
+
+    int GetCount() const { return int(m_entries.size()); }
+    int GetFlags(int nIndex) const { return m_entries[size_t(nIndex)].nFlags; }
+    void SetFlags(int nIndex, int nFlags) { m_entries[size_t(nIndex)].nFlags = nFlags; }
     const std::vector<Entry>& GetEntries() const { return m_entries; }
     std::vector<Entry>& GetEntries() { return m_entries; }
 

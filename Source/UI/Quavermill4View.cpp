@@ -21,6 +21,7 @@
 #include "Score/Score.h"
 #include "UI/DrumPatternBanner.h"
 #include "UI/EmfFrm.h"
+#include "UI/ZoomWnd.h"
 #include "UI/MidiPlayRangeDialog.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/ScoreViewCommands.h"
@@ -217,6 +218,11 @@ void CQuavermill4View::OnDestroy()
 {
     KillTimer(kBusyTimer);
     KillTimer(kMinuteTimer);
+    if (CZoomWnd* pZoom = GetZoomWnd(); pZoom != nullptr && pZoom->GetOwnerView() == this) {
+        pZoom->SetOwnerView(nullptr);
+        pZoom->SetImage(nullptr, 0);
+        pZoom->Invalidate(TRUE);
+    }
     CScrollZoomView::OnDestroy();
 }
 
@@ -658,6 +664,7 @@ void CQuavermill4View::OnMouseMove(UINT nFlags, CPoint point)
         if (m_pContext->OnMouseMove(ToDeskPixels(point), nFlags) && GetDocument() != nullptr)
             GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
     }
+    TrackScanView(point);
     CScrollZoomView::OnMouseMove(nFlags, point);
 }
 

@@ -31,6 +31,7 @@ struct ChunkGraphicEntry;
 class CQuavermill4Doc;
 class CRuler;
 class CScore;
+class CZoomWnd;
 class ScoreContext;
 struct ScorePreviewState;
 
@@ -100,6 +101,16 @@ public:
     void OnRButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnMouseLeave() override;
+
+    // The Scan View Window (the main frame's; null without one).
+    static CZoomWnd* GetZoomWnd();
+    // While the window is shown and tracks the mouse, this view owns it and
+    // gives it the point under the mouse: in image view the point on the
+    // scanned page of the score page there, in score view the desk point.
+    void TrackScanView(CPoint point);
+    // Paints the window: the scanned page around the focus point on light
+    // yellow (image view), grey in score view.
+    void DrawScanView(CDC* pDC, int nFocusKind);
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;

@@ -24,6 +24,8 @@
 #include "UI/Properties/DialogPropertiesManager.h"
 #include "UI/Quavermill4View.h"
 #include "UI/ScoreViewOperations.h"
+#include "UI/TextStylesDlg.h"
+#include "UI/ZoomWnd.h"
 #include "UI/TransposeDlg.h"
 
 namespace qv {
@@ -290,13 +292,25 @@ void UpdatePageView(CQuavermill4View* pView, CCmdUI* pCmdUI)
     pCmdUI->SetRadio(pScore != nullptr && pScore->GetViewMode() == PageViewOfCommand(pCmdUI->m_nID) ? TRUE : FALSE);
 }
 
-// The Scan View Window is not built yet: never shown, no zoom chosen.
+// The Scan View Window: checked while shown, the zoom and view mode in use.
 void UpdateScanView(CQuavermill4View*, CCmdUI* pCmdUI)
 {
-    if (pCmdUI->m_nID == 288)
-        pCmdUI->SetCheck(0);
-    else
-        pCmdUI->SetRadio(FALSE);
+    const CZoomWnd* pZoom = CQuavermill4View::GetZoomWnd();
+    const QWidget* pWindow = pZoom != nullptr ? pZoom->GetSafeHwnd() : nullptr;
+    const UINT nID = pCmdUI->m_nID;
+    if (nID == UINT(CZoomWnd::kShowCommand)) {
+        pCmdUI->SetCheck(pWindow != nullptr && pWindow->isVisible() ? 1 : 0);
+        return;
+    }
+    BOOL bCurrent = FALSE;
+    if (pZoom != nullptr) {
+        if (const int nIndex = CZoomWnd::ZoomIndexFromCommand(nID); nIndex >= 0)
+            bCurrent = pZoom->IsZoom(nIndex) != 0;
+        else
+            bCurrent = pZoom->GetViewMode() == (nID == UINT(CZoomWnd::kImageViewCommand) ? CZoomWnd::kImageView
+                                                                                         : CZoomWnd::kScoreView);
+    }
+    pCmdUI->SetRadio(bCurrent);
 }
 
 template <PropertyId Id>
@@ -907,6 +921,21 @@ void OnOssia(CQuavermill4View* pView, UINT nID)
     Uav(pView);
 }
 
+// Text Styles...: the style editor from the first style, its result one
+// step; every part is laid out again in the new styles.
+void OnTextStyles(CQuavermill4View* pView, UINT)
+{
+    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    if (!Ops::CanChangeScore(pView) || pDocument->GetTransaction() == nullptr)
+        return;
+    CTextStylesEdit edit(pView->GetScore(), pDocument->GetTransaction());
+    if (edit.Run(0, FALSE) < 0)
+        return;
+    Relayout(pView);
+    pView->Invalidate(TRUE);
+    Uav(pView);
+}
+
 // Staff Properties and TAB... of the context menu: the staff dialog on the
 // staff under the menu, TAB... preset to a six-string tablature.
 void OnStaffProperties(CQuavermill4View* pView, UINT nID)
@@ -924,7 +953,7 @@ void UpdateOssiaDelete(CQuavermill4View* pView, CCmdUI* pCmdUI)
     pCmdUI->Enable(pContext != nullptr && pContext->IsCurrentLineOssia() ? TRUE : FALSE);
 }
 
-// Score Header, Automatic Drum Track, Page Setup and Unify: the context
+// Score Header, Automatic Drum Track, Page Setup, Bracketing and Unify: the context
 // asks through the command's dialog and records the step.
 void OnScoreDialog(CQuavermill4View* pView, UINT nID)
 {
@@ -940,6 +969,9 @@ void OnScoreDialog(CQuavermill4View* pView, UINT nID)
         break;
     case 32818:
         pContext->EditPageSetup(false);
+        break;
+    case 32945:
+        pContext->EditBracketing();
         break;
     default:
         pContext->UnifyScore();
@@ -1167,8 +1199,9 @@ void ScoreViewCommandTable(CommandRegistry& registry)
 
     // Score structure: its dialogs and operations come with the structure
     // dialogs; until then the status bar says so.
-    for (int nID : {906, 32945, 33212, 149, 32821})
+    for (int nID : {906, 149, 32821})
         Row(registry, nID, NotAvailable);
+    Row(registry, 33212, OnTextStyles);
     Row(registry, 35027, OnStaffProperties);
     Row(registry, 33225, OnStaffProperties);
     Row(registry, 35025, OnNavigatingDialog);
@@ -1176,7 +1209,7 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     Row(registry, 32819, OnSystemManager);
     Row(registry, 33213, OnOssia);
     Row(registry, 33214, OnOssia);
-    for (int nID : {32888, 33174, 32818})
+    for (int nID : {32888, 33174, 32818, 32945})
         Row(registry, nID, OnScoreDialog);
     for (int nID : {32827, 32830, 32833, 32876, 32828, 32829})
         Row(registry, nID, OnStructureEdit);

@@ -16,6 +16,7 @@
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Palettes/PaletteSelectorDlg.h"
 #include "UI/Quavermill4View.h"
+#include "UI/ZoomWnd.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QIcon>
@@ -216,10 +217,45 @@ void CScoreViewOperations::SetPageView(CQuavermill4View* pView, int nMode)
     UpdateAllViews(pView);
 }
 
-void CScoreViewOperations::ScanViewCommand(CQuavermill4View*, UINT nID)
+void CScoreViewOperations::ScanViewCommand(CQuavermill4View* pView, UINT nID)
 {
-    // The Scan View Window is not built yet.
-    ReportNotAvailable(nID);
+    CZoomWnd* pZoom = CQuavermill4View::GetZoomWnd();
+    QWidget* pWindow = pZoom != nullptr ? pZoom->GetSafeHwnd() : nullptr;
+    if (pWindow == nullptr) {
+        ReportNotAvailable(nID);
+        return;
+    }
+    const auto show = [pZoom, pWindow, pView] {
+        pZoom->SetShown(TRUE);
+        pZoom->SetOwnerView(pView);
+        pWindow->show();
+    };
+    if (nID == UINT(CZoomWnd::kShowCommand)) {
+        if (pWindow->isVisible()) {
+            pZoom->SetShown(FALSE);
+            pWindow->hide();
+        } else {
+            show();
+        }
+        return;
+    }
+    if (const int nIndex = CZoomWnd::ZoomIndexFromCommand(nID); nIndex >= 0) {
+        // Shown first: showing takes the saved settings, the zoom chosen wins.
+        if (!pWindow->isVisible())
+            show();
+        pZoom->SetZoom(nIndex);
+        return;
+    }
+    if (nID == UINT(CZoomWnd::kImageViewCommand))
+        pZoom->SetViewMode(CZoomWnd::kScoreView, CZoomWnd::kImageView);
+    else
+        pZoom->SetViewMode(CZoomWnd::kImageView, CZoomWnd::kScoreView);
+    // As if the mouse moved where it is, then a repaint.
+    if (QWidget* pViewWidget = pView->GetSafeHwnd()) {
+        const QPoint cursor = pViewWidget->mapFromGlobal(QCursor::pos());
+        pView->TrackScanView(CPoint(cursor.x(), cursor.y()));
+    }
+    pZoom->Invalidate(TRUE);
 }
 
 // ---------------------------------------------------------------- palettes

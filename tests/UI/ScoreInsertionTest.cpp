@@ -9,6 +9,7 @@
 #include "Quavermill4Doc.h"
 #include "Score/Barline.h"
 #include "Score/Clef.h"
+#include "Score/DynaSymbol.h"
 #include "Score/KeySignature.h"
 #include "Score/LongPedal.h"
 #include "Score/Measure.h"
@@ -693,6 +694,53 @@ TEST_F(ScoreInsertionTest, KeySignaturesAreRefusedOnPercussionAndTablatureStaves
         EXPECT_EQ(StepCount(), nSteps) << pszFile;
         EXPECT_FALSE(m_pContext->GetStatusMessage().IsEmpty()) << pszFile;
     }
+}
+
+// The expression tool asks for the words: a click beside the notes inserts
+// an expression with them, a click on it changes them, each one step;
+// Cancel changes nothing.
+TEST_F(ScoreInsertionTest, TheExpressionToolInsertsAndChangesWordsFromItsDialog)
+{
+    const auto answer = [](const char* pszWords, bool bAccept, QString* pOpenedOn = nullptr) {
+        qv::testing::WhenDialogShows("CExpressionDlg", [=](QWidget* pWindow) {
+            auto* pCombo = pWindow->findChild<QComboBox*>("combo1");
+            if (pOpenedOn != nullptr)
+                *pOpenedOn = pCombo->currentText();
+            pCombo->setEditText(QString::fromUtf8(pszWords));
+            if (bAccept)
+                pWindow->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            else
+                pWindow->close();
+        });
+    };
+    const auto expression = [this]() -> CExpressionChunk* {
+        for (CMeasureChunk* pChunk : Measure(1)->GetChunks())
+            if (auto* pExpression = dynamic_cast<CExpressionChunk*>(pChunk))
+                return pExpression;
+        return nullptr;
+    };
+    Tool(ID_TOOL_EXPRESSION);
+    const CPoint place = ClientPoint(0, 1, 0.5, 0x7FFC);
+    const size_t nSteps = StepCount();
+    answer("dolce", false);
+    Click(place);
+    EXPECT_EQ(StepCount(), nSteps);
+    answer("dolce", true);
+    Click(place);
+    ASSERT_EQ(StepCount(), nSteps + 1);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_INSERT_EXPRESSION);
+    ASSERT_NE(expression(), nullptr);
+    EXPECT_EQ(expression()->GetUncommonName(), CString("dolce"));
+
+    QString strOpenedOn;
+    answer("dolce e cantabile", true, &strOpenedOn);
+    ASSERT_TRUE(ClickOnto(place, TAG_EXPRESSION));
+    EXPECT_EQ(strOpenedOn, QString("dolce"));
+    ASSERT_EQ(StepCount(), nSteps + 2);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_CHANGE_EXPRESSION);
+    EXPECT_EQ(expression()->GetUncommonName(), CString("dolce e cantabile"));
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(expression()->GetUncommonName(), CString("dolce"));
 }
 
 TEST_F(ScoreInsertionTest, TheInsertionMarkFollowsThePointerOverTheStaff)

@@ -237,6 +237,10 @@ public:
     // Dynamics, tempo words, pedal marks, breath and rehearsal numbers at
     // the point, or in place of the picked simple symbol.
     void InsertSimpleSymbol(int nTool, int x, int nFine, bool bHidden, ChunkGraphicEntry* pItem);
+    // The expression tool: the expression dialog on the clicked expression
+    // (one step "Change expression") or on a new one at the click (one step
+    // "Insert expression"); Cancel or no words change nothing.
+    void InsertExpression(const ScorePointerRecord& click, bool bHidden);
     // The time signature of the tool (16497: the given values) at the
     // measure column under x; the key signature of the tool at the measure
     // under x (never on percussion or tablature staves).
@@ -386,6 +390,14 @@ public:
     // are not available yet. Unify (32853): the unify dialog, on OK one step.
     void EditDrumTrack();
     void UnifyScore();
+    // The text styles dialog on the text being edited: after OK it takes the
+    // style chosen (a lyric line keeps its style) and the score is laid out
+    // again in the edited styles.
+    void ChooseEditedTextStyle();
+    // Bracketing (32945): the bracketing dialog on the current part's
+    // staves, on OK one step "Change bracketing"; the part is laid out
+    // again in every case.
+    void EditBracketing();
     // Page Setup (32818): the page setup dialog on the current part's page
     // setup; its OK or Apply is one step "Page settings" for the part, or
     // for every part when the dialog says so, run as a task. With bSilent

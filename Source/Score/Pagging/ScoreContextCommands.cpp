@@ -16,10 +16,12 @@
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/BracketTable.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/Pagging/SystemLayout.h"
+#include "UI/BracketDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/FirstPageDlg.h"
 #include "UI/SelectAutoDrumPtrn.h"
@@ -405,6 +407,22 @@ bool ScoreContext::EditPageSetup(bool bSilent)
     });
     RelayoutAndSync(true);
     return nResult == IDOK;
+}
+
+void ScoreContext::EditBracketing()
+{
+    EnsureSynced();
+    if (m_pPart == nullptr)
+        return;
+    CBracketTable table;
+    table.Build(m_pPart);
+    CBracketDlg dialog(&table);
+    if (dialog.DoModal() == IDOK && m_pTransaction != nullptr) {
+        table.Commit(m_pTransaction);
+        // Pedals copy themselves into the other staves of their new groups.
+        m_pPart->GetSystemManager()->UpdatePedals();
+    }
+    RecalcCurrentPart();
 }
 
 void ScoreContext::UnifyScore()

@@ -37,6 +37,7 @@
 #include "Score/Text.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
+#include "UI/ExpressionDlg.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Quavermill4View.h"
 
@@ -560,6 +561,40 @@ void ScoreContext::InsertSimpleSymbol(int nTool, int x, int nFine, bool bHidden,
     m_pTransaction->End();
 }
 
+void ScoreContext::InsertExpression(const ScorePointerRecord& click, bool bHidden)
+{
+    if (m_pLine == nullptr || m_pTransaction == nullptr)
+        return;
+    auto* pOld = dynamic_cast<CExpressionChunk*>(m_pHotItem != nullptr ? m_pHotItem->chunk : nullptr);
+    CExpressionDlg dialog;
+    if (pOld != nullptr)
+        dialog.m_strTerm = pOld->GetUncommonName();
+    if (dialog.DoModal() != IDOK || dialog.m_strTerm.IsEmpty())
+        return;
+    if (pOld != nullptr) {
+        m_pTransaction->Begin(IDS_UNDO_CHANGE_EXPRESSION);
+        pOld->SetUncommonNameUndoable(m_pTransaction, dialog.m_strTerm);
+        m_pTransaction->End();
+        return;
+    }
+    CMeasure* pMeasure = nullptr;
+    int nOffset = 0;
+    if (m_pLine == nullptr || !m_pLine->MeasureAt(click.point.x, true, &pMeasure, &nOffset) || pMeasure == nullptr)
+        return;
+    m_pTransaction->Begin(IDS_UNDO_INSERT_EXPRESSION);
+    if (!pMeasure->IsVisible())
+        pMeasure->SetVisibleUndoable(m_pTransaction, true);
+    m_drawContext.SetCurrentStaffLine(m_pLine);
+    const int nFine = m_drawContext.YToFinePosition(click.pixel.y, true, kInsertFineThisStaff);
+    if (CExpressionChunk* pNew = m_pTransaction->InsertExpression(pMeasure, pMeasure->PositionFromX(nOffset))) {
+        pNew->SetUncommonNameUndoable(m_pTransaction, dialog.m_strTerm);
+        pNew->SetPitchPosUndoable(m_pTransaction, nFine);
+        if (bHidden)
+            pNew->SetHiddenUndoable(m_pTransaction, true);
+    }
+    m_pTransaction->End();
+}
+
 void ScoreContext::InsertTimeSignature(int x, int nTool, int nNumerator, int nDenominator, bool bHidden)
 {
     if (m_pLine == nullptr || m_pTransaction == nullptr)
@@ -712,6 +747,11 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
     if (InsertToolActive(kInsertLyricTool) && m_pHotItem != nullptr) {
         EditLyric(m_pHotItem, TEXT_EDIT_FIRST_LYRIC);
         return;
+    }
+
+    if (bPrimary && nTool == ID_TOOL_EXPRESSION) {
+        InsertExpression(click, bHidden);
+        m_pHotItem = nullptr;
     }
 
     // Simple symbols (dynamics, tempo words, pedal and breath marks).

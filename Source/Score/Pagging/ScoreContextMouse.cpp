@@ -454,6 +454,11 @@ bool ScoreContext::OnRButtonDown(CPoint pixel, UINT nFlags)
     if (m_pScore == nullptr)
         return false;
     bool bChanged = MakePageCurrentAt(pixel);
+    // While a text is edited the right button chooses its style.
+    if (IsMainPane() && m_pTextEditor != nullptr) {
+        ChooseEditedTextStyle();
+        return true;
+    }
     if (!IsMainPane() || m_pTextEditor != nullptr)
         return bChanged;
     const ScorePointerRecord click = MakeClickRecord(pixel);

@@ -22,6 +22,7 @@
 #include "Score/Text.h"
 #include "Score/VerticalEvent.h"
 #include "UI/Quavermill4View.h"
+#include "UI/TextStylesDlg.h"
 
 #include <algorithm>
 
@@ -473,6 +474,19 @@ void ScoreContext::EndDigitEntry()
         m_pView->KillTimer(kDigitEntryTimer);
         m_pView->Invalidate(FALSE);
     }
+}
+
+void ScoreContext::ChooseEditedTextStyle()
+{
+    if (m_pTextEditor == nullptr || m_pScore == nullptr || m_pTransaction == nullptr)
+        return;
+    // A lyric line keeps the lyric style: only the styles themselves change.
+    const BOOL bLocked = TextEntryIsLyricKind(m_textEditKind) ? TRUE : FALSE;
+    CTextStylesEdit edit(m_pScore, m_pTransaction);
+    const int nStyle = edit.Run(m_pTextEditor->GetText().GetStyle(), bLocked);
+    if (nStyle >= 0 && m_pTextEditor != nullptr)
+        m_pTextEditor->SetTextStyle(nStyle);
+    m_pScore->RelayoutParts();
 }
 
 } // namespace qv

@@ -2,6 +2,8 @@
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
+#include "MainFrm.h"
+#include "Quavermill4.h"
 #include "UI/Palettes/ToolSearch.h"
 
 #include "ui_ToolSearchWidget.h"
@@ -26,6 +28,16 @@ CToolSearchWidget::CToolSearchWidget(QWidget* pParent)
 }
 
 CToolSearchWidget::~CToolSearchWidget() = default;
+
+QWidget* CToolSearchWidget::CreateForStatusBar(QWidget* pBar, QLineEdit** ppLineEdit)
+{
+    auto* pWidget = new CToolSearchWidget(pBar);
+    CQuavermill4App* pApp = GetApp();
+    if (CMainFrame* pMainFrame = pApp != nullptr ? pApp->GetMainFrame() : nullptr)
+        pWidget->SetModel(pMainFrame->GetToolSearchModel());
+    *ppLineEdit = pWidget->GetLineEdit();
+    return pWidget;
+}
 
 void CToolSearchWidget::SetModel(QAbstractItemModel* pModel)
 {

@@ -23,6 +23,11 @@ public:
     explicit CToolSearchWidget(QWidget* pParent = nullptr);
     ~CToolSearchWidget() override;
 
+    // The search field of a frame's status bar, completing over the main
+    // frame's model (none without a main frame); its line edit in
+    // *ppLineEdit. The status bar makes it through its hook.
+    static QWidget* CreateForStatusBar(QWidget* pBar, QLineEdit** ppLineEdit);
+
     // The first call makes the completer; later calls only change its model.
     void SetModel(QAbstractItemModel* pModel);
     CString GetText() const;

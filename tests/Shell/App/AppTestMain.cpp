@@ -17,6 +17,10 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QPushButton>
 
 namespace {
 
@@ -35,6 +39,16 @@ CQuavermill4App& TheApp()
 QString TestHome()
 {
     return s_strHome;
+}
+
+void NewScoreDocument()
+{
+    QTimer::singleShot(0, [] {
+        if (auto* pDialog = QApplication::activeModalWidget())
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    TheApp().OnFileNew();
+    RunPostedTasks();
 }
 
 void RunPostedTasks()

@@ -6,19 +6,25 @@
 #include "MenuTables.h"
 #include "Quavermill4.h"
 #include "UI/BlueTabBar.h"
+#include "UI/Palettes/ToolSearch.h"
+#include "UI/Palettes/ToolSearchWidget.h"
 #include "UI/QVToolBtn.h"
 #include "UI/TaskDlg.h"
 
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
+#include "Mac/MacMFC/Frames/StatusBar.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QCompleter>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -291,6 +297,40 @@ TEST(MainFrameCommands, ScoreStructureAppliedToNewMakesANewScoreAndLeavesTheSour
     RunPostedTasks();
     EXPECT_TRUE(bShown);
     EXPECT_EQ(TheApp().CountDocuments(1), 2u);
+    TheApp().CloseAllDocuments(FALSE);
+    RunPostedTasks();
+}
+
+TEST(MainFrameCommands, CtrlFFocusesTheToolSearchOfTheScoreWindowAndSelectsItsText)
+{
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    QVQtAction* pFind = CommandAction(64780);
+    qv::testing::NewScoreDocument();
+    ASSERT_EQ(TheApp().CountDocuments(1), 1u);
+    CStatusBarMac* pBar = pFrame->GetShownStatusBar();
+    ASSERT_NE(pBar, nullptr);
+    // The bar's first widget is the search field, completing over the main
+    // frame's one model of the palette tools.
+    auto* pSearch = qobject_cast<CToolSearchWidget*>(pBar->GetSearchField());
+    ASSERT_NE(pSearch, nullptr);
+    EXPECT_EQ(pBar->layout()->itemAt(0)->widget(), pSearch);
+    EXPECT_LE(pSearch->maximumWidth(), 250);
+    ASSERT_NE(pSearch->GetCompleter(), nullptr);
+    EXPECT_EQ(pSearch->GetCompleter()->model(), pFrame->GetToolSearchModel());
+    EXPECT_EQ(pFrame->GetToolSearchModel()->rowCount(), 166);
+
+    pFrame->activateWindow();
+    pSearch->SetText("key flat 3");
+    pFind->trigger();
+    // The field has the focus of its window (the popup is the active one).
+    EXPECT_EQ(pSearch->GetLineEdit()->window()->focusWidget(), pSearch->GetLineEdit());
+    EXPECT_TRUE(pSearch->GetCompleter()->popup()->isVisible());
+    EXPECT_EQ(pSearch->GetLineEdit()->selectedText(), QString("key flat 3"));
+    EXPECT_EQ(pSearch->GetCompleter()->completionCount(), 1);
+    EXPECT_EQ(pSearch->GetCompleter()->currentIndex().data(CToolSearchItem::kKeyRole).toString(),
+              QString("palette signature key flat 3"));
+    pSearch->GetCompleter()->popup()->hide();
+    pSearch->SetText("");
     TheApp().CloseAllDocuments(FALSE);
     RunPostedTasks();
 }

@@ -53,11 +53,14 @@ QAbstractButton* CreateCommandButton(QWidget* pBar, int nID)
     return pButton;
 }
 
-QLineEdit* CreateSearchField(QWidget* pBar)
+QWidget* CreateSearchField(QWidget* pBar, QLineEdit** ppLineEdit)
 {
-    if (auto pfnCreate = GetStatusBarHooks().pfnCreateSearchField)
-        return pfnCreate(pBar);
-    return new QLineEdit(pBar);
+    if (auto pfnCreate = GetStatusBarHooks().pfnCreateSearchField) {
+        if (QWidget* pField = pfnCreate(pBar, ppLineEdit); pField != nullptr && *ppLineEdit != nullptr)
+            return pField;
+    }
+    *ppLineEdit = new QLineEdit(pBar);
+    return *ppLineEdit;
 }
 
 } // namespace
@@ -107,9 +110,9 @@ BOOL CStatusBarMac::Create(CFrameWnd* pFrame, int nPanes)
 
     auto* pLayout = new QHBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
-    m_pSearch = CreateSearchField(this);
-    m_pSearch->setMaximumWidth(kSearchMaxWidth);
-    pLayout->addWidget(m_pSearch);
+    m_pSearchField = CreateSearchField(this, &m_pSearch);
+    m_pSearchField->setMaximumWidth(kSearchMaxWidth);
+    pLayout->addWidget(m_pSearchField);
     m_panes[0]->setMinimumWidth(kTextPaneMinWidth);
     pLayout->addWidget(m_panes[0]);
     pLayout->addItem(new QSpacerItem(1, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));

@@ -29,8 +29,9 @@ inline constexpr UINT kStatusBarID = 59393;
 // line edit as search field, plain tool buttons as command buttons, and a
 // click on a go-to pane sets no selector before its command runs.
 struct StatusBarHooks {
-    // The palette-tool search field, a child of pBar.
-    QLineEdit* (*pfnCreateSearchField)(QWidget* pBar) = nullptr;
+    // The palette-tool search field, a child of pBar, and in *ppLineEdit the
+    // line edit inside it that holds the typed text.
+    QWidget* (*pfnCreateSearchField)(QWidget* pBar, QLineEdit** ppLineEdit) = nullptr;
     // A 30 x 20 button of pBar that runs command nID, without tool tip.
     QAbstractButton* (*pfnCreateCommandButton)(QWidget* pBar, int nID) = nullptr;
     // Tells the go-to dialog which field to start in (1 to 3).
@@ -57,7 +58,9 @@ public:
     void EnablePaneButtons(BOOL b5, BOOL b6, BOOL b7, BOOL b8, BOOL b9);
     CString GetSearchText() const;
     void SetSearchText(const char* lpszText);
+    // Focuses the search field and selects its text.
     void FocusSearch();
+    QWidget* GetSearchField() const { return m_pSearchField; }
 
     int GetPaneCount() const { return m_nCount; }
     // The button of a pane (all eleven exist), null outside them.
@@ -70,7 +73,8 @@ private:
 
     int m_nCount = 0;
     std::vector<QAbstractButton*> m_panes; // Qt children of the bar
-    QLineEdit* m_pSearch = nullptr;        // a Qt child of the bar
+    QWidget* m_pSearchField = nullptr;     // a Qt child of the bar
+    QLineEdit* m_pSearch = nullptr;        // the field's line edit
 };
 
 } // namespace qv
