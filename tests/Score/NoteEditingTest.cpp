@@ -4,6 +4,7 @@
 // the preview sound of a note, and a scripted edit undone back to the
 // score's bytes.
 #include "RozFixtures.h"
+#include "../NotePreviewRecorder.h"
 #include "MIDI/NotePreview.h"
 #include "Score/KeySignature.h"
 #include "Score/Note.h"
@@ -64,21 +65,6 @@ protected:
 
 // The note's partner in the MIDI model: a preview needs one.
 class NotePreviewMidiPeer : public CMidiSyncObject {};
-
-// Keeps what the editor asks to sound instead of sounding it.
-class NotePreviewRecorder : public INotePreviewPlayer {
-public:
-    NotePreviewRecorder() : m_pPrevious(GetNotePreviewPlayer()) { SetNotePreviewPlayer(this); }
-    ~NotePreviewRecorder() override { SetNotePreviewPlayer(m_pPrevious); }
-    void PlayNote(int nPitch, int nTicks, CMidiInstrument*, int nFlags) override
-    {
-        m_notes.push_back({nPitch, nTicks, nFlags});
-    }
-    std::vector<std::vector<int>> m_notes;
-
-private:
-    INotePreviewPlayer* m_pPrevious;
-};
 
 } // namespace
 
@@ -456,7 +442,7 @@ TEST_F(NoteEditingTest, APreviewSoundsHalfTheNoteInTheMidiModelsTicks)
         pNote->LinkMidiGroup(&peers[i]);
         pNote->PlayPreview();
         ASSERT_EQ(recorder.m_notes.size(), 1u);
-        EXPECT_EQ(recorder.m_notes[0], (std::vector<int>{71, kPreviewCases[i].nTicks, 0})) << i;
+        EXPECT_EQ(recorder.m_notes[0], (std::array<int, 3>{71, kPreviewCases[i].nTicks, 0})) << i;
         recorder.m_notes.clear();
         pNote->LinkMidiGroup(nullptr);
     }

@@ -4,6 +4,7 @@
 // turns, the hidden mode shows and hides, a handle dragged with Ctrl moves
 // on every staff line in one step; clicks the Part refuses change nothing.
 #include "ScoreWindowKit.h"
+#include "../NotePreviewRecorder.h"
 
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Quavermill4Doc.h"
@@ -28,6 +29,7 @@
 #include "Score/RozStream.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/TempoMark.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/Text.h"
@@ -46,6 +48,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <functional>
 #include <list>
@@ -797,6 +800,68 @@ std::string InsertTestDump(CScore* pScore, int nMeasures)
 }
 
 // The same under a virtual X server, clicked by xdotool on the real window.
+// The metronome mark tool asks for the beat and the speed: Cancel changes
+// nothing; OK is one step "Insert tempo mark" with the dialog's values at
+// the click, which undo takes back byte for byte.
+TEST_F(ScoreInsertionTest, TheMetronomeMarkToolInsertsTheTempoDialogsMark)
+{
+    const auto marks = [this]() {
+        std::vector<CTempoMarkChunk*> found;
+        for (CMeasureChunk* pChunk : Measure(2)->GetChunks())
+            if (auto* pMark = dynamic_cast<CTempoMarkChunk*>(pChunk))
+                found.push_back(pMark);
+        return found;
+    };
+    Tool(16528);
+    const CPoint place = ClientPoint(0, 2, 0.5, 0x800E);
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    const size_t nSteps = StepCount();
+    for (const bool bOk : {false, true}) {
+        qv::testing::WhenDialogShows("CTempoDlg", [bOk](QWidget* pDialog) {
+            pDialog->findChild<QComboBox*>("comboBox")->setCurrentIndex(3);
+            pDialog->findChild<QSpinBox*>("spinBox")->setValue(72);
+            if (bOk)
+                pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            else
+                pDialog->close();
+        });
+        Click(place);
+        EXPECT_EQ(StepCount(), nSteps + (bOk ? 1 : 0));
+    }
+    EXPECT_EQ(LastLabel(), 44096);
+    ASSERT_EQ(marks().size(), 1U);
+    int nBeat = 0, nDots = 0, nBpm = 0;
+    marks().front()->GetData(&nBeat, &nDots, &nBpm);
+    EXPECT_EQ(nBeat, 3);
+    EXPECT_EQ(nDots, 0);
+    EXPECT_EQ(nBpm, 72);
+    EXPECT_TRUE(marks().front()->IsShown());
+    EXPECT_FALSE(marks().front()->IsHidden());
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_TRUE(marks().empty());
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+// A note clicked in sounds once, at its pitch, through the playback's
+// preview player; a rest sounds nothing.
+TEST_F(ScoreInsertionTest, ANoteClickedInSoundsThroughThePlayback)
+{
+    NotePreviewRecorder recorder;
+    Tool(16425);
+    Click(ClientPoint(0, 1, 0.6, 0x8006));
+    EXPECT_TRUE(recorder.m_notes.empty());
+    Tool(16403);
+    Click(ClientPoint(0, 2, 0.4, 0x8006));
+    const std::vector<CStemChunk*> chords = InsertTestChords(Measure(2));
+    ASSERT_EQ(chords.size(), 1U);
+    ASSERT_FALSE(chords.front()->GetNotes().empty());
+    const CNoteChunk* pNote = chords.front()->GetNotes().front();
+    ASSERT_EQ(recorder.m_notes.size(), 1U);
+    EXPECT_EQ(recorder.m_notes.front()[0], pNote->GetSoundingPitch(false));
+    EXPECT_GT(recorder.m_notes.front()[1], 0);
+    EXPECT_EQ(recorder.m_notes.front()[2], 0);
+}
+
 class ScoreInsertionXvfbTest : public ScoreInsertionTest {
 protected:
     void RealClick(CPoint client)

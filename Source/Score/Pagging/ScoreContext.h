@@ -229,7 +229,9 @@ public:
     // takes the note instead).
     void InsertTabNoteIntoEvent(CVerticalEventChunk* pEvent, int nCode, unsigned nPitch, int nDots, int nSlot);
     // A note head at the pitch word in the chord, sounded through the
-    // preview player.
+    // preview player once the outermost step has ended (the note has its
+    // MIDI partner only then): at once when this is the outermost step,
+    // else by the click that inserted it.
     CNoteChunk* AddNotehead(CStemChunk* pChord, unsigned nPitch);
     // A rest in the first free slot (on tablature the given slot).
     void InsertRestIntoEvent(CVerticalEventChunk* pEvent, int nCode, unsigned nPitch, int nDots, bool bHidden,
@@ -684,6 +686,10 @@ private:
     void InsertPedalStep(const ScorePointerRecord& click);
     void InsertJumpSymbol();
     void InsertMeasureRest(const ScorePointerRecord& click);
+    // The metronome mark tool: the tempo dialog, on OK one step "Insert
+    // tempo mark" with the dialog's beat, dots and tempo at the measure
+    // under the click (the nearest one beside the line).
+    void InsertMetronomeMark(const ScorePointerRecord& click, bool bHidden);
     CChunk* PickedChunkForTool() const;
     void RefreshStaffContexts();
     CVerticalEventChunk* CreateEventAt(CMeasure* pMeasure, int nOffset);
@@ -764,6 +770,8 @@ private:
     std::tuple<unsigned, unsigned, unsigned> m_dragAnchor{};
     std::unique_ptr<CSelectionRect> m_pSelectionRect;
     CString m_strStatusMessage;
+    // The note a click inserted inside a larger step, sounded when it ends.
+    CNoteChunk* m_pPendingPreview = nullptr;
 };
 
 // The note on dynamics of grand staves, posted after a dynamics mark is

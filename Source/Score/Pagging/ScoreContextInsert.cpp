@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 namespace qv {
 
@@ -257,8 +258,10 @@ CNoteChunk* ScoreContext::AddNotehead(CStemChunk* pChord, unsigned nPitch)
             pMeasure->GetSystem()->RespaceUndoable(m_pTransaction);
     }
     m_pTransaction->End();
-    if (pNote != nullptr)
+    if (pNote != nullptr && m_pTransaction->GetDepth() == 0)
         pNote->PlayPreview();
+    else if (pNote != nullptr)
+        m_pPendingPreview = pNote;
     return pNote;
 }
 
@@ -707,6 +710,9 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
     InsertBarline(click);
     InsertAlternativeEnding();
     InsertNoteOrRest(click, bPrimary);
+    // The step has ended: the note has its MIDI partner and its dots now.
+    if (CNoteChunk* pNote = std::exchange(m_pPendingPreview, nullptr))
+        pNote->PlayPreview();
 
     // Accidentals on a picked note.
     if (const int nAccidental = InsertSelectedTool(kInsertFirstAccidentalTool, kInsertLastAccidentalTool);
@@ -792,6 +798,7 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
         InsertKeySignature(click.point.x, nKey, bHidden);
     InsertJumpSymbol();
     InsertMeasureRest(click);
+    InsertMetronomeMark(click, bHidden);
 
     // With no tool at all, the hidden mode shows and hides what is clicked.
     bool bAnyTool = false;

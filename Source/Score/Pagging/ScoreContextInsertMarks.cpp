@@ -2,8 +2,9 @@
 // the picked chord or note: barlines (a new one splits the column at the
 // click), the end of an alternative ending, jump symbols, two-chord
 // tremolos, fermatas, ties and glissandi, pedal steps, the repeat sign of
-// the last measure and multi-measure rests. Each change is one undo step
-// under its own label; a click the tool cannot use changes nothing.
+// the last measure and multi-measure rests; metronome marks from the tempo
+// dialog. Each change is one undo step under its own label; a click the
+// tool cannot use, or a cancelled dialog, changes nothing.
 #include "Score/Pagging/ScoreContext.h"
 
 #include "Mac/MacMFC/App/WinApp.h"
@@ -15,6 +16,7 @@
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Operations/OpJump.h"
+#include "Score/Operations/OpTempo.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/StaffLine.h"
@@ -24,10 +26,12 @@
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TempoMark.h"
 #include "Score/Tremolo.h"
 #include "UI/AltEndRepDlg.h"
 #include "UI/CheckedMessageBox.h"
 #include "UI/Palettes/PaletteManager.h"
+#include "UI/TempoDlg.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -42,6 +46,7 @@ constexpr int kMarksLabelInsertBarline = 44012;
 constexpr int kMarksLabelChangeBarline = 44117;
 constexpr int kMarksLabelAltRepeat = 44122;
 constexpr int kMarksLabelFermata = 44162;
+constexpr int kMarksLabelTempoMark = 44096; // "Insert tempo mark"
 
 constexpr int kMarksFirstBarlineTool = 16456;
 constexpr int kMarksLastBarlineTool = 16461;
@@ -56,6 +61,7 @@ constexpr int kMarksGlissandoTool = 16557;
 constexpr int kMarksPedalLineTool = 16534;
 constexpr int kMarksRepeatLastTool = 16473;
 constexpr int kMarksMultiRestTool = 16431;
+constexpr int kMarksMetronomeTool = 16528;
 
 // A fine position of this staff, as the click's height is read.
 constexpr int kMarksFineThisStaff = 0x8000000;
@@ -360,6 +366,32 @@ void ScoreContext::InsertMeasureRest(const ScorePointerRecord& click)
     }
     if (bMultiRest)
         pMeasure->GetSystem()->SetMultiRestUndoable(m_pTransaction, int(g_nCustomRestMeasures));
+}
+
+void ScoreContext::InsertMetronomeMark(const ScorePointerRecord& click, bool bHidden)
+{
+    if (!IsPaletteToolPressed(kMarksMetronomeTool) || m_pLine == nullptr || m_pTransaction == nullptr)
+        return;
+    // The dialog starts at quarter = 120.
+    CTempoDlg dialog;
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_pTransaction->Begin(kMarksLabelTempoMark);
+    CMeasure* pMeasure = nullptr;
+    int nOffset = 0;
+    if (m_pLine != nullptr && m_pLine->MeasureAt(click.point.x, true, &pMeasure, &nOffset) && pMeasure != nullptr) {
+        if (!pMeasure->IsVisible())
+            pMeasure->SetVisibleUndoable(m_pTransaction, true);
+        CTempoMarkChunk* pMark = m_pTransaction->InsertTempoMark(pMeasure, pMeasure->PositionFromX(nOffset),
+                                                                 m_pTransaction->NewObjectId());
+        if (pMark != nullptr) {
+            m_pTransaction->Execute(
+                new COpTempoMarkData(pMark, dialog.m_nBeatUnit, dialog.m_nDots, dialog.m_nTempo, true));
+            if (bHidden)
+                pMark->SetHiddenUndoable(m_pTransaction, true);
+        }
+    }
+    m_pTransaction->End();
 }
 
 } // namespace qv
