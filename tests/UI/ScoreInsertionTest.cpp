@@ -2,7 +2,7 @@
 // rest, clef and signature tools insert at a click, each click one undo
 // step under its label; stems follow the middle line, the beam tools take
 // turns, the hidden mode shows and hides, a handle dragged with Ctrl moves
-// on every staff line in one step; clicks the Part refuses change nothing.
+// on every staff line in one step; clicks the editor refuses change nothing.
 #include "ScoreWindowKit.h"
 #include "../NotePreviewRecorder.h"
 
