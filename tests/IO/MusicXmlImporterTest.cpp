@@ -509,6 +509,31 @@ TEST(MusicXmlImport, VoicesTakeTheirSlotOrTheFirstFreeOne)
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 1)), std::vector<DWORD>{kC4});
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 0)), std::vector<DWORD>{kE4});
     EXPECT_EQ(PitchWords(imported.Chord(0, 0, 0, 2)), std::vector<DWORD>{kG4});
+
+    // The lower staff's voices 5 and 6 (as many programs number a piano's
+    // left hand): voice 6 keeps one slot, and its stems one way, also on
+    // the beats where voice 5 holds a half.
+    const auto lower = [](const char* pszStep, int nDuration, const char* pszType, int nVoice) {
+        return Note(pszStep, 3, nDuration, pszType,
+                    "<voice>" + std::to_string(nVoice) + "</voice><staff>2</staff>");
+    };
+    ImportedScore piano(OnePart({"<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type>"
+                                 "</time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+                                 "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>"
+                                 + Note("C", 5, 4, "whole") + "<backup><duration>4</duration></backup>"
+                                 + lower("E", 2, "half", 5) + lower("F", 2, "half", 5)
+                                 + "<backup><duration>4</duration></backup>" + lower("C", 1, "quarter", 6)
+                                 + lower("D", 1, "quarter", 6) + lower("E", 1, "quarter", 6)
+                                 + lower("D", 1, "quarter", 6)}));
+    ASSERT_TRUE(piano.Result());
+    ASSERT_EQ(piano.Events(1, 0).size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const CStemChunk* pSix = piano.Chord(1, 0, i, 1);
+        ASSERT_NE(pSix, nullptr) << "quarter " << i;
+        EXPECT_TRUE(pSix->IsStemDown()) << "quarter " << i;
+        EXPECT_EQ(piano.Chord(1, 0, i, 0) != nullptr, i % 2 == 0) << "quarter " << i;
+    }
+    EXPECT_FALSE(piano.Chord(1, 0, 0, 0)->IsStemDown());
 }
 
 TEST(MusicXmlImport, GraceNotesStandJustAfterTheTimePointBeforeThem)

@@ -322,7 +322,9 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     }
     // Tablature has two voices, the rhythm above and below the lines.
     const int nSlots = bTablature ? 2 : CVerticalEventChunk::kVoiceSlots;
-    const int nSlot = bJoinsChord ? -1 : ChooseSlot(pEvent, nVoice - 1, nSlots);
+    const int nSlot = bJoinsChord || pEvent == nullptr
+                          ? -1
+                          : ChooseSlot(pEvent, SlotOfVoice(pEvent->GetMeasure(), nVoice, nSlots), nSlots);
     if (!bGrace && pEvent != nullptr)
         FillVoiceGap(pEvent->GetMeasure(), nSlot, *pPosition, nDuration);
 

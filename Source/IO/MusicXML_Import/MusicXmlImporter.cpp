@@ -402,6 +402,7 @@ bool CMusicXmlImporter::ReadMeasure(const CQVXmlElement* pElement, int nMeasure,
     m_pTabStem = nullptr;
     m_measureRests.clear();
     m_voiceEnds.clear();
+    m_voiceSlots.clear();
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling(), nEnd = std::max(nEnd, p)) {
         if (pChild->IsNamed("attributes")) {
@@ -515,7 +516,8 @@ bool CMusicXmlImporter::ReadForward(const CQVXmlElement* pElement, int nPart, in
         DurationToType(nDuration, &nCode, &nDots);
         CMeasure* pMeasure = GetEntryMeasure(nPart, std::max(nStaff, 0), nMeasure);
         CVerticalEventChunk* pEvent = MainEventAt(pMeasure, PlaceOf(*pPosition));
-        const int nSlot = ChooseSlot(pEvent, nVoice % 4);
+        const int nSlot = pMeasure != nullptr && nVoice >= 0 && nVoice < 8 ? ChooseSlot(pEvent, SlotOfVoice(pMeasure, nVoice + 1))
+                                                                           : ChooseSlot(pEvent, nVoice % 4);
         FillVoiceGap(pMeasure, nSlot, *pPosition, nDuration);
         if (nSlot >= 0) {
             if (CRestChunk* pRest = m_pTransaction->InsertRest(pEvent, nSlot, nCode))
@@ -910,6 +912,40 @@ int CMusicXmlImporter::ChooseSlot(const CVerticalEventChunk* pEvent, int nVoice,
             return slot;
     }
     return -1;
+}
+
+int CMusicXmlImporter::SlotOfVoice(const CMeasure* pMeasure, int nVoice, int nSlots)
+{
+    if (nVoice >= 1 && nVoice <= nSlots) {
+        m_voiceSlots[{pMeasure, nVoice}] = nVoice - 1;
+        return nVoice - 1;
+    }
+    // A number beyond a second staff's voices is damaged: the first free
+    // slot of each event takes it.
+    if (nVoice < 1 || nVoice > 2 * nSlots)
+        return -1;
+    const auto found = m_voiceSlots.find({pMeasure, nVoice});
+    if (found != m_voiceSlots.end())
+        return found->second;
+    // A higher voice (a second staff's voices 5 to 8) takes its number's
+    // remainder when no voice of the measure has that slot, else the first
+    // slot none has. Given the first free slot note by note, its chords
+    // changed slots wherever another voice rested, and so the way their
+    // stems point.
+    std::vector<bool> taken(size_t(nSlots), false);
+    for (auto it = m_voiceSlots.lower_bound({pMeasure, INT_MIN}); it != m_voiceSlots.end() && it->first.first == pMeasure;
+         ++it) {
+        if (it->second >= 0 && it->second < nSlots)
+            taken[size_t(it->second)] = true;
+    }
+    int nSlot = ((nVoice - 1) % nSlots + nSlots) % nSlots;
+    if (taken[size_t(nSlot)]) {
+        const auto free = std::find(taken.begin(), taken.end(), false);
+        if (free != taken.end())
+            nSlot = int(free - taken.begin());
+    }
+    m_voiceSlots[{pMeasure, nVoice}] = nSlot;
+    return nSlot;
 }
 
 // ------------------------------------------------------------------ entry

@@ -287,6 +287,10 @@ private:
     // The slot the voice asks for when it is free, else the first free one
     // of the first nSlots, else -1.
     static int ChooseSlot(const CVerticalEventChunk* pEvent, int nVoice, int nSlots = 4);
+    // The slot a MusicXML voice asks for in the measure (of nSlots): its
+    // own for voices 1 to nSlots; a higher voice keeps the one it was given
+    // first in the measure.
+    int SlotOfVoice(const CMeasure* pMeasure, int nVoice, int nSlots = 4);
     void RecomputeStep();
     // A key signature of the fifths at the start of the measure (its own
     // one changed when it has one).
@@ -391,6 +395,9 @@ private:
     // (its voice was on the other staff, or a forward without a voice moved
     // on) has the gap before it filled with hidden rests.
     std::map<std::pair<const CMeasure*, int>, int> m_voiceEnds;
+    // The slot each MusicXML voice of a measure took, by measure and voice
+    // number.
+    std::map<std::pair<const CMeasure*, int>, int> m_voiceSlots;
     void FillVoiceGap(CMeasure* pMeasure, int nSlot, int nPosition, int nDuration);
     // Tuplets of the current measure by their number (the hidden ones of
     // notes without a tuplet element under a negative key of their voice).
