@@ -530,6 +530,31 @@ TEST_P(MusicXmlSuiteGeometry, MeasureNumbersStandClearOfClefsKeysAndTimes)
     EXPECT_TRUE(faults.empty()) << GetParam() << "\n" << testing::PrintToString(faults);
 }
 
+// A melisma's extender runs to its last sung note, not on over the rest
+// after it.
+TEST(MusicXmlSuiteLyrics, ExtendersStopAtTheLastNoteOfTheirMelisma)
+{
+    const std::string name = "61h-Lyrics-BeamsMelismata.xml";
+    if (!QFile::exists(QString::fromStdString(SuiteDir() + "/" + name)))
+        QV_MISSING_PREREQUISITE("the MusicXML suite of the shared data folder is missing");
+    LaidOutFile& file = LaidOut(name);
+    ASSERT_TRUE(file.Imported());
+    int extended = 0;
+    for (const SystemView& view : file.Systems()) {
+        for (const auto& [pLine, lineTop] : view.lines) {
+            for (int index : pLine->GetLyricEntries()) {
+                const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pLine->GetEntry(index)->chunk);
+                if (pEvent == nullptr || !pEvent->GetLyricLine(0).IsContinuation())
+                    continue;
+                ++extended;
+                EXPECT_GT(pEvent->CountNotes(), 0) << view.Name() << ": an extender runs on over a rest at x "
+                                                   << pLine->GetEntry(index)->anchor;
+            }
+        }
+    }
+    EXPECT_GT(extended, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Suite, MusicXmlSuiteGeometry, testing::ValuesIn(SuiteFiles()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param.substr(0, info.param.find('-'));

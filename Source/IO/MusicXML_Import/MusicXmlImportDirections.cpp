@@ -314,6 +314,10 @@ void CMusicXmlImporter::ApplyLyrics(CVerticalEventChunk* pEvent, std::vector<Lyr
 {
     if (pEvent == nullptr)
         return;
+    // A melisma ends at its last sung note: a rest takes no extender and
+    // closes what was open.
+    if (pEvent->CountNotes() == 0)
+        const_cast<StaffEntry*>(pEntry)->lyricExtensions.clear();
     for (int nVerse : pEntry->lyricExtensions) {
         if (int(pLyrics->size()) <= nVerse)
             pLyrics->resize(size_t(nVerse) + 1);
