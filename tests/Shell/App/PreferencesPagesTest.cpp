@@ -249,22 +249,27 @@ TEST(PreferencesPages, SystemsShowTheirDefaultsAndTakeAStartingNumberAsTyped)
 }
 
 // Text styles runs the score view's command while the dialog stays open:
-// what was edited so far goes into the edit values first, and the command,
-// whose dialog is not built yet, says so on the status bar. Cancel still
-// discards the edits.
+// what was edited so far goes into the edit values first, and the command
+// opens the text style editor over it. Cancel still discards the edits.
 TEST(PreferencesPages, TextStylesRunsTheScoreCommandWhileTheDialogStaysOpen)
 {
     CQuavermill4Doc* pDocument = OpenPagesScoreWindow();
     ASSERT_NE(pDocument, nullptr);
-    QStatusBar* pStatus = TheApp().GetMainFrame()->statusBar();
-    pStatus->clearMessage();
-    QString strStatus;
+    QString strEditorTitle;
     bool bOpenAfterCommand = false;
     int nEditedSize = 0;
     WhilePreferencesOpen([&](CDialogPropertiesManager& dialog) {
         PreferencesChild<QSpinBox>(dialog, "spinBoxTempo")->setValue(130);
+        QWidget* pPreferences = dialog.GetSafeHwnd();
+        // Runs inside the editor's own modal loop, once it shows.
+        QTimer::singleShot(0, [&strEditorTitle, pPreferences] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (pModal != nullptr && pModal != pPreferences) {
+                strEditorTitle = pModal->windowTitle();
+                pModal->close();
+            }
+        });
         PreferencesChild<QPushButton>(dialog, "btnTextStyles")->click();
-        strStatus = pStatus->currentMessage();
         bOpenAfterCommand = dialog.GetSafeHwnd()->isVisible();
         nEditedSize = pDocument->GetLocalSet()->FindTyped<CPropertyItem_int>(8284)->GetEditValue();
         EXPECT_EQ(PreferencesChild<QSpinBox>(dialog, "spinBoxTempo")->value(), 130);
@@ -272,7 +277,7 @@ TEST(PreferencesPages, TextStylesRunsTheScoreCommandWhileTheDialogStaysOpen)
     });
     GetCommandRegistry().FindAction(35024)->trigger();
     RunPostedTasks();
-    EXPECT_EQ(strStatus, "Text Styles... not implemented.");
+    EXPECT_TRUE(strEditorTitle.startsWith("Text style")) << strEditorTitle.toStdString();
     EXPECT_TRUE(bOpenAfterCommand);
     EXPECT_EQ(nEditedSize, 130);
     EXPECT_EQ(pDocument->GetLocalInt(8284), 100);
