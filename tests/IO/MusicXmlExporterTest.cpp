@@ -12,6 +12,7 @@
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
+#include "Score/Tremolo.h"
 
 #include <QDir>
 #include <QFile>
@@ -543,3 +544,44 @@ TEST(MusicXmlExport, StaffWithoutClefGetsSignNone)
 }
 
 } // namespace
+
+TEST(MusicXmlExport, TremolosReadBackAsTheyWereWritten)
+{
+    const auto tremolo = [](const std::string& strAttributes, const char* pszCount) {
+        return "<notations><ornaments><tremolo" + strAttributes + ">" + pszCount + "</tremolo></ornaments></notations>";
+    };
+    const std::string doubled = "<time-modification><actual-notes>2</actual-notes><normal-notes>1</normal-notes>"
+                                "</time-modification>";
+    // Two stemmed quarters with two and three strokes, then a half note's
+    // tremolo of two halves with four bars.
+    ImportedScore imported(OnePart({Attributes(2) + Note("C", 5, 2, "quarter", tremolo("", "2"))
+                                    + Note("C", 5, 2, "quarter", tremolo(" type=\"single\"", "3"))
+                                    + Note("C", 4, 2, "half", doubled + tremolo(" type=\"start\"", "4"))
+                                    + Note("G", 4, 2, "half", doubled + tremolo(" type=\"stop\"", "4"))}));
+    ASSERT_TRUE(imported.Result());
+    const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    EXPECT_EQ(CountOf(text, "<tremolo type=\"start\">4</tremolo>"), 1) << text;
+    EXPECT_EQ(CountOf(text, "<tremolo type=\"stop\">4</tremolo>"), 1) << text;
+    EXPECT_EQ(CountOf(text, "<forward>"), 0);
+    ImportedScore again(text);
+    ASSERT_TRUE(again.Result());
+    for (ImportedScore* pScore : {&imported, &again}) {
+        SCOPED_TRACE(pScore == &imported ? "imported" : "read back");
+        const auto events = pScore->Events(0, 0);
+        ASSERT_EQ(events.size(), 4u);
+        std::vector<int> strokes;
+        for (const CVerticalEventChunk* pEvent : events) {
+            const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(0));
+            ASSERT_NE(pChord, nullptr);
+            strokes.push_back(pChord->GetArticulations()[ArticulationSet::TREMOLO_STROKES]);
+        }
+        EXPECT_EQ(strokes, (std::vector<int>{2, 3, 0, 0}));
+        const auto* pTremolo = dynamic_cast<const CLongTremoloChunkData*>(
+            static_cast<const CStemChunk*>(events[2]->GetVoiceChunk(0))->GetTremolo());
+        ASSERT_NE(pTremolo, nullptr);
+        EXPECT_EQ(pTremolo->GetSecondStem(), events[3]->GetVoiceChunk(0));
+        EXPECT_EQ(pTremolo->GetStrokes(), 4);
+        // The pair fills the second half of the bar.
+        EXPECT_EQ(events[3]->GetEventTime(), 3 * pScore->Measure(0, 0)->GetMeasureLength() / 4);
+    }
+}

@@ -23,6 +23,7 @@
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
 #include "Score/Tie.h"
+#include "Score/Tremolo.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "UI/ProgressDlg.h"
@@ -1503,4 +1504,69 @@ TEST(MusicXmlImport, APartThatGivesNoBeamsIsBeamedByBeatGroups)
     EXPECT_NE(beamOf(chosen, 0, 0), nullptr);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(beamOf(chosen, 1, i), nullptr) << i;
+}
+
+TEST(MusicXmlImport, TremolosBecomeStrokesOnTheStemOrBarsBetweenTwoChords)
+{
+    const auto tremolo = [](const std::string& strAttributes, const char* pszCount) {
+        return "<notations><ornaments><tremolo" + strAttributes + ">" + pszCount + "</tremolo></ornaments></notations>";
+    };
+    const std::string doubled = "<time-modification><actual-notes>2</actual-notes><normal-notes>1</normal-notes>"
+                                "</time-modification>";
+    // Measure 1: single strokes (no type, "single", a chord note's mark,
+    // more than the four a stem shows, an unmeasured roll). Measure 2: a
+    // half-note tremolo of two halves, three bars. Measure 3: a start left
+    // open by a rest, and a pair whose durations the file does not halve.
+    ImportedScore imported(OnePart(
+        {Attributes(2, 6, 4) + Note("C", 5, 2, "quarter", tremolo("", "1"))
+             + Note("C", 5, 2, "quarter", tremolo(" type=\"single\"", "2"))
+             + Note("E", 4, 2, "quarter") + Note("G", 4, 2, "quarter", "<chord/>" + tremolo("", "3"))
+             + Note("C", 5, 2, "quarter", tremolo("", "8"))
+             + Note("C", 5, 2, "quarter", tremolo(" type=\"unmeasured\"", "0"))
+             + Note("C", 5, 2, "quarter", tremolo(" type=\"single\"", "")),
+         Note("C", 4, 2, "half", doubled + tremolo(" type=\"start\"", "3"))
+             + Note("G", 4, 2, "half", doubled + tremolo(" type=\"stop\"", "3")) + Note("C", 5, 8, "whole"),
+         Note("C", 4, 2, "half", doubled + tremolo(" type=\"start\"", "2"))
+             + "<note><rest/><duration>2</duration><type>quarter</type></note>"
+             + Note("G", 4, 2, "half", doubled + tremolo(" type=\"stop\"", "2"))
+             + Note("C", 4, 2, "quarter", tremolo(" type=\"start\"", "2"))
+             + Note("G", 4, 2, "quarter", tremolo(" type=\"stop\"", "2"))}),
+        ImportedScore::kUnspaced);
+    ASSERT_TRUE(imported.Result());
+    std::vector<int> strokes;
+    for (int nEvent = 0; nEvent < 6; ++nEvent) {
+        const CStemChunk* pChord = imported.Chord(0, 0, nEvent, 0);
+        ASSERT_NE(pChord, nullptr) << nEvent;
+        strokes.push_back(pChord->GetArticulations()[ArticulationSet::TREMOLO_STROKES]);
+    }
+    EXPECT_EQ(strokes, (std::vector<int>{1, 2, 3, 4, 0, 0}));
+
+    std::vector<const CLongTremoloChunkData*> tremolos;
+    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
+        if (const auto* pTremolo = dynamic_cast<const CLongTremoloChunkData*>(pData))
+            tremolos.push_back(pTremolo);
+    }
+    ASSERT_EQ(tremolos.size(), 1u);
+    EXPECT_EQ(tremolos[0]->GetFirstStem(), imported.Chord(0, 1, 0, 0));
+    EXPECT_EQ(tremolos[0]->GetSecondStem(), imported.Chord(0, 1, 1, 0));
+    EXPECT_EQ(tremolos[0]->GetStrokes(), 3);
+    // The two halves share a half note's time and no tuplet is made of
+    // their doubling; the whole after them starts on beat three.
+    const auto second = imported.Events(0, 1);
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_EQ(second[0]->GetVoiceChunk(0)->GetTicks(true) * 2, DurationTicks(3, 0));
+    const int nQuarter = imported.Measure(0, 1)->GetMeasureLength() / 6;
+    EXPECT_EQ(second[2]->GetEventTime(), 2 * nQuarter);
+    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
+        if (const auto* pTuplet = dynamic_cast<const CTupletChunkData*>(pData)) {
+            for (const CDurationChunk* pMember : pTuplet->GetMembers())
+                EXPECT_NE(pMember->GetMeasure(), imported.Measure(0, 1));
+        }
+    }
+    // Measure 3's chords stay apart.
+    for (int nEvent : {0, 2, 3, 4}) {
+        const CStemChunk* pChord = imported.Chord(0, 2, nEvent, 0);
+        ASSERT_NE(pChord, nullptr) << nEvent;
+        EXPECT_FALSE(pChord->IsInTremolo()) << nEvent;
+    }
 }

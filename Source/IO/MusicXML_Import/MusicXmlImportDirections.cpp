@@ -310,14 +310,14 @@ bool CMusicXmlImporter::ReadLyric(const CQVXmlElement* pElement, std::vector<Lyr
 }
 
 void CMusicXmlImporter::ApplyLyrics(CVerticalEventChunk* pEvent, std::vector<LyricRun>* pLyrics,
-                                    const StaffEntry* pEntry)
+                                    StaffEntry* pEntry)
 {
     if (pEvent == nullptr)
         return;
     // A melisma ends at its last sung note: a rest takes no extender and
     // closes what was open.
     if (pEvent->CountNotes() == 0)
-        const_cast<StaffEntry*>(pEntry)->lyricExtensions.clear();
+        pEntry->lyricExtensions.clear();
     for (int nVerse : pEntry->lyricExtensions) {
         if (int(pLyrics->size()) <= nVerse)
             pLyrics->resize(size_t(nVerse) + 1);

@@ -16,6 +16,7 @@
 #include "Score/Stem.h"
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
+#include "Score/Tremolo.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
@@ -155,6 +156,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     int nActual = 1;
     int nNormal = 1;
     SlurMark slurs[kSlurNumbers];
+    TremoloMark tremolo;
     bool bTieStart = false;
     bool bTieStop = false;
     // The string (1 the highest) and fret of a tablature note, 0 when not
@@ -216,6 +218,11 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                     ReadSlur(p, slurs);
                 } else if (p->IsNamed("dynamics")) {
                     dynamics.push_back(p);
+                } else if (p->IsNamed("ornaments")) {
+                    for (const CQVXmlElement* q = p->GetFirstChild(); q != nullptr; q = q->GetNextSibling()) {
+                        if (q->IsNamed("tremolo"))
+                            ReadTremolo(q, &tremolo);
+                    }
                 } else if (p->IsNamed("technical")) {
                     if (const CQVXmlElement* pString = FindLastChild(p, "string"))
                         nTabString = ReadSmallNumber(pString->GetText());
@@ -461,6 +468,21 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             pEvent = pStem->GetVerticalEvent();
         }
     }
+    // The two chords of a tremolo each last half their written value,
+    // which their time-modification doubles. Without that doubling the file
+    // plays them at full length and they stay apart; with it, the tremolo
+    // halves them itself and only the rest of the ratio is a tuplet's.
+    if (nActual < 2 || nActual % 2 != 0) {
+        tremolo.bStart = false;
+        tremolo.bStop = false;
+    }
+    if (!bGrace && !bRest && !bTablature) {
+        if (ApplyTremolo(tremolo, nUsedSlot >= 0 ? *ppStem : nullptr, TieVoiceKey(nStaffNumber, nVoice),
+                         !bJoinsChord))
+            nActual /= 2;
+    } else if (!bGrace && !bChord) {
+        m_openTremolos.erase(TieVoiceKey(nStaffNumber, nVoice));
+    }
     if (bTuplet && nUsedSlot >= 0)
         ApplyTuplet(pEvent, nUsedSlot, nTupletNumber, bTupletStop, nActual, nNormal);
     else if (nUsedSlot >= 0 && !bJoinsChord && !bGrace)
@@ -660,6 +682,64 @@ void CMusicXmlImporter::ApplySlurs(const SlurMark* pMarks, CStemChunk* pStem)
         else if (mark.bContinue && slot.pStartMeasure != nullptr && slot.nVoice != pStem->GetVoice())
             slot.nVoice = -1;
     }
+}
+
+bool CMusicXmlImporter::ReadTremolo(const CQVXmlElement* pElement, TremoloMark* pMark)
+{
+    CString type = "single";
+    pElement->GetAttribute("type", &type);
+    const int nStrokes = ReadSmallNumber(pElement->GetText());
+    if (nStrokes < 1)
+        return false;
+    if (type == "single") {
+        // The stem takes one to four strokes; more are drawn as four.
+        pMark->nSingle = std::min(nStrokes, 4);
+        return true;
+    }
+    if (type != "start" && type != "stop")
+        return false;
+    (type == "start" ? pMark->bStart : pMark->bStop) = true;
+    pMark->nStrokes = std::min(nStrokes, CLongTremoloChunkData::kMaxStrokes);
+    return true;
+}
+
+bool CMusicXmlImporter::ApplyTremolo(const TremoloMark& mark, CStemChunk* pStem, int nVoiceKey, bool bNewChord)
+{
+    if (pStem != nullptr && mark.nSingle > 0) {
+        ArticulationSet set = pStem->GetArticulations();
+        set[ArticulationSet::TREMOLO_STROKES] = static_cast<signed char>(mark.nSingle);
+        pStem->SetArticulationRecord(set);
+    }
+    // A tremolo joins a chord and the next chord of its voice; a chord
+    // note adds its marks to its chord.
+    auto found = m_openTremolos.find(nVoiceKey);
+    if (found != m_openTremolos.end() && bNewChord) {
+        if (found->second.pNext == nullptr && pStem != nullptr && pStem != found->second.pFirst) {
+            found->second.pNext = pStem;
+        } else {
+            m_openTremolos.erase(found);
+            found = m_openTremolos.end();
+        }
+    }
+    if (pStem == nullptr)
+        return false;
+    if (mark.bStop && found != m_openTremolos.end() && found->second.pNext == pStem) {
+        CStemChunk* pFirst = found->second.pFirst;
+        const int nStrokes = found->second.nStrokes;
+        m_openTremolos.erase(found);
+        if (pFirst->GetBeam() == nullptr && pStem->GetBeam() == nullptr && !pFirst->IsInTremolo()
+            && !pStem->IsInTremolo() && pFirst->GetMeasure() != nullptr && pStem->GetMeasure() != nullptr
+            && pFirst->GetMeasure()->GetStaff() == pStem->GetMeasure()->GetStaff()) {
+            if (CLongTremoloChunkData* pTremolo = m_pTransaction->CreateLongTremolo(pFirst, pStem))
+                pTremolo->SetProperty(CLongTremoloChunkData::kPropertyStrokes, nStrokes);
+        }
+    }
+    // A beamed chord keeps its beam and its full length.
+    if (mark.bStart && !pStem->IsInTremolo() && pStem->GetBeam() == nullptr) {
+        m_openTremolos[nVoiceKey] = {pStem, mark.nStrokes, nullptr};
+        return true;
+    }
+    return pStem->IsInTremolo();
 }
 
 void CMusicXmlImporter::ApplyTies(CNoteChunk* pNote, bool bStop, bool bStart, int nVoiceKey)

@@ -336,6 +336,7 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
     m_nStaffLines = 5;
     m_pendingTies.clear();
     m_openBeams.clear();
+    m_openTremolos.clear();
     m_nDamagedNotes = 0;
 
     int nMeasure = 0;
@@ -602,6 +603,7 @@ void CMusicXmlImporter::Finish()
     ApplyStemDirections();
     m_beams.clear();
     m_openBeams.clear();
+    m_openTremolos.clear();
     for (const auto& pRecord : m_partRecords) {
         std::vector<CStaff*> staves;
         for (const auto& pEntry : pRecord->staves) {

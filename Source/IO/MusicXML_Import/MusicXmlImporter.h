@@ -156,7 +156,7 @@ public:
     bool ReadLyric(const CQVXmlElement* pElement, std::vector<LyricRun>* pLyrics, StaffEntry* pEntry);
     // Gives the event the note's verses, with extenders where a verse's
     // line is open and the note has no syllable of its own.
-    void ApplyLyrics(CVerticalEventChunk* pEvent, std::vector<LyricRun>* pLyrics, const StaffEntry* pEntry);
+    void ApplyLyrics(CVerticalEventChunk* pEvent, std::vector<LyricRun>* pLyrics, StaffEntry* pEntry);
     // The tuplet of a note's notations at its event: started, carried on
     // to this note (its end marker moved here) or ended; the tuplet, or
     // null when there is none (a ratio that changes no length).
@@ -182,6 +182,24 @@ public:
     static bool ReadSlur(const CQVXmlElement* pElement, SlurMark* pMarks);
     // Starts, stops and carries on the slurs of the note's marks at its chord.
     void ApplySlurs(const SlurMark* pMarks, CStemChunk* pStem);
+    // The tremolo marks of one note: the strokes through its own stem
+    // (single, 0 for none), and whether it begins or ends a tremolo
+    // between two chords, with that tremolo's bar count.
+    struct TremoloMark {
+        int nSingle = 0;
+        bool bStart = false;
+        bool bStop = false;
+        int nStrokes = 0;
+    };
+    // A tremolo element into the note's marks; false for a type or count
+    // the score cannot show (an unmeasured roll, no strokes).
+    static bool ReadTremolo(const CQVXmlElement* pElement, TremoloMark* pMark);
+    // The note's tremolo on its chord: strokes on the stem; a start waits
+    // for the next chord of its voice (the voice key is TieVoiceKey's),
+    // whose stop joins the two. A new chord or rest of the voice (bNewChord)
+    // ends a start left waiting. Chords on a beam or on two staves are not
+    // joined. Whether the chord is in a tremolo or begins one.
+    bool ApplyTremolo(const TremoloMark& mark, CStemChunk* pStem, int nVoiceKey, bool bNewChord);
     // A tie from the oldest pending start of the same pitch on the same
     // staff (in the note's voice when it has one there) to the note, then
     // the note's own start; the voice key is the note's MusicXML staff and
@@ -354,6 +372,15 @@ private:
     // grace notes), and every beam the import made.
     std::map<int, CBeamChunkData*> m_openBeams;
     std::vector<CBeamChunkData*> m_beams;
+    // A two-chord tremolo begun and not yet ended, by voice key: its first
+    // chord and bar count, and the next chord of the voice once it has
+    // begun (the only one whose stop ends it).
+    struct OpenTremolo {
+        CStemChunk* pFirst = nullptr;
+        int nStrokes = 0;
+        CStemChunk* pNext = nullptr;
+    };
+    std::map<int, OpenTremolo> m_openTremolos;
     // Every slur the import made, by its staff and id, with the measures of
     // its markers and the chords it runs between: once the columns are
     // spaced, its markers are put back next to those chords and it is
