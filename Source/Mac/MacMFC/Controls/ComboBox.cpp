@@ -93,7 +93,8 @@ int CComboBox::InsertString(int nIndex, LPCSTR lpszString)
     QComboBox* pCombo = GetComboWidget();
     if (pCombo == nullptr || nIndex < 0 || nIndex > pCombo->count() || !IsComboKind())
         return CB_ERR;
-    if (GetStyle() & CBS_HASSTRINGS) {
+    const DWORD dwStyle = GetStyle();
+    if ((dwStyle & CBS_HASSTRINGS) || !(dwStyle & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) {
         CSignalBlocker blocker(pCombo);
         pCombo->insertItem(nIndex, QIcon(), QString::fromUtf8(lpszString != nullptr ? lpszString : ""), QVariant());
         return nIndex;

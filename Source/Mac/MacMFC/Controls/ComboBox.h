@@ -18,12 +18,17 @@ namespace qv {
 inline constexpr int CB_ERR = -1;
 // The item data answer for "no data".
 inline constexpr DWORD_PTR kComboNoItemData = 0xFFFFFFFF;
-// Combo-box style: the items are texts. Without it, an inserted value is an
-// item object that puts itself into the combo box.
+// Combo-box styles. An owner-drawn combo box without CBS_HASSTRINGS takes
+// item objects that put themselves into it; every other combo box holds
+// texts, whether or not its style names CBS_HASSTRINGS (a form's combo box
+// attached without a control id has no style at all).
+inline constexpr DWORD CBS_OWNERDRAWFIXED = 0x0010;
+inline constexpr DWORD CBS_OWNERDRAWVARIABLE = 0x0020;
 inline constexpr DWORD CBS_HASSTRINGS = 0x0200;
 
-// An item of a combo box without CBS_HASSTRINGS, passed to InsertString in
-// place of a text: it inserts itself and becomes the item's data.
+// An item of an owner-drawn combo box without CBS_HASSTRINGS, passed to
+// InsertString in place of a text: it inserts itself and becomes the item's
+// data.
 class CComboBoxItem {
 public:
     virtual ~CComboBoxItem();

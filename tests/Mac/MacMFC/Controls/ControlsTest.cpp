@@ -268,12 +268,32 @@ public:
 
 TEST_F(ComboBoxTest, WithoutStringsItemsInsertThemselvesAndBecomeTheirData)
 {
-    SetWindowLongA(m_pWidget, GWL_STYLE, LONG(m_combo.GetStyle() & ~CBS_HASSTRINGS));
+    SetWindowLongA(m_pWidget, GWL_STYLE, LONG((m_combo.GetStyle() & ~CBS_HASSTRINGS) | CBS_OWNERDRAWFIXED));
     CColourItem red("red");
     EXPECT_EQ(m_combo.InsertString(0, reinterpret_cast<LPCSTR>(&red)), 0);
     EXPECT_EQ(m_pWidget->itemText(0), "red");
     EXPECT_EQ(m_combo.GetItemData(0), reinterpret_cast<DWORD_PTR>(&red));
     EXPECT_EQ(m_combo.InsertString(0, nullptr), CB_ERR);
+}
+
+// A form's combo box attached without a control id has no style; a text
+// added to it used to be taken for an item object and called through.
+TEST_F(ComboBoxTest, AComboWithoutStyleTakesTextsUnlessOwnerDrawn)
+{
+    QComboBox bare(m_parent.GetSafeHwnd());
+    CComboBox wrapper;
+    ASSERT_TRUE(wrapper.Attach(&bare));
+    ASSERT_EQ(wrapper.GetStyle() & (CBS_HASSTRINGS | CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE), 0u);
+    EXPECT_EQ(wrapper.AddString("Piano"), 0);
+    EXPECT_EQ(wrapper.InsertString(0, "Organ"), 0);
+    EXPECT_EQ(bare.itemText(0), "Organ");
+    EXPECT_EQ(bare.itemText(1), "Piano");
+    wrapper.Detach();
+
+    SetWindowLongA(m_pWidget, GWL_STYLE, LONG((m_combo.GetStyle() & ~CBS_HASSTRINGS) | CBS_OWNERDRAWVARIABLE));
+    CColourItem blue("blue");
+    EXPECT_EQ(m_combo.AddString(reinterpret_cast<LPCSTR>(&blue)), 0);
+    EXPECT_EQ(m_pWidget->itemText(0), "blue") << "owner-drawn without strings: the value is the item";
 }
 
 TEST_F(ComboBoxTest, EditableComboAnswersItsStoredSelection)
