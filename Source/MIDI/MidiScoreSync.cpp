@@ -12,9 +12,11 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
 #include "Score/DurationChunk.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Note.h"
 #include "Score/Operations/MultiOperation.h"
@@ -341,6 +343,8 @@ bool FillMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
         } else if (IsScoreSyncTempoTag(nTag)) {
             if (auto* pTempo = dynamic_cast<ITempoChange*>(pChunk))
                 SyncMidiTempo(pTempo, pChunk, pMidiMeasure);
+        } else if (nTag == TAG_PROGRAM_CHANGE) {
+            SyncMidiProgramChange(static_cast<CProgramChangeChunk*>(pChunk), pMidiMeasure);
         }
     }
     ApplyMidiPerformance(pMeasure, pMidiMeasure);
@@ -449,13 +453,15 @@ CMidiLyricText* SyncLyric(CVerticalEventChunk* pEvent, int nLine, CMidiMeasure* 
     return pLyric;
 }
 
-CMidiTempo* SyncMidiTempo(ITempoChange* pTempo, CMeasureChunk* pChunk, CMidiMeasure* pMeasure)
+namespace {
+
+// The chunk's event of the kind in the target measure at the time: its
+// partner moved there (one in another measure goes), or a new one; linked
+// with the chunk.
+template <class TEvent>
+TEvent* PlaceSyncedEvent(CMeasureChunk* pChunk, CMidiMeasure* pTarget, int nTime)
 {
-    CMidiMeasure* pTarget = ScoreSyncTempoMeasure(pMeasure);
-    if (pTempo == nullptr || pChunk == nullptr || pTarget == nullptr)
-        return nullptr;
-    const int nTime = pMeasure->ScoreToMidiTicks(pTempo->GetTime());
-    auto* pEvent = dynamic_cast<CMidiTempo*>(pChunk->GetMidiPartner());
+    auto* pEvent = dynamic_cast<TEvent*>(pChunk->GetMidiPartner());
     if (pEvent != nullptr && pEvent->GetMeasure() != pTarget) {
         if (pEvent->GetMeasure() != nullptr)
             pEvent->GetMeasure()->RemoveEvent(pEvent, true);
@@ -463,7 +469,7 @@ CMidiTempo* SyncMidiTempo(ITempoChange* pTempo, CMeasureChunk* pChunk, CMidiMeas
     }
     if (pEvent == nullptr) {
         CMidi* pMidi = pTarget->GetTrack() != nullptr ? pTarget->GetTrack()->GetMidi() : nullptr;
-        pEvent = new CMidiTempo(pMidi != nullptr ? pMidi->NewObjectId() : 0);
+        pEvent = new TEvent(pMidi != nullptr ? pMidi->NewObjectId() : 0);
         pEvent->SetTimes(nTime, nTime);
         pTarget->AddEvent(pEvent);
     } else {
@@ -471,7 +477,33 @@ CMidiTempo* SyncMidiTempo(ITempoChange* pTempo, CMeasureChunk* pChunk, CMidiMeas
         pTarget->InsertEventInOrder(pEvent, nullptr);
     }
     pEvent->LinkScoreObject(pChunk);
+    return pEvent;
+}
+
+} // namespace
+
+CMidiTempo* SyncMidiTempo(ITempoChange* pTempo, CMeasureChunk* pChunk, CMidiMeasure* pMeasure)
+{
+    CMidiMeasure* pTarget = ScoreSyncTempoMeasure(pMeasure);
+    if (pTempo == nullptr || pChunk == nullptr || pTarget == nullptr)
+        return nullptr;
+    auto* pEvent = PlaceSyncedEvent<CMidiTempo>(pChunk, pTarget, pMeasure->ScoreToMidiTicks(pTempo->GetTime()));
     pEvent->SetQuarterTempo(pTempo->GetQuarterTempo());
+    return pEvent;
+}
+
+CMidiProgramChange* SyncMidiProgramChange(CProgramChangeChunk* pChunk, CMidiMeasure* pMeasure)
+{
+    if (pChunk == nullptr || pMeasure == nullptr || !IsScoreSyncEnabled())
+        return nullptr;
+    auto* pEvent =
+        PlaceSyncedEvent<CMidiProgramChange>(pChunk, pMeasure, pMeasure->ScoreToMidiTicks(pChunk->GetEventTime()));
+    pEvent->SetFollowInstrument(false);
+    pEvent->SetProgram(pChunk->GetProgram() & 0x7F);
+    const int nVoice = pChunk->GetVoice();
+    CStaff* pStaff = pMeasure->GetTrack() != nullptr ? pMeasure->GetTrack()->GetStaff() : nullptr;
+    if (pStaff != nullptr && nVoice >= 0 && nVoice <= 3)
+        pEvent->SetInstrument(pStaff->GetVoiceInstrument(nVoice));
     return pEvent;
 }
 

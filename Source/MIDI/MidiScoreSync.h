@@ -21,6 +21,8 @@ class CMidiLyricText;
 class CMidiMeasure;
 class CMidiNote;
 class CMidiPart;
+class CMidiProgramChange;
+class CProgramChangeChunk;
 class CMidiSystem;
 class CMidiTempo;
 class CMidiTrack;
@@ -66,6 +68,11 @@ bool IsTieContinuation(const CMidiNote* pA, const CMidiNote* pB);
 // The tempo event of a tempo mark, rate and place; it lives in the first
 // measure of its column.
 CMidiTempo* SyncMidiTempo(ITempoChange* pTempo, CMeasureChunk* pChunk, CMidiMeasure* pMeasure);
+
+// The program change of a program-change mark in the measure, made or
+// updated from the mark (program, time, the staff's instrument of its
+// voice) and linked with it.
+CMidiProgramChange* SyncMidiProgramChange(CProgramChangeChunk* pChunk, CMidiMeasure* pMeasure);
 
 // The lyric event of a vertical event's lyric line in the measure: made or
 // updated from the syllable ("_" sounds as no text; a syllable that ends

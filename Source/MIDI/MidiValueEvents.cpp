@@ -1,7 +1,14 @@
 #include "MIDI/MidiValueEvents.h"
 
+#include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiParam.h"
+#include "Score/InstrumentNames.h"
+#include "Score/MidiChunk.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/Transaction.h"
 
 #include <algorithm>
 
@@ -11,6 +18,8 @@ namespace {
 
 constexpr UINT kFirstControllerNameId = 20580;
 constexpr UINT kValueParamNameId = 25026;
+constexpr UINT kInstrumentParamNameId = 24736;   // "Instrument"
+constexpr int kUndoChangeInstrument = 44144;     // "Change instrument"
 
 // Copies what every channel event's copy shares: id, both times, instrument.
 template <class Event>
@@ -159,6 +168,56 @@ void CMidiProgramChange::SetProgram(int nProgram)
     m_nProgram = BYTE(nProgram);
     if (m_bFollowInstrument && GetInstrument() != nullptr)
         GetInstrument()->SetProgram(nProgram);
+}
+
+CString CMidiProgramChange::GetParamName(int nKind) const
+{
+    return nKind == 5 ? ValueEventString(kInstrumentParamNameId) : CMidiEvent::GetParamName(nKind);
+}
+
+CString CMidiProgramChange::GetParamText(int nKind, int nMode) const
+{
+    return nKind == 5 ? GetDescription() : CMidiEvent::GetParamText(nKind, nMode);
+}
+
+CString CMidiProgramChange::GetDescription() const
+{
+    // A drum kit's program names no melodic instrument.
+    const CMidiInstrument* pInstrument = GetInstrument();
+    if (pInstrument == nullptr || pInstrument->IsPercussion())
+        return CString();
+    return GetInstrumentName(GetProgram(), BANK_GENERAL_MIDI);
+}
+
+CMidiParam* CMidiProgramChange::CreateParam(int nKind)
+{
+    if (nKind == 5)
+        return new CMidiInstrumentParam(GetProgram(), this, 5);
+    if (nKind == 2 && GetScorePartner() != nullptr)
+        return nullptr;
+    return CMidiEvent::CreateParam(nKind);
+}
+
+bool CMidiProgramChange::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    if (pParam == nullptr || pParam->GetKind() != 5)
+        return CMidiEvent::SetParam(pTransaction, pParam);
+    const auto* pProgram = dynamic_cast<const CMidiNumericParam*>(pParam);
+    if (pProgram == nullptr || pTransaction == nullptr)
+        return false;
+    const int nProgram = pProgram->GetIntValue() & 0x7F;
+    pTransaction->Begin(kUndoChangeInstrument);
+    if (nProgram != GetProgram()) {
+        CMidi* pMidi = GetMidi();
+        if (m_bFollowInstrument && GetInstrument() != nullptr)
+            pTransaction->Execute(new COpMidiInstrumentChg(pMidi, GetInstrument(), nProgram));
+        else if (auto* pMark = dynamic_cast<CProgramChangeChunk*>(GetScorePartner()))
+            pMark->SetProgramUndoable(pTransaction, nProgram);
+        else
+            pTransaction->Execute(new COpMidiPChChg(this, nProgram));
+    }
+    pTransaction->End();
+    return true;
 }
 
 DWORD CMidiProgramChange::GetMessage(int nIndex) const

@@ -56,6 +56,18 @@ public:
     // One program byte; false when none is left.
     bool ReadData(int nLength, CMidiReadBytes bytes) override;
 
+    // Kind 5 is the program, shown as the instrument's name. The time
+    // (kind 2) is offered only to an event no score mark stands for: a mark
+    // moves in the score, not here.
+    CString GetParamName(int nKind) const override;
+    CString GetParamText(int nKind, int nMode) const override;
+    CString GetDescription() const override;
+    CMidiParam* CreateParam(int nKind) override;
+    // Kind 5: one step "Change instrument" (44144). A following event
+    // changes its instrument's program, one with a score mark the mark's
+    // program, any other its own program.
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
+
     // Following its instrument, the instrument's program (0 without one).
     int GetProgram() const;
     // Following its instrument, the instrument takes the program too.

@@ -14,6 +14,10 @@
 #include "Score/KeySignature.h"
 #include "Score/LongPedal.h"
 #include "Score/Measure.h"
+#include "MIDI/MidiValueEvents.h"
+#include "MIDI/MidiMeasure.h"
+#include "Score/InstrumentNames.h"
+#include "Score/MidiChunk.h"
 #include "Score/Note.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
@@ -46,6 +50,13 @@
 #include <QtCore/QProcess>
 #include <QtGui/QGuiApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QApplication>
 
 #include <algorithm>
 #include <array>
@@ -445,6 +456,140 @@ TEST_F(ScoreInsertionTest, MeasureAndTremoloToolsRefuseWhatTheyCannotDo)
     EXPECT_EQ(Measure(2)->GetSystem()->GetMultiRest(), 0);
     EXPECT_EQ(InsertTestChords(Measure(1)).size(), 1u);
     EXPECT_EQ(InsertTestChords(Measure(2)).size(), 1u);
+}
+
+// The program changes the second measure's MIDI partner holds.
+std::vector<CMidiProgramChange*> InsertTestProgramEvents(CMeasure* pMeasure)
+{
+    std::vector<CMidiProgramChange*> events;
+    if (auto* pMidiMeasure = dynamic_cast<CMidiMeasure*>(pMeasure->GetMidiPartner()))
+        for (CMidiTrackEvent* pEvent : pMidiMeasure->GetEvents())
+            if (auto* pChange = dynamic_cast<CMidiProgramChange*>(pEvent))
+                events.push_back(pChange);
+    return events;
+}
+
+std::vector<CProgramChangeChunk*> InsertTestProgramMarks(CMeasure* pMeasure)
+{
+    std::vector<CProgramChangeChunk*> marks;
+    for (CMeasureChunk* pChunk : pMeasure->GetChunks())
+        if (auto* pMark = dynamic_cast<CProgramChangeChunk*>(pChunk))
+            marks.push_back(pMark);
+    return marks;
+}
+
+// The program-change tool puts a mark at the click and asks for the
+// instrument: Cancel leaves neither a mark nor an event; OK is one step
+// "Insert midi event" whose mark and MIDI event play the chosen program,
+// and undo takes it back byte for byte. The Properties tool opens the same
+// dialog on the mark, its OK one step "Properties".
+TEST_F(ScoreInsertionTest, TheProgramChangeToolInsertsTheChosenInstrument)
+{
+    Tool(16576);
+    const CPoint place = ClientPoint(0, 2, 0.5, 0x800E);
+    const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
+    const size_t nSteps = StepCount();
+    const size_t nEvents = InsertTestProgramEvents(Measure(2)).size();
+    for (const bool bOk : {false, true}) {
+        QString strTitle, strShown, strLabel;
+        bool bTimeShown = true;
+        qv::testing::WhenDialogShows("CMidiEventDialog", [&, bOk](QWidget* pDialog) {
+            strTitle = pDialog->windowTitle();
+            auto* pCombo = pDialog->findChild<QFrame*>("frameP2")->findChild<QComboBox*>();
+            strShown = pCombo->currentText();
+            strLabel = pDialog->findChild<QLabel*>("labelP2")->text();
+            bTimeShown = pDialog->findChild<QLabel*>("labelTime")->isVisible();
+            pCombo->setCurrentIndex(40);
+            if (bOk) {
+                qv::testing::KeepWindowShot(pDialog, "MidiEventDialog-ProgramChange");
+                pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            } else {
+                pDialog->close();
+            }
+        });
+        Click(place);
+        EXPECT_EQ(strTitle, "Program Change");
+        EXPECT_EQ(strLabel, "Instrument");
+        EXPECT_EQ(strShown, GetInstrumentName(0, BANK_GENERAL_MIDI).ToQString()) << "the program in force";
+        EXPECT_FALSE(bTimeShown) << "a mark moves in the score, not in the dialog";
+        EXPECT_EQ(StepCount(), nSteps + (bOk ? 1 : 0));
+        if (!bOk) {
+            EXPECT_TRUE(InsertTestProgramMarks(Measure(2)).empty());
+            EXPECT_EQ(InsertTestProgramEvents(Measure(2)).size(), nEvents) << "no event left behind";
+            EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
+        }
+    }
+    EXPECT_EQ(LastLabel(), 44181);
+    ASSERT_EQ(InsertTestProgramMarks(Measure(2)).size(), 1U);
+    CProgramChangeChunk* pMark = InsertTestProgramMarks(Measure(2)).front();
+    EXPECT_EQ(pMark->GetProgram(), 40);
+    auto* pEvent = dynamic_cast<CMidiProgramChange*>(pMark->GetMidiPartner());
+    ASSERT_NE(pEvent, nullptr);
+    EXPECT_EQ(pEvent->GetProgram(), 40);
+    EXPECT_EQ(pEvent->GetMessage(1) & 0xFFF0, 0x28C0U) << "plays program 40";
+
+    // The Properties tool on the mark: 40 shown, 41 chosen.
+    GetPaletteManager().ClearToolSelection(TRUE);
+    GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_PROPERTIES);
+    int nShownIndex = -1;
+    qv::testing::WhenDialogShows("CMidiEventDialog", [&nShownIndex](QWidget* pDialog) {
+        auto* pCombo = pDialog->findChild<QFrame*>("frameP2")->findChild<QComboBox*>();
+        nShownIndex = pCombo->currentIndex();
+        pCombo->setCurrentIndex(41);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(ClickOnto(place, TAG_PROGRAM_CHANGE));
+    EXPECT_EQ(nShownIndex, 40);
+    EXPECT_EQ(StepCount(), nSteps + 2);
+    EXPECT_EQ(LastLabel(), 44164);
+    ASSERT_EQ(InsertTestProgramMarks(Measure(2)).size(), 1U);
+    EXPECT_EQ(InsertTestProgramMarks(Measure(2)).front()->GetProgram(), 41);
+
+    ASSERT_TRUE(m_pContext->Undo());
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_TRUE(InsertTestProgramMarks(Measure(2)).empty());
+    EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
+}
+
+// The Properties tool on a multi-measure rest asks for its count: Cancel
+// and an unchanged count record nothing, OK is one step "Properties" that
+// undo takes back byte for byte; the palette's own count stays.
+TEST_F(ScoreInsertionTest, ThePropertiesToolChangesAMultiMeasureRestsCount)
+{
+    Tool(16431);
+    Click(ClientPoint(0, 2, 0.5, 0x8004));
+    ASSERT_EQ(Measure(2)->GetSystem()->GetMultiRest(), 2);
+    GetPaletteManager().ClearToolSelection(TRUE);
+    GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_PROPERTIES);
+    const std::uint16_t nPaletteCount = g_nCustomRestMeasures;
+    const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
+    const size_t nSteps = StepCount();
+    const struct {
+        int nTyped;
+        bool bOk;
+    } kAnswers[] = {{5, false}, {2, true}, {9, true}};
+    for (const auto& answer : kAnswers) {
+        int nShown = 0;
+        qv::testing::WhenDialogShows("CPalCustomRestDlg", [&nShown, answer](QWidget* pDialog) {
+            auto* pSpin = pDialog->findChild<QSpinBox*>("scrollBar1");
+            nShown = pSpin->value();
+            pSpin->setValue(answer.nTyped);
+            if (answer.nTyped == 9)
+                qv::testing::KeepWindowShot(pDialog, "PalCustomRestDlg-Properties");
+            if (answer.bOk)
+                pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            else
+                pDialog->close();
+        });
+        Click(ClientPoint(0, 2, 0.5, 0x8004));
+        EXPECT_EQ(nShown, 2) << answer.nTyped;
+        EXPECT_EQ(StepCount(), nSteps + (answer.nTyped == 9 ? 1 : 0)) << answer.nTyped;
+    }
+    EXPECT_EQ(Measure(2)->GetSystem()->GetMultiRest(), 9);
+    EXPECT_EQ(LastLabel(), 44164);
+    EXPECT_EQ(g_nCustomRestMeasures, nPaletteCount);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
 }
 
 // A dynamics mark on one staff of a grand staff is repeated, hidden, on the

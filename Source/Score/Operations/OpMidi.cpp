@@ -12,6 +12,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
+#include "MIDI/MidiValueEvents.h"
 #include "Quavermill4Doc.h"
 
 #include <algorithm>
@@ -583,6 +584,42 @@ bool COpMidiSysExChg::Apply()
         return false;
     m_oldBytes = pEvent->GetBytes();
     pEvent->SetBytes(m_newBytes);
+    return true;
+}
+
+// ------------------------------------------------------ COpMidiPChChg
+
+COpMidiPChChg::COpMidiPChChg(CMidiProgramChange* pEvent, int nProgram, bool bFollow)
+    : m_nProgram(nProgram)
+    , m_nOldProgram(pEvent->GetProgram())
+    , m_bFollow(bFollow)
+    , m_bOldFollow(pEvent->FollowsInstrument())
+{
+    SetPathFromEvent(pEvent);
+}
+
+COperation* COpMidiPChChg::CreateInverse()
+{
+    auto* pInverse = new COpMidiPChChg();
+    CopyPathTo(pInverse);
+    pInverse->m_nProgram = m_nOldProgram;
+    pInverse->m_nOldProgram = m_nProgram;
+    pInverse->m_bFollow = m_bOldFollow;
+    pInverse->m_bOldFollow = m_bFollow;
+    return pInverse;
+}
+
+bool COpMidiPChChg::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pEvent = dynamic_cast<CMidiProgramChange*>(m_objects[MIDI_PATH_EVENT]);
+    if (pEvent == nullptr)
+        return false;
+    m_nOldProgram = pEvent->GetProgram();
+    m_bOldFollow = pEvent->FollowsInstrument();
+    pEvent->SetFollowInstrument(m_bFollow);
+    pEvent->SetProgram(m_nProgram);
     return true;
 }
 

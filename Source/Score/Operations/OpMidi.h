@@ -21,6 +21,7 @@ class CMidiMeasure;
 class CMidiNote;
 class CMidiObject;
 class CMidiPart;
+class CMidiProgramChange;
 class CMidiSysExEvent;
 class CMidiTrack;
 class CMidiTrackEvent;
@@ -222,6 +223,22 @@ private:
     COpMidiSysExChg() = default;
     std::vector<BYTE> m_newBytes;
     std::vector<BYTE> m_oldBytes;
+};
+
+// Gives a program change its own program (it stops following its
+// instrument); the inverse gives back the old program and follow flag.
+class COpMidiPChChg : public CMidiAtomOperation {
+public:
+    COpMidiPChChg(CMidiProgramChange* pEvent, int nProgram, bool bFollow = false);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpMidiPChChg() = default;
+    int m_nProgram = 0;
+    int m_nOldProgram = 0;
+    bool m_bFollow = false;
+    bool m_bOldFollow = false;
 };
 
 // The instrument atoms keep the instrument's id in path level 0.

@@ -24,6 +24,7 @@
 namespace qv {
 
 class CArpeggioChunk;
+class CProgramChangeChunk;
 class CBarlineChunk;
 class CBitmap;
 class CChunk;
@@ -535,6 +536,16 @@ public:
     void EditTupletProperties(CTupletChunkData* pTuplet);
     void EditTrill(CTrillChunkData* pTrill);
     void EditArpeggio(CArpeggioChunk* pArpeggio);
+    // A click on the staff in a multi-measure rest's column: its count
+    // dialog, OK one step "Properties" with the new count. False when the
+    // click is not on such a rest.
+    bool EditMultiRestAt(const ScorePointerRecord& click);
+    // (ScoreContextProgramChange.cpp) The program-change tool: a mark at
+    // the click (or the one there) and the event dialog on it, in one step
+    // "Insert midi event"; Cancel leaves nothing.
+    void InsertProgramChange(const ScorePointerRecord& click);
+    // The Properties tool on a mark: the event dialog in a step "Properties".
+    void EditProgramChangeProperties(CProgramChangeChunk* pMark);
     // A note head or rest: duration, dots, head type, half beam, ornament
     // accidentals and articulation playback in one step.
     void EditNoteProperties(CChunk* pClicked);

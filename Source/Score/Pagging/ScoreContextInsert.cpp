@@ -799,6 +799,7 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
     InsertJumpSymbol();
     InsertMeasureRest(click);
     InsertMetronomeMark(click, bHidden);
+    InsertProgramChange(click);
 
     // With no tool at all, the hidden mode shows and hides what is clicked.
     bool bAnyTool = false;

@@ -16,10 +16,12 @@
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/Note.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/RecordPools.h"
+#include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -37,6 +39,7 @@
 #include "UI/BarlinePropertiesDlg.h"
 #include "UI/DynaChunkPropDlg.h"
 #include "UI/KeySignaturePropertiesDlg.h"
+#include "UI/Palettes/PalCustomDlgs.h"
 #include "UI/StemPropDlg.h"
 #include "UI/TempoDlg.h"
 #include "UI/TimeSignaturePropertiesDlg.h"
@@ -209,7 +212,7 @@ bool ScoreContext::EditPropertiesAt(const ScorePointerRecord& click)
         // A staff's handle opens the staff dialog.
         SystemStaffEntry* pEntry = m_pSystem != nullptr ? m_pSystem->FindStaffEntryAt(click.pixel) : nullptr;
         if (pEntry == nullptr || pEntry->staff == nullptr)
-            return false;
+            return EditMultiRestAt(click);
         EditStaffProperties(pEntry->staff, pEntry->line, nullptr, false);
         return true;
     }
@@ -252,6 +255,10 @@ bool ScoreContext::EditPropertiesAt(const ScorePointerRecord& click)
         EditTrill(PropertiesDataOf<CTrillChunkData>(pChunk));
         return true;
     }
+    if (nTag == TAG_PROGRAM_CHANGE) {
+        EditProgramChangeProperties(dynamic_cast<CProgramChangeChunk*>(pChunk));
+        return true;
+    }
     if (nTag == MakeTag("arpg")) {
         EditArpeggio(dynamic_cast<CArpeggioChunk*>(pChunk));
         return true;
@@ -267,6 +274,36 @@ bool ScoreContext::EditPropertiesAt(const ScorePointerRecord& click)
         return true;
     }
     return false;
+}
+
+bool ScoreContext::EditMultiRestAt(const ScorePointerRecord& click)
+{
+    if (m_pLine == nullptr || m_pTransaction == nullptr)
+        return false;
+    // From the space below the bottom line to the space above the top one.
+    m_drawContext.SetCurrentStaffLine(m_pLine);
+    const int nStep = m_drawContext.YToPosition(click.pixel.y, false, POSITION_CURRENT_STAFF) & 0xFFFF;
+    if (nStep < m_pLine->m_nBottomLinePos - 1 || nStep > m_pLine->m_nTopLinePos + 1)
+        return false;
+    CMeasure* pMeasure = nullptr;
+    int nOffset = 0;
+    if (!m_pLine->MeasureAt(click.point.x, false, &pMeasure, &nOffset) || pMeasure == nullptr)
+        return false;
+    CSystem* pSystem = pMeasure->GetSystem();
+    if (pSystem == nullptr || pSystem->GetMultiRest() == 0)
+        return false;
+    CPalCustomRestDlg dialog;
+    dialog.m_bEditsScoreRest = true;
+    dialog.m_nMeasures = pSystem->GetMultiRest();
+    if (dialog.DoModal() != kPropertiesDialogOk)
+        return true;
+    if (dialog.m_nMeasures == pSystem->GetMultiRest())
+        return true;
+    m_pTransaction->Begin(kPropertiesUndoObject);
+    pSystem->SetMultiRestUndoable(m_pTransaction, dialog.m_nMeasures);
+    m_pTransaction->End();
+    RelayoutAndSync(false);
+    return true;
 }
 
 void ScoreContext::EditAccelerando()

@@ -7,7 +7,12 @@
 
 #include "ui_CPalCustomRestDlg.h"
 
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include <algorithm>
 #include "ui_CPalCustomRhytmicGroupDlg.h"
 #include "ui_CPalCustomTimeSignatureDlg.h"
 
@@ -67,9 +72,30 @@ CPalCustomRestDlg::~CPalCustomRestDlg() = default;
 BOOL CPalCustomRestDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    MakeToolWindow(*this);
     m_spin.SetRange32(1, kMaxRestMeasures);
+    if (!m_bEditsScoreRest) {
+        MakeToolWindow(*this);
+        return TRUE;
+    }
+    AddButtons();
+    // The count is shown within the range, and OK gives back what is shown.
+    m_nMeasures = std::clamp(m_nMeasures, 1, kMaxRestMeasures);
+    UpdateData(FALSE);
     return TRUE;
+}
+
+void CPalCustomRestDlg::AddButtons()
+{
+    QWidget* pWidget = GetSafeHwnd();
+    auto* pGrid = pWidget != nullptr ? qobject_cast<QGridLayout*>(pWidget->layout()) : nullptr;
+    if (pGrid == nullptr)
+        return;
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, pWidget);
+    pButtons->setObjectName("buttonBox");
+    pGrid->addWidget(pButtons, 1, 0, 1, 2);
+    pButtons->button(QDialogButtonBox::Ok)->setDefault(true);
+    QObject::connect(pButtons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
+    QObject::connect(pButtons, &QDialogButtonBox::rejected, this, [this] { OnCancel(); });
 }
 
 void CPalCustomRestDlg::DoDataExchange(CDataExchange* pDX)
@@ -83,7 +109,7 @@ void CPalCustomRestDlg::DoDataExchange(CDataExchange* pDX)
 void CPalCustomRestDlg::OnSpinChanged()
 {
     UpdateData(TRUE);
-    if (!IsPaletteQuiet())
+    if (!IsPaletteQuiet() && !m_bEditsScoreRest)
         g_nCustomRestMeasures = std::uint16_t(m_nMeasures);
 }
 

@@ -27,12 +27,17 @@ public:
 
     CSpinButtonCtrl m_spin;
     int m_nMeasures = 0;
+    // Set before DoModal: the dialog edits the count of one multi-measure
+    // rest of the score. It gains OK and Cancel and leaves the palette's
+    // count alone.
+    bool m_bEditsScoreRest = false;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
     void OnSpinChanged();
+    void AddButtons();
     QSpinBox* m_pFirstBox = nullptr;
 };
 

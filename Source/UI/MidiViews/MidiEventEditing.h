@@ -1,0 +1,27 @@
+// Editing one event of a MIDI model through the event dialog, for the MIDI
+// views and the score's editing context alike. GUI thread only.
+#pragma once
+
+namespace qv {
+
+class CMidi;
+class CMidiTrackEvent;
+class CTransaction;
+class CWnd;
+
+// Runs the event dialog on the event. The caller may pass its transaction
+// with a change of its own still open (a program change it has just
+// inserted, its "Properties" step): OK closes it, Cancel rolls it back;
+// Delete rolls it back and deletes the event in a step of its own "Delete
+// midi event". The Delete button is offered only when bOfferDelete is set
+// and the event is a program change with its own program. Answers the
+// dialog's result (1 OK, 2 Cancel, 2016 Delete); 0 without a model or an
+// event (the transaction is then rolled back). A caller whose transaction
+// inserted the event offers no Delete: the rollback would take the event.
+int EditMidiEvent(CMidi* pMidi, CMidiTrackEvent* pEvent, CWnd* pParentView, CTransaction* pTransaction,
+                  bool bOfferDelete);
+// Deletes the event in a step "Delete midi event" of the model's
+// transaction, after rolling back the transaction passed, if any.
+void DeleteMidiEvent(CMidi* pMidi, CMidiTrackEvent* pEvent, CTransaction* pTransaction);
+
+} // namespace qv
