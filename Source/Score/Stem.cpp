@@ -10,6 +10,7 @@
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/OpStem.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Pagging/DrawContext.h"
 #include "Score/RozStream.h"
 #include "Score/Slur.h"
 #include "Score/Staff.h"
@@ -517,6 +518,13 @@ int CStemChunk::GetEffectiveStemLength() const
         return 0;
     if (m_pBeam != nullptr && m_nBeamedStemEnd != kNoBeamedStemEnd)
         return m_nBeamedStemEnd;
+    // Tremolo strokes through a flagged stem stand clear of its flags.
+    if (GetGraceKind() == GRACE_NONE) {
+        const int room =
+            CDrawContext::TremoloFlagRoom(m_nDurationCode - 4, m_articulations[ArticulationSet::TREMOLO_STROKES]);
+        if (room != 0)
+            return OffsetHeight(m_nStemHeight, m_nStemHeight > 0 ? room : -room);
+    }
     return m_nStemHeight;
 }
 
@@ -628,6 +636,23 @@ int CStemChunk::GetStemX(int nStaffSpace) const
     }
     const int head = HeadWidth(nStaffSpace);
     return m_pVerticalEvent->GetX() + (UsesLeftSide() ? head : 0) + head * m_nXOffset / 4;
+}
+
+int CStemChunk::GetHeadsEdgeX(bool bRight) const
+{
+    const CMeasure* pMeasure = GetMeasure();
+    const int space = pMeasure != nullptr ? pMeasure->GetLineStaffSpace() : 0;
+    int head = HeadWidth(space);
+    int stem = GetStemX(-1);
+    if (m_nDurationCode <= 2 && GetGraceKind() == GRACE_NONE) {
+        // A whole head is half as wide again as a black one and reaches a
+        // quarter space over the stem's place (GlyphWholeHead).
+        head = head * 3 / 2;
+        stem += UsesLeftSide() ? space / 4 : -space / 4;
+    }
+    if (bRight)
+        return UsesRightSide() ? stem + head : stem;
+    return UsesLeftSide() ? stem - head : stem;
 }
 
 int CStemChunk::HeadWidth(int nStaffSpace) const

@@ -132,6 +132,10 @@ public:
     // the staff space of the measure's line. (GetX still answers the
     // event's x.)
     int GetStemX(int nStaffSpace) const;
+    // Where the heads end on the left or on the right on the staff line (the
+    // staff space of the measure's line): what a symbol between two chords
+    // keeps clear of.
+    int GetHeadsEdgeX(bool bRight) const;
     // Whether heads stand left of the stem, and right of it (or a flag).
     bool UsesLeftSide() const;
     bool UsesRightSide() const;

@@ -11,6 +11,8 @@
 #include "Score/Stem.h"
 #include "Score/VerticalEvent.h"
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -150,15 +152,46 @@ CLongChunk* CLongTremoloChunkData::NewPiece(DWORD nId)
 void CLongTremoloChunkData::Recalc()
 {
     RebuildPieces(GetStartMeasure(), GetEndMeasure());
+    // The bars follow their chords to where the layout has just put them:
+    // measured only when the chords were joined, they kept the places and
+    // stems the chords had before the part was spaced.
+    AfterChange();
 }
 
 void CLongTremoloChunkData::AfterChange()
 {
     if (m_pieces.empty() || !IsComplete())
         return;
-    m_nTotalWidth = LayOutPieces(GetStartLineX(), GetEndLineX());
-    m_nFirstY = m_pFirstEnd->GetStemTip();
-    m_nSecondY = m_pSecondEnd->GetStemTip();
+    const bool bFirstStemmed = HasStem(m_pFirstEnd);
+    const bool bSecondStemmed = HasStem(m_pSecondEnd);
+    // Bars meet the stems as a beam does; a chord without a stem (a whole
+    // note or breve) keeps half a space clear of its heads.
+    const int space = m_pFirstEnd->GetMeasure() != nullptr ? m_pFirstEnd->GetMeasure()->GetLineStaffSpace() : 0;
+    const int left = bFirstStemmed ? m_pFirstEnd->GetStemX(-1) : m_pFirstEnd->GetHeadsEdgeX(true) + space / 2;
+    const int right = bSecondStemmed ? m_pSecondEnd->GetStemX(-1) : m_pSecondEnd->GetHeadsEdgeX(false) - space / 2;
+    m_nTotalWidth = LayOutPieces(left, std::max(left, right));
+    m_nFirstY = bFirstStemmed ? m_pFirstEnd->GetStemTip() : BarsCentredOn(m_pFirstEnd);
+    m_nSecondY = bSecondStemmed ? m_pSecondEnd->GetStemTip() : BarsCentredOn(m_pSecondEnd);
+    if (!bFirstStemmed && !bSecondStemmed) {
+        // Between two heads the bars slant by a space at most.
+        const int middle = (m_nFirstY + m_nSecondY) / 2;
+        const int half = std::clamp(m_nSecondY - m_nFirstY, -kMaxHeadToHeadRise, kMaxHeadToHeadRise) / 2;
+        m_nFirstY = middle - half;
+        m_nSecondY = middle + half;
+    }
+}
+
+bool CLongTremoloChunkData::HasStem(const CStemChunk* pChord)
+{
+    return pChord->GetDurationCode() > 2;
+}
+
+int CLongTremoloChunkData::BarsCentredOn(const CStemChunk* pChord) const
+{
+    // The bars stack upward from the given edge (a chord without a stem
+    // counts as pointing down): half their height below the heads' middle.
+    const int height = CDrawContext::LongTremoloHeight(m_nStrokes);
+    return pChord->GetMiddlePitch() * 256 - height / 2;
 }
 
 // ---------------------------------------------------------------- values

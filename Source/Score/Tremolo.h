@@ -89,6 +89,14 @@ protected:
     void UnbindEnd(CStemChunk* pStem) override { ReleaseStem(pStem); }
 
 private:
+    // Whole notes and breves have no stem for the bars to meet.
+    static bool HasStem(const CStemChunk* pChord);
+    // The edge the bars stack from so that they stand centred on the heads
+    // of a chord without a stem.
+    int BarsCentredOn(const CStemChunk* pChord) const;
+    // The most two heads' bars slant: a staff space.
+    static constexpr int kMaxHeadToHeadRise = 512;
+
     int m_nStrokes = 1;
     int m_nTotalWidth = 1;
     int m_nFirstY = 0;

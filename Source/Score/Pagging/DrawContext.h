@@ -463,6 +463,13 @@ public:
     int GetStaffSpaceUnits() const;
     // Beam bars' distance in fine-position units, full size or small.
     static int BeamSpacing(bool bSmall);
+    // How much longer a stem with tremolo strokes and flags is drawn, in
+    // fine-position units: the strokes keep their place near the heads and
+    // the flags move out beyond them (0 without strokes or flags).
+    static int TremoloFlagRoom(int nFlags, int nTremoloStrokes);
+    // How far the bars of a two-chord tremolo reach, from the outer edge of
+    // the first bar to that of the last, in fine-position units.
+    static int LongTremoloHeight(int nCount);
     // Whether the rhythm of a tablature staff (stems, rests, beams, tuplets,
     // time signatures) is drawn: always when the application shows it (72),
     // else only on screen for the active staff line, then in the hidden

@@ -42,6 +42,17 @@ int CDrawContext::BeamSpacing(bool bSmall)
     return bSmall ? kSmallBeamSpacing : kBeamSpacing;
 }
 
+int CDrawContext::TremoloFlagRoom(int nFlags, int nTremoloStrokes)
+{
+    // Two spaces for the first flag, a space for each further one.
+    return nFlags > 0 && nTremoloStrokes > 0 ? (2 + 2 * nFlags) * 256 : 0;
+}
+
+int CDrawContext::LongTremoloHeight(int nCount)
+{
+    return nCount > 0 ? kBeamThickness + (nCount - 1) * kBeamSpacing : 0;
+}
+
 bool CDrawContext::ShowsTabRhythm(UINT* pFlags) const
 {
     if (ApplicationBoolProperty(kShowTabRhythmProperty, true))

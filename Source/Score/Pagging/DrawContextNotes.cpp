@@ -111,8 +111,13 @@ void CDrawContext::DrawStem(int x, int nDurationCode, int nLowestPitch, int nHig
         else
             GlyphNoteSymbol(left, farY, flags, !bUp);
     }
-    if (nTremoloStrokes > 0 && nGraceKind == 0)
-        GlyphTremolo(OriginPx(x), bUp ? farY + s : farY - s, nTremoloStrokes, !bUp);
+    if (nTremoloStrokes > 0 && nGraceKind == 0) {
+        // Flags stand beyond the strokes: the chord's stem is that much
+        // longer (TremoloFlagRoom), and the strokes keep their place.
+        const int flags = nDurationCode > 4 ? nDurationCode - 4 : 0;
+        const int room = s * TremoloFlagRoom(flags, nTremoloStrokes) / 512;
+        GlyphTremolo(OriginPx(x), bUp ? farY + s + room : farY - s - room, nTremoloStrokes, !bUp);
+    }
 }
 
 // ------------------------------------------------------------------ dots and ledger lines
