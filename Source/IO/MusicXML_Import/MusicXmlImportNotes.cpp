@@ -153,6 +153,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     bool bTuplet = false;
     bool bTupletStop = false;
     int nTupletNumber = 0;
+    // The group's number is shown as a ratio ("3:2"), as the file asks.
+    bool bTupletRatio = false;
     int nActual = 1;
     int nNormal = 1;
     SlurMark slurs[kSlurNumbers];
@@ -235,6 +237,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                         nTupletNumber = ReadSmallNumber(value);
                     if (p->GetAttribute("type", &value) && value == "stop")
                         bTupletStop = true;
+                    else if (p->GetAttribute("show-number", &value) && value == "both")
+                        bTupletRatio = true;
                 }
             }
         } else if (pChild->IsNamed("tie")) {
@@ -483,9 +487,14 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     } else if (!bGrace && !bChord) {
         m_openTremolos.erase(TieVoiceKey(nStaffNumber, nVoice));
     }
-    if (bTuplet && nUsedSlot >= 0)
-        ApplyTuplet(pEvent, nUsedSlot, nTupletNumber, bTupletStop, nActual, nNormal);
-    else if (nUsedSlot >= 0 && !bJoinsChord && !bGrace)
+    if (bTuplet && nUsedSlot >= 0) {
+        CTupletChunkData* pTuplet = ApplyTuplet(pEvent, nUsedSlot, nTupletNumber, bTupletStop, nActual, nNormal);
+        if (pTuplet != nullptr && bTupletRatio) {
+            CString text;
+            text.Format("%i:%i", pTuplet->GetActualNotes(), pTuplet->GetNormalNotes());
+            pTuplet->SetRatio(pTuplet->GetActualNotes(), pTuplet->GetNormalNotes(), text);
+        }
+    } else if (nUsedSlot >= 0 && !bJoinsChord && !bGrace)
         ApplyImplicitTuplet(pEvent, nUsedSlot, TieVoiceKey(nStaffNumber, nVoice), nActual, nNormal, nDuration, nCode);
     ApplyLyrics(pEvent, &lyrics, CreateStaffEntry(pRecord, nEntry));
     // Dynamics of the notations stand just before the note's event.
