@@ -395,6 +395,38 @@ void CBeamChunkData::FitPitchesUndoable(CTransaction* pTransaction)
     AfterChange();
 }
 
+bool CBeamChunkData::FitKneeUndoable(CTransaction* pTransaction)
+{
+    long long upTop = 0;
+    long long downBottom = 0;
+    int up = 0;
+    int down = 0;
+    DWORD bits = 0;
+    for (const CDurationChunk* pStem : m_stems) {
+        const auto* pChord = dynamic_cast<const CStemChunk*>(pStem);
+        if (pChord == nullptr || pChord->GetDurationCode() <= 2)
+            return false;
+        const DWORD top = DWORD(int(pChord->GetTopPitch()) * 256);
+        const DWORD bottom = DWORD(int(pChord->GetBottomPitch()) * 256);
+        if (StaffBits(top) != StaffBits(bottom) || (bits != 0 && StaffBits(top) != bits))
+            return false;
+        bits = StaffBits(top);
+        if (pChord->GetStemHeight() > 0) {
+            upTop = up++ == 0 ? top : std::max<long long>(upTop, top);
+        } else {
+            downBottom = down++ == 0 ? bottom : std::min<long long>(downBottom, bottom);
+        }
+    }
+    // Each stem needs room for a step beyond its head to the beam.
+    if (up == 0 || down == 0 || upTop + 2 * 256 > downBottom - 2 * 256)
+        return false;
+    const DWORD middle = DWORD((upTop + downBottom) / 2);
+    SetStartPitchUndoable(pTransaction, middle);
+    SetEndPitchUndoable(pTransaction, middle);
+    AfterChange();
+    return true;
+}
+
 void CBeamChunkData::FlipUndoable(CTransaction* pTransaction)
 {
     if (m_stems.empty())

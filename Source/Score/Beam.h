@@ -92,6 +92,13 @@ public:
     // Places the beam from its first and last stem ends, clearing every
     // note by five steps; a beam of tablature chords keeps its heights.
     void FitPitchesUndoable(CTransaction* pTransaction);
+    // A beam whose chords on one staff point their stems both ways (a knee,
+    // as a file may write it) stands level, midway between the highest head
+    // of its up-stemmed chords and the lowest of its down-stemmed ones, so
+    // that each stem keeps its way. False, changing nothing, for a beam
+    // whose stems all point one way, that spans staves, or whose up-stemmed
+    // heads reach above its down-stemmed ones.
+    bool FitKneeUndoable(CTransaction* pTransaction);
     // Mirrors the beam to the other side of the notes.
     void FlipUndoable(CTransaction* pTransaction);
     // Cuts the beam after or before the stem: the rest goes to a new beam.

@@ -58,4 +58,16 @@ bool IsNaturalStemDown(const CStemChunk* pChord)
     return low + high >= 2 * kMiddleLine;
 }
 
+int StemHeightToMiddleLine(const CStemChunk* pChord, bool bDown)
+{
+    if (pChord == nullptr || pChord->GetNotes().empty())
+        return 0;
+    const long long word =
+        (long long)((bDown ? pChord->GetBottomPitch() : pChord->GetTopPitch()) & (PITCH_WORD_POSITION_MASK | PITCH_WORD_STAFF_MASK));
+    if ((word & PITCH_WORD_STAFF_MASK) != PITCH_WORD_OWN_STAFF)
+        return 0;
+    const long long steps = bDown ? word - kMiddleLine : kMiddleLine - word;
+    return steps > 0 ? int(steps) * 256 : 0;
+}
+
 } // namespace qv

@@ -17,4 +17,11 @@ class CStemChunk;
 // breves have no stem and answer true, as CStemChunk::IsStemDown does.
 bool IsNaturalStemDown(const CStemChunk* pChord);
 
+// The stem height (positive, in steps x 256) at which the chord's stem,
+// pointing down (or up), reaches from its outer note to the middle line of
+// its staff; 0 when its notes are on another staff or the stem points
+// towards the line from its far side. Engravers draw the stems of notes
+// far beyond the staff that long.
+int StemHeightToMiddleLine(const CStemChunk* pChord, bool bDown);
+
 } // namespace qv

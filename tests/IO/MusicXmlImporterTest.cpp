@@ -411,26 +411,106 @@ TEST(MusicXmlImport, ANestedTupletStandsBelowTheTupletThatHoldsIt)
     EXPECT_EQ(pOuter->GetBracketPitch(1), pOuter->GetBracketPitch(0));
 }
 
-TEST(MusicXmlImport, MarksStandAtTheHeadsOfChordsWhoseStemsTheRulesTurn)
+TEST(MusicXmlImport, MarksKeepTheFilesPlacementOrStandAtTheHeads)
 {
-    // High eighths whose stems the file leaves open (the rules turn them
-    // down) with staccatos the file placed below, as for stems up: below,
-    // they met the beam. A chord whose stem the file gives keeps its marks
-    // where the file puts them.
-    const std::string below = "<notations><articulations><staccato placement=\"below\"/></articulations></notations>";
+    // A mark the file places stays on that side whichever way the stem
+    // points; one it does not place stands at the heads, away from the
+    // stem, once the stem's way is known (on the stem's side where other
+    // voices share the measure); a strong accent stands above.
+    const auto marks = [](const std::string& strMarks) {
+        return "<notations><articulations>" + strMarks + "</articulations></notations>";
+    };
+    const std::string voice2 = "<voice>2</voice>";
+    ImportedScore imported(
+        OnePart({"<attributes><divisions>2</divisions></attributes>"
+                     // High eighths the rules turn down, placed above and below.
+                     + Note("E", 5, 1, "eighth", "<beam number=\"1\">begin</beam>" + marks("<staccato placement=\"above\"/>"))
+                     + Note("C", 5, 1, "eighth", "<beam number=\"1\">end</beam>" + marks("<accent placement=\"below\"/>"))
+                     // Unplaced: at the heads of a ruled down stem and a
+                     // file's up stem; a strong accent above an up stem.
+                     + Note("D", 5, 2, "quarter", marks("<staccato/><tenuto/>"))
+                     + Note("A", 5, 2, "quarter", "<stem>up</stem>" + marks("<accent/><strong-accent/>")),
+                 Note("C", 5, 4, "half", "<voice>1</voice>" + marks("<staccato/>")) + "<backup><duration>4</duration></backup>"
+                     + Note("C", 4, 4, "half", voice2 + marks("<tenuto/>"))}));
+    ASSERT_TRUE(imported.Result());
+    struct Expected {
+        int nColumn;
+        size_t nEvent;
+        int nSlot;
+        ArticulationSet::Byte mark;
+        int nSide; // -1 above, 1 below
+    };
+    const Expected rows[] = {
+        {0, 0, 0, ArticulationSet::STACCATO, -1}, {0, 1, 0, ArticulationSet::ACCENT, 1},
+        {0, 2, 0, ArticulationSet::STACCATO, -1}, {0, 2, 0, ArticulationSet::TENUTO, -1},
+        {0, 3, 0, ArticulationSet::ACCENT, 1},    {0, 3, 0, ArticulationSet::SOFT_ACCENT, -1},
+        {1, 0, 0, ArticulationSet::STACCATO, -1}, {1, 0, 1, ArticulationSet::TENUTO, 1},
+    };
+    for (const Expected& row : rows) {
+        const auto events = imported.Events(0, row.nColumn);
+        ASSERT_GT(events.size(), row.nEvent);
+        const auto* pChord = dynamic_cast<const CStemChunk*>(events[row.nEvent]->GetVoiceChunk(row.nSlot));
+        ASSERT_NE(pChord, nullptr) << row.nColumn << " " << row.nEvent;
+        EXPECT_EQ(pChord->GetArticulations()[row.mark], row.nSide)
+            << "column " << row.nColumn << " event " << row.nEvent << " slot " << row.nSlot << " mark " << row.mark;
+    }
+}
+
+TEST(MusicXmlImport, AKneeBeamKeepsTheStemsTheFileGivesBothWays)
+{
+    // Low eighths with stems up and high ones with stems down under one
+    // beam: the beam runs between them and every stem points as written
+    // (all were drawn on the first chord's side).
+    const auto eighth = [](const char* pszStep, int nOctave, const char* pszStem, const char* pszBeam) {
+        return Note(pszStep, nOctave, 1, "eighth",
+                    std::string("<stem>") + pszStem + "</stem><beam number=\"1\">" + pszBeam + "</beam>");
+    };
     ImportedScore imported(OnePart({"<attributes><divisions>2</divisions></attributes>"
-                                    + Note("E", 5, 1, "eighth", "<beam number=\"1\">begin</beam>" + below)
-                                    + Note("C", 5, 1, "eighth", "<beam number=\"1\">end</beam>" + below)
-                                    + Note("D", 5, 2, "quarter", "<stem>down</stem>" + below)}));
+                                    + eighth("G", 3, "up", "begin") + eighth("E", 6, "down", "continue")
+                                    + eighth("A", 3, "up", "continue") + eighth("F", 6, "down", "end")}));
     ASSERT_TRUE(imported.Result());
     const auto events = imported.Events(0, 0);
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 4u);
+    const CBeamChunkData* pBeam = nullptr;
     for (size_t i = 0; i < events.size(); ++i) {
         const auto* pChord = dynamic_cast<const CStemChunk*>(events[i]->GetVoiceChunk(0));
         ASSERT_NE(pChord, nullptr);
-        EXPECT_TRUE(pChord->IsStemDown()) << i;
-        EXPECT_EQ(pChord->GetArticulations()[ArticulationSet::STACCATO], i < 2 ? -1 : 1) << i;
+        EXPECT_EQ(pChord->IsStemDown(), i % 2 == 1) << i;
+        pBeam = dynamic_cast<const CBeamChunkData*>(pChord->GetBeam());
+        ASSERT_NE(pBeam, nullptr) << i;
+        // The stem's end, where it meets the beam, lies beyond its heads.
+        const int tip = pChord->IsStemDown() ? pChord->GetBottomExtent(false) : pChord->GetTopExtent(false);
+        if (pChord->IsStemDown())
+            EXPECT_LT(tip, int(pChord->GetBottomPitch()) * 256) << i;
+        else
+            EXPECT_GT(tip, int(pChord->GetTopPitch()) * 256) << i;
     }
+    EXPECT_EQ(pBeam->GetStemCount(), 4);
+}
+
+TEST(MusicXmlImport, StemsOfNotesFarAboveTheStaffReachItsMiddleLine)
+{
+    // An unbeamed eighth and two beamed sixteenths on ledger lines high
+    // above the staff: their stems, turned down by the rules, reach the
+    // middle line (they stopped three and a half spaces under the heads).
+    // A note just over the staff keeps the usual length.
+    const auto beam = [](const char* pszKind) { return std::string("<beam number=\"1\">") + pszKind + "</beam>"; };
+    ImportedScore imported(OnePart({"<attributes><divisions>4</divisions></attributes>" + Note("A", 6, 2, "eighth")
+                                    + Note("C", 7, 1, "16th", beam("begin")) + Note("B", 6, 1, "16th", beam("end"))
+                                    + Note("G", 5, 2, "eighth")}));
+    ASSERT_TRUE(imported.Result());
+    const auto events = imported.Events(0, 0);
+    ASSERT_EQ(events.size(), 4u);
+    const int middleLine = int(PITCH_WORD_OWN_STAFF | 0x8004) * 256;
+    for (size_t i = 0; i < 3; ++i) {
+        const auto* pChord = dynamic_cast<const CStemChunk*>(events[i]->GetVoiceChunk(0));
+        ASSERT_NE(pChord, nullptr);
+        EXPECT_TRUE(pChord->IsStemDown()) << i;
+        EXPECT_LE(pChord->GetBottomExtent(false), middleLine) << i;
+    }
+    const auto* pNear = dynamic_cast<const CStemChunk*>(events[3]->GetVoiceChunk(0));
+    ASSERT_NE(pNear, nullptr);
+    EXPECT_EQ(pNear->GetStemHeight(), -CStemChunk::kDefaultStemHeight);
 }
 
 TEST(MusicXmlImport, StepIsEightBeforeAnyTime)
@@ -493,7 +573,8 @@ TEST(MusicXmlImport, NoteDetailsReachChordAndNote)
     const CStemChunk* pUp = imported.Chord(0, 0, 1, 0);
     EXPECT_GT(pUp->GetStemHeight(), 0);
     EXPECT_EQ(pUp->GetArticulations()[ArticulationSet::ACCENT], 1);
-    EXPECT_EQ(pUp->GetArticulations()[ArticulationSet::STACCATO], -1);
+    // Unplaced: at the head, under the up stem.
+    EXPECT_EQ(pUp->GetArticulations()[ArticulationSet::STACCATO], 1);
     EXPECT_EQ(pUp->GetArticulations()[ArticulationSet::TENUTO], 0);
     const CStemChunk* pWhole = imported.Chord(0, 0, 2, 0);
     EXPECT_EQ(pWhole->GetStemHeight(), 0);
@@ -1122,6 +1203,64 @@ TEST(MusicXmlImport, DynamicsBecomeMarksAndWedgesHairpins)
     EXPECT_EQ(hairpins[1]->GetVoice(), -1);
     EXPECT_EQ(end(hairpins[1], true), std::make_pair(imported.Measure(0, 0), 2046));
     EXPECT_EQ(end(hairpins[1], false), std::make_pair(imported.Measure(0, 1), 10240));
+}
+
+TEST(MusicXmlImport, AHairpinPlacedAboveStandsAboutASpaceOverTheStaff)
+{
+    // Its middle a space and a half over the top line (step 8 of the own
+    // staff): the open end clears the staff by about a space; it floated
+    // two and a half spaces up.
+    ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>"
+                                    "<direction placement=\"above\"><direction-type><wedge type=\"crescendo\"/>"
+                                    "</direction-type></direction>"
+                                    + Note("B", 4, 1, "quarter") + Note("B", 4, 1, "quarter")
+                                    + "<direction><direction-type><wedge type=\"stop\"/></direction-type></direction>"
+                                    + Note("B", 4, 2, "half")}));
+    ASSERT_TRUE(imported.Result());
+    const CHairpinChunkData* pHairpin = nullptr;
+    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
+        if (const auto* p = dynamic_cast<const CHairpinChunkData*>(pData))
+            pHairpin = p;
+    }
+    ASSERT_NE(pHairpin, nullptr);
+    EXPECT_EQ(DWORD(pHairpin->GetValue()), DWORD(PITCH_WORD_OWN_STAFF | 0x800B) << 8);
+}
+
+TEST(MusicXmlImport, ADynamicBelowKeepsClearOfTheBeamAndMarksAboveIt)
+{
+    // High eighths with staccatos below, their stems turned down to a beam
+    // under the staff, and "fp" below the first: the mark moves under the
+    // beam and the dots (it met the beam); under plain notes it keeps its
+    // place three spaces below the staff.
+    const std::string fp = "<direction placement=\"below\"><direction-type><dynamics><fp/></dynamics>"
+                           "</direction-type></direction>";
+    const auto eighth = [](const char* pszStep, int nOctave, const char* pszBeam) {
+        return Note(pszStep, nOctave, 1, "eighth",
+                    std::string("<stem>down</stem><beam number=\"1\">") + pszBeam
+                        + "</beam><notations><articulations><staccato placement=\"below\"/></articulations></notations>");
+    };
+    ImportedScore imported(OnePart({"<attributes><divisions>2</divisions><time><beats>2</beats><beat-type>4</beat-type>"
+                                    "</time></attributes>"
+                                    + fp + eighth("E", 5, "begin") + eighth("C", 5, "continue") + eighth("G", 4, "end")
+                                    + Note("B", 4, 1, "eighth"),
+                                    fp + Note("G", 4, 4, "half")}));
+    ASSERT_TRUE(imported.Result());
+    for (int column = 0; column < 2; ++column) {
+        const CDynaSymbolChunk* pMark = nullptr;
+        for (const CMeasureChunk* pChunk : imported.Measure(0, column)->GetChunks()) {
+            if (const auto* p = dynamic_cast<const CDynaSymbolChunk*>(pChunk))
+                pMark = p;
+        }
+        ASSERT_NE(pMark, nullptr) << column;
+        const auto* pFirst = dynamic_cast<const CStemChunk*>(imported.Events(0, column)[0]->GetVoiceChunk(0));
+        ASSERT_NE(pFirst, nullptr);
+        if (column == 0) {
+            // Two spaces over the mark's baseline stay clear below the dots.
+            EXPECT_LE(pMark->GetPitchPos(), pFirst->GetBottomExtent(false) - 3 * 256 - 4 * 256);
+        } else {
+            EXPECT_EQ(DWORD(pMark->GetPitchPos()), DWORD(0x087FFA00));
+        }
+    }
 }
 
 TEST(MusicXmlImport, PedalsBecomePedalMarksOnTheirStaff)

@@ -7,9 +7,11 @@
 #include "Score/DynaSymbol.h"
 #include "Score/LyricSyllable.h"
 #include "Score/Measure.h"
+#include "Score/Note.h"
 #include "Score/PedalMark.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Staff.h"
+#include "Score/Stem.h"
 #include "Score/TempoMark.h"
 #include "Score/TempoSymbol.h"
 #include "Score/VerticalEvent.h"
@@ -34,9 +36,10 @@ namespace {
 // The fine position of a dynamics mark below the staff: three spaces
 // under its bottom line, clear of the heads just below the staff.
 constexpr DWORD kDynamicsBelow = 0x087FFA00;
-// A hairpin above the staff: its middle two and a half spaces over the
-// top line.
-constexpr DWORD kHairpinAbove = 0x08800D00;
+// A hairpin above the staff: its middle a space and a half over the top
+// line, so that its open end keeps about a space from the staff (at two
+// and a half it floated far above the music it belongs to).
+constexpr DWORD kHairpinAbove = 0x08800B00;
 // The flag that marks an open wedge as placed above.
 constexpr int kWedgeAbove = 0x100;
 
@@ -166,10 +169,52 @@ bool CMusicXmlImporter::ReadDynamics(const CQVXmlElement* pElement, CMeasure* pM
         const int nKind = DynamicsKind(pChild->GetName());
         CDynaSymbolChunk* pSymbol =
             nKind != 0 ? m_pTransaction->InsertDynamicsSymbol(pMeasure, nKind, std::max(nPlace, 0)) : nullptr;
-        if (pSymbol != nullptr && !bAbove)
+        if (pSymbol != nullptr && !bAbove) {
             pSymbol->SetPitchPosUndoable(m_pTransaction, int(kDynamicsBelow));
+            m_dynamicsBelow.emplace_back(pMeasure, pSymbol);
+        }
     }
     return true;
+}
+
+void CMusicXmlImporter::LowerDynamicsUnderTheirChords()
+{
+    // The lowest a mark's chords reach on its own staff, with their stems,
+    // beams and the marks below them, must stay two spaces over the mark's
+    // baseline: a beam bent under the staff met the mark drawn at its
+    // usual place.
+    constexpr int kOwnStaffBits = int(PITCH_WORD_OWN_STAFF << 8);
+    constexpr int kStaffBits = int(PITCH_WORD_STAFF_MASK << 8);
+    constexpr int kRoom = 4 * 256;
+    constexpr int kMarkBelow = 3 * 256;
+    for (const auto& [pMeasure, pSymbol] : m_dynamicsBelow) {
+        const auto& chunks = pMeasure->GetChunks();
+        if (std::find(chunks.begin(), chunks.end(), pSymbol) == chunks.end())
+            continue;
+        const CVerticalEventChunk* pEvent = nullptr;
+        for (const CVerticalEventChunk* pCandidate : pMeasure->CollectEvents()) {
+            if (pCandidate->GetPosition() >= pSymbol->GetPosition()
+                && (pEvent == nullptr || pCandidate->GetPosition() < pEvent->GetPosition()))
+                pEvent = pCandidate;
+        }
+        if (pEvent == nullptr)
+            continue;
+        int lowest = pSymbol->GetPitchPos() + kRoom;
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(slot));
+            if (pChord == nullptr || pChord->IsHidden())
+                continue;
+            int bottom = pChord->GetBottomExtent(false);
+            if ((bottom & kStaffBits) != kOwnStaffBits)
+                continue;
+            if (pChord->GetArticulations().HasBelow())
+                bottom -= kMarkBelow;
+            lowest = std::min(lowest, bottom);
+        }
+        if (lowest - kRoom < pSymbol->GetPitchPos())
+            pSymbol->SetPitchPosUndoable(m_pTransaction, lowest - kRoom);
+    }
+    m_dynamicsBelow.clear();
 }
 
 bool CMusicXmlImporter::ReadWedge(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff,

@@ -41,8 +41,8 @@ constexpr DWORD kNoClefPitchWord = 0x88000;
 // Written octaves the import takes (MusicXML's range).
 constexpr int kMaxOctave = 9;
 
-// Articulation marks read from a note's notations: 0 none, 1 present,
-// 2 present below the note.
+// Articulation marks read from a note's notations: 0 none, 1 present
+// where the file gives no placement, 2 below the note, 3 above it.
 struct Articulations {
     int staccato = 0;
     int accent = 0;
@@ -62,7 +62,7 @@ void ReadArticulations(const CQVXmlElement* pElement, Articulations* pMarks)
         if (pField == nullptr)
             continue;
         CString placement;
-        *pField = p->GetAttribute("placement", &placement) && placement == "below" ? 2 : 1;
+        *pField = !p->GetAttribute("placement", &placement) ? 1 : placement == "below" ? 2 : 3;
     }
 }
 
@@ -400,15 +400,23 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                 if (marks.Any()) {
                     ArticulationSet set = pStem->GetArticulations();
                     const auto side = [](int nMark) { return static_cast<signed char>(nMark == 2 ? 1 : -1); };
-                    if (marks.staccato != 0)
-                        set[ArticulationSet::STACCATO] = side(marks.staccato);
-                    if (marks.accent != 0)
-                        set[ArticulationSet::ACCENT] = side(marks.accent);
-                    if (marks.strongAccent != 0)
-                        set[ArticulationSet::SOFT_ACCENT] = side(marks.strongAccent);
-                    if (marks.tenuto != 0)
-                        set[ArticulationSet::TENUTO] = side(marks.tenuto);
+                    // Marks the file does not place stand at the heads once
+                    // the stem's way is known; a strong accent stays above.
+                    unsigned unplaced = 0;
+                    const auto put = [&](ArticulationSet::Byte mark, int nMark, bool bAtHeads) {
+                        if (nMark == 0)
+                            return;
+                        set[mark] = side(nMark);
+                        if (nMark == 1 && bAtHeads)
+                            unplaced |= 1u << mark;
+                    };
+                    put(ArticulationSet::STACCATO, marks.staccato, true);
+                    put(ArticulationSet::ACCENT, marks.accent, true);
+                    put(ArticulationSet::SOFT_ACCENT, marks.strongAccent, false);
+                    put(ArticulationSet::TENUTO, marks.tenuto, true);
                     pStem->SetArticulationRecord(set);
+                    if (unplaced != 0)
+                        m_unplacedMarks[pStem] = unplaced;
                 }
                 if (nHook >= 0)
                     pStem->SetParam(PARAM_HOOK_RIGHT, nHook);

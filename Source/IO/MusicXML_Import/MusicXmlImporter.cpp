@@ -601,6 +601,7 @@ void CMusicXmlImporter::Finish()
     });
     BeamUnbeamedParts();
     ApplyStemDirections();
+    LowerDynamicsUnderTheirChords();
     m_beams.clear();
     m_openBeams.clear();
     m_openTremolos.clear();
@@ -839,10 +840,10 @@ void CMusicXmlImporter::ApplyStemDirections()
                     // first chord may have turned on the way.
                     if (const auto found = m_fixedStems.find(pStem); found != m_fixedStems.end()) {
                         turns.emplace_back(pStem, found->second);
+                        PlaceUnplacedMarks(pStem, found->second);
                         continue;
                     }
                     bool bDown = IsNaturalStemDown(pStem);
-                    bool bRuled = true;
                     // A beam's chords point one way: the way the file gave
                     // for the first of them it gave one for.
                     if (const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pStem->GetBeam())) {
@@ -850,46 +851,51 @@ void CMusicXmlImporter::ApplyStemDirections()
                             const auto found = m_fixedStems.find(dynamic_cast<const CStemChunk*>(pOther));
                             if (found != m_fixedStems.end()) {
                                 bDown = found->second;
-                                bRuled = false;
                                 break;
                             }
                         }
                     }
                     turns.emplace_back(pStem, bDown);
-                    if (bRuled)
-                        PutMarksAtHeads(pStem, bDown);
+                    PlaceUnplacedMarks(pStem, bDown);
                 }
             }
         }
     }
     // Decided first and turned afterwards, so that no turn changes what
     // another chord's rule reads.
+    // A stem of notes far beyond the staff reaches its middle line.
     for (const auto& [pStem, bDown] : turns) {
-        if ((pStem->GetStemHeight() <= 0) != bDown)
-            pStem->SetHeightUndoable(m_pTransaction, -pStem->GetStemHeight());
+        int height = std::max(pStem->GetStemHeight(), -pStem->GetStemHeight());
+        if (pStem->GetGraceKind() == GRACE_NONE)
+            height = std::max(height, StemHeightToMiddleLine(pStem, bDown));
+        const int wanted = bDown ? -height : height;
+        if (pStem->GetStemHeight() != wanted)
+            pStem->SetHeightUndoable(m_pTransaction, wanted);
     }
-    for (CBeamChunkData* pBeam : m_beams)
-        pBeam->FitPitchesUndoable(m_pTransaction);
+    // A beam the file draws with stems both ways keeps them, the beam
+    // between its chords.
+    for (CBeamChunkData* pBeam : m_beams) {
+        if (!pBeam->FitKneeUndoable(m_pTransaction))
+            pBeam->FitPitchesUndoable(m_pTransaction);
+    }
     m_fixedStems.clear();
+    m_unplacedMarks.clear();
 }
 
-void CMusicXmlImporter::PutMarksAtHeads(CStemChunk* pStem, bool bDown)
+void CMusicXmlImporter::PlaceUnplacedMarks(CStemChunk* pStem, bool bDown)
 {
-    // The file placed the marks beside the stems its writer drew; where it
-    // gives no stem the rules may turn ours the other way, and a staccato
-    // below a chord whose stem now points down met its beam.
+    const auto found = m_unplacedMarks.find(pStem);
+    if (found == m_unplacedMarks.end())
+        return;
+    const CMeasure* pMeasure = pStem->GetMeasure();
+    const bool bStemSide = pMeasure != nullptr && pMeasure->CountUsedVoices() > 1;
+    const auto side = static_cast<signed char>(bDown == bStemSide ? 1 : -1);
     ArticulationSet set = pStem->GetArticulations();
-    const signed char stemSide = bDown ? 1 : -1;
-    bool bMoved = false;
-    for (const auto mark : {ArticulationSet::STACCATO, ArticulationSet::TENUTO, ArticulationSet::ACCENT,
-                            ArticulationSet::SOFT_ACCENT}) {
-        if (set[mark] == stemSide) {
-            set[mark] = static_cast<signed char>(-stemSide);
-            bMoved = true;
-        }
+    for (int mark = 0; mark < ArticulationSet::kSize; ++mark) {
+        if ((found->second >> mark & 1u) != 0)
+            set[mark] = side;
     }
-    if (bMoved)
-        pStem->SetArticulationRecord(set);
+    pStem->SetArticulationRecord(set);
 }
 
 // ------------------------------------------------------------------ events

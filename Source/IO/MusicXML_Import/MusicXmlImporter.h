@@ -23,6 +23,7 @@
 namespace qv {
 
 class CBeamChunkData;
+class CDynaSymbolChunk;
 class CGuitarChordChunk;
 struct CGuitarChunkData;
 class CMeasure;
@@ -281,9 +282,13 @@ public:
     // own direction for one of them has it when it gives one), and the
     // beams are fitted to their chords again.
     void ApplyStemDirections();
-    // The staccato, tenuto and accents of a chord whose stem the rules
-    // turned stand at its heads, away from its stem and beam.
-    static void PutMarksAtHeads(CStemChunk* pStem, bool bDown);
+    // The staccato, tenuto and accents the file gave without a placement
+    // stand at the chord's heads, away from its stem and beam; in a measure
+    // of several voices on the stem's side, away from the other voices.
+    void PlaceUnplacedMarks(CStemChunk* pStem, bool bDown);
+    // Dynamics marks below the staff move down, once stems and beams are
+    // final, until their chords' stems, beams and marks clear them.
+    void LowerDynamicsUnderTheirChords();
     // A column whose music falls short of a full measure (a pickup, a
     // measure split in two) plays as written and starts at the share of
     // the default width its music takes of a full one.
@@ -368,6 +373,11 @@ private:
     // for down); the finishing pass turns every other chord's stem the way
     // the engraver's rules say.
     std::unordered_map<const CStemChunk*, bool> m_fixedStems;
+    // Chords with marks the file gave no placement, as bits by their byte
+    // in the articulation record; the finishing pass places them.
+    std::unordered_map<const CStemChunk*, unsigned> m_unplacedMarks;
+    // Dynamics marks placed below the staff, with their measures.
+    std::vector<std::pair<CMeasure*, CDynaSymbolChunk*>> m_dynamicsBelow;
     // Beams begun and not yet ended in the part, by voice (plus 100 for
     // grace notes), and every beam the import made.
     std::map<int, CBeamChunkData*> m_openBeams;
