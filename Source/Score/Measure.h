@@ -512,6 +512,8 @@ public:
         int leftBarlineExtent = 0;
         int courtesyTime = 0;
         int courtesyKey = 0;
+        // The room after the end barline of a line's last column.
+        int trailer = 0;
     };
     // The start clef (flag 0x80 when carried over) and key with non-zero
     // start flags, an own key anywhere, the time signature where it starts,
@@ -538,6 +540,11 @@ public:
 
     // ---- clef, key and dynamics in force
     CClefChunk* GetStartClef() const { return m_pStartClef; }
+    // The clef the staff's next measure changes to at the barline after
+    // this one: shown, at that measure's start and of another type than the
+    // clef in force here; null otherwise. A line that ends here shows it
+    // before its end barline, as a courtesy.
+    CClefChunk* GetClefChangeAfter() const;
     CClefChunk* GetEndClef() const { return m_pEndClef; }
     // Move the measure from the old clef's list to the new one's.
     void SetStartClef(CClefChunk* pClef);

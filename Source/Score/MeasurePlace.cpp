@@ -90,12 +90,30 @@ void CMeasure::Place(CGraphicEntryPool* pPool, int x, int nStaffSpace, std::vect
     CTimeSignatureChunk* pNextTime = pNextSystem->GetTimeSignature();
     if (pNextTime != nullptr && pNextTime != GetTimeSignature() && pNextTime->GetShowCourtesy() && IsShown(pNextTime))
         pNextTime->Place(pPool, x + m_pSystem->GetRightX() - offsets.courtesyTime, nStaffSpace, pItems);
+    // A clef that changes where the next line starts stands before this
+    // line's end barline too, as small as a change in mid-line.
+    if (CClefChunk* pClef = GetClefChangeAfter()) {
+        const int barline = x + m_pSystem->GetRightX() - offsets.trailer;
+        const int left = barline - nStaffSpace / 4 - pClef->GetWidth(nStaffSpace, true);
+        pClef->Place(pPool, left - pClef->GetX(), nStaffSpace, pItems, 0);
+    }
     const CMeasure* pNext = GetNextMeasureOfStaff();
     CKeySignatureChunk* pNextKey = pNext != nullptr ? pNext->GetKeySignature() : nullptr;
     if (pNextKey != nullptr && pNextKey != m_pKeySignature && pNextKey->GetShowCourtesy() && IsShown(pNextKey)) {
         const int clefType = m_pEndClef != nullptr ? m_pEndClef->GetType() : CClefChunk::TYPE_TREBLE;
         pNextKey->Place(pPool, x + m_pSystem->GetRightX() - offsets.courtesyKey, nStaffSpace, pItems, 0, clefType);
     }
+}
+
+CClefChunk* CMeasure::GetClefChangeAfter() const
+{
+    const CMeasure* pNext = GetNextMeasureOfStaff();
+    CClefChunk* pClef = pNext != nullptr ? pNext->GetStartClef() : nullptr;
+    if (pClef == nullptr || pClef->GetMeasure() != pNext || pClef->GetPosition() != 0 || !IsShown(pClef))
+        return nullptr;
+    if (m_pEndClef != nullptr && m_pEndClef->GetType() == pClef->GetType())
+        return nullptr;
+    return pClef;
 }
 
 void CMeasure::PlaceBarline(CGraphicEntryPool* pPool, bool bLeft, int x, int nStaffSpace, std::vector<int>* pJumps,

@@ -54,10 +54,10 @@ int TieHeight(int nLength, int nStaffSpace)
         return 48;
     if (length < 4 * u)
         return 128;
-    if (length > 16 * u)
-        return 768;
+    // A tie stays flat whatever its length: over a whole measure it rose
+    // like a slur, almost two spaces above its heads.
     if (length > 8 * u)
-        return 512;
+        return 384;
     return 256;
 }
 

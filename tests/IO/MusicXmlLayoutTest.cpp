@@ -3,6 +3,7 @@
 // entries each staff line places.
 #include "MusicXmlImportSupport.h"
 
+#include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/DynaSymbol.h"
 #include "Score/KeySignature.h"
@@ -15,6 +16,9 @@
 #include "Score/TempoMark.h"
 #include "Score/TempoSymbol.h"
 #include "Score/TextLines.h"
+#include "Score/VerticalEvent.h"
+#include "Score/System.h"
+#include "Score/Stem.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,49 @@ TEST(MusicXmlLayout, AClefChangeAtABarlineStandsBeforeTheBarlineAndTheKeyAfterIt
     EXPECT_LT(pClef->right, barline);
     EXPECT_GT(pKey->left, barline);
     EXPECT_LT(pKey->right, pFirst->left);
+}
+
+// A line whose next line starts with a new clef shows that clef at its end,
+// after its last note and before its end barline (it was missing).
+TEST(MusicXmlLayout, ALineEndsWithTheClefTheNextLineChangesTo)
+{
+    const std::string bar = LayoutQuarter("C", 4) + LayoutQuarter("D", 4) + LayoutQuarter("E", 4) + LayoutQuarter("F", 4);
+    const std::string bass = "<attributes><clef><sign>F</sign><line>4</line></clef></attributes>";
+    const std::string treble = "<attributes><clef><sign>G</sign><line>2</line></clef></attributes>";
+    std::vector<std::string> measures{kStart + bar};
+    for (int i = 1; i < 16; ++i)
+        measures.push_back((i % 2 == 1 ? bass : treble) + bar);
+    ImportedScore score(OnePart(measures));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_GE(layouts.size(), 2U);
+    for (size_t i = 0; i + 1 < layouts.size(); ++i) {
+        const CStaffLine* pLine = layouts[i]->GetLine(0);
+        ASSERT_FALSE(pLine->m_measures.empty());
+        const CMeasure* pLast = pLine->m_measures.back();
+        const CMeasure* pNext = pLast->GetNextMeasureOfStaff();
+        ASSERT_NE(pNext, nullptr);
+        ASSERT_NE(pNext->GetStartClef(), nullptr);
+        const ChunkGraphicEntry* pClef = LayoutEntryOf(pLine, pNext->GetStartClef());
+        ASSERT_NE(pClef, nullptr) << "line " << i;
+        const ChunkGraphicEntry* pLastNote = nullptr;
+        for (const CMeasureChunk* pChunk : pLast->GetChunks()) {
+            if (const auto* pEvent = dynamic_cast<const CVerticalEventChunk*>(pChunk)) {
+                if (const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(0)))
+                    pLastNote = pChord->FindDrawnItemOnLine(pLine);
+            }
+        }
+        ASSERT_NE(pLastNote, nullptr);
+        const ChunkGraphicEntry* pBarline = nullptr;
+        for (int index : pLine->GetBarlineEntries()) {
+            const ChunkGraphicEntry* pEntry = pLine->GetEntry(index);
+            if (pEntry->chunk == pLast->GetSystem()->GetRightBarline())
+                pBarline = pEntry;
+        }
+        ASSERT_NE(pBarline, nullptr);
+        EXPECT_LT(pLastNote->right, pClef->left) << "line " << i;
+        EXPECT_LT(pClef->right, pBarline->anchor) << "line " << i;
+    }
 }
 
 // A clef inside a measure stands between the note before it and the note it

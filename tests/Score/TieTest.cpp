@@ -56,11 +56,13 @@ protected:
 
 } // namespace
 
-TEST(TieHeightTest, HeightFollowsTheLengthInStaffSpaces)
+TEST(TieHeightTest, HeightFollowsTheLengthInStaffSpacesAndStaysFlat)
 {
+    // Beyond eight spaces the height no longer grows: a tie over a whole
+    // measure rose almost two spaces above its heads.
     const int u = 600;
     const std::pair<int, int> cases[] = {{u - 1, 48}, {u, 128}, {4 * u, 256}, {8 * u, 256},
-                                         {8 * u + 1, 512}, {16 * u, 512}, {16 * u + 1, 768}};
+                                         {8 * u + 1, 384}, {16 * u + 1, 384}, {40 * u, 384}};
     for (const auto& [length, height] : cases)
         EXPECT_EQ(TieHeight(length, u), height) << length;
 }

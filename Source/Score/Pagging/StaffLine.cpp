@@ -350,6 +350,7 @@ CMeasure::ColumnOffsets OffsetsOf(const ColumnEntry& column)
     offsets.leftBarlineExtent = column.notesStart;
     offsets.courtesyTime = column.courtesyTimeEnd;
     offsets.courtesyKey = column.courtesyKeyEnd;
+    offsets.trailer = column.trailerWidth;
     return offsets;
 }
 

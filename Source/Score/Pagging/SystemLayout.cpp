@@ -340,6 +340,16 @@ void CSystemLayout::ComputeTrailer()
             }
             last.trailerWidth =
                 last.courtesyKeyEnd == last.courtesyTimeEnd ? last.courtesyKeyEnd : last.courtesyKeyEnd + u / 2;
+            // The courtesy clef of a line whose next line starts with a new
+            // clef stands before the end barline, as a change in mid-line.
+            for (const auto& pLine : m_lines) {
+                if (pLine->m_measures.empty())
+                    continue;
+                const CMeasure* pLast = pLine->m_measures.back();
+                if (const CClefChunk* pClef = pLast->GetClefChangeAfter())
+                    last.changeClefRoom =
+                        std::max(last.changeClefRoom, pClef->GetWidth(pLine->m_nSpace, true) + pLine->m_nSpace / 2);
+            }
         }
     }
     // The columns' measure areas: notes from the header to the trailer and
