@@ -174,7 +174,7 @@ void CBarlineChunk::Read(CRozReader* pReader)
     pReader->ReadRaw(&part, 4);
     m_nType = int(type);
     SetLinkIds(part, left, right);
-    pReader->ReadIdVector(&m_linkIds[BARLINE_ROW_JUMPS]);
+    pReader->ReadIdVector(m_linkIds[BARLINE_ROW_JUMPS]);
     DWORD endings = 0;
     pReader->ReadRaw(&endings, 4);
     m_nEndingNumbers = int(endings);

@@ -104,10 +104,10 @@ void CBeamChunkData::Read(CRozReader* pReader)
 {
     CLongChunkData::Read(pReader);
     const int count = pReader->FitCount(ReadScalar<WORD>(pReader), 4);
-    std::vector<int>& row = m_linkIds[ROW_STEMS];
-    row.clear();
-    for (int i = 0; i < count; ++i)
-        row.push_back(int(ReadScalar<DWORD>(pReader)));
+    const CLinkIdRow row = m_linkIds[ROW_STEMS];
+    row.assign(size_t(count), 0);
+    for (int& id : row)
+        id = int(ReadScalar<DWORD>(pReader));
     m_nStartPitch = ReadScalar<DWORD>(pReader);
     m_nEndPitch = ReadScalar<DWORD>(pReader);
 }

@@ -42,7 +42,7 @@ void CGlissChunkData::Link(CScoreObject* pObject)
     auto* pNote = dynamic_cast<CNoteChunk*>(pObject);
     if (pNote == nullptr || pObject->GetTag() != TAG_NOTE || m_linkIds.size() != 3)
         return;
-    const std::vector<int>& row = m_linkIds[ROW_ENDS];
+    const auto row = m_linkIds[ROW_ENDS];
     // A note has one glissando on each side: one that a damaged file names
     // twice stays with the first.
     if (DWORD(row[0]) == pNote->GetId() && m_pFirstEnd == nullptr && pNote->GetGlissando(1) == nullptr)

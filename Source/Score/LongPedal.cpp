@@ -219,7 +219,7 @@ void CLongPedalChunkData::Link(CScoreObject* pObject)
     auto* pStep = dynamic_cast<CLongPedalStepChunk*>(pObject);
     if (pStep == nullptr || m_linkIds.size() != 3 || pStep->GetData() != nullptr)
         return;
-    const std::vector<int>& ids = m_linkIds[ROW_STEPS];
+    const auto ids = m_linkIds[ROW_STEPS];
     if (std::find(ids.begin(), ids.end(), int(pStep->GetId())) == ids.end())
         return;
     m_steps.push_back(pStep);

@@ -184,7 +184,7 @@ void CMeasure::Read(CRozReader* pReader)
     m_bVisible = flag != 0;
     pReader->ReadRaw(&flag, 1);
     m_bRepeatLast = flag != 0;
-    pReader->ReadIdVector(&m_linkIds[MEASURE_ROW_CHUNKS]);
+    pReader->ReadIdVector(m_linkIds[MEASURE_ROW_CHUNKS]);
 }
 
 void CMeasure::Link(CScoreObject* pObject)
@@ -209,21 +209,34 @@ void CMeasure::Link(CScoreObject* pObject)
         }
     } else if (IsMeasureChunkTag(tag)) {
         auto* pChunk = dynamic_cast<CMeasureChunk*>(pObject);
-        if (pChunk == nullptr || !IsLinkId(MEASURE_ROW_CHUNKS, id))
+        if (pChunk == nullptr || !FindChunkLinkId(id))
             return;
         if (m_pKeySignature != nullptr && m_pKeySignature->GetId() == id)
             return;
-        if (std::find(m_chunks.begin(), m_chunks.end(), pChunk) != m_chunks.end())
-            return;
         // Only a chunk that names this measure is taken, and only by one
         // measure: a damaged file that lists it twice cannot make two owners.
-        const bool bMine = pChunk->GetMeasure() == this
-                           || (pChunk->GetMeasure() == nullptr && pChunk->GetLinkedMeasureId() == m_nId);
-        if (!bMine)
+        // A chunk is given its measure only here, so one that has a measure
+        // already is held by this measure or another.
+        if (pChunk->GetMeasure() != nullptr || pChunk->GetLinkedMeasureId() != m_nId)
             return;
         pChunk->SetMeasurePointer(this);
         m_chunks.push_back(pChunk);
     }
+}
+
+bool CMeasure::FindChunkLinkId(DWORD nId)
+{
+    // Links come in the order of the row, so the id is nearly always found
+    // right after the last one: searching the whole row for every chunk
+    // made linking a measure quadratic in its chunks.
+    const std::span<const int> row = std::as_const(m_linkIds)[MEASURE_ROW_CHUNKS];
+    const auto from = row.begin() + std::ptrdiff_t(std::min(m_nChunkLinkCursor, row.size()));
+    const auto found = std::find(from, row.end(), int(nId));
+    if (found != row.end()) {
+        m_nChunkLinkCursor = size_t(found - row.begin()) + 1;
+        return true;
+    }
+    return std::find(row.begin(), from, int(nId)) != from;
 }
 
 void CMeasure::AfterLoad()

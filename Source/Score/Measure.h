@@ -640,6 +640,9 @@ public:
     void RebuildColumn();
 
 private:
+    // Whether the stored chunk row names the id, looked for from where the
+    // last chunk id was found.
+    bool FindChunkLinkId(DWORD nId);
     void BeamRunUndoable(CTransaction* pTransaction, const std::vector<CStemChunk*>& run);
     void PasteKeySignature(CMeasure* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap) const;
     // The vertical event at the time of the fraction (0..1) of the measure
@@ -675,6 +678,8 @@ private:
     bool m_bWholePending = false;
     bool m_bWholeMarked = false;
     std::vector<CMeasureChunk*> m_chunks;
+    // Where linking looks for the next chunk id in the stored row.
+    size_t m_nChunkLinkCursor = 0;
     int m_nDrawnX = 0;
     int m_nContentLength = 0;
     bool m_bRhythmError = false;

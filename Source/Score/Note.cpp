@@ -247,7 +247,7 @@ void CNoteChunk::Read(CRozReader* pReader)
     } else {
         m_bSoundingPitchPending = true;
     }
-    pReader->ReadIdVector(&m_linkIds[kLinkRowSpanners]);
+    pReader->ReadIdVector(m_linkIds[kLinkRowSpanners]);
     BYTE velocity = 0;
     BYTE headKind = 0;
     pReader->ReadRaw(&velocity, 1);
@@ -410,7 +410,7 @@ void CNoteChunk::SetTieLinkId(bool bIncoming, DWORD nId)
 {
     if (m_linkIds.size() <= size_t(kLinkRowSpanners))
         PrepareLinkIds();
-    std::vector<int>& cells = m_linkIds[kLinkRowSpanners];
+    const CLinkIdRow cells = m_linkIds[kLinkRowSpanners];
     if (cells.size() < size_t(kNoteSpannerCells))
         cells.resize(kNoteSpannerCells, 0);
     cells[bIncoming ? kTieInCell : kTieOutCell] = int(nId);

@@ -268,10 +268,11 @@ void CPart::PrepareLinkIds()
 
 namespace {
 
-void KeepFirstNamings(std::vector<int>* pRow)
+void KeepFirstNamings(const CLinkIdRow& row)
 {
     std::unordered_set<int> seen;
-    std::erase_if(*pRow, [&seen](int id) { return !seen.insert(id).second; });
+    const auto kept = std::remove_if(row.begin(), row.end(), [&seen](int id) { return !seen.insert(id).second; });
+    row.resize(size_t(kept - row.begin()));
 }
 
 } // namespace
@@ -290,13 +291,13 @@ void CPart::Read(CRozReader* pReader)
         pReader->ReadRaw(&m_nComposerOffset, 4);
     }
     m_pageTemplates.Read(pReader);
-    pReader->ReadIdVector(&m_linkIds[PART_ROW_STAVES]);
-    pReader->ReadIdVector(&m_linkIds[PART_ROW_SYSTEMS]);
+    pReader->ReadIdVector(m_linkIds[PART_ROW_STAVES]);
+    pReader->ReadIdVector(m_linkIds[PART_ROW_SYSTEMS]);
     // Only the first naming of an id places its object; a damaged record
     // that names one id tens of thousands of times would otherwise make
     // linking search the whole row for each naming.
-    KeepFirstNamings(&m_linkIds[PART_ROW_STAVES]);
-    KeepFirstNamings(&m_linkIds[PART_ROW_SYSTEMS]);
+    KeepFirstNamings(m_linkIds[PART_ROW_STAVES]);
+    KeepFirstNamings(m_linkIds[PART_ROW_SYSTEMS]);
     m_pageImages.Read(pReader);
 }
 

@@ -1,6 +1,7 @@
 #include "Score/RozStream.h"
 
 #include "Base/Logging.h"
+#include "Score/ScoreObject.h"
 #include "Mac/MacMFC/Core/Exceptions.h"
 #include "Mac/MacMFC/IO/WholeFile.h"
 
@@ -306,13 +307,29 @@ int CRozReader::FitCount(long long nStored, int nSmallestItem) const
     return int(std::clamp<long long>(nStored, 0, left / std::max(nSmallestItem, 1)));
 }
 
-void CRozReader::ReadIdVector(std::vector<int>* pVector)
+namespace {
+
+// A 16-bit count, then as many 32-bit ids as the record can hold.
+template <class TIds>
+void ReadCountedIds(CRozReader* pReader, TIds& ids)
 {
     WORD count = 0;
-    ReadRaw(&count, 2);
-    pVector->assign(size_t(FitCount(count, 4)), 0);
-    for (int& id : *pVector)
-        ReadRaw(&id, 4);
+    pReader->ReadRaw(&count, 2);
+    ids.assign(size_t(pReader->FitCount(count, 4)), 0);
+    for (int& id : ids)
+        pReader->ReadRaw(&id, 4);
+}
+
+} // namespace
+
+void CRozReader::ReadIdVector(std::vector<int>* pVector)
+{
+    ReadCountedIds(this, *pVector);
+}
+
+void CRozReader::ReadIdVector(const CLinkIdRow& row)
+{
+    ReadCountedIds(this, row);
 }
 
 void CRozReader::SkipOptionalBlock()

@@ -26,6 +26,7 @@
 namespace qv {
 
 class CDocument;
+class CLinkIdRow;
 class CFileException;
 class CRozWriter;
 
@@ -101,6 +102,7 @@ public:
     // The frame of the record at the position; the position moves to its body.
     RozRecordFrame ReadRecordFrame();
     void ReadIdVector(std::vector<int>* pVector);
+    void ReadIdVector(const CLinkIdRow& row);
     // Reads past the optional block of the score body (a flag byte, and when
     // it is not 0 a run of counted fields whose content nothing uses).
     void SkipOptionalBlock();

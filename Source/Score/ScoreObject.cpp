@@ -112,22 +112,99 @@ bool CScoreObject::IsLinkId(int nRow, DWORD nId) const
 {
     if (nRow < 0 || nRow >= int(m_linkIds.size()))
         return false;
-    const auto& row = m_linkIds[size_t(nRow)];
+    const std::span<const int> row = m_linkIds[size_t(nRow)];
     return std::find(row.begin(), row.end(), int(nId)) != row.end();
 }
 
 void CScoreObject::ResolveLinks(const CScoreObjectIdMap& idMap)
 {
     // Link may not change the rows, but it is the subclass's code: walk by index.
-    for (size_t row = 0; row < m_linkIds.size(); ++row) {
-        for (size_t i = 0; i < m_linkIds[row].size(); ++i) {
-            if (CScoreObject* pFound = idMap.Find(DWORD(m_linkIds[row][i])))
+    const CLinkIdRows& rows = m_linkIds;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        for (size_t i = 0; i < rows[row].size(); ++i) {
+            if (CScoreObject* pFound = idMap.Find(DWORD(rows[row][i])))
                 Link(pFound);
         }
     }
 }
 
-int CLinkSlotIndex::FirstSlot(const std::vector<int>& row, DWORD nId)
+// ------------------------------------------------------------------ link ids
+
+CLinkIdRows::CLinkIdRows(std::initializer_list<std::initializer_list<int>> rows)
+{
+    resize(rows.size());
+    size_t row = 0;
+    for (const auto& ids : rows)
+        (*this)[row++] = ids;
+}
+
+void CLinkIdRows::resize(size_t nRows)
+{
+    const size_t oldRows = size();
+    if (nRows == oldRows)
+        return;
+    if (nRows == 0) {
+        m_cells.clear();
+        return;
+    }
+    if (oldRows == 0) {
+        // Room for the few ids most objects name (a note's stem and four
+        // spanner cells, an event's measure and five voice cells).
+        m_cells.reserve(nRows + 1 + 8);
+        m_cells.assign(nRows + 1, int(nRows + 1));
+        return;
+    }
+    if (nRows < oldRows) {
+        m_cells.erase(m_cells.begin() + m_cells[nRows], m_cells.end());
+        m_cells.erase(m_cells.begin() + std::ptrdiff_t(nRows + 1), m_cells.begin() + std::ptrdiff_t(oldRows + 1));
+    } else {
+        m_cells.insert(m_cells.begin() + std::ptrdiff_t(oldRows + 1), nRows - oldRows, m_cells[oldRows]);
+    }
+    // The header changed length: every row moved by as much.
+    const int moved = int(nRows) - int(oldRows);
+    for (size_t row = 0; row <= nRows; ++row)
+        m_cells[row] += moved;
+}
+
+void CLinkIdRows::ResizeRow(size_t nRow, size_t nCount, int nValue)
+{
+    const size_t oldCount = RowSize(nRow);
+    if (nCount == oldCount)
+        return;
+    const auto rowBegin = m_cells.begin() + m_cells[nRow];
+    if (nCount > oldCount)
+        m_cells.insert(rowBegin + std::ptrdiff_t(oldCount), nCount - oldCount, nValue);
+    else
+        m_cells.erase(rowBegin + std::ptrdiff_t(nCount), rowBegin + std::ptrdiff_t(oldCount));
+    const int moved = int(nCount) - int(oldCount);
+    for (size_t row = nRow + 1; row <= size(); ++row)
+        m_cells[row] += moved;
+}
+
+void CLinkIdRow::resize(size_t nCount, int nValue) const
+{
+    m_pRows->ResizeRow(m_nRow, nCount, nValue);
+}
+
+void CLinkIdRow::assign(size_t nCount, int nValue) const
+{
+    m_pRows->ResizeRow(m_nRow, nCount, nValue);
+    std::fill(begin(), end(), nValue);
+}
+
+void CLinkIdRow::push_back(int nId) const
+{
+    m_pRows->ResizeRow(m_nRow, size() + 1, nId);
+}
+
+const CLinkIdRow& CLinkIdRow::operator=(std::initializer_list<int> ids) const
+{
+    m_pRows->ResizeRow(m_nRow, ids.size(), 0);
+    std::copy(ids.begin(), ids.end(), begin());
+    return *this;
+}
+
+int CLinkSlotIndex::FirstSlot(std::span<const int> row, DWORD nId)
 {
     // A row changes only when its record is read, before linking.
     if (m_slots.size() != row.size()) {

@@ -8,7 +8,9 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/ScoreSyncObject.h"
 
+#include <initializer_list>
 #include <map>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <string>
@@ -48,8 +50,75 @@ private:
     std::vector<CScoreObject*> m_dense;
     std::unordered_map<DWORD, CScoreObject*> m_sparse;
 };
-// Rows of stored ids of related objects.
-using CLinkIdRows = std::vector<std::vector<int>>;
+class CLinkIdRows;
+
+// One row of an object's stored ids, as a view into the object's rows: it
+// stays valid while the rows object lives, but pointers taken from it do
+// not survive a change of any row's length.
+class CLinkIdRow {
+public:
+    CLinkIdRow(CLinkIdRows* pRows, size_t nRow)
+        : m_pRows(pRows)
+        , m_nRow(nRow)
+    {
+    }
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    int* begin() const;
+    int* end() const { return begin() + size(); }
+    int& operator[](size_t nIndex) const { return begin()[nIndex]; }
+    operator std::span<const int>() const { return {begin(), size()}; }
+    // Changing the length moves the rows after this one.
+    void resize(size_t nCount, int nValue = 0) const;
+    void assign(size_t nCount, int nValue) const;
+    void push_back(int nId) const;
+    const CLinkIdRow& operator=(std::initializer_list<int> ids) const;
+
+private:
+    CLinkIdRows* m_pRows;
+    size_t m_nRow;
+};
+
+// Rows of stored ids of related objects, all in one block: a load makes
+// hundreds of thousands of objects, most with a few rows of one or two ids,
+// and a vector for each row cost an allocation each. The block starts with
+// where each row begins (the first entry is thus the header's own length,
+// the row count plus one) and then holds the rows one after another.
+class CLinkIdRows {
+public:
+    CLinkIdRows() = default;
+    CLinkIdRows(std::initializer_list<std::initializer_list<int>> rows);
+
+    size_t size() const { return m_cells.empty() ? 0 : size_t(m_cells[0]) - 1; }
+    bool empty() const { return size() == 0; }
+    void clear() { m_cells.clear(); }
+    // Sets the row count; new rows are empty, rows beyond it are dropped.
+    void resize(size_t nRows);
+    CLinkIdRow operator[](size_t nRow) { return {this, nRow}; }
+    std::span<const int> operator[](size_t nRow) const
+    {
+        return {m_cells.data() + m_cells[nRow], RowSize(nRow)};
+    }
+
+private:
+    friend class CLinkIdRow;
+    size_t RowSize(size_t nRow) const { return size_t(m_cells[nRow + 1] - m_cells[nRow]); }
+    int* RowBegin(size_t nRow) { return m_cells.data() + m_cells[nRow]; }
+    // Makes the row nCount long, new cells set to nValue.
+    void ResizeRow(size_t nRow, size_t nCount, int nValue);
+
+    std::vector<int> m_cells;
+};
+
+inline size_t CLinkIdRow::size() const
+{
+    return m_pRows->RowSize(m_nRow);
+}
+
+inline int* CLinkIdRow::begin() const
+{
+    return m_pRows->RowBegin(m_nRow);
+}
 
 // Where each id of a row is first named, for a container whose link places
 // an object in the slot of the first naming of its id (a staff's measures,
@@ -58,7 +127,7 @@ using CLinkIdRows = std::vector<std::vector<int>>;
 class CLinkSlotIndex {
 public:
     // The first place of the id in the row, or -1.
-    int FirstSlot(const std::vector<int>& row, DWORD nId);
+    int FirstSlot(std::span<const int> row, DWORD nId);
     // Frees the index once linking is over.
     void Clear();
 

@@ -715,9 +715,9 @@ void CStaff::Read(CRozReader* pReader)
         m_drumSetMap.Read(pReader);
     else
         m_drumSetMap = pReader->GetDrumSetMap();
-    pReader->ReadIdVector(&m_linkIds[STAFF_ROW_MEASURES]);
+    pReader->ReadIdVector(m_linkIds[STAFF_ROW_MEASURES]);
     m_measures.assign(m_linkIds[STAFF_ROW_MEASURES].size(), nullptr);
-    pReader->ReadIdVector(&m_linkIds[STAFF_ROW_SPANNERS]);
+    pReader->ReadIdVector(m_linkIds[STAFF_ROW_SPANNERS]);
 }
 
 void CStaff::Link(CScoreObject* pObject)

@@ -118,8 +118,8 @@ void CStemChunk::Read(CRozReader* pReader)
         pReader->ReadRaw(&hook, 1);
         m_nHookRight = hook;
     }
-    pReader->ReadIdVector(&m_linkIds[kLinkRowNotes]);
-    pReader->ReadIdVector(&m_linkIds[kLinkRowSpanners]);
+    pReader->ReadIdVector(m_linkIds[kLinkRowNotes]);
+    pReader->ReadIdVector(m_linkIds[kLinkRowSpanners]);
 }
 
 void CStemChunk::WriteBody(CRozWriter* pWriter, bool bSelectionOnly)

@@ -574,7 +574,7 @@ void CSystem::Read(CRozReader* pReader)
     m_linkIds[SYSTEM_ROW_BARLINES][1] = int(ReadScalar<DWORD>(pReader));
     m_linkIds[SYSTEM_ROW_TIME_SIGNATURE][0] = int(ReadScalar<DWORD>(pReader));
     m_nMultiRest = int(ReadScalar<DWORD>(pReader));
-    pReader->ReadIdVector(&m_linkIds[SYSTEM_ROW_MEASURES]);
+    pReader->ReadIdVector(m_linkIds[SYSTEM_ROW_MEASURES]);
     m_measures.resize(m_linkIds[SYSTEM_ROW_MEASURES].size(), nullptr);
     // The width is taken as stored: the justified width is the layout's.
     m_nWidth = int(ReadScalar<DWORD>(pReader));

@@ -86,7 +86,7 @@ void CTabulatureStemChunk::PrepareLinkIds()
 void CTabulatureStemChunk::Read(CRozReader* pReader)
 {
     CDurationChunk::Read(pReader);
-    pReader->ReadIdVector(&m_linkIds[kLinkRowNotes]);
+    pReader->ReadIdVector(m_linkIds[kLinkRowNotes]);
     if (pReader->GetVersion() >= kBeamVersion) {
         std::vector<int> beams;
         pReader->ReadIdVector(&beams);

@@ -120,7 +120,7 @@ void CTieChunkData::Link(CScoreObject* pObject)
         return;
     // A note has one tie on each side: the first tie of the file that
     // names it takes it, a later one stays without it (and is dropped).
-    const std::vector<int>& row = m_linkIds[ROW_ENDS];
+    const auto row = m_linkIds[ROW_ENDS];
     if (row.size() > 0 && DWORD(row[0]) == pNote->GetId() && m_pFirstEnd == nullptr && pNote->GetTie(1) == nullptr)
         SetNote(0, pNote);
     if (row.size() > 1 && DWORD(row[1]) == pNote->GetId() && m_pSecondEnd == nullptr && pNote->GetTie(0) == nullptr)

@@ -82,7 +82,7 @@ void CLongTremoloChunkData::Link(CScoreObject* pObject)
     // gives it to the first.
     if (pStem->GetTremolo() != nullptr && pStem->GetTremolo() != this)
         return;
-    const std::vector<int>& row = m_linkIds[ROW_ENDS];
+    const auto row = m_linkIds[ROW_ENDS];
     CStemChunk** pSlot = nullptr;
     if (DWORD(row[0]) == pStem->GetId() && m_pFirstEnd == nullptr)
         pSlot = &m_pFirstEnd;

@@ -356,7 +356,7 @@ void CVerticalEventChunk::Link(CScoreObject* pObject)
         return;
     if (std::find(m_voices.begin(), m_voices.end(), pChunk) != m_voices.end())
         return;
-    const std::vector<int>& ids = m_linkIds[kLinkRowVoices];
+    const auto ids = m_linkIds[kLinkRowVoices];
     for (int slot = 0; slot < kVoiceSlots && slot < int(ids.size()); ++slot) {
         if (DWORD(ids[size_t(slot)]) == pChunk->GetId() && m_voices[size_t(slot)] == nullptr) {
             m_voices[size_t(slot)] = pChunk;

@@ -33,7 +33,7 @@ public:
         DWORD value = 0;
         pReader->ReadRaw(&value, 4);
         m_linkIds.resize(2);
-        pReader->ReadIdVector(&m_linkIds[0]);
+        pReader->ReadIdVector(m_linkIds[0]);
         std::string text;
         pReader->ReadString(&text, STREAM_ENCODING_UTF8);
         char field[8] = {};
@@ -42,7 +42,7 @@ public:
         pReader->ReadBlob(blob, sizeof blob);
         std::vector<BYTE> bytes;
         pReader->ReadByteVector(&bytes);
-        pReader->ReadIdVector(&m_linkIds[1]);
+        pReader->ReadIdVector(m_linkIds[1]);
     }
     void Link(CScoreObject* pObject) override
     {

@@ -112,7 +112,8 @@ TEST_F(ChordRecordsTest, Version512ChordLacksTheLaterArticulationBytesAndTheHook
     EXPECT_EQ(set[ArticulationSet::SFORZATO], 0);
     EXPECT_EQ(set[ArticulationSet::ORNAMENT_ACCIDENTAL_ABOVE], 0);
     EXPECT_EQ(set[ArticulationSet::ORNAMENT_ACCIDENTAL_BELOW], 0);
-    EXPECT_EQ(pStem->GetLinkIds()[2], (std::vector<int>{21, 22}));
+    const CLinkIdRow spanners = pStem->GetLinkIds()[2];
+    EXPECT_EQ(std::vector<int>(spanners.begin(), spanners.end()), (std::vector<int>{21, 22}));
     EXPECT_FALSE(pStem->IsValid());
 }
 
@@ -134,7 +135,8 @@ TEST_F(ChordRecordsTest, Version578NoteHasNoStoredSoundingPitch)
     EXPECT_EQ(note.GetVelocity(), 100);
     EXPECT_EQ(note.GetHeadKind(), 2);
     EXPECT_EQ(note.GetRecogRect().right, 30);
-    EXPECT_EQ(note.GetLinkIds()[0], (std::vector<int>{20}));
+    const CLinkIdRow stem = note.GetLinkIds()[0];
+    EXPECT_EQ(std::vector<int>(stem.begin(), stem.end()), (std::vector<int>{20}));
     EXPECT_EQ(Alive(), 0);
 }
 

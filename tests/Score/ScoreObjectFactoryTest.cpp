@@ -31,7 +31,7 @@ public:
     {
         pReader->ReadRaw(&m_nValue, 4);
         m_linkIds.resize(1);
-        pReader->ReadIdVector(&m_linkIds[0]);
+        pReader->ReadIdVector(m_linkIds[0]);
     }
     void Link(CScoreObject* pObject) override { m_linked.push_back(pObject); }
 

@@ -66,6 +66,47 @@ TEST(ScoreObjectTest, LinkIdRows)
     EXPECT_FALSE(object.IsLinkId(2, 5));
 }
 
+namespace {
+
+std::vector<std::vector<int>> RowsOf(const CLinkIdRows& rows)
+{
+    std::vector<std::vector<int>> copy;
+    for (size_t row = 0; row < rows.size(); ++row)
+        copy.emplace_back(rows[row].begin(), rows[row].end());
+    return copy;
+}
+
+} // namespace
+
+// The rows share one block: a row that grows or shrinks, and rows added or
+// dropped, must leave every other row's ids where its readers find them.
+TEST(ScoreObjectTest, LinkIdRowsKeepEachOthersIdsAsTheyChange)
+{
+    using Rows = std::vector<std::vector<int>>;
+    CLinkIdRows rows;
+    rows.resize(3);
+    EXPECT_EQ(RowsOf(rows), (Rows{{}, {}, {}}));
+    rows[0].resize(1, 0);
+    rows[2].resize(2, 7);
+    rows[1].push_back(4);
+    rows[1].push_back(5);
+    EXPECT_EQ(RowsOf(rows), (Rows{{0}, {4, 5}, {7, 7}}));
+    rows[1].resize(1);
+    rows[0].assign(3, 9);
+    EXPECT_EQ(RowsOf(rows), (Rows{{9, 9, 9}, {4}, {7, 7}}));
+    rows.resize(5);
+    rows[4] = {1, 2};
+    EXPECT_EQ(RowsOf(rows), (Rows{{9, 9, 9}, {4}, {7, 7}, {}, {1, 2}}));
+    rows.resize(2);
+    EXPECT_EQ(RowsOf(rows), (Rows{{9, 9, 9}, {4}}));
+    rows[0].resize(0);
+    EXPECT_EQ(RowsOf(rows), (Rows{{}, {4}}));
+    rows.clear();
+    EXPECT_TRUE(rows.empty());
+    rows.resize(1);
+    EXPECT_EQ(RowsOf(rows), (Rows{{}}));
+}
+
 TEST(ScoreObjectTest, DestroyingEitherSideClearsTheOtherOnlyWhenItPointsBack)
 {
     MidiPeer midi;

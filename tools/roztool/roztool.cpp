@@ -390,7 +390,9 @@ int Dump(const char* pszPath, bool bTimesOnly)
             std::printf("  -> %s", pszClass);
             if (consumed != int(length))
                 std::printf(" (read %d of %u bytes)", consumed, length);
-            for (const auto& row : pObject->GetLinkIds()) {
+            const CLinkIdRows& rows = pObject->GetLinkIds();
+            for (size_t r = 0; r < rows.size(); ++r) {
+                const std::span<const int> row = rows[r];
                 std::printf(" [");
                 for (size_t i = 0; i < row.size(); ++i)
                     std::printf(i == 0 ? "%d" : " %d", row[i]);
