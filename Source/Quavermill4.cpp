@@ -9,6 +9,7 @@
 #include "Quavermill4Doc.h"
 #include "UI/AboutDlg.h"
 #include "UI/EmfFrm.h"
+#include "UI/GuchMainDlg.h"
 #include "UI/LanguageSettingsDlg.h"
 #include "UI/MultiExtDocTemplate.h"
 #include "UI/Quavermill4View.h"
@@ -219,6 +220,8 @@ BOOL CQuavermill4App::InitInstance()
     DeclareApplicationProperties(*this);
     RegisterApplicationDefaults(*this);
 
+    // Chord symbols already in a score open the chord dialog too.
+    RegisterGuitarChordDialog();
     glyphon::CreateEngineContext(std::string(static_cast<const char*>(g_strProgramFolder)) + "/glyphon");
     InstallSampleFiles();
     WriteUserMarker();

@@ -3274,4 +3274,248 @@ ganze Dauer</translation>
         <translation>Scanansichtsfenster</translation>
     </message>
 </context>
+<context>
+    <name>CGuchAdvancedDlg</name>
+    <message>
+        <source>Advanced Library Management</source>
+        <translation>Bibliotheksverwaltung</translation>
+    </message>
+    <message>
+        <source>This operation will save library on disk.</source>
+        <translation>Speichert die Bibliothek in einer Datei.</translation>
+    </message>
+    <message>
+        <source>Export Library...</source>
+        <translation>Bibliothek exportieren...</translation>
+    </message>
+    <message>
+        <source>This operation will load library from disk. All data from active library will be overwritten.</source>
+        <translation>Lädt eine Bibliothek aus einer Datei. Alle Einträge der aktiven Bibliothek werden überschrieben.</translation>
+    </message>
+    <message>
+        <source>Import Library...</source>
+        <translation>Bibliothek importieren...</translation>
+    </message>
+    <message>
+        <source>This operation will reset all library data tot default. Your changes will be lost.</source>
+        <translation>Setzt die Bibliothek auf die mitgelieferte zurück. Ihre Änderungen gehen verloren.</translation>
+    </message>
+    <message>
+        <source>Reset to Default</source>
+        <translation>Auf Standard zurücksetzen</translation>
+    </message>
+    <message>
+        <source>This operation will clear all library data . Your changes will be lost.</source>
+        <translation>Löscht alle Einträge der Bibliothek. Ihre Änderungen gehen verloren.</translation>
+    </message>
+    <message>
+        <source>Clear All Chords</source>
+        <translation>Alle Griffe löschen</translation>
+    </message>
+</context>
+<context>
+    <name>CGuchEditDlg</name>
+    <message>
+        <source>Guitar Chord</source>
+        <translation>Gitarrengriff</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Frets</source>
+        <translation>Bünde</translation>
+    </message>
+    <message>
+        <source>Root</source>
+        <translation>Grundton</translation>
+    </message>
+    <message>
+        <source>Bass</source>
+        <translation>Bass</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keiner</translation>
+    </message>
+    <message>
+        <source>Tonality</source>
+        <translation>Tongeschlecht</translation>
+    </message>
+    <message>
+        <source>Extension</source>
+        <translation>Erweiterung</translation>
+    </message>
+    <message>
+        <source>Augmentation</source>
+        <translation>Zusatz</translation>
+    </message>
+    <message>
+        <source>Label Preview: </source>
+        <translation>Vorschau: </translation>
+    </message>
+    <message>
+        <source>Long Tonality Form</source>
+        <translation>Lange Schreibweise (maj, min)</translation>
+    </message>
+    <message>
+        <source>String x Frets:</source>
+        <translation>Saiten x Bünde:</translation>
+    </message>
+    <message>
+        <source>Position Selector:</source>
+        <translation>Lage:</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Offen</translation>
+    </message>
+    <message>
+        <source>2 Fr</source>
+        <translation>2. Bund</translation>
+    </message>
+    <message>
+        <source>3 Fr</source>
+        <translation>3. Bund</translation>
+    </message>
+    <message>
+        <source>4 Fr</source>
+        <translation>4. Bund</translation>
+    </message>
+    <message>
+        <source>5 Fr</source>
+        <translation>5. Bund</translation>
+    </message>
+    <message>
+        <source>6 Fr</source>
+        <translation>6. Bund</translation>
+    </message>
+    <message>
+        <source>7 Fr</source>
+        <translation>7. Bund</translation>
+    </message>
+    <message>
+        <source>8 Fr</source>
+        <translation>8. Bund</translation>
+    </message>
+    <message>
+        <source>9 Fr</source>
+        <translation>9. Bund</translation>
+    </message>
+    <message>
+        <source>10 Fr</source>
+        <translation>10. Bund</translation>
+    </message>
+    <message>
+        <source>12 Fr</source>
+        <translation>12. Bund</translation>
+    </message>
+    <message>
+        <source>Fret Symbols:</source>
+        <translation>Griffsymbole:</translation>
+    </message>
+    <message>
+        <source>Label Preview:</source>
+        <translation>Vorschau:</translation>
+    </message>
+</context>
+<context>
+    <name>CGuchMainDlg</name>
+    <message>
+        <source>Guitar Chord</source>
+        <translation>Gitarrengriff</translation>
+    </message>
+    <message>
+        <source>Chord Label</source>
+        <translation>Akkordname</translation>
+    </message>
+    <message>
+        <source>Root</source>
+        <translation>Grundton</translation>
+    </message>
+    <message>
+        <source>Bass</source>
+        <translation>Bass</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keiner</translation>
+    </message>
+    <message>
+        <source>Tonality</source>
+        <translation>Tongeschlecht</translation>
+    </message>
+    <message>
+        <source>Extension</source>
+        <translation>Erweiterung</translation>
+    </message>
+    <message>
+        <source>Augmentation</source>
+        <translation>Zusatz</translation>
+    </message>
+    <message>
+        <source>Label Preview: </source>
+        <translation>Vorschau: </translation>
+    </message>
+    <message>
+        <source>Long Tonality Form</source>
+        <translation>Lange Schreibweise (maj, min)</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Anzeige</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>Bibliothek</translation>
+    </message>
+    <message>
+        <source>Add...</source>
+        <translation>Hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Ändern...</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Reorder</source>
+        <translation>Sortieren</translation>
+    </message>
+    <message>
+        <source>Primary</source>
+        <translation>Bevorzugt</translation>
+    </message>
+    <message>
+        <source>File...</source>
+        <translation>Datei...</translation>
+    </message>
+    <message>
+        <source>There is no entry for this label in the current Guitar Chord Library. Press [Add] button to create one.</source>
+        <translation>Für diesen Akkordnamen gibt es in der aktuellen Gitarrengriff-Bibliothek keinen Eintrag. Mit [Hinzufügen...] legen Sie einen an.</translation>
+    </message>
+    <message>
+        <source>Index (1...757)</source>
+        <translation>Eintrag (1...757)</translation>
+    </message>
+    <message>
+        <source>Scale (in %)</source>
+        <translation>Größe (in %)</translation>
+    </message>
+</context>
+<context>
+    <name>CGuchPopupDlg</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Fertig</translation>
+    </message>
+</context>
 </TS>

@@ -11,6 +11,8 @@
 #include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/DynaSymbol.h"
+#include "Score/GuchLibrary.h"
+#include "Score/GuitarChord.h"
 #include "Score/KeySignature.h"
 #include "Score/LongPedal.h"
 #include "Score/Measure.h"
@@ -985,6 +987,53 @@ TEST_F(ScoreInsertionTest, TheMetronomeMarkToolInsertsTheTempoDialogsMark)
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_TRUE(marks().empty());
     EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+// The guitar-chord tool asks for the chord: Cancel changes nothing; OK is
+// one step "Insert guitar chord" with the chosen label and the library's
+// diagram at the click, which undo takes back byte for byte.
+TEST_F(ScoreInsertionTest, TheGuitarChordToolInsertsTheChordDialogsChord)
+{
+    const auto chords = [this]() {
+        std::vector<CGuitarChordChunk*> found;
+        for (CMeasureChunk* pChunk : Measure(2)->GetChunks())
+            if (auto* pChord = dynamic_cast<CGuitarChordChunk*>(pChunk))
+                found.push_back(pChord);
+        return found;
+    };
+    Tool(16531);
+    const CPoint place = ClientPoint(0, 2, 0.5, 0x800E);
+    const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
+    const size_t nSteps = StepCount();
+    for (const bool bOk : {false, true}) {
+        qv::testing::WhenDialogShows("CGuchMainDlg", [bOk](QWidget* pDialog) {
+            pDialog->findChild<QComboBox*>("comboBoxRoot")->setCurrentIndex(4); // G
+            pDialog->findChild<QComboBox*>("comboBoxTonality")->setEditText("");
+            pDialog->findChild<QComboBox*>("comboBoxExtension")->setEditText("7");
+            pDialog->findChild<QComboBox*>("comboBoxBass")->setCurrentIndex(0);
+            if (bOk) {
+                qv::testing::KeepWindowShot(pDialog, "GuchMainDlg-G7");
+                pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            } else {
+                pDialog->close();
+            }
+        });
+        Click(place);
+        EXPECT_EQ(StepCount(), nSteps + (bOk ? 1 : 0));
+    }
+    EXPECT_EQ(LastLabel(), 44066);
+    ASSERT_EQ(chords().size(), 1U);
+    const CGuitarChunkData& data = chords().front()->GetChordData();
+    EXPECT_EQ(GetChordLabel(data, true), "G7");
+    CGuchLibrary library;
+    library.LoadDefault();
+    EXPECT_EQ(data, library[library.FindLabel(data, 0)]) << "the first G7 of the library, diagram and all";
+    EXPECT_FALSE(chords().front()->IsHidden());
+    Paint();
+    qv::testing::KeepWindowShot(m_pView->GetScrollArea(), "ScoreInsertion-GuitarChord");
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_TRUE(chords().empty());
+    EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
 }
 
 // A note clicked in sounds once, at its pitch, through the playback's

@@ -475,6 +475,9 @@ def catalogue():
         ("icons/other/macclose_color.png", (16, 16), "cross_plain"),
         ("icons/other/macclose_white.png", (16, 16), "cross_plain"),
         ("icons/other/PBScVTr.png", (16, 16), "up"), ("icons/other/PBScVTh.png", (16, 16), "down"),
+        # The four panels of the chord library's management dialog.
+        ("icons/GuchAExp.png", (48, 48), "disk"), ("icons/GuchAImp.png", (48, 48), "folder"),
+        ("icons/GuchARes.png", (48, 48), "reset"), ("icons/GuchAClr.png", (48, 48), "trash"),
     ]:
         colour = WHITE if "_white" in path else BLUE
         pictures.append((path, size, "pictogram", (pictogram, ""), colour, None))

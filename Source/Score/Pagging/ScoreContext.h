@@ -701,6 +701,10 @@ private:
     // tempo mark" with the dialog's beat, dots and tempo at the measure
     // under the click (the nearest one beside the line).
     void InsertMetronomeMark(const ScorePointerRecord& click, bool bHidden);
+    // The guitar-chord tool: the chord dialog, on OK one step "Insert guitar
+    // chord": a picked chord takes the dialog's chord, else a new chord
+    // stands at the measure under the click (the nearest one beside the line).
+    void InsertGuitarChord(const ScorePointerRecord& click, bool bHidden);
     CChunk* PickedChunkForTool() const;
     void RefreshStaffContexts();
     CVerticalEventChunk* CreateEventAt(CMeasure* pMeasure, int nOffset);

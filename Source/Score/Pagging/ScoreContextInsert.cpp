@@ -733,6 +733,8 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
     InsertTwoChordTremolo();
     InsertFermata(click);
 
+    InsertGuitarChord(click, bHidden);
+
     // Texts and lyrics open the editor; a click on an existing one goes to
     // its editor and nothing else happens.
     if (bPrimary && InsertToolActive(kInsertTextTool) && m_pLine->m_pStaff != nullptr &&

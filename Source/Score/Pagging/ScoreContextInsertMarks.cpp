@@ -3,18 +3,20 @@
 // click), the end of an alternative ending, jump symbols, two-chord
 // tremolos, fermatas, ties and glissandi, pedal steps, the repeat sign of
 // the last measure and multi-measure rests; metronome marks from the tempo
-// dialog. Each change is one undo step under its own label; a click the
+// dialog and guitar chords from the chord dialog. Each change is one undo step under its own label; a click the
 // tool cannot use, or a cancelled dialog, changes nothing.
 #include "Score/Pagging/ScoreContext.h"
 
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
+#include "Score/GuitarChord.h"
 #include "Score/Jump.h"
 #include "Score/LongChunk.h"
 #include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Operations/OpGuitarChord.h"
 #include "Score/Operations/OpJump.h"
 #include "Score/Operations/OpTempo.h"
 #include "Score/Operations/Transaction.h"
@@ -22,6 +24,7 @@
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
+#include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
@@ -30,6 +33,7 @@
 #include "Score/Tremolo.h"
 #include "UI/AltEndRepDlg.h"
 #include "UI/CheckedMessageBox.h"
+#include "UI/GuchMainDlg.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/TempoDlg.h"
 
@@ -392,6 +396,42 @@ void ScoreContext::InsertMetronomeMark(const ScorePointerRecord& click, bool bHi
         }
     }
     m_pTransaction->End();
+}
+
+void ScoreContext::InsertGuitarChord(const ScorePointerRecord& click, bool bHidden)
+{
+    if (!IsPaletteToolPressed(ID_TOOL_GUITAR_CHORD) || m_pLine == nullptr || m_pTransaction == nullptr)
+        return;
+    IPropertiesOwner* pProperties = m_pScore != nullptr ? m_pScore->GetDocumentProperties() : nullptr;
+    auto* pPicked = dynamic_cast<CGuitarChordChunk*>(PickedChunkForTool());
+    CGuchMainDlg dialog;
+    // A picked chord is changed from its own record; a new one starts from
+    // the chord chosen last.
+    dialog.GetWorkingChord().CopyFrom(pPicked != nullptr ? *pPicked : LastGuitarChord());
+    dialog.GetWorkingChord().SetPropertyOwner(pProperties);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const CGuitarChordChunk& chosen = dialog.GetWorkingChord();
+    m_pTransaction->Begin(IDS_UNDO_INSERT_GUITAR_CHORD);
+    if (pPicked != nullptr) {
+        pPicked->SetHiddenUndoable(m_pTransaction, bHidden);
+        m_pTransaction->Execute(
+            new COpGuitarChordChunkChange(pPicked, chosen.GetChordData(), chosen.GetAppearanceOverride()));
+    } else {
+        CMeasure* pMeasure = nullptr;
+        int nOffset = 0;
+        if (m_pLine->MeasureAt(click.point.x, true, &pMeasure, &nOffset) && pMeasure != nullptr) {
+            if (!pMeasure->IsVisible())
+                pMeasure->SetVisibleUndoable(m_pTransaction, true);
+            CGuitarChordChunk* pChord = CGuitarChordChunk::InsertUndoable(
+                m_pTransaction, pMeasure, pMeasure->PositionFromX(nOffset), chosen.GetChordData(),
+                chosen.GetAppearanceOverride());
+            if (pChord != nullptr && bHidden)
+                pChord->SetHiddenUndoable(m_pTransaction, true);
+        }
+    }
+    m_pTransaction->End();
+    m_pHotItem = nullptr;
 }
 
 } // namespace qv

@@ -1,0 +1,103 @@
+// The chord editor: one guitar chord's label (root, bass, tonality,
+// extension, augmentation) on the tab "Label" and its fretboard diagram on
+// the tab "Frets", where dots, open and muted strings and barres are set
+// with the mouse in the diagram. Opened by the guitar-chord dialog in one of
+// two modes:
+// - adding (title "Add Guitar Chords", with the library): "Add" appends the
+//   chord to the library and leaves the editor open, "Done" closes it;
+// - changing (title "Change Guitar Chord", no library): only the diagram can
+//   be edited and OK closes the editor for the caller to store the chord.
+// The caller fills GetChord() before DoModal and reads it afterwards. The
+// mouse tool chosen stays for the next opening. GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Score/GuitarChord.h"
+#include "UI/GuchCtrl.h"
+#include "UI/GuchLabelControls.h"
+
+namespace Ui {
+class CGuchEditDlg;
+}
+
+namespace qv {
+
+class CGuchLibrary;
+
+inline constexpr UINT IDS_ADD_GUITAR_CHORDS = 102;
+inline constexpr UINT IDS_CHANGE_GUITAR_CHORD = 103;
+inline constexpr UINT IDS_CHORD_LABEL_EXISTS = 104;
+
+class CGuchEditDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 211;
+    static constexpr int IDC_MATRIX = 1088;
+    // Mouse tools and the fingering buttons.
+    static constexpr int IDC_TOOL_STRING = 1024;
+    static constexpr int IDC_TOOL_MUTE = 1025;
+    static constexpr int IDC_TOOL_BARRE = 1026;
+    static constexpr int IDC_CLEAR = 1027;
+    static constexpr int IDC_COPY = 1028;
+    static constexpr int IDC_PASTE = 1029;
+    // The cursor while a barre is dragged.
+    static constexpr int kBarreDragCursor = 1039;
+    static constexpr int kTabLabel = 0;
+    static constexpr int kTabFrets = 1;
+
+    // nTitle: 102 (adding, with the library) or 103 (changing, without).
+    CGuchEditDlg(UINT nTitle, CWnd* pParentWnd, CGuchLibrary* pLibrary);
+    ~CGuchEditDlg() override;
+
+    BOOL OnInitDialog() override;
+    // Adding: appends the chord to the library (asking first when its label
+    // is there with another diagram) and stays open; changing: ends with OK.
+    void OnOK() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    CGuitarChordChunk& GetChord() { return m_chord; }
+    bool IsAddMode() const { return m_pLibrary != nullptr; }
+    // Adding: "Add" is enabled exactly when the library lacks this chord.
+    void UpdateOkButton();
+
+    // The mouse on the diagram, in the diagram's client coordinates.
+    void OnDiagramLButtonDown(CPoint point);
+    void OnDiagramMouseMove(CPoint point);
+    void OnDiagramLButtonUp(CPoint point);
+    void OnDiagramRButtonDown(CPoint point);
+    // The string and row under a point of the diagram (false outside it).
+    bool HitTest(CPoint point, int* pString, int* pRow) const;
+
+    // 1024..1026 choose a mouse tool; any other id unchecks all three.
+    void SelectTool(int nTool);
+    static int GetCurrentTool();
+    void OnClear();
+    void OnCopy();
+    void OnPaste();
+
+    Ui::CGuchEditDlg* Form() const;
+    const CGuchCtrl& GetDiagram() const { return m_diagram; }
+
+private:
+    void InitFretControls();
+    void InitLabelControls();
+    CGuchLabelControls LabelControls() const;
+    void UpdateLabelPreview();
+    void RefreshTonalityList();
+    void OnLabelChanged();
+    void OnLabelButton(int nId);
+    void OnStringsFretsChanged();
+    void OnPositionChanged();
+    void RequestUpdateOkButton();
+    void Repaint();
+    void ApplyToolCursor(int nCursor);
+
+    UINT m_nTitle;
+    CGuchLibrary* m_pLibrary;
+    CGuitarChordChunk m_chord;
+    CGuchCtrl m_diagram;
+    int m_nBarreStart = -1;
+    bool m_bFilling = false;
+};
+
+} // namespace qv
