@@ -315,6 +315,25 @@ TEST_F(GuchDialogTest, AChordAddedInTheEditorIsSelectedAndSaved)
     EXPECT_EQ(bytes.size(), 12u + 56u * 4u);
 }
 
+// Change... edits the selected variant's diagram in place.
+TEST_F(GuchDialogTest, AChangedVariantReplacesItsRecord)
+{
+    CGuchMainDlg dialog;
+    Open(dialog, SmallLibrary()[2], SmallLibrary());
+    ASSERT_EQ(dialog.GetCurrentIndex(), 2);
+    qv::testing::WhenDialogShows("CGuchEditDlg", [](QWidget* pEditor) {
+        EXPECT_EQ(pEditor->windowTitle(), "Change Guitar Chord");
+        Child<CQVToolBtn>(pEditor, "toolBtnClear")->click();
+        Child<QDialogButtonBox>(pEditor, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    dialog.OnChange();
+    EXPECT_EQ(dialog.GetLibrary().GetSize(), 3);
+    EXPECT_EQ(dialog.GetLibrary()[2].StringWord(3), 0) << "the diagram cleared";
+    EXPECT_EQ(GetChordLabel(dialog.GetLibrary()[2], true), "D");
+    EXPECT_EQ(dialog.GetWorkingChord().GetChordData(), dialog.GetLibrary()[2]);
+    EXPECT_TRUE(dialog.IsLibraryModified());
+}
+
 // ---------------------------------------------------------------- editor
 
 class GuchEditTest : public GuchDialogTest {
