@@ -15,6 +15,7 @@
 #include "Score/ApplicationProperty.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Score.h"
+#include "UI/MidiMetronomeDialog.h"
 #include "UI/MidiPlayRangeDialog.h"
 #include "UI/MidiViews/MidiFrame.h"
 #include "UI/TempoDlg.h"
@@ -208,9 +209,11 @@ void CQuavermill4Doc::OnUpdateMetronome(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(ApplicationBoolProperty(kDocPropMetronome, false) ? 1 : 0);
 }
 
+// The values are stored by the dialog's OK.
 void CQuavermill4Doc::OnMetronomeSettings()
 {
-    ReportCommandNotAvailable(22474);
+    CMidiMetronomeDialog dialog;
+    dialog.DoModal();
 }
 
 void CQuavermill4Doc::OnInstrumentTemplates()

@@ -508,6 +508,88 @@ Fragen und Anregungen: support@example.invalid</translation>
     </message>
 </context>
 <context>
+    <name>CMidiVelocityDurationDialog</name>
+    <message>
+        <source>Velocity and Duration</source>
+        <translation>Anschlagstärke und Dauer</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>Anschlagstärke</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Fixed:</source>
+        <translation>Fest:</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>Mitte</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Rechts</translation>
+    </message>
+</context>
+<context>
+    <name>CMidiMetronomeDialog</name>
+    <message>
+        <source>Metronome Settings</source>
+        <translation>Metronom-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Metronome On</source>
+        <translation>Metronom ein</translation>
+    </message>
+    <message>
+        <source>Synchro On</source>
+        <translation>Synchronstart ein</translation>
+    </message>
+    <message>
+        <source>Step On</source>
+        <translation>Schrittmodus ein</translation>
+    </message>
+    <message>
+        <source>MIDI Port:</source>
+        <translation>MIDI-Port:</translation>
+    </message>
+    <message>
+        <source>MIDI Channel:</source>
+        <translation>MIDI-Kanal:</translation>
+    </message>
+    <message>
+        <source>Lead-in meas:</source>
+        <translation>Vorlauftakte:</translation>
+    </message>
+    <message>
+        <source>Primary beat</source>
+        <translation>Hauptschlag</translation>
+    </message>
+    <message>
+        <source>Secondary beat</source>
+        <translation>Nebenschlag</translation>
+    </message>
+    <message>
+        <source>Pitch:</source>
+        <translation>Tonhöhe:</translation>
+    </message>
+    <message>
+        <source>Volume:</source>
+        <translation>Lautstärke:</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Ein</translation>
+    </message>
+</context>
+<context>
     <name>CMidi2ScoreDialog</name>
     <message>
         <source>MIDI To ROZ</source>

@@ -28,6 +28,7 @@ inline constexpr int IDS_UNDO_DELETE_MIDI_EVENT = 44182;      // "Delete midi ev
 inline constexpr int IDS_UNDO_INSERT_INSTRUMENT = 44179;      // "Insert instrument"
 inline constexpr int IDS_UNDO_ADD_MIDI_SYSTEM = 44174;        // "Add midi system"
 inline constexpr int IDS_UNDO_MIDI_CUT = 44183;               // "Cut"
+inline constexpr int IDS_UNDO_SCALE_NOTES = 44200;            // "Change velocities/durations"
 
 // Event time modes: the nominal values for 1, the performed ones otherwise.
 inline constexpr int MIDI_MODE_PERFORMED = 0;

@@ -60,4 +60,11 @@ void SetApplicationIntProperty(int nProperty, int nValue)
         pSet->SetInt(nId, nValue);
 }
 
+void SetApplicationBoolProperty(int nProperty, bool bValue)
+{
+    CPropertySet* pSet = ApplicationSetDeclaring(nProperty);
+    if (pSet != nullptr && pSet->FindTyped<CPropertyItem_bool>(PropertyId(nProperty)) != nullptr)
+        pSet->SetBool(PropertyId(nProperty), bValue ? TRUE : FALSE);
+}
+
 } // namespace qv

@@ -25,5 +25,8 @@ bool ApplicationBoolProperty(int nProperty, bool bDefault);
 // Stores the integer property in the set that declares it (saved at once
 // in an auto-saving set); nothing when it is not registered.
 void SetApplicationIntProperty(int nProperty, int nValue);
+// Stores the switch in the set that declares it; nothing when it is not
+// registered as a switch.
+void SetApplicationBoolProperty(int nProperty, bool bValue);
 
 } // namespace qv

@@ -3,8 +3,11 @@
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/IO/WholeFile.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "MIDI/MidiNote.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QSignalBlocker>
+#include <QtWidgets/QComboBox>
 
 #include <array>
 #include <cstdlib>
@@ -114,6 +117,19 @@ CString GetDrumName(int nKey, int nKind)
     if (nKind == BANK_CUSTOM_DRUMS)
         return IsValidNumber(nKey) ? g_customDrumNames[size_t(nKey)] : CString();
     return GetInstrumentName(nKey, nKind);
+}
+
+void FillKeyNameCombo(QComboBox* pCombo, bool bNames, int nKind)
+{
+    if (pCombo == nullptr)
+        return;
+    const QSignalBlocker blocker(pCombo);
+    pCombo->clear();
+    for (int nKey = kNameCount - 1; nKey >= 0; --nKey) {
+        const CString strName = bNames ? GetDrumName(nKey, nKind) : CMidiNote::GetNoteName(nKey);
+        pCombo->addItem(QString::fromUtf8(strName.GetString()), nKey);
+    }
+    pCombo->setCurrentIndex(0);
 }
 
 CString GetBankName(int nKind)

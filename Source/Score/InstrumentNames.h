@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class QComboBox;
+
 namespace qv {
 
 // Kinds 0..6 are melodic banks, 7..12 drum banks.
@@ -42,6 +44,12 @@ CString GetDrumName(int nKey, int nKind);
 CString GetBankName(int nKind);
 // The 128 preset names of kind 5, translated when first asked for.
 const std::vector<CString>& GetBuiltInPresetNames();
+
+// Fills a list for choosing a MIDI key: keys 127 down to 0, each item's
+// data its key (so key k is item 127 - k), named by the bank kind's drum
+// names when bNames is set, else by note names ("C-5" for 60); the first
+// item is selected. The list's own signals stay silent.
+void FillKeyNameCombo(QComboBox* pCombo, bool bNames, int nKind);
 
 // Fills the custom tables from the names file of the application property,
 // or from the General MIDI names when there is no readable file.

@@ -2,7 +2,7 @@
 // undo: a deleted note comes back whole, with its pitch, velocities,
 // length, instrument and ties; the clipboard's cut, delete and paste are
 // one step each that undo takes back byte for byte; a paste that fails
-// leaves nothing behind.
+// leaves nothing behind; scaling the marked notes' velocities and lengths.
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiFileReader.h"
@@ -12,6 +12,7 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiModelDump.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiNoteScaling.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
@@ -323,3 +324,78 @@ TEST_F(MidiEditUndoTest, APasteThatFailsLeavesNothingPastedAndNoStep)
 }
 
 } // namespace
+
+namespace {
+
+int NoteVelocity(const CMidiNote* pNote)
+{
+    return pNote->GetNominalVelocity();
+}
+
+} // namespace
+
+TEST_F(MidiEditUndoTest, ScalingChangesTheMarkedNotesAsOneStepThatUndoTakesBack)
+{
+    CMidi* pMidi = FourBars();
+    CMidiTrack* pTrack = m_pPart->GetTrack(1);
+    // Velocities 101, 127 and 80; a note of 120 + 120 ticks over the first
+    // bar line; a note of one tick; an unmarked note.
+    CMidiNote* pA = AddNote(0, 120, 60);
+    CMidiNote* pB = AddNote(120, 120, 62);
+    CMidiNote* pTied = AddNote(360, 240, 64);
+    CMidiNote* pShort = AddNote(960, 1, 65);
+    CMidiNote* pOther = AddNote(1200, 120, 67);
+    pA->SetOnVelocities(101, 101, true);
+    pB->SetOnVelocities(127, 127, true);
+    pOther->SetOnVelocities(101, 101, true);
+    ASSERT_NE(pTied->GetTieNext(), nullptr);
+    pA->SetMarked();
+    pB->SetMarked();
+    pTied->GetTieNext()->SetMarked(); // a chain is marked by any of its pieces
+    pShort->SetMarked();
+    const std::string before = MidiModelState(pMidi);
+
+    // Both at 100 percent: nothing to undo.
+    const int nSteps = History().GetUndoCount();
+    T()->Begin(IDS_UNDO_SCALE_NOTES);
+    EXPECT_TRUE(ScaleTrackNotes(T(), pTrack, 1.0, 1.0));
+    T()->End();
+    EXPECT_EQ(History().GetUndoCount(), nSteps);
+
+    T()->Begin(IDS_UNDO_SCALE_NOTES);
+    EXPECT_TRUE(ScaleTrackNotes(T(), pTrack, 0.5, 0.1));
+    T()->End();
+    EXPECT_EQ(History().GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(LastLabel(), IDS_UNDO_SCALE_NOTES);
+    EXPECT_EQ(NoteVelocity(pA), 51); // 50.5 rounds up
+    EXPECT_EQ(pA->GetVelocity(), 51);
+    EXPECT_EQ(NoteVelocity(pB), 64);
+    EXPECT_EQ(pA->GetTotalDuration(MIDI_MODE_NOMINAL), 12);
+    EXPECT_EQ(pTied->GetTotalDuration(MIDI_MODE_NOMINAL), 24);
+    EXPECT_EQ(pTied->GetTieNext(), nullptr);
+    EXPECT_EQ(pShort->GetTotalDuration(MIDI_MODE_NOMINAL), 1); // never below a tick
+    EXPECT_EQ(NoteVelocity(pOther), 101);
+    EXPECT_EQ(pOther->GetTotalDuration(MIDI_MODE_NOMINAL), 120);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(MidiModelState(pMidi), before);
+
+    // Half the length of the tied note leaves one piece of 120 ticks;
+    // twice a velocity of 80 stops at 127. (Undo made the tied piece anew,
+    // unmarked.)
+    pTied->SetMarked();
+    T()->Begin(IDS_UNDO_SCALE_NOTES);
+    ScaleTrackNotes(T(), pTrack, 2.0, 0.5);
+    T()->End();
+    EXPECT_EQ(pTied->GetTotalDuration(MIDI_MODE_NOMINAL), 120);
+    EXPECT_EQ(pTied->GetTieNext(), nullptr);
+    EXPECT_EQ(NoteVelocity(pShort), 127);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(MidiModelState(pMidi), before);
+
+    // The automatic drum track is never scaled.
+    pTrack->SetEditable(false);
+    T()->Begin(IDS_UNDO_SCALE_NOTES);
+    EXPECT_TRUE(ScalePartNotes(T(), m_pPart, 0.5, 0.5));
+    T()->End();
+    EXPECT_EQ(MidiModelState(pMidi), before);
+}

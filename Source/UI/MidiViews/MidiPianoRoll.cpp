@@ -20,6 +20,7 @@
 #include "Quavermill4Doc.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/Transaction.h"
+#include "UI/MidiVelocityDurationDialog.h"
 
 #include <algorithm>
 
@@ -55,6 +56,8 @@ bool PianoRollIsBlackKey(int nPitch)
     return bSharp;
 }
 
+constexpr UINT kVelocityDurationCommand = 22465;
+
 void MidiPianoRollCommandTable(CommandRegistry& registry)
 {
     using V = CMidiPianoRoll;
@@ -66,6 +69,7 @@ void MidiPianoRollCommandTable(CommandRegistry& registry)
     registry.AddCommand<V>(57635, L, &V::OnEditCut, &V::OnUpdateEditCut);
     registry.AddCommand<V>(57632, L, &V::OnEditDelete, &V::OnUpdateEditCut);
     registry.AddCommand<V>(57637, L, &V::OnEditPaste, &V::OnUpdateEditPaste);
+    registry.AddCommand<V>(kVelocityDurationCommand, L, &V::OnVelocityDuration, &V::OnUpdateEditCut);
 }
 
 const bool s_bMidiPianoRollCommandsAnnounced =
@@ -729,7 +733,7 @@ void CMidiPianoRoll::OnUpdateEditCopy(CCmdUI* pCmdUI)
     pCmdUI->Enable(HasMarkedEvents() ? TRUE : FALSE);
 }
 
-void CMidiPianoRoll::RunEdit(UINT nCommand, bool (CMidiPerTrackView::*pEdit)())
+void CMidiPianoRoll::RunEdit(UINT nCommand, bool (CMidiPianoRoll::*pEdit)())
 {
     if (m_nTimeMode != kTimeModeNotated || m_pTrack == nullptr)
         return;
@@ -753,6 +757,19 @@ void CMidiPianoRoll::OnEditDelete()
 void CMidiPianoRoll::OnUpdateEditCut(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_nTimeMode == kTimeModeNotated && HasMarkedEvents() ? TRUE : FALSE);
+}
+
+void CMidiPianoRoll::OnVelocityDuration()
+{
+    RunEdit(kVelocityDurationCommand, &CMidiPianoRoll::AskAndScaleMarks);
+}
+
+bool CMidiPianoRoll::AskAndScaleMarks()
+{
+    CMidiVelocityDurationDialog dialog(this);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    return ScaleTrackMarks(dialog.m_nVelocityPercent, dialog.m_nDurationPercent);
 }
 
 void CMidiPianoRoll::OnEditPaste()

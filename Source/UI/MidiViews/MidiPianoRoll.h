@@ -91,6 +91,9 @@ public:
     // At the edit cursor (0 without one).
     void OnEditPaste();
     void OnUpdateEditPaste(CCmdUI* pCmdUI);
+    // Velocity/Duration: the marked notes' velocities and lengths scaled by
+    // the percentages the dialog asks for, in notated times, as one step.
+    void OnVelocityDuration();
     // The note a right-button drag drew from a to e (absolute ticks) at the
     // pitch, as one step "Add note in midi view": velocity 85, through the
     // instrument in force there (a new one when the track has none), and
@@ -113,7 +116,9 @@ private:
     bool HasMarkedEvents() const;
     // A track edit of the view's track; a track that plays a staff reports
     // the command not available.
-    void RunEdit(UINT nCommand, bool (CMidiPerTrackView::*pEdit)());
+    void RunEdit(UINT nCommand, bool (CMidiPianoRoll::*pEdit)());
+    // Asks for the percentages and scales the marked notes.
+    bool AskAndScaleMarks();
     // A drag of a note's top or bottom edge: the velocity follows the
     // vertical distance in units of the vertical zoom, within 0..127.
     void DragVelocity(CPoint point);

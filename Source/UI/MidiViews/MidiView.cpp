@@ -6,6 +6,7 @@
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiNoteScaling.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
@@ -17,6 +18,7 @@
 #include "Score/Score.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace qv {
@@ -106,6 +108,19 @@ bool CMidiPerTrackView::PasteIntoTrack(int nTime, int nCount, int nMode, bool bN
         IDS_UNDO_PASTE,
         [](CMidiTrack* pTrack, const int* p) {
             return GetMidiClipboard().Paste(pTrack->GetPart(), p[1], p[0], pTrack->GetIndex(), p[2], true, p[3] != 0);
+        },
+        args);
+}
+
+bool CMidiPerTrackView::ScaleTrackMarks(UINT nVelocityPercent, UINT nDurationPercent)
+{
+    if (nVelocityPercent == 100 && nDurationPercent == 100)
+        return false;
+    const int args[] = {int(std::min<UINT>(nVelocityPercent, INT_MAX)), int(std::min<UINT>(nDurationPercent, INT_MAX))};
+    return RunTrackEdit(
+        IDS_UNDO_SCALE_NOTES,
+        [](CMidiTrack* pTrack, const int* p) {
+            return ScaleTrackNotes(pTrack->GetMidi()->GetTransaction(), pTrack, p[0] / 100.0, p[1] / 100.0);
         },
         args);
 }

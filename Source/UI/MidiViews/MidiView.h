@@ -102,6 +102,10 @@ public:
     // The whole clipboard into this track at the time (mode: add).
     bool PasteTrack(int nTime);
     bool PasteIntoTrack(int nTime, int nCount, int nMode, bool bNewTracks);
+    // The marked notes' velocities and lengths scaled by the percentages,
+    // one step "Change velocities/durations"; nothing (no step) when both
+    // are 100.
+    bool ScaleTrackMarks(UINT nVelocityPercent, UINT nDurationPercent);
 
 private:
     bool RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs);

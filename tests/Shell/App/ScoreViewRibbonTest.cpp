@@ -7,6 +7,7 @@
 
 #include "MainFrm.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
 #include "Score/Score.h"

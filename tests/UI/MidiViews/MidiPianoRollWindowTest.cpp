@@ -25,7 +25,13 @@
 #include <tuple>
 
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 namespace qv {
 
@@ -602,6 +608,52 @@ TEST_F(MidiPianoRollWindowTest, DeleteCutAndPasteOfMarkedNotesAreOneStepEach)
     ASSERT_TRUE(history.Undo());
     pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
     EXPECT_EQ(PianoRollNoteTable(pTrack), before);
+}
+
+// The dialog that is open now gets the velocity percent and is closed with
+// the button.
+void AnswerVelocityDuration(const char* pszVelocity, QDialogButtonBox::StandardButton button)
+{
+    QTimer::singleShot(0, [pszVelocity, button] {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDialog, nullptr);
+        EXPECT_EQ(pDialog->windowTitle(), QString("Velocity and Duration"));
+        pDialog->findChild<QLineEdit*>("editVelocity")->setText(pszVelocity);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
+    });
+}
+
+TEST_F(MidiPianoRollWindowTest, VelocityDurationScalesTheMarkedNotesAsOneStep)
+{
+    MidiPianoRollWindow window = OpenMidiFilePianoRoll();
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CUndoHistory& history = window.pDocument->GetHistory();
+    const std::vector<CMidiNote*> notes = PianoRollTrackNotes(pView->GetTrack());
+    ASSERT_GE(notes.size(), 3u);
+    for (CMidiNote* pNote : notes)
+        pNote->SetOnVelocities(101, 101, true);
+    notes[0]->SetMarked();
+    notes[1]->SetMarked();
+    const int nSteps = history.GetUndoCount();
+
+    // Cancel, and OK at 100 percent, change nothing.
+    AnswerVelocityDuration("50", QDialogButtonBox::Cancel);
+    pView->OnVelocityDuration();
+    AnswerVelocityDuration("100", QDialogButtonBox::Ok);
+    pView->OnVelocityDuration();
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+    EXPECT_EQ(notes[0]->GetNominalVelocity(), 101);
+
+    AnswerVelocityDuration("50", QDialogButtonBox::Ok);
+    pView->OnVelocityDuration();
+    EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_SCALE_NOTES);
+    EXPECT_EQ(notes[0]->GetNominalVelocity(), 51);
+    EXPECT_EQ(notes[1]->GetNominalVelocity(), 51);
+    EXPECT_EQ(notes[2]->GetNominalVelocity(), 101);
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(notes[0]->GetNominalVelocity(), 101);
 }
 
 TEST_F(MidiPianoRollWindowTest, AModelBuiltAgainFromTheScoreIsFollowedByTheOpenView)

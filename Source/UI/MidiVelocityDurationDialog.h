@@ -1,0 +1,80 @@
+// "Velocity and Duration": two percentages, one for the velocities and one
+// for the lengths of the selected notes, each typed or set with a scroll
+// bar marked 1, 100 and 200. The fields take digits only: anything else
+// (or zeros only) is taken back at once with a beep; leaving a field reads
+// its number, and a number beyond the bar's end widens the bar to hold it.
+// The dialog changes nothing itself: after OK the caller reads the two
+// percentages (100 leaves a quantity as it is).
+// GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Controls/Edit.h"
+#include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+
+namespace Ui {
+class CMidiVelocityDurationDialog;
+}
+
+namespace qv {
+
+class CMidiVelocityDurationDialog : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 20613;
+    static constexpr int IDC_DURATION_EDIT = 20903;
+    static constexpr int IDC_VELOCITY_EDIT = 21017;
+    static constexpr int IDC_VELOCITY_SCROLL = 21018;
+    static constexpr int IDC_DURATION_SCROLL = 21020;
+    static constexpr int IDC_ALIGN_LEFT = 21021;
+    static constexpr int IDC_ALIGN_CENTER = 21024;
+    static constexpr int IDC_ALIGN_RIGHT = 21025;
+
+    explicit CMidiVelocityDurationDialog(CWnd* pParentWnd = nullptr);
+    ~CMidiVelocityDurationDialog() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    // A field left empty keeps the dialog open with a beep.
+    void OnOK() override;
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+
+    void OnVelocitySetFocus();
+    void OnVelocityKillFocus();
+    void OnVelocityChange();
+    void OnDurationSetFocus();
+    void OnDurationKillFocus();
+    void OnDurationChange();
+
+    CScrollBar m_scrollVelocity;
+    CScrollBar m_scrollDuration;
+    CEdit m_editVelocity;
+    CEdit m_editDuration;
+    UINT m_nDurationPercent = 100;
+    UINT m_nVelocityPercent = 100;
+    // The hidden alignment buttons: no choice.
+    int m_nAlignment = -1;
+
+private:
+    // One percentage with its controls and the last text it accepted.
+    struct Percent {
+        CEdit* pEdit;
+        CScrollBar* pScroll;
+        UINT* pValue;
+        QString strAccepted;
+    };
+
+    void UpdatePercent(Percent& percent, int nValue);
+    // Reads the leading digits of the field; false (with the last accepted
+    // text back and a beep) for an empty field.
+    bool ReadPercent(Percent& percent);
+    void CheckPercentText(Percent& percent);
+    // Puts the last accepted text back, beeps and selects the whole text.
+    void RefuseText(Percent& percent);
+    Percent* PercentOfScrollBar(const CScrollBar* pScrollBar);
+
+    Percent m_velocity{&m_editVelocity, &m_scrollVelocity, &m_nVelocityPercent, {}};
+    Percent m_duration{&m_editDuration, &m_scrollDuration, &m_nDurationPercent, {}};
+};
+
+} // namespace qv
