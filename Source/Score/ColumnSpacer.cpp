@@ -380,21 +380,27 @@ double CColumnSpacer::TimeWeights(long long nDuration) const
     return weights + ColumnSpacerTimeWeight(nDuration - previous);
 }
 
-bool CColumnSpacer::IsCrowdedByTime(double dUnitsPerQuarter)
+int CColumnSpacer::NaturalWidth(double dUnitsPerQuarter)
 {
+    MeasureSpacedLyrics(m_pSystem);
     CollectEntries();
     const long long duration = ColumnDuration();
-    if (duration <= 0 || m_entries.empty())
-        return false;
-    long long room = 0;
-    for (const CColumnSpacingEntry& entry : m_entries)
-        room += entry.left + entry.right;
     long long unit = 0;
     for (int staff = 0; staff < m_pSystem->GetMeasureCount(); ++staff) {
         if (const CMeasure* pMeasure = m_pSystem->GetMeasure(staff); IsSpaced(pMeasure))
             unit = std::max<long long>(unit, UnitOf(pMeasure));
     }
-    return double(MEASURE_X_END - room) < TimeWeights(duration) * dUnitsPerQuarter * double(unit);
+    const double weights = TimeWeights(duration);
+    if (duration <= 0 || m_entries.empty() || unit <= 0 || !(weights > 0.0))
+        return m_pSystem->GetWidth();
+    long long room = 0;
+    for (const CColumnSpacingEntry& entry : m_entries)
+        room += entry.left + entry.right;
+    // The room and the unit are fractions of the present width; the
+    // symbols' and the unit's size on the page do not depend on it.
+    const double fraction = double(room) + weights * dUnitsPerQuarter * double(unit);
+    const double width = std::ceil(fraction / double(MEASURE_X_END) * double(m_pSystem->GetWidth()));
+    return width >= double(INT_MAX) ? INT_MAX : std::max(int(width), 1);
 }
 
 // -------------------------------------------------------------- applying

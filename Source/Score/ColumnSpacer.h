@@ -52,11 +52,12 @@ public:
     // a fraction of its column's width.
     static int UnitOf(const CMeasure* pMeasure);
 
-    // Whether the width the symbols leave free gives a quarter's time (the
-    // times between the time points weighed as the spacing weighs them)
-    // fewer than the given units: the symbols fit, but the notes stand too
-    // close to be read. Moves nothing.
-    bool IsCrowdedByTime(double dUnitsPerQuarter);
+    // The width, in layout units, at which the symbols have their room and
+    // the free width gives a quarter's time (the times between the time
+    // points weighed as the spacing weighs them) the given units: what the
+    // column's music needs, however wide it is now. The column's present
+    // width when it has no time to share out. Moves nothing.
+    int NaturalWidth(double dUnitsPerQuarter);
 
 private:
     // The time the column lasts (its time signature's when it holds to one

@@ -472,3 +472,44 @@ TEST(MusicXmlLayout, TempoMarksOfOneMeasureStandApart)
         }
     }
 }
+
+// Imported columns are as wide as their music needs, not the default
+// width: a line holds about as many measures as an engraver sets (it held
+// four whatever they held), and a measure of more or shorter notes is wider
+// than one of fewer or longer ones.
+TEST(MusicXmlLayout, ColumnsAreAsWideAsTheirMusicNeeds)
+{
+    const std::string start = Attributes(4);
+    std::string sixteenths;
+    for (int i = 0; i < 16; ++i)
+        sixteenths += LayoutNote(i % 2 == 0 ? "C" : "E", 5, 1, "16th");
+    const std::string quarters = LayoutNote("C", 5, 4, "quarter") + LayoutNote("D", 5, 4, "quarter")
+                                 + LayoutNote("E", 5, 4, "quarter") + LayoutNote("F", 5, 4, "quarter");
+    struct Case {
+        const char* name;
+        std::string bar;
+        size_t minPerLine;
+    };
+    const Case cases[] = {
+        {"whole notes", LayoutNote("C", 5, 16, "whole"), 8},
+        {"bar rests", "<note><rest measure=\"yes\"/><duration>16</duration><voice>1</voice></note>", 8},
+        {"quarters", quarters, 5},
+        {"sixteenths", sixteenths, 2},
+    };
+    std::vector<int> widths;
+    for (const Case& c : cases) {
+        std::vector<std::string> measures(24, c.bar);
+        measures.front() = start + c.bar;
+        ImportedScore score(OnePart(measures));
+        ASSERT_TRUE(score.Result()) << c.name;
+        const std::vector<CSystemLayout*> lines = LaidOutLines(score);
+        ASSERT_GE(lines.size(), 2U) << c.name;
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_GE(size_t(lines[i]->GetColumnCount()), c.minPerLine) << c.name << ", line " << i;
+        // A column inside a line: no clef or key of a line start in it.
+        widths.push_back(lines[0]->GetColumnSystem(1)->GetWidth());
+    }
+    EXPECT_LT(widths[0], widths[2]) << "whole notes against quarters";
+    EXPECT_LT(widths[1], widths[2]) << "bar rests against quarters";
+    EXPECT_LT(widths[2], widths[3]) << "quarters against sixteenths";
+}

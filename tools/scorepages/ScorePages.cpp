@@ -4,7 +4,9 @@
 // OUTDIR/page-NNN.png (SCALE pixels per 100 layout units, 2 by default)
 // and all pages as OUTDIR/score.pdf, printed through the view's print path
 // in page mode at the printer's resolution. With --time it prints how long
-// the PNG pages took (drawing and writing) and writes no PDF.
+// the PNG pages took (drawing and writing) and writes no PDF. OUTDIR/lines.txt
+// lists the printed lines, one a line: page, the number of measure columns
+// and each column's stored width, so that line breaks can be compared.
 
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
 #include "Mac/MacMFC/App/AppState.h"
@@ -15,9 +17,11 @@
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/MusicFont.h"
 #include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
+#include "Score/System.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -186,6 +190,26 @@ bool WritePngs(CScore* pScore, double dScale, const QString& folder, PngTimes& t
     return true;
 }
 
+// The lines of every page: "page P: N columns W1 W2 ...".
+bool WriteLines(CScore* pScore, const QString& folder)
+{
+    QFile file(folder + "/lines.txt");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    for (int i = 0; i < pScore->GetPageCount(); ++i) {
+        const CScorePage* pPage = pScore->GetScorePage(i);
+        for (int k = 0; k < pPage->GetLayoutCount(); ++k) {
+            const CSystemLayout* pLayout = pPage->GetLayout(k);
+            QByteArray line = QByteArray::number(i + 1) + ": " + QByteArray::number(pLayout->GetColumnCount())
+                              + " columns";
+            for (int c = 0; c < pLayout->GetColumnCount(); ++c)
+                line += " " + QByteArray::number(pLayout->GetColumnSystem(c)->GetWidth());
+            file.write(line + "\n");
+        }
+    }
+    return file.flush();
+}
+
 // A view that prints the score's pages into a PDF file without a dialog.
 class CPagesPrintView : public CView {
 public:
@@ -291,6 +315,10 @@ int main(int argc, char** argv)
         return 1;
     }
     pScore->RelayoutParts();
+    if (!WriteLines(pScore, folder)) {
+        std::fprintf(stderr, "scorepages: cannot write %s/lines.txt\n", argv[2]);
+        return 1;
+    }
     PngTimes times;
     const std::clock_t processorStart = std::clock();
     if (!WritePngs(pScore, scale, folder, times))

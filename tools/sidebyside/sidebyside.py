@@ -3,7 +3,7 @@
 (scorepages) and by Verovio at the same staff size and page width, one PNG
 per file with our pages on the left and Verovio's on the right.
 
-    tools/sidebyside/sidebyside.py [--build DIR] [--out DIR] [--jobs N] [FILE...]
+    tools/sidebyside/sidebyside.py [--build DIR] [--out DIR] [--jobs N] [--lines TSV] [FILE...]
 
 Without files it takes every file of ../shared/data/musicxml-suite/ beside
 the repository. See README.md beside this script.
@@ -105,6 +105,26 @@ def run_ours(scorepages: str, source: str, work: str, scale: float):
     return [Image.open(p).convert("L") for p in pages], proc.returncode, message
 
 
+def our_line_counts(work: str):
+    """Measure columns on each of our printed lines (scorepages' lines.txt)."""
+    try:
+        with open(os.path.join(work, "ours", "lines.txt"), encoding="utf-8") as f:
+            return [int(line.split(":")[1].split()[0]) for line in f if ":" in line]
+    except OSError:
+        return []
+
+
+def verovio_line_counts(svgs):
+    """Measures in each of Verovio's systems, page by page."""
+    counts = []
+    for svg in svgs:
+        for element in ET.parse(svg).iter():
+            classes = (element.get("class") or "").split()
+            if "system" in classes:
+                counts.append(sum(1 for e in element.iter() if "measure" in (e.get("class") or "").split()))
+    return counts
+
+
 def run_verovio(source: str, work: str, width: int, height: int, dpi: float, geometry):
     """Verovio's pages at our page size, margins and staff space, rasterised
     at our resolution."""
@@ -123,8 +143,10 @@ def run_verovio(source: str, work: str, width: int, height: int, dpi: float, geo
     proc = subprocess.run(["node", VEROVIO_SCRIPT, source, prefix, json.dumps(options)],
                           capture_output=True, text=True, timeout=600)
     if proc.returncode != 0:
-        return [], proc.stderr.strip()
+        return [], proc.stderr.strip(), []
     count = int(proc.stdout.strip().splitlines()[-1])
+    svgs = ["%s-%d.svg" % (prefix, p) for p in range(1, count + 1)]
+    counts = verovio_line_counts(svgs)
     fonts = os.path.join(work, "fonts")
     os.makedirs(fonts, exist_ok=True)
     env = R.fontconfig_env(fonts)
@@ -133,7 +155,7 @@ def run_verovio(source: str, work: str, width: int, height: int, dpi: float, geo
         svg = "%s-%d.svg" % (prefix, p)
         _save_embedded_fonts(svg, fonts)
         images.append(Image.fromarray(R.rasterize_svg(svg, width, height, env)))
-    return images, "scale %d" % options["scale"]
+    return images, "scale %d" % options["scale"], counts
 
 
 def ink_bottom(image: Image.Image) -> int:
@@ -197,12 +219,14 @@ def one_file(path: str, scorepages: str, out_dir: str, scale: float):
         if geometry is None:  # no staff of ours to measure: a 7 mm staff, half-inch margins
             space = 1.75 / 25.4 * dpi
             geometry = (space, round(dpi / 2), width - round(dpi / 2), round(dpi / 2 + 4 * space))
-        verovio, note_verovio = run_verovio(source, work, width, height, dpi, geometry)
+        verovio, note_verovio, verovio_lines = run_verovio(source, work, width, height, dpi, geometry)
+        our_lines = our_line_counts(work)
         note_ours = "%s (staff space %.1f px)" % (note_ours, geometry[0])
         sheet = contact_sheet(name, ours, verovio, note_ours, note_verovio, width, height)
         target = os.path.join(out_dir, os.path.splitext(name)[0] + ".png")
         sheet.save(target)
-        return "%s: %d pages ours, %d Verovio's -> %s" % (name, len(ours), len(verovio), target)
+        return ("%s: %d pages ours, %d Verovio's -> %s" % (name, len(ours), len(verovio), target),
+                (name, our_lines, verovio_lines))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -217,6 +241,7 @@ def main():
     parser.add_argument("--scale", type=float, default=2.0,
                         help="pixels per 100 layout units (default 2, about 183 dpi)")
     parser.add_argument("--jobs", type=int, default=4, help="files rendered at once (default 4)")
+    parser.add_argument("--lines", help="also write a table of measures per line, ours and Verovio's, to this file")
     args = parser.parse_args()
 
     candidates = [os.path.join(args.build, "bin", "scorepages"),
@@ -234,15 +259,33 @@ def main():
         files = sorted(f for f in glob.glob(os.path.join(suite, "*")) if f.lower().endswith(SUFFIXES))
     os.makedirs(args.out, exist_ok=True)
     failed = 0
+    rows = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         futures = {pool.submit(one_file, f, scorepages, args.out, args.scale): f for f in files}
         for future in concurrent.futures.as_completed(futures):
             try:
-                print(future.result(), flush=True)
+                message, row = future.result()
+                rows.append(row)
+                print(message, flush=True)
             except Exception as e:  # one broken file does not stop the others
                 failed += 1
                 print("%s: %s" % (os.path.basename(futures[future]), e), flush=True)
+    if args.lines:
+        write_line_table(args.lines, rows)
     return 1 if failed else 0
+
+
+def write_line_table(path: str, rows):
+    """file, lines, median measures per line and the counts of every line
+    but the last (which holds what is left), ours then Verovio's."""
+    def median(counts):
+        full = sorted(counts[:-1] or counts)
+        return full[len(full) // 2] if full else 0
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("file\tlines ours\tlines Verovio\tmedian ours\tmedian Verovio\tours\tVerovio\n")
+        for name, ours, verovio in sorted(rows):
+            f.write("%s\t%d\t%d\t%d\t%d\t%s\t%s\n" % (name, len(ours), len(verovio), median(ours), median(verovio),
+                                                    ",".join(map(str, ours)), ",".join(map(str, verovio))))
 
 
 if __name__ == "__main__":

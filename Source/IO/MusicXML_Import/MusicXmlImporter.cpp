@@ -13,6 +13,7 @@
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
+#include "Score/PedalMark.h"
 #include "Score/Rest.h"
 #include "Score/Score.h"
 #include "Score/Slur.h"
@@ -21,6 +22,7 @@
 #include "Score/StemDirection.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TempoMark.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
@@ -44,11 +46,11 @@ namespace {
 // "Loading file\n%s\nplease wait..."
 constexpr UINT IDS_LOADING_FILE = 262;
 
-// The free width an imported column gives a quarter's time at least, in
-// spacing units (9/8 of a staff space): the columns of even quarters and
-// eighths that their symbols size, with the quarter more of room every
-// column gets, already have it.
-constexpr double kImportFreeUnitsPerQuarter = 1.0;
+// The free width an imported column gives a quarter's time beside its
+// symbols' room, in spacing units (9/8 of a staff space); longer and shorter
+// times get more and less, as the spacing weighs them. Set so that the
+// suite's lines hold about as many measures as the reference engraver sets.
+constexpr double kImportFreeUnitsPerQuarter = 1.6;
 // How far a tuplet's bracket stands above the bracket of a tuplet nested in
 // it (a fine position: five staff steps, its number's height and a little).
 // Both stood at the default height and their numbers overprinted.
@@ -658,25 +660,27 @@ void CMusicXmlImporter::Finish()
         for (int i = 0; i < pManager->GetSystemCount(); ++i) {
             if (CSystem* pSystem = pManager->GetSystem(i)) {
                 furniture[size_t(i)] = std::max(pSystem->GetLeftX() + pSystem->GetRightInset(), 0);
-                FitShortColumn(pSystem, nLongest);
-                // A column whose symbols do not fit its width (wide lyrics,
-                // many accidentals) is left as it was by the spacing: it is
-                // widened until they fit.
+                ReleaseShortColumn(pSystem, nLongest);
+                // Every column starts at the default width; it takes the
+                // width its music needs: its symbols' room (heads,
+                // accidentals, lyrics, chord names, grace notes, clefs) and
+                // the free room its durations earn. Only ever widened from
+                // the default (and by a quarter more, symbols' room too), a
+                // bar of four quarters stood as wide as one of sixteenths,
+                // whole notes and bar rests far apart: four measures a line
+                // where engravers set eight to twelve.
+                int natural = CColumnSpacer(pSystem, m_pTransaction, 0, pSystem->GetMeasureCount() - 1, false)
+                                  .NaturalWidth(kImportFreeUnitsPerQuarter);
+                // Pedal and tempo marks get no room from the spacing: in a
+                // column narrowed to its notes a pedal's release met the next
+                // press, and a long tempo mark reached past the line's end.
+                if (HoldsUnspacedMarks(pSystem))
+                    natural = std::max(natural, CSystem::kDefaultWidth * 125 / 100);
+                pSystem->SetWidth(natural);
+                // The rounding of the fractions may still leave a symbol
+                // without its room: widened until all fit.
                 for (int tries = 0; !pSystem->RespaceUndoable(m_pTransaction) && tries < 8; ++tries)
                     pSystem->SetWidth(int(int64_t(pSystem->GetWidth()) * 125 / 100));
-                pSystem->SetWidth(int(int64_t(pSystem->GetWidth()) * 125 / 100));
-                // Nor may the symbols leave the notes too little room for
-                // their durations: sized by its symbols alone, a long measure
-                // of breves down to sixty-fourths kept its short notes closer
-                // than a space (a line of such columns is not stretched when
-                // it is the last one).
-                for (int tries = 0; tries < 8; ++tries) {
-                    CColumnSpacer probe(pSystem, m_pTransaction, 0, pSystem->GetMeasureCount() - 1, false);
-                    if (!probe.IsCrowdedByTime(kImportFreeUnitsPerQuarter))
-                        break;
-                    pSystem->SetWidth(int(int64_t(pSystem->GetWidth()) * 125 / 100));
-                }
-                pSystem->RespaceUndoable(m_pTransaction);
                 pSystem->SetWidth(pSystem->GetWidth() + furniture[size_t(i)]);
             }
             RenewStep();
@@ -739,7 +743,21 @@ void CMusicXmlImporter::Finish()
     EndRange();
 }
 
-void CMusicXmlImporter::FitShortColumn(CSystem* pSystem, int nFullDuration)
+bool CMusicXmlImporter::HoldsUnspacedMarks(const CSystem* pSystem)
+{
+    for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
+        const CMeasure* pMeasure = pSystem->GetMeasure(i);
+        if (pMeasure == nullptr)
+            continue;
+        for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+            if (pChunk->GetTag() == TAG_PEDAL_MARK || pChunk->GetTag() == TAG_TEMPO_MARK)
+                return true;
+        }
+    }
+    return false;
+}
+
+void CMusicXmlImporter::ReleaseShortColumn(CSystem* pSystem, int nFullDuration)
 {
     const CTimeSignatureChunk* pTime = pSystem->GetTimeSignature();
     const int full = pTime != nullptr ? pTime->GetMeasureLength() : nFullDuration;
@@ -749,10 +767,9 @@ void CMusicXmlImporter::FitShortColumn(CSystem* pSystem, int nFullDuration)
     // Held to its time signature, the column counted the beats its music
     // leaves out: its notes stood at the left of a full measure's width,
     // the missing beats empty after them, and it was marked as a rhythm
-    // error. The spacing widens it again when its symbols need more room.
+    // error.
     if (pTime != nullptr)
         pSystem->SetLayoutParamUndoable(m_pTransaction, CSystem::PARAM_LOCK_TO_TIME_SIGNATURE, 0);
-    pSystem->SetWidth(int(int64_t(pSystem->GetWidth()) * music / full));
 }
 
 void CMusicXmlImporter::StackNestedTuplets()

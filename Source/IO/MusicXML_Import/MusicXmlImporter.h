@@ -290,9 +290,11 @@ public:
     // final, until their chords' stems, beams and marks clear them.
     void LowerDynamicsUnderTheirChords();
     // A column whose music falls short of a full measure (a pickup, a
-    // measure split in two) plays as written and starts at the share of
-    // the default width its music takes of a full one.
-    void FitShortColumn(CSystem* pSystem, int nFullDuration);
+    // measure split in two) plays as written, and is spaced as long as its
+    // music lasts.
+    void ReleaseShortColumn(CSystem* pSystem, int nFullDuration);
+    // Whether a measure of the column holds pedal or tempo marks.
+    static bool HoldsUnspacedMarks(const CSystem* pSystem);
     // A tuplet that holds another tuplet's notes stands its bracket and
     // number above that tuplet's.
     void StackNestedTuplets();
