@@ -165,6 +165,26 @@ TEST_F(ChordPairTest, TremoloToolsJoinTwoChordsOrChangeTheirBars)
     EXPECT_EQ(ApplyTwoChordTremoloToolUndoable(T(), pLone, 16564), nullptr);
 }
 
+// A tremolo made with the tool follows its chords when the staff lays its
+// spanners out again: its bars run from stem to stem, at the stems' ends.
+TEST_F(ChordPairTest, TremoloBarsFollowTheirChordsWhenTheStaffIsLaidOut)
+{
+    CStemChunk* pFirst = Chord(0, 2000, {0x88004}, 4);
+    CStemChunk* pSecond = Chord(0, 12000, {0x88006}, 4);
+    CLongTremoloChunkData* pTremolo = ApplyTwoChordTremoloToolUndoable(T(), pFirst, 16565);
+    ASSERT_NE(pTremolo, nullptr);
+    ASSERT_EQ(pTremolo->GetPieces().size(), 1u);
+    // The chords move on and turn their stems, as a new layout may make them.
+    pFirst->GetVerticalEvent()->SetPosition(6000);
+    pFirst->SetStemHeight(-pFirst->GetStemHeight());
+    M(0)->GetStaff()->RecalcLongChunks();
+    const CLongChunk* pPiece = pTremolo->GetPieces().front();
+    EXPECT_EQ(pPiece->GetPieceLeft(), pFirst->GetStemX(-1));
+    EXPECT_EQ(pPiece->GetPieceRight(), pSecond->GetStemX(-1));
+    EXPECT_EQ(pTremolo->GetFirstY(), pFirst->GetStemTip());
+    EXPECT_EQ(pTremolo->GetSecondY(), pSecond->GetStemTip());
+}
+
 TEST_F(ChordPairTest, DeletingATremoloAndUndoingRestoresTheChordsAndBars)
 {
     CStemChunk* pFirst = Chord(0, 2000, {0x88004});
