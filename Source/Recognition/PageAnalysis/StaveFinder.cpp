@@ -90,6 +90,77 @@ bool LacksALine(StaveFinderStaff& staff)
     return small + small / 2 < *std::max_element(gaps.begin(), gaps.end());
 }
 
+// The mean column of a line's pieces, the column its mean y belongs to.
+int32_t MeanX(const StaveFinderLine& line)
+{
+    if (line.pieces.empty())
+        return 0;
+    int64_t sum = 0;
+    for (const IntRect& p : line.pieces)
+        sum += p.left + p.right;
+    return int32_t(sum / (2 * int64_t(line.pieces.size())));
+}
+
+// The slope (rows per column) of a staff's lines: a least-squares line
+// through the middles of each line's pieces, weighted by their length, the
+// lines' slopes averaged by their lengths. 0 for a level staff.
+double StaffSlope(const StaveFinderStaff& staff)
+{
+    double slopes = 0, weights = 0;
+    for (const StaveFinderLine* line : staff.lines) {
+        double w = 0, sx = 0, sy = 0;
+        for (const IntRect& p : line->pieces) {
+            w += p.Width();
+            sx += p.Width() * (p.left + p.right) / 2.0;
+            sy += p.Width() * (p.top + p.bottom) / 2.0;
+        }
+        if (w <= 0)
+            continue;
+        const double mx = sx / w, my = sy / w;
+        double sxx = 0, sxy = 0;
+        for (const IntRect& p : line->pieces) {
+            const double dx = (p.left + p.right) / 2.0 - mx, dy = (p.top + p.bottom) / 2.0 - my;
+            sxx += p.Width() * dx * dx;
+            sxy += p.Width() * dx * dy;
+        }
+        if (sxx <= 0)
+            continue;
+        slopes += w * (sxy / sxx);
+        weights += w;
+    }
+    return weights > 0 ? slopes / weights : 0.0;
+}
+
+// The mean y of a line's pieces over the columns left..right, or its mean y
+// when none lies there.
+int LineYOver(const StaveFinderLine& line, int left, int right)
+{
+    int64_t sum = 0;
+    int n = 0;
+    for (const IntRect& p : line.pieces)
+        if (p.left < right && left < p.right) {
+            sum += p.top + p.bottom;
+            ++n;
+        }
+    return n > 0 ? int(sum / (2 * n)) : line.meanY;
+}
+
+// Ledger lines of neighbouring notes chain into lines, five of them into a
+// narrow staff. They go on a staff's grid: the first lies a spacing beyond
+// the staff's outer line, which spans their columns. A staff of its own
+// (an ossia, a coda fragment) stands clear of the next staff by more.
+bool IsLedgerLineStack(const StaveFinderStaff& stack, const StaveFinderStaff& staff)
+{
+    const IntRect& r = stack.rect;
+    if (stack.lines.size() < 2 || staff.lines.size() < 4 || &stack == &staff ||
+        2 * r.Width() > staff.rect.Width() || r.left < staff.rect.left || staff.rect.right < r.right)
+        return false;
+    const int spacing = StaffMeanGap(stack);
+    const int below = stack.lines.front()->meanY - LineYOver(*staff.lines.back(), r.left, r.right);
+    const int above = LineYOver(*staff.lines.front(), r.left, r.right) - stack.lines.back()->meanY;
+    return 4 * std::abs(below - spacing) <= spacing || 4 * std::abs(above - spacing) <= spacing;
+}
+
 } // namespace
 
 int32_t StaffMeanGap(const StaveFinderStaff& staff)
@@ -756,6 +827,14 @@ void CStaveFinder::SplitStaves()
 
 bool CStaveFinder::FilterStaves()
 {
+    for (auto& s : staves_) {
+        if (s->deleted || s->lines.size() < 5)
+            continue;
+        SortLinesByMeanY(*s);
+        for (auto& t : staves_)
+            if (!t->deleted && !s->deleted && IsLedgerLineStack(*s, *t))
+                DeleteStaff(*s);
+    }
     int b = std::numeric_limits<int>::max(), a = std::numeric_limits<int>::min();
     bool anyFive = false;
     for (auto& s : staves_) {
@@ -880,8 +959,13 @@ bool CStaveFinder::FillLargestGap(StaveFinderStaff& staff)
         return false;
     const std::size_t k = std::size_t(std::max_element(gaps.begin(), gaps.end()) - gaps.begin());
     const int e = staff.lines[k]->meanY, h = staff.lines[k + 1]->meanY;
+    // On a slanted page the pieces of a line a scan broke lie at the line's
+    // own height along the slant, and a piece of the next line can lie at
+    // the gap's middle height at the other end of the staff.
+    const double slope = StaffSlope(staff);
+    const int refX = (MeanX(*staff.lines[k]) + MeanX(*staff.lines[k + 1])) / 2;
     StaveFinderLine* s = FindLineBetween(staff.rect.left, staff.rect.right, (e + h) / 2, staff.rect.Width() / 10,
-                                         (h - e) / 4, e, h);
+                                         (h - e) / 4, e, h, slope, refX);
     if (s == nullptr)
         return false;
     const StaveFinderLine saved = *s;
@@ -942,11 +1026,18 @@ bool CStaveFinder::ExtendStaff(StaveFinderStaff& staff)
     return true;
 }
 
-StaveFinderLine* CStaveFinder::FindLineBetween(int a, int b, int c, int d, int e, int f, int g)
+StaveFinderLine* CStaveFinder::FindLineBetween(int a, int b, int c, int d, int e, int f, int g, double slope,
+                                                int refX)
 {
-    auto usable = [f, g](const StaveFinderLine& line) {
-        return !line.deleted && (line.owner == nullptr || line.owner->lines.size() == 1) && f < line.meanY &&
-               line.meanY < g;
+    // A line's y carried along the staff's slope to the column refX.
+    auto levelY = [slope, refX](const StaveFinderLine& line) {
+        return slope == 0.0 ? line.meanY : int(std::lround(line.meanY - slope * (MeanX(line) - refX)));
+    };
+    auto usable = [f, g, &levelY](const StaveFinderLine& line) {
+        if (line.deleted || (line.owner != nullptr && line.owner->lines.size() != 1))
+            return false;
+        const int y = levelY(line);
+        return f < y && y < g;
     };
     StaveFinderLine* best = nullptr;
     int bestDistance = e;
@@ -959,44 +1050,75 @@ StaveFinderLine* CStaveFinder::FindLineBetween(int a, int b, int c, int d, int e
             continue;
         if (std::abs(r.Width() - (b - a)) >= d && !(r.left < a))
             continue;
-        const int distance = std::abs(line.meanY - c);
+        const int distance = std::abs(levelY(line) - c);
         if (distance < bestDistance) {
             bestDistance = distance;
             best = &line;
         }
     }
-    if (best != nullptr)
-        return best;
 
-    StaveFinderLine* bestM = nullptr;
-    StaveFinderLine* bestD = nullptr;
+    // Pieces of one line in a row: each starts right of the one before,
+    // less than three tolerances on, at the same height along the slant
+    // (within an eighth of the band, at least two pixels); the chain starts
+    // at the staff's left end, or at the line found above, and reaches the
+    // staff's right end. Pieces of two lines (a scan broke both) whose
+    // heights only average to the target are no line.
+    const int sameLine = std::max(2, (g - f) / 8);
+    auto chainFrom = [&](StaveFinderLine& first, std::vector<StaveFinderLine*>& chain) {
+        chain.assign(1, &first);
+        const int y = levelY(first);
+        int right = LineRect(first).right;
+        while (std::abs(right - b) >= d) {
+            StaveFinderLine* next = nullptr;
+            for (auto& nPtr : lines_) {
+                StaveFinderLine& N = *nPtr;
+                if (std::find(chain.begin(), chain.end(), &N) != chain.end() || !usable(N))
+                    continue;
+                const IntRect nr = LineRect(N);
+                if (!(right < nr.left) || nr.left - right >= 3 * d)
+                    continue;
+                if (std::abs(levelY(N) - y) > sameLine)
+                    continue;
+                if (next == nullptr || nr.left < LineRect(*next).left)
+                    next = &N;
+            }
+            if (next == nullptr)
+                return false;
+            chain.push_back(next);
+            right = LineRect(*next).right;
+        }
+        return chain.size() >= 2 && std::abs(right - b) < d;
+    };
+    std::vector<StaveFinderLine*> chain, bestChain;
     bestDistance = e;
     for (auto& mPtr : lines_) {
         StaveFinderLine& M = *mPtr;
-        if (!usable(M) || std::abs(LineRect(M).left - a) >= d)
+        if (!usable(M) || (std::abs(LineRect(M).left - a) >= d && &M != best))
             continue;
-        for (auto& dPtr : lines_) {
-            StaveFinderLine& D = *dPtr;
-            if (&D == &M || !usable(D))
-                continue;
-            const IntRect mr = LineRect(M), dr = LineRect(D);
-            if (std::abs(dr.right - b) >= d || !(mr.right < dr.left) || dr.left - mr.right >= 3 * d)
-                continue;
-            const int distance = std::abs(c - (M.meanY + D.meanY) / 2);
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                bestM = &M;
-                bestD = &D;
-            }
+        if (!chainFrom(M, chain))
+            continue;
+        int sum = 0;
+        for (const StaveFinderLine* l : chain)
+            sum += levelY(*l);
+        const int distance = std::abs(c - sum / int(chain.size()));
+        // A line that alone passed keeps its place unless a chain through
+        // it reaches further along the staff.
+        if (distance < bestDistance && (best == nullptr || chain.front() == best)) {
+            bestDistance = distance;
+            bestChain = chain;
         }
     }
-    if (bestM == nullptr)
-        return nullptr;
-    JoinLines(*bestM, *bestD);
-    if (bestD->owner != nullptr)
-        DeleteStaff(*bestD->owner);
-    DeleteLine(*bestD);
-    return bestM;
+    if (bestChain.empty())
+        return best;
+    StaveFinderLine* joined = bestChain.front();
+    for (std::size_t i = 1; i < bestChain.size(); ++i) {
+        StaveFinderLine* D = bestChain[i];
+        JoinLines(*joined, *D);
+        if (D->owner != nullptr)
+            DeleteStaff(*D->owner);
+        DeleteLine(*D);
+    }
+    return joined;
 }
 
 void CStaveFinder::ClipStaff(StaveFinderStaff& staff, const IntRect& r)

@@ -101,7 +101,13 @@ public:
     // Shared operations.
     void JoinLines(StaveFinderLine& a, StaveFinderLine& b);
     void ClipStaff(StaveFinderStaff& staff, const IntRect& r);
-    StaveFinderLine* FindLineBetween(int left, int right, int target, int tolerance, int limit, int low, int high);
+    // A line for the band low..high of a staff over left..right: one line,
+    // else a chain of pieces of one line, whose y lies within limit of
+    // target. On a slanted page the y of every candidate is first carried
+    // along the staff's slope (dy per column) to the column refX, where the
+    // staff's own lines give target, low and high.
+    StaveFinderLine* FindLineBetween(int left, int right, int target, int tolerance, int limit, int low, int high,
+                                     double slope = 0.0, int refX = 0);
     bool HasInkAbove(const StaveFinderStaff& staff);
     bool FillLargestGap(StaveFinderStaff& staff);
     bool ExtendStaff(StaveFinderStaff& staff);

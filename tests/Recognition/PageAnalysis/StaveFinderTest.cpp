@@ -476,3 +476,66 @@ TEST(StaveFinder, AStaffLackingALineIsKeptWhenTheFiveLineStavesAreShorter)
         for (int j = 0; j < 5; ++j)
             EXPECT_NEAR(f.table->entries[0].breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
 }
+
+namespace {
+
+// A line falling `drop` rows over [x0, x1) from row y, drawn in steps of ten
+// columns over [from, to), `thickness` rows thick.
+void DrawSlantedLine(TestPage& page, int x0, int x1, int y, int drop, int from, int to, int thickness = 2)
+{
+    for (int x = from; x < to; x += 10) {
+        const int row = y + drop * (x - x0) / (x1 - x0);
+        page.Fill(x, row, std::min(x + 10, to), row + thickness);
+    }
+}
+
+} // namespace
+
+TEST(StaveFinder, LinesBrokenOnASlantedScanAreChainedAlongTheSlant)
+{
+    // A scan kept the outer lines whole but broke the second and third lines
+    // into pieces that do not overlap. The staff falls 10 rows to the right,
+    // so the left piece of the third line and the right piece of the second
+    // lie, on average, where the band between the outer lines has its
+    // middle; the pieces of each line lie at its own height along the slant.
+    TestPage page(1500, 500);
+    // Lines 12.75 rows apart, as a 200 dpi page has them.
+    const int x0 = 100, x1 = 1400, drop = 10;
+    const int rows[5] = {200, 213, 226, 238, 251};
+    for (int j : {0, 3, 4})
+        DrawSlantedLine(page, x0, x1, rows[j], drop, x0, x1);
+    for (auto [from, to] : {std::pair{160, 660}, {710, 840}, {900, 1400}})
+        DrawSlantedLine(page, x0, x1, rows[1], drop, from, to);
+    for (auto [from, to] : {std::pair{110, 880}, {990, 1320}})
+        DrawSlantedLine(page, x0, x1, rows[2], drop, from, to);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
+    const StaffEntry& e = f.table->entries[0];
+    for (int k : {0, 2, 4, 6})
+        for (int j = 0; j < 5; ++j) {
+            const int x = e.breakpoints[k].x;
+            const double y = rows[j] + double(drop) * (x - x0) / (x1 - x0) + 0.5;
+            EXPECT_NEAR(e.breakpoints[k].lineY[j], y, 1) << "bp " << k << " line " << j;
+        }
+}
+
+TEST(StaveFinder, StackedLedgerLinesOfNeighbouringNotesAreNoStaff)
+{
+    // Four low notes, each with five ledger lines and a flat beside them:
+    // the ledger lines chain from note to note into five short lines at the
+    // staff's spacing, the first a spacing below the staff's bottom line.
+    TestPage page(1400, 600);
+    const auto y = DrawStaff(page, 100, 1300, 150, 5, 13, 2);
+    for (int note = 0; note < 4; ++note) {
+        const int x = 900 + 54 * note;
+        for (int k = 1; k <= 5; ++k)
+            page.Fill(x, y[4] + 13 * k, x + 24, y[4] + 13 * k + 2);
+        page.Fill(x + 21, y[4] - 40, x + 23, y[4] + 13 * 5); // the stem
+        page.Fill(x - 12, y[4] + 13 * 5 - 20, x - 10, y[4] + 13 * 5 + 4); // the flat
+    }
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
+    EXPECT_EQ(f.table->entries[0].left, 100);
+}
