@@ -733,15 +733,21 @@ void CMidiPianoRoll::OnUpdateEditCopy(CCmdUI* pCmdUI)
     pCmdUI->Enable(HasMarkedEvents() ? TRUE : FALSE);
 }
 
-void CMidiPianoRoll::RunEdit(UINT nCommand, bool (CMidiPianoRoll::*pEdit)())
+bool CMidiPianoRoll::CanEditTrack(UINT nCommand) const
 {
     if (m_nTimeMode != kTimeModeNotated || m_pTrack == nullptr)
-        return;
+        return false;
     if (m_pTrack->GetStaff() != nullptr) {
         ReportCommandNotAvailable(nCommand);
-        return;
+        return false;
     }
-    (this->*pEdit)();
+    return true;
+}
+
+void CMidiPianoRoll::RunEdit(UINT nCommand, bool (CMidiPerTrackView::*pEdit)())
+{
+    if (CanEditTrack(nCommand))
+        (this->*pEdit)();
 }
 
 void CMidiPianoRoll::OnEditCut()
@@ -761,15 +767,11 @@ void CMidiPianoRoll::OnUpdateEditCut(CCmdUI* pCmdUI)
 
 void CMidiPianoRoll::OnVelocityDuration()
 {
-    RunEdit(kVelocityDurationCommand, &CMidiPianoRoll::AskAndScaleMarks);
-}
-
-bool CMidiPianoRoll::AskAndScaleMarks()
-{
+    if (!CanEditTrack(kVelocityDurationCommand))
+        return;
     CMidiVelocityDurationDialog dialog(this);
-    if (dialog.DoModal() != IDOK)
-        return false;
-    return ScaleTrackMarks(dialog.m_nVelocityPercent, dialog.m_nDurationPercent);
+    if (dialog.DoModal() == IDOK)
+        ScaleTrackMarks(dialog.m_nVelocityPercent, dialog.m_nDurationPercent);
 }
 
 void CMidiPianoRoll::OnEditPaste()

@@ -116,9 +116,10 @@ private:
     bool HasMarkedEvents() const;
     // A track edit of the view's track; a track that plays a staff reports
     // the command not available.
-    void RunEdit(UINT nCommand, bool (CMidiPianoRoll::*pEdit)());
-    // Asks for the percentages and scales the marked notes.
-    bool AskAndScaleMarks();
+    void RunEdit(UINT nCommand, bool (CMidiPerTrackView::*pEdit)());
+    // Notated times and a track that plays no staff (else the command is
+    // reported as not available).
+    bool CanEditTrack(UINT nCommand) const;
     // A drag of a note's top or bottom edge: the velocity follows the
     // vertical distance in units of the vertical zoom, within 0..127.
     void DragVelocity(CPoint point);
