@@ -157,6 +157,18 @@ protected:
         return pPage->GetLayout(nSystem)->GetLine(0);
     }
     CMeasure* Measure(int nColumn) { return m_pScore->GetPart(0)->GetSystemManager()->GetSystem(nColumn)->GetMeasure(0); }
+    // The first column a printed line shows (how many fit a line is the
+    // layout's business, not the test's).
+    int FirstColumnOf(int nSystem)
+    {
+        CStaffLine* pLine = Line(nSystem);
+        int nOffset = 0;
+        for (int nColumn = 0; nColumn < m_pScore->GetPart(0)->GetSystemManager()->GetSystemCount(); ++nColumn)
+            if (pLine->OffsetInMeasure(Measure(nColumn), 0, &nOffset))
+                return nColumn;
+        ADD_FAILURE() << "line " << nSystem << " shows no column";
+        return 0;
+    }
     // The client point of a fraction of a measure's width on its line and a
     // step of the staff (0x8000 the bottom line).
     CPoint ClientPoint(int nSystem, int nColumn, double dFraction, int nStep)
@@ -202,8 +214,11 @@ protected:
     // it and clicks there; false when none was found.
     bool ClickOnto(CPoint around, DWORD nTag, bool bRight = false)
     {
+        // Outward from the point, so that the nearest object is the one
+        // taken, not the leftmost within reach.
         for (int dy : {0, -6, 6, -12, 12, -20, 20}) {
-            for (int dx = -30; dx <= 30; ++dx) {
+            for (int nStep = 0; nStep <= 60; ++nStep) {
+                const int dx = (nStep % 2 == 0 ? 1 : -1) * ((nStep + 1) / 2);
                 const CPoint at(around.x + dx, around.y + dy);
                 m_pView->OnMouseMove(0, at);
                 const ChunkGraphicEntry* pHot = m_pContext->GetHotItem();
@@ -764,7 +779,9 @@ TEST_F(ScoreInsertionTest, AHandleDraggedWithCtrlMovesOnEveryLineInOneStep)
     // A note in the first measure of each of the two systems.
     Tool(16403);
     Click(ClientPoint(0, 0, 0.3, 0x8004));
-    Click(ClientPoint(1, 4, 0.3, 0x8004));
+    const int nSecondLine = FirstColumnOf(1);
+    ASSERT_GT(nSecondLine, 0);
+    Click(ClientPoint(1, nSecondLine, 0.3, 0x8004));
     ASSERT_EQ(InsertTestChordCount(m_pScore), 2);
     GetPaletteManager().ClearToolSelection(TRUE);
     GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_NUDGE);
@@ -777,7 +794,7 @@ TEST_F(ScoreInsertionTest, AHandleDraggedWithCtrlMovesOnEveryLineInOneStep)
     ASSERT_NE(pHandle, nullptr);
     auto* pFirst = dynamic_cast<CVerticalEventChunk*>(pHandle->chunk);
     ASSERT_NE(pFirst, nullptr);
-    CVerticalEventChunk* pSecond = InsertTestChords(Measure(4)).at(0)->GetVerticalEvent();
+    CVerticalEventChunk* pSecond = InsertTestChords(Measure(nSecondLine)).at(0)->GetVerticalEvent();
     const int nFirstPlace = pFirst->GetPosition();
     const int nSecondPlace = pSecond->GetPosition();
     const size_t nSteps = StepCount();
