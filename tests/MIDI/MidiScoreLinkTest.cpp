@@ -193,6 +193,38 @@ TEST_F(MidiScoreLinkTest, EditsReachTheModelAndUndoGivesBackScoreAndModel)
     expectAsOpened("time signature undone");
 }
 
+// A step taken back before it ends (a cancelled dialog, a paste that
+// failed halfway) leaves the model as the score is again, whatever reached
+// the model while the step was open.
+TEST_F(MidiScoreLinkTest, ARolledBackStepLeavesTheModelAsTheScoreWas)
+{
+    Open("score-notation");
+    const std::string dump = Dump();
+
+    // A program-change mark whose event was made at once for its dialog.
+    T()->Begin(kScoreLinkStep);
+    CProgramChangeChunk* pMark = T()->InsertProgramChange(ScoreMeasure(0), T()->NewObjectId(), 0, 0, 40);
+    ASSERT_NE(pMark, nullptr);
+    ASSERT_NE(SyncMidiProgramChange(pMark, StaffTrack()->GetFirstMeasure()), nullptr);
+    T()->Rollback();
+    EXPECT_EQ(Dump(), dump);
+
+    // A deleted note comes back with its MIDI note, and a later edit of it
+    // sounds once, at its new pitch.
+    T()->Begin(kScoreLinkStep);
+    ASSERT_TRUE(FirstNote(0, 0)->DeleteUndoable(T()));
+    T()->Rollback();
+    ASSERT_NE(MidiNote(FirstNote(0, 0)), nullptr);
+    EXPECT_EQ(MidiNote(FirstNote(0, 0))->GetPitch(), 64);
+    EXPECT_EQ(Dump(), dump);
+    T()->Begin(kScoreLinkStep);
+    FirstNote(0, 0)->SetSoundingPitch(62, T());
+    T()->End();
+    EXPECT_EQ(StaffTrack()->GetFirstMeasure()->GetEventCount(), 3);
+    EXPECT_EQ(MidiNote(FirstNote(0, 0))->GetPitch(), 62);
+    EXPECT_EQ(m_document.GetHistory().GetStepCount(), 1);
+}
+
 TEST_F(MidiScoreLinkTest, TheInitialTempoFollowsTheDefaultTempo)
 {
     Open("score-notation");

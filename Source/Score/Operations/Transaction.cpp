@@ -37,6 +37,7 @@
 #include "Score/Operations/UndoHistory.h"
 
 #include <cassert>
+#include <memory>
 
 namespace qv {
 
@@ -115,9 +116,7 @@ void CTransaction::End()
         return;
     CMultiOperation* pStep = m_pCurrent;
     m_pCurrent = nullptr;
-    // The document's MIDI model follows the score the step changed.
-    if (pStep != nullptr && pStep->GetAtomCount() > 0 && m_pDocument != nullptr && m_pScoreOverride == nullptr)
-        SyncMidiAfterStep(m_pDocument->GetMidi(), pStep);
+    SyncDocumentMidi(pStep);
     if (pStep != nullptr && pStep->GetAtomCount() > 0 && m_pHistory != nullptr) {
         if (m_pDocument != nullptr)
             m_pDocument->SetModifiedFlag(TRUE);
@@ -131,12 +130,22 @@ void CTransaction::Rollback()
 {
     if (m_pCurrent == nullptr)
         return;
-    CMultiOperation* pInverse = m_pCurrent->CreateInverse();
+    std::unique_ptr<CMultiOperation> pInverse(m_pCurrent->CreateInverse());
     pInverse->Apply();
-    delete pInverse;
+    // Events the model gained from the step's score (or lost with it) while
+    // the step was open are made again from the score as it was before.
+    SyncDocumentMidi(pInverse.get());
     delete m_pCurrent;
     m_pCurrent = nullptr;
     m_nDepth = 0;
+}
+
+void CTransaction::SyncDocumentMidi(const CMultiOperation* pApplied)
+{
+    // The document's MIDI model follows the score the atoms changed; a
+    // score of a builder has no model of the document's.
+    if (pApplied != nullptr && pApplied->GetAtomCount() > 0 && m_pDocument != nullptr && m_pScoreOverride == nullptr)
+        SyncMidiAfterStep(m_pDocument->GetMidi(), pApplied);
 }
 
 DWORD CTransaction::NewObjectId()

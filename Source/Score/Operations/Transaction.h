@@ -84,7 +84,8 @@ public:
     // history is bound, and drops it otherwise.
     void End();
     // Takes back everything applied since the outermost Begin and closes
-    // every level; the history and the modified flag are left alone.
+    // every level; the document's MIDI model follows the score back, as on
+    // Undo. The history and the modified flag are left alone.
     void Rollback();
 
     // The next id of the counter.
@@ -220,6 +221,10 @@ public:
     DWORD* GetIdCounter() const { return m_pIdCounter; }
 
 private:
+    // Brings the document's MIDI model in line with the score after the
+    // atoms were applied (nothing for a builder's score).
+    void SyncDocumentMidi(const CMultiOperation* pApplied);
+
     int m_nDepth = 0;
     CQuavermill4Doc* m_pDocument;
     CScore* m_pScoreOverride = nullptr;

@@ -19,7 +19,6 @@
 #include "UI/MidiViews/MidiEventEditing.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Quavermill4View.h"
-#include "Mac/MacMFC/WinApi/WinMessageBox.h"
 
 #include <algorithm>
 
@@ -100,11 +99,7 @@ void ScoreContext::InsertProgramChange(const ScorePointerRecord& click)
     }
     // The dialog edits the mark's event, which the model needs at once.
     CMidiProgramChange* pEvent = SyncMidiProgramChange(pMark, pMidiMeasure);
-    const int nResult = EditMidiEvent(pMidi, pEvent, m_pView, pStep, false);
-    if (nResult != IDOK && !bExisting) {
-        // The rolled-back mark leaves no event behind in the model.
-        ResyncMidiMeasure(pMeasure, pMidiMeasure);
-    }
+    EditMidiEvent(pMidi, pEvent, m_pView, pStep, false);
     RecalcCurrentPart();
 }
 
