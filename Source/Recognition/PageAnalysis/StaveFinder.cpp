@@ -847,14 +847,6 @@ bool CStaveFinder::FilterStaves()
     if (staves_.empty() || !anyFive)
         return false;
     const int d = (a - b) / 20 + 1;
-    auto SpacedLikeAStaff = [this](const StaveFinderStaff& s) {
-        const std::vector<int32_t> gaps = Gaps(s);
-        const int g = *std::min_element(gaps.begin(), gaps.end());
-        return std::any_of(staves_.begin(), staves_.end(), [g](const auto& f) {
-            const int spacing = f->deleted || f->lines.size() < 5 ? 0 : StaffMeanGap(*f);
-            return spacing > 0 && 8 * std::abs(g - spacing) <= spacing;
-        });
-    };
     for (auto& s : staves_) {
         if (s->deleted || s->lines.size() >= 5)
             continue;
@@ -869,7 +861,7 @@ bool CStaveFinder::FilterStaves()
         // text in a copyright or title block are not.
         if (s->lines.size() >= 3 && 4 * s->rect.Width() >= 3 * (a - b) &&
             (std::abs(s->rect.right - a) < d ||
-             (s->lines.size() == 4 && LacksALine(*s) && SpacedLikeAStaff(*s))))
+             (s->lines.size() == 4 && LacksALine(*s) && SpacedLikeAFiveLineStaff(*s))))
             continue;
         bool matched = false;
         for (auto& f : staves_)
@@ -930,6 +922,20 @@ bool CStaveFinder::FilterStaves()
     }
     RemoveDeleted();
     return true;
+}
+
+// The smallest gap of a staff's lines within an eighth of some five-line
+// staff's spacing.
+bool CStaveFinder::SpacedLikeAFiveLineStaff(const StaveFinderStaff& staff) const
+{
+    const std::vector<int32_t> gaps = Gaps(staff);
+    if (gaps.empty())
+        return false;
+    const int g = *std::min_element(gaps.begin(), gaps.end());
+    return std::any_of(staves_.begin(), staves_.end(), [g](const auto& f) {
+        const int spacing = f->deleted || f->lines.size() < 5 ? 0 : StaffMeanGap(*f);
+        return spacing > 0 && 8 * std::abs(g - spacing) <= spacing;
+    });
 }
 
 void CStaveFinder::RepairStaves()
@@ -999,13 +1005,22 @@ bool CStaveFinder::ExtendStaff(StaveFinderStaff& staff)
     const int below = staff.lines.back()->meanY + d;
     const int above = staff.lines.front()->meanY - d;
     const int g = d / 2 + 1;
-    const int minWidth = staff.rect.Width() / 2;
+    // A scan's dropouts can leave an outer line whole only over part of the
+    // staff. Of four evenly spaced lines at the spacing of the page's
+    // staves only an outer one can be missing: there a third of the width
+    // will do when that part starts at the staff's left end or ends at its
+    // right end, as ledger lines do not.
+    const bool outerLost = staff.lines.size() == 4 && !LacksALine(staff) && SpacedLikeAFiveLineStaff(staff);
+    const int width = staff.rect.Width(), atEnd = width / 10;
     StaveFinderLine* found = nullptr;
     for (auto& linePtr : lines_) {
         StaveFinderLine& line = *linePtr;
         if (line.deleted || (line.owner != nullptr && line.owner->lines.size() != 1))
             continue;
-        if (LineRect(line).Width() < minWidth)
+        const IntRect r = LineRect(line);
+        const bool fromAnEnd =
+            std::abs(r.left - staff.rect.left) < atEnd || std::abs(r.right - staff.rect.right) < atEnd;
+        if (r.Width() < width / 2 && !(outerLost && fromAnEnd && 3 * r.Width() >= width))
             continue;
         if (std::abs(line.meanY - below) < g || std::abs(line.meanY - above) < g)
             found = &line;

@@ -111,6 +111,7 @@ public:
     bool HasInkAbove(const StaveFinderStaff& staff);
     bool FillLargestGap(StaveFinderStaff& staff);
     bool ExtendStaff(StaveFinderStaff& staff);
+    bool SpacedLikeAFiveLineStaff(const StaveFinderStaff& staff) const;
 
     // Line and staff helpers.
     static const IntRect& LineRect(StaveFinderLine& line);

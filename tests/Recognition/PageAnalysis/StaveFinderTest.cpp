@@ -539,3 +539,25 @@ TEST(StaveFinder, StackedLedgerLinesOfNeighbouringNotesAreNoStaff)
     ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
     EXPECT_EQ(f.table->entries[0].left, 100);
 }
+
+TEST(StaveFinder, AnOuterLineLeftWholeOnlyOverPartOfTheStaffIsTakenBack)
+{
+    // Dropouts of a scan left the top line of the last staff whole only from
+    // the staff's start over two fifths of its width, and in scraps too short
+    // for a line after that.
+    TestPage page(1400, 800);
+    DrawStaff(page, 100, 1300, 100, 5, 13, 2);
+    DrawStaff(page, 100, 1300, 260, 5, 13, 2);
+    const auto y = DrawStaff(page, 100, 1300, 420, 5, 13, 2);
+    page.Fill(100, 420, 1300, 422, false);
+    page.Fill(100, 420, 580, 422);
+    for (int x = 620; x < 1300; x += 60)
+        page.Fill(x, 420, x + 6, 422);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5, 5}));
+    const StaffEntry& e = f.table->entries[2];
+    for (int k : {0, 4, 8})
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(e.breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
+}
