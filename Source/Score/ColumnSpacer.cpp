@@ -5,11 +5,7 @@
 #include "Score/GuitarChord.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
-#include "Score/PedalMark.h"
-#include "Score/SimpleMeasureChunk.h"
 #include "Score/System.h"
-#include "Score/TempoMark.h"
-#include "Score/TempoSymbol.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
@@ -170,73 +166,29 @@ std::pair<long long, long long> LyricRoom(const CVerticalEventChunk* pEvent, con
     return {left * unit / perUnit, right * unit / perUnit};
 }
 
-// How far a mark written for a time point (a chord symbol, a pedal mark, a
-// metronome mark or a tempo word) reaches left and right of its x, in page
-// units, as the page places it; false for other objects and for marks not
-// drawn.
-bool MarkReach(const CMeasureChunk* pChunk, long long space, long long* pLeft, long long* pRight)
+// The room the chord symbols nearest a time point need left and right of
+// it, in the column's fraction, with half a space to spare on either side:
+// names and diagrams of neighbouring time points overprinted one another.
+std::pair<long long, long long> ChordSymbolRoom(const CVerticalEventChunk* pEvent, const CMeasure* pMeasure,
+                                                const std::vector<CMeasureChunk*>& chunks, long long unit)
 {
-    if (pChunk->IsHidden() && !AreHiddenSymbolsShown())
-        return false;
-    if (const auto* pChord = dynamic_cast<const CGuitarChordChunk*>(pChunk)) {
-        int left = 0;
-        int right = 0;
-        pChord->GetHorizontalReach(int(space), &left, &right);
-        *pLeft = left;
-        *pRight = right;
-        return true;
-    }
-    // A metronome mark's box runs eight symbol widths right of its x.
-    if (const auto* pMetronome = dynamic_cast<const CTempoMarkChunk*>(pChunk)) {
-        if (!pMetronome->IsShown())
-            return false;
-        *pLeft = space / 2;
-        *pRight = 8 * space;
-        return true;
-    }
-    // Pedal marks and tempo words span their width factor's spaces.
-    const auto* pSimple = dynamic_cast<const CSimpleMeasureChunk*>(pChunk);
-    if (pSimple == nullptr || (pChunk->GetTag() != TAG_PEDAL_MARK && pChunk->GetTag() != TAG_TEMPO_WORD))
-        return false;
-    *pLeft = space / 2;
-    *pRight = space * pSimple->GetWidthFactor();
-    return true;
-}
-
-// The time point a mark is written for: the measure's time point (grace
-// notes aside) nearest its place.
-const CVerticalEventChunk* MarkTimePoint(const CMeasure* pMeasure, const CMeasureChunk* pChunk)
-{
-    if (const auto* pChord = dynamic_cast<const CGuitarChordChunk*>(pChunk))
-        return pChord->GetTimePoint();
-    const CVerticalEventChunk* pEvent = pMeasure->FindEventNearX(pChunk->GetPosition(), 0);
-    return pEvent != nullptr && IsGrace(pEvent) ? pMeasure->FindNextMainEvent(pEvent) : pEvent;
-}
-
-// The room the marks written for each time point of a measure need left and
-// right of it, in the column's fraction, with half a space to spare on
-// either side: names and diagrams of neighbouring chord symbols overprinted
-// one another, a pedal's release met the next press, and a metronome mark
-// on the last note reached past the barline.
-std::unordered_map<const CVerticalEventChunk*, std::pair<long long, long long>>
-MarkRooms(const CMeasure* pMeasure, long long unit)
-{
-    std::unordered_map<const CVerticalEventChunk*, std::pair<long long, long long>> rooms;
     const long long space = std::max(pMeasure->GetStaffSpace(), 1);
-    const long long perUnit = space * 9 / 8;
-    for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
-        long long left = 0;
-        long long right = 0;
-        if (!MarkReach(pChunk, space, &left, &right))
+    long long left = 0;
+    long long right = 0;
+    for (const CMeasureChunk* pChunk : chunks) {
+        const auto* pChord = dynamic_cast<const CGuitarChordChunk*>(pChunk);
+        if (pChord == nullptr || (pChord->IsHidden() && !AreHiddenSymbolsShown()))
             continue;
-        const CVerticalEventChunk* pEvent = MarkTimePoint(pMeasure, pChunk);
-        if (pEvent == nullptr)
+        if (pChord->GetTimePoint() != pEvent)
             continue;
-        auto& room = rooms[pEvent];
-        room.first = std::max(room.first, (left + space / 2) * unit / perUnit);
-        room.second = std::max(room.second, (right + space / 2) * unit / perUnit);
+        int reachLeft = 0;
+        int reachRight = 0;
+        pChord->GetHorizontalReach(int(space), &reachLeft, &reachRight);
+        left = std::max(left, reachLeft + space / 2);
+        right = std::max(right, reachRight + space / 2);
     }
-    return rooms;
+    const long long perUnit = space * 9 / 8;
+    return {left * unit / perUnit, right * unit / perUnit};
 }
 
 } // namespace
@@ -294,7 +246,6 @@ void CColumnSpacer::CollectEntries()
             continue;
         const long long unit = UnitOf(pMeasure);
         const std::vector<CMeasureChunk*>& chunks = pMeasure->GetChunks();
-        const auto markRooms = MarkRooms(pMeasure, unit);
         for (size_t i = 0; i < chunks.size(); ++i) {
             const CVerticalEventChunk* pEvent = AsSpacedEvent(chunks[i]);
             if (pEvent == nullptr || IsGrace(pEvent))
@@ -337,12 +288,9 @@ void CColumnSpacer::CollectEntries()
             const auto [lyricLeft, lyricRight] = LyricRoom(pEvent, pMeasure, unit);
             left = std::max(left, lyricLeft);
             right = std::max(right, lyricRight);
-            // So do chord symbols, pedal marks and tempo marks, above or
-            // below it.
-            if (const auto found = markRooms.find(pEvent); found != markRooms.end()) {
-                left = std::max(left, found->second.first);
-                right = std::max(right, found->second.second);
-            }
+            const auto [chordLeft, chordRight] = ChordSymbolRoom(pEvent, pMeasure, chunks, unit);
+            left = std::max(left, chordLeft);
+            right = std::max(right, chordRight);
             AddEntry(key, left, right, staff, pEvent->GetPosition());
         }
     }

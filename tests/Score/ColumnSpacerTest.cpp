@@ -6,7 +6,6 @@
 #include "Score/ColumnSpacer.h"
 #include "Score/LongChunk.h"
 #include "Score/Note.h"
-#include "Score/PedalMark.h"
 #include "Score/Rest.h"
 #include "Score/Stem.h"
 #include "Score/TempoMark.h"
@@ -137,53 +136,11 @@ TEST_F(ColumnSpacerTest, OtherObjectsMoveWithTheirNeighboursOrKeepTheirPlace)
     Measure(0)->AddChunk(pSlurStart);
 
     ASSERT_TRUE(Respace());
-    // Each quarter needs u after it, the last 2u; the first two, nearest
-    // the marks, the marks' eight and a half spaces.
-    ASSERT_EQ(Places(quarters), (std::vector<int>{2048, 13509, 24063, 27903}));
-    EXPECT_EQ(pBetween->GetPosition(), 13509 + (24063 - 13509) * 2000 / 8000);
+    // Each quarter needs u after it, the last 2u: 6400 units a quarter.
+    ASSERT_EQ(Places(quarters), (std::vector<int>{2048, 9472, 16896, 24320}));
+    EXPECT_EQ(pBetween->GetPosition(), 9472 + (16896 - 9472) * 2000 / 8000);
     EXPECT_EQ(pAtStart->GetPosition(), 2048);
     EXPECT_EQ(pSlurStart->GetPosition(), 12000);
-}
-
-// Marks written for a time point get its room as chord symbols do. In a
-// column spaced by its notes alone the 'Ped' of one quarter (three spaces
-// right of its x) met the '*' of the next (half a space left of its x), and
-// a metronome mark on the last quarter (eight spaces right of its x) ran
-// past the barline.
-TEST_F(ColumnSpacerTest, PedalMarksOfNeighbouringTimePointsStandApart)
-{
-    // u = 2560: the quarters alone stand under three spaces apart.
-    System()->SetWidth(kUnit1024Width * 2 / 5);
-    const auto quarters = Rests(0, kQuarterRest, {1000, 9000, 17000, 25000});
-    T()->Begin(44000);
-    CPedalChunk* pDown = T()->InsertPedalMark(Measure(0), PEDAL_MARK_DOWN, 1000);
-    CPedalChunk* pUp = T()->InsertPedalMark(Measure(0), PEDAL_MARK_UP, 9000);
-    T()->End();
-    ASSERT_NE(pDown, nullptr);
-    ASSERT_NE(pUp, nullptr);
-
-    ASSERT_TRUE(Respace());
-    const int space = CColumnSpacer::UnitOf(Measure(0)) * 8 / 9;
-    EXPECT_EQ(pDown->GetPosition(), quarters[0]->GetPosition());
-    EXPECT_EQ(pUp->GetPosition(), quarters[1]->GetPosition());
-    EXPECT_GE(pUp->GetPosition() - space / 2, pDown->GetPosition() + 3 * space);
-}
-
-TEST_F(ColumnSpacerTest, AMetronomeMarkOnTheLastTimePointEndsBeforeTheBarline)
-{
-    // u = 2048: eight spaces after the last quarter spaced alone reach past
-    // the column's end.
-    System()->SetWidth(kUnit1024Width / 2);
-    const auto quarters = Rests(0, kQuarterRest, {1000, 9000, 17000, 25000});
-    T()->Begin(44000);
-    CTempoMarkChunk* pTempo = T()->InsertTempoMark(Measure(0), 25000, m_grid.NewId());
-    T()->End();
-    ASSERT_NE(pTempo, nullptr);
-
-    ASSERT_TRUE(Respace());
-    const int space = CColumnSpacer::UnitOf(Measure(0)) * 8 / 9;
-    EXPECT_EQ(pTempo->GetPosition(), quarters[3]->GetPosition());
-    EXPECT_LE(pTempo->GetPosition() + 8 * space, MEASURE_X_END);
 }
 
 TEST_F(ColumnSpacerTest, AMeasureOfOneWholeRestIsCentred)
