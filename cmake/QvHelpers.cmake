@@ -98,7 +98,11 @@ function(qv_add_header_check)
   # it loads only what a unit uses of the precompiled header, which made the
   # check about twice as fast. Its precompiled header keeps no time stamp, and
   # the launcher gives it a checksum that the compiler cache reads in its
-  # place, so that the cache serves the units in any clone.
+  # place, so that the cache serves the units in any clone. The templates the
+  # prefix header uses (QVariant's and QMetaType's) are instantiated once in
+  # the precompiled header: each unit otherwise spent about half its time
+  # instantiating them again at its end. That adds no name a header could
+  # use without including it.
   find_program(QV_CLANGXX NAMES clang++-14 clang++)
   if(QV_CLANGXX)
     set(cache -)
@@ -107,7 +111,7 @@ function(qv_add_header_check)
     endif()
     set_target_properties(qv_headers_alone PROPERTIES
       CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/qv-check-with-clang;${QV_CLANGXX};${cache}")
-    target_compile_options(qv_headers_alone PRIVATE -w -Xclang -fno-pch-timestamp)
+    target_compile_options(qv_headers_alone PRIVATE -w -Xclang -fno-pch-timestamp -fpch-instantiate-templates)
   endif()
 endfunction()
 
@@ -183,6 +187,20 @@ function(qv_unity_batches target)
     string(APPEND content "#include \"${name}\"\n")
     math(EXPR count "${count} + 1")
   endforeach()
+  # The meta-object code the target's headers need is compiled at the end of
+  # its last batch: most targets need none, and their own unit of it cost the
+  # prefix header's few seconds for an empty file.
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(mocs ${binary_dir}/${target}_autogen/mocs_compilation.cpp)
+    file(RELATIVE_PATH moc_name ${CMAKE_SOURCE_DIR} ${mocs})
+    if(moc_name MATCHES "^\\.\\./")
+      set(moc_name ${mocs})
+    endif()
+    string(APPEND content "#include \"${moc_name}\"\n")
+    set_source_files_properties(${mocs} PROPERTIES HEADER_FILE_ONLY ON)
+  endif()
   qv_write_unity_batch(${dir} "${batch}" "${content}" unit)
   list(APPEND batches ${unit})
   foreach(name IN LISTS relative)
