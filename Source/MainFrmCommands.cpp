@@ -5,6 +5,8 @@
 // command registry at main-window level once per program run; and the
 // welcome dialog of start-up.
 #include "MainFrm.h"
+#include "MIDI/MidiPlayback.h"
+#include "UI/MidiDeviceDialog.h"
 #include "UI/ScoreStructure.h"
 #include "UI/ScrStrucDlg.h"
 #include "UI/TaskDlg.h"
@@ -97,7 +99,11 @@ void CMainFrame::OnUpdateMiniConsole(CCmdUI* pCmdUI)
 
 void CMainFrame::OnPlaybackSetup()
 {
-    ReportCommandNotAvailable(22433);
+    // The outputs change under a running playback otherwise.
+    if (CMidiPlayback* pPlayback = FindMidiPlayback())
+        pPlayback->Stop();
+    CMidiDeviceDialog dialog(this);
+    dialog.DoModal();
 }
 
 void CMainFrame::OnTaskWindow()

@@ -2257,6 +2257,87 @@ Fragen und Anregungen: support@example.invalid</translation>
     </message>
 </context>
 <context>
+    <name>CMidiDeviceDlg</name>
+    <message>
+        <source>Playback Setup</source>
+        <translation>Wiedergabe-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Refresh Midi Devices</source>
+        <translation>MIDI-Geräte aktualisieren</translation>
+    </message>
+    <message>
+        <source>MIDI Port</source>
+        <translation>MIDI-Port</translation>
+    </message>
+    <message>
+        <source>Sound Source</source>
+        <translation>Klangquelle</translation>
+    </message>
+    <message>
+        <source>Settings:</source>
+        <translation>Einstellungen:</translation>
+    </message>
+</context>
+<context>
+    <name>CMidiDeviceDialog</name>
+    <message>
+        <source>The plug-in you selected didn’t work for some reason. Pleased try another plug-in. There are lots of them out there.</source>
+        <translation>Das gewählte Plug-in hat aus irgendeinem Grund nicht funktioniert. Bitte versuchen Sie ein anderes Plug-in; es gibt viele davon.</translation>
+    </message>
+</context>
+<context>
+    <name>CFluidSynthPlaybackSetupWidget</name>
+    <message>
+        <source>FluidSynth Playback Setup</source>
+        <translation>FluidSynth-Wiedergabe einrichten</translation>
+    </message>
+    <message>
+        <source>Synth settings</source>
+        <translation>Synthesizer</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Lautstärke</translation>
+    </message>
+    <message>
+        <source>Midi bank select</source>
+        <translation>MIDI-Bankauswahl</translation>
+    </message>
+    <message>
+        <source>Soundfont</source>
+        <translation>Soundfont</translation>
+    </message>
+    <message>
+        <source>Open Soundfonts Library</source>
+        <translation>Soundfont-Bibliothek öffnen</translation>
+    </message>
+    <message>
+        <source>Chorus</source>
+        <translation>Chorus</translation>
+    </message>
+    <message>
+        <source>Depth</source>
+        <translation>Tiefe</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Pegel</translation>
+    </message>
+    <message>
+        <source>Voices</source>
+        <translation>Stimmen</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>Einschalten</translation>
+    </message>
+</context>
+<context>
     <name>CKeySignaturePropertiesDlg</name>
     <message>
         <source>Key Signature properties</source>

@@ -6,9 +6,11 @@
 #include "MIDI/Timer/MidiOut16.h"
 
 #include "Base/Logging.h"
+#include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/WinApi/MidiPorts.h"
 #include "Mac/MacMFC/Windows/Timers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -124,6 +126,48 @@ std::vector<CMidiPortInfo> BuildPortList()
     for (UINT i = 0; i < nDevices; ++i)
         ports.emplace_back(int(i));
     return ports;
+}
+
+std::vector<std::string> GetDefaultOutputDeviceNames()
+{
+    return {"Soundfont A", "Soundfont B"};
+}
+
+DWORD GetSelectedOutputPorts()
+{
+    const std::vector<CMidiPortInfo> ports = BuildPortList();
+    CWinApp* pApp = AfxGetApp();
+    std::string strNames =
+        pApp != nullptr ? std::string(pApp->GetProfileString(kMidiDevicesSection, kOutputDeviceNamesEntry, "").GetString())
+                        : std::string();
+    if (strNames.empty()) {
+        const std::vector<std::string> defaults = GetDefaultOutputDeviceNames();
+        for (const CMidiPortInfo& port : ports) {
+            if (std::find(defaults.begin(), defaults.end(), port.GetCaps().szPname) != defaults.end())
+                strNames += std::string(port.GetCaps().szPname) + "\n";
+        }
+    }
+    DWORD dwMask = 0;
+    size_t nStart = 0;
+    while (nStart < strNames.size()) {
+        const size_t nEnd = std::min(strNames.find('\n', nStart), strNames.size());
+        const std::string strName = strNames.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        if (strName.empty())
+            continue;
+        // Ports beyond the mask's 31 have no bit of their own: the mask
+        // would wrap them onto the mapper's.
+        for (const CMidiPortInfo& port : ports) {
+            if (strName == port.GetCaps().szPname) {
+                if (port.GetIndex() < 31)
+                    dwMask |= port.GetPortBit();
+                break;
+            }
+        }
+    }
+    if (dwMask != 0 || ports.empty())
+        return dwMask;
+    return PortBit(std::min(ports.back().GetIndex(), 30));
 }
 
 DWORD PortBit(int nIndex)

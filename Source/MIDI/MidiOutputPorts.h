@@ -6,6 +6,7 @@
 
 #include "Mac/MacMFC/WinApi/Multimedia.h"
 
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -61,6 +62,17 @@ private:
 
 // The MIDI mapper first, then every output device.
 std::vector<CMidiPortInfo> BuildPortList();
+
+// Where the chosen output ports are kept: the settings store's section and
+// entry, holding each chosen port's name followed by "\n".
+inline constexpr const char* kMidiDevicesSection = "Midi Devs";
+inline constexpr const char* kOutputDeviceNamesEntry = "OutDevNames";
+// The ports chosen when nothing is stored: the first two built-in devices.
+std::vector<std::string> GetDefaultOutputDeviceNames();
+// The stored choice as a mask over today's port list (bit port index + 1).
+// Names that match no port are ignored; when none matches, the last port
+// is chosen (0 for an empty list).
+DWORD GetSelectedOutputPorts();
 DWORD PortBit(int nIndex);
 bool IsPortSelected(int nIndex, DWORD dwMask);
 int PortChannelIndex(int nPort, int nChannel);

@@ -44,8 +44,13 @@ void CTabbedRowDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& o
                                          (option.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                   : QPalette::Text));
     const std::vector<int>& stops = *m_pTabStops;
+    // The first cell starts after a row's check mark.
+    const int nFirst = (plain.features & QStyleOptionViewItem::HasCheckIndicator) != 0
+                           ? pStyle->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &plain, pWidget).right() + 1 -
+                                 option.rect.left()
+                           : 0;
     for (int i = 0; i < cells.size() && size_t(i) <= stops.size(); ++i) {
-        const int x = i == 0 ? 0 : stops[size_t(i - 1)];
+        const int x = i == 0 ? nFirst : stops[size_t(i - 1)];
         const int right = size_t(i) < stops.size() ? stops[size_t(i)] : option.rect.right();
         const QRect cell(option.rect.left() + x + 2, option.rect.top(), std::max(0, right - x - 4), option.rect.height());
         pPainter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, plain.fontMetrics.elidedText(cells[i], Qt::ElideRight, cell.width()));

@@ -1,0 +1,239 @@
+#include "UI/MidiDeviceDialog.h"
+
+#include "MIDI/MidiChannelMap.h"
+#include "MIDI/NativeSounds/FluidSynthPlaybackSetupWidget.h"
+#include "MIDI/NativeSounds/FluidSynthSettings.h"
+#include "Mac/MacMFC/App/WinApp.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "UI/EMFPrevNextDialog.h"
+
+#include "ui_MidiDeviceDialog.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+
+namespace qv {
+
+namespace {
+
+constexpr int kFluidSynthDevices = 4;
+constexpr int kVstPort = 4;
+enum SettingsPage { kPageFluidSynth, kPageVst, kPageNone };
+
+// Restores the cursor however Apply ends.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// A row's port letter: 'A' for port index 0, 'Z' from the 26th row on.
+char PortLetter(int nEntry)
+{
+    return nEntry < 26 ? char(64 + nEntry) : 'Z';
+}
+
+} // namespace
+
+CMidiDeviceDialog::CMidiDeviceDialog(CWnd* pParentWnd) : CDialog(IDD, pParentWnd)
+{
+    LoadPorts();
+    RegisterFormFactory<Ui::CMidiDeviceDlg>([this](Ui::CMidiDeviceDlg& ui, QVQtDialog*) {
+        SetControlID(ui.listOutput, IDC_PORT_LIST, 0);
+        ui.listOutput->setItemDelegate(new CTabbedRowDelegate(ui.listOutput, &m_tabStops));
+        QObject::connect(ui.btnRefresh, &QPushButton::clicked, this, [this] { OnRefresh(); });
+        QObject::connect(ui.listOutput, &QListWidget::itemSelectionChanged, this, [this] { OnSelChange(); });
+        QObject::connect(ui.buttonBox->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
+                         [this] { Apply(); });
+        // The names in the rows line up under "Sound Source".
+        auto* pResize = new LambdaEventFilter(ui.widget);
+        pResize->SetHandler(QEvent::Resize, [this](QObject*, QEvent*) {
+            UpdateTabStops();
+            return false;
+        });
+        ui.widget->installEventFilter(pResize);
+        // The header's check box only keeps the width of the rows' marks.
+        QSizePolicy keep = ui.checkBox->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        ui.checkBox->setSizePolicy(keep);
+        ui.checkBox->hide();
+        ui.labelSettings->setStyleSheet("QLabel { background-color : rgb(0,0,168); color: rgb(255,255,255); "
+                                        "padding-top: 8px; padding-bottom: 8px; padding-left: 9px;}");
+        ui.settingsWidget->addWidget(new CFluidSynthPlaybackSetupWidget(ui.settingsWidget));
+        // The VST device's plug-in choice has no page yet: it shows none.
+        ui.settingsWidget->addWidget(new QWidget(ui.settingsWidget));
+        ui.settingsWidget->addWidget(new QWidget(ui.settingsWidget));
+    });
+}
+
+CMidiDeviceDialog::~CMidiDeviceDialog()
+{
+    DestroyWindow();
+}
+
+Ui::CMidiDeviceDlg* CMidiDeviceDialog::Form() const
+{
+    QVQtDialog* pWidget = GetDialogWidget();
+    return pWidget != nullptr ? pWidget->GetForm<Ui::CMidiDeviceDlg>() : nullptr;
+}
+
+void CMidiDeviceDialog::LoadPorts()
+{
+    m_ports = BuildPortList();
+    m_dwMask = GetSelectedOutputPorts();
+}
+
+BOOL CMidiDeviceDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    Ui::CMidiDeviceDlg* pForm = Form();
+    if (pForm == nullptr)
+        return TRUE;
+    for (int i = 0; i < pForm->settingsWidget->count(); ++i) {
+        if (auto* pPage = dynamic_cast<IPlaybackSetupWidget*>(pForm->settingsWidget->widget(i)))
+            pPage->Load();
+    }
+    FillPortList();
+    return TRUE;
+}
+
+void CMidiDeviceDialog::UpdateTabStops()
+{
+    if (Ui::CMidiDeviceDlg* pForm = Form()) {
+        m_tabStops = {pForm->labelName->x()};
+        pForm->listOutput->viewport()->update();
+    }
+}
+
+void CMidiDeviceDialog::FillPortList()
+{
+    Ui::CMidiDeviceDlg* pForm = Form();
+    if (pForm == nullptr)
+        return;
+    QListWidget* pList = pForm->listOutput;
+    const QSignalBlocker blocker(pList);
+    pList->clear();
+    // The mapper, entry 0, is never listed.
+    const int nEntries = std::min<int>(int(m_ports.size()), kMaxListedEntries);
+    for (int i = 1; i < nEntries; ++i) {
+        QString strName = QString::fromUtf8(m_ports[size_t(i)].GetCaps().szPname);
+        if (strName.size() >= 9 && strName.contains("Soundfont"))
+            strName = "Soundfont";
+        auto* pItem = new QListWidgetItem(QString("%1\t%2").arg(QChar(PortLetter(i)), strName), pList);
+        const int nPort = i - 1;
+        pItem->setData(Qt::UserRole, nPort);
+        pItem->setFlags(pItem->flags() | Qt::ItemIsUserCheckable);
+        pItem->setCheckState(m_ports[size_t(i)].IsSelectedIn(m_dwMask) ? Qt::Checked : Qt::Unchecked);
+    }
+    if (pList->count() > 0)
+        pList->setCurrentRow(0);
+    UpdateSettingsPage();
+}
+
+int CMidiDeviceDialog::HighlightedPort() const
+{
+    Ui::CMidiDeviceDlg* pForm = Form();
+    const QList<QListWidgetItem*> selected = pForm != nullptr ? pForm->listOutput->selectedItems() : QList<QListWidgetItem*>();
+    return selected.isEmpty() ? -2 : selected.front()->data(Qt::UserRole).toInt();
+}
+
+bool CMidiDeviceDialog::IsPortSelected(int nPortIndex) const
+{
+    return nPortIndex >= -1 && HighlightedPort() == nPortIndex;
+}
+
+void CMidiDeviceDialog::OnSelChange()
+{
+    UpdateSettingsPage();
+}
+
+void CMidiDeviceDialog::UpdateSettingsPage()
+{
+    Ui::CMidiDeviceDlg* pForm = Form();
+    if (pForm == nullptr)
+        return;
+    QStackedWidget* pPages = pForm->settingsWidget;
+    const int nPort = HighlightedPort();
+    if (nPort >= 0 && nPort < kFluidSynthDevices) {
+        pPages->setCurrentIndex(kPageFluidSynth);
+        auto* pPage = static_cast<CFluidSynthPlaybackSetupWidget*>(pPages->widget(kPageFluidSynth));
+        // What was edited belongs to the device shown so far.
+        pPage->Save();
+        pPage->SetDeviceProperties(kPropFluidSynthSettings[nPort], kPropFluidSynthSoundfonts[nPort]);
+    } else {
+        pPages->setCurrentIndex(nPort == kVstPort ? kPageVst : kPageNone);
+    }
+    const QList<QListWidgetItem*> selected = pForm->listOutput->selectedItems();
+    if (selected.isEmpty()) {
+        pForm->labelSettings->hide();
+        return;
+    }
+    const QStringList pieces = selected.front()->text().split('\t');
+    pForm->labelSettings->setText(pieces.size() < 2 ? QString()
+                                                     : pieces[1] + " (Port " + pieces[0] + ")");
+    pForm->labelSettings->show();
+}
+
+void CMidiDeviceDialog::Apply()
+{
+    Ui::CMidiDeviceDlg* pForm = Form();
+    if (pForm == nullptr)
+        return;
+    const WaitCursor wait;
+    for (int i = 0; i < pForm->settingsWidget->count(); ++i) {
+        if (auto* pPage = dynamic_cast<IPlaybackSetupWidget*>(pForm->settingsWidget->widget(i)))
+            pPage->Save();
+    }
+    QListWidget* pList = pForm->listOutput;
+    bool bAnyChecked = false;
+    for (int j = 0; j < pList->count(); ++j)
+        bAnyChecked = bAnyChecked || pList->item(j)->checkState() == Qt::Checked;
+    // Playback needs an output: the first row when none is checked.
+    if (!bAnyChecked && pList->count() > 0) {
+        const QSignalBlocker blocker(pList);
+        pList->item(0)->setCheckState(Qt::Checked);
+    }
+    DWORD dwMask = 0;
+    std::string strNames;
+    for (int j = 0; j < pList->count(); ++j) {
+        if (pList->item(j)->checkState() != Qt::Checked)
+            continue;
+        const CMidiPortInfo& port = m_ports[size_t(j) + 1];
+        dwMask |= port.GetPortBit();
+        // The full name, not the row's "Soundfont".
+        strNames += std::string(port.GetCaps().szPname) + "\n";
+    }
+    m_dwMask = dwMask;
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WriteProfileString(kMidiDevicesSection, kOutputDeviceNamesEntry, strNames.c_str());
+    const bool bHadMap = HasMidiChannelMap();
+    if (!GetMidiChannelMap()->SetPorts(m_ports, dwMask) && bHadMap && IsPortSelected(kVstPort))
+        MessageBox(QCoreApplication::translate("CMidiDeviceDialog",
+                                               "The plug-in you selected didn’t work for some reason. Pleased try "
+                                               "another plug-in. There are lots of them out there.")
+                       .toUtf8()
+                       .constData());
+}
+
+void CMidiDeviceDialog::OnOK()
+{
+    Apply();
+    CDialog::OnOK();
+}
+
+void CMidiDeviceDialog::OnRefresh()
+{
+    LoadPorts();
+    FillPortList();
+}
+
+} // namespace qv

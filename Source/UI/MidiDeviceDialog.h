@@ -1,0 +1,57 @@
+// "Playback Setup": which outputs playback sends MIDI to, and the settings
+// of the built-in sound devices. The ports are listed by letter (A-D the
+// FluidSynth devices, E the VST device, then the system's ports), each with
+// a check mark; the highlighted row's settings page stands on the right.
+// Apply and OK store the checked ports by name in the settings store and
+// switch the outputs to them; Cancel stores no port choice.
+// GUI thread only.
+#pragma once
+
+#include "MIDI/MidiOutputPorts.h"
+
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+
+#include <vector>
+
+namespace Ui {
+class CMidiDeviceDlg;
+}
+
+namespace qv {
+
+class CMidiDeviceDialog : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 20602;
+    static constexpr int IDC_PORT_LIST = 20978;
+    // The most ports the mask has bits for: the mapper and port indices 0-30.
+    static constexpr int kMaxListedEntries = 32;
+
+    explicit CMidiDeviceDialog(CWnd* pParentWnd = nullptr);
+    ~CMidiDeviceDialog() override;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    void OnSelChange();
+    void OnRefresh();
+    // Stores the checked ports and switches the outputs to them.
+    void Apply();
+    // Whether the highlighted row is that port.
+    bool IsPortSelected(int nPortIndex) const;
+
+private:
+    Ui::CMidiDeviceDlg* Form() const;
+    void LoadPorts();
+    void FillPortList();
+    void UpdateSettingsPage();
+    void UpdateTabStops();
+    // The port index of the highlighted row, -2 when none is.
+    int HighlightedPort() const;
+
+    std::vector<CMidiPortInfo> m_ports;
+    DWORD m_dwMask = 0;
+    std::vector<int> m_tabStops;
+};
+
+} // namespace qv
