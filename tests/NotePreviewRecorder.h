@@ -19,8 +19,10 @@ public:
     {
         m_notes.push_back({nPitch, nTicks, nFlags});
     }
+    void StopNote() override { ++m_nStops; }
     // Pitch, length in ticks and flags of each request.
     std::vector<std::array<int, 3>> m_notes;
+    int m_nStops = 0;
 
 private:
     INotePreviewPlayer* m_pPrevious;

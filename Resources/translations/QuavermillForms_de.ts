@@ -3681,4 +3681,77 @@ ganze Dauer</translation>
         <translation>Fertig</translation>
     </message>
 </context>
+<context>
+    <name>CDrumSetDlg</name>
+    <message>
+        <source>Percussion map</source>
+        <translation>Schlagzeugbelegung</translation>
+    </message>
+    <message>
+        <source>1 Line</source>
+        <translation>1 Linie</translation>
+    </message>
+    <message>
+        <source>2 Lines</source>
+        <translation>2 Linien</translation>
+    </message>
+    <message>
+        <source>3 Lines</source>
+        <translation>3 Linien</translation>
+    </message>
+    <message>
+        <source>4 Lines</source>
+        <translation>4 Linien</translation>
+    </message>
+    <message>
+        <source>5 Lines</source>
+        <translation>5 Linien</translation>
+    </message>
+    <message>
+        <source>Drag  drop to reconnect. Right click on the linestaff to delete link. Shift+click to sound.</source>
+        <translation>Zum Neuverbinden ziehen und ablegen. Rechtsklick auf die Linie löscht die Verbindung. Umschalt+Klick spielt den Klang.</translation>
+    </message>
+    <message>
+        <source>Template</source>
+        <translation>Vorlage</translation>
+    </message>
+    <message>
+        <source>template name</source>
+        <translation>Vorlagenname</translation>
+    </message>
+    <message>
+        <source>Load template</source>
+        <translation>Vorlage laden</translation>
+    </message>
+    <message>
+        <source>Save as template</source>
+        <translation>Als Vorlage speichern</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+</context>
+<context>
+    <name>CLoadTemplateDlg</name>
+    <message>
+        <source>Select template to load</source>
+        <translation>Zu ladende Vorlage wählen</translation>
+    </message>
+</context>
+<context>
+    <name>CSaveTemplateDlg</name>
+    <message>
+        <source>Save as template</source>
+        <translation>Als Vorlage speichern</translation>
+    </message>
+    <message>
+        <source>New template name:</source>
+        <translation>Name der neuen Vorlage:</translation>
+    </message>
+    <message>
+        <source>NOTE: Saving a template will overwrite any existing template with the same name.</source>
+        <translation>HINWEIS: Beim Speichern wird eine vorhandene Vorlage gleichen Namens überschrieben.</translation>
+    </message>
+</context>
 </TS>

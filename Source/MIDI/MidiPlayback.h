@@ -51,6 +51,7 @@ public:
     void PlayNote(int nPitch, int nTicks, CMidiInstrument* pInstrument, int nFlags) override;
     // Kills timer 22 and sends the preview's note-off.
     void StopPreviewEvent();
+    void StopNote() override { StopPreviewEvent(); }
     bool IsPreviewSounding() const { return m_dwPreviewNoteOff != 0; }
     // One channel message at once through the output routing.
     void SendShortMessage(DWORD dwMessage);

@@ -25,4 +25,10 @@ void PlayPreviewNote(int nPitch, int nTicks, CMidiInstrument* pInstrument, int n
         g_pPreviewPlayer->PlayNote(nPitch, nTicks, pInstrument, nFlags);
 }
 
+void StopPreviewNote()
+{
+    if (g_pPreviewPlayer != nullptr)
+        g_pPreviewPlayer->StopNote();
+}
+
 } // namespace qv

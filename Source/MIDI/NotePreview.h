@@ -11,7 +11,10 @@ class INotePreviewPlayer {
 public:
     virtual ~INotePreviewPlayer() = default;
     // Sounds one note at once at velocity 85 on the current output.
+    // With length 0 and nFlags not 0 the note is held until StopNote.
     virtual void PlayNote(int nPitch, int nTicks, CMidiInstrument* pInstrument, int nFlags) = 0;
+    // Ends the sounding preview note, if any.
+    virtual void StopNote() = 0;
 };
 
 // The player that previews go to, or null; the caller keeps ownership.
@@ -20,5 +23,7 @@ INotePreviewPlayer* GetNotePreviewPlayer();
 
 // One preview note of the length in MIDI ticks; nothing without a player.
 void PlayPreviewNote(int nPitch, int nTicks, CMidiInstrument* pInstrument, int nFlags);
+// Ends a held preview note; nothing without a player.
+void StopPreviewNote();
 
 } // namespace qv

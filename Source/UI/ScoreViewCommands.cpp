@@ -953,6 +953,22 @@ void UpdateOssiaDelete(CQuavermill4View* pView, CCmdUI* pCmdUI)
     pCmdUI->Enable(pContext != nullptr && pContext->IsCurrentLineOssia() ? TRUE : FALSE);
 }
 
+// Percussion Map: the map of the current part's first percussion staff.
+void OnPercussionMap(CQuavermill4View* pView, UINT)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    if (ScoreContext* pContext = pView->GetContext())
+        pContext->EditDrumSet();
+    Uav(pView);
+}
+
+void UpdatePercussionMap(CQuavermill4View* pView, CCmdUI* pCmdUI)
+{
+    ScoreContext* pContext = pView->GetContext();
+    pCmdUI->Enable(pContext != nullptr && pContext->GetFirstPercussionStaff() != nullptr ? TRUE : FALSE);
+}
+
 // Score Header, Automatic Drum Track, Page Setup, Bracketing and Unify: the context
 // asks through the command's dialog and records the step.
 void OnScoreDialog(CQuavermill4View* pView, UINT nID)
@@ -1218,7 +1234,7 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     Row(registry, 32921, OnStructureEdit, UpdateStaffRemove);
     Row(registry, 32831, OnStructureEdit, UpdatePartRemove);
     Row(registry, 33215, OnOssia, UpdateOssiaDelete);
-    Row(registry, 22446, NotAvailable, UpdateDisabled); // the drum-set dialog
+    Row(registry, 22446, OnPercussionMap, UpdatePercussionMap);
     Row(registry, 32947, OnFormatScore);
     Row(registry, 32933, DoNothing);
 

@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/Windows/WndHandles.h"
 #include "UI/CheckedMessageBox.h"
+#include "UI/DrumSetDlg.h"
 
 #include "ui_StaffPropDlg.h"
 
@@ -66,6 +67,7 @@ CStaffPropDlg::CStaffPropDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd)
         QObject::connect(ui.radio1, &QRadioButton::clicked, this, [this] { OnShowHideClicked(false); });
         QObject::connect(ui.radio2, &QRadioButton::clicked, this, [this] { OnShowHideClicked(true); });
         QObject::connect(ui.openSpacing, &QPushButton::clicked, this, [this] { EndDialog(kResultOpenSpacing); });
+        QObject::connect(ui.button1, &QPushButton::clicked, this, [this] { OnPercussionMap(); });
     });
 }
 
@@ -143,9 +145,9 @@ void CStaffPropDlg::UpdateControls()
     enable(IDC_MEASURES_SPIN, m_bSetMeasures != FALSE);
     enable(IDC_STAFF_TYPE, bApplyType);
     enable(IDC_CONVERT_FINGERINGS, bApplyType && m_bStartedAsTablature && type.nKind == KIND_TABLATURE);
-    // The percussion map and the custom tuning have no editors yet: their
-    // buttons stay off rather than open nothing.
-    enable(IDC_PERCUSSION_MAP, false);
+    enable(IDC_PERCUSSION_MAP, type.nKind == KIND_PERCUSSION);
+    // The custom tuning has no editor yet: its button stays off rather
+    // than open nothing.
     enable(IDC_CUSTOM_TAB, false);
     if (m_nApplyTo == SCOPE_ALL_PARTS && m_bVisibility != FALSE)
         m_bShowStaff = TRUE;
@@ -188,6 +190,25 @@ void CStaffPropDlg::OnShowHideClicked(bool bShow)
     UpdateData(TRUE);
     m_bShowStaff = bShow ? TRUE : FALSE;
     UpdateData(FALSE);
+}
+
+void CStaffPropDlg::OnPercussionMap()
+{
+    // The row as shown, without checking the other fields yet.
+    CWnd* pType = GetDlgItem(IDC_STAFF_TYPE);
+    if (auto* pCombo = pType != nullptr ? qobject_cast<QComboBox*>(pType->m_hWnd) : nullptr)
+        m_nStaffType = pCombo->currentIndex();
+    const StaffType& type = GetStaffType();
+    if (type.nKind != KIND_PERCUSSION)
+        return;
+    CDrumSetDlg dialog(this);
+    dialog.m_resultMap = m_drumSet;
+    // Two-line percussion is three lines with one hidden.
+    dialog.m_nLineCount = type.nHiddenLines != 0 ? type.nLines - 1 : type.nLines;
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_drumSet = dialog.m_resultMap;
+    m_bDrumSetChanged = true;
 }
 
 void CStaffPropDlg::OnOK()

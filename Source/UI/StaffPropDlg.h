@@ -93,6 +93,9 @@ private:
     void OnStaffTypeChanged();
     void OnApplyToChanged();
     void OnShowHideClicked(bool bShow);
+    // The percussion map dialog on a copy of the map, for a percussion row;
+    // its OK keeps the edited map for the staff.
+    void OnPercussionMap();
 
     bool m_bStartedAsTablature = false;
     bool m_bApplyToTouched = false;

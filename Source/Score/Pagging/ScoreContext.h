@@ -583,6 +583,15 @@ public:
     };
     // One step "Staff properties".
     void ApplyStaffProperties(const StaffPropertiesChoice& choice, CProgressDlg* pProgress);
+    // Percussion Map (22446): the percussion map dialog on the first
+    // percussion staff of the current part, told the line count of its
+    // first measure with a clef; OK gives every percussion staff of the part
+    // the edited map (and that staff's lines where theirs differ) in one
+    // step "Staff properties", Cancel changes nothing.
+    void EditDrumSet();
+    void ApplyDrumSet(CStaff* pEdited, const CDrumSetMap& map, CProgressDlg* pProgress);
+    // The first percussion staff of the current part; null when none.
+    CStaff* GetFirstPercussionStaff() const;
     // The current part's vertical events built again, then its layout.
     void RebuildEventsAndRelayout();
 

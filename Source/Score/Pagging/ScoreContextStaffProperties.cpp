@@ -17,6 +17,7 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "UI/DrumSetDlg.h"
 #include "UI/ProgressDlg.h"
 #include "UI/StaffPropDlg.h"
 
@@ -220,6 +221,89 @@ void ScoreContext::ApplyStaffProperties(const StaffPropertiesChoice& choice, CPr
         pPart->DistributeSystems(m_pTransaction, nFirst, nLast, choice.nMeasures);
     m_pTransaction->End();
     step();
+}
+
+// ---------------------------------------------------------------- drum set
+
+CStaff* ScoreContext::GetFirstPercussionStaff() const
+{
+    CSystemManager* pManager = m_pPart != nullptr ? m_pPart->GetSystemManager() : nullptr;
+    if (pManager == nullptr)
+        return nullptr;
+    for (CStaff* pStaff : pManager->GetStaves()) {
+        if (pStaff->IsPercussion())
+            return pStaff;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The measure whose lines stand for the staff's: the first with a clef of
+// its own, else the first.
+CMeasure* DrumSetLinesMeasure(const CStaff* pStaff)
+{
+    for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+        CMeasure* pMeasure = pStaff->GetMeasure(i);
+        if (pMeasure != nullptr && pMeasure->GetStartClef() != nullptr)
+            return pMeasure;
+    }
+    return pStaff->GetMeasure(0);
+}
+
+} // namespace
+
+void ScoreContext::EditDrumSet()
+{
+    EnsureSynced();
+    if (m_pScore == nullptr || m_pTransaction == nullptr || IsPrintPreview())
+        return;
+    CStaff* pStaff = GetFirstPercussionStaff();
+    if (pStaff == nullptr)
+        return;
+    CDrumSetDlg dialog;
+    dialog.m_resultMap = pStaff->GetDrumSetMap();
+    if (const CMeasure* pMeasure = DrumSetLinesMeasure(pStaff)) {
+        // Two-line percussion is three lines with one hidden.
+        dialog.m_nLineCount = pMeasure->GetLineCount() - (pMeasure->GetHiddenLines() != 0 ? 1 : 0);
+    }
+    if (dialog.DoModal() != IDOK)
+        return;
+    const CDrumSetMap map = dialog.m_resultMap;
+    RunLayoutTask([this, pStaff, &map](CProgressDlg* pProgress) {
+        ApplyDrumSet(pStaff, map, pProgress);
+        return true;
+    });
+    RelayoutAndSync(true);
+}
+
+void ScoreContext::ApplyDrumSet(CStaff* pEdited, const CDrumSetMap& map, CProgressDlg* pProgress)
+{
+    CSystemManager* pManager = m_pPart != nullptr ? m_pPart->GetSystemManager() : nullptr;
+    if (pManager == nullptr || pEdited == nullptr || m_pTransaction == nullptr)
+        return;
+    const std::vector<CStaff*> staves = pManager->GetStaves();
+    if (pProgress != nullptr) {
+        pProgress->SetStatusText(kStaffPropsWaitText);
+        pProgress->BeginRange(int(staves.size()));
+    }
+    const CMeasure* pEditedFirst = pEdited->GetMeasure(0);
+    // One OK, one step: Undo gives every staff its map and lines back.
+    m_pTransaction->Begin(kStaffPropsUndo);
+    for (CStaff* pStaff : staves) {
+        if (pStaff->IsPercussion()) {
+            const CMeasure* pFirst = pStaff->GetMeasure(0);
+            if (pFirst != nullptr && pEditedFirst != nullptr && pFirst->GetLineCount() != pEditedFirst->GetLineCount())
+                pStaff->SetLineLayoutUndoable(m_pTransaction, 0, pStaff->GetMeasureCount() - 1,
+                                              pEditedFirst->GetLineCount(), pEditedFirst->GetLowestLinePos(),
+                                              int(pEditedFirst->GetHiddenLines()));
+            pStaff->SetDrumSetUndoable(m_pTransaction, map);
+        }
+        if (pProgress != nullptr)
+            pProgress->Step(1);
+    }
+    pManager->RebuildVerticalEvents();
+    m_pTransaction->End();
 }
 
 } // namespace qv

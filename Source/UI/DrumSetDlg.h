@@ -1,0 +1,71 @@
+// The percussion map dialog: which MIDI drum key each staff position of a
+// percussion staff stands for, for each of the five staff types (1 to 5
+// lines), one tab per line count. The label names the drum-set template
+// equal to the map; the buttons load a template, save the map as one, or
+// restore the default map.
+//
+// The caller copies the staff's map into m_resultMap and its line count
+// into m_nLineCount (clamped to 1..5 when the dialog opens, the tab shown
+// first), runs the dialog and after IDOK takes m_resultMap back; the dialog
+// changes no score itself. Rows the user leaves by changing tab, and the
+// row shown at OK, are written back into the result. After Default or Load
+// template the control shows rows of the shown map, so the result gets such
+// a row only for the line counts shown from then on; the other rows keep
+// the caller's values. GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Mac/MacMFC/Strings/CString.h"
+#include "Score/DrumSetMap.h"
+#include "Score/StaffTemplates.h"
+#include "UI/DrumStatic.h"
+
+namespace Ui {
+class CDrumSetDlg;
+}
+
+namespace qv {
+
+class CDrumSetDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 102;
+    static constexpr int IDC_DEFAULT = 1024;
+    static constexpr int IDC_LOAD_TEMPLATE = 1025;
+    static constexpr int IDC_SAVE_TEMPLATE = 1026;
+    static constexpr int IDC_MAP = 1088;
+    static constexpr int IDC_HELP_TEXT = 1090;
+    static constexpr int IDC_TABS = 2015;
+    static constexpr int IDC_TEMPLATE_NAME = 2189;
+
+    explicit CDrumSetDlg(CWnd* pParentWnd = nullptr);
+    ~CDrumSetDlg() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+    virtual void OnDefault();
+    virtual void OnLoadTemplate();
+    virtual void OnSaveTemplate();
+    virtual void OnTabChanged();
+    virtual void OnLinksChanged();
+
+    Ui::CDrumSetDlg* Form() const;
+    CDrumStatic& GetMapControl() { return m_drumStatic; }
+
+    // In and out: the staff's map (the default map until the caller sets it).
+    CDrumSetMap m_resultMap;
+    // In: the staff type's line count.
+    int m_nLineCount = 1;
+
+private:
+    // The map the template buttons work on: the default map at first.
+    CDrumSetMap m_shownMap;
+    DrumSetTemplates m_templates;
+    CString m_strTemplateName;
+    CDrumStatic m_drumStatic;
+};
+
+} // namespace qv

@@ -1,0 +1,51 @@
+// Asks for the name to save a staff template under; the flavour lists the
+// names its library has, so the user may pick one to overwrite. OK with a
+// name of blanks only keeps the dialog open; after OK the caller reads the
+// name without leading and trailing blanks (blanks inside stay: the caller
+// writes them as underscores). GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Controls/Buttons.h"
+#include "Mac/MacMFC/Controls/ComboBox.h"
+#include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "Mac/MacMFC/Strings/CString.h"
+
+#include <vector>
+
+namespace Ui {
+class CSaveTemplateDlg;
+}
+
+namespace qv {
+
+class CSaveTemplateDlg : public CDialog {
+    Q_OBJECT
+public:
+    static constexpr UINT IDD = 369;
+    static constexpr int IDC_NEW_NAME = 2176;
+
+    explicit CSaveTemplateDlg(CWnd* pParentWnd = nullptr);
+    ~CSaveTemplateDlg() override;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+
+    CString m_strNewName;
+
+protected:
+    // Lists the names in the given order, leaving the typed text alone.
+    void FillNames(const std::vector<CString>& names);
+
+    CButton m_okButton;
+    CComboBox m_combo;
+};
+
+class CDrumSetSaveTemplateDlg : public CSaveTemplateDlg {
+    Q_OBJECT
+public:
+    explicit CDrumSetSaveTemplateDlg(CWnd* pParentWnd = nullptr);
+
+    BOOL OnInitDialog() override;
+};
+
+} // namespace qv
