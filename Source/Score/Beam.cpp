@@ -6,6 +6,7 @@
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/PasteAssociationsMap.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Pagging/DrawContext.h"
 #include "Score/RozStream.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
@@ -72,6 +73,37 @@ std::tuple<int, int, int, int> StemKey(const CDurationChunk* pStem)
 int OwnStemEnd(const CStemChunk* pStem)
 {
     return pStem->GetStemHeight() < 0 ? pStem->GetBottomExtent(true) : pStem->GetTopExtent(true);
+}
+
+// The staff a note word names: the staff above, the one below or its own.
+DWORD NoteStaff(DWORD nWord)
+{
+    const DWORD staff = PitchWordStaff(nWord);
+    return staff == PITCH_WORD_STAFF_ABOVE || staff == PITCH_WORD_STAFF_BELOW ? staff : PITCH_WORD_OWN_STAFF;
+}
+
+// The staff all notes of a stemmed chord stand on; 0 when they stand on two
+// or it is no such chord.
+DWORD ChordStaff(const CDurationChunk* pStem)
+{
+    const auto* pChord = dynamic_cast<const CStemChunk*>(pStem);
+    if (pChord == nullptr || pChord->GetNotes().empty() || pChord->GetDurationCode() <= 2)
+        return 0;
+    const DWORD staff = NoteStaff(pChord->GetTopPitch());
+    return staff == NoteStaff(pChord->GetBottomPitch()) ? staff : 0;
+}
+
+// A measure's top and bottom line positions as its staff line draws them
+// (a staff of three lines or fewer takes a five-line staff's height).
+int TopLinePosition(const CMeasure* pMeasure)
+{
+    const int lines = pMeasure->GetLineCount();
+    return lines <= 3 ? 0x8008 : pMeasure->GetLowestLinePos() + 2 * lines - 2;
+}
+
+int BottomLinePosition(const CMeasure* pMeasure)
+{
+    return pMeasure->GetLineCount() <= 3 ? 0x8000 : pMeasure->GetLowestLinePos();
 }
 
 } // namespace
@@ -368,7 +400,7 @@ void CBeamChunkData::FitPitchesUndoable(CTransaction* pTransaction)
     // A tablature chord has no stem length to fit: its beam is drawn level.
     CStemChunk* pFirst = m_stems.empty() ? nullptr : dynamic_cast<CStemChunk*>(m_stems.front());
     CStemChunk* pLast = m_stems.empty() ? nullptr : dynamic_cast<CStemChunk*>(m_stems.back());
-    if (pFirst == nullptr || pLast == nullptr)
+    if (pFirst == nullptr || pLast == nullptr || FitBetweenStavesUndoable(pTransaction))
         return;
     const int a = OwnStemEnd(pFirst);
     if ((pLast->GetStemHeight() < 0) != (pFirst->GetStemHeight() < 0))
@@ -423,6 +455,110 @@ bool CBeamChunkData::FitKneeUndoable(CTransaction* pTransaction)
     const DWORD middle = DWORD((upTop + downBottom) / 2);
     SetStartPitchUndoable(pTransaction, middle);
     SetEndPitchUndoable(pTransaction, middle);
+    AfterChange();
+    return true;
+}
+
+CMeasure* CBeamChunkData::GetOtherStaffMeasure(DWORD* pStaffBits) const
+{
+    DWORD other = 0;
+    bool bOwn = false;
+    for (const CDurationChunk* pStem : m_stems) {
+        const DWORD staff = ChordStaff(pStem);
+        if (staff == 0 || (staff != PITCH_WORD_OWN_STAFF && other != 0 && staff != other))
+            return nullptr;
+        if (staff == PITCH_WORD_OWN_STAFF)
+            bOwn = true;
+        else
+            other = staff;
+    }
+    const CMeasure* pOwn = m_stems.empty() ? nullptr : m_stems.front()->GetMeasure();
+    if (!bOwn || other == 0 || pOwn == nullptr)
+        return nullptr;
+    CMeasure* pOther = other == PITCH_WORD_STAFF_ABOVE ? pOwn->GetMeasureAbove(true) : pOwn->GetMeasureBelow(true);
+    if (pOther == nullptr || pOther->IsOnTablatureStaff())
+        return nullptr;
+    *pStaffBits = other;
+    return pOther;
+}
+
+bool CBeamChunkData::GetStemWayBetweenStaves(const CDurationChunk* pStem, bool* pDown) const
+{
+    DWORD other = 0;
+    if (std::find(m_stems.begin(), m_stems.end(), pStem) == m_stems.end() || GetOtherStaffMeasure(&other) == nullptr)
+        return false;
+    // The beam's own staff is the upper one when the other lies below.
+    *pDown = (ChordStaff(pStem) == PITCH_WORD_OWN_STAFF) == (other == PITCH_WORD_STAFF_BELOW);
+    return true;
+}
+
+bool CBeamChunkData::FitBetweenStavesUndoable(CTransaction* pTransaction)
+{
+    DWORD other = 0;
+    const CMeasure* pOther = GetOtherStaffMeasure(&other);
+    if (pOther == nullptr)
+        return false;
+    const bool bOtherAbove = other == PITCH_WORD_STAFF_ABOVE;
+    const CMeasure* pOwn = m_stems.front()->GetMeasure();
+    const auto isUpper = [bOtherAbove](const CDurationChunk* pStem) {
+        return (ChordStaff(pStem) == PITCH_WORD_OWN_STAFF) != bOtherAbove;
+    };
+    const CMeasure* pUpper = bOtherAbove ? pOther : pOwn;
+    const CMeasure* pLower = bOtherAbove ? pOwn : pOther;
+    const double upperSpace = std::max(1, pUpper->GetStaffSpace());
+    const double lowerSpace = std::max(1, pLower->GetStaffSpace());
+    // Heights in layout units above the upper staff's bottom line; the
+    // lower staff's top line stands the staves' distances below it.
+    const double gap = double(pUpper->GetSpaceBelow()) + double(pLower->GetSpaceAbove());
+    const auto upperHeight = [&](DWORD nWord) {
+        return (int(PitchWordPosition(nWord)) - BottomLinePosition(pUpper)) * upperSpace / 2;
+    };
+    const auto lowerHeight = [&](DWORD nWord) {
+        return -gap - (TopLinePosition(pLower) - int(PitchWordPosition(nWord))) * lowerSpace / 2;
+    };
+    double upperHeads = 0.0;
+    double lowerHeads = -gap;
+    int levels = 1;
+    for (const CDurationChunk* pStem : m_stems) {
+        if (isUpper(pStem))
+            upperHeads = std::min(upperHeads, upperHeight(pStem->GetBottomPitch()));
+        else
+            lowerHeads = std::max(lowerHeads, lowerHeight(pStem->GetTopPitch()));
+        levels = std::max(levels, pStem->GetDurationCode() - 4);
+    }
+    // The beam's bars, in the fine positions (steps x 256) of the other
+    // staff, whose words it is written in: on that staff's entries it grows
+    // neither staff's distances.
+    const double otherSpace = bOtherAbove ? upperSpace : lowerSpace;
+    const double unit = otherSpace / 512;
+    const double small = IsGrace() ? 0.5 : 1.0;
+    const double thickness = CDrawContext::LongTremoloHeight(1) * small;
+    const double spacing = CDrawContext::BeamSpacing(false) * small;
+    const double band = ((levels - 1) * spacing + thickness) * unit;
+    // In the middle of the room between the staves, a space and a half
+    // clear of the heads on either side as far as the room allows.
+    const double clearance = 1.5 * otherSpace;
+    const double lowest = lowerHeads + clearance + band / 2;
+    const double highest = upperHeads - clearance - band / 2;
+    const double middle = lowest <= highest ? std::clamp(-gap / 2, lowest, highest) : (lowerHeads + upperHeads) / 2;
+    // The stored line is the bar nearest the first chord's side of the
+    // drawing: the bars stack up from it when the first stem points down.
+    const bool bFirstDown = isUpper(m_stems.front());
+    const double outer = bFirstDown ? middle - ((levels - 1) * spacing - thickness) * unit / 2
+                                    : middle + ((levels - 1) * spacing + thickness) * unit / 2;
+    const double position = bOtherAbove ? BottomLinePosition(pUpper) + outer * 2 / upperSpace
+                                        : TopLinePosition(pLower) + (outer + gap) * 2 / lowerSpace;
+    const long long fine = std::clamp(std::llround(position * 256), 0LL, 0xFFFFFFLL);
+    const DWORD word = (bOtherAbove ? PITCH_POS_STAFF_ABOVE : PITCH_POS_STAFF_BELOW) | DWORD(fine);
+    for (CDurationChunk* pStem : m_stems) {
+        auto* pChord = static_cast<CStemChunk*>(pStem);
+        const bool bDown = isUpper(pStem);
+        const int height = std::abs(pChord->GetStemHeight());
+        if (pChord->GetStemHeight() != (bDown ? -height : height))
+            pChord->SetHeightUndoable(pTransaction, bDown ? -height : height);
+    }
+    SetStartPitchUndoable(pTransaction, word);
+    SetEndPitchUndoable(pTransaction, word);
     AfterChange();
     return true;
 }

@@ -90,7 +90,8 @@ public:
     void SetEndPitchUndoable(CTransaction* pTransaction, DWORD nWord);
     int GetTotalWidth() const { return m_nTotalWidth; }
     // Places the beam from its first and last stem ends, clearing every
-    // note by five steps; a beam of tablature chords keeps its heights.
+    // note by five steps (a beam between two staves stands between them);
+    // a beam of tablature chords keeps its heights.
     void FitPitchesUndoable(CTransaction* pTransaction);
     // A beam whose chords on one staff point their stems both ways (a knee,
     // as a file may write it) stands level, midway between the highest head
@@ -99,6 +100,17 @@ public:
     // whose stems all point one way, that spans staves, or whose up-stemmed
     // heads reach above its down-stemmed ones.
     bool FitKneeUndoable(CTransaction* pTransaction);
+    // A beam whose chords each stand wholly on one of two neighbouring
+    // staves, the beam's own and the one above or below it (notes written
+    // across), and that uses both, stands between those staves: the upper
+    // staff's chords point down to it, the lower staff's up. For such a
+    // beam and one of its chords: true, with the way that chord's stem
+    // points; false for any other beam or chord.
+    bool GetStemWayBetweenStaves(const CDurationChunk* pStem, bool* pDown) const;
+    // Places such a beam level in the middle of the room the staves keep
+    // between them, clear of the heads on both sides, and turns each stem
+    // towards it. False, changing nothing, for any other beam.
+    bool FitBetweenStavesUndoable(CTransaction* pTransaction);
     // Mirrors the beam to the other side of the notes.
     void FlipUndoable(CTransaction* pTransaction);
     // Cuts the beam after or before the stem: the rest goes to a new beam.
@@ -114,6 +126,10 @@ public:
 
 private:
     CBeamChunk* PieceAt(size_t nIndex) const;
+    // The measure of the other staff a beam between two staves reaches
+    // (its first chord's neighbour), with that staff's note-word bits;
+    // null for a beam that stays on one staff or has a chord on two.
+    CMeasure* GetOtherStaffMeasure(DWORD* pStaffBits) const;
 
     std::vector<CDurationChunk*> m_stems;
     int m_nReplacing = 0;

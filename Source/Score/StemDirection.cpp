@@ -26,6 +26,9 @@ bool IsNaturalStemDown(const CStemChunk* pChord)
     if (pChord == nullptr || pChord->GetDurationCode() <= 2)
         return true;
     const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pChord->GetBeam());
+    // A beam between two staves: each stem points across to it.
+    if (bool bDown = false; pBeam != nullptr && pBeam->GetStemWayBetweenStaves(pChord, &bDown))
+        return bDown;
     const CDurationChunk* pLead = pBeam != nullptr && !pBeam->GetStems().empty() ? pBeam->GetStems().front() : pChord;
     if (const CMeasure* pMeasure = pLead->GetMeasure(); pMeasure != nullptr && pMeasure->CountUsedVoices() > 1)
         return pLead->GetVoice() % 2 == 1;

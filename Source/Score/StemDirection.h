@@ -7,7 +7,9 @@ namespace qv {
 
 class CStemChunk;
 
-// True for down: in a measure of several voices, voices 1 and 3 up and
+// True for down: a chord of a beam that stands between two staves (its
+// chords written on both) towards the beam, the upper staff's down and the
+// lower staff's up; otherwise in a measure of several voices, voices 1 and 3 up and
 // voices 2 and 4 down (a beamed chord as its beam's first chord); otherwise
 // a grace chord up, a beamed chord with its beam (down when the heads of the
 // beam's chords, on average, lie on or above the middle line) and any other

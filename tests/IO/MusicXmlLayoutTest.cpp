@@ -4,6 +4,7 @@
 #include "MusicXmlImportSupport.h"
 
 #include "Score/Barline.h"
+#include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/DynaSymbol.h"
 #include "Score/KeySignature.h"
@@ -513,3 +514,79 @@ TEST(MusicXmlLayout, ColumnsAreAsWideAsTheirMusicNeeds)
     EXPECT_LT(widths[1], widths[2]) << "bar rests against quarters";
     EXPECT_LT(widths[2], widths[3]) << "quarters against sixteenths";
 }
+
+// A piano part's beams whose notes are written on both staves: one begun
+// on the upper staff with notes moved to the staff below, one begun on the
+// lower staff with notes moved up. Each stands in the room between the
+// staves, the upper staff's stems pointing down to it and the lower
+// staff's up, every stem ending at the beam and every head clear of it
+// (the beam stood under or over both staves, or out beyond the page,
+// with stems crossing a whole staff).
+TEST(MusicXmlLayout, ABeamOfNotesOnBothStavesStandsBetweenThem)
+{
+    const std::string start = "<attributes><divisions>2</divisions><time><beats>4</beats><beat-type>4</beat-type>"
+                              "</time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+                              "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    const auto eighth = [](const char* pszStep, int nOctave, int nStaff, const char* pszBeam) {
+        return LayoutNote(pszStep, nOctave, 1, "eighth",
+                          "<staff>" + std::to_string(nStaff) + "</staff><beam number=\"1\">" + pszBeam + "</beam>");
+    };
+    ImportedScore score(OnePart({start + eighth("G", 4, 1, "begin") + eighth("C", 3, 2, "continue")
+                                 + eighth("E", 4, 1, "continue") + eighth("A", 2, 2, "end")
+                                 + eighth("C", 3, 2, "begin") + eighth("G", 4, 1, "continue")
+                                 + eighth("A", 2, 2, "continue") + eighth("E", 4, 1, "end")}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_FALSE(layouts.empty());
+    const CSystemLayout* pLayout = layouts[0];
+    ASSERT_EQ(pLayout->GetLineCount(), 2);
+    // Each staff line's top in the system, y downward.
+    std::vector<long long> tops;
+    long long top = (long long)pLayout->GetExtraSpace() + pLayout->GetVerticalMargin();
+    for (int k = 0; k < 2; ++k) {
+        const CStaffLine* pLine = pLayout->GetLine(k);
+        tops.push_back(top + pLine->m_nDistAbove);
+        top += (long long)pLine->m_nDistAbove + pLine->GetStaffHeight() + pLine->m_nDistBelow;
+    }
+    // The system y of a fine position placed on line k, on the staff it names.
+    const auto y = [&](int k, long long fine) {
+        const long long staff = (fine >> 8) & PITCH_WORD_STAFF_MASK;
+        const int at = staff == PITCH_WORD_STAFF_ABOVE ? k - 1 : staff == PITCH_WORD_STAFF_BELOW ? k + 1 : k;
+        const CStaffLine* pLine = pLayout->GetLine(at);
+        const long long position = (fine >> 8) & PITCH_WORD_POSITION_MASK;
+        return tops[size_t(at)] + ((long long)pLine->m_nTopLinePos - position) * pLine->m_nSpace / 2
+               - (fine & 0xFF) * pLine->m_nSpace / 512;
+    };
+    const CStaffLine* pUpper = pLayout->GetLine(0);
+    const CStaffLine* pLower = pLayout->GetLine(1);
+    const long long upperBottom = tops[0] + pUpper->GetStaffHeight();
+    const long long lowerTop = tops[1];
+    const long long space = pUpper->m_nSpace;
+    std::vector<const CBeamChunkData*> beams;
+    for (int k = 0; k < 2; ++k) {
+        for (const CMeasure* pMeasure : pLayout->GetLine(k)->m_measures) {
+            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                for (const CStemChunk* pChord : pMeasure->GetVoiceChords(slot)) {
+                    const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pChord->GetBeam());
+                    ASSERT_NE(pBeam, nullptr);
+                    const bool bOnUpper = y(k, (long long)pChord->GetTopPitch() * 256) < upperBottom + space;
+                    const long long head = y(k, (long long)(bOnUpper ? pChord->GetBottomPitch() : pChord->GetTopPitch()) * 256);
+                    const long long tip = y(k, bOnUpper ? pChord->GetBottomExtent(false) : pChord->GetTopExtent(false));
+                    const long long beam = y(k, pBeam->GetStartPitch());
+                    const std::string what = "staff " + std::to_string(k + 1) + " chord at " + std::to_string(pChord->GetX(-1));
+                    EXPECT_EQ(pChord->IsStemDown(), bOnUpper) << what;
+                    EXPECT_GT(beam, upperBottom) << what;
+                    EXPECT_LT(beam, lowerTop) << what;
+                    EXPECT_LE(std::abs(tip - beam), space / 2) << what;
+                    EXPECT_GE(bOnUpper ? beam - head : head - beam, space) << what;
+                    if (std::find(beams.begin(), beams.end(), pBeam) == beams.end())
+                        beams.push_back(pBeam);
+                }
+            }
+        }
+    }
+    ASSERT_EQ(beams.size(), 2U);
+    for (const CBeamChunkData* pBeam : beams)
+        EXPECT_EQ(pBeam->GetStemCount(), 4);
+}
+
