@@ -81,17 +81,30 @@ int Utf8PrefixLength(const char* pText, int nLength, int nLimit)
     return end;
 }
 
+// The usual size of a large page.
+constexpr uintptr_t kLargePageBytes = uintptr_t(2) << 20;
+
 // Maps the whole pages of a fresh buffer in one call. Fresh memory is
 // otherwise mapped page by page as it is first written, and each such fault
 // costs far more than filling the page: it was most of the time of saving a
-// large score. Where the pages are mapped already, or the system lacks the
-// call, nothing changes.
+// large score. Even mapped in one call, a small page first written still
+// cost tens of microseconds on a virtual machine, so the 2 MiB stretches
+// that lie wholly inside the buffer ask for large pages first: a score file
+// of a few megabytes then takes a handful of pages instead of a thousand.
+// Where the pages are mapped already, or the system lacks the calls or
+// large pages, nothing changes.
 void MapRozBufferPages(BYTE* pBuffer, size_t nSize)
 {
 #ifdef MADV_POPULATE_WRITE
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t first = (uintptr_t(pBuffer) + page - 1) & ~(page - 1);
     const uintptr_t end = (uintptr_t(pBuffer) + nSize) & ~(page - 1);
+#ifdef MADV_HUGEPAGE
+    const uintptr_t firstLarge = (uintptr_t(pBuffer) + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+    const uintptr_t endLarge = (uintptr_t(pBuffer) + nSize) & ~(kLargePageBytes - 1);
+    if (endLarge > firstLarge)
+        ::madvise(reinterpret_cast<void*>(firstLarge), size_t(endLarge - firstLarge), MADV_HUGEPAGE);
+#endif
     if (end > first)
         ::madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_POPULATE_WRITE);
 #else
@@ -366,6 +379,9 @@ void CRozWriter::FreeBuffer::operator()(BYTE* pBuffer) const
 
 namespace {
 
+// The writer's buffer once it holds a large score: whole large pages.
+constexpr int kLargeBufferBytes = 2 * int(kLargePageBytes);
+
 BYTE* ResizeRozBuffer(BYTE* pBuffer, int nCapacity)
 {
     auto* pResized = static_cast<BYTE*>(std::realloc(pBuffer, size_t(nCapacity)));
@@ -393,6 +409,23 @@ void CRozWriter::Reserve(int nCount)
         capacity *= 2;
     if (capacity == m_nCapacity)
         return;
+    if (capacity > kLargeBufferBytes / 4) {
+        // A buffer this long holds a large score: it is taken afresh in
+        // large pages and mapped whole, instead of growing step by step
+        // through fresh small pages, each of which costs a fault when first
+        // written (most of the first save of a large score).
+        capacity = std::max(capacity, kLargeBufferBytes);
+        const int largePage = int(kLargePageBytes);
+        capacity = (capacity + largePage - 1) / largePage * largePage;
+        auto* pBuffer = static_cast<BYTE*>(std::aligned_alloc(kLargePageBytes, size_t(capacity)));
+        if (pBuffer == nullptr)
+            throw std::bad_alloc();
+        MapRozBufferPages(pBuffer, size_t(capacity));
+        std::memcpy(pBuffer, m_pBuffer.get(), size_t(m_nLength));
+        m_pBuffer.reset(pBuffer);
+        m_nCapacity = capacity;
+        return;
+    }
     // On failure realloc keeps the old buffer, which the writer still owns.
     BYTE* pBuffer = ResizeRozBuffer(m_pBuffer.get(), capacity);
     (void)m_pBuffer.release();

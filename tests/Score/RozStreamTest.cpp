@@ -223,6 +223,33 @@ TEST(RozStreamTest, BufferDoublesWhenAnAppendWouldFillIt)
     EXPECT_EQ(writer.GetBuffer()[102399], 0x99);
 }
 
+// A score of megabytes gets its buffer in one piece of whole large pages
+// instead of more doublings: every byte written before and after the move
+// stays where it was.
+TEST(RozStreamTest, LargeBufferKeepsEveryByteAsItGrows)
+{
+    CRozWriter writer;
+    Bytes chunk(4096);
+    const int chunks = 5 * 256; // 5 MiB: through the move and one doubling after it
+    std::vector<int> capacities;
+    for (int i = 0; i < chunks; ++i) {
+        for (size_t j = 0; j < chunk.size(); ++j)
+            chunk[j] = BYTE((i * 7 + int(j)) % 251);
+        writer.WriteBytes(chunk.data(), int(chunk.size()));
+        if (capacities.empty() || capacities.back() != writer.GetCapacity())
+            capacities.push_back(writer.GetCapacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<int>{102400, 204800, 409600, 819200, 4 << 20, 8 << 20}));
+    ASSERT_EQ(writer.GetLength(), chunks * 4096);
+    const BYTE* pBytes = writer.GetBuffer();
+    int wrong = 0;
+    for (int i = 0; i < chunks; ++i) {
+        for (int j = 0; j < 4096; ++j)
+            wrong += pBytes[size_t(i) * 4096 + size_t(j)] != BYTE((i * 7 + j) % 251) ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(RozStreamTest, VectorsAndBlobs)
 {
     CRozWriter writer;
