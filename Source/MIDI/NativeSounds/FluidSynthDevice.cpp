@@ -1,5 +1,6 @@
 #include "MIDI/NativeSounds/FluidSynthDevice.h"
 
+#include "MIDI/NativeSounds/AudioFileWriter.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 
 #include "Base/Logging.h"
@@ -218,8 +219,17 @@ bool CFluidSynthDevice::SetVolume(DWORD)
 
 void CFluidSynthDevice::StartRecording(const CString& strPath)
 {
-    LOG(WARNING) << GetNativeSoundsDeviceName(GetIndex()).GetString()
-                 << " does not record yet: " << strPath.GetString();
+    m_pRecorder = std::make_unique<CFluidSynthFileWriter>(m_nSettingsProperty, m_nSoundfontsProperty, strPath);
+}
+
+void CFluidSynthDevice::StopRecording()
+{
+    m_pRecorder.reset();
+}
+
+CAudioFileWriter* CFluidSynthDevice::GetRecorder()
+{
+    return m_pRecorder.get();
 }
 
 bool CFluidSynthDevice::SendShortMessage(DWORD dwMessage)

@@ -54,9 +54,12 @@ public:
     // The device has no volume of its own: its loudness is "synth.gain".
     std::pair<bool, DWORD> GetVolume() override;
     bool SetVolume(DWORD dwVolume) override;
-    // Recording into a file comes with the audio export's writers; until then
-    // a request is logged and nothing records.
+    // The audio export's recorder: a FluidSynth file writer with the
+    // device's settings and soundfonts for the path (replacing one made
+    // before); StopRecording deletes it.
     void StartRecording(const CString& strPath) override;
+    void StopRecording() override;
+    CAudioFileWriter* GetRecorder() override;
     bool SendShortMessage(DWORD dwMessage) override;
 
     PropertyId GetSettingsProperty() const { return m_nSettingsProperty; }
@@ -73,6 +76,7 @@ private:
     FluidSettingsPtr m_pSettings;
     FluidSynthPtr m_pSynth;
     FluidAudioDriverPtr m_pDriver;
+    std::unique_ptr<CAudioFileWriter> m_pRecorder;
 };
 
 // Fills a FluidSynth event from a packed short message; FALSE when the status
