@@ -8,6 +8,14 @@
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MIDI/Timer/MidiOut16.h"
+#include "Score/Note.h"
+#include "Score/Part.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/VerticalEvent.h"
+
+#include "MidiScoreDocument.h"
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
@@ -192,6 +200,39 @@ TEST_F(MidiPlaybackTest, WithoutADriverAPreviewOnlyLogsWhy)
     EXPECT_NE(PlaybackLogLineWith("no-such-driver"), "");
     EXPECT_EQ(GetLastMidiOutResult16(), 5u);
     WaitForPreviewEnd(GetMidiPlayback());
+}
+
+// A note placed in a score has its MIDI note: its preview (what the
+// palette's insertion sounds) reaches the first device through the
+// playback and timer 22 ends it after half the note's length.
+TEST_F(MidiPlaybackTest, AScoreNotesPreviewSoundsAndEndsThroughTheTimer)
+{
+    CQuavermill4Doc document;
+    ASSERT_TRUE(OpenMidiScoreDocument(&document, "score-notation"));
+    CMeasure* pMeasure = document.GetScore()->GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    auto* pStem = dynamic_cast<CStemChunk*>(pMeasure->FindNextMainEvent(nullptr)->GetVoiceChunk(0));
+    ASSERT_NE(pStem, nullptr);
+    CNoteChunk* pNote = pStem->GetNoteAt(0);
+    ASSERT_NE(pNote, nullptr);
+    ASSERT_NE(pNote->GetMidiNote(), nullptr);
+    CMidiPlayback* pPlayback = GetMidiPlayback();
+    // A half note: a quarter's preview, 500 ms at the preview's tempo.
+    pNote->PlayPreview();
+    ASSERT_TRUE(pPlayback->IsPreviewSounding());
+    const std::vector<DWORD> started = PreviewSentMessages();
+    ASSERT_FALSE(started.empty());
+    const DWORD dwNoteOn = started.back();
+    EXPECT_EQ(dwNoteOn & 0xF0, 0x90u);
+    EXPECT_EQ((dwNoteOn >> 8) & 0xFF, 64u);
+    EXPECT_EQ((dwNoteOn >> 16) & 0xFF, 85u);
+    const qint64 nMs = WaitForPreviewEnd(pPlayback);
+    EXPECT_FALSE(pPlayback->IsPreviewSounding());
+    EXPECT_GE(nMs, 400);
+    EXPECT_LT(nMs, 2500);
+    ASSERT_EQ(PreviewSentMessages().size(), started.size() + 1);
+    const DWORD dwNoteOff = PreviewSentMessages().back();
+    EXPECT_EQ(dwNoteOff & 0xFF, (dwNoteOn & 0x0F) | 0x80);
+    EXPECT_EQ((dwNoteOff >> 8) & 0xFF, 64u);
 }
 
 TEST(MidiOutputPorts, PortNumbersAndPackedCommands)
