@@ -6,6 +6,9 @@
 #include "MIDI/MidiFileReader.h"
 #include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiTrackEvent.h"
+#include "MIDI/NativeSounds/AudioFileWriter.h"
+#include "MIDI/NativeSounds/FluidSynthSettings.h"
+#include "MIDI/NativeSounds/Mp3Encoder.h"
 #include "Mac/MacMFC/Core/Exceptions.h"
 #include "Quavermill4Doc.h"
 #include "Score/Score.h"
@@ -13,6 +16,8 @@
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QObject>
 
 #include <cstdio>
@@ -117,19 +122,26 @@ bool CDocumentFormats::ExportMusicXml(CQuavermill4Doc* pDocument, const char* lp
 
 bool CDocumentFormats::IsAudioExportAvailable() const
 {
-    return false;
+    // FluidSynth renders whenever a soundfont is there to render with.
+    CFluidSynthFileWriter writer(kPropFluidSynthSettings[0], kPropFluidSynthSoundfonts[0], CString());
+    return QFileInfo::exists(QFile::decodeName(writer.GetSoundfontFile().c_str()));
 }
 
-bool CDocumentFormats::RenderAudio(CQuavermill4Doc*, const CString& strWavPath, RenderedAudio*)
+bool CDocumentFormats::RenderAudio(CQuavermill4Doc* pDocument, const CString& strWavPath, RenderedAudio* pRendered)
 {
-    LOG(WARNING) << "Playback not rendered, there is no sound output: " << strWavPath.GetString();
-    return false;
+    int nSampleRate = 0;
+    bool bTwoChannels = false;
+    const bool bRendered = RenderDocumentAudio(pDocument, strWavPath, &nSampleRate, &bTwoChannels);
+    if (bRendered && pRendered != nullptr) {
+        pRendered->nSampleRate = nSampleRate;
+        pRendered->bTwoChannels = bTwoChannels;
+    }
+    return bRendered;
 }
 
-bool CDocumentFormats::EncodeMp3(const CString&, const CString& strMp3Path, const RenderedAudio&)
+bool CDocumentFormats::EncodeMp3(const CString& strWavPath, const CString& strMp3Path, const RenderedAudio&)
 {
-    LOG(WARNING) << "MP3 not encoded, there is no encoder: " << strMp3Path.GetString();
-    return false;
+    return EncodeAudioFileAsMp3(strWavPath, strMp3Path);
 }
 
 CDocumentFormats& CDocumentFormats::Current()

@@ -1,8 +1,8 @@
 // CDocumentFormats: the files a score document reads and writes through
 // other models: Standard MIDI files (read into a pure MIDI document, written
 // from the document's MIDI model), the MusicXML export of every score part,
-// and the rendering of a document's playback into sound files, which waits
-// for the sound output (the default answers that it is not available).
+// and the rendering of a document's playback into sound files through the
+// built-in sound devices and its encoding as MP3.
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
@@ -38,14 +38,15 @@ public:
         int nSampleRate = 0;
         bool bTwoChannels = false;
     };
-    // Whether the sound output can render a document's playback into a file
-    // (the default has no sound output: false).
+    // Whether the sound output can render a document's playback into a file:
+    // a soundfont is there for FluidSynth.
     virtual bool IsAudioExportAvailable() const;
-    // Renders the document's playback into a WAV file on a progress task;
-    // false when that fails (the default: always).
+    // Renders the document's playback into a file (raw PCM from FluidSynth,
+    // WAV from the plug-in device) on a progress task; false, and no file,
+    // when that fails or is cancelled.
     virtual bool RenderAudio(CQuavermill4Doc* pDocument, const CString& strWavPath, RenderedAudio* pRendered);
-    // Encodes a rendered file into an MP3 file on a progress task; false when
-    // that fails (the default: always).
+    // Encodes a rendered file into an MP3 file on a progress task; false, and
+    // no file, when that fails or is cancelled.
     virtual bool EncodeMp3(const CString& strWavPath, const CString& strMp3Path, const RenderedAudio& rendered);
 
     // The formats in use.

@@ -20,9 +20,11 @@
 #include "Score/Score.h"
 #include "UI/Palettes/PaletteManager.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QObject>
+#include <QtCore/QTemporaryFile>
 #include <QtGui/QPageLayout>
 #include <QtPrintSupport/QPrinter>
 
@@ -218,9 +220,14 @@ void CQuavermill4View::ExportMp3()
     if (strTarget.isEmpty())
         return;
 
-    const CString strRendered = MakeTempFilePath("nativeAudioFile");
+    // The rendering goes to a file of our own, made exclusively in the
+    // temporary folder and removed whatever happens.
+    QTemporaryFile renderedFile(QDir::tempPath() + "/nativeAudioFile-XXXXXX");
+    const bool bMade = renderedFile.open();
+    renderedFile.close();
+    const CString strRendered(QFile::encodeName(renderedFile.fileName()).constData());
     CDocumentFormats::RenderedAudio rendered;
-    if (strRendered.IsEmpty() || !formats.RenderAudio(pDocument, strRendered, &rendered)) {
+    if (!bMade || !formats.RenderAudio(pDocument, strRendered, &rendered)) {
         AfxMessageBox(kScoreViewMp3Failed, 0);
         return;
     }
@@ -228,7 +235,6 @@ void CQuavermill4View::ExportMp3()
     // the target's name only once it is whole.
     const QString strPartial = QFileInfo(strTarget).absolutePath() + "/." + QFileInfo(strTarget).fileName() + ".partial";
     const bool bEncoded = formats.EncodeMp3(strRendered, CString(strPartial), rendered);
-    QFile::remove(strRendered.ToQString());
     if (!bEncoded
         || std::rename(QFile::encodeName(strPartial).constData(), QFile::encodeName(strTarget).constData()) != 0) {
         QFile::remove(strPartial);

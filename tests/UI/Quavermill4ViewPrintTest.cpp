@@ -308,7 +308,7 @@ TEST_F(ScoreViewPrintTest, ExportNamesFollowTheDocument)
 // is asked to write.
 class ScoreViewSoundFormats : public CDocumentFormats {
 public:
-    bool IsAudioExportAvailable() const override { return true; }
+    bool IsAudioExportAvailable() const override { return m_bAvailable; }
     bool RenderAudio(CQuavermill4Doc*, const CString& strWavPath, RenderedAudio* pRendered) override
     {
         m_strRendered = strWavPath.ToQString();
@@ -325,6 +325,7 @@ public:
         file.write("ID3 partly");
         return m_bEncode;
     }
+    bool m_bAvailable = true;
     bool m_bRender = true;
     bool m_bEncode = true;
     QString m_strRendered;
@@ -337,13 +338,14 @@ TEST_F(ScoreViewPrintTest, Mp3ExportLeavesNoFileWhenItCannotRenderOrEncode)
     m_strAnswer = m_dir.filePath("played.mp3");
 
     // Without sound output nothing is asked and nothing written.
+    ScoreViewSoundFormats sound;
+    sound.m_bAvailable = false;
+    CDocumentFormats* pPrevious = CDocumentFormats::Install(&sound);
     pView->ExportMp3();
     EXPECT_TRUE(m_requests.empty());
     ASSERT_EQ(ScoreWindowMessages().size(), 1U);
     EXPECT_NE(ScoreWindowMessages()[0].find("not available"), std::string::npos) << ScoreWindowMessages()[0];
-
-    ScoreViewSoundFormats sound;
-    CDocumentFormats* pPrevious = CDocumentFormats::Install(&sound);
+    sound.m_bAvailable = true;
     struct Outcome {
         bool bRender;
         bool bEncode;
@@ -359,6 +361,7 @@ TEST_F(ScoreViewPrintTest, Mp3ExportLeavesNoFileWhenItCannotRenderOrEncode)
         EXPECT_EQ(ScoreWindowMessages(), outcome.bFile ? std::vector<std::string>{}
                                                         : std::vector<std::string>{"Exporting to MP3 failed"});
         EXPECT_FALSE(sound.m_strRendered.isEmpty());
+        EXPECT_FALSE(QFile::exists(sound.m_strRendered)) << "the rendering stayed in the temporary folder";
     }
     EXPECT_EQ(m_requests.back().startPath, m_dir.filePath("sonatina.mp3"));
     EXPECT_EQ(m_requests.back().filter, "MPEG Audio Layer 3 (*.mp3)");
@@ -373,6 +376,30 @@ TEST_F(ScoreViewPrintTest, Mp3ExportLeavesNoFileWhenItCannotRenderOrEncode)
     CDocumentFormats::Install(pPrevious);
     EXPECT_TRUE(ScoreWindowMessages().empty());
     EXPECT_EQ(FilesOfFolder(), QStringList{"sonatina.xml"});
+}
+
+// The score's playback rendered by FluidSynth and encoded by LAME: an MP3
+// file under the chosen name, and nothing left in the temporary folder.
+TEST_F(ScoreViewPrintTest, Mp3ExportRendersTheScoreIntoAnMp3File)
+{
+    CQuavermill4View* pView = OpenScore(4);
+    ASSERT_NE(pView, nullptr);
+    ASSERT_TRUE(CDocumentFormats::Current().IsAudioExportAvailable()) << "no General MIDI soundfont";
+    const QStringList temporaries =
+        QDir(QDir::tempPath()).entryList({"nativeAudioFile-*", "mid-*.mid"}, QDir::Files);
+    m_strAnswer = m_dir.filePath("played.mp3");
+    pView->ExportMp3();
+    EXPECT_TRUE(ScoreWindowMessages().empty()) << ScoreWindowMessages().front();
+    QFile mp3(m_strAnswer);
+    ASSERT_TRUE(mp3.open(QIODevice::ReadOnly));
+    const QByteArray head = mp3.read(4);
+    ASSERT_EQ(head.size(), 4);
+    // An MPEG audio frame's sync and layer III.
+    EXPECT_EQ(quint8(head[0]), 0xFF);
+    EXPECT_EQ(quint8(head[1]) & 0xE6, 0xE2);
+    EXPECT_GT(mp3.size(), 1000);
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList({"nativeAudioFile-*", "mid-*.mid"}, QDir::Files), temporaries);
+    EXPECT_EQ(FilesOfFolder(), (QStringList{"played.mp3", "sonatina.xml"}));
 }
 
 } // namespace
