@@ -1,6 +1,7 @@
 #include "Recognition/PageAnalysis/StaveFinder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -1465,6 +1466,54 @@ void FillBreakpointLine(const StaveFinderLine& line, int j, StaffEntry& entry)
     }
 }
 
+// A line that a scan's dropouts left whole over only part of the staff is
+// known only where its pieces lie; its course and the fit hold it level
+// beyond them, rows off on a slanted page. There it keeps the distance it
+// has, at its nearest breakpoint it covers, to the nearest line that covers
+// both breakpoints, and so follows the staff's slope and bends. A line
+// covers a breakpoint within `margin` columns of its pieces.
+void FollowOtherLinesPastLineEnds(const std::vector<StaveFinderLine*>& lines, int n, int margin, StaffEntry& entry)
+{
+    // covers[j][b]: line j has pieces within margin of breakpoint b.
+    std::vector<std::array<bool, kMaxBreakpoints>> covers(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        const std::vector<IntRect>& P = lines[std::size_t(j)]->pieces;
+        int left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();
+        for (const IntRect& p : P) {
+            left = std::min(left, p.left);
+            right = std::max(right, p.right);
+        }
+        for (int b = 0; b < kMaxBreakpoints; ++b) {
+            const int x = entry.breakpoints[b].x;
+            covers[std::size_t(j)][std::size_t(b)] = !P.empty() && left - margin <= x && x <= right + margin;
+        }
+    }
+    auto Covers = [&](int j, int b) {
+        return j >= 0 && j < n && b >= 0 && b < kMaxBreakpoints && covers[std::size_t(j)][std::size_t(b)];
+    };
+    auto Nearest = [](int from, int limit, auto&& ok) {
+        for (int d = 1; d < limit; ++d)
+            for (int e : {from - d, from + d})
+                if (ok(e))
+                    return e;
+        return -1;
+    };
+    for (int j = 0; j < n; ++j)
+        for (int b = 0; b < kMaxBreakpoints; ++b) {
+            if (Covers(j, b))
+                continue;
+            const int c = Nearest(b, kMaxBreakpoints, [&](int e) { return Covers(j, e); });
+            if (c < 0)
+                continue;
+            const int k = Nearest(j, n, [&](int m) { return Covers(m, b) && Covers(m, c); });
+            if (k < 0)
+                continue;
+            const StaveBreakpoint& known = entry.breakpoints[c];
+            int32_t* y = entry.breakpoints[b].lineY;
+            y[j] = y[k] + known.lineY[j] - known.lineY[k];
+        }
+}
+
 // The median of a non-empty list, which it reorders.
 double Median(std::vector<double>& v)
 {
@@ -1565,6 +1614,7 @@ void CStaveFinder::WriteStaffEntry(const StaveFinderStaff& staff, StaffEntry& en
     for (int j = 0; j < n; ++j)
         if (!staff.lines[std::size_t(j)]->pieces.empty())
             FillBreakpointLine(*staff.lines[std::size_t(j)], j, entry);
+    FollowOtherLinesPastLineEnds(staff.lines, n, pageLineSpacing_, entry);
     if (n >= 2) {
         int sum = 0;
         for (int k = 0; k < kMaxBreakpoints; ++k)

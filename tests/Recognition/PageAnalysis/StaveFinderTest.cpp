@@ -561,3 +561,29 @@ TEST(StaveFinder, AnOuterLineLeftWholeOnlyOverPartOfTheStaffIsTakenBack)
         for (int j = 0; j < 5; ++j)
             EXPECT_NEAR(e.breakpoints[k].lineY[j], y[j], 1) << "bp " << k << " line " << j;
 }
+
+TEST(StaveFinder, AnOuterLineWholeOnlyOverPartOfASlantedStaffFollowsTheSlant)
+{
+    // As above on a page that falls 12 rows over the staff's width: past the
+    // last piece of the top line the line goes on falling with the staff.
+    TestPage page(1400, 800);
+    const int x0 = 100, x1 = 1300, drop = 12;
+    for (int top : {100, 260})
+        for (int j = 0; j < 5; ++j)
+            DrawSlantedLine(page, x0, x1, top + 13 * j, drop, x0, x1);
+    for (int j = 1; j < 5; ++j)
+        DrawSlantedLine(page, x0, x1, 420 + 13 * j, drop, x0, x1);
+    DrawSlantedLine(page, x0, x1, 420, drop, x0, 580);
+    for (int x = 620; x < 1300; x += 60)
+        DrawSlantedLine(page, x0, x1, 420, drop, x, x + 6);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5, 5, 5}));
+    const StaffEntry& e = f.table->entries[2];
+    for (int k = 0; k < 9; ++k)
+        for (int j = 0; j < 5; ++j) {
+            const int x = e.breakpoints[k].x;
+            const double y = 420 + 13 * j + double(drop) * (x - x0) / (x1 - x0) + 0.5;
+            EXPECT_NEAR(e.breakpoints[k].lineY[j], y, 1) << "bp " << k << " line " << j;
+        }
+}
