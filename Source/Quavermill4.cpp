@@ -3,6 +3,7 @@
 #include "ApplicationProperties.h"
 #include "Autosave.h"
 #include "MainFrm.h"
+#include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiOutputPorts.h"
 #include "MenuTables.h"
 #include "Paths.h"
@@ -241,6 +242,7 @@ BOOL CQuavermill4App::InitInstance()
     m_pMainWnd = pMainFrame;
     // The sound outputs: never a reason to stop, a missing device is logged.
     InitMidiPlayback(pMainFrame);
+    ApplyStoredOutputPorts();
 
     // The splash waits until the main window is on the screen: asked before
     // the window is shown, it waited its full second for nothing.

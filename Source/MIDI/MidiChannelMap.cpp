@@ -7,6 +7,9 @@
 #include "Score/Part.h"
 #include "Score/Staff.h"
 
+#include "Base/Logging.h"
+#include "Mac/MacMFC/App/WinApp.h"
+
 #include <algorithm>
 #include <climits>
 #include <set>
@@ -45,6 +48,26 @@ void DeleteMidiChannelMap()
 bool HasMidiChannelMap()
 {
     return ChannelMapSlot() != nullptr;
+}
+
+void ApplyStoredOutputPorts()
+{
+    CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr || CString(pApp->GetProfileString(kMidiDevicesSection, kOutputDeviceNamesEntry, "")).IsEmpty())
+        return;
+    const DWORD dwChosen = GetSelectedOutputPorts();
+    CMidiChannelMap* pMap = GetMidiChannelMap();
+    pMap->SetPorts(BuildPortList(), dwChosen);
+    // A device that is gone or busy must not keep the program from starting:
+    // it is named in the log and the others play.
+    for (const CMidiPortInfo& port : pMap->GetPorts()) {
+        if (!port.IsSelectedIn(dwChosen))
+            continue;
+        if (GetOpenPort16(port.GetPortNumber()) != nullptr)
+            LOG(INFO) << "MIDI output chosen: " << port.GetCaps().szPname;
+        else
+            LOG(WARNING) << "MIDI output chosen but not opened: " << port.GetCaps().szPname;
+    }
 }
 
 CMidiChannelMap::CMidiChannelMap()

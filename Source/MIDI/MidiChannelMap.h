@@ -93,6 +93,11 @@ CMidiChannelMap* GetMidiChannelMap();
 void DeleteMidiChannelMap();
 // Whether the map exists (asked by code that must not create it).
 bool HasMidiChannelMap();
+// Once at start-up, after the output layer is up: the map plays through the
+// outputs the user chose in Playback Setup (as GetSelectedOutputPorts reads
+// them) instead of the mapper alone, which it keeps when nothing is stored.
+// Never fails: a chosen port that does not open is logged and left out.
+void ApplyStoredOutputPorts();
 
 // Instrument order: instruments of a staff first (by part, staff, voice),
 // then free ones by port and channel.

@@ -260,6 +260,37 @@ TEST_F(PlaybackSetupTest, StoredNamesThatMatchNoPortChooseTheLastPort)
     }
 }
 
+// The choice stored by an earlier session is what the program plays through
+// after its start-up step; a user who never chose keeps the mapper alone.
+TEST_F(PlaybackSetupTest, StartUpPlaysThroughTheStoredChoice)
+{
+    const struct {
+        const char* pszStored;
+        DWORD dwExpected;
+        std::vector<UINT> opened;
+    } kCases[] = {
+        {"Fake Synth Out\n", PortBit(5), {5}},
+        {"Soundfont B\nFake Synth Out\n", PortBit(1) | PortBit(5), {1, 5}},
+        // The port has gone since: the last port, as the dialog would show.
+        {"Gone Port\n", PortBit(5), {5}},
+        {nullptr, 1, {}},
+    };
+    for (const auto& entry : kCases) {
+        SCOPED_TRACE(entry.pszStored != nullptr ? entry.pszStored : "(none)");
+        GetMidiChannelMap()->SetPorts({CMidiPortInfo(-1)}, 1);
+        FakePortNames() = kBuiltInNames;
+        FakePortNames().push_back("Fake Synth Out");
+        OpenedFakePorts().clear();
+        StoreNames(entry.pszStored);
+        ApplyStoredOutputPorts();
+        EXPECT_EQ(GetMidiChannelMap()->GetSelectedPorts(), entry.dwExpected);
+        EXPECT_EQ(OpenedFakePorts(), entry.opened);
+        if (entry.pszStored != nullptr) {
+            EXPECT_EQ(GetMidiChannelMap()->GetPorts().size(), FakePortNames().size() + 1);
+        }
+    }
+}
+
 TEST_F(PlaybackSetupTest, FortyPortsListThirtyOneRowsLetteredAToYThenZ)
 {
     for (int i = 5; i < 40; ++i)
