@@ -172,6 +172,12 @@ void CMusicXmlExporter::WriteTuplet(CXmlWriter* pWriter, CTupletChunkData* pTupl
             pWriter->StartElement("tuplet", false, true);
             pWriter->WriteAttribute("type", "start");
             pWriter->WriteAttributeInt("number", nNumber);
+            // A hidden group shows neither bracket nor number; one with an
+            // empty text shows its bracket alone.
+            if (pTuplet->IsHidden())
+                pWriter->WriteAttribute("bracket", "no");
+            if (pTuplet->IsHidden() || pTuplet->GetText().IsEmpty())
+                pWriter->WriteAttribute("show-number", "none");
             pWriter->CloseStartTag();
             for (const bool bActual : {true, false}) {
                 pWriter->StartElement(bActual ? "tuplet-actual" : "tuplet-normal", false, false);

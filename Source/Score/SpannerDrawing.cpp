@@ -124,9 +124,8 @@ void CTupletChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int n
     const int startFine = int(pData->GetBracketPitch(0));
     // Flat and number-only brackets are level; the others follow their ends.
     const int endFine = mode == 1 || mode == 2 ? int(pData->GetBracketPitch(1)) : startFine;
-    const CString number = pData->GetText().IsEmpty()
-                               ? FormatTupletText(pData->GetNormalNotes(), pData->GetActualNotes())
-                               : pData->GetText();
+    // An empty text shows the bracket without a number.
+    const CString& number = pData->GetText();
     pContext->PushStateColor(flags, GetVoice(), 0);
     pContext->DrawTuplet(start, startFine, pEntry->left, pEntry->right, end, endFine, number, mode, bTablature,
                          bInside);

@@ -1,29 +1,40 @@
 // How the import numbers a tuplet that the file asks to show as a ratio.
 #include "MusicXmlImportSupport.h"
 
+#include "IO/MusicXmlExporter.h"
+#include "IO/XmlWriter.h"
+
 #include "Score/Tuplet.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qv;
 using namespace qv::test;
 
+namespace {
+
+// Three triplet eighths whose tuplet starts with the given attributes.
+std::string TripletGroup(const std::string& strShow)
+{
+    const std::string triplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+                                "</time-modification>";
+    return Note("C", 5, 1, "eighth", triplet + "<notations><tuplet type=\"start\"" + strShow + "/></notations>")
+           + Note("C", 5, 1, "eighth", triplet)
+           + Note("C", 5, 1, "eighth", triplet + "<notations><tuplet type=\"stop\"/></notations>");
+}
+
+} // namespace
+
 // show-number="both" gives the group's number as its ratio, "3:2"; a group
 // without it, or with the default "actual", shows its count alone.
 TEST(MusicXmlImportTupletNumber, ShowNumberBothReadsAsTheRatio)
 {
-    const std::string triplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
-                                "</time-modification>";
-    const auto group = [&](const std::string& strShow) {
-        return Note("C", 5, 1, "eighth", triplet + "<notations><tuplet type=\"start\"" + strShow + "/></notations>")
-               + Note("C", 5, 1, "eighth", triplet)
-               + Note("C", 5, 1, "eighth", triplet + "<notations><tuplet type=\"stop\"/></notations>");
-    };
-    ImportedScore imported(OnePart({Attributes(3, 3, 4) + group(" show-number=\"both\"") + group("")
-                                    + group(" show-number=\"actual\"")}));
+    ImportedScore imported(OnePart({Attributes(3, 3, 4) + TripletGroup(" show-number=\"both\"") + TripletGroup("")
+                                    + TripletGroup(" show-number=\"actual\"")}));
     ASSERT_TRUE(imported.Result());
     std::vector<std::string> texts;
     for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
@@ -31,4 +42,41 @@ TEST(MusicXmlImportTupletNumber, ShowNumberBothReadsAsTheRatio)
             texts.emplace_back(static_cast<const char*>(pTuplet->GetText()));
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"3:2", "3", "3"}));
+}
+
+// show-number="none" leaves the group's number off, its bracket alone
+// showing; with bracket="no" as well the group shows nothing, a hidden
+// tuplet that still makes its notes triplets. The export writes both
+// back (it wrote every group as a plain one, and a hidden group came back
+// visible).
+TEST(MusicXmlImportTupletNumber, ShowNumberNoneLeavesTheNumberOffAndBracketNoHidesTheGroup)
+{
+    ImportedScore imported(OnePart({Attributes(3, 3, 4) + TripletGroup(" show-number=\"none\"")
+                                    + TripletGroup(" bracket=\"no\" show-number=\"none\"") + TripletGroup("")}));
+    ASSERT_TRUE(imported.Result());
+    std::vector<std::pair<std::string, bool>> shown;
+    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
+        if (const auto* pTuplet = dynamic_cast<const CTupletChunkData*>(pData)) {
+            shown.emplace_back(static_cast<const char*>(pTuplet->GetText()), pTuplet->IsHidden());
+            EXPECT_EQ(pTuplet->GetMembers().size(), 3U);
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>>{{"", false}, {"", true}, {"3", false}}));
+
+    CMusicXmlExporter exporter(&imported.Score(), "song.xml");
+    CXmlWriter writer;
+    exporter.WriteDocument(&writer, 0);
+    const std::string text(writer.GetData(), size_t(writer.GetLength()));
+    std::vector<std::string> starts;
+    for (size_t at = text.find("<tuplet "); at != std::string::npos; at = text.find("<tuplet ", at + 1)) {
+        const std::string tag = text.substr(at, text.find('>', at) - at);
+        if (tag.find("start") != std::string::npos)
+            starts.push_back(tag);
+    }
+    ASSERT_EQ(starts.size(), 3U);
+    EXPECT_NE(starts[0].find("show-number=\"none\""), std::string::npos) << starts[0];
+    EXPECT_EQ(starts[0].find("bracket"), std::string::npos) << starts[0];
+    EXPECT_NE(starts[1].find("bracket=\"no\""), std::string::npos) << starts[1];
+    EXPECT_NE(starts[1].find("show-number=\"none\""), std::string::npos) << starts[1];
+    EXPECT_EQ(starts[2].find("show-number"), std::string::npos) << starts[2];
 }

@@ -155,6 +155,10 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     int nTupletNumber = 0;
     // The group's number is shown as a ratio ("3:2"), as the file asks.
     bool bTupletRatio = false;
+    // show-number="none": the group shows no number; with bracket="no"
+    // as well it shows nothing at all.
+    bool bTupletNoNumber = false;
+    bool bTupletNoBracket = false;
     int nActual = 1;
     int nNormal = 1;
     SlurMark slurs[kSlurNumbers];
@@ -237,8 +241,12 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
                         nTupletNumber = ReadSmallNumber(value);
                     if (p->GetAttribute("type", &value) && value == "stop")
                         bTupletStop = true;
-                    else if (p->GetAttribute("show-number", &value) && value == "both")
-                        bTupletRatio = true;
+                    else if (p->GetAttribute("show-number", &value)) {
+                        bTupletRatio = value == "both";
+                        bTupletNoNumber = value == "none";
+                    }
+                    if (p->GetAttribute("bracket", &value))
+                        bTupletNoBracket = value == "no";
                 }
             }
         } else if (pChild->IsNamed("tie")) {
@@ -497,10 +505,15 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     }
     if (bTuplet && nUsedSlot >= 0) {
         CTupletChunkData* pTuplet = ApplyTuplet(pEvent, nUsedSlot, nTupletNumber, bTupletStop, nActual, nNormal);
-        if (pTuplet != nullptr && bTupletRatio) {
+        if (pTuplet != nullptr && (bTupletRatio || bTupletNoNumber)) {
             CString text;
-            text.Format("%i:%i", pTuplet->GetActualNotes(), pTuplet->GetNormalNotes());
+            if (bTupletRatio)
+                text.Format("%i:%i", pTuplet->GetActualNotes(), pTuplet->GetNormalNotes());
             pTuplet->SetRatio(pTuplet->GetActualNotes(), pTuplet->GetNormalNotes(), text);
+            // The bracket's style is the document's; a group that shows
+            // neither number nor bracket is a hidden tuplet.
+            if (bTupletNoNumber && bTupletNoBracket)
+                pTuplet->SetHidden(true);
         }
     } else if (nUsedSlot >= 0 && !bJoinsChord && !bGrace)
         ApplyImplicitTuplet(pEvent, nUsedSlot, TieVoiceKey(nStaffNumber, nVoice), nActual, nNormal, nDuration, nCode);
