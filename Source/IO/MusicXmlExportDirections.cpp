@@ -157,8 +157,11 @@ bool CMusicXmlExporter::WriteDirectionChunk(CXmlWriter* pWriter, CMeasureChunk* 
     if (nTag == TAG_EXPRESSION || nTag == TAG_TEMPO_WORD) {
         CString strWords = pChunk->GetUncommonName();
         if (nTag == TAG_TEMPO_WORD && strWords.IsEmpty()) {
-            if (const char* pszWord = TempoWordName(static_cast<const CTempoSymbolChunk*>(pChunk)->GetWord()))
-                strWords = pszWord;
+            static const char* const kTempoWords[] = {"Lento",   "Largo",  "Adagio",      "Andante", "Allegro",
+                                                      "Allegretto", "Presto", "Prestissimo", "a tempo"};
+            const int nWord = static_cast<const CTempoSymbolChunk*>(pChunk)->GetWord();
+            if (nWord >= 1 && nWord <= 9)
+                strWords = kTempoWords[nWord - 1];
         }
         WriteWordsDirection(pWriter, nPlacement, "font-weight", "bold", strWords, nStaff);
         return true;
