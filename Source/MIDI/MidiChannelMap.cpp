@@ -8,7 +8,6 @@
 #include "Score/Staff.h"
 
 #include "Base/Logging.h"
-#include "Mac/MacMFC/App/WinApp.h"
 
 #include <algorithm>
 #include <climits>
@@ -52,10 +51,11 @@ bool HasMidiChannelMap()
 
 void ApplyStoredOutputPorts()
 {
-    CWinApp* pApp = AfxGetApp();
-    if (pApp == nullptr || CString(pApp->GetProfileString(kMidiDevicesSection, kOutputDeviceNamesEntry, "")).IsEmpty())
-        return;
+    // With nothing stored this is the built-in sound devices' default pair,
+    // the choice Playback Setup shows: the mapper alone sounds nothing here.
     const DWORD dwChosen = GetSelectedOutputPorts();
+    if (dwChosen == 0)
+        return;
     CMidiChannelMap* pMap = GetMidiChannelMap();
     pMap->SetPorts(BuildPortList(), dwChosen);
     // A device that is gone or busy must not keep the program from starting:

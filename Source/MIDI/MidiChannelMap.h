@@ -95,7 +95,8 @@ void DeleteMidiChannelMap();
 bool HasMidiChannelMap();
 // Once at start-up, after the output layer is up: the map plays through the
 // outputs the user chose in Playback Setup (as GetSelectedOutputPorts reads
-// them) instead of the mapper alone, which it keeps when nothing is stored.
+// them; with nothing stored, the default pair of built-in sound devices)
+// instead of the mapper alone.
 // Never fails: a chosen port that does not open is logged and left out.
 void ApplyStoredOutputPorts();
 

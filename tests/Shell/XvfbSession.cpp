@@ -104,6 +104,11 @@ XvfbSession::~XvfbSession()
 
 bool XvfbSession::StartProgram(const QStringList& arguments)
 {
+    // The session has no sound card: unless a test chose outputs, the program
+    // plays through the mapper, which sounds nothing, instead of loading the
+    // built-in devices' soundfont at every start to find no device for it.
+    if (auto pSettings = Settings(); !pSettings->contains("Midi Devs/OutDevNames"))
+        pSettings->setValue("Midi Devs/OutDevNames", "MIDI Mapper\n");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString strRoot = m_home.path();
     environment.insert("HOME", strRoot + "/home");

@@ -261,7 +261,8 @@ TEST_F(PlaybackSetupTest, StoredNamesThatMatchNoPortChooseTheLastPort)
 }
 
 // The choice stored by an earlier session is what the program plays through
-// after its start-up step; a user who never chose keeps the mapper alone.
+// after its start-up step; a user who never chose hears the two built-in
+// sound devices the dialog shows checked.
 TEST_F(PlaybackSetupTest, StartUpPlaysThroughTheStoredChoice)
 {
     const struct {
@@ -273,7 +274,7 @@ TEST_F(PlaybackSetupTest, StartUpPlaysThroughTheStoredChoice)
         {"Soundfont B\nFake Synth Out\n", PortBit(1) | PortBit(5), {1, 5}},
         // The port has gone since: the last port, as the dialog would show.
         {"Gone Port\n", PortBit(5), {5}},
-        {nullptr, 1, {}},
+        {nullptr, PortBit(0) | PortBit(1), {0, 1}},
     };
     for (const auto& entry : kCases) {
         SCOPED_TRACE(entry.pszStored != nullptr ? entry.pszStored : "(none)");
@@ -285,9 +286,7 @@ TEST_F(PlaybackSetupTest, StartUpPlaysThroughTheStoredChoice)
         ApplyStoredOutputPorts();
         EXPECT_EQ(GetMidiChannelMap()->GetSelectedPorts(), entry.dwExpected);
         EXPECT_EQ(OpenedFakePorts(), entry.opened);
-        if (entry.pszStored != nullptr) {
-            EXPECT_EQ(GetMidiChannelMap()->GetPorts().size(), FakePortNames().size() + 1);
-        }
+        EXPECT_EQ(GetMidiChannelMap()->GetPorts().size(), FakePortNames().size() + 1);
     }
 }
 
