@@ -157,11 +157,8 @@ bool CMusicXmlExporter::WriteDirectionChunk(CXmlWriter* pWriter, CMeasureChunk* 
     if (nTag == TAG_EXPRESSION || nTag == TAG_TEMPO_WORD) {
         CString strWords = pChunk->GetUncommonName();
         if (nTag == TAG_TEMPO_WORD && strWords.IsEmpty()) {
-            static const char* const kTempoWords[] = {"Lento",   "Largo",  "Adagio",      "Andante", "Allegro",
-                                                      "Allegretto", "Presto", "Prestissimo", "a tempo"};
-            const int nWord = static_cast<const CTempoSymbolChunk*>(pChunk)->GetWord();
-            if (nWord >= 1 && nWord <= 9)
-                strWords = kTempoWords[nWord - 1];
+            if (const char* pszWord = TempoWordName(static_cast<const CTempoSymbolChunk*>(pChunk)->GetWord()))
+                strWords = pszWord;
         }
         WriteWordsDirection(pWriter, nPlacement, "font-weight", "bold", strWords, nStaff);
         return true;

@@ -5,7 +5,11 @@
 #include "Score/GuitarChord.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/PedalMark.h"
+#include "Score/SimpleMeasureChunk.h"
 #include "Score/System.h"
+#include "Score/TempoMark.h"
+#include "Score/TempoSymbol.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
 
@@ -191,6 +195,49 @@ std::pair<long long, long long> ChordSymbolRoom(const CVerticalEventChunk* pEven
     return {left * unit / perUnit, right * unit / perUnit};
 }
 
+// A mark written for a time point that stands in a row with the marks of
+// other time points: tempo words and metronome marks above the staff, pedal
+// marks below it.
+struct RowMark {
+    int row = 0;
+    int key = 0;
+    bool word = false;
+    long long left = 0;  // how far it reaches left of its x, page units
+    long long right = 0; // and right
+};
+
+// The mark a chunk is, with its reach as the page places it; false for
+// other objects and for marks not drawn.
+bool AsRowMark(const CMeasureChunk* pChunk, long long space, RowMark* pMark)
+{
+    if (pChunk->IsHidden() && !AreHiddenSymbolsShown())
+        return false;
+    pMark->left = space / 2;
+    if (const auto* pMetronome = dynamic_cast<const CTempoMarkChunk*>(pChunk)) {
+        if (!pMetronome->IsShown())
+            return false;
+        pMark->row = 0;
+        pMark->right = kTempoMarkWidth * space;
+        return true;
+    }
+    // Tempo words and pedal marks span their width factor's spaces.
+    const auto* pSimple = dynamic_cast<const CSimpleMeasureChunk*>(pChunk);
+    if (pSimple == nullptr || (pChunk->GetTag() != TAG_TEMPO_WORD && pChunk->GetTag() != TAG_PEDAL_MARK))
+        return false;
+    pMark->word = pChunk->GetTag() == TAG_TEMPO_WORD;
+    pMark->row = pMark->word ? 0 : 1;
+    pMark->right = space * pSimple->GetWidthFactor();
+    return true;
+}
+
+// The time point a mark is written for: the measure's time point (grace
+// notes aside) nearest its place.
+const CVerticalEventChunk* MarkTimePoint(const CMeasure* pMeasure, const CMeasureChunk* pChunk)
+{
+    const CVerticalEventChunk* pEvent = pMeasure->FindEventNearX(pChunk->GetPosition(), 0);
+    return pEvent != nullptr && IsGrace(pEvent) ? pMeasure->FindNextMainEvent(pEvent) : pEvent;
+}
+
 } // namespace
 
 CColumnSpacer::CColumnSpacer(CSystem* pSystem, CTransaction* pTransaction, int nFirstStaff, int nLastStaff,
@@ -240,11 +287,14 @@ bool CColumnSpacer::Run()
 void CColumnSpacer::CollectEntries()
 {
     m_entries.clear();
+    m_rods.clear();
+    m_nAccidentalGap = 0;
     for (int staff = 0; staff < m_pSystem->GetMeasureCount(); ++staff) {
         const CMeasure* pMeasure = m_pSystem->GetMeasure(staff);
         if (!IsSpaced(pMeasure))
             continue;
         const long long unit = UnitOf(pMeasure);
+        m_nAccidentalGap = std::max(m_nAccidentalGap, unit / 2);
         const std::vector<CMeasureChunk*>& chunks = pMeasure->GetChunks();
         for (size_t i = 0; i < chunks.size(); ++i) {
             const CVerticalEventChunk* pEvent = AsSpacedEvent(chunks[i]);
@@ -252,22 +302,23 @@ void CColumnSpacer::CollectEntries()
                 continue;
             // The room the voices need before (their accidentals) and after
             // the time point is given in quarters of the unit.
-            long long left = pEvent->GetMaxAccidentalWidth() * unit / 4;
+            const long long accidentals = pEvent->GetMaxAccidentalWidth() * unit / 4;
             // The grace notes and clefs that stand before the time point need
             // their room too.
+            long long fixed = 0;
             for (size_t j = i; j-- > 0;) {
                 if (const CVerticalEventChunk* pBefore = AsSpacedEvent(chunks[j])) {
                     if (!IsGrace(pBefore))
                         break;
-                    left += LeadingGraceStep(pBefore, unit);
+                    fixed += LeadingGraceStep(pBefore, unit);
                 } else if (chunks[j]->GetTag() == TAG_CLEF && chunks[j]->GetPosition() != 0) {
-                    left += 3 * unit;
+                    fixed += 3 * unit;
                 }
             }
             long long right = pEvent->GetMaxRightExtent() * unit / 4;
             const int key = KeyOf(pEvent);
             if (key == 0)
-                left += 2 * unit;
+                fixed += 2 * unit;
             if (i + 1 == chunks.size())
                 right += unit;
             // Grace notes after the measure's last time point need their
@@ -286,22 +337,71 @@ void CColumnSpacer::CollectEntries()
             // Lyrics stand under the staff, clear of the heads and
             // accidentals: they need their width, not room beside those.
             const auto [lyricLeft, lyricRight] = LyricRoom(pEvent, pMeasure, unit);
-            left = std::max(left, lyricLeft);
             right = std::max(right, lyricRight);
             const auto [chordLeft, chordRight] = ChordSymbolRoom(pEvent, pMeasure, chunks, unit);
-            left = std::max(left, chordLeft);
             right = std::max(right, chordRight);
-            AddEntry(key, left, right, staff, pEvent->GetPosition());
+            const long long left = std::max({accidentals + fixed, lyricLeft, chordLeft});
+            fixed = std::max({fixed, lyricLeft, chordLeft});
+            AddEntry(key, left, right, left - fixed, staff, pEvent->GetPosition());
         }
+        CollectRods(pMeasure, unit);
     }
 }
 
-void CColumnSpacer::AddEntry(int nKey, long long nLeft, long long nRight, int nStaff, int x)
+void CColumnSpacer::CollectRods(const CMeasure* pMeasure, long long nUnit)
+{
+    const long long space = std::max(pMeasure->GetStaffSpace(), 1);
+    const long long perUnit = space * 9 / 8;
+    std::vector<RowMark> marks;
+    for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        RowMark mark;
+        if (!AsRowMark(pChunk, space, &mark))
+            continue;
+        const CVerticalEventChunk* pEvent = MarkTimePoint(pMeasure, pChunk);
+        if (pEvent == nullptr)
+            continue;
+        mark.key = KeyOf(pEvent);
+        if (FindEntry(mark.key) != nullptr)
+            marks.push_back(mark);
+    }
+    // The marks of one time point and row stand side by side, a word before
+    // a metronome mark, a space apart, as the staff line sets them.
+    std::stable_sort(marks.begin(), marks.end(), [](const RowMark& a, const RowMark& b) {
+        if (a.row != b.row)
+            return a.row < b.row;
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.word && !b.word;
+    });
+    for (size_t i = 0; i < marks.size();) {
+        long long right = marks[i].right;
+        size_t j = i + 1;
+        for (; j < marks.size() && marks[j].row == marks[i].row && marks[j].key == marks[i].key; ++j)
+            right += space + marks[j].left + marks[j].right;
+        // Half a space clear of the next time point's marks, or of the
+        // barline.
+        CColumnSpacingRod rod;
+        rod.fromKey = marks[i].key;
+        long long reach = right + space / 2;
+        if (j < marks.size() && marks[j].row == marks[i].row) {
+            rod.toKey = marks[j].key;
+            reach += marks[j].left;
+        }
+        rod.need = reach * nUnit / perUnit;
+        m_rods.push_back(rod);
+        i = j;
+    }
+}
+
+void CColumnSpacer::AddEntry(int nKey, long long nLeft, long long nRight, long long nAbsorbable, int nStaff, int x)
 {
     auto it = std::lower_bound(m_entries.begin(), m_entries.end(), nKey,
                                [](const CColumnSpacingEntry& entry, int key) { return entry.key < key; });
     if (it != m_entries.end() && it->key == nKey) {
+        // What one staff needs besides accidentals stays whole.
+        const long long fixed = std::max(it->left - it->absorbable, nLeft - nAbsorbable);
         it->left = std::max(it->left, nLeft);
+        it->absorbable = it->left - fixed;
         it->right = std::max(it->right, nRight);
         if (it->oldPlaces[nStaff] == CColumnSpacingEntry::kNoPlace)
             it->oldPlaces[nStaff] = x;
@@ -311,6 +411,7 @@ void CColumnSpacer::AddEntry(int nKey, long long nLeft, long long nRight, int nS
     entry.key = nKey;
     entry.left = nLeft;
     entry.right = nRight;
+    entry.absorbable = nAbsorbable;
     entry.oldPlaces.assign(size_t(m_pSystem->GetMeasureCount()), CColumnSpacingEntry::kNoPlace);
     entry.oldPlaces[nStaff] = x;
     m_entries.insert(it, std::move(entry));
@@ -327,15 +428,9 @@ const CColumnSpacingEntry* CColumnSpacer::FindEntry(int nKey) const
 
 bool CColumnSpacer::ComputePlaces()
 {
-    long long room = 0;
-    for (const CColumnSpacingEntry& entry : m_entries)
-        room += entry.left + entry.right;
-
     const long long duration = ColumnDuration();
     if (duration <= 0)
         return false;
-
-    const long long free = MEASURE_X_END - room;
     // The free width follows the time between neighbouring time points, but
     // less than in proportion, as engravers space: a note twice as long gets
     // about half as much room again. In proportion, the short notes beside
@@ -345,19 +440,132 @@ bool CColumnSpacer::ComputePlaces()
     const double weights = TimeWeights(duration);
     if (!(weights > 0.0))
         return false;
+    // The least gap between neighbours gives way where the column cannot
+    // hold it: a crowded column is spaced by its symbols alone.
+    m_bLeastGap = true;
+    long long room = NeededRoom(duration);
+    if (room > MEASURE_X_END) {
+        m_bLeastGap = false;
+        room = NeededRoom(duration);
+    }
+    const long long free = MEASURE_X_END - room;
     if (free < 0 || (m_nNeeded == 0 && free < kMinFreeOnFirstTry)) {
         m_nNeeded = room;
         return false;
     }
-    long long previous = 0;
+    // Where no gap needs more than its time's share, the free width is
+    // shared out by time alone.
+    long long symbols = 0;
+    for (const CColumnSpacingEntry& entry : m_entries)
+        symbols += entry.left + entry.right;
+    const long long shared = MEASURE_X_END - symbols;
+    bool bPlain = m_rods.empty();
+    long long previousKey = 0;
+    for (const CColumnSpacingEntry& entry : m_entries) {
+        const double weight = ColumnSpacerTimeWeight(entry.key - previousKey);
+        bPlain = bPlain && entry.absorbable == 0
+                 && (weight == 0.0 || weight * double(shared) / weights >= double(LeastGap()));
+        previousKey = entry.key;
+    }
+    if (bPlain) {
+        long long previous = 0;
+        double t = 0.0;
+        for (CColumnSpacingEntry& entry : m_entries) {
+            t += ColumnSpacerTimeWeight(entry.key - previous) * double(shared) / weights + double(entry.left);
+            entry.x = int(std::clamp(t, double(INT_MIN), double(INT_MAX)));
+            t += double(entry.right);
+            previous = entry.key;
+        }
+        return true;
+    }
+    // Accidentals that stand in the free room and marks that need more
+    // than their notes' room make the width grow unevenly with the free
+    // room a unit of time earns: that share is found by halving, the
+    // largest whose gaps still fit.
+    double low = 0.0;
+    double high = double(MEASURE_X_END) / weights;
+    for (int i = 0; i < 60; ++i) {
+        const double middle = (low + high) / 2;
+        (GapWidths(middle, duration, nullptr) <= double(MEASURE_X_END) ? low : high) = middle;
+    }
+    std::vector<double> gaps;
+    GapWidths(low, duration, &gaps);
     double t = 0.0;
-    for (CColumnSpacingEntry& entry : m_entries) {
-        t += ColumnSpacerTimeWeight(entry.key - previous) * double(free) / weights + double(entry.left);
-        entry.x = int(std::clamp(t, double(INT_MIN), double(INT_MAX)));
-        t += double(entry.right);
-        previous = entry.key;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        t += gaps[i];
+        m_entries[i].x = int(std::clamp(t, double(INT_MIN), double(INT_MAX)));
     }
     return true;
+}
+
+double CColumnSpacer::GapWidths(double dScale, long long nDuration, std::vector<double>* pGaps) const
+{
+    const size_t count = m_entries.size();
+    std::vector<double> gaps(count + 1, 0.0);
+    std::vector<double> weights(count + 1, 0.0);
+    long long previous = 0;
+    long long previousRight = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const CColumnSpacingEntry& entry = m_entries[i];
+        weights[i] = ColumnSpacerTimeWeight(entry.key - previous);
+        const double share = weights[i] * dScale;
+        // Accidentals stand in the room the time before them earns, as far
+        // as it holds them; only what it cannot hold widens the column.
+        // However short the time, the symbols of neighbouring time points
+        // keep the least gap apart: thirty-seconds and sixty-fourths beside
+        // long notes earned so little that their heads met.
+        const double free = weights[i] > 0.0 ? std::max({share, double(LeastGap()),
+                                                         entry.absorbable > 0
+                                                             ? double(entry.absorbable + m_nAccidentalGap)
+                                                             : 0.0})
+                                             : share + double(entry.absorbable);
+        gaps[i] = double(previousRight + entry.left - entry.absorbable) + free;
+        previous = entry.key;
+        previousRight = entry.right;
+    }
+    weights[count] = ColumnSpacerTimeWeight(nDuration - previous);
+    gaps[count] = double(previousRight) + weights[count] * dScale;
+    // A row of marks that needs more room than its notes give widens the
+    // gaps under it, each by its time's share of what is missing, so that
+    // the notes under a mark stay spaced by their times.
+    std::vector<double> extra(count + 1, 0.0);
+    for (const CColumnSpacingRod& rod : m_rods) {
+        const auto indexOf = [this](int nKey) {
+            return size_t(std::lower_bound(m_entries.begin(), m_entries.end(), nKey,
+                                           [](const CColumnSpacingEntry& entry, int key) { return entry.key < key; })
+                          - m_entries.begin());
+        };
+        const size_t from = indexOf(rod.fromKey);
+        const size_t to = rod.toKey == CColumnSpacingRod::kToEnd ? count : indexOf(rod.toKey);
+        if (from >= count || to <= from || to > count)
+            continue;
+        double natural = 0.0;
+        double weight = 0.0;
+        for (size_t i = from + 1; i <= to; ++i) {
+            natural += gaps[i];
+            weight += weights[i];
+        }
+        const double missing = double(rod.need) - natural;
+        if (!(missing > 0.0))
+            continue;
+        for (size_t i = from + 1; i <= to; ++i) {
+            const double part = weight > 0.0 ? weights[i] / weight : 1.0 / double(to - from);
+            extra[i] = std::max(extra[i], missing * part);
+        }
+    }
+    double sum = 0.0;
+    for (size_t i = 0; i <= count; ++i) {
+        gaps[i] += extra[i];
+        sum += gaps[i];
+    }
+    if (pGaps != nullptr)
+        *pGaps = std::move(gaps);
+    return sum;
+}
+
+long long CColumnSpacer::NeededRoom(long long nDuration) const
+{
+    return (long long)std::ceil(GapWidths(0.0, nDuration, nullptr));
 }
 
 long long CColumnSpacer::ColumnDuration() const
@@ -393,12 +601,10 @@ int CColumnSpacer::NaturalWidth(double dUnitsPerQuarter)
     const double weights = TimeWeights(duration);
     if (duration <= 0 || m_entries.empty() || unit <= 0 || !(weights > 0.0))
         return m_pSystem->GetWidth();
-    long long room = 0;
-    for (const CColumnSpacingEntry& entry : m_entries)
-        room += entry.left + entry.right;
+    m_bLeastGap = true;
     // The room and the unit are fractions of the present width; the
     // symbols' and the unit's size on the page do not depend on it.
-    const double fraction = double(room) + weights * dUnitsPerQuarter * double(unit);
+    const double fraction = GapWidths(dUnitsPerQuarter * double(unit), duration, nullptr);
     const double width = std::ceil(fraction / double(MEASURE_X_END) * double(m_pSystem->GetWidth()));
     return width >= double(INT_MAX) ? INT_MAX : std::max(int(width), 1);
 }

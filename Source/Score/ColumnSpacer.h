@@ -12,6 +12,7 @@
 // transaction, so the whole run is one undoable step of the caller.
 #pragma once
 
+#include <climits>
 #include <unordered_map>
 #include <vector>
 
@@ -31,8 +32,22 @@ struct CColumnSpacingEntry {
     int key = 0;        // the time point's time less its offset, in ticks
     long long left = 0;  // room before the time point, in x units
     long long right = 0; // room after it
+    // The part of left (the accidentals) that may stand in the free room
+    // the time before the time point earns, when that room holds it.
+    long long absorbable = 0;
     int x = 0;          // the common place the run computed
     std::vector<int> oldPlaces; // per staff of the part
+};
+
+// Marks written for time points (tempo words, metronome and pedal marks)
+// that stand in a row: the room from one time point to the next mark's (or
+// to the column's end) that they need.
+struct CColumnSpacingRod {
+    static constexpr int kToEnd = INT_MAX;
+
+    int fromKey = 0;
+    int toKey = kToEnd;
+    long long need = 0; // in x units
 };
 
 class CColumnSpacer {
@@ -46,6 +61,7 @@ public:
 
     // The entries of the last collection, in key order.
     const std::vector<CColumnSpacingEntry>& GetEntries() const { return m_entries; }
+    const std::vector<CColumnSpacingRod>& GetRods() const { return m_rods; }
     long long GetNeeded() const { return m_nNeeded; }
 
     // The unit of the spacing rules for a measure: 9/8 of its line spacing as
@@ -67,7 +83,16 @@ private:
     // from the last to the column's end.
     double TimeWeights(long long nDuration) const;
     void CollectEntries();
-    void AddEntry(int nKey, long long nLeft, long long nRight, int nStaff, int x);
+    void AddEntry(int nKey, long long nLeft, long long nRight, long long nAbsorbable, int nStaff, int x);
+    // The rods of the marks of one measure, whose entries are collected.
+    void CollectRods(const CMeasure* pMeasure, long long nUnit);
+    // The width of each gap (before each entry, then from the last entry
+    // to the column's end) when the free room gives each unit of time
+    // weight dScale x units; their sum.
+    double GapWidths(double dScale, long long nDuration, std::vector<double>* pGaps) const;
+    // The sum of the gaps at the free room where no gap needs more than
+    // its time's share: the room the symbols and marks need.
+    long long NeededRoom(long long nDuration) const;
     bool ComputePlaces();
     void ApplyPlaces();
     // Places the grace time points and clefs of one measure (the clefs by
@@ -88,6 +113,15 @@ private:
     int m_nLastStaff;
     bool m_bWidenAllowed;
     std::vector<CColumnSpacingEntry> m_entries;
+    std::vector<CColumnSpacingRod> m_rods;
+    // The least free room between the symbols of neighbouring time points:
+    // three quarters of the largest unit, where the column holds it.
+    long long LeastGap() const { return m_bLeastGap ? m_nAccidentalGap * 3 / 2 : 0; }
+    bool m_bLeastGap = true;
+
+    // What an accidental standing in the room before its time point keeps
+    // from the symbols of the time point before: half the largest unit.
+    long long m_nAccidentalGap = 0;
     long long m_nNeeded = 0;
 };
 

@@ -58,7 +58,7 @@ void PlaceTempoMark(CMeasureSimplePosChunk* pChunk, CGraphicEntryPool* pPool, in
     const int index = TakeGraphicEntry(pPool);
     if (index < 0)
         return;
-    (*pPool)[index].Set(pChunk, x - nSymbolWidth / 2, y, x + 8 * nSymbolWidth, y + 1536, x);
+    (*pPool)[index].Set(pChunk, x - nSymbolWidth / 2, y, x + kTempoMarkWidth * nSymbolWidth, y + 1536, x);
     pIndices->push_back(index);
 }
 

@@ -43,8 +43,11 @@ int DottedBeatLength(int nBeatCode, int nDots);
 void MoveTempoChunkToTimeUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction, CMidiSystem* pSystem,
                                   int nTime);
 
+// How many symbol widths a metronome or rubato mark reaches right of its x.
+inline constexpr int kTempoMarkWidth = 8;
+
 // The rectangle of a metronome or rubato mark: from half a symbol width
-// left of its x to eight widths right, up from its pitch position.
+// left of its x to kTempoMarkWidth widths right, up from its pitch position.
 void PlaceTempoMark(CMeasureSimplePosChunk* pChunk, CGraphicEntryPool* pPool, int nOriginX, int nSymbolWidth,
                     std::vector<int>* pIndices);
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace qv {
 
@@ -17,13 +18,14 @@ namespace {
 
 struct WordEntry {
     int tempo; // the default of the application's property
-    int widthFactor;
+    const char* name;
     int tool;
 };
 
 constexpr std::array<WordEntry, 9> kWords = {{
-    {60, 5, 16518}, {70, 5, 16519}, {80, 6, 16520}, {90, 7, 16521}, {120, 6, 16522}, // Lento .. Allegro
-    {110, 8, 16523}, {180, 5, 16524}, {210, 10, 16525}, {0, 6, 16562},            // .. Prestissimo, a tempo
+    {60, "Lento", 16518}, {70, "Largo", 16519}, {80, "Adagio", 16520}, {90, "Andante", 16521},
+    {120, "Allegro", 16522}, {110, "Allegretto", 16523}, {180, "Presto", 16524}, {210, "Prestissimo", 16525},
+    {0, "a tempo", 16562},
 }};
 
 const WordEntry* TempoSymbolEntryOf(int nWord)
@@ -31,10 +33,24 @@ const WordEntry* TempoSymbolEntryOf(int nWord)
     return nWord >= 1 && nWord <= int(kWords.size()) ? &kWords[size_t(nWord - 1)] : nullptr;
 }
 
+// The tempo font prints a letter about a space and a half wide: a box of a
+// space a letter ended inside the word, and the metronome mark set after
+// it was printed over its last letters.
+int PrintedWidthFactor(int nLetters)
+{
+    return (nLetters * 3 + 1) / 2;
+}
+
 // The tempo a score without a document would use.
 constexpr int kScoreDefaultTempo = 100;
 
 } // namespace
+
+const char* TempoWordName(int nWord)
+{
+    const WordEntry* pEntry = TempoSymbolEntryOf(nWord);
+    return pEntry != nullptr ? pEntry->name : nullptr;
+}
 
 CTempoSymbolChunk::CTempoSymbolChunk(DWORD nId, int nWord)
     : CSimpleMeasureChunk(nId, TAG_TEMPO_WORD, kDefaultPitchPos)
@@ -100,9 +116,9 @@ void CTempoSymbolChunk::SetUncommonName(const CString& strName)
 void CTempoSymbolChunk::UpdateWidthFactor()
 {
     if (!m_strText.IsEmpty())
-        m_nWidthFactor = m_strText.GetLength();
+        m_nWidthFactor = PrintedWidthFactor(m_strText.GetLength());
     else if (const WordEntry* pEntry = TempoSymbolEntryOf(m_nSubtype))
-        m_nWidthFactor = pEntry->widthFactor;
+        m_nWidthFactor = PrintedWidthFactor(int(std::strlen(pEntry->name)));
 }
 
 void CTempoSymbolChunk::InsertCopyUndoable(CMeasure* pTarget, CTransaction* pTransaction,

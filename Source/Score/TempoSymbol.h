@@ -15,6 +15,9 @@ inline constexpr DWORD TAG_TEMPO_WORD = MakeTag("temp");
 // The words, 1 .. 9.
 enum TempoWord { TEMPO_LENTO = 1, TEMPO_PRESTISSIMO = 8, TEMPO_A_TEMPO = 9 };
 
+// The word as printed ("Lento" .. "Prestissimo", "a tempo"); null outside 1..9.
+const char* TempoWordName(int nWord);
+
 // The application's tempo of the word Lento (the next words follow) and of "a tempo".
 inline constexpr int PROP_TEMPO_LENTO = 1053;
 inline constexpr int PROP_TEMPO_A_TEMPO = 1067;
@@ -43,8 +46,9 @@ public:
     // A copy with position, text and tempo.
     void InsertCopyUndoable(CMeasure* pTarget, CTransaction* pTransaction, CPasteAssociationsMap* pMap,
                             const BYTE* pOptions, int nOffsetX) override;
-    // The text's length in bytes, else the word's width; a word outside the
-    // table keeps the width it has.
+    // The staff spaces the word or text takes as printed, a space and a
+    // half a letter in the tempo font; a word outside the table keeps the
+    // width it has.
     void UpdateWidthFactor() override;
 
     // ITempoChange.

@@ -6,6 +6,7 @@
 #include "Score/ColumnSpacer.h"
 #include "Score/LongChunk.h"
 #include "Score/Note.h"
+#include "Score/PedalMark.h"
 #include "Score/Rest.h"
 #include "Score/Stem.h"
 #include "Score/TempoMark.h"
@@ -120,6 +121,35 @@ TEST_F(ColumnSpacerTest, TheFreeWidthGrowsLessThanTheTime)
     EXPECT_NEAR(double(0x8000 - entries[3].x - entries[3].right), shares[2], 2.0);
 }
 
+// A half, a quarter, an eighth, a sixteenth and two thirty-seconds in a
+// narrow column: by time alone the thirty-seconds earned so little room
+// that their symbols met; every gap keeps at least three quarters of a unit.
+TEST_F(ColumnSpacerTest, TheShortestNotesKeepTheLeastGapBesideLongOnes)
+{
+    constexpr int kEighthRest = 5;
+    constexpr int kThirtySecondRest = 7;
+    System()->SetWidth(kUnit1024Width / 2);
+    Rests(0, kHalfRest, {1000});
+    Rests(0, kQuarterRest, {12000});
+    Rests(0, kEighthRest, {20000});
+    Rests(0, kSixteenthRest, {25000});
+    Rests(0, kThirtySecondRest, {28000, 30000});
+
+    CColumnSpacer spacer(System(), T(), 0, 1, false);
+    T()->Begin(44000);
+    ASSERT_TRUE(spacer.Run());
+    T()->End();
+    const auto& entries = spacer.GetEntries();
+    ASSERT_EQ(entries.size(), 6u);
+    const long long unit = CColumnSpacer::UnitOf(Measure(0));
+    for (size_t i = 1; i < entries.size(); ++i)
+        EXPECT_GE(entries[i].x - entries[i - 1].x - entries[i - 1].right - entries[i].left, unit * 3 / 4 - 1)
+            << "gap " << i;
+    // The longer notes still stand further apart than the shorter.
+    EXPECT_GT(entries[1].x - entries[0].x, entries[2].x - entries[1].x);
+    EXPECT_GT(entries[2].x - entries[1].x, entries[3].x - entries[2].x);
+}
+
 // A tempo mark between two time points keeps its relative place between
 // them; a slur start and a text-like marker keep their x; an object at a
 // time point's old place at the very start (old place 0 with none before
@@ -136,11 +166,113 @@ TEST_F(ColumnSpacerTest, OtherObjectsMoveWithTheirNeighboursOrKeepTheirPlace)
     Measure(0)->AddChunk(pSlurStart);
 
     ASSERT_TRUE(Respace());
-    // Each quarter needs u after it, the last 2u: 6400 units a quarter.
-    ASSERT_EQ(Places(quarters), (std::vector<int>{2048, 9472, 16896, 24320}));
-    EXPECT_EQ(pBetween->GetPosition(), 9472 + (16896 - 9472) * 2000 / 8000);
+    // The marks over the first two quarters widen the room after them.
+    const std::vector<int> places = Places(quarters);
+    ASSERT_EQ(places.front(), 2048);
+    EXPECT_EQ(pBetween->GetPosition(), places[1] + (places[2] - places[1]) * 2000 / 8000);
     EXPECT_EQ(pAtStart->GetPosition(), 2048);
     EXPECT_EQ(pSlurStart->GetPosition(), 12000);
+}
+
+// Accidentals stand in the room the time before their note earns: where
+// that room holds them, the notes stand where they would without them (a
+// run of sharps took as much more room as its sharps are wide); where it
+// does not, what it cannot hold widens the gap, half a unit clear of the
+// note before.
+TEST_F(ColumnSpacerTest, AccidentalsStandInTheFreeRoomBeforeTheirNote)
+{
+    struct Case {
+        const char* name;
+        int width;
+    };
+    for (const Case& c : {Case{"wide", kUnit1024Width}, Case{"narrow", kUnit1024Width * 2 / 5}}) {
+        std::vector<std::vector<int>> placesOf;
+        for (const int accidental : {0, 128}) {
+            ScoreGrid grid{1, 1};
+            CTimeSignatureChunk meter(grid.NewId());
+            meter.Set(4, 4, false);
+            grid.System(0)->SetTimeSignature(&meter);
+            grid.System(0)->SetWidth(c.width);
+            std::vector<CVerticalEventChunk*> chords;
+            grid.Transaction()->Begin(44001);
+            for (int x : {1000, 9000, 17000, 25000}) {
+                chords.push_back(grid.Transaction()->InsertVerticalEvent(grid.Measure(0, 0), x));
+                CNoteChunk* pNote =
+                    grid.Transaction()->InsertNote(grid.Transaction()->InsertStem(chords.back(), 0, 4), 0x88004);
+                if (x != 1000)
+                    pNote->SetAccidentalDirect(accidental);
+            }
+            grid.Transaction()->End();
+            CColumnSpacer spacer(grid.System(0), grid.Transaction(), 0, 0, false);
+            grid.Transaction()->Begin(44000);
+            const bool bSpaced = spacer.Run();
+            grid.Transaction()->End();
+            grid.System(0)->SetTimeSignature(nullptr);
+            ASSERT_TRUE(bSpaced) << c.name;
+            placesOf.push_back(Places(chords));
+            if (accidental == 0)
+                continue;
+            const auto& entries = spacer.GetEntries();
+            const long long unit = CColumnSpacer::UnitOf(grid.Measure(0, 0));
+            for (size_t i = 1; i < entries.size(); ++i) {
+                ASSERT_GT(entries[i].absorbable, 0) << c.name;
+                EXPECT_GE(entries[i].x - entries[i - 1].x,
+                          entries[i - 1].right + entries[i].left + unit / 2 - 1)
+                    << c.name << ", chord " << i;
+            }
+        }
+        if (c.width == kUnit1024Width)
+            EXPECT_EQ(placesOf[1], placesOf[0]) << c.name;
+        else
+            EXPECT_NE(placesOf[1], placesOf[0]) << c.name;
+    }
+}
+
+// A metronome mark over the first of four quarters needs more room than
+// the quarters alone give: the quarters' room grows alike until the mark
+// ends before the barline (given the mark's whole width, the marked
+// quarter stood far from the next and the others close together).
+TEST_F(ColumnSpacerTest, AMetronomeMarkSharesTheRoomOfTheQuartersUnderIt)
+{
+    // u = 3413: the quarters alone end some five spaces after the first.
+    System()->SetWidth(kUnit1024Width * 3 / 10);
+    const auto quarters = Rests(0, kQuarterRest, {1000, 9000, 17000, 25000});
+    T()->Begin(44000);
+    CTempoMarkChunk* pTempo = T()->InsertTempoMark(Measure(0), 1000, m_grid.NewId());
+    T()->End();
+    ASSERT_NE(pTempo, nullptr);
+
+    ASSERT_TRUE(Respace());
+    const int space = CColumnSpacer::UnitOf(Measure(0)) * 8 / 9;
+    const std::vector<int> places = Places(quarters);
+    EXPECT_EQ(pTempo->GetPosition(), places[0]);
+    EXPECT_LE(places[0] + kTempoMarkWidth * space, MEASURE_X_END);
+    EXPECT_NEAR(places[2] - places[1], places[1] - places[0], 2);
+    EXPECT_NEAR(places[3] - places[2], places[1] - places[0], 2);
+}
+
+// A 'Ped' over one quarter keeps clear of the '*' over the next: the two
+// quarters under them move apart, and the rest of the measure keeps its
+// quarters evenly spaced.
+TEST_F(ColumnSpacerTest, PedalMarksOfNeighbouringTimePointsStandApart)
+{
+    // The quarters alone stand under three spaces apart.
+    System()->SetWidth(kUnit1024Width * 2 / 5);
+    const auto quarters = Rests(0, kQuarterRest, {1000, 9000, 17000, 25000});
+    T()->Begin(44000);
+    CPedalChunk* pDown = T()->InsertPedalMark(Measure(0), PEDAL_MARK_DOWN, 1000);
+    CPedalChunk* pUp = T()->InsertPedalMark(Measure(0), PEDAL_MARK_UP, 9000);
+    T()->End();
+    ASSERT_NE(pDown, nullptr);
+    ASSERT_NE(pUp, nullptr);
+
+    ASSERT_TRUE(Respace());
+    const int space = CColumnSpacer::UnitOf(Measure(0)) * 8 / 9;
+    const std::vector<int> places = Places(quarters);
+    EXPECT_EQ(pDown->GetPosition(), places[0]);
+    EXPECT_EQ(pUp->GetPosition(), places[1]);
+    EXPECT_GE(pUp->GetPosition() - space / 2, pDown->GetPosition() + 3 * space);
+    EXPECT_NEAR(places[3] - places[2], places[2] - places[1], 2);
 }
 
 TEST_F(ColumnSpacerTest, AMeasureOfOneWholeRestIsCentred)

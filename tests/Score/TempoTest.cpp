@@ -163,9 +163,10 @@ TEST_F(TempoTest, TempoWordsAreLimitedAndFollowTheScoresDefault)
     EXPECT_EQ(high.GetToolId(nullptr), 16562);
     EXPECT_EQ(low.GetWord(), TEMPO_LENTO);
     EXPECT_EQ(low.GetTempo(), 60);
-    EXPECT_EQ(low.GetWidthFactor(), 5);
+    // A space and a half a letter, as the tempo font prints them.
+    EXPECT_EQ(low.GetWidthFactor(), 8);
     low.SetUncommonName("Lento assai");
-    EXPECT_EQ(low.GetWidthFactor(), 11);
+    EXPECT_EQ(low.GetWidthFactor(), 17);
     EXPECT_TRUE(low.HasText());
 
     CTempoSymbolChunk* pATempo = Word(M(0), 1000, TEMPO_A_TEMPO);
@@ -200,7 +201,7 @@ TEST_F(TempoTest, TempoWordsComeBackFromDeletionAndPasteWithTheirTempo)
     EXPECT_EQ(pBack->GetTempo(), 92);
     EXPECT_EQ(pBack->GetUncommonName(), CString("Andante con moto"));
     EXPECT_EQ(pBack->GetPitchPos(), 0x08801000);
-    EXPECT_EQ(pBack->GetWidthFactor(), 16);
+    EXPECT_EQ(pBack->GetWidthFactor(), 24);
 
     // Pasting copies tempo words; metronome and rubato marks stay behind.
     CTempoMarkChunk* pMark = Mark(M(0), 2000, 4, 0, 90);

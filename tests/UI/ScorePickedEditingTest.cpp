@@ -389,11 +389,15 @@ TEST_F(ScorePickedEditingTest, TheClusterToolTakesOneHeadAndTheChordGoesWithItsL
 
 TEST_F(ScorePickedEditingTest, RemovingABarlineAtASystemEndAsksFirstAndCancelRecordsNothing)
 {
-    // The barline that ends the first printed line.
+    // A barline that ends a printed line with music after it (the entries
+    // come in no page order: the piece's opening barline may come first).
     ChunkGraphicEntry* pBarline = nullptr;
-    for (ChunkGraphicEntry* pEntry : PickedEditEntries(m_pScore, TAG_BARLINE))
-        if ((pEntry->entryFlags & 0xC) != 0 && pBarline == nullptr)
+    for (ChunkGraphicEntry* pEntry : PickedEditEntries(m_pScore, TAG_BARLINE)) {
+        const auto* pChunk = dynamic_cast<CBarlineChunk*>(pEntry->chunk);
+        if ((pEntry->entryFlags & ENTRY_LAST_COLUMN) != 0 && pChunk != nullptr && pChunk->GetRightSystem() != nullptr &&
+            pBarline == nullptr)
             pBarline = pEntry;
+    }
     ASSERT_NE(pBarline, nullptr);
     const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
     AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT, UINT) {

@@ -291,15 +291,13 @@ bool CMusicXmlImporter::ReadTempoWords(const CQVXmlElement* pElement, int nPart,
 {
     // The words a tempo symbol knows, by their code 1 .. 9; only the exact
     // text counts.
-    static const char* const kWords[] = {"Lento",  "Largo",  "Adagio",      "Andante", "Allegro",
-                                         "Allegretto", "Presto", "Prestissimo", "a tempo"};
-    const auto found = std::find_if(std::begin(kWords), std::end(kWords),
-                                    [pElement](const char* pszWord) { return pElement->GetText() == pszWord; });
-    if (found == std::end(kWords)) {
+    int nWord = TEMPO_LENTO;
+    while (TempoWordName(nWord) != nullptr && pElement->GetText() != TempoWordName(nWord))
+        ++nWord;
+    if (TempoWordName(nWord) == nullptr) {
         QV_MUSICXML_LOG_ERROR << "MusicXML import: invalid Tempo Symbol word " << pElement->GetText().GetString();
         return false;
     }
-    const int nWord = int(found - std::begin(kWords)) + 1;
     return m_pTransaction->InsertTempoWord(GetEntryMeasure(nPart, nStaff, nMeasure), nWord, PlaceOf(nPosition),
                                            m_pTransaction->NewObjectId())
            != nullptr;

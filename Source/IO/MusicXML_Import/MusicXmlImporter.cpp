@@ -13,7 +13,6 @@
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
-#include "Score/PedalMark.h"
 #include "Score/Rest.h"
 #include "Score/Score.h"
 #include "Score/Slur.h"
@@ -22,7 +21,6 @@
 #include "Score/StemDirection.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
-#include "Score/TempoMark.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
@@ -663,20 +661,16 @@ void CMusicXmlImporter::Finish()
                 ReleaseShortColumn(pSystem, nLongest);
                 // Every column starts at the default width; it takes the
                 // width its music needs: its symbols' room (heads,
-                // accidentals, lyrics, chord names, grace notes, clefs) and
-                // the free room its durations earn. Only ever widened from
-                // the default (and by a quarter more, symbols' room too), a
-                // bar of four quarters stood as wide as one of sixteenths,
-                // whole notes and bar rests far apart: four measures a line
-                // where engravers set eight to twelve.
-                int natural = CColumnSpacer(pSystem, m_pTransaction, 0, pSystem->GetMeasureCount() - 1, false)
-                                  .NaturalWidth(kImportFreeUnitsPerQuarter);
-                // Pedal and tempo marks get no room from the spacing: in a
-                // column narrowed to its notes a pedal's release met the next
-                // press, and a long tempo mark reached past the line's end.
-                if (HoldsUnspacedMarks(pSystem))
-                    natural = std::max(natural, CSystem::kDefaultWidth * 125 / 100);
-                pSystem->SetWidth(natural);
+                // accidentals where the room before them cannot hold them,
+                // lyrics, chord names, grace notes, clefs), the free room its
+                // durations earn, and what tempo and pedal marks need beyond
+                // their notes' room. Only ever widened from the default (and
+                // by a quarter more, symbols' room too), a bar of four
+                // quarters stood as wide as one of sixteenths, whole notes
+                // and bar rests far apart: four measures a line where
+                // engravers set eight to twelve.
+                pSystem->SetWidth(CColumnSpacer(pSystem, m_pTransaction, 0, pSystem->GetMeasureCount() - 1, false)
+                                      .NaturalWidth(kImportFreeUnitsPerQuarter));
                 // The rounding of the fractions may still leave a symbol
                 // without its room: widened until all fit.
                 for (int tries = 0; !pSystem->RespaceUndoable(m_pTransaction) && tries < 8; ++tries)
@@ -741,20 +735,6 @@ void CMusicXmlImporter::Finish()
     m_pScore->CollectPages();
     Step();
     EndRange();
-}
-
-bool CMusicXmlImporter::HoldsUnspacedMarks(const CSystem* pSystem)
-{
-    for (int i = 0; i < pSystem->GetMeasureCount(); ++i) {
-        const CMeasure* pMeasure = pSystem->GetMeasure(i);
-        if (pMeasure == nullptr)
-            continue;
-        for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
-            if (pChunk->GetTag() == TAG_PEDAL_MARK || pChunk->GetTag() == TAG_TEMPO_MARK)
-                return true;
-        }
-    }
-    return false;
 }
 
 void CMusicXmlImporter::ReleaseShortColumn(CSystem* pSystem, int nFullDuration)

@@ -293,8 +293,6 @@ public:
     // measure split in two) plays as written, and is spaced as long as its
     // music lasts.
     void ReleaseShortColumn(CSystem* pSystem, int nFullDuration);
-    // Whether a measure of the column holds pedal or tempo marks.
-    static bool HoldsUnspacedMarks(const CSystem* pSystem);
     // A tuplet that holds another tuplet's notes stands its bracket and
     // number above that tuplet's.
     void StackNestedTuplets();

@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Strings/TextEncoding.h"
 #include "Score/Pagging/MusicFont.h"
+#include "Score/TempoSymbol.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -669,18 +670,17 @@ void CDrawContext::TextTempoChange(int x, int y, int nKind)
 
 void CDrawContext::TextTempoWord(int x, int y, int nKind)
 {
-    static constexpr const char* kWords[] = {"Lento",      "Largo",  "Adagio",      "Andante", "Allegro",
-                                             "Allegretto", "Presto", "Prestissimo", "a tempo"};
-    if (nKind < 1 || nKind > 9)
-        return;
-    SelectFont(FONT_TEMPO);
-    Write(x, y + m_nFontStaffSpace / 2, kUnchanged, kWords[nKind - 1]);
+    if (const char* pszWord = TempoWordName(nKind))
+        TextTempo(x, y, pszWord);
 }
 
+// The word starts at its x, as its box does: written with whatever
+// alignment the glyph before it left, it ended there or stood centred on
+// it, over the metronome mark or the notes before.
 void CDrawContext::TextTempo(int x, int y, const CString& text)
 {
     SelectFont(FONT_TEMPO);
-    Write(x, y + m_nFontStaffSpace / 2, kUnchanged, text);
+    Write(x, y + m_nFontStaffSpace / 2, kBaselineLeft, text);
 }
 
 void CDrawContext::TextOttava(int x, int y, bool bAbove)
