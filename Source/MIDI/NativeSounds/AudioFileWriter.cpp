@@ -15,10 +15,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryFile>
 
-#include <fluidsynth.h>
 
 #include <chrono>
-#include <cstdlib>
 
 namespace qv {
 
@@ -93,24 +91,7 @@ bool CFluidSynthFileWriter::Write(CProgressDlg* pProgress)
         return false;
     const std::string strOutput = m_strOutputPath.GetString();
     CFluidSynthRenderPlayer player(m_strMidiPath.GetString(), GetSoundfontFile());
-    CFluidSynthSettingsManager settings(m_nSettingsProperty);
-    settings.Load();
-    for (const auto& [strName, strValue] : settings.GetSettings()) {
-        switch (player.GetSettingType(strName.c_str())) {
-        case FLUID_NUM_TYPE:
-            player.SetNumSetting(strName.c_str(), std::atof(strValue.c_str()));
-            break;
-        case FLUID_INT_TYPE:
-            player.SetIntSetting(strName.c_str(), std::atoi(strValue.c_str()));
-            break;
-        case FLUID_STR_TYPE:
-            player.SetStringSetting(strName.c_str(), strValue.c_str());
-            break;
-        default:
-            LOG(WARNING) << "FluidSynth setting skipped, FluidSynth does not know it: " << strName;
-            break;
-        }
-    }
+    player.ApplyStoredSettings(m_nSettingsProperty);
     if (!player.StartFileRender(strOutput, "raw")) {
         LOG(WARNING) << "Audio export: FluidSynth does not render " << m_strMidiPath.GetString();
         if (pProgress != nullptr)

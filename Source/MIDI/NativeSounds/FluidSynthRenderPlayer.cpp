@@ -67,6 +67,12 @@ bool CFluidSynthRenderPlayer::SetNumSetting(const char* pszName, double dValue)
            fluid_settings_setnum(m_pSettings.get(), pszName, dValue) != FLUID_FAILED;
 }
 
+void CFluidSynthRenderPlayer::ApplyStoredSettings(PropertyId nSettingsProperty)
+{
+    if (m_pSettings)
+        ApplyFluidSynthSettings(m_pSettings.get(), nSettingsProperty);
+}
+
 int CFluidSynthRenderPlayer::GetSettingType(const char* pszName) const
 {
     return m_pSettings ? fluid_settings_get_type(m_pSettings.get(), pszName) : FLUID_NO_TYPE;

@@ -30,6 +30,8 @@ public:
     bool SetIntSetting(const char* pszName, int nValue);
     bool SetNumSetting(const char* pszName, double dValue);
     int GetSettingType(const char* pszName) const;
+    // The settings stored under the property, as a device takes them.
+    void ApplyStoredSettings(PropertyId nSettingsProperty);
 
     // FALSE while the player plays (no setting changes); otherwise the file
     // renderer for the file name and type ("raw", "wav" ...) and the player
