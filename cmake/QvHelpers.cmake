@@ -190,6 +190,7 @@ function(qv_unity_batches target)
   # The meta-object code the target's headers need is compiled at the end of
   # its last batch: most targets need none, and their own unit of it cost the
   # prefix header's few seconds for an empty file.
+  qv_autogen_where_needed(${target})
   get_target_property(automoc ${target} AUTOMOC)
   if(automoc)
     get_target_property(binary_dir ${target} BINARY_DIR)
@@ -209,6 +210,66 @@ function(qv_unity_batches target)
   target_sources(${target} PRIVATE ${batches})
   set_source_files_properties(${batches} PROPERTIES SKIP_AUTOGEN ON)
   target_compile_options(${target} PRIVATE "SHELL:-iquote ${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# Qt's meta-object and form compilers run for a target only where one of its
+# files asks for them (a Q_OBJECT-style macro, an included moc or form
+# header). Nearly every test program, tool and fuzz target needs neither, and
+# each still had its own generator step of about a second, which waited for
+# every library the program links to be built before the program's units
+# could start. A generated source, a form or a generator expression among the
+# sources keeps the generators on.
+set(QV_AUTOGEN_NEEDED "Q_OBJECT|Q_GADGET|Q_NAMESPACE|[.]moc\"|moc_[A-Za-z0-9_]+[.]cpp|ui_[A-Za-z0-9_]+[.]h")
+
+function(qv_autogen_where_needed target)
+  get_target_property(automoc ${target} AUTOMOC)
+  get_target_property(autouic ${target} AUTOUIC)
+  if(NOT automoc AND NOT autouic)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(scanned no)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\$<|\\.ui$")
+      return()
+    endif()
+    if(NOT source MATCHES "\\.(cpp|cc|cxx|h|hpp)$")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+    get_source_file_property(generated ${path} GENERATED)
+    if(generated OR NOT EXISTS ${path})
+      return()
+    endif()
+    file(STRINGS ${path} found REGEX "${QV_AUTOGEN_NEEDED}" LIMIT_COUNT 1)
+    if(found)
+      return()
+    endif()
+    set(scanned yes)
+  endforeach()
+  # A library of resources alone has the meta-object compiler's (empty) unit
+  # as its only source.
+  if(NOT scanned)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+endfunction()
+
+# The same for every target of a folder and of the folders below it, once
+# all are declared (the targets made outside the helpers above).
+function(qv_autogen_where_needed_below dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      qv_autogen_where_needed(${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    qv_autogen_where_needed_below(${subdir})
+  endforeach()
 endfunction()
 
 # Writes one batch (only when its text changed, so that nothing rebuilds for
@@ -269,4 +330,53 @@ function(qv_test_build_path target macro path)
   target_compile_definitions(${target} PRIVATE "${macro}=QvBuildTreePath(\"${path}\")")
   target_compile_options(${target} PRIVATE
     "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/tests/BuildTreePath.h>")
+endfunction()
+
+# qv_add_benchmark(<name> SOURCES file... [INCLUDES dir...] LIBS lib...)
+#   A program of timings, run by hand (QV_BENCHMARK_PROGRAMS). Otherwise its
+#   sources are only compiled: qv_add_benchmark_check() compiles every
+#   benchmark's files once, together in one unit, unoptimised and without the
+#   sanitizers or debug information, since nothing runs them. Each file's
+#   main() is renamed in that unit, and the file-local names of all
+#   benchmarks must differ.
+function(qv_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  if(QV_BENCHMARK_PROGRAMS)
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    return()
+  endif()
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(path ${source} ABSOLUTE)
+    file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${path})
+    set_property(GLOBAL APPEND PROPERTY QV_BENCHMARK_SOURCES ${path})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QV_BENCHMARK_INCLUDES ${ARG_INCLUDES})
+  set_property(GLOBAL APPEND PROPERTY QV_BENCHMARK_LIBS ${ARG_LIBS})
+endfunction()
+
+function(qv_add_benchmark_check)
+  get_property(sources GLOBAL PROPERTY QV_BENCHMARK_SOURCES)
+  if(NOT sources)
+    return()
+  endif()
+  get_property(includes GLOBAL PROPERTY QV_BENCHMARK_INCLUDES)
+  get_property(libs GLOBAL PROPERTY QV_BENCHMARK_LIBS)
+  list(REMOVE_DUPLICATES sources)
+  list(REMOVE_DUPLICATES libs)
+  set(content)
+  set(count 0)
+  foreach(name IN LISTS sources)
+    string(APPEND content "#define main qv_benchmark_main_${count}\n#include \"${name}\"\n#undef main\n")
+    math(EXPR count "${count} + 1")
+  endforeach()
+  qv_write_unity_batch(${CMAKE_CURRENT_BINARY_DIR}/qv_benchmarks_unity benchmarks "${content}" unit)
+  add_library(qv_benchmarks OBJECT ${unit})
+  set_target_properties(qv_benchmarks PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  # The Google Benchmark package is found in the benchmarks' own folders.
+  find_package(benchmark QUIET)
+  target_link_libraries(qv_benchmarks PRIVATE ${libs})
+  target_include_directories(qv_benchmarks PRIVATE ${includes})
+  target_compile_options(qv_benchmarks PRIVATE -O0 -g0 -fno-sanitize=all "SHELL:-iquote ${CMAKE_SOURCE_DIR}")
 endfunction()

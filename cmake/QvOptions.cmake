@@ -27,6 +27,19 @@ if(QV_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
+# A benchmark built with the sanitizers times the sanitizers: benchmarks are
+# programs, run by hand, where the build is not sanitized. In a sanitized
+# build (the test suite's, CI's) their sources are only compiled, all in one
+# unit (qv_add_benchmark), so that a benchmark that no longer builds still
+# fails there without some twenty more programs to compile and link.
+if(QV_SANITIZE)
+  set(qv_benchmark_programs_default OFF)
+else()
+  set(qv_benchmark_programs_default ON)
+endif()
+option(QV_BENCHMARK_PROGRAMS "Build the benchmarks as programs (else only compile them, as a check)"
+       ${qv_benchmark_programs_default})
+
 # The sanitized programs are large and nearly thirty of them link against the
 # whole score library; lld links them several times faster than GNU ld.
 option(QV_USE_LLD "Link with lld where the compiler can use it" ON)

@@ -49,7 +49,7 @@ private:
     int m_notes = 0;
 };
 
-EditYardstick& TheYardstick()
+EditYardstick& TheEditYardstick()
 {
     static EditYardstick yardstick;
     return yardstick;
@@ -57,7 +57,7 @@ EditYardstick& TheYardstick()
 
 void BM_InsertNote(benchmark::State& state)
 {
-    EditYardstick& yardstick = TheYardstick();
+    EditYardstick& yardstick = TheEditYardstick();
     if (yardstick.Target() == nullptr) {
         state.SkipWithError("no measure 200 in part 8");
         return;
@@ -75,7 +75,7 @@ BENCHMARK(BM_InsertNote)->Unit(benchmark::kMillisecond);
 
 void BM_UndoInsertNote(benchmark::State& state)
 {
-    EditYardstick& yardstick = TheYardstick();
+    EditYardstick& yardstick = TheEditYardstick();
     if (yardstick.Target() == nullptr) {
         state.SkipWithError("no measure 200 in part 8");
         return;
