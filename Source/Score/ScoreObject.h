@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Score/ScoreSyncObject.h"
 
+#include <atomic>
 #include <initializer_list>
 #include <map>
 #include <span>
@@ -21,6 +22,14 @@ namespace qv {
 class CRozReader;
 class CTransaction;
 class CScoreObject;
+
+// The next id of a document's object-id counter. The recognition workers'
+// page builders draw from one document's counter at the same time, so the
+// increment is one atomic step: two of them never get the same id.
+inline DWORD TakeNextObjectId(DWORD* pCounter)
+{
+    return std::atomic_ref<DWORD>(*pCounter).fetch_add(1) + 1;
+}
 
 // A four-character tag as stored: the first character in the most
 // significant byte, so that 'note' reads 6E 6F 74 65 in a file.

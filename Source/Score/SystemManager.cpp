@@ -211,7 +211,7 @@ DWORD* CSystemManager::GetIdCounter() const
 DWORD CSystemManager::NewObjectId()
 {
     DWORD* pCounter = GetIdCounter();
-    return pCounter != nullptr ? ++*pCounter : ++m_nOwnCounter;
+    return pCounter != nullptr ? TakeNextObjectId(pCounter) : ++m_nOwnCounter;
 }
 
 CStaff* CSystemManager::GetStaff(int nIndex) const

@@ -4,6 +4,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
+#include "Score/ScoreObject.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
@@ -150,7 +151,7 @@ void CTransaction::SyncDocumentMidi(const CMultiOperation* pApplied)
 
 DWORD CTransaction::NewObjectId()
 {
-    return ++*m_pIdCounter;
+    return TakeNextObjectId(m_pIdCounter);
 }
 
 CMidiTrackEvent* CTransaction::InsertMidiEventCopy(CMidiMeasure* pMeasure, int nOffset, const CMidiTrackEvent* pSource,

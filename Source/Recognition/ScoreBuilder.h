@@ -1,0 +1,192 @@
+// CScoreBuilder: turns one recognised page into a page score. The page
+// recogniser starts a part, begins the page, builds one measure column per
+// printed system from the staff table, lets the location managers emit the
+// page's symbols through the emitters, and ends the page. Every object the
+// builder creates stands in one open step of the page score's document
+// that keeps no history.
+//
+// Coordinates come in page pixels and go into the score as layout units
+// (1/9144 inch): x * 9144 / dpi. Emitters find their measure through one
+// of four cursors, each selecting a printed system and a stave of the
+// page's StaveMap, and a horizontal place.
+#pragma once
+
+#include "Mac/MacMFC/Strings/CString.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Recognition/PageAnalysis/PageRects.h"
+#include "Recognition/StaveMap.h"
+#include "Score/Pagging/PageTemplates.h"
+#include "Score/SubRecord.h"
+
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+class CBarlineChunk;
+class CClefChunk;
+class CDynaSymbolChunk;
+class CKeySignatureChunk;
+class CMeasure;
+class CNoteChunk;
+class CPart;
+class CRestChunk;
+class CScore;
+class CSlurChunkData;
+class CStemChunk;
+class CSystem;
+class CTextChunk;
+class CTieChunkData;
+class CTimeSignatureChunk;
+class CTransaction;
+struct StaffEntry;
+struct StaffTable;
+
+// Application property: new staves of a part go to the bottom (1) rather
+// than the top (0), so a short system shows the staves on the other side.
+inline constexpr int PROP_PART_LINKING = 524;
+// "Refuse pages over 32,767 pixels": the page's rectangles are 16-bit.
+inline constexpr int kMaxRecognizedPageSide = 32767;
+inline constexpr const char* kPageTooLargeText =
+    "The page is %d x %d pixels; pages larger than 32767 pixels on a side cannot be recognized.";
+// Palette tools an arc became.
+inline constexpr int kToolTie = 16414;
+inline constexpr int kToolLegato = 16436;
+
+// An arc the arc locator found: its two ends (first the left one), its
+// bounding box and whether it bends over its notes (opens downwards).
+struct RecognizedArc {
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+    IntRect box;
+    bool above = false;
+};
+
+class CScoreBuilder {
+public:
+    static constexpr int kCursors = 4;
+    static constexpr int kNextStep = 0x7fff;
+    enum State { STATE_DETACHED = 0, STATE_PART = 1, STATE_PAGE = 2, STATE_SYSTEMS = 3 };
+
+    // Opens the builder's step on the page score's document (no history,
+    // the document's id counter).
+    explicit CScoreBuilder(CScore* pPageScore);
+    ~CScoreBuilder();
+    CScoreBuilder(const CScoreBuilder&) = delete;
+    CScoreBuilder& operator=(const CScoreBuilder&) = delete;
+
+    // ---- life cycle
+    void StartPart();
+    // False, with the message shown and nothing begun, for a page larger
+    // than 32,767 pixels on a side. The image path may be empty (no image
+    // is registered with the part then).
+    bool BeginPage(const CString& strImagePath, int nImagePage, int nWidth, int nHeight, int nDpi);
+    void BuildSystems(const StaffTable& table);
+    void EndPage();
+    void Detach();
+
+    // ---- cursors
+    void ResetCursor(int k);
+    void ResetStave(int k);
+    void CopyCursor(int from, int to);
+    bool StepSystem(int k, int a);
+    bool StepStave(int k, int a);
+    bool SelectStave(int k, int nPageStave);
+    bool SelectStaveBelow(int k, int y);
+    bool SelectStaveAbove(int k, int y);
+    bool SelectStaveAt(int k, int y);
+    bool SelectNearestStave(int k, int y);
+    StaveMapEntry* CurrentStaff(int k) const;
+    StaveMapSystem* CurrentSystem(int k) const;
+    int CurrentStaveIndex(int k) const { return m_staveCursor[k]; }
+    int CurrentPageStave(int k) const;
+    int StaveCount(int k) const;
+    int SystemCount() const;
+
+    // ---- look-ups
+    // x in layout units from the left edge of the cursor's printed system;
+    // *pInside gets the x inside the column returned.
+    CSystem* FindColumn(int k, int x, int* pInside) const;
+    // x in page layout units; the cursor's staff among the column's shown
+    // measures, or null.
+    CMeasure* FindMeasure(int k, int x, int* pInside) const;
+    // The place (0..0x8000 of the usable width) of an x inside the column;
+    // 0 when the measure's indent leaves no usable width.
+    static int XToPosition(const CMeasure* pMeasure, int nInside);
+    bool IsPageSystem(const CMeasure* pMeasure) const;
+    bool IsLastColumn(const CSystem* pColumn) const;
+
+    // ---- emitters (nothing made, null or false, without a place)
+    CBarlineChunk* EmitBarline(int k, int x, int nTolerance);
+    CClefChunk* EmitClef(int k, const IntRect& r, int nCode);
+    CKeySignatureChunk* EmitKeySignature(int k, const IntRect& r, int nKind, int nCount);
+    CTimeSignatureChunk* EmitTimeSignature(int k, const IntRect& r, int nNumerator, int nDenominator);
+    CRestChunk* EmitRest(int k, int x, int nCode, int nDots, const IntRect& r);
+    CStemChunk* EmitChord(int k, int x, int nCode, int nParam, int nStemFlag);
+    CNoteChunk* EmitNote(int nStep, int nHeadCode, int nSide, const IntRect& r);
+    void SetStemLength(int k, CStemChunk* pChord, bool bUp, const IntRect& r);
+    bool EmitArc(int k, const RecognizedArc& arc, bool bSlurAllowed, int* pToolId);
+    CTieChunkData* EmitTie(int k, const RecognizedArc& arc);
+    CSlurChunkData* EmitSlur(int k, const RecognizedArc& arc);
+    CDynaSymbolChunk* EmitDynamic(int k, const IntRect& r, int nKind);
+    CTextChunk* EmitText(int k, const IntRect& r, const CString& strText, int nSizePixels, int nStyleFlag);
+
+    // ---- state and statistics
+    CScore* GetScore() const { return m_pScore; }
+    CPart* GetPart() const { return m_pPart; }
+    int GetState() const { return m_nState; }
+    int GetDpi() const { return m_nDpi; }
+    const CPageTemplate& GetPageTemplate() const { return m_pageTemplate; }
+    const std::vector<CSystem*>& GetPageSystems() const { return m_pageSystems; }
+    StaveMap* GetStaveMap() const { return m_pStaveMap.get(); }
+    CStemChunk* GetLastChord() const { return m_pLastChord; }
+    int GetSystemsBuilt() const { return m_nSystemsBuilt; }
+    int GetPagesEnded() const { return m_nPagesEnded; }
+    // The next id of the document's counter, taken atomically: builders of
+    // several workers draw from one counter at once.
+    DWORD NextId();
+
+    // Pixels to layout units.
+    int ToLayout(int nPixels) const;
+
+private:
+    int AddSystem(const StaffTable& table, int nFirst);
+    void MarkShownMeasures(CSystem* pColumn, int nCount) const;
+    void ComputeStaffSpacing();
+    void SetMeasureFromEntry(CMeasure* pMeasure, const StaffEntry& entry) const;
+    CSubRecord SourceRegion(const IntRect& r) const;
+    // The measure under a page x (pixels) for cursor k.
+    CMeasure* MeasureAtPixel(int k, int x, int* pInside) const;
+    // The cursor's staff: its index among the first column's shown measures.
+    CMeasure* ShownMeasure(CSystem* pColumn, int nStave) const;
+    int FinePos(int k, int y) const;
+    CNoteChunk* FindTieNote(CMeasure* pMeasure, int nInside, int nStavePos) const;
+    bool PartLinking() const;
+
+    CScore* m_pScore;
+    CPart* m_pPart = nullptr;
+    CStemChunk* m_pLastChord = nullptr;
+    DWORD* m_pIdCounter;
+    std::unique_ptr<CTransaction> m_pTransaction;
+    int m_nPageIndex = -1;
+    CPageTemplate m_pageTemplate;
+    int m_nDpi = 300;
+    int m_nPageOrdinal = -1;
+    std::vector<CSystem*> m_pageSystems;
+    std::unique_ptr<StaveMap> m_pStaveMap;
+    int m_systemCursor[kCursors] = {-1, -1, -1, -1};
+    int m_staveCursor[kCursors] = {-1, -1, -1, -1};
+    int m_nState = STATE_DETACHED;
+    int m_nSystemsBuilt = 0;
+    int m_nPagesEnded = 0;
+    int m_nLargestStaves = 0;
+    int m_nLargestCount = 0;
+    int m_nLargestPage = 0;
+    int m_nSmallestStaves = 0x7FFFFFFF;
+    int m_nSmallestCount = 0;
+    int m_nSmallestPage = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,360 @@
+// CScoreBuilder's emitters: each takes one located symbol in page pixels,
+// finds the measure (or column) under it through a cursor and creates the
+// notation objects there. An emitter that finds no place creates nothing.
+#include "Recognition/ScoreBuilder.h"
+
+#include "Score/Barline.h"
+#include "Score/Clef.h"
+#include "Score/DynaSymbol.h"
+#include "Score/ETextStyleMgr.h"
+#include "Score/KeySignature.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+#include "Score/Note.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
+#include "Score/Rest.h"
+#include "Score/Score.h"
+#include "Score/Slur.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/Text.h"
+#include "Score/TextLines.h"
+#include "Score/Tie.h"
+#include "Score/TimeSignature.h"
+#include "Score/VerticalEvent.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+constexpr int kClefPlaced = 0x80;
+constexpr int kHalfPosition = 0x4000;
+constexpr DWORD kOwnStaffBit = 0x80000;
+constexpr int kPointsPerLayoutUnit = 127; // layout units per point
+
+int HalfStaveHeight(const StaveMapSystem* pSystem)
+{
+    const StaveMapEntry* pFirst = pSystem->staves.empty() ? nullptr : pSystem->staves.front();
+    return pFirst != nullptr ? (pFirst->rect.bottom - pFirst->rect.top) / 2 : 0;
+}
+
+int StaveQuarter(const StaveMapEntry* pEntry)
+{
+    return (pEntry->rect.bottom - pEntry->rect.top) / 4;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- barlines
+
+CBarlineChunk* CScoreBuilder::EmitBarline(int k, int x, int nTolerance)
+{
+    const StaveMapSystem* pRecord = CurrentSystem(k);
+    if (pRecord == nullptr)
+        return nullptr;
+    int inside = 0;
+    CSystem* pColumn = FindColumn(k, ToLayout(x), &inside);
+    if (pColumn == nullptr)
+        return nullptr;
+    const int d = ToLayout(HalfStaveHeight(pRecord) * 2) / 2;
+    const int width = pColumn->GetWidth();
+    // The first barline of a system and the last reuse the column's own.
+    if (inside < d)
+        return pColumn->GetLeftBarline();
+    if (width - inside < d || (nTolerance >= 0 && IsLastColumn(pColumn) && width - inside < ToLayout(nTolerance)))
+        return pColumn->GetRightBarline();
+
+    // Any other barline ends a measure: the column splits there.
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    const DWORD barlineId = NextId();
+    const DWORD systemId = NextId();
+    CSystem* pNew = pManager->CreateSystem(systemId, barlineId, pColumn->GetIndex() + 1, true);
+    for (CStaff* pStaff : pManager->GetStaves()) {
+        CMeasure* pOld = pColumn->GetMeasure(pStaff->GetIndex());
+        auto* pMeasure = new CMeasure(NextId());
+        pMeasure->AttachToStaff(pNew, pStaff);
+        if (pOld == nullptr)
+            continue;
+        pMeasure->SetParam(CMeasure::PARAM_SPACE_ABOVE, pOld->GetSpaceAbove());
+        pMeasure->SetParam(CMeasure::PARAM_SPACE_BELOW, pOld->GetSpaceBelow());
+        pMeasure->SetParam(CMeasure::PARAM_STAFF_SPACE, pOld->GetStaffSpace());
+        pMeasure->SetLineCount(pOld->GetLineCount());
+        const int* region = pOld->GetRecogRect();
+        const int split = region[0] + inside * (region[2] - region[0]) / std::max(1, width);
+        pMeasure->SetRecogRect(pOld->GetRecogPage(), split, region[1], region[2], region[3]);
+        pOld->SetRecogRect(pOld->GetRecogPage(), region[0], region[1], split, region[3]);
+    }
+    pNew->SetWidth(std::max(1, width - inside));
+    pColumn->SetWidth(std::max(1, inside));
+    MarkShownMeasures(pNew, StaveCount(k));
+    return pNew->GetLeftBarline();
+}
+
+// ------------------------------------------------- clefs, keys and times
+
+CClefChunk* CScoreBuilder::EmitClef(int k, const IntRect& r, int nCode)
+{
+    int inside = 0;
+    CMeasure* pMeasure = MeasureAtPixel(k, r.left, &inside);
+    if (pMeasure == nullptr)
+        return nullptr;
+    const int position = std::max(0, XToPosition(pMeasure, inside));
+    if (pMeasure->IsOnSpecialStaff() && position > kHalfPosition)
+        nCode |= kClefPlaced;
+    int place = 0;
+    if ((nCode & kClefPlaced) != 0)
+        place = position;
+    else
+        pMeasure->SetContentLeft(std::max(pMeasure->GetContentLeft(), inside + ToLayout(r.right - r.left)));
+    CClefChunk* pClef = m_pTransaction->InsertClef(pMeasure, place, NextId());
+    if (pClef != nullptr)
+        pClef->SetType(nCode & ~kClefPlaced);
+    return pClef;
+}
+
+CKeySignatureChunk* CScoreBuilder::EmitKeySignature(int k, const IntRect& r, int nKind, int nCount)
+{
+    const int h = (r.left + r.right) / 2;
+    int inside = 0;
+    CMeasure* pMeasure = MeasureAtPixel(k, h, &inside);
+    if (pMeasure == nullptr)
+        return nullptr;
+    CKeySignatureChunk* pKey = m_pTransaction->InsertKeySignature(NextId(), pMeasure);
+    if (pKey != nullptr)
+        pKey->Set(nCount, nKind, false);
+    pMeasure->SetContentLeft(std::max(pMeasure->GetContentLeft(), inside + ToLayout(r.right) - ToLayout(h)));
+    return pKey;
+}
+
+CTimeSignatureChunk* CScoreBuilder::EmitTimeSignature(int k, const IntRect& r, int nNumerator, int nDenominator)
+{
+    const StaveMapSystem* pRecord = CurrentSystem(k);
+    if (pRecord == nullptr || pRecord->staves.empty())
+        return nullptr;
+    const StaveMapEntry* pFirst = pRecord->staves.front();
+    // A time signature hard at the system's end is the courtesy one of
+    // the next line.
+    if (r.right + (pFirst->rect.bottom - pFirst->rect.top) / 4 > pRecord->rect.right)
+        return nullptr;
+    int inside = 0;
+    CSystem* pColumn = FindColumn(k, ToLayout(r.right - pRecord->rect.left), &inside);
+    if (pColumn == nullptr)
+        return nullptr;
+    CTimeSignatureChunk* pTime = m_pTransaction->InsertTimeSignature(pColumn, NextId());
+    if (pTime == nullptr)
+        return nullptr;
+    if (nNumerator == 0)
+        pTime->Set(nDenominator, 0, true);
+    else
+        pTime->Set(nNumerator, nDenominator, true);
+    for (int i = 0; i < pColumn->GetMeasureCount(); ++i) {
+        if (CMeasure* pMeasure = pColumn->GetMeasure(i)) {
+            pMeasure->SetSavedContentLeft(pMeasure->GetContentLeft());
+            pMeasure->SetContentLeft(std::max(pMeasure->GetContentLeft(), inside));
+        }
+    }
+    return pTime;
+}
+
+// ------------------------------------------------------- rests and chords
+
+CRestChunk* CScoreBuilder::EmitRest(int k, int x, int nCode, int nDots, const IntRect& r)
+{
+    const StaveMapEntry* pEntry = CurrentStaff(k);
+    int inside = 0;
+    CMeasure* pMeasure = MeasureAtPixel(k, x, &inside);
+    if (pEntry == nullptr || pMeasure == nullptr)
+        return nullptr;
+    const int y = nCode <= 3 ? r.bottom : (r.top + r.bottom) / 2;
+    int p = (pEntry->YToStavePos(y) + 119) >> 8;
+    if (p >= 0x8003 && p <= 0x8005)
+        p = 0x8004;
+    // A rest far off the stave belongs to no staff of this measure.
+    const int lines = pMeasure->GetLineCount();
+    if (p - (0x8003 + lines) > 20 || (0x8005 - lines) - p > 20)
+        return nullptr;
+    CVerticalEventChunk* pEvent =
+        m_pTransaction->InsertVerticalEvent(pMeasure, std::max(0, XToPosition(pMeasure, inside)));
+    CRestChunk* pRest = pEvent != nullptr ? m_pTransaction->InsertRest(pEvent, 0, nCode) : nullptr;
+    if (pRest == nullptr)
+        return nullptr;
+    pRest->SetDots(nDots);
+    int stored = p;
+    if (nCode > 3) {
+        if (p < 0x8002)
+            stored = p - 1;
+        else if (p > 0x8006)
+            stored = p + 1;
+    }
+    pRest->SetBasePitch(DWORD(stored) | kOwnStaffBit);
+    pRest->SetRecogRect(SourceRegion(r));
+    return pRest;
+}
+
+CStemChunk* CScoreBuilder::EmitChord(int k, int x, int nCode, int /*nParam*/, int nStemFlag)
+{
+    int inside = 0;
+    CMeasure* pMeasure = MeasureAtPixel(k, x, &inside);
+    if (pMeasure == nullptr)
+        return nullptr;
+    inside += nStemFlag == 0 ? 1 : -1;
+    CVerticalEventChunk* pEvent =
+        m_pTransaction->InsertVerticalEvent(pMeasure, std::max(0, XToPosition(pMeasure, inside)));
+    CStemChunk* pChord = pEvent != nullptr ? m_pTransaction->InsertStem(pEvent, 0, nCode) : nullptr;
+    if (pChord != nullptr)
+        m_pLastChord = pChord;
+    return pChord;
+}
+
+CNoteChunk* CScoreBuilder::EmitNote(int nStep, int nHeadCode, int nSide, const IntRect& r)
+{
+    if (m_pLastChord == nullptr)
+        return nullptr;
+    const int head = nHeadCode == 8 || nHeadCode == 32 || nHeadCode == 48 || nHeadCode == 128 || nHeadCode == 192
+                         ? nHeadCode
+                         : 0;
+    DWORD word = DWORD(nStep + 0x7F80);
+    word |= nSide < 0 ? 0x200000 : nSide == 0 ? kOwnStaffBit : 0x10000;
+    CNoteChunk* pNote = m_pTransaction->InsertNote(m_pLastChord, word);
+    if (pNote == nullptr)
+        return nullptr;
+    if (head != 0)
+        pNote->SetHeadKindUndoable(m_pTransaction.get(), head);
+    pNote->SetRecogRect(SourceRegion(r));
+    return pNote;
+}
+
+// ---------------------------------------------------------- ties and slurs
+
+CNoteChunk* CScoreBuilder::FindTieNote(CMeasure* pMeasure, int nInside, int nStavePos) const
+{
+    // The chord nearest the arc's end, and of its notes the one nearest
+    // the end's height.
+    const int position = XToPosition(pMeasure, nInside);
+    CStemChunk* pChord = nullptr;
+    int best = 0x7FFFFFFF;
+    for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk);
+        if (pEvent == nullptr)
+            continue;
+        auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0));
+        const int distance = std::abs(pEvent->GetPosition() - position);
+        if (pStem != nullptr && !pStem->GetNotes().empty() && distance < best) {
+            best = distance;
+            pChord = pStem;
+        }
+    }
+    if (pChord == nullptr)
+        return nullptr;
+    const int step = nStavePos >> 8;
+    CNoteChunk* pNote = nullptr;
+    int nearest = 0x7FFFFFFF;
+    for (CNoteChunk* pCandidate : pChord->GetNotes()) {
+        const int distance = std::abs(int(pCandidate->GetPitchWord() & 0xFFFF) - step);
+        if (distance < nearest) {
+            nearest = distance;
+            pNote = pCandidate;
+        }
+    }
+    return pNote;
+}
+
+CTieChunkData* CScoreBuilder::EmitTie(int k, const RecognizedArc& arc)
+{
+    const StaveMapEntry* pEntry = CurrentStaff(k);
+    if (pEntry == nullptr)
+        return nullptr;
+    const int q = StaveQuarter(pEntry);
+    if (std::abs(arc.y1 - arc.y2) > 3 * q || arc.box.bottom - arc.box.top > 5 * q)
+        return nullptr;
+    int startInside = 0;
+    int endInside = 0;
+    CMeasure* pStartMeasure = MeasureAtPixel(k, arc.x1, &startInside);
+    CMeasure* pEndMeasure = MeasureAtPixel(k, arc.x2, &endInside);
+    CNoteChunk* pStart =
+        pStartMeasure != nullptr ? FindTieNote(pStartMeasure, startInside, pEntry->YToStavePos(arc.y1)) : nullptr;
+    CNoteChunk* pEnd =
+        pEndMeasure != nullptr ? FindTieNote(pEndMeasure, endInside, pEntry->YToStavePos(arc.y2)) : nullptr;
+    if (pStart == nullptr || pEnd == nullptr || pStart == pEnd || pStart->GetPitchWord() != pEnd->GetPitchWord())
+        return nullptr;
+    return pStart->CreateTieUndoable(m_pTransaction.get(), pEnd, false, !arc.above);
+}
+
+CSlurChunkData* CScoreBuilder::EmitSlur(int k, const RecognizedArc& arc)
+{
+    const StaveMapEntry* pEntry = CurrentStaff(k);
+    if (pEntry == nullptr)
+        return nullptr;
+    const int q = StaveQuarter(pEntry);
+    int startInside = 0;
+    int endInside = 0;
+    CMeasure* pStartMeasure = MeasureAtPixel(k, arc.x1 - q, &startInside);
+    CMeasure* pEndMeasure = MeasureAtPixel(k, arc.x2 + q / 4, &endInside);
+    if (pStartMeasure == nullptr || pEndMeasure == nullptr)
+        return nullptr;
+    CSlurChunkData* pSlur = CreateSlurUndoable(m_pTransaction.get(), pStartMeasure,
+                                               std::max(0, XToPosition(pStartMeasure, startInside)), pEndMeasure,
+                                               std::max(0, XToPosition(pEndMeasure, endInside)));
+    if (pSlur != nullptr)
+        pSlur->SetCurveSideUndoable(m_pTransaction.get(), arc.above);
+    return pSlur;
+}
+
+bool CScoreBuilder::EmitArc(int k, const RecognizedArc& arc, bool bSlurAllowed, int* pToolId)
+{
+    if (EmitTie(k, arc) != nullptr) {
+        *pToolId = kToolTie;
+        return true;
+    }
+    if (!bSlurAllowed)
+        return false;
+    EmitSlur(k, arc);
+    *pToolId = kToolLegato;
+    return true;
+}
+
+// ------------------------------------------------------- marks and texts
+
+CDynaSymbolChunk* CScoreBuilder::EmitDynamic(int k, const IntRect& r, int nKind)
+{
+    int inside = 0;
+    CMeasure* pMeasure = MeasureAtPixel(k, r.left, &inside);
+    if (pMeasure == nullptr)
+        return nullptr;
+    CDynaSymbolChunk* pMark =
+        m_pTransaction->InsertDynamicsSymbol(pMeasure, nKind, std::max(0, XToPosition(pMeasure, inside)));
+    if (pMark != nullptr)
+        pMark->SetPitchPosUndoable(m_pTransaction.get(), FinePos(k, (r.top + r.bottom) / 2));
+    return pMark;
+}
+
+CTextChunk* CScoreBuilder::EmitText(int k, const IntRect& r, const CString& strText, int nSizePixels,
+                                    int nStyleFlag)
+{
+    // The text reader spells a flat as '%'.
+    CString text = strText;
+    text.Replace("%", "b");
+    int inside = 0;
+    CMeasure* pMeasure = MeasureAtPixel(k, r.left, &inside);
+    if (pMeasure == nullptr)
+        return nullptr;
+    const int points = ToLayout(nSizePixels) / kPointsPerLayoutUnit;
+    CETextStyleMgr& styles = m_pScore->GetTextStyles();
+    int style = styles.FindRecognitionStyle(points, nStyleFlag != 0);
+    if (style < 0)
+        style = styles.AddRecognitionStyle(points, nStyleFlag != 0);
+    CTextChunk* pText = m_pTransaction->InsertText(pMeasure, std::max(0, XToPosition(pMeasure, inside)));
+    if (pText == nullptr)
+        return nullptr;
+    pText->SetTextData(CTextLines(text, style));
+    pText->SetPitchPosUndoable(m_pTransaction.get(), FinePos(k, r.top));
+    return pText;
+}
+
+} // namespace qv
