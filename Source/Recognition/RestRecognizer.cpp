@@ -1,0 +1,236 @@
+#include "Recognition/RestRecognizer.h"
+
+#include "Recognition/Glyphon/Glyphon.h"
+#include "Recognition/PageAnalysis/RunImage.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+// Network classes of the rest network.
+constexpr int kNetQuarter = 114;
+constexpr int kNetEighth = 115;
+constexpr int kNetSixteenth = 116;
+constexpr int kNetThirtySecond = 117;
+constexpr int kNetBlock = 194;
+constexpr int kNetQuarterAlt = 195;
+constexpr int kNetQuarterTop = 197;
+constexpr int kNetQuarterBottom = 198;
+constexpr int kNetEighthAlt1 = 199;
+constexpr int kNetEighthAlt2 = 200;
+// Symbol codes of whole and half rests.
+constexpr int kSymbolWhole = 112;
+constexpr int kSymbolHalf = 113;
+
+} // namespace
+
+RestRecognizer::RestRecognizer(const CRunImage* pRuns, const StaffTable* pTable, glyphon::Glyphon* pEngine)
+    : m_pRuns(pRuns), m_pTable(pTable), m_pEngine(pEngine)
+{
+}
+
+bool RestRecognizer::SelectStave(int nStaff)
+{
+    if (nStaff < 0 || nStaff >= kMaxStaves)
+        return false;
+    m_entry = m_pTable->entries[nStaff];
+    return true;
+}
+
+void RestRecognizer::LinesAt(int x, StaveBreakpoint* pLines) const
+{
+    pLines->x = x;
+    StaffEntryLinesAtX(*pLines, m_entry);
+}
+
+int RestRecognizer::ExtraLineDistance() const
+{
+    return m_entry.breakpoints[0].lineCount < 4 ? m_entry.lineSpacing : 0;
+}
+
+bool RestRecognizer::InsidePage(const IntRect& r) const
+{
+    return r.left >= 0 && r.top >= 0 && r.right <= m_pRuns->Width() && r.bottom <= m_pRuns->Height() &&
+           r.left < r.right && r.top < r.bottom;
+}
+
+int RestRecognizer::BlackCount(int left, int top, int right, int bottom) const
+{
+    int total = 0;
+    for (int y = std::max(0, top); y < std::min(bottom, m_pRuns->Height()); ++y) {
+        if (const int16_t* pRecord = m_pRuns->RowRecord(y))
+            total += CRunImage::CountBlackInSpan(pRecord, std::max(0, left), std::min(right, m_pRuns->Width()));
+    }
+    return total;
+}
+
+void RestRecognizer::ExtendThinBlock(IntRect* pRect) const
+{
+    // A thin bar (a whole or half rest between ledger lines) whose
+    // candidate stops short is followed to the right while the strips
+    // beyond hold about as much ink as the bar.
+    const int t = m_entry.lineThickness;
+    const int width = pRect->Width();
+    const int height = pRect->Height();
+    StaveBreakpoint lines;
+    LinesAt((pRect->left + pRect->right) / 2, &lines);
+    const int count = std::max(1, int(lines.lineCount));
+    const int staffHeight = lines.lineY[count - 1] - lines.lineY[0] + 1;
+    if (height < (2 * t + 3) / 6 || height > (3 * t + 1) / 2 || width < 3 || width > staffHeight)
+        return;
+    int sum = 0;
+    for (int x = pRect->left; x < pRect->left + width - 2; ++x)
+        sum += BlackCount(x, pRect->top, x + 3, pRect->bottom);
+    const int mean = sum / std::max(1, width - 2);
+    if (mean <= 0)
+        return;
+    const int reach = (3 * t + 1) / 2;
+    for (int x = pRect->left + width - 2; x < pRect->left + width - 2 + reach; ++x) {
+        const int ratio = BlackCount(x, pRect->top, x + 3, pRect->bottom) * 1000 / mean;
+        if (ratio < 800 || ratio > 1200)
+            break;
+        pRect->right = x + 3;
+    }
+}
+
+IntRect RestRecognizer::ClassifyWithNet(const IntRect& candidate, int nStaff, int* pSymbolCode, int* pDuration)
+{
+    *pSymbolCode = 0;
+    *pDuration = kNoRestCode;
+    if (!InsidePage(candidate) || !SelectStave(nStaff))
+        return {};
+    IntRect block = candidate;
+    ExtendThinBlock(&block);
+
+    StaveBreakpoint lines;
+    LinesAt((block.left + block.right) / 2, &lines);
+    const int count = std::max(1, int(lines.lineCount));
+    const int s = m_entry.lineSpacing;
+    const int staffHeight = lines.lineY[count - 1] - lines.lineY[0] + 1;
+    const int d = (s + 1) / 2;
+    const int extra = ExtraLineDistance();
+    if (block.Width() < d || block.Width() > staffHeight || block.Height() < (2 * s + 3) / 6 ||
+        block.Height() > staffHeight)
+        return {};
+    const int bandTop = lines.lineY[0] - d - extra;
+    const int bandBottom = lines.lineY[count - 1] + d + extra;
+    if (block.bottom <= bandTop || block.top >= bandBottom)
+        return {};
+    const IntRect window{(block.left + block.right - staffHeight) / 2, (block.top + block.bottom - staffHeight) / 2,
+                         0, 0};
+    const IntRect square{window.left, window.top, window.left + staffHeight, window.top + staffHeight};
+    if (!InsidePage(square) || m_pEngine == nullptr)
+        return {};
+
+    *pSymbolCode = int(m_pEngine->ClassifyRest({square.left, square.top, staffHeight, staffHeight}).code);
+    *pDuration = MapNetCode(&block, pSymbolCode);
+    return *pDuration == kNoRestCode ? IntRect{} : block;
+}
+
+int RestRecognizer::MapNetCode(IntRect* pRect, int* pSymbolCode)
+{
+    const int s = m_entry.lineSpacing;
+    switch (*pSymbolCode) {
+    case kNetEighth:
+    case kNetEighthAlt1:
+    case kNetEighthAlt2:
+        return 5;
+    case kNetSixteenth:
+        return 6;
+    case kNetThirtySecond:
+        return 7;
+    case kNetQuarter:
+    case kNetQuarterAlt:
+        return 4;
+    case kNetQuarterTop:
+    case kNetQuarterBottom: {
+        // A piece of a quarter rest: the whole sign is two and a quarter
+        // spaces tall.
+        const int h = (9 * s + 2) / 4;
+        if (pRect->Height() < h) {
+            IntRect whole = *pRect;
+            if (*pSymbolCode == kNetQuarterTop)
+                whole.bottom = whole.top + h;
+            else
+                whole.top = whole.bottom - h;
+            if (InsidePage(whole)) {
+                *pRect = whole;
+                *pSymbolCode = kNetQuarter;
+            }
+        }
+        return 4;
+    }
+    case kNetBlock: {
+        StaveBreakpoint lines;
+        LinesAt((pRect->left + pRect->right) / 2, &lines);
+        const int count = std::max(1, int(lines.lineCount));
+        const int g = ExtraLineDistance();
+        const int top = lines.lineY[0] - g;
+        const int bottom = lines.lineY[count - 1] + g;
+        const int m = (pRect->top + pRect->bottom) / 2;
+        int code = 2;
+        if (top < m && m < bottom) {
+            const int above = GapInk(*pRect, true);
+            const int below = GapInk(*pRect, false);
+            if (above != -1 || below != -1)
+                code = above < below ? 3 : 2;
+        } else {
+            code = std::abs(pRect->bottom - 1 - top) < 2 * s ? 3 : 2;
+        }
+        *pSymbolCode = code == 2 ? kSymbolWhole : kSymbolHalf;
+        return code;
+    }
+    default:
+        return kNoRestCode;
+    }
+}
+
+int RestRecognizer::GapInk(const IntRect& block, bool bAbove)
+{
+    StaveBreakpoint lines;
+    const int centre = (block.left + block.right) / 2;
+    LinesAt(centre, &lines);
+    if (lines.lineCount != 5)
+        return -1;
+    const int m = (block.top + block.bottom) / 2;
+    int space = -1;
+    for (int i = 0; i < 4; ++i) {
+        if (lines.lineY[i] < m && m < lines.lineY[i + 1])
+            space = i;
+    }
+    if (space < 0)
+        return -1;
+    const int s = m_entry.lineSpacing;
+    const int q = (s + 2) / 4;
+    const int left = centre - 2 * s + 1;
+    const int right = left + 4 * s;
+    const int from = bAbove ? lines.lineY[space] - q : m + 1;
+    const int to = bAbove ? m : lines.lineY[space + 1] + q;
+    if (from < 0 || to + 2 > m_pRuns->Height() || left < 0 || right > m_pRuns->Width() || to - from > 1000)
+        return -1;
+    // The stave line is the darkest strip of the zone; the gap between it
+    // and the block is where the strips are emptiest.
+    int v = from;
+    int darkest = -1;
+    for (int y = from; y <= to; ++y) {
+        const int ink = BlackCount(left, y, right, y + 2);
+        if (ink > darkest) {
+            darkest = ink;
+            v = y;
+        }
+    }
+    int emptiest = -1;
+    const int a = std::min(v, m);
+    const int b = std::max(v, m);
+    for (int y = a; y <= b; ++y) {
+        const int ink = BlackCount(left, y, right, y + 2);
+        if (emptiest < 0 || ink < emptiest)
+            emptiest = ink;
+    }
+    return emptiest;
+}
+
+} // namespace qv

@@ -1,0 +1,62 @@
+// RestRecognizer: decides whether a black block near a staff, left over
+// once the other symbols of a page were located, is a rest and of which
+// duration. This part is the network fallback: the block, widened when it
+// is a thin bar cut short, is classified in a square window as tall as the
+// staff by the symbol engine's rest network, and the network's class is
+// turned into a duration code (2 whole, 3 half, 4 quarter, 5 eighth,
+// 6 sixteenth, 7 thirty-second).
+#pragma once
+
+#include "Recognition/PageAnalysis/PageRects.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
+
+namespace glyphon {
+class Glyphon;
+}
+
+namespace qv {
+
+class CRunImage;
+
+// The network's class left no rest.
+inline constexpr int kNoRestCode = 15;
+
+class RestRecognizer {
+public:
+    // Borrows the page's run image, staff table and symbol engine (the
+    // engine holds the same page and its networks).
+    RestRecognizer(const CRunImage* pRuns, const StaffTable* pTable, glyphon::Glyphon* pEngine);
+
+    // Takes the staff's entry; false for a staff index beyond the table.
+    bool SelectStave(int nStaff);
+
+    // The block's rectangle with the symbol code and duration when the
+    // network sees a rest there; an empty rectangle otherwise (also when
+    // the network is not loaded).
+    IntRect ClassifyWithNet(const IntRect& candidate, int nStaff, int* pSymbolCode, int* pDuration);
+
+    // The duration of a network class; 15 for no rest. Rest blocks (194)
+    // are told apart into whole and half rests by where they stand, and
+    // short quarter-rest pieces (197, 198) are given a quarter rest's
+    // height; both may change the rectangle and the symbol code.
+    int MapNetCode(IntRect* pRect, int* pSymbolCode);
+
+    // The emptiest 2-row strip between the block's middle row m and the
+    // stave line above it (bAbove) or below it; -1 without a five-line
+    // staff or when the zone leaves the page.
+    int GapInk(const IntRect& block, bool bAbove);
+
+private:
+    void LinesAt(int x, StaveBreakpoint* pLines) const;
+    int BlackCount(int left, int top, int right, int bottom) const;
+    void ExtendThinBlock(IntRect* pRect) const;
+    bool InsidePage(const IntRect& r) const;
+    int ExtraLineDistance() const;
+
+    const CRunImage* m_pRuns;
+    const StaffTable* m_pTable;
+    glyphon::Glyphon* m_pEngine;
+    StaffEntry m_entry;
+};
+
+} // namespace qv
