@@ -211,12 +211,21 @@ std::vector<CBarlinePass::Stroke> CBarlinePass::FindStrokePairs(const int16_t* p
     return strokes;
 }
 
-int CBarlinePass::IsBraceCurve(const int16_t* curve, int h, bool gap) const
+int CBarlinePass::IsBraceCurve(const int16_t* curve, int h, bool gap, bool endsBeside) const
 {
     float slope = 0, intercept = 0, lineError = 0;
     const int n = FitLineToProfile(curve, h, unit_, slope, intercept, lineError);
     const float lowSlope = gap ? -0.5f : -0.55f;
-    if (n > h / 4 && slope > lowSlope && slope < -0.1f) {
+    // Across a gap several times a brace's width its middle stands nearly
+    // upright, so its columns thin out more slowly than the fixed limit asks;
+    // where both staves show a brace end beside them, a curve that falls
+    // steadily to nothing within the gap is the brace's all the same: no
+    // column runs through the whole gap (a bracket's or the opening line's
+    // do) and it loses at least half its width on the way, more than a
+    // scan's ragged edge takes from a line.
+    const float fall = -slope * float(n);
+    const bool fallsAway = gap && endsBeside && n < h && 2 * fall >= intercept && fall >= float(unit_);
+    if (n > h / 4 && slope > lowSlope && (slope < -0.1f || fallsAway)) {
         const float e1 = std::abs(intercept - float(curve[1]));
         if ((e1 < 4 && lineError < 4) || e1 + lineError < 8)
             return 1;
@@ -228,7 +237,8 @@ int CBarlinePass::IsBraceCurve(const int16_t* curve, int h, bool gap) const
            c < highC;
 }
 
-bool CBarlinePass::FindBraceEnd(const ShortRect& window, int16_t* profile, std::vector<Stroke>& strokes, bool gap)
+bool CBarlinePass::FindBraceEnd(const ShortRect& window, int16_t* profile, std::vector<Stroke>& strokes, bool gap,
+                                bool endsBeside)
 {
     const int h = window.bottom - window.top;
     if (h <= 0 || h > kBarProfileColumns)
@@ -240,13 +250,16 @@ bool CBarlinePass::FindBraceEnd(const ShortRect& window, int16_t* profile, std::
     // and no bracket.
     for (std::size_t k = strokes.size(); k-- > 0;) {
         CountColumnsReaching(window, strokes[k].left, strokes[k].right, profile, curve);
-        if (IsBraceCurve(curve, h, gap)) {
+        if (IsBraceCurve(curve, h, gap, endsBeside)) {
             if (gap)
                 strokes.erase(strokes.begin() + std::ptrdiff_t(k));
             return true;
         }
     }
-    if (gap && strokes.empty())
+    // Without a stroke through the gap it holds no brace, unless both staves
+    // show a brace end beside them: a scan's break in the opening line then
+    // leaves the brace's middle to be looked for at a quarter of the height.
+    if (gap && strokes.empty() && !endsBeside)
         return false;
     // A brace's thin tip may not reach that far: look again left of those
     // strokes at a quarter of the height and judge what is found there alone.
@@ -261,7 +274,7 @@ bool CBarlinePass::FindBraceEnd(const ShortRect& window, int16_t* profile, std::
     if (right <= left)
         return false;
     CountColumnsReaching(window, left, right, profile, curve);
-    return IsBraceCurve(curve, h, gap) != 0;
+    return IsBraceCurve(curve, h, gap, endsBeside) != 0;
 }
 
 void CBarlinePass::FindStaffBrackets()
@@ -311,7 +324,8 @@ void CBarlinePass::FindStaffBrackets()
         strokes = FindStrokePairs(p, gap, gh - (gh + 4) / 8, gap.right - 1);
         if (!strokes.empty() && strokes.back().touchesLeftEdge)
             strokes.pop_back();
-        gapCurve[std::size_t(s)] = FindBraceEnd(gap, p, strokes, true);
+        gapCurve[std::size_t(s)] =
+            FindBraceEnd(gap, p, strokes, true, staffCurve[std::size_t(s - 1)] && staffCurve[std::size_t(s)]);
     }
 
     for (int s = 1; s < count; ++s) {

@@ -167,8 +167,9 @@ public:
         bool touchesLeftEdge = false;
     };
     // 1 when a stroke's level curve (columns reaching each height) has the
-    // shape of a brace end: beside a staff or, with gap set, between staves.
-    int IsBraceCurve(const int16_t* curve, int height, bool gap) const;
+    // shape of a brace end: beside a staff or, with gap set, between staves;
+    // endsBeside says both staves show a brace end beside them.
+    int IsBraceCurve(const int16_t* curve, int height, bool gap, bool endsBeside = false) const;
     // From startColumn leftwards (a page column inside the window).
     static std::vector<Stroke> FindStrokePairs(const int16_t* profile, const ShortRect& window, int level,
                                                int startColumn);
@@ -214,7 +215,8 @@ private:
     // Whether the strokes of a window's column profile (rightmost first)
     // hold a brace end: beside a staff or, with gap set, between two staves,
     // where the stroke found to be the brace's leaves the list.
-    bool FindBraceEnd(const ShortRect& window, int16_t* profile, std::vector<Stroke>& strokes, bool gap);
+    bool FindBraceEnd(const ShortRect& window, int16_t* profile, std::vector<Stroke>& strokes, bool gap,
+                      bool endsBeside = false);
 
     int Classify(const SegmentContext& seg, int margin, BarlineCell& cell, const BarlineCell* previous, bool system,
                  bool endAbove, bool endBelow);

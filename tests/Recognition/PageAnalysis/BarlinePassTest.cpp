@@ -311,11 +311,21 @@ TEST(BarlinePass, SystemsAndBrackets)
 
 // A brace from y0 to y1 whose tips end at column right - 1: its middle line
 // bends left by bend pixels to the point between the staves, and it is
-// thickest halfway along each arm.
+// thickest halfway along each arm. A brace taller than 283 rows keeps the
+// tips of a 283-row one over its first and last 100 rows and stretches its
+// middle over the rest, as engravers draw it across a wide gap.
 void DrawBrace(TestPage& page, int right, int y0, int y1, int bend, int thickness)
 {
+    constexpr double kRows = 283, kTip = 100;
+    const double rows = y1 - y0;
     for (int y = y0; y < y1; ++y) {
-        const double u = double(y - y0) / double(y1 - y0);
+        const double t = y - y0;
+        double u = t / rows;
+        if (rows > kRows)
+            u = t < kTip ? t / kRows
+                : rows - t < kTip
+                    ? 1 - (rows - t) / kRows
+                    : (kTip + (t - kTip) * (kRows - 2 * kTip) / (rows - 2 * kTip)) / kRows;
         const double d = std::abs(2 * u - 1); // 1 at the tips, 0 at the point
         const double centre = right - 2 - bend * (1 - d) * (1 - d);
         const double half = 0.5 + thickness * std::sin(3.14159265 * d) / 2;
@@ -327,17 +337,27 @@ TEST(BarlinePass, BracesNeedTheirCurveBesideBothStavesAndBetweenThem)
 {
     struct Case {
         std::string name;
-        int y0, y1; // the brace's rows
+        int lowerTop;  // the lower staff's top line
+        int y0, y1;    // the brace's rows
+        int lineBreak; // rows the opening line lacks halfway between the staves
         int32_t upper, lower;
     } cases[] = {
-        {"a brace over both staves", kTop, kTop + 283, kJoinsStaffBelow, kJoinsStaffAbove},
-        {"a curve beside the upper staff alone", kTop, kTop + 83, 0, 0},
+        {"a brace over both staves", kTop + 200, kTop, kTop + 283, 0, kJoinsStaffBelow, kJoinsStaffAbove},
+        {"a curve beside the upper staff alone", kTop + 200, kTop, kTop + 83, 0, 0, 0},
+        // Its middle stands nearly upright across a gap four staff heights
+        // wide and thins out slowly; its stroke there is no bracket either.
+        {"a brace across a wide gap", kTop + 420, kTop, kTop + 503, 0, kJoinsStaffBelow, kJoinsStaffAbove},
+        // No stroke runs through the gap (a scan broke the line).
+        {"a brace beside a broken opening line", kTop + 200, kTop, kTop + 283, 16, kJoinsStaffBelow,
+         kJoinsStaffAbove},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StaffPage s(300, 500);
-        s.AddStaff(kTop + 200);
-        s.page.Fill(kLeft, kTop, kLeft + 3, kTop + 283);
+        StaffPage s(300, 700);
+        s.AddStaff(c.lowerTop);
+        const int middle = (kTop + 83 + c.lowerTop) / 2;
+        s.page.Fill(kLeft, kTop, kLeft + 3, middle - c.lineBreak / 2);
+        s.page.Fill(kLeft, middle - c.lineBreak / 2 + c.lineBreak, kLeft + 3, c.lowerTop + 83);
         DrawBrace(s.page, kLeft - 6, c.y0, c.y1, 24, 10);
         const CRunImage& runs = s.page.Runs();
         ASSERT_TRUE(GetSystems(runs, *s.table, 4));
