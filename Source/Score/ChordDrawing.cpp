@@ -44,11 +44,18 @@ int RestDotEighths(int nCode)
     return 8;
 }
 
+bool IsBeamed(const CStemChunk* pChord)
+{
+    const auto* pBeam = dynamic_cast<const CBeamChunkData*>(pChord->GetBeam());
+    return pBeam != nullptr && pBeam->GetStemCount() > 1;
+}
+
 // A chord written wholly on the neighbouring staff (cross-staff voicing)
-// outside any tuplet.
+// outside any tuplet and beam: a beam already shows where the voice goes,
+// and a line beside it crossed its stems.
 bool IsCrossStaffChord(const CStemChunk* pChord)
 {
-    return pChord != nullptr && pChord->GetTuplets().empty() && !pChord->GetNotes().empty() &&
+    return pChord != nullptr && pChord->GetTuplets().empty() && !pChord->GetNotes().empty() && !IsBeamed(pChord) &&
            (pChord->IsOnStaffAbove() || pChord->IsOnStaffBelow());
 }
 
@@ -98,8 +105,7 @@ void CStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFl
                                       [](const CNoteChunk* pNote) { return !pNote->IsLeftOfStem(); });
 
     // The stem: beamed chords get no flags.
-    const auto* pBeam = dynamic_cast<const CBeamChunkData*>(m_pBeam);
-    const bool bBeamed = pBeam != nullptr && pBeam->GetStemCount() > 1;
+    const bool bBeamed = IsBeamed(this);
     const int length = GetEffectiveStemLength();
     pContext->DrawStem(x, bBeamed && m_nDurationCode > 4 ? 4 : m_nDurationCode, m_nBottomPitch, m_nTopPitch, length,
                        grace, m_articulations[ArticulationSet::TREMOLO_STROKES]);

@@ -3,12 +3,14 @@
 // entries each staff line places.
 #include "MusicXmlImportSupport.h"
 
+#include "Mac/MacMFC/GDI/DC.h"
 #include "Score/Barline.h"
 #include "Score/Beam.h"
 #include "Score/Clef.h"
 #include "Score/DynaSymbol.h"
 #include "Score/KeySignature.h"
 #include "Score/Note.h"
+#include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
@@ -22,6 +24,11 @@
 #include "Score/Stem.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <climits>
@@ -49,6 +56,19 @@ std::string LayoutQuarter(const std::string& strStep, int nOctave, const std::st
 const std::string kStart = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key>"
                            "<time><beats>4</beats><beat-type>4</beat-type></time>"
                            "<clef><sign>G</sign><line>2</line></clef></attributes>";
+
+// A grand staff in 4/4, treble over bass, two divisions a quarter.
+const std::string kGrandStaffStart =
+    "<attributes><divisions>2</divisions><time><beats>4</beats><beat-type>4</beat-type>"
+    "</time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+    "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+
+// An eighth of voice 1 on the staff, with its place in a level-1 beam.
+std::string BeamedEighth(const char* pszStep, int nOctave, int nStaff, const char* pszBeam)
+{
+    return LayoutNote(pszStep, nOctave, 1, "eighth",
+                      "<staff>" + std::to_string(nStaff) + "</staff><beam number=\"1\">" + pszBeam + "</beam>");
+}
 
 // The pages laid out as they are drawn.
 std::vector<CSystemLayout*> LaidOutLines(ImportedScore& score)
@@ -524,13 +544,8 @@ TEST(MusicXmlLayout, ColumnsAreAsWideAsTheirMusicNeeds)
 // with stems crossing a whole staff).
 TEST(MusicXmlLayout, ABeamOfNotesOnBothStavesStandsBetweenThem)
 {
-    const std::string start = "<attributes><divisions>2</divisions><time><beats>4</beats><beat-type>4</beat-type>"
-                              "</time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef>"
-                              "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
-    const auto eighth = [](const char* pszStep, int nOctave, int nStaff, const char* pszBeam) {
-        return LayoutNote(pszStep, nOctave, 1, "eighth",
-                          "<staff>" + std::to_string(nStaff) + "</staff><beam number=\"1\">" + pszBeam + "</beam>");
-    };
+    const std::string start = kGrandStaffStart;
+    const auto eighth = BeamedEighth;
     ImportedScore score(OnePart({start + eighth("G", 4, 1, "begin") + eighth("C", 3, 2, "continue")
                                  + eighth("E", 4, 1, "continue") + eighth("A", 2, 2, "end")
                                  + eighth("C", 3, 2, "begin") + eighth("G", 4, 1, "continue")
@@ -590,3 +605,67 @@ TEST(MusicXmlLayout, ABeamOfNotesOnBothStavesStandsBetweenThem)
         EXPECT_EQ(pBeam->GetStemCount(), 4);
 }
 
+// A treble voice whose last eighths go down to the bass staff, one of them
+// (B4) four ledger lines above it, beamed between the staves. Drawn as the
+// page is printed, the bass staff gets that note's ledger lines (they were
+// missing: the staff below draws them through the chord's visiting event,
+// which the import never made), and no voicing line runs from the note
+// before it across the beam's stems.
+TEST(MusicXmlLayout, ANoteMovedToTheStaffBelowIsDrawnWithItsLedgerLines)
+{
+    const std::string start = kGrandStaffStart;
+    const auto eighth = BeamedEighth;
+    ImportedScore score(OnePart({start + eighth("C", 5, 1, "begin") + eighth("E", 4, 1, "continue")
+                                 + eighth("A", 3, 2, "continue") + eighth("B", 4, 2, "end")
+                                 + "<note><rest/><duration>4</duration><voice>1</voice><type>half</type>"
+                                   "<staff>1</staff></note>"}));
+    ASSERT_TRUE(score.Result());
+    CStemChunk* pHigh = score.Chord(0, 0, 3, 0);
+    ASSERT_NE(pHigh, nullptr);
+    ASSERT_EQ(pHigh->GetTopPitch(), PITCH_WORD_STAFF_BELOW | 0x8010) << "B4 on the bass staff";
+
+    CScore& doc = score.Score();
+    CDrawContext context(&doc.GetTextStyles());
+    context.SetDocument(doc.GetDocumentProperties());
+    context.SetScale(2.0);
+    context.Reset(ARRANGE_PRINT);
+    for (int i = 0; i < doc.GetPageCount(); ++i)
+        doc.GetScorePage(i)->AddToDrawContext(&context);
+    context.ComputeTextStaffSpace();
+    CScorePage* pPage = doc.GetScorePage(0);
+    const CRect rect = context.GetPageRect(context.GetPageIndex(pPage));
+    QImage image(std::max(1, rect.Width()), std::max(1, rect.Height()), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        CDC dc(nullptr, new QPainter(&image), nullptr);
+        dc.SetViewportOrg(-rect.left, -rect.top);
+        context.Begin(&dc, false, true);
+        pPage->Draw(&context, nullptr, nullptr);
+        context.End();
+    }
+    const QString folder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(folder);
+    image.save(folder + "/MusicXmlLayout-NoteOnTheStaffBelow.png");
+
+    // The head's place on the page: x of its chord on its line, y on the
+    // bass staff (the second staff entry of the page).
+    const DrawPageEntry* pEntry = context.GetPageEntry(0);
+    ASSERT_NE(pEntry, nullptr);
+    ASSERT_GE(pEntry->staffEntries.size(), 2U);
+    const DrawStaffEntry& bass = pEntry->staffEntries[1];
+    const ChunkGraphicEntry* pDrawn = pHigh->GetFirstDrawnItem();
+    ASSERT_NE(pDrawn, nullptr);
+    const int stemX = context.ToPixels(pDrawn->anchor + bass.left) - rect.left;
+    const auto y = [&](int nPosition) { return (bass.topLinePos - nPosition) * bass.space / 2 + bass.top - rect.top; };
+    // Just left of the head (stem up, head left of the stem): the ledger
+    // lines of C4, E4, G4 and through B4 reach past it.
+    const int x = stemX - bass.space * 5 / 4;
+    int runs = 0;
+    bool bInk = false;
+    for (int row = y(0x8010) - bass.space / 4; row < y(0x8008) - bass.space / 4; ++row) {
+        const bool ink = qGray(image.pixel(x, row)) < 128;
+        runs += ink && !bInk ? 1 : 0;
+        bInk = ink;
+    }
+    EXPECT_EQ(runs, 4);
+}

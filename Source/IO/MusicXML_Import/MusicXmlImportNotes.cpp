@@ -479,6 +479,11 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             if (CNoteChunk* pNote = m_pTransaction->InsertNote(pStem, nWord)) {
                 pNote->SetAccidentalDirect(BYTE(nAccidental));
                 ApplyTies(pNote, bTieStop, bTieStart, TieVoiceKey(nStaffNumber, nVoice));
+                // The other staff draws the note's ledger lines and counts its
+                // accidental through the chord's visiting event there, which
+                // the direct accidental above never looked up.
+                if (nRelation != kOwnStaff && pStem->GetVerticalEvent() != nullptr)
+                    pStem->GetVerticalEvent()->EnsureVisitingEvent(nRelation);
             }
             ApplySlurs(slurs, pStem);
             // The beam's line follows the heads of its chords.
