@@ -302,7 +302,7 @@ void CColumnSpacer::CollectEntries()
                 continue;
             // The room the voices need before (their accidentals) and after
             // the time point is given in quarters of the unit.
-            const long long accidentals = pEvent->GetMaxAccidentalWidth() * unit / 4;
+            long long accidentals = pEvent->GetMaxAccidentalWidth() * unit / 4;
             // The grace notes and clefs that stand before the time point need
             // their room too.
             long long fixed = 0;
@@ -317,8 +317,14 @@ void CColumnSpacer::CollectEntries()
             }
             long long right = pEvent->GetMaxRightExtent() * unit / 4;
             const int key = KeyOf(pEvent);
-            if (key == 0)
+            if (key == 0) {
+                // The accidentals of a measure's first notes stand in the
+                // room kept after the barline, half a unit clear of it; only
+                // what that room cannot hold pushes the notes on (a sharp
+                // before every first note took its whole width again).
                 fixed += 2 * unit;
+                accidentals = std::max(0LL, accidentals - (2 * unit - unit / 2));
+            }
             if (i + 1 == chunks.size())
                 right += unit;
             // Grace notes after the measure's last time point need their

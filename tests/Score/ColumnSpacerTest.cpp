@@ -178,7 +178,8 @@ TEST_F(ColumnSpacerTest, OtherObjectsMoveWithTheirNeighboursOrKeepTheirPlace)
 // that room holds them, the notes stand where they would without them (a
 // run of sharps took as much more room as its sharps are wide); where it
 // does not, what it cannot hold widens the gap, half a unit clear of the
-// note before.
+// note before. The first note's sharp stands in the room after the
+// barline, half a unit clear of it (it took its whole width there).
 TEST_F(ColumnSpacerTest, AccidentalsStandInTheFreeRoomBeforeTheirNote)
 {
     struct Case {
@@ -199,8 +200,7 @@ TEST_F(ColumnSpacerTest, AccidentalsStandInTheFreeRoomBeforeTheirNote)
                 chords.push_back(grid.Transaction()->InsertVerticalEvent(grid.Measure(0, 0), x));
                 CNoteChunk* pNote =
                     grid.Transaction()->InsertNote(grid.Transaction()->InsertStem(chords.back(), 0, 4), 0x88004);
-                if (x != 1000)
-                    pNote->SetAccidentalDirect(accidental);
+                pNote->SetAccidentalDirect(accidental);
             }
             grid.Transaction()->End();
             CColumnSpacer spacer(grid.System(0), grid.Transaction(), 0, 0, false);
@@ -214,6 +214,8 @@ TEST_F(ColumnSpacerTest, AccidentalsStandInTheFreeRoomBeforeTheirNote)
                 continue;
             const auto& entries = spacer.GetEntries();
             const long long unit = CColumnSpacer::UnitOf(grid.Measure(0, 0));
+            ASSERT_GT(chords[0]->GetMaxAccidentalWidth(), 0);
+            EXPECT_GE(entries[0].x - chords[0]->GetMaxAccidentalWidth() * unit / 4, unit / 2) << c.name;
             for (size_t i = 1; i < entries.size(); ++i) {
                 ASSERT_GT(entries[i].absorbable, 0) << c.name;
                 EXPECT_GE(entries[i].x - entries[i - 1].x,
