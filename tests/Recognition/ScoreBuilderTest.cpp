@@ -259,9 +259,33 @@ TEST_F(ScoreBuilderTest, XToPositionLeavesNoDivisionByAZeroWidth)
         pMeasure->SetContentLeft(indent);
         EXPECT_EQ(CScoreBuilder::XToPosition(pMeasure, width / 2), 0);
     }
-    // A clef wider than the column drives it there through the emitter.
+    // A rest in such a measure still stands, at its start.
     ASSERT_TRUE(m_pBuilder->SelectStave(0, 0));
-    EXPECT_NE(m_pBuilder->EmitRest(0, 700, 4, 0, {700, 430, 720, 450}), nullptr);
+    CRestChunk* pRest = m_pBuilder->EmitRest(0, 700, 4, 0, {700, 430, 720, 450});
+    ASSERT_NE(pRest, nullptr);
+    EXPECT_EQ(pRest->GetVerticalEvent()->GetPosition(), 0);
+}
+
+TEST_F(ScoreBuilderTest, EmittersWithoutAMeasureCreateNothing)
+{
+    const auto pTable = TwoSystemsTable();
+    BuildPage(*pTable);
+    // No stave selected, and no chord for a note to join.
+    m_pBuilder->ResetCursor(0);
+    EXPECT_EQ(m_pBuilder->EmitRest(0, 700, 4, 0, {700, 430, 720, 450}), nullptr);
+    EXPECT_EQ(m_pBuilder->EmitChord(0, 700, 4, 0, 0), nullptr);
+    EXPECT_EQ(m_pBuilder->EmitNote(Step(4), 0, 0, {690, 431, 710, 449}), nullptr);
+    EXPECT_EQ(m_pBuilder->EmitBarline(0, 1000, -1), nullptr);
+    EXPECT_EQ(m_pBuilder->EmitText(0, {700, 330, 760, 360}, "p", 30, 0), nullptr);
+    // A step past the one-staff system's only stave leaves no stave.
+    ASSERT_TRUE(m_pBuilder->SelectStave(0, 2));
+    EXPECT_FALSE(m_pBuilder->StepStave(0, CScoreBuilder::kNextStep));
+    EXPECT_EQ(m_pBuilder->EmitRest(0, 700, 4, 0, {700, 1030, 720, 1050}), nullptr);
+    EXPECT_EQ(Manager()->GetSystemCount(), 2);
+    for (CSystem* pColumn : Manager()->GetSystems()) {
+        for (int i = 0; i < pColumn->GetMeasureCount(); ++i)
+            EXPECT_TRUE(pColumn->GetMeasure(i)->GetChunks().empty());
+    }
 }
 
 TEST_F(ScoreBuilderTest, PagesTooLargeForTheirRectanglesAreRefused)
