@@ -4,6 +4,7 @@
 #include "Recognition/PageAnalysis/RunImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace qv {
@@ -128,6 +129,69 @@ IntRect RestRecognizer::ClassifyWithNet(const IntRect& candidate, int nStaff, in
     *pSymbolCode = int(m_pEngine->ClassifyRest({square.left, square.top, staffHeight, staffHeight}).code);
     *pDuration = MapNetCode(&block, pSymbolCode);
     return *pDuration == kNoRestCode ? IntRect{} : block;
+}
+
+bool RestRecognizer::IsWholeOrHalfRest(IntRect* pRect, int nStaff, int* pCode)
+{
+    if (!InsidePage(*pRect) || !SelectStave(nStaff))
+        return false;
+    const int s = m_entry.lineSpacing;
+    const int t = m_entry.lineThickness;
+    if (s <= 0 || pRect->Height() > 5 * s)
+        return false;
+    IntRect block = *pRect;
+    StaveBreakpoint lines;
+    LinesAt((block.left + block.right) / 2, &lines);
+    if (lines.lineCount < 3)
+        return false;
+    const int m = (block.top + block.bottom) / 2;
+    const int r = short(0.5 * s);
+    const int k = -((t / 5 + 2) / 4);
+    bool whole = k < m - lines.lineY[1] && m - lines.lineY[1] < r;
+    bool half = k < lines.lineY[2] - m && lines.lineY[2] - m < r;
+
+    // The block goes on to the right while its columns stay black over
+    // nearly its whole height.
+    const int height = std::max(1, block.Height());
+    while (block.right < m_pRuns->Width()) {
+        int16_t top = int16_t(m);
+        int16_t end = 0;
+        if (m_pRuns->FindRunInColumn(block.right, top, end) != 0 || double(end - top) / height <= 0.85)
+            break;
+        ++block.right;
+    }
+    if (!whole && !half) {
+        // Outside the staff: a ledger line through its top or its bottom.
+        const int reach = int(0.5 * s) + block.Width();
+        for (int i = int(-0.2 * s); i < 0.2 * s; ++i) {
+            for (const bool above : {true, false}) {
+                const int y = above ? block.top - i : block.bottom + i;
+                int16_t x = int16_t(block.left);
+                int16_t end = 0;
+                if (y >= 0 && y < m_pRuns->Height() && m_pRuns->FindRunInRow(x, end, y) == 0 && x <= block.left &&
+                    end - block.left > reach)
+                    (above ? whole : half) = true;
+            }
+        }
+        if (whole && half)
+            return false;
+    }
+    const double d = double(BlackCount(block.left, block.top, block.right, block.bottom)) /
+                     (double(block.Width()) * double(height));
+    const double e = double(height) / s;
+    const double f = double(block.Width()) / s;
+    double g = 0.0;
+    if (e > 0.44 && e < 0.91)
+        g += 1.0 - std::abs(e - 0.65);
+    if (f > 0.923 && f < 1.96)
+        g += 1.0 - std::abs(f - 1.5);
+    if (d > 0.89 && d < 1.01)
+        g += 1.0 - std::abs(d - 1.0);
+    if (g / 3.0 <= 0.85 || (!whole && !half))
+        return false;
+    *pRect = block;
+    *pCode = whole ? 2 : 3;
+    return true;
 }
 
 int RestRecognizer::MapNetCode(IntRect* pRect, int* pSymbolCode)

@@ -30,6 +30,13 @@ public:
     // Takes the staff's entry; false for a staff index beyond the table.
     bool SelectStave(int nStaff);
 
+    // A solid block half a space high hanging from the second line (a
+    // whole rest) or sitting on the middle line (a half rest), or outside
+    // the staff on a ledger line above (whole) or below (half). On
+    // success *pCode is 2 or 3 and the rectangle is widened over the
+    // block; otherwise the rectangle is left as it was.
+    bool IsWholeOrHalfRest(IntRect* pRect, int nStaff, int* pCode);
+
     // The block's rectangle with the symbol code and duration when the
     // network sees a rest there; an empty rectangle otherwise (also when
     // the network is not loaded).

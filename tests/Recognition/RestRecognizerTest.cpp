@@ -147,6 +147,20 @@ TEST(RestRecognizerTest, ARestBlockIsAHalfRestOnALineAndAWholeRestUnderOne)
         EXPECT_EQ(recognizer.MapNetCode(&rect, &symbol), c.duration);
         EXPECT_EQ(symbol, c.symbol);
     }
+    // The same blocks seen by their shape alone.
+    for (const Case& c : cases) {
+        IntRect rect = c.block;
+        int code = 0;
+        EXPECT_TRUE(recognizer.IsWholeOrHalfRest(&rect, 0, &code));
+        EXPECT_EQ(code, c.duration);
+    }
+    // Too tall, or a bar between the lines: neither rest.
+    IntRect tall{100, top, 130, top + 5 * 20 + 1};
+    int code = 0;
+    EXPECT_FALSE(recognizer.IsWholeOrHalfRest(&tall, 0, &code));
+    IntRect staffOnly{320, top + 22, 350, top + 32};
+    EXPECT_FALSE(recognizer.IsWholeOrHalfRest(&staffOnly, 0, &code));
+
     // A quarter-rest piece grows to a quarter rest's height.
     IntRect piece{200, top + 10, 215, top + 25};
     int symbol = 197;
