@@ -1049,9 +1049,18 @@ StaveFinderLine* CStaveFinder::FindLineBetween(int a, int b, int c, int d, int e
     auto levelY = [slope, refX](const StaveFinderLine& line) {
         return slope == 0.0 ? line.meanY : int(std::lround(line.meanY - slope * (MeanX(line) - refX)));
     };
+    // Lines of a staff of two lying further apart than the band may be
+    // taken too: the parts of two lines a scan broke that start and end
+    // together group as two lines spacings apart before anything shows they
+    // belong to a larger staff. Two neighbouring lines of a staff are closer.
     auto usable = [f, g, &levelY](const StaveFinderLine& line) {
-        if (line.deleted || (line.owner != nullptr && line.owner->lines.size() != 1))
+        if (line.deleted)
             return false;
+        if (line.owner != nullptr && line.owner->lines.size() != 1) {
+            const std::vector<StaveFinderLine*>& pair = line.owner->lines;
+            if (pair.size() != 2 || std::abs(pair[0]->meanY - pair[1]->meanY) <= g - f)
+                return false;
+        }
         const int y = levelY(line);
         return f < y && y < g;
     };

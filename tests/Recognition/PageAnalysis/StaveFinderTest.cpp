@@ -520,6 +520,26 @@ TEST(StaveFinder, LinesBrokenOnASlantedScanAreChainedAlongTheSlant)
         }
 }
 
+TEST(StaveFinder, TheRightHalvesOfTwoBrokenLinesAreNoStaffOfTheirOwn)
+{
+    // The only staff of a slanted scan: dropouts took the top line's left
+    // half and broke the fourth line in two. The right halves of those two
+    // lines start and end together, so they first group as a staff of two
+    // lines three spacings apart; the fourth line is still chained from its
+    // halves, and the top line's right half then completes the staff.
+    TestPage page(1500, 500);
+    const int x0 = 100, x1 = 1400, drop = 10;
+    const int rows[5] = {200, 213, 226, 238, 251};
+    for (int j : {1, 2, 4})
+        DrawSlantedLine(page, x0, x1, rows[j], drop, x0, x1);
+    DrawSlantedLine(page, x0, x1, rows[0], drop, 700, x1);
+    for (auto [from, to] : {std::pair{x0, 640}, {710, x1}})
+        DrawSlantedLine(page, x0, x1, rows[3], drop, from, to);
+    Found f = FindStaves(page);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
+}
+
 TEST(StaveFinder, StackedLedgerLinesOfNeighbouringNotesAreNoStaff)
 {
     // Four low notes, each with five ledger lines and a flat beside them:
