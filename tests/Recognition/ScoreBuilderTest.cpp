@@ -99,6 +99,8 @@ std::vector<T*> ChunksOf(const CMeasure* pMeasure)
     return found;
 }
 
+} // namespace
+
 class ScoreBuilderTest : public ::testing::Test {
 protected:
     ScoreBuilderTest()
@@ -121,8 +123,6 @@ protected:
     CScore* m_pScore = nullptr;
     std::unique_ptr<CScoreBuilder> m_pBuilder;
 };
-
-} // namespace
 
 TEST_F(ScoreBuilderTest, EachPrintedSystemBecomesAColumnOfShownMeasures)
 {
