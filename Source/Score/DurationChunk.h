@@ -66,6 +66,8 @@ public:
     void Link(CScoreObject* pObject) override;
     // Row 0 exactly one id: the vertical event.
     void PrepareLinkIds() override;
+    // A voice never drops itself: an event that took none drops instead.
+    bool MayDropIfIncomplete() const override { return false; }
     void WriteBody(CRozWriter* pWriter, bool bSelectionOnly) override;
     // Moves the chunk to that voice slot of its event (directly without history).
     void SetVoiceUndoable(CTransaction* pTransaction, int nVoice) override;

@@ -47,6 +47,9 @@ CStaff* StaffOf(const CChunk* pChunk)
 
 bool IsLongChunkDataTag(DWORD nTag)
 {
+    // Each of them ends in '-': a load asks this of every record.
+    if ((nTag & 0xFF) != DWORD('-'))
+        return false;
     static constexpr DWORD kTags[] = {MakeTag("acc-"), MakeTag("al8-"), MakeTag("bea-"), MakeTag("cre-"),
                                       MakeTag("dyn-"), MakeTag("gli-"), MakeTag("oss-"), MakeTag("ped-"),
                                       MakeTag("slu-"), MakeTag("tie-"), MakeTag("tre-"), MakeTag("tri-"),

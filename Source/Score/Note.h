@@ -96,6 +96,8 @@ public:
 
     CDurationChunk* GetStem() const { return m_pStem; }
     virtual void SetStem(CDurationChunk* pStem) { m_pStem = pStem; }
+    // A note drops only when no chord took it.
+    bool MayDropIfIncomplete() const override { return m_pStem == nullptr; }
     // Leaves the chord and is deleted.
     virtual void DetachAndDestroy();
     // Leaves its chord for another one; false when it hangs on that one.

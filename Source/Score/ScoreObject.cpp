@@ -234,10 +234,14 @@ void CScoreObjectIdMap::Clear()
 void CScoreObjectIdMap::Build(const CScoreObjectList& objects)
 {
     Clear();
+    // Each object is read once: in a large load every read is a cache miss.
+    std::vector<DWORD> ids(objects.size(), 0);
     DWORD highest = 0;
-    for (const CScoreObject* pObject : objects) {
-        if (pObject != nullptr)
-            highest = std::max(highest, pObject->GetId());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i] != nullptr) {
+            ids[i] = objects[i]->GetId();
+            highest = std::max(highest, ids[i]);
+        }
     }
     // A table a few times the object count costs less than hashing.
     const bool bDense = highest <= 4 * DWORD(objects.size()) + 1024;
@@ -245,13 +249,13 @@ void CScoreObjectIdMap::Build(const CScoreObjectList& objects)
         m_dense.assign(size_t(highest) + 1, nullptr);
     else
         m_sparse.reserve(objects.size());
-    for (CScoreObject* pObject : objects) {
-        if (pObject == nullptr)
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i] == nullptr)
             continue;
         if (bDense)
-            m_dense[pObject->GetId()] = pObject;
+            m_dense[ids[i]] = objects[i];
         else
-            m_sparse[pObject->GetId()] = pObject;
+            m_sparse[ids[i]] = objects[i];
     }
 }
 

@@ -206,9 +206,10 @@ void BuildIdMap(const CScoreObjectList& objects, CScoreObjectIdMap* pIdMap)
 
 void ResolveAllLinks(const CScoreObjectList& objects, const CScoreObjectIdMap& idMap)
 {
-    for (CScoreObject* pObject : objects) {
-        if (pObject != nullptr)
-            pObject->ResolveLinks(idMap);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        PrefetchAhead(objects, i);
+        if (objects[i] != nullptr)
+            objects[i]->ResolveLinks(idMap);
     }
 }
 
@@ -232,8 +233,9 @@ void LinkLoadedObjects(CScoreObjectList* pObjects)
     CScoreObjectIdMap idMap;
     BuildIdMap(*pObjects, &idMap);
     ResolveAllLinks(*pObjects, idMap);
-    for (CScoreObject* pObject : *pObjects) {
-        if (pObject != nullptr)
+    for (size_t i = 0; i < pObjects->size(); ++i) {
+        PrefetchAhead(*pObjects, i);
+        if (CScoreObject* pObject = (*pObjects)[i])
             pObject->AfterLoad();
     }
     DropIncompleteObjects(pObjects);
@@ -269,7 +271,9 @@ void DropIncompleteObjects(CScoreObjectList* pObjects)
     // An object that drops itself may destroy what it owns: the list is
     // walked by ownership, roots first, so that no entry outlives its object.
     CScoreObjectList owned; // one buffer for every object: loads are large
-    for (CScoreObject*& pObject : *pObjects) {
+    for (size_t i = 0; i < pObjects->size(); ++i) {
+        PrefetchAhead(*pObjects, i);
+        CScoreObject*& pObject = (*pObjects)[i];
         if (pObject == nullptr || !pObject->MayDropIfIncomplete())
             continue;
         owned.clear();
@@ -286,14 +290,34 @@ void DropIncompleteObjects(CScoreObjectList* pObjects)
 
 bool IsRecordTreeRoot(const CScoreObject* pObject)
 {
+    // The records a score has most of are told by their tag, which one class
+    // alone is made with: a load asks this of every object it kept, and a
+    // row of failed casts for each note cost more than the rest together.
+    switch (pObject->GetTag()) {
+    case TAG_NOTE:
+        return static_cast<const CNoteChunk*>(pObject)->GetStem() == nullptr;
+    case TAG_CHORD:
+    case TAG_REST:
+        return static_cast<const CDurationChunk*>(pObject)->GetVerticalEvent() == nullptr;
+    case TAG_VERTICAL_EVENT:
+        return static_cast<const CVerticalEventChunk*>(pObject)->GetMeasure() == nullptr;
+    case MakeTag("meas"): {
+        const auto* pMeasure = static_cast<const CMeasure*>(pObject);
+        return pMeasure->GetSystem() == nullptr || pMeasure->GetSystem()->IndexOfMeasure(pMeasure) < 0;
+    }
+    default:
+        break;
+    }
+    // The kinds below are apart (no class is two of them), so the order
+    // only saves casts: the chunks a measure holds are most of the rest.
+    if (const auto* pChunk = dynamic_cast<const CMeasureChunk*>(pObject))
+        return pChunk->GetMeasure() == nullptr;
     // Parts own their staves and systems, systems their measures and
     // barlines, barlines their jumps, staves their spanner data.
     if (const auto* pStaff = dynamic_cast<const CStaff*>(pObject))
         return pStaff->GetSystemManager() == nullptr || pStaff->GetSystemManager()->IndexOfStaff(pStaff) < 0;
     if (const auto* pSystem = dynamic_cast<const CSystem*>(pObject))
         return pSystem->GetSystemManager() == nullptr || pSystem->GetSystemManager()->IndexOfSystem(pSystem) < 0;
-    if (const auto* pMeasure = dynamic_cast<const CMeasure*>(pObject))
-        return pMeasure->GetSystem() == nullptr || pMeasure->GetSystem()->IndexOfMeasure(pMeasure) < 0;
     if (const auto* pBarline = dynamic_cast<const CBarlineChunk*>(pObject))
         return pBarline->GetLeftSystem() == nullptr && pBarline->GetRightSystem() == nullptr;
     if (const auto* pData = dynamic_cast<const CLongChunkData*>(pObject)) {
@@ -306,8 +330,6 @@ bool IsRecordTreeRoot(const CScoreObject* pObject)
         return pDuration->GetVerticalEvent() == nullptr;
     if (const auto* pNote = dynamic_cast<const CNoteBaseChunk*>(pObject))
         return pNote->GetStem() == nullptr;
-    if (const auto* pChunk = dynamic_cast<const CMeasureChunk*>(pObject))
-        return pChunk->GetMeasure() == nullptr;
     if (const auto* pKey = dynamic_cast<const CKeySignatureChunk*>(pObject))
         return pKey->GetOwner() == nullptr;
     if (const auto* pJump = dynamic_cast<const CJumpChunk*>(pObject))
@@ -317,6 +339,43 @@ bool IsRecordTreeRoot(const CScoreObject* pObject)
     if (const auto* pArpeggio = dynamic_cast<const CArpeggioChunk*>(pObject))
         return pArpeggio->GetVerticalEvent() == nullptr;
     return true;
+}
+
+void CPossibleRootFinder::Add(const CScoreObject* pObject, size_t nIndex)
+{
+    // A spanner's data is a root unless its staff lists it. Searching each
+    // staff's list for each data was quadratic in the spanners of a staff,
+    // so the data the listed staves hold are looked up in one sorted table
+    // once every object was seen.
+    const DWORD tag = pObject->GetTag();
+    if (IsLongChunkDataTag(tag)) {
+        const auto* pData = dynamic_cast<const CLongChunkData*>(pObject);
+        if (pData != nullptr && pData->GetStaff() != nullptr) {
+            m_heldSpanners.emplace_back(nIndex, pData);
+            return;
+        }
+    } else if (tag == MakeTag("staf")) {
+        if (const auto* pStaff = dynamic_cast<const CStaff*>(pObject)) {
+            for (const CLongChunkData* pData : pStaff->GetLongChunks()) {
+                if (pData->GetStaff() == pStaff)
+                    m_listedSpanners.push_back(pData);
+            }
+        }
+    }
+    if (IsRecordTreeRoot(pObject))
+        m_possible.push_back(nIndex);
+}
+
+std::vector<size_t> CPossibleRootFinder::Finish()
+{
+    std::sort(m_listedSpanners.begin(), m_listedSpanners.end());
+    // A data whose staff was not added is taken for a possible root.
+    for (const auto& [index, pData] : m_heldSpanners) {
+        if (!std::binary_search(m_listedSpanners.begin(), m_listedSpanners.end(), pData))
+            m_possible.push_back(index);
+    }
+    std::sort(m_possible.begin(), m_possible.end());
+    return std::move(m_possible);
 }
 
 void WriteRecordTree(CScoreObject* pObject, CRozWriter* pWriter, bool bSelectionOnly)

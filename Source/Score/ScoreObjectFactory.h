@@ -12,6 +12,8 @@
 #include "Score/ScoreObject.h"
 
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -67,6 +69,16 @@ void RenumberIds(DWORD* pIdCounter, const CScoreObjectList& objects);
 // Destroys the objects of a load that was given up and empties the list.
 void DeleteScoreObjects(CScoreObjectList* pObjects);
 
+// Asks for the object a few places ahead of a pass over a large load:
+// objects are first touched in such passes, and asking early lets their
+// cache misses overlap instead of each one stalling the pass.
+inline void PrefetchAhead(const CScoreObjectList& objects, size_t nIndex)
+{
+    constexpr size_t kAhead = 8;
+    if (nIndex + kAhead < objects.size())
+        __builtin_prefetch(objects[nIndex + kAhead]);
+}
+
 // Completes a run of records read by CreateScoreObjects whose ids stay as
 // stored (the score clipboard, the developer tools): links them, runs
 // AfterLoad and drops the incomplete ones, whose entries become null.
@@ -78,6 +90,22 @@ void DropIncompleteObjects(CScoreObjectList* pObjects);
 // (every object but a chunk held by a measure or a vertical event, or a key
 // signature that a measure owns).
 bool IsRecordTreeRoot(const CScoreObject* pObject);
+// Finds the objects of a load that may be roots while the caller passes
+// over the load once (in a large load each pass over the objects costs a
+// cache miss an object). Every object IsRecordTreeRoot takes for a root is
+// among them; so may be a spanner's data whose staff was not added.
+class CPossibleRootFinder {
+public:
+    // Objects come in list order with their places in the list.
+    void Add(const CScoreObject* pObject, size_t nIndex);
+    // The places of the possible roots, in list order.
+    std::vector<size_t> Finish();
+
+private:
+    std::vector<size_t> m_possible;
+    std::vector<std::pair<size_t, const CScoreObject*>> m_heldSpanners;
+    std::vector<const CScoreObject*> m_listedSpanners;
+};
 // Writes the object's record followed by the records of what it owns.
 void WriteRecordTree(CScoreObject* pObject, CRozWriter* pWriter, bool bSelectionOnly);
 // Destroys the roots of a completed run (and with them what they own) and

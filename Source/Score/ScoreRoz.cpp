@@ -16,7 +16,6 @@
 #include "UI/ProgressDlg.h"
 
 #include <algorithm>
-#include <iterator>
 #include <vector>
 
 namespace qv {
@@ -233,42 +232,54 @@ bool CScore::LoadFromRoz(CRozReader* pReader, CProgressDlg* pProgress)
     // The objects take new ids that follow the document's last one, in the
     // order of the file; a score opened without a document gets its stored
     // ids back below. Ids in that order tell an object's place in the load
-    // without a search.
-    CScoreObjectList loaded;
-    loaded.reserve(objects.size());
-    std::copy_if(objects.begin(), objects.end(), std::back_inserter(loaded),
-                 [](const CScoreObject* pObject) { return pObject != nullptr; });
+    // without a search. The same pass looks for roots: in a large load each
+    // pass over the objects costs a cache miss an object.
     DWORD placeCounter = 0;
     DWORD* pIdCounter = GetIdCounter();
-    std::vector<DWORD> storedIds;
-    if (pIdCounter == nullptr) {
+    const bool bKeepStoredIds = pIdCounter == nullptr;
+    if (bKeepStoredIds)
         pIdCounter = &placeCounter;
-        storedIds.reserve(loaded.size());
-        for (const CScoreObject* pObject : loaded)
-            storedIds.push_back(pObject->GetId());
-    }
     const DWORD firstId = *pIdCounter + 1;
-    RenumberIds(pIdCounter, loaded);
+    CScoreObjectList loaded;
+    loaded.reserve(objects.size());
+    std::vector<DWORD> storedIds;
+    if (bKeepStoredIds)
+        storedIds.reserve(objects.size());
+    CPossibleRootFinder rootFinder;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        PrefetchAhead(objects, i);
+        CScoreObject* pObject = objects[i];
+        if (pObject == nullptr)
+            continue;
+        if (bKeepStoredIds)
+            storedIds.push_back(pObject->GetId());
+        rootFinder.Add(pObject, loaded.size());
+        pObject->SetId(++*pIdCounter);
+        loaded.push_back(pObject);
+    }
     step();
     // What no listed part owns (a part record the score does not list, a
-    // staff or system of no part) is not kept. The parts' trees are walked
-    // first, so that only the few objects outside them are asked whether
-    // they are roots. (What the trees made while linking is not in the
-    // load and has no place in it.)
-    CScoreObjectList kept;
-    kept.reserve(objects.size());
-    for (CPart* pPart : placed)
-        pPart->CollectObjects(&kept);
-    std::vector<char> owned(loaded.size(), 0);
-    for (const CScoreObject* pObject : kept) {
-        const DWORD place = pObject->GetId() - firstId;
-        if (place < loaded.size() && loaded[place] == pObject)
-            owned[place] = 1;
-    }
+    // staff or system of no part) is not kept. Only a root can be such a
+    // stray, and in a sound file the listed parts are the only roots: then
+    // the parts' trees need no walk. (What the trees made while linking is
+    // not in the load and has no place in it.)
     CScoreObjectList strays;
-    for (size_t i = 0; i < loaded.size(); ++i) {
-        if (owned[i] == 0 && IsRecordTreeRoot(loaded[i]))
-            strays.push_back(loaded[i]);
+    const std::vector<size_t> possibleRoots = rootFinder.Finish();
+    if (possibleRoots.size() != placed.size()) {
+        CScoreObjectList kept;
+        kept.reserve(objects.size());
+        for (CPart* pPart : placed)
+            pPart->CollectObjects(&kept);
+        std::vector<char> owned(loaded.size(), 0);
+        for (const CScoreObject* pObject : kept) {
+            const DWORD place = pObject->GetId() - firstId;
+            if (place < loaded.size() && loaded[place] == pObject)
+                owned[place] = 1;
+        }
+        for (const size_t place : possibleRoots) {
+            if (owned[place] == 0 && IsRecordTreeRoot(loaded[place]))
+                strays.push_back(loaded[place]);
+        }
     }
     for (size_t i = 0; i < storedIds.size(); ++i)
         loaded[i]->SetId(storedIds[i]);

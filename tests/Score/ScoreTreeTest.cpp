@@ -7,6 +7,7 @@
 #include "Score/Barline.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/OpStructure.h"
@@ -27,6 +28,9 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qv::test {
 namespace {
@@ -199,6 +203,47 @@ TEST(PartRecordTest, VersionGatesReadAsTheirCurrentForm)
         ASSERT_NE(fixture.Part(), nullptr);
         ExpectGrid(fixture.Part());
         EXPECT_EQ(ScoreTreeWritten(fixture.Part(), true), FixtureBytes(std::string(name) + "-as-586"));
+    }
+}
+
+// Opening a score finds what no listed part owns among the possible roots
+// only: a root missing from them would stay in the file as a stray record.
+// Each fixture's possible roots hold every root; the few others are spanner
+// data whose staff is not in the load.
+TEST(PartRecordTest, EveryRootIsAmongThePossibleRoots)
+{
+    const std::vector<std::pair<std::string, size_t>> fixtures = {
+        {"part-tree", 1},
+        {"part-tree-foreign-staff", 2},
+        {"part-tree-unlisted-system", 2},
+        {"part-tree-dangling", 2},
+        {"pedal-of-an-unlisted-staff", 3},
+        {"pedal-gliss-tremolo-part", 1},
+        {"ottava-trill-part", 1},
+        {"score-beam-listed-twice", 1},
+    };
+    for (const auto& [name, expectedRoots] : fixtures) {
+        SCOPED_TRACE(name);
+        LoadedFixture fixture(name);
+        const CScoreObjectList& objects = fixture.Objects();
+        ASSERT_FALSE(objects.empty());
+        CPossibleRootFinder finder;
+        std::vector<size_t> roots;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i] == nullptr)
+                continue;
+            finder.Add(objects[i], i);
+            if (IsRecordTreeRoot(objects[i]))
+                roots.push_back(i);
+        }
+        const std::vector<size_t> possible = finder.Finish();
+        EXPECT_TRUE(std::is_sorted(possible.begin(), possible.end()));
+        EXPECT_TRUE(std::includes(possible.begin(), possible.end(), roots.begin(), roots.end()));
+        for (const size_t i : possible) {
+            if (!std::binary_search(roots.begin(), roots.end(), i))
+                EXPECT_TRUE(IsLongChunkDataTag(objects[i]->GetTag())) << TagToString(objects[i]->GetTag());
+        }
+        EXPECT_EQ(roots.size(), expectedRoots);
     }
 }
 
