@@ -15,7 +15,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -390,6 +392,52 @@ BYTE* ResizeRozBuffer(BYTE* pBuffer, int nCapacity)
     return pResized;
 }
 
+// The large buffer the last large save let go of, mapped already: the next
+// large save writes into it instead of mapping a fresh one, which cost a
+// few milliseconds of every save of a large score. One buffer is kept (the
+// largest), under a lock, as background saves may end at the same time.
+// Never destroyed, so that a writer ending during the program's exit still
+// finds it.
+struct SpareLargeBuffer {
+    std::mutex mutex;
+    BYTE* pBuffer = nullptr;
+    int nCapacity = 0;
+};
+
+SpareLargeBuffer& TheSpareLargeBuffer()
+{
+    static auto* pSpare = new SpareLargeBuffer;
+    return *pSpare;
+}
+
+// The spare buffer when it holds at least nCapacity bytes (its capacity in
+// *pCapacity), or null.
+BYTE* TakeSpareLargeBuffer(int nCapacity, int* pCapacity)
+{
+    SpareLargeBuffer& spare = TheSpareLargeBuffer();
+    const std::lock_guard<std::mutex> lock(spare.mutex);
+    if (spare.pBuffer == nullptr || spare.nCapacity < nCapacity)
+        return nullptr;
+    *pCapacity = spare.nCapacity;
+    spare.nCapacity = 0;
+    return std::exchange(spare.pBuffer, nullptr);
+}
+
+// Keeps a writer's buffer for the next large save when it is large and no
+// smaller than the one kept already; frees what is not kept.
+void ReleaseRozBuffer(BYTE* pBuffer, int nCapacity)
+{
+    if (nCapacity >= kLargeBufferBytes) {
+        SpareLargeBuffer& spare = TheSpareLargeBuffer();
+        const std::lock_guard<std::mutex> lock(spare.mutex);
+        if (spare.nCapacity <= nCapacity) {
+            std::swap(spare.pBuffer, pBuffer);
+            spare.nCapacity = nCapacity;
+        }
+    }
+    std::free(pBuffer);
+}
+
 } // namespace
 
 CRozWriter::CRozWriter(const CString& strFileName)
@@ -398,7 +446,10 @@ CRozWriter::CRozWriter(const CString& strFileName)
 {
 }
 
-CRozWriter::~CRozWriter() = default;
+CRozWriter::~CRozWriter()
+{
+    ReleaseRozBuffer(m_pBuffer.release(), m_nCapacity);
+}
 
 void CRozWriter::Reserve(int nCount)
 {
@@ -417,11 +468,15 @@ void CRozWriter::Reserve(int nCount)
         capacity = std::max(capacity, kLargeBufferBytes);
         const int largePage = int(kLargePageBytes);
         capacity = (capacity + largePage - 1) / largePage * largePage;
-        auto* pBuffer = static_cast<BYTE*>(std::aligned_alloc(kLargePageBytes, size_t(capacity)));
-        if (pBuffer == nullptr)
-            throw std::bad_alloc();
-        MapRozBufferPages(pBuffer, size_t(capacity));
+        BYTE* pBuffer = TakeSpareLargeBuffer(capacity, &capacity);
+        if (pBuffer == nullptr) {
+            pBuffer = static_cast<BYTE*>(std::aligned_alloc(kLargePageBytes, size_t(capacity)));
+            if (pBuffer == nullptr)
+                throw std::bad_alloc();
+            MapRozBufferPages(pBuffer, size_t(capacity));
+        }
         std::memcpy(pBuffer, m_pBuffer.get(), size_t(m_nLength));
+        ReleaseRozBuffer(m_pBuffer.release(), m_nCapacity);
         m_pBuffer.reset(pBuffer);
         m_nCapacity = capacity;
         return;

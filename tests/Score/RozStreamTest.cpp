@@ -223,31 +223,56 @@ TEST(RozStreamTest, BufferDoublesWhenAnAppendWouldFillIt)
     EXPECT_EQ(writer.GetBuffer()[102399], 0x99);
 }
 
-// A score of megabytes gets its buffer in one piece of whole large pages
-// instead of more doublings: every byte written before and after the move
-// stays where it was.
-TEST(RozStreamTest, LargeBufferKeepsEveryByteAsItGrows)
+namespace {
+
+// Writes 5 MiB in 4 KiB pieces of a pattern the seed sets: through the move
+// to a large buffer and one doubling after it. Returns each capacity the
+// writer had; every byte is checked at the end.
+std::vector<int> WriteFiveMiB(CRozWriter* pWriter, int nSeed)
 {
-    CRozWriter writer;
     Bytes chunk(4096);
-    const int chunks = 5 * 256; // 5 MiB: through the move and one doubling after it
+    const int chunks = 5 * 256;
     std::vector<int> capacities;
     for (int i = 0; i < chunks; ++i) {
         for (size_t j = 0; j < chunk.size(); ++j)
-            chunk[j] = BYTE((i * 7 + int(j)) % 251);
-        writer.WriteBytes(chunk.data(), int(chunk.size()));
-        if (capacities.empty() || capacities.back() != writer.GetCapacity())
-            capacities.push_back(writer.GetCapacity());
+            chunk[j] = BYTE((i * nSeed + int(j)) % 251);
+        pWriter->WriteBytes(chunk.data(), int(chunk.size()));
+        if (capacities.empty() || capacities.back() != pWriter->GetCapacity())
+            capacities.push_back(pWriter->GetCapacity());
     }
-    EXPECT_EQ(capacities, (std::vector<int>{102400, 204800, 409600, 819200, 4 << 20, 8 << 20}));
-    ASSERT_EQ(writer.GetLength(), chunks * 4096);
-    const BYTE* pBytes = writer.GetBuffer();
+    EXPECT_EQ(pWriter->GetLength(), chunks * 4096);
+    const BYTE* pBytes = pWriter->GetBuffer();
     int wrong = 0;
     for (int i = 0; i < chunks; ++i) {
         for (int j = 0; j < 4096; ++j)
-            wrong += pBytes[size_t(i) * 4096 + size_t(j)] != BYTE((i * 7 + j) % 251) ? 1 : 0;
+            wrong += pBytes[size_t(i) * 4096 + size_t(j)] != BYTE((i * nSeed + j) % 251) ? 1 : 0;
     }
     EXPECT_EQ(wrong, 0);
+    return capacities;
+}
+
+} // namespace
+
+// A score of megabytes gets its buffer in one piece of whole large pages
+// instead of more doublings: every byte written before and after the move
+// stays where it was. The buffer outlives the save for the next large one.
+TEST(RozStreamTest, LargeBufferKeepsEveryByteAsItGrowsAndServesTheNextLargeSave)
+{
+    const std::vector<int> grown{102400, 204800, 409600, 819200, 4 << 20, 8 << 20};
+    // What an earlier large save of the process let go of serves at once.
+    const std::vector<int> served{102400, 204800, 409600, 819200, 8 << 20};
+    const BYTE* pKept = nullptr;
+    {
+        CRozWriter first;
+        const std::vector<int> capacities = WriteFiveMiB(&first, 7);
+        EXPECT_TRUE(capacities == grown || capacities == served);
+        pKept = first.GetBuffer();
+    }
+    // The next large save writes into the buffer the first one let go of,
+    // and holds its own bytes only.
+    CRozWriter second;
+    EXPECT_EQ(WriteFiveMiB(&second, 13), served);
+    EXPECT_EQ(second.GetBuffer(), pKept);
 }
 
 TEST(RozStreamTest, VectorsAndBlobs)
