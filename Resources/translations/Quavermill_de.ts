@@ -6897,6 +6897,42 @@ Verkleinern</translation>
         <source>New pattern name:</source>
         <translation>Name des neuen Musters:</translation>
     </message>
+    <message>
+        <source>Note On</source>
+        <translation>Note ein</translation>
+    </message>
+    <message>
+        <source>Note Off</source>
+        <translation>Note aus</translation>
+    </message>
+    <message>
+        <source>Poly. key press.</source>
+        <translation>Polyph. Tastendruck</translation>
+    </message>
+    <message>
+        <source>Control Change</source>
+        <translation>Controller-Änderung</translation>
+    </message>
+    <message>
+        <source>Program Change</source>
+        <translation>Programmwechsel</translation>
+    </message>
+    <message>
+        <source>Channel Presure</source>
+        <translation>Kanaldruck</translation>
+    </message>
+    <message>
+        <source>Pitch Bend Change</source>
+        <translation>Pitchbend-Änderung</translation>
+    </message>
+    <message>
+        <source>System Exclusive</source>
+        <translation>Systemexklusiv</translation>
+    </message>
+    <message>
+        <source>Meta Event</source>
+        <translation>Meta-Ereignis</translation>
+    </message>
 </context>
 <context>
     <name>CRotateDlg</name>

@@ -42,6 +42,7 @@
 #include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
 #include "Score/VerticalEvent.h"
+#include "UI/Palettes/PalCustomDlgs.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/ScoreViewOperations.h"
 
@@ -52,11 +53,13 @@
 #include <QtCore/QProcess>
 #include <QtGui/QGuiApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTranslator>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QApplication>
 
@@ -568,6 +571,36 @@ TEST_F(ScoreInsertionTest, TheProgramChangeToolInsertsTheChosenInstrument)
     EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
 }
 
+// The multi-measure rest tool rests as many measures as the palette's
+// count dialog shows: it opens on the palette's count (2), not on a count
+// of its own, and a click on the staff after spinning it to 5 rests five
+// measures in one step "Insert multi-measure rest symbol" that undo takes
+// back byte for byte.
+TEST_F(ScoreInsertionTest, TheMultiRestToolRestsTheCountItsDialogShows)
+{
+    // Made as the main window makes it beside the palette.
+    CPalCustomRestDlg dialog;
+    ASSERT_TRUE(dialog.Create(CPalCustomRestDlg::IDD, nullptr));
+    auto* pCount = dialog.GetSafeHwnd()->findChild<QSpinBox*>("scrollBar1");
+    ASSERT_NE(pCount, nullptr);
+    EXPECT_EQ(pCount->value(), 2);
+    EXPECT_EQ(dialog.m_nMeasures, 2) << "what selecting the tool takes";
+    EXPECT_EQ(g_nCustomRestMeasures, 2);
+    Tool(16431);
+    Click(ClientPoint(0, 1, 0.5, 0x8004));
+    EXPECT_EQ(Measure(1)->GetSystem()->GetMultiRest(), 2);
+
+    pCount->setValue(5);
+    const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
+    const size_t nSteps = StepCount();
+    Click(ClientPoint(0, 2, 0.5, 0x8004));
+    ASSERT_EQ(StepCount(), nSteps + 1);
+    EXPECT_EQ(LastLabel(), 44088);
+    EXPECT_EQ(Measure(2)->GetSystem()->GetMultiRest(), 5);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
+}
+
 // The Properties tool on a multi-measure rest asks for its count: Cancel
 // and an unchanged count record nothing, OK is one step "Properties" that
 // undo takes back byte for byte; the palette's own count stays.
@@ -888,6 +921,7 @@ TEST_F(ScoreInsertionTest, TheExpressionToolInsertsAndChangesWordsFromItsDialog)
     };
     Tool(ID_TOOL_EXPRESSION);
     const CPoint place = ClientPoint(0, 1, 0.5, 0x7FFC);
+    const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
     const size_t nSteps = StepCount();
     answer("dolce", false);
     Click(place);
@@ -908,6 +942,9 @@ TEST_F(ScoreInsertionTest, TheExpressionToolInsertsAndChangesWordsFromItsDialog)
     EXPECT_EQ(expression()->GetUncommonName(), CString("dolce e cantabile"));
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(expression()->GetUncommonName(), CString("dolce"));
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(expression(), nullptr);
+    EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
 }
 
 TEST_F(ScoreInsertionTest, TheInsertionMarkFollowsThePointerOverTheStaff)
@@ -978,7 +1015,7 @@ TEST_F(ScoreInsertionTest, TheMetronomeMarkToolInsertsTheTempoDialogsMark)
     };
     Tool(16528);
     const CPoint place = ClientPoint(0, 2, 0.5, 0x800E);
-    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
     const size_t nSteps = StepCount();
     for (const bool bOk : {false, true}) {
         qv::testing::WhenDialogShows("CTempoDlg", [bOk](QWidget* pDialog) {
@@ -1003,7 +1040,7 @@ TEST_F(ScoreInsertionTest, TheMetronomeMarkToolInsertsTheTempoDialogsMark)
     EXPECT_FALSE(marks().front()->IsHidden());
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_TRUE(marks().empty());
-    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+    EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
 }
 
 // The guitar-chord tool asks for the chord: Cancel changes nothing; OK is
@@ -1051,6 +1088,56 @@ TEST_F(ScoreInsertionTest, TheGuitarChordToolInsertsTheChordDialogsChord)
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_TRUE(chords().empty());
     EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
+}
+
+// With the German catalogue the dialog each tool's click opens speaks
+// German: the tempo, expression, chord and program-change dialogs and a
+// multi-measure rest's count; pictures kept, each dialog cancelled.
+TEST_F(ScoreInsertionTest, TheDialogsOfTheToolsSpeakGerman)
+{
+    Tool(16431);
+    Click(ClientPoint(0, 2, 0.5, 0x8004));
+    ASSERT_NE(Measure(2)->GetSystem()->GetMultiRest(), 0);
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/translations/Quavermill_de.qm"));
+    QCoreApplication::installTranslator(&translator);
+    const struct {
+        int nTool; // 0: the Properties tool
+        int nColumn;
+        const char* pszDialog;
+        const char* pszTitle;
+        const char* pszLabel; // a label's object name and its German text
+        const char* pszText;
+    } kDialogs[] = {
+        {16528, 1, "CTempoDlg", "Tempo", "label_20", "Grundnote"},
+        {ID_TOOL_EXPRESSION, 1, "CExpressionDlg", "Ausdruck", "static0", "Bedeutung"},
+        {16531, 1, "CGuchMainDlg", "Gitarrengriff", "label", "Grundton"},
+        {16576, 1, "CMidiEventDialog", "Programmwechsel", "labelP2", "Instrument"},
+        {0, 2, "CPalCustomRestDlg", "Mehrtaktpause", "static0", "Anzahl der Takte:"},
+    };
+    const size_t nSteps = StepCount();
+    for (const auto& each : kDialogs) {
+        GetPaletteManager().ClearToolSelection(TRUE);
+        GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, each.nTool == 0 ? PM_PROPERTIES : PM_INSERT);
+        if (each.nTool != 0)
+            Tool(each.nTool);
+        QString strTitle, strText;
+        qv::testing::WhenDialogShows(each.pszDialog, [&](QWidget* pDialog) {
+            strTitle = pDialog->windowTitle();
+            QWidget* pLabel = pDialog->findChild<QWidget*>(each.pszLabel);
+            if (auto* pBox = qobject_cast<QGroupBox*>(pLabel))
+                strText = pBox->title();
+            else if (auto* pText = qobject_cast<QLabel*>(pLabel))
+                strText = pText->text();
+            qv::testing::KeepWindowShot(pDialog, QString(each.pszDialog) + "_de");
+            pDialog->close();
+        });
+        Click(ClientPoint(0, each.nColumn, 0.5, each.nTool == 0 ? 0x8004 : 0x800E));
+        EXPECT_EQ(strTitle, QString::fromUtf8(each.pszTitle)) << each.pszDialog;
+        EXPECT_EQ(strText, QString::fromUtf8(each.pszText)) << each.pszDialog;
+    }
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(StepCount(), nSteps) << "every dialog was cancelled";
 }
 
 // A note clicked in sounds once, at its pitch, through the playback's

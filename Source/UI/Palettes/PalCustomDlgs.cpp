@@ -71,16 +71,21 @@ CPalCustomRestDlg::~CPalCustomRestDlg() = default;
 
 BOOL CPalCustomRestDlg::OnInitDialog()
 {
+    // Beside the palette the dialog shows the count the tool inserts, since
+    // selecting the tool copies the dialog's count back: left at 0 it took
+    // the palette's count of 2 away, and a click with the tool rested nothing.
+    if (!m_bEditsScoreRest)
+        m_nMeasures = g_nCustomRestMeasures;
+    // The count is shown within the range, and OK gives back what is shown.
+    m_nMeasures = std::clamp(m_nMeasures, 1, kMaxRestMeasures);
     CDialog::OnInitDialog();
     m_spin.SetRange32(1, kMaxRestMeasures);
+    UpdateData(FALSE);
     if (!m_bEditsScoreRest) {
         MakeToolWindow(*this);
         return TRUE;
     }
     AddButtons();
-    // The count is shown within the range, and OK gives back what is shown.
-    m_nMeasures = std::clamp(m_nMeasures, 1, kMaxRestMeasures);
-    UpdateData(FALSE);
     return TRUE;
 }
 
