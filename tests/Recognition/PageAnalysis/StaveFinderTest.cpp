@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace qv;
 using qv::test::TestPage;
@@ -489,6 +491,19 @@ void DrawSlantedLine(TestPage& page, int x0, int x1, int y, int drop, int from, 
     }
 }
 
+// A staff falling 10 rows over columns 100 to 1400, its lines 12.75 rows
+// apart as a 200 dpi page has them; each line is drawn over its column
+// ranges (top line first).
+constexpr int kSlantX0 = 100, kSlantX1 = 1400, kSlantDrop = 10;
+constexpr int kSlantRows[5] = {200, 213, 226, 238, 251};
+constexpr std::pair<int, int> kWholeSlantLine{kSlantX0, kSlantX1};
+void DrawSlantedStaff(TestPage& page, const std::vector<std::vector<std::pair<int, int>>>& lines)
+{
+    for (std::size_t j = 0; j < lines.size() && j < 5; ++j)
+        for (auto [from, to] : lines[j])
+            DrawSlantedLine(page, kSlantX0, kSlantX1, kSlantRows[j], kSlantDrop, from, to);
+}
+
 } // namespace
 
 TEST(StaveFinder, LinesBrokenOnASlantedScanAreChainedAlongTheSlant)
@@ -499,15 +514,11 @@ TEST(StaveFinder, LinesBrokenOnASlantedScanAreChainedAlongTheSlant)
     // lie, on average, where the band between the outer lines has its
     // middle; the pieces of each line lie at its own height along the slant.
     TestPage page(1500, 500);
-    // Lines 12.75 rows apart, as a 200 dpi page has them.
-    const int x0 = 100, x1 = 1400, drop = 10;
-    const int rows[5] = {200, 213, 226, 238, 251};
-    for (int j : {0, 3, 4})
-        DrawSlantedLine(page, x0, x1, rows[j], drop, x0, x1);
-    for (auto [from, to] : {std::pair{160, 660}, {710, 840}, {900, 1400}})
-        DrawSlantedLine(page, x0, x1, rows[1], drop, from, to);
-    for (auto [from, to] : {std::pair{110, 880}, {990, 1320}})
-        DrawSlantedLine(page, x0, x1, rows[2], drop, from, to);
+    DrawSlantedStaff(page, {{kWholeSlantLine},
+                            {{160, 660}, {710, 840}, {900, 1400}},
+                            {{110, 880}, {990, 1320}},
+                            {kWholeSlantLine},
+                            {kWholeSlantLine}});
     Found f = FindStaves(page);
     ASSERT_TRUE(f.ok);
     ASSERT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
@@ -515,7 +526,7 @@ TEST(StaveFinder, LinesBrokenOnASlantedScanAreChainedAlongTheSlant)
     for (int k : {0, 2, 4, 6})
         for (int j = 0; j < 5; ++j) {
             const int x = e.breakpoints[k].x;
-            const double y = rows[j] + double(drop) * (x - x0) / (x1 - x0) + 0.5;
+            const double y = kSlantRows[j] + double(kSlantDrop) * (x - kSlantX0) / (kSlantX1 - kSlantX0) + 0.5;
             EXPECT_NEAR(e.breakpoints[k].lineY[j], y, 1) << "bp " << k << " line " << j;
         }
 }
@@ -528,13 +539,11 @@ TEST(StaveFinder, TheRightHalvesOfTwoBrokenLinesAreNoStaffOfTheirOwn)
     // lines three spacings apart; the fourth line is still chained from its
     // halves, and the top line's right half then completes the staff.
     TestPage page(1500, 500);
-    const int x0 = 100, x1 = 1400, drop = 10;
-    const int rows[5] = {200, 213, 226, 238, 251};
-    for (int j : {1, 2, 4})
-        DrawSlantedLine(page, x0, x1, rows[j], drop, x0, x1);
-    DrawSlantedLine(page, x0, x1, rows[0], drop, 700, x1);
-    for (auto [from, to] : {std::pair{x0, 640}, {710, x1}})
-        DrawSlantedLine(page, x0, x1, rows[3], drop, from, to);
+    DrawSlantedStaff(page, {{{700, kSlantX1}},
+                            {kWholeSlantLine},
+                            {kWholeSlantLine},
+                            {{kSlantX0, 640}, {710, kSlantX1}},
+                            {kWholeSlantLine}});
     Found f = FindStaves(page);
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(LineCounts(*f.table), (std::vector<int>{5}));
