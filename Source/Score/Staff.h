@@ -368,6 +368,8 @@ public:
     void ToggleSelectedStemFlagUndoable(CTransaction* pTransaction);
     void ChangeSelectedArticulationsUndoable(CTransaction* pTransaction, int nKind, bool bAbove);
     void ChangeSelectedPitchesUndoable(CTransaction* pTransaction, int nSteps, int nStaffShift);
+    // Every note of the staff's chords moves by steps on its staff.
+    void ShiftAllNotesUndoable(CTransaction* pTransaction, int nSteps);
     // Note parameter 4 of the notes like the model (all without one).
     void SetNoteParamUndoable(CTransaction* pTransaction, const CNoteChunk* pModel, int nValue);
     void SetSelectedNoteParamUndoable(CTransaction* pTransaction, int nValue);

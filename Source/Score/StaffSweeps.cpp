@@ -115,6 +115,11 @@ void CStaff::ChangeSelectedPitchesUndoable(CTransaction* pTransaction, int nStep
     ForEachMeasure([&](CMeasure* pMeasure) { pMeasure->TransposeSelectedUndoable(pTransaction, nSteps, nStaffShift); });
 }
 
+void CStaff::ShiftAllNotesUndoable(CTransaction* pTransaction, int nSteps)
+{
+    ForEachStem([&](CStemChunk* pChord) { pChord->ShiftNotesUndoable(pTransaction, nSteps); });
+}
+
 void CStaff::SetNoteParamUndoable(CTransaction* pTransaction, const CNoteChunk* pModel, int nValue)
 {
     ForEachMeasure([&](CMeasure* pMeasure) { pMeasure->SetNoteParam4Undoable(pTransaction, pModel, nValue); });

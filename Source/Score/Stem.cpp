@@ -960,6 +960,22 @@ void CStemChunk::TransposeUndoable(CTransaction* pTransaction, int nSteps, int n
     RefitSlursUndoable(pTransaction);
 }
 
+void CStemChunk::ShiftNotesUndoable(CTransaction* pTransaction, int nSteps)
+{
+    if (m_notes.empty() || nSteps == 0)
+        return;
+    const std::vector<CNoteChunk*> notes = m_notes;
+    DWORD lastOld = 0;
+    DWORD lastNew = 0;
+    for (CNoteChunk* pNote : notes) {
+        lastOld = pNote->GetPitchWord();
+        lastNew = ((PitchWordPosition(lastOld) + DWORD(nSteps)) & PITCH_WORD_POSITION_MASK) | PitchWordStaff(lastOld);
+        pNote->SetPitchWordUndoable(pTransaction, lastNew, true);
+    }
+    UpdateStemForPitch(pTransaction, lastOld, lastNew);
+    RefitSlursUndoable(pTransaction);
+}
+
 void CStemChunk::RefitSlursUndoable(CTransaction* pTransaction)
 {
     const std::vector<CSlurChunkData*> slurs = m_slurs;

@@ -153,6 +153,10 @@ public:
     // above (< 0) or below (> 0); a note whose tie chain comes from a
     // selected note is left to that note.
     void TransposeUndoable(CTransaction* pTransaction, int nSteps, int nStaffShift) override;
+    // Every note moves alone by steps on the staff it stands on (each note
+    // of a tie chain is its own chord's, so none moves twice); the stem turns
+    // when the chord crosses the middle line.
+    void ShiftNotesUndoable(CTransaction* pTransaction, int nSteps);
     // Every slur over the chord fits itself to its notes again, on the side
     // away from the stem.
     void RefitSlursUndoable(CTransaction* pTransaction);

@@ -1,5 +1,7 @@
 #include "UI/Quavermill4View.h"
 
+#include "MIDI/MidiPlayback.h"
+#include "MIDI/MidiPlayer.h"
 #include "MIDI/PlayHints.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
@@ -28,6 +30,7 @@
 #include "UI/ScoreViewOperations.h"
 #include "UI/TaskDlg.h"
 
+#include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
@@ -56,6 +59,9 @@ constexpr double kScoreViewLineUnits = 36.0;
 constexpr int kScoreViewPropPaneArrangement = 8373;
 
 // Virtual keys the view handles.
+constexpr UINT kScoreViewKeyShift = 16;
+constexpr UINT kScoreViewKeyCtrl = 17;
+constexpr UINT kScoreViewKeyCapsLock = 20;
 constexpr UINT kScoreViewKeyEscape = 27;
 constexpr UINT kScoreViewKeyPageUp = 33;
 constexpr UINT kScoreViewKeyPageDown = 34;
@@ -109,10 +115,13 @@ CQuavermill4View::CQuavermill4View()
     m_dZoom = 0.0;
     m_pHorzRuler->SetView(this);
     m_pVertRuler->SetView(this);
+    // Owns nothing: the weak side tells posted tasks whether the view lives.
+    m_pSelf = std::shared_ptr<CQuavermill4View>(this, [](CQuavermill4View*) {});
 }
 
 CQuavermill4View::~CQuavermill4View()
 {
+    m_pSelf.reset();
     m_pOverlayDC.reset();
     m_pContext.reset();
 }
@@ -194,6 +203,13 @@ void CQuavermill4View::InstallTextShortcutOverride()
     // instead of firing the shortcut it is bound to. Copy, Paste and Cut stay
     // shortcuts: their commands know about the open editor.
     auto* pFilter = new LambdaEventFilter(pWidget);
+    // The key handlers learn from the key's own event whether Ctrl is held.
+    const auto keepModifiers = [this](QObject*, QEvent* pEvent) {
+        m_keyModifiers = static_cast<QKeyEvent*>(pEvent)->modifiers();
+        return false;
+    };
+    pFilter->SetHandler(QEvent::KeyPress, keepModifiers);
+    pFilter->SetHandler(QEvent::KeyRelease, keepModifiers);
     pFilter->SetHandler(QEvent::ShortcutOverride, [this](QObject*, QEvent* pEvent) {
         const auto* pKey = static_cast<QKeyEvent*>(pEvent);
         if (pKey->matches(QKeySequence::Copy) || pKey->matches(QKeySequence::Paste) ||
@@ -559,6 +575,11 @@ void CQuavermill4View::OnDraw(CDC* pDC)
 
 // ---------------------------------------------------------------- input
 
+bool CQuavermill4View::TakesMouseInput() const
+{
+    return IsScorePane() || (GetPaletteManager().GetMode() & (PM_HAND | PM_ZOOM)) != 0;
+}
+
 void CQuavermill4View::OnRulerDragEnded(int nId, int nPosition)
 {
     if (m_pContext == nullptr || IsDocumentBusy())
@@ -586,6 +607,11 @@ void CQuavermill4View::OnLButtonDown(UINT nFlags, CPoint point)
                     GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
             }
         }
+        // The hand closes while it holds the page.
+        if ((GetPaletteManager().GetMode() & PM_HAND) != 0) {
+            GetPaletteManager().UpdateCursor(IsDocumentBusy() ? TRUE : FALSE, FALSE, TRUE);
+            OnSetCursor(this, HTCLIENT, 0);
+        }
     }
     Invalidate(FALSE);
 }
@@ -602,6 +628,10 @@ void CQuavermill4View::OnLButtonUp(UINT nFlags, CPoint point)
         m_pHorzRuler->OnLButtonUp();
         m_pVertRuler->OnLButtonUp();
         return;
+    }
+    if ((GetPaletteManager().GetMode() & PM_HAND) != 0) {
+        GetPaletteManager().UpdateCursor(IsDocumentBusy() ? TRUE : FALSE, FALSE, FALSE);
+        OnSetCursor(this, HTCLIENT, 0);
     }
     // Also over the rulers: the release ends the drag and every step it opened.
     if (TakesMouseInput() && m_pContext != nullptr)
@@ -660,12 +690,34 @@ void CQuavermill4View::OnMouseMove(UINT nFlags, CPoint point)
         m_pVertRuler->OnMouseMove(point.y);
         return;
     }
+    if ((GetPaletteManager().GetMode() & PM_HAND) != 0 && (nFlags & MK_LBUTTON) != 0) {
+        DragWithHand(point);
+        return;
+    }
     if (((nFlags & (MK_LBUTTON | MK_RBUTTON)) != 0 || !InRulers(point)) && TakesMouseInput() && m_pContext != nullptr) {
         if (m_pContext->OnMouseMove(ToDeskPixels(point), nFlags) && GetDocument() != nullptr)
             GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
     }
     TrackScanView(point);
     CScrollZoomView::OnMouseMove(nFlags, point);
+}
+
+void CQuavermill4View::DragWithHand(CPoint point)
+{
+    if (point == m_ptMouse)
+        return;
+    const CSize moved = point - m_ptMouse;
+    m_ptMouse = point;
+    const CPoint target = GetScrollPosition() - moved;
+    // The bars count in steps; both panes follow through the scroll handlers.
+    OnHScroll(SB_THUMBTRACK, UINT(std::max(0, int(target.x)) / std::max(1, GetStepX())), nullptr);
+    OnVScroll(SB_THUMBTRACK, UINT(std::max(0, int(target.y)) / std::max(1, GetStepY())), nullptr);
+    GetPaletteManager().UpdateCursor(IsDocumentBusy() ? TRUE : FALSE, FALSE, TRUE);
+    OnSetCursor(this, HTCLIENT, 0);
+    Invalidate(TRUE);
+    CQuavermill4View* pPartner = GetPartnerPane();
+    if (pPartner != this)
+        pPartner->Invalidate(TRUE);
 }
 
 void CQuavermill4View::OnMouseLeave()
@@ -728,17 +780,32 @@ void CQuavermill4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     if (!IsScorePane()) {
         CQuavermill4View* pPartner = GetPartnerPane();
-        if (pPartner != this)
+        if (pPartner != this) {
+            pPartner->m_keyModifiers = m_keyModifiers;
             pPartner->OnKeyDown(nChar, nRepCnt, nFlags);
+        }
         return;
     }
     if (m_pContext != nullptr && m_pContext->OnKeyDown(nChar, nFlags)) {
         Invalidate(TRUE);
         return;
     }
-    switch (nChar) {
-    case kScoreViewKeyEscape:
+    if (nChar == kScoreViewKeyEscape) {
         CScoreViewCommands::OnPropertiesKey(this);
+        return;
+    }
+    // A key while a rubber band is drawn drops the band, and the selection
+    // too unless the key is Ctrl (which adds bands to it).
+    if (m_pContext != nullptr && m_pContext->IsDrawingRubberBand()) {
+        m_pContext->ResetSelection(nChar != kScoreViewKeyCtrl);
+        Invalidate(FALSE);
+    }
+    switch (nChar) {
+    case kScoreViewKeyShift:
+        BeginTemporaryNudge();
+        break;
+    case kScoreViewKeyCapsLock:
+        CScoreViewOperations::UpdateAllViews(this);
         break;
     case kScoreViewKeyEnd:
         OnVScroll(SB_BOTTOM, 0, nullptr);
@@ -757,16 +824,33 @@ void CQuavermill4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         break;
     }
     case kScoreViewKeyLeft:
-        OnHScroll(SB_LINEUP, 0, nullptr);
+    case kScoreViewKeyRight: {
+        const bool bForward = nChar == kScoreViewKeyRight;
+        if (IsDocumentPlaying()) {
+            // While the score plays the arrows move the playback a measure.
+            if (CMidiPlayback* pPlayback = FindMidiPlayback(); pPlayback != nullptr && pPlayback->GetPlayer() != nullptr)
+                pPlayback->GetPlayer()->MoveByMeasures(bForward ? 1 : -1);
+            break;
+        }
+        // Later, so that a held key's repeats do not pile up paints.
+        PostTask([pWeak = std::weak_ptr<CQuavermill4View>(m_pSelf), bForward] {
+            if (auto pView = pWeak.lock())
+                pView->OnHScroll(bForward ? SB_LINEDOWN : SB_LINEUP, 0, nullptr);
+        });
         break;
-    case kScoreViewKeyRight:
-        OnHScroll(SB_LINEDOWN, 0, nullptr);
-        break;
+    }
     case kScoreViewKeyUp:
-        OnVScroll(SB_LINEUP, 0, nullptr);
-        break;
     case kScoreViewKeyDown:
-        OnVScroll(SB_LINEDOWN, 0, nullptr);
+        if (IsCtrlHeld()) {
+            // Ctrl moves every note of the part a staff position.
+            if (CScoreViewOperations::CanChangeScore(this) &&
+                m_pContext->ShiftPartNotes(nChar == kScoreViewKeyUp ? 1 : -1)) {
+                Invalidate(TRUE);
+                CScoreViewOperations::UpdateAllViews(this);
+            }
+            break;
+        }
+        OnVScroll(nChar == kScoreViewKeyUp ? SB_LINEUP : SB_LINEDOWN, 0, nullptr);
         break;
     default:
         CScrollZoomView::OnKeyDown(nChar, nRepCnt, nFlags);
@@ -778,11 +862,55 @@ void CQuavermill4View::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     if (!IsScorePane()) {
         CQuavermill4View* pPartner = GetPartnerPane();
-        if (pPartner != this)
+        if (pPartner != this) {
+            pPartner->m_keyModifiers = m_keyModifiers;
             pPartner->OnKeyUp(nChar, nRepCnt, nFlags);
+        }
         return;
     }
+    if (nChar == kScoreViewKeyShift)
+        EndTemporaryNudge();
     CScrollZoomView::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
+void CQuavermill4View::BeginTemporaryNudge()
+{
+    CPaletteManager& palettes = GetPaletteManager();
+    if (CScoreViewOperations::IsPreviewShown(this) || (palettes.GetMode() & PM_SHIFT_NUDGE) != 0 ||
+        (m_pContext != nullptr && (m_pContext->IsVelocityCurveShown() || m_pContext->IsTempoCurveShown())))
+        return;
+    SetScanViewMode(CZoomWnd::kScoreViewCommand);
+    palettes.BeginShiftNudge();
+    CScoreViewOperations::UpdateToolCursor(this);
+    Invalidate(TRUE);
+}
+
+void CQuavermill4View::EndTemporaryNudge()
+{
+    SetScanViewMode(CZoomWnd::kImageViewCommand);
+    CPaletteManager& palettes = GetPaletteManager();
+    if ((palettes.GetMode() & PM_SHIFT_NUDGE) == 0)
+        return;
+    palettes.RestoreShiftNudge();
+    CScoreViewOperations::UpdateToolCursor(this);
+    CScoreViewOperations::UpdateAllViews(this);
+}
+
+void CQuavermill4View::SetScanViewMode(UINT nID)
+{
+    CZoomWnd* pZoom = GetZoomWnd();
+    if (pZoom == nullptr || pZoom->GetSafeHwnd() == nullptr)
+        return;
+    if (nID == UINT(CZoomWnd::kImageViewCommand))
+        pZoom->SetViewMode(CZoomWnd::kScoreView, CZoomWnd::kImageView);
+    else
+        pZoom->SetViewMode(CZoomWnd::kImageView, CZoomWnd::kScoreView);
+    // As if the mouse moved where it is, then a repaint.
+    if (QWidget* pViewWidget = GetSafeHwnd()) {
+        const QPoint cursor = pViewWidget->mapFromGlobal(QCursor::pos());
+        TrackScanView(CPoint(cursor.x(), cursor.y()));
+    }
+    pZoom->Invalidate(TRUE);
 }
 
 void CQuavermill4View::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)

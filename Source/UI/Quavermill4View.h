@@ -14,6 +14,7 @@
 
 #include "UI/ScrView.h"
 
+#include <QtCore/qnamespace.h>
 #include <QtGui/QImage>
 #include <QtGui/QPageLayout>
 
@@ -43,6 +44,7 @@ public:
     static constexpr UINT kMinuteMs = 60000;
     static constexpr UINT_PTR kBusyTimer = 6;
     static constexpr UINT kBusyPollMs = 500;
+
     // Room of the rulers at the top and the left.
     static constexpr int kRulerSize = 20;
 
@@ -117,6 +119,9 @@ public:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    // 64776 the Scan View Window shows the scanned page, 64777 the score;
+    // it follows the pointer where it is and repaints. Nothing without it.
+    void SetScanViewMode(UINT nID);
 
     // The drum pattern banner at the top of the viewport (a drum pattern
     // edited as a score); the caller shows it.
@@ -177,7 +182,15 @@ private:
     bool EnsureContext();
     bool InRulers(CPoint point) const { return point.y < m_nRulerTop || point.x < m_nRulerLeft; }
     // The image pane passes mouse input only in Hand or Zoom mode.
-    bool TakesMouseInput() const { return IsScorePane(); }
+    bool TakesMouseInput() const;
+    // Shift held: Nudge until it is released, the tool and mode before it
+    // then back; not in the print preview, over a controller curve or when
+    // the temporary Nudge runs already.
+    void BeginTemporaryNudge();
+    void EndTemporaryNudge();
+    // Hand mode with the left button down: the page follows the pointer.
+    void DragWithHand(CPoint point);
+    bool IsCtrlHeld() const { return (m_keyModifiers & Qt::ControlModifier) != 0; }
     void ForwardScroll(bool bHorizontal, UINT nSBCode, UINT nPos);
 
     int m_nPaneIndex = 0;
@@ -199,6 +212,11 @@ private:
     std::unique_ptr<ScorePreviewState> m_pPreview;
     std::unique_ptr<CRuler> m_pHorzRuler;
     std::unique_ptr<CRuler> m_pVertRuler;
+    // The modifiers of the last key event the view's window received.
+    Qt::KeyboardModifiers m_keyModifiers;
+    // Tasks posted for later hold the weak side and do nothing once the
+    // view is gone.
+    std::shared_ptr<CQuavermill4View> m_pSelf;
 };
 
 // The printer's page for a page template: the paper kind's size (a custom

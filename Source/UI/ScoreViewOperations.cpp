@@ -246,16 +246,7 @@ void CScoreViewOperations::ScanViewCommand(CQuavermill4View* pView, UINT nID)
         pZoom->SetZoom(nIndex);
         return;
     }
-    if (nID == UINT(CZoomWnd::kImageViewCommand))
-        pZoom->SetViewMode(CZoomWnd::kScoreView, CZoomWnd::kImageView);
-    else
-        pZoom->SetViewMode(CZoomWnd::kImageView, CZoomWnd::kScoreView);
-    // As if the mouse moved where it is, then a repaint.
-    if (QWidget* pViewWidget = pView->GetSafeHwnd()) {
-        const QPoint cursor = pViewWidget->mapFromGlobal(QCursor::pos());
-        pView->TrackScanView(CPoint(cursor.x(), cursor.y()));
-    }
-    pZoom->Invalidate(TRUE);
+    pView->SetScanViewMode(nID);
 }
 
 // ---------------------------------------------------------------- palettes

@@ -257,6 +257,8 @@ TEST(Quavermill4ViewTest, TheRightButtonOffersTheScoreMenuWhenNoToolWouldTakeIt)
         QWidget* pTitleWidget = pTitle->requestWidget(pMenu);
         EXPECT_TRUE(pTitleWidget != nullptr && qobject_cast<QLabel*>(pTitleWidget) != nullptr
                     && qobject_cast<QLabel*>(pTitleWidget)->text() == QString("Score Properties"));
+        if ((entry.dwMode & PM_PROPERTIES) != 0)
+            KeepScoreWindowShot(pMenu, "Quavermill4ViewTest-ScoreContextMenu");
         pMenu->close();
         ProcessPendingEvents();
     }

@@ -491,7 +491,8 @@ def catalogue():
     for name, pictogram, hot in [("Zoom", "magnifier", (10, 10)), ("DelAny", "cross_plain", (16, 16)),
                                  ("Paste", "clipboard", (4, 4)), ("Shape", "move", (16, 16)),
                                  ("SelBmp", "select_region", (4, 4)), ("HidSym", "eye", (16, 16)),
-                                 ("GRCT", "pencil", (4, 28))]:
+                                 ("GRCT", "pencil", (4, 28)), ("hand1", "hand_open", (15, 15)),
+                                 ("hand2", "hand_closed", (15, 15))]:
         pictures.append(("cursors/palettes/%s.cur" % name, (32, 32), "cursor", (pictogram, hot), "#000000", WHITE))
 
     # The task window's title bar: its ground, stretched to the window's
@@ -705,6 +706,8 @@ PICTOGRAMS = {
     "note": '<ellipse %s cx="8" cy="17" rx="4" ry="3"/><path %s d="M12 17V3l6 3"/>' % (F, S),
     "move": '<path %s d="M12 2v20M2 12h20M12 2l-3 3M12 2l3 3M12 22l-3-3M12 22l3-3M2 12l3-3M2 12l3 3M22 12l-3-3M22 12l-3 3"/>' % S,
     "cursor": '<path %s d="M5 2v17l4-4 3 7 3-1-3-7h6z"/>' % S,
+    "hand_open": '<path %s d="M7 13V6.5a1.5 1.5 0 0 1 3 0V12V4.5a1.5 1.5 0 0 1 3 0V12V5.5a1.5 1.5 0 0 1 3 0V12V8.5a1.5 1.5 0 0 1 3 0V15c0 4-3 7-7 7h-1c-3 0-4.5-1.5-6-4l-2.5-4.5a1.5 1.5 0 0 1 2.5-1.5L7 14"/>' % S,
+    "hand_closed": '<path %s d="M7 12V10.5a1.5 1.5 0 0 1 3 0V12V9.5a1.5 1.5 0 0 1 3 0V12V9.5a1.5 1.5 0 0 1 3 0V12V10.5a1.5 1.5 0 0 1 3 0V15c0 4-3 7-7 7h-1c-3 0-6-2.5-6-6v-2.5a1.5 1.5 0 0 1 3 0"/>' % S,
     "left": '<path %s d="M15 4l-8 8 8 8"/>' % S,
     "right": '<path %s d="M9 4l8 8-8 8"/>' % S,
     "up": '<path %s d="M4 15l8-8 8 8"/>' % S,

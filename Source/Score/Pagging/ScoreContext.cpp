@@ -396,6 +396,14 @@ bool ScoreContext::PickAt(const ScorePointerRecord& record, bool bNearest, bool 
 void ScoreContext::ResetSelection(bool bDrop)
 {
     EnsureSynced();
+    if (m_pSelectionRect != nullptr) {
+        // The band's release then takes nothing; its scrolling stops.
+        m_pSelectionRect.reset();
+        if (m_pView != nullptr) {
+            m_pView->KillTimer(kAutoScrollTimer);
+            m_pView->Invalidate(FALSE);
+        }
+    }
     if (bDrop && m_pSelection != nullptr && !m_pSelection->IsEmpty()) {
         m_pSelection = std::make_unique<CScoreSelection>();
         if (m_pView != nullptr)

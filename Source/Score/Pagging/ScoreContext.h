@@ -256,6 +256,8 @@ public:
     bool IsEditingText() const { return m_pTextEditor != nullptr; }
     // Drops the selection (and its marks) when bDrop; always the rubber band.
     void ResetSelection(bool bDrop);
+    // A rubber band is being drawn (its press not yet released).
+    bool IsDrawingRubberBand() const { return m_pSelectionRect != nullptr; }
 
     // ---------------------------------------------------------- commands
     // (ScoreContextCommands.cpp) Each edit is one undo step under its label;
@@ -281,6 +283,10 @@ public:
     // direction, or, when they are all of one beam already, none; the
     // selection goes.
     void BeamNotes();
+    // Every note of the current part moves by steps (staff positions, + up),
+    // stems turning where chords cross the middle line; one undo step, then
+    // the part is laid out again. False without a current part.
+    bool ShiftPartNotes(int nSteps);
     // The selected chords of the current part hook their half beams on the
     // other side; the selection goes.
     void FlipHalfBeams();
@@ -683,6 +689,8 @@ private:
     ScorePointerRecord MakeClickRecord(CPoint pixel) const;
     bool SelectHotItem();
     bool DragHandle(const ScorePointerRecord& click, bool bAllLines);
+    // The Zoom tool's press: the band that its release zooms to.
+    void StartZoomBand(const ScorePointerRecord& click);
     // The release of a spanner tool's rubber band: the band's objects of the
     // palette's kinds get the tool's spanner; whether anything was collected.
     bool InsertSpannerOfBand();

@@ -39,6 +39,7 @@ constexpr int kContextCommandSplitVoicesLabel = 44099;         // "Split voices"
 constexpr int kContextCommandHalfBeamLabel = 44197;            // "Half-beam direction"
 constexpr int kContextCommandDeleteArticulationsLabel = 44199; // "Delete selected articulations"
 constexpr int kContextCommandDefaultVoicesLabel = 44100;       // "Default voices"
+constexpr int kContextCommandShiftNotesLabel = 44090;          // "Edit object's shape and position"
 constexpr int kContextCommandAutoBeamLabel = 44194;            // "Apply auto beams"
 constexpr int kContextCommandAutoSpaceLabel = 44195;           // "Apply auto space"
 constexpr UINT kContextCommandSelectFirstText = 44196;         // "Please use EDIT > Select All. Then apply."
@@ -162,6 +163,18 @@ void ScoreContext::BeamNotes()
         EnsureSynced();
     }
     ResetSelection(true);
+}
+
+bool ScoreContext::ShiftPartNotes(int nSteps)
+{
+    if (!RunPartPass(kContextCommandShiftNotesLabel, SelectionMarks::Keep, [this, nSteps](CSystemManager* pManager) {
+            for (int i = 0; i < pManager->GetStaffCount(); ++i)
+                pManager->GetStaff(i)->ShiftAllNotesUndoable(m_pTransaction, nSteps);
+        }))
+        return false;
+    m_pScore->RelayoutParts(m_pPart);
+    EnsureSynced();
+    return true;
 }
 
 void ScoreContext::FlipHalfBeams()

@@ -99,6 +99,13 @@ void ScoreContext::EndOpenTransactions()
         m_pTransaction->End();
 }
 
+void ScoreContext::StartZoomBand(const ScorePointerRecord& click)
+{
+    m_dragMode = DRAG_ZOOM;
+    m_pSelectionRect = std::make_unique<CSelectionRect>();
+    m_pSelectionRect->Start(click.pixel, click.point);
+}
+
 bool ScoreContext::SelectHotItem()
 {
     const bool bHadSelection = !m_pSelection->IsEmpty();
@@ -118,8 +125,13 @@ bool ScoreContext::OnLButtonDown(CPoint pixel, UINT nFlags)
 {
     if (m_pScore == nullptr)
         return false;
-    if (!IsMainPane())
-        return MakePageCurrentAt(pixel);
+    if (!IsMainPane()) {
+        const bool bPage = MakePageCurrentAt(pixel);
+        // Over the scanned pages the Zoom tool draws its band as over the score.
+        if ((DWORD(GetPaletteMode()) & PM_ZOOM) != 0)
+            StartZoomBand(MakeClickRecord(pixel));
+        return bPage;
+    }
     // A press while a text is edited belongs to the editor; one beside it
     // ends the edit.
     if (m_pTextEditor != nullptr) {
@@ -173,9 +185,7 @@ bool ScoreContext::OnLButtonDown(CPoint pixel, UINT nFlags)
         bChanged = true;
     }
     if ((nMode & PM_ZOOM) != 0) {
-        m_dragMode = DRAG_ZOOM;
-        m_pSelectionRect = std::make_unique<CSelectionRect>();
-        m_pSelectionRect->Start(click.pixel, click.point);
+        StartZoomBand(click);
     } else {
         EnsureSynced();
         if (m_pPart != nullptr)
@@ -229,8 +239,13 @@ bool ScoreContext::DragHandle(const ScorePointerRecord& click, bool bAllLines)
 
 bool ScoreContext::OnMouseMove(CPoint pixel, UINT nFlags)
 {
-    if (!IsMainPane() || m_pScore == nullptr)
+    if (m_pScore == nullptr)
         return false;
+    if (!IsMainPane()) {
+        if (m_dragMode == DRAG_ZOOM && m_pSelectionRect != nullptr)
+            m_pSelectionRect->MoveTo(pixel, ToLayout(pixel));
+        return false;
+    }
     if (m_pTextEditor != nullptr && (nFlags & kScoreMouseLeftButton) != 0) {
         m_pTextEditor->DragTo(pixel, nFlags);
         return true;
@@ -459,6 +474,8 @@ bool ScoreContext::OnRButtonDown(CPoint pixel, UINT nFlags)
         ChooseEditedTextStyle();
         return true;
     }
+    if (!IsMainPane() && (DWORD(GetPaletteMode()) & PM_ZOOM) != 0)
+        m_dragMode = DRAG_ZOOM_OUT;
     if (!IsMainPane() || m_pTextEditor != nullptr)
         return bChanged;
     const ScorePointerRecord click = MakeClickRecord(pixel);

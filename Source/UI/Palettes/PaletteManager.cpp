@@ -184,6 +184,7 @@ void CPaletteManager::ResetForTesting()
     m_nDurationTool = 16403;
     m_lastUsed = LastUsedSymbols();
     m_savedSymbol = PaletteSymbol();
+    m_shiftNudgeSymbol = PaletteSymbol();
     g_nCustomRestMeasures = 2;
     g_nCustomTimeNumerator = 4;
     g_nCustomTimeDenominator = 4;
@@ -441,12 +442,30 @@ void CPaletteManager::RestoreSavedSymbol()
     ApplySymbol(m_savedSymbol);
 }
 
+void CPaletteManager::BeginShiftNudge()
+{
+    RememberCurrentSymbol();
+    m_shiftNudgeSymbol = GetCurrentSymbol();
+    ClearToolSelection(TRUE);
+    SetModeFlags(PM_PALETTE_MASK, PM_NUDGE | PM_SHIFT_NUDGE);
+}
+
+void CPaletteManager::RestoreShiftNudge()
+{
+    if ((m_nMode & PM_SHIFT_NUDGE) == 0)
+        return;
+    // The symbol of the press, not the last-used one: a press without a tool
+    // (Properties, Select) left nothing in the last-used list to come back to.
+    m_nMode |= PM_QUIET;
+    ClearToolSelection(TRUE);
+    ApplySymbol(m_shiftNudgeSymbol);
+    m_nMode &= ~(PM_QUIET | PM_SHIFT_NUDGE);
+}
+
 BOOL CPaletteManager::EndShiftNudge()
 {
-    if ((m_nMode & PM_SHIFT_NUDGE) != 0 && !QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier)) {
-        ReapplyLastUsed();
-        m_nMode &= ~PM_SHIFT_NUDGE;
-    }
+    if ((m_nMode & PM_SHIFT_NUDGE) != 0 && !QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier))
+        RestoreShiftNudge();
     return (m_nMode & PM_SHIFT_NUDGE) != 0 || IsCapsLockOn();
 }
 

@@ -160,8 +160,15 @@ public:
     void ReapplyLastUsed();
     void SaveCurrentSymbol();
     void RestoreSavedSymbol();
-    // Ends the temporary nudge of a held Shift; TRUE while it goes on or Caps
-    // Lock is on.
+    // The temporary nudge of a held Shift: the current symbol is remembered
+    // (also first in the last-used list), every tool put down, and the mode
+    // becomes Nudge with PM_SHIFT_NUDGE.
+    void BeginShiftNudge();
+    // Takes the temporary nudge back: the tools and the mode word from before
+    // it, also when no tool was chosen then (Properties, Select).
+    void RestoreShiftNudge();
+    // Ends the temporary nudge of a held Shift once Shift is up; TRUE while
+    // it goes on or Caps Lock is on.
     BOOL EndShiftNudge();
     // FALSE loads the list from the application's property 8349, TRUE saves it there.
     void PersistLastUsed(BOOL bSave);
@@ -198,6 +205,7 @@ private:
     LastUsedSymbols m_lastUsed;
     int m_nDurationTool = 16403;
     PaletteSymbol m_savedSymbol;
+    PaletteSymbol m_shiftNudgeSymbol;
     std::array<CPaletteBar*, 3> m_bars{};
 };
 

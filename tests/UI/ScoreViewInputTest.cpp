@@ -1,0 +1,277 @@
+// The score window's keys and its Hand and Zoom tools as a user meets them:
+// a held Shift nudges until it is released and then gives back the tool
+// and mode from before; Ctrl+Up/Down moves every note of the part a staff
+// position in one step; a key drops a rubber band being drawn; Left and
+// Right scroll later, and not at all once the window is gone; the hand drags
+// the page; the image pane takes the mouse only for the Hand and Zoom tools.
+#include "ScoreWindowKit.h"
+
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Pagging/DrawContext.h"
+#include "Score/Part.h"
+#include "Score/Pagging/ScoreSelection.h"
+#include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/SystemManager.h"
+#include "Score/VerticalEvent.h"
+#include "UI/ScoreViewOperations.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QScrollArea>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using qv::testing::EditedScorePane;
+using qv::testing::ProcessPendingEvents;
+using qv::testing::RozFixture;
+using qv::testing::ScoreRozBytes;
+using qv::testing::ScoreWindowScene;
+
+class ScoreViewInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetPaletteManager().ResetForTesting();
+        m_pane = qv::testing::OpenMaximisedScorePane(m_scene, RozFixture("score-notation"));
+        ASSERT_NE(m_pane.pContext, nullptr);
+        m_pView = m_pane.pView;
+    }
+    void TearDown() override { GetPaletteManager().ResetForTesting(); }
+
+    // A key as the keyboard sends it to the pane's window.
+    void Key(QEvent::Type type, int nKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool bRepeat = false)
+    {
+        QKeyEvent event(type, nKey, modifiers, QString(), bRepeat);
+        QCoreApplication::sendEvent(m_pView->GetSafeHwnd(), &event);
+    }
+    void Press(int nKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        Key(QEvent::KeyPress, nKey, modifiers);
+        Key(QEvent::KeyRelease, nKey, modifiers);
+        ProcessPendingEvents();
+    }
+    // A point over the middle of the first staff, in client pixels.
+    CPoint OverFirstStaff(int nRight) const
+    {
+        CDrawContext& context = m_pane.pContext->GetDrawContext();
+        const DrawStaffEntry& staff = context.GetPageEntry(0)->staffEntries.at(0);
+        const CPoint scroll = m_pView->GetScrollPosition();
+        return CPoint(context.ToPixels(staff.left) + m_pView->GetRulerLeft() - scroll.x + nRight,
+                      staff.top + 2 * staff.space + m_pView->GetRulerTop() - scroll.y);
+    }
+    // Twice the size: the page is wider and taller than the pane.
+    void ZoomIn()
+    {
+        m_pView->OnZoomCommand(ID_ZOOM_100 + 1);
+        ProcessPendingEvents();
+    }
+    // The pitch words of the first staff's chords, in order.
+    std::vector<DWORD> FirstStaffPitches() const
+    {
+        std::vector<DWORD> words;
+        const CStaff* pStaff = m_pane.pScore->GetPart(0)->GetSystemManager()->GetStaff(0);
+        for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+            const CMeasure* pMeasure = pStaff->GetMeasure(i);
+            for (CVerticalEventChunk* pEvent : pMeasure != nullptr ? pMeasure->CollectEvents()
+                                                                    : std::vector<CVerticalEventChunk*>()) {
+                for (int nSlot = 0; nSlot < CVerticalEventChunk::kVoiceSlots; ++nSlot) {
+                    if (auto* pChord = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot))) {
+                        for (const CNoteChunk* pNote : pChord->GetNotes())
+                            words.push_back(pNote->GetPitchWord());
+                    }
+                }
+            }
+        }
+        return words;
+    }
+
+    ScoreWindowScene m_scene;
+    EditedScorePane m_pane;
+    CQuavermill4View* m_pView = nullptr;
+};
+
+TEST_F(ScoreViewInputTest, AHeldShiftNudgesAndItsReleaseGivesBackTheToolAndModeFromBefore)
+{
+    CPaletteManager& palettes = GetPaletteManager();
+    // A note tool in Insert mode, Properties and Select without a tool: the
+    // last two leave nothing in the last-used list to come back to.
+    const struct {
+        DWORD dwMode;
+        int nTool;
+    } kCases[] = {{PM_INSERT | PM_AUTO_BEAMING, 16404}, {PM_PROPERTIES, 0}, {PM_SELECT, 0}};
+    for (const auto& entry : kCases) {
+        SCOPED_TRACE(entry.dwMode);
+        palettes.ResetForTesting();
+        palettes.SetModeFlags(PM_PALETTE_MASK, entry.dwMode);
+        if (entry.nTool != 0) {
+            ASSERT_EQ(palettes.SelectTool(entry.nTool), 1);
+        }
+        const PaletteSymbol before = palettes.GetCurrentSymbol();
+
+        Key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+        EXPECT_EQ(palettes.GetMode() & PM_PALETTE_MASK, PM_NUDGE | PM_SHIFT_NUDGE);
+        EXPECT_EQ(palettes.GetSelectedTool(), 0);
+        // The key's repeats change nothing.
+        Key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, true);
+        EXPECT_EQ(palettes.GetMode() & PM_PALETTE_MASK, PM_NUDGE | PM_SHIFT_NUDGE);
+
+        Key(QEvent::KeyRelease, Qt::Key_Shift);
+        const PaletteSymbol after = palettes.GetCurrentSymbol();
+        EXPECT_EQ(after.nModeBits, before.nModeBits);
+        EXPECT_EQ(after.nTool, before.nTool);
+        EXPECT_EQ(palettes.GetMode() & PM_SHIFT_NUDGE, 0u);
+    }
+
+    // Over a controller curve Shift keeps the curve's tools.
+    palettes.ResetForTesting();
+    m_pane.pContext->SetCurvesShown(true, false);
+    Key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(palettes.GetMode() & PM_PALETTE_MASK, PM_INSERT);
+    Key(QEvent::KeyRelease, Qt::Key_Shift);
+    m_pane.pContext->SetCurvesShown(false, false);
+}
+
+TEST_F(ScoreViewInputTest, CtrlUpAndDownMoveEveryNoteOfThePartAStaffPositionInOneStep)
+{
+    CUndoHistory& history = m_pane.pDocument->GetHistory();
+    const int nSteps = history.GetUndoCount();
+    const std::vector<BYTE> bytes = ScoreRozBytes(m_pane.pScore);
+    const std::vector<DWORD> pitches = FirstStaffPitches();
+    ASSERT_FALSE(pitches.empty());
+    const CPoint scroll = m_pView->GetScrollPosition();
+
+    Press(Qt::Key_Up, Qt::ControlModifier);
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(history.GetListLabels(57643).front(), 44090);
+    std::vector<DWORD> raised = FirstStaffPitches();
+    ASSERT_EQ(raised.size(), pitches.size());
+    for (size_t i = 0; i < pitches.size(); ++i)
+        EXPECT_EQ(raised[i], pitches[i] + 1) << i;
+    EXPECT_EQ(m_pView->GetScrollPosition(), scroll) << "Ctrl+Up scrolled instead";
+
+    Press(Qt::Key_Down, Qt::ControlModifier);
+    Press(Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 3);
+    raised = FirstStaffPitches();
+    for (size_t i = 0; i < pitches.size(); ++i)
+        EXPECT_EQ(raised[i], pitches[i] - 1) << i;
+
+    while (history.GetUndoCount() > nSteps)
+        ASSERT_TRUE(m_pane.pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(m_pane.pScore), bytes);
+
+    // Without Ctrl the arrows scroll and the score stays as it is.
+    Press(Qt::Key_Down);
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+    EXPECT_GT(m_pView->GetScrollPosition().y, scroll.y);
+}
+
+TEST_F(ScoreViewInputTest, AKeyDropsTheRubberBandAndCtrlKeepsTheSelection)
+{
+    CPaletteManager& palettes = GetPaletteManager();
+    palettes.SetModeFlags(PM_PALETTE_MASK, PM_SELECT);
+    m_pane.pContext->SelectRange(-1, -1, -1);
+    ASSERT_FALSE(m_pane.pContext->GetSelection()->IsEmpty());
+    const CPoint start = OverFirstStaff(40);
+    const CPoint corner = start + CSize(300, 200);
+
+    // A band begun with Ctrl, Ctrl pressed again: the band goes, the
+    // selection stays, and the release selects nothing more.
+    m_pView->OnLButtonDown(MK_LBUTTON | MK_CONTROL, start);
+    m_pView->OnMouseMove(MK_LBUTTON | MK_CONTROL, corner);
+    ASSERT_TRUE(m_pane.pContext->IsDrawingRubberBand());
+    Press(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_FALSE(m_pane.pContext->IsDrawingRubberBand());
+    const size_t nSelected = m_pane.pContext->GetSelection()->GetChunks().size();
+    m_pView->OnLButtonUp(0, corner);
+    EXPECT_EQ(m_pane.pContext->GetSelection()->GetChunks().size(), nSelected);
+    EXPECT_FALSE(m_pane.pContext->GetSelection()->IsEmpty());
+
+    // Another key drops the selection with the band.
+    m_pView->OnLButtonDown(MK_LBUTTON | MK_CONTROL, start);
+    m_pView->OnMouseMove(MK_LBUTTON | MK_CONTROL, corner);
+    ASSERT_TRUE(m_pane.pContext->IsDrawingRubberBand());
+    Press(Qt::Key_CapsLock);
+    EXPECT_FALSE(m_pane.pContext->IsDrawingRubberBand());
+    EXPECT_TRUE(m_pane.pContext->GetSelection()->IsEmpty());
+    m_pView->OnLButtonUp(0, corner);
+    EXPECT_TRUE(m_pane.pContext->GetSelection()->IsEmpty());
+}
+
+TEST_F(ScoreViewInputTest, LeftAndRightScrollLaterAndNothingOnceTheWindowIsGone)
+{
+    // The program's own task events run, as the application object runs them.
+    GlobalEventFilter tasks;
+    QCoreApplication::instance()->installEventFilter(&tasks);
+    struct TasksOff {
+        GlobalEventFilter* pTasks;
+        ~TasksOff() { QCoreApplication::instance()->removeEventFilter(pTasks); }
+    } tasksOff{&tasks};
+    ZoomIn();
+    m_pView->OnHScroll(SB_THUMBTRACK, 0, nullptr);
+    const CPoint scroll = m_pView->GetScrollPosition();
+    Key(QEvent::KeyPress, Qt::Key_Right);
+    EXPECT_EQ(m_pView->GetScrollPosition(), scroll) << "scrolled at once";
+    ProcessPendingEvents();
+    const CPoint right = m_pView->GetScrollPosition();
+    EXPECT_GT(right.x, scroll.x);
+    Press(Qt::Key_Left);
+    EXPECT_EQ(m_pView->GetScrollPosition(), scroll);
+
+    // A scroll still waiting when the window closes finds no view.
+    Key(QEvent::KeyPress, Qt::Key_Right);
+    m_pane.pDocument->OnCloseDocument();
+    ProcessPendingEvents();
+}
+
+TEST_F(ScoreViewInputTest, TheHandDragsThePageAndTheImagePaneTakesOnlyHandAndZoom)
+{
+    CPaletteManager& palettes = GetPaletteManager();
+    palettes.SetModeFlags(PM_PALETTE_MASK, PM_HAND);
+    ZoomIn();
+    m_pView->OnHScroll(SB_THUMBTRACK, UINT(200 / std::max(1, m_pView->GetStepX())), nullptr);
+    m_pView->OnVScroll(SB_THUMBTRACK, UINT(200 / std::max(1, m_pView->GetStepY())), nullptr);
+    const CPoint scroll = m_pView->GetScrollPosition();
+    const std::vector<BYTE> bytes = ScoreRozBytes(m_pane.pScore);
+    m_pView->OnLButtonDown(MK_LBUTTON, CPoint(500, 400));
+    EXPECT_EQ(palettes.GetCursorId(), 343) << "the hand does not grip";
+    m_pView->OnMouseMove(MK_LBUTTON, CPoint(440, 350));
+    m_pView->OnLButtonUp(0, CPoint(440, 350));
+    const CPoint moved = m_pView->GetScrollPosition();
+    EXPECT_NEAR(moved.x - scroll.x, 60, m_pView->GetStepX());
+    EXPECT_NEAR(moved.y - scroll.y, 50, m_pView->GetStepY());
+    EXPECT_EQ(palettes.GetCursorId(), 342);
+    EXPECT_EQ(ScoreRozBytes(m_pane.pScore), bytes);
+
+    // Both panes side by side: a Zoom click in the image pane zooms both,
+    // an Insert click there changes nothing.
+    CEMFFrame* pFrame = ScoreWindowScene::FrameOf(m_pView);
+    pFrame->GetSplitter().ShowBothPanes();
+    ProcessPendingEvents();
+    CQuavermill4View* pImage = ScoreWindowScene::PaneView(m_pane.pDocument, 0);
+    ASSERT_NE(pImage, nullptr);
+    ASSERT_NE(pImage->GetContext(), nullptr);
+    const CPoint click(200, 150);
+    const double dZoom = pImage->GetZoom();
+    palettes.SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
+    ASSERT_EQ(palettes.SelectTool(16404), 1);
+    pImage->OnLButtonDown(MK_LBUTTON, click);
+    pImage->OnLButtonUp(0, click);
+    EXPECT_EQ(pImage->GetZoom(), dZoom);
+    EXPECT_EQ(ScoreRozBytes(m_pane.pScore), bytes);
+
+    palettes.ResetForTesting();
+    palettes.SetModeFlags(PM_PALETTE_MASK, PM_ZOOM);
+    pImage->OnLButtonDown(MK_LBUTTON, click);
+    pImage->OnLButtonUp(0, click);
+    EXPECT_NEAR(pImage->GetZoom(), dZoom * 1.4142135623730951, 1e-6);
+    EXPECT_NEAR(m_pView->GetZoom(), pImage->GetZoom(), 1e-6);
+}
+
+} // namespace
+} // namespace qv
