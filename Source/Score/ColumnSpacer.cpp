@@ -6,7 +6,9 @@
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/PedalMark.h"
+#include "Score/Note.h"
 #include "Score/SimpleMeasureChunk.h"
+#include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/TempoMark.h"
 #include "Score/TempoSymbol.h"
@@ -63,6 +65,45 @@ int KeyOf(const CVerticalEventChunk* pEvent)
 {
     const long long key = (long long)pEvent->GetEventTime() - pEvent->GetTimeShift();
     return int(std::clamp<long long>(key, INT_MIN, INT_MAX));
+}
+
+// The room a time point's augmentation dots need right of it, in the
+// column's fraction: they stand three quarters of a space after the heads
+// and as far apart (the heads' extent leaves them out, so dotted notes met
+// the next note's head).
+long long DotRoom(const CVerticalEventChunk* pEvent, long long unit)
+{
+    long long room = 0;
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        const CDurationChunk* pVoice = pEvent->GetVoiceChunk(slot);
+        if (pVoice == nullptr || (pVoice->IsHidden() && !AreHiddenSymbolsShown()) || pVoice->GetDots() <= 0)
+            continue;
+        room = std::max(room, pVoice->GetRightExtent() * unit / 4 + unit * (6LL * pVoice->GetDots() + 4) / 9);
+    }
+    return room;
+}
+
+// Whether the time point's notes stand on ledger lines above (1) or below
+// (2) the measure's staff.
+int LedgerSides(const CVerticalEventChunk* pEvent, const CMeasure* pMeasure)
+{
+    if (pMeasure->GetLineCount() <= 1)
+        return 0;
+    const int bottomLine = pMeasure->GetLowestLinePos();
+    const int topLine = bottomLine + 2 * (pMeasure->GetLineCount() - 1);
+    int sides = 0;
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(slot));
+        if (pChord == nullptr || pChord->GetNotes().empty() || (pChord->IsHidden() && !AreHiddenSymbolsShown()))
+            continue;
+        const DWORD top = pChord->GetTopPitch();
+        const DWORD bottom = pChord->GetBottomPitch();
+        if (PitchWordStaff(top) == PITCH_WORD_OWN_STAFF && int(PitchWordPosition(top)) >= topLine + 2)
+            sides |= 1;
+        if (PitchWordStaff(bottom) == PITCH_WORD_OWN_STAFF && int(PitchWordPosition(bottom)) <= bottomLine - 2)
+            sides |= 2;
+    }
+    return sides;
 }
 
 // Grace notes that follow a measure's last time point (an ending turn) stand
@@ -315,7 +356,7 @@ void CColumnSpacer::CollectEntries()
                     fixed += 3 * unit;
                 }
             }
-            long long right = pEvent->GetMaxRightExtent() * unit / 4;
+            long long right = std::max(pEvent->GetMaxRightExtent() * unit / 4, DotRoom(pEvent, unit));
             const int key = KeyOf(pEvent);
             if (key == 0) {
                 // The accidentals of a measure's first notes stand in the
@@ -348,7 +389,7 @@ void CColumnSpacer::CollectEntries()
             right = std::max(right, chordRight);
             const long long left = std::max({accidentals + fixed, lyricLeft, chordLeft});
             fixed = std::max({fixed, lyricLeft, chordLeft});
-            AddEntry(key, left, right, left - fixed, staff, pEvent->GetPosition());
+            AddEntry(key, left, right, left - fixed, LedgerSides(pEvent, pMeasure), staff, pEvent->GetPosition());
         }
         CollectRods(pMeasure, unit);
     }
@@ -399,7 +440,8 @@ void CColumnSpacer::CollectRods(const CMeasure* pMeasure, long long nUnit)
     }
 }
 
-void CColumnSpacer::AddEntry(int nKey, long long nLeft, long long nRight, long long nAbsorbable, int nStaff, int x)
+void CColumnSpacer::AddEntry(int nKey, long long nLeft, long long nRight, long long nAbsorbable, int nLedgers,
+                             int nStaff, int x)
 {
     auto it = std::lower_bound(m_entries.begin(), m_entries.end(), nKey,
                                [](const CColumnSpacingEntry& entry, int key) { return entry.key < key; });
@@ -409,6 +451,7 @@ void CColumnSpacer::AddEntry(int nKey, long long nLeft, long long nRight, long l
         it->left = std::max(it->left, nLeft);
         it->absorbable = it->left - fixed;
         it->right = std::max(it->right, nRight);
+        it->ledgers |= nLedgers;
         if (it->oldPlaces[nStaff] == CColumnSpacingEntry::kNoPlace)
             it->oldPlaces[nStaff] = x;
         return;
@@ -418,6 +461,7 @@ void CColumnSpacer::AddEntry(int nKey, long long nLeft, long long nRight, long l
     entry.left = nLeft;
     entry.right = nRight;
     entry.absorbable = nAbsorbable;
+    entry.ledgers = nLedgers;
     entry.oldPlaces.assign(size_t(m_pSystem->GetMeasureCount()), CColumnSpacingEntry::kNoPlace);
     entry.oldPlaces[nStaff] = x;
     m_entries.insert(it, std::move(entry));
@@ -520,7 +564,12 @@ double CColumnSpacer::GapWidths(double dScale, long long nDuration, std::vector<
         // However short the time, the symbols of neighbouring time points
         // keep the least gap apart: thirty-seconds and sixty-fourths beside
         // long notes earned so little that their heads met.
-        const double free = weights[i] > 0.0 ? std::max({share, double(LeastGap()),
+        // Ledger lines on one side of neighbouring notes reach a third of a
+        // space (3/10 of a unit) beyond the heads of each: they keep that
+        // apart however crowded the column, or they ran into one line.
+        const bool bLedgers = i > 0 && (m_entries[i - 1].ledgers & entry.ledgers) != 0;
+        const double ledgers = bLedgers ? double(m_nAccidentalGap) * 7 / 5 : 0.0;
+        const double free = weights[i] > 0.0 ? std::max({share, double(LeastGap()), ledgers,
                                                          entry.absorbable > 0
                                                              ? double(entry.absorbable + m_nAccidentalGap)
                                                              : 0.0})

@@ -35,6 +35,9 @@ struct CColumnSpacingEntry {
     // The part of left (the accidentals) that may stand in the free room
     // the time before the time point earns, when that room holds it.
     long long absorbable = 0;
+    // Whether any of its notes stands on ledger lines above (1) or below
+    // (2) its staff: those of neighbouring notes must not run into one.
+    int ledgers = 0;
     int x = 0;          // the common place the run computed
     std::vector<int> oldPlaces; // per staff of the part
 };
@@ -83,7 +86,7 @@ private:
     // from the last to the column's end.
     double TimeWeights(long long nDuration) const;
     void CollectEntries();
-    void AddEntry(int nKey, long long nLeft, long long nRight, long long nAbsorbable, int nStaff, int x);
+    void AddEntry(int nKey, long long nLeft, long long nRight, long long nAbsorbable, int nLedgers, int nStaff, int x);
     // The rods of the marks of one measure, whose entries are collected.
     void CollectRods(const CMeasure* pMeasure, long long nUnit);
     // The width of each gap (before each entry, then from the last entry

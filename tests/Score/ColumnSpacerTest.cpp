@@ -230,6 +230,58 @@ TEST_F(ColumnSpacerTest, AccidentalsStandInTheFreeRoomBeforeTheirNote)
     }
 }
 
+// Eight double-dotted sixteenths, then eight sixteenths on the third ledger
+// line above the staff, each in a narrow column: each note's dots end before
+// the next note's head (the column widens for them), and neighbouring ledger
+// lines keep apart. The heads' extent left out the dots, which met the next
+// head (03aa), and the ledger lines, so that those of a run of high notes
+// ran into one (99a).
+TEST_F(ColumnSpacerTest, DotsAndLedgerLinesKeepClearOfTheNextNote)
+{
+    struct Case {
+        const char* name;
+        int dots;
+        DWORD pitch;
+        int width;
+    };
+    for (const Case& c : {Case{"dots", 2, 0x88004, kUnit1024Width * 5 / 8}, Case{"ledger lines", 0, 0x8800E, kUnit1024Width * 3 / 10}}) {
+        ScoreGrid grid{1, 1};
+        CTimeSignatureChunk meter(grid.NewId());
+        meter.Set(4, 4, false);
+        grid.System(0)->SetTimeSignature(&meter);
+        grid.System(0)->SetWidth(c.width);
+        grid.Transaction()->Begin(44001);
+        for (int i = 0; i < 8; ++i) {
+            CVerticalEventChunk* pEvent = grid.Transaction()->InsertVerticalEvent(grid.Measure(0, 0), 1000 + 3000 * i);
+            CStemChunk* pChord = grid.Transaction()->InsertStem(pEvent, 0, 6);
+            pChord->SetDots(c.dots);
+            grid.Transaction()->InsertNote(pChord, c.pitch);
+        }
+        grid.Transaction()->End();
+        CColumnSpacer spacer(grid.System(0), grid.Transaction(), 0, 0, true);
+        grid.Transaction()->Begin(44000);
+        const bool bSpaced = spacer.Run();
+        grid.Transaction()->End();
+        grid.System(0)->SetTimeSignature(nullptr);
+        ASSERT_TRUE(bSpaced) << c.name;
+        const auto& entries = spacer.GetEntries();
+        ASSERT_EQ(entries.size(), 8u) << c.name;
+        const long long unit = CColumnSpacer::UnitOf(grid.Measure(0, 0));
+        for (size_t i = 1; i < entries.size(); ++i) {
+            if (c.dots > 0) {
+                // The heads take a unit; the second dot ends 16/9 of a unit
+                // after them.
+                EXPECT_GE(entries[i].x - entries[i - 1].x, unit + unit * 16 / 9 + entries[i].left)
+                    << c.name << ", note " << i;
+            } else {
+                // The heads take a unit, their ledger lines 3/10 of a
+                // unit more on either side.
+                EXPECT_GT(entries[i].x - entries[i - 1].x, unit + unit * 6 / 10) << c.name << ", note " << i;
+            }
+        }
+    }
+}
+
 // A metronome mark over the first of four quarters needs more room than
 // the quarters alone give: the quarters' room grows alike until the mark
 // ends before the barline (given the mark's whole width, the marked
