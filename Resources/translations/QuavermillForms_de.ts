@@ -3754,4 +3754,190 @@ ganze Dauer</translation>
         <translation>HINWEIS: Beim Speichern wird eine vorhandene Vorlage gleichen Namens überschrieben.</translation>
     </message>
 </context>
+<context>
+    <name>CMidiFileDialog</name>
+    <message>
+        <source>File Settings</source>
+        <translation>Dateieinstellungen</translation>
+    </message>
+    <message>
+        <source>Key Sign.:</source>
+        <translation>Vorzeichen:</translation>
+    </message>
+    <message>
+        <source>Tempo:</source>
+        <translation>Tempo:</translation>
+    </message>
+    <message>
+        <source>Time Sign.:</source>
+        <translation>Taktart:</translation>
+    </message>
+    <message>
+        <source>Major</source>
+        <translation>Dur</translation>
+    </message>
+    <message>
+        <source>Minor</source>
+        <translation>Moll</translation>
+    </message>
+    <message>
+        <source>7 flats</source>
+        <translation>7 b</translation>
+    </message>
+    <message>
+        <source>6 flats</source>
+        <translation>6 b</translation>
+    </message>
+    <message>
+        <source>5 flats</source>
+        <translation>5 b</translation>
+    </message>
+    <message>
+        <source>4 flats</source>
+        <translation>4 b</translation>
+    </message>
+    <message>
+        <source>3 flats</source>
+        <translation>3 b</translation>
+    </message>
+    <message>
+        <source>2 flats</source>
+        <translation>2 b</translation>
+    </message>
+    <message>
+        <source>1 flat</source>
+        <translation>1 b</translation>
+    </message>
+    <message>
+        <source>No Key Signature</source>
+        <translation>Keine Vorzeichen</translation>
+    </message>
+    <message>
+        <source>1 sharp</source>
+        <translation>1 Kreuz</translation>
+    </message>
+    <message>
+        <source>2 sharps</source>
+        <translation>2 Kreuze</translation>
+    </message>
+    <message>
+        <source>3 sharps</source>
+        <translation>3 Kreuze</translation>
+    </message>
+    <message>
+        <source>4 sharps</source>
+        <translation>4 Kreuze</translation>
+    </message>
+    <message>
+        <source>5 sharps</source>
+        <translation>5 Kreuze</translation>
+    </message>
+    <message>
+        <source>6 sharps</source>
+        <translation>6 Kreuze</translation>
+    </message>
+    <message>
+        <source>7 sharps</source>
+        <translation>7 Kreuze</translation>
+    </message>
+    <message>
+        <source>Time Base:</source>
+        <translation>Zeitbasis:</translation>
+    </message>
+    <message>
+        <source>ticks / quarter note</source>
+        <translation>Ticks / Viertelnote</translation>
+    </message>
+    <message>
+        <source>Instruments identification system:</source>
+        <translation>System der Instrumentenkennung:</translation>
+    </message>
+</context>
+<context>
+    <name>CMidiSystemDialog</name>
+    <message>
+        <source>Measure Properties</source>
+        <translation>Takteigenschaften</translation>
+    </message>
+    <message>
+        <source>Key Sign.:</source>
+        <translation>Vorzeichen:</translation>
+    </message>
+    <message>
+        <source>Tempo:</source>
+        <translation>Tempo:</translation>
+    </message>
+    <message>
+        <source>Time Sign.:</source>
+        <translation>Taktart:</translation>
+    </message>
+    <message>
+        <source>Major</source>
+        <translation>Dur</translation>
+    </message>
+    <message>
+        <source>Minor</source>
+        <translation>Moll</translation>
+    </message>
+    <message>
+        <source>7 flats</source>
+        <translation>7 b</translation>
+    </message>
+    <message>
+        <source>6 flats</source>
+        <translation>6 b</translation>
+    </message>
+    <message>
+        <source>5 flats</source>
+        <translation>5 b</translation>
+    </message>
+    <message>
+        <source>4 flats</source>
+        <translation>4 b</translation>
+    </message>
+    <message>
+        <source>3 flats</source>
+        <translation>3 b</translation>
+    </message>
+    <message>
+        <source>2 flats</source>
+        <translation>2 b</translation>
+    </message>
+    <message>
+        <source>1 flat</source>
+        <translation>1 b</translation>
+    </message>
+    <message>
+        <source>No Key Signature</source>
+        <translation>Keine Vorzeichen</translation>
+    </message>
+    <message>
+        <source>1 sharp</source>
+        <translation>1 Kreuz</translation>
+    </message>
+    <message>
+        <source>2 sharps</source>
+        <translation>2 Kreuze</translation>
+    </message>
+    <message>
+        <source>3 sharps</source>
+        <translation>3 Kreuze</translation>
+    </message>
+    <message>
+        <source>4 sharps</source>
+        <translation>4 Kreuze</translation>
+    </message>
+    <message>
+        <source>5 sharps</source>
+        <translation>5 Kreuze</translation>
+    </message>
+    <message>
+        <source>6 sharps</source>
+        <translation>6 Kreuze</translation>
+    </message>
+    <message>
+        <source>7 sharps</source>
+        <translation>7 Kreuze</translation>
+    </message>
+</context>
 </TS>

@@ -287,16 +287,6 @@ void CMidi::SortEvents(int nMode)
     }
 }
 
-void CMidi::SetDivision(int nDivision)
-{
-    StopPlayback();
-    m_nDivision = std::max(1, nDivision);
-    for (CMidiPart* pPart : m_parts) {
-        if (CMidiSystem* pFirst = pPart->GetFirstSystem())
-            pFirst->RecalcStartTimes();
-    }
-}
-
 int CMidi::GetPortVolumeLeft(int nPort) const
 {
     return nPort >= 0 && nPort < kPortCount ? m_portVolumeLeft[size_t(nPort)] : 0;

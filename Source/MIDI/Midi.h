@@ -79,8 +79,14 @@ public:
 
     // ---- settings
     int GetDivision() const { return m_nDivision; }
-    // Ticks per quarter, at least 1; every part's start times follow.
+    // Ticks per quarter, at least 1; every part's start times follow. The
+    // tracks of a score take their times from it again; the others keep
+    // every event at its tick (a bar then holds other ticks).
     void SetDivision(int nDivision);
+    // Undoably, inside the caller's step (MidiStructureEditing.cpp); nothing
+    // when unchanged or below 1. A model standing alone first gets columns
+    // enough to hold its events at their ticks under the new division.
+    void ChangeDivision(CTransaction* pTransaction, int nDivision);
     int GetFileFormat() const { return m_nFileFormat; }
     void SetFileFormat(int nFormat) { m_nFileFormat = nFormat; }
     bool AreChannelsLocked() const { return m_bChannelsLocked != 0; }

@@ -11,8 +11,10 @@
 namespace qv {
 
 class CMeasure;
+class CMidiMetaKeySignature;
 class CMidiTrack;
 class CMidiTrackEvent;
+class CTransaction;
 
 class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
 public:
@@ -76,6 +78,15 @@ public:
 
     bool IsAnyPendingSelected() const;
     bool HasSelectedEvent() const;
+
+    // The measure's key-signature event at its start; null without one.
+    CMidiMetaKeySignature* FindKeySignature() const;
+    // Undoably, inside the caller's step (MidiStructureEditing.cpp): a
+    // measure of a score sets its score measure's key (and the mode of its
+    // own event, which the score does not hold); one standing alone changes
+    // its key-signature event, or is given one at its start. The event, or
+    // null when the measure has none afterwards.
+    CMidiMetaKeySignature* SetKeySignatureUndoable(CTransaction* pTransaction, int nSharpsFlats, int nMode);
 
 private:
     friend class CMidiTrack;

@@ -8,6 +8,7 @@
 
 namespace qv {
 
+class CTransaction;
 struct MidiMetrum;
 
 class CMidiTimeSignature : public CMidiMetaEvent {
@@ -55,6 +56,9 @@ public:
     // The key byte as it was read, before clamping: a file's key beyond seven
     // accidentals is turned into a score key by its own rule.
     int GetReadSharpsFlats() const { return m_nReadSharpsFlats; }
+    // Undoably (MidiStructureEditing.cpp); nothing when both are the same
+    // or the event is in no measure.
+    void ChangeKey(CTransaction* pTransaction, int nSharpsFlats, int nMode);
 
 private:
     int m_nSharpsFlats = 0;

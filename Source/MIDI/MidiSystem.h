@@ -13,9 +13,11 @@ namespace qv {
 
 class CMidi;
 class CMidiMeasure;
+class CMidiMetaKeySignature;
 class CMidiPart;
 class CMidiTrack;
 class CSystem;
+class CTransaction;
 
 // The four ints of a time signature as the time-signature event writes them.
 struct MidiMetrum {
@@ -93,6 +95,22 @@ public:
     void InsertMeasureSlot(int nIndex);
     void RemoveMeasureSlot(int nIndex);
     void SetMeasure(int nIndex, CMidiMeasure* pMeasure);
+
+    // ---- undoable edits (MidiStructureEditing.cpp), inside the caller's
+    // step. A column of a score changes through the score, one standing
+    // alone through MIDI atoms.
+    // The first key-signature event at the column's start among its
+    // measures; null without one.
+    CMidiMetaKeySignature* FindKeySignature() const;
+    // Nothing when the column has these values and its own time signature
+    // already; clocks and 32nds are kept. A column standing alone is given
+    // a time-signature event when it has none, so that files keep the metre.
+    void SetTimeSignatureUndoable(CTransaction* pTransaction, int nNumerator, int nDenominator);
+    // The tempo in force at the column's start takes the value (when it
+    // differs); without any, a tempo event at the start of the column.
+    void SetTempoUndoable(CTransaction* pTransaction, int nMicroseconds);
+    // Every measure of the column.
+    void SetKeySignatureUndoable(CTransaction* pTransaction, int nSharpsFlats, int nMode);
 
 private:
     friend class CMidiPart;

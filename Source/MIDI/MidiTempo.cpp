@@ -37,4 +37,9 @@ void CMidiTempo::SetQuarterTempo(int nQuartersPerMinute)
     SetMicrosecondsPerQuarter(60000000 / std::max(1, nQuartersPerMinute));
 }
 
+int CMidiTempo::GetBPM() const
+{
+    return m_nMicroseconds > 0 ? 60000000 / m_nMicroseconds : 0;
+}
+
 } // namespace qv

@@ -6,6 +6,7 @@
 namespace qv {
 
 class CMidi;
+class CTransaction;
 
 class CMidiTempo : public CMidiMetaEvent {
 public:
@@ -24,6 +25,12 @@ public:
     void SetMicrosecondsPerQuarter(int nMicroseconds);
     // Quarter notes per minute, at least 1.
     void SetQuarterTempo(int nQuartersPerMinute);
+    // 60000000 / microseconds; 0 for none.
+    int GetBPM() const;
+    // Undoably (MidiStructureEditing.cpp): a tempo of the score changes its
+    // score symbol, the initial tempo of a score's model the score's default
+    // tempo, any other event itself. Nothing when the value is the same.
+    void ChangeTempo(CTransaction* pTransaction, int nMicroseconds);
     // The model that holds this event as its initial tempo, told when the
     // event is destroyed (a measure destroys its events).
     void SetModel(CMidi* pMidi) { m_pModel = pMidi; }

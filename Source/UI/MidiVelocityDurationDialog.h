@@ -11,6 +11,7 @@
 #include "Mac/MacMFC/Controls/Edit.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "UI/MidiNumberField.h"
 
 namespace Ui {
 class CMidiVelocityDurationDialog;
@@ -56,25 +57,10 @@ public:
     int m_nAlignment = -1;
 
 private:
-    // One percentage with its controls and the last text it accepted.
-    struct Percent {
-        CEdit* pEdit;
-        CScrollBar* pScroll;
-        UINT* pValue;
-        QString strAccepted;
-    };
+    CMidiNumberField* FieldOfScrollBar(const CScrollBar* pScrollBar);
 
-    void UpdatePercent(Percent& percent, int nValue);
-    // Reads the leading digits of the field; false (with the last accepted
-    // text back and a beep) for an empty field.
-    bool ReadPercent(Percent& percent);
-    void CheckPercentText(Percent& percent);
-    // Puts the last accepted text back, beeps and selects the whole text.
-    void RefuseText(Percent& percent);
-    Percent* PercentOfScrollBar(const CScrollBar* pScrollBar);
-
-    Percent m_velocity{&m_editVelocity, &m_scrollVelocity, &m_nVelocityPercent, {}};
-    Percent m_duration{&m_editDuration, &m_scrollDuration, &m_nDurationPercent, {}};
+    CMidiNumberField m_velocity{&m_editVelocity, &m_scrollVelocity, [this](int n) { m_nVelocityPercent = UINT(n); }};
+    CMidiNumberField m_duration{&m_editDuration, &m_scrollDuration, [this](int n) { m_nDurationPercent = UINT(n); }};
 };
 
 } // namespace qv

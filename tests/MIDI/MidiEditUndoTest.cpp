@@ -2,7 +2,8 @@
 // undo: a deleted note comes back whole, with its pitch, velocities,
 // length, instrument and ties; the clipboard's cut, delete and paste are
 // one step each that undo takes back byte for byte; a paste that fails
-// leaves nothing behind; scaling the marked notes' velocities and lengths.
+// leaves nothing behind; scaling the marked notes' velocities and lengths;
+// the time signature, key, tempo and ticks per quarter of the file settings.
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiFileReader.h"
@@ -14,7 +15,9 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteScaling.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "Quavermill4Doc.h"
 #include "Score/Operations/MultiOperation.h"
@@ -25,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 using namespace qv;
@@ -398,4 +402,106 @@ TEST_F(MidiEditUndoTest, ScalingChangesTheMarkedNotesAsOneStepThatUndoTakesBack)
     EXPECT_TRUE(ScalePartNotes(T(), m_pPart, 0.5, 0.5));
     T()->End();
     EXPECT_EQ(MidiModelState(pMidi), before);
+}
+
+// The file bytes of the model as written by performed times.
+std::string MidiFileBytes(CMidi* pMidi)
+{
+    CMidiFileWriter writer(pMidi);
+    EXPECT_TRUE(writer.Assemble(MIDI_MODE_PERFORMED));
+    return std::string(reinterpret_cast<const char*>(writer.GetData()), size_t(writer.GetSize()));
+}
+
+TEST_F(MidiEditUndoTest, TimeSignatureKeyAndTempoOfAColumnAreOneStepThatUndoTakesBack)
+{
+    CMidi* pMidi = FourBars();
+    AddNote(500, 100, 60);
+    const std::string before = MidiModelState(pMidi);
+    CMidiSystem* pSecond = m_pPart->GetSystem(1);
+    ASSERT_EQ(pSecond->FindKeySignature(), nullptr);
+    ASSERT_EQ(pMidi->GetTempoEventAt(pSecond->GetStart() + 1), nullptr);
+
+    T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    pSecond->SetTimeSignatureUndoable(T(), 6, 8);
+    pSecond->SetKeySignatureUndoable(T(), -3, 1);
+    pSecond->SetTempoUndoable(T(), 600000);
+    T()->End();
+    EXPECT_EQ(History().GetUndoCount(), 1);
+    // 6/8 from the second column on, with its time-signature event: the file
+    // keeps the metre.
+    EXPECT_EQ(pSecond->GetMetrum(), (MidiMetrum{6, 8, 120, 8}));
+    EXPECT_EQ(m_pPart->GetSystem(3)->GetMetrum().numerator, 6);
+    EXPECT_EQ(m_pPart->GetFirstSystem()->GetMetrum().numerator, 4);
+    EXPECT_NE(MidiFileBytes(pMidi).find(std::string("\xFF\x58\x04\x06\x03", 5)), std::string::npos);
+    // Three flats minor in the measure of every track.
+    for (int t = 0; t < m_pPart->GetTrackCount(); ++t) {
+        const CMidiMetaKeySignature* pKey = pSecond->GetMeasure(t)->FindKeySignature();
+        ASSERT_NE(pKey, nullptr) << t;
+        EXPECT_EQ(pKey->GetSharpsFlats(), -3);
+        EXPECT_EQ(pKey->GetMode(), 1);
+    }
+    ASSERT_NE(pMidi->GetTempoEventAt(pSecond->GetStart() + 1), nullptr);
+    EXPECT_EQ(pMidi->GetTempoEventAt(pSecond->GetStart() + 1)->GetBPM(), 100);
+    const std::string changed = MidiModelState(pMidi);
+
+    // The same values again add nothing; other ones change the events there.
+    T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    pSecond->SetTimeSignatureUndoable(T(), 6, 8);
+    pSecond->SetKeySignatureUndoable(T(), -3, 1);
+    pSecond->SetTempoUndoable(T(), 600000);
+    T()->End();
+    EXPECT_EQ(History().GetUndoCount(), 1);
+    T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    pSecond->SetKeySignatureUndoable(T(), 2, 0);
+    pSecond->SetTempoUndoable(T(), 500000);
+    T()->End();
+    EXPECT_EQ(pSecond->FindKeySignature()->GetSharpsFlats(), 2);
+    const auto& events = pSecond->GetMeasure(1)->GetEvents();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const CMidiTrackEvent* p) { return dynamic_cast<const CMidiMetaKeySignature*>(p); }),
+              1);
+    EXPECT_EQ(pMidi->GetTempoEventAt(pSecond->GetStart() + 1)->GetBPM(), 120);
+
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(MidiModelState(pMidi), changed);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(MidiModelState(pMidi), before);
+    ASSERT_TRUE(History().Redo());
+    EXPECT_EQ(MidiModelState(pMidi), changed);
+}
+
+TEST_F(MidiEditUndoTest, AnotherDivisionKeepsEveryEventAtItsTickAndUndoGivesTheBarsBack)
+{
+    CMidi* pMidi = FourBars();
+    // Bar 3 of 4/4 at 120 ticks a quarter, and a note tied over bars 3 and 4.
+    CMidiNote* pNote = AddNote(960, 120, 64);
+    CMidiNote* pTied = AddNote(1400, 200, 67);
+    const int nNoteId = pNote->GetId();
+    const std::string before = MidiModelState(pMidi);
+
+    T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    pMidi->ChangeDivision(T(), 60);
+    T()->End();
+    EXPECT_EQ(pMidi->GetDivision(), 60);
+    // Bars of 240 ticks: tick 960 opens bar 5, which the part was given.
+    ASSERT_GE(m_pPart->GetSystemCount(), 7);
+    EXPECT_EQ(pNote->GetTime(), 960);
+    EXPECT_EQ(pNote->GetMeasure()->GetSystem()->GetIndex(), 4);
+    EXPECT_EQ(pNote->GetTotalDuration(MIDI_MODE_PERFORMED), 120);
+    EXPECT_EQ(pTied->GetTime(), 1400);
+    EXPECT_EQ(pTied->GetTotalDuration(MIDI_MODE_PERFORMED), 200);
+    EXPECT_GE(m_pPart->GetEndTime(), 1600);
+
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(pMidi->GetDivision(), 120);
+    EXPECT_EQ(MidiModelState(pMidi), before);
+    ASSERT_NE(m_pPart->GetSystem(2)->GetMeasure(1)->FindEventById(nNoteId), nullptr);
+
+    // Nothing for the same division or one below a tick.
+    T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    pMidi->ChangeDivision(T(), 120);
+    pMidi->ChangeDivision(T(), 0);
+    pMidi->ChangeDivision(T(), -5);
+    T()->End();
+    EXPECT_EQ(History().GetUndoCount(), 0);
 }

@@ -16,6 +16,7 @@ class CMidi;
 class CMidiMeasure;
 class CMidiNote;
 class CMidiPart;
+class CMidiSystem;
 class CMidiTrack;
 class CMidiTrackEvent;
 
@@ -69,6 +70,16 @@ public:
     // Whether the event exists in the time mode: notes that a note group
     // generated show only among performed times.
     bool IsEventShown(const CMidiTrackEvent* pEvent) const;
+
+    // The settings dialogs (MidiViewSettings.cpp), each applied as one undo
+    // step of the document, after which every view rebuilds. "File
+    // Settings" of the part: time signature, tempo and key of its first
+    // column (the key only in the track's measure when a track is given),
+    // the time base and the score's instrument identification system.
+    void EditFileSettings(CMidiPart* pPart, CMidiTrack* pTrack, CWnd* pParent);
+    // "Measure Properties" of the column: time signature, tempo and key
+    // (only in the measure when one is given).
+    void EditSystemSettings(CMidiSystem* pSystem, CMidiMeasure* pMeasure, CWnd* pParent);
 
 protected:
     int m_nTimeMode = kTimeModeNotated;

@@ -39,6 +39,7 @@ void MidiViewBaseCommandTable(CommandRegistry& registry)
     registry.AddCommand<V>(57643, L, &V::OnUndo, &V::OnUpdateUndo);
     registry.AddCommand<V>(57644, L, &V::OnRedo, &V::OnUpdateRedo);
     registry.AddCommand<V>(32924, L, &V::OnShuttle, &V::OnUpdateShuttle);
+    registry.AddCommand<V>(22418, L, &V::OnFileSettings);
 }
 
 const bool s_bMidiViewBaseCommandsAnnounced =
@@ -983,6 +984,48 @@ void CMidiViewBase::OnLButtonDown(UINT nFlags, CPoint point)
         SetTimer(kMidiViewAutoScrollTimer, 0, nullptr);
     }
     CMidiScrView::OnLButtonDown(nFlags, point);
+}
+
+void CMidiViewBase::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    if (IsTracking()) {
+        CMidiScrView::OnLButtonDblClk(nFlags, point);
+        return;
+    }
+    if (point.y < m_nRulerTop && point.x < m_nRulerLeft) {
+        OnFileSettings();
+        return;
+    }
+    if (point.y < m_nRulerTop && point.x > m_nRulerLeft) {
+        if (CMidiSystem* pSystem = GetHeaderSystemAt(point.x))
+            EditSystemSettings(pSystem, GetRowMeasure(pSystem, -1), this);
+        return;
+    }
+    CMidiScrView::OnLButtonDblClk(nFlags, point);
+}
+
+CMidiSystem* CMidiViewBase::GetHeaderSystemAt(int x) const
+{
+    const int nFirst = GetFirstRow();
+    if (nFirst < 0 || nFirst >= int(m_layout.size()))
+        return nullptr;
+    int sx, sy, W, H;
+    GetVisibleRange(&sx, &sy, &W, &H);
+    const int nContentX = x + sx - m_nRulerLeft;
+    for (const auto& pCell : m_layout[size_t(nFirst)]) {
+        if (nContentX >= int(pCell->left * m_dHorzZoom) && nContentX < int(pCell->right * m_dHorzZoom))
+            return pCell->GetMeasure() != nullptr ? pCell->GetMeasure()->GetSystem() : nullptr;
+    }
+    return nullptr;
+}
+
+void CMidiViewBase::OnFileSettings()
+{
+    if (m_pPart == nullptr)
+        return;
+    const CMidiMeasure* pMeasure =
+        m_pPart->GetFirstSystem() != nullptr ? GetRowMeasure(m_pPart->GetFirstSystem(), -1) : nullptr;
+    EditFileSettings(m_pPart, pMeasure != nullptr ? pMeasure->GetTrack() : nullptr, this);
 }
 
 void CMidiViewBase::OnMouseMove(UINT nFlags, CPoint point)

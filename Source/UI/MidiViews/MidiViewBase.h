@@ -133,6 +133,11 @@ public:
     static void SetShuttleMode(bool bOn);
     virtual void OnShuttle();
     virtual void OnUpdateShuttle(CCmdUI* pCmdUI);
+    // "File Settings..." of the part, the key going to the track of the
+    // row measure in the first column when there is one.
+    virtual void OnFileSettings();
+    // The column of the header cell under the client x; null when none.
+    CMidiSystem* GetHeaderSystemAt(int x) const;
     virtual void OnUndo();
     virtual void OnUpdateUndo(CCmdUI* pCmdUI);
     virtual void OnRedo();
@@ -142,6 +147,9 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
+    // In the corner above the left column: the file settings; on a measure
+    // of the header: its column's measure properties.
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;

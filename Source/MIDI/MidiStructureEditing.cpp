@@ -1,0 +1,310 @@
+// The undoable edits of a MIDI model's frame: the time signature, tempo and
+// key of a column, the key of a measure, the model's ticks per quarter,
+// and what a change of the ticks per quarter does to the tracks. In a model
+// that plays a score the frame belongs to the score: these edits change the
+// score through its own atoms and the model follows it when the step ends.
+// A model standing alone changes through MIDI atoms.
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiScoreSync.h"
+#include "MIDI/MidiSignatureEvents.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTempo.h"
+#include "MIDI/MidiTrack.h"
+#include "Score/Measure.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/OpMidiStructure.h"
+#include "Score/Operations/OpMidiValue.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Score.h"
+#include "Score/System.h"
+#include "Score/TempoMark.h"
+#include "Score/TimeSignature.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+constexpr int kMetaStatus = 0xFF;
+constexpr int kMetaTempo = 0x51;
+constexpr int kMetaTimeSignature = 0x58;
+constexpr int kMetaKeySignature = 0x59;
+constexpr int kEndOfTrack = 0x2F;
+// The kinds of a score key signature.
+constexpr int kScoreKeySharps = 128;
+constexpr int kScoreKeyFlats = 32;
+
+// A bare meta event of the type at the start of the measure, through the
+// insertion atom; null when it could not be made.
+CMidiTrackEvent* InsertMetaEventAtStart(CTransaction* pTransaction, CMidiMeasure* pMeasure, int nType)
+{
+    if (pTransaction == nullptr || pMeasure == nullptr)
+        return nullptr;
+    const int nId = int(pTransaction->NewObjectId());
+    if (!pTransaction->Execute(new COpMidiEventIns(pMeasure, nId, 0, kMetaStatus, nType)))
+        return nullptr;
+    return pMeasure->FindEventById(nId);
+}
+
+// Whether the measure is of a part that plays a score.
+bool PlaysScore(const CMidiMeasure* pMeasure)
+{
+    const CMidiTrack* pTrack = pMeasure->GetTrack();
+    return pTrack != nullptr && pTrack->GetPart() != nullptr && pTrack->GetPart()->GetScorePart() != nullptr;
+}
+
+// Ticks of a bar of the metrum at the division, held within an int.
+int BarTicks(const MidiMetrum& metrum, int nDivision)
+{
+    if (metrum.denominator <= 0)
+        return 0;
+    const long long nTicks = static_cast<long long>(nDivision) * metrum.numerator * 4 / metrum.denominator;
+    return int(std::clamp<long long>(nTicks, 0, 0x7FFFFFFF));
+}
+
+} // namespace
+
+// ------------------------------------------------------------ CMidiTempo
+
+void CMidiTempo::ChangeTempo(CTransaction* pTransaction, int nMicroseconds)
+{
+    if (pTransaction == nullptr || nMicroseconds == m_nMicroseconds)
+        return;
+    const int nQuarterRate = nMicroseconds > 0 ? 60000000 / nMicroseconds : 0;
+    if (auto* pSymbol = dynamic_cast<ITempoChange*>(GetScorePartner())) {
+        pSymbol->SetQuarterTempoUndoable(pTransaction, nQuarterRate);
+        return;
+    }
+    CMidi* pMidi = m_pModel != nullptr ? m_pModel : GetMidi();
+    CScore* pScore = pMidi != nullptr && pMidi->GetTempoEvent() == this ? pMidi->GetScore() : nullptr;
+    if (pScore != nullptr) {
+        // The piece's opening tempo is the score's default tempo, written in
+        // its own beat.
+        int nUnit = 4;
+        int nDots = 0;
+        int nRate = 0;
+        pScore->GetDefaultTempo(&nUnit, &nDots, &nRate);
+        pScore->SetDefaultTempoUndoable(pTransaction, nUnit, nDots, FromQuarterNoteTempo(nQuarterRate, nUnit, nDots));
+        return;
+    }
+    pTransaction->Execute(new COpMidiTempoChg(this, nMicroseconds));
+}
+
+// -------------------------------------------------- CMidiMetaKeySignature
+
+void CMidiMetaKeySignature::ChangeKey(CTransaction* pTransaction, int nSharpsFlats, int nMode)
+{
+    CMidiMeasure* pMeasure = GetMeasure();
+    if (pTransaction == nullptr || pMeasure == nullptr || (nSharpsFlats == m_nSharpsFlats && nMode == m_nMode))
+        return;
+    if (CMeasure* pScoreMeasure = pMeasure->GetScoreMeasure()) {
+        pScoreMeasure->SetKeySignatureUndoable(pTransaction, std::abs(nSharpsFlats),
+                                               nSharpsFlats > 0 ? kScoreKeySharps : kScoreKeyFlats, false);
+    }
+    pTransaction->Execute(new COpMidiKeySignatureChg(this, nSharpsFlats, nMode));
+}
+
+// ---------------------------------------------------------- CMidiMeasure
+
+CMidiMetaKeySignature* CMidiMeasure::FindKeySignature() const
+{
+    for (CMidiTrackEvent* pEvent : m_events) {
+        if (pEvent->GetTimeOffset() > 0)
+            break;
+        if (auto* pKey = dynamic_cast<CMidiMetaKeySignature*>(pEvent))
+            return pKey;
+    }
+    return nullptr;
+}
+
+CMidiMetaKeySignature* CMidiMeasure::SetKeySignatureUndoable(CTransaction* pTransaction, int nSharpsFlats, int nMode)
+{
+    if (pTransaction == nullptr)
+        return nullptr;
+    nSharpsFlats = std::clamp(nSharpsFlats, -7, 7);
+    nMode = std::clamp(nMode, 0, 1);
+    CMidiMetaKeySignature* pKey = FindKeySignature();
+    if (CMeasure* pScoreMeasure = GetScoreMeasure()) {
+        // The score holds the key; the mode lives only in the event the
+        // model makes of it.
+        const int nKind = nSharpsFlats > 0 ? kScoreKeySharps : nSharpsFlats < 0 ? kScoreKeyFlats : 0;
+        pScoreMeasure->SetKeySignatureUndoable(pTransaction, std::abs(nSharpsFlats), nKind, false);
+        if (pKey != nullptr && pKey->GetMode() != nMode)
+            pTransaction->Execute(new COpMidiKeySignatureChg(pKey, pKey->GetSharpsFlats(), nMode));
+        return pKey;
+    }
+    // A measure of a score's model without a score measure (the control
+    // track's) is made from the score again when the step ends.
+    if (PlaysScore(this))
+        return pKey;
+    if (pKey == nullptr) {
+        pKey = dynamic_cast<CMidiMetaKeySignature*>(InsertMetaEventAtStart(pTransaction, this, kMetaKeySignature));
+        if (pKey == nullptr)
+            return nullptr;
+        // A new event holds C major: only another key changes it.
+        if (nSharpsFlats == pKey->GetSharpsFlats() && nMode == pKey->GetMode())
+            return pKey;
+        pTransaction->Execute(new COpMidiKeySignatureChg(pKey, nSharpsFlats, nMode));
+        return pKey;
+    }
+    pKey->ChangeKey(pTransaction, nSharpsFlats, nMode);
+    return pKey;
+}
+
+// ----------------------------------------------------------- CMidiSystem
+
+CMidiMetaKeySignature* CMidiSystem::FindKeySignature() const
+{
+    for (CMidiMeasure* pMeasure : m_measures) {
+        if (pMeasure == nullptr)
+            continue;
+        if (CMidiMetaKeySignature* pKey = pMeasure->FindKeySignature())
+            return pKey;
+    }
+    return nullptr;
+}
+
+void CMidiSystem::SetTimeSignatureUndoable(CTransaction* pTransaction, int nNumerator, int nDenominator)
+{
+    if (pTransaction == nullptr || !CTimeSignatureChunk::IsValidMeter(nNumerator, nDenominator) || nDenominator < 1)
+        return;
+    if (CSystem* pScoreSystem = GetScoreSystem()) {
+        CTimeSignatureChunk* pTime = pScoreSystem->OwnsTimeSignature() ? pScoreSystem->GetTimeSignature() : nullptr;
+        if (pTime != nullptr && pTime->GetNumerator() == nNumerator && pTime->GetDenominator() == nDenominator)
+            return;
+        const bool bCourtesy = pTime == nullptr || pTime->GetShowCourtesy();
+        if (pTime == nullptr)
+            pTime = pTransaction->InsertTimeSignature(pScoreSystem, pTransaction->NewObjectId());
+        if (pTime != nullptr)
+            pTime->ChangeUndoable(pTransaction, nNumerator, nDenominator, bCourtesy);
+        return;
+    }
+    CMidiMeasure* pFirst = GetFirstMeasure();
+    const bool bHasEvent = pFirst != nullptr && pFirst->FindNextEvent(nullptr, kMetaStatus, kMetaTimeSignature);
+    if (bHasEvent && m_metrum.numerator == nNumerator && m_metrum.denominator == nDenominator)
+        return;
+    if (!bHasEvent)
+        InsertMetaEventAtStart(pTransaction, pFirst, kMetaTimeSignature);
+    MidiMetrum metrum = m_metrum;
+    metrum.numerator = nNumerator;
+    metrum.denominator = nDenominator;
+    if (!(metrum == m_metrum))
+        pTransaction->Execute(new COpMidiTimeSignatureChg(this, metrum));
+}
+
+void CMidiSystem::SetTempoUndoable(CTransaction* pTransaction, int nMicroseconds)
+{
+    CMidi* pMidi = GetMidi();
+    if (pTransaction == nullptr || pMidi == nullptr)
+        return;
+    if (CMidiTempo* pTempo = pMidi->GetTempoEventAt(m_nStart + 1)) {
+        pTempo->ChangeTempo(pTransaction, nMicroseconds);
+        return;
+    }
+    if (pMidi->GetScore() != nullptr)
+        return; // the model of a score always has its opening tempo
+    auto* pTempo =
+        dynamic_cast<CMidiTempo*>(InsertMetaEventAtStart(pTransaction, GetFirstMeasure(), kMetaTempo));
+    if (pTempo != nullptr && pTempo->GetMicrosecondsPerQuarter() != nMicroseconds)
+        pTransaction->Execute(new COpMidiTempoChg(pTempo, nMicroseconds));
+}
+
+void CMidiSystem::SetKeySignatureUndoable(CTransaction* pTransaction, int nSharpsFlats, int nMode)
+{
+    const std::vector<CMidiMeasure*> measures = m_measures;
+    for (CMidiMeasure* pMeasure : measures) {
+        if (pMeasure != nullptr)
+            pMeasure->SetKeySignatureUndoable(pTransaction, nSharpsFlats, nMode);
+    }
+}
+
+// ------------------------------------------------------------------ CMidi
+
+void CMidi::ChangeDivision(CTransaction* pTransaction, int nDivision)
+{
+    if (pTransaction == nullptr || nDivision < 1 || nDivision == m_nDivision)
+        return;
+    if (GetScore() == nullptr) {
+        // Events keep their ticks: a smaller division makes the bars
+        // shorter, and the part needs columns enough to reach its end.
+        for (CMidiPart* pPart : m_parts) {
+            CMidiSystem* pLast = pPart->GetLastSystem();
+            if (pLast == nullptr)
+                continue;
+            long long nNewEnd = 0;
+            for (CMidiSystem* pSystem = pPart->GetFirstSystem(); pSystem != nullptr; pSystem = pSystem->GetNext())
+                nNewEnd += static_cast<long long>(BarTicks(pSystem->GetMetrum(), nDivision)) * pSystem->GetBarCount();
+            const int nEnd = pPart->GetEndTime();
+            if (nNewEnd < nEnd && BarTicks(pLast->GetMetrum(), nDivision) > 0) {
+                // Appended columns take the last one's metre at the present
+                // division; enough of them for the end under the new one.
+                const long long nMissing = nEnd - nNewEnd;
+                const long long nNewBar = BarTicks(pLast->GetMetrum(), nDivision);
+                const long long nBars = (nMissing + nNewBar - 1) / nNewBar;
+                const long long nOldBar = BarTicks(pLast->GetMetrum(), m_nDivision);
+                pTransaction->AppendMidiSystemsUpTo(pPart, int(std::min<long long>(
+                                                               0x7FFFFFFF, nEnd + (nBars - 1) * nOldBar + 1)));
+            }
+        }
+    }
+    pTransaction->Execute(new COpMidiDivisionChg(this, nDivision));
+}
+
+void CMidi::SetDivision(int nDivision)
+{
+    StopPlayback();
+    const int nOld = m_nDivision;
+    m_nDivision = std::max(1, nDivision);
+    if (m_nDivision == nOld)
+        return;
+    for (CMidiPart* pPart : m_parts) {
+        // The start ticks of the columns under the old division, which the
+        // tracks standing alone keep their events at.
+        std::vector<int> oldStarts;
+        long long nStart = 0;
+        for (CMidiSystem* pSystem = pPart->GetFirstSystem(); pSystem != nullptr; pSystem = pSystem->GetNext()) {
+            oldStarts.push_back(int(std::min<long long>(nStart, 0x7FFFFFFF)));
+            nStart += static_cast<long long>(BarTicks(pSystem->GetMetrum(), nOld)) * pSystem->GetBarCount();
+        }
+        if (CMidiSystem* pFirst = pPart->GetFirstSystem())
+            pFirst->RecalcStartTimes();
+        const bool bPartOfScore = pPart->GetScorePart() != nullptr;
+        for (int i = 0; i < pPart->GetTrackCount(); ++i) {
+            CMidiTrack* pTrack = pPart->GetTrack(i);
+            if (bPartOfScore || pTrack->GetStaff() != nullptr)
+                continue;
+            // Every event but note-offs and the tied-on pieces (they follow
+            // their chain), at its tick under the old division.
+            std::vector<std::pair<CMidiTrackEvent*, int>> events;
+            for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr;
+                 pMeasure = pMeasure->GetNext()) {
+                const CMidiSystem* pSystem = pMeasure->GetSystem();
+                if (pSystem == nullptr || pSystem->GetIndex() < 0 || pSystem->GetIndex() >= int(oldStarts.size()))
+                    continue;
+                for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+                    const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent);
+                    if (pEvent->GetStoredStatus() == 0x80 || (pNote != nullptr && pNote->GetTiePrevious() != nullptr))
+                        continue;
+                    events.emplace_back(pEvent, oldStarts[size_t(pSystem->GetIndex())] + pEvent->GetTimeOffset());
+                }
+            }
+            for (const auto& [pEvent, nTick] : events) {
+                const bool bEnd = pEvent->GetStoredStatus() == kMetaStatus && pEvent->GetType() == kEndOfTrack;
+                pTrack->MoveEventTo(pEvent, nTick, bEnd);
+            }
+        }
+        if (bPartOfScore) {
+            // The score's tracks take their times from the score again.
+            for (CMidiSystem* pSystem = pPart->GetFirstSystem(); pSystem != nullptr; pSystem = pSystem->GetNext())
+                pSystem->ResyncMeasures();
+        }
+    }
+}
+
+} // namespace qv
