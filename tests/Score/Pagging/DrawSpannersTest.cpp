@@ -80,6 +80,29 @@ TEST(DrawOttava, LineInEveryModeInTheCallersColourTextOnlyAtTheStart)
     EXPECT_TRUE(test::IsInk(image.pixel(runs[1].first, y))) << "black, as the caller pushed it";
 }
 
+// Their dashed line starts a few spaces after x, so the word must start at x,
+// whatever alignment the sign drawn before it left on the device.
+TEST(DrawSpannerTexts, StartAtTheSpannersXAfterACentredSign)
+{
+    const int fine = DrawSpannersFine(0x800E);
+    const std::vector<std::pair<const char*, std::function<void(CDrawContext&, int, int)>>> cases = {
+        {"8va", [](CDrawContext& dc, int x, int f) { dc.DrawOttava(true, x, x, 8000, 8000, true, f); }},
+        {"crescendo",
+         [](CDrawContext& dc, int x, int f) { dc.DrawCrescendoMark(x, f, true, DRAW_ACTIVE, true, x, x, 8000, 8000); }},
+        {"cresc.",
+         [](CDrawContext& dc, int x, int f) {
+             dc.DrawCrescendoText(x, f, "cresc.", DRAW_ACTIVE, true, x, x, 8000, 8000);
+         }},
+        {"accel.",
+         [](CDrawContext& dc, int x, int f) { dc.DrawTempoChangeMark(x, f, 3, DRAW_ACTIVE, true, x, x, 8000, 8000); }},
+    };
+    for (const auto& [what, draw] : cases) {
+        const int offset = test::TextInkAfterACentredSign(draw, fine);
+        EXPECT_GE(offset, -kDeskSpace / 4) << what;
+        EXPECT_LE(offset, kDeskSpace / 2) << what;
+    }
+}
+
 TEST(DrawCurve, EachSegmentDrawsItsOwnPartOfASlur)
 {
     // One slur over a system break: 1000 .. 7000, the break at 4000.

@@ -73,6 +73,22 @@ TEST(DrawDynamic, KindsThreeToFifteenOnlyAndUserTextsAsTheyStand)
     EXPECT_EQ(desk.Written()[1].bytes, "dolce");
 }
 
+// The layout gives these marks a box from just before their x to the right,
+// so their letters start at x, whatever the sign drawn before them left.
+TEST(DrawDynamic, MarksWordsAndExpressionsStartAtTheirXAfterACentredSign)
+{
+    const std::vector<std::pair<const char*, std::function<void(CDrawContext&, int, int)>>> cases = {
+        {"mf", [](CDrawContext& dc, int x, int f) { dc.DrawDynamic(x, f, 7); }},
+        {"dolce", [](CDrawContext& dc, int x, int f) { dc.DrawDynamicText(x, f, "dolce"); }},
+        {"espressivo", [](CDrawContext& dc, int x, int f) { dc.DrawExpression(x, f, "espressivo"); }},
+    };
+    for (const auto& [what, draw] : cases) {
+        const int offset = test::TextInkAfterACentredSign(draw, FinePos(0x800E));
+        EXPECT_GE(offset, -kDeskSpace / 4) << what;
+        EXPECT_LE(offset, kDeskSpace / 2) << what;
+    }
+}
+
 TEST(DrawTempoRubato, WritesTheValueWithThePerMilleSign)
 {
     StaffDesk desk;

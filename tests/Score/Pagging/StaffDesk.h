@@ -13,6 +13,8 @@
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/StaffLine.h"
 
+#include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +135,22 @@ inline int InkRunsInColumn(const QImage& image, int x, int from, int to)
         inRun = ink;
     }
     return runs;
+}
+
+// How far right of its x the ink of a text begins when the last thing the
+// device wrote was a centred sign (a coda far below it): a text whose line or
+// box starts at its x must not inherit that sign's alignment. The text is
+// drawn at layout x 2000 and the fine position given.
+inline int TextInkAfterACentredSign(const std::function<void(CDrawContext&, int x, int nFine)>& draw, int nFine)
+{
+    StaffDesk desk;
+    desk.dc.ComputeTextStaffSpace(); // text fonts follow the staves, as a page's drawing sets them
+    desk.dc.DrawJump(2000, FinePos(0x7FF0), 8);
+    draw(desk.dc, 2000, nFine);
+    const int y = desk.dc.FinePositionToY(nFine);
+    const int x = desk.X(2000);
+    const QRect box = InkBox(desk.Finish(), QRect(0, y - 3 * kDeskSpace, 800, 4 * kDeskSpace));
+    return box.isNull() ? INT_MIN : box.left() - x;
 }
 
 } // namespace qv::test
