@@ -59,6 +59,23 @@ void CollectTieChainMeasures(CMidiNote* pNote, std::vector<CMidiMeasure*>* pMeas
     }
 }
 
+void RebuildMidiDocumentViews(CDocument* pDocument)
+{
+    if (pDocument == nullptr)
+        return;
+    std::vector<CView*> others;
+    POSITION pos = pDocument->GetFirstViewPosition();
+    while (pos != nullptr) {
+        CView* pView = pDocument->GetNextView(pos);
+        if (auto* pMidiView = dynamic_cast<CMidiView*>(pView))
+            pMidiView->OnMidiUpdate(nullptr, kMidiHintRebuild, nullptr);
+        else
+            others.push_back(pView);
+    }
+    for (CView* pView : others)
+        pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+}
+
 // ======================================================= CMidiPerTrackView
 
 bool CMidiPerTrackView::RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs)
@@ -77,8 +94,7 @@ bool CMidiPerTrackView::RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, cons
     if (CMidiInstrumentList* pList = pMidi->GetInstrumentList())
         pList->AssignChannels();
     pTransaction->End();
-    if (CDocument* pDocument = pMidi->GetDocument())
-        pDocument->UpdateAllViews(nullptr, kMidiHintRebuild, nullptr);
+    RebuildMidiDocumentViews(pMidi->GetDocument());
     return true;
 }
 

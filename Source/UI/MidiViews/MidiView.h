@@ -48,6 +48,13 @@ int SnapMidiTime(int nTime, int nGrid, int nAlternative);
 // edit it holds both chains' measures once each. A null note only sorts.
 void CollectTieChainMeasures(CMidiNote* pNote, std::vector<CMidiMeasure*>* pMeasures);
 
+// Every view of the document rebuilds after a change that may have made the
+// model again from the score (a step, its undo or redo): the MIDI views
+// first, then the others in their order. The others' updates refresh the
+// command states, which ask the active MIDI view about its track; until it
+// took the new model that track is gone.
+void RebuildMidiDocumentViews(CDocument* pDocument);
+
 class CMidiView {
 public:
     static constexpr int kTimeModePerformed = 0;

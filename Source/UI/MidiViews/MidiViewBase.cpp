@@ -92,7 +92,9 @@ CQuavermill4Doc* CMidiViewBase::GetMidiDocument() const
 
 void CMidiViewBase::UpdateDocumentViews(LPARAM lHint)
 {
-    if (CDocument* pDocument = m_pDocument)
+    if (lHint == kMidiHintRebuild)
+        RebuildMidiDocumentViews(m_pDocument);
+    else if (CDocument* pDocument = m_pDocument)
         pDocument->UpdateAllViews(nullptr, lHint, nullptr);
 }
 
@@ -848,7 +850,7 @@ void CMidiViewBase::ReplayHistory(bool bRedo)
         return;
     if (CScore* pScore = pDocument->GetScore())
         pScore->RelayoutParts();
-    pDocument->UpdateAllViews(nullptr, kMidiHintRebuild, nullptr);
+    RebuildMidiDocumentViews(pDocument);
 }
 
 void CMidiViewBase::EnableHistoryCommand(CCmdUI* pCmdUI, bool bRedo)

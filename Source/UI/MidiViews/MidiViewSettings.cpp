@@ -14,7 +14,6 @@
 #include "Score/Score.h"
 #include "UI/MidiFileDialog.h"
 #include "UI/MidiSystemDialog.h"
-#include "UI/MidiViews/MidiViewBase.h"
 
 #include <algorithm>
 
@@ -67,17 +66,7 @@ void FinishSettings(CMidi* pMidi, CPart* pScorePart)
     CQuavermill4Doc* pDocument = pMidi->GetDocument();
     if (pScorePart != nullptr && pDocument != nullptr && pDocument->GetScore() != nullptr)
         pDocument->GetScore()->RelayoutParts(pScorePart);
-    if (pDocument == nullptr)
-        return;
-    // The step may have made the model again from the score: the MIDI
-    // views take it first, since the other views' updates refresh the
-    // command states, which ask the active MIDI view about its track.
-    POSITION pos = pDocument->GetFirstViewPosition();
-    while (pos != nullptr) {
-        if (auto* pView = dynamic_cast<CMidiViewBase*>(pDocument->GetNextView(pos)))
-            pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
-    }
-    pDocument->UpdateAllViews(nullptr, kMidiHintRebuild, nullptr);
+    RebuildMidiDocumentViews(pDocument);
 }
 
 } // namespace

@@ -292,6 +292,23 @@ protected:
             ProcessPendingEvents();
         return FindSettingsPianoRoll(m_pDocument);
     }
+    // The piano roll of a score in 4/4, whose file settings are then set to
+    // 6/8 and tempo 90; the score's first column and its metre before.
+    CMidiPianoRoll* SetScoreToSixEight()
+    {
+        CMidiPianoRoll* pView = OpenPianoRoll(SuiteFile("01a-Pitches-Pitches.xml"));
+        if (pView == nullptr)
+            return nullptr;
+        m_pScoreFirst = m_pDocument->GetScore()->GetPart(0)->GetSystemManager()->GetFirstSystem();
+        if (m_pScoreFirst == nullptr || m_pScoreFirst->GetTimeSignature() == nullptr)
+            return nullptr;
+        m_nScoreNumerator = m_pScoreFirst->GetTimeSignature()->GetNumerator();
+        if (m_nScoreNumerator == 6)
+            return nullptr;
+        AnswerSettings([](QDialog* p) { FillSixEight(p, "120"); }, QDialogButtonBox::Ok);
+        pView->OnFileSettings();
+        return pView;
+    }
     CUndoHistory& History() { return m_pDocument->GetHistory(); }
     CMidi* Midi() { return m_pDocument->GetMidi(); }
 
@@ -299,6 +316,8 @@ protected:
     CMultiDocTemplate m_template{20753, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CMidiFrame),
                                  RUNTIME_CLASS(CMidiPianoRoll)};
     CQuavermill4Doc* m_pDocument = nullptr;
+    CSystem* m_pScoreFirst = nullptr;
+    int m_nScoreNumerator = 0;
 };
 
 TEST_F(MidiSettingsWindowTest, FileSettingsOfAMidiFileAreOneStepThatUndoTakesBack)
@@ -383,18 +402,10 @@ TEST_F(MidiSettingsWindowTest, ADoubleClickOnAMeasureInTheRulerSetsThatColumnAsO
 
 TEST_F(MidiSettingsWindowTest, FileSettingsOfAScoreChangeTheScoreAndUndoTakesThemBack)
 {
-    CMidiPianoRoll* pView = OpenPianoRoll(SuiteFile("01a-Pitches-Pitches.xml"));
+    CMidiPianoRoll* pView = SetScoreToSixEight();
     ASSERT_NE(pView, nullptr);
-    CPart* pScorePart = m_pDocument->GetScore()->GetPart(0);
-    ASSERT_NE(pScorePart, nullptr);
-    CSystem* pFirst = pScorePart->GetSystemManager()->GetFirstSystem();
-    ASSERT_NE(pFirst, nullptr);
-    ASSERT_NE(pFirst->GetTimeSignature(), nullptr);
-    const int nNumerator = pFirst->GetTimeSignature()->GetNumerator();
-    ASSERT_NE(nNumerator, 6);
-
-    AnswerSettings([](QDialog* p) { FillSixEight(p, "120"); }, QDialogButtonBox::Ok);
-    pView->OnFileSettings();
+    CSystem* pFirst = m_pScoreFirst;
+    const int nNumerator = m_nScoreNumerator;
     EXPECT_EQ(History().GetListLabels(57643).front(), kFileSettingsLabel);
     EXPECT_EQ(pFirst->GetTimeSignature()->GetNumerator(), 6);
     EXPECT_EQ(pFirst->GetTimeSignature()->GetDenominator(), 8);
@@ -406,6 +417,32 @@ TEST_F(MidiSettingsWindowTest, FileSettingsOfAScoreChangeTheScoreAndUndoTakesThe
     pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr); // as the undo command does
     EXPECT_EQ(pFirst->GetTimeSignature()->GetNumerator(), nNumerator);
     EXPECT_EQ(Midi()->GetPart(0)->GetFirstSystem()->GetMetrum().numerator, nNumerator);
+}
+
+// Undo and Redo given in the piano roll of a score make the model again
+// from the score; the piano roll then shows a track of the new model, and
+// the menus and the paint that follow ask it about that track.
+TEST_F(MidiSettingsWindowTest, UndoAndRedoInThePianoRollOfAScoreShowTheRebuiltModel)
+{
+    CMidiPianoRoll* pView = SetScoreToSixEight();
+    ASSERT_NE(pView, nullptr);
+    ASSERT_EQ(Midi()->GetPart(0)->GetFirstSystem()->GetMetrum().numerator, 6);
+
+    const auto expectShown = [&](int nShown) {
+        EXPECT_EQ(m_pScoreFirst->GetTimeSignature()->GetNumerator(), nShown);
+        EXPECT_EQ(Midi()->GetPart(0)->GetFirstSystem()->GetMetrum().numerator, nShown);
+        ASSERT_NE(pView->GetTrack(), nullptr);
+        EXPECT_GE(Midi()->GetPart(0)->IndexOfTrack(pView->GetTrack()), 0);
+    };
+    pView->OnUndo();
+    ProcessPendingEvents();
+    expectShown(m_nScoreNumerator);
+    EXPECT_EQ(History().GetRedoCount(), 1);
+    pView->OnRedo();
+    ProcessPendingEvents();
+    expectShown(6);
+    pView->GetSafeHwnd()->repaint();
+    qv::testing::KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "MidiPianoRollRedoOfAScore");
 }
 
 } // namespace
