@@ -18,6 +18,7 @@
 #include "UI/MidiMetronomeDialog.h"
 #include "UI/MidiPlayRangeDialog.h"
 #include "UI/MidiViews/MidiFrame.h"
+#include "UI/MidiViews/MidiView.h"
 #include "UI/TempoDlg.h"
 
 #include <QtCore/QObject>
@@ -231,6 +232,8 @@ void CQuavermill4Doc::OnDefaultTempo()
     if (dialog.DoModal() != IDOK)
         return;
     m_pScore->SetDefaultTempoUndoable(m_pTransaction.get(), dialog.m_nBeatUnit, dialog.m_nDots, dialog.m_nTempo);
+    // The model plays the score again from its new opening tempo.
+    RebuildMidiDocumentViews(this);
 }
 
 } // namespace qv

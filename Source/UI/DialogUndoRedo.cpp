@@ -8,6 +8,7 @@
 #include "Quavermill4Doc.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Score.h"
+#include "UI/MidiViews/MidiView.h"
 
 #include "ui_DialogUndoRedo.h"
 
@@ -198,7 +199,8 @@ void CDialogUndoRedo::OnSelChange()
         pDocument->GetScore()->RelayoutParts();
         pDocument->GetScore()->RelayoutParts();
     }
-    pDocument->UpdateAllViews(nullptr);
+    // The list may be open over a MIDI view whose model the steps made again.
+    RebuildMidiDocumentViews(pDocument);
     ReleaseCapture();
     EndDialog(IDOK);
 }

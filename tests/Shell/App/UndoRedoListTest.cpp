@@ -8,11 +8,14 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Document/View.h"
 #include "Quavermill4.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiPart.h"
 #include "Quavermill4Doc.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Score.h"
 #include "UI/BlueTabBar.h"
 #include "UI/DialogUndoRedo.h"
+#include "UI/MidiViews/MidiPianoRoll.h"
 #include "UI/QVToolBtn.h"
 
 #include <gtest/gtest.h>
@@ -62,14 +65,21 @@ void SaveUndoListScreenshot(QWidget* pWidget, const char* pszName)
     pWidget->grab().save(strFolder + "/" + pszName + ".png");
 }
 
-TEST(UndoRedoListTest, HoveringTheThirdRowOffersThreeStepsAndReleasingUndoesThem)
+// A score window of its own for the one part of a new score in the source.
+CQuavermill4Doc* OpenWindowOfOnePart(CQuavermill4Doc& source)
 {
-    CQuavermill4Doc source;
     auto* pSourceScore = new CScore;
     source.SetScore(pSourceScore);
     pSourceScore->InsertPartUndoable(source.CreateTransaction(), 0);
     CQuavermill4Doc* pDocument = testing::TheApp().CreateDocumentFromPart(&source, pSourceScore->GetPart(0));
     testing::RunPostedTasks();
+    return pDocument;
+}
+
+TEST(UndoRedoListTest, HoveringTheThirdRowOffersThreeStepsAndReleasingUndoesThem)
+{
+    CQuavermill4Doc source;
+    CQuavermill4Doc* pDocument = OpenWindowOfOnePart(source);
     ASSERT_NE(pDocument, nullptr);
     CUndoHistory& history = pDocument->GetHistory();
     CScore* pScore = pDocument->GetScore();
@@ -158,6 +168,45 @@ TEST(UndoRedoListTest, HoveringTheThirdRowOffersThreeStepsAndReleasingUndoesThem
     EXPECT_FALSE(pPopup->isVisible());
     pFrame->ShowUndoRedoList(ID_EDIT_UNDO, pView);
     EXPECT_FALSE(pPopup->isVisible());
+
+    pDocument->OnCloseDocument();
+    testing::RunPostedTasks();
+}
+
+// Undone from the list while a piano roll of the score is the active view:
+// the step's undo makes the model again, and the menus refreshed after it
+// ask the piano roll about its track.
+TEST(UndoRedoListTest, UndoingFromTheListOverAPianoRollShowsTheRebuiltModel)
+{
+    CQuavermill4Doc source;
+    CQuavermill4Doc* pDocument = OpenWindowOfOnePart(source);
+    ASSERT_NE(pDocument, nullptr);
+    ASSERT_NE(pDocument->GetMidi(), nullptr);
+    CScore* pScore = pDocument->GetScore();
+    const int nParts = pScore->GetPartCount();
+    pScore->InsertPartUndoable(pDocument->GetTransaction(), nParts);
+    ASSERT_EQ(pDocument->GetMidi()->GetPartCount(), nParts + 1);
+
+    pDocument->OnPianoRoll();
+    testing::RunPostedTasks();
+    CMainFrame* pFrame = testing::TheApp().GetMainFrame();
+    CView* pView = pFrame->GetActiveFrame() != nullptr ? pFrame->GetActiveFrame()->GetActiveView() : nullptr;
+    auto* pPianoRoll = dynamic_cast<CMidiPianoRoll*>(pView);
+    ASSERT_NE(pPianoRoll, nullptr);
+    ASSERT_NE(pPianoRoll->GetTrack(), nullptr);
+
+    pFrame->ShowUndoRedoList(ID_EDIT_UNDO, pView);
+    QWidget* pPopup = pFrame->GetUndoRedoDialog()->GetSafeHwnd();
+    ASSERT_TRUE(pPopup->isVisible());
+    const UndoListPointer pointer{pPopup->findChild<QListWidget*>("listWidget")};
+    pointer.MoveToRow(0);
+    pointer.ReleaseOnRow(0);
+    testing::RunPostedTasks();
+    EXPECT_EQ(pScore->GetPartCount(), nParts);
+    EXPECT_EQ(pDocument->GetMidi()->GetPartCount(), nParts);
+    ASSERT_NE(pPianoRoll->GetTrack(), nullptr);
+    EXPECT_GE(pPianoRoll->GetPart()->IndexOfTrack(pPianoRoll->GetTrack()), 0);
+    EXPECT_GE(pDocument->GetMidi()->IndexOfPart(pPianoRoll->GetPart()), 0);
 
     pDocument->OnCloseDocument();
     testing::RunPostedTasks();

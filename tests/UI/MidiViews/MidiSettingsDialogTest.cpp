@@ -4,6 +4,8 @@
 // bar, a time base that is no number, and OK as one undo step that undo
 // takes back, for a MIDI file's model and for a score's; the measure
 // properties open by a double click in the ruler. Both forms in German.
+// A score's model made again under an open piano roll (undo and redo from
+// it, the score's default tempo) leaves it on a track of the new model.
 #include "../ScoreWindowKit.h"
 
 #include "MIDI/Midi.h"
@@ -14,6 +16,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
@@ -443,6 +446,29 @@ TEST_F(MidiSettingsWindowTest, UndoAndRedoInThePianoRollOfAScoreShowTheRebuiltMo
     expectShown(6);
     pView->GetSafeHwnd()->repaint();
     qv::testing::KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "MidiPianoRollRedoOfAScore");
+}
+
+// The score's default tempo set while its piano roll is open: the model is
+// made again, and the menus refreshed after the command and the next paint
+// ask the piano roll about its track.
+TEST_F(MidiSettingsWindowTest, TheDefaultTempoOfAScoreReachesItsOpenPianoRoll)
+{
+    CMidiPianoRoll* pView = OpenPianoRoll(SuiteFile("01a-Pitches-Pitches.xml"));
+    ASSERT_NE(pView, nullptr);
+    AnswerSettings([](QDialog* p) { p->findChild<QComboBox*>("comboBox")->setCurrentText("half"); },
+                   QDialogButtonBox::Ok);
+    m_pDocument->OnDefaultTempo();
+    GetCommandRegistry().UpdateAllActions();
+    pView->GetSafeHwnd()->repaint();
+    int nUnit = 0;
+    int nDots = 0;
+    int nRate = 0;
+    m_pDocument->GetScore()->GetDefaultTempo(&nUnit, &nDots, &nRate);
+    ASSERT_EQ(nUnit, 3);
+    ASSERT_NE(Midi()->GetTempoEvent(), nullptr);
+    EXPECT_EQ(Midi()->GetTempoEvent()->GetBPM(), nRate * 2);
+    ASSERT_NE(pView->GetTrack(), nullptr);
+    EXPECT_GE(Midi()->GetPart(0)->IndexOfTrack(pView->GetTrack()), 0);
 }
 
 } // namespace
