@@ -25,6 +25,7 @@
 #include "UI/EmfFrm.h"
 #include "UI/ZoomWnd.h"
 #include "UI/MidiPlayRangeDialog.h"
+#include "UI/MidiViews/MidiView.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/ScoreViewCommands.h"
 #include "UI/ScoreViewOperations.h"
@@ -634,8 +635,10 @@ void CQuavermill4View::OnLButtonUp(UINT nFlags, CPoint point)
         OnSetCursor(this, HTCLIENT, 0);
     }
     // Also over the rulers: the release ends the drag and every step it opened.
-    if (TakesMouseInput() && m_pContext != nullptr)
-        m_pContext->OnLButtonUp(ToDeskPixels(point), nFlags);
+    // A step of whole columns (a dragged handle freezes their widths) makes
+    // the MIDI model again, so the other views, a piano roll first, take it.
+    if (TakesMouseInput() && m_pContext != nullptr && m_pContext->OnLButtonUp(ToDeskPixels(point), nFlags))
+        RebuildMidiDocumentViews(GetDocument());
 }
 
 void CQuavermill4View::OnRButtonDown(UINT nFlags, CPoint point)
