@@ -11,6 +11,7 @@
 
 #include "../../MissingPrerequisite.h"
 #include "../MidiScoreDocument.h"
+#include "SoundSettingsOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -26,23 +27,16 @@
 namespace qv {
 namespace {
 
-class AudioExportTest : public ::testing::Test, public IPropertiesOwner {
+class AudioExportTest : public ::testing::Test, public test::SoundSettingsOwner {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        CreateOwnerSet(FALSE);
-        for (PropertyId nId : kPropFluidSynthSettings)
-            RegisterFluidSynthSettingsDefault(*this, nId);
-        RegisterSoundfontDefaults(*this);
-        m_pPrevious = GetAppPointerSlot();
-        GetAppPointerSlot() = this;
         CProgressDlg::SetWindowlessTasks(true);
     }
     void TearDown() override
     {
         CProgressDlg::SetWindowlessTasks(false);
-        GetAppPointerSlot() = m_pPrevious;
     }
     CString Path(const char* pszName) const { return CString(m_folder.filePath(pszName).toUtf8().constData()); }
     static QString Run(const QString& strProgram, const QStringList& args)
@@ -64,7 +58,6 @@ protected:
     }
 
     QTemporaryDir m_folder;
-    IPropertiesOwner* m_pPrevious = nullptr;
 };
 
 // A score renders through its own temporary MIDI file into raw PCM, which

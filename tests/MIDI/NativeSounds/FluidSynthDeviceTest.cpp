@@ -7,6 +7,7 @@
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 
 #include "Base/Logging.h"
+#include "SoundSettingsOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -46,17 +47,11 @@ bool FluidDeviceLogHas(const std::string& strText)
 constexpr DWORD kFluidPort1 = 1u << 24;
 constexpr int kFluidBytesPerSecond = 44100 * 2 * 2; // 16-bit stereo
 
-class FluidSynthDeviceTest : public ::testing::Test, public IPropertiesOwner {
+class FluidSynthDeviceTest : public ::testing::Test, public test::SoundSettingsOwner {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        CreateOwnerSet(FALSE);
-        for (PropertyId nId : kPropFluidSynthSettings)
-            RegisterFluidSynthSettingsDefault(*this, nId);
-        RegisterSoundfontDefaults(*this);
-        m_pPrevious = GetAppPointerSlot();
-        GetAppPointerSlot() = this;
         FluidDeviceLogLines().clear();
         logging::SetLogMessageHandler(&FluidDeviceCaptureLog);
         m_strRaw = m_folder.filePath("out.raw").toStdString();
@@ -67,7 +62,6 @@ protected:
         CloseNativeSoundsDevices();
         GetNativeSoundsDeviceList().resize(kNativeSoundsDeviceCount);
         logging::SetLogMessageHandler(nullptr);
-        GetAppPointerSlot() = m_pPrevious;
     }
     // The device's stored defaults with these pairs added.
     void UseSettings(const std::string& strPairs, int nDevice = 0)
@@ -83,7 +77,6 @@ protected:
 
     QTemporaryDir m_folder;
     std::string m_strRaw;
-    IPropertiesOwner* m_pPrevious = nullptr;
 };
 
 TEST_F(FluidSynthDeviceTest, NotesOnPort1RenderTwoSecondsOfSoundIntoTheRawFile)

@@ -1,6 +1,7 @@
 // The stored forms of the FluidSynth devices' settings and soundfont lists:
 // parsing, the defaults, and how built-in soundfonts resolve.
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
+#include "SoundSettingsOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,7 @@
 namespace qv {
 namespace {
 
-class SoundSettingsOwner : public IPropertiesOwner {
-public:
-    SoundSettingsOwner()
-    {
-        CreateOwnerSet(FALSE);
-        for (PropertyId nId : kPropFluidSynthSettings)
-            RegisterFluidSynthSettingsDefault(*this, nId);
-        RegisterSoundfontDefaults(*this);
-        m_pPrevious = GetAppPointerSlot();
-        GetAppPointerSlot() = this;
-    }
-    ~SoundSettingsOwner() override { GetAppPointerSlot() = m_pPrevious; }
-
-private:
-    IPropertiesOwner* m_pPrevious = nullptr;
-};
+using test::SoundSettingsOwner;
 
 TEST(FluidSynthSettings, TheDefaultStringHoldsTheSevenSettingsInNameOrderAndSerialisesBackTheSame)
 {
