@@ -18,6 +18,11 @@
 #include "Score/Measure.h"
 #include "MIDI/MidiValueEvents.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiPart.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "UI/MidiViews/MidiFrame.h"
+#include "UI/MidiViews/MidiPianoRoll.h"
 #include "Score/InstrumentNames.h"
 #include "Score/MidiChunk.h"
 #include "Score/Note.h"
@@ -849,6 +854,46 @@ TEST_F(ScoreInsertionTest, AHandleDraggedWithCtrlMovesOnEveryLineInOneStep)
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(pFirst->GetPosition(), nFirstPlace);
     EXPECT_EQ(pSecond->GetPosition(), nSecondPlace);
+}
+
+// A handle dragged in the score while a piano roll of it is open: the step
+// freezes the columns' widths, which makes the model again from the score.
+// The piano roll must take the new model before the menus or its paint ask
+// it about its track.
+TEST_F(ScoreInsertionTest, AHandleDraggedUnderAnOpenPianoRollLeavesItOnTheRebuiltModel)
+{
+    Tool(16403);
+    Click(ClientPoint(0, 0, 0.3, 0x8004));
+    ASSERT_EQ(InsertTestChordCount(m_pScore), 1);
+    GetPaletteManager().ClearToolSelection(TRUE);
+    GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_NUDGE);
+    Click(ClientPoint(0, 0, 0.9, 0x8004));
+    const CDrawnItem* pHandle = Line(0)->FindHandleAt(kInsertTestEventHandleKind, 0);
+    ASSERT_NE(pHandle, nullptr);
+    const CPoint scroll = m_pView->GetScrollPosition();
+    const CPoint press(pHandle->pixelX - scroll.x + m_pView->GetRulerLeft(),
+                       pHandle->pixelY - scroll.y + m_pView->GetRulerTop());
+    CMidiViewBase::SetShuttleMode(false);
+    auto* pRollFrame = dynamic_cast<CMidiFrame*>(OpenPianoRoll(m_pDocument, GetPianoRollTemplate()));
+    ASSERT_NE(pRollFrame, nullptr);
+    ProcessPendingEvents();
+    auto* pRoll = dynamic_cast<CMidiPianoRoll*>(pRollFrame->GetSplitter().GetPane(0, 0));
+    ASSERT_NE(pRoll, nullptr);
+    const size_t nSteps = StepCount();
+    m_pView->OnLButtonDown(kInsertTestLeft, press);
+    for (int dx = 4; dx <= 40; dx += 4)
+        m_pView->OnMouseMove(kInsertTestLeft, CPoint(press.x + dx, press.y));
+    m_pView->OnLButtonUp(0, CPoint(press.x + 40, press.y));
+    ASSERT_EQ(StepCount(), nSteps + 1);
+    // The piano roll is on a track of the current model when the menus and
+    // its paint ask it about its marked events.
+    ASSERT_NE(pRoll->GetTrack(), nullptr);
+    EXPECT_GE(m_pDocument->GetMidi()->GetPart(0)->IndexOfTrack(pRoll->GetTrack()), 0);
+    GetCommandRegistry().UpdateAllActions();
+    pRoll->GetSafeHwnd()->repaint();
+    pRollFrame->DestroyWindow();
+    ProcessPendingEvents();
+    CMidiViewBase::SetShuttleMode(true);
 }
 
 TEST_F(ScoreInsertionTest, ClicksTheEditorRefusesChangeNothing)

@@ -125,11 +125,15 @@ public:
     void RebuildMenuBar(UINT nIDResource) override { m_menuBars.push_back(nIDResource); }
     void ShowStatusBar(CStatusBarMac* pStatusBar) override
     {
-        if (m_pShownBar != nullptr && m_pShownBar != pStatusBar)
-            statusBar()->removeWidget(m_pShownBar);
-        statusBar()->addWidget(pStatusBar, 1);
+        // A frame activated again keeps its bar: a second addWidget would
+        // leave the status bar an item of its own that outlives the bar.
+        if (m_pShownBar != pStatusBar) {
+            if (m_pShownBar != nullptr)
+                statusBar()->removeWidget(m_pShownBar);
+            statusBar()->addWidget(pStatusBar, 1);
+            m_pShownBar = pStatusBar;
+        }
         pStatusBar->show();
-        m_pShownBar = pStatusBar;
     }
 
     QMdiArea* m_pArea;
