@@ -398,6 +398,7 @@ CNoteChunk* CNoteChunk::GetTiedPrevNote() const
 
 void CNoteChunk::SetTieLink(CLongChunkData* pTie, bool bIncoming)
 {
+    CTieChainWalks::Forget();
     (bIncoming ? m_pTieIn : m_pTieOut) = pTie;
 }
 

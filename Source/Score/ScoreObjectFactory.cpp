@@ -271,6 +271,7 @@ void DropIncompleteObjects(CScoreObjectList* pObjects)
     // An object that drops itself may destroy what it owns: the list is
     // walked by ownership, roots first, so that no entry outlives its object.
     CScoreObjectList owned; // one buffer for every object: loads are large
+    const CTieChainWalks tieWalks;
     for (size_t i = 0; i < pObjects->size(); ++i) {
         PrefetchAhead(*pObjects, i);
         CScoreObject*& pObject = (*pObjects)[i];

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace qv {
 
@@ -63,6 +64,43 @@ int TieHeight(int nLength, int nStaffSpace)
 
 // ============================================================ CTieChunkData
 
+// ============================================================ CTieChainWalks
+
+namespace {
+
+thread_local CTieChainWalks* t_pTieChainWalks = nullptr;
+
+} // namespace
+
+CTieChainWalks::CTieChainWalks()
+    : m_pOuter(std::exchange(t_pTieChainWalks, this))
+{
+}
+
+CTieChainWalks::~CTieChainWalks()
+{
+    t_pTieChainWalks = m_pOuter;
+}
+
+void CTieChainWalks::Forget()
+{
+    for (CTieChainWalks* pWalks = t_pTieChainWalks; pWalks != nullptr; pWalks = pWalks->m_pOuter)
+        pWalks->m_leadingToEnd.clear();
+}
+
+bool CTieChainWalks::LeadsToEnd(const CTieChunkData* pTie)
+{
+    return t_pTieChainWalks != nullptr && t_pTieChainWalks->m_leadingToEnd.contains(pTie);
+}
+
+void CTieChainWalks::SetLeadsToEnd(const std::set<const CTieChunkData*>& ties)
+{
+    if (t_pTieChainWalks != nullptr)
+        t_pTieChainWalks->m_leadingToEnd.insert(ties.begin(), ties.end());
+}
+
+// ============================================================ CTieChunkData
+
 CTieChunkData::CTieChunkData(DWORD nId)
     : CTwoEndSpannerData(MakeTag("tie-"), nId)
 {
@@ -70,6 +108,8 @@ CTieChunkData::CTieChunkData(DWORD nId)
 
 CTieChunkData::~CTieChunkData()
 {
+    // Another tie may come to live at this address.
+    CTieChainWalks::Forget();
     // Only links that name this tie are cleared: a note tied to itself, or
     // named by two ties of a damaged file, keeps the other tie's link.
     if (m_pSecondEnd != nullptr && m_pSecondEnd->GetTie(0) == this)
@@ -138,14 +178,19 @@ bool CTieChunkData::DropIfIncomplete(CTransaction*)
         pszReason = "its notes name another tie";
     else if ([this] {
                  // Along the later ties: coming back to the start note closes a cycle.
+                 // A tie known to lead to its chain's end leads this one there
+                 // too: a cycle through this tie would run through it.
                  std::set<const CTieChunkData*> seen{this};
                  for (const CTieChunkData* pTie = OutgoingTie(m_pSecondEnd); pTie != nullptr;
                       pTie = OutgoingTie(pTie->m_pSecondEnd)) {
+                     if (CTieChainWalks::LeadsToEnd(pTie))
+                         break;
                      if (!seen.insert(pTie).second)
                          return false;
                      if (pTie->m_pSecondEnd == m_pFirstEnd)
                          return true;
                  }
+                 CTieChainWalks::SetLeadsToEnd(seen);
                  return false;
              }())
         pszReason = "it closes a cycle of ties";
@@ -168,6 +213,7 @@ void CTieChunkData::AddNote(CNoteChunk* pNote)
 
 void CTieChunkData::SetNote(int nIndex, CNoteChunk* pNote)
 {
+    CTieChainWalks::Forget();
     CNoteChunk*& pField = nIndex == 0 ? m_pFirstEnd : m_pSecondEnd;
     const bool bIncoming = nIndex != 0;
     if (pField != nullptr && pField->GetTie(bIncoming ? 0 : 1) == this)

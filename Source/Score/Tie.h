@@ -8,9 +8,13 @@
 #include "Score/Arc.h"
 #include "Score/TwoEndSpanner.h"
 
+#include <set>
+#include <unordered_set>
+
 namespace qv {
 
 class CNoteChunk;
+class CTieChunkData;
 
 extern template class CTwoEndSpannerData<CArcChunkData, CNoteChunk>;
 
@@ -20,6 +24,28 @@ inline constexpr int IDS_UNDO_DELETE_TIE = 44052; // "Delete tie"
 
 // The height of a tie's curve from its length L and the staff space u.
 int TieHeight(int nLength, int nStaffSpace);
+
+// While one lives, the ties' checks for cycles on its thread keep the ties
+// they found leading along their chain to its end: a load checks every tie
+// of a chain, and each walked the whole rest of it, which made opening a
+// long run of tied notes quadratic. Any change of a tie's notes or of a
+// note's ties forgets what was found.
+class CTieChainWalks {
+public:
+    CTieChainWalks();
+    ~CTieChainWalks();
+    CTieChainWalks(const CTieChainWalks&) = delete;
+    CTieChainWalks& operator=(const CTieChainWalks&) = delete;
+
+    static void Forget();
+    // Whether the tie is known to lead to the end of its chain.
+    static bool LeadsToEnd(const CTieChunkData* pTie);
+    static void SetLeadsToEnd(const std::set<const CTieChunkData*>& ties);
+
+private:
+    std::unordered_set<const CTieChunkData*> m_leadingToEnd;
+    CTieChainWalks* m_pOuter;
+};
 
 class CTieChunkData : public CTwoEndSpannerData<CArcChunkData, CNoteChunk> {
 public:

@@ -296,6 +296,25 @@ TEST_F(TieRecordsTest, DamagedTiesOfAFileAreDropped)
     EXPECT_EQ(pNote40->GetSoundingPitch(false), pNote30->GetSoundingPitch(true));
 }
 
+TEST_F(TieRecordsTest, AChainOfTiesIsKeptWholeBesideACycleThatLosesOneTie)
+{
+    // The chain's later ties are known to lead to its end by the time they
+    // are checked; the cycle's ties lead to no end and one of them goes.
+    Load("ties-chain-and-cycle");
+    for (DWORD id : {100u, 101u, 102u, 103u, 105u})
+        EXPECT_NE(Find<CTieChunkData>(id), nullptr) << id;
+    EXPECT_EQ(Find<CTieChunkData>(104), nullptr);
+    const CNoteChunk* pNote = Find<CNoteChunk>(30);
+    for (DWORD id : {40u, 50u, 60u, 70u}) {
+        ASSERT_NE(pNote, nullptr);
+        pNote = pNote->GetTiedNextNote();
+        EXPECT_EQ(pNote, Find<CNoteChunk>(id));
+    }
+    EXPECT_EQ(pNote->GetTiedNextNote(), nullptr);
+    EXPECT_EQ(Find<CNoteChunk>(90)->GetTiedNextNote(), Find<CNoteChunk>(80));
+    EXPECT_EQ(Find<CNoteChunk>(80)->GetTiedNextNote(), nullptr);
+}
+
 TEST_F(TieRecordsTest, ACycleOfTiesEndsTheWalksAndLosesOneTie)
 {
     Load("ties-cycle");

@@ -1100,6 +1100,18 @@ def _():
     return s.bytes()
 
 
+@fixture("ties-chain-and-cycle")
+def _():
+    # Ties 100-103 run through notes 30 to 70, listed from the chain's start
+    # and so checked in its order; ties 104 and 105 join notes 80 and 90 both
+    # ways, a chain without end, as in "ties-cycle".
+    notes = tuple((note, 0x88004) for note in (30, 40, 50, 60, 70, 80, 90))
+    s = tied_notes(Stream(), notes=notes)
+    for tie, (start, end) in enumerate(((30, 40), (40, 50), (50, 60), (60, 70), (80, 90), (90, 80))):
+        s.record_of("tie-", 100 + tie, start_note=start, end_note=end)
+    return s.bytes()
+
+
 @fixture("slur-bare-heights")
 def _():
     # P0.y without staff bits (the own staff is meant), P3.y on the staff
