@@ -1100,23 +1100,23 @@ CClefChunk* CMeasure::SetStartClefAndRefresh(CClefChunk* pClef)
 
 void CMeasure::RefreshClefContext()
 {
-    CClefChunk* pCurrent = m_pStartClef;
-    for (CMeasureChunk* pChunk : m_chunks) {
-        if (pChunk->GetTag() == TAG_CLEF)
-            pCurrent = static_cast<CClefChunk*>(pChunk);
-        else if (CVeBaseChunk* pEvent = AsEventOrVisitor(pChunk))
-            pEvent->SetClef(pCurrent == m_pStartClef ? nullptr : pCurrent);
-    }
     // The key sets the accidentals in force at the start; each event in x
-    // order records them and adds its own.
+    // order takes its clef, records them and adds its own. An event reads
+    // only its own clef, so one walk does both: opening a large score pays a
+    // cache miss an event for every walk.
     AccidentalContext running{};
     if (m_pKeySignature != nullptr)
         m_pKeySignature->FillAccidentalContext(&running);
-    // Visiting events stand in for the notes a neighbouring staff's chords
-    // write on this staff.
+    CClefChunk* pCurrent = m_pStartClef;
     for (CMeasureChunk* pChunk : m_chunks) {
-        if (CVeBaseChunk* pEvent = AsEventOrVisitor(pChunk))
+        if (pChunk->GetTag() == TAG_CLEF) {
+            pCurrent = static_cast<CClefChunk*>(pChunk);
+        } else if (CVeBaseChunk* pEvent = AsEventOrVisitor(pChunk)) {
+            pEvent->SetClef(pCurrent == m_pStartClef ? nullptr : pCurrent);
+            // Visiting events stand in for the notes a neighbouring staff's
+            // chords write on this staff.
             pEvent->SetAccidentalContext(&running);
+        }
     }
 }
 

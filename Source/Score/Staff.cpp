@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <climits>
 #include <numeric>
+#include <span>
 
 namespace qv {
 
@@ -728,7 +729,9 @@ void CStaff::Link(CScoreObject* pObject)
     const DWORD id = pObject->GetId();
     if (IsLongChunkDataTag(tag)) {
         auto* pData = dynamic_cast<CLongChunkData*>(pObject);
-        if (pData == nullptr || !IsLinkId(STAFF_ROW_SPANNERS, id))
+        const std::span<const int> row = m_linkIds[STAFF_ROW_SPANNERS];
+        const int slot = pData != nullptr ? m_spannerSlots.FirstSlot(row, id) : -1;
+        if (slot < 0)
             return;
         // Only a data that names this staff, and that no other staff holds.
         const auto& rows = pData->GetLinkIds();
@@ -738,8 +741,20 @@ void CStaff::Link(CScoreObject* pObject)
             return;
         // Link comes once for every time a row names the id: a data listed
         // twice would be saved twice, and the second copy drops on reopening.
-        if (std::find(m_longChunks.begin(), m_longChunks.end(), pData) == m_longChunks.end())
+        // The places are marked, as searching the list for every spanner made
+        // linking a staff of many spanners quadratic.
+        if (m_spannerListed.size() != row.size()) {
+            m_spannerListed.assign(row.size(), 0);
+            for (const CLongChunkData* pListed : m_longChunks) {
+                const int listed = m_spannerSlots.FirstSlot(row, pListed->GetId());
+                if (listed >= 0)
+                    m_spannerListed[size_t(listed)] = 1;
+            }
+        }
+        if (m_spannerListed[size_t(slot)] == 0) {
+            m_spannerListed[size_t(slot)] = 1;
             m_longChunks.push_back(pData);
+        }
         pData->SetStaffPointer(this);
     } else if (tag == MakeTag("meas")) {
         auto* pMeasure = dynamic_cast<CMeasure*>(pObject);
@@ -762,6 +777,8 @@ void CStaff::Link(CScoreObject* pObject)
 void CStaff::AfterLoad()
 {
     m_measureSlots.Clear();
+    m_spannerSlots.Clear();
+    std::vector<char>().swap(m_spannerListed);
     if (m_pSystemManager == nullptr)
         return;
     // A measure entry names the measure; the measure names its staff.

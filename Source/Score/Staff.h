@@ -515,6 +515,10 @@ private:
     std::vector<CMeasure*> m_measures;
     // Where the measures row names each measure, while linking.
     CLinkSlotIndex m_measureSlots;
+    // Where the spanners row names each spanner, and which of those places
+    // have their spanner in the list already, while linking.
+    CLinkSlotIndex m_spannerSlots;
+    std::vector<char> m_spannerListed;
     std::vector<CLongChunkData*> m_longChunks;
     int m_nKind = KIND_NORMAL;
     int m_nTemplate = 0;

@@ -119,30 +119,37 @@ void CVeBaseChunk::SetAccidentalContext(AccidentalContext* pRunning)
     m_contextAfter = *pRunning;
 }
 
+const CClefChunk* CVeBaseChunk::AccidentalClef(const CVeBaseChunk* pOwner, DWORD nStaffBits) const
+{
+    // On a percussion staff the places name drums, not steps.
+    if (pOwner == nullptr || pOwner->GetTag() != TAG_VERTICAL_EVENT || GetClef()->GetType() == CClefChunk::TYPE_PERCUSSION)
+        return nullptr;
+    const CClefChunk* pClef = GetClefForStaff(nStaffBits);
+    return pClef != nullptr && pClef->GetType() != CClefChunk::TYPE_TABLATURE ? pClef : nullptr;
+}
+
+void CVeBaseChunk::ApplyAccidental(const CNoteChunk* pNote, int nStep, AccidentalContext* pRunning)
+{
+    int alteration = 0;
+    // A head below the lowest C of the table has no cell.
+    if (ContextAlteration(pNote->GetAccidental(), &alteration) && nStep >= 0)
+        (*pRunning)[size_t((nStep / 7) % 11)][size_t(nStep % 7)] = static_cast<signed char>(alteration);
+}
+
 void CVeBaseChunk::ApplyAccidentals(const CVeBaseChunk* pOwner, DWORD nStaffBits, AccidentalContext* pRunning) const
 {
-    const auto* pEvent = pOwner != nullptr && pOwner->GetTag() == TAG_VERTICAL_EVENT
-                             ? static_cast<const CVerticalEventChunk*>(pOwner)
-                             : nullptr;
-    // On a percussion staff the places name drums, not steps.
-    if (pEvent == nullptr || GetClef()->GetType() == CClefChunk::TYPE_PERCUSSION)
+    const CClefChunk* pClef = AccidentalClef(pOwner, nStaffBits);
+    if (pClef == nullptr)
         return;
-    const CClefChunk* pClef = GetClefForStaff(nStaffBits);
-    if (pClef == nullptr || pClef->GetType() == CClefChunk::TYPE_TABLATURE)
-        return;
+    const auto* pEvent = static_cast<const CVerticalEventChunk*>(pOwner);
     for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
         const CStemChunk* pChord = AsChord(pEvent->GetVoiceChunk(slot));
         if (pChord == nullptr)
             continue;
         for (const CNoteChunk* pNote : pChord->GetNotes()) {
-            int alteration = 0;
-            if (PitchWordStaff(pNote->GetPitchWord()) != nStaffBits
-                || !ContextAlteration(pNote->GetAccidental(), &alteration))
-                continue;
-            const int step = pClef->DiatonicFromStaffPosition(int(PitchWordPosition(pNote->GetPitchWord())));
-            // A head below the lowest C of the table has no cell.
-            if (step >= 0)
-                (*pRunning)[size_t((step / 7) % 11)][size_t(step % 7)] = static_cast<signed char>(alteration);
+            if (PitchWordStaff(pNote->GetPitchWord()) == nStaffBits)
+                ApplyAccidental(pNote, pClef->DiatonicFromStaffPosition(int(PitchWordPosition(pNote->GetPitchWord()))),
+                                pRunning);
         }
     }
 }
@@ -152,8 +159,10 @@ void CVeBaseChunk::ApplyAccidentals(const CVeBaseChunk* pOwner, DWORD nStaffBits
 void CVerticalEventChunk::SetAccidentalContext(AccidentalContext* pRunning)
 {
     m_contextBefore = *pRunning;
-    ApplyAccidentals(this, PITCH_WORD_OWN_STAFF, pRunning);
-    m_contextAfter = *pRunning;
+    // One walk over the notes applies their accidentals and refreshes their
+    // steps: on opening a large score every walk over them costs a cache
+    // miss a note. Neither reads what the other writes.
+    const CClefChunk* pClef = AccidentalClef(this, PITCH_WORD_OWN_STAFF);
     // A note on a neighbouring staff is refreshed by the visiting event that
     // stands in for it there. A word naming a staff the part does not have
     // (a pitch stepped past the staff bits, or a one-staff part's neighbour)
@@ -170,14 +179,28 @@ void CVerticalEventChunk::SetAccidentalContext(AccidentalContext* pRunning)
         return false;
     };
     for (int slot = 0; slot < kVoiceSlots; ++slot) {
-        if (CStemChunk* pChord = AsChord(m_voices[size_t(slot)])) {
-            for (CNoteChunk* pNote : pChord->GetNotes()) {
-                const DWORD staff = PitchWordStaff(pNote->GetPitchWord());
-                if (staff == PITCH_WORD_OWN_STAFF || !hasNeighbour(staff))
+        CStemChunk* pChord = AsChord(m_voices[size_t(slot)]);
+        if (pChord == nullptr)
+            continue;
+        for (CNoteChunk* pNote : pChord->GetNotes()) {
+            const DWORD staff = PitchWordStaff(pNote->GetPitchWord());
+            if (staff != PITCH_WORD_OWN_STAFF) {
+                if (!hasNeighbour(staff))
                     pNote->RefreshDiatonicStep();
+                continue;
             }
+            // A note of this event reads this event's clef, the one its
+            // accidental follows: the step is worked out once.
+            const int step = pNote->RefreshDiatonicStep();
+            if (pClef != nullptr)
+                ApplyAccidental(pNote,
+                                pNote->GetVerticalEvent() == this
+                                    ? step
+                                    : pClef->DiatonicFromStaffPosition(int(PitchWordPosition(pNote->GetPitchWord()))),
+                                pRunning);
         }
     }
+    m_contextAfter = *pRunning;
 }
 
 CClefChunk* CVerticalEventChunk::GetClefForStaff(DWORD nStaffBits) const

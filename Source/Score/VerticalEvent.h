@@ -66,6 +66,12 @@ protected:
     // The accidentals of the notes of the chords that are written on the
     // staff of the selector, applied to the running context.
     void ApplyAccidentals(const CVeBaseChunk* pOwner, DWORD nStaffBits, AccidentalContext* pRunning) const;
+    // The clef whose steps the accidentals of the owner's notes on that
+    // staff follow; null where they set none (no vertical event, a
+    // percussion or tablature staff).
+    const CClefChunk* AccidentalClef(const CVeBaseChunk* pOwner, DWORD nStaffBits) const;
+    // The note's accidental, at its step, in the running context.
+    static void ApplyAccidental(const CNoteChunk* pNote, int nStep, AccidentalContext* pRunning);
 
     CClefChunk* m_pClef = nullptr;
     AccidentalContext m_contextAfter{};
