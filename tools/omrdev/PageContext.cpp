@@ -3,7 +3,11 @@
 #include "ImageEditor/ImageRotate.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "Recognition/Glyphon/PageImage.h"
+#include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
+#include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
 #include "Recognition/PageAnalysis/StaffSystems.h"
@@ -162,6 +166,107 @@ void PageContext::SelectStaffWindow(int staff)
     // Buffer 8 holds 100 windows of 1024 values, one per staff.
     if (workBuffers[8] != nullptr)
         workBuffers[10] = workBuffers[8] + 1024 * std::clamp(staff, 0, 99);
+}
+
+namespace {
+
+int16_t Clamp16(int v, int high)
+{
+    return int16_t(std::clamp(v, 0, high));
+}
+
+} // namespace
+
+bool PageContext::MeasureStretch(int staff, int k, StaffStretch& stretch) const
+{
+    const StaffEntry& entry = staffTable->entries[staff];
+    const StaveBarlineList& list = onStaffBarlines->lists[staff];
+    const int count = list.Count();
+    const int u = pageUnit;
+    if (k > 1 && list.cells[k - 1].right >= entry.right - entry.lineSpacing)
+        return false;
+    const int left = k <= 1 ? entry.left + u : list.cells[k - 1].right + 1 + u;
+    const int right = k >= count ? entry.right - u : list.cells[k].left - u;
+    if (right <= left)
+        return false;
+    const StaffSpan a = EntrySpanAt(entry, left);
+    const StaffSpan b = EntrySpanAt(entry, right);
+    const int h = ((a.bottom - a.top) + (b.bottom - b.top)) / 2;
+    const int m = (a.top + a.bottom + b.top + b.bottom) / 4;
+    int upperLimit = 0;
+    int lowerLimit = info.height;
+    if (staff > 0)
+        upperLimit = EntrySpanAt(staffTable->entries[staff - 1], (left + right) / 2).bottom + h / 4;
+    if (staff + 1 < staffTable->staffCount)
+        lowerLimit = EntrySpanAt(staffTable->entries[staff + 1], (left + right) / 2).top - h / 4;
+    const int width = info.width;
+    const int height = info.height;
+    auto band = [&](int top, int bottom) {
+        return ShortRect{Clamp16(left, width), Clamp16(std::max(top, upperLimit), height), Clamp16(right, width),
+                         Clamp16(std::min(bottom, lowerLimit), height)};
+    };
+    stretch.left = left;
+    stretch.right = right;
+    stretch.bands[0] = band(m - h / 2 - 2 * h, m - h / 2);
+    stretch.bands[1] = band(m - h, m + h);
+    stretch.bands[2] = band(m + h / 2, m + h / 2 + 2 * h);
+    return true;
+}
+
+bool PageContext::StartEngine()
+{
+    // The engine reads a grey page, row 0 at the top; the bitmap is 1-bit
+    // and bottom-up.
+    std::vector<uint8_t> grey(std::size_t(info.width) * info.height);
+    for (int y = 0; y < info.height; ++y) {
+        const uint8_t* row = bits.data() + std::size_t(info.height - 1 - y) * info.bytesPerRow;
+        for (int x = 0; x < info.width; ++x)
+            grey[std::size_t(y) * info.width + std::size_t(x)] = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+    }
+    engine_ = std::make_unique<glyphon::Glyphon>();
+    try {
+        glyphon::StartPage(*engine_, glyphon::MakePageImage(grey.data(), info.width, info.height, info.width));
+    } catch (...) {
+        engine_.reset();
+        engine = nullptr;
+        return false;
+    }
+    engine = engine_.get();
+    return true;
+}
+
+void PageContext::LocateStems(CPageLocator& locator)
+{
+    const int count = std::min(staffTable->staffCount, kMaxStaves);
+    std::vector<int16_t> profile(std::size_t(std::max(info.width, info.height)) + 8);
+    std::vector<int16_t> scratch(profile.size());
+    for (int i = 0; i < count; ++i) {
+        const StaffEntry& entry = staffTable->entries[i];
+        const StaveBreakpoint& first = entry.breakpoints[0];
+        int e1, e2;
+        if (first.lineCount >= 3) {
+            const int h = first.lineY[first.lineCount - 1] - first.lineY[0];
+            e1 = (h + 2) / 4 + (h + 16) / 32;
+            e2 = (h + 8) / 16 + (h + 2) / 4;
+        } else {
+            const int s = entry.lineSpacing;
+            e1 = s + (s + 1) / 2;
+            e2 = s + (s + 2) / 4;
+        }
+        try {
+            locator.SetUpStaveParams(i, &entry, &info, e1, e2, 0);
+        } catch (const CLocExc&) {
+            continue;
+        }
+        const StaffEntry* above = i > 0 ? &staffTable->entries[i - 1] : nullptr;
+        const StaffEntry* below = i + 1 < count ? &staffTable->entries[i + 1] : nullptr;
+        SelectStaffWindow(i);
+        StaffStretch stretch;
+        for (int k = 1; k <= std::max(onStaffBarlines->lists[i].Count(), 1); ++k)
+            if (MeasureStretch(i, k, stretch))
+                locator.FindStrokes(i, stretch, above, &entry, below, profile.data(), scratch.data());
+        locator.SetUpStaveStems(i, workBuffers);
+    }
 }
 
 } // namespace qv

@@ -5,11 +5,13 @@
 #pragma once
 
 #include "Mac/MacMFC/WinApi/Memory.h"
+#include "Recognition/Locators/StrokeScan.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace glyphon {
@@ -17,6 +19,8 @@ class Glyphon;
 }
 
 namespace qv {
+
+class CPageLocator;
 
 class PageContext {
 public:
@@ -61,6 +65,21 @@ public:
     bool AllocateWorkBuffers();
     void SelectStaffWindow(int staff);
 
+    // Stretch k of staff i between barline cells k - 1 and k of its barline
+    // list (the staff's ends before the first and after the last), a page
+    // unit inside them, with its bands above, on and below the staff; false
+    // when cell k - 1 ends within a staff space of the staff's right end.
+    bool MeasureStretch(int staff, int k, StaffStretch& stretch) const;
+
+    // The engine of the page's classifier networks over this page (after
+    // deskewing); false when the networks cannot be loaded.
+    bool StartEngine();
+
+    // The stem passes of the symbol stage on every staff: stave parameters,
+    // the strokes of every measure stretch and the stem tables (after
+    // GetBarlines and AllocateWorkBuffers).
+    void LocateStems(CPageLocator& locator);
+
     PageBitmapInfo info;
     std::vector<uint8_t> bits;
     int16_t dpi = 300;
@@ -86,6 +105,7 @@ private:
     HGLOBAL onStaffHandle_ = nullptr;
     HGLOBAL gapHandle_ = nullptr;
     HGLOBAL workHandles_[kWorkBufferCount - 1] = {};
+    std::unique_ptr<glyphon::Glyphon> engine_;
 };
 
 // The resolution of a page from its pixels per metre: the mean of both

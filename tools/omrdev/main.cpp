@@ -2,12 +2,17 @@
 //
 //   omrdev staves PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev barlines PAGE.tif [--page N] [--json] [--no-deskew]
+//   omrdev locate stems PAGE.tif [--page N] [--json] [--no-deskew] [--classify-log FILE]
 //
 // staves prints the staves of the page (page N, 1 the first): their lines,
 // the breakpoints with the y of every line, spacing, thickness and split
 // flags. barlines runs the barline pass after the stave finder and prints,
 // per staff, its barline cells (x, thin, thick, start, repeat dots) and, per
-// system, the bracket and brace flags of its staves.
+// system, the bracket and brace flags of its staves. locate stems runs the
+// stem passes of symbol recognition after them and prints each staff's stem
+// table, right to left, with the heads found on each stem (position code,
+// solid or hollow); --classify-log writes every classification the passes
+// asked the networks for.
 // As in recognition, a page whose staves are slanted is turned level about
 // its centre and analysed once more; the coordinates printed are those of
 // the turned page, and the turn is printed (deskew, in degrees, negative
@@ -17,6 +22,9 @@
 #include "PageContext.h"
 #include "TiffPage.h"
 
+#include "Recognition/Glyphon/SymbolBox.h"
+#include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 
@@ -39,7 +47,8 @@ int PrintMessage(const char* text, const char* caption, UINT)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: omrdev staves|barlines PAGE.tif [--page N] [--json] [--no-deskew]\n");
+    std::fprintf(stderr, "usage: omrdev staves|barlines|\"locate stems\" PAGE.tif [--page N] [--json] [--no-deskew]\n"
+                         "                                       [--classify-log FILE]\n");
     return 2;
 }
 
@@ -245,13 +254,113 @@ void PrintBarlinesJson(const std::string& path, int page, const PageContext& ctx
     std::printf("]}\n");
 }
 
+const char* NetName(LocNet net)
+{
+    switch (net) {
+    case LocNet::StemMiddle:
+        return "stemMiddlesNet";
+    case LocNet::Notehead:
+        return "noteheadsNet";
+    case LocNet::SolidNotehead:
+        return "solidNoteheadsNet";
+    case LocNet::TimeSignNumber:
+        return "timeSignNumbersNet";
+    default:
+        return "semicircleTimeSignNet";
+    }
+}
+
+void PrintStems(const std::string& path, int page, const PageContext& ctx, CPageLocator& locator, bool json)
+{
+    const int count = locator.StaveCount();
+    if (json)
+        std::printf("{\"file\": %s, \"page\": %d, \"width\": %d, \"height\": %d, \"dpi\": %d, \"staves\": [",
+                    JsonString(path).c_str(), page, ctx.info.width, ctx.info.height, ctx.dpi);
+    else
+        std::printf("%s page %d: %d x %d pixels, %d dpi, %d staves\n", path.c_str(), page, ctx.info.width,
+                    ctx.info.height, ctx.dpi, count);
+    for (int i = 0; i < count; ++i) {
+        CLocStave& stave = *locator.GetStave(i);
+        if (json)
+            std::printf("%s\n {\"staff\": %d, \"stems\": [", i ? "," : "", i);
+        else
+            std::printf("staff %d: %d stems\n", i, stave.StemCount());
+        for (int n = 0; n < stave.StemCount(); ++n) {
+            const CLocStem& stem = stave.GetStem(n);
+            const IntRect& r = stem.StemRect;
+            if (json) {
+                std::printf("%s{\"left\": %d, \"top\": %d, \"right\": %d, \"bottom\": %d, \"heads\": [", n ? ", " : "",
+                            r.left, r.top, r.right, r.bottom);
+            } else {
+                std::printf("  stem %3d: x %5d width %d, y %d to %d, %d heads", n, r.left, r.Width(), r.top, r.bottom,
+                            stem.NoteCount);
+            }
+            for (int k = 0; k < stem.NoteCount; ++k) {
+                const CLocNote& note = stem.Notes[k];
+                if (json)
+                    std::printf("%s{\"pos\": %d, \"solid\": %s}", k ? ", " : "", note.NotePos,
+                                note.Solid ? "true" : "false");
+                else
+                    std::printf(" %d %s", note.NotePos, note.Solid ? "solid" : "hollow");
+            }
+            std::printf(json ? "]}" : "\n");
+        }
+        if (json)
+            std::printf("]}");
+    }
+    if (json)
+        std::printf("]}\n");
+}
+
+// The stems of every staff; the classifications asked for on the way go to
+// the log file, one line each: network, window x y width height, code.
+int LocateStems(const std::string& path, int page, PageContext& ctx, PageContext::StaveResult result, bool json,
+                const std::string& classifyLog)
+{
+    if (result == PageContext::StaveResult::NoStaves) {
+        std::printf("no staff of five or more lines: the page is not recognised\n");
+        return 3;
+    }
+    if (result != PageContext::StaveResult::Found || !ctx.GetBarlines() || !ctx.AllocateWorkBuffers()) {
+        std::printf("page analysis failed\n");
+        return 1;
+    }
+    if (!ctx.StartEngine())
+        std::fprintf(stderr, "omrdev: the classifier networks could not be loaded\n");
+    CPageLocator locator(&ctx.runImage, &ctx.staffTable);
+    locator.SetEngine(ctx.engine);
+    std::FILE* log = nullptr;
+    if (!classifyLog.empty()) {
+        log = std::fopen(classifyLog.c_str(), "w");
+        if (log == nullptr) {
+            std::fprintf(stderr, "omrdev: cannot write %s\n", classifyLog.c_str());
+            return 2;
+        }
+        locator.SetClassifyLog([log](LocNet net, const glyphon::SymbolBox& w, int code) {
+            std::fprintf(log, "%s %d %d %d %d %d\n", NetName(net), w.x, w.y, w.width, w.height, code);
+        });
+    }
+    ctx.LocateStems(locator);
+    PrintStems(path, page, ctx, locator, json);
+    if (log)
+        std::fclose(log);
+    locator.ClearPage();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || (std::strcmp(argv[1], "staves") != 0 && std::strcmp(argv[1], "barlines") != 0))
+    const bool stems = argc >= 4 && std::strcmp(argv[1], "locate") == 0 && std::strcmp(argv[2], "stems") == 0;
+    if (stems) {
+        ++argv;
+        --argc;
+    }
+    if (argc < 3 || (!stems && std::strcmp(argv[1], "staves") != 0 && std::strcmp(argv[1], "barlines") != 0))
         return Usage();
     const bool barlines = std::strcmp(argv[1], "barlines") == 0;
+    std::string classifyLog;
     std::string path;
     int page = 1;
     bool json = false;
@@ -259,6 +368,8 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0) {
             json = true;
+        } else if (std::strcmp(argv[i], "--classify-log") == 0 && i + 1 < argc && stems) {
+            classifyLog = argv[++i];
         } else if (std::strcmp(argv[i], "--no-deskew") == 0) {
             deskew = false;
         } else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
@@ -287,6 +398,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const PageContext::StaveResult result = deskew ? ctx.FindStavesDeskewed() : ctx.FindStaves();
+    if (stems)
+        return LocateStems(path, page, ctx, result, json, classifyLog);
     const bool passed = barlines && result == PageContext::StaveResult::Found ? ctx.GetBarlines() : true;
     if (barlines && json)
         PrintBarlinesJson(path, page, ctx, result, passed);

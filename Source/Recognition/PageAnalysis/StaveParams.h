@@ -37,6 +37,7 @@ struct StaveParams {
     RunningWidth plainHeadWidth;
     WeightedThickness beamThickness;
     int32_t lineInkMedian = 0;
+    int32_t medianStemWidth = 0; // of the staff's stems, once measured
     int16_t** workBuffers = nullptr; // the page's table of 11 buffers, or null
     double topLineSlope = 0;        // dy/dx of the top line over the staff's x range
 };

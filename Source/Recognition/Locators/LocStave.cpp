@@ -1,0 +1,181 @@
+#include "Recognition/Locators/LocStave.h"
+
+#include "Recognition/Glyphon/SymbolBox.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/StrokeScan.h"
+#include "Recognition/PageAnalysis/LocExceptions.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
+
+#include <algorithm>
+
+namespace qv {
+
+CLocStave::CLocStave(CPageLocator* pLocator, int nStaff) : m_pLocator(pLocator), m_staff(nStaff)
+{
+    for (CLocStem& stem : m_stems)
+        stem = CLocStem(pLocator);
+}
+
+CLocStem& CLocStave::GetStem(int n)
+{
+    if (unsigned(n) > unsigned(kMaxStaveStems - 1))
+        throw CLocExc_BadNumStem(n);
+    return m_stems[n];
+}
+
+void CLocStave::InsertStemAt(int a, const CLocStem& stem)
+{
+    if (a < 0 || a > m_stemCount || m_stemCount >= kMaxStaveStems)
+        throw CLocExc_BadNumStem(a);
+    for (int i = m_stemCount; i > a; --i)
+        m_stems[i] = m_stems[i - 1];
+    m_stems[a] = stem;
+    ++m_stemCount;
+}
+
+void CLocStave::InsertSharedStem(CLocStem& stem)
+{
+    if (m_stemCount > kMaxStaveStems - 2)
+        return;
+    int at = m_stemCount;
+    while (at > 0 && m_stems[at - 1].StemRect.left < stem.StemRect.left) {
+        m_stems[at] = m_stems[at - 1];
+        --at;
+    }
+    m_stems[at] = stem;
+    ++m_stemCount;
+    m_stems[at].CrossStaffCandidate = 1;
+    stem.CrossStaffCandidate = 1;
+}
+
+void CLocStave::RemoveStem(int n)
+{
+    if (n < 0 || n >= m_stemCount)
+        throw CLocExc_BadNumStem(n);
+    for (int i = n; i + 1 < m_stemCount; ++i)
+        m_stems[i] = m_stems[i + 1];
+    --m_stemCount;
+    m_stems[m_stemCount].Reset();
+}
+
+void CLocStave::SetUpStems(int16_t** ppWorkBuffers, const StrokeList& first, const StrokeList& second)
+{
+    if (m_params.valid == 0)
+        throw CLocExc_BadStaveParams();
+    m_params.workBuffers = ppWorkBuffers;
+    for (int i = 0; i < second.count && i < kMaxStrokes; ++i) {
+        const ShortRect& r = second.strokes[i];
+        const int16_t width = int16_t(r.right - r.left);
+        const int16_t height = int16_t(r.bottom - r.top);
+        if (width > 0 && height > 0 && m_extraCount < kMaxExtraStrokes)
+            m_extra[m_extraCount++] = SizeRect{r.left, r.top, width, height};
+    }
+    for (int i = 0; i < first.count && i < kMaxStrokes; ++i) {
+        const ShortRect& r = first.strokes[i];
+        if (r.right - r.left <= 0 || r.bottom - r.top <= 0)
+            continue;
+        if (m_stemCount >= kMaxStaveStems - 1)
+            throw CLocExc_NoEmptyStem();
+        CLocStem& stem = m_stems[m_stemCount++];
+        stem.StemRect = stem.Bounds = IntRect{r.left, r.top, r.right, r.bottom};
+    }
+    AddClassifiedStems();
+}
+
+void CLocStave::AddClassifiedStems()
+{
+    const int s = m_params.staff ? m_params.staff->lineSpacing : 0;
+    for (int k = 0; k < m_extraCount; ++k) {
+        const SizeRect& r = m_extra[k];
+        const glyphon::SymbolBox stroke{r.x, r.y, r.width, r.height};
+        bool covered = false;
+        for (int n = 0; n < m_stemCount && !covered; ++n) {
+            const IntRect& stemRect = m_stems[n].StemRect;
+            const glyphon::SymbolBox stem{stemRect.left, stemRect.top, stemRect.Width(), stemRect.Height()};
+            const int64_t smaller =
+                std::min(int64_t(r.width) * r.height, int64_t(stem.width) * stem.height);
+            covered = smaller > 0 && int64_t(glyphon::IntersectionArea(stroke, stem)) * 1000 / smaller >= 500;
+        }
+        if (covered)
+            continue;
+        const int d = 3 * s;
+        const glyphon::SymbolBox window{(2 * r.x + r.width - 1) / 2 - d / 2, (2 * r.y + r.height - 1) / 2 - d / 2, d,
+                                        d};
+        if (m_pLocator->ClassifyStemMiddle(window) != kCodeStemMiddle)
+            continue;
+        if (m_stemCount >= kMaxStaveStems)
+            throw CLocExc_BadNumStem(m_stemCount);
+        CLocStem fresh(m_pLocator);
+        fresh.StemRect = fresh.Bounds = IntRect{r.x, r.y, r.x + r.width, r.y + r.height};
+        int at = m_stemCount;
+        while (at > 0 && m_stems[at - 1].StemRect.left < r.x) {
+            m_stems[at] = m_stems[at - 1];
+            --at;
+        }
+        m_stems[at] = fresh;
+        ++m_stemCount;
+    }
+}
+
+void CLocStave::MeasureStemWidth()
+{
+    if (m_stemCount == 0)
+        return;
+    std::vector<int> widths;
+    widths.reserve(std::size_t(m_stemCount));
+    for (int n = 0; n < m_stemCount; ++n)
+        widths.push_back(m_stems[n].StemRect.Width());
+    std::sort(widths.begin(), widths.end());
+    m_params.medianStemWidth = widths[std::size_t(m_stemCount / 2)];
+}
+
+void CLocStave::CollectStems()
+{
+    if (int(m_stemList.size()) == m_stemCount)
+        return;
+    m_stemList.clear();
+    for (int n = 0; n < m_stemCount; ++n)
+        m_stemList.push_back(&m_stems[n]);
+}
+
+StaffSpan EntrySpanAt(const StaffEntry& entry, int x)
+{
+    StaveBreakpoint lines;
+    lines.x = x;
+    StaffEntryLinesAtX(lines, entry);
+    const int n = std::clamp(lines.lineCount, 1, kMaxStaveLines);
+    return {lines.lineY[0], lines.lineY[n - 1]};
+}
+
+StaffSpan CLocStave::StaffSpanAt(int x) const
+{
+    return m_params.staff ? EntrySpanAt(*m_params.staff, x) : StaffSpan{};
+}
+
+bool CLocStave::RectWithinStaff(const IntRect& r, int nMargin) const
+{
+    const StaffSpan span = StaffSpanAt((r.left + r.right) / 2);
+    return r.top >= span.top - nMargin && r.bottom <= span.bottom + nMargin;
+}
+
+bool CLocStave::RectOverlapsStaff(const SizeRect& r) const
+{
+    if (m_params.staff == nullptr)
+        return false;
+    const StaffSpan span = StaffSpanAt((2 * r.x + r.width - 1) / 2);
+    const bool rows = r.y < span.bottom + 1 && span.top < r.y + r.height;
+    const bool columns = r.x <= m_params.staff->right && m_params.staff->left < r.x + r.width;
+    return rows && columns;
+}
+
+int CLocStave::DistanceToStaff(const SizeRect& r) const
+{
+    const StaffSpan span = StaffSpanAt((2 * r.x + r.width - 1) / 2);
+    if (r.y + r.height <= span.top)
+        return span.top - (r.y + r.height);
+    if (r.y > span.bottom)
+        return r.y - span.bottom;
+    return 0;
+}
+
+} // namespace qv

@@ -1,0 +1,282 @@
+#include "Recognition/Locators/PageLocator.h"
+
+#include "Recognition/Glyphon/Glyphon.h"
+#include "Recognition/Locators/LocStave.h"
+#include "Recognition/PageAnalysis/LocExceptions.h"
+#include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
+#include "Recognition/PageAnalysis/StaveParams.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <new>
+
+namespace qv {
+
+CPageLocator::CPageLocator(const CRunImage* pRuns, StaffTable* const* ppStaffTable)
+    : m_pRuns(pRuns), m_ppStaffTable(ppStaffTable), m_firstStrokes(pRuns, this), m_secondStrokes(pRuns, this),
+      m_trash(this), m_guitar(this), m_text(this), m_clefs(this), m_ossia(this)
+{
+    m_firstStrokes.SetCutters(&m_guitar, &m_clefs);
+    m_secondStrokes.SetCutters(&m_guitar, &m_clefs);
+    ResetStaves();
+}
+
+CPageLocator::~CPageLocator() = default;
+
+int CPageLocator::ClassifyStemMiddle(const glyphon::SymbolBox& window)
+{
+    const int code = m_pEngine ? int(m_pEngine->ClassifyStemMiddle(window).code) : 0;
+    if (m_log)
+        m_log(LocNet::StemMiddle, window, code);
+    return code;
+}
+
+CLocStave* CPageLocator::ObtainStave(int i)
+{
+    if (unsigned(i) >= unsigned(kMaxLocStaves))
+        throw CLocExc_BadNumStave(i);
+    if (!m_staves[std::size_t(i)]) {
+        m_staves[std::size_t(i)].reset(new (std::nothrow) CLocStave(this, i));
+        if (!m_staves[std::size_t(i)])
+            throw CLocExc_NoMemory();
+        ++m_createdStaves;
+    }
+    return m_staves[std::size_t(i)].get();
+}
+
+CLocStave* CPageLocator::GetStave(int i) const
+{
+    if (unsigned(i) >= unsigned(kMaxLocStaves))
+        throw CLocExc_BadNumStave(i);
+    return m_staves[std::size_t(i)].get();
+}
+
+int CPageLocator::StaveCount() const
+{
+    int n = 0;
+    while (n < kMaxLocStaves && m_staves[std::size_t(n)])
+        ++n;
+    return n;
+}
+
+CLocStem& CPageLocator::StemOfStave(int i, int n)
+{
+    CLocStave* pStave = GetStave(i);
+    if (pStave == nullptr)
+        throw CLocExc_BadNumStave(i);
+    return pStave->GetStem(n);
+}
+
+CLocStave* CPageLocator::FindStaveByParams(const StaveParams* pParams) const
+{
+    for (int i = 0; i < StaveCount(); ++i)
+        if (&m_staves[std::size_t(i)]->Params() == pParams)
+            return m_staves[std::size_t(i)].get();
+    return nullptr;
+}
+
+int CPageLocator::StavesOverlapping(const SizeRect& r, int32_t* pOut) const
+{
+    int written = 0;
+    for (int i = 0; i < StaveCount() && written < kMaxLocStaves; ++i)
+        if (m_staves[std::size_t(i)]->RectOverlapsStaff(r))
+            pOut[written++] = i;
+    return written;
+}
+
+CLocStave* CPageLocator::NearestStave(const IntRect& r, int* pIndex) const
+{
+    const int n = StaveCount();
+    if (n == 0)
+        return nullptr;
+    const int middle = (r.top + r.bottom) / 2;
+    int best = INT_MAX;
+    int found = n - 1;
+    for (int i = 0; i < n; ++i) {
+        const StaveParams& params = m_staves[std::size_t(i)]->Params();
+        const int centre = StaveStartPoint(params).y + params.staffHeight / 2;
+        const int d = std::abs(centre - middle);
+        // The staves run top to bottom: the first step away ends the search,
+        // and an equal distance goes on to the lower staff.
+        if (best < d) {
+            found = i - 1;
+            break;
+        }
+        best = d;
+    }
+    if (pIndex)
+        *pIndex = found;
+    return m_staves[std::size_t(found)].get();
+}
+
+CLocStave* CPageLocator::ObtainNearestStave(const IntRect& r, int* pIndex)
+{
+    int index = -1;
+    if (NearestStave(r, &index) == nullptr)
+        return nullptr;
+    if (pIndex)
+        *pIndex = index;
+    return ObtainStave(index);
+}
+
+int CPageLocator::MidYBelowStave(int i, int x) const
+{
+    if (unsigned(i) >= unsigned(kMaxLocStaves))
+        throw CLocExc_BadNumStave(i);
+    if (unsigned(i + 1) >= unsigned(kMaxLocStaves))
+        throw CLocExc_BadNumStave(i + 1);
+    const StaffTable* pTable = Table();
+    if (i == StaveCount() - 1 || pTable == nullptr || i + 1 >= std::min(pTable->staffCount, kMaxStaves))
+        return PageHeight() - 1;
+    StaveBreakpoint upper, lower;
+    upper.x = lower.x = x;
+    StaffEntryLinesAtX(upper, pTable->entries[i]);
+    StaffEntryLinesAtX(lower, pTable->entries[i + 1]);
+    const int nUpper = std::clamp(upper.lineCount, 1, kMaxStaveLines);
+    const int nLower = std::clamp(lower.lineCount, 1, kMaxStaveLines);
+    int bottom = upper.lineY[nUpper - 1];
+    if (nUpper <= 3)
+        bottom += upper.pageSpacing;
+    int top = lower.lineY[0];
+    if (nLower <= 3)
+        top -= lower.pageSpacing;
+    return (bottom + top) / 2;
+}
+
+std::array<int32_t, 2>& CPageLocator::StaveBeamDefaults(int i)
+{
+    if (unsigned(i) >= unsigned(kMaxLocStaves))
+        throw CLocExc_BadNumStave(i);
+    return m_beamDefaults[std::size_t(i)];
+}
+
+void CPageLocator::RemoveStem(int i, int n)
+{
+    CLocStave* pStave = GetStave(i);
+    if (pStave == nullptr)
+        throw CLocExc_BadNumStave(i);
+    pStave->RemoveStem(n);
+}
+
+void CPageLocator::ResetStaves()
+{
+    for (std::size_t i = 0; i < m_staves.size(); ++i) {
+        m_staves[i].reset();
+        m_beamDefaults[i] = {1, 1};
+    }
+    m_createdStaves = 0;
+}
+
+void CPageLocator::SetUpStaveParams(int nStaff, const StaffEntry* pEntry, const PageBitmapInfo* pPage, int e1, int e2,
+                                    int nLineInk)
+{
+    qv::SetUpStaveParams(ObtainStave(nStaff)->Params(), pEntry, pPage, uint8_t(e1), uint8_t(e2), nLineInk);
+}
+
+void CPageLocator::FindStrokes(int nStaff, const StaffStretch& stretch, const StaffEntry* pAbove,
+                               const StaffEntry* pEntry, const StaffEntry* pBelow, int16_t* pProfile,
+                               int16_t* pScratch)
+{
+    m_firstStrokes.SetStaff(nStaff);
+    m_firstStrokes.SetUp(pAbove, pEntry, pBelow, pProfile, pScratch, stretch, -1);
+    m_secondStrokes.SetStaff(nStaff);
+    m_secondStrokes.SetUp(pAbove, pEntry, pBelow, pProfile, pScratch, stretch,
+                          CLocStrokeScan::DefaultWidthMax(*pEntry) + 2);
+}
+
+void CPageLocator::SetUpStaveStems(int nStaff, int16_t** ppWorkBuffers)
+{
+    m_firstStrokes.SetStaff(nStaff);
+    m_secondStrokes.SetStaff(nStaff);
+    m_firstStrokes.RemoveContained();
+    m_secondStrokes.RemoveContained();
+    try {
+        ObtainStave(nStaff)->SetUpStems(ppWorkBuffers, m_firstStrokes.Strokes(), m_secondStrokes.Strokes());
+    } catch (const CLocExc&) {
+        // The staff keeps the stems it has.
+    }
+}
+
+int CPageLocator::PageWidth() const
+{
+    return m_pRuns ? m_pRuns->Width() : 0;
+}
+
+int CPageLocator::PageHeight() const
+{
+    return m_pRuns ? m_pRuns->Height() : 0;
+}
+
+void CPageLocator::ClipToPage(SizeRect& r) const
+{
+    if (r.x < 0)
+        r.x = 0;
+    if (r.x + r.width > PageWidth())
+        r.width = PageWidth() - r.x;
+    if (r.y < 0)
+        r.y = 0;
+    if (r.y + r.height > PageHeight())
+        r.height = PageHeight() - r.y;
+    if (r.width <= 0 || r.height <= 0)
+        r = SizeRect{};
+}
+
+void CPageLocator::ClipRectToPage(IntRect& r) const
+{
+    r.left = std::max(r.left, 0);
+    r.right = std::min(r.right, PageWidth());
+    r.top = std::max(r.top, 0);
+    r.bottom = std::min(r.bottom, PageHeight());
+    if (r.left >= r.right || r.top >= r.bottom)
+        r = IntRect{};
+}
+
+bool CPageLocator::RectInPage(const SizeRect& r) const
+{
+    return r.width > 0 && r.height > 0 && r.x >= 0 && r.x + r.width - 1 < PageWidth() && r.y >= 0 &&
+           r.y + r.height - 1 < PageHeight();
+}
+
+bool CPageLocator::RectsOverlapHalf(const IntRect& a, const IntRect& b)
+{
+    const int64_t smaller = std::min(int64_t(a.Width()) * a.Height(), int64_t(b.Width()) * b.Height());
+    if (smaller <= 0)
+        return false;
+    const int64_t w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int64_t h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    if (w <= 0 || h <= 0)
+        return false;
+    return w * h * 1000 / smaller > 499;
+}
+
+void CPageLocator::AddChordDiagram(int nStaff, const IntRect& r)
+{
+    for (int i = 0; i < m_guitar.GetCount(); ++i) {
+        const IntRect& item = m_guitar.GetAt(i).rect;
+        if (std::abs(item.left - r.left) < 5 && std::abs(item.right - r.right) < 5 &&
+            std::abs(item.bottom - r.bottom) < 5 && std::abs(item.top - r.top) < 5)
+            return;
+    }
+    m_guitar.AddValueItem(nStaff, IntRect{r.left, r.top, r.right + 3, r.bottom + 3}, 0);
+}
+
+void CPageLocator::EmitPage(CScoreBuilder& builder, int nCursor)
+{
+    m_clefs.EmitAll(builder, nCursor);
+}
+
+void CPageLocator::ClearPage()
+{
+    m_trash.Clear();
+    m_guitar.Clear();
+    m_text.Clear();
+    m_clefs.Clear();
+    m_ossia.Clear();
+    m_firstStrokes.Reset();
+    m_secondStrokes.Reset();
+    ResetStaves();
+}
+
+} // namespace qv

@@ -1,0 +1,149 @@
+// CPageLocator: the working set of symbol location for one recognition
+// worker. It holds the location managers (one per symbol kind), the two
+// stroke finders and the workspaces of up to 64 staves, created when a
+// locator first asks for a staff; it answers the page geometry the locators
+// share and, at the end of a page, emits everything into the score builder
+// and empties itself for the next page. It belongs to one worker thread and
+// is never locked.
+#pragma once
+
+#include "Recognition/Glyphon/SymbolBox.h"
+#include "Recognition/Locators/LocMgr.h"
+#include "Recognition/Locators/StrokeScan.h"
+#include "Recognition/PageAnalysis/PageRects.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace glyphon {
+class Glyphon;
+}
+
+namespace qv {
+
+class CLocStave;
+class CLocStem;
+class CRunImage;
+class CScoreBuilder;
+struct PageBitmapInfo;
+struct StaffEntry;
+struct StaffTable;
+struct StaveParams;
+
+inline constexpr int kMaxLocStaves = 64;
+
+// Which network a locator asked, for the classification log.
+enum class LocNet { StemMiddle, Notehead, SolidNotehead, TimeSignNumber, SemicircleTimeSign };
+
+class CPageLocator {
+public:
+    // The run image and the holder of the current staff table belong to the
+    // page recogniser and outlive the page locator.
+    CPageLocator(const CRunImage* pRuns, StaffTable* const* ppStaffTable);
+    ~CPageLocator();
+    CPageLocator(const CPageLocator&) = delete;
+    CPageLocator& operator=(const CPageLocator&) = delete;
+
+    // The page's classifier engine, set at the start of each page.
+    void SetEngine(glyphon::Glyphon* pEngine) { m_pEngine = pEngine; }
+    glyphon::Glyphon* Engine() const { return m_pEngine; }
+    // Called with every classification a locator asks for (for measuring
+    // the networks on real windows); none by default.
+    using ClassifyLog = std::function<void(LocNet net, const glyphon::SymbolBox& window, int code)>;
+    void SetClassifyLog(ClassifyLog log) { m_log = std::move(log); }
+    // The stem-middle network's code for the window, 0 without an engine.
+    int ClassifyStemMiddle(const glyphon::SymbolBox& window);
+
+    const CRunImage& Runs() const { return *m_pRuns; }
+    StaffTable* Table() const { return m_ppStaffTable ? *m_ppStaffTable : nullptr; }
+
+    // ---- Staff workspaces (staff i: 0 the top staff of the page) ----------
+    // Staff i's workspace, created when missing; CLocExc_BadNumStave(i)
+    // outside 0..63, CLocExc_NoMemory when it cannot be made.
+    CLocStave* ObtainStave(int i);
+    // Staff i's workspace or null; CLocExc_BadNumStave(i) outside 0..63.
+    CLocStave* GetStave(int i) const;
+    // The workspaces from staff 0 up to the first missing one.
+    int StaveCount() const;
+    CLocStem& StemOfStave(int i, int n);
+    CLocStave* FindStaveByParams(const StaveParams* pParams) const;
+    // The staves whose band (top to bottom line) and x range r meets, at
+    // most 64, into out; their number.
+    int StavesOverlapping(const SizeRect& r, int32_t* pOut) const;
+    // The staff whose vertical centre is nearest r's (the lower one on a
+    // tie); null without staves.
+    CLocStave* NearestStave(const IntRect& r, int* pIndex = nullptr) const;
+    CLocStave* ObtainNearestStave(const IntRect& r, int* pIndex = nullptr);
+    // The y halfway between staff i's bottom line and staff i + 1's top
+    // line at column x; page height - 1 below the last staff.
+    int MidYBelowStave(int i, int x) const;
+    std::array<int32_t, 2>& StaveBeamDefaults(int i);
+    void RemoveStem(int i, int n);
+    void ResetStaves();
+    bool ThinStemPage() const { return m_thinStems != 0; }
+    void SetThinStemPage(bool b) { m_thinStems = b ? 1 : 0; }
+
+    // ---- Stems of a staff -----------------------------------------------------
+    // The staff's parameters (its workspace made when missing); e1 and e2 the
+    // first mean widths of solid and hollow heads.
+    void SetUpStaveParams(int nStaff, const StaffEntry* pEntry, const PageBitmapInfo* pPage, int e1, int e2,
+                          int nLineInk);
+    // Both stroke finders over one measure stretch of the staff (the second
+    // accepting strokes 2 pixels wider); their lists grow over the staff's
+    // stretches. pAbove and pBelow: the neighbouring staves, or null.
+    void FindStrokes(int nStaff, const StaffStretch& stretch, const StaffEntry* pAbove, const StaffEntry* pEntry,
+                     const StaffEntry* pBelow, int16_t* pProfile, int16_t* pScratch);
+    // The staff's stems from the two stroke lists; a CLocExc leaves the
+    // staff with what it has.
+    void SetUpStaveStems(int nStaff, int16_t** ppWorkBuffers);
+
+    // ---- Page geometry ------------------------------------------------------
+    int PageWidth() const;
+    int PageHeight() const;
+    // r as (x, y, width, height) cut to the page; all zero when nothing is left.
+    void ClipToPage(SizeRect& r) const;
+    // r as (left, top, right, bottom) cut to the page; empty when nothing is left.
+    void ClipRectToPage(IntRect& r) const;
+    bool RectInPage(const SizeRect& r) const;
+    static bool RectsOverlapHalf(const IntRect& a, const IntRect& b);
+    // Whether r touches a located clef; r becomes the clef's box.
+    bool HitsClef(IntRect& r) const { return m_clefs.HasOverlapping(r); }
+    // A chord diagram (staff -1) unless one within 4 pixels on every edge
+    // is there already.
+    void AddChordDiagram(int nStaff, const IntRect& r);
+
+    // ---- Page completion ----------------------------------------------------
+    // Emits the managers into the builder through the cursor.
+    void EmitPage(CScoreBuilder& builder, int nCursor);
+    // Empties everything the page filled.
+    void ClearPage();
+
+    CLocMgrTrash& Trash() { return m_trash; }
+    CLocMgrGuitar& ChordDiagrams() { return m_guitar; }
+    CLocMgrText& Texts() { return m_text; }
+    CLocMgrClef& Clefs() { return m_clefs; }
+    CLocMgrOssia& Ossias() { return m_ossia; }
+    CLocStrokeScan& FirstStrokeScan() { return m_firstStrokes; }
+    CLocStrokeScan& SecondStrokeScan() { return m_secondStrokes; }
+
+private:
+    const CRunImage* m_pRuns;
+    StaffTable* const* m_ppStaffTable;
+    glyphon::Glyphon* m_pEngine = nullptr;
+    int32_t m_createdStaves = 0;
+    std::array<std::unique_ptr<CLocStave>, kMaxLocStaves> m_staves;
+    uint8_t m_thinStems = 0;
+    CLocStrokeScan m_firstStrokes;
+    CLocStrokeScan m_secondStrokes;
+    CLocMgrTrash m_trash;
+    CLocMgrGuitar m_guitar;
+    CLocMgrText m_text;
+    CLocMgrClef m_clefs;
+    CLocMgrOssia m_ossia;
+    std::array<std::array<int32_t, 2>, kMaxLocStaves> m_beamDefaults{};
+    ClassifyLog m_log;
+};
+
+} // namespace qv

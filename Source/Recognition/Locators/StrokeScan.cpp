@@ -1,0 +1,343 @@
+#include "Recognition/Locators/StrokeScan.h"
+
+#include "Recognition/Locators/LocMgr.h"
+#include "Recognition/Locators/LocStave.h"
+#include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+int Height(const ShortRect& r)
+{
+    return r.bottom - r.top;
+}
+
+} // namespace
+
+CLocStrokeScan::CLocStrokeScan(const CRunImage* pRuns, CPageLocator* pLocator)
+    : m_pRuns(pRuns), m_pLocator(pLocator)
+{
+}
+
+void CLocStrokeScan::Reset()
+{
+    m_list.count = 0;
+    m_pProfile = m_pScratch = nullptr;
+    m_pAbove = m_pStaff = m_pBelow = nullptr;
+}
+
+void CLocStrokeScan::SetStaff(int nStaff)
+{
+    if (nStaff == m_staff)
+        return;
+    m_staff = int16_t(nStaff);
+    Reset();
+}
+
+void CLocStrokeScan::SetCutters(const CLocMgr* pChordDiagrams, const CLocMgr* pClefs)
+{
+    m_pChordDiagrams = pChordDiagrams;
+    m_pClefs = pClefs;
+}
+
+void CLocStrokeScan::SetGeometry(int nThresholdMin, int nGapMax, int nWidthMax)
+{
+    m_thresholdMin = int16_t(nThresholdMin);
+    m_gapMax = int16_t(nGapMax);
+    m_widthMax = int16_t(nWidthMax);
+}
+
+int CLocStrokeScan::DefaultWidthMax(const StaffEntry& staff)
+{
+    return std::max(6, int((staff.lineThickness / 5 + 2) * 1.3));
+}
+
+int CLocStrokeScan::SetUp(const StaffEntry* pAbove, const StaffEntry* pStaff, const StaffEntry* pBelow,
+                          int16_t* pProfile, int16_t* pScratch, const StaffStretch& stretch, int nWidth)
+{
+    m_pAbove = pAbove;
+    m_pStaff = pStaff;
+    m_pBelow = pBelow;
+    m_pProfile = pProfile;
+    m_pScratch = pScratch;
+    m_stretch = stretch;
+    m_probeCount = 4;
+    const int s = pStaff->lineSpacing;
+    SetGeometry(int(0.4 * s), int(0.3 * s), nWidth == -1 ? DefaultWidthMax(*pStaff) : nWidth);
+    for (const ShortRect& band : m_stretch.bands)
+        ScanBand(band);
+    return 1;
+}
+
+void CLocStrokeScan::ScanBand(const ShortRect& band)
+{
+    int16_t minimum = 0, maximum = 0, mean = 0;
+    m_pRuns->ColumnProfile(band, minimum, maximum, mean, m_pProfile);
+    if (maximum < m_thresholdMin)
+        return;
+    const int width = band.right - band.left;
+    for (int n = width - 2; n >= 0; --n) {
+        const int rise = m_pProfile[n + 1] - m_pProfile[n];
+        if (!(rise > m_thresholdMin || (n <= 1 && m_pProfile[n + 1] > m_thresholdMin)))
+            continue;
+        const int x = band.left + n + 1;
+        int y = band.top;
+        while (y < band.bottom) {
+            int top = 0, bottom = 0;
+            if (!FollowColumn(x, y, top, bottom)) {
+                y = std::max(bottom, y + 1);
+                continue;
+            }
+            ShortRect stroke{int16_t(x), int16_t(top), int16_t(x), int16_t(bottom)};
+            ShortRect copy = stroke;
+            if (Widen(stroke)) {
+                if (CheckWidth(stroke)) {
+                    if (CheckStaff(stroke) && TrimBy(m_pChordDiagrams, stroke) && TrimBy(m_pClefs, stroke))
+                        Add(stroke);
+                } else {
+                    // Too wide with its gaps bridged: a stroke touching a
+                    // neighbour through a thin stave line; try it on its own.
+                    const int16_t gapMax = m_gapMax;
+                    m_gapMax = 0;
+                    if (Widen(copy) && CheckWidth(copy) && CheckStaff(copy) && TrimBy(m_pChordDiagrams, copy) &&
+                        TrimBy(m_pClefs, copy))
+                        Add(copy);
+                    m_gapMax = gapMax;
+                }
+            }
+            y = std::max(bottom + 2, y + 1);
+        }
+    }
+}
+
+int CLocStrokeScan::FollowColumn(int x, int y, int& top, int& bottom) const
+{
+    const int height = m_pRuns->Height();
+    int16_t start = int16_t(y), end = 0;
+    const int white = m_pRuns->FindRunInColumn(x, start, end);
+    if (white && end - start > m_gapMax) {
+        top = start;
+        bottom = end;
+        return 0;
+    }
+    // Up: cross black runs and short gaps until a long gap or the page top.
+    int first = start;
+    for (;;) {
+        if (first <= 0) {
+            top = 2;
+            break;
+        }
+        int16_t s = int16_t(first - 1), e = 0;
+        if (m_pRuns->FindRunInColumn(x, s, e) && e - s > m_gapMax) {
+            top = e;
+            break;
+        }
+        if (s >= first)
+            break;
+        first = s;
+    }
+    // Down from the top the same way.
+    int p = top;
+    for (;;) {
+        if (p >= height) {
+            bottom = height - 2;
+            break;
+        }
+        int16_t s = int16_t(p), e = 0;
+        if (m_pRuns->FindRunInColumn(x, s, e) && e - s > m_gapMax) {
+            bottom = s;
+            break;
+        }
+        if (e <= p) {
+            bottom = p;
+            break;
+        }
+        p = e;
+    }
+    return 1;
+}
+
+bool CLocStrokeScan::Widen(ShortRect& stroke) const
+{
+    int top = 0, bottom = 0;
+    if (!FollowColumn(stroke.left, (stroke.top + stroke.bottom) / 2, top, bottom))
+        return false;
+    for (int x = stroke.left; x <= stroke.left + m_probeCount; ++x) {
+        int t = 0, b = 0;
+        if (FollowColumn(x, (top + bottom) / 2, t, b)) {
+            top = std::min(top, t);
+            bottom = std::max(bottom, b);
+        }
+    }
+    stroke.top = int16_t(top);
+    stroke.bottom = int16_t(bottom);
+    return Height(stroke) > m_pStaff->lineSpacing;
+}
+
+bool CLocStrokeScan::CheckWidth(ShortRect& stroke) const
+{
+    stroke.right = m_stretch.bands[1].right;
+    int16_t minimum = 0, maximum = 0, mean = 0;
+    m_pRuns->ColumnProfile(stroke, minimum, maximum, mean, m_pScratch);
+    const int width = stroke.right - stroke.left;
+    for (int i = 0; i + 1 < width; ++i)
+        if (m_pScratch[i] - m_pScratch[i + 1] >= m_thresholdMin) {
+            stroke.right = int16_t(stroke.left + i + 1);
+            break;
+        }
+    for (;;) {
+        if (stroke.left <= 0)
+            break;
+        int16_t s = stroke.top, e = 0;
+        if (m_pRuns->FindRunInColumn(stroke.left - 1, s, e) != 0 || s > stroke.top || e < stroke.bottom)
+            break;
+        --stroke.left;
+    }
+    return stroke.left < stroke.right && stroke.right - stroke.left < m_widthMax;
+}
+
+bool CLocStrokeScan::CheckStaff(const ShortRect& stroke) const
+{
+    if (m_pStaff == nullptr)
+        return false;
+    const int x = (stroke.left + stroke.right) / 2;
+    const StaffSpan own = EntrySpanAt(*m_pStaff, x);
+    const int top = stroke.top, bottom = stroke.bottom;
+    int b = 0;
+    if (bottom < own.top) {
+        b = own.top - bottom;
+    } else if (bottom <= own.bottom) {
+        if (top >= own.top)
+            return true;
+        b = own.top - bottom;
+    } else if (top >= own.top) {
+        b = top - own.bottom;
+    } else {
+        b = std::min(bottom - own.bottom, own.top - top);
+    }
+    int e = 1000, f = 1000;
+    if (m_pAbove) {
+        const StaffSpan above = EntrySpanAt(*m_pAbove, x);
+        e = above.top < top ? top - above.bottom : above.top - top;
+    }
+    if (m_pBelow) {
+        const StaffSpan below = EntrySpanAt(*m_pBelow, x);
+        f = bottom < below.bottom ? below.top - bottom : bottom - below.bottom;
+    }
+    return std::min(e, f) >= b;
+}
+
+bool CLocStrokeScan::TrimBy(const CLocMgr* pManager, ShortRect& stroke) const
+{
+    if (pManager != nullptr) {
+        for (int i = 0; i < pManager->GetCount(); ++i) {
+            const IntRect& item = pManager->GetAt(i).rect;
+            const bool leftIn = stroke.left >= item.left && stroke.left < item.right;
+            const bool rightIn = stroke.right - 1 >= item.left && stroke.right - 1 < item.right;
+            if (!leftIn && !rightIn)
+                continue;
+            if (item.top <= stroke.top && item.bottom >= stroke.bottom)
+                return false;
+            if (stroke.bottom > item.top && stroke.bottom <= item.bottom)
+                stroke.bottom = int16_t(item.top);
+            else if (stroke.top >= item.top && stroke.top < item.bottom)
+                stroke.top = int16_t(item.bottom);
+            else if (item.top > stroke.top && item.bottom < stroke.bottom) {
+                if (stroke.bottom - item.bottom >= item.top - stroke.top)
+                    stroke.top = int16_t(item.bottom);
+                else
+                    stroke.bottom = int16_t(item.top);
+            }
+            break;
+        }
+    }
+    return Height(stroke) > m_pStaff->lineSpacing;
+}
+
+int CLocStrokeScan::Add(const ShortRect& stroke)
+{
+    if (m_list.count >= kMaxStrokes)
+        return 0;
+    for (int i = m_list.count - 1; i >= 0; --i) {
+        if (Merge(i, stroke))
+            return 1;
+        const ShortRect& old = m_list.strokes[i];
+        if (stroke.left < old.left || (stroke.left == old.left && stroke.top < old.top)) {
+            Insert(i + 1, stroke);
+            return 1;
+        }
+    }
+    Insert(0, stroke);
+    return 1;
+}
+
+bool CLocStrokeScan::Merge(int i, const ShortRect& stroke)
+{
+    ShortRect& old = m_list.strokes[i];
+    if (!(old.left < std::max<int>(stroke.right, stroke.left + 1) && stroke.left < std::max<int>(old.right, old.left + 1) &&
+          old.top < stroke.bottom && stroke.top < old.bottom))
+        return false;
+    const int h = std::max(Height(old), Height(stroke));
+    if (std::abs(old.top - stroke.top) < 0.2 * h && std::abs(old.bottom - stroke.bottom) < 0.2 * h) {
+        const int16_t left = old.left;
+        ShortRectUnion(old, ShortRect(old), stroke);
+        if (old.left < left)
+            MoveToPlace(i);
+        return true;
+    }
+    if (std::abs(old.left - stroke.left) <= 1 && std::abs(old.right - stroke.right) <= 1) {
+        old.top = std::min(old.top, stroke.top);
+        old.bottom = std::max(old.bottom, stroke.bottom);
+        return true;
+    }
+    return false;
+}
+
+// A stroke whose left edge moved left goes further back in the list.
+void CLocStrokeScan::MoveToPlace(int i)
+{
+    const ShortRect stroke = m_list.strokes[i];
+    int j = i;
+    while (j + 1 < m_list.count && (m_list.strokes[j + 1].left > stroke.left ||
+                                    (m_list.strokes[j + 1].left == stroke.left && m_list.strokes[j + 1].top > stroke.top))) {
+        m_list.strokes[j] = m_list.strokes[j + 1];
+        ++j;
+    }
+    m_list.strokes[j] = stroke;
+}
+
+void CLocStrokeScan::Insert(int at, const ShortRect& stroke)
+{
+    std::copy_backward(m_list.strokes + at, m_list.strokes + m_list.count, m_list.strokes + m_list.count + 1);
+    m_list.strokes[at] = stroke;
+    ++m_list.count;
+}
+
+void CLocStrokeScan::Remove(int at)
+{
+    std::copy(m_list.strokes + at + 1, m_list.strokes + m_list.count, m_list.strokes + at);
+    --m_list.count;
+}
+
+void CLocStrokeScan::RemoveContained()
+{
+    auto within = [](const ShortRect& a, const ShortRect& b) {
+        return a.left >= b.left && a.right <= b.right && a.top >= b.top && a.bottom <= b.bottom;
+    };
+    int i = 0;
+    while (i + 1 < m_list.count) {
+        if (within(m_list.strokes[i], m_list.strokes[i + 1]))
+            Remove(i);
+        else if (within(m_list.strokes[i + 1], m_list.strokes[i]))
+            Remove(i + 1);
+        else
+            ++i;
+    }
+}
+
+} // namespace qv

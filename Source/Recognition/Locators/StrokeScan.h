@@ -1,0 +1,100 @@
+// CLocStrokeScan: finds the thin vertical strokes of a staff from which its
+// stems are set up. For each measure stretch of a staff the page locator sets
+// two finders up (the second accepting strokes 2 pixels wider) and lets them
+// scan the three bands of the stretch (above, on and below the staff) column
+// by column. Each finder keeps its strokes, at most 1000, by decreasing left
+// edge (equal left edges by decreasing top).
+#pragma once
+
+#include "Recognition/PageAnalysis/PageRects.h"
+
+#include <cstdint>
+
+namespace qv {
+
+class CLocMgr;
+class CPageLocator;
+class CRunImage;
+struct StaffEntry;
+
+inline constexpr int kMaxStrokes = 1000;
+
+// Strokes as (left, top, right, bottom), right and bottom exclusive.
+struct StrokeList {
+    int16_t count = 0;
+    ShortRect strokes[kMaxStrokes];
+};
+
+// A measure stretch of a staff: its x range and three bands over it
+// (above the staff, the staff, below the staff).
+struct StaffStretch {
+    int32_t left = 0;
+    int32_t right = 0;
+    ShortRect bands[3];
+};
+
+class CLocStrokeScan {
+public:
+    CLocStrokeScan(const CRunImage* pRuns, CPageLocator* pLocator);
+
+    void Reset();
+    // A new staff empties the list.
+    void SetStaff(int nStaff);
+    // Managers whose items cut strokes (chord diagrams, clefs); either may
+    // be null.
+    void SetCutters(const CLocMgr* pChordDiagrams, const CLocMgr* pClefs);
+    // Stores the staff entries (above and below may be null), the two
+    // profile buffers (as wide as the page) and the stretch, and scans its
+    // three bands. nWidth -1: the widest stroke follows from the staff's
+    // line weight. Returns 1.
+    int SetUp(const StaffEntry* pAbove, const StaffEntry* pStaff, const StaffEntry* pBelow, int16_t* pProfile,
+              int16_t* pScratch, const StaffStretch& stretch, int nWidth);
+    // The widest stroke a finder set up with width -1 accepts (exclusive).
+    static int DefaultWidthMax(const StaffEntry& staff);
+    // Drops every stroke that lies within its neighbour in the list.
+    void RemoveContained();
+
+    const StrokeList& Strokes() const { return m_list; }
+    int WidthMax() const { return m_widthMax; }
+
+    // The steps of a scan, open to tests.
+    void ScanBand(const ShortRect& band);
+    // The black extent of column x through row y, white gaps of at most
+    // GapMax rows bridged: 1 with [top, bottom), or 0 when y lies in a longer
+    // white gap, with the gap in [top, bottom).
+    int FollowColumn(int x, int y, int& top, int& bottom) const;
+    bool Widen(ShortRect& stroke) const;
+    bool CheckWidth(ShortRect& stroke) const;
+    bool CheckStaff(const ShortRect& stroke) const;
+    bool TrimBy(const CLocMgr* pManager, ShortRect& stroke) const;
+    // 0 when the list is full.
+    int Add(const ShortRect& stroke);
+
+    void SetGeometry(int nThresholdMin, int nGapMax, int nWidthMax);
+
+private:
+    bool Merge(int i, const ShortRect& stroke);
+    void MoveToPlace(int i);
+    void Insert(int at, const ShortRect& stroke);
+    void Remove(int at);
+
+    const CRunImage* m_pRuns;
+    CPageLocator* m_pLocator;
+    const CLocMgr* m_pChordDiagrams = nullptr;
+    const CLocMgr* m_pClefs = nullptr;
+    int16_t m_staff = 0;
+    int16_t m_lookAhead = 1;
+    int16_t m_thresholdMin = 0;
+    int16_t m_gapMax = 0;
+    int16_t m_probeCount = 2;
+    int16_t m_widthMax = 0;
+    int16_t* m_pProfile = nullptr;
+    int16_t* m_pScratch = nullptr;
+    const StaffEntry* m_pAbove = nullptr;
+    const StaffEntry* m_pStaff = nullptr;
+    const StaffEntry* m_pBelow = nullptr;
+    StaffStretch m_stretch;
+    StrokeList m_list;
+};
+
+} // namespace qv

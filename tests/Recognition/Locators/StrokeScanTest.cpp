@@ -1,0 +1,110 @@
+// The vertical-stroke scan on a drawn staff: stems are found across thin
+// gaps and stave lines, clefs cut them, and the list keeps its order and
+// its limit.
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/StrokeScan.h"
+#include "Recognition/PageAnalysis/TestPage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 240;
+
+struct Scan {
+    Scan() : bits(kWidth, kHeight), profile(kWidth + 8), scratch(kWidth + 8)
+    {
+        // Five 3-pixel lines, middle rows 100 to 140.
+        for (int j = 0; j < 5; ++j)
+            bits.Fill(0, 99 + 10 * j, kWidth, 102 + 10 * j);
+        entry = LevelStaffEntry(0, kWidth, 99, 10);
+    }
+    const StrokeList& Run()
+    {
+        bits.Runs();
+        locator = std::make_unique<CPageLocator>(bits.runs.get(), nullptr);
+        for (const IntRect& clef : clefs)
+            locator->Clefs().AddValueItem(0, clef, 1);
+        StaffStretch stretch;
+        stretch.left = 0;
+        stretch.right = kWidth;
+        stretch.bands[0] = {0, 20, kWidth, 100};
+        stretch.bands[1] = {0, 80, kWidth, 160};
+        stretch.bands[2] = {0, 140, kWidth, 220};
+        CLocStrokeScan& scan = locator->FirstStrokeScan();
+        scan.SetUp(nullptr, &entry, nullptr, profile.data(), scratch.data(), stretch, -1);
+        scan.RemoveContained();
+        return scan.Strokes();
+    }
+
+    TestPage bits;
+    StaffEntry entry;
+    std::vector<int16_t> profile, scratch;
+    std::vector<IntRect> clefs;
+    std::unique_ptr<CPageLocator> locator;
+};
+
+std::vector<std::vector<int>> Listed(const StrokeList& list)
+{
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < list.count; ++i)
+        out.push_back({list.strokes[i].left, list.strokes[i].top, list.strokes[i].right, list.strokes[i].bottom});
+    return out;
+}
+
+} // namespace
+
+TEST(StrokeScan, StemsAreFollowedAcrossThinGapsAndCutByClefs)
+{
+    Scan scan;
+    scan.bits.Fill(200, 60, 202, 135);  // a stem through the staff
+    scan.bits.Fill(300, 60, 302, 135);  // the same with a dropout of 3 rows
+    scan.bits.Fill(300, 70, 302, 73, false);
+    scan.bits.Fill(250, 60, 252, 135);  // a dropout of 5 rows: only the part below
+    scan.bits.Fill(250, 70, 252, 75, false);
+    scan.bits.Fill(110, 30, 112, 200);  // through a clef: the longer part below it
+    scan.bits.Fill(120, 60, 122, 140);  // inside the clef: dropped
+    scan.bits.Fill(350, 60, 360, 135);  // too wide for a stem
+    scan.clefs.push_back({95, 50, 130, 150});
+
+    EXPECT_EQ(Listed(scan.Run()), (std::vector<std::vector<int>>{
+                                      {300, 60, 302, 135},
+                                      {250, 75, 252, 135},
+                                      {200, 60, 202, 135},
+                                      {110, 150, 112, 200},
+                                  }));
+    EXPECT_EQ(scan.locator->FirstStrokeScan().WidthMax(), 6);
+}
+
+TEST(StrokeScan, BandsWithoutInkGiveNoStroke)
+{
+    Scan scan;
+    EXPECT_EQ(scan.Run().count, 0);
+}
+
+TEST(StrokeScan, TheListKeepsItsOrderAndAThousandStrokes)
+{
+    TestPage bits(10, 10);
+    bits.Runs();
+    CLocStrokeScan scan(bits.runs.get(), nullptr);
+    for (int i = 0; i < kMaxStrokes; ++i)
+        EXPECT_EQ(scan.Add({int16_t(2 * i), 0, int16_t(2 * i + 1), 50}), 1);
+    EXPECT_EQ(scan.Add({3000, 0, 3001, 50}), 0);
+    EXPECT_EQ(scan.Strokes().count, kMaxStrokes);
+    EXPECT_EQ(scan.Strokes().strokes[0].left, 2 * (kMaxStrokes - 1));
+
+    CLocStrokeScan small(bits.runs.get(), nullptr);
+    small.Add({10, 0, 12, 50});
+    small.Add({10, 60, 12, 100});  // same column, below: after it (smaller top last)
+    small.Add({10, 2, 12, 49});    // nearly the same as the first: merged
+    small.Add({11, 10, 12, 20});   // inside the first, as wide: merged
+    small.RemoveContained();
+    EXPECT_EQ(Listed(small.Strokes()), (std::vector<std::vector<int>>{{10, 60, 12, 100}, {10, 0, 12, 50}}));
+}
+
+} // namespace qv::test
