@@ -4,12 +4,14 @@ sample files, written in the sample-file layout (SampleFile.h).
 
   /usr/bin/python3 tools/trainer/ci_windows.py --samples build/glyphon-data/set/samples
       --tags gtheld,gtheld300,synthheld --out tests/Recognition/Glyphon/heldout [--count 300]
+      [--nets NET,...] [--append]
 
 The draw is uniform over the held-out windows, so the accuracy on it estimates
 the held-out figure of the manifest; networks with many classes get more
 windows (ten per class, at least --count) so that the estimate stays close.
 A class the draw missed gets one window in place of one of the class drawn
-most often.
+most often. With --append the draw is added after the windows already in the
+file (a network measured on further held-out pages keeps its earlier draw).
 """
 from __future__ import annotations
 
@@ -70,6 +72,7 @@ def main():
     parser.add_argument("--count", type=int, default=300)
     parser.add_argument("--seed", type=int, default=18)
     parser.add_argument("--nets", default="")
+    parser.add_argument("--append", action="store_true", help="add the draw to the windows already in the file")
     ns = parser.parse_args()
     os.makedirs(ns.out, exist_ok=True)
     by_net = {}
@@ -88,8 +91,11 @@ def main():
         count = min(len(records), max(ns.count, 10 * classes))
         rng = random.Random("%s-%d" % (net, ns.seed))
         chosen = with_every_class(rng, records, rng.sample(records, count))
-        write_samples(os.path.join(ns.out, net + ".glys"), chosen)
-        print("%s: %d of %d held-out windows" % (net, count, len(records)))
+        path = os.path.join(ns.out, net + ".glys")
+        earlier = read_samples(path) if ns.append and os.path.exists(path) else []
+        write_samples(path, earlier + chosen)
+        print("%s: %d of %d held-out windows%s" % (net, count, len(records),
+                                                   " after %d earlier ones" % len(earlier) if earlier else ""))
 
 
 if __name__ == "__main__":

@@ -46,6 +46,15 @@
 #                                          held-out sets and rewrites their manifests
 #   tools/trainer/train_nets.sh ci        draws the held-out windows the tests check
 #                                          the weights with (tests/Recognition/Glyphon/heldout/)
+#   tools/trainer/train_nets.sh suite-data
+#                                          the MusicXML suite's training files and generated scores
+#                                          by both engravers, and held-out sets of both, for the
+#                                          suite stage (its three networks' windows only)
+#   tools/trainer/train_nets.sh suite [network...]
+#                                          only the suite stage of the musical-symbols, digit and
+#                                          numeral networks, from the committed weights
+#   tools/trainer/train_nets.sh suite-ci  appends a draw of the suite stage's held-out windows
+#                                          to those networks' windows of the weight check
 #
 # Training pages: seeds 101-130 (200 and 400 dpi) and 201-224 (300 dpi) of the
 # ground-truth tool, 64 synthetic pages of a second music font (seed 1) and 32
@@ -62,7 +71,10 @@
 # used to choose settings: seeds 3001-3008 (200 and 400 dpi) and 3101-3106
 # (300 dpi), 16 synthetic pages (seed 2), 12 rare pages (seed 4), and the
 # MusicXML test suite engraved by Verovio and by LilyPond at 200, 300 and
-# 400 dpi. Every page is used clean and scan-like, grey and bilevel.
+# 400 dpi. The suite stage (suite-data, suite) trains the musical-symbols,
+# digit and numeral networks on 83 of the suite's files and holds out the
+# other 29 (SUITE_HELDOUT), with generated scores 1001-1008 by both engravers.
+# Every page is used clean and scan-like, grey and bilevel.
 # Everything is fixed by its seed.
 set -euo pipefail
 
@@ -630,6 +642,109 @@ stage9_one() {
     [ -n "${STAGE9_OUT:-}" ] || cp "$DATA/stage9/$net.bin" "$DATA/stage9/$net.manifest.json" "$WEIGHTS/"
 }
 
+# The suite stage, for the networks that lost whole notations on engraved
+# pages they had never seen (the musical-symbols network's staccatissimo
+# wedge 108, read as a breath mark on LilyPond's pages, and its marcato 106;
+# LilyPond's tuplet 3 of the digit network, read as 8; the numeral 8 of
+# 3+2 over 8): from the committed weights, with pages of both engravers
+# added to training. The MusicXML suite is split: the 29 files of
+# SUITE_HELDOUT (those the stave and barline page sets are measured on) are
+# held out, the other 83 are engraved for training. "suite-data" makes the
+# pages and windows: the training files by Verovio and by LilyPond at their
+# default staff sizes (200, 300, 400 dpi); generated scores of training
+# seeds 101-106 (200, 400 dpi) and 201-204 (300 dpi) and of validation
+# seeds 131-133 and 225-226 by both engravers (the earlier stages saw
+# Verovio's pages only); the 64 synthetic pages of "data" (seed 1); held
+# out, generated scores 1001-1008 by both engravers (200, 300, 400 dpi) and
+# the held-out suite files by both at the default and at a small staff
+# size. The manifests of these networks then give the held-out figures on
+# those sets (groups 41-46 of SUITE_SET_NAMES). "suite NET..." trains:
+# a checkpoint every 2 epochs, the best validation class mean kept; 15
+# epochs, learning rate 0.002, class balance power 0.5 for the digit and
+# numeral networks (as their fourth and fifth stages), 10 epochs, 0.002
+# and 0.7 for the musical-symbols network. "suite-ci" appends a draw of
+# the new held-out windows to those networks' windows of the weight check.
+SUITE_NETS=musicalSymbolsNet,digitRecognitionNet,timeSignNumbersNet
+SUITE_HELDOUT=" 01a 01ea 02d 03c 11c 11g 12aa 13a 13c 21c 22b 23a 23d 24c 31c 32b 33d 33i 41e 42b 43e 45e 46d 51c 61b 61h 71c 72a 75a "
+SUITE_SET_NAMES="41=generated scores 1001-1008 engraved by Verovio (200, 300, 400 dpi);42=generated scores 1001-1008 engraved by LilyPond (200, 300, 400 dpi);43=MusicXML test suite, held-out files, engraved by Verovio at its default staff size (200, 300, 400 dpi);44=MusicXML test suite, held-out files, engraved by LilyPond at its default staff size (200, 300, 400 dpi);45=MusicXML test suite, held-out files, engraved by Verovio at a small staff size (200, 300, 400 dpi);46=MusicXML test suite, held-out files, engraved by LilyPond at a small staff size (200, 300, 400 dpi)"
+SUITE_HELDOUT_DATA="generated scores 1001-1008 engraved by Verovio and by LilyPond at 200, 300 and 400 dpi; the MusicXML test suite's 29 held-out files (those the stave and barline page sets are measured on) engraved by both at their default and at small staff sizes (200, 300, 400 dpi); clean and scan-like, grey and bilevel; windows cut as the program cuts them"
+SUITE_HELDOUT_TAGS="seedvero seedlily defvero deflily smlvero smllily"
+
+suite_files() { # train|heldout: the suite's MusicXML files of that split
+    local f name
+    for f in "$ROOT"/../shared/data/musicxml-suite/*.xml "$ROOT"/../shared/data/musicxml-suite/*.musicxml; do
+        name=$(basename "$f")
+        case "$SUITE_HELDOUT" in
+            *" ${name%%-*} "*) [ "$1" = heldout ] && echo "$f" ;;
+            *) [ "$1" = train ] && echo "$f" ;;
+        esac
+    done
+    return 0
+}
+
+engrave_split() { # out engraver split staff-size
+    [ -d "$DATA/$1/pages" ] && return 0
+    # shellcheck disable=SC2046 # one argument per file
+    PYTHONPATH=$ROOT/tools/groundtruth $PY -m groundtruth engrave $(suite_files "$3") --out "$DATA/$1" \
+        --engravers "$2" --dpi 200,300,400 --staff-size "$4" --jobs "$JOBS" || true
+}
+
+generate_by() { # out seeds dpi engraver
+    [ -f "$DATA/$1/index.json" ] && return 0
+    PYTHONPATH=$ROOT/tools/groundtruth $PY -m groundtruth generate --out "$DATA/$1" --seeds "$2" --dpi "$3" \
+        --engravers "$4" --jobs "$JOBS"
+}
+
+make_suite_data() {
+    prepare_new_pages
+    synth synth-train 64 1
+    local e
+    for e in verovio lilypond; do
+        engrave_split "suite-train-$e" "$e" train default
+        engrave_split "suite-heldout-$e" "$e" heldout default
+        engrave_split "suite-heldout-small-$e" "$e" heldout small
+        generate_by "gt-train-$e" 101-106 200,400 "$e"
+        generate_by "gt-train300-$e" 201-204 300 "$e"
+        generate_by "gt-valid-$e" 131-133 200,400 "$e"
+        generate_by "gt-valid300-$e" 225-226 300 "$e"
+        generate_by "gt-seeds-$e" 1001-1008 200,300,400 "$e"
+    done
+    local d=$DATA set folders split seed augment group tag
+    # folders, split, seed, augmented copies, group and tag of each sample set
+    for set in "gt-seeds-verovio heldout 2 0 41 seedvero" "gt-seeds-lilypond heldout 2 0 42 seedlily" \
+        "suite-heldout-verovio heldout 2 0 43 defvero" "suite-heldout-lilypond heldout 2 0 44 deflily" \
+        "suite-heldout-small-verovio heldout 2 0 45 smlvero" "suite-heldout-small-lilypond heldout 2 0 46 smllily" \
+        "gt-valid-verovio,gt-valid300-verovio,gt-valid-lilypond,gt-valid300-lilypond heldout 3 0 64 gtvalid2" \
+        "gt-train-verovio,gt-train300-verovio,gt-train-lilypond,gt-train300-lilypond train 1 1 61 gtrain2" \
+        "suite-train-verovio train 1 1 51 suitetrvero" "suite-train-lilypond train 1 1 52 suitetrlily" \
+        "synth-train train 1 2 63 synthtr"; do
+        read -r folders split seed augment group tag <<< "$set"
+        samples "$d/${folders//,/,$d/}" "$split" "$seed" "$augment" "$group" "$tag" "$SUITE_NETS"
+    done
+}
+
+suite_one() {
+    local net=$1 out=${SUITE_OUT:-$DATA/suite} epochs=15 lr=0.002 balance=0.5 same before
+    case ",$SUITE_NETS," in *",$net,"*) ;; *) return 0 ;; esac
+    [ "$net" = musicalSymbolsNet ] && epochs=10 balance=0.7
+    same=$(same_input_of "$net")
+    mkdir -p "$out"
+    cp "$WEIGHTS/$net.bin" "$out/$net.before.bin"
+    cp "$WEIGHTS/$net.manifest.json" "$out/$net.before.manifest.json"
+    before=$($PY -c "import json,sys; t=json.load(open(sys.argv[1]))['training']; print('%d epochs, learning rate %g, class balance power %g, %s' % (t['epochs'], t['learning_rate'], t['class_balance_power'], t['loss']))" "$WEIGHTS/$net.manifest.json")
+    # shellcheck disable=SC2086 # the tags are words
+    "$BUILD/bin/glyphon_train" --net "$net" --train "$(list "$net" gtrain2 suitetrvero suitetrlily synthtr)" \
+        --heldout "$(list "$net" $SUITE_HELDOUT_TAGS)" --validation "$(list "$net" gtvalid2)" \
+        --set-names "$SUITE_SET_NAMES" --out "$out" --init "$out/$net.before.bin" \
+        --epochs "${SUITE_EPOCHS:-$epochs}" --checkpoint 2 --select class-mean ${same:+--same-input "$same"} \
+        --threads "$THREADS" --seed 20261224 --lr "${SUITE_LR:-$lr}" --balance "${SUITE_BALANCE:-$balance}" \
+        --data-seed 1 \
+        --data "ground-truth seeds 101-106 (200, 400 dpi) and 201-204 (300 dpi) engraved by Verovio and by LilyPond; the MusicXML test suite's training files (the 83 files outside the held-out 29) engraved by Verovio and by LilyPond at their default staff sizes (200, 300, 400 dpi); 64 synthetic pages of a second music font and of printed text (seed 1); clean and scan-like, grey and bilevel; one augmented copy per window, two for synthetic pages; continued from the committed weights (last stage: $before), which were trained on ground-truth seeds 101-130 and 201-224 by Verovio and the synthetic pages" \
+        --heldout-data "$SUITE_HELDOUT_DATA" > "$out/$net.log" 2>&1
+    [ -n "${SUITE_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
+    tail -n 1 "$out/$net.log"
+}
+
 measure_one() {
     local net=$1 same line
     same=$(same_input_of "$net")
@@ -650,7 +765,8 @@ case "${1:-}" in
     signs) make_signs ;;
     dashes) make_dashes ;;
     inked) make_inked ;;
-    train|retrain|focus|stage6|stage7|stage8|stage9|groups|measure)
+    suite-data) make_suite_data ;;
+    train|retrain|focus|stage6|stage7|stage8|stage9|groups|suite|measure)
         command=$1
         shift
         nets=("$@")
@@ -659,13 +775,18 @@ case "${1:-}" in
         export -f train_one continue_one retrain_one focus_one measure_one list heldout_files validation_files epochs_of \
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
             stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one \
-            groups_one same_input_of line_corrections_of stage7_epochs_of stage7_one stage8_one stage9_one
-        export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA
+            groups_one same_input_of line_corrections_of stage7_epochs_of stage7_one stage8_one stage9_one suite_one
+        export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA SUITE_NETS SUITE_SET_NAMES SUITE_HELDOUT_DATA \
+            SUITE_HELDOUT_TAGS
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;
     ci)
         $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" \
             --tags gtheld,synthheld,rareheld,suitevero,suitelily --out "$ROOT/tests/Recognition/Glyphon/heldout"
         ;;
-    *) sed -n '2,66p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    suite-ci)
+        $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" --nets "$SUITE_NETS" --append \
+            --tags "${SUITE_HELDOUT_TAGS// /,}" --out "$ROOT/tests/Recognition/Glyphon/heldout"
+        ;;
+    *) sed -n '2,78p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac
