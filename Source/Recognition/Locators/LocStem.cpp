@@ -1,6 +1,9 @@
 #include "Recognition/Locators/LocStem.h"
 
+#include "Recognition/Locators/LedgerLines.h"
+#include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
+#include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
 
@@ -160,6 +163,120 @@ BeamSegment& CLocStem::EndSegment(int nEnd)
     if (!segment.valid)
         throw CLocExc_NotRecognizedBeam();
     return segment;
+}
+
+int CLocStem::BuildTries(const StaveParams& params)
+{
+    if (TryCount > 0)
+        return TryCount;
+    const CRunImage& runs = pLocator->Runs();
+    const int pageWidth = runs.Width();
+    const int pageHeight = runs.Height();
+    const int cx = (StemRect.left + StemRect.right + 1) / 2;
+    StaveBreakpoint lines;
+    lines.x = cx;
+    StaffEntryLinesAtX(lines, *params.staff);
+    const int w = 9 * params.flaggedHeadWidth.mean / 8;
+    const int step = LineStep(lines, params);
+
+    const int margin = (params.staffHeight + 4) / 8;
+    int upper = std::max(0, StemRect.top - margin);
+    int lower = std::min(pageHeight - 1, StemRect.bottom + margin);
+
+    // The rows of the beam lines at the stem's ends, where no head sits.
+    IntRect beamZone{StemRect.left, 0, StemRect.right, 0};
+    for (const EndSummary& end : Ends)
+        for (const int side : {0, 1}) {
+            if ((side == 0 ? end.leftCount : end.rightCount) <= 0)
+                continue;
+            const int inner = side == 0 ? end.leftInnerY : end.rightInnerY;
+            UniteRect(beamZone, IntRect{StemRect.left, std::min(end.stackStartY, inner), StemRect.right,
+                                        std::max(end.stackStartY, inner)});
+        }
+
+    int32_t leftPositions[32], rightPositions[32];
+    LedgerResult left, right;
+    const IntRect leftStrip{std::max(0, cx - (5 * w + 2) / 4 + 1), upper,
+                            std::min(pageWidth - 1, cx + (w + 2) / 4 - 2), lower};
+    const IntRect rightStrip{std::max(0, cx - (w + 2) / 4), upper, std::min(pageWidth - 1, cx + (5 * w + 2) / 4),
+                             lower};
+    const int leftNew = LedgerLines(leftStrip, lines, leftPositions, 32, left, params, runs, beamZone);
+    const int rightNew = LedgerLines(rightStrip, lines, rightPositions, 32, right, params, runs, beamZone);
+    const bool rightWins = rightNew > leftNew || (rightNew == leftNew && right.count < left.count);
+    const LedgerResult& won = rightWins ? right : left;
+    const int32_t* positions = rightWins ? rightPositions : leftPositions;
+    LedgerCount = rightWins ? rightNew : leftNew;
+    LedgerRect = won.newLines;
+    if (won.count == 0)
+        return 0;
+
+    // Heads stay clear of the beam lines.
+    for (const int side : {0, 1}) {
+        if ((side == 0 ? Ends[0].leftCount : Ends[0].rightCount) > 0)
+            upper = std::max(upper, (side == 0 ? Ends[0].leftInnerY : Ends[0].rightInnerY) + Ends[0].thickness / 2);
+        if ((side == 0 ? Ends[1].leftCount : Ends[1].rightCount) > 0)
+            lower = std::min(lower, (side == 0 ? Ends[1].leftInnerY : Ends[1].rightInnerY) + Ends[1].thickness / 2);
+    }
+
+    try {
+        for (const int side : {0, 1}) {
+            const int x0 = side == 0 ? std::max(0, StemRect.left - w) : StemRect.right;
+            const int x1 = side == 0 ? StemRect.left : std::min(pageWidth, StemRect.right + w);
+            auto store = [&](int top, int bottom, int code) {
+                if (TryCount >= kMaxNoteTries)
+                    throw CLocExc_NoEmptyNoteTry();
+                Tries[TryCount++] = NoteTry{IntRect{x0, top, x1, bottom}, side, code};
+            };
+            int code = won.topCode;
+            int k = 0;
+            while (k < won.count && positions[k] < upper) {
+                code -= 2;
+                ++k;
+            }
+            if (k == won.count)
+                continue;
+            int gap = step;
+            int height = gap - 2;
+            int line = positions[k];
+            int centre = line;
+            if (upper < centre - 3 * gap / 4) {
+                if (k > 0) {
+                    gap = centre - positions[k - 1];
+                    height = gap - 2;
+                }
+                store(centre - gap / 2 - height / 2, centre - gap / 2 - height / 2 + height, code + 1);
+            }
+            if (upper >= centre - gap / 4) {
+                if (k + 1 < won.count) {
+                    gap = positions[k + 1] - centre;
+                    height = (7 * gap + 4) / 8;
+                }
+                --code;
+                centre += gap / 2;
+            }
+            while (centre < lower - height / 4) {
+                const int bottom = centre + height - height / 2;
+                store(centre - height / 2, bottom, code);
+                if (bottom >= pageHeight)
+                    break;
+                if (code % 2 == 0) {
+                    centre = line + gap / 2;
+                } else {
+                    // The next line position, or one step on past the last.
+                    ++k;
+                    line = k < won.count ? positions[k] : line + gap;
+                    if (k + 1 < won.count)
+                        gap = positions[k + 1] - positions[k];
+                    height = (7 * gap + 4) / 8;
+                    centre = line;
+                }
+                --code;
+            }
+        }
+    } catch (const CLocExc_NoEmptyNoteTry&) {
+        // The places stored so far stand.
+    }
+    return TryCount;
 }
 
 void CLocStem::UpdateNoteRects()

@@ -104,6 +104,13 @@ public:
     BeamSegment& EndSegment(int nEnd);
     BeamSegment& EndSegmentRaw(int nEnd) { return m_beams[nEnd & 1]; }
 
+    // The places along the stem where a head may sit: on every line
+    // position beside it (ledger and stave lines) and in the spaces between,
+    // on both sides, into Tries (at most 56); the ledger lines of the side
+    // with more of them into LedgerCount and LedgerRect. Nothing changes
+    // when Tries is already filled. Returns the number of places.
+    int BuildTries(const StaveParams& params);
+
     void UpdateNoteRects();
     void UpdateBounds(bool bRecompute);
     // 0 when the heads hang at the bottom end (stem up), 1 at the top end.
