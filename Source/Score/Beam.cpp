@@ -93,6 +93,14 @@ DWORD ChordStaff(const CDurationChunk* pStem)
     return staff == NoteStaff(pChord->GetBottomPitch()) ? staff : 0;
 }
 
+// Whether a chord of a beam between its own staff and the other staff
+// stands on its own staff: wholly, or with notes on both, when its stem
+// runs through the beam from its own staff's notes to the other's.
+bool StandsOnOwnStaff(const CDurationChunk* pStem, DWORD nOtherStaff)
+{
+    return ChordStaff(pStem) != nOtherStaff;
+}
+
 // A measure's top and bottom line positions as its staff line draws them
 // (a staff of three lines or fewer takes a five-line staff's height).
 int TopLinePosition(const CMeasure* pMeasure)
@@ -464,13 +472,18 @@ CMeasure* CBeamChunkData::GetOtherStaffMeasure(DWORD* pStaffBits) const
     DWORD other = 0;
     bool bOwn = false;
     for (const CDurationChunk* pStem : m_stems) {
-        const DWORD staff = ChordStaff(pStem);
-        if (staff == 0 || (staff != PITCH_WORD_OWN_STAFF && other != 0 && staff != other))
+        const auto* pChord = dynamic_cast<const CStemChunk*>(pStem);
+        if (pChord == nullptr || pChord->GetNotes().empty() || pChord->GetDurationCode() <= 2)
             return nullptr;
-        if (staff == PITCH_WORD_OWN_STAFF)
-            bOwn = true;
-        else
-            other = staff;
+        // A chord may stand on both staves, never on three.
+        for (const DWORD staff : {NoteStaff(pChord->GetTopPitch()), NoteStaff(pChord->GetBottomPitch())}) {
+            if (staff == PITCH_WORD_OWN_STAFF)
+                bOwn = true;
+            else if (other != 0 && staff != other)
+                return nullptr;
+            else
+                other = staff;
+        }
     }
     const CMeasure* pOwn = m_stems.empty() ? nullptr : m_stems.front()->GetMeasure();
     if (!bOwn || other == 0 || pOwn == nullptr)
@@ -488,7 +501,7 @@ bool CBeamChunkData::GetStemWayBetweenStaves(const CDurationChunk* pStem, bool* 
     if (std::find(m_stems.begin(), m_stems.end(), pStem) == m_stems.end() || GetOtherStaffMeasure(&other) == nullptr)
         return false;
     // The beam's own staff is the upper one when the other lies below.
-    *pDown = (ChordStaff(pStem) == PITCH_WORD_OWN_STAFF) == (other == PITCH_WORD_STAFF_BELOW);
+    *pDown = StandsOnOwnStaff(pStem, other) == (other == PITCH_WORD_STAFF_BELOW);
     return true;
 }
 
@@ -500,8 +513,8 @@ bool CBeamChunkData::FitBetweenStavesUndoable(CTransaction* pTransaction)
         return false;
     const bool bOtherAbove = other == PITCH_WORD_STAFF_ABOVE;
     const CMeasure* pOwn = m_stems.front()->GetMeasure();
-    const auto isUpper = [bOtherAbove](const CDurationChunk* pStem) {
-        return (ChordStaff(pStem) == PITCH_WORD_OWN_STAFF) != bOtherAbove;
+    const auto isUpper = [bOtherAbove, other](const CDurationChunk* pStem) {
+        return StandsOnOwnStaff(pStem, other) != bOtherAbove;
     };
     const CMeasure* pUpper = bOtherAbove ? pOther : pOwn;
     const CMeasure* pLower = bOtherAbove ? pOwn : pOther;
@@ -516,14 +529,20 @@ bool CBeamChunkData::FitBetweenStavesUndoable(CTransaction* pTransaction)
     const auto lowerHeight = [&](DWORD nWord) {
         return -gap - (TopLinePosition(pLower) - int(PitchWordPosition(nWord))) * lowerSpace / 2;
     };
+    // The lowest head on the upper staff and the highest on the lower one,
+    // over chords on either staff and chords on both.
+    const DWORD upperStaff = bOtherAbove ? PITCH_WORD_STAFF_ABOVE : PITCH_WORD_OWN_STAFF;
     double upperHeads = 0.0;
     double lowerHeads = -gap;
     int levels = 1;
     for (const CDurationChunk* pStem : m_stems) {
-        if (isUpper(pStem))
-            upperHeads = std::min(upperHeads, upperHeight(pStem->GetBottomPitch()));
-        else
-            lowerHeads = std::max(lowerHeads, lowerHeight(pStem->GetTopPitch()));
+        for (const CNoteChunk* pNote : static_cast<const CStemChunk*>(pStem)->GetNotes()) {
+            const DWORD word = pNote->GetPitchWord();
+            if (NoteStaff(word) == upperStaff)
+                upperHeads = std::min(upperHeads, upperHeight(word));
+            else
+                lowerHeads = std::max(lowerHeads, lowerHeight(word));
+        }
         levels = std::max(levels, pStem->GetDurationCode() - 4);
     }
     // The beam's bars, in the fine positions (steps x 256) of the other

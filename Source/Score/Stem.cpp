@@ -199,6 +199,16 @@ CChunk* CStemChunk::FindChildById(DWORD nId)
 
 void CStemChunk::SetBeamedStemEnd(int y)
 {
+    // A chord with notes on two staves and its beam between them: its stem
+    // runs from head to head and the beam crosses it. It ends at its outer
+    // head the way it points, and keeps pointing that way.
+    const long long bottom = (long long)m_nBottomPitch * 256;
+    const long long top = (long long)m_nTopPitch * 256;
+    if (StaffColumn(DWORD(m_nTopPitch)) != StaffColumn(DWORD(m_nBottomPitch)) && y > bottom && y < top) {
+        m_nBeamedStemEnd = m_nStemHeight > 0 ? 1 : -1;
+        RecalcExtents();
+        return;
+    }
     m_nBeamedStemEnd = y - (IsStemDown() ? m_nBottomPitch : m_nTopPitch) * 256;
     RecalcExtents();
     const auto* pBeam = dynamic_cast<const CBeamChunkData*>(m_pBeam);

@@ -11,12 +11,28 @@ namespace qv {
 
 namespace {
 
-// The middle line of the own staff as a pitch word.
-constexpr long long kMiddleLine = PITCH_WORD_OWN_STAFF | 0x8004;
+// The middle line of the own staff as a staff position.
+constexpr long long kMiddleLine = 0x8004;
+// How far a neighbouring staff's positions lie from the own staff's, in
+// steps: a staff's height and as much room between the two.
+constexpr long long kNeighbourStaffSteps = 16;
 
+// A note's place as a position of the chord's own staff: a note written on
+// the staff above or below counts that staff's distance higher or lower
+// (the staff bits of its word would put it a whole word range away, and
+// one such note turned every stem of its beam).
 long long WordOf(const CNoteChunk* pNote)
 {
-    return (long long)(pNote->GetPitchWord() & (PITCH_WORD_POSITION_MASK | PITCH_WORD_STAFF_MASK));
+    const DWORD word = pNote->GetPitchWord();
+    const long long position = (long long)PitchWordPosition(word);
+    switch (PitchWordStaff(word)) {
+    case PITCH_WORD_STAFF_ABOVE:
+        return position + kNeighbourStaffSteps;
+    case PITCH_WORD_STAFF_BELOW:
+        return position - kNeighbourStaffSteps;
+    default:
+        return position;
+    }
 }
 
 } // namespace
@@ -65,10 +81,10 @@ int StemHeightToMiddleLine(const CStemChunk* pChord, bool bDown)
 {
     if (pChord == nullptr || pChord->GetNotes().empty())
         return 0;
-    const long long word =
-        (long long)((bDown ? pChord->GetBottomPitch() : pChord->GetTopPitch()) & (PITCH_WORD_POSITION_MASK | PITCH_WORD_STAFF_MASK));
-    if ((word & PITCH_WORD_STAFF_MASK) != PITCH_WORD_OWN_STAFF)
+    const DWORD outer = DWORD(bDown ? pChord->GetBottomPitch() : pChord->GetTopPitch());
+    if (PitchWordStaff(outer) != PITCH_WORD_OWN_STAFF)
         return 0;
+    const long long word = (long long)PitchWordPosition(outer);
     const long long steps = bDown ? word - kMiddleLine : kMiddleLine - word;
     return steps > 0 ? int(steps) * 256 : 0;
 }

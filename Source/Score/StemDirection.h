@@ -15,7 +15,9 @@ class CStemChunk;
 // beam's chords, on average, lie on or above the middle line) and any other
 // chord down when the middle of its outer notes lies on or above the middle
 // line (the outer note further from the line decides). Heads on the staff
-// above or below weigh as lying far above or below it. Whole notes and
+// above or below count a staff's height and as much room beyond it (16
+// steps) higher or lower. A chord of such a beam with notes on both staves
+// points from its own staff to the beam, which crosses its stem. Whole notes and
 // breves have no stem and answer true, as CStemChunk::IsStemDown does.
 bool IsNaturalStemDown(const CStemChunk* pChord);
 

@@ -22,6 +22,7 @@
 #include "Score/VerticalEvent.h"
 #include "Score/System.h"
 #include "Score/Stem.h"
+#include "Score/StemDirection.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,68 @@ const ChunkGraphicEntry* LayoutEntryOf(const CStaffLine* pLine, const CChunk* pC
     }
     return nullptr;
 }
+
+// The heights of a laid-out system: each staff line's top, y downward.
+struct SystemHeights {
+    explicit SystemHeights(const CSystemLayout* pLayout)
+        : m_pLayout(pLayout)
+    {
+        long long top = (long long)pLayout->GetExtraSpace() + pLayout->GetVerticalMargin();
+        for (int k = 0; k < pLayout->GetLineCount(); ++k) {
+            const CStaffLine* pLine = pLayout->GetLine(k);
+            m_tops.push_back(top + pLine->m_nDistAbove);
+            top += (long long)pLine->m_nDistAbove + pLine->GetStaffHeight() + pLine->m_nDistBelow;
+        }
+    }
+    long long Top(int k) const { return m_tops[size_t(k)]; }
+    long long Bottom(int k) const { return Top(k) + m_pLayout->GetLine(k)->GetStaffHeight(); }
+    // The system y of a fine position placed on line k, on the staff it names.
+    long long Y(int k, long long fine) const
+    {
+        const long long staff = (fine >> 8) & PITCH_WORD_STAFF_MASK;
+        const int at = staff == PITCH_WORD_STAFF_ABOVE ? k - 1 : staff == PITCH_WORD_STAFF_BELOW ? k + 1 : k;
+        const CStaffLine* pLine = m_pLayout->GetLine(at);
+        const long long position = (fine >> 8) & PITCH_WORD_POSITION_MASK;
+        return Top(at) + ((long long)pLine->m_nTopLinePos - position) * pLine->m_nSpace / 2
+               - (fine & 0xFF) * pLine->m_nSpace / 512;
+    }
+
+private:
+    const CSystemLayout* m_pLayout;
+    std::vector<long long> m_tops;
+};
+
+// The score's first page drawn as it is printed, saved among the test
+// artefacts under the given name.
+struct PrintedPage {
+    PrintedPage(CScore& doc, const char* pszName)
+        : context(&doc.GetTextStyles())
+    {
+        context.SetDocument(doc.GetDocumentProperties());
+        context.SetScale(2.0);
+        context.Reset(ARRANGE_PRINT);
+        for (int i = 0; i < doc.GetPageCount(); ++i)
+            doc.GetScorePage(i)->AddToDrawContext(&context);
+        context.ComputeTextStaffSpace();
+        CScorePage* pPage = doc.GetScorePage(0);
+        rect = context.GetPageRect(context.GetPageIndex(pPage));
+        image = QImage(std::max(1, rect.Width()), std::max(1, rect.Height()), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            CDC dc(nullptr, new QPainter(&image), nullptr);
+            dc.SetViewportOrg(-rect.left, -rect.top);
+            context.Begin(&dc, false, true);
+            pPage->Draw(&context, nullptr, nullptr);
+            context.End();
+        }
+        const QString folder = QCoreApplication::applicationDirPath() + "/../artefacts";
+        QDir().mkpath(folder);
+        image.save(folder + "/" + pszName + ".png");
+    }
+    CDrawContext context;
+    CRect rect;
+    QImage image;
+};
 
 } // namespace
 
@@ -555,28 +618,11 @@ TEST(MusicXmlLayout, ABeamOfNotesOnBothStavesStandsBetweenThem)
     ASSERT_FALSE(layouts.empty());
     const CSystemLayout* pLayout = layouts[0];
     ASSERT_EQ(pLayout->GetLineCount(), 2);
-    // Each staff line's top in the system, y downward.
-    std::vector<long long> tops;
-    long long top = (long long)pLayout->GetExtraSpace() + pLayout->GetVerticalMargin();
-    for (int k = 0; k < 2; ++k) {
-        const CStaffLine* pLine = pLayout->GetLine(k);
-        tops.push_back(top + pLine->m_nDistAbove);
-        top += (long long)pLine->m_nDistAbove + pLine->GetStaffHeight() + pLine->m_nDistBelow;
-    }
-    // The system y of a fine position placed on line k, on the staff it names.
-    const auto y = [&](int k, long long fine) {
-        const long long staff = (fine >> 8) & PITCH_WORD_STAFF_MASK;
-        const int at = staff == PITCH_WORD_STAFF_ABOVE ? k - 1 : staff == PITCH_WORD_STAFF_BELOW ? k + 1 : k;
-        const CStaffLine* pLine = pLayout->GetLine(at);
-        const long long position = (fine >> 8) & PITCH_WORD_POSITION_MASK;
-        return tops[size_t(at)] + ((long long)pLine->m_nTopLinePos - position) * pLine->m_nSpace / 2
-               - (fine & 0xFF) * pLine->m_nSpace / 512;
-    };
-    const CStaffLine* pUpper = pLayout->GetLine(0);
-    const CStaffLine* pLower = pLayout->GetLine(1);
-    const long long upperBottom = tops[0] + pUpper->GetStaffHeight();
-    const long long lowerTop = tops[1];
-    const long long space = pUpper->m_nSpace;
+    const SystemHeights heights(pLayout);
+    const auto y = [&heights](int k, long long fine) { return heights.Y(k, fine); };
+    const long long upperBottom = heights.Bottom(0);
+    const long long lowerTop = heights.Top(1);
+    const long long space = pLayout->GetLine(0)->m_nSpace;
     std::vector<const CBeamChunkData*> beams;
     for (int k = 0; k < 2; ++k) {
         for (const CMeasure* pMeasure : pLayout->GetLine(k)->m_measures) {
@@ -605,6 +651,95 @@ TEST(MusicXmlLayout, ABeamOfNotesOnBothStavesStandsBetweenThem)
         EXPECT_EQ(pBeam->GetStemCount(), 4);
 }
 
+// A note sounding with the eighth before it, on the given staff.
+std::string ChordEighth(const char* pszStep, int nOctave, int nStaff)
+{
+    return std::string("<note><chord/><pitch><step>") + pszStep + "</step><octave>" + std::to_string(nOctave)
+           + "</octave></pitch><duration>1</duration><voice>1</voice><type>eighth</type><staff>"
+           + std::to_string(nStaff) + "</staff></note>";
+}
+
+// Beamed chords of a bass voice, two of them with notes on both staves of
+// the grand staff (C3-E3-G3 with C4 above, G3 with C4-E4-G4 above). The
+// beam stands between the staves; a chord on one staff points to it, and
+// a chord on both has one stem from its lowest head to its highest, which
+// the beam crosses. (Such a beam was fitted as if on one staff: it hung
+// under the bass staff, and the upper notes of those chords had no stem.)
+TEST(MusicXmlLayout, ABeamCrossesTheStemsOfChordsOnBothStaves)
+{
+    const auto eighth = BeamedEighth;
+    ImportedScore score(OnePart(
+        {kGrandStaffStart + eighth("C", 3, 2, "begin") + ChordEighth("E", 3, 2) + ChordEighth("G", 3, 2)
+         + ChordEighth("C", 4, 2) + eighth("C", 4, 1, "continue") + ChordEighth("E", 4, 1) + ChordEighth("G", 4, 1)
+         + eighth("C", 3, 2, "continue") + ChordEighth("E", 3, 2) + ChordEighth("G", 3, 2) + ChordEighth("C", 4, 1)
+         + eighth("G", 3, 2, "end") + ChordEighth("C", 4, 1) + ChordEighth("E", 4, 1) + ChordEighth("G", 4, 1)
+         + "<note><rest/><duration>4</duration><voice>1</voice><type>half</type><staff>2</staff></note>"}));
+    ASSERT_TRUE(score.Result());
+    const std::vector<CSystemLayout*> layouts = LaidOutLines(score);
+    ASSERT_FALSE(layouts.empty());
+    ASSERT_EQ(layouts[0]->GetLineCount(), 2);
+    const SystemHeights heights(layouts[0]);
+    const CStaffLine* pBass = layouts[0]->GetLine(1);
+    const long long space = pBass->m_nSpace;
+    std::vector<const CStemChunk*> chords;
+    for (int event = 0; event < 4; ++event)
+        chords.push_back(score.Chord(1, 0, event, 0));
+    ASSERT_TRUE(std::none_of(chords.begin(), chords.end(), [](const CStemChunk* p) { return p == nullptr; }));
+    const auto* pBeam = dynamic_cast<const CBeamChunkData*>(chords[0]->GetBeam());
+    ASSERT_NE(pBeam, nullptr);
+    ASSERT_EQ(pBeam->GetStemCount(), 4);
+    const long long beamStart = heights.Y(1, pBeam->GetStartPitch());
+    const long long beamEnd = heights.Y(1, pBeam->GetEndPitch());
+    for (size_t i = 0; i < chords.size(); ++i) {
+        const CStemChunk* pChord = chords[i];
+        const std::string what = "chord " + std::to_string(i + 1);
+        const ChunkGraphicEntry* pEntry = LayoutEntryOf(pBass, pChord);
+        ASSERT_NE(pEntry, nullptr) << what;
+        const long long firstX = chords.front()->GetStemX(-1);
+        const long long width = std::max(1LL, chords.back()->GetStemX(-1) - firstX);
+        const long long beam = beamStart + (beamEnd - beamStart) * (pChord->GetStemX(-1) - firstX) / width;
+        EXPECT_GT(beam, heights.Bottom(0)) << what;
+        EXPECT_LT(beam, heights.Top(1)) << what;
+        // The drawn chord reaches from its farthest head to the beam.
+        const long long top = heights.Y(1, pEntry->top);
+        const long long bottom = heights.Y(1, pEntry->bottom);
+        EXPECT_LE(top, beam + space / 2) << what;
+        EXPECT_GE(bottom, beam - space / 2) << what;
+        EXPECT_LE(top, heights.Y(1, (long long)pChord->GetTopPitch() * 256)) << what;
+        EXPECT_GE(bottom, heights.Y(1, (long long)pChord->GetBottomPitch() * 256)) << what;
+        EXPECT_EQ(pChord->IsStemDown(), IsNaturalStemDown(pChord)) << what;
+    }
+    EXPECT_FALSE(chords[0]->IsStemDown());
+    EXPECT_TRUE(chords[1]->IsStemDown());
+
+    // On the printed page the stems of the chords on both staves run
+    // unbroken from the bass heads to the treble heads.
+    PrintedPage page(score.Score(), "MusicXmlLayout-ChordsOnBothStaves");
+    const DrawPageEntry* pPageEntry = page.context.GetPageEntry(0);
+    ASSERT_NE(pPageEntry, nullptr);
+    ASSERT_GE(pPageEntry->staffEntries.size(), 2U);
+    const DrawStaffEntry& treble = pPageEntry->staffEntries[0];
+    const DrawStaffEntry& bass = pPageEntry->staffEntries[1];
+    const auto pageY = [&page](const DrawStaffEntry& staff, int nPosition) {
+        return (staff.topLinePos - nPosition) * staff.space / 2 + staff.top - page.rect.top;
+    };
+    for (size_t i = 2; i < chords.size(); ++i) {
+        const ChunkGraphicEntry* pDrawn = chords[i]->GetFirstDrawnItem();
+        ASSERT_NE(pDrawn, nullptr);
+        const int x = page.context.ToPixels(pDrawn->anchor + bass.left) - page.rect.left;
+        const int from = pageY(treble, int(PitchWordPosition(DWORD(chords[i]->GetTopPitch()))));
+        const int to = pageY(bass, int(PitchWordPosition(DWORD(chords[i]->GetBottomPitch()))));
+        int gaps = 0;
+        for (int row = from; row <= to; ++row) {
+            bool bInk = false;
+            for (int dx = -1; dx <= 1; ++dx)
+                bInk = bInk || qGray(page.image.pixel(x + dx, row)) < 128;
+            gaps += bInk ? 0 : 1;
+        }
+        EXPECT_EQ(gaps, 0) << "chord " << i + 1 << " rows " << from << ".." << to;
+    }
+}
+
 // A treble voice whose last eighths go down to the bass staff, one of them
 // (B4) four ledger lines above it, beamed between the staves. Drawn as the
 // page is printed, the bass staff gets that note's ledger lines (they were
@@ -624,28 +759,10 @@ TEST(MusicXmlLayout, ANoteMovedToTheStaffBelowIsDrawnWithItsLedgerLines)
     ASSERT_NE(pHigh, nullptr);
     ASSERT_EQ(pHigh->GetTopPitch(), PITCH_WORD_STAFF_BELOW | 0x8010) << "B4 on the bass staff";
 
-    CScore& doc = score.Score();
-    CDrawContext context(&doc.GetTextStyles());
-    context.SetDocument(doc.GetDocumentProperties());
-    context.SetScale(2.0);
-    context.Reset(ARRANGE_PRINT);
-    for (int i = 0; i < doc.GetPageCount(); ++i)
-        doc.GetScorePage(i)->AddToDrawContext(&context);
-    context.ComputeTextStaffSpace();
-    CScorePage* pPage = doc.GetScorePage(0);
-    const CRect rect = context.GetPageRect(context.GetPageIndex(pPage));
-    QImage image(std::max(1, rect.Width()), std::max(1, rect.Height()), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        CDC dc(nullptr, new QPainter(&image), nullptr);
-        dc.SetViewportOrg(-rect.left, -rect.top);
-        context.Begin(&dc, false, true);
-        pPage->Draw(&context, nullptr, nullptr);
-        context.End();
-    }
-    const QString folder = QCoreApplication::applicationDirPath() + "/../artefacts";
-    QDir().mkpath(folder);
-    image.save(folder + "/MusicXmlLayout-NoteOnTheStaffBelow.png");
+    PrintedPage page(score.Score(), "MusicXmlLayout-NoteOnTheStaffBelow");
+    const CDrawContext& context = page.context;
+    const CRect& rect = page.rect;
+    const QImage& image = page.image;
 
     // The head's place on the page: x of its chord on its line, y on the
     // bass staff (the second staff entry of the page).

@@ -75,6 +75,20 @@ TEST_F(StemDirectionTest, TheMiddleLineTheBeamTheGraceAndTheVoicesDecide)
     EXPECT_FALSE(IsNaturalStemDown(pHigh)); // (8 + 1 + 2) / 3 lies below 4
     EXPECT_FALSE(IsNaturalStemDown(pLow));
 
+    // A head written on the neighbouring staff counts that staff's distance
+    // (16 steps) away, not the whole range of its word: three high heads
+    // and one at the top of the staff below, whose stems have no other
+    // staff to stand between, point down ((8 + 9 + 10 + 10 - 16) / 4 = 5.25).
+    CStemChunk* pFirst = Chord(x + 2000, 5, {0x88008});
+    CStemChunk* pCross = Chord(x + 2500, 5, {0x1800A, 0x88009, 0x8800A});
+    T()->Begin(44000);
+    CBeamChunkData* pCrossBeam = CreateBeamUndoable(T(), Measure()->GetStaff());
+    T()->Execute(new COpLongChunkAssociate(pCrossBeam, pFirst));
+    T()->Execute(new COpLongChunkAssociate(pCrossBeam, pCross));
+    T()->End();
+    EXPECT_TRUE(IsNaturalStemDown(pFirst));
+    EXPECT_TRUE(IsNaturalStemDown(pCross));
+
     // A second voice in the measure: the first points up and the second
     // down, whatever their notes.
     EXPECT_TRUE(IsNaturalStemDown(Chord(500, 4, {0x87FF8}, 1)));
