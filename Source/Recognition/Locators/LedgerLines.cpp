@@ -95,6 +95,14 @@ int LedgerLines(const IntRect& strip, const StaveBreakpoint& lines, int32_t* pos
         result.newLines.bottom = std::max(result.newLines.bottom, y + 1);
     };
     auto within = [&](int y) { return y >= strip.top && y < strip.bottom; };
+    // The ledger line seen in [from, to], else the expected y.
+    auto lineIn = [&](int from, int to, int expected) {
+        const int y = strongest(from, to);
+        if (y < 0)
+            return expected;
+        take(y);
+        return y;
+    };
 
     std::vector<int32_t> above;
     int count = 0;
@@ -104,11 +112,7 @@ int LedgerLines(const IntRect& strip, const StaveBreakpoint& lines, int32_t* pos
         const int to = std::min(windowBottom - 1, p - ((3 * e + 2) / 4 - 1));
         if (from > to)
             break;
-        int y = strongest(from, to);
-        if (y >= 0)
-            take(y);
-        else
-            y = p - e;
+        const int y = lineIn(from, to, p - e);
         if (within(y)) {
             above.push_back(y);
             result.topCode = std::max(result.topCode, code);
@@ -131,11 +135,7 @@ int LedgerLines(const IntRect& strip, const StaveBreakpoint& lines, int32_t* pos
         const int to = std::min(windowBottom - 1, p + 4 * e / 3 + 1);
         if (from > to)
             break;
-        int y = strongest(from, to);
-        if (y >= 0)
-            take(y);
-        else
-            y = p + e;
+        const int y = lineIn(from, to, p + e);
         if (within(y)) {
             positions[count++] = y;
             result.topCode = std::max(result.topCode, code);
