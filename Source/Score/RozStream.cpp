@@ -117,6 +117,105 @@ void MapRozBufferPages(BYTE* pBuffer, size_t nSize)
 
 } // namespace
 
+// ------------------------------------------------------------------- buffers
+
+void FreeRozBuffer::operator()(BYTE* pBuffer) const
+{
+    std::free(pBuffer);
+}
+
+namespace {
+
+// A buffer holding a large score: whole large pages.
+constexpr int kLargeBufferBytes = 2 * int(kLargePageBytes);
+
+// Buffers of more bytes than this hold a large score.
+constexpr int kLargeScoreBytes = kLargeBufferBytes / 4;
+
+BYTE* ResizeRozBuffer(BYTE* pBuffer, int nCapacity)
+{
+    auto* pResized = static_cast<BYTE*>(std::realloc(pBuffer, size_t(nCapacity)));
+    if (pResized == nullptr)
+        throw std::bad_alloc();
+    return pResized;
+}
+
+// A small buffer of nSize bytes (at least one).
+RozBuffer NewSmallRozBuffer(int nSize)
+{
+    return RozBuffer(ResizeRozBuffer(nullptr, std::max(nSize, 1)));
+}
+
+// The large buffer the last large save or read let go of, mapped already:
+// the next large save writes into it instead of mapping a fresh one, which
+// cost a few milliseconds of every save of a large score, and the first save
+// after opening one most of its time. One buffer is kept (the largest),
+// under a lock, as background saves may end at the same time. Never
+// destroyed, so that a stream ending during the program's exit still finds it.
+struct SpareLargeBuffer {
+    std::mutex mutex;
+    BYTE* pBuffer = nullptr;
+    int nCapacity = 0;
+};
+
+SpareLargeBuffer& TheSpareLargeBuffer()
+{
+    static auto* pSpare = new SpareLargeBuffer;
+    return *pSpare;
+}
+
+// The spare buffer when it holds at least nCapacity bytes (its capacity in
+// *pCapacity), or null.
+BYTE* TakeSpareLargeBuffer(int nCapacity, int* pCapacity)
+{
+    SpareLargeBuffer& spare = TheSpareLargeBuffer();
+    const std::lock_guard<std::mutex> lock(spare.mutex);
+    if (spare.pBuffer == nullptr || spare.nCapacity < nCapacity)
+        return nullptr;
+    *pCapacity = spare.nCapacity;
+    spare.nCapacity = 0;
+    return std::exchange(spare.pBuffer, nullptr);
+}
+
+// A buffer for a large score of at least nBytes: the spare one when it is
+// large enough, else a fresh one of whole large pages (*pbFresh), which its
+// user maps. Its capacity goes to *pCapacity.
+BYTE* NewLargeRozBuffer(int nBytes, int* pCapacity, bool* pbFresh)
+{
+    const int largePage = int(kLargePageBytes);
+    int capacity = std::max(nBytes, kLargeBufferBytes);
+    capacity = capacity > INT_MAX - largePage ? INT_MAX / largePage * largePage
+                                              : (capacity + largePage - 1) / largePage * largePage;
+    if (capacity < nBytes)
+        throw std::bad_alloc();
+    *pbFresh = false;
+    if (BYTE* pSpare = TakeSpareLargeBuffer(capacity, pCapacity))
+        return pSpare;
+    auto* pBuffer = static_cast<BYTE*>(std::aligned_alloc(kLargePageBytes, size_t(capacity)));
+    if (pBuffer == nullptr)
+        throw std::bad_alloc();
+    *pCapacity = capacity;
+    *pbFresh = true;
+    return pBuffer;
+}
+
+// Keeps a stream's buffer for the next large save when it is large and no
+// smaller than the one kept already; frees what is not kept.
+void ReleaseRozBuffer(BYTE* pBuffer, int nCapacity)
+{
+    if (nCapacity >= kLargeBufferBytes) {
+        SpareLargeBuffer& spare = TheSpareLargeBuffer();
+        const std::lock_guard<std::mutex> lock(spare.mutex);
+        if (spare.nCapacity <= nCapacity) {
+            std::swap(spare.pBuffer, pBuffer);
+            spare.nCapacity = nCapacity;
+        }
+    }
+    std::free(pBuffer);
+}
+
+} // namespace
+
 // ------------------------------------------------------------------- reader
 
 CRozReader::CRozReader(const CString& strFileName, CDocument* pDocument)
@@ -133,11 +232,15 @@ CRozReader::CRozReader(const CRozWriter& writer, CDocument* pDocument)
     writer.CopyBytes(this);
 }
 
-CRozReader::~CRozReader() = default;
-
-void CRozReader::TakeBuffer(std::unique_ptr<BYTE[]> pBuffer, int nSize)
+CRozReader::~CRozReader()
 {
-    m_pBuffer = std::move(pBuffer);
+    ReleaseRozBuffer(m_pBuffer.release(), m_nCapacity);
+}
+
+void CRozReader::TakeBuffer(RozBuffer pBuffer, int nSize, int nCapacity)
+{
+    ReleaseRozBuffer(std::exchange(m_pBuffer, std::move(pBuffer)).release(), m_nCapacity);
+    m_nCapacity = m_pBuffer ? nCapacity : 0;
     m_nSize = m_pBuffer ? nSize : 0;
 }
 
@@ -149,7 +252,7 @@ bool CRozReader::Load()
         QByteArray content;
         if (file.open(QIODevice::ReadOnly))
             content = file.readAll();
-        auto pBuffer = std::make_unique<BYTE[]>(size_t(content.size()));
+        RozBuffer pBuffer = NewSmallRozBuffer(int(content.size()));
         std::memcpy(pBuffer.get(), content.constData(), size_t(content.size()));
         TakeBuffer(std::move(pBuffer), int(content.size()));
         return true;
@@ -169,9 +272,15 @@ bool CRozReader::Load()
         return false;
     }
     const int size = int(status.st_size);
-    // Every byte up to the size is read before it is used; only those read are kept.
-    auto pBuffer = std::make_unique_for_overwrite<BYTE[]>(size_t(size));
-    MapRozBufferPages(pBuffer.get(), size_t(size));
+    // Every byte up to the size is read before it is used; only those read
+    // are kept. A large score's bytes are read into a buffer its first save
+    // can write into, mapped already, when the reader lets go of it.
+    int capacity = 0;
+    bool bFresh = true;
+    RozBuffer pBuffer(size > kLargeScoreBytes ? NewLargeRozBuffer(size, &capacity, &bFresh)
+                                              : NewSmallRozBuffer(size).release());
+    if (bFresh)
+        MapRozBufferPages(pBuffer.get(), size_t(size));
     int read = 0;
     while (read < size) {
         const ssize_t n = ::read(fd, pBuffer.get() + read, size_t(size - read));
@@ -187,7 +296,7 @@ bool CRozReader::Load()
         read += int(n);
     }
     ::close(fd);
-    TakeBuffer(std::move(pBuffer), read);
+    TakeBuffer(std::move(pBuffer), read, capacity);
     return true;
 }
 
@@ -374,72 +483,6 @@ void CRozReader::SkipOptionalBlock()
 
 // ------------------------------------------------------------------- writer
 
-void CRozWriter::FreeBuffer::operator()(BYTE* pBuffer) const
-{
-    std::free(pBuffer);
-}
-
-namespace {
-
-// The writer's buffer once it holds a large score: whole large pages.
-constexpr int kLargeBufferBytes = 2 * int(kLargePageBytes);
-
-BYTE* ResizeRozBuffer(BYTE* pBuffer, int nCapacity)
-{
-    auto* pResized = static_cast<BYTE*>(std::realloc(pBuffer, size_t(nCapacity)));
-    if (pResized == nullptr)
-        throw std::bad_alloc();
-    return pResized;
-}
-
-// The large buffer the last large save let go of, mapped already: the next
-// large save writes into it instead of mapping a fresh one, which cost a
-// few milliseconds of every save of a large score. One buffer is kept (the
-// largest), under a lock, as background saves may end at the same time.
-// Never destroyed, so that a writer ending during the program's exit still
-// finds it.
-struct SpareLargeBuffer {
-    std::mutex mutex;
-    BYTE* pBuffer = nullptr;
-    int nCapacity = 0;
-};
-
-SpareLargeBuffer& TheSpareLargeBuffer()
-{
-    static auto* pSpare = new SpareLargeBuffer;
-    return *pSpare;
-}
-
-// The spare buffer when it holds at least nCapacity bytes (its capacity in
-// *pCapacity), or null.
-BYTE* TakeSpareLargeBuffer(int nCapacity, int* pCapacity)
-{
-    SpareLargeBuffer& spare = TheSpareLargeBuffer();
-    const std::lock_guard<std::mutex> lock(spare.mutex);
-    if (spare.pBuffer == nullptr || spare.nCapacity < nCapacity)
-        return nullptr;
-    *pCapacity = spare.nCapacity;
-    spare.nCapacity = 0;
-    return std::exchange(spare.pBuffer, nullptr);
-}
-
-// Keeps a writer's buffer for the next large save when it is large and no
-// smaller than the one kept already; frees what is not kept.
-void ReleaseRozBuffer(BYTE* pBuffer, int nCapacity)
-{
-    if (nCapacity >= kLargeBufferBytes) {
-        SpareLargeBuffer& spare = TheSpareLargeBuffer();
-        const std::lock_guard<std::mutex> lock(spare.mutex);
-        if (spare.nCapacity <= nCapacity) {
-            std::swap(spare.pBuffer, pBuffer);
-            spare.nCapacity = nCapacity;
-        }
-    }
-    std::free(pBuffer);
-}
-
-} // namespace
-
 CRozWriter::CRozWriter(const CString& strFileName)
     : m_pBuffer(ResizeRozBuffer(nullptr, kInitialCapacity))
     , m_strFileName(strFileName)
@@ -460,21 +503,15 @@ void CRozWriter::Reserve(int nCount)
         capacity *= 2;
     if (capacity == m_nCapacity)
         return;
-    if (capacity > kLargeBufferBytes / 4) {
+    if (capacity > kLargeScoreBytes) {
         // A buffer this long holds a large score: it is taken afresh in
         // large pages and mapped whole, instead of growing step by step
         // through fresh small pages, each of which costs a fault when first
         // written (most of the first save of a large score).
-        capacity = std::max(capacity, kLargeBufferBytes);
-        const int largePage = int(kLargePageBytes);
-        capacity = (capacity + largePage - 1) / largePage * largePage;
-        BYTE* pBuffer = TakeSpareLargeBuffer(capacity, &capacity);
-        if (pBuffer == nullptr) {
-            pBuffer = static_cast<BYTE*>(std::aligned_alloc(kLargePageBytes, size_t(capacity)));
-            if (pBuffer == nullptr)
-                throw std::bad_alloc();
+        bool bFresh = false;
+        BYTE* pBuffer = NewLargeRozBuffer(capacity, &capacity, &bFresh);
+        if (bFresh)
             MapRozBufferPages(pBuffer, size_t(capacity));
-        }
         std::memcpy(pBuffer, m_pBuffer.get(), size_t(m_nLength));
         ReleaseRozBuffer(m_pBuffer.release(), m_nCapacity);
         m_pBuffer.reset(pBuffer);
@@ -596,7 +633,7 @@ bool CRozWriter::Save(CFileException* pError)
 
 int CRozWriter::CopyBytes(CRozReader* pReader) const
 {
-    auto pBuffer = std::make_unique<BYTE[]>(size_t(m_nLength));
+    RozBuffer pBuffer = NewSmallRozBuffer(m_nLength);
     std::memcpy(pBuffer.get(), m_pBuffer.get(), size_t(m_nLength));
     pReader->TakeBuffer(std::move(pBuffer), m_nLength);
     return m_nLength;

@@ -67,6 +67,13 @@ struct RozRecordFrame {
     int End() const { return start + int(length); }
 };
 
+// A stream's bytes, held through malloc: a large buffer goes on from a
+// reader to the next large save, and a writer's grows by realloc.
+struct FreeRozBuffer {
+    void operator()(BYTE* pBuffer) const;
+};
+using RozBuffer = std::unique_ptr<BYTE[], FreeRozBuffer>;
+
 class CRozReader final : public IPropertyStreamReader {
 public:
     // A reader of the named file (UTF-8; a name beginning with ':' is a
@@ -133,7 +140,9 @@ public:
 private:
     friend class CRozWriter; // CopyBytes hands its bytes over
 
-    void TakeBuffer(std::unique_ptr<BYTE[]> pBuffer, int nSize);
+    // nCapacity: how many bytes the buffer holds, when it is a large one
+    // that may serve the next large save; 0 otherwise.
+    void TakeBuffer(RozBuffer pBuffer, int nSize, int nCapacity = 0);
     // ReadRaw of a scalar that does not fit in the bytes left: what is
     // there, and zeros for the bytes past the end.
     void ReadRawNearEnd(void* pDestination, int nWidth);
@@ -147,7 +156,8 @@ private:
     // A string's bytes up to its first NUL, in nWantedEncoding.
     std::string ReadStringText(int nWantedEncoding);
 
-    std::unique_ptr<BYTE[]> m_pBuffer;
+    RozBuffer m_pBuffer;
+    int m_nCapacity = 0;
     CString m_strFileName;
     int m_nSize = 0;
     int m_nPosition = 0;
@@ -215,12 +225,7 @@ private:
     void Append(const void* pSource, int nCount);
     void Reserve(int nCount);
 
-    // Held through malloc: a large buffer grows by realloc, which moves its
-    // pages instead of copying them.
-    struct FreeBuffer {
-        void operator()(BYTE* pBuffer) const;
-    };
-    std::unique_ptr<BYTE[], FreeBuffer> m_pBuffer;
+    RozBuffer m_pBuffer;
     int m_nCapacity = kInitialCapacity;
     int m_nLength = 0;
     int m_nRecordStart = -1;

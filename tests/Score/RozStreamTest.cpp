@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,34 @@ TEST(RozStreamTest, LargeBufferKeepsEveryByteAsItGrowsAndServesTheNextLargeSave)
     CRozWriter second;
     EXPECT_EQ(WriteFiveMiB(&second, 13), served);
     EXPECT_EQ(second.GetBuffer(), pKept);
+}
+
+TEST(RozStreamTest, ReadingALargeFileLeavesItsBufferToTheNextLargeSave)
+{
+    // The first save after opening a large score wrote into fresh memory,
+    // mapping it page by page: most of that save's time.
+    QTemporaryDir folder;
+    const QString path = folder.filePath("large.roz");
+    Bytes content(size_t(7) << 20);
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = BYTE(i * 7 % 253);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(reinterpret_cast<const char*>(content.data()), qint64(content.size())),
+                  qint64(content.size()));
+    }
+    const BYTE* pRead = nullptr;
+    {
+        CRozReader reader(CString(path.toUtf8().constData()), nullptr);
+        ASSERT_TRUE(reader.Load());
+        ASSERT_EQ(reader.GetSize(), int(content.size()));
+        EXPECT_EQ(std::memcmp(reader.GetBuffer(), content.data(), content.size()), 0);
+        pRead = reader.GetBuffer();
+    }
+    CRozWriter writer;
+    EXPECT_EQ(WriteFiveMiB(&writer, 11), (std::vector<int>{102400, 204800, 409600, 819200, 8 << 20}));
+    EXPECT_EQ(writer.GetBuffer(), pRead);
 }
 
 TEST(RozStreamTest, VectorsAndBlobs)

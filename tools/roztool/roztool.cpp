@@ -489,10 +489,14 @@ int Score(const char* pszPath, const char* pszOut)
         std::fprintf(stderr, "roztool: %s is no score file this program opens\n", pszPath);
         return 1;
     }
+    // As in the program, the file's bytes are let go of before the score is
+    // saved again.
+    const unsigned version = pReader->GetVersion();
+    pReader.reset();
     int unit = 0, dots = 0, rate = 0;
     pScore->GetDefaultTempo(&unit, &dots, &rate);
     std::printf("score version %u: \"%s\" by \"%s\", tempo %d.%d = %d, %d instrument templates%s\n",
-                pReader->GetVersion(), pScore->GetTitle().GetString(), pScore->GetComposer().GetString(), unit,
+                version, pScore->GetTitle().GetString(), pScore->GetComposer().GetString(), unit,
                 dots, rate, pScore->GetInstrumentTemplates().GetCount(),
                 pScore->GetParam(CScore::PARAM_RECOGNISED_LAYOUT) != 0 ? ", recognised layout" : "");
     for (int i = 0; i < pScore->GetPartCount(); ++i) {
