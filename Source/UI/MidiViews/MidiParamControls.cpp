@@ -4,8 +4,13 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiTrackEvent.h"
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Score/InstrumentNames.h"
 
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QValidator>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -62,9 +67,74 @@ bool ListItemsOf(CMidiParam* pParam, QStringList* pItems, int* pnSelected)
     return false;
 }
 
+// Tells the owner, once the current handler has returned and while its
+// context lives, that the editor of the id committed its value.
+void PostParamChanged(IMidiParamOwner* pOwner, UINT nID)
+{
+    QObject* pContext = pOwner != nullptr ? pOwner->GetParamOwnerContext() : nullptr;
+    if (pContext == nullptr)
+        return;
+    // The context object cancels the call when it goes first.
+    QTimer::singleShot(0, pContext, [pOwner, nID] { pOwner->OnParamChanged(nID); });
+}
+
+// The keys and focus of an editor: Enter commits a list, Escape gives its
+// parameter the event's value back, and an editor is not left with a
+// value its parameter refuses.
+class CMidiParamKeys : public QObject {
+public:
+    CMidiParamKeys(CWnd* pEditor, CMidiParam* pParam, UINT nID, IMidiParamOwner* pOwner, QObject* pParent)
+        : QObject(pParent), m_pEditor(pEditor), m_pParam(pParam), m_nID(nID), m_pOwner(pOwner)
+    {
+    }
+
+    void Commit() const
+    {
+        if (ReadMidiParamEditor(m_pParam, m_pEditor))
+            PostParamChanged(m_pOwner, m_nID);
+    }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        const bool bList = qobject_cast<QComboBox*>(pWatched) != nullptr;
+        if (pEvent->type() == QEvent::KeyPress && bList) {
+            const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
+            if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
+                Commit();
+                return true;
+            }
+            if (nKey == Qt::Key_Escape) {
+                m_pParam->Reload();
+                return true;
+            }
+        }
+        // A list's own drop-down takes the focus without leaving the list.
+        if (pEvent->type() == QEvent::FocusOut && !m_bRefocusing
+            && static_cast<QFocusEvent*>(pEvent)->reason() != Qt::PopupFocusReason) {
+            if (!ReadMidiParamEditor(m_pParam, m_pEditor)) {
+                MessageBeep(UINT(-1));
+                m_bRefocusing = true;
+                static_cast<QWidget*>(pWatched)->setFocus();
+                m_bRefocusing = false;
+            } else if (bList) {
+                PostParamChanged(m_pOwner, m_nID);
+            }
+        }
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    CWnd* m_pEditor;
+    CMidiParam* m_pParam;
+    UINT m_nID;
+    IMidiParamOwner* m_pOwner;
+    bool m_bRefocusing = false;
+};
+
 } // namespace
 
-CWnd* CreateMidiParamEditor(CMidiParam* pParam, QWidget* pParent, UINT nID)
+CWnd* CreateMidiParamEditor(CMidiParam* pParam, QWidget* pParent, UINT nID, IMidiParamOwner* pOwner)
 {
     if (pParam == nullptr || pParent == nullptr)
         return nullptr;
@@ -78,6 +148,9 @@ CWnd* CreateMidiParamEditor(CMidiParam* pParam, QWidget* pParent, UINT nID)
         CWnd::SetControlID(pWidget, int(nID), kKindComboBox);
         auto* pCombo = new CMidiParamCombo(pParam);
         pCombo->Attach(pWidget);
+        auto* pKeys = new CMidiParamKeys(pCombo, pParam, nID, pOwner, pWidget);
+        pWidget->installEventFilter(pKeys);
+        QObject::connect(pWidget, &QComboBox::activated, pKeys, [pKeys] { pKeys->Commit(); });
         return pCombo;
     }
     auto* pWidget = new QLineEdit(pParent);
@@ -86,6 +159,8 @@ CWnd* CreateMidiParamEditor(CMidiParam* pParam, QWidget* pParent, UINT nID)
     CWnd::SetControlID(pWidget, int(nID), kKindEdit);
     auto* pEdit = new CMidiParamEdit(pParam);
     pEdit->Attach(pWidget);
+    // An edit's value is read when its row is applied: it tells no owner.
+    pWidget->installEventFilter(new CMidiParamKeys(pEdit, pParam, nID, nullptr, pWidget));
     return pEdit;
 }
 

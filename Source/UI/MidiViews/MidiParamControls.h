@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace qv {
@@ -38,13 +39,29 @@ private:
     CMidiParam* m_pParam; // not owned
 };
 
+// The owner of a row of editors, told when a list committed its value (a
+// choice, Enter, or leaving it with a value it takes). The notice comes
+// after the control's own handler has returned, since the owner may close
+// the row and destroy the control, and only while the owner's context
+// object lives. It names the editor's control id, not its parameter: the
+// owner looks up the parameter it holds under that id, as the row may have
+// been closed and its parameters freed before the notice arrives.
+class IMidiParamOwner {
+public:
+    virtual ~IMidiParamOwner() = default;
+    virtual QObject* GetParamOwnerContext() = 0;
+    virtual void OnParamChanged(UINT nEditorId) = 0;
+};
+
 // The editor of the parameter as a child of the parent widget with the
 // control id: a list for pitches (127 down to 0, named "C-5" for 60),
 // channels or voices (" 1" ...), instruments (their names) and the other
 // bounded choices of key and metre, an edit for everything else; it shows
 // the parameter's value. The caller owns it and destroys it before the
-// parameter.
-CWnd* CreateMidiParamEditor(CMidiParam* pParam, QWidget* pParent, UINT nID);
+// parameter. A list with an owner commits to it; Escape in a list gives
+// the parameter the event's value again. Leaving an editor that holds a
+// value the parameter refuses beeps and keeps the focus in it.
+CWnd* CreateMidiParamEditor(CMidiParam* pParam, QWidget* pParent, UINT nID, IMidiParamOwner* pOwner = nullptr);
 // Reads the editor into its parameter; false (the parameter unchanged)
 // when the editor holds a value the parameter refuses.
 bool ReadMidiParamEditor(CMidiParam* pParam, CWnd* pEditor);
