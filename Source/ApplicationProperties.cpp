@@ -5,6 +5,7 @@
 #include "PropertyDeclarations.h"
 #include "Utilities.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
+#include "MIDI/NativeSounds/Vst/VstHost.h"
 #include "Score/InstrumentTemplates.h"
 #include "UI/Palettes/PaletteManager.h"
 
@@ -372,8 +373,8 @@ void RegisterApplicationDefaults(IPropertiesOwner& owner)
     RegisterSoundfontDefaults(owner);
     for (PropertyId nId : kPropFluidSynthSettings)
         RegisterFluidSynthSettingsDefault(owner, nId);
-    // The instrument plug-in host (1824, 8374) declares its own properties
-    // here once it exists.
+    // The instrument plug-ins known and in use.
+    RegisterVstPluginDefaults(owner);
 }
 
 } // namespace qv

@@ -2257,6 +2257,51 @@ Fragen und Anregungen: support@example.invalid</translation>
     </message>
 </context>
 <context>
+    <name>CVstPlaybackSetupDialog</name>
+    <message>
+        <source>VST Playback Setup</source>
+        <translation>VST-Wiedergabe einrichten</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Ändern</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Default Plugins</source>
+        <translation>Standard-Plug-ins</translation>
+    </message>
+</context>
+<context>
+    <name>CVstPluginsManageWidget</name>
+    <message>
+        <source>Your selection wasn’t added. Only valid VST instrument plug-ins are accepted.</source>
+        <translation>Ihre Auswahl wurde nicht hinzugefügt. Nur gültige VST-Instrumenten-Plug-ins werden angenommen.</translation>
+    </message>
+</context>
+<context>
+    <name>CVstEditorWnd</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+</context>
+<context>
     <name>CMidiDeviceDlg</name>
     <message>
         <source>Playback Setup</source>

@@ -2,6 +2,7 @@
 
 #include "MIDI/NativeSounds/FluidSynthDevice.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
+#include "MIDI/NativeSounds/Vst/VstDevice.h"
 
 #include "Base/Logging.h"
 #include "Mac/MacMFC/Windows/Wnd.h"
@@ -36,14 +37,14 @@ const MIDIOUTCAPSA& NativeSoundsCaps(int nDevice)
     return s_caps[nDevice];
 }
 
-// The device an Open procedure builds for its number. The instrument
-// plug-in device comes with the plug-in host; until then number 4 builds
-// nothing, and its Open fails as a device that cannot start.
+// The device an Open procedure builds for its number.
 std::unique_ptr<CNativeSoundsDevice> MakeNativeSoundsDevice(int nDevice)
 {
     if (nDevice >= 0 && nDevice < 4)
         return std::make_unique<CFluidSynthDevice>(nDevice, kPropFluidSynthSettings[nDevice],
                                                    kPropFluidSynthSoundfonts[nDevice]);
+    if (nDevice == kVstDeviceIndex)
+        return std::make_unique<CVstDevice>();
     return nullptr;
 }
 

@@ -96,10 +96,6 @@ TEST_F(NativeSoundsProcedures, BadHandlesAndDeviceNumbersAnswerTheirCodes)
     DWORD dwVolume = 0;
     EXPECT_EQ(NativeSoundsGetVolume(nullptr, &dwVolume), 5u);
     EXPECT_EQ(NativeSoundsSetVolume(nullptr, 0), 5u);
-    // The plug-in device does not exist yet: its Open fails as a missing device.
-    EXPECT_EQ(NativeSoundsOpen(&hmo, 4), 68u);
-    EXPECT_TRUE(NativeSoundsLogHas("VST Device initialization failed"));
-    EXPECT_EQ(GetNativeSoundsDevice(4), nullptr);
 }
 
 TEST_F(NativeSoundsProcedures, ADeviceThatWillNotCloseAnswers65AndStays)

@@ -40,7 +40,7 @@ const std::array<FileFilter, 19> kFilters = {
     Filter(FILE_FILTER_TIFF_G4, "Tiff CCITT G4 (*.tif *.tiff)"),
     Filter(FILE_FILTER_TIFF, "Tiff files (*.tif *.tiff)"),
     Filter(FILE_FILTER_BITMAP, "Bitmap (*.bmp)"),
-    Filter(FILE_FILTER_VST, "VST plugins (*.dll)"),
+    Filter(FILE_FILTER_VST, "VST plugins (*.so)"),
     Filter(FILE_FILTER_AIFF, "Audio Interchange File Format (*.aiff)"),
     Filter(FILE_FILTER_MP3, "MPEG Audio Layer 3 (*.mp3)"),
     Filter(FILE_FILTER_PDF, "Portable Document Format (*.pdf)"),

@@ -64,7 +64,7 @@ TEST(FileFilterStringTest, MaskSelectsFiltersInTableOrder)
         {0x1, "All Files (*.*, *)"},
         {0x5C00, "Tiff Uncompressed (*.tif *.tiff);;Tiff Packbits (*.tif *.tiff);;Tiff CCITT G4 (*.tif *.tiff);;"
                  "Bitmap (*.bmp)"},
-        {0x8001, "VST plugins (*.dll);;All Files (*.*, *)"},
+        {0x8001, "VST plugins (*.so);;All Files (*.*, *)"},
         {0xF00E0, "Music XML (*.xml);;Guitar Chord Library (*.gcl *.GCL);;Custom Instrument Files (*.cif *.CIF);;"
                   "Audio Interchange File Format (*.aiff);;MPEG Audio Layer 3 (*.mp3);;"
                   "Portable Document Format (*.pdf);;Soundfont (*.sf2)"},
