@@ -7,6 +7,7 @@
 #include "Recognition/PageAnalysis/StaffTable.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv {
 
@@ -136,6 +137,79 @@ void CLocStave::CollectStems()
     m_stemList.clear();
     for (int n = 0; n < m_stemCount; ++n)
         m_stemList.push_back(&m_stems[n]);
+}
+
+CLocNote* CLocStave::FindNoteByKey(int x, int y)
+{
+    CollectStems();
+    const int probe = StavePosCode(m_params, IntRect{x, y, x, y});
+    const int space = m_params.staff ? m_params.staff->lineSpacing : 0;
+    int first = 0;
+    while (first < int(m_stemList.size()) && m_stemList[std::size_t(first)]->StemRect.left > x)
+        ++first;
+    for (int n = first - 1; n >= 0; --n) {
+        CLocStem& stem = *m_stemList[std::size_t(n)];
+        if (stem.NotesRect.left > x + 3 * space)
+            break;
+        for (int i = 0; i < stem.NoteCount; ++i)
+            if (stem.Note(i).NotePos == probe)
+                return &stem.Note(i);
+    }
+    return nullptr;
+}
+
+int CLocStave::SystemIndex() const
+{
+    const StaffTable* pTable = m_pLocator->Table();
+    if (pTable == nullptr)
+        return -1;
+    const int count = std::min(pTable->staffCount, kMaxStaves);
+    int system = -1;
+    for (int i = 0; i < count && i <= m_staff; ++i)
+        if (i == 0 || (pTable->entries[i].systemFlags & kSystemJoinsAbove) == 0)
+            ++system;
+    return m_staff < count ? system : -1;
+}
+
+SizeRect ReferenceSpan(CPageLocator& locator, const StaveParams& params)
+{
+    CLocStave* pStave = locator.FindStaveByParams(&params);
+    std::vector<SizeRect> spans;
+    for (int n = 0; pStave && n < pStave->StemCount(); ++n) {
+        CLocStem& stem = pStave->GetStem(n);
+        const IntRect& s = stem.StemRect;
+        for (int i = 0; i < stem.NoteCount; ++i) {
+            const CLocNote& note = stem.Note(i);
+            if (!note.Solid)
+                continue;
+            const IntRect& h = note.HeadRect;
+            SizeRect span{h.left, h.top, h.Width(), h.Height()};
+            const int headCentre = h.left + h.right, stemCentre = s.left + s.right;
+            if (headCentre < stemCentre) {
+                span.width = s.right - h.left;
+            } else if (headCentre > stemCentre) {
+                span.x = s.left;
+                span.width = h.right - s.left;
+            } else {
+                span.width = h.Height();
+            }
+            spans.push_back(span);
+        }
+    }
+    SizeRect best;
+    if (spans.empty())
+        return best;
+    double mean = 0;
+    for (const SizeRect& span : spans)
+        mean += span.width;
+    mean /= double(spans.size());
+    double bestDistance = mean;
+    for (const SizeRect& span : spans)
+        if (std::abs(span.width - mean) < bestDistance) {
+            bestDistance = std::abs(span.width - mean);
+            best = span;
+        }
+    return best;
 }
 
 StaffSpan EntrySpanAt(const StaffEntry& entry, int x)

@@ -30,6 +30,11 @@ struct StaffSpan {
 // The y of the staff's top and bottom line at column x.
 StaffSpan EntrySpanAt(const StaffEntry& entry, int x);
 
+// The typical head-and-stem span of the staff's solid heads (x, y, width,
+// height): of the spans from each head to the far edge of its stem, the one
+// whose width is nearest their mean width; all zero without solid heads.
+SizeRect ReferenceSpan(CPageLocator& locator, const StaveParams& params);
+
 class CLocStave {
 public:
     CLocStave(CPageLocator* pLocator, int nStaff);
@@ -61,6 +66,13 @@ public:
     // The median of the stems' widths into the parameters (kept without stems).
     void MeasureStemWidth();
     void CollectStems();
+
+    // The head at a point: the first note, on the stems from the point
+    // rightwards (up to 3 staff spaces past it), whose position code is the
+    // point's; null when none.
+    CLocNote* FindNoteByKey(int x, int y);
+    // The index of the page system that holds the staff; -1 beyond them.
+    int SystemIndex() const;
 
     bool RectWithinStaff(const IntRect& r, int nMargin) const;
     StaffSpan StaffSpanAt(int x) const;

@@ -187,3 +187,54 @@ TEST(LocStem, DirectionFollowsBeamsThenTheSideOfTheHeads)
 }
 
 } // namespace qv::test
+
+namespace qv::test {
+
+TEST(LocStave, HeadsAreFoundByPointAndTheirSpanMeasured)
+{
+    Workspace w;
+    CLocStave& s = *w.stave;
+    EXPECT_EQ(ReferenceSpan(*w.locator, s.Params()).width, 0);
+    // Right to left: a stem at 300 with its head left of it on the bottom
+    // line, one at 200 with heads right of it, on the bottom line and the
+    // top space (137).
+    CLocStem first(w.locator.get());
+    first.AddNote(128, {288, 136, 300, 145}).Solid = 1;
+    first.StemRect = {300, 90, 302, 141};
+    CLocStem second(w.locator.get());
+    second.AddNote(128, {202, 136, 214, 145}).Solid = 1;
+    second.AddNote(137, {202, 91, 216, 100}).Solid = 1;
+    second.StemRect = {200, 92, 202, 160};
+    s.InsertStemAt(0, first);
+    s.InsertStemAt(1, second);
+
+    EXPECT_EQ(s.FindNoteByKey(290, 140), &s.GetStem(0).Notes[0]);
+    // Left of a stem, the heads on its right.
+    EXPECT_EQ(s.FindNoteByKey(195, 140), &s.GetStem(1).Notes[0]);
+    EXPECT_EQ(s.FindNoteByKey(195, 95), &s.GetStem(1).Notes[1]);
+    EXPECT_EQ(s.FindNoteByKey(150, 140), nullptr); // 3 spaces short of the heads
+    EXPECT_EQ(s.FindNoteByKey(195, 120), nullptr); // no head there
+
+    // Spans to the stem's far edge: 14, 14 and 16 wide; the mean is 14.67.
+    const SizeRect span = ReferenceSpan(*w.locator, s.Params());
+    EXPECT_EQ(span.x, 288);
+    EXPECT_EQ(span.width, 14);
+    EXPECT_EQ(span.height, 9);
+}
+
+TEST(LocStave, SystemIndexCountsTheJoinedStaves)
+{
+    TestPage bits(100, 100);
+    bits.Runs();
+    StaffTable table;
+    table.staffCount = 3;
+    table.entries[1].systemFlags = kSystemJoinsAbove;
+    StaffTable* pTable = &table;
+    CPageLocator locator(bits.runs.get(), &pTable);
+    EXPECT_EQ(locator.ObtainStave(0)->SystemIndex(), 0);
+    EXPECT_EQ(locator.ObtainStave(1)->SystemIndex(), 0);
+    EXPECT_EQ(locator.ObtainStave(2)->SystemIndex(), 1);
+    EXPECT_EQ(locator.ObtainStave(3)->SystemIndex(), -1);
+}
+
+} // namespace qv::test
