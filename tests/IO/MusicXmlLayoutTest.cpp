@@ -292,6 +292,33 @@ TEST(MusicXmlLayout, AShortLastLineIsNotStretched)
             << "line " << i;
 }
 
+// However many measures a part has, its last line is not left nearly
+// empty under full lines: when the lines would leave it less than a third
+// full, the last lines share their measures out, as many lines as before,
+// the lines before it still filling the page (one measure alone on the
+// last line under lines of six read as music that ran short).
+TEST(MusicXmlLayout, TheLastLineIsNotLeftNearlyEmpty)
+{
+    const std::string bar = LayoutQuarter("C", 5) + LayoutQuarter("D", 5) + LayoutQuarter("E", 5) + LayoutQuarter("F", 5);
+    for (size_t count = 12; count <= 19; ++count) {
+        std::vector<std::string> measures(count, bar);
+        measures.front() = kStart + bar;
+        ImportedScore score(OnePart(measures));
+        ASSERT_TRUE(score.Result());
+        const std::vector<CSystemLayout*> lines = LaidOutLines(score);
+        ASSERT_GE(lines.size(), 2U) << count << " measures";
+        std::string shape;
+        for (const CSystemLayout* pLine : lines)
+            shape += std::to_string(pLine->GetColumnCount()) + " ";
+        EXPECT_GE(lines.back()->GetUsedWidth() * 3, lines.back()->GetAvailableWidth())
+            << count << " measures: " << shape;
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_NEAR(lines[i]->GetLine(0)->GetTotalWidth(), lines[i]->GetAvailableWidth(),
+                        lines[i]->GetColumnCount() + 1)
+                << count << " measures: " << shape << "line " << i;
+    }
+}
+
 // A tempo word above the staff and a dynamics mark at the same time: the
 // mark goes below the staff unless its direction places it above.
 TEST(MusicXmlLayout, DynamicsStandBelowTheStaffAwayFromTheTempoWord)

@@ -12,6 +12,8 @@
 #include "Score/ColumnSpacer.h"
 #include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Pagging/ScorePage.h"
+#include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
 #include "Score/Rest.h"
 #include "Score/Score.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <limits>
 
 // The import's log lines name it, not the file they come from.
 #define QV_MUSICXML_LOG_WARNING                                                                          \
@@ -58,6 +61,54 @@ constexpr DWORD kImportNestedTupletRise = 5 * 256;
 // third of the import's time on a large score), and one catches the lines
 // the widening breaks anew.
 constexpr int kImportFurniturePasses = 1;
+// The most lines at the end of a part that share their columns out again
+// when its last line is nearly empty.
+constexpr size_t kImportBalancedLines = 8;
+
+// Shares the columns of the given content widths out to exactly `lines`
+// lines, each of which holds them with `extra` more (its indents and the
+// header its first column carries) within `available`, so that the squares
+// of the lines' free widths sum to the least. The index each line after the
+// first begins with; empty when no such sharing exists.
+std::vector<size_t> BalancedLineStarts(const std::vector<long long>& content, size_t lines, long long extra,
+                                       long long available)
+{
+    const size_t n = content.size();
+    std::vector<long long> sums(n + 1, 0);
+    for (size_t i = 0; i < n; ++i)
+        sums[i + 1] = sums[i] + content[i];
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    // cost[j][i]: the least sum for the first i columns in j lines; from[j][i]
+    // the column the last of those lines begins with.
+    std::vector<std::vector<double>> cost(lines + 1, std::vector<double>(n + 1, kNone));
+    std::vector<std::vector<size_t>> from(lines + 1, std::vector<size_t>(n + 1, 0));
+    cost[0][0] = 0.0;
+    for (size_t j = 1; j <= lines; ++j) {
+        for (size_t i = j; i <= n; ++i) {
+            for (size_t a = i; a-- > j - 1;) {
+                const long long width = sums[i] - sums[a] + extra;
+                // A line of one column stands however wide it is.
+                if (width > available && a + 1 < i)
+                    break;
+                if (cost[j - 1][a] == kNone)
+                    continue;
+                const double free = double(available - width);
+                if (cost[j - 1][a] + free * free < cost[j][i]) {
+                    cost[j][i] = cost[j - 1][a] + free * free;
+                    from[j][i] = a;
+                }
+            }
+        }
+    }
+    std::vector<size_t> starts;
+    if (lines < 2 || cost[lines][n] == kNone)
+        return starts;
+    for (size_t j = lines, i = n; j > 1; --j) {
+        i = from[j][i];
+        starts.insert(starts.begin(), i);
+    }
+    return starts;
+}
 
 // The note elements inside the element, itself included.
 int CountNotes(const CQVXmlElement* pElement)
@@ -698,6 +749,7 @@ void CMusicXmlImporter::Finish()
             if (!bResized)
                 break;
         }
+        BalanceLastLines();
     }
     for (int i = 0; i < pManager->GetStaffCount(); ++i)
         pManager->GetStaff(i)->ResumeDynamicsTracking();
@@ -735,6 +787,81 @@ void CMusicXmlImporter::Finish()
     m_pScore->CollectPages();
     Step();
     EndRange();
+}
+
+void CMusicXmlImporter::BalanceLastLines()
+{
+    m_pScore->RelayoutParts(m_pPart);
+    std::vector<const CSystemLayout*> lines;
+    for (int p = 0; p < m_pPart->GetPageCount(); ++p) {
+        const CScorePage* pPage = m_pPart->GetPage(p);
+        for (int l = 0; pPage != nullptr && l < pPage->GetLayoutCount(); ++l)
+            lines.push_back(pPage->GetLayout(l));
+    }
+    if (lines.size() < 2 || lines.back()->GetUsedWidth() * 3 >= lines.back()->GetAvailableWidth())
+        return;
+    // The last lines of the last line's width and indents (the first line
+    // is indented further), back to one a forced break begins.
+    const CSystemLayout* pLastLine = lines.back();
+    const long long available = pLastLine->GetAvailableWidth();
+    size_t count = 0;
+    while (count < std::min(lines.size(), kImportBalancedLines)) {
+        const CSystemLayout* pLine = lines[lines.size() - 1 - count];
+        if (pLine->GetAvailableWidth() != available || pLine->GetLeftIndent() != pLastLine->GetLeftIndent()
+            || pLine->GetRightIndent() != pLastLine->GetRightIndent())
+            break;
+        ++count;
+        if (pLine->GetSystem() != nullptr && pLine->GetSystem()->IsLineBreakForced())
+            break;
+    }
+    if (count < 2)
+        return;
+    const std::vector<const CSystemLayout*> tail(lines.end() - long(count), lines.end());
+    // The tail's columns, with the header each line start carries beyond
+    // a column inside a line (its clef and key) taken out of its width.
+    std::vector<CSystem*> columns;
+    std::vector<bool> starts;
+    long long startLeft = 0;
+    long long innerLeft = LLONG_MAX;
+    for (const CSystemLayout* pLine : tail) {
+        for (int c = 0; c < pLine->GetColumnCount(); ++c) {
+            CSystem* pSystem = pLine->GetColumnSystem(c);
+            // Columns kept together or begun on a new page stay where they are.
+            if (pSystem == nullptr || (c > 0 && (pSystem->IsKeptWithPrevious() || pSystem->IsLineBreakForced())))
+                return;
+            columns.push_back(pSystem);
+            starts.push_back(c == 0);
+            if (c == 0)
+                startLeft = std::max<long long>(startLeft, pSystem->GetLeftX());
+            else
+                innerLeft = std::min<long long>(innerLeft, pSystem->GetLeftX());
+        }
+    }
+    const long long header = innerLeft == LLONG_MAX ? 0 : std::max(0LL, startLeft - innerLeft);
+    std::vector<long long> content;
+    for (size_t i = 0; i < columns.size(); ++i)
+        content.push_back(std::max(1LL, columns[i]->GetWidth() - (starts[i] ? header : 0)));
+    const long long extra = (long long)tail.front()->GetLeftIndent() + tail.front()->GetRightIndent() + header;
+    std::vector<size_t> begins = BalancedLineStarts(content, count, extra, available);
+    if (begins.empty())
+        return;
+    // Every line but the last fills the width exactly, so that the line
+    // breaker takes the same columns; each line start gets the header's room.
+    begins.insert(begins.begin(), 0);
+    begins.push_back(columns.size());
+    for (size_t line = 0; line + 1 < begins.size(); ++line) {
+        const size_t a = begins[line];
+        const size_t b = begins[line + 1];
+        long long sum = 0;
+        for (size_t i = a; i < b; ++i)
+            sum += content[i];
+        const bool bLast = line + 2 == begins.size();
+        const double scale = bLast || sum <= 0 ? 1.0 : double(std::max(1LL, available - extra)) / double(sum);
+        for (size_t i = a; i < b; ++i) {
+            const long long width = (long long)(double(content[i]) * scale) + (i == a ? header : 0);
+            columns[i]->SetWidth(int(std::clamp<long long>(width, 1, INT_MAX)));
+        }
+    }
 }
 
 void CMusicXmlImporter::ReleaseShortColumn(CSystem* pSystem, int nFullDuration)

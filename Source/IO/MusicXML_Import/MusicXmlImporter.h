@@ -293,6 +293,14 @@ public:
     // measure split in two) plays as written, and is spaced as long as its
     // music lasts.
     void ReleaseShortColumn(CSystem* pSystem, int nFullDuration);
+    // A last line that its music fills by less than a third shares the
+    // columns of the last lines out with them, as many lines as before and
+    // each about as full as the others (a last line of two measures under
+    // lines of ten reads as music that ran short; engravers even such lines
+    // out). The line breaker fills lines as far as they go, so the lines
+    // before the last are widened to fill the page width exactly with the
+    // columns they are to hold: justified, they look as before.
+    void BalanceLastLines();
     // A tuplet that holds another tuplet's notes stands its bracket and
     // number above that tuplet's.
     void StackNestedTuplets();
