@@ -6,6 +6,7 @@
 #include "Quavermill4Doc.h"
 
 #include "UI/BlueTabBar.h"
+#include "UI/Consoles/MiniConsole.h"
 #include "UI/DialogUndoRedo.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Palettes/PaletteSelectorDlg.h"
@@ -21,6 +22,7 @@
 #include "Mac/MacMFC/Document/View.h"
 #include "Mac/MacMFC/Frames/StatusBar.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/Operations/UndoHistory.h"
 
 #include <QtCore/QEvent>
@@ -216,7 +218,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     m_pRibbon = new CBlueTabBar(this);
     addToolBar(Qt::TopToolBarArea, m_pRibbon);
+    // The ribbon's pages hold panels of the mini console.
+    m_pMiniConsole = std::make_unique<CQVMiniConsole>(this);
+    m_pMiniConsole->Create(CQVMiniConsole::IDD, this);
+    m_pMiniConsole->GetSafeHwnd()->hide();
     FillRibbon();
+    m_pMiniConsole->SetShown(ApplicationBoolProperty(CQVMiniConsole::kPropShown, false));
     // The last-used symbols are read before the bars that show them are built.
     CPaletteManager& palettes = GetPaletteManager();
     palettes.PersistLastUsed(FALSE);
@@ -331,15 +338,14 @@ void CMainFrame::FillRibbon()
                                                        {item.nCommand == 57643 ? 34110 : 34111, kRibbonUndoListButton}});
                 break;
             case RibbonEntry::MiniConsole:
-                // The mini console's transport panel joins the pages with the
-                // mini console; until then its place and the line after it
-                // stay empty.
+                if (m_pMiniConsole != nullptr)
+                    m_pRibbon->InsertWidget(page.nPage, m_pMiniConsole->CreateWidget(m_pRibbon), -1);
                 break;
             case RibbonEntry::Stretch:
                 m_pRibbon->AddStretch(page.nPage);
                 break;
             }
-            bSkipSeparator = item.kind == RibbonEntry::MiniConsole;
+            bSkipSeparator = item.kind == RibbonEntry::MiniConsole && m_pMiniConsole == nullptr;
         }
     }
 }

@@ -30,6 +30,7 @@ class CCmdUI;
 class CDialogUndoRedo;
 class CPaletteSelectorDlg;
 class CToolSearchModel;
+class CQVMiniConsole;
 class CZoomWnd;
 class CView;
 
@@ -102,6 +103,8 @@ public:
     // 30 MIDI, 32 image; any other kind leaves the ribbon.
     void SetDocumentKind(int nKind, BOOL bFlag);
     CBlueTabBar* GetRibbon() const { return m_pRibbon; }
+    // The mini console: its floating window and its panels in the ribbon.
+    CQVMiniConsole* GetMiniConsole() const { return m_pMiniConsole.get(); }
     // The Image Editor page's "Line Width" button, where the image view
     // opens its line-width menu.
     QWidget* GetLineWidthButton() const { return m_pLineWidthButton; }
@@ -185,6 +188,7 @@ private:
     std::unique_ptr<CPaletteSelectorDlg> m_pPaletteSelector;
     std::unique_ptr<CDialogUndoRedo> m_pUndoRedoDlg;
     std::unique_ptr<CZoomWnd> m_pZoomWnd;
+    std::unique_ptr<CQVMiniConsole> m_pMiniConsole;
     QMdiArea* m_pMdiArea = nullptr;
     QStatusBar* m_pStatusBar = nullptr;
     CToolSearchModel* m_pToolSearchModel = nullptr; // a Qt child of the frame

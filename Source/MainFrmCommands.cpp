@@ -6,6 +6,8 @@
 // welcome dialog of start-up.
 #include "MainFrm.h"
 #include "MIDI/MidiPlayback.h"
+#include "UI/Consoles/MidiConsole.h"
+#include "UI/Consoles/MiniConsole.h"
 #include "UI/MidiDeviceDialog.h"
 #include "UI/ScoreStructure.h"
 #include "UI/ScrStrucDlg.h"
@@ -29,6 +31,8 @@ namespace {
 // Application properties the commands change.
 constexpr PropertyId kMainFramePropTabbedView = 8350;
 constexpr PropertyId kMainFramePropEcho = 1429;
+// The playback console's command, a toggle.
+constexpr int kMainFrameConsoleCommand = 32872;
 
 void MainFrameCommandTable(CommandRegistry& registry)
 {
@@ -89,12 +93,20 @@ void CMainFrame::OnUpdateEcho(CCmdUI* pCmdUI)
 
 void CMainFrame::OnToggleMiniConsole()
 {
-    ReportCommandNotAvailable(32935);
+    if (m_pMiniConsole == nullptr)
+        return;
+    m_pMiniConsole->SetShown(!m_pMiniConsole->IsShown());
+    // The floating mini console and the playback console are not shown together.
+    if (m_pMiniConsole->IsShown()) {
+        if (QAction* pConsole = GetCommandRegistry().FindAction(kMainFrameConsoleCommand);
+            pConsole != nullptr && pConsole->isChecked())
+            pConsole->trigger();
+    }
 }
 
 void CMainFrame::OnUpdateMiniConsole(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(0);
+    pCmdUI->SetCheck(m_pMiniConsole != nullptr && m_pMiniConsole->IsShown() ? 1 : 0);
 }
 
 void CMainFrame::OnPlaybackSetup()
@@ -104,6 +116,8 @@ void CMainFrame::OnPlaybackSetup()
         pPlayback->Stop();
     CMidiDeviceDialog dialog(this);
     dialog.DoModal();
+    // The console's strips list the ports afresh.
+    UpdateMidiConsole(nullptr, CMidiConsole::kHintDevices, nullptr);
 }
 
 void CMainFrame::OnTaskWindow()
@@ -167,15 +181,25 @@ void CMainFrame::OnFindPaletteTool()
     pBar->FocusSearch();
 }
 
+// The mini console's buttons: to the beginning, stop, play/pause.
 void CMainFrame::OnTransport(UINT nID)
 {
-    ReportCommandNotAvailable(nID);
+    if (m_pMiniConsole == nullptr)
+        return;
+    if (nID == CQVMiniConsoleWidget::kRewindCommand)
+        m_pMiniConsole->OnRewind();
+    else if (nID == CQVMiniConsoleWidget::kStopCommand)
+        m_pMiniConsole->OnStop();
+    else
+        m_pMiniConsole->OnPlay();
 }
 
 void CMainFrame::OnUpdateTransport(CCmdUI* pCmdUI)
 {
-    // Enabled as the mini console, which is not there yet.
-    pCmdUI->Enable(FALSE);
+    if (m_pMiniConsole != nullptr)
+        m_pMiniConsole->OnUpdateTransport(pCmdUI);
+    else
+        pCmdUI->Enable(FALSE);
 }
 
 void CMainFrame::OnUpdatePrintPreviewMode(CCmdUI* pCmdUI)

@@ -17,6 +17,8 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
+#include "UI/Consoles/MidiConsole.h"
+#include "UI/Consoles/MiniConsole.h"
 #include "UI/MidiPlayRangeDialog.h"
 #include "UI/NewEmfDlg.h"
 #include "UI/ScoreStructure.h"
@@ -118,11 +120,14 @@ CString MusicXmlFailureCause(const char* lpszPathName)
     return CString(QObject::tr("The file holds no part-wise MusicXML score (score-partwise)."));
 }
 
-// The document's model goes: a playback range window pointed at it closes
-// before the model does.
+// The document's model goes: a playback range window or console pointed at
+// it closes, and the mini console lets go of it, before the model does.
 void DeleteDocumentMidi(CMidi* pMidi)
 {
     CMidiPlayRangeDialog::ForgetModel(pMidi);
+    CMidiConsole::ForgetModel(pMidi);
+    if (pMidi != nullptr && CQVMiniConsole::GetBoundMidi() == pMidi)
+        CQVMiniConsole::SetMidi(nullptr);
     delete pMidi;
 }
 
@@ -175,6 +180,11 @@ void CQuavermill4Doc::AttachMidiToScore()
         m_pMidi = new CMidi;
         m_pMidi->Reset(this);
     }
+    // The score plays in the styles its properties switch on.
+    const MidiPlaybackStyles styles = GetPlaybackStyles();
+    if (styles.bRandom && !m_pMidi->GetPlaybackStyles().bRandom)
+        SeedMidiRandom();
+    m_pMidi->SetPlaybackStyles(styles);
     m_pMidi->AttachScore(m_pScore);
 }
 

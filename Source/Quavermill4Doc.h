@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Autosave.h"
+#include "MIDI/MidiPlaybackStyles.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Operations/UndoHistory.h"
@@ -139,7 +140,12 @@ public:
     virtual void OnConvertMidiToRoz();
     virtual void OnRozView();
     virtual void OnOverview();
+    // The MIDI console of the model opens, turns to it or closes.
     virtual void OnKaraokeView();
+    virtual void OnUpdatePlaybackConsole(CCmdUI* pCmdUI);
+    // The console of a MIDI file's model closed: the conversion into a
+    // score is offered.
+    virtual void OnMidiConsoleClosed();
     virtual void OnPianoRoll();
     virtual void OnEventList();
     virtual void OnMidiViews();
@@ -148,8 +154,14 @@ public:
     virtual void OnRandomizer();
     virtual void OnUpdateMidiCommand(CCmdUI* pCmdUI);
     virtual void OnUpdateConvertMidiToRoz(CCmdUI* pCmdUI);
+    // Playback styles, one undo step each.
     virtual void OnUpdateDrumTrackPattern(CCmdUI* pCmdUI);
     virtual void OnUpdateSwing(CCmdUI* pCmdUI);
+    void TogglePlaybackStyle(int nProperty, int nLabel);
+    // The styles the document's properties switch on; a model that plays
+    // others is filled again from the score (true).
+    MidiPlaybackStyles GetPlaybackStyles() const;
+    bool ApplyPlaybackStyles();
     virtual void OnUpdateRandomizer(CCmdUI* pCmdUI);
     // Recording is not offered: never enabled.
     virtual void OnRecord();

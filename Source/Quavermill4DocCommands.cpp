@@ -10,14 +10,17 @@
 #include "MIDI/MidiPlayer.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Frames/FrameWnd.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Quavermill4.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Score.h"
+#include "UI/Consoles/MidiConsole.h"
 #include "UI/MidiMetronomeDialog.h"
 #include "UI/MidiPlayRangeDialog.h"
 #include "UI/MidiViews/MidiFrame.h"
+#include "UI/MidiViews/MidiNewView.h"
 #include "UI/MidiViews/MidiView.h"
 #include "UI/TempoDlg.h"
 
@@ -43,7 +46,7 @@ void Quavermill4DocCommandTable(CommandRegistry& registry)
     registry.AddCommand<D>(32871, L, &D::OnRewind, &D::OnUpdateMidiCommand);
     registry.AddCommand<D>(32881, L, &D::OnSetPlayRange, &D::OnUpdateMidiCommand);
     registry.AddCommand<D>(32922, L, &D::OnPlayPause);
-    registry.AddCommand<D>(32872, L, &D::OnPlaybackConsole, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(32872, L, &D::OnPlaybackConsole, &D::OnUpdatePlaybackConsole);
     registry.AddCommand<D>(32890, L, &D::OnConvertMidiToRoz, &D::OnUpdateConvertMidiToRoz);
     registry.AddCommand<D>(33224, L, &D::OnRozView);
     registry.AddCommand<D>(33133, L, &D::OnOverview, &D::OnUpdateMidiCommand);
@@ -108,18 +111,49 @@ void CQuavermill4Doc::OnSetPlayRange()
     CMidiPlayRangeDialog::Open(m_pMidi);
 }
 
-// A score document has its MIDI model; its views, console and dialogs come
-// with the MIDI subsystems. Until then these do nothing, and their update
+// The overview, karaoke and event list views and the drum patterns come
+// later. Until then these do nothing, and their update
 // handlers keep them disabled even with a model: a command that is offered
 // does something.
-void CQuavermill4Doc::OnPlaybackConsole() {}
 void CQuavermill4Doc::OnOverview() {}
 void CQuavermill4Doc::OnKaraokeView() {}
 void CQuavermill4Doc::OnEventList() {}
-void CQuavermill4Doc::OnMidiViews() {}
 void CQuavermill4Doc::OnDrumTrackPattern() {}
-void CQuavermill4Doc::OnSwing() {}
-void CQuavermill4Doc::OnRandomizer() {}
+
+void CQuavermill4Doc::OnPlaybackConsole()
+{
+    CMidiConsole::Toggle(this);
+}
+
+// Checked while the console shows this document's model.
+void CQuavermill4Doc::OnUpdatePlaybackConsole(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pMidi != nullptr ? TRUE : FALSE);
+    const CMidiConsole* pConsole = CMidiConsole::GetOpen();
+    pCmdUI->SetCheck(pConsole != nullptr && m_pMidi != nullptr && pConsole->GetMidi() == m_pMidi ? 1 : 0);
+}
+
+void CQuavermill4Doc::OnMidiConsoleClosed()
+{
+    OnConvertMidiToRoz();
+}
+
+// The "MIDI Views" dialog chooses the kind and the track; of the kinds the
+// piano roll opens so far.
+void CQuavermill4Doc::OnMidiViews()
+{
+    if (m_pMidi == nullptr)
+        return;
+    CMidiNewView dialog(this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    if (dialog.m_nKind != CMidiNewView::kPianoRoll) {
+        ReportCommandNotAvailable(22411);
+        return;
+    }
+    if (CFrameWnd* pFrame = OpenPianoRoll(this, GetPianoRollTemplate()))
+        SetMidiViewPartAndTrack(pFrame->GetActiveView(), nullptr, dialog.GetSelectedTrack());
+}
 
 // The piano roll opens on the model's first part in a frame of its own.
 void CQuavermill4Doc::OnPianoRoll()
@@ -154,19 +188,6 @@ void CQuavermill4Doc::OnUpdateDrumTrackPattern(CCmdUI* pCmdUI)
 {
     // The drum pattern dialog is not there yet.
     pCmdUI->Enable(FALSE);
-}
-
-// The playback styles are not applied yet: shown, never offered.
-void CQuavermill4Doc::OnUpdateSwing(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(FALSE);
-    pCmdUI->SetCheck(m_pMidi != nullptr && GetBool(8322) != FALSE ? 1 : 0);
-}
-
-void CQuavermill4Doc::OnUpdateRandomizer(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(FALSE);
-    pCmdUI->SetCheck(m_pMidi != nullptr && GetBool(8323) != FALSE ? 1 : 0);
 }
 
 void CQuavermill4Doc::OnRecord() {}

@@ -3985,4 +3985,146 @@ ganze Dauer</translation>
         <translation>7 Kreuze</translation>
     </message>
 </context>
+<context>
+    <name>CMidiConsole</name>
+    <message>
+        <source>Midi Console</source>
+        <translation>MIDI-Konsole</translation>
+    </message>
+    <message>
+        <source>Set Default Tempo...</source>
+        <translation>Standardtempo festlegen...</translation>
+    </message>
+    <message>
+        <source>Current Tempo = </source>
+        <translation>Aktuelles Tempo = </translation>
+    </message>
+    <message>
+        <source>Restore Defaults</source>
+        <translation>Standard wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Transpose all:</source>
+        <translation>Alles transponieren:</translation>
+    </message>
+    <message>
+        <source>steps</source>
+        <translation>Halbtöne</translation>
+    </message>
+    <message>
+        <source>Master Volume</source>
+        <translation>Gesamtlautstärke</translation>
+    </message>
+    <message>
+        <source>Measure:Beat</source>
+        <translation>Takt:Schlag</translation>
+    </message>
+</context>
+<context>
+    <name>QVQtMidiConsoleChannelsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Spur</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>Stimme</translation>
+    </message>
+    <message>
+        <source>Part Name</source>
+        <translation>Stimmenname</translation>
+    </message>
+    <message>
+        <source>Chan.</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>Sperre</translation>
+    </message>
+    <message>
+        <source>Instrument</source>
+        <translation>Instrument</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Stumm</translation>
+    </message>
+    <message>
+        <source>Solo</source>
+        <translation>Solo</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Lautstärke</translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation>Balance</translation>
+    </message>
+    <message>
+        <source>Transp.</source>
+        <translation>Transp.</translation>
+    </message>
+</context>
+<context>
+    <name>CTrPlayCtrls</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+</context>
+<context>
+    <name>CQVMiniConsole</name>
+    <message>
+        <source>Mini Console</source>
+        <translation>Mini-Konsole</translation>
+    </message>
+</context>
+<context>
+    <name>CQVMiniConsoleWidget</name>
+    <message>
+        <source>Mini Console</source>
+        <translation>Mini-Konsole</translation>
+    </message>
+</context>
+<context>
+    <name>CMidiNewView</name>
+    <message>
+        <source>MIDI Views</source>
+        <translation>MIDI-Ansichten</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Art:</translation>
+    </message>
+    <message>
+        <source>Piano roll</source>
+        <translation>Pianorolle</translation>
+    </message>
+    <message>
+        <source>Event list</source>
+        <translation>Ereignisliste</translation>
+    </message>
+    <message>
+        <source>Over view</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>Karaoke view</source>
+        <translation>Karaoke-Ansicht</translation>
+    </message>
+    <message>
+        <source>Track:</source>
+        <translation>Spur:</translation>
+    </message>
+</context>
 </TS>

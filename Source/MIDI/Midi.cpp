@@ -1,5 +1,6 @@
 #include "MIDI/Midi.h"
 
+#include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
@@ -312,6 +313,15 @@ void CMidi::SetPortVolumeRight(int nPort, int nVolume)
 void CMidi::SetTransposition(int nSemitones)
 {
     m_nTransposition = std::clamp(nSemitones, -24, 24);
+}
+
+void CMidi::SetAllChannelsLocked(bool bLocked)
+{
+    m_bChannelsLocked = bLocked ? 1 : 0;
+    if (m_pOwnInstruments == nullptr)
+        return;
+    for (CMidiInstrument* pInstrument : m_pOwnInstruments->GetInstruments())
+        pInstrument->SetChannelLocked(bLocked);
 }
 
 void CMidi::TimeToBarBeatTick(int nTime, int* pBar, int* pBeat, int* pTick) const

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "MIDI/MidiObject.h"
+#include "MIDI/MidiPlaybackStyles.h"
 #include "Mac/MacMFC/Strings/CString.h"
 
 #include <array>
@@ -90,6 +91,8 @@ public:
     int GetFileFormat() const { return m_nFileFormat; }
     void SetFileFormat(int nFormat) { m_nFileFormat = nFormat; }
     bool AreChannelsLocked() const { return m_bChannelsLocked != 0; }
+    // The model's flag and the channel lock of every instrument it plays.
+    void SetAllChannelsLocked(bool bLocked);
     int GetPortVolumeLeft(int nPort) const;
     int GetPortVolumeRight(int nPort) const;
     // Ports outside 0..31 are ignored; volumes are held to 0..0xFFFF.
@@ -98,6 +101,9 @@ public:
     int GetTransposition() const { return m_nTransposition; }
     // Held to -24..24.
     void SetTransposition(int nSemitones);
+    // Swing and randomiser, applied as the measures are filled from the score.
+    const MidiPlaybackStyles& GetPlaybackStyles() const { return m_styles; }
+    void SetPlaybackStyles(const MidiPlaybackStyles& styles) { m_styles = styles; }
 
     // ---- time (through the first part)
     void TimeToBarBeatTick(int nTime, int* pBar, int* pBeat, int* pTick) const;
@@ -166,6 +172,7 @@ private:
     std::array<int, kPortCount> m_portVolumeLeft;
     std::array<int, kPortCount> m_portVolumeRight;
     int m_nTransposition = 0;
+    MidiPlaybackStyles m_styles;
     int m_nResumePosition = -1;
     int m_nSnapType = 22404;
     int m_nSnapGrid = 1;

@@ -5,6 +5,7 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteGroup.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlaybackStyles.h"
 #include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
@@ -729,3 +730,5 @@ void ApplyMidiPartTempo(CMidiPart* pPart)
 }
 
 } // namespace qv
+    // The playback styles act on the written notes, before the marks do.
+    ApplyMidiPlaybackStyles(pMeasure, pMidiMeasure);

@@ -73,6 +73,8 @@ public:
     int GetInstrumentUseCount(CMidiInstrument* pInstrument) const;
     int GetNoteCount(CMidiInstrument* pInstrument) const;
     const std::map<CMidiInstrument*, int>& GetNoteCounts() const { return m_noteCounts; }
+    // Every instrument the track's events play through, with its use count.
+    const std::map<CMidiInstrument*, int>& GetUseCounts() const { return m_useCounts; }
     // An event of the track counts (or stops counting) with its instrument:
     // a note-on as a note, any other channel event as a use.
     void CountEventInstrument(CMidiEvent* pEvent);

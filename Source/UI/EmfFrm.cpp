@@ -5,6 +5,8 @@
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Qt/QtUtilities.h"
 #include "Quavermill4Doc.h"
+#include "UI/Consoles/MidiConsole.h"
+#include "UI/Consoles/MiniConsole.h"
 #include "UI/MidiPlayRangeDialog.h"
 #include "UI/Quavermill4View.h"
 
@@ -234,10 +236,17 @@ BOOL CEMFFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
 void CEMFFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
 {
     CChildFrame::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
-    if (!bActivate || CMidiPlayRangeDialog::GetInstance() == nullptr)
+    auto* pDocument = bActivate ? dynamic_cast<CQuavermill4Doc*>(GetActiveDocument()) : nullptr;
+    if (pDocument == nullptr)
         return;
-    if (auto* pDocument = dynamic_cast<CQuavermill4Doc*>(GetActiveDocument()))
+    // The playback tools turn to the score now in front.
+    if (CMidiPlayRangeDialog::GetInstance() != nullptr)
         CMidiPlayRangeDialog::Refresh(pDocument->GetMidi());
+    CQVMiniConsole::SetMidi(pDocument->GetMidi());
+    CMidiConsole* pConsole = CMidiConsole::GetOpen();
+    if (pConsole != nullptr && pConsole->GetFollowActiveFrame() && pDocument->GetMidi() != nullptr &&
+        pConsole->GetMidi() != pDocument->GetMidi())
+        pConsole->SetMidi(pDocument->GetMidi());
 }
 
 void CEMFFrame::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)

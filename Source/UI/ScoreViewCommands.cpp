@@ -11,6 +11,7 @@
 #include "UI/EMFSystemDlg.h"
 #include "UI/ENFSpacingDlg.h"
 #include "UI/RelinkDlg.h"
+#include "UI/MidiViews/MidiView.h"
 #include "UI/MultiExtDocTemplate.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
@@ -894,12 +895,17 @@ void OnStructureEdit(CQuavermill4View* pView, UINT nID)
 }
 
 // The document's preferences; whatever the dialog's result, the current part
-// is laid out again, its measures renumbered, and every view shows it.
+// is laid out again, its measures renumbered, the score plays in the
+// playback styles they set, and every view shows it.
 void OnDocumentPreferences(CQuavermill4View* pView, UINT)
 {
     CQuavermill4Doc* pDocument = pView->GetScoreDocument();
-    if (pDocument != nullptr && pDocument->GetLocalSet() != nullptr)
+    if (pDocument != nullptr && pDocument->GetLocalSet() != nullptr) {
         RunPropertiesDialog(*pDocument->GetLocalSet(), pView, TRUE, -1);
+        // Swing and the randomiser switched on the playback page play at once.
+        if (pDocument->ApplyPlaybackStyles())
+            RebuildMidiDocumentViews(pDocument);
+    }
     if (CScore* pScore = pView->GetScore())
         pScore->RenumberMeasures();
     if (ScoreContext* pContext = pView->GetContext())

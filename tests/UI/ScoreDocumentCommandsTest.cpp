@@ -35,9 +35,9 @@ TEST(ScoreDocumentCommands, PlaybackCommandsPlayTheModelAndTheOthersAreDisabled)
     ASSERT_NE(pDocument, nullptr);
     ASSERT_NE(pDocument->GetMidi(), nullptr);
     GetCommandRegistry().UpdateAllActions();
-    for (int nID : {32869, 32870, 32871, 32881, 33131})
+    for (int nID : {32869, 32870, 32871, 32881, 33131, 32872, 32800, 32794})
         EXPECT_TRUE(ScoreDocumentAction(nID)->isEnabled()) << nID;
-    for (int nID : {32872, 32890, 33133, 33134, 33132, 22466, 32800, 32794, 22442, 33176, 22459}) {
+    for (int nID : {32890, 33133, 33134, 33132, 22466, 22442, 33176, 22459}) {
         EXPECT_FALSE(ScoreDocumentAction(nID)->isEnabled()) << nID;
         EXPECT_FALSE(ScoreDocumentAction(nID)->isChecked()) << nID;
     }
@@ -62,13 +62,21 @@ TEST(ScoreDocumentCommands, PlaybackCommandsPlayTheModelAndTheOthersAreDisabled)
     EXPECT_FALSE(pDocument->IsModified());
 }
 
-TEST(ScoreDocumentCommands, TheMidiViewsAndDialogsDoNothingYet)
+TEST(ScoreDocumentCommands, TheMidiViewsDialogClosedChangesNothing)
 {
     ScoreWindowScene scene;
     CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
     ASSERT_NE(pDocument, nullptr);
     const int nCounter = pDocument->GetScore()->GetChangeCounter();
+    QString strTitle;
+    QTimer::singleShot(0, [&strTitle] {
+        if (QWidget* pDialog = QApplication::activeModalWidget()) {
+            strTitle = pDialog->windowTitle();
+            pDialog->close();
+        }
+    });
     ScoreDocumentAction(22411)->trigger();
+    EXPECT_EQ(strTitle, QString("MIDI Views"));
     EXPECT_EQ(pDocument->GetScore()->GetChangeCounter(), nCounter);
     EXPECT_FALSE(pDocument->IsModified());
 }

@@ -337,4 +337,53 @@ UINT GetLastMidiOutResult16()
     return Timer16().nLastResult;
 }
 
+// ------------------------------------------------------------------ echo
+
+int StartEcho16(DWORD dwInputMask, DWORD dwOutputMask)
+{
+    Timer16State& state = Timer16();
+    Timer16Guard lock;
+    // No input port exists to open: the input mask is only remembered.
+    for (int nPort = 0; nPort < kTimer16PortCount; ++nPort) {
+        if ((dwOutputMask >> nPort & 1) == 0 || state.ports[nPort] != nullptr)
+            continue;
+        if (MidiOutOpen16(&state.ports[nPort], UINT(nPort - 1), 0, 0, 0) != 0 || state.ports[nPort] == nullptr) {
+            state.ports[nPort] = nullptr;
+            return 0;
+        }
+    }
+    state.dwEchoMask = dwOutputMask;
+    state.dwSavedInputMask = dwInputMask;
+    state.dwSavedEchoMask = dwOutputMask;
+    return 1;
+}
+
+int StopEcho16()
+{
+    Timer16State& state = Timer16();
+    Timer16Guard lock;
+    if (state.bRecording) {
+        state.dwSavedInputMask = 0;
+        state.dwSavedEchoMask = 0;
+        return 1;
+    }
+    // The mapper and every device, at most the table's ports.
+    const int nPorts = std::min<int>(kTimer16PortCount, int(MidiOutGetNumDevs16()) + 1);
+    for (int nPort = 0; nPort < nPorts; ++nPort) {
+        MidiOutPort16* pPort = state.ports[nPort];
+        if (pPort == nullptr)
+            continue;
+        MidiOutClose16(pPort);
+        state.ports[nPort] = nullptr;
+    }
+    state.dwEchoMask = 0;
+    return 1;
+}
+
+DWORD GetEchoMask16()
+{
+    Timer16Guard lock;
+    return Timer16().dwEchoMask;
+}
+
 } // namespace qv

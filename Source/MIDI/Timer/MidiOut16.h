@@ -79,4 +79,15 @@ MidiOutPort16* GetOpenPort16(int nPort);
 // The result of the last message sent.
 UINT GetLastMidiOutResult16();
 
+// ---- input side: echo (MIDI thru). The platform reports no MIDI inputs,
+// so echo only manages the output ports that would receive it.
+// Opens every closed output port of the mask (port 0 the mapper); 0 at the
+// first that does not open (those opened before stay open), else 1. The
+// echo mask becomes the output mask.
+int StartEcho16(DWORD dwInputMask, DWORD dwOutputMask);
+// While recording only forgets the saved masks; otherwise closes every open
+// output port, without silencing, and clears the echo mask. 1.
+int StopEcho16();
+DWORD GetEchoMask16();
+
 } // namespace qv

@@ -101,6 +101,12 @@ struct Timer16State {
     bool bNormalSounding = false;
     int nEchoPort = 255;
     int nEchoChannel = 255;
+
+    // ---- input: echo of input to output ports (no input device exists)
+    DWORD dwEchoMask = 0;
+    DWORD dwSavedInputMask = 0;
+    DWORD dwSavedEchoMask = 0;
+    bool bRecording = false;
 };
 
 Timer16State& Timer16();

@@ -263,9 +263,9 @@ TEST(ApplicationCommands, OpenRecentFromTheTaskWindowNeedsARememberedPath)
 TEST(ApplicationCommands, ACommandNotBuiltYetSaysSoInTheStatusBar)
 {
     CMainFrame* pFrame = TheApp().GetMainFrame();
-    // Application commands, then the main frame's whose dialogs, consoles
-    // and sound output are not there yet.
-    for (int nID : {int(ID_FILE_NEW_MIDI), 22444, 22445, 32935, 64780}) {
+    // Application commands, then the main frame's whose dialogs and sound
+    // output are not there yet.
+    for (int nID : {int(ID_FILE_NEW_MIDI), 22444, 22445, 64780}) {
         SCOPED_TRACE(nID);
         pFrame->statusBar()->clearMessage();
         CommandAction(nID)->trigger();

@@ -1,0 +1,290 @@
+// The MIDI console over a score's model and over a MIDI file's: one strip
+// per instrument of each track, the mute and solo rules, the master volume
+// and transposition as the output timer applies them to a note, Escape and
+// a second console command closing it, and the conversion offered when the
+// console of a MIDI file's document closes. Nothing breaks without a
+// console, a model or a player.
+#include "../ScoreWindowKit.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiChannelMap.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
+#include "MIDI/Timer/MidiOut16.h"
+#include "MIDI/Timer/Timer16.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Timer/Timer16CaptureDevice.h"
+#include "UI/Consoles/MidiConsole.h"
+#include "UI/Consoles/TrackStrip.h"
+
+#include "ui_MidiConsole.h"
+#include "ui_MidiConsoleChannels.h"
+#include "ui_TrackStrip.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtCore/QTranslator>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
+
+namespace qv {
+namespace {
+
+using qv::testing::ProcessPendingEvents;
+using qv::testing::ScoreWindowScene;
+using qv::testing::SuiteFile;
+
+std::string ConsoleMidiFile(const char* pszName)
+{
+    return std::string(QV_SHARED_DATA_DIR) + "/midi-suite/" + pszName;
+}
+
+// A note-on of key 60 at velocity 100 for the capture device's port, taken
+// from a buffer as playback takes its events: what the device receives.
+DWORD SoundedNote()
+{
+    const uint64_t hBuffer = AllocCircularBuffer16(16);
+    Timer16Event note;
+    note.dwForward = 0x01000090u | 60u << 8 | 100u << 16;
+    PutEvent16(hBuffer, &note);
+    Timer16CaptureDevice::Take();
+    GoToTime16(0, nullptr, hBuffer, 0);
+    FreeCircularBuffer16(hBuffer);
+    for (DWORD dwMessage : Timer16CaptureDevice::TakeMessages())
+        if ((dwMessage & 0xF0) == 0x90)
+            return dwMessage;
+    return 0;
+}
+
+class MidiConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::instance()->installEventFilter(&m_tasks);
+        Timer16CaptureDevice::Install();
+        InitializeDll16(nullptr);
+        DeleteMidiChannelMap();
+        // The capture device (port 1) is the one output chosen.
+        CMidiChannelMap* pMap = GetMidiChannelMap();
+        pMap->SetPorts(pMap->GetPorts(), PortBit(0));
+    }
+    void TearDown() override
+    {
+        if (CMidiConsole* pConsole = CMidiConsole::GetOpen()) {
+            pConsole->SetNotifyDocumentOnClose(false);
+            pConsole->Close();
+        }
+        ProcessPendingEvents();
+        DeleteMidiChannelMap();
+        InitializeDll16(nullptr);
+        Timer16CaptureDevice::Uninstall();
+        QCoreApplication::instance()->removeEventFilter(&m_tasks);
+    }
+
+    CMidiConsole* OpenConsole(CQuavermill4Doc* pDocument)
+    {
+        pDocument->OnPlaybackConsole();
+        ProcessPendingEvents();
+        return CMidiConsole::GetOpen();
+    }
+    // The strips' rows as shown, top to bottom.
+    static std::vector<CTrPlayCtrls*> Strips(CMidiConsole* pConsole) { return pConsole->GetStrips().GetStrips(); }
+
+    GlobalEventFilter m_tasks;
+    ScoreWindowScene m_scene{1400, 1000};
+};
+
+int InstrumentsOfTracks(const CMidi* pMidi)
+{
+    int nCount = 0;
+    for (const CMidiTrack* pTrack = pMidi->GetFirstTrack(); pTrack != nullptr; pTrack = pMidi->GetNextTrack(pTrack))
+        for (const auto& [pInstrument, nUses] : pTrack->GetUseCounts())
+            nCount += nUses > 0 ? 1 : 0;
+    return nCount;
+}
+
+TEST_F(MidiConsoleTest, OneStripPerInstrumentOfEachTrackAndTheCommandAgainCloses)
+{
+    CQuavermill4Doc* pDocument = m_scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    ASSERT_NE(pDocument, nullptr);
+    CMidiConsole* pConsole = OpenConsole(pDocument);
+    ASSERT_NE(pConsole, nullptr);
+    QWidget* pWindow = pConsole->GetSafeHwnd();
+    EXPECT_EQ(pWindow->windowTitle(), QString("Midi Console"));
+    EXPECT_TRUE(pWindow->isVisible());
+    const std::vector<CTrPlayCtrls*> strips = Strips(pConsole);
+    EXPECT_GE(strips.size(), 4u);
+    EXPECT_EQ(int(strips.size()), InstrumentsOfTracks(pDocument->GetMidi()));
+    EXPECT_EQ(pConsole->Form()->channelsWidget->GetRowCount(), int(strips.size()));
+    // A score's model: names from a list of the score's staves, locks shown.
+    EXPECT_FALSE(strips[0]->Form()->cbPartName->isHidden());
+    EXPECT_TRUE(strips[0]->Form()->lineEditPartName->isHidden());
+    EXPECT_FALSE(pConsole->Form()->channelsWidget->Form()->frameLock->isHidden());
+    EXPECT_EQ(strips[0]->Form()->cbTransp->count(), 49);
+    EXPECT_EQ(pConsole->Form()->comboBoxTransposition->currentText(), QString("0"));
+    qv::testing::KeepWindowShot(pWindow, "MidiConsole");
+    // Voice colours change only in the Part/Color colour mode.
+    strips[0]->Form()->btnVoice->click();
+    ASSERT_FALSE(qv::testing::ScoreWindowMessages().empty());
+    EXPECT_EQ(qv::testing::ScoreWindowMessages().back(),
+              "Changing of voice color is available only when current color mode is Part/Color.");
+
+    pDocument->OnPlaybackConsole();
+    ProcessPendingEvents();
+    EXPECT_EQ(CMidiConsole::GetOpen(), nullptr);
+}
+
+TEST_F(MidiConsoleTest, AMuteWhileOneInstrumentPlaysSoloTurnsTheSoloIntoMutes)
+{
+    CQuavermill4Doc* pDocument = m_scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    ASSERT_NE(pDocument, nullptr);
+    CMidiConsole* pConsole = OpenConsole(pDocument);
+    ASSERT_NE(pConsole, nullptr);
+    const std::vector<CTrPlayCtrls*> strips = Strips(pConsole);
+    ASSERT_GE(strips.size(), 3u);
+    // Each strip on a channel of its own, chosen in its channel box.
+    for (size_t i = 0; i < strips.size(); ++i)
+        strips[i]->Form()->cbChan->setCurrentIndex(int(i));
+    CTrPlayCtrls* pSolo = strips[0];
+    CTrPlayCtrls* pClicked = strips[1];
+    ASSERT_EQ(pClicked->GetInstrument()->GetChannel(), 1);
+    ASSERT_FALSE(pSolo->GetInstrument()->IsSameChannel(pClicked->GetInstrument()));
+
+    pSolo->Form()->checkBoxSolo->click();
+    for (CTrPlayCtrls* pStrip : strips) {
+        const bool bSoloChannel = pStrip->GetInstrument()->IsSameChannel(pSolo->GetInstrument());
+        EXPECT_EQ(pStrip->Form()->checkBoxMute->isChecked(), !bSoloChannel);
+        EXPECT_EQ(pStrip->Form()->checkBoxSolo->isChecked(), bSoloChannel);
+    }
+
+    // The clicked strip showed muted: the click unmutes it, and the solo
+    // becomes explicit mutes of all the others.
+    ASSERT_TRUE(pClicked->Form()->checkBoxMute->isChecked());
+    pClicked->Form()->checkBoxMute->click();
+    for (CTrPlayCtrls* pStrip : strips) {
+        CMidiInstrument* pInstrument = pStrip->GetInstrument();
+        const bool bAudible =
+            pInstrument->IsSameChannel(pSolo->GetInstrument()) || pInstrument->IsSameChannel(pClicked->GetInstrument());
+        EXPECT_EQ(pInstrument->IsMuted(), !bAudible);
+        EXPECT_EQ(pStrip->Form()->checkBoxMute->isChecked(), !bAudible);
+        EXPECT_FALSE(pStrip->Form()->checkBoxSolo->isChecked());
+    }
+}
+
+TEST_F(MidiConsoleTest, MasterVolumeAndTranspositionReachTheNotesThatSound)
+{
+    CQuavermill4Doc* pDocument = m_scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    ASSERT_NE(pDocument, nullptr);
+    CMidiConsole* pConsole = OpenConsole(pDocument);
+    ASSERT_NE(pConsole, nullptr);
+    Ui::CMidiConsole& ui = *pConsole->Form();
+    EXPECT_EQ(ui.labelVolValue->text(), QString("100%"));
+
+    // A page step lowers the volume by 10, a line step by 1.
+    ui.sliderVol->triggerAction(QAbstractSlider::SliderPageStepSub);
+    ui.sliderVol->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(ui.labelVolValue->text(), QString("89%"));
+    EXPECT_EQ(SoundedNote() >> 16 & 0x7F, 89u);
+    ui.sliderVol->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(ui.labelVolValue->text(), QString("100%"));
+    EXPECT_EQ(SoundedNote() >> 16 & 0x7F, 100u);
+
+    ui.comboBoxTransposition->setCurrentText("5");
+    ProcessPendingEvents();
+    EXPECT_EQ(pDocument->GetMidi()->GetTransposition(), 5);
+    EXPECT_EQ(SoundedNote() >> 8 & 0x7F, 65u);
+    ui.comboBoxTransposition->setCurrentText("-3");
+    ProcessPendingEvents();
+    EXPECT_EQ(SoundedNote() >> 8 & 0x7F, 57u);
+}
+
+TEST_F(MidiConsoleTest, EscapeClosesTheConsole)
+{
+    CQuavermill4Doc* pDocument = m_scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    ASSERT_NE(pDocument, nullptr);
+    CMidiConsole* pConsole = OpenConsole(pDocument);
+    ASSERT_NE(pConsole, nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(pConsole->GetSafeHwnd(), &escape);
+    ProcessPendingEvents();
+    EXPECT_EQ(CMidiConsole::GetOpen(), nullptr);
+}
+
+TEST_F(MidiConsoleTest, ClosingTheConsoleOfAMidiFileOffersItsConversion)
+{
+    CQuavermill4Doc* pDocument = m_scene.Open(ConsoleMidiFile("test-2-tracks-type-1.mid"));
+    ASSERT_NE(pDocument, nullptr);
+    ASSERT_EQ(pDocument->GetScore(), nullptr);
+    CMidiConsole* pConsole = OpenConsole(pDocument);
+    ASSERT_NE(pConsole, nullptr);
+    const std::vector<CTrPlayCtrls*> strips = Strips(pConsole);
+    ASSERT_FALSE(strips.empty());
+    // No score: names are typed, and there is nothing to lock.
+    EXPECT_FALSE(strips[0]->Form()->lineEditPartName->isHidden());
+    EXPECT_TRUE(strips[0]->Form()->checkBoxLock->isHidden());
+    EXPECT_TRUE(pConsole->Form()->channelsWidget->Form()->frameLock->isHidden());
+    EXPECT_TRUE(pConsole->Form()->channelsWidget->Form()->btnPartName->isHidden());
+
+    QString strOffered;
+    QTimer::singleShot(0, [&strOffered] {
+        if (QWidget* pDialog = QApplication::activeModalWidget()) {
+            strOffered = pDialog->windowTitle();
+            pDialog->close();
+        }
+    });
+    pConsole->Close();
+    ProcessPendingEvents();
+    EXPECT_EQ(CMidiConsole::GetOpen(), nullptr);
+    EXPECT_EQ(strOffered, QString("MIDI To ROZ"));
+}
+
+TEST_F(MidiConsoleTest, TheConsoleSpeaksGerman)
+{
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/translations/Quavermill_de.qm"));
+    QCoreApplication::installTranslator(&translator);
+    CQuavermill4Doc* pDocument = m_scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    ASSERT_NE(pDocument, nullptr);
+    CMidiConsole* pConsole = OpenConsole(pDocument);
+    ASSERT_NE(pConsole, nullptr);
+    EXPECT_EQ(pConsole->GetSafeHwnd()->windowTitle(), QString("MIDI-Konsole"));
+    EXPECT_EQ(pConsole->Form()->labelVol->text(), QString("Gesamtlautstärke"));
+    EXPECT_EQ(pConsole->Form()->channelsWidget->Form()->labelVolume->text(), QString("Lautstärke"));
+    qv::testing::KeepWindowShot(pConsole->GetSafeHwnd(), "MidiConsole_de");
+    pConsole->SetNotifyDocumentOnClose(false);
+    pConsole->Close();
+    QCoreApplication::removeTranslator(&translator);
+}
+
+TEST_F(MidiConsoleTest, NoConsoleModelOrPlayerIsTolerated)
+{
+    UpdateMidiConsole(nullptr, CMidiConsole::kHintPlayState, nullptr);
+    UpdateMidiConsolePosition(nullptr);
+    CMidiConsole::ForgetModel(nullptr);
+    CQuavermill4Doc orphan;
+    CMidiConsole::Toggle(&orphan); // no model: nothing opens
+    EXPECT_EQ(CMidiConsole::GetOpen(), nullptr);
+
+    auto* pConsole = new CMidiConsole(nullptr);
+    ASSERT_TRUE(pConsole->Create(CMidiConsole::IDD, nullptr));
+    for (int nCode : {0, 5, 13, 14, 15, 16, 17, 18, 12})
+        UpdateMidiConsole(nullptr, nCode, nullptr);
+    pConsole->OnPlay();
+    pConsole->OnStop();
+    pConsole->OnRestoreDefaults();
+    pConsole->Form()->sliderFastFrwd->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_TRUE(pConsole->GetStrips().GetStrips().empty());
+    pConsole->Close();
+    ProcessPendingEvents();
+    EXPECT_EQ(CMidiConsole::GetOpen(), nullptr);
+}
+
+} // namespace
+} // namespace qv
