@@ -535,6 +535,8 @@ void CMusicXmlImporter::ReadPrint(const CQVXmlElement* pElement, int nMeasure)
     CString value;
     const bool bNewSystem = !(pElement->GetAttribute("new-system", &value) && value == "no");
     const bool bNewPage = pElement->GetAttribute("new-page", &value) && value != "no";
+    if (bNewPage || (pElement->GetAttribute("new-system", &value) && value == "yes"))
+        m_bFileBreaksLines = true;
     CSystem* pSystem = m_pPart->GetSystemManager()->GetSystem(nMeasure);
     if (pSystem == nullptr || pSystem->GetLeftBarline() == nullptr)
         return;
@@ -798,7 +800,7 @@ void CMusicXmlImporter::BalanceLastLines()
         for (int l = 0; pPage != nullptr && l < pPage->GetLayoutCount(); ++l)
             lines.push_back(pPage->GetLayout(l));
     }
-    if (lines.size() < 2 || lines.back()->GetUsedWidth() * 3 >= lines.back()->GetAvailableWidth())
+    if (m_bFileBreaksLines || lines.size() < 2 || lines.back()->GetUsedWidth() * 3 >= lines.back()->GetAvailableWidth())
         return;
     // The last lines of the last line's width and indents (the first line
     // is indented further), back to one a forced break begins.

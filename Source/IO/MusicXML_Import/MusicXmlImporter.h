@@ -345,6 +345,9 @@ private:
     std::vector<std::unique_ptr<PartRecord>> m_partRecords;
     bool m_bFirstStaffPending = false;
     bool m_bSpaceColumns = true;
+    // Whether the file begins a line or page of its own somewhere: its
+    // author chose the lines, and the import shares none out again.
+    bool m_bFileBreaksLines = false;
     int m_nDivisions = 4;
     int m_nStep = 8;
     int m_nBeats = 0;
