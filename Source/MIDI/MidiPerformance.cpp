@@ -20,6 +20,7 @@
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Slur.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/TempoSpanner.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace qv {
@@ -47,6 +49,12 @@ int PerformTenutoLength(int nLength, int nPercent)
 int PerformAccentVelocity(int nVelocity, int nPercent)
 {
     return std::clamp(nVelocity + nVelocity * nPercent / 100, 0, 127);
+}
+
+int PerformSlurLength(int nLength, int nPercent, int nStart, int nEnd)
+{
+    const int g = nPercent >= 0 ? nLength + nLength * nPercent / 100 : nLength;
+    return std::min(g, nEnd - nStart);
 }
 
 std::vector<MidiOrnamentNote> PlanMidiTrill(int nRate, int nLength, int nDivision)
@@ -267,7 +275,10 @@ public:
         std::vector<CDynamicCommonChunkData*> dynamics;
         std::vector<CTrillChunkData*> trills;
         std::vector<CGlissChunkData*> glissandi;
+        std::vector<CSlurChunkData*> slurs;
         for (CStemChunk* pStem : m_stems) {
+            for (CSlurChunkData* pData : pStem->GetSlurs())
+                AddOnce(&slurs, pData);
             for (CDynamicCommonChunkData* pData : pStem->GetDynamics())
                 AddOnce(&dynamics, pData);
             for (CTrillChunkData* pData : pStem->GetTrills())
@@ -289,6 +300,8 @@ public:
             ApplyAccents(pStem);
         for (CStemChunk* pStem : marked)
             ApplyStaccatoTenuto(pStem);
+        for (CSlurChunkData* pData : slurs)
+            ApplySlur(pData);
         for (CVerticalEventChunk* pEvent = m_pMeasure->FindNextMainEvent(nullptr); pEvent != nullptr;
              pEvent = m_pMeasure->FindNextMainEvent(pEvent))
             ApplyArpeggio(pEvent->GetArpeggio());
@@ -388,6 +401,45 @@ private:
                 d = std::min(d, m_pMidiMeasure->GetLength() - pNote->GetTimeOffset());
                 if (d > 0)
                     pNote->SetDurations(d, pNote->GetDurationByMode(MIDI_MODE_NOMINAL));
+            }
+        }
+    }
+
+    // Legato: the slur's notes of this measure overlap their successors,
+    // after staccato and tenuto have set their lengths.
+    void ApplySlur(const CSlurChunkData* pData)
+    {
+        const int nPercent = pData->IsLegatoExtensionOff() ? -1 : pData->GetLegatoExtension();
+        const int nMeasureStart = m_pMidiMeasure->GetSystem() != nullptr ? m_pMidiMeasure->GetSystem()->GetStart() : 0;
+        // Where the slur's last note stops. Its notes of other measures end
+        // at their bar lines (as below), so only a chord after this measure
+        // matters: then nothing here is held back but by the bar line.
+        int nEnd = 0;
+        for (const CStemChunk* pStem : pData->GetStems()) {
+            int nTick = 0;
+            if (!Holds(pStem)) {
+                if (PerformanceStemTick(pStem, &nTick) && nTick >= nMeasureStart)
+                    nEnd = std::numeric_limits<int>::max();
+                continue;
+            }
+            for (CNoteChunk* pHead : pStem->GetNotes()) {
+                if (const CMidiNote* pNote = PerformanceNoteIn(pHead, m_pMidiMeasure))
+                    nEnd = std::max(nEnd, pNote->GetTimeOffset() + pNote->GetDuration());
+            }
+        }
+        for (const CStemChunk* pStem : pData->GetStems()) {
+            if (!Holds(pStem))
+                continue;
+            for (CNoteChunk* pHead : pStem->GetNotes()) {
+                CMidiNote* pNote = PerformanceNoteIn(pHead, m_pMidiMeasure);
+                if (pNote == nullptr || pNote->GetTieNext() != nullptr || pHead->GetTiedNextNote() != nullptr)
+                    continue;
+                // Like tenuto, a slurred note does not sound past its bar line.
+                const int nStart = pNote->GetTimeOffset();
+                const int g = std::min(PerformSlurLength(pNote->GetDuration(), nPercent, nStart, nEnd),
+                                       m_pMidiMeasure->GetLength() - nStart);
+                if (g > 0)
+                    pNote->SetDurations(g, pNote->GetDurationByMode(MIDI_MODE_NOMINAL));
             }
         }
     }
@@ -710,6 +762,8 @@ void ApplyMidiPerformance(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
 {
     if (pMeasure == nullptr || pMidiMeasure == nullptr || !IsScoreSyncEnabled())
         return;
+    // The playback styles act on the written notes, before the marks do.
+    ApplyMidiPlaybackStyles(pMeasure, pMidiMeasure);
     CMidiMeasurePerformer(pMeasure, pMidiMeasure).Run();
 }
 
@@ -730,5 +784,3 @@ void ApplyMidiPartTempo(CMidiPart* pPart)
 }
 
 } // namespace qv
-    // The playback styles act on the written notes, before the marks do.
-    ApplyMidiPlaybackStyles(pMeasure, pMidiMeasure);

@@ -44,6 +44,10 @@ int PerformStaccatoLength(int nLength, int nPercent);
 int PerformTenutoLength(int nLength, int nPercent);
 // An accent adds p percent of the velocity, held in 0-127.
 int PerformAccentVelocity(int nVelocity, int nPercent);
+// A note under a slur starting at nStart sounds p percent longer (a
+// negative p: as long as before), but never past nEnd, where the slur's
+// last note stops sounding. 0 or below when it cannot sound at all.
+int PerformSlurLength(int nLength, int nPercent, int nStart, int nEnd);
 
 // A trill of the rate (notes a quarter, pairs of main and upper note) over
 // a written note of nLength ticks at nDivision ticks a quarter: notes of
@@ -110,7 +114,7 @@ int MidiTempoBpm(int nMicroseconds);
 
 // Applies the note modifiers of the score measure to its freshly filled
 // MIDI measure, in the order of their kinds: crescendo, accents, staccato
-// and tenuto, arpeggio, glissando, trill, mordents, tremolo, turn.
+// and tenuto, slur, arpeggio, glissando, trill, mordents, tremolo, turn.
 void ApplyMidiPerformance(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure);
 // The tempo events of accelerandos and fermatas in the column's control
 // measure: those made before go, those the column's score measures ask

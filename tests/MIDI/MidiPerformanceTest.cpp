@@ -26,6 +26,7 @@
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
+#include "Score/Slur.h"
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
@@ -62,6 +63,21 @@ TEST(MidiPerformancePlanTest, ArticulationsChangeLengthAndVelocity)
     EXPECT_EQ(PerformAccentVelocity(100, 15), 115);
     EXPECT_EQ(PerformAccentVelocity(120, 30), 127);
     EXPECT_EQ(PerformAccentVelocity(0, 30), 0);
+}
+
+TEST(MidiPerformancePlanTest, SlurredNotesOverlapButStopWithTheLastOne)
+{
+    struct Case {
+        int nLength, nPercent, nStart, nEnd, nPerformed;
+    };
+    // Four slurred quarters ending at 480: the first three 25 % longer, the
+    // last as written; a staccato last note (60) cuts the third; no
+    // lengthening when it is off (-1); a note past the end cannot sound.
+    for (const Case& c : {Case{120, 25, 0, 480, 150}, Case{120, 25, 240, 480, 150}, Case{120, 25, 360, 480, 120},
+                          Case{120, 25, 240, 420, 150}, Case{120, 25, 300, 420, 120}, Case{120, -1, 0, 480, 120},
+                          Case{120, 0, 0, 480, 120}, Case{240, 127, 0, 960, 544}, Case{60, 25, 480, 480, 0}})
+        EXPECT_EQ(PerformSlurLength(c.nLength, c.nPercent, c.nStart, c.nEnd), c.nPerformed)
+            << c.nLength << " " << c.nPercent << " " << c.nStart << " " << c.nEnd;
 }
 
 TEST(MidiPerformancePlanTest, TrillsAlternateFromTheMainNote)
@@ -455,6 +471,47 @@ TEST_F(MidiPerformanceScoreTest, PerformedFilesCarryTheEffectsAndWrittenOnesDoNo
     // initial tempo alone. Both end the crescendo at its end velocity.
     EXPECT_EQ(results[MIDI_MODE_PERFORMED], "5 120 3" + strEnd);
     EXPECT_EQ(results[MIDI_MODE_NOMINAL], "3 240 1" + strEnd);
+}
+
+TEST_F(MidiPerformanceScoreTest, ASlurLengthensItsNotesInPlaybackOnly)
+{
+    // From the first bar's chord to the second bar's whole note.
+    T()->Begin(kPerformanceStep);
+    CSlurChunkData* pSlur = CreateSlurUndoable(T(), ScoreMeasure(0), 0, ScoreMeasure(1), 30000);
+    T()->End();
+    ASSERT_NE(pSlur, nullptr);
+    ASSERT_EQ(pSlur->GetStems(), (std::vector<CStemChunk*>{Chord(0), Chord(1)}));
+    ASSERT_EQ(pSlur->GetLegatoExtension(), 25);
+    for (CNoteChunk* pHead : Chord(0)->GetNotes()) {
+        EXPECT_EQ(MidiNote(pHead)->GetDuration(), 300) << "the half note 25 % longer";
+        EXPECT_EQ(MidiNote(pHead)->GetDurationByMode(MIDI_MODE_NOMINAL), 240);
+    }
+    EXPECT_EQ(MidiNote(Chord(1)->GetNotes().front())->GetDuration(), 480) << "the last note as written";
+
+    // Staccato first, the slur on the shortened notes; filled again alike.
+    Articulate(Chord(0), 1);
+    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 150);
+    ResyncMidiMeasure(ScoreMeasure(0), StaffMeasure(0));
+    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 150);
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+
+    // Written files leave the legato out; performed ones carry it.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string strVelocity = " " + std::to_string(MidiNote(Chord(1)->GetNotes().front())->GetVelocity());
+    for (int nMode : {MIDI_MODE_PERFORMED, MIDI_MODE_NOMINAL}) {
+        const QString strPath = dir.filePath(QString("slur%1.mid").arg(nMode));
+        ASSERT_TRUE(CMidiFileWriter(Midi()).Write(nMode, CString(strPath.toStdString().c_str())));
+        EXPECT_EQ(ReadWithMido(strPath), (nMode == MIDI_MODE_PERFORMED ? "3 300 1" : "3 240 1") + strVelocity);
+    }
+
+    // Legato switched off, then the slur gone: the notes as written.
+    ASSERT_TRUE(pSlur->SetLegatoExtensionUndoable(T(), 25, false));
+    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 240);
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 300);
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(MidiNote(Chord(0)->GetNotes().front())->GetDuration(), 240);
 }
 
 } // namespace
