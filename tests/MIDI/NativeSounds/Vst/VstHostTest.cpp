@@ -10,6 +10,7 @@
 #include "MIDI/NativeSounds/Vst/VstPluginsModel.h"
 
 #include "Base/Logging.h"
+#include "../../../MissingPrerequisite.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Mac/MacMFC/Windows/Timers.h"
 
@@ -202,6 +203,35 @@ TEST_F(VstHostTest, TheSineInstrumentSoundsAtTheNotesPitchThroughTheDevice)
         nPeak = std::max(nPeak, std::abs(int(left[i])));
     // Half of full scale, the one plug-in's output taken as it is.
     EXPECT_NEAR(nPeak, 16383, 200);
+}
+
+// A real instrument from the system's plug-ins (Debian's dpf-plugins-vst):
+// the Karplus-Strong string Kars, probed as an instrument and played.
+TEST_F(VstHostTest, ASystemInstrumentLoadsAndSounds)
+{
+    const std::string strKars = "/usr/lib/vst/Kars-vst.so";
+    if (!QFile::exists(QString::fromStdString(strKars)))
+        QV_MISSING_PREREQUISITE("Kars-vst.so of dpf-plugins-vst is not installed");
+    CVstPluginsModel known(kPropVstPluginsKnown);
+    ASSERT_TRUE(CVstPluginsModel::ProbeAndAdd(known, CString(strKars)));
+    std::string strText;
+    known.Serialise(strText);
+    Use(strText);
+    CVstDevice device;
+    ASSERT_TRUE(device.Open());
+    ASSERT_EQ(device.GetHost().GetModuleCount(), 1);
+    ASSERT_TRUE(device.SendShortMessage(0x7F4590)); // A4
+    const double dStart = device.GetHost().GetEngine().GetTimeInfo()->samplePos;
+    ASSERT_TRUE(RenderedAtLeast(device.GetHost(), dStart + 0.6 * 44100));
+    device.SendShortMessage(0x004580);
+    ASSERT_TRUE(device.Close());
+    const std::vector<int16_t> left = PlayedLeft();
+    size_t nOnset = 0;
+    while (nOnset < left.size() && std::abs(left[nOnset]) < 300)
+        ++nOnset;
+    // The pluck's noise burst first; then the string rings at its pitch.
+    ASSERT_LT(nOnset + 2 * 4096, left.size()) << "the instrument stayed silent";
+    EXPECT_NEAR(PeakFrequency(left, nOnset + 4096, 4096), 440.0, 2 * 44100.0 / 4096);
 }
 
 TEST_F(VstHostTest, TheProbeFindsTheHostsAnswersAndTheOpeningSequence)
