@@ -820,10 +820,11 @@ void CMusicXmlImporter::BalanceLastLines()
         return;
     const std::vector<const CSystemLayout*> tail(lines.end() - long(count), lines.end());
     // The tail's columns, with the header each line start carries beyond
-    // a column inside a line (its clef and key) taken out of its width.
+    // a column inside a line taken out of its width.
     std::vector<CSystem*> columns;
     std::vector<bool> starts;
     long long startLeft = 0;
+    long long narrowestStart = LLONG_MAX;
     long long innerLeft = LLONG_MAX;
     for (const CSystemLayout* pLine : tail) {
         for (int c = 0; c < pLine->GetColumnCount(); ++c) {
@@ -833,16 +834,21 @@ void CMusicXmlImporter::BalanceLastLines()
                 return;
             columns.push_back(pSystem);
             starts.push_back(c == 0);
-            if (c == 0)
+            if (c == 0) {
                 startLeft = std::max<long long>(startLeft, pSystem->GetLeftX());
-            else
+                narrowestStart = std::min<long long>(narrowestStart, pSystem->GetLeftX());
+            } else
                 innerLeft = std::min<long long>(innerLeft, pSystem->GetLeftX());
         }
     }
+    // A line start gives back the room of the clef alone (the narrowest
+    // header: a key it changes to stays in its music's width); a new line
+    // start gets the widest header's room.
     const long long header = innerLeft == LLONG_MAX ? 0 : std::max(0LL, startLeft - innerLeft);
+    const long long clef = innerLeft == LLONG_MAX ? 0 : std::max(0LL, narrowestStart - innerLeft);
     std::vector<long long> content;
     for (size_t i = 0; i < columns.size(); ++i)
-        content.push_back(std::max(1LL, columns[i]->GetWidth() - (starts[i] ? header : 0)));
+        content.push_back(std::max(1LL, columns[i]->GetWidth() - (starts[i] ? clef : 0)));
     const long long extra = (long long)tail.front()->GetLeftIndent() + tail.front()->GetRightIndent() + header;
     std::vector<size_t> begins = BalancedLineStarts(content, count, extra, available);
     if (begins.empty())
