@@ -4,7 +4,9 @@
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
@@ -19,6 +21,7 @@
 #include "Score/Rest.h"
 #include "Score/Stem.h"
 #include "Score/StemDirection.h"
+#include "Score/SystemManager.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
@@ -443,6 +446,123 @@ void LinkTiesAcrossMeasures(CTransaction* pTransaction, MidiTiePairs* pTiePairs,
         pLast->CreateTieAutoUndoable(pTransaction, to->second.first, false);
     }
     pTiePairs->clear();
+}
+
+namespace {
+
+// The chords, rests and tuplets of the measure go, each through its own
+// undoable deletion; the tuplets first, as they hold on to the chords.
+void DeleteWrittenMusic(CMeasure* pMeasure, CTransaction* pTransaction)
+{
+    constexpr DWORD kTupletKind = MakeTag("tup[") & 0xFFFFFF00;
+    for (const bool bTuplets : {true, false}) {
+        // A deletion may take other chunks along, so the list is looked at
+        // afresh after each one, and no chunk is asked twice.
+        std::vector<CMeasureChunk*> asked;
+        for (;;) {
+            const auto& chunks = pMeasure->GetChunks();
+            const auto it = std::find_if(chunks.begin(), chunks.end(), [&](const CMeasureChunk* pChunk) {
+                const bool bWanted = bTuplets ? (pChunk->GetTag() & 0xFFFFFF00) == kTupletKind
+                                              : pChunk->GetTag() == TAG_VERTICAL_EVENT;
+                return bWanted && std::find(asked.begin(), asked.end(), pChunk) == asked.end();
+            });
+            if (it == chunks.end())
+                break;
+            asked.push_back(*it);
+            CSystemManager::DeleteChunkUndoable(*it, pTransaction);
+        }
+    }
+}
+
+// The voice a note of a staff's track plays in: its instrument's.
+int StaffVoiceOf(const CMidiNote* pNote)
+{
+    const CMidiInstrument* pInstrument = pNote->GetInstrument();
+    const int nVoice = pInstrument != nullptr ? pInstrument->GetVoice() : 0;
+    return nVoice >= 0 && nVoice < MIDI_VOICE_COUNT ? nVoice : 0;
+}
+
+// A note's written partner, for a note whose measure is not written again.
+void NoteKeptWritten(const CMidiNote* pNote, MidiWrittenNotes* pWritten)
+{
+    if (pWritten->count(pNote) != 0)
+        return;
+    if (auto* pScoreNote = dynamic_cast<CNoteChunk*>(pNote->GetScorePartner()))
+        (*pWritten)[pNote] = {pScoreNote, pScoreNote};
+}
+
+} // namespace
+
+void ResyncScoreMeasures(const std::vector<CMidiMeasure*>& measures, CTransaction* pTransaction)
+{
+    if (pTransaction == nullptr)
+        return;
+    std::vector<std::pair<CMidiMeasure*, CMeasure*>> pairs;
+    for (CMidiMeasure* pMidiMeasure : measures) {
+        auto* pMeasure = pMidiMeasure != nullptr ? dynamic_cast<CMeasure*>(pMidiMeasure->GetScorePartner()) : nullptr;
+        if (pMeasure != nullptr
+            && std::find_if(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == pMidiMeasure; })
+                   == pairs.end())
+            pairs.emplace_back(pMidiMeasure, pMeasure);
+    }
+    if (pairs.empty())
+        return;
+    const auto Rebuilt = [&pairs](const CMidiMeasure* pMidiMeasure) {
+        return std::find_if(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == pMidiMeasure; })
+               != pairs.end();
+    };
+
+    pTransaction->Begin(0);
+    // The score written here must not reach back into the model it is
+    // written from; the model follows it once the step ends.
+    const bool bSync = IsScoreSyncEnabled();
+    SetScoreSyncEnabled(false);
+
+    // The voices are the instruments' (the notes' written partners go with
+    // the old chords).
+    std::unordered_map<const CMidiNote*, int> voices;
+    for (const auto& [pMidiMeasure, pMeasure] : pairs) {
+        for (const CMidiTrackEvent* pEvent : pMidiMeasure->GetEvents()) {
+            if (const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent))
+                voices[pNote] = StaffVoiceOf(pNote);
+        }
+    }
+    MidiTiePairs tiePairs;
+    MidiWrittenNotes written;
+    // Ties from a measure that keeps its writing into one written again.
+    for (const auto& [pMidiMeasure, pMeasure] : pairs) {
+        for (const CMidiTrackEvent* pEvent : pMidiMeasure->GetEvents()) {
+            const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent);
+            CMidiNote* pPrevious = pNote != nullptr ? pNote->GetTiePrevious() : nullptr;
+            if (pPrevious != nullptr && !Rebuilt(pPrevious->GetMeasure())) {
+                tiePairs.emplace_back(pPrevious, const_cast<CMidiNote*>(pNote));
+                NoteKeptWritten(pPrevious, &written);
+            }
+        }
+    }
+    for (const auto& [pMidiMeasure, pMeasure] : pairs)
+        DeleteWrittenMusic(pMeasure, pTransaction);
+
+    MidiMeasureConversion options;
+    options.voices = &voices;
+    options.written = &written;
+    for (const auto& [pMidiMeasure, pMeasure] : pairs)
+        ConvertMidiMeasure(pMidiMeasure, pMeasure, pTransaction, options, &tiePairs);
+    // Ties into a measure that keeps its writing.
+    for (const auto& [pFirst, pSecond] : tiePairs) {
+        if (!Rebuilt(pSecond->GetMeasure()))
+            NoteKeptWritten(pSecond, &written);
+    }
+    LinkTiesAcrossMeasures(pTransaction, &tiePairs, written);
+
+    // The old partners are gone from the score: the measures are filled
+    // again from the new writing when the step ends.
+    for (const auto& [pMidiMeasure, pMeasure] : pairs) {
+        for (CMidiTrackEvent* pEvent : pMidiMeasure->GetEvents())
+            pEvent->Unlink();
+    }
+    SetScoreSyncEnabled(bSync);
+    pTransaction->End();
 }
 
 } // namespace qv

@@ -76,4 +76,13 @@ bool ConvertMidiMeasure(CMidiMeasure* pMidiMeasure, CMeasure* pMeasure, CTransac
 // skipped. The list is emptied.
 void LinkTiesAcrossMeasures(CTransaction* pTransaction, MidiTiePairs* pTiePairs, const MidiWrittenNotes& written);
 
+// Writes MIDI measures that were changed on the MIDI side back into the
+// score measures they play, within the caller's open step: each score
+// measure loses its chords, rests and tuplets and is written again from its
+// MIDI measure, every note in the voice its instrument plays; a note tied
+// from or into a measure that is not written again keeps its tie. Measures
+// that play no score measure are left out. The model follows the score
+// when the step ends, so one undo takes back both sides.
+void ResyncScoreMeasures(const std::vector<CMidiMeasure*>& measures, CTransaction* pTransaction);
+
 } // namespace qv

@@ -412,19 +412,31 @@ bool CMidiPianoRoll::ApplyNoteDrag(CMidiTrackEvent* pEvent, int nOperation, int 
     }
     if (!bChange)
         return false;
-    // A track that plays a staff is notated again from its measures; until
-    // its measures can be, the score stays the master of its notes.
+    // A track that plays a staff changes on the MIDI side without history;
+    // the measures of the note before and after are written again in the
+    // score, whose step it is.
+    std::unique_ptr<CTransaction> pStaffChange;
+    std::vector<CMidiMeasure*> measures;
     if (pTrack->GetStaff() != nullptr) {
-        ReportCommandNotAvailable(UINT(nOperation));
-        return false;
+        pStaffChange = BeginStaffTrackChange(pMidi, nOperation);
+        if (pStaffChange == nullptr || pNote == nullptr)
+            return false;
+        CollectTieChainMeasures(pNote, &measures);
     }
-    if (nOperation == kOpChangeDuration)
-        return pTransaction->Execute(new COpMidiNoteDurationChg(pNote, nNewTime - c));
-    if (!pTransaction->Execute(new COpMidiEventTimeChg(pEvent, nNewTime, 0)))
-        return false;
-    if (nOperation == kOpChangeStart && pNote != nullptr)
-        pTransaction->Execute(new COpMidiNoteDurationChg(pNote, nEnd - nNewTime));
-    return true;
+    CTransaction* pChange = pStaffChange != nullptr ? pStaffChange.get() : pTransaction;
+    bool bDone = false;
+    if (nOperation == kOpChangeDuration) {
+        bDone = pChange->Execute(new COpMidiNoteDurationChg(pNote, nNewTime - c));
+    } else if (pChange->Execute(new COpMidiEventTimeChg(pEvent, nNewTime, 0))) {
+        bDone = true;
+        if (nOperation == kOpChangeStart && pNote != nullptr)
+            pChange->Execute(new COpMidiNoteDurationChg(pNote, nEnd - nNewTime));
+    }
+    if (pStaffChange != nullptr) {
+        CollectTieChainMeasures(pNote, &measures);
+        EndStaffTrackChange(std::move(pStaffChange), measures, pTransaction);
+    }
+    return bDone;
 }
 
 void CMidiPianoRoll::EndDrag()
@@ -622,45 +634,58 @@ void CMidiPianoRoll::OnRButtonUp(UINT nFlags, CPoint point)
         const int e = std::max(m_nStartOfDragTime, m_nCurrentTime);
         const int nPitch = m_nNewNotePitch;
         EndDrag();
-        // A note that plays a staff is notated from the score.
-        if (a != e && m_pTrack != nullptr && m_pTrack->GetStaff() != nullptr)
-            ReportCommandNotAvailable(UINT(kOpAddNote));
-        else if (AddNote(a, e, nPitch) != nullptr)
+        if (AddNote(a, e, nPitch))
             UpdateDocumentViews(kMidiHintRebuild);
         return;
     }
     CMidiViewBase::OnRButtonUp(nFlags, point);
 }
 
-CMidiNote* CMidiPianoRoll::AddNote(int a, int e, int nPitch)
+bool CMidiPianoRoll::AddNote(int a, int e, int nPitch)
 {
     CMidi* pMidi = GetMidi();
     CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
     CMidiPart* pPart = m_pTrack != nullptr ? m_pTrack->GetPart() : nullptr;
-    if (a >= e || a < 0 || pTransaction == nullptr || pPart == nullptr || !m_pTrack->IsEditable()
-        || m_pTrack->GetStaff() != nullptr)
-        return nullptr;
+    if (a >= e || a < 0 || pTransaction == nullptr || pPart == nullptr || !m_pTrack->IsEditable())
+        return false;
+    const bool bStaff = m_pTrack->GetStaff() != nullptr;
+    // A staff's bars are the score's: a note past them has nowhere to be
+    // written.
+    if (bStaff && e > pPart->GetEndTime())
+        return false;
     pMidi->ClearMarkedAll(true);
     pTransaction->Begin(kOpAddNote);
+    std::unique_ptr<CTransaction> pStaffChange = bStaff ? BeginStaffTrackChange(pMidi, kOpAddNote) : nullptr;
+    CTransaction* pChange = pStaffChange != nullptr ? pStaffChange.get() : pTransaction;
     CMidiNote* pNote = nullptr;
-    if (pTransaction->AppendMidiSystemsUpTo(pPart, e)) {
-        CMidiMeasure* pMeasure = m_pTrack->GetMeasureAt(a, false);
+    if (!bStaff || pStaffChange != nullptr) {
+        CMidiMeasure* pMeasure = pChange->AppendMidiSystemsUpTo(pPart, e) ? m_pTrack->GetMeasureAt(a, false) : nullptr;
         CMidiInstrument* pInstrument = m_pTrack->GetInstrumentAt(a);
-        if (pInstrument == nullptr)
+        // A staff's notes play through its voices' instruments.
+        if (pInstrument == nullptr && !bStaff)
             pInstrument = pTransaction->InsertInstrument(pMidi, 0, CMidiInstrument().GetPort(), 0, false, false);
-        if (pMeasure != nullptr && pMeasure->GetSystem() != nullptr)
-            pNote = pTransaction->InsertNote(pMeasure, pInstrument, a - pMeasure->GetSystem()->GetStart(), e - a,
-                                             std::clamp(nPitch, 0, 127), kNewNoteVelocity);
+        if (pMeasure != nullptr && pMeasure->GetSystem() != nullptr && pInstrument != nullptr)
+            pNote = pChange->InsertNote(pMeasure, pInstrument, a - pMeasure->GetSystem()->GetStart(), e - a,
+                                        std::clamp(nPitch, 0, 127), kNewNoteVelocity);
     }
     if (pNote == nullptr) {
+        if (pStaffChange != nullptr)
+            pStaffChange->End();
         pTransaction->Rollback();
-        return nullptr;
+        return false;
+    }
+    if (pStaffChange != nullptr) {
+        std::vector<CMidiMeasure*> measures;
+        CollectTieChainMeasures(pNote, &measures);
+        EndStaffTrackChange(std::move(pStaffChange), measures, pTransaction);
+        pTransaction->End();
+        return true;
     }
     if (CMidiInstrumentList* pList = pMidi->GetInstrumentList())
         pList->AssignChannels();
     pTransaction->End();
     pNote->SetMarked();
-    return pNote;
+    return true;
 }
 
 // ---------------------------------------------------------------- commands
@@ -744,20 +769,16 @@ bool CMidiPianoRoll::CanEditTrack(UINT nCommand) const
     return true;
 }
 
-void CMidiPianoRoll::RunEdit(UINT nCommand, bool (CMidiPerTrackView::*pEdit)())
-{
-    if (CanEditTrack(nCommand))
-        (this->*pEdit)();
-}
-
 void CMidiPianoRoll::OnEditCut()
 {
-    RunEdit(57635, &CMidiPerTrackView::CutTrack);
+    if (m_nTimeMode == kTimeModeNotated)
+        CutTrack();
 }
 
 void CMidiPianoRoll::OnEditDelete()
 {
-    RunEdit(57632, &CMidiPerTrackView::DeleteTrackMarks);
+    if (m_nTimeMode == kTimeModeNotated)
+        DeleteTrackMarks();
 }
 
 void CMidiPianoRoll::OnUpdateEditCut(CCmdUI* pCmdUI)
@@ -778,10 +799,6 @@ void CMidiPianoRoll::OnEditPaste()
 {
     if (m_nTimeMode != kTimeModeNotated || m_pTrack == nullptr)
         return;
-    if (m_pTrack->GetStaff() != nullptr) {
-        ReportCommandNotAvailable(57637);
-        return;
-    }
     const CMidi* pMidi = GetMidi();
     PasteTrack(pMidi != nullptr ? std::max(0, pMidi->GetEditCursor()) : 0);
 }

@@ -97,9 +97,11 @@ public:
     // The note a right-button drag drew from a to e (absolute ticks) at the
     // pitch, as one step "Add note in midi view": velocity 85, through the
     // instrument in force there (a new one when the track has none), and
-    // range-marked. Null, with no step, for a drag of no length, a track
-    // that plays a staff or a track that cannot be edited.
-    CMidiNote* AddNote(int a, int e, int nPitch);
+    // range-marked. On a track that plays a staff it is written into the
+    // score's measures in the same step, in the voice of the instrument in
+    // force. False, with no step, for a drag of no length, a track that
+    // cannot be edited, or a staff's note past the score's last bar.
+    bool AddNote(int a, int e, int nPitch);
 
     // ---- window
     void OnInitialUpdate() override;
@@ -114,9 +116,6 @@ public:
 private:
     void EndDrag();
     bool HasMarkedEvents() const;
-    // A track edit of the view's track; a track that plays a staff reports
-    // the command not available.
-    void RunEdit(UINT nCommand, bool (CMidiPerTrackView::*pEdit)());
     // Notated times and a track that plays no staff (else the command is
     // reported as not available).
     bool CanEditTrack(UINT nCommand) const;

@@ -8,6 +8,7 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteScaling.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiScoreBridge.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
@@ -76,23 +77,50 @@ void RebuildMidiDocumentViews(CDocument* pDocument)
         pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
 }
 
+std::unique_ptr<CTransaction> BeginStaffTrackChange(CMidi* pMidi, int nLabel)
+{
+    CQuavermill4Doc* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
+    if (pDocument == nullptr)
+        return nullptr;
+    auto pChange = std::make_unique<CTransaction>(pDocument, nullptr, pDocument->GetIdCounter());
+    pChange->Begin(nLabel);
+    return pChange;
+}
+
+void EndStaffTrackChange(std::unique_ptr<CTransaction> pChange, const std::vector<CMidiMeasure*>& measures,
+                         CTransaction* pStep)
+{
+    if (pChange != nullptr)
+        pChange->End();
+    ResyncScoreMeasures(measures, pStep);
+    if (!measures.empty() && measures.front()->GetTrack() != nullptr)
+        measures.front()->GetTrack()->GetMidi()->RelayoutScore();
+}
+
 // ======================================================= CMidiPerTrackView
 
-bool CMidiPerTrackView::RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs)
+bool CMidiPerTrackView::RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs,
+                                     bool bStaffToo)
 {
     CMidiTrack* pTrack = GetTrack();
     CMidi* pMidi = pTrack != nullptr ? pTrack->GetMidi() : nullptr;
     CTransaction* pTransaction = pMidi != nullptr ? pMidi->GetTransaction() : nullptr;
-    if (pTransaction == nullptr || pTrack->GetStaff() != nullptr)
+    const bool bStaff = pTrack != nullptr && pTrack->GetStaff() != nullptr;
+    if (pTransaction == nullptr || (bStaff && !bStaffToo))
         return false;
     pTransaction->Begin(nLabel);
     if (!pEdit(pTrack, pArgs)) {
         pTransaction->Rollback();
         return false;
     }
-    // A track of its own gives its instruments channels again.
-    if (CMidiInstrumentList* pList = pMidi->GetInstrumentList())
+    if (bStaff) {
+        // The clipboard changed the staff's notes without history; the
+        // score takes the change over in this step.
+        EndStaffTrackChange(nullptr, GetMidiClipboard().GetChangedMeasures(), pTransaction);
+    } else if (CMidiInstrumentList* pList = pMidi->GetInstrumentList()) {
+        // A track of its own gives its instruments channels again.
         pList->AssignChannels();
+    }
     pTransaction->End();
     RebuildMidiDocumentViews(pMidi->GetDocument());
     return true;
@@ -102,14 +130,15 @@ bool CMidiPerTrackView::CutTrack()
 {
     return RunTrackEdit(
         IDS_UNDO_MIDI_CUT, [](CMidiTrack* pTrack, const int*) { return GetMidiClipboard().CutTrack(pTrack); },
-        nullptr);
+        nullptr, true);
 }
 
 bool CMidiPerTrackView::DeleteTrackMarks()
 {
     return RunTrackEdit(
         IDS_UNDO_MIDI_CUT,
-        [](CMidiTrack* pTrack, const int*) { return GetMidiClipboard().DeleteTrackSelection(pTrack); }, nullptr);
+        [](CMidiTrack* pTrack, const int*) { return GetMidiClipboard().DeleteTrackSelection(pTrack); }, nullptr,
+        true);
 }
 
 bool CMidiPerTrackView::PasteTrack(int nTime)
@@ -125,7 +154,7 @@ bool CMidiPerTrackView::PasteIntoTrack(int nTime, int nCount, int nMode, bool bN
         [](CMidiTrack* pTrack, const int* p) {
             return GetMidiClipboard().Paste(pTrack->GetPart(), p[1], p[0], pTrack->GetIndex(), p[2], true, p[3] != 0);
         },
-        args);
+        args, true);
 }
 
 bool CMidiPerTrackView::ScaleTrackMarks(UINT nVelocityPercent, UINT nDurationPercent)
@@ -138,7 +167,7 @@ bool CMidiPerTrackView::ScaleTrackMarks(UINT nVelocityPercent, UINT nDurationPer
         [](CMidiTrack* pTrack, const int* p) {
             return ScaleTrackNotes(pTrack->GetMidi()->GetTransaction(), pTrack, p[0] / 100.0, p[1] / 100.0);
         },
-        args);
+        args, false);
 }
 
 // ================================================================ CMidiView

@@ -8,6 +8,7 @@
 
 #include "UI/ScrView.h"
 
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -19,6 +20,7 @@ class CMidiPart;
 class CMidiSystem;
 class CMidiTrack;
 class CMidiTrackEvent;
+class CTransaction;
 
 // Update hints of the MIDI views (the lHint of UpdateAllViews).
 enum MidiViewHint : int {
@@ -54,6 +56,17 @@ void CollectTieChainMeasures(CMidiNote* pNote, std::vector<CMidiMeasure*>* pMeas
 // command states, which ask the active MIDI view about its track; until it
 // took the new model that track is gone.
 void RebuildMidiDocumentViews(CDocument* pDocument);
+
+// The transaction in which a MIDI view changes the notes of a track that
+// plays a staff: one of the document without history, as the score, not
+// the model, keeps the step; the view then writes the measures it changed
+// back into the score (ResyncScoreMeasures) in the document's open step.
+// Begun with the label; null without a document.
+std::unique_ptr<CTransaction> BeginStaffTrackChange(CMidi* pMidi, int nLabel);
+// Ends that transaction and writes the measures back in the step, then
+// lays the score out again.
+void EndStaffTrackChange(std::unique_ptr<CTransaction> pChange, const std::vector<CMidiMeasure*>& measures,
+                         CTransaction* pStep);
 
 class CMidiView {
 public:
@@ -111,10 +124,11 @@ public:
     // The Edit operations on the view's track through the program's MIDI
     // clipboard, each one undo step of the document ("Cut" for cut and
     // delete, "Paste"); afterwards every view of the document rebuilds.
-    // False, with nothing changed and nothing to undo, without a track or
-    // a document transaction, for a track that plays a staff (its measures
-    // take their notes from the score), or when the clipboard's edit
-    // failed (it is rolled back whole).
+    // On a track that plays a staff the measures the edit touched are
+    // written again in the score, in the same step. False, with nothing
+    // changed and nothing to undo, without a track or a document
+    // transaction, or when the clipboard's edit failed (it is rolled back
+    // whole).
     bool CutTrack();
     bool DeleteTrackMarks();
     // The whole clipboard into this track at the time (mode: add).
@@ -122,11 +136,11 @@ public:
     bool PasteIntoTrack(int nTime, int nCount, int nMode, bool bNewTracks);
     // The marked notes' velocities and lengths scaled by the percentages,
     // one step "Change velocities/durations"; nothing (no step) when both
-    // are 100.
+    // are 100 or the track plays a staff.
     bool ScaleTrackMarks(UINT nVelocityPercent, UINT nDurationPercent);
 
 private:
-    bool RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs);
+    bool RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, const int*), const int* pArgs, bool bStaffToo);
 };
 
 class CMidiScrView : public CScrView, public CMidiView {

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 #include <QtCore/QDir>
@@ -54,6 +55,7 @@ namespace {
 using qv::testing::ProcessPendingEvents;
 using qv::testing::ScoreWindowScene;
 using qv::testing::SuiteFile;
+using qv::testing::ScoreRozBytes;
 
 void KeepPianoRollShot(const QImage& image, const QString& strName)
 {
@@ -239,28 +241,6 @@ TEST_F(MidiPianoRollWindowTest, ThePlayPositionScrollsTheViewAndDrawsTheCursor)
     // Stopped playback takes the cursor away.
     pView->OnPlaybackStopped();
     EXPECT_EQ(pView->GetPlayCursorTime(), -1);
-}
-
-TEST_F(MidiPianoRollWindowTest, AMoveOfANoteThatPlaysAStaffChangesNothingUntilItsMeasuresCanBeNotated)
-{
-    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
-    ASSERT_NE(window.pView, nullptr);
-    CMidiPianoRoll* pView = window.pView;
-    CMidiNote* pNote = PianoRollTrackNotes(pView->GetTrack()).at(2);
-    const int nTime = pNote->GetTime();
-    const int nSteps = window.pDocument->GetHistory().GetStepCount();
-    const CPoint body = pView->ModelToClientRect(pView->FindItem(pNote)->GetChainBounds()).CenterPoint();
-    pView->OnMouseMove(0, body);
-    pView->OnLButtonDown(MK_LBUTTON, body);
-    ASSERT_TRUE(pView->IsDragging());
-    EXPECT_EQ(pView->GetDragOperation(), CMidiPianoRoll::kOpMove);
-    pView->OnMouseMove(MK_LBUTTON, CPoint(body.x + 60, body.y));
-    EXPECT_GT(pView->GetDragCurrentTime(), nTime);
-    pView->OnLButtonUp(0, CPoint(body.x + 60, body.y));
-    EXPECT_FALSE(pView->IsDragging());
-    EXPECT_EQ(pNote->GetTime(), nTime);
-    EXPECT_EQ(window.pDocument->GetHistory().GetStepCount(), nSteps);
-    EXPECT_TRUE(pNote->IsMarked()); // as after a plain click
 }
 
 TEST_F(MidiPianoRollWindowTest, ABandMarksTheNotesItTouchesDrawnEitherWayAndMovesTheEditCursor)
@@ -608,6 +588,113 @@ TEST_F(MidiPianoRollWindowTest, DeleteCutAndPasteOfMarkedNotesAreOneStepEach)
     ASSERT_TRUE(history.Undo());
     pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
     EXPECT_EQ(PianoRollNoteTable(pTrack), before);
+}
+
+// The notes of a staff's track are written into the score: the model,
+// which follows the score, shows each edit, every note of it stands for a
+// note of the score, and each edit is one step that undo takes back to the
+// score's very bytes.
+TEST_F(MidiPianoRollWindowTest, EditsOfAStaffsNotesAreWrittenIntoTheScoreAsOneStepEach)
+{
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    ASSERT_NE(pView->GetTrack()->GetStaff(), nullptr);
+    CUndoHistory& history = window.pDocument->GetHistory();
+    CScore* pScore = window.pDocument->GetScore();
+    const int q = window.pDocument->GetMidi()->GetDivision();
+    const int nQuarterPixels = int(q * pView->GetHorzZoom()) + 1;
+    // A scale of quarters, four to the bar: the third and fourth are edited.
+    const auto start = PianoRollNoteTable(pView->GetTrack());
+    ASSERT_GE(start.size(), 8u);
+    const int T = std::get<0>(start[2]);
+    ASSERT_EQ(std::get<0>(start[3]), T + q);
+    const int nPitch = std::get<2>(start[2]);
+    const auto NoteAt = [&](int nTime) -> CMidiNote* {
+        for (CMidiNote* pNote : PianoRollTrackNotes(pView->GetTrack())) {
+            if (pNote->GetNominalTime() == nTime)
+                return pNote;
+        }
+        return nullptr;
+    };
+    const auto DragEdge = [&](int nTime, bool bLeft, int nQuarters) {
+        CMidiNote* pNote = NoteAt(nTime);
+        ASSERT_NE(pNote, nullptr);
+        const CRect bar = pView->ModelToClientRect(pView->FindItem(pNote)->GetChainBounds());
+        const CPoint edge(bLeft ? bar.left + 1 : bar.right - 1, bar.CenterPoint().y);
+        pView->OnMouseMove(0, edge);
+        pView->OnLButtonDown(MK_LBUTTON, edge);
+        ASSERT_TRUE(pView->IsDragging());
+        const CPoint to(edge.x + nQuarters * nQuarterPixels, edge.y);
+        pView->OnMouseMove(MK_LBUTTON, to);
+        pView->OnLButtonUp(0, to);
+    };
+    using NoteTable = std::vector<std::tuple<int, int, int>>;
+    const auto Changed = [&](NoteTable table, int nTime, int nNewTime, int nLength) {
+        for (auto& note : table) {
+            if (std::get<0>(note) == nTime)
+                note = {nNewTime, nLength, std::get<2>(note)};
+        }
+        std::sort(table.begin(), table.end());
+        return table;
+    };
+    auto without = start;
+    without.erase(without.begin() + 3);
+
+    struct StaffEdit {
+        const char* pszName;
+        int nLabel;
+        std::function<void()> edit;
+        NoteTable expected;
+    };
+    const NoteTable lengthened = Changed(without, T, T, 2 * q);
+    const NoteTable startedLater = Changed(without, T, T + q, q);
+    NoteTable added = startedLater;
+    added.emplace_back(T, q, nPitch - 5);
+    std::sort(added.begin(), added.end());
+    const StaffEdit edits[] = {
+        {"delete the fourth note", IDS_UNDO_MIDI_CUT,
+         [&] {
+             NoteAt(T + q)->SetMarked();
+             pView->OnEditDelete();
+         },
+         without},
+        {"its right edge a quarter on", CMidiPianoRoll::kOpChangeDuration, [&] { DragEdge(T, false, 1); }, lengthened},
+        {"its left edge a quarter on", CMidiPianoRoll::kOpChangeStart, [&] { DragEdge(T, true, 1); }, startedLater},
+        {"a new note drawn before it", CMidiPianoRoll::kOpAddNote,
+         [&] {
+             const auto At = [&](int nTick) {
+                 return pView->ModelToClient(CPoint(nTick, (127 - (nPitch - 5)) * CMidiPianoRoll::kRowUnits + 128));
+             };
+             pView->OnRButtonDown(MK_RBUTTON, At(T));
+             pView->OnMouseMove(MK_RBUTTON, At(T + q));
+             pView->OnRButtonUp(0, At(T + q));
+         },
+         added},
+    };
+    std::vector<std::vector<BYTE>> before;
+    for (const StaffEdit& edit : edits) {
+        SCOPED_TRACE(edit.pszName);
+        before.push_back(ScoreRozBytes(pScore));
+        const int nSteps = history.GetUndoCount();
+        edit.edit();
+        ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+        EXPECT_EQ(history.GetListLabels(57643).front(), edit.nLabel);
+        auto table = PianoRollNoteTable(pView->GetTrack());
+        std::sort(table.begin(), table.end());
+        EXPECT_EQ(table, edit.expected);
+        EXPECT_NE(ScoreRozBytes(pScore), before.back());
+        for (CMidiNote* pNote : PianoRollTrackNotes(pView->GetTrack()))
+            EXPECT_NE(pNote->GetScorePartner(), nullptr) << pNote->GetNominalTime();
+    }
+    KeepPianoRollShot(GrabPianoRoll(pView), "MidiPianoRollWindowTest_StaffEdits");
+    for (size_t i = before.size(); i-- > 0;) {
+        SCOPED_TRACE(edits[i].pszName);
+        ASSERT_TRUE(history.Undo());
+        pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+        EXPECT_EQ(ScoreRozBytes(pScore), before[i]);
+    }
+    EXPECT_EQ(PianoRollNoteTable(pView->GetTrack()), start);
 }
 
 // The dialog that is open now gets the velocity percent and is closed with
