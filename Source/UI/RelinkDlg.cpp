@@ -12,6 +12,7 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Mac/MacMFC/WinApi/Resources.h"
 #include "UI/StaffRowTable.h"
 
 #include "ui_RelinkDlg.h"
@@ -41,7 +42,6 @@ CRelinkDlg::CRelinkDlg(CWnd* pParentWnd) : CEMFPrevNextDialog(IDD, pParentWnd)
         SetControlID(ui.listWidget, IDC_LIST, 0);
         SetControlID(ui.comboBoxApply, IDC_APPLY_TO, 0);
         SetControlID(ui.checkBoxMerge, IDC_MERGE, 0);
-        ui.listWidget->setItemDelegate(new CTabbedRowDelegate(ui.listWidget, &m_tabStops));
         ui.widget->installEventFilter(this);
         QObject::connect(ui.btnApply, &QPushButton::clicked, this, [this] { ApplyChanges(); });
         QObject::connect(ui.listWidget, &QListWidget::itemChanged, this,
@@ -54,6 +54,7 @@ CRelinkDlg::CRelinkDlg(CWnd* pParentWnd) : CEMFPrevNextDialog(IDD, pParentWnd)
 
 CRelinkDlg::~CRelinkDlg()
 {
+    m_list.Detach();
     DestroyWindow();
 }
 
@@ -78,6 +79,14 @@ BOOL CRelinkDlg::OnInitDialog()
         return FALSE;
     m_nApplyToIndex = 0;
     pForm->comboBoxApply->setCurrentIndex(0);
+    if (m_list.GetSafeHwnd() == nullptr) {
+        m_list.SubclassDlgItem(IDC_LIST, this);
+        m_list.EnableOwnerDraw();
+    }
+    m_list.SetTabStops(int(m_tabStops.size()), m_tabStops.data());
+    m_list.SetListStyle(0x10010);
+    m_list.SetBkColorIndex(COLOR_BTNFACE);
+    m_list.SetColumnGap(0);
     FillList();
     UpdateTabStops();
     return TRUE;
@@ -110,13 +119,12 @@ void CRelinkDlg::FillList()
             m_ticked[size_t(k)] = 1;
     }
     m_bFilling = true;
-    pForm->listWidget->clear();
+    m_list.ResetContent();
     for (int i = 0; i < rows.GetCount(); ++i) {
-        // The first cell stands under the check mark.
+        // The first cell stands beside the check mark.
         const CString strText = "\t" + rows.GetRow(i).strName + "\t" + rows.GetRow(i).strAbbreviation;
-        auto* pItem = new QListWidgetItem(QString::fromUtf8(strText.GetString()));
-        pItem->setCheckState(m_ticked[size_t(i)] != 0 ? Qt::Checked : Qt::Unchecked);
-        pForm->listWidget->addItem(pItem);
+        const int nRow = m_list.AddString(strText);
+        m_list.SetCheck(nRow, m_ticked[size_t(i)] != 0);
     }
     m_bFilling = false;
 }
@@ -128,7 +136,7 @@ void CRelinkDlg::UpdateTabStops()
         return;
     // The check mark's column, then the abbreviation under its label.
     m_tabStops = {pForm->labelPartName->x(), pForm->labelAbbr->x(), pForm->widget->width()};
-    pForm->listWidget->viewport()->update();
+    m_list.SetTabStops(int(m_tabStops.size()), m_tabStops.data());
 }
 
 void CRelinkDlg::OnCheckChanged(int nRow)
@@ -136,7 +144,7 @@ void CRelinkDlg::OnCheckChanged(int nRow)
     Ui::CRelinkDlg* pForm = Form();
     if (pForm == nullptr || nRow < 0 || size_t(nRow) >= m_ticked.size())
         return;
-    const int nTicked = pForm->listWidget->item(nRow)->checkState() == Qt::Checked ? 1 : 0;
+    const int nTicked = m_list.GetCheck(nRow) ? 1 : 0;
     if (nTicked != m_ticked[size_t(nRow)])
         m_nTicked += nTicked != 0 ? 1 : -1;
     m_ticked[size_t(nRow)] = nTicked;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "UI/EMFPrevNextDialog.h"
+#include "UI/ScrollListBox.h"
 
 #include <vector>
 
@@ -69,6 +70,8 @@ protected:
 
     bool m_bFilling = false;
     std::vector<int> m_tabStops{86, 140};
+    // The staves of the part, each with its box (control IDC_LIST).
+    CCheckScrollListBox m_list;
 };
 
 } // namespace qv

@@ -14,12 +14,15 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "UI/RelinkDlg.h"
+#include "UI/Theme.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QListWidget>
+
+#include <memory>
 
 namespace qv {
 namespace {
@@ -46,6 +49,12 @@ EditedScorePane OpenWithExtraStaves(ScoreWindowScene& scene, int nExtra)
     return pane;
 }
 
+// The staff list paints with the colours of the program's theme.
+class RelinkDlg : public ::testing::Test {
+protected:
+    std::unique_ptr<CTheme> m_pTheme = CreateApplicationTheme(false);
+};
+
 // The dialog on the pane's current system.
 void OpenRelinkDlg(CRelinkDlg& dialog, const EditedScorePane& pane)
 {
@@ -53,7 +62,7 @@ void OpenRelinkDlg(CRelinkDlg& dialog, const EditedScorePane& pane)
     ASSERT_TRUE(dialog.Create(CRelinkDlg::IDD));
 }
 
-TEST(RelinkDlg, AnotherNumberOfTicksIsRefusedAndTheSameTicksMoveNothing)
+TEST_F(RelinkDlg, AnotherNumberOfTicksIsRefusedAndTheSameTicksMoveNothing)
 {
     ScoreWindowScene scene;
     EditedScorePane pane = OpenWithExtraStaves(scene, 2);
@@ -108,7 +117,7 @@ EditedScorePane OpenSplitSystem(ScoreWindowScene& scene)
     return pane;
 }
 
-TEST(RelinkDlg, MergeWithJoinsTheNextSystemInOneStepAndRefusesWithoutOne)
+TEST_F(RelinkDlg, MergeWithJoinsTheNextSystemInOneStepAndRefusesWithoutOne)
 {
     ScoreWindowScene scene;
     EditedScorePane pane = OpenSplitSystem(scene);
@@ -152,7 +161,7 @@ TEST(RelinkDlg, MergeWithJoinsTheNextSystemInOneStepAndRefusesWithoutOne)
     EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
 }
 
-TEST(RelinkDlg, ASpannerFollowsItsMusicOntoTheTickedStaff)
+TEST_F(RelinkDlg, ASpannerFollowsItsMusicOntoTheTickedStaff)
 {
     ScoreWindowScene scene;
     EditedScorePane pane = OpenSplitSystem(scene);
@@ -181,7 +190,7 @@ TEST(RelinkDlg, ASpannerFollowsItsMusicOntoTheTickedStaff)
     EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
 }
 
-TEST(RelinkDlg, MergeWithJoinsIntoThePreviousSystem)
+TEST_F(RelinkDlg, MergeWithJoinsIntoThePreviousSystem)
 {
     ScoreWindowScene scene;
     EditedScorePane pane = OpenSplitSystem(scene);
