@@ -1187,16 +1187,26 @@ void CStaveFinder::MergeStaves()
             bool merge = (P.rect.top < R.rect.top && R.rect.bottom < P.rect.bottom) ||
                          (R.rect.top < P.rect.top && P.rect.bottom < R.rect.bottom);
             if (!merge) {
+                // The lines' rows over the columns both staves span: a part
+                // name or a bracket's tip chained to a line's start pulls its
+                // mean y off the line, which made a gap look too narrow and
+                // the two halves of one staff too far apart.
+                const int left = std::max(R.rect.left, P.rect.left), right = std::min(R.rect.right, P.rect.right);
+                SortLinesByMeanY(R);
+                SortLinesByMeanY(P);
+                auto rows = [&](const StaveFinderStaff& st) {
+                    std::vector<int> ys;
+                    for (const StaveFinderLine* line : st.lines)
+                        ys.push_back(LineYOver(*line, left, right));
+                    return ys;
+                };
+                const std::vector<int> ry = rows(R), py = rows(P);
                 int s = std::numeric_limits<int>::max();
-                for (StaveFinderStaff* st : {&R, &P})
-                    if (st->lines.size() >= 2)
-                        for (int32_t g : Gaps(*st))
-                            s = std::min(s, g);
+                for (const std::vector<int>* ys : {&ry, &py})
+                    for (std::size_t k = 1; k < ys->size(); ++k)
+                        s = std::min(s, (*ys)[k] - (*ys)[k - 1]);
                 if (s != std::numeric_limits<int>::max()) {
-                    SortLinesByMeanY(R);
-                    SortLinesByMeanY(P);
-                    const int apart = std::max(R.lines.front()->meanY - P.lines.back()->meanY,
-                                               P.lines.front()->meanY - R.lines.back()->meanY);
+                    const int apart = std::max(ry.front() - py.back(), py.front() - ry.back());
                     merge = apart < 2 * s;
                 }
             }

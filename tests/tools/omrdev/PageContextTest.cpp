@@ -176,3 +176,27 @@ TEST(TiffPage, RefusesWhatIsNotABilevelPage)
     file.close();
     EXPECT_FALSE(ReadTiffPage(damaged, 0, page, error));
 }
+
+TEST(PageContext, ABassStaffWithItsNameOnTheMiddleLineIsOneStaff)
+{
+    // Four choir staves of an engraved page at 400 dpi, most notes taken out.
+    // "Bass" stands on the last staff's middle line and the bracket's lower
+    // tip touches it, so that line's pieces lie mostly below it; the staff was
+    // found as a staff of two lines above one of three.
+    TiffPage tiff;
+    std::string error;
+    ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/choir-bass-name-at-middle-line-400dpi-g4.tif", 0, tiff, error))
+        << error;
+    PageContext ctx;
+    ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
+                            std::move(tiff.bits)));
+    ASSERT_EQ(ctx.FindStaves(), PageContext::StaveResult::Found);
+    ASSERT_EQ(ctx.staffTable->staffCount, 4);
+    const StaffEntry& bass = ctx.staffTable->entries[3];
+    EXPECT_NEAR(bass.left, 338, 2);
+    for (int k = 0; k < bass.breakpointCount; ++k) {
+        ASSERT_EQ(bass.breakpoints[k].lineCount, 5) << "bp " << k;
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(bass.breakpoints[k].lineY[j], 882 + 22.75 * j, 1.5) << "bp " << k << " line " << j;
+    }
+}
