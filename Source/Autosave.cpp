@@ -131,13 +131,20 @@ CString& RecoveryFilePath()
 
 // Opens the copy as a new document with no name, so that Save asks for one,
 // and marked modified: nothing of it is on disk any more once the copy goes.
-void RetrieveRecoveryCopy(const CString& strCopy)
+// The document marks itself retrieved as it opens, so that its score view
+// asks for a name once it shows; false when no document came back.
+bool RetrieveRecoveryCopy(const CString& strCopy)
 {
-    CWinApp* pApp = AfxGetApp();
-    CDocument* pDocument = pApp != nullptr ? pApp->OpenDocumentFile(strCopy) : nullptr;
+    CQuavermill4App* pApp = GetApp();
+    CDocument* pDocument = nullptr;
+    if (pApp != nullptr) {
+        pApp->m_nFlags |= kAppFlagRecovery;
+        pDocument = pApp->OpenDocumentFile(strCopy);
+        pApp->m_nFlags &= ~kAppFlagRecovery;
+    }
     if (pDocument == nullptr) {
         LOG(WARNING) << "Recovery copy not retrieved: " << strCopy.GetString();
-        return;
+        return false;
     }
     pDocument->m_strPathName.Empty();
     pDocument->SetModifiedFlag(TRUE);
@@ -147,6 +154,7 @@ void RetrieveRecoveryCopy(const CString& strCopy)
                            : 0;
     LOG(INFO) << "Recovery copy retrieved: " << strCopy.GetString() << ", " << nParts << " score parts, document path '"
               << pDocument->GetPathName().GetString() << "', " << (pDocument->IsModified() ? "modified" : "unmodified");
+    return true;
 }
 
 } // namespace
@@ -245,10 +253,11 @@ void CAutosave::OfferRecovery()
                                  .arg(QString::fromUtf8(kProductTitle));
         s_nAnswer = CQuavermill4App::MessageBoxOnGuiThread(CString(text), CString(kProductTitle), MB_YESNO);
     }
-    if (s_nAnswer == IDYES)
-        RetrieveRecoveryCopy(strCopy);
+    // A retrieved document's score view offers the next copy once it has
+    // asked about saving this one; a copy that did not open, at once.
+    const bool bOfferNext = s_nAnswer == IDYES && !RetrieveRecoveryCopy(strCopy);
     DeleteRecoveryCopy(strCopy);
-    if (s_nAnswer == IDYES)
+    if (bOfferNext)
         PostFrameTask();
 }
 

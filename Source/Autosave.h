@@ -50,8 +50,9 @@ public:
     static bool HasRecoveryFiles();
     // Offers the first recovery copy whose owner is gone: the first time in a
     // run it asks whether to retrieve; on Yes the copy opens as an unnamed,
-    // modified document and the next copy is offered afterwards. The copy is
-    // deleted whether it opened or not.
+    // modified document marked retrieved, and the next copy is offered once
+    // its score view has asked whether to save it (at once when the copy did
+    // not open). The copy is deleted whether it opened or not.
     static void OfferRecovery();
     // Has the main window offer the next recovery copy, later on the GUI
     // thread.

@@ -45,6 +45,8 @@ enum AppFlags : unsigned {
     kAppFlagScannerPresent = 0x1000,
     // The new document is built from the score structure being applied.
     kAppFlagScoreStructure = 0x2000,
+    // The document being opened is an autosave recovery copy.
+    kAppFlagRecovery = 0x10000,
     kAppFlagNewMidiDocument = 0x20000,
     kAppFlagMidiImport = 0x80000,
 };

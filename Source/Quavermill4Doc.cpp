@@ -206,6 +206,8 @@ BOOL CQuavermill4Doc::OnOpenDocument(const char* lpszPathName)
     // Views wait while the document is being filled.
     const bool bWasReady = m_bReady;
     m_bReady = false;
+    if (CQuavermill4App* pApp = GetApp(); pApp != nullptr && (pApp->m_nFlags & kAppFlagRecovery) != 0)
+        m_bRetrieved = true;
     const BOOL bOpened = OpenByExtension(lpszPathName);
     m_bReady = bWasReady;
     return bOpened;

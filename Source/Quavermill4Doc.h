@@ -108,6 +108,10 @@ public:
     // Whether File Save has to ask for a name (a recognised score).
     bool IsSaveAsRequired() const { return m_bSaveAsRequired; }
     void SetSaveAsRequired(bool bRequired) { m_bSaveAsRequired = bRequired; }
+    // Opened from an autosave recovery copy and not yet asked to be saved
+    // under a name of its own (the score view asks once it shows).
+    bool IsRetrieved() const { return m_bRetrieved; }
+    void SetRetrieved(bool bRetrieved) { m_bRetrieved = bRetrieved; }
     // FALSE while the document is being filled or written.
     bool IsReady() const { return m_bReady; }
     // A task that changes the score makes the document busy while it runs.
@@ -196,6 +200,7 @@ private:
 
     bool m_bSaveAsRequired = false;
     bool m_bReady = true;
+    bool m_bRetrieved = false;
     int m_recogStats[8] = {0, 0, 0, 0, 0, INT_MAX, 0, 0};
     CRecogList* m_pRecogList = nullptr;
 

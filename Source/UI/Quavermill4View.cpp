@@ -1,8 +1,11 @@
 #include "UI/Quavermill4View.h"
 
+#include "Autosave.h"
+#include "Base/Logging.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPlayer.h"
 #include "MIDI/PlayHints.h"
+#include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
 #include "Mac/MacMFC/Frames/Menu.h"
@@ -46,6 +49,8 @@ namespace {
 constexpr COLORREF kScoreViewDeskColour = RGB(0xCC, 0xCC, 0xCC);
 // The title of the score's context menu ("Score Properties").
 constexpr int kScoreMenuTitle = 24764;
+// "This is a retrieved file. ... Go ahead and Save?"
+constexpr UINT kScoreViewRetrievedQuestion = 50036;
 // The standard arrow, shown over the rulers and when the palette has no cursor.
 constexpr UINT kScoreViewArrowCursor = 32512;
 // Status-bar panes of the score pane and their widths.
@@ -183,6 +188,7 @@ int CQuavermill4View::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     // A score window replaces the task window wherever it came from.
     CTaskDlg::CloseTaskWindow();
+    SetTimer(kStartupTimer, kStartupMs, nullptr);
     InstallTextShortcutOverride();
     if (CFrameWnd* pFrame = GetParentFrame()) {
         if (pFrame->GetExistingStatusBar() == nullptr) {
@@ -235,6 +241,7 @@ void CQuavermill4View::OnDestroy()
 {
     KillTimer(kBusyTimer);
     KillTimer(kMinuteTimer);
+    KillTimer(kStartupTimer);
     if (CZoomWnd* pZoom = GetZoomWnd(); pZoom != nullptr && pZoom->GetOwnerView() == this) {
         pZoom->SetOwnerView(nullptr);
         pZoom->SetImage(nullptr, 0);
@@ -395,6 +402,10 @@ void CQuavermill4View::OnTimer(UINT_PTR nIDEvent)
             pDocument->OnViewTimer(nIDEvent);
         return;
     }
+    if (nIDEvent == kStartupTimer) {
+        OnStartupTick();
+        return;
+    }
     if (nIDEvent == ScoreContext::kAutoScrollTimer || nIDEvent == ScoreContext::kSelectionRepaintTimer) {
         if (m_pContext != nullptr)
             m_pContext->OnTimer(nIDEvent);
@@ -412,6 +423,35 @@ void CQuavermill4View::OnTimer(UINT_PTR nIDEvent)
         return;
     }
     CScrollZoomView::OnTimer(nIDEvent);
+}
+
+void CQuavermill4View::OnStartupTick()
+{
+    // The image pane has no start-up work. Left ticking while collapsed, it
+    // would close the task window every second for as long as it lived.
+    if (!IsScorePane()) {
+        KillTimer(kStartupTimer);
+        return;
+    }
+    // The window shows once its frame does, also while the image alone is
+    // shown; the document is ready once it has been read.
+    CQuavermill4Doc* pDocument = GetScoreDocument();
+    CFrameWnd* pFrame = GetParentFrame();
+    const QWidget* pFrameWidget = pFrame != nullptr ? pFrame->GetSafeHwnd() : nullptr;
+    if (pDocument == nullptr || pFrameWidget == nullptr || !pFrameWidget->isVisible() || !pDocument->IsReady())
+        return;
+    KillTimer(kStartupTimer);
+    // A task window that came up while the score was opening goes.
+    CTaskDlg::CloseTaskWindow();
+    if (!pDocument->IsRetrieved())
+        return;
+    // Nothing of a retrieved score is on disk any more but the user's own
+    // older file: it is offered a name of its own before anything else.
+    pDocument->SetRetrieved(false);
+    LOG(INFO) << "Retrieved document shown: asking whether to save it";
+    if (AfxMessageBox(kScoreViewRetrievedQuestion, MB_YESNO) == IDYES)
+        pDocument->OnFileSaveAs();
+    CAutosave::PostFrameTask();
 }
 
 CDrumPatternBanner* CQuavermill4View::ShowDrumPatternBanner()

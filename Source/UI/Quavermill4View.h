@@ -42,6 +42,10 @@ public:
     // Timers of the view.
     static constexpr UINT_PTR kMinuteTimer = 1;
     static constexpr UINT kMinuteMs = 60000;
+    // Once the window shows with its document ready: the work that waits
+    // for it (a retrieved document's question).
+    static constexpr UINT_PTR kStartupTimer = 5;
+    static constexpr UINT kStartupMs = 1000;
     static constexpr UINT_PTR kBusyTimer = 6;
     static constexpr UINT kBusyPollMs = 500;
 
@@ -175,6 +179,10 @@ private:
     void OnPlayHighlight(const CPlayHighlight* pHint);
     void DrawPlayHighlights();
 
+    // Timer 5: waits until the window shows with its document ready, then
+    // asks a retrieved document to be saved under a name of its own and has
+    // the next recovery copy offered.
+    void OnStartupTick();
     // Lets keys reach an open text or lyric editor before shortcuts take them.
     void InstallTextShortcutOverride();
     // Creates the editing context once the document has a score; lays the

@@ -280,8 +280,9 @@ TEST_F(AutosaveTest, AKilledProgramsCopyIsOfferedAtTheNextStart)
 
 // The whole story as a user lives it: the fifth change writes the copy, the
 // program is killed, the next start asks, and Yes brings the score back as
-// an unnamed, modified document; the copy is gone afterwards. A second copy
-// that does not open is reported, deleted, and does not stop the first.
+// an unnamed, modified document, whose window then asks whether to save it
+// under a new name; the copy is gone afterwards. A second copy that does not
+// open is reported, deleted, and does not stop the first.
 TEST_F(AutosaveTest, AfterAKillTheNextStartRetrievesTheScoreAsAnUnnamedModifiedDocument)
 {
     QV_NEEDS_XDOTOOL();
@@ -299,22 +300,25 @@ TEST_F(AutosaveTest, AfterAKillTheNextStartRetrievesTheScoreAsAnUnnamedModifiedD
     const QString strLog = session.HomePath() + "/quavermill.log";
     ASSERT_TRUE(AutosaveStartProgram(session, AutosaveTemp(), strLog));
 
-    // Return answers the question with Yes and closes the report of the
-    // damaged copy.
+    // Return answers the question with Yes (and closes the report of the
+    // damaged copy if that comes first); once the score is back, Escape
+    // answers No to saving it and closes the report.
     const QDeadlineTimer deadline(180000);
     QString log;
     auto done = [&] {
         log = AutosaveProgramLog(strLog);
-        return log.contains("Recovery copy retrieved") && log.contains("Recovery copy not retrieved");
+        return log.contains("Recovery copy retrieved") && log.contains("Recovery copy not retrieved") &&
+               log.contains("Retrieved document shown");
     };
     while (!done() && !deadline.hasExpired() && session.Program().state() == QProcess::Running) {
-        AutosavePressKey(session, "Return");
+        AutosavePressKey(session, log.contains("Recovery copy retrieved") ? "Escape" : "Return");
         QThread::msleep(1000);
     }
     const QString strCopy = strFolder + "/" + copies.front();
     EXPECT_TRUE(log.contains("Recovery copy retrieved: " + strCopy + ", 5 score parts, document path '', modified"))
         << log.toStdString();
     EXPECT_TRUE(log.contains("Recovery copy not retrieved: " + strFolder + "/recover9000.roz")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Retrieved document shown: asking whether to save it")) << log.toStdString();
     EXPECT_EQ(QDir(strFolder).entryList(QDir::Files | QDir::Hidden), QStringList()) << "copies or their locks were left";
     EXPECT_EQ(session.Program().state(), QProcess::Running);
 }

@@ -6,6 +6,10 @@
 #include "AppTestSupport.h"
 
 #include "Quavermill4.h"
+#include "Quavermill4Doc.h"
+#include "Score/Score.h"
+
+#include "Mac/MacMFC/Document/DocTemplate.h"
 
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 
@@ -49,6 +53,26 @@ void NewScoreDocument()
     });
     TheApp().OnFileNew();
     RunPostedTasks();
+}
+
+bool WriteTestScore(const QString& strPath, int nParts)
+{
+    CQuavermill4Doc document;
+    auto* pScore = new CScore;
+    document.SetScore(pScore);
+    for (int i = 0; i < nParts; ++i)
+        pScore->InsertPartUndoable(document.CreateTransaction(), i);
+    return document.OnSaveDocument(strPath.toUtf8().constData());
+}
+
+std::vector<CDocument*> OpenScoreDocuments()
+{
+    std::vector<CDocument*> documents;
+    CDocTemplate* pTemplate = TheApp().GetDocTemplateByMask(1);
+    POSITION pos = pTemplate->GetFirstDocPosition();
+    while (pos != nullptr)
+        documents.push_back(pTemplate->GetNextDoc(pos));
+    return documents;
 }
 
 void RunPostedTasks()

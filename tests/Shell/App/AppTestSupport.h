@@ -4,7 +4,10 @@
 
 #include <QtCore/QString>
 
+#include <vector>
+
 namespace qv {
+class CDocument;
 class CQuavermill4App;
 }
 
@@ -17,5 +20,10 @@ void RunPostedTasks();
 // File > New with the new-score dialog accepted as it opens, and the tasks
 // that follows run: a new score window.
 void NewScoreDocument();
+// A score of the given number of empty parts, written as the program writes
+// one.
+bool WriteTestScore(const QString& strPath, int nParts = 1);
+// The open score documents, in the order the score template lists them.
+std::vector<CDocument*> OpenScoreDocuments();
 
 } // namespace qv::testing

@@ -27,33 +27,14 @@
 
 using namespace qv;
 using qv::testing::ModalBoxDriver;
+using qv::testing::OpenScoreDocuments;
 using qv::testing::RunPostedTasks;
 using qv::testing::TestHome;
 using qv::testing::TheApp;
+using qv::testing::WriteTestScore;
 
 namespace {
 
-// A score of one empty part with the given number of extra parts, written
-// as the program writes one.
-bool WriteOpeningTestScore(const QString& strPath, int nParts = 1)
-{
-    CQuavermill4Doc document;
-    auto* pScore = new CScore;
-    document.SetScore(pScore);
-    for (int i = 0; i < nParts; ++i)
-        pScore->InsertPartUndoable(document.CreateTransaction(), i);
-    return document.OnSaveDocument(strPath.toUtf8().constData());
-}
-
-std::vector<CDocument*> OpenScoreDocuments()
-{
-    std::vector<CDocument*> documents;
-    CDocTemplate* pTemplate = TheApp().GetDocTemplateByMask(1);
-    POSITION pos = pTemplate->GetFirstDocPosition();
-    while (pos != nullptr)
-        documents.push_back(pTemplate->GetNextDoc(pos));
-    return documents;
-}
 
 QStringList OpenScorePaths()
 {
@@ -92,7 +73,7 @@ protected:
     QString Score(const QString& strName, int nParts = 1)
     {
         const QString strPath = m_strFolder + "/" + strName;
-        EXPECT_TRUE(WriteOpeningTestScore(strPath, nParts)) << strPath.toStdString();
+        EXPECT_TRUE(WriteTestScore(strPath, nParts)) << strPath.toStdString();
         return strPath;
     }
 

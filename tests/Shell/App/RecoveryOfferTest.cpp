@@ -1,0 +1,163 @@
+// Copies of scores left by a run that did not end normally, brought back
+// one after the other: each retrieved score, once its window shows, asks to
+// be saved under a name of its own before the next copy is offered.
+#include "AppTestSupport.h"
+
+#include "Autosave.h"
+#include "Quavermill4Doc.h"
+#include "Score/Score.h"
+#include "UI/Quavermill4View.h"
+
+#include "Mac/MacMFC/Dialogs/FileDialog.h"
+#include "Mac/MacMFC/ModalBoxDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <algorithm>
+
+using namespace qv;
+using qv::testing::ModalBoxDriver;
+using qv::testing::OpenScoreDocuments;
+using qv::testing::RunPostedTasks;
+using qv::testing::TheApp;
+using qv::testing::WriteTestScore;
+
+namespace {
+
+const char kRetrievedQuestion[] = "This is a retrieved file.\nYou should probably save it with a new name and compare "
+                                  "it to the original source ROZ file.\nGo ahead and Save?";
+
+CQuavermill4View* ScorePaneOf(CDocument* pDocument)
+{
+    POSITION pos = pDocument->GetFirstViewPosition();
+    while (pos != nullptr) {
+        auto* pView = dynamic_cast<CQuavermill4View*>(pDocument->GetNextView(pos));
+        if (pView != nullptr && pView->GetPaneIndex() == 1)
+            return pView;
+    }
+    return nullptr;
+}
+
+// The score documents opened since the ones in `before`.
+std::vector<CQuavermill4Doc*> NewScoreDocuments(const std::vector<CDocument*>& before)
+{
+    std::vector<CQuavermill4Doc*> documents;
+    for (CDocument* pDocument : OpenScoreDocuments()) {
+        if (std::find(before.begin(), before.end(), pDocument) == before.end())
+            documents.push_back(static_cast<CQuavermill4Doc*>(pDocument));
+    }
+    return documents;
+}
+
+// The view's start-up tick, with the box it shows answered; whether a box
+// showed, and its text.
+QString TickStartup(CQuavermill4View* pView, QMessageBox::StandardButton answer, bool* pbButtonsYesNo = nullptr)
+{
+    ModalBoxDriver box(answer);
+    pView->OnTimer(CQuavermill4View::kStartupTimer);
+    if (pbButtonsYesNo != nullptr)
+        *pbButtonsYesNo = box.m_buttons == std::vector<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No};
+    return box.m_bShown ? box.m_strText : QString();
+}
+
+} // namespace
+
+TEST(RecoveryOfferTest, EachRetrievedScoreAsksForANameOnceShownBeforeTheNextCopyIsOffered)
+{
+    const QString strFolder = CAutosave::GetAutosaveFolder().ToQString();
+    ASSERT_TRUE(WriteTestScore(strFolder + "recover0501.roz", 1));
+    ASSERT_TRUE(WriteTestScore(strFolder + "recover0502.roz", 2));
+    const std::vector<CDocument*> before = OpenScoreDocuments();
+
+    {
+        ModalBoxDriver box(QMessageBox::Yes);
+        CAutosave::OfferRecovery();
+        EXPECT_EQ(box.m_strText, "Quavermill 64 ZR Ballader Edition ended abnormally.\n"
+                                 "Would you like to retrieve your latest job?");
+    }
+    RunPostedTasks();
+    // One copy is back; the other waits until the first has been asked about.
+    std::vector<CQuavermill4Doc*> retrieved = NewScoreDocuments(before);
+    ASSERT_EQ(retrieved.size(), 1u);
+    EXPECT_EQ(QDir(strFolder).entryList({"recover*.roz"}, QDir::Files).size(), 1);
+    CQuavermill4Doc* pFirst = retrieved[0];
+    EXPECT_TRUE(pFirst->IsRetrieved());
+    EXPECT_TRUE(pFirst->IsModified());
+    EXPECT_TRUE(pFirst->GetPathName().IsEmpty());
+    CQuavermill4View* pView = ScorePaneOf(pFirst);
+    ASSERT_NE(pView, nullptr);
+
+    // While the document is being filled the question waits for it.
+    pFirst->SetReady(false);
+    EXPECT_EQ(TickStartup(pView, QMessageBox::No), QString());
+    pFirst->SetReady(true);
+    EXPECT_TRUE(pFirst->IsRetrieved());
+
+    bool bYesNo = false;
+    EXPECT_EQ(TickStartup(pView, QMessageBox::No, &bYesNo), QString(kRetrievedQuestion));
+    EXPECT_TRUE(bYesNo);
+    // No keeps the score as it was: unnamed, modified, asked once only.
+    EXPECT_FALSE(pFirst->IsRetrieved());
+    EXPECT_TRUE(pFirst->IsModified());
+    EXPECT_TRUE(pFirst->GetPathName().IsEmpty());
+    EXPECT_EQ(TickStartup(pView, QMessageBox::No), QString());
+
+    // Then the next copy comes back, without the first question again.
+    {
+        ModalBoxDriver box(QMessageBox::No);
+        RunPostedTasks();
+        EXPECT_FALSE(box.m_bShown);
+    }
+    retrieved = NewScoreDocuments(before);
+    ASSERT_EQ(retrieved.size(), 2u);
+    EXPECT_EQ(QDir(strFolder).entryList(QDir::Files), QStringList());
+    CQuavermill4Doc* pSecond = retrieved[0] == pFirst ? retrieved[1] : retrieved[0];
+    ASSERT_NE(pSecond->GetScore(), nullptr);
+    EXPECT_EQ(pFirst->GetScore()->GetPartCount() + pSecond->GetScore()->GetPartCount(), 3);
+    ASSERT_NE(ScorePaneOf(pSecond), nullptr);
+
+    // Yes runs Save As: the score takes the name chosen there.
+    QTemporaryDir target;
+    ASSERT_TRUE(target.isValid());
+    const QString strSaved = target.path() + "/retrieved.roz";
+    QString strOffered;
+    const FileDialogRunner previous = QVQtFileDialog::SetRunner([&](FileDialogRequest& request) {
+        strOffered = request.startPath;
+        request.selectedFilter = FileFilterString(FILE_FILTER_SCORE);
+        return QStringList{strSaved};
+    });
+    EXPECT_EQ(TickStartup(ScorePaneOf(pSecond), QMessageBox::Yes), QString(kRetrievedQuestion));
+    QVQtFileDialog::SetRunner(previous);
+    EXPECT_FALSE(strOffered.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(strSaved));
+    EXPECT_EQ(pSecond->GetPathName(), CString(strSaved));
+    EXPECT_FALSE(pSecond->IsModified());
+    RunPostedTasks(); // the offer after the last copy finds none
+    EXPECT_EQ(NewScoreDocuments(before).size(), 2u);
+
+    for (CQuavermill4Doc* pDocument : NewScoreDocuments(before))
+        pDocument->OnCloseDocument();
+    RunPostedTasks();
+}
+
+// A score opened the ordinary way is no retrieved one: its window asks
+// nothing once it shows.
+TEST(RecoveryOfferTest, AnOrdinaryScoreAsksNothingOnceShown)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString strPath = folder.path() + "/plain.roz";
+    ASSERT_TRUE(WriteTestScore(strPath, 1));
+    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(TheApp().OpenDocumentFile(strPath.toUtf8().constData()));
+    ASSERT_NE(pDocument, nullptr);
+    RunPostedTasks();
+    EXPECT_FALSE(pDocument->IsRetrieved());
+    ASSERT_NE(ScorePaneOf(pDocument), nullptr);
+    EXPECT_EQ(TickStartup(ScorePaneOf(pDocument), QMessageBox::No), QString());
+    pDocument->OnCloseDocument();
+    RunPostedTasks();
+}
