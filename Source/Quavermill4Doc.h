@@ -140,32 +140,32 @@ public:
     virtual void OnStop();
     virtual void OnRewind();
     virtual void OnSetPlayRange();
-    virtual void OnPlaybackConsole();
-    virtual void OnConvertMidiToRoz();
-    virtual void OnRozView();
-    virtual void OnOverview();
     // The MIDI console of the model opens, turns to it or closes.
-    virtual void OnKaraokeView();
+    virtual void OnPlaybackConsole();
     virtual void OnUpdatePlaybackConsole(CCmdUI* pCmdUI);
     // The console of a MIDI file's model closed: the conversion into a
     // score is offered.
     virtual void OnMidiConsoleClosed();
+    virtual void OnConvertMidiToRoz();
+    virtual void OnRozView();
+    virtual void OnOverview();
+    virtual void OnKaraokeView();
     virtual void OnPianoRoll();
     virtual void OnEventList();
     virtual void OnMidiViews();
     virtual void OnDrumTrackPattern();
+    // Playback styles, one undo step each.
     virtual void OnSwing();
     virtual void OnRandomizer();
-    virtual void OnUpdateMidiCommand(CCmdUI* pCmdUI);
-    virtual void OnUpdateConvertMidiToRoz(CCmdUI* pCmdUI);
-    // Playback styles, one undo step each.
-    virtual void OnUpdateDrumTrackPattern(CCmdUI* pCmdUI);
-    virtual void OnUpdateSwing(CCmdUI* pCmdUI);
     void TogglePlaybackStyle(int nProperty, int nLabel);
     // The styles the document's properties switch on; a model that plays
     // others is filled again from the score (true).
     MidiPlaybackStyles GetPlaybackStyles() const;
     bool ApplyPlaybackStyles();
+    virtual void OnUpdateMidiCommand(CCmdUI* pCmdUI);
+    virtual void OnUpdateConvertMidiToRoz(CCmdUI* pCmdUI);
+    virtual void OnUpdateDrumTrackPattern(CCmdUI* pCmdUI);
+    virtual void OnUpdateSwing(CCmdUI* pCmdUI);
     virtual void OnUpdateRandomizer(CCmdUI* pCmdUI);
     // Recording is not offered: never enabled.
     virtual void OnRecord();
