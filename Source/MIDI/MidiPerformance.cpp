@@ -10,7 +10,9 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
 #include "Score/Accelerando.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/Arpeggio.h"
 #include "Score/ArticulationSet.h"
 #include "Score/CoveringLine.h"
@@ -186,6 +188,16 @@ int PerformCrescendoVelocity(int nStartVelocity, int nEndVelocity, int t, int t0
     return std::clamp(v, 0, 127);
 }
 
+int PerformModulationValue(const std::vector<int>& velocities)
+{
+    if (velocities.empty())
+        return -1;
+    long long nSum = 0;
+    for (int v : velocities)
+        nSum += std::clamp(v, 0, 127);
+    return int(nSum / static_cast<long long>(velocities.size())) * 16383 / 128;
+}
+
 int MidiTempoBpm(int nMicroseconds)
 {
     return nMicroseconds > 0 ? 60000000 / nMicroseconds : 0;
@@ -194,6 +206,11 @@ int MidiTempoBpm(int nMicroseconds)
 // ============================================================ in the model
 
 namespace {
+
+// The application's switch that sends each chord's loudness as the
+// modulation wheel, for sounds that shape their volume by it.
+constexpr int kPropVelocityAsModulation = 1825;
+constexpr int kModulationWheel = 1;
 
 CMidiNote* PerformanceMidiNote(const CNoteBaseChunk* pNote)
 {
@@ -294,6 +311,11 @@ public:
             if (!pStem->GetMidiArticulations().empty())
                 marked.push_back(pStem);
         }
+        // The loudness as the styles left it, before accents and crescendos.
+        if (ApplicationBoolProperty(kPropVelocityAsModulation, false)) {
+            for (CStemChunk* pStem : m_stems)
+                ApplyVelocityAsModulation(pStem);
+        }
         for (CDynamicCommonChunkData* pData : dynamics)
             ApplyCrescendo(pData);
         for (CStemChunk* pStem : marked)
@@ -326,6 +348,33 @@ private:
     bool Holds(const CStemChunk* pStem) const
     {
         return std::find(m_stems.begin(), m_stems.end(), pStem) != m_stems.end();
+    }
+
+    // A modulation-wheel controller at the chord's start with the average
+    // velocity of its notes; heads without a note here are left out.
+    void ApplyVelocityAsModulation(const CStemChunk* pStem)
+    {
+        std::vector<int> velocities;
+        const CMidiNote* pFirst = nullptr;
+        for (CNoteChunk* pHead : pStem->GetNotes()) {
+            if (const CMidiNote* pNote = PerformanceNoteIn(pHead, m_pMidiMeasure)) {
+                pFirst = pFirst != nullptr ? pFirst : pNote;
+                velocities.push_back(pNote->GetVelocity());
+            }
+        }
+        const int nValue = PerformModulationValue(velocities);
+        const CVerticalEventChunk* pEvent = pStem->GetVerticalEvent();
+        if (nValue < 0 || pEvent == nullptr)
+            return;
+        const int nOffset = std::clamp(m_pMidiMeasure->ScoreToMidiTicks(pEvent->GetEventTime()), 0,
+                                       m_pMidiMeasure->GetLength());
+        auto* pControl = new CMidiControlEvent(m_pMidi != nullptr ? m_pMidi->NewObjectId() : 0);
+        pControl->SetController(kModulationWheel);
+        pControl->SetControlValue(nValue);
+        pControl->SetTimes(nOffset, nOffset);
+        pControl->SetGeneratingGroup(CMidiNoteGroup::GetPerformanceGroup(NOTE_GROUP_VELOCITY_AS_MOD));
+        m_pMidiMeasure->AddEvent(pControl);
+        pControl->SetInstrument(pFirst->GetInstrument());
     }
 
     void ApplyCrescendo(CDynamicCommonChunkData* pData)

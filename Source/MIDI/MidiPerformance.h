@@ -2,7 +2,9 @@
 // (accents, staccato, tenuto), ornaments (trill, mordents, turn, tremolo,
 // glissando, arpeggio), dynamics (crescendo) and tempo changes (fermata,
 // accelerando) turn the written notes of a measure into performed times,
-// lengths and velocities, added notes and tempo events.
+// lengths and velocities, added notes and tempo events; while the
+// application asks for it, each chord also sends its loudness as the
+// modulation wheel.
 //
 // The written values stay as the nominal ones; everything a modifier adds
 // carries its note group (MidiNoteGroup.h), so that a file written for
@@ -108,13 +110,19 @@ int PerformFermataTempo(int nBpm, int nPercent);
 // vs when all its notes start together.
 int PerformCrescendoVelocity(int nStartVelocity, int nEndVelocity, int t, int t0, int t1);
 
+// The modulation wheel's 14-bit value for a chord of the velocities: their
+// average (truncated) scaled from 0-128 to 0-16383. -1 for no velocity.
+int PerformModulationValue(const std::vector<int>& velocities);
+
 // Quarter notes a minute of a tempo in microseconds a quarter, 0 for a
 // value that is not positive.
 int MidiTempoBpm(int nMicroseconds);
 
 // Applies the note modifiers of the score measure to its freshly filled
-// MIDI measure, in the order of their kinds: crescendo, accents, staccato
-// and tenuto, slur, arpeggio, glissando, trill, mordents, tremolo, turn.
+// MIDI measure, in the order of their kinds: the chords' loudness as the
+// modulation wheel (while application property 1825 is on), crescendo,
+// accents, staccato and tenuto, slur, arpeggio, glissando, trill,
+// mordents, tremolo, turn.
 void ApplyMidiPerformance(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure);
 // The tempo events of accelerandos and fermatas in the column's control
 // measure: those made before go, those the column's score measures ask

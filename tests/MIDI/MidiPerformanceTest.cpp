@@ -199,6 +199,18 @@ TEST(MidiPerformancePlanTest, FermataAndCrescendo)
     EXPECT_EQ(PerformCrescendoVelocity(100, 200, 360, 0, 360), 127);
 }
 
+TEST(MidiPerformancePlanTest, AChordsLoudnessBecomesTheModulationWheel)
+{
+    struct Case {
+        std::vector<int> velocities;
+        int nValue;
+    };
+    // The average, truncated, times 16383 / 128; none without a note.
+    for (const Case& c : {Case{{80, 100}, 11519}, Case{{64}, 8191}, Case{{127, 127, 127}, 16255}, Case{{0}, 0},
+                          Case{{80, 81}, 10239}, Case{{}, -1}})
+        EXPECT_EQ(PerformModulationValue(c.velocities), c.nValue) << ::testing::PrintToString(c.velocities);
+}
+
 // ------------------------------------------------------------ in the model
 
 constexpr int kPerformanceStep = 44000;
