@@ -148,6 +148,9 @@ public:
     virtual void OnToggleMiniConsole();
     virtual void OnUpdateMiniConsole(CCmdUI* pCmdUI);
     virtual void OnPlaybackSetup();
+    // The instrument plug-ins in use; after OK the instrument device loads
+    // the list's top entry anew.
+    virtual void OnVstSetup();
     virtual void OnTaskWindow();
     // The welcome dialog, while the setting to show it (82) holds; its
     // answer whether to show it again is stored back into the setting.
@@ -155,6 +158,8 @@ public:
     virtual void OnScoreStructure();
     virtual void OnMidiPanic();
     virtual void OnJukebox();
+    // Shows the instrument plug-in's editor, or hides it when shown; enabled
+    // while the instrument device exists, checked while the editor shows.
     virtual void OnVstEditor();
     virtual void OnUpdateVstEditor(CCmdUI* pCmdUI);
     // Ctrl+F: focuses the search field of the status bar shown and selects

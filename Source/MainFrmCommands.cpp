@@ -6,6 +6,8 @@
 // welcome dialog of start-up.
 #include "MainFrm.h"
 #include "MIDI/MidiPlayback.h"
+#include "MIDI/NativeSounds/NativeSoundsDevice.h"
+#include "MIDI/NativeSounds/Vst/VstPlaybackSetupDialog.h"
 #include "UI/Consoles/MidiConsole.h"
 #include "UI/Consoles/MiniConsole.h"
 #include "UI/MidiDeviceDialog.h"
@@ -33,6 +35,8 @@ constexpr PropertyId kMainFramePropTabbedView = 8350;
 constexpr PropertyId kMainFramePropEcho = 1429;
 // The playback console's command, a toggle.
 constexpr int kMainFrameConsoleCommand = 32872;
+// The instrument plug-in device's editor window: the one of the plug-in it plays.
+constexpr int kMainFrameVstEditor = 0;
 
 void MainFrameCommandTable(CommandRegistry& registry)
 {
@@ -118,6 +122,21 @@ void CMainFrame::OnPlaybackSetup()
     dialog.DoModal();
     // The console's strips list the ports afresh.
     UpdateMidiConsole(nullptr, CMidiConsole::kHintDevices, nullptr);
+    // An instrument plug-in chosen as output shows its editor at once.
+    if (CNativeSoundsDevice* pVst = GetNativeSoundsDevice(kVstDeviceIndex))
+        pVst->ShowEditorWindow(kMainFrameVstEditor);
+}
+
+void CMainFrame::OnVstSetup()
+{
+    CVstPlaybackSetupDialog dialog(this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    // The device plays the list's top entry only once its host loads anew.
+    if (CNativeSoundsDevice* pVst = GetNativeSoundsDevice(kVstDeviceIndex)) {
+        pVst->Close();
+        pVst->Open();
+    }
 }
 
 void CMainFrame::OnTaskWindow()
@@ -160,14 +179,20 @@ void CMainFrame::OnJukebox()
 
 void CMainFrame::OnVstEditor()
 {
-    ReportCommandNotAvailable(32809);
+    CNativeSoundsDevice* pVst = GetNativeSoundsDevice(kVstDeviceIndex);
+    if (pVst == nullptr)
+        return;
+    if (pVst->IsEditorWindowVisible(kMainFrameVstEditor))
+        pVst->HideEditorWindow(kMainFrameVstEditor);
+    else
+        pVst->ShowEditorWindow(kMainFrameVstEditor);
 }
 
 void CMainFrame::OnUpdateVstEditor(CCmdUI* pCmdUI)
 {
-    // No instrument plug-in device exists.
-    pCmdUI->Enable(FALSE);
-    pCmdUI->SetCheck(0);
+    CNativeSoundsDevice* pVst = GetNativeSoundsDevice(kVstDeviceIndex);
+    pCmdUI->Enable(pVst != nullptr ? TRUE : FALSE);
+    pCmdUI->SetCheck(pVst != nullptr && pVst->IsEditorWindowVisible(kMainFrameVstEditor) ? 1 : 0);
 }
 
 void CMainFrame::OnFindPaletteTool()

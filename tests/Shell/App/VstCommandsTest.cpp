@@ -1,0 +1,132 @@
+// The main window's instrument plug-in commands: the editor command follows
+// the instrument device (disabled without one; with one it shows the
+// plug-in's editor and hides it again, checked while it shows), and the
+// set-up dialog opens over the main window, its OK loading the plug-in anew.
+#include "AppTestSupport.h"
+
+#include "MIDI/NativeSounds/NativeSoundsDevice.h"
+#include "MIDI/NativeSounds/Vst/VstHost.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Commands/QVQtAction.h"
+#include "Mac/MacMFC/WinApi/WaveOut.h"
+#include "Mac/MacMFC/Windows/Timers.h"
+#include "MainFrm.h"
+#include "Quavermill4.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include <string>
+
+namespace qv {
+namespace {
+
+using qv::testing::TheApp;
+
+constexpr int kEditorCommand = 32809;
+
+// The instrument device open on the probe plug-in built beside the tests
+// (it has an editor), its sound going nowhere.
+class VstCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_strInUse = TheApp().GetString(kPropVstPluginsInUse);
+        const std::string strProbe = QV_TEST_PLUGIN_DIR + "/QvTestProbeVst.so";
+        TheApp().SetString(kPropVstPluginsInUse, CString(("Probe|" + strProbe + "|3").c_str()));
+        SetWaveOutBackEnd(WaveOutBackEnd::null);
+        InstallMultimediaTimerHooks();
+        ASSERT_EQ(NativeSoundsOpen(&m_hmo, kVstDeviceIndex), 0u);
+    }
+    void TearDown() override
+    {
+        if (m_hmo != nullptr)
+            NativeSoundsClose(m_hmo);
+        SetWaveOutBackEnd(WaveOutBackEnd::automatic);
+        TheApp().SetString(kPropVstPluginsInUse, m_strInUse);
+    }
+    static QVQtAction* EditorAction()
+    {
+        GetCommandRegistry().UpdateAllActions();
+        return GetCommandRegistry().FindAction(kEditorCommand);
+    }
+    static bool EditorShown()
+    {
+        CNativeSoundsDevice* pVst = GetNativeSoundsDevice(kVstDeviceIndex);
+        return pVst != nullptr && pVst->IsEditorWindowVisible(0);
+    }
+    // Runs the set-up dialog from the main window and leaves it with the
+    // button; false when no dialog came up.
+    static bool RunSetup(QDialogButtonBox::StandardButton button)
+    {
+        bool bOpened = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* pDialog = QApplication::activeModalWidget();
+            ASSERT_NE(pDialog, nullptr);
+            bOpened = true;
+            EXPECT_EQ(pDialog->windowTitle(), "VST Playback Setup");
+            auto* pList = pDialog->findChild<QListWidget*>("listWidget");
+            ASSERT_NE(pList, nullptr);
+            ASSERT_EQ(pList->count(), 1);
+            EXPECT_EQ(pList->item(0)->text(), "Probe") << "listed by its name";
+            auto* pBox = pDialog->findChild<QDialogButtonBox*>("buttonBox");
+            if (button == QDialogButtonBox::Ok)
+                pBox->button(button)->click();
+            else
+                pDialog->close();
+        });
+        TheApp().GetMainFrame()->OnVstSetup();
+        return bOpened;
+    }
+
+    HMIDIOUT m_hmo = nullptr;
+    CString m_strInUse;
+};
+
+TEST_F(VstCommandsTest, TheEditorCommandShowsAndHidesTheEditorWhileTheDeviceExists)
+{
+    QVQtAction* pAction = EditorAction();
+    ASSERT_NE(pAction, nullptr);
+    EXPECT_TRUE(pAction->isEnabled());
+    EXPECT_FALSE(pAction->isChecked());
+
+    pAction->trigger();
+    EXPECT_TRUE(EditorShown());
+    EXPECT_TRUE(EditorAction()->isChecked());
+    pAction->trigger();
+    EXPECT_FALSE(EditorShown());
+    EXPECT_FALSE(EditorAction()->isChecked());
+
+    // Without the device the command is off.
+    ASSERT_EQ(NativeSoundsClose(m_hmo), 0u);
+    m_hmo = nullptr;
+    EXPECT_FALSE(EditorAction()->isEnabled());
+    EXPECT_FALSE(EditorAction()->isChecked());
+}
+
+TEST_F(VstCommandsTest, TheSetupDialogOpensAndItsOkLoadsThePlugInAnew)
+{
+    EditorAction()->trigger();
+    ASSERT_TRUE(EditorShown());
+
+    // Cancel leaves the instrument as it plays, its editor showing.
+    ASSERT_TRUE(RunSetup(QDialogButtonBox::Cancel));
+    EXPECT_TRUE(EditorShown());
+
+    // OK closes the device and opens it again: the old editor is gone and
+    // the new instance has one to show.
+    ASSERT_TRUE(RunSetup(QDialogButtonBox::Ok));
+    EXPECT_FALSE(EditorShown());
+    ASSERT_NE(GetNativeSoundsDevice(kVstDeviceIndex), nullptr);
+    EXPECT_TRUE(EditorAction()->isEnabled());
+    EditorAction()->trigger();
+    EXPECT_TRUE(EditorShown());
+}
+
+} // namespace
+} // namespace qv
