@@ -13,6 +13,7 @@
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
 #include "Quavermill4Doc.h"
+#include "Score/Staff.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/Transaction.h"
@@ -137,6 +138,7 @@ int CMidiClipboard::CopyRange(CMidiPart* pPart, int nFirst, int nLast, int nFirs
         pMidi->SetDivision(pSource->GetDivision());
     m_pCopyInstruments = pInstruments.get();
     m_instrumentMap.clear();
+    m_copyVoices.clear();
 
     CMidiPart* pCopy = pMidi->InsertNewPart(0);
     pCopy->SetId(pPart->GetId());
@@ -200,6 +202,8 @@ bool CMidiClipboard::CopyEvent(const CMidiTrackEvent* pEvent, CMidiMeasure* pTar
                 pCopy->SetProgram(pSource->GetProgramByte());
                 pCopy->SetTransposition(pSource->GetTranspositionValue());
                 m_pCopyInstruments->Add(pCopy);
+                if (pSource->GetStaff() != nullptr)
+                    m_copyVoices[pCopy] = pSource->GetVoice();
             }
             pChannelEvent->SetInstrument(pCopy);
         }
@@ -221,6 +225,8 @@ void CMidiClipboard::TakeContent(std::unique_ptr<CMidi> pMidi, std::unique_ptr<C
 {
     m_pMidi = std::move(pMidi);
     m_pInstruments = std::move(pInstruments);
+    m_voices = std::move(m_copyVoices);
+    m_copyVoices.clear();
     m_nFirstTrackIndex = nFirst;
     MeasureExtent();
 }
@@ -485,7 +491,10 @@ bool CMidiClipboard::MakeRoom(CMidiPart* pPart, int nCount, int nTime, int nMode
 {
     const long long nTotal = static_cast<long long>(nCount) * m_nLength;
     const long long nEnd = (nMode == MIDI_PASTE_MAKE_ROOM ? pPart->GetEndTime() : nTime) + nTotal;
-    if (nEnd > INT_MAX / 2 || !m_pDocumentTransaction->AppendMidiSystemsUpTo(pPart, int(nEnd)))
+    // A part that plays a score gets its bars from the score alone: bars
+    // the model gained on its own would have nothing to be written into.
+    if (nEnd > INT_MAX / 2 || (pPart->GetScorePart() != nullptr && nEnd > pPart->GetEndTime())
+        || !m_pDocumentTransaction->AppendMidiSystemsUpTo(pPart, int(nEnd)))
         return false;
     const int L = int(nTotal);
     if (nMode == MIDI_PASTE_REPLACE) {
@@ -513,10 +522,22 @@ bool CMidiClipboard::MakeRoom(CMidiPart* pPart, int nCount, int nTime, int nMode
 bool CMidiClipboard::MapInstruments(CMidi* pTarget)
 {
     m_instrumentMap.clear();
+    // A model that plays a score has no instrument list: the score's
+    // instruments are its staves' voices.
+    const bool bScore = pTarget != nullptr && pTarget->GetScore() != nullptr;
     CMidiInstrumentList* pTargetList = pTarget != nullptr ? pTarget->GetInstrumentList() : nullptr;
-    if (pTargetList == nullptr || m_pInstruments == nullptr)
-        return pTargetList != nullptr;
+    if (pTargetList == nullptr && !bScore)
+        return false;
+    if (m_pInstruments == nullptr)
+        return true;
     for (CMidiInstrument* pInstrument : m_pInstruments->GetInstruments()) {
+        // Into a score, a note plays through the voice instrument of the
+        // staff it lands on; an instrument no staff takes is not made up.
+        if (bScore) {
+            if (CMidiInstrument* pMapped = StaffInstrumentFor(pInstrument))
+                m_instrumentMap[pInstrument] = pMapped;
+            continue;
+        }
         CMidiInstrument* pMapped = pTargetList->FindByChannel(pInstrument->GetChannel());
         if (pMapped == nullptr) {
             pMapped = m_pDocumentTransaction->InsertInstrument(pTarget, pInstrument->GetProgramByte(),
@@ -529,6 +550,24 @@ bool CMidiClipboard::MapInstruments(CMidi* pTarget)
         m_instrumentMap[pInstrument] = pMapped;
     }
     return true;
+}
+
+CMidiInstrument* CMidiClipboard::StaffInstrumentFor(const CMidiInstrument* pInstrument) const
+{
+    for (const auto& [pSource, pTarget] : m_trackMap) {
+        CStaff* pStaff = pTarget->GetStaff();
+        if (pStaff == nullptr)
+            continue;
+        for (CMidiMeasure* pMeasure = pSource->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+            for (const CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+                if (ClipboardInstrumentOf(pEvent) == pInstrument) {
+                    const auto it = m_voices.find(pInstrument);
+                    return pStaff->GetVoiceInstrument(it != m_voices.end() ? it->second : 0);
+                }
+            }
+        }
+    }
+    return nullptr;
 }
 
 CMidiMeasure* CMidiClipboard::MeasureHolding(const CMidiTrack* pTrack, int nTick)

@@ -94,6 +94,10 @@ private:
     bool MapTracks(CMidiPart* pPart, int nTrackIndex, bool bAllToOneTrack, bool bNewTracks);
     bool MakeRoom(CMidiPart* pPart, int nCount, int nTime, int nMode);
     bool MapInstruments(CMidi* pTarget);
+    // The voice instrument, in the voice the clipboard instrument's source
+    // played in (else the first), of the staff of the first target track
+    // that the instrument's events go to.
+    CMidiInstrument* StaffInstrumentFor(const CMidiInstrument* pInstrument) const;
     bool PasteOnce(int nTime);
     bool PasteEvent(int nOffset, const CMidiTrackEvent* pEvent, CMidiMeasure* pTarget);
     bool ClearRange(int nFrom, int nLength, CMidiTrack* pTrack);
@@ -110,6 +114,10 @@ private:
     // While copying: source instrument -> the clipboard's copy; while
     // pasting: the clipboard's instrument -> the target's.
     std::map<const CMidiInstrument*, CMidiInstrument*> m_instrumentMap;
+    // The clipboard's instruments whose source was a staff's voice, with
+    // that voice; m_copyVoices while copying, until the content is taken.
+    std::map<const CMidiInstrument*, int> m_voices;
+    std::map<const CMidiInstrument*, int> m_copyVoices;
     // While pasting: clipboard track -> target track.
     std::vector<std::pair<CMidiTrack*, CMidiTrack*>> m_trackMap;
     CTransaction* m_pDocumentTransaction = nullptr;

@@ -590,6 +590,50 @@ TEST_F(MidiPianoRollWindowTest, DeleteCutAndPasteOfMarkedNotesAreOneStepEach)
     EXPECT_EQ(PianoRollNoteTable(pTrack), before);
 }
 
+using PianoRollNotes = std::vector<std::tuple<int, int, int>>;
+
+// An edit of a staff's notes in the piano roll and the notes it leaves,
+// sorted.
+struct StaffEdit {
+    const char* pszName;
+    int nLabel;
+    std::function<void()> edit;
+    PianoRollNotes expected;
+};
+
+// Each edit in turn must be one step with its label that changes the score
+// and leaves the expected notes, every one standing for a note of the
+// score; the window is kept as a screenshot; then undo, one step at a
+// time, must give back the score's very bytes from before each edit.
+void RunStaffEditsThenUndo(CQuavermill4Doc* pDocument, CMidiPianoRoll* pView, const std::vector<StaffEdit>& edits,
+                           const QString& strShot)
+{
+    CUndoHistory& history = pDocument->GetHistory();
+    CScore* pScore = pDocument->GetScore();
+    std::vector<std::vector<BYTE>> before;
+    for (const StaffEdit& edit : edits) {
+        SCOPED_TRACE(edit.pszName);
+        before.push_back(ScoreRozBytes(pScore));
+        const int nSteps = history.GetUndoCount();
+        edit.edit();
+        ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+        EXPECT_EQ(history.GetListLabels(57643).front(), edit.nLabel);
+        auto table = PianoRollNoteTable(pView->GetTrack());
+        std::sort(table.begin(), table.end());
+        EXPECT_EQ(table, edit.expected);
+        EXPECT_NE(ScoreRozBytes(pScore), before.back());
+        for (CMidiNote* pNote : PianoRollTrackNotes(pView->GetTrack()))
+            EXPECT_NE(pNote->GetScorePartner(), nullptr) << pNote->GetNominalTime();
+    }
+    KeepPianoRollShot(GrabPianoRoll(pView), strShot);
+    for (size_t i = before.size(); i-- > 0;) {
+        SCOPED_TRACE(edits[i].pszName);
+        ASSERT_TRUE(history.Undo());
+        pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+        EXPECT_EQ(ScoreRozBytes(pScore), before[i]);
+    }
+}
+
 // The notes of a staff's track are written into the score: the model,
 // which follows the score, shows each edit, every note of it stands for a
 // note of the score, and each edit is one step that undo takes back to the
@@ -600,8 +644,6 @@ TEST_F(MidiPianoRollWindowTest, EditsOfAStaffsNotesAreWrittenIntoTheScoreAsOneSt
     ASSERT_NE(window.pView, nullptr);
     CMidiPianoRoll* pView = window.pView;
     ASSERT_NE(pView->GetTrack()->GetStaff(), nullptr);
-    CUndoHistory& history = window.pDocument->GetHistory();
-    CScore* pScore = window.pDocument->GetScore();
     const int q = window.pDocument->GetMidi()->GetDivision();
     const int nQuarterPixels = int(q * pView->GetHorzZoom()) + 1;
     // A scale of quarters, four to the bar: the third and fourth are edited.
@@ -629,7 +671,7 @@ TEST_F(MidiPianoRollWindowTest, EditsOfAStaffsNotesAreWrittenIntoTheScoreAsOneSt
         pView->OnMouseMove(MK_LBUTTON, to);
         pView->OnLButtonUp(0, to);
     };
-    using NoteTable = std::vector<std::tuple<int, int, int>>;
+    using NoteTable = PianoRollNotes;
     const auto Changed = [&](NoteTable table, int nTime, int nNewTime, int nLength) {
         for (auto& note : table) {
             if (std::get<0>(note) == nTime)
@@ -641,18 +683,12 @@ TEST_F(MidiPianoRollWindowTest, EditsOfAStaffsNotesAreWrittenIntoTheScoreAsOneSt
     auto without = start;
     without.erase(without.begin() + 3);
 
-    struct StaffEdit {
-        const char* pszName;
-        int nLabel;
-        std::function<void()> edit;
-        NoteTable expected;
-    };
     const NoteTable lengthened = Changed(without, T, T, 2 * q);
     const NoteTable startedLater = Changed(without, T, T + q, q);
     NoteTable added = startedLater;
     added.emplace_back(T, q, nPitch - 5);
     std::sort(added.begin(), added.end());
-    const StaffEdit edits[] = {
+    const std::vector<StaffEdit> edits = {
         {"delete the fourth note", IDS_UNDO_MIDI_CUT,
          [&] {
              NoteAt(T + q)->SetMarked();
@@ -672,29 +708,53 @@ TEST_F(MidiPianoRollWindowTest, EditsOfAStaffsNotesAreWrittenIntoTheScoreAsOneSt
          },
          added},
     };
-    std::vector<std::vector<BYTE>> before;
-    for (const StaffEdit& edit : edits) {
-        SCOPED_TRACE(edit.pszName);
-        before.push_back(ScoreRozBytes(pScore));
-        const int nSteps = history.GetUndoCount();
-        edit.edit();
-        ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
-        EXPECT_EQ(history.GetListLabels(57643).front(), edit.nLabel);
-        auto table = PianoRollNoteTable(pView->GetTrack());
-        std::sort(table.begin(), table.end());
-        EXPECT_EQ(table, edit.expected);
-        EXPECT_NE(ScoreRozBytes(pScore), before.back());
-        for (CMidiNote* pNote : PianoRollTrackNotes(pView->GetTrack()))
-            EXPECT_NE(pNote->GetScorePartner(), nullptr) << pNote->GetNominalTime();
-    }
-    KeepPianoRollShot(GrabPianoRoll(pView), "MidiPianoRollWindowTest_StaffEdits");
-    for (size_t i = before.size(); i-- > 0;) {
-        SCOPED_TRACE(edits[i].pszName);
-        ASSERT_TRUE(history.Undo());
-        pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
-        EXPECT_EQ(ScoreRozBytes(pScore), before[i]);
-    }
+    RunStaffEditsThenUndo(window.pDocument, pView, edits, "MidiPianoRollWindowTest_StaffEdits");
     EXPECT_EQ(PianoRollNoteTable(pView->GetTrack()), start);
+}
+
+// Notes cut from a staff's track and pasted back into it are written into
+// the score: Cut and each Paste are one step with their label, the pasted
+// notes stand for notes of the score, and undo gives the score's very bytes
+// back.
+TEST_F(MidiPianoRollWindowTest, CutAndPasteIntoAStaffsTrackAreWrittenIntoTheScoreAsOneStepEach)
+{
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CMidiTrack* pTrack = pView->GetTrack();
+    ASSERT_NE(pTrack->GetStaff(), nullptr);
+    const int q = window.pDocument->GetMidi()->GetDivision();
+    // A scale of quarters, four to the bar: the third and fourth are cut.
+    auto start = PianoRollNoteTable(pTrack);
+    ASSERT_GE(start.size(), 8u);
+    std::sort(start.begin(), start.end());
+    const int T = std::get<0>(start[2]);
+    ASSERT_EQ(std::get<0>(start[3]), T + q);
+    for (CMidiNote* pNote : PianoRollTrackNotes(pTrack)) {
+        if (pNote->GetNominalTime() == T || pNote->GetNominalTime() == T + q)
+            pNote->SetMarked();
+    }
+    auto without = start;
+    without.erase(without.begin() + 2, without.begin() + 4);
+    // Back where they were, and again a bar later beside that bar's notes.
+    auto twice = start;
+    twice.emplace_back(T + 4 * q, q, std::get<2>(start[2]));
+    twice.emplace_back(T + 5 * q, q, std::get<2>(start[3]));
+    std::sort(twice.begin(), twice.end());
+
+    const auto PasteAt = [&](int nTime) {
+        window.pDocument->GetMidi()->SetEditCursor(nTime);
+        pView->OnEditPaste();
+    };
+    const std::vector<StaffEdit> edits = {
+        {"cut", IDS_UNDO_MIDI_CUT, [&] { pView->OnEditCut(); }, without},
+        {"pasted back", IDS_UNDO_PASTE, [&] { PasteAt(T); }, start},
+        {"pasted a bar later", IDS_UNDO_PASTE, [&] { PasteAt(T + 4 * q); }, twice},
+    };
+    RunStaffEditsThenUndo(window.pDocument, pView, edits, "MidiPianoRollWindowTest_StaffPaste");
+    auto end = PianoRollNoteTable(pView->GetTrack());
+    std::sort(end.begin(), end.end());
+    EXPECT_EQ(end, start);
 }
 
 // The dialog that is open now gets the velocity percent and is closed with
