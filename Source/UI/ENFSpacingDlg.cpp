@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Mac/MacMFC/WinApi/Resources.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/StaffLine.h"
@@ -104,7 +105,6 @@ CENFSpacingDlg::CENFSpacingDlg(CWnd* pParentWnd) : CEMFPrevNextDialog(IDD, pPare
             pCell->setParent(ui.listWidget->viewport());
             pCell->hide();
         }
-        ui.listWidget->setItemDelegate(new CTabbedRowDelegate(ui.listWidget, &m_tabStops));
         ui.listWidget->viewport()->installEventFilter(this);
         ui.widgetTab->installEventFilter(this);
         for (QLineEdit* pEdit : {ui.lineEditTopDistance, ui.lineEditBottomDistance, ui.lineEditLineDistance})
@@ -122,6 +122,7 @@ CENFSpacingDlg::CENFSpacingDlg(CWnd* pParentWnd) : CEMFPrevNextDialog(IDD, pPare
 
 CENFSpacingDlg::~CENFSpacingDlg()
 {
+    m_list.Detach();
     DestroyWindow();
 }
 
@@ -150,6 +151,14 @@ BOOL CENFSpacingDlg::OnInitDialog()
     Ui::CENFSpacingDlg* pForm = Form();
     if (pForm == nullptr || m_pContext == nullptr)
         return FALSE;
+    if (m_list.GetSafeHwnd() == nullptr) {
+        m_list.SubclassDlgItem(IDC_LIST, this);
+        m_list.EnableOwnerDraw();
+    }
+    m_list.SetTabStops(int(m_tabStops.size()), m_tabStops.data());
+    m_list.SetListStyle(0x10015);
+    m_list.SetBkColorIndex(COLOR_BTNFACE);
+    m_list.SetColumnGap(0);
     FillList();
     for (QSpinBox* pSpin : {pForm->spinBoxTopDistance, pForm->spinBoxBottomDistance, pForm->spinBoxLineDistance})
         pSpin->setRange(1, 1000);
@@ -168,7 +177,7 @@ void CENFSpacingDlg::FillList()
     if (pForm == nullptr || m_pContext == nullptr)
         return;
     m_pContext->EnsureSynced();
-    pForm->listWidget->clear();
+    m_list.ResetContent();
     const CSystemLayout* pLayout = m_pContext->GetCurrentLayout();
     for (int i = 0; pLayout != nullptr && i < pLayout->GetLineCount(); ++i) {
         const CStaffLine* pLine = pLayout->GetLine(i);
@@ -179,7 +188,7 @@ void CENFSpacingDlg::FillList()
                       pStaff != nullptr ? pStaff->GetName().GetString() : "",
                       pStaff != nullptr ? pStaff->GetAbbreviation().GetString() : "", ToDisplay(pLine->m_nDistAbove),
                       ToDisplay(pLine->m_nDistBelow), ToDisplay(pLine->m_nSpace));
-        pForm->listWidget->addItem(QString::fromUtf8(buffer));
+        m_list.SetItemEnabled(m_list.AddString(buffer), 1);
     }
 }
 
@@ -444,7 +453,7 @@ void CENFSpacingDlg::UpdateTabStops()
         stops.push_back(pLabel->x());
     stops.push_back(pForm->widgetTab->width());
     m_tabStops = stops;
-    pForm->listWidget->viewport()->update();
+    m_list.SetTabStops(int(m_tabStops.size()), m_tabStops.data());
 }
 
 bool CENFSpacingDlg::eventFilter(QObject* pWatched, QEvent* pEvent)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "UI/EMFPrevNextDialog.h"
+#include "UI/ScrollListBox.h"
 
 #include <vector>
 
@@ -87,6 +88,8 @@ protected:
     CTransaction* m_pTransaction = nullptr;
     bool m_bInitialised = false;
     std::vector<int> m_tabStops{28, 120, 160, 240, 320, 400};
+    // One row per staff line of the system (control IDC_LIST).
+    CScrollListBox m_list;
 };
 
 } // namespace qv

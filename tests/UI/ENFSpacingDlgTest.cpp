@@ -7,6 +7,7 @@
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "UI/ENFSpacingDlg.h"
+#include "UI/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,13 @@ const CSystemLayout* SpacingLayout(ScoreContext* pContext)
     return pContext->GetCurrentLayout();
 }
 
-TEST(ENFSpacingDlg, TypedValuesShowAtOnceAndCancelGivesTheScoreBack)
+// The line list paints with the colours of the program's theme.
+class ENFSpacingDlg : public ::testing::Test {
+protected:
+    std::unique_ptr<CTheme> m_pTheme = CreateApplicationTheme(false);
+};
+
+TEST_F(ENFSpacingDlg, TypedValuesShowAtOnceAndCancelGivesTheScoreBack)
 {
     ScoreWindowScene scene;
     EditedScorePane pane = OpenMaximisedScorePane(scene, RozFixture("score-notation"));
@@ -81,7 +88,7 @@ TEST(ENFSpacingDlg, TypedValuesShowAtOnceAndCancelGivesTheScoreBack)
     EXPECT_EQ(pane.pDocument->GetHistory().GetStepCount(), nSteps);
 }
 
-TEST(ENFSpacingDlg, OkKeepsTheChangesAsOneStep)
+TEST_F(ENFSpacingDlg, OkKeepsTheChangesAsOneStep)
 {
     ScoreWindowScene scene;
     EditedScorePane pane = OpenMaximisedScorePane(scene, RozFixture("score-notation"));
