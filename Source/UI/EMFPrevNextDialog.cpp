@@ -5,7 +5,9 @@
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Pagging/ScoreContext.h"
+#include "Mac/MacMFC/WinApi/Resources.h"
 #include "UI/CheckedMessageBox.h"
+#include "UI/ScrollListBox.h"
 
 #include "ui_EMFPrevNextWidget.h"
 
@@ -56,6 +58,19 @@ void CTabbedRowDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& o
         pPainter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, plain.fontMetrics.elidedText(cells[i], Qt::ElideRight, cell.width()));
     }
     pPainter->restore();
+}
+
+void CEMFPrevNextDialog::PrepareColumnList(CScrollListBox& list, int nID, const std::vector<int>& tabStops,
+                                           DWORD dwStyle)
+{
+    if (list.GetSafeHwnd() == nullptr) {
+        list.SubclassDlgItem(nID, this);
+        list.EnableOwnerDraw();
+    }
+    list.SetTabStops(int(tabStops.size()), tabStops.data());
+    list.SetListStyle(dwStyle);
+    list.SetBkColorIndex(COLOR_BTNFACE);
+    list.SetColumnGap(0);
 }
 
 CEMFPrevNextDialog::CEMFPrevNextDialog(UINT nIDTemplate, CWnd* pParentWnd)

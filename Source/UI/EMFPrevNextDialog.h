@@ -25,6 +25,7 @@ class CEMFPrevNextWidget;
 
 namespace qv {
 
+class CScrollListBox;
 class ScoreContext;
 
 // The rows of the navigating dialogs' lists are tab-separated cells drawn
@@ -106,6 +107,9 @@ public:
 protected:
     enum class NavigationMove { PrevPart, PrevPage, PrevSystem, NextSystem, NextPage, NextPart };
     void Navigate(NavigationMove move);
+    // Makes control nID the owner-drawn column list: rows split at the tab
+    // stops, drawn with the given style bits on the dialog's face colour.
+    void PrepareColumnList(CScrollListBox& list, int nID, const std::vector<int>& tabStops, DWORD dwStyle);
 
     CButton m_navigatorButtons[6];
     std::unique_ptr<Ui::CEMFPrevNextWidget> m_pNavigatorForm;

@@ -171,7 +171,6 @@ CEMFSystemDlg::CEMFSystemDlg(CWnd* pParentWnd) : CEMFPrevNextDialog(IDD, pParent
             pEditor->setParent(ui.listWidget->viewport());
             pEditor->hide();
         }
-        ui.listWidget->setItemDelegate(new CTabbedRowDelegate(ui.listWidget, &m_tabStops));
         ui.listWidget->viewport()->installEventFilter(this);
         QObject::connect(ui.btnInsertAbove, &QPushButton::clicked, this, [this] { OnInsertAbove(); });
         QObject::connect(ui.btnInsertBelow, &QPushButton::clicked, this, [this] { OnInsertBelow(); });
@@ -209,6 +208,7 @@ CEMFSystemDlg::CEMFSystemDlg(CWnd* pParentWnd) : CEMFPrevNextDialog(IDD, pParent
 
 CEMFSystemDlg::~CEMFSystemDlg()
 {
+    m_list.Detach();
     DestroyWindow();
 }
 
@@ -339,7 +339,8 @@ void CEMFSystemDlg::SetListRow(int nListRow, const CString& strText, bool bEnabl
         return;
     const bool bWasFilling = m_bFillingList;
     m_bFillingList = true;
-    pItem->setText(QString::fromUtf8(strText.GetString()));
+    m_list.SetItemText(nListRow, strText);
+    m_list.SetItemEnabled(nListRow, bEnabled ? 1 : 0);
     Qt::ItemFlags flags = pItem->flags();
     flags.setFlag(Qt::ItemIsEnabled, bEnabled);
     pItem->setFlags(flags);
@@ -363,11 +364,11 @@ void CEMFSystemDlg::FillList()
             const CString strText =
                 bCurrent ? FormatRow(r, true)
                          : "\t" + rows.GetRow(r).strName + "\t" + rows.GetRow(r).strAbbreviation + "\t\t\t\t";
-            auto* pItem = new QListWidgetItem(QString::fromUtf8(strText.GetString()));
-            pItem->setCheckState(Qt::Unchecked);
-            if (!bCurrent)
+            // Other parts' rows are shown greyed and cannot be picked.
+            const int nRow = m_list.AddString(strText);
+            m_list.SetItemEnabled(nRow, bCurrent ? 1 : 0);
+            if (QListWidgetItem* pItem = bCurrent ? nullptr : pForm->listWidget->item(nRow))
                 pItem->setFlags(pItem->flags() & ~Qt::ItemIsEnabled);
-            pForm->listWidget->addItem(pItem);
         }
     }
     m_bFillingList = false;
@@ -547,7 +548,7 @@ void CEMFSystemDlg::UpdateTabStops()
                         pList->mapTo(pForm->listWidget->window(), QPoint(0, 0)).x());
     stops.push_back(pList->width());
     m_tabStops = stops;
-    pList->update();
+    m_list.SetTabStops(int(m_tabStops.size()), m_tabStops.data());
 }
 
 // ---------------------------------------------------------------- opening
@@ -567,7 +568,8 @@ BOOL CEMFSystemDlg::OnInitDialog()
     for (QLabel* pLabel : {pForm->labelVoice1, pForm->labelVoice2, pForm->labelVoice3, pForm->labelVoice4})
         pLabel->setMinimumWidth(pForm->popupComboBoxVoices->sizeHint().width());
     pForm->popupComboBoxPartName->lineEdit()->setMaxLength(127);
-    pForm->listWidget->clear();
+    PrepareColumnList(m_list, IDC_LIST, m_tabStops, 0x10015);
+    m_list.ResetContent();
     m_pContext->EnsureSynced();
     m_nPartIndex = std::max(0, m_pContext->GetPartIndex());
     LoadRows(TRUE);
@@ -1018,7 +1020,7 @@ void CEMFSystemDlg::ReloadSystem()
         m_voiceKeep.assign(size_t(PartRows()) * 4, 1);
     MarkRows();
     m_bFillingList = true;
-    pForm->listWidget->clear();
+    m_list.ResetContent();
     m_bFillingList = false;
     FillList();
     pForm->listWidget->scrollToItem(pForm->listWidget->item(std::max(0, m_nFirstRow)), QAbstractItemView::PositionAtTop);
@@ -1048,7 +1050,7 @@ void CEMFSystemDlg::RebuildAll()
     MarkRows();
     m_voiceKeep.assign(size_t(PartRows()) * 4, 1);
     m_bFillingList = true;
-    pForm->listWidget->clear();
+    m_list.ResetContent();
     m_bFillingList = false;
     FillList();
     ApplyControllingMode();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "UI/EMFPrevNextDialog.h"
+#include "UI/ScrollListBox.h"
 #include "UI/StaffRowTable.h"
 
 #include "Mac/MacMFC/Strings/CString.h"
@@ -197,6 +198,8 @@ protected:
     int m_nEditRow = -1;
     CString m_instrumentNames[128];
     std::vector<int> m_tabStops{12, 66, 91, 149, 208, 266, 325};
+    // Every staff of every part with its visibility box (control IDC_LIST).
+    CCheckScrollListBox m_list;
 };
 
 } // namespace qv

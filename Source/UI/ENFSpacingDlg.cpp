@@ -5,7 +5,6 @@
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
-#include "Mac/MacMFC/WinApi/Resources.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/StaffLine.h"
@@ -151,14 +150,7 @@ BOOL CENFSpacingDlg::OnInitDialog()
     Ui::CENFSpacingDlg* pForm = Form();
     if (pForm == nullptr || m_pContext == nullptr)
         return FALSE;
-    if (m_list.GetSafeHwnd() == nullptr) {
-        m_list.SubclassDlgItem(IDC_LIST, this);
-        m_list.EnableOwnerDraw();
-    }
-    m_list.SetTabStops(int(m_tabStops.size()), m_tabStops.data());
-    m_list.SetListStyle(0x10015);
-    m_list.SetBkColorIndex(COLOR_BTNFACE);
-    m_list.SetColumnGap(0);
+    PrepareColumnList(m_list, IDC_LIST, m_tabStops, 0x10015);
     FillList();
     for (QSpinBox* pSpin : {pForm->spinBoxTopDistance, pForm->spinBoxBottomDistance, pForm->spinBoxLineDistance})
         pSpin->setRange(1, 1000);

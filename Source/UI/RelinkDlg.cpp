@@ -12,7 +12,6 @@
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
-#include "Mac/MacMFC/WinApi/Resources.h"
 #include "UI/StaffRowTable.h"
 
 #include "ui_RelinkDlg.h"
@@ -79,14 +78,7 @@ BOOL CRelinkDlg::OnInitDialog()
         return FALSE;
     m_nApplyToIndex = 0;
     pForm->comboBoxApply->setCurrentIndex(0);
-    if (m_list.GetSafeHwnd() == nullptr) {
-        m_list.SubclassDlgItem(IDC_LIST, this);
-        m_list.EnableOwnerDraw();
-    }
-    m_list.SetTabStops(int(m_tabStops.size()), m_tabStops.data());
-    m_list.SetListStyle(0x10010);
-    m_list.SetBkColorIndex(COLOR_BTNFACE);
-    m_list.SetColumnGap(0);
+    PrepareColumnList(m_list, IDC_LIST, m_tabStops, 0x10010);
     FillList();
     UpdateTabStops();
     return TRUE;

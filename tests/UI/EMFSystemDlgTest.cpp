@@ -12,6 +12,7 @@
 #include "Score/Staff.h"
 #include "Score/SystemManager.h"
 #include "UI/EMFSystemDlg.h"
+#include "UI/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,13 @@ void RunViewCommand(CQuavermill4View* pView, int nID)
     FAIL() << "no view row for " << nID;
 }
 
-TEST(EMFSystemDlg, NavigatorFollowsTheContextAndTheListShowsEveryPart)
+// The staff list paints with the colours of the program's theme.
+class EMFSystemDlg : public ::testing::Test {
+protected:
+    std::unique_ptr<CTheme> m_pTheme = CreateApplicationTheme(false);
+};
+
+TEST_F(EMFSystemDlg, NavigatorFollowsTheContextAndTheListShowsEveryPart)
 {
     ScoreWindowScene scene;
     EditedScorePane pane = OpenMaximisedScorePane(scene, RozFixture("score-notation"));
@@ -132,7 +139,7 @@ TEST(EMFSystemDlg, NavigatorFollowsTheContextAndTheListShowsEveryPart)
     EXPECT_TRUE(SystemDlgChild<QPushButton>(dialog, "btnNextPart")->isEnabled());
 }
 
-TEST(EMFSystemDlg, AllWithAStaffUncheckedDeletesItInOneStep)
+TEST_F(EMFSystemDlg, AllWithAStaffUncheckedDeletesItInOneStep)
 {
     ScoreWindowScene scene;
     EditedScorePane pane = OpenTwoParts(scene);
@@ -155,7 +162,7 @@ TEST(EMFSystemDlg, AllWithAStaffUncheckedDeletesItInOneStep)
     EXPECT_EQ(pPart->GetSystemManager()->GetStaffCount(), 2);
 }
 
-TEST(EMFSystemDlg, NoStaffCheckedIsRefusedAndTheDialogStays)
+TEST_F(EMFSystemDlg, NoStaffCheckedIsRefusedAndTheDialogStays)
 {
     ScoreWindowScene scene;
     EditedScorePane pane = OpenMaximisedScorePane(scene, RozFixture("score-notation"));
@@ -184,7 +191,7 @@ void RenameFirstRow(CEMFSystemDlg& dialog, const char* pszName)
     dialog.OnOK();
 }
 
-TEST(EMFSystemDlg, SuperSystemRenamesTheStaffWithoutTouchingItsMeasures)
+TEST_F(EMFSystemDlg, SuperSystemRenamesTheStaffWithoutTouchingItsMeasures)
 {
     ScoreWindowScene scene;
     EditedScorePane pane = OpenMaximisedScorePane(scene, RozFixture("score-notation"));
@@ -203,7 +210,7 @@ TEST(EMFSystemDlg, SuperSystemRenamesTheStaffWithoutTouchingItsMeasures)
     EXPECT_EQ(pane.pDocument->GetHistory().GetListLabels(57643).front(), CEMFSystemDlg::IDS_UNDO_SYSTEM_MANAGER);
 }
 
-TEST(EMFSystemDlg, ARowNamedDrumBecomesAPercussionStaffAndBackAgain)
+TEST_F(EMFSystemDlg, ARowNamedDrumBecomesAPercussionStaffAndBackAgain)
 {
     ScoreWindowScene scene;
     EditedScorePane pane = OpenMaximisedScorePane(scene, RozFixture("score-notation"));
@@ -223,7 +230,7 @@ TEST(EMFSystemDlg, ARowNamedDrumBecomesAPercussionStaffAndBackAgain)
     EXPECT_FALSE(pStaff->IsPercussion());
 }
 
-TEST(EMFSystemDlg, ApplyToNewLeavesTheScoreAndAppliesToANewDocument)
+TEST_F(EMFSystemDlg, ApplyToNewLeavesTheScoreAndAppliesToANewDocument)
 {
     ScoreWindowScene scene;
     EditedScorePane pane = OpenTwoParts(scene);
@@ -254,7 +261,7 @@ TEST(EMFSystemDlg, ApplyToNewLeavesTheScoreAndAppliesToANewDocument)
     EXPECT_EQ(pNew->GetScore()->GetPart(0)->GetSystemManager()->GetStaffCount(), 1);
 }
 
-TEST(EMFSystemDlg, APartOfMoreThanAHundredStavesKeepsEveryRow)
+TEST_F(EMFSystemDlg, APartOfMoreThanAHundredStavesKeepsEveryRow)
 {
     ScoreWindowScene scene;
     EditedScorePane pane = OpenMaximisedScorePane(scene, RozFixture("score-notation"));
