@@ -126,6 +126,10 @@ public:
     // ".startrecognition" and ".startscanning" (the file-name part, exactly)
     // post the Recognition or Scan command and open nothing.
     CDocument* OpenDocumentFile(const char* lpszFileName) override;
+    // Puts the path first in the recent-file list, except while a recovery
+    // copy opens: the copy is deleted once retrieved, so the list would offer
+    // a file that is gone.
+    void AddToRecentFileList(const char* lpszPathName) override;
     // A new score in the score template.
     void OnFileNew() override;
     // Asks for files in the folder and with the filter of the last kind of

@@ -199,6 +199,13 @@ CDocument* CQuavermill4App::OpenDocumentFile(const char* lpszFileName)
     return pDocument;
 }
 
+void CQuavermill4App::AddToRecentFileList(const char* lpszPathName)
+{
+    if ((m_nFlags & kAppFlagRecovery) != 0)
+        return;
+    CWinApp::AddToRecentFileList(lpszPathName);
+}
+
 void CQuavermill4App::OnFileNew()
 {
     if (CDocTemplate* pTemplate = m_templates[kTemplateScore])

@@ -9,6 +9,7 @@
 #include "Quavermill4Doc.h"
 #include "Score/Score.h"
 
+#include "Mac/MacMFC/App/RecentFileList.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
@@ -73,6 +74,18 @@ std::vector<CDocument*> OpenScoreDocuments()
     while (pos != nullptr)
         documents.push_back(pTemplate->GetNextDoc(pos));
     return documents;
+}
+
+QStringList RecentFiles()
+{
+    QStringList paths;
+    if (CRecentFileList* pList = TheApp().GetRecentFileList()) {
+        for (int i = 0; i < pList->GetSize(); ++i) {
+            if (!(*pList)[i].IsEmpty())
+                paths.append((*pList)[i].ToQString());
+        }
+    }
+    return paths;
 }
 
 void RunPostedTasks()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <vector>
 
@@ -25,5 +26,7 @@ void NewScoreDocument();
 bool WriteTestScore(const QString& strPath, int nParts = 1);
 // The open score documents, in the order the score template lists them.
 std::vector<CDocument*> OpenScoreDocuments();
+// The recent-file list's paths, most recent first.
+QStringList RecentFiles();
 
 } // namespace qv::testing

@@ -9,7 +9,6 @@
 #include "Score/Score.h"
 
 #include "ImageEditor/ImageDesc.h"
-#include "Mac/MacMFC/App/RecentFileList.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
@@ -28,6 +27,7 @@
 using namespace qv;
 using qv::testing::ModalBoxDriver;
 using qv::testing::OpenScoreDocuments;
+using qv::testing::RecentFiles;
 using qv::testing::RunPostedTasks;
 using qv::testing::TestHome;
 using qv::testing::TheApp;
@@ -41,18 +41,6 @@ QStringList OpenScorePaths()
     QStringList paths;
     for (CDocument* pDocument : OpenScoreDocuments())
         paths.append(pDocument->GetPathName().ToQString());
-    return paths;
-}
-
-QStringList RecentFiles()
-{
-    QStringList paths;
-    if (CRecentFileList* pList = TheApp().GetRecentFileList()) {
-        for (int i = 0; i < pList->GetSize(); ++i) {
-            if (!(*pList)[i].IsEmpty())
-                paths.append((*pList)[i].ToQString());
-        }
-    }
     return paths;
 }
 

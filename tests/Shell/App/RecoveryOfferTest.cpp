@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
@@ -22,6 +23,7 @@
 using namespace qv;
 using qv::testing::ModalBoxDriver;
 using qv::testing::OpenScoreDocuments;
+using qv::testing::RecentFiles;
 using qv::testing::RunPostedTasks;
 using qv::testing::TheApp;
 using qv::testing::WriteTestScore;
@@ -64,13 +66,30 @@ QString TickStartup(CQuavermill4View* pView, QMessageBox::StandardButton answer,
     return box.m_bShown ? box.m_strText : QString();
 }
 
+// A recovery copy of a score of nParts empty parts, left in the autosave
+// folder the way a run that ended abnormally leaves one: written there by the
+// autosave, never saved by the user.
+bool PlaceRecoveryCopy(const QString& strName, int nParts)
+{
+    QTemporaryDir written;
+    const QString strWritten = written.path() + "/" + strName;
+    return written.isValid() && WriteTestScore(strWritten, nParts) &&
+           QFile::rename(strWritten, CAutosave::GetAutosaveFolder().ToQString() + strName);
+}
+
 } // namespace
 
 TEST(RecoveryOfferTest, EachRetrievedScoreAsksForANameOnceShownBeforeTheNextCopyIsOffered)
 {
     const QString strFolder = CAutosave::GetAutosaveFolder().ToQString();
-    ASSERT_TRUE(WriteTestScore(strFolder + "recover0501.roz", 1));
-    ASSERT_TRUE(WriteTestScore(strFolder + "recover0502.roz", 2));
+    ASSERT_TRUE(PlaceRecoveryCopy("recover0501.roz", 1));
+    ASSERT_TRUE(PlaceRecoveryCopy("recover0502.roz", 2));
+    // The copies are deleted once retrieved: the recent-file list must never
+    // offer them.
+    const auto offersACopy = [] {
+        return !RecentFiles().filter("recover050").isEmpty();
+    };
+    ASSERT_FALSE(offersACopy());
     const std::vector<CDocument*> before = OpenScoreDocuments();
 
     {
@@ -88,6 +107,7 @@ TEST(RecoveryOfferTest, EachRetrievedScoreAsksForANameOnceShownBeforeTheNextCopy
     EXPECT_TRUE(pFirst->IsRetrieved());
     EXPECT_TRUE(pFirst->IsModified());
     EXPECT_TRUE(pFirst->GetPathName().IsEmpty());
+    EXPECT_FALSE(offersACopy());
     CQuavermill4View* pView = ScorePaneOf(pFirst);
     ASSERT_NE(pView, nullptr);
 
@@ -115,6 +135,7 @@ TEST(RecoveryOfferTest, EachRetrievedScoreAsksForANameOnceShownBeforeTheNextCopy
     retrieved = NewScoreDocuments(before);
     ASSERT_EQ(retrieved.size(), 2u);
     EXPECT_EQ(QDir(strFolder).entryList(QDir::Files), QStringList());
+    EXPECT_FALSE(offersACopy());
     CQuavermill4Doc* pSecond = retrieved[0] == pFirst ? retrieved[1] : retrieved[0];
     ASSERT_NE(pSecond->GetScore(), nullptr);
     EXPECT_EQ(pFirst->GetScore()->GetPartCount() + pSecond->GetScore()->GetPartCount(), 3);
@@ -136,6 +157,10 @@ TEST(RecoveryOfferTest, EachRetrievedScoreAsksForANameOnceShownBeforeTheNextCopy
     EXPECT_TRUE(QFileInfo::exists(strSaved));
     EXPECT_EQ(pSecond->GetPathName(), CString(strSaved));
     EXPECT_FALSE(pSecond->IsModified());
+    // The name it was saved under is offered as any saved score is.
+    ASSERT_FALSE(RecentFiles().isEmpty());
+    EXPECT_EQ(RecentFiles().front(), strSaved);
+    EXPECT_FALSE(offersACopy());
     RunPostedTasks(); // the offer after the last copy finds none
     EXPECT_EQ(NewScoreDocuments(before).size(), 2u);
 
