@@ -5,7 +5,6 @@
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
-#include "UI/EMFPrevNextDialog.h"
 
 #include "ui_MidiDeviceDialog.h"
 
@@ -49,7 +48,6 @@ CMidiDeviceDialog::CMidiDeviceDialog(CWnd* pParentWnd) : CDialog(IDD, pParentWnd
     LoadPorts();
     RegisterFormFactory<Ui::CMidiDeviceDlg>([this](Ui::CMidiDeviceDlg& ui, QVQtDialog*) {
         SetControlID(ui.listOutput, IDC_PORT_LIST, 0);
-        ui.listOutput->setItemDelegate(new CTabbedRowDelegate(ui.listOutput, &m_tabStops));
         QObject::connect(ui.btnRefresh, &QPushButton::clicked, this, [this] { OnRefresh(); });
         QObject::connect(ui.listOutput, &QListWidget::itemSelectionChanged, this, [this] { OnSelChange(); });
         QObject::connect(ui.buttonBox->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
@@ -77,6 +75,7 @@ CMidiDeviceDialog::CMidiDeviceDialog(CWnd* pParentWnd) : CDialog(IDD, pParentWnd
 
 CMidiDeviceDialog::~CMidiDeviceDialog()
 {
+    m_list.Detach();
     DestroyWindow();
 }
 
@@ -102,6 +101,11 @@ BOOL CMidiDeviceDialog::OnInitDialog()
         if (auto* pPage = dynamic_cast<IPlaybackSetupWidget*>(pForm->settingsWidget->widget(i)))
             pPage->Load();
     }
+    if (m_list.GetSafeHwnd() == nullptr) {
+        m_list.SubclassDlgItem(IDC_PORT_LIST, this);
+        m_list.EnableOwnerDraw();
+    }
+    UpdateTabStops();
     FillPortList();
     return TRUE;
 }
@@ -109,8 +113,8 @@ BOOL CMidiDeviceDialog::OnInitDialog()
 void CMidiDeviceDialog::UpdateTabStops()
 {
     if (Ui::CMidiDeviceDlg* pForm = Form()) {
-        m_tabStops = {pForm->labelName->x()};
-        pForm->listOutput->viewport()->update();
+        const int nNameStop = pForm->labelName->x();
+        m_list.SetTabStops(1, &nNameStop);
     }
 }
 
@@ -121,18 +125,16 @@ void CMidiDeviceDialog::FillPortList()
         return;
     QListWidget* pList = pForm->listOutput;
     const QSignalBlocker blocker(pList);
-    pList->clear();
+    m_list.ResetContent();
     // The mapper, entry 0, is never listed.
     const int nEntries = std::min<int>(int(m_ports.size()), kMaxListedEntries);
     for (int i = 1; i < nEntries; ++i) {
         QString strName = QString::fromUtf8(m_ports[size_t(i)].GetCaps().szPname);
         if (strName.size() >= 9 && strName.contains("Soundfont"))
             strName = "Soundfont";
-        auto* pItem = new QListWidgetItem(QString("%1\t%2").arg(QChar(PortLetter(i)), strName), pList);
-        const int nPort = i - 1;
-        pItem->setData(Qt::UserRole, nPort);
-        pItem->setFlags(pItem->flags() | Qt::ItemIsUserCheckable);
-        pItem->setCheckState(m_ports[size_t(i)].IsSelectedIn(m_dwMask) ? Qt::Checked : Qt::Unchecked);
+        const int nRow = m_list.AddString(QString("%1\t%2").arg(QChar(PortLetter(i)), strName).toUtf8().constData());
+        m_list.SetItemUserData(nRow, i - 1);
+        m_list.SetCheck(nRow, m_ports[size_t(i)].IsSelectedIn(m_dwMask));
     }
     if (pList->count() > 0)
         pList->setCurrentRow(0);
@@ -143,7 +145,7 @@ int CMidiDeviceDialog::HighlightedPort() const
 {
     Ui::CMidiDeviceDlg* pForm = Form();
     const QList<QListWidgetItem*> selected = pForm != nullptr ? pForm->listOutput->selectedItems() : QList<QListWidgetItem*>();
-    return selected.isEmpty() ? -2 : selected.front()->data(Qt::UserRole).toInt();
+    return selected.isEmpty() ? -2 : int(m_list.GetItemUserData(pForm->listOutput->row(selected.front())));
 }
 
 bool CMidiDeviceDialog::IsPortSelected(int nPortIndex) const
@@ -193,19 +195,13 @@ void CMidiDeviceDialog::Apply()
         if (auto* pPage = dynamic_cast<IPlaybackSetupWidget*>(pForm->settingsWidget->widget(i)))
             pPage->Save();
     }
-    QListWidget* pList = pForm->listOutput;
-    bool bAnyChecked = false;
-    for (int j = 0; j < pList->count(); ++j)
-        bAnyChecked = bAnyChecked || pList->item(j)->checkState() == Qt::Checked;
     // Playback needs an output: the first row when none is checked.
-    if (!bAnyChecked && pList->count() > 0) {
-        const QSignalBlocker blocker(pList);
-        pList->item(0)->setCheckState(Qt::Checked);
-    }
+    if (m_list.GetCheckedCount() == 0 && m_list.GetCount() > 0)
+        m_list.SetCheck(0, true);
     DWORD dwMask = 0;
     std::string strNames;
-    for (int j = 0; j < pList->count(); ++j) {
-        if (pList->item(j)->checkState() != Qt::Checked)
+    for (int j = 0; j < m_list.GetCount(); ++j) {
+        if (!m_list.GetCheck(j))
             continue;
         const CMidiPortInfo& port = m_ports[size_t(j) + 1];
         dwMask |= port.GetPortBit();

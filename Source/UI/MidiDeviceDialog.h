@@ -10,6 +10,7 @@
 #include "MIDI/MidiOutputPorts.h"
 
 #include "Mac/MacMFC/Dialogs/Dialog.h"
+#include "UI/ScrollListBox.h"
 
 #include <vector>
 
@@ -51,7 +52,8 @@ private:
 
     std::vector<CMidiPortInfo> m_ports;
     DWORD m_dwMask = 0;
-    std::vector<int> m_tabStops;
+    // The ports, letter and name, each with its box (control IDC_PORT_LIST).
+    CCheckScrollListBox m_list;
 };
 
 } // namespace qv

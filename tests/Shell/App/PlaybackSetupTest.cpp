@@ -299,7 +299,8 @@ TEST_F(PlaybackSetupTest, FortyPortsListThirtyOneRowsLetteredAToYThenZ)
     EXPECT_EQ(Rows()->item(24)->text(), QString("Y\tPort 24"));
     EXPECT_EQ(Rows()->item(25)->text(), QString("Z\tPort 25"));
     EXPECT_EQ(Rows()->item(30)->text(), QString("Z\tPort 30"));
-    EXPECT_EQ(Rows()->item(30)->data(Qt::UserRole).toInt(), 30);
+    Rows()->setCurrentRow(30);
+    EXPECT_TRUE(m_pDialog->IsPortSelected(30));
 }
 
 TEST_F(PlaybackSetupTest, TheFluidSynthPageStoresIntoTheDeviceItShowedBeforeMovingOn)
