@@ -11,8 +11,6 @@
 
 #include "ui_EMFPrevNextWidget.h"
 
-#include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
@@ -31,34 +29,6 @@ constexpr int kPrevNextAnswerApply = IDYES;
 constexpr int kPrevNextAnswerDiscard = IDNO;
 
 } // namespace
-
-void CTabbedRowDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    QStyleOptionViewItem plain = option;
-    initStyleOption(&plain, index);
-    const QStringList cells = plain.text.split('\t');
-    plain.text.clear();
-    const QWidget* pWidget = option.widget;
-    QStyle* pStyle = pWidget != nullptr ? pWidget->style() : QApplication::style();
-    pStyle->drawControl(QStyle::CE_ItemViewItem, &plain, pPainter, pWidget);
-    pPainter->save();
-    pPainter->setPen(plain.palette.color((option.state & QStyle::State_Enabled) ? QPalette::Active : QPalette::Disabled,
-                                         (option.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                  : QPalette::Text));
-    const std::vector<int>& stops = *m_pTabStops;
-    // The first cell starts after a row's check mark.
-    const int nFirst = (plain.features & QStyleOptionViewItem::HasCheckIndicator) != 0
-                           ? pStyle->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &plain, pWidget).right() + 1 -
-                                 option.rect.left()
-                           : 0;
-    for (int i = 0; i < cells.size() && size_t(i) <= stops.size(); ++i) {
-        const int x = i == 0 ? nFirst : stops[size_t(i - 1)];
-        const int right = size_t(i) < stops.size() ? stops[size_t(i)] : option.rect.right();
-        const QRect cell(option.rect.left() + x + 2, option.rect.top(), std::max(0, right - x - 4), option.rect.height());
-        pPainter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, plain.fontMetrics.elidedText(cells[i], Qt::ElideRight, cell.width()));
-    }
-    pPainter->restore();
-}
 
 void CEMFPrevNextDialog::PrepareColumnList(CScrollListBox& list, int nID, const std::vector<int>& tabStops,
                                            DWORD dwStyle)

@@ -12,7 +12,6 @@
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QStyledItemDelegate>
 
 #include <memory>
 #include <vector>
@@ -27,21 +26,6 @@ namespace qv {
 
 class CScrollListBox;
 class ScoreContext;
-
-// The rows of the navigating dialogs' lists are tab-separated cells drawn
-// at the dialog's tab stops (cell i from stop i - 1 to stop i); the check
-// mark and the selection come from the standard painting.
-class CTabbedRowDelegate : public QStyledItemDelegate {
-public:
-    CTabbedRowDelegate(QObject* pParent, const std::vector<int>* pTabStops)
-        : QStyledItemDelegate(pParent), m_pTabStops(pTabStops)
-    {
-    }
-    void paint(QPainter* pPainter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    const std::vector<int>* m_pTabStops;
-};
 
 // The base of the dialogs on a score document; it adds nothing of its own.
 class CEMFDialog : public CDialog {
