@@ -18,6 +18,7 @@
 #include "ChildFrm.h"
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
+#include "Score/Note.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/Transaction.h"
 #include "UI/MidiVelocityDurationDialog.h"
@@ -562,20 +563,34 @@ void CMidiPianoRoll::DragVelocity(CPoint point)
     CMidiTrack* pTrack = pNote != nullptr ? pNote->GetTrack() : nullptr;
     if (pTransaction == nullptr || pTrack == nullptr || m_dVertZoom <= 0)
         return;
-    // A track that plays a staff takes its velocities from the score.
-    if (pTrack->GetStaff() != nullptr)
-        return;
+    const bool bStaff = pTrack->GetStaff() != nullptr;
     const int v = pNote->GetNominalVelocity();
     const int x = int((m_ptDragAnchor.y - point.y) / m_dVertZoom);
     const int nNew = m_nHotZone == kMidiZoneBottom ? v - x : v + x;
-    const int u = std::clamp(nNew, 0, 127);
+    // A score note sounds at least at velocity 1.
+    const int u = std::clamp(nNew, bStaff ? kMinVelocity : 0, 127);
     // Past a limit the reference stays where the limit was reached, so
     // that turning back changes the velocity at once.
     if (u == nNew)
         m_ptDragAnchor = point;
     if (u == v)
         return;
-    pTransaction->Execute(new COpMidiNoteVelocityChg(pNote, u, u));
+    if (!bStaff) {
+        pTransaction->Execute(new COpMidiNoteVelocityChg(pNote, u, u));
+        return;
+    }
+    // A staff's notes keep their velocities in the score: the step changes
+    // the score notes of the tie chain, which the model follows when the
+    // step ends. Meanwhile the bar shows the new velocity without history.
+    std::unique_ptr<CTransaction> pShown = BeginStaffTrackChange(pMidi, kOpChangeVelocity);
+    if (pShown == nullptr)
+        return;
+    for (CMidiNote* pPiece = pNote; pPiece != nullptr; pPiece = pPiece->GetTieNext()) {
+        if (auto* pScoreNote = dynamic_cast<CNoteBaseChunk*>(pPiece->GetScorePartner()))
+            pScoreNote->SetScaledVelocityUndoable(pTransaction, u);
+    }
+    pShown->Execute(new COpMidiNoteVelocityChg(pNote, u, u));
+    pShown->End();
 }
 
 void CMidiPianoRoll::OnLButtonUp(UINT nFlags, CPoint point)
@@ -586,7 +601,11 @@ void CMidiPianoRoll::OnLButtonUp(UINT nFlags, CPoint point)
         if (pMidi != nullptr)
             pMidi->ClearMarkedAll(true);
         CMidiTrackEvent* pEvent = m_pDragEvent;
-        const bool bChanged = ApplyNoteDrag(pEvent, m_nDragOperation, m_nCurrentTime);
+        bool bChanged = ApplyNoteDrag(pEvent, m_nDragOperation, m_nCurrentTime);
+        // A staff's velocities change in the score: the model follows it
+        // when the step ends and may make the note anew.
+        if (m_nDragOperation == kOpChangeVelocity && m_pTrack != nullptr && m_pTrack->GetStaff() != nullptr)
+            bChanged = true;
         if (pMidi != nullptr && pMidi->GetTransaction() != nullptr)
             pMidi->GetTransaction()->End();
         if (!bChanged) {

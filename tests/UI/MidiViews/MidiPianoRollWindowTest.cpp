@@ -601,6 +601,16 @@ struct StaffEdit {
     PianoRollNotes expected;
 };
 
+// The track's note that starts at the time, or null.
+CMidiNote* PianoRollNoteAt(const CMidiTrack* pTrack, int nTime)
+{
+    for (CMidiNote* pNote : PianoRollTrackNotes(pTrack)) {
+        if (pNote->GetNominalTime() == nTime)
+            return pNote;
+    }
+    return nullptr;
+}
+
 // Each edit in turn must be one step with its label that changes the score
 // and leaves the expected notes, every one standing for a note of the
 // score; the window is kept as a screenshot; then undo, one step at a
@@ -652,13 +662,7 @@ TEST_F(MidiPianoRollWindowTest, EditsOfAStaffsNotesAreWrittenIntoTheScoreAsOneSt
     const int T = std::get<0>(start[2]);
     ASSERT_EQ(std::get<0>(start[3]), T + q);
     const int nPitch = std::get<2>(start[2]);
-    const auto NoteAt = [&](int nTime) -> CMidiNote* {
-        for (CMidiNote* pNote : PianoRollTrackNotes(pView->GetTrack())) {
-            if (pNote->GetNominalTime() == nTime)
-                return pNote;
-        }
-        return nullptr;
-    };
+    const auto NoteAt = [&](int nTime) { return PianoRollNoteAt(pView->GetTrack(), nTime); };
     const auto DragEdge = [&](int nTime, bool bLeft, int nQuarters) {
         CMidiNote* pNote = NoteAt(nTime);
         ASSERT_NE(pNote, nullptr);
@@ -710,6 +714,64 @@ TEST_F(MidiPianoRollWindowTest, EditsOfAStaffsNotesAreWrittenIntoTheScoreAsOneSt
     };
     RunStaffEditsThenUndo(window.pDocument, pView, edits, "MidiPianoRollWindowTest_StaffEdits");
     EXPECT_EQ(PianoRollNoteTable(pView->GetTrack()), start);
+}
+
+// Dragging the edge of a staff's note changes the velocity the score keeps
+// for it: the drag is one step with its label, the model plays the score
+// note at the velocity dragged to, and undo gives the score's very bytes
+// back.
+TEST_F(MidiPianoRollWindowTest, AVelocityDragOnAStaffsNoteIsWrittenIntoTheScoreAsOneStep)
+{
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    ASSERT_NE(pView->GetTrack()->GetStaff(), nullptr);
+    auto start = PianoRollNoteTable(pView->GetTrack());
+    ASSERT_GE(start.size(), 3u);
+    std::sort(start.begin(), start.end());
+    const int T = std::get<0>(start[2]);
+    const auto NoteAt = [&](int nTime) { return PianoRollNoteAt(pView->GetTrack(), nTime); };
+    const int nVelocity = NoteAt(T)->GetVelocity();
+    // Rows tall enough for a bar to have edges apart from its body.
+    pView->ZoomAt(pView->GetHorzZoom(), 1.0,
+                  pView->ModelToClientRect(pView->FindItem(NoteAt(T))->GetChainBounds()).CenterPoint());
+    const double dZoom = pView->GetVertZoom();
+    const int nPixels = std::max(1, int(6 * dZoom + 0.999));
+    const int nUnits = int(nPixels / dZoom);
+    ASSERT_GE(nUnits, 6);
+    // Each row: pixels the top edge is dragged up, the velocity the note
+    // then plays at (above the 127 of MIDI it stays there).
+    struct VelocityDrag {
+        int nUp;
+        int nExpected;
+    };
+    const VelocityDrag drags[] = {{nPixels, nVelocity + nUnits}, {1000, 127}};
+    std::vector<StaffEdit> edits;
+    for (const VelocityDrag& drag : drags) {
+        edits.push_back({drag.nUp == nPixels ? "a little up" : "far up", CMidiPianoRoll::kOpChangeVelocity,
+                         [&, drag] {
+                             const CRect bar = pView->ModelToClientRect(pView->FindItem(NoteAt(T))->GetChainBounds());
+                             CPoint top = bar.CenterPoint();
+                             unsigned nZone = 0;
+                             for (; top.y >= bar.top; --top.y) {
+                                 if (pView->HitItem(top, &nZone) != nullptr && nZone == unsigned(kMidiZoneTop))
+                                     break;
+                             }
+                             ASSERT_EQ(nZone, unsigned(kMidiZoneTop));
+                             pView->OnMouseMove(0, top);
+                             pView->OnLButtonDown(MK_LBUTTON, top);
+                             ASSERT_EQ(pView->GetDragOperation(), CMidiPianoRoll::kOpChangeVelocity);
+                             const CPoint to(top.x, top.y - drag.nUp);
+                             pView->OnMouseMove(MK_LBUTTON, to);
+                             pView->OnLButtonUp(0, to);
+                             EXPECT_FALSE(pView->IsDragging());
+                             EXPECT_EQ(NoteAt(T)->GetVelocity(), drag.nExpected);
+                             EXPECT_EQ(NoteAt(T)->GetNominalVelocity(), drag.nExpected);
+                         },
+                         start});
+    }
+    RunStaffEditsThenUndo(window.pDocument, pView, edits, "MidiPianoRollWindowTest_StaffVelocity");
+    EXPECT_EQ(NoteAt(T)->GetVelocity(), nVelocity);
 }
 
 // Notes cut from a staff's track and pasted back into it are written into
