@@ -22,6 +22,7 @@
 #include "Score/Stem.h"
 #include "Score/StemDirection.h"
 #include "Score/SystemManager.h"
+#include "Score/Tie.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 
@@ -334,6 +335,23 @@ std::unordered_map<const CMidiTrackEvent*, std::string> CollectKaraokeLyrics(con
     return lyrics;
 }
 
+namespace {
+
+// Every piece a note's value is now split into gets its velocity.
+void SetPiecesVelocity(CNoteChunk* pFirst, const CNoteChunk* pLast, int nVelocity, CTransaction* pTransaction)
+{
+    for (CNoteChunk* pPiece = pFirst; pPiece != nullptr;) {
+        if (pPiece->GetVelocity() != nVelocity)
+            pPiece->SetVelocityUndoable(pTransaction, nVelocity);
+        if (pPiece == pLast)
+            break;
+        const auto* pTie = dynamic_cast<const CTieChunkData*>(pPiece->GetTie(1));
+        pPiece = pTie != nullptr ? pTie->GetEndNote() : nullptr;
+    }
+}
+
+} // namespace
+
 bool ConvertMidiMeasure(CMidiMeasure* pMidiMeasure, CMeasure* pMeasure, CTransaction* pTransaction,
                         const MidiMeasureConversion& options, MidiTiePairs* pTiePairs)
 {
@@ -407,16 +425,22 @@ bool ConvertMidiMeasure(CMidiMeasure* pMidiMeasure, CMeasure* pMeasure, CTransac
         if (!bUsed && (voice != 0 || bNotes))
             continue;
         const auto pieces = NotateVoice(voiceEvents[size_t(voice)], frame, sink, voice, options.transposition);
-        if (options.written == nullptr)
-            continue;
         // The pieces answer the note-ons in the order of the voice's list.
         size_t nNote = 0;
         for (size_t i = 0; i < voiceEvents[size_t(voice)].size() && nNote < voiceNotes[size_t(voice)].size(); ++i) {
             if (voiceEvents[size_t(voice)][i].kind != MidiNotationEvent::NoteOn)
                 continue;
-            if (nNote < pieces.size())
-                (*options.written)[voiceNotes[size_t(voice)][nNote]] = {sink.NoteOf(pieces[nNote].first),
-                                                                        sink.NoteOf(pieces[nNote].last)};
+            if (nNote < pieces.size()) {
+                const CMidiNote* pNote = voiceNotes[size_t(voice)][nNote];
+                CNoteChunk* pFirst = sink.NoteOf(pieces[nNote].first);
+                CNoteChunk* pLast = sink.NoteOf(pieces[nNote].last);
+                if (options.velocities != nullptr) {
+                    if (const auto found = options.velocities->find(pNote); found != options.velocities->end())
+                        SetPiecesVelocity(pFirst, pLast, found->second, pTransaction);
+                }
+                if (options.written != nullptr)
+                    (*options.written)[pNote] = {pFirst, pLast};
+            }
             ++nNote;
         }
     }
@@ -540,12 +564,26 @@ void ResyncScoreMeasures(const std::vector<CMidiMeasure*>& measures, CTransactio
             }
         }
     }
+    // The notes keep the velocities of the notes they stood for. The score's
+    // own value is kept, not the one the model plays: that is scaled by the
+    // dynamics mark in force, and scaling it back would drift at every
+    // rewrite.
+    std::unordered_map<const CMidiNote*, int> velocities;
+    for (const auto& [pMidiMeasure, pMeasure] : pairs) {
+        for (const CMidiTrackEvent* pEvent : pMidiMeasure->GetEvents()) {
+            const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent);
+            const auto* pOld = pNote != nullptr ? dynamic_cast<const CNoteChunk*>(pNote->GetScorePartner()) : nullptr;
+            if (pOld != nullptr)
+                velocities[pNote] = pOld->GetVelocity();
+        }
+    }
     for (const auto& [pMidiMeasure, pMeasure] : pairs)
         DeleteWrittenMusic(pMeasure, pTransaction);
 
     MidiMeasureConversion options;
     options.voices = &voices;
     options.written = &written;
+    options.velocities = &velocities;
     for (const auto& [pMidiMeasure, pMeasure] : pairs)
         ConvertMidiMeasure(pMidiMeasure, pMeasure, pTransaction, options, &tiePairs);
     // Ties into a measure that keeps its writing.

@@ -45,6 +45,9 @@ struct MidiMeasureConversion {
     // Text events that are lyrics, with the syllable each gives (a word's
     // last syllable ends in a space); lyric events count without it.
     const std::unordered_map<const CMidiTrackEvent*, std::string>* lyricTexts = nullptr;
+    // The velocity, as the score stores it, of each note written again for
+    // a note of the score; a note not listed keeps the default.
+    const std::unordered_map<const CMidiNote*, int>* velocities = nullptr;
 };
 
 // A key signature's signed count of sharps held to a key the score has:

@@ -611,6 +611,41 @@ CMidiNote* PianoRollNoteAt(const CMidiTrack* pTrack, int nTime)
     return nullptr;
 }
 
+// Drags the note's left or right edge sideways by the pixels.
+void DragPianoRollNoteEdge(CMidiPianoRoll* pView, CMidiNote* pNote, bool bLeft, int nPixels)
+{
+    ASSERT_NE(pNote, nullptr);
+    const CRect bar = pView->ModelToClientRect(pView->FindItem(pNote)->GetChainBounds());
+    const CPoint edge(bLeft ? bar.left + 1 : bar.right - 1, bar.CenterPoint().y);
+    pView->OnMouseMove(0, edge);
+    pView->OnLButtonDown(MK_LBUTTON, edge);
+    ASSERT_TRUE(pView->IsDragging());
+    const CPoint to(edge.x + nPixels, edge.y);
+    pView->OnMouseMove(MK_LBUTTON, to);
+    pView->OnLButtonUp(0, to);
+}
+
+// Drags the note's top edge, which sets its velocity, up by the pixels.
+void DragPianoRollNoteTop(CMidiPianoRoll* pView, CMidiNote* pNote, int nUp)
+{
+    ASSERT_NE(pNote, nullptr);
+    const CRect bar = pView->ModelToClientRect(pView->FindItem(pNote)->GetChainBounds());
+    CPoint top = bar.CenterPoint();
+    unsigned nZone = 0;
+    for (; top.y >= bar.top; --top.y) {
+        if (pView->HitItem(top, &nZone) != nullptr && nZone == unsigned(kMidiZoneTop))
+            break;
+    }
+    ASSERT_EQ(nZone, unsigned(kMidiZoneTop));
+    pView->OnMouseMove(0, top);
+    pView->OnLButtonDown(MK_LBUTTON, top);
+    ASSERT_EQ(pView->GetDragOperation(), CMidiPianoRoll::kOpChangeVelocity);
+    const CPoint to(top.x, top.y - nUp);
+    pView->OnMouseMove(MK_LBUTTON, to);
+    pView->OnLButtonUp(0, to);
+    EXPECT_FALSE(pView->IsDragging());
+}
+
 // Each edit in turn must be one step with its label that changes the score
 // and leaves the expected notes, every one standing for a note of the
 // score; the window is kept as a screenshot; then undo, one step at a
@@ -664,16 +699,7 @@ TEST_F(MidiPianoRollWindowTest, EditsOfAStaffsNotesAreWrittenIntoTheScoreAsOneSt
     const int nPitch = std::get<2>(start[2]);
     const auto NoteAt = [&](int nTime) { return PianoRollNoteAt(pView->GetTrack(), nTime); };
     const auto DragEdge = [&](int nTime, bool bLeft, int nQuarters) {
-        CMidiNote* pNote = NoteAt(nTime);
-        ASSERT_NE(pNote, nullptr);
-        const CRect bar = pView->ModelToClientRect(pView->FindItem(pNote)->GetChainBounds());
-        const CPoint edge(bLeft ? bar.left + 1 : bar.right - 1, bar.CenterPoint().y);
-        pView->OnMouseMove(0, edge);
-        pView->OnLButtonDown(MK_LBUTTON, edge);
-        ASSERT_TRUE(pView->IsDragging());
-        const CPoint to(edge.x + nQuarters * nQuarterPixels, edge.y);
-        pView->OnMouseMove(MK_LBUTTON, to);
-        pView->OnLButtonUp(0, to);
+        DragPianoRollNoteEdge(pView, NoteAt(nTime), bLeft, nQuarters * nQuarterPixels);
     };
     using NoteTable = PianoRollNotes;
     const auto Changed = [&](NoteTable table, int nTime, int nNewTime, int nLength) {
@@ -750,21 +776,7 @@ TEST_F(MidiPianoRollWindowTest, AVelocityDragOnAStaffsNoteIsWrittenIntoTheScoreA
     for (const VelocityDrag& drag : drags) {
         edits.push_back({drag.nUp == nPixels ? "a little up" : "far up", CMidiPianoRoll::kOpChangeVelocity,
                          [&, drag] {
-                             const CRect bar = pView->ModelToClientRect(pView->FindItem(NoteAt(T))->GetChainBounds());
-                             CPoint top = bar.CenterPoint();
-                             unsigned nZone = 0;
-                             for (; top.y >= bar.top; --top.y) {
-                                 if (pView->HitItem(top, &nZone) != nullptr && nZone == unsigned(kMidiZoneTop))
-                                     break;
-                             }
-                             ASSERT_EQ(nZone, unsigned(kMidiZoneTop));
-                             pView->OnMouseMove(0, top);
-                             pView->OnLButtonDown(MK_LBUTTON, top);
-                             ASSERT_EQ(pView->GetDragOperation(), CMidiPianoRoll::kOpChangeVelocity);
-                             const CPoint to(top.x, top.y - drag.nUp);
-                             pView->OnMouseMove(MK_LBUTTON, to);
-                             pView->OnLButtonUp(0, to);
-                             EXPECT_FALSE(pView->IsDragging());
+                             DragPianoRollNoteTop(pView, NoteAt(T), drag.nUp);
                              EXPECT_EQ(NoteAt(T)->GetVelocity(), drag.nExpected);
                              EXPECT_EQ(NoteAt(T)->GetNominalVelocity(), drag.nExpected);
                          },
@@ -772,6 +784,48 @@ TEST_F(MidiPianoRollWindowTest, AVelocityDragOnAStaffsNoteIsWrittenIntoTheScoreA
     }
     RunStaffEditsThenUndo(window.pDocument, pView, edits, "MidiPianoRollWindowTest_StaffVelocity");
     EXPECT_EQ(NoteAt(T)->GetVelocity(), nVelocity);
+}
+
+// A staff edit writes its bar into the score again: the other notes of
+// the bar keep the velocities they were given.
+TEST_F(MidiPianoRollWindowTest, AStaffEditKeepsTheVelocitiesOfTheBarItRewrites)
+{
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    ASSERT_NE(pView->GetTrack()->GetStaff(), nullptr);
+    const int q = window.pDocument->GetMidi()->GetDivision();
+    // A scale of quarters, four to the bar: the second gets a velocity,
+    // then the fourth goes and the third is lengthened into its place.
+    auto start = PianoRollNoteTable(pView->GetTrack());
+    ASSERT_GE(start.size(), 8u);
+    std::sort(start.begin(), start.end());
+    const int T = std::get<0>(start[2]);
+    const auto NoteAt = [&](int nTime) { return PianoRollNoteAt(pView->GetTrack(), nTime); };
+    // The velocity is dragged with rows tall enough for a bar's top edge.
+    const double dVertZoom = pView->GetVertZoom();
+    const auto ZoomRowsTo = [&](double dZoom) {
+        pView->ZoomAt(pView->GetHorzZoom(), dZoom,
+                      pView->ModelToClientRect(pView->FindItem(NoteAt(T - q))->GetChainBounds()).CenterPoint());
+    };
+    ZoomRowsTo(1.0);
+    const int nDefault = NoteAt(T - q)->GetVelocity();
+    DragPianoRollNoteTop(pView, NoteAt(T - q), 1000);
+    ASSERT_EQ(NoteAt(T - q)->GetVelocity(), 127);
+    ASSERT_NE(nDefault, 127);
+    ZoomRowsTo(dVertZoom);
+
+    NoteAt(T + q)->SetMarked();
+    pView->OnEditDelete();
+    EXPECT_EQ(NoteAt(T + q), nullptr);
+    ASSERT_NE(NoteAt(T - q), nullptr);
+    EXPECT_EQ(NoteAt(T - q)->GetVelocity(), 127) << "after the delete";
+    DragPianoRollNoteEdge(pView, NoteAt(T), false, int(q * pView->GetHorzZoom()) + 1);
+    ASSERT_NE(NoteAt(T), nullptr);
+    EXPECT_EQ(NoteAt(T)->GetNominalDuration(), 2 * q);
+    ASSERT_NE(NoteAt(T - q), nullptr);
+    EXPECT_EQ(NoteAt(T - q)->GetVelocity(), 127) << "after the edge drag";
+    EXPECT_EQ(NoteAt(T)->GetVelocity(), nDefault);
 }
 
 // Notes cut from a staff's track and pasted back into it are written into
