@@ -15,6 +15,7 @@
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Pagging/TextDataDrawer.h"
+#include "Score/PlayOrder.h"
 #include "Score/Rest.h"
 #include "Score/TempoMark.h"
 #include "Score/TempoSymbol.h"
@@ -151,6 +152,10 @@ struct PrintedPage {
         QDir().mkpath(folder);
         image.save(folder + "/" + pszName + ".png");
     }
+    // The page's first staff; the image's x of an x on it and its top line's y.
+    const DrawStaffEntry& FirstStaff() const { return context.GetPageEntry(0)->staffEntries[0]; }
+    int X(int nStaffX) const { return context.ToPixels(nStaffX + FirstStaff().left) - rect.left; }
+    int Top() const { return FirstStaff().top - rect.top; }
     CDrawContext context;
     CRect rect;
     QImage image;
@@ -812,4 +817,164 @@ TEST(MusicXmlLayout, ANoteMovedToTheStaffBelowIsDrawnWithItsLedgerLines)
         bInk = ink;
     }
     EXPECT_EQ(runs, 4);
+}
+
+namespace {
+
+// Ink in the page's rows [top, bottom) and columns [left, right).
+int InkIn(const QImage& image, int left, int top, int right, int bottom)
+{
+    int ink = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, image.width()); ++x)
+            ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return ink;
+}
+
+} // namespace
+
+// The header's title stands centred over the first staff, the composer
+// under it at the right, and the music moves down to make room for them.
+// The work's title names the piece; the movement's title serves when the
+// work has none (an empty work-title included), the page's credits when the
+// file gives neither.
+TEST(MusicXmlLayout, TheTitleAndComposerStandAboveTheFirstStaff)
+{
+    const std::string music = "<part-list><score-part id=\"P1\"><part-name>Music</part-name></score-part></part-list>"
+                              "<part id=\"P1\"><measure number=\"1\">" + kStart + LayoutQuarter("C", 5)
+                              + "</measure></part></score-partwise>";
+    const auto file = [&](const std::string& strHeader) {
+        return "<?xml version=\"1.0\"?><score-partwise version=\"3.1\">" + strHeader + music;
+    };
+    const struct {
+        const char* pszHeader;
+        const char* pszTitle;
+        const char* pszComposer;
+    } cases[] = {
+        {"", "", ""},
+        {"<work><work-title>Winter Song</work-title></work><movement-title>II. Slowly</movement-title>"
+         "<identification><creator type=\"composer\">A. Writer</creator></identification>",
+         "Winter Song", "A. Writer"},
+        {"<work><work-title></work-title></work><movement-title>Only the movement</movement-title>",
+         "Only the movement", ""},
+        {"<credit page=\"1\"><credit-type>title</credit-type><credit-words>Printed title</credit-words></credit>"
+         "<credit page=\"1\"><credit-type>composer</credit-type><credit-words>B. Maker</credit-words></credit>",
+         "Printed title", "B. Maker"},
+    };
+    int plainTop = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszHeader);
+        ImportedScore score(file(c.pszHeader));
+        ASSERT_TRUE(score.Result());
+        EXPECT_EQ(std::string(score.Score().GetTitle().GetString()), c.pszTitle);
+        EXPECT_EQ(std::string(score.Score().GetComposer().GetString()), c.pszComposer);
+
+        const bool bTitled = *c.pszTitle != 0;
+        PrintedPage page(score.Score(), bTitled ? "MusicXmlLayout-Title" : "MusicXmlLayout-NoTitle");
+        const int staffTop = page.Top();
+        const int width = page.image.width();
+        // Above the first staff (and clear of its notes and measure number).
+        const int above = staffTop - 3 * page.FirstStaff().space;
+        const int centreInk = InkIn(page.image, width / 3, 0, 2 * width / 3, above);
+        const int rightInk = InkIn(page.image, 2 * width / 3, 0, width, above);
+        if (bTitled) {
+            EXPECT_GT(centreInk, 0) << "the title is drawn centred over the music";
+            EXPECT_GT(staffTop, plainTop + 2 * page.FirstStaff().space) << "the music makes room for the title";
+        } else {
+            plainTop = staffTop;
+            EXPECT_EQ(centreInk, 0);
+        }
+        EXPECT_EQ(rightInk > 0, *c.pszComposer != 0) << "the composer at the right";
+    }
+}
+
+// A fermata of the file stands over its note or rest, or under it when the
+// file turns it (inverted); a note without one has nothing over it.
+TEST(MusicXmlLayout, FermatasStandOverOrUnderTheirNotesAndRests)
+{
+    const std::string upright = "<notations><fermata type=\"upright\"/></notations>";
+    const std::string inverted = "<notations><fermata type=\"inverted\"/></notations>";
+    ImportedScore score(OnePart({kStart + LayoutQuarter("G", 4, upright) + LayoutQuarter("G", 4)
+                                 + LayoutQuarter("G", 4) + "<note><chord/><pitch><step>B</step><octave>4</octave>"
+                                   "</pitch><duration>1</duration><voice>1</voice><type>quarter</type>"
+                                 + inverted + "</note><note><rest/><duration>1</duration><voice>1</voice>"
+                                   "<type>quarter</type><notations><fermata/></notations></note>"}));
+    ASSERT_TRUE(score.Result());
+    const auto events = score.Events(0, 0);
+    std::vector<CDurationChunk*> chords;
+    for (CVerticalEventChunk* pEvent : events)
+        if (auto* pChord = dynamic_cast<CDurationChunk*>(pEvent->GetVoiceChunk(0)))
+            chords.push_back(pChord);
+    ASSERT_EQ(chords.size(), 4U);
+    EXPECT_EQ(chords[0]->GetFermata(), -1);
+    EXPECT_EQ(chords[1]->GetFermata(), 0);
+    EXPECT_EQ(chords[2]->GetFermata(), 1) << "a chord note's fermata is the chord's";
+    EXPECT_EQ(chords[3]->GetFermata(), -1) << "a fermata with no type stands upright";
+
+    PrintedPage page(score.Score(), "MusicXmlLayout-Fermatas");
+    const int s = page.FirstStaff().space;
+    const int top = page.Top();
+    const int bottom = top + 4 * s;
+    const auto inkOver = [&](const CDurationChunk* pChord, bool bAbove) {
+        const ChunkGraphicEntry* pDrawn = pChord->GetFirstDrawnItem();
+        if (pDrawn == nullptr)
+            return -1;
+        const int left = page.X(pDrawn->left);
+        const int right = page.X(pDrawn->right);
+        return bAbove ? InkIn(page.image, left, top - 4 * s, right, top - s / 4)
+                      : InkIn(page.image, left, bottom + s / 4, right, bottom + 4 * s);
+    };
+    EXPECT_GT(inkOver(chords[0], true), 0);
+    EXPECT_EQ(inkOver(chords[1], true), 0);
+    EXPECT_GT(inkOver(chords[2], false), 0);
+    EXPECT_EQ(inkOver(chords[2], true), 0);
+    EXPECT_GT(inkOver(chords[3], true), 0);
+}
+
+// Endings: the music plays the repeated measure and the ending for passes 1
+// and 2 twice, then the repeated measure and the third ending; the endings'
+// brackets stand over their measures and the file's barlines keep their
+// style (an ending that just stops leaves a plain barline).
+TEST(MusicXmlLayout, EndingsPlayInTurnUnderTheirBrackets)
+{
+    const std::string bar = LayoutNote("C", 5, 4, "whole");
+    ImportedScore score(OnePart(
+        {kStart + bar,
+         "<barline location=\"left\"><ending number=\"1, 2\" type=\"start\"/></barline>" + bar
+             + "<barline location=\"right\"><bar-style>light-heavy</bar-style><ending number=\"1, 2\" "
+               "type=\"stop\"/><repeat direction=\"backward\" times=\"3\"/></barline>",
+         "<barline location=\"left\"><ending number=\"3\" type=\"start\"/></barline>" + bar
+             + "<barline location=\"right\"><ending number=\"3\" type=\"discontinue\"/></barline>",
+         bar}));
+    ASSERT_TRUE(score.Result());
+    CSystemManager* pManager = score.Manager();
+    EXPECT_EQ(pManager->GetSystem(1)->GetLeftBarline()->GetEndingNumbers(), 0b11);
+    EXPECT_TRUE(pManager->GetSystem(1)->GetRightBarline()->GetEndingStops());
+    EXPECT_EQ(pManager->GetSystem(1)->GetRightBarline()->GetType(), CBarlineChunk::TYPE_REPEAT_END);
+    EXPECT_EQ(pManager->GetSystem(2)->GetLeftBarline()->GetEndingNumbers(), 0b100);
+    EXPECT_TRUE(pManager->GetSystem(2)->GetRightBarline()->GetEndingStops());
+    EXPECT_EQ(pManager->GetSystem(2)->GetRightBarline()->GetType(), CBarlineChunk::TYPE_SINGLE);
+
+    CPlayOrder order;
+    BuildPlayOrder(score.Importer().GetPart(), &order);
+    std::vector<int> played;
+    for (const CPlayOrderEntry& entry : order)
+        played.push_back(entry.nIndex);
+    EXPECT_EQ(played, (std::vector<int>{0, 1, 0, 1, 0, 2, 3}));
+
+    PrintedPage page(score.Score(), "MusicXmlLayout-Endings");
+    const int s = page.FirstStaff().space;
+    const int top = page.Top();
+    // The bracket's line runs 4 1/4 spaces over the staff from the barline
+    // its ending starts at, to the right.
+    const auto bracketInk = [&](const CBarlineChunk* pBarline) {
+        const ChunkGraphicEntry* pDrawn = pBarline->GetFirstDrawnItem();
+        if (pDrawn == nullptr)
+            return -1;
+        const int x = page.X(pDrawn->anchor);
+        return InkIn(page.image, x + s, top - 9 * s / 2, x + 3 * s, top - 4 * s);
+    };
+    EXPECT_EQ(bracketInk(pManager->GetSystem(0)->GetLeftBarline()), 0) << "no ending over the first measure";
+    EXPECT_GT(bracketInk(pManager->GetSystem(1)->GetLeftBarline()), 0);
+    EXPECT_GT(bracketInk(pManager->GetSystem(2)->GetLeftBarline()), 0);
 }

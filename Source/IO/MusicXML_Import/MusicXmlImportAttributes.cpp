@@ -72,6 +72,26 @@ int BarStyleCode(const CString& strStyle, int nPrevious)
     return nPrevious;
 }
 
+// The passes an ending's number text names ("1", "1, 2", "1,2" or "1 2"):
+// bit k for pass k + 1; passes beyond 32 are not kept.
+int EndingPassBits(const CString& strNumbers)
+{
+    int bits = 0;
+    const char* p = strNumbers.GetString();
+    while (*p != 0) {
+        if (*p < '0' || *p > '9') {
+            ++p;
+            continue;
+        }
+        int nPass = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            nPass = std::min(nPass * 10 + (*p - '0'), 1000);
+        if (nPass >= 1 && nPass <= 32)
+            bits |= int(1u << (nPass - 1));
+    }
+    return bits;
+}
+
 // The sum of a beats text such as "3+2" (a single number reads as
 // itself); 0 for a text that is no sum of numbers.
 int64_t SumOfBeats(const CString& strText)
@@ -384,9 +404,22 @@ bool CMusicXmlImporter::ReadBarline(const CQVXmlElement* pElement, int, int nMea
     bool bBackward = false;
     bool bForward = false;
     int nTimes = 2;
+    // The passes of an ending that starts here (bit k for pass k + 1), and
+    // whether one ends here.
+    int nEndingStarts = 0;
+    bool bEndingStops = false;
     for (const CQVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr;
          pChild = pChild->GetNextSibling()) {
-        if (pChild->IsNamed("bar-style")) {
+        if (pChild->IsNamed("ending")) {
+            CString type;
+            CString numbers;
+            pChild->GetAttribute("type", &type);
+            pChild->GetAttribute("number", &numbers);
+            if (type == "start")
+                nEndingStarts |= EndingPassBits(numbers);
+            else if (type == "stop" || type == "discontinue")
+                bEndingStops = true;
+        } else if (pChild->IsNamed("bar-style")) {
             nStyle = BarStyleCode(pChild->GetText(), nStyle);
         } else if (pChild->IsNamed("repeat")) {
             CString value;
@@ -439,6 +472,12 @@ bool CMusicXmlImporter::ReadBarline(const CQVXmlElement* pElement, int, int nMea
         break;
     }
     pBarline->SetParam(CBarlineChunk::PARAM_TYPE, nKind);
+    // The file's own bar style stays: the editor's rule that turns a closed
+    // ending's barline into a repeat or final barline is not applied.
+    if (nEndingStarts != 0)
+        pBarline->SetEndingNumbers(pBarline->GetEndingNumbers() | nEndingStarts);
+    if (bEndingStops)
+        pBarline->SetEndingStops(true);
     return true;
 }
 

@@ -147,6 +147,8 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
     CBeamChunkData* pBeam = nullptr;
     CString strInstrument;
     Articulations marks;
+    // The fermata over (-1) or under (1) the chord or rest, 0 none.
+    int nFermata = 0;
     std::vector<LyricRun> lyrics;
     std::vector<const CQVXmlElement*> dynamics;
     std::vector<const CQVXmlElement*> beamElements;
@@ -220,6 +222,9 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             for (const CQVXmlElement* p = pChild->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
                 if (p->IsNamed("articulations")) {
                     ReadArticulations(p, &marks);
+                } else if (p->IsNamed("fermata")) {
+                    CString type;
+                    nFermata = p->GetAttribute("type", &type) && type == "inverted" ? 1 : -1;
                 } else if (p->IsNamed("slur")) {
                     ReadSlur(p, slurs);
                 } else if (p->IsNamed("dynamics")) {
@@ -352,6 +357,7 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
         if (nSlot >= 0) {
             if (CRestChunk* pRest = m_pTransaction->InsertRest(pEvent, nSlot, nCode)) {
                 pRest->SetDots(nDots);
+                pRest->SetFermata(nFermata);
                 nUsedSlot = pRest->GetVoice();
                 const CClefChunk* pClef = bRestPlaced ? pMeasure->GetClefAt(pEvent->GetPosition()) : nullptr;
                 if (pClef != nullptr && pClef->GetType() != CClefChunk::TYPE_TABLATURE)
@@ -434,6 +440,9 @@ bool CMusicXmlImporter::ReadNote(const CQVXmlElement* pElement, int nPart, int n
             }
         }
         if (pStem != nullptr) {
+            // Any note of a chord may carry the chord's fermata.
+            if (nFermata != 0)
+                pStem->SetFermata(nFermata);
             // The note stands on its chord's staff or, for a chord note of
             // another staff, on the staff above or below it.
             CMeasure* pStemMeasure = pStem->GetMeasure();

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 
 // The import's log lines name it, not the file they come from.
@@ -249,6 +250,7 @@ bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, CQVXmlDocument* p
     bool bResult = false;
     BeginRange(2);
     if (pRoot->IsNamed("score-partwise") && pRoot->HasChildren()) {
+        ReadHeader(pRoot);
         BeginRange(pRoot->GetChildCount());
         for (const CQVXmlElement* pChild = pRoot->GetFirstChild(); pChild != nullptr;
              pChild = pChild->GetNextSibling(), Step()) {
@@ -277,6 +279,67 @@ bool CMusicXmlImporter::ImportTree(CTransaction* pTransaction, CQVXmlDocument* p
     // frees them with itself: the part goes on with the score's counter.
     m_pPart->GetSystemManager()->SetIdCounter(m_pScore->GetIdCounter());
     return bResult;
+}
+
+void CMusicXmlImporter::ReadHeader(const CQVXmlElement* pRoot)
+{
+    // The work's title names the piece, the movement's title stands in when
+    // the work has none; the credits (the printed page's own texts) serve
+    // a file that gives neither.
+    CString strWork;
+    CString strMovement;
+    CString strComposer;
+    CString strCreditTitle;
+    CString strCreditComposer;
+    const auto words = [](const CQVXmlElement* pCredit) {
+        CString text;
+        for (const CQVXmlElement* p = pCredit->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
+            if (p->IsNamed("credit-words"))
+                text += p->GetText();
+        }
+        return text;
+    };
+    for (const CQVXmlElement* pChild = pRoot->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling()) {
+        if (pChild->IsNamed("work")) {
+            if (const CQVXmlElement* p = FindFirstChild(pChild, "work-title"))
+                strWork = p->GetText();
+        } else if (pChild->IsNamed("movement-title")) {
+            strMovement = pChild->GetText();
+        } else if (pChild->IsNamed("identification")) {
+            for (const CQVXmlElement* p = pChild->GetFirstChild(); p != nullptr; p = p->GetNextSibling()) {
+                CString type;
+                if (p->IsNamed("creator") && p->GetAttribute("type", &type) && type == "composer"
+                    && strComposer.IsEmpty())
+                    strComposer = p->GetText();
+            }
+        } else if (pChild->IsNamed("credit")) {
+            const CQVXmlElement* pType = FindFirstChild(pChild, "credit-type");
+            const CString type = pType != nullptr ? pType->GetText() : CString();
+            if (type == "title" && strCreditTitle.IsEmpty())
+                strCreditTitle = words(pChild);
+            else if (type == "composer" && strCreditComposer.IsEmpty())
+                strCreditComposer = words(pChild);
+        }
+    }
+    const auto firstOf = [](std::initializer_list<CString> texts) {
+        for (CString text : texts) {
+            text.TrimLeft();
+            text.TrimRight();
+            if (!text.IsEmpty())
+                return text;
+        }
+        return CString();
+    };
+    const CString strTitle = firstOf({strWork, strMovement, strCreditTitle});
+    const CString strBy = firstOf({strComposer, strCreditComposer});
+    if (!strTitle.IsEmpty()) {
+        m_pScore->SetTitle(strTitle);
+        m_pPart->SetParam(CPart::PARAM_SHOW_TITLE, 1);
+    }
+    if (!strBy.IsEmpty()) {
+        m_pScore->SetComposer(strBy);
+        m_pPart->SetParam(CPart::PARAM_SHOW_COMPOSER, 1);
+    }
 }
 
 bool CMusicXmlImporter::ReadScorePart(const CQVXmlElement* pElement)

@@ -127,6 +127,8 @@ public:
     int GetPositionStep() const { return m_nStep; }
 
     // ---- readers (element, part index, measure index, ...)
+    // The title and composer of the file's header, shown on the first page.
+    void ReadHeader(const CQVXmlElement* pRoot);
     bool ReadScorePart(const CQVXmlElement* pElement);
     bool ReadScoreInstrument(const CQVXmlElement* pElement, PartRecord* pRecord);
     bool ReadMidiInstrument(const CQVXmlElement* pElement, PartRecord* pRecord);
