@@ -332,12 +332,12 @@ void CDurationChunk::ChangeVerticalEventUndoable(CTransaction* pTransaction, CVe
         pTransaction->Execute(new COpDurationChunkChangeVe(this, pEvent, slot));
 }
 
-void CDurationChunk::AddPlacedEntries(CGraphicEntryPool* pPool, int nEventEntry, const std::vector<int>& placed,
-                                      std::vector<int>* pIndices)
+void CDurationChunk::GrowEventEntry(CGraphicEntryPool* pPool, int nEventEntry, const std::vector<int>& indices,
+                                    size_t nFirst)
 {
-    for (int index : placed) {
-        pIndices->push_back(index);
-        ChunkGraphicEntry& event = (*pPool)[nEventEntry];
+    ChunkGraphicEntry& event = (*pPool)[nEventEntry];
+    for (size_t i = nFirst; i < indices.size(); ++i) {
+        const int index = indices[i];
         const ChunkGraphicEntry& item = (*pPool)[index];
         event.left = std::min(event.left, item.left);
         event.right = std::max(event.right, item.right);

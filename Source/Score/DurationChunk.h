@@ -223,10 +223,11 @@ protected:
     // single event or chunk.
     void MoveSpannerMarkerUndoable(CTransaction* pTransaction, CLongChunkData* pSpanner, bool bStart, int x,
                                    bool bAnyMeasure, bool bOnlyIfNeeded, bool bCoversOne);
-    // Hands the entries the chunk placed to the caller's list and grows the
-    // event's entry to contain them.
-    static void AddPlacedEntries(CGraphicEntryPool* pPool, int nEventEntry, const std::vector<int>& placed,
-                                 std::vector<int>* pIndices);
+    // Grows the event's entry to contain the entries the chunk placed, the
+    // caller's list from nFirst on: the chunk places straight into that list,
+    // so that a chord or rest takes no list of its own on every layout pass.
+    static void GrowEventEntry(CGraphicEntryPool* pPool, int nEventEntry, const std::vector<int>& indices,
+                               size_t nFirst);
 
     CVerticalEventChunk* m_pVerticalEvent = nullptr;
     int m_nDurationCode;

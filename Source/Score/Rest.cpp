@@ -227,7 +227,7 @@ void CRestChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
     if (m_pVerticalEvent == nullptr)
         return;
     const int eventX = nOriginX + GetX(nStaffSpace);
-    std::vector<int> placed;
+    const size_t first = pIndices->size();
     const CMeasure* pMeasure = GetMeasure();
     if (pMeasure != nullptr && pMeasure->IsOnTablatureStaff()) {
         // Tablature: the rhythm sign between the staff's top line and 1280
@@ -242,7 +242,7 @@ void CRestChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
             return;
         (*pPool)[index].Set(this, eventX - 9 * nStaffSpace / 16, bottom - 1280 + raise, eventX + 9 * nStaffSpace / 16,
                             top + raise, eventX);
-        placed.push_back(index);
+        pIndices->push_back(index);
     } else {
         const int head = nStaffSpace * 9 / 8;
         int left = eventX + head * m_nXOffset / 4;
@@ -267,7 +267,7 @@ void CRestChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
         if (index < 0)
             return;
         (*pPool)[index].Set(this, left, bottom, right, top, left);
-        placed.push_back(index);
+        pIndices->push_back(index);
         if (m_nFermata != 0) {
             const int fermata = TakeGraphicEntry(pPool);
             if (fermata >= 0) {
@@ -276,11 +276,11 @@ void CRestChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
                 else
                     (*pPool)[fermata].Set(this, left, bottom - 1536, right, bottom - 512, left);
                 (*pPool)[fermata].entryFlags |= m_nFermata < 0 ? kEntryFermataAbove : kEntryFermataBelow;
-                placed.push_back(fermata);
+                pIndices->push_back(fermata);
             }
         }
     }
-    AddPlacedEntries(pPool, nEventEntry, placed, pIndices);
+    GrowEventEntry(pPool, nEventEntry, *pIndices, first);
 }
 
 void CRestChunk::SetBasePitchUndoable(CTransaction* pTransaction, DWORD nPitch)

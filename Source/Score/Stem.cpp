@@ -793,21 +793,21 @@ void CStemChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
     const int right = bRight ? stem + head : stem;
     const int top = GetTopExtent(false);
     const int bottom = GetBottomExtent(false);
-    std::vector<int> placed;
+    const size_t first = pIndices->size();
     const int index = TakeGraphicEntry(pPool);
     if (index < 0)
         return;
     (*pPool)[index].Set(this, left, bottom, right, top, stem);
-    placed.push_back(index);
+    pIndices->push_back(index);
     // The heads and their accidentals beside the stem.
     for (CNoteChunk* pNote : m_notes)
-        pNote->PlaceHead(pPool, nStaffSpace, stem, &placed);
+        pNote->PlaceHead(pPool, nStaffSpace, stem, pIndices);
     if (m_nFermata < 0 || m_articulations.HasAbove()) {
         const int above = TakeGraphicEntry(pPool);
         if (above >= 0) {
             (*pPool)[above].Set(this, left, top + 512, right, top + 1536, stem);
             (*pPool)[above].entryFlags |= kEntryArticulationsAbove;
-            placed.push_back(above);
+            pIndices->push_back(above);
         }
     }
     if (m_nFermata > 0 || m_articulations.HasBelow()) {
@@ -815,10 +815,10 @@ void CStemChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
         if (below >= 0) {
             (*pPool)[below].Set(this, left, bottom - 1280, right, bottom - 256, stem);
             (*pPool)[below].entryFlags |= kEntryArticulationsBelow;
-            placed.push_back(below);
+            pIndices->push_back(below);
         }
     }
-    AddPlacedEntries(pPool, nEventEntry, placed, pIndices);
+    GrowEventEntry(pPool, nEventEntry, *pIndices, first);
 }
 
 // ---------------------------------------------------------------- editing

@@ -348,7 +348,7 @@ void CTabulatureStemChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int 
     const int top = GetTopExtent(false);
     const int bottom = GetBottomExtent(false);
     const int half = 9 * nStaffSpace / 16;
-    std::vector<int> placed;
+    const size_t first = pIndices->size();
     const int index = TakeGraphicEntry(pPool);
     if (index < 0)
         return;
@@ -356,10 +356,10 @@ void CTabulatureStemChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int 
         (*pPool)[index].Set(this, x - half, top + kRhythmNear, x + half, top + kRhythmFar, x);
     else
         (*pPool)[index].Set(this, x - half, bottom - kRhythmFar, x + half, bottom - kRhythmNear, x);
-    placed.push_back(index);
+    pIndices->push_back(index);
     for (CTabulatureNoteChunk* pNote : m_notes)
-        pNote->PlaceFret(pPool, nStaffSpace, x, &placed);
-    AddPlacedEntries(pPool, nEventEntry, placed, pIndices);
+        pNote->PlaceFret(pPool, nStaffSpace, x, pIndices);
+    GrowEventEntry(pPool, nEventEntry, *pIndices, first);
 }
 
 void CTabulatureStemChunk::Draw(CDrawContext* pContext, ChunkGraphicEntry*, int nFlags, int nExtra)

@@ -354,9 +354,17 @@ CMeasure::ColumnOffsets OffsetsOf(const ColumnEntry& column)
     return offsets;
 }
 
+// The area a hit test orders entries by, each side capped.
+long long HitArea(const ChunkGraphicEntry& entry)
+{
+    const long long w = std::min<long long>((long long)entry.right - entry.left, 65535);
+    const long long h = std::min<long long>((long long)entry.top - entry.bottom, 65535);
+    return w * h;
+}
+
 } // namespace
 
-void CStaffLine::PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuick)
+void CStaffLine::PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuick, bool bHitOrder)
 {
     ReleaseEntries(bQuick);
     if (m_pPools == nullptr)
@@ -390,22 +398,20 @@ void CStaffLine::PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuic
         pMeasure->PlaceBarline(pPool, false, ClampToInt(x - column.trailerWidth), m_nSpace, &m_chunkEntries,
                                &m_barlineEntries, bFirstLine, false, bLast, offsets);
     }
-    if (!bQuick) {
+    // An ossia line gives back what lies outside its passages in this
+    // order, so it is kept there too.
+    if (!bQuick && (bHitOrder || IsSpecial())) {
         // Smallest first, so that a hit test finds the innermost symbol.
-        const auto area = [&](int index) {
-            const ChunkGraphicEntry& entry = (*pPool)[index];
-            const long long w = std::min<long long>((long long)entry.right - entry.left, 65535);
-            const long long h = std::min<long long>((long long)entry.top - entry.bottom, 65535);
-            return w * h;
-        };
         std::vector<std::pair<long long, int>> keyed;
         keyed.reserve(m_chunkEntries.size());
         for (int index : m_chunkEntries)
-            keyed.emplace_back(area(index), index);
+            keyed.emplace_back(HitArea((*pPool)[index]), index);
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (size_t i = 0; i < keyed.size(); ++i)
             m_chunkEntries[i] = keyed[i].second;
+    }
+    if (!bQuick) {
         for (int index : m_chunkEntries)
             (*pPool)[index].SetListedOwner(this);
         for (int index : m_barlineEntries)
@@ -450,6 +456,10 @@ void CStaffLine::SetTempoMarksApart()
             marks.push_back(index);
     }
     const auto isWord = [this](int index) { return GetEntry(index)->chunk->GetTag() == TAG_TEMPO_SYMBOL; };
+    // Marks of one place keep the hit order between them (smallest first)
+    // also when the line's entries were not put in that order.
+    std::stable_sort(marks.begin(), marks.end(),
+                     [this](int a, int b) { return HitArea(*GetEntry(a)) < HitArea(*GetEntry(b)); });
     std::stable_sort(marks.begin(), marks.end(), [&](int a, int b) {
         const ChunkGraphicEntry& first = *GetEntry(a);
         const ChunkGraphicEntry& second = *GetEntry(b);

@@ -80,7 +80,10 @@ public:
     // ---- placement and records
     // Full: releases and places every chunk, barline and lyric entry of the
     // measures at the columns' offsets. Quick: only the lyric anchors.
-    void PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuick);
+    // Without bHitOrder the chunks' entries are not put smallest first: a
+    // placement only measured and released at once (the distances' fit)
+    // skips that sort; nothing may draw or hit-test it.
+    void PlaceChunks(const std::vector<ColumnEntry>& columns, bool bQuick, bool bHitOrder = true);
     // Grows the distances above and below the staff to hold what the placed
     // chunks and the lyric lines reach on it, with half a space to spare, so
     // that ledger-line notes, chord symbols and lyrics keep clear of the

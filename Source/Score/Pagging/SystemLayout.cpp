@@ -375,7 +375,7 @@ void CSystemLayout::FitDistancesToContents()
         return;
     UpdateColumns();
     for (const auto& pLine : m_lines) {
-        pLine->PlaceChunks(m_columns, false);
+        pLine->PlaceChunks(m_columns, false, false);
         pLine->FitDistancesToEntries();
         // Only the distances are kept: the page places its lines again when it
         // is drawn, and a score of many pages holding every line's records from
