@@ -6,6 +6,7 @@
 // welcome dialog of start-up.
 #include "MainFrm.h"
 #include "MIDI/MidiPlayback.h"
+#include "MIDI/Timer/Timer16.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MIDI/NativeSounds/Vst/VstPlaybackSetupDialog.h"
 #include "UI/Consoles/MidiConsole.h"
@@ -167,9 +168,15 @@ void CMainFrame::OnScoreStructure()
     ApplyScoreStructure(&structure, documents);
 }
 
+// Whatever sounds stops: the playback, a note the editor is previewing and
+// every key still held on any port (a hung note after a crash of a sound
+// module is what a user reaches for this with).
 void CMainFrame::OnMidiPanic()
 {
-    ReportCommandNotAvailable(22444);
+    CMidiPlayback* pPlayback = GetMidiPlayback();
+    pPlayback->Stop();
+    pPlayback->StopPreviewEvent();
+    AllNotesOff16();
 }
 
 void CMainFrame::OnJukebox()

@@ -10,6 +10,7 @@
 #include "UI/CheckedMessageBox.h"
 #include "UI/EMFSystemDlg.h"
 #include "UI/ENFSpacingDlg.h"
+#include "UI/GuchMainDlg.h"
 #include "UI/RelinkDlg.h"
 #include "UI/MidiViews/MidiView.h"
 #include "UI/MultiExtDocTemplate.h"
@@ -19,6 +20,7 @@
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
+#include "Score/GuitarChord.h"
 #include "Score/Score.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Palettes/PaletteSelectorDlg.h"
@@ -28,6 +30,10 @@
 #include "UI/TextStylesDlg.h"
 #include "UI/ZoomWnd.h"
 #include "UI/TransposeDlg.h"
+
+#include <QtGui/QCursor>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -404,6 +410,43 @@ void NotAvailable(CQuavermill4View*, UINT nID)
 }
 
 void DoNothing(CQuavermill4View*, UINT) {}
+
+// Score Properties... of the Edit menu: the score's context menu where the
+// pointer is, kept inside the view when the pointer is elsewhere (on the
+// menu bar, as it is after choosing the item there).
+void OnScoreContextMenu(CQuavermill4View* pView, UINT)
+{
+    CPoint point(QCursor::pos().x(), QCursor::pos().y());
+    pView->ScreenToClient(&point);
+    CRect client;
+    pView->GetClientRect(&client);
+    point.x = std::clamp(point.x, client.left, std::max(client.left, client.right - 1));
+    point.y = std::clamp(point.y, client.top, std::max(client.top, client.bottom - 1));
+    pView->ShowScoreContextMenu(point);
+}
+
+void OnAddEmptyPages(CQuavermill4View* pView, UINT)
+{
+    if (!Ops::CanChangeScore(pView))
+        return;
+    pView->GetContext()->AddEmptyPages();
+    Uav(pView);
+}
+
+// Guitar Chord Library...: the chord dialog as the library's editor, from
+// the chord chosen last and in the document's chord settings. The dialog
+// keeps a changed library and the chosen chord itself; the score is not
+// touched.
+void OnChordLibrary(CQuavermill4View* pView, UINT)
+{
+    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    if (pDocument == nullptr)
+        return;
+    CGuchMainDlg dialog(pView);
+    dialog.GetWorkingChord().CopyFrom(LastGuitarChord());
+    dialog.GetWorkingChord().SetPropertyOwner(pDocument->GetDocumentProperties());
+    dialog.DoModal();
+}
 
 void OnSave(CQuavermill4View* pView, UINT nID)
 {
@@ -1221,8 +1264,9 @@ void ScoreViewCommandTable(CommandRegistry& registry)
 
     // Score structure: its dialogs and operations come with the structure
     // dialogs; until then the status bar says so.
-    for (int nID : {906, 149, 32821})
-        Row(registry, nID, NotAvailable);
+    Row(registry, 906, OnAddEmptyPages);
+    Row(registry, 149, OnChordLibrary);
+    Row(registry, 32821, OnScoreContextMenu);
     Row(registry, 33212, OnTextStyles);
     Row(registry, 35027, OnStaffProperties);
     Row(registry, 33225, OnStaffProperties);

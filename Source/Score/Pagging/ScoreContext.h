@@ -407,6 +407,11 @@ public:
     // staves, on OK one step "Change bracketing"; the part is laid out
     // again in every case.
     void EditBracketing();
+    // Add empty pages (906): the dialog asks how many systems and how many
+    // measures in each (it offers the current page's and line's counts);
+    // on OK one step "Add empty pages" appends them to the current part,
+    // the first of them beginning a new page.
+    void AddEmptyPages();
     // Page Setup (32818): the page setup dialog on the current part's page
     // setup; its OK or Apply is one step "Page settings" for the part, or
     // for every part when the dialog says so, run as a task. With bSilent

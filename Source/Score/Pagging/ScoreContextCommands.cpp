@@ -16,16 +16,20 @@
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/Barline.h"
 #include "Score/BracketTable.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/Pagging/SystemLayout.h"
+#include "UI/AddEmptyPagesDlg.h"
 #include "UI/BracketDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/FirstPageDlg.h"
 #include "UI/SelectAutoDrumPtrn.h"
 #include "UI/UnifyScoreDlg.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -47,6 +51,7 @@ constexpr int kContextCommandEditTempoLabel = 63503;           // "Edit tempo"
 constexpr int kContextCommandHeaderLabel = 44103;              // "Change header"
 constexpr UINT kContextCommandDrumTrack = 33174;
 constexpr int kContextCommandPageSettingsLabel = 44135;       // "Page settings"
+constexpr int kContextCommandAddEmptyPagesLabel = 44165;      // "Add empty pages"
 // "Launch Ruzuz Aruru after Recognition", and the staff count above which
 // keys come from each staff's first measure.
 constexpr int kContextCommandLaunchUnify = 530;
@@ -435,6 +440,36 @@ void ScoreContext::EditBracketing()
         // Pedals copy themselves into the other staves of their new groups.
         m_pPart->GetSystemManager()->UpdatePedals();
     }
+    RecalcCurrentPart();
+}
+
+void ScoreContext::AddEmptyPages()
+{
+    EnsureSynced();
+    if (m_pPart == nullptr || m_pTransaction == nullptr)
+        return;
+    CAddEmptyPagesDlg dialog;
+    if (m_pPage != nullptr)
+        dialog.m_nSystems = std::max(1, m_pPage->GetLayoutCount());
+    if (m_pSystem != nullptr)
+        dialog.m_nMeasures = std::max(1, m_pSystem->GetColumnCount());
+    if (dialog.DoModal() != IDOK)
+        return;
+    // The dialog's spins keep typed numbers in range only while they are
+    // used; a number typed past them is brought back here.
+    const int nSystems = std::clamp(dialog.m_nSystems, 1, CAddEmptyPagesDlg::kMaxSystems);
+    const int nMeasures = std::clamp(dialog.m_nMeasures, 1, CAddEmptyPagesDlg::kMaxMeasures);
+    CSystemManager* pManager = m_pPart->GetSystemManager();
+    const int nFirstNew = pManager->GetSystemCount();
+    m_pTransaction->Begin(kContextCommandAddEmptyPagesLabel);
+    m_pPart->AppendSystemLines(m_pTransaction, nSystems, nMeasures);
+    // The new systems begin a page of their own: a short last line would
+    // otherwise take the first new measures and push every new system out
+    // of step with the numbers asked for.
+    if (CSystem* pFirst = pManager->GetSystem(nFirstNew); pFirst != nullptr && pFirst->GetLeftBarline() != nullptr)
+        pFirst->GetLeftBarline()->SetParamUndoable(m_pTransaction, CBarlineChunk::PARAM_LAYOUT_BREAK,
+                                                   CBarlineChunk::BREAK_PAGE);
+    m_pTransaction->End();
     RecalcCurrentPart();
 }
 

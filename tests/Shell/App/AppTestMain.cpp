@@ -10,6 +10,8 @@
 #include "Score/Score.h"
 
 #include "Mac/MacMFC/App/RecentFileList.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Commands/QVQtAction.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
@@ -74,6 +76,13 @@ std::vector<CDocument*> OpenScoreDocuments()
     while (pos != nullptr)
         documents.push_back(pTemplate->GetNextDoc(pos));
     return documents;
+}
+
+QVQtAction* CommandAction(int nID)
+{
+    QVQtAction* pAction = GetCommandRegistry().FindAction(nID);
+    EXPECT_NE(pAction, nullptr) << nID;
+    return pAction;
 }
 
 QStringList RecentFiles()

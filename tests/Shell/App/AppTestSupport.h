@@ -10,6 +10,7 @@
 namespace qv {
 class CDocument;
 class CQuavermill4App;
+class QVQtAction;
 }
 
 namespace qv::testing {
@@ -28,5 +29,7 @@ bool WriteTestScore(const QString& strPath, int nParts = 1);
 std::vector<CDocument*> OpenScoreDocuments();
 // The recent-file list's paths, most recent first.
 QStringList RecentFiles();
+// The registry's action of the command (a failure when there is none).
+QVQtAction* CommandAction(int nID);
 
 } // namespace qv::testing

@@ -33,6 +33,7 @@
 
 using namespace qv;
 using qv::testing::RunPostedTasks;
+using qv::testing::CommandAction;
 using qv::testing::TheApp;
 
 namespace {
@@ -43,13 +44,6 @@ QStringList MenuBarTitles(CMainFrame& frame)
     for (QAction* pAction : frame.menuBar()->actions())
         titles.append(pAction->text());
     return titles;
-}
-
-QVQtAction* CommandAction(int nID)
-{
-    QVQtAction* pAction = GetCommandRegistry().FindAction(nID);
-    EXPECT_NE(pAction, nullptr) << nID;
-    return pAction;
 }
 
 } // namespace
@@ -265,7 +259,7 @@ TEST(ApplicationCommands, ACommandNotBuiltYetSaysSoInTheStatusBar)
     CMainFrame* pFrame = TheApp().GetMainFrame();
     // Application commands, then the main frame's whose dialogs and sound
     // output are not there yet.
-    for (int nID : {int(ID_FILE_NEW_MIDI), 22444, 22445, 64780}) {
+    for (int nID : {int(ID_FILE_NEW_MIDI), 22445, 64780}) {
         SCOPED_TRACE(nID);
         pFrame->statusBar()->clearMessage();
         CommandAction(nID)->trigger();

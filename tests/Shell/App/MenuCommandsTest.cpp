@@ -1,0 +1,199 @@
+// The main menus with a score open: every item is a real command, the
+// commands a musician reaches every day do their work instead of saying
+// they are not there yet, Score Properties... brings up the score's context
+// menu, and MIDI Panic silences what sounds.
+#include "AppTestSupport.h"
+
+#include "MainFrm.h"
+#include "MenuTables.h"
+#include "MIDI/MidiPlayback.h"
+#include "MIDI/Timer/Timer16.h"
+#include "Quavermill4.h"
+#include "UI/Quavermill4View.h"
+
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Commands/QVQtAction.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QStatusBar>
+
+using namespace qv;
+using qv::testing::RunPostedTasks;
+using qv::testing::CommandAction;
+using qv::testing::TheApp;
+
+namespace {
+
+void CollectItemTexts(QMenu* pMenu, QStringList& texts)
+{
+    for (QAction* pAction : pMenu->actions()) {
+        if (pAction->menu() != nullptr)
+            CollectItemTexts(pAction->menu(), texts);
+        else if (!pAction->isSeparator())
+            texts.append(pAction->text());
+    }
+}
+
+// Runs the command and answers whatever it opens as a user backing out
+// would; the texts of the message boxes that came up.
+QStringList TriggerAndBackOut(int nID)
+{
+    QStringList boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&boxes] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr || !pModal->isVisible())
+            return;
+        if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
+            boxes.append(pBox->text());
+            QAbstractButton* pButton = pBox->escapeButton();
+            if (pButton == nullptr && !pBox->buttons().isEmpty())
+                pButton = pBox->buttons().last();
+            if (pButton != nullptr)
+                pButton->click();
+            return;
+        }
+        pModal->close();
+    });
+    closer.start(10);
+    CommandAction(nID)->trigger();
+    RunPostedTasks();
+    closer.stop();
+    if (QWidget* pPopup = QApplication::activePopupWidget())
+        pPopup->close();
+    return boxes;
+}
+
+class MenuCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qv::testing::NewScoreDocument();
+        ASSERT_EQ(TheApp().CountDocuments(1), 1u);
+    }
+    void TearDown() override
+    {
+        TheApp().CloseAllDocuments(FALSE);
+        RunPostedTasks();
+    }
+    static CQuavermill4View* ActiveScoreView()
+    {
+        return dynamic_cast<CQuavermill4View*>(QVQtAction::ResolveTarget(kCommandLevelView));
+    }
+};
+
+TEST_F(MenuCommandsTest, EveryItemOfTheMainMenusIsACommand)
+{
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    for (UINT nBar : {IDR_MENU_NO_DOCUMENT, IDR_MENU_SCORE}) {
+        SCOPED_TRACE(nBar);
+        QStringList texts;
+        for (QMenu* pMenu : pFrame->GetMenusForId(nBar))
+            CollectItemTexts(pMenu, texts);
+        EXPECT_GT(texts.size(), 10);
+        EXPECT_FALSE(texts.contains("NotImpl"));
+    }
+}
+
+TEST_F(MenuCommandsTest, TheEverydayMenuCommandsDoTheirWorkInsteadOfSayingTheyAreMissing)
+{
+    // File, Edit, View, Playback, Window and Help items of the score window
+    // that open their dialog or act (a dialog is backed out of at once).
+    const int kCommands[] = {
+        32818, // Page Setup...
+        32819, // System Manager...
+        32821, // Score Properties...
+        32820, // Score Structure...
+        32947, // Format Score...
+        35025, // Staff Spacing...
+        33212, // Text Styles...
+        32939, // Part Linking...
+        32945, // Bracketing...
+        906,   // Add empty pages...
+        32853, // Unify Signatures...
+        32888, // Score Header...
+        32889, // Default Tempo...
+        33174, // Automatic Drum Track...
+        149,   // Guitar Chord Library...
+        32851, // Transpose...
+        35024, // Document Preferences...
+        35023, // Program Preferences...
+        32876, // Go To...
+        22433, // Playback Setup...
+        22444, // MIDI Panic
+        32899, // Task Window...
+        57664, // About
+    };
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    for (int nID : kCommands) {
+        SCOPED_TRACE(nID);
+        GetCommandRegistry().UpdateAllActions();
+        ASSERT_TRUE(CommandAction(nID)->isEnabled());
+        pFrame->statusBar()->clearMessage();
+        const QStringList boxes = TriggerAndBackOut(nID);
+        const QString strMessage = pFrame->statusBar()->currentMessage();
+        EXPECT_FALSE(strMessage.endsWith(" not implemented.")) << strMessage.toStdString();
+        EXPECT_NE(strMessage, "This command is not available.");
+        EXPECT_FALSE(boxes.contains("Not implemented yet. ")) << nID;
+        ASSERT_EQ(TheApp().CountDocuments(1), 1u);
+    }
+}
+
+TEST_F(MenuCommandsTest, ScorePropertiesShowsTheScoreContextMenuWhereThePointerIsOrInsideTheView)
+{
+    CQuavermill4View* pView = ActiveScoreView();
+    ASSERT_NE(pView, nullptr);
+    QWidget* pWidget = pView->GetSafeHwnd();
+    const QRect viewOnScreen(pWidget->mapToGlobal(QPoint(0, 0)), pWidget->size());
+    ASSERT_FALSE(viewOnScreen.isEmpty());
+
+    const struct {
+        QPoint pointer;
+        QPoint expected; // where the menu's corner goes
+    } kCases[] = {
+        {viewOnScreen.center(), viewOnScreen.center()},
+        {viewOnScreen.topLeft() - QPoint(300, 300), viewOnScreen.topLeft()}, // over the menu bar, say
+    };
+    for (const auto& entry : kCases) {
+        QCursor::setPos(entry.pointer);
+        CommandAction(32821)->trigger();
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(pMenu, nullptr);
+        EXPECT_EQ(pMenu->pos(), entry.expected);
+        ASSERT_NE(pMenu->findChild<QLabel*>(), nullptr);
+        EXPECT_EQ(pMenu->findChild<QLabel*>()->text(), "Score Properties");
+        QStringList texts;
+        CollectItemTexts(pMenu, texts);
+        for (const char* pszItem : {"Line/Staff Spacing...", "Add empty pages...", "Insert above", "Go To..."})
+            EXPECT_TRUE(texts.contains(pszItem)) << pszItem;
+        pMenu->close();
+        RunPostedTasks();
+    }
+}
+
+TEST_F(MenuCommandsTest, MidiPanicSilencesAHeldNote)
+{
+    CMidiPlayback* pPlayback = GetMidiPlayback();
+    constexpr int kMiddleC = 60;
+    pPlayback->PlayNote(kMiddleC, 0, nullptr, 1); // held, as while a note is dragged
+    ASSERT_TRUE(pPlayback->IsPreviewSounding());
+    const bool bKeyTracked = IsKeySounding16(CMidiPlayback::kDefaultPreviewPort, 0, kMiddleC);
+
+    CommandAction(22444)->trigger();
+    EXPECT_FALSE(pPlayback->IsPreviewSounding());
+    EXPECT_FALSE(pPlayback->IsPlaying());
+    if (bKeyTracked) {
+        EXPECT_FALSE(IsKeySounding16(CMidiPlayback::kDefaultPreviewPort, 0, kMiddleC));
+    }
+    EXPECT_TRUE(TheApp().GetMainFrame()->statusBar()->currentMessage().isEmpty());
+}
+
+} // namespace
