@@ -2,12 +2,13 @@
 networks: the windows of windows.py are cut by glyphon_crops, the engine's
 own crop and fit, into one sample file per network.
 
-  /usr/bin/python3 tools/trainer/make_samples.py --corpus DIR[,DIR...] --split train|heldout
+  /usr/bin/python3 tools/trainer/make_samples.py --corpus DIR[@N][,DIR[@N]...] --split train|heldout
       --out DIR --crops build/.../glyphon_crops [--seed 1] [--augment 1] [--jobs 6]
       [--nets timeSignNumbersNet,musicalSymbolsNet]   (only these networks' sample files)
 
-Every page is used in its grey and bilevel images; the truth files of the
-scan-like copies bring the degraded pages. Training windows are also cut
+DIR@N takes every Nth truth file of DIR. Every page is used in its grey and
+bilevel images; the truth files of the scan-like copies bring the degraded
+pages. Training windows are also cut
 again with a small rotation, a thinner or thicker stroke, grey noise and a
 slightly different size (--augment copies per window); held-out windows are
 cut as the program cuts them.
@@ -79,13 +80,17 @@ def segment_text(grey, symbol):
 
 
 def truth_files(corpus):
+    """The truth files of a page folder; FOLDER@N takes every Nth of them."""
+    corpus, _, every = corpus.partition("@")
     index = os.path.join(corpus, "index.json")
     if os.path.exists(index):
         with open(index, encoding="utf-8") as f:
             names = json.load(f)["truth_files"]
-        return [os.path.join(corpus, n) for n in names]
-    pages = os.path.join(corpus, "pages")
-    return sorted(os.path.join(pages, n) for n in os.listdir(pages) if n.endswith(".json"))
+        files = [os.path.join(corpus, n) for n in names]
+    else:
+        pages = os.path.join(corpus, "pages")
+        files = sorted(os.path.join(pages, n) for n in os.listdir(pages) if n.endswith(".json"))
+    return files[::int(every or 1)]
 
 
 def augmented(rng, box):
@@ -98,12 +103,16 @@ def augmented(rng, box):
             rng.randint(0, 2 ** 31))
 
 
-def page_job(args):
-    truth_path, out, split, seed, augment, group, nets = args
+def read_truth(truth_path):
+    """The truth of a page, its folder and its name without the extension."""
     with open(truth_path, encoding="utf-8") as f:
         truth = json.load(f)
-    folder = os.path.dirname(truth_path)
-    base = os.path.splitext(os.path.basename(truth_path))[0]
+    return truth, os.path.dirname(truth_path), os.path.splitext(os.path.basename(truth_path))[0]
+
+
+def page_job(args):
+    truth_path, out, split, seed, augment, group, nets = args
+    truth, folder, base = read_truth(truth_path)
     rng = random.Random("%s-%d" % (base, seed))
     lines = []
     images = truth.get("images", {})

@@ -55,6 +55,13 @@
 #                                          numeral networks, from the committed weights
 #   tools/trainer/train_nets.sh suite-ci  appends a draw of the suite stage's held-out windows
 #                                          to those networks' windows of the weight check
+#   tools/trainer/train_nets.sh stems-data
+#                                          the windows the stem pass itself asks the stem-middle
+#                                          network about, on the suite stage's pages (after suite-data)
+#   tools/trainer/train_nets.sh stems     the stem stage of the stem-middle network, from the
+#                                          committed weights
+#   tools/trainer/train_nets.sh stems-ci  appends a draw of the stem stage's held-out windows
+#                                          to that network's windows of the weight check
 #
 # Training pages: seeds 101-130 (200 and 400 dpi) and 201-224 (300 dpi) of the
 # ground-truth tool, 64 synthetic pages of a second music font (seed 1) and 32
@@ -745,6 +752,69 @@ suite_one() {
     tail -n 1 "$out/$net.log"
 }
 
+# The stem stage: the stem pass asks the stem-middle network about the
+# strokes its scan cannot settle, and on generated pages it took letters,
+# clef strokes, digits and dynamics for stems (59 of 86 windows right):
+# windows.py had given it rejects only at the middles of other symbols.
+# "stems-data" runs the pass on pages of the suite stage (stem_windows.py;
+# omrdev from the Release tree) and labels each window it asked about from
+# the truth; it also cuts the stem-middle windows of windows.py again, which
+# now add rejects at a column of every letter, digit, dynamic and clef (a
+# row of a clef). Training: the generated training seeds by both engravers
+# and every 8th truth file of the suite's training split (windows.py), and
+# the pass's own windows on those seeds and every 8th suite training file,
+# drawn STEM_REAL_WEIGHT (4) times over; validation: the pass's windows and
+# windows.py's on every 2nd validation page; held out: the pass's windows on
+# generated scores 1001-1008 (all pages) and on every 6th held-out suite
+# page at both staff sizes, with the suite stage's held-out windows of
+# windows.py (groups 41-46). "stems" goes on from the committed weights: a
+# checkpoint every epoch, the best validation class mean kept.
+STEM_SET_NAMES="$SUITE_SET_NAMES;47=the stem pass's own windows on generated scores 1001-1008 engraved by Verovio and by LilyPond (200, 300, 400 dpi);48=the stem pass's own windows on every 6th page of the MusicXML test suite's held-out files, default staff size, both engravers;49=the stem pass's own windows on every 6th page of the held-out suite files, small staff size, both engravers"
+STEM_HELDOUT_TAGS="seedvero seedlily defvero deflily smlvero smllily realseeds realdef realsml"
+make_stems_data() {
+    build_tools
+    cmake --build "$BUILD" --target omrdev -- -l 12
+    local d=$DATA e seeds="" gen="" train="" valid="" def="" sml=""
+    local sw=("$PY" "$ROOT/tools/trainer/stem_windows.py" --omrdev "$BUILD/bin/omrdev" --crops "$BUILD/bin/glyphon_crops"
+              --out "$DATA/set" --jobs "$JOBS")
+    for e in verovio lilypond; do
+        seeds+=,$d/gt-seeds-$e
+        gen+=,$d/gt-train-$e,$d/gt-train300-$e
+        train+=,$d/suite-train-$e@8
+        valid+=,$d/gt-valid-$e@2,$d/gt-valid300-$e@2
+        def+=,$d/suite-heldout-$e@6
+        sml+=,$d/suite-heldout-small-$e@6
+    done
+    "${sw[@]}" --corpus "${seeds#,}" --group 47 --tag realseeds
+    "${sw[@]}" --corpus "${def#,}" --group 48 --tag realdef
+    "${sw[@]}" --corpus "${sml#,}" --group 49 --tag realsml
+    "${sw[@]}" --corpus "${valid#,}" --group 64 --tag realvalid
+    "${sw[@]}" --corpus "${gen#,}$train" --group 61 --tag realtrain --split train --augment 1
+    samples "${valid#,}" heldout 3 0 64 stemvalid stemMiddlesNet
+    samples "${gen#,}$train" train 1 1 61 stemtrain stemMiddlesNet
+}
+
+stems_one() {
+    local net=stemMiddlesNet out=${STEMS_OUT:-$DATA/stems} real k
+    [ "$1" = $net ] || return 0
+    mkdir -p "$out"
+    cp "$WEIGHTS/$net.bin" "$out/$net.before.bin"
+    cp "$WEIGHTS/$net.manifest.json" "$out/$net.before.manifest.json"
+    real=$(list $net realtrain)
+    for ((k = 1; k < ${STEM_REAL_WEIGHT:-4}; ++k)); do real="$real,$(list $net realtrain)"; done
+    # shellcheck disable=SC2086 # the tags are words
+    "$BUILD/bin/glyphon_train" --net $net --train "$(list $net stemtrain),$real" \
+        --heldout "$(list $net $STEM_HELDOUT_TAGS)" --validation "$(list $net stemvalid realvalid)" \
+        --set-names "$STEM_SET_NAMES" --out "$out" --init "$out/$net.before.bin" \
+        --epochs "${STEMS_EPOCHS:-8}" --checkpoint 1 --select class-mean --threads "$THREADS" --seed 20261225 \
+        --lr "${STEMS_LR:-0.002}" --balance 0.5 --data-seed 1 \
+        --data "the stem pass's own windows (stem_windows.py) on ground-truth seeds 101-106 (200, 400 dpi) and 201-204 (300 dpi) by Verovio and by LilyPond and every 8th truth file of the MusicXML test suite's training split, drawn ${STEM_REAL_WEIGHT:-4} times over; windows.py's stem-middle windows (rejects at letters, digits, dynamics and clef strokes besides) on those seeds and every 8th suite training file; clean and scan-like, grey and bilevel; one augmented copy per window; continued from the committed weights (ground-truth seeds 101-130 and 201-224 by Verovio and 64 synthetic pages)" \
+        --heldout-data "$SUITE_HELDOUT_DATA; and the windows the stem pass asks about on the generated scores and on every 6th held-out suite page" \
+        > "$out/$net.log" 2>&1
+    [ -n "${STEMS_OUT:-}" ] || cp "$out/$net.bin" "$out/$net.manifest.json" "$WEIGHTS/"
+    tail -n 1 "$out/$net.log"
+}
+
 measure_one() {
     local net=$1 same line
     same=$(same_input_of "$net")
@@ -766,7 +836,8 @@ case "${1:-}" in
     dashes) make_dashes ;;
     inked) make_inked ;;
     suite-data) make_suite_data ;;
-    train|retrain|focus|stage6|stage7|stage8|stage9|groups|suite|measure)
+    stems-data) make_stems_data ;;
+    train|retrain|focus|stage6|stage7|stage8|stage9|groups|suite|stems|measure)
         command=$1
         shift
         nets=("$@")
@@ -775,9 +846,10 @@ case "${1:-}" in
         export -f train_one continue_one retrain_one focus_one measure_one list heldout_files validation_files epochs_of \
             stage2_epochs_of stage3_epochs_of stage4_epochs_of stage4_balance_of stage5_epochs_of stage5_balance_of \
             stage5_select_of stage5_lr_of stage6_epochs_of stage6_lr_of stage6_balance_of stage6_pages_of stage6_one \
-            groups_one same_input_of line_corrections_of stage7_epochs_of stage7_one stage8_one stage9_one suite_one
+            groups_one same_input_of line_corrections_of stage7_epochs_of stage7_one stage8_one stage9_one suite_one \
+            stems_one
         export DATA BUILD WEIGHTS THREADS PY SET_NAMES HELDOUT_DATA SUITE_NETS SUITE_SET_NAMES SUITE_HELDOUT_DATA \
-            SUITE_HELDOUT_TAGS
+            SUITE_HELDOUT_TAGS STEM_SET_NAMES STEM_HELDOUT_TAGS
         printf '%s\n' "${nets[@]}" | xargs -P "$JOBS" -I{} bash -c "${command}_one {}"
         ;;
     ci)
@@ -788,5 +860,9 @@ case "${1:-}" in
         $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" --nets "$SUITE_NETS" --append \
             --tags "${SUITE_HELDOUT_TAGS// /,}" --out "$ROOT/tests/Recognition/Glyphon/heldout"
         ;;
-    *) sed -n '2,78p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    stems-ci)
+        $PY "$ROOT/tools/trainer/ci_windows.py" --samples "$DATA/set/samples" --nets stemMiddlesNet --append \
+            --tags realseeds,realdef,realsml --out "$ROOT/tests/Recognition/Glyphon/heldout"
+        ;;
+    *) sed -n '2,85p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

@@ -357,6 +357,32 @@ def stems(page, w):
         if st and w.rng.random() < 0.15:
             cx, cy = centre(xywh(beam))
             w.add("stemMiddlesNet", REJECT, square(cx, cy, 3 * st.space))
+    stroke_rejects(page, w)
+
+
+# Symbols whose upright strokes the stem pass's scan takes for stems it
+# cannot settle and asks the stem-middle network about: letters of words,
+# digits, dynamics and the long strokes of clefs.
+STROKE_SYMBOLS = ("char", "dynamic_p", "dynamic_f", "dynamic_pp", "dynamic_ff", "dynamic_mf", "dynamic_mp",
+                  "dynamic_sf", "dynamic_sfz", "dynamic_fp", "dynamic_ppp", "dynamic_fff", "clef_G", "clef_G8vb",
+                  "clef_F", "clef_C", "fingering", "tuplet_3", "tuplet_5", "tuplet_6") + tuple(
+                      "timesig_%d" % d for d in range(10))
+
+
+def stroke_rejects(page, w):
+    """Windows the stem pass cuts around a stroke of a symbol that is no
+    stem: centred at a column of the symbol and a row of it (a clef's stroke
+    is as long as the staff). A random generator of its own, so that the
+    windows drawn after these stay as they were."""
+    rng = random.Random("stroke-rejects-%d-%d" % (page.width, len(page.symbols)))
+    for o in page.of(*STROKE_SYMBOLS):
+        st = page.staff_of(o)
+        if not st or (o["class"] == "char" and rng.random() < 0.5):
+            continue
+        x0, y0, x1, y1 = o["bbox"]
+        cx = rng.randint(x0, max(x0, x1 - 1))
+        cy = rng.randint(y0, max(y0, y1 - 1)) if o["class"].startswith("clef") else (y0 + y1) // 2
+        w.add("stemMiddlesNet", REJECT, square(cx, cy, 3 * st.space))
 
 
 def flags(page, w):
