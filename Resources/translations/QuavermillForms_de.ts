@@ -2288,6 +2288,29 @@ Fragen und Anregungen: support@example.invalid</translation>
     </message>
 </context>
 <context>
+    <name>CNativePluginsManagerWidget</name>
+    <message>
+        <source>Native Plugins Manager</source>
+        <translation>Plug-in-Verwaltung</translation>
+    </message>
+    <message>
+        <source>Plug-in Library</source>
+        <translation>Plug-in-Bibliothek</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+</context>
+<context>
     <name>CVstPluginsManageWidget</name>
     <message>
         <source>Your selection wasn’t added. Only valid VST instrument plug-ins are accepted.</source>

@@ -3,6 +3,10 @@
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/NativeSounds/FluidSynthPlaybackSetupWidget.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
+#include "MIDI/NativeSounds/NativeSoundsDevice.h"
+#include "MIDI/NativeSounds/Vst/VstHost.h"
+#include "MIDI/NativeSounds/Vst/VstPluginsManageWidget.h"
+#include "MIDI/Timer/MidiOut16.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 
@@ -67,8 +71,7 @@ CMidiDeviceDialog::CMidiDeviceDialog(CWnd* pParentWnd) : CDialog(IDD, pParentWnd
         ui.labelSettings->setStyleSheet("QLabel { background-color : rgb(0,0,168); color: rgb(255,255,255); "
                                         "padding-top: 8px; padding-bottom: 8px; padding-left: 9px;}");
         ui.settingsWidget->addWidget(new CFluidSynthPlaybackSetupWidget(ui.settingsWidget));
-        // The VST device's plug-in choice has no page yet: it shows none.
-        ui.settingsWidget->addWidget(new QWidget(ui.settingsWidget));
+        ui.settingsWidget->addWidget(new CVstPluginsManageWidget(ui.settingsWidget));
         ui.settingsWidget->addWidget(new QWidget(ui.settingsWidget));
     });
 }
@@ -191,6 +194,8 @@ void CMidiDeviceDialog::Apply()
     if (pForm == nullptr)
         return;
     const WaitCursor wait;
+    const IPropertiesOwner* pProperties = GetAppPointerSlot();
+    const CString strVstBefore = pProperties != nullptr ? pProperties->GetString(kPropVstPluginsInUse) : CString();
     for (int i = 0; i < pForm->settingsWidget->count(); ++i) {
         if (auto* pPage = dynamic_cast<IPlaybackSetupWidget*>(pForm->settingsWidget->widget(i)))
             pPage->Save();
@@ -212,7 +217,20 @@ void CMidiDeviceDialog::Apply()
     if (CWinApp* pApp = AfxGetApp())
         pApp->WriteProfileString(kMidiDevicesSection, kOutputDeviceNamesEntry, strNames.c_str());
     const bool bHadMap = HasMidiChannelMap();
-    if (!GetMidiChannelMap()->SetPorts(m_ports, dwMask) && bHadMap && IsPortSelected(kVstPort))
+    bool bWorked = GetMidiChannelMap()->SetPorts(m_ports, dwMask);
+    // An open instrument device plays another plug-in only once it loads
+    // anew.
+    CNativeSoundsDevice* pVst = GetNativeSoundsDevice(kVstPort);
+    if (bWorked && pVst != nullptr && pProperties != nullptr &&
+        pProperties->GetString(kPropVstPluginsInUse) != strVstBefore) {
+        pVst->Close();
+        bWorked = pVst->Open();
+    }
+    // A chosen plug-in that does not load leaves its port closed, and the
+    // output silent.
+    if (bWorked && m_ports.size() > size_t(kVstPort) + 1 && m_ports[size_t(kVstPort) + 1].IsSelectedIn(dwMask))
+        bWorked = GetOpenPort16(m_ports[size_t(kVstPort) + 1].GetPortNumber()) != nullptr;
+    if (!bWorked && bHadMap && IsPortSelected(kVstPort))
         MessageBox(QCoreApplication::translate("CMidiDeviceDialog",
                                                "The plug-in you selected didn’t work for some reason. Pleased try "
                                                "another plug-in. There are lots of them out there.")

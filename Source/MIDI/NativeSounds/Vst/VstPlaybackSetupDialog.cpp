@@ -1,10 +1,9 @@
 #include "MIDI/NativeSounds/Vst/VstPlaybackSetupDialog.h"
 
 #include "MIDI/NativeSounds/Vst/VstHost.h"
+#include "MIDI/NativeSounds/Vst/VstPluginsManageWidget.h"
 #include "MIDI/NativeSounds/Vst/VstPluginsModel.h"
 
-#include "Mac/MacMFC/App/AppState.h"
-#include "Mac/MacMFC/Dialogs/FileDialog.h"
 
 #include "ui_VstPlaybackSetupDialog.h"
 
@@ -85,15 +84,8 @@ void CVstPlaybackSetupDialog::Fill(const CString& strText)
 
 QString CVstPlaybackSetupDialog::ChooseInstrument()
 {
-    const QString strPath = QVQtFileDialog::GetOpenFileName(FILE_FILTER_VST, FILE_FILTER_VST, QString());
-    if (strPath.isEmpty())
-        return QString();
-    const auto plugin = CVstPluginsModel::Probe(CString(strPath));
-    if (!plugin.has_value()) {
-        AfxMessageBox(CVstPluginsModel::RefusedText().toUtf8().constData());
-        return QString();
-    }
-    return QString::fromStdString(CVstPluginsModel::Piece(*plugin));
+    const auto plugin = ChooseVstInstrument();
+    return plugin.has_value() ? QString::fromStdString(CVstPluginsModel::Piece(*plugin)) : QString();
 }
 
 void CVstPlaybackSetupDialog::OnAdd()
