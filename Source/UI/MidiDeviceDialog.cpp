@@ -217,11 +217,12 @@ void CMidiDeviceDialog::Apply()
     if (CWinApp* pApp = AfxGetApp())
         pApp->WriteProfileString(kMidiDevicesSection, kOutputDeviceNamesEntry, strNames.c_str());
     const bool bHadMap = HasMidiChannelMap();
+    const CNativeSoundsDevice* pVstBefore = GetNativeSoundsDevice(kVstPort);
     bool bWorked = GetMidiChannelMap()->SetPorts(m_ports, dwMask);
-    // An open instrument device plays another plug-in only once it loads
-    // anew.
+    // An instrument device that was open plays another plug-in only once it
+    // loads anew; one opened just now has loaded the new choice.
     CNativeSoundsDevice* pVst = GetNativeSoundsDevice(kVstPort);
-    if (bWorked && pVst != nullptr && pProperties != nullptr &&
+    if (bWorked && pVst != nullptr && pVst == pVstBefore && pProperties != nullptr &&
         pProperties->GetString(kPropVstPluginsInUse) != strVstBefore) {
         pVst->Close();
         bWorked = pVst->Open();
