@@ -73,7 +73,7 @@ int BarStyleCode(const CString& strStyle, int nPrevious)
 }
 
 // The passes an ending's number text names ("1", "1, 2", "1,2" or "1 2"):
-// bit k for pass k + 1; passes beyond 32 are not kept.
+// bit k for pass k + 1; the score keeps endings for eight passes.
 int EndingPassBits(const CString& strNumbers)
 {
     int bits = 0;
@@ -86,7 +86,7 @@ int EndingPassBits(const CString& strNumbers)
         int nPass = 0;
         for (; *p >= '0' && *p <= '9'; ++p)
             nPass = std::min(nPass * 10 + (*p - '0'), 1000);
-        if (nPass >= 1 && nPass <= 32)
+        if (nPass >= 1 && nPass <= 8)
             bits |= int(1u << (nPass - 1));
     }
     return bits;
