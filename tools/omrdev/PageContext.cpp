@@ -267,6 +267,16 @@ void PageContext::LocateStems(CPageLocator& locator)
                 locator.FindStrokes(i, stretch, above, &entry, below, profile.data(), scratch.data());
         locator.SetUpStaveStems(i, workBuffers);
     }
+    locator.MeasureStemWidths();
+    locator.MarkThinStemPage();
+    locator.AnalyseNotes();
+    // A stroke with no head on it was a barline, a letter or part of a clef.
+    for (int i = 0; i < locator.StaveCount(); ++i) {
+        CLocStave& stave = *locator.GetStave(i);
+        for (int n = stave.StemCount() - 1; n >= 0; --n)
+            if (stave.GetStem(n).NoteCount == 0)
+                stave.RemoveStem(n);
+    }
 }
 
 } // namespace qv

@@ -76,8 +76,9 @@ public:
     bool StartEngine();
 
     // The stem passes of the symbol stage on every staff: stave parameters,
-    // the strokes of every measure stretch and the stem tables (after
-    // GetBarlines and AllocateWorkBuffers).
+    // the strokes of every measure stretch, the stem tables, then the heads
+    // on every stem; stems without a head are dropped (after GetBarlines and
+    // AllocateWorkBuffers).
     void LocateStems(CPageLocator& locator);
 
     PageBitmapInfo info;

@@ -10,8 +10,9 @@
 // per staff, its barline cells (x, thin, thick, start, repeat dots) and, per
 // system, the bracket and brace flags of its staves. locate stems runs the
 // stem passes of symbol recognition after them and prints each staff's stem
-// table, right to left, with the heads found on each stem (position code,
-// solid or hollow); --classify-log writes every classification the passes
+// table, right to left, with the heads found on each stem from the top down
+// (position code, solid or hollow); strokes on which no head is found are
+// not stems and are left out. --classify-log writes every classification the passes
 // asked the networks for.
 // As in recognition, a page whose staves are slanted is turned level about
 // its centre and analysed once more; the coordinates printed are those of
@@ -296,7 +297,7 @@ void PrintStems(const std::string& path, int page, const PageContext& ctx, CPage
                             stem.NoteCount);
             }
             for (int k = 0; k < stem.NoteCount; ++k) {
-                const CLocNote& note = stem.Notes[k];
+                const CLocNote& note = stem.NoteOrder[k] ? *stem.NoteOrder[k] : stem.Notes[k];
                 if (json)
                     std::printf("%s{\"pos\": %d, \"solid\": %s}", k ? ", " : "", note.NotePos,
                                 note.Solid ? "true" : "false");

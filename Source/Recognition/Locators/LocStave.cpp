@@ -118,6 +118,17 @@ void CLocStave::AddClassifiedStems()
     }
 }
 
+void CLocStave::AnalyseStemNotes()
+{
+    for (int n = 0; n < m_stemCount; ++n) {
+        try {
+            m_stems[n].LocateNotes(m_params);
+        } catch (const CLocExc&) {
+            // The other stems are searched all the same.
+        }
+    }
+}
+
 void CLocStave::MeasureStemWidth()
 {
     if (m_stemCount == 0)

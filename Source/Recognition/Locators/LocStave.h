@@ -63,6 +63,8 @@ public:
     // Extra strokes no stem covers that the stem-middle classifier takes for
     // a stem become stems, in right-to-left order.
     void AddClassifiedStems();
+    // The heads of every stem; a CLocExc gives up that stem only.
+    void AnalyseStemNotes();
     // The median of the stems' widths into the parameters (kept without stems).
     void MeasureStemWidth();
     void CollectStems();

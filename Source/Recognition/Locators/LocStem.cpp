@@ -2,6 +2,7 @@
 
 #include "Recognition/Locators/LedgerLines.h"
 #include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/StemNotes.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
@@ -277,6 +278,42 @@ int CLocStem::BuildTries(const StaveParams& params)
         // The places stored so far stand.
     }
     return TryCount;
+}
+
+void CLocStem::MeasureTries(const StaveParams& params)
+{
+    for (int t = 0; t < TryCount; ++t) {
+        const NoteTry& candidate = Tries[t];
+        if (NoteCount >= kMaxSearchedNotes)
+            throw CLocExc_NoEmptyNote();
+        CLocNote& note = Note(NoteCount++);
+        note.Reset();
+        note.ClassifyHollow = note.FirstAttempt = QuickSearch == 0 ? 1 : 0;
+        const bool left = candidate.side == 0;
+        int found = MeasureNotehead(*pLocator, note, left, candidate.NotePos, candidate.rect, params);
+        if (!found && pLocator->ThinStemPage()) {
+            // A thin stem may have been found a little off its head's edge.
+            note.FirstAttempt = 0;
+            IntRect shifted = candidate.rect;
+            shifted.left += left ? -3 : 3;
+            shifted.right += left ? -3 : 3;
+            found = MeasureNotehead(*pLocator, note, left, candidate.NotePos, shifted, params);
+        }
+        if (found) {
+            ++(left ? LeftCount : RightCount);
+            continue;
+        }
+        if (NoteCount == 0)
+            throw CLocExc_NoTakenNote();
+        --NoteCount;
+        note.Reset();
+    }
+}
+
+int CLocStem::LocateNotes(StaveParams& params)
+{
+    QuickSearch = 0;
+    return LocateStemNotes(*this, params);
 }
 
 void CLocStem::UpdateNoteRects()

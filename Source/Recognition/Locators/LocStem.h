@@ -110,6 +110,12 @@ public:
     // with more of them into LedgerCount and LedgerRect. Nothing changes
     // when Tries is already filled. Returns the number of places.
     int BuildTries(const StaveParams& params);
+    // A note for each candidate at which a head is measured (on a page of
+    // thin stems a failed candidate is tried once more 3 pixels further
+    // from the stem). CLocExc_NoEmptyNote once 15 notes are held.
+    void MeasureTries(const StaveParams& params);
+    // The full notehead search of the stem; 1 when it became a note group.
+    int LocateNotes(StaveParams& params);
 
     void UpdateNoteRects();
     void UpdateBounds(bool bRecompute);

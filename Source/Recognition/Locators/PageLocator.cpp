@@ -33,6 +33,50 @@ int CPageLocator::ClassifyStemMiddle(const glyphon::SymbolBox& window)
     return code;
 }
 
+int CPageLocator::ClassifyNotehead(const glyphon::SymbolBox& window)
+{
+    const int code = m_pEngine ? int(m_pEngine->ClassifyNotehead(window).code) : 0;
+    if (m_log)
+        m_log(LocNet::Notehead, window, code);
+    return code;
+}
+
+int CPageLocator::ClassifySolidNotehead(const glyphon::SymbolBox& window)
+{
+    const int code = m_pEngine ? int(m_pEngine->ClassifySolidNotehead(window).code) : 0;
+    if (m_log)
+        m_log(LocNet::SolidNotehead, window, code);
+    return code;
+}
+
+void CPageLocator::MeasureStemWidths()
+{
+    for (int i = 0; i < StaveCount(); ++i)
+        m_staves[std::size_t(i)]->MeasureStemWidth();
+}
+
+void CPageLocator::MarkThinStemPage()
+{
+    int thin = 0, wide = 0;
+    for (int i = 0; i < StaveCount(); ++i) {
+        CLocStave& stave = *m_staves[std::size_t(i)];
+        for (int n = 0; n < stave.StemCount(); ++n)
+            ++(stave.GetStem(n).StemRect.Width() < 3 ? thin : wide);
+    }
+    if (wide == 0 || thin * 1000 / wide >= 500)
+        m_thinStems = 1;
+}
+
+void CPageLocator::AnalyseNotes()
+{
+    try {
+        for (int i = 0; i < StaveCount(); ++i)
+            m_staves[std::size_t(i)]->AnalyseStemNotes();
+    } catch (const CLocExc&) {
+        // The staves analysed so far keep their heads.
+    }
+}
+
 CLocStave* CPageLocator::ObtainStave(int i)
 {
     if (unsigned(i) >= unsigned(kMaxLocStaves))

@@ -55,6 +55,11 @@ public:
     void SetClassifyLog(ClassifyLog log) { m_log = std::move(log); }
     // The stem-middle network's code for the window, 0 without an engine.
     int ClassifyStemMiddle(const glyphon::SymbolBox& window);
+    // The notehead networks' codes (169 solid, 170 hollow, 171 none), 0
+    // without an engine: NoteheadsNet confirms hollow heads measured on a
+    // stem, SolidNoteheadsNet the heads of the second candidate list.
+    int ClassifyNotehead(const glyphon::SymbolBox& window);
+    int ClassifySolidNotehead(const glyphon::SymbolBox& window);
 
     const CRunImage& Runs() const { return *m_pRuns; }
     StaffTable* Table() const { return m_ppStaffTable ? *m_ppStaffTable : nullptr; }
@@ -98,6 +103,13 @@ public:
     // The staff's stems from the two stroke lists; a CLocExc leaves the
     // staff with what it has.
     void SetUpStaveStems(int nStaff, int16_t** ppWorkBuffers);
+    // The median stem width of every staff.
+    void MeasureStemWidths();
+    // Sets the thin-stem flag when stems narrower than 3 pixels are at least
+    // half as many as the others (or no stem is wider); never cleared.
+    void MarkThinStemPage();
+    // The heads of every stem of every staff; a CLocExc ends the pass.
+    void AnalyseNotes();
 
     // ---- Page geometry ------------------------------------------------------
     int PageWidth() const;

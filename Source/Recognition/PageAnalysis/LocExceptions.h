@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Mac/MacMFC/Strings/CString.h"
+#include "Recognition/PageAnalysis/PageRects.h"
 
 #include <cstdint>
 
@@ -59,7 +60,23 @@ QV_LOC_EXCEPTION(CLocExc_BadStaveParams);
 QV_LOC_EXCEPTION(CLocExc_NoEmptyNote);
 QV_LOC_EXCEPTION(CLocExc_NoTakenNote);
 QV_LOC_EXCEPTION(CLocExc_NoEmptyNoteTry);
-QV_LOC_EXCEPTION(CLocExc_BadRect);
+// A search started on an empty rectangle; the text names its edges.
+class CLocExc_BadRect : public CLocExc {
+public:
+    CLocExc_BadRect() = default;
+    explicit CLocExc_BadRect(const IntRect& rect) : m_rect(rect) {}
+    const IntRect& Rect() const { return m_rect; }
+    CString GetText() const override
+    {
+        CString text;
+        text.Format("CLocExc_BadRect(%d,%d,%d,%d)", int(m_rect.left), int(m_rect.top), int(m_rect.right),
+                    int(m_rect.bottom));
+        return text;
+    }
+
+private:
+    IntRect m_rect;
+};
 QV_LOC_EXCEPTION(CLocExc_NotRecognizedBeam);
 
 QV_LOC_BADNUM_EXCEPTION(CLocExc_BadStaveParamsTrBufNum);

@@ -1,6 +1,8 @@
 #include "Recognition/PageAnalysis/NoteheadTests.h"
 
+#include "Recognition/Locators/ProfileExtent.h"
 #include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
 
 #include <algorithm>
@@ -44,7 +46,342 @@ bool HeadRowRun(const CRunImage& runs, int x, int y, int& start, int& end)
     return black;
 }
 
+// One column of a hollow head's hole: the white run inside it, -1 where the
+// trace saw none.
+struct HoleSlot {
+    int top = -1;
+    int bottom = -1;
+};
+
+struct HoleTrace {
+    std::vector<HoleSlot> spans; // slot k: column first + k of the candidate
+    int first = -1;
+    int forwardEvents = 0;
+    int backwardEvents = 0;
+};
+
+// Follows the hole from the left, low in the head, column by column along
+// the middle of the white run found. A black run that starts well below the
+// middle is probed once more just above it (a retry). False when no hole.
+bool TraceHoleForward(const CRunImage& runs, const IntRect& c, int midRow, HoleTrace& hole)
+{
+    const int e = c.Width(), h = c.Height();
+    int probe = c.bottom - h / 4, before = probe;
+    bool retry = false;
+    for (int i = 3; i < e;) {
+        if (!retry)
+            before = probe;
+        int start = 0, end = 0;
+        if (!HeadColumnRun(runs, c.left + i, probe, start, end)) {
+            if (hole.spans.empty()) {
+                if (i >= e / 2)
+                    return false;
+                hole.first = i;
+            }
+            hole.spans.push_back({start, end});
+            int next = (std::max(start, c.top) + std::min(end, c.bottom)) / 2;
+            if (retry) {
+                ++hole.forwardEvents;
+                if (start <= c.top || end >= c.bottom)
+                    next = before;
+            }
+            probe = next;
+            retry = false;
+            ++i;
+        } else if (!retry && start > midRow + 2) {
+            probe = start - 1;
+            retry = true;
+        } else {
+            if (!hole.spans.empty())
+                break;
+            probe = before;
+            retry = false;
+            ++i;
+        }
+    }
+    return !hole.spans.empty();
+}
+
+// For a head on a line: the stave line cuts the hole, so it is followed from
+// the right too, high in the head; the forward spans get their tops from
+// this pass and columns it finds beyond them join the hole.
+void TraceHoleBackward(const CRunImage& runs, const IntRect& c, int midRow, HoleTrace& hole)
+{
+    const int e = c.Width(), h = c.Height();
+    const int n = int(hole.spans.size());
+    for (HoleSlot& slot : hole.spans)
+        slot.top = midRow;
+    int probe = c.top + h / 4 - 1, before = probe;
+    bool retry = false;
+    int backStart = -1, slot = -1;
+    for (int o = e - 4; o >= 0;) {
+        if (!retry)
+            before = probe;
+        int start = 0, end = 0;
+        if (!HeadColumnRun(runs, c.left + o, probe, start, end)) {
+            if (backStart < 0) {
+                if (o <= (e + 1) / 2)
+                    break;
+                backStart = o;
+                slot = backStart - hole.first - 1;
+            }
+            if (slot < 0)
+                break;
+            if (slot >= int(hole.spans.size()))
+                hole.spans.resize(std::size_t(slot) + 1);
+            HoleSlot& s = hole.spans[std::size_t(slot)];
+            s.top = start;
+            if (slot >= n) {
+                s.bottom = end;
+                if (end < midRow) {
+                    s.bottom = midRow;
+                    ++hole.backwardEvents;
+                }
+            }
+            int next = (std::max(start, c.top) + std::min(end, c.bottom) + 1) / 2;
+            if (retry) {
+                ++hole.backwardEvents;
+                if (start <= c.top || end >= c.bottom)
+                    next = before;
+            }
+            probe = next;
+            retry = false;
+            --slot;
+            --o;
+        } else if (!retry && end < midRow - 2) {
+            probe = end;
+            retry = true;
+        } else {
+            if (backStart >= 0)
+                break;
+            probe = before;
+            retry = false;
+            --o;
+        }
+    }
+    if (backStart < 0)
+        return;
+    const int length = backStart - hole.first;
+    if (length > n) {
+        hole.spans.resize(std::size_t(length));
+        for (int k = n; k < length; ++k)
+            if (hole.spans[std::size_t(k)].bottom == -1)
+                hole.spans[std::size_t(k)].bottom = midRow;
+        hole.forwardEvents += length - n;
+    } else if (length > 0) {
+        hole.spans.resize(std::size_t(length));
+    }
+}
+
+// Steps of one edge of the hole: those that go the way a tilted oval's edge
+// goes count in M, the others in k, except near the end named (where the
+// edge turns). Far-off values count in L.
+struct EdgeSteps {
+    int M = 0, k = 0, L = 0;
+};
+
 } // namespace
+
+bool ScoreHollowNotehead(const CRunImage& runs, HeadMeasure& measure, int pw, int lineWeight)
+{
+    measure.hollowPassed = 0;
+    const IntRect& c = measure.candidate;
+    const int e = c.Width(), h = c.Height();
+    if (e <= 1 || h <= 1 || pw <= 1)
+        return false;
+    const bool headLeft = measure.side == 1;
+    const bool inSpace = (measure.position & 1) != 0;
+    FuzzyRule rules[8] = {
+        {1, 0.66, 1.5, 0.75, 1.25}, {1, 0.2, 0.9, 0.25, 0.75}, {1, 0.44, 1.0, 0.66, 1.0}, {1, 0, 0.33, 0, 0.25},
+        {1, 0.33, 1.0, 0.5, 0.95},  {1, 0.1, 1.0, 0.25, 1.0},  {1, 0.1, 1.0, 0.25, 1.0},  {},
+    };
+    rules[0].value = double(e) / pw;
+
+    // Rules 1 and 2: a ring has little ink, spread evenly over both halves.
+    std::vector<int16_t> columns(std::size_t(e) + 1);
+    int16_t lo = 0, hi = 0, mean = 0;
+    runs.ColumnProfile(HeadBox(c.left, c.top, c.right, c.bottom), lo, hi, mean, columns.data());
+    const int inset = e / 8, inner = e - 2 * inset;
+    const int leftCount = inner / 2, rightCount = inner - leftCount;
+    long sum = 0, leftSum = 0, rightSum = 0;
+    for (int i = 0; i < inner; ++i) {
+        const int v = columns[std::size_t(inset + i)];
+        sum += v;
+        (i < leftCount ? leftSum : rightSum) += v;
+    }
+    // On a line the stave line's share of the ink is not the head's.
+    const long ink = std::max(0L, sum - (inSpace ? 0L : long((lineWeight + 3) / 10) * inner));
+    rules[1].value = inner > 0 ? double((ink + inner / 2) / inner) / h : 0;
+    const double leftMean = leftCount ? double(leftSum) / leftCount : 0;
+    const double rightMean = rightCount ? double(rightSum) / rightCount : 0;
+    rules[2].value = leftMean > 0 && rightMean > 0 ? std::min(leftMean, rightMean) / std::max(leftMean, rightMean) : 0;
+
+    // Rule 3: white runs that leave the head mean it is open (a clef, a
+    // letter, a flag), not a ring.
+    const int u = (e + 3) / 5;
+    const int nearX = headLeft ? c.right - 1 - u : c.left + u;
+    const int farX = headLeft ? c.left + u : c.right - 1 - u;
+    const int midColumn = (2 * c.left + e - 1) / 2, midRow = (2 * c.top + h - 1) / 2;
+    int open = 0;
+    for (int y = c.top; y < c.bottom; ++y) {
+        int start = 0, end = 0;
+        const bool black = HeadRowRun(runs, nearX, y, start, end);
+        int bs = 0, be = 0;
+        if (headLeft) {
+            if (black)
+                continue;
+            open += start < c.left - 2;
+            open += end > c.right + 2 && start < midColumn;
+            if (start > farX && start > 0 && HeadRowRun(runs, start - 1, y, bs, be))
+                open += bs > farX;
+        } else if (!black) {
+            open += end > c.right + 2;
+            open += start < c.left - 2 && end > midColumn;
+            if (end < farX && HeadRowRun(runs, end, y, bs, be))
+                open += be < farX;
+        } else if (y > midRow) {
+            open += start > c.left + 2;
+        }
+    }
+    rules[3].value = double(open) / h;
+
+    FuzzyRule phaseOne[5] = {rules[0], rules[1], rules[2], rules[3], {}};
+    measure.score = FuzzyScore(phaseOne, 5);
+    if (measure.score < 0.75)
+        return false;
+    measure.hollowPassed = 1;
+
+    HoleTrace hole;
+    if (!TraceHoleForward(runs, c, midRow, hole))
+        return false;
+    if (!inSpace)
+        TraceHoleBackward(runs, c, midRow, hole);
+    const int count = int(hole.spans.size());
+
+    // Rule 4: the hole is closed above and below.
+    int closed = 0;
+    for (const HoleSlot& slot : hole.spans)
+        closed += (slot.top != -1 && slot.top >= c.top - 2) + (slot.bottom != -1 && slot.bottom <= c.bottom + 2);
+    rules[4].value = (closed / 2.0 + (inSpace ? 0 : (e + 4) / 8)) / e;
+    if (!inSpace)
+        rules[4].value = std::min(rules[4].value, 0.95);
+
+    // Rules 5 and 6: a tilted oval's hole rises to the right along its top
+    // edge and along its bottom edge, except where it turns at its ends.
+    const int K = e >= 40 ? 2 : 1;
+    const int far = (3 * h + 4) / 8;
+    EdgeSteps top{(hole.backwardEvents + 1) / 2};
+    for (int j = 0; j + 1 < count; ++j) {
+        const int t = hole.spans[std::size_t(j)].top;
+        if (t == -1)
+            continue;
+        if (t < c.top - far) {
+            ++top.L;
+            continue;
+        }
+        const int next = hole.spans[std::size_t(j + 1)].top;
+        const bool rises = next == -1 || next < t, falls = next != -1 && next > t;
+        const bool turn = j >= count - 1 - K;
+        if (rises)
+            ++(turn ? top.k : top.M);
+        else if (falls)
+            ++(turn ? top.M : top.k);
+    }
+    if (!inSpace && top.k < 3)
+        top.M = std::min(top.M - top.k + 3, count);
+    rules[5].value = (top.M - top.k - 1.5 * top.L) / h;
+
+    EdgeSteps bottom{(hole.forwardEvents + 1) / 2};
+    for (int j = 1; j < count; ++j) {
+        const int b = hole.spans[std::size_t(j)].bottom, before = hole.spans[std::size_t(j - 1)].bottom;
+        if (b == -1)
+            continue;
+        if (b > c.bottom + far) {
+            ++bottom.L;
+            continue;
+        }
+        if (before == -1)
+            continue;
+        const bool turn = j <= K;
+        if (b < before)
+            ++(turn ? bottom.k : bottom.M);
+        else if (b > before)
+            ++(turn ? bottom.M : bottom.k);
+    }
+    rules[6].value = (bottom.M - bottom.k - 1.5 * bottom.L) / h;
+
+    measure.score = FuzzyScore(rules, 8);
+    if (measure.score <= 0.9)
+        return false;
+    measure.confirmed = 0;
+    return true;
+}
+
+bool MeasureNoteheadBeside(const CRunImage& runs, const StaveParams& params, HeadMeasure& measure, bool bHeadLeft,
+                           int nPosition, const IntRect& r)
+{
+    measure.side = bHeadLeft ? 1 : 0;
+    measure.position = nPosition;
+    measure.result = measure.confirmed = 0;
+    const int w = r.Width(), h = r.Height();
+    if (w <= 1 || h <= 1 || params.staff == nullptr)
+        return false;
+    // The window reaches past R on the head's side; its other end is R's
+    // stem-side edge, from which every width is measured.
+    IntRect window = r;
+    if (bHeadLeft)
+        window.left -= 3 * w / 4;
+    else
+        window.right += 3 * w / 4;
+    window.left = std::max(window.left, 0);
+    window.right = std::min(window.right, runs.Width());
+    window.top = std::max(window.top, 0);
+    window.bottom = std::min(window.bottom, runs.Height());
+    const int n = window.Width();
+    if (n <= 1 || window.Height() <= 1)
+        return false;
+    std::vector<int16_t> profile(std::size_t(n) + 1);
+    int16_t lo = 0, hi = 0, mean = 0;
+    runs.ColumnProfile(HeadBox(window.left, window.top, window.right, window.bottom), lo, hi, mean, profile.data());
+    for (int i = 1; i < n; ++i)
+        profile[std::size_t(i)] = int16_t((profile[std::size_t(i)] + profile[std::size_t(i - 1)]) / 2);
+
+    const int fw = params.flaggedHeadWidth.mean, pw = params.plainHeadWidth.mean;
+    const int nearCount = std::min(std::max(fw, 1), n);
+    const int16_t* nearEnd = bHeadLeft ? profile.data() + n - nearCount : profile.data();
+    const int m2 = ProfileRunFromEnd(nearEnd, nearCount, (2 * fw + 2) / 4, (3 * h + 2) / 4, bHeadLeft);
+    int m0 = ProfileRunFromEnd(profile.data(), n, fw, h, bHeadLeft);
+    const int m1 = ProfileEdgeFromEnd(profile.data(), n, pw, bHeadLeft);
+    if (m0 == -1 || m0 <= w / 2 || m0 > (3 * w - 1) / 2 + 1)
+        m0 = m1;
+
+    auto headOfWidth = [&](int width) {
+        IntRect head = r;
+        if (bHeadLeft)
+            head.left = r.right - width;
+        else
+            head.right = r.left + width;
+        return head;
+    };
+    const int measured[3] = {m0, m1, m2};
+    const int expected[3] = {w, w, (2 * fw + 2) / 4};
+    for (int i = 2; i >= 0 && !measure.result; --i) {
+        if (measured[i] <= expected[i] / 2 || measured[i] > (3 * expected[i] - 1) / 2 + 1)
+            continue;
+        measure.candidate = headOfWidth(measured[i]);
+        if (i == 0) {
+            measure.result = measure.confirmed =
+                ScoreSolidNotehead(runs, measure.candidate, bHeadLeft, fw, params.staffHeight, &measure.score);
+        } else if (i == 1) {
+            measure.result = ScoreHollowNotehead(runs, measure, pw, params.staff->lineThickness);
+        }
+    }
+    if (!measure.result && m1 - m0 > h / 6) {
+        measure.candidate = headOfWidth(m0);
+        measure.result = ScoreHollowNotehead(runs, measure, pw, params.staff->lineThickness);
+    }
+    return measure.result != 0;
+}
 
 bool ScoreSolidNotehead(const CRunImage& runs, const IntRect& c, bool bHeadLeftOfStem, int fw, int staffHeight,
                         double* pScore)

@@ -24,14 +24,10 @@ struct StemPage {
         bits.Fill(200, 70, 202, 138); // the stem
         bits.Runs();
         entry = LevelStaffEntry(0, 400, 99, 10);
-        for (std::size_t i = 0; i < buffers.size(); ++i) {
-            storage[i].assign(1024, 0);
-            buffers[i] = storage[i].data();
-        }
         locator = std::make_unique<CPageLocator>(bits.runs.get(), nullptr);
         stave = locator->ObtainStave(0);
         SetUpStaveParams(stave->Params(), &entry, &bits.info, 11, 12, 0);
-        stave->Params().workBuffers = buffers.data();
+        stave->Params().workBuffers = buffers.table.data();
     }
     StaveBreakpoint LinesAt(int x) const
     {
@@ -43,8 +39,7 @@ struct StemPage {
 
     TestPage bits;
     StaffEntry entry;
-    std::array<std::vector<int16_t>, 11> storage;
-    std::array<int16_t*, 11> buffers{};
+    TestWorkBuffers buffers;
     std::unique_ptr<CPageLocator> locator;
     CLocStave* stave = nullptr;
 };

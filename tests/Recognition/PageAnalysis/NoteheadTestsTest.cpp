@@ -5,35 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace qv::test {
-namespace {
-
-// An oval head tilted up to the right, inside [left, left + w) x [top, top + h).
-void DrawOval(TestPage& page, int left, int top, int w, int h, bool hollow = false)
-{
-    const double cx = left + (w - 1) / 2.0, cy = top + (h - 1) / 2.0;
-    const double a = w / 2.0, b = h / 2.0, tilt = -0.35;
-    for (int y = top; y < top + h; ++y)
-        for (int x = left; x < left + w; ++x) {
-            const double dx = x - cx, dy = y - cy;
-            const double u = (dx * std::cos(tilt) + dy * std::sin(tilt)) / a;
-            const double v = (-dx * std::sin(tilt) + dy * std::cos(tilt)) / b;
-            const double r = u * u + v * v;
-            if (r <= 1.0 && !(hollow && r < 0.45))
-                page.Set(x, y);
-        }
-}
-
-} // namespace
 
 TEST(NoteheadTests, SolidHeadsPassAndOthersDoNot)
 {
     TestPage page(300, 100);
     page.Fill(10, 20, 24, 30);           // all ink: score 1 at once
-    DrawOval(page, 50, 20, 14, 11);      // a filled head
-    DrawOval(page, 90, 20, 14, 11, true); // a hollow one
+    DrawHeadOval(page, 50, 20, 14, 11);      // a filled head
+    DrawHeadOval(page, 90, 20, 14, 11, true, 0.45); // a hollow one
     page.Fill(130, 20, 133, 31);         // a stroke: too narrow
     page.Fill(170, 20, 184, 22);         // two bars: too little ink
     page.Fill(170, 29, 184, 31);
@@ -48,6 +27,36 @@ TEST(NoteheadTests, SolidHeadsPassAndOthersDoNot)
     EXPECT_FALSE(ScoreSolidNotehead(runs, {170, 20, 184, 31}, true, 11, 40, &score));
     EXPECT_EQ(score, 0.0);
     EXPECT_FALSE(ScoreSolidNotehead(runs, {50, 20, 51, 31}, true, 11, 40, &score));
+}
+
+TEST(NoteheadTests, HollowHeadsPassAndOthersDoNot)
+{
+    // Heads 27 x 21 in a space (code 131) or on a line (132, the stave line
+    // through the middle) of a staff of space 20; hollow heads 25 wide there.
+    TestPage page(400, 100);
+    DrawHeadOval(page, 20, 20, 27, 21, true, 0.45); // hollow in a space
+    DrawHeadOval(page, 70, 20, 27, 21, true, 0.45); // hollow on a line
+    page.Fill(60, 29, 110, 32);
+    DrawHeadOval(page, 120, 20, 27, 21);       // solid
+    DrawHeadOval(page, 170, 20, 27, 21, true, 0.45); // hollow but cut open on its left
+    page.Fill(170, 27, 180, 34, false);
+    const CRunImage& runs = page.Runs();
+    struct Case {
+        int left;
+        int position;
+        bool hollow;
+    };
+    for (const Case& c : {Case{20, 131, true}, Case{70, 132, true}, Case{120, 131, false}, Case{170, 131, false}}) {
+        SCOPED_TRACE(c.left);
+        HeadMeasure measure;
+        measure.candidate = {c.left, 20, c.left + 27, 41};
+        measure.side = 1;
+        measure.position = c.position;
+        measure.confirmed = 1;
+        EXPECT_EQ(ScoreHollowNotehead(runs, measure, 25, 3), c.hollow) << measure.score;
+        if (c.hollow)
+            EXPECT_EQ(measure.confirmed, 0);
+    }
 }
 
 } // namespace qv::test

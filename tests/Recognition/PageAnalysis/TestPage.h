@@ -5,6 +5,8 @@
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -71,5 +73,36 @@ inline StaffEntry LevelStaffEntry(int left, int right, int top, int space)
     }
     return e;
 }
+
+// An oval notehead tilted up to the right, inside [left, left + w) x
+// [top, top + h); a hollow one keeps its middle white (hole: the share of
+// the radius squared left white).
+inline void DrawHeadOval(TestPage& page, int left, int top, int w, int h, bool hollow = false, double hole = 0.4)
+{
+    const double cx = left + (w - 1) / 2.0, cy = top + (h - 1) / 2.0;
+    const double a = w / 2.0, b = h / 2.0, tilt = -0.35;
+    for (int y = top; y < top + h; ++y)
+        for (int x = left; x < left + w; ++x) {
+            const double dx = x - cx, dy = y - cy;
+            const double u = (dx * std::cos(tilt) + dy * std::sin(tilt)) / a;
+            const double v = (-dx * std::sin(tilt) + dy * std::cos(tilt)) / b;
+            const double r = u * u + v * v;
+            if (r <= 1.0 && !(hollow && r < hole))
+                page.Set(x, y);
+        }
+}
+
+// The eleven work buffers a staff's parameters point to, zeroed.
+struct TestWorkBuffers {
+    TestWorkBuffers()
+    {
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            storage[i].assign(1024, 0);
+            table[i] = storage[i].data();
+        }
+    }
+    std::array<std::vector<int16_t>, 11> storage;
+    std::array<int16_t*, 11> table{};
+};
 
 } // namespace qv::test

@@ -1,8 +1,9 @@
 // The stem passes of symbol recognition on engraved pages whose truth is
-// known: every stem of the truth should come back within a pixel of its x,
-// and few strokes that are no stem should be taken for one. The figures of
-// each page are printed; the stem-middle network's answers on the windows
-// the passes cut are measured against the truth too.
+// known: every stem of the truth should come back within a pixel of its x
+// with its heads at their staff positions, and strokes that carry no head
+// (barlines, letters, parts of clefs) should be dropped. The figures of each
+// page are printed; the stem-middle network's answers on the windows the
+// passes cut are measured against the truth too.
 #include "PageContext.h"
 #include "TiffPage.h"
 
@@ -10,6 +11,7 @@
 #include "Recognition/Locators/PageLocator.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -25,20 +27,57 @@ using namespace qv;
 
 namespace {
 
-std::vector<IntRect> TruthStems(const std::string& path)
+IntRect BoxOf(const QJsonObject& symbol)
+{
+    const QJsonArray box = symbol.value("bbox").toArray();
+    return {box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()};
+}
+
+// A head of the truth that hangs on a stem, with its position code.
+struct TruthHead {
+    IntRect stem;
+    int notePos = 0;
+};
+
+struct Truth {
+    std::vector<IntRect> stems;
+    std::vector<TruthHead> heads;
+    std::vector<IntRect> headBoxes; // every head, on a stem or not
+    std::vector<IntRect> noteStems; // the stems that carry a head (not those of tablature)
+};
+
+Truth ReadTruth(const std::string& path)
 {
     QFile file(QString::fromStdString(path));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
-    std::vector<IntRect> stems;
-    const QJsonArray symbols = QJsonDocument::fromJson(file.readAll()).object().value("symbols").toArray();
+    const QJsonObject page = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonArray staves = page.value("staves").toArray();
+    const QJsonArray symbols = page.value("symbols").toArray();
+    Truth truth;
+    QHash<QString, IntRect> stemOfRef;
     for (const QJsonValue& v : symbols) {
         const QJsonObject symbol = v.toObject();
         if (symbol.value("class").toString() != "stem")
             continue;
-        const QJsonArray box = symbol.value("bbox").toArray();
-        stems.push_back({box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()});
+        truth.stems.push_back(BoxOf(symbol));
+        stemOfRef.insert(symbol.value("ref").toString(), truth.stems.back());
     }
-    return stems;
+    for (const QJsonValue& v : symbols) {
+        const QJsonObject symbol = v.toObject();
+        // The heads of a chord are named after its stem: e31-1, e31-2.
+        const QString ref = symbol.value("ref").toString().section('-', 0, 0);
+        if (!symbol.value("class").toString().startsWith("notehead"))
+            continue;
+        truth.headBoxes.push_back(BoxOf(symbol));
+        if (!stemOfRef.contains(ref))
+            continue;
+        // staff_position counts half spaces down from the top line.
+        const int lines = staves[symbol.value("staff").toInt()].toObject().value("lines").toInt();
+        truth.heads.push_back({stemOfRef.value(ref), 126 + 2 * lines - symbol.value("staff_position").toInt()});
+        if (std::find(truth.noteStems.begin(), truth.noteStems.end(), truth.heads.back().stem) == truth.noteStems.end())
+            truth.noteStems.push_back(truth.heads.back().stem);
+    }
+    return truth;
 }
 
 // The same stem: its left edge within a pixel, half its rows shared.
@@ -50,7 +89,10 @@ bool SameStem(const IntRect& found, const IntRect& truth)
 
 struct Figures {
     int truth = 0, found = 0, truthMatched = 0, foundMatched = 0;
-    int asked = 0, answeredRight = 0;
+    int heads = 0, headsExact = 0;
+    int extraHeads = 0; // on a true stem, at a position where the truth has none
+    int asked = 0, answeredRight = 0;         // the stem-middle network
+    int headsAsked = 0, headsAnsweredRight = 0; // the notehead networks
 };
 
 Figures MeasurePage(const std::string& name)
@@ -66,12 +108,23 @@ Figures MeasurePage(const std::string& name)
     EXPECT_TRUE(ctx.AllocateWorkBuffers());
     EXPECT_TRUE(ctx.StartEngine());
 
-    const std::vector<IntRect> truth = TruthStems(GOLDEN_PAGES_DIR + "/" + name + ".json");
+    const Truth pageTruth = ReadTruth(GOLDEN_PAGES_DIR + "/" + name + ".json");
+    const std::vector<IntRect>& truth = pageTruth.stems;
     CPageLocator locator(&ctx.runImage, &ctx.staffTable);
     locator.SetEngine(ctx.engine);
-    locator.SetClassifyLog([&](LocNet, const glyphon::SymbolBox& w, int code) {
-        // A window is a stem's when its middle lies on a stem of the truth.
+    locator.SetClassifyLog([&](LocNet net, const glyphon::SymbolBox& w, int code) {
+        // A window is a stem's (a head's) when its middle lies on a stem (a
+        // head) of the truth.
         const int x = w.x + w.width / 2, y = w.y + w.height / 2;
+        if (net != LocNet::StemMiddle) {
+            const bool onHead = std::any_of(pageTruth.headBoxes.begin(), pageTruth.headBoxes.end(),
+                                            [&](const IntRect& t) {
+                                                return x >= t.left && x < t.right && y >= t.top && y < t.bottom;
+                                            });
+            ++f.headsAsked;
+            f.headsAnsweredRight += (code != kCodeNoHead) == onHead;
+            return;
+        }
         const bool onStem = std::any_of(truth.begin(), truth.end(), [&](const IntRect& t) {
             return x >= t.left - 1 && x <= t.right && y >= t.top && y < t.bottom;
         });
@@ -81,45 +134,73 @@ Figures MeasurePage(const std::string& name)
     ctx.LocateStems(locator);
 
     std::vector<IntRect> found;
+    std::vector<const CLocStem*> stems;
     for (int i = 0; i < locator.StaveCount(); ++i)
-        for (int n = 0; n < locator.GetStave(i)->StemCount(); ++n)
-            found.push_back(locator.GetStave(i)->GetStem(n).StemRect);
-    f.truth = int(truth.size());
+        for (int n = 0; n < locator.GetStave(i)->StemCount(); ++n) {
+            stems.push_back(&locator.GetStave(i)->GetStem(n));
+            found.push_back(stems.back()->StemRect);
+        }
+    // A head is exact when the stem found for its stem holds a head at its position.
+    f.heads = int(pageTruth.heads.size());
+    for (const TruthHead& head : pageTruth.heads)
+        f.headsExact += std::any_of(stems.begin(), stems.end(), [&](const CLocStem* stem) {
+            return SameStem(stem->StemRect, head.stem) && stem->HasNotePos(head.notePos);
+        });
+    for (const CLocStem* stem : stems)
+        for (int i = 0; i < stem->NoteCount; ++i) {
+            const int pos = stem->Notes[i].NotePos;
+            const bool trueStem = std::any_of(truth.begin(), truth.end(),
+                                              [&](const IntRect& t) { return SameStem(stem->StemRect, t); });
+            f.extraHeads += trueStem && std::none_of(pageTruth.heads.begin(), pageTruth.heads.end(),
+                                                     [&](const TruthHead& head) {
+                                                         return SameStem(stem->StemRect, head.stem) &&
+                                                                head.notePos == pos;
+                                                     });
+        }
+    f.truth = int(pageTruth.noteStems.size());
     f.found = int(found.size());
-    for (const IntRect& t : truth)
+    for (const IntRect& t : pageTruth.noteStems)
         f.truthMatched += std::any_of(found.begin(), found.end(), [&](const IntRect& s) { return SameStem(s, t); });
     for (const IntRect& s : found)
         f.foundMatched += std::any_of(truth.begin(), truth.end(), [&](const IntRect& t) { return SameStem(s, t); });
-    std::printf("%s: %d stems of the truth, %d found within 1 px (%.1f %%); %d stems found, %d of them true "
-                "(%.1f %%); stem-middle network %d of %d right\n",
+    std::printf("%s: %d stems with heads in the truth, %d found within 1 px (%.1f %%); %d stems found, %d of them true "
+                "(%.1f %%); %d heads on stems, %d at their position on their stem (%.1f %%), %d more heads on true "
+                "stems; stem-middle network "
+                "%d of %d right, notehead networks %d of %d\n",
                 name.c_str(), f.truth, f.truthMatched, 100.0 * f.truthMatched / std::max(f.truth, 1), f.found,
-                f.foundMatched, 100.0 * f.foundMatched / std::max(f.found, 1), f.answeredRight, f.asked);
+                f.foundMatched, 100.0 * f.foundMatched / std::max(f.found, 1), f.heads, f.headsExact,
+                100.0 * f.headsExact / std::max(f.heads, 1), f.extraHeads, f.answeredRight, f.asked, f.headsAnsweredRight,
+                f.headsAsked);
     locator.ClearPage();
     return f;
 }
 
 } // namespace
 
-TEST(LocateStems, StemsOfEngravedPagesComeBackWithinAPixel)
+TEST(LocateStems, StemsOfEngravedPagesComeBackWithinAPixelWithTheirHeads)
 {
-    // The stem table holds candidates until the heads are searched: barlines,
-    // the strokes of clefs, accidentals, digits and letters stand in it too,
-    // so only about half of it are stems. The 200 dpi Verovio page loses
-    // half its staves to the stave finder, and their stems with them.
+    // Strokes without a head (barlines, letters, parts of clefs) are dropped.
+    // The 200 dpi Verovio page loses half its staves to the stave finder,
+    // and their stems with them. Beam lines at the stems' ends are still
+    // read as heads (the extra heads): the ends are not yet searched for them.
     struct Page {
         const char* name;
-        int minRecall;    // per cent of the truth's stems found
+        int minRecall;    // per cent of the truth's stems with heads found
         int minPrecision; // per cent of the found stems that are stems
+        int minExact;     // per cent of the heads on stems at their position on their stem
+        int maxExtra;     // heads more on true stems
     };
     const Page pages[] = {
-        {"s00101-verovio-p1-300dpi", 95, 45},  {"s00102-verovio-p1-200dpi", 55, 52},
-        {"s00103-verovio-p1-300dpi", 97, 28},  {"s00104-verovio-p1-400dpi", 96, 55},
-        {"s00105-lilypond-p1-300dpi", 97, 64}, {"s00106-lilypond-p1-200dpi", 93, 32},
+        {"s00101-verovio-p1-300dpi", 96, 95, 97, 30},  {"s00102-verovio-p1-200dpi", 45, 93, 42, 16},
+        {"s00103-verovio-p1-300dpi", 98, 93, 99, 19},  {"s00104-verovio-p1-400dpi", 95, 95, 95, 1},
+        {"s00105-lilypond-p1-300dpi", 99, 97, 99, 9}, {"s00106-lilypond-p1-200dpi", 95, 93, 93, 2},
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
         const Figures f = MeasurePage(page.name);
         EXPECT_GE(100 * f.truthMatched, page.minRecall * f.truth);
         EXPECT_GE(100 * f.foundMatched, page.minPrecision * f.found);
+        EXPECT_GE(100 * f.headsExact, page.minExact * f.heads);
+        EXPECT_LE(f.extraHeads, page.maxExtra);
     }
 }

@@ -1,0 +1,205 @@
+#include "Recognition/Locators/StemNotes.h"
+
+#include "Recognition/Glyphon/SymbolBox.h"
+#include "Recognition/Locators/LocStem.h"
+#include "Recognition/Locators/NoteGroupChecks.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/ProfileExtent.h"
+#include "Recognition/PageAnalysis/LocExceptions.h"
+#include "Recognition/PageAnalysis/NoteheadTests.h"
+#include "Recognition/PageAnalysis/StaffTable.h"
+#include "Recognition/PageAnalysis/StaveParams.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace qv {
+
+namespace {
+
+glyphon::SymbolBox BoxOf(const IntRect& r)
+{
+    return {r.left, r.top, r.Width(), r.Height()};
+}
+
+} // namespace
+
+int MeasureNotehead(CPageLocator& locator, CLocNote& note, bool bLeftOfStem, int nNotePos, const IntRect& rect,
+                    const StaveParams& params)
+{
+    HeadMeasure measure;
+    const bool found = MeasureNoteheadBeside(locator.Runs(), params, measure, bLeftOfStem, nNotePos, rect);
+    note.LeftOfStem = bLeftOfStem ? 1 : 0;
+    note.NotePos = nNotePos;
+    note.FitScore = measure.score;
+    note.Taken = found ? 1 : 0;
+    if (!found)
+        return 0;
+    note.HeadRect = measure.candidate;
+    note.Solid = measure.confirmed;
+    if (note.ClassifyHollow && !note.Solid && params.staff) {
+        const IntRect& h = note.HeadRect;
+        const SizeRect square = CenteredSquare(SizeRect{h.left, h.top, h.Width(), h.Height()}, params.staff->lineSpacing);
+        const int code = locator.ClassifyNotehead({square.x, square.y, square.width, square.height});
+        if (code == kCodeSolidHead)
+            note.Solid = 1;
+        else if (code == kCodeNoHead)
+            note.Taken = 0;
+    }
+    return note.Taken;
+}
+
+int LocateStemNotes(CLocStem& stem, StaveParams& params)
+{
+    if (stem.StemRect.IsEmpty())
+        throw CLocExc_BadRect(stem.StemRect);
+    stem.NotesLocated = 0;
+    if (CollectStemNotes(stem, params) == 0)
+        return 0;
+    stem.UpdateDirection();
+    // The heads hang at the end the direction names; a stem that reaches on
+    // past them at the other end carries no group there.
+    const int dTop = stem.NotesRect.top - stem.StemRect.top;
+    const int dBottom = stem.StemRect.bottom - stem.NotesRect.bottom;
+    if ((stem.Direction == 0 && dTop <= 0 && dBottom > 0) || (stem.Direction == 1 && dTop > 0 && dBottom <= 0)) {
+        for (int i = 0; i < kMaxStemNotes; ++i)
+            stem.Notes[i].Reset();
+        std::fill(std::begin(stem.NoteOrder), std::end(stem.NoteOrder), nullptr);
+        stem.NoteCount = stem.LeftCount = stem.RightCount = 0;
+        stem.NotesRect = stem.NotesAccRect = IntRect{};
+        return 0;
+    }
+    stem.UpdateBounds(true);
+    stem.NotesLocated = 1;
+    return 1;
+}
+
+int CollectStemNotes(CLocStem& stem, StaveParams& params)
+{
+    stem.NoteCount = stem.LeftCount = stem.RightCount = 0;
+    if (stem.BuildTries(params) == 0)
+        return 0;
+    try {
+        try {
+            stem.MeasureTries(params);
+        } catch (const CLocExc_NoEmptyNote&) {
+            // A full group keeps the heads it has.
+        }
+        try {
+            VerifySecondTries(stem, params);
+        } catch (const CLocExc_NoEmptyNote&) {
+        }
+        if (stem.NoteCount > 0) {
+            ResolveNoteConflicts(stem, params);
+            stem.UpdateNoteRects();
+        }
+    } catch (const CLocExc&) {
+        // The heads found so far stand.
+    }
+    SortNotes(stem);
+    const int height = stem.StemRect.Height();
+    if (stem.QuickSearch || height < (3 * params.staffHeight + 2) / 4)
+        return stem.NoteCount;
+    for (int i = 0; i < stem.NoteCount; ++i) {
+        const CLocNote& note = stem.Note(i);
+        if (note.Solid)
+            AddFlaggedHeadWidth(params, note.HeadRect.Width());
+        else
+            AddPlainHeadWidth(params, note.HeadRect.Width());
+    }
+    return stem.NoteCount;
+}
+
+void VerifySecondTries(CLocStem& stem, const StaveParams& params)
+{
+    for (int t = 0; t < stem.SecondTryCount;) {
+        const glyphon::SymbolBox candidate = BoxOf(stem.SecondTries[t].rect);
+        bool repeat = false;
+        for (int i = 0; i < stem.NoteCount && !repeat; ++i) {
+            const glyphon::SymbolBox head = BoxOf(stem.Note(i).HeadRect);
+            const long smaller = std::min(long(candidate.width) * candidate.height, long(head.width) * head.height);
+            repeat = smaller > 0 && long(glyphon::IntersectionArea(candidate, head)) * 1000 >= 600 * smaller;
+        }
+        if (!repeat) {
+            ++t;
+            continue;
+        }
+        std::copy(stem.SecondTries + t + 1, stem.SecondTries + stem.SecondTryCount, stem.SecondTries + t);
+        --stem.SecondTryCount;
+    }
+    const int s = params.staff ? params.staff->lineSpacing : 0;
+    for (int t = 0; t < stem.SecondTryCount; ++t) {
+        if (stem.NoteCount >= kMaxSearchedNotes)
+            throw CLocExc_NoEmptyNote();
+        const NoteTry& c = stem.SecondTries[t];
+        const int d = 3 * s + 1;
+        const glyphon::SymbolBox window{(2 * c.rect.left + c.rect.Width() - 1) / 2 - d / 2,
+                                        (2 * c.rect.top + c.rect.Height() - 1) / 2 - d / 2, d, d};
+        const int code = stem.pLocator->ClassifySolidNotehead(window);
+        if (code != kCodeSolidHead && code != kCodeHollowHead)
+            continue;
+        CLocNote& note = stem.Note(stem.NoteCount++);
+        note.Take(c.NotePos, c.rect);
+        note.FromSecondList = 1;
+        note.LeftOfStem = c.side == 0 ? 1 : 0;
+        note.Solid = code == kCodeSolidHead ? 1 : 0;
+        ++(c.side == 0 ? stem.LeftCount : stem.RightCount);
+    }
+}
+
+void RemoveNote(CLocStem& stem, int n, bool bAlsoOrder)
+{
+    if (n < 0 || n >= stem.NoteCount)
+        throw CLocExc_BadNumNote(n);
+    CLocNote* const pNote = &stem.Note(n);
+    if (bAlsoOrder) {
+        CLocNote** const end = std::end(stem.NoteOrder);
+        CLocNote** const at = std::find(std::begin(stem.NoteOrder), end, pNote);
+        if (at != end) {
+            std::copy(at + 1, end, at);
+            *(end - 1) = nullptr;
+        }
+    }
+    --(pNote->LeftOfStem ? stem.LeftCount : stem.RightCount);
+    for (int i = n; i + 1 < stem.NoteCount; ++i)
+        stem.Note(i) = stem.Note(i + 1);
+    --stem.NoteCount;
+    stem.Note(stem.NoteCount).Reset();
+}
+
+void RemoveNotesOfKind(CLocStem& stem, int nKey)
+{
+    bool removed = false;
+    for (int i = 0; i < stem.NoteCount;) {
+        if ((stem.Note(i).Solid == 0) == (nKey == 1)) {
+            RemoveNote(stem, i, false);
+            removed = true;
+        } else {
+            ++i;
+        }
+    }
+    if (!removed)
+        return;
+    stem.UpdateNoteRects();
+    stem.UpdateBounds(false);
+}
+
+void SortNotes(CLocStem& stem)
+{
+    CLocNote* order[kMaxStemNotes] = {};
+    const int count = std::min(stem.NoteCount, kMaxStemNotes);
+    stem.LeftCount = stem.RightCount = 0;
+    for (int i = 0; i < count; ++i) {
+        order[i] = &stem.Note(i);
+        ++(order[i]->LeftOfStem ? stem.LeftCount : stem.RightCount);
+    }
+    // Top of the page first; at one position the head right of the stem.
+    std::stable_sort(order, order + count, [](const CLocNote* a, const CLocNote* b) {
+        if (a->NotePos != b->NotePos)
+            return a->NotePos > b->NotePos;
+        return !a->LeftOfStem && b->LeftOfStem;
+    });
+    std::copy(std::begin(order), std::end(order), std::begin(stem.NoteOrder));
+}
+
+} // namespace qv

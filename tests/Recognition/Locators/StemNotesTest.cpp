@@ -1,0 +1,212 @@
+// Heads on stems: the search along drawn stems on a drawn staff (solid and
+// hollow heads, a chord, a barline that carries none), and the operations on
+// a group's note table that the search and its checks use.
+#include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/NoteGroupChecks.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/StemNotes.h"
+#include "Recognition/PageAnalysis/LocExceptions.h"
+#include "Recognition/PageAnalysis/TestPage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+// A five-line staff of space 20 (lines at rows 99-101, 119-121, ... 179-181).
+struct StaffPage {
+    StaffPage() : bits(600, 260)
+    {
+        for (int j = 0; j < 5; ++j)
+            bits.Fill(0, 99 + 20 * j, 600, 102 + 20 * j);
+        entry = LevelStaffEntry(0, 600, 99, 20);
+    }
+    // Draws a stem with heads left of it, centred on the given rows.
+    void Stem(int x, int top, int bottom, std::vector<int> headRows, bool hollow = false)
+    {
+        bits.Fill(x, top, x + 2, bottom);
+        for (const int y : headRows)
+            DrawHeadOval(bits, x - 25, y - 10, 27, 21, hollow);
+    }
+    CLocStave& Start()
+    {
+        bits.Runs();
+        locator = std::make_unique<CPageLocator>(bits.runs.get(), nullptr);
+        stave = locator->ObtainStave(0);
+        SetUpStaveParams(stave->Params(), &entry, &bits.info, 23, 25, 0);
+        stave->Params().workBuffers = buffers.table.data();
+        return *stave;
+    }
+    CLocStem& AddStem(int x, int top, int bottom)
+    {
+        CLocStem stem(locator.get());
+        stem.StemRect = stem.Bounds = {x, top, x + 2, bottom};
+        stave->InsertStemAt(stave->StemCount(), stem);
+        return stave->GetStem(stave->StemCount() - 1);
+    }
+
+    TestPage bits;
+    StaffEntry entry;
+    TestWorkBuffers buffers;
+    std::unique_ptr<CPageLocator> locator;
+    CLocStave* stave = nullptr;
+};
+
+struct Head {
+    int notePos;
+    bool solid;
+    bool left;
+};
+
+std::vector<Head> HeadsTopDown(const CLocStem& stem)
+{
+    std::vector<Head> heads;
+    for (int i = 0; i < stem.NoteCount; ++i) {
+        const CLocNote& note = *stem.NoteOrder[i];
+        heads.push_back({note.NotePos, note.Solid != 0, note.LeftOfStem != 0});
+    }
+    return heads;
+}
+
+bool operator==(const Head& a, const Head& b)
+{
+    return a.notePos == b.notePos && a.solid == b.solid && a.left == b.left;
+}
+
+void PrintTo(const Head& h, std::ostream* os)
+{
+    *os << h.notePos << (h.solid ? " solid" : " hollow") << (h.left ? " left" : " right");
+}
+
+} // namespace
+
+TEST(StemNotes, HeadsOnStemsAreFoundAtTheirPositions)
+{
+    StaffPage page;
+    page.Stem(200, 60, 141, {140});                 // a quarter on the middle line
+    page.Stem(300, 70, 151, {150}, true);          // a half in the third space
+    page.Stem(400, 50, 161, {160, 120});           // a chord: second and fourth line
+    page.Stem(500, 230, 140, {});                  // nothing (an empty stem)
+    page.bits.Fill(560, 100, 562, 181);            // a barline
+    CLocStave& stave = page.Start();
+    CLocStem& quarter = page.AddStem(200, 60, 141);
+    CLocStem& half = page.AddStem(300, 70, 151);
+    CLocStem& chord = page.AddStem(400, 50, 161);
+    CLocStem& barline = page.AddStem(560, 100, 181);
+
+    EXPECT_EQ(quarter.LocateNotes(stave.Params()), 1);
+    EXPECT_EQ(HeadsTopDown(quarter), (std::vector<Head>{{132, true, true}}));
+    EXPECT_EQ(quarter.Direction, 0u);
+    EXPECT_EQ(quarter.NotesLocated, 1);
+    EXPECT_NEAR(quarter.Note(0).HeadRect.left, 177, 2);
+    EXPECT_EQ(quarter.Note(0).HeadRect.right, 200);
+
+    EXPECT_EQ(half.LocateNotes(stave.Params()), 1);
+    EXPECT_EQ(HeadsTopDown(half), (std::vector<Head>{{131, false, true}}));
+
+    EXPECT_EQ(chord.LocateNotes(stave.Params()), 1);
+    EXPECT_EQ(HeadsTopDown(chord), (std::vector<Head>{{134, true, true}, {130, true, true}}));
+    EXPECT_EQ(chord.Bounds.top, 50);
+    EXPECT_GT(chord.Bounds.bottom, 161); // the lower head reaches below the stem's end
+    EXPECT_EQ(chord.Bounds.bottom, chord.NotesRect.bottom);
+
+    EXPECT_EQ(barline.LocateNotes(stave.Params()), 0);
+    EXPECT_EQ(barline.NoteCount, 0);
+
+    // An empty stem cannot be searched; the text names its edges.
+    CLocStem& empty = stave.GetStem(200);
+    empty.StemRect = {5, 5, 5, 20};
+    try {
+        empty.LocateNotes(stave.Params());
+        FAIL() << "no exception";
+    } catch (const CLocExc_BadRect& e) {
+        EXPECT_EQ(std::string(e.GetText()), "CLocExc_BadRect(5,5,5,20)");
+    }
+}
+
+TEST(StemNotes, HeadsOnTheWrongEndOfTheStemAreDropped)
+{
+    // A head at the top of a stem that reaches far below it, with no head
+    // right of the stem: a stem-up note would hang at the bottom.
+    StaffPage page;
+    page.Stem(200, 115, 230, {120});
+    CLocStave& stave = page.Start();
+    CLocStem& stem = page.AddStem(200, 115, 230);
+    EXPECT_EQ(stem.LocateNotes(stave.Params()), 0);
+    EXPECT_EQ(stem.NoteCount, 0);
+}
+
+TEST(StemNotes, NoteTableOperations)
+{
+    StaffPage page;
+    page.Start();
+    CLocStem& stem = page.AddStem(200, 60, 200);
+    auto add = [&](int pos, bool left, bool solid, double fit = 1.0) {
+        CLocNote& note = stem.Note(stem.NoteCount++);
+        note.Take(pos, {left ? 180 : 202, 100, left ? 200 : 222, 110});
+        note.LeftOfStem = left;
+        note.Solid = solid;
+        note.FitScore = fit;
+    };
+    // At one position the head right of the stem comes first.
+    add(130, true, true);
+    add(135, true, true);
+    add(130, false, true);
+    SortNotes(stem);
+    EXPECT_EQ(HeadsTopDown(stem), (std::vector<Head>{{135, true, true}, {130, true, false}, {130, true, true}}));
+    EXPECT_EQ(stem.LeftCount, 2);
+    EXPECT_EQ(stem.RightCount, 1);
+
+    RemoveNote(stem, 0, true);
+    EXPECT_EQ(stem.NoteCount, 2);
+    EXPECT_EQ(stem.LeftCount, 1);
+    EXPECT_EQ(stem.Note(0).NotePos, 135);
+    EXPECT_EQ(stem.Note(2).Taken, 0); // the freed entry is reset
+    try {
+        RemoveNote(stem, 2, false);
+        FAIL() << "no exception";
+    } catch (const CLocExc_BadNumNote& e) {
+        EXPECT_EQ(e.GetNumber(), 2);
+    }
+
+    // Hollow, solid, hollow a step apart on one side: the solid one is the
+    // overlap of the two hollow heads, and every solid head goes.
+    stem.Reset();
+    stem.StemRect = {200, 60, 202, 200};
+    add(140, true, true);
+    add(131, true, false);
+    add(130, true, true);
+    add(129, true, false);
+    add(120, true, false);
+    ResolveNoteConflicts(stem, page.stave->Params());
+    SortNotes(stem);
+    // The hollow heads two positions apart both stay.
+    EXPECT_EQ(HeadsTopDown(stem), (std::vector<Head>{{131, false, true}, {129, false, true}, {120, false, true}}));
+
+    // Two heads at one position near the stem's top: the one left of it goes,
+    // also when both are hollow.
+    stem.Reset();
+    stem.StemRect = {200, 95, 202, 200};
+    add(136, true, false);
+    add(136, false, false);
+    stem.Note(0).HeadRect = {180, 95, 200, 105};
+    stem.Note(1).HeadRect = {202, 95, 222, 105};
+    ResolveNoteConflicts(stem, page.stave->Params());
+    ASSERT_EQ(stem.NoteCount, 1);
+    EXPECT_EQ(stem.Note(0).LeftOfStem, 0);
+
+    // The better fit wins a neighbouring position on one side.
+    stem.Reset();
+    stem.StemRect = {200, 60, 202, 200};
+    add(131, true, true, 0.9);
+    add(130, true, true, 0.95);
+    ResolveNoteConflicts(stem, page.stave->Params());
+    ASSERT_EQ(stem.NoteCount, 1);
+    EXPECT_EQ(stem.Note(0).NotePos, 130);
+}
+
+} // namespace qv::test
