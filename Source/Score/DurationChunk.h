@@ -30,6 +30,11 @@ inline constexpr DWORD TAG_TAB_CHORD = MakeTag("tstm");
 
 // Application properties the duration chunks read.
 inline constexpr int PROP_FERMATA_VALUE = 1066;
+// A fermata stands clear of a five-line staff, never among its lines: the
+// fine heights (pitch word x 256 on the own staff) its sign reaches at least
+// over the top line and under the bottom line.
+inline constexpr int kFermataClearAbove = (0x80000 | 0x800B) * 256 + 768;
+inline constexpr int kFermataClearBelow = (0x80000 | 0x7FFD) * 256 - 768;
 // Undo labels.
 inline constexpr int IDS_UNDO_CHANGE_DOTS = 44085;
 // Deleting the marks of one side of a chord, or a rest's fermata.

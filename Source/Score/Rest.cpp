@@ -272,9 +272,10 @@ void CRestChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
             const int fermata = TakeGraphicEntry(pPool);
             if (fermata >= 0) {
                 if (m_nFermata < 0)
-                    (*pPool)[fermata].Set(this, left, top + 512, right, top + 1536, left);
+                    (*pPool)[fermata].Set(this, left, top + 512, right, std::max(top + 1536, kFermataClearAbove), left);
                 else
-                    (*pPool)[fermata].Set(this, left, bottom - 1536, right, bottom - 512, left);
+                    (*pPool)[fermata].Set(this, left, std::min(bottom - 1536, kFermataClearBelow), right, bottom - 512,
+                                          left);
                 (*pPool)[fermata].entryFlags |= m_nFermata < 0 ? kEntryFermataAbove : kEntryFermataBelow;
                 pIndices->push_back(fermata);
             }

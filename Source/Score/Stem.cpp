@@ -805,7 +805,8 @@ void CStemChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
     if (m_nFermata < 0 || m_articulations.HasAbove()) {
         const int above = TakeGraphicEntry(pPool);
         if (above >= 0) {
-            (*pPool)[above].Set(this, left, top + 512, right, top + 1536, stem);
+            const int high = m_nFermata < 0 ? std::max(top + 1536, kFermataClearAbove) : top + 1536;
+            (*pPool)[above].Set(this, left, top + 512, right, high, stem);
             (*pPool)[above].entryFlags |= kEntryArticulationsAbove;
             pIndices->push_back(above);
         }
@@ -813,7 +814,8 @@ void CStemChunk::Place(CGraphicEntryPool* pPool, int nEventEntry, int nStaffSpac
     if (m_nFermata > 0 || m_articulations.HasBelow()) {
         const int below = TakeGraphicEntry(pPool);
         if (below >= 0) {
-            (*pPool)[below].Set(this, left, bottom - 1280, right, bottom - 256, stem);
+            const int low = m_nFermata > 0 ? std::min(bottom - 1280, kFermataClearBelow) : bottom - 1280;
+            (*pPool)[below].Set(this, left, low, right, bottom - 256, stem);
             (*pPool)[below].entryFlags |= kEntryArticulationsBelow;
             pIndices->push_back(below);
         }

@@ -889,7 +889,8 @@ TEST(MusicXmlLayout, TheTitleAndComposerStandAboveTheFirstStaff)
 }
 
 // A fermata of the file stands over its note or rest, or under it when the
-// file turns it (inverted); a note without one has nothing over it.
+// file turns it (inverted), outside the staff; a note without one has
+// nothing over it.
 TEST(MusicXmlLayout, FermatasStandOverOrUnderTheirNotesAndRests)
 {
     const std::string upright = "<notations><fermata type=\"upright\"/></notations>";
@@ -898,7 +899,9 @@ TEST(MusicXmlLayout, FermatasStandOverOrUnderTheirNotesAndRests)
                                  + LayoutQuarter("G", 4) + "<note><chord/><pitch><step>B</step><octave>4</octave>"
                                    "</pitch><duration>1</duration><voice>1</voice><type>quarter</type>"
                                  + inverted + "</note><note><rest/><duration>1</duration><voice>1</voice>"
-                                   "<type>quarter</type><notations><fermata/></notations></note>"}));
+                                   "<type>quarter</type><notations><fermata/></notations></note>",
+                                 "<direction placement=\"above\"><direction-type><words>Largo</words>"
+                                 "</direction-type></direction>" + LayoutNote("F", 4, 4, "whole", upright)}));
     ASSERT_TRUE(score.Result());
     const auto events = score.Events(0, 0);
     std::vector<CDurationChunk*> chords;
@@ -929,6 +932,20 @@ TEST(MusicXmlLayout, FermatasStandOverOrUnderTheirNotesAndRests)
     EXPECT_GT(inkOver(chords[2], false), 0);
     EXPECT_EQ(inkOver(chords[2], true), 0);
     EXPECT_GT(inkOver(chords[3], true), 0);
+    // Over a low note it stays clear of the staff lines, not among them,
+    // and the tempo word over it makes room for it.
+    CStemChunk* pLow = score.Chord(0, 1, 0, 0);
+    ASSERT_NE(pLow, nullptr);
+    EXPECT_GT(inkOver(pLow, true), 0);
+    const ChunkGraphicEntry* pTempo = nullptr;
+    for (const CSystemLayout* pLayout : LaidOutLines(score)) {
+        const CStaffLine* pLine = pLayout->GetLine(0);
+        for (int index : pLine->GetChunkEntries())
+            if (pLine->GetEntry(index)->chunk != nullptr && pLine->GetEntry(index)->chunk->GetTag() == TAG_TEMPO_WORD)
+                pTempo = pLine->GetEntry(index);
+    }
+    ASSERT_NE(pTempo, nullptr);
+    EXPECT_GE(pTempo->bottom, kFermataClearAbove);
 }
 
 // Endings: the music plays the repeated measure and the ending for passes 1

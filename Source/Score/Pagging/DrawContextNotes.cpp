@@ -262,9 +262,13 @@ void CDrawContext::DrawArticulations(int x, int nAbove, int nBelow, const BYTE* 
             break;
         }
     }
+    // A fermata never stands among the staff lines: over a low note it keeps
+    // as clear of the staff as the ornaments (the layout's box of it,
+    // kFermataClearAbove and kFermataClearBelow, reaches as far).
     if (nFermata < 0) {
-        mark(9, true, above);
+        mark(9, true, std::max(above, kOrnamentAbove));
     } else if (nFermata > 0) {
+        below = std::min(below, kOrnamentBelow + 2);
         mark(9, false, below - 2);
         below -= 4;
     }

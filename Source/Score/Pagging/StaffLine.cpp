@@ -470,8 +470,17 @@ void CStaffLine::SetTempoMarksApart()
     const auto overlap = [](const ChunkGraphicEntry& a, const ChunkGraphicEntry& b) {
         return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
     };
-    // The marks already placed, with how far each was lifted.
+    // The marks already placed, with how far each was lifted; a fermata over
+    // a chord or rest stands below them from the start.
     std::vector<std::pair<const ChunkGraphicEntry*, int>> placed;
+    if (!marks.empty()) {
+        for (int index : m_chunkEntries) {
+            const ChunkGraphicEntry* pEntry = GetEntry(index);
+            const auto* pHeld = dynamic_cast<const CDurationChunk*>(pEntry->chunk);
+            if (pHeld != nullptr && pHeld->GetFermata() < 0 && pEntry->top >= kFermataClearAbove)
+                placed.emplace_back(pEntry, 0);
+        }
+    }
     for (int index : marks) {
         ChunkGraphicEntry& entry = *GetEntry(index);
         int lifted = 0;
