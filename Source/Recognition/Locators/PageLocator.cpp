@@ -2,10 +2,12 @@
 
 #include "Recognition/Glyphon/Glyphon.h"
 #include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/NoteGroupEmission.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
+#include "Recognition/ScoreBuilder.h"
 
 #include <algorithm>
 #include <climits>
@@ -309,6 +311,26 @@ void CPageLocator::AddChordDiagram(int nStaff, const IntRect& r)
 void CPageLocator::EmitPage(CScoreBuilder& builder, int nCursor)
 {
     m_clefs.EmitAll(builder, nCursor);
+    EmitStaveNotes(builder, nCursor);
+}
+
+void CPageLocator::EmitStaveNotes(CScoreBuilder& builder, int nCursor)
+{
+    for (int i = 0; i < StaveCount(); ++i) {
+        if (!builder.SelectStave(nCursor, i))
+            continue;
+        CLocStave& stave = *m_staves[std::size_t(i)];
+        for (int n = 0; n < stave.StemCount(); ++n) {
+            CLocStem& stem = stave.GetStem(n);
+            if (stem.Emitted || stem.NoteCount == 0)
+                continue;
+            try {
+                EmitNoteGroup(stem, builder, nCursor, 0, 0);
+            } catch (const CLocExc&) {
+                // The next group goes on.
+            }
+        }
+    }
 }
 
 void CPageLocator::ClearPage()

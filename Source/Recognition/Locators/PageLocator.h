@@ -127,8 +127,12 @@ public:
     void AddChordDiagram(int nStaff, const IntRect& r);
 
     // ---- Page completion ----------------------------------------------------
-    // Emits the managers into the builder through the cursor.
+    // Emits the managers into the builder through the cursor: clefs, then
+    // the note groups.
     void EmitPage(CScoreBuilder& builder, int nCursor);
+    // Every note group not emitted yet, staff by staff, with its stave
+    // selected; a staff the builder has no stave for is skipped.
+    void EmitStaveNotes(CScoreBuilder& builder, int nCursor);
     // Empties everything the page filled.
     void ClearPage();
 

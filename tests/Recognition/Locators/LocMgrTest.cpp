@@ -1,16 +1,21 @@
 // Location managers: the emission order by staff and right to left, the
 // stave selection on the builder's cursor, the overlap questions, and clefs
-// emitted into a real page score.
+// and note groups emitted into a real page score.
 #include "Quavermill4Doc.h"
 #include "Recognition/Locators/LocMgr.h"
+#include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/PageLocator.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/TestPage.h"
 #include "Recognition/ScoreBuilder.h"
 #include "Score/Clef.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/Note.h"
 #include "Score/Score.h"
+#include "Score/Stem.h"
 #include "Score/System.h"
+#include "Score/VerticalEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +157,56 @@ TEST(LocMgr, IndexesOutsideTheListThrowTheirNumber)
     EXPECT_EQ(mgr.GetCount(), 1);
     mgr.Clear();
     EXPECT_EQ(mgr.GetCount(), 0);
+}
+
+TEST_F(LocMgrEmitTest, NoteGroupsBecomeChordsOfTheirStaves)
+{
+    CPageLocator locator(nullptr, nullptr);
+    auto group = [&](int staff, int x, std::vector<std::pair<int, int>> heads, bool solid) -> CLocStem& {
+        CLocStave& stave = *locator.ObtainStave(staff);
+        CLocStem stem(&locator);
+        stem.StemRect = stem.Bounds = {x, 340 + 200 * staff, x + 2, 441 + 200 * staff};
+        for (const auto& [pos, y] : heads) {
+            CLocNote& note = stem.Note(stem.NoteCount++);
+            note.Take(pos, {x - 20, y - 9, x, y + 9});
+            note.LeftOfStem = 1;
+            note.Solid = solid;
+        }
+        stem.HasSolid = solid;
+        stave.InsertStemAt(stave.StemCount(), stem);
+        return stave.GetStem(stave.StemCount() - 1);
+    };
+    // A quarter chord (middle and fourth line) and a half on the staff below.
+    CLocStem& chord = group(0, 700, {{132, 441}, {134, 421}}, true);
+    CLocStem& half = group(1, 900, {{131, 651}}, false);
+    CLocStem& empty = group(1, 1100, {}, true);
+    locator.EmitPage(*m_pBuilder, 0);
+    EXPECT_EQ(chord.Emitted, 1);
+    EXPECT_EQ(half.Emitted, 1);
+    EXPECT_EQ(empty.Emitted, 0); // nothing to play
+
+    struct Chord {
+        int code;
+        std::vector<int> steps; // pitch words less 0x7F80: the position codes
+        bool operator==(const Chord&) const = default;
+    };
+    auto chords = [](const CMeasure* pMeasure) {
+        std::vector<Chord> found;
+        for (CMeasureChunk* pChunk : pMeasure->GetChunks())
+            if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk))
+                if (auto* pStem = dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0))) {
+                    Chord chord{pStem->GetDurationCode(), {}};
+                    for (const CNoteChunk* pNote : pStem->GetNotes())
+                        chord.steps.push_back(int(pNote->GetPitchWord() & 0xFFFF) - 0x7F80);
+                    std::sort(chord.steps.begin(), chord.steps.end());
+                    found.push_back(chord);
+                }
+        return found;
+    };
+    const std::vector<CSystem*>& systems = m_pBuilder->GetPageSystems();
+    ASSERT_FALSE(systems.empty());
+    EXPECT_EQ(chords(systems[0]->GetMeasure(0)), (std::vector<Chord>{{4, {132, 134}}}));
+    EXPECT_EQ(chords(systems[0]->GetMeasure(1)), (std::vector<Chord>{{3, {131}}}));
 }
 
 } // namespace qv::test

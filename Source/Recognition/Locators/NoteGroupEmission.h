@@ -1,0 +1,16 @@
+// A note group becomes a chord of the score under construction.
+#pragma once
+
+namespace qv {
+
+class CLocStem;
+class CScoreBuilder;
+
+// Emits the group as a chord at its stem (duration from its heads, beam
+// lines or flags) with its notes from the top down, under the builder's
+// cursor and the stave selected there. nStaffOffset 0 keeps each note's own
+// staff. Emitted is set once the chord is made; a group the builder finds
+// no measure for stays not emitted. True when emitted.
+bool EmitNoteGroup(CLocStem& stem, CScoreBuilder& builder, int nCursor, int nStaffOffset, int nBeamEnd);
+
+} // namespace qv
