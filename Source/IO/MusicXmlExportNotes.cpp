@@ -35,6 +35,28 @@ int FloorModulo(int a, int b)
     return a - FloorDivide(a, b) * b;
 }
 
+// The diatonic number (7 an octave, 28 middle C) that a display position
+// stands for under a clef without a middle C (percussion, or tablature on
+// a staff of notes), on a measure of that many lines: as on a treble staff
+// of five lines, where the bottom line is E4.
+int DisplayStepOf(DWORD nWord, int nLines)
+{
+    int p = int(PitchWordPosition(nWord)) - 0x8000;
+    switch (nLines) {
+    case 2: p -= 2; break;
+    case 4: p += 3; break;
+    case 5: p += 4; break;
+    default: break;
+    }
+    return p + 26;
+}
+
+void WriteStepAndOctave(CXmlWriter* pWriter, const char* pszStep, const char* pszOctave, int nDiatonic)
+{
+    pWriter->WriteTextElement(pszStep, kStepLetters[FloorModulo(nDiatonic, 7)]);
+    pWriter->WriteIntElement(pszOctave, FloorDivide(nDiatonic, 7));
+}
+
 } // namespace
 
 void CMusicXmlExporter::WriteNoteType(CXmlWriter* pWriter, const char* pszElement, int nCode)
@@ -94,22 +116,29 @@ void CMusicXmlExporter::WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord,
         // they are unpitched only under the percussion clef (or, without a
         // clef, on a percussion staff). A note shown on a neighbouring staff
         // keeps the rule of its own staff.
+        const DWORD nStaffBits = PitchWordStaff(nWord);
         const CClefChunk* pClef =
-            PitchWordStaff(nWord) == PITCH_WORD_OWN_STAFF ? pNote->GetClefForStaff(PITCH_WORD_OWN_STAFF) : nullptr;
+            nStaffBits == PITCH_WORD_OWN_STAFF ? pNote->GetClefForStaff(PITCH_WORD_OWN_STAFF) : nullptr;
         const bool bUnpitched =
             pClef != nullptr ? pClef->GetType() == CClefChunk::TYPE_PERCUSSION : bPercussion;
+        // A tablature clef on a staff of notes gives no pitch: its notes
+        // keep the step and octave of their display position.
+        const CClefChunk* pDrawnClef = nStaffBits == PITCH_WORD_OWN_STAFF ? pClef : pNote->GetClefForStaff(nStaffBits);
+        const bool bDisplayPitch =
+            !bUnpitched && pDrawnClef != nullptr && pDrawnClef->GetType() == CClefChunk::TYPE_TABLATURE;
         if (bUnpitched) {
-            int p = int(PitchWordPosition(nWord)) - 0x8000;
-            switch (pMeasure->GetVisibleLineCount()) {
-            case 2: p -= 2; break;
-            case 4: p += 3; break;
-            case 5: p += 4; break;
-            default: break;
-            }
-            const int s = p + 26;
             pWriter->StartElement("unpitched", false, false);
-            pWriter->WriteTextElement("display-step", kStepLetters[FloorModulo(s, 7)]);
-            pWriter->WriteIntElement("display-octave", FloorDivide(s, 7));
+            WriteStepAndOctave(pWriter, "display-step", "display-octave",
+                               DisplayStepOf(nWord, pMeasure->GetVisibleLineCount()));
+            pWriter->EndElement();
+        } else if (bDisplayPitch) {
+            const CMeasure* pDrawnMeasure = nStaffBits == PITCH_WORD_STAFF_ABOVE   ? pMeasure->GetMeasureAbove(false)
+                                            : nStaffBits == PITCH_WORD_STAFF_BELOW ? pMeasure->GetMeasureBelow(false)
+                                                                                   : pMeasure;
+            if (pDrawnMeasure == nullptr)
+                pDrawnMeasure = pMeasure;
+            pWriter->StartElement("pitch", false, false);
+            WriteStepAndOctave(pWriter, "step", "octave", DisplayStepOf(nWord, pDrawnMeasure->GetVisibleLineCount()));
             pWriter->EndElement();
         } else {
             // The kept step follows the clef only once the note's staff has

@@ -543,6 +543,45 @@ TEST(MusicXmlExport, StaffWithoutClefGetsSignNone)
     EXPECT_NE(text.find("<beats>4</beats>\r\n\t\t\t\t\t<beat-type>4</beat-type>"), std::string::npos);
 }
 
+// A tablature clef on a staff of notes has no middle C: its notes stand
+// where a treble staff shows their written step and octave (as percussion
+// notes do), and are written back with that step and octave.
+TEST(MusicXmlExport, NotesUnderATablatureClefOnAStaffOfNotesKeepTheirWrittenPitch)
+{
+    const std::string notes =
+        Note("C", 4, 1, "quarter") + Note("E", 4, 1, "quarter") + Note("B", 4, 1, "quarter") + Note("G", 5, 1, "quarter");
+    ImportedScore imported(OnePart(
+        {Attributes(1) + notes, "<attributes><clef><sign>TAB</sign><line>5</line></clef></attributes>" + notes}));
+    ASSERT_TRUE(imported.Result());
+    const std::vector<std::string> steps = {"C4", "E4", "B4", "G5"};
+    // One ledger line below, the bottom line, the middle line, above the top.
+    const std::vector<DWORD> positions = {32766, 32768, 32772, 32777};
+    const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+    ImportedScore again(text);
+    ASSERT_TRUE(again.Result());
+    for (ImportedScore* pScore : {&imported, &again}) {
+        SCOPED_TRACE(pScore == &imported ? "imported" : "read back");
+        for (int nMeasure = 0; nMeasure < 2; ++nMeasure) {
+            for (int i = 0; i < 4; ++i) {
+                const CStemChunk* pChord = pScore->Chord(0, nMeasure, i, 0);
+                ASSERT_NE(pChord, nullptr) << nMeasure << " " << i;
+                EXPECT_EQ(pChord->GetNotes().front()->GetPitchWord(), PITCH_WORD_OWN_STAFF | positions[size_t(i)])
+                    << "measure " << nMeasure + 1 << " " << steps[size_t(i)];
+            }
+        }
+    }
+    // The same four pitches in both measures, in the order of the notes.
+    std::vector<std::string> written;
+    for (size_t at = text.find("<step>"); at != std::string::npos; at = text.find("<step>", at + 1)) {
+        const size_t octave = text.find("<octave>", at);
+        written.push_back(text.substr(at + 6, 1) + text.substr(octave + 8, text.find('<', octave + 8) - octave - 8));
+    }
+    std::vector<std::string> expected = steps;
+    expected.insert(expected.end(), steps.begin(), steps.end());
+    EXPECT_EQ(written, expected) << text;
+    EXPECT_NE(text.find("<sign>TAB</sign>"), std::string::npos);
+}
+
 } // namespace
 
 TEST(MusicXmlExport, TremolosReadBackAsTheyWereWritten)

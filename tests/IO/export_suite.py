@@ -31,7 +31,6 @@ GENERAL = [
 KNOWN = {
     "02e-Rests-NoType": "the lower staff's voice is written as voice 5, which the import takes for its first free slot",
     "11b-TimeSignatures-NoTime": "voices of the lower staff are numbered 5 to 8 and come back in other slots",
-    "12ac-Clefs-TAB-Switch": "notes under a tablature clef have no diatonic step the export can spell",
     "13a-KeySignatures": "a key equal to its predecessor in kind and count is not written again",
     "13b-KeySignatures-ChurchModes": "a key equal to its predecessor is not written again (modes are not kept)",
     "14a-StaffDetails-LineChanges": "staff lines of a plain staff are not written (only tablature and percussion)",
@@ -60,9 +59,7 @@ KNOWN = {
 }
 
 # Files whose export the schema refuses, with the reason.
-INVALID = {
-    "12ac-Clefs-TAB-Switch": "octave 4685: the diatonic step of a note under a tablature clef",
-}
+INVALID = {}
 
 
 def run(args):

@@ -102,16 +102,19 @@ DWORD CMusicXmlImporter::PitchWord(CMeasure* pReference, int x, int nStep, int n
     const CClefChunk* pClef = pReference != nullptr ? pReference->GetClefAt(x) : nullptr;
     if (pClef == nullptr)
         return kNoClefPitchWord;
-    if (pClef->GetType() == CClefChunk::TYPE_PERCUSSION) {
+    const int nType = pClef->GetType();
+    if (nType == CClefChunk::TYPE_PERCUSSION || nType == CClefChunk::TYPE_TABLATURE) {
         // Percussion notes stand where the display step and octave put them
-        // on a staff of that many lines.
+        // on a staff of that many lines. A tablature clef on a staff of
+        // notes has no middle C either: its notes are placed by the same
+        // rule (as on a treble staff of five lines), so that they stay on
+        // their staff and the export can spell them again.
         static const int kLineShift[] = {0, 2, 4, 2, -1, -2};
         const int nLines = pReference->GetVisibleLineCount();
         const int nShift = nLines >= 1 && nLines <= 5 ? kLineShift[nLines] : 0;
-        return kOwnStaff | DWORD(nStep + 7 * nOctave + 32740 + nShift);
+        const DWORD nStaff = nType == CClefChunk::TYPE_PERCUSSION ? kOwnStaff : nRelation;
+        return nStaff | DWORD(nStep + 7 * nOctave + 32740 + nShift);
     }
-    if (pClef->GetType() == CClefChunk::TYPE_TABLATURE)
-        return kNoClefPitchWord | nRelation;
     return nRelation | DWORD(pClef->GetMiddleCPosition() + nStep + 7 * (nOctave - 4));
 }
 
