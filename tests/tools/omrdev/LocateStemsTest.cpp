@@ -1,9 +1,9 @@
 // The stem passes of symbol recognition on engraved pages whose truth is
 // known: every stem of the truth should come back within a pixel of its x
-// with its heads at their staff positions, and strokes that carry no head
-// (barlines, letters, parts of clefs) should be dropped. The figures of each
-// page are printed; the stem-middle network's answers on the windows the
-// passes cut are measured against the truth too.
+// with its heads at their staff positions, solid or hollow as engraved, and
+// strokes that carry no head (barlines, letters, parts of clefs) should be
+// dropped. The figures of each page are printed; the networks' answers on
+// the windows the passes cut are measured against the truth too.
 #include "PageContext.h"
 #include "TiffPage.h"
 
@@ -37,6 +37,7 @@ IntRect BoxOf(const QJsonObject& symbol)
 struct TruthHead {
     IntRect stem;
     int notePos = 0;
+    bool solid = false;
 };
 
 struct Truth {
@@ -73,7 +74,8 @@ Truth ReadTruth(const std::string& path)
             continue;
         // staff_position counts half spaces down from the top line.
         const int lines = staves[symbol.value("staff").toInt()].toObject().value("lines").toInt();
-        truth.heads.push_back({stemOfRef.value(ref), 126 + 2 * lines - symbol.value("staff_position").toInt()});
+        truth.heads.push_back({stemOfRef.value(ref), 126 + 2 * lines - symbol.value("staff_position").toInt(),
+                               symbol.value("class").toString() == "notehead_filled"});
         if (std::find(truth.noteStems.begin(), truth.noteStems.end(), truth.heads.back().stem) == truth.noteStems.end())
             truth.noteStems.push_back(truth.heads.back().stem);
     }
@@ -90,6 +92,7 @@ bool SameStem(const IntRect& found, const IntRect& truth)
 struct Figures {
     int truth = 0, found = 0, truthMatched = 0, foundMatched = 0;
     int heads = 0, headsExact = 0;
+    int kindRight = 0; // of the exact heads, those read solid or hollow as the truth has them
     int extraHeads = 0; // on a true stem, at a position where the truth has none
     int asked = 0, answeredRight = 0;         // the stem-middle network
     int headsAsked = 0, headsAnsweredRight = 0; // the notehead networks
@@ -143,9 +146,14 @@ Figures MeasurePage(const std::string& name)
     // A head is exact when the stem found for its stem holds a head at its position.
     f.heads = int(pageTruth.heads.size());
     for (const TruthHead& head : pageTruth.heads)
-        f.headsExact += std::any_of(stems.begin(), stems.end(), [&](const CLocStem* stem) {
-            return SameStem(stem->StemRect, head.stem) && stem->HasNotePos(head.notePos);
-        });
+        for (const CLocStem* stem : stems) {
+            if (!SameStem(stem->StemRect, head.stem) || !stem->HasNotePos(head.notePos))
+                continue;
+            ++f.headsExact;
+            for (int i = 0; i < stem->NoteCount; ++i)
+                f.kindRight += stem->Notes[i].NotePos == head.notePos && (stem->Notes[i].Solid != 0) == head.solid;
+            break;
+        }
     for (const CLocStem* stem : stems)
         for (int i = 0; i < stem->NoteCount; ++i) {
             const int pos = stem->Notes[i].NotePos;
@@ -164,12 +172,12 @@ Figures MeasurePage(const std::string& name)
     for (const IntRect& s : found)
         f.foundMatched += std::any_of(truth.begin(), truth.end(), [&](const IntRect& t) { return SameStem(s, t); });
     std::printf("%s: %d stems with heads in the truth, %d found within 1 px (%.1f %%); %d stems found, %d of them true "
-                "(%.1f %%); %d heads on stems, %d at their position on their stem (%.1f %%), %d more heads on true "
+                "(%.1f %%); %d heads on stems, %d at their position on their stem (%.1f %%, %d of them solid or hollow as they are), %d more heads on true "
                 "stems; stem-middle network "
                 "%d of %d right, notehead networks %d of %d\n",
                 name.c_str(), f.truth, f.truthMatched, 100.0 * f.truthMatched / std::max(f.truth, 1), f.found,
                 f.foundMatched, 100.0 * f.foundMatched / std::max(f.found, 1), f.heads, f.headsExact,
-                100.0 * f.headsExact / std::max(f.heads, 1), f.extraHeads, f.answeredRight, f.asked, f.headsAnsweredRight,
+                100.0 * f.headsExact / std::max(f.heads, 1), f.kindRight, f.extraHeads, f.answeredRight, f.asked, f.headsAnsweredRight,
                 f.headsAsked);
     locator.ClearPage();
     return f;
@@ -201,6 +209,7 @@ TEST(LocateStems, StemsOfEngravedPagesComeBackWithinAPixelWithTheirHeads)
         EXPECT_GE(100 * f.truthMatched, page.minRecall * f.truth);
         EXPECT_GE(100 * f.foundMatched, page.minPrecision * f.found);
         EXPECT_GE(100 * f.headsExact, page.minExact * f.heads);
+        EXPECT_EQ(f.kindRight, f.headsExact);
         EXPECT_LE(f.extraHeads, page.maxExtra);
     }
 }
