@@ -140,6 +140,28 @@ TEST(StemNotes, HeadsOnTheWrongEndOfTheStemAreDropped)
     EXPECT_EQ(stem.NoteCount, 0);
 }
 
+TEST(StemNotes, OnAPageOfThinStemsAHeadOffTheStemIsLookedForOnceMore)
+{
+    // The head ends 3 pixels short of a stem of 1 pixel: the first measure
+    // at the stem misses it.
+    StaffPage page;
+    page.bits.Fill(200, 60, 201, 141);
+    DrawHeadOval(page.bits, 172, 130, 27, 21, false);
+    page.bits.Fill(196, 130, 200, 151, false);
+    CLocStave& stave = page.Start();
+    CLocStem& stem = page.AddStem(200, 60, 141);
+    EXPECT_EQ(stem.LocateNotes(stave.Params()), 0);
+
+    // Stems narrower than 3 pixels: the page is one of thin stems.
+    page.locator->MarkThinStemPage();
+    ASSERT_TRUE(page.locator->ThinStemPage());
+    stem.TryCount = 0;
+    EXPECT_EQ(stem.LocateNotes(stave.Params()), 1);
+    EXPECT_EQ(HeadsTopDown(stem), (std::vector<Head>{{132, true, true}}));
+    EXPECT_EQ(stem.Note(0).HeadRect.right, 197); // 3 pixels left of the stem
+    EXPECT_EQ(stem.Note(0).FirstAttempt, 0);
+}
+
 TEST(StemNotes, NoteTableOperations)
 {
     StaffPage page;
