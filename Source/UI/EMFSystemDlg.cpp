@@ -55,6 +55,9 @@ constexpr int kSystemDlgScopeRules[2][13] = {
     {1, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 1, 1},
     {0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1},
 };
+// The staff list's columns: number and check mark, name, abbreviation,
+// four voices and the space after them.
+constexpr int kSystemDlgListColumns = 8;
 constexpr int kSystemDlgShowWarningProperty = 770;
 constexpr int kSystemDlgAddPartInfoProperty = 539;
 constexpr int kSystemDlgFormatScoreCommand = 32947;
@@ -424,6 +427,13 @@ void CEMFSystemDlg::ApplyScopeRules()
             m_rowFlags[i] |= kRowLocked;
     }
     UpdateChecks();
+    // A column the scope does not let the user edit is greyed out whole:
+    // name and abbreviation with the names, the voices and the space after
+    // them by the scope's rules. The check-mark column follows the rows.
+    for (int nColumn = 1; nColumn < kSystemDlgListColumns; ++nColumn) {
+        const bool bEnabled = nColumn <= 2 ? m_bNamesEditable : m_rules[nColumn <= 6 ? 3 : 4] != 0;
+        m_list.SetColumnEnabled(nColumn, bEnabled ? 1 : 0);
+    }
     if (m_bSuper) {
         for (int j = 0; j < 4; ++j) {
             if (auto* pBox = dynamic_cast<CButton*>(GetDlgItem(IDC_VOICE_CHECK + j)))
@@ -1299,7 +1309,9 @@ bool CEMFSystemDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
             if (point.x() >= m_tabStops.front())
                 OnListPress(point);
         } else if (pWatched == pForm->listWidget && pEvent->type() == QEvent::Resize) {
-            UpdateTabStops();
+            // The heading labels are placed after the list; the stops are
+            // read from them once the whole form is laid out.
+            QMetaObject::invokeMethod(this, [this] { UpdateTabStops(); }, Qt::QueuedConnection);
         }
     }
     return CEMFPrevNextDialog::eventFilter(pWatched, pEvent);

@@ -10,6 +10,7 @@
 #include <QtWidgets/QListWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -75,7 +76,12 @@ BOOL CScrollListBox::OnSetTabStops(int nTabStops, const int* rgTabStops)
 {
     m_nTabCount = nTabStops > 0 && rgTabStops != nullptr ? nTabStops : 0;
     m_stops.assign(rgTabStops, rgTabStops + m_nTabCount);
-    m_columns.assign(size_t(m_nTabCount) + 1, NewScrollListRecord());
+    // Owners move the stops whenever the list is resized; a column greyed
+    // out by its owner stays greyed out until the owner enables it again.
+    std::vector<ScrollListItemData> columns(size_t(m_nTabCount) + 1, NewScrollListRecord());
+    for (size_t j = 0; j < std::min(columns.size(), m_columns.size()); ++j)
+        columns[j].nEnabled = m_columns[j].nEnabled;
+    m_columns = std::move(columns);
     Repaint();
     return TRUE;
 }
@@ -204,6 +210,13 @@ int CScrollListBox::SetColumnEnabled(int nColumn, int nEnabled)
     m_columns[size_t(nColumn)].nEnabled = nEnabled;
     Repaint();
     return nColumn;
+}
+
+int CScrollListBox::IsColumnEnabled(int nColumn) const
+{
+    if (nColumn < 0 || nColumn > m_nTabCount)
+        return -1;
+    return m_columns[size_t(nColumn)].nEnabled;
 }
 
 std::int64_t CScrollListBox::GetItemUserData(int nRow) const

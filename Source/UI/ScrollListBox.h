@@ -64,8 +64,10 @@ public:
     // -1 for a row without a record; else the row.
     int SetItemEnabled(int nRow, int nEnabled);
     int IsItemEnabled(int nRow) const;
-    // Columns 0 to the tab-stop count; -1 for a larger one.
+    // Columns 0 to the tab-stop count; -1 for a larger one. A column keeps
+    // its state when the tab stops are set again, as far as it still exists.
     int SetColumnEnabled(int nColumn, int nEnabled);
+    int IsColumnEnabled(int nColumn) const;
     std::int64_t GetItemUserData(int nRow) const;
     int SetItemUserData(int nRow, std::int64_t nValue);
     // Replaces a row's text in place, keeping its record and the selection.

@@ -12,6 +12,7 @@
 #include "Score/Staff.h"
 #include "Score/SystemManager.h"
 #include "UI/EMFSystemDlg.h"
+#include "UI/ScrollListBox.h"
 #include "UI/Theme.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <QtCore/QDir>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
@@ -178,6 +180,64 @@ TEST_F(EMFSystemDlg, NoStaffCheckedIsRefusedAndTheDialogStays)
     EXPECT_EQ(ScoreWindowMessages().front(), "At least one staff must be checked to apply visibility.");
     EXPECT_TRUE(dialog.GetSafeHwnd()->isVisible());
     EXPECT_EQ(ScoreRozBytes(pane.pScore), before);
+}
+
+// The colour the list gives a cell of a row, unselected.
+COLORREF SystemDlgCellColour(CScrollListBox& list, int nRow, int nColumn)
+{
+    const ScrollListItemData* pRecord = list.GetItemRecord(nRow);
+    return pRecord != nullptr ? list.GetItemTextColor(*pRecord, nColumn, false) : COLORREF(-1);
+}
+
+TEST_F(EMFSystemDlg, ColumnsTheScopeCannotEditAreGreyedAlsoAfterAResize)
+{
+    ScoreWindowScene scene;
+    EditedScorePane pane = OpenMaximisedScorePane(scene, RozFixture("score-notation"));
+    ASSERT_NE(pane.pContext, nullptr);
+    CEMFSystemDlg dialog;
+    OpenSystemManager(dialog, pane.pContext);
+    auto* pList = dynamic_cast<CScrollListBox*>(dialog.GetDlgItem(CEMFSystemDlg::IDC_LIST));
+    ASSERT_NE(pList, nullptr);
+    const COLORREF crDisabled = GetThemeColor(TCR_DISABLED_TEXT);
+    // "All" lets names be edited: every column is drawn normally.
+    for (int nColumn = 0; nColumn <= 7; ++nColumn)
+        EXPECT_EQ(pList->IsColumnEnabled(nColumn), 1) << nColumn;
+
+    // "System" on the active system does not: name and abbreviation grey.
+    SystemDlgChild<QComboBox>(dialog, "comboBoxApplyTo")->setCurrentText("System");
+    QWidget* pWindow = dialog.GetSafeHwnd();
+    const int nListWidth = SystemDlgList(dialog)->width();
+    pWindow->resize(pWindow->width() + 160, pWindow->height() + 40);
+    QCoreApplication::processEvents();
+    ASSERT_NE(SystemDlgList(dialog)->width(), nListWidth) << "the list was not resized";
+    const int expected[] = {1, 0, 0, 1, 1, 1, 1, 1};
+    for (int nColumn = 0; nColumn <= 7; ++nColumn) {
+        EXPECT_EQ(pList->IsColumnEnabled(nColumn), expected[nColumn]) << nColumn;
+        EXPECT_EQ(SystemDlgCellColour(*pList, 0, nColumn) == crDisabled, expected[nColumn] == 0) << nColumn;
+    }
+    SaveSystemDlgPicture(dialog, "EMFSystemDlg_SystemScope");
+    // The stops follow the headings once they have moved: the abbreviation
+    // starts under "Abbr", not where the heading stood before.
+    QWidget* pViewport = SystemDlgList(dialog)->viewport();
+    const int nAbbr = SystemDlgChild<QLabel>(dialog, "labelAbbr")->mapTo(pWindow, QPoint(0, 0)).x() -
+                      pViewport->mapTo(pWindow, QPoint(0, 0)).x();
+    const QImage rows = pViewport->grab().toImage();
+    const int nRowHeight = SystemDlgList(dialog)->visualItemRect(SystemDlgList(dialog)->item(0)).height();
+    auto inkBetween = [&](int nLeft, int nRight) {
+        const int nBack = rows.pixelColor(rows.width() - 2, 2).lightness();
+        for (int x = std::max(0, nLeft); x < std::min(nRight, rows.width()); ++x)
+            for (int y = 0; y < nRowHeight; ++y)
+                if (rows.pixelColor(x, y).lightness() < nBack - 40)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkBetween(nAbbr, nAbbr + 30));
+    EXPECT_FALSE(inkBetween(nAbbr - 30, nAbbr));
+
+    // Back to "All": the columns come back.
+    SystemDlgChild<QComboBox>(dialog, "comboBoxApplyTo")->setCurrentText("All");
+    EXPECT_EQ(pList->IsColumnEnabled(1), 1);
+    EXPECT_NE(SystemDlgCellColour(*pList, 0, 2), crDisabled);
 }
 
 // A name typed into the part-name cell, applied with OK (the first OK ends

@@ -236,6 +236,16 @@ TEST_F(ScrollListBoxTest, RecordsFollowTheirRowsAndBadRowsAnswerMinusOne)
     EXPECT_EQ(m_list.SetItemUserData(5, 1), -1);
     EXPECT_EQ(m_list.SetColumnEnabled(2, 0), 2);
     EXPECT_EQ(m_list.SetColumnEnabled(3, 0), -1);
+    EXPECT_EQ(m_list.IsColumnEnabled(3), -1);
+    // Moving the stops keeps a greyed column greyed, as far as it exists.
+    const int moved[] = {70, 140};
+    m_list.SetTabStops(2, moved);
+    EXPECT_EQ(m_list.IsColumnEnabled(2), 0);
+    EXPECT_EQ(m_list.IsColumnEnabled(1), 1);
+    m_list.SetTabStops(1, moved);
+    EXPECT_EQ(m_list.IsColumnEnabled(2), -1);
+    m_list.SetTabStops(2, stops);
+    EXPECT_EQ(m_list.IsColumnEnabled(2), 1);
     EXPECT_EQ(m_list.SetColumnGap(-1), -1);
     EXPECT_EQ(m_list.SetColumnGap(4), 0);
     EXPECT_EQ(m_list.SetColumnGap(0), 4);
