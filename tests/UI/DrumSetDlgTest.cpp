@@ -123,7 +123,7 @@ TEST_F(DrumSetDlgTest, TheLineCountChoosesTheTabAndTheMapControlGoesOntoIt)
         QWidget* pMapPage = nullptr;
         QWidget* pTabPage = nullptr;
         EXPECT_EQ(Run(dialog,
-                      [&](QWidget* pDialog) {
+                      [&, nLines = nLines](QWidget* pDialog) {
                           auto* pTabs = pDialog->findChild<QTabWidget*>("tab1");
                           nShownTab = pTabs->currentIndex();
                           pTabPage = pTabs->currentWidget();

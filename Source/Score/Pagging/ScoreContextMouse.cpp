@@ -223,8 +223,10 @@ bool ScoreContext::DragHandle(const ScorePointerRecord& click, bool bAllLines)
         OnLButtonUp(click.pixel, 0);
         return true;
     }
-    // The handle of the same kind and number on every line of the part.
-    ScoreMouseForEachLine(m_pPart, [&](CSystemLayout* pLayout, CStaffLine* pLine) {
+    // The handle of the same kind and number on every line of the part. The
+    // structured bindings are captured as copies: clang 14, which compiles the
+    // sanitized build, cannot capture a structured binding itself.
+    ScoreMouseForEachLine(m_pPart, [&, nKind = nKind, nNumber = nNumber](CSystemLayout* pLayout, CStaffLine* pLine) {
         if (pLine == nullptr || pLayout == nullptr)
             return;
         pLine->BuildHandles();
