@@ -414,6 +414,11 @@ CPoint CScrollZoomView::GetVisibleCentre(bool bWithoutRulers) const
         client.right -= m_nRulerLeft;
         client.bottom -= m_nRulerTop;
     }
+    // A score view has no zoom until its first update, and shows nothing yet:
+    // its top left stands for the centre. Dividing by the zoom of 0 gave a
+    // coordinate that was no number, which no int can hold.
+    if (!(m_dZoom > 0.0))
+        return CPoint(0, 0);
     const CPoint scroll = GetScrollPosition();
     const auto toDoc = [this](long nPixel) { return int(nPixel * 100.0 / m_dZoom); };
     const CPoint topLeft(toDoc(scroll.x), toDoc(scroll.y));

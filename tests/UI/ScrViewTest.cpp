@@ -193,6 +193,16 @@ TEST(ScrollZoomViewTest, ZoomCommandsAreEnabledWhereTheCalibrationReachesThem)
     }
 }
 
+TEST(ScrollZoomViewTest, AViewWithoutAZoomYetHasItsCentreAtTheTopLeft)
+{
+    // Before its first update a score view has no zoom; the first zoom
+    // command asks for the visible centre then.
+    CQuavermill4View view;
+    ASSERT_EQ(view.GetZoom(), 0.0);
+    EXPECT_EQ(view.GetVisibleCentre(true), CPoint(0, 0));
+    EXPECT_EQ(view.GetVisibleCentre(false), CPoint(0, 0));
+}
+
 TEST_F(ScrViewTest, OneHundredPercentSetsTheCalibratedFactorAndTakesTheCheckMark)
 {
     m_pView->OnZoomCommand(ID_ZOOM_FIRST + 10); // 200%
