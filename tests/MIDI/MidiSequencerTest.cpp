@@ -169,13 +169,15 @@ TEST_F(MidiSequencerTest, NoteWordsComeAtTheirTimesTickByTick)
 // the note-end table and is checked, not indexed.
 TEST_F(MidiSequencerTest, ALongerNoteOnTheSameKeyIsNotCutShort)
 {
+    // Declared before the model: the model's notes release their instrument
+    // as the model goes, so the instrument must outlive it.
+    CMidiInstrument noChannel;
+    noChannel.SetPort(1);
+    noChannel.SetChannel(255);
     SequencerTestModel model(0);
     model.pMidi->GetPart(0)->AppendSystem(true);
     model.AddNote(0, 60, 200);
     model.AddNote(60, 60, 300); // ends at 360, after the first one's 200
-    CMidiInstrument noChannel;
-    noChannel.SetPort(1);
-    noChannel.SetChannel(255);
     model.AddNote(0, 70, 50, &noChannel);
     CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
     m_pPlayback->SetPlayer(pPlayer);

@@ -110,9 +110,10 @@ TEST(MidiTrackTest, MoveEventToCountsAnEndAsInsideOnlyWhenAsked)
 
 TEST(MidiTrackTest, MeasureKeepsEachEventOnceInPlayOrder)
 {
+    // The instrument outlives the model, whose notes release it as they go.
+    CMidiInstrument instrument;
     MidiTrackTestModel model(1);
     CMidiMeasure* pMeasure = model.pTrack->GetFirstMeasure();
-    CMidiInstrument instrument;
     instrument.SetChannel(3);
     instrument.SetPort(2);
 
@@ -229,8 +230,8 @@ TEST(MidiTrackTest, TracksAreNumberedAcrossPartsAndWalkedInOrder)
 
 TEST(MidiTrackTest, RangeSelectionReachesMeasuresAndEventsByTimeAndVoice)
 {
+    CMidiInstrument instrument; // outlives the model's notes
     MidiTrackTestModel model(2);
-    CMidiInstrument instrument;
     instrument.SetChannel(1);
     auto* pNote = new CMidiNote(1, 60);
     pNote->SetInstrument(&instrument);
