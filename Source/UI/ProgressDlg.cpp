@@ -64,7 +64,8 @@ void CMProgressThread::Run()
 
 CProgressDlg::CProgressDlg(CWnd* pParentWnd)
     : CDialog(IDD, pParentWnd)
-    , m_nStartTick(GetTickCount())
+    , m_tickSource(&GetTickCount)
+    , m_nStartTick(m_tickSource())
 {
     RegisterForm();
 }
@@ -77,7 +78,8 @@ CProgressDlg::CProgressDlg(TaskCallback pfn, void* pData)
 CProgressDlg::CProgressDlg(Task task)
     : CDialog(IDD, nullptr)
     , m_task(std::move(task))
-    , m_nStartTick(GetTickCount())
+    , m_tickSource(&GetTickCount)
+    , m_nStartTick(m_tickSource())
 {
     RegisterForm();
 }
@@ -246,9 +248,15 @@ void CProgressDlg::Reset()
     m_strStatus.Empty();
 }
 
+void CProgressDlg::SetTickSource(TickSource tickSource)
+{
+    m_tickSource = tickSource ? std::move(tickSource) : TickSource(&GetTickCount);
+    m_nStartTick = m_tickSource();
+}
+
 DWORD CProgressDlg::RestartClock()
 {
-    const DWORD nNow = GetTickCount();
+    const DWORD nNow = m_tickSource();
     m_nStartTick = nNow;
     m_dPosition = 0.0;
     return nNow;
@@ -310,7 +318,7 @@ void CProgressDlg::UpdateProgress()
 {
     const double dPosition = m_dPosition;
     m_progress.SetPos(int(dPosition * kBarRange));
-    const DWORD nElapsed = (GetTickCount() - m_nStartTick.load()) / 1000;
+    const DWORD nElapsed = (m_tickSource() - m_nStartTick.load()) / 1000;
     m_strElapsed = FormatDuration(nElapsed);
     if (dPosition > 0.01) {
         const DWORD nTotal = DWORD(double(nElapsed) / dPosition);

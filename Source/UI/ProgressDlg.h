@@ -107,6 +107,11 @@ public:
     // The range state back to the start, with an empty status text.
     void Reset();
     DWORD RestartClock();
+    // The millisecond clock the times are worked out from (GetTickCount
+    // unless replaced); replacing it starts the clock again from its current
+    // value. Set before Run: the task's thread may restart the clock.
+    using TickSource = std::function<DWORD()>;
+    void SetTickSource(TickSource tickSource);
 
     // ---------------------------------------------------------- window
     BOOL OnInitDialog() override;
@@ -161,6 +166,7 @@ protected:
     bool m_bCancellable = true;
     mutable std::mutex m_statusMutex;
     CString m_strStatus; // guarded by m_statusMutex
+    TickSource m_tickSource;
     std::atomic<DWORD> m_nStartTick{0}; // a recognition job restarts the clock from its thread
 
     CProgressCtrl m_progress;

@@ -52,12 +52,20 @@ protected:
     GlobalEventFilter m_tasks;
 };
 
-// A dialog whose ranges the test drives on its own thread, with a clock it
-// can set back.
+// A dialog whose ranges the test drives on its own thread, on a clock the
+// test moves on (starting where it likes, e.g. just before the tick count
+// wraps around).
 class ProgressProbe : public CProgressDlg {
 public:
-    ProgressProbe() : CProgressDlg(Task([](CProgressDlg*) { return true; })) {}
-    void StartedSecondsAgo(DWORD nSeconds) { m_nStartTick = GetTickCount() - nSeconds * 1000; }
+    explicit ProgressProbe(DWORD nStartTick = 1000)
+        : CProgressDlg(Task([](CProgressDlg*) { return true; })), m_nNow(nStartTick)
+    {
+        SetTickSource([this] { return m_nNow; });
+    }
+    void AdvanceSeconds(DWORD nSeconds) { m_nNow += nSeconds * 1000; }
+
+private:
+    DWORD m_nNow;
 };
 
 // Waits up to ten seconds for flag (a task must not hang the suite).
@@ -119,25 +127,29 @@ TEST_F(ProgressDlgTest, ATickShowsTheBarTheTimesAndTheStatus)
 {
     struct Case {
         double dPosition;
-        DWORD nSecondsAgo;
+        DWORD nStartTick;
+        DWORD nSeconds;
         int nBar;
         const char* pszElapsed;
         const char* pszRemaining; // empty: no estimate yet
         const char* pszTotal;
     };
     const Case cases[] = {
-        {0.005, 40, 5, "00:00:40", "", ""},
-        {0.25, 90, 250, "00:01:30", "00:04:30", "00:06:00"},
-        {0.5, 100 * 3600, 500, "100:00:00", "100:00:00", "200:00:00"},
+        {0.005, 1000, 40, 5, "00:00:40", "", ""},
+        {0.25, 1000, 90, 250, "00:01:30", "00:04:30", "00:06:00"},
+        {0.5, 1000, 100 * 3600, 500, "100:00:00", "100:00:00", "200:00:00"},
+        // The tick count wraps around after 49.7 days; the times do not jump.
+        {0.25, 0xFFFFFFFFu - 30000, 90, 250, "00:01:30", "00:04:30", "00:06:00"},
     };
     for (const Case& c : cases) {
-        ProgressProbe dialog;
+        ProgressProbe dialog(c.nStartTick);
         ASSERT_TRUE(dialog.Create(CProgressDlg::IDD));
         Ui::CProgressDlg* pForm = dialog.Form();
         ASSERT_NE(pForm, nullptr);
         dialog.SetPosition(c.dPosition);
-        dialog.StartedSecondsAgo(c.nSecondsAgo);
-        dialog.UpdateProgress();
+        dialog.AdvanceSeconds(c.nSeconds);
+        // One tick of the dialog's own timer.
+        dialog.OnTimer(CProgressDlg::kTimerId);
         EXPECT_EQ(pForm->progressBar->value(), c.nBar) << c.dPosition;
         EXPECT_EQ(pForm->time1Label->text(), QString(c.pszElapsed)) << c.dPosition;
         EXPECT_EQ(pForm->time2Label->text(), QString(c.pszRemaining)) << c.dPosition;
@@ -153,13 +165,14 @@ TEST_F(ProgressDlgTest, ATickShowsTheBarTheTimesAndTheStatus)
     Ui::CProgressDlg* pForm = dialog.Form();
     dialog.SetStatusText(258u); // by string id
     dialog.SetPosition(0.25);
-    dialog.StartedSecondsAgo(90);
+    dialog.AdvanceSeconds(90);
     dialog.UpdateProgress();
     EXPECT_EQ(pForm->messageLabel->text(), QString("Recognition process, please wait..."));
     dialog.RestartClock();
     EXPECT_DOUBLE_EQ(dialog.GetPosition(), 0.0);
+    dialog.AdvanceSeconds(2);
     dialog.UpdateProgress();
-    EXPECT_EQ(pForm->time1Label->text(), QString("00:00:00"));
+    EXPECT_EQ(pForm->time1Label->text(), QString("00:00:02"));
     EXPECT_EQ(pForm->time2Label->text(), QString("00:04:30"));
     EXPECT_EQ(pForm->time3Label->text(), QString("00:06:00"));
     EXPECT_EQ(pForm->progressBar->value(), 0);
