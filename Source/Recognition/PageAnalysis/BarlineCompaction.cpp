@@ -226,8 +226,12 @@ int CBarlinePass::IsBraceCurve(const int16_t* curve, int h, bool gap, bool endsB
     const float fall = -slope * float(n);
     const bool fallsAway = gap && endsBeside && n < h && 2 * fall >= intercept && fall >= float(unit_);
     if (n > h / 4 && slope > lowSlope && (slope < -0.1f || fallsAway)) {
+        // The fit may miss the curve's first row, and the curve on average,
+        // by a page unit (at least 4 pixels): at 400 dpi a brace's flank is
+        // a third more pixels wide than at 300.
         const float e1 = std::abs(intercept - float(curve[1]));
-        if ((e1 < 4 && lineError < 4) || e1 + lineError < 8)
+        const float near = float(std::max(4, unit_));
+        if ((e1 < near && lineError < near) || e1 + lineError < 2 * near)
             return 1;
     }
     float a = 0, b = 0, c = 0, parabolaError = 0;

@@ -1,4 +1,5 @@
 #include "PageContext.h"
+#include "Recognition/PageAnalysis/BarlinePass.h"
 #include "TiffPage.h"
 
 #include <gtest/gtest.h>
@@ -199,4 +200,27 @@ TEST(PageContext, ABassStaffWithItsNameOnTheMiddleLineIsOneStaff)
         for (int j = 0; j < 5; ++j)
             EXPECT_NEAR(bass.breakpoints[k].lineY[j], 882 + 22.75 * j, 1.5) << "bp " << k << " line " << j;
     }
+}
+
+TEST(PageContext, APianoBraceAcrossANarrowGapAt400DpiIsNoBracket)
+{
+    // A piano system of an engraved page at 400 dpi. Across the gap the
+    // brace's middle thins out slowly from a wide start, which the fit's
+    // tolerance in pixels refused by a fraction: the stroke was then taken
+    // for a bracket.
+    TiffPage tiff;
+    std::string error;
+    ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/piano-brace-narrow-gap-400dpi-g4.tif", 0, tiff, error)) << error;
+    PageContext ctx;
+    ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
+                            std::move(tiff.bits)));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    ASSERT_TRUE(ctx.GetBarlines());
+    ASSERT_EQ(ctx.staffTable->staffCount, 2);
+    const StaffEntry& upper = ctx.staffTable->entries[0];
+    const StaffEntry& lower = ctx.staffTable->entries[1];
+    EXPECT_EQ(upper.braceFlags, kJoinsStaffBelow);
+    EXPECT_EQ(lower.braceFlags, kJoinsStaffAbove);
+    EXPECT_EQ(upper.bracketFlags, 0);
+    EXPECT_EQ(lower.bracketFlags, 0);
 }
