@@ -159,9 +159,9 @@ TEST(Quavermill4ViewTest, TheStatusBarNamesPartPagePaperAndZoom)
     EXPECT_STREQ(pBar->GetPaneText(10).GetString(), " 50%");
 }
 
-TEST(Quavermill4ViewTest, AClickSelectsTheObjectUnderItAndThePointerHighlightsIt)
+TEST(Quavermill4ViewTest, ThePointerHighlightsAnObjectAndAPropertiesClickOpensItsDialog)
 {
-    // Properties mode: a click picks the object instead of inserting.
+    // Properties mode: a click opens the object's dialog instead of inserting.
     GetPaletteManager().ResetForTesting();
     GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_PROPERTIES);
     struct PaletteReset {
@@ -195,24 +195,24 @@ TEST(Quavermill4ViewTest, AClickSelectsTheObjectUnderItAndThePointerHighlightsIt
     EXPECT_NE(highlighted, plain) << "the highlighted object looks as before";
     KeepScoreWindowShot(pView->GetScrollArea(), "Quavermill4ViewTest-Hover");
 
-    // A click selects it; the selection reports the object and its measure.
+    // The first object there is a barline: a click opens its measure
+    // dialog, whose Cancel records nothing and selects nothing.
+    ASSERT_EQ(pHot->chunk->GetTag(), MakeTag("brln"));
+    const int nSteps = pDocument->GetHistory().GetUndoCount();
+    bool bShown = false;
+    qv::testing::WhenDialogShows("CBarlinePropertiesDlg", [&bShown](QWidget* pDialog) {
+        bShown = true;
+        pDialog->close();
+    });
     pView->OnLButtonDown(MK_LBUTTON, hover);
     pView->OnLButtonUp(0, hover);
-    const CScoreSelection* pSelection = pContext->GetSelection();
-    ASSERT_NE(pSelection, nullptr);
-    ASSERT_EQ(pSelection->GetItems().size(), 1u);
-    EXPECT_EQ(pSelection->GetItems().front(), pHot);
-    ASSERT_EQ(pSelection->GetChunks().size(), 1u);
-    EXPECT_EQ(pSelection->GetChunks().front(), pHot->chunk);
+    EXPECT_TRUE(bShown);
+    EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), nSteps);
+    EXPECT_TRUE(pContext->GetSelection()->IsEmpty());
 
-    // The pointer leaving takes the highlight away; the selection stays.
+    // The pointer leaving takes the highlight away.
     pView->OnMouseLeave();
     EXPECT_EQ(pContext->GetHotItem(), nullptr);
-    EXPECT_FALSE(pSelection->IsEmpty());
-    // A click on empty paper clears the selection.
-    pView->OnLButtonDown(MK_LBUTTON, CPoint(xStart + 2, pView->GetRulerTop() + 3));
-    pView->OnLButtonUp(0, CPoint(xStart + 2, pView->GetRulerTop() + 3));
-    EXPECT_TRUE(pContext->GetSelection()->IsEmpty());
 }
 
 TEST(Quavermill4ViewTest, TheRightButtonOffersTheScoreMenuWhenNoToolWouldTakeIt)

@@ -42,6 +42,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
+#include <QtCore/QTranslator>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -96,6 +98,21 @@ protected:
         qv::testing::WhenDialogShows(pszDialog, std::move(user));
         EXPECT_TRUE(m_pContext->EditPropertiesAt(ScorePointerRecord{}));
         Repaint();
+    }
+    // The Properties tool pressed on the entry's middle in the score
+    // window, the dialog answered by the user; false when the press picked
+    // another object.
+    bool PressWithDialog(ChunkGraphicEntry* pEntry, const char* pszDialog, std::function<void(QWidget*)> user)
+    {
+        UseTool(PM_PROPERTIES, 0);
+        const CPoint at = ClientAt(pEntry);
+        CChunk* pChunk = pEntry->chunk;
+        m_pView->OnMouseMove(0, at);
+        if (m_pContext->GetHotItem() == nullptr || m_pContext->GetHotItem()->chunk != pChunk)
+            return false;
+        qv::testing::WhenDialogShows(pszDialog, std::move(user));
+        ClickOnScore(at);
+        return true;
     }
     // A spanner or arpeggio tool on the first chords of the second measure.
     void InsertOnChords(int nTool, int nChords)
@@ -391,9 +408,7 @@ TEST_F(ScoreObjectPropertiesTest, AStaccatoSwitchedOffIsStoredWithTheDontUseBit)
     const auto editChord = [this, pStem](std::function<void(QWidget*)> user) {
         for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, TAG_NOTE))
             if (static_cast<CNoteChunk*>(pEntry->chunk)->GetStem() == pStem) {
-                qv::testing::WhenDialogShows("CStemPropDlg", std::move(user));
-                m_pContext->EditNoteProperties(pEntry->chunk);
-                Repaint();
+                EXPECT_TRUE(PressWithDialog(pEntry, "CStemPropDlg", std::move(user)));
                 return;
             }
         ADD_FAILURE() << "the chord's head is not placed";
@@ -425,6 +440,120 @@ TEST_F(ScoreObjectPropertiesTest, AStaccatoSwitchedOffIsStoredWithTheDontUseBit)
 
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+TEST_F(ScoreObjectPropertiesTest, APressOnARestOpensItsDurationAndOkIsOneStep)
+{
+    Open("03d-Rhythm-DottedDurations-Factors.xml");
+    const std::vector<ChunkGraphicEntry*> rests = ObjPropsEntries(m_pScore, TAG_REST);
+    ASSERT_FALSE(rests.empty());
+    auto* pRest = static_cast<CDurationChunk*>(rests.front()->chunk);
+    const int nCode = pRest->GetDurationCode();
+    const int nDots = pRest->GetDots();
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    for (const bool bOk : {false, true}) {
+        const int nSteps = Steps();
+        struct {
+            int nDuration = -1, nDots = -1;
+            bool bHeadShown = true;
+        } seen;
+        ChunkGraphicEntry* pEntry = nullptr;
+        for (ChunkGraphicEntry* pEach : ObjPropsEntries(m_pScore, TAG_REST))
+            if (pEach->chunk == pRest)
+                pEntry = pEach;
+        ASSERT_NE(pEntry, nullptr);
+        ASSERT_TRUE(PressWithDialog(pEntry, "CStemPropDlg", [&seen, bOk](QWidget* pDialog) {
+            seen.nDuration = pDialog->findChild<QComboBox*>("combo7")->currentIndex();
+            seen.nDots = pDialog->findChild<QComboBox*>("combo8")->currentIndex();
+            // A rest has no head to shape.
+            seen.bHeadShown = pDialog->findChild<QComboBox*>("combo1")->isVisible();
+            pDialog->findChild<QComboBox*>("combo8")->setCurrentIndex(seen.nDots == 1 ? 0 : 1);
+            if (bOk)
+                qv::testing::KeepWindowShot(pDialog, "StemPropDlg_Rest");
+            ObjPropsPress(pDialog, bOk);
+        }));
+        EXPECT_EQ(seen.nDuration, nCode - 1);
+        EXPECT_EQ(seen.nDots, nDots);
+        EXPECT_FALSE(seen.bHeadShown);
+        EXPECT_EQ(Steps(), nSteps + (bOk ? 1 : 0)) << bOk;
+        if (!bOk)
+            EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+    }
+    EXPECT_EQ(LastUndoLabel(), 44164);
+    EXPECT_EQ(pRest->GetDots(), nDots == 1 ? 0 : 1);
+    EXPECT_EQ(pRest->GetDurationCode(), nCode);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+// The texts of a shown dialog that are cut: a label, box or button
+// narrower than its text needs.
+QStringList ObjPropsCutTexts(QWidget* pDialog)
+{
+    QStringList cut;
+    for (QWidget* pWidget : pDialog->findChildren<QWidget*>()) {
+        if (!pWidget->isVisibleTo(pDialog))
+            continue;
+        QString strText;
+        if (auto* pLabel = qobject_cast<QLabel*>(pWidget); pLabel != nullptr && !pLabel->wordWrap())
+            strText = pLabel->text();
+        else if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget))
+            strText = pButton->text();
+        if (!strText.isEmpty() && pWidget->width() < pWidget->minimumSizeHint().width())
+            cut << strText;
+    }
+    return cut;
+}
+
+// In English and with the German catalogue every property dialog of a
+// picked object has its title and shows its texts whole; German pictures
+// kept, each dialog cancelled.
+TEST_F(ScoreObjectPropertiesTest, ThePropertyDialogsShowTheirTextsWholeInEnglishAndGerman)
+{
+    Open("01a-Pitches-Pitches.xml");
+    InsertOnChords(ID_TOOL_LEGATO, 2);
+    InsertOnChords(16499, 3);
+    InsertOnChords(ID_TOOL_TRILL, 1);
+    InsertOnChords(ID_TOOL_ARPEGGIO, 1);
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/translations/Quavermill_de.qm"));
+    const struct {
+        DWORD nTag;
+        const char* pszDialog;
+        const char* pszTitle;
+        const char* pszGermanTitle;
+    } kDialogs[] = {
+        {TAG_NOTE, "CStemPropDlg", "Properties", "Eigenschaften"},
+        {TAG_BARLINE, "CBarlinePropertiesDlg", "Measure Properties", "Takteigenschaften"},
+        {TAG_TIME_SIGNATURE, "CTimeSignaturePropertiesDlg", "Time Signature properties", "Eigenschaften der Taktart"},
+        {TAG_KEY_SIGNATURE, "CKeySignaturePropertiesDlg", "Key Signature properties", "Eigenschaften der Tonart"},
+        {MakeTag("slu~"), "CDynaChunkPropDlg", "Slur Properties", "Eigenschaften des Bogens"},
+        {MakeTag("tup~"), "CTupletPropertiesDlg", "Tuplet Properties", "Eigenschaften der N-tole"},
+        {MakeTag("tri~"), "CTrillPropDlg", "Trill Properties", "Triller-Eigenschaften"},
+        {TAG_ARPEGGIO, "CArpeggioPropDlg", "Arpeggio properties", "Arpeggio-Eigenschaften"},
+    };
+    const int nSteps = Steps();
+    for (const bool bGerman : {false, true}) {
+        if (bGerman)
+            QCoreApplication::installTranslator(&translator);
+        for (const auto& each : kDialogs) {
+            const std::vector<ChunkGraphicEntry*> entries = ObjPropsEntries(m_pScore, each.nTag);
+            ASSERT_FALSE(entries.empty()) << each.pszDialog;
+            QString strTitle;
+            QStringList cut;
+            EditWithDialog(entries[entries.size() > 1 ? 1 : 0], each.pszDialog, [&](QWidget* pDialog) {
+                strTitle = pDialog->windowTitle();
+                cut = ObjPropsCutTexts(pDialog);
+                if (bGerman)
+                    qv::testing::KeepWindowShot(pDialog, QString(each.pszDialog) + "_de");
+                ObjPropsPress(pDialog, false);
+            });
+            EXPECT_EQ(strTitle, QString::fromUtf8(bGerman ? each.pszGermanTitle : each.pszTitle)) << each.pszDialog;
+            EXPECT_TRUE(cut.isEmpty()) << each.pszDialog << ": " << cut.join(" | ").toStdString();
+        }
+    }
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(Steps(), nSteps) << "every dialog was cancelled";
 }
 
 TEST(AltEndRepDlg, TheBoxesAreTheLowEightBitsOfTheMask)
@@ -488,7 +617,7 @@ TEST_F(ScoreObjectPropertiesTest, ABarlineMadeInvisibleAndBreakingThePageIsOneSt
         for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, TAG_BARLINE)) {
             if (pEntry->chunk != pBarline)
                 continue;
-            qv::testing::WhenDialogShows("CBarlinePropertiesDlg", [&, bOk](QWidget* pDialog) {
+            EXPECT_TRUE(PressWithDialog(pEntry, "CBarlinePropertiesDlg", [&, bOk](QWidget* pDialog) {
                 bRepeatEnabled = pDialog->findChild<QComboBox*>("combo2")->isEnabled();
                 bSplitEnabled = pDialog->findChild<QCheckBox*>("check2")->isEnabled();
                 pDialog->findChild<QCheckBox*>("check1")->setChecked(true);
@@ -496,9 +625,7 @@ TEST_F(ScoreObjectPropertiesTest, ABarlineMadeInvisibleAndBreakingThePageIsOneSt
                 if (bOk)
                     qv::testing::KeepWindowShot(pDialog, "BarlinePropertiesDlg");
                 ObjPropsPress(pDialog, bOk);
-            });
-            m_pContext->EditBarline(pBarline);
-            Repaint();
+            }));
             break;
         }
         // A plain barline repeats nothing.

@@ -61,8 +61,6 @@ using qv::testing::ScoreWindowMessages;
 using qv::testing::ScoreWindowScene;
 using qv::testing::SuiteFile;
 
-constexpr UINT kPickedEditLeftButton = 0x1;
-
 std::vector<BYTE> PickedEditRozBytes(CScore* pScore)
 {
     CRozWriter writer;
@@ -144,35 +142,6 @@ protected:
         pSelection->SetRect(pRect);
         m_pContext->MakeItemCurrent(entries.front());
     }
-    // A click record at the middle of an entry.
-    ScorePointerRecord ClickAt(ChunkGraphicEntry* pEntry)
-    {
-        CDrawContext& draw = m_pContext->GetDrawContext();
-        draw.SetCurrentStaffLine(pEntry->owner);
-        draw.SetOriginToStaffLine();
-        const CPoint pixel(draw.ToPixels(draw.GetOriginX() + (pEntry->left + pEntry->right) / 2),
-                           draw.FinePositionToY((pEntry->top + pEntry->bottom) / 2));
-        return ScorePointerRecord{pixel, m_pContext->ToLayout(pixel)};
-    }
-    // The view's client point of an entry's middle, moved by pixels.
-    CPoint ClientAt(ChunkGraphicEntry* pEntry, int dx = 0, int dy = 0)
-    {
-        const CPoint pixel = ClickAt(pEntry).pixel;
-        const CPoint scroll = m_pView->GetScrollPosition();
-        return CPoint(pixel.x - scroll.x + m_pView->GetRulerLeft() + dx,
-                      pixel.y - scroll.y + m_pView->GetRulerTop() + dy);
-    }
-    // The left button pressed at one client point of the score window and
-    // released at another, the pointer moved between them.
-    void Drag(CPoint from, CPoint to)
-    {
-        m_pView->OnMouseMove(0, from);
-        m_pView->OnLButtonDown(kPickedEditLeftButton, from);
-        m_pView->OnMouseMove(kPickedEditLeftButton, to);
-        m_pView->OnLButtonUp(0, to);
-        Repaint();
-    }
-    void Click(CPoint client) { Drag(client, client); }
     // A rubber band down the page from above the first entry to below the
     // last, close enough to leave the staves above and below out.
     void DragBandOver(const std::vector<ChunkGraphicEntry*>& entries)
@@ -183,7 +152,8 @@ protected:
             nTop = std::min(nTop, int(ClientAt(pEntry).y));
             nBottom = std::max(nBottom, int(ClientAt(pEntry).y));
         }
-        Drag(CPoint(ClientAt(entries.front()).x - 8, nTop - 30), CPoint(ClientAt(entries.back()).x + 8, nBottom + 30));
+        DragOnScore(CPoint(ClientAt(entries.front()).x - 8, nTop - 30),
+                    CPoint(ClientAt(entries.back()).x + 8, nBottom + 30));
     }
     // A key typed into the score window as the keyboard sends it.
     void Type(int nKey, const QString& strText = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -583,7 +553,7 @@ TEST_F(ScorePickedEditingTest, TheViewShowsThePaletteModesCursorAndTheArrowWitho
     // The last press lies on the page, outside the rulers.
     palettes.SetModeFlags(0x30BF58, PM_PROPERTIES);
     const CPoint onPage(m_pView->GetRulerLeft() + 200, m_pView->GetRulerTop() + 200);
-    m_pView->OnLButtonDown(kPickedEditLeftButton, onPage);
+    m_pView->OnLButtonDown(MK_LBUTTON, onPage);
     m_pView->OnLButtonUp(0, onPage);
     palettes.SetModeFlags(0x30BF58, PM_ZOOM);
     CScoreViewOperations::UpdateToolCursor(m_pView);
@@ -667,7 +637,7 @@ TEST_F(ScorePickedEditingTest, APressInDeleteModeTakesTheChordUnderThePointerInO
     auto* pSecond = chords[1]->chunk;
     UseTool(PM_DELETE, 0);
     const int nSteps = Steps();
-    Click(ClientAt(chords[0]));
+    ClickOnScore(ClientAt(chords[0]));
     EXPECT_EQ(Steps(), nSteps + 1);
     EXPECT_EQ(LastUndoLabel(), 44011);
     const std::vector<ChunkGraphicEntry*> left = PickedEditEntries(m_pScore, TAG_CHORD, 1);
@@ -707,7 +677,7 @@ TEST_F(ScorePickedEditingTest, ARubberBandDrawnWithTheCrescendoToolMakesOneHairp
     // A band over no chord makes nothing.
     Repaint();
     ChunkGraphicEntry* pFirstEntry = PickedEditEntries(m_pScore, TAG_CHORD, 1).front();
-    Drag(ClientAt(pFirstEntry, -8, -200), ClientAt(pFirstEntry, 8, -150));
+    DragOnScore(ClientAt(pFirstEntry, -8, -200), ClientAt(pFirstEntry, 8, -150));
     EXPECT_EQ(Steps(), nSteps);
     EXPECT_TRUE(PickedEditSpanners(m_pScore, TAG_HAIRPIN).empty());
 }
@@ -731,7 +701,7 @@ TEST_F(ScorePickedEditingTest, APressInPropertiesModeOpensTheHairpinDialogAndCan
             pBox->button(bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
         const int nSteps = Steps();
-        Click(ClientAt(PickedEditEntries(m_pScore, MakeTag("dyn~")).front()));
+        ClickOnScore(ClientAt(PickedEditEntries(m_pScore, MakeTag("dyn~")).front()));
         EXPECT_EQ(strTitle, QString("Hairpin Properties")) << bOk;
         if (!bOk) {
             EXPECT_EQ(Steps(), nSteps);
@@ -752,13 +722,13 @@ TEST_F(ScorePickedEditingTest, TheTextAndLyricToolsOpenTheirEditorsWherePressed)
     ASSERT_GE(chords.size(), 2u);
     // A text over the staff: typed, then ended by a press beside it.
     UseTool(PM_INSERT, 16529);
-    Click(ClientAt(chords[0], 0, -90));
+    ClickOnScore(ClientAt(chords[0], 0, -90));
     ASSERT_TRUE(m_pContext->IsEditingText());
     EXPECT_EQ(m_pContext->GetTextEditKind(), ScoreContext::TEXT_EDIT_NEW_TEXT);
     Type(Qt::Key_H, "H");
     Type(Qt::Key_I, "i");
     const int nSteps = Steps();
-    Click(ClientAt(chords[1], 300, 200));
+    ClickOnScore(ClientAt(chords[1], 300, 200));
     EXPECT_FALSE(m_pContext->IsEditingText());
     EXPECT_EQ(Steps(), nSteps + 1);
     ASSERT_TRUE(m_pContext->Undo());
@@ -769,7 +739,7 @@ TEST_F(ScorePickedEditingTest, TheTextAndLyricToolsOpenTheirEditorsWherePressed)
     chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
     auto* pEvent = static_cast<CDurationChunk*>(chords[0]->chunk)->GetVerticalEvent();
     UseTool(PM_INSERT, 16530);
-    Click(ClientAt(chords[0]));
+    ClickOnScore(ClientAt(chords[0]));
     ASSERT_TRUE(m_pContext->IsEditingText());
     EXPECT_EQ(m_pContext->GetTextEditKind(), ScoreContext::TEXT_EDIT_FIRST_LYRIC);
     Type(Qt::Key_L, "L");
@@ -799,7 +769,7 @@ TEST_F(ScorePickedEditingTest, APressWithANoteToolOnATablatureNoteTakesTheDigits
     ASSERT_EQ(notes.size(), 1u);
     UseTool(PM_INSERT, 16403);
     const int nSteps = Steps();
-    Click(ClientAt(notes.front()));
+    ClickOnScore(ClientAt(notes.front()));
     EXPECT_EQ(Steps(), nSteps);
     EXPECT_EQ(m_pContext->GetDigitTarget(), pNote);
     Type(Qt::Key_2, "2");

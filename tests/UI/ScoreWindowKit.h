@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/Document/DocManager.h"
 #include "Quavermill4Doc.h"
 #include "Score/Operations/UndoHistory.h"
+#include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
@@ -235,6 +236,35 @@ protected:
         const std::vector<int> labels = m_pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO);
         return labels.empty() ? 0 : labels.front();
     }
+    // A click record at the middle of an entry.
+    ScorePointerRecord ClickAt(ChunkGraphicEntry* pEntry)
+    {
+        CDrawContext& draw = m_pContext->GetDrawContext();
+        draw.SetCurrentStaffLine(pEntry->owner);
+        draw.SetOriginToStaffLine();
+        const CPoint pixel(draw.ToPixels(draw.GetOriginX() + (pEntry->left + pEntry->right) / 2),
+                           draw.FinePositionToY((pEntry->top + pEntry->bottom) / 2));
+        return ScorePointerRecord{pixel, m_pContext->ToLayout(pixel)};
+    }
+    // The view's client point of an entry's middle, moved by pixels.
+    CPoint ClientAt(ChunkGraphicEntry* pEntry, int dx = 0, int dy = 0)
+    {
+        const CPoint pixel = ClickAt(pEntry).pixel;
+        const CPoint scroll = m_pView->GetScrollPosition();
+        return CPoint(pixel.x - scroll.x + m_pView->GetRulerLeft() + dx,
+                      pixel.y - scroll.y + m_pView->GetRulerTop() + dy);
+    }
+    // The left button pressed at one client point of the score window and
+    // released at another, the pointer moved between them.
+    void DragOnScore(CPoint from, CPoint to)
+    {
+        m_pView->OnMouseMove(0, from);
+        m_pView->OnLButtonDown(MK_LBUTTON, from);
+        m_pView->OnMouseMove(MK_LBUTTON, to);
+        m_pView->OnLButtonUp(0, to);
+        Repaint();
+    }
+    void ClickOnScore(CPoint client) { DragOnScore(client, client); }
     // A palette tool alone, in the mode.
     static void UseTool(DWORD nMode, int nTool)
     {

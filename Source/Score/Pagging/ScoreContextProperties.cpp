@@ -263,6 +263,14 @@ bool ScoreContext::EditPropertiesAt(const ScorePointerRecord& click)
         EditArpeggio(dynamic_cast<CArpeggioChunk*>(pChunk));
         return true;
     }
+    if (nTag == TAG_NOTE || nTag == TAG_REST) {
+        EditNoteProperties(pChunk);
+        return true;
+    }
+    if (nTag == TAG_BARLINE) {
+        EditBarline(dynamic_cast<CBarlineChunk*>(pChunk));
+        return true;
+    }
     if (nTag == MakeTag("cre~") || nTag == MakeTag("dyn~")) {
         const bool bCrescendo = nTag == MakeTag("cre~");
         const int nSubtype = pDynamics != nullptr ? pDynamics->GetSubtype() : 0;
