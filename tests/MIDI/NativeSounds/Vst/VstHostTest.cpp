@@ -11,6 +11,7 @@
 
 #include "Base/Logging.h"
 #include "../../../MissingPrerequisite.h"
+#include "VstTestSupport.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Mac/MacMFC/Windows/Timers.h"
 
@@ -36,36 +37,20 @@
 namespace qv {
 namespace {
 
-std::vector<std::string>& VstLogLines()
-{
-    static std::vector<std::string> s_lines;
-    return s_lines;
-}
-
-bool VstCaptureLog(int, const char*, int, const std::string& text)
-{
-    VstLogLines().push_back(text);
-    return false;
-}
-
 int VstLogCount(const std::string& strText)
 {
     int nCount = 0;
-    for (const std::string& strLine : VstLogLines())
+    for (const std::string& strLine : vsttest::LogLines())
         nCount += strLine.find(strText) != std::string::npos ? 1 : 0;
     return nCount;
 }
 
-std::string TestPluginPath(const char* pszName)
-{
-    return QV_TEST_PLUGIN_DIR + "/QvTest" + pszName + "Vst.so";
-}
 
 // The probe plug-in, held open by the test so that its records outlive the
 // host's loading and unloading, with the handles it exports.
 class ProbeLibrary {
 public:
-    ProbeLibrary() : m_hLibrary(dlopen(TestPluginPath("Probe").c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+    ProbeLibrary() : m_hLibrary(dlopen(vsttest::TestPluginPath("Probe").c_str(), RTLD_NOW | RTLD_LOCAL)) {}
     ~ProbeLibrary()
     {
         if (m_hLibrary != nullptr)
@@ -110,8 +95,8 @@ protected:
         m_strDump = m_folder.filePath("played.raw").toStdString();
         SetWaveOutBackEnd(WaveOutBackEnd::file, m_strDump);
         InstallMultimediaTimerHooks();
-        VstLogLines().clear();
-        logging::SetLogMessageHandler(&VstCaptureLog);
+        vsttest::LogLines().clear();
+        logging::SetLogMessageHandler(&vsttest::CaptureLog);
         ASSERT_TRUE(m_probe.IsLoaded()) << dlerror();
         m_probe.Reset(0, false);
     }
@@ -175,7 +160,7 @@ double PeakFrequency(const std::vector<int16_t>& samples, size_t nFrom, size_t n
 
 TEST_F(VstHostTest, TheSineInstrumentSoundsAtTheNotesPitchThroughTheDevice)
 {
-    Use("Sine|" + TestPluginPath("Sine") + "|3");
+    Use("Sine|" + vsttest::TestPluginPath("Sine") + "|3");
     HMIDIOUT hmo = nullptr;
     ASSERT_EQ(NativeSoundsOpen(&hmo, kVstDeviceIndex), 0u);
     EXPECT_EQ(VstLogCount("VST Device was successfully initialized"), 1);
@@ -236,7 +221,7 @@ TEST_F(VstHostTest, ASystemInstrumentLoadsAndSounds)
 
 TEST_F(VstHostTest, TheProbeFindsTheHostsAnswersAndTheOpeningSequence)
 {
-    Use("Probe|" + TestPluginPath("Probe") + "|3");
+    Use("Probe|" + vsttest::TestPluginPath("Probe") + "|3");
     CVstHost host;
     ASSERT_TRUE(host.Init());
     ASSERT_EQ(host.GetModuleCount(), 1);
@@ -300,7 +285,7 @@ TEST_F(VstHostTest, TheProbeFindsTheHostsAnswersAndTheOpeningSequence)
 // returned.
 TEST_F(VstHostTest, APlugInCallingBackWhileItsBypassIsSwitchedIsServed)
 {
-    Use("Probe|" + TestPluginPath("Probe") + "|3");
+    Use("Probe|" + vsttest::TestPluginPath("Probe") + "|3");
     for (const bool bCanBypass : {true, false}) {
         SCOPED_TRACE(bCanBypass ? "the plug-in bypasses itself" : "the host skips the plug-in");
         m_probe.Reset(0, bCanBypass);
@@ -334,7 +319,7 @@ TEST_F(VstHostTest, APlugInCallingBackWhileItsBypassIsSwitchedIsServed)
 
 TEST_F(VstHostTest, OnlyTheFirstConfiguredPlugInLoads)
 {
-    Use("B Probe|" + TestPluginPath("Probe") + "|2;A Sine|" + TestPluginPath("Sine") + "|3;C|/nowhere/c.so|2");
+    Use("B Probe|" + vsttest::TestPluginPath("Probe") + "|2;A Sine|" + vsttest::TestPluginPath("Sine") + "|3;C|/nowhere/c.so|2");
     CVstHost host;
     ASSERT_TRUE(host.Init());
     ASSERT_EQ(host.GetModuleCount(), 1);
@@ -368,14 +353,14 @@ TEST_F(VstHostTest, WhatIsNoInstrumentLeavesItsLogLineAndNoDevice)
         {strText.toStdString(), 0, m_strDump, "Plugin " + strText.toStdString() + " was not loaded"},
         // Only a path the user chose: a bare name is not looked for.
         {"QvTestSineVst.so", 0, m_strDump, "Plugin QvTestSineVst.so was not loaded"},
-        {TestPluginPath("Probe"), 1, m_strDump, "1st plugin is not a valid plugin"}, // the entry answers null
-        {TestPluginPath("Probe"), 2, m_strDump, "1st plugin is not a valid plugin"}, // another magic
-        {TestPluginPath("Probe"), 3, m_strDump, "1st plugin is not a valid plugin"}, // no outputs
-        {TestPluginPath("Sine"), 0, strUnwritable, "Engine initialization failed"},
+        {vsttest::TestPluginPath("Probe"), 1, m_strDump, "1st plugin is not a valid plugin"}, // the entry answers null
+        {vsttest::TestPluginPath("Probe"), 2, m_strDump, "1st plugin is not a valid plugin"}, // another magic
+        {vsttest::TestPluginPath("Probe"), 3, m_strDump, "1st plugin is not a valid plugin"}, // no outputs
+        {vsttest::TestPluginPath("Sine"), 0, strUnwritable, "Engine initialization failed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.strLine);
-        VstLogLines().clear();
+        vsttest::LogLines().clear();
         m_probe.Reset(c.nEntryMode, false);
         SetWaveOutBackEnd(WaveOutBackEnd::file, c.strDump);
         Use("Instrument|" + c.strPath + "|3");
@@ -391,17 +376,17 @@ TEST_F(VstHostTest, WhatIsNoInstrumentLeavesItsLogLineAndNoDevice)
 TEST_F(VstHostTest, AnEffectIsNotAddedAndAnInstrumentIsByItsName)
 {
     CVstPluginsModel known(kPropVstPluginsKnown);
-    EXPECT_FALSE(CVstPluginsModel::ProbeAndAdd(known, CString(TestPluginPath("Effect"))));
+    EXPECT_FALSE(CVstPluginsModel::ProbeAndAdd(known, CString(vsttest::TestPluginPath("Effect"))));
     EXPECT_EQ(VstLogCount("Only adding plugin of type Music Device is allowed"), 1);
-    EXPECT_FALSE(CVstPluginsModel::ProbeAndAdd(known, CString(TestPluginPath("Missing"))));
-    ASSERT_TRUE(CVstPluginsModel::ProbeAndAdd(known, CString(TestPluginPath("Sine"))));
-    EXPECT_FALSE(CVstPluginsModel::ProbeAndAdd(known, CString(TestPluginPath("Sine")))) << "a second of the name";
-    ASSERT_TRUE(CVstPluginsModel::ProbeAndAdd(known, CString(TestPluginPath("Probe"))));
+    EXPECT_FALSE(CVstPluginsModel::ProbeAndAdd(known, CString(vsttest::TestPluginPath("Missing"))));
+    ASSERT_TRUE(CVstPluginsModel::ProbeAndAdd(known, CString(vsttest::TestPluginPath("Sine"))));
+    EXPECT_FALSE(CVstPluginsModel::ProbeAndAdd(known, CString(vsttest::TestPluginPath("Sine")))) << "a second of the name";
+    ASSERT_TRUE(CVstPluginsModel::ProbeAndAdd(known, CString(vsttest::TestPluginPath("Probe"))));
     EXPECT_EQ(m_probe.Get<int()>("ProbeInstances")(), 0) << "a probed plug-in's effect was not closed";
     std::string strText;
     known.Serialise(strText);
-    EXPECT_EQ(strText, "Quavermill Probe Instrument, its name running to 63 characters.|" + TestPluginPath("Probe") +
-                           "|2;Quavermill Test Sine|" + TestPluginPath("Sine") + "|2");
+    EXPECT_EQ(strText, "Quavermill Probe Instrument, its name running to 63 characters.|" + vsttest::TestPluginPath("Probe") +
+                           "|2;Quavermill Test Sine|" + vsttest::TestPluginPath("Sine") + "|2");
     // Malformed pieces are skipped; an empty model is an empty text.
     known.Parse("Piano|/vst/piano.so|3;Strings;Organ|/vst/organ.so|x2");
     ASSERT_EQ(known.rowCount(), 1);
@@ -413,7 +398,7 @@ TEST_F(VstHostTest, AnEffectIsNotAddedAndAnInstrumentIsByItsName)
 
 TEST_F(VstHostTest, AnEditorWithAnEmptyRectangleGetsAWindowOf800By400)
 {
-    Use("Probe|" + TestPluginPath("Probe") + "|3");
+    Use("Probe|" + vsttest::TestPluginPath("Probe") + "|3");
     // The window's idle timer reaches it as posted tasks.
     GlobalEventFilter tasks;
     QCoreApplication::instance()->installEventFilter(&tasks);

@@ -11,6 +11,8 @@
 
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 
+#include "VstTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
@@ -25,11 +27,6 @@
 
 namespace qv {
 namespace {
-
-std::string SetupTestPlugin(const char* pszName)
-{
-    return QV_TEST_PLUGIN_DIR + "/QvTest" + pszName + "Vst.so";
-}
 
 class VstPlaybackSetupDialogTest : public ::testing::Test, public IPropertiesOwner {
 protected:
@@ -95,7 +92,7 @@ protected:
 
 TEST_F(VstPlaybackSetupDialogTest, OkStoresTheListSoThatTheHostPlaysItsTopEntry)
 {
-    const std::string strSine = SetupTestPlugin("Sine");
+    const std::string strSine = vsttest::TestPluginPath("Sine");
     SetString(kPropVstPluginsInUse, CString("Organ|/vst/organ.so|3;/legacy/bare.so;Harp|/vst/harp.so|2"));
     CVstPlaybackSetupDialog dialog;
     QListWidget* pList = Open(dialog);
@@ -111,7 +108,7 @@ TEST_F(VstPlaybackSetupDialogTest, OkStoresTheListSoThatTheHostPlaysItsTopEntry)
     EXPECT_EQ(Texts(pList), (QStringList{"Organ", "Harp", "/legacy/bare.so", "Quavermill Test Sine"}));
     // An effect, and a file that is no plug-in, are refused with the message.
     for (const char* pszRefused : {"Effect", "Missing"}) {
-        m_strChosen = QString::fromStdString(SetupTestPlugin(pszRefused));
+        m_strChosen = QString::fromStdString(vsttest::TestPluginPath(pszRefused));
         EXPECT_EQ(ClickAndReadBox(Button(dialog, "btnAdd")),
                   "Your selection wasn\u2019t added. Only valid VST instrument plug-ins are accepted.");
     }
@@ -140,13 +137,7 @@ TEST_F(VstPlaybackSetupDialogTest, OkStoresTheListSoThatTheHostPlaysItsTopEntry)
     dialog.OnOK();
     EXPECT_EQ(Stored(), "Quavermill Test Sine|" + strSine + "|3;Organ|/vst/organ.so|2;/legacy/bare.so");
     // The host loads the top entry.
-    CVstHost host;
-    ASSERT_TRUE(host.Init());
-    ASSERT_EQ(host.GetModuleCount(), 1);
-    CString strName;
-    host.GetModule(0)->GetEffect().GetEffectName(strName);
-    EXPECT_STREQ(strName.GetString(), "Quavermill Test Sine");
-    EXPECT_TRUE(host.Shutdown());
+    vsttest::ExpectTheHostPlays("Quavermill Test Sine");
 }
 
 TEST_F(VstPlaybackSetupDialogTest, ChangeReplacesTheCurrentEntryAndCancelKeepsTheStoredList)
@@ -156,7 +147,7 @@ TEST_F(VstPlaybackSetupDialogTest, ChangeReplacesTheCurrentEntryAndCancelKeepsTh
     QListWidget* pList = Open(dialog);
     ASSERT_NE(pList, nullptr);
     pList->setCurrentRow(1);
-    m_strChosen = QString::fromStdString(SetupTestPlugin("Probe"));
+    m_strChosen = QString::fromStdString(vsttest::TestPluginPath("Probe"));
     Button(dialog, "btnChange")->click();
     EXPECT_EQ(Texts(pList),
               (QStringList{"Organ", "Quavermill Probe Instrument, its name running to 63 characters."}));

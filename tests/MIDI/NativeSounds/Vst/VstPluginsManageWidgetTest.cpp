@@ -13,6 +13,8 @@
 
 #include "Mac/MacMFC/ModalBoxDriver.h"
 
+#include "VstTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
@@ -28,23 +30,6 @@
 namespace qv {
 namespace {
 
-std::string PagePluginPath(const char* pszName)
-{
-    return QV_TEST_PLUGIN_DIR + "/QvTest" + pszName + "Vst.so";
-}
-
-std::vector<std::string>& PageLogLines()
-{
-    static std::vector<std::string> s_lines;
-    return s_lines;
-}
-
-bool PageCaptureLog(int, const char*, int, const std::string& text)
-{
-    PageLogLines().push_back(text);
-    return false;
-}
-
 class VstPluginsManageWidgetTest : public ::testing::Test, public IPropertiesOwner {
 protected:
     void SetUp() override
@@ -58,8 +43,8 @@ protected:
             m_filters.push_back(request.filter);
             return m_strChosen.isEmpty() ? QStringList() : QStringList{m_strChosen};
         });
-        PageLogLines().clear();
-        logging::SetLogMessageHandler(&PageCaptureLog);
+        vsttest::LogLines().clear();
+        logging::SetLogMessageHandler(&vsttest::CaptureLog);
     }
     void TearDown() override
     {
@@ -111,7 +96,7 @@ protected:
 
 TEST_F(VstPluginsManageWidgetTest, AnAddedInstrumentIsHighlightedAndSaveMakesItTheOneThatPlays)
 {
-    const std::string strSine = PagePluginPath("Sine");
+    const std::string strSine = vsttest::TestPluginPath("Sine");
     Open("Organ|/vst/organ.so|2", "Organ|/vst/organ.so|3");
     EXPECT_EQ(Names(), QStringList{"Organ"});
     EXPECT_EQ(Current(), "Organ") << "the plug-in in use";
@@ -126,7 +111,7 @@ TEST_F(VstPluginsManageWidgetTest, AnAddedInstrumentIsHighlightedAndSaveMakesItT
     // refused with the message; nothing is listed twice.
     for (const char* pszRefused : {"Effect", "Missing", "Sine"}) {
         SCOPED_TRACE(pszRefused);
-        m_strChosen = QString::fromStdString(PagePluginPath(pszRefused));
+        m_strChosen = QString::fromStdString(vsttest::TestPluginPath(pszRefused));
         EXPECT_EQ(Click("btnAdd"), "Your selection wasn\u2019t added. Only valid VST instrument plug-ins are accepted.");
         EXPECT_EQ(Names(), (QStringList{"Organ", "Quavermill Test Sine"}));
     }
@@ -138,13 +123,7 @@ TEST_F(VstPluginsManageWidgetTest, AnAddedInstrumentIsHighlightedAndSaveMakesItT
     m_pPage->Save();
     EXPECT_EQ(Stored(kPropVstPluginsInUse), "Quavermill Test Sine|" + strSine + "|3");
     EXPECT_EQ(Stored(kPropVstPluginsKnown), "Organ|/vst/organ.so|2;Quavermill Test Sine|" + strSine + "|2");
-    CVstHost host;
-    ASSERT_TRUE(host.Init());
-    ASSERT_EQ(host.GetModuleCount(), 1);
-    CString strName;
-    host.GetModule(0)->GetEffect().GetEffectName(strName);
-    EXPECT_STREQ(strName.GetString(), "Quavermill Test Sine");
-    EXPECT_TRUE(host.Shutdown());
+    vsttest::ExpectTheHostPlays("Quavermill Test Sine");
 }
 
 TEST_F(VstPluginsManageWidgetTest, SaveTakesTheHighlightedEntryToTheTopOfTheInUseList)
@@ -168,7 +147,7 @@ TEST_F(VstPluginsManageWidgetTest, SaveTakesTheHighlightedEntryToTheTopOfTheInUs
     };
     for (const auto& entry : kCases) {
         SCOPED_TRACE(entry.pszInUse + std::string(" + ") + (entry.pszHighlight ? entry.pszHighlight : "(none)"));
-        PageLogLines().clear();
+        vsttest::LogLines().clear();
         Open(pszKnown, entry.pszInUse);
         EXPECT_EQ(Current(), "Harp");
         if (entry.pszHighlight != nullptr)
@@ -178,7 +157,7 @@ TEST_F(VstPluginsManageWidgetTest, SaveTakesTheHighlightedEntryToTheTopOfTheInUs
         m_pPage->Save();
         EXPECT_EQ(Stored(kPropVstPluginsInUse), entry.pszStored);
         EXPECT_EQ(Stored(kPropVstPluginsKnown), pszKnown);
-        const bool bWarned = std::any_of(PageLogLines().begin(), PageLogLines().end(), [](const std::string& strLine) {
+        const bool bWarned = std::any_of(vsttest::LogLines().begin(), vsttest::LogLines().end(), [](const std::string& strLine) {
             return strLine.find("Adding plugin of type effect is not allowed") != std::string::npos;
         });
         EXPECT_EQ(bWarned, entry.bWarned);
