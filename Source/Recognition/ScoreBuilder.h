@@ -124,8 +124,10 @@ public:
     CKeySignatureChunk* EmitKeySignature(int k, const IntRect& r, int nKind, int nCount);
     CTimeSignatureChunk* EmitTimeSignature(int k, const IntRect& r, int nNumerator, int nDenominator);
     CRestChunk* EmitRest(int k, int x, int nCode, int nDots, const IntRect& r);
-    CStemChunk* EmitChord(int k, int x, int nCode, int nParam, int nStemFlag);
+    CStemChunk* EmitChord(int k, int x, int nCode, int nDots, int nStemFlag);
     CNoteChunk* EmitNote(int nStep, int nHeadCode, int nSide, const IntRect& r);
+    // The chord's stem spans r's height on the cursor's stave, upwards with
+    // bUp; nothing without a stave.
     void SetStemLength(int k, CStemChunk* pChord, bool bUp, const IntRect& r);
     bool EmitArc(int k, const RecognizedArc& arc, bool bSlurAllowed, int* pToolId);
     CTieChunkData* EmitTie(int k, const RecognizedArc& arc);

@@ -197,7 +197,7 @@ CRestChunk* CScoreBuilder::EmitRest(int k, int x, int nCode, int nDots, const In
     return pRest;
 }
 
-CStemChunk* CScoreBuilder::EmitChord(int k, int x, int nCode, int /*nParam*/, int nStemFlag)
+CStemChunk* CScoreBuilder::EmitChord(int k, int x, int nCode, int nDots, int nStemFlag)
 {
     int inside = 0;
     CMeasure* pMeasure = MeasureAtPixel(k, x, &inside);
@@ -207,8 +207,10 @@ CStemChunk* CScoreBuilder::EmitChord(int k, int x, int nCode, int /*nParam*/, in
     CVerticalEventChunk* pEvent =
         m_pTransaction->InsertVerticalEvent(pMeasure, std::max(0, XToPosition(pMeasure, inside)));
     CStemChunk* pChord = pEvent != nullptr ? m_pTransaction->InsertStem(pEvent, 0, nCode) : nullptr;
-    if (pChord != nullptr)
-        m_pLastChord = pChord;
+    if (pChord == nullptr)
+        return nullptr;
+    pChord->SetDots(nDots);
+    m_pLastChord = pChord;
     return pChord;
 }
 
@@ -228,6 +230,17 @@ CNoteChunk* CScoreBuilder::EmitNote(int nStep, int nHeadCode, int nSide, const I
         pNote->SetHeadKindUndoable(m_pTransaction.get(), head);
     pNote->SetRecogRect(SourceRegion(r));
     return pNote;
+}
+
+void CScoreBuilder::SetStemLength(int k, CStemChunk* pChord, bool bUp, const IntRect& r)
+{
+    // The stem runs from the outermost head's centre to its far end; the
+    // chord keeps that length in stave steps, negative for a stem down.
+    const StaveMapEntry* pEntry = CurrentStaff(k);
+    if (pEntry == nullptr || pChord == nullptr)
+        return;
+    const int length = std::abs(pEntry->YToStavePos(r.top) - pEntry->YToStavePos(r.bottom));
+    pChord->SetStemHeight(bUp ? length : -length);
 }
 
 // ---------------------------------------------------------- ties and slurs

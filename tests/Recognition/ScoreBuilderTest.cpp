@@ -288,6 +288,44 @@ TEST_F(ScoreBuilderTest, EmittersWithoutAMeasureCreateNothing)
     }
 }
 
+TEST_F(ScoreBuilderTest, ChordsKeepTheirDotsAndTheStemLengthMeasuredOnThePage)
+{
+    const auto pTable = TwoSystemsTable();
+    BuildPage(*pTable);
+    ASSERT_TRUE(m_pBuilder->SelectStave(0, 0));
+    // (duration code, dots) of a quarter, a dotted quarter and a double-dotted half.
+    struct Case {
+        int code, dots;
+    };
+    const Case cases[] = {{4, 0}, {4, 1}, {3, 2}};
+    std::vector<CStemChunk*> chords;
+    int x = 400;
+    for (const Case& c : cases) {
+        CStemChunk* pChord = m_pBuilder->EmitChord(0, x, c.code, c.dots, 0);
+        ASSERT_NE(pChord, nullptr);
+        ASSERT_NE(m_pBuilder->EmitNote(Step(4), 0, 0, {x, 431, x + 20, 449}), nullptr);
+        chords.push_back(pChord);
+        x += 200;
+    }
+    for (size_t i = 0; i < chords.size(); ++i)
+        EXPECT_EQ(chords[i]->GetDots(), cases[i].dots) << i;
+    const int quarter = chords[0]->GetTicks(true);
+    EXPECT_EQ(chords[1]->GetTicks(true), quarter * 3 / 2);
+    EXPECT_EQ(chords[2]->GetTicks(true), quarter * 2 * 7 / 4);
+
+    // A stem 70 px long on a stave of 20 px spaces: seven steps, up or down.
+    m_pBuilder->SetStemLength(0, chords[0], true, {410, 370, 412, 440});
+    EXPECT_EQ(chords[0]->GetStemHeight(), 7 * 256);
+    EXPECT_FALSE(chords[0]->IsStemDown());
+    m_pBuilder->SetStemLength(0, chords[1], false, {610, 440, 612, 510});
+    EXPECT_EQ(chords[1]->GetStemHeight(), -7 * 256);
+    EXPECT_TRUE(chords[1]->IsStemDown());
+    // Without a stave the chord keeps its stem.
+    m_pBuilder->ResetCursor(0);
+    m_pBuilder->SetStemLength(0, chords[2], true, {810, 300, 812, 440});
+    EXPECT_EQ(chords[2]->GetStemHeight(), CStemChunk::kDefaultStemHeight);
+}
+
 TEST_F(ScoreBuilderTest, PagesTooLargeForTheirRectanglesAreRefused)
 {
     static std::vector<std::string> messages;
