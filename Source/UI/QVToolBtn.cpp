@@ -59,8 +59,7 @@ void CQVToolBtn::SetCommand(int nCommandId)
     if (QAction* pAction = defaultAction())
         removeAction(pAction);
     m_nCommandId = nCommandId;
-    const bool bStandardSize = width() == kStandardToolSize && height() == kStandardToolSize;
-    SetIcons(nCommandId, bStandardSize);
+    ShowIconsOf(nCommandId);
     if (QVQtAction* pAction = GetCommandRegistry().FindAction(nCommandId)) {
         setDefaultAction(pAction);
         setText(QString());
@@ -70,6 +69,11 @@ void CQVToolBtn::SetCommand(int nCommandId)
                 setToolTip(QString());
         });
     }
+}
+
+void CQVToolBtn::ShowIconsOf(int nCommandId)
+{
+    SetIcons(nCommandId, width() == kStandardToolSize && height() == kStandardToolSize);
 }
 
 void CQVToolBtn::SetIcons(int nCommandId, bool bStandardSize)

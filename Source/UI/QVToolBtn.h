@@ -37,6 +37,8 @@ public:
     void SetCommand(int nCommandId);
     // Shows the icons of another command id; the button keeps its command.
     void SetIcons(int nCommandId, bool bStandardSize);
+    // The same, in the size SetCommand chooses for this button.
+    void ShowIconsOf(int nCommandId);
     // Takes effect at the next SetCommand or SetIcons.
     void SetIconVariant(int nVariant) { m_nIconVariant = nVariant; }
 

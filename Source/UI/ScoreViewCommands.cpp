@@ -711,6 +711,7 @@ void OnHiddenSymbols(CQuavermill4View* pView, UINT)
 {
     CPaletteManager& manager = Palette();
     manager.SetModeFlags(PM_HIDDEN_SYMBOLS, manager.GetMode() ^ PM_HIDDEN_SYMBOLS);
+    Ops::ShowHiddenSymbolsState((manager.GetMode() & PM_HIDDEN_SYMBOLS) != 0);
     // Switching it on explains the mode once, until the user ticks the box.
     IPropertiesOwner* pProperties = ScoreCmdAppProperties();
     if ((manager.GetMode() & PM_HIDDEN_SYMBOLS) != 0 && pProperties != nullptr &&

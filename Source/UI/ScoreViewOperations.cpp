@@ -15,6 +15,7 @@
 #include "UI/EmfFrm.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Palettes/PaletteSelectorDlg.h"
+#include "UI/QVToolBtn.h"
 #include "UI/Quavermill4View.h"
 #include "UI/ZoomWnd.h"
 
@@ -118,6 +119,20 @@ void CScoreViewOperations::ShowNoteEditorTab()
     if (CMainFrame* pMainFrame = ScoreOpsMainFrame()) {
         if (CBlueTabBar* pRibbon = pMainFrame->GetRibbon())
             pRibbon->SetCurrentPage(RIBBON_NOTE_EDITOR);
+    }
+}
+
+void CScoreViewOperations::ShowHiddenSymbolsState(bool bOn)
+{
+    constexpr int kHiddenSymbolsCommand = 33159;
+    constexpr int kHiddenSymbolsOnPicture = 33162;
+    CMainFrame* pMainFrame = ScoreOpsMainFrame();
+    CBlueTabBar* pRibbon = pMainFrame != nullptr ? pMainFrame->GetRibbon() : nullptr;
+    if (pRibbon == nullptr)
+        return;
+    for (int nPage = 1; nPage <= 32; nPage <<= 1) {
+        if (CQVToolBtn* pButton = pRibbon->FindButton(nPage, kHiddenSymbolsCommand))
+            pButton->ShowIconsOf(bOn ? kHiddenSymbolsOnPicture : kHiddenSymbolsCommand);
     }
 }
 

@@ -51,6 +51,9 @@ public:
     static void SetControllerView(CQuavermill4View* pView, int nValue);
     // The main window's Note Editor tab becomes the current tab.
     static void ShowNoteEditorTab();
+    // The Hidden Symbols buttons of every ribbon page show whether the mode
+    // is on (the picture of the hidden objects) or off.
+    static void ShowHiddenSymbolsState(bool bOn);
 };
 
 } // namespace qv

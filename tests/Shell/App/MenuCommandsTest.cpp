@@ -1,7 +1,8 @@
 // The main menus with a score open: every item is a real command, the
 // commands a musician reaches every day do their work instead of saying
 // they are not there yet, Score Properties... brings up the score's context
-// menu, and MIDI Panic silences what sounds.
+// menu, Hidden Symbols shows its state on the ribbon, and MIDI Panic
+// silences what sounds.
 #include "AppTestSupport.h"
 
 #include "MainFrm.h"
@@ -9,6 +10,9 @@
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/Timer/Timer16.h"
 #include "Quavermill4.h"
+#include "UI/BlueTabBar.h"
+#include "UI/ProxyStyles.h"
+#include "UI/QVToolBtn.h"
 #include "UI/Quavermill4View.h"
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -194,6 +198,40 @@ TEST_F(MenuCommandsTest, MidiPanicSilencesAHeldNote)
         EXPECT_FALSE(IsKeySounding16(CMidiPlayback::kDefaultPreviewPort, 0, kMiddleC));
     }
     EXPECT_TRUE(TheApp().GetMainFrame()->statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(MenuCommandsTest, HiddenSymbolsShowsOnEveryRibbonButtonWhetherItIsOn)
+{
+    CBlueTabBar* pRibbon = TheApp().GetMainFrame()->GetRibbon();
+    std::vector<CQVToolBtn*> buttons;
+    for (int nPage = 1; nPage <= 32; nPage <<= 1) {
+        if (CQVToolBtn* pButton = pRibbon->FindButton(nPage, 33159))
+            buttons.push_back(pButton);
+    }
+    ASSERT_EQ(buttons.size(), 2u); // Note Editor and Tools
+    const auto pictures = [](const CQVToolBtn* pButton) { return pButton->GetIconStyle()->GetPictures(); };
+    const auto off = pictures(buttons.front());
+    // A button showing the hidden objects' picture, for comparison.
+    CQVToolBtn shown(CSize(buttons.front()->width(), buttons.front()->height()), 33162, nullptr, 0, false);
+
+    // The hint box that explains the mode has only OK, which a test cannot
+    // back out of; it has its own test in the ribbon tests.
+    IPropertiesOwner* pProperties = TheApp().GetAppProperties();
+    ASSERT_NE(pProperties, nullptr);
+    constexpr PropertyId kHiddenSymbolsHint = 1061;
+    const BOOL bHint = pProperties->GetLocalBool(kHiddenSymbolsHint);
+    pProperties->SetLocalBool(kHiddenSymbolsHint, FALSE);
+
+    TriggerAndBackOut(33159); // on
+    for (CQVToolBtn* pButton : buttons) {
+        EXPECT_EQ(pictures(pButton), pictures(&shown));
+        EXPECT_EQ(pButton->GetCommandId(), 33159);
+    }
+    TriggerAndBackOut(33159); // off
+    for (CQVToolBtn* pButton : buttons)
+        EXPECT_EQ(pictures(pButton), off);
+    EXPECT_NE(off, pictures(&shown));
+    pProperties->SetLocalBool(kHiddenSymbolsHint, bHint);
 }
 
 } // namespace
