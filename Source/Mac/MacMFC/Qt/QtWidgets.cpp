@@ -27,6 +27,14 @@ void DrawWindowOn(CWnd* pWnd, QWidget* pDevice, QPaintEvent* pEvent)
 
 } // namespace
 
+// ------------------------------------------------------------ QVQtDrawnWindow
+
+void QVQtDrawnWindow::Set(CWnd* pWnd)
+{
+    m_pWnd = pWnd;
+    m_lifetime = pWnd != nullptr ? pWnd->GetLifetime() : std::weak_ptr<const void>();
+}
+
 // ------------------------------------------------------------ QVQtMdiWidget
 
 QVQtMdiWidget::QVQtMdiWidget(QWidget* pParent) : QWidget(pParent) {}
@@ -58,7 +66,7 @@ void QVQtMdiWidget::enterEvent(QEnterEvent* pEvent)
 
 // ------------------------------------------------------------ QVQtScrollArea
 
-QVQtScrollArea::QVQtScrollArea(QWidget* pParent, CWnd* pView) : QAbstractScrollArea(pParent), m_pView(pView)
+QVQtScrollArea::QVQtScrollArea(QWidget* pParent, CWnd* pView) : QAbstractScrollArea(pParent), m_view(pView)
 {
     setViewport(nullptr); // a new default viewport
     setMouseTracking(true);
@@ -67,12 +75,12 @@ QVQtScrollArea::QVQtScrollArea(QWidget* pParent, CWnd* pView) : QAbstractScrollA
 
 void QVQtScrollArea::InstallScrollBars(QVQtScrollArea* pArea, CWnd* pTarget)
 {
-    if (pArea == nullptr || pArea->m_pView == nullptr)
+    CWnd* pView = pArea != nullptr ? pArea->GetView() : nullptr;
+    if (pView == nullptr)
         return;
     auto pfnInstall = AfxGetWndLayerHooks().pfnInstallScrollBar;
     if (pfnInstall == nullptr)
         return;
-    CWnd* pView = pArea->m_pView;
     if (pTarget == nullptr)
         pTarget = pView;
     if (CScrollBar* pHorizontal = pView->GetScrollBarCtrl(0))
@@ -83,8 +91,8 @@ void QVQtScrollArea::InstallScrollBars(QVQtScrollArea* pArea, CWnd* pTarget)
 
 void QVQtScrollArea::paintEvent(QPaintEvent* pEvent)
 {
-    if (m_pView != nullptr)
-        DrawWindowOn(m_pView, viewport(), pEvent);
+    if (CWnd* pView = GetView())
+        DrawWindowOn(pView, viewport(), pEvent);
 }
 
 void QVQtScrollArea::wheelEvent(QWheelEvent* pEvent)
@@ -103,9 +111,10 @@ QVQtPaintFrame::QVQtPaintFrame(QWidget* pParent) : QFrame(pParent) {}
 
 void QVQtPaintFrame::paintEvent(QPaintEvent* pEvent)
 {
-    if (m_pOwner == nullptr)
+    CWnd* pOwner = GetOwner();
+    if (pOwner == nullptr)
         return;
-    DrawWindowOn(m_pOwner, this, pEvent);
+    DrawWindowOn(pOwner, this, pEvent);
     QFrame::paintEvent(pEvent);
 }
 

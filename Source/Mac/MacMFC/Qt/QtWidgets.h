@@ -14,9 +14,26 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QWidget>
 
+#include <memory>
+
 namespace qv {
 
 class CWnd;
+
+// The window a widget draws through, held weakly: null once the window
+// object is destroyed, even while the widget lives on.
+class QVQtDrawnWindow {
+public:
+    QVQtDrawnWindow() = default;
+    explicit QVQtDrawnWindow(CWnd* pWnd) { Set(pWnd); }
+
+    void Set(CWnd* pWnd);
+    CWnd* Get() const { return m_lifetime.expired() ? nullptr : m_pWnd; }
+
+private:
+    CWnd* m_pWnd = nullptr; // not owned
+    std::weak_ptr<const void> m_lifetime;
+};
 
 // The content widget of an MDI sub-window: it asks for a share of the MDI
 // area, and the pointer entering it activates its window while the program
@@ -50,9 +67,9 @@ class QVQtScrollArea : public QAbstractScrollArea {
 public:
     QVQtScrollArea(QWidget* pParent, CWnd* pView);
 
-    CWnd* GetView() const { return m_pView; }
+    CWnd* GetView() const { return m_view.Get(); }
     // The view is going away: paint nothing from now on.
-    void ClearView() { m_pView = nullptr; }
+    void ClearView() { m_view.Set(nullptr); }
 
     // Replaces the area's scroll bars by the view's scroll-bar controls and
     // sends their scroll actions to pTarget (the view when null).
@@ -64,7 +81,7 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
-    CWnd* m_pView = nullptr; // not owned
+    QVQtDrawnWindow m_view;
 };
 
 // A form frame that a window paints into: its owner's OnDraw runs under the
@@ -74,14 +91,14 @@ class QVQtPaintFrame : public QFrame {
 public:
     explicit QVQtPaintFrame(QWidget* pParent = nullptr);
 
-    void SetOwner(CWnd* pOwner) { m_pOwner = pOwner; }
-    CWnd* GetOwner() const { return m_pOwner; }
+    void SetOwner(CWnd* pOwner) { m_owner.Set(pOwner); }
+    CWnd* GetOwner() const { return m_owner.Get(); }
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
 
 private:
-    CWnd* m_pOwner = nullptr; // not owned
+    QVQtDrawnWindow m_owner;
 };
 
 // A list whose size hint covers its rows up to a limit (8 unless set), so a

@@ -199,6 +199,7 @@ CWnd::CWnd(HWND hWnd) : m_hWnd(hWnd)
 
 CWnd::~CWnd()
 {
+    m_pLifetime.reset(); // the derived parts are gone already: draw this no more
     if (!IsZOrderMarkerObject()) {
         ClearHandleProperty();
         if (m_hWnd != nullptr) {

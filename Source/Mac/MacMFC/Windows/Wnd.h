@@ -228,6 +228,12 @@ public:
     HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
 
+    // Expires when this object is destroyed. A widget that draws the window
+    // may outlive it (its deletion waits for the event loop, or a dialog's
+    // member window goes before the dialog's widgets), so it keeps this
+    // beside the pointer and stops drawing once it has expired.
+    std::weak_ptr<const void> GetLifetime() const { return m_pLifetime; }
+
     // ------------------------------------------------------- handle lookup
     // The window object stored on the widget; null for a null handle, a
     // marker or a widget without one. No wrapper is made.
@@ -502,6 +508,8 @@ protected:
     std::map<QObject*, Qt2MfcEventFilter*> m_eventFilters; // owned, one per watched widget
 
 private:
+    std::shared_ptr<const void> m_pLifetime = std::make_shared<char>(0);
+
     BOOL IsZOrderMarkerObject() const;
     void AttachWidget(HWND hWnd, BOOL bControl);
     void RemoveEventFilterFrom(QObject* pWidget);

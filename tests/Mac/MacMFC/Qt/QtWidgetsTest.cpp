@@ -17,6 +17,7 @@
 #include <QSplitter>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -222,6 +223,38 @@ TEST(PaintWidgetTest, PaintFramesAndScrollAreasDrawThroughTheirWindow)
     area.grab();
     EXPECT_EQ(view.m_nDraws, 1);
     QVQtScrollArea::InstallScrollBars(&area, nullptr); // without view: nothing to install
+}
+
+// A dialog's member window goes before the dialog's widgets, and a view's
+// scroll area is deleted only when the event loop next runs: a paint that
+// reaches them then must not call into the destroyed window.
+TEST(PaintWidgetTest, WidgetsStopDrawingAWindowThatIsDestroyedBeforeThem)
+{
+    auto pOwner = std::make_unique<CDrawingWnd>();
+    auto pView = std::make_unique<CDrawingWnd>();
+    QVQtPaintFrame frame;
+    frame.resize(40, 30);
+    frame.SetOwner(pOwner.get());
+    QVQtScrollArea area(nullptr, pView.get());
+    area.resize(60, 40);
+    frame.grab();
+    area.grab();
+    ASSERT_EQ(pOwner->m_nDraws, 1);
+    ASSERT_EQ(pView->m_nDraws, 1);
+
+    pOwner.reset();
+    pView.reset();
+    EXPECT_EQ(frame.GetOwner(), nullptr);
+    EXPECT_EQ(area.GetView(), nullptr);
+    frame.grab(); // drew into freed memory before
+    area.grab();
+    QVQtScrollArea::InstallScrollBars(&area, nullptr);
+
+    // Given a new owner, the frame draws again.
+    CDrawingWnd other;
+    frame.SetOwner(&other);
+    frame.grab();
+    EXPECT_EQ(other.m_nDraws, 1);
 }
 
 TEST(FormWidgetTest, EditComboBoxIsEditableAndCanBeMadeTransparent)
