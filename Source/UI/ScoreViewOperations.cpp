@@ -395,6 +395,7 @@ void CScoreViewOperations::ShowControllerCurve(CQuavermill4View* pView, UINT nID
     CPaletteManager& manager = GetPaletteManager();
     if (bVelocity != ((manager.GetMode() & PM_HIDDEN_SYMBOLS) != 0)) {
         manager.SetModeFlags(PM_HIDDEN_SYMBOLS, manager.GetMode() ^ PM_HIDDEN_SYMBOLS);
+        ShowHiddenSymbolsState(bVelocity);
         if (CScore* pScore = pView->GetScore())
             pScore->RelayoutParts();
         pView->Invalidate(TRUE);

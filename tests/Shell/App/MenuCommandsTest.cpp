@@ -11,6 +11,7 @@
 #include "MIDI/Timer/Timer16.h"
 #include "Quavermill4.h"
 #include "UI/BlueTabBar.h"
+#include "UI/Palettes/PaletteManager.h"
 #include "UI/ProxyStyles.h"
 #include "UI/QVToolBtn.h"
 #include "UI/Quavermill4View.h"
@@ -232,6 +233,16 @@ TEST_F(MenuCommandsTest, HiddenSymbolsShowsOnEveryRibbonButtonWhetherItIsOn)
         EXPECT_EQ(pictures(pButton), off);
     EXPECT_NE(off, pictures(&shown));
     pProperties->SetLocalBool(kHiddenSymbolsHint, bHint);
+
+    // The velocity curve turns the mode on and off with it.
+    TriggerAndBackOut(32988);
+    ASSERT_NE(GetPaletteManager().GetMode() & PM_HIDDEN_SYMBOLS, 0u);
+    for (CQVToolBtn* pButton : buttons)
+        EXPECT_EQ(pictures(pButton), pictures(&shown));
+    TriggerAndBackOut(32988);
+    ASSERT_EQ(GetPaletteManager().GetMode() & PM_HIDDEN_SYMBOLS, 0u);
+    for (CQVToolBtn* pButton : buttons)
+        EXPECT_EQ(pictures(pButton), off);
 }
 
 } // namespace
