@@ -228,8 +228,13 @@ int CBarlinePass::IsBraceCurve(const int16_t* curve, int h, bool gap, bool endsB
     if (n > h / 4 && slope > lowSlope && (slope < -0.1f || fallsAway)) {
         // The fit may miss the curve's first row, and the curve on average,
         // by a page unit (at least 4 pixels): at 400 dpi a brace's flank is
-        // a third more pixels wide than at 300.
-        const float e1 = std::abs(intercept - float(curve[1]));
+        // a third more pixels wide than at 300. A scanned page's specks
+        // touching the stroke add columns of a few pixels only, which swell
+        // the lowest rows: the fit may meet the curve at the row of a page
+        // unit instead.
+        const int u = std::clamp(unit_, 1, h - 1);
+        const float e1 = std::min(std::abs(intercept - float(curve[1])),
+                                  std::abs(intercept + slope * float(u) - float(curve[u])));
         const float near = float(std::max(4, unit_));
         if ((e1 < near && lineError < near) || e1 + lineError < 2 * near)
             return 1;
@@ -278,7 +283,28 @@ bool CBarlinePass::FindBraceEnd(const ShortRect& window, int16_t* profile, std::
     if (right <= left)
         return false;
     CountColumnsReaching(window, left, right, profile, curve);
-    return IsBraceCurve(curve, h, gap, endsBeside) != 0;
+    if (IsBraceCurve(curve, h, gap, endsBeside))
+        return true;
+    // On a scanned page a part name's letters beside the brace can reach a
+    // quarter of the height too and spoil the curve. The brace is one body
+    // of ink, so each run of strokes that no column without ink parts is
+    // judged alone as well.
+    auto parted = [&](const Stroke& leftStroke, const Stroke& rightStroke) {
+        const int16_t* first = profile + (leftStroke.right - window.left);
+        const int16_t* last = profile + (rightStroke.left - window.left);
+        return first < last && std::find(first, last, int16_t(0)) != last;
+    };
+    for (std::size_t end = 0; end < low.size();) {
+        const std::size_t begin = end++;
+        while (end < low.size() && !parted(low[end], low[end - 1]))
+            ++end;
+        if (begin == 0 && end == low.size())
+            break; // one body, judged above
+        CountColumnsReaching(window, low[end - 1].left, low[begin].right, profile, curve);
+        if (IsBraceCurve(curve, h, gap, endsBeside))
+            return true;
+    }
+    return false;
 }
 
 void CBarlinePass::FindStaffBrackets()

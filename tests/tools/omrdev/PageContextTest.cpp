@@ -202,15 +202,15 @@ TEST(PageContext, ABassStaffWithItsNameOnTheMiddleLineIsOneStaff)
     }
 }
 
-TEST(PageContext, APianoBraceAcrossANarrowGapAt400DpiIsNoBracket)
+namespace {
+
+// Reads a cut of an engraved page holding one piano system and checks that
+// its two staves are joined by a brace and by no bracket.
+void ExpectOneBracedPianoSystem(const std::string& file)
 {
-    // A piano system of an engraved page at 400 dpi. Across the gap the
-    // brace's middle thins out slowly from a wide start, which the fit's
-    // tolerance in pixels refused by a fraction: the stroke was then taken
-    // for a bracket.
     TiffPage tiff;
     std::string error;
-    ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/piano-brace-narrow-gap-400dpi-g4.tif", 0, tiff, error)) << error;
+    ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/" + file, 0, tiff, error)) << error;
     PageContext ctx;
     ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
                             std::move(tiff.bits)));
@@ -223,4 +223,28 @@ TEST(PageContext, APianoBraceAcrossANarrowGapAt400DpiIsNoBracket)
     EXPECT_EQ(lower.braceFlags, kJoinsStaffAbove);
     EXPECT_EQ(upper.bracketFlags, 0);
     EXPECT_EQ(lower.bracketFlags, 0);
+}
+
+} // namespace
+
+TEST(PageContext, APianoBraceAcrossANarrowGapAt400DpiIsNoBracket)
+{
+    // A piano system of an engraved page at 400 dpi. Across the gap the
+    // brace's middle thins out slowly from a wide start, which the fit's
+    // tolerance in pixels refused by a fraction: the stroke was then taken
+    // for a bracket.
+    ExpectOneBracedPianoSystem("piano-brace-narrow-gap-400dpi-g4.tif");
+}
+
+TEST(PageContext, PianoBracesOnAScannedPageAreFound)
+{
+    // Piano systems of a scan-like 200 dpi page, neither brace found before:
+    // a speck touching the brace's middle in the gap widens its stroke by
+    // columns of a few pixels; beside the middle of the other brace the
+    // part name's "o" reaches a quarter of the gap's height and was judged
+    // with the brace as one stroke.
+    for (const char* file : {"piano-brace-speck-200dpi-scan-g4.tif", "piano-brace-part-name-200dpi-scan-g4.tif"}) {
+        SCOPED_TRACE(file);
+        ExpectOneBracedPianoSystem(file);
+    }
 }
