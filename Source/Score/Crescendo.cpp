@@ -191,18 +191,9 @@ void CHarpinChunk::DragTo(CDrawnItem* pItem, int x, int y, CTransaction* pTransa
 CLongChunkData* CTransaction::CreateDynamicsSpannerUndoable(CMeasure* pMeasureA, int nXA, CMeasure* pMeasureB,
                                                             int nXB, DWORD nDataTag, int nSubtype)
 {
-    CStaff* pStaff = pMeasureA != nullptr ? pMeasureA->GetStaff() : nullptr;
-    if (pStaff == nullptr || pMeasureB == nullptr || (nDataTag != TAG_CRESCENDO && nDataTag != TAG_HAIRPIN))
+    if (nDataTag != TAG_CRESCENDO && nDataTag != TAG_HAIRPIN)
         return nullptr;
-    const DWORD id = NewObjectId();
-    if (!Execute(new COpLongChunkCreate(pStaff, nDataTag, id, nSubtype)))
-        return nullptr;
-    CLongChunkData* pData = pStaff->FindLongChunkData(id);
-    if (pData == nullptr)
-        return nullptr;
-    Execute(new COpLongChunkEndCreate(pData, pMeasureA, pData->GetStartTag(), NewObjectId(), nXA));
-    Execute(new COpLongChunkEndCreate(pData, pMeasureB, pData->GetEndTag(), NewObjectId(), nXB));
-    return pData;
+    return CreateSpannerWithMarkersUndoable(this, pMeasureA, nXA, pMeasureB, nXB, nDataTag, nSubtype);
 }
 
 CCrescendoChunkData* CTransaction::CreateCrescendoUndoable(CMeasure* pMeasureA, int nXA, CMeasure* pMeasureB,

@@ -514,20 +514,8 @@ void SnapSlurEndsUndoable(CScore* pScore)
 CSlurChunkData* CreateSlurUndoable(CTransaction* pTransaction, CMeasure* pStartMeasure, int nStartX,
                                    CMeasure* pEndMeasure, int nEndX)
 {
-    CStaff* pStaff = pStartMeasure != nullptr ? pStartMeasure->GetStaff() : nullptr;
-    if (pStaff == nullptr || pEndMeasure == nullptr || pTransaction == nullptr)
-        return nullptr;
-    const DWORD id = pTransaction->NewObjectId();
-    if (!pTransaction->Execute(new COpLongChunkCreate(pStaff, MakeTag("slu-"), id, 0)))
-        return nullptr;
-    auto* pData = dynamic_cast<CSlurChunkData*>(pStaff->FindLongChunkData(id));
-    if (pData == nullptr)
-        return nullptr;
-    pTransaction->Execute(
-        new COpLongChunkEndCreate(pData, pStartMeasure, MakeTag("slu["), pTransaction->NewObjectId(), nStartX));
-    pTransaction->Execute(
-        new COpLongChunkEndCreate(pData, pEndMeasure, MakeTag("slu]"), pTransaction->NewObjectId(), nEndX));
-    return pData;
+    return dynamic_cast<CSlurChunkData*>(CreateSpannerWithMarkersUndoable(pTransaction, pStartMeasure, nStartX,
+                                                                          pEndMeasure, nEndX, MakeTag("slu-"), 0));
 }
 
 } // namespace qv

@@ -29,14 +29,6 @@ using namespace qv::test;
 
 namespace {
 
-std::string ExportedText(CScore* pScore, int nPart = 0)
-{
-    CMusicXmlExporter exporter(pScore, "song.xml");
-    CXmlWriter writer;
-    exporter.WriteDocument(&writer, nPart);
-    return std::string(writer.GetData(), size_t(writer.GetLength()));
-}
-
 // Lines of a fragment, each starting with its line break and its
 // indentation of TABs, as the writer puts them.
 std::string ExportLines(const std::vector<std::string>& lines)

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
+#include "IO/MusicXmlExporter.h"
+#include "IO/XmlWriter.h"
 #include "IO/MusicXML_Import/XmlTree.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
@@ -87,6 +89,15 @@ inline std::string Note(const char* pszStep, int nOctave, int nDuration, const c
            + "</step><octave>" + std::to_string(nOctave) + "</octave></pitch><duration>" + std::to_string(nDuration)
            + "</duration><type>" + pszType + "</type>"
            + (strExtra.find("<chord/>") == 0 ? strExtra.substr(8) : strExtra) + "</note>";
+}
+
+// The MusicXML the export writes of score part nPart.
+inline std::string ExportedText(CScore* pScore, int nPart = 0)
+{
+    CMusicXmlExporter exporter(pScore, "song.xml");
+    CXmlWriter writer;
+    exporter.WriteDocument(&writer, nPart);
+    return std::string(writer.GetData(), size_t(writer.GetLength()));
 }
 
 inline std::string Attributes(int nDivisions, int nBeats = 4, int nBeatType = 4, const std::string& strExtra = "")

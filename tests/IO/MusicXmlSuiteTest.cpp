@@ -6,6 +6,7 @@
 
 #include "Score/Beam.h"
 #include "Score/Note.h"
+#include "Score/Ottava.h"
 #include "Score/PedalMark.h"
 #include "Score/TabStem.h"
 #include "Score/Tuplet.h"
@@ -191,6 +192,38 @@ std::string SuitePath(const char* pszName)
     return std::string(QV_SHARED_DATA_DIR) + "/musicxml-suite/" + pszName;
 }
 
+// The chords of the first staff in score order, each by its first note's
+// written staff position and the pitch it plays, and the staff's octave
+// lines by kind with the number of chords each covers.
+struct OctaveReading {
+    std::vector<int> positions;
+    std::vector<int> pitches;
+    std::vector<std::pair<int, size_t>> lines;
+};
+
+OctaveReading ReadOctaves(CScore& score)
+{
+    OctaveReading reading;
+    const CSystemManager* pManager = score.GetPart(0)->GetSystemManager();
+    for (const CSystem* pSystem : pManager->GetSystems()) {
+        for (const CVerticalEventChunk* pEvent : pSystem->GetMeasure(0)->CollectEvents()) {
+            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(slot));
+                if (pChord == nullptr || pChord->GetNotes().empty())
+                    continue;
+                const CNoteChunk* pNote = pChord->GetNotes()[0];
+                reading.positions.push_back(int(pNote->GetPitchWord() & PITCH_WORD_POSITION_MASK));
+                reading.pitches.push_back(pNote->GetSoundingPitch(false));
+            }
+        }
+    }
+    for (const CLongChunkData* pData : pManager->GetStaff(0)->GetLongChunks()) {
+        if (const auto* pLine = dynamic_cast<const CAll8ChunkData*>(pData))
+            reading.lines.emplace_back(pLine->GetKind(), pLine->GetStems().size());
+    }
+    return reading;
+}
+
 } // namespace
 
 TEST(MusicXmlSuite, EveryFileImportsWithWhatItHolds)
@@ -345,4 +378,69 @@ TEST(MusicXmlSuite, NestedTupletsShowTheirOwnNumbersAndFillTheirMeasure)
     for (const CDurationChunk* pMember : pOuter->GetMembers())
         nTicks += pMember->GetTicks(true);
     EXPECT_NEAR(nTicks, DurationTicks(3, 0), 9); // a half note
+}
+
+TEST(MusicXmlSuite, NotesUnderOctaveLinesAreWrittenAnOctaveFromWhatTheyPlay)
+{
+    if (!QFileInfo::exists(QString::fromStdString(SuitePath(""))))
+        QV_MISSING_PREREQUISITE("the MusicXML suite of the shared data folder is missing");
+    // MusicXML gives the pitches that sound. 33d: A4 C5, then 15ma over
+    // A6, 15mb over C3 B2, 8va over A5 A5, 8vb over B3 C4; 33e: A4, then
+    // shifts of the sizes 27 (down, over A7) and 11 (up, over C3), which
+    // MusicXML does not know. The score's lines shift one octave: every
+    // size gives an 8va or 8vb line, the notes written an octave nearer
+    // the staff than they sound, and they still play the file's pitches.
+    struct OctaveFile {
+        const char* pszName;
+        std::vector<int> pitches;
+        std::vector<int> stepsFromTheFirst;
+        std::vector<std::pair<int, size_t>> lines;
+    };
+    const OctaveFile kFiles[] = {
+        {"33d-Spanners-OctaveShifts.xml",
+         {69, 72, 93, 48, 47, 81, 81, 59, 60},
+         {0, 2, 7, -5, -6, 0, 0, 1, 2},
+         {{OTTAVA_ALTA, 1}, {OTTAVA_BASSA, 2}, {OTTAVA_ALTA, 2}, {OTTAVA_BASSA, 2}}},
+        {"33e-Spanners-OctaveShifts-InvalidSize.xml",
+         {69, 105, 48},
+         {0, 14, -5},
+         {{OTTAVA_ALTA, 1}, {OTTAVA_BASSA, 1}}},
+    };
+    for (const OctaveFile& file : kFiles) {
+        CScore score;
+        ASSERT_TRUE(ImportMusicXmlFile(&score, SuitePath(file.pszName).c_str())) << file.pszName;
+        const OctaveReading read = ReadOctaves(score);
+        EXPECT_EQ(read.pitches, file.pitches) << file.pszName;
+        ASSERT_FALSE(read.positions.empty()) << file.pszName;
+        std::vector<int> steps;
+        for (int position : read.positions)
+            steps.push_back(position - read.positions.front());
+        EXPECT_EQ(steps, file.stepsFromTheFirst) << file.pszName;
+        EXPECT_EQ(read.lines, file.lines) << file.pszName;
+
+        // The export writes the lines and the sounding pitches back: read
+        // again, the same lines over the same written notes.
+        test::ImportedScore again(test::ExportedText(&score));
+        ASSERT_TRUE(again.Result()) << file.pszName;
+        const OctaveReading back = ReadOctaves(again.Score());
+        EXPECT_EQ(back.pitches, read.pitches) << file.pszName;
+        EXPECT_EQ(back.positions, read.positions) << file.pszName;
+        EXPECT_EQ(back.lines, read.lines) << file.pszName;
+    }
+}
+
+TEST(MusicXmlSuite, EveryAlternativeEndingIsAMeasureOfItsOwnNumber)
+{
+    if (!QFileInfo::exists(QString::fromStdString(SuitePath(""))))
+        QV_MISSING_PREREQUISITE("the MusicXML suite of the shared data folder is missing");
+    // 45d: twelve measures, endings over 2, 3-5, 6-9, 10 and 11, each
+    // measure numbered one after the one before it, as engraved.
+    CScore score;
+    ASSERT_TRUE(ImportMusicXmlFile(&score, SuitePath("45d-Repeats-Nested-Alternatives.xml").c_str()));
+    const CSystemManager* pManager = score.GetPart(0)->GetSystemManager();
+    ASSERT_EQ(pManager->GetSystemCount(), 12);
+    std::vector<int> numbers;
+    for (const CSystem* pSystem : pManager->GetSystems())
+        numbers.push_back(pSystem->GetMeasureNumber() - pManager->GetSystem(0)->GetMeasureNumber() + 1);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }

@@ -8,6 +8,8 @@
 #include "Score/LyricSyllable.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Operations/OpLongChunk.h"
+#include "Score/Ottava.h"
 #include "Score/PedalMark.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Staff.h"
@@ -54,6 +56,31 @@ bool PlacedAbove(const CQVXmlElement* pElement)
     const CQVXmlElement* pDirection = pType != nullptr ? pType->GetParent() : nullptr;
     return pDirection != nullptr && pDirection->IsNamed("direction") && pDirection->GetAttribute("placement", &placement)
            && placement == "above";
+}
+
+// The room a mark below or a line over the chords keeps from them: two
+// spaces.
+constexpr int kMarkRoom = 4 * 256;
+
+// The lowest (or highest) a visible chord reaches on its own staff, with its
+// stem, beam and the marks on that side; as far as it can go the other way
+// when it is hidden or its head stands on another staff.
+int ChordReach(const CStemChunk* pChord, bool bBelow)
+{
+    constexpr int kOwnStaffBits = int(PITCH_WORD_OWN_STAFF << 8);
+    constexpr int kStaffBits = int(PITCH_WORD_STAFF_MASK << 8);
+    constexpr int kMarkHeight = 3 * 256;
+    const int none = bBelow ? INT_MAX : INT_MIN;
+    if (pChord->IsHidden())
+        return none;
+    int reach = bBelow ? pChord->GetBottomExtent(false) : pChord->GetTopExtent(false);
+    if ((reach & kStaffBits) != kOwnStaffBits)
+        return none;
+    if (bBelow && pChord->GetArticulations().HasBelow())
+        reach -= kMarkHeight;
+    if (!bBelow && pChord->GetArticulations().HasAbove())
+        reach += kMarkHeight;
+    return reach;
 }
 
 // The mark between elided syllables when the file gives none (U+203F).
@@ -107,6 +134,8 @@ bool CMusicXmlImporter::ReadDirection(const CQVXmlElement* pElement, int nPart, 
             ReadMetronome(pChild, nPart, nMeasure, nPosition, nStaff);
         else if (pChild->IsNamed("words"))
             ReadTempoWords(pChild, nPart, nMeasure, nPosition, nStaff);
+        else if (pChild->IsNamed("octave-shift"))
+            ReadOctaveShift(pChild, nPart, nMeasure, nPosition, nStaff);
     }
     return true;
 }
@@ -183,10 +212,6 @@ void CMusicXmlImporter::LowerDynamicsUnderTheirChords()
     // beams and the marks below them, must stay two spaces over the mark's
     // baseline: a beam bent under the staff met the mark drawn at its
     // usual place.
-    constexpr int kOwnStaffBits = int(PITCH_WORD_OWN_STAFF << 8);
-    constexpr int kStaffBits = int(PITCH_WORD_STAFF_MASK << 8);
-    constexpr int kRoom = 4 * 256;
-    constexpr int kMarkBelow = 3 * 256;
     for (const auto& [pMeasure, pSymbol] : m_dynamicsBelow) {
         const auto& chunks = pMeasure->GetChunks();
         if (std::find(chunks.begin(), chunks.end(), pSymbol) == chunks.end())
@@ -199,22 +224,36 @@ void CMusicXmlImporter::LowerDynamicsUnderTheirChords()
         }
         if (pEvent == nullptr)
             continue;
-        int lowest = pSymbol->GetPitchPos() + kRoom;
+        int lowest = pSymbol->GetPitchPos() + kMarkRoom;
         for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
             const auto* pChord = dynamic_cast<const CStemChunk*>(pEvent->GetVoiceChunk(slot));
-            if (pChord == nullptr || pChord->IsHidden())
-                continue;
-            int bottom = pChord->GetBottomExtent(false);
-            if ((bottom & kStaffBits) != kOwnStaffBits)
-                continue;
-            if (pChord->GetArticulations().HasBelow())
-                bottom -= kMarkBelow;
-            lowest = std::min(lowest, bottom);
+            if (pChord != nullptr)
+                lowest = std::min(lowest, ChordReach(pChord, true));
         }
-        if (lowest - kRoom < pSymbol->GetPitchPos())
-            pSymbol->SetPitchPosUndoable(m_pTransaction, lowest - kRoom);
+        if (lowest - kMarkRoom < pSymbol->GetPitchPos())
+            pSymbol->SetPitchPosUndoable(m_pTransaction, lowest - kMarkRoom);
     }
     m_dynamicsBelow.clear();
+}
+
+void CMusicXmlImporter::PlaceOctaveLinesClearOfTheirChords()
+{
+    // An 8vb line under a beam bent below the staff stood on the beam; an
+    // 8va line over notes far above the staff stood among their ledger
+    // lines. Each keeps two spaces from the farthest its chords reach on
+    // its side, or its usual place when that is farther.
+    for (const MadeSpanner& made : m_octaveLines) {
+        auto* pLine = dynamic_cast<CAll8ChunkData*>(made.pStaff->FindLongChunkData(made.nId));
+        if (pLine == nullptr)
+            continue;
+        const bool bBelow = !pLine->IsAlta();
+        int position = int(bBelow ? CAll8ChunkData::kBelowPosition : CAll8ChunkData::kAbovePosition);
+        for (const CStemChunk* pChord : pLine->GetStems()) {
+            const int reach = ChordReach(pChord, bBelow);
+            position = bBelow ? std::min(position, reach - kMarkRoom) : std::max(position, reach + kMarkRoom);
+        }
+        pLine->SetValue(position);
+    }
 }
 
 bool CMusicXmlImporter::ReadWedge(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff,
@@ -229,7 +268,7 @@ bool CMusicXmlImporter::ReadWedge(const CQVXmlElement* pElement, int nPart, int 
         nSlot = ReadSmallNumber(value) - 1;
     if (nType == 0 || nSlot < 0 || nSlot >= kWedgeNumbers)
         return false;
-    OpenWedge& slot = m_wedgeSlots[nSlot];
+    OpenSpanner& slot = m_wedgeSlots[nSlot];
     CMeasure* pMeasure = GetEntryMeasure(nPart, nStaff, nMeasure);
     if (pMeasure == nullptr)
         return false;
@@ -254,7 +293,45 @@ bool CMusicXmlImporter::ReadWedge(const CQVXmlElement* pElement, int nPart, int 
             pHairpin->AfterVoiceChange();
         }
     }
-    slot = OpenWedge();
+    slot = OpenSpanner();
+    return true;
+}
+
+bool CMusicXmlImporter::ReadOctaveShift(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition,
+                                        int nStaff)
+{
+    CString value;
+    int nType = 0;
+    if (pElement->GetAttribute("type", &value))
+        nType = value == "down" ? OTTAVA_ALTA : value == "up" ? OTTAVA_BASSA : value == "stop" ? -1 : 0;
+    int nSlot = 0;
+    if (pElement->GetAttribute("number", &value))
+        nSlot = ReadSmallNumber(value) - 1;
+    if (nType == 0 || nSlot < 0 || nSlot >= kOctaveShiftNumbers)
+        return false;
+    OpenSpanner& slot = m_octaveShiftSlots[nSlot];
+    CMeasure* pMeasure = GetEntryMeasure(nPart, nStaff, nMeasure);
+    if (pMeasure == nullptr)
+        return false;
+    // The line covers the time points from its start on, grace notes before
+    // the start's notes included, up to the stop's: places s * p, between
+    // the previous time point's (p + 1) * s - 1 and the first grace note's.
+    const int x = int(std::clamp<int64_t>(int64_t(nPosition) * GetPositionStep(), 0, INT_MAX / 2));
+    if (nType != -1) {
+        // Drums and frets have no octave to write.
+        if (pMeasure->IsOnPercussionStaff() || pMeasure->IsOnTablatureStaff())
+            slot = OpenSpanner();
+        else
+            slot = {nType, pMeasure, nMeasure, x};
+        return true;
+    }
+    CMeasure* pEnd = slot.pStartMeasure != nullptr ? slot.pStartMeasure->GetStaff()->GetMeasure(nMeasure) : nullptr;
+    if (pEnd != nullptr && (nMeasure > slot.nStartColumn || (nMeasure == slot.nStartColumn && x > slot.nStartPlace))) {
+        if (auto* pLine = dynamic_cast<CAll8ChunkData*>(CreateSpannerWithMarkersUndoable(
+                m_pTransaction, slot.pStartMeasure, slot.nStartPlace, pEnd, x, TAG_OTTAVA, slot.nKind)))
+            m_octaveLines.push_back({pLine->GetStaff(), pLine->GetId(), nullptr, nullptr, nullptr, nullptr});
+    }
+    slot = OpenSpanner();
     return true;
 }
 

@@ -11,7 +11,9 @@
 #include "Score/Beam.h"
 #include "Score/ColumnSpacer.h"
 #include "Score/Measure.h"
+#include "Score/Note.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Ottava.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
@@ -449,6 +451,8 @@ bool CMusicXmlImporter::ReadPart(const CQVXmlElement* pElement)
     m_bPrintObject = true;
     m_nStaffLines = 5;
     m_pendingTies.clear();
+    for (OpenSpanner& slot : m_octaveShiftSlots)
+        slot = OpenSpanner();
     m_openBeams.clear();
     m_openTremolos.clear();
     m_nDamagedNotes = 0;
@@ -715,9 +719,11 @@ void CMusicXmlImporter::Finish()
         pBeam->DeleteUndoable(m_pTransaction, 0);
         return true;
     });
+    WriteNotesUnderOctaveLines();
     BeamUnbeamedParts();
     ApplyStemDirections();
     LowerDynamicsUnderTheirChords();
+    PlaceOctaveLinesClearOfTheirChords();
     m_beams.clear();
     m_openBeams.clear();
     m_openTremolos.clear();
@@ -821,32 +827,41 @@ void CMusicXmlImporter::Finish()
     Step();
     // The spanners of every staff follow the spaced chords once; each slur
     // then refits itself alone.
-    if (!m_slurs.empty()) {
+    if (!m_slurs.empty() || !m_octaveLines.empty()) {
         for (int i = 0; i < pManager->GetStaffCount(); ++i)
             pManager->GetStaff(i)->RecalcLongChunks();
     }
-    BeginRange(int(m_slurs.size()));
-    for (const MadeSlur& made : m_slurs) {
-        const auto& spanners = made.pStaff->GetLongChunks();
-        const auto found = std::find_if(spanners.begin(), spanners.end(),
-                                        [&made](const CLongChunkData* p) { return p->GetId() == made.nId; });
-        auto* pSlur = found != spanners.end() ? dynamic_cast<CSlurChunkData*>(*found) : nullptr;
-        auto* pStart = pSlur != nullptr ? dynamic_cast<CMeasureChunk*>(pSlur->GetStart()) : nullptr;
-        auto* pEnd = pSlur != nullptr ? dynamic_cast<CMeasureChunk*>(pSlur->GetEnd()) : nullptr;
-        if (pStart != nullptr && pEnd != nullptr) {
-            // Spacing moves the chords but not the markers of a slur: the
-            // end marker first, so that the covered chords run on to the
-            // last one, then the start.
-            pEnd->MoveToMeasureUndoable(m_pTransaction, made.pEndMeasure, made.pLast->GetEventPosition() + 1);
-            pStart->MoveToMeasureUndoable(m_pTransaction, made.pStartMeasure,
-                                          std::max(made.pFirst->GetEventPosition() - 1, 0));
+    // Spacing moves the chords but not the markers of a slur or an octave
+    // line: the end marker first, so that the covered chords run on to the
+    // last one, then the start.
+    const auto putBack = [this](const MadeSpanner& made) -> CLongChunkData* {
+        CLongChunkData* pData = made.pStaff->FindLongChunkData(made.nId);
+        auto* pStart = pData != nullptr ? dynamic_cast<CMeasureChunk*>(pData->GetStart()) : nullptr;
+        auto* pEnd = pData != nullptr ? dynamic_cast<CMeasureChunk*>(pData->GetEnd()) : nullptr;
+        if (pStart == nullptr || pEnd == nullptr)
+            return nullptr;
+        pEnd->MoveToMeasureUndoable(m_pTransaction, made.pEndMeasure, made.pLast->GetEventPosition() + 1);
+        pStart->MoveToMeasureUndoable(m_pTransaction, made.pStartMeasure,
+                                      std::max(made.pFirst->GetEventPosition() - 1, 0));
+        return pData;
+    };
+    BeginRange(int(m_slurs.size() + m_octaveLines.size()));
+    for (const MadeSpanner& made : m_slurs) {
+        if (auto* pSlur = dynamic_cast<CSlurChunkData*>(putBack(made)))
             pSlur->FitToNotesUndoable(m_pTransaction, pSlur->IsCurvedDown(), false);
-        }
+        RenewStep();
+        Step();
+    }
+    // An octave line covers the chords whose notes were written under it.
+    for (const MadeSpanner& made : m_octaveLines) {
+        if (CLongChunkData* pLine = putBack(made))
+            pLine->Recalc();
         RenewStep();
         Step();
     }
     EndRange();
     m_slurs.clear();
+    m_octaveLines.clear();
     StackNestedTuplets();
     m_pScore->RelayoutParts();
     m_pScore->CollectPages();
@@ -948,6 +963,35 @@ void CMusicXmlImporter::ReleaseShortColumn(CSystem* pSystem, int nFullDuration)
     // error.
     if (pTime != nullptr)
         pSystem->SetLayoutParamUndoable(m_pTransaction, CSystem::PARAM_LOCK_TO_TIME_SIGNATURE, 0);
+}
+
+void CMusicXmlImporter::WriteNotesUnderOctaveLines()
+{
+    for (MadeSpanner& made : m_octaveLines) {
+        auto* pLine = dynamic_cast<CAll8ChunkData*>(made.pStaff->FindLongChunkData(made.nId));
+        if (pLine == nullptr)
+            continue;
+        pLine->CollectCovered();
+        const std::vector<CStemChunk*> chords = pLine->GetStems();
+        // A line over rests alone shows nothing a player needs.
+        if (chords.empty()) {
+            pLine->DeleteUndoable(m_pTransaction, 0);
+            continue;
+        }
+        const int nSteps = pLine->IsAlta() ? -7 : 7;
+        for (CStemChunk* pChord : chords) {
+            for (CNoteChunk* pNote : pChord->GetNotes()) {
+                const DWORD nWord = pNote->GetPitchWord();
+                const DWORD nPosition = DWORD(int(nWord & PITCH_WORD_POSITION_MASK) + nSteps) & PITCH_WORD_POSITION_MASK;
+                pNote->SetPitchWordUndoable(m_pTransaction, (nWord & ~PITCH_WORD_POSITION_MASK) | nPosition, true);
+            }
+        }
+        made.pStartMeasure = chords.front()->GetMeasure();
+        made.pFirst = chords.front();
+        made.pEndMeasure = chords.back()->GetMeasure();
+        made.pLast = chords.back();
+    }
+    std::erase_if(m_octaveLines, [](const MadeSpanner& made) { return made.pFirst == nullptr; });
 }
 
 void CMusicXmlImporter::StackNestedTuplets()

@@ -224,6 +224,13 @@ public:
     // A wedge numbered 1 to 6 starts a hairpin or ends the one its number
     // started; false for another number or type.
     bool ReadWedge(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff, int nVoice);
+    // An octave shift numbered 1 to 16: "down" starts an 8va line, "up" an
+    // 8vb line on the staff, "stop" ends the one its number started (a
+    // line over no note makes none). The score's lines shift by one octave,
+    // so a larger size (15, 22) or one MusicXML does not know gives the
+    // same line; the notes under it are written an octave from their
+    // sounding pitch all the same. False for another number or type.
+    bool ReadOctaveShift(const CQVXmlElement* pElement, int nPart, int nMeasure, int nPosition, int nStaff);
     // A chord symbol from a harmony element at the position, in the staff
     // its staff child names; false (and nothing added) without a root and
     // a kind of the table.
@@ -291,6 +298,9 @@ public:
     // Dynamics marks below the staff move down, once stems and beams are
     // final, until their chords' stems, beams and marks clear them.
     void LowerDynamicsUnderTheirChords();
+    // Octave lines move away from the staff until their chords' stems,
+    // beams and marks clear them.
+    void PlaceOctaveLinesClearOfTheirChords();
     // A column whose music falls short of a full measure (a pickup, a
     // measure split in two) plays as written, and is spaced as long as its
     // music lasts.
@@ -303,6 +313,11 @@ public:
     // before the last are widened to fill the page width exactly with the
     // columns they are to hold: justified, they look as before.
     void BalanceLastLines();
+    // MusicXML gives sounding pitches, the score keeps written ones: the
+    // notes of every chord under an octave line the import made move an
+    // octave towards the staff (down under 8va), and so sound as the file
+    // says once the line shifts them back.
+    void WriteNotesUnderOctaveLines();
     // A tuplet that holds another tuplet's notes stands its bracket and
     // number above that tuplet's.
     void StackNestedTuplets();
@@ -372,16 +387,19 @@ private:
         int nPlacement = 0;
     };
     OpenSlur m_slurSlots[kSlurNumbers];
-    // Wedges started and not yet stopped, by number: hairpin kind (1
-    // opening, 2 closing), the start measure, its column and place.
-    struct OpenWedge {
+    // Wedges and octave shifts started and not yet stopped, by number: the
+    // kind (hairpin 1 opening, 2 closing; octave line 8va or 8vb), the start
+    // measure, its column and place.
+    struct OpenSpanner {
         int nKind = 0;
         CMeasure* pStartMeasure = nullptr;
         int nStartColumn = 0;
         int nStartPlace = 0;
     };
     static constexpr int kWedgeNumbers = 6;
-    OpenWedge m_wedgeSlots[kWedgeNumbers];
+    OpenSpanner m_wedgeSlots[kWedgeNumbers];
+    static constexpr int kOctaveShiftNumbers = 16;
+    OpenSpanner m_octaveShiftSlots[kOctaveShiftNumbers];
     // Chords whose stem direction the file gave, with that direction (true
     // for down); the finishing pass turns every other chord's stem the way
     // the engraver's rules say.
@@ -404,11 +422,12 @@ private:
         CStemChunk* pNext = nullptr;
     };
     std::map<int, OpenTremolo> m_openTremolos;
-    // Every slur the import made, by its staff and id, with the measures of
-    // its markers and the chords it runs between: once the columns are
-    // spaced, its markers are put back next to those chords and it is
-    // refitted to them.
-    struct MadeSlur {
+    // Every slur and octave line the import made, by its staff and id, with
+    // the measures of its markers and the chords it runs between (an octave
+    // line's once its notes are written): once the columns are spaced, its
+    // markers are put back next to those chords, a slur is refitted to them
+    // and a line covers them again.
+    struct MadeSpanner {
         CStaff* pStaff;
         DWORD nId;
         CMeasure* pStartMeasure;
@@ -416,7 +435,8 @@ private:
         CMeasure* pEndMeasure;
         CStemChunk* pLast;
     };
-    std::vector<MadeSlur> m_slurs;
+    std::vector<MadeSpanner> m_slurs;
+    std::vector<MadeSpanner> m_octaveLines;
     // The last tablature chord made in the current measure, which the
     // chord notes after it join.
     CTabulatureStemChunk* m_pTabStem = nullptr;

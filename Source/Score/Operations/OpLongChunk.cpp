@@ -10,6 +10,7 @@
 #include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Ossia.h"
 #include "Score/Ottava.h"
 #include "Score/Part.h"
@@ -212,6 +213,25 @@ bool COpLongChunkEndCreate::ApplyTo(CLongChunkData* pData, CMeasure* pMeasure, D
     pData->AttachEnd(pMarker);
     pData->Recalc();
     return true;
+}
+
+CLongChunkData* CreateSpannerWithMarkersUndoable(CTransaction* pTransaction, CMeasure* pStartMeasure, int nStartX,
+                                                 CMeasure* pEndMeasure, int nEndX, DWORD nDataTag, int nSubtype)
+{
+    CStaff* pStaff = pStartMeasure != nullptr ? pStartMeasure->GetStaff() : nullptr;
+    if (pStaff == nullptr || pEndMeasure == nullptr || pTransaction == nullptr)
+        return nullptr;
+    const DWORD id = pTransaction->NewObjectId();
+    if (!pTransaction->Execute(new COpLongChunkCreate(pStaff, nDataTag, id, nSubtype)))
+        return nullptr;
+    CLongChunkData* pData = pStaff->FindLongChunkData(id);
+    if (pData == nullptr)
+        return nullptr;
+    pTransaction->Execute(
+        new COpLongChunkEndCreate(pData, pStartMeasure, pData->GetStartTag(), pTransaction->NewObjectId(), nStartX));
+    pTransaction->Execute(
+        new COpLongChunkEndCreate(pData, pEndMeasure, pData->GetEndTag(), pTransaction->NewObjectId(), nEndX));
+    return pData;
 }
 
 // ------------------------------------------------------- COpLongChunkEndDel

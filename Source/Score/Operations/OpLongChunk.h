@@ -20,6 +20,7 @@ class CLongChunkEnd;
 class CMeasure;
 class CSlurChunkData;
 class CStaff;
+class CTransaction;
 class CTupletChunkData;
 
 // Merge keys of the spanner value atoms.
@@ -94,6 +95,14 @@ private:
     // marker (-1: after all of them, as a new marker goes).
     int m_nRank = -1;
 };
+
+// A spanner of the data tag and subtype on the start measure's staff, its
+// start marker at x of the start measure and its end marker at x of the
+// end measure (data, start and end ids drawn in that order), through the
+// transaction's atoms. It opens no step; null without a staff or when the
+// data cannot be made.
+CLongChunkData* CreateSpannerWithMarkersUndoable(CTransaction* pTransaction, CMeasure* pStartMeasure, int nStartX,
+                                                 CMeasure* pEndMeasure, int nEndX, DWORD nDataTag, int nSubtype);
 
 // Takes an end marker out of its measure and destroys it. A marker that is
 // no longer in the measure it was recorded in (a slur's coverage moved it)
