@@ -2,6 +2,9 @@
 
 #include "ApplicationProperties.h"
 #include "Autosave.h"
+#include "ImageEditor/ImageDoc.h"
+#include "ImageEditor/ImageFrame.h"
+#include "ImageEditor/ImageView.h"
 #include "MainFrm.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiOutputPorts.h"
@@ -65,6 +68,7 @@ const char* const kSampleFiles[] = {"Chorale.tif", "Fandango.tif", "Tovel.tif", 
 
 // Template resource ids.
 constexpr UINT IDR_SCORE_TEMPLATE = 129;
+constexpr UINT IDR_IMAGE_TEMPLATE = 130;
 // "Document %1 has been modified since last saving.\nReload ?"
 constexpr UINT IDS_DOCUMENT_MODIFIED_RELOAD = 26;
 
@@ -296,10 +300,12 @@ int CQuavermill4App::Run()
 
 BOOL CQuavermill4App::RegisterDocTemplates()
 {
-    // The score template; the MIDI-view and image templates join in their
+    // The score and image templates; the MIDI-view templates join in their
     // slots when their documents and views exist.
     m_templates[kTemplateScore] = new CQuavermillMultiDocTemplate(
         IDR_SCORE_TEMPLATE, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CEMFFrame), RUNTIME_CLASS(CQuavermill4View));
+    m_templates[kTemplateImage] = new CMultiExtDocTemplate(
+        IDR_IMAGE_TEMPLATE, RUNTIME_CLASS(CImageDoc), RUNTIME_CLASS(CImageFrame), RUNTIME_CLASS(CImageView));
     for (CDocTemplate* pTemplate : m_templates) {
         if (pTemplate != nullptr)
             AddDocTemplate(pTemplate);
@@ -502,6 +508,8 @@ unsigned CQuavermill4App::IsActiveViewOfKind(unsigned nMask) const
     unsigned nKind = 0;
     if (pView->IsKindOf(RUNTIME_CLASS(CQuavermill4View)))
         nKind = kViewKindScore;
+    else if (pView->IsKindOf(RUNTIME_CLASS(CImageView)))
+        nKind = kViewKindImage;
     return nKind & nMask;
 }
 

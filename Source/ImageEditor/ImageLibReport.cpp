@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 
 namespace qv {
 namespace {
@@ -15,7 +14,8 @@ void DefaultErrorHook(const char* lpszRoutine, const char* lpszFormat, va_list a
     std::fprintf(stderr, "%s: ", lpszRoutine != nullptr ? lpszRoutine : "");
     std::vfprintf(stderr, lpszFormat, args);
     std::fprintf(stderr, ".\n");
-    std::exit(1);
+    // The caller gets its failure code: ending the process here would lose
+    // the scores the user has not saved.
 }
 
 void DefaultMessageHook(const char*, int, const char*, va_list) {}

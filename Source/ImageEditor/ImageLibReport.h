@@ -4,7 +4,8 @@
 //
 // - The error hook receives unrecoverable failures (out of memory while a page
 //   list grows). The default prints "<routine>: <message>.\n" on standard
-//   error and ends the process with status 1.
+//   error and returns: the failing function then returns its error code,
+//   and the program goes on.
 // - The message hook receives diagnostics of level 1 (error), 2 (warning) or
 //   3 (trace); only levels up to 1 reach it. The default drops them.
 //

@@ -1,0 +1,859 @@
+#include "ImageEditor/ImageDoc.h"
+
+#include "ImageEditor/ImageFiles.h"
+#include "ImageEditor/ImageOps.h"
+#include "ImageEditor/ImageRotate.h"
+#include "ImageEditor/ImageView.h"
+#include "ImageEditor/PdfToTiff.h"
+#include "ImageEditor/RotateDlg.h"
+#include "ImageEditor/ThresholdDlg.h"
+#include "MainFrm.h"
+#include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/Commands/CmdUI.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Dialogs/FileDialog.h"
+#include "Mac/MacMFC/Frames/StatusBar.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Quavermill4.h"
+
+#include <QtCore/QFileInfo>
+#include <QtGui/QGuiApplication>
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// Application properties of the editor.
+constexpr PropertyId kPropImageTool = 194;
+constexpr PropertyId kPropImagePenWidth = 195;
+constexpr PropertyId kPropImageRop = 196;
+constexpr PropertyId kPropImagePenColor = 197;
+
+// Messages.
+constexpr UINT IDS_PLEASE_WAIT = 63056;
+constexpr UINT IDS_CANNOT_OPEN_IMAGE = 63052;
+constexpr UINT IDS_COMPRESSED_BITMAP = 63057;
+constexpr UINT IDS_GREY_AS_G4 = 63058;
+constexpr UINT IDS_MULTIPAGE_AS_BMP = 63059;
+constexpr UINT IDS_FILE_SAVE_FAILED = 24680;
+
+// The compression LoadImagePages reports for a compressed bitmap file.
+constexpr std::uint16_t kCompressedBitmap = 1025;
+
+// Command ids.
+constexpr int ID_DELETE_PAGE = 365;
+constexpr int ID_NEXT_PAGE = 32808;
+constexpr int ID_PREV_PAGE = 32807;
+constexpr int ID_EDIT_UNDO = 57643;
+constexpr int ID_EDIT_REDO = 57644;
+constexpr int ID_INVERT = 32771;
+constexpr int ID_ROTATE_ANY = 141;
+constexpr int ID_ROTATE_LEFT = 142;
+constexpr int ID_ROTATE_RIGHT = 143;
+constexpr int ID_TOOL_FIRST = 370;
+constexpr int ID_TOOL_LAST = 375;
+constexpr int ID_BLACK_PEN = 32798;
+constexpr int ID_WHITE_PEN = 32802;
+constexpr int ID_PEN_TOGGLE = 33173;
+constexpr int ID_TRANSPARENT = 32797;
+constexpr int ID_OPAQUE = 32801;
+constexpr int ID_IMAGE_INFO = 32815;
+constexpr int ID_CONVERT_TO_BW = 34107;
+constexpr int ID_PEN_WIDTH_FIRST = 950;
+constexpr int ID_PEN_WIDTH_LAST = 960;
+
+constexpr int kPenWidths[] = {1, 2, 3, 4, 5, 7, 10, 15, 20, 30, 50};
+
+// The save dialog's filters and the formats they stand for.
+struct SaveFilter {
+    int nFormat;
+    int nFilter;
+};
+constexpr SaveFilter kSaveFilters[] = {
+    {kFormatTiffRaw, FILE_FILTER_TIFF_UNCOMPRESSED},
+    {kFormatTiffPackBits, FILE_FILTER_TIFF_PACKBITS},
+    {kFormatTiffG4, FILE_FILTER_TIFF_G4},
+    {kFormatBmp, FILE_FILTER_BITMAP},
+};
+constexpr int kSaveFilterMask =
+    FILE_FILTER_TIFF_UNCOMPRESSED | FILE_FILTER_TIFF_PACKBITS | FILE_FILTER_TIFF_G4 | FILE_FILTER_BITMAP;
+
+int FilterOfFormat(int nFormat)
+{
+    for (const SaveFilter& filter : kSaveFilters) {
+        if (filter.nFormat == nFormat)
+            return filter.nFilter;
+    }
+    return FILE_FILTER_TIFF_UNCOMPRESSED;
+}
+
+int FormatOfFilter(int nFilter)
+{
+    for (const SaveFilter& filter : kSaveFilters) {
+        if (filter.nFilter == nFilter)
+            return filter.nFormat;
+    }
+    return 0;
+}
+
+bool IsBilevel(const ImageDesc* pImage)
+{
+    return pImage != nullptr && GetImageType(pImage) == kImageBilevel;
+}
+
+IPropertiesOwner* Settings()
+{
+    return GetApp();
+}
+
+CStatusBarMac* ShownStatusBar()
+{
+    CQuavermill4App* pApp = GetApp();
+    CMainFrame* pFrame = pApp != nullptr ? pApp->GetMainFrame() : nullptr;
+    return pFrame != nullptr ? pFrame->GetShownStatusBar() : nullptr;
+}
+
+void DocumentCommandTable(CommandRegistry& registry)
+{
+    using D = CImageDoc;
+    constexpr int L = kCommandLevelDocument;
+    registry.AddCommand<D>(ID_DELETE_PAGE, L, &D::OnDeletePage, &D::OnUpdateDeletePage);
+    registry.AddCommand<D>(ID_NEXT_PAGE, L, &D::OnNextPage, &D::OnUpdateNextPage);
+    registry.AddCommand<D>(ID_PREV_PAGE, L, &D::OnPrevPage, &D::OnUpdatePrevPage);
+    registry.AddCommand<D>(ID_EDIT_UNDO, L, &D::OnUndo, &D::OnUpdateUndo);
+    registry.AddCommand<D>(ID_EDIT_REDO, L, &D::OnRedo, &D::OnUpdateRedo);
+    registry.AddCommand<D>(ID_INVERT, L, &D::OnInvert, &D::OnUpdateNoSelection);
+    registry.AddCommandRange<D>(ID_ROTATE_ANY, ID_ROTATE_RIGHT, L, &D::OnRotate, &D::OnUpdateNoSelection);
+    registry.AddCommandRange<D>(ID_TOOL_FIRST, ID_TOOL_LAST, L, &D::OnTool, &D::OnUpdateTool);
+    registry.AddCommand<D>(ID_BLACK_PEN, L, &D::OnBlackPen, &D::OnUpdateBlackPen);
+    registry.AddCommand<D>(ID_WHITE_PEN, L, &D::OnWhitePen, &D::OnUpdateWhitePen);
+    registry.AddCommand<D>(ID_PEN_TOGGLE, L, &D::OnPenToggle, &D::OnUpdatePenToggle);
+    registry.AddCommand<D>(ID_TRANSPARENT, L, &D::OnTransparent, &D::OnUpdateTransparent);
+    registry.AddCommand<D>(ID_OPAQUE, L, &D::OnOpaque, &D::OnUpdateOpaque);
+    registry.AddCommand<D>(ID_IMAGE_INFO, L, &D::OnImageInfo);
+    registry.AddCommand<D>(ID_CONVERT_TO_BW, L, &D::OnConvertToBW, &D::OnUpdateConvertToBW);
+    registry.AddCommandRange<D>(ID_PEN_WIDTH_FIRST, ID_PEN_WIDTH_LAST, L, &D::OnPenWidth, &D::OnUpdatePenWidth);
+}
+
+const bool s_bImageDocCommandsAnnounced =
+    (RegisterCommandTable(CommandTableOwner::ImageDoc, DocumentCommandTable), true);
+
+} // namespace
+
+// ---------------------------------------------------------------- WaitStatus
+
+WaitStatus::WaitStatus(const char* lpszText)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (CStatusBarMac* pBar = ShownStatusBar()) {
+        if (lpszText != nullptr) {
+            pBar->SetPaneText(kImagePanePosition, lpszText);
+        } else {
+            CString strWait;
+            strWait.LoadString(IDS_PLEASE_WAIT);
+            pBar->SetPaneText(kImagePaneWait, strWait);
+        }
+    }
+}
+
+WaitStatus::~WaitStatus()
+{
+    if (CStatusBarMac* pBar = ShownStatusBar())
+        pBar->SetPaneText(kImagePaneWait, "");
+    QGuiApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------- the document
+
+IMPLEMENT_DYNCREATE(CImageDoc, CDocument)
+
+CImageDoc::CImageDoc()
+{
+    if (IPropertiesOwner* pSettings = Settings()) {
+        m_nTool = pSettings->GetInt(kPropImageTool);
+        m_nPenWidth = pSettings->GetInt(kPropImagePenWidth);
+        m_crPen = pSettings->GetDword(kPropImagePenColor);
+        m_dwRop = pSettings->GetDword(kPropImageRop);
+    }
+}
+
+CImageDoc::~CImageDoc()
+{
+    if (IPropertiesOwner* pSettings = Settings()) {
+        pSettings->SetInt(kPropImageTool, m_nTool);
+        pSettings->SetInt(kPropImagePenWidth, m_nPenWidth);
+        pSettings->SetDword(kPropImagePenColor, m_crPen);
+        pSettings->SetDword(kPropImageRop, m_dwRop);
+    }
+    DeletePages();
+}
+
+void CImageDoc::DeletePages()
+{
+    for (ImageDesc*& pPage : m_pPages) {
+        DeleteImage(pPage);
+        pPage = nullptr;
+    }
+    for (ImageDesc** ppImage : {&m_pSelection, &m_pUndo, &m_pRedo}) {
+        DeleteImage(*ppImage);
+        *ppImage = nullptr;
+    }
+    m_nPages = 0;
+    m_nCurPage = 0;
+}
+
+void CImageDoc::DeleteContents()
+{
+    DeletePages();
+    CDocument::DeleteContents();
+}
+
+ImageDesc* CImageDoc::GetCurrentPage() const
+{
+    return GetPage(m_nCurPage);
+}
+
+ImageDesc** CImageDoc::GetCurrentPageSlot()
+{
+    return m_nCurPage >= 0 && m_nCurPage < m_nPages ? &m_pPages[std::size_t(m_nCurPage)] : nullptr;
+}
+
+ImageDesc* CImageDoc::GetPage(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < m_nPages ? m_pPages[std::size_t(nIndex)] : nullptr;
+}
+
+int CImageDoc::AddPage(ImageDesc* pImage)
+{
+    if (pImage == nullptr || m_nPages >= kImageDocMaxPages)
+        return 0;
+    m_pPages[std::size_t(m_nPages++)] = pImage;
+    return 1;
+}
+
+int CImageDoc::SetCurrentPage(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= m_nPages)
+        return 0;
+    m_nCurPage = nIndex;
+    return 1;
+}
+
+void CImageDoc::SetTool(int nTool)
+{
+    m_nTool = nTool;
+    UpdateAllViews(nullptr);
+}
+
+void CImageDoc::ResetTransientTool()
+{
+    if (m_nTool == kImageToolDeskew)
+        m_nTool = kImageToolSelect;
+    else if (m_nTool == kImageToolZoom)
+        m_nTool = kImageToolBrush;
+}
+
+BOOL CImageDoc::AllPagesBilevel() const
+{
+    for (int i = 0; i < m_nPages; ++i) {
+        if (!IsBilevel(m_pPages[std::size_t(i)]))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CImageDoc::IsCurrentPageBilevel() const
+{
+    return IsBilevel(GetCurrentPage()) ? TRUE : FALSE;
+}
+
+BOOL CImageDoc::PrepareUndo()
+{
+    DeleteImage(m_pRedo);
+    m_pRedo = nullptr;
+    DeleteImage(m_pUndo);
+    m_pUndo = nullptr;
+    ImageDesc* pPage = GetCurrentPage();
+    if (pPage == nullptr)
+        return FALSE;
+    ImageDesc* pCopy = NewImageDesc();
+    if (pCopy == nullptr || CopyImage(pCopy, pPage) != kImageOk) {
+        DeleteImage(pCopy);
+        return FALSE;
+    }
+    m_pUndo = pCopy;
+    return TRUE;
+}
+
+BOOL CImageDoc::SelectRect(const CRect& rect)
+{
+    ImageDesc* pPage = GetCurrentPage();
+    if (pPage == nullptr)
+        return FALSE;
+    DeleteImage(m_pSelection);
+    m_pSelection = nullptr;
+    PrepareUndo();
+    CRect clipped(rect);
+    clipped.NormalizeRect();
+    clipped.left = std::max(0L, long(clipped.left));
+    clipped.top = std::max(0L, long(clipped.top));
+    clipped.right = std::min(long(clipped.right), long(GetImageWidth(pPage) - 1));
+    clipped.bottom = std::min(long(clipped.bottom), long(GetImageHeight(pPage) - 1));
+    if (clipped.IsRectEmpty())
+        return FALSE;
+    ImageDesc* pSelection = NewImageDesc();
+    if (pSelection == nullptr
+        || ExtractImageRect(pSelection, pPage, int(clipped.left), int(clipped.top), int(clipped.Width()),
+                            int(clipped.Height()))
+               != kImageOk) {
+        DeleteImage(pSelection);
+        return FALSE;
+    }
+    m_pSelection = pSelection;
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr);
+    return TRUE;
+}
+
+BOOL CImageDoc::CropPage(const CRect& rect, BOOL bPrepareUndo)
+{
+    if (rect.IsRectEmpty() || GetCurrentPage() == nullptr)
+        return FALSE;
+    if (bPrepareUndo && !PrepareUndo())
+        return FALSE;
+    if (m_pSelection == nullptr && !SelectRect(rect))
+        return FALSE;
+    ImageDesc** ppSlot = GetCurrentPageSlot();
+    DeleteImage(*ppSlot);
+    *ppSlot = m_pSelection;
+    m_pSelection = nullptr;
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr);
+    return TRUE;
+}
+
+BOOL CImageDoc::DropSelection()
+{
+    if (m_pSelection == nullptr)
+        return FALSE;
+    DeleteImage(m_pSelection);
+    m_pSelection = nullptr;
+    UpdateAllViews(nullptr);
+    return TRUE;
+}
+
+BOOL CImageDoc::RotatePage(double dAngle, BOOL bExpand, BOOL bPrepareUndo)
+{
+    ImageDesc** ppSlot = GetCurrentPageSlot();
+    if (ppSlot == nullptr)
+        return FALSE;
+    WaitStatus wait;
+    if (bPrepareUndo)
+        PrepareUndo();
+    ImageDesc* pPage = *ppSlot;
+    const int nWidth = GetImageWidth(pPage);
+    const int nHeight = GetImageHeight(pPage);
+    // The two rotation routines turn bilevel and grey pages in opposite
+    // directions: the signs make both turn the page the same way.
+    const double dTurn = IsBilevel(pPage) ? dAngle : -dAngle;
+    if (RotateImageInPlace(pPage, dTurn) != kImageOk)
+        return FALSE;
+    if (!bExpand) {
+        // The page keeps its size: the middle of the grown canvas.
+        const int nRotatedWidth = GetImageWidth(pPage);
+        const int nRotatedHeight = GetImageHeight(pPage);
+        const int x = std::max(0, (nRotatedWidth - nWidth) / 2);
+        const int y = std::max(0, (nRotatedHeight - nHeight) / 2);
+        const int cx = std::min(nWidth, nRotatedWidth - 1 - x);
+        const int cy = std::min(nHeight, nRotatedHeight - 1 - y);
+        if (cx > 0 && cy > 0) {
+            if (ImageDesc* pMiddle = CropImage(pPage, x, y, cx, cy)) {
+                DeleteImage(pPage);
+                *ppSlot = pMiddle;
+            }
+        }
+    }
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr);
+    return TRUE;
+}
+
+BOOL CImageDoc::DeskewByLine(CPoint a, CPoint b)
+{
+    if (a.x == b.x || a.y == b.y) {
+        UpdateAllViews(nullptr);
+        return FALSE;
+    }
+    PrepareUndo();
+    const double dSlope = double(b.y - a.y) / double(b.x - a.x);
+    RotatePage(-(360.0 - std::atan(dSlope) * 180.0 / M_PI), FALSE, FALSE);
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- opening and saving
+
+BOOL CImageDoc::OnOpenDocument(const char* lpszPathName)
+{
+    const CString strPath(lpszPathName);
+    const int nDot = strPath.ReverseFind('.');
+    if (nDot >= 0 && strPath.Mid(nDot + 1).CompareNoCase("pdf") == 0) {
+        const CString strTiff = strPath.Left(nDot + 1) + "tif";
+        if (ConvertPdfToTiff(strPath, strTiff, nullptr)) {
+            // The TIFF file opens as a document of its own once this open
+            // has ended: the PDF file itself makes none.
+            PostTask([strTiff] {
+                if (CWinApp* pApp = AfxGetApp())
+                    pApp->OpenDocumentFile(strTiff);
+            });
+        }
+        return FALSE;
+    }
+    if (!CDocument::OnOpenDocument(lpszPathName))
+        return FALSE;
+
+    std::uint16_t nCompression = 0;
+    ImageShell* pShell = LoadImagePages(lpszPathName, &nCompression);
+    m_nFormat = nCompression;
+    bool bCopied = pShell != nullptr && pShell->count > 0;
+    const int nCount = pShell != nullptr ? std::min(pShell->count, kImageDocMaxPages) : 0;
+    for (int i = 0; i < nCount && bCopied; ++i) {
+        const ImageDesc* pRead = GetShellImage(pShell, i);
+        ImageDesc* pPage = CropImage(pRead, 0, 0, GetImageWidth(pRead), GetImageHeight(pRead));
+        // Colour pages are edited and written as grey pages.
+        bCopied = pPage != nullptr && (GetImageType(pPage) <= kImageGrey || ConvertToGrey8(pPage) == kImageOk);
+        if (bCopied)
+            AddPage(pPage);
+        else
+            DeleteImage(pPage);
+    }
+    FreeImageShell(pShell);
+    if (!bCopied) {
+        DeletePages();
+        AfxMessageBox(nCompression == kCompressedBitmap ? IDS_COMPRESSED_BITMAP : IDS_CANNOT_OPEN_IMAGE,
+                      MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (!IsCurrentPageBilevel())
+        m_dwRop = kImageRopOpaque;
+    SetModifiedFlag(FALSE);
+    if (CQuavermill4App* pApp = GetApp())
+        pApp->SetActiveDocumentKind(32, FALSE);
+    return TRUE;
+}
+
+BOOL CImageDoc::OnSaveDocument(const char* lpszPathName)
+{
+    if (SaveImagesAs(lpszPathName, m_pPages.data(), m_nPages, m_nFormat) != kImageOk)
+        return FALSE;
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+int CImageDoc::FormatProblem(int nFormat, UINT* pnMessage) const
+{
+    *pnMessage = 0;
+    const int nFallback = AllPagesBilevel() ? kFormatTiffG4 : kFormatTiffPackBits;
+    switch (nFormat) {
+    case kFormatTiffRaw:
+    case kFormatTiffPackBits:
+        return 0;
+    case kFormatTiffG4:
+        if (AllPagesBilevel())
+            return 0;
+        *pnMessage = IDS_GREY_AS_G4;
+        return nFallback;
+    case kFormatBmp:
+        if (m_nPages == 1)
+            return 0;
+        *pnMessage = IDS_MULTIPAGE_AS_BMP;
+        return nFallback;
+    default:
+        return nFallback;
+    }
+}
+
+bool CImageDoc::AdjustSaveFormat()
+{
+    UINT nMessage = 0;
+    const int nFormat = FormatProblem(m_nFormat, &nMessage);
+    if (nMessage != 0)
+        AfxMessageBox(nMessage, MB_ICONEXCLAMATION);
+    if (nFormat == 0)
+        return false;
+    m_nFormat = nFormat;
+    return true;
+}
+
+BOOL CImageDoc::DoSave(const char* lpszPathName, BOOL bReplace)
+{
+    if (GetCurrentPage() == nullptr)
+        return FALSE;
+    CString strPath(lpszPathName);
+    bool bAsk = strPath.IsEmpty();
+    if (bAsk)
+        m_nFormat = AllPagesBilevel() ? kFormatTiffG4 : kFormatTiffPackBits;
+    else
+        bAsk = AdjustSaveFormat();
+    while (bAsk) {
+        if (!ChooseSaveFile(strPath, TRUE))
+            return FALSE;
+        bAsk = AdjustSaveFormat();
+    }
+
+    if (!OnSaveDocument(strPath)) {
+        // The image library leaves the old file as it was.
+        CString strMessage;
+        strMessage.LoadString(IDS_FILE_SAVE_FAILED);
+        AfxMessageBox(strMessage + strPath, MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (bReplace)
+        SetPathName(strPath, TRUE);
+    return TRUE;
+}
+
+CString MakeImageFileName(const CString& strChosen, int nFilter)
+{
+    const QFileInfo chosen(strChosen.ToQString());
+    const QString strExtension = nFilter == FILE_FILTER_BITMAP ? QStringLiteral("bmp") : QStringLiteral("tif");
+    const QString strSuffix = chosen.completeSuffix().toLower();
+    if (strSuffix == strExtension || (nFilter != FILE_FILTER_BITMAP && strSuffix == QLatin1String("tiff")))
+        return strChosen;
+    return CString(chosen.absolutePath() + QLatin1Char('/') + chosen.baseName() + QLatin1Char('.') + strExtension);
+}
+
+BOOL CImageDoc::ChooseSaveFile(CString& rstrPath, BOOL bUseTitle)
+{
+    // The default name: the file name of the path, without folder and extension.
+    CString strName = rstrPath.IsEmpty() ? GetPathName() : rstrPath;
+    strName = strName.Mid(strName.ReverseFind('/') + 1);
+    const int nDot = strName.ReverseFind('.');
+    if (nDot >= 0)
+        strName = strName.Left(nDot);
+    if (strName.IsEmpty() && bUseTitle)
+        strName = GetTitle();
+
+    const CString strFolder = Settings() != nullptr ? Settings()->GetString(kPropImageFolder) : CString();
+    const QString strStart = strFolder.ToQString() + QLatin1Char('/') + strName.ToQString();
+    int nChosen = 0;
+    const QString strChosen =
+        QVQtFileDialog::GetSaveFileName(kSaveFilterMask, FilterOfFormat(m_nFormat), strStart, &nChosen);
+    if (strChosen.isEmpty())
+        return FALSE;
+    if (Settings() != nullptr)
+        Settings()->SetString(kPropImageFolder, CString(QFileInfo(strChosen).absolutePath()));
+    m_nFormat = FormatOfFilter(nChosen);
+    rstrPath = MakeImageFileName(CString(strChosen), nChosen);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- page commands
+
+void CImageDoc::ResetViewsEditing()
+{
+    POSITION pos = GetFirstViewPosition();
+    while (pos != nullptr) {
+        if (auto* pView = dynamic_cast<CImageView*>(GetNextView(pos)))
+            pView->ResetEditing();
+    }
+}
+
+void CImageDoc::OnUpdateDeletePage(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_nPages >= 2);
+}
+
+void CImageDoc::OnDeletePage()
+{
+    if (m_nPages < 2)
+        return;
+    DeleteImage(m_pPages[std::size_t(m_nCurPage)]);
+    for (int i = m_nCurPage; i + 1 < m_nPages; ++i)
+        m_pPages[std::size_t(i)] = m_pPages[std::size_t(i + 1)];
+    m_pPages[std::size_t(--m_nPages)] = nullptr;
+    if (m_nCurPage >= m_nPages)
+        m_nCurPage = 0;
+    // The undo image belonged to the page that went.
+    DeleteImage(m_pUndo);
+    m_pUndo = nullptr;
+    DeleteImage(m_pRedo);
+    m_pRedo = nullptr;
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr);
+    ResetTransientTool();
+}
+
+void CImageDoc::MoveToPage(int nOffset)
+{
+    WaitStatus wait;
+    const int nTarget = m_nCurPage + nOffset;
+    if (GetPage(nTarget) == nullptr)
+        return;
+    if (m_pSelection == nullptr)
+        ResetViewsEditing();
+    DeleteImage(m_pUndo);
+    m_pUndo = nullptr;
+    DeleteImage(m_pRedo);
+    m_pRedo = nullptr;
+    m_nCurPage = nTarget;
+    if (!IsCurrentPageBilevel())
+        m_dwRop = kImageRopOpaque;
+    UpdateAllViews(nullptr);
+}
+
+void CImageDoc::OnUpdateNextPage(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_nCurPage + 1 < m_nPages);
+}
+
+void CImageDoc::OnNextPage()
+{
+    MoveToPage(1);
+}
+
+void CImageDoc::OnUpdatePrevPage(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_nCurPage > 0 && m_nPages > 0);
+}
+
+void CImageDoc::OnPrevPage()
+{
+    MoveToPage(-1);
+}
+
+void CImageDoc::OnUpdateUndo(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pUndo != nullptr);
+}
+
+void CImageDoc::OnUndo()
+{
+    ImageDesc** ppSlot = GetCurrentPageSlot();
+    if (m_pUndo == nullptr || ppSlot == nullptr)
+        return;
+    DeleteImage(m_pRedo);
+    m_pRedo = *ppSlot;
+    *ppSlot = m_pUndo;
+    m_pUndo = nullptr;
+    UpdateAllViews(nullptr);
+}
+
+void CImageDoc::OnUpdateRedo(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pRedo != nullptr);
+}
+
+void CImageDoc::OnRedo()
+{
+    ImageDesc** ppSlot = GetCurrentPageSlot();
+    if (m_pRedo == nullptr || ppSlot == nullptr)
+        return;
+    DeleteImage(m_pUndo);
+    m_pUndo = *ppSlot;
+    *ppSlot = m_pRedo;
+    m_pRedo = nullptr;
+    UpdateAllViews(nullptr);
+}
+
+void CImageDoc::OnUpdateNoSelection(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pSelection == nullptr && GetCurrentPage() != nullptr);
+}
+
+void CImageDoc::OnInvert()
+{
+    if (GetCurrentPage() == nullptr || m_pSelection != nullptr)
+        return;
+    {
+        WaitStatus wait;
+        if (!PrepareUndo())
+            return;
+        Invert(GetCurrentPage());
+        SetModifiedFlag(TRUE);
+        UpdateAllViews(nullptr);
+    }
+    ResetTransientTool();
+}
+
+void CImageDoc::OnRotate(UINT nID)
+{
+    if (GetCurrentPage() == nullptr || m_pSelection != nullptr)
+        return;
+    double dAngle = 0.0;
+    BOOL bExpand = TRUE;
+    if (nID == UINT(ID_ROTATE_ANY)) {
+        CRotateDlg dialog;
+        if (dialog.DoModal() != IDOK)
+            return;
+        dAngle = std::trunc(dialog.m_dAngle);
+        if (dialog.m_nMode != 0 && dialog.m_nMode != 1)
+            return;
+        bExpand = dialog.m_nMode;
+    } else {
+        // A quarter turn, which grows the page. RotatePage turns grey pages
+        // the other way for the same angle; quarter turns go the same way for
+        // both kinds of page, so the angle's sign follows the kind.
+        const double dLeft = IsCurrentPageBilevel() ? 90.0 : -90.0;
+        dAngle = nID == UINT(ID_ROTATE_LEFT) ? dLeft : -dLeft;
+    }
+    if (dAngle != 0.0)
+        RotatePage(dAngle, bExpand, TRUE);
+    if (nID != UINT(ID_ROTATE_ANY))
+        ResetTransientTool();
+}
+
+void CImageDoc::OnUpdateTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_nTool + ID_TOOL_FIRST == int(pCmdUI->m_nID) ? 1 : 0);
+}
+
+void CImageDoc::OnTool(UINT nID)
+{
+    SetTool(int(nID) - ID_TOOL_FIRST);
+}
+
+void CImageDoc::OnUpdatePenWidth(CCmdUI* pCmdUI)
+{
+    const int nIndex = int(pCmdUI->m_nID) - ID_PEN_WIDTH_FIRST;
+    pCmdUI->SetCheck(nIndex >= 0 && nIndex < int(std::size(kPenWidths)) && kPenWidths[nIndex] == m_nPenWidth ? 1 : 0);
+}
+
+void CImageDoc::OnPenWidth(UINT nID)
+{
+    const int nIndex = int(nID) - ID_PEN_WIDTH_FIRST;
+    if (nIndex >= 0 && nIndex < int(std::size(kPenWidths)))
+        m_nPenWidth = kPenWidths[nIndex];
+    ResetTransientTool();
+}
+
+void CImageDoc::OnUpdateBlackPen(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_crPen == 0 ? 1 : 0);
+}
+
+void CImageDoc::OnBlackPen()
+{
+    m_crPen = 0;
+    ResetTransientTool();
+}
+
+void CImageDoc::OnUpdateWhitePen(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_crPen == 0xFFFFFF ? 1 : 0);
+}
+
+void CImageDoc::OnWhitePen()
+{
+    m_crPen = 0xFFFFFF;
+    ResetTransientTool();
+}
+
+void CImageDoc::OnUpdatePenToggle(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_crPen != 0 ? 1 : 0);
+}
+
+void CImageDoc::OnPenToggle()
+{
+    m_crPen ^= 0xFFFFFF;
+    ResetTransientTool();
+}
+
+void CImageDoc::OnUpdateTransparent(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(IsCurrentPageBilevel());
+    pCmdUI->SetCheck(m_dwRop == kImageRopTransparent ? 1 : 0);
+}
+
+void CImageDoc::OnTransparent()
+{
+    m_dwRop = kImageRopTransparent;
+    UpdateAllViews(nullptr);
+}
+
+void CImageDoc::OnUpdateOpaque(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(IsCurrentPageBilevel());
+    pCmdUI->SetCheck(m_dwRop == kImageRopOpaque ? 1 : 0);
+}
+
+void CImageDoc::OnOpaque()
+{
+    m_dwRop = kImageRopOpaque;
+    UpdateAllViews(nullptr);
+}
+
+void CImageDoc::OnImageInfo()
+{
+    // The image information dialog comes with the dialogs of the editor.
+    ReportCommandNotAvailable(ID_IMAGE_INFO);
+}
+
+void CImageDoc::OnUpdateConvertToBW(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetCurrentPage() != nullptr && !IsCurrentPageBilevel());
+}
+
+void CImageDoc::OnConvertToBW()
+{
+    ImageDesc** ppSlot = GetCurrentPageSlot();
+    if (ppSlot == nullptr || IsBilevel(*ppSlot))
+        return;
+    ImageDesc* const pPage = *ppSlot;
+    int nThreshold = ComputeGreyThreshold(pPage);
+    ImageDesc* pPreview = nullptr;
+    int nResult = 0;
+    for (;;) {
+        CThresholdDlg dialog;
+        dialog.m_bMultiPage = m_nPages > 1 ? 1 : 0;
+        dialog.m_nThreshold = nThreshold;
+        nResult = int(dialog.DoModal());
+        nThreshold = dialog.m_nThreshold;
+        const bool bAllPages = dialog.m_bApplyToAll != 0 && m_nPages > 1;
+        if (pPreview != nullptr) {
+            *ppSlot = pPage;
+            DeleteImage(pPreview);
+            pPreview = nullptr;
+            if (nResult != kThresholdPreview && nResult != IDOK)
+                UpdateAllViews(nullptr);
+        }
+        if (nResult == kThresholdPreview) {
+            WaitStatus wait;
+            pPreview = NewImageDesc();
+            if (pPreview == nullptr || ThresholdImage(pPreview, pPage, nThreshold) != kImageOk) {
+                DeleteImage(pPreview);
+                return;
+            }
+            *ppSlot = pPreview;
+            UpdateAllViews(nullptr);
+            continue;
+        }
+        if (nResult != IDOK)
+            return;
+        if (!PrepareUndo())
+            return;
+        WaitStatus wait;
+        for (int i = bAllPages ? 0 : m_nCurPage; i < (bAllPages ? m_nPages : m_nCurPage + 1); ++i) {
+            ImageDesc*& pTarget = m_pPages[std::size_t(i)];
+            if (IsBilevel(pTarget))
+                continue;
+            ImageDesc* pBilevel = NewImageDesc();
+            if (pBilevel == nullptr || ThresholdImage(pBilevel, pTarget, nThreshold) != kImageOk) {
+                DeleteImage(pBilevel);
+                break;
+            }
+            DeleteImage(pTarget);
+            pTarget = pBilevel;
+        }
+        break;
+    }
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr);
+    ResetTransientTool();
+}
+
+} // namespace qv

@@ -1,0 +1,11 @@
+#include "ImageEditor/ImageFrame.h"
+
+namespace qv {
+
+IMPLEMENT_DYNCREATE(CImageFrame, CMDIChildWnd)
+
+CImageFrame::CImageFrame() = default;
+
+CImageFrame::~CImageFrame() = default;
+
+} // namespace qv

@@ -1,0 +1,91 @@
+// CImageView: the image editor's view of one image document. It shows the
+// current page at one of twelve zoom levels (8 % to 400 %) with scroll bars,
+// writes the page, the pointer position, the page size and the zoom into
+// its frame's status bar, and offers once per view the conversion of a grey
+// page to black and white. All pixel changes go through the document.
+//
+// View coordinates are pixels of the zoomed page, its top-left corner at
+// (0, 0); image coordinates are pixels of the page. GUI thread only.
+#pragma once
+
+#include "Mac/MacMFC/Document/ScrollView.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
+
+#include <memory>
+
+namespace qv {
+
+class CCmdUI;
+class CImageDoc;
+struct ImageDesc;
+
+// The zoom levels in per cent, and the first zoom command (40270 + index).
+inline constexpr int kImageZoomPercents[] = {8, 10, 12, 14, 16, 20, 25, 33, 50, 100, 200, 400};
+inline constexpr int kImageZoomCount = 12;
+inline constexpr int kImageZoomDefault = 7;
+inline constexpr UINT kImageZoomFirstCommand = 40270;
+
+// Status-bar panes of the image frame.
+inline constexpr int kImagePaneWait = 0;
+inline constexpr int kImagePanePage = 2;
+inline constexpr int kImagePanePosition = 3;
+inline constexpr int kImagePaneSize = 4;
+inline constexpr int kImagePaneZoom = 10;
+
+class CImageView : public CScrollView {
+    DECLARE_DYNCREATE(CImageView)
+public:
+    CImageView();
+    ~CImageView() override;
+
+    CImageDoc* GetImageDocument() const;
+    int GetZoomIndex() const { return m_nZoom; }
+    double GetZoomFactor() const;
+    // Image to view coordinates and back, truncated toward zero.
+    int ToView(int nImage) const;
+    int ToImage(int nView) const;
+    // The zoomed size of the current page; (0, 0) without one.
+    CSize GetZoomedPageSize() const;
+    BOOL WasConversionOffered() const { return m_bConversionOffered; }
+
+    // The document moves to another page: what was pending is dropped.
+    void ResetEditing();
+
+    // The image at its own size into the bitmap; FALSE without pixels.
+    static BOOL RenderImageToBitmap(CBitmap* pBitmap, const ImageDesc* pImage);
+    // The source rectangle of the image scaled into a bitmap of the
+    // destination's size (area averaging); FALSE without pixels.
+    static BOOL CreateBitmapFromImage(CBitmap* pBitmap, const ImageDesc* pImage, const CRect& src, const CRect& dst);
+
+    // ---------------------------------------------------------- commands
+    virtual void OnZoom(UINT nID);
+    virtual void OnUpdateZoom(CCmdUI* pCmdUI);
+    virtual void OnRecognize();
+
+    // ---------------------------------------------------------- overrides
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void OnDraw(CDC* pDC) override;
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+
+private:
+    // Writes the zoom, page and page-size panes.
+    void UpdateStatusPanes();
+    void SetPaneText(int nPane, const CString& strText);
+
+    int m_nZoom = kImageZoomDefault;
+    // The current page at the zoomed size; at its own size above 100 %,
+    // which the painter then enlarges pixel by pixel.
+    CBitmap m_pageBitmap;
+    int m_nBitmapScale = 1; // the painter's enlargement of the page bitmap
+    BOOL m_bConversionOffered = FALSE;
+};
+
+} // namespace qv
