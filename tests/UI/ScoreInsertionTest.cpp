@@ -713,6 +713,51 @@ TEST_F(ScoreInsertionTest, ThePedalLineToolOnAPedalLineAddsAStep)
     EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
 }
 
+// The pedal line tool's band runs a pedal line from the measure where it
+// starts to the one where it ends, over empty measures too: one step
+// "Insert pedal" at the height of the band's higher end, its other end's
+// distance kept as the line's height; undo gives the bytes back.
+TEST_F(ScoreInsertionTest, APedalLineRunsFromTheBandsStartToItsEndInOneStep)
+{
+    const auto pedals = [this] {
+        std::vector<CLongPedalChunkData*> found;
+        for (CLongChunkData* pData : m_pScore->GetPart(0)->GetSystemManager()->GetStaff(0)->GetLongChunks())
+            if (auto* pPedal = dynamic_cast<CLongPedalChunkData*>(pData))
+                found.push_back(pPedal);
+        return found;
+    };
+    const auto steps = [this](int nColumn) {
+        int n = 0;
+        for (const CMeasureChunk* pChunk : Measure(nColumn)->GetChunks())
+            n += pChunk->GetTag() == TAG_PEDAL_STEP ? 1 : 0;
+        return n;
+    };
+    Tool(ID_TOOL_PEDAL_LINE);
+    const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
+    const size_t nSteps = StepCount();
+    const CPoint from = ClientPoint(0, 0, 0.3, 0x8000 - 6);
+    const CPoint to = ClientPoint(0, 1, 0.6, 0x8000 - 9);
+    m_pView->OnMouseMove(0, from);
+    m_pView->OnLButtonDown(kInsertTestLeft, from);
+    ASSERT_NE(m_pContext->GetSelectionRect(), nullptr) << "no band started";
+    m_pView->OnMouseMove(kInsertTestLeft, to);
+    m_pView->OnLButtonUp(0, to);
+    Paint();
+    ASSERT_EQ(StepCount(), nSteps + 1);
+    EXPECT_EQ(LastLabel(), 44131);
+    ASSERT_EQ(pedals().size(), 1u);
+    EXPECT_EQ(pedals()[0]->GetCreationParameter(), LONG_PEDAL_LINE);
+    EXPECT_EQ(steps(0), 1);
+    EXPECT_EQ(steps(1), 1);
+    // Fine positions: 256 a step, to within the pixel the band ends on.
+    EXPECT_NEAR(pedals()[0]->GetValue() & 0xFFFFFF, (0x8000 - 9) << 8, 128);
+    EXPECT_NEAR(pedals()[0]->GetProperty0(), 3 << 8, 128);
+    EXPECT_EQ(m_pContext->GetSelectionRect(), nullptr);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_TRUE(pedals().empty());
+    EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
+}
+
 // In Select mode a band drawn with Ctrl, with either button, adds to the
 // selection; without it the band's objects replace it.
 TEST_F(ScoreInsertionTest, ABandDrawnWithCtrlAddsToTheSelection)

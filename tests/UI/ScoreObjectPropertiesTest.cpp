@@ -9,9 +9,13 @@
 #include "Score/ArticulationSet.h"
 #include "Score/Barline.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynaSymbol.h"
+#include "Score/GuchLibrary.h"
+#include "Score/GuitarChord.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
 #include "Score/Note.h"
+#include "Score/Operations/OpTempo.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
@@ -57,6 +61,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <list>
 #include <string>
 
 namespace qv {
@@ -776,6 +781,132 @@ TEST_F(ScoreObjectPropertiesTest, TempoWordsAndMetronomeMarksAreOneStepEach)
     while (Steps() > nSteps)
         ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+// The Properties tool on an expression and on a guitar chord opens the
+// dialog of their tools: Cancel records nothing, OK changes the words or
+// the chord in one step and leaves the object unselected; undo gives the
+// bytes back.
+TEST_F(ScoreObjectPropertiesTest, ExpressionsAndGuitarChordsOpenTheDialogsOfTheirTools)
+{
+    Open("01a-Pitches-Pitches.xml");
+    const CGuitarChunkData lastChord = LastGuitarChord().GetChordData();
+    CGuchLibrary library;
+    library.LoadDefault();
+    ASSERT_GT(library.GetSize(), 0);
+    CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    pTransaction->Begin(44164);
+    CExpressionChunk* pExpression = pTransaction->InsertExpression(pMeasure, 200);
+    ASSERT_NE(pExpression, nullptr);
+    pExpression->SetUncommonNameUndoable(pTransaction, "dolce");
+    CGuitarChordChunk* pChord = CGuitarChordChunk::InsertUndoable(pTransaction, pMeasure, 600, library[0], 0);
+    ASSERT_NE(pChord, nullptr);
+    pTransaction->End();
+    m_pScore->RelayoutParts();
+    Repaint();
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    const int nSteps = Steps();
+
+    // Each dialog opens on the object pressed on; its text box is read, the
+    // user's change made.
+    const struct {
+        DWORD nTag;
+        const char* pszDialog;
+        const char* pszOpened;
+        QString strOpenedOn;
+        std::function<void(QWidget*)> change;
+        int nLabel;
+        std::function<bool()> done;
+    } kinds[] = {
+        {TAG_EXPRESSION, "CExpressionDlg", "combo1", "dolce",
+         [](QWidget* pDialog) { pDialog->findChild<QComboBox*>("combo1")->setEditText("dolce e cantabile"); },
+         IDS_UNDO_CHANGE_EXPRESSION,
+         [pExpression] { return pExpression->GetUncommonName() == CString("dolce e cantabile"); }},
+        {TAG_GUITAR_CHORD, "CGuchMainDlg", "lineEditPreview",
+         QString::fromStdString(GetChordLabel(library[0], true)),
+         [](QWidget* pDialog) {
+             pDialog->findChild<QComboBox*>("comboBoxRoot")->setCurrentIndex(4); // G
+             pDialog->findChild<QComboBox*>("comboBoxTonality")->setEditText("");
+             pDialog->findChild<QComboBox*>("comboBoxExtension")->setEditText("7");
+             pDialog->findChild<QComboBox*>("comboBoxBass")->setCurrentIndex(0);
+         },
+         44066, [pChord] { return GetChordLabel(pChord->GetChordData(), true) == "G7"; }},
+    };
+    int nDone = 0;
+    for (const auto& kind : kinds) {
+        for (const bool bOk : {false, true}) {
+            QString strOpenedOn;
+            const std::vector<ChunkGraphicEntry*> entries = ObjPropsEntries(m_pScore, kind.nTag);
+            ASSERT_FALSE(entries.empty());
+            ASSERT_TRUE(PressWithDialog(entries.front(), kind.pszDialog, [&](QWidget* pDialog) {
+                auto* pCombo = pDialog->findChild<QComboBox*>(kind.pszOpened);
+                auto* pEdit = pDialog->findChild<QLineEdit*>(kind.pszOpened);
+                strOpenedOn = pCombo != nullptr ? pCombo->currentText() : pEdit != nullptr ? pEdit->text() : QString();
+                kind.change(pDialog);
+                if (bOk) {
+                    qv::testing::KeepWindowShot(pDialog, QString(kind.pszDialog).mid(1) + "_Properties");
+                    ObjPropsPress(pDialog, true);
+                } else {
+                    pDialog->close();
+                }
+            }));
+            EXPECT_EQ(strOpenedOn, kind.strOpenedOn) << kind.pszDialog;
+            EXPECT_EQ(Steps(), nSteps + nDone + (bOk ? 1 : 0)) << kind.pszDialog << bOk;
+            if (!bOk && nDone == 0)
+                EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+            EXPECT_TRUE(m_pContext->GetSelection()->IsEmpty()) << "a dialog opened: nothing is picked as well";
+        }
+        ++nDone;
+        EXPECT_EQ(LastUndoLabel(), kind.nLabel) << kind.pszDialog;
+        EXPECT_TRUE(kind.done()) << kind.pszDialog;
+    }
+    EXPECT_FALSE(pChord->IsHidden());
+    ASSERT_TRUE(m_pContext->Undo());
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+    LastGuitarChord().SetChordData(lastChord);
+}
+
+// A press on an object without a dialog of its own (an ottava line) picks
+// it as the selection and records nothing; like every press that opens no
+// dialog, it lets each measure column hand its last metronome mark on to
+// the next.
+TEST_F(ScoreObjectPropertiesTest, APressOnAnOttavaSelectsItAndPassesTheTempoOn)
+{
+    Open("01a-Pitches-Pitches.xml");
+    InsertOnChords(16546, 3);
+    CSystemManager* pManager = m_pScore->GetPart(0)->GetSystemManager();
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    pTransaction->Begin(44164);
+    CTempoMarkChunk* pMark = pTransaction->InsertTempoMark(pManager->GetSystem(1)->GetMeasure(0), 200,
+                                                           pTransaction->NewObjectId());
+    ASSERT_NE(pMark, nullptr);
+    pTransaction->Execute(new COpTempoMarkData(pMark, 4, 0, 72, true));
+    pTransaction->End();
+    m_pScore->RelayoutParts();
+    Repaint();
+    ASSERT_NE(pManager->GetSystem(2)->GetStartTempo(), 72) << "the mark is passed on already";
+    const int nSteps = Steps();
+    UseTool(PM_PROPERTIES, 0);
+    CChunk* pOttava = nullptr;
+    CPoint at;
+    for (ChunkGraphicEntry* pEntry : ObjPropsEntries(m_pScore, MakeTag("al8~"))) {
+        at = ClientAt(pEntry);
+        m_pView->OnMouseMove(0, at);
+        const ChunkGraphicEntry* pHot = m_pContext->GetHotItem();
+        if (pHot != nullptr && pHot->chunk == pEntry->chunk) {
+            pOttava = pHot->chunk;
+            break;
+        }
+    }
+    ASSERT_NE(pOttava, nullptr);
+    ClickOnScore(at);
+    EXPECT_EQ(Steps(), nSteps);
+    const std::list<CChunk*>& picked = m_pContext->GetSelection()->GetChunks();
+    EXPECT_EQ(picked.size(), 1U);
+    EXPECT_TRUE(std::find(picked.begin(), picked.end(), pOttava) != picked.end());
+    EXPECT_EQ(pManager->GetSystem(2)->GetStartTempo(), 72);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Rest.h"
 #include "Score/Operations/OpStem.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
@@ -126,6 +127,20 @@ protected:
     {
         EditedScoreWindowTest::SetUp();
         Open(SuiteFile("01a-Pitches-Pitches.xml"));
+    }
+
+    // A tablature chord with one note, fret 2, in an event of its own in
+    // the measure column; the note, or null.
+    CTabulatureNoteChunk* InsertTabNoteIn(int nColumn)
+    {
+        CTransaction* pTransaction = m_pDocument->GetTransaction();
+        CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(nColumn)->GetMeasure(0);
+        pTransaction->Begin(44158);
+        CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(pMeasure, 100);
+        CTabulatureStemChunk* pStem = pEvent != nullptr ? pTransaction->InsertTabStem(pEvent, 0, 4) : nullptr;
+        CTabulatureNoteChunk* pNote = pStem != nullptr ? pTransaction->InsertTabNote(pStem, 2) : nullptr;
+        pTransaction->End();
+        return pNote;
     }
 
     // A rubber band over the entries, drawn down the page or up it.
@@ -589,17 +604,8 @@ TEST_F(ScorePickedEditingTest, BackspaceAtTheStartOfASyllableTakesTheHyphenOfThe
 
 TEST_F(ScorePickedEditingTest, FretDigitsTypedOntoATablatureNoteKeepTwoDigits)
 {
-    // A tablature chord with one note in an event of its own.
-    CTransaction* pTransaction = m_pDocument->GetTransaction();
-    CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
-    pTransaction->Begin(44158);
-    CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(pMeasure, 100);
-    ASSERT_NE(pEvent, nullptr);
-    CTabulatureStemChunk* pStem = pTransaction->InsertTabStem(pEvent, 0, 4);
-    ASSERT_NE(pStem, nullptr);
-    CTabulatureNoteChunk* pNote = pTransaction->InsertTabNote(pStem, 2);
+    CTabulatureNoteChunk* pNote = InsertTabNoteIn(1);
     ASSERT_NE(pNote, nullptr);
-    pTransaction->End();
     const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
     m_pContext->SetDigitTarget(pNote, true);
     const struct {
@@ -754,15 +760,8 @@ TEST_F(ScorePickedEditingTest, TheTextAndLyricToolsOpenTheirEditorsWherePressed)
 
 TEST_F(ScorePickedEditingTest, APressWithANoteToolOnATablatureNoteTakesTheDigitsTypedNext)
 {
-    CTransaction* pTransaction = m_pDocument->GetTransaction();
-    CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
-    pTransaction->Begin(44158);
-    CVerticalEventChunk* pEvent = pTransaction->InsertVerticalEvent(pMeasure, 100);
-    ASSERT_NE(pEvent, nullptr);
-    CTabulatureStemChunk* pStem = pTransaction->InsertTabStem(pEvent, 0, 4);
-    CTabulatureNoteChunk* pNote = pTransaction->InsertTabNote(pStem, 2);
+    CTabulatureNoteChunk* pNote = InsertTabNoteIn(1);
     ASSERT_NE(pNote, nullptr);
-    pTransaction->End();
     m_pScore->RelayoutParts();
     Repaint();
     const std::vector<ChunkGraphicEntry*> notes = PickedEditEntries(m_pScore, TAG_TAB_NOTE);
@@ -776,6 +775,96 @@ TEST_F(ScorePickedEditingTest, APressWithANoteToolOnATablatureNoteTakesTheDigits
     Type(Qt::Key_3, "3");
     EXPECT_EQ(pNote->GetFret(), 23);
     Type(Qt::Key_Return, "\r");
+}
+
+// Pointer moves about the entry's middle until its own object is the hot
+// item, then a click there with the left or right button; false when the
+// object could not be picked.
+bool PickedEditClickOnto(CQuavermill4View* pView, ScoreContext* pContext, CPoint middle, CChunk* pChunk, bool bRight)
+{
+    for (int dy : {0, -4, 4, -8, 8, -14, 14, -20, 20}) {
+        for (int dx : {0, -2, 2, -4, 4}) {
+            const CPoint at(middle.x + dx, middle.y + dy);
+            pView->OnMouseMove(0, at);
+            if (pContext->GetHotItem() == nullptr || pContext->GetHotItem()->chunk != pChunk)
+                continue;
+            if (bRight) {
+                pView->OnRButtonDown(MK_RBUTTON, at);
+                pView->OnRButtonUp(0, at);
+            } else {
+                pView->OnLButtonDown(MK_LBUTTON, at);
+                pView->OnLButtonUp(0, at);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// A note tool on a chord: another duration changes the chord ("Change
+// note"), its own duration adds the clicked head ("Add notehead"), the
+// right button flips the stem; a rest tool on a rest changes the rest, a
+// note tool on a tablature chord its duration. One step each, which undo
+// takes back to the score's bytes.
+TEST_F(ScorePickedEditingTest, NoteAndRestToolsOnAChordOrRestChangeItInOneStep)
+{
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+    pTransaction->Begin(44158);
+    CVerticalEventChunk* pRestEvent = pTransaction->InsertVerticalEvent(pMeasure, 100);
+    ASSERT_NE(pRestEvent, nullptr);
+    CRestChunk* pRest = pTransaction->InsertRest(pRestEvent, 0, 4);
+    ASSERT_NE(pRest, nullptr);
+    pTransaction->End();
+    CTabulatureNoteChunk* pTabNote = InsertTabNoteIn(2);
+    ASSERT_NE(pTabNote, nullptr);
+    CTabulatureStemChunk* pTabChord = pTabNote->GetTabStem();
+    m_pScore->RelayoutParts();
+    Repaint();
+
+    const std::vector<ChunkGraphicEntry*> chordEntries = PickedEditEntries(m_pScore, TAG_CHORD, 0);
+    ASSERT_GE(chordEntries.size(), 3u);
+    std::vector<CStemChunk*> chords;
+    for (ChunkGraphicEntry* pEntry : chordEntries)
+        chords.push_back(static_cast<CStemChunk*>(pEntry->chunk));
+    const int nCode = chords[0]->GetDurationCode();
+    const int nOtherCode = nCode == 4 ? 5 : 4;
+    const size_t nHeads = chords[1]->GetNotes().size();
+    const bool bDown = chords[2]->IsStemDown();
+    struct ToolCase {
+        int nTool;
+        CChunk* pChunk;
+        bool bRight;
+        int nLabel;
+        std::function<bool()> done;
+    };
+    const ToolCase cases[] = {
+        {16399 + nOtherCode, chords[0], false, 44158, [&] { return chords[0]->GetDurationCode() == nOtherCode; }},
+        {16399 + nCode, chords[1], false, 44007, [&] { return chords[1]->GetNotes().size() == nHeads + 1; }},
+        {16399 + nCode, chords[2], true, 44092, [&] { return chords[2]->IsStemDown() != bDown; }},
+        {16424, pRest, false, 44159, [&] { return pRest->GetDurationCode() == 3; }},
+        {16404, pTabChord, false, 44158, [&] { return pTabChord->GetDurationCode() == 5; }},
+    };
+    for (const ToolCase& each : cases) {
+        UseTool(PM_INSERT, each.nTool);
+        Repaint();
+        const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+        const int nSteps = Steps();
+        ChunkGraphicEntry* pEntry = nullptr;
+        for (ChunkGraphicEntry* pEach : PickedEditEntries(m_pScore, each.pChunk->GetTag()))
+            if (pEach->chunk == each.pChunk)
+                pEntry = pEach;
+        ASSERT_NE(pEntry, nullptr) << each.nTool;
+        ASSERT_TRUE(PickedEditClickOnto(m_pView, m_pContext, ClientAt(pEntry), each.pChunk, each.bRight))
+            << each.nTool;
+        Repaint();
+        EXPECT_EQ(Steps(), nSteps + 1) << each.nTool;
+        EXPECT_EQ(LastUndoLabel(), each.nLabel) << each.nTool;
+        EXPECT_TRUE(each.done()) << each.nTool;
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(PickedEditRozBytes(m_pScore), before) << each.nTool;
+        Repaint();
+    }
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 
 namespace qv {
 
+class CExpressionChunk;
+class CGuitarChordChunk;
 class CArpeggioChunk;
 class CProgramChangeChunk;
 class CBarlineChunk;
@@ -226,6 +228,9 @@ public:
     // so); its stem down on and above the middle line, unless flipped.
     void InsertNoteIntoEvent(CVerticalEventChunk* pEvent, int nCode, unsigned nPitch, int nDots, bool bFlip,
                              bool bHidden);
+    // The pressed beam tool joins the chord to its neighbours' beams; Right
+    // Beam and Left Beam take turns, so that two clicks make a beamed pair.
+    void ApplyBeamTool(CStemChunk* pChord);
     // A tablature chord in the slot (an occupied slot's tablature chord
     // takes the note instead).
     void InsertTabNoteIntoEvent(CVerticalEventChunk* pEvent, int nCode, unsigned nPitch, int nDots, int nSlot);
@@ -240,10 +245,11 @@ public:
     // Dynamics, tempo words, pedal marks, breath and rehearsal numbers at
     // the point, or in place of the picked simple symbol.
     void InsertSimpleSymbol(int nTool, int x, int nFine, bool bHidden, ChunkGraphicEntry* pItem);
-    // The expression tool: the expression dialog on the clicked expression
-    // (one step "Change expression") or on a new one at the click (one step
-    // "Insert expression"); Cancel or no words change nothing.
-    void InsertExpression(const ScorePointerRecord& click, bool bHidden);
+    // The expression dialog on the given expression (one step "Change
+    // expression") or, without one, on a new one at the measure under x and
+    // the fine position (one step "Insert expression"); Cancel or no words
+    // change nothing.
+    void EditExpression(int x, int nFine, CExpressionChunk* pExpression, bool bHidden);
     // The time signature of the tool (16497: the given values) at the
     // measure column under x; the key signature of the tool at the measure
     // under x (never on percussion or tablature staves).
@@ -501,6 +507,17 @@ public:
     void DeleteBarline(ChunkGraphicEntry* pItem);
     // The chord's or rest's dots change by the delta (0 to 6).
     void ChangeDots(CDurationChunk* pChunk, int nDelta);
+    // A rest tool on a rest: one step "Change rest" giving it the tool's
+    // duration, the dots and the hidden state.
+    void ChangeRest(CDurationChunk* pRest, int nCode, int nDots, bool bHidden);
+    // A note tool on a chord: with bFlip one step "Flip selected stems"; a
+    // new pitch at the chord's own duration adds a head ("Add notehead");
+    // otherwise one step "Change note" with the tool's duration, the dots,
+    // the hidden state and the grace and beam tools.
+    void ApplyNoteToolToStem(CStemChunk* pChord, int nCode, unsigned nPitch, int nDots, bool bFlip, bool bHidden);
+    // A note tool on a tablature chord: one step "Change note" when the
+    // duration or the dots differ.
+    void ChangeTabNote(CDurationChunk* pChord, int nCode, int nDots);
     // The spanners of the rubber band with the ottava and arpeggio tools.
     void InsertOttava(CScoreSelection* pSelection, int nTool, bool bHidden);
     void InsertArpeggio(CScoreSelection* pSelection);
@@ -517,11 +534,20 @@ public:
     void InsertCrescendoText(CScoreSelection* pSelection, int nTool, bool bHidden);
     void InsertTempoChange(CScoreSelection* pSelection, int nTool, bool bHidden);
     void InsertTuplet(CScoreSelection* pSelection, int nTool, int nFirst, int nSecond, bool bHidden);
+    // The pedal line (16534) or bracket (16535) tool's band: a pedal line
+    // from the measure under the band's start to the one under its end, at
+    // the height of the higher end, in one step "Insert pedal".
+    void InsertPedalLine(CScoreSelection* pSelection, int nTool, bool bHidden);
 
     // ---------------------------------------------------------- property dialogs
     // (ScoreContextProperties.cpp) A click in Properties mode: the dialog of
     // the picked object's kind; true when a dialog path was taken.
-    bool EditPropertiesAt(const ScorePointerRecord& click);
+    // pDialogShown, when given, tells whether a dialog opened at all: the
+    // expression and guitar-chord dialogs open and still answer false.
+    bool EditPropertiesAt(const ScorePointerRecord& click, bool* pDialogShown = nullptr);
+    // The dialogs that answer true: the picked object's, else a staff
+    // handle's or a multi-measure rest's.
+    bool EditPropertiesOf(const ScorePointerRecord& click, CChunk* pChunk);
     // What EditHairpin shows and stores: the default properties, the
     // defaults, the question and the title.
     struct HairpinSetup {
@@ -727,6 +753,10 @@ private:
     // chord": a picked chord takes the dialog's chord, else a new chord
     // stands at the measure under the click (the nearest one beside the line).
     void InsertGuitarChord(const ScorePointerRecord& click, bool bHidden);
+    // The chord dialog on a chord of the score, starting from the chord's own
+    // record (bFromChunk) or from the chord chosen last; OK is one step
+    // "Insert guitar chord" that also sets the chord's hidden flag.
+    void EditGuitarChord(CGuitarChordChunk* pChord, bool bHidden, bool bFromChunk);
     CChunk* PickedChunkForTool() const;
     void RefreshStaffContexts();
     CVerticalEventChunk* CreateEventAt(CMeasure* pMeasure, int nOffset);

@@ -292,23 +292,26 @@ void ScoreContext::InsertNoteIntoEvent(CVerticalEventChunk* pEvent, int nCode, u
         CMeasure* pMeasure = pEvent->GetMeasure();
         if (pMeasure != nullptr)
             pMeasure->NormalizeOwnVoicesUndoable(m_pTransaction);
-        // The beam tools: Right Beam and Left Beam take turns, so that two
-        // clicks make a beamed pair.
-        CPaletteManager& palettes = GetPaletteManager();
-        if (InsertToolActive(kInsertLeftBeamTool)) {
-            pChord->BeamLeftUndoable(m_pTransaction);
-            palettes.SelectTool(kInsertRightBeamTool);
-        } else if (InsertToolActive(kInsertRightBeamTool)) {
-            pChord->BeamRightUndoable(m_pTransaction);
-            palettes.SelectTool(kInsertLeftBeamTool);
-        } else if (InsertToolActive(kInsertMiddleBeamTool)) {
-            pChord->BeamMiddleUndoable(m_pTransaction);
-        }
+        ApplyBeamTool(pChord);
         RebeamRespace(pMeasure);
     }
     m_pTransaction->End();
     if (CStaff* pStaff = pEvent->GetMeasure() != nullptr ? pEvent->GetMeasure()->GetStaff() : nullptr)
         pStaff->RecalcLongChunks();
+}
+
+void ScoreContext::ApplyBeamTool(CStemChunk* pChord)
+{
+    CPaletteManager& palettes = GetPaletteManager();
+    if (InsertToolActive(kInsertLeftBeamTool)) {
+        pChord->BeamLeftUndoable(m_pTransaction);
+        palettes.SelectTool(kInsertRightBeamTool);
+    } else if (InsertToolActive(kInsertRightBeamTool)) {
+        pChord->BeamRightUndoable(m_pTransaction);
+        palettes.SelectTool(kInsertLeftBeamTool);
+    } else if (InsertToolActive(kInsertMiddleBeamTool)) {
+        pChord->BeamMiddleUndoable(m_pTransaction);
+    }
 }
 
 void ScoreContext::InsertTabNoteIntoEvent(CVerticalEventChunk* pEvent, int nCode, unsigned nPitch, int nDots,
@@ -392,11 +395,22 @@ bool ScoreContext::InsertNoteOrRest(const ScorePointerRecord& click, bool bPrima
                                : m_drawContext.YToPosition(click.pixel.y, false, POSITION_CURRENT_STAFF);
         const int nReach = bTablature ? 0 : kInsertStepReach;
         const int nStep = nPitch & 0xFFFF;
+        // A tablature chord takes the duration wherever it was clicked.
+        if (pPicked != nullptr && pPicked->GetTag() == TAG_TAB_CHORD && nCode >= 1) {
+            ChangeTabNote(static_cast<CDurationChunk*>(pPicked), nCode, nDots);
+            if (m_pPart != nullptr)
+                m_pPart->GetSystemManager()->ClearMarkedAll();
+            return true;
+        }
         if (nCode < 1 || nStep < m_pLine->m_nBottomLinePos - nReach || nStep > m_pLine->m_nTopLinePos + nReach) {
             ShowStatusMessage("A note cannot be placed this far from the staff.");
             return false;
         }
-        if (pPicked != nullptr && pPicked->GetTag() == MakeTag("vert")) {
+        if (pPicked != nullptr && pPicked->GetTag() == TAG_CHORD) {
+            ApplyNoteToolToStem(static_cast<CStemChunk*>(pPicked), nCode, unsigned(nPitch), nDots, !bPrimary,
+                                bHidden);
+            bDone = true;
+        } else if (pPicked != nullptr && pPicked->GetTag() == MakeTag("vert")) {
             auto* pEvent = static_cast<CVerticalEventChunk*>(pPicked);
             if (bTablature)
                 InsertTabNoteIntoEvent(pEvent, nCode, unsigned(nPitch), nDots, bPrimary ? 0 : 1);
@@ -440,6 +454,9 @@ bool ScoreContext::InsertNoteOrRest(const ScorePointerRecord& click, bool bPrima
         if (pPicked != nullptr && pPicked->GetTag() == MakeTag("vert")) {
             InsertRestIntoEvent(static_cast<CVerticalEventChunk*>(pPicked), nCode, unsigned(nPitch), nDots, bHidden,
                                 bPrimary ? 0 : 1);
+            bDone = true;
+        } else if (pPicked != nullptr && pPicked->GetTag() == TAG_REST) {
+            ChangeRest(static_cast<CDurationChunk*>(pPicked), nCode, nDots, bHidden);
             bDone = true;
         } else if (pPicked == nullptr) {
             CMeasure* pMeasure = nullptr;
@@ -564,38 +581,39 @@ void ScoreContext::InsertSimpleSymbol(int nTool, int x, int nFine, bool bHidden,
     m_pTransaction->End();
 }
 
-void ScoreContext::InsertExpression(const ScorePointerRecord& click, bool bHidden)
+void ScoreContext::EditExpression(int x, int nFine, CExpressionChunk* pExpression, bool bHidden)
 {
-    if (m_pLine == nullptr || m_pTransaction == nullptr)
+    EnsureSynced();
+    if (m_pTransaction == nullptr)
         return;
-    auto* pOld = dynamic_cast<CExpressionChunk*>(m_pHotItem != nullptr ? m_pHotItem->chunk : nullptr);
     CExpressionDlg dialog;
-    if (pOld != nullptr)
-        dialog.m_strTerm = pOld->GetUncommonName();
+    if (pExpression != nullptr)
+        dialog.m_strTerm = pExpression->GetUncommonName();
     if (dialog.DoModal() != IDOK || dialog.m_strTerm.IsEmpty())
         return;
-    if (pOld != nullptr) {
-        m_pTransaction->Begin(IDS_UNDO_CHANGE_EXPRESSION);
-        pOld->SetUncommonNameUndoable(m_pTransaction, dialog.m_strTerm);
-        m_pTransaction->End();
-        return;
-    }
-    CMeasure* pMeasure = nullptr;
+    CMeasure* pMeasure = pExpression != nullptr ? pExpression->GetMeasure() : nullptr;
     int nOffset = 0;
-    if (m_pLine == nullptr || !m_pLine->MeasureAt(click.point.x, true, &pMeasure, &nOffset) || pMeasure == nullptr)
+    if (pExpression == nullptr && m_pLine != nullptr)
+        m_pLine->MeasureAt(x, true, &pMeasure, &nOffset);
+    if (pMeasure == nullptr)
         return;
-    m_pTransaction->Begin(IDS_UNDO_INSERT_EXPRESSION);
+    m_pTransaction->Begin(pExpression != nullptr ? IDS_UNDO_CHANGE_EXPRESSION : IDS_UNDO_INSERT_EXPRESSION);
+    if (pExpression == nullptr) {
+        pExpression = m_pTransaction->InsertExpression(pMeasure, pMeasure->PositionFromX(nOffset));
+        if (pExpression != nullptr) {
+            pExpression->SetPitchPosUndoable(m_pTransaction, nFine);
+            if (bHidden)
+                pExpression->SetHiddenUndoable(m_pTransaction, true);
+        }
+    }
     if (!pMeasure->IsVisible())
         pMeasure->SetVisibleUndoable(m_pTransaction, true);
-    m_drawContext.SetCurrentStaffLine(m_pLine);
-    const int nFine = m_drawContext.YToFinePosition(click.pixel.y, true, kInsertFineThisStaff);
-    if (CExpressionChunk* pNew = m_pTransaction->InsertExpression(pMeasure, pMeasure->PositionFromX(nOffset))) {
-        pNew->SetUncommonNameUndoable(m_pTransaction, dialog.m_strTerm);
-        pNew->SetPitchPosUndoable(m_pTransaction, nFine);
-        if (bHidden)
-            pNew->SetHiddenUndoable(m_pTransaction, true);
-    }
+    if (pExpression != nullptr)
+        pExpression->SetUncommonNameUndoable(m_pTransaction, dialog.m_strTerm);
     m_pTransaction->End();
+    // The layout is made again: the picked entry is gone with it.
+    m_pHotItem = nullptr;
+    RelayoutAndSync(false);
 }
 
 void ScoreContext::InsertTimeSignature(int x, int nTool, int nNumerator, int nDenominator, bool bHidden)
@@ -758,8 +776,12 @@ void ScoreContext::InsertFromPalette(const ScorePointerRecord& click, bool bPrim
     }
 
     if (bPrimary && nTool == ID_TOOL_EXPRESSION) {
-        InsertExpression(click, bHidden);
+        m_drawContext.SetCurrentStaffLine(m_pLine);
+        EditExpression(click.point.x, m_drawContext.YToFinePosition(click.pixel.y, true, kInsertFineThisStaff),
+                       dynamic_cast<CExpressionChunk*>(m_pHotItem != nullptr ? m_pHotItem->chunk : nullptr), bHidden);
         m_pHotItem = nullptr;
+        if (m_pLine == nullptr)
+            return;
     }
 
     // Simple symbols (dynamics, tempo words, pedal and breath marks).

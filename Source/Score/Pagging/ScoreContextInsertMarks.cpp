@@ -402,36 +402,52 @@ void ScoreContext::InsertGuitarChord(const ScorePointerRecord& click, bool bHidd
 {
     if (!IsPaletteToolPressed(ID_TOOL_GUITAR_CHORD) || m_pLine == nullptr || m_pTransaction == nullptr)
         return;
-    IPropertiesOwner* pProperties = m_pScore != nullptr ? m_pScore->GetDocumentProperties() : nullptr;
-    auto* pPicked = dynamic_cast<CGuitarChordChunk*>(PickedChunkForTool());
+    // A picked chord is changed from its own record.
+    if (auto* pPicked = dynamic_cast<CGuitarChordChunk*>(PickedChunkForTool())) {
+        EditGuitarChord(pPicked, bHidden, true);
+        return;
+    }
+    // A new one starts from the chord chosen last.
     CGuchMainDlg dialog;
-    // A picked chord is changed from its own record; a new one starts from
-    // the chord chosen last.
-    dialog.GetWorkingChord().CopyFrom(pPicked != nullptr ? *pPicked : LastGuitarChord());
-    dialog.GetWorkingChord().SetPropertyOwner(pProperties);
+    dialog.GetWorkingChord().CopyFrom(LastGuitarChord());
+    dialog.GetWorkingChord().SetPropertyOwner(m_pScore != nullptr ? m_pScore->GetDocumentProperties() : nullptr);
     if (dialog.DoModal() != IDOK)
         return;
     const CGuitarChordChunk& chosen = dialog.GetWorkingChord();
     m_pTransaction->Begin(IDS_UNDO_INSERT_GUITAR_CHORD);
-    if (pPicked != nullptr) {
-        pPicked->SetHiddenUndoable(m_pTransaction, bHidden);
-        m_pTransaction->Execute(
-            new COpGuitarChordChunkChange(pPicked, chosen.GetChordData(), chosen.GetAppearanceOverride()));
-    } else {
-        CMeasure* pMeasure = nullptr;
-        int nOffset = 0;
-        if (m_pLine->MeasureAt(click.point.x, true, &pMeasure, &nOffset) && pMeasure != nullptr) {
-            if (!pMeasure->IsVisible())
-                pMeasure->SetVisibleUndoable(m_pTransaction, true);
-            CGuitarChordChunk* pChord = CGuitarChordChunk::InsertUndoable(
-                m_pTransaction, pMeasure, pMeasure->PositionFromX(nOffset), chosen.GetChordData(),
-                chosen.GetAppearanceOverride());
-            if (pChord != nullptr && bHidden)
-                pChord->SetHiddenUndoable(m_pTransaction, true);
-        }
+    CMeasure* pMeasure = nullptr;
+    int nOffset = 0;
+    if (m_pLine->MeasureAt(click.point.x, true, &pMeasure, &nOffset) && pMeasure != nullptr) {
+        if (!pMeasure->IsVisible())
+            pMeasure->SetVisibleUndoable(m_pTransaction, true);
+        CGuitarChordChunk* pChord =
+            CGuitarChordChunk::InsertUndoable(m_pTransaction, pMeasure, pMeasure->PositionFromX(nOffset),
+                                              chosen.GetChordData(), chosen.GetAppearanceOverride());
+        if (pChord != nullptr && bHidden)
+            pChord->SetHiddenUndoable(m_pTransaction, true);
     }
     m_pTransaction->End();
     m_pHotItem = nullptr;
+}
+
+void ScoreContext::EditGuitarChord(CGuitarChordChunk* pChord, bool bHidden, bool bFromChunk)
+{
+    if (pChord == nullptr || m_pTransaction == nullptr)
+        return;
+    CGuchMainDlg dialog;
+    dialog.GetWorkingChord().CopyFrom(bFromChunk ? *pChord : LastGuitarChord());
+    dialog.GetWorkingChord().SetPropertyOwner(m_pScore != nullptr ? m_pScore->GetDocumentProperties() : nullptr);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const CGuitarChordChunk& chosen = dialog.GetWorkingChord();
+    m_pTransaction->Begin(IDS_UNDO_INSERT_GUITAR_CHORD);
+    pChord->SetHiddenUndoable(m_pTransaction, bHidden);
+    m_pTransaction->Execute(
+        new COpGuitarChordChunkChange(pChord, chosen.GetChordData(), chosen.GetAppearanceOverride()));
+    m_pTransaction->End();
+    // The layout is made again: the picked entry is gone with it.
+    m_pHotItem = nullptr;
+    RelayoutAndSync(false);
 }
 
 } // namespace qv

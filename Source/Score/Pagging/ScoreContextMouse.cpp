@@ -47,6 +47,8 @@ constexpr int kScoreMouseFineThisStaff = 0x8000000;
 constexpr int kScoreMouseRitenutoTool = 16526;
 constexpr int kScoreMouseAccelerandoTool = 16527;
 constexpr int kScoreMouseDecelerandoTool = 16552;
+constexpr int kScoreMousePedalLineTool = 16534;
+constexpr int kScoreMousePedalBracketTool = 16535;
 
 // Every staff line of the part's pages, page by page.
 template <class Visit>
@@ -194,9 +196,11 @@ bool ScoreContext::OnLButtonDown(CPoint pixel, UINT nFlags)
     // A click in Properties mode opens the dialog of the object's kind; an
     // object without one is picked as the selection instead.
     if ((nMode & PM_PROPERTIES) != 0 && !bPreview) {
-        if (EditPropertiesAt(click))
+        bool bDialogShown = false;
+        if (EditPropertiesAt(click, &bDialogShown))
             return true;
-        bChanged = SelectHotItem() || bChanged;
+        if (!bDialogShown)
+            bChanged = SelectHotItem() || bChanged;
     }
     return bChanged;
 }
@@ -457,7 +461,10 @@ bool ScoreContext::InsertSpannerOfBand()
         }
     }
     selection.CollectChunksFromItems(nFilter, nTool);
-    if (selection.IsEmpty())
+    // A pedal line runs between the band's ends whatever it holds.
+    const bool bPedal =
+        IsPaletteToolPressed(kScoreMousePedalLineTool) || IsPaletteToolPressed(kScoreMousePedalBracketTool);
+    if (selection.IsEmpty() && !bPedal)
         return false;
     InsertRubberBandSpanner(&selection);
     EnsureSynced();

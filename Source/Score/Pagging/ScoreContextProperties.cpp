@@ -13,6 +13,7 @@
 #include "Score/Crescendo.h"
 #include "Score/DynaSymbol.h"
 #include "Score/DynamicsSpanner.h"
+#include "Score/GuitarChord.h"
 #include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
@@ -39,6 +40,7 @@
 #include "UI/BarlinePropertiesDlg.h"
 #include "UI/DynaChunkPropDlg.h"
 #include "UI/KeySignaturePropertiesDlg.h"
+#include "UI/Palettes/PaletteManager.h"
 #include "UI/Palettes/PalCustomDlgs.h"
 #include "UI/StemPropDlg.h"
 #include "UI/TempoDlg.h"
@@ -202,12 +204,37 @@ std::vector<CTupletChunkData*> PropertiesTupletsInOrder(CStaff* pStaff)
 
 } // namespace
 
-bool ScoreContext::EditPropertiesAt(const ScorePointerRecord& click)
+bool ScoreContext::EditPropertiesAt(const ScorePointerRecord& click, bool* pDialogShown)
 {
+    if (pDialogShown != nullptr)
+        *pDialogShown = false;
     if (IsPrintPreview())
         return true;
     EnsureSynced();
     CChunk* pChunk = m_pHotItem != nullptr ? m_pHotItem->chunk : nullptr;
+    // Expressions and guitar chords open their tools' dialogs. After them,
+    // as after a click that opened nothing, every column hands its last
+    // tempo on to the next one, and a shown tempo curve is laid out again.
+    if (pChunk != nullptr && (pChunk->GetTag() == TAG_EXPRESSION || pChunk->GetTag() == TAG_GUITAR_CHORD)) {
+        if (pDialogShown != nullptr)
+            *pDialogShown = true;
+        if (auto* pExpression = dynamic_cast<CExpressionChunk*>(pChunk))
+            EditExpression(0, 0, pExpression, false);
+        else
+            EditGuitarChord(dynamic_cast<CGuitarChordChunk*>(pChunk),
+                            (GetPaletteMode() & PM_HIDDEN_SYMBOLS) != 0, true);
+    } else if (EditPropertiesOf(click, pChunk)) {
+        return true;
+    }
+    if (m_pPart != nullptr)
+        m_pPart->GetSystemManager()->PropagateTempo();
+    if (m_bEditTempo && m_pSystem != nullptr)
+        m_pSystem->Relayout(false);
+    return false;
+}
+
+bool ScoreContext::EditPropertiesOf(const ScorePointerRecord& click, CChunk* pChunk)
+{
     if (pChunk == nullptr) {
         // A staff's handle opens the staff dialog.
         SystemStaffEntry* pEntry = m_pSystem != nullptr ? m_pSystem->FindStaffEntryAt(click.pixel) : nullptr;

@@ -8,6 +8,7 @@
 #include "Score/Arpeggio.h"
 #include "Score/DurationChunk.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Note.h"
@@ -26,6 +27,7 @@
 #include "UI/Palettes/PaletteManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qv {
 
@@ -40,6 +42,7 @@ constexpr int kSpannerUndoInsertCrescendo = 44062;
 constexpr int kSpannerUndoInsertDecrescendo = 44064;
 constexpr int kSpannerUndoInsertTrill = 44076;
 constexpr int kSpannerUndoInsertTuplet = 44081;
+constexpr int kSpannerUndoInsertPedal = 44131;
 
 // Palette tools.
 constexpr int kSpannerToolLegato = 16436;
@@ -60,6 +63,8 @@ constexpr int kSpannerUndoInsertOttavaAlta = 44072;
 constexpr int kSpannerUndoInsertOttavaBassa = 44074;
 constexpr int kSpannerUndoInsertArpeggio = 44118;
 constexpr int kSpannerToolTrill = 16440;
+constexpr int kSpannerToolPedalLine = 16534;
+constexpr int kSpannerToolPedalBracket = 16535;
 
 // Tempo-change kinds.
 constexpr int kSpannerTempoAccelerando = 3;
@@ -201,6 +206,44 @@ void ScoreContext::InsertRubberBandSpanner(CScoreSelection* pSelection)
             RelayoutAndSync(false);
         }
     }
+    if (IsPaletteToolPressed(kSpannerToolPedalBracket))
+        InsertPedalLine(pSelection, kSpannerToolPedalBracket, bHidden);
+    else if (IsPaletteToolPressed(kSpannerToolPedalLine))
+        InsertPedalLine(pSelection, kSpannerToolPedalLine, bHidden);
+}
+
+void ScoreContext::InsertPedalLine(CScoreSelection* pSelection, int nTool, bool bHidden)
+{
+    const CSelectionRect* pRect = pSelection != nullptr ? pSelection->GetRect() : nullptr;
+    CStaff* pStaff = m_pLine != nullptr ? m_pLine->m_pStaff : nullptr;
+    if (pRect == nullptr || pStaff == nullptr || m_pTransaction == nullptr)
+        return;
+    // The line runs from where the band was started to where it was let go,
+    // at the height of the higher of the two.
+    const SelectionPoint anchor = pRect->GetAnchor();
+    const SelectionPoint corner = pRect->GetCorner();
+    CMeasure* pFirst = nullptr;
+    CMeasure* pLast = nullptr;
+    int nFirstOffset = 0;
+    int nLastOffset = 0;
+    if (!m_pLine->MeasureAt(anchor.point.x, true, &pFirst, &nFirstOffset) || pFirst == nullptr ||
+        !m_pLine->MeasureAt(corner.point.x, true, &pLast, &nLastOffset) || pLast == nullptr)
+        return;
+    m_drawContext.SetCurrentStaffLine(m_pLine);
+    const int nAnchorFine = m_drawContext.YToFinePosition(anchor.pixel.y, false, kSpannerFineCurrentStaff);
+    const int nCornerFine = m_drawContext.YToFinePosition(corner.pixel.y, false, kSpannerFineCurrentStaff);
+    m_pTransaction->Begin(kSpannerUndoInsertPedal);
+    CLongChunkData* pData = m_pTransaction->CreateLongPedal(
+        nTool == kSpannerToolPedalBracket ? LONG_PEDAL_BRACKET : LONG_PEDAL_LINE, pFirst,
+        pFirst->PositionFromX(nFirstOffset), pLast, pLast->PositionFromX(nLastOffset));
+    if (pData != nullptr) {
+        pData->SetHiddenUndoable(m_pTransaction, bHidden);
+        pData->SetPitchesUndoable(m_pTransaction, std::min(nAnchorFine, nCornerFine));
+        pData->SetPropertyUndoable(m_pTransaction, 0, std::abs(nAnchorFine - nCornerFine));
+    }
+    m_pTransaction->End();
+    pStaff->RecalcLongChunks();
+    RelayoutAndSync(false);
 }
 
 namespace {
