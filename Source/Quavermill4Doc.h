@@ -16,6 +16,7 @@ namespace qv {
 
 class CCmdUI;
 class CMidi;
+class CMidiTrack;
 class CNewScoreInfo;
 class CPageTemplate;
 class CPageTemplates;
@@ -152,6 +153,9 @@ public:
     virtual void OnKaraokeView();
     virtual void OnPianoRoll();
     virtual void OnEventList();
+    // Opens a MIDI view of the kind (as the "MIDI Views" dialog numbers
+    // them) on the track; kinds not there yet say so in the status bar.
+    void OpenChosenMidiView(int nKind, CMidiTrack* pTrack);
     virtual void OnMidiViews();
     virtual void OnDrumTrackPattern();
     // Playback styles, one undo step each.

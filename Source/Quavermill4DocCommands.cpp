@@ -111,14 +111,37 @@ void CQuavermill4Doc::OnSetPlayRange()
     CMidiPlayRangeDialog::Open(m_pMidi);
 }
 
-// The overview, karaoke and event list views and the drum patterns come
-// later. Until then these do nothing, and their update
-// handlers keep them disabled even with a model: a command that is offered
-// does something.
+// The overview and karaoke views and the drum patterns come later. Until
+// then these do nothing, and their update handlers keep them disabled even
+// with a model: a command that is offered does something.
 void CQuavermill4Doc::OnOverview() {}
 void CQuavermill4Doc::OnKaraokeView() {}
-void CQuavermill4Doc::OnEventList() {}
 void CQuavermill4Doc::OnDrumTrackPattern() {}
+
+// The event list opens on the track chosen in the "MIDI Views" dialog.
+void CQuavermill4Doc::OnEventList()
+{
+    if (m_pMidi == nullptr)
+        return;
+    CMidiNewView dialog(this);
+    dialog.m_nKind = CMidiNewView::kEventList;
+    if (dialog.DoModal() != IDOK)
+        return;
+    OpenChosenMidiView(dialog.m_nKind, dialog.GetSelectedTrack());
+}
+
+void CQuavermill4Doc::OpenChosenMidiView(int nKind, CMidiTrack* pTrack)
+{
+    CDocTemplate* pTemplate = nKind == CMidiNewView::kPianoRoll  ? GetPianoRollTemplate()
+                              : nKind == CMidiNewView::kEventList ? GetEventListTemplate()
+                                                                  : nullptr;
+    if (pTemplate == nullptr) {
+        ReportCommandNotAvailable(22411);
+        return;
+    }
+    if (CFrameWnd* pFrame = OpenMidiViewFrame(this, pTemplate))
+        SetMidiViewPartAndTrack(pFrame->GetActiveView(), nullptr, pTrack);
+}
 
 void CQuavermill4Doc::OnPlaybackConsole()
 {
@@ -139,7 +162,7 @@ void CQuavermill4Doc::OnMidiConsoleClosed()
 }
 
 // The "MIDI Views" dialog chooses the kind and the track; of the kinds the
-// piano roll opens so far.
+// piano roll and the event list open so far.
 void CQuavermill4Doc::OnMidiViews()
 {
     if (m_pMidi == nullptr)
@@ -147,12 +170,7 @@ void CQuavermill4Doc::OnMidiViews()
     CMidiNewView dialog(this);
     if (dialog.DoModal() != IDOK)
         return;
-    if (dialog.m_nKind != CMidiNewView::kPianoRoll) {
-        ReportCommandNotAvailable(22411);
-        return;
-    }
-    if (CFrameWnd* pFrame = OpenPianoRoll(this, GetPianoRollTemplate()))
-        SetMidiViewPartAndTrack(pFrame->GetActiveView(), nullptr, dialog.GetSelectedTrack());
+    OpenChosenMidiView(dialog.m_nKind, dialog.GetSelectedTrack());
 }
 
 // The piano roll opens on the model's first part in a frame of its own.
@@ -171,10 +189,11 @@ void CQuavermill4Doc::OnRozView()
 void CQuavermill4Doc::OnUpdateMidiCommand(CCmdUI* pCmdUI)
 {
     // Play-Pause, Stop and Rewind play the model, Set Play Range sets what
-    // they play and the piano roll shows it; the other views come later.
+    // they play and the piano roll and event list show it; the other views
+    // come later.
     const bool bPlaysModel = pCmdUI->m_nID == 32869 || pCmdUI->m_nID == 32870 || pCmdUI->m_nID == 32871 ||
                              pCmdUI->m_nID == 32881;
-    const bool bShowsModel = pCmdUI->m_nID == 33131;
+    const bool bShowsModel = pCmdUI->m_nID == 33131 || pCmdUI->m_nID == 33132;
     pCmdUI->Enable((bPlaysModel || bShowsModel) && m_pMidi != nullptr ? TRUE : FALSE);
 }
 

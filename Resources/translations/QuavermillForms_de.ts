@@ -4120,6 +4120,77 @@ ganze Dauer</translation>
     </message>
 </context>
 <context>
+    <name>CMidiEventList</name>
+    <message>
+        <source>Midi Event List</source>
+        <translation>MIDI-Ereignisliste</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Anwenden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Scroll when playing</source>
+        <translation>Beim Abspielen mitlaufen</translation>
+    </message>
+    <message>
+        <source>Notes On</source>
+        <translation>Noten an</translation>
+    </message>
+    <message>
+        <source>Notes Off</source>
+        <translation>Noten aus</translation>
+    </message>
+    <message>
+        <source>Control</source>
+        <translation>Controller</translation>
+    </message>
+    <message>
+        <source>Meta</source>
+        <translation>Meta</translation>
+    </message>
+    <message>
+        <source>Sys. Ex.</source>
+        <translation>SysEx</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>Stimme</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Pitch</source>
+        <translation>Tonhöhe</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>Anschlagstärke</translation>
+    </message>
+</context>
+<context>
     <name>CMidiNewView</name>
     <message>
         <source>MIDI Views</source>

@@ -1,11 +1,14 @@
 #include "MIDI/MidiNote.h"
 
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiParam.h"
 #include "MIDI/MidiTrack.h"
+#include "Score/Note.h"
 #include "Score/Operations/OpMidi.h"
 #include "Score/Operations/Transaction.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace qv {
 
@@ -35,6 +38,92 @@ CMidiTrackEvent* CMidiNote::Clone() const
     pCopy->SetDurations(GetDuration(), GetNominalDuration());
     pCopy->SetInstrument(GetInstrument());
     return pCopy;
+}
+
+namespace {
+
+constexpr int kUndoChangeNoteDuration = 44153; // "Change note duration"
+constexpr int kUndoChangeNoteVelocity = 44143; // "Change note velocity"
+
+// 1 shows velocities as values, 0 as percentages of their range.
+constexpr int kPropMidiVelocityDisplay = 1283;
+
+// The velocity column: a value 0-127, or its percentage.
+CMidiNumericBoundParam* MakeVelocityParam(int nVelocity, CMidiNote* pNote)
+{
+    return new CMidiNumericBoundParam(nVelocity, 0, 127, pNote, 5, CString(), 10, kPropMidiVelocityDisplay);
+}
+
+} // namespace
+
+CString CMidiNote::GetParamText(int nKind, int nMode) const
+{
+    auto* pSelf = const_cast<CMidiNote*>(this);
+    if (nKind == 3) {
+        if (GetMeasure() == nullptr)
+            return CString();
+        CMidiDurationParam duration(pSelf, 3);
+        duration.SetTimeMode(nMode);
+        duration.Reload();
+        return duration.GetText();
+    }
+    if (nKind == 4)
+        return GetNoteName(m_nPitch);
+    if (nKind == 5) {
+        const std::unique_ptr<CMidiNumericBoundParam> pVelocity(MakeVelocityParam(GetVelocityByMode(nMode), pSelf));
+        return pVelocity->GetText();
+    }
+    return CMidiDurationEvent::GetParamText(nKind, nMode);
+}
+
+CMidiParam* CMidiNote::CreateParam(int nKind)
+{
+    if (nKind == 3)
+        return GetMeasure() != nullptr ? new CMidiDurationParam(this, 3) : nullptr;
+    if (nKind == 5)
+        return MakeVelocityParam(m_nNominalVelocity, this);
+    // A score note's time is the score's: it moves there, not here.
+    if (nKind == 2 && GetScorePartner() != nullptr)
+        return nullptr;
+    return CMidiDurationEvent::CreateParam(nKind);
+}
+
+bool CMidiNote::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    if (pParam == nullptr || (pParam->GetKind() != 3 && pParam->GetKind() != 5))
+        return CMidiDurationEvent::SetParam(pTransaction, pParam);
+    const auto* pValue = dynamic_cast<const CMidiNumericParam*>(pParam);
+    if (pValue == nullptr || pTransaction == nullptr)
+        return false;
+    if (pParam->GetKind() == 3) {
+        if (GetMeasure() == nullptr)
+            return true;
+        pTransaction->Begin(kUndoChangeNoteDuration);
+        if (pValue->GetIntValue() != GetTotalDuration(MIDI_MODE_NOMINAL))
+            pTransaction->Execute(new COpMidiNoteDurationChg(this, std::max(1, pValue->GetIntValue())));
+        pTransaction->End();
+        return true;
+    }
+    const int nVelocity = ClampTo7Bit(pValue->GetIntValue());
+    pTransaction->Begin(kUndoChangeNoteVelocity);
+    if (nVelocity != m_nNominalVelocity) {
+        // A staff's notes keep their velocities in the score; the model
+        // follows the score when the step ends.
+        if (GetScorePartner() != nullptr)
+            SetScoreVelocityUndoable(pTransaction, std::max(kMinVelocity, nVelocity));
+        else
+            pTransaction->Execute(new COpMidiNoteVelocityChg(this, nVelocity, nVelocity));
+    }
+    pTransaction->End();
+    return true;
+}
+
+void CMidiNote::SetScoreVelocityUndoable(CTransaction* pTransaction, int nVelocity)
+{
+    for (CMidiNote* pPiece = this; pPiece != nullptr; pPiece = pPiece->GetTieNext()) {
+        if (auto* pScoreNote = dynamic_cast<CNoteBaseChunk*>(pPiece->GetScorePartner()))
+            pScoreNote->SetScaledVelocityUndoable(pTransaction, nVelocity);
+    }
 }
 
 void CMidiNote::Delete(CTransaction* pTransaction)

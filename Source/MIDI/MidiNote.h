@@ -36,6 +36,22 @@ public:
     // pitch, velocities, length, instrument and ties.
     void Delete(CTransaction* pTransaction) override;
 
+    // The event editor's columns of a note: its duration over the whole
+    // tie chain (kind 3), its pitch as a name (kind 4) and its note-on
+    // velocity (kind 5); the other kinds as for any channel event. The
+    // pitch is shown, not edited, and so is the time of a score's note.
+    CString GetParamText(int nKind, int nMode) const override;
+    CMidiParam* CreateParam(int nKind) override;
+    // Kind 3: step "Change note duration", the chain's new length (a score
+    // note's only in the model: its caller writes the measures back into
+    // the score). Kind 5: step "Change note velocity" for the whole chain;
+    // a note that plays a score note changes the score's notes instead (at
+    // least velocity 1), which the model then follows.
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
+    // The score notes behind this note and the rest of its tie chain take
+    // the velocity in the transaction.
+    void SetScoreVelocityUndoable(CTransaction* pTransaction, int nVelocity);
+
     // A file's note-off (status 0x80) before its note-on is found.
     void MakeNoteOff() { m_nStatus = 0x80; }
 

@@ -155,11 +155,7 @@ void CMidiEventDialog::ReleaseEditors()
 {
     // The editors go first: they point at their parameters.
     for (CWnd*& pEditor : m_editors) {
-        if (pEditor != nullptr) {
-            QWidget* pWidget = pEditor->Detach();
-            delete pEditor;
-            delete pWidget;
-        }
+        DestroyMidiParamEditor(pEditor);
         pEditor = nullptr;
     }
     for (CMidiParam*& pParam : m_params) {

@@ -183,6 +183,41 @@ TEST_F(MidiOperationTest, AnInstrumentThatNotesPlayThroughIsNotDeleted)
     EXPECT_TRUE(Step(new COpMidiInstrumentDel(&m_midi, pInstrument)));
 }
 
+// The event editor's columns of a note: its length over the tie chain,
+// its pitch named, its velocity; the length and the velocity are edited
+// through their parameters, each as one step that undo takes back.
+TEST_F(MidiOperationTest, ANotesLengthAndVelocityAreEditedThroughItsParameters)
+{
+    auto* pNote = new CMidiNote(m_midi.NewObjectId(), 61, 80);
+    ASSERT_TRUE(m_pTrack->MoveNoteTo(pNote, 120, 100));
+    EXPECT_STREQ(pNote->GetParamText(4, 1).GetString(), "C#-5");
+    EXPECT_STREQ(pNote->GetParamText(5, 1).GetString(), "80");
+    EXPECT_EQ(pNote->CreateParam(4), nullptr) << "the pitch is not edited";
+    std::unique_ptr<CMidiParam> pVelocity(pNote->CreateParam(5));
+    std::unique_ptr<CMidiParam> pLength(pNote->CreateParam(3));
+    ASSERT_NE(pVelocity, nullptr);
+    ASSERT_NE(dynamic_cast<CMidiDurationParam*>(pLength.get()), nullptr);
+
+    // Above 127 a velocity is held there; a length runs over the bar line.
+    ASSERT_TRUE(pVelocity->SetText("200"));
+    ASSERT_TRUE(pVelocity->Apply(&m_transaction));
+    static_cast<CMidiNumericParam*>(pLength.get())->SetIntValue(400);
+    ASSERT_TRUE(pLength->Apply(&m_transaction));
+    EXPECT_EQ(pNote->GetNominalVelocity(), 127);
+    EXPECT_EQ(pNote->GetVelocity(), 127);
+    EXPECT_EQ(pNote->GetTotalDuration(MIDI_MODE_NOMINAL), 400);
+    ASSERT_NE(pNote->GetTieNext(), nullptr);
+    EXPECT_EQ(pNote->GetParamText(3, 1), pLength->GetText());
+    EXPECT_EQ(m_history.GetUndoCount(), 2);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(pNote->GetTotalDuration(MIDI_MODE_NOMINAL), 100);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(pNote->GetNominalVelocity(), 80);
+    CMidiStringParam text("7", pNote, 5);
+    EXPECT_FALSE(pNote->SetParam(&m_transaction, &text));
+    EXPECT_EQ(m_history.GetUndoCount(), 0);
+}
+
 TEST_F(MidiOperationTest, SystemDataEditedThroughItsParameterIsOneUndoableStep)
 {
     auto* pPosition = new CMidiSysCommon(m_midi.NewObjectId(), 0xF2);

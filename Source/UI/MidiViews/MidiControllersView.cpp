@@ -181,14 +181,6 @@ void CMidiControllersView::UpdateTitle()
     pFrame->OnUpdateFrameTitle(TRUE);
 }
 
-CMidiTrack* CMidiControllersView::GetNeighbourTrack(bool bNext) const
-{
-    const CMidi* pMidi = GetMidi();
-    if (pMidi == nullptr || m_pTrack == nullptr)
-        return nullptr;
-    return bNext ? pMidi->GetNextTrack(m_pTrack) : pMidi->GetPrevTrack(m_pTrack);
-}
-
 void CMidiControllersView::ShowNeighbourTrack(bool bNext)
 {
     if (CMidiTrack* pTrack = GetNeighbourTrack(bNext))

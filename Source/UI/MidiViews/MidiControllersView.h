@@ -137,7 +137,6 @@ private:
     bool EraseLaneEvents(CPoint a, CPoint b, bool bWithStart);
     // The instrument new control changes of the track play through.
     CMidiInstrument* GetTrackInstrument() const;
-    CMidiTrack* GetNeighbourTrack(bool bNext) const;
     void ShowNeighbourTrack(bool bNext);
 
     CMidiTrack* m_pTrack = nullptr;

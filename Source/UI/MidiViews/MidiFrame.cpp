@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/Qt/QtUtilities.h"
 #include "Quavermill4Doc.h"
 #include "UI/MidiViews/MidiControllersView.h"
+#include "UI/MidiViews/MidiEventList.h"
 #include "UI/MidiViews/MidiPianoRoll.h"
 
 #include <QtWidgets/QAbstractSlider>
@@ -85,9 +86,16 @@ void CMidiSplitter::DeleteRow(int rowDelete)
     CSplitterWnd::DeleteRow(rowDelete == 0 ? 1 : rowDelete);
 }
 
+// ================================================================ CMidiBaseFrame
+
+IMPLEMENT_DYNCREATE(CMidiBaseFrame, CChildFrame)
+
+CMidiBaseFrame::CMidiBaseFrame() = default;
+CMidiBaseFrame::~CMidiBaseFrame() = default;
+
 // ================================================================ CMidiFrame
 
-IMPLEMENT_DYNCREATE(CMidiFrame, CChildFrame)
+IMPLEMENT_DYNCREATE(CMidiFrame, CMidiBaseFrame)
 
 CMidiFrame::CMidiFrame() = default;
 
@@ -203,7 +211,7 @@ void CMidiFrame::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
 
 void CMidiFrame::OnUpdateFrameTitle(BOOL bAddToTitle)
 {
-    CChildFrame::OnUpdateFrameTitle(bAddToTitle);
+    CMidiBaseFrame::OnUpdateFrameTitle(bAddToTitle);
     if (m_wndSplitter.GetSafeHwnd() != nullptr)
         SyncPanes(dynamic_cast<CMidiViewBase*>(m_wndSplitter.GetPane(0, 0)));
 }
@@ -215,7 +223,19 @@ CDocTemplate* GetPianoRollTemplate()
     return s_pPianoRollTemplate;
 }
 
+CDocTemplate* GetEventListTemplate()
+{
+    static CDocTemplate* const s_pEventListTemplate = new CMultiDocTemplate(
+        kMidiFrameResource, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CMidiBaseFrame), RUNTIME_CLASS(CMidiEventList));
+    return s_pEventListTemplate;
+}
+
 CFrameWnd* OpenPianoRoll(CQuavermill4Doc* pDocument, CDocTemplate* pTemplate)
+{
+    return OpenMidiViewFrame(pDocument, pTemplate);
+}
+
+CFrameWnd* OpenMidiViewFrame(CQuavermill4Doc* pDocument, CDocTemplate* pTemplate)
 {
     if (pDocument == nullptr || pDocument->GetMidi() == nullptr || pTemplate == nullptr)
         return nullptr;

@@ -1,5 +1,7 @@
-// The frame of the piano roll inside the main window: a document frame
-// whose caption carries the title of the track shown. A splitter holds the
+// The frames of the MIDI views inside the main window. CMidiBaseFrame is
+// the plain document frame of a single MIDI view (the event list); its
+// caption carries the title of the track shown. The piano roll's
+// CMidiFrame builds on it: a splitter holds the
 // template's view on top and the controllers view of the same track
 // underneath; the frame keeps both on one time axis (zoom, left column,
 // horizontal scroll) and on one part, track and time mode.
@@ -35,7 +37,14 @@ private:
     CRuntimeClass* m_pRowClasses[2] = {nullptr, nullptr};
 };
 
-class CMidiFrame : public CChildFrame {
+class CMidiBaseFrame : public CChildFrame {
+    DECLARE_DYNCREATE(CMidiBaseFrame)
+public:
+    CMidiBaseFrame();
+    ~CMidiBaseFrame() override;
+};
+
+class CMidiFrame : public CMidiBaseFrame {
     DECLARE_DYNCREATE(CMidiFrame)
 public:
     CMidiFrame();
@@ -72,8 +81,12 @@ private:
 // use and kept for the program's run. It opens no files, so it stays out of
 // the document manager's list.
 CDocTemplate* GetPianoRollTemplate();
-// Opens a piano roll on the document's MIDI model through the template;
+// The template of event-list frames, made and kept the same way.
+CDocTemplate* GetEventListTemplate();
+// Opens a MIDI view on the document's MIDI model through the template;
 // null when the document, its model or the template is missing.
+CFrameWnd* OpenMidiViewFrame(CQuavermill4Doc* pDocument, CDocTemplate* pTemplate);
+// The piano roll's template through OpenMidiViewFrame.
 CFrameWnd* OpenPianoRoll(CQuavermill4Doc* pDocument, CDocTemplate* pTemplate);
 
 } // namespace qv

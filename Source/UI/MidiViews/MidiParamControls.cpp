@@ -164,6 +164,20 @@ CWnd* CreateMidiParamEditor(CMidiParam* pParam, QWidget* pParent, UINT nID, IMid
     return pEdit;
 }
 
+void DestroyMidiParamEditor(CWnd* pEditor)
+{
+    if (pEditor == nullptr)
+        return;
+    QWidget* pWidget = pEditor->Detach();
+    delete pEditor;
+    if (pWidget == nullptr)
+        return;
+    // The key and focus filter is a child of the widget.
+    for (QObject* pChild : pWidget->children())
+        pWidget->removeEventFilter(pChild);
+    delete pWidget;
+}
+
 bool ReadMidiParamEditor(CMidiParam* pParam, CWnd* pEditor)
 {
     if (pParam == nullptr || pEditor == nullptr)

@@ -62,6 +62,10 @@ public:
 // the parameter the event's value again. Leaving an editor that holds a
 // value the parameter refuses beeps and keeps the focus in it.
 CWnd* CreateMidiParamEditor(CMidiParam* pParam, QWidget* pParent, UINT nID, IMidiParamOwner* pOwner = nullptr);
+// Destroys an editor made by CreateMidiParamEditor (null does nothing).
+// An editor that has the focus loses it as it goes: it neither reads nor
+// refuses its value then, as its parameter may be going too.
+void DestroyMidiParamEditor(CWnd* pEditor);
 // Reads the editor into its parameter; false (the parameter unchanged)
 // when the editor holds a value the parameter refuses.
 bool ReadMidiParamEditor(CMidiParam* pParam, CWnd* pEditor);

@@ -585,10 +585,7 @@ void CMidiPianoRoll::DragVelocity(CPoint point)
     std::unique_ptr<CTransaction> pShown = BeginStaffTrackChange(pMidi, kOpChangeVelocity);
     if (pShown == nullptr)
         return;
-    for (CMidiNote* pPiece = pNote; pPiece != nullptr; pPiece = pPiece->GetTieNext()) {
-        if (auto* pScoreNote = dynamic_cast<CNoteBaseChunk*>(pPiece->GetScorePartner()))
-            pScoreNote->SetScaledVelocityUndoable(pTransaction, u);
-    }
+    pNote->SetScoreVelocityUndoable(pTransaction, u);
     pShown->Execute(new COpMidiNoteVelocityChg(pNote, u, u));
     pShown->End();
 }
@@ -708,14 +705,6 @@ bool CMidiPianoRoll::AddNote(int a, int e, int nPitch)
 }
 
 // ---------------------------------------------------------------- commands
-
-CMidiTrack* CMidiPianoRoll::GetNeighbourTrack(bool bNext) const
-{
-    CMidi* pMidi = GetMidi();
-    if (pMidi == nullptr || m_pTrack == nullptr)
-        return nullptr;
-    return bNext ? pMidi->GetNextTrack(m_pTrack) : pMidi->GetPrevTrack(m_pTrack);
-}
 
 void CMidiPianoRoll::ShowNeighbourTrack(bool bNext)
 {

@@ -123,7 +123,6 @@ private:
     // vertical distance in units of the vertical zoom, within 0..127.
     void DragVelocity(CPoint point);
     // The model's track after (or before) the view's, across parts.
-    CMidiTrack* GetNeighbourTrack(bool bNext) const;
     void ShowNeighbourTrack(bool bNext);
     // The note that a drag of the note works on: the first of its tie chain.
     static CMidiNote* ChainHead(CMidiNote* pNote);

@@ -16,6 +16,7 @@
 #include "Quavermill4Doc.h"
 #include "Score/Operations/ScoreClipboard.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Operations/UndoHistory.h"
 #include "Score/Score.h"
 
 #include <algorithm>
@@ -77,6 +78,25 @@ void RebuildMidiDocumentViews(CDocument* pDocument)
         pView->OnUpdate(nullptr, kMidiHintRebuild, nullptr);
 }
 
+bool ReplayMidiDocumentHistory(CDocument* pDocument, bool bRedo)
+{
+    auto* pScoreDocument = dynamic_cast<CQuavermill4Doc*>(pDocument);
+    if (pScoreDocument == nullptr
+        || !(bRedo ? pScoreDocument->GetHistory().Redo() : pScoreDocument->GetHistory().Undo()))
+        return false;
+    if (CScore* pScore = pScoreDocument->GetScore())
+        pScore->RelayoutParts();
+    RebuildMidiDocumentViews(pScoreDocument);
+    return true;
+}
+
+bool CanReplayMidiDocumentHistory(CDocument* pDocument, bool bRedo)
+{
+    auto* pScoreDocument = dynamic_cast<CQuavermill4Doc*>(pDocument);
+    return pScoreDocument != nullptr
+           && (bRedo ? pScoreDocument->GetHistory().CanRedo() : pScoreDocument->GetHistory().CanUndo());
+}
+
 std::unique_ptr<CTransaction> BeginStaffTrackChange(CMidi* pMidi, int nLabel)
 {
     CQuavermill4Doc* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
@@ -124,6 +144,15 @@ bool CMidiPerTrackView::RunTrackEdit(int nLabel, bool (*pEdit)(CMidiTrack*, cons
     pTransaction->End();
     RebuildMidiDocumentViews(pMidi->GetDocument());
     return true;
+}
+
+CMidiTrack* CMidiPerTrackView::GetNeighbourTrack(bool bNext) const
+{
+    CMidiTrack* pTrack = GetTrack();
+    CMidi* pMidi = pTrack != nullptr ? pTrack->GetMidi() : nullptr;
+    if (pMidi == nullptr)
+        return nullptr;
+    return bNext ? pMidi->GetNextTrack(pTrack) : pMidi->GetPrevTrack(pTrack);
 }
 
 bool CMidiPerTrackView::CutTrack()

@@ -57,6 +57,12 @@ void CollectTieChainMeasures(CMidiNote* pNote, std::vector<CMidiMeasure*>* pMeas
 // took the new model that track is gone.
 void RebuildMidiDocumentViews(CDocument* pDocument);
 
+// Undo or redo of the document's last step from a MIDI view: the score is
+// laid out again and every view rebuilds. False when there is none.
+bool ReplayMidiDocumentHistory(CDocument* pDocument, bool bRedo);
+// Whether the document has a step to undo (redo).
+bool CanReplayMidiDocumentHistory(CDocument* pDocument, bool bRedo);
+
 // The transaction in which a MIDI view changes the notes of a track that
 // plays a staff: one of the document without history, as the score, not
 // the model, keeps the step; the view then writes the measures it changed
@@ -120,6 +126,9 @@ public:
     virtual bool CopyTrack() = 0;
     // The voice given to the events the view creates.
     virtual int GetCurrentVoice() const { return 0; }
+    // The model's track after (before) the view's track; null at the end
+    // or without a track.
+    CMidiTrack* GetNeighbourTrack(bool bNext) const;
 
     // The Edit operations on the view's track through the program's MIDI
     // clipboard, each one undo step of the document ("Cut" for cut and

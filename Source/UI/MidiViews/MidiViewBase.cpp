@@ -845,20 +845,12 @@ void CMidiViewBase::OnUpdateShuttle(CCmdUI* pCmdUI)
 
 void CMidiViewBase::ReplayHistory(bool bRedo)
 {
-    CQuavermill4Doc* pDocument = GetMidiDocument();
-    if (pDocument == nullptr || !(bRedo ? pDocument->GetHistory().Redo() : pDocument->GetHistory().Undo()))
-        return;
-    if (CScore* pScore = pDocument->GetScore())
-        pScore->RelayoutParts();
-    RebuildMidiDocumentViews(pDocument);
+    ReplayMidiDocumentHistory(GetMidiDocument(), bRedo);
 }
 
 void CMidiViewBase::EnableHistoryCommand(CCmdUI* pCmdUI, bool bRedo)
 {
-    CQuavermill4Doc* pDocument = GetMidiDocument();
-    const bool bCan = pDocument != nullptr
-                      && (bRedo ? pDocument->GetHistory().CanRedo() : pDocument->GetHistory().CanUndo());
-    pCmdUI->Enable(bCan ? TRUE : FALSE);
+    pCmdUI->Enable(CanReplayMidiDocumentHistory(GetMidiDocument(), bRedo) ? TRUE : FALSE);
 }
 
 void CMidiViewBase::OnUndo()

@@ -16,6 +16,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
 namespace qv {
@@ -138,6 +139,31 @@ TEST(MidiParamControls, ACommitWhoseRowClosedFirstReachesNoFreedParameter)
     QCoreApplication::processEvents();
     EXPECT_TRUE(gone.m_committed.empty());
     EXPECT_EQ(gone.m_nUnknown, 0);
+}
+
+// An editor closed while it has the focus loses it on the way out: it used
+// to read and refuse its value then, through its already deleted wrapper,
+// and to take the focus back. Closed as a row closes, it reads nothing.
+TEST(MidiParamControls, AFocusedEditorClosesWithoutReadingItsValue)
+{
+    CMidiNote note(1, 60, 85);
+    CMidiNumericBoundParam velocity(85, 0, 127, &note, 5);
+    QWidget window;
+    window.resize(200, 40);
+    CWnd* pEditor = CreateMidiParamEditor(&velocity, &window, 20805);
+    ASSERT_NE(pEditor, nullptr);
+    auto* pLine = qobject_cast<QLineEdit*>(pEditor->GetSafeHwnd());
+    ASSERT_NE(pLine, nullptr);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    pLine->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pLine->hasFocus());
+    pLine->setText("x");
+    DestroyMidiParamEditor(pEditor);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(velocity.GetIntValue(), 85);
+    EXPECT_TRUE(window.findChildren<QLineEdit*>().isEmpty());
 }
 
 } // namespace

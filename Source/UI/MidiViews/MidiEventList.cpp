@@ -1,0 +1,435 @@
+#include "UI/MidiViews/MidiEventList.h"
+
+#include "ChildFrm.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiClipboard.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
+#include "MIDI/MidiTrackEvent.h"
+#include "MIDI/PlayHints.h"
+#include "Mac/MacMFC/Commands/CmdUI.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Quavermill4Doc.h"
+
+#include "ui_MidiEventList.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr COLORREF kEventListBackground = 0xF5EBFF;
+
+void MidiEventListCommandTable(CommandRegistry& registry)
+{
+    using V = CMidiEventList;
+    constexpr int L = kCommandLevelView;
+    registry.AddCommand<V>(22418, L, &V::OnFileSettings);
+    registry.AddCommand<V>(57634, L, &V::OnEditCopy, &V::OnUpdateEditCopy);
+    registry.AddCommand<V>(57637, L, &V::OnEditPaste, &V::OnUpdateEditPaste);
+    registry.AddCommand<V>(57642, L, &V::OnSelectAll);
+    registry.AddCommand<V>(57635, L, &V::OnEditCut, &V::OnUpdateEditCut);
+    registry.AddCommand<V>(57632, L, &V::OnEditErase, &V::OnUpdateEditCut);
+    registry.AddCommand<V>(32808, L, &V::OnNextTrack, &V::OnUpdateNextTrack);
+    registry.AddCommand<V>(32807, L, &V::OnPreviousTrack, &V::OnUpdatePreviousTrack);
+    registry.AddCommand<V>(57643, L, &V::OnUndo, &V::OnUpdateUndo);
+    registry.AddCommand<V>(57644, L, &V::OnRedo, &V::OnUpdateRedo);
+}
+
+const bool s_bMidiEventListCommandsAnnounced =
+    (RegisterCommandTable(CommandTableOwner::MidiEventList, MidiEventListCommandTable), true);
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CMidiEventList, CFormView)
+
+CMidiEventList::CMidiEventList() : CFormView(IDD) {}
+
+CMidiEventList::~CMidiEventList()
+{
+    m_list.SetTrack(nullptr);
+    m_list.Detach();
+    delete m_pUi;
+}
+
+CMidi* CMidiEventList::GetMidi() const
+{
+    auto* pDocument = dynamic_cast<CQuavermill4Doc*>(m_pDocument);
+    return pDocument != nullptr ? pDocument->GetMidi() : nullptr;
+}
+
+void CMidiEventList::OnMidiUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
+{
+    OnUpdate(pSender, lHint, pHint);
+}
+
+void CMidiEventList::SetTimeMode(int nMode)
+{
+    CMidiView::SetTimeMode(nMode);
+    m_list.SetTimeMode(nMode);
+}
+
+void CMidiEventList::SetTrack(CMidiTrack* pTrack)
+{
+    m_pTrack = pTrack;
+    m_pPart = pTrack != nullptr ? pTrack->GetPart() : nullptr;
+    if (m_pPart != nullptr) {
+        m_nPartIndex = m_pPart->GetPartIndex();
+        m_nTrackIndex = std::max(0, m_pPart->IndexOfTrack(pTrack));
+    }
+    m_list.SetTrack(pTrack);
+    UpdateTitle();
+    OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+}
+
+bool CMidiEventList::CopyTrack()
+{
+    return m_pTrack != nullptr && GetMidiClipboard().CopyTrack(m_pTrack);
+}
+
+void CMidiEventList::UpdateTitle()
+{
+    auto* pFrame = GetSafeHwnd() != nullptr ? dynamic_cast<CChildFrame*>(GetParentFrame()) : nullptr;
+    if (pFrame == nullptr)
+        return;
+    const CString strTitle = m_pTrack != nullptr ? m_pTrack->GetTitle(false) : CString();
+    pFrame->m_strTitleSuffix = strTitle.IsEmpty() ? CString() : CString(" : ") + strTitle;
+    pFrame->OnUpdateFrameTitle(TRUE);
+}
+
+// ---------------------------------------------------------------- form
+
+void CMidiEventList::BuildForm()
+{
+    QVQtScrollArea* pArea = GetScrollArea();
+    if (pArea == nullptr || m_pUi != nullptr)
+        return;
+    QWidget* pViewport = pArea->viewport();
+    m_pFormWidget = new QWidget(pViewport);
+    m_pUi = new Ui::CMidiEventList;
+    m_pUi->setupUi(m_pFormWidget);
+    auto* pLayout = new QVBoxLayout(pViewport);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->addWidget(m_pFormWidget);
+    Ui::CMidiEventList& ui = *m_pUi;
+    // The list fills its parent.
+    InstallResizeHandler(ui.listParentWidget, ui.listWidget);
+    const std::pair<QWidget*, int> ids[] = {
+        {ui.labelType, 20907},      {ui.labelChannel, 20908}, {ui.labelTime, 20909},   {ui.labelDuration, 20910},
+        {ui.labelPitch, 20911},     {ui.labelP1, 20912},      {ui.labelP2, 20927},     {ui.labelP3, 20929},
+        {ui.labelP4, 20931},        {ui.labelP5, 20933},      {ui.btnNew, 20901},      {ui.btnDelete, 20905},
+        {ui.btnApply, 20900},       {ui.btnCancel, 20904},    {ui.checkBoxNotesOn, 20920},
+        {ui.checkBoxNotesOff, 20921}, {ui.checkBoxControl, 20922}, {ui.checkBoxMeta, 20923},
+        {ui.checkBoxSysEx, 20924},  {ui.checkBoxScroll, 1109},
+    };
+    for (const auto& [pWidget, nID] : ids)
+        CWnd::SetControlID(pWidget, nID, 0);
+    m_list.Attach(ui.listWidget);
+    m_list.Initialize({ui.labelType, ui.labelChannel, ui.labelTime, ui.labelDuration, ui.labelPitch, ui.labelP1,
+                       ui.labelP2, ui.labelP3, ui.labelP4, ui.labelP5});
+    m_list.EnableOwnerDraw();
+
+    const WORD wFilter = m_list.GetFilter();
+    ui.checkBoxNotesOn->setChecked((wFilter & kMidiFilterNoteOn) != 0);
+    ui.checkBoxNotesOff->setChecked((wFilter & kMidiFilterNoteOff) != 0);
+    ui.checkBoxControl->setChecked((wFilter & kMidiFilterControlGroup) != 0);
+    ui.checkBoxMeta->setChecked((wFilter & kMidiFilterMeta) != 0);
+    ui.checkBoxSysEx->setChecked((wFilter & kMidiFilterSysEx) != 0);
+    ui.checkBoxScroll->setChecked(m_bScrollWhenPlaying);
+
+    QObject::connect(ui.btnLeft, &QToolButton::clicked, m_pFormWidget, [this] { OnPreviousTrack(); });
+    QObject::connect(ui.btnRight, &QToolButton::clicked, m_pFormWidget, [this] { OnNextTrack(); });
+    QObject::connect(ui.btnNew, &QPushButton::clicked, m_pFormWidget, [this] { OnNew(); });
+    QObject::connect(ui.btnDelete, &QPushButton::clicked, m_pFormWidget, [this] { OnDelete(); });
+    QObject::connect(ui.btnApply, &QPushButton::clicked, m_pFormWidget, [this] { OnApplyRow(); });
+    QObject::connect(ui.btnCancel, &QPushButton::clicked, m_pFormWidget, [this] { OnCancelRow(); });
+    for (QCheckBox* pBox : {ui.checkBoxNotesOn, ui.checkBoxNotesOff, ui.checkBoxControl, ui.checkBoxMeta,
+                            ui.checkBoxSysEx})
+        QObject::connect(pBox, &QCheckBox::toggled, m_pFormWidget, [this] { OnFilterChanged(); });
+    QObject::connect(ui.checkBoxScroll, &QCheckBox::toggled, m_pFormWidget, [this] { OnScrollWhenPlaying(); });
+    QObject::connect(ui.listWidget, &QListWidget::itemSelectionChanged, m_pFormWidget, [this] {
+        m_list.OnSelChange();
+        UpdateOtherMidiViews(kMidiHintRangeMarks);
+    });
+    // The editors over the open row follow the list's size.
+    auto* pResize = new LambdaEventFilter(ui.listWidget);
+    pResize->SetHandler(QEvent::Resize, [this](QObject*, QEvent*) {
+        m_list.PositionEditors();
+        return false;
+    });
+    ui.listWidget->installEventFilter(pResize);
+    // New events need the new-event dialog, which is not there yet.
+    ui.btnNew->setEnabled(false);
+}
+
+void CMidiEventList::OnInitialUpdate()
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi != nullptr) {
+        // Performed times differ only for a score's model.
+        if (pMidi->GetScore() == nullptr)
+            m_nTimeMode = kTimeModeNotated;
+        if (m_pTrack == nullptr && pMidi->GetPart(0) != nullptr && pMidi->GetPart(0)->GetTrackCount() > 0)
+            m_pTrack = pMidi->GetPart(0)->GetTrack(0);
+    }
+    BuildForm();
+    m_bInitialized = true;
+    m_list.SetTimeMode(m_nTimeMode);
+    SetScrollSizes(MM_TEXT, CSize(0, 0));
+    CView::OnInitialUpdate();
+    SetTrack(m_pTrack);
+}
+
+void CMidiEventList::OnDraw(CDC* pDC)
+{
+    if (pDC == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillSolidRect(&client, kEventListBackground);
+}
+
+void CMidiEventList::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    CFormView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+bool CMidiEventList::RevalidateTrack()
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr) {
+        m_pTrack = nullptr;
+        m_pPart = nullptr;
+        m_list.SetTrack(nullptr);
+        return false;
+    }
+    if (m_pPart != nullptr && pMidi->IndexOfPart(m_pPart) >= 0 && m_pPart->IndexOfTrack(m_pTrack) >= 0)
+        return true;
+    // The model was made again from the score: the track at the same place.
+    CMidiPart* pPart = pMidi->GetPart(std::clamp(m_nPartIndex, 0, std::max(0, pMidi->GetPartCount() - 1)));
+    CMidiTrack* pTrack = pPart != nullptr && pPart->GetTrackCount() > 0
+                             ? pPart->GetTrack(std::clamp(m_nTrackIndex, 0, pPart->GetTrackCount() - 1))
+                             : nullptr;
+    m_pPart = pPart;
+    m_pTrack = pTrack;
+    m_list.SetTrack(pTrack);
+    UpdateTitle();
+    return pTrack != nullptr;
+}
+
+void CMidiEventList::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint)
+{
+    if (!m_bInitialized)
+        return;
+    if (!RevalidateTrack()) {
+        m_list.Refill();
+        return;
+    }
+    switch (lHint) {
+    case kMidiHintRebuild:
+        m_list.SetTimeMode(m_nTimeMode);
+        m_list.Refill();
+        break;
+    case kMidiHintPlayTime:
+        if (const auto* pTime = dynamic_cast<const CPlayTimeHint*>(pHint);
+            pTime != nullptr && m_bScrollWhenPlaying && pTime->GetMidi() == GetMidi() && m_pPart != nullptr)
+            m_list.GoToTime(pTime->GetPartPosition(m_pPart->GetPartIndex()));
+        break;
+    case kMidiHintTrackRemoved:
+    case kMidiHintTrackInserted:
+        UpdateTitle();
+        break;
+    case kMidiHintRangeMarks:
+        m_list.SelectFromModel();
+        m_list.Refill();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMidiEventList::UpdateOtherMidiViews(LPARAM lHint)
+{
+    if (m_pDocument == nullptr)
+        return;
+    POSITION pos = m_pDocument->GetFirstViewPosition();
+    while (pos != nullptr) {
+        CView* pView = m_pDocument->GetNextView(pos);
+        if (auto* pMidiView = dynamic_cast<CMidiView*>(pView); pMidiView != nullptr && pView != this)
+            pMidiView->OnMidiUpdate(this, lHint, nullptr);
+    }
+}
+
+void CMidiEventList::OnNew()
+{
+    // New events are chosen in the new-event dialog, which is not there
+    // yet: the button stays disabled.
+}
+
+void CMidiEventList::OnDelete()
+{
+    OnEditErase();
+}
+
+void CMidiEventList::OnApplyRow()
+{
+    m_list.OnApply();
+}
+
+void CMidiEventList::OnCancelRow()
+{
+    m_list.OnCancel();
+}
+
+void CMidiEventList::OnFilterChanged()
+{
+    if (m_pUi == nullptr)
+        return;
+    const Ui::CMidiEventList& ui = *m_pUi;
+    WORD wFilter = m_list.GetFilter();
+    const auto Set = [&wFilter](bool bOn, WORD wBits) { wFilter = bOn ? WORD(wFilter | wBits) : WORD(wFilter & ~wBits); };
+    Set(ui.checkBoxNotesOn->isChecked(), kMidiFilterNoteOn);
+    Set(ui.checkBoxNotesOff->isChecked(), kMidiFilterNoteOff);
+    Set(ui.checkBoxControl->isChecked(), kMidiFilterControlGroup);
+    Set(ui.checkBoxMeta->isChecked(), kMidiFilterMeta);
+    Set(ui.checkBoxSysEx->isChecked(), kMidiFilterSysEx);
+    m_list.SetFilter(wFilter);
+    m_list.Refill();
+}
+
+void CMidiEventList::OnScrollWhenPlaying()
+{
+    if (m_pUi != nullptr)
+        m_bScrollWhenPlaying = m_pUi->checkBoxScroll->isChecked();
+}
+
+// ---------------------------------------------------------------- commands
+
+bool CMidiEventList::HasSelectedRows() const
+{
+    return const_cast<CMidiEventListBox&>(m_list).GetSelCount() > 0;
+}
+
+void CMidiEventList::OnEditCopy()
+{
+    if (m_pTrack == nullptr || !m_list.EndEdit(true))
+        return;
+    m_list.MarkSelection();
+    CopyTrack();
+}
+
+void CMidiEventList::OnUpdateEditCopy(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(HasSelectedRows() ? TRUE : FALSE);
+}
+
+void CMidiEventList::OnEditCut()
+{
+    if (m_nTimeMode == kTimeModeNotated && m_list.PrepareDelete())
+        CutTrack();
+}
+
+void CMidiEventList::OnEditErase()
+{
+    if (m_nTimeMode == kTimeModeNotated && m_list.PrepareDelete())
+        DeleteTrackMarks();
+}
+
+void CMidiEventList::OnUpdateEditCut(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_nTimeMode == kTimeModeNotated && HasSelectedRows() ? TRUE : FALSE);
+}
+
+void CMidiEventList::OnEditPaste()
+{
+    if (m_nTimeMode != kTimeModeNotated || !m_list.PrepareDelete())
+        return;
+    const CMidiTrackEvent* pEvent = m_list.GetCurrentEvent();
+    PasteTrack(pEvent != nullptr ? pEvent->GetNominalTime() : 0);
+}
+
+void CMidiEventList::OnUpdateEditPaste(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_nTimeMode == kTimeModeNotated && !GetMidiClipboard().IsEmpty() ? TRUE : FALSE);
+}
+
+void CMidiEventList::OnSelectAll()
+{
+    m_list.SelectAllRows();
+    if (m_pDocument != nullptr)
+        m_pDocument->UpdateAllViews(nullptr, kMidiHintRangeMarks, nullptr);
+}
+
+void CMidiEventList::ShowNeighbourTrack(bool bNext)
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr || m_pTrack == nullptr)
+        return;
+    CMidiTrack* pTrack = GetNeighbourTrack(bNext);
+    // Past either end the list goes round to the other.
+    for (CMidiTrack* pEnd = m_pTrack; pTrack == nullptr;) {
+        CMidiTrack* pFurther = bNext ? pMidi->GetPrevTrack(pEnd) : pMidi->GetNextTrack(pEnd);
+        if (pFurther == nullptr)
+            pTrack = pEnd;
+        pEnd = pFurther;
+    }
+    SetTrack(pTrack);
+}
+
+void CMidiEventList::OnNextTrack()
+{
+    ShowNeighbourTrack(true);
+}
+
+void CMidiEventList::OnUpdateNextTrack(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetNeighbourTrack(true) != nullptr ? TRUE : FALSE);
+}
+
+void CMidiEventList::OnPreviousTrack()
+{
+    ShowNeighbourTrack(false);
+}
+
+void CMidiEventList::OnUpdatePreviousTrack(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetNeighbourTrack(false) != nullptr ? TRUE : FALSE);
+}
+
+void CMidiEventList::OnFileSettings()
+{
+    if (m_pTrack != nullptr)
+        EditFileSettings(m_pTrack->GetPart(), m_pTrack, this);
+}
+
+void CMidiEventList::OnUndo()
+{
+    m_list.EndEdit(false);
+    ReplayMidiDocumentHistory(m_pDocument, false);
+}
+
+void CMidiEventList::OnUpdateUndo(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(CanReplayMidiDocumentHistory(m_pDocument, false) ? TRUE : FALSE);
+}
+
+void CMidiEventList::OnRedo()
+{
+    m_list.EndEdit(false);
+    ReplayMidiDocumentHistory(m_pDocument, true);
+}
+
+void CMidiEventList::OnUpdateRedo(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(CanReplayMidiDocumentHistory(m_pDocument, true) ? TRUE : FALSE);
+}
+
+} // namespace qv

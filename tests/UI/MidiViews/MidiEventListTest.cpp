@@ -1,0 +1,295 @@
+// The event list as a musician uses it: opened on a score's MIDI model it
+// lists the events of a track in order, one row per note (a tied note
+// once), with kind, voice, time, length, pitch and velocity; the filter
+// boxes hide kinds. Selecting a note opens editors over its row, and
+// Apply changes the note in one step that Undo takes back to the score's
+// very bytes; Cancel and a refused value change nothing. Screenshots in
+// English and German are kept among the test artefacts.
+#include "../ScoreWindowKit.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTrack.h"
+#include "Score/Operations/UndoHistory.h"
+#include "UI/MidiViews/MidiEventList.h"
+#include "UI/MidiViews/MidiFrame.h"
+#include "UI/MidiViews/MidiNewView.h"
+
+#include "ui_MidiEventList.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTranslator>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+
+namespace qv {
+namespace {
+
+using qv::testing::ProcessPendingEvents;
+using qv::testing::ScoreRozBytes;
+using qv::testing::ScoreWindowScene;
+using qv::testing::SuiteFile;
+
+constexpr int kUndoMoveNote = 44154;
+
+CMidiEventList* FindEventList(CDocument* pDocument)
+{
+    POSITION pos = pDocument->GetFirstViewPosition();
+    while (pos != nullptr) {
+        if (auto* pView = dynamic_cast<CMidiEventList*>(pDocument->GetNextView(pos)))
+            return pView;
+    }
+    return nullptr;
+}
+
+// The events a row stands for, in the track's order: every event but the
+// later pieces of tied notes, of the kinds the filter lets through.
+std::vector<CMidiTrackEvent*> ListedEvents(const CMidiTrack* pTrack, WORD wFilter)
+{
+    std::vector<CMidiTrackEvent*> events;
+    for (CMidiMeasure* pMeasure = pTrack->GetFirstMeasure(); pMeasure != nullptr; pMeasure = pMeasure->GetNext()) {
+        for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+            const auto* pNote = dynamic_cast<const CMidiNote*>(pEvent);
+            if ((pNote == nullptr || pNote->GetTiePrevious() == nullptr) && MidiEventPassesFilter(pEvent, wFilter))
+                events.push_back(pEvent);
+        }
+    }
+    return events;
+}
+
+std::vector<CMidiTrackEvent*> RowEvents(CMidiEventListBox& list)
+{
+    std::vector<CMidiTrackEvent*> events;
+    for (int i = 0; i < list.GetCount(); ++i)
+        events.push_back(list.GetRowEvent(i));
+    return events;
+}
+
+class MidiEventListTest : public ::testing::Test {
+protected:
+    // The event list of the file's model, maximised, on the part's track.
+    CMidiEventList* Open(const std::string& path, int nTrack)
+    {
+        m_pDocument = m_scene.Open(path);
+        if (m_pDocument == nullptr || m_pDocument->GetMidi() == nullptr)
+            return nullptr;
+        CMidiPart* pPart = m_pDocument->GetMidi()->GetPart(0);
+        if (pPart == nullptr || pPart->GetTrackCount() <= nTrack)
+            return nullptr;
+        m_pDocument->OpenChosenMidiView(CMidiNewView::kEventList, pPart->GetTrack(nTrack));
+        CMidiEventList* pView = FindEventList(m_pDocument);
+        if (pView == nullptr)
+            return nullptr;
+        pView->GetParentFrame()->GetSafeHwnd()->showMaximized();
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingEvents();
+        return pView;
+    }
+
+    // Selects the row alone, as a click does.
+    static void SelectRow(CMidiEventList* pView, int nRow)
+    {
+        QListWidget* pList = pView->Form()->listWidget;
+        pList->setCurrentRow(nRow, QItemSelectionModel::ClearAndSelect);
+        ProcessPendingEvents();
+    }
+
+    static QLineEdit* EditorOf(CMidiEventList* pView, int nColumn)
+    {
+        CWnd* pEditor = pView->GetList().GetEditor(nColumn);
+        return pEditor != nullptr ? qobject_cast<QLineEdit*>(pEditor->GetSafeHwnd()) : nullptr;
+    }
+
+    // The row of the first note that starts at or after the time.
+    static int NoteRowAt(CMidiEventListBox& list, int nTime)
+    {
+        for (int i = 0; i < list.GetCount(); ++i) {
+            if (dynamic_cast<CMidiNote*>(list.GetRowEvent(i)) != nullptr && list.GetRowEvent(i)->GetNominalTime() >= nTime)
+                return i;
+        }
+        return -1;
+    }
+
+    ScoreWindowScene m_scene{1400, 900};
+    CQuavermill4Doc* m_pDocument = nullptr;
+};
+
+TEST_F(MidiEventListTest, ListsTheTracksEventsInOrderAndTheFilterHidesKinds)
+{
+    CMidiEventList* pView = Open(SuiteFile("01a-Pitches-Pitches.xml"), 1);
+    ASSERT_NE(pView, nullptr);
+    CMidiEventListBox& list = pView->GetList();
+    CMidiTrack* pTrack = pView->GetTrack();
+    ASSERT_NE(pTrack, nullptr);
+    ASSERT_NE(pTrack->GetStaff(), nullptr);
+    const std::vector<CMidiTrackEvent*> listed = ListedEvents(pTrack, kMidiFilterDefault);
+    ASSERT_GT(listed.size(), 8u);
+    EXPECT_EQ(RowEvents(list), listed);
+    EXPECT_EQ(list.GetSelCount(), 0);
+
+    // A note's row: kind, voice, bar:beat:tick, length, pitch and velocity.
+    const int nRow = NoteRowAt(list, 0);
+    ASSERT_GE(nRow, 0);
+    const auto* pNote = dynamic_cast<const CMidiNote*>(list.GetRowEvent(nRow));
+    EXPECT_FALSE(pNote->GetParamText(2, 1).IsEmpty());
+    EXPECT_EQ(pNote->GetParamText(4, 1), CMidiNote::GetNoteName(pNote->GetPitch()));
+    CString strVelocity;
+    strVelocity.Format("%d", pNote->GetNominalVelocity());
+    EXPECT_EQ(pNote->GetParamText(5, 1), strVelocity);
+    qv::testing::KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "MidiEventList");
+
+    // Only notes with Control and Meta unticked; everything again after.
+    pView->Form()->checkBoxControl->setChecked(false);
+    pView->Form()->checkBoxMeta->setChecked(false);
+    EXPECT_EQ(RowEvents(list), ListedEvents(pTrack, kMidiFilterNoteOn | kMidiFilterSysEx));
+    for (CMidiTrackEvent* pEvent : RowEvents(list))
+        EXPECT_NE(dynamic_cast<CMidiNote*>(pEvent), nullptr);
+    pView->Form()->checkBoxControl->setChecked(true);
+    pView->Form()->checkBoxMeta->setChecked(true);
+    EXPECT_EQ(RowEvents(list), listed);
+}
+
+// On a staff's track the new velocity and length are the score's: one
+// labelled step each, after which the list shows the note changed; Undo
+// gives the score's bytes back. Cancel and a refused value change nothing.
+TEST_F(MidiEventListTest, EditingAStaffsNoteIsOneStepThatUndoTakesBack)
+{
+    CMidiEventList* pView = Open(SuiteFile("01a-Pitches-Pitches.xml"), 1);
+    ASSERT_NE(pView, nullptr);
+    CMidiEventListBox& list = pView->GetList();
+    CUndoHistory& history = m_pDocument->GetHistory();
+    CScore* pScore = m_pDocument->GetScore();
+    const int q = m_pDocument->GetMidi()->GetDivision();
+    const int T = 2 * q; // the third quarter of the first bar
+    const int nRow = NoteRowAt(list, T);
+    ASSERT_GE(nRow, 0);
+    ASSERT_EQ(list.GetRowEvent(nRow)->GetNominalTime(), T);
+    const std::vector<BYTE> original = ScoreRozBytes(pScore);
+    const int nSteps = history.GetUndoCount();
+
+    // Cancel: the typed velocity is dropped, the row shows the note's own.
+    SelectRow(pView, nRow);
+    ASSERT_EQ(list.GetEditedEvent(), list.GetRowEvent(nRow));
+    QLineEdit* pVelocity = EditorOf(pView, 5);
+    ASSERT_NE(pVelocity, nullptr);
+    const QString strOld = pVelocity->text();
+    pVelocity->setText("100");
+    pView->Form()->btnCancel->click();
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+    ASSERT_NE(EditorOf(pView, 5), nullptr);
+    EXPECT_EQ(EditorOf(pView, 5)->text(), strOld);
+
+    // A velocity the editor refuses: no step, the row stays open.
+    EditorOf(pView, 5)->setText("x");
+    pView->Form()->btnApply->click();
+    EXPECT_EQ(history.GetUndoCount(), nSteps);
+    EXPECT_NE(list.GetEditedEvent(), nullptr);
+    EXPECT_EQ(ScoreRozBytes(pScore), original);
+
+    struct Edit {
+        const char* pszName;
+        int nColumn;
+        QString strValue;
+        int nVelocity;
+        int nLength;
+    };
+    const int nVelocity = dynamic_cast<CMidiNote*>(list.GetRowEvent(nRow))->GetNominalVelocity();
+    const Edit edits[] = {{"velocity 100", 5, "100", 100, q}, {"a half note", 3, "0:2:0000", 100, 2 * q}};
+    std::vector<std::vector<BYTE>> before;
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.pszName);
+        const int nNow = NoteRowAt(list, T);
+        SelectRow(pView, nNow);
+        QLineEdit* pEditor = EditorOf(pView, edit.nColumn);
+        ASSERT_NE(pEditor, nullptr);
+        pEditor->setText(edit.strValue);
+        before.push_back(ScoreRozBytes(pScore));
+        const int nCount = history.GetUndoCount();
+        pView->Form()->btnApply->click();
+        ProcessPendingEvents();
+        ASSERT_EQ(history.GetUndoCount(), nCount + 1);
+        EXPECT_EQ(history.GetListLabels(57643).front(), kUndoMoveNote);
+        EXPECT_NE(ScoreRozBytes(pScore), before.back());
+        // The list shows the model made again from the score.
+        auto* pNote = dynamic_cast<CMidiNote*>(list.GetRowEvent(NoteRowAt(list, T)));
+        ASSERT_NE(pNote, nullptr);
+        EXPECT_EQ(pNote->GetNominalTime(), T);
+        EXPECT_EQ(pNote->GetNominalVelocity(), edit.nVelocity);
+        EXPECT_EQ(pNote->GetTotalDuration(1), edit.nLength);
+        EXPECT_NE(pNote->GetScorePartner(), nullptr);
+        EXPECT_EQ(RowEvents(list), ListedEvents(pView->GetTrack(), kMidiFilterDefault));
+    }
+    qv::testing::KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "MidiEventList_Edited");
+    for (size_t i = before.size(); i-- > 0;) {
+        SCOPED_TRACE(edits[i].pszName);
+        pView->OnUndo();
+        EXPECT_EQ(ScoreRozBytes(pScore), before[i]);
+    }
+    EXPECT_EQ(ScoreRozBytes(pScore), original);
+    auto* pNote = dynamic_cast<CMidiNote*>(list.GetRowEvent(NoteRowAt(list, T)));
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(pNote->GetNominalVelocity(), nVelocity);
+}
+
+// A MIDI file's track keeps its values in the model: a velocity typed in
+// the list is one step "Change midi event", and Undo gives the old one.
+TEST_F(MidiEventListTest, AVelocityOfAMidiFilesNoteIsOneStep)
+{
+    const std::string path = std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid";
+    CMidiEventList* pView = Open(path, 1);
+    ASSERT_NE(pView, nullptr);
+    ASSERT_EQ(pView->GetTrack()->GetStaff(), nullptr);
+    CMidiEventListBox& list = pView->GetList();
+    const int nRow = NoteRowAt(list, 0);
+    ASSERT_GE(nRow, 0);
+    auto* pNote = dynamic_cast<CMidiNote*>(list.GetRowEvent(nRow));
+    const int nVelocity = pNote->GetNominalVelocity();
+    const int nNew = nVelocity == 33 ? 34 : 33;
+    CUndoHistory& history = m_pDocument->GetHistory();
+    const int nSteps = history.GetUndoCount();
+    SelectRow(pView, nRow);
+    ASSERT_NE(EditorOf(pView, 5), nullptr);
+    EditorOf(pView, 5)->setText(QString::number(nNew));
+    pView->Form()->btnApply->click();
+    ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(history.GetListLabels(57643).front(), IDS_UNDO_CHANGE_MIDI_EVENT);
+    EXPECT_EQ(pNote->GetNominalVelocity(), nNew);
+    EXPECT_EQ(pNote->GetVelocity(), nNew);
+    EXPECT_EQ(list.GetRowEvent(nRow), pNote);
+    pView->OnUndo();
+    EXPECT_EQ(pNote->GetNominalVelocity(), nVelocity);
+}
+
+TEST(MidiEventListGerman, TheListSpeaksGerman)
+{
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QCoreApplication::applicationDirPath() + "/translations/Quavermill_de.qm"));
+    QCoreApplication::installTranslator(&translator);
+    {
+        ScoreWindowScene scene{1400, 900};
+        CQuavermill4Doc* pDocument = scene.Open(SuiteFile("01a-Pitches-Pitches.xml"));
+        ASSERT_NE(pDocument, nullptr);
+        pDocument->OpenChosenMidiView(CMidiNewView::kEventList, pDocument->GetMidi()->GetPart(0)->GetTrack(1));
+        CMidiEventList* pView = FindEventList(pDocument);
+        ASSERT_NE(pView, nullptr);
+        pView->GetParentFrame()->GetSafeHwnd()->showMaximized();
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingEvents();
+        const Ui::CMidiEventList& ui = *pView->Form();
+        EXPECT_EQ(ui.btnApply->text(), QString("Anwenden"));
+        EXPECT_EQ(ui.labelPitch->text(), QString("Tonhöhe"));
+        EXPECT_EQ(ui.labelP1->text(), QString("Anschlagstärke"));
+        EXPECT_EQ(ui.checkBoxScroll->text(), QString("Beim Abspielen mitlaufen"));
+        pView->Form()->listWidget->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
+        ProcessPendingEvents();
+        qv::testing::KeepWindowShot(pView->GetParentFrame()->GetSafeHwnd(), "MidiEventList_de");
+    }
+    QCoreApplication::removeTranslator(&translator);
+}
+
+} // namespace
+} // namespace qv
