@@ -126,6 +126,16 @@ std::vector<CStemChunk*> InsertTestChords(CMeasure* pMeasure)
     return chords;
 }
 
+// A tool pressed onto the object of the tag nearest the point: the label of
+// its step and what it has done.
+struct InsertTestToolCase {
+    int nTool;
+    DWORD nTag;
+    CPoint at;
+    int nLabel;
+    std::function<bool()> done;
+};
+
 class ScoreInsertionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -218,6 +228,19 @@ protected:
         return labels.empty() ? 0 : labels.front();
     }
     size_t StepCount() const { return m_pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).size(); }
+    // Four quarters on one pitch clicked into the first measure, left to
+    // right.
+    std::vector<CStemChunk*> ClickFourQuarters()
+    {
+        Tool(16403);
+        for (double dFraction : {0.15, 0.35, 0.55, 0.75})
+            Click(ClientPoint(0, 0, dFraction, 0x8002));
+        std::vector<CStemChunk*> chords = InsertTestChords(Measure(0));
+        std::sort(chords.begin(), chords.end(), [](const CStemChunk* a, const CStemChunk* b) {
+            return a->GetVerticalEvent()->GetPosition() < b->GetVerticalEvent()->GetPosition();
+        });
+        return chords;
+    }
     // Moves the pointer about the point until an object of the tag is under
     // it and clicks there; false when none was found.
     bool ClickOnto(CPoint around, DWORD nTag, bool bRight = false)
@@ -387,24 +410,10 @@ TEST_F(ScoreInsertionTest, EveryInsertionIsOneUndoStepUnderItsLabelThatUndoTakes
 // undo takes back byte for byte.
 TEST_F(ScoreInsertionTest, ToolsOnThePickedObjectAreOneStepEachThatUndoTakesBack)
 {
-    Tool(16403);
-    const double fractions[] = {0.15, 0.35, 0.55, 0.75};
-    for (double dFraction : fractions)
-        Click(ClientPoint(0, 0, dFraction, 0x8002));
-    std::vector<CStemChunk*> chords = InsertTestChords(Measure(0));
+    const std::vector<CStemChunk*> chords = ClickFourQuarters();
     ASSERT_EQ(chords.size(), 4u);
-    std::sort(chords.begin(), chords.end(), [](const CStemChunk* a, const CStemChunk* b) {
-        return a->GetVerticalEvent()->GetPosition() < b->GetVerticalEvent()->GetPosition();
-    });
     CBarlineChunk* pBarline = Measure(1)->GetSystem()->GetLeftBarline();
-    struct PickedCase {
-        int nTool;
-        DWORD nTag;
-        CPoint at;
-        int nLabel;
-        std::function<bool()> done;
-    };
-    const PickedCase cases[] = {
+    const InsertTestToolCase cases[] = {
         {16414, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), 44050,
          [&] { return chords[0]->GetNoteAt(0)->GetTie(1) != nullptr; }},
         {16565, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), 44192,
@@ -419,7 +428,7 @@ TEST_F(ScoreInsertionTest, ToolsOnThePickedObjectAreOneStepEachThatUndoTakesBack
         {16469, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44122,
          [&] { return pBarline->GetEndingStops() && (GetToolFlags(16468) & TOOL_SELECTED) != 0; }},
     };
-    for (const PickedCase& each : cases) {
+    for (const InsertTestToolCase& each : cases) {
         GetPaletteManager().ClearToolSelection(TRUE);
         Tool(each.nTool);
         const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
@@ -433,6 +442,45 @@ TEST_F(ScoreInsertionTest, ToolsOnThePickedObjectAreOneStepEachThatUndoTakesBack
         ASSERT_TRUE(m_pContext->Redo());
         Paint();
         EXPECT_TRUE(each.done()) << each.nTool << " after redo";
+    }
+}
+
+// What the tie, glissando, multiple-tie and ending-end tools put in, the
+// same tool in Delete mode takes out again: one step each, which undo takes
+// back to the score's bytes.
+TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutTiesGlissandiAndAnEndingsCloseWithTheirTools)
+{
+    const std::vector<CStemChunk*> chords = ClickFourQuarters();
+    ASSERT_EQ(chords.size(), 4u);
+    CBarlineChunk* pBarline = Measure(1)->GetSystem()->GetLeftBarline();
+    // Here done() tells that what the tool made is there.
+    const InsertTestToolCase cases[] = {
+        {16414, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), 44052,
+         [&] { return chords[0]->GetNoteAt(0)->GetTie(1) != nullptr; }},
+        {16557, MakeTag("note"), ClientPoint(0, 0, 0.55, 0x8002), 44080,
+         [&] { return chords[2]->GetNoteAt(0)->GetGlissando(1) != nullptr; }},
+        {16415, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), 44053,
+         [&] { return chords[1]->GetNoteAt(0)->GetTie(1) != nullptr; }},
+        {16469, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44123, [&] { return pBarline->GetEndingStops(); }},
+    };
+    for (const InsertTestToolCase& each : cases) {
+        GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
+        GetPaletteManager().ClearToolSelection(TRUE);
+        Tool(each.nTool);
+        ASSERT_TRUE(ClickOnto(each.at, each.nTag)) << each.nTool;
+        ASSERT_TRUE(each.done()) << each.nTool;
+        GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_DELETE);
+        GetPaletteManager().ClearToolSelection(TRUE);
+        Tool(each.nTool);
+        const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
+        const size_t nSteps = StepCount();
+        ASSERT_TRUE(ClickOnto(each.at, each.nTag)) << each.nTool;
+        EXPECT_EQ(StepCount(), nSteps + 1) << each.nTool;
+        EXPECT_EQ(LastLabel(), each.nLabel) << each.nTool;
+        EXPECT_FALSE(each.done()) << each.nTool;
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before) << each.nTool;
+        Paint();
     }
 }
 

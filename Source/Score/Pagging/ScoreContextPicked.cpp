@@ -1,6 +1,7 @@
 // Edits of the object under the mouse with the palette's tool: the Delete
 // tool's cases (a chord, a note head of a cluster, a rest, an articulation,
-// dots, a barline, the measure's repeat and multi-rest signs), dots, and
+// dots, ties and glissandi, a barline or an ending's close, the measure's
+// repeat and multi-rest signs), dots, and
 // the note and rest tools on a chord or rest that is already there. Each
 // change is one undo step under its label.
 #include "Score/Pagging/ScoreContext.h"
@@ -50,6 +51,7 @@ constexpr int kPickedUndoChangeDots = 44085;
 constexpr int kPickedUndoChangeRest = 44159;
 constexpr int kPickedUndoChangeNote = 44158;
 constexpr int kPickedUndoFlipStem = 44092;
+constexpr int kPickedUndoRemoveAltRepeat = 44123;
 constexpr int kPickedUndoDeleteRepeatLast = 44087;
 constexpr int kPickedUndoDeleteMultiRest = 44089;
 
@@ -75,6 +77,10 @@ constexpr int kPickedToolLastBarline = 16461;
 constexpr int kPickedToolRepeatLast = 16473;
 constexpr int kPickedToolAcciaccatura = 16574;
 constexpr int kPickedToolAppoggiatura = 16575;
+constexpr int kPickedToolTie = 16414;
+constexpr int kPickedToolMultipleTie = 16415;
+constexpr int kPickedToolEndingEnd = 16469;
+constexpr int kPickedToolGlissando = 16557;
 constexpr int kPickedToolFirstTremolo = 16564;
 constexpr int kPickedToolLastTremolo = 16567;
 
@@ -378,6 +384,19 @@ void ScoreContext::DeleteAtPoint(const ScorePointerRecord& click)
             ChangeDots(static_cast<CDurationChunk*>(pChunk), -1);
         } else if (IsPaletteToolPressed(kPickedToolDoubleDot) && dynamic_cast<CDurationChunk*>(pChunk) != nullptr) {
             ChangeDots(static_cast<CDurationChunk*>(pChunk), -2);
+        } else if (IsPaletteToolPressed(kPickedToolTie) && pNote != nullptr) {
+            HighlightItem(pItem, false, true);
+            pNote->DeleteTieOutUndoable(m_pTransaction);
+        } else if (IsPaletteToolPressed(kPickedToolGlissando) && pNote != nullptr) {
+            pNote->DeleteGlissOutUndoable(m_pTransaction);
+        } else if (IsPaletteToolPressed(kPickedToolMultipleTie) && nTag == TAG_CHORD) {
+            HighlightItem(pItem, false, true);
+            static_cast<CStemChunk*>(pChunk)->DeleteMultipleTieUndoable(m_pTransaction);
+        } else if (IsPaletteToolPressed(kPickedToolEndingEnd) && nTag == TAG_BARLINE) {
+            // The ending no longer closes at this barline.
+            m_pTransaction->Begin(kPickedUndoRemoveAltRepeat);
+            static_cast<CBarlineChunk*>(pChunk)->SetEndingStopsUndoable(m_pTransaction, false);
+            m_pTransaction->End();
         } else if (nTag == TAG_BARLINE &&
                    (bNoTool || FindSelectedPaletteTool(kPickedToolFirstBarline, kPickedToolLastBarline) != 0)) {
             DeleteBarline(pItem);
