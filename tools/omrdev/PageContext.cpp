@@ -268,6 +268,8 @@ void PageContext::LocateStems(CPageLocator& locator)
         locator.SetUpStaveStems(i, workBuffers);
     }
     locator.MeasureStemWidths();
+    locator.DetectBeamSegments();
+    locator.Beams().Finalize();
     locator.MarkThinStemPage();
     locator.AnalyseNotes();
     // A stroke with no head on it was a barline, a letter or part of a clef.

@@ -11,7 +11,8 @@
 // system, the bracket and brace flags of its staves. locate stems runs the
 // stem passes of symbol recognition after them and prints each staff's stem
 // table, right to left, with the heads found on each stem from the top down
-// (position code, solid or hollow); strokes on which no head is found are
+// (position code, solid or hollow) and the beam lines leaving its top and
+// bottom end to the left and right; strokes on which no head is found are
 // not stems and are left out. --classify-log writes every classification the passes
 // asked the networks for.
 // As in recognition, a page whose staves are slanted is turned level about
@@ -304,7 +305,15 @@ void PrintStems(const std::string& path, int page, const PageContext& ctx, CPage
                 else
                     std::printf(" %d %s", note.NotePos, note.Solid ? "solid" : "hollow");
             }
-            std::printf(json ? "]}" : "\n");
+            const EndSummary* ends = stem.Ends;
+            if (json)
+                std::printf("], \"beams\": [[%d, %d], [%d, %d]]}", ends[0].leftCount, ends[0].rightCount,
+                            ends[1].leftCount, ends[1].rightCount);
+            else if (ends[0].HasLines() || ends[1].HasLines())
+                std::printf("; beam lines left/right: top %d/%d, bottom %d/%d\n", ends[0].leftCount,
+                            ends[0].rightCount, ends[1].leftCount, ends[1].rightCount);
+            else
+                std::printf("\n");
         }
         if (json)
             std::printf("]}");

@@ -2,6 +2,7 @@
 
 #include "Recognition/Glyphon/SymbolBox.h"
 #include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/StemEnds.h"
 #include "Recognition/Locators/StrokeScan.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
@@ -115,6 +116,17 @@ void CLocStave::AddClassifiedStems()
         }
         m_stems[at] = fresh;
         ++m_stemCount;
+    }
+}
+
+void CLocStave::DetectStemBeams()
+{
+    for (int n = 0; n < m_stemCount; ++n) {
+        try {
+            DetectStemEnds(m_stems[n], m_params);
+        } catch (const CLocExc&) {
+            // The other stems are traced all the same.
+        }
     }
 }
 

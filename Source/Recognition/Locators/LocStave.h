@@ -63,6 +63,9 @@ public:
     // Extra strokes no stem covers that the stem-middle classifier takes for
     // a stem become stems, in right-to-left order.
     void AddClassifiedStems();
+    // The beam segments at both ends of every stem; a CLocExc gives up that
+    // stem only.
+    void DetectStemBeams();
     // The heads of every stem; a CLocExc gives up that stem only.
     void AnalyseStemNotes();
     // The median of the stems' widths into the parameters (kept without stems).

@@ -69,6 +69,16 @@ void CPageLocator::MarkThinStemPage()
         m_thinStems = 1;
 }
 
+void CPageLocator::DetectBeamSegments()
+{
+    try {
+        for (int i = 0; i < StaveCount(); ++i)
+            m_staves[std::size_t(i)]->DetectStemBeams();
+    } catch (const CLocExc&) {
+        // The staves traced so far keep their segments.
+    }
+}
+
 void CPageLocator::AnalyseNotes()
 {
     try {
@@ -325,7 +335,8 @@ void CPageLocator::EmitStaveNotes(CScoreBuilder& builder, int nCursor)
             if (stem.Emitted || stem.NoteCount == 0)
                 continue;
             try {
-                EmitNoteGroup(stem, builder, nCursor, 0, 0);
+                // The beams' count is read at the end they leave.
+                EmitNoteGroup(stem, builder, nCursor, 0, stem.Ends[0].HasLines() ? 0 : 1);
             } catch (const CLocExc&) {
                 // The next group goes on.
             }
@@ -340,6 +351,7 @@ void CPageLocator::ClearPage()
     m_text.Clear();
     m_clefs.Clear();
     m_ossia.Clear();
+    m_beams.Clear();
     m_firstStrokes.Reset();
     m_secondStrokes.Reset();
     ResetStaves();

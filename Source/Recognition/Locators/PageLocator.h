@@ -9,6 +9,7 @@
 
 #include "Recognition/Glyphon/SymbolBox.h"
 #include "Recognition/Locators/LocMgr.h"
+#include "Recognition/Locators/LocMgrBeam.h"
 #include "Recognition/Locators/StrokeScan.h"
 #include "Recognition/PageAnalysis/PageRects.h"
 
@@ -108,6 +109,9 @@ public:
     // Sets the thin-stem flag when stems narrower than 3 pixels are at least
     // half as many as the others (or no stem is wider); never cleared.
     void MarkThinStemPage();
+    // The beam segments at the ends of every stem of every staff; a CLocExc
+    // ends the pass.
+    void DetectBeamSegments();
     // The heads of every stem of every staff; a CLocExc ends the pass.
     void AnalyseNotes();
 
@@ -141,6 +145,7 @@ public:
     CLocMgrText& Texts() { return m_text; }
     CLocMgrClef& Clefs() { return m_clefs; }
     CLocMgrOssia& Ossias() { return m_ossia; }
+    CLocMgrBeam& Beams() { return m_beams; }
     CLocStrokeScan& FirstStrokeScan() { return m_firstStrokes; }
     CLocStrokeScan& SecondStrokeScan() { return m_secondStrokes; }
 
@@ -158,6 +163,7 @@ private:
     CLocMgrText m_text;
     CLocMgrClef m_clefs;
     CLocMgrOssia m_ossia;
+    CLocMgrBeam m_beams{this};
     std::array<std::array<int32_t, 2>, kMaxLocStaves> m_beamDefaults{};
     ClassifyLog m_log;
 };

@@ -1,6 +1,7 @@
 #include "Recognition/Locators/StemNotes.h"
 
 #include "Recognition/Glyphon/SymbolBox.h"
+#include "Recognition/Locators/BeamLines.h"
 #include "Recognition/Locators/LocStem.h"
 #include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
@@ -54,6 +55,8 @@ int LocateStemNotes(CLocStem& stem, StaveParams& params)
     if (stem.StemRect.IsEmpty())
         throw CLocExc_BadRect(stem.StemRect);
     stem.NotesLocated = 0;
+    EndSummaryRecheck(stem, 0, params);
+    EndSummaryRecheck(stem, 1, params);
     if (CollectStemNotes(stem, params) == 0)
         return 0;
     stem.UpdateDirection();

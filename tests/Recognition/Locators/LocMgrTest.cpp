@@ -180,10 +180,14 @@ TEST_F(LocMgrEmitTest, NoteGroupsBecomeChordsOfTheirStaves)
     CLocStem& chord = group(0, 700, {{132, 441}, {134, 421}}, true);
     CLocStem& half = group(1, 900, {{131, 651}}, false);
     CLocStem& empty = group(1, 1100, {}, true);
+    // A stem down with two beam lines leaving its bottom end: a sixteenth.
+    CLocStem& sixteenth = group(1, 1000, {{133, 631}}, true);
+    sixteenth.Ends[1].leftCount = 2;
     locator.EmitPage(*m_pBuilder, 0);
     EXPECT_EQ(chord.Emitted, 1);
     EXPECT_EQ(half.Emitted, 1);
     EXPECT_EQ(empty.Emitted, 0); // nothing to play
+    EXPECT_EQ(sixteenth.Emitted, 1);
 
     struct Chord {
         int code;
@@ -206,7 +210,7 @@ TEST_F(LocMgrEmitTest, NoteGroupsBecomeChordsOfTheirStaves)
     const std::vector<CSystem*>& systems = m_pBuilder->GetPageSystems();
     ASSERT_FALSE(systems.empty());
     EXPECT_EQ(chords(systems[0]->GetMeasure(0)), (std::vector<Chord>{{4, {132, 134}}}));
-    EXPECT_EQ(chords(systems[0]->GetMeasure(1)), (std::vector<Chord>{{3, {131}}}));
+    EXPECT_EQ(chords(systems[0]->GetMeasure(1)), (std::vector<Chord>{{3, {131}}, {6, {133}}}));
 }
 
 } // namespace qv::test

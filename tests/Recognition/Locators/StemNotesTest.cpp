@@ -1,6 +1,8 @@
 // Heads on stems: the search along drawn stems on a drawn staff (solid and
-// hollow heads, a chord, a barline that carries none), and the operations on
-// a group's note table that the search and its checks use.
+// hollow heads, a chord, a barline that carries none), the operations on a
+// group's note table that the search and its checks use, and the beam lines
+// traced at the stems' ends that give a group its beam count.
+#include "Recognition/Locators/BeamLines.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
@@ -229,6 +231,120 @@ TEST(StemNotes, NoteTableOperations)
     ResolveNoteConflicts(stem, page.stave->Params());
     ASSERT_EQ(stem.NoteCount, 1);
     EXPECT_EQ(stem.Note(0).NotePos, 130);
+}
+
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+struct BeamCounts {
+    int topLeft, topRight, bottomLeft, bottomRight;
+    bool operator==(const BeamCounts&) const = default;
+};
+
+BeamCounts CountsOf(const CLocStem& stem)
+{
+    return {stem.Ends[0].leftCount, stem.Ends[0].rightCount, stem.Ends[1].leftCount, stem.Ends[1].rightCount};
+}
+
+void PrintTo(const BeamCounts& c, std::ostream* os)
+{
+    *os << "top " << c.topLeft << "/" << c.topRight << ", bottom " << c.bottomLeft << "/" << c.bottomRight;
+}
+
+} // namespace
+
+TEST(StemBeams, BeamLinesAtStemEndsGiveEachStemItsCount)
+{
+    // Beams of 10 rows, 5 rows apart, across stems up (heads at the bottom)
+    // or down (heads at the top, right of the stem).
+    struct Case {
+        const char* name;
+        bool down;
+        int beams;       // stacked lines across the pair
+        int stubAbove;   // rows of stem above a 3-row gap over the beam (0 none)
+        BeamCounts left, right;
+    };
+    const Case cases[] = {
+        {"two beamed eighths", false, 1, 0, {0, 1, 0, 0}, {1, 0, 0, 0}},
+        {"a pair of sixteenths", false, 2, 0, {0, 2, 0, 0}, {2, 0, 0, 0}},
+        {"eighths down", true, 1, 0, {0, 0, 0, 1}, {0, 0, 1, 0}},
+        {"sixteenths down", true, 2, 0, {0, 0, 0, 2}, {0, 0, 2, 0}},
+        {"a stub cut off by a gap over the beam", false, 1, 10, {0, 1, 0, 0}, {1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StaffPage page;
+        const int xs[2] = {200, 290};
+        // Heads in the third space (stem up) or on the fourth line (down).
+        const int headRow = c.down ? 120 : 150;
+        const int beamEdge = c.down ? 211 : 49; // the stack's outer edge
+        for (const int x : xs) {
+            if (c.down) {
+                page.bits.Fill(x, 120, x + 2, beamEdge);
+                DrawHeadOval(page.bits, x + 1, headRow - 10, 27, 21);
+            } else {
+                page.Stem(x, beamEdge, 151, {headRow});
+            }
+            if (c.stubAbove)
+                page.bits.Fill(x, beamEdge - 3 - c.stubAbove, x + 2, beamEdge - 3);
+        }
+        for (int k = 0; k < c.beams; ++k) {
+            const int top = c.down ? beamEdge - 10 - 15 * k : beamEdge + 15 * k;
+            page.bits.Fill(xs[0], top, xs[1] + 2, top + 10);
+        }
+        // A quarter beside them: no beam leaves it.
+        page.Stem(420, 70, 151, {150});
+        CLocStave& stave = page.Start();
+        const int stemTop = c.down ? 120 : beamEdge - (c.stubAbove ? 3 + c.stubAbove : 0);
+        const int stemBottom = c.down ? beamEdge : 151;
+        CLocStem& quarter = page.AddStem(420, 70, 151);
+        CLocStem& right = page.AddStem(xs[1], stemTop, stemBottom);
+        CLocStem& left = page.AddStem(xs[0], stemTop, stemBottom);
+
+        stave.DetectStemBeams();
+        page.locator->Beams().Finalize();
+        ASSERT_EQ(page.locator->Beams().BeamCount(), 1);
+        stave.AnalyseStemNotes();
+
+        EXPECT_EQ(CountsOf(left), c.left);
+        EXPECT_EQ(CountsOf(right), c.right);
+        EXPECT_EQ(CountsOf(quarter), (BeamCounts{0, 0, 0, 0}));
+        // The stub is cut off: the stem starts at the beam.
+        EXPECT_EQ(left.StemRect.top, c.down ? 120 : beamEdge);
+        // One head each, at its place: the beam lines are not taken for heads.
+        EXPECT_EQ(HeadsTopDown(left), (std::vector<Head>{{c.down ? 134 : 131, true, !c.down}}));
+        EXPECT_EQ(HeadsTopDown(right), (std::vector<Head>{{c.down ? 134 : 131, true, !c.down}}));
+        EXPECT_EQ(HeadsTopDown(quarter), (std::vector<Head>{{131, true, true}}));
+    }
+}
+
+TEST(StemBeams, ABeamIsRecordedAtAStemEndOnlyWhenItLeavesTheStem)
+{
+    StaffPage page;
+    page.Start();
+    CLocStem& stem = page.AddStem(200, 60, 150);
+    // A line 10 rows thick must reach 15 columns past the stem's edge.
+    struct Case {
+        int beamLeft, beamRight, result;
+        BeamCounts counts;
+    };
+    const Case cases[] = {
+        {185, 217, 1, {1, 1, 0, 0}},
+        {186, 216, 0, {0, 0, 0, 0}},
+        {186, 300, 1, {0, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        stem.Ends[0] = EndSummary{};
+        stem.StemRect.top = 60;
+        EXPECT_EQ(EndSummaryAttach(stem, 55, c.beamLeft, c.beamRight, 10, 0.0, 0), c.result);
+        EXPECT_EQ(CountsOf(stem), c.counts);
+    }
+    // The stem now reaches the beam's top; a second beam at that end is refused.
+    EXPECT_EQ(stem.StemRect.top, 55);
+    EXPECT_EQ(EndSummaryAttach(stem, 40, 100, 300, 10, 0.0, 0), 0);
+    EXPECT_EQ(CountsOf(stem), (BeamCounts{0, 1, 0, 0}));
 }
 
 } // namespace qv::test

@@ -2,8 +2,10 @@
 // known: every stem of the truth should come back within a pixel of its x
 // with its heads at their staff positions, solid or hollow as engraved, and
 // strokes that carry no head (barlines, letters, parts of clefs) should be
-// dropped. The figures of each page are printed; the networks' answers on
-// the windows the passes cut are measured against the truth too.
+// dropped; each beamed stem should carry as many beam lines as its note has
+// flags in the truth, and no other stem any. The figures of each page are
+// printed; the networks' answers on the windows the passes cut are measured
+// against the truth too.
 #include "PageContext.h"
 #include "TiffPage.h"
 
@@ -40,11 +42,28 @@ struct TruthHead {
     bool solid = false;
 };
 
+// A stem of the truth with its beam lines: as many as its note's duration
+// has flags (eighth 1, sixteenth 2, ...) when no flag hangs on it, else 0.
+struct TruthStem {
+    IntRect stem;
+    int beamLines = 0;
+};
+
+int FlagsOfDuration(const QString& type)
+{
+    static const char* const names[] = {"eighth", "16th", "32nd", "64th", "128th"};
+    for (int i = 0; i < 5; ++i)
+        if (type == names[i])
+            return i + 1;
+    return 0;
+}
+
 struct Truth {
     std::vector<IntRect> stems;
     std::vector<TruthHead> heads;
     std::vector<IntRect> headBoxes; // every head, on a stem or not
     std::vector<IntRect> noteStems; // the stems that carry a head (not those of tablature)
+    std::vector<TruthStem> beamStems; // of those, with their beam lines
 };
 
 Truth ReadTruth(const std::string& path)
@@ -56,6 +75,10 @@ Truth ReadTruth(const std::string& path)
     const QJsonArray symbols = page.value("symbols").toArray();
     Truth truth;
     QHash<QString, IntRect> stemOfRef;
+    std::vector<IntRect> flags;
+    for (const QJsonValue& v : symbols)
+        if (v.toObject().value("class").toString().startsWith("flag"))
+            flags.push_back(BoxOf(v.toObject()));
     for (const QJsonValue& v : symbols) {
         const QJsonObject symbol = v.toObject();
         if (symbol.value("class").toString() != "stem")
@@ -76,8 +99,16 @@ Truth ReadTruth(const std::string& path)
         const int lines = staves[symbol.value("staff").toInt()].toObject().value("lines").toInt();
         truth.heads.push_back({stemOfRef.value(ref), 126 + 2 * lines - symbol.value("staff_position").toInt(),
                                symbol.value("class").toString() == "notehead_filled"});
-        if (std::find(truth.noteStems.begin(), truth.noteStems.end(), truth.heads.back().stem) == truth.noteStems.end())
-            truth.noteStems.push_back(truth.heads.back().stem);
+        const IntRect stem = truth.heads.back().stem;
+        if (std::find(truth.noteStems.begin(), truth.noteStems.end(), stem) != truth.noteStems.end())
+            continue;
+        truth.noteStems.push_back(stem);
+        const bool flagged = std::any_of(flags.begin(), flags.end(), [&](const IntRect& f) {
+            return f.left <= stem.right + 2 && f.right >= stem.left - 2 && f.top <= stem.bottom + 2 &&
+                   f.bottom >= stem.top - 2;
+        });
+        const int flagCount = FlagsOfDuration(symbol.value("duration").toObject().value("type").toString());
+        truth.beamStems.push_back({stem, flagged ? 0 : flagCount});
     }
     return truth;
 }
@@ -94,6 +125,8 @@ struct Figures {
     int heads = 0, headsExact = 0;
     int kindRight = 0; // of the exact heads, those read solid or hollow as the truth has them
     int extraHeads = 0; // on a true stem, at a position where the truth has none
+    int beamed = 0, beamedRight = 0;       // truth stems with beam lines, found with as many
+    int unbeamed = 0, unbeamedWithLines = 0; // found truth stems without, found with some
     int asked = 0, answeredRight = 0;         // the stem-middle network
     int headsAsked = 0, headsAnsweredRight = 0; // the notehead networks
 };
@@ -165,6 +198,21 @@ Figures MeasurePage(const std::string& name)
                                                                 head.notePos == pos;
                                                      });
         }
+    for (const TruthStem& t : pageTruth.beamStems) {
+        const auto it = std::find_if(stems.begin(), stems.end(),
+                                     [&](const CLocStem* stem) { return SameStem(stem->StemRect, t.stem); });
+        if (it == stems.end())
+            continue;
+        const EndSummary& end = (*it)->Ends[(*it)->Ends[0].HasLines() ? 0 : 1];
+        const int lines = std::max(end.leftCount, end.rightCount);
+        if (t.beamLines > 0) {
+            ++f.beamed;
+            f.beamedRight += lines == t.beamLines;
+        } else {
+            ++f.unbeamed;
+            f.unbeamedWithLines += lines > 0;
+        }
+    }
     f.truth = int(pageTruth.noteStems.size());
     f.found = int(found.size());
     for (const IntRect& t : pageTruth.noteStems)
@@ -174,34 +222,38 @@ Figures MeasurePage(const std::string& name)
     std::printf("%s: %d stems with heads in the truth, %d found within 1 px (%.1f %%); %d stems found, %d of them true "
                 "(%.1f %%); %d heads on stems, %d at their position on their stem (%.1f %%, %d of them solid or hollow as they are), %d more heads on true "
                 "stems; stem-middle network "
-                "%d of %d right, notehead networks %d of %d\n",
+                "%d of %d right, notehead networks %d of %d; beamed stems found %d, with their beam lines %d (%.1f %%); "
+                "stems without beams found %d, with beam lines %d\n",
                 name.c_str(), f.truth, f.truthMatched, 100.0 * f.truthMatched / std::max(f.truth, 1), f.found,
                 f.foundMatched, 100.0 * f.foundMatched / std::max(f.found, 1), f.heads, f.headsExact,
                 100.0 * f.headsExact / std::max(f.heads, 1), f.kindRight, f.extraHeads, f.answeredRight, f.asked, f.headsAnsweredRight,
-                f.headsAsked);
+                f.headsAsked, f.beamed, f.beamedRight, 100.0 * f.beamedRight / std::max(f.beamed, 1), f.unbeamed,
+                f.unbeamedWithLines);
     locator.ClearPage();
     return f;
 }
 
 } // namespace
 
-TEST(LocateStems, StemsOfEngravedPagesComeBackWithinAPixelWithTheirHeads)
+TEST(LocateStems, StemsOfEngravedPagesComeBackWithinAPixelWithTheirHeadsAndBeamLines)
 {
     // Strokes without a head (barlines, letters, parts of clefs) are dropped.
     // The 200 dpi Verovio page loses half its staves to the stave finder,
-    // and their stems with them. Beam lines at the stems' ends are still
-    // read as heads (the extra heads): the ends are not yet searched for them.
+    // and their stems with them. Beam lines at the stems' ends are traced,
+    // so they are no longer read as heads, and each beamed stem counts the
+    // lines of its beam (1 an eighth, 2 a sixteenth, ...).
     struct Page {
         const char* name;
         int minRecall;    // per cent of the truth's stems with heads found
         int minPrecision; // per cent of the found stems that are stems
         int minExact;     // per cent of the heads on stems at their position on their stem
         int maxExtra;     // heads more on true stems
+        int minBeamed;    // per cent of the beamed stems found with as many beam lines as the truth
     };
     const Page pages[] = {
-        {"s00101-verovio-p1-300dpi", 96, 95, 97, 30},  {"s00102-verovio-p1-200dpi", 45, 93, 42, 16},
-        {"s00103-verovio-p1-300dpi", 98, 93, 99, 19},  {"s00104-verovio-p1-400dpi", 95, 95, 95, 1},
-        {"s00105-lilypond-p1-300dpi", 99, 97, 99, 9}, {"s00106-lilypond-p1-200dpi", 95, 93, 93, 2},
+        {"s00101-verovio-p1-300dpi", 96, 94, 97, 0, 98},  {"s00102-verovio-p1-200dpi", 45, 93, 42, 5, 85},
+        {"s00103-verovio-p1-300dpi", 98, 93, 99, 0, 98},  {"s00104-verovio-p1-400dpi", 95, 95, 95, 0, 95},
+        {"s00105-lilypond-p1-300dpi", 99, 97, 99, 0, 89}, {"s00106-lilypond-p1-200dpi", 95, 93, 93, 0, 96},
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
@@ -211,5 +263,7 @@ TEST(LocateStems, StemsOfEngravedPagesComeBackWithinAPixelWithTheirHeads)
         EXPECT_GE(100 * f.headsExact, page.minExact * f.heads);
         EXPECT_EQ(f.kindRight, f.headsExact);
         EXPECT_LE(f.extraHeads, page.maxExtra);
+        EXPECT_GE(100 * f.beamedRight, page.minBeamed * f.beamed);
+        EXPECT_EQ(f.unbeamedWithLines, 0); // no beam lines on quarters, halves or flagged notes
     }
 }

@@ -1,0 +1,125 @@
+#include "Recognition/Locators/BeamLines.h"
+
+#include "Recognition/Locators/LocStem.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/PageAnalysis/BeamTracing.h"
+#include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaveParams.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace qv {
+
+int EndSummaryAttach(CLocStem& stem, int y, int beamLeft, int beamRight, int c, double slope, int e)
+{
+    EndSummary& end = stem.Ends[e & 1];
+    if (end.leftCount != 0 || end.rightCount != 0)
+        return 0;
+    const bool top = (e & 1) == 0;
+    end.stackStartY = top ? y : y + c;
+    const int stemEnd = top ? stem.StemRect.top : stem.StemRect.bottom;
+    if (std::abs(stemEnd - end.stackStartY) <= (2 * c + 2) / 3)
+        end.stackStartY = (stemEnd + end.stackStartY) / 2;
+    end.thickness = top ? c : -c;
+    end.leftInnerY = end.rightInnerY = end.stackStartY + end.thickness;
+    end.slope = slope;
+    const int h = (3 * c + 1) / 2;
+    end.leftCount = beamLeft <= stem.StemRect.left - h ? 1 : 0;
+    end.rightCount = beamRight >= stem.StemRect.right + h ? 1 : 0;
+    if (end.leftCount == 0 && end.rightCount == 0)
+        return 0;
+    if (top)
+        stem.StemRect.top = std::max(y, 0);
+    else
+        stem.StemRect.bottom = stem.pLocator ? std::min(stem.pLocator->PageHeight(), y + c) : y + c;
+    return 1;
+}
+
+void EndSummaryClearCounts(CLocStem& stem, int e)
+{
+    EndSummary& end = stem.Ends[e & 1];
+    if (end.leftCount != 0 || end.rightCount != 0)
+        end.leftCount = end.rightCount = 0;
+}
+
+void EndSummaryRecheck(CLocStem& stem, int e, const StaveParams& params)
+{
+    EndSummary& end = stem.Ends[e & 1];
+    const bool oneAndOne = (end.leftCount == 1 && end.rightCount <= 1) || (end.rightCount == 1 && end.leftCount <= 1);
+    if (!oneAndOne || stem.pLocator == nullptr || params.staff == nullptr || end.thickness == 0)
+        return;
+    const CRunImage& runs = stem.pLocator->Runs();
+    const bool top = (e & 1) == 0;
+    const int inward = top ? 1 : -1;
+    const IntRect& r = stem.StemRect;
+    const int S = params.staff->lineSpacing;
+    const int Hs = params.staffHeight;
+    const int t = end.thickness;
+    const int middle = (r.left + r.right) / 2;
+
+    // 1. A white row across the stem near its end: the stack starts after it.
+    const int endRow = top ? r.top : r.bottom - 1;
+    for (int k = 0; k < (Hs + 4) / 8; ++k) {
+        const int y = endRow + inward * k;
+        int16_t x = int16_t(middle), xEnd = 0;
+        if (runs.FindRunInRow(x, xEnd, y) != 0 && x <= r.left && xEnd >= r.right)
+            end.stackStartY = top ? y + 1 : y;
+    }
+
+    const int g = std::min((Hs + 3) / 6, S) + 2;
+    const int otherEnd = top ? r.bottom : r.top;
+    const int w = params.flaggedHeadWidth.mean;
+    bool active[2] = {end.leftCount > 0, end.rightCount > 0};
+    int near = end.stackStartY + t, far = end.stackStartY + 2 * t;
+    while (std::abs(otherEnd - far) > S && (top ? far < otherEnd : far > otherEnd)) {
+        bool took[2] = {false, false};
+        for (const int side : {0, 1}) {
+            if (!active[side])
+                continue;
+            int& count = side == 0 ? end.leftCount : end.rightCount;
+            int& inner = side == 0 ? end.leftInnerY : end.rightInnerY;
+            const int edge = side == 0 ? r.left - 1 : r.right;
+            const int limit = side == 0 ? std::max(0, edge - g) : std::min(runs.Width() - 1, edge + g);
+            int lineNear = near, lineFar = far, third = 0;
+            if (!FindBeamLine(runs, lineNear, lineFar, third, edge, limit, end.slope, params))
+                continue;
+            if (std::abs(otherEnd - lineFar) < S)
+                continue;
+            const int d = count >= 2 ? (inner - count * t - end.stackStartY) / (count - 1) : (t + 1) / 2;
+            bool take = std::abs(inner + d - lineNear) <= (3 * std::abs(t) + 3) / 5 &&
+                        std::abs(inner + t + d - third) < (4 * std::abs(t) + 3) / 5;
+            if (!take) {
+                // Follow the line outward from the stem along its slope.
+                const int dir = side == 0 ? -1 : 1;
+                const int minRun = (3 * std::abs(t) + 2) / 4;
+                int followed = 0;
+                for (int x = edge; x >= 0 && x < runs.Width(); x += dir) {
+                    const int y = lineNear + (t + 1) / 2 + int(std::lround(end.slope * (x - edge)));
+                    int16_t a = int16_t(std::clamp(y, 0, runs.Height() - 1)), b = 0;
+                    if (runs.FindRunInColumn(x, a, b) != 0 || b - a < minRun)
+                        break;
+                    ++followed;
+                }
+                take = followed >= (3 * w + 1) / 2;
+            }
+            if (take) {
+                ++count;
+                inner = lineFar;
+                took[side] = true;
+            }
+        }
+        if (!took[0] && !took[1])
+            break;
+        active[0] = took[0];
+        active[1] = took[1];
+        const int from = took[0] && took[1] ? (end.leftInnerY + end.rightInnerY) / 2
+                         : took[0]          ? end.leftInnerY
+                                            : end.rightInnerY;
+        near = from + 2 * inward;
+        far = near + t;
+    }
+}
+
+} // namespace qv

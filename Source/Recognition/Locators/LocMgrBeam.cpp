@@ -1,0 +1,154 @@
+#include "Recognition/Locators/LocMgrBeam.h"
+
+#include "Recognition/Locators/BeamLines.h"
+#include "Recognition/Locators/LocStave.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/PageAnalysis/LocExceptions.h"
+#include "Recognition/PageAnalysis/StaveParams.h"
+
+#include <algorithm>
+
+namespace qv {
+
+void CLocMgrBeam::Clear()
+{
+    CLocMgr::Clear();
+    m_beams.clear();
+    m_beams.shrink_to_fit();
+}
+
+void CLocMgrBeam::Finalize()
+{
+    JoinSegments();
+    for (CLocBeamPage& beam : m_beams)
+        beam.segmentStemCount = beam.stemCount;
+    TrimToStems();
+    DropShortBeams();
+    AttachToStems();
+}
+
+int CLocMgrBeam::Reposition(int i)
+{
+    while (i > 0 && m_beams[std::size_t(i - 1)].line.x0 > m_beams[std::size_t(i)].line.x0) {
+        std::swap(m_beams[std::size_t(i - 1)], m_beams[std::size_t(i)]);
+        --i;
+    }
+    while (i + 1 < int(m_beams.size()) && m_beams[std::size_t(i + 1)].line.x0 < m_beams[std::size_t(i)].line.x0) {
+        std::swap(m_beams[std::size_t(i + 1)], m_beams[std::size_t(i)]);
+        ++i;
+    }
+    return i;
+}
+
+void CLocMgrBeam::JoinSegments()
+{
+    const int pageWidth = m_pLocator->PageWidth();
+    for (int staff = 0; staff < m_pLocator->StaveCount(); ++staff) {
+        CLocStave& stave = *m_pLocator->GetStave(staff);
+        const StaveParams& params = stave.Params();
+        const int H = params.staffHeight;
+        for (int n = 0; n < stave.StemCount(); ++n) {
+            CLocStem& stem = stave.GetStem(n);
+            try {
+                for (const int end : {0, 1}) {
+                    const BeamSegment& segment = stem.EndSegmentRaw(end);
+                    if (!segment.valid)
+                        continue;
+                    const int d = std::min(std::max(segment.x1, stem.StemRect.right) + H / 6, pageWidth - 1);
+                    bool taken = false;
+                    for (int b = 0; b < int(m_beams.size()); ++b) {
+                        CLocBeamPage& beam = m_beams[std::size_t(b)];
+                        // The segment at the stem's other end belongs to another beam.
+                        if (beam.line.x0 > d || beam.HasStem(staff, n))
+                            break;
+                        if (beam.line.Join(segment, H / 6, params, m_pLocator->Runs()) &&
+                            beam.AddStem(staff, n, end) >= 0) {
+                            Reposition(b);
+                            taken = true;
+                            break;
+                        }
+                    }
+                    if (taken)
+                        continue;
+                    CLocBeamPage beam(m_pLocator);
+                    beam.line = segment;
+                    beam.line.pLocator = m_pLocator;
+                    beam.permission = m_pLocator->StaveBeamDefaults(staff);
+                    beam.AddStem(staff, n, end);
+                    m_beams.push_back(beam);
+                    Reposition(int(m_beams.size()) - 1);
+                }
+            } catch (const CLocExc&) {
+                // The next stem goes on.
+            }
+        }
+    }
+}
+
+void CLocMgrBeam::TrimToStems()
+{
+    for (CLocBeamPage& beam : m_beams) {
+        if (beam.stemCount == 0)
+            continue;
+        try {
+            int left = beam.StemOf(0).StemRect.left, right = beam.StemOf(0).StemRect.right;
+            for (int i = 1; i < beam.stemCount; ++i) {
+                left = std::min(left, beam.StemOf(i).StemRect.left);
+                right = std::max(right, beam.StemOf(i).StemRect.right);
+            }
+            const int x0 = std::max(beam.line.x0, std::min(beam.line.x1, left));
+            const int x1 = std::min(beam.line.x1, std::max(beam.line.x0, right));
+            if (x0 != beam.line.x0 || x1 != beam.line.x1)
+                beam.line.SetXRange(x0, x1);
+        } catch (const CLocExc&) {
+            // The beam stays as it is.
+        }
+    }
+}
+
+void CLocMgrBeam::DropShortBeams()
+{
+    for (int b = int(m_beams.size()) - 1; b >= 0; --b) {
+        const CLocBeamPage& beam = m_beams[std::size_t(b)];
+        bool drop = beam.stemCount <= 1;
+        if (!drop) {
+            CLocStave* pStave = m_pLocator->GetStave(beam.refs[0].staff);
+            const int H = pStave ? pStave->Params().staffHeight : 0;
+            const int length = beam.line.x1 - beam.line.x0;
+            drop = length <= (beam.segmentStemCount < 2 ? (H + 1) / 2 : (H + 2) / 3);
+        }
+        if (drop)
+            m_beams.erase(m_beams.begin() + b);
+    }
+}
+
+void CLocMgrBeam::AttachToStems()
+{
+    for (int b = 0; b < int(m_beams.size());) {
+        CLocBeamPage& beam = m_beams[std::size_t(b)];
+        beam.SortRefs();
+        beam.line.RecomputeSlope();
+        for (int i = 0; i < beam.stemCount;) {
+            try {
+                const BeamStemRef ref = beam.Ref(i);
+                CLocStem& stem = beam.StemOf(i);
+                const int E = m_pLocator->GetStave(ref.staff)->Params().beamThickness.mean;
+                const int c = (2 * E + beam.line.thickness + 1) / 3;
+                const int y = beam.line.YAt((stem.StemRect.left + stem.StemRect.right + 1) / 2);
+                if (!EndSummaryAttach(stem, y, beam.line.x0, beam.line.x1, c, beam.line.slope, ref.end)) {
+                    beam.RemoveRef(i);
+                    continue;
+                }
+            } catch (const CLocExc&) {
+                // The reference stays untouched.
+            }
+            ++i;
+        }
+        if (beam.stemCount == 0)
+            m_beams.erase(m_beams.begin() + b);
+        else
+            ++b;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,36 @@
+// CLocMgrBeam: the beams of a page. Finalize joins the beam segments traced
+// at the stems' ends into beam lines, each with the stems it connects, drops
+// beams too short to be any, and records each beam at its stems' ends (the
+// stems' EndSummary), which gives the note groups their beam counts.
+#pragma once
+
+#include "Recognition/Locators/LocBeam.h"
+#include "Recognition/Locators/LocMgr.h"
+
+#include <vector>
+
+namespace qv {
+
+class CLocMgrBeam : public CLocMgr {
+public:
+    explicit CLocMgrBeam(CPageLocator* pLocator) : CLocMgr(pLocator), m_pLocator(pLocator) {}
+
+    void Clear() override;
+    void Finalize() override;
+
+    int BeamCount() const { return int(m_beams.size()); }
+    const CLocBeamPage& Beam(int i) const { return m_beams.at(std::size_t(i)); }
+
+private:
+    void JoinSegments();
+    void TrimToStems();
+    void DropShortBeams();
+    void AttachToStems();
+    // Moves beam i to its place in the order of left ends; its new index.
+    int Reposition(int i);
+
+    CPageLocator* m_pLocator;
+    std::vector<CLocBeamPage> m_beams;
+};
+
+} // namespace qv

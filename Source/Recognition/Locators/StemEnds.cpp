@@ -1,0 +1,86 @@
+#include "Recognition/Locators/StemEnds.h"
+
+#include "Recognition/Locators/LocStem.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/StemSplit.h"
+#include "Recognition/PageAnalysis/BeamTracing.h"
+#include "Recognition/PageAnalysis/LocExceptions.h"
+#include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaveParams.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+// Traces both sides of the stem from startY towards limitY and joins them
+// into the end's segment.
+bool TraceEnd(CLocStem& stem, BeamSegment& end, int startY, int limitY, int leftLimit, int rightLimit,
+              StaveParams& params)
+{
+    const CRunImage& runs = stem.pLocator->Runs();
+    BeamSegment left, right;
+    left.pLocator = right.pLocator = stem.pLocator;
+    const int foundLeft = TraceBeamFromStem(left, runs, stem.StemRect.left - 1, startY, leftLimit, limitY, params);
+    const int foundRight = TraceBeamFromStem(right, runs, stem.StemRect.right, startY, rightLimit, limitY, params);
+    if (!(foundLeft || foundRight) || BeamSegment::JoinSides(end, left, right) == 0)
+        return false;
+    // A beam leaves the stem at its end: a band further in (a line of a
+    // stack at the other end of a short stem) is not this end's.
+    const int s = params.staff->lineSpacing;
+    if (std::abs(end.YAt((stem.StemRect.left + stem.StemRect.right) / 2) - startY) > (s + 1) / 2) {
+        end.Reset();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void DetectStemEnds(CLocStem& stem, StaveParams& params)
+{
+    IntRect& r = stem.StemRect;
+    if (r.IsEmpty() || stem.pLocator == nullptr)
+        throw CLocExc_BadRect(r);
+    const int pageWidth = stem.pLocator->PageWidth(), pageHeight = stem.pLocator->PageHeight();
+    const int W = params.flaggedHeadWidth.mean;
+    const int left = std::max(0, r.left - W), right = std::min(pageWidth, r.right + W);
+    const int top = std::max(0, r.top), bottom = std::min(pageHeight, r.bottom);
+    const int height = bottom - top;
+    const int m = 3 * height / 4;
+    BeamSegment& topSegment = stem.EndSegmentRaw(0);
+    BeamSegment& bottomSegment = stem.EndSegmentRaw(1);
+    topSegment.Reset();
+    bottomSegment.Reset();
+
+    bool topFound = TraceEnd(stem, topSegment, top, top + m, left, right, params);
+    int first = -1, last = -1;
+    if (!topFound && FindStemGap(stem, true, top, bottom, r.left, r.right, first, last)) {
+        // A stub above a gap: the beam may start below it.
+        const int piece = last - top;
+        if (piece > 3 && piece < height / 3) {
+            topFound = TraceEnd(stem, topSegment, last + 1, last + 1 + m, left, right, params);
+            if (topFound)
+                r.top = last + 1;
+        }
+    }
+    bool bottomFound = TraceEnd(stem, bottomSegment, bottom - 1, bottom - 1 - m, left, right, params);
+    if (!bottomFound && FindStemGap(stem, true, bottom - 1, top, r.left, r.right, first, last)) {
+        const int piece = bottom - 1 - last;
+        if (piece > 3 && piece < height / 3) {
+            bottomFound = TraceEnd(stem, bottomSegment, last - 1, last - 1 - m, left, right, params);
+            if (bottomFound)
+                r.bottom = last;
+        }
+    }
+    if (topFound || bottomFound) {
+        if (topSegment.valid)
+            topSegment.Normalize();
+        if (bottomSegment.valid)
+            bottomSegment.Normalize();
+    }
+}
+
+} // namespace qv
