@@ -56,6 +56,8 @@ int DurationTicks(int nCode, int nDots);
 
 class CDurationChunk : public CChunk {
 public:
+    using CScoreObject::AsDurationChunk;
+    CDurationChunk* AsDurationChunk() override { return this; }
     // Parameters of GetParam and SetParam.
     enum Param { PARAM_DOTS = 0, PARAM_LAYER = 1, PARAM_DURATION_CODE = 2, PARAM_FERMATA = 3, PARAM_FERMATA_VALUE = 4 };
     static constexpr int kMaxDots = 6;

@@ -208,7 +208,7 @@ void CMeasure::Link(CScoreObject* pObject)
             pKey->AddGovernedMeasure(this);
         }
     } else if (IsMeasureChunkTag(tag)) {
-        auto* pChunk = dynamic_cast<CMeasureChunk*>(pObject);
+        CMeasureChunk* pChunk = pObject->AsMeasureChunk();
         if (pChunk == nullptr || !FindChunkLinkId(id))
             return;
         if (m_pKeySignature != nullptr && m_pKeySignature->GetId() == id)

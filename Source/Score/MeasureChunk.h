@@ -38,6 +38,9 @@ class CMeasureChunk : public CChunk {
 public:
     CMeasureChunk(DWORD nTag, DWORD nId);
 
+    using CScoreObject::AsMeasureChunk;
+    CMeasureChunk* AsMeasureChunk() override { return this; }
+
     void Read(CRozReader* pReader) override;
     // The measure binds its chunks while it links (see CMeasure::Link).
     void Link(CScoreObject* pObject) override;

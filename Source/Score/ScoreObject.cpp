@@ -108,6 +108,16 @@ void CScoreObject::CollectObjects(CScoreObjectList* pList)
     pList->push_back(this);
 }
 
+CMeasureChunk* CScoreObject::AsMeasureChunk()
+{
+    return nullptr;
+}
+
+CDurationChunk* CScoreObject::AsDurationChunk()
+{
+    return nullptr;
+}
+
 bool CScoreObject::IsLinkId(int nRow, DWORD nId) const
 {
     if (nRow < 0 || nRow >= int(m_linkIds.size()))
@@ -233,15 +243,22 @@ void CScoreObjectIdMap::Clear()
 
 void CScoreObjectIdMap::Build(const CScoreObjectList& objects)
 {
-    Clear();
     // Each object is read once: in a large load every read is a cache miss.
     std::vector<DWORD> ids(objects.size(), 0);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i] != nullptr)
+            ids[i] = objects[i]->GetId();
+    }
+    Build(objects, ids);
+}
+
+void CScoreObjectIdMap::Build(const CScoreObjectList& objects, const std::vector<DWORD>& ids)
+{
+    Clear();
     DWORD highest = 0;
     for (size_t i = 0; i < objects.size(); ++i) {
-        if (objects[i] != nullptr) {
-            ids[i] = objects[i]->GetId();
+        if (objects[i] != nullptr)
             highest = std::max(highest, ids[i]);
-        }
     }
     // A table a few times the object count costs less than hashing.
     const bool bDense = highest <= 4 * DWORD(objects.size()) + 1024;

@@ -19,6 +19,8 @@
 
 namespace qv {
 
+class CDurationChunk;
+class CMeasureChunk;
 class CRozReader;
 class CTransaction;
 class CScoreObject;
@@ -50,6 +52,9 @@ public:
     void Clear();
     // Enters every object under its current id, in list order.
     void Build(const CScoreObjectList& objects);
+    // The same with the objects' ids given in list order (a load knows them
+    // from the records: reading each object again costs a cache miss).
+    void Build(const CScoreObjectList& objects, const std::vector<DWORD>& ids);
     // The object of the id, or null.
     CScoreObject* Find(DWORD nId) const;
     // The object of the id; throws std::out_of_range for an unknown id.
@@ -191,6 +196,14 @@ public:
     virtual void AfterLoad();
     // Appends what the object owns, then the object itself.
     virtual void CollectObjects(CScoreObjectList* pList);
+
+    // The object as a chunk of a measure or as a voice of an event, else
+    // null: what a dynamic_cast gives, without its search of the class tree,
+    // for the passes of a load that ask it of every object.
+    virtual CMeasureChunk* AsMeasureChunk();
+    const CMeasureChunk* AsMeasureChunk() const { return const_cast<CScoreObject*>(this)->AsMeasureChunk(); }
+    virtual CDurationChunk* AsDurationChunk();
+    const CDurationChunk* AsDurationChunk() const { return const_cast<CScoreObject*>(this)->AsDurationChunk(); }
 
     // Whether the given row of the link-id rows holds the id.
     bool IsLinkId(int nRow, DWORD nId) const;

@@ -177,7 +177,7 @@ CScoreObject* CScoreObjectFactory::Create(DWORD nTag, DWORD nId) const
     return found == m_kinds.end() ? nullptr : found->second.create(nTag, nId);
 }
 
-bool CreateScoreObjects(CScoreObjectList* pObjects, CRozReader* pReader)
+bool CreateScoreObjects(CScoreObjectList* pObjects, CRozReader* pReader, std::vector<DWORD>* pIds)
 {
     const CScoreObjectFactory& factory = CScoreObjectFactory::Instance();
     const int size = pReader->GetSize();
@@ -191,6 +191,8 @@ bool CreateScoreObjects(CScoreObjectList* pObjects, CRozReader* pReader)
             if (CScoreObject* pObject = factory.Create(frame.tag, frame.id)) {
                 pObject->Read(pReader);
                 pObjects->push_back(pObject);
+                if (pIds != nullptr)
+                    pIds->push_back(frame.id);
             }
         }
         if (pReader->GetPosition() != frame.End())
@@ -228,10 +230,13 @@ void DeleteScoreObjects(CScoreObjectList* pObjects)
     pObjects->clear();
 }
 
-void LinkLoadedObjects(CScoreObjectList* pObjects)
+void LinkLoadedObjects(CScoreObjectList* pObjects, const std::vector<DWORD>* pIds)
 {
     CScoreObjectIdMap idMap;
-    BuildIdMap(*pObjects, &idMap);
+    if (pIds != nullptr && pIds->size() == pObjects->size())
+        idMap.Build(*pObjects, *pIds);
+    else
+        BuildIdMap(*pObjects, &idMap);
     ResolveAllLinks(*pObjects, idMap);
     for (size_t i = 0; i < pObjects->size(); ++i) {
         PrefetchAhead(*pObjects, i);
@@ -311,7 +316,7 @@ bool IsRecordTreeRoot(const CScoreObject* pObject)
     }
     // The kinds below are apart (no class is two of them), so the order
     // only saves casts: the chunks a measure holds are most of the rest.
-    if (const auto* pChunk = dynamic_cast<const CMeasureChunk*>(pObject))
+    if (const CMeasureChunk* pChunk = pObject->AsMeasureChunk())
         return pChunk->GetMeasure() == nullptr;
     // Parts own their staves and systems, systems their measures and
     // barlines, barlines their jumps, staves their spanner data.
@@ -327,7 +332,7 @@ bool IsRecordTreeRoot(const CScoreObject* pObject)
                || std::find(pStaff->GetLongChunks().begin(), pStaff->GetLongChunks().end(), pData)
                       == pStaff->GetLongChunks().end();
     }
-    if (const auto* pDuration = dynamic_cast<const CDurationChunk*>(pObject))
+    if (const CDurationChunk* pDuration = pObject->AsDurationChunk())
         return pDuration->GetVerticalEvent() == nullptr;
     if (const auto* pNote = dynamic_cast<const CNoteBaseChunk*>(pObject))
         return pNote->GetStem() == nullptr;

@@ -56,8 +56,9 @@ private:
 // length. The record's length decides where the next one starts, whatever
 // the object's Read consumed; a length past the end ends the loop at the end.
 // False when a record has length 0: the objects read until then stay in the
-// list, and the caller destroys them (DeleteScoreObjects).
-bool CreateScoreObjects(CScoreObjectList* pObjects, CRozReader* pReader);
+// list, and the caller destroys them (DeleteScoreObjects). Given pIds, the
+// stored id of each object appended is appended there too.
+bool CreateScoreObjects(CScoreObjectList* pObjects, CRozReader* pReader, std::vector<DWORD>* pIds = nullptr);
 // Empties the map and enters every object under its current id, in list
 // order, so that the later of two objects with one id is kept.
 void BuildIdMap(const CScoreObjectList& objects, CScoreObjectIdMap* pIdMap);
@@ -81,8 +82,10 @@ inline void PrefetchAhead(const CScoreObjectList& objects, size_t nIndex)
 
 // Completes a run of records read by CreateScoreObjects whose ids stay as
 // stored (the score clipboard, the developer tools): links them, runs
-// AfterLoad and drops the incomplete ones, whose entries become null.
-void LinkLoadedObjects(CScoreObjectList* pObjects);
+// AfterLoad and drops the incomplete ones, whose entries become null. The
+// ids CreateScoreObjects gave out, when given, spare reading each object for
+// its id again.
+void LinkLoadedObjects(CScoreObjectList* pObjects, const std::vector<DWORD>* pIds = nullptr);
 // Lets every listed object that lacks what it needs drop itself; entries of
 // dropped objects and of what they owned become null.
 void DropIncompleteObjects(CScoreObjectList* pObjects);

@@ -191,7 +191,8 @@ bool CScore::LoadFromRoz(CRozReader* pReader, CProgressDlg* pProgress)
         return false;
 
     CScoreObjectList objects;
-    if (!CreateScoreObjects(&objects, pReader)) {
+    std::vector<DWORD> recordIds;
+    if (!CreateScoreObjects(&objects, pReader, &recordIds)) {
         DeleteScoreObjects(&objects);
         return false;
     }
@@ -228,7 +229,7 @@ bool CScore::LoadFromRoz(CRozReader* pReader, CProgressDlg* pProgress)
     }
 
     step();
-    LinkLoadedObjects(&objects);
+    LinkLoadedObjects(&objects, &recordIds);
     // The objects take new ids that follow the document's last one, in the
     // order of the file; a score opened without a document gets its stored
     // ids back below. Ids in that order tell an object's place in the load

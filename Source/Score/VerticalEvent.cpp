@@ -370,7 +370,7 @@ void CVerticalEventChunk::Link(CScoreObject* pObject)
 {
     if (!IsVoiceTag(pObject->GetTag()))
         return;
-    auto* pChunk = dynamic_cast<CDurationChunk*>(pObject);
+    CDurationChunk* pChunk = pObject->AsDurationChunk();
     if (pChunk == nullptr || m_linkIds.size() <= size_t(kLinkRowVoices))
         return;
     // A chunk stands in one slot of one event: a damaged file that names it
@@ -719,8 +719,7 @@ void CVerticalEventChunk::ArrangeVoices()
 {
     // Every voice starts at the event's x; the placement then moves the
     // voices that would collide and sets the accidentals' columns.
-    VoicePlacement placement(this);
-    placement.Run();
+    VoicePlacement::Arrange(this);
 }
 
 bool CVerticalEventChunk::IsPermutation(const std::array<int, kVoiceSlots>& permutation)

@@ -126,6 +126,31 @@ void VoicePlacement::Run()
     PlaceAccidentals();
 }
 
+void VoicePlacement::Arrange(CVerticalEventChunk* pEvent)
+{
+    // A voice alone meets no other: Run stands it at the event's x, and when
+    // it shows no accidental it changes nothing else. Most events hold one
+    // voice, and opening a score arranges every one of them.
+    CDurationChunk* pAlone = nullptr;
+    int voices = 0;
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        if (CDurationChunk* pChunk = pEvent->GetVoiceChunk(slot)) {
+            pAlone = pChunk;
+            ++voices;
+        }
+    }
+    const auto showsAccidental = [](const CNoteChunk* pNote) { return pNote->GetAccidental() != ACCIDENTAL_NONE; };
+    if (voices == 1) {
+        const CStemChunk* pChord = VoicePlacementAsChord(pAlone);
+        if (pChord == nullptr || std::none_of(pChord->GetNotes().begin(), pChord->GetNotes().end(), showsAccidental)) {
+            pAlone->SetXOffset(0);
+            return;
+        }
+    }
+    VoicePlacement placement(pEvent);
+    placement.Run();
+}
+
 bool VoicePlacement::ComputeRange()
 {
     int low = INT_MAX;

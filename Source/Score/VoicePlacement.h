@@ -47,6 +47,9 @@ public:
     explicit VoicePlacement(CVerticalEventChunk* pEvent);
 
     void Run();
+    // Gives the event's voices their places as Run does. A voice alone needs
+    // no pass unless it has accidentals to set.
+    static void Arrange(CVerticalEventChunk* pEvent);
 
     // What the last run worked with: the duration chunks in the order they
     // were placed, and the window of cells (empty when the pass ended

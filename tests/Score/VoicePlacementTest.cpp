@@ -100,6 +100,28 @@ TEST_F(VoicePlacementTest, SingleChordAccidentalsStandLeftOfTheHeads)
     EXPECT_EQ(NoteOf(pChord, 1)->GetAccidentalColumn(), -1);
 }
 
+TEST_F(VoicePlacementTest, AVoiceLeftAloneReturnsToTheEventsXAndKeepsItsAccidentalPlaced)
+{
+    // The event's own arrangement (not Run) after the other voice goes: a
+    // voice alone takes a shorter way, which must end where Run ends.
+    CStemChunk* pUp = Chord(0, 4, {{kBottomLine + 4, 0}});
+    CStemChunk* pDown = Chord(1, 4, {{kBottomLine + 3, 0}}, -1792);
+    Event()->ArrangeVoices();
+    ASSERT_EQ(pDown->GetXOffset(), 1);
+    T()->Begin(kVoicePlacementStep);
+    ASSERT_TRUE(pUp->DeleteUndoable(T()));
+    T()->End();
+    EXPECT_EQ(pDown->GetXOffset(), 0);
+
+    // Alone with a sharp, the sharp still gets its column beside the head.
+    T()->Begin(kVoicePlacementStep);
+    T()->InsertNote(pDown, kBottomLine + 6)->SetAccidentalDirect(ACCIDENTAL_SHARP);
+    T()->End();
+    Event()->ArrangeVoices();
+    EXPECT_EQ(pDown->GetXOffset(), 0);
+    EXPECT_EQ(pDown->FindNoteByPitch(kBottomLine + 6)->GetAccidentalColumn(), -1);
+}
+
 TEST_F(VoicePlacementTest, VoicesMoveRightPastWhatStandsThere)
 {
     // Voice 1 stem up on the middle line, voice 2 stem down a step below:
