@@ -1,5 +1,7 @@
 #include "Recognition/PageAnalysis/StaffTable.h"
 
+#include <algorithm>
+
 namespace qv {
 
 int32_t StaffEntryLinesAtX(StaveBreakpoint& record, const StaffEntry& entry)
@@ -69,21 +71,65 @@ int32_t EstimateSkew(StaffTable& table, int sixthInch)
     else if ((level + neg <= 1 && falling > 3) || (level + neg <= 2 && falling > 6))
         direction = 1;
 
-    int32_t skew = 0;
-    if (direction != 0) {
+    // A skewed page of thin lines can break into fragments of staves, of
+    // fewer than five lines, that lie level while the whole staves slant:
+    // the vote fails and the page is not turned. Where at least a quarter
+    // of the staves are such fragments, the five-line staves alone decide,
+    // a drift of half their line spacing counting as a slant, when three
+    // quarters of them and at least three lean one way and none the other.
+    // (A page is not turned for a fragment or two: the turn moves whole
+    // pixels and costs the lines part of a pixel.)
+    auto fiveLines = [](const StaffEntry& e) { return e.breakpoints[0].lineCount == 5 && e.lineSpacing > 0; };
+    const auto fragmentCount = std::count_if(table.entries, table.entries + count, [](const StaffEntry& e) {
+        return e.breakpointCount >= 1 && e.breakpoints[0].lineCount < 5;
+    });
+    const bool fragments = 4 * fragmentCount >= count;
+    int fiveLineDirection = 0;
+    if (direction == 0 && fragments) {
+        int down = 0, up = 0, flat = 0;
+        for (int i = 0; i < count; ++i) {
+            const StaffEntry& e = table.entries[i];
+            if (!fiveLines(e))
+                continue;
+            const int d = e.topLineDrift, half = e.lineSpacing / 2;
+            if (d > half)
+                ++down;
+            else if (d < -half)
+                ++up;
+            else
+                ++flat;
+        }
+        const int five = down + up + flat;
+        if (up == 0 && down >= 3 && 4 * down >= 3 * five)
+            fiveLineDirection = 1;
+        else if (down == 0 && up >= 3 && 4 * up >= 3 * five)
+            fiveLineDirection = -1;
+    }
+
+    // The mean of the leaning staves' columns per pixel of drift.
+    auto meanSkew = [&](int sign, auto leans) {
         int n = 0, sum = 0;
         for (int i = 0; i < count; ++i) {
             const StaffEntry& e = table.entries[i];
+            if (!leans(e))
+                continue;
             const int d = e.topLineDrift;
-            if ((direction > 0 && d > 15) || (direction < 0 && d < -15)) {
-                const int half = d >> 1;
-                sum += (e.right - e.left + (half < 0 ? -half : half)) / d;
-                ++n;
-            }
+            const int half = d >> 1;
+            sum += (e.right - e.left + (half < 0 ? -half : half)) / d;
+            ++n;
         }
-        if (n > 0)
-            skew = direction > 0 ? (sum + n / 2) / n : (sum - n / 2) / n;
-    }
+        return n == 0 ? 0 : sign > 0 ? (sum + n / 2) / n : (sum - n / 2) / n;
+    };
+    int32_t skew = 0;
+    if (fiveLineDirection != 0)
+        skew = meanSkew(fiveLineDirection, [&](const StaffEntry& e) {
+            return fiveLines(e) && e.topLineDrift * fiveLineDirection > e.lineSpacing / 2;
+        });
+    else if (direction != 0)
+        skew = meanSkew(direction, [&](const StaffEntry& e) {
+            const int d = e.topLineDrift;
+            return (direction > 0 && d > 15) || (direction < 0 && d < -15);
+        });
     table.skew = skew;
     return skew;
 }

@@ -31,6 +31,17 @@ StaffEntry SlopedEntry(int lines = 5)
     return e;
 }
 
+// A staff 2000 columns wide from x 100 whose top line drifts by drift
+// pixels.
+void SetSlantedStaff(StaffEntry& e, int lines, int drift)
+{
+    e.left = 100;
+    e.right = 2100;
+    e.breakpointCount = 2;
+    e.breakpoints[0] = StaveBreakpoint{100, lines, {500}, 0};
+    e.breakpoints[1] = StaveBreakpoint{2100, lines, {500 + drift}, 0};
+}
+
 } // namespace
 
 TEST(StaffTable, LinesAtAColumn)
@@ -104,14 +115,8 @@ TEST(StaffTable, SkewFromTheStavesDrift)
     for (const Case& c : cases) {
         auto table = std::make_unique<StaffTable>();
         table->staffCount = int(c.drifts.size());
-        for (std::size_t i = 0; i < c.drifts.size(); ++i) {
-            StaffEntry& e = table->entries[i];
-            e.left = 100;
-            e.right = 2100;
-            e.breakpointCount = 2;
-            e.breakpoints[0] = StaveBreakpoint{100, 5, {500}, 0};
-            e.breakpoints[1] = StaveBreakpoint{2100, 5, {500 + c.drifts[i]}, 0};
-        }
+        for (std::size_t i = 0; i < c.drifts.size(); ++i)
+            SetSlantedStaff(table->entries[i], 5, c.drifts[i]);
         EXPECT_EQ(EstimateSkew(*table, 50), c.skew) << ::testing::PrintToString(c.drifts);
         EXPECT_EQ(table->skew, c.skew);
         EXPECT_EQ(table->entries[0].topLineDrift, c.drifts[0]);
@@ -129,6 +134,45 @@ TEST(StaffTable, SkewFromTheStavesDrift)
     EXPECT_EQ(EstimateSkew(*narrow, 50), -27); // (800 + 15) / -30, from the finder's drift
     EXPECT_EQ(e.topLineDrift, -30);
     EXPECT_EQ(narrow->currentEntry, &e);
+}
+
+TEST(StaffTable, SkewFromTheFiveLineStavesWhenFragmentsSpoilTheVote)
+{
+    // A skewed scan of thin lines: beside whole staves (five lines, spacing
+    // 14 or 28) the finder left fragments of fewer lines. Where they make a
+    // quarter of the staves and the vote over all of them fails, the
+    // five-line staves decide, leaning by more than half their spacing.
+    struct Staff {
+        int lines;
+        int spacing;
+        int drift;
+    };
+    struct Case {
+        std::vector<Staff> staves;
+        int32_t skew;
+    } cases[] = {
+        // Level fragments outvote the staves: (-36 - 36 - 74 - 53 - 2) / 4.
+        {{{1, 28, 1}, {2, 5, -55}, {5, 28, -55}, {5, 28, -56}, {5, 28, -27}, {5, 28, -38}, {5, 28, -10}, {1, 28, -4},
+          {4, 44, -1}},
+         -50},
+        // Staves level by the vote's 15 pixels, slanted by half a space.
+        {{{5, 14, 17}, {5, 14, 17}, {5, 14, 16}, {5, 14, 13}, {5, 14, 15}, {5, 14, 15}, {1, 14, 15}, {1, 14, 0}}, 130},
+        // A five-line staff leaning the other way keeps the page level.
+        {{{5, 14, 17}, {5, 14, 17}, {5, 14, 17}, {5, 14, -17}, {1, 14, 0}, {1, 14, 0}}, 0},
+        // Two five-line staves are too few.
+        {{{5, 14, 17}, {5, 14, 17}, {1, 14, 0}, {1, 14, 0}}, 0},
+        // One fragment beside whole staves leaves the vote to decide.
+        {{{5, 14, 17}, {5, 14, 17}, {5, 14, 16}, {5, 14, 13}, {5, 14, 15}, {5, 14, 15}, {1, 14, 15}}, 0},
+    };
+    for (const Case& c : cases) {
+        auto table = std::make_unique<StaffTable>();
+        table->staffCount = int(c.staves.size());
+        for (std::size_t i = 0; i < c.staves.size(); ++i) {
+            SetSlantedStaff(table->entries[i], c.staves[i].lines, c.staves[i].drift);
+            table->entries[i].lineSpacing = c.staves[i].spacing;
+        }
+        EXPECT_EQ(EstimateSkew(*table, 50), c.skew) << "case " << &c - cases;
+    }
 }
 
 TEST(StaffTable, ShortRectangles)
