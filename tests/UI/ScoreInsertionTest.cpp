@@ -445,10 +445,10 @@ TEST_F(ScoreInsertionTest, ToolsOnThePickedObjectAreOneStepEachThatUndoTakesBack
     }
 }
 
-// What the tie, glissando, multiple-tie and ending-end tools put in, the
-// same tool in Delete mode takes out again: one step each, which undo takes
-// back to the score's bytes.
-TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutTiesGlissandiAndAnEndingsCloseWithTheirTools)
+// What the tie, glissando, multiple-tie and ending tools put in, the same
+// tool in Delete mode takes out again: one step each, which undo takes back
+// to the score's bytes.
+TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutTiesGlissandiAndEndingsWithTheirTools)
 {
     const std::vector<CStemChunk*> chords = ClickFourQuarters();
     ASSERT_EQ(chords.size(), 4u);
@@ -482,6 +482,29 @@ TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutTiesGlissandiAndAnEndingsCloseWi
         EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before) << each.nTool;
         Paint();
     }
+
+    // An ending from measure 3 to measure 4: the start tool takes out the
+    // start and the close.
+    CBarlineChunk* pStart = Measure(2)->GetSystem()->GetLeftBarline();
+    CBarlineChunk* pClose = Measure(3)->GetSystem()->GetRightBarline();
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    pTransaction->Begin(44122);
+    pStart->SetEndingNumbersUndoable(pTransaction, 1);
+    pClose->SetEndingStopsUndoable(pTransaction, true);
+    pTransaction->End();
+    Paint();
+    ASSERT_EQ(pStart->FindEndingClose(), pClose);
+    GetPaletteManager().ClearToolSelection(TRUE);
+    Tool(16468);
+    const std::vector<BYTE> before = qv::testing::ScoreRozBytes(m_pScore);
+    const size_t nSteps = StepCount();
+    ASSERT_TRUE(ClickOnto(ClientPoint(0, 2, 0.0, 0x8004), TAG_BARLINE));
+    EXPECT_EQ(StepCount(), nSteps + 1);
+    EXPECT_EQ(LastLabel(), 44123);
+    EXPECT_EQ(pStart->GetEndingNumbers(), 0);
+    EXPECT_FALSE(pClose->GetEndingStops());
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
 }
 
 TEST_F(ScoreInsertionTest, MeasureAndTremoloToolsRefuseWhatTheyCannotDo)

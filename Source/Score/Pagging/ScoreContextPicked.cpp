@@ -79,6 +79,7 @@ constexpr int kPickedToolAcciaccatura = 16574;
 constexpr int kPickedToolAppoggiatura = 16575;
 constexpr int kPickedToolTie = 16414;
 constexpr int kPickedToolMultipleTie = 16415;
+constexpr int kPickedToolEndingStart = 16468;
 constexpr int kPickedToolEndingEnd = 16469;
 constexpr int kPickedToolGlissando = 16557;
 constexpr int kPickedToolFirstTremolo = 16564;
@@ -392,6 +393,16 @@ void ScoreContext::DeleteAtPoint(const ScorePointerRecord& click)
         } else if (IsPaletteToolPressed(kPickedToolMultipleTie) && nTag == TAG_CHORD) {
             HighlightItem(pItem, false, true);
             static_cast<CStemChunk*>(pChunk)->DeleteMultipleTieUndoable(m_pTransaction);
+        } else if (IsPaletteToolPressed(kPickedToolEndingStart) && nTag == TAG_BARLINE) {
+            // No ending starts here, and the one that started here no longer
+            // closes where it did.
+            auto* pBarline = static_cast<CBarlineChunk*>(pChunk);
+            CBarlineChunk* pClose = pBarline->FindEndingClose();
+            m_pTransaction->Begin(kPickedUndoRemoveAltRepeat);
+            pBarline->SetEndingNumbersUndoable(m_pTransaction, 0);
+            if (pClose != nullptr)
+                pClose->SetEndingStopsUndoable(m_pTransaction, false);
+            m_pTransaction->End();
         } else if (IsPaletteToolPressed(kPickedToolEndingEnd) && nTag == TAG_BARLINE) {
             // The ending no longer closes at this barline.
             m_pTransaction->Begin(kPickedUndoRemoveAltRepeat);
