@@ -11,6 +11,8 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Mac/MacMFC/WinApi/Clipboard.h"
+#include "Mac/MacMFC/WinApi/Memory.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4Doc.h"
 
@@ -21,6 +23,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace qv {
 
@@ -92,7 +95,39 @@ void CMidiEventList::SetTrack(CMidiTrack* pTrack)
 
 bool CMidiEventList::CopyTrack()
 {
-    return m_pTrack != nullptr && GetMidiClipboard().CopyTrack(m_pTrack);
+    if (m_pTrack == nullptr || !GetMidiClipboard().CopyTrack(m_pTrack))
+        return false;
+    if (m_pUi == nullptr || m_list.GetSelCount() <= 0)
+        return true;
+    // The selected rows as text for other programs: the six headings, then
+    // each row's ten cells, tab-separated, every line ended by a carriage
+    // return.
+    const Ui::CMidiEventList& ui = *m_pUi;
+    CString strText;
+    const QLabel* headings[] = {ui.labelType, ui.labelChannel, ui.labelTime, ui.labelDuration, ui.labelPitch, ui.labelP1};
+    for (const QLabel* pHeading : headings)
+        strText += CString(pHeading->text()) + (pHeading == headings[std::size(headings) - 1] ? "\r" : "\t");
+    for (int nRow = 0; nRow < m_list.GetCount(); ++nRow) {
+        const CMidiTrackEvent* pEvent = m_list.GetRowEvent(nRow);
+        if (pEvent == nullptr || m_list.GetSel(nRow) <= 0)
+            continue;
+        for (int i = 0; i < CMidiEventListBox::kColumns; ++i)
+            strText += pEvent->GetParamText(i, m_list.GetTimeMode()) + (i + 1 < CMidiEventListBox::kColumns ? "\t" : "\r");
+    }
+    const auto nLength = size_t(strText.GetLength());
+    HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, nLength + 1);
+    if (hText == nullptr)
+        return true;
+    auto* pBytes = static_cast<char*>(GlobalLock(hText));
+    CopyMemory(pBytes, strText.GetString(), nLength);
+    pBytes[nLength] = 0;
+    if (OpenClipboard(GetSafeHwnd())) {
+        EmptyClipboard();
+        SetClipboardData(CF_TEXT, hText);
+        CloseClipboard();
+    }
+    GlobalFree(hText);
+    return true;
 }
 
 void CMidiEventList::UpdateTitle()

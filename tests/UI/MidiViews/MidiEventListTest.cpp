@@ -12,6 +12,7 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "Mac/MacMFC/WinApi/ClipboardAccess.h"
 #include "Score/Operations/UndoHistory.h"
 #include "UI/MidiViews/MidiEventList.h"
 #include "UI/MidiViews/MidiFrame.h"
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTranslator>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -71,6 +74,10 @@ std::vector<CMidiTrackEvent*> RowEvents(CMidiEventListBox& list)
 
 class MidiEventListTest : public ::testing::Test {
 protected:
+    // The system clipboard as the application reaches it.
+    void SetUp() override { SetClipboardAccess(&QtClipboardAccess()); }
+    void TearDown() override { SetClipboardAccess(nullptr); }
+
     // The event list of the file's model, maximised, on the part's track.
     CMidiEventList* Open(const std::string& path, int nTrack)
     {
@@ -151,6 +158,27 @@ TEST_F(MidiEventListTest, ListsTheTracksEventsInOrderAndTheFilterHidesKinds)
     pView->Form()->checkBoxControl->setChecked(true);
     pView->Form()->checkBoxMeta->setChecked(true);
     EXPECT_EQ(RowEvents(list), listed);
+
+    // Copy of two rows: the headings, then ten cells a row, tab-separated,
+    // each line ended by a carriage return alone.
+    QGuiApplication::clipboard()->clear();
+    SelectRow(pView, nRow);
+    pView->Form()->listWidget->item(nRow + 1)->setSelected(true);
+    ProcessPendingEvents();
+    ASSERT_EQ(list.GetSelCount(), 2);
+    EXPECT_EQ(list.GetEditedEvent(), nullptr) << "two rows open no editors";
+    pView->OnEditCopy();
+    const QString strText = QGuiApplication::clipboard()->text();
+    EXPECT_FALSE(strText.contains('\n'));
+    const QStringList lines = strText.split('\r');
+    ASSERT_EQ(lines.size(), 4) << strText.toStdString();
+    EXPECT_EQ(lines[0], QString("Type\tVoice\tTime\tDuration\tPitch\tVelocity"));
+    for (int i = 1; i <= 2; ++i) {
+        const QStringList cells = lines[i].split('\t');
+        ASSERT_EQ(cells.size(), 10);
+        EXPECT_EQ(cells[4], list.GetRowEvent(nRow + i - 1)->GetParamText(4, 1).ToQString());
+    }
+    EXPECT_TRUE(lines[3].isEmpty());
 }
 
 // On a staff's track the new velocity and length are the score's: one
