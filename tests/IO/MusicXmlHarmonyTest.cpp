@@ -75,6 +75,8 @@ TEST(MusicXmlHarmony, RootKindBassAndDegreesNameTheChord)
          "(maj7)"},
         {"an alteration other than 1 or -1 changes nothing", Root("A", "2") + "<kind>suspended-fourth</kind>", true, 6,
          0, "", "", "sus4"},
+        {"half-diminished: a minor seventh with a flat fifth", Root("B") + "<kind>half-diminished</kind>", true, 7, 0,
+         "min", "7", "b5"},
         {"kind none", Root("C") + "<kind>none</kind>", false, 0, 0, "", "", ""},
         {"a root outside the letters", Root("H") + "<kind>major</kind>", false, 0, 0, "", "", ""},
         {"no root", "<kind>major</kind>", false, 0, 0, "", "", ""},

@@ -78,7 +78,8 @@ const KindEntry* FindKind(const CString& strKind)
         {"minor-seventh", "min", "7", nullptr},
         {"diminished-seventh", "dim", "7", nullptr},
         {"augmented-seventh", "aug", "7", nullptr},
-        {"half-diminished", nullptr, nullptr, nullptr},
+        // A minor seventh with a lowered fifth; left empty it read as a major triad.
+        {"half-diminished", "min", "7", "b5"},
         {"major-minor", "min", nullptr, "(maj7)"},
         {"major-sixth", nullptr, "6", nullptr},
         {"minor-sixth", "min", "6", nullptr},
