@@ -12,6 +12,7 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/PlayHints.h"
 #include "Mac/MacMFC/WinApi/ClipboardAccess.h"
 #include "Score/Operations/UndoHistory.h"
 #include "UI/MidiViews/MidiEventList.h"
@@ -179,6 +180,31 @@ TEST_F(MidiEventListTest, ListsTheTracksEventsInOrderAndTheFilterHidesKinds)
         EXPECT_EQ(cells[4], list.GetRowEvent(nRow + i - 1)->GetParamText(4, 1).ToQString());
     }
     EXPECT_TRUE(lines[3].isEmpty());
+}
+
+// With "Scroll when playing" ticked the row at the play position comes to
+// the top; unticked the list stays where it is.
+TEST_F(MidiEventListTest, ScrollWhenPlayingKeepsThePlayPositionsRowOnTop)
+{
+    CMidiEventList* pView = Open(SuiteFile("01a-Pitches-Pitches.xml"), 1);
+    ASSERT_NE(pView, nullptr);
+    CMidiEventListBox& list = pView->GetList();
+    CMidi* pMidi = m_pDocument->GetMidi();
+    const int nRow = NoteRowAt(list, 20 * pMidi->GetDivision());
+    ASSERT_GT(nRow, 0);
+    const auto Play = [&](int nTick) {
+        CPlayTimeHint hint(pMidi, {nTick}, nTick, true, false, true);
+        m_pDocument->UpdateAllViews(nullptr, CPlayTimeHint::kKind, &hint);
+        ProcessPendingEvents();
+    };
+    const int nTime = list.GetRowEvent(nRow)->GetNominalTime();
+    Play(nTime);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    pView->Form()->checkBoxScroll->setChecked(true);
+    Play(nTime);
+    EXPECT_EQ(list.GetTopIndex(), nRow);
+    Play(0);
+    EXPECT_EQ(list.GetTopIndex(), 0);
 }
 
 // On a staff's track the new velocity and length are the score's: one
