@@ -13,6 +13,7 @@
 #include "Mac/MacMFC/Dialogs/CommonDialogs.h"
 #include "Mac/MacMFC/Document/View.h"
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4Doc.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/MusicFont.h"
@@ -281,6 +282,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A score that takes longer to open than the progress dialog's first
+    // tick shows the dialog, and the dialog's ticks (the one that closes it
+    // too) arrive as posted tasks: without their filter, as the program's
+    // application object installs it, the dialog would never close.
+    GlobalEventFilter tasks;
+    app.installEventFilter(&tasks);
     if (RegisterMusicFont().isEmpty()) {
         std::fprintf(stderr, "scorepages: the music font %s cannot be loaded\n", kMusicFontResource);
         return 1;
