@@ -20,6 +20,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +219,46 @@ TEST_F(ImageDocTest, RotateLeftTurnsBilevelAndGreyPagesAlikeAndUndoRedoSwapTheWh
     pDocument->OnRotate(143);
     EXPECT_EQ(GetImageWidth(pDocument->GetCurrentPage()), 60);
     EXPECT_EQ(GetImageHeight(pDocument->GetCurrentPage()), 40);
+}
+
+TEST_F(ImageDocTest, ConvertToBlackAndWhitePreviewsThenThresholdsEveryPageInOneUndoStep)
+{
+    ImagePtr pGrey = MakeImage(kImageGrey, 40, 30, [](int x, int) { return x < 10 ? 20 : 230; });
+    const ImageDesc* images[] = {pGrey.get(), pGrey.get()};
+    const std::string path = Path("grey.tif");
+    ASSERT_EQ(SaveImagesAs(path.c_str(), images, 2, kFormatTiffPackBits), kImageOk);
+    CImageDoc* pDocument = Open(path);
+    ASSERT_NE(pDocument, nullptr);
+
+    // The user previews, then applies the threshold to all pages.
+    std::vector<bool> bilevelWhileAsked;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        if (pDialog == nullptr || pDialog->objectName() != "CThresholdDlg")
+            return;
+        bilevelWhileAsked.push_back(pDocument->IsCurrentPageBilevel());
+        auto* pButtons = pDialog->findChild<QDialogButtonBox*>("buttonBox");
+        if (bilevelWhileAsked.size() == 1) {
+            pButtons->button(QDialogButtonBox::Apply)->click();
+        } else {
+            pDialog->findChild<QCheckBox*>("applyToAllCheckBox")->setChecked(true);
+            pButtons->button(QDialogButtonBox::Ok)->click();
+        }
+    });
+    user.start(5);
+    pDocument->OnConvertToBW();
+    user.stop();
+    // The second time the dialog asked, the page showed the preview.
+    EXPECT_EQ(bilevelWhileAsked, (std::vector<bool>{false, true}));
+    ASSERT_TRUE(pDocument->AllPagesBilevel());
+    EXPECT_TRUE(PixelSet(pDocument->GetPage(1), 5, 5));
+    EXPECT_FALSE(PixelSet(pDocument->GetPage(1), 25, 5));
+    EXPECT_TRUE(pDocument->IsModified());
+    // Undo takes the current page back to grey.
+    pDocument->OnUndo();
+    EXPECT_FALSE(pDocument->IsCurrentPageBilevel());
+    EXPECT_FALSE(pDocument->HasUndo());
 }
 
 TEST_F(ImageDocTest, SavedAsGroupFourTheFileHoldsEveryPage)

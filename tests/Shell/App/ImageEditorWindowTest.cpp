@@ -16,10 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
 
 namespace qv {
 namespace {
@@ -102,6 +106,55 @@ TEST_F(ImageEditorWindowTest, AGreyPageIsOfferedForConversionOnceAndCancelLeaves
     EXPECT_FALSE(pDocument->IsCurrentPageBilevel());
     EXPECT_FALSE(pDocument->IsModified());
     EXPECT_TRUE(testing::CommandAction(34107)->isEnabled());
+}
+
+TEST_F(ImageEditorWindowTest, APdfOpensAsTheTiffMadeBesideItAndAFailedConversionOpensNothing)
+{
+    const QString strPdf = m_strFolder + "/a.pdf";
+    {
+        QPdfWriter writer(strPdf);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, "page one");
+        writer.newPage();
+        painter.drawText(100, 100, "page two");
+    }
+    // The converter's pages are grey: the offer to convert them is declined,
+    // and the message of a failed conversion is kept.
+    QTimer user;
+    QString strShown;
+    QObject::connect(&user, &QTimer::timeout, [&strShown] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (auto* pBox = qobject_cast<QMessageBox*>(pModal))
+            strShown = pBox->text();
+        if (pModal != nullptr && (pModal->objectName() == "CThresholdDlg" || strShown.size() > 0))
+            pModal->close();
+    });
+    user.start(10);
+    testing::TheApp().OpenDocumentFile(strPdf.toUtf8());
+    testing::RunPostedTasks();
+    const QString strTiff = m_strFolder + "/a.tif";
+    ASSERT_TRUE(QFile::exists(strTiff));
+    CDocument* pOpen = nullptr;
+    testing::TheApp().GetDocTemplateByMask(kViewKindImage)->MatchDocType(strTiff.toUtf8(), pOpen);
+    auto* pDocument = dynamic_cast<CImageDoc*>(pOpen);
+    ASSERT_NE(pDocument, nullptr);
+    EXPECT_EQ(pDocument->GetPageCount(), 2);
+    EXPECT_EQ(testing::TheApp().CountDocuments(kViewKindImage), 1u);
+
+    // A file that is no PDF: the conversion says so, and nothing opens.
+    const QString strBad = m_strFolder + "/bad.pdf";
+    QFile bad(strBad);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("%PDF-1.4\ngarbage\n");
+    bad.close();
+    EXPECT_TRUE(strShown.isEmpty());
+    testing::TheApp().OpenDocumentFile(strBad.toUtf8());
+    testing::RunPostedTasks();
+    user.stop();
+    EXPECT_EQ(strShown, "PDF to Tiff conversion failed.");
+    EXPECT_FALSE(QFile::exists(m_strFolder + "/bad.tif"));
+    EXPECT_EQ(testing::TheApp().CountDocuments(kViewKindImage), 1u);
 }
 
 } // namespace
