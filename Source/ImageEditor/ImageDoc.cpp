@@ -1,10 +1,12 @@
 #include "ImageEditor/ImageDoc.h"
 
 #include "ImageEditor/ImageFiles.h"
+#include "ImageEditor/ImageInfoDlg.h"
 #include "ImageEditor/ImageOps.h"
 #include "ImageEditor/ImageRotate.h"
 #include "ImageEditor/ImageView.h"
 #include "ImageEditor/PdfToTiff.h"
+#include "ImageEditor/QImageConversion.h"
 #include "ImageEditor/RotateDlg.h"
 #include "ImageEditor/ThresholdDlg.h"
 #include "MainFrm.h"
@@ -13,6 +15,8 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/Frames/StatusBar.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
+#include "Mac/MacMFC/WinApi/Clipboard.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4.h"
 
@@ -20,6 +24,8 @@
 #include <QtGui/QGuiApplication>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -325,6 +331,9 @@ BOOL CImageDoc::CropPage(const CRect& rect, BOOL bPrepareUndo)
         return FALSE;
     if (m_pSelection == nullptr && !SelectRect(rect))
         return FALSE;
+    // A view may have dropped the piece while it was being made.
+    if (m_pSelection == nullptr)
+        return FALSE;
     ImageDesc** ppSlot = GetCurrentPageSlot();
     DeleteImage(*ppSlot);
     *ppSlot = m_pSelection;
@@ -341,6 +350,103 @@ BOOL CImageDoc::DropSelection()
     DeleteImage(m_pSelection);
     m_pSelection = nullptr;
     UpdateAllViews(nullptr);
+    return TRUE;
+}
+
+BOOL CImageDoc::CopySelectionToClipboard(const CRect& rect)
+{
+    const ImageDesc* pPage = GetCurrentPage();
+    if (pPage == nullptr || rect.IsRectEmpty())
+        return FALSE;
+    const ImageDesc* pSource = m_pSelection;
+    ImageDesc* pTemporary = nullptr;
+    if (pSource == nullptr) {
+        CRect clipped(rect);
+        clipped.NormalizeRect();
+        clipped &= CRect(0, 0, GetImageWidth(pPage), GetImageHeight(pPage));
+        pTemporary = clipped.IsRectEmpty() ? nullptr
+                                           : CropImage(pPage, int(clipped.left), int(clipped.top),
+                                                       int(clipped.Width()), int(clipped.Height()));
+        if (pTemporary == nullptr)
+            return FALSE;
+        pSource = pTemporary;
+    }
+    CBitmap bitmap;
+    BOOL bCopied = CImageView::RenderImageToBitmap(&bitmap, pSource) && bitmap.GetPixmap() != nullptr;
+    if (bCopied && OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        QPixmap pixmap(*bitmap.GetPixmap());
+        bCopied = SetClipboardData(CF_BITMAP, &pixmap) != nullptr;
+        CloseClipboard();
+    } else {
+        bCopied = FALSE;
+    }
+    DeleteImage(pTemporary);
+    return bCopied;
+}
+
+BOOL CImageDoc::PasteFromClipboard(CWnd* pTarget)
+{
+    if (pTarget == nullptr || GetCurrentPage() == nullptr)
+        return FALSE;
+    if (m_pSelection != nullptr)
+        DropSelection();
+    if (!IsClipboardFormatAvailable(CF_BITMAP) || !OpenClipboard(nullptr))
+        return FALSE;
+    const std::unique_ptr<QPixmap> pPixmap(static_cast<QPixmap*>(GetClipboardData(CF_BITMAP)));
+    CloseClipboard();
+    if (pPixmap == nullptr || pPixmap->isNull())
+        return FALSE;
+    // The piece takes the kind of the page it goes into: black stays black.
+    QImage image = IsCurrentPageBilevel()
+                       ? pPixmap->toImage().convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither)
+                       : pPixmap->toImage().convertToFormat(QImage::Format_Grayscale8);
+    ImageDesc* pSelection = ImageFromQImage(&image);
+    if (pSelection == nullptr)
+        return FALSE;
+    m_pSelection = pSelection;
+    m_nTool = kImageToolSelect;
+    return TRUE;
+}
+
+BOOL CImageDoc::ImageFromBitmap(ImageDesc** ppSlot, const CBitmap* pBitmap, LONG nXPelsPerMeter,
+                                LONG nYPelsPerMeter)
+{
+    if (ppSlot == nullptr || pBitmap == nullptr)
+        return FALSE;
+    DeleteImage(*ppSlot);
+    *ppSlot = nullptr;
+    const CSize size = pBitmap->GetBitsSize();
+    if (size.cx <= 0 || size.cy <= 0)
+        return FALSE;
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = size.cx;
+    header.biHeight = size.cy;
+    header.biPlanes = 1;
+    header.biBitCount = IsCurrentPageBilevel() ? 1 : 24;
+    header.biXPelsPerMeter = nXPelsPerMeter;
+    header.biYPelsPerMeter = nYPelsPerMeter;
+    std::vector<BYTE> pixels;
+    try {
+        pixels.resize(std::size_t(DibRowBytes(size.cx, header.biBitCount)) * std::size_t(size.cy));
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    if (!pBitmap->GetDIBits(&header, pixels.data()))
+        return FALSE;
+    ImageDesc* pImage = ImageFromDib(&header, nullptr, pixels.data());
+    if (pImage == nullptr)
+        return FALSE;
+    if (header.biBitCount == 1) {
+        // The bitmap sets its light pixels; the page sets its ink.
+        Invert(pImage);
+    } else {
+        pImage = ConvertRgbToGrey(pImage);
+        if (pImage == nullptr)
+            return FALSE;
+    }
+    *ppSlot = pImage;
     return TRUE;
 }
 
@@ -789,8 +895,10 @@ void CImageDoc::OnOpaque()
 
 void CImageDoc::OnImageInfo()
 {
-    // The image information dialog comes with the dialogs of the editor.
-    ReportCommandNotAvailable(ID_IMAGE_INFO);
+    const ImageDesc* pPage = GetCurrentPage();
+    if (pPage == nullptr)
+        return;
+    ShowPageInfo(pPage, GetPathName(), m_nCurPage + 1);
 }
 
 void CImageDoc::OnUpdateConvertToBW(CCmdUI* pCmdUI)

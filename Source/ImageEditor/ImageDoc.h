@@ -19,6 +19,7 @@ namespace qv {
 
 class CBitmap;
 class CCmdUI;
+class CWnd;
 
 // The largest number of pages of a document; further pages of a file are dropped.
 inline constexpr int kImageDocMaxPages = 128;
@@ -93,6 +94,18 @@ public:
     BOOL CropPage(const CRect& rect, BOOL bPrepareUndo);
     // FALSE when there was no selection image.
     BOOL DropSelection();
+    // Puts the selection image, or the rectangle of the page, on the
+    // clipboard as a bitmap; FALSE without a page, for an empty rectangle or
+    // when the clipboard refuses it.
+    BOOL CopySelectionToClipboard(const CRect& rect);
+    // A bitmap on the clipboard becomes the selection image, bilevel on a
+    // bilevel page and grey on a grey one, and the tool becomes select.
+    // FALSE without a target, a page or a bitmap on the clipboard.
+    BOOL PasteFromClipboard(CWnd* pTarget);
+    // The bitmap's pixel buffer replaces the slot's image: bilevel (light
+    // pixels clear) when the current page is bilevel, else grey, with the
+    // resolution given. FALSE, the slot empty, when it cannot be made.
+    BOOL ImageFromBitmap(ImageDesc** ppSlot, const CBitmap* pBitmap, LONG nXPelsPerMeter, LONG nYPelsPerMeter);
     // Rotates the current page by degrees (counter-clockwise on screen for
     // positive angles); with bExpand the page grows to hold the whole picture,
     // else it keeps its size.

@@ -2,7 +2,7 @@
 // frame with its view, pages turned and zoomed, edits undone, the pages
 // saved in the format chosen, and what shows when a file cannot be opened or
 // saved.
-#include "ImageTestSupport.h"
+#include "ImageDocFixture.h"
 
 #include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/ImageFiles.h"
@@ -31,92 +31,7 @@
 namespace qv::testing {
 namespace {
 
-std::vector<std::string> g_messages;
-
-// A page of the width with a black bar down its left edge, so that a turn
-// shows where the page went.
-ImagePtr MarkedPage(int nWidth, int nHeight)
-{
-    return MakeBilevel(nWidth, nHeight, [](int x, int y) { return x < 20 || (y > 100 && y < 110); });
-}
-
-class ImageDocTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        {
-            test::CMainWindowScope shared(test::SharedMainWindow());
-            GetCommandRegistry();
-        }
-        g_messages.clear();
-        AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT, UINT) {
-            g_messages.emplace_back(pszText);
-            return 1;
-        };
-        CDocManager::bStaticInit = FALSE;
-        m_pTemplate = std::make_unique<CMultiExtDocTemplate>(130, RUNTIME_CLASS(CImageDoc), RUNTIME_CLASS(CImageFrame),
-                                                             RUNTIME_CLASS(CImageView));
-        m_pMainFrame = std::make_unique<MdiTestMainFrame>();
-        m_pMainFrame->LoadFrame(kMainFrameResource);
-        m_pMainFrame->resize(900, 700);
-        m_pMainFrame->show();
-        ProcessPendingEvents();
-    }
-    void TearDown() override
-    {
-        m_pTemplate->CloseAllDocuments(TRUE);
-        ProcessPendingEvents();
-        m_pMainFrame.reset();
-        ProcessPendingEvents();
-        AfxGetFrameworkHooks().pfnAppDoMessageBox = nullptr;
-        QVQtFileDialog::SetRunner({});
-    }
-
-    std::string Path(const char* pszName) const { return m_folder.Path(pszName); }
-
-    // Pages of widths 300, 320 and 340 written as one Group 4 file.
-    std::string ThreePageTiff()
-    {
-        const std::string path = Path("scan.tif");
-        std::vector<ImagePtr> pages;
-        for (int nWidth : {300, 320, 340})
-            pages.push_back(MarkedPage(nWidth, 400));
-        const ImageDesc* images[] = {pages[0].get(), pages[1].get(), pages[2].get()};
-        EXPECT_EQ(SaveImagesAs(path.c_str(), images, 3, kFormatTiffG4), kImageOk);
-        return path;
-    }
-
-    CImageDoc* Open(const std::string& path)
-    {
-        auto* pDocument = static_cast<CImageDoc*>(m_pTemplate->OpenDocumentFile(path.c_str()));
-        for (int i = 0; i < 5; ++i)
-            ProcessPendingEvents();
-        return pDocument;
-    }
-
-    static CImageView* ViewOf(CDocument* pDocument)
-    {
-        POSITION pos = pDocument->GetFirstViewPosition();
-        return pos != nullptr ? dynamic_cast<CImageView*>(pDocument->GetNextView(pos)) : nullptr;
-    }
-
-    static QString Pane(CImageView* pView, int nPane)
-    {
-        CStatusBarMac* pBar = pView->GetParentFrame()->GetExistingStatusBar();
-        return pBar != nullptr ? pBar->GetPaneText(nPane).ToQString() : QString("(no status bar)");
-    }
-
-    void KeepScreenshot(const QString& strName)
-    {
-        const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
-        QDir().mkpath(strFolder);
-        EXPECT_TRUE(m_pMainFrame->grab().save(strFolder + "/" + strName + ".png"));
-    }
-
-    ScratchFolder m_folder;
-    std::unique_ptr<CMultiExtDocTemplate> m_pTemplate;
-    std::unique_ptr<MdiTestMainFrame> m_pMainFrame;
-};
+class ImageDocTest : public ImageDocFixture {};
 
 TEST_F(ImageDocTest, AThreePageTiffOpensOnItsFirstPageAndTheUserTurnsAndZoomsThePages)
 {
@@ -281,7 +196,7 @@ TEST_F(ImageDocTest, SavedAsGroupFourTheFileHoldsEveryPage)
     const std::string saved = Path("copy.tif");
     EXPECT_EQ(pDocument->GetPathName().ToQString().toStdString(), saved);
     EXPECT_FALSE(pDocument->IsModified());
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(Messages().empty());
 
     std::uint16_t nCompression = 0;
     ShellPtr pRead(LoadImagePages(saved.c_str(), &nCompression));
@@ -321,7 +236,7 @@ TEST_F(ImageDocTest, AGreyPageCannotGoIntoGroupFourAndAMultiPageDocumentNotIntoA
     // and the bitmap, each with its reason.
     const std::string strNoG4 = "Cannot save grey image as a TIFF CCITT G4 file. Please select other file format.";
     const std::string strNoBmp = "Cannot save multi-page image as a bitmap file. Please select other file format.";
-    EXPECT_EQ(g_messages, (std::vector<std::string>{strNoG4, strNoG4, strNoBmp}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{strNoG4, strNoG4, strNoBmp}));
     ASSERT_EQ(offered.size(), 3u);
     EXPECT_EQ(offered[0], "Tiff Packbits (*.tif *.tiff)");
     EXPECT_EQ(document.GetPathName().ToQString().toStdString(), Path("out.tif"));
@@ -353,10 +268,10 @@ TEST_F(ImageDocTest, AFailedSaveSaysSoAndLeavesTheOldFile)
         if (document.GetPageCount() != 1 || document.IsCurrentPageBilevel())
             return 12;
         document.SetFormat(kFormatTiffRaw);
-        g_messages.clear();
+        Messages().clear();
         if (document.DoSave(path.c_str(), TRUE))
             return 13;
-        if (g_messages.size() != 1 || g_messages[0] != "Warning: File save failed\n" + path)
+        if (Messages().size() != 1 || Messages()[0] != "Warning: File save failed\n" + path)
             return 14;
         return ReadFileBytes(path) == before ? 0 : 15;
     });
@@ -402,10 +317,10 @@ TEST_F(ImageDocTest, FilesThatHoldNoPageItCanEditOpenNothingAndSayWhy)
         SCOPED_TRACE(refusal.pszName);
         const std::string path = Path(refusal.pszName);
         WriteFileBytes(path, refusal.bytes);
-        g_messages.clear();
+        Messages().clear();
         EXPECT_EQ(Open(path), nullptr);
-        ASSERT_EQ(g_messages.size(), 1u);
-        EXPECT_EQ(g_messages[0], refusal.pszMessage);
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages()[0], refusal.pszMessage);
         EXPECT_TRUE(m_pMainFrame->m_pArea->subWindowList().isEmpty());
     }
 }

@@ -1,6 +1,7 @@
 // The path every grey page takes into recognition: read a 300 dpi Letter page
 // of 8-bit grey from a TIFF file, binarise it by its computed threshold, and
 // write it as a Group 4 file. Target: 50 ms per page on one core.
+#include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/ImageOps.h"
 #include "ImageEditor/ImageRotate.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -124,6 +126,77 @@ void BM_SaveGroup4(benchmark::State& state)
     DeleteImage(pBilevel);
 }
 BENCHMARK(BM_SaveGroup4)->Unit(benchmark::kMillisecond);
+
+// The image editor's document on a 20-page 300 dpi grey scan: opened, every
+// page converted to black and white at its computed threshold (as Convert to
+// B/W with "Apply to all pages" does), and saved as Group 4. Target: 1.5 s.
+// The first run of the process is reported on its own (cold: the code and
+// the allocator meet the pages for the first time), then warm repeats.
+constexpr int kScanPages = 20;
+
+class ScanFile {
+public:
+    ScanFile()
+    {
+        m_strGrey = (m_dir.path() + "/scan.tif").toStdString();
+        m_strG4 = (m_dir.path() + "/scan-g4.tif").toStdString();
+        ImageDesc* pPage = MakeScannedPage();
+        std::vector<const ImageDesc*> pages(kScanPages, pPage);
+        if (SaveImagesAs(m_strGrey.c_str(), pages.data(), kScanPages, kFormatTiffPackBits) != kImageOk)
+            std::abort();
+        DeleteImage(pPage);
+    }
+    QTemporaryDir m_dir;
+    std::string m_strGrey;
+    std::string m_strG4;
+};
+
+bool OpenBinariseSave(const ScanFile& file)
+{
+    CImageDoc document;
+    if (!document.OnOpenDocument(file.m_strGrey.c_str()) || document.GetPageCount() != kScanPages)
+        return false;
+    for (int i = 0; i < document.GetPageCount(); ++i) {
+        document.SetCurrentPage(i);
+        ImageDesc** ppSlot = document.GetCurrentPageSlot();
+        ImageDesc* pBilevel = NewImageDesc();
+        if (ThresholdImage(pBilevel, *ppSlot, ComputeGreyThreshold(*ppSlot)) != kImageOk) {
+            DeleteImage(pBilevel);
+            return false;
+        }
+        DeleteImage(*ppSlot);
+        *ppSlot = pBilevel;
+    }
+    document.SetFormat(kFormatTiffG4);
+    return document.OnSaveDocument(file.m_strG4.c_str()) != FALSE;
+}
+
+ScanFile& TheScanFile()
+{
+    static ScanFile file;
+    return file;
+}
+
+void BM_OpenBinariseSaveScanCold(benchmark::State& state)
+{
+    ScanFile& file = TheScanFile();
+    for (auto _ : state) {
+        if (!OpenBinariseSave(file))
+            state.SkipWithError("the scan did not go through");
+    }
+}
+// Run the two alone (--benchmark_filter=Scan) so that this is the first run.
+BENCHMARK(BM_OpenBinariseSaveScanCold)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OpenBinariseSaveScanWarm(benchmark::State& state)
+{
+    ScanFile& file = TheScanFile();
+    for (auto _ : state) {
+        if (!OpenBinariseSave(file))
+            state.SkipWithError("the scan did not go through");
+    }
+}
+BENCHMARK(BM_OpenBinariseSaveScanWarm)->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 // Deskewing a bilevel page in place by three shears, as recognition does.
 void BM_ShearRotateBilevelPage(benchmark::State& state)

@@ -8,8 +8,10 @@
 #include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/ImageView.h"
 #include "MainFrm.h"
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4.h"
 #include "UI/BlueTabBar.h"
 
@@ -22,8 +24,12 @@
 #include <QtGui/QPdfWriter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 
 namespace qv {
 namespace {
@@ -155,6 +161,68 @@ TEST_F(ImageEditorWindowTest, APdfOpensAsTheTiffMadeBesideItAndAFailedConversion
     EXPECT_EQ(strShown, "PDF to Tiff conversion failed.");
     EXPECT_FALSE(QFile::exists(m_strFolder + "/bad.tif"));
     EXPECT_EQ(testing::TheApp().CountDocuments(kViewKindImage), 1u);
+}
+
+TEST_F(ImageEditorWindowTest, ImageInfoShowsTheCurrentPageAndKeepsTheUnitChosen)
+{
+    auto* pDocument =
+        dynamic_cast<CImageDoc*>(testing::TheApp().OpenDocumentFile(PageFile("scan.tif", kImageBilevel).toUtf8()));
+    testing::RunPostedTasks();
+    ASSERT_NE(pDocument, nullptr);
+    pDocument->OnNextPage();
+    QStringList shown;
+    QString strChosen = "radioButtonInch";
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        if (pDialog == nullptr || pDialog->objectName() != "CImageInfoDlg")
+            return;
+        for (const char* pszLabel : {"labelTitle", "labelPage", "labelType", "labelWidth", "labelWidthUnit"})
+            shown.append(pDialog->findChild<QLabel*>(pszLabel)->text());
+        for (QRadioButton* pRadio : pDialog->findChildren<QRadioButton*>()) {
+            if (pRadio->isChecked())
+                shown.append(pRadio->objectName());
+        }
+        if (auto* pRadio = pDialog->findChild<QRadioButton*>(strChosen))
+            pRadio->click();
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    user.start(5);
+    testing::CommandAction(32815)->trigger();
+    testing::RunPostedTasks();
+    // The second time the dialog opens in the unit chosen the first time.
+    strChosen = "radioButtonPixel";
+    testing::CommandAction(32815)->trigger();
+    testing::RunPostedTasks();
+    user.stop();
+    EXPECT_EQ(shown, (QStringList{"scan", "2", "TIF", "40", "pixels", "radioButtonPixel", "scan", "2", "TIF", "0.2",
+                                  "inches", "radioButtonInch"}));
+}
+
+TEST_F(ImageEditorWindowTest, CropCopyAndCutAreOfferedForASelectionOnly)
+{
+    auto* pDocument =
+        dynamic_cast<CImageDoc*>(testing::TheApp().OpenDocumentFile(PageFile("scan.tif", kImageBilevel).toUtf8()));
+    testing::RunPostedTasks();
+    ASSERT_NE(pDocument, nullptr);
+    POSITION pos = pDocument->GetFirstViewPosition();
+    auto* pView = dynamic_cast<CImageView*>(pDocument->GetNextView(pos));
+    ASSERT_NE(pView, nullptr);
+    pDocument->SetTool(kImageToolSelect);
+    pView->OnZoom(kImageZoomFirstCommand + 9);
+    const auto offered = [] {
+        GetCommandRegistry().UpdateAllActions();
+        return QList<bool>{testing::CommandAction(32805)->isEnabled(), testing::CommandAction(57634)->isEnabled(),
+                           testing::CommandAction(57635)->isEnabled()};
+    };
+    EXPECT_EQ(offered(), (QList<bool>{false, false, false}));
+    pView->OnLButtonDown(MK_LBUTTON, CPoint(5, 5));
+    pView->OnMouseMove(MK_LBUTTON, CPoint(30, 40));
+    pView->OnLButtonUp(0, CPoint(30, 40));
+    EXPECT_EQ(offered(), (QList<bool>{true, true, true}));
+    // Another tool takes the selection away.
+    pDocument->SetTool(kImageToolLine);
+    EXPECT_EQ(offered(), (QList<bool>{false, false, false}));
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+// CPreviewWnd: a small grey picture of a bilevel page inside a dialog. The
+// page is reduced by the smallest whole factor that fits the control, each
+// block of pixels becoming one grey level (light blocks spread out by a tone
+// curve so that thin staff lines stay visible), centred in the control, with
+// an optional frame rectangle drawn over it.
+#pragma once
+
+#include "Mac/MacMFC/Controls/StaticTabTree.h"
+#include "Mac/MacMFC/Core/Geometry.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
+
+#include <vector>
+
+namespace qv {
+
+struct ImageDesc;
+
+// The reduction of an image of nWidth x nHeight into a client area of
+// nClientWidth x nClientHeight: at least 1, and nothing larger than the area.
+int PreviewFactor(int nWidth, int nHeight, int nClientWidth, int nClientHeight);
+// The picture of a bilevel image reduced by the factor, top row first: 0 for
+// the densest block, 255 for blocks without ink.
+std::vector<BYTE> BuildPreviewPicture(const ImageDesc* pImage, int nFactor, int* pWidth, int* pHeight);
+
+class CPreviewWnd : public CStatic {
+    DECLARE_DYNAMIC(CPreviewWnd)
+public:
+    CPreviewWnd();
+    ~CPreviewWnd() override;
+
+    // Shows a bilevel page (ink as set bits), reduced to fit the control (or,
+    // before the control is laid out, its minimum size). FALSE, and nothing
+    // shown, for a null image or one that is not bilevel.
+    BOOL SetImage(const ImageDesc* pImage);
+
+    int GetFactor() const { return m_nFactor; }
+    CSize GetPictureSize() const { return CSize(m_nPictureWidth, m_nPictureHeight); }
+    // The top-left corner of the picture in the control, centred.
+    CPoint GetOrigin() const;
+    BOOL HasPicture() const { return m_bBitmapValid; }
+
+    void OnDraw(CDC* pDC) override;
+
+    CRect m_rcFrame{0, 0, 0, 0}; // in picture coordinates; empty: none
+    BYTE m_bInverted = 0;
+
+private:
+    CBitmap m_bitmap;
+    int m_nPictureWidth = 0;
+    int m_nPictureHeight = 0;
+    int m_nImageWidth = 0;
+    int m_nImageHeight = 0;
+    int m_nFactor = 1;
+    BYTE m_bBitmapValid = 0;
+};
+
+} // namespace qv
