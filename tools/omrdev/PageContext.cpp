@@ -11,6 +11,7 @@
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
 #include "Recognition/PageAnalysis/StaffSystems.h"
+#include "Recognition/ScoreBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -279,6 +280,16 @@ void PageContext::LocateStems(CPageLocator& locator)
             if (stave.GetStem(n).NoteCount == 0)
                 stave.RemoveStem(n);
     }
+}
+
+bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pageNumber)
+{
+    if (staffTable == nullptr || !builder.BeginPage(CString(), pageNumber, info.width, info.height, dpi))
+        return false;
+    builder.BuildSystems(*staffTable);
+    locator.EmitPage(builder, 0);
+    builder.EndPage();
+    return true;
 }
 
 } // namespace qv

@@ -21,6 +21,7 @@ class Glyphon;
 namespace qv {
 
 class CPageLocator;
+class CScoreBuilder;
 
 class PageContext {
 public:
@@ -80,6 +81,12 @@ public:
     // on every stem; stems without a head are dropped (after GetBarlines and
     // AllocateWorkBuffers).
     void LocateStems(CPageLocator& locator);
+
+    // The located page into the score builder as recognition ends a page:
+    // the page's systems from the staff table, then what the locator holds
+    // (clefs, then the note groups with their durations); the builder's
+    // page is ended. False when the builder refuses the page.
+    bool EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pageNumber);
 
     PageBitmapInfo info;
     std::vector<uint8_t> bits;

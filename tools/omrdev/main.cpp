@@ -3,6 +3,7 @@
 //   omrdev staves PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev barlines PAGE.tif [--page N] [--json] [--no-deskew]
 //   omrdev locate stems PAGE.tif [--page N] [--json] [--no-deskew] [--classify-log FILE]
+//   omrdev locate beams PAGE.tif [--page N] [--json] [--no-deskew] [--classify-log FILE]
 //
 // staves prints the staves of the page (page N, 1 the first): their lines,
 // the breakpoints with the y of every line, spacing, thickness and split
@@ -13,8 +14,12 @@
 // table, right to left, with the heads found on each stem from the top down
 // (position code, solid or hollow) and the beam lines leaving its top and
 // bottom end to the left and right; strokes on which no head is found are
-// not stems and are left out. --classify-log writes every classification the passes
-// asked the networks for.
+// not stems and are left out. locate beams runs the same passes and prints,
+// per stem, what hangs at its ends: the beam lines of each end (left/right
+// counts, where the stack starts, one line's thickness), the beam segment
+// traced there, the notes with an accidental, the flags and the ledger
+// lines; then the page's beams with the stems each joins. --classify-log
+// writes every classification the passes asked the networks for.
 // As in recognition, a page whose staves are slanted is turned level about
 // its centre and analysed once more; the coordinates printed are those of
 // the turned page, and the turn is printed (deskew, in degrees, negative
@@ -33,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,8 +55,8 @@ int PrintMessage(const char* text, const char* caption, UINT)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: omrdev staves|barlines|\"locate stems\" PAGE.tif [--page N] [--json] [--no-deskew]\n"
-                         "                                       [--classify-log FILE]\n");
+    std::fprintf(stderr, "usage: omrdev staves|barlines|\"locate stems\"|\"locate beams\" PAGE.tif [--page N] [--json]\n"
+                         "              [--no-deskew] [--classify-log FILE]\n");
     return 2;
 }
 
@@ -267,12 +273,17 @@ const char* NetName(LocNet net)
         return "solidNoteheadsNet";
     case LocNet::TimeSignNumber:
         return "timeSignNumbersNet";
+    case LocNet::Flag:
+        return "flagNet";
     default:
         return "semicircleTimeSignNet";
     }
 }
 
-void PrintStems(const std::string& path, int page, const PageContext& ctx, CPageLocator& locator, bool json)
+// The page line and each staff's stems, one call of printStem a stem (n its
+// index in the staff); the JSON form is left open after the staves' list.
+void PrintStaffStems(const std::string& path, int page, const PageContext& ctx, CPageLocator& locator, bool json,
+                     const std::function<void(CLocStem& stem, int n)>& printStem)
 {
     const int count = locator.StaveCount();
     if (json)
@@ -287,36 +298,115 @@ void PrintStems(const std::string& path, int page, const PageContext& ctx, CPage
             std::printf("%s\n {\"staff\": %d, \"stems\": [", i ? "," : "", i);
         else
             std::printf("staff %d: %d stems\n", i, stave.StemCount());
-        for (int n = 0; n < stave.StemCount(); ++n) {
-            const CLocStem& stem = stave.GetStem(n);
-            const IntRect& r = stem.StemRect;
-            if (json) {
-                std::printf("%s{\"left\": %d, \"top\": %d, \"right\": %d, \"bottom\": %d, \"heads\": [", n ? ", " : "",
-                            r.left, r.top, r.right, r.bottom);
-            } else {
-                std::printf("  stem %3d: x %5d width %d, y %d to %d, %d heads", n, r.left, r.Width(), r.top, r.bottom,
-                            stem.NoteCount);
-            }
-            for (int k = 0; k < stem.NoteCount; ++k) {
-                const CLocNote& note = stem.NoteOrder[k] ? *stem.NoteOrder[k] : stem.Notes[k];
-                if (json)
-                    std::printf("%s{\"pos\": %d, \"solid\": %s}", k ? ", " : "", note.NotePos,
-                                note.Solid ? "true" : "false");
-                else
-                    std::printf(" %d %s", note.NotePos, note.Solid ? "solid" : "hollow");
-            }
-            const EndSummary* ends = stem.Ends;
-            if (json)
-                std::printf("], \"beams\": [[%d, %d], [%d, %d]]}", ends[0].leftCount, ends[0].rightCount,
-                            ends[1].leftCount, ends[1].rightCount);
-            else if (ends[0].HasLines() || ends[1].HasLines())
-                std::printf("; beam lines left/right: top %d/%d, bottom %d/%d\n", ends[0].leftCount,
-                            ends[0].rightCount, ends[1].leftCount, ends[1].rightCount);
-            else
-                std::printf("\n");
-        }
+        for (int n = 0; n < stave.StemCount(); ++n)
+            printStem(stave.GetStem(n), n);
         if (json)
             std::printf("]}");
+    }
+}
+
+void PrintStems(const std::string& path, int page, const PageContext& ctx, CPageLocator& locator, bool json)
+{
+    PrintStaffStems(path, page, ctx, locator, json, [json](const CLocStem& stem, int n) {
+        const IntRect& r = stem.StemRect;
+        if (json) {
+            std::printf("%s{\"left\": %d, \"top\": %d, \"right\": %d, \"bottom\": %d, \"heads\": [", n ? ", " : "",
+                        r.left, r.top, r.right, r.bottom);
+        } else {
+            std::printf("  stem %3d: x %5d width %d, y %d to %d, %d heads", n, r.left, r.Width(), r.top, r.bottom,
+                        stem.NoteCount);
+        }
+        for (int k = 0; k < stem.NoteCount; ++k) {
+            const CLocNote& note = stem.NoteOrder[k] ? *stem.NoteOrder[k] : stem.Notes[k];
+            if (json)
+                std::printf("%s{\"pos\": %d, \"solid\": %s}", k ? ", " : "", note.NotePos,
+                            note.Solid ? "true" : "false");
+            else
+                std::printf(" %d %s", note.NotePos, note.Solid ? "solid" : "hollow");
+        }
+        const EndSummary* ends = stem.Ends;
+        if (json)
+            std::printf("], \"beams\": [[%d, %d], [%d, %d]]}", ends[0].leftCount, ends[0].rightCount,
+                        ends[1].leftCount, ends[1].rightCount);
+        else if (ends[0].HasLines() || ends[1].HasLines())
+            std::printf("; beam lines left/right: top %d/%d, bottom %d/%d\n", ends[0].leftCount,
+                        ends[0].rightCount, ends[1].leftCount, ends[1].rightCount);
+        else
+            std::printf("\n");
+    });
+    if (json)
+        std::printf("]}\n");
+}
+
+int AccidentalCount(const CLocStem& stem)
+{
+    int count = 0;
+    for (int k = 0; k < stem.NoteCount; ++k)
+        count += stem.Notes[k].AccidentalKind != -1 ? 1 : 0;
+    return count;
+}
+
+void PrintBeams(const std::string& path, int page, const PageContext& ctx, CPageLocator& locator, bool json)
+{
+    PrintStaffStems(path, page, ctx, locator, json, [json](CLocStem& stem, int n) {
+        const IntRect& r = stem.StemRect;
+        const IntRect& f = stem.FlagsRect;
+        if (json) {
+            std::printf("%s{\"left\": %d, \"top\": %d, \"right\": %d, \"bottom\": %d, \"ends\": [", n ? ", " : "",
+                        r.left, r.top, r.right, r.bottom);
+            for (int e = 0; e < 2; ++e) {
+                const EndSummary& end = stem.Ends[e];
+                const BeamSegment& seg = stem.EndSegmentRaw(e);
+                std::printf("%s{\"left\": %d, \"right\": %d, \"stack_y\": %d, \"thickness\": %d, \"segment\": ",
+                            e ? ", " : "", end.leftCount, end.rightCount, end.stackStartY, end.thickness);
+                if (seg.valid)
+                    std::printf("[%d, %d, %d, %d, %d, %d]}", seg.x0, seg.y0, seg.x1, seg.y1, seg.thickness,
+                                seg.beamCount);
+                else
+                    std::printf("null}");
+            }
+            std::printf("], \"accidentals\": %d, \"flags\": %d, \"flag_box\": [%d, %d, %d, %d], \"ledger_lines\": %d}",
+                        AccidentalCount(stem), stem.FlagCount, f.left, f.top, f.right, f.bottom, stem.LedgerCount);
+            return;
+        }
+        std::printf("  stem %3d: x %5d, y %d to %d, %d heads", n, r.left, r.top, r.bottom, stem.NoteCount);
+        for (int e = 0; e < 2; ++e) {
+            const EndSummary& end = stem.Ends[e];
+            const BeamSegment& seg = stem.EndSegmentRaw(e);
+            if (end.HasLines())
+                std::printf("; %s lines %d/%d from y %d, thickness %d", e ? "bottom" : "top", end.leftCount,
+                            end.rightCount, end.stackStartY, std::abs(end.thickness));
+            if (seg.valid)
+                std::printf("; %s segment (%d,%d)-(%d,%d) thickness %d x %d", e ? "bottom" : "top", seg.x0,
+                            seg.y0, seg.x1, seg.y1, std::abs(seg.thickness), seg.beamCount);
+        }
+        if (AccidentalCount(stem) > 0)
+            std::printf("; %d accidentals", AccidentalCount(stem));
+        if (stem.FlagCount > 0)
+            std::printf("; %d flags at x %d to %d, y %d to %d", stem.FlagCount, f.left, f.right, f.top, f.bottom);
+        if (stem.LedgerCount > 0)
+            std::printf("; %d ledger lines", stem.LedgerCount);
+        std::printf("\n");
+    });
+    const CLocMgrBeam& beams = locator.Beams();
+    if (json)
+        std::printf("], \"beams\": [");
+    else
+        std::printf("%d beams\n", beams.BeamCount());
+    for (int b = 0; b < beams.BeamCount(); ++b) {
+        const CLocBeamPage& beam = beams.Beam(b);
+        const BeamSegment& line = beam.line;
+        if (json)
+            std::printf("%s\n {\"x0\": %d, \"y0\": %d, \"x1\": %d, \"y1\": %d, \"thickness\": %d, \"stems\": [",
+                        b ? "," : "", line.x0, line.y0, line.x1, line.y1, line.thickness);
+        else
+            std::printf("  beam %d: (%d,%d)-(%d,%d) thickness %d, stems (staff, stem, end):", b, line.x0, line.y0,
+                        line.x1, line.y1, std::abs(line.thickness));
+        for (int k = 0; k < beam.stemCount; ++k) {
+            const BeamStemRef& ref = beam.refs[std::size_t(k)];
+            std::printf(json ? "%s[%d, %d, %d]" : "%s(%d, %d, %d)", k ? ", " : " ", ref.staff, ref.stem, ref.end);
+        }
+        std::printf(json ? "]}" : "\n");
     }
     if (json)
         std::printf("]}\n");
@@ -325,7 +415,7 @@ void PrintStems(const std::string& path, int page, const PageContext& ctx, CPage
 // The stems of every staff; the classifications asked for on the way go to
 // the log file, one line each: network, window x y width height, code.
 int LocateStems(const std::string& path, int page, PageContext& ctx, PageContext::StaveResult result, bool json,
-                const std::string& classifyLog)
+                const std::string& classifyLog, bool beams)
 {
     if (result == PageContext::StaveResult::NoStaves) {
         std::printf("no staff of five or more lines: the page is not recognised\n");
@@ -351,7 +441,10 @@ int LocateStems(const std::string& path, int page, PageContext& ctx, PageContext
         });
     }
     ctx.LocateStems(locator);
-    PrintStems(path, page, ctx, locator, json);
+    if (beams)
+        PrintBeams(path, page, ctx, locator, json);
+    else
+        PrintStems(path, page, ctx, locator, json);
     if (log)
         std::fclose(log);
     locator.ClearPage();
@@ -362,7 +455,9 @@ int LocateStems(const std::string& path, int page, PageContext& ctx, PageContext
 
 int main(int argc, char** argv)
 {
-    const bool stems = argc >= 4 && std::strcmp(argv[1], "locate") == 0 && std::strcmp(argv[2], "stems") == 0;
+    const bool locate = argc >= 4 && std::strcmp(argv[1], "locate") == 0;
+    const bool beams = locate && std::strcmp(argv[2], "beams") == 0;
+    const bool stems = locate && (beams || std::strcmp(argv[2], "stems") == 0);
     if (stems) {
         ++argv;
         --argc;
@@ -409,7 +504,7 @@ int main(int argc, char** argv)
     }
     const PageContext::StaveResult result = deskew ? ctx.FindStavesDeskewed() : ctx.FindStaves();
     if (stems)
-        return LocateStems(path, page, ctx, result, json, classifyLog);
+        return LocateStems(path, page, ctx, result, json, classifyLog, beams);
     const bool passed = barlines && result == PageContext::StaveResult::Found ? ctx.GetBarlines() : true;
     if (barlines && json)
         PrintBarlinesJson(path, page, ctx, result, passed);

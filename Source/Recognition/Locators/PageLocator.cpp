@@ -51,6 +51,14 @@ int CPageLocator::ClassifySolidNotehead(const glyphon::SymbolBox& window)
     return code;
 }
 
+int CPageLocator::ClassifyFlag(const glyphon::SymbolBox& window)
+{
+    const int code = m_pEngine ? int(m_pEngine->ClassifyFlag(window).code) : 0;
+    if (m_log)
+        m_log(LocNet::Flag, window, code);
+    return code;
+}
+
 void CPageLocator::MeasureStemWidths()
 {
     for (int i = 0; i < StaveCount(); ++i)

@@ -36,7 +36,7 @@ struct StaveParams;
 inline constexpr int kMaxLocStaves = 64;
 
 // Which network a locator asked, for the classification log.
-enum class LocNet { StemMiddle, Notehead, SolidNotehead, TimeSignNumber, SemicircleTimeSign };
+enum class LocNet { StemMiddle, Notehead, SolidNotehead, TimeSignNumber, SemicircleTimeSign, Flag };
 
 class CPageLocator {
 public:
@@ -61,6 +61,13 @@ public:
     // stem, SolidNoteheadsNet the heads of the second candidate list.
     int ClassifyNotehead(const glyphon::SymbolBox& window);
     int ClassifySolidNotehead(const glyphon::SymbolBox& window);
+    // The flag network's code (202 one flag ... 206 five, 171 none), 0
+    // without an engine.
+    int ClassifyFlag(const glyphon::SymbolBox& window);
+    // Flags drawn as solid blocks (hymnal fonts) are counted by their height
+    // instead of by the flag network; off unless the recognition options say so.
+    void SetHymnalFlags(bool b) { m_hymnalFlags = b ? 1 : 0; }
+    bool HymnalFlags() const { return m_hymnalFlags != 0; }
 
     const CRunImage& Runs() const { return *m_pRuns; }
     StaffTable* Table() const { return m_ppStaffTable ? *m_ppStaffTable : nullptr; }
@@ -156,6 +163,7 @@ private:
     int32_t m_createdStaves = 0;
     std::array<std::unique_ptr<CLocStave>, kMaxLocStaves> m_staves;
     uint8_t m_thinStems = 0;
+    uint8_t m_hymnalFlags = 0;
     CLocStrokeScan m_firstStrokes;
     CLocStrokeScan m_secondStrokes;
     CLocMgrTrash m_trash;

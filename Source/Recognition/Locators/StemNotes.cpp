@@ -6,6 +6,7 @@
 #include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/Locators/ProfileExtent.h"
+#include "Recognition/Locators/StemFlags.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/NoteheadTests.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
@@ -72,9 +73,29 @@ int LocateStemNotes(CLocStem& stem, StaveParams& params)
         stem.NotesRect = stem.NotesAccRect = IntRect{};
         return 0;
     }
+    CountFlags(stem, params);
     stem.UpdateBounds(true);
     stem.NotesLocated = 1;
     return 1;
+}
+
+void CountFlags(CLocStem& stem, const StaveParams& params)
+{
+    if (!stem.HasSolid || stem.Ends[0].leftCount > 0 || stem.Ends[0].rightCount > 0 || stem.Ends[1].leftCount > 0 ||
+        stem.Ends[1].rightCount > 0 || stem.pLocator == nullptr)
+        return;
+    stem.FlagsRect = IntRect{};
+    // Flags hang at the end away from the heads.
+    const int side = stem.Direction == 0 ? 1 : 0;
+    stem.FlagCount = stem.pLocator->HymnalFlags()
+                         ? CountHymnalFlags(stem.pLocator->Runs(), stem.StemRect, side, stem.FlagsRect, params)
+                         : CountStemFlags(*stem.pLocator, stem.StemRect, side, stem.FlagsRect, params);
+    if (stem.FlagCount <= 0)
+        return;
+    if (stem.Direction == 1)
+        stem.FlagsRect.bottom = stem.StemRect.bottom;
+    else
+        stem.FlagsRect.top = stem.StemRect.top;
 }
 
 int CollectStemNotes(CLocStem& stem, StaveParams& params)

@@ -22,6 +22,9 @@ int MeasureNotehead(CPageLocator& locator, CLocNote& note, bool bLeftOfStem, int
 // The whole search of one stem; 1 when it became a note group.
 // CLocExc_BadRect for a stem with an empty rectangle.
 int LocateStemNotes(CLocStem& stem, StaveParams& params);
+// The flags of a group with a solid head and no beam line at either end
+// (FlagCount, FlagsRect reaching the stem's end); none otherwise.
+void CountFlags(CLocStem& stem, const StaveParams& params);
 // The heads of the stem's candidates, checked and sorted; their number.
 int CollectStemNotes(CLocStem& stem, StaveParams& params);
 // Second-list candidates that do not repeat a note and that the solid-head

@@ -6,6 +6,7 @@
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/NoteGroupChecks.h"
 #include "Recognition/Locators/PageLocator.h"
+#include "Recognition/Locators/StemFlags.h"
 #include "Recognition/Locators/StemNotes.h"
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/TestPage.h"
@@ -345,6 +346,95 @@ TEST(StemBeams, ABeamIsRecordedAtAStemEndOnlyWhenItLeavesTheStem)
     EXPECT_EQ(stem.StemRect.top, 55);
     EXPECT_EQ(EndSummaryAttach(stem, 40, 100, 300, 10, 0.0, 0), 0);
     EXPECT_EQ(CountsOf(stem), (BeamCounts{0, 1, 0, 0}));
+}
+
+} // namespace qv::test
+
+namespace qv::test {
+
+TEST(StemFlags, TheProfileDropsWideInkAndJumpsAndFillsTheGaps)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> in;
+        int limit;
+        std::vector<int> out;
+    };
+    const Case cases[] = {
+        {"a head's width is bridged", {2, 3, 4, 20, 4, 3}, 10, {2, 3, 4, 4, 4, 3}},
+        {"a jump of more than 5 is dropped", {2, 3, 9, 4, 5, 5}, 10, {2, 3, 3, 4, 5, 5}},
+        {"a value after a gap goes when the profile falls away", {6, 12, 4, 2, 3}, 10, {6, 5, 4, 2, 3}},
+        {"rising from 0 before the first value", {12, 12, 12, 6, 6}, 10, {0, 2, 4, 6, 6}},
+        {"a value before a gap goes when it stands above its neighbour", {4, 4, 8, 12, 12, 12}, 10, {4, 4, 2, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> v = c.in;
+        CleanFlagProfile(v, c.limit);
+        EXPECT_EQ(v, c.out);
+    }
+}
+
+TEST(StemFlags, TheFlagNetworkIsAskedWhereAFlagLeavesTheStem)
+{
+    // Stems up from the middle line, one with a flag at its top: a stroke
+    // that leaves the stem and swings out to the right.
+    StaffPage page;
+    page.Stem(200, 40, 141, {140});
+    for (int y = 40; y < 100; ++y) {
+        const int x = 202 + (y < 70 ? (y - 40) / 2 : (100 - y) / 2);
+        page.bits.Fill(x, y, x + 5, y + 1);
+    }
+    page.Stem(400, 40, 141, {140});
+    page.Stem(300, 0, 141, {140});
+    for (int y = 0; y < 60; ++y) {
+        const int x = 302 + (y < 30 ? y / 2 : (60 - y) / 2);
+        page.bits.Fill(x, y, x + 5, y + 1);
+    }
+    CLocStave& stave = page.Start();
+    std::vector<glyphon::SymbolBox> asked;
+    page.locator->SetClassifyLog([&](LocNet net, const glyphon::SymbolBox& w, int) {
+        if (net == LocNet::Flag)
+            asked.push_back(w);
+    });
+    IntRect box{1, 2, 3, 4};
+    EXPECT_EQ(CountStemFlags(*page.locator, {400, 40, 402, 141}, 1, box, stave.Params()), 0);
+    EXPECT_TRUE(asked.empty());
+    // Without the networks nothing is counted and the box is left alone.
+    EXPECT_EQ(CountStemFlags(*page.locator, {200, 40, 202, 141}, 1, box, stave.Params()), 0);
+    EXPECT_EQ(box, (IntRect{1, 2, 3, 4}));
+    ASSERT_EQ(asked.size(), 1u);
+    // A square a staff high around the stem and the flag's rows.
+    const int H = stave.Params().staffHeight;
+    EXPECT_EQ(asked[0].width, H);
+    EXPECT_EQ(asked[0].height, H);
+    EXPECT_EQ(asked[0].x, 201 - H / 2);
+    EXPECT_GE(asked[0].y + H / 2, 40);
+    EXPECT_LT(asked[0].y + H / 2, 100);
+    // A flag at the page's top: its square would leave the page.
+    asked.clear();
+    EXPECT_EQ(CountStemFlags(*page.locator, {300, 0, 302, 141}, 1, box, stave.Params()), 0);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST(StemFlags, HymnalFlagsAreCountedByTheHeightOfTheirBlocks)
+{
+    // Beside stems down (flags at the bottom): a block two spaces high of
+    // ink with a hole in it, and a wholly black one.
+    StaffPage page;
+    page.bits.Fill(200, 60, 202, 250);
+    page.bits.Fill(202, 190, 222, 230);
+    page.bits.Fill(208, 196, 216, 224, false);
+    page.bits.Fill(400, 60, 402, 250);
+    page.bits.Fill(402, 190, 422, 230);
+    CLocStave& stave = page.Start();
+    stave.Params().flaggedHeadWidth.mean = 23;
+    IntRect box;
+    EXPECT_EQ(CountHymnalFlags(page.locator->Runs(), {200, 60, 202, 250}, 0, box, stave.Params()), 2);
+    EXPECT_EQ(box, (IntRect{202, 190, 225, 230}));
+    IntRect solid;
+    EXPECT_EQ(CountHymnalFlags(page.locator->Runs(), {400, 60, 402, 250}, 0, solid, stave.Params()), 0);
+    EXPECT_TRUE(solid.IsEmpty());
 }
 
 } // namespace qv::test

@@ -3,9 +3,10 @@
 // with its heads at their staff positions, solid or hollow as engraved, and
 // strokes that carry no head (barlines, letters, parts of clefs) should be
 // dropped; each beamed stem should carry as many beam lines as its note has
-// flags in the truth, and no other stem any. The figures of each page are
-// printed; the networks' answers on the windows the passes cut are measured
-// against the truth too.
+// flags in the truth, and no other stem any; a stem with flags and no beam
+// should count its flags, and no other stem any. The figures of each page
+// are printed; the networks' answers on the windows the passes cut are
+// measured against the truth too.
 #include "PageContext.h"
 #include "TiffPage.h"
 
@@ -58,8 +59,31 @@ int FlagsOfDuration(const QString& type)
     return 0;
 }
 
+// A stem of the truth with the flags that hang on it (0 none), and whether
+// they hang at its top (stem up).
+struct FlagStem {
+    IntRect stem;
+    int flags = 0;
+    bool up = false;
+};
+
+int FlagsOfClass(const QString& name)
+{
+    static const char* const kinds[] = {"flag_8th", "flag_16th", "flag_32nd", "flag_64th"};
+    for (int i = 0; i < 4; ++i)
+        if (name.startsWith(kinds[i]))
+            return i + 1;
+    return 0;
+}
+
+bool Touch(const IntRect& a, const IntRect& b)
+{
+    return a.left <= b.right + 2 && a.right >= b.left - 2 && a.top <= b.bottom + 2 && a.bottom >= b.top - 2;
+}
+
 struct Truth {
     std::vector<IntRect> stems;
+    std::vector<FlagStem> flagStems; // every stem, flagged or not
     std::vector<TruthHead> heads;
     std::vector<IntRect> headBoxes; // every head, on a stem or not
     std::vector<IntRect> noteStems; // the stems that carry a head (not those of tablature)
@@ -76,15 +100,25 @@ Truth ReadTruth(const std::string& path)
     Truth truth;
     QHash<QString, IntRect> stemOfRef;
     std::vector<IntRect> flags;
-    for (const QJsonValue& v : symbols)
-        if (v.toObject().value("class").toString().startsWith("flag"))
-            flags.push_back(BoxOf(v.toObject()));
+    std::vector<FlagStem> flagSymbols;
+    for (const QJsonValue& v : symbols) {
+        const QString name = v.toObject().value("class").toString();
+        if (!name.startsWith("flag"))
+            continue;
+        flags.push_back(BoxOf(v.toObject()));
+        flagSymbols.push_back({flags.back(), FlagsOfClass(name), name.endsWith("_up")});
+    }
     for (const QJsonValue& v : symbols) {
         const QJsonObject symbol = v.toObject();
         if (symbol.value("class").toString() != "stem")
             continue;
         truth.stems.push_back(BoxOf(symbol));
         stemOfRef.insert(symbol.value("ref").toString(), truth.stems.back());
+        FlagStem flagStem{truth.stems.back(), 0, false};
+        for (const FlagStem& f : flagSymbols)
+            if (Touch(f.stem, flagStem.stem) && f.flags > flagStem.flags)
+                flagStem = {flagStem.stem, f.flags, f.up};
+        truth.flagStems.push_back(flagStem);
     }
     for (const QJsonValue& v : symbols) {
         const QJsonObject symbol = v.toObject();
@@ -127,16 +161,21 @@ struct Figures {
     int extraHeads = 0; // on a true stem, at a position where the truth has none
     int beamed = 0, beamedRight = 0;       // truth stems with beam lines, found with as many
     int unbeamed = 0, unbeamedWithLines = 0; // found truth stems without, found with some
+    int flagged[3][2] = {};      // truth stems with 1, 2, 3 flags, down and up, found
+    int flaggedRight[3][2] = {}; // of those, with as many flags counted
+    int unflagged = 0, unflaggedWithFlags = 0; // found truth stems without flags, with some counted
+    int flagsAsked = 0, flagsAnsweredRight = 0; // the flag network, on the windows of true flags
     int asked = 0, answeredRight = 0;         // the stem-middle network
     int headsAsked = 0, headsAnsweredRight = 0; // the notehead networks
 };
 
-Figures MeasurePage(const std::string& name)
+// dir/name-g4.tif with its truth dir/name.json.
+Figures MeasurePage(const std::string& dir, const std::string& name)
 {
     Figures f;
     TiffPage tiff;
     std::string error;
-    EXPECT_TRUE(ReadTiffPage(GOLDEN_PAGES_DIR + "/" + name + "-g4.tif", 0, tiff, error)) << error;
+    EXPECT_TRUE(ReadTiffPage(dir + "/" + name + "-g4.tif", 0, tiff, error)) << error;
     PageContext ctx;
     EXPECT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, std::move(tiff.bits)));
     EXPECT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
@@ -144,7 +183,7 @@ Figures MeasurePage(const std::string& name)
     EXPECT_TRUE(ctx.AllocateWorkBuffers());
     EXPECT_TRUE(ctx.StartEngine());
 
-    const Truth pageTruth = ReadTruth(GOLDEN_PAGES_DIR + "/" + name + ".json");
+    const Truth pageTruth = ReadTruth(dir + "/" + name + ".json");
     const std::vector<IntRect>& truth = pageTruth.stems;
     CPageLocator locator(&ctx.runImage, &ctx.staffTable);
     locator.SetEngine(ctx.engine);
@@ -152,6 +191,17 @@ Figures MeasurePage(const std::string& name)
         // A window is a stem's (a head's) when its middle lies on a stem (a
         // head) of the truth.
         const int x = w.x + w.width / 2, y = w.y + w.height / 2;
+        if (net == LocNet::Flag) {
+            // Asked on a true flag, the network should give its count.
+            for (const FlagStem& t : pageTruth.flagStems)
+                if (t.flags > 0 && x >= t.stem.left - 2 && x <= t.stem.right + 2 && y >= t.stem.top &&
+                    y < t.stem.bottom) {
+                    ++f.flagsAsked;
+                    f.flagsAnsweredRight += code == 201 + t.flags;
+                    break;
+                }
+            return;
+        }
         if (net != LocNet::StemMiddle) {
             const bool onHead = std::any_of(pageTruth.headBoxes.begin(), pageTruth.headBoxes.end(),
                                             [&](const IntRect& t) {
@@ -213,6 +263,19 @@ Figures MeasurePage(const std::string& name)
             f.unbeamedWithLines += lines > 0;
         }
     }
+    for (const FlagStem& t : pageTruth.flagStems) {
+        const auto it = std::find_if(stems.begin(), stems.end(),
+                                     [&](const CLocStem* stem) { return SameStem(stem->StemRect, t.stem); });
+        if (it == stems.end())
+            continue;
+        if (t.flags == 0) {
+            ++f.unflagged;
+            f.unflaggedWithFlags += (*it)->FlagCount > 0;
+        } else if (t.flags <= 3) {
+            ++f.flagged[t.flags - 1][t.up];
+            f.flaggedRight[t.flags - 1][t.up] += (*it)->FlagCount == t.flags;
+        }
+    }
     f.truth = int(pageTruth.noteStems.size());
     f.found = int(found.size());
     for (const IntRect& t : pageTruth.noteStems)
@@ -229,6 +292,13 @@ Figures MeasurePage(const std::string& name)
                 100.0 * f.headsExact / std::max(f.heads, 1), f.kindRight, f.extraHeads, f.answeredRight, f.asked, f.headsAnsweredRight,
                 f.headsAsked, f.beamed, f.beamedRight, 100.0 * f.beamedRight / std::max(f.beamed, 1), f.unbeamed,
                 f.unbeamedWithLines);
+    std::printf("%s: flagged stems found (down/up) eighths %d/%d, sixteenths %d/%d, thirty-seconds %d/%d; with "
+                "their flags counted %d/%d, %d/%d, %d/%d; stems without flags found %d, with flags %d; flag network "
+                "%d of %d right\n",
+                name.c_str(), f.flagged[0][0], f.flagged[0][1], f.flagged[1][0], f.flagged[1][1], f.flagged[2][0],
+                f.flagged[2][1], f.flaggedRight[0][0], f.flaggedRight[0][1], f.flaggedRight[1][0],
+                f.flaggedRight[1][1], f.flaggedRight[2][0], f.flaggedRight[2][1], f.unflagged, f.unflaggedWithFlags,
+                f.flagsAnsweredRight, f.flagsAsked);
     locator.ClearPage();
     return f;
 }
@@ -257,7 +327,7 @@ TEST(LocateStems, StemsOfEngravedPagesComeBackWithinAPixelWithTheirHeadsAndBeamL
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
-        const Figures f = MeasurePage(page.name);
+        const Figures f = MeasurePage(GOLDEN_PAGES_DIR, page.name);
         EXPECT_GE(100 * f.truthMatched, page.minRecall * f.truth);
         EXPECT_GE(100 * f.foundMatched, page.minPrecision * f.found);
         EXPECT_GE(100 * f.headsExact, page.minExact * f.heads);
@@ -266,4 +336,59 @@ TEST(LocateStems, StemsOfEngravedPagesComeBackWithinAPixelWithTheirHeadsAndBeamL
         EXPECT_GE(100 * f.beamedRight, page.minBeamed * f.beamed);
         EXPECT_EQ(f.unbeamedWithLines, 0); // no beam lines on quarters, halves or flagged notes
     }
+}
+
+TEST(LocateStems, FlagsOnStemsWithoutBeamsAreCounted)
+{
+    // Eighths, sixteenths and thirty-seconds, stems up and down, one page
+    // by each engraver; and the flags of the six pages above.
+    struct Page {
+        std::string dir;
+        const char* name;
+    };
+    const Page pages[] = {
+        {OMRDEV_PAGES_DIR, "flags-verovio-300dpi"},     {OMRDEV_PAGES_DIR, "flags-lilypond-300dpi"},
+        {GOLDEN_PAGES_DIR, "s00101-verovio-p1-300dpi"}, {GOLDEN_PAGES_DIR, "s00102-verovio-p1-200dpi"},
+        {GOLDEN_PAGES_DIR, "s00103-verovio-p1-300dpi"}, {GOLDEN_PAGES_DIR, "s00104-verovio-p1-400dpi"},
+        {GOLDEN_PAGES_DIR, "s00105-lilypond-p1-300dpi"}, {GOLDEN_PAGES_DIR, "s00106-lilypond-p1-200dpi"},
+    };
+    Figures all;
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        const Figures f = MeasurePage(page.dir, page.name);
+        for (int k = 0; k < 3; ++k)
+            for (int up = 0; up < 2; ++up) {
+                all.flagged[k][up] += f.flagged[k][up];
+                all.flaggedRight[k][up] += f.flaggedRight[k][up];
+            }
+        all.unflagged += f.unflagged;
+        all.unflaggedWithFlags += f.unflaggedWithFlags;
+        all.flagsAsked += f.flagsAsked;
+        all.flagsAnsweredRight += f.flagsAnsweredRight;
+    }
+    std::printf("all pages: flagged stems found (down/up) %d/%d, %d/%d, %d/%d; counted right %d/%d, %d/%d, %d/%d; "
+                "false flags %d of %d\n",
+                all.flagged[0][0], all.flagged[0][1], all.flagged[1][0], all.flagged[1][1], all.flagged[2][0],
+                all.flagged[2][1], all.flaggedRight[0][0], all.flaggedRight[0][1], all.flaggedRight[1][0],
+                all.flaggedRight[1][1], all.flaggedRight[2][0], all.flaggedRight[2][1], all.unflaggedWithFlags,
+                all.unflagged);
+    // Every flag is located and shown to the network.
+    int found = 0;
+    for (int k = 0; k < 3; ++k)
+        found += all.flagged[k][0] + all.flagged[k][1];
+    EXPECT_GE(100 * all.flagsAsked, 98 * found);
+    // The flag network reads the squares of eighths and sixteenths; most
+    // thirty-seconds it reads as four flags, since its training squares sat
+    // on the flags' true middle and the counter's square sits on a box three
+    // spaces high from the stem's end (half a space off for their longer
+    // flags).
+    const char* const kinds[] = {"eighths", "sixteenths", "thirty-seconds"};
+    const int minimum[3][2] = {{90, 80}, {90, 65}, {5, 20}};
+    for (int k = 0; k < 3; ++k)
+        for (int up = 0; up < 2; ++up) {
+            SCOPED_TRACE(std::string(kinds[k]) + (up ? " up" : " down"));
+            EXPECT_GE(all.flagged[k][up], 25);
+            EXPECT_GE(100 * all.flaggedRight[k][up], minimum[k][up] * all.flagged[k][up]);
+        }
+    EXPECT_EQ(all.unflaggedWithFlags, 0);
 }

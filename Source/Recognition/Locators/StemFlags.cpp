@@ -1,0 +1,362 @@
+#include "Recognition/Locators/StemFlags.h"
+
+#include "Recognition/Locators/LocStem.h"
+#include "Recognition/Locators/PageLocator.h"
+#include "Recognition/PageAnalysis/RunImage.h"
+#include "Recognition/PageAnalysis/StaveParams.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace qv {
+
+namespace {
+
+inline constexpr int kMaxFlags = 5;
+// The flag network's codes: 202 one flag ... 206 five.
+inline constexpr int kCodeFirstFlag = 202;
+
+int LineCount(const StaveParams& params)
+{
+    return params.staff->breakpoints[0].lineCount;
+}
+
+// The length of the black run of row y right of the stem's last column, 0
+// when that column is white there.
+int ProtrusionAt(const CRunImage& runs, int lastColumn, int y)
+{
+    int16_t x = int16_t(lastColumn), end = 0;
+    if (runs.FindRunInRow(x, end, y) != 0)
+        return 0;
+    return end - std::max<int>(lastColumn, x);
+}
+
+// The black run of row y at column x; when x is white, the black run just
+// left or just right of its white run, if that column lies in [from, to].
+bool RunNear(const CRunImage& runs, int x, int y, int from, int to, int& start, int& end)
+{
+    if (x < 0 || x >= runs.Width())
+        return false;
+    int16_t a = int16_t(x), b = 0;
+    if (runs.FindRunInRow(a, b, y) == 0) {
+        start = a;
+        end = b;
+        return true;
+    }
+    if (a - 1 >= from && a - 1 >= 0) {
+        int16_t c = int16_t(a - 1), d = 0;
+        if (runs.FindRunInRow(c, d, y) == 0) {
+            start = c;
+            end = d;
+            return true;
+        }
+    }
+    if (b <= to && b < runs.Width()) {
+        int16_t c = b, d = 0;
+        if (runs.FindRunInRow(c, d, y) == 0) {
+            start = c;
+            end = d;
+            return true;
+        }
+    }
+    return false;
+}
+
+int ColumnRunLength(const CRunImage& runs, int x, int y)
+{
+    if (x < 0 || x >= runs.Width())
+        return 0;
+    int16_t a = int16_t(y), b = 0;
+    return runs.FindRunInColumn(x, a, b) == 0 ? b - a : 0;
+}
+
+// Follows the stroke of one flag row by row from its peak row away from the
+// head end, with a probe window that moves along the stroke; the flag is
+// taken when the stroke is long enough, stays near the stem's rows, was
+// seldom lost and reaches far enough from the stem.
+bool MeasureFlag(const CRunImage& runs, const IntRect& stem, int side, int peakY, int peakValue,
+                 const StaveParams& params, IntRect& box)
+{
+    const int step = side == 1 ? 1 : -1;
+    const int sx = stem.right;
+    const int middle = (stem.left + stem.right) / 2;
+    const int maxMisses = std::max(2, params.staff->lineThickness);
+    int x = sx, w = std::max(1, stem.Width()), drift = 0;
+    int length = 0, bridged = 0, pending = 0, reach = peakValue;
+    int first = peakY, last = peakY;
+    for (int y = peakY + step, row = 0; y >= 0 && y < runs.Height(); y += step, ++row) {
+        int probes[3] = {x + w, x + w / 2, x};
+        if (row == 0 && ColumnRunLength(runs, x + w / 2, y) > ColumnRunLength(runs, x + w, y))
+            std::swap(probes[0], probes[1]);
+        bool hit = false;
+        int start = 0, end = 0;
+        for (int p = 0; p < (row == 0 ? 3 : 2) && !hit; ++p) {
+            if (!RunNear(runs, probes[p], y, x, x + w, start, end))
+                continue;
+            const int len = end - start;
+            hit = start >= middle && len <= peakValue + 1 && 2 * len <= 3 * w;
+        }
+        if (hit) {
+            const int oldMiddle = 2 * x + w;
+            x = (x + 3 * start) / 4;
+            w = std::max(1, (w + 3 * (end - start)) / 4);
+            drift = 2 * x + w - oldMiddle;
+            length += 1 + pending;
+            bridged += pending;
+            pending = 0;
+            reach = std::max(reach, end - sx);
+            last = y;
+            continue;
+        }
+        ++pending;
+        if ((bridged + pending) % 3 == 0)
+            ++w;
+        else
+            x += drift > 0 ? 1 : drift < 0 ? -1 : 0;
+        if (bridged + pending > maxMisses)
+            break;
+    }
+    const int n = LineCount(params);
+    const int sp = params.staff->lineSpacing;
+    const int H = params.staffHeight;
+    const int top = std::min(first, last), bottom = std::max(first, last) + 1;
+    const int minLength = n < 4 ? int(1.6 * sp) / 2 : H / std::max(n, 1);
+    const int margin = n < 4 ? sp : H / std::max(n - 1, 1);
+    const int minReach = n < 4 ? sp / 2 : H / std::max(2 * n - 2, 1);
+    if (length <= minLength || top < stem.top - margin || bottom > stem.bottom + margin || 2 * bridged > length ||
+        reach < minReach)
+        return false;
+    box = {sx, top, sx + reach, bottom};
+    return true;
+}
+
+// The peaks of the cleaned profile (row 0 the stem's top) that fall off
+// gently towards the flag's tail and whose stroke can be followed; their
+// boxes united into flagBox. The number of flags taken.
+int FindFlagPeaks(const CRunImage& runs, const std::vector<int>& v, const IntRect& stem, int side,
+                  const StaveParams& params, IntRect& flagBox)
+{
+    const int h = int(v.size());
+    int flags = 0;
+    for (int c = -1; c + 1 < h && flags <= kMaxFlags;) { // six at most
+        int peak = c + 1;
+        while (peak + 1 < h && v[std::size_t(peak + 1)] >= v[std::size_t(peak)])
+            ++peak;
+        int valley = h - 1;
+        bool fallen = false;
+        for (int k = peak + 1; k < h; ++k) {
+            const int value = v[std::size_t(k)];
+            if (fallen && value > v[std::size_t(k - 1)]) {
+                valley = k;
+                break;
+            }
+            if (value > v[std::size_t(peak)])
+                peak = k;
+            else if (value <= v[std::size_t(peak)] / 3 + 1 || value < 2)
+                fallen = true;
+        }
+        // Towards the tail the flag thins out gently; a sudden fall is
+        // something else crossing the stem.
+        const int top = v[std::size_t(peak)];
+        const int dir = side == 1 ? -1 : 1;
+        bool passes = top > 0;
+        for (int k = peak + dir, previous = top; passes && k >= 0 && k < h; k += dir) {
+            const int value = v[std::size_t(k)];
+            if (previous - value > std::max(1, previous / 2))
+                passes = false;
+            else if (value > previous || value <= std::max(1, top / 2))
+                break;
+            previous = value;
+        }
+        IntRect box;
+        if (passes && peak > 0 && MeasureFlag(runs, stem, side, stem.top + peak, top, params, box)) {
+            UniteRect(flagBox, box);
+            ++flags;
+        }
+        if (valley <= c)
+            break;
+        c = valley;
+        if (valley >= h - 1)
+            break;
+    }
+    return flags;
+}
+
+// A flag found by the width of the ink beside the stem: within a window
+// two spaces high near the flag end, most rows hold a run narrower than a
+// space in a band a space and a quarter wide right of the stem.
+bool FindFlagByWidth(CPageLocator& locator, const IntRect& stem, int side, const StaveParams& params,
+                     IntRect& flagBox)
+{
+    const CRunImage& runs = locator.Runs();
+    const int sp = params.staff->lineSpacing;
+    const int windowWidth = (5 * sp + 2) / 4;
+    const SizeRect window{stem.right, stem.top, windowWidth, stem.Height()};
+    if (sp <= 0 || !locator.RectInPage(window))
+        return false;
+    const int probe = stem.right + (sp + 2) / 4;
+    const int middle = (stem.left + stem.right) / 2;
+    const int h = stem.Height();
+    std::vector<int> widths(std::size_t(h), 0);
+    for (int i = 0; i < h; ++i) {
+        const int y = stem.top + i;
+        int16_t a = int16_t(probe), b = 0;
+        if (runs.FindRunInRow(a, b, y) == 0) {
+            widths[std::size_t(i)] = b - a;
+            continue;
+        }
+        if (b < stem.right + windowWidth && b < runs.Width()) {
+            int16_t c = b, d = 0;
+            if (runs.FindRunInRow(c, d, y) == 0)
+                widths[std::size_t(i)] = d - c;
+        } else if (a > middle + 1 && a > 0) {
+            int16_t c = int16_t(a - 1), d = 0;
+            if (runs.FindRunInRow(c, d, y) == 0)
+                widths[std::size_t(i)] = d - c;
+        }
+    }
+    const int rows = std::min(2 * sp, h);
+    for (int t = 0; t < 3; ++t) {
+        const int offset = t * (sp / 2);
+        const int from = side == 1 ? offset : h - rows - offset;
+        if (from < 0 || from + rows > h)
+            break;
+        int narrow = 0;
+        for (int i = from; i < from + rows; ++i)
+            narrow += widths[std::size_t(i)] > 0 && widths[std::size_t(i)] < sp ? 1 : 0;
+        if (3 * narrow < 2 * sp)
+            continue;
+        // The box: the window's columns over those rows, grown on beyond the
+        // far end while the rows hold ink, until it is three spaces high.
+        int top = stem.top + from, bottom = top + rows;
+        const int dir = side == 1 ? 1 : -1;
+        int empty = 0;
+        while (bottom - top < 3 * sp) {
+            const int y = dir > 0 ? bottom : top - 1;
+            if (y < 0 || y >= runs.Height())
+                break;
+            int16_t a = int16_t(stem.right), b = 0;
+            bool ink = false;
+            while (a < stem.right + windowWidth && a < runs.Width()) {
+                if (runs.FindRunInRow(a, b, y) == 0) {
+                    ink = true;
+                    break;
+                }
+                a = b;
+            }
+            if (!ink && ++empty > 1)
+                break;
+            if (dir > 0)
+                ++bottom;
+            else
+                --top;
+        }
+        flagBox = {stem.right, top, stem.right + windowWidth, bottom};
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CleanFlagProfile(std::vector<int>& v, int limit)
+{
+    const int n = int(v.size());
+    for (int& value : v)
+        if (value > limit)
+            value = -1;
+    for (int i = 1; i < n; ++i)
+        if (v[std::size_t(i - 1)] >= 0 && v[std::size_t(i)] >= 0 &&
+            std::abs(v[std::size_t(i)] - v[std::size_t(i - 1)]) > 5) {
+            v[std::size_t(i)] = -1;
+            ++i;
+        }
+    // A value standing alone beside a gap, with its profile falling away.
+    for (int i = 1; i + 1 < n; ++i) {
+        const int value = v[std::size_t(i)], right = v[std::size_t(i + 1)];
+        if (value >= 0 && v[std::size_t(i - 1)] < 0 && (right < 0 || 3 * right < 2 * value))
+            v[std::size_t(i)] = -1;
+    }
+    for (int i = n - 2; i >= 1; --i) {
+        const int value = v[std::size_t(i)], left = v[std::size_t(i - 1)];
+        if (value >= 0 && v[std::size_t(i + 1)] < 0 && (left < 0 || 3 * left < 2 * value))
+            v[std::size_t(i)] = -1;
+    }
+    int last = -1;
+    for (int i = 0; i < n; ++i) {
+        if (v[std::size_t(i)] < 0)
+            continue;
+        const int from = last >= 0 ? last : 0;
+        const int fromValue = last >= 0 ? v[std::size_t(last)] : 0;
+        for (int k = last + 1; k < i; ++k)
+            v[std::size_t(k)] = fromValue + (v[std::size_t(i)] - fromValue) * (k - from) / std::max(i - from, 1);
+        last = i;
+    }
+    const int tail = last >= 0 ? v[std::size_t(last)] : 0;
+    for (int k = last + 1; k < n; ++k)
+        v[std::size_t(k)] = std::max(0, tail - (k - last) * tail / 2);
+}
+
+int CountStemFlags(CPageLocator& locator, const IntRect& stem, int side, IntRect& flagBox, const StaveParams& params)
+{
+    if (params.staff == nullptr || stem.IsEmpty() || stem.top < 0 || stem.bottom > locator.PageHeight())
+        return 0;
+    const CRunImage& runs = locator.Runs();
+    std::vector<int> profile(std::size_t(stem.Height()));
+    for (int y = stem.top; y < stem.bottom; ++y)
+        profile[std::size_t(y - stem.top)] = ProtrusionAt(runs, stem.right - 1, y);
+    // About four fifths of a space: wider ink is a head or a neighbour.
+    const int H = params.staffHeight;
+    const int limit = LineCount(params) == 5 ? int(0.4 * H) / 2 : int(1.6 * params.staff->lineSpacing) / 2;
+    CleanFlagProfile(profile, limit);
+    IntRect box;
+    if (FindFlagPeaks(runs, profile, stem, side, params, box) == 0 && !FindFlagByWidth(locator, stem, side, params, box))
+        return 0;
+    const int centerY = (box.top + box.bottom) / 2;
+    const SizeRect square{(stem.left + stem.right) / 2 - H / 2, centerY - H / 2, H, H};
+    if (H <= 0 || !locator.RectInPage(square))
+        return 0;
+    const int code = locator.ClassifyFlag({square.x, square.y, square.width, square.height});
+    if (code < kCodeFirstFlag || code >= kCodeFirstFlag + kMaxFlags)
+        return 0;
+    flagBox = box;
+    return code - kCodeFirstFlag + 1;
+}
+
+int CountHymnalFlags(const CRunImage& runs, const IntRect& stem, int side, IntRect& flagBox, const StaveParams& params)
+{
+    const int H = params.staffHeight;
+    const int width = params.flaggedHeadWidth.mean;
+    if (H < 4 || width <= 0)
+        return 0;
+    const int top = side == 1 ? stem.top : stem.top + H / 4;
+    const int bottom = side == 1 ? stem.bottom - H / 4 : stem.bottom;
+    if (bottom <= top || stem.right + width > runs.Width() || top < 0 || bottom > runs.Height())
+        return 0;
+    const ShortRect band{int16_t(stem.right), int16_t(top), int16_t(stem.right + width), int16_t(bottom)};
+    std::vector<int16_t> profile(std::size_t(bottom - top));
+    int16_t lo = 0, hi = 0, mean = 0;
+    runs.RowProfile(band, lo, hi, mean, profile.data());
+    int flags = 0;
+    for (int i = 0; i < int(profile.size());) {
+        if (3 * profile[std::size_t(i)] <= width) {
+            ++i;
+            continue;
+        }
+        int end = i, total = 0;
+        while (end < int(profile.size()) && 3 * profile[std::size_t(end)] > width)
+            total += profile[std::size_t(end++)];
+        const int rows = end - i;
+        // A block wholly black is a head or a beam, not a flag.
+        if (rows > H / 8 && 4 * total <= 3 * rows * width) {
+            flags += (rows + H / 8) / std::max(H / 4, 1);
+            UniteRect(flagBox, {stem.right, top + i, stem.right + width, top + end});
+        }
+        i = end;
+    }
+    return flags;
+}
+
+} // namespace qv
