@@ -1,5 +1,6 @@
 #include "UI/ScoreViewCommands.h"
 
+#include "ImageEditor/ImageInfoDlg.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -379,6 +380,17 @@ void UpdateImageInformation(CQuavermill4View* pView, CCmdUI* pCmdUI)
     CString path;
     int nImagePage = 0;
     pCmdUI->Enable(pPage != nullptr && pPage->GetImageInfo(&path, &nImagePage) ? TRUE : FALSE);
+}
+
+// The image information dialog for the scanned page behind the current page.
+void ShowPageImageInformation(CQuavermill4View* pView, UINT)
+{
+    ScoreContext* pContext = SyncedContext(pView);
+    CScorePage* pPage = pContext != nullptr ? pContext->GetCurrentPageObject() : nullptr;
+    CString path;
+    int nImagePage = 0;
+    if (pPage != nullptr && pPage->GetImageInfo(&path, &nImagePage))
+        ShowImageInfo(path, nImagePage);
 }
 
 void UpdateControllerView(CQuavermill4View* pView, CCmdUI* pCmdUI)
@@ -1308,7 +1320,7 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     Row(registry, 63544, OnHideInvisible, UpdateHideInvisible);
     Row(registry, 32770, OnPlayAsWritten, UpdatePlayAsWritten);
     Row(registry, 32814, NotAvailable);                         // the associate dialog
-    Row(registry, 32815, NotAvailable, UpdateImageInformation); // the image information dialog
+    Row(registry, 32815, ShowPageImageInformation, UpdateImageInformation);
 
     // Graphical controllers.
     Rows(registry, 32980, 32983, OnControllerView, UpdateControllerView);

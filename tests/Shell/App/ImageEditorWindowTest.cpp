@@ -13,6 +13,9 @@
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4.h"
+#include "Quavermill4Doc.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
 #include "UI/BlueTabBar.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +200,36 @@ TEST_F(ImageEditorWindowTest, ImageInfoShowsTheCurrentPageAndKeepsTheUnitChosen)
     user.stop();
     EXPECT_EQ(shown, (QStringList{"scan", "2", "TIF", "40", "pixels", "radioButtonPixel", "scan", "2", "TIF", "0.2",
                                   "inches", "radioButtonInch"}));
+}
+
+TEST_F(ImageEditorWindowTest, ImageInformationOfAScorePageShowsTheScannedPageBehindIt)
+{
+    testing::NewScoreDocument();
+    std::vector<CDocument*> scores = testing::OpenScoreDocuments();
+    ASSERT_FALSE(scores.empty());
+    auto* pScoreDocument = dynamic_cast<CQuavermill4Doc*>(scores.back());
+    ASSERT_NE(pScoreDocument, nullptr);
+    const QString strScan = PageFile("chorale.tif", kImageGrey);
+    // The score's first page came from the second page of the scan.
+    pScoreDocument->GetScore()->GetPart(0)->GetPageImages().SetEntry(0, CString(strScan.toUtf8().constData()), 1);
+    testing::RunPostedTasks();
+    QStringList shown;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&shown] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        if (pDialog == nullptr || pDialog->objectName() != "CImageInfoDlg")
+            return;
+        for (const char* pszLabel : {"labelTitle", "labelPage", "labelType", "labelBitsPerPixel", "labelWidth"})
+            shown.append(pDialog->findChild<QLabel*>(pszLabel)->text());
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    user.start(5);
+    GetCommandRegistry().UpdateAllActions();
+    ASSERT_TRUE(testing::CommandAction(32815)->isEnabled());
+    testing::CommandAction(32815)->trigger();
+    testing::RunPostedTasks();
+    user.stop();
+    EXPECT_EQ(shown, (QStringList{"chorale", "2", "TIF", "8", "40"}));
 }
 
 TEST_F(ImageEditorWindowTest, CropCopyAndCutAreOfferedForASelectionOnly)
