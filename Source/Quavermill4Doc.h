@@ -156,6 +156,8 @@ public:
     // Opens a MIDI view of the kind (as the "MIDI Views" dialog numbers
     // them) on the track; kinds not there yet say so in the status bar.
     void OpenChosenMidiView(int nKind, CMidiTrack* pTrack);
+    // Runs the "MIDI Views" dialog with the kind preset and opens its choice.
+    void OpenMidiViewOfKind(int nKind);
     virtual void OnMidiViews();
     virtual void OnDrumTrackPattern();
     // Playback styles, one undo step each.

@@ -111,20 +111,34 @@ void CQuavermill4Doc::OnSetPlayRange()
     CMidiPlayRangeDialog::Open(m_pMidi);
 }
 
-// The overview and karaoke views and the drum patterns come later. Until
-// then these do nothing, and their update handlers keep them disabled even
-// with a model: a command that is offered does something.
-void CQuavermill4Doc::OnOverview() {}
-void CQuavermill4Doc::OnKaraokeView() {}
+// The drum patterns come later. Until then this does nothing, and its
+// update handler keeps it disabled: a command that is offered does
+// something.
 void CQuavermill4Doc::OnDrumTrackPattern() {}
 
-// The event list opens on the track chosen in the "MIDI Views" dialog.
+// The event list, the overview and the karaoke view open on what the user
+// chooses in the "MIDI Views" dialog (the karaoke view shows every track).
 void CQuavermill4Doc::OnEventList()
+{
+    OpenMidiViewOfKind(CMidiNewView::kEventList);
+}
+
+void CQuavermill4Doc::OnOverview()
+{
+    OpenMidiViewOfKind(CMidiNewView::kOverview);
+}
+
+void CQuavermill4Doc::OnKaraokeView()
+{
+    OpenMidiViewOfKind(CMidiNewView::kKaraoke);
+}
+
+void CQuavermill4Doc::OpenMidiViewOfKind(int nKind)
 {
     if (m_pMidi == nullptr)
         return;
     CMidiNewView dialog(this);
-    dialog.m_nKind = CMidiNewView::kEventList;
+    dialog.m_nKind = nKind;
     if (dialog.DoModal() != IDOK)
         return;
     OpenChosenMidiView(dialog.m_nKind, dialog.GetSelectedTrack());
@@ -134,6 +148,8 @@ void CQuavermill4Doc::OpenChosenMidiView(int nKind, CMidiTrack* pTrack)
 {
     CDocTemplate* pTemplate = nKind == CMidiNewView::kPianoRoll  ? GetPianoRollTemplate()
                               : nKind == CMidiNewView::kEventList ? GetEventListTemplate()
+                              : nKind == CMidiNewView::kOverview  ? GetOverviewTemplate()
+                              : nKind == CMidiNewView::kKaraoke   ? GetKaraokeTemplate()
                                                                   : nullptr;
     if (pTemplate == nullptr) {
         ReportCommandNotAvailable(22411);
@@ -161,8 +177,7 @@ void CQuavermill4Doc::OnMidiConsoleClosed()
     OnConvertMidiToRoz();
 }
 
-// The "MIDI Views" dialog chooses the kind and the track; of the kinds the
-// piano roll and the event list open so far.
+// The "MIDI Views" dialog chooses the kind and the track.
 void CQuavermill4Doc::OnMidiViews()
 {
     if (m_pMidi == nullptr)
@@ -189,11 +204,10 @@ void CQuavermill4Doc::OnRozView()
 void CQuavermill4Doc::OnUpdateMidiCommand(CCmdUI* pCmdUI)
 {
     // Play-Pause, Stop and Rewind play the model, Set Play Range sets what
-    // they play and the piano roll and event list show it; the other views
-    // come later.
+    // they play and the MIDI views show it.
     const bool bPlaysModel = pCmdUI->m_nID == 32869 || pCmdUI->m_nID == 32870 || pCmdUI->m_nID == 32871 ||
                              pCmdUI->m_nID == 32881;
-    const bool bShowsModel = pCmdUI->m_nID == 33131 || pCmdUI->m_nID == 33132;
+    const bool bShowsModel = pCmdUI->m_nID >= 33131 && pCmdUI->m_nID <= 33134;
     pCmdUI->Enable((bPlaysModel || bShowsModel) && m_pMidi != nullptr ? TRUE : FALSE);
 }
 

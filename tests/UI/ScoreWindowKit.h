@@ -197,6 +197,18 @@ inline void WhenDialogShows(const char* pszName, std::function<void(QWidget*)> u
     pTimer->start(10);
 }
 
+// The document's first view of the class, null without one.
+template <typename View>
+View* FindDocumentView(CDocument* pDocument)
+{
+    POSITION pos = pDocument->GetFirstViewPosition();
+    while (pos != nullptr) {
+        if (auto* pView = dynamic_cast<View*>(pDocument->GetNextView(pos)))
+            return pView;
+    }
+    return nullptr;
+}
+
 // A picture of the window among the test artefacts, to be looked at.
 inline void KeepWindowShot(QWidget* pWindow, const QString& strName)
 {

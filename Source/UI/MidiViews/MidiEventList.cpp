@@ -132,12 +132,7 @@ bool CMidiEventList::CopyTrack()
 
 void CMidiEventList::UpdateTitle()
 {
-    auto* pFrame = GetSafeHwnd() != nullptr ? dynamic_cast<CChildFrame*>(GetParentFrame()) : nullptr;
-    if (pFrame == nullptr)
-        return;
-    const CString strTitle = m_pTrack != nullptr ? m_pTrack->GetTitle(false) : CString();
-    pFrame->m_strTitleSuffix = strTitle.IsEmpty() ? CString() : CString(" : ") + strTitle;
-    pFrame->OnUpdateFrameTitle(TRUE);
+    SetMidiFrameTitleSuffix(this, m_pTrack != nullptr ? m_pTrack->GetTitle(false) : CString());
 }
 
 // ---------------------------------------------------------------- form

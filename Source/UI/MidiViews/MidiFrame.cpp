@@ -3,12 +3,18 @@
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Qt/QtUtilities.h"
+#include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Quavermill4Doc.h"
 #include "UI/MidiViews/MidiControllersView.h"
+#include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/Frames/MDIFrameWnd.h"
 #include "UI/MidiViews/MidiEventList.h"
+#include "UI/MidiViews/MidiKaraokeView.h"
+#include "UI/MidiViews/MidiOverView.h"
 #include "UI/MidiViews/MidiPianoRoll.h"
 
 #include <QtWidgets/QAbstractSlider>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QSplitter>
 
 namespace qv {
@@ -17,6 +23,7 @@ namespace {
 
 // The resource of the MIDI view frames (menus, icon and caption strings).
 constexpr UINT kMidiFrameResource = 20753;
+constexpr UINT kKaraokeFrameResource = 271;
 constexpr DWORD kMidiSplitterStyle = 0x50300001;
 constexpr int kMidiSplitterMinPane = 10;
 // The upper view's share of the frame when it opens.
@@ -92,6 +99,48 @@ IMPLEMENT_DYNCREATE(CMidiBaseFrame, CChildFrame)
 
 CMidiBaseFrame::CMidiBaseFrame() = default;
 CMidiBaseFrame::~CMidiBaseFrame() = default;
+
+// ================================================================ CMidiKaraokeFrame
+
+IMPLEMENT_DYNCREATE(CMidiKaraokeFrame, CMidiBaseFrame)
+
+CMidiKaraokeFrame::CMidiKaraokeFrame() = default;
+CMidiKaraokeFrame::~CMidiKaraokeFrame() = default;
+
+bool CMidiKaraokeFrame::GetKaraokeBand(CRect* pBand)
+{
+    auto* pMain = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (pMain == nullptr)
+        return false;
+    const CRect area = pMain->GetMDIClientRect();
+    *pBand = CRect(0, 0, area.Width(), area.Height() / 3);
+    return true;
+}
+
+BOOL CMidiKaraokeFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CMidiBaseFrame::PreCreateWindow(cs))
+        return FALSE;
+    CRect band;
+    if (GetKaraokeBand(&band)) {
+        cs.x = band.left;
+        cs.y = band.top;
+        cs.cx = band.Width();
+        cs.cy = band.Height();
+    }
+    return TRUE;
+}
+
+void CMidiKaraokeFrame::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
+{
+    CMidiBaseFrame::InitialUpdateFrame(pDoc, bMakeVisible);
+    auto* pSubWindow = qobject_cast<QMdiSubWindow*>(GetSafeHwnd());
+    if (auto* pContent = pSubWindow != nullptr ? qobject_cast<QVQtMdiWidget*>(pSubWindow->widget()) : nullptr)
+        pContent->SetFractions(1.0, 1.0 / 3);
+    CRect band;
+    if (GetKaraokeBand(&band))
+        MoveWindow(band.left, band.top, band.Width(), band.Height(), TRUE);
+}
 
 // ================================================================ CMidiFrame
 
@@ -228,6 +277,21 @@ CDocTemplate* GetEventListTemplate()
     static CDocTemplate* const s_pEventListTemplate = new CMultiDocTemplate(
         kMidiFrameResource, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CMidiBaseFrame), RUNTIME_CLASS(CMidiEventList));
     return s_pEventListTemplate;
+}
+
+CDocTemplate* GetOverviewTemplate()
+{
+    static CDocTemplate* const s_pOverviewTemplate = new CMultiDocTemplate(
+        kMidiFrameResource, RUNTIME_CLASS(CQuavermill4Doc), RUNTIME_CLASS(CMidiBaseFrame), RUNTIME_CLASS(CMidiOverView));
+    return s_pOverviewTemplate;
+}
+
+CDocTemplate* GetKaraokeTemplate()
+{
+    static CDocTemplate* const s_pKaraokeTemplate =
+        new CMultiDocTemplate(kKaraokeFrameResource, RUNTIME_CLASS(CQuavermill4Doc),
+                              RUNTIME_CLASS(CMidiKaraokeFrame), RUNTIME_CLASS(CMidiKaraokeView));
+    return s_pKaraokeTemplate;
 }
 
 CFrameWnd* OpenPianoRoll(CQuavermill4Doc* pDocument, CDocTemplate* pTemplate)

@@ -44,6 +44,22 @@ public:
     ~CMidiBaseFrame() override;
 };
 
+// The karaoke window: as wide as the main window's document area and a
+// third of its height, so that the score or piano roll stays in sight.
+class CMidiKaraokeFrame : public CMidiBaseFrame {
+    DECLARE_DYNCREATE(CMidiKaraokeFrame)
+public:
+    CMidiKaraokeFrame();
+    ~CMidiKaraokeFrame() override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The sub-window would take the size it hints at when it is shown.
+    void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) override;
+
+private:
+    // The band at the top of the document area; false without a main window.
+    static bool GetKaraokeBand(CRect* pBand);
+};
+
 class CMidiFrame : public CMidiBaseFrame {
     DECLARE_DYNCREATE(CMidiFrame)
 public:
@@ -83,6 +99,9 @@ private:
 CDocTemplate* GetPianoRollTemplate();
 // The template of event-list frames, made and kept the same way.
 CDocTemplate* GetEventListTemplate();
+// The templates of the overview's and the karaoke view's frames.
+CDocTemplate* GetOverviewTemplate();
+CDocTemplate* GetKaraokeTemplate();
 // Opens a MIDI view on the document's MIDI model through the template;
 // null when the document, its model or the template is missing.
 CFrameWnd* OpenMidiViewFrame(CQuavermill4Doc* pDocument, CDocTemplate* pTemplate);

@@ -162,12 +162,7 @@ bool CMidiPianoRoll::CopyTrack()
 
 void CMidiPianoRoll::UpdateTitle()
 {
-    auto* pFrame = GetSafeHwnd() != nullptr ? dynamic_cast<CChildFrame*>(GetParentFrame()) : nullptr;
-    if (pFrame == nullptr)
-        return;
-    const CString strTitle = m_pTrack != nullptr ? m_pTrack->GetTitle(false) : CString();
-    pFrame->m_strTitleSuffix = strTitle.IsEmpty() ? CString() : CString(" : ") + strTitle;
-    pFrame->OnUpdateFrameTitle(TRUE);
+    SetMidiFrameTitleSuffix(this, m_pTrack != nullptr ? m_pTrack->GetTitle(false) : CString());
 }
 
 // ---------------------------------------------------------------- geometry
@@ -273,20 +268,7 @@ void CMidiPianoRoll::FillNoteCell(CMidiMeasureRect* pNoteCell, CMidiMeasureRect*
         auto pRect = std::make_unique<CMidiRect>(pNote);
         static_cast<CRect&>(*pRect) = NoteBarRect(pNote->GetPitch(), s, d, pNote->GetVelocityByMode(nMode));
         pRect->m_crFill = PianoRollNoteColor(pNote);
-        CMidiRect* pBar = pNoteCell->AddRect(std::move(pRect));
-        // The pieces of a tied note link up whatever order the cells fill in.
-        for (CMidiNote* pPrev = pNote->GetTiePrevious(); pPrev != nullptr; pPrev = pPrev->GetTiePrevious()) {
-            if (CMidiRect* pPrevBar = FindItem(pPrev)) {
-                pBar->LinkAfter(pPrevBar);
-                break;
-            }
-        }
-        for (CMidiNote* pNext = pNote->GetTieNext(); pNext != nullptr; pNext = pNext->GetTieNext()) {
-            if (CMidiRect* pNextBar = FindItem(pNext)) {
-                pNextBar->LinkAfter(pBar);
-                break;
-            }
-        }
+        LinkTieChainItem(pNoteCell->AddRect(std::move(pRect)), pNote);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "UI/MidiViews/MidiView.h"
 
+#include "ChildFrm.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiEvent.h"
@@ -249,6 +250,17 @@ const bool s_bMidiScrViewCommandsAnnounced =
     (RegisterCommandTable(CommandTableOwner::MidiScrView, MidiScrViewCommandTable), true);
 
 } // namespace
+
+void SetMidiFrameTitleSuffix(CView* pView, const CString& strTitle)
+{
+    auto* pFrame = pView != nullptr && pView->GetSafeHwnd() != nullptr
+                       ? dynamic_cast<CChildFrame*>(pView->GetParentFrame())
+                       : nullptr;
+    if (pFrame == nullptr)
+        return;
+    pFrame->m_strTitleSuffix = strTitle.IsEmpty() ? CString() : CString(" : ") + strTitle;
+    pFrame->OnUpdateFrameTitle(TRUE);
+}
 
 CMidiScrView::CMidiScrView() = default;
 CMidiScrView::~CMidiScrView() = default;

@@ -57,6 +57,10 @@ void CollectTieChainMeasures(CMidiNote* pNote, std::vector<CMidiMeasure*>* pMeas
 // took the new model that track is gone.
 void RebuildMidiDocumentViews(CDocument* pDocument);
 
+// The caption of the view's frame names what the view shows after the
+// document's name (" : " and the title; nothing for an empty one).
+void SetMidiFrameTitleSuffix(CView* pView, const CString& strTitle);
+
 // Undo or redo of the document's last step from a MIDI view: the score is
 // laid out again and every view rebuilds. False when there is none.
 bool ReplayMidiDocumentHistory(CDocument* pDocument, bool bRedo);

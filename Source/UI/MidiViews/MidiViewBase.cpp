@@ -115,6 +115,22 @@ CString CMidiViewBase::GetItemTip(CMidiRect* pItem) const
 
 void CMidiViewBase::UpdateTitle() {}
 
+void CMidiViewBase::LinkTieChainItem(CMidiRect* pItem, CMidiNote* pNote) const
+{
+    for (CMidiNote* pPrev = pNote->GetTiePrevious(); pPrev != nullptr; pPrev = pPrev->GetTiePrevious()) {
+        if (CMidiRect* pPrevItem = FindItem(pPrev)) {
+            pItem->LinkAfter(pPrevItem);
+            break;
+        }
+    }
+    for (CMidiNote* pNext = pNote->GetTieNext(); pNext != nullptr; pNext = pNext->GetTieNext()) {
+        if (CMidiRect* pNextItem = FindItem(pNext)) {
+            pNextItem->LinkAfter(pItem);
+            break;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- items
 
 CMidiRect* CMidiViewBase::FindItem(const CMidiTrackEvent* pEvent) const
@@ -428,7 +444,7 @@ void CMidiViewBase::DrawFrame(CDC* pDC)
     const int CH = m_sizeContent.cy;
     pDC->SetViewportOrg(0, 0);
     pDC->FillSolidRect(0, 0, W, H, 0xFFFFFF);
-    pDC->FillSolidRect(left, header, W - left, std::min(CH + header, H) - header, kContentBackground);
+    pDC->FillSolidRect(left, header, W - left, std::min(CH + header, H) - header, m_crContentBackground);
     pDC->FillSolidRect(0, 0, left, H, 0xFFFFFF);
     pDC->FillSolidRect(0, 0, W, header, 0xFFFFFF);
     CPen* pOldPen = pDC->SelectObject(&m_penFrame);

@@ -112,6 +112,9 @@ public:
     // The rectangle of an event in this view, null when it has none.
     CMidiRect* FindItem(const CMidiTrackEvent* pEvent) const;
     void RegisterItem(CMidiTrackEvent* pEvent, CMidiRect* pRect);
+    // Links a piece of a tied note to the pieces of its chain that already
+    // have items, whatever order the cells fill in.
+    void LinkTieChainItem(CMidiRect* pItem, CMidiNote* pNote) const;
     void UnregisterItem(CMidiTrackEvent* pEvent, CMidiRect* pRect);
 
     // ---- selection and cursors
@@ -193,6 +196,7 @@ protected:
     void GetVisibleRange(int* pX, int* pY, int* pW, int* pH) const;
 
     CMidiPart* m_pPart = nullptr;
+    COLORREF m_crContentBackground = kContentBackground;
     double m_dHorzZoom = 0.175;
     double m_dVertZoom = 0.25;
     double m_dMinHorzZoom = 0.01;

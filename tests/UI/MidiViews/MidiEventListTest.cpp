@@ -33,22 +33,13 @@
 namespace qv {
 namespace {
 
+using qv::testing::FindDocumentView;
 using qv::testing::ProcessPendingEvents;
 using qv::testing::ScoreRozBytes;
 using qv::testing::ScoreWindowScene;
 using qv::testing::SuiteFile;
 
 constexpr int kUndoMoveNote = 44154;
-
-CMidiEventList* FindEventList(CDocument* pDocument)
-{
-    POSITION pos = pDocument->GetFirstViewPosition();
-    while (pos != nullptr) {
-        if (auto* pView = dynamic_cast<CMidiEventList*>(pDocument->GetNextView(pos)))
-            return pView;
-    }
-    return nullptr;
-}
 
 // The events a row stands for, in the track's order: every event but the
 // later pieces of tied notes, of the kinds the filter lets through.
@@ -89,7 +80,7 @@ protected:
         if (pPart == nullptr || pPart->GetTrackCount() <= nTrack)
             return nullptr;
         m_pDocument->OpenChosenMidiView(CMidiNewView::kEventList, pPart->GetTrack(nTrack));
-        CMidiEventList* pView = FindEventList(m_pDocument);
+        CMidiEventList* pView = FindDocumentView<CMidiEventList>(m_pDocument);
         if (pView == nullptr)
             return nullptr;
         pView->GetParentFrame()->GetSafeHwnd()->showMaximized();
@@ -328,7 +319,7 @@ TEST(MidiEventListGerman, TheListSpeaksGerman)
         CQuavermill4Doc* pDocument = scene.Open(SuiteFile("01a-Pitches-Pitches.xml"));
         ASSERT_NE(pDocument, nullptr);
         pDocument->OpenChosenMidiView(CMidiNewView::kEventList, pDocument->GetMidi()->GetPart(0)->GetTrack(1));
-        CMidiEventList* pView = FindEventList(pDocument);
+        CMidiEventList* pView = FindDocumentView<CMidiEventList>(pDocument);
         ASSERT_NE(pView, nullptr);
         pView->GetParentFrame()->GetSafeHwnd()->showMaximized();
         for (int i = 0; i < 5; ++i)
