@@ -909,5 +909,62 @@ TEST_F(ScoreObjectPropertiesTest, APressOnAnOttavaSelectsItAndPassesTheTempoOn)
     EXPECT_EQ(pManager->GetSystem(2)->GetStartTempo(), 72);
 }
 
+// The dialogs of a ritenuto and of an mf mark start from their kinds'
+// values: "Reset defaults" then "Back to default" shows 100 to 50 % for the
+// ritenuto and velocity 80 for mf; OK is one step, which undo takes back.
+TEST_F(ScoreObjectPropertiesTest, TheTempoChangeAndDynamicsDialogsStartFromTheirKindsDefaults)
+{
+    Open("01a-Pitches-Pitches.xml");
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(2)->GetMeasure(0);
+    pTransaction->Begin(44056);
+    CLongChunkData* pRitenuto = m_pContext->CreateSpanner(MakeTag("acc-"), MakeTag("acc["), MakeTag("acc]"), pMeasure,
+                                                          100, pMeasure, 0x6000, 9);
+    ASSERT_NE(pRitenuto, nullptr);
+    pRitenuto->SetPitchesUndoable(pTransaction, 0x8801000);
+    CDynaSymbolChunk* pMark = pTransaction->InsertDynamicsSymbol(pMeasure, 7, 0x4000);
+    ASSERT_NE(pMark, nullptr);
+    pMark->SetPitchPosUndoable(pTransaction, 0x87FFA00);
+    pTransaction->End();
+    m_pScore->RelayoutParts();
+    Repaint();
+    const struct {
+        DWORD nTag;
+        const char* pszTitle;
+        int nStart; // -1: no start row
+        int nEnd;
+        int nLabel;
+    } kinds[] = {
+        {MakeTag("acc~"), "Ritenuto Properties", 100, 50, 44108},
+        {MakeTag("dyns"), "Dynamic Marking Properties", -1, 80, 44109},
+    };
+    for (const auto& kind : kinds) {
+        const std::vector<ChunkGraphicEntry*> entries = ObjPropsEntries(m_pScore, kind.nTag);
+        ASSERT_FALSE(entries.empty()) << kind.pszTitle;
+        const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+        const int nSteps = Steps();
+        QString strTitle;
+        int nStart = -1;
+        int nEnd = -1;
+        ASSERT_TRUE(PressWithDialog(entries.front(), "CDynaChunkPropDlg", [&](QWidget* pDialog) {
+            strTitle = pDialog->windowTitle();
+            pDialog->findChild<QPushButton*>("btnResetDefaults")->click();
+            pDialog->findChild<QPushButton*>("btnDefault")->click();
+            auto* pStart = pDialog->findChild<QSlider*>("slider1");
+            nStart = pStart->isVisible() ? pStart->value() : -1;
+            nEnd = pDialog->findChild<QSlider*>("slider2")->value();
+            ObjPropsPress(pDialog, true);
+        })) << kind.pszTitle;
+        EXPECT_EQ(strTitle, QString(kind.pszTitle));
+        EXPECT_EQ(nStart, kind.nStart) << kind.pszTitle;
+        EXPECT_EQ(nEnd, kind.nEnd) << kind.pszTitle;
+        ASSERT_EQ(Steps(), nSteps + 1) << kind.pszTitle;
+        EXPECT_EQ(LastUndoLabel(), kind.nLabel);
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(ScoreRozBytes(m_pScore), before) << kind.pszTitle;
+        Repaint();
+    }
+}
+
 } // namespace
 } // namespace qv
