@@ -6,6 +6,8 @@
 #include "ScoreWindowKit.h"
 
 #include "Base/Logging.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/ApplicationProperty.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Quavermill4Doc.h"
 #include "Score/Barline.h"
@@ -17,6 +19,7 @@
 #include "Score/Note.h"
 #include "Score/Rest.h"
 #include "Score/Operations/OpStem.h"
+#include "Score/Operations/OpTimeSignature.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
@@ -35,6 +38,7 @@
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
 #include "Score/Trill.h"
+#include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
 #include "UI/Palettes/PaletteManager.h"
@@ -43,14 +47,17 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -865,6 +872,117 @@ TEST_F(ScorePickedEditingTest, NoteAndRestToolsOnAChordOrRestChangeItInOneStep)
         EXPECT_EQ(PickedEditRozBytes(m_pScore), before) << each.nTool;
         Repaint();
     }
+}
+
+// One piano part: four quarters on each staff of the grand staff.
+std::string PickedEditPianoXml()
+{
+    std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="3.1"><part-list><score-part id="P1"><part-name>Piano</part-name></score-part></part-list>
+<part id="P1"><measure number="1"><attributes><divisions>1</divisions><key><fifths>0</fifths></key>
+<time><beats>4</beats><beat-type>4</beat-type></time><staves>2</staves>
+<clef number="1"><sign>G</sign><line>2</line></clef><clef number="2"><sign>F</sign><line>4</line></clef></attributes>)";
+    for (int nStaff = 1; nStaff <= 2; ++nStaff) {
+        for (const char* pszStep : {"C", "D", "E", "F"})
+            xml += std::string("<note><pitch><step>") + pszStep + "</step><octave>" + (nStaff == 1 ? "5" : "3") +
+                   "</octave></pitch><duration>1</duration><voice>" + std::to_string(nStaff) +
+                   "</voice><type>quarter</type><staff>" + std::to_string(nStaff) + "</staff></note>";
+        if (nStaff == 1)
+            xml += "<backup><duration>4</duration></backup>";
+    }
+    return xml + "</measure><measure number=\"2\"/></part></score-partwise>\n";
+}
+
+// A hairpin drawn over the upper staff of a grand staff is repeated, hidden,
+// on the lower one in the same step, so that both hands play it; undo takes
+// both back.
+TEST_F(ScorePickedEditingTest, AHairpinOnAGrandStaffGoesWithItsHiddenCopyOnTheOtherStaff)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.filePath("piano.xml").toStdString();
+    std::ofstream(path) << PickedEditPianoXml();
+    Open(path);
+    CSystemManager* pManager = m_pScore->GetPart(0)->GetSystemManager();
+    ASSERT_EQ(pManager->GetStaffCount(), 2);
+    const auto hairpins = [pManager](int nStaff) {
+        std::vector<CRelativeDynamicChunkData*> found;
+        for (CLongChunkData* pData : pManager->GetStaff(nStaff)->GetLongChunks())
+            if (pData->GetTag() == TAG_HAIRPIN)
+                found.push_back(static_cast<CRelativeDynamicChunkData*>(pData));
+        return found;
+    };
+    std::vector<ChunkGraphicEntry*> upper;
+    for (ChunkGraphicEntry* pEntry : PickedEditEntries(m_pScore, TAG_CHORD, 0))
+        upper.push_back(pEntry);
+    ASSERT_EQ(upper.size(), 4u);
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    UseTool(PM_INSERT, 16504);
+    const int nSteps = Steps();
+    DragBandOver(upper);
+    ASSERT_EQ(Steps(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 44062);
+    ASSERT_EQ(hairpins(0).size(), 1u);
+    ASSERT_EQ(hairpins(1).size(), 1u);
+    CRelativeDynamicChunkData* pShown = hairpins(0).front();
+    CRelativeDynamicChunkData* pCopy = hairpins(1).front();
+    EXPECT_FALSE(pShown->IsHidden());
+    EXPECT_TRUE(pCopy->IsHidden());
+    EXPECT_EQ(pCopy->GetSubtype(), 1);
+    EXPECT_EQ(pCopy->GetBeginPermill(), pShown->GetBeginPermill());
+    EXPECT_EQ(pCopy->GetEndPermill(), pShown->GetEndPermill());
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+}
+
+// The same triplet inserted twice in a row in a voice offers it for every
+// like group: the box names the tuplets and the group ("quarter notes"),
+// and Yes puts a triplet on the first three quarters of every other measure
+// in one more step "Insert tuplet". The first triplet asks nothing.
+TEST_F(ScorePickedEditingTest, ATripletInsertedTwiceInARowOffersItForEveryLikeGroup)
+{
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    const auto tuplets = [this] { return PickedEditSpanners(m_pScore, MakeTag("tup-")).size(); };
+    QString strMessage;
+    int nShown = 0;
+    const auto answer = [&strMessage, &nShown](bool bYes) {
+        qv::testing::WhenDialogShows("CCheckedMessageBox", [&strMessage, &nShown, bYes](QWidget* pBox) {
+            ++nShown;
+            strMessage = pBox->findChild<QLabel*>("label2")->text();
+            qv::testing::KeepWindowShot(pBox, "ScorePickedEditingTest-AutoTuplets");
+            auto* pButtons = pBox->findChild<QDialogButtonBox*>("buttonBox");
+            pButtons->button(bYes ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+    };
+    const int nSteps = Steps();
+    answer(true);
+    for (int nColumn : {1, 2}) {
+        std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, nColumn);
+        ASSERT_GE(chords.size(), 3u);
+        chords.resize(3);
+        UseTool(PM_INSERT, 16499);
+        CScoreSelection selection;
+        CSelectionRect rect;
+        Band(&selection, &rect, chords, false);
+        m_pContext->InsertRubberBandSpanner(&selection);
+        ProcessPendingEvents();
+        Repaint();
+        EXPECT_EQ(nShown, nColumn == 1 ? 0 : 1) << nColumn;
+    }
+    EXPECT_NE(strMessage.indexOf("adding triplets to groups of 3 symbols containing quarter notes"), -1)
+        << strMessage.toStdString();
+    ASSERT_EQ(Steps(), nSteps + 3);
+    EXPECT_EQ(LastUndoLabel(), 44081);
+    // Every measure of four quarters now starts with a triplet.
+    CSystemManager* pManager = m_pScore->GetPart(0)->GetSystemManager();
+    size_t nGroups = 0;
+    for (int nColumn = 0; nColumn < pManager->GetSystemCount(); ++nColumn)
+        nGroups += PickedEditEntries(m_pScore, TAG_CHORD, nColumn).size() >= 3 ? 1 : 0;
+    EXPECT_GT(nGroups, 2u);
+    EXPECT_EQ(tuplets(), nGroups);
+    while (Steps() > nSteps)
+        ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
 }
 
 } // namespace

@@ -5,7 +5,12 @@
 // downward and below them when it was drawn upward.
 #include "Score/Pagging/ScoreContext.h"
 
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "RhythmGroup.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/Arpeggio.h"
+#include "Score/Beam.h"
 #include "Score/DurationChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/LongPedal.h"
@@ -22,12 +27,17 @@
 #include "Score/Score.h"
 #include "Score/Slur.h"
 #include "Score/Staff.h"
+#include "Score/Stem.h"
+#include "Score/SystemManager.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
+#include "UI/CheckedMessageBox.h"
 #include "UI/Palettes/PaletteManager.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -118,6 +128,77 @@ struct SpannerTupletKind {
 constexpr SpannerTupletKind kSpannerTupletKinds[] = {
     {16498, 2, 3}, {16499, 3, 2}, {16500, 4, 3}, {16501, 5, 4}, {16502, 6, 4}, {16561, 7, 4},
 };
+
+// The offer to put a tuplet inserted twice in a row onto every like group.
+constexpr int kSpannerPropAutoTuplets = 8253;
+constexpr UINT kSpannerOfferMessage = 25100;
+constexpr UINT kSpannerOfferTupletNames = 25113; // + n: "duplets" ... "15-tuplets"
+constexpr UINT kSpannerOfferCaption = 25130;
+constexpr UINT kSpannerOfferCheck = 25131;
+constexpr int kSpannerOfferYesNoQuestion = 36;
+constexpr int kSpannerOfferYes = 6;
+
+// Dynamics marks, hairpins and crescendos belong to the staff they are put
+// on only (else the other staff of a grand staff repeats them, hidden).
+constexpr int kSpannerPropDynamicsOwnStaff = 8388;
+
+// A bool of the document's properties; false when none declares it.
+bool SpannerDocumentBool(CScore* pScore, int nProperty)
+{
+    const CPropertySet* pSet = PropertySetDeclaring(pScore != nullptr ? pScore->GetDocumentProperties() : nullptr, nProperty);
+    return pSet != nullptr && pSet->GetBool(PropertyId(nProperty)) != FALSE;
+}
+
+CString SpannerText(UINT nId)
+{
+    CString strText;
+    strText.LoadString(nId);
+    return strText;
+}
+
+// 0: one beam from the first to the last chord; 1: one beam, longer; 2: some
+// beamed; 3: none.
+int SpannerBeamingClass(const std::vector<CDurationChunk*>& symbols)
+{
+    std::vector<const CBeamChunkData*> beams;
+    for (const CDurationChunk* pSymbol : symbols) {
+        const auto* pStem = dynamic_cast<const CStemChunk*>(pSymbol);
+        beams.push_back(pStem != nullptr ? dynamic_cast<const CBeamChunkData*>(pStem->GetBeam()) : nullptr);
+    }
+    if (std::all_of(beams.begin(), beams.end(), [](const CBeamChunkData* p) { return p == nullptr; }))
+        return 3;
+    if (std::any_of(beams.begin(), beams.end(), [&beams](const CBeamChunkData* p) { return p != beams.front(); }))
+        return 2;
+    const auto& stems = beams.front()->GetStems();
+    return stems.front() == symbols.front() && stems.back() == symbols.back() ? 0 : 1;
+}
+
+// Asks whether the tuplet goes onto every like group of its voice (unless the
+// document asks no more); Yes is one step "Insert tuplet". Whether the
+// score changed.
+bool SpannerOfferTupletsEverywhere(CScore* pScore, CTransaction* pTransaction, const CString& strPattern, int nActual,
+                                   int nNormal, int nVoice, const CString& strText, int nBeaming)
+{
+    if (!SpannerDocumentBool(pScore, kSpannerPropAutoTuplets) || pTransaction == nullptr || nActual < 2 || nActual > 15)
+        return false;
+    CString strMessage;
+    strMessage.Format(SpannerText(kSpannerOfferMessage), SpannerText(kSpannerOfferTupletNames + UINT(nActual)).GetString(),
+                      strPattern.GetLength() / 2, DescribeRhythmGroup(strPattern).GetString());
+    CCheckedMessageBox box;
+    const int nAnswer = box.Show(SpannerText(kSpannerOfferCaption), strMessage, SpannerText(kSpannerOfferCheck),
+                                 kSpannerOfferYesNoQuestion, 0);
+    bool bApplied = false;
+    if (nAnswer == kSpannerOfferYes) {
+        pTransaction->Begin(kSpannerUndoInsertTuplet);
+        pScore->ApplyTupletToSimilarGroupsUndoable(pTransaction, strPattern, nActual, nNormal, nVoice, strText, nBeaming);
+        pTransaction->End();
+        bApplied = true;
+    }
+    if (box.m_nCheck != 0)
+        PropertySetDeclaring(pScore->GetDocumentProperties(), kSpannerPropAutoTuplets)
+            ->SetBool(PropertyId(kSpannerPropAutoTuplets), FALSE);
+    return bApplied;
+}
 
 } // namespace
 
@@ -259,10 +340,12 @@ struct SpannerDynamicsKind {
 } // namespace
 
 // The shared body of hairpins and crescendo texts: at least two chords on
-// the current staff, the kind 1 (crescendo) or 2 (decrescendo).
+// the current staff, the kind 1 (crescendo) or 2 (decrescendo). With a
+// manager the other staff of a grand staff repeats it, hidden, in the same
+// step, so that both hands play it; the note on piano dynamics follows.
 static void SpannerInsertDynamics(ScoreContext* pContext, CTransaction* pTransaction, CStaffLine* pLine,
                                   CScoreSelection* pSelection, const SpannerDynamicsKind& kind, bool bCrescendo,
-                                  bool bHidden, const std::function<void()>& relayout)
+                                  bool bHidden, CSystemManager* pPartnerManager, const std::function<void()>& relayout)
 {
     CStaff* pStaff = pLine != nullptr ? pLine->m_pStaff : nullptr;
     CStemListManager chords;
@@ -282,10 +365,13 @@ static void SpannerInsertDynamics(ScoreContext* pContext, CTransaction* pTransac
         pData->SetPitchesUndoable(pTransaction,
                                   SpannerLinePosition(SpannerBandIsUpward(pSelection), chords.GetMinPitchPos(),
                                                       chords.GetMaxPitchPos(), kind.nDistance));
+        if (pPartnerManager != nullptr)
+            pPartnerManager->CopyHairpinToPartnerStaff(pTransaction, dynamic_cast<CMeasureChunk*>(pData->GetStart()));
     }
     pTransaction->End();
     pStaff->RecalcLongChunks();
     relayout();
+    PostTask([] { ShowPianoDynamicsNote(); });
 }
 
 void ScoreContext::InsertHairpin(CScoreSelection* pSelection, int nTool, bool bHidden)
@@ -293,18 +379,25 @@ void ScoreContext::InsertHairpin(CScoreSelection* pSelection, int nTool, bool bH
     if (pSelection == nullptr || m_pTransaction == nullptr ||
         (nTool != kSpannerToolHairpinCrescendo && nTool != kSpannerToolHairpinDecrescendo))
         return;
+    CSystemManager* pPartnerManager = !SpannerDocumentBool(m_pScore, kSpannerPropDynamicsOwnStaff) && m_pPart != nullptr
+                                          ? m_pPart->GetSystemManager()
+                                          : nullptr;
     static constexpr SpannerDynamicsKind kHairpin{MakeTag("dyn-"), MakeTag("dyn["), MakeTag("dyn]"), kSpannerFiveSteps};
     SpannerInsertDynamics(this, m_pTransaction, m_pLine, pSelection, kHairpin, nTool == kSpannerToolHairpinCrescendo,
-                          bHidden, [this] { RelayoutAndSync(false); });
+                          bHidden, pPartnerManager, [this] { RelayoutAndSync(false); });
 }
 
 void ScoreContext::InsertCrescendoText(CScoreSelection* pSelection, int nTool, bool bHidden)
 {
     if (pSelection == nullptr || m_pTransaction == nullptr)
         return;
+    CSystemManager* pPartnerManager = !SpannerDocumentBool(m_pScore, kSpannerPropDynamicsOwnStaff) && m_pPart != nullptr
+                                          ? m_pPart->GetSystemManager()
+                                          : nullptr;
     static constexpr SpannerDynamicsKind kCrescendoText{MakeTag("cre-"), MakeTag("cre["), MakeTag("cre]"), kSpannerThreeSteps};
     SpannerInsertDynamics(this, m_pTransaction, m_pLine, pSelection, kCrescendoText,
-                          nTool == kSpannerToolTextCrescendo, bHidden, [this] { RelayoutAndSync(false); });
+                          nTool == kSpannerToolTextCrescendo, bHidden, pPartnerManager,
+                          [this] { RelayoutAndSync(false); });
 }
 
 void ScoreContext::InsertTempoChange(CScoreSelection* pSelection, int nTool, bool bHidden)
@@ -412,9 +505,34 @@ void ScoreContext::InsertTuplet(CScoreSelection* pSelection, int nTool, int nFir
     RelayoutAndSync(false);
     if (pData == nullptr || nActual < 2 || nActual > 15 || nVoice < 0 || nVoice > 3)
         return;
-    // Remembered for the offer of a tuplet inserted twice in a row.
+    // The same tuplet twice in a row in a voice offers it for every like
+    // group of that voice.
     LastTuplet& last = m_lastTuplets[nVoice];
+    const bool bAgain =
+        last.strText == strText && last.nTool == nTool && last.nFirst == nActual && last.nSecond == nNormal;
     last = LastTuplet{strText, nTool, nActual, nNormal};
+    if (!bAgain)
+        return;
+    std::vector<CDurationChunk*> symbols;
+    std::vector<CVerticalEventChunk*> events = pMeasure->CollectEvents();
+    std::stable_sort(events.begin(), events.end(), [](const CVerticalEventChunk* a, const CVerticalEventChunk* b) {
+        return a->GetPosition() < b->GetPosition();
+    });
+    for (CVerticalEventChunk* pEvent : events) {
+        CDurationChunk* pSymbol = pEvent->GetVoiceChunk(nVoice);
+        if (pSymbol != nullptr && pEvent->GetPosition() >= pFirstChord->GetVerticalEvent()->GetPosition() &&
+            pEvent->GetPosition() <= pLastChord->GetVerticalEvent()->GetPosition())
+            symbols.push_back(pSymbol);
+    }
+    if (symbols.empty())
+        return;
+    CString strPattern;
+    for (const CDurationChunk* pSymbol : symbols)
+        AppendRhythmCode(strPattern, pSymbol);
+    ResetSelection(true);
+    if (SpannerOfferTupletsEverywhere(m_pScore, m_pTransaction, strPattern, nActual, nNormal, nVoice, strText,
+                                      SpannerBeamingClass(symbols)))
+        RelayoutAndSync(false);
 }
 
 // ---------------------------------------------------------------- ottava and arpeggio
