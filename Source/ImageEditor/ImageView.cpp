@@ -25,6 +25,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -210,12 +211,21 @@ BOOL CImageView::CreateBitmapFromImage(CBitmap* pBitmap, const ImageDesc* pImage
         }
         pSource = pPart;
     }
-    if (nType == kImageBilevel)
-        pBitmap->SetPixels(int(dst.Width()), int(dst.Height()), GetImageWidth(pSource), GetImageHeight(pSource),
-                           pSource->bits, FALSE, FALSE);
-    else
-        pBitmap->SetGreyPixels(int(dst.Width()), int(dst.Height()), GetImageWidth(pSource), GetImageHeight(pSource),
-                               pSource->bits, FALSE);
+    const int nWidth = GetImageWidth(pSource);
+    const int nHeight = GetImageHeight(pSource);
+    if (nType == kImageBilevel) {
+        pBitmap->SetPixels(int(dst.Width()), int(dst.Height()), nWidth, nHeight, pSource->bits, FALSE, FALSE);
+    } else if (dst.Width() == nWidth && dst.Height() == nHeight) {
+        // At its own size every grey is taken as it is: the scaler's box
+        // would blend each pixel with its neighbours, and a drawing stored
+        // back would change the whole page.
+        std::vector<BYTE> greys(std::size_t(nWidth) * std::size_t(nHeight));
+        for (int y = 0; y < nHeight; ++y)
+            std::copy_n(GetImageRow(pSource, y), nWidth, greys.begin() + std::ptrdiff_t(y) * nWidth);
+        pBitmap->SetGreyBytes(nWidth, nHeight, greys.data());
+    } else {
+        pBitmap->SetGreyPixels(int(dst.Width()), int(dst.Height()), nWidth, nHeight, pSource->bits, FALSE);
+    }
     DeleteImage(pPart);
     return TRUE;
 }

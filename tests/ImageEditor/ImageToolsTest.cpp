@@ -256,6 +256,31 @@ TEST_F(ImageToolsTest, EraseCropAndCutWorkOnTheSelectionEachInOneUndoStep)
     SetClipboardAccess(pBefore);
 }
 
+TEST_F(ImageToolsTest, OnAGreyPageTheToolsKeepEveryOtherGreyAndTheResolution)
+{
+    // Greys that vary along both axes, at 300 dpi.
+    ImagePtr pPage = MakeImage(kImageGrey, 200, 120, [](int x, int y) { return (x * 7 + y * 3) % 256; });
+    SetXRes(pPage.get(), 300);
+    SetYRes(pPage.get(), 300);
+    CImageDoc* pDocument = OpenPage(pPage.get(), kImageToolSelect);
+    ASSERT_NE(pDocument, nullptr);
+    Drag(CPoint(10, 10), CPoint(51, 31));
+    m_pView->OnErase();
+    const ImageDesc* pErased = pDocument->GetCurrentPage();
+    ASSERT_EQ(GetImageType(pErased), kImageGrey);
+    EXPECT_EQ(GetXRes(pErased), 300);
+    EXPECT_EQ(GetYRes(pErased), 300);
+    int nChanged = 0;
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const bool bInside = x >= 11 && x < 50 && y >= 11 && y < 30;
+            const int nExpected = bInside ? 255 : (x * 7 + y * 3) % 256;
+            nChanged += GetImageRow(pErased, y)[x] != nExpected ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(nChanged, 0);
+}
+
 TEST_F(ImageToolsTest, LinesAndBrushStrokesArePaintedWithThePenAndUndoneInOneStep)
 {
     ImagePtr pPage = SquarePage();
