@@ -3,6 +3,7 @@
 #include "ImageEditor/ImageDesc.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObjects.h"
+#include "Mac/MacMFC/WinApi/Resources.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
