@@ -935,6 +935,82 @@ TEST_F(ScorePickedEditingTest, AHairpinOnAGrandStaffGoesWithItsHiddenCopyOnTheOt
     EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
 }
 
+// A press with Ctrl on an object takes the palette tool that makes it, with
+// the tools of its options (a dotted quarter: the quarter and the dot), the
+// numbers of a custom meter, and on an empty measure under a multi-measure
+// rest the rest tool with its count. Nothing in the score changes.
+TEST_F(ScorePickedEditingTest, ACtrlPressTakesTheToolsThatMakeWhatIsUnderThePointer)
+{
+    CSystemManager* pManager = m_pScore->GetPart(0)->GetSystemManager();
+    auto* pDotted = static_cast<CStemChunk*>(PickedEditEntries(m_pScore, TAG_CHORD, 1).front()->chunk);
+    m_pContext->ChangeDots(pDotted, 1);
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    CTimeSignatureChunk* pTime = pManager->GetSystem(0)->GetTimeSignature();
+    ASSERT_NE(pTime, nullptr);
+    pTransaction->Begin(44164);
+    pTransaction->Execute(new COpTimeSignatureChg(pTime, 5, 4, true));
+    pManager->GetSystem(3)->SetMultiRestUndoable(pTransaction, 3);
+    pTransaction->End();
+    m_pScore->RelayoutParts();
+    Repaint();
+    // The middle of the emptied fourth measure, between its barlines.
+    const auto restMiddle = [this, pManager]() {
+        CPoint left, right;
+        for (ChunkGraphicEntry* pEntry : PickedEditEntries(m_pScore, TAG_BARLINE)) {
+            if (pEntry->chunk == pManager->GetSystem(3)->GetLeftBarline())
+                left = ClientAt(pEntry);
+            if (pEntry->chunk == pManager->GetSystem(3)->GetRightBarline())
+                right = ClientAt(pEntry);
+        }
+        return CPoint((left.x + right.x) / 2, left.y);
+    };
+    const auto entryOf = [this](CChunk* pChunk) -> ChunkGraphicEntry* {
+        for (ChunkGraphicEntry* pEntry : PickedEditEntries(m_pScore, pChunk->GetTag()))
+            if (pEntry->chunk == pChunk)
+                return pEntry;
+        return nullptr;
+    };
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    const int nSteps = Steps();
+    struct PickCase {
+        CChunk* pChunk; // null: the empty measure
+        std::vector<int> tools;
+    };
+    const PickCase cases[] = {
+        {pDotted, {16403, 16432}},
+        {pTime, {16497}},
+        {nullptr, {16431}},
+    };
+    for (const PickCase& each : cases) {
+        // Another tool in Delete mode: without Ctrl the press would delete.
+        UseTool(PM_DELETE, 16425);
+        CPoint at;
+        if (each.pChunk != nullptr) {
+            ChunkGraphicEntry* pEntry = entryOf(each.pChunk);
+            ASSERT_NE(pEntry, nullptr);
+            at = ClientAt(pEntry);
+        } else {
+            at = restMiddle();
+        }
+        m_pView->OnMouseMove(0, at);
+        m_pView->OnLButtonDown(MK_LBUTTON | MK_CONTROL, at);
+        m_pView->OnLButtonUp(0, at);
+        ProcessPendingEvents();
+        const int nTool = each.tools.front();
+        EXPECT_NE(GetToolFlags(nTool) & TOOL_SELECTED, 0) << nTool;
+        for (int nFurther : each.tools)
+            EXPECT_NE(GetToolFlags(nFurther) & TOOL_SELECTED, 0) << nTool << " with " << nFurther;
+        EXPECT_EQ(GetToolFlags(16425) & TOOL_SELECTED, 0) << nTool;
+        EXPECT_EQ(GetPaletteManager().GetMode() & PM_PALETTE_MASK, PM_INSERT) << nTool;
+        EXPECT_EQ(Steps(), nSteps) << nTool;
+        Repaint();
+    }
+    EXPECT_EQ(g_nCustomTimeNumerator, 5);
+    EXPECT_EQ(g_nCustomTimeDenominator, 4);
+    EXPECT_EQ(g_nCustomRestMeasures, 3);
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+}
+
 // The same triplet inserted twice in a row in a voice offers it for every
 // like group: the box names the tuplets and the group ("quarter notes"),
 // and Yes puts a triplet on the first three quarters of every other measure

@@ -8,6 +8,9 @@
 
 #include "Quavermill4Doc.h"
 #include "Score/Chunk.h"
+#include "Score/GuitarChord.h"
+#include "Score/LongChunk.h"
+#include "Score/Measure.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DragFeedback.h"
@@ -18,11 +21,16 @@
 #include "Score/Pagging/TextEditor.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TimeSignature.h"
+#include "Score/Tuplet.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Quavermill4View.h"
+#include "UI/ScoreViewOperations.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <list>
 
 namespace qv {
@@ -66,6 +74,84 @@ void ScoreMouseForEachLine(CPart* pPart, Visit visit)
     }
 }
 
+
+// Palette tools whose values a picked object gives: the custom meter, the
+// custom rhythmic group, the multi-measure rest and the repeat sign.
+constexpr int kScoreMouseCustomTimeTool = 16497;
+constexpr int kScoreMouseCustomGroupTool = 16503;
+constexpr int kScoreMouseMultiRestTool = 16431;
+constexpr int kScoreMouseRepeatLastTool = 16473;
+
+// The tool's own command: the tool in Insert mode, as a click on the
+// palette chooses it.
+void ScoreMouseChooseTool(CQuavermill4View* pView, int nTool)
+{
+    if (pView != nullptr) {
+        CScoreViewOperations::SelectPaletteTool(pView, nTool);
+        return;
+    }
+    GetPaletteManager().SelectTool(nTool);
+    GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
+}
+
+// A press with Ctrl: the palette takes the tool that makes the object under
+// the point, its custom values, and the tools of the object's options (dots,
+// beams, grace notes ...) after it; on an empty measure the repeat or the
+// multi-measure rest tool of the measure's sign, with the rest's count.
+void ScoreMousePickTool(ScoreContext& context, CQuavermill4View* pView, const ScorePointerRecord& click)
+{
+    CPaletteManager& palette = GetPaletteManager();
+    // The custom values come from the object, not from the palette's dialogs.
+    palette.SetModeFlags(PM_QUIET, PM_QUIET);
+    context.EnsureSynced();
+    const ChunkGraphicEntry* pItem = context.GetHotItem();
+    CStaffLine* pLine = context.GetCurrentStaffLine();
+    if (pItem != nullptr && pItem->chunk != nullptr) {
+        CChunk* pChunk = pItem->chunk;
+        CDrawnItem hit;
+        hit.chunk = pChunk;
+        hit.owner = pItem->owner;
+        hit.flags = unsigned(pItem->entryFlags);
+        const int nTool = pChunk->GetToolId(&hit);
+        if (nTool != 0) {
+            palette.ClearToolSelection(TRUE);
+            const auto* pTime = dynamic_cast<const CTimeSignatureChunk*>(pChunk);
+            if (pTime != nullptr && nTool == kScoreMouseCustomTimeTool) {
+                g_nCustomTimeNumerator = std::uint16_t(pTime->GetNumerator());
+                g_nCustomTimeDenominator = std::uint16_t(pTime->GetDenominator());
+            }
+            const auto* pPiece = dynamic_cast<const CLongChunk*>(pChunk);
+            const auto* pTuplet = pPiece != nullptr ? dynamic_cast<const CTupletChunkData*>(pPiece->GetData()) : nullptr;
+            if (pTuplet != nullptr && nTool == kScoreMouseCustomGroupTool) {
+                g_nCustomGroupDivisions = std::uint16_t(pTuplet->GetActualNotes());
+                g_nCustomGroupValue = std::uint16_t(pTuplet->GetNormalNotes());
+            }
+            ScoreMouseChooseTool(pView, nTool);
+            if (const auto* pChord = dynamic_cast<const CGuitarChordChunk*>(pChunk))
+                LastGuitarChord().SetChordData(pChord->GetChordData());
+            for (const int nFurther : {pChunk->GetSecondaryToolId1(&hit), pChunk->GetSecondaryToolId2(&hit),
+                                       pChunk->GetSecondaryToolId3(&hit), pChunk->GetSecondaryToolId4(&hit)}) {
+                if (nFurther != 0)
+                    ScoreMouseChooseTool(pView, nFurther);
+            }
+        }
+    } else if (pLine != nullptr) {
+        CMeasure* pMeasure = nullptr;
+        int nOffset = 0;
+        CSystem* pColumn = pLine->MeasureAt(click.point.x, false, &pMeasure, &nOffset) && pMeasure != nullptr
+                               ? pMeasure->GetSystem()
+                               : nullptr;
+        if (pMeasure != nullptr && pMeasure->GetRepeatLast()) {
+            palette.ClearToolSelection(TRUE);
+            ScoreMouseChooseTool(pView, kScoreMouseRepeatLastTool);
+        } else if (pColumn != nullptr && pColumn->GetMultiRest() != 0) {
+            palette.ClearToolSelection(TRUE);
+            g_nCustomRestMeasures = std::uint16_t(pColumn->GetMultiRest());
+            ScoreMouseChooseTool(pView, kScoreMouseMultiRestTool);
+        }
+    }
+    palette.SetModeFlags(PM_QUIET, 0);
+}
 } // namespace
 
 int ScoreContext::GetPaletteMode() const
@@ -145,14 +231,22 @@ bool ScoreContext::OnLButtonDown(CPoint pixel, UINT nFlags)
     const bool bPreview = IsPrintPreviewShown();
     const ScorePointerRecord click = MakeClickRecord(pixel);
     const bool bAdd = (nFlags & (kScoreMouseCtrl | kScoreMouseMeta)) != 0 && (nFlags & kScoreMouseShift) == 0 && !bPreview;
+    const DWORD nMode = DWORD(GetPaletteMode());
+    // Ctrl on an object takes its tool; in Nudge and Select mode Ctrl keeps
+    // its own meaning (every staff line, adding to the selection). The pick
+    // then takes any object, whatever the palette's tool accepts.
+    const bool bPickTool = bAdd && (nMode & (PM_NUDGE | PM_SELECT)) == 0;
     bool bChanged = MakePageCurrentAt(pixel);
-    PickAt(click, false, false);
+    PickAt(click, false, bPickTool);
     if (m_pLine == nullptr)
         return bChanged;
     m_dragMode = DRAG_NONE;
     m_pressDevPoint = pixel;
     m_pressPoint = click.point;
-    const DWORD nMode = DWORD(GetPaletteMode());
+    if (bPickTool) {
+        ScoreMousePickTool(*this, m_pView, click);
+        return true;
+    }
 
     if ((nMode & PM_INSERT) != 0 && !bPlaying && !bPreview) {
         InsertFromPalette(click, true);
