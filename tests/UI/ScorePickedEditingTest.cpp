@@ -895,7 +895,8 @@ std::string PickedEditPianoXml()
 
 // A hairpin drawn over the upper staff of a grand staff is repeated, hidden,
 // on the lower one in the same step, so that both hands play it; undo takes
-// both back.
+// both back. Its dialog changes both, one step, unless the document keeps
+// dynamics to their own staff.
 TEST_F(ScorePickedEditingTest, AHairpinOnAGrandStaffGoesWithItsHiddenCopyOnTheOtherStaff)
 {
     QTemporaryDir folder;
@@ -911,6 +912,13 @@ TEST_F(ScorePickedEditingTest, AHairpinOnAGrandStaffGoesWithItsHiddenCopyOnTheOt
             if (pData->GetTag() == TAG_HAIRPIN)
                 found.push_back(static_cast<CRelativeDynamicChunkData*>(pData));
         return found;
+    };
+    // The drawn piece of the shown hairpin, on the upper staff.
+    const auto shownPiece = [this, &hairpins]() -> ChunkGraphicEntry* {
+        for (ChunkGraphicEntry* pEntry : PickedEditEntries(m_pScore, MakeTag("dyn~")))
+            if (!hairpins(0).empty() && static_cast<CLongChunk*>(pEntry->chunk)->GetData() == hairpins(0).front())
+                return pEntry;
+        return nullptr;
     };
     std::vector<ChunkGraphicEntry*> upper;
     for (ChunkGraphicEntry* pEntry : PickedEditEntries(m_pScore, TAG_CHORD, 0))
@@ -933,6 +941,33 @@ TEST_F(ScorePickedEditingTest, AHairpinOnAGrandStaffGoesWithItsHiddenCopyOnTheOt
     EXPECT_EQ(pCopy->GetEndPermill(), pShown->GetEndPermill());
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+    ASSERT_TRUE(m_pContext->Redo());
+    Repaint();
+
+    // Its dialog (the end to 150 %) changes the copy too, unless the document
+    // keeps dynamics to their own staff.
+    CPropertySet* pSet = PropertySetDeclaring(m_pScore->GetDocumentProperties(), 8388);
+    ASSERT_NE(pSet, nullptr);
+    for (const BOOL bOwnStaffOnly : {FALSE, TRUE}) {
+        pSet->SetBool(PropertyId(8388), bOwnStaffOnly);
+        const std::vector<BYTE> placed = PickedEditRozBytes(m_pScore);
+        const int nEnd = hairpins(1).front()->GetEndPermill();
+        UseTool(PM_PROPERTIES, 0);
+        qv::testing::WhenDialogShows("CDynaChunkPropDlg", [](QWidget* pDialog) {
+            pDialog->findChild<QSlider*>("slider2")->setValue(150);
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        const int nBefore = Steps();
+        ASSERT_NE(shownPiece(), nullptr);
+        ClickOnScore(ClientAt(shownPiece()));
+        ASSERT_EQ(Steps(), nBefore + 1) << bOwnStaffOnly;
+        EXPECT_EQ(LastUndoLabel(), 44104);
+        EXPECT_EQ(hairpins(0).front()->GetEndPermill(), 1500);
+        EXPECT_EQ(hairpins(1).front()->GetEndPermill(), bOwnStaffOnly ? nEnd : 1500) << bOwnStaffOnly;
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(PickedEditRozBytes(m_pScore), placed) << bOwnStaffOnly;
+        Repaint();
+    }
 }
 
 // A press with Ctrl on an object takes the palette tool that makes it, with

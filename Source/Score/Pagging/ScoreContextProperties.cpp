@@ -202,6 +202,52 @@ std::vector<CTupletChunkData*> PropertiesTupletsInOrder(CStaff* pStaff)
     return tuplets;
 }
 
+// Dynamics marks, hairpins and crescendos belong to the staff they are put
+// on only (else the other staff of a grand staff repeats them, hidden).
+constexpr int kPropertiesDynamicsOwnStaff = 8388;
+// The staves of a brace (a grand staff) carry this flag.
+constexpr int kPropertiesBraceMember = 0x100;
+
+// The hidden copy that the other staff of a grand staff keeps of a dynamics
+// mark (the same place, level and velocity) or of a hairpin or crescendo
+// (its start marker: the same kind, position and range), in the first's
+// measure column; null when the document keeps dynamics to their own staff.
+CMeasureChunk* PropertiesLinkedCopy(CScore* pScore, CMeasureChunk* pOwn)
+{
+    const CPropertySet* pSet =
+        PropertySetDeclaring(pScore != nullptr ? pScore->GetDocumentProperties() : nullptr, kPropertiesDynamicsOwnStaff);
+    if (pOwn == nullptr || (pSet != nullptr && pSet->GetBool(PropertyId(kPropertiesDynamicsOwnStaff)) != FALSE))
+        return nullptr;
+    const auto rangeOf = [](const CMeasureChunk* pChunk) {
+        const auto* pMarker = dynamic_cast<const CLongChunkEnd*>(pChunk);
+        return pMarker != nullptr ? dynamic_cast<const CRelativeDynamicChunkData*>(pMarker->GetData()) : nullptr;
+    };
+    const auto* pMark = dynamic_cast<const CDynaSymbolChunk*>(pOwn);
+    const CRelativeDynamicChunkData* pRange = rangeOf(pOwn);
+    const auto isCopy = [&](const CMeasureChunk* pOther) {
+        if (pMark != nullptr) {
+            const auto* pSame = static_cast<const CDynaSymbolChunk*>(pOther);
+            return pSame->GetPosition() == pMark->GetPosition() && pSame->GetLevel() == pMark->GetLevel() &&
+                   pSame->GetVelocity() == pMark->GetVelocity();
+        }
+        const CRelativeDynamicChunkData* pSame = rangeOf(pOther);
+        return pRange != nullptr && pSame != nullptr && pSame->GetSubtype() == pRange->GetSubtype() &&
+               pSame->GetValue() == pRange->GetValue() && pSame->GetBeginPermill() == pRange->GetBeginPermill() &&
+               pSame->GetEndPermill() == pRange->GetEndPermill();
+    };
+    CSystem* pColumn = pOwn->GetMeasure() != nullptr ? pOwn->GetMeasure()->GetSystem() : nullptr;
+    for (int i = 0; pColumn != nullptr && i < pColumn->GetMeasureCount(); ++i) {
+        CMeasure* pMeasure = pColumn->GetMeasure(i);
+        const CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+        if (pStaff == nullptr || (pStaff->GetFlags() & kPropertiesBraceMember) == 0)
+            continue;
+        for (CMeasureChunk* pOther : pMeasure->GetChunks())
+            if (pOther != pOwn && pOther->GetTag() == pOwn->GetTag() && isCopy(pOther))
+                return pOther;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool ScoreContext::EditPropertiesAt(const ScorePointerRecord& click, bool* pDialogShown)
@@ -431,16 +477,24 @@ void ScoreContext::EditHairpin(CLongChunk* pChunk, const HairpinSetup& setup)
         PropertiesStoreInt(setup.nStartProperty, dialog.m_nStart);
         PropertiesStoreInt(setup.nEndProperty, dialog.m_nEnd);
     }
+    // The hidden copy on a grand staff's other staff is found by its values,
+    // so before they change.
+    const CMeasureChunk* pCopyStart = PropertiesLinkedCopy(m_pScore, dynamic_cast<CMeasureChunk*>(pData->GetStart()));
+    const auto* pCopyMarker = dynamic_cast<const CLongChunkEnd*>(pCopyStart);
+    auto* pCopy = pCopyMarker != nullptr ? dynamic_cast<CRelativeDynamicChunkData*>(pCopyMarker->GetData()) : nullptr;
     m_pTransaction->Begin(kPropertiesUndoDynamics);
     if (bCrescendoText)
         pData->SetUncommonNameUndoable(m_pTransaction, dialog.m_strUncommonName);
     const int nSubtype = pData->GetSubtype();
-    if (dialog.m_bApplyToAll == FALSE || m_pScore == nullptr)
+    if (dialog.m_bApplyToAll == FALSE || m_pScore == nullptr) {
         pData->SetBeginEndUndoable(m_pTransaction, dialog.m_nStart * 10, dialog.m_nEnd * 10);
-    else if (bCrescendoText)
+        if (pCopy != nullptr)
+            pCopy->SetBeginEndUndoable(m_pTransaction, dialog.m_nStart * 10, dialog.m_nEnd * 10);
+    } else if (bCrescendoText) {
         m_pScore->SetCrescendoPermillUndoable(m_pTransaction, nSubtype, dialog.m_nStart * 10, dialog.m_nEnd * 10);
-    else
+    } else {
         m_pScore->SetHairpinPermillUndoable(m_pTransaction, nSubtype, dialog.m_nStart * 10, dialog.m_nEnd * 10);
+    }
     m_pTransaction->End();
     RelayoutAndSync(false);
 }
@@ -464,6 +518,7 @@ void ScoreContext::EditDynamics()
                                    : kPropertiesDynamicsOtherVolume;
     if (dialog.DoModal() != kPropertiesDialogOk)
         return;
+    auto* pCopy = dynamic_cast<CDynaSymbolChunk*>(PropertiesLinkedCopy(m_pScore, pSymbol));
     m_pTransaction->Begin(kPropertiesUndoDynamicSymbol);
     pSymbol->SetUncommonNameUndoable(m_pTransaction, dialog.m_strUncommonName);
     if (bStored && dialog.m_bFutureFiles != FALSE)
@@ -474,6 +529,8 @@ void ScoreContext::EditDynamics()
         m_pScore->SetDynamicSymbolsUndoable(m_pTransaction, dialog.m_nEnd, nKind);
     else
         pSymbol->SetVelocityUndoable(m_pTransaction, dialog.m_nEnd);
+    if (dialog.m_bApplyToAll == FALSE && pCopy != nullptr)
+        pCopy->SetVelocityUndoable(m_pTransaction, dialog.m_nEnd);
     m_pTransaction->End();
     RelayoutAndSync(false);
 }
