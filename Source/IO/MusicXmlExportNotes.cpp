@@ -35,22 +35,6 @@ int FloorModulo(int a, int b)
     return a - FloorDivide(a, b) * b;
 }
 
-// The diatonic number (7 an octave, 28 middle C) that a display position
-// stands for under a clef without a middle C (percussion, or tablature on
-// a staff of notes), on a measure of that many lines: as on a treble staff
-// of five lines, where the bottom line is E4.
-int DisplayStepOf(DWORD nWord, int nLines)
-{
-    int p = int(PitchWordPosition(nWord)) - 0x8000;
-    switch (nLines) {
-    case 2: p -= 2; break;
-    case 4: p += 3; break;
-    case 5: p += 4; break;
-    default: break;
-    }
-    return p + 26;
-}
-
 void WriteStepAndOctave(CXmlWriter* pWriter, const char* pszStep, const char* pszOctave, int nDiatonic)
 {
     pWriter->WriteTextElement(pszStep, kStepLetters[FloorModulo(nDiatonic, 7)]);
@@ -129,16 +113,15 @@ void CMusicXmlExporter::WriteChordNotes(CXmlWriter* pWriter, CStemChunk* pChord,
         if (bUnpitched) {
             pWriter->StartElement("unpitched", false, false);
             WriteStepAndOctave(pWriter, "display-step", "display-octave",
-                               DisplayStepOf(nWord, pMeasure->GetVisibleLineCount()));
+                               DisplayDiatonicOf(nWord, pMeasure->GetVisibleLineCount()));
             pWriter->EndElement();
         } else if (bDisplayPitch) {
-            const CMeasure* pDrawnMeasure = nStaffBits == PITCH_WORD_STAFF_ABOVE   ? pMeasure->GetMeasureAbove(false)
-                                            : nStaffBits == PITCH_WORD_STAFF_BELOW ? pMeasure->GetMeasureBelow(false)
-                                                                                   : pMeasure;
+            const CMeasure* pDrawnMeasure = pNote->GetMeasureForStaff(nStaffBits);
             if (pDrawnMeasure == nullptr)
                 pDrawnMeasure = pMeasure;
             pWriter->StartElement("pitch", false, false);
-            WriteStepAndOctave(pWriter, "step", "octave", DisplayStepOf(nWord, pDrawnMeasure->GetVisibleLineCount()));
+            WriteStepAndOctave(pWriter, "step", "octave",
+                               DisplayDiatonicOf(nWord, pDrawnMeasure->GetVisibleLineCount()));
             pWriter->EndElement();
         } else {
             // The kept step follows the clef only once the note's staff has

@@ -30,6 +30,8 @@ namespace {
 // The diatonic step number of middle C (7 steps an octave from the C of
 // MIDI octave 0).
 constexpr int kMiddleCDiatonicStep = 35;
+// Middle C in the numbers of a place under a clef without one.
+constexpr int kDisplayMiddleC = 28;
 // Semitones of C, D, E, F, G, A, B above their C.
 constexpr int kStepSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
 // Bits of the accidental byte that take part in the pitch.
@@ -57,6 +59,18 @@ signed char ClampToSignedByte(int nValue)
 }
 
 } // namespace
+
+int DisplayDiatonicOf(DWORD nWord, int nLines)
+{
+    int p = int(PitchWordPosition(nWord)) - 0x8000;
+    switch (nLines) {
+    case 2: p -= 2; break;
+    case 4: p += 3; break;
+    case 5: p += 4; break;
+    default: break;
+    }
+    return p + 26;
+}
 
 int AccidentalAlteration(int nAccidental)
 {
@@ -434,6 +448,17 @@ CClefChunk* CNoteChunk::GetClefForStaff(DWORD nStaffBits) const
     return pEvent != nullptr ? pEvent->GetClefForStaff(nStaffBits) : nullptr;
 }
 
+CMeasure* CNoteChunk::GetMeasureForStaff(DWORD nStaffBits) const
+{
+    CMeasure* pMeasure = GetMeasure();
+    if (pMeasure == nullptr)
+        return nullptr;
+    CMeasure* pDrawn = nStaffBits == PITCH_WORD_STAFF_ABOVE   ? pMeasure->GetMeasureAbove(false)
+                       : nStaffBits == PITCH_WORD_STAFF_BELOW ? pMeasure->GetMeasureBelow(false)
+                                                              : pMeasure;
+    return pDrawn != nullptr ? pDrawn : pMeasure;
+}
+
 int CNoteChunk::GetSoundingPitch(bool bIgnoreTie) const
 {
     if (!bIgnoreTie) {
@@ -460,13 +485,15 @@ int CNoteChunk::ComputeMidiPitch(DWORD nPitchWord, int nAccidentalKind) const
         return int(position);
     if (pClef->GetType() == CClefChunk::TYPE_PERCUSSION)
         return PercussionNote();
-    if (pClef->GetType() == CClefChunk::TYPE_TABLATURE)
-        return 0;
-    const int step = pClef->DiatonicFromStaffPosition(int(position));
+    const bool bTablature = pClef->GetType() == CClefChunk::TYPE_TABLATURE;
+    const int step = StepUnderClef(pClef, nPitchWord);
     if (step < 0)
         return 0;
     int alteration = 0;
-    if (nAccidentalKind == 0) {
+    if (bTablature) {
+        // No key signature or earlier accidental reaches past that clef.
+        alteration = nAccidentalKind != 0 ? AccidentalAlteration(nAccidentalKind) : 0;
+    } else if (nAccidentalKind == 0) {
         const AccidentalContext* pContext = GetVerticalEvent()->GetContextTable(staff);
         alteration = pContext != nullptr ? ContextCell(*pContext, step) : 0;
     } else {
@@ -475,6 +502,18 @@ int CNoteChunk::ComputeMidiPitch(DWORD nPitchWord, int nAccidentalKind) const
     const auto* pStem = dynamic_cast<const CStemChunk*>(m_pStem);
     const int ottava = pStem != nullptr ? pStem->GetOttavaShift() : 0;
     return alteration + kStepSemitones[step % 7] + 12 * (step / 7) + 12 * ottava;
+}
+
+int CNoteChunk::StepUnderClef(const CClefChunk* pClef, DWORD nPitchWord) const
+{
+    if (pClef->GetType() != CClefChunk::TYPE_TABLATURE)
+        return pClef->DiatonicFromStaffPosition(int(PitchWordPosition(nPitchWord)));
+    // A tablature clef on a staff of notes has no middle C: the head plays
+    // the step its place shows, as it is laid out and written.
+    const CMeasure* pDrawn = GetMeasureForStaff(PitchWordStaff(nPitchWord));
+    if (pDrawn == nullptr)
+        return -1;
+    return DisplayDiatonicOf(nPitchWord, pDrawn->GetVisibleLineCount()) + kMiddleCDiatonicStep - kDisplayMiddleC;
 }
 
 int CNoteChunk::PercussionNote() const
@@ -492,7 +531,7 @@ int CNoteChunk::RefreshDiatonicStep()
 {
     const CClefChunk* pClef = GetClefForStaff(PitchWordStaff(m_nPitchWord));
     if (pClef != nullptr)
-        m_nDiatonicStep = pClef->DiatonicFromStaffPosition(int(PitchWordPosition(m_nPitchWord)));
+        m_nDiatonicStep = StepUnderClef(pClef, m_nPitchWord);
     return m_nDiatonicStep;
 }
 
@@ -504,7 +543,14 @@ int CNoteChunk::RefreshAlteration()
         m_nAlteration = 0;
         return 0;
     }
-    const int step = pClef->DiatonicFromStaffPosition(int(PitchWordPosition(m_nPitchWord)));
+    if (pClef->GetType() == CClefChunk::TYPE_TABLATURE) {
+        // Under a tablature clef only the note's own sign counts (as it plays).
+        m_nAlteration = (m_nAccidental & ACCIDENTAL_PARENTHESIS) != 0
+                            ? 0
+                            : AccidentalAlteration(m_nAccidental & kAccidentalPitchBits);
+        return m_nAlteration;
+    }
+    const int step = StepUnderClef(pClef, m_nPitchWord);
     const AccidentalContext* pContext = GetVerticalEvent()->GetContextTable(staff);
     m_nAlteration = pContext != nullptr ? ContextCell(*pContext, step) : 0;
     if (m_nAlteration == 0 && (m_nAccidental & ACCIDENTAL_NATURAL) == 0) {

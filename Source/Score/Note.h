@@ -49,6 +49,11 @@ inline constexpr DWORD PITCH_WORD_STAFF_BELOW = 0x10000;
 inline constexpr DWORD PITCH_WORD_STAFF_ABOVE = 0x200000;
 inline constexpr DWORD PitchWordStaff(DWORD nWord) { return nWord & PITCH_WORD_STAFF_MASK; }
 inline constexpr DWORD PitchWordPosition(DWORD nWord) { return nWord & PITCH_WORD_POSITION_MASK; }
+// The diatonic number (7 an octave, 28 middle C) that a word's position
+// stands for under a clef without a middle C (percussion, or tablature on a
+// staff of notes), drawn on a measure of that many visible lines: as on a
+// treble staff of five lines, where the bottom line is E4.
+int DisplayDiatonicOf(DWORD nWord, int nLines);
 
 // Accidental bytes of a note. The parenthesis bit draws the sign without
 // letting it change the pitch; bits 0x01 and 0x02 play no part in pitches.
@@ -190,10 +195,14 @@ public:
     CStaff* GetStaff() const;
     // The clef in force for a staff of the note's event (the pitch word's staff bits).
     CClefChunk* GetClefForStaff(DWORD nStaffBits) const;
+    // The measure a head with those staff bits is drawn on (its own where
+    // the neighbouring staff is missing).
+    CMeasure* GetMeasureForStaff(DWORD nStaffBits) const;
 
     // The MIDI pitch of a head at the word with the accidental kind (0: the
-    // accidental context decides): by the clef, the percussion map or 0 on
-    // tablature, the octave shift of the chord's ottavas added.
+    // accidental context decides): by the clef, the percussion map, or under
+    // a tablature clef the step its place shows (no context, no key), the
+    // octave shift of the chord's ottavas added.
     int ComputeMidiPitch(DWORD nPitchWord, int nAccidentalKind) const;
     int RefreshDiatonicStep();
     int RefreshAlteration();
@@ -290,6 +299,9 @@ private:
     void NotifyStem();
     // The drum the percussion map gives the note's own position.
     int PercussionNote() const;
+    // The diatonic step (35 middle C) of a head at the word under the clef;
+    // under a tablature clef the step its place shows, -1 without a measure.
+    int StepUnderClef(const CClefChunk* pClef, DWORD nPitchWord) const;
 
     DWORD m_nPitchWord;
     BYTE m_bLeftOfStem = 1;

@@ -12,7 +12,11 @@
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
+#include "Score/Stem.h"
+#include "Score/TabNote.h"
+#include "Score/TabStem.h"
 #include "Score/Tremolo.h"
+#include "Score/VerticalEvent.h"
 
 #include <QDir>
 #include <QFile>
@@ -572,6 +576,107 @@ TEST(MusicXmlExport, NotesUnderATablatureClefOnAStaffOfNotesKeepTheirWrittenPitc
     expected.insert(expected.end(), steps.begin(), steps.end());
     EXPECT_EQ(written, expected) << text;
     EXPECT_NE(text.find("<sign>TAB</sign>"), std::string::npos);
+}
+
+// The MIDI keys of the notes of the first staff, measure by measure, chord by
+// chord (tablature chords too).
+std::vector<int> PlayedKeys(const ImportedScore& score)
+{
+    std::vector<int> keys;
+    for (int nSystem = 0; nSystem < score.Manager()->GetSystemCount(); ++nSystem) {
+        for (const CVerticalEventChunk* pEvent : score.Events(0, nSystem)) {
+            const CDurationChunk* pVoice = pEvent->GetVoiceChunk(0);
+            if (const auto* pChord = dynamic_cast<const CStemChunk*>(pVoice)) {
+                for (const CNoteChunk* pNote : pChord->GetNotes())
+                    keys.push_back(pNote->GetSoundingPitch(false));
+            } else if (const auto* pTabChord = dynamic_cast<const CTabulatureStemChunk*>(pVoice)) {
+                for (const CTabulatureNoteChunk* pNote : pTabChord->GetNotes())
+                    keys.push_back(pNote->GetSoundingPitch(false));
+            }
+        }
+    }
+    return keys;
+}
+
+// The MIDI keys of the pitches an export writes, in order.
+std::vector<int> WrittenKeys(const std::string& text)
+{
+    static const std::string kLetters = "CDEFGAB";
+    static const int kSemitones[] = {0, 2, 4, 5, 7, 9, 11};
+    std::vector<int> keys;
+    for (size_t at = text.find("<pitch>"); at != std::string::npos; at = text.find("<pitch>", at + 1)) {
+        const size_t end = text.find("</pitch>", at);
+        const std::string pitch = text.substr(at, end - at);
+        const auto value = [&pitch](const std::string& strElement) {
+            const size_t from = pitch.find("<" + strElement + ">");
+            return from == std::string::npos ? std::string()
+                                             : pitch.substr(from + strElement.size() + 2,
+                                                            pitch.find('<', from + 1) - from - strElement.size() - 2);
+        };
+        const std::string alter = value("alter");
+        keys.push_back(kSemitones[kLetters.find(value("step"))] + 12 * (std::stoi(value("octave")) + 1)
+                       + (alter.empty() ? 0 : std::stoi(alter)));
+    }
+    return keys;
+}
+
+std::string SuiteText(const char* pszName)
+{
+    QFile file(QString(QV_SHARED_DATA_DIR "/musicxml-suite/") + pszName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// Notes under a tablature clef on a staff of notes play the step and octave
+// they stand for (and that the export writes); the notes of a tablature
+// staff and of a percussion staff play as before.
+TEST(MusicXmlExport, NotesPlayTheKeysTheExportWrites)
+{
+    const std::string notes =
+        Note("C", 4, 1, "quarter") + Note("E", 4, 1, "quarter") + Note("B", 4, 1, "quarter") + Note("G", 5, 1, "quarter");
+    const std::string tabClef = "<attributes><clef><sign>TAB</sign><line>5</line></clef></attributes>";
+    const std::string percussion =
+        "<score-instrument id=\"P1-X1\"><instrument-name>Kick</instrument-name></score-instrument>"
+        "<midi-instrument id=\"P1-X1\"><midi-channel>10</midi-channel><midi-unpitched>37</midi-unpitched>"
+        "</midi-instrument>";
+    const struct {
+        const char* pszName;
+        std::string strXml;
+        std::vector<int> keys;
+        // Whether the export writes each note's pitch (a percussion note's
+        // place is no pitch).
+        bool bPitched;
+    } cases[] = {
+        // No clef, then a TAB clef, then a treble clef: C4 each time.
+        {"12ac", SuiteText("12ac-Clefs-TAB-Switch.xml"), {60, 60, 60}, true},
+        {"TabClefAfterTreble", OnePart({Attributes(1) + notes, tabClef + notes}),
+         {60, 64, 71, 79, 60, 64, 71, 79}, true},
+        {"TabClefOnFourLines",
+         OnePart({Attributes(1, 4, 4, "<staff-details><staff-lines>4</staff-lines></staff-details>") + notes,
+                  tabClef + notes}),
+         {60, 64, 71, 79, 60, 64, 71, 79}, true},
+        // Without a tuning the six strings sound from E3.
+        {"TablatureStaff",
+         OnePart({"<attributes><divisions>1</divisions><clef><sign>TAB</sign><line>5</line></clef><staff-details>"
+                  "<staff-lines>6</staff-lines></staff-details></attributes>"
+                  + Note("E", 2, 4, "whole", "<notations><technical><string>6</string><fret>0</fret></technical></notations>")
+                  + Note("C", 3, 4, "whole", "<notations><technical><string>5</string><fret>3</fret></technical></notations>")}),
+         {52, 60}, true},
+        {"PercussionStaff",
+         OnePart({"<attributes><divisions>1</divisions><clef><sign>percussion</sign></clef></attributes>"
+                  "<note><unpitched><display-step>F</display-step><display-octave>4</display-octave></unpitched>"
+                  "<duration>4</duration><instrument id=\"P1-X1\"/><type>whole</type></note>"},
+                 percussion),
+         {36}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_FALSE(c.strXml.empty());
+        ImportedScore imported(c.strXml);
+        ASSERT_TRUE(imported.Result());
+        EXPECT_EQ(PlayedKeys(imported), c.keys);
+        const std::string text = ExportedText(&imported.Score(), imported.Score().GetPartCount() - 1);
+        EXPECT_EQ(WrittenKeys(text), c.bPitched ? c.keys : std::vector<int>()) << text;
+    }
 }
 
 } // namespace

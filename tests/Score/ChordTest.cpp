@@ -213,7 +213,10 @@ TEST(NotePitchTest, SoundingPitchByClefAndAccidental)
         {CClefChunk::TYPE_TREBLE, 0x87FFE, ACCIDENTAL_NONE, 60},
         {CClefChunk::TYPE_BASS, 0x88004, ACCIDENTAL_NONE, 50},
         {4, 0x88004, ACCIDENTAL_NONE, 60},
-        {CClefChunk::TYPE_TABLATURE, 0x88004, ACCIDENTAL_NONE, 0},
+        // A tablature clef has no middle C: the middle line plays the B4
+        // it shows on a treble staff, a sign of its own added.
+        {CClefChunk::TYPE_TABLATURE, 0x88004, ACCIDENTAL_NONE, 71},
+        {CClefChunk::TYPE_TABLATURE, 0x88004, ACCIDENTAL_FLAT, 70},
         // Far below the lowest C of the accidental context: no row to read.
         {CClefChunk::TYPE_TREBLE, 0x80000, ACCIDENTAL_NONE, 0},
         {CClefChunk::TYPE_TREBLE, 0x87FD9, ACCIDENTAL_NONE, 0},
