@@ -1,5 +1,6 @@
 #include "Score/Crescendo.h"
 
+#include "Score/DynaSymbol.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpDynamics.h"
 #include "Score/Operations/OpLongChunk.h"
@@ -8,6 +9,8 @@
 #include "Score/RozStream.h"
 #include "Score/Staff.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace qv {
@@ -15,6 +18,38 @@ namespace qv {
 namespace {
 
 constexpr WORD kCrescendoFirstVersionWithText = 577;
+
+// The space a wedge's end keeps from a dynamics mark's letters, and the
+// length it keeps at least, in staff spaces.
+constexpr int kGapToMarkQuarters = 1;
+constexpr int kShortestWedgeSpaces = 2;
+
+int LineSpaceOf(const CMeasure* pMeasure)
+{
+    const int space = pMeasure->GetLineStaffSpace() > 0 ? pMeasure->GetLineStaffSpace() : pMeasure->GetStaffSpace();
+    return std::max(1, space);
+}
+
+// The left and right of the letters of a visible dynamics mark of the
+// measure that stands within a staff space of x (the same time point) and
+// overlaps the pitch range low..high; false when there is none.
+bool DynamicsMarkAt(const CMeasure* pMeasure, int x, int nSpace, long long low, long long high, int* pLeft,
+                    int* pRight)
+{
+    for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        const auto* pMark = dynamic_cast<const CDynaSymbolChunk*>(pChunk);
+        if (pMark == nullptr || pMark->IsHidden() || std::llabs((long long)pMark->GetX() - x) > nSpace)
+            continue;
+        const long long y = pMark->GetPitchPos();
+        if (y - pMark->GetStepsBelow() * 256LL >= high || y + pMark->GetStepsAbove() * 256LL <= low)
+            continue;
+        // The box the mark is placed in (CSimpleMeasureChunk::Place).
+        *pLeft = pMark->GetX() - nSpace / 2;
+        *pRight = pMark->GetX() + nSpace * pMark->GetWidthFactor();
+        return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -95,6 +130,43 @@ void CHairpinChunkData::RecordValuesUndoable(CTransaction* pTransaction)
 CLongChunk* CHairpinChunkData::CreatePiece(DWORD nId)
 {
     return new CHarpinChunk(nId, this);
+}
+
+int CHairpinChunkData::GetStartLineX() const
+{
+    const int x = CLongChunkData::GetStartLineX();
+    const CMeasure* pMeasure = GetStartMeasure();
+    if (pMeasure == nullptr)
+        return x;
+    const int space = LineSpaceOf(pMeasure);
+    int left = 0;
+    int right = 0;
+    if (!DynamicsMarkAt(pMeasure, x, space, (long long)GetValue() - m_nOpening, (long long)GetValue() + m_nOpening,
+                        &left, &right))
+        return x;
+    long long start = (long long)right + space * kGapToMarkQuarters / 4;
+    if (pMeasure == GetEndMeasure())
+        start = std::min(start, (long long)CLongChunkData::GetEndLineX() - space * kShortestWedgeSpaces);
+    return int(std::clamp<long long>(start, x, INT_MAX));
+}
+
+int CHairpinChunkData::GetEndExtension(int nStaffSpace) const
+{
+    const int extension = CRelativeDynamicChunkData::GetEndExtension(nStaffSpace);
+    const CMeasure* pMeasure = GetEndMeasure();
+    if (pMeasure == nullptr)
+        return extension;
+    const int x = CLongChunkData::GetEndLineX();
+    const int space = std::max(1, nStaffSpace);
+    int left = 0;
+    int right = 0;
+    if (!DynamicsMarkAt(pMeasure, x, space, (long long)GetValue() - m_nOpening, (long long)GetValue() + m_nOpening,
+                        &left, &right))
+        return extension;
+    long long end = (long long)left - space * kGapToMarkQuarters / 4;
+    if (pMeasure == GetStartMeasure())
+        end = std::max(end, (long long)GetStartLineX() + space * kShortestWedgeSpaces);
+    return int(std::clamp<long long>(end - x, INT_MIN, extension));
 }
 
 // ========================================================= CCrescendoChunk

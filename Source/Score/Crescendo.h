@@ -51,6 +51,11 @@ public:
     void SetProperty0(int nValue) override { m_nOpening = nValue; }
     void CopyPropertiesUndoable(CTransaction* pTransaction, CLongChunkData* pSource) override;
     CLongChunk* CreatePiece(DWORD nId) override;
+    // A wedge that starts or stops where a dynamics mark of its height
+    // stands keeps a small gap to the mark's letters instead of running
+    // through them; it never gets shorter than two staff spaces for it.
+    int GetStartLineX() const override;
+    int GetEndExtension(int nStaffSpace) const override;
 
 protected:
     void RecordValuesUndoable(CTransaction* pTransaction) override;

@@ -1227,6 +1227,45 @@ TEST(MusicXmlImport, AHairpinPlacedAboveStandsAboutASpaceOverTheStaff)
     EXPECT_EQ(DWORD(pHairpin->GetValue()), DWORD(PITCH_WORD_OWN_STAFF | 0x800B) << 8);
 }
 
+// A wedge that starts or stops at a dynamics mark of its height keeps clear
+// of the mark's letters (it ran through "fff" at its start and into "p" at
+// its end); one too short for a gap keeps two spaces.
+TEST(MusicXmlImport, AHairpinKeepsClearOfTheDynamicsAtItsEnds)
+{
+    const auto dynamic = [](const char* pszMark) {
+        return std::string("<direction placement=\"below\"><direction-type><dynamics><") + pszMark
+               + "/></dynamics></direction-type></direction>";
+    };
+    const auto wedge = [](const char* pszType) {
+        return std::string("<direction placement=\"below\"><direction-type><wedge type=\"") + pszType
+               + "\"/></direction-type></direction>";
+    };
+    ImportedScore imported(OnePart({"<attributes><divisions>1</divisions></attributes>" + dynamic("fff")
+                                    + wedge("diminuendo") + Note("B", 4, 1, "quarter") + Note("B", 4, 1, "quarter")
+                                    + Note("B", 4, 1, "quarter") + wedge("stop") + dynamic("p")
+                                    + Note("B", 4, 1, "quarter")}));
+    ASSERT_TRUE(imported.Result());
+    const CHairpinChunkData* pHairpin = nullptr;
+    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
+        if (const auto* p = dynamic_cast<const CHairpinChunkData*>(pData))
+            pHairpin = p;
+    }
+    ASSERT_NE(pHairpin, nullptr);
+    std::vector<const CDynaSymbolChunk*> marks;
+    for (const CMeasureChunk* pChunk : imported.Measure(0, 0)->GetChunks()) {
+        if (const auto* pMark = dynamic_cast<const CDynaSymbolChunk*>(pChunk))
+            marks.push_back(pMark);
+    }
+    ASSERT_EQ(marks.size(), 2u);
+    const int space = imported.Measure(0, 0)->GetStaffSpace();
+    const int start = pHairpin->GetStartLineX();
+    const int end = pHairpin->GetEndLineX() + pHairpin->GetEndExtension(space);
+    // The letters' box: from half a space before the mark's x to its width.
+    EXPECT_GE(start, marks[0]->GetX() + space * marks[0]->GetWidthFactor()) << start;
+    EXPECT_LE(end, marks[1]->GetX() - space / 2) << end;
+    EXPECT_GE(end - start, 2 * space);
+}
+
 TEST(MusicXmlImport, ADynamicBelowKeepsClearOfTheBeamAndMarksAboveIt)
 {
     // High eighths with staccatos below, their stems turned down to a beam

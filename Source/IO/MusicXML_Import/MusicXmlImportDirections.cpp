@@ -291,6 +291,7 @@ bool CMusicXmlImporter::ReadWedge(const CQVXmlElement* pElement, int nPart, int 
             pHairpin->SetValue(int((slot.nKind & kWedgeAbove) != 0 ? kHairpinAbove : kDynamicsBelow));
             pHairpin->SetVoice(nVoice >= 0 && nVoice < CStaff::kVoices ? nVoice : -1);
             pHairpin->AfterVoiceChange();
+            m_hairpins.push_back({pHairpin->GetStaff(), pHairpin->GetId(), nullptr, nullptr, nullptr, nullptr});
         }
     }
     slot = OpenSpanner();

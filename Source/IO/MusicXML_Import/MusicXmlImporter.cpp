@@ -720,6 +720,7 @@ void CMusicXmlImporter::Finish()
         return true;
     });
     WriteNotesUnderOctaveLines();
+    FindHairpinEnds();
     BeamUnbeamedParts();
     ApplyStemDirections();
     LowerDynamicsUnderTheirChords();
@@ -827,12 +828,12 @@ void CMusicXmlImporter::Finish()
     Step();
     // The spanners of every staff follow the spaced chords once; each slur
     // then refits itself alone.
-    if (!m_slurs.empty() || !m_octaveLines.empty()) {
+    if (!m_slurs.empty() || !m_octaveLines.empty() || !m_hairpins.empty()) {
         for (int i = 0; i < pManager->GetStaffCount(); ++i)
             pManager->GetStaff(i)->RecalcLongChunks();
     }
-    // Spacing moves the chords but not the markers of a slur or an octave
-    // line: the end marker first, so that the covered chords run on to the
+    // Spacing moves the chords but not the markers of a slur, an octave
+    // line or a hairpin: the end marker first, so that the covered chords run on to the
     // last one, then the start.
     const auto putBack = [this](const MadeSpanner& made) -> CLongChunkData* {
         CLongChunkData* pData = made.pStaff->FindLongChunkData(made.nId);
@@ -845,7 +846,7 @@ void CMusicXmlImporter::Finish()
                                       std::max(made.pFirst->GetEventPosition() - 1, 0));
         return pData;
     };
-    BeginRange(int(m_slurs.size() + m_octaveLines.size()));
+    BeginRange(int(m_slurs.size() + m_octaveLines.size() + m_hairpins.size()));
     for (const MadeSpanner& made : m_slurs) {
         if (auto* pSlur = dynamic_cast<CSlurChunkData*>(putBack(made)))
             pSlur->FitToNotesUndoable(m_pTransaction, pSlur->IsCurvedDown(), false);
@@ -859,9 +860,18 @@ void CMusicXmlImporter::Finish()
         RenewStep();
         Step();
     }
+    // A hairpin left where spacing put its markers ran from the clef to
+    // before its first note.
+    for (const MadeSpanner& made : m_hairpins) {
+        if (CLongChunkData* pHairpin = putBack(made))
+            pHairpin->Recalc();
+        RenewStep();
+        Step();
+    }
     EndRange();
     m_slurs.clear();
     m_octaveLines.clear();
+    m_hairpins.clear();
     StackNestedTuplets();
     m_pScore->RelayoutParts();
     m_pScore->CollectPages();
@@ -992,6 +1002,35 @@ void CMusicXmlImporter::WriteNotesUnderOctaveLines()
         made.pLast = chords.back();
     }
     std::erase_if(m_octaveLines, [](const MadeSpanner& made) { return made.pFirst == nullptr; });
+}
+
+void CMusicXmlImporter::FindHairpinEnds()
+{
+    // The notes or rests of the hairpin's own voice (or of the first voice
+    // that has one) at its first and last covered events.
+    const auto voiceChunk = [](const CVerticalEventChunk* pEvent, int nVoice) -> CDurationChunk* {
+        if (nVoice >= 0 && nVoice < CVerticalEventChunk::kVoiceSlots && pEvent->GetVoiceChunk(nVoice) != nullptr)
+            return pEvent->GetVoiceChunk(nVoice);
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            if (CDurationChunk* pChunk = pEvent->GetVoiceChunk(slot))
+                return pChunk;
+        }
+        return nullptr;
+    };
+    for (MadeSpanner& made : m_hairpins) {
+        CLongChunkData* pHairpin = made.pStaff->FindLongChunkData(made.nId);
+        if (pHairpin == nullptr)
+            continue;
+        std::vector<CVerticalEventChunk*> events;
+        pHairpin->ForEachCoveredEvent([&events](CVerticalEventChunk* pEvent) { events.push_back(pEvent); });
+        if (events.empty())
+            continue;
+        made.pFirst = voiceChunk(events.front(), pHairpin->GetVoice());
+        made.pLast = voiceChunk(events.back(), pHairpin->GetVoice());
+        made.pStartMeasure = events.front()->GetMeasure();
+        made.pEndMeasure = events.back()->GetMeasure();
+    }
+    std::erase_if(m_hairpins, [](const MadeSpanner& made) { return made.pFirst == nullptr || made.pLast == nullptr; });
 }
 
 void CMusicXmlImporter::StackNestedTuplets()

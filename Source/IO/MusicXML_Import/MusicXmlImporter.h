@@ -23,6 +23,7 @@
 namespace qv {
 
 class CBeamChunkData;
+class CDurationChunk;
 class CDynaSymbolChunk;
 class CGuitarChordChunk;
 struct CGuitarChunkData;
@@ -318,6 +319,9 @@ public:
     // octave towards the staff (down under 8va), and so sound as the file
     // says once the line shifts them back.
     void WriteNotesUnderOctaveLines();
+    // Each hairpin's first and last covered notes or rests, which its
+    // markers are put back beside once the columns are spaced.
+    void FindHairpinEnds();
     // A tuplet that holds another tuplet's notes stands its bracket and
     // number above that tuplet's.
     void StackNestedTuplets();
@@ -431,12 +435,13 @@ private:
         CStaff* pStaff;
         DWORD nId;
         CMeasure* pStartMeasure;
-        CStemChunk* pFirst;
+        CDurationChunk* pFirst;
         CMeasure* pEndMeasure;
-        CStemChunk* pLast;
+        CDurationChunk* pLast;
     };
     std::vector<MadeSpanner> m_slurs;
     std::vector<MadeSpanner> m_octaveLines;
+    std::vector<MadeSpanner> m_hairpins;
     // The last tablature chord made in the current measure, which the
     // chord notes after it join.
     CTabulatureStemChunk* m_pTabStem = nullptr;
