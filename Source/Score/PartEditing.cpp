@@ -3,6 +3,7 @@
 // lines, and the paste of a clipboard part.
 #include "Score/Part.h"
 
+#include "Score/Barline.h"
 #include "Score/BracketTable.h"
 #include "Score/Clef.h"
 #include "Score/KeySignature.h"
@@ -134,6 +135,21 @@ CSystemLayout* FindLineOfSystem(const CPart* pPart, const CSystem* pSystem)
     return nullptr;
 }
 
+// Systems were appended after the part's old end: a closing barline there
+// (any style but single) moves to the new end as the final barline. A final
+// barline at the old end only ended the music and becomes a plain one; any
+// other style there (a repeat, a double barline, the close of an ending) was
+// written on purpose and stays.
+void MoveFinalBarline(CTransaction* pTransaction, CBarlineChunk* pOldEnd, CBarlineChunk* pNewEnd)
+{
+    if (pOldEnd == nullptr || pNewEnd == nullptr || pOldEnd == pNewEnd
+        || pOldEnd->GetType() == CBarlineChunk::TYPE_SINGLE)
+        return;
+    pNewEnd->SetParamUndoable(pTransaction, CBarlineChunk::PARAM_TYPE, CBarlineChunk::TYPE_FINAL);
+    if (pOldEnd->GetType() == CBarlineChunk::TYPE_FINAL && !pOldEnd->GetEndingStops())
+        pOldEnd->SetParamUndoable(pTransaction, CBarlineChunk::PARAM_TYPE, CBarlineChunk::TYPE_SINGLE);
+}
+
 void LayOut(CPart* pPart)
 {
     if (pPart->GetScore() != nullptr)
@@ -166,6 +182,7 @@ void CPart::AppendSystemLines(CTransaction* pTransaction, int nLines, int nPerLi
     CSystem* pLast = m_systemManager.GetLastSystem();
     if (pLast == nullptr)
         return;
+    CBarlineChunk* pOldEnd = pLast->GetRightBarline();
     const int perLine = std::max(1, nPerLine);
     // A width no page holds puts the new system on a line of its own; its
     // justified width is then the line's width.
@@ -189,6 +206,7 @@ void CPart::AppendSystemLines(CTransaction* pTransaction, int nLines, int nPerLi
             pLast->CopyFormatTo(pNext, pTransaction, false);
         }
     }
+    MoveFinalBarline(pTransaction, pOldEnd, m_systemManager.GetLastSystem()->GetRightBarline());
     LayOut(this);
 }
 

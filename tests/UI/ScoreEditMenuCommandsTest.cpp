@@ -6,6 +6,7 @@
 
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Commands/QVQtAction.h"
+#include "Score/Barline.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Part.h"
@@ -48,6 +49,16 @@ protected:
         ProcessPendingEvents();
     }
     CSystemManager* Systems() const { return m_pane.pScore->GetPart(0)->GetSystemManager(); }
+    // Add empty pages with the dialog's OK: nSystems systems of nMeasures.
+    static void AddEmptyPages(int nSystems, int nMeasures)
+    {
+        WhenDialogShows("CAddEmptyPagesDlg", [=](QWidget* pDialog) {
+            pDialog->findChild<QSpinBox*>("spinBoxNSystems")->setValue(nSystems);
+            pDialog->findChild<QSpinBox*>("spinBoxNMeasures")->setValue(nMeasures);
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        Trigger(kAddEmptyPages);
+    }
 
     ScoreWindowScene m_scene;
     EditedScorePane m_pane;
@@ -58,6 +69,8 @@ TEST_F(ScoreEditMenuCommandsTest, AddEmptyPagesAppendsFullLinesOfEmptyMeasuresAs
     CUndoHistory& history = m_pane.pDocument->GetHistory();
     const std::vector<BYTE> before = ScoreRozBytes(m_pane.pScore);
     const int nSystems = Systems()->GetSystemCount();
+    CBarlineChunk* pOldEnd = Systems()->GetLastSystem()->GetRightBarline();
+    ASSERT_EQ(pOldEnd->GetType(), CBarlineChunk::TYPE_FINAL);
     const int nSteps = history.GetUndoCount();
     const int nLinesOnPage = m_pane.pContext->GetCurrentPage()->GetLayoutCount();
     const int nColumnsOfLine = m_pane.pContext->GetCurrentLayout()->GetColumnCount();
@@ -108,6 +121,10 @@ TEST_F(ScoreEditMenuCommandsTest, AddEmptyPagesAppendsFullLinesOfEmptyMeasuresAs
         EXPECT_EQ(pLine->GetSystem(), Systems()->GetSystem(nFirst));
         EXPECT_EQ(pLine->GetColumnCount(), 4);
     }
+    // The final barline stands at the score's new end; the old music ends
+    // its last measure with a plain barline.
+    EXPECT_EQ(pOldEnd->GetType(), CBarlineChunk::TYPE_SINGLE);
+    EXPECT_EQ(Systems()->GetLastSystem()->GetRightBarline()->GetType(), CBarlineChunk::TYPE_FINAL);
 
     // The view shows the first new page.
     for (int i = 0; i < 10 && m_pane.pContext->GetCurrentPage() != pFirstNew->GetPage(); ++i)
@@ -117,6 +134,18 @@ TEST_F(ScoreEditMenuCommandsTest, AddEmptyPagesAppendsFullLinesOfEmptyMeasuresAs
 
     Trigger(57643); // Undo
     EXPECT_EQ(Systems()->GetSystemCount(), nSystems);
+    EXPECT_EQ(ScoreRozBytes(m_pane.pScore), before);
+}
+
+TEST_F(ScoreEditMenuCommandsTest, AddEmptyPagesKeepsARepeatAtTheOldEndAndEndsTheScoreWithTheFinalBarline)
+{
+    CBarlineChunk* pOldEnd = Systems()->GetLastSystem()->GetRightBarline();
+    pOldEnd->SetParam(CBarlineChunk::PARAM_TYPE, CBarlineChunk::TYPE_REPEAT_END);
+    const std::vector<BYTE> before = ScoreRozBytes(m_pane.pScore);
+    AddEmptyPages(1, 3);
+    EXPECT_EQ(pOldEnd->GetType(), CBarlineChunk::TYPE_REPEAT_END);
+    EXPECT_EQ(Systems()->GetLastSystem()->GetRightBarline()->GetType(), CBarlineChunk::TYPE_FINAL);
+    Trigger(57643); // Undo
     EXPECT_EQ(ScoreRozBytes(m_pane.pScore), before);
 }
 
