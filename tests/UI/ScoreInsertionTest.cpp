@@ -14,6 +14,8 @@
 #include "Score/GuchLibrary.h"
 #include "Score/GuitarChord.h"
 #include "Score/KeySignature.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/LongPedal.h"
 #include "Score/Measure.h"
 #include "MIDI/MidiValueEvents.h"
@@ -719,7 +721,7 @@ TEST_F(ScoreInsertionTest, ThePropertiesToolChangesAMultiMeasureRestsCount)
 }
 
 // A dynamics mark on one staff of a grand staff is repeated, hidden, on the
-// other, in the mark's one step.
+// other, in the mark's one step; the Delete tool takes both.
 TEST_F(ScoreInsertionTest, ADynamicsMarkOnAGrandStaffIsRepeatedHiddenOnThePartner)
 {
     Open(R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -751,6 +753,30 @@ TEST_F(ScoreInsertionTest, ADynamicsMarkOnAGrandStaffIsRepeatedHiddenOnThePartne
     EXPECT_FALSE(upper[0]->IsHidden());
     EXPECT_TRUE(lower[0]->IsHidden());
     EXPECT_EQ(lower[0]->GetPosition(), upper[0]->GetPosition());
+    EXPECT_EQ(static_cast<const CDynaSymbolChunk*>(lower[0])->GetVelocity(),
+              static_cast<const CDynaSymbolChunk*>(upper[0])->GetVelocity());
+    EXPECT_EQ(lower[0]->GetMeasure()->GetStaff()->GetFlags() & 0x100, 0x100);
+    EXPECT_EQ(upper[0]->GetMeasure()->GetStaff()->GetFlags() & 0x100, 0x100);
+
+    // The Delete tool takes the copy with the mark, in one step; when the
+    // document keeps dynamics to their own staff, the copy stays.
+    GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_DELETE);
+    GetPaletteManager().ClearToolSelection(TRUE);
+    CPropertySet* pSet = PropertySetDeclaring(m_pScore->GetDocumentProperties(), 8388);
+    ASSERT_NE(pSet, nullptr);
+    for (const BOOL bOwnStaffOnly : {FALSE, TRUE}) {
+        pSet->SetBool(PropertyId(8388), bOwnStaffOnly);
+        const std::vector<BYTE> placed = qv::testing::ScoreRozBytes(m_pScore);
+        const size_t nPlaced = StepCount();
+        ASSERT_TRUE(ClickOnto(ClientPoint(0, 0, 0.3, 0x8000 - 4), MakeTag("dyns")));
+        EXPECT_EQ(StepCount(), nPlaced + 1) << bOwnStaffOnly;
+        EXPECT_TRUE(dynamics(pColumn->GetMeasure(0)).empty()) << bOwnStaffOnly;
+        EXPECT_EQ(dynamics(pColumn->GetMeasure(1)).size(), bOwnStaffOnly ? 1u : 0u);
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), placed) << bOwnStaffOnly;
+        Paint();
+    }
+    pSet->SetBool(PropertyId(8388), FALSE);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
 }

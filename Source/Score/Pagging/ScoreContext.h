@@ -782,6 +782,10 @@ private:
     // Re-beaming and re-spacing of the chunk's measure after an edit, as the
     // palette's mode asks.
     void RebeamAndRespace(CMeasure* pMeasure);
+    // The document's choice that dynamics marks, hairpins and crescendos
+    // belong to the staff they are put on only (else a grand staff's other
+    // staff repeats them, hidden).
+    bool DynamicsOnActiveStaffOnly() const;
     // The lyric editor's commit and the steps of a separator or arrow key.
     void CommitLyric(CTextEditor* pEditor, int nKind);
     bool OnLyricChar(UINT nChar);

@@ -162,9 +162,6 @@ constexpr std::array<InsertSymbolTool, 34> kInsertSymbolTools{{
     {16543, kInsertTagRehearsal, 7, 44039}, {16544, kInsertTagRehearsal, 8, 44039},
     {16545, kInsertTagRehearsal, 9, 44039}, {0, 0, 0, 0},
 }};
-// Dynamics marks apply to the active staff only (else a grand staff's
-// partner repeats them, hidden).
-constexpr int kInsertPropDynamicsOnActiveStaff = 8388;
 
 // The time signatures of the tools 16474 to 16481.
 constexpr std::array<std::array<int, 2>, 8> kInsertTimeSignatures{
@@ -571,10 +568,7 @@ void ScoreContext::InsertSimpleSymbol(int nTool, int x, int nFine, bool bHidden,
         if (bHidden)
             pNew->SetHiddenUndoable(m_pTransaction, true);
         pNew->SetPitchPosUndoable(m_pTransaction, nPitchPos);
-        const IPropertiesOwner* pProperties = m_pScore != nullptr ? m_pScore->GetDocumentProperties() : nullptr;
-        const CPropertySet* pSet = PropertySetDeclaring(pProperties, kInsertPropDynamicsOnActiveStaff);
-        const bool bActiveOnly = pSet != nullptr && pSet->GetBool(PropertyId(kInsertPropDynamicsOnActiveStaff)) != FALSE;
-        if (pSymbol->nTag == kInsertTagDynamics && !bActiveOnly && m_pPart != nullptr)
+        if (pSymbol->nTag == kInsertTagDynamics && !DynamicsOnActiveStaffOnly() && m_pPart != nullptr)
             m_pPart->GetSystemManager()->CopyDynamicToPartnerStaff(m_pTransaction,
                                                                    static_cast<CDynaSymbolChunk*>(pNew));
     }

@@ -8,7 +8,9 @@
 
 #include "Mac/MacMFC/App/AppState.h"
 #include "Score/Barline.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynaSymbol.h"
 #include "Score/GuitarChord.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
@@ -135,6 +137,28 @@ void PickedDeleteDuration(CTransaction* pTransaction, CDurationChunk* pChunk, in
     pTransaction->End();
 }
 
+// A dynamics mark's hidden copy on the other staff of a grand staff: the
+// first mark in the same column, on a staff of the brace, at the same place
+// with the same level and velocity.
+CDynaSymbolChunk* PickedLinkedDynamics(const CDynaSymbolChunk* pMark)
+{
+    constexpr int kBraceMember = 0x100;
+    CMeasure* pMeasure = pMark != nullptr ? pMark->GetMeasure() : nullptr;
+    CSystem* pColumn = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+    for (int i = 0; pColumn != nullptr && i < pColumn->GetMeasureCount(); ++i) {
+        CMeasure* pOther = pColumn->GetMeasure(i);
+        if (pOther == nullptr || pOther->GetStaff() == nullptr || (pOther->GetStaff()->GetFlags() & kBraceMember) == 0)
+            continue;
+        for (CMeasureChunk* pChunk : pOther->GetChunks()) {
+            auto* pCopy = dynamic_cast<CDynaSymbolChunk*>(pChunk);
+            if (pCopy != nullptr && pCopy != pMark && pCopy->GetPosition() == pMark->GetPosition() &&
+                pCopy->GetLevel() == pMark->GetLevel() && pCopy->GetVelocity() == pMark->GetVelocity())
+                return pCopy;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- palette state
@@ -158,6 +182,14 @@ bool ScoreContext::IsPaletteToolPressed(int nTool)
 int ScoreContext::FindSelectedPaletteTool(int nFirst, int nLast)
 {
     return GetPaletteManager().FindSelectedTool(nFirst, nLast);
+}
+
+bool ScoreContext::DynamicsOnActiveStaffOnly() const
+{
+    constexpr int kOnActiveStaffOnly = 8388;
+    const IPropertiesOwner* pProperties = m_pScore != nullptr ? m_pScore->GetDocumentProperties() : nullptr;
+    const CPropertySet* pSet = PropertySetDeclaring(pProperties, kOnActiveStaffOnly);
+    return pSet != nullptr && pSet->GetBool(PropertyId(kOnActiveStaffOnly)) != FALSE;
 }
 
 void ScoreContext::RebeamAndRespace(CMeasure* pMeasure)
@@ -425,7 +457,18 @@ void ScoreContext::DeleteAtPoint(const ScorePointerRecord& click)
             hit.chunk = pChunk;
             hit.owner = pItem->owner;
             hit.flags = unsigned(pItem->entryFlags);
+            // Unless dynamics belong to one staff only, a mark's hidden copy
+            // on the grand staff's other staff goes with it, in the same step.
+            auto* pMark = dynamic_cast<CDynaSymbolChunk*>(pChunk);
+            CDynaSymbolChunk* pCopy = pMark != nullptr && !DynamicsOnActiveStaffOnly() ? PickedLinkedDynamics(pMark)
+                                                                                        : nullptr;
+            if (pCopy != nullptr) {
+                m_pTransaction->Begin(IDS_UNDO_DELETE_SYMBOL);
+                pCopy->DeleteUndoable(m_pTransaction);
+            }
             pChunk->DeleteUndoable(m_pTransaction, nTag == TAG_GUITAR_CHORD ? nullptr : &hit);
+            if (pCopy != nullptr)
+                m_pTransaction->End();
             RelayoutAndSync(false);
         }
         if (nTag == TAG_CHORD || nTag == TAG_TAB_CHORD || nTag == TAG_REST || bGeneric ||
