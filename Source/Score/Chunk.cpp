@@ -115,6 +115,11 @@ void CChunk::ClearDrawnItems()
 
 void CChunk::RegisterDrawnItem(CGraphicEntryPool* pPool, int nIndex)
 {
+    // Most chunks draw a few items (a head, its accidental, dots, a stem and
+    // its flag): room for four at once spares the regrowing on every chunk's
+    // first placement, and the allocator hands out no smaller block anyway.
+    if (m_drawnItems.capacity() == 0)
+        m_drawnItems.reserve(4);
     m_drawnItems.push_back(nIndex);
     m_pDrawnItemPool = pPool;
 }

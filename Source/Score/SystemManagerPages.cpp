@@ -86,11 +86,12 @@ void CSystemManager::BuildPageLayouts(std::vector<std::unique_ptr<CScorePage>>* 
         }
         // The page is full: the next page may be wider, so the line is
         // tested again against it before it goes there.
+        const CScorePage* pFull = pPage;
         pageTemplate = pTemplates->NextTemplate();
         pPages->push_back(std::make_unique<CScorePage>(pageTemplate, int(pPages->size()), m_pOwner));
         pPage = pPages->back().get();
         available = AvailableWidth(pageTemplate);
-        if (closes(available) && pPage->AddSystem(pOpen.get()))
+        if (closes(available) && pPage->AddSystem(pOpen.get(), pFull))
             pOpen.release();
     }
 

@@ -143,6 +143,18 @@ TEST_F(PageLayoutTest, FullPagesContinueOnPagesOfTheNextTemplate)
     // second page, which then takes a third system on it.
     Build(6, 2 * kMargin + kLineHeight + kLineHeight / 2, 2 * kSystemWidth + 100);
     EXPECT_EQ(PageLayoutLines(), (Pages{{2}, {3}, {1}}));
+
+    // A refused line that closes on the next page as well is justified to
+    // that page's room, whether it is a little wider or the same.
+    for (const int nLaterRoom : {2 * kSystemWidth + 500, 2 * kSystemWidth + 100}) {
+        SCOPED_TRACE(nLaterRoom);
+        Build(4, 2 * kMargin + kLineHeight + kLineHeight / 2, 2 * kSystemWidth + 100, nLaterRoom);
+        EXPECT_EQ(PageLayoutLines(), (Pages{{2}, {2}}));
+        const CSystemLayout* pLine = m_pPart->GetPage(1)->GetLayout(0);
+        EXPECT_EQ(pLine->GetAvailableWidth(), nLaterRoom);
+        EXPECT_EQ(System(2)->GetJustifiedWidth(), int(kSystemWidth * (double(nLaterRoom) / (2 * kSystemWidth))));
+        EXPECT_EQ(m_pPart->GetPage(1)->m_nUsedHeight, kLineHeight);
+    }
 }
 
 TEST_F(PageLayoutTest, TitleAndComposerTakeRoomOnTheFirstPageOnly)

@@ -55,18 +55,23 @@ CSystemLayout* CScorePage::GetLayout(int nIndex) const
     return nIndex >= 0 && nIndex < GetLayoutCount() ? m_layouts[size_t(nIndex)].get() : nullptr;
 }
 
-bool CScorePage::AddSystem(CSystemLayout* pLayout)
+bool CScorePage::AddSystem(CSystemLayout* pLayout, const CScorePage* pRefusedBy)
 {
-    // The last line of a part that its music fills by less than four fifths
-    // keeps its own widths, as engravers leave a short last line: one
-    // measure stretched across the page reads as a wrong spacing.
-    const CSystem* pLast = pLayout->GetLastSystem();
-    const long long used = pLayout->GetUsedWidth();
-    const bool bRagged = pLast != nullptr && pLast->GetNext() == nullptr && used * 5 < 4LL * GetPrintableWidth();
-    pLayout->SetWidth(GetPrintableWidth(), !bRagged);
-    pLayout->BuildStaffLines();
-    // Nothing the staves hold reaches into the system above or below.
-    pLayout->FitDistancesToContents();
+    // Fitting places every symbol of the line: a part of many pages would
+    // fit the line that begins each page twice, for the full page and for
+    // the next one, although the width alone decides the result.
+    if (pRefusedBy == nullptr || pRefusedBy->GetPrintableWidth() != GetPrintableWidth()) {
+        // The last line of a part that its music fills by less than four
+        // fifths keeps its own widths, as engravers leave a short last line:
+        // one measure stretched across the page reads as a wrong spacing.
+        const CSystem* pLast = pLayout->GetLastSystem();
+        const long long used = pLayout->GetUsedWidth();
+        const bool bRagged = pLast != nullptr && pLast->GetNext() == nullptr && used * 5 < 4LL * GetPrintableWidth();
+        pLayout->SetWidth(GetPrintableWidth(), !bRagged);
+        pLayout->BuildStaffLines();
+        // Nothing the staves hold reaches into the system above or below.
+        pLayout->FitDistancesToContents();
+    }
     const long long printable = GetPrintableHeight();
     if (!m_layouts.empty()) {
         const long long needed = (long long)m_nTitleBand + m_nComposerBand + m_nUsedHeight + pLayout->GetHeight();

@@ -57,8 +57,11 @@ public:
     // lines. A page that holds a line refuses one that no longer fits below
     // the bands and the lines, or whose first column must begin a page
     // (false, nothing changed); a first line is always taken, shrunk where
-    // its distances allow when it is taller than the page.
-    bool AddSystem(CSystemLayout* pLayout);
+    // its distances allow when it is taller than the page. pRefusedBy names
+    // the page that has just refused this line: when its printable width is
+    // this page's, the line stands justified and fitted as this page would
+    // make it, and is not fitted again.
+    bool AddSystem(CSystemLayout* pLayout, const CScorePage* pRefusedBy = nullptr);
     // The page becomes as high as its bands, margins and first line.
     void FitHeightToFirstSystem();
 
