@@ -178,8 +178,8 @@ void UpdateNoPreview(CQuavermill4View* pView, CCmdUI* pCmdUI)
 
 void UpdatePdf(CQuavermill4View* pView, CCmdUI* pCmdUI)
 {
-    // No playback runs without a MIDI model: enabled with a document.
-    pCmdUI->Enable(pView->GetDocument() != nullptr ? TRUE : FALSE);
+    // Printing to a file while the score plays would hold up the player.
+    pCmdUI->Enable(pView->GetDocument() != nullptr && !pView->IsDocumentPlaying() ? TRUE : FALSE);
 }
 
 CUndoHistory* ScoreCmdHistory(CQuavermill4View* pView)
@@ -1179,22 +1179,46 @@ void OnControllerEdit(CQuavermill4View* pView, UINT nID)
 
 // ---------------------------------------------------------------- the table
 
-void Row(CommandRegistry& registry, int nID, ScoreViewHandler pfnHandler, ScoreViewUpdate pfnUpdate = nullptr)
+// A row of the view's table. The rows of commands that change the score are
+// disabled while the document plays, and their handlers refuse then: the
+// player walks the MIDI model built from the score, and an edit would change
+// what it is playing under it. Commands that only look (zoom, page turns,
+// modes, tools) stay as they are.
+void AddScoreViewRow(CommandRegistry& registry, int nID, ScoreViewHandler pfnHandler, ScoreViewUpdate pfnUpdate,
+                     bool bChangesScore)
 {
     CommandEntry entry;
     entry.nLevel = kCommandLevelView;
     entry.check = [](CObject* pTarget) { return dynamic_cast<CQuavermill4View*>(pTarget) != nullptr; };
-    entry.handler = [pfnHandler, nID](CObject* pTarget) {
-        if (auto* pView = dynamic_cast<CQuavermill4View*>(pTarget))
+    entry.handler = [pfnHandler, nID, bChangesScore](CObject* pTarget) {
+        auto* pView = dynamic_cast<CQuavermill4View*>(pTarget);
+        if (pView != nullptr && !(bChangesScore && pView->IsDocumentPlaying()))
             pfnHandler(pView, UINT(nID));
     };
-    if (pfnUpdate != nullptr) {
-        entry.update = [pfnUpdate](CObject* pTarget, CCmdUI* pCmdUI) {
-            if (auto* pView = dynamic_cast<CQuavermill4View*>(pTarget))
+    if (pfnUpdate != nullptr || bChangesScore) {
+        entry.update = [pfnUpdate, bChangesScore](CObject* pTarget, CCmdUI* pCmdUI) {
+            auto* pView = dynamic_cast<CQuavermill4View*>(pTarget);
+            if (pView == nullptr)
+                return;
+            if (pfnUpdate != nullptr)
                 pfnUpdate(pView, pCmdUI);
+            else
+                pCmdUI->Enable(TRUE);
+            if (bChangesScore && pView->IsDocumentPlaying())
+                pCmdUI->Enable(FALSE);
         };
     }
     registry.AddCommand(nID, std::move(entry));
+}
+
+void Row(CommandRegistry& registry, int nID, ScoreViewHandler pfnHandler, ScoreViewUpdate pfnUpdate = nullptr)
+{
+    AddScoreViewRow(registry, nID, pfnHandler, pfnUpdate, false);
+}
+
+void EditRow(CommandRegistry& registry, int nID, ScoreViewHandler pfnHandler, ScoreViewUpdate pfnUpdate = nullptr)
+{
+    AddScoreViewRow(registry, nID, pfnHandler, pfnUpdate, true);
 }
 
 void Rows(CommandRegistry& registry, int nFirst, int nLast, ScoreViewHandler pfnHandler,
@@ -1219,15 +1243,15 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     Row(registry, 33199, OnMainView);
 
     // Edit.
-    Row(registry, 57643, OnUndoRedo, UpdateUndo);
-    Row(registry, 34110, OnUndoRedoList, UpdateUndo);
-    Row(registry, 57644, OnUndoRedo, UpdateRedo);
-    Row(registry, 34111, OnUndoRedoList, UpdateRedo);
-    Row(registry, 57632, OnErase);
+    EditRow(registry, 57643, OnUndoRedo, UpdateUndo);
+    EditRow(registry, 34110, OnUndoRedoList, UpdateUndo);
+    EditRow(registry, 57644, OnUndoRedo, UpdateRedo);
+    EditRow(registry, 34111, OnUndoRedoList, UpdateRedo);
+    EditRow(registry, 57632, OnErase);
     Row(registry, 57634, OnCopy);
-    Row(registry, 57635, OnCut);
-    Row(registry, 57637, OnPaste);
-    Row(registry, 57639, OnPaste);
+    EditRow(registry, 57635, OnCut);
+    EditRow(registry, 57637, OnPaste);
+    EditRow(registry, 57639, OnPaste);
     Row(registry, 57642, OnSelectAll);
 
     // Palette modes and input aids.
@@ -1261,44 +1285,44 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     Rows(registry, 64759, 64772, OnPalettePage);
 
     // Notation editing.
-    Row(registry, 32776, OnBeamNotes);
-    Row(registry, 32837, OnFlipStems);
-    Row(registry, 32900, OnSelectionEdit);
-    Row(registry, 32901, OnSelectionEdit);
-    Row(registry, 63502, OnSelectionEdit);
-    Row(registry, 63547, OnSelectionEdit);
-    Row(registry, 32936, OnSelectionEdit);
-    Row(registry, 63545, OnAutoSpacingOrBeaming);
-    Row(registry, 63546, OnAutoSpacingOrBeaming);
-    Row(registry, 63594, OnAlignSymbols, UpdateEnabled);
-    Row(registry, 32892, OnDefaultVoices, UpdateKeepState);
-    Row(registry, 32853, OnScoreDialog);
-    Row(registry, 32851, OnTranspose);
+    EditRow(registry, 32776, OnBeamNotes);
+    EditRow(registry, 32837, OnFlipStems);
+    EditRow(registry, 32900, OnSelectionEdit);
+    EditRow(registry, 32901, OnSelectionEdit);
+    EditRow(registry, 63502, OnSelectionEdit);
+    EditRow(registry, 63547, OnSelectionEdit);
+    EditRow(registry, 32936, OnSelectionEdit);
+    EditRow(registry, 63545, OnAutoSpacingOrBeaming);
+    EditRow(registry, 63546, OnAutoSpacingOrBeaming);
+    EditRow(registry, 63594, OnAlignSymbols, UpdateEnabled);
+    EditRow(registry, 32892, OnDefaultVoices, UpdateKeepState);
+    EditRow(registry, 32853, OnScoreDialog);
+    EditRow(registry, 32851, OnTranspose);
 
     // Score structure: its dialogs and operations come with the structure
     // dialogs; until then the status bar says so.
-    Row(registry, 906, OnAddEmptyPages);
+    EditRow(registry, 906, OnAddEmptyPages);
     Row(registry, 149, OnChordLibrary);
     Row(registry, 32821, OnScoreContextMenu);
-    Row(registry, 33212, OnTextStyles);
-    Row(registry, 35027, OnStaffProperties);
-    Row(registry, 33225, OnStaffProperties);
-    Row(registry, 35025, OnNavigatingDialog);
-    Row(registry, 32939, OnNavigatingDialog);
-    Row(registry, 32819, OnSystemManager);
-    Row(registry, 33213, OnOssia);
-    Row(registry, 33214, OnOssia);
+    EditRow(registry, 33212, OnTextStyles);
+    EditRow(registry, 35027, OnStaffProperties);
+    EditRow(registry, 33225, OnStaffProperties);
+    EditRow(registry, 35025, OnNavigatingDialog);
+    EditRow(registry, 32939, OnNavigatingDialog);
+    EditRow(registry, 32819, OnSystemManager);
+    EditRow(registry, 33213, OnOssia);
+    EditRow(registry, 33214, OnOssia);
     for (int nID : {32888, 33174, 32818, 32945})
-        Row(registry, nID, OnScoreDialog);
+        EditRow(registry, nID, OnScoreDialog);
     for (int nID : {32827, 32830, 32833, 32876, 32828, 32829})
-        Row(registry, nID, OnStructureEdit);
-    Row(registry, 35024, OnDocumentPreferences);
-    Row(registry, 32917, OnSystemManager, UpdateStaffInsert);
-    Row(registry, 32921, OnStructureEdit, UpdateStaffRemove);
-    Row(registry, 32831, OnStructureEdit, UpdatePartRemove);
-    Row(registry, 33215, OnOssia, UpdateOssiaDelete);
-    Row(registry, 22446, OnPercussionMap, UpdatePercussionMap);
-    Row(registry, 32947, OnFormatScore);
+        EditRow(registry, nID, OnStructureEdit);
+    EditRow(registry, 35024, OnDocumentPreferences);
+    EditRow(registry, 32917, OnSystemManager, UpdateStaffInsert);
+    EditRow(registry, 32921, OnStructureEdit, UpdateStaffRemove);
+    EditRow(registry, 32831, OnStructureEdit, UpdatePartRemove);
+    EditRow(registry, 33215, OnOssia, UpdateOssiaDelete);
+    EditRow(registry, 22446, OnPercussionMap, UpdatePercussionMap);
+    EditRow(registry, 32947, OnFormatScore);
     Row(registry, 32933, DoNothing);
 
     // View.
@@ -1325,9 +1349,10 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     // Graphical controllers.
     Rows(registry, 32980, 32983, OnControllerView, UpdateControllerView);
     Rows(registry, 32988, 32989, OnControllerCurve, UpdateControllerCurve);
-    Row(registry, 32991, OnControllerEdit);
-    Row(registry, 32992, OnControllerEdit);
-    Rows(registry, 33140, 33147, OnControllerEdit);
+    EditRow(registry, 32991, OnControllerEdit);
+    EditRow(registry, 32992, OnControllerEdit);
+    for (int nID = 33140; nID <= 33147; ++nID)
+        EditRow(registry, nID, OnControllerEdit);
 
     for (int nID : kScoreCmdNoteEditorCommands) {
         if (QVQtAction* pAction = registry.FindAction(nID))

@@ -103,8 +103,8 @@ void CScoreViewOperations::UpdateAllViews(CQuavermill4View* pView)
 bool CScoreViewOperations::CanChangeScore(CQuavermill4View* pView)
 {
     // The document is busy while recognition or a long task works on the
-    // score; edits then would race it. Playback reads the score the same way
-    // and marks the document busy while it runs.
+    // score; edits then would race it. Playback is kept out by the command
+    // table, which disables the editing rows while the document plays.
     return pView != nullptr && pView->GetContext() != nullptr && pView->GetScore() != nullptr &&
            !pView->IsDocumentBusy();
 }

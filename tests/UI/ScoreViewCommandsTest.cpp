@@ -2,7 +2,8 @@
 // view's table is in the command registry with its row, update rule and
 // default key; the palette keys and modes; the print preview and the way
 // back; edits that undo to the very bytes of the score; and the input that
-// must leave the score alone.
+// must leave the score alone, also while the score plays.
+#include "DrivenPlaybackFixture.h"
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Commands/CmdUI.h"
@@ -26,9 +27,12 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QDialog>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -80,6 +84,22 @@ constexpr ViewCommandRange kViewCommandTable[] = {
     // Graphical controllers.
     {32980, 32983, true}, {32988, 32989, true}, {32991, 32992, false}, {33140, 33147, false},
 };
+
+// The commands that change the score: disabled while the document plays,
+// and their handlers refuse then.
+constexpr int kPlaybackGuardedCommands[] = {
+    57643, 57644, 34110, 34111, 57632, 57635, 57637, 57639,                      // edit
+    32776, 32837, 32900, 32901, 63502, 63547, 32936, 63545, 63546, 63594, 32892, // notation
+    32853, 32851, 906,   33212, 35027, 33225, 35025, 32939, 32819, 33213, 33214, 33215,
+    32888, 33174, 32818, 32945, 32827, 32830, 32833, 32876, 32828, 32829, 35024, 32917,
+    32921, 32831, 22446, 32947,                                                  // structure
+    32991, 32992, 33140, 33141, 33142, 33143, 33144, 33145, 33146, 33147};       // controllers
+
+bool IsPlaybackGuarded(int nID)
+{
+    return std::find(std::begin(kPlaybackGuardedCommands), std::end(kPlaybackGuardedCommands), nID) !=
+           std::end(kPlaybackGuardedCommands);
+}
 
 // The view-level row of a command that applies to the view, or null.
 const CommandEntry* ViewRowOf(int nID, CQuavermill4View* pView)
@@ -181,9 +201,10 @@ TEST_F(ScoreViewCommandsTest, EveryIdOfTheTableHasItsViewRowUpdateRuleAndDefault
             const CommandEntry* pRow = ViewRowOf(nID, m_pView);
             ASSERT_NE(pRow, nullptr) << nID;
             // A row registered without an update rule gets the registry's
-            // shared one, which only enables.
+            // shared one, which only enables; the rows of edits have one
+            // that disables them while the score plays.
             const bool bOwnRule = pRow->update.target_type() != NoCommandFunction().target_type();
-            EXPECT_EQ(bOwnRule, range.bUpdate) << nID;
+            EXPECT_EQ(bOwnRule, range.bUpdate || IsPlaybackGuarded(nID)) << nID;
             // The row is the one a trigger on this view runs: rows before it
             // can only be view rows of other view classes (the MIDI views
             // share ids such as Undo) that decline this view.
@@ -437,6 +458,93 @@ TEST(ScoreViewCommandsNoPage, WithoutACurrentLineTheEditsDoNothing)
     EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), 0);
     EXPECT_EQ(pView->GetContext()->GetSelection()->IsEmpty(), true);
     GetPaletteManager().ResetForTesting();
+}
+
+// A score that plays with its timer driven by hand (it never fires).
+class ScoreViewPlaybackGuardTest : public qv::testing::DrivenPlaybackFixture {
+protected:
+    void TearDown() override
+    {
+        GetPaletteManager().ResetForTesting();
+        DrivenPlaybackFixture::TearDown();
+    }
+};
+
+TEST_F(ScoreViewPlaybackGuardTest, WhileTheScorePlaysNoCommandChangesItAndTheViewCommandsStillWork)
+{
+    ScoreWindowScene scene;
+    GetPaletteManager().ResetForTesting();
+    const qv::testing::EditedScorePane pane = qv::testing::OpenMaximisedScorePane(scene, RozFixture("score-notation"));
+    ASSERT_NE(pane.pContext, nullptr);
+    ASSERT_NE(pane.pDocument->GetMidi(), nullptr);
+    ScoreWindowScene::FrameOf(pane.pView)->SetActiveView(pane.pView);
+    ProcessPendingEvents();
+    ASSERT_EQ(QVQtAction::ResolveTarget(kCommandLevelView), static_cast<CObject*>(pane.pView));
+    CUndoHistory& history = pane.pDocument->GetHistory();
+    // Everything selected, and a step to undo.
+    TriggerViewCommand(57642);
+    TriggerViewCommand(32837);
+    ASSERT_EQ(history.GetUndoCount(), 1);
+    const std::vector<BYTE> before = ScoreViewRozBytes(pane.pScore);
+
+    TriggerViewCommand(32869); // Play
+    ASSERT_TRUE(pane.pView->IsDocumentPlaying());
+    // A dialog an edit would open is closed at once and noted.
+    QStringList dialogs;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&dialogs] {
+        QWidget* pWindow = QApplication::activeModalWidget();
+        if (pWindow == nullptr)
+            pWindow = QApplication::activePopupWidget();
+        if (pWindow == nullptr)
+            return;
+        dialogs << pWindow->objectName();
+        if (auto* pDialog = qobject_cast<QDialog*>(pWindow))
+            pDialog->reject();
+        else
+            pWindow->close();
+    });
+    closer.start(20);
+    for (int nID : kPlaybackGuardedCommands) {
+        QVQtAction* pAction = GetCommandRegistry().FindAction(nID);
+        ASSERT_NE(pAction, nullptr) << nID;
+        pAction->UpdateState();
+        EXPECT_FALSE(pAction->isEnabled()) << nID;
+        // A command posted or triggered before the menus were refreshed
+        // reaches the handler all the same: it refuses.
+        const CommandEntry* pRow = ViewRowOf(nID, pane.pView);
+        ASSERT_NE(pRow, nullptr) << nID;
+        pRow->handler(pane.pView);
+        ProcessPendingEvents();
+    }
+    closer.stop();
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(' ').toStdString();
+    EXPECT_EQ(history.GetUndoCount(), 1);
+    EXPECT_EQ(ScoreViewRozBytes(pane.pScore), before);
+    EXPECT_EQ(GetPaletteManager().GetMode() & (PM_PASTE | PM_PASTE_REPLACE), 0u);
+    // Saving as PDF waits for the end of the music.
+    QVQtAction* pPdf = GetCommandRegistry().FindAction(34106);
+    pPdf->UpdateState();
+    EXPECT_FALSE(pPdf->isEnabled());
+
+    // What only changes the look still works while it plays.
+    TriggerViewCommand(905); // vertical pages
+    EXPECT_EQ(pane.pScore->GetViewMode(), 1);
+    TriggerViewCommand(33207); // Hand
+    EXPECT_EQ(GetPaletteManager().GetMode() & PM_PALETTE_MASK, PM_HAND);
+    ASSERT_TRUE(pane.pView->IsDocumentPlaying());
+
+    // Stopped, the edits are there again.
+    GetMidiPlayback()->Stop();
+    ProcessPendingEvents();
+    ASSERT_FALSE(pane.pView->IsDocumentPlaying());
+    for (int nID : {32837, 57643, 34106}) {
+        QVQtAction* pAction = GetCommandRegistry().FindAction(nID);
+        pAction->UpdateState();
+        EXPECT_TRUE(pAction->isEnabled()) << nID;
+    }
+    TriggerViewCommand(57643);
+    EXPECT_EQ(history.GetUndoCount(), 0);
 }
 
 TEST_F(ScoreViewCommandsTest, TheScoreWindowAfterAFewCommands)
