@@ -154,6 +154,21 @@ TEST_F(ScorePanePlaybackTest, SoundingNotesAreDrawnWhereThePositionIsAndThePaneF
             pane.pView->Invalidate(FALSE);
             qv::testing::ProcessPendingEvents();
             qv::testing::KeepWindowShot(ScoreWindowScene::FrameOf(pane.pView)->GetSafeHwnd(), "ScoreWindowPlaying");
+            // Presses on the sounding note change nothing while it plays:
+            // neither the quarter-note tool nor the Delete tool.
+            const CPoint at(point.x - scroll.x + pane.pView->GetRulerLeft(), point.y - scroll.y + pane.pView->GetRulerTop());
+            const int nSteps = pane.pDocument->GetHistory().GetUndoCount();
+            for (const DWORD nMode : {PM_INSERT, PM_DELETE}) {
+                GetPaletteManager().ClearToolSelection(TRUE);
+                GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, nMode);
+                if (nMode == PM_INSERT)
+                    GetPaletteManager().SelectTool(16403);
+                pane.pView->OnMouseMove(0, at);
+                pane.pView->OnLButtonDown(MK_LBUTTON, at);
+                pane.pView->OnLButtonUp(0, at);
+            }
+            EXPECT_EQ(pane.pDocument->GetHistory().GetUndoCount(), nSteps);
+            GetPaletteManager().ResetForTesting();
         }
     }
     EXPECT_GE(nChecked, 3);
