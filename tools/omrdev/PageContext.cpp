@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace qv {
@@ -103,11 +104,24 @@ PageContext::StaveResult PageContext::FindStavesDeskewed()
 {
     deskewDegrees = 0;
     const StaveResult first = FindStaves();
-    if (first != StaveResult::Found || staffTable->skew == 0)
+    if (first == StaveResult::Failed)
+        return first;
+    int32_t skew = first == StaveResult::Found ? staffTable->skew : 0;
+    // Where the finder found no staff, or half its staves are fragments, the
+    // vote could not see the slant: the page's runs measure it instead, and
+    // a drift of a page unit over the page's width turns the page. (With
+    // fewer fragments the turn can cost more than it mends: on thin lines it
+    // takes pixels from the whole staves.)
+    if (skew == 0 && (first == StaveResult::NoStaves || StaffFragmentsMakeAShare(*staffTable, 2))) {
+        const int32_t runs = EstimateSkewFromRuns(runImage, sixthInch);
+        if (runs != 0 && std::abs(info.width / runs) >= pageUnit)
+            skew = runs;
+    }
+    if (skew == 0)
         return first;
     // The skew is columns per pixel of drift, positive when the staves fall
     // to the right; turning by -atan(1 / skew) lifts their right ends.
-    const double degrees = -std::atan(1.0 / staffTable->skew) * 57.29577950560105;
+    const double degrees = -std::atan(1.0 / skew) * 57.29577950560105;
     RotatePage(degrees);
     deskewDegrees = degrees;
     return FindStaves();

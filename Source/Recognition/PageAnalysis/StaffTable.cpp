@@ -1,6 +1,11 @@
 #include "Recognition/PageAnalysis/StaffTable.h"
 
+#include "Recognition/PageAnalysis/RunImage.h"
+
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace qv {
 
@@ -36,6 +41,15 @@ int32_t StaffEntryLinesAtX(StaveBreakpoint& record, const StaffEntry& entry)
 int32_t StaveLinesAtX(StaffTable* const& table, StaveBreakpoint& record)
 {
     return StaffEntryLinesAtX(record, table->entries[table->currentStaff]);
+}
+
+bool StaffFragmentsMakeAShare(const StaffTable& table, int share)
+{
+    const int count = table.staffCount < 0 ? 0 : table.staffCount > kMaxStaves ? kMaxStaves : table.staffCount;
+    const auto fragmentCount = std::count_if(table.entries, table.entries + count, [](const StaffEntry& e) {
+        return e.breakpointCount >= 1 && e.breakpoints[0].lineCount < 5;
+    });
+    return count > 0 && share * fragmentCount >= count;
 }
 
 int32_t EstimateSkew(StaffTable& table, int sixthInch)
@@ -80,12 +94,8 @@ int32_t EstimateSkew(StaffTable& table, int sixthInch)
     // (A page is not turned for a fragment or two: the turn moves whole
     // pixels and costs the lines part of a pixel.)
     auto fiveLines = [](const StaffEntry& e) { return e.breakpoints[0].lineCount == 5 && e.lineSpacing > 0; };
-    const auto fragmentCount = std::count_if(table.entries, table.entries + count, [](const StaffEntry& e) {
-        return e.breakpointCount >= 1 && e.breakpoints[0].lineCount < 5;
-    });
-    const bool fragments = 4 * fragmentCount >= count;
     int fiveLineDirection = 0;
-    if (direction == 0 && fragments) {
+    if (direction == 0 && StaffFragmentsMakeAShare(table, 4)) {
         int down = 0, up = 0, flat = 0;
         for (int i = 0; i < count; ++i) {
             const StaffEntry& e = table.entries[i];
@@ -132,6 +142,90 @@ int32_t EstimateSkew(StaffTable& table, int sixthInch)
         });
     table.skew = skew;
     return skew;
+}
+
+int32_t EstimateSkewFromRuns(const CRunImage& image, int sixthInch)
+{
+    const int width = image.Width(), height = image.Height();
+    if (!image.IsBuilt() || width < 16 || height < 2)
+        return 0;
+    // Every run but specks counts: where the scan kept only dashes of the
+    // staff lines, the dashes, the words and the beams still lie along the
+    // page's slant. Each long run is cut into pieces of about 16 columns, so
+    // that a run of a slanted line lands on the right row at every slope.
+    const int minRun = std::max(sixthInch / 10, 2);
+    constexpr int kPiece = 16;
+    struct Piece {
+        int32_t dx; // from the page's middle column
+        int32_t y;
+        int32_t weight;
+    };
+    std::vector<Piece> pieces;
+    int64_t ink = 0;
+    const int middle = width / 2;
+    for (int y = 0; y < height; ++y) {
+        const int16_t* rec = image.RowRecord(y);
+        if (rec == nullptr)
+            continue;
+        const int n = rec[0] - kRunRecordHeader;
+        const int16_t* b = rec + kRunRecordHeader;
+        for (int i = 0; i + 1 < n; i += 2) {
+            const int start = b[i], end = std::min<int>(b[i + 1], width);
+            if (end - start < minRun)
+                continue;
+            const int count = std::max((end - start + kPiece / 2) / kPiece, 1);
+            for (int k = 0; k < count; ++k) {
+                const int a = start + (end - start) * k / count, e = start + (end - start) * (k + 1) / count;
+                pieces.push_back(Piece{(a + e) / 2 - middle, y, e - a});
+            }
+            ink += end - start;
+        }
+    }
+    // Less than one line across the page is no evidence of the page's slant.
+    if (ink < width)
+        return 0;
+
+    // Drifts over the page's width from -maxDrift to maxDrift (3 degrees);
+    // the sharpness of a projection is the sum of its squared row counts.
+    const int maxDrift = std::max(1, int(width * 0.0524));
+    const int margin = maxDrift / 2 + 2;
+    std::vector<int64_t> rows(std::size_t(height + 2 * margin));
+    std::vector<int64_t> sharpness(std::size_t(2 * maxDrift + 1));
+    for (int drift = -maxDrift; drift <= maxDrift; ++drift) {
+        std::fill(rows.begin(), rows.end(), 0);
+        // The row each piece's line has at the middle column, in 16-bit
+        // fixed point, rounded.
+        const int64_t slope = (int64_t(drift) << 16) / width;
+        for (const Piece& p : pieces) {
+            const int offset = int((slope * p.dx + 0x8000) >> 16);
+            rows[std::size_t(p.y - offset + margin)] += p.weight;
+        }
+        int64_t sum = 0;
+        for (const int64_t r : rows)
+            sum += r * r;
+        sharpness[std::size_t(drift + maxDrift)] = sum;
+    }
+    // On a tie the smaller drift wins: a drift whose pieces land on the same
+    // rows as the level's is no slant.
+    int at = maxDrift;
+    for (int d = 1; d <= maxDrift; ++d)
+        for (const int i : {maxDrift + d, maxDrift - d})
+            if (sharpness[std::size_t(i)] > sharpness[std::size_t(at)])
+                at = i;
+    if (at == maxDrift)
+        return 0;
+    const auto best = sharpness.begin() + at;
+    // The peak between the whole drifts, from a parabola through the best
+    // and its neighbours.
+    double drift = at - maxDrift;
+    if (at > 0 && at < 2 * maxDrift) {
+        const double l = double(sharpness[std::size_t(at - 1)]), c = double(*best),
+                     r = double(sharpness[std::size_t(at + 1)]);
+        const double curve = l - 2 * c + r;
+        if (curve < 0)
+            drift += 0.5 * (l - r) / curve;
+    }
+    return int32_t(std::lround(width / drift));
 }
 
 } // namespace qv

@@ -10,6 +10,8 @@
 
 namespace qv {
 
+class CRunImage;
+
 inline constexpr int kMaxStaves = 36;
 inline constexpr int kMaxBreakpoints = 9;
 inline constexpr int kMaxStaveLines = 12;
@@ -110,5 +112,20 @@ int32_t StaveLinesAtX(StaffTable* const& table, StaveBreakpoint& record);
 // also stored in the table: columns per pixel of drift, positive when the
 // staves fall to the right, 0 for a level page or one whose staves disagree.
 int32_t EstimateSkew(StaffTable& table, int sixthInch);
+
+// At least one in share of the table's staves (a quarter for 4) are
+// fragments of fewer than five lines: a skewed scan whose thin lines broke
+// up, on which the staves' vote cannot be trusted to find the slant. False
+// for a table of no staves.
+bool StaffFragmentsMakeAShare(const StaffTable& table, int share);
+
+// The page's slant measured without its staves, for a scan whose staff lines
+// the finder could not follow: pieces of the horizontal runs are
+// projected onto the rows along every slope of up to 3 degrees, a drift of
+// one pixel over the page's width apart, and the slope whose projection is
+// sharpest wins. Returns it in the table's unit (columns per pixel of drift,
+// positive when the lines fall to the right), 0 when the sharpest projection
+// is the level one or the page has no long runs.
+int32_t EstimateSkewFromRuns(const CRunImage& image, int sixthInch);
 
 } // namespace qv

@@ -1,9 +1,11 @@
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
+#include "TestPage.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -173,6 +175,49 @@ TEST(StaffTable, SkewFromTheFiveLineStavesWhenFragmentsSpoilTheVote)
         }
         EXPECT_EQ(EstimateSkew(*table, 50), c.skew) << "case " << &c - cases;
     }
+}
+
+TEST(StaffTable, SkewFromTheLongRunsOfAPageWhoseLinesBrokeUp)
+{
+    // A scan that kept only dashes of its staff lines (12 pixels of every
+    // 20, 2 pixels thick), with a row of words: the slant comes from the
+    // runs alone, the staves and the words lying along it.
+    struct Case {
+        double degrees; // positive when the lines fall to the right
+        int32_t skew;
+    } cases[] = {
+        {1.0, 57},    // 1 / tan(1 degree) = 57.3
+        {-0.7, -82},  // 81.8
+        {0.25, 229},
+        {0, 0},
+    };
+    for (const Case& c : cases) {
+        test::TestPage page(2400, 1400);
+        const double slope = std::tan(c.degrees / 57.29577950560105);
+        for (int top : {300, 700})
+            for (int j = 0; j < 5; ++j)
+                for (int x = 200; x < 2200; ++x)
+                    if (x % 20 < 12) {
+                        const int y = top + 20 * j + int(std::lround((x - 1200) * slope));
+                        page.Fill(x, y, x + 1, y + 2);
+                    }
+        for (int x = 300; x < 2100; x += 40) // letters of a line of words
+            page.Fill(x, 1100 + int(std::lround((x - 1200) * slope)), x + 20, 1130 + int(std::lround((x - 1200) * slope)));
+        const int32_t skew = EstimateSkewFromRuns(page.Runs(), page.sixthInch);
+        if (c.skew == 0)
+            EXPECT_EQ(skew, 0);
+        else
+            EXPECT_NEAR(skew, c.skew, std::abs(c.skew) / 50 + 1) << c.degrees;
+    }
+
+    // A blank page, and one of specks, show no slant.
+    test::TestPage blank(2400, 1400);
+    EXPECT_EQ(EstimateSkewFromRuns(blank.Runs(), blank.sixthInch), 0);
+    test::TestPage specks(2400, 1400);
+    for (int y = 10; y < 1400; y += 37)
+        for (int x = (y * 7) % 50; x < 2400; x += 53)
+            specks.Set(x, y);
+    EXPECT_EQ(EstimateSkewFromRuns(specks.Runs(), specks.sixthInch), 0);
 }
 
 TEST(StaffTable, ShortRectangles)

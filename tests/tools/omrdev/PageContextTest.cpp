@@ -236,6 +236,32 @@ TEST(PageContext, APianoBraceAcrossANarrowGapAt400DpiIsNoBracket)
     ExpectOneBracedPianoSystem("piano-brace-narrow-gap-400dpi-g4.tif");
 }
 
+TEST(PageContext, ASlantedScanWithNoStaffFoundIsTurnedByItsRuns)
+{
+    // A scan-like 200 dpi page (a suite file by Verovio) of one short staff,
+    // slanted by 0.4 degrees, whose thin lines the bilevel page kept only in
+    // pieces: unturned, the finder follows no line far enough for a staff,
+    // so no staff could vote on the slant and the page was not recognised.
+    // The page's runs measure the slant; turned level, the staff is found.
+    TiffPage tiff;
+    std::string error;
+    ASSERT_TRUE(ReadTiffPage(OMRDEV_PAGES_DIR + "/short-staff-slanted-lines-lost-200dpi-scan-g4.tif", 0, tiff, error))
+        << error;
+    PageContext ctx;
+    ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre, tiff.bits));
+    EXPECT_EQ(ctx.FindStaves(), PageContext::StaveResult::NoStaves);
+
+    ASSERT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
+                            std::move(tiff.bits)));
+    ASSERT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+    EXPECT_GT(ctx.deskewDegrees, 0.3); // clockwise: the lines rose to the right
+    EXPECT_LT(ctx.deskewDegrees, 0.7);
+    ASSERT_EQ(ctx.staffTable->staffCount, 1);
+    const StaffEntry& staff = ctx.staffTable->entries[0];
+    EXPECT_EQ(staff.breakpoints[0].lineCount, 5);
+    EXPECT_EQ(staff.lineSpacing, 14);
+}
+
 TEST(PageContext, PianoBracesOnAScannedPageAreFound)
 {
     // Piano systems of a scan-like 200 dpi page, neither brace found before:
