@@ -40,8 +40,6 @@ namespace {
 constexpr int kScoreViewPrintResolution = 7200;
 // Application property: print the voices' colours (else black).
 constexpr int kScoreViewPropPrintColours = 1539;
-// Application property: "Center music on page" (on by default).
-constexpr int kScoreViewPropCenterMusic = 52;
 // "Exporting to MP3 failed": the message of a failed render or encoding.
 constexpr char kScoreViewMp3Failed[] = "Exporting to MP3 failed";
 
@@ -103,16 +101,10 @@ void CQuavermill4View::OnFilePrint()
         }
         return;
     }
-    CQuavermill4Doc* pDocument = GetScoreDocument();
-    if (!ApplicationBoolProperty(kScoreViewPropCenterMusic, true) || pDocument == nullptr || !EnsureContext()) {
-        CScrollZoomView::OnFilePrint();
-        return;
-    }
-    // The centring is a step of the page setup taken back after the
-    // printout, so the score and its undo list stay as they were.
-    CMultiOperation* pSaved = pDocument->BeginCenteredOutput(this);
+    // The centring of the music on the page (application property 52) is a
+    // step of the page setup, which applies it and undoes it around the
+    // printout; until the page setup is there the pages print as laid out.
     CScrollZoomView::OnFilePrint();
-    pDocument->EndCenteredOutput(pSaved, this);
 }
 
 BOOL CQuavermill4View::IsPrintingToFile()

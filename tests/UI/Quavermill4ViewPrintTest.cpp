@@ -9,12 +9,10 @@
 #include "DocumentFormats.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "MissingPrerequisite.h"
-#include "Score/ApplicationProperty.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Part.h"
-#include "Score/Operations/UndoHistory.h"
 #include "Score/Score.h"
 #include "UI/Palettes/PaletteManager.h"
 
@@ -227,101 +225,6 @@ TEST_F(ScoreViewPrintTest, SaveAsPdfPrintsEveryPageWithItsFontsTextsAndStaves)
             nDarkAbove += qGray(page.pixel(x, yAbove)) < 160 ? 1 : 0;
         EXPECT_LT(nDarkAbove, (nRight - nLeft) / 4) << "y " << yAbove;
     }
-}
-
-// The left and right ends of the longest staff line of page 1 printed to
-// the PDF at 100 dpi, or (-1, -1) when nothing was printed; the page image
-// is kept under the artefact's name.
-std::pair<int, int> PrintedStaffLineEnds(const QString& strPdf, const QString& strPrefix, const char* pszArtefact)
-{
-    RunPopplerTool("pdftoppm", {"-r", "100", "-f", "1", "-l", "1", "-png", strPdf, strPrefix});
-    const QImage page(strPrefix + "-1.png");
-    if (page.isNull())
-        return {-1, -1};
-    const QString strArtefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
-    QDir().mkpath(strArtefacts);
-    page.save(strArtefacts + "/" + pszArtefact);
-    int nBestRow = -1;
-    int nBestDark = 0;
-    for (int y = 0; y < page.height(); ++y) {
-        int nDark = 0;
-        for (int x = 0; x < page.width(); ++x)
-            nDark += qGray(page.pixel(x, y)) < 160 ? 1 : 0;
-        if (nDark > nBestDark) {
-            nBestDark = nDark;
-            nBestRow = y;
-        }
-    }
-    if (nBestRow < 0)
-        return {-1, -1};
-    int nLeft = 0;
-    while (nLeft < page.width() && qGray(page.pixel(nLeft, nBestRow)) >= 160)
-        ++nLeft;
-    int nRight = page.width() - 1;
-    while (nRight > nLeft && qGray(page.pixel(nRight, nBestRow)) >= 160)
-        --nRight;
-    return {nLeft, page.width() - 1 - nRight};
-}
-
-// A recognised page lies on Letter paper as it was scanned: 2.5 in on the
-// left, 0.5 in on the right. With "Center music on page" the printout puts
-// the music in the middle of the paper and leaves the score and its undo
-// list as they were; without it the page prints as laid out.
-// Disabled: the centring step sets the part's pages to the fitted mode (left
-// margin 1.5 in), but the printed page still shows 2.5 in and 0.5 in, so
-// the print layout does not yet take the part's new templates.
-TEST_F(ScoreViewPrintTest, DISABLED_CenterMusicOnPagePrintsTheRecognisedPageInTheMiddleOfThePaper)
-{
-    if (!HavePrintCheckTools())
-        QV_MISSING_PREREQUISITE("pdftoppm (poppler-utils) is not installed");
-    CQuavermill4View* pView = OpenScore(8);
-    ASSERT_NE(pView, nullptr);
-    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
-    CPart* pPart = pView->GetScore()->GetPart(0);
-    CPageTemplate scanned = pPart->GetPageTemplates().GetPageTemplate(0);
-    scanned.width = 77724;
-    scanned.height = 100584;
-    scanned.leftMargin = 22860;
-    scanned.rightMargin = 4572;
-    scanned.topMargin = scanned.bottomMargin = 4572;
-    scanned.topAdjust = scanned.bottomAdjust = scanned.leftAdjust = scanned.rightAdjust = 0;
-    scanned.SetPaper(PAPER_LETTER, ORIENTATION_PORTRAIT);
-    CPageTemplates recognised = pPart->GetPageTemplates();
-    recognised.SetMode(CPageTemplates::MODE_PAGE_LIST);
-    recognised.AddRecognizedPage(scanned);
-    pPart->SetPageTemplates(recognised);
-    pView->GetScore()->RelayoutParts();
-    const int nUndo = pDocument->GetHistory().GetUndoCount();
-    const bool bPrevious = ApplicationBoolProperty(52, true);
-
-    struct Case {
-        bool bCentre;
-        const char* pszArtefact;
-        int nLeft;
-        int nRight;
-    };
-    for (const Case& c : {Case{false, "ScoreViewPrintTest-centre-off.png", 250, 50},
-                          Case{true, "ScoreViewPrintTest-centre-on.png", 150, 150}}) {
-        SCOPED_TRACE(c.pszArtefact);
-        SetApplicationBoolProperty(52, c.bCentre);
-        const QString strPdf = m_dir.filePath(QString("centre-%1.pdf").arg(int(c.bCentre)));
-        m_strAnswer = strPdf;
-        pView->SavePdf();
-        const auto [nLeft, nRight] = PrintedStaffLineEnds(strPdf, m_dir.filePath(QString("centre-%1").arg(int(c.bCentre))),
-                                                          c.pszArtefact);
-        // The staff line runs from margin to margin, within a few pixels
-        // of barline and line-end rounding at 100 dpi.
-        EXPECT_NEAR(nLeft, c.nLeft, 4);
-        EXPECT_NEAR(nRight, c.nRight, 4);
-        if (c.bCentre)
-            EXPECT_LE(std::abs(nLeft - nRight), 2);
-        EXPECT_TRUE(ScoreWindowMessages().empty());
-        EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), nUndo) << "the centring leaves no step to undo";
-        EXPECT_EQ(pDocument->GetHistory().GetRedoCount(), 0) << "nor one to redo";
-        EXPECT_EQ(pPart->GetPageTemplates().GetMode(), CPageTemplates::MODE_PAGE_LIST);
-        EXPECT_EQ(pPart->GetPageTemplates().GetPageTemplate(0).leftMargin, 22860) << "the page lies as recognised again";
-    }
-    SetApplicationBoolProperty(52, bPrevious);
 }
 
 TEST_F(ScoreViewPrintTest, AnEmptyFileNameCancelsWithoutAFileOrAMessage)
