@@ -652,6 +652,10 @@ public:
     // vertical event's place (one step "Paste"), then lays the part out
     // and syncs; false when nothing was pasted.
     bool PasteAtObject(CChunk* pChunk, bool bReplace);
+    // A click in paste mode beside any barline or event: the clipboard goes
+    // to the place under the click in the measure there (one step "Paste");
+    // false, and no step, when no measure lies at the click.
+    bool PasteAtPoint(const ScorePointerRecord& click, bool bReplace);
     // Undo and Redo of the document's history, then the score is laid out
     // again and the context synced; false when there was nothing to do.
     bool Undo();

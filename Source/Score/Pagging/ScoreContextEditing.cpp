@@ -242,7 +242,8 @@ void ScoreContext::CopyPicture(const CRect* pRect)
 bool ScoreContext::PasteAtObject(CChunk* pChunk, bool bReplace)
 {
     CScoreClipboard& clipboard = CScoreClipboard::ForApplication();
-    if (pChunk == nullptr || m_pTransaction == nullptr || m_pScore == nullptr || clipboard.IsEmpty())
+    if (pChunk == nullptr || m_pTransaction == nullptr || m_pScore == nullptr || clipboard.IsEmpty()
+        || IsPrintPreviewShown())
         return false;
     bool bPasted = false;
     if (pChunk->GetTag() == TAG_BARLINE) {
@@ -269,6 +270,26 @@ bool ScoreContext::PasteAtObject(CChunk* pChunk, bool bReplace)
     } else {
         return false;
     }
+    RelayoutAndSync(false);
+    return bPasted;
+}
+
+bool ScoreContext::PasteAtPoint(const ScorePointerRecord& click, bool bReplace)
+{
+    CScoreClipboard& clipboard = CScoreClipboard::ForApplication();
+    if (m_pLine == nullptr || m_pTransaction == nullptr || m_pScore == nullptr || clipboard.IsEmpty()
+        || IsPrintPreviewShown())
+        return false;
+    // Beside the measures (in the margin, left of the first one) there is no
+    // place to paste to: the click must not land in the nearest measure.
+    CMeasure* pMeasure = nullptr;
+    int nOffset = 0;
+    if (!m_pLine->MeasureAt(click.point.x, false, &pMeasure, &nOffset) || pMeasure == nullptr)
+        return false;
+    m_pTransaction->Begin(IDS_UNDO_PASTE);
+    const bool bPasted = clipboard.PasteAtPosition(pMeasure, pMeasure->PositionFromX(nOffset), m_pTransaction,
+                                                   bReplace ? 1 : 0);
+    m_pTransaction->End();
     RelayoutAndSync(false);
     return bPasted;
 }

@@ -280,6 +280,17 @@ bool ScoreContext::OnLButtonDown(CPoint pixel, UINT nFlags)
         m_pSelectionRect->Start(click.pixel, click.point);
         bChanged = true;
     }
+    // Paste and Paste Replace wait for this click: on a barline whole
+    // systems go in there, on an event at its place, elsewhere at the place
+    // under the pointer.
+    if ((nMode & (PM_PASTE | PM_PASTE_REPLACE)) != 0 && !bPlaying) {
+        const bool bReplace = (nMode & PM_PASTE) == 0;
+        if (m_pHotItem != nullptr && m_pHotItem->chunk != nullptr)
+            PasteAtObject(m_pHotItem->chunk, bReplace);
+        else
+            PasteAtPoint(click, bReplace);
+        bChanged = true;
+    }
     if ((nMode & PM_ZOOM) != 0) {
         StartZoomBand(click);
     } else {
