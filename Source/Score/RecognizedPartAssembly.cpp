@@ -522,6 +522,41 @@ void CSystemManager::CopyDynamicToPartnerStaff(CTransaction* pTransaction, CDyna
     pCopy->SetHiddenUndoable(pTransaction, true);
 }
 
+CMeasureChunk* CSystemManager::FindPartnerCopy(const CMeasureChunk* pOwn)
+{
+    if (pOwn == nullptr)
+        return nullptr;
+    const auto rangeOf = [](const CMeasureChunk* pChunk) {
+        const auto* pMarker = dynamic_cast<const CLongChunkEnd*>(pChunk);
+        return pMarker != nullptr ? dynamic_cast<const CRelativeDynamicChunkData*>(pMarker->GetData()) : nullptr;
+    };
+    const auto* pMark = dynamic_cast<const CDynaSymbolChunk*>(pOwn);
+    const CRelativeDynamicChunkData* pRange = rangeOf(pOwn);
+    if (pMark == nullptr && pRange == nullptr)
+        return nullptr;
+    const auto isCopy = [&](const CMeasureChunk* pOther) {
+        if (pMark != nullptr) {
+            const auto* pSame = static_cast<const CDynaSymbolChunk*>(pOther);
+            return pSame->GetPosition() == pMark->GetPosition() && pSame->GetLevel() == pMark->GetLevel() &&
+                   pSame->GetVelocity() == pMark->GetVelocity();
+        }
+        const CRelativeDynamicChunkData* pSame = rangeOf(pOther);
+        return pSame != nullptr && pSame->GetSubtype() == pRange->GetSubtype() && pSame->GetValue() == pRange->GetValue() &&
+               pSame->GetBeginPermill() == pRange->GetBeginPermill() && pSame->GetEndPermill() == pRange->GetEndPermill();
+    };
+    CSystem* pColumn = pOwn->GetMeasure() != nullptr ? pOwn->GetMeasure()->GetSystem() : nullptr;
+    for (int i = 0; pColumn != nullptr && i < pColumn->GetMeasureCount(); ++i) {
+        CMeasure* pMeasure = pColumn->GetMeasure(i);
+        if (pMeasure == nullptr || !InBrace(pMeasure->GetStaff()))
+            continue;
+        for (CMeasureChunk* pOther : pMeasure->GetChunks()) {
+            if (pOther != pOwn && pOther->GetTag() == pOwn->GetTag() && isCopy(pOther))
+                return pOther;
+        }
+    }
+    return nullptr;
+}
+
 void CSystemManager::CopyHairpinToPartnerStaff(CTransaction* pTransaction, CMeasureChunk* pStartMarker)
 {
     CMeasure* pMeasure = pStartMarker != nullptr ? pStartMarker->GetMeasure() : nullptr;

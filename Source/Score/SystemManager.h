@@ -354,6 +354,11 @@ public:
     void CopyDynamicsToBracedStaves(CTransaction* pTransaction);
     void CopyDynamicToPartnerStaff(CTransaction* pTransaction, CDynaSymbolChunk* pSymbol);
     void CopyHairpinToPartnerStaff(CTransaction* pTransaction, CMeasureChunk* pStartMarker);
+    // The hidden copy those made of a dynamics mark (the same place, level
+    // and velocity) or of a hairpin or crescendo (its start marker: the same
+    // kind, position and range), on a staff of the brace in the same
+    // measure column; null when there is none.
+    static CMeasureChunk* FindPartnerCopy(const CMeasureChunk* pOwn);
 
     // ---- record
     void WriteStaffIds(CRozWriter* pWriter) const;

@@ -968,6 +968,23 @@ TEST_F(ScorePickedEditingTest, AHairpinOnAGrandStaffGoesWithItsHiddenCopyOnTheOt
         EXPECT_EQ(PickedEditRozBytes(m_pScore), placed) << bOwnStaffOnly;
         Repaint();
     }
+
+    // The Delete tool takes the copy with the hairpin, in one step, unless
+    // the document keeps dynamics to their own staff.
+    for (const BOOL bOwnStaffOnly : {FALSE, TRUE}) {
+        pSet->SetBool(PropertyId(8388), bOwnStaffOnly);
+        const std::vector<BYTE> placed = PickedEditRozBytes(m_pScore);
+        UseTool(PM_DELETE, 0);
+        const int nBefore = Steps();
+        ASSERT_NE(shownPiece(), nullptr);
+        ClickOnScore(ClientAt(shownPiece()));
+        ASSERT_EQ(Steps(), nBefore + 1) << bOwnStaffOnly;
+        EXPECT_TRUE(hairpins(0).empty()) << bOwnStaffOnly;
+        EXPECT_EQ(hairpins(1).size(), bOwnStaffOnly ? 1u : 0u) << bOwnStaffOnly;
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(PickedEditRozBytes(m_pScore), placed) << bOwnStaffOnly;
+        Repaint();
+    }
 }
 
 // A press with Ctrl on an object takes the palette tool that makes it, with

@@ -137,28 +137,6 @@ void PickedDeleteDuration(CTransaction* pTransaction, CDurationChunk* pChunk, in
     pTransaction->End();
 }
 
-// A dynamics mark's hidden copy on the other staff of a grand staff: the
-// first mark in the same column, on a staff of the brace, at the same place
-// with the same level and velocity.
-CDynaSymbolChunk* PickedLinkedDynamics(const CDynaSymbolChunk* pMark)
-{
-    constexpr int kBraceMember = 0x100;
-    CMeasure* pMeasure = pMark != nullptr ? pMark->GetMeasure() : nullptr;
-    CSystem* pColumn = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
-    for (int i = 0; pColumn != nullptr && i < pColumn->GetMeasureCount(); ++i) {
-        CMeasure* pOther = pColumn->GetMeasure(i);
-        if (pOther == nullptr || pOther->GetStaff() == nullptr || (pOther->GetStaff()->GetFlags() & kBraceMember) == 0)
-            continue;
-        for (CMeasureChunk* pChunk : pOther->GetChunks()) {
-            auto* pCopy = dynamic_cast<CDynaSymbolChunk*>(pChunk);
-            if (pCopy != nullptr && pCopy != pMark && pCopy->GetPosition() == pMark->GetPosition() &&
-                pCopy->GetLevel() == pMark->GetLevel() && pCopy->GetVelocity() == pMark->GetVelocity())
-                return pCopy;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- palette state
@@ -457,14 +435,22 @@ void ScoreContext::DeleteAtPoint(const ScorePointerRecord& click)
             hit.chunk = pChunk;
             hit.owner = pItem->owner;
             hit.flags = unsigned(pItem->entryFlags);
-            // Unless dynamics belong to one staff only, a mark's hidden copy
-            // on the grand staff's other staff goes with it, in the same step.
-            auto* pMark = dynamic_cast<CDynaSymbolChunk*>(pChunk);
-            CDynaSymbolChunk* pCopy = pMark != nullptr && !DynamicsOnActiveStaffOnly() ? PickedLinkedDynamics(pMark)
-                                                                                        : nullptr;
+            // Unless dynamics belong to one staff only, the hidden copy a
+            // mark, hairpin or crescendo has on the grand staff's other
+            // staff goes with it, in the same step.
+            CMeasureChunk* pCopy = nullptr;
+            if (!DynamicsOnActiveStaffOnly()) {
+                const auto* pPiece = dynamic_cast<const CLongChunk*>(pChunk);
+                CLongChunkData* pData = pPiece != nullptr ? pPiece->GetData() : nullptr;
+                pCopy = CSystemManager::FindPartnerCopy(
+                    pData != nullptr ? dynamic_cast<CMeasureChunk*>(pData->GetStart()) : dynamic_cast<CMeasureChunk*>(pChunk));
+            }
             if (pCopy != nullptr) {
                 m_pTransaction->Begin(IDS_UNDO_DELETE_SYMBOL);
-                pCopy->DeleteUndoable(m_pTransaction);
+                if (const auto* pCopyMarker = dynamic_cast<const CLongChunkEnd*>(pCopy))
+                    pCopyMarker->GetData()->DeleteUndoable(m_pTransaction, 0);
+                else
+                    pCopy->DeleteUndoable(m_pTransaction);
             }
             pChunk->DeleteUndoable(m_pTransaction, nTag == TAG_GUITAR_CHORD ? nullptr : &hit);
             if (pCopy != nullptr)

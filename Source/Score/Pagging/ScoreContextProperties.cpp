@@ -202,52 +202,6 @@ std::vector<CTupletChunkData*> PropertiesTupletsInOrder(CStaff* pStaff)
     return tuplets;
 }
 
-// Dynamics marks, hairpins and crescendos belong to the staff they are put
-// on only (else the other staff of a grand staff repeats them, hidden).
-constexpr int kPropertiesDynamicsOwnStaff = 8388;
-// The staves of a brace (a grand staff) carry this flag.
-constexpr int kPropertiesBraceMember = 0x100;
-
-// The hidden copy that the other staff of a grand staff keeps of a dynamics
-// mark (the same place, level and velocity) or of a hairpin or crescendo
-// (its start marker: the same kind, position and range), in the first's
-// measure column; null when the document keeps dynamics to their own staff.
-CMeasureChunk* PropertiesLinkedCopy(CScore* pScore, CMeasureChunk* pOwn)
-{
-    const CPropertySet* pSet =
-        PropertySetDeclaring(pScore != nullptr ? pScore->GetDocumentProperties() : nullptr, kPropertiesDynamicsOwnStaff);
-    if (pOwn == nullptr || (pSet != nullptr && pSet->GetBool(PropertyId(kPropertiesDynamicsOwnStaff)) != FALSE))
-        return nullptr;
-    const auto rangeOf = [](const CMeasureChunk* pChunk) {
-        const auto* pMarker = dynamic_cast<const CLongChunkEnd*>(pChunk);
-        return pMarker != nullptr ? dynamic_cast<const CRelativeDynamicChunkData*>(pMarker->GetData()) : nullptr;
-    };
-    const auto* pMark = dynamic_cast<const CDynaSymbolChunk*>(pOwn);
-    const CRelativeDynamicChunkData* pRange = rangeOf(pOwn);
-    const auto isCopy = [&](const CMeasureChunk* pOther) {
-        if (pMark != nullptr) {
-            const auto* pSame = static_cast<const CDynaSymbolChunk*>(pOther);
-            return pSame->GetPosition() == pMark->GetPosition() && pSame->GetLevel() == pMark->GetLevel() &&
-                   pSame->GetVelocity() == pMark->GetVelocity();
-        }
-        const CRelativeDynamicChunkData* pSame = rangeOf(pOther);
-        return pRange != nullptr && pSame != nullptr && pSame->GetSubtype() == pRange->GetSubtype() &&
-               pSame->GetValue() == pRange->GetValue() && pSame->GetBeginPermill() == pRange->GetBeginPermill() &&
-               pSame->GetEndPermill() == pRange->GetEndPermill();
-    };
-    CSystem* pColumn = pOwn->GetMeasure() != nullptr ? pOwn->GetMeasure()->GetSystem() : nullptr;
-    for (int i = 0; pColumn != nullptr && i < pColumn->GetMeasureCount(); ++i) {
-        CMeasure* pMeasure = pColumn->GetMeasure(i);
-        const CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
-        if (pStaff == nullptr || (pStaff->GetFlags() & kPropertiesBraceMember) == 0)
-            continue;
-        for (CMeasureChunk* pOther : pMeasure->GetChunks())
-            if (pOther != pOwn && pOther->GetTag() == pOwn->GetTag() && isCopy(pOther))
-                return pOther;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 bool ScoreContext::EditPropertiesAt(const ScorePointerRecord& click, bool* pDialogShown)
@@ -479,7 +433,8 @@ void ScoreContext::EditHairpin(CLongChunk* pChunk, const HairpinSetup& setup)
     }
     // The hidden copy on a grand staff's other staff is found by its values,
     // so before they change.
-    const CMeasureChunk* pCopyStart = PropertiesLinkedCopy(m_pScore, dynamic_cast<CMeasureChunk*>(pData->GetStart()));
+    const CMeasureChunk* pCopyStart =
+        DynamicsOnActiveStaffOnly() ? nullptr : CSystemManager::FindPartnerCopy(dynamic_cast<CMeasureChunk*>(pData->GetStart()));
     const auto* pCopyMarker = dynamic_cast<const CLongChunkEnd*>(pCopyStart);
     auto* pCopy = pCopyMarker != nullptr ? dynamic_cast<CRelativeDynamicChunkData*>(pCopyMarker->GetData()) : nullptr;
     m_pTransaction->Begin(kPropertiesUndoDynamics);
@@ -518,7 +473,7 @@ void ScoreContext::EditDynamics()
                                    : kPropertiesDynamicsOtherVolume;
     if (dialog.DoModal() != kPropertiesDialogOk)
         return;
-    auto* pCopy = dynamic_cast<CDynaSymbolChunk*>(PropertiesLinkedCopy(m_pScore, pSymbol));
+    auto* pCopy = DynamicsOnActiveStaffOnly() ? nullptr : dynamic_cast<CDynaSymbolChunk*>(CSystemManager::FindPartnerCopy(pSymbol));
     m_pTransaction->Begin(kPropertiesUndoDynamicSymbol);
     pSymbol->SetUncommonNameUndoable(m_pTransaction, dialog.m_strUncommonName);
     if (bStored && dialog.m_bFutureFiles != FALSE)

@@ -138,10 +138,6 @@ constexpr UINT kSpannerOfferCheck = 25131;
 constexpr int kSpannerOfferYesNoQuestion = 36;
 constexpr int kSpannerOfferYes = 6;
 
-// Dynamics marks, hairpins and crescendos belong to the staff they are put
-// on only (else the other staff of a grand staff repeats them, hidden).
-constexpr int kSpannerPropDynamicsOwnStaff = 8388;
-
 // A bool of the document's properties; false when none declares it.
 bool SpannerDocumentBool(CScore* pScore, int nProperty)
 {
@@ -379,7 +375,7 @@ void ScoreContext::InsertHairpin(CScoreSelection* pSelection, int nTool, bool bH
     if (pSelection == nullptr || m_pTransaction == nullptr ||
         (nTool != kSpannerToolHairpinCrescendo && nTool != kSpannerToolHairpinDecrescendo))
         return;
-    CSystemManager* pPartnerManager = !SpannerDocumentBool(m_pScore, kSpannerPropDynamicsOwnStaff) && m_pPart != nullptr
+    CSystemManager* pPartnerManager = !DynamicsOnActiveStaffOnly() && m_pPart != nullptr
                                           ? m_pPart->GetSystemManager()
                                           : nullptr;
     static constexpr SpannerDynamicsKind kHairpin{MakeTag("dyn-"), MakeTag("dyn["), MakeTag("dyn]"), kSpannerFiveSteps};
@@ -391,7 +387,7 @@ void ScoreContext::InsertCrescendoText(CScoreSelection* pSelection, int nTool, b
 {
     if (pSelection == nullptr || m_pTransaction == nullptr)
         return;
-    CSystemManager* pPartnerManager = !SpannerDocumentBool(m_pScore, kSpannerPropDynamicsOwnStaff) && m_pPart != nullptr
+    CSystemManager* pPartnerManager = !DynamicsOnActiveStaffOnly() && m_pPart != nullptr
                                           ? m_pPart->GetSystemManager()
                                           : nullptr;
     static constexpr SpannerDynamicsKind kCrescendoText{MakeTag("cre-"), MakeTag("cre["), MakeTag("cre]"), kSpannerThreeSteps};
