@@ -7,6 +7,7 @@
 #include "Score/Pagging/ScoreContext.h"
 
 #include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/DurationChunk.h"
