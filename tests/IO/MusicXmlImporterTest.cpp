@@ -1206,6 +1206,17 @@ TEST(MusicXmlImport, DynamicsBecomeMarksAndWedgesHairpins)
     EXPECT_EQ(end(hairpins[1], false), std::make_pair(imported.Measure(0, 1), 10240));
 }
 
+// The last hairpin of the first staff (null when it has none).
+static const CHairpinChunkData* LastHairpin(const ImportedScore& imported)
+{
+    const CHairpinChunkData* pHairpin = nullptr;
+    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
+        if (const auto* p = dynamic_cast<const CHairpinChunkData*>(pData))
+            pHairpin = p;
+    }
+    return pHairpin;
+}
+
 TEST(MusicXmlImport, AHairpinPlacedAboveStandsAboutASpaceOverTheStaff)
 {
     // Its middle a space and a half over the top line (step 8 of the own
@@ -1218,11 +1229,7 @@ TEST(MusicXmlImport, AHairpinPlacedAboveStandsAboutASpaceOverTheStaff)
                                     + "<direction><direction-type><wedge type=\"stop\"/></direction-type></direction>"
                                     + Note("B", 4, 2, "half")}));
     ASSERT_TRUE(imported.Result());
-    const CHairpinChunkData* pHairpin = nullptr;
-    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
-        if (const auto* p = dynamic_cast<const CHairpinChunkData*>(pData))
-            pHairpin = p;
-    }
+    const CHairpinChunkData* pHairpin = LastHairpin(imported);
     ASSERT_NE(pHairpin, nullptr);
     EXPECT_EQ(DWORD(pHairpin->GetValue()), DWORD(PITCH_WORD_OWN_STAFF | 0x800B) << 8);
 }
@@ -1245,11 +1252,7 @@ TEST(MusicXmlImport, AHairpinKeepsClearOfTheDynamicsAtItsEnds)
                                     + Note("B", 4, 1, "quarter") + wedge("stop") + dynamic("p")
                                     + Note("B", 4, 1, "quarter")}));
     ASSERT_TRUE(imported.Result());
-    const CHairpinChunkData* pHairpin = nullptr;
-    for (const CLongChunkData* pData : imported.Staff(0)->GetLongChunks()) {
-        if (const auto* p = dynamic_cast<const CHairpinChunkData*>(pData))
-            pHairpin = p;
-    }
+    const CHairpinChunkData* pHairpin = LastHairpin(imported);
     ASSERT_NE(pHairpin, nullptr);
     std::vector<const CDynaSymbolChunk*> marks;
     for (const CMeasureChunk* pChunk : imported.Measure(0, 0)->GetChunks()) {
