@@ -35,9 +35,9 @@ TEST(ScoreDocumentCommands, PlaybackCommandsPlayTheModelAndTheOthersAreDisabled)
     ASSERT_NE(pDocument, nullptr);
     ASSERT_NE(pDocument->GetMidi(), nullptr);
     GetCommandRegistry().UpdateAllActions();
-    for (int nID : {32869, 32870, 32871, 32881, 33131, 33132, 32872, 32800, 32794})
+    for (int nID : {32869, 32870, 32871, 32881, 33131, 33132, 33133, 33134, 32872, 32800, 32794})
         EXPECT_TRUE(ScoreDocumentAction(nID)->isEnabled()) << nID;
-    for (int nID : {32890, 33133, 33134, 22466, 22442, 33176, 22459}) {
+    for (int nID : {32890, 22466, 22442, 33176, 22459}) {
         EXPECT_FALSE(ScoreDocumentAction(nID)->isEnabled()) << nID;
         EXPECT_FALSE(ScoreDocumentAction(nID)->isChecked()) << nID;
     }
