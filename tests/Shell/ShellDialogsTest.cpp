@@ -114,3 +114,32 @@ TEST_F(ShellDialogsTest, AboutBannerFollowsTheLanguage)
     manager.SetLanguage(QLocale::AnyLanguage);
     EXPECT_EQ(GetAboutBannerResourceName(), QString(":/logo/QV64_Ballader_banner_.png"));
 }
+
+TEST_F(ShellDialogsTest, AboutBoxShowsTheBannerOfItsLanguageAndTheMakersLogo)
+{
+    // The banners and the logo are drawn when the program is built.
+    const struct {
+        QLocale::Language language;
+        bool bBanner;
+        const char* pszShot;
+    } cases[] = {{QLocale::English, true, "AboutBox_English"},
+                 {QLocale::German, true, "AboutBox_German"},
+                 {QLocale::French, false, "AboutBox_French"}};
+    LanguageManager manager;
+    for (const auto& c : cases) {
+        manager.SetLanguage(c.language);
+        CAboutDlg about(false);
+        ASSERT_TRUE(about.Create(CAboutDlg::IDD, nullptr));
+        const QLabel* pBanner = about.Form()->aboutLogo;
+        EXPECT_EQ(!pBanner->pixmap().isNull(), c.bBanner) << c.pszShot;
+        if (c.bBanner)
+            EXPECT_GE(pBanner->pixmap().width(), 400) << c.pszShot;
+        EXPECT_FALSE(about.Form()->cadorixLogo->pixmap().isNull()) << c.pszShot;
+        EXPECT_EQ(about.Form()->versionLabel->text().section(' ', -1), QString("11.6.113")) << c.pszShot;
+        about.GetDialogWidget()->show();
+        QCoreApplication::processEvents();
+        SaveScreenshot(about.GetDialogWidget(), c.pszShot);
+        about.OnOK();
+    }
+    manager.SetLanguage(QLocale::AnyLanguage);
+}

@@ -482,9 +482,13 @@ def catalogue():
         colour = WHITE if "_white" in path else BLUE
         pictures.append((path, size, "pictogram", (pictogram, ""), colour, None))
 
-    # The welcome dialog's banners, one per interface language.
-    for code in BANNER_GREETINGS:
-        pictures.append(("logo/QV64_Ballader_Welcome_Banner_%s.svg" % code, (450, 132), "banner", code, WHITE, BLUE))
+    # The welcome dialog's banners and the About box's, one per interface
+    # language, and the maker's logo under the About box's version line.
+    for code, greeting in BANNER_GREETINGS.items():
+        pictures.append(("logo/QV64_Ballader_Welcome_Banner_%s.svg" % code, (450, 132), "banner", greeting, WHITE, BLUE))
+    for code, motto in ABOUT_MOTTOS.items():
+        pictures.append(("logo/QV64_Ballader_banner_%s.png" % code, (560, 150), "banner", motto, WHITE, BLUE))
+    pictures.append(("logo/CADORIX.png", (180, 44), "maker_logo", "CADORIX", BLUE, None))
 
     # The cursors of the palette modes: 32 x 32, black strokes on a white
     # halo so that they show on the page and on the grey around it.
@@ -752,13 +756,15 @@ PICTOGRAMS = {
 }
 
 
-# The greeting of each welcome banner, by language code.
+# The greeting of each welcome banner and the motto of each About banner,
+# by language code.
 BANNER_GREETINGS = {"eng": "Welcome", "ger": "Willkommen"}
+ABOUT_MOTTOS = {"eng": "Scan \u00b7 Edit \u00b7 Play", "ger": "Scannen \u00b7 Bearbeiten \u00b7 Abspielen"}
 
 
-def draw_banner(fonts, width, height, code, ink, background):
-    """A welcome banner: a staff with a treble clef and a phrase on the left,
-    the product's name and the greeting on the right, on a blue ground."""
+def draw_banner(fonts, width, height, phrase_text, ink, background):
+    """A banner: a staff with a treble clef and a phrase on the left, the
+    product's name and a greeting or motto on the right, on a blue ground."""
     body = ('<defs><linearGradient id="ground" x1="0" y1="0" x2="1" y2="1">'
             '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="#07497b"/></linearGradient></defs>'
             '<rect x="0" y="0" width="%d" height="%d" fill="url(#ground)"/>' % (background, width, height))
@@ -775,12 +781,23 @@ def draw_banner(fonts, width, height, code, ink, background):
     words = Scene()
     add_text(words, fonts, "Quavermill 64 ZR", 0, 0, 28.0, "bold", centred=False)
     add_text(words, fonts, "Ballader Edition", 0, 26, 15.0, "sans", centred=False)
-    add_text(words, fonts, BANNER_GREETINGS[code], 0, 58, 20.0, "serif_italic", centred=False)
+    add_text(words, fonts, phrase_text, 0, 58, 20.0, "serif_italic", centred=False)
     wx0, wy0, wx1, wy1 = words.bounds()
     wscale = min(1.0, (width - 238.0 - 16.0) / (wx1 - wx0))
     body += '<g fill="%s" transform="translate(%s %s) scale(%s)">%s</g>' % (
         ink, fmt(238 - wx0 * wscale), fmt(height / 2.0 - (wy0 + wy1) / 2.0 * wscale), fmt(wscale),
         "".join(p.replace("{ink}", ink) for p, _ in words.parts))
+    return svg_document(width, height, body)
+
+
+def draw_maker_logo(fonts, width, height, name, ink):
+    """The maker's logo: its name in capitals over a thin rule."""
+    scene = Scene()
+    add_text(scene, fonts, name, 0, 0, 30.0, "bold", centred=False)
+    x0, _, x1, _ = scene.bounds()
+    add_line(scene, x0, 8, x1, 8, 2.5)
+    body = '<g fill="%s" transform="%s">%s</g>' % (
+        ink, fit(scene, width, height, 4), "".join(p.replace("{ink}", ink) for p, _ in scene.parts))
     return svg_document(width, height, body)
 
 
@@ -882,6 +899,8 @@ def draw(fonts, size, kind, spec, ink, background):
         return draw_title_ground(width, height, ink, background)
     elif kind == "title_logo":
         return draw_title_logo(fonts, width, height, ink)
+    elif kind == "maker_logo":
+        return draw_maker_logo(fonts, width, height, spec, ink)
     elif kind == "empty":
         pass
     return svg_document(width, height, body)
