@@ -5,9 +5,12 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObjects.h"
 #include "Mac/MacMFC/WinApi/Resources.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "UI/Theme.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <utility>
@@ -23,6 +26,12 @@ constexpr int kScrollListTextIndent = 5;
 // The bullet stands this far inside its column.
 constexpr int kScrollListBulletInset = 2;
 constexpr char kScrollListEllipsis[] = "...";
+// Keys that scroll the list, as virtual keys.
+constexpr UINT kScrollListKeyPageUp = 0x21;
+constexpr UINT kScrollListKeyPageDown = 0x22;
+constexpr UINT kScrollListKeyEnd = 0x23;
+constexpr UINT kScrollListKeyHome = 0x24;
+constexpr UINT kScrollListKeyDown = 0x28;
 
 ScrollListItemData NewScrollListRecord()
 {
@@ -74,6 +83,8 @@ BOOL CScrollListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, U
 
 BOOL CScrollListBox::OnSetTabStops(int nTabStops, const int* rgTabStops)
 {
+    // Every owner sets the stops once the list has its widget.
+    ListenToInput();
     m_nTabCount = nTabStops > 0 && rgTabStops != nullptr ? nTabStops : 0;
     m_stops.assign(rgTabStops, rgTabStops + m_nTabCount);
     // Owners move the stops whenever the list is resized; a column greyed
@@ -158,6 +169,87 @@ CScrollBar* CScrollListBox::GetScrollBarCtrl(int nBar) const
     if (nBar != SB_VERT || pParent == nullptr)
         return nullptr;
     return dynamic_cast<CScrollBar*>(pParent->GetDlgItem(IDC_LIST_SCROLLBAR));
+}
+
+UINT CScrollListBox::ScrollCodeOfKey(UINT nKey)
+{
+    switch (nKey) {
+    case kScrollListKeyPageUp:
+        return SB_PAGEUP;
+    case kScrollListKeyPageDown:
+        return SB_PAGEDOWN;
+    case kScrollListKeyEnd:
+        return SB_BOTTOM;
+    case kScrollListKeyHome:
+        return SB_TOP;
+    case kScrollListKeyDown:
+        return SB_LINEDOWN;
+    default:
+        return SB_LINEUP;
+    }
+}
+
+void CScrollListBox::ListenToInput()
+{
+    QListWidget* pList = GetListWidget();
+    if (pList == nullptr || pList == m_pListened)
+        return;
+    m_pListened = pList;
+    InstallEventFilter({int(QEvent::KeyPress)}, pList);
+    InstallEventFilter({int(QEvent::MouseButtonPress)}, pList->viewport());
+    // The widget may outlive this object by a turn of the event loop.
+    QScrollBar* pBar = pList->verticalScrollBar();
+    QObject::connect(pBar, &QAbstractSlider::actionTriggered, pList,
+                     [this, pAlive = GetLifetime(), pBar](int nAction) {
+                         if (!pAlive.expired())
+                             OnVScroll(ScrollCodeOfSliderAction(nAction), UINT(pBar->sliderPosition()), nullptr);
+                     });
+    QObject::connect(pList, &QListWidget::currentRowChanged, pList, [this, pAlive = GetLifetime()](int) {
+        if (!pAlive.expired())
+            OnSelChange();
+    });
+}
+
+void CScrollListBox::PostToParent(std::function<void(CWnd&)> call)
+{
+    CWnd* pParent = GetParent();
+    if (pParent == nullptr)
+        return;
+    PostTask([pParent, pAlive = pParent->GetLifetime(), call = std::move(call)] {
+        if (!pAlive.expired())
+            call(*pParent);
+    });
+}
+
+void CScrollListBox::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    CListBox::OnVScroll(nSBCode, nPos, pScrollBar);
+    PostToParent([nSBCode, nPos](CWnd& parent) { parent.OnVScroll(nSBCode, nPos, nullptr); });
+}
+
+void CScrollListBox::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    // The list moves its current row itself.
+    CListBox::OnKeyDown(nChar, nRepCnt, nFlags);
+    const UINT nCode = ScrollCodeOfKey(nChar);
+    PostToParent([nCode](CWnd& parent) { parent.OnVScroll(nCode, 0, nullptr); });
+}
+
+void CScrollListBox::OnSelChange()
+{
+    PostToParent([](CWnd& parent) { parent.OnVScroll(SB_LINEUP, 0, nullptr); });
+}
+
+void CScrollListBox::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    CListBox::OnLButtonDown(nFlags, point);
+    QListWidget* pList = GetListWidget();
+    const CWnd* pParent = GetParent();
+    if (pList == nullptr || pParent == nullptr || pParent->GetSafeHwnd() == nullptr)
+        return;
+    const QPoint global = pList->viewport()->mapToGlobal(QPoint(point.x, point.y));
+    const CPoint inParent(pParent->GetSafeHwnd()->mapFromGlobal(global));
+    PostToParent([nFlags, inParent](CWnd& parent) { parent.OnLButtonDown(nFlags, inParent); });
 }
 
 void CScrollListBox::SetListStyle(DWORD dwFlags)

@@ -6,12 +6,19 @@
 // or the column is disabled, one column optionally drawn as a bullet.
 // CCheckScrollListBox adds a check box per row, kept in the Qt item; only
 // the user's own toggling makes the item model emit dataChanged.
+// Scrolling, keys, a change of the current row and left clicks are handed
+// on to the parent window (its OnVScroll and OnLButtonDown) a moment later,
+// once the list has handled them itself.
 // GUI thread only.
 #pragma once
 
 #include "Mac/MacMFC/Controls/ListBox.h"
 
+#include <QtCore/QPointer>
+#include <QtWidgets/QListWidget>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +59,17 @@ public:
     BOOL OnEraseBkgnd(CDC* pDC) override;
     // The parent dialog's control 1168 for the vertical bar.
     CScrollBar* GetScrollBarCtrl(int nBar) const override;
+
+    // Each lets the list act, then hands the parent the scroll code (a
+    // key's code from ScrollCodeOfKey, 0 for a new current row) or the
+    // click in the parent's coordinates.
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    virtual void OnSelChange();
+    // Page Up/Down, End, Home and Down give their scroll codes; every other
+    // key SB_LINEUP.
+    static UINT ScrollCodeOfKey(UINT nKey);
 
     // Stores the low 16 bits; repaints unless SLS_NO_REPAINT is given.
     void SetListStyle(DWORD dwFlags);
@@ -94,6 +112,13 @@ private:
     void DrawCell(CDC& dc, const CRect& rect, const CString& strText, const ScrollListItemData& item, int nColumn,
                   bool bSelected, COLORREF crBack);
     void Repaint();
+    // Once the list has its widget: its keys, presses, scroll bar and
+    // current row reach the handlers above.
+    void ListenToInput();
+    // Calls the parent from the event loop, unless it is gone by then.
+    void PostToParent(std::function<void(CWnd&)> call);
+
+    QPointer<QListWidget> m_pListened; // the widget ListenToInput listens to
 
     std::vector<int> m_stops; // in pixels of the list
     int m_nTabCount = 0;

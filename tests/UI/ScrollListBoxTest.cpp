@@ -3,18 +3,24 @@
 // column, and the check boxes that only the user's click reports.
 #include "UI/ScrollListBox.h"
 
+#include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "UI/Theme.h"
 
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QScrollBar>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -25,6 +31,16 @@ QColor ScrollListQColor(COLORREF cr)
 {
     return QColor(int(cr & 0xFF), int((cr >> 8) & 0xFF), int((cr >> 16) & 0xFF));
 }
+
+// The parent the list hands its scrolling and clicks to.
+class ScrollListParent : public CWnd {
+public:
+    void OnVScroll(UINT nSBCode, UINT, CScrollBar*) override { m_scrolls.push_back(int(nSBCode)); }
+    void OnLButtonDown(UINT nFlags, CPoint point) override { m_clicks.emplace_back(nFlags, point); }
+
+    std::vector<int> m_scrolls;
+    std::vector<std::pair<UINT, CPoint>> m_clicks;
+};
 
 class ScrollListBoxTest : public ::testing::Test {
 protected:
@@ -90,7 +106,7 @@ protected:
     std::unique_ptr<CTheme> m_pTheme;
     QWidget m_root;
     QListWidget* m_pWidget = nullptr;
-    CWnd m_parent;
+    ScrollListParent m_parent;
     CScrollListBox m_list;
     CCheckScrollListBox m_checks;
 };
@@ -317,6 +333,88 @@ TEST_F(ScrollListBoxTest, OnlyTheUsersClickOnACheckBoxIsReported)
     click(1);
     EXPECT_TRUE(m_checks.GetCheck(1));
     EXPECT_EQ(nChanges, 1);
+}
+
+TEST_F(ScrollListBoxTest, KeysScrollingTheCurrentRowAndClicksReachTheParentOnceTheListHasActed)
+{
+    GlobalEventFilter tasks;
+    qApp->installEventFilter(&tasks);
+    const int stop[] = {100};
+    m_list.SetTabStops(1, stop);
+    for (int i = 0; i < 40; ++i)
+        m_list.AddString(QString("Staff %1\tx").arg(i).toUtf8().constData());
+    m_pWidget->setGeometry(10, 20, 280, 120);
+    m_root.show();
+    m_pWidget->doItemsLayout();
+    m_pWidget->setCurrentRow(5);
+    QCoreApplication::processEvents();
+    m_parent.m_scrolls.clear();
+
+    // A key goes to the list first, then its scroll code to the parent (a
+    // key that moves the current row also reports the new row, as code 0).
+    const struct {
+        int nQtKey;
+        int nCode;
+    } keys[] = {{Qt::Key_Up, SB_LINEUP},       {Qt::Key_A, SB_LINEUP},       {Qt::Key_Down, SB_LINEDOWN},
+                {Qt::Key_PageUp, SB_PAGEUP}, {Qt::Key_PageDown, SB_PAGEDOWN}, {Qt::Key_Home, SB_TOP},
+                {Qt::Key_End, SB_BOTTOM}};
+    for (const auto& key : keys) {
+        m_parent.m_scrolls.clear();
+        const int nRowBefore = m_pWidget->currentRow();
+        QKeyEvent press(QEvent::KeyPress, key.nQtKey, Qt::NoModifier, key.nQtKey == Qt::Key_A ? "a" : "");
+        QApplication::sendEvent(m_pWidget, &press);
+        EXPECT_TRUE(m_parent.m_scrolls.empty()) << "handed on at once, key " << key.nQtKey;
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(m_parent.m_scrolls.empty()) << "key " << key.nQtKey;
+        EXPECT_EQ(m_parent.m_scrolls.front(), key.nCode) << "key " << key.nQtKey;
+        const bool bMoved = m_pWidget->currentRow() != nRowBefore;
+        EXPECT_EQ(m_parent.m_scrolls.size(), bMoved ? 2u : 1u) << "key " << key.nQtKey;
+    }
+    EXPECT_EQ(m_pWidget->currentRow(), 39) << "End took the list to its last row";
+
+    // The list's own scroll bar.
+    m_parent.m_scrolls.clear();
+    m_pWidget->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_parent.m_scrolls, std::vector<int>{SB_TOP});
+
+    // A click selects the row and reaches the parent in its coordinates.
+    m_parent.m_scrolls.clear();
+    const QRect rect = m_pWidget->visualItemRect(m_pWidget->item(2));
+    const QPoint point(rect.left() + 30, rect.center().y());
+    QMouseEvent press(QEvent::MouseButtonPress, point, m_pWidget->viewport()->mapToGlobal(point), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_pWidget->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, m_pWidget->viewport()->mapToGlobal(point),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_pWidget->viewport(), &release);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_pWidget->currentRow(), 2);
+    ASSERT_EQ(m_parent.m_clicks.size(), 1u);
+    EXPECT_EQ(m_parent.m_clicks[0].first, UINT(MK_LBUTTON));
+    const QPoint inRoot = m_pWidget->viewport()->mapTo(&m_root, point);
+    EXPECT_EQ(m_parent.m_clicks[0].second, CPoint(inRoot));
+    EXPECT_EQ(m_parent.m_scrolls, std::vector<int>{SB_LINEUP}) << "the new row";
+
+    // A parent gone before the list's turn comes is not called.
+    QWidget holder;
+    auto* pOther = new QListWidget(&holder);
+    CWnd::SetControlID(pOther, kListId, 0);
+    auto pGone = std::make_unique<ScrollListParent>();
+    pGone->Attach(&holder);
+    CScrollListBox other;
+    ASSERT_TRUE(other.SubclassDlgItem(kListId, pGone.get()));
+    other.EnableOwnerDraw();
+    other.SetTabStops(0, nullptr);
+    other.AddString("a");
+    other.AddString("b");
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(pOther, &down);
+    other.Detach();
+    pGone->Detach();
+    pGone.reset();
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&tasks);
 }
 
 } // namespace
