@@ -12,11 +12,11 @@ namespace qv {
 
 namespace {
 
+constexpr UINT kIdsFailedToCreateDocument = 61700; // "Failed to create an empty document."
+
 // The file a path names: links, "." and ".." resolved when the file exists,
 // else the cleaned absolute path. File names are case sensitive here, so two
 // paths that differ only in case name two files.
-constexpr UINT kIdsFailedToCreateDocument = 61700; // "Failed to create an empty document."
-
 QString CanonicalDocumentPath(const QString& strPath)
 {
     if (strPath.isEmpty())

@@ -1,6 +1,7 @@
 // Templates whose filter names several extensions answer for each of them,
 // in any case; an open document is found by its file; a part taken into a
-// new document opens in a score window of its own.
+// new document opens in a score window of its own, or the user is told that
+// none could be made.
 #include "ScoreWindowKit.h"
 
 #include "Score/Part.h"
@@ -92,6 +93,31 @@ TEST(MultiExtDocTemplateTest, APartTakenIntoANewDocumentOpensInAScoreWindow)
     qv::testing::ProcessPendingEvents();
     EXPECT_EQ(int(scene.m_pMainFrame->m_pArea->subWindowList().size()), nWindows);
     EXPECT_TRUE(qv::testing::ScoreWindowMessages().empty());
+}
+
+TEST(MultiExtDocTemplateTest, ANewDocumentOrWindowThatCannotBeMadeSaysSoAndLeavesNothingOpen)
+{
+    ScoreWindowScene scene;
+    CQuavermill4Doc* pSource = scene.Open(RozFixture("score-notation"));
+    ASSERT_NE(pSource, nullptr);
+    const int nWindows = int(scene.m_pMainFrame->m_pArea->subWindowList().size());
+    // A template whose documents are no scores, and one without a frame.
+    const struct {
+        CRuntimeClass* pDocClass;
+        CRuntimeClass* pFrameClass;
+        const char* pszCase;
+    } cases[] = {{RUNTIME_CLASS(CDocument), RUNTIME_CLASS(CEMFFrame), "no score document"},
+                 {RUNTIME_CLASS(CQuavermill4Doc), nullptr, "no frame"}};
+    for (const auto& c : cases) {
+        qv::testing::ScoreWindowMessages().clear();
+        CQuavermillMultiDocTemplate broken(129, c.pDocClass, c.pFrameClass, RUNTIME_CLASS(CQuavermill4View));
+        EXPECT_EQ(broken.CreateDocumentFromPart(pSource, pSource->GetScore()->GetPart(0)), nullptr) << c.pszCase;
+        qv::testing::ProcessPendingEvents();
+        EXPECT_EQ(qv::testing::ScoreWindowMessages(),
+                  std::vector<std::string>{"Failed to create an empty document."}) << c.pszCase;
+        EXPECT_EQ(broken.GetFirstDocPosition(), nullptr) << c.pszCase;
+        EXPECT_EQ(int(scene.m_pMainFrame->m_pArea->subWindowList().size()), nWindows) << c.pszCase;
+    }
 }
 
 } // namespace

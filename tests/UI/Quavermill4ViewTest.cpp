@@ -3,12 +3,14 @@
 // the staff lines where the layout put them (a screenshot of each window is
 // kept among the test artefacts); the status bar names part, page, paper
 // and zoom; a click selects the object under it and the pointer highlights
-// the object it rests on.
+// the object it rests on; a busy document shows "Please Wait..." until it is
+// ready again.
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Frames/StatusBar.h"
 #include "MenuTables.h"
 #include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -290,6 +294,73 @@ TEST(Quavermill4ViewTest, AScoreWithoutPagesShowsTheDeskAndNoStatusTexts)
     pView->OnLButtonUp(0, CPoint(200, 200));
     pView->OnKeyDown(40, 1, 0);
     EXPECT_TRUE(pView->GetContext()->GetSelection()->IsEmpty());
+}
+
+// Pixels of the colour in the image.
+int CountPixelsOf(const QImage& image, QRgb colour)
+{
+    int nCount = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            nCount += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
+    return nCount;
+}
+
+TEST(Quavermill4ViewTest, ABusyDocumentShowsPleaseWaitAndItsScoreOnceReadyAgain)
+{
+    ScoreWindowScene scene;
+    CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
+    ASSERT_NE(pDocument, nullptr);
+    CQuavermill4View* pView = ShowScorePane(pDocument);
+    ASSERT_NE(pView, nullptr);
+    QWidget* pViewport = pView->GetScrollArea()->viewport();
+    ASSERT_GT(CountPixelsOf(pViewport->grab().toImage(), qRgb(255, 255, 255)), 10000) << "no white page shown";
+
+    // While the document is busy nothing of the score is read: the desk
+    // with the words at the top left, no page.
+    pDocument->SetReady(false);
+    const QImage busy = pViewport->grab().toImage();
+    KeepScoreWindowShot(pViewport, "Quavermill4ViewTest-Busy");
+    EXPECT_EQ(CountPixelsOf(busy, qRgb(255, 255, 255)), 0);
+    const QImage corner = busy.copy(0, 0, 120, 30);
+    EXPECT_GT(corner.width() * corner.height() - CountPixelsOf(corner, qRgb(0xCC, 0xCC, 0xCC)), 20)
+        << "no words at the top left";
+    // (the area's one-pixel frame aside)
+    const QImage below = busy.copy(2, 40, busy.width() - 4, busy.height() - 42);
+    EXPECT_EQ(CountPixelsOf(below, qRgb(0xCC, 0xCC, 0xCC)), below.width() * below.height());
+
+    // The window looks again every half second: once the document is
+    // ready it paints the score with nothing else asking it to.
+    struct PaintCounter : QObject {
+        int nPaints = 0;
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            nPaints += pEvent->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    auto runEventsFor = [&counter](int nMilliseconds) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < nMilliseconds && counter.nPaints == 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+    };
+    // The window's timers reach it as posted tasks, as in the program.
+    GlobalEventFilter tasks;
+    qApp->installEventFilter(&tasks);
+    ProcessPendingEvents();
+    pViewport->installEventFilter(&counter);
+    // Still busy: the look finds nothing to do, and nothing else repaints.
+    runEventsFor(600);
+    EXPECT_EQ(counter.nPaints, 0);
+    pDocument->SetReady(true);
+    runEventsFor(750);
+    pViewport->removeEventFilter(&counter);
+    qApp->removeEventFilter(&tasks);
+    EXPECT_GT(counter.nPaints, 0) << "the window never looked again";
+    EXPECT_GT(CountPixelsOf(pViewport->grab().toImage(), qRgb(255, 255, 255)), 10000);
 }
 
 } // namespace
