@@ -4,7 +4,8 @@
 // OUTDIR/page-NNN.png (SCALE pixels per 100 layout units, 2 by default)
 // and all pages as OUTDIR/score.pdf, printed through the view's print path
 // in page mode at the printer's resolution. With --time it prints how long
-// the PNG pages took (drawing and writing) and writes no PDF. OUTDIR/lines.txt
+// the PNG pages took (the whole run, and drawing apart from writing, which
+// runs beside it on other cores) and writes no PDF. OUTDIR/lines.txt
 // lists the printed lines, one a line: page, the number of measure columns
 // and each column's stored width, so that line breaks can be compared.
 
@@ -40,7 +41,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace qv;
@@ -147,48 +150,86 @@ bool WritePagePng(const QImage& page, QImage* pGrey, const QString& path)
     return std::fclose(pFile) == 0 && bWritten;
 }
 
-// Time spent on the PNG pages, drawing apart from writing.
+// Time spent on the PNG pages: the whole run, drawing and writing (the
+// writers work beside the drawing, so the two add up to more than the run).
 struct PngTimes {
+    qint64 wallNs = 0;
     qint64 drawingNs = 0;
+    qint64 writingNs = 0;
+    int writers = 0;
+};
+
+// A page image with the grey image and the write that last used them: each
+// slot's memory serves every page it takes, so that no page maps fresh
+// memory page by page as it is first filled (that cost about a tenth of the
+// run).
+struct PageSlot {
+    QImage image;
+    QImage grey;
+    QString name;
+    std::future<bool> written;
     qint64 writingNs = 0;
 };
 
+// Waits for the slot's last write; false when it failed.
+bool FinishPageWrite(PageSlot& slot)
+{
+    if (!slot.written.valid() || slot.written.get())
+        return true;
+    std::fprintf(stderr, "scorepages: cannot write %s\n", slot.name.toLocal8Bit().constData());
+    return false;
+}
+
+// Compressing a page takes longer than drawing it, so pages are written on
+// other cores while the next ones are drawn: up to three writers, one slot
+// more than writers so that a page is drawn while the others are written.
 bool WritePngs(CScore* pScore, double dScale, const QString& folder, PngTimes& times)
 {
     CDrawContext context(&pScore->GetTextStyles());
     context.SetDocument(pScore->GetDocumentProperties());
     context.SetScale(dScale);
     Register(pScore, &context);
+    const unsigned cores = std::thread::hardware_concurrency();
+    times.writers = int(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u));
+    std::vector<PageSlot> pageSlots(size_t(times.writers) + 1);
+    QElapsedTimer wall;
+    wall.start();
     QElapsedTimer timer;
-    // One page image and one grey image serve every page of their size:
-    // the fresh memory of a new image for each page, mapped page by page
-    // as it was first filled, cost about a tenth of the run.
-    QImage image;
-    QImage grey;
+    bool bWritten = true;
     for (int i = 0; i < pScore->GetPageCount(); ++i) {
+        PageSlot& slot = pageSlots[size_t(i) % pageSlots.size()];
+        bWritten = FinishPageWrite(slot);
+        if (!bWritten)
+            break;
         timer.start();
         const CRect rect = context.GetPageRect(context.GetPageIndex(pScore->GetScorePage(i)));
         // Opaque white paper: no alpha channel to draw or to write.
         const QSize size(std::max(1, rect.Width()), std::max(1, rect.Height()));
-        if (image.size() != size)
-            image = QImage(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
+        if (slot.image.size() != size)
+            slot.image = QImage(size, QImage::Format_RGB32);
+        slot.image.fill(Qt::white);
         {
-            CDC dc(nullptr, new QPainter(&image), nullptr);
+            CDC dc(nullptr, new QPainter(&slot.image), nullptr);
             dc.m_hDC->setRenderHint(QPainter::Antialiasing, true);
             dc.m_hDC->setRenderHint(QPainter::TextAntialiasing, true);
             DrawPage(pScore, i, &context, &dc);
         }
         times.drawingNs += timer.nsecsElapsed();
-        timer.start();
-        const QString name = folder + QString::asprintf("/page-%03d.png", i + 1);
-        if (!WritePagePng(image, &grey, name)) {
-            std::fprintf(stderr, "scorepages: cannot write %s\n", name.toLocal8Bit().constData());
-            return false;
-        }
-        times.writingNs += timer.nsecsElapsed();
+        slot.name = folder + QString::asprintf("/page-%03d.png", i + 1);
+        slot.written = std::async(std::launch::async, [&slot] {
+            QElapsedTimer writing;
+            writing.start();
+            const bool bPageWritten = WritePagePng(slot.image, &slot.grey, slot.name);
+            slot.writingNs += writing.nsecsElapsed();
+            return bPageWritten;
+        });
     }
-    return true;
+    for (PageSlot& slot : pageSlots) {
+        bWritten = FinishPageWrite(slot) && bWritten;
+        times.writingNs += slot.writingNs;
+    }
+    times.wallNs = wall.nsecsElapsed();
+    return bWritten;
 }
 
 // The lines of every page: "page P: N columns W1 W2 ...".
@@ -334,9 +375,10 @@ int main(int argc, char** argv)
         // The processor time beside the clock's: on a busy machine the clock
         // also counts the time other programs had the processor.
         const double processorMs = double(std::clock() - processorStart) * 1000.0 / CLOCKS_PER_SEC;
-        std::printf("render: %lld ms, %d pages at scale %g (drawing %lld ms, writing %lld ms, processor %.0f ms)\n",
-                    (times.drawingNs + times.writingNs) / 1000000, pScore->GetPageCount(), scale,
-                    times.drawingNs / 1000000, times.writingNs / 1000000, processorMs);
+        std::printf("render: %lld ms, %d pages at scale %g (drawing %lld ms, writing %lld ms on %d threads, "
+                    "processor %.0f ms)\n",
+                    times.wallNs / 1000000, pScore->GetPageCount(), scale, times.drawingNs / 1000000,
+                    times.writingNs / 1000000, times.writers, processorMs);
         return 0;
     }
     const QString pdf = folder + "/score.pdf";

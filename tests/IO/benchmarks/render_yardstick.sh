@@ -1,23 +1,26 @@
 #!/bin/sh
 # Timed tool run on the yardstick score (16 parts x 400 measures): our
 # rendering of every page to PNG (scorepages --time from a Release build:
-# drawing and writing each page; the import and layout before it are not
-# timed), a cold first run and warm repeats, and in the same run Verovio's
-# rendering of every page of the same file to SVG (its load before it not
-# counted); prints both and the ratio. Not run by CTest.
-#   tests/IO/benchmarks/render_yardstick.sh [build/release] [file.musicxml] [repeats] [core]
+# drawing each page and writing the pages on up to three other cores beside
+# it; the import and layout before it are not timed), a cold first run and
+# warm repeats, and in the same run Verovio's rendering of every page of the
+# same file to SVG on one core (its load before it not counted); prints both
+# and the ratio. CORES is a taskset list: ours gets all of them (one core
+# gives the old one-core figure), Verovio the first. Not run by CTest.
+#   tests/IO/benchmarks/render_yardstick.sh [build/release] [file.musicxml] [repeats] [cores]
 set -eu
 ROOT=$(cd "$(dirname "$0")/../../.." && pwd)
 BUILD=${1:-$ROOT/build/release}
 FILE=${2:-$ROOT/../shared/data/yardstick/yardstick-16x400.musicxml}
 REPEATS=${3:-3}
-CORE=${4:-0}
+CORES=${4:-0-3}
+CORE=${CORES%%[-,]*}
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 best=
 i=0
 while [ "$i" -le "$REPEATS" ]; do
-    line=$(taskset -c "$CORE" "$BUILD/bin/scorepages" --time "$FILE" "$OUT/pages" 2>/dev/null)
+    line=$(taskset -c "$CORES" "$BUILD/bin/scorepages" --time "$FILE" "$OUT/pages" 2>/dev/null)
     ms=$(echo "$line" | sed 's/render: \([0-9]*\) ms.*/\1/')
     kind=warm
     [ "$i" -eq 0 ] && kind=cold
