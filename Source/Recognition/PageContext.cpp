@@ -1,4 +1,4 @@
-#include "PageContext.h"
+#include "Recognition/PageContext.h"
 
 #include "ImageEditor/ImageRotate.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
@@ -296,9 +296,9 @@ void PageContext::LocateStems(CPageLocator& locator)
     }
 }
 
-bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pageNumber)
+bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pageNumber, const CString& imagePath)
 {
-    if (staffTable == nullptr || !builder.BeginPage(CString(), pageNumber, info.width, info.height, dpi))
+    if (staffTable == nullptr || !builder.BeginPage(imagePath, pageNumber, info.width, info.height, dpi))
         return false;
     builder.BuildSystems(*staffTable);
     locator.EmitPage(builder, 0);

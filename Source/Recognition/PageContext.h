@@ -4,6 +4,7 @@
 // table, the two barline tables and the work buffers.
 #pragma once
 
+#include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/Memory.h"
 #include "Recognition/Locators/StrokeScan.h"
 #include "Recognition/PageAnalysis/RunImage.h"
@@ -85,8 +86,10 @@ public:
     // The located page into the score builder as recognition ends a page:
     // the page's systems from the staff table, then what the locator holds
     // (clefs, then the note groups with their durations); the builder's
-    // page is ended. False when the builder refuses the page.
-    bool EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pageNumber);
+    // page is ended. False when the builder refuses the page. With an image
+    // path the page's part records the page's image file.
+    bool EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pageNumber,
+                  const CString& imagePath = CString());
 
     PageBitmapInfo info;
     std::vector<uint8_t> bits;

@@ -26,7 +26,7 @@
 // counter-clockwise). --no-deskew analyses the page as it is.
 // Exit status: 0 staves found, 3 the page holds no staff of five or more
 // lines, 1 analysis failed, 2 usage or file error.
-#include "PageContext.h"
+#include "Recognition/PageContext.h"
 #include "TiffPage.h"
 
 #include "Recognition/Glyphon/SymbolBox.h"

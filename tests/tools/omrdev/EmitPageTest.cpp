@@ -2,7 +2,7 @@
 // barlines, the stem passes with the beams and flags at the stems' ends),
 // and emitted into a page score: the chords should carry the note values
 // the truth gives their heads, beamed and flagged notes as well as the rest.
-#include "PageContext.h"
+#include "Recognition/PageContext.h"
 #include "TiffPage.h"
 
 #include "Recognition/Locators/PageLocator.h"

@@ -7,7 +7,7 @@
 // should count its flags, and no other stem any. The figures of each page
 // are printed; the networks' answers on the windows the passes cut are
 // measured against the truth too.
-#include "PageContext.h"
+#include "Recognition/PageContext.h"
 #include "TiffPage.h"
 
 #include "Recognition/Locators/LocStave.h"

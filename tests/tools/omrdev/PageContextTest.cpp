@@ -1,4 +1,4 @@
-#include "PageContext.h"
+#include "Recognition/PageContext.h"
 #include "Recognition/PageAnalysis/BarlinePass.h"
 #include "TiffPage.h"
 
