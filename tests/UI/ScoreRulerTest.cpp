@@ -4,10 +4,15 @@
 // score in one undo step.
 #include "ScoreWindowKit.h"
 
+#include "Mac/MacMFC/Properties/Properties.h"
 #include "Quavermill4Doc.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Measure.h"
+#include "Score/Operations/Transaction.h"
+#include "Score/Part.h"
+#include "Score/Pagging/PageTemplates.h"
 #include "Score/Pagging/Ruler.h"
+#include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/StaffLine.h"
 #include "Score/Pagging/SystemLayout.h"
@@ -200,6 +205,95 @@ TEST_F(ScoreRulerTest, DraggingAStaffMarkerIsOneStepWithTheMinimumStaffSpaceAndN
     DragMarker(pHorz, *pIndent, pIndent->position + 720);
     EXPECT_NEAR(m_pContext->GetCurrentLayout()->GetLeftIndent(), nIndent + 720, 200.0 / m_pView->GetZoom() + 1);
     EXPECT_EQ(LastUndoLabel(), 44134);
+}
+
+// Every marker the view shows, dragged and let go, is one step "Change
+// position" after which the marker stands where it was dropped: what it
+// stands for (indent, right end, label offset, system top, staff top and
+// bottom, room below, the title's and composer's lines) moved with it. Undo
+// gives back the score's bytes.
+TEST_F(ScoreRulerTest, EveryMarkerDroppedElsewhereMovesWhatItStandsForInOneStep)
+{
+    // Part names left of every line (so the label offset has a marker),
+    // and the part's first page shows its title and composer lines.
+    m_pDocument->GetDocumentProperties()->SetLocalInt(8240, 0);
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    pTransaction->Begin(44103);
+    m_pScore->GetPart(0)->SetParamUndoable(pTransaction, CPart::PARAM_SHOW_TITLE, 1);
+    m_pScore->GetPart(0)->SetParamUndoable(pTransaction, CPart::PARAM_SHOW_COMPOSER, 1);
+    pTransaction->End();
+    m_pScore->RelayoutParts();
+    Repaint();
+    struct RulerDragCase {
+        int nId;
+        bool bVertical;
+        int nMove;      // layout units from where the marker stands
+        int nTolerance; // what the value's own units round away
+    };
+    const RulerDragCase cases[] = {
+        {256, false, 720, 0},  {512, false, -900, 0},  {768, false, 300, 0},    {1024, true, 400, 0},
+        {1280, true, 500, 0},  {1536, true, 180, 12}, {1792, true, 600, 0},    {2560, true, -200, 0},
+        {2816, true, 350, 0},
+    };
+    for (const RulerDragCase& c : cases) {
+        SCOPED_TRACE(c.nId);
+        m_pContext->UpdateRulers(m_pView->GetVertRuler(), m_pView->GetHorzRuler());
+        CRuler* pRuler = c.bVertical ? m_pView->GetVertRuler() : m_pView->GetHorzRuler();
+        const RulerMarker* pMarker = FindRulerMarker(pRuler, c.nId);
+        ASSERT_NE(pMarker, nullptr);
+        const int nTo = pMarker->position + c.nMove;
+        const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+        const int nSteps = int(m_pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).size());
+        m_pContext->ApplyRulerDrag(c.nId, nTo);
+        EXPECT_EQ(int(m_pDocument->GetHistory().GetListLabels(ID_EDIT_UNDO).size()), nSteps + 1);
+        EXPECT_EQ(LastUndoLabel(), 44134);
+        m_pContext->UpdateRulers(m_pView->GetVertRuler(), m_pView->GetHorzRuler());
+        pMarker = FindRulerMarker(pRuler, c.nId);
+        ASSERT_NE(pMarker, nullptr);
+        EXPECT_NEAR(pMarker->position, nTo, c.nTolerance);
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_TRUE(ScoreRozBytes(m_pScore) == before);
+    }
+}
+
+// The page margins' markers (print preview of a part whose pages are its
+// own entries fitted to the paper) move the margin of the current page to
+// where they are dropped, one step each.
+TEST_F(ScoreRulerTest, AMarginMarkerDroppedElsewhereMovesThatMarginOfThePage)
+{
+    CPart* pPart = m_pScore->GetPart(0);
+    CPageTemplates fitted = pPart->GetPageTemplates();
+    fitted.AddPageTemplate(m_pScore->GetScorePage(0)->GetTemplate());
+    fitted.SetMode(CPageTemplates::MODE_FITTED_LIST);
+    CTransaction* pTransaction = m_pDocument->GetTransaction();
+    pTransaction->Begin(44135);
+    pPart->SetPageTemplatesUndoable(pTransaction, fitted, false, nullptr);
+    pTransaction->End();
+    m_pScore->RelayoutParts();
+    m_pContext->EnsureSynced();
+    struct MarginCase {
+        int nId;
+        int nMove;
+        int CPageTemplate::*pMargin;
+        bool bFromFarEdge; // the marker stands at width (height) less the margin
+    };
+    const MarginCase cases[] = {{2048, 300, &CPageTemplate::topMargin, false},
+                                {2304, -400, &CPageTemplate::bottomMargin, true},
+                                {3072, 250, &CPageTemplate::leftMargin, false},
+                                {3328, -350, &CPageTemplate::rightMargin, true}};
+    for (const MarginCase& c : cases) {
+        SCOPED_TRACE(c.nId);
+        const CPageTemplate page = m_pScore->GetScorePage(m_pContext->GetPageIndex())->GetTemplate();
+        const int nSide = c.nId == 2304 ? page.height : page.width;
+        const int nAt = c.bFromFarEdge ? nSide - page.*c.pMargin : page.*c.pMargin;
+        const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+        m_pContext->ApplyRulerDrag(c.nId, nAt + c.nMove);
+        EXPECT_EQ(LastUndoLabel(), 44134);
+        const CPageTemplate moved = m_pScore->GetScorePage(m_pContext->GetPageIndex())->GetTemplate();
+        EXPECT_EQ(moved.*c.pMargin, page.*c.pMargin + (c.bFromFarEdge ? -c.nMove : c.nMove));
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_TRUE(ScoreRozBytes(m_pScore) == before);
+    }
 }
 
 } // namespace

@@ -43,6 +43,8 @@ constexpr int kRulerLineBottom = 1536;
 constexpr int kRulerBelowLast = 1792;
 constexpr int kRulerPageTop = 2048;
 constexpr int kRulerPageBottom = 2304;
+constexpr int kRulerTitleBand = 2560;
+constexpr int kRulerComposerBand = 2816;
 constexpr int kRulerPageLeft = 3072;
 constexpr int kRulerPageRight = 3328;
 // The palette's Hand and Zoom modes show no layout markers.
@@ -308,6 +310,17 @@ void ScoreContext::UpdateRulers(CRuler* pVertical, CRuler* pHorizontal)
         const int nNames = m_pPage->GetDocumentInt(kStructureDocPartNames, 0);
         if (((nNames == 1 || nNames == 3) && m_pSystem->IsFirstOfPart()) || nNames == 0 || nNames == 2 || nNames == 4)
             pHorizontal->AddMarker(m_pSystem->GetLabelOffset() + page.leftMargin, kRulerLabelOffset, true, false);
+        // The lower edges of the title and composer lines of the part's
+        // first page: a drag moves the line in its band.
+        const int nTitleBand = m_pPage->m_nTitleBand;
+        const int nComposerBand = m_pPage->m_nComposerBand;
+        if (nTitleBand != 0)
+            pVertical->AddMarker(m_pPart->GetParam(CPart::PARAM_TITLE_OFFSET) + page.topMargin + nTitleBand,
+                                 kRulerTitleBand, true, false);
+        if (nComposerBand != 0)
+            pVertical->AddMarker(m_pPart->GetParam(CPart::PARAM_COMPOSER_OFFSET) + nTitleBand + page.topMargin +
+                                     nComposerBand,
+                                 kRulerComposerBand, true, false);
         pVertical->AddMarker(m_pSystem->GetContentTop(), kRulerSystemTop, true, true);
         for (int i = 0; i < m_pSystem->GetLineCount(); ++i) {
             const CStaffLine* pLine = m_pSystem->GetLine(i);
@@ -408,6 +421,14 @@ void ScoreContext::ApplyRulerDrag(int nId, int nValue)
         m_pPart->SetPageTemplatesUndoable(m_pTransaction, templates, bKeepSpacing, nullptr);
         break;
     }
+    case kRulerTitleBand:
+        m_pPart->SetParamUndoable(m_pTransaction, CPart::PARAM_TITLE_OFFSET,
+                                  nValue - m_pPage->m_nTitleBand - page.topMargin);
+        break;
+    case kRulerComposerBand:
+        m_pPart->SetParamUndoable(m_pTransaction, CPart::PARAM_COMPOSER_OFFSET,
+                                  nValue - m_pPage->m_nComposerBand - m_pPage->m_nTitleBand - page.topMargin);
+        break;
     default:
         break;
     }
