@@ -26,6 +26,7 @@
 #include "Score/Chunk.h"
 #include "Score/System.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/StaffLine.h"
 
 #include <gtest/gtest.h>
 
@@ -155,10 +156,11 @@ TEST_F(ScorePanePlaybackTest, SoundingNotesAreDrawnWhereThePositionIsAndThePaneF
             qv::testing::ProcessPendingEvents();
             qv::testing::KeepWindowShot(ScoreWindowScene::FrameOf(pane.pView)->GetSafeHwnd(), "ScoreWindowPlaying");
             // Presses on the sounding note change nothing while it plays:
-            // neither the quarter-note tool nor the Delete tool.
+            // neither the quarter-note tool, the Delete tool nor a Nudge
+            // drag of the first event's handle.
             const CPoint at(point.x - scroll.x + pane.pView->GetRulerLeft(), point.y - scroll.y + pane.pView->GetRulerTop());
             const int nSteps = pane.pDocument->GetHistory().GetUndoCount();
-            for (const DWORD nMode : {PM_INSERT, PM_DELETE}) {
+            for (const DWORD nMode : {PM_INSERT, PM_DELETE, PM_NUDGE}) {
                 GetPaletteManager().ClearToolSelection(TRUE);
                 GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, nMode);
                 if (nMode == PM_INSERT)
@@ -167,6 +169,18 @@ TEST_F(ScorePanePlaybackTest, SoundingNotesAreDrawnWhereThePositionIsAndThePaneF
                 pane.pView->OnLButtonDown(MK_LBUTTON, at);
                 pane.pView->OnLButtonUp(0, at);
             }
+            pane.pView->Invalidate(FALSE);
+            qv::testing::ProcessPendingEvents();
+            CStaffLine* pLine = pane.pContext->GetCurrentStaffLine();
+            ASSERT_NE(pLine, nullptr);
+            const CDrawnItem* pHandle = pLine->FindHandleAt(1, 0);
+            ASSERT_NE(pHandle, nullptr) << "the line shows its handles in Nudge mode";
+            const CPoint grip(pHandle->pixelX - scroll.x + pane.pView->GetRulerLeft(),
+                              pHandle->pixelY - scroll.y + pane.pView->GetRulerTop());
+            pane.pView->OnLButtonDown(MK_LBUTTON, grip);
+            for (int dx = 4; dx <= 40; dx += 4)
+                pane.pView->OnMouseMove(MK_LBUTTON, CPoint(grip.x + dx, grip.y));
+            pane.pView->OnLButtonUp(0, CPoint(grip.x + 40, grip.y));
             EXPECT_EQ(pane.pDocument->GetHistory().GetUndoCount(), nSteps);
             GetPaletteManager().ResetForTesting();
         }

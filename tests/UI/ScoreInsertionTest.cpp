@@ -43,6 +43,7 @@
 #include "Score/Score.h"
 #include "Score/Staff.h"
 #include "Score/TempoMark.h"
+#include "Score/Rest.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/Text.h"
@@ -464,6 +465,11 @@ TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutTiesGlissandiAndEndingsWithTheir
         {16415, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), 44053,
          [&] { return chords[1]->GetNoteAt(0)->GetTie(1) != nullptr; }},
         {16469, TAG_BARLINE, ClientPoint(0, 1, 0.0, 0x8004), 44123, [&] { return pBarline->GetEndingStops(); }},
+        {16565, MakeTag("stem"), ClientPoint(0, 0, 0.35, 0x8005), 44193,
+         [&] { return chords[1]->GetTremolo() != nullptr; }},
+        {16439, MakeTag("stem"), ClientPoint(0, 0, 0.75, 0x8005), 44161, [&] { return chords[3]->GetFermata() != 0; }},
+        {16416, MakeTag("note"), ClientPoint(0, 0, 0.15, 0x8002), 44046,
+         [&] { return chords[0]->GetNoteAt(0)->GetAccidental() != 0; }},
     };
     for (const InsertTestToolCase& each : cases) {
         GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
@@ -507,6 +513,64 @@ TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutTiesGlissandiAndEndingsWithTheir
     EXPECT_FALSE(pClose->GetEndingStops());
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), before);
+}
+
+// The measure signs have no object to click: a click on the staff in the
+// measure takes them out with their tool or with none. A rest goes with the
+// rest tool, its event with it. One step each, which undo takes back.
+TEST_F(ScoreInsertionTest, TheDeleteToolTakesOutMeasureSignsAndRests)
+{
+    ASSERT_EQ(ClickFourQuarters().size(), 4u);
+    struct {
+        int nTool;       // what puts the sign in
+        int nDeleteTool; // 0: Delete mode without a tool
+        int nColumn;
+        int nLabel;
+    } const signs[] = {{16473, 16473, 1, 44087}, {16473, 0, 1, 44087}, {16431, 16431, 2, 44089}, {16431, 0, 2, 44089}};
+    const auto shown = [this](int nTool, int nColumn) {
+        return nTool == 16473 ? Measure(nColumn)->GetRepeatLast() : Measure(nColumn)->GetSystem()->GetMultiRest() != 0;
+    };
+    for (const auto& sign : signs) {
+        GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
+        GetPaletteManager().ClearToolSelection(TRUE);
+        Tool(sign.nTool);
+        Click(ClientPoint(0, sign.nColumn, 0.5, 0x8004));
+        ASSERT_TRUE(shown(sign.nTool, sign.nColumn)) << sign.nTool;
+        GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_DELETE);
+        GetPaletteManager().ClearToolSelection(TRUE);
+        if (sign.nDeleteTool != 0)
+            Tool(sign.nDeleteTool);
+        const std::vector<BYTE> signed_ = qv::testing::ScoreRozBytes(m_pScore);
+        const size_t nBefore = StepCount();
+        Click(ClientPoint(0, sign.nColumn, 0.5, 0x8004));
+        EXPECT_EQ(StepCount(), nBefore + 1) << sign.nTool << " deleted with " << sign.nDeleteTool;
+        EXPECT_EQ(LastLabel(), sign.nLabel) << sign.nTool;
+        EXPECT_FALSE(shown(sign.nTool, sign.nColumn)) << sign.nTool << " deleted with " << sign.nDeleteTool;
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), signed_) << sign.nTool;
+        ASSERT_TRUE(m_pContext->Undo());
+        Paint();
+    }
+
+    // A rest clicked in, then taken out with the rest tool: its event goes
+    // with it.
+    GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
+    GetPaletteManager().ClearToolSelection(TRUE);
+    Tool(16424);
+    const std::vector<BYTE> empty = qv::testing::ScoreRozBytes(m_pScore);
+    Click(ClientPoint(0, 3, 0.5, 0x8004));
+    ASSERT_EQ(Measure(3)->CountEvents(), 1);
+    GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_DELETE);
+    const std::vector<BYTE> rested = qv::testing::ScoreRozBytes(m_pScore);
+    const size_t nRestSteps = StepCount();
+    ASSERT_TRUE(ClickOnto(ClientPoint(0, 3, 0.5, 0x8004), TAG_REST));
+    EXPECT_EQ(StepCount(), nRestSteps + 1);
+    EXPECT_EQ(LastLabel(), 44015);
+    EXPECT_EQ(Measure(3)->CountEvents(), 0);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), rested);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), empty);
 }
 
 TEST_F(ScoreInsertionTest, MeasureAndTremoloToolsRefuseWhatTheyCannotDo)
@@ -642,6 +706,20 @@ TEST_F(ScoreInsertionTest, TheProgramChangeToolInsertsTheChosenInstrument)
     EXPECT_EQ(LastLabel(), 44164);
     ASSERT_EQ(InsertTestProgramMarks(Measure(2)).size(), 1U);
     EXPECT_EQ(InsertTestProgramMarks(Measure(2)).front()->GetProgram(), 41);
+
+    // The same tool in Delete mode takes the mark and the program change it
+    // plays, in one step "Delete midi event"; undo gives both back.
+    const std::vector<BYTE> edited = qv::testing::ScoreRozBytes(m_pScore);
+    GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_DELETE);
+    Tool(16576);
+    ASSERT_TRUE(ClickOnto(place, TAG_PROGRAM_CHANGE));
+    EXPECT_EQ(StepCount(), nSteps + 3);
+    EXPECT_EQ(LastLabel(), 44182);
+    EXPECT_TRUE(InsertTestProgramMarks(Measure(2)).empty());
+    EXPECT_EQ(InsertTestProgramEvents(Measure(2)).size(), nEvents) << "its program change plays no more";
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(qv::testing::ScoreRozBytes(m_pScore), edited);
+    ASSERT_EQ(InsertTestProgramEvents(Measure(2)).size(), nEvents + 1);
 
     ASSERT_TRUE(m_pContext->Undo());
     ASSERT_TRUE(m_pContext->Undo());

@@ -356,6 +356,96 @@ TEST_F(ScorePickedEditingTest, TheDeleteToolTakesAChordANoteHeadDotsOrAStaccatoA
     EXPECT_EQ(pStem->GetArticulations()[ArticulationSet::ACCENT], -1);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(PickedEditRozBytes(m_pScore), marked);
+
+    // On a selected chord it takes the marks of every selected chord: the
+    // second one is marked and selected too, the third marked only.
+    Repaint();
+    std::vector<ChunkGraphicEntry*> entries = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+    ASSERT_GE(entries.size(), 3u);
+    m_pDocument->GetTransaction()->Begin(44042);
+    for (int i : {1, 2})
+        m_pDocument->GetTransaction()->Execute(
+            new COpStemArticulationChg(static_cast<CStemChunk*>(entries[size_t(i)]->chunk), marks));
+    m_pDocument->GetTransaction()->End();
+    Repaint();
+    entries = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+    CStemChunk* const stems[] = {static_cast<CStemChunk*>(entries[0]->chunk),
+                                 static_cast<CStemChunk*>(entries[1]->chunk),
+                                 static_cast<CStemChunk*>(entries[2]->chunk)};
+    const std::vector<BYTE> allMarked = PickedEditRozBytes(m_pScore);
+    // The first two selected, as a band in Select mode leaves them.
+    for (int i : {0, 1}) {
+        stems[i]->SetPendingSelected();
+        stems[i]->CommitSelection();
+    }
+    ASSERT_TRUE(stems[0]->IsSelected());
+    UseTool(PM_DELETE, 16434);
+    m_pContext->MakeItemCurrent(entries[0]);
+    const int nMarkedSteps = Steps();
+    m_pContext->DeleteAtPoint(ClickAt(entries[0]));
+    EXPECT_EQ(Steps(), nMarkedSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 44042);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(stems[i]->GetArticulations()[ArticulationSet::STACCATO], 0) << i;
+        EXPECT_EQ(stems[i]->GetArticulations()[ArticulationSet::ACCENT], 0) << i;
+    }
+    EXPECT_EQ(stems[2]->GetArticulations()[ArticulationSet::STACCATO], -1);
+    ASSERT_TRUE(m_pContext->Undo());
+    for (int i : {0, 1}) {
+        stems[i]->ClearPendingSelected();
+        stems[i]->SetSelected(false);
+    }
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), allMarked);
+}
+
+// With an accidental tool the Delete tool takes a trill's accidental and
+// leaves the trill; with a note tool or the Cluster tool it takes a fret
+// number, and the tablature chord with its last one. One step each, which
+// undo takes back byte for byte.
+TEST_F(ScorePickedEditingTest, TheDeleteToolTakesATrillsAccidentalAndAFretNumberWithTheirTools)
+{
+    UseTool(PM_INSERT, 16440);
+    CScoreSelection selection;
+    CSelectionRect rect;
+    Band(&selection, &rect, {PickedEditEntries(m_pScore, TAG_CHORD, 1).front()}, false);
+    m_pContext->InsertRubberBandSpanner(&selection);
+    ASSERT_EQ(PickedEditSpanners(m_pScore, TAG_TRILL).size(), 1u);
+    auto* pTrill = static_cast<CTrillChunkData*>(PickedEditSpanners(m_pScore, TAG_TRILL).front());
+    pTrill->SetAccidentalUndoable(m_pDocument->GetTransaction(), TRILL_SHARP);
+    Repaint();
+    const std::vector<BYTE> sharp = PickedEditRozBytes(m_pScore);
+    const std::vector<ChunkGraphicEntry*> pieces = PickedEditEntries(m_pScore, MakeTag("tri~"));
+    ASSERT_FALSE(pieces.empty());
+    UseTool(PM_DELETE, 16416);
+    m_pContext->MakeItemCurrent(pieces.front());
+    int nSteps = Steps();
+    m_pContext->DeleteAtPoint(ClickAt(pieces.front()));
+    EXPECT_EQ(Steps(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 44078);
+    ASSERT_EQ(PickedEditSpanners(m_pScore, TAG_TRILL).size(), 1u);
+    EXPECT_EQ(pTrill->GetAccidental(), TRILL_NO_ACCIDENTAL);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), sharp);
+    Repaint();
+
+    ASSERT_NE(InsertTabNoteIn(1), nullptr);
+    m_pScore->RelayoutParts();
+    Repaint();
+    const std::vector<BYTE> fretted = PickedEditRozBytes(m_pScore);
+    for (const int nTool : {16403, 16409}) {
+        const std::vector<ChunkGraphicEntry*> frets = PickedEditEntries(m_pScore, TAG_TAB_NOTE);
+        ASSERT_EQ(frets.size(), 1u);
+        UseTool(PM_DELETE, nTool);
+        m_pContext->MakeItemCurrent(frets.front());
+        nSteps = Steps();
+        m_pContext->DeleteAtPoint(ClickAt(frets.front()));
+        EXPECT_EQ(Steps(), nSteps + 1) << nTool;
+        EXPECT_TRUE(PickedEditEntries(m_pScore, TAG_TAB_NOTE).empty()) << nTool;
+        EXPECT_TRUE(PickedEditEntries(m_pScore, TAG_TAB_CHORD).empty()) << nTool;
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(PickedEditRozBytes(m_pScore), fretted) << nTool;
+        Repaint();
+    }
 }
 
 TEST_F(ScorePickedEditingTest, TheClusterToolTakesOneHeadAndTheChordGoesWithItsLast)

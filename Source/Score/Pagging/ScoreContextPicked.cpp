@@ -1,12 +1,14 @@
 // Edits of the object under the mouse with the palette's tool: the Delete
-// tool's cases (a chord, a note head of a cluster, a rest, an articulation,
-// dots, ties and glissandi, a barline or an ending's close, the measure's
-// repeat and multi-rest signs), dots, and
+// tool's cases (a chord, a note head of a cluster or a fret number, a rest,
+// an articulation, an accidental of a note or a trill, dots, ties and
+// glissandi, a program change, a barline or an ending's close, the
+// measure's repeat and multi-rest signs), dots, and
 // the note and rest tools on a chord or rest that is already there. Each
 // change is one undo step under its label.
 #include "Score/Pagging/ScoreContext.h"
 
 #include "Mac/MacMFC/App/AppState.h"
+#include "Quavermill4Doc.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Score/Barline.h"
 #include "Score/ApplicationProperty.h"
@@ -15,6 +17,7 @@
 #include "Score/GuitarChord.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/Note.h"
 #include "Score/Operations/ChunkListManager.h"
 #include "Score/Operations/OpStem.h"
@@ -29,9 +32,12 @@
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TabNote.h"
 #include "Score/TabStem.h"
+#include "Score/Trill.h"
 #include "Score/VerticalEvent.h"
 #include "UI/Palettes/PaletteManager.h"
+#include "UI/Quavermill4View.h"
 
 #include <algorithm>
 #include <climits>
@@ -57,6 +63,7 @@ constexpr int kPickedUndoFlipStem = 44092;
 constexpr int kPickedUndoRemoveAltRepeat = 44123;
 constexpr int kPickedUndoDeleteRepeatLast = 44087;
 constexpr int kPickedUndoDeleteMultiRest = 44089;
+constexpr int kPickedUndoDeleteMidiEvent = 44182;
 
 // The message before a barline at a system end goes.
 constexpr UINT kPickedPromptSystemEndBarline = 54055;
@@ -87,6 +94,7 @@ constexpr int kPickedToolEndingEnd = 16469;
 constexpr int kPickedToolGlissando = 16557;
 constexpr int kPickedToolFirstTremolo = 16564;
 constexpr int kPickedToolLastTremolo = 16567;
+constexpr int kPickedToolProgramChange = 16576;
 
 // Entry flags: the marks of a chord (0x600), a barline at a system end (0xC).
 constexpr int kPickedEntryMarks = 0x600;
@@ -321,8 +329,17 @@ void ScoreContext::DeleteAtPoint(const ScorePointerRecord& click)
         const bool bMarks = (pItem->entryFlags & kPickedEntryMarks) != 0 && bNoTool;
         bool bGeneric = false;
         auto* pNote = dynamic_cast<CNoteChunk*>(pChunk);
-        if (FindSelectedPaletteTool(kPickedToolFirstAccidental, kPickedToolLastAccidental) != 0 && pNote != nullptr) {
+        auto* pTrill = dynamic_cast<CTrillChunk*>(pChunk);
+        const bool bAccidentalTool =
+            FindSelectedPaletteTool(kPickedToolFirstAccidental, kPickedToolLastAccidental) != 0;
+        if (bAccidentalTool && pNote != nullptr) {
             pNote->SetAccidentalUndoable(m_pTransaction, 0);
+        } else if (bAccidentalTool && pTrill != nullptr) {
+            // The trill stays; its upper note loses the accidental.
+            pTrill->SetAccidentalUndoable(m_pTransaction, 0);
+        } else if (nTag == TAG_TAB_NOTE && (bNoteTool || IsPaletteToolPressed(kPickedToolCluster))) {
+            // A fret number goes alone; the last one takes its chord along.
+            bGeneric = true;
         } else if (bNoteTool && nTag == TAG_CHORD) {
             if (bMarks)
                 bGeneric = true;
@@ -419,6 +436,15 @@ void ScoreContext::DeleteAtPoint(const ScorePointerRecord& click)
             m_pTransaction->Begin(kPickedUndoRemoveAltRepeat);
             static_cast<CBarlineChunk*>(pChunk)->SetEndingStopsUndoable(m_pTransaction, false);
             m_pTransaction->End();
+        } else if (IsPaletteToolPressed(kPickedToolProgramChange) && nTag == TAG_PROGRAM_CHANGE) {
+            // The mark goes, and with it the program change it plays (the
+            // MIDI model follows the score when the step ends).
+            m_pTransaction->Begin(kPickedUndoDeleteMidiEvent);
+            pChunk->DeleteUndoable(m_pTransaction);
+            m_pTransaction->End();
+            m_pHotItem = nullptr;
+            if (m_pView != nullptr && m_pView->GetDocument() != nullptr)
+                m_pView->GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
         } else if (nTag == TAG_BARLINE &&
                    (bNoTool || FindSelectedPaletteTool(kPickedToolFirstBarline, kPickedToolLastBarline) != 0)) {
             DeleteBarline(pItem);
