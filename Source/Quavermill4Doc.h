@@ -144,6 +144,9 @@ public:
     // The MIDI console of the model opens, turns to it or closes.
     virtual void OnPlaybackConsole();
     virtual void OnUpdatePlaybackConsole(CCmdUI* pCmdUI);
+    // Shows the console on this model (opening it or turning it here), or
+    // closes it a moment later when it shows this model.
+    void ShowMidiConsole(bool bShow);
     // The console of a MIDI file's model closed: the conversion into a
     // score is offered.
     virtual void OnMidiConsoleClosed();

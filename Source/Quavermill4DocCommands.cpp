@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4.h"
 #include "Score/ApplicationProperty.h"
 #include "Score/Operations/Transaction.h"
@@ -25,6 +26,7 @@
 #include "UI/TempoDlg.h"
 
 #include <QtCore/QObject>
+#include <QtWidgets/QWidget>
 
 namespace qv {
 
@@ -162,6 +164,28 @@ void CQuavermill4Doc::OpenChosenMidiView(int nKind, CMidiTrack* pTrack)
 void CQuavermill4Doc::OnPlaybackConsole()
 {
     CMidiConsole::Toggle(this);
+}
+
+void CQuavermill4Doc::ShowMidiConsole(bool bShow)
+{
+    CMidiConsole* pConsole = CMidiConsole::GetOpen();
+    const bool bShowsThis = pConsole != nullptr && m_pMidi != nullptr && pConsole->GetMidi() == m_pMidi;
+    if (bShow) {
+        if (!bShowsThis)
+            CMidiConsole::Toggle(this);
+        else if (QWidget* pWindow = pConsole->GetSafeHwnd())
+            pWindow->show();
+        return;
+    }
+    if (!bShowsThis)
+        return;
+    // Closed from the event loop, never under the caller; a console that
+    // meanwhile shows another model, or closed with its model, stays as it is.
+    PostTask([pMidi = m_pMidi] {
+        CMidiConsole* pOpen = CMidiConsole::GetOpen();
+        if (pOpen != nullptr && pOpen->GetMidi() == pMidi)
+            pOpen->Close();
+    });
 }
 
 // Checked while the console shows this document's model.

@@ -24,6 +24,7 @@
 #include "Score/Pagging/TextEditor.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "UI/Consoles/MidiConsole.h"
 #include "UI/DrumPatternBanner.h"
 #include "UI/EmfFrm.h"
 #include "UI/ZoomWnd.h"
@@ -33,6 +34,7 @@
 #include "UI/ScoreViewCommands.h"
 #include "UI/ScoreViewOperations.h"
 #include "UI/TaskDlg.h"
+#include "UI/WindowPlacement.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
@@ -63,6 +65,8 @@ constexpr double kScoreViewLineUnits = 36.0;
 // Arrangement of the panes when the score has page images (0 both, 1 the
 // image only, 2 the score only).
 constexpr int kScoreViewPropPaneArrangement = 8373;
+// "Keep Playback Console open": the console comes up with each score.
+constexpr int kScoreViewPropKeepConsoleOpen = 83;
 
 // Virtual keys the view handles.
 constexpr UINT kScoreViewKeyShift = 16;
@@ -443,15 +447,37 @@ void CQuavermill4View::OnStartupTick()
     KillTimer(kStartupTimer);
     // A task window that came up while the score was opening goes.
     CTaskDlg::CloseTaskWindow();
-    if (!pDocument->IsRetrieved())
+    if (pDocument->IsRetrieved()) {
+        // Nothing of a retrieved score is on disk any more but the user's
+        // own older file: it is offered a name of its own before anything else.
+        pDocument->SetRetrieved(false);
+        LOG(INFO) << "Retrieved document shown: asking whether to save it";
+        if (AfxMessageBox(kScoreViewRetrievedQuestion, MB_YESNO) == IDYES)
+            pDocument->OnFileSaveAs();
+        CAutosave::PostFrameTask();
+    }
+    if (ApplicationBoolProperty(kScoreViewPropKeepConsoleOpen, false) && AfxGetMainWnd() != nullptr)
+        ShowPlaybackConsoleAtStart(pDocument);
+}
+
+void CQuavermill4View::ShowPlaybackConsoleAtStart(CQuavermill4Doc* pDocument)
+{
+    pDocument->ShowMidiConsole(true);
+    CMidiConsole* pConsole = CMidiConsole::GetOpen();
+    if (pConsole == nullptr || pConsole->GetMidi() != pDocument->GetMidi())
         return;
-    // Nothing of a retrieved score is on disk any more but the user's own
-    // older file: it is offered a name of its own before anything else.
-    pDocument->SetRetrieved(false);
-    LOG(INFO) << "Retrieved document shown: asking whether to save it";
-    if (AfxMessageBox(kScoreViewRetrievedQuestion, MB_YESNO) == IDYES)
-        pDocument->OnFileSaveAs();
-    CAutosave::PostFrameTask();
+    // Out of the score's way, its top-right corner in the screen's: placed
+    // once the new console has taken its size, a moment later.
+    PostTask([pConsole, pAlive = pConsole->GetLifetime()] {
+        QWidget* pWindow = !pAlive.expired() ? pConsole->GetSafeHwnd() : nullptr;
+        if (pWindow == nullptr)
+            return;
+        RECT area{};
+        GetScreenWorkArea(&area);
+        const QRect frame = pWindow->frameGeometry();
+        pWindow->move(pWindow->pos() +
+                      QPoint(int(area.right) - (frame.x() + frame.width()), int(area.top) - frame.y()));
+    });
 }
 
 CDrumPatternBanner* CQuavermill4View::ShowDrumPatternBanner()

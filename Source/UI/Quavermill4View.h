@@ -181,8 +181,10 @@ private:
 
     // Timer 5: waits until the window shows with its document ready, then
     // asks a retrieved document to be saved under a name of its own and has
-    // the next recovery copy offered.
+    // the next recovery copy offered; brings up the Playback Console when
+    // the user keeps it open.
     void OnStartupTick();
+    void ShowPlaybackConsoleAtStart(CQuavermill4Doc* pDocument);
     // Lets keys reach an open text or lyric editor before shortcuts take them.
     void InstallTextShortcutOverride();
     // Creates the editing context once the document has a score; lays the

@@ -8,6 +8,7 @@
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
 #include "Score/Score.h"
+#include "UI/Quavermill4View.h"
 
 #include "Mac/MacMFC/App/RecentFileList.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
@@ -76,6 +77,17 @@ std::vector<CDocument*> OpenScoreDocuments()
     while (pos != nullptr)
         documents.push_back(pTemplate->GetNextDoc(pos));
     return documents;
+}
+
+CQuavermill4View* ScorePaneOf(CDocument* pDocument)
+{
+    POSITION pos = pDocument->GetFirstViewPosition();
+    while (pos != nullptr) {
+        auto* pView = dynamic_cast<CQuavermill4View*>(pDocument->GetNextView(pos));
+        if (pView != nullptr && pView->GetPaneIndex() == 1)
+            return pView;
+    }
+    return nullptr;
 }
 
 QVQtAction* CommandAction(int nID)

@@ -10,6 +10,7 @@
 namespace qv {
 class CDocument;
 class CQuavermill4App;
+class CQuavermill4View;
 class QVQtAction;
 }
 
@@ -27,6 +28,8 @@ void NewScoreDocument();
 bool WriteTestScore(const QString& strPath, int nParts = 1);
 // The open score documents, in the order the score template lists them.
 std::vector<CDocument*> OpenScoreDocuments();
+// The score pane (pane 1) of the document's window; null without one.
+CQuavermill4View* ScorePaneOf(CDocument* pDocument);
 // The recent-file list's paths, most recent first.
 QStringList RecentFiles();
 // The registry's action of the command (a failure when there is none).

@@ -25,6 +25,7 @@ using qv::testing::ModalBoxDriver;
 using qv::testing::OpenScoreDocuments;
 using qv::testing::RecentFiles;
 using qv::testing::RunPostedTasks;
+using qv::testing::ScorePaneOf;
 using qv::testing::TheApp;
 using qv::testing::WriteTestScore;
 
@@ -32,17 +33,6 @@ namespace {
 
 const char kRetrievedQuestion[] = "This is a retrieved file.\nYou should probably save it with a new name and compare "
                                   "it to the original source ROZ file.\nGo ahead and Save?";
-
-CQuavermill4View* ScorePaneOf(CDocument* pDocument)
-{
-    POSITION pos = pDocument->GetFirstViewPosition();
-    while (pos != nullptr) {
-        auto* pView = dynamic_cast<CQuavermill4View*>(pDocument->GetNextView(pos));
-        if (pView != nullptr && pView->GetPaneIndex() == 1)
-            return pView;
-    }
-    return nullptr;
-}
 
 // The score documents opened since the ones in `before`.
 std::vector<CQuavermill4Doc*> NewScoreDocuments(const std::vector<CDocument*>& before)
