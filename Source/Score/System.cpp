@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace qv {
 
@@ -184,6 +185,17 @@ void CSystem::InsertMeasureSlot(int nStaffIndex)
 
 void CSystem::ReorderMeasures(const std::vector<CStaff*>& staves, std::vector<CMeasure*>* pOrphans)
 {
+    // Each measure goes to the first free slot of its staff's id. The slots
+    // sorted by id find it without a walk over every staff: the import
+    // reorders every system once per staff it adds, which made a score of a
+    // thousand one-staff parts cubic.
+    std::vector<std::pair<DWORD, size_t>> staffSlots;
+    staffSlots.reserve(staves.size());
+    for (size_t i = 0; i < staves.size(); ++i) {
+        if (staves[i] != nullptr)
+            staffSlots.emplace_back(staves[i]->GetId(), i);
+    }
+    std::sort(staffSlots.begin(), staffSlots.end());
     std::vector<CMeasure*> former;
     former.swap(m_measures);
     m_measures.assign(staves.size(), nullptr);
@@ -192,9 +204,12 @@ void CSystem::ReorderMeasures(const std::vector<CStaff*>& staves, std::vector<CM
             continue;
         const CStaff* pStaff = pMeasure->GetStaff();
         bool bPlaced = false;
-        for (size_t i = 0; i < staves.size() && pStaff != nullptr; ++i) {
-            if (staves[i] != nullptr && staves[i]->GetId() == pStaff->GetId() && m_measures[i] == nullptr) {
-                m_measures[i] = pMeasure;
+        auto slot = pStaff == nullptr ? staffSlots.end()
+                                      : std::lower_bound(staffSlots.begin(), staffSlots.end(),
+                                                         std::make_pair(pStaff->GetId(), size_t(0)));
+        for (; slot != staffSlots.end() && slot->first == pStaff->GetId(); ++slot) {
+            if (m_measures[slot->second] == nullptr) {
+                m_measures[slot->second] = pMeasure;
                 bPlaced = true;
                 break;
             }
