@@ -1,7 +1,8 @@
 // The score frame's splitter: the image pane keeps number 0 and the score
 // pane number 1 whether the panes lie top and bottom or side by side; the
 // pane commands open one pane or both, and the pane state says which is
-// open; the split position stops at 95 %.
+// open; the split position stops at 95 %; a pane that cannot be made is
+// refused without a word.
 #include "ScoreWindowKit.h"
 
 #include "Mac/MacMFC/Commands/CmdUI.h"
@@ -63,6 +64,18 @@ TEST_F(EmfFrmTest, AScoreWithoutPageImagesOpensWithTheScorePaneAlone)
     EXPECT_TRUE(m_pScore->IsScorePane());
     EXPECT_FALSE(m_pImage->IsScorePane());
     EXPECT_EQ(m_pFrame->GetActiveView(), m_pScore);
+}
+
+TEST_F(EmfFrmTest, APaneThatCannotBeMadeIsRefusedWithoutAWord)
+{
+    // A class that makes no window, and a place outside the splitter.
+    qv::testing::ScoreWindowMessages().clear();
+    EXPECT_FALSE(Splitter().CreateView(0, 0, RUNTIME_CLASS(CDocument), CSize(400, 300), nullptr));
+    EXPECT_FALSE(Splitter().CreateView(5, 0, RUNTIME_CLASS(CQuavermill4View), CSize(400, 300), nullptr));
+    EXPECT_TRUE(qv::testing::ScoreWindowMessages().empty());
+    EXPECT_EQ(ScoreWindowScene::PaneView(m_pDocument, 0), m_pImage);
+    EXPECT_EQ(ScoreWindowScene::PaneView(m_pDocument, 1), m_pScore);
+    EXPECT_EQ(m_pScore->GetPartnerPane(), m_pImage);
 }
 
 TEST_F(EmfFrmTest, ThePanesKeepTheirNumbersInBothLayouts)
