@@ -563,7 +563,15 @@ void CSystemManager::CopyHairpinToPartnerStaff(CTransaction* pTransaction, CMeas
     CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
     if (pTransaction == nullptr || !InBrace(pStaff))
         return;
-    CStaff* pPartner = pStaff->GetPrevStaff() != nullptr ? pStaff->GetPrevStaff() : pStaff->GetNextStaff();
+    // The other staff of the brace: below the brace's first staff, above
+    // its last (a staff of another instrument may stand above the first).
+    CStaff* pPartner = nullptr;
+    if ((pStaff->GetFlags() & CStaff::FLAG_GRAND_STAFF_FIRST) != 0)
+        pPartner = pStaff->GetNextStaff();
+    else if ((pStaff->GetFlags() & CStaff::FLAG_GRAND_STAFF_LAST) != 0)
+        pPartner = pStaff->GetPrevStaff();
+    else
+        pPartner = InBrace(pStaff->GetPrevStaff()) ? pStaff->GetPrevStaff() : pStaff->GetNextStaff();
     if (!InBrace(pPartner))
         return;
     auto* pMarker = dynamic_cast<CLongChunkEnd*>(pStartMarker);

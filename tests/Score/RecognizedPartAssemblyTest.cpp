@@ -321,6 +321,36 @@ TEST_F(RecognizedPartAssemblyTest, HairpinsGetHiddenCopiesOnTheBracePartner)
     EXPECT_EQ(static_cast<CDynamicCommonChunkData*>(pCopy)->GetSubtype(), 2);
 }
 
+// A grand staff below another instrument's staff: a hairpin on either of
+// its staves is copied to the other one, never to the staff above the brace.
+TEST_F(RecognizedPartAssemblyTest, AHairpinOfAGrandStaffUnderAnotherStaffIsCopiedWithinTheBrace)
+{
+    CPart* pPart = AddPart(3, 2);
+    CSystemManager* pManager = Manager(pPart);
+    pManager->GetStaff(1)->SetFlags(CStaff::FLAG_GRAND_STAFF | CStaff::FLAG_GRAND_STAFF_FIRST);
+    pManager->GetStaff(2)->SetFlags(CStaff::FLAG_GRAND_STAFF | CStaff::FLAG_GRAND_STAFF_LAST);
+    const DWORD nStartTag = SpannerTagOf(TAG_HAIRPIN, '[');
+    struct {
+        int nOwn;
+        int nPartner;
+    } const cases[] = {{1, 2}, {2, 1}};
+    for (const auto& c : cases) {
+        CLongChunkData* pHairpin = Builder()->CreateDynamicsSpannerUndoable(M(c.nOwn, 0, pPart), 4000 + c.nOwn,
+                                                                            M(c.nOwn, 1, pPart), 9000, TAG_HAIRPIN, 1);
+        ASSERT_NE(pHairpin, nullptr);
+        T()->Begin(kRecognizedPartAssemblyStep);
+        pManager->CopyHairpinToPartnerStaff(T(), static_cast<CMeasureChunk*>(pHairpin->GetStart()));
+        T()->End();
+        std::vector<CMeasureChunk*> copies;
+        for (CMeasureChunk* pStart : ChunksOfTag(M(c.nPartner, 0, pPart), nStartTag))
+            if (pStart->GetPosition() == 4000 + c.nOwn)
+                copies.push_back(pStart);
+        ASSERT_EQ(copies.size(), 1u) << "hairpin on staff " << c.nOwn;
+        EXPECT_TRUE(copies[0]->IsHidden());
+        EXPECT_TRUE(ChunksOfTag(M(0, 0, pPart), nStartTag).empty()) << "hairpin on staff " << c.nOwn;
+    }
+}
+
 // ------------------------------------------------ the recognition pass
 
 TEST_F(RecognizedPartAssemblyTest, ColumnsWithoutMusicMergeAway)
