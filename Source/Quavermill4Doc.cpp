@@ -16,11 +16,13 @@
 #include "Quavermill4.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/RozStream.h"
+#include "Score/Pagging/ScoreContext.h"
 #include "Score/Score.h"
 #include "UI/Consoles/MidiConsole.h"
 #include "UI/Consoles/MiniConsole.h"
 #include "UI/MidiPlayRangeDialog.h"
 #include "UI/NewEmfDlg.h"
+#include "UI/Quavermill4View.h"
 #include "UI/ScoreStructure.h"
 
 #include <QtCore/QObject>
@@ -492,6 +494,42 @@ CString CQuavermill4Doc::GetDefaultSaveName(const CString& strPath, const char* 
     if (nDot > strName.ReverseFind('/'))
         strName = strName.Left(nDot);
     return strName;
+}
+
+namespace {
+
+// The view given, or the document's first score view that is a main view.
+CQuavermill4View* DocCenteredOutputView(CQuavermill4Doc* pDocument, CQuavermill4View* pView)
+{
+    if (pView != nullptr)
+        return pView;
+    POSITION pos = pDocument->GetFirstViewPosition();
+    while (pos != nullptr) {
+        auto* pCandidate = dynamic_cast<CQuavermill4View*>(pDocument->GetNextView(pos));
+        if (pCandidate != nullptr && pCandidate->IsScorePane())
+            return pCandidate;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CMultiOperation* CQuavermill4Doc::BeginCenteredOutput(CQuavermill4View* pView)
+{
+    CMultiOperation* pSaved = m_history.GetCurrentOperation();
+    pView = DocCenteredOutputView(this, pView);
+    if (pView != nullptr && pView->GetContext() != nullptr)
+        pView->GetContext()->EditPageSetup(true);
+    return pSaved;
+}
+
+void CQuavermill4Doc::EndCenteredOutput(CMultiOperation* pSavedStep, CQuavermill4View* pView)
+{
+    pView = DocCenteredOutputView(this, pView);
+    if (pView == nullptr || pView->GetContext() == nullptr || m_history.GetCurrentOperation() == pSavedStep)
+        return;
+    pView->GetContext()->Undo();
+    m_history.DropRedo();
 }
 
 BOOL CQuavermill4Doc::InitFromDocument(CQuavermill4Doc* pSource, CPart* pPart)

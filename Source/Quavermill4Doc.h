@@ -24,6 +24,7 @@ struct StaffSetup;
 struct SystemTemplateTable;
 class CRecogList;
 class CPart;
+class CQuavermill4View;
 class CScore;
 class CTransaction;
 
@@ -106,6 +107,13 @@ public:
     // the last score folder and the score's title (or "Unnamed") for a
     // document that has none.
     CString GetDefaultSaveName(const CString& strPath, const char* lpszExtension) const;
+    // Printing with "Center music on page": Begin has the view (or the
+    // document's first main score view when none is given) centre the
+    // recognised pages on the paper as an undoable step and returns the
+    // history's step from before; End undoes that step again when the
+    // history moved and forgets it, so the printout leaves no trace.
+    CMultiOperation* BeginCenteredOutput(CQuavermill4View* pView);
+    void EndCenteredOutput(CMultiOperation* pSavedStep, CQuavermill4View* pView);
     // Whether File Save has to ask for a name (a recognised score).
     bool IsSaveAsRequired() const { return m_bSaveAsRequired; }
     void SetSaveAsRequired(bool bRequired) { m_bSaveAsRequired = bRequired; }

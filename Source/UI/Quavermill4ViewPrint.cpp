@@ -40,6 +40,8 @@ namespace {
 constexpr int kScoreViewPrintResolution = 7200;
 // Application property: print the voices' colours (else black).
 constexpr int kScoreViewPropPrintColours = 1539;
+// Application property: "Center music on page" (on by default).
+constexpr int kScoreViewPropCenterMusic = 52;
 // "Exporting to MP3 failed": the message of a failed render or encoding.
 constexpr char kScoreViewMp3Failed[] = "Exporting to MP3 failed";
 
@@ -101,10 +103,19 @@ void CQuavermill4View::OnFilePrint()
         }
         return;
     }
-    // The centring of the music on the page (application property 52) is a
-    // step of the page setup, which applies it and undoes it around the
-    // printout; until the page setup is there the pages print as laid out.
+    CQuavermill4Doc* pDocument = GetScoreDocument();
+    if (!ApplicationBoolProperty(kScoreViewPropCenterMusic, true) || pDocument == nullptr || !EnsureContext()) {
+        CScrollZoomView::OnFilePrint();
+        return;
+    }
+    // The centring is a step of the page setup taken back after the
+    // printout, so the score, its undo list and whether it needs saving
+    // stay as they were.
+    const BOOL bModified = pDocument->IsModified();
+    CMultiOperation* pSaved = pDocument->BeginCenteredOutput(this);
     CScrollZoomView::OnFilePrint();
+    pDocument->EndCenteredOutput(pSaved, this);
+    pDocument->SetModifiedFlag(bModified);
 }
 
 BOOL CQuavermill4View::IsPrintingToFile()

@@ -9,10 +9,12 @@
 #include "DocumentFormats.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "MissingPrerequisite.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Part.h"
+#include "Score/Operations/UndoHistory.h"
 #include "Score/Score.h"
 #include "UI/Palettes/PaletteManager.h"
 
@@ -24,6 +26,10 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -224,6 +230,121 @@ TEST_F(ScoreViewPrintTest, SaveAsPdfPrintsEveryPageWithItsFontsTextsAndStaves)
         for (int x = nLeft; x < nRight; ++x)
             nDarkAbove += qGray(page.pixel(x, yAbove)) < 160 ? 1 : 0;
         EXPECT_LT(nDarkAbove, (nRight - nLeft) / 4) << "y " << yAbove;
+    }
+}
+
+// Where page 1 printed to the PDF at 100 dpi puts its staves: the white
+// left and right of the longest staff line and the row of the first line
+// nearly as long (the top line of the first staff); all -1 when nothing was
+// printed. The page image is kept under the artefact's name.
+struct PrintedStaffMargins {
+    int nLeft = -1;
+    int nRight = -1;
+    int nTop = -1;
+};
+
+PrintedStaffMargins MeasurePrintedStaves(const QString& strPdf, const QString& strPrefix, const char* pszArtefact)
+{
+    RunPopplerTool("pdftoppm", {"-r", "100", "-f", "1", "-l", "1", "-png", strPdf, strPrefix});
+    const QImage page(strPrefix + "-1.png");
+    PrintedStaffMargins margins;
+    if (page.isNull())
+        return margins;
+    const QString strArtefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strArtefacts);
+    page.save(strArtefacts + "/" + pszArtefact);
+    std::vector<int> darkInRow(size_t(page.height()), 0);
+    int nBestRow = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x)
+            darkInRow[size_t(y)] += qGray(page.pixel(x, y)) < 160 ? 1 : 0;
+        if (nBestRow < 0 || darkInRow[size_t(y)] > darkInRow[size_t(nBestRow)])
+            nBestRow = y;
+    }
+    if (nBestRow < 0 || darkInRow[size_t(nBestRow)] == 0)
+        return margins;
+    int nLeft = 0;
+    while (nLeft < page.width() && qGray(page.pixel(nLeft, nBestRow)) >= 160)
+        ++nLeft;
+    int nRight = page.width() - 1;
+    while (nRight > nLeft && qGray(page.pixel(nRight, nBestRow)) >= 160)
+        --nRight;
+    margins.nLeft = nLeft;
+    margins.nRight = page.width() - 1 - nRight;
+    margins.nTop = int(std::find_if(darkInRow.begin(), darkInRow.end(),
+                                    [&](int nDark) { return nDark * 10 >= darkInRow[size_t(nBestRow)] * 9; }) -
+                       darkInRow.begin());
+    return margins;
+}
+
+// "Center music on page" (on unless the user turns it off; the tests have
+// no application settings, so it is on here): a recognised page that lies
+// on Letter paper as it was scanned (2.5 in on the left, 0.5 in on the
+// right, 2 in above and 0.5 in below) prints in the middle of the paper,
+// exactly as the same page recognised already centred (1.5 in each side,
+// 1.25 in above and below); printed as laid out its staves would start 1 in
+// further right and 0.75 in lower. The score and its undo list stay as
+// they were.
+TEST_F(ScoreViewPrintTest, CenterMusicOnPagePrintsTheRecognisedPageInTheMiddleOfThePaper)
+{
+    if (!HavePrintCheckTools())
+        QV_MISSING_PREREQUISITE("pdftoppm (poppler-utils) is not installed");
+    ASSERT_TRUE(ApplicationBoolProperty(52, true));
+    CQuavermill4View* pView = OpenScore(8);
+    ASSERT_NE(pView, nullptr);
+    CQuavermill4Doc* pDocument = pView->GetScoreDocument();
+    CPart* pPart = pView->GetScore()->GetPart(0);
+    const int nUndo = pDocument->GetHistory().GetUndoCount();
+    const BOOL bModified = pDocument->IsModified();
+
+    struct Case {
+        const char* pszArtefact;
+        int nLeft, nRight, nTop, nBottom; // the recognised page's margins
+    };
+    PrintedStaffMargins centred;
+    for (const Case& c : {Case{"ScoreViewPrintTest-centred", 13716, 13716, 11430, 11430},
+                          Case{"ScoreViewPrintTest-as-scanned", 22860, 4572, 18288, 4572}}) {
+        SCOPED_TRACE(c.pszArtefact);
+        CPageTemplate scanned = pPart->GetPageTemplates().GetPageTemplate(0);
+        scanned.width = 77724;
+        scanned.height = 100584;
+        scanned.leftMargin = c.nLeft;
+        scanned.rightMargin = c.nRight;
+        scanned.topMargin = c.nTop;
+        scanned.bottomMargin = c.nBottom;
+        scanned.topAdjust = scanned.bottomAdjust = scanned.leftAdjust = scanned.rightAdjust = 0;
+        scanned.SetPaper(PAPER_LETTER, ORIENTATION_PORTRAIT);
+        // The recognised page is the part's only page.
+        CPageTemplates recognised;
+        recognised.SetMode(CPageTemplates::MODE_PAGE_LIST);
+        recognised.AddRecognizedPage(scanned);
+        pPart->SetPageTemplates(recognised);
+        pView->GetScore()->RelayoutParts();
+
+        const QString strBase = m_dir.filePath(c.pszArtefact);
+        m_strAnswer = strBase + ".pdf";
+        pView->SavePdf();
+        const PrintedStaffMargins printed =
+            MeasurePrintedStaves(m_strAnswer, strBase, (QString(c.pszArtefact) + ".png").toUtf8().constData());
+        // The longest staff line runs from margin to margin, within a few
+        // pixels of barline and line-end rounding at 100 dpi.
+        EXPECT_NEAR(printed.nLeft, 150, 4);
+        EXPECT_NEAR(printed.nRight, 150, 4);
+        if (centred.nTop < 0) {
+            centred = printed;
+            EXPECT_GT(centred.nTop, 150);
+        } else {
+            EXPECT_NEAR(printed.nTop, centred.nTop, 1);
+        }
+        EXPECT_TRUE(ScoreWindowMessages().empty());
+        EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), nUndo) << "the centring leaves no step to undo";
+        EXPECT_EQ(pDocument->GetHistory().GetRedoCount(), 0) << "nor one to redo";
+        EXPECT_EQ(pDocument->IsModified(), bModified);
+        const CPageTemplates& kept = pPart->GetPageTemplates();
+        EXPECT_EQ(kept.GetMode(), CPageTemplates::MODE_PAGE_LIST);
+        EXPECT_EQ(kept.GetPageTemplate(0).leftMargin, c.nLeft) << "the page lies as recognised again";
+        EXPECT_EQ(kept.GetPageTemplate(0).topMargin, c.nTop);
+        EXPECT_EQ(pPart->GetPage(0)->GetTemplate().leftMargin, c.nLeft) << "and the window shows it so";
     }
 }
 
