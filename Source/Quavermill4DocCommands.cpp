@@ -6,6 +6,7 @@
 // and rewind from anywhere in the program.
 #include "Quavermill4Doc.h"
 
+#include "Jukebox.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPlayer.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
@@ -86,6 +87,9 @@ void CQuavermill4Doc::OnPlayPause()
         pPlayback->Stop();
         return;
     }
+    // The jukebox's music is not cut off by a key press meant for a score.
+    if (IsJukeboxPlaying())
+        return;
     pPlayback->SetPlayer(pPlayer);
     pPlayback->Play();
 }
@@ -103,7 +107,8 @@ void CQuavermill4Doc::OnStop()
 
 void CQuavermill4Doc::OnRewind()
 {
-    OnStop();
+    if (!IsJukeboxPlaying())
+        OnStop();
 }
 
 // The playback range window opens on this document's model, or the open one
@@ -191,7 +196,7 @@ void CQuavermill4Doc::ShowMidiConsole(bool bShow)
 // Checked while the console shows this document's model.
 void CQuavermill4Doc::OnUpdatePlaybackConsole(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_pMidi != nullptr ? TRUE : FALSE);
+    pCmdUI->Enable(m_pMidi != nullptr && !IsJukeboxPlaying() ? TRUE : FALSE);
     const CMidiConsole* pConsole = CMidiConsole::GetOpen();
     pCmdUI->SetCheck(pConsole != nullptr && m_pMidi != nullptr && pConsole->GetMidi() == m_pMidi ? 1 : 0);
 }
@@ -232,7 +237,8 @@ void CQuavermill4Doc::OnUpdateMidiCommand(CCmdUI* pCmdUI)
     const bool bPlaysModel = pCmdUI->m_nID == 32869 || pCmdUI->m_nID == 32870 || pCmdUI->m_nID == 32871 ||
                              pCmdUI->m_nID == 32881;
     const bool bShowsModel = pCmdUI->m_nID >= 33131 && pCmdUI->m_nID <= 33134;
-    pCmdUI->Enable((bPlaysModel || bShowsModel) && m_pMidi != nullptr ? TRUE : FALSE);
+    // While the jukebox plays, the player is its own.
+    pCmdUI->Enable((bPlaysModel || bShowsModel) && m_pMidi != nullptr && !IsJukeboxPlaying() ? TRUE : FALSE);
 }
 
 void CQuavermill4Doc::OnUpdateConvertMidiToRoz(CCmdUI* pCmdUI)

@@ -1,9 +1,13 @@
 // The score document's commands as the registry runs them for the active
 // score window: Play-Pause, Stop and Rewind play the score's MIDI model;
 // while nothing shows the model, the MIDI views, conversion and the
-// playback styles are disabled and do nothing; recording is never enabled.
+// playback styles are disabled and do nothing; recording is never enabled;
+// while the jukebox plays, the score's playback commands are greyed out and
+// do nothing.
 #include "ScoreWindowKit.h"
 
+#include "DrivenPlaybackFixture.h"
+#include "Jukebox.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPlayer.h"
@@ -97,6 +101,41 @@ TEST(ScoreDocumentCommands, PianoRollOpensAWindowOnTheScoresModel)
     ASSERT_NE(pRoll->GetTrack(), nullptr);
     EXPECT_FALSE(pRoll->GetLayout().front().empty());
     EXPECT_FALSE(pDocument->IsModified());
+}
+
+using ScoreDocumentJukeboxTest = qv::testing::DrivenPlaybackFixture;
+
+// While the jukebox plays a file, the score's own playback commands are
+// greyed out, and Space or "," (application-wide keys that reach the
+// handlers whatever the menus show) leave the jukebox's music playing.
+TEST_F(ScoreDocumentJukeboxTest, WhileTheJukeboxPlaysTheScoresPlaybackCommandsDoNothing)
+{
+    ScoreWindowScene scene;
+    CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
+    ASSERT_NE(pDocument, nullptr);
+    CJukebox* pJukebox = GetJukebox(true);
+    pJukebox->m_playList = {std::string(QV_SHARED_DATA_DIR) + "/midi-suite/test-2-tracks-type-1.mid"};
+    pJukebox->Play();
+    ASSERT_TRUE(IsJukeboxPlaying());
+    CQuavermill4Doc* pPlaying = pJukebox->GetCurrentDocument();
+    ASSERT_NE(pPlaying, nullptr);
+
+    GetCommandRegistry().UpdateAllActions();
+    for (int nID : {32869, 32870, 32871, 32881, 32872, 33131, 33132, 33133, 33134})
+        EXPECT_FALSE(ScoreDocumentAction(nID)->isEnabled()) << nID;
+    pDocument->OnPlayPause();
+    pDocument->OnRewind();
+    EXPECT_TRUE(IsJukeboxPlaying());
+    EXPECT_EQ(GetMidiPlayback()->GetPlayer(), CMidiPlayer::ForModel(pPlaying->GetMidi()));
+    EXPECT_FALSE(CMidiPlayer::ForModel(pDocument->GetMidi())->IsPlaying());
+
+    // Once the jukebox stops, the score plays again.
+    DeleteJukebox();
+    GetCommandRegistry().UpdateAllActions();
+    EXPECT_TRUE(ScoreDocumentAction(32869)->isEnabled());
+    pDocument->OnPlayPause();
+    EXPECT_TRUE(CMidiPlayer::ForModel(pDocument->GetMidi())->IsPlaying());
+    pDocument->OnStop();
 }
 
 } // namespace
