@@ -6,12 +6,15 @@
 #include "ImageEditor/ImageFrame.h"
 #include "ImageEditor/ImageView.h"
 #include "MainFrm.h"
+#include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
+#include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiOutputPorts.h"
 #include "MenuTables.h"
 #include "Paths.h"
 #include "Quavermill4Doc.h"
 #include "UI/AboutDlg.h"
+#include "UI/Consoles/MidiConsole.h"
 #include "UI/EmfFrm.h"
 #include "UI/GuchMainDlg.h"
 #include "UI/LanguageSettingsDlg.h"
@@ -34,10 +37,14 @@
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Recognition/Glyphon/EngineContext.h"
 #include "Score/ApplicationProperty.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/SystemManager.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QObject>
 #include <QtCore/QSaveFile>
+#include <QtCore/QTimer>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
@@ -46,6 +53,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <thread>
 
 #include <X11/XKBlib.h>
@@ -108,6 +116,27 @@ std::recursive_mutex& GuiThreadRequestMutex()
 {
     static std::recursive_mutex s_mutex;
     return s_mutex;
+}
+
+// How often a start-up window that waits for a modal window looks again.
+constexpr int kStartWindowRetryMs = 100;
+
+// Runs fn on the GUI thread after the tasks posted before it, once no modal
+// window is up. The open of a file named on the command line is posted first
+// and may show its progress window, whose event loop would otherwise run the
+// start-up windows inside it: the score then stayed unopened behind the
+// greeting and the task window until the user closed both.
+void RunWhenNothingModalIsUp(std::function<void()> fn)
+{
+    PostTask([fn = std::move(fn)]() mutable {
+        if (QApplication::activeModalWidget() == nullptr) {
+            fn();
+            return;
+        }
+        QTimer::singleShot(kStartWindowRetryMs, qApp, [fn = std::move(fn)]() mutable {
+            RunWhenNothingModalIsUp(std::move(fn));
+        });
+    });
 }
 
 } // namespace
@@ -244,9 +273,7 @@ BOOL CQuavermill4App::InitInstance()
         return FALSE;
     }
     m_pMainWnd = pMainFrame;
-    // The sound outputs: never a reason to stop, a missing device is logged.
     InitMidiPlayback(pMainFrame);
-    ApplyStoredOutputPorts();
 
     // The splash waits until the main window is on the screen: asked before
     // the window is shown, it waited its full second for nothing.
@@ -254,6 +281,10 @@ BOOL CQuavermill4App::InitInstance()
     if (m_pSplash)
         m_pSplash->finish(pMainFrame);
     processEvents();
+    // The sound outputs open once the window is up: a synthesiser looking for
+    // an audio device that does not answer held the window back (0.3 s a
+    // device here). Never a reason to stop; a missing device is logged.
+    ApplyStoredOutputPorts();
 
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() >= 2 && !arguments.at(1).startsWith(QLatin1Char('-'))) {
@@ -269,10 +300,13 @@ BOOL CQuavermill4App::InitInstance()
     m_strCurrentDocumentPath.Empty();
 
     if (CAutosave::HasRecoveryFiles()) {
-        CAutosave::PostFrameTask();
+        RunWhenNothingModalIsUp([this] {
+            if (CMainFrame* pFrame = GetMainFrame())
+                pFrame->OfferRecovery();
+        });
     } else if (ApplicationBoolProperty(kPropShowTaskWindow, true)) {
         // Once the main window is up: the greeting, then the ways to start.
-        PostTask([this] {
+        RunWhenNothingModalIsUp([this] {
             if (CMainFrame* pFrame = GetMainFrame()) {
                 pFrame->ShowWelcome();
                 pFrame->OnTaskWindow();
@@ -549,13 +583,53 @@ unsigned CQuavermill4App::CountDocuments(unsigned nMask) const
 
 void CQuavermill4App::UpdateAllDocuments(LPARAM lHint)
 {
+    ForEachDocument([lHint](CDocument* pDocument) { pDocument->UpdateAllViews(nullptr, lHint, nullptr); });
+}
+
+void CQuavermill4App::ForEachDocument(const std::function<void(CDocument*)>& visit) const
+{
     for (CDocTemplate* pTemplate : m_templates) {
         if (pTemplate == nullptr)
             continue;
         POSITION pos = pTemplate->GetFirstDocPosition();
         while (pos != nullptr)
-            pTemplate->GetNextDoc(pos)->UpdateAllViews(nullptr, lHint, nullptr);
+            visit(pTemplate->GetNextDoc(pos));
     }
+}
+
+void CQuavermill4App::ForEachScoreDocument(const std::function<void(CQuavermill4Doc*)>& visit) const
+{
+    ForEachDocument([&visit](CDocument* pDocument) {
+        if (auto* pScoreDocument = dynamic_cast<CQuavermill4Doc*>(pDocument))
+            visit(pScoreDocument);
+    });
+}
+
+void CQuavermill4App::RecalcAllScores()
+{
+    ForEachScoreDocument([](CQuavermill4Doc* pDocument) {
+        CScore* pScore = pDocument->GetScore();
+        if (pScore == nullptr)
+            return;
+        for (int i = 0; i < pScore->GetPartCount(); ++i) {
+            if (CPart* pPart = pScore->GetPart(i))
+                pPart->GetSystemManager()->RebuildVerticalEvents();
+        }
+    });
+}
+
+void CQuavermill4App::OnMidiDevicesChanged()
+{
+    ForEachScoreDocument([](CQuavermill4Doc* pDocument) {
+        CMidi* pMidi = pDocument->GetMidi();
+        if (pMidi == nullptr)
+            return;
+        // The next playback assigns every instrument a channel on the new ports.
+        if (CMidiInstrumentList* pInstruments = pMidi->GetInstrumentList())
+            pInstruments->MarkAllForAssignment();
+        pMidi->SetAllChannelsLocked(pMidi->AreChannelsLocked());
+    });
+    UpdateMidiConsole(nullptr, CMidiConsole::kHintDevices, nullptr);
 }
 
 } // namespace qv

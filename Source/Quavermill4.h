@@ -173,6 +173,13 @@ public:
     // Open documents of the templates whose bits are in the mask.
     unsigned CountDocuments(unsigned nMask) const;
     void UpdateAllDocuments(LPARAM lHint);
+    // Every open score rebuilds the vertical events of all its measures (the
+    // MIDI channel map asks when the output ports change).
+    void RecalcAllScores();
+    // The MIDI output devices changed: every score document's instruments get
+    // their channels assigned anew, its channel lock applies again, and the
+    // MIDI console lists the devices afresh.
+    void OnMidiDevicesChanged();
     // Posts one open per queued path.
     void OpenQueuedFiles();
     // Hands messages 1286 to 1289 and 1291 to the playback object (made when
@@ -243,6 +250,11 @@ public:
     CString m_strCurrentDocumentPath;
 
 private:
+    // OpenDocumentFile once the path is neither queued nor a start-up name.
+    CDocument* OpenDocumentFileNow(const char* lpszFileName);
+    // Every open document of every template, in template order.
+    void ForEachDocument(const std::function<void(CDocument*)>& visit) const;
+    void ForEachScoreDocument(const std::function<void(CQuavermill4Doc*)>& visit) const;
     // A file asked for again while its document is open: an unmodified one
     // is only shown again; a modified one is closed, its changes given up,
     // when the user asks to reload it. True when the file is to be opened.
@@ -255,6 +267,7 @@ private:
     LanguageManager m_languageManager;
     std::array<CDocTemplate*, kTemplateCount> m_templates{};
     std::vector<CString> m_queuedPaths;
+    bool m_bOpeningDocument = false;
     std::unique_ptr<QSplashScreen> m_pSplash;
     std::unique_ptr<CTheme> m_pTheme;
 };

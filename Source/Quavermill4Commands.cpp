@@ -32,6 +32,8 @@
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QApplication>
 
+#include <memory>
+
 namespace qv {
 
 namespace {
@@ -170,6 +172,25 @@ CDocument* CQuavermill4App::OpenDocumentFile(const char* lpszFileName)
         return nullptr;
     }
 
+    // An open that shows its progress window or asks a question runs the
+    // event loop, and with it the opens posted behind it (files dropped
+    // together): they wait for it and follow in their order, one at a time.
+    if (m_bOpeningDocument) {
+        m_queuedPaths.emplace_back(lpszFileName);
+        return nullptr;
+    }
+    CDocument* pDocument = nullptr;
+    {
+        m_bOpeningDocument = true;
+        const std::unique_ptr<bool, void (*)(bool*)> opened(&m_bOpeningDocument, [](bool* pFlag) { *pFlag = false; });
+        pDocument = OpenDocumentFileNow(lpszFileName);
+    }
+    OpenQueuedFiles();
+    return pDocument;
+}
+
+CDocument* CQuavermill4App::OpenDocumentFileNow(const char* lpszFileName)
+{
     // The first template that would open the file natively, or has it open
     // already; the score template when none would.
     CDocTemplate* pTemplate = nullptr;

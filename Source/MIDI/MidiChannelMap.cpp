@@ -6,6 +6,7 @@
 #include "MIDI/Timer/MidiOut16.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
+#include "Quavermill4.h"
 
 #include "Base/Logging.h"
 
@@ -86,6 +87,8 @@ CMidiChannelMap::~CMidiChannelMap()
 
 bool CMidiChannelMap::SetPorts(const std::vector<CMidiPortInfo>& ports, DWORD dwMask)
 {
+    if (CQuavermill4App* pApp = GetApp())
+        pApp->RecalcAllScores();
     if (&ports != &m_ports)
         m_ports = ports;
     m_dwSelected = dwMask;

@@ -9,6 +9,7 @@
 #include "MIDI/Timer/MidiOut16.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
+#include "Quavermill4.h"
 
 #include "ui_MidiDeviceDialog.h"
 
@@ -219,6 +220,8 @@ void CMidiDeviceDialog::Apply()
     const bool bHadMap = HasMidiChannelMap();
     const CNativeSoundsDevice* pVstBefore = GetNativeSoundsDevice(kVstPort);
     bool bWorked = GetMidiChannelMap()->SetPorts(m_ports, dwMask);
+    if (CQuavermill4App* pApp = GetApp())
+        pApp->OnMidiDevicesChanged();
     // An instrument device that was open plays another plug-in only once it
     // loads anew; one opened just now has loaded the new choice.
     CNativeSoundsDevice* pVst = GetNativeSoundsDevice(kVstPort);

@@ -246,6 +246,32 @@ TEST_F(ProgramStartTest, AScoreOrMusicXmlFileArgumentOpensInAWindow)
     }
 }
 
+TEST_F(ProgramStartTest, AFileThatTakesAWhileToOpenIsShownBeforeTheStartUpWindows)
+{
+    // The start-up windows on: the open of this score shows its progress
+    // window, inside which the greeting used to come up and hold the score
+    // back until the user had closed the greeting and the task window.
+    SeedProfile(m_session, "English", 7);
+    {
+        auto pSettings = m_session.Settings();
+        pSettings->setValue("Settings/43", 1); // property 67, the start-up windows
+        pSettings->setValue("Settings/52", 1); // property 82, the welcome dialog
+    }
+    const QString strPath = QStringLiteral(QV_SHARED_DATA_DIR "/yardstick/yardstick-8x100.musicxml");
+    ASSERT_TRUE(QFileInfo::exists(strPath));
+    ASSERT_TRUE(m_session.StartProgram({strPath, "--log-file=" + LogPath()}));
+
+    constexpr int kOpenTimeoutMs = 240000; // the sanitized import of 3,577 notes
+    ASSERT_NE(m_session.WaitForWindow("Welcome", kOpenTimeoutMs), 0u) << "no welcome dialog";
+    const QString strScoreTitle = kShownProductTitle + " - yardstick-8x100";
+    EXPECT_NE(m_session.WaitForWindow(strScoreTitle, 5000), 0u) << "the greeting came before the score was open";
+    CloseStartupWindows("Welcome", "ProgramStart-ScoreThenWelcome");
+    const unsigned long mainWindow = m_session.WaitForWindow(strScoreTitle, kOpenTimeoutMs);
+    ASSERT_NE(mainWindow, 0u) << "no window shows the score";
+    EXPECT_EQ(m_session.CloseAndWaitForExit(mainWindow, kExitTimeoutMs), 0);
+    EXPECT_TRUE(HasLineContaining(ReadLines(LogPath()), "Document opened: " + strPath));
+}
+
 TEST_F(ProgramStartTest, HelpAndVersionAnswerOnTheTerminalAndOpenNothing)
 {
     struct Case {

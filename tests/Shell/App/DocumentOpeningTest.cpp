@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Mac/MacMFC/Document/View.h"
 #include "Mac/MacMFC/ModalBoxDriver.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,24 @@ TEST_F(DocumentOpeningTest, ThreeDroppedFilesOpenLaterInTheOrderOfTheDrop)
     EXPECT_TRUE(OpenScorePaths().isEmpty()) << "the drop handler opened a file itself";
     RunPostedTasks();
     EXPECT_EQ(OpenScorePaths(), paths);
+}
+
+TEST_F(DocumentOpeningTest, FilesDroppedBehindOneThatShowsItsProgressWaitForItAndFollowInOrder)
+{
+    // The yardstick's import shows its progress window, whose event loop
+    // used to open the files dropped behind it first, inside it.
+    const QString strLarge = QStringLiteral(QV_SHARED_DATA_DIR "/yardstick/yardstick-8x100.musicxml");
+    const QStringList paths = {strLarge, Score("alto.roz"), Score("bass.roz")};
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1]), QUrl::fromLocalFile(paths[2])});
+    ASSERT_TRUE(Drop(&data, Qt::CopyAction).second);
+    RunPostedTasks();
+    ASSERT_EQ(OpenScorePaths().size(), 3);
+    // Each file joins the recent list when its open is done: the last one first.
+    EXPECT_EQ(RecentFiles().mid(0, 3), (QStringList{paths[2], paths[1], paths[0]}));
+    CView* pActive = TheApp().GetActiveView();
+    ASSERT_NE(pActive, nullptr);
+    EXPECT_EQ(pActive->GetDocument()->GetPathName().ToQString(), paths[2]) << "the last file dropped is not in front";
 }
 
 TEST_F(DocumentOpeningTest, ADropThatIsNoCopyOrHasNoFilesIsIgnored)

@@ -4,7 +4,10 @@
 // the main window's command opening it.
 #include "AppTestSupport.h"
 
+#include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
 #include "MIDI/NativeSounds/FluidSynthPlaybackSetupWidget.h"
 #include "MIDI/NativeSounds/FluidSynthSettings.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
@@ -13,6 +16,7 @@
 #include "Mac/MacMFC/Commands/QVQtAction.h"
 #include "MainFrm.h"
 #include "Quavermill4.h"
+#include "Quavermill4Doc.h"
 #include "UI/MidiDeviceDialog.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +231,38 @@ TEST_F(PlaybackSetupTest, ListsTheDevicesByLetterAndApplyStoresTheCheckedOnesByN
     EXPECT_EQ(StoredNames(), "Soundfont A\n");
     EXPECT_EQ(CheckedRows(), (std::vector<int>{0}));
     EXPECT_EQ(GetMidiChannelMap()->GetSelectedPorts(), PortBit(0));
+}
+
+TEST_F(PlaybackSetupTest, ApplyHasEveryOpenScoreAssignItsInstrumentsToTheNewPorts)
+{
+    testing::NewScoreDocument();
+    const std::vector<CDocument*> documents = testing::OpenScoreDocuments();
+    ASSERT_EQ(documents.size(), 1u);
+    CMidi* pMidi = static_cast<CQuavermill4Doc*>(documents.front())->GetMidi();
+    ASSERT_NE(pMidi, nullptr);
+    // Two instruments of the model's own, as a MIDI file gives it.
+    CMidiInstrumentList* pList = pMidi->MakeOwnInstrumentList();
+    pList->Add(new CMidiInstrument);
+    pList->Add(new CMidiInstrument);
+    const std::list<CMidiInstrument*>& instruments = pList->GetInstruments();
+    ASSERT_EQ(instruments.size(), 2u);
+    // Channels assigned and the model's lock on, but no instrument held to
+    // its channel yet.
+    pMidi->SetAllChannelsLocked(true);
+    for (CMidiInstrument* pInstrument : instruments) {
+        pInstrument->SetChanged(false);
+        pInstrument->SetChannelLocked(false);
+    }
+
+    Open();
+    Press(QDialogButtonBox::Apply);
+    for (CMidiInstrument* pInstrument : instruments) {
+        EXPECT_TRUE(pInstrument->IsChanged()) << "not assigned again on the new ports";
+        EXPECT_TRUE(pInstrument->IsChannelLocked());
+    }
+    m_pDialog.reset();
+    testing::TheApp().CloseAllDocuments(FALSE);
+    testing::RunPostedTasks();
 }
 
 TEST_F(PlaybackSetupTest, OpensWithTheStoredChoiceAndRefreshForgetsWhatWasNotApplied)

@@ -22,6 +22,8 @@ export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/ca
 export QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/Cadorix" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 # The language chosen and the first start behind: no dialog comes first.
+# The welcome dialog and the task window stay on, as a user has them; they
+# come once the window is shown and a named score is open.
 printf '[Language]\nLanguage=English\n\n[Settings]\n92=3\n' >"$XDG_CONFIG_HOME/Cadorix/$TITLE.conf"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
