@@ -2,13 +2,18 @@
 // pane number 1 whether the panes lie top and bottom or side by side; the
 // pane commands open one pane or both, and the pane state says which is
 // open; the split position stops at 95 %; a pane that cannot be made is
-// refused without a word.
+// refused without a word; a score with its page images shows both panes.
 #include "ScoreWindowKit.h"
 
+#include "ImageEditor/Gear.h"
+#include "ImageEditor/ImageDesc.h"
+#include "ImageEditor/ImageFiles.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
+#include "Score/Part.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtWidgets/QSplitter>
 
@@ -76,6 +81,39 @@ TEST_F(EmfFrmTest, APaneThatCannotBeMadeIsRefusedWithoutAWord)
     EXPECT_EQ(ScoreWindowScene::PaneView(m_pDocument, 0), m_pImage);
     EXPECT_EQ(ScoreWindowScene::PaneView(m_pDocument, 1), m_pScore);
     EXPECT_EQ(m_pScore->GetPartnerPane(), m_pImage);
+}
+
+// A score whose pages have their scans opens with the page images and the
+// score half and half.
+TEST(EmfFrmImagesTest, AScoreWithItsPageImagesOpensWithBothPanesHalfAndHalf)
+{
+    ScoreWindowScene scene;
+    CQuavermill4Doc* pSource = scene.Open(RozFixture("score-notation"));
+    ASSERT_NE(pSource, nullptr);
+    QTemporaryDir folder;
+    const std::string scan = folder.filePath("scan.tif").toStdString();
+    {
+        ImageDesc* pPage = NewBilevelImage(800, 1100);
+        CGear maker;
+        ASSERT_EQ(maker.SetImage(pPage), 0);
+        DeleteImage(pPage);
+        ASSERT_EQ(maker.Save(scan.c_str(), kFormatTiffG4, 0), 0);
+    }
+    CPart* pPart = pSource->GetScore()->GetPart(0);
+    for (int i = 0; i < pPart->GetPageCount(); ++i)
+        ASSERT_TRUE(pPart->GetPageImages().SetEntry(i, CString(scan.c_str()), 0));
+
+    CQuavermill4Doc* pScanned = scene.m_pTemplate->CreateDocumentFromPart(pSource, pPart);
+    ProcessPendingEvents();
+    ASSERT_NE(pScanned, nullptr);
+    CQuavermill4View* pScore = ScoreWindowScene::PaneView(pScanned, 1);
+    ASSERT_NE(pScore, nullptr);
+    CEMFFrame* pFrame = ScoreWindowScene::FrameOf(pScore);
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->GetSafeHwnd()->showMaximized();
+    ProcessPendingEvents();
+    EXPECT_EQ(pFrame->GetSplitter().GetPaneState(), 0) << "both panes open";
+    EXPECT_NEAR(pFrame->GetSplitter().GetSplitRatio(), 0.5f, 0.02f);
 }
 
 TEST_F(EmfFrmTest, ThePanesKeepTheirNumbersInBothLayouts)
