@@ -52,6 +52,17 @@ constexpr char kStatusBarStyleSheet[] = "QStatusBar { background-color: #ececec;
 constexpr int kPrintPreviewPage = 32;
 constexpr int kMainFrameShowCommand = 5; // SW_SHOW
 constexpr int kLineWidthCommand = 33194;
+// The voice buttons and the pictures they show besides their own.
+constexpr int kVoiceVisibilityCommand = 33189;
+constexpr int kVoiceColourCommand = 32839;
+constexpr int kAllVoicesBlackPicture = 647958;
+
+// A widget's rectangle on the screen.
+CRect MainFrameScreenRectOf(const QWidget* pWidget)
+{
+    const QPoint topLeft = pWidget->mapToGlobal(QPoint(0, 0));
+    return CRect(topLeft.x(), topLeft.y(), topLeft.x() + pWidget->width(), topLeft.y() + pWidget->height());
+}
 
 // What a ribbon page holds, in order.
 enum class RibbonEntry : int { Button, Separator, UndoGroup, RedoGroup, MiniConsole, Stretch };
@@ -401,10 +412,31 @@ void CMainFrame::ShowUndoRedoList(UINT nCommand, CView* pView)
     QWidget* pButton = m_pRibbon->FindButton(m_pRibbon->GetCurrentPage(), int(nCommand));
     if (pButton == nullptr)
         return;
-    const QPoint topLeft = pButton->mapToGlobal(QPoint(0, 0));
-    const CRect rectButton(topLeft.x(), topLeft.y(), topLeft.x() + pButton->width(), topLeft.y() + pButton->height());
-    m_pUndoRedoDlg->PlaceUnder(rectButton, nSteps);
+    m_pUndoRedoDlg->PlaceUnder(MainFrameScreenRectOf(pButton), nSteps);
     m_pUndoRedoDlg->ShowWindow(kMainFrameShowCommand);
+}
+
+// ---------------------------------------------------------------- voice buttons
+
+void CMainFrame::SetVoiceButtonIcons(int nVoice, bool bVoicesVisible)
+{
+    constexpr int kVoiceColourPictures[] = {kVoiceColourCommand, 647906, 647907, 647908};
+    if (m_pRibbon == nullptr)
+        return;
+    for (int nPage = 1; nPage <= 32; nPage <<= 1) {
+        if (CQVToolBtn* pButton = m_pRibbon->FindButton(nPage, kVoiceVisibilityCommand))
+            pButton->ShowIconsOf(bVoicesVisible ? kVoiceVisibilityCommand : kAllVoicesBlackPicture);
+        CQVToolBtn* pButton = m_pRibbon->FindButton(nPage, kVoiceColourCommand);
+        if (pButton != nullptr && nVoice >= 1 && nVoice <= 4)
+            pButton->ShowIconsOf(kVoiceColourPictures[nVoice - 1]);
+    }
+}
+
+CRect CMainFrame::GetVoiceButtonRect() const
+{
+    const QWidget* pButton =
+        m_pRibbon != nullptr ? m_pRibbon->FindButton(m_pRibbon->GetCurrentPage(), kVoiceColourCommand) : nullptr;
+    return pButton != nullptr ? MainFrameScreenRectOf(pButton) : CRect();
 }
 
 void CMainFrame::ShowPaletteSelector(BOOL bShow)

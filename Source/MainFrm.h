@@ -116,6 +116,15 @@ public:
     void ShowUndoRedoList(UINT nCommand, CView* pView);
     CDialogUndoRedo* GetUndoRedoDialog() const { return m_pUndoRedoDlg.get(); }
 
+    // ---------------------------------------------------------- voice buttons
+    // The Voice Visibility button of every page shows whether voices are
+    // coloured, the Voice Color button the current voice (1-4; another
+    // voice leaves its picture). The score view tells on every change.
+    void SetVoiceButtonIcons(int nVoice, bool bVoicesVisible);
+    // The screen rectangle of the current page's Voice Color button, where
+    // the voice menu opens; empty when the page has none.
+    CRect GetVoiceButtonRect() const;
+
     // ---------------------------------------------------------- palettes
     CPaletteSelectorDlg* GetPaletteSelector() const { return m_pPaletteSelector.get(); }
     // Shows or hides the symbol selection.

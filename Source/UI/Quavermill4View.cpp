@@ -385,6 +385,7 @@ void CQuavermill4View::OnActivateView(BOOL bActivate, CView* pActivateView, CVie
         // An open play-range window follows the score in front.
         if (CQuavermill4Doc* pDocument = GetScoreDocument())
             CMidiPlayRangeDialog::Refresh(pDocument->GetMidi());
+        CScoreViewOperations::ShowVoiceOnRibbon(this);
     }
     CScrollZoomView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }

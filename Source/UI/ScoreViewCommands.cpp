@@ -756,6 +756,7 @@ void OnVoiceColouring(CQuavermill4View* pView, UINT nID)
         const DWORD nValue = pProperties->GetDword(kScoreCmdPropVoiceColouring);
         pProperties->SetDword(kScoreCmdPropVoiceColouring, (nValue & 0xFFFC) | DWORD(nID - 115));
     }
+    Ops::ShowVoiceOnRibbon(pView);
     Uav(pView);
 }
 
@@ -768,6 +769,7 @@ void OnSetVoice(CQuavermill4View* pView, UINT nID)
 {
     if (ScoreContext* pContext = pView->GetContext())
         pContext->SetCurrentVoice(int(nID) - 64753);
+    Ops::ShowVoiceOnRibbon(pView);
 }
 
 void OnPaletteTool(CQuavermill4View* pView, UINT nID)

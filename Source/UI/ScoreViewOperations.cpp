@@ -32,6 +32,7 @@ constexpr UINT kScoreOpsZoom50 = 40278;
 constexpr int kScoreOpsPreviewRibbonMode = 4;
 constexpr int kScoreOpsScoreRibbonMode = 1;
 constexpr int kScoreOpsFirstVoiceCommand = 64754;
+constexpr PropertyId kScoreOpsPropVoiceColouring = 160; // low two bits: 0 black, 1 by voice, 2 by part
 constexpr PropertyId kScoreOpsPropVoiceColours = 1554;
 constexpr PropertyId kScoreOpsPropShowLastUsed = 8347;
 constexpr PropertyId kScoreOpsPropLastUsedHint = 8348;
@@ -134,6 +135,17 @@ void CScoreViewOperations::ShowHiddenSymbolsState(bool bOn)
         if (CQVToolBtn* pButton = pRibbon->FindButton(nPage, kHiddenSymbolsCommand))
             pButton->ShowIconsOf(bOn ? kHiddenSymbolsOnPicture : kHiddenSymbolsCommand);
     }
+}
+
+void CScoreViewOperations::ShowVoiceOnRibbon(CQuavermill4View* pView)
+{
+    CMainFrame* pMainFrame = ScoreOpsMainFrame();
+    const ScoreContext* pContext = pView != nullptr ? pView->GetContext() : nullptr;
+    if (pMainFrame == nullptr || pContext == nullptr)
+        return;
+    const IPropertiesOwner* pProperties = ScoreOpsAppProperties();
+    const DWORD nColouring = pProperties != nullptr ? pProperties->GetDword(kScoreOpsPropVoiceColouring) : 0;
+    pMainFrame->SetVoiceButtonIcons(pContext->GetCurrentVoice(), (nColouring & 3) != 0);
 }
 
 // ---------------------------------------------------------------- print preview
@@ -344,7 +356,10 @@ void CScoreViewOperations::ShowVoiceMenu(CQuavermill4View* pView)
         pAction->setIcon(QIcon(swatch));
         pMenu->addAction(pAction);
     }
-    pMenu->popup(QCursor::pos());
+    // Under the ribbon's Voice Color button; at the pointer when the page has none.
+    CMainFrame* pMainFrame = ScoreOpsMainFrame();
+    const CRect rectButton = pMainFrame != nullptr ? pMainFrame->GetVoiceButtonRect() : CRect();
+    pMenu->popup(rectButton.IsRectEmpty() ? QCursor::pos() : QPoint(rectButton.left, rectButton.bottom));
 }
 
 // ---------------------------------------------------------------- controller curves

@@ -54,6 +54,9 @@ public:
     // The Hidden Symbols buttons of every ribbon page show whether the mode
     // is on (the picture of the hidden objects) or off.
     static void ShowHiddenSymbolsState(bool bOn);
+    // The ribbon's voice buttons show the view's current voice and whether
+    // the score is coloured by voice.
+    static void ShowVoiceOnRibbon(CQuavermill4View* pView);
 };
 
 } // namespace qv

@@ -245,4 +245,75 @@ TEST_F(MenuCommandsTest, HiddenSymbolsShowsOnEveryRibbonButtonWhetherItIsOn)
         EXPECT_EQ(pictures(pButton), off);
 }
 
+TEST_F(MenuCommandsTest, TheVoiceButtonsShowTheCurrentVoiceAndTheVoiceMenuOpensUnderTheirButton)
+{
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    CBlueTabBar* pRibbon = pFrame->GetRibbon();
+    const auto pictures = [](const CQVToolBtn* pButton) { return pButton->GetIconStyle()->GetPictures(); };
+    // The pictures of a ribbon button showing the command's own icons.
+    const auto picturesOf = [&](int nCommand) {
+        const CQVToolBtn* pButton = pRibbon->FindButton(2, 32839);
+        CQVToolBtn shown(CSize(pButton->width(), pButton->height()), nCommand, nullptr, 0, false);
+        return pictures(&shown);
+    };
+    const auto buttonsOf = [&](int nCommand) {
+        std::vector<CQVToolBtn*> buttons;
+        for (int nPage = 1; nPage <= 32; nPage <<= 1) {
+            if (CQVToolBtn* pButton = pRibbon->FindButton(nPage, nCommand))
+                buttons.push_back(pButton);
+        }
+        return buttons;
+    };
+    IPropertiesOwner* pProperties = TheApp().GetAppProperties();
+    constexpr PropertyId kVoiceColouring = 160;
+    const DWORD nColouring = pProperties->GetDword(kVoiceColouring);
+    ASSERT_EQ(buttonsOf(32839).size(), 2u); // Note Editor and Tools
+    ASSERT_EQ(buttonsOf(33189).size(), 2u);
+    EXPECT_NE(picturesOf(32839), picturesOf(647906));
+    EXPECT_NE(picturesOf(33189), picturesOf(647958));
+
+    const struct {
+        int nCommand;            // what the user picks
+        int nVoicePicture;       // on Voice Color
+        int nVisibilityPicture;  // on Voice Visibility
+    } kSteps[] = {
+        {64754, 32839, 33189},  // voice 1, coloured by voice
+        {64755, 647906, 33189}, {64756, 647907, 33189}, {64757, 647908, 33189},
+        {115, 647908, 647958},  // Black Voices: the voice stays
+        {64754, 32839, 647958}, {117, 32839, 33189},
+    };
+    TriggerAndBackOut(116); // Color by Voice
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.nCommand);
+        TriggerAndBackOut(step.nCommand);
+        for (const CQVToolBtn* pButton : buttonsOf(32839)) {
+            EXPECT_EQ(pictures(pButton), picturesOf(step.nVoicePicture));
+            EXPECT_EQ(pButton->GetCommandId(), 32839);
+        }
+        for (const CQVToolBtn* pButton : buttonsOf(33189))
+            EXPECT_EQ(pictures(pButton), picturesOf(step.nVisibilityPicture));
+    }
+
+    // Voice Color needs colouring by voice; its menu drops from the button
+    // of the current page, and from the pointer where the page has none.
+    TriggerAndBackOut(116);
+    pRibbon->SetCurrentPage(2);
+    GetCommandRegistry().UpdateAllActions();
+    ASSERT_TRUE(CommandAction(32839)->isEnabled());
+    const CRect rect = pFrame->GetVoiceButtonRect();
+    const QWidget* pButton = pRibbon->FindButton(2, 32839);
+    EXPECT_EQ(QPoint(rect.left, rect.top), pButton->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(rect.Width(), pButton->width());
+    CommandAction(32839)->trigger();
+    auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(pMenu, nullptr);
+    EXPECT_EQ(pMenu->pos(), QPoint(rect.left, rect.bottom));
+    pMenu->close();
+    pRibbon->SetCurrentPage(1);
+    EXPECT_TRUE(pFrame->GetVoiceButtonRect().IsRectEmpty());
+    RunPostedTasks();
+    GetPaletteManager().SetModeFlags(PM_VOICE, 0);
+    pProperties->SetDword(kVoiceColouring, nColouring);
+}
+
 } // namespace
