@@ -52,6 +52,12 @@ bool StaffFragmentsMakeAShare(const StaffTable& table, int share)
     return count > 0 && share * fragmentCount >= count;
 }
 
+int32_t SlantedDrift(int sixthInch)
+{
+    // 16 pixels at 300 dpi (a sixth of an inch is 50 pixels there), rounded.
+    return std::clamp((16 * sixthInch + 25) / 50, 2, 16);
+}
+
 int32_t EstimateSkew(StaffTable& table, int sixthInch)
 {
     const int count = table.staffCount < 0 ? 0 : table.staffCount > kMaxStaves ? kMaxStaves : table.staffCount;
@@ -64,26 +70,45 @@ int32_t EstimateSkew(StaffTable& table, int sixthInch)
     }
     // Drifts of up to 15 pixels count as level; a direction needs a clear
     // majority, so that a page whose staves were bent apart is left alone.
-    int falling = 0, level = 0, rising = 0;
-    for (int i = 0; i < count; ++i) {
-        const int d = table.entries[i].topLineDrift;
-        if (d >= 16)
-            ++falling;
-        else if (d <= -16)
-            ++rising;
-        else
-            ++level;
+    // The vote's answer when staves lean but level ones outvote them.
+    constexpr int kOutvotedLean = 2;
+    auto vote = [&](int slanted) {
+        int falling = 0, level = 0, rising = 0;
+        for (int i = 0; i < count; ++i) {
+            const int d = table.entries[i].topLineDrift;
+            if (d >= slanted)
+                ++falling;
+            else if (d <= -slanted)
+                ++rising;
+            else
+                ++level;
+        }
+        const int pos = falling + level, neg = rising;
+        if (pos == 0 && neg > 0)
+            return -1;
+        if (level == 0 && neg == 0 && falling > 0)
+            return 1;
+        if ((pos <= 1 && neg > 3) || (pos <= 2 && neg > 6))
+            return -1;
+        if ((level + neg <= 1 && falling > 3) || (level + neg <= 2 && falling > 6))
+            return 1;
+        return falling + rising > 0 ? kOutvotedLean : 0;
+    };
+    // Below 300 dpi 16 pixels are a steeper slant than at 300: a scan slanted
+    // half a degree at 200 dpi puts its staves' drifts on both sides of the
+    // band's edge (15 against 17), and the split vote left the page unturned.
+    // Where some staves lean and the rest are outvoted only as level, the
+    // staves vote again with the band narrowed in proportion to the
+    // resolution. (A page all of whose staves lie within 16 pixels stays as
+    // it is: turning costs thin lines part of a pixel.)
+    int slanted = 16;
+    int direction = vote(slanted);
+    if (direction == kOutvotedLean && SlantedDrift(sixthInch) < slanted) {
+        slanted = SlantedDrift(sixthInch);
+        direction = vote(slanted);
     }
-    const int pos = falling + level, neg = rising;
-    int direction = 0;
-    if (pos == 0 && neg > 0)
-        direction = -1;
-    else if (level == 0 && neg == 0 && falling > 0)
-        direction = 1;
-    else if ((pos <= 1 && neg > 3) || (pos <= 2 && neg > 6))
-        direction = -1;
-    else if ((level + neg <= 1 && falling > 3) || (level + neg <= 2 && falling > 6))
-        direction = 1;
+    if (direction == kOutvotedLean)
+        direction = 0;
 
     // A skewed page of thin lines can break into fragments of staves, of
     // fewer than five lines, that lie level while the whole staves slant:
@@ -138,7 +163,7 @@ int32_t EstimateSkew(StaffTable& table, int sixthInch)
     else if (direction != 0)
         skew = meanSkew(direction, [&](const StaffEntry& e) {
             const int d = e.topLineDrift;
-            return (direction > 0 && d > 15) || (direction < 0 && d < -15);
+            return (direction > 0 && d >= slanted) || (direction < 0 && d <= -slanted);
         });
     table.skew = skew;
     return skew;

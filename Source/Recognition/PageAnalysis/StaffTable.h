@@ -106,11 +106,18 @@ int32_t StaffEntryLinesAtX(StaveBreakpoint& record, const StaffEntry& entry);
 // current table.
 int32_t StaveLinesAtX(StaffTable* const& table, StaveBreakpoint& record);
 
+// The smallest top-line drift, in pixels, by which a staff counts as
+// slanted in the skew vote: 16 at 300 dpi and above (sixthInch 50), less in
+// proportion below.
+int32_t SlantedDrift(int sixthInch);
+
 // Is the page slanted? Writes the top-line drift of every staff wider than
 // 16 sixth-inches (its top line's y at the last breakpoint minus at the
 // first), then lets the staves vote on a direction; returns the page's skew,
 // also stored in the table: columns per pixel of drift, positive when the
 // staves fall to the right, 0 for a level page or one whose staves disagree.
+// Below 300 dpi, where leaning staves are outvoted by level ones, the staves
+// vote again with the band of SlantedDrift.
 int32_t EstimateSkew(StaffTable& table, int sixthInch);
 
 // At least one in share of the table's staves (a quarter for 4) are

@@ -1,5 +1,6 @@
 #include "Recognition/PageAnalysis/LocExceptions.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
+#include "Recognition/PageAnalysis/StaveFinder.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
 #include "TestPage.h"
 
@@ -124,6 +125,31 @@ TEST(StaffTable, SkewFromTheStavesDrift)
         EXPECT_EQ(table->entries[0].topLineDrift, c.drifts[0]);
     }
 
+    // Below 300 dpi, where some staves lean and the rest are outvoted only
+    // as level, the staves vote again with the band narrowed in proportion
+    // (11 pixels at 200 dpi); a page whose staves all lie within 16 pixels
+    // is left as it is, and at 300 dpi and above the band stays.
+    struct ResolutionCase {
+        int sixthInch;
+        std::vector<int> drifts;
+        int32_t skew;
+    } byResolution[] = {
+        {33, {17, 12, 12}, 151},     // (118 + 167 + 167 + 1) / 3
+        {33, {-17, -11, -12}, -156}, // (-118 - 182 - 167 - 1) / 3
+        {50, {17, 12, 12}, 0},
+        {66, {17, 15, 15}, 0},
+        {33, {12, 12, 12}, 0},
+        {33, {17, 10, 12}, 0}, // one level staff still outvotes two
+    };
+    for (const ResolutionCase& c : byResolution) {
+        auto table = std::make_unique<StaffTable>();
+        table->staffCount = int(c.drifts.size());
+        for (std::size_t i = 0; i < c.drifts.size(); ++i)
+            SetSlantedStaff(table->entries[i], 5, c.drifts[i]);
+        EXPECT_EQ(EstimateSkew(*table, c.sixthInch), c.skew)
+            << c.sixthInch << " " << ::testing::PrintToString(c.drifts);
+    }
+
     auto narrow = std::make_unique<StaffTable>();
     narrow->staffCount = 1;
     StaffEntry& e = narrow->entries[0];
@@ -136,6 +162,32 @@ TEST(StaffTable, SkewFromTheStavesDrift)
     EXPECT_EQ(EstimateSkew(*narrow, 50), -27); // (800 + 15) / -30, from the finder's drift
     EXPECT_EQ(e.topLineDrift, -30);
     EXPECT_EQ(narrow->currentEntry, &e);
+}
+
+TEST(StaffTable, AScanAt200DpiWhoseStavesSplitAtTheVotesPixelsIsTurned)
+{
+    // A 200 dpi page slanted half a degree (13 pixels over 1400 columns):
+    // two staves 1400 columns wide drift 13 pixels, the wider third 17, so
+    // the 16 pixels that hold at 300 dpi put them on both sides of the band
+    // and the page was never turned.
+    TestPage page(2100, 900, 200);
+    for (int k = 0; k < 3; ++k) {
+        const int top = 150 + 250 * k, right = k < 2 ? 1550 : 1980;
+        for (int x = 150; x < right; ++x) {
+            const int drop = (x - 150) * 13 / 1400;
+            for (int j = 0; j < 5; ++j)
+                page.Fill(x, top + drop + 14 * j, x + 1, top + drop + 14 * j + 2);
+        }
+    }
+    CStaveFinder finder(&page.Runs(), &page.info);
+    ASSERT_TRUE(finder.Run());
+    auto table = std::make_unique<StaffTable>();
+    finder.WriteStaffTable(*table);
+    ASSERT_EQ(table->staffCount, 3);
+    EXPECT_NEAR(EstimateSkew(*table, page.sixthInch), 1400 / 13, 8);
+    EXPECT_GE(table->entries[2].topLineDrift, 16);
+    EXPECT_LT(table->entries[0].topLineDrift, 16);
+    EXPECT_EQ(EstimateSkew(*table, 50), 0); // the band of a 300 dpi page
 }
 
 TEST(StaffTable, SkewFromTheFiveLineStavesWhenFragmentsSpoilTheVote)
