@@ -133,6 +133,15 @@ void CTempoRubatoChunk::SetQuarterTempoUndoable(CTransaction* pTransaction, int 
     pTransaction->End();
 }
 
+bool CTempoRubatoChunk::DeleteUndoable(CTransaction* pTransaction)
+{
+    // The mark comes back from its kind and place alone; its amount is put
+    // back by the inverse of this atom, taken back after it.
+    if (pTransaction != nullptr && pTransaction->IsOpen())
+        pTransaction->Execute(new COpTempoRubatoData(this, m_nRubato));
+    return CMeasureSimplePosChunk::DeleteUndoable(pTransaction);
+}
+
 void CTempoRubatoChunk::MoveToTimeUndoable(CTransaction* pTransaction, CMidiSystem* pSystem, int nTime)
 {
     MoveTempoChunkToTimeUndoable(this, pTransaction, pSystem, nTime);

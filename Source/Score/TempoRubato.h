@@ -30,6 +30,8 @@ public:
     void Draw(CDrawContext* pContext, ChunkGraphicEntry* pEntry, int nFlags, int nExtra) override;
     // No palette tool picks a rubato mark up.
     int GetToolId(CDrawnItem*) override { return 0; }
+    // The amount is recorded first, so that undo brings the mark back with it.
+    bool DeleteUndoable(CTransaction* pTransaction) override;
     void Place(CGraphicEntryPool* pPool, int nOriginX, int nSymbolWidth, std::vector<int>* pIndices,
                int nFlags) override;
 

@@ -8,7 +8,9 @@
 
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Score/GuitarChord.h"
 #include "Score/Measure.h"
+#include "Score/Operations/OpGuitarChord.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -20,6 +22,8 @@
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/SystemManager.h"
+#include "Score/TempoMark.h"
+#include "Score/TempoRubato.h"
 #include "Score/VerticalEvent.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/ScoreViewOperations.h"
@@ -384,6 +388,88 @@ void FixVoiceOfFirstChord(CScore* pScore, CTransaction* pTransaction)
     FAIL() << "no chord in the first measure";
 }
 
+// The first measure of the first staff that holds two events of notes.
+CMeasure* FirstMeasureOf(CScore* pScore)
+{
+    const CStaff* pStaff = pScore->GetPart(0)->GetSystemManager()->GetStaff(0);
+    for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+        CMeasure* pMeasure = pStaff->GetMeasure(i);
+        const std::vector<CVerticalEventChunk*> events = pMeasure != nullptr ? pMeasure->CollectEvents()
+                                                                              : std::vector<CVerticalEventChunk*>();
+        if (std::count_if(events.begin(), events.end(), [](const CVerticalEventChunk* pEvent) {
+                return pEvent->CountNotes() > 0;
+            }) >= 2)
+            return pMeasure;
+    }
+    ADD_FAILURE() << "no measure with two events of notes";
+    return pStaff->GetMeasure(0);
+}
+
+// The first two events of notes of the first measure played at 40 and 100,
+// the others at the default: a spread the velocity commands can narrow.
+void PrepareVelocities(CScore* pScore, CTransaction* pTransaction)
+{
+    std::vector<CVerticalEventChunk*> events;
+    for (CVerticalEventChunk* pEvent : FirstMeasureOf(pScore)->CollectEvents()) {
+        if (pEvent->CountNotes() > 0 && events.size() < 2)
+            events.push_back(pEvent);
+    }
+    EXPECT_EQ(events.size(), 2u);
+    constexpr int kVelocityLabel = 44130;
+    pTransaction->Begin(kVelocityLabel);
+    const int velocities[] = {40, 100};
+    for (size_t i = 0; i < events.size(); ++i)
+        events[i]->SetVelocityUndoable(pTransaction, velocities[i]);
+    pTransaction->End();
+}
+
+// Two metronome marks of the first measure at 60 and 120 to the quarter.
+void PrepareTempoMarks(CScore* pScore, CTransaction* pTransaction)
+{
+    CMeasure* pMeasure = FirstMeasureOf(pScore);
+    constexpr int kTempoLabel = 63503;
+    pTransaction->Begin(kTempoLabel);
+    const int places[] = {2000, 20000};
+    const int tempos[] = {60, 120};
+    for (int i = 0; i < 2; ++i) {
+        CTempoMarkChunk* pMark = pTransaction->InsertTempoMark(pMeasure, places[i], pTransaction->NewObjectId());
+        EXPECT_NE(pMark, nullptr);
+        if (pMark == nullptr)
+            break;
+        pMark->SetQuarterTempoUndoable(pTransaction, tempos[i]);
+    }
+    pTransaction->End();
+}
+
+// A rubato mark drawn on the tempo curve of the first measure.
+void PrepareRubato(CScore* pScore, CTransaction* pTransaction)
+{
+    constexpr int kTempoLabel = 63503;
+    pTransaction->Begin(kTempoLabel);
+    EXPECT_NE(pTransaction->InsertTempoRubato(FirstMeasureOf(pScore), 8000, pTransaction->NewObjectId(), 1.25),
+              nullptr);
+    pTransaction->End();
+}
+
+// Guitar chords over the first two measures at two heights.
+void PrepareGuitarChords(CScore* pScore, CTransaction* pTransaction)
+{
+    CStaff* pStaff = pScore->GetPart(0)->GetSystemManager()->GetStaff(0);
+    constexpr int kGuitarChordLabel = 44066;
+    pTransaction->Begin(kGuitarChordLabel);
+    const int heights[] = {0x08801400, 0x08801C00};
+    for (int i = 0; i < 2; ++i) {
+        CMeasure* pMeasure = pStaff->GetMeasure(i);
+        ASSERT_NE(pMeasure, nullptr);
+        const DWORD nId = pTransaction->NewObjectId();
+        pTransaction->Execute(new COpGuitarChordChunkIns(pMeasure, nId, 4000));
+        auto* pChord = dynamic_cast<CGuitarChordChunk*>(pMeasure->FindFirstChunk(TAG_GUITAR_CHORD));
+        ASSERT_NE(pChord, nullptr);
+        pChord->SetPitchPosUndoable(pTransaction, heights[i]);
+    }
+    pTransaction->End();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Edits, ScoreViewEditTest,
     ::testing::Values(ScoreViewEditCase{"FlipStems", "score-notation", 32837, 44092},
@@ -397,8 +483,71 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreViewEditCase{"HalfBeamDirection", "score-notation", 63547, 44197},
                       ScoreViewEditCase{"BeamNotes", "old-299-notation", 32776, 44016},
                       ScoreViewEditCase{"SplitVoices", "score-notation", 32936, 44099},
-                      ScoreViewEditCase{"DefaultVoices", "score-notation", 32892, 44100, FixVoiceOfFirstChord}),
+                      ScoreViewEditCase{"DefaultVoices", "score-notation", 32892, 44100, FixVoiceOfFirstChord},
+                      ScoreViewEditCase{"NormaliseVelocityBy20", "old-299-notation", 33140, 44130, PrepareVelocities},
+                      ScoreViewEditCase{"NormaliseVelocityBy80", "old-299-notation", 33143, 44130, PrepareVelocities},
+                      ScoreViewEditCase{"NormaliseTempoBy20", "old-299-notation", 33144, 63503, PrepareTempoMarks},
+                      ScoreViewEditCase{"NormaliseTempoBy80", "old-299-notation", 33147, 63503, PrepareTempoMarks},
+                      ScoreViewEditCase{"ResetVelocity", "old-299-notation", 32991, 44130, PrepareVelocities},
+                      ScoreViewEditCase{"ResetRubato", "old-299-notation", 32992, 63503, PrepareRubato},
+                      ScoreViewEditCase{"AlignToSelected", "score-notation", 63594, 41745, PrepareGuitarChords}),
     [](const ::testing::TestParamInfo<ScoreViewEditCase>& info) { return std::string(info.param.name); });
+
+// The velocities of the first measure's events of notes, and the tempos of
+// its metronome marks, in their order.
+std::vector<int> FirstMeasureValues(CScore* pScore, bool bTempo)
+{
+    std::vector<int> values;
+    const CMeasure* pMeasure = FirstMeasureOf(pScore);
+    if (bTempo) {
+        for (const CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+            if (const auto* pMark = dynamic_cast<const CTempoMarkChunk*>(pChunk))
+                values.push_back(pMark->GetQuarterTempo());
+        }
+        return values;
+    }
+    for (const CVerticalEventChunk* pEvent : pMeasure->CollectEvents()) {
+        if (pEvent->CountNotes() > 0)
+            values.push_back(pEvent->GetAverageVelocity());
+    }
+    values.resize(std::min<size_t>(values.size(), 2));
+    return values;
+}
+
+// Normalising by n per cent moves each velocity or tempo of a measure n per
+// cent of the way to the middle of the measure's highest and lowest (40 and
+// 100, or 60 and 120, meet at 70 and 90); Reset Velocity plays every note at
+// the default again.
+TEST_F(ScoreViewCommandsTest, NormalisingNarrowsTheSpreadOfEachMeasureAndResetPlaysTheDefault)
+{
+    Open("old-299-notation");
+    CScore* pScore = m_pDocument->GetScore();
+    PrepareVelocities(pScore, m_pDocument->GetTransaction());
+    PrepareTempoMarks(pScore, m_pDocument->GetTransaction());
+    ASSERT_EQ(FirstMeasureValues(pScore, false), (std::vector<int>{40, 100}));
+    ASSERT_EQ(FirstMeasureValues(pScore, true), (std::vector<int>{60, 120}));
+    struct NormaliseCase {
+        int nCommand;
+        std::vector<int> values;
+    };
+    const NormaliseCase cases[] = {{33140, {46, 95}}, {33141, {52, 89}},  {33142, {58, 83}},  {33143, {64, 77}},
+                                   {33144, {66, 115}}, {33145, {72, 109}}, {33146, {78, 103}}, {33147, {84, 97}}};
+    TriggerViewCommand(57642);
+    for (const NormaliseCase& c : cases) {
+        SCOPED_TRACE(c.nCommand);
+        const bool bTempo = c.nCommand >= 33144;
+        TriggerViewCommand(c.nCommand);
+        EXPECT_EQ(FirstMeasureValues(pScore, bTempo), c.values);
+        TriggerViewCommand(57643);
+        EXPECT_EQ(FirstMeasureValues(pScore, bTempo), bTempo ? (std::vector<int>{60, 120}) : (std::vector<int>{40, 100}));
+    }
+    TriggerViewCommand(32991);
+    EXPECT_EQ(FirstMeasureValues(pScore, false), (std::vector<int>{85, 85}));
+    // Nothing left to reset: no step.
+    const int nSteps = m_pDocument->GetHistory().GetUndoCount();
+    TriggerViewCommand(32991);
+    EXPECT_EQ(m_pDocument->GetHistory().GetUndoCount(), nSteps);
+}
 
 TEST_F(ScoreViewCommandsTest, InputThatMustLeaveTheScoreAlone)
 {
@@ -450,8 +599,10 @@ TEST(ScoreViewCommandsNoPage, WithoutACurrentLineTheEditsDoNothing)
     ASSERT_NE(pView, nullptr);
     ScoreWindowScene::FrameOf(pView)->SetActiveView(pView);
     ProcessPendingEvents();
-    for (int nID :
-         {57642, 32837, 63545, 63546, 32807, 32808, 32991, 33140, 32900, 63502, 32901, 63547, 32776, 32892, 32936})
+    // The structure commands too: without a line there is no system, staff,
+    // part or measure to act on.
+    for (int nID : {57642, 32837, 63545, 63546, 32807, 32808, 32991, 33140, 32900, 63502, 32901, 63547, 32776,
+                    32892, 32936, 32827, 32830, 32833, 32921, 32831, 33213, 33214, 33215, 63594, 32992, 33147})
         TriggerViewCommand(nID);
     EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), 0);
     EXPECT_EQ(pView->GetContext()->GetSelection()->IsEmpty(), true);
