@@ -97,6 +97,24 @@ protected:
         return CPoint(drawing.ToPixels(pEntry->left + pLine->GetTotalWidth() / 2), pEntry->top + 2 * pEntry->space);
     }
     int StaffCount() const { return m_pScore->GetPart(0)->GetSystemManager()->GetStaffCount(); }
+    // The pane painted: the lines learn where they stand, as a user sees them.
+    void Paint()
+    {
+        m_pView->Invalidate(FALSE);
+        ProcessPendingEvents();
+        m_pContext->EnsureSynced();
+    }
+    // The ids of a part, its staves and its columns, in order.
+    static std::vector<DWORD> PartIds(const CPart* pPart)
+    {
+        std::vector<DWORD> ids{pPart->GetId()};
+        const CSystemManager* pManager = pPart->GetSystemManager();
+        for (int i = 0; i < pManager->GetStaffCount(); ++i)
+            ids.push_back(pManager->GetStaff(i)->GetId());
+        for (int i = 0; i < pManager->GetSystemCount(); ++i)
+            ids.push_back(pManager->GetSystem(i)->GetId());
+        return ids;
+    }
 
     ScoreWindowScene m_scene{1200, 900};
     CQuavermill4Doc* m_pDocument = nullptr;
@@ -154,6 +172,24 @@ TEST_F(ScoreStructureTest, AnOssiaStaffComesWithARangeOverTheClickedMeasureInOne
     EXPECT_EQ(pOssia->GetOssiaKind(), CStaff::KIND_OSSIA_BELOW);
     ASSERT_EQ(pOssia->GetLongChunks().size(), 1u);
     EXPECT_EQ(pOssia->GetLongChunks()[0]->GetTag(), TAG_OSSIA);
+    const StructureBytes withOssia = ScoreRozBytes(m_pScore);
+
+    // A click on the ossia line over its range deletes the range, and the
+    // staff left without one goes in the same step "Delete ossia".
+    const CSystemLayout* pLayout = CurrentLayout();
+    ASSERT_NE(pLayout, nullptr);
+    const CStaffLine* pOssiaLine = nullptr;
+    for (int i = 0; i < pLayout->GetLineCount(); ++i) {
+        if (pLayout->GetLine(i)->m_pStaff == pOssia)
+            pOssiaLine = pLayout->GetLine(i);
+    }
+    ASSERT_NE(pOssiaLine, nullptr);
+    Paint();
+    m_pContext->DeleteOssiaAt(PointOnLine(pOssiaLine));
+    EXPECT_EQ(StaffCount(), nStaves);
+    EXPECT_EQ(LastUndoLabel(), 44139);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_TRUE(ScoreRozBytes(m_pScore) == withOssia);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_TRUE(ScoreRozBytes(m_pScore) == before);
 
@@ -161,6 +197,68 @@ TEST_F(ScoreStructureTest, AnOssiaStaffComesWithARangeOverTheClickedMeasureInOne
     const int nSteps = UndoCount();
     m_pContext->DeleteOssiaAt(PointOnLine(m_pContext->GetCurrentStaffLine()));
     EXPECT_EQ(UndoCount(), nSteps);
+}
+
+// A part inserted through the new-part dialog, and a staff of it removed,
+// are one step each; undo gives back the score byte for byte and redo makes
+// the very same objects again (the same ids); Cancel records nothing.
+TEST_F(ScoreStructureTest, APartInsertedAndAStaffRemovedAreOneStepEachThatUndoAndRedoKeepWithTheSameIds)
+{
+    const StructureBytes original = ScoreRozBytes(m_pScore);
+    const int nSteps = UndoCount();
+    qv::testing::AnswerDialogComboLater("New Part Settings", "systemTypeComboBox", "Piano", false);
+    m_pContext->InsertNewPart(true);
+    EXPECT_EQ(m_pScore->GetPartCount(), 1);
+    EXPECT_EQ(UndoCount(), nSteps);
+
+    qv::testing::AnswerDialogComboLater("New Part Settings", "systemTypeComboBox", "Piano", true);
+    m_pContext->InsertNewPart(true);
+    ASSERT_EQ(m_pScore->GetPartCount(), 2);
+    EXPECT_EQ(UndoCount(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 44121);
+    EXPECT_EQ(m_pContext->GetPartIndex(), 1);
+    CSystemManager* pPiano = m_pScore->GetPart(1)->GetSystemManager();
+    ASSERT_EQ(pPiano->GetStaffCount(), 2);
+    const std::vector<DWORD> pianoIds = PartIds(m_pScore->GetPart(1));
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(m_pScore->GetPartCount(), 1);
+    EXPECT_TRUE(ScoreRozBytes(m_pScore) == original);
+    ASSERT_TRUE(m_pContext->Redo());
+    ASSERT_EQ(m_pScore->GetPartCount(), 2);
+    EXPECT_EQ(PartIds(m_pScore->GetPart(1)), pianoIds);
+    const StructureBytes withPiano = ScoreRozBytes(m_pScore);
+
+    // The piano's lower staff made current and removed from its line: its
+    // measures there are emptied and hidden, in one step "Delete staff".
+    ASSERT_TRUE(m_pContext->GoToTarget(ScoreContext::GOTO_PART, 2));
+    Paint();
+    const CSystemLayout* pLayout = CurrentLayout();
+    ASSERT_NE(pLayout, nullptr);
+    ASSERT_EQ(pLayout->GetLineCount(), 2);
+    const CPoint pixel = PointOnLine(pLayout->GetLine(1));
+    ASSERT_TRUE(m_pContext->PickAt(ScorePointerRecord{pixel, m_pContext->ToLayout(pixel)}, false, false));
+    ASSERT_EQ(m_pContext->GetCurrentStaffLine(), pLayout->GetLine(1));
+    pPiano = m_pScore->GetPart(1)->GetSystemManager();
+    const CStaff* pLower = pPiano->GetStaff(1);
+    // The line's columns, taken before the relayout replaces the line.
+    const int nFirst = pPiano->IndexOfSystem(pLayout->GetColumnSystem(0));
+    const int nColumns = pLayout->GetColumnCount();
+    m_pContext->DeleteCurrentStaff();
+    EXPECT_EQ(LastUndoLabel(), 44004);
+    EXPECT_EQ(UndoCount(), nSteps + 2);
+    for (int i = 0; i < pPiano->GetSystemCount(); ++i) {
+        const CMeasure* pMeasure = pLower->GetMeasure(i);
+        ASSERT_NE(pMeasure, nullptr);
+        const bool bInLine = i >= nFirst && i < nFirst + nColumns;
+        EXPECT_EQ(pMeasure->IsVisible(), !bInLine) << i;
+        if (bInLine)
+            EXPECT_EQ(pMeasure->CountEvents(), 0) << i;
+    }
+    const StructureBytes withoutStaff = ScoreRozBytes(m_pScore);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_TRUE(ScoreRozBytes(m_pScore) == withPiano);
+    ASSERT_TRUE(m_pContext->Redo());
+    EXPECT_TRUE(ScoreRozBytes(m_pScore) == withoutStaff);
 }
 
 TEST_F(ScoreStructureTest, DeletingTheSystemsOfAOneColumnPartLeavesItOneEmptyColumn)

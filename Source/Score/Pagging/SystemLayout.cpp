@@ -688,8 +688,13 @@ CStaffLine* CSystemLayout::FindLineAt(CPoint point, CDrawContext* pContext)
         if (point.x < pLine->m_nStartX || point.x > pLine->m_nEndX)
             continue;
         pContext->SetCurrentStaffLine(pLine.get());
-        const int position = pContext->YToPosition(point.y, true, POSITION_CURRENT_STAFF) & 0xFFFF;
-        if (position >= 0x8000 && position <= 0x8008)
+        // A point on the staff above or below reads as a position of that
+        // staff: it is that line's, found when the loop comes to it (else a
+        // click on the lower staff of a pair, or on an ossia below a staff,
+        // took the line above).
+        const int word = pContext->YToPosition(point.y, true, POSITION_CURRENT_STAFF);
+        const int position = word & 0xFFFF;
+        if ((word & ~0xFFFF) == POSITION_CURRENT_STAFF && position >= 0x8000 && position <= 0x8008)
             return pLine.get();
     }
     return nullptr;
