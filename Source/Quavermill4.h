@@ -28,6 +28,7 @@ class CDocTemplate;
 class CMainFrame;
 class CPart;
 class CQuavermill4Doc;
+class Lexicon;
 class CTheme;
 class CView;
 struct ImageDesc;
@@ -159,6 +160,9 @@ public:
     // and returns its result; on the GUI thread it shows it at once, where
     // waiting for a posted box would never end.
     static int MessageBoxOnGuiThread(const CString& strText, const CString& strCaption, UINT nType);
+    // The word list of text recognition by dictionary: 0 English, 1 German;
+    // null for any other index. Loaded on the first request and kept.
+    const Lexicon* GetLexicon(int nIndex);
 
     // The active view of the main window's active frame; null without one.
     CView* GetActiveView() const;

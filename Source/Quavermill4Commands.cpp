@@ -20,6 +20,7 @@
 #include "Mac/MacMFC/Qt/QtUtilities.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "Recognition/Lexicon.h"
 #include "UI/AboutDlg.h"
 #include "UI/DownloadManualDlg.h"
 #include "UI/HelpLinks.h"
@@ -33,6 +34,7 @@
 #include <QtWidgets/QApplication>
 
 #include <memory>
+#include <mutex>
 
 namespace qv {
 
@@ -128,6 +130,19 @@ const bool s_bQuavermillAppCommandsAnnounced =
     (RegisterCommandTable(CommandTableOwner::Quavermill4App, AppCommandTable), true);
 
 } // namespace
+
+const Lexicon* CQuavermill4App::GetLexicon(int nIndex)
+{
+    static const char* const s_paths[] = {":/dictionaries/en.dic", ":/dictionaries/ger.dic"};
+    static Lexicon s_lexicons[2];
+    static std::mutex s_mutex;
+    if (nIndex < 0 || nIndex > 1)
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(s_mutex);
+    if (!s_lexicons[nIndex].IsLoaded())
+        s_lexicons[nIndex].LoadLexicon(s_paths[nIndex]);
+    return &s_lexicons[nIndex];
+}
 
 CString& RecognitionPresetFile()
 {

@@ -146,6 +146,16 @@ public:
     CStemChunk* GetLastChord() const { return m_pLastChord; }
     int GetSystemsBuilt() const { return m_nSystemsBuilt; }
     int GetPagesEnded() const { return m_nPagesEnded; }
+    // The systems of most and of fewest staves: their staves, how many
+    // systems have that many, and the builder's page (from 1) of the first.
+    void GetLargestSystem(int* pStaves, int* pCount, int* pPage) const
+    {
+        *pStaves = m_nLargestStaves, *pCount = m_nLargestCount, *pPage = m_nLargestPage;
+    }
+    void GetSmallestSystem(int* pStaves, int* pCount, int* pPage) const
+    {
+        *pStaves = m_nSmallestStaves, *pCount = m_nSmallestCount, *pPage = m_nSmallestPage;
+    }
     // The next id of the document's counter, taken atomically: builders of
     // several workers draw from one counter at once.
     DWORD NextId();

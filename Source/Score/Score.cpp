@@ -125,19 +125,24 @@ void CScore::AddPart(CPart* pPart)
     pPart->SetScore(this);
 }
 
-void CScore::RemovePart(int nIndex)
+CPart* CScore::DetachPart(int nIndex)
 {
     CPart* pPart = GetPart(nIndex);
     if (pPart == nullptr)
-        return;
+        return nullptr;
     if (m_pDrumPart == pPart)
         m_pDrumPart = nullptr;
     m_parts.erase(m_parts.begin() + nIndex);
-    delete pPart;
     for (int i = 0; i < GetPartCount(); ++i)
         m_parts[size_t(i)]->SetIndex(i);
-    // The list must not keep the removed part's pages.
+    // The list must not keep the part's pages.
     CollectPages();
+    return pPart;
+}
+
+void CScore::RemovePart(int nIndex)
+{
+    delete DetachPart(nIndex);
 }
 
 CPart* CScore::InsertNewPart(int nPosition, DWORD nPartId, DWORD nStaffId, DWORD nSystemId, DWORD nMeasureId,

@@ -76,6 +76,9 @@ public:
     // Removes and deletes the part at the index; the drum part is cleared
     // when it is that part. Nothing is laid out again.
     void RemovePart(int nIndex);
+    // Takes the part at the index out of the score without deleting it; the
+    // caller owns it. Null for a bad index.
+    CPart* DetachPart(int nIndex);
     // A new part with one staff and one column (its measure and both
     // barlines) under the given ids, inserted before the position (at the
     // end for the part count); every part is laid out again. Null for a

@@ -20,10 +20,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QPushButton>
 
 using namespace qv;
 using qv::testing::ModalBoxDriver;
@@ -265,6 +268,13 @@ TEST_F(DocumentOpeningTest, AStartUpNameRunsItsCommandAndOpensNoDocument)
     const QString strRequest = m_strFolder + "/.startrecognition";
     EXPECT_EQ(TheApp().OpenDocumentFile(strRequest.toUtf8().constData()), nullptr);
     EXPECT_EQ(nTriggered, 0) << "the command ran inside the open";
+    // The command's recognition dialog is cancelled: no document.
+    QTimer::singleShot(0, [] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        ASSERT_NE(pDialog, nullptr);
+        EXPECT_EQ(pDialog->windowTitle(), QString("Begin Recognition"));
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
     RunPostedTasks();
     EXPECT_EQ(nTriggered, 1);
     EXPECT_FALSE(OpenScorePaths().contains(strRequest));

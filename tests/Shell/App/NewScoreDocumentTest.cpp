@@ -149,12 +149,21 @@ TEST(NewScoreDocument, CustomAndItsSettingsAreRememberedForTheNextNewScore)
 
 TEST(NewScoreDocument, AnotherKindOfNewDocumentIsServedOnceWithoutTheDialog)
 {
-    // A new document for recognition shows no new score dialog, and the
-    // request is used up: the next File > New asks for a new score again.
+    // A new document for recognition shows the recognition dialog, not the
+    // new score dialog, and the request is used up: the next File > New asks
+    // for a new score again.
     TheApp().m_nFlags |= kAppFlagRecognition;
     const std::set<CDocument*> before = OpenScoreDocuments();
+    QString strAsked;
+    QTimer::singleShot(0, [&strAsked] {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDialog, nullptr);
+        strAsked = pDialog->windowTitle();
+        PressNewScoreButton(pDialog, QDialogButtonBox::Cancel);
+    });
     TheApp().OnFileNew();
     testing::RunPostedTasks();
+    EXPECT_EQ(strAsked, QString("Begin Recognition"));
     EXPECT_EQ(TheApp().m_nFlags & kAppFlagRecognition, 0u);
     for (CDocument* pDocument : OpenScoreDocuments()) {
         if (before.count(pDocument) == 0)

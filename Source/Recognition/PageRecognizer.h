@@ -1,0 +1,24 @@
+// CPageRecognizer: recognises one page at a time for one recognition worker.
+// It finds the page's staves (turning a slanted page level first) and
+// barlines, locates the symbols on the staves and emits the page into the
+// worker's score builder. Each worker owns one, so nothing in it is shared.
+#pragma once
+
+#include "Mac/MacMFC/Strings/CString.h"
+
+namespace qv {
+
+class CScoreBuilder;
+struct ImageDesc;
+
+class CPageRecognizer {
+public:
+    // Recognises the bilevel page (set bits paper) into the builder, whose
+    // part has been started; the page records its image file and page
+    // number. True when the page was emitted; a page without staves, a
+    // block that cannot be had or classifier networks that do not load fail
+    // the page, and nothing is emitted then.
+    bool RecognizePage(const ImageDesc* pPage, const CString& strImagePath, int nImagePage, CScoreBuilder& builder);
+};
+
+} // namespace qv

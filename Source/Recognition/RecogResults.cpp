@@ -1,0 +1,108 @@
+#include "Recognition/RecogResults.h"
+
+#include "Recognition/ScoreBuilder.h"
+#include "Score/ApplicationProperty.h"
+#include "Score/Pagging/PageTemplates.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+
+#include <algorithm>
+
+namespace qv {
+
+CRecogResults::CRecogResults(CScore* pTarget, const Lexicon* pLexicon) : m_pTarget(pTarget), m_pLexicon(pLexicon)
+{
+}
+
+CRecogResults::~CRecogResults()
+{
+    // A builder's open step works on its page score: the builder goes first.
+    for (Page& page : m_pages)
+        page.pBuilder.reset();
+}
+
+CScoreBuilder* CRecogResults::NewPageBuilder(bool bStartsNewPart)
+{
+    Page page;
+    page.pScore = std::make_unique<CScore>();
+    page.pScore->SetDocument(m_pTarget != nullptr ? m_pTarget->GetDocument() : nullptr);
+    page.pBuilder = std::make_unique<CScoreBuilder>(page.pScore.get());
+    page.bStartsNewPart = bStartsNewPart;
+    page.nPage = ++m_nStarted;
+    m_pages.push_back(std::move(page));
+    return m_pages.back().pBuilder.get();
+}
+
+bool CRecogResults::DiscardPage(CScoreBuilder* pBuilder)
+{
+    const auto it = std::find_if(m_pages.begin(), m_pages.end(),
+                                 [pBuilder](const Page& page) { return page.pBuilder.get() == pBuilder; });
+    if (it != m_pages.end()) {
+        it->pBuilder.reset();
+        m_pages.erase(it);
+    }
+    return true;
+}
+
+bool CRecogResults::MergeIntoScore()
+{
+    if (m_pages.empty() || m_pTarget == nullptr)
+        return false;
+    m_summary = Summarize();
+    m_bMerged = true;
+    for (Page& page : m_pages) {
+        // The builder's open step is closed before its objects change score.
+        page.pBuilder->Detach();
+        page.pBuilder.reset();
+        if (page.pScore->GetPartCount() == 0)
+            continue;
+        CPart* pPagePart = page.pScore->GetPart(0);
+        CPart* pLast = m_pTarget->GetPart(m_pTarget->GetPartCount() - 1);
+        if (page.bStartsNewPart || pLast == nullptr) {
+            m_pTarget->AddPart(page.pScore->DetachPart(0));
+            continue;
+        }
+        JoinPageToPart(pLast, pPagePart);
+    }
+    return true;
+}
+
+void CRecogResults::JoinPageToPart(CPart* pPart, CPart* pPagePart)
+{
+    // The page's images and page templates follow the part's; its staves
+    // pair with the part's, a staff the page adds going to the top of the
+    // part ("Add new parts to top") or to the bottom.
+    pPagePart->GetSystemManager()->ShiftImageIndices(pPart->GetPageImages().GetCount());
+    pPart->GetPageImages().AppendFrom(pPagePart->GetPageImages());
+    for (const CPageTemplate& pageTemplate : pPagePart->GetPageTemplates().GetPageList())
+        pPart->GetPageTemplates().AddRecognizedPage(pageTemplate);
+    const bool bNewStavesAtTop = ApplicationIntProperty(PROP_PART_LINKING, 0) == 0;
+    pPart->GetSystemManager()->AppendPartSystems(pPagePart->GetSystemManager(), bNewStavesAtTop);
+}
+
+RecognitionSummary CRecogResults::Summarize() const
+{
+    if (m_bMerged)
+        return m_summary;
+    RecognitionSummary summary;
+    for (const Page& page : m_pages) {
+        const CScoreBuilder& builder = *page.pBuilder;
+        summary.systems += builder.GetSystemsBuilt();
+        summary.pages += builder.GetPagesEnded();
+        // A page builder builds one page: its page is the page of the run.
+        int nStaves = 0, nCount = 0, nPage = 0;
+        builder.GetSmallestSystem(&nStaves, &nCount, &nPage);
+        if (nStaves < summary.smallestStaves)
+            summary.smallestStaves = nStaves, summary.smallestCount = nCount, summary.smallestPage = page.nPage;
+        else if (nStaves == summary.smallestStaves && nCount > 0)
+            summary.smallestCount += nCount;
+        builder.GetLargestSystem(&nStaves, &nCount, &nPage);
+        if (nStaves > summary.largestStaves)
+            summary.largestStaves = nStaves, summary.largestCount = nCount, summary.largestPage = page.nPage;
+        else if (nStaves == summary.largestStaves && nStaves != 0)
+            summary.largestCount += nCount;
+    }
+    return summary;
+}
+
+} // namespace qv

@@ -1,0 +1,247 @@
+#include "Recognition/RecogThread.h"
+
+#include "Base/Logging.h"
+#include "ImageEditor/ImageDesc.h"
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "Quavermill4.h"
+#include "Recognition/RecogList.h"
+#include "Recognition/ScoreBuilder.h"
+#include "Score/ApplicationProperty.h"
+#include "UI/ProgressDlg.h"
+
+#include <QtCore/QThread>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+// "Recognition process, please wait...", "Recognition failed for page ",
+// "WARNING".
+constexpr UINT IDS_RECOGNITION_RUNNING = 258;
+constexpr UINT IDS_RECOGNITION_PAGE_FAILED = 24596;
+constexpr UINT IDS_RECOGNITION_WARNING = 24597;
+// Recognise text, recognise tuplets.
+constexpr int kPropRecognizeText = 515;
+constexpr int kPropRecognizeTuplets = 517;
+
+// Holds the job lock for a scope and can give it up early.
+class CRecogJobLock {
+public:
+    explicit CRecogJobLock(CCriticalSection& lock) : m_lock(lock) { m_lock.Lock(); }
+    ~CRecogJobLock() { Release(); }
+    void Release()
+    {
+        if (m_bHeld)
+            m_lock.Unlock();
+        m_bHeld = false;
+    }
+    void Take()
+    {
+        if (!m_bHeld)
+            m_lock.Lock();
+        m_bHeld = true;
+    }
+
+private:
+    CCriticalSection& m_lock;
+    bool m_bHeld = true;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- worker
+
+CRecogThread::CRecogThread(CRecognitionJob* pJob, int nIndex) : m_pJob(pJob), m_nIndex(nIndex) {}
+
+CRecogThread::~CRecogThread()
+{
+    Join();
+}
+
+void CRecogThread::Run()
+{
+    try {
+        m_bResult = m_pJob->RecognitionWorkerLoop(*this);
+    } catch (const std::exception& e) {
+        LOG(ERROR) << "Recognition worker " << m_nIndex << " stopped: " << e.what();
+        m_bResult = false;
+    }
+    m_pJob->m_pDone->Unlock();
+}
+
+// ---------------------------------------------------------------- job
+
+CRecognitionJob::CRecognitionJob(CScore* pTarget, CRecogList* pList, const Lexicon* pLexicon)
+    : m_pList(pList)
+    , m_results(pTarget, pLexicon)
+    , m_question([](const CString& strText, const CString& strCaption, UINT nType) {
+        return CQuavermill4App::MessageBoxOnGuiThread(strText, strCaption, nType);
+    })
+{
+}
+
+CRecognitionJob::~CRecognitionJob() = default;
+
+CString CRecognitionJob::PageStatusText(const PageJob& page)
+{
+    const char* pszPath = page.path.GetString();
+    const char* pszSlash = std::strrchr(pszPath, '/');
+    CString strText;
+    strText.Format("%s, p. %i", pszSlash != nullptr ? pszSlash + 1 : pszPath, page.pageNumber);
+    return strText;
+}
+
+bool CRecognitionJob::NextPage(PageJob& page, bool bStartsNewPart)
+{
+    for (;;) {
+        page = PageJob();
+        page.startsNewPart = bStartsNewPart;
+        page.recognizeText = ApplicationBoolProperty(kPropRecognizeText, false);
+        page.recognizeTuplets = ApplicationBoolProperty(kPropRecognizeTuplets, false);
+        CRecogPage* pItem = m_pList->Next();
+        if (pItem == nullptr)
+            return false;
+        // A part item, or a page that did not load before the run, is passed
+        // over; the next page handed out starts a new part.
+        if (!pItem->IsLoaded()) {
+            bStartsNewPart = true;
+            continue;
+        }
+        page.item = pItem;
+        page.path = pItem->GetPath();
+        return PreparePageJob(page);
+    }
+}
+
+bool CRecognitionJob::PreparePageJob(PageJob& page)
+{
+    CRecogPage* pItem = page.item;
+    if (pItem == nullptr || pItem->IsPartItem() || !pItem->Load(true))
+        return false;
+    page.pageNumber = pItem->GetPageNumber();
+    // A page at least 8.5 inches wide at a stated resolution under 200 dpi
+    // was scanned finer than it says (a fax header, a program that writes
+    // 72): the resolution that makes it a Letter page is taken instead.
+    ImageDesc* pImage = pItem->GetBilevel();
+    const double dXdpi = pImage->dib->biXPelsPerMeter * 0.0254;
+    const double dYdpi = pImage->dib->biYPelsPerMeter * 0.0254;
+    const int nDpi = int((dXdpi + dYdpi) * 0.5 + 0.5);
+    if (nDpi > 0 && nDpi < 200 && double(pItem->GetWidth()) / nDpi >= 8.5) {
+        const double dWidth = double(pItem->GetWidth()) / nDpi;
+        const double dHeight = double(pItem->GetHeight()) / nDpi;
+        const int nNewDpi = int(nDpi * std::min(dWidth / 8, dHeight / 10.5));
+        SetXPelsPerMeter(pImage, LONG(nNewDpi / 0.0254));
+        SetYPelsPerMeter(pImage, LONG(nNewDpi / 0.0254));
+    }
+    page.paperWidth = m_pList->m_dMaxWidthInches;
+    page.paperHeight = m_pList->m_dMaxHeightInches;
+    page.landscape = page.paperWidth > page.paperHeight;
+    const double dLonger = std::max(page.paperWidth, page.paperHeight);
+    page.paperKind = dLonger <= 11 ? 0 : dLonger <= 11.7 ? 1 : dLonger <= 14 ? 2 : 3;
+    return true;
+}
+
+bool CRecognitionJob::ReleasePageImages(PageJob& page)
+{
+    if (page.item == nullptr || !page.item->IsLoaded())
+        return false;
+    page.item->ReleaseImages();
+    page.item = nullptr;
+    return true;
+}
+
+void CRecognitionJob::SetRowStatus(int nIndex, const CString& strText)
+{
+    if (m_pDialog != nullptr && nIndex < m_pDialog->GetWorkerCount())
+        m_pDialog->GetWorker(nIndex)->SetStatusText(strText);
+}
+
+bool CRecognitionJob::RecognitionWorkerLoop(CRecogThread& worker)
+{
+    CRecogJobLock lock(m_lock);
+    if (m_pDialog != nullptr && worker.m_nIndex < m_pDialog->GetWorkerCount())
+        m_pDialog->ResetWorker(worker.m_nIndex);
+    for (;;) {
+        // The page and its builder are taken together under the lock, so
+        // the builders stand in the list's order whichever worker is faster.
+        if (!NextPage(worker.m_page, false))
+            return worker.m_bResult;
+        worker.m_pBuilder = m_results.NewPageBuilder(worker.m_page.startsNewPart);
+        worker.m_pBuilder->StartPart();
+        const CString strStatus = PageStatusText(worker.m_page);
+        SetRowStatus(worker.m_nIndex, strStatus);
+
+        lock.Release();
+        const bool bRecognized =
+            worker.m_recognizer.RecognizePage(worker.m_page.item->GetBilevel(), worker.m_page.path,
+                                              worker.m_page.pageNumber, *worker.m_pBuilder);
+        lock.Take();
+
+        if (bRecognized) {
+            if (m_pDialog != nullptr)
+                ++m_pDialog->m_nDone;
+            ReleasePageImages(worker.m_page);
+            worker.m_pBuilder->Detach();
+            worker.m_pBuilder = nullptr;
+            continue;
+        }
+        LOG(ERROR) << "Recognition of page " << worker.m_page.pageNumber << " failed.";
+        worker.m_pBuilder->Detach();
+        m_results.DiscardPage(worker.m_pBuilder);
+        worker.m_pBuilder = nullptr;
+        // A run the user cancelled stops without asking; otherwise OK goes
+        // on with the next page and Cancel (or closing the box) stops all.
+        bool bCancel = m_pDialog != nullptr && m_pDialog->IsCancelled();
+        if (!bCancel) {
+            CString strText, strCaption;
+            strText.LoadString(IDS_RECOGNITION_PAGE_FAILED);
+            strText += strStatus;
+            strCaption.LoadString(IDS_RECOGNITION_WARNING);
+            bCancel = m_question(strText, strCaption, MB_OKCANCEL) != IDOK;
+        }
+        if (bCancel) {
+            if (m_pDialog != nullptr)
+                m_pDialog->CancelAll();
+            return false;
+        }
+    }
+}
+
+bool CRecognitionJob::StartRecognitionThreads(CMultithreadProgressDlg* pDialog)
+{
+    if (m_pList == nullptr)
+        return false;
+    m_pDialog = pDialog;
+    m_pList->Rewind();
+    if (pDialog != nullptr)
+        pDialog->SetStatusText(IDS_RECOGNITION_RUNNING);
+    const int nWorkers = pDialog != nullptr ? std::max(1, pDialog->GetWorkerCount())
+                                            : std::max(1, QThread::idealThreadCount());
+    CSemaphore done(0, nWorkers);
+    m_pDone = &done;
+    std::vector<std::unique_ptr<CRecogThread>> workers;
+    for (int i = 0; i < nWorkers; ++i) {
+        workers.push_back(std::make_unique<CRecogThread>(this, i));
+        workers.back()->Start();
+    }
+    for (int i = 0; i < nWorkers; ++i)
+        done.Lock();
+    bool bAllGood = true;
+    for (std::unique_ptr<CRecogThread>& pWorker : workers) {
+        pWorker->Join();
+        bAllGood = bAllGood && pWorker->GetResult();
+    }
+    workers.clear();
+    m_pDone = nullptr;
+    // A cancelled run merges nothing.
+    if (!bAllGood)
+        return false;
+    return m_results.MergeIntoScore();
+}
+
+} // namespace qv

@@ -1,0 +1,110 @@
+// The recognition job: one worker thread (CRecogThread) per logical
+// processor takes the next page of the run's page list, recognises it into
+// a page score of its own and, when a page fails, asks the user whether to
+// go on. When every worker has ended, the recognised pages are merged in
+// list order into the target score.
+#pragma once
+
+#include "Mac/MacMFC/Strings/CString.h"
+#include "Mac/MacMFC/Threads/MacThread.h"
+#include "Mac/MacMFC/Threads/SyncObjects.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Recognition/PageRecognizer.h"
+#include "Recognition/RecogResults.h"
+
+#include <functional>
+
+namespace qv {
+
+class CMultithreadProgressDlg;
+class CRecogList;
+class CRecogPage;
+class CRecognitionJob;
+class CScore;
+class CScoreBuilder;
+class Lexicon;
+
+// The work order of one page, handed from the job to a worker.
+struct PageJob {
+    CString path;
+    int pageNumber = 0;
+    CRecogPage* item = nullptr;
+    // Paper of the run: 0 Letter, 1 A4, 2 Legal, 3 larger; landscape when
+    // the largest page is wider than high; the largest page in inches.
+    int paperKind = 0;
+    bool landscape = false;
+    double paperWidth = 0;
+    double paperHeight = 0;
+    // The options at hand-out (properties 515 and 517).
+    bool recognizeText = false;
+    bool recognizeTuplets = false;
+    // The page starts a new score part: an item was passed over before it.
+    bool startsNewPart = false;
+};
+
+class CRecogThread : public CMacThread {
+public:
+    CRecogThread(CRecognitionJob* pJob, int nIndex);
+    // Joins the thread.
+    ~CRecogThread() override;
+    bool GetResult() const { return m_bResult; }
+
+protected:
+    void Run() override;
+
+private:
+    friend class CRecognitionJob;
+    CRecognitionJob* m_pJob;
+    int m_nIndex;
+    bool m_bResult = true;
+    CPageRecognizer m_recognizer;
+    PageJob m_page;
+    CScoreBuilder* m_pBuilder = nullptr;
+};
+
+class CRecognitionJob {
+public:
+    // The question asked when a page fails: text, caption and box type in,
+    // IDOK or IDCANCEL out. By default a box on the GUI thread.
+    using Question = std::function<int(const CString& strText, const CString& strCaption, UINT nType)>;
+
+    CRecognitionJob(CScore* pTarget, CRecogList* pList, const Lexicon* pLexicon);
+    ~CRecognitionJob();
+    CRecognitionJob(const CRecognitionJob&) = delete;
+    CRecognitionJob& operator=(const CRecognitionJob&) = delete;
+
+    // Runs the workers (the dialog's worker count, one row each) until the
+    // list is done or the run is cancelled, then merges the recognised
+    // pages. True when the target score received a page; false for a
+    // cancelled run and for a run in which no page was recognised.
+    bool StartRecognitionThreads(CMultithreadProgressDlg* pDialog);
+    void SetQuestion(Question question) { m_question = std::move(question); }
+    RecognitionSummary PageStatistics() const { return m_results.Summarize(); }
+
+    // The next loaded page of the list into the order (the job lock held);
+    // false at the end of the list.
+    bool NextPage(PageJob& page, bool bStartsNewPart);
+    // Loads the page when it is not loaded yet, corrects a resolution that
+    // cannot be the page's and works out the paper; false when the page
+    // does not load.
+    bool PreparePageJob(PageJob& page);
+    // Frees the images of a recognised page.
+    bool ReleasePageImages(PageJob& page);
+
+    // "%s, p. %i" of the file name and the page.
+    static CString PageStatusText(const PageJob& page);
+
+private:
+    friend class CRecogThread;
+    bool RecognitionWorkerLoop(CRecogThread& worker);
+    void SetRowStatus(int nIndex, const CString& strText);
+
+    CRecogList* m_pList;
+    CRecogResults m_results;
+    CMultithreadProgressDlg* m_pDialog = nullptr;
+    CCriticalSection m_lock;
+    CSemaphore* m_pDone = nullptr;
+    Question m_question;
+};
+
+} // namespace qv

@@ -1,0 +1,407 @@
+#include "Recognition/RecognitionDlg.h"
+
+#include "ImageEditor/ImageFiles.h"
+#include "ImageEditor/ImageLibReport.h"
+#include "ImageEditor/PdfToTiff.h"
+#include "Mac/MacMFC/App/WinApp.h"
+#include "Mac/MacMFC/Dialogs/DataExchange.h"
+#include "Mac/MacMFC/Dialogs/FileDialog.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "Paths.h"
+#include "Quavermill4.h"
+#include "Recognition/RecogList.h"
+
+#include "ui_RecognitionDlg.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QPushButton>
+
+#include <algorithm>
+#include <memory>
+
+namespace qv {
+
+namespace {
+
+// "Cannot open image. Quavermill does not support compressed bitmap files.",
+// "It appears you are trying to recognize an image in unsupported format.\n..."
+constexpr UINT IDS_RECOGNITION_COMPRESSED_BMP = 63057;
+constexpr UINT IDS_RECOGNITION_UNSUPPORTED = 63041;
+// The folder last used for adding files.
+constexpr int kPropRecognitionFolder = 269;
+// The fretboard's strings; the tablature choice follows this preference.
+constexpr int kPropFretboardStrings = 513;
+constexpr int kPropNonstandardStaff = 531;
+constexpr int kPropNonstandardStaffDefault = 8393;
+// "Image Files (*.tif *.tiff *.pdf *.bmp)" and "All Files".
+constexpr int kRecognitionFileFilters = 9;
+constexpr int kRecognitionImageFilter = 8;
+constexpr int kRecognitionMaxSelection = 128;
+constexpr int kRowKindPart = 1;
+constexpr int kRowKindPage = 2;
+
+IPropertiesOwner* RecognitionOptions()
+{
+    CWinApp* pApp = AfxGetApp();
+    return pApp != nullptr ? pApp->GetAppProperties() : nullptr;
+}
+
+// The check boxes of the options tab and the properties they stand for.
+struct RecognitionCheckOption {
+    QCheckBox* Ui::CRecognitionDlg::*pBox;
+    int nProperty;
+};
+constexpr RecognitionCheckOption kRecognitionCheckOptions[] = {
+    {&Ui::CRecognitionDlg::textCheckBox, 515},
+    {&Ui::CRecognitionDlg::lyricsCheckBox, 516},
+    {&Ui::CRecognitionDlg::suppressChordCheckBox, 535},
+    {&Ui::CRecognitionDlg::suppressLyricsCheckBox, 534},
+    {&Ui::CRecognitionDlg::checkSupressFingerings, 8391},
+    {&Ui::CRecognitionDlg::tupletsCheckBox, 517},
+    {&Ui::CRecognitionDlg::tripletsCheckBox, 533},
+    {&Ui::CRecognitionDlg::pedalsCheckBox, 522},
+    {&Ui::CRecognitionDlg::bowingsCheckBox, 523},
+    {&Ui::CRecognitionDlg::hymnalFontsCheckBox, 520},
+    {&Ui::CRecognitionDlg::ossiasCheckBox, 529},
+    {&Ui::CRecognitionDlg::nonstandardStaffCheckBox, kPropNonstandardStaff},
+    {&Ui::CRecognitionDlg::convert4StaffToPercCheckBox, 547},
+};
+// The lists whose item index is the property's value.
+struct RecognitionComboOption {
+    QComboBox* Ui::CRecognitionDlg::*pCombo;
+    int nProperty;
+};
+constexpr RecognitionComboOption kRecognitionComboOptions[] = {
+    {&Ui::CRecognitionDlg::dictionaryComboBox, 526},
+    {&Ui::CRecognitionDlg::voicesComboBox, 525},
+    {&Ui::CRecognitionDlg::linkingComboBox, 524},
+    {&Ui::CRecognitionDlg::ocrComboBox, 8359},
+};
+
+} // namespace
+
+CRecognitionDlg::CRecognitionDlg(CWnd* pParentWnd, CRecogList* pList) : CDialog(IDD, pParentWnd), m_pList(pList)
+{
+    SetHeightPolicy(1);
+    RegisterFormFactory<Ui::CRecognitionDlg>([this](Ui::CRecognitionDlg& ui, QVQtDialog*) {
+        SetControlID(ui.listWidget, IDC_PAGE_LIST, 0);
+        SetControlID(ui.previewLabel, IDC_PREVIEW, 0);
+        SetControlID(ui.addFilesButton, IDC_ADD_FILES, 0);
+        SetControlID(ui.removeFilesButton, IDC_REMOVE_FILES, 0);
+        SetControlID(ui.moveUpButton, IDC_MOVE_UP, 0);
+        SetControlID(ui.moveDownButton, IDC_MOVE_DOWN, 0);
+        SetControlID(ui.textCheckBox, IDC_TEXT, 0);
+        SetControlID(ui.tupletsCheckBox, IDC_TUPLETS, 0);
+        SetControlID(ui.nonstandardStaffCheckBox, IDC_NONSTANDARD_STAFF, 0);
+        SetControlID(ui.fretboardLabel, IDC_FRETBOARD_LABEL, 0);
+        SetControlID(ui.fretboardComboBox, IDC_FRETBOARD, 0);
+        auto* pBegin = ui.buttonBox->addButton(QCoreApplication::translate("QObject", "Begin Recognition"),
+                                               QDialogButtonBox::AcceptRole);
+        pBegin->setObjectName("beginRecognitionButton");
+        pBegin->setDefault(true);
+        SetControlID(pBegin, IDOK, 0);
+        // The indented options are a little smaller than the others.
+        QFont font = ui.lyricsCheckBox->font();
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+        for (QCheckBox* pBox : {ui.lyricsCheckBox, ui.suppressChordCheckBox, ui.suppressLyricsCheckBox,
+                                ui.checkSupressFingerings, ui.tripletsCheckBox, ui.convert4StaffToPercCheckBox})
+            pBox->setFont(font);
+        ui.ocrLabel->hide();
+        ui.ocrComboBox->hide();
+        QObject::connect(ui.addFilesButton, &QPushButton::clicked, this, [this] { OnAddFiles(); });
+        QObject::connect(ui.removeFilesButton, &QPushButton::clicked, this, [this] { OnRemoveFiles(); });
+        QObject::connect(ui.moveUpButton, &QPushButton::clicked, this, [this] { OnMoveUp(); });
+        QObject::connect(ui.moveDownButton, &QPushButton::clicked, this, [this] { OnMoveDown(); });
+        QObject::connect(ui.listWidget, &QListWidget::itemSelectionChanged, this, [this] { UpdateControls(); });
+        for (QCheckBox* pBox : {ui.textCheckBox, ui.tupletsCheckBox, ui.nonstandardStaffCheckBox})
+            QObject::connect(pBox, &QCheckBox::clicked, this, [this] { UpdateControls(); });
+    });
+}
+
+CRecognitionDlg::~CRecognitionDlg()
+{
+    DestroyWindow();
+}
+
+Ui::CRecognitionDlg* CRecognitionDlg::Form() const
+{
+    QVQtDialog* pWidget = GetDialogWidget();
+    return pWidget != nullptr ? pWidget->GetForm<Ui::CRecognitionDlg>() : nullptr;
+}
+
+void CRecognitionDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_PAGE_LIST, m_list);
+}
+
+BOOL CRecognitionDlg::OnInitDialog()
+{
+    if (!CDialog::OnInitDialog())
+        return FALSE;
+    m_list.ModifyStyle(0, LBS_SORT);
+    ExchangeOptions(false);
+    if (Ui::CRecognitionDlg* pForm = Form()) {
+        pForm->tabWidget->setCurrentWidget(pForm->tab);
+        pForm->previewLabel->hide();
+    }
+    // A scan or the image editor that starts a recognition hands its file
+    // over once.
+    if (!RecognitionPresetFile().IsEmpty()) {
+        AddFile(RecognitionPresetFile());
+        RecognitionPresetFile().Empty();
+    }
+    UpdateControls();
+    return TRUE;
+}
+
+CRecogPage* CRecognitionDlg::RowItem(int nRow) const
+{
+    return reinterpret_cast<CRecogPage*>(m_list.GetItemData(nRow));
+}
+
+std::vector<int> CRecognitionDlg::SelectedRows() const
+{
+    int rows[kRecognitionMaxSelection];
+    const int nCount = m_list.GetSelItems(kRecognitionMaxSelection, rows);
+    return std::vector<int>(rows, rows + std::max(0, nCount));
+}
+
+int CRecognitionDlg::GetRowKinds(int nRows) const
+{
+    int nKinds = 0;
+    for (int i = 0; i < nRows; ++i)
+        if (const CRecogPage* pItem = RowItem(i))
+            nKinds |= pItem->IsPartItem() ? kRowKindPart : kRowKindPage;
+    return nKinds;
+}
+
+int CRecognitionDlg::AddFile(const CString& strPath)
+{
+    CString strFile = strPath;
+    const CString strExtension = GetExtension(GetFileNamePart(strFile));
+    if (strExtension.CompareNoCase(".pdf") == 0) {
+        const CString strTiff = strFile.Left(strFile.GetLength() - strExtension.GetLength()) + ".tif";
+        if (!ConvertPdfToTiff(strFile, strTiff))
+            return 0;
+        strFile = strTiff;
+    }
+    int nPages = 0;
+    const int nStatus = CountImagePages(strFile.GetString(), &nPages);
+    if (nStatus != 0 || nPages < 1) {
+        CString strMessage;
+        strMessage.LoadString(nStatus == kImageCompressedBmp ? IDS_RECOGNITION_COMPRESSED_BMP
+                                                              : IDS_RECOGNITION_UNSUPPORTED);
+        MessageBoxA(GetSafeHwnd(), strMessage.GetString(), strFile.GetString(), MB_ICONEXCLAMATION);
+        return 0;
+    }
+    const CString strName = GetFileNamePart(strFile);
+    for (int i = 1; i <= nPages; ++i) {
+        CString strRow = strName;
+        if (nPages > 1) {
+            CString strPage;
+            strPage.Format(" p %3d", i);
+            strRow += strPage;
+        }
+        const int nRow = m_list.AddString(strRow.GetString());
+        m_list.SetItemData(nRow, DWORD_PTR(new CRecogPage(strFile, i)));
+    }
+    return nPages;
+}
+
+void CRecognitionDlg::OnAddFiles()
+{
+    IPropertiesOwner* pOptions = RecognitionOptions();
+    const CString strFolder = pOptions != nullptr ? pOptions->GetString(kPropRecognitionFolder) : CString();
+    const QStringList files =
+        QVQtFileDialog::GetOpenFileNames(kRecognitionFileFilters, kRecognitionImageFilter, strFolder.ToQString());
+    if (files.isEmpty())
+        return;
+    for (const QString& file : files) {
+        AddFile(CString(file.toUtf8().constData()));
+        if (CWinApp* pApp = AfxGetApp())
+            pApp->AddToRecentFileList(file.toUtf8().constData());
+    }
+    UpdateControls();
+    if (pOptions != nullptr)
+        pOptions->SetString(kPropRecognitionFolder, CString(QFileInfo(files.front()).absolutePath().toUtf8().constData()));
+}
+
+void CRecognitionDlg::OnRemoveFiles()
+{
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty())
+        return;
+    // The row goes before its page: the list reports the change at once.
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        std::unique_ptr<CRecogPage> pItem(RowItem(*it));
+        m_list.DeleteString(UINT(*it));
+    }
+    const int nCount = m_list.GetCount();
+    if (nCount > 0)
+        m_list.SetSel(std::min(rows.front(), nCount - 1), TRUE);
+    UpdateControls();
+}
+
+bool CRecognitionDlg::SwapRows(int nFirst, int nSecond)
+{
+    if (nFirst < 0 || nSecond >= m_list.GetCount())
+        return false;
+    CString strFirst, strSecond;
+    m_list.GetText(nFirst, strFirst);
+    m_list.GetText(nSecond, strSecond);
+    const DWORD_PTR first = m_list.GetItemData(nFirst);
+    const DWORD_PTR second = m_list.GetItemData(nSecond);
+    m_list.DeleteString(UINT(nFirst));
+    m_list.InsertString(nFirst, strSecond.GetString());
+    m_list.SetItemData(nFirst, second);
+    m_list.DeleteString(UINT(nSecond));
+    m_list.InsertString(nSecond, strFirst.GetString());
+    m_list.SetItemData(nSecond, first);
+    return true;
+}
+
+void CRecognitionDlg::OnMoveUp()
+{
+    const std::vector<int> rows = SelectedRows();
+    m_list.SetSel(-1, FALSE);
+    bool bMoved = true;
+    for (int nRow : rows) {
+        bMoved = bMoved && SwapRows(nRow - 1, nRow);
+        m_list.SetSel(bMoved ? nRow - 1 : nRow, TRUE);
+    }
+    UpdateControls();
+}
+
+void CRecognitionDlg::OnMoveDown()
+{
+    const std::vector<int> rows = SelectedRows();
+    m_list.SetSel(-1, FALSE);
+    bool bMoved = true;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        bMoved = bMoved && SwapRows(*it, *it + 1);
+        m_list.SetSel(bMoved ? *it + 1 : *it, TRUE);
+    }
+    UpdateControls();
+}
+
+void CRecognitionDlg::UpdateControls()
+{
+    const std::vector<int> rows = SelectedRows();
+    const int nTotal = m_list.GetCount();
+    const int nAllKinds = GetRowKinds(nTotal);
+    auto enable = [this](int nID, bool bEnable) {
+        if (CWnd* pControl = GetDlgItem(nID))
+            pControl->EnableWindow(bEnable);
+    };
+    enable(IDC_REMOVE_FILES, !rows.empty());
+    enable(IDC_MOVE_UP, !rows.empty() && rows.front() > 0);
+    enable(IDC_MOVE_DOWN, !rows.empty() && rows.back() < nTotal - 1);
+    enable(IDOK, (nTotal > 0 && nAllKinds == kRowKindPart) || nAllKinds == kRowKindPage);
+    if (Ui::CRecognitionDlg* pForm = Form()) {
+        const bool bText = pForm->textCheckBox->isChecked();
+        for (QWidget* pWidget : std::initializer_list<QWidget*>{pForm->checkSupressFingerings, pForm->suppressChordCheckBox,
+                                                               pForm->lyricsCheckBox, pForm->suppressLyricsCheckBox,
+                                                               pForm->dictionaryComboBox})
+            pWidget->setEnabled(bText);
+        pForm->convert4StaffToPercCheckBox->setEnabled(pForm->nonstandardStaffCheckBox->isChecked());
+        pForm->tripletsCheckBox->setEnabled(pForm->tupletsCheckBox->isChecked());
+    }
+}
+
+void CRecognitionDlg::ExchangeOptions(bool bSave)
+{
+    IPropertiesOwner* pOptions = RecognitionOptions();
+    Ui::CRecognitionDlg* pForm = Form();
+    if (pOptions == nullptr || pForm == nullptr)
+        return;
+    if (!bSave)
+        pOptions->SetBool(kPropNonstandardStaff, pOptions->GetLocalBool(kPropNonstandardStaffDefault));
+    for (const RecognitionCheckOption& option : kRecognitionCheckOptions) {
+        QCheckBox* pBox = pForm->*option.pBox;
+        if (bSave)
+            pOptions->SetBool(option.nProperty, pBox->isChecked());
+        else
+            pBox->setChecked(pOptions->GetBool(option.nProperty));
+    }
+    for (const RecognitionComboOption& option : kRecognitionComboOptions) {
+        QComboBox* pCombo = pForm->*option.pCombo;
+        if (bSave)
+            pOptions->SetInt(option.nProperty, pCombo->currentIndex());
+        else
+            pCombo->setCurrentIndex(std::clamp(pOptions->GetInt(option.nProperty), 0, pCombo->count() - 1));
+    }
+    // The number of strings is the text of the fretboard item; without a
+    // fretboard setting (below 1) the choice is off and not written back.
+    const int nStrings = pOptions->GetInt(kPropFretboardStrings);
+    if (bSave) {
+        if (nStrings >= 1)
+            pOptions->SetInt(kPropFretboardStrings, pForm->fretboardComboBox->currentText().toInt());
+    } else {
+        pForm->fretboardLabel->setEnabled(nStrings >= 1);
+        pForm->fretboardComboBox->setEnabled(nStrings >= 1);
+        if (nStrings >= 1) {
+            const int nItem = pForm->fretboardComboBox->findText(QString::number(nStrings));
+            if (nItem >= 0)
+                pForm->fretboardComboBox->setCurrentIndex(nItem);
+        }
+    }
+}
+
+void CRecognitionDlg::DeleteAllRows()
+{
+    if (m_list.GetSafeHwnd() == nullptr)
+        return;
+    std::vector<std::unique_ptr<CRecogPage>> items;
+    for (int i = 0; i < m_list.GetCount(); ++i)
+        items.emplace_back(RowItem(i));
+    m_list.ResetContent();
+}
+
+void CRecognitionDlg::OnOK()
+{
+    const int nTotal = m_list.GetCount();
+    const int nKinds = GetRowKinds(nTotal);
+    if (m_pList == nullptr || (nKinds != kRowKindPart && nKinds != kRowKindPage)) {
+        UpdateControls();
+        return;
+    }
+    if (nKinds == kRowKindPage) {
+        // One score part named after the first row, up to its last '.'.
+        CString strName;
+        m_list.GetText(0, strName);
+        const int nDot = strName.ReverseFind('.');
+        if (nDot > 0)
+            strName = strName.Left(nDot);
+        m_pList->AddTail(new CRecogPage(strName, 0, new CRecogList));
+        for (int i = 0; i < nTotal; ++i)
+            m_pList->AddTail(RowItem(i));
+    } else {
+        // Each part item, emptied, before its pages.
+        for (int i = 0; i < nTotal; ++i) {
+            CRecogPage* pPart = RowItem(i);
+            m_pList->AddTail(pPart);
+            CRecogList* pMembers = pPart->GetPartList();
+            while (pMembers->Count() > 0)
+                m_pList->AddTail(pMembers->Detach(0));
+        }
+    }
+    m_list.ResetContent();
+    UpdateControls();
+    ExchangeOptions(true);
+    CDialog::OnOK();
+}
+
+void CRecognitionDlg::OnCancel()
+{
+    DeleteAllRows();
+    ExchangeOptions(true);
+    CDialog::OnCancel();
+}
+
+} // namespace qv

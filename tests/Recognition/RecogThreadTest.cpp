@@ -1,0 +1,193 @@
+// The recognition job over a page list: engraved pages come back as a score
+// whose parts hold the pages' systems and chords, in list order; a page the
+// recogniser cannot read asks the user whether to go on; a cancelled or
+// empty run gives no score.
+#include "Recognition/RecogList.h"
+#include "Recognition/RecogThread.h"
+
+#include "Quavermill4Doc.h"
+#include "Quavermill4DocRecognition.h"
+#include "Score/Measure.h"
+#include "Score/MeasureChunk.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/VerticalEvent.h"
+#include "UI/ProgressDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+const std::string kGoldenPage = std::string(GOLDEN_PAGES_DIR) + "/s00103-verovio-p1-300dpi-g4.tif";
+const std::string kSecondPage = std::string(GOLDEN_PAGES_DIR) + "/s00104-verovio-p1-400dpi-g4.tif";
+
+int ChordCount(const CPart* pPart)
+{
+    int nChords = 0;
+    const CSystemManager* pManager = pPart->GetSystemManager();
+    for (int j = 0; j < pManager->GetSystemCount(); ++j)
+        for (int i = 0; i < pManager->GetSystem(j)->GetMeasureCount(); ++i)
+            for (CMeasureChunk* pChunk : pManager->GetSystem(j)->GetMeasure(i)->GetChunks())
+                if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk))
+                    nChords += dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(0)) != nullptr;
+    return nChords;
+}
+
+class RecogThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_document.SetScore(new CScore);
+    }
+
+    // A white page: it loads, and the recogniser finds no staff on it.
+    QString BlankPage(const char* pszName) const
+    {
+        const QString raw = m_folder.path() + "/blank.raw";
+        QFile file(raw);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(600 * 800, char(255)));
+        file.close();
+        const QString tiff = m_folder.path() + "/" + pszName;
+        EXPECT_EQ(QProcess::execute("raw2tiff", {"-w", "600", "-l", "800", "-d", "byte", "-p", "minisblack", raw, tiff}),
+                  0);
+        return tiff;
+    }
+
+    // A part item named after the first page, then the pages.
+    void List(const std::vector<std::pair<std::string, int>>& pages)
+    {
+        m_pList->AddTail(new CRecogPage("Sonata", 0, new CRecogList));
+        for (const auto& [path, page] : pages)
+            m_pList->AddTail(new CRecogPage(CString(path.c_str()), page));
+        ASSERT_TRUE(PreloadPages(&m_document, m_pList.get(), nullptr));
+    }
+
+    bool Run(CMultithreadProgressDlg& dialog)
+    {
+        CRecognitionJob job(m_document.GetScore(), m_pList.get(), nullptr);
+        job.SetQuestion([this](const CString& strText, const CString& strCaption, UINT) {
+            m_questions.push_back(std::string(strText.GetString()) + " | " + strCaption.GetString());
+            return m_nAnswer;
+        });
+        const bool bResult = job.StartRecognitionThreads(&dialog);
+        m_summary = job.PageStatistics();
+        return bResult;
+    }
+
+    QTemporaryDir m_folder;
+    CQuavermill4Doc m_document;
+    std::unique_ptr<CRecogList> m_pList = std::make_unique<CRecogList>();
+    std::vector<std::string> m_questions;
+    int m_nAnswer = IDOK;
+    RecognitionSummary m_summary;
+};
+
+TEST_F(RecogThreadTest, EngravedPagesBecomeOnePartWithTheirSystemsAndChordsInListOrder)
+{
+    List({{kGoldenPage, 1}, {kSecondPage, 1}});
+    CMultithreadProgressDlg dialog(2, 2, nullptr, nullptr);
+    ASSERT_TRUE(Run(dialog));
+    EXPECT_TRUE(m_questions.empty());
+    CScore* pScore = m_document.GetScore();
+    // Both pages of the part item's part joined one score part.
+    ASSERT_EQ(pScore->GetPartCount(), 1);
+    const CPart* pPart = pScore->GetPart(0);
+    EXPECT_EQ(pPart->GetPageImages().GetCount(), 2);
+    EXPECT_STREQ(pPart->GetPageImages().GetEntry(0)->path.GetString(), kGoldenPage.c_str());
+    EXPECT_EQ(pPart->GetSystemManager()->GetSystemCount(), m_summary.systems);
+    EXPECT_EQ(m_summary.pages, 2);
+    EXPECT_GE(m_summary.systems, 4);
+    EXPECT_GT(ChordCount(pPart), 40);
+    EXPECT_EQ(dialog.m_nDone.load(), 2);
+    // Recognised pages give their images back.
+    EXPECT_FALSE(m_pList->GetAt(1)->IsLoaded());
+}
+
+TEST_F(RecogThreadTest, APageWithoutStavesAsksWhetherToGoOn)
+{
+    const QString blank = BlankPage("blank.tif");
+    for (const int nAnswer : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(nAnswer);
+        m_questions.clear();
+        m_nAnswer = nAnswer;
+        m_document.SetScore(new CScore);
+        m_pList = std::make_unique<CRecogList>();
+        List({{blank.toStdString(), 1}, {kGoldenPage, 1}});
+        CMultithreadProgressDlg dialog(1, 2, nullptr, nullptr);
+        const bool bResult = Run(dialog);
+        ASSERT_EQ(m_questions.size(), 1u);
+        EXPECT_EQ(m_questions[0], "Recognition failed for page blank.tif, p. 1 | WARNING");
+        // OK goes on with the next page; Cancel stops the run, and nothing
+        // is merged.
+        EXPECT_EQ(bResult, nAnswer == IDOK);
+        EXPECT_EQ(dialog.IsCancelled(), nAnswer == IDCANCEL);
+        EXPECT_EQ(m_document.GetScore()->GetPartCount(), nAnswer == IDOK ? 1 : 0);
+    }
+}
+
+TEST_F(RecogThreadTest, NoScoreWithoutARecognisedPage)
+{
+    // An empty list; a page that does not load (passed over without a
+    // word); a failed page after the user pressed Cancel (no question).
+    CMultithreadProgressDlg empty(2, 1, nullptr, nullptr);
+    EXPECT_FALSE(Run(empty));
+
+    const QString text = m_folder.path() + "/notes.tif";
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an image");
+    file.close();
+    List({{text.toStdString(), 1}});
+    CMultithreadProgressDlg unreadable(2, 1, nullptr, nullptr);
+    EXPECT_FALSE(Run(unreadable));
+
+    m_pList = std::make_unique<CRecogList>();
+    List({{BlankPage("blank.tif").toStdString(), 1}});
+    CMultithreadProgressDlg cancelled(2, 1, nullptr, nullptr);
+    cancelled.CancelAll();
+    EXPECT_FALSE(Run(cancelled));
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_EQ(m_document.GetScore()->GetPartCount(), 0);
+}
+
+TEST(RecogThread, TheStatusNamesTheFileAndItsPage)
+{
+    PageJob page;
+    page.pageNumber = 2;
+    for (const auto& [pszPath, pszText] : {std::pair{"/scans/song.tif", "song.tif, p. 2"}, {"song.tif", "song.tif, p. 2"}}) {
+        page.path = pszPath;
+        EXPECT_STREQ(CRecognitionJob::PageStatusText(page).GetString(), pszText);
+    }
+}
+
+TEST(RecogThread, PreloadingMeasuresOnlyTopLevelPagesOfASensibleResolution)
+{
+    CQuavermill4Doc document;
+    CRecogList list;
+    auto* pPartList = new CRecogList;
+    pPartList->AddTail(new CRecogPage(CString(kSecondPage.c_str()), 1));
+    list.AddTail(new CRecogPage("Part", 0, pPartList));
+    list.AddTail(new CRecogPage(CString(kGoldenPage.c_str()), 1));
+    ASSERT_TRUE(PreloadPages(&document, &list, nullptr));
+    EXPECT_FALSE(pPartList->GetAt(0)->IsLoaded());
+    const CRecogPage* pPage = list.GetAt(1);
+    ASSERT_TRUE(pPage->IsLoaded());
+    EXPECT_NEAR(list.m_dMaxWidthInches, pPage->GetWidth() / 300.0, 0.01);
+    EXPECT_NEAR(list.m_dMaxHeightInches, pPage->GetHeight() / 300.0, 0.01);
+}
+
+} // namespace
+} // namespace qv
