@@ -6,6 +6,9 @@
 // whatever opened it.
 #include "Score/Pagging/ScoreContext.h"
 
+#include "MainFrm.h"
+#include "Mac/MacMFC/Properties/Properties.h"
+#include "Quavermill4.h"
 #include "Quavermill4Doc.h"
 #include "Score/Chunk.h"
 #include "Score/GuitarChord.h"
@@ -104,6 +107,7 @@ void ScoreMousePickTool(ScoreContext& context, CQuavermill4View* pView, const Sc
     // The custom values come from the object, not from the palette's dialogs.
     palette.SetModeFlags(PM_QUIET, PM_QUIET);
     context.EnsureSynced();
+    bool bPicked = false;
     const ChunkGraphicEntry* pItem = context.GetHotItem();
     CStaffLine* pLine = context.GetCurrentStaffLine();
     if (pItem != nullptr && pItem->chunk != nullptr) {
@@ -127,6 +131,7 @@ void ScoreMousePickTool(ScoreContext& context, CQuavermill4View* pView, const Sc
                 g_nCustomGroupValue = std::uint16_t(pTuplet->GetNormalNotes());
             }
             ScoreMouseChooseTool(pView, nTool);
+            bPicked = true;
             if (const auto* pChord = dynamic_cast<const CGuitarChordChunk*>(pChunk))
                 LastGuitarChord().SetChordData(pChord->GetChordData());
             for (const int nFurther : {pChunk->GetSecondaryToolId1(&hit), pChunk->GetSecondaryToolId2(&hit),
@@ -144,13 +149,22 @@ void ScoreMousePickTool(ScoreContext& context, CQuavermill4View* pView, const Sc
         if (pMeasure != nullptr && pMeasure->GetRepeatLast()) {
             palette.ClearToolSelection(TRUE);
             ScoreMouseChooseTool(pView, kScoreMouseRepeatLastTool);
+            bPicked = true;
         } else if (pColumn != nullptr && pColumn->GetMultiRest() != 0) {
             palette.ClearToolSelection(TRUE);
             g_nCustomRestMeasures = std::uint16_t(pColumn->GetMultiRest());
             ScoreMouseChooseTool(pView, kScoreMouseMultiRestTool);
+            bPicked = true;
         }
     }
     palette.SetModeFlags(PM_QUIET, 0);
+    // The palette opens on the picked tool, as after a click on a tool
+    // button, unless the user turned that off (a User Interface choice).
+    CQuavermill4App* pApp = bPicked ? GetApp() : nullptr;
+    CMainFrame* pMainFrame = pApp != nullptr ? pApp->GetMainFrame() : nullptr;
+    const IPropertiesOwner* pProperties = GetAppPointerSlot();
+    if (pMainFrame != nullptr && (pProperties == nullptr || !pProperties->GetLocalBool(kPropNoSelectorOnToolClick)))
+        pMainFrame->ShowPaletteSelector(TRUE);
 }
 } // namespace
 
