@@ -17,6 +17,7 @@ namespace qv {
 class CCmdUI;
 class CMidi;
 class CMidiTrack;
+class CMidiKaraokeView;
 class CNewScoreInfo;
 class CPageTemplate;
 class CPageTemplates;
@@ -117,6 +118,10 @@ public:
     // Whether File Save has to ask for a name (a recognised score).
     bool IsSaveAsRequired() const { return m_bSaveAsRequired; }
     void SetSaveAsRequired(bool bRequired) { m_bSaveAsRequired = bRequired; }
+    // The score view showed the summary of the recognition that filled
+    // the document: it is not shown again, also in a further window.
+    bool IsSummaryShown() const { return m_bSummaryShown; }
+    void SetSummaryShown(bool bShown) { m_bSummaryShown = bShown; }
     // Opened from an autosave recovery copy and not yet asked to be saved
     // under a name of its own (the score view asks once it shows).
     bool IsRetrieved() const { return m_bRetrieved; }
@@ -162,6 +167,9 @@ public:
     virtual void OnRozView();
     virtual void OnOverview();
     virtual void OnKaraokeView();
+    // Checked while the document has a karaoke view.
+    virtual void OnUpdateKaraokeView(CCmdUI* pCmdUI);
+    CMidiKaraokeView* FindKaraokeView() const;
     virtual void OnPianoRoll();
     virtual void OnEventList();
     // Opens a MIDI view of the kind (as the "MIDI Views" dialog numbers
@@ -216,6 +224,7 @@ private:
     bool WriteScoreFile(const char* lpszPathName);
 
     bool m_bSaveAsRequired = false;
+    bool m_bSummaryShown = false;
     bool m_bReady = true;
     bool m_bRetrieved = false;
     int m_recogStats[8] = {0, 0, 0, 0, 0, INT_MAX, 0, 0};

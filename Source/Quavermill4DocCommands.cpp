@@ -22,6 +22,7 @@
 #include "UI/MidiMetronomeDialog.h"
 #include "UI/MidiPlayRangeDialog.h"
 #include "UI/MidiViews/MidiFrame.h"
+#include "UI/MidiViews/MidiKaraokeView.h"
 #include "UI/MidiViews/MidiNewView.h"
 #include "UI/MidiViews/MidiView.h"
 #include "UI/TempoDlg.h"
@@ -53,7 +54,7 @@ void Quavermill4DocCommandTable(CommandRegistry& registry)
     registry.AddCommand<D>(32890, L, &D::OnConvertMidiToRoz, &D::OnUpdateConvertMidiToRoz);
     registry.AddCommand<D>(33224, L, &D::OnRozView);
     registry.AddCommand<D>(33133, L, &D::OnOverview, &D::OnUpdateMidiCommand);
-    registry.AddCommand<D>(33134, L, &D::OnKaraokeView, &D::OnUpdateMidiCommand);
+    registry.AddCommand<D>(33134, L, &D::OnKaraokeView, &D::OnUpdateKaraokeView);
     registry.AddCommand<D>(33131, L, &D::OnPianoRoll, &D::OnUpdateMidiCommand);
     registry.AddCommand<D>(33132, L, &D::OnEventList, &D::OnUpdateMidiCommand);
     registry.AddCommand<D>(22411, L, &D::OnMidiViews);
@@ -138,6 +139,22 @@ void CQuavermill4Doc::OnOverview()
 void CQuavermill4Doc::OnKaraokeView()
 {
     OpenMidiViewOfKind(CMidiNewView::kKaraoke);
+}
+
+void CQuavermill4Doc::OnUpdateKaraokeView(CCmdUI* pCmdUI)
+{
+    OnUpdateMidiCommand(pCmdUI);
+    pCmdUI->SetCheck(FindKaraokeView() != nullptr ? 1 : 0);
+}
+
+CMidiKaraokeView* CQuavermill4Doc::FindKaraokeView() const
+{
+    POSITION pos = GetFirstViewPosition();
+    while (pos != nullptr) {
+        if (auto* pKaraoke = dynamic_cast<CMidiKaraokeView*>(GetNextView(pos)))
+            return pKaraoke;
+    }
+    return nullptr;
 }
 
 void CQuavermill4Doc::OpenMidiViewOfKind(int nKind)

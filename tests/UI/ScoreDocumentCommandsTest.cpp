@@ -15,6 +15,8 @@
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Windows/Timers.h"
 #include "Score/Score.h"
+#include "UI/MidiViews/MidiKaraokeView.h"
+#include "UI/MidiViews/MidiNewView.h"
 #include "UI/MidiViews/MidiPianoRoll.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,36 @@ TEST(ScoreDocumentCommands, PianoRollOpensAWindowOnTheScoresModel)
     ASSERT_NE(pRoll->GetTrack(), nullptr);
     EXPECT_FALSE(pRoll->GetLayout().front().empty());
     EXPECT_FALSE(pDocument->IsModified());
+}
+
+// View > Karaoke View carries a check mark exactly while the document has a
+// karaoke window open.
+TEST(ScoreDocumentCommands, KaraokeViewIsCheckedWhileItsWindowIsOpen)
+{
+    ScoreWindowScene scene;
+    CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
+    ASSERT_NE(pDocument, nullptr);
+    QVQtAction* pKaraoke = ScoreDocumentAction(33134);
+    GetCommandRegistry().UpdateAllActions();
+    EXPECT_TRUE(pKaraoke->isEnabled());
+    EXPECT_FALSE(pKaraoke->isChecked());
+
+    pDocument->OpenChosenMidiView(CMidiNewView::kKaraoke, nullptr);
+    qv::testing::ProcessPendingEvents();
+    CMidiKaraokeView* pView = pDocument->FindKaraokeView();
+    ASSERT_NE(pView, nullptr);
+    GetCommandRegistry().UpdateAllActions();
+    EXPECT_TRUE(pKaraoke->isEnabled());
+    EXPECT_TRUE(pKaraoke->isChecked());
+
+    CFrameWnd* pFrame = pView->GetParentFrame();
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->OnClose();
+    qv::testing::ProcessPendingEvents();
+    EXPECT_EQ(pDocument->FindKaraokeView(), nullptr);
+    GetCommandRegistry().UpdateAllActions();
+    EXPECT_FALSE(pKaraoke->isChecked());
+    EXPECT_TRUE(pKaraoke->isEnabled());
 }
 
 using ScoreDocumentJukeboxTest = qv::testing::DrivenPlaybackFixture;
