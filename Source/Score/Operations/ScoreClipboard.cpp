@@ -443,6 +443,15 @@ bool CScoreClipboard::PasteAtPosition(CMeasure* pTarget, int x, CTransaction* pT
                               pTargetStaff->GetMeasureIndex(pStaffTarget), shift, true);
         pStaffTarget = pStaffTarget->GetMeasureBelow(false);
     }
+    // The pasted events may bring their own clefs and key signatures and
+    // land between events already there: every column times its events
+    // again and every staff chains its keys and clefs anew, so that what
+    // follows the paste reads in the context the paste left.
+    if (CPart* pTargetPart = pTarget->GetSystem() != nullptr ? pTarget->GetSystem()->GetPart() : nullptr) {
+        CSystemManager* pManager = pTargetPart->GetSystemManager();
+        pManager->RebuildVerticalEvents();
+        pManager->RelinkStaffContexts();
+    }
     CompactTextStyles(pScore, pTransaction, stylesBefore);
     pTransaction->End();
     return true;
