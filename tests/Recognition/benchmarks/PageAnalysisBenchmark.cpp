@@ -7,7 +7,7 @@
 // stave finding, turning a slanted page level and finding its staves again,
 // the barline pass): once cold, as the first thing the process does with the
 // page, then warm.
-#include "PageContext.h"
+#include "Recognition/PageContext.h"
 #include "TiffPage.h"
 
 #include "Recognition/PageAnalysis/RunImage.h"
