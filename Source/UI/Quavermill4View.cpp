@@ -7,6 +7,7 @@
 #include "MIDI/PlayHints.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
+#include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
 #include "Mac/MacMFC/Frames/Menu.h"
 #include "Mac/MacMFC/Frames/StatusBar.h"
@@ -33,6 +34,7 @@
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/ScoreViewCommands.h"
 #include "UI/ScoreViewOperations.h"
+#include "UI/SummaryAfterRecogDlg.h"
 #include "UI/TaskDlg.h"
 #include "UI/WindowPlacement.h"
 
@@ -67,6 +69,11 @@ constexpr double kScoreViewLineUnits = 36.0;
 constexpr int kScoreViewPropPaneArrangement = 8373;
 // "Keep Playback Console open": the console comes up with each score.
 constexpr int kScoreViewPropKeepConsoleOpen = 83;
+// What follows a recognition: the System Report, Unify Signatures, Save As.
+constexpr int kScoreViewPropShowSummary = 8249;
+constexpr int kScoreViewPropSaveAsAfterRecognition = 8250;
+constexpr int kScoreViewPropUnifyAfterRecognition = 530;
+constexpr int kScoreViewCommandSaveAs = 57604;
 
 // Virtual keys the view handles.
 constexpr UINT kScoreViewKeyShift = 16;
@@ -456,9 +463,65 @@ void CQuavermill4View::OnStartupTick()
         if (AfxMessageBox(kScoreViewRetrievedQuestion, MB_YESNO) == IDYES)
             pDocument->OnFileSaveAs();
         CAutosave::PostFrameTask();
+    } else {
+        ShowRecognitionSummary(pDocument);
     }
     if (ApplicationBoolProperty(kScoreViewPropKeepConsoleOpen, false) && AfxGetMainWnd() != nullptr)
         ShowPlaybackConsoleAtStart(pDocument);
+}
+
+void CQuavermill4View::ShowRecognitionSummary(CQuavermill4Doc* pDocument)
+{
+    if (!pDocument->IsSaveAsRequired() || pDocument->IsSummaryShown())
+        return;
+    pDocument->SetSummaryShown(true);
+    int nResult = IDCANCEL;
+    if (ApplicationBoolProperty(kScoreViewPropShowSummary, true)) {
+        CSummaryAfterRecogDlg dialog;
+        const int* pStats = pDocument->GetRecogStats();
+        dialog.m_nSystems = pStats[0];
+        dialog.m_nPages = pStats[1];
+        dialog.m_nLargestParts = pStats[2];
+        dialog.m_nLargestCount = pStats[3];
+        dialog.m_nLargestPage = pStats[4];
+        dialog.m_nSmallestParts = pStats[5];
+        dialog.m_nSmallestCount = pStats[6];
+        dialog.m_nSmallestPage = pStats[7];
+        nResult = int(dialog.DoModal());
+        if (dialog.m_bDoNotShowAgain)
+            SetApplicationBoolProperty(kScoreViewPropShowSummary, false);
+        if (nResult == CSummaryAfterRecogDlg::kResultImageEditor)
+            OpenRecognisedPageImages(pDocument);
+        else if (nResult == CSummaryAfterRecogDlg::kResultSuperSystem)
+            CScoreViewCommands::OpenSystemManager(this);
+    }
+    if (ApplicationBoolProperty(kScoreViewPropUnifyAfterRecognition, true))
+        CScoreViewCommands::UnifySignatures(this);
+    // The user who went to mend the pages saves once the score is right.
+    if (nResult != CSummaryAfterRecogDlg::kResultImageEditor &&
+        ApplicationBoolProperty(kScoreViewPropSaveAsAfterRecognition, true))
+        GetCommandRegistry().PostCommand(kScoreViewCommandSaveAs);
+}
+
+void CQuavermill4View::OpenRecognisedPageImages(const CQuavermill4Doc* pDocument)
+{
+    auto* pApp = dynamic_cast<CQuavermill4App*>(AfxGetApp());
+    CDocTemplate* pTemplate = pApp != nullptr ? pApp->GetDocTemplateByMask(1u << kTemplateImage) : nullptr;
+    const CScore* pScore = pDocument->GetScore();
+    if (pTemplate == nullptr || pScore == nullptr)
+        return;
+    // A file holds many pages in a row: it is opened once for them.
+    CString strPrevious;
+    for (int nPart = 0; nPart < pScore->GetPartCount(); ++nPart) {
+        const CPageImageList& images = pScore->GetPart(nPart)->GetPageImages();
+        for (int i = 0; i < images.GetCount(); ++i) {
+            const CPageImageEntry* pEntry = images.GetEntry(i);
+            if (pEntry == nullptr || pEntry->path.IsEmpty() || pEntry->path == strPrevious)
+                continue;
+            strPrevious = pEntry->path;
+            pTemplate->OpenDocumentFile(pEntry->path.GetString());
+        }
+    }
 }
 
 void CQuavermill4View::ShowPlaybackConsoleAtStart(CQuavermill4Doc* pDocument)

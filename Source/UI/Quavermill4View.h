@@ -185,6 +185,11 @@ private:
     // the user keeps it open.
     void OnStartupTick();
     void ShowPlaybackConsoleAtStart(CQuavermill4Doc* pDocument);
+    // Once per document that recognition filled: the System Report with the
+    // run's figures (unless turned off), then what the recognition settings
+    // ask for next: unify the signatures, save the score under a name.
+    void ShowRecognitionSummary(CQuavermill4Doc* pDocument);
+    void OpenRecognisedPageImages(const CQuavermill4Doc* pDocument);
     // Lets keys reach an open text or lyric editor before shortcuts take them.
     void InstallTextShortcutOverride();
     // Creates the editing context once the document has a score; lays the

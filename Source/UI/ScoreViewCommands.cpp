@@ -1374,4 +1374,14 @@ void CScoreViewCommands::OnPropertiesKey(CQuavermill4View* pView)
     Cursor(pView);
 }
 
+void CScoreViewCommands::OpenSystemManager(CQuavermill4View* pView)
+{
+    OnSystemManager(pView, 32819);
+}
+
+void CScoreViewCommands::UnifySignatures(CQuavermill4View* pView)
+{
+    OnScoreDialog(pView, 32853);
+}
+
 } // namespace qv

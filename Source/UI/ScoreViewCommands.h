@@ -13,6 +13,10 @@ class CScoreViewCommands {
 public:
     // The Esc key: Properties mode with no tool selected.
     static void OnPropertiesKey(CQuavermill4View* pView);
+    // System Manager (32819) and Unify Signatures (32853) on the view's score,
+    // as their commands run them.
+    static void OpenSystemManager(CQuavermill4View* pView);
+    static void UnifySignatures(CQuavermill4View* pView);
 };
 
 } // namespace qv

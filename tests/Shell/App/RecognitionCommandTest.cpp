@@ -6,16 +6,21 @@
 
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
+#include "Mac/MacMFC/Document/DocTemplate.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/SystemManager.h"
+#include "UI/Quavermill4View.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
 
@@ -57,7 +62,30 @@ CQuavermill4Doc* Recognize(const QString& page, const char* pszButton)
     return nullptr;
 }
 
-TEST(RecognitionCommand, BeginRecognitionOpensTheRecognisedScoreNamedAfterItsFirstPage)
+// What follows a run in the new score's window (the System Report, Unify
+// Signatures, Save As) turned off, so that no modal window waits for an
+// answer when the window's first tick comes during a test; each test turns
+// on what it looks at.
+class RecognitionCommand : public ::testing::Test {
+protected:
+    static constexpr int kShowSummary = 8249, kSaveAsAfter = 8250, kUnifyAfter = 530;
+    void SetUp() override
+    {
+        for (int i = 0; i < 3; ++i) {
+            m_bWas[i] = ApplicationBoolProperty(kFollowing[i], true);
+            SetApplicationBoolProperty(kFollowing[i], false);
+        }
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 3; ++i)
+            SetApplicationBoolProperty(kFollowing[i], m_bWas[i]);
+    }
+    static constexpr int kFollowing[3] = {kShowSummary, kSaveAsAfter, kUnifyAfter};
+    bool m_bWas[3] = {};
+};
+
+TEST_F(RecognitionCommand, BeginRecognitionOpensTheRecognisedScoreNamedAfterItsFirstPage)
 {
     TheApp().SetString(266, CString(testing::TestHome().toUtf8().constData()));
     CQuavermill4Doc* pDocument = Recognize(EngravedPage(), "beginRecognitionButton");
@@ -81,12 +109,94 @@ TEST(RecognitionCommand, BeginRecognitionOpensTheRecognisedScoreNamedAfterItsFir
     testing::RunPostedTasks();
 }
 
-TEST(RecognitionCommand, CancelOpensNothing)
+TEST_F(RecognitionCommand, CancelOpensNothing)
 {
     EXPECT_EQ(Recognize(EngravedPage(), nullptr), nullptr);
     EXPECT_EQ(TheApp().m_nFlags & kAppFlagRecognition, 0u);
     // The handed-over file was listed once and is not offered again.
     EXPECT_TRUE(RecognitionPresetFile().IsEmpty());
+}
+
+// The score window's first tick after a run, with any modal window that
+// comes up read and answered by the named button; its title and summary,
+// empty when none came.
+std::pair<QString, QString> ShowFirstTick(CQuavermill4View* pView, const char* pszButton = "btnOpenScore")
+{
+    std::pair<QString, QString> seen;
+    QTimer::singleShot(0, [&seen, pszButton] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        if (pDialog == nullptr)
+            return;
+        seen.first = pDialog->windowTitle();
+        if (auto* pLabel = pDialog->findChild<QLabel*>("summaryLabel"))
+            seen.second = pLabel->text();
+        const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+        if (QDir().mkpath(strFolder))
+            pDialog->grab().save(strFolder + "/SummaryAfterRecognition.png");
+        if (auto* pOpen = pDialog->findChild<QPushButton*>(pszButton))
+            pOpen->click();
+        else
+            pDialog->close();
+    });
+    pView->OnTimer(CQuavermill4View::kStartupTimer);
+    testing::RunPostedTasks();
+    return seen;
+}
+
+TEST_F(RecognitionCommand, TheSystemReportTellsTheRunOnceUnlessTurnedOff)
+{
+    TheApp().SetString(266, CString(testing::TestHome().toUtf8().constData()));
+    for (const bool bShow : {true, false}) {
+        SCOPED_TRACE(bShow ? "shown" : "turned off");
+        CQuavermill4Doc* pDocument = Recognize(EngravedPage(), "beginRecognitionButton");
+        ASSERT_NE(pDocument, nullptr);
+        // As if the window's first tick came only now, with the setting.
+        pDocument->SetSummaryShown(false);
+        SetApplicationBoolProperty(kShowSummary, bShow);
+        CQuavermill4View* pView = testing::ScorePaneOf(pDocument);
+        ASSERT_NE(pView, nullptr);
+        const auto [title, summary] = ShowFirstTick(pView);
+        // Off again before the next run, whose window ticks on its own.
+        SetApplicationBoolProperty(kShowSummary, false);
+        if (bShow) {
+            const int* pStats = pDocument->GetRecogStats();
+            EXPECT_EQ(title, QString("System Report"));
+            EXPECT_TRUE(summary.contains(
+                QString("Number of Systems Found = %1 system(s) found on 1 pages").arg(pStats[0])))
+                << summary.toStdString();
+            EXPECT_TRUE(summary.contains(QString("Largest System Found = %1 part(s)").arg(pStats[2])))
+                << summary.toStdString();
+            // Once for the document, also when its window's first tick comes again.
+            EXPECT_EQ(ShowFirstTick(pView).first, QString());
+        } else {
+            EXPECT_EQ(title, QString());
+        }
+        EXPECT_TRUE(pDocument->IsSummaryShown());
+        pDocument->SetModifiedFlag(FALSE);
+        pDocument->OnCloseDocument();
+        testing::RunPostedTasks();
+    }
+    // "Open Image Editor" opens the page in the image editor, once.
+    SetApplicationBoolProperty(kShowSummary, false);
+    CQuavermill4Doc* pDocument = Recognize(EngravedPage(), "beginRecognitionButton");
+    ASSERT_NE(pDocument, nullptr);
+    pDocument->SetSummaryShown(false);
+    SetApplicationBoolProperty(kShowSummary, true);
+    const QString title = ShowFirstTick(testing::ScorePaneOf(pDocument), "btnOpenImageEditor").first;
+    SetApplicationBoolProperty(kShowSummary, false);
+    ASSERT_EQ(title, QString("System Report"));
+    CDocTemplate* pImages = TheApp().GetDocTemplateByMask(1u << kTemplateImage);
+    ASSERT_NE(pImages, nullptr);
+    std::vector<CDocument*> opened;
+    for (POSITION pos = pImages->GetFirstDocPosition(); pos != nullptr;)
+        opened.push_back(pImages->GetNextDoc(pos));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(QFileInfo(QString(opened[0]->GetPathName().GetString())).canonicalFilePath(),
+              QFileInfo(EngravedPage()).canonicalFilePath());
+    opened[0]->OnCloseDocument();
+    pDocument->SetModifiedFlag(FALSE);
+    pDocument->OnCloseDocument();
+    testing::RunPostedTasks();
 }
 
 } // namespace
