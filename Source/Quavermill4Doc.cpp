@@ -19,9 +19,12 @@
 #include "Score/RozStream.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Score.h"
+#include "Score/Part.h"
 #include "UI/Consoles/MidiConsole.h"
 #include "UI/Consoles/MiniConsole.h"
+#include "UI/ImageAssociateNotFoundDlg.h"
 #include "UI/MidiPlayRangeDialog.h"
+#include "UI/ProgressDlg.h"
 #include "UI/NewEmfDlg.h"
 #include "UI/Quavermill4View.h"
 #include "UI/ScoreStructure.h"
@@ -132,6 +135,69 @@ void DeleteDocumentMidi(CMidi* pMidi)
     if (pMidi != nullptr && CQVMiniConsole::GetBoundMidi() == pMidi)
         CQVMiniConsole::SetMidi(nullptr);
     delete pMidi;
+}
+
+// "Searching associated image files", and what the user is told when the
+// search did not find them.
+constexpr char kImageSearchStatus[] = "Searching associated image files";
+constexpr char kImageSearchFailed[] = "Searching failed.\nThe TIF image associated with this file was not found in "
+                                      "home directory.\nYou may reconnect TIF/ROZ files here: VIEW > Associate Image "
+                                      "Files.";
+// Associate Image Files.
+constexpr UINT kAssociateImageFilesCommand = 32814;
+
+// Every part looks below the home folder for its page images that are not
+// where the score says; one step per part. False when cancelled or when a
+// part still misses an image.
+bool AssociatedImageSearchTask(CProgressDlg* pProgress, CScore* pScore)
+{
+    pProgress->BeginRange(pScore->GetPartCount());
+    bool bAllFound = true;
+    for (int i = 0; i < pScore->GetPartCount(); ++i) {
+        CPageImageList& images = pScore->GetPart(i)->GetPageImages();
+        if (!images.AllFound())
+            bAllFound = images.SearchHomeFolder(pProgress) && bAllFound;
+        pProgress->Step(1);
+        if (pProgress->IsCancelled())
+            return false;
+    }
+    pProgress->EndRange();
+    return bAllFound;
+}
+
+// A score part misses page images: the user may have them searched for,
+// open the association dialog or open the score alone. Only in the
+// program's window: scores opened in the background or by tools are not
+// asked about.
+void OfferMissingImageSearch(CScore* pScore)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr || pApp->m_pMainWnd == nullptr || CProgressDlg::IsWindowlessTasks())
+        return;
+    bool bMissing = false;
+    for (int i = 0; i < pScore->GetPartCount(); ++i) {
+        const CPageImageList& images = pScore->GetPart(i)->GetPageImages();
+        bMissing = bMissing || (!images.IsEmpty() && !images.AllFound());
+    }
+    if (!bMissing)
+        return;
+    CImageAssociateNotFoundDlg dialog(pApp->m_pMainWnd);
+    if (dialog.DoModal() != IDOK)
+        return;
+    if (dialog.GetChoice() == CImageAssociateNotFoundDlg::kSearch) {
+        bool bCancelled = false;
+        CProgressDlg search([pScore, &bCancelled](CProgressDlg* pProgress) {
+            pProgress->SetStatusText(CString(kImageSearchStatus));
+            const bool bFound = AssociatedImageSearchTask(pProgress, pScore);
+            bCancelled = pProgress->IsCancelled();
+            return bFound;
+        });
+        // A cancelled search says nothing; the score opens anyway.
+        if (!search.Run() && !bCancelled)
+            AfxMessageBox(kImageSearchFailed, MB_ICONEXCLAMATION);
+    } else if (dialog.GetChoice() == CImageAssociateNotFoundDlg::kOpenAssociation) {
+        pApp->m_pMainWnd->PostMessage(WM_COMMAND, kAssociateImageFilesCommand);
+    }
 }
 
 } // namespace
@@ -325,6 +391,7 @@ BOOL CQuavermill4Doc::OpenScoreFile(const char* lpszPathName)
         SetScore(nullptr);
         return FALSE;
     }
+    OfferMissingImageSearch(m_pScore);
     AttachMidiToScore();
     RememberScoreFile(lpszPathName);
     return TRUE;

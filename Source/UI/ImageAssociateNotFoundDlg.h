@@ -16,6 +16,9 @@ public:
     explicit CImageAssociateNotFoundDlg(CWnd* pParentWnd = nullptr);
     ~CImageAssociateNotFoundDlg() override;
 
+    // The keyboard starts on the checked choice, so that Space or Enter
+    // keeps it.
+    BOOL OnInitDialog() override;
     // The checked button's choice (unchanged when none is), then OK.
     void OnOK() override;
     int GetChoice() const { return m_nChoice; }

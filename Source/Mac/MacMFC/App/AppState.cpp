@@ -93,7 +93,11 @@ int AfxDoMessageBox(const char* lpszText, UINT nType, const char* lpszTitle)
         && (nButtons == MB_OK || nButtons == MB_OKCANCEL || nButtons == MB_YESNOCANCEL || nButtons == MB_YESNO))
         nType |= MB_ICONEXCLAMATION;
 
+    // A window that was just closed may still count as the active one until
+    // its deletion runs; a box owned by it would go with it, unseen.
     QWidget* pParent = QApplication::activeWindow();
+    if (pParent != nullptr && !pParent->isVisible())
+        pParent = nullptr;
     if (pParent == nullptr && AfxGetMainWnd() != nullptr && s_frameworkHooks.pfnGetWindowWidget != nullptr)
         pParent = s_frameworkHooks.pfnGetWindowWidget(AfxGetMainWnd());
     return MessageBoxA(pParent, lpszText, lpszTitle, nType);

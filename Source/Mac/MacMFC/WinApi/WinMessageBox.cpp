@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace qv {
 
@@ -67,14 +68,19 @@ int ResultOf(int nButton)
 
 int MessageBoxA(QWidget* hWnd, const char* lpText, const char* lpCaption, UINT nType)
 {
-    QMessageBox box(hWnd);
-    box.setWindowModality(Qt::WindowModal);
-    box.setWindowTitle(QString::fromUtf8(lpCaption != nullptr ? lpCaption : ""));
-    box.setText(QString::fromUtf8(lpText != nullptr ? lpText : ""));
-    box.setIcon(IconOf(nType));
-    box.setStandardButtons(ButtonsOf(nType));
-    box.setModal(true);
-    return ResultOf(box.exec());
+    // The box lives on the heap and is watched: a window closed just before
+    // (a dialog whose deletion is still pending) may be the owner, and its
+    // deletion inside the box's event loop deletes the box with it.
+    QPointer<QMessageBox> pBox = new QMessageBox(hWnd);
+    pBox->setWindowModality(Qt::WindowModal);
+    pBox->setWindowTitle(QString::fromUtf8(lpCaption != nullptr ? lpCaption : ""));
+    pBox->setText(QString::fromUtf8(lpText != nullptr ? lpText : ""));
+    pBox->setIcon(IconOf(nType));
+    pBox->setStandardButtons(ButtonsOf(nType));
+    pBox->setModal(true);
+    const int nResult = pBox->exec();
+    delete pBox.data();
+    return ResultOf(nResult);
 }
 
 BOOL MessageBeep(UINT)
