@@ -3,6 +3,8 @@
 #include "ImageEditor/ImageRotate.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
+#include "Recognition/Glyphon/Glyphon.h"
+#include "Recognition/Glyphon/SymbolCodes.h"
 #include "Recognition/Glyphon/PageImage.h"
 #include "Recognition/Locators/LocStave.h"
 #include "Recognition/Locators/PageLocator.h"
@@ -11,7 +13,10 @@
 #include "Recognition/PageAnalysis/RecognitionMessages.h"
 #include "Recognition/PageAnalysis/StaveFinder.h"
 #include "Recognition/PageAnalysis/StaffSystems.h"
+#include "Recognition/RestRecognizer.h"
 #include "Recognition/ScoreBuilder.h"
+#include "Recognition/StaveMap.h"
+#include "Score/Clef.h"
 
 #include <algorithm>
 #include <cmath>
@@ -296,14 +301,383 @@ void PageContext::LocateStems(CPageLocator& locator)
     }
 }
 
+bool PageContext::IsBlack(int x, int y) const
+{
+    // Rows bottom-up, a 0 bit black.
+    const uint8_t* row = bits.data() + std::size_t(info.height - 1 - y) * info.bytesPerRow;
+    return (row[x / 8] & (0x80 >> (x % 8))) == 0;
+}
+
+std::vector<IntRect> PageContext::InkRuns(int staff, int from, int to, int gap) const
+{
+    std::vector<IntRect> runs;
+    const StaffEntry& entry = staffTable->entries[staff];
+    const int s = entry.lineSpacing;
+    const int x0 = std::max(0, from);
+    const int x1 = std::min(info.width - 1, to);
+    if (s < 4 || x1 <= x0)
+        return runs;
+    const int count = std::min(staffTable->staffCount, kMaxStaves);
+    const int lineHalf = std::max(1, (s + 4) / 8);
+    // The staff at a column: its lines, the rows between its outer lines
+    // and the window around it, which stops halfway to the neighbouring
+    // staves. Ink on a line's rows belongs to the line; a symbol stands out
+    // between and beyond them.
+    struct Column {
+        StaveBreakpoint lines;
+        int n = 0, top = 0, bottom = 0, winTop = 0, winBottom = 0, staffTop = 0, staffBottom = -1;
+        bool OnLine(int y, int half) const
+        {
+            for (int j = 0; j < n; ++j)
+                if (std::abs(y - lines.lineY[j]) <= half)
+                    return true;
+            return false;
+        }
+    };
+    auto columnAt = [&](int x) {
+        Column c;
+        c.lines.x = x;
+        StaffEntryLinesAtX(c.lines, entry);
+        c.n = std::min<int>(c.lines.lineCount, kMaxStaveLines);
+        if (c.n < 1)
+            return c;
+        c.top = c.lines.lineY[0];
+        c.bottom = c.lines.lineY[c.n - 1];
+        c.winTop = std::max(0, c.top - 3 * s);
+        c.winBottom = std::min(info.height - 1, c.bottom + 3 * s);
+        if (staff > 0)
+            c.winTop = std::max(c.winTop, (EntrySpanAt(staffTable->entries[staff - 1], x).bottom + c.top) / 2);
+        if (staff + 1 < count)
+            c.winBottom = std::min(c.winBottom, (EntrySpanAt(staffTable->entries[staff + 1], x).top + c.bottom) / 2);
+        c.staffTop = std::max(c.winTop, c.top - lineHalf);
+        c.staffBottom = std::min(c.winBottom, c.bottom + lineHalf);
+        return c;
+    };
+    // Columns with ink off the lines, in runs joined over gaps of up to
+    // gap columns.
+    const int least = std::max(2, s / 6);
+    auto inked = [&](int x) {
+        const Column c = columnAt(x);
+        int k = 0;
+        for (int y = c.staffTop; y <= c.staffBottom; ++y)
+            if (!c.OnLine(y, lineHalf) && IsBlack(x, y) && ++k >= least)
+                return true;
+        return false;
+    };
+    int runLeft = -1, runRight = -1;
+    auto close = [&] {
+        // Rows: the ink off the lines inside the staff, grown outwards
+        // while the rows beyond hold ink in the run's columns.
+        const Column c = columnAt((runLeft + runRight) / 2);
+        auto rowInk = [&](int y) {
+            for (int x = runLeft; x <= runRight; ++x)
+                if (IsBlack(x, y))
+                    return true;
+            return false;
+        };
+        int yTop = -1, yBottom = -1;
+        for (int y = c.staffTop; y <= c.staffBottom; ++y)
+            if (!c.OnLine(y, lineHalf) && rowInk(y)) {
+                if (yTop < 0)
+                    yTop = y;
+                yBottom = y;
+            }
+        if (yTop < 0)
+            return;
+        if (yTop <= c.top + lineHalf + 1)
+            for (int y = c.staffTop - 1; y >= c.winTop && rowInk(y); --y)
+                yTop = y;
+        if (yBottom >= c.bottom - lineHalf - 1)
+            for (int y = c.staffBottom + 1; y <= c.winBottom && rowInk(y); ++y)
+                yBottom = y;
+        runs.push_back(IntRect{runLeft, yTop, runRight + 1, yBottom + 1});
+    };
+    for (int x = x0; x <= x1; ++x) {
+        if (inked(x)) {
+            if (runLeft < 0)
+                runLeft = x;
+            runRight = x;
+        } else if (runLeft >= 0 && x - runRight > gap) {
+            close();
+            runLeft = runRight = -1;
+        }
+    }
+    if (runLeft >= 0)
+        close();
+    return runs;
+}
+
+namespace {
+
+// The clef type of a musical-symbols code, 0 for no clef. A C clef marks
+// middle C on the line at its centre, counted from the bottom: 1, 2, 3
+// (alto) or 4 (tenor).
+int ClefTypeOfCode(glyphon::SymbolCode code, const StaffEntry& entry, const IntRect& box)
+{
+    switch (code) {
+    case 99:
+        return CClefChunk::TYPE_TREBLE;
+    case 100:
+        return CClefChunk::TYPE_BASS;
+    case 102:
+        return CClefChunk::TYPE_PERCUSSION;
+    case 144:
+        return CClefChunk::TYPE_TABLATURE;
+    case 101: {
+        StaveBreakpoint lines;
+        lines.x = (box.left + box.right) / 2;
+        StaffEntryLinesAtX(lines, entry);
+        const int n = std::min<int>(lines.lineCount, kMaxStaveLines);
+        const int middle = (box.top + box.bottom) / 2;
+        int nearest = 0;
+        for (int j = 1; j < n; ++j)
+            if (std::abs(lines.lineY[j] - middle) < std::abs(lines.lineY[nearest] - middle))
+                nearest = j;
+        static constexpr int kCClefOfLine[] = {4, 5, 4, 3, CClefChunk::TYPE_C_LINE_1};
+        return n == 5 ? kCClefOfLine[nearest] : 4;
+    }
+    default:
+        return 0;
+    }
+}
+
+constexpr glyphon::SymbolCode kSharpCode = 120;
+constexpr glyphon::SymbolCode kFlatCode = 121;
+constexpr glyphon::SymbolCode kCommonTimeCode = 125;
+constexpr glyphon::SymbolCode kCutTimeCode = 126;
+constexpr int kKeySharps = 128;
+constexpr int kKeyFlats = 32;
+
+} // namespace
+
+void PageContext::LocateStaveStarts(CPageLocator& locator)
+{
+    keySignatures.clear();
+    timeSignatures.clear();
+    if (engine == nullptr || staffTable == nullptr)
+        return;
+    auto classify = [&](const IntRect& r) {
+        return engine->ClassifyMusicalSymbol(glyphon::SymbolBox{r.left, r.top, r.Width(), r.Height()})->code;
+    };
+    const int count = std::min(staffTable->staffCount, kMaxStaves);
+    for (int i = 0; i < count; ++i) {
+        const StaffEntry& entry = staffTable->entries[i];
+        const int s = entry.lineSpacing;
+        // Nothing right of the staff's first note belongs to its start.
+        int right = std::min(int(entry.right), int(entry.left) + 16 * s);
+        if (i < locator.StaveCount())
+            if (CLocStave* pStave = locator.GetStave(i))
+                for (int n = 0; n < pStave->StemCount(); ++n)
+                    right = std::min(right, pStave->GetStem(n).StemRect.left - 1);
+        // The clef: the first run at least half a space wide (narrower ones
+        // are the system's line) beginning within four spaces of the start,
+        // two spaces tall at least (the percussion clef).
+        IntRect clef;
+        for (const IntRect& r : InkRuns(i, entry.left, std::min(right, int(entry.left) + 8 * s), std::max(1, s / 6))) {
+            if (r.left - entry.left > 4 * s)
+                break;
+            if (r.Width() >= s / 2) {
+                if (r.Height() >= 2 * s)
+                    clef = r;
+                break;
+            }
+        }
+        if (clef.IsEmpty())
+            continue;
+        const int type = ClefTypeOfCode(classify(clef), entry, clef);
+        if (type == 0)
+            continue;
+        locator.Clefs().AddValueItem(i, clef, type);
+        // Then the key signature's sharps or flats, one symbol a run, and a
+        // time signature, both numbers in one run.
+        LocatedSymbol key{i, IntRect{}, 0, 0};
+        for (const IntRect& r : InkRuns(i, clef.right + 1, right, 0)) {
+            if (r.Width() < 2 || r.Height() < s / 2)
+                continue;
+            if (r.left - (key.count > 0 ? key.rect.right : clef.right) > 3 * s)
+                break;
+            const glyphon::SymbolCode code = classify(r);
+            const int kind = code == kSharpCode ? kKeySharps : code == kFlatCode ? kKeyFlats : 0;
+            if (kind != 0 && (key.count == 0 || key.first == kind) && key.count < 7) {
+                key.first = kind;
+                key.rect = key.count == 0 ? r
+                                          : IntRect{key.rect.left, std::min(key.rect.top, r.top), r.right,
+                                                    std::max(key.rect.bottom, r.bottom)};
+                ++key.count;
+                continue;
+            }
+            std::pair<int, int> fraction = glyphon::TimeSignatureFraction(code);
+            if (code == kCommonTimeCode)
+                fraction = {4, 4};
+            else if (code == kCutTimeCode)
+                fraction = {2, 2};
+            if (fraction.first > 0 && r.Height() >= 2 * s)
+                timeSignatures.push_back({i, r, fraction.first, fraction.second});
+            break;
+        }
+        if (key.count > 0)
+            keySignatures.push_back(key);
+    }
+}
+
+void PageContext::LocateRests(CPageLocator& locator)
+{
+    rests.clear();
+    if (engine == nullptr || staffTable == nullptr || onStaffBarlines == nullptr)
+        return;
+    RestRecognizer recognizer(&runImage, staffTable, engine);
+    const int count = std::min(staffTable->staffCount, kMaxStaves);
+    for (int i = 0; i < count; ++i) {
+        const StaffEntry& entry = staffTable->entries[i];
+        const int s = entry.lineSpacing;
+        // On a tablature staff the numbers would pass for rests.
+        if (entry.breakpoints[0].lineCount != 5)
+            continue;
+        // The columns that hold something else: the note groups with their
+        // heads, accidentals and flags, the barlines, and the staff's start
+        // up to the last of its clef, key and time signature.
+        std::vector<std::pair<int, int>> taken;
+        auto take = [&](const IntRect& r) {
+            if (!r.IsEmpty())
+                taken.emplace_back(r.left - s / 4, r.right + s / 4);
+        };
+        int start = entry.left;
+        for (int n = 0; n < locator.Clefs().GetCount(); ++n)
+            if (locator.Clefs().GetAt(n).staff == i)
+                start = std::max(start, locator.Clefs().GetAt(n).rect.right);
+        for (const std::vector<LocatedSymbol>* list : {&keySignatures, &timeSignatures})
+            for (const LocatedSymbol& signature : *list)
+                if (signature.staff == i)
+                    start = std::max(start, signature.rect.right);
+        if (i < locator.StaveCount())
+            if (CLocStave* pStave = locator.GetStave(i))
+                for (int n = 0; n < pStave->StemCount(); ++n) {
+                    const CLocStem& stem = pStave->GetStem(n);
+                    take(stem.Bounds);
+                    take(stem.StemRect);
+                    take(stem.NotesRect);
+                    take(stem.NotesAccRect);
+                    take(stem.FlagsRect);
+                }
+        const StaveBarlineList& list = onStaffBarlines->lists[i];
+        for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
+            take(IntRect{list.cells[k].left, list.cells[k].top, list.cells[k].right + 1, list.cells[k].bottom});
+        for (const IntRect& r : InkRuns(i, start + 1, entry.right, 0)) {
+            if (std::any_of(taken.begin(), taken.end(),
+                            [&](const std::pair<int, int>& t) { return r.left < t.second && r.right > t.first; }))
+                continue;
+            int symbol = 0, duration = kNoRestCode;
+            const IntRect rest = recognizer.ClassifyWithNet(r, i, &symbol, &duration);
+            if (!rest.IsEmpty() && duration >= 2 && duration <= 7)
+                rests.push_back({i, rest, duration, 0});
+        }
+    }
+}
+
 bool PageContext::EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pageNumber, const CString& imagePath)
 {
     if (staffTable == nullptr || !builder.BeginPage(imagePath, pageNumber, info.width, info.height, dpi))
         return false;
     builder.BuildSystems(*staffTable);
-    locator.EmitPage(builder, 0);
+    // Measures first: every symbol after them finds its bar by its x.
+    EmitBarlines(builder, 0, &locator);
+    // Clefs, key and time signatures before the notes: each widens its
+    // measure's indent, which places the notes.
+    locator.Clefs().EmitAll(builder, 0);
+    for (const LocatedSymbol& key : keySignatures)
+        if (builder.SelectStave(0, key.staff))
+            builder.EmitKeySignature(0, key.rect, key.first, key.count);
+    // A time signature belongs to the whole system: its first staff's.
+    std::vector<const StaveMapSystem*> timed;
+    for (const LocatedSymbol& time : timeSignatures) {
+        if (!builder.SelectStave(0, time.staff) ||
+            std::find(timed.begin(), timed.end(), builder.CurrentSystem(0)) != timed.end())
+            continue;
+        if (builder.EmitTimeSignature(0, time.rect, time.first, time.count) != nullptr)
+            timed.push_back(builder.CurrentSystem(0));
+    }
+    for (const LocatedSymbol& rest : rests)
+        if (builder.SelectStave(0, rest.staff))
+            builder.EmitRest(0, rest.rect.left, rest.first, 0, rest.rect);
+    locator.EmitStaveNotes(builder, 0);
+    builder.ResetCursor(0);
     builder.EndPage();
     return true;
+}
+
+void PageContext::EmitBarlines(CScoreBuilder& builder, int nCursor, const CPageLocator* pLocator) const
+{
+    if (staffTable == nullptr || onStaffBarlines == nullptr)
+        return;
+    struct Stroke {
+        int left, right, staff;
+    };
+    const int tableCount = std::min(staffTable->staffCount, kMaxStaves);
+    for (int s = 0; s < builder.SystemCount(); ++s) {
+        if (!builder.StepSystem(nCursor, s))
+            break;
+        const StaveMapSystem* pSystem = builder.CurrentSystem(nCursor);
+        if (pSystem == nullptr || pSystem->staves.empty())
+            continue;
+        std::vector<Stroke> strokes;
+        int space = 0;
+        const int staves = int(pSystem->staves.size());
+        for (int j = 0; j < staves; ++j) {
+            const int i = int(pSystem->staves[std::size_t(j)]->pageStave);
+            if (i < 0 || i >= tableCount)
+                continue;
+            space = std::max<int>(space, staffTable->entries[i].lineSpacing);
+            const StaveBarlineList& list = onStaffBarlines->lists[i];
+            for (int k = 1; k < std::min<int>(list.Count(), kBarlineCells); ++k)
+                if ((list.cells[k].kind & kBarBracketLine) == 0)
+                    strokes.push_back({list.cells[k].left, list.cells[k].right, j});
+        }
+        std::sort(strokes.begin(), strokes.end(), [](const Stroke& a, const Stroke& b) { return a.left < b.left; });
+        // Strokes a staff space apart or closer are one barline: the two
+        // lines of a double or closing barline, or one barline seen on
+        // several staves.
+        std::vector<std::pair<int, int>> barlines; // left and right
+        for (std::size_t a = 0; a < strokes.size();) {
+            std::size_t b = a + 1;
+            int right = strokes[a].right;
+            while (b < strokes.size() && strokes[b].left <= right + space) {
+                right = std::max(right, strokes[b].right);
+                ++b;
+            }
+            std::vector<bool> seen(std::size_t(staves), false);
+            int count = 0;
+            for (std::size_t c = a; c < b; ++c)
+                if (!seen[std::size_t(strokes[c].staff)]) {
+                    seen[std::size_t(strokes[c].staff)] = true;
+                    ++count;
+                }
+            if (2 * count >= staves)
+                barlines.emplace_back(strokes[a].left, right);
+            a = b;
+        }
+        if (barlines.empty())
+            continue;
+        // After the last barline a line may end in the courtesy clef, key or
+        // time signature of the next line: a few spaces holding no note are
+        // no bar of their own.
+        const int left = pSystem->rect.left;
+        const int end = pSystem->rect.right;
+        int tail = end - barlines.back().second;
+        if (tail > 8 * space)
+            tail = -1;
+        for (int j = 0; j < staves && tail >= 0 && pLocator != nullptr; ++j) {
+            const int i = int(pSystem->staves[std::size_t(j)]->pageStave);
+            CLocStave* pStave = i < pLocator->StaveCount() ? pLocator->GetStave(i) : nullptr;
+            for (int n = 0; pStave != nullptr && n < pStave->StemCount(); ++n)
+                if (pStave->GetStem(n).NoteCount > 0 && pStave->GetStem(n).StemRect.left > barlines.back().second)
+                    tail = -1;
+        }
+        for (std::size_t b = 0; b < barlines.size(); ++b) {
+            const int tolerance = b + 1 == barlines.size() && tail >= 0 ? tail + space : -1;
+            builder.EmitBarline(nCursor, (barlines[b].first + barlines[b].second) / 2 - left, tolerance);
+        }
+    }
+    builder.ResetCursor(nCursor);
 }
 
 } // namespace qv

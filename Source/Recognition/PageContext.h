@@ -7,6 +7,7 @@
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Mac/MacMFC/WinApi/Memory.h"
 #include "Recognition/Locators/StrokeScan.h"
+#include "Recognition/PageAnalysis/PageRects.h"
 #include "Recognition/PageAnalysis/RunImage.h"
 #include "Recognition/PageAnalysis/StaffTable.h"
 #include "Recognition/PageAnalysis/StaveParams.h"
@@ -83,13 +84,53 @@ public:
     // AllocateWorkBuffers).
     void LocateStems(CPageLocator& locator);
 
+    // What starts every staff, right of its left end: the clef (treble,
+    // bass, C clefs by the line they mark, percussion, tablature) into the
+    // locator's clef manager, then the key signature's sharps or flats and
+    // a time signature into keySignatures and timeSignatures. Each symbol
+    // is the ink that stands out from the stave lines there, classified by
+    // the musical-symbols network; a staff whose start shows no clef gets
+    // none of them (after StartEngine and LocateStems).
+    void LocateStaveStarts(CPageLocator& locator);
+
+    // The rests between the note groups of every staff into rests: each
+    // stretch of ink off the stave lines that no note group, barline or the
+    // staff's start holds, classified by the rest recognizer (after
+    // LocateStaveStarts).
+    void LocateRests(CPageLocator& locator);
+
     // The located page into the score builder as recognition ends a page:
-    // the page's systems from the staff table, then what the locator holds
-    // (clefs, then the note groups with their durations); the builder's
-    // page is ended. False when the builder refuses the page. With an image
-    // path the page's part records the page's image file.
+    // the page's systems from the staff table, its barlines as bars, the
+    // clefs the locator holds, the key and time signatures found at the
+    // staves' starts, the rests, then the note groups with their
+    // durations; the builder's page is ended. False when the builder
+    // refuses the page. With an image path the page's part records the
+    // page's image file.
     bool EmitPage(CPageLocator& locator, CScoreBuilder& builder, int pageNumber,
                   const CString& imagePath = CString());
+
+    // The barlines found on each system's staves into the builder (after its
+    // systems are built), so that every printed bar becomes a measure: a
+    // barline counts where at least half of the system's staves show it,
+    // and the strokes of a double or closing barline count once. A last
+    // barline followed only by a few spaces without notes (the courtesy
+    // signatures of the next line) ends the line's last bar; with no
+    // locator every barline ends a bar.
+    void EmitBarlines(CScoreBuilder& builder, int nCursor, const CPageLocator* pLocator) const;
+
+    // A symbol found on a staff: the page staff, its box and two values:
+    // for a key signature the accidental kind (128 sharps, 32 flats) and
+    // count, for a time signature numerator and denominator, for a rest
+    // its duration code (2 whole ... 7 thirty-second) and 0.
+    struct LocatedSymbol {
+        int staff = 0;
+        IntRect rect;
+        int first = 0;
+        int count = 0;
+    };
+    std::vector<LocatedSymbol> keySignatures;
+    std::vector<LocatedSymbol> timeSignatures;
+    std::vector<LocatedSymbol> rests;
 
     PageBitmapInfo info;
     std::vector<uint8_t> bits;
@@ -109,6 +150,12 @@ public:
     double deskewDegrees = 0;
 
 private:
+    // The stretches of columns from..to of staff i whose ink stands out
+    // from its stave lines, joined over gaps of up to gap columns, each
+    // with the rows its ink covers around the staff.
+    std::vector<IntRect> InkRuns(int staff, int from, int to, int gap) const;
+    bool IsBlack(int x, int y) const;
+
     void FreeTables();
     void FreeWorkBuffers();
 

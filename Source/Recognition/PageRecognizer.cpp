@@ -30,6 +30,8 @@ bool CPageRecognizer::RecognizePage(const ImageDesc* pPage, const CString& strIm
     CPageLocator locator(&page.runImage, &page.staffTable);
     locator.SetEngine(page.engine);
     page.LocateStems(locator);
+    page.LocateStaveStarts(locator);
+    page.LocateRests(locator);
     const bool bEmitted = page.EmitPage(locator, builder, nImagePage, strImagePath);
     locator.ClearPage();
     return bEmitted;

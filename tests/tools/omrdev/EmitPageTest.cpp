@@ -7,14 +7,19 @@
 
 #include "Recognition/Locators/PageLocator.h"
 #include "Recognition/ScoreBuilder.h"
+#include "Score/Clef.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Mac/MacMFC/Core/Exceptions.h"
+#include "Score/RozStream.h"
 #include "Score/Note.h"
 #include "Score/Score.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/VerticalEvent.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -22,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,11 +54,17 @@ IntRect TruthBox(const QJsonObject& symbol)
     return {box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()};
 }
 
-std::vector<ValuedHead> ReadHeads(const std::string& path)
+// A truth file's page object.
+QJsonObject ReadTruthPage(const std::string& path)
 {
     QFile file(QString::fromStdString(path));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
-    const QJsonArray symbols = QJsonDocument::fromJson(file.readAll()).object().value("symbols").toArray();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+std::vector<ValuedHead> ReadHeads(const std::string& path)
+{
+    const QJsonArray symbols = ReadTruthPage(path).value("symbols").toArray();
     static const char* const types[] = {"whole", "half", "quarter", "eighth", "16th", "32nd", "64th"};
     QStringList flagged; // the stems (refs) that carry a flag
     for (const QJsonValue& v : symbols)
@@ -81,7 +95,11 @@ struct EmittedHead {
 std::vector<EmittedHead> EmittedHeads(const CScoreBuilder& builder)
 {
     std::vector<EmittedHead> heads;
-    for (const CSystem* pColumn : builder.GetPageSystems())
+    // Every measure column of the page, the printed systems' first ones and
+    // those their barlines split off.
+    const std::vector<CSystem*>& printed = builder.GetPageSystems();
+    for (const CSystem* pColumn = printed.empty() ? nullptr : printed.front(); pColumn != nullptr;
+         pColumn = pColumn->GetNext())
         for (int i = 0; i < pColumn->GetMeasureCount(); ++i)
             for (CMeasureChunk* pChunk : pColumn->GetMeasure(i)->GetChunks())
                 if (auto* pEvent = dynamic_cast<CVerticalEventChunk*>(pChunk))
@@ -97,7 +115,342 @@ struct Counts {
     int found = 0, right = 0;
 };
 
+// A page read and located as recognition runs it, ready to be emitted.
+struct LocatedPage {
+    PageContext ctx;
+    std::unique_ptr<CPageLocator> locator;
+
+    explicit LocatedPage(const std::string& tifPath)
+    {
+        TiffPage tiff;
+        std::string error;
+        EXPECT_TRUE(ReadTiffPage(tifPath, 0, tiff, error)) << error;
+        EXPECT_TRUE(ctx.SetPage(tiff.width, tiff.height, tiff.xPixelsPerMetre, tiff.yPixelsPerMetre,
+                                std::move(tiff.bits)));
+        EXPECT_EQ(ctx.FindStavesDeskewed(), PageContext::StaveResult::Found);
+        EXPECT_TRUE(ctx.GetBarlines());
+        EXPECT_TRUE(ctx.AllocateWorkBuffers());
+        EXPECT_TRUE(ctx.StartEngine());
+        locator = std::make_unique<CPageLocator>(&ctx.runImage, &ctx.staffTable);
+        locator->SetEngine(ctx.engine);
+        ctx.LocateStems(*locator);
+        ctx.LocateStaveStarts(*locator);
+        ctx.LocateRests(*locator);
+    }
+    ~LocatedPage() { locator->ClearPage(); }
+};
+
+// The truth's systems: the middle of each system's first staff and its
+// number of bars.
+struct TruthSystem {
+    double y = 0;
+    int bars = 0;
+};
+
+std::vector<TruthSystem> ReadSystems(const std::string& path)
+{
+    const QJsonObject page = ReadTruthPage(path);
+    const QJsonArray staves = page.value("staves").toArray();
+    std::vector<TruthSystem> systems;
+    for (const QJsonValue& v : page.value("systems").toArray()) {
+        const QJsonObject system = v.toObject();
+        const QJsonArray measures = system.value("measures").toArray();
+        const QJsonArray lines = staves[system.value("staves").toArray()[0].toInt()].toObject().value("line_y").toArray();
+        systems.push_back({(lines.first().toDouble() + lines.last().toDouble()) / 2,
+                           measures[1].toInt() - measures[0].toInt() + 1});
+    }
+    return systems;
+}
+
+// The measure columns of each printed system the builder made.
+std::vector<int> BarsPerSystem(const CScoreBuilder& builder)
+{
+    const std::vector<CSystem*>& printed = builder.GetPageSystems();
+    std::vector<int> bars;
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        int n = 0;
+        for (const CSystem* p = printed[i]; p != nullptr && (i + 1 == printed.size() || p != printed[i + 1]);
+             p = p->GetNext())
+            ++n;
+        bars.push_back(n);
+    }
+    return bars;
+}
+
 } // namespace
+
+TEST(EmitPage, EveryPrintedBarBecomesAMeasure)
+{
+    // Engraved pages with truth, clean and as scanned, at three resolutions.
+    const char* const names[] = {"s00101-verovio-p1-300dpi", "s00103-verovio-p1-300dpi",
+                                 "s00104-verovio-p1-400dpi", "s00105-lilypond-p1-300dpi",
+                                 "s00106-lilypond-p1-200dpi"};
+    int systems = 0, exact = 0, truthBars = 0, foundBars = 0;
+    for (const char* name : names) {
+        for (const char* variant : {"", "-scan"}) {
+            const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
+            SCOPED_TRACE(base);
+            LocatedPage page(base + "-g4.tif");
+            CScore score;
+            CScoreBuilder builder(&score);
+            builder.StartPart();
+            ASSERT_TRUE(page.ctx.EmitPage(*page.locator, builder, 1));
+            const std::vector<int> bars = BarsPerSystem(builder);
+            const std::vector<TruthSystem> truth = ReadSystems(base + ".json");
+            std::printf("%s%s bars per system:", name, variant);
+            // Each found system (as the builder groups the staff table's
+            // staves) against the truth's system at its first staff's height.
+            const StaffTable& table = *page.ctx.staffTable;
+            std::size_t s = 0;
+            for (int i = 0; i < table.staffCount && s < bars.size(); ++s) {
+                const StaveBreakpoint& b = table.entries[i].breakpoints[0];
+                while ((table.entries[i].systemFlags & kSystemJoinsBelow) != 0 && i + 1 < table.staffCount)
+                    ++i;
+                ++i;
+                for (const TruthSystem& t : truth)
+                    if (b.lineCount > 0 && t.y >= b.lineY[0] && t.y <= b.lineY[b.lineCount - 1]) {
+                        std::printf(" %d/%d", bars[s], t.bars);
+                        ++systems;
+                        exact += bars[s] == t.bars;
+                        truthBars += t.bars;
+                        foundBars += std::min(bars[s], t.bars);
+                    }
+            }
+            std::printf("\n");
+            if (std::string(name) == "s00104-verovio-p1-400dpi" && *variant == 0) {
+                builder.Detach();
+                // Kept among the test artefacts, to be laid out and looked at.
+                const QString artefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
+                QDir().mkpath(artefacts);
+                CRozWriter writer{CString((artefacts + "/recognised-s00104.roz").toUtf8().constData())};
+                CFileException error;
+                EXPECT_TRUE(score.Write(&writer, false) && writer.Save(&error));
+            }
+        }
+    }
+    std::printf("systems with every bar: %d of %d; bars %d of %d\n", exact, systems, foundBars, truthBars);
+    EXPECT_GE(systems, 20);
+    EXPECT_GE(10 * exact, 9 * systems);
+}
+
+namespace {
+
+// The clefs the truth prints at the start of a staff (within four spaces of
+// its left end), with the clef type they stand for.
+struct TruthClef {
+    IntRect box;
+    int type = 0;
+};
+
+std::vector<TruthClef> ReadStartClefs(const std::string& path)
+{
+    const QJsonObject page = ReadTruthPage(path);
+    const QJsonArray staves = page.value("staves").toArray();
+    std::vector<TruthClef> clefs;
+    for (const QJsonValue& v : page.value("symbols").toArray()) {
+        const QJsonObject symbol = v.toObject();
+        const QString name = symbol.value("class").toString();
+        if (!name.startsWith("clef_"))
+            continue;
+        const QJsonObject staff = staves[symbol.value("staff").toInt()].toObject();
+        const IntRect box = TruthBox(symbol);
+        if (box.left - staff.value("x_left").toDouble() > 4 * staff.value("staff_space").toDouble())
+            continue;
+        int type = 0;
+        if (name == "clef_G" || name == "clef_G8vb")
+            type = 1;
+        else if (name == "clef_F")
+            type = 2;
+        else if (name == "clef_percussion")
+            type = 10;
+        else if (name == "clef_tab")
+            type = 11;
+        else if (name == "clef_C") {
+            // The line at the clef's middle, counted from the top.
+            const QJsonArray lines = staff.value("line_y").toArray();
+            const double middle = (box.top + box.bottom) / 2.0;
+            int nearest = 0;
+            for (int j = 1; j < lines.size(); ++j)
+                if (std::abs(lines[j].toDouble() - middle) < std::abs(lines[nearest].toDouble() - middle))
+                    nearest = j;
+            static constexpr int kTypeOfLine[] = {0, 5, 4, 3, 12};
+            type = kTypeOfLine[std::min(nearest, 4)];
+        }
+        clefs.push_back({box, type});
+    }
+    return clefs;
+}
+
+// The key and time signatures the truth prints at the start of each staff
+// (within twelve spaces of its left end), by the middle of its staff:
+// sharps (128) or flats (32) and their count, numerator and denominator.
+struct TruthStart {
+    double y = 0;
+    int keyKind = 0, keyCount = 0;
+    int numerator = 0, denominator = 0;
+};
+
+std::vector<TruthStart> ReadStaffStarts(const std::string& path)
+{
+    const QJsonObject page = ReadTruthPage(path);
+    const QJsonArray staves = page.value("staves").toArray();
+    std::vector<TruthStart> starts;
+    std::vector<std::vector<std::pair<int, QString>>> upper(std::size_t(staves.size())), lower(upper);
+    for (const QJsonValue& v : staves) {
+        const QJsonArray lines = v.toObject().value("line_y").toArray();
+        starts.push_back({(lines.first().toDouble() + lines.last().toDouble()) / 2});
+    }
+    for (const QJsonValue& v : page.value("symbols").toArray()) {
+        const QJsonObject symbol = v.toObject();
+        const int i = symbol.value("staff").toInt(-1);
+        if (i < 0 || i >= staves.size())
+            continue;
+        const QJsonObject staff = staves[i].toObject();
+        const IntRect box = TruthBox(symbol);
+        if (box.left - staff.value("x_left").toDouble() > 12 * staff.value("staff_space").toDouble())
+            continue;
+        const QString name = symbol.value("class").toString();
+        TruthStart& start = starts[std::size_t(i)];
+        if (symbol.value("role").toString() == "key_signature" && (name == "sharp" || name == "flat")) {
+            start.keyKind = name == "sharp" ? 128 : 32;
+            ++start.keyCount;
+        } else if (symbol.value("role").toString() == "time_signature" && name.mid(8).toInt() > 0) {
+            auto& half = (box.top + box.bottom) / 2.0 < start.y ? upper[std::size_t(i)] : lower[std::size_t(i)];
+            half.emplace_back(box.left, name.mid(8));
+        }
+    }
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        auto number = [](std::vector<std::pair<int, QString>>& digits) {
+            std::sort(digits.begin(), digits.end());
+            QString text;
+            for (const auto& d : digits)
+                text += d.second;
+            return text.toInt();
+        };
+        starts[i].numerator = number(upper[i]);
+        starts[i].denominator = number(lower[i]);
+    }
+    return starts;
+}
+
+// The rests of the truth with their duration codes (2 whole ... 7
+// thirty-second; shorter ones 8 and on).
+std::vector<TruthClef> ReadRests(const std::string& path)
+{
+    static const char* const names[] = {"rest_whole", "rest_half", "rest_quarter", "rest_8th",
+                                        "rest_16th",  "rest_32nd", "rest_64th",    "rest_128th"};
+    std::vector<TruthClef> rests;
+    for (const QJsonValue& v : ReadTruthPage(path).value("symbols").toArray())
+        for (int i = 0; i < 8; ++i)
+            if (v.toObject().value("class").toString() == names[i])
+                rests.push_back({TruthBox(v.toObject()), i + 2});
+    return rests;
+}
+
+} // namespace
+
+TEST(EmitPage, ClefsSignaturesAndRestsReachTheScore)
+{
+    // Treble, treble 8vb, bass, alto and tenor clefs and the tablature
+    // clef, engraved by two engravers, clean and as scanned.
+    const char* const names[] = {"s00101-verovio-p1-300dpi", "s00103-verovio-p1-300dpi",
+                                 "s00104-verovio-p1-400dpi", "s00105-lilypond-p1-300dpi",
+                                 "s00106-lilypond-p1-200dpi"};
+    int truthCount = 0, found = 0, right = 0, stray = 0, emitted = 0, located = 0;
+    int keysTruth = 0, keysRight = 0, keysStray = 0, timesTruth = 0, timesRight = 0, timesStray = 0;
+    int restsTruth = 0, restsRight = 0, restsStray = 0;
+    for (const char* name : names) {
+        for (const char* variant : {"", "-scan"}) {
+            const std::string base = std::string(GOLDEN_PAGES_DIR) + "/" + name + variant;
+            SCOPED_TRACE(base);
+            LocatedPage page(base + "-g4.tif");
+            const std::vector<TruthClef> truth = ReadStartClefs(base + ".json");
+            CLocMgrClef& clefs = page.locator->Clefs();
+            std::printf("%s%s clefs:", name, variant);
+            for (const TruthClef& t : truth) {
+                ++truthCount;
+                for (int i = 0; i < clefs.GetCount(); ++i) {
+                    const auto& item = static_cast<const CLocMgr::TValueData&>(clefs.GetAt(i));
+                    if (CPageLocator::RectsOverlapHalf(item.rect, t.box)) {
+                        ++found;
+                        right += item.value == t.type;
+                        std::printf(" %d/%d", item.value, t.type);
+                        break;
+                    }
+                }
+            }
+            for (int i = 0; i < clefs.GetCount(); ++i) {
+                const IntRect& r = clefs.GetAt(i).rect;
+                stray += std::none_of(truth.begin(), truth.end(),
+                                      [&](const TruthClef& t) { return CPageLocator::RectsOverlapHalf(r, t.box); });
+            }
+            std::printf("\n");
+            // Key and time signatures at the staves' starts.
+            const StaffTable& table = *page.ctx.staffTable;
+            for (const TruthStart& t : ReadStaffStarts(base + ".json")) {
+                int staff = -1;
+                for (int i = 0; i < table.staffCount; ++i) {
+                    const StaveBreakpoint& b = table.entries[i].breakpoints[0];
+                    if (b.lineCount > 0 && t.y >= b.lineY[0] && t.y <= b.lineY[b.lineCount - 1])
+                        staff = i;
+                }
+                if (staff < 0)
+                    continue;
+                keysTruth += t.keyCount > 0;
+                timesTruth += t.numerator > 0;
+                for (const PageContext::LocatedSymbol& key : page.ctx.keySignatures)
+                    if (key.staff == staff) {
+                        keysRight += key.first == t.keyKind && key.count == t.keyCount;
+                        keysStray += t.keyCount == 0;
+                    }
+                for (const PageContext::LocatedSymbol& time : page.ctx.timeSignatures)
+                    if (time.staff == staff) {
+                        timesRight += time.first == t.numerator && time.count == t.denominator;
+                        timesStray += t.numerator == 0;
+                    }
+            }
+            // Rests.
+            const std::vector<TruthClef> truthRests = ReadRests(base + ".json");
+            restsTruth += int(truthRests.size());
+            for (const PageContext::LocatedSymbol& rest : page.ctx.rests) {
+                const auto t = std::find_if(truthRests.begin(), truthRests.end(), [&](const TruthClef& t) {
+                    return CPageLocator::RectsOverlapHalf(rest.rect, t.box);
+                });
+                if (t == truthRests.end())
+                    ++restsStray;
+                else
+                    restsRight += t->type == rest.first;
+            }
+            // Each located clef reaches the score, in its staff's first bar.
+            located += clefs.GetCount();
+            CScore score;
+            CScoreBuilder builder(&score);
+            builder.StartPart();
+            ASSERT_TRUE(page.ctx.EmitPage(*page.locator, builder, 1));
+            for (const CSystem* pColumn : builder.GetPageSystems())
+                for (int i = 0; i < pColumn->GetMeasureCount(); ++i)
+                    for (CMeasureChunk* pChunk : pColumn->GetMeasure(i)->GetChunks())
+                        emitted += dynamic_cast<CClefChunk*>(pChunk) != nullptr;
+        }
+    }
+    std::printf("start clefs located %d of %d, %d with their type; %d stray; %d of %d in the score\n", found,
+                truthCount, right, stray, emitted, located);
+    std::printf("key signatures %d of %d, %d stray; time signatures %d of %d, %d stray; rests %d of %d, %d stray\n",
+                keysRight, keysTruth, keysStray, timesRight, timesTruth, timesStray, restsRight, restsTruth,
+                restsStray);
+    // Found on this set: clefs 49 of 60 (the C clefs of s00103 are not
+    // yet), 1 stray; keys 15 of 36; times 32 of 52; rests 34 of 44 with
+    // 3 that miss their truth box (repeat dots taken in).
+    EXPECT_GE(10 * right, 8 * truthCount);
+    EXPECT_LE(10 * stray, truthCount);
+    EXPECT_EQ(emitted, located);
+    EXPECT_GE(10 * keysRight, 4 * keysTruth);
+    EXPECT_EQ(keysStray, 0);
+    EXPECT_GE(10 * timesRight, 6 * timesTruth);
+    EXPECT_EQ(timesStray, 0);
+    EXPECT_GE(4 * restsRight, 3 * restsTruth);
+    EXPECT_LE(10 * restsStray, restsTruth);
+}
 
 TEST(EmitPage, RecognisedChordsCarryTheNoteValuesOfTheirBeamsAndFlags)
 {
