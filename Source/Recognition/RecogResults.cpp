@@ -2,9 +2,12 @@
 
 #include "Recognition/ScoreBuilder.h"
 #include "Score/ApplicationProperty.h"
+#include "Score/Operations/Transaction.h"
 #include "Score/Pagging/PageTemplates.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/ScoreObjectFactory.h"
+#include "UI/ProgressDlg.h"
 
 #include <algorithm>
 
@@ -64,7 +67,34 @@ bool CRecogResults::MergeIntoScore()
         }
         JoinPageToPart(pLast, pPagePart);
     }
+    // The pages drew their ids from one counter while the workers raced;
+    // numbered again, the score's ids follow its order.
+    CScoreObjectList objects;
+    m_pTarget->CollectObjects(&objects);
+    if (DWORD* pCounter = m_pTarget->GetIdCounter())
+        RenumberIds(pCounter, objects);
     return true;
+}
+
+void CRecogResults::FinishScore(CProgressDlg* pProgress)
+{
+    if (m_pTarget == nullptr || m_pTarget->GetPartCount() == 0)
+        return;
+    m_pTarget->SetParam(CScore::PARAM_RECOGNISED_LAYOUT, 1);
+    if (pProgress != nullptr)
+        pProgress->BeginRange(1);
+    // Word lists do not divide lyrics yet: the syllables stay as read.
+    m_pTarget->FinishRecognizedScore(nullptr, pProgress);
+    if (pProgress != nullptr) {
+        pProgress->Step();
+        pProgress->EndRange();
+    }
+    CTransaction transaction(m_pTarget->GetDocument(), nullptr, m_pTarget->GetIdCounter());
+    transaction.SetScoreOverride(m_pTarget);
+    transaction.Begin(0);
+    m_pTarget->DeleteEmptyOssiaStaves(&transaction);
+    transaction.End();
+    m_pTarget->RelayoutParts();
 }
 
 void CRecogResults::JoinPageToPart(CPart* pPart, CPart* pPagePart)

@@ -11,6 +11,7 @@
 namespace qv {
 
 class CPart;
+class CProgressDlg;
 class CScore;
 class CScoreBuilder;
 class Lexicon;
@@ -45,9 +46,15 @@ public:
     int GetPageCount() const { return int(m_pages.size()); }
     // Moves every page score's part into the target score in list order: a
     // page that starts a new part (the first always does) as a new part,
-    // any other appended to the last part. False when no page was
-    // recognised.
+    // any other appended to the last part; then every object of the score
+    // gets a new id in score order from the document's counter. False when
+    // no page was recognised.
     bool MergeIntoScore();
+    // The whole-score pass over the merged score (progress may be null):
+    // marks it as recognised, finishes its parts (staff kinds, instruments,
+    // voices, ties, redundant clefs, cut-time tempo), deletes the ossia
+    // staves left empty and lays every part out again. None of it is undone.
+    void FinishScore(CProgressDlg* pProgress);
     // Sums the counts of the pages recognised (kept through the merge).
     RecognitionSummary Summarize() const;
 

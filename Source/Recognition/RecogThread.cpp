@@ -23,6 +23,8 @@ namespace {
 // "Recognition process, please wait...", "Recognition failed for page ",
 // "WARNING".
 constexpr UINT IDS_RECOGNITION_RUNNING = 258;
+// "Recognition postprocessing, please wait..."
+constexpr UINT IDS_RECOGNITION_POSTPROCESSING = 272;
 constexpr UINT IDS_RECOGNITION_PAGE_FAILED = 24596;
 constexpr UINT IDS_RECOGNITION_WARNING = 24597;
 // Recognise text, recognise tuplets.
@@ -239,9 +241,20 @@ bool CRecognitionJob::StartRecognitionThreads(CMultithreadProgressDlg* pDialog)
     workers.clear();
     m_pDone = nullptr;
     // A cancelled run merges nothing.
-    if (!bAllGood)
+    if (!bAllGood || !m_results.MergeIntoScore())
         return false;
-    return m_results.MergeIntoScore();
+    // The finishing pass is one more unit of work, shown on the first row.
+    CProgressDlg* pRow = nullptr;
+    if (pDialog != nullptr) {
+        pDialog->m_nDone = 0;
+        pDialog->SetTotal(1);
+        pDialog->RestartClock();
+        pDialog->ResetWorker(0);
+        pDialog->SetStatusText(IDS_RECOGNITION_POSTPROCESSING);
+        pRow = pDialog->GetWorker(0);
+    }
+    m_results.FinishScore(pRow);
+    return true;
 }
 
 } // namespace qv

@@ -11,6 +11,8 @@
 #include "Score/MeasureChunk.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/Staff.h"
+#include "Score/SystemManager.h"
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/VerticalEvent.h"
@@ -22,6 +24,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,13 +110,59 @@ TEST_F(RecogThreadTest, EngravedPagesBecomeOnePartWithTheirSystemsAndChordsInLis
     const CPart* pPart = pScore->GetPart(0);
     EXPECT_EQ(pPart->GetPageImages().GetCount(), 2);
     EXPECT_STREQ(pPart->GetPageImages().GetEntry(0)->path.GetString(), kGoldenPage.c_str());
-    EXPECT_EQ(pPart->GetSystemManager()->GetSystemCount(), m_summary.systems);
+    // Every system found gives at least one measure column.
+    EXPECT_GE(pPart->GetSystemManager()->GetSystemCount(), m_summary.systems);
     EXPECT_EQ(m_summary.pages, 2);
     EXPECT_GE(m_summary.systems, 4);
     EXPECT_GT(ChordCount(pPart), 40);
-    EXPECT_EQ(dialog.m_nDone.load(), 2);
+    // The finishing pass is the dialog's last phase: one unit, none done.
+    EXPECT_EQ(dialog.m_nDone.load(), 0);
     // Recognised pages give their images back.
     EXPECT_FALSE(m_pList->GetAt(1)->IsLoaded());
+}
+
+TEST_F(RecogThreadTest, TheMergedScoreIsFinishedWithItsTablatureStaffAndIdsInScoreOrder)
+{
+    // A guitar staff above a six-line tablature staff.
+    List({{kSecondPage, 1}});
+    CMultithreadProgressDlg dialog(1, 1, nullptr, nullptr);
+    ASSERT_TRUE(Run(dialog));
+    CScore* pScore = m_document.GetScore();
+    EXPECT_EQ(pScore->GetParam(CScore::PARAM_RECOGNISED_LAYOUT), 1);
+    ASSERT_EQ(pScore->GetPartCount(), 1);
+    const std::vector<CStaff*>& staves = pScore->GetPart(0)->GetSystemManager()->GetStaves();
+    ASSERT_EQ(staves.size(), 2u);
+    EXPECT_FALSE(staves[0]->IsTablature());
+    EXPECT_TRUE(staves[1]->IsTablature());
+    EXPECT_EQ(staves[1]->GetTemplate(), 9); // the guitar's
+    CScoreObjectList objects;
+    pScore->CollectObjects(&objects);
+    ASSERT_GT(objects.size(), 50u);
+    std::vector<DWORD> ids;
+    for (const CScoreObject* pObject : objects)
+        ids.push_back(pObject->GetId());
+    std::vector<DWORD> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "an id is given twice";
+    // The merge numbers every object in score order; the objects that the
+    // finishing pass makes afterwards (vertical events rebuilt, clefs) draw
+    // later, higher ids. Leaving out the highest ids one by one, the rest
+    // soon runs in order.
+    size_t nLater = 0;
+    auto inOrderBelow = [&ids](DWORD nLimit) {
+        DWORD nLast = 0;
+        for (DWORD nId : ids) {
+            if (nId >= nLimit)
+                continue;
+            if (nId <= nLast)
+                return false;
+            nLast = nId;
+        }
+        return true;
+    };
+    while (nLater < sorted.size() && !inOrderBelow(nLater == 0 ? sorted.back() + 1 : sorted[sorted.size() - nLater]))
+        ++nLater;
+    EXPECT_LT(nLater, ids.size() / 4) << "of " << ids.size() << " objects";
 }
 
 TEST_F(RecogThreadTest, APageWithoutStavesAsksWhetherToGoOn)
