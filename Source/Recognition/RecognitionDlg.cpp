@@ -1,16 +1,21 @@
 #include "Recognition/RecognitionDlg.h"
 
+#include "ImageEditor/Gear.h"
 #include "ImageEditor/ImageFiles.h"
 #include "ImageEditor/ImageLibReport.h"
+#include "ImageEditor/ImageOps.h"
 #include "ImageEditor/PdfToTiff.h"
 #include "Mac/MacMFC/App/WinApp.h"
 #include "Mac/MacMFC/Dialogs/DataExchange.h"
 #include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/WinApi/FileFunctions.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Paths.h"
 #include "Quavermill4.h"
+#include "Recognition/PartNameDlg.h"
 #include "Recognition/RecogList.h"
+#include "UI/CheckedMessageBox.h"
 
 #include "ui_RecognitionDlg.h"
 
@@ -22,6 +27,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace qv {
@@ -32,6 +38,19 @@ namespace {
 // "It appears you are trying to recognize an image in unsupported format.\n..."
 constexpr UINT IDS_RECOGNITION_COMPRESSED_BMP = 63057;
 constexpr UINT IDS_RECOGNITION_UNSUPPORTED = 63041;
+// "Do you want to open all converted pages in ...'s Image Editor before
+// recognizing them?", "Do not show this option anymore", "Open in Image
+// Editor", and the reminder where the image editor is found.
+constexpr int IDS_OPEN_CONVERTED_QUESTION = 63069;
+constexpr int IDS_OPEN_CONVERTED_DONT_ASK = 63070;
+constexpr int IDS_OPEN_CONVERTED_CAPTION = 63071;
+constexpr UINT IDS_OPEN_CONVERTED_REMINDER = 63072;
+// "PART: ", the mark of a part row.
+constexpr UINT IDS_PART_ROW_PREFIX = 24620;
+// Converted PDF pages go to the image editor instead of the list; whether
+// to ask about that.
+constexpr int kPropOpenConvertedInEditor = 544;
+constexpr int kPropAskOpenConvertedInEditor = 545;
 // The folder last used for adding files.
 constexpr int kPropRecognitionFolder = 269;
 // The fretboard's strings; the tablature choice follows this preference.
@@ -41,6 +60,8 @@ constexpr int kPropNonstandardStaffDefault = 8393;
 // "Image Files (*.tif *.tiff *.pdf *.bmp)" and "All Files".
 constexpr int kRecognitionFileFilters = 9;
 constexpr int kRecognitionImageFilter = 8;
+// "Tiff Uncompressed" and "Tiff CCITT G4" (preselected) for Save As.
+constexpr int kSaveAsFilters = FILE_FILTER_TIFF_UNCOMPRESSED | FILE_FILTER_TIFF_G4;
 constexpr int kRecognitionMaxSelection = 128;
 constexpr int kRowKindPart = 1;
 constexpr int kRowKindPage = 2;
@@ -95,6 +116,8 @@ CRecognitionDlg::CRecognitionDlg(CWnd* pParentWnd, CRecogList* pList) : CDialog(
         SetControlID(ui.removeFilesButton, IDC_REMOVE_FILES, 0);
         SetControlID(ui.moveUpButton, IDC_MOVE_UP, 0);
         SetControlID(ui.moveDownButton, IDC_MOVE_DOWN, 0);
+        SetControlID(ui.saveAsButton, IDC_SAVE_AS, 0);
+        SetControlID(ui.groupToScorePartButton, IDC_GROUP_TO_PART, 0);
         SetControlID(ui.textCheckBox, IDC_TEXT, 0);
         SetControlID(ui.tupletsCheckBox, IDC_TUPLETS, 0);
         SetControlID(ui.nonstandardStaffCheckBox, IDC_NONSTANDARD_STAFF, 0);
@@ -117,7 +140,12 @@ CRecognitionDlg::CRecognitionDlg(CWnd* pParentWnd, CRecogList* pList) : CDialog(
         QObject::connect(ui.removeFilesButton, &QPushButton::clicked, this, [this] { OnRemoveFiles(); });
         QObject::connect(ui.moveUpButton, &QPushButton::clicked, this, [this] { OnMoveUp(); });
         QObject::connect(ui.moveDownButton, &QPushButton::clicked, this, [this] { OnMoveDown(); });
-        QObject::connect(ui.listWidget, &QListWidget::itemSelectionChanged, this, [this] { UpdateControls(); });
+        QObject::connect(ui.saveAsButton, &QPushButton::clicked, this, [this] { OnSaveAs(); });
+        QObject::connect(ui.groupToScorePartButton, &QPushButton::clicked, this, [this] { OnGroupToScorePart(); });
+        QObject::connect(ui.listWidget, &QListWidget::itemSelectionChanged, this, [this] { OnSelChange(); });
+        QObject::connect(ui.listWidget, &QListWidget::itemDoubleClicked, this, [this] { OnPreviewCurrent(); });
+        QObject::connect(ui.tabWidget, &QTabWidget::currentChanged, this, [this] { OnTabChange(); });
+        ui.previewLabel->SetOwner(&m_preview);
         for (QCheckBox* pBox : {ui.textCheckBox, ui.tupletsCheckBox, ui.nonstandardStaffCheckBox})
             QObject::connect(pBox, &QCheckBox::clicked, this, [this] { UpdateControls(); });
     });
@@ -125,6 +153,8 @@ CRecognitionDlg::CRecognitionDlg(CWnd* pParentWnd, CRecogList* pList) : CDialog(
 
 CRecognitionDlg::~CRecognitionDlg()
 {
+    // Rows still listed (a dialog ended for the image editor) own their pages.
+    DeleteAllRows();
     DestroyWindow();
 }
 
@@ -138,6 +168,7 @@ void CRecognitionDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_PAGE_LIST, m_list);
+    DDX_Control(pDX, IDC_PREVIEW, m_preview);
 }
 
 BOOL CRecognitionDlg::OnInitDialog()
@@ -174,9 +205,17 @@ std::vector<int> CRecognitionDlg::SelectedRows() const
 
 int CRecognitionDlg::GetRowKinds(int nRows) const
 {
-    int nKinds = 0;
+    std::vector<int> rows(size_t(std::max(0, nRows)));
     for (int i = 0; i < nRows; ++i)
-        if (const CRecogPage* pItem = RowItem(i))
+        rows[size_t(i)] = i;
+    return GetRowKindsOf(rows);
+}
+
+int CRecognitionDlg::GetRowKindsOf(const std::vector<int>& rows) const
+{
+    int nKinds = 0;
+    for (int nRow : rows)
+        if (const CRecogPage* pItem = RowItem(nRow))
             nKinds |= pItem->IsPartItem() ? kRowKindPart : kRowKindPage;
     return nKinds;
 }
@@ -189,6 +228,12 @@ int CRecognitionDlg::AddFile(const CString& strPath)
         const CString strTiff = strFile.Left(strFile.GetLength() - strExtension.GetLength()) + ".tif";
         if (!ConvertPdfToTiff(strFile, strTiff))
             return 0;
+        if (OpenConvertedPdfInImageEditor(strTiff)) {
+            // The pages are edited first; the options stay as they were.
+            DeleteAllRows();
+            EndDialog(IDCANCEL);
+            return 0;
+        }
         strFile = strTiff;
     }
     int nPages = 0;
@@ -223,6 +268,9 @@ void CRecognitionDlg::OnAddFiles()
     if (files.isEmpty())
         return;
     for (const QString& file : files) {
+        // A converted PDF sent to the image editor has ended the dialog.
+        if (m_bEnded)
+            return;
         AddFile(CString(file.toUtf8().constData()));
         if (CWinApp* pApp = AfxGetApp())
             pApp->AddToRecentFileList(file.toUtf8().constData());
@@ -245,7 +293,7 @@ void CRecognitionDlg::OnRemoveFiles()
     const int nCount = m_list.GetCount();
     if (nCount > 0)
         m_list.SetSel(std::min(rows.front(), nCount - 1), TRUE);
-    UpdateControls();
+    OnSelChange();
 }
 
 bool CRecognitionDlg::SwapRows(int nFirst, int nSecond)
@@ -290,6 +338,171 @@ void CRecognitionDlg::OnMoveDown()
     UpdateControls();
 }
 
+bool CRecognitionDlg::OpenConvertedPdfInImageEditor(const CString& strTiff)
+{
+    IPropertiesOwner* pOptions = RecognitionOptions();
+    CWinApp* pApp = AfxGetApp();
+    if (pOptions == nullptr || pApp == nullptr)
+        return false;
+    bool bOpen = pOptions->GetBool(kPropOpenConvertedInEditor);
+    if (!bOpen && pOptions->GetBool(kPropAskOpenConvertedInEditor)) {
+        int nDontAsk = 0;
+        const int nAnswer = CheckedMessageBox(IDS_OPEN_CONVERTED_CAPTION, IDS_OPEN_CONVERTED_QUESTION,
+                                              IDS_OPEN_CONVERTED_DONT_ASK, MB_YESNO | MB_ICONQUESTION, &nDontAsk, this);
+        bOpen = nAnswer == IDYES;
+        if (nDontAsk != 0) {
+            // The answer stands from now on; a No is told where the image
+            // editor is when it is wanted after all.
+            pOptions->SetBool(kPropOpenConvertedInEditor, bOpen);
+            pOptions->SetBool(kPropAskOpenConvertedInEditor, false);
+            if (!bOpen) {
+                CString strReminder, strCaption;
+                strReminder.LoadString(IDS_OPEN_CONVERTED_REMINDER);
+                strCaption.LoadString(UINT(IDS_OPEN_CONVERTED_CAPTION));
+                MessageBoxA(GetSafeHwnd(), strReminder.GetString(), strCaption.GetString(), MB_ICONINFORMATION);
+            }
+        }
+    }
+    if (bOpen)
+        pApp->OpenDocumentFile(strTiff.GetString());
+    return bOpen;
+}
+
+void CRecognitionDlg::OnSaveAs()
+{
+    int nFilter = 0;
+    const QString chosen = QVQtFileDialog::GetSaveFileName(kSaveAsFilters, FILE_FILTER_TIFF_G4, QString(), &nFilter);
+    if (chosen.isEmpty())
+        return;
+    const int nFormat = nFilter == FILE_FILTER_TIFF_UNCOMPRESSED ? kFormatTiffRawLong : kFormatTiffG4Long;
+    CString strTarget(chosen.toUtf8().constData());
+    const CString strExtension = GetExtension(GetFileNamePart(strTarget));
+    strTarget = strTarget.Left(strTarget.GetLength() - strExtension.GetLength()) + ".tif";
+    // A target that is there (it may be one of the listed files) is replaced
+    // only once every page has been read: the pages go to a new file beside
+    // it first, so that the replacing rename stays on one file system.
+    const bool bReplace = QFileInfo::exists(strTarget.ToQString());
+    CString strWritten = strTarget;
+    if (bReplace) {
+        char szTemporary[MAX_PATH] = {};
+        const CString strFolder = GetFolderPart(strTarget);
+        bool bNamed = false;
+        for (int nTry = 0; nTry < 100 && !bNamed; ++nTry)
+            bNamed = GetTempFileNameA(strFolder.GetString(), "tif", 0, szTemporary) != 0
+                     && !QFileInfo::exists(QString::fromUtf8(szTemporary));
+        if (!bNamed)
+            return;
+        strWritten = szTemporary;
+    }
+    int nWritten = 0;
+    auto writePage = [&](const CRecogPage* pPage) {
+        CGear page;
+        if (page.LoadPage(pPage->GetPath().GetString(), pPage->GetPageNumber(), 0) != 0 || !page.HasImage())
+            return;
+        if (page.Save(strWritten.GetString(), nFormat, nWritten > 0 ? 1 : 0) == 0)
+            ++nWritten;
+    };
+    for (int nRow = 0; nRow < m_list.GetCount(); ++nRow) {
+        const CRecogPage* pItem = RowItem(nRow);
+        if (pItem == nullptr)
+            continue;
+        if (CRecogList* pMembers = pItem->GetPartList()) {
+            for (int i = 0; i < pMembers->Count(); ++i)
+                writePage(pMembers->GetAt(i));
+        } else {
+            writePage(pItem);
+        }
+    }
+    if (bReplace && nWritten > 0 && std::rename(strWritten.GetString(), strTarget.GetString()) != 0) {
+        // The listed pages stay as they are, and so does the old file.
+        std::remove(strWritten.GetString());
+        return;
+    }
+    if (nWritten == 0) {
+        // Nothing could be read: nothing written, nothing replaced.
+        if (bReplace)
+            std::remove(strWritten.GetString());
+        return;
+    }
+    DeleteAllRows();
+    AddFile(strTarget);
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->AddToRecentFileList(strTarget.GetString());
+    OnSelChange();
+}
+
+void CRecognitionDlg::OnGroupToScorePart()
+{
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty() || GetRowKindsOf(rows) != kRowKindPage)
+        return;
+    CPartNameDlg dialog(this);
+    m_list.GetText(rows.front(), dialog.m_strName);
+    const int nDot = dialog.m_strName.ReverseFind('.');
+    if (nDot > 0)
+        dialog.m_strName = dialog.m_strName.Left(nDot);
+    if (dialog.DoModal() != IDOK)
+        return;
+    auto* pPart = new CRecogPage(dialog.m_strName, 0, new CRecogList);
+    for (int nRow : rows)
+        pPart->GetPartList()->AddTail(RowItem(nRow));
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        m_list.DeleteString(UINT(*it));
+    CString strRow;
+    strRow.LoadString(IDS_PART_ROW_PREFIX);
+    strRow += dialog.m_strName;
+    const int nRow = m_list.InsertString(rows.front(), strRow.GetString());
+    m_list.SetItemData(nRow, DWORD_PTR(pPart));
+    m_list.SetSel(-1, FALSE);
+    m_list.SetSel(nRow, TRUE);
+    UpdateControls();
+}
+
+bool CRecognitionDlg::IsPreviewTabCurrent() const
+{
+    const Ui::CRecognitionDlg* pForm = Form();
+    return pForm != nullptr && pForm->tabWidget->currentWidget() == pForm->tab_2;
+}
+
+void CRecognitionDlg::PreviewRow(int nRow)
+{
+    const CRecogPage* pItem = nRow >= 0 && nRow < m_list.GetCount() ? RowItem(nRow) : nullptr;
+    CGear page;
+    if (pItem == nullptr || pItem->IsPartItem()
+        || page.LoadPage(pItem->GetPath().GetString(), pItem->GetPageNumber(), 0) != 0 || !page.HasImage()) {
+        m_preview.SetImage(nullptr);
+        return;
+    }
+    // The holder keeps paper as set bits; the preview draws set bits as ink.
+    InvertImage(page.m_pSource);
+    m_preview.SetImage(page.m_pSource);
+}
+
+void CRecognitionDlg::OnSelChange()
+{
+    const std::vector<int> rows = SelectedRows();
+    PreviewRow(IsPreviewTabCurrent() && rows.size() == 1 ? rows.front() : -1);
+    UpdateControls();
+}
+
+void CRecognitionDlg::OnPreviewCurrent()
+{
+    const std::vector<int> rows = SelectedRows();
+    if (rows.size() == 1)
+        PreviewRow(rows.front());
+}
+
+void CRecognitionDlg::OnTabChange()
+{
+    const bool bPreview = IsPreviewTabCurrent();
+    if (Ui::CRecognitionDlg* pForm = Form())
+        pForm->previewLabel->setVisible(bPreview);
+    if (bPreview) {
+        const std::vector<int> rows = SelectedRows();
+        PreviewRow(rows.size() == 1 ? rows.front() : -1);
+    }
+}
+
 void CRecognitionDlg::UpdateControls()
 {
     const std::vector<int> rows = SelectedRows();
@@ -302,6 +515,8 @@ void CRecognitionDlg::UpdateControls()
     enable(IDC_REMOVE_FILES, !rows.empty());
     enable(IDC_MOVE_UP, !rows.empty() && rows.front() > 0);
     enable(IDC_MOVE_DOWN, !rows.empty() && rows.back() < nTotal - 1);
+    enable(IDC_SAVE_AS, nTotal > 0);
+    enable(IDC_GROUP_TO_PART, !rows.empty() && GetRowKindsOf(rows) == kRowKindPage);
     enable(IDOK, (nTotal > 0 && nAllKinds == kRowKindPart) || nAllKinds == kRowKindPage);
     if (Ui::CRecognitionDlg* pForm = Form()) {
         const bool bText = pForm->textCheckBox->isChecked();

@@ -6,6 +6,7 @@
 // are stored when the dialog closes either way.
 #pragma once
 
+#include "ImageEditor/PreviewWnd.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
@@ -29,6 +30,8 @@ public:
     static constexpr int IDC_REMOVE_FILES = 1025;
     static constexpr int IDC_MOVE_UP = 1026;
     static constexpr int IDC_MOVE_DOWN = 1027;
+    static constexpr int IDC_SAVE_AS = 1028;
+    static constexpr int IDC_GROUP_TO_PART = 1029;
     static constexpr int IDC_PREVIEW = 1088;
     static constexpr int IDC_PAGE_LIST = 1120;
     static constexpr int IDC_TEXT = 1041;
@@ -56,6 +59,16 @@ public:
     void OnRemoveFiles();
     void OnMoveUp();
     void OnMoveDown();
+    // Writes every listed page, in list order, into one TIFF file and lists
+    // that file's pages instead (parts are dissolved).
+    void OnSaveAs();
+    // The selected pages become one part under a name the user gives.
+    void OnGroupToScorePart();
+    // The single selected page row in the preview, when the preview shows
+    // (OnSelChange) or at once (OnPreviewCurrent); anything else clears it.
+    void OnSelChange();
+    void OnPreviewCurrent();
+    void OnTabChange();
     void UpdateControls();
     // Save copies the controls into the application's properties, load the
     // properties into the controls.
@@ -63,16 +76,25 @@ public:
 
     Ui::CRecognitionDlg* Form() const;
     CListBox& GetPageList() { return m_list; }
+    CPreviewWnd& GetPreview() { return m_preview; }
 
 private:
     std::vector<int> SelectedRows() const;
     CRecogPage* RowItem(int nRow) const;
     // Kinds of rows among the first n: 1 part rows, 2 page rows.
     int GetRowKinds(int nRows) const;
+    int GetRowKindsOf(const std::vector<int>& rows) const;
     bool SwapRows(int nFirst, int nSecond);
     void DeleteAllRows();
+    // A converted PDF may go to the image editor first, as the user chose
+    // (asked once, or remembered): true when it went there.
+    bool OpenConvertedPdfInImageEditor(const CString& strTiff);
+    bool IsPreviewTabCurrent() const;
+    // Shows the row's page, or clears the preview for anything else.
+    void PreviewRow(int nRow);
 
     CListBox m_list;
+    CPreviewWnd m_preview;
     CRecogList* m_pList;
 };
 

@@ -1,8 +1,11 @@
-// The recognition dialog: every page of a file becomes a row, rows move, and
+// The recognition dialog: every page of a file becomes a row, rows move,
+// pages are grouped into named parts, previewed and saved as one file, and
 // Begin Recognition hands the pages to the caller after a part item named
 // after the first row; Cancel hands nothing.
 #include "Recognition/RecognitionDlg.h"
 
+#include "ImageEditor/ImageFiles.h"
+#include "Mac/MacMFC/Dialogs/FileDialog.h"
 #include "Recognition/RecogList.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +15,14 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
 
+#include <initializer_list>
 #include <string>
 
 namespace qv {
@@ -48,6 +57,24 @@ protected:
             rows << text.GetString();
         }
         return rows;
+    }
+
+    QPushButton* Button(const char* pszName) { return m_dialog.GetSafeHwnd()->findChild<QPushButton*>(pszName); }
+
+    void SelectRows(std::initializer_list<int> rows)
+    {
+        m_dialog.GetPageList().SetSel(-1, FALSE);
+        for (int nRow : rows)
+            m_dialog.GetPageList().SetSel(nRow, TRUE);
+    }
+
+    void SaveScreenshot(const QString& name)
+    {
+        m_dialog.GetSafeHwnd()->show();
+        QCoreApplication::processEvents();
+        const QString artefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
+        QDir().mkpath(artefacts);
+        m_dialog.GetSafeHwnd()->grab().save(artefacts + "/" + name);
     }
 
     QTemporaryDir m_folder;
@@ -105,6 +132,116 @@ TEST_F(RecognitionDlgTest, CancelHandsNothingAndRemoveEmptiesTheList)
     m_dialog.OnCancel();
     EXPECT_EQ(m_list.Count(), 0);
     EXPECT_EQ(m_dialog.GetPageList().GetCount(), 0);
+}
+
+// Answers the part-name question that the next Group to Score-Part asks:
+// the name it offered, and the given name with OK (or Cancel when null).
+void AnswerPartName(QString* pOffered, const char* pszName)
+{
+    QTimer::singleShot(0, [pOffered, pszName] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        ASSERT_NE(pDialog, nullptr);
+        EXPECT_EQ(pDialog->windowTitle(), QString("Part Name"));
+        auto* pEdit = pDialog->findChild<QLineEdit*>("lineEdit");
+        *pOffered = pEdit->text();
+        auto* pButtons = pDialog->findChild<QDialogButtonBox*>("buttonBox");
+        if (pszName == nullptr) {
+            pButtons->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        pEdit->setText(pszName);
+        pButtons->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+TEST_F(RecognitionDlgTest, SelectedPagesGroupIntoANamedPartThatBeginRecognitionHandsOn)
+{
+    ASSERT_TRUE(m_dialog.Create(CRecognitionDlg::IDD));
+    const QString path = TwoPageFile();
+    ASSERT_EQ(m_dialog.AddFile(CString(path.toUtf8().constData())), 2);
+    SelectRows({0, 1});
+    m_dialog.UpdateControls();
+    ASSERT_TRUE(Button("groupToScorePartButton")->isEnabled());
+
+    QString offered;
+    AnswerPartName(&offered, nullptr);
+    m_dialog.OnGroupToScorePart();
+    EXPECT_EQ(offered, QString("Sonata"));
+    EXPECT_EQ(Rows(), QStringList({"Sonata.tif p   1", "Sonata.tif p   2"})) << "Cancel groups nothing";
+
+    AnswerPartName(&offered, "Violin");
+    m_dialog.OnGroupToScorePart();
+    EXPECT_EQ(Rows(), QStringList({"PART: Violin"}));
+    // A part row cannot be grouped again; the list of parts can be begun.
+    EXPECT_FALSE(Button("groupToScorePartButton")->isEnabled());
+    EXPECT_TRUE(Button("beginRecognitionButton")->isEnabled());
+
+    m_dialog.OnOK();
+    ASSERT_EQ(m_list.Count(), 3);
+    EXPECT_TRUE(m_list.GetAt(0)->IsPartItem());
+    EXPECT_STREQ(m_list.GetAt(0)->GetPath().GetString(), "Violin");
+    EXPECT_EQ(m_list.GetAt(0)->GetPartList()->Count(), 0);
+    EXPECT_EQ(m_list.GetAt(1)->GetPageNumber(), 1);
+    EXPECT_EQ(m_list.GetAt(2)->GetPageNumber(), 2);
+}
+
+TEST_F(RecognitionDlgTest, SaveAsWritesEveryListedPageIntoOneFileAndListsItEvenOverAListedFile)
+{
+    ASSERT_TRUE(m_dialog.Create(CRecognitionDlg::IDD));
+    const QString path = TwoPageFile();
+    ASSERT_EQ(m_dialog.AddFile(CString(path.toUtf8().constData())), 2);
+    // The second page first: the file follows the list's order.
+    SelectRows({1});
+    m_dialog.OnMoveUp();
+
+    QString target = m_folder.path() + "/Copy.tiff";
+    QString offeredFilters;
+    const FileDialogRunner previous = QVQtFileDialog::SetRunner([&](FileDialogRequest& request) {
+        offeredFilters = request.filter;
+        request.selectedFilter = "Tiff CCITT G4 (*.tif *.tiff)";
+        return QStringList{target};
+    });
+    m_dialog.OnSaveAs();
+    EXPECT_EQ(offeredFilters, QString("Tiff Uncompressed (*.tif *.tiff);;Tiff CCITT G4 (*.tif *.tiff)"));
+    const QString written = m_folder.path() + "/Copy.tif";
+    EXPECT_EQ(Rows(), QStringList({"Copy.tif p   1", "Copy.tif p   2"}));
+    int nPages = 0;
+    ASSERT_EQ(CountImagePages(written.toUtf8().constData(), &nPages), 0);
+    EXPECT_EQ(nPages, 2);
+    // The white page came first.
+    EXPECT_EQ(QProcess::execute("sh", {"-c", "tiffinfo -0 '" + written + "' | grep -q 'Width: 300 '"}), 0);
+
+    // Saving over the listed file itself reads its pages before replacing it.
+    target = written;
+    m_dialog.OnSaveAs();
+    QVQtFileDialog::SetRunner(previous);
+    EXPECT_EQ(Rows(), QStringList({"Copy.tif p   1", "Copy.tif p   2"}));
+    ASSERT_EQ(CountImagePages(written.toUtf8().constData(), &nPages), 0);
+    EXPECT_EQ(nPages, 2);
+    EXPECT_EQ(QDir(m_folder.path()).entryList({"tif*"}, QDir::Files), QStringList()) << "no temporary file left";
+}
+
+TEST_F(RecognitionDlgTest, ThePreviewShowsTheOneSelectedPageWhileItsTabIsOpen)
+{
+    ASSERT_TRUE(m_dialog.Create(CRecognitionDlg::IDD));
+    const QString path = TwoPageFile();
+    ASSERT_EQ(m_dialog.AddFile(CString(path.toUtf8().constData())), 2);
+    SelectRows({0});
+    m_dialog.OnSelChange();
+    EXPECT_FALSE(m_dialog.GetPreview().HasPicture()) << "the Options tab is open";
+
+    auto* pTabs = m_dialog.GetSafeHwnd()->findChild<QTabWidget*>("tabWidget");
+    pTabs->setCurrentIndex(0);
+    EXPECT_TRUE(m_dialog.GetPreview().HasPicture());
+    SaveScreenshot("RecognitionDlgPreview.png");
+    SelectRows({0, 1});
+    m_dialog.OnSelChange();
+    EXPECT_FALSE(m_dialog.GetPreview().HasPicture());
+    // A double click previews the single selected row whatever the tab.
+    pTabs->setCurrentIndex(1);
+    SelectRows({1});
+    m_dialog.OnPreviewCurrent();
+    EXPECT_TRUE(m_dialog.GetPreview().HasPicture());
 }
 
 } // namespace
