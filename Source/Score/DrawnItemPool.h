@@ -1,12 +1,12 @@
 // CDrawnItemPool: index-addressed records that layout and drawing take and
 // give back by the thousand on every relayout, without an allocation per
-// record. Records are named by index, never by address: growing the pool
-// moves the array.
+// record. Records are named by index: everything outside the pool keeps
+// indices, never addresses.
 #pragma once
 
-#include <algorithm>
 #include <climits>
 #include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -25,61 +25,54 @@ public:
     // when the pool cannot grow any further.
     int Allocate()
     {
-        if (m_nFree == 0 && !Grow())
+        if (m_free.empty() && !Grow())
             return -1;
-        return m_pFree[size_t(--m_nFree)];
+        const int index = m_free.back();
+        m_free.pop_back();
+        return index;
     }
     // Gives a record back; the user has cleared it. An index outside the
     // pool, or a pool whose every index is free, is ignored.
     void Release(int nIndex)
     {
-        if (nIndex < 0 || nIndex >= m_nCapacity || m_nFree >= m_nCapacity)
+        if (nIndex < 0 || nIndex >= GetCapacity() || m_free.size() >= size_t(GetCapacity()))
             return;
-        m_pFree[size_t(m_nFree++)] = nIndex;
+        m_free.push_back(nIndex);
     }
 
-    Record& operator[](int nIndex) { return m_pRecords[size_t(nIndex)]; }
-    const Record& operator[](int nIndex) const { return m_pRecords[size_t(nIndex)]; }
+    Record& operator[](int nIndex) { return m_blocks[size_t(nIndex) >> kBlockShift][size_t(nIndex) & kBlockMask]; }
+    const Record& operator[](int nIndex) const
+    {
+        return m_blocks[size_t(nIndex) >> kBlockShift][size_t(nIndex) & kBlockMask];
+    }
     int GetCapacity() const { return m_nCapacity; }
-    int GetFreeCount() const { return m_nFree; }
+    int GetFreeCount() const { return int(m_free.size()); }
 
 private:
-    // New capacity + kGrowth: the old free indices stay below the new ones,
-    // which follow in ascending order, and the new records are fresh. The
-    // storage underneath grows by half its size at least, so that a layout
-    // taking a hundred thousand records copies them a few times, not once per
-    // thousand taken; the records are carried over when it moves.
+    // Records live in blocks of 1024 that never move, so a layout taking a
+    // million records neither copies nor clears the ones it has, and only
+    // the blocks it uses are ever written.
+    static constexpr size_t kBlockShift = 10;
+    static constexpr size_t kBlockMask = (size_t(1) << kBlockShift) - 1;
+
+    // kGrowth more fresh records: the old free indices stay below the new
+    // ones, which follow in ascending order.
     bool Grow()
     {
         if (m_nCapacity > INT_MAX - kGrowth)
             return false;
-        const int capacity = m_nCapacity + kGrowth;
-        if (capacity > m_nStored) {
-            const int stored = m_nStored <= INT_MAX - kGrowth - m_nStored / 2
-                                   ? std::max(capacity, m_nStored + m_nStored / 2)
-                                   : capacity;
-            auto pRecords = std::make_unique<Record[]>(size_t(stored));
-            auto pFree = std::make_unique<int[]>(size_t(stored));
-            std::copy(m_pRecords.get(), m_pRecords.get() + m_nCapacity, pRecords.get());
-            std::copy(m_pFree.get(), m_pFree.get() + m_nFree, pFree.get());
-            m_pRecords = std::move(pRecords);
-            m_pFree = std::move(pFree);
-            m_nStored = stored;
-        } else {
-            std::fill(m_pRecords.get() + m_nCapacity, m_pRecords.get() + capacity, Record{});
-        }
-        for (int index = m_nCapacity; index < capacity; ++index)
-            m_pFree[size_t(m_nFree++)] = index;
-        m_nCapacity = capacity;
+        const int first = m_nCapacity;
+        m_nCapacity += kGrowth;
+        while (m_blocks.size() << kBlockShift < size_t(m_nCapacity))
+            m_blocks.push_back(std::make_unique<Record[]>(kBlockMask + 1));
+        for (int index = first; index < m_nCapacity; ++index)
+            m_free.push_back(index);
         return true;
     }
 
-    std::unique_ptr<Record[]> m_pRecords;
-    std::unique_ptr<int[]> m_pFree;
+    std::vector<std::unique_ptr<Record[]>> m_blocks;
+    std::vector<int> m_free;
     int m_nCapacity = 0;
-    // Records and free-stack slots allocated, m_nCapacity of them in use.
-    int m_nStored = 0;
-    int m_nFree = 0;
 };
 
 } // namespace qv

@@ -156,7 +156,12 @@ public:
 
     DWORD GetTag() const { return m_nTag; }
     DWORD GetId() const { return m_nId; }
+    // Whoever gives objects new ids once they may be listed by id somewhere
+    // (a load's or a paste's renumbering) calls IdsRenumbered after: lists by
+    // id made before are built anew on their next search.
     void SetId(DWORD nId) { m_nId = nId; }
+    static void IdsRenumbered() { s_nIdEpoch.fetch_add(1, std::memory_order_relaxed); }
+    static unsigned GetIdEpoch() { return s_nIdEpoch.load(std::memory_order_relaxed); }
 
     // The kind of MIDI event a MIDI event chunk stands for; 0 for all others.
     virtual int GetMidiEventKind() const;
@@ -217,6 +222,9 @@ public:
 
     CLinkIdRows& GetLinkIds() { return m_linkIds; }
     const CLinkIdRows& GetLinkIds() const { return m_linkIds; }
+
+private:
+    static inline std::atomic<unsigned> s_nIdEpoch{0};
 
 protected:
     DWORD m_nTag;

@@ -221,6 +221,7 @@ void RenumberIds(DWORD* pIdCounter, const CScoreObjectList& objects)
         if (pObject != nullptr)
             pObject->SetId(++*pIdCounter);
     }
+    CScoreObject::IdsRenumbered();
 }
 
 void DeleteScoreObjects(CScoreObjectList* pObjects)

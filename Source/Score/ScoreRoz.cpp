@@ -258,6 +258,7 @@ bool CScore::LoadFromRoz(CRozReader* pReader, CProgressDlg* pProgress)
         pObject->SetId(++*pIdCounter);
         loaded.push_back(pObject);
     }
+    CScoreObject::IdsRenumbered();
     step();
     // What no listed part owns (a part record the score does not list, a
     // staff or system of no part) is not kept. Only a root can be such a
@@ -284,6 +285,7 @@ bool CScore::LoadFromRoz(CRozReader* pReader, CProgressDlg* pProgress)
     }
     for (size_t i = 0; i < storedIds.size(); ++i)
         loaded[i]->SetId(storedIds[i]);
+    CScoreObject::IdsRenumbered();
     const bool bStraysDeleted = !strays.empty();
     DeleteRecordTrees(&strays);
     // A kept object can lose what it joins with the strays (a beam over a

@@ -391,10 +391,12 @@ void CStaff::AbsorbStaff(CStaff* pOther)
     }
     std::vector<CLongChunkData*> spanners;
     spanners.swap(pOther->m_longChunks);
+    pOther->LongChunksReplaced();
     for (CLongChunkData* pData : spanners) {
         m_longChunks.push_back(pData);
         pData->SetStaffPointer(this);
     }
+    LongChunksReplaced();
 }
 
 void CStaff::FillMissingMeasures()
@@ -448,6 +450,8 @@ bool CStaff::AttachLongChunkData(CLongChunkData* pData)
     if (pData->GetStaff() != nullptr && pData->GetStaff() != this)
         pData->GetStaff()->RemoveLongChunkData(pData);
     m_longChunks.push_back(pData);
+    if (m_bLongChunkIdsBuilt)
+        m_longChunkIds.emplace(pData->GetId(), pData);
     pData->SetStaffPointer(this);
     return true;
 }
@@ -455,6 +459,19 @@ bool CStaff::AttachLongChunkData(CLongChunkData* pData)
 void CStaff::RemoveLongChunkData(CLongChunkData* pData)
 {
     std::erase(m_longChunks, pData);
+    if (pData != nullptr && m_bLongChunkIdsBuilt) {
+        // Another spanner listed under the same id takes its place.
+        const auto found = m_longChunkIds.find(pData->GetId());
+        if (found != m_longChunkIds.end() && found->second == pData) {
+            const auto other = std::find_if(m_longChunks.begin(), m_longChunks.end(), [pData](const CLongChunkData* p) {
+                return p->GetId() == pData->GetId();
+            });
+            if (other != m_longChunks.end())
+                found->second = *other;
+            else
+                m_longChunkIds.erase(found);
+        }
+    }
     if (pData != nullptr && pData->GetStaff() == this)
         pData->SetStaffPointer(nullptr);
 }
@@ -476,11 +493,23 @@ void CStaff::MoveLongChunkData(CLongChunkData* pData, int nIndex)
 
 CLongChunkData* CStaff::FindLongChunkData(DWORD nId) const
 {
-    for (CLongChunkData* pData : m_longChunks) {
-        if (pData->GetId() == nId)
-            return pData;
+    if (!m_bLongChunkIdsBuilt || m_nLongChunkIdsEpoch != CScoreObject::GetIdEpoch()) {
+        m_longChunkIds.clear();
+        for (CLongChunkData* pData : m_longChunks)
+            m_longChunkIds.emplace(pData->GetId(), pData);
+        m_bLongChunkIdsBuilt = true;
+        m_nLongChunkIdsEpoch = CScoreObject::GetIdEpoch();
     }
-    return nullptr;
+    const auto found = m_longChunkIds.find(nId);
+    return found != m_longChunkIds.end() ? found->second : nullptr;
+}
+
+void CStaff::LongChunksReplaced()
+{
+    if (m_bLongChunkIdsBuilt) {
+        m_bLongChunkIdsBuilt = false;
+        m_longChunkIds.clear();
+    }
 }
 
 void CStaff::RecalcLongChunks()
@@ -754,6 +783,7 @@ void CStaff::Link(CScoreObject* pObject)
         if (m_spannerListed[size_t(slot)] == 0) {
             m_spannerListed[size_t(slot)] = 1;
             m_longChunks.push_back(pData);
+            LongChunksReplaced();
         }
         pData->SetStaffPointer(this);
     } else if (tag == MakeTag("meas")) {

@@ -10,6 +10,7 @@
 #include "Score/ScoreObject.h"
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
@@ -482,6 +483,8 @@ public:
     DWORD GetPartLinkId() const;
 
 private:
+    // The list was changed other than by attaching or removing one spanner.
+    void LongChunksReplaced();
     // The walk behind the Find functions: the finder searches one measure
     // from the given chunk (null: the whole measure).
     template <class Result, class Finder>
@@ -520,6 +523,13 @@ private:
     CLinkSlotIndex m_spannerSlots;
     std::vector<char> m_spannerListed;
     std::vector<CLongChunkData*> m_longChunks;
+    // The list's spanners by id (the first listed of an id), for the
+    // searches by id that every spanner edit makes: built on the first search
+    // after the list was changed wholesale or ids were renumbered, kept up to
+    // date by attaching and removing.
+    mutable std::unordered_map<DWORD, CLongChunkData*> m_longChunkIds;
+    mutable bool m_bLongChunkIdsBuilt = false;
+    mutable unsigned m_nLongChunkIdsEpoch = 0;
     int m_nKind = KIND_NORMAL;
     int m_nTemplate = 0;
     CString m_strName;

@@ -632,6 +632,7 @@ void CStaff::MoveContentTo(CStaff* pOther)
     for (CLongChunkData* pData : spanners)
         pData->SetStaff(pOther);
     m_longChunks.clear();
+    LongChunksReplaced();
     for (size_t i = 0; i < m_measures.size(); ++i) {
         CMeasure* pMeasure = m_measures[i];
         CMeasure* pTarget = pOther->GetMeasure(int(i));

@@ -13,6 +13,7 @@
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Ossia.h"
 #include "Score/Pagging/ScoreSelection.h"
+#include "Score/Slur.h"
 #include "Score/Stem.h"
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
@@ -92,6 +93,34 @@ protected:
 } // namespace
 
 // ------------------------------------------------------------ ossia staves
+
+// Spanners are sought by id on every spanner edit; the staff keeps them by id
+// through attaching, removing and a renumbering of ids.
+TEST(StaffSpannerIdsTest, SpannersAreFoundByIdThroughAttachRemoveAndRenumbering)
+{
+    CStaff staff(1);
+    auto* pFirst = new CSlurChunkData(10);
+    auto* pOther = new CSlurChunkData(11);
+    auto* pSameId = new CSlurChunkData(10);
+    staff.AttachLongChunkData(pFirst);
+    EXPECT_EQ(staff.FindLongChunkData(10), pFirst);
+    staff.AttachLongChunkData(pOther);
+    staff.AttachLongChunkData(pSameId);
+    EXPECT_EQ(staff.FindLongChunkData(11), pOther);
+    // Of two listed under one id, the first listed is found.
+    EXPECT_EQ(staff.FindLongChunkData(10), pFirst);
+    staff.RemoveLongChunkData(pFirst);
+    EXPECT_EQ(staff.FindLongChunkData(10), pSameId);
+    staff.RemoveLongChunkData(pSameId);
+    EXPECT_EQ(staff.FindLongChunkData(10), nullptr);
+    pOther->SetId(20);
+    CScoreObject::IdsRenumbered();
+    EXPECT_EQ(staff.FindLongChunkData(11), nullptr);
+    EXPECT_EQ(staff.FindLongChunkData(20), pOther);
+    EXPECT_EQ(staff.GetLongChunks(), std::vector<CLongChunkData*>{pOther});
+    delete pFirst;
+    delete pSameId;
+}
 
 TEST_F(StaffEditingTest, OssiaStavesAreMadeNextToTheirStaffAndNumberedOutward)
 {
