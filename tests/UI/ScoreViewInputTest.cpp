@@ -3,7 +3,9 @@
 // and mode from before; Ctrl+Up/Down moves every note of the part a staff
 // position in one step; a key drops a rubber band being drawn; Left and
 // Right scroll later, and not at all once the window is gone; the hand drags
-// the page; the image pane takes the mouse only for the Hand and Zoom tools.
+// the page; the image pane takes the mouse only for the Hand and Zoom tools,
+// and a zoom band drawn there zooms both panes; every palette tool shows its
+// own cursor over the page.
 #include "ScoreWindowKit.h"
 
 #include "Score/Measure.h"
@@ -16,12 +18,20 @@
 #include "Score/SystemManager.h"
 #include "Score/VerticalEvent.h"
 #include "UI/ScoreViewOperations.h"
+#include "Mac/MacMFC/Qt/QtWidgets.h"
+#include "Mac/MacMFC/Resources/Cursors.h"
+#include "Mac/MacMFC/Resources/ResourceMaps.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -54,6 +64,14 @@ protected:
         Key(QEvent::KeyPress, nKey, modifiers);
         Key(QEvent::KeyRelease, nKey, modifiers);
         ProcessPendingEvents();
+    }
+    // Both panes side by side; the image pane, with its editing context.
+    CQuavermill4View* ShowImagePane()
+    {
+        ScoreWindowScene::FrameOf(m_pView)->GetSplitter().ShowBothPanes();
+        ProcessPendingEvents();
+        CQuavermill4View* pImage = ScoreWindowScene::PaneView(m_pane.pDocument, 0);
+        return pImage != nullptr && pImage->GetContext() != nullptr ? pImage : nullptr;
     }
     // A point over the middle of the first staff, in client pixels.
     CPoint OverFirstStaff(int nRight) const
@@ -250,12 +268,8 @@ TEST_F(ScoreViewInputTest, TheHandDragsThePageAndTheImagePaneTakesOnlyHandAndZoo
 
     // Both panes side by side: a Zoom click in the image pane zooms both,
     // an Insert click there changes nothing.
-    CEMFFrame* pFrame = ScoreWindowScene::FrameOf(m_pView);
-    pFrame->GetSplitter().ShowBothPanes();
-    ProcessPendingEvents();
-    CQuavermill4View* pImage = ScoreWindowScene::PaneView(m_pane.pDocument, 0);
+    CQuavermill4View* pImage = ShowImagePane();
     ASSERT_NE(pImage, nullptr);
-    ASSERT_NE(pImage->GetContext(), nullptr);
     const CPoint click(200, 150);
     const double dZoom = pImage->GetZoom();
     palettes.SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
@@ -271,6 +285,113 @@ TEST_F(ScoreViewInputTest, TheHandDragsThePageAndTheImagePaneTakesOnlyHandAndZoo
     pImage->OnLButtonUp(0, click);
     EXPECT_NEAR(pImage->GetZoom(), dZoom * 1.4142135623730951, 1e-6);
     EXPECT_NEAR(m_pView->GetZoom(), pImage->GetZoom(), 1e-6);
+}
+
+TEST_F(ScoreViewInputTest, AZoomBandDrawnInTheImagePaneZoomsBothPanesToIt)
+{
+    CQuavermill4View* pImage = ShowImagePane();
+    ASSERT_NE(pImage, nullptr);
+    GetPaletteManager().SetModeFlags(PM_PALETTE_MASK, PM_ZOOM);
+    const double dZoom = pImage->GetZoom();
+    CRect client;
+    pImage->GetClientRect(&client);
+    const int nWidth = client.Width() - pImage->GetRulerLeft();
+    // A band a quarter of the pane wide: four times the size.
+    const CPoint from(pImage->GetRulerLeft() + 40, pImage->GetRulerTop() + 40);
+    const CPoint to = from + CSize(nWidth / 4, 20);
+    pImage->OnLButtonDown(MK_LBUTTON, from);
+    pImage->OnMouseMove(MK_LBUTTON, from + CSize(30, 10));
+    pImage->OnMouseMove(MK_LBUTTON, to);
+    pImage->OnLButtonUp(0, to);
+    ProcessPendingEvents();
+    EXPECT_NEAR(pImage->GetZoom() / dZoom, 4.0, 0.1);
+    EXPECT_NEAR(m_pView->GetZoom(), pImage->GetZoom(), 1e-6);
+}
+
+TEST_F(ScoreViewInputTest, ChoosingAPaletteToolShowsItsOwnCursorOverThePage)
+{
+    CPaletteManager& palettes = GetPaletteManager();
+    QWidget* pPage = m_pView->GetScrollArea()->viewport();
+    const CPoint onPage(m_pView->GetRulerLeft() + 200, m_pView->GetRulerTop() + 200);
+    m_pView->OnLButtonDown(MK_LBUTTON, onPage);
+    m_pView->OnLButtonUp(0, onPage);
+    palettes.ResetForTesting();
+
+    // Every tool that has a cursor: its picture, with the arrow's tip as hot
+    // spot, different from every other tool's unless they share the file or
+    // the palette shows them alike (the two kinds of repeat signs, both
+    // "D.S. al Coda").
+    const std::set<std::pair<int, int>> kAlike = {{16459, 16468}, {16460, 16469}, {16465, 16560}};
+    std::map<QByteArray, int> seen;
+    int nTools = 0;
+    for (int nTool = kFirstPaletteTool; nTool <= kLastPaletteTool; ++nTool) {
+        if (FindCursorPath(nTool) == nullptr)
+            continue;
+        ++nTools;
+        palettes.ResetForTesting();
+        CScoreViewOperations::SelectPaletteTool(m_pView, nTool);
+        if (palettes.GetSelectedTool() != nTool)
+            continue; // a tool that only modifies another (beams, dots) is no main tool
+        SCOPED_TRACE(nTool);
+        EXPECT_EQ(palettes.GetCursorId(), nTool);
+        const QCursor cursor = pPage->cursor();
+        ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
+        EXPECT_EQ(cursor.hotSpot(), QPoint(1, 1));
+        const QImage image = cursor.pixmap().toImage();
+        const QByteArray bytes(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
+        const auto [found, bNew] = seen.emplace(bytes, nTool);
+        if (!bNew && kAlike.count({found->second, nTool}) == 0)
+            EXPECT_STREQ(FindCursorPath(nTool), FindCursorPath(found->second)) << "looks like tool " << found->second;
+    }
+    EXPECT_GE(nTools, 150);
+    EXPECT_GE(seen.size(), 140u);
+
+    // Deleting, a note with its stem down and a note under a beam: the
+    // pictures differ from the plain insert cursor.
+    palettes.ResetForTesting();
+    CScoreViewOperations::SelectPaletteTool(m_pView, 16404);
+    const QImage insert = pPage->cursor().pixmap().toImage();
+    palettes.SetModeFlags(PM_PALETTE_MASK | PM_ALT_NOTE_CURSOR, PM_INSERT | PM_ALT_NOTE_CURSOR);
+    CScoreViewOperations::UpdateToolCursor(m_pView);
+    EXPECT_EQ(palettes.GetCursorId(), 16404 + 2048);
+    const QImage stemDown = pPage->cursor().pixmap().toImage();
+    palettes.SelectTool(16410);
+    CScoreViewOperations::UpdateToolCursor(m_pView);
+    EXPECT_EQ(palettes.GetCursorId(), 16404 + 2048 + 768);
+    const QImage beamed = pPage->cursor().pixmap().toImage();
+    palettes.SetModeFlags(PM_PALETTE_MASK | PM_ALT_NOTE_CURSOR, PM_DELETE);
+    CScoreViewOperations::UpdateToolCursor(m_pView);
+    EXPECT_EQ(palettes.GetCursorId(), 16404 + 512 + 768);
+    const QImage deleting = pPage->cursor().pixmap().toImage();
+    for (const QImage& other : {stemDown, beamed, deleting}) {
+        EXPECT_EQ(other.size(), QSize(32, 32));
+        EXPECT_NE(other, insert);
+    }
+    EXPECT_NE(stemDown, beamed);
+
+    // A few of them side by side among the artefacts, to be looked at.
+    const int kShown[] = {16403,       16403 + 512, 16404 + 2048, 16405 + 2048, 16404 + 768,
+                          16406 + 832, 16405 + 2048 + 896, 16416, 16424, 16447,
+                          16476,       16486, 16509, 16522, 16436};
+    QImage sheet(int(std::size(kShown)) * 40, 40, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(QColor(200, 200, 200));
+    QPainter painter(&sheet);
+    for (std::size_t i = 0; i < std::size(kShown); ++i) {
+        CCursor* pCursor = LoadCursorById(UINT(kShown[i]));
+        ASSERT_NE(pCursor, nullptr) << kShown[i];
+        painter.fillRect(int(i) * 40 + 4, 4, 32, 16, Qt::white);
+        painter.drawPixmap(int(i) * 40 + 4, 4, pCursor->GetQCursor().pixmap());
+    }
+    painter.end();
+    const QString strFolder = QCoreApplication::applicationDirPath() + "/../artefacts";
+    QDir().mkpath(strFolder);
+    EXPECT_TRUE(sheet.scaled(sheet.size() * 3).save(strFolder + "/ScoreView-ToolCursors.png"));
+
+    // No rule and no tool: the arrow again.
+    palettes.ResetForTesting();
+    palettes.SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
+    CScoreViewOperations::UpdateToolCursor(m_pView);
+    EXPECT_EQ(pPage->cursor().shape(), Qt::ArrowCursor);
 }
 
 } // namespace

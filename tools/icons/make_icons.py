@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Makes the program's pictures: the command icons of the ribbon, the status
 bar, the palettes, the task window and the consoles, the sub-window buttons,
-slider grooves and handles, and a few small images.
+slider grooves and handles, the mouse cursors of the palette modes and tools,
+and a few small images.
 
 Every picture is drawn as SVG. Palette symbols are the glyphs of the music
 font Velmar12 that the palette tool inserts; the other icons are pictograms
@@ -19,6 +20,7 @@ a rebuild changes only the pictures whose drawing changed.
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -134,6 +136,7 @@ STATUS_PICTURES = {
 
 # Palette symbols: stem -> drawing. A drawing is a list of items:
 #   ("g", byte, x, y[, scale])  a glyph of Velmar12 (staff spaces, y down, baseline at y)
+#   ("gv", byte, x, y[, scale])  the same glyph upside down (a flag of a stem pointing down)
 #   ("t", text, x, y, size, style)  a label (style "sans", "bold", "serif", "dyn" for dynamics)
 #   ("l", x1, y1, x2, y2, width)  a line
 #   ("r", x, y, w, h)  a filled rectangle
@@ -349,6 +352,69 @@ PALETTE_FOLDERS = [
 # Barlines shown on tall buttons; the others (words and signs) on wide ones.
 TALL_BARLINES = {"b01", "b02", "b03", "b04", "b05", "b06", "b07", "b20"}
 
+# The cursors of the palette tools over the score, under the names the
+# program's cursor map gives them: each shows the palette symbol of its tool
+# (stem here, its picture above). A name's "_ins" cursor inserts, its "_del"
+# cursor deletes. The rehearsal-mark tool shares the text tool's cursor.
+TOOL_CURSOR_SYMBOLS = {
+    "1NN000": "nuta01", "1NN001": "nuta02", "1NN002": "nuta03", "1NN004": "nuta04", "1NN008": "nuta05",
+    "1NN016": "nuta06", "1NN032": "nuta07", "1NN064": "nuta09", "1NN128": "nuta10", "1NCLUST": "nuta11",
+    "1NTIE": "nuta18", "1NTIEMU": "nuta19", "1NACCS": "nuta20", "1NACCSD": "nuta21", "1NACCF": "nuta22",
+    "1NACCFD": "nuta23", "1NACCN": "nuta24", "1RR000": "r02", "1RR001": "r03", "1RR002": "r04", "1RR004": "r05",
+    "1RR008": "r06", "1RR016": "r07", "1RR032": "r08", "1RR064": "r09", "1RR128": "r10", "1RCUSTM": "r01",
+    "1NDOT": "nuta16", "1NDotDbl": "nuta17", "1AStacc": "n04", "1APortat": "n05", "1ALegato": "n01",
+    "1AAccent": "n06", "1AAccInv": "n07", "1AFermat": "n03", "1ATrill": "n08", "1AMorden": "n12", "1AMorInv": "n13",
+    "1ATrem1": "n14", "1ATrem2": "n16", "1ATrem3": "n17", "1ATrem4": "n18", "1CTREBL": "c01", "1CBASS": "c02",
+    "1CMEZZO": "c12", "1CALTO": "c03", "1CTENOR": "c11", "1CTREBLA": "c05", "1CTREBLB": "c06", "1CBASSA": "c07",
+    "1CBASSB": "c08", "1BSIMPL": "b20", "1BDBL": "b01", "1BEND": "b05", "1BRLEFT": "b02", "1BRRGHT": "b03",
+    "1BRDBL": "b04", "1BRDC": "b12", "1BRDCAF": "b10", "1BRDS": "b13", "1BRDCAS": "b09", "1BRFine": "b17",
+    "1BRSegno": "b16", "1BAREPB": "b06", "1BAREPE": "b07", "1ERdsaf": "b11", "1ERCoda": "b18", "1ERToCod": "b19",
+    "1ERMea": "b08", "1SC": "s01", "1SCX": "s02", "1S22": "s03", "1S24": "s04", "1S34": "s05", "1S44": "s06",
+    "1S38": "s07", "1S68": "s08", "1SSharp0": "s10", "1SSharp1": "s12", "1SSharp2": "s14", "1SSharp3": "s16",
+    "1SSharp4": "s18", "1SSharp5": "s20", "1SSharp6": "s22", "1SSharp7": "s24", "1SFlat1": "s11", "1SFlat2": "s13",
+    "1SFlat3": "s15", "1SFlat4": "s17", "1SFlat5": "s19", "1SFlat6": "s21", "1SFlat7": "s23", "1SCUSTM": "s09",
+    "1G23": "rytm01", "1G32": "rytm02", "1G43": "rytm03", "1G54": "rytm04", "1G64": "rytm05", "1GMN": "rytm08",
+    "1DHarLft": "d16", "1DHarRgt": "d17", "1DCresc": "d01", "1DDecres": "d02", "1Dppp": "d04", "1Dpp": "d05",
+    "1Dp": "d06", "1Dmp": "d07", "1Dmf": "d09", "1Df": "d10", "1Dff": "d11", "1Dfff": "d12", "1EDsfp": "d14",
+    "1EDsfz": "d15", "1TLento": "t01", "1TLargo": "t02", "1TAdagio": "t03", "1TAndant": "t04", "1TAllegr": "t05",
+    "1TAllegt": "t06", "1TPresto": "t07", "1TPresti": "t08", "1ETRIT": "t09", "1ETACCEL": "t10", "1ETMARK": "t12",
+    "1EText": "tt01", "1ELyric": "tt02", "1EGuch": "tt31", "1EPEDP": "tt35", "1EPEDA": "tt33", "1EPEDV": "tt28",
+    "1EPEDN": "tt37", "1ECIRC01": "tt04", "1ECIRC02": "tt06", "1ECIRC03": "tt08", "1ECIRC04": "tt10",
+    "1ECIRC05": "tt12", "1ECIRC06": "tt16", "1ECIRC07": "tt19", "1ECIRC08": "tt21", "1ECIRC09": "tt23",
+    "1ECIRC10": "tt26", "1EALT8A": "c09", "1EALT8B": "c10", "1EGRUPP": "n02", "1EBOWGUP": "tt29", "1EBOWGDN": "tt30",
+    "1EBREATH": "tt34", "1ETDECEL": "t11", "1ECPERC": "c04", "1Dpppp": "d03", "1Dffff": "d13", "1AArpgio": "n19",
+    "1AGlissndo": "n20", "1br_dc": "b14", "1br_ds": "b15", "1G72": "rytm07", "1TATempo": "t13",
+    "1AExpression": "n21", "1AaTrem1": "n22", "1AaTrem2": "n23", "1AaTrem3": "n24", "1AaTrem4": "n25",
+    "1CSOPRANO": "c13",
+}
+# Durations of the notes that turn their stems (from the half note) and of
+# those that go under a beam (from the eighth): name part, note head, flags.
+NOTE_VALUES = [("002", 0x4F, 0), ("004", 0x4D, 0), ("008", 0x4D, 1), ("016", 0x4D, 2), ("032", 0x4D, 3),
+               ("064", 0x4D, 4), ("128", 0x4D, 5)]
+# The note cursors' name prefixes: with the stem up under the right, middle
+# and left beam; with the stem down alone and under the three beams.
+BEAMED_UP = {"2NN": "right", "3NN": "middle", "4NN": "left"}
+STEM_DOWN = {"5NN": None, "6NN": "right", "7NN": "middle", "8NN": "left"}
+
+
+def note_with_stem(head, flags, down, beam=None):
+    """A note as the note cursors show it: the stem down on the left of the
+    head when asked (its flags mirrored), else up on the right; under a beam
+    the flags become that many beams, reaching right, both ways or left."""
+    sign = 1 if down else -1
+    sx = 0.06 if down else 1.18
+    length = 3.5 + 0.75 * max(0, flags - 2) if beam else 3.5
+    tip = 0.5 + sign * length
+    items = [("g", head, 0, 0.5), ("l", sx, 0.5 + sign * 0.2, sx, tip, 0.12)]
+    if beam:
+        left, right = {"right": (0.0, 2.2), "middle": (-1.6, 1.6), "left": (-2.2, 0.0)}[beam]
+        for n in range(flags):
+            y = tip - sign * 0.75 * n
+            items.append(("r", sx + left - 0.06, y - 0.5 if down else y, right - left + 0.12, 0.5))
+    elif flags:
+        items.append(("gv" if down else "g", 0x45 + flags, sx - 0.06, 0.5 + sign * 3.0))
+    return items
+
 
 def catalogue():
     """Every picture: (resource path, width, height, drawing kind, spec, colour, background)."""
@@ -499,6 +565,32 @@ def catalogue():
                                  ("hand2", "hand_closed", (15, 15))]:
         pictures.append(("cursors/palettes/%s.cur" % name, (32, 32), "cursor", (pictogram, hot), "#000000", WHITE))
 
+    # The cursors of the palette tools: the tool's symbol under an arrow whose
+    # tip (1, 1) is the hot spot; deleting adds a cross. Notes also show their
+    # stem turned down and their beams. The whole and the half rest, one
+    # block alike at this size, show the line they hang from or sit on.
+    tool_cursors = [(name, PALETTE_PICTURES[stem] + ([("l", -0.5, 0, 2.0, 0, 0.12)] if stem in ("r03", "r04") else []))
+                    for name, stem in TOOL_CURSOR_SYMBOLS.items()]
+    tool_cursors += [(prefix + value, note_with_stem(head, flags, False, beam))
+                     for prefix, beam in BEAMED_UP.items() for value, head, flags in NOTE_VALUES if flags]
+    tool_cursors.append(("ProgramChange", "instrument"))
+    for name, symbol in tool_cursors:
+        for suffix, deleting in [("_ins", False), ("_del", True)]:
+            if name == "ProgramChange":
+                suffix += "UP"
+            pictures.append(("cursors/palettes/%s%s.cur" % (name, suffix), (32, 32), "tool_cursor",
+                             ((symbol, deleting), (1, 1)), "#000000", WHITE))
+    # Only inserting turns a stem down; the fp dynamic's insert cursor has a
+    # name of its own.
+    inserting = [(prefix + value, note_with_stem(head, flags, True, beam))
+                 for prefix, beam in STEM_DOWN.items() for value, head, flags in NOTE_VALUES if beam is None or flags]
+    inserting.append(("id_ins1_", PALETTE_PICTURES["d08"]))
+    for name, symbol in inserting:
+        pictures.append(("cursors/palettes/%s_ins.cur" % name, (32, 32), "tool_cursor", ((symbol, False), (1, 1)),
+                         "#000000", WHITE))
+    pictures.append(("cursors/palettes/1Dfp_del.cur", (32, 32), "tool_cursor", ((PALETTE_PICTURES["d08"], True), (1, 1)),
+                     "#000000", WHITE))
+
     # The task window's title bar: its ground, stretched to the window's
     # width, and the logo drawn on its left end.
     pictures.append(("icons/task_window/TaskWindowTitleBar.svg", (480, 110), "title_ground", None, WHITE, "#3c4650"))
@@ -567,15 +659,17 @@ def fmt(value):
     return text.rstrip("0").rstrip(".") if "." in text else text
 
 
-def add_outline(scene, outlines, key, x, y, size, skew=0.0):
-    """An outline glyph with its origin at (x, y), size pixels (or staff units) per em."""
+def add_outline(scene, outlines, key, x, y, size, skew=0.0, mirrored=False):
+    """An outline glyph with its origin at (x, y), size pixels (or staff units)
+    per em; mirrored turns it upside down about its baseline."""
     commands, advance, bounds = outlines.glyph(key)
     scale = size / outlines.units
     if commands:
-        transform = "matrix(%s %s %s %s %s %s)" % (fmt(scale), 0, fmt(-skew * scale), fmt(-scale), fmt(x), fmt(y))
+        flip = 1 if mirrored else -1
+        transform = "matrix(%s %s %s %s %s %s)" % (fmt(scale), 0, fmt(-skew * scale), fmt(flip * scale), fmt(x), fmt(y))
         x0, y0, x1, y1 = bounds
-        box = (x + min(x0, x0 + skew * y0, x1 + skew * y1) * scale, y - y1 * scale,
-               x + max(x1, x1 + skew * y1) * scale, y - y0 * scale)
+        top, bottom = (y + y0 * scale, y + y1 * scale) if mirrored else (y - y1 * scale, y - y0 * scale)
+        box = (x + min(x0, x0 + skew * y0, x1 + skew * y1) * scale, top, x + max(x1, x1 + skew * y1) * scale, bottom)
         scene.add('<path transform="%s" d="%s"/>' % (transform, commands), box)
     return advance * scale
 
@@ -608,9 +702,9 @@ def draw_palette(fonts, spec):
     em = 1760.0 / 300.0
     for item in spec:
         kind = item[0]
-        if kind == "g":
+        if kind in ("g", "gv"):
             scale = item[4] if len(item) > 4 else 1.0
-            add_outline(scene, fonts.music, item[1], item[2], item[3], em * scale)
+            add_outline(scene, fonts.music, item[1], item[2], item[3], em * scale, mirrored=kind == "gv")
         elif kind == "t":
             _, text, x, y, size, style = item
             add_text(scene, fonts, text, x, y, 2.2 * size, style)
@@ -830,6 +924,38 @@ def draw_title_logo(fonts, width, height, ink):
     return svg_document(width, height, body)
 
 
+def draw_tool_cursor(fonts, symbol, deleting, ink, halo):
+    """A palette tool's cursor (32 x 32): the symbol (a palette drawing, or a
+    pictogram's name) in ink on a halo of one pixel, right of and below an
+    arrow pointing at (1, 1); a wide symbol (a word) stands under the arrow
+    across the whole width. Deleting adds a cross at the top right."""
+    if isinstance(symbol, str):
+        inner = '<g transform="translate(9 9) scale(0.9583)">%s</g>' % PICTOGRAMS[symbol]
+    else:
+        scene = draw_palette(fonts, symbol)
+        x0, y0, x1, y1 = scene.bounds()
+        wide = (x1 - x0) > 1.6 * (y1 - y0)
+        left, top, width, height = (0, 15, 32, 17) if wide else (9, 9, 23, 23)
+        margin, max_scale = 1.5, 5.0
+        scale = min((width - 2 * margin) / max(x1 - x0, 1e-6), (height - 2 * margin) / max(y1 - y0, 1e-6), max_scale)
+        # At this size a stem or staff line would be thinner than a pixel and
+        # vanish in a two-colour cursor: every stroke is at least one pixel.
+        thickened = re.sub(r'stroke-width="([0-9.]+)"',
+                           lambda m: 'stroke-width="%s"' % fmt(max(float(m.group(1)), 1.0 / scale)),
+                           "".join(p for p, _ in scene.parts))
+        inner = '<g transform="translate(%d %d)"><g fill="{ink}" transform="%s">%s</g></g>' % (
+            left, top, fit(scene, width, height, margin, max_scale), thickened)
+    body = "".join('<g transform="translate(%d %d)">%s</g>' % (dx, dy, inner.replace("{ink}", halo))
+                   for dx in (-1, 0, 1) for dy in (-1, 0, 1) if dx or dy)
+    body += inner.replace("{ink}", ink)
+    body += '<path d="M1.5 1.5V13.5l3-3 2 4 2-1-2-4h4z" fill="%s" stroke="%s" stroke-width="1"/>' % (halo, ink)
+    if deleting:
+        for colour, width in [(halo, 4), (ink, 2)]:
+            body += '<path d="M23 2l7 7M30 2l-7 7" stroke="%s" stroke-width="%d" stroke-linecap="round"/>' % (
+                colour, width)
+    return body
+
+
 def svg_document(width, height, body):
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">%s</svg>\n'
             % (width, height, width, height, body))
@@ -895,6 +1021,8 @@ def draw(fonts, size, kind, spec, ink, background):
         pictogram = PICTOGRAMS[spec[0]]
         halo = pictogram.replace('stroke-width="2"', 'stroke-width="5"').replace("{ink}", background)
         body += '<g transform="translate(3 3) scale(1.0833)">%s%s</g>' % (halo, pictogram.replace("{ink}", ink))
+    elif kind == "tool_cursor":
+        body += draw_tool_cursor(fonts, *spec[0], ink, background)
     elif kind == "title_ground":
         return draw_title_ground(width, height, ink, background)
     elif kind == "title_logo":

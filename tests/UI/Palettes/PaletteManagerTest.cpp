@@ -1,6 +1,8 @@
 // The palette manager: the tool flags a click leaves, the mode word, the
 // cursor rules and the last-used symbols.
 #include "UI/Palettes/PaletteManager.h"
+#include "Mac/MacMFC/Resources/Cursors.h"
+#include "Mac/MacMFC/Resources/ResourceMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +187,35 @@ TEST_F(PaletteManagerTest, TheCursorFollowsTheFirstRuleThatApplies)
     palettes.SetCurrentTool(0, FALSE, FALSE, FALSE);
     EXPECT_EQ(palettes.GetCursorId(), 0x7F00);
     EXPECT_NE(palettes.GetMode() & PM_DEFAULT_CURSOR, 0u);
+}
+
+TEST_F(PaletteManagerTest, EveryToolCursorTheRulesCanGiveHasItsPicture)
+{
+    // The ids the rules make of a tool: inserting and deleting, a note with
+    // its stem down and a note under each of the three beams. Every one the
+    // cursor map names is a picture whose hot spot is its arrow's tip.
+    std::vector<int> ids;
+    for (int nTool = kFirstPaletteTool; nTool <= kLastPaletteTool; ++nTool) {
+        ids.insert(ids.end(), {nTool, nTool + 512});
+        if (nTool >= 16402 && nTool <= 16408)
+            ids.push_back(nTool + 2048);
+        if (nTool >= 16404 && nTool <= 16408) {
+            for (const int nBeam : {768, 832, 896})
+                ids.insert(ids.end(), {nTool + nBeam, nTool + nBeam + 512, nTool + nBeam + 2048});
+        }
+    }
+    int nPictures = 0;
+    for (const int nID : ids) {
+        if (FindCursorPath(nID) == nullptr)
+            continue;
+        SCOPED_TRACE(nID);
+        CCursor* pCursor = LoadCursorById(UINT(nID));
+        ASSERT_NE(pCursor, nullptr) << FindCursorPath(nID);
+        EXPECT_EQ(pCursor->GetQCursor().shape(), Qt::BitmapCursor);
+        EXPECT_EQ(pCursor->GetQCursor().hotSpot(), QPoint(1, 1));
+        ++nPictures;
+    }
+    EXPECT_GE(nPictures, 370);
 }
 
 TEST_F(PaletteManagerTest, TheLastUsedListKeepsSixDifferentToolsMostRecentFirst)

@@ -44,7 +44,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiSubWindow>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -170,12 +172,35 @@ void BM_ScrollOneScreen(benchmark::State& state)
         return;
     }
     bool bDown = true;
+    // A frame is missed by the slowest scroll, not by the mean; its own
+    // processor time tells work from waiting for a shared core.
+    qint64 nSlowest = 0;
+    double dSlowestCpu = 0.0;
+    int nRun = 0;
+    int nSlowestRun = 0;
+    const auto threadCpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    };
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const double dCpu = threadCpuMs();
         pView->OnVScroll(bDown ? SB_PAGEDOWN : SB_PAGEUP, 0, nullptr);
         PaintNow(pView);
+        if (timer.nsecsElapsed() > nSlowest) {
+            nSlowest = timer.nsecsElapsed();
+            dSlowestCpu = threadCpuMs() - dCpu;
+            nSlowestRun = nRun;
+        }
+        ++nRun;
         bDown = !bDown;
     }
     state.counters["zoom%"] = pView->GetZoomPercentRoundedUp();
+    state.counters["slowest_ms"] = double(nSlowest) / 1e6;
+    state.counters["its_cpu_ms"] = dSlowestCpu;
+    state.counters["its_run"] = nSlowestRun;
 }
 BENCHMARK(BM_ScrollOneScreen)->Arg(ID_ZOOM_100)->Arg(ID_ZOOM_100 + 2)->Unit(benchmark::kMillisecond);
 
