@@ -3,6 +3,7 @@
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiModelHints.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPlayer.h"
@@ -156,6 +157,8 @@ bool CMidi::InsertPart(int nIndex, CMidiPart* pPart)
     m_parts.insert(m_parts.begin() + nIndex, pPart);
     pPart->m_pMidi = this;
     RenumberParts(nIndex);
+    CMidiPartInsertHint inserted(pPart);
+    UpdateViews(CMidiPartInsertHint::kKind, &inserted);
     return true;
 }
 
@@ -164,10 +167,19 @@ void CMidi::RemovePart(CMidiPart* pPart, bool bDelete)
     const int nIndex = IndexOfPart(pPart);
     if (nIndex < 0)
         return;
+    CMidiPartRemoveHint removing(CMidiPartRemoveHint::kRemoving, pPart, pPart->GetId());
+    UpdateViews(CMidiPartRemoveHint::kRemoving, &removing);
     m_parts.erase(m_parts.begin() + nIndex);
     RenumberParts(nIndex);
+    CMidiPartRemoveHint removed(CMidiPartRemoveHint::kRemoved, pPart, pPart->GetId());
+    UpdateViews(CMidiPartRemoveHint::kRemoved, &removed);
     if (bDelete)
         delete pPart;
+}
+
+void CMidi::UpdateViews(int nHint, CHint* pHint) const
+{
+    NotifyMidiViews(m_pDocument, nHint, pHint);
 }
 
 void CMidi::RemoveAllParts()

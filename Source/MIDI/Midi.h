@@ -22,6 +22,7 @@
 
 namespace qv {
 
+class CHint;
 class CMidiInstrumentList;
 class CMidiPart;
 class CMidiTempo;
@@ -65,6 +66,9 @@ public:
     CMidiTrack* GetPrevTrack(const CMidiTrack* pTrack) const;
     CScore* GetScore() const;
     CQuavermill4Doc* GetDocument() const { return m_pDocument; }
+    // A structure hint (MidiModelHints.h) with its object or null to the
+    // MIDI views of the model's document; nothing without a document.
+    void UpdateViews(int nHint, CHint* pHint) const;
     // A new id from the document's counter; 0 without a document.
     int NewObjectId();
     DWORD* GetObjectIdCounter() const;

@@ -2,6 +2,7 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiModelHints.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/ApplicationProperty.h"
@@ -144,6 +145,10 @@ bool CMidiPart::InsertTrack(int nIndex, CMidiTrack* pTrack)
         pMeasure->m_pSystem = pSystem;
         pMeasure = pMeasure->m_pNext;
     }
+    if (m_pMidi != nullptr) {
+        CMidiTrackInsertHint inserted(pTrack);
+        m_pMidi->UpdateViews(CMidiTrackInsertHint::kKind, &inserted);
+    }
     return true;
 }
 
@@ -158,6 +163,10 @@ bool CMidiPart::RemoveTrack(CMidiTrack* pTrack, bool bDelete)
     const int nIndex = IndexOfTrack(pTrack);
     if (nIndex < 0)
         return false;
+    if (m_pMidi != nullptr) {
+        CMidiTrackRemoveHint removing(CMidiTrackRemoveHint::kRemoving, pTrack, pTrack->GetId());
+        m_pMidi->UpdateViews(CMidiTrackRemoveHint::kRemoving, &removing);
+    }
     if (m_pDrumTrack == pTrack)
         m_pDrumTrack = nullptr;
     m_tracks.erase(m_tracks.begin() + nIndex);
@@ -169,6 +178,10 @@ bool CMidiPart::RemoveTrack(CMidiTrack* pTrack, bool bDelete)
         pMeasure->m_pSystem = nullptr; // the track keeps its measures, not the columns
     }
     pTrack->m_nIndex = -1;
+    if (m_pMidi != nullptr) {
+        CMidiTrackRemoveHint removed(CMidiTrackRemoveHint::kRemoved, pTrack, pTrack->GetId());
+        m_pMidi->UpdateViews(CMidiTrackRemoveHint::kRemoved, &removed);
+    }
     if (bDelete)
         delete pTrack;
     return true;

@@ -4,6 +4,7 @@
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiModelHints.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
@@ -270,10 +271,10 @@ void CMidiTrack::ChangeCount(std::map<CMidiInstrument*, int>* pCounts, CMidiInst
         pCounts->erase(found);
 }
 
-void CMidiTrack::SendHint(int) const
+void CMidiTrack::SendHint(int nHint) const
 {
-    // The MIDI views learn of changed instruments through the document's
-    // hints, which a model without a document does not send.
+    if (const CMidi* pMidi = GetMidi())
+        pMidi->UpdateViews(nHint, nullptr);
 }
 
 void CMidiTrack::AddNoteInstrument(CMidiInstrument* pInstrument)
@@ -282,7 +283,7 @@ void CMidiTrack::AddNoteInstrument(CMidiInstrument* pInstrument)
     int nCount = 0;
     ChangeCount(&m_noteCounts, pInstrument, 1, &nCount);
     if (nCount == 1)
-        SendHint(19);
+        SendHint(kMidiInstrumentsHint);
 }
 
 void CMidiTrack::AddInstrumentUse(CMidiInstrument* pInstrument)
@@ -297,7 +298,7 @@ void CMidiTrack::ReleaseNoteInstrument(CMidiInstrument* pInstrument)
     int nCount = 0;
     ChangeCount(&m_noteCounts, pInstrument, -1, &nCount);
     if (nCount == 0)
-        SendHint(19);
+        SendHint(kMidiInstrumentsHint);
 }
 
 void CMidiTrack::ReleaseInstrumentUse(CMidiInstrument* pInstrument)

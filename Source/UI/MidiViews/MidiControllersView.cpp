@@ -688,14 +688,30 @@ bool CMidiControllersView::RevalidateTargets()
     return m_pTrack != nullptr;
 }
 
+void CMidiControllersView::ForgetTargets()
+{
+    m_pTrack = nullptr;
+    CMidiViewBase::ForgetTargets();
+}
+
+void CMidiControllersView::OnTrackLeaving(CMidiTrack* pTrack)
+{
+    if (pTrack == nullptr || pTrack != m_pTrack)
+        return;
+    if (CMidiTrack* pInstead = GetTrackInsteadOfLeaving())
+        SetTrack(pInstead);
+    else
+        ForgetTargets();
+}
+
 void CMidiControllersView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
 {
-    if (m_pTrack == nullptr)
-        return;
     if (lHint == kMidiHintTrackRemoved || lHint == kMidiHintTrackInserted) {
         UpdateTitle();
         return;
     }
+    if (m_pTrack == nullptr && !IsMidiStructureHint(lHint) && !TakesTargetsAgainOn(lHint))
+        return;
     if (lHint != kMidiHintPlayHighlight && lHint != kMidiHintPlayTime && m_pChooser != nullptr)
         m_pChooser->Reposition(m_nRulerLeft, m_nRulerTop);
     CMidiViewBase::OnUpdate(pSender, lHint, pHint);

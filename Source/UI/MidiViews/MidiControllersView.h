@@ -105,6 +105,9 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     bool RevalidateTargets() override;
+    void ForgetTargets() override;
+    // Moves to the next track, else the previous one, when the view's own leaves.
+    void OnTrackLeaving(CMidiTrack* pTrack) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;

@@ -3,6 +3,7 @@
 #include "ChildFrm.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiClipboard.h"
+#include "MIDI/MidiModelHints.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
@@ -259,6 +260,10 @@ void CMidiEventList::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint)
 {
     if (!m_bInitialized)
         return;
+    if (IsMidiStructureHint(lHint)) {
+        OnStructureHint(lHint, pHint);
+        return;
+    }
     if (!RevalidateTrack()) {
         m_list.Refill();
         return;
@@ -286,16 +291,39 @@ void CMidiEventList::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint)
     }
 }
 
+void CMidiEventList::OnStructureHint(LPARAM lHint, CObject* pHint)
+{
+    // The hints come in the middle of a change of the model: the list lets
+    // go of a part or track about to leave (moving to the next track, else
+    // the previous one, when its track alone leaves) and otherwise waits for
+    // the rebuild after the change, which takes the track at its place.
+    bool bLetGo = false;
+    CMidiTrack* pInstead = nullptr;
+    if (lHint == kMidiHintPartRemoving) {
+        const auto* pRemove = dynamic_cast<const CMidiPartRemoveHint*>(pHint);
+        bLetGo = pRemove != nullptr && m_pPart != nullptr && pRemove->GetPart() == m_pPart;
+    } else if (lHint == kMidiHintTrackRemoving) {
+        const auto* pRemove = dynamic_cast<const CMidiTrackRemoveHint*>(pHint);
+        bLetGo = pRemove != nullptr && m_pTrack != nullptr && pRemove->GetTrack() == m_pTrack;
+        pInstead = bLetGo ? GetTrackInsteadOfLeaving() : nullptr;
+    }
+    if (pInstead != nullptr) {
+        SetTrack(pInstead);
+        return;
+    }
+    if (bLetGo) {
+        m_pTrack = nullptr;
+        m_pPart = nullptr;
+        m_list.SetTrack(nullptr);
+        m_list.Refill();
+    }
+    if (lHint != kMidiHintInstruments)
+        UpdateTitle();
+}
+
 void CMidiEventList::UpdateOtherMidiViews(LPARAM lHint)
 {
-    if (m_pDocument == nullptr)
-        return;
-    POSITION pos = m_pDocument->GetFirstViewPosition();
-    while (pos != nullptr) {
-        CView* pView = m_pDocument->GetNextView(pos);
-        if (auto* pMidiView = dynamic_cast<CMidiView*>(pView); pMidiView != nullptr && pView != this)
-            pMidiView->OnMidiUpdate(this, lHint, nullptr);
-    }
+    UpdateMidiViews(m_pDocument, this, lHint, nullptr);
 }
 
 void CMidiEventList::OnNew()

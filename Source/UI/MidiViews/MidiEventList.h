@@ -84,6 +84,8 @@ private:
     bool HasSelectedRows() const;
     // The other MIDI views of the document show the new range marks.
     void UpdateOtherMidiViews(LPARAM lHint);
+    // The model's structure hints (IsMidiStructureHint).
+    void OnStructureHint(LPARAM lHint, CObject* pHint);
 
     Ui::CMidiEventList* m_pUi = nullptr;
     QWidget* m_pFormWidget = nullptr;

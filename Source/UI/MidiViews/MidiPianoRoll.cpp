@@ -834,9 +834,28 @@ bool CMidiPianoRoll::RevalidateTargets()
     return m_pTrack != nullptr;
 }
 
+void CMidiPianoRoll::ForgetTargets()
+{
+    m_pTrack = nullptr;
+    m_strip.clear();
+    CMidiViewBase::ForgetTargets();
+}
+
+void CMidiPianoRoll::OnTrackLeaving(CMidiTrack* pTrack)
+{
+    if (pTrack == nullptr || pTrack != m_pTrack)
+        return;
+    if (CMidiTrack* pInstead = GetTrackInsteadOfLeaving()) {
+        SetTrack(pInstead);
+        OnUpdate(nullptr, kMidiHintRebuild, nullptr);
+    } else {
+        ForgetTargets();
+    }
+}
+
 void CMidiPianoRoll::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
 {
-    if (m_pTrack == nullptr)
+    if (m_pTrack == nullptr && !IsMidiStructureHint(lHint) && !TakesTargetsAgainOn(lHint))
         return;
     CMidiViewBase::OnUpdate(pSender, lHint, pHint);
 }

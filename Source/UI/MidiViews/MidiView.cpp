@@ -6,6 +6,7 @@
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiModelHints.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteScaling.h"
 #include "MIDI/MidiPart.h"
@@ -61,6 +62,33 @@ void CollectTieChainMeasures(CMidiNote* pNote, std::vector<CMidiMeasure*>* pMeas
         nFrom = size_t(it - pMeasures->begin());
     }
 }
+
+bool IsMidiStructureHint(LPARAM lHint)
+{
+    return (lHint >= kMidiHintTrackRemoving && lHint <= kMidiHintPartInserted) || lHint == kMidiHintInstruments;
+}
+
+void UpdateMidiViews(CDocument* pDocument, CView* pSender, LPARAM lHint, CObject* pHint)
+{
+    if (pDocument == nullptr)
+        return;
+    POSITION pos = pDocument->GetFirstViewPosition();
+    while (pos != nullptr) {
+        CView* pView = pDocument->GetNextView(pos);
+        if (auto* pMidiView = dynamic_cast<CMidiView*>(pView); pMidiView != nullptr && pView != pSender)
+            pMidiView->OnMidiUpdate(pSender, lHint, pHint);
+    }
+}
+
+namespace {
+
+// The MIDI model sends its structure hints to the MIDI views only.
+[[maybe_unused]] const MidiViewNotifier s_pfnPreviousMidiViewNotifier =
+    SetMidiViewNotifier([](CDocument* pDocument, int nHint, CHint* pHint) {
+        UpdateMidiViews(pDocument, nullptr, LPARAM(nHint), pHint);
+    });
+
+} // namespace
 
 void RebuildMidiDocumentViews(CDocument* pDocument)
 {
@@ -154,6 +182,12 @@ CMidiTrack* CMidiPerTrackView::GetNeighbourTrack(bool bNext) const
     if (pMidi == nullptr)
         return nullptr;
     return bNext ? pMidi->GetNextTrack(pTrack) : pMidi->GetPrevTrack(pTrack);
+}
+
+CMidiTrack* CMidiPerTrackView::GetTrackInsteadOfLeaving() const
+{
+    CMidiTrack* pNext = GetNeighbourTrack(true);
+    return pNext != nullptr ? pNext : GetNeighbourTrack(false);
 }
 
 bool CMidiPerTrackView::CutTrack()

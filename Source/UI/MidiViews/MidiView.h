@@ -37,7 +37,19 @@ enum MidiViewHint : int {
     kMidiHintSynchronize = 11,
     kMidiHintEditCursor = 12,
     kMidiHintPlayState = 13,
+    kMidiHintInstruments = 19,
 };
+
+// The model's own structure hints (4 to 9 and 19, MidiModelHints.h): they
+// come in the middle of a change of the model, when a view may let go of
+// what leaves but must not walk the model; the hints after the change
+// find the model whole again.
+bool IsMidiStructureHint(LPARAM lHint);
+
+// Passes the hint to every MIDI view of the document but the sender
+// (OnMidiUpdate); the other views do not know the MIDI hints. The model's
+// structure hints reach the views this way.
+void UpdateMidiViews(CDocument* pDocument, CView* pSender, LPARAM lHint, CObject* pHint);
 
 // The time of a grid point nearest to the time (a remainder above half the
 // grid, rounded down, goes up), or the alternative when that lies nearer
@@ -133,6 +145,9 @@ public:
     // The model's track after (before) the view's track; null at the end
     // or without a track.
     CMidiTrack* GetNeighbourTrack(bool bNext) const;
+    // Where the view goes when its track leaves the model: the next track,
+    // else the previous one; null when the track was the only one.
+    CMidiTrack* GetTrackInsteadOfLeaving() const;
 
     // The Edit operations on the view's track through the program's MIDI
     // clipboard, each one undo step of the document ("Cut" for cut and

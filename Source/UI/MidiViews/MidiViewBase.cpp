@@ -2,6 +2,7 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiModelHints.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPlayer.h"
@@ -101,8 +102,10 @@ void CMidiViewBase::UpdateDocumentViews(LPARAM lHint)
 void CMidiViewBase::SetPart(CMidiPart* pPart)
 {
     m_pPart = pPart;
-    if (pPart != nullptr)
+    if (pPart != nullptr) {
         m_nPartIndex = pPart->GetPartIndex();
+        m_bPartLeft = false;
+    }
     UpdateTitle();
 }
 
@@ -919,6 +922,7 @@ bool CMidiViewBase::RevalidateTargets()
     if (m_pPart != nullptr && pMidi->IndexOfPart(m_pPart) >= 0)
         return true;
     m_bTargetsReplaced = true;
+    m_bPartLeft = false;
     ClearHotItems();
     m_layout.clear();
     m_itemsByEvent.clear();
@@ -927,9 +931,68 @@ bool CMidiViewBase::RevalidateTargets()
     return m_pPart != nullptr;
 }
 
+void CMidiViewBase::ForgetTargets()
+{
+    ClearHotItems();
+    m_layout.clear();
+    m_itemsByEvent.clear();
+    m_pPart = nullptr;
+    m_bPartLeft = true;
+}
+
+bool CMidiViewBase::TakesTargetsAgainOn(LPARAM lHint) const
+{
+    return m_bPartLeft && !IsMidiStructureHint(lHint);
+}
+
+void CMidiViewBase::OnStructureHint(LPARAM lHint, CObject* pHint)
+{
+    switch (lHint) {
+    case kMidiHintPartRemoving:
+        if (const auto* pRemove = dynamic_cast<const CMidiPartRemoveHint*>(pHint);
+            pRemove != nullptr && m_pPart != nullptr && pRemove->GetPart() == m_pPart)
+            ForgetTargets();
+        break;
+    case kMidiHintTrackRemoving:
+        if (const auto* pRemove = dynamic_cast<const CMidiTrackRemoveHint*>(pHint); pRemove != nullptr)
+            OnTrackLeaving(pRemove->GetTrack());
+        break;
+    case kMidiHintTrackRemoved:
+    case kMidiHintTrackInserted: {
+        // The part's rows changed; what was laid out of a removed track
+        // must not outlive it.
+        const CMidiTrack* pTrack = nullptr;
+        if (const auto* pRemove = dynamic_cast<const CMidiTrackRemoveHint*>(pHint))
+            pTrack = pRemove->GetTrack();
+        else if (const auto* pInsert = dynamic_cast<const CMidiTrackInsertHint*>(pHint))
+            pTrack = pInsert->GetTrack();
+        if (m_pPart != nullptr && pTrack != nullptr && pTrack->GetPart() == m_pPart) {
+            RecalcScrollSizes();
+            RebuildLayout();
+        }
+        UpdateTitle();
+        break;
+    }
+    case kMidiHintPartRemoved:
+    case kMidiHintPartInserted:
+        // The part may have moved to another place.
+        if (m_pPart != nullptr)
+            UpdateTitle();
+        break;
+    default: // the instruments of a track: their colours are drawn afresh
+        break;
+    }
+    if (GetSafeHwnd() != nullptr)
+        Invalidate(FALSE);
+}
+
 void CMidiViewBase::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint)
 {
-    if (m_pPart == nullptr)
+    if (IsMidiStructureHint(lHint)) {
+        OnStructureHint(lHint, pHint);
+        return;
+    }
+    if (m_pPart == nullptr && !TakesTargetsAgainOn(lHint))
         return;
     // The model names no change of its own structure: whatever the hint, a
     // part or track it no longer holds is replaced and the layout rebuilt.
@@ -968,10 +1031,6 @@ void CMidiViewBase::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint)
     }
     case kMidiHintPlayState:
         m_nPlayCursorTime = -1;
-        break;
-    case kMidiHintPartRemoved:
-    case kMidiHintPartInserted:
-        UpdateTitle();
         break;
     default:
         break;

@@ -162,6 +162,19 @@ protected:
     // After the model was rebuilt: keeps the part while the model holds it,
     // else takes the part at its index; false when none is left.
     virtual bool RevalidateTargets();
+    // The model's structure hints (IsMidiStructureHint): a part or track
+    // about to leave is let go at once (ForgetTargets, OnTrackLeaving); a
+    // track that left or came into the view's part rebuilds the layout; the
+    // view takes nothing new until a hint that comes after the change.
+    void OnStructureHint(LPARAM lHint, CObject* pHint);
+    // Nothing of the part is kept; the next hint after the change takes the
+    // part at the same place again.
+    virtual void ForgetTargets();
+    // The track is about to leave its part (a per-track view moves off it).
+    virtual void OnTrackLeaving(CMidiTrack* /*pTrack*/) {}
+    // Whether a view without its part or track still acts on the hint: any
+    // but a structure hint, once its part left the model.
+    bool TakesTargetsAgainOn(LPARAM lHint) const;
     // The hot item for the point: the old one loses its highlight.
     void UpdateHotItem(CPoint client);
     void ClearHotItems();
@@ -232,6 +245,8 @@ protected:
     bool m_bFollowsPlayback = false;
     int m_nPartIndex = 0;
     bool m_bTargetsReplaced = false;
+    // The view's part left the model; the next hint after it takes one again.
+    bool m_bPartLeft = false;
 };
 
 } // namespace qv

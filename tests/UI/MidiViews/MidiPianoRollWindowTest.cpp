@@ -940,6 +940,23 @@ TEST_F(MidiPianoRollWindowTest, AModelBuiltAgainFromTheScoreIsFollowedByTheOpenV
     GrabPianoRoll(pView); // paints the new layout
 }
 
+// The model tells its views of a track about to leave: the piano roll on
+// that track moves to the model's next track, else the one before, and
+// paints nothing of the removed one.
+TEST_F(MidiPianoRollWindowTest, AViewWhoseTrackLeavesTheModelMovesToAnotherTrack)
+{
+    MidiPianoRollWindow window = OpenPianoRollWindow(m_scene, &m_template, SuiteFile("01a-Pitches-Pitches.xml"));
+    ASSERT_NE(window.pView, nullptr);
+    CMidiPianoRoll* pView = window.pView;
+    CMidiPart* pPart = window.pDocument->GetMidi()->GetPart(0);
+    ASSERT_EQ(pPart->GetTrackCount(), 2);
+    ASSERT_EQ(pView->GetTrack(), pPart->GetTrack(1));
+    ASSERT_TRUE(pPart->RemoveTrack(pPart->GetTrack(1), true));
+    EXPECT_EQ(pView->GetTrack(), pPart->GetTrack(0)); // no track after it: the one before
+    EXPECT_EQ(pView->GetPart(), pPart);
+    GrabPianoRoll(pView); // the sanitizer sees any use of the removed track
+}
+
 TEST_F(MidiPianoRollWindowTest, NoDocumentOrModelOpensNothing)
 {
     EXPECT_EQ(OpenPianoRoll(nullptr, &m_template), nullptr);
