@@ -460,8 +460,9 @@ bool CMidiFileReader::ReadMetaEvent(TrackReadState* pState, BYTE byType)
         pState->byChannelPrefix = data[0];
     if (byType == 0x58) {
         CMidiSystem* pSystem = pEvent->GetMeasure()->GetSystem();
-        // A signature late in its bar starts the next one.
-        if (pEvent->GetTimeOffset() * 2 > pSystem->GetLength()) {
+        // A signature late in its bar starts the next one (the event itself
+        // stands at its bar's start whatever time it was read at).
+        if ((pState->nTime - pSystem->GetStart()) * 2 > pSystem->GetLength()) {
             CMidiMeasure* pMeasure = GetMeasureAt(pSystem->GetStart() + static_cast<long long>(pSystem->GetLength()),
                                                   pState);
             if (pMeasure == nullptr)

@@ -531,9 +531,18 @@ void ResyncMidiMeasure(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure)
             if (pEvent->GetStoredStatus() != 0xFF || pEvent->GetType() != kScoreSyncMetaTempo
                 || (pMidi != nullptr && pEvent == pMidi->GetTempoEvent()))
                 continue;
-            const auto* pPartner = dynamic_cast<const CMeasureChunk*>(pEvent->GetScorePartner());
-            if (pPartner == nullptr || pPartner->GetMeasure() == pMeasure)
+            auto* pPartner = dynamic_cast<CMeasureChunk*>(pEvent->GetScorePartner());
+            if (pPartner == nullptr || pPartner->GetMeasure() == pMeasure) {
                 pTempoMeasure->RemoveEvent(pEvent, true);
+                continue;
+            }
+            // A mark that went to another column (the undo of a move names
+            // only the measure it left) takes its event there.
+            CMeasure* pHome = pPartner->GetMeasure();
+            auto* pHomeMidi = pHome != nullptr ? dynamic_cast<CMidiMeasure*>(pHome->GetMidiPartner()) : nullptr;
+            auto* pTempo = dynamic_cast<ITempoChange*>(pPartner);
+            if (pHomeMidi != nullptr && pTempo != nullptr && pHomeMidi->GetSystem() != pTempoMeasure->GetSystem())
+                SyncMidiTempo(pTempo, pPartner, pHomeMidi);
         }
     }
     FillMidiMeasure(pMeasure, pMidiMeasure);

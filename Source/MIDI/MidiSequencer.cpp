@@ -7,6 +7,7 @@
 #include "MIDI/MidiOutputPorts.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayer.h"
+#include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/PlayHints.h"
@@ -62,10 +63,14 @@ void CMidiSequencer::BuildPlayOrder()
             m_order.push_back({pNote, pPart, nTick, 1});
             m_order.push_back({pNote, pPart, nTick + pNote->GetTotalDuration(MIDI_MODE_PERFORMED), -1});
         } else if (pEvent->GetStoredStatus() == 0xFF || dynamic_cast<CMidiTempo*>(pEvent) != nullptr) {
-            // Of the meta events only the first track's tempo plays.
-            if (pEvent->GetType() == kSequencerTempoType && pEvent->GetTrack() == pFirstTrack &&
-                dynamic_cast<CMidiTempo*>(pEvent) != nullptr)
+            // Of the meta events only the first track's tempo and time
+            // signatures play; a time signature's word sets the metronome.
+            if (pEvent->GetTrack() != pFirstTrack)
+                continue;
+            if (pEvent->GetType() == kSequencerTempoType && dynamic_cast<CMidiTempo*>(pEvent) != nullptr)
                 m_order.push_back({pEvent, pPart, nTick, 0});
+            else if (dynamic_cast<CMidiTimeSignature*>(pEvent) != nullptr)
+                m_order.push_back({pEvent, pPart, nTick, 1});
             continue;
         } else {
             for (int i = 1; i <= pEvent->GetMessageCount(); ++i)

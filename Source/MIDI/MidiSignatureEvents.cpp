@@ -1,17 +1,45 @@
 #include "MIDI/MidiSignatureEvents.h"
 
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiParam.h"
 #include "MIDI/MidiSystem.h"
+#include "Score/Operations/Transaction.h"
 
 #include <algorithm>
 
 namespace qv {
+
+namespace {
+
+constexpr int kUndoChangeTimeSignature = 44068; // "Change time signature"
+
+} // namespace
 
 CMidiTrackEvent* CMidiTimeSignature::Clone() const
 {
     auto* pCopy = new CMidiTimeSignature(GetId());
     pCopy->SetTimes(GetTimeOffset(), GetNominalTimeOffset());
     return pCopy;
+}
+
+bool CMidiTimeSignature::SetTime(int)
+{
+    return CMidiMetaEvent::SetTime(0);
+}
+
+bool CMidiTimeSignature::SetNominalTime(int)
+{
+    return CMidiMetaEvent::SetNominalTime(0);
+}
+
+DWORD CMidiTimeSignature::GetMessage(int) const
+{
+    // Backward (a negative index) the word is the same: the first time
+    // signature at or after this one's time in its track is this one, as a
+    // column holds one, at its start.
+    const MidiMetrum metrum = GetMetrum();
+    return 0x93000000u | (DWORD(metrum.numerator) & 0xFF) << 16
+           | (DWORD(GetDenominatorPower(metrum.denominator)) & 0xFF) << 8;
 }
 
 MidiMetrum CMidiTimeSignature::GetMetrum() const
@@ -63,6 +91,34 @@ CString CMidiTimeSignature::GetParamText(int nKind, int nMode) const
     CString strText;
     strText.Format("%d", values[nKind - 5]);
     return strText;
+}
+
+CMidiParam* CMidiTimeSignature::CreateParam(int nKind)
+{
+    const CMidiSystem* pSystem = GetMeasure() != nullptr ? GetMeasure()->GetSystem() : nullptr;
+    if (nKind == 2 && pSystem != nullptr && pSystem->GetScoreSystem() != nullptr)
+        return nullptr;
+    if (nKind < 5 || nKind > 8)
+        return CMidiMetaEvent::CreateParam(nKind);
+    const MidiMetrum metrum = GetMetrum();
+    const int values[] = {metrum.numerator, metrum.denominator, metrum.clocks, metrum.thirtySeconds};
+    return new CMidiNumericBoundParam(values[nKind - 5], nKind <= 6 ? 1 : 0, 255, this, nKind, GetParamName(nKind));
+}
+
+bool CMidiTimeSignature::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    if (pParam == nullptr || pParam->GetKind() < 5 || pParam->GetKind() > 8)
+        return CMidiMetaEvent::SetParam(pTransaction, pParam);
+    const auto* pValue = dynamic_cast<const CMidiNumericParam*>(pParam);
+    if (pValue == nullptr || pTransaction == nullptr)
+        return false;
+    MidiMetrum metrum = GetMetrum();
+    int* values[] = {&metrum.numerator, &metrum.denominator, &metrum.clocks, &metrum.thirtySeconds};
+    *values[pParam->GetKind() - 5] = pValue->GetIntValue();
+    pTransaction->Begin(kUndoChangeTimeSignature);
+    ChangeMetrum(pTransaction, metrum);
+    pTransaction->End();
+    return true;
 }
 
 CMidiTrackEvent* CMidiMetaKeySignature::Clone() const

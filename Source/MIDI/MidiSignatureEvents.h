@@ -16,6 +16,15 @@ public:
     explicit CMidiTimeSignature(int nId) : CMidiMetaEvent(nId, 0x58) {}
 
     CMidiTrackEvent* Clone() const override;
+    // A time signature always stands at the start of its column: any time
+    // it is given is stored as 0.
+    bool SetTime(int nOffset) override;
+    bool SetNominalTime(int nOffset) override;
+    // One playback word for the sequencer, unlike the other meta events:
+    // 0x93 on top, the numerator in bits 16-23 and the power of two of the
+    // denominator in bits 8-15 (the column's metrum; 4/4 outside one).
+    int GetMessageCount() const override { return 1; }
+    DWORD GetMessage(int nIndex) const override;
     // Numerator, power of two of the denominator, MIDI clocks a click and
     // notated 32nds a quarter, each its low eight bits.
     std::vector<BYTE> GetData() const override;
@@ -26,6 +35,17 @@ public:
     int GetParamCount() const override { return 9; }
     CString GetParamName(int nKind) const override;
     CString GetParamText(int nKind, int nMode) const override;
+    // Kinds 5 to 8: numerator (1-255), denominator (1-255), MIDI clocks and
+    // 32nds (0-255); no time (kind 2) in a column that plays a score.
+    CMidiParam* CreateParam(int nKind) override;
+    // Kinds 5 to 8: the metrum with that value replaced, one step "Change
+    // time signature" through ChangeMetrum. Others as the base.
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
+    // Undoably (MidiStructureEditing.cpp): a column that plays a score
+    // changes the score's time signature (numerator and denominator only),
+    // any other its own metrum. Nothing when the metrum is the same or the
+    // event is in no column.
+    void ChangeMetrum(CTransaction* pTransaction, const MidiMetrum& metrum);
 
     // The metrum of the event's column; 4/4, 120 clocks and 8 32nds outside one.
     MidiMetrum GetMetrum() const;

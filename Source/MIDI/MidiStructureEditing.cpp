@@ -7,6 +7,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSignatureEvents.h"
@@ -39,6 +40,7 @@ constexpr int kEndOfTrack = 0x2F;
 // The kinds of a score key signature.
 constexpr int kScoreKeySharps = 128;
 constexpr int kScoreKeyFlats = 32;
+constexpr int kUndoTempoProperties = 44111; // "Tempo properties"
 
 // A bare meta event of the type at the start of the measure, through the
 // insertion atom; null when it could not be made.
@@ -94,6 +96,63 @@ void CMidiTempo::ChangeTempo(CTransaction* pTransaction, int nMicroseconds)
         return;
     }
     pTransaction->Execute(new COpMidiTempoChg(this, nMicroseconds));
+}
+
+void CMidiTempo::ChangeTime(CTransaction* pTransaction, int nTime)
+{
+    CMidiMeasure* pMeasure = GetMeasure();
+    if (pTransaction == nullptr || pMeasure == nullptr || nTime == GetTime())
+        return;
+    auto* pSymbol = dynamic_cast<ITempoChange*>(GetScorePartner());
+    if (pSymbol == nullptr) {
+        pTransaction->Execute(new COpMidiEventTimeChg(this, nTime, 0));
+        return;
+    }
+    // The symbol goes to the column that holds the time, at the time's
+    // place in its measure; the event follows through the synchronisation.
+    CMidiPart* pPart = pMeasure->GetTrack() != nullptr ? pMeasure->GetTrack()->GetPart() : nullptr;
+    CMidiSystem* pSystem = pPart != nullptr ? pPart->FindSystemAt(nTime, false) : nullptr;
+    if (pSystem != nullptr)
+        pSymbol->MoveToTimeUndoable(pTransaction, pSystem, pSystem->MidiToScoreTicks(nTime - pSystem->GetStart()));
+}
+
+bool CMidiTempo::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    if (pParam == nullptr || pTransaction == nullptr)
+        return false;
+    if (pParam->GetKind() == 5) {
+        const auto* pRate = dynamic_cast<const CMidiNumericParam*>(pParam);
+        const int nRate = pRate != nullptr ? pRate->GetIntValue() : 0;
+        if (nRate < 1 || 60000000 / nRate < 1)
+            return false;
+        pTransaction->Begin(kUndoTempoProperties);
+        ChangeTempo(pTransaction, 60000000 / nRate);
+        pTransaction->End();
+        return true;
+    }
+    const auto* pTime = dynamic_cast<const CMidiTimeParam*>(pParam);
+    if (pParam->GetKind() == 2 && pTime != nullptr && dynamic_cast<const CMidiDurationParam*>(pParam) == nullptr
+        && dynamic_cast<ITempoChange*>(GetScorePartner()) != nullptr) {
+        pTransaction->Begin(IDS_UNDO_CHANGE_NOTE_START_TIME);
+        ChangeTime(pTransaction, pTime->GetIntValue());
+        pTransaction->End();
+        return true;
+    }
+    return CMidiMetaEvent::SetParam(pTransaction, pParam);
+}
+
+// ---------------------------------------------------- CMidiTimeSignature
+
+void CMidiTimeSignature::ChangeMetrum(CTransaction* pTransaction, const MidiMetrum& metrum)
+{
+    CMidiSystem* pSystem = GetMeasure() != nullptr ? GetMeasure()->GetSystem() : nullptr;
+    if (pTransaction == nullptr || pSystem == nullptr || metrum == pSystem->GetMetrum())
+        return;
+    // The score keeps its time signatures; clocks and 32nds are the model's.
+    if (pSystem->GetScoreSystem() != nullptr)
+        pSystem->SetTimeSignatureUndoable(pTransaction, metrum.numerator, metrum.denominator);
+    else
+        pTransaction->Execute(new COpMidiTimeSignatureChg(pSystem, metrum));
 }
 
 // -------------------------------------------------- CMidiMetaKeySignature

@@ -1,6 +1,7 @@
 #include "MIDI/MidiTempo.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiParam.h"
 
 #include <algorithm>
 
@@ -40,6 +41,31 @@ void CMidiTempo::SetQuarterTempo(int nQuartersPerMinute)
 int CMidiTempo::GetBPM() const
 {
     return m_nMicroseconds > 0 ? 60000000 / m_nMicroseconds : 0;
+}
+
+CString CMidiTempo::GetParamName(int nKind) const
+{
+    if (nKind != 5)
+        return CMidiMetaEvent::GetParamName(nKind);
+    CString strName;
+    strName.LoadString(25020); // "Tempo"
+    return strName;
+}
+
+CString CMidiTempo::GetParamText(int nKind, int nMode) const
+{
+    if (nKind != 5)
+        return CMidiMetaEvent::GetParamText(nKind, nMode);
+    CString strText;
+    strText.Format("%d", GetBPM());
+    return strText;
+}
+
+CMidiParam* CMidiTempo::CreateParam(int nKind)
+{
+    if (nKind == 5)
+        return new CMidiNumericBoundParam(GetBPM(), 1, 0xFFFFFF, this, 5, GetParamName(5));
+    return CMidiMetaEvent::CreateParam(nKind);
 }
 
 } // namespace qv

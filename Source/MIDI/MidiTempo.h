@@ -31,6 +31,20 @@ public:
     // score symbol, the initial tempo of a score's model the score's default
     // tempo, any other event itself. Nothing when the value is the same.
     void ChangeTempo(CTransaction* pTransaction, int nMicroseconds);
+    // Undoably to the absolute time (MidiStructureEditing.cpp): a tempo of
+    // the score moves its score symbol, into the column that holds the time
+    // (nothing when none does); any other event moves itself. Nothing when
+    // the time is the same.
+    void ChangeTime(CTransaction* pTransaction, int nTime);
+
+    // Kind 5, "Tempo": quarter notes a minute, 1 to 0xFFFFFF.
+    CString GetParamName(int nKind) const override;
+    CString GetParamText(int nKind, int nMode) const override;
+    CMidiParam* CreateParam(int nKind) override;
+    // Kind 5: one step "Tempo properties" through ChangeTempo; false for a
+    // rate below 1. Kind 2 (time) of a tempo that a score symbol stands
+    // for: one step moving the symbol (ChangeTime). Others as the base.
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
     // The model that holds this event as its initial tempo, told when the
     // event is destroyed (a measure destroys its events).
     void SetModel(CMidi* pMidi) { m_pModel = pMidi; }

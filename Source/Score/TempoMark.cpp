@@ -1,10 +1,14 @@
 #include "Score/TempoMark.h"
 
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiSystem.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpTempo.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/RozStream.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
 
 #include <algorithm>
 #include <climits>
@@ -34,13 +38,24 @@ int DottedBeatLength(int nBeatCode, int nDots)
     return total;
 }
 
-void MoveTempoChunkToTimeUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction, CMidiSystem*, int nTime)
+void MoveTempoChunkToTimeUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction, CMidiSystem* pMidiSystem,
+                                  int nTime)
 {
     CMeasure* pMeasure = pChunk->GetMeasure();
     if (pMeasure == nullptr || pTransaction == nullptr)
         return;
-    // A time in another column moves the chunk there once measures have
-    // MIDI peers to name the column; until then the time is the measure's.
+    // A time in another column: the chunk first goes to its staff's measure
+    // of the column the MIDI system plays.
+    const auto* pMidiMeasure = dynamic_cast<const CMidiMeasure*>(pMeasure->GetMidiPartner());
+    if (pMidiSystem != nullptr && pMidiMeasure != nullptr && pMidiMeasure->GetSystem() != pMidiSystem) {
+        const auto* pColumn = dynamic_cast<const CSystem*>(pMidiSystem->GetScorePartner());
+        const CStaff* pStaff = pMeasure->GetStaff();
+        CMeasure* pTarget = pColumn != nullptr && pStaff != nullptr ? pColumn->GetMeasure(pStaff->GetIndex()) : nullptr;
+        if (pTarget == nullptr)
+            return;
+        pChunk->SetMeasureUndoable(pTransaction, pTarget);
+        pMeasure = pTarget;
+    }
     int x = pMeasure->TimeToXClamped(nTime);
     if (x == pChunk->GetPosition())
         return;

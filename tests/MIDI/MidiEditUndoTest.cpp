@@ -14,6 +14,7 @@
 #include "MIDI/MidiModelDump.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteScaling.h"
+#include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiSystem.h"
@@ -468,6 +469,63 @@ TEST_F(MidiEditUndoTest, TimeSignatureKeyAndTempoOfAColumnAreOneStepThatUndoTake
     EXPECT_EQ(MidiModelState(pMidi), before);
     ASSERT_TRUE(History().Redo());
     EXPECT_EQ(MidiModelState(pMidi), changed);
+}
+
+// The event editor's parameters of a column's time signature and tempo:
+// each edit one labelled step on the event itself, which Undo takes back.
+TEST_F(MidiEditUndoTest, TimeSignatureAndTempoParametersEditTheirEventsAsOneStepEach)
+{
+    CMidi* pMidi = FourBars();
+    CMidiSystem* pSecond = m_pPart->GetSystem(1);
+    T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    pSecond->SetTimeSignatureUndoable(T(), 3, 4);
+    pSecond->SetTempoUndoable(T(), 600000);
+    T()->End();
+    auto* pTime = dynamic_cast<CMidiTimeSignature*>(
+        pSecond->GetFirstMeasure()->FindNextEvent(nullptr, 0xFF, 0x58));
+    CMidiTempo* pTempo = pMidi->GetTempoEventAt(pSecond->GetStart() + 1);
+    ASSERT_NE(pTime, nullptr);
+    ASSERT_NE(pTempo, nullptr);
+    const std::string before = MidiModelState(pMidi);
+
+    // Kind, value typed, the metrum it gives: numerator, denominator,
+    // MIDI clocks, 32nds.
+    struct Edit {
+        int nKind;
+        int nValue;
+        MidiMetrum metrum;
+    };
+    for (const Edit& e : {Edit{5, 5, {5, 4, 120, 8}}, Edit{6, 8, {3, 8, 120, 8}}, Edit{7, 24, {3, 4, 24, 8}},
+                          Edit{8, 300, {3, 4, 120, 255}}}) {
+        SCOPED_TRACE(e.nKind);
+        std::unique_ptr<CMidiParam> pParam(pTime->CreateParam(e.nKind));
+        auto* pNumber = dynamic_cast<CMidiNumericParam*>(pParam.get());
+        ASSERT_NE(pNumber, nullptr);
+        pNumber->SetIntValue(e.nValue); // held to 0-255 (1-255 for the fraction)
+        ASSERT_TRUE(pTime->SetParam(T(), pParam.get()));
+        EXPECT_EQ(LastLabel(), 44068);
+        EXPECT_EQ(pSecond->GetMetrum(), e.metrum);
+        EXPECT_EQ(m_pPart->GetSystem(3)->GetMetrum(), e.metrum); // the columns after follow
+        ASSERT_TRUE(History().Undo());
+        EXPECT_EQ(MidiModelState(pMidi), before);
+    }
+
+    // Tempo, kind 5: quarters a minute; a rate below 1 is refused.
+    std::unique_ptr<CMidiParam> pRate(pTempo->CreateParam(5));
+    auto* pNumber = dynamic_cast<CMidiNumericParam*>(pRate.get());
+    ASSERT_NE(pNumber, nullptr);
+    EXPECT_EQ(pNumber->GetIntValue(), 100);
+    pNumber->SetIntValue(75);
+    ASSERT_TRUE(pTempo->SetParam(T(), pRate.get()));
+    EXPECT_EQ(LastLabel(), 44111);
+    EXPECT_EQ(pTempo->GetMicrosecondsPerQuarter(), 800000);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(MidiModelState(pMidi), before);
+    const int nSteps = History().GetUndoCount();
+    CMidiNumericParam zero(0, pTempo, 5);
+    EXPECT_FALSE(pTempo->SetParam(T(), &zero));
+    EXPECT_EQ(History().GetUndoCount(), nSteps);
+    EXPECT_EQ(MidiModelState(pMidi), before);
 }
 
 TEST_F(MidiEditUndoTest, AnotherDivisionKeepsEveryEventAtItsTickAndUndoGivesTheBarsBack)

@@ -298,7 +298,7 @@ TEST(MidiFileReader, ChannelEventsAndInstruments)
 TEST(MidiFileReader, TimeSignaturePlacement)
 {
     // At division 120 a 4/4 bar is 480 ticks: a signature at 240 stays in
-    // its bar, one at 241 starts the next.
+    // its bar, one at 241 starts the next; either stands at its bar's start.
     for (const int nOffset : {240, 241}) {
         SCOPED_TRACE(nOffset);
         const SmfBytes track = {BYTE(0x80 | (nOffset >> 7)), BYTE(nOffset & 0x7F), 0xFF, 0x58, 0x04, 3, 2, 24, 8,
@@ -311,7 +311,7 @@ TEST(MidiFileReader, TimeSignaturePlacement)
         ASSERT_GE(metas.size(), 1u);
         if (nOffset == 240) {
             EXPECT_EQ(pFirst->GetMetrum().numerator, 3);
-            EXPECT_EQ(metas[0]->GetTime(), 240);
+            EXPECT_EQ(metas[0]->GetTime(), 0);
         } else {
             EXPECT_EQ(pFirst->GetMetrum().numerator, 4);
             EXPECT_EQ(pFirst->GetNext()->GetMetrum().numerator, 3);

@@ -6,6 +6,7 @@
 #include "MIDI/MidiMetaText.h"
 #include "MIDI/MidiModelDump.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiScoreSync.h"
 #include "MIDI/MidiSystem.h"
@@ -223,6 +224,75 @@ TEST_F(MidiScoreLinkTest, ARolledBackStepLeavesTheModelAsTheScoreWas)
     EXPECT_EQ(StaffTrack()->GetFirstMeasure()->GetEventCount(), 3);
     EXPECT_EQ(MidiNote(FirstNote(0, 0))->GetPitch(), 62);
     EXPECT_EQ(m_document.GetHistory().GetStepCount(), 1);
+}
+
+// A tempo edited in the model's event editor changes the score: the
+// initial tempo the score's default tempo, a mark's tempo event moved to
+// another bar moves the mark into that bar; one step each, which Undo takes
+// back with the model.
+TEST_F(MidiScoreLinkTest, TempoEventsEditedInTheModelChangeTheScore)
+{
+    Open("score-notation");
+    const std::vector<BYTE> opened = RozBytes();
+
+    // Kind 5 of the initial tempo: 150 quarters a minute, which the score
+    // keeps in its own beat.
+    std::unique_ptr<CMidiParam> pRate(Midi()->GetTempoEvent()->CreateParam(5));
+    auto* pNumber = dynamic_cast<CMidiNumericParam*>(pRate.get());
+    ASSERT_NE(pNumber, nullptr);
+    EXPECT_EQ(pNumber->GetIntValue(), Midi()->GetTempoEvent()->GetBPM());
+    pNumber->SetIntValue(0); // held to the bounds: 1
+    EXPECT_EQ(pNumber->GetIntValue(), 1);
+    pNumber->SetIntValue(150);
+    ASSERT_TRUE(Midi()->GetTempoEvent()->SetParam(T(), pRate.get()));
+    EXPECT_EQ(Midi()->GetTempoEvent()->GetMicrosecondsPerQuarter(), 400000);
+    int nUnit = 0;
+    int nDots = 0;
+    int nScoreRate = 0;
+    m_document.GetScore()->GetDefaultTempo(&nUnit, &nDots, &nScoreRate);
+    EXPECT_EQ(ToQuarterNoteTempo(nUnit, nDots, nScoreRate), 150);
+    EXPECT_EQ(m_document.GetHistory().GetStepCount(), 1);
+    EXPECT_EQ(std::string(Midi()->GetTempoEvent()->GetParamText(5, 0)), "150");
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(RozBytes(), opened);
+
+    // A quarter = 90 mark at the start of the second bar, then its event
+    // moved to the middle of the first bar.
+    T()->Begin(kScoreLinkStep);
+    CTempoMarkChunk* pMark = T()->InsertTempoMark(ScoreMeasure(1), 0, T()->NewObjectId());
+    ASSERT_NE(pMark, nullptr);
+    pMark->SetDataUndoable(T(), 4, 0, 90);
+    T()->End();
+    const std::vector<BYTE> marked = RozBytes();
+    const std::string dump = Dump();
+    CMidiTempo* pTempo = Midi()->GetTempoEventAt(481);
+    ASSERT_NE(pTempo, nullptr);
+    ASSERT_EQ(pTempo->GetTime(), 480);
+    std::unique_ptr<CMidiParam> pTime(pTempo->CreateParam(2));
+    auto* pTimeParam = dynamic_cast<CMidiTimeParam*>(pTime.get());
+    ASSERT_NE(pTimeParam, nullptr);
+    pTimeParam->SetIntValue(240);
+    const int nSteps = m_document.GetHistory().GetStepCount();
+    ASSERT_TRUE(pTempo->SetParam(T(), pTime.get()));
+    EXPECT_EQ(m_document.GetHistory().GetStepCount(), nSteps + 1);
+    EXPECT_EQ(pMark->GetMeasure(), ScoreMeasure(0));
+    CMidiTempo* pMoved = Midi()->GetTempoEventAt(241);
+    ASSERT_NE(pMoved, nullptr);
+    EXPECT_EQ(pMoved->GetTime(), 240);
+    EXPECT_EQ(pMoved->GetBPM(), 90);
+    EXPECT_EQ(pMoved->GetScorePartner(), static_cast<CScoreSyncObject*>(pMark));
+    EXPECT_EQ(Midi()->GetTempoEventAt(481), pMoved); // nothing left in the second bar
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(pMark->GetMeasure(), ScoreMeasure(1));
+    EXPECT_EQ(RozBytes(), marked);
+    EXPECT_EQ(Dump(), dump);
+
+    // A rate below 1 is refused and records nothing.
+    const int nUndoable = m_document.GetHistory().GetUndoCount();
+    CMidiNumericParam zero(0, Midi()->GetTempoEvent(), 5);
+    EXPECT_FALSE(Midi()->GetTempoEvent()->SetParam(T(), &zero));
+    EXPECT_EQ(m_document.GetHistory().GetUndoCount(), nUndoable);
+    EXPECT_EQ(Dump(), dump);
 }
 
 TEST_F(MidiScoreLinkTest, TheInitialTempoFollowsTheDefaultTempo)

@@ -10,10 +10,12 @@
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiSequencer.h"
+#include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/Timer/MidiOut16.h"
 #include "MIDI/Timer/Timer16.h"
+#include "MIDI/Timer/Timer16State.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Mac/MacMFC/WinApi/Multimedia.h"
 #include "Mac/MacMFC/Windows/Timers.h"
@@ -162,6 +164,33 @@ TEST_F(MidiSequencerTest, NoteWordsComeAtTheirTimesTickByTick)
         expected.emplace_back(i * 500 + 420, 0x000080u | DWORD(60 + 2 * i) << 8);
     }
     EXPECT_EQ(heard, expected);
+}
+
+// The first track's time signatures reach the timer as their words, which
+// set the bar the metronome counts: 4/4, then 3/4 from the second bar.
+TEST_F(MidiSequencerTest, TheFirstTracksTimeSignaturesSetTheMetronomesBar)
+{
+    SequencerTestModel model(6);
+    CMidiPart* pPart = model.pMidi->GetPart(0);
+    pPart->GetSystem(1)->SetMetrumRecord(MidiMetrum{3, 4, 24, 8});
+    for (int nSystem : {0, 1})
+        ASSERT_TRUE(pPart->GetSystem(nSystem)->GetMeasure(0)->AddEvent(new CMidiTimeSignature(90 + nSystem)));
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
+    m_pPlayback->SetPlayer(pPlayer);
+    pPlayer->PrepareStart();
+    GoToTime16(0, nullptr, 0, 1);
+    SetTimerData16(10, 2000, 500, 0, 0, nullptr, pPlayer->GetSequencer()->GetBuffer(), 0, 0x2);
+    Timer16().nSignatureNumerator = 0; // neither word has come yet
+    const auto driveTo = [](int nFrom, int nTo) {
+        for (int nMs = nFrom; nMs <= nTo; nMs += 10)
+            Timer16Callback(1, 0, DWORD(nMs));
+    };
+    driveTo(0, 1990);
+    EXPECT_EQ(Timer16().nSignatureNumerator, 4);
+    EXPECT_EQ(Timer16().nSignatureDenominator, 4);
+    driveTo(2000, 2100); // the second bar starts at tick 480
+    EXPECT_EQ(Timer16().nSignatureNumerator, 3);
+    EXPECT_EQ(Timer16().nSignatureDenominator, 4);
 }
 
 // Overlapping notes on one key: the first one's note-off is held back while

@@ -112,18 +112,30 @@ TEST(MidiSignatureEventsTest, TimeSignaturesWriteAndSetTheMetrumOfTheirColumn)
     // Outside a column: 4/4, 120 clocks, 8 32nds.
     CMidiTimeSignature loose(1);
     EXPECT_EQ(WrittenSignature(loose), (SignatureBytes{0xFF, 0x58, 0x04, 0x04, 0x02, 0x78, 0x08}));
+    // Its playback word: 0x93, the numerator, the denominator's power of two.
+    EXPECT_EQ(loose.GetMessageCount(), 1);
+    EXPECT_EQ(loose.GetMessage(1), 0x93040200u);
+    // It stands at the start of its column whatever time it is given.
+    loose.SetTimes(960, 960);
+    EXPECT_EQ(loose.GetTimeOffset(), 0);
+    EXPECT_EQ(loose.GetNominalTimeOffset(), 0);
 
     // The column's metrum, the denominator as its power of two.
     struct Case {
         MidiMetrum metrum;
         SignatureBytes data;
+        DWORD dwWord;
     };
-    for (const Case& c : {Case{{6, 8, 24, 8}, {0x06, 0x03, 0x18, 0x08}}, Case{{3, 4, 24, 8}, {0x03, 0x02, 0x18, 0x08}},
-                          Case{{2, 1, 96, 8}, {0x02, 0x00, 0x60, 0x08}}, Case{{5, 6, 24, 8}, {0x05, 0x02, 0x18, 0x08}}}) {
+    for (const Case& c : {Case{{6, 8, 24, 8}, {0x06, 0x03, 0x18, 0x08}, 0x93060300u},
+                          Case{{3, 4, 24, 8}, {0x03, 0x02, 0x18, 0x08}, 0x93030200u},
+                          Case{{2, 1, 96, 8}, {0x02, 0x00, 0x60, 0x08}, 0x93020000u},
+                          Case{{5, 6, 24, 8}, {0x05, 0x02, 0x18, 0x08}, 0x93050200u}}) {
         pFirst->SetMetrumRecord(c.metrum);
         auto* pTime = new CMidiTimeSignature(2);
         ASSERT_TRUE(pFirst->GetMeasure(0)->AddEvent(pTime));
         EXPECT_EQ(pTime->GetData(), c.data) << c.metrum.numerator << "/" << c.metrum.denominator;
+        EXPECT_EQ(pTime->GetMessage(1), c.dwWord) << c.metrum.numerator << "/" << c.metrum.denominator;
+        EXPECT_EQ(pTime->GetMessage(-1), c.dwWord) << c.metrum.numerator << "/" << c.metrum.denominator;
         pFirst->GetMeasure(0)->RemoveEvent(pTime, true);
     }
 
