@@ -205,8 +205,14 @@ public:
         DRAG_ZOOM = 6,
         DRAG_ZOOM_OUT = 7,
         DRAG_HANDLE = 8,
-        DRAG_HANDLE_ALL_LINES = 9 // the same handle on every staff line of the part
+        DRAG_HANDLE_ALL_LINES = 9, // the same handle on every staff line of the part
+        DRAG_VELOCITY = 10,        // drawing the velocity controller
+        DRAG_TEMPO = 11            // drawing the tempo controller on the system's first line
     };
+    // The tempo controller: marks on the events of the current staff line
+    // between the two x values (relative to the line) take the amount of
+    // the fine position; the marks there before go. Whether anything changed.
+    bool DrawTempoCurve(int nFromX, int nFine, int nToX);
     int GetDragMode() const { return m_dragMode; }
     CSelectionRect* GetSelectionRect() const { return m_pSelectionRect.get(); }
     // The view shows the print preview: clicks edit nothing.
@@ -724,6 +730,12 @@ private:
     ScorePointerRecord MakeClickRecord(CPoint pixel) const;
     bool SelectHotItem();
     bool DragHandle(const ScorePointerRecord& click, bool bAllLines);
+    // The press that starts drawing a controller; false when it starts none.
+    bool BeginControllerDrag(const ScorePointerRecord& click);
+    bool DragController(const ScorePointerRecord& click);
+    // A press of the voice tool: the chord or rest takes the chosen voice
+    // and keeps it.
+    void ChangeVoiceAt();
     // The Zoom tool's press: the band that its release zooms to.
     void StartZoomBand(const ScorePointerRecord& click);
     // The release of a spanner tool's rubber band: the band's objects of the

@@ -11,6 +11,7 @@
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
 #include "Score/Chunk.h"
+#include "Score/DurationChunk.h"
 #include "Score/GuitarChord.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
@@ -23,11 +24,15 @@
 #include "Score/Pagging/SystemLayout.h"
 #include "Score/Pagging/TextEditor.h"
 #include "Score/Part.h"
+#include "Score/Rest.h"
 #include "Score/Score.h"
+#include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TempoRubato.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
+#include "Score/VerticalEvent.h"
 #include "UI/Palettes/PaletteManager.h"
 #include "UI/Quavermill4View.h"
 #include "UI/ScoreViewOperations.h"
@@ -49,6 +54,14 @@ constexpr UINT kScoreMouseMeta = 0x4000;
 constexpr int kScoreMouseShapeLabel = 44090;
 // Hand or Zoom mode: no stem-direction hint.
 constexpr DWORD kScoreMouseHandOrZoom = PM_HAND | PM_ZOOM;
+// The steps of the controllers and of the voice tool: "Change velocity",
+// "Edit tempo", "Change voice".
+constexpr int kScoreMouseVelocityLabel = 44130;
+constexpr int kScoreMouseTempoLabel = 63503;
+constexpr int kScoreMouseVoiceLabel = 44095;
+// The tempo controller's band: 22 steps from 7 below the bottom line to 7
+// above the top line map onto -150..150 per mille.
+constexpr int kScoreMouseTempoBand = OVERLAY_TOP - OVERLAY_BOTTOM;
 // The middle line of a five-line staff as a position word of this staff.
 constexpr int kScoreMouseMiddleLine = 0x88004;
 // The staff selector bits of a fine position.
@@ -60,6 +73,11 @@ constexpr int kScoreMouseAccelerandoTool = 16527;
 constexpr int kScoreMouseDecelerandoTool = 16552;
 constexpr int kScoreMousePedalLineTool = 16534;
 constexpr int kScoreMousePedalBracketTool = 16535;
+
+bool ScoreMouseInTempoBand(int nFine)
+{
+    return unsigned(nFine - OVERLAY_BOTTOM) <= unsigned(kScoreMouseTempoBand);
+}
 
 // Every staff line of the part's pages, page by page.
 template <class Visit>
@@ -257,6 +275,9 @@ bool ScoreContext::OnLButtonDown(CPoint pixel, UINT nFlags)
     m_dragMode = DRAG_NONE;
     m_pressDevPoint = pixel;
     m_pressPoint = click.point;
+    // While a controller curve is shown, presses draw it.
+    if (BeginControllerDrag(click))
+        return true;
     if (bPickTool) {
         ScoreMousePickTool(*this, m_pView, click);
         return true;
@@ -283,6 +304,10 @@ bool ScoreContext::OnLButtonDown(CPoint pixel, UINT nFlags)
             m_pTransaction->Begin(kScoreMouseShapeLabel);
             bChanged = true;
         }
+    }
+    if ((nMode & PM_VOICE) != 0 && !bPreview) {
+        ChangeVoiceAt();
+        bChanged = true;
     }
     if ((nMode & PM_SELECT) != 0 && !bPreview) {
         m_dragMode = DRAG_SELECT;
@@ -362,6 +387,154 @@ bool ScoreContext::DragHandle(const ScorePointerRecord& click, bool bAllLines)
     return true;
 }
 
+bool ScoreContext::BeginControllerDrag(const ScorePointerRecord& click)
+{
+    if ((!m_bEditVelocity && !m_bEditTempo) || m_pTransaction == nullptr ||
+        (DWORD(GetPaletteMode()) & kScoreMouseHandOrZoom) != 0)
+        return false;
+    if (m_bEditVelocity) {
+        // Left open until the release: the whole stroke is one step.
+        m_dragMode = DRAG_VELOCITY;
+        m_pTransaction->Begin(kScoreMouseVelocityLabel);
+        return true;
+    }
+    // The tempo curve is drawn on the system's first staff line only.
+    if (m_pSystem == nullptr || m_pSystem->GetLineCount() == 0 || m_pLine != m_pSystem->GetLine(0))
+        return true;
+    m_dragMode = DRAG_TEMPO;
+    m_drawContext.SetCurrentStaffLine(m_pLine);
+    const int nFine = m_drawContext.YToFinePosition(click.pixel.y, false, kScoreMouseFineThisStaff) &
+                      int(~kScoreMouseFineSelector);
+    m_pTransaction->Begin(kScoreMouseTempoLabel);
+    EnsureSynced();
+    if (ScoreMouseInTempoBand(nFine) && m_pPart != nullptr) {
+        CMeasure* pMeasure = nullptr;
+        int nOffset = 0;
+        if (m_pLine->MeasureAt(click.point.x, true, &pMeasure, &nOffset) && pMeasure != nullptr) {
+            const int nPosition = pMeasure->PositionFromX(nOffset);
+            if (nPosition >= 1 && nPosition <= 32767) {
+                // Hidden: the curve shows the amount, the page does not.
+                if (CTempoRubatoChunk* pMark = m_pTransaction->InsertTempoRubato(
+                        pMeasure, nPosition, m_pTransaction->NewObjectId(), RubatoFromPosition(nFine)))
+                    pMark->SetHiddenUndoable(m_pTransaction, true);
+            }
+        }
+        m_pPart->GetSystemManager()->PropagateTempo();
+        m_pSystem->ClearPlacement();
+    }
+    ClearPagePlacement();
+    RecalcCurrentPart();
+    if (m_pView != nullptr && CanPaint())
+        m_pView->Invalidate(FALSE);
+    return true;
+}
+
+bool ScoreContext::DragController(const ScorePointerRecord& click)
+{
+    if (m_pLine == nullptr || m_pTransaction == nullptr)
+        return false;
+    // The line's left edge as the page places it: a tempo press lays the
+    // part out again, and the line itself learns its place only when painted.
+    m_drawContext.SetCurrentStaffLine(m_pLine);
+    m_drawContext.SetOriginToStaffLine();
+    const int nLineLeft = m_drawContext.GetOriginX();
+    const int nOldFine = m_drawContext.YToFinePosition(m_pressDevPoint.y, false, kScoreMouseFineThisStaff);
+    const int nOldX = m_pressPoint.x - nLineLeft;
+    bool bChanged = false;
+    if (m_dragMode == DRAG_VELOCITY) {
+        const int nNewFine = m_drawContext.YToFinePosition(click.pixel.y, false, kScoreMouseFineThisStaff);
+        bChanged = m_pLine->ApplyVelocityLine(m_pTransaction, nOldX, nOldFine, click.point.x - nLineLeft,
+                                              nNewFine);
+        m_pressDevPoint = click.pixel;
+        m_pressPoint = click.point;
+        return bChanged;
+    }
+    const int nNewX = std::max(0, click.point.x - nLineLeft);
+    if (nNewX != std::max(0, nOldX))
+        bChanged = DrawTempoCurve(std::max(0, nOldX), nOldFine, nNewX);
+    // The press keeps its layout y: the curve's height follows the pointer's
+    // pixel y of the last move.
+    m_pressDevPoint = click.pixel;
+    m_pressPoint.x = click.point.x;
+    return bChanged;
+}
+
+bool ScoreContext::DrawTempoCurve(int nFromX, int nFine, int nToX)
+{
+    if (m_pLine == nullptr || m_pTransaction == nullptr || nFromX == nToX)
+        return false;
+    const bool bRight = nToX > nFromX;
+    const auto inStroke = [&](long long x) {
+        return bRight ? x > nFromX && x <= nToX : x >= nToX && x < nFromX;
+    };
+    const int nAmount = RubatoFromPosition(nFine & int(~kScoreMouseFineSelector));
+    bool bChanged = false;
+    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_pLine->m_measures)) {
+        if (pMeasure == nullptr)
+            continue;
+        const long long nMeasureX = pMeasure->GetDrawnX();
+        // The marks drawn before under the stroke go ...
+        for (CMeasureChunk* pChunk : std::vector<CMeasureChunk*>(pMeasure->GetChunks())) {
+            // A mark's x counts from the measure's own left edge.
+            if (pChunk->GetTag() == TAG_TEMPO_RUBATO &&
+                inStroke(nMeasureX + (long long)pChunk->GetX() - pMeasure->GetLeft()))
+                bChanged = pChunk->DeleteUndoable(m_pTransaction) || bChanged;
+        }
+        // ... and every event under it takes a mark of the new amount.
+        for (CVerticalEventChunk* pEvent : pMeasure->CollectEvents()) {
+            if (!inStroke(nMeasureX + pEvent->GetX()))
+                continue;
+            if (CTempoRubatoChunk* pMark = m_pTransaction->InsertTempoRubato(
+                    pMeasure, pEvent->GetPosition(), m_pTransaction->NewObjectId(), nAmount)) {
+                pMark->SetHiddenUndoable(m_pTransaction, true);
+                bChanged = true;
+            }
+        }
+    }
+    if (bChanged) {
+        if (m_pSystem != nullptr)
+            m_pSystem->Relayout(false);
+        m_pLine->BuildTempoPoints();
+    }
+    return bChanged;
+}
+
+void ScoreContext::ChangeVoiceAt()
+{
+    EnsureSynced();
+    if (m_pTransaction == nullptr || m_pHotItem == nullptr || IsPrintPreviewShown())
+        return;
+    auto* pChunk = dynamic_cast<CDurationChunk*>(m_pHotItem->chunk);
+    CVerticalEventChunk* pEvent = pChunk != nullptr ? pChunk->GetVerticalEvent() : nullptr;
+    CMeasure* pMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    const int nVoice = m_voice - 1;
+    if (pMeasure == nullptr || nVoice < 0 || nVoice >= CVerticalEventChunk::kVoiceSlots ||
+        (pChunk->GetVoice() == nVoice && pChunk->GetPermanentVoice() == nVoice))
+        return;
+    const int nOldVoice = pChunk->GetVoice();
+    m_pTransaction->Begin(kScoreMouseVoiceLabel);
+    // The chunk keeps the voice: ordering the measure's voices again would
+    // otherwise put a lone chord straight back into the first.
+    pChunk->SetVoiceUndoable(m_pTransaction, nVoice);
+    pChunk->SetPermanentVoiceUndoable(m_pTransaction, nVoice);
+    if (auto* pChord = dynamic_cast<CStemChunk*>(pChunk); pChord != nullptr && pChunk->GetVoice() == nVoice) {
+        // The voice it left goes on through the event with a rest as long
+        // as the chord, as two voices are written.
+        if (pEvent->GetVoiceChunk(nOldVoice) == nullptr) {
+            if (CRestChunk* pRest = m_pTransaction->InsertRest(pEvent, nOldVoice, pChord->GetDurationCode()))
+                pRest->SetDotsUndoable(m_pTransaction, pChord->GetDots(), false);
+        }
+        // The second and fourth voices have their stems down, the others up.
+        if (pChord->GetDurationCode() > 2 && pChord->IsStemDown() != (nVoice % 2 == 1))
+            pChord->FlipStemUndoable(m_pTransaction, false);
+    }
+    pMeasure->NormalizeOwnVoicesUndoable(m_pTransaction);
+    m_pTransaction->End();
+    if (m_pPart != nullptr)
+        m_pPart->GetSystemManager()->RebuildVerticalEvents();
+    RecalcCurrentPart();
+}
+
 bool ScoreContext::OnMouseMove(CPoint pixel, UINT nFlags)
 {
     if (m_pScore == nullptr)
@@ -408,6 +581,13 @@ bool ScoreContext::OnMouseMove(CPoint pixel, UINT nFlags)
         if (bChanged && m_pView != nullptr && CanPaint())
             m_pView->Invalidate(FALSE);
         return false;
+    }
+    case DRAG_VELOCITY:
+    case DRAG_TEMPO: {
+        const bool bChanged = DragController(click);
+        if (bChanged && m_pView != nullptr && CanPaint())
+            m_pView->Invalidate(FALSE);
+        return bChanged;
     }
     case DRAG_SELECT:
     case DRAG_SELECT_ALL:
@@ -485,6 +665,12 @@ bool ScoreContext::OnLButtonUp(CPoint, UINT)
         if (m_pPart != nullptr)
             m_pPart->GetSystemManager()->ClearMarkedAll();
         m_pTransaction->End();
+        EnsureSynced();
+        bChanged = true;
+    } else if (nMode == DRAG_TEMPO && m_pTransaction != nullptr && m_pTransaction->GetDepth() > 0) {
+        m_pTransaction->End();
+        ClearPagePlacement();
+        m_pScore->RelayoutParts(m_pPart);
         EnsureSynced();
         bChanged = true;
     }
