@@ -18,6 +18,7 @@
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Rest.h"
+#include "Score/KeySignature.h"
 #include "Score/Operations/OpStem.h"
 #include "Score/Operations/OpTimeSignature.h"
 #include "Score/Operations/Transaction.h"
@@ -495,6 +496,89 @@ TEST_F(ScorePickedEditingTest, RemovingABarlineAtASystemEndAsksFirstAndCancelRec
     EXPECT_EQ(ScoreWindowMessages().front().rfind("Removing a barline at the end of a system will cause notes", 0), 0u);
     EXPECT_EQ(Steps(), nSteps);
     EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+}
+
+// A line that ends before a measure holding only the next signature (a
+// change the recognition put a line too late): deleting that line-end
+// barline joins the two measures and the signature goes with them, in one
+// step: no measure after it holds or starts the key or the meter.
+TEST_F(ScorePickedEditingTest, RemovingALineEndBarlineBeforeASignatureAloneJoinsTheMeasuresWithoutIt)
+{
+    struct Case {
+        const char* name;
+        const char* attributes;
+        bool key;
+        bool time;
+    };
+    const Case cases[] = {
+        {"key", "<key><fifths>2</fifths></key>", true, false},
+        {"time", "<time><beats>3</beats><beat-type>4</beat-type></time>", false, true},
+        {"both", "<key><fifths>2</fifths></key><time><beats>3</beats><beat-type>4</beat-type></time>", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string xml = "<?xml version=\"1.0\"?><score-partwise version=\"3.1\"><part-list><score-part id=\"P1\">"
+                          "<part-name>P</part-name></score-part></part-list><part id=\"P1\">";
+        const std::string whole = "<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration>"
+                                  "<type>whole</type></note>";
+        for (int i = 1; i <= 8; ++i) {
+            xml += "<measure number=\"" + std::to_string(i) + "\">";
+            if (i == 1)
+                xml += "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+                       "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
+            if (i == 5)
+                xml += std::string("<print new-page=\"yes\"/><attributes>") + c.attributes + "</attributes>";
+            else
+                xml += whole;
+            xml += "</measure>";
+        }
+        xml += "</part></score-partwise>\n";
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const std::string path = folder.filePath("signature-alone.xml").toStdString();
+        std::ofstream(path) << xml;
+        Open(path);
+        CSystemManager* pManager = m_pScore->GetPart(0)->GetSystemManager();
+        ASSERT_EQ(pManager->GetSystemCount(), 8);
+        CSystem* pAlone = pManager->GetSystem(4);
+        ASSERT_EQ(pAlone->GetMeasure(0)->OwnsKeySignature(), c.key);
+        ASSERT_EQ(pAlone->OwnsTimeSignature(), c.time);
+        ChunkGraphicEntry* pBarline = nullptr;
+        for (ChunkGraphicEntry* pEntry : PickedEditEntries(m_pScore, TAG_BARLINE)) {
+            const auto* pChunk = dynamic_cast<CBarlineChunk*>(pEntry->chunk);
+            if ((pEntry->entryFlags & ENTRY_LAST_COLUMN) != 0 && pChunk != nullptr && pChunk->GetRightSystem() == pAlone)
+                pBarline = pEntry;
+        }
+        ASSERT_NE(pBarline, nullptr);
+        const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+        AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT, UINT) {
+            ScoreWindowMessages().emplace_back(pszText);
+            return 1;
+        };
+        ScoreWindowMessages().clear();
+        UseTool(PM_DELETE, 16456);
+        m_pContext->MakeItemCurrent(pBarline);
+        const int nSteps = Steps();
+        m_pContext->DeleteAtPoint(ClickAt(pBarline));
+        Repaint();
+        EXPECT_EQ(ScoreWindowMessages().size(), 1u);
+        EXPECT_EQ(Steps(), nSteps + 1);
+        EXPECT_EQ(LastUndoLabel(), 44049);
+        ASSERT_EQ(pManager->GetSystemCount(), 7);
+        for (int nColumn = 1; nColumn < pManager->GetSystemCount(); ++nColumn) {
+            CSystem* pColumn = pManager->GetSystem(nColumn);
+            const CMeasure* pMeasure = pColumn->GetMeasure(0);
+            EXPECT_FALSE(pMeasure->OwnsKeySignature()) << nColumn;
+            EXPECT_TRUE(pMeasure->GetKeySignature() == nullptr || pMeasure->GetKeySignature()->GetFifths() == 0)
+                << nColumn;
+            EXPECT_FALSE(pColumn->OwnsTimeSignature()) << nColumn;
+            EXPECT_TRUE(pColumn->GetTimeSignature() == nullptr || pColumn->GetTimeSignature()->GetNumerator() == 4)
+                << nColumn;
+        }
+        EXPECT_NE(pManager->GetSystem(3)->GetMeasure(0)->FindNextEvent(nullptr), nullptr);
+        ASSERT_TRUE(m_pContext->Undo());
+        EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+    }
 }
 
 TEST_F(ScorePickedEditingTest, ACrescendoDialogStartsAtItsRangeCancelRecordsNothingAndOkIsOneStep)

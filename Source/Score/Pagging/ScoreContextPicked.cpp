@@ -15,6 +15,7 @@
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbol.h"
 #include "Score/GuitarChord.h"
+#include "Score/KeySignature.h"
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
@@ -34,6 +35,7 @@
 #include "Score/SystemManager.h"
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
+#include "Score/TimeSignature.h"
 #include "Score/Trill.h"
 #include "Score/VerticalEvent.h"
 #include "UI/Palettes/PaletteManager.h"
@@ -96,9 +98,11 @@ constexpr int kPickedToolFirstTremolo = 16564;
 constexpr int kPickedToolLastTremolo = 16567;
 constexpr int kPickedToolProgramChange = 16576;
 
-// Entry flags: the marks of a chord (0x600), a barline at a system end (0xC).
+// Entry flags: the marks of a chord (0x600), a barline at a system end (0xC;
+// 0x8 at the end of a line).
 constexpr int kPickedEntryMarks = 0x600;
 constexpr int kPickedEntrySystemEnd = 0xC;
+constexpr int kPickedEntryLineEnd = 0x8;
 
 // A position word on or above the middle line of a five-line staff puts the
 // stem down; a head tool's position word on the clicked staff.
@@ -307,7 +311,37 @@ void ScoreContext::DeleteBarline(ChunkGraphicEntry* pItem)
     m_pTransaction->Begin(kPickedUndoDeleteBarline);
     if (m_pSystem != nullptr)
         m_pSystem->FreezeWidths(m_pTransaction);
-    pBarline->RemoveUndoable(m_pTransaction, false);
+    // A measure at a line end followed by one that holds only a signature:
+    // the two become one measure without the signature, the way to take a
+    // signature left over from the next line out of the score.
+    bool bMerged = false;
+    CSystem* pLeft = pBarline->GetLeftSystem();
+    CSystem* pRight = pBarline->GetRightSystem();
+    if ((pItem->entryFlags & kPickedEntryLineEnd) != 0 && pLeft != nullptr && pRight != nullptr) {
+        bool bEvents = false;
+        bool bKey = false;
+        for (int i = 0; i < pRight->GetMeasureCount(); ++i) {
+            const CMeasure* pMeasure = pRight->GetMeasure(i);
+            if (pMeasure == nullptr)
+                continue;
+            bEvents = bEvents || pMeasure->FindNextEvent(nullptr) != nullptr;
+            bKey = bKey || (pMeasure->OwnsKeySignature() && pMeasure->GetKeySignature() != nullptr);
+        }
+        const bool bTime = pRight->OwnsTimeSignature() && pRight->GetTimeSignature() != nullptr;
+        if (!bEvents && (bKey || bTime)) {
+            for (CSystem* pColumn : {pLeft, pRight}) {
+                for (int i = 0; bKey && i < pColumn->GetMeasureCount(); ++i) {
+                    CMeasure* pMeasure = pColumn->GetMeasure(i);
+                    if (pMeasure != nullptr && pMeasure->OwnsKeySignature() && pMeasure->GetKeySignature() != nullptr)
+                        pMeasure->GetKeySignature()->DeleteUndoable(m_pTransaction);
+                }
+                if (bTime && pColumn->OwnsTimeSignature() && pColumn->GetTimeSignature() != nullptr)
+                    pColumn->GetTimeSignature()->DeleteUndoable(m_pTransaction);
+            }
+            bMerged = true;
+        }
+    }
+    pBarline->RemoveUndoable(m_pTransaction, bMerged);
     m_pTransaction->End();
     ResetSelection(true);
 }
