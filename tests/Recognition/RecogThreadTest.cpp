@@ -165,6 +165,44 @@ TEST_F(RecogThreadTest, TheMergedScoreIsFinishedWithItsTablatureStaffAndIdsInSco
     EXPECT_LT(nLater, ids.size() / 4) << "of " << ids.size() << " objects";
 }
 
+TEST_F(RecogThreadTest, TheRecognisedScoreSavedAndOpenedAgainKeepsItsStavesAndBars)
+{
+    // The guitar page's two staves: a staff the file names under a part
+    // that does not list it would be dropped as the file is read.
+    List({{kSecondPage, 1}});
+    CMultithreadProgressDlg dialog(1, 1, nullptr, nullptr);
+    ASSERT_TRUE(Run(dialog));
+    const std::string path = m_folder.filePath("recognised.roz").toStdString();
+    ASSERT_TRUE(m_document.OnSaveDocument(path.c_str()));
+    CQuavermill4Doc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(path.c_str()));
+
+    struct Shape {
+        std::vector<std::pair<bool, int>> staves; // tablature, template
+        std::vector<int> measuresPerColumn; // one a bar column: a measure for each staff
+        int chords = 0;
+    };
+    auto shapeOf = [](const CScore* pScore) {
+        Shape shape;
+        const CPart* pPart = pScore->GetPart(0);
+        const CSystemManager* pManager = pPart->GetSystemManager();
+        for (const CStaff* pStaff : pManager->GetStaves())
+            shape.staves.emplace_back(pStaff->IsTablature(), pStaff->GetTemplate());
+        for (int j = 0; j < pManager->GetSystemCount(); ++j)
+            shape.measuresPerColumn.push_back(pManager->GetSystem(j)->GetMeasureCount());
+        shape.chords = ChordCount(pPart);
+        return shape;
+    };
+    ASSERT_EQ(m_document.GetScore()->GetPartCount(), 1);
+    ASSERT_EQ(opened.GetScore()->GetPartCount(), 1);
+    const Shape recognised = shapeOf(m_document.GetScore());
+    const Shape reopened = shapeOf(opened.GetScore());
+    ASSERT_EQ(recognised.staves.size(), 2u);
+    EXPECT_EQ(reopened.staves, recognised.staves);
+    EXPECT_EQ(reopened.measuresPerColumn, recognised.measuresPerColumn);
+    EXPECT_EQ(reopened.chords, recognised.chords);
+}
+
 TEST_F(RecogThreadTest, APageWithoutStavesAsksWhetherToGoOn)
 {
     const QString blank = BlankPage("blank.tif");
