@@ -318,12 +318,6 @@ void CQuavermill4Doc::OnMetronomeSettings()
     dialog.DoModal();
 }
 
-void CQuavermill4Doc::OnInstrumentTemplates()
-{
-    if (m_pScore != nullptr)
-        ReportCommandNotAvailable(32816);
-}
-
 void CQuavermill4Doc::OnDefaultTempo()
 {
     if (m_pScore == nullptr)

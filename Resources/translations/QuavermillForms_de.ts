@@ -3823,6 +3823,68 @@ ganze Dauer</translation>
     </message>
 </context>
 <context>
+    <name>CCustTabDlg</name>
+    <message>
+        <source>Custom tabulature</source>
+        <translation>Eigene Tabulatur</translation>
+    </message>
+    <message>
+        <source>Number of Strings</source>
+        <translation>Anzahl der Saiten</translation>
+    </message>
+    <message>
+        <source>Load template</source>
+        <translation>Vorlage laden</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Save as template</source>
+        <translation>Als Vorlage speichern</translation>
+    </message>
+</context>
+<context>
+    <name>CInstrumentTemplatesDlg</name>
+    <message>
+        <source>Instrument Templates</source>
+        <translation>Instrumentvorlagen</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Abbr</source>
+        <translation>Abk.</translation>
+    </message>
+    <message>
+        <source>Instrument</source>
+        <translation>Instrument</translation>
+    </message>
+    <message>
+        <source>Transpose</source>
+        <translation>Transposition</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Reset Default</source>
+        <translation>Standard wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Apply these settings for all future files</source>
+        <translation>Diese Einstellungen für alle künftigen Dateien übernehmen</translation>
+    </message>
+</context>
+<context>
     <name>CMidiFileDialog</name>
     <message>
         <source>File Settings</source>

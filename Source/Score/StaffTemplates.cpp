@@ -5,7 +5,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace qv {
 
@@ -46,6 +48,17 @@ public:
         }
         return true;
     }
+    // A decimal integer with an optional sign.
+    bool Int(int& nValue)
+    {
+        std::string token;
+        if (!Token(token))
+            return false;
+        const char* pBegin = token.data() + (token[0] == '+' ? 1 : 0);
+        const char* pEnd = token.data() + token.size();
+        const auto result = std::from_chars(pBegin, pEnd, nValue);
+        return result.ec == std::errc() && result.ptr == pEnd;
+    }
     // The next character that is not white space.
     bool Byte(BYTE& nByte)
     {
@@ -69,18 +82,125 @@ private:
 
 } // namespace
 
-CString DrumSetTemplates::DisplayNameOf(const CString& strFileName)
+CString StaffTemplateDisplayName(const CString& strFileName)
 {
     CString strName = strFileName;
     strName.Replace('_', ' ');
     return strName;
 }
 
-CString DrumSetTemplates::FileNameOf(const CString& strDisplayName)
+CString StaffTemplateFileName(const CString& strDisplayName)
 {
     CString strName = strDisplayName;
     strName.Replace(' ', '_');
     return strName;
+}
+
+namespace {
+
+// Writes through a mirror file: a write that fails leaves the old library.
+bool WriteStaffTemplateFile(const CString& strPath, const QByteArray& text)
+{
+    QSaveFile file(strPath.ToQString());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text);
+    return file.commit();
+}
+
+} // namespace
+
+CString TabTemplates::GetUserFilePath()
+{
+    return GetAppDataPath(kUserFileName);
+}
+
+void TabTemplates::Reload()
+{
+    m_templates.clear();
+    Read(CString(kBuiltInPath), true);
+    Read(GetUserFilePath(), false);
+}
+
+void TabTemplates::Read(const CString& strPath, bool bBuiltIn)
+{
+    QFile file(strPath.ToQString());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray text = file.readAll();
+    TemplateTokens tokens(text);
+    std::string name;
+    while (tokens.Token(name)) {
+        TabTemplate entry;
+        entry.strFileName = CString(name);
+        entry.bBuiltIn = bBuiltIn;
+        if (!tokens.Int(entry.nStrings))
+            return;
+        // Kept as read, however odd, so that saving another template
+        // writes this one back unchanged; the dialog takes what it can use.
+        // The pitches are read one by one: a count larger than the file
+        // ends the reading at the file's end, cutting this template off.
+        for (int i = 0; i < entry.nStrings; ++i) {
+            int nPitch = 0;
+            if (!tokens.Int(nPitch))
+                return;
+            entry.pitches.push_back(nPitch);
+        }
+        (*this)[StaffTemplateDisplayName(entry.strFileName)] = std::move(entry);
+    }
+}
+
+bool TabTemplates::Write() const
+{
+    return WriteTo(GetUserFilePath());
+}
+
+bool TabTemplates::WriteTo(const CString& strPath) const
+{
+    QByteArray text;
+    for (const auto& [key, entry] : m_templates) {
+        if (entry.bBuiltIn)
+            continue;
+        text += StaffTemplateFileName(entry.strFileName).GetString();
+        text += ' ';
+        text += QByteArray::number(entry.nStrings);
+        for (int nPitch : entry.pitches) {
+            text += ' ';
+            text += QByteArray::number(nPitch);
+        }
+        text += '\n';
+    }
+    return WriteStaffTemplateFile(strPath, text);
+}
+
+TabTemplate& TabTemplates::operator[](const CString& strDisplayName)
+{
+    return m_templates[std::string(strDisplayName.GetString())];
+}
+
+const TabTemplate* TabTemplates::Find(const CString& strDisplayName) const
+{
+    const auto it = m_templates.find(std::string(strDisplayName.GetString()));
+    return it != m_templates.end() ? &it->second : nullptr;
+}
+
+CString TabTemplates::FindNameByTuning(int nStrings, const int* pPitches) const
+{
+    for (const auto& [key, entry] : m_templates) {
+        if (entry.nStrings == nStrings && int(entry.pitches.size()) == nStrings &&
+            std::equal(entry.pitches.begin(), entry.pitches.end(), pPitches))
+            return CString(key);
+    }
+    return CString();
+}
+
+std::vector<CString> TabTemplates::GetNames() const
+{
+    std::vector<CString> names;
+    names.reserve(m_templates.size());
+    for (const auto& entry : m_templates)
+        names.emplace_back(entry.first);
+    return names;
 }
 
 CString DrumSetTemplates::GetUserFilePath()
@@ -151,12 +271,7 @@ bool DrumSetTemplates::WriteTo(const CString& strPath) const
             text += char(entry.map.GetCell(i / CDrumSetMap::kCells, i % CDrumSetMap::kCells));
         }
     }
-    // Through a mirror file: a write that fails leaves the old library.
-    QSaveFile file(strPath.ToQString());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text);
-    return file.commit();
+    return WriteStaffTemplateFile(strPath, text);
 }
 
 CString DrumSetTemplates::FindNameByMap(const CDrumSetMap& map) const

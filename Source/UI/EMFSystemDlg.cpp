@@ -20,6 +20,7 @@
 #include "Score/SystemManager.h"
 #include "MIDI/MidiInstrument.h"
 #include "UI/CheckedMessageBox.h"
+#include "UI/InstrumentTemplatesDialog.h"
 
 #include "ui_EMFSystemDlg.h"
 
@@ -182,10 +183,7 @@ CEMFSystemDlg::CEMFSystemDlg(CWnd* pParentWnd) : CEMFPrevNextDialog(IDD, pParent
         QObject::connect(ui.btnApply, &QPushButton::clicked, this, [this] { ApplyChanges(); });
         QObject::connect(ui.btnFormatScore, &QPushButton::clicked, this, [this] { OnFormatScore(); });
         QObject::connect(ui.btnAddPart, &QPushButton::clicked, this, [this] { OnAddPart(); });
-        QObject::connect(ui.btnInstrumentTemplates, &QPushButton::clicked, this, [] {
-            // The instrument-templates dialog belongs to the instrument library.
-            AfxMessageBox(UINT(61705));
-        });
+        QObject::connect(ui.btnInstrumentTemplates, &QPushButton::clicked, this, [this] { OnInstrumentTemplates(); });
         QCheckBox* voiceBoxes[] = {ui.checkBoxVoice1, ui.checkBoxVoice2, ui.checkBoxVoice3, ui.checkBoxVoice4};
         for (int j = 0; j < 4; ++j)
             QObject::connect(voiceBoxes[j], &QCheckBox::clicked, this, [this, j] { OnVoiceCheck(IDC_VOICE_CHECK + j); });
@@ -896,6 +894,15 @@ void CEMFSystemDlg::OnAddPart()
     Ui::CEMFSystemDlg* pForm = Form();
     if (pForm != nullptr && GetControllingKind(m_nControllingIndex) != kKindSuperSystem)
         pForm->comboBoxControllingSystem->setCurrentIndex(1);
+}
+
+void CEMFSystemDlg::OnInstrumentTemplates()
+{
+    if (m_pContext == nullptr)
+        return;
+    // The name lists read the templates from the score when they open.
+    if (EditScoreInstrumentTemplates(m_pContext->GetScore(), m_pContext->GetTransaction(), this))
+        RefreshViews();
 }
 
 void CEMFSystemDlg::OnFormatScore()

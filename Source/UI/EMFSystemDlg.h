@@ -98,6 +98,8 @@ public:
     void OnApplyCheck(int nID);
     void OnAddPart();
     void OnFormatScore();
+    // The instrument-templates dialog on the score's templates: one undo step.
+    void OnInstrumentTemplates();
     // A press on the list at the point (list viewport coordinates): an open
     // editor is committed, and the cell under it opened for editing.
     void OnListPress(const QPoint& point);

@@ -34,6 +34,16 @@ void CLoadTemplateDlg::FillNames(const std::vector<CString>& names)
         m_combo.SetCurSel(0);
 }
 
+CCustTabLoadTemplateDlg::CCustTabLoadTemplateDlg(CWnd* pParentWnd) : CLoadTemplateDlg(pParentWnd) {}
+
+BOOL CCustTabLoadTemplateDlg::OnInitDialog()
+{
+    CLoadTemplateDlg::OnInitDialog();
+    m_templates.Reload();
+    FillNames(m_templates.GetNames());
+    return TRUE;
+}
+
 CDrumSetLoadTemplateDlg::CDrumSetLoadTemplateDlg(CWnd* pParentWnd) : CLoadTemplateDlg(pParentWnd) {}
 
 BOOL CDrumSetLoadTemplateDlg::OnInitDialog()

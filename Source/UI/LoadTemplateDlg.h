@@ -38,6 +38,17 @@ protected:
     CComboBox m_combo;
 };
 
+class CCustTabLoadTemplateDlg : public CLoadTemplateDlg {
+    Q_OBJECT
+public:
+    explicit CCustTabLoadTemplateDlg(CWnd* pParentWnd = nullptr);
+
+    BOOL OnInitDialog() override;
+
+    // The library the names were listed from.
+    TabTemplates m_templates;
+};
+
 class CDrumSetLoadTemplateDlg : public CLoadTemplateDlg {
     Q_OBJECT
 public:

@@ -49,6 +49,17 @@ void CSaveTemplateDlg::FillNames(const std::vector<CString>& names)
     UpdateData(FALSE);
 }
 
+CCustTabSaveTemplateDlg::CCustTabSaveTemplateDlg(CWnd* pParentWnd) : CSaveTemplateDlg(pParentWnd) {}
+
+BOOL CCustTabSaveTemplateDlg::OnInitDialog()
+{
+    CSaveTemplateDlg::OnInitDialog();
+    TabTemplates templates;
+    templates.Reload();
+    FillNames(templates.GetNames());
+    return TRUE;
+}
+
 CDrumSetSaveTemplateDlg::CDrumSetSaveTemplateDlg(CWnd* pParentWnd) : CSaveTemplateDlg(pParentWnd) {}
 
 BOOL CDrumSetSaveTemplateDlg::OnInitDialog()

@@ -9,6 +9,7 @@
 #include "Mac/MacMFC/Controls/ComboBox.h"
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
+#include "Mac/MacMFC/Windows/WndHandles.h"
 
 #include <vector>
 
@@ -17,6 +18,13 @@ class CSaveTemplateDlg;
 }
 
 namespace qv {
+
+// The name box of the form is an editable combo: its wrapper is of that
+// kind, so that the data exchange finds the control and attaches to it.
+class CSaveTemplateNameCombo : public CComboBox {
+public:
+    CSaveTemplateNameCombo() { m_nControlKind = kKindEditComboBox; }
+};
 
 class CSaveTemplateDlg : public CDialog {
     Q_OBJECT
@@ -37,7 +45,17 @@ protected:
     void FillNames(const std::vector<CString>& names);
 
     CButton m_okButton;
-    CComboBox m_combo;
+    CSaveTemplateNameCombo m_combo;
+};
+
+// Lists the built-in tablature names too, so that one may be replaced by
+// the user's own tuning.
+class CCustTabSaveTemplateDlg : public CSaveTemplateDlg {
+    Q_OBJECT
+public:
+    explicit CCustTabSaveTemplateDlg(CWnd* pParentWnd = nullptr);
+
+    BOOL OnInitDialog() override;
 };
 
 class CDrumSetSaveTemplateDlg : public CSaveTemplateDlg {

@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/Qt/QtWidgets.h"
 #include "Mac/MacMFC/Windows/WndHandles.h"
 #include "UI/CheckedMessageBox.h"
+#include "UI/CustTabDlg.h"
 #include "UI/DrumSetDlg.h"
 
 #include "ui_StaffPropDlg.h"
@@ -68,6 +69,7 @@ CStaffPropDlg::CStaffPropDlg(CWnd* pParentWnd) : CDialog(IDD, pParentWnd)
         QObject::connect(ui.radio2, &QRadioButton::clicked, this, [this] { OnShowHideClicked(true); });
         QObject::connect(ui.openSpacing, &QPushButton::clicked, this, [this] { EndDialog(kResultOpenSpacing); });
         QObject::connect(ui.button1, &QPushButton::clicked, this, [this] { OnPercussionMap(); });
+        QObject::connect(ui.button5, &QPushButton::clicked, this, [this] { OnCustomTablature(); });
     });
 }
 
@@ -146,9 +148,7 @@ void CStaffPropDlg::UpdateControls()
     enable(IDC_STAFF_TYPE, bApplyType);
     enable(IDC_CONVERT_FINGERINGS, bApplyType && m_bStartedAsTablature && type.nKind == KIND_TABLATURE);
     enable(IDC_PERCUSSION_MAP, type.nKind == KIND_PERCUSSION);
-    // The custom tuning has no editor yet: its button stays off rather
-    // than open nothing.
-    enable(IDC_CUSTOM_TAB, false);
+    enable(IDC_CUSTOM_TAB, m_nStaffType == kCustomTablature);
     if (m_nApplyTo == SCOPE_ALL_PARTS && m_bVisibility != FALSE)
         m_bShowStaff = TRUE;
 }
@@ -165,8 +165,11 @@ void CStaffPropDlg::OnCheckClicked(bool bStaffType)
 void CStaffPropDlg::OnStaffTypeChanged()
 {
     // Until the user chooses a scope, a new staff type goes to the whole part.
-    if (m_bApplyToTouched)
+    if (m_bApplyToTouched) {
+        ReadShownStaffType();
+        UpdateControls();
         return;
+    }
     UpdateData(TRUE);
     m_nApplyTo = SCOPE_PART;
     UpdateData(FALSE);
@@ -194,10 +197,7 @@ void CStaffPropDlg::OnShowHideClicked(bool bShow)
 
 void CStaffPropDlg::OnPercussionMap()
 {
-    // The row as shown, without checking the other fields yet.
-    CWnd* pType = GetDlgItem(IDC_STAFF_TYPE);
-    if (auto* pCombo = pType != nullptr ? qobject_cast<QComboBox*>(pType->m_hWnd) : nullptr)
-        m_nStaffType = pCombo->currentIndex();
+    ReadShownStaffType();
     const StaffType& type = GetStaffType();
     if (type.nKind != KIND_PERCUSSION)
         return;
@@ -211,10 +211,50 @@ void CStaffPropDlg::OnPercussionMap()
     m_bDrumSetChanged = true;
 }
 
+// The row as shown, without checking the other fields yet.
+void CStaffPropDlg::ReadShownStaffType()
+{
+    CWnd* pType = GetDlgItem(IDC_STAFF_TYPE);
+    if (auto* pCombo = pType != nullptr ? qobject_cast<QComboBox*>(pType->m_hWnd) : nullptr)
+        m_nStaffType = pCombo->currentIndex();
+}
+
+TabTuning CStaffPropDlg::GetCustomTuning() const
+{
+    TabTuning tuning;
+    if (m_nCustomStrings >= 1 && m_nCustomStrings <= TAB_TEMPLATE_MAX_STRINGS) {
+        tuning.nStrings = m_nCustomStrings;
+        for (size_t i = 0; i < m_customTuning.size() && i < tuning.pitches.size(); ++i)
+            tuning.pitches[i] = m_customTuning[i];
+    }
+    return tuning;
+}
+
+void CStaffPropDlg::SetCustomTuning(const TabTuning& tuning)
+{
+    m_nCustomStrings = tuning.nStrings;
+    m_customTuning.assign(tuning.pitches.begin(), tuning.pitches.begin() + tuning.nStrings);
+}
+
+void CStaffPropDlg::OnCustomTablature()
+{
+    ReadShownStaffType();
+    if (m_nStaffType != kCustomTablature)
+        return;
+    CCustTabDlg dialog(this);
+    dialog.m_tuning = GetCustomTuning();
+    if (dialog.DoModal() == IDOK)
+        SetCustomTuning(dialog.m_tuning);
+}
+
 void CStaffPropDlg::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
+    // The custom row chosen without opening its tuning: the tuning the
+    // tuning dialog would have shown, rather than no strings at all.
+    if (m_bApplyType != FALSE && m_nStaffType == kCustomTablature && m_nCustomStrings < 1)
+        SetCustomTuning(GetCustomTuning());
     IPropertiesOwner* pProperties = StaffPropAppProperties();
     if (m_bVisibility != FALSE && m_bShowStaff == FALSE && pProperties != nullptr &&
         pProperties->GetLocalBool(kStaffPropNotifyProperty)) {

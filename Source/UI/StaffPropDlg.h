@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/Dialogs/Dialog.h"
 #include "Mac/MacMFC/Strings/CString.h"
 #include "Score/DrumSetMap.h"
+#include "UI/CustTabDlg.h"
 
 #include <vector>
 
@@ -81,7 +82,9 @@ public:
     int m_nApplyTo = SCOPE_PART;
     // A printed line of the staff was hit: its line distance can be copied.
     bool m_bLineKnown = false;
-    // The string count and open-string pitches of a custom tablature.
+    // The string count and open-string pitches of a custom tablature,
+    // string 1 (the highest) first; no strings until the user sets them
+    // (the tuning dialog then starts from a guitar's standard tuning).
     int m_nCustomStrings = 0;
     std::vector<int> m_customTuning;
     CDrumSetMap m_drumSet;
@@ -96,6 +99,12 @@ private:
     // The percussion map dialog on a copy of the map, for a percussion row;
     // its OK keeps the edited map for the staff.
     void OnPercussionMap();
+    // The custom tablature dialog on the custom tuning, for the custom row;
+    // its OK keeps the tuning for the staff.
+    void OnCustomTablature();
+    void ReadShownStaffType();
+    TabTuning GetCustomTuning() const;
+    void SetCustomTuning(const TabTuning& tuning);
 
     bool m_bStartedAsTablature = false;
     bool m_bApplyToTouched = false;

@@ -1,8 +1,9 @@
 // The staff dialog: its enabling rules and staff types, and what OK does
-// to the score from the context menu ("TAB..."): one undo step that undo
-// takes back byte for byte.
+// to the score from the context menu ("TAB..."), also with a custom
+// tuning: one undo step that undo takes back byte for byte.
 #include "ScoreWindowKit.h"
 
+#include "Score/Clef.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -20,6 +21,7 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
 
 namespace qv {
 namespace {
@@ -132,6 +134,47 @@ TEST_F(StaffPropertiesTest, TabOnAMelodyStaffMakesASixStringTablatureInOneStep)
         EXPECT_EQ(pStaff->GetMeasure(i)->GetLineCount(), 6) << i;
         EXPECT_EQ(pStaff->GetMeasure(i)->GetStaffSpace(), 914) << i;
     }
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_EQ(ScoreRozBytes(m_pScore), before);
+}
+
+TEST_F(StaffPropertiesTest, TheCustomRowTakesItsTuningFromTheTablatureDialog)
+{
+    Open(qv::testing::SuiteFile("01a-Pitches-Pitches.xml"));
+    CStaff* pStaff = m_pScore->GetPart(0)->GetSystemManager()->GetStaff(0);
+    const CStaffLine* pLine = m_pContext->GetCurrentStaffLine();
+    ASSERT_NE(pLine, nullptr);
+    const std::vector<BYTE> before = ScoreRozBytes(m_pScore);
+    bool bOffForSixStrings = false;
+    bool bOnForCustom = false;
+    QStringList tuningShown;
+    qv::testing::WhenDialogShows("CStaffPropDlg", [&](QWidget* pDialog) {
+        auto* pButton = pDialog->findChild<QPushButton*>("button5");
+        bOffForSixStrings = !pButton->isEnabled();
+        pDialog->findChild<QComboBox*>("combo2")->setCurrentIndex(CStaffPropDlg::kCustomTablature);
+        bOnForCustom = pButton->isEnabled();
+        qv::testing::WhenDialogShows("CCustTabDlg", [&](QWidget* pTuning) {
+            for (int i = 1; i <= 6; ++i)
+                tuningShown << pTuning->findChild<QComboBox*>(QString("cmbString%1").arg(i))->currentText();
+            pTuning->findChild<QSpinBox*>("numStringsUpdown")->setValue(7);
+            pTuning->findChild<QComboBox*>("cmbString7")->setCurrentIndex(127 - 47);
+            pTuning->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        });
+        pButton->click();
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_TRUE(m_pContext->EditStaffPropertiesAt(StaffPropsPointOnLine(pLine), true));
+    Repaint();
+    EXPECT_TRUE(bOffForSixStrings);
+    EXPECT_TRUE(bOnForCustom);
+    EXPECT_EQ(tuningShown, (QStringList{"E-6", "B-5", "G-5", "D-5", "A-4", "E-4"}));
+    ASSERT_TRUE(pStaff->IsTablature());
+    EXPECT_EQ(pStaff->GetMeasure(0)->GetLineCount(), 7);
+    const CClefChunk* pClef = pStaff->GetMeasure(0)->GetStartClef();
+    ASSERT_NE(pClef, nullptr);
+    // The clef counts the strings from the lowest.
+    EXPECT_EQ(pClef->GetTabStringPitch(0), 47);
+    EXPECT_EQ(pClef->GetTabStringPitch(6), 76);
     ASSERT_TRUE(m_pContext->Undo());
     EXPECT_EQ(ScoreRozBytes(m_pScore), before);
 }
