@@ -191,6 +191,12 @@ void CJukebox::Stop()
 
 void CJukebox::TogglePause()
 {
+    // Pressed while waiting between files: the wait ends and the next file
+    // starts now. Dropping the wait instead would leave nothing to start it.
+    if (IsPauseRunning() && m_pCurrent == nullptr) {
+        OnTimer(kPauseTimer);
+        return;
+    }
     if (m_pPause != nullptr) {
         m_pPause.reset();
         KillTimer(kPauseTimer);

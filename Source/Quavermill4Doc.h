@@ -7,6 +7,7 @@
 #include "MIDI/MidiPlaybackStyles.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Score/DrumData.h"
 #include "Score/Operations/UndoHistory.h"
 
 #include <climits>
@@ -146,6 +147,9 @@ public:
     // Builds the model of the document's score (made when missing); a
     // document without a score keeps no model.
     void AttachMidiToScore();
+    // The drum pattern this document edits: the name and genre that
+    // "Create Automatic Drum Track Pattern" offers and keeps.
+    CDrumData& GetDrumData() { return m_drumData; }
 
     // ---------------------------------------------------------- commands
     // Playback, MIDI views, conversion, recording and playback styles act
@@ -232,6 +236,7 @@ private:
 
     CScore* m_pScore = nullptr;
     CMidi* m_pMidi = nullptr;
+    CDrumData m_drumData;
     CUndoHistory m_history;
     DWORD m_idCounter = 0;
     std::unique_ptr<CTransaction> m_pTransaction;

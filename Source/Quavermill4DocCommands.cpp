@@ -7,11 +7,16 @@
 #include "Quavermill4Doc.h"
 
 #include "Jukebox.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPlayer.h"
+#include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/Commands/CmdUI.h"
 #include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Mac/MacMFC/Frames/FrameWnd.h"
+#include "Mac/MacMFC/Frames/MDIFrameWnd.h"
 #include "Mac/MacMFC/Properties/Properties.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Quavermill4.h"
@@ -19,15 +24,19 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Score.h"
 #include "UI/Consoles/MidiConsole.h"
+#include "UI/DrumTrackCreateDialog.h"
 #include "UI/MidiMetronomeDialog.h"
 #include "UI/MidiPlayRangeDialog.h"
 #include "UI/MidiViews/MidiFrame.h"
 #include "UI/MidiViews/MidiKaraokeView.h"
 #include "UI/MidiViews/MidiNewView.h"
 #include "UI/MidiViews/MidiView.h"
+#include "UI/Quavermill4View.h"
 #include "UI/TempoDlg.h"
 
 #include <QtCore/QObject>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QWidget>
 
 namespace qv {
@@ -69,6 +78,31 @@ void Quavermill4DocCommandTable(CommandRegistry& registry)
     registry.AddCommand<D>(32794, L, &D::OnSwing, &D::OnUpdateSwing);
     registry.AddShortcut(32871, QKeySequence(QObject::tr(",")));
     registry.AddShortcut(32869, QKeySequence(QObject::tr(" ")));
+}
+
+// A score window a third of the way down the area's left edge takes the
+// area's full width and its upper two thirds.
+void MakeRoomForKaraokeBelowScoreWindow()
+{
+    auto* pMainFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    QMdiArea* pArea = pMainFrame != nullptr ? pMainFrame->GetMdiArea() : nullptr;
+    if (pArea == nullptr || pArea->viewMode() != QMdiArea::SubWindowView)
+        return;
+    const QSize area = pArea->viewport()->size();
+    const QPoint probe(0, area.height() / 3);
+    const QList<QMdiSubWindow*> windows = pArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        QMdiSubWindow* pWindow = *it;
+        if (!pWindow->isVisible() || pWindow->isMinimized() || !pWindow->geometry().contains(probe))
+            continue;
+        auto* pFrame = dynamic_cast<CFrameWnd*>(CMDIFrameWnd::FindFrameOfWidget(pWindow));
+        if (pFrame == nullptr || dynamic_cast<CQuavermill4View*>(pFrame->GetActiveView()) == nullptr)
+            return;
+        if (pWindow->isMaximized())
+            pWindow->showNormal();
+        pWindow->setGeometry(0, 0, area.width(), area.height() * 2 / 3);
+        return;
+    }
 }
 
 const bool s_bQuavermill4DocCommandsAnnounced =
@@ -119,13 +153,26 @@ void CQuavermill4Doc::OnSetPlayRange()
     CMidiPlayRangeDialog::Open(m_pMidi);
 }
 
-// The drum patterns come later. Until then this does nothing, and its
-// update handler keeps it disabled: a command that is offered does
-// something.
-void CQuavermill4Doc::OnDrumTrackPattern() {}
+// The percussion of the document becomes a new drum pattern style; the
+// dialog starts from the document's pattern and, on OK, the pattern keeps
+// the name and genre the style was saved under.
+void CQuavermill4Doc::OnDrumTrackPattern()
+{
+    if (m_pMidi == nullptr)
+        return;
+    CDrumTrackCreateDialog dialog(m_pMidi, AfxGetMainWnd());
+    dialog.m_strName = m_drumData.GetName();
+    dialog.m_nGenre = m_drumData.GetStyle();
+    if (m_drumData.GetMeasures() != 0)
+        dialog.m_nLength = m_drumData.GetMeasures();
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_drumData.SetName(dialog.m_strName);
+    m_drumData.SetStyle(BYTE(dialog.m_nGenre));
+}
 
-// The event list, the overview and the karaoke view open on what the user
-// chooses in the "MIDI Views" dialog (the karaoke view shows every track).
+// The event list and the overview open on what the user chooses in the
+// "MIDI Views" dialog.
 void CQuavermill4Doc::OnEventList()
 {
     OpenMidiViewOfKind(CMidiNewView::kEventList);
@@ -136,9 +183,20 @@ void CQuavermill4Doc::OnOverview()
     OpenMidiViewOfKind(CMidiNewView::kOverview);
 }
 
+// The karaoke view shows every track, so no choice is asked for: an open
+// karaoke window of the document comes to the front, else one opens. The
+// score window at the area's left edge makes room below it first.
 void CQuavermill4Doc::OnKaraokeView()
 {
-    OpenMidiViewOfKind(CMidiNewView::kKaraoke);
+    if (m_pMidi == nullptr)
+        return;
+    MakeRoomForKaraokeBelowScoreWindow();
+    if (CMidiKaraokeView* pKaraoke = FindKaraokeView()) {
+        if (CFrameWnd* pFrame = pKaraoke->GetParentFrame())
+            pFrame->ActivateFrame();
+        return;
+    }
+    OpenChosenMidiView(CMidiNewView::kKaraoke, nullptr);
 }
 
 void CQuavermill4Doc::OnUpdateKaraokeView(CCmdUI* pCmdUI)
@@ -264,10 +322,15 @@ void CQuavermill4Doc::OnUpdateConvertMidiToRoz(CCmdUI* pCmdUI)
     pCmdUI->Enable(m_pMidi != nullptr && m_pScore == nullptr ? TRUE : FALSE);
 }
 
+// Offered while some percussion instrument of the model plays something.
 void CQuavermill4Doc::OnUpdateDrumTrackPattern(CCmdUI* pCmdUI)
 {
-    // The drum pattern dialog is not there yet.
-    pCmdUI->Enable(FALSE);
+    const CMidiInstrumentList* pList = m_pMidi != nullptr ? m_pMidi->GetInstrumentList() : nullptr;
+    int nUses = 0;
+    if (pList != nullptr)
+        for (const CMidiInstrument* pInstrument : pList->GetInstruments())
+            nUses += pInstrument->IsPercussion() ? pInstrument->GetEventCount() : 0;
+    pCmdUI->Enable(nUses > 0 ? TRUE : FALSE);
 }
 
 void CQuavermill4Doc::OnRecord() {}

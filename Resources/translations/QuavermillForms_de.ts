@@ -4283,4 +4283,101 @@ ganze Dauer</translation>
         <translation>Spur:</translation>
     </message>
 </context>
+<context>
+    <name>CJukeboxDialog</name>
+    <message>
+        <source>Jukebox</source>
+        <translation>Jukebox</translation>
+    </message>
+    <message>
+        <source>Add a file</source>
+        <translation>Datei hinzufügen</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Playlist</source>
+        <translation>Wiedergabeliste</translation>
+    </message>
+    <message>
+        <source>Pause between files:</source>
+        <translation>Pause zwischen den Dateien:</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>Play this list</source>
+        <translation>Diese Liste abspielen</translation>
+    </message>
+    <message>
+        <source>Close Jukebox</source>
+        <translation>Jukebox schließen</translation>
+    </message>
+</context>
+<context>
+    <name>CJukeboxFloating</name>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Next up</source>
+        <translation>Als Nächstes</translation>
+    </message>
+    <message>
+        <source>Now playing</source>
+        <translation>Jetzt läuft</translation>
+    </message>
+    <message>
+        <source>Loading. Please wait...</source>
+        <translation>Wird geladen. Bitte warten...</translation>
+    </message>
+</context>
+<context>
+    <name>CDrumTrackCreateDialog</name>
+    <message>
+        <source>Generate Automatic Drumtrack Pattern</source>
+        <translation>Muster für automatische Schlagzeugspur erzeugen</translation>
+    </message>
+    <message>
+        <source>Definition source:</source>
+        <translation>Quelle der Definition:</translation>
+    </message>
+    <message>
+        <source>Track:</source>
+        <translation>Spur:</translation>
+    </message>
+    <message>
+        <source>Begining measure:</source>
+        <translation>Anfangstakt:</translation>
+    </message>
+    <message>
+        <source>Length (in measures):</source>
+        <translation>Länge (in Takten):</translation>
+    </message>
+    <message>
+        <source>Style:</source>
+        <translation>Stil:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Generate &gt;&gt;&gt;</source>
+        <translation>Erzeugen &gt;&gt;&gt;</translation>
+    </message>
+</context>
 </TS>

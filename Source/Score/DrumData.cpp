@@ -3,6 +3,9 @@
 #include "Mac/MacMFC/IO/WholeFile.h"
 #include "Paths.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
 #include <cstring>
 #include <iterator>
 
@@ -53,6 +56,16 @@ int DrumStep::GetLength(int nMeasureTicks, int nBeats) const
     return ticks == 0 ? 1 : ticks;
 }
 
+void DrumStep::SetFromTicks(int nTick, int nDuration, int nMeasureTicks, int nBeats)
+{
+    const int ticksPerBeat = nBeats > 0 ? nMeasureTicks / nBeats : 0;
+    if (ticksPerBeat <= 0)
+        return;
+    beat = BYTE(nTick / ticksPerBeat);
+    offset = WORD(nTick % ticksPerBeat * 1000 / ticksPerBeat);
+    length = WORD(static_cast<long long>(nDuration) * 1000 / ticksPerBeat);
+}
+
 void CDrumData::SetNameFromFileName(const CString& strFileName)
 {
     const int dot = strFileName.Find('.');
@@ -94,6 +107,12 @@ void CDrumData::AddStep(const DrumStep& step)
         m_nBeats = WORD(step.beat + 1);
 }
 
+void CDrumData::SetMinMeasures(WORD nMeasures)
+{
+    if (nMeasures > m_nMeasures)
+        m_nMeasures = nMeasures;
+}
+
 CString CDrumData::GetFolder(int nPlace)
 {
     switch (nPlace) {
@@ -108,9 +127,45 @@ CString CDrumData::GetFolder(int nPlace)
     }
 }
 
-CString CDrumData::GetFilePath(int nPlace) const
+CString CDrumData::GetFilePath(int nPlace, bool bCreateFolder) const
 {
-    return GetFolder(nPlace) + "/" + m_strName + ".qvd";
+    const CString strFolder = GetFolder(nPlace);
+    // With the application-data folder too: a user who never saved
+    // anything there yet would otherwise lose the style without a word.
+    if (bCreateFolder)
+        QDir().mkpath(strFolder.ToQString());
+    return strFolder + "/" + m_strName + ".qvd";
+}
+
+bool CDrumData::UserFileExists() const
+{
+    for (int place : {PLACE_USER, PLACE_PROGRAM})
+        if (QFile file(GetFilePath(place).ToQString()); file.open(QIODevice::ReadOnly))
+            return true;
+    return false;
+}
+
+bool CDrumData::Save() const
+{
+    std::string bytes(kMagic, sizeof(kMagic));
+    const auto put = [&bytes](unsigned value, int nWidth) {
+        for (int i = 0; i < nWidth; ++i)
+            bytes.push_back(char(value >> (8 * i) & 0xFF));
+    };
+    put(kVersion, 2);
+    put(m_nStyle, 1);
+    put(m_nBeats, 2);
+    put(m_nMeasures, 2);
+    put(unsigned(m_steps.size()), 4);
+    for (const DrumStep& step : m_steps) {
+        put(step.measure, 2);
+        put(step.beat, 1);
+        put(step.offset, 2);
+        put(step.key, 1);
+        put(step.length, 2);
+        put(step.velocity, 1);
+    }
+    return WriteWholeFile(GetFilePath(PLACE_USER, true).GetString(), bytes.data(), bytes.size());
 }
 
 bool CDrumData::Load(bool bWithSteps)

@@ -29,6 +29,9 @@ struct DrumStep {
     int GetOffset(int nMeasureTicks, int nBeats) const;
     // Its length in ticks, at least 1.
     int GetLength(int nMeasureTicks, int nBeats) const;
+    // Beat, offset and length from a note at nTick lasting nDuration ticks
+    // in such a measure; each cut to its field's width.
+    void SetFromTicks(int nTick, int nDuration, int nMeasureTicks, int nBeats);
 };
 
 class CDrumData {
@@ -43,8 +46,12 @@ public:
     // The file name cut before its first '.'.
     void SetNameFromFileName(const CString& strFileName);
     BYTE GetStyle() const { return m_nStyle; }
+    void SetStyle(BYTE nStyle) { m_nStyle = nStyle; }
     WORD GetMeasures() const { return m_nMeasures; }
     WORD GetBeats() const { return m_nBeats; }
+    void SetBeats(WORD nBeats) { m_nBeats = nBeats; }
+    // Measures become n when n is more.
+    void SetMinMeasures(WORD nMeasures);
     int GetStartMeasure() const { return m_nStartMeasure; }
     int GetEndMeasure() const { return m_nEndMeasure; }
     void SetStartMeasure(int nMeasure) { m_nStartMeasure = nMeasure; }
@@ -61,6 +68,13 @@ public:
     // and with no steps when no place has the file; false for a file that is
     // no style or is cut short, whose steps are then empty.
     bool Load(bool bWithSteps);
+    // Writes the style into the user's folder (made when missing), replacing
+    // a file of that name; false, with no file left half written, when it
+    // cannot be written.
+    bool Save() const;
+    // A file of this name in the user's or the program's folder (the
+    // built-in styles are not asked).
+    bool UserFileExists() const;
     // Empties the name and the steps; header and range stay.
     void Clear();
     // Appends the step, raising measures and beats to hold it.
@@ -69,7 +83,8 @@ public:
 
     // The folder of a place; empty for any other number.
     static CString GetFolder(int nPlace);
-    CString GetFilePath(int nPlace) const;
+    // With bCreateFolder the place's folder is made when missing.
+    CString GetFilePath(int nPlace, bool bCreateFolder = false) const;
 
 private:
     // Reads one style file; false when it is no style or is cut short.

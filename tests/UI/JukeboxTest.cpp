@@ -94,6 +94,29 @@ TEST_F(JukeboxTest, TwoFilesPlayWithAPauseBetweenAndAFileThatDoesNotOpenIsSkippe
     EXPECT_FALSE(GetMidiPlayback()->IsPlaying());
 }
 
+// Pause pressed while the jukebox waits between two files: the wait ends
+// and the next file plays at once (before, the wait's timer was dropped and
+// nothing ever started the next file).
+TEST_F(JukeboxTest, PauseBetweenFilesStartsTheNextFileAtOnce)
+{
+    CJukebox jukebox;
+    jukebox.m_playList = {JukeboxMidiFile("test-2-tracks-type-1.mid"), JukeboxMidiFile("test-vlq-2-byte.mid")};
+    jukebox.Play();
+    ASSERT_NE(jukebox.GetCurrentDocument(), nullptr);
+    DriveTo(600000);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(jukebox.IsPauseRunning());
+    ASSERT_EQ(jukebox.GetCurrentDocument(), nullptr);
+
+    EXPECT_FALSE(jukebox.PostTogglePause());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(jukebox.IsPauseRunning());
+    ASSERT_NE(jukebox.GetCurrentDocument(), nullptr);
+    EXPECT_EQ(jukebox.GetCurrentIndex(), 1);
+    EXPECT_TRUE(GetMidiPlayback()->IsPlaying());
+    jukebox.Stop();
+}
+
 TEST_F(JukeboxTest, AListWithoutAFileThatOpensEndsAtOnce)
 {
     CJukebox jukebox;

@@ -21,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+
 namespace qv {
 namespace {
 
@@ -133,6 +137,64 @@ TEST(ScoreDocumentCommands, KaraokeViewIsCheckedWhileItsWindowIsOpen)
     GetCommandRegistry().UpdateAllActions();
     EXPECT_FALSE(pKaraoke->isChecked());
     EXPECT_TRUE(pKaraoke->isEnabled());
+}
+
+QMdiSubWindow* SubWindowOfFrame(QMdiArea* pArea, const CFrameWnd* pFrame)
+{
+    for (QMdiSubWindow* pWindow : pArea->subWindowList())
+        if (CMDIFrameWnd::FindFrameOfWidget(pWindow) == pFrame)
+            return pWindow;
+    return nullptr;
+}
+
+// Karaoke View asks for nothing (the karaoke view shows every track): the
+// first time it opens the document's karaoke window, the next time it brings
+// that window to the front instead of opening another. The score window at
+// the area's left edge gives up the lower third of the area for it.
+TEST(ScoreDocumentCommands, KaraokeViewOpensOnceAndThenComesToTheFront)
+{
+    ScoreWindowScene scene;
+    CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
+    ASSERT_NE(pDocument, nullptr);
+    QMdiArea* pArea = scene.m_pMainFrame->GetMdiArea();
+    QMdiSubWindow* pScoreWindow = SubWindowOfFrame(pArea, ScoreWindowScene::FrameOf(ScoreWindowScene::PaneView(pDocument, 1)));
+    ASSERT_NE(pScoreWindow, nullptr);
+    pScoreWindow->showNormal();
+    pScoreWindow->setGeometry(0, 0, 500, 600);
+    int nDialogs = 0;
+    QTimer dialogWatch;
+    QObject::connect(&dialogWatch, &QTimer::timeout, [&nDialogs] {
+        if (auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++nDialogs;
+            pDialog->reject();
+        }
+    });
+    dialogWatch.start(20);
+    const auto countKaraokeViews = [pDocument] {
+        int nCount = 0;
+        POSITION pos = pDocument->GetFirstViewPosition();
+        while (pos != nullptr)
+            nCount += dynamic_cast<CMidiKaraokeView*>(pDocument->GetNextView(pos)) != nullptr ? 1 : 0;
+        return nCount;
+    };
+
+    ScoreDocumentAction(33134)->trigger();
+    qv::testing::ProcessPendingEvents();
+    EXPECT_EQ(nDialogs, 0);
+    CMidiKaraokeView* pKaraoke = pDocument->FindKaraokeView();
+    ASSERT_NE(pKaraoke, nullptr);
+    const QSize area = pArea->viewport()->size();
+    EXPECT_EQ(pScoreWindow->geometry(), QRect(0, 0, area.width(), area.height() * 2 / 3));
+
+    pArea->setActiveSubWindow(pScoreWindow);
+    qv::testing::ProcessPendingEvents();
+    ASSERT_EQ(pArea->activeSubWindow(), pScoreWindow);
+    ScoreDocumentAction(33134)->trigger();
+    qv::testing::ProcessPendingEvents();
+    EXPECT_EQ(nDialogs, 0);
+    EXPECT_EQ(countKaraokeViews(), 1);
+    EXPECT_EQ(pDocument->FindKaraokeView(), pKaraoke);
+    EXPECT_EQ(pArea->activeSubWindow(), SubWindowOfFrame(pArea, pKaraoke->GetParentFrame()));
 }
 
 using ScoreDocumentJukeboxTest = qv::testing::DrivenPlaybackFixture;
