@@ -88,11 +88,17 @@ bool CMidiFileReader::Read(CMidi* pMidi)
     m_pMidi->SetDivision(nDivision);
     if (nCount == 0)
         return true;
-    if (!CreateTracks(nFormat, nCount)) {
+    // Each track chunk takes at least its 8 header bytes: a count beyond
+    // what the rest of the file holds fails at the first missing header
+    // anyway, so no more tracks are made than could be read (65535 of them
+    // took minutes to make and throw away).
+    const int nTrackData = int(std::min<long long>(static_cast<long long>(nHeaderData) + dwHeaderLength, GetSize()));
+    const long long nReadable = std::max<long long>(0, static_cast<long long>(GetReadEnd()) - nTrackData) / 8 + 1;
+    if (!CreateTracks(nFormat, int(std::min<long long>(nCount, nReadable)))) {
         Fail();
         return false;
     }
-    SetCursor(int(std::min<long long>(static_cast<long long>(nHeaderData) + dwHeaderLength, GetSize())));
+    SetCursor(nTrackData);
     if (!ReadTrackHeaders() || !ReadTracks()) {
         Fail();
         return false;

@@ -109,12 +109,18 @@ TEST(MidiFileReader, RefusesBadFilesWithTheirMessages)
     SmfBytes truncated = SmfFile(0, 96, {Concat({note, kSmfEndOfTrack})});
     truncated.resize(truncated.size() - 7); // the file ends inside the note-off
     SmfBytes metaPastChunk = SmfFile(0, 96, {{0x00, 0xFF, 0x01, 0x40, 'a', 'b'}});
+    // A format-2 header claiming 65535 tracks before one real one (each
+    // track a part: making them all took minutes).
+    SmfBytes manyTracks = SmfFile(2, 96, {kSmfEndOfTrack});
+    manyTracks[10] = 0xFF;
+    manyTracks[11] = 0xFF;
     const std::vector<Case> cases = {
         {"seven bytes", SmfBytes{'M', 'T', 'h', 'd', 0, 0, 0}, "MIDI File does not exist."},
         {"no header", SmfBytes{'n', 'o', 't', ' ', 'M', 'I', 'D', 'I', 0, 0}, "This is not MIDI file"},
         {"header below 6", shortHeader, "This is not MIDI file"},
         {"division 0", SmfFile(1, 0, {kSmfEndOfTrack}), "This is not MIDI file"},
         {"other chunk", wrongTrack, "Wrong MIDI track header"},
+        {"65535 tracks", manyTracks, "Wrong MIDI track header"},
         {"data byte first", SmfFile(0, 96, {{0x00, 60, 100}}), "Wrong MIDI status byte"},
         {"system common", SmfFile(0, 96, {{0x00, 0xF1, 0x00}}), "Wrong MIDI status byte"},
         {"real time", SmfFile(0, 96, {Concat({note, {0x00, 0xFE}, kSmfEndOfTrack})}), "Wrong MIDI status byte"},
