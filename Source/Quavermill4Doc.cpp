@@ -16,10 +16,12 @@
 #include "Paths.h"
 #include "Quavermill4.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/ApplicationProperty.h"
 #include "Score/RozStream.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Score.h"
 #include "Score/Part.h"
+#include "UI/CheckedMessageBox.h"
 #include "UI/Consoles/MidiConsole.h"
 #include "UI/Consoles/MiniConsole.h"
 #include "UI/ImageAssociateNotFoundDlg.h"
@@ -44,6 +46,16 @@ namespace {
 // (with its trailing '/'), where the next file dialog starts.
 constexpr PropertyId kPropLastScoreFile = 265;
 constexpr PropertyId kPropLastScoreFolder = 266;
+// The articulation question of a MIDI save: the last answer (1 = leave the
+// articulations in) and whether to ask.
+constexpr PropertyId kPropMidiKeepArticulations = 1442;
+constexpr PropertyId kPropAskAboutMidiArticulations = 1443;
+// The question, its two buttons and "Do not display this dialog box in the
+// future".
+constexpr int IDS_MIDI_ARTICULATIONS_QUESTION = 303;
+constexpr int IDS_REMOVE_ARTICULATIONS = 304;
+constexpr int IDS_LEAVE_ARTICULATIONS = 305;
+constexpr int IDS_DO_NOT_DISPLAY_AGAIN = 30;
 // "Warning: File save failed\n", "Warning: File open failed\n"
 constexpr UINT IDS_FILE_SAVE_FAILED = 24680;
 constexpr UINT IDS_FILE_OPEN_FAILED = 24681;
@@ -72,6 +84,32 @@ IPropertiesOwner* ApplicationProperties()
 {
     CWinApp* pApp = AfxGetApp();
     return pApp != nullptr ? pApp->GetAppProperties() : nullptr;
+}
+
+// Whether a MIDI file written from a score leaves out its articulations, so
+// that a notation program reads the notes as written: asked while the user
+// lets us ask (the last answer is the default button), otherwise the last
+// answer.
+bool RemoveArticulationsFromMidiFile()
+{
+    // Scores written by tools without the program are never asked about.
+    if (ApplicationProperties() == nullptr)
+        return false;
+    bool bLeave = ApplicationIntProperty(kPropMidiKeepArticulations, 1) != 0;
+    if (!ApplicationBoolProperty(kPropAskAboutMidiArticulations, true))
+        return !bLeave;
+    int nCheck = 0;
+    const int nAnswer = CheckedMessageBoxEx(CCheckedMessageBox::kProductTitleId, IDS_MIDI_ARTICULATIONS_QUESTION,
+                                            IDS_DO_NOT_DISPLAY_AGAIN, IDS_REMOVE_ARTICULATIONS,
+                                            IDS_LEAVE_ARTICULATIONS, 0, MB_ICONQUESTION, &nCheck, bLeave ? 2 : 1);
+    // A box that could not be shown keeps the last answer and asks again.
+    if (nAnswer == kDialogResultFailed)
+        return !bLeave;
+    bLeave = nAnswer != IDYES;
+    SetApplicationIntProperty(kPropMidiKeepArticulations, bLeave ? 1 : 0);
+    if (nCheck != 0)
+        SetApplicationBoolProperty(kPropAskAboutMidiArticulations, false);
+    return !bLeave;
 }
 
 // Remembers the score file for the next open or save dialog.
@@ -487,11 +525,11 @@ BOOL CQuavermill4Doc::SaveByType(const char* lpszPathName, int nType, bool bKeep
     case kSaveMidiFormat0:
     case kSaveMidiFormat1:
     {
-        // Removing articulations is asked about only for a MIDI model that
-        // plays a score, which the formats' MIDI writer brings with it.
-        static_cast<void>(bKeepArticulations);
+        // Only a model that plays a score has articulations to leave out.
+        const bool bRemoveArticulations = m_pScore != nullptr && !bKeepArticulations
+                                          && RemoveArticulationsFromMidiFile();
         bSaved = CDocumentFormats::Current().WriteMidiFile(this, lpszPathName, nType == kSaveMidiFormat0 ? 0 : 1,
-                                                          false);
+                                                          bRemoveArticulations);
         if (bSaved && m_pScore == nullptr) {
             SetModifiedFlag(FALSE);
             SetPathName(lpszPathName, FALSE);
