@@ -144,6 +144,9 @@ void AnswerPartName(QString* pOffered, const char* pszName)
         EXPECT_EQ(pDialog->windowTitle(), QString("Part Name"));
         auto* pEdit = pDialog->findChild<QLineEdit*>("lineEdit");
         *pOffered = pEdit->text();
+        const QString artefacts = QCoreApplication::applicationDirPath() + "/../artefacts";
+        QDir().mkpath(artefacts);
+        pDialog->grab().save(artefacts + "/PartNameDlg.png");
         auto* pButtons = pDialog->findChild<QDialogButtonBox*>("buttonBox");
         if (pszName == nullptr) {
             pButtons->button(QDialogButtonBox::Cancel)->click();
