@@ -14,6 +14,7 @@
 #include "Quavermill4Doc.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace qv {
 
@@ -50,18 +51,36 @@ void CMidiSequencer::BuildPlayOrder()
     // repeats and jumps unrolled, times growing as they are played.
     CMidiFlatIterator iterator(true, pMidi, true);
     iterator.Seek(0, 0);
+    // Per part, the note-ons (their places in the order) whose notes may
+    // still sound when the play order jumps.
+    std::unordered_map<const CMidiPart*, std::vector<size_t>> held;
     while (iterator.Next()) {
         CMidiTrackEvent* pEvent = iterator.GetCursor().GetEvent();
         CMidiPart* pPart = iterator.GetCursor().GetPart();
-        if (pEvent == nullptr || !pEvent->IsWritable(MIDI_MODE_PERFORMED))
-            continue; // a jump marker, or an event that does not play
         const int nTick = iterator.GetTime();
+        if (pEvent == nullptr) {
+            // A jump (a repeat, a da capo): the music a note was tied into
+            // is not what follows now, so whatever the part still sounds
+            // ends where the jump leads.
+            for (const size_t nOn : held[pPart]) {
+                if (m_order[nOn].nEnd > nTick)
+                    m_order[nOn].nEnd = m_order[nOn + 1].nTick = nTick;
+            }
+            held[pPart].clear();
+            continue;
+        }
+        if (!pEvent->IsWritable(MIDI_MODE_PERFORMED))
+            continue; // an event that does not play
         if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent)) {
             // A tied note continues the one before it.
             if (pNote->GetTiePrevious() != nullptr)
                 continue;
-            m_order.push_back({pNote, pPart, nTick, 1});
-            m_order.push_back({pNote, pPart, nTick + pNote->GetTotalDuration(MIDI_MODE_PERFORMED), -1});
+            const int nEnd = nTick + pNote->GetTotalDuration(MIDI_MODE_PERFORMED);
+            std::vector<size_t>& partHeld = held[pPart];
+            std::erase_if(partHeld, [&](size_t nOn) { return m_order[nOn].nEnd <= nTick; });
+            partHeld.push_back(m_order.size());
+            m_order.push_back({pNote, pPart, nTick, 1, nEnd});
+            m_order.push_back({pNote, pPart, nEnd, -1, nEnd});
         } else if (pEvent->GetStoredStatus() == 0xFF || dynamic_cast<CMidiTempo*>(pEvent) != nullptr) {
             // Of the meta events only the first track's tempo and time
             // signatures play; a time signature's word sets the metronome.
@@ -189,9 +208,7 @@ bool CMidiSequencer::Fill()
         ++m_nNext;
         const int nSlot = NoteEndSlot(entry);
         if (nSlot >= 0 && entry.nMessage == 1) {
-            const auto* pNote = static_cast<const CMidiNote*>(entry.pEvent);
-            m_noteEnds[size_t(nSlot)] =
-                std::max(m_noteEnds[size_t(nSlot)], entry.nTick + pNote->GetTotalDuration(MIDI_MODE_PERFORMED));
+            m_noteEnds[size_t(nSlot)] = std::max(m_noteEnds[size_t(nSlot)], entry.nEnd);
         } else if (nSlot >= 0 && entry.nMessage < 0 && entry.nTick < m_noteEnds[size_t(nSlot)]) {
             continue; // a longer note on the same key sounds on
         }

@@ -5,10 +5,11 @@
 // The model is walked in performance order over all tracks (each part along
 // the play order of its score part, repeats and jumps unrolled, times as
 // they are played): each note sounds from the first note of its tie chain to
-// the end of the chain's last note, a tempo event of the first track changes
-// the timer's tempo, and any other channel event sends its messages. When a note is still sounding on the
-// same channel and key with a later end, an earlier note's note-off is held
-// back so that the longer note is not cut short.
+// the end of the chain's last note (or to a jump of the play order that
+// comes first), a tempo event of the first track changes the timer's tempo,
+// and any other channel event sends its messages. When a note is still
+// sounding on the same channel and key with a later end, an earlier note's
+// note-off is held back so that the longer note is not cut short.
 #pragma once
 
 #include "MIDI/Timer/Timer16.h"
@@ -38,6 +39,8 @@ public:
         CMidiPart* pPart = nullptr;
         int nTick = 0;
         int nMessage = 0;
+        // A note's: the tick its note-off is put at.
+        int nEnd = 0;
     };
 
     explicit CMidiSequencer(CMidiPlayer* pPlayer);

@@ -19,6 +19,9 @@
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Mac/MacMFC/WinApi/Multimedia.h"
 #include "Mac/MacMFC/Windows/Timers.h"
+#include "MidiScoreDocument.h"
+#include "Score/Barline.h"
+#include "Score/System.h"
 #include "Timer/Timer16CaptureDevice.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +310,67 @@ TEST_F(MidiSequencerTest, LoopStartsAgainAndSeekStartsElsewhere)
             noteOns.push_back(dwMessage);
     }
     EXPECT_EQ(noteOns, (std::vector<DWORD>{SequencerNoteOn(62)}));
+}
+
+// The first bar of a score repeated once, its last-ending note tied into the
+// second bar: on the first pass the note ends where the play order jumps back
+// (the bar after it is not what follows) and is struck again there; on the
+// second pass it sounds on into the second bar as tied.
+TEST_F(MidiSequencerTest, ANoteTiedOverARepeatEndsAtTheJump)
+{
+    CQuavermill4Doc document;
+    ASSERT_TRUE(OpenMidiScoreDocument(&document, "score-notation"));
+    CMidiPart* pPart = document.GetMidi()->GetPart(0);
+    ASSERT_GE(pPart->GetSystemCount(), 2);
+    auto* pFirstBar = dynamic_cast<CSystem*>(pPart->GetSystem(0)->GetScorePartner());
+    ASSERT_NE(pFirstBar, nullptr);
+    ASSERT_NE(pFirstBar->GetRightBarline(), nullptr);
+    ASSERT_NE(pFirstBar->GetLeftBarline(), nullptr);
+    pFirstBar->GetRightBarline()->SetParam(CBarlineChunk::PARAM_TYPE, CBarlineChunk::TYPE_REPEAT_END);
+    pFirstBar->GetLeftBarline()->SetParam(CBarlineChunk::PARAM_REPEAT_COUNT, 2);
+    CMidiNote* pTied = nullptr;
+    CMidiNote* pInto = nullptr;
+    for (int nTrack = 0; nTrack < pPart->GetTrackCount(); ++nTrack) {
+        for (int nBar : {0, 1}) {
+            for (CMidiTrackEvent* pEvent : pPart->GetTrack(nTrack)->GetMeasure(nBar)->GetEvents()) {
+                auto* pNote = dynamic_cast<CMidiNote*>(pEvent);
+                if (pNote == nullptr)
+                    continue;
+                pNote->GetInstrument()->SetPort(1); // the capturing device
+                const auto endOf = [](const CMidiNote* p) { return p->GetTimeOffset() + p->GetDuration(); };
+                if (nBar == 0 && (pTied == nullptr || endOf(pNote) > endOf(pTied)))
+                    pTied = pNote;
+                if (nBar == 1 && pInto == nullptr && pTied != nullptr && pTied->GetTrack() == pNote->GetTrack())
+                    pInto = pNote;
+            }
+        }
+    }
+    ASSERT_NE(pTied, nullptr);
+    ASSERT_NE(pInto, nullptr);
+    pInto->SetTiePrevious(pTied);
+    const DWORD dwKey = DWORD(pTied->GetPitch());
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(document.GetMidi());
+    PlayDriven(pPlayer);
+    const int nJumpMs = pPlayer->TicksToMs(pPart->GetSystem(0)->GetLength());
+    std::vector<std::pair<int, bool>> heard; // (ms, struck) of the tied note's key
+    for (; m_nDrivenMs <= 3 * nJumpMs + 1000 && m_pPlayback->IsPlaying(); m_nDrivenMs += 10) {
+        Timer16Callback(1, 0, DWORD(m_nDrivenMs));
+        QCoreApplication::processEvents();
+        for (const DWORD dwMessage : Timer16CaptureDevice::TakeMessages()) {
+            if ((dwMessage & 0xE0) == 0x80 && (dwMessage >> 8 & 0x7F) == dwKey)
+                heard.emplace_back(m_nDrivenMs, IsSequencerNoteOn(dwMessage));
+        }
+    }
+    EXPECT_FALSE(m_pPlayback->IsPlaying());
+    // Struck, ended at the jump, struck again, ended (the end of playback
+    // may silence the key once more).
+    ASSERT_GE(heard.size(), 4u);
+    EXPECT_TRUE(heard[0].second);
+    EXPECT_FALSE(heard[1].second);
+    EXPECT_TRUE(heard[2].second);
+    EXPECT_FALSE(heard[3].second);
+    EXPECT_NEAR(heard[1].first, nJumpMs, 10);
+    EXPECT_GT(heard[3].first, 2 * nJumpMs) << "the second pass is tied into the second bar";
 }
 
 // A timer that does not start stops and rewinds at once.

@@ -1,26 +1,41 @@
-// bench_timer16_jitter [--seconds S] [--repeats N]: plays a hand-built model
-// of S seconds (60 by default; 120 quarters a minute, four-note chords on
-// every sixteenth on four channels of port 1) through the sequencer, the
+// bench_timer16_jitter [--seconds S] [--repeats N] [--hand-built]: plays S
+// seconds (60 by default) of the yardstick score's MIDI model (16 parts x
+// 400 measures, every instrument sent to port 1) through the sequencer, the
 // player and the real Timer16 timer into a capturing output device, and
 // prints each run's lateness of the note words against their times (50th
 // and 99th percentile and maximum, in ms, counted from the first word, which
-// goes out as the timer starts), how many arrived early, the time from the
-// play command to the first word (the first fill), and whether any was
-// dropped. The first (cold) run is printed beside the warm
-// repeats (2 by default). Exit status 0 when nothing was dropped.
+// goes out as the timer starts), the time from the play command to the
+// first word (the first fill), and how many words were dropped or came in
+// another order. --hand-built plays a minute of four-note chords on every
+// sixteenth at 120 quarters a minute instead.
+//
+// The times the words are due come from a first run in which the timer
+// never fires and the callback is driven every millisecond with explicit
+// times: each word's due time is the first millisecond at which the core
+// sends it. The first (cold) timed run is printed beside the warm repeats
+// (2 by default). Exit status 0 when nothing was dropped.
+#include "YardstickScore.h"
+
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPlayer.h"
+#include "MIDI/MidiSequencer.h"
+#include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/Timer/MidiOut16.h"
 #include "MIDI/Timer/Timer16.h"
+#include "Mac/MacMFC/App/AppState.h"
+#include "Mac/MacMFC/WinApi/Multimedia.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Mac/MacMFC/Windows/Timers.h"
+#include "Quavermill4Doc.h"
 #include "Timer/Timer16CaptureDevice.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 
@@ -30,6 +45,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 using namespace qv;
@@ -38,14 +54,14 @@ namespace {
 
 constexpr int kJitterStepTicks = 30; // a sixteenth at 120 ticks a quarter
 constexpr int kJitterChord = 4;
+constexpr int kJitterPort = 1; // the capturing device
 
-struct JitterModel {
+// Four-note chords on every sixteenth on four channels of port 1.
+struct HandBuiltModel {
     CMidiInstrument instruments[kJitterChord];
     std::unique_ptr<CMidi> pMidi = std::make_unique<CMidi>();
-    // The expected time (ms from the start) of every note-on and note-off.
-    std::vector<int> expectedMs;
 
-    explicit JitterModel(int nSeconds)
+    explicit HandBuiltModel(int nSeconds)
     {
         CMidiPart* pPart = pMidi->InsertNewPart(0);
         auto* pTrack = new CMidiTrack(0, pPart, false);
@@ -54,7 +70,7 @@ struct JitterModel {
         for (int i = 0; i < nTicks / 480 + 1; ++i)
             pPart->AppendSystem(true);
         for (int c = 0; c < kJitterChord; ++c) {
-            instruments[c].SetPort(1);
+            instruments[c].SetPort(kJitterPort);
             instruments[c].SetChannel(c);
         }
         for (int nTick = 0; nTick + kJitterStepTicks <= nTicks; nTick += kJitterStepTicks) {
@@ -67,58 +83,135 @@ struct JitterModel {
                     continue;
                 }
                 pTrack->SetNoteDuration(pNote, kJitterStepTicks - 6);
-                expectedMs.push_back(nTick * 1000 / 240);
-                expectedMs.push_back((nTick + kJitterStepTicks - 6) * 1000 / 240);
             }
         }
-        std::sort(expectedMs.begin(), expectedMs.end());
     }
 };
+
+// The yardstick score, its model built, every instrument sent to port 1.
+struct YardstickModel {
+    CQuavermill4Doc document;
+    int nNotes = 0;
+
+    YardstickModel()
+    {
+        nNotes = BuildYardstickScore(&document);
+        document.AttachMidiToScore();
+        CMidi* pMidi = document.GetMidi();
+        if (pMidi == nullptr)
+            return;
+        std::set<CMidiInstrument*> instruments;
+        for (int p = 0; p < pMidi->GetPartCount(); ++p) {
+            CMidiPart* pPart = pMidi->GetPart(p);
+            for (int s = 0; s < pPart->GetSystemCount(); ++s) {
+                CMidiSystem* pSystem = pPart->GetSystem(s);
+                for (int m = 0; CMidiMeasure* pMeasure = pSystem->GetMeasure(m); ++m) {
+                    for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+                        if (auto* pMidiEvent = dynamic_cast<CMidiEvent*>(pEvent);
+                            pMidiEvent != nullptr && pMidiEvent->GetInstrument() != nullptr)
+                            instruments.insert(pMidiEvent->GetInstrument());
+                    }
+                }
+            }
+        }
+        for (CMidiInstrument* pInstrument : instruments)
+            pInstrument->SetPort(kJitterPort);
+    }
+};
+
+struct TimedWord {
+    int nMs;
+    DWORD dwWord;
+};
+
+bool IsNoteWord(DWORD dwMessage)
+{
+    const DWORD dwKind = dwMessage & 0xF0;
+    return dwKind == 0x80 || dwKind == 0x90;
+}
+
+void RunPostedTasks()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The driven run: the timer never fires, the callback runs every
+// millisecond of playback time up to the limit, the notices handled after
+// each call.
+std::vector<TimedWord> DueTimes(CMidi* pMidi, int nLimitMs)
+{
+    CMidiPlayback* pPlayback = GetMidiPlayback();
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(pMidi);
+    MultimediaTimerHooks& hooks = GetMultimediaTimerHooks();
+    const MultimediaTimerHooks saved = hooks;
+    hooks.pfnCreate = [](UINT, UINT, LPTIMECALLBACK, DWORD_PTR, UINT) -> UINT_PTR { return 79; };
+    hooks.pfnDestroy = [](UINT_PTR) {};
+    pPlayback->SetPlayer(pPlayer);
+    Timer16CaptureDevice::Take();
+    pPlayback->Play();
+    std::vector<TimedWord> due;
+    if (pPlayback->IsPlaying()) {
+        GoToTime16(0, nullptr, 0, 1); // the time base counts from 0
+        SetTimerData16(10, 2000, 500, 0, 0, pPlayback, pPlayer->GetSequencer()->GetBuffer(), 0,
+                       1u << kJitterPort);
+        for (int nMs = 0; nMs <= nLimitMs && pPlayback->IsPlaying(); ++nMs) {
+            Timer16Callback(1, 0, DWORD(nMs));
+            RunPostedTasks();
+            for (const DWORD dwMessage : Timer16CaptureDevice::TakeMessages()) {
+                if (IsNoteWord(dwMessage))
+                    due.push_back({nMs, dwMessage});
+            }
+        }
+        pPlayback->Stop();
+    }
+    hooks = saved;
+    Timer16CaptureDevice::Take();
+    // The words due within the limit that the timed runs are held to.
+    std::erase_if(due, [nLimitMs](const TimedWord& word) { return word.nMs >= nLimitMs - 100; });
+    return due;
+}
 
 struct JitterRun {
     double d50 = 0, d99 = 0, dMax = 0;
     double dStartMs = 0; // from Play to the first word: the first fill
-    size_t nExpected = 0, nArrived = 0, nEarly = 0;
+    size_t nExpected = 0, nArrived = 0, nEarly = 0, nOutOfOrder = 0;
 };
 
-JitterRun PlayOnce(JitterModel& model)
+JitterRun PlayOnce(CMidi* pMidi, const std::vector<TimedWord>& due, int nLimitMs)
 {
     CMidiPlayback* pPlayback = GetMidiPlayback();
-    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
-    pPlayback->SetPlayer(pPlayer);
+    pPlayback->SetPlayer(CMidiPlayer::ForModel(pMidi));
     Timer16CaptureDevice::Take();
     const auto start = std::chrono::steady_clock::now();
     pPlayback->Play();
-    while (pPlayback->IsPlaying()) {
+    QElapsedTimer clock;
+    clock.start();
+    while (pPlayback->IsPlaying() && clock.elapsed() < nLimitMs + 500) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
+    pPlayback->Stop();
     std::vector<CapturedMidiMessage16> heard;
     for (const CapturedMidiMessage16& message : Timer16CaptureDevice::Take()) {
-        const DWORD dwKind = message.dwMessage & 0xF0;
-        if (dwKind == 0x80 || dwKind == 0x90)
+        if (IsNoteWord(message.dwMessage))
             heard.push_back(message);
     }
     JitterRun run;
-    run.nExpected = model.expectedMs.size();
-    if (std::getenv("QV_JITTER_DEBUG") != nullptr) {
-        for (size_t i = 1; i < heard.size(); ++i) {
-            const double dGap = std::chrono::duration<double, std::milli>(heard[i].when - heard[i - 1].when).count();
-            if (dGap > 150)
-                std::printf("gap of %.1f ms before word %zu (%06x)\n", dGap, i, unsigned(heard[i].dwMessage));
-        }
-    }
-    // The silencing at the end sends note-offs of its own: only as many
-    // words as the model holds are counted, in order.
+    run.nExpected = due.size();
+    // The silencing at the stop sends note-offs of its own: only as many
+    // words as were due are counted, in order.
     run.nArrived = std::min(heard.size(), run.nExpected);
     // Time 0 of the playback is when the timer started, and the first words
     // (due at 0) go out then: the fill before it is not the timer's lateness.
     const auto origin = heard.empty() ? start : heard.front().when;
     run.dStartMs = std::chrono::duration<double, std::milli>(origin - start).count();
+    const int nFirstDue = due.empty() ? 0 : due.front().nMs;
     std::vector<double> lateness;
     for (size_t i = 0; i < run.nArrived; ++i) {
+        if (heard[i].dwMessage != due[i].dwWord)
+            ++run.nOutOfOrder;
         const double dAt = std::chrono::duration<double, std::milli>(heard[i].when - origin).count();
-        const double dLate = dAt - model.expectedMs[i];
+        const double dLate = dAt - (due[i].nMs - nFirstDue);
         if (dLate < -1.0)
             ++run.nEarly;
         lateness.push_back(std::max(0.0, dLate));
@@ -134,9 +227,28 @@ JitterRun PlayOnce(JitterModel& model)
 
 void PrintRun(const char* lpszLabel, const JitterRun& run)
 {
-    std::printf("%-6s words %zu/%zu  late p50 %.2f ms  p99 %.2f ms  max %.2f ms  early %zu  start %.1f ms%s\n",
-                lpszLabel, run.nArrived, run.nExpected, run.d50, run.d99, run.dMax, run.nEarly, run.dStartMs,
-                run.nArrived < run.nExpected ? "  DROPPED" : "");
+    std::printf("%-6s words %zu/%zu  late p50 %.2f ms  p99 %.2f ms  max %.2f ms  early %zu  out of order %zu  "
+                "start %.1f ms%s\n",
+                lpszLabel, run.nArrived, run.nExpected, run.d50, run.d99, run.dMax, run.nEarly, run.nOutOfOrder,
+                run.dStartMs, run.nArrived < run.nExpected || run.nOutOfOrder > 0 ? "  DROPPED" : "");
+    std::fflush(stdout);
+}
+
+bool PlayModel(CMidi* pMidi, int nSeconds, int nRepeats)
+{
+    const int nLimitMs = nSeconds * 1000;
+    const std::vector<TimedWord> due = DueTimes(pMidi, nLimitMs);
+    std::printf("%zu note words due in the first %d s on port %d\n", due.size(), nSeconds, kJitterPort);
+    if (due.empty())
+        return false;
+    bool bDropped = false;
+    for (int i = 0; i <= nRepeats; ++i) {
+        const JitterRun run = PlayOnce(pMidi, due, nLimitMs);
+        PrintRun(i == 0 ? "cold" : "warm", run);
+        bDropped = bDropped || run.nArrived < run.nExpected || run.nOutOfOrder > 0;
+    }
+    GetMidiPlayback()->SetPlayer(nullptr);
+    return !bDropped;
 }
 
 } // namespace
@@ -145,37 +257,43 @@ int main(int argc, char** argv)
 {
     int nSeconds = 60;
     int nRepeats = 2;
+    bool bHandBuilt = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
             nSeconds = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc)
             nRepeats = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--hand-built") == 0)
+            bHandBuilt = true;
         else {
-            std::fprintf(stderr, "usage: bench_timer16_jitter [--seconds S] [--repeats N]\n");
+            std::fprintf(stderr, "usage: bench_timer16_jitter [--seconds S] [--repeats N] [--hand-built]\n");
             return 2;
         }
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    AfxGetFrameworkHooks().pfnAppDoMessageBox = [](const char* pszText, UINT, UINT) {
+        std::fprintf(stderr, "%s\n", pszText);
+        return 1;
+    };
     GlobalEventFilter tasks;
     app.installEventFilter(&tasks);
     InstallMultimediaTimerHooks();
     Timer16CaptureDevice::Install();
     InitializeDll16(nullptr);
-    bool bDropped = false;
-    {
-        JitterModel model(nSeconds);
-        std::printf("model: %d s, %zu note words on port 1\n", nSeconds, model.expectedMs.size());
-        for (int i = 0; i <= nRepeats; ++i) {
-            const JitterRun run = PlayOnce(model);
-            PrintRun(i == 0 ? "cold" : "warm", run);
-            bDropped = bDropped || run.nArrived < run.nExpected;
-        }
-        GetMidiPlayback()->SetPlayer(nullptr);
+    bool bClean = false;
+    if (bHandBuilt) {
+        HandBuiltModel model(nSeconds);
+        std::printf("hand-built model: four-note chords on every sixteenth\n");
+        bClean = PlayModel(model.pMidi.get(), nSeconds, nRepeats);
+    } else {
+        YardstickModel model;
+        std::printf("yardstick score: %d notes\n", model.nNotes);
+        bClean = model.document.GetMidi() != nullptr && PlayModel(model.document.GetMidi(), nSeconds, nRepeats);
     }
     DeleteMidiPlayback();
     DisableSound16();
     Timer16CaptureDevice::Uninstall();
-    return bDropped ? 1 : 0;
+    return bClean ? 0 : 1;
 }
