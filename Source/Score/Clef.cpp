@@ -29,12 +29,17 @@ void InsertBySystemIndex(std::vector<CMeasure*>* pList, CMeasure* pMeasure)
     // measure by measure when a file opens): the place is sought from the
     // back, so that a clef governing hundreds of measures costs no more per
     // measure than one governing a few.
+    // The list being in order, a measure listed already stands among those of
+    // its own index just before the place (searching the whole list for it
+    // made that cost grow with the staff too).
     const int index = pMeasure->GetSystemIndex();
     auto place = pList->end();
     while (place != pList->begin() && (*(place - 1))->GetSystemIndex() > index)
         --place;
-    if (std::find(pList->rbegin(), pList->rend(), pMeasure) != pList->rend())
-        return;
+    for (auto same = place; same != pList->begin() && (*(same - 1))->GetSystemIndex() == index; --same) {
+        if (*(same - 1) == pMeasure)
+            return;
+    }
     pList->insert(place, pMeasure);
 }
 
@@ -101,22 +106,27 @@ CClefChunk::~CClefChunk()
 
 void CClefChunk::ReleaseUsers()
 {
-    // Each call takes the entry out of the list: the lists are walked from copies.
-    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_startMeasures)) {
+    // The lists are emptied before their measures and events let go: each
+    // would otherwise search the whole list for its entry, which made
+    // closing a long staff quadratic.
+    std::vector<CMeasure*> starts;
+    starts.swap(m_startMeasures);
+    for (CMeasure* pMeasure : starts) {
         if (pMeasure->GetStartClef() == this)
             pMeasure->SetStartClef(nullptr);
     }
-    for (CMeasure* pMeasure : std::vector<CMeasure*>(m_endMeasures)) {
+    std::vector<CMeasure*> ends;
+    ends.swap(m_endMeasures);
+    for (CMeasure* pMeasure : ends) {
         if (pMeasure->GetEndClef() == this)
             pMeasure->SetEndClef(nullptr);
     }
-    for (CVeBaseChunk* pEvent : std::vector<CVeBaseChunk*>(m_clefEvents)) {
+    std::vector<CVeBaseChunk*> events;
+    events.swap(m_clefEvents);
+    for (CVeBaseChunk* pEvent : events) {
         if (pEvent->GetClefPointer() == this)
             pEvent->SetClef(nullptr);
     }
-    m_startMeasures.clear();
-    m_endMeasures.clear();
-    m_clefEvents.clear();
 }
 
 void CClefChunk::Read(CRozReader* pReader)

@@ -539,7 +539,9 @@ CSystem* CSystemManager::CreateSystem(DWORD nSystemId, DWORD nBarlineId, int nIn
         (new CBarlineChunk(NewObjectId(), m_pOwner, CBarlineChunk::TYPE_SINGLE))
             ->SetSystem(pSystem, CBarlineChunk::SIDE_RIGHT_OF_SYSTEM);
     }
-    RenumberSystems();
+    // The column before the new one keeps its left barline but may have a
+    // new right one.
+    RenumberSystemsFrom(i - 1);
     if (pPrev != nullptr && pPrev->GetTimeSignature() != nullptr)
         pPrev->GetTimeSignature()->AttachToSystem(pSystem, true);
     // The column's MIDI system joins here once the MIDI model exists.
@@ -695,7 +697,23 @@ void CSystemManager::RenumberSystems()
     long long number = pProperties != nullptr ? pProperties->GetLocalInt(PROP_FIRST_MEASURE_NUMBER) : 0;
     if (CBarlineChunk* pFirst = m_systems.front()->GetLeftBarline())
         pFirst->SetMeasureNumber(int(number));
-    for (size_t i = 0; i < m_systems.size(); ++i) {
+    NumberSystemsFrom(0, number);
+}
+
+void CSystemManager::RenumberSystemsFrom(int nFirst)
+{
+    CBarlineChunk* pLeft = nFirst > 0 && nFirst < GetSystemCount() ? m_systems[size_t(nFirst)]->GetLeftBarline()
+                                                                   : nullptr;
+    if (pLeft == nullptr) {
+        RenumberSystems();
+        return;
+    }
+    NumberSystemsFrom(size_t(nFirst), pLeft->GetMeasureNumber());
+}
+
+void CSystemManager::NumberSystemsFrom(size_t nFirst, long long number)
+{
+    for (size_t i = nFirst; i < m_systems.size(); ++i) {
         CSystem* pSystem = m_systems[i];
         number += std::max(1, pSystem->GetMultiRest());
         number = std::min<long long>(number, INT_MAX);

@@ -175,6 +175,11 @@ public:
     // Numbers: the first left barline holds the first measure number, each
     // right barline the running number (a multi-measure rest of k counts k).
     void RenumberSystems();
+    // The same from column nFirst on, when the columns before it kept their
+    // places and multi-measure rests: the count goes on from the number on
+    // nFirst's left barline. (Renumbering the whole part each time a column
+    // joins made an import quadratic in the number of columns.)
+    void RenumberSystemsFrom(int nFirst);
     // A column without its own time signature takes the one in force.
     void RelinkTimeSignatures();
     // Each column's start tempo is the tempo of the latest tempo mark of the
@@ -367,6 +372,9 @@ public:
     void WriteSystems(CRozWriter* pWriter, bool bSelectionOnly) const;
 
 private:
+    // Sets the indices and right-barline numbers from column nFirst on, the
+    // count starting at number.
+    void NumberSystemsFrom(size_t nFirst, long long number);
     // Calls on every staff (system) by index, reading the list afresh.
     bool AnyStaff(const std::function<bool(CStaff*)>& call);
     void EachStaff(const std::function<void(CStaff*)>& call);

@@ -124,6 +124,7 @@ void CTimeSignatureChunk::SortGovernedSystems()
     const auto byIndex = [](const CSystem* a, const CSystem* b) { return a->GetIndex() < b->GetIndex(); };
     if (!std::is_sorted(m_governedSystems.begin(), m_governedSystems.end(), byIndex))
         std::stable_sort(m_governedSystems.begin(), m_governedSystems.end(), byIndex);
+    m_bGovernedInOrder = true;
 }
 
 // ----------------------------------------------------------- tools, drawing
@@ -200,17 +201,29 @@ void CTimeSignatureChunk::AttachToSystem(CSystem* pSystem, bool bSort)
     if (pFormer != nullptr && pFormer != this)
         pFormer->DetachFromSystem(pSystem, true);
     pSystem->SetTimeSignature(this);
+    // Columns mostly join at the end of a sorted list (an import appends
+    // them one by one): one past the last needs neither the search for a
+    // duplicate nor a sort, which made an import quadratic in its columns.
+    if (bSort && m_bGovernedInOrder
+        && (m_governedSystems.empty() || m_governedSystems.back()->GetIndex() < pSystem->GetIndex())) {
+        m_governedSystems.push_back(pSystem);
+        return;
+    }
     if (std::find(m_governedSystems.begin(), m_governedSystems.end(), pSystem) == m_governedSystems.end())
         m_governedSystems.push_back(pSystem);
     if (bSort)
         SortGovernedSystems();
+    else
+        m_bGovernedInOrder = false;
     // The system's MIDI peer takes the meter once it exists.
 }
 
 void CTimeSignatureChunk::AddGovernedSystem(CSystem* pSystem)
 {
-    if (pSystem != nullptr)
+    if (pSystem != nullptr) {
         m_governedSystems.push_back(pSystem);
+        m_bGovernedInOrder = false;
+    }
 }
 
 bool CTimeSignatureChunk::DetachFromSystem(CSystem* pSystem, bool bDeleteWhenEmpty)
@@ -226,8 +239,12 @@ bool CTimeSignatureChunk::DetachFromSystem(CSystem* pSystem, bool bDeleteWhenEmp
     }
     if (pSystem->GetTimeSignature() == this)
         pSystem->SetTimeSignature(nullptr);
+    // Taking a system out keeps the others in their order: only a list not
+    // sorted yet is sorted (sorting at each detach made closing a long score
+    // quadratic).
     const bool bWasGoverned = std::erase(m_governedSystems, pSystem) != 0;
-    SortGovernedSystems();
+    if (!m_bGovernedInOrder)
+        SortGovernedSystems();
     // Only a system that was on the list can leave it empty: a time
     // signature some system merely points to is not destroyed by it.
     if (!bDeleteWhenEmpty || !bWasGoverned || !m_governedSystems.empty())

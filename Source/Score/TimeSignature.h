@@ -90,6 +90,8 @@ private:
     void SortGovernedSystems();
 
     std::vector<CSystem*> m_governedSystems;
+    // False while systems appended unsorted (loading) wait for a sort.
+    bool m_bGovernedInOrder = true;
     BYTE m_bShowCourtesy = 1;
     int m_nNumerator = 4;
     int m_nDenominator = 0;

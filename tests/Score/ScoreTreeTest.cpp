@@ -384,6 +384,15 @@ TEST_F(ScoreTreeTest, PartBuiltWithIdsAndInsertsKeepsTheGrid)
     pManager->GetSystem(1)->SetMultiRest(4);
     ExpectGrid(pPart, 1);
     EXPECT_EQ(pManager->GetSystem(2)->GetMeasureNumber(), 6);
+    // Columns joining after the rest, before it and at either end, with
+    // their new barline on either side, count on from the rest.
+    const std::pair<int, bool> inserts[] = {{2, true},  {2, false},  {1, true}, {1, false},
+                                            {99, true}, {99, false}, {0, false}};
+    for (const auto& [index, bLeft] : inserts) {
+        pManager->InsertSystemUndoable(&standalone, index, bLeft);
+        ExpectGrid(pPart, 1);
+    }
+    EXPECT_EQ(pManager->GetLastSystem()->GetRightBarline()->GetMeasureNumber(), 15);
     EXPECT_EQ(pManager->GetStaff(1)->GetNormalIndex(), 0);
     EXPECT_EQ(pManager->GetStaff(0)->GetNormalIndex(), -1);
     EXPECT_EQ(pManager->GetStaff(1)->CountOssiaAbove(), 1);

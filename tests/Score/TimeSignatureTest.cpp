@@ -3,6 +3,7 @@
 // govern through insertion, change and deletion with undo.
 #include "RozFixtures.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Score/SystemManager.h"
 #include "Score/TimeSignature.h"
 #include "ScoreGrid.h"
 
@@ -175,6 +176,33 @@ TEST_F(TimeSignatureRunTest, InsertedMidRunGovernsToTheEndOfItsRun)
     EXPECT_EQ(pFirst->GetGovernedSystems(), (std::vector<CSystem*>{S(0), S(1), S(2)}));
     EXPECT_EQ(m_grid.Measure(0, 2)->GetMeasureLength(), 0x2A000);
     EXPECT_EQ(m_grid.Measure(0, 4)->GetMeasureLength(), 129024);
+}
+
+TEST_F(TimeSignatureRunTest, ColumnsInsertedInARunJoinItsListInColumnOrder)
+{
+    CTimeSignatureChunk* pTime = Insert(0);
+    ASSERT_NE(pTime, nullptr);
+    CSystemManager* pManager = S(0)->GetSystemManager();
+    // In the middle, at the end (appended), at the end again.
+    for (int index : {2, 5, 99}) {
+        T()->Begin(kTimeSignatureStep);
+        ASSERT_NE(pManager->InsertSystemUndoable(T(), index, false), nullptr);
+        T()->End();
+    }
+    ASSERT_EQ(pManager->GetSystemCount(), 8);
+    std::vector<CSystem*> columns;
+    for (int i = 0; i < pManager->GetSystemCount(); ++i)
+        columns.push_back(pManager->GetSystem(i));
+    EXPECT_EQ(pTime->GetGovernedSystems(), columns);
+    EXPECT_EQ(pTime->GetOwner(), S(0));
+    // Undone, the columns leave the list and the others keep their order.
+    ASSERT_TRUE(m_grid.History().Undo());
+    ASSERT_TRUE(m_grid.History().Undo());
+    ASSERT_TRUE(m_grid.History().Undo());
+    columns.clear();
+    for (int i = 0; i < pManager->GetSystemCount(); ++i)
+        columns.push_back(pManager->GetSystem(i));
+    EXPECT_EQ(pTime->GetGovernedSystems(), columns);
 }
 
 TEST_F(TimeSignatureRunTest, DeletionHandsTheSystemsBackAndUndoRestoresTheMeter)
