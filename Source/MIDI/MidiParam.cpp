@@ -6,10 +6,12 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiValueEvents.h"
 #include "Score/ApplicationProperty.h"
+#include "Score/InstrumentNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -158,11 +160,38 @@ void CMidiNumericBoundParam::SetIntValue(int nValue)
     m_nValue = std::clamp(nValue, m_nMinimum, m_nMaximum);
 }
 
+bool CMidiNumericBoundParam::GetListItems(std::vector<CString>*, int*) const
+{
+    return false;
+}
+
+namespace {
+
+// One "%d" item for every value from the minimum to the maximum.
+void MidiParamNumberItems(int nMinimum, int nMaximum, std::vector<CString>* pItems)
+{
+    for (int n = nMinimum; n <= nMaximum; ++n) {
+        CString strItem;
+        strItem.Format("%d", n);
+        pItems->push_back(strItem);
+    }
+}
+
+} // namespace
+
 // ========================================================== CMidiPitchParam
 
 CMidiPitchParam::CMidiPitchParam(int nValue, CMidiTrackEvent* pEvent, int nKind, const CString& strName)
     : CMidiNumericBoundParam(nValue, 0, 127, pEvent, nKind, strName)
 {
+}
+
+bool CMidiPitchParam::GetListItems(std::vector<CString>* pItems, int* pnSelected) const
+{
+    for (int nPitch = m_nMaximum; nPitch >= m_nMinimum; --nPitch)
+        pItems->push_back(CMidiNote::GetNoteName(nPitch));
+    *pnSelected = m_nMaximum - m_nValue;
+    return true;
 }
 
 void CMidiPitchParam::Reload()
@@ -182,6 +211,17 @@ CMidiChannelParam::CMidiChannelParam(int nValue, CMidiTrackEvent* pEvent, int nK
 {
     if (m_bVoice)
         m_nMaximum = 3;
+}
+
+bool CMidiChannelParam::GetListItems(std::vector<CString>* pItems, int* pnSelected) const
+{
+    for (int i = m_nMinimum; i <= m_nMaximum; ++i) {
+        CString strItem;
+        strItem.Format(" %2d", i + 1);
+        pItems->push_back(strItem);
+    }
+    *pnSelected = m_nValue - m_nMinimum;
+    return true;
 }
 
 void CMidiChannelParam::Reload()
@@ -205,12 +245,157 @@ CMidiInstrumentParam::CMidiInstrumentParam(int nValue, CMidiTrackEvent* pEvent, 
 {
 }
 
+bool CMidiInstrumentParam::GetListItems(std::vector<CString>* pItems, int* pnSelected) const
+{
+    for (int nProgram = m_nMinimum; nProgram <= m_nMaximum; ++nProgram)
+        pItems->push_back(GetInstrumentName(nProgram, BANK_GENERAL_MIDI));
+    *pnSelected = m_nValue - m_nMinimum;
+    return true;
+}
+
 void CMidiInstrumentParam::Reload()
 {
     if (const auto* pChange = dynamic_cast<const CMidiProgramChange*>(GetEvent()))
         SetLoadedValue(pChange->GetProgram());
     else if (const auto* pEvent = dynamic_cast<const CMidiEvent*>(GetEvent()))
         SetLoadedValue(pEvent->GetInstrument() != nullptr ? pEvent->GetInstrument()->GetProgram() & 0xFF : 0);
+    else
+        m_nValue = m_nLoaded;
+}
+
+// =================================================== CMidiKeySignatureParam
+
+namespace {
+
+const CMidiMetaKeySignature* MidiParamKeyOf(const CMidiTrackEvent* pEvent)
+{
+    return dynamic_cast<const CMidiMetaKeySignature*>(pEvent);
+}
+
+const CMidiTimeSignature* MidiParamTimeSignatureOf(const CMidiTrackEvent* pEvent)
+{
+    return dynamic_cast<const CMidiTimeSignature*>(pEvent);
+}
+
+} // namespace
+
+CMidiKeySignatureParam::CMidiKeySignatureParam(CMidiTrackEvent* pEvent, int nKind, const CString& strName)
+    : CMidiNumericBoundParam(MidiParamKeyOf(pEvent) != nullptr ? MidiParamKeyOf(pEvent)->GetSharpsFlats() : 0, -7,
+                             7, pEvent, nKind, strName)
+{
+}
+
+CString CMidiKeySignatureParam::FormatKey(int nSharpsFlats)
+{
+    CString strText;
+    if (nSharpsFlats < 0)
+        strText.Format("%d b", -nSharpsFlats);
+    else if (nSharpsFlats > 0)
+        strText.Format("%d #", nSharpsFlats);
+    else
+        strText = "C";
+    return strText;
+}
+
+bool CMidiKeySignatureParam::GetListItems(std::vector<CString>* pItems, int* pnSelected) const
+{
+    for (int nKey = m_nMinimum; nKey <= m_nMaximum; ++nKey)
+        pItems->push_back(FormatKey(nKey));
+    *pnSelected = m_nValue - m_nMinimum;
+    return true;
+}
+
+void CMidiKeySignatureParam::Reload()
+{
+    if (const CMidiMetaKeySignature* pKey = MidiParamKeyOf(GetEvent()))
+        SetLoadedValue(pKey->GetSharpsFlats());
+    else
+        m_nValue = m_nLoaded;
+}
+
+// ======================================================= CMidiTonalityParam
+
+CMidiTonalityParam::CMidiTonalityParam(CMidiTrackEvent* pEvent, int nKind, const CString& strName)
+    : CMidiNumericBoundParam(MidiParamKeyOf(pEvent) != nullptr ? MidiParamKeyOf(pEvent)->GetMode() : 0, 0, 1, pEvent,
+                             nKind, strName)
+{
+}
+
+CString CMidiTonalityParam::FormatMode(int nMode)
+{
+    CString strText;
+    strText.LoadString(nMode == 0 ? 44141 : 44142); // "major", "minor"
+    return strText;
+}
+
+bool CMidiTonalityParam::GetListItems(std::vector<CString>* pItems, int* pnSelected) const
+{
+    for (int nMode = m_nMinimum; nMode <= m_nMaximum; ++nMode)
+        pItems->push_back(FormatMode(nMode));
+    *pnSelected = m_nValue - m_nMinimum;
+    return true;
+}
+
+void CMidiTonalityParam::Reload()
+{
+    if (const CMidiMetaKeySignature* pKey = MidiParamKeyOf(GetEvent()))
+        SetLoadedValue(pKey->GetMode());
+    else
+        m_nValue = m_nLoaded;
+}
+
+// ===================================================== CMidiMetrumNumerator
+
+CMidiMetrumNumerator::CMidiMetrumNumerator(CMidiTrackEvent* pEvent, int nKind, const CString& strName)
+    : CMidiNumericBoundParam(MidiParamTimeSignatureOf(pEvent) != nullptr
+                                 ? MidiParamTimeSignatureOf(pEvent)->GetMetrum().numerator
+                                 : 4,
+                             1, 32, pEvent, nKind, strName)
+{
+}
+
+bool CMidiMetrumNumerator::GetListItems(std::vector<CString>* pItems, int* pnSelected) const
+{
+    MidiParamNumberItems(m_nMinimum, m_nMaximum, pItems);
+    *pnSelected = m_nValue - m_nMinimum;
+    return true;
+}
+
+void CMidiMetrumNumerator::Reload()
+{
+    if (const CMidiTimeSignature* pSignature = MidiParamTimeSignatureOf(GetEvent()))
+        SetLoadedValue(pSignature->GetMetrum().numerator);
+    else
+        m_nValue = m_nLoaded;
+}
+
+// =================================================== CMidiMetrumDenominator
+
+CMidiMetrumDenominator::CMidiMetrumDenominator(CMidiTrackEvent* pEvent, int nKind, const CString& strName)
+    : CMidiNumericBoundParam(MidiParamTimeSignatureOf(pEvent) != nullptr
+                                 ? MidiParamTimeSignatureOf(pEvent)->GetMetrum().denominator
+                                 : 4,
+                             1, 64, pEvent, nKind, strName)
+{
+}
+
+bool CMidiMetrumDenominator::GetListItems(std::vector<CString>* pItems, int* pnSelected) const
+{
+    *pnSelected = -1;
+    for (int nDenominator = 1; nDenominator <= m_nMaximum; nDenominator *= 2) {
+        if (nDenominator == m_nValue)
+            *pnSelected = int(pItems->size());
+        CString strItem;
+        strItem.Format("%d", nDenominator);
+        pItems->push_back(strItem);
+    }
+    return true;
+}
+
+void CMidiMetrumDenominator::Reload()
+{
+    if (const CMidiTimeSignature* pSignature = MidiParamTimeSignatureOf(GetEvent()))
+        SetLoadedValue(pSignature->GetMetrum().denominator);
     else
         m_nValue = m_nLoaded;
 }

@@ -103,6 +103,9 @@ public:
     bool SetText(const CString& strText) override;
     bool IsInRange(int nValue) const override { return nValue >= m_nMinimum && nValue <= m_nMaximum; }
     void SetIntValue(int nValue) override;
+    // The items of the list that edits the parameter and the item its value
+    // selects (-1 for none); false for a parameter edited as text.
+    virtual bool GetListItems(std::vector<CString>* pItems, int* pnSelected) const;
     // What a list control's item stands for: the minimum plus its index.
     virtual void SelectItem(int nIndex) { SetIntValue(nIndex + m_nMinimum); }
 
@@ -121,6 +124,8 @@ class CMidiPitchParam : public CMidiNumericBoundParam {
 public:
     CMidiPitchParam(int nValue, CMidiTrackEvent* pEvent, int nKind, const CString& strName = CString());
     CString GetValidChars() const override { return CString(); }
+    // The note names from 127 down to 0.
+    bool GetListItems(std::vector<CString>* pItems, int* pnSelected) const override;
     void SelectItem(int nIndex) override { SetIntValue(127 - nIndex); }
     void Reload() override;
 };
@@ -131,6 +136,8 @@ class CMidiChannelParam : public CMidiNumericBoundParam {
 public:
     CMidiChannelParam(int nValue, CMidiTrackEvent* pEvent, int nKind, const CString& strName = CString());
     CString GetValidChars() const override { return CString(); }
+    // " 1" to "16" (or " 1" to " 4" for a voice).
+    bool GetListItems(std::vector<CString>* pItems, int* pnSelected) const override;
     void Reload() override;
     bool IsVoice() const { return m_bVoice; }
 
@@ -143,6 +150,56 @@ class CMidiInstrumentParam : public CMidiNumericBoundParam {
 public:
     CMidiInstrumentParam(int nValue, CMidiTrackEvent* pEvent, int nKind, const CString& strName = CString());
     CString GetValidChars() const override { return CString(); }
+    // The General MIDI instrument names.
+    bool GetListItems(std::vector<CString>* pItems, int* pnSelected) const override;
+    void Reload() override;
+};
+
+// The sharps (above 0) or flats (below 0) of a key signature, -7 to 7,
+// shown as "3 b", "C" or "2 #".
+class CMidiKeySignatureParam : public CMidiNumericBoundParam {
+public:
+    CMidiKeySignatureParam(CMidiTrackEvent* pEvent, int nKind, const CString& strName = CString());
+    CString GetValidChars() const override { return CString(); }
+    CString GetText() const override { return FormatKey(m_nValue); }
+    // "7 b" ... "C" ... "7 #".
+    bool GetListItems(std::vector<CString>* pItems, int* pnSelected) const override;
+    void Reload() override;
+
+    static CString FormatKey(int nSharpsFlats);
+};
+
+// The mode of a key signature: 0 major, 1 minor.
+class CMidiTonalityParam : public CMidiNumericBoundParam {
+public:
+    CMidiTonalityParam(CMidiTrackEvent* pEvent, int nKind, const CString& strName = CString());
+    CString GetValidChars() const override { return CString(); }
+    CString GetText() const override { return FormatMode(m_nValue); }
+    bool GetListItems(std::vector<CString>* pItems, int* pnSelected) const override;
+    void Reload() override;
+
+    // "major" for 0, "minor" for any other mode.
+    static CString FormatMode(int nMode);
+};
+
+// The numerator of a time signature, 1 to 32.
+class CMidiMetrumNumerator : public CMidiNumericBoundParam {
+public:
+    CMidiMetrumNumerator(CMidiTrackEvent* pEvent, int nKind, const CString& strName = CString());
+    CString GetValidChars() const override { return CString(); }
+    bool GetListItems(std::vector<CString>* pItems, int* pnSelected) const override;
+    void Reload() override;
+};
+
+// The denominator of a time signature, 1 to 64; its list offers the
+// powers of two only.
+class CMidiMetrumDenominator : public CMidiNumericBoundParam {
+public:
+    CMidiMetrumDenominator(CMidiTrackEvent* pEvent, int nKind, const CString& strName = CString());
+    CString GetValidChars() const override { return CString(); }
+    // "1", "2", "4" ... "64"; none selected for a value that is no power of two.
+    bool GetListItems(std::vector<CString>* pItems, int* pnSelected) const override;
+    void SelectItem(int nIndex) override { SetIntValue(nIndex >= 0 && nIndex < 31 ? 1 << nIndex : m_nMaximum); }
     void Reload() override;
 };
 

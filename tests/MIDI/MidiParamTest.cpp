@@ -92,4 +92,62 @@ TEST(MidiParamTest, TextsAreCutToTheirLengthAndUnchangedOnesApplyNothing)
     EXPECT_FALSE(same.IsModified());
 }
 
+TEST(MidiParamTest, ListParametersOfferTheirItemsAndTakeTheChosenOne)
+{
+    // parameter, value -> item count, first item, selected item's text;
+    // then choosing item nChoose gives nChosen.
+    struct Case {
+        const char* pszName;
+        CMidiNumericBoundParam* pParam;
+        int nValue;
+        size_t nItems;
+        const char* pszFirst;
+        const char* pszSelected;
+        int nChoose;
+        int nChosen;
+    };
+    CMidiKeySignatureParam key(nullptr, 5);
+    CMidiTonalityParam tonality(nullptr, 6);
+    CMidiMetrumNumerator numerator(nullptr, 5);
+    CMidiMetrumDenominator denominator(nullptr, 6);
+    CMidiPitchParam pitch(0, nullptr, 4);
+    CMidiChannelParam channel(0, nullptr, 1);
+    for (const Case& c : {Case{"key", &key, -3, 15, "7 b", "3 b", 14, 7}, Case{"key C", &key, 0, 15, "7 b", "C", 0, -7},
+                          Case{"key sharps", &key, 2, 15, "7 b", "2 #", 7, 0},
+                          Case{"tonality", &tonality, 1, 2, "major", "minor", 0, 0},
+                          Case{"numerator", &numerator, 6, 32, "1", "6", 31, 32},
+                          Case{"denominator", &denominator, 8, 7, "1", "8", 3, 8},
+                          Case{"denominator 64", &denominator, 64, 7, "1", "64", 0, 1},
+                          Case{"pitch", &pitch, 60, 128, "G-10", "C-5", 127, 0},
+                          Case{"channel", &channel, 9, 16, "  1", " 10", 15, 15}}) {
+        c.pParam->SetIntValue(c.nValue);
+        std::vector<CString> items;
+        int nSelected = -2;
+        ASSERT_TRUE(c.pParam->GetListItems(&items, &nSelected)) << c.pszName;
+        ASSERT_EQ(items.size(), c.nItems) << c.pszName;
+        EXPECT_STREQ(items.front().GetString(), c.pszFirst) << c.pszName;
+        ASSERT_TRUE(nSelected >= 0 && size_t(nSelected) < items.size()) << c.pszName;
+        EXPECT_STREQ(items[size_t(nSelected)].GetString(), c.pszSelected) << c.pszName;
+        // Pitches and channels show their numbers; the others their item.
+        if (c.pParam != &pitch && c.pParam != &channel)
+            EXPECT_STREQ(c.pParam->GetText().GetString(), c.pszSelected) << c.pszName;
+        c.pParam->SelectItem(c.nChoose);
+        EXPECT_EQ(c.pParam->GetIntValue(), c.nChosen) << c.pszName;
+    }
+    // A denominator that is no power of two selects no item; out of range
+    // it is held to 1..64 like any bounded value.
+    denominator.SetIntValue(6);
+    std::vector<CString> items;
+    int nSelected = 0;
+    denominator.GetListItems(&items, &nSelected);
+    EXPECT_EQ(nSelected, -1);
+    denominator.SetIntValue(100);
+    EXPECT_EQ(denominator.GetIntValue(), 64);
+    key.SetIntValue(-9);
+    EXPECT_STREQ(key.GetText().GetString(), "7 b");
+    // Plain numbers are edited as text.
+    EXPECT_FALSE(CMidiNumericBoundParam(0, 0, 127, nullptr, 5).GetListItems(&items, &nSelected));
+}
+
 } // namespace
+

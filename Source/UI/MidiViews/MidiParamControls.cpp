@@ -1,11 +1,9 @@
 #include "UI/MidiViews/MidiParamControls.h"
 
 #include "MIDI/Midi.h"
-#include "MIDI/MidiNote.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
-#include "Score/InstrumentNames.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -46,25 +44,13 @@ private:
 // a parameter that is edited as text.
 bool ListItemsOf(CMidiParam* pParam, QStringList* pItems, int* pnSelected)
 {
-    if (auto* pPitch = dynamic_cast<CMidiPitchParam*>(pParam)) {
-        for (int nPitch = 127; nPitch >= 0; --nPitch)
-            pItems->append(CMidiNote::GetNoteName(nPitch).ToQString());
-        *pnSelected = 127 - pPitch->GetIntValue();
-        return true;
-    }
-    if (auto* pChannel = dynamic_cast<CMidiChannelParam*>(pParam)) {
-        for (int i = pChannel->GetMinimum(); i <= pChannel->GetMaximum(); ++i)
-            pItems->append(QString::asprintf(" %2d", i + 1));
-        *pnSelected = pChannel->GetIntValue() - pChannel->GetMinimum();
-        return true;
-    }
-    if (auto* pInstrument = dynamic_cast<CMidiInstrumentParam*>(pParam)) {
-        for (int nProgram = pInstrument->GetMinimum(); nProgram <= pInstrument->GetMaximum(); ++nProgram)
-            pItems->append(GetInstrumentName(nProgram, BANK_GENERAL_MIDI).ToQString());
-        *pnSelected = pInstrument->GetIntValue() - pInstrument->GetMinimum();
-        return true;
-    }
-    return false;
+    auto* pBound = dynamic_cast<CMidiNumericBoundParam*>(pParam);
+    std::vector<CString> items;
+    if (pBound == nullptr || !pBound->GetListItems(&items, pnSelected))
+        return false;
+    for (const CString& strItem : items)
+        pItems->append(strItem.ToQString());
+    return true;
 }
 
 // Tells the owner, once the current handler has returned and while its
