@@ -30,6 +30,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 namespace qv {
@@ -371,6 +373,63 @@ TEST_F(MidiSequencerTest, ANoteTiedOverARepeatEndsAtTheJump)
     EXPECT_FALSE(heard[3].second);
     EXPECT_NEAR(heard[1].first, nJumpMs, 10);
     EXPECT_GT(heard[3].first, 2 * nJumpMs) << "the second pass is tied into the second bar";
+}
+
+// A piece of 3,200 words, far more than the buffer takes ahead (a quarter of
+// its 4,096 slots) and more than it holds at all: the refills after the
+// buffer-empty notices go on around the ring and every word comes once,
+// never early. The ring is refilled only once it has run dry, so a word due
+// at the step that took the last buffered one may come one period later.
+// Four-note chords on four channels every 30 ticks (125 ms), each note 24
+// ticks long.
+TEST_F(MidiSequencerTest, ALongPieceGoesAroundTheRingWithoutLosingAWord)
+{
+    constexpr int kSteps = 400;
+    CMidiInstrument channels[4];
+    SequencerTestModel model(0);
+    CMidiPart* pPart = model.pMidi->GetPart(0);
+    for (int i = 0; i < kSteps * 30 / 480 + 1; ++i)
+        pPart->AppendSystem(true);
+    // The steps each word is due at, in order.
+    std::map<DWORD, std::vector<int>> expected;
+    const auto stepOf = [](int nTick) { return (nTick * 1000 / 240 + 9) / 10 * 10; };
+    for (int c = 0; c < 4; ++c) {
+        channels[c].SetPort(1);
+        channels[c].SetChannel(c);
+    }
+    for (int nStep = 0; nStep < kSteps; ++nStep) {
+        for (int c = 0; c < 4; ++c) {
+            const int nPitch = 40 + c * 12 + nStep % 11;
+            model.AddNote(nStep * 30, nPitch, 24, &channels[c]);
+            expected[0x640090u | DWORD(c) | DWORD(nPitch) << 8].push_back(stepOf(nStep * 30));
+            expected[0x80u | DWORD(c) | DWORD(nPitch) << 8].push_back(stepOf(nStep * 30 + 24));
+        }
+    }
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
+    PlayDriven(pPlayer);
+    std::map<DWORD, std::vector<int>> heard;
+    for (; m_pPlayback->IsPlaying() && m_nDrivenMs < 60000; m_nDrivenMs += 10) {
+        Timer16Callback(1, 0, DWORD(m_nDrivenMs));
+        QCoreApplication::processEvents();
+        for (const DWORD dwMessage : Timer16CaptureDevice::TakeMessages()) {
+            if ((dwMessage & 0xE0) == 0x80)
+                heard[(dwMessage & 0xF0) == 0x80 ? dwMessage & 0xFFFF : dwMessage].push_back(m_nDrivenMs);
+        }
+    }
+    EXPECT_FALSE(m_pPlayback->IsPlaying()) << "the end came";
+    // The end silences nothing more: every note had ended.
+    ASSERT_EQ(heard.size(), expected.size());
+    int nLate = 0;
+    for (const auto& [dwWord, steps] : expected) {
+        const std::vector<int>& at = heard[dwWord];
+        ASSERT_EQ(at.size(), steps.size()) << std::hex << dwWord;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_GE(at[i], steps[i]) << std::hex << dwWord << std::dec << " #" << i;
+            EXPECT_LE(at[i], steps[i] + 10) << std::hex << dwWord << std::dec << " #" << i;
+            nLate += at[i] > steps[i] ? 1 : 0;
+        }
+    }
+    EXPECT_LT(nLate, 10) << "only at the few refills";
 }
 
 // A timer that does not start stops and rewinds at once.

@@ -162,7 +162,10 @@ std::vector<TimedWord> DueTimes(CMidi* pMidi, int nLimitMs)
                     due.push_back({nMs, dwMessage});
             }
         }
+        // A stop before the end keeps the position: the next run starts
+        // from the beginning again.
         pPlayback->Stop();
+        pPlayer->Rewind();
     }
     hooks = saved;
     Timer16CaptureDevice::Take();
@@ -180,7 +183,8 @@ struct JitterRun {
 JitterRun PlayOnce(CMidi* pMidi, const std::vector<TimedWord>& due, int nLimitMs)
 {
     CMidiPlayback* pPlayback = GetMidiPlayback();
-    pPlayback->SetPlayer(CMidiPlayer::ForModel(pMidi));
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(pMidi);
+    pPlayback->SetPlayer(pPlayer);
     Timer16CaptureDevice::Take();
     const auto start = std::chrono::steady_clock::now();
     pPlayback->Play();
@@ -191,6 +195,7 @@ JitterRun PlayOnce(CMidi* pMidi, const std::vector<TimedWord>& due, int nLimitMs
         QThread::msleep(1);
     }
     pPlayback->Stop();
+    pPlayer->Rewind();
     std::vector<CapturedMidiMessage16> heard;
     for (const CapturedMidiMessage16& message : Timer16CaptureDevice::Take()) {
         if (IsNoteWord(message.dwMessage))
@@ -206,6 +211,12 @@ JitterRun PlayOnce(CMidi* pMidi, const std::vector<TimedWord>& due, int nLimitMs
     const auto origin = heard.empty() ? start : heard.front().when;
     run.dStartMs = std::chrono::duration<double, std::milli>(origin - start).count();
     const int nFirstDue = due.empty() ? 0 : due.front().nMs;
+    if (std::getenv("QV_JITTER_DEBUG") != nullptr) {
+        for (size_t i = 0; i < std::min<size_t>(run.nArrived, 60); ++i)
+            std::printf("%4zu due %6d %06x  heard %9.1f %06x\n", i, due[i].nMs - nFirstDue, unsigned(due[i].dwWord),
+                        std::chrono::duration<double, std::milli>(heard[i].when - origin).count(),
+                        unsigned(heard[i].dwMessage));
+    }
     std::vector<double> lateness;
     for (size_t i = 0; i < run.nArrived; ++i) {
         if (heard[i].dwMessage != due[i].dwWord)
