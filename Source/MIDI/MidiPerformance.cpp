@@ -26,6 +26,7 @@
 #include "Score/Staff.h"
 #include "Score/Stem.h"
 #include "Score/TempoSpanner.h"
+#include "Score/Tremolo.h"
 #include "Score/Trill.h"
 #include "Score/VerticalEvent.h"
 
@@ -95,15 +96,49 @@ std::vector<MidiOrnamentNote> PlanMidiTurn(int nLength)
     return {{0, d, 0}, {d, d, -1}, {2 * d, d, 0}, {3 * d, d, 1}, {4 * d, d, 0}};
 }
 
+namespace {
+
+// The slot of one tremolo stroke in ticks, division / 2^strokes, and the
+// part of it that sounds, two thirds rounded.
+double TremoloSlot(int nStrokes, int nDivision)
+{
+    return std::ldexp(double(nDivision), -std::clamp(nStrokes, -30, 30));
+}
+
+int TremoloSounding(double s)
+{
+    return int(s - s / 3 + 0.5);
+}
+
+} // namespace
+
 std::vector<MidiOrnamentNote> PlanMidiTremolo(int nLength, int nStrokes, int nDivision)
 {
-    const double s = std::ldexp(double(nDivision), -std::clamp(nStrokes, -30, 30));
-    const int nSounding = int(s - s / 3 + 0.5);
-    if (!(s > 0) || nLength <= s)
+    const double s = TremoloSlot(nStrokes, nDivision);
+    const int nSounding = TremoloSounding(s);
+    // A stroke count a file can hold but no dialog makes would otherwise
+    // repeat notes of no length millions of times.
+    if (!(s > 0) || nLength <= s || nSounding < 1)
         return {MidiOrnamentNote{0, nLength, 0}};
     std::vector<MidiOrnamentNote> notes{{0, nSounding, 0}};
     for (double t = s; t <= nLength - s; t += s)
         notes.push_back({int(t + 0.5), nSounding, 0});
+    return notes;
+}
+
+std::vector<MidiOrnamentNote> PlanMidiTwoNoteTremolo(int nFirstLength, int nSecondLength, int nStrokes,
+                                                     int nDivision)
+{
+    const double s = TremoloSlot(nStrokes, nDivision);
+    const int nSounding = TremoloSounding(s);
+    const int nEnd = nFirstLength + nSecondLength;
+    if (!(s > 0) || s >= nEnd || nSounding < 1)
+        return {};
+    std::vector<MidiOrnamentNote> notes{{0, nSounding, 0}};
+    double t = s;
+    for (int nStep = 1; t < nEnd - s; t += s, nStep = 1 - nStep)
+        notes.push_back({int(t + 0.5), nSounding, nStep});
+    notes.push_back({int(t + 0.5), nSounding, 1});
     return notes;
 }
 
@@ -293,6 +328,7 @@ public:
         std::vector<CTrillChunkData*> trills;
         std::vector<CGlissChunkData*> glissandi;
         std::vector<CSlurChunkData*> slurs;
+        std::vector<CLongTremoloChunkData*> tremolos;
         for (CStemChunk* pStem : m_stems) {
             for (CSlurChunkData* pData : pStem->GetSlurs())
                 AddOnce(&slurs, pData);
@@ -300,6 +336,8 @@ public:
                 AddOnce(&dynamics, pData);
             for (CTrillChunkData* pData : pStem->GetTrills())
                 AddOnce(&trills, pData);
+            if (auto* pData = dynamic_cast<CLongTremoloChunkData*>(pStem->GetTremolo()))
+                AddOnce(&tremolos, pData);
             for (CNoteChunk* pHead : pStem->GetNotes()) {
                 if (auto* pData = dynamic_cast<CGlissChunkData*>(pHead->GetGlissando(1)))
                     AddOnce(&glissandi, pData);
@@ -331,10 +369,14 @@ public:
             ApplyGlissando(pData);
         for (CTrillChunkData* pData : trills)
             ApplyTrill(pData);
-        for (int nKind : {NOTE_GROUP_MORDENT, NOTE_GROUP_INVERTED_MORDENT, NOTE_GROUP_TREMOLO, NOTE_GROUP_TURN}) {
+        for (int nKind : {NOTE_GROUP_MORDENT, NOTE_GROUP_INVERTED_MORDENT, NOTE_GROUP_TREMOLO}) {
             for (CStemChunk* pStem : marked)
                 ApplyStemOrnament(pStem, NoteGroupKind(nKind));
         }
+        for (CLongTremoloChunkData* pData : tremolos)
+            ApplyTwoNoteTremolo(pData);
+        for (CStemChunk* pStem : marked)
+            ApplyStemOrnament(pStem, NOTE_GROUP_TURN);
     }
 
 private:
@@ -601,6 +643,48 @@ private:
         else
             plan = PlanMidiMordent(nLength, nKind == NOTE_GROUP_INVERTED_MORDENT);
         Ornament(pNote, pHead, nKind, plan, nAbove, nBelow);
+    }
+
+    // The heads of the two chords alternate pairwise (first head with first
+    // head ...). Both chords lie in this measure: strokes made into the next
+    // measure would go when that one is filled alone.
+    void ApplyTwoNoteTremolo(const CLongTremoloChunkData* pData)
+    {
+        const CStemChunk* pFirst = pData->GetFirstStem();
+        const CStemChunk* pSecond = pData->GetSecondStem();
+        if (pFirst == nullptr || pSecond == nullptr || !Holds(pFirst) || !Holds(pSecond))
+            return;
+        const std::vector<CNoteChunk*> firstHeads = pFirst->GetNotes();
+        const std::vector<CNoteChunk*> secondHeads = pSecond->GetNotes();
+        bool bMoved = false;
+        for (size_t i = 0; i < std::min(firstHeads.size(), secondHeads.size()); ++i) {
+            CMidiNote* pNote1 = PerformanceNoteIn(firstHeads[i], m_pMidiMeasure);
+            CMidiNote* pNote2 = PerformanceNoteIn(secondHeads[i], m_pMidiMeasure);
+            if (pNote1 == nullptr || pNote2 == nullptr || pNote1->GetTieNext() != nullptr
+                || pNote2->GetTiePrevious() != nullptr
+                || pNote2->GetTimeOffset() != pNote1->GetTimeOffset() + pNote1->GetDuration()
+                || m_ornamented.count(pNote1) != 0 || m_ornamented.count(pNote2) != 0)
+                continue;
+            const std::vector<MidiOrnamentNote> plan =
+                PlanMidiTwoNoteTremolo(pNote1->GetDuration(), pNote2->GetDuration(), pData->GetStrokes(), m_nDivision);
+            if (plan.empty())
+                continue;
+            Claim(pNote1);
+            Claim(pNote2);
+            const int nStart = pNote1->GetTimeOffset();
+            pNote1->SetDurations(plan.front().nLength, pNote1->GetDurationByMode(MIDI_MODE_NOMINAL));
+            for (size_t j = 1; j + 1 < plan.size(); ++j) {
+                CMidiNote* pModel = plan[j].nStep != 0 ? pNote2 : pNote1;
+                AddNote(pModel, NOTE_GROUP_TWO_NOTE_TREMOLO, nStart + plan[j].nStart, plan[j].nLength,
+                        pModel->GetPitch());
+            }
+            // The second note plays the last stroke; its written place stays.
+            pNote2->SetTimes(nStart + plan.back().nStart, pNote2->GetNominalTimeOffset());
+            pNote2->SetDurations(plan.back().nLength, pNote2->GetDurationByMode(MIDI_MODE_NOMINAL));
+            bMoved = true;
+        }
+        if (bMoved)
+            m_pMidiMeasure->SortEvents();
     }
 
     // The first ornament that reaches a note plays it; the others leave it.

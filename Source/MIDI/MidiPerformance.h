@@ -65,8 +65,18 @@ std::vector<MidiOrnamentNote> PlanMidiMordent(int nLength, bool bInverted);
 std::vector<MidiOrnamentNote> PlanMidiTurn(int nLength);
 // Repeats of the written pitch every division / 2^strokes ticks, each
 // sounding two thirds of its slot; the written note alone when the length
-// does not pass one slot.
+// does not pass one slot, or when so many strokes would sound for less
+// than a tick.
 std::vector<MidiOrnamentNote> PlanMidiTremolo(int nLength, int nStrokes, int nDivision);
+// A tremolo between two written notes, the second starting where the first
+// ends: strokes of division / 2^strokes ticks alternate from the first note
+// to the second and back (nStep 0 the first note's pitch, 1 the second's),
+// each sounding two thirds of its slot, over both lengths. The first entry
+// is the first note itself, shortened; the last is the second note, moved
+// to the last stroke. Empty (both notes as written) when no stroke fits or
+// a stroke would sound for less than a tick.
+std::vector<MidiOrnamentNote> PlanMidiTwoNoteTremolo(int nFirstLength, int nSecondLength, int nStrokes,
+                                                     int nDivision);
 
 // A glissando from the start note's pitch to the end note's over nSpan
 // ticks: the start note's new length, then the chromatic steps between
@@ -122,7 +132,7 @@ int MidiTempoBpm(int nMicroseconds);
 // MIDI measure, in the order of their kinds: the chords' loudness as the
 // modulation wheel (while application property 1825 is on), crescendo,
 // accents, staccato and tenuto, slur, arpeggio, glissando, trill,
-// mordents, tremolo, turn.
+// mordents, tremolo, two-note tremolo, turn.
 void ApplyMidiPerformance(CMeasure* pMeasure, CMidiMeasure* pMidiMeasure);
 // The tempo events of accelerandos and fermatas in the column's control
 // measure: those made before go, those the column's score measures ask

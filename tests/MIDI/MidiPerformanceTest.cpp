@@ -31,6 +31,7 @@
 #include "Score/Stem.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/Tremolo.h"
 #include "Score/Trill.h"
 #include "Score/VerticalEvent.h"
 
@@ -39,6 +40,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,26 @@ TEST(MidiPerformancePlanTest, MordentsTurnsAndTremolos)
         EXPECT_EQ(tremolo[i], (MidiOrnamentNote{int(i) * 15, 10, 0}));
     EXPECT_EQ(PlanMidiTremolo(60, 1, 120), (Ornament{{0, 60, 0}})) << "no longer than one slot";
     EXPECT_EQ(PlanMidiTremolo(100, 1, 120), (Ornament{{0, 40, 0}})) << "shorter than two slots";
+}
+
+TEST(MidiPerformancePlanTest, TwoNoteTremolosAlternateOverBothNotes)
+{
+    // One stroke over two halves: slots of 60 sounding 40, the second note
+    // first after the written one, the second note itself moved to the
+    // last slot.
+    const Ornament halves = PlanMidiTwoNoteTremolo(240, 240, 1, 120);
+    ASSERT_EQ(halves.size(), 8u);
+    for (size_t i = 0; i < halves.size(); ++i)
+        EXPECT_EQ(halves[i], (MidiOrnamentNote{int(i) * 60, 40, i == 7 ? 1 : int(i % 2)})) << i;
+    // Three strokes over two eighths: slots of 15 sounding 10.
+    EXPECT_EQ(PlanMidiTwoNoteTremolo(60, 60, 3, 120).size(), 8u);
+    EXPECT_EQ(PlanMidiTwoNoteTremolo(60, 60, 3, 120).back(), (MidiOrnamentNote{105, 10, 1}));
+    // No slot fits, or strokes that would sound for less than a tick (a
+    // file's count, no dialog's): both notes as written, quickly.
+    EXPECT_TRUE(PlanMidiTwoNoteTremolo(30, 30, 1, 120).empty());
+    EXPECT_TRUE(PlanMidiTwoNoteTremolo(240, 240, 30, 120).empty());
+    EXPECT_EQ(PlanMidiTremolo(120, 30, 120), (Ornament{{0, 120, 0}}));
+    EXPECT_EQ(PlanMidiTremolo(120, 6, 120).size(), 64u) << "1.875-tick slots still sound a tick";
 }
 
 TEST(MidiPerformancePlanTest, GlissandiFillTheSpanChromatically)
@@ -415,6 +437,61 @@ TEST_F(MidiPerformanceScoreTest, ATrillWithoutRateTrillsAtTheDefaultRate)
     pTrill->DeleteUndoable(T(), 0);
     T()->End();
     EXPECT_EQ(Notes(StaffMeasure(1)).size(), 1u);
+}
+
+TEST_F(MidiPerformanceScoreTest, ATwoNoteTremoloAlternatesItsChordsInPlaybackOnly)
+{
+    // A second half-note chord (the E and G a step higher) after the first.
+    T()->Begin(kPerformanceStep);
+    CVerticalEventChunk* pEvent = T()->InsertVerticalEvent(ScoreMeasure(0), 14000);
+    ASSERT_NE(pEvent, nullptr);
+    CStemChunk* pSecond = T()->InsertStem(pEvent, 0, 3);
+    ASSERT_NE(pSecond, nullptr);
+    T()->InsertNote(pSecond, 0x88002);
+    T()->InsertNote(pSecond, 0x88004);
+    T()->End();
+    const std::vector<std::vector<int>> written = Notes(StaffMeasure(0));
+    ASSERT_EQ(written.size(), 4u);
+    ASSERT_EQ(written[2][0], 240);
+    const std::vector<int> lower{MidiNote(Chord(0)->GetNotes()[0])->GetPitch(),
+                                 MidiNote(pSecond->GetNotes()[0])->GetPitch()};
+    const std::vector<int> upper{MidiNote(Chord(0)->GetNotes()[1])->GetPitch(),
+                                 MidiNote(pSecond->GetNotes()[1])->GetPitch()};
+
+    T()->Begin(kPerformanceStep);
+    ASSERT_NE(T()->CreateLongTremolo(Chord(0), pSecond), nullptr);
+    T()->End();
+    // The two halves of a tremolo share one half's time (each written
+    // length halved). One stroke: every 60 ticks a note of 40, from the
+    // first chord to the second and back, head by head; the second chord
+    // plays the last slot.
+    std::vector<std::vector<int>> expected;
+    for (int i = 0; i < 4; ++i) {
+        const int nKind = i == 0 || i == 3 ? -1 : NOTE_GROUP_TWO_NOTE_TREMOLO;
+        const size_t nChord = i == 3 ? 1 : size_t(i % 2);
+        expected.push_back({i * 60, 40, lower[nChord], nKind});
+        expected.push_back({i * 60, 40, upper[nChord], nKind});
+    }
+    std::vector<std::vector<int>> notes = Notes(StaffMeasure(0));
+    std::sort(notes.begin(), notes.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(notes, expected);
+    // The written notes keep their written place and length.
+    const CMidiNote* pMoved = MidiNote(pSecond->GetNotes()[0]);
+    EXPECT_EQ(pMoved->GetNominalTimeOffset(), 120);
+    EXPECT_EQ(pMoved->GetDurationByMode(MIDI_MODE_NOMINAL), 120);
+    ResyncMidiMeasure(ScoreMeasure(0), StaffMeasure(0));
+    EXPECT_EQ(Notes(StaffMeasure(0)).size(), 8u);
+
+    // The tremolo gone, its notes go and the chords sound their written
+    // halves again.
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    notes = Notes(StaffMeasure(0));
+    ASSERT_EQ(notes.size(), 4u);
+    for (const std::vector<int>& note : notes) {
+        EXPECT_EQ(note[1], 240);
+        EXPECT_EQ(note[3], -1);
+    }
 }
 
 TEST_F(MidiPerformanceScoreTest, ACrescendoRampsPerformedAndWrittenVelocities)
