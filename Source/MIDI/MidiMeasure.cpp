@@ -10,6 +10,7 @@
 #include "Score/Measure.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qv {
 
@@ -111,15 +112,25 @@ bool CMidiMeasure::AddEvent(CMidiTrackEvent* pEvent)
     if (pEvent == nullptr)
         return false;
     if (pEvent->AttachToMeasure(this))
-        return true;
+        return true; // listed on the way
     // The event already names this measure. A second call for an event in
     // the list must not list it twice: the measure would destroy it twice.
-    if (IsListed(pEvent))
-        return true;
-    m_events.push_back(pEvent);
-    SortEvents();
-    CountEvent(pEvent, true);
+    if (!IsListed(pEvent))
+        ListEvent(pEvent);
     return true;
+}
+
+void CMidiMeasure::ListEvent(CMidiTrackEvent* pEvent)
+{
+    // Where a stable sort would put it: behind every event that does not
+    // come after it. Found from the back, since events mostly arrive in time
+    // order; sorting the whole list each time made a bar of n events cost
+    // n^2 log n.
+    auto position = m_events.end();
+    while (position != m_events.begin() && CompareMidiEvents(pEvent, *std::prev(position)))
+        --position;
+    m_events.insert(position, pEvent);
+    CountEvent(pEvent, true);
 }
 
 bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* pEvent, bool bDelete)
@@ -131,9 +142,11 @@ bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* pEvent, bool bDelete)
     OnMidiEventRemoved(pEvent);
     if (pEvent->DetachFromMeasure(this, bDelete))
         return true;
-    if (!IsListed(pEvent))
+    // One search: the list never holds an event twice.
+    const auto it = std::find(m_events.begin(), m_events.end(), pEvent);
+    if (it == m_events.end())
         return true;
-    m_events.remove(pEvent);
+    m_events.erase(it);
     CountEvent(pEvent, false);
     if (bDelete)
         delete pEvent;

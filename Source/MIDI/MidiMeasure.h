@@ -91,9 +91,12 @@ public:
 private:
     friend class CMidiTrack;
     friend class CMidiPart;
+    friend class CMidiTrackEvent;
     void GetSelectionChildren(std::vector<CMidiObject*>* pChildren) const override;
     bool IsListed(const CMidiTrackEvent* pEvent) const;
     void CountEvent(CMidiTrackEvent* pEvent, bool bCount);
+    // Lists an event that has just come to name this measure, in order.
+    void ListEvent(CMidiTrackEvent* pEvent);
 
     CMidiMeasure* m_pNext = nullptr;
     CMidiMeasure* m_pPrev = nullptr;

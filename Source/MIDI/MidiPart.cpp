@@ -416,22 +416,14 @@ int CMidiPart::GetEndTime() const
 
 int CMidiPart::GetBarIndex(const CMidiSystem* pSystem) const
 {
-    if (IndexOfSystem(pSystem) < 0)
+    if (pSystem == nullptr || pSystem->m_pPart != this || pSystem->m_nIndex < 0)
         return -1;
-    int nBars = 0;
-    for (const CMidiSystem* p = m_pFirstSystem; p != pSystem; p = p->m_pNext)
-        nBars += p->m_nBarCount;
-    return nBars;
+    return pSystem->m_nFirstBar;
 }
 
 int CMidiPart::GetLastBarNumber() const
 {
-    if (m_pFirstSystem == nullptr)
-        return 0;
-    int nBars = 1;
-    for (const CMidiSystem* p = m_pFirstSystem; p != m_pLastSystem; p = p->m_pNext)
-        nBars += p->m_nBarCount;
-    return nBars;
+    return m_pLastSystem != nullptr ? m_pLastSystem->m_nFirstBar + 1 : 0;
 }
 
 void CMidiPart::TimeToBarBeatTick(int nTime, int* pBar, int* pBeat, int* pTick) const
@@ -440,11 +432,10 @@ void CMidiPart::TimeToBarBeatTick(int nTime, int* pBar, int* pBeat, int* pTick) 
     *pBeat = 0;
     if (m_pFirstSystem == nullptr)
         return;
-    const CMidiSystem* pSystem = m_pFirstSystem;
-    while (nTime >= pSystem->GetEndTime() && pSystem->m_pNext != nullptr) {
-        *pBar += pSystem->m_nBarCount;
-        pSystem = pSystem->m_pNext;
-    }
+    // The last system starting by the time, found from the last answer: a
+    // dump or list formats its times in order.
+    const CMidiSystem* pSystem = FindSystemAt(nTime, false);
+    *pBar = pSystem->m_nFirstBar;
     int nRest = nTime - pSystem->m_nStart;
     const int nBarLength = pSystem->GetBarLength();
     if (nBarLength > 0 && nRest >= nBarLength) {

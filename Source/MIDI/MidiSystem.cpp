@@ -197,6 +197,8 @@ void CMidiSystem::RecalcStartTimes()
         const CMidiSystem* pPrev = pSystem->m_pPrev;
         pSystem->m_nStart =
             pPrev != nullptr ? ClampMidiTicks(static_cast<long long>(pPrev->m_nStart) + pPrev->GetLength()) : 0;
+        pSystem->m_nFirstBar =
+            pPrev != nullptr ? ClampMidiTicks(static_cast<long long>(pPrev->m_nFirstBar) + pPrev->m_nBarCount) : 0;
     }
 }
 

@@ -123,6 +123,9 @@ private:
     CMidiPart* m_pPart;
     std::vector<CMidiMeasure*> m_measures;
     int m_nStart = 0;
+    // The bars of the systems before this one, kept with the start times so
+    // that a time's bar number is found without counting from the first.
+    int m_nFirstBar = 0;
     MidiMetrum m_metrum;
     int m_nBarCount = 1;
     bool m_bFixedLength = true;

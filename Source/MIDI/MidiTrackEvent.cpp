@@ -39,8 +39,10 @@ bool CMidiTrackEvent::AttachToMeasure(CMidiMeasure* pMeasure)
     if (pMeasure == m_pMeasure)
         return false;
     m_pMeasure = pMeasure;
+    // Not through AddEvent: it would search the whole list for an event
+    // that cannot be in it yet.
     if (pMeasure != nullptr)
-        pMeasure->AddEvent(this);
+        pMeasure->ListEvent(this);
     return true;
 }
 

@@ -149,6 +149,60 @@ TEST(MidiFileReader, RefusesBadFilesWithTheirMessages)
     EXPECT_STREQ(missing.GetError().GetString(), "MIDI File does not exist.");
 }
 
+// Inputs whose model is large for their size read in time that grows with
+// the model: a note held over thousands of bars becomes a tie chain of one
+// note a bar, and a bar may hold tens of thousands of events.
+TEST(MidiFileReader, NotesHeldOverThousandsOfBarsAndCrowdedBars)
+{
+    // Found by the fuzzer (fuzz/midi_files/corpus/notes-held-over-16974-bars.mid):
+    // format 0, division 632, delta times reaching bar 16974 (under the
+    // reader's cap), notes left open until the End of Track at 42908580.
+    const SmfBytes held = {
+        0x4d, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x01, 0x02, 0x78, 0x4d, 0x54, 0x72,
+        0x6b, 0x00, 0x28, 0xa1, 0x77, 0x00, 0x90, 0x3c, 0x64, 0x4e, 0x32, 0x71, 0x76, 0x31, 0x35, 0x43, 0x4d,
+        0xc7, 0xcd, 0x47, 0x03, 0x00, 0x00, 0x00, 0x00, 0x72, 0x69, 0x64, 0x69, 0x54, 0x72, 0x61, 0x63, 0x6b,
+        0x45, 0x76, 0x65, 0x6e, 0x74, 0x45, 0x60, 0x3c, 0xcc, 0x01, 0x0f, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02,
+        0x00, 0x3f, 0x00, 0x64, 0x4e, 0x32, 0x71, 0x76, 0x31, 0x35, 0x43, 0x4d, 0x69, 0x64, 0x69, 0x54, 0x72,
+        0x61, 0x9d, 0x94, 0xba, 0x87, 0x39, 0xb2, 0xab, 0x8e, 0x76, 0x31, 0x35, 0x43, 0x72, 0x6b, 0x00, 0x28,
+        0xa1, 0x7c, 0x7c, 0x7c, 0x7c, 0x7c, 0x7c, 0x7c, 0x7c, 0xff, 0x2f, 0x00, 0x7c, 0x7c, 0x08, 0x00, 0x90,
+        0x3c, 0x64, 0x60, 0x3c, 0x54, 0x72, 0x61, 0xff, 0x2f, 0x00};
+    SmfReadModel model;
+    ASSERT_TRUE(model.Read(held)) << model.strError.GetString();
+    ASSERT_EQ(model.midi.GetPartCount(), 1);
+    const CMidiPart* pPart = model.midi.GetPart(0);
+    EXPECT_EQ(pPart->GetTrackCount(), 1);
+    EXPECT_EQ(pPart->GetSystemCount(), 16974);
+    EXPECT_EQ(pPart->GetEndTime(), 42910272);
+    EXPECT_STREQ(pPart->FormatTime(42908580, MIDI_TIME_BAR_BEAT_TICK).GetString(), "16974:2:0204");
+    int nChains = 0;
+    for (const CMidiNote* pHead : model.Events<CMidiNote>(pPart->GetTrack(0))) {
+        if (pHead->GetTiePrevious() != nullptr)
+            continue;
+        ++nChains;
+        // Every link starts where the one before ends; the last ends with the track.
+        const CMidiNote* pLink = pHead;
+        while (pLink->GetTieNext() != nullptr) {
+            ASSERT_EQ(pLink->GetTieNext()->GetTime(), pLink->GetTime() + pLink->GetDuration());
+            pLink = pLink->GetTieNext();
+        }
+        EXPECT_EQ(pLink->GetTime() + pLink->GetDuration(), 42908580) << "pitch " << pHead->GetPitch();
+    }
+    EXPECT_EQ(nChains, 17);
+
+    // 20000 volume changes at one tick stay in the file's order.
+    SmfBytes crowded;
+    for (int i = 0; i < 20000; ++i)
+        crowded.insert(crowded.end(), {0x00, 0xB0, 0x07, BYTE(i % 128)});
+    SmfReadModel many;
+    ASSERT_TRUE(many.Read(SmfFile(0, 96, {Concat({crowded, kSmfEndOfTrack})})));
+    const std::vector<CMidiControlEvent*> volumes = many.Events<CMidiControlEvent>(many.Track(0, 0));
+    ASSERT_EQ(volumes.size(), 20000u);
+    int nOutOfOrder = 0;
+    for (size_t i = 0; i < volumes.size(); ++i)
+        nOutOfOrder += volumes[i]->GetControlValue() != int(i % 128) << 7 ? 1 : 0;
+    EXPECT_EQ(nOutOfOrder, 0);
+}
+
 TEST(MidiFileReader, RiffWrapper)
 {
     const SmfBytes smf = SmfFile(0, 96, {{0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00}});

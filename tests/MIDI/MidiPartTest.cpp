@@ -54,8 +54,14 @@ TEST(MidiPartTimeTest, SystemLengthsFollowTheMetrumAndTheBarCount)
     pPart->GetSystem(0)->SetBarCount(4);
     EXPECT_EQ(pPart->GetSystem(0)->GetLength(), 1440);
     EXPECT_EQ(pPart->GetSystem(1)->GetStart(), 1440);
+    // Bar numbers count the bars before, whichever time was asked last.
+    EXPECT_STREQ(pPart->FormatTime(1930, MIDI_TIME_BAR_BEAT_TICK).GetString(), "6:1:0010");
+    EXPECT_STREQ(pPart->FormatTime(370, MIDI_TIME_BAR_BEAT_TICK).GetString(), "2:1:0010");
+    EXPECT_EQ(pPart->GetBarIndex(pPart->GetSystem(3)), 6);
+    EXPECT_EQ(pPart->GetLastBarNumber(), 7);
     pPart->GetSystem(0)->SetBarCount(0);
     EXPECT_EQ(pPart->GetSystem(0)->GetBarCount(), 1);
+    EXPECT_EQ(pPart->GetLastBarNumber(), 4);
 
     // A denominator of 0 gives no beats: the whole rest stays ticks.
     int nBeats = -1, nRest = -1;
@@ -189,6 +195,15 @@ TEST(MidiPartTimeTest, SearchesByTickAnswerAlikeInAnyOrderAndAfterASystemLeaves)
     CMidiSystem* pAppended = pPart->GetSystemAt(1200, false);
     EXPECT_EQ(pAppended, pPart->GetLastSystem());
     EXPECT_EQ(pAppended->GetStart(), 1080);
+
+    // Without the first system the bars count again from the one after it.
+    CMidiSystem* pFirst = pPart->GetFirstSystem();
+    ASSERT_TRUE(pPart->RemoveSystem(pFirst, true));
+    EXPECT_EQ(pPart->GetBarIndex(pFirst), -1);
+    delete pFirst;
+    EXPECT_STREQ(pPart->FormatTime(370, MIDI_TIME_BAR_BEAT_TICK).GetString(), "2:1:0010");
+    EXPECT_EQ(pPart->GetBarIndex(pPart->GetLastSystem()), 2);
+    EXPECT_EQ(pPart->GetLastBarNumber(), 3);
 }
 
 TEST(MidiPartSyncTest, PendingMeasuresAreKeptOnceInMeasureOrder)
