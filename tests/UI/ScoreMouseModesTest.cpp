@@ -3,6 +3,7 @@
 // Each press or stroke is one undo step and undo gives back the ROZ bytes.
 #include "ScoreWindowKit.h"
 
+#include "Mac/MacMFC/Commands/CommandRegistry.h"
 #include "Quavermill4Doc.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
@@ -53,8 +54,10 @@ protected:
     }
     void TearDown() override
     {
-        if (m_pContext != nullptr)
+        if (m_pContext != nullptr) {
+            m_pContext->SetControllerFlags(0);
             m_pContext->SetCurvesShown(false, false);
+        }
         EditedScoreWindowTest::TearDown();
     }
     CMeasure* MeasureOfColumn(int nColumn) const
@@ -84,6 +87,16 @@ protected:
         draw.SetCurrentStaffLine(pEntry->owner);
         draw.SetOriginToStaffLine();
         return draw.FinePositionToY(nFine) - m_pView->GetScrollPosition().y + m_pView->GetRulerTop();
+    }
+    // A controller curve shown by its command, as the user shows it (32988
+    // velocity, 32989 tempo): the view keeps the curve shown from then on.
+    // The layout places its entries again.
+    void ShowCurve(int nCommand)
+    {
+        QVQtAction* pAction = GetCommandRegistry().FindAction(nCommand);
+        ASSERT_NE(pAction, nullptr) << nCommand;
+        pAction->trigger();
+        Repaint();
     }
     // The left button pressed at one point, moved through the others and
     // released at the last.
@@ -152,12 +165,12 @@ TEST_F(ScoreMouseModesTest, TheVoiceToolPutsAChordInTheChosenVoiceWhereItStays)
 // and after the stroke keep theirs.
 TEST_F(ScoreMouseModesTest, AStrokeOverTheVelocityCurveSetsTheNotesUnderItInOneStep)
 {
+    UseTool(PM_INSERT, 16404);
+    ShowCurve(32988);
     std::vector<ChunkGraphicEntry*> chords = ChordEntries(1);
     ASSERT_GE(chords.size(), 4u);
     const std::vector<BYTE> before = MouseModesRozBytes(m_pScore);
     const int nSteps = Steps();
-    UseTool(PM_INSERT, 16404);
-    m_pContext->SetCurvesShown(true, false);
     const int y = ClientYOfFine(chords[1], OVERLAY_BOTTOM + 100 * OVERLAY_VELOCITY_STEP);
     const CPoint from(ClientAt(chords[1]).x - 4, y);
     const CPoint middle(ClientAt(chords[2]).x, y);
@@ -183,9 +196,12 @@ TEST_F(ScoreMouseModesTest, AStrokeOverTheVelocityCurveSetsTheNotesUnderItInOneS
 // A press on the tempo controller puts a hidden tempo mark of its height
 // where it was pressed; dragging on gives every event passed a mark of the
 // pointer's height, either way. The press and the drag are one step "Edit
-// tempo".
+// tempo". A second stroke over the same events replaces the marks of the
+// first, the press's own among them, neighbours included.
 TEST_F(ScoreMouseModesTest, ATempoStrokeMarksThePressAndEveryEventPassedInOneStep)
 {
+    UseTool(PM_INSERT, 16404);
+    ShowCurve(32989);
     for (const bool bLeftToRight : {true, false}) {
         SCOPED_TRACE(bLeftToRight ? "left to right" : "right to left");
         std::vector<ChunkGraphicEntry*> chords = ChordEntries(1);
@@ -197,8 +213,6 @@ TEST_F(ScoreMouseModesTest, ATempoStrokeMarksThePressAndEveryEventPassedInOneSte
             passed.push_back(static_cast<CStemChunk*>(chords[i]->chunk)->GetVerticalEvent()->GetPosition());
         const std::vector<BYTE> before = MouseModesRozBytes(m_pScore);
         const int nSteps = Steps();
-        UseTool(PM_INSERT, 16404);
-        m_pContext->SetCurvesShown(false, true);
         const auto stroke = [&](int nAmount) {
             const int y = ClientYOfFine(chords[0], CStaffLine::TempoToPosition(nAmount));
             const CPoint left(ClientAt(chords[0]).x - 6, y);
@@ -208,27 +222,40 @@ TEST_F(ScoreMouseModesTest, ATempoStrokeMarksThePressAndEveryEventPassedInOneSte
             else
                 Stroke({right, left});
         };
+        // One mark at each of the three events passed and the press's own,
+        // all of the stroke's amount.
+        const auto expectMarks = [&](int nAmount) {
+            const std::vector<CTempoRubatoChunk*> marks = TempoMarks(pMeasure);
+            EXPECT_EQ(marks.size(), 4u);
+            for (const CTempoRubatoChunk* pMark : marks) {
+                EXPECT_NEAR(pMark->GetRubato(), nAmount, 8) << pMark->GetPosition();
+                EXPECT_TRUE(pMark->IsHidden());
+            }
+            for (int nPosition : passed) {
+                EXPECT_EQ(std::count_if(marks.begin(), marks.end(),
+                                        [nPosition](CTempoRubatoChunk* pMark) {
+                                            return pMark->GetPosition() == nPosition;
+                                        }),
+                          1)
+                    << nPosition;
+            }
+        };
         // Half way up the band above the middle: a quicker tempo.
         stroke(75);
         EXPECT_EQ(Steps(), nSteps + 1);
         EXPECT_EQ(LastUndoLabel(), 63503);
-        std::vector<CTempoRubatoChunk*> marks = TempoMarks(pMeasure);
-        // One at each of the three events passed, and the press's mark; drawn
-        // leftwards, the press's mark stands where the stroke starts, and the
-        // stroke takes it when its place rounds to just left of the press.
-        ASSERT_EQ(marks.size(), bLeftToRight ? 4u : marks.size());
-        ASSERT_GE(marks.size(), 3u);
-        for (const CTempoRubatoChunk* pMark : marks) {
-            EXPECT_NEAR(pMark->GetRubato(), 75, 8);
-            EXPECT_TRUE(pMark->IsHidden());
-        }
-        for (int nPosition : passed) {
-            EXPECT_EQ(std::count_if(marks.begin(), marks.end(),
-                                    [nPosition](CTempoRubatoChunk* pMark) { return pMark->GetPosition() == nPosition; }),
-                      1)
-                << nPosition;
-        }
+        expectMarks(75);
+        const std::vector<BYTE> afterFirst = MouseModesRozBytes(m_pScore);
+        // The same way again, half way down: a slower tempo everywhere. (The
+        // layout placed its entries again.)
+        chords = ChordEntries(1);
+        stroke(-75);
+        EXPECT_EQ(Steps(), nSteps + 2);
+        expectMarks(-75);
         EXPECT_EQ(ChordEntries(1).size(), chords.size());
+        ASSERT_TRUE(m_pContext->Undo());
+        Repaint();
+        EXPECT_EQ(MouseModesRozBytes(m_pScore), afterFirst);
         ASSERT_TRUE(m_pContext->Undo());
         Repaint();
         EXPECT_EQ(MouseModesRozBytes(m_pScore), before);
@@ -236,24 +263,50 @@ TEST_F(ScoreMouseModesTest, ATempoStrokeMarksThePressAndEveryEventPassedInOneSte
     }
 }
 
+// A tempo press in a hidden measure shows the measure, in the same step as
+// its mark.
+TEST_F(ScoreMouseModesTest, ATempoPressInAHiddenMeasureShowsIt)
+{
+    CMeasure* pMeasure = MeasureOfColumn(1);
+    pMeasure->SetVisibleUndoable(m_pDocument->GetTransaction(), false);
+    m_pScore->RelayoutParts();
+    UseTool(PM_INSERT, 16404);
+    ShowCurve(32989);
+    std::vector<ChunkGraphicEntry*> chords = ChordEntries(1);
+    ASSERT_GE(chords.size(), 2u);
+    const std::vector<BYTE> before = MouseModesRozBytes(m_pScore);
+    const int nSteps = Steps();
+    Stroke({CPoint(ClientAt(chords[1]).x, ClientYOfFine(chords[1], CStaffLine::TempoToPosition(50)))});
+    EXPECT_EQ(Steps(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 63503);
+    EXPECT_TRUE(pMeasure->IsVisible());
+    const std::vector<CTempoRubatoChunk*> marks = TempoMarks(pMeasure);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_NEAR(marks.front()->GetRubato(), 50, 8);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_FALSE(pMeasure->IsVisible());
+    EXPECT_EQ(MouseModesRozBytes(m_pScore), before);
+}
+
 // A tempo press below the band (8 steps under the bottom line) starts the
 // drag but marks nothing; a press on the velocity controller without a move
 // records nothing either.
 TEST_F(ScoreMouseModesTest, ControllerPressesThatDrawNothingRecordNothing)
 {
+    UseTool(PM_INSERT, 16404);
+    ShowCurve(32989);
     std::vector<ChunkGraphicEntry*> chords = ChordEntries(1);
     ASSERT_GE(chords.size(), 2u);
     const std::vector<BYTE> before = MouseModesRozBytes(m_pScore);
     const int nSteps = Steps();
-    UseTool(PM_INSERT, 16404);
-    m_pContext->SetCurvesShown(false, true);
     const CPoint below(ClientAt(chords[1]).x, ClientYOfFine(chords[1], OVERLAY_BOTTOM - 256));
     m_pView->OnMouseMove(0, below);
     m_pView->OnLButtonDown(MK_LBUTTON, below);
     EXPECT_EQ(m_pContext->GetDragMode(), ScoreContext::DRAG_TEMPO);
     m_pView->OnLButtonUp(0, below);
     EXPECT_TRUE(TempoMarks(MeasureOfColumn(1)).empty());
-    m_pContext->SetCurvesShown(true, false);
+    ShowCurve(32988);
+    chords = ChordEntries(1);
     ClickOnScore(ClientAt(chords[1]));
     EXPECT_EQ(m_pContext->GetDragMode(), ScoreContext::DRAG_NONE);
     EXPECT_EQ(m_pDocument->GetTransaction()->GetDepth(), 0);

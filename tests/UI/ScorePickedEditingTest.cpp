@@ -17,6 +17,7 @@
 #include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
+#include "Score/Ottava.h"
 #include "Score/Rest.h"
 #include "Score/KeySignature.h"
 #include "Score/Operations/OpStem.h"
@@ -24,6 +25,7 @@
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
+#include "Score/Pagging/DrawContext.h"
 #include "Score/Pagging/RecordPools.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/ScoreSelection.h"
@@ -39,6 +41,7 @@
 #include "Score/TabNote.h"
 #include "Score/TabStem.h"
 #include "Score/Trill.h"
+#include "Score/Text.h"
 #include "Score/TimeSignature.h"
 #include "Score/Tuplet.h"
 #include "Score/VerticalEvent.h"
@@ -187,7 +190,10 @@ protected:
     }
 };
 
-TEST_F(ScorePickedEditingTest, AHairpinOfTheRubberBandStandsFiveStepsBeyondTheNotesAndUndoTakesItBack)
+// A hairpin or an ottava line of the rubber band stands beyond the notes on
+// the side the band was drawn towards, never inside the staff's six-step
+// margin; the band drawn up the page puts it below.
+TEST_F(ScorePickedEditingTest, ASpannerOfTheRubberBandStandsBeyondTheNotesOnTheBandsSideAndUndoTakesItBack)
 {
     const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
     std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
@@ -200,45 +206,58 @@ TEST_F(ScorePickedEditingTest, AHairpinOfTheRubberBandStandsFiveStepsBeyondTheNo
         nLowest = std::min(nLowest, int(pChord->GetBottomPitch()));
         nHighest = std::max(nHighest, int(pChord->GetTopPitch()));
     }
+    const auto hairpinKind = [](CLongChunkData* pData) {
+        return static_cast<CDynamicCommonChunkData*>(pData)->GetSubtype();
+    };
+    const auto ottavaKind = [](CLongChunkData* pData) { return static_cast<CAll8ChunkData*>(pData)->GetKind(); };
     const struct {
-        bool bUpward;
-        int nExpected;
+        int nTool;
+        DWORD nTag;
+        int nLabel;
+        int nKind;
+        std::function<int(CLongChunkData*)> kindOf;
+        int nAbove; // distance from the highest head when drawn down the page
+        int nBelow; // from the lowest when drawn up it
     } cases[] = {
-        // Drawn down the page: above the highest head, never lower than six
-        // steps above the top line; up the page: below, never higher than
-        // six steps below the bottom line.
-        {false, std::max((nHighest << 8) + 1280, 0x8800E00)},
-        {true, std::min((nLowest << 8) - 1280, 0x87FFA00)},
+        {16504, TAG_HAIRPIN, 44062, 1, hairpinKind, 1280, 1280},
+        {16546, TAG_OTTAVA, 44072, OTTAVA_ALTA, ottavaKind, 768, 1280},
+        {16547, TAG_OTTAVA, 44074, OTTAVA_BASSA, ottavaKind, 768, 1280},
     };
     for (const auto& c : cases) {
-        UseTool(PM_INSERT, 16504);
-        CScoreSelection selection;
-        CSelectionRect rect;
-        Band(&selection, &rect, chords, c.bUpward);
-        const DWORD nNextId = *m_pDocument->GetTransaction()->GetIdCounter() + 1;
-        const int nSteps = Steps();
-        m_pContext->InsertRubberBandSpanner(&selection);
-        ASSERT_EQ(Steps(), nSteps + 1);
-        EXPECT_EQ(LastUndoLabel(), 44062);
-        const std::vector<CLongChunkData*> hairpins = PickedEditSpanners(m_pScore, TAG_HAIRPIN);
-        ASSERT_EQ(hairpins.size(), 1u);
-        CLongChunkData* pHairpin = hairpins.front();
-        EXPECT_EQ(pHairpin->GetValue(), c.nExpected) << c.bUpward;
-        EXPECT_EQ(static_cast<CDynamicCommonChunkData*>(pHairpin)->GetSubtype(), 1);
-        // Data, start and end: three ids in a row of the document's counter.
-        EXPECT_EQ(pHairpin->GetId(), nNextId);
-        ASSERT_NE(pHairpin->GetStart(), nullptr);
-        EXPECT_EQ(pHairpin->GetStart()->GetId(), nNextId + 1);
-        EXPECT_EQ(pHairpin->GetEnd()->GetId(), nNextId + 2);
-        if (!c.bUpward) {
+        for (const bool bUpward : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.nTool << (bUpward ? " up" : " down"));
+            const int nExpected = bUpward ? std::min((nLowest << 8) - c.nBelow, 0x87FFA00)
+                                          : std::max((nHighest << 8) + c.nAbove, 0x8800E00);
+            UseTool(PM_INSERT, c.nTool);
+            CScoreSelection selection;
+            CSelectionRect rect;
+            Band(&selection, &rect, chords, bUpward);
+            const DWORD nNextId = *m_pDocument->GetTransaction()->GetIdCounter() + 1;
+            const int nSteps = Steps();
+            m_pContext->InsertRubberBandSpanner(&selection);
+            ASSERT_EQ(Steps(), nSteps + 1);
+            EXPECT_EQ(LastUndoLabel(), c.nLabel);
+            const std::vector<CLongChunkData*> spanners = PickedEditSpanners(m_pScore, c.nTag);
+            ASSERT_EQ(spanners.size(), 1u);
+            CLongChunkData* pSpanner = spanners.front();
+            EXPECT_EQ(pSpanner->GetValue(), nExpected);
+            EXPECT_EQ(c.kindOf(pSpanner), c.nKind);
+            // Data, start and end: three ids in a row of the document's counter.
+            EXPECT_EQ(pSpanner->GetId(), nNextId);
+            ASSERT_NE(pSpanner->GetStart(), nullptr);
+            EXPECT_EQ(pSpanner->GetStart()->GetId(), nNextId + 1);
+            EXPECT_EQ(pSpanner->GetEnd()->GetId(), nNextId + 2);
+            // Laid out and drawn, it keeps its place.
             Repaint();
-            qv::testing::KeepWindowShot(m_pView->GetScrollArea(), "ScorePickedEditingTest-Hairpin");
+            EXPECT_EQ(pSpanner->GetValue(), nExpected);
+            if (c.nTool == 16504 && !bUpward)
+                qv::testing::KeepWindowShot(m_pView->GetScrollArea(), "ScorePickedEditingTest-Hairpin");
+            ASSERT_TRUE(m_pContext->Undo());
+            EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+            Repaint();
+            chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+            chords.resize(4);
         }
-        ASSERT_TRUE(m_pContext->Undo());
-        EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
-        Repaint();
-        chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
-        chords.resize(4);
     }
 }
 
@@ -936,6 +955,51 @@ TEST_F(ScorePickedEditingTest, TheTextAndLyricToolsOpenTheirEditorsWherePressed)
     Type(Qt::Key_Escape);
     while (m_pContext->Undo()) {
     }
+    EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
+}
+
+// A rehearsal mark typed into the empty space above a hidden measure shows
+// the measure and stands at the height pressed, in one step.
+TEST_F(ScorePickedEditingTest, ARehearsalMarkTypedIntoAHiddenMeasureShowsItWherePressed)
+{
+    CMeasure* pMeasure = m_pScore->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+    pMeasure->SetVisibleUndoable(m_pDocument->GetTransaction(), false);
+    m_pScore->RelayoutParts();
+    Repaint();
+    const std::vector<BYTE> before = PickedEditRozBytes(m_pScore);
+    std::vector<ChunkGraphicEntry*> chords = PickedEditEntries(m_pScore, TAG_CHORD, 1);
+    ASSERT_GE(chords.size(), 2u);
+    const CPoint press = ClientAt(chords[0], 0, -90);
+    // The fine position of the press on the chord's staff line.
+    CDrawContext& draw = m_pContext->GetDrawContext();
+    draw.SetCurrentStaffLine(chords[0]->owner);
+    draw.SetOriginToStaffLine();
+    const int nFine = draw.YToFinePosition(press.y - m_pView->GetRulerTop() + m_pView->GetScrollPosition().y, false,
+                                           0x8000000);
+    ASSERT_NE(DWORD(nFine), CTextChunk::kDefaultPitchPos);
+    UseTool(PM_INSERT, 16577);
+    ClickOnScore(press);
+    ASSERT_TRUE(m_pContext->IsEditingText());
+    EXPECT_EQ(m_pContext->GetTextEditKind(), ScoreContext::TEXT_EDIT_NEW_REHEARSAL);
+    Type(Qt::Key_B, "B");
+    const int nSteps = Steps();
+    // A press elsewhere ends the editing.
+    ClickOnScore(ClientAt(chords[1], 300, 200));
+    EXPECT_FALSE(m_pContext->IsEditingText());
+    EXPECT_EQ(Steps(), nSteps + 1);
+    EXPECT_EQ(LastUndoLabel(), 44039);
+    EXPECT_TRUE(pMeasure->IsVisible());
+    std::vector<CTextChunk*> marks;
+    for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        if (pChunk->GetTag() == TAG_REHEARSAL_MARK)
+            marks.push_back(static_cast<CTextChunk*>(pChunk));
+    }
+    ASSERT_EQ(marks.size(), 1u);
+    ASSERT_EQ(marks.front()->GetText().GetLineCount(), 1);
+    EXPECT_EQ(marks.front()->GetText().GetLine(0), U"B");
+    EXPECT_EQ(marks.front()->GetPitchPos(), nFine);
+    ASSERT_TRUE(m_pContext->Undo());
+    EXPECT_FALSE(pMeasure->IsVisible());
     EXPECT_EQ(PickedEditRozBytes(m_pScore), before);
 }
 

@@ -38,6 +38,7 @@
 #include "UI/ScoreViewOperations.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <list>
 
@@ -77,6 +78,37 @@ constexpr int kScoreMousePedalBracketTool = 16535;
 bool ScoreMouseInTempoBand(int nFine)
 {
     return unsigned(nFine - OVERLAY_BOTTOM) <= unsigned(kScoreMouseTempoBand);
+}
+
+// The place in the measure of an x relative to its staff line (unclamped).
+int ScoreMousePlaceOfLineX(const CMeasure* pMeasure, int nLineX)
+{
+    const long long nOffset = (long long)nLineX - pMeasure->GetDrawnX();
+    return pMeasure->PositionFromX(int(std::clamp<long long>(nOffset, INT_MIN, INT_MAX)));
+}
+
+// The tempo controller's marks: hidden, for the curve shows the amount and
+// the page does not.
+bool ScoreMouseInsertTempoMark(CTransaction* pTransaction, CMeasure* pMeasure, int nPlace, int nAmount)
+{
+    CTempoRubatoChunk* pMark =
+        pTransaction->InsertTempoRubato(pMeasure, nPlace, pTransaction->NewObjectId(), nAmount);
+    if (pMark != nullptr)
+        pMark->SetHiddenUndoable(pTransaction, true);
+    return pMark != nullptr;
+}
+
+// Deletes the measure's tempo-controller marks at the places the test
+// accepts; whether any went.
+template <class Accept>
+bool ScoreMouseDeleteTempoMarks(CTransaction* pTransaction, CMeasure* pMeasure, Accept accept)
+{
+    bool bDeleted = false;
+    for (CMeasureChunk* pChunk : std::vector<CMeasureChunk*>(pMeasure->GetChunks())) {
+        if (pChunk->GetTag() == TAG_TEMPO_RUBATO && accept(pChunk->GetPosition()))
+            bDeleted = pChunk->DeleteUndoable(pTransaction) || bDeleted;
+    }
+    return bDeleted;
 }
 
 // Every staff line of the part's pages, page by page.
@@ -413,10 +445,12 @@ bool ScoreContext::BeginControllerDrag(const ScorePointerRecord& click)
         if (m_pLine->MeasureAt(click.point.x, true, &pMeasure, &nOffset) && pMeasure != nullptr) {
             const int nPosition = pMeasure->PositionFromX(nOffset);
             if (nPosition >= 1 && nPosition <= 32767) {
-                // Hidden: the curve shows the amount, the page does not.
-                if (CTempoRubatoChunk* pMark = m_pTransaction->InsertTempoRubato(
-                        pMeasure, nPosition, m_pTransaction->NewObjectId(), RubatoFromPosition(nFine)))
-                    pMark->SetHiddenUndoable(m_pTransaction, true);
+                if (!pMeasure->IsVisible())
+                    pMeasure->SetVisibleUndoable(m_pTransaction, true);
+                // A mark drawn before at this very place gives way to the new one.
+                ScoreMouseDeleteTempoMarks(m_pTransaction, pMeasure,
+                                           [nPosition](int nPlace) { return nPlace == nPosition; });
+                ScoreMouseInsertTempoMark(m_pTransaction, pMeasure, nPosition, RubatoFromPosition(nFine));
             }
         }
         m_pPart->GetSystemManager()->PropagateTempo();
@@ -464,31 +498,26 @@ bool ScoreContext::DrawTempoCurve(int nFromX, int nFine, int nToX)
     if (m_pLine == nullptr || m_pTransaction == nullptr || nFromX == nToX)
         return false;
     const bool bRight = nToX > nFromX;
-    const auto inStroke = [&](long long x) {
-        return bRight ? x > nFromX && x <= nToX : x >= nToX && x < nFromX;
-    };
     const int nAmount = RubatoFromPosition(nFine & int(~kScoreMouseFineSelector));
     bool bChanged = false;
     for (CMeasure* pMeasure : std::vector<CMeasure*>(m_pLine->m_measures)) {
         if (pMeasure == nullptr)
             continue;
-        const long long nMeasureX = pMeasure->GetDrawnX();
+        // The stroke's ends as places of this measure, rounded as the press
+        // rounds its mark's place: a stroke never takes the mark at the
+        // press it starts from, whichever way it goes.
+        const int nFrom = ScoreMousePlaceOfLineX(pMeasure, nFromX);
+        const int nTo = ScoreMousePlaceOfLineX(pMeasure, nToX);
+        const auto inStroke = [&](int nPlace) {
+            return bRight ? nPlace > nFrom && nPlace <= nTo : nPlace >= nTo && nPlace < nFrom;
+        };
         // The marks drawn before under the stroke go ...
-        for (CMeasureChunk* pChunk : std::vector<CMeasureChunk*>(pMeasure->GetChunks())) {
-            // A mark's x counts from the measure's own left edge.
-            if (pChunk->GetTag() == TAG_TEMPO_RUBATO &&
-                inStroke(nMeasureX + (long long)pChunk->GetX() - pMeasure->GetLeft()))
-                bChanged = pChunk->DeleteUndoable(m_pTransaction) || bChanged;
-        }
+        bChanged = ScoreMouseDeleteTempoMarks(m_pTransaction, pMeasure, inStroke) || bChanged;
         // ... and every event under it takes a mark of the new amount.
         for (CVerticalEventChunk* pEvent : pMeasure->CollectEvents()) {
-            if (!inStroke(nMeasureX + pEvent->GetX()))
-                continue;
-            if (CTempoRubatoChunk* pMark = m_pTransaction->InsertTempoRubato(
-                    pMeasure, pEvent->GetPosition(), m_pTransaction->NewObjectId(), nAmount)) {
-                pMark->SetHiddenUndoable(m_pTransaction, true);
+            if (inStroke(pEvent->GetPosition()) &&
+                ScoreMouseInsertTempoMark(m_pTransaction, pMeasure, pEvent->GetPosition(), nAmount))
                 bChanged = true;
-            }
         }
     }
     if (bChanged) {

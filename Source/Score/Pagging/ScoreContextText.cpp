@@ -34,6 +34,8 @@ constexpr int kTextEntryUndoInsertText = 44125;
 constexpr int kTextEntryUndoInsertRehearsal = 44039;
 constexpr int kTextEntryUndoSetLyric = 44129;
 constexpr int kTextEntryRehearsalStyle = 5;
+// The fine position of a point on the current staff line alone.
+constexpr int kTextEntryFineThisStaff = 0x8000000;
 // Seconds without a digit that end the fret entry (0: never).
 constexpr int kTextEntryPropDigitTimeout = 70;
 
@@ -237,12 +239,20 @@ void ScoreContext::EndTextEdit(bool bRelayout)
         const CPoint origin = ToLayout(pEditor->GetOrigin());
         if (m_pLine != nullptr && m_pLine->MeasureAt(origin.x, true, &pMeasure, &nOffset) && pMeasure != nullptr) {
             const int nPlace = TextEntryPlaceOfOffset(pMeasure, nOffset);
+            // The text stands at the height where it was typed.
+            m_drawContext.SetCurrentStaffLine(m_pLine);
+            const int nFine = m_drawContext.YToFinePosition(pEditor->GetOrigin().y, false, kTextEntryFineThisStaff);
             const bool bRehearsal = nKind == TEXT_EDIT_NEW_REHEARSAL;
             m_pTransaction->Begin(bRehearsal ? kTextEntryUndoInsertRehearsal : kTextEntryUndoInsertText);
+            // A text typed into a hidden measure shows it.
+            if (!pMeasure->IsVisible())
+                pMeasure->SetVisibleUndoable(m_pTransaction, true);
             CTextChunk* pText = bRehearsal ? m_pTransaction->InsertRehearsalMark(pMeasure, nPlace)
                                            : m_pTransaction->InsertText(pMeasure, nPlace);
-            if (pText != nullptr)
+            if (pText != nullptr) {
                 m_pTransaction->Execute(new COpTextChangeData(pText, pEditor->GetText()));
+                pText->SetPitchPosUndoable(m_pTransaction, nFine);
+            }
             m_pTransaction->End();
             bRelayout = true;
         }
