@@ -11,6 +11,8 @@
 #include "MIDI/NativeSounds/Vst/VstPlaybackSetupDialog.h"
 #include "UI/Consoles/MidiConsole.h"
 #include "UI/Consoles/MiniConsole.h"
+#include "UI/JukeboxDialog.h"
+#include "UI/JukeboxFloating.h"
 #include "UI/MidiDeviceDialog.h"
 #include "UI/ScoreStructure.h"
 #include "UI/ScrStrucDlg.h"
@@ -38,6 +40,8 @@ constexpr PropertyId kMainFramePropEcho = 1429;
 constexpr int kMainFrameConsoleCommand = 32872;
 // The instrument plug-in device's editor window: the one of the plug-in it plays.
 constexpr int kMainFrameVstEditor = 0;
+// Shows a window and makes it active.
+constexpr int kMainFrameShowPlayer = 5; // SW_SHOW
 
 void MainFrameCommandTable(CommandRegistry& registry)
 {
@@ -179,9 +183,19 @@ void CMainFrame::OnMidiPanic()
     AllNotesOff16();
 }
 
+// The floating player, while there is one, comes to the front; otherwise
+// the play list opens, and "Play this list" shows the player, which plays it.
 void CMainFrame::OnJukebox()
 {
-    ReportCommandNotAvailable(22445);
+    if (CJukeboxFloating* pPlayer = CJukeboxFloating::GetInstance(false, nullptr)) {
+        pPlayer->BringWindowToTop();
+        return;
+    }
+    CJukeboxDialog dialog(this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    if (CJukeboxFloating* pPlayer = CJukeboxFloating::GetInstance(true, this))
+        pPlayer->ShowWindow(kMainFrameShowPlayer);
 }
 
 void CMainFrame::OnVstEditor()

@@ -259,7 +259,7 @@ TEST(ApplicationCommands, ACommandNotBuiltYetSaysSoInTheStatusBar)
     CMainFrame* pFrame = TheApp().GetMainFrame();
     // Application commands, then the main frame's whose dialogs and sound
     // output are not there yet.
-    for (int nID : {int(ID_FILE_NEW_MIDI), 22445, 64780}) {
+    for (int nID : {int(ID_FILE_NEW_MIDI), 64780}) {
         SCOPED_TRACE(nID);
         pFrame->statusBar()->clearMessage();
         CommandAction(nID)->trigger();
