@@ -2,6 +2,8 @@
 
 #include "Score/KeySignature.h"
 
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/PitchSpelling.h"
 
 #include "Mac/MacMFC/Properties/Properties.h"
@@ -124,9 +126,19 @@ int CNoteBaseChunk::GetParam(int nIndex) const
 
 void CNoteBaseChunk::SetParam(int nIndex, int nValue)
 {
-    // The MIDI note takes the new velocity once the note has a MIDI peer.
-    if (nIndex == PARAM_VELOCITY)
-        m_nVelocity = nValue;
+    if (nIndex != PARAM_VELOCITY)
+        return;
+    m_nVelocity = nValue;
+    // The MIDI note follows at once: an undo sets the value back without a
+    // resync of its measure.
+    auto* pMidiNote = dynamic_cast<CMidiNote*>(GetMidiNote());
+    if (pMidiNote == nullptr)
+        return;
+    const int nVelocity = GetEffectiveVelocity();
+    pMidiNote->SetOnVelocities(nVelocity, nVelocity, false);
+    pMidiNote->SetOffVelocities(nVelocity, nVelocity, false);
+    if (CMidiMeasure* pMidiMeasure = pMidiNote->GetMeasure())
+        pMidiMeasure->SortEvents();
 }
 
 bool CNoteBaseChunk::MoveToStem(CDurationChunk* pStem)

@@ -230,6 +230,32 @@ TEST_F(MidiScoreLinkTest, ARolledBackStepLeavesTheModelAsTheScoreWas)
 // initial tempo the score's default tempo, a mark's tempo event moved to
 // another bar moves the mark into that bar; one step each, which Undo takes
 // back with the model.
+TEST_F(MidiScoreLinkTest, ANotesVelocityReachesItsMidiNote)
+{
+    Open("score-notation");
+    const std::vector<BYTE> bytes = RozBytes();
+    const std::string dump = Dump();
+    CNoteChunk* pNote = FirstNote(0, 0);
+    ASSERT_NE(MidiNote(pNote), nullptr);
+    const int nOpened = MidiNote(pNote)->GetVelocity();
+
+    T()->Begin(kScoreLinkStep);
+    pNote->SetVelocityUndoable(T(), 100);
+    T()->End();
+    ASSERT_NE(nOpened, pNote->GetEffectiveVelocity());
+    EXPECT_EQ(MidiNote(pNote)->GetVelocity(), pNote->GetEffectiveVelocity());
+    EXPECT_EQ(MidiNote(pNote)->GetOffVelocity(), pNote->GetEffectiveVelocity());
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(MidiNote(pNote)->GetVelocity(), nOpened);
+    EXPECT_EQ(RozBytes(), bytes);
+    EXPECT_EQ(Dump(), dump);
+
+    // Set directly, as the undo of a step does, the MIDI note follows at once.
+    pNote->SetParam(CNoteBaseChunk::PARAM_VELOCITY, 30);
+    EXPECT_EQ(MidiNote(pNote)->GetVelocity(), pNote->GetEffectiveVelocity());
+    EXPECT_EQ(MidiNote(pNote)->GetNominalVelocity(), pNote->GetEffectiveVelocity());
+}
+
 TEST_F(MidiScoreLinkTest, TempoEventsEditedInTheModelChangeTheScore)
 {
     Open("score-notation");
