@@ -218,14 +218,6 @@ void CTimeSignatureChunk::AttachToSystem(CSystem* pSystem, bool bSort)
     // The system's MIDI peer takes the meter once it exists.
 }
 
-void CTimeSignatureChunk::AddGovernedSystem(CSystem* pSystem)
-{
-    if (pSystem != nullptr) {
-        m_governedSystems.push_back(pSystem);
-        m_bGovernedInOrder = false;
-    }
-}
-
 bool CTimeSignatureChunk::DetachFromSystem(CSystem* pSystem, bool bDeleteWhenEmpty)
 {
     if (pSystem == nullptr)
@@ -239,10 +231,14 @@ bool CTimeSignatureChunk::DetachFromSystem(CSystem* pSystem, bool bDeleteWhenEmp
     }
     if (pSystem->GetTimeSignature() == this)
         pSystem->SetTimeSignature(nullptr);
-    // Taking a system out keeps the others in their order: only a list not
-    // sorted yet is sorted (sorting at each detach made closing a long score
-    // quadratic).
-    const bool bWasGoverned = std::erase(m_governedSystems, pSystem) != 0;
+    // A system is listed once (attaching checks): the search stops where it
+    // is found. Taking it out keeps the others in their order, so only a
+    // list not sorted yet is sorted (searching the whole list and sorting at
+    // each detach made closing a long score quadratic).
+    const auto found = std::find(m_governedSystems.begin(), m_governedSystems.end(), pSystem);
+    const bool bWasGoverned = found != m_governedSystems.end();
+    if (bWasGoverned)
+        m_governedSystems.erase(found);
     if (!m_bGovernedInOrder)
         SortGovernedSystems();
     // Only a system that was on the list can leave it empty: a time

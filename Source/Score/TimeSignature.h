@@ -76,8 +76,6 @@ public:
     // governed list (sorted with bSort); the system leaves a former time
     // signature, which is destroyed when it governs nothing any more.
     void AttachToSystem(CSystem* pSystem, bool bSort);
-    // Appends the system to the governed list only (the loader's link step).
-    void AddGovernedSystem(CSystem* pSystem);
     // The system lets go of the time signature: its measures get back the
     // content start a recognised time signature had raised. One left
     // without systems is destroyed with bDeleteWhenEmpty; true when it was.
