@@ -1,6 +1,8 @@
 #include "ImageEditor/PreviewWnd.h"
 
+#include "ImageEditor/Gear.h"
 #include "ImageEditor/ImageDesc.h"
+#include "ImageEditor/ImageOps.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObjects.h"
 #include "Mac/MacMFC/WinApi/Resources.h"
@@ -109,6 +111,16 @@ CPoint CPreviewWnd::GetOrigin() const
     GetClientRect(&client);
     return CPoint(client.left + (client.Width() - m_nPictureWidth) / 2,
                   client.top + (client.Height() - m_nPictureHeight) / 2);
+}
+
+BOOL CPreviewWnd::ShowPage(const CString& strPath, int nPage)
+{
+    CGear page;
+    if (strPath.IsEmpty() || page.LoadPage(strPath.GetString(), nPage, 0) != 0 || !page.HasImage())
+        return SetImage(nullptr);
+    // The holder keeps paper as set bits; the preview draws set bits as ink.
+    InvertImage(page.m_pSource);
+    return SetImage(page.m_pSource);
 }
 
 void CPreviewWnd::OnDraw(CDC* pDC)

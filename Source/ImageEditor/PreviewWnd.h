@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
 #include "Mac/MacMFC/Core/Geometry.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
+#include "Mac/MacMFC/Strings/CString.h"
 
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     // before the control is laid out, its minimum size). FALSE, and nothing
     // shown, for a null image or one that is not bilevel.
     BOOL SetImage(const ImageDesc* pImage);
+    // Loads page nPage (from 1) of an image file and shows it as SetImage
+    // does; an empty path, or a page that does not load, clears the preview.
+    BOOL ShowPage(const CString& strPath, int nPage);
 
     int GetFactor() const { return m_nFactor; }
     CSize GetPictureSize() const { return CSize(m_nPictureWidth, m_nPictureHeight); }

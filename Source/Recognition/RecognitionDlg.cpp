@@ -467,15 +467,10 @@ bool CRecognitionDlg::IsPreviewTabCurrent() const
 void CRecognitionDlg::PreviewRow(int nRow)
 {
     const CRecogPage* pItem = nRow >= 0 && nRow < m_list.GetCount() ? RowItem(nRow) : nullptr;
-    CGear page;
-    if (pItem == nullptr || pItem->IsPartItem()
-        || page.LoadPage(pItem->GetPath().GetString(), pItem->GetPageNumber(), 0) != 0 || !page.HasImage()) {
-        m_preview.SetImage(nullptr);
-        return;
-    }
-    // The holder keeps paper as set bits; the preview draws set bits as ink.
-    InvertImage(page.m_pSource);
-    m_preview.SetImage(page.m_pSource);
+    if (pItem == nullptr || pItem->IsPartItem())
+        m_preview.ShowPage(CString(), 0);
+    else
+        m_preview.ShowPage(pItem->GetPath(), pItem->GetPageNumber());
 }
 
 void CRecognitionDlg::OnSelChange()

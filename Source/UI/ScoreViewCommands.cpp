@@ -8,7 +8,9 @@
 #include "MainFrm.h"
 #include "Quavermill4.h"
 #include "Quavermill4Doc.h"
+#include "UI/AssociateDlg.h"
 #include "UI/CheckedMessageBox.h"
+#include "UI/EmfFrm.h"
 #include "UI/EMFSystemDlg.h"
 #include "UI/ENFSpacingDlg.h"
 #include "UI/GuchMainDlg.h"
@@ -17,6 +19,7 @@
 #include "UI/MultiExtDocTemplate.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Operations/UndoHistory.h"
+#include "Score/Part.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/ScorePage.h"
 #include "Score/Pagging/StaffLine.h"
@@ -393,6 +396,32 @@ void ShowPageImageInformation(CQuavermill4View* pView, UINT)
         ShowImageInfo(path, nImagePage);
 }
 
+// The score's pages connected to image pages by hand; the image pane opens
+// beside the score once a page has an image.
+void OnAssociateImages(CQuavermill4View* pView, UINT)
+{
+    CQuavermill4Doc* pDoc = pView->GetScoreDocument();
+    CScore* pScore = pDoc != nullptr ? pDoc->GetScore() : nullptr;
+    if (pScore == nullptr)
+        return;
+    CAssociateDlg dialog(pView);
+    FillImageList(*pScore, &dialog.m_pages);
+    dialog.m_nParts = pScore->GetPartCount();
+    if (dialog.DoModal() != IDOK)
+        return;
+    if (AssociateImages(pScore, dialog.m_pages, pDoc->GetPathName()))
+        pDoc->SetModifiedFlag(TRUE);
+    bool bImages = false;
+    for (int i = 0; i < pScore->GetPartCount() && !bImages; ++i) {
+        const CPart* pPart = pScore->GetPart(i);
+        for (int j = 0; j < pPart->GetPageCount() && !bImages; ++j)
+            bImages = pPart->GetPageImages().GetEntry(j) != nullptr;
+    }
+    if (CEMFSplitter* pSplitter = pView->GetSplitter(); pSplitter != nullptr && bImages)
+        pSplitter->ShowBothPanes();
+    pDoc->UpdateAllViews(nullptr, 3, nullptr);
+}
+
 void UpdateControllerView(CQuavermill4View* pView, CCmdUI* pCmdUI)
 {
     ScoreContext* pContext = pView->GetContext();
@@ -415,11 +444,6 @@ void UpdateControllerCurve(CQuavermill4View* pView, CCmdUI* pCmdUI)
 }
 
 // ---------------------------------------------------------------- handlers
-
-void NotAvailable(CQuavermill4View*, UINT nID)
-{
-    Ops::ReportNotAvailable(nID);
-}
 
 void DoNothing(CQuavermill4View*, UINT) {}
 
@@ -1345,7 +1369,7 @@ void ScoreViewCommandTable(CommandRegistry& registry)
     Row(registry, 63543, OnHideInvisible, UpdateHideInvisible);
     Row(registry, 63544, OnHideInvisible, UpdateHideInvisible);
     Row(registry, 32770, OnPlayAsWritten, UpdatePlayAsWritten);
-    Row(registry, 32814, NotAvailable);                         // the associate dialog
+    Row(registry, 32814, OnAssociateImages);
     Row(registry, 32815, ShowPageImageInformation, UpdateImageInformation);
 
     // Graphical controllers.

@@ -580,10 +580,21 @@ TEST_F(ScoreViewCommandsTest, InputThatMustLeaveTheScoreAlone)
     EXPECT_EQ(history.GetUndoCount(), 0);
     EXPECT_EQ(ScoreViewRozBytes(pScore), before);
 
-    // A command the program cannot carry out yet says so on the status bar
-    // and leaves the score.
+    // Associate Image Files left with Cancel leaves the score.
+    auto* pTimer = new QTimer(QCoreApplication::instance());
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer] {
+        QWidget* pWindow = QApplication::activeModalWidget();
+        if (pWindow == nullptr || !pWindow->isVisible() || pWindow->objectName() != "CAssociateDlg")
+            return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        pWindow->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    pTimer->start(10);
     TriggerViewCommand(32814);
     EXPECT_EQ(history.GetUndoCount(), 0);
+    EXPECT_FALSE(m_pDocument->IsModified());
+    EXPECT_EQ(ScoreViewRozBytes(pScore), before);
 }
 
 TEST(ScoreViewCommandsNoPage, WithoutACurrentLineTheEditsDoNothing)

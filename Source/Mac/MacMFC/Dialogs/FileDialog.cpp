@@ -119,10 +119,11 @@ QString QVQtFileDialog::GetOpenFileName(int nFilterMask, int nSelectedMask, cons
     return FirstPath(Run(FileDialogRequest::OpenOne, "Open", nFilterMask, nSelectedMask, startPath, nullptr));
 }
 
-QStringList QVQtFileDialog::GetOpenFileNames(int nFilterMask, int nSelectedMask, const QString& startPath)
+QStringList QVQtFileDialog::GetOpenFileNames(int nFilterMask, int nSelectedMask, const QString& startPath,
+                                             const char* lpszTitle)
 {
-    return Run(FileDialogRequest::OpenMany, "Select one or more files to open", nFilterMask, nSelectedMask,
-               startPath, nullptr);
+    return Run(FileDialogRequest::OpenMany, lpszTitle != nullptr ? lpszTitle : "Select one or more files to open",
+               nFilterMask, nSelectedMask, startPath, nullptr);
 }
 
 QString QVQtFileDialog::GetSaveFileName(int nFilterMask, int nSelectedMask, const QString& startPath,

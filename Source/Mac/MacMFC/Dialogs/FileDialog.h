@@ -61,8 +61,10 @@ class QVQtFileDialog {
 public:
     // The chosen path; empty when cancelled.
     static QString GetOpenFileName(int nFilterMask, int nSelectedMask, const QString& startPath);
-    // The chosen paths; empty when cancelled.
-    static QStringList GetOpenFileNames(int nFilterMask, int nSelectedMask, const QString& startPath);
+    // The chosen paths; empty when cancelled. A null title asks to "Select
+    // one or more files to open".
+    static QStringList GetOpenFileNames(int nFilterMask, int nSelectedMask, const QString& startPath,
+                                        const char* lpszTitle = nullptr);
     // The chosen path, empty when cancelled; *pnChosenFilter (when given)
     // receives the bit of the filter the dialog was left on, 0x1 when that
     // is not one of the table's filters.
