@@ -24,7 +24,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTableWidget>
 
 namespace qv {
 namespace {
@@ -167,16 +167,29 @@ TEST(MissingImageSearch, SpaceAndEnterOnTheQuestionAsItOpensKeepIgnore)
 TEST(MissingImageSearch, TheAssociationChoiceRunsAssociateImageFilesAndSearchesNothing)
 {
     const QString path = ScoreWithMissingImage();
-    QStatusBar* pStatus = TheApp().GetMainFrame()->statusBar();
-    pStatus->clearMessage();
+    // The association dialog comes up over the score's window; Cancel.
+    QStringList associated;
+    QTimer dialogs;
+    QObject::connect(&dialogs, &QTimer::timeout, [&associated] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        if (pDialog == nullptr || !pDialog->isVisible() || pDialog->objectName() != "CAssociateDlg")
+            return;
+        auto* pTable = pDialog->findChild<QTableWidget*>("tableWidget1");
+        for (int i = 0; i < pTable->rowCount(); ++i)
+            associated << pTable->item(i, 1)->text();
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    dialogs.start(20);
     Answers answers;
     CQuavermill4Doc* pDocument = OpenAnswering(path, "radioButtonOpen", &answers);
     ASSERT_NE(pDocument, nullptr);
     EXPECT_EQ(answers.question, QString("Associated Image File"));
     EXPECT_TRUE(answers.message.isEmpty()) << answers.message.toStdString();
     EXPECT_FALSE(FirstImage(pDocument)->found);
-    // The association dialog is not there yet: the command says so.
-    EXPECT_TRUE(pStatus->currentMessage().contains("Associate Image Files")) << pStatus->currentMessage().toStdString();
+    // The missing image is still named on its page.
+    ASSERT_FALSE(associated.isEmpty());
+    EXPECT_FALSE(associated.front().isEmpty());
+    EXPECT_FALSE(pDocument->IsModified());
     CloseScore(pDocument);
 }
 
