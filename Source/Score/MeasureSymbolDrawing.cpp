@@ -95,13 +95,15 @@ CBarlineChunk::NumberPlace CBarlineChunk::GetMeasureNumberPlace(const ChunkGraph
         return place;
     // The sharps and flats of a key change right of the barline rise above
     // the staff: the number keeps half a space clear of them.
+    // Every barline of the line looks through the line's entries: the cheap
+    // test of the place comes before the test of the kind.
     for (int index : pLine->GetChunkEntries()) {
         const ChunkGraphicEntry* pOther = pLine->GetEntry(index);
-        const auto* pKey = pOther != nullptr ? dynamic_cast<const CKeySignatureChunk*>(pOther->chunk) : nullptr;
-        if (pKey == nullptr || pOther->right <= entry.anchor - place.halfWidth
+        if (pOther == nullptr || pOther->right <= entry.anchor - place.halfWidth
             || pOther->left >= entry.anchor + place.halfWidth)
             continue;
-        place.baseline = std::max(place.baseline, pKey->GetInkTopPosition(*pOther) + 1);
+        if (const auto* pKey = dynamic_cast<const CKeySignatureChunk*>(pOther->chunk))
+            place.baseline = std::max(place.baseline, pKey->GetInkTopPosition(*pOther) + 1);
     }
     return place;
 }

@@ -674,11 +674,16 @@ void CQuavermill4View::OnDraw(CDC* pDC)
     pDC->SetViewportOrg(0, 0);
     pPainter->restore();
 
-    // The rulers, their markers taken afresh unless one is being dragged.
-    if (m_pHorzRuler->GetDragId() == 0 && m_pVertRuler->GetDragId() == 0)
+    // The rulers, their markers taken afresh unless one is being dragged;
+    // only those the damaged rectangle reaches.
+    const bool bTopRuler = m_nRulerTop > 0 && damaged.top() < m_nRulerTop;
+    const bool bLeftRuler = m_nRulerLeft > 0 && damaged.left() < m_nRulerLeft;
+    if ((bTopRuler || bLeftRuler) && m_pHorzRuler->GetDragId() == 0 && m_pVertRuler->GetDragId() == 0)
         m_pContext->UpdateRulers(m_pVertRuler.get(), m_pHorzRuler.get());
-    m_pHorzRuler->Paint(pDC);
-    m_pVertRuler->Paint(pDC);
+    if (bTopRuler)
+        m_pHorzRuler->Paint(pDC);
+    if (bLeftRuler)
+        m_pVertRuler->Paint(pDC);
 
     if (m_bSkipPostDraw) {
         m_bSkipPostDraw = false;
@@ -697,10 +702,7 @@ void CQuavermill4View::OnDraw(CDC* pDC)
     m_pOverlayDC.reset();
     m_bPainting = false;
     if (m_bOverlayUsed) {
-        pPainter->save();
-        pPainter->setClipRect(damaged);
-        pPainter->drawImage(0, 0, m_overlay);
-        pPainter->restore();
+        pPainter->drawImage(damaged, m_overlay, damaged);
     }
 }
 

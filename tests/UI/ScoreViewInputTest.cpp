@@ -5,9 +5,11 @@
 // Right scroll later, and not at all once the window is gone; the hand drags
 // the page; the image pane takes the mouse only for the Hand and Zoom tools,
 // and a zoom band drawn there zooms both panes; every palette tool shows its
-// own cursor over the page.
+// own cursor over the page; a paint draws only what lies in its damaged
+// rectangle.
 #include "ScoreWindowKit.h"
 
+#include "Mac/MacMFC/GDI/DC.h"
 #include "Score/Measure.h"
 #include "Score/Note.h"
 #include "Score/Pagging/DrawContext.h"
@@ -24,6 +26,9 @@
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPaintDevice>
+#include <QtGui/QPaintEngine>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollArea>
 
@@ -41,6 +46,69 @@ using qv::testing::ProcessPendingEvents;
 using qv::testing::RozFixture;
 using qv::testing::ScoreRozBytes;
 using qv::testing::ScoreWindowScene;
+
+// A device that shows nothing and counts the drawing it is asked for: each
+// text item, line, rectangle, path, polygon and picture counts one.
+class CountingDevice : public QPaintDevice {
+public:
+    explicit CountingDevice(QSize size) : m_engine(&m_nCount), m_size(size) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    int Count() const { return m_nCount; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(int* pCount) : QPaintEngine(AllFeatures), m_pCount(pCount) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        Type type() const override { return User; }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++*m_pCount; }
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+        {
+            ++*m_pCount;
+        }
+        void drawRects(const QRectF*, int n) override { *m_pCount += n; }
+        void drawRects(const QRect*, int n) override { *m_pCount += n; }
+        void drawLines(const QLineF*, int n) override { *m_pCount += n; }
+        void drawLines(const QLine*, int n) override { *m_pCount += n; }
+        void drawEllipse(const QRectF&) override { ++*m_pCount; }
+        void drawPath(const QPainterPath&) override { ++*m_pCount; }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++*m_pCount; }
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override { ++*m_pCount; }
+        void drawTextItem(const QPointF&, const QTextItem&) override { ++*m_pCount; }
+
+    private:
+        int* m_pCount;
+    };
+    int m_nCount = 0;
+    mutable Engine m_engine;
+    QSize m_size;
+};
 
 class ScoreViewInputTest : public ::testing::Test {
 protected:
@@ -81,6 +149,21 @@ protected:
         const CPoint scroll = m_pView->GetScrollPosition();
         return CPoint(context.ToPixels(staff.left) + m_pView->GetRulerLeft() - scroll.x + nRight,
                       staff.top + 2 * staff.space + m_pView->GetRulerTop() - scroll.y);
+    }
+    QRect Client() const
+    {
+        CRect client;
+        m_pView->GetClientRect(&client);
+        return QRect(0, 0, int(client.right), int(client.bottom));
+    }
+    // What the pane's paint event for the damaged rectangle draws.
+    int DrawingOf(const QRect& damaged) const
+    {
+        CountingDevice device(Client().size());
+        QPaintEvent event(damaged);
+        CDC dc(m_pView, new QPainter(&device), &event);
+        m_pView->OnDraw(&dc);
+        return device.Count();
     }
     // Twice the size: the page is wider and taller than the pane.
     void ZoomIn()
@@ -392,6 +475,26 @@ TEST_F(ScoreViewInputTest, ChoosingAPaletteToolShowsItsOwnCursorOverThePage)
     palettes.SetModeFlags(PM_PALETTE_MASK, PM_INSERT);
     CScoreViewOperations::UpdateToolCursor(m_pView);
     EXPECT_EQ(pPage->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(ScoreViewInputTest, ASmallDamagedRectangleDrawsOnlyWhatLiesInIt)
+{
+    const QRect whole = Client();
+    const int nWhole = DrawingOf(whole);
+    // A small square over the first staff, where notes and lines are drawn.
+    const CPoint staff = OverFirstStaff(60);
+    const QRect small(int(staff.x), int(staff.y) - 24, 48, 48);
+    ASSERT_TRUE(whole.contains(small));
+    const int nSmall = DrawingOf(small);
+    // The same square on the grey desk beside the page, away from the rulers.
+    const QRect desk(whole.bottomRight() - QPoint(60, 60), QSize(48, 48));
+    const int nDesk = DrawingOf(desk);
+
+    // The square over the staff shows some of the score, but far from all
+    // the whole pane needs; on the desk only the desk's fill is drawn.
+    EXPECT_GT(nSmall, nDesk);
+    EXPECT_LT(nSmall * 8, nWhole) << "whole " << nWhole << ", small " << nSmall;
+    EXPECT_LE(nDesk, 2);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "Score/Pagging/TextDataDrawer.h"
 #include "Score/TextLines.h"
 
+#include <QtGui/QPainter>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -240,6 +242,26 @@ void CDrawContext::Begin(CDC* pDC, bool bMonochrome, bool bCleanOutput)
     if (m_nPenWidth < 2)
         m_nPenWidth = 1;
     DropFonts();
+    // A paint event clips to its damaged rectangle: what lies wholly outside
+    // it need not be drawn at all.
+    m_cullRect = CRect();
+    if (m_hdc != nullptr && m_hdc->hasClipping() && m_hdc->transform().isIdentity()) {
+        const QRect clip = m_hdc->clipBoundingRect().toAlignedRect();
+        m_cullRect = CRect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1);
+    }
+}
+
+bool CDrawContext::IsCulled(int left, int top, int right, int bottom) const
+{
+    if (m_cullRect.IsRectEmpty() || m_pDC == nullptr)
+        return false;
+    // A few pixels more for pens and antialiasing.
+    constexpr int kMargin = 4;
+    const CPoint origin = m_pDC->GetViewportOrg();
+    return std::max(left, right) + origin.x < m_cullRect.left - kMargin ||
+           std::min(left, right) + origin.x >= m_cullRect.right + kMargin ||
+           std::max(top, bottom) + origin.y < m_cullRect.top - kMargin ||
+           std::min(top, bottom) + origin.y >= m_cullRect.bottom + kMargin;
 }
 
 void CDrawContext::End()
@@ -260,6 +282,7 @@ void CDrawContext::End()
     m_dFontScale = -1.0;
     m_pDC = nullptr;
     m_hdc = nullptr;
+    m_cullRect = CRect();
 }
 
 void CDrawContext::ReadColors()

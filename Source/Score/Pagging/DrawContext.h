@@ -33,6 +33,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -589,11 +590,27 @@ private:
     int BottomLineY(const DrawStaffEntry& entry) const;
     // Writes a string in the selected font at the point with the alignment.
     void Write(int x, int y, UINT nAlign, const CString& text);
+    // Write through the cache of shaped texts; false where only the device
+    // context can write it (not a raster device, or a font not ours).
+    bool WriteShaped(int x, int y, const CString& text);
+    // Whether the box (device context pixels, before its origin) lies wholly
+    // outside the painter's clip, so that drawing it would change nothing.
+    bool IsCulled(int left, int top, int right, int bottom) const;
     void WriteGlyph(int x, int y, UINT nAlign, int nGlyphIndex);
     int TextWidth(const CString& text) const;
     CSize TextExtent(const CString& text) const;
 
-    std::array<CFont, FONT_KIND_COUNT> m_fonts;
+    // Fonts kept from paint to paint, each with the texts already shaped in
+    // it: building a font and shaping its text again at every glyph of every
+    // paint was much of a paint's time.
+    struct CachedFont;
+    struct FontCache;
+    struct FontCacheDeleter {
+        void operator()(FontCache* pCache) const;
+    };
+    std::unique_ptr<FontCache, FontCacheDeleter> m_pFontCache;
+    // The cached font of each kind for the current sizes (valid while ready).
+    std::array<CachedFont*, FONT_KIND_COUNT> m_fonts{};
     std::array<bool, FONT_KIND_COUNT> m_fontReady{};
     std::array<int, FONT_KIND_COUNT> m_fontHeights{};
     int m_nFontStaffSpace = -1;
@@ -605,12 +622,18 @@ private:
     // selected into it, given back by End.
     CFont* m_pFontDCPreviousFont = nullptr;
     bool m_bFontSelected = false;
+    // The kind last selected by SelectFont, -1 before any.
+    int m_nSelectedFontKind = -1;
     const IPropertiesOwner* m_pDocument = nullptr;
 
     double m_dScale = 100.0;
     int m_nExtentHeight = 0;
     int m_nExtentWidth = 0;
     QPainter* m_hdc = nullptr;
+    // The painter's clip at Begin, in painter pixels: a text or box wholly
+    // outside it is left out before it reaches the painter. Empty when the
+    // painter does not clip.
+    CRect m_cullRect;
     CDC* m_pDC = nullptr;
     bool m_bMonochrome = false;
     bool m_bCleanOutput = false;

@@ -6,14 +6,21 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObjects.h"
 #include "Mac/MacMFC/Properties/Properties.h"
+#include "Mac/MacMFC/Qt/QtUtilities.h"
 #include "Mac/MacMFC/Strings/TextEncoding.h"
 #include "Score/Pagging/MusicFont.h"
 #include "Score/TempoSymbol.h"
+
+#include <QtGui/QGlyphRun>
+#include <QtGui/QPaintEngine>
+#include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 namespace qv {
 
@@ -138,6 +145,40 @@ CString Bytes(std::initializer_list<int> bytes)
 
 // ------------------------------------------------------------------ fonts
 
+// A font of the drawing, kept while its description stays the same, with the
+// texts written in it as glyph runs ready to draw on a raster device of one
+// resolution.
+struct CDrawContext::CachedFont {
+    struct Shaped {
+        QList<QGlyphRun> runs; // placed from the left end of the baseline
+        int nWidth = 0;        // as the device context measures it
+    };
+    CFont font;
+    int nHeight = 0;
+    int nDpiY = 0;
+    QHash<QString, Shaped> shaped;
+};
+
+struct CDrawContext::FontCache {
+    // Enough for every kind at a few staff sizes and zooms; past it the
+    // oldest sizes are of no use any more and all go.
+    static constexpr size_t kMaxFonts = 96;
+    static constexpr qsizetype kMaxShaped = 4096;
+    // By the bytes of the whole description: a change of the document's text
+    // settings, of the staff size or of the zoom gives another font.
+    std::map<std::string, std::unique_ptr<CachedFont>> fonts;
+
+    bool Holds(const CFont* pFont) const
+    {
+        return std::any_of(fonts.begin(), fonts.end(), [&](const auto& entry) { return &entry.second->font == pFont; });
+    }
+};
+
+void CDrawContext::FontCacheDeleter::operator()(FontCache* pCache) const
+{
+    delete pCache;
+}
+
 void CDrawContext::PrepareFonts(CDC* pDC, int nStaffSpace, int nTextStaffSpace, double dScale)
 {
     if (pDC != m_pFontDC || nStaffSpace != m_nFontStaffSpace || nTextStaffSpace != m_nFontTextSpace ||
@@ -158,18 +199,14 @@ void CDrawContext::PrepareFonts(CDC* pDC, int nStaffSpace, int nTextStaffSpace, 
 void CDrawContext::DropFonts()
 {
     // The font device context gets back the font it had before our first one.
-    if (m_pFontDC != nullptr && m_bFontSelected) {
-        const CFont* pCurrent = m_pFontDC->GetCurrentFont();
-        const bool bOurs = pCurrent >= m_fonts.data() && pCurrent < m_fonts.data() + m_fonts.size();
-        if (bOurs)
-            m_pFontDC->SelectObject(m_pFontDCPreviousFont);
-    }
+    if (m_pFontDC != nullptr && m_bFontSelected && m_pFontCache != nullptr &&
+        m_pFontCache->Holds(m_pFontDC->GetCurrentFont()))
+        m_pFontDC->SelectObject(m_pFontDCPreviousFont);
     m_bFontSelected = false;
     m_pFontDCPreviousFont = nullptr;
-    for (size_t i = 0; i < m_fonts.size(); ++i) {
-        m_fonts[i].Detach();
-        m_fontReady[i] = false;
-    }
+    m_nSelectedFontKind = -1;
+    m_fonts.fill(nullptr);
+    m_fontReady.fill(false);
 }
 
 int CDrawContext::GetFontHeight(int nKind) const
@@ -273,13 +310,30 @@ void CDrawContext::SelectFont(int nKind)
     const size_t k = size_t(nKind);
     if (!m_fontReady[k]) {
         const LOGFONT lf = GetFontDescription(nKind);
-        if (lf.lfCharSet == SYMBOL_CHARSET)
-            RegisterMusicFont();
-        m_fonts[k].CreateFontIndirect(&lf);
-        m_fontHeights[k] = std::abs(int(lf.lfHeight));
+        if (m_pFontCache == nullptr)
+            m_pFontCache.reset(new FontCache);
+        auto& fonts = m_pFontCache->fonts;
+        const std::string key(reinterpret_cast<const char*>(&lf), sizeof(lf));
+        auto found = fonts.find(key);
+        if (found == fonts.end()) {
+            if (fonts.size() >= FontCache::kMaxFonts) {
+                // None of them may stay selected in the device context.
+                DropFonts();
+                fonts.clear();
+            }
+            if (lf.lfCharSet == SYMBOL_CHARSET)
+                RegisterMusicFont();
+            auto pFont = std::make_unique<CachedFont>();
+            pFont->font.CreateFontIndirect(&lf);
+            pFont->nHeight = std::abs(int(lf.lfHeight));
+            found = fonts.emplace(key, std::move(pFont)).first;
+        }
+        m_fonts[k] = found->second.get();
+        m_fontHeights[k] = found->second->nHeight;
         m_fontReady[k] = true;
     }
-    CFont* pPrevious = m_pFontDC->SelectObject(&m_fonts[k]);
+    CFont* pPrevious = m_pFontDC->SelectObject(&m_fonts[k]->font);
+    m_nSelectedFontKind = nKind;
     if (!m_bFontSelected) {
         m_pFontDCPreviousFont = pPrevious;
         m_bFontSelected = true;
@@ -294,7 +348,98 @@ void CDrawContext::Write(int x, int y, UINT nAlign, const CString& text)
         return;
     if (nAlign != kUnchanged)
         m_pFontDC->SetTextAlign(nAlign);
-    m_pFontDC->TextOut(x, y, text);
+    // Out of the painter's clip by more than any alignment could move it: no
+    // character is wider than twice its height, no glyph reaches further
+    // than twice the height from its baseline.
+    if (const CFont* pFont = m_pFontDC->GetCurrentFont()) {
+        const int h = std::abs(int(pFont->GetLogFontRef().lfHeight));
+        const int reach = 2 * h * (text.GetLength() + 1);
+        if (pFont->GetLogFontRef().lfOrientation == 0 && IsCulled(x - reach, y - 2 * h, x + reach, y + 2 * h))
+            return;
+    }
+    if (!WriteShaped(x, y, text))
+        m_pFontDC->TextOut(x, y, text);
+}
+
+bool CDrawContext::WriteShaped(int x, int y, const CString& text)
+{
+    // Only the raster devices of the screen and of images: a printer or a
+    // PDF file takes its text through the device context as before, and so
+    // does a device context of a class of its own (one that watches or
+    // redirects what is written).
+    const std::type_info& dcClass = typeid(*m_pFontDC);
+    if (dcClass != typeid(CDC) && dcClass != typeid(CPaintDC))
+        return false;
+    QPainter* pPainter = m_pFontDC->m_hDC;
+    if (pPainter == nullptr || pPainter->paintEngine() == nullptr ||
+        pPainter->paintEngine()->type() != QPaintEngine::Raster || m_nSelectedFontKind < 0 ||
+        m_pFontCache == nullptr)
+        return false;
+    CachedFont* pEntry = m_fonts[size_t(m_nSelectedFontKind)];
+    CFont* pFont = pEntry != nullptr ? &pEntry->font : nullptr;
+    if (pFont == nullptr || m_pFontDC->GetCurrentFont() != pFont)
+        return false;
+    const LOGFONT& lf = pFont->GetLogFontRef();
+    if (lf.lfWidth != 0 || lf.lfOrientation != 0 || lf.lfEscapement != 0)
+        return false;
+    const QPaintDevice* pDevice = pPainter->device();
+    const int nDpiY = pDevice != nullptr ? pDevice->logicalDpiY() : 96;
+    if (pEntry->nDpiY != nDpiY) {
+        pEntry->shaped.clear();
+        pEntry->nDpiY = nDpiY;
+    }
+    const QString decoded = pFont->DecodeText(text, text.GetLength());
+    auto found = pEntry->shaped.find(decoded);
+    if (found == pEntry->shaped.end()) {
+        if (pEntry->shaped.size() >= FontCache::kMaxShaped)
+            pEntry->shaped.clear();
+        // Laid out as the painter would lay it out for its device, with the
+        // glyphs moved from the line's top onto its baseline.
+        QTextLayout layout(decoded, pFont->GetQFont(pDevice), const_cast<QPaintDevice*>(pDevice));
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        CachedFont::Shaped shaped;
+        shaped.nWidth = pFont->GetTextWidth(pPainter, text, text.GetLength());
+        if (line.isValid()) {
+            const qreal ascent = line.ascent();
+            for (QGlyphRun run : layout.glyphRuns()) {
+                QList<QPointF> positions = run.positions();
+                for (QPointF& position : positions)
+                    position.ry() -= ascent;
+                run.setPositions(positions);
+                shaped.runs.append(run);
+            }
+        }
+        found = pEntry->shaped.insert(decoded, shaped);
+    }
+
+    // The device context's placement of text that is neither stretched nor
+    // turned, to the pixel.
+    const CPoint origin = m_pFontDC->GetViewportOrg();
+    x += origin.x;
+    y += origin.y;
+    const float w = float(found->nWidth);
+    const UINT nAlign = m_pFontDC->GetTextAlign();
+    if ((nAlign & TA_CENTER) == TA_CENTER)
+        x = int(float(x) - w * 0.5f);
+    else if ((nAlign & TA_CENTER) == TA_RIGHT)
+        x = int(float(x) - w);
+    if ((nAlign & TA_BASELINE) == TA_TOP)
+        y = int(float(y) + float(std::abs(lf.lfHeight)));
+    else if ((nAlign & TA_BASELINE) == TA_BOTTOM)
+        y = int(float(y) - float(std::abs(lf.lfHeight / 4)));
+
+    const QColor colour = FromCOLORREF(m_pFontDC->GetTextColor());
+    if (lf.lfCharSet == SYMBOL_CHARSET && (pPainter->brush().style() != Qt::SolidPattern || pPainter->brush().color() != colour))
+        pPainter->setBrush(colour);
+    const QPen previous = pPainter->pen();
+    if (previous.style() != Qt::SolidLine || previous.color() != colour || previous.widthF() != 0.0)
+        pPainter->setPen(QPen(colour, 0));
+    for (const QGlyphRun& run : found->runs)
+        pPainter->drawGlyphRun(QPointF(x, y), run);
+    pPainter->setPen(previous);
+    return true;
 }
 
 void CDrawContext::WriteGlyph(int x, int y, UINT nAlign, int nGlyphIndex)

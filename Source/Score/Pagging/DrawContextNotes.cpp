@@ -34,7 +34,7 @@ void CDrawContext::FillBox(int left, int top, int right, int bottom)
     if (m_pDC == nullptr)
         return;
     const CRect rect(std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom));
-    if (rect.Width() > 0 && rect.Height() > 0)
+    if (rect.Width() > 0 && rect.Height() > 0 && !IsCulled(rect.left, rect.top, rect.right, rect.bottom))
         m_pDC->FillRect(&rect, m_pDC->GetCurrentBrush());
 }
 
