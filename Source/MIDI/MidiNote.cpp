@@ -44,6 +44,7 @@ namespace {
 
 constexpr int kUndoChangeNoteDuration = 44153; // "Change note duration"
 constexpr int kUndoChangeNoteVelocity = 44143; // "Change note velocity"
+constexpr int kUndoChangeNotePitch = 137; // "Edit note's MIDI pitch"
 
 // 1 shows velocities as values, 0 as percentages of their range.
 constexpr int kPropMidiVelocityDisplay = 1283;
@@ -80,6 +81,10 @@ CMidiParam* CMidiNote::CreateParam(int nKind)
 {
     if (nKind == 3)
         return GetMeasure() != nullptr ? new CMidiDurationParam(this, 3) : nullptr;
+    // A staff's note is spelled on its staff, and the refill that follows
+    // a pitch change there replaces the MIDI note under its parameter.
+    if (nKind == 4)
+        return GetScorePartner() == nullptr ? new CMidiPitchParam(m_nPitch, this, 4) : nullptr;
     if (nKind == 5)
         return MakeVelocityParam(m_nNominalVelocity, this);
     // A score note's time is the score's: it moves there, not here.
@@ -90,7 +95,7 @@ CMidiParam* CMidiNote::CreateParam(int nKind)
 
 bool CMidiNote::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
 {
-    if (pParam == nullptr || (pParam->GetKind() != 3 && pParam->GetKind() != 5))
+    if (pParam == nullptr || pParam->GetKind() < 3 || pParam->GetKind() > 5)
         return CMidiDurationEvent::SetParam(pTransaction, pParam);
     const auto* pValue = dynamic_cast<const CMidiNumericParam*>(pParam);
     if (pValue == nullptr || pTransaction == nullptr)
@@ -101,6 +106,16 @@ bool CMidiNote::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
         pTransaction->Begin(kUndoChangeNoteDuration);
         if (pValue->GetIntValue() != GetTotalDuration(MIDI_MODE_NOMINAL))
             pTransaction->Execute(new COpMidiNoteDurationChg(this, std::max(1, pValue->GetIntValue())));
+        pTransaction->End();
+        return true;
+    }
+    if (pParam->GetKind() == 4) {
+        const int nPitch = ClampTo7Bit(pValue->GetIntValue());
+        if (GetScorePartner() != nullptr)
+            return false;
+        pTransaction->Begin(kUndoChangeNotePitch);
+        if (nPitch != m_nPitch)
+            pTransaction->Execute(new COpMidiNotePitchChg(this, nPitch));
         pTransaction->End();
         return true;
     }

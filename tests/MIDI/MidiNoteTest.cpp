@@ -1,12 +1,27 @@
-// A note's names, its played messages and its file bytes in both modes.
+// A note's names, its played messages and its file bytes in both modes, and
+// its pitch edited through its parameter.
+#include "MidiScoreDocument.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiParam.h"
 #include "MIDI/MidiTrack.h"
+#include "Quavermill4Doc.h"
+#include "Score/Measure.h"
+#include "Score/Note.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Score/Stem.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/VerticalEvent.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 using namespace qv;
 
@@ -112,4 +127,21 @@ TEST(MidiNoteTest, ChannelAndDurationTexts)
     pNote->SetInstrument(&instrument);
     EXPECT_STREQ(pNote->GetParamText(1, MIDI_MODE_PERFORMED).GetString(), "10");
     pNote->SetInstrument(nullptr);
+}
+
+TEST(MidiNoteTest, AStaffNotesPitchIsNotEditedInTheModel)
+{
+    // A staff's note is spelled on its staff: changing it there refills the
+    // measure, which would replace the MIDI note under an open parameter.
+    CQuavermill4Doc document;
+    ASSERT_TRUE(OpenMidiScoreDocument(&document, "score-notation"));
+    CMeasure* pMeasure = document.GetScore()->GetPart(0)->GetSystemManager()->GetSystem(1)->GetMeasure(0);
+    auto* pChord = dynamic_cast<CStemChunk*>(pMeasure->FindNextMainEvent(nullptr)->GetVoiceChunk(0));
+    ASSERT_NE(pChord, nullptr);
+    auto* pNote = dynamic_cast<CMidiNote*>(pChord->GetNotes().front()->GetMidiNote());
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(pNote->CreateParam(4), nullptr);
+    CMidiPitchParam pitch(pNote->GetPitch() + 7, pNote, 4);
+    EXPECT_FALSE(pNote->SetParam(document.GetTransaction(), &pitch));
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), 0);
 }

@@ -186,13 +186,12 @@ TEST_F(MidiOperationTest, AnInstrumentThatNotesPlayThroughIsNotDeleted)
 // The event editor's columns of a note: its length over the tie chain,
 // its pitch named, its velocity; the length and the velocity are edited
 // through their parameters, each as one step that undo takes back.
-TEST_F(MidiOperationTest, ANotesLengthAndVelocityAreEditedThroughItsParameters)
+TEST_F(MidiOperationTest, ANotesLengthPitchAndVelocityAreEditedThroughItsParameters)
 {
     auto* pNote = new CMidiNote(m_midi.NewObjectId(), 61, 80);
     ASSERT_TRUE(m_pTrack->MoveNoteTo(pNote, 120, 100));
     EXPECT_STREQ(pNote->GetParamText(4, 1).GetString(), "C#-5");
     EXPECT_STREQ(pNote->GetParamText(5, 1).GetString(), "80");
-    EXPECT_EQ(pNote->CreateParam(4), nullptr) << "the pitch is not edited";
     std::unique_ptr<CMidiParam> pVelocity(pNote->CreateParam(5));
     std::unique_ptr<CMidiParam> pLength(pNote->CreateParam(3));
     ASSERT_NE(pVelocity, nullptr);
@@ -208,7 +207,17 @@ TEST_F(MidiOperationTest, ANotesLengthAndVelocityAreEditedThroughItsParameters)
     EXPECT_EQ(pNote->GetTotalDuration(MIDI_MODE_NOMINAL), 400);
     ASSERT_NE(pNote->GetTieNext(), nullptr);
     EXPECT_EQ(pNote->GetParamText(3, 1), pLength->GetText());
-    EXPECT_EQ(m_history.GetUndoCount(), 2);
+    // The pitch goes to every piece of the tie chain.
+    std::unique_ptr<CMidiParam> pPitch(pNote->CreateParam(4));
+    ASSERT_NE(dynamic_cast<CMidiPitchParam*>(pPitch.get()), nullptr);
+    static_cast<CMidiNumericParam*>(pPitch.get())->SetIntValue(64);
+    ASSERT_TRUE(pPitch->Apply(&m_transaction));
+    EXPECT_STREQ(pNote->GetParamText(4, 1).GetString(), "E-5");
+    EXPECT_EQ(pNote->GetTieNext()->GetPitch(), 64);
+    EXPECT_EQ(m_history.GetUndoCount(), 3);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(pNote->GetPitch(), 61);
+    EXPECT_EQ(pNote->GetTieNext()->GetPitch(), 61);
     ASSERT_TRUE(m_history.Undo());
     EXPECT_EQ(pNote->GetTotalDuration(MIDI_MODE_NOMINAL), 100);
     ASSERT_TRUE(m_history.Undo());

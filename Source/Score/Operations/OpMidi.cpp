@@ -504,6 +504,40 @@ bool COpMidiNoteVelocityChg::Apply()
     return true;
 }
 
+// --------------------------------------------------- COpMidiNotePitchChg
+
+COpMidiNotePitchChg::COpMidiNotePitchChg(CMidiNote* pNote, int nPitch)
+    : m_nPitch(nPitch)
+    , m_nOldPitch(pNote->GetPitch())
+{
+    SetPathFromEvent(pNote);
+}
+
+COperation* COpMidiNotePitchChg::CreateInverse()
+{
+    auto* pInverse = new COpMidiNotePitchChg();
+    CopyPathTo(pInverse);
+    pInverse->m_nPitch = m_nOldPitch;
+    pInverse->m_nOldPitch = m_nPitch;
+    return pInverse;
+}
+
+bool COpMidiNotePitchChg::Apply()
+{
+    if (!ResolveTarget())
+        return false;
+    auto* pNote = dynamic_cast<CMidiNote*>(m_objects[MIDI_PATH_EVENT]);
+    if (pNote == nullptr)
+        return false;
+    m_nOldPitch = pNote->GetPitch();
+    CMidiNote* pFirst = pNote;
+    while (pFirst->GetTiePrevious() != nullptr)
+        pFirst = pFirst->GetTiePrevious();
+    for (CMidiNote* pPiece = pFirst; pPiece != nullptr; pPiece = pPiece->GetTieNext())
+        pPiece->SetPitch(m_nPitch);
+    return true;
+}
+
 // ------------------------------------------------ COpMidiNoteDurationChg
 
 COpMidiNoteDurationChg::COpMidiNoteDurationChg(CMidiNote* pNote, int nDuration)

@@ -191,6 +191,20 @@ private:
     int m_nOldNominalVelocity = 0;
 };
 
+// Gives every note of a note's tie chain another pitch; the inverse gives
+// the old one back.
+class COpMidiNotePitchChg : public CMidiAtomOperation {
+public:
+    COpMidiNotePitchChg(CMidiNote* pNote, int nPitch);
+    COperation* CreateInverse() override;
+    bool Apply() override;
+
+private:
+    COpMidiNotePitchChg() = default;
+    int m_nPitch = 0;
+    int m_nOldPitch = 0;
+};
+
 // Gives a note the whole notated length of its tie chain: pieces are tied
 // on over bar lines as the length needs and the ones past its new end go;
 // the inverse gives the old length back.
