@@ -1,6 +1,7 @@
 #include "Score/LongPedal.h"
 
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/OpMeasureChunk.h"
 #include "Score/Operations/PasteAssociationsMap.h"
@@ -100,12 +101,12 @@ void DestroyPedalVisitors(std::vector<CMeasureChunk*>* pVisitors)
         DestroyMeasureChunk(pVisitor);
 }
 
-void MovePedalToTimeUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction, int nTime)
+void MovePedalToTimeUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction, CMidiSystem* pSystem, int nTime)
 {
-    // Moving into the measure of another MIDI system needs the measures'
-    // MIDI peers; until the MIDI model pairs them the chunk keeps its measure.
-    CMeasure* pMeasure = pChunk->GetMeasure();
-    if (pMeasure == nullptr || pTransaction == nullptr)
+    if (pTransaction == nullptr)
+        return;
+    CMeasure* pMeasure = MoveChunkToMidiSystemUndoable(pChunk, pTransaction, pSystem);
+    if (pMeasure == nullptr)
         return;
     int x = pMeasure->TimeToX(nTime);
     int proposed = x;
@@ -599,9 +600,9 @@ int CLongPedalStepChunk::GetValue(int nIndex) const
     return PedalEventValue(pData != nullptr ? pData->RoleOf(this) : PedalRole::None, nIndex);
 }
 
-void CLongPedalStepChunk::SetTimeUndoable(CTransaction* pTransaction, CMidiSystem*, int, int nTime)
+void CLongPedalStepChunk::SetTimeUndoable(CTransaction* pTransaction, CMidiSystem* pSystem, int, int nTime)
 {
-    MovePedalToTimeUndoable(this, pTransaction, nTime);
+    MovePedalToTimeUndoable(this, pTransaction, pSystem, nTime);
 }
 
 // ============================================= CLongPedalStepVisitingChunk

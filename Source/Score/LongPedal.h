@@ -42,9 +42,10 @@ void UpdatePedalVisitors(CMeasureChunk* pOwner, std::vector<CMeasureChunk*>* pVi
 // Destroys every visitor (each leaves its measure first).
 void DestroyPedalVisitors(std::vector<CMeasureChunk*>* pVisitors);
 // What a pedal symbol does when the MIDI model moves its controller events
-// to a time: it moves to the x of that time in its measure (the nearest
-// place the measure accepts), unless it stands there already.
-void MovePedalToTimeUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction, int nTime);
+// to a time of a MIDI system: into its staff's measure of that system's
+// score column, then to the x of the time there (the nearest place the
+// measure accepts), unless it stands there already.
+void MovePedalToTimeUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction, CMidiSystem* pSystem, int nTime);
 
 // The controller answers of a pedal symbol, by its role: a press (a pedal
 // mark 'Ped' or a long pedal's first step), a change (a middle step) or a

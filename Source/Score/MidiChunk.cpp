@@ -1,6 +1,8 @@
 #include "Score/MidiChunk.h"
 
 #include "Base/Logging.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiSystem.h"
 #include "Score/ControlChunk.h"
 #include "Score/Measure.h"
 #include "Score/Operations/OpMeasureChunk.h"
@@ -10,6 +12,8 @@
 #include "Score/Pagging/ChunkGraphicEntry.h"
 #include "Score/Pagging/DrawContext.h"
 #include "Score/RozStream.h"
+#include "Score/Staff.h"
+#include "Score/System.h"
 
 #include <algorithm>
 
@@ -136,11 +140,26 @@ void CMidiChunk::SetVoiceUndoable(CTransaction* pTransaction, int nVoice)
     ChangeEvent(this, pTransaction, event);
 }
 
-void CMidiChunk::SetTimeUndoable(CTransaction* pTransaction, CMidiSystem*, int nTime)
+CMeasure* MoveChunkToMidiSystemUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction, CMidiSystem* pMidiSystem)
 {
-    // Moving to the measure of another MIDI system needs the measure's MIDI
-    // peer; until the MIDI model pairs measures there is none.
-    if (m_event.time == nTime)
+    CMeasure* pMeasure = pChunk->GetMeasure();
+    if (pMeasure == nullptr)
+        return nullptr;
+    const auto* pMidiMeasure = dynamic_cast<const CMidiMeasure*>(pMeasure->GetMidiPartner());
+    if (pMidiSystem == nullptr || pMidiMeasure == nullptr || pMidiMeasure->GetSystem() == pMidiSystem)
+        return pMeasure;
+    const auto* pColumn = dynamic_cast<const CSystem*>(pMidiSystem->GetScorePartner());
+    const CStaff* pStaff = pMeasure->GetStaff();
+    CMeasure* pTarget = pColumn != nullptr && pStaff != nullptr ? pColumn->GetMeasure(pStaff->GetIndex()) : nullptr;
+    if (pTarget == nullptr)
+        return nullptr;
+    pChunk->SetMeasureUndoable(pTransaction, pTarget);
+    return pTarget;
+}
+
+void CMidiChunk::SetTimeUndoable(CTransaction* pTransaction, CMidiSystem* pSystem, int nTime)
+{
+    if (MoveChunkToMidiSystemUndoable(this, pTransaction, pSystem) == nullptr || m_event.time == nTime)
         return;
     MidiChunkEvent event = m_event;
     event.time = nTime;

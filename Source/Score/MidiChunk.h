@@ -42,6 +42,12 @@ struct MidiChunkEvent {
     bool operator==(const MidiChunkEvent& other) const = default;
 };
 
+// The first half of a move the MIDI model asks for: a chunk whose measure
+// plays in another MIDI system goes to its staff's measure of the score
+// system paired with the given one. The measure the chunk stands in then;
+// null, the chunk left where it is, when there is no such measure.
+CMeasure* MoveChunkToMidiSystemUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction, CMidiSystem* pMidiSystem);
+
 class CMidiChunk : public CMeasureChunk {
 public:
     CMidiChunk(DWORD nTag, DWORD nId);

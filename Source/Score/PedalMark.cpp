@@ -123,9 +123,9 @@ void CPedalChunk::AfterLoad()
     UpdateVisitors();
 }
 
-void CPedalChunk::SetTimeUndoable(CTransaction* pTransaction, CMidiSystem*, int, int nTime)
+void CPedalChunk::SetTimeUndoable(CTransaction* pTransaction, CMidiSystem* pSystem, int, int nTime)
 {
-    MovePedalToTimeUndoable(this, pTransaction, nTime);
+    MovePedalToTimeUndoable(this, pTransaction, pSystem, nTime);
 }
 
 // ====================================================== CVisitingPedalChunk

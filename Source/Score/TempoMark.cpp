@@ -3,6 +3,7 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiSystem.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/Operations/OpTempo.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Pagging/ChunkGraphicEntry.h"
@@ -41,21 +42,11 @@ int DottedBeatLength(int nBeatCode, int nDots)
 void MoveTempoChunkToTimeUndoable(CMeasureChunk* pChunk, CTransaction* pTransaction, CMidiSystem* pMidiSystem,
                                   int nTime)
 {
-    CMeasure* pMeasure = pChunk->GetMeasure();
-    if (pMeasure == nullptr || pTransaction == nullptr)
+    if (pTransaction == nullptr)
         return;
-    // A time in another column: the chunk first goes to its staff's measure
-    // of the column the MIDI system plays.
-    const auto* pMidiMeasure = dynamic_cast<const CMidiMeasure*>(pMeasure->GetMidiPartner());
-    if (pMidiSystem != nullptr && pMidiMeasure != nullptr && pMidiMeasure->GetSystem() != pMidiSystem) {
-        const auto* pColumn = dynamic_cast<const CSystem*>(pMidiSystem->GetScorePartner());
-        const CStaff* pStaff = pMeasure->GetStaff();
-        CMeasure* pTarget = pColumn != nullptr && pStaff != nullptr ? pColumn->GetMeasure(pStaff->GetIndex()) : nullptr;
-        if (pTarget == nullptr)
-            return;
-        pChunk->SetMeasureUndoable(pTransaction, pTarget);
-        pMeasure = pTarget;
-    }
+    CMeasure* pMeasure = MoveChunkToMidiSystemUndoable(pChunk, pTransaction, pMidiSystem);
+    if (pMeasure == nullptr)
+        return;
     int x = pMeasure->TimeToXClamped(nTime);
     if (x == pChunk->GetPosition())
         return;

@@ -15,7 +15,9 @@
 #include "Quavermill4Doc.h"
 #include "Score/Accelerando.h"
 #include "Score/Measure.h"
+#include "Score/ControlChunk.h"
 #include "Score/Note.h"
+#include "Score/PedalMark.h"
 #include "Score/Operations/OpLongChunk.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
@@ -254,6 +256,48 @@ TEST_F(MidiScoreLinkTest, ANotesVelocityReachesItsMidiNote)
     pNote->SetParam(CNoteBaseChunk::PARAM_VELOCITY, 30);
     EXPECT_EQ(MidiNote(pNote)->GetVelocity(), pNote->GetEffectiveVelocity());
     EXPECT_EQ(MidiNote(pNote)->GetNominalVelocity(), pNote->GetEffectiveVelocity());
+}
+
+// The model moves a pedal mark or a controller mark to a time of another
+// MIDI system: the mark goes to its staff's measure of that column, in one
+// step with the time, which Undo takes back.
+TEST_F(MidiScoreLinkTest, PedalAndControllerMarksMovedToAnotherSystemChangeMeasure)
+{
+    Open("score-notation");
+    T()->Begin(kScoreLinkStep);
+    CPedalChunk* pPedal = T()->InsertPedalMark(ScoreMeasure(1), PEDAL_MARK_DOWN, 0);
+    CControlEvChunk* pVolume = T()->InsertControlEvent(ScoreMeasure(1), T()->NewObjectId(), 0, 0, 7, 100);
+    T()->End();
+    ASSERT_NE(pPedal, nullptr);
+    ASSERT_NE(pVolume, nullptr);
+    const std::vector<BYTE> bytes = RozBytes();
+    const std::string dump = Dump();
+    CMidiSystem* pFirst = StaffTrack()->GetFirstMeasure()->GetSystem();
+
+    const int nHalf = ScoreMeasure(0)->GetMeasureLength() / 2;
+    const int nSteps = m_document.GetHistory().GetStepCount();
+    T()->Begin(kScoreLinkStep);
+    pPedal->SetTimeUndoable(T(), pFirst, 0, nHalf);
+    pVolume->SetTimeUndoable(T(), pFirst, 0, nHalf);
+    T()->End();
+    EXPECT_EQ(m_document.GetHistory().GetStepCount(), nSteps + 1);
+    EXPECT_EQ(pPedal->GetMeasure(), ScoreMeasure(0));
+    EXPECT_EQ(pPedal->GetTime(), nHalf);
+    EXPECT_EQ(pVolume->GetMeasure(), ScoreMeasure(0));
+    EXPECT_EQ(pVolume->GetEventTime(), nHalf);
+
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(pPedal->GetMeasure(), ScoreMeasure(1));
+    EXPECT_EQ(pVolume->GetMeasure(), ScoreMeasure(1));
+    EXPECT_EQ(RozBytes(), bytes);
+    EXPECT_EQ(Dump(), dump);
+
+    // The system's own column: only the time changes.
+    T()->Begin(kScoreLinkStep);
+    pVolume->SetTimeUndoable(T(), pFirst->GetNext(), 0, nHalf);
+    T()->End();
+    EXPECT_EQ(pVolume->GetMeasure(), ScoreMeasure(1));
+    EXPECT_EQ(pVolume->GetEventTime(), nHalf);
 }
 
 TEST_F(MidiScoreLinkTest, TempoEventsEditedInTheModelChangeTheScore)
