@@ -610,28 +610,22 @@ CString CQuavermill4Doc::GetDefaultSaveName(const CString& strPath, const char* 
     return strName;
 }
 
-namespace {
-
-// The view given, or the document's first score view that is a main view.
-CQuavermill4View* DocCenteredOutputView(CQuavermill4Doc* pDocument, CQuavermill4View* pView)
+CQuavermill4View* CQuavermill4Doc::FindScorePaneView() const
 {
-    if (pView != nullptr)
-        return pView;
-    POSITION pos = pDocument->GetFirstViewPosition();
+    POSITION pos = GetFirstViewPosition();
     while (pos != nullptr) {
-        auto* pCandidate = dynamic_cast<CQuavermill4View*>(pDocument->GetNextView(pos));
-        if (pCandidate != nullptr && pCandidate->IsScorePane())
-            return pCandidate;
+        auto* pView = dynamic_cast<CQuavermill4View*>(GetNextView(pos));
+        if (pView != nullptr && pView->IsScorePane())
+            return pView;
     }
     return nullptr;
 }
 
-} // namespace
-
 CMultiOperation* CQuavermill4Doc::BeginCenteredOutput(CQuavermill4View* pView)
 {
     CMultiOperation* pSaved = m_history.GetCurrentOperation();
-    pView = DocCenteredOutputView(this, pView);
+    if (pView == nullptr)
+        pView = FindScorePaneView();
     if (pView != nullptr && pView->GetContext() != nullptr)
         pView->GetContext()->EditPageSetup(true);
     return pSaved;
@@ -639,7 +633,8 @@ CMultiOperation* CQuavermill4Doc::BeginCenteredOutput(CQuavermill4View* pView)
 
 void CQuavermill4Doc::EndCenteredOutput(CMultiOperation* pSavedStep, CQuavermill4View* pView)
 {
-    pView = DocCenteredOutputView(this, pView);
+    if (pView == nullptr)
+        pView = FindScorePaneView();
     if (pView == nullptr || pView->GetContext() == nullptr || m_history.GetCurrentOperation() == pSavedStep)
         return;
     pView->GetContext()->Undo();

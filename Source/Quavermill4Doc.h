@@ -174,6 +174,8 @@ public:
     // Checked while the document has a karaoke view.
     virtual void OnUpdateKaraokeView(CCmdUI* pCmdUI);
     CMidiKaraokeView* FindKaraokeView() const;
+    // The document's main score view (not the image pane beside it), or null.
+    CQuavermill4View* FindScorePaneView() const;
     virtual void OnPianoRoll();
     virtual void OnEventList();
     // Opens a MIDI view of the kind (as the "MIDI Views" dialog numbers

@@ -298,11 +298,18 @@ void CQuavermill4Doc::OnPianoRoll()
     OpenPianoRoll(this, GetPianoRollTemplate());
 }
 
+// From a MIDI view the score window comes back to the front; a pure MIDI
+// document has none and is converted to a score instead.
 void CQuavermill4Doc::OnRozView()
 {
-    // A score document is its own ROZ view; a pure MIDI document converts.
-    if (m_pScore == nullptr)
+    if (m_pScore == nullptr) {
         OnConvertMidiToRoz();
+        return;
+    }
+    if (CQuavermill4View* pView = FindScorePaneView()) {
+        if (CFrameWnd* pFrame = pView->GetParentFrame())
+            pFrame->ActivateFrame();
+    }
 }
 
 void CQuavermill4Doc::OnUpdateMidiCommand(CCmdUI* pCmdUI)

@@ -197,6 +197,27 @@ TEST(ScoreDocumentCommands, KaraokeViewOpensOnceAndThenComesToTheFront)
     EXPECT_EQ(pArea->activeSubWindow(), SubWindowOfFrame(pArea, pKaraoke->GetParentFrame()));
 }
 
+// ROZ View brings the score window back to the front from a MIDI view of
+// the same document, without opening another window.
+TEST(ScoreDocumentCommands, RozViewBringsTheScoreWindowBackToTheFront)
+{
+    ScoreWindowScene scene;
+    CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
+    ASSERT_NE(pDocument, nullptr);
+    QMdiArea* pArea = scene.m_pMainFrame->GetMdiArea();
+    QMdiSubWindow* pScoreWindow = SubWindowOfFrame(pArea, ScoreWindowScene::FrameOf(ScoreWindowScene::PaneView(pDocument, 1)));
+    ASSERT_NE(pScoreWindow, nullptr);
+    ScoreDocumentAction(33131)->trigger();
+    qv::testing::ProcessPendingEvents();
+    const int nWindows = int(pArea->subWindowList().size());
+    ASSERT_NE(pArea->activeSubWindow(), pScoreWindow);
+
+    ScoreDocumentAction(33224)->trigger();
+    qv::testing::ProcessPendingEvents();
+    EXPECT_EQ(pArea->activeSubWindow(), pScoreWindow);
+    EXPECT_EQ(int(pArea->subWindowList().size()), nWindows);
+}
+
 using ScoreDocumentJukeboxTest = qv::testing::DrivenPlaybackFixture;
 
 // While the jukebox plays a file, the score's own playback commands are
