@@ -159,7 +159,9 @@ void StoreTimerData16(UINT nPeriod, int nMeasureMs, int nBeatMs, DWORD dwClockMs
     state.nMeasurePeriod = nMeasureMs;
     state.nBeatPeriod = nBeatMs;
     state.dwClockMs = dwClockMs;
-    state.nPeriod = std::max(nPeriod, 10u);
+    state.nPeriod = std::max(nPeriod, kTimer16MinPeriod);
+    // The first call of a start shows the position at once.
+    state.llLastPostedTime = LLONG_MIN / 2;
     state.bAccentSounding = false;
     state.bNormalSounding = false;
     state.nLastClickTime = -1000;
@@ -452,10 +454,14 @@ void Timer16Callback(UINT_PTR uTimer, UINT, DWORD_PTR dwTime, DWORD_PTR, DWORD_P
     ++state.dwTickCounter;
     const int nTick = MsToTicks16(nNow);
     Timer16Buffer* pBuffer = state.pBuffer;
+    // Moves are measured from the last notice, not from the last call: at a
+    // period of 1 ms two calls lie a millisecond and about a tick apart.
+    const long long llSincePosted = std::abs(nNow - state.llLastPostedTime);
     if (pBuffer != nullptr && pBuffer->bPendingPeriod == 0 &&
-        (std::abs((long long)nTick - state.nLastPostedTick) > 1 ||
-         std::abs((long long)state.nLastCallbackTime - nNow) > 1)) {
+        (std::abs((long long)nTick - state.nLastPostedTick) > 1 || llSincePosted > 1) &&
+        (!bTimerCall || llSincePosted >= kTimer16PositionNoticeMs)) {
         state.nLastPostedTick = nTick;
+        state.llLastPostedTime = nNow;
         pBuffer->bPendingPeriod = 1;
         PostTimer16Notice([nTick](ITimer16Window* pWindow) { pWindow->OnPeriod(nTick); });
     }

@@ -8,9 +8,21 @@
 
 #include "Mac/MacMFC/Threads/SyncObjects.h"
 
+#include <climits>
+
 namespace qv {
 
 inline constexpr int kTimer16ChannelSlots = kTimer16PortCount * 16;
+// The shortest timer period, in ms. A word falls due between two calls and
+// waits for the next one, so the period is its lateness at worst: the window
+// layer's timer keeps 1 ms on the steady clock, and the playback controller
+// asks for it. (timeGetDevCaps still answers 10 ms, the minimum of the
+// engines that render audio blocks.)
+inline constexpr UINT kTimer16MinPeriod = 1;
+// Position notices (OnPeriod) come at most once per this many ms of the
+// timer's own calls: the windows need no more, and each one moves the score
+// pane's highlight.
+inline constexpr int kTimer16PositionNoticeMs = 10;
 
 struct Timer16PortVolume {
     DWORD dwSaved = 0xFFFFFFFF; // the device's own volume, restored at close unless 0
@@ -63,6 +75,7 @@ struct Timer16State {
     DWORD dwStartOffset = 0;
     int nLastCallbackTime = 0;
     int nLastPostedTick = 0;
+    long long llLastPostedTime = LLONG_MIN / 2; // playback ms of the last position notice
 
     // ---- time base
     WORD wRate = 96;

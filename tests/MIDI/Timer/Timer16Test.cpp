@@ -3,6 +3,7 @@
 // metronome, all seen through a capturing output device on port 1.
 #include "MIDI/Timer/MidiOut16.h"
 #include "MIDI/Timer/Timer16.h"
+#include "Mac/MacMFC/WinApi/Multimedia.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
 #include "Mac/MacMFC/Windows/Wnd.h"
 #include "Timer/Timer16CaptureDevice.h"
@@ -11,6 +12,7 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <functional>
 #include <thread>
 
 namespace qv {
@@ -419,6 +421,125 @@ TEST_F(Timer16Test, TempoAndTimeSignatureNoticesReachTheWindow)
     QCoreApplication::processEvents();
     EXPECT_EQ(window.m_tempo.size(), 2u);
     MidiMessage16(0x9D000000 | 1 << 12 | 1, 0);
+    QCoreApplication::instance()->removeEventFilter(&tasks);
+}
+
+// The window layer's timer replaced by one that only keeps the period it was
+// asked for; the test then makes its calls at that period with explicit
+// times, a millisecond of playback a tick (rate 1000).
+class Timer16PeriodTest : public Timer16Test {
+protected:
+    void SetUp() override
+    {
+        Timer16Test::SetUp();
+        m_saved = GetMultimediaTimerHooks();
+        GetMultimediaTimerHooks().pfnCreate = [](UINT uDelay, UINT, LPTIMECALLBACK, DWORD_PTR, UINT) -> UINT_PTR {
+            s_nTimerPeriod = uDelay;
+            return kFakeTimer;
+        };
+        GetMultimediaTimerHooks().pfnDestroy = [](UINT_PTR) {};
+        s_nTimerPeriod = 0;
+        MidiMessage16(0x87000000 | 1000 << 8, 0);
+    }
+    void TearDown() override
+    {
+        Timer16Test::TearDown();
+        GetMultimediaTimerHooks() = m_saved;
+    }
+    // One call of the timer at each of its periods up to nUntilMs, then
+    // whatever it posted is handled.
+    static void RunTimerUntil(int nUntilMs, const std::function<void(int)>& afterCall = {})
+    {
+        for (int nMs = int(s_nTimerPeriod); nMs <= nUntilMs; nMs += int(s_nTimerPeriod)) {
+            Timer16Callback(kFakeTimer, 0, DWORD(nMs));
+            QCoreApplication::processEvents();
+            if (afterCall)
+                afterCall(nMs);
+        }
+    }
+
+    static constexpr UINT_PTR kFakeTimer = 79;
+    static inline UINT s_nTimerPeriod = 0;
+    MultimediaTimerHooks m_saved;
+};
+
+// A word due between two 10 ms steps goes out at the first call after its
+// time: with the 1 ms the playback controller asks for, within a millisecond.
+// A longer period is kept as asked; 0 starts no timer.
+TEST_F(Timer16PeriodTest, TheTimerRunsAtTheAskedPeriodAndAWordGoesOutWithinIt)
+{
+    const uint64_t hBuffer = NewBuffer(64);
+    struct Case {
+        UINT nAsked;
+        int nRuns;
+        UINT nPeriod;
+    };
+    for (const Case& test : {Case{1, 1, 1}, Case{25, 1, 25}, Case{0, 0, 0}}) {
+        SCOPED_TRACE(test.nAsked);
+        ClearCircularBuffer16(hBuffer);
+        s_nTimerPeriod = 0;
+        for (const int nTime : {0, 15}) {
+            const Timer16Event event = Timer16TestEvent(nTime, kTimer16TestPort | 0x90 | DWORD(60 + nTime) << 8 | 100 << 16);
+            PutEvent16(hBuffer, &event);
+        }
+        GoToTime16(0, nullptr, 0, 1);
+        ASSERT_EQ(StartTimer16(test.nAsked, 0, 0, kTimer16NoTime, 0, nullptr, hBuffer, 0, 0x2), test.nRuns);
+        EXPECT_EQ(s_nTimerPeriod, test.nPeriod);
+        if (test.nRuns == 0)
+            continue;
+        // The word due at 0 goes out as the timer starts.
+        EXPECT_EQ(Timer16CaptureDevice::TakeMessages(), (std::vector<DWORD>{0x643C90}));
+        int nSentAt = -1;
+        RunTimerUntil(60, [&](int nMs) {
+            if (nSentAt < 0 && !Timer16CaptureDevice::TakeMessages().empty())
+                nSentAt = nMs;
+        });
+        EXPECT_GE(nSentAt, 15);
+        EXPECT_LT(nSentAt, 15 + int(test.nPeriod));
+        StopTimer16();
+        AllNotesOff16();
+        Timer16CaptureDevice::TakeMessages();
+    }
+}
+
+// The position reaches the window every 10 ms of playback, as it did when
+// the timer ran every 10 ms, and no more often, though the timer calls every
+// millisecond and the window handles each notice at once.
+class Timer16PositionWindow : public Timer16NoticeWindow {
+public:
+    explicit Timer16PositionWindow(uint64_t hBuffer) : m_hBuffer(hBuffer) {}
+    BOOL OnPeriod(int nTick) override
+    {
+        m_ticks.push_back(nTick);
+        SetPending_WM_PERIOD16(m_hBuffer, 0);
+        return TRUE;
+    }
+    uint64_t m_hBuffer;
+    std::vector<int> m_ticks;
+};
+
+TEST_F(Timer16PeriodTest, PositionNoticesKeepTheirPaceAtAPeriodOfOneMillisecond)
+{
+    GlobalEventFilter tasks;
+    QCoreApplication::instance()->installEventFilter(&tasks);
+    const uint64_t hBuffer = NewBuffer(64);
+    Timer16PositionWindow window(hBuffer);
+    SetTimerData16(1, 0, 0, kTimer16NoTime, 0, &window, hBuffer, 0, 0x2);
+    for (int nMs = 0; nMs <= 100; ++nMs) {
+        Timer16Callback(kFakeTimer, 0, DWORD(nMs));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(window.m_ticks, (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+
+    // A notice the window has not handled yet holds the next ones back; the
+    // first call after it is handled tells the position.
+    window.m_ticks.clear();
+    for (int nMs = 101; nMs <= 125; ++nMs)
+        Timer16Callback(kFakeTimer, 0, DWORD(nMs));
+    QCoreApplication::processEvents();
+    Timer16Callback(kFakeTimer, 0, 126);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.m_ticks, (std::vector<int>{110, 126}));
     QCoreApplication::instance()->removeEventFilter(&tasks);
 }
 

@@ -5,8 +5,9 @@
 // prints each run's lateness of the note words against their times (50th
 // and 99th percentile and maximum, in ms, counted from the first word, which
 // goes out as the timer starts), the time from the play command to the
-// first word (the first fill), and how many words were dropped or came in
-// another order. --hand-built plays a minute of four-note chords on every
+// first word (the first fill), how many words were dropped or came in
+// another order, how many position updates the GUI thread made and the CPU
+// time of the GUI thread and of the whole process (timer thread included). --hand-built plays a minute of four-note chords on every
 // sixteenth at 120 quarters a minute instead.
 //
 // The times the words are due come from a first run in which the timer
@@ -44,9 +45,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <set>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace qv;
 
@@ -178,7 +182,34 @@ struct JitterRun {
     double d50 = 0, d99 = 0, dMax = 0;
     double dStartMs = 0; // from Play to the first word: the first fill
     size_t nExpected = 0, nArrived = 0, nEarly = 0, nOutOfOrder = 0;
+    size_t nPositions = 0; // position updates on the GUI thread
+    double dGuiCpuMs = 0, dProcessCpuMs = 0, dWallMs = 0;
 };
+
+// Counts the position updates the playback hands to its listeners (the score
+// window redraws its highlight on each).
+class PositionCounter : public CMidiPlaybackListener {
+public:
+    void OnPlaybackStarted(bool) override {}
+    void OnPlaybackStopped() override {}
+    void OnPlaybackPosition(CMidiPlayer*) override { ++nPositions; }
+    size_t nPositions = 0;
+};
+
+double CpuMs(clockid_t clock)
+{
+    timespec time{};
+    clock_gettime(clock, &time);
+    return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
+}
+
+double ProcessCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 JitterRun PlayOnce(CMidi* pMidi, const std::vector<TimedWord>& due, int nLimitMs)
 {
@@ -186,6 +217,10 @@ JitterRun PlayOnce(CMidi* pMidi, const std::vector<TimedWord>& due, int nLimitMs
     CMidiPlayer* pPlayer = CMidiPlayer::ForModel(pMidi);
     pPlayback->SetPlayer(pPlayer);
     Timer16CaptureDevice::Take();
+    PositionCounter positions;
+    pPlayback->AddListener(&positions);
+    const double dGuiCpu = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const double dProcessCpu = ProcessCpuMs();
     const auto start = std::chrono::steady_clock::now();
     pPlayback->Play();
     QElapsedTimer clock;
@@ -196,12 +231,17 @@ JitterRun PlayOnce(CMidi* pMidi, const std::vector<TimedWord>& due, int nLimitMs
     }
     pPlayback->Stop();
     pPlayer->Rewind();
+    JitterRun run;
+    run.dWallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    run.dGuiCpuMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - dGuiCpu;
+    run.dProcessCpuMs = ProcessCpuMs() - dProcessCpu;
+    pPlayback->RemoveListener(&positions);
+    run.nPositions = positions.nPositions;
     std::vector<CapturedMidiMessage16> heard;
     for (const CapturedMidiMessage16& message : Timer16CaptureDevice::Take()) {
         if (IsNoteWord(message.dwMessage))
             heard.push_back(message);
     }
-    JitterRun run;
     run.nExpected = due.size();
     // The silencing at the stop sends note-offs of its own: only as many
     // words as were due are counted, in order.
@@ -239,9 +279,12 @@ JitterRun PlayOnce(CMidi* pMidi, const std::vector<TimedWord>& due, int nLimitMs
 void PrintRun(const char* lpszLabel, const JitterRun& run)
 {
     std::printf("%-6s words %zu/%zu  late p50 %.2f ms  p99 %.2f ms  max %.2f ms  early %zu  out of order %zu  "
-                "start %.1f ms%s\n",
+                "start %.1f ms%s\n"
+                "       positions %.0f/s  CPU of the GUI thread %.1f%%, of the process %.1f%%\n",
                 lpszLabel, run.nArrived, run.nExpected, run.d50, run.d99, run.dMax, run.nEarly, run.nOutOfOrder,
-                run.dStartMs, run.nArrived < run.nExpected || run.nOutOfOrder > 0 ? "  DROPPED" : "");
+                run.dStartMs, run.nArrived < run.nExpected || run.nOutOfOrder > 0 ? "  DROPPED" : "",
+                run.nPositions * 1000.0 / std::max(run.dWallMs, 1.0), run.dGuiCpuMs * 100 / std::max(run.dWallMs, 1.0),
+                run.dProcessCpuMs * 100 / std::max(run.dWallMs, 1.0));
     std::fflush(stdout);
 }
 
