@@ -18,6 +18,9 @@ namespace {
 
 constexpr COLORREF kPreviewFrameColour = 0x7D0000;
 constexpr int kPreviewButtonFace = 15;
+// The text, black as on paper, and its distance from the control's edge.
+constexpr COLORREF kPreviewTextColour = 0x000000;
+constexpr int kPreviewTextMargin = 8;
 
 } // namespace
 
@@ -123,6 +126,14 @@ BOOL CPreviewWnd::ShowPage(const CString& strPath, int nPage)
     return SetImage(page.m_pSource);
 }
 
+void CPreviewWnd::SetText(const CString& strText)
+{
+    if (m_strText == strText)
+        return;
+    m_strText = strText;
+    Invalidate(TRUE);
+}
+
 void CPreviewWnd::OnDraw(CDC* pDC)
 {
     CRect client;
@@ -151,6 +162,13 @@ void CPreviewWnd::OnDraw(CDC* pDC)
         for (const POINT& corner : corners)
             pDC->LineTo(corner);
         pDC->SelectObject(pOldPen);
+    }
+    if (!m_strText.IsEmpty()) {
+        CRect text(client);
+        text.DeflateRect(kPreviewTextMargin, kPreviewTextMargin);
+        pDC->SetBkMode(TRANSPARENT);
+        pDC->SetTextColor(kPreviewTextColour);
+        pDC->DrawText(m_strText, &text, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     }
 }
 

@@ -2,7 +2,7 @@
 // page is reduced by the smallest whole factor that fits the control, each
 // block of pixels becoming one grey level (light blocks spread out by a tone
 // curve so that thin staff lines stay visible), centred in the control, with
-// an optional frame rectangle drawn over it.
+// an optional frame rectangle and a line of text drawn over it.
 #pragma once
 
 #include "Mac/MacMFC/Controls/StaticTabTree.h"
@@ -36,6 +36,11 @@ public:
     // Loads page nPage (from 1) of an image file and shows it as SetImage
     // does; an empty path, or a page that does not load, clears the preview.
     BOOL ShowPage(const CString& strPath, int nPage);
+    // Text drawn centred along the top of the control, over the page if one
+    // is shown; an empty text draws nothing. The control is a drawn frame,
+    // so the window text a label would carry is kept here.
+    void SetText(const CString& strText);
+    const CString& GetText() const { return m_strText; }
 
     int GetFactor() const { return m_nFactor; }
     CSize GetPictureSize() const { return CSize(m_nPictureWidth, m_nPictureHeight); }
@@ -50,6 +55,7 @@ public:
 
 private:
     CBitmap m_bitmap;
+    CString m_strText;
     int m_nPictureWidth = 0;
     int m_nPictureHeight = 0;
     int m_nImageWidth = 0;

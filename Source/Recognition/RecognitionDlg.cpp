@@ -21,6 +21,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -47,6 +48,8 @@ constexpr int IDS_OPEN_CONVERTED_CAPTION = 63071;
 constexpr UINT IDS_OPEN_CONVERTED_REMINDER = 63072;
 // "PART: ", the mark of a part row.
 constexpr UINT IDS_PART_ROW_PREFIX = 24620;
+// "Grand Piano", the first of the General MIDI instrument names.
+constexpr UINT IDS_FIRST_INSTRUMENT_NAME = 22001;
 // Converted PDF pages go to the image editor instead of the list; whether
 // to ask about that.
 constexpr int kPropOpenConvertedInEditor = 544;
@@ -169,6 +172,12 @@ void CRecognitionDlg::DoDataExchange(CDataExchange* pDX)
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_PAGE_LIST, m_list);
     DDX_Control(pDX, IDC_PREVIEW, m_preview);
+    // The preview is a drawn frame without a label's text: it takes the
+    // text itself.
+    if (pDX->m_bSaveAndValidate)
+        m_strPreview = m_preview.GetText();
+    else
+        m_preview.SetText(m_strPreview);
 }
 
 BOOL CRecognitionDlg::OnInitDialog()
@@ -282,6 +291,13 @@ void CRecognitionDlg::OnAddFiles()
 
 void CRecognitionDlg::OnRemoveFiles()
 {
+    const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
+    if (held.testFlag(Qt::ShiftModifier) && held.testFlag(Qt::ControlModifier)) {
+        MessageBeep(UINT(-1));
+        m_strPreview.LoadString(IDS_FIRST_INSTRUMENT_NAME + UINT(m_nInstrumentName++));
+        UpdateData(FALSE);
+        return;
+    }
     const std::vector<int> rows = SelectedRows();
     if (rows.empty())
         return;

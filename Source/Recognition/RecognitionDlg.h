@@ -56,6 +56,8 @@ public:
     // not a readable image.
     int AddFile(const CString& strPath);
     void OnAddFiles();
+    // Deletes the selected rows. With Shift and Ctrl held it deletes nothing,
+    // beeps and shows the next General MIDI instrument name in the preview.
     void OnRemoveFiles();
     void OnMoveUp();
     void OnMoveDown();
@@ -95,7 +97,12 @@ private:
 
     CListBox m_list;
     CPreviewWnd m_preview;
+    // What the preview writes over its page; empty unless Remove was pressed
+    // with Shift and Ctrl held.
+    CString m_strPreview;
     CRecogList* m_pList;
+    // The next instrument name Shift+Ctrl+Remove shows, from the first.
+    int m_nInstrumentName = 0;
 };
 
 } // namespace qv

@@ -14,8 +14,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLineEdit>
@@ -60,6 +62,14 @@ protected:
     }
 
     QPushButton* Button(const char* pszName) { return m_dialog.GetSafeHwnd()->findChild<QPushButton*>(pszName); }
+
+    // The modifier keys held from now on, as a button's handler reads them:
+    // the application takes them from the last key press it delivered.
+    void HoldKeys(Qt::KeyboardModifiers held)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, held);
+        QApplication::sendEvent(m_dialog.GetSafeHwnd(), &press);
+    }
 
     void SelectRows(std::initializer_list<int> rows)
     {
@@ -245,6 +255,41 @@ TEST_F(RecognitionDlgTest, ThePreviewShowsTheOneSelectedPageWhileItsTabIsOpen)
     SelectRows({1});
     m_dialog.OnPreviewCurrent();
     EXPECT_TRUE(m_dialog.GetPreview().HasPicture());
+}
+
+TEST_F(RecognitionDlgTest, RemoveWithShiftAndCtrlHeldKeepsTheRowsAndNamesInstrumentsInThePreview)
+{
+    ASSERT_TRUE(m_dialog.Create(CRecognitionDlg::IDD));
+    const QString path = TwoPageFile();
+    ASSERT_EQ(m_dialog.AddFile(CString(path.toUtf8().constData())), 2);
+    ASSERT_EQ(m_dialog.AddFile(CString(path.toUtf8().constData())), 2);
+    const QStringList listed = Rows();
+    m_dialog.GetSafeHwnd()->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(0);
+    SelectRows({0});
+    m_dialog.OnSelChange();
+    ASSERT_TRUE(Button("removeFilesButton")->isEnabled());
+    EXPECT_STREQ(m_dialog.GetPreview().GetText().GetString(), "");
+
+    const auto released = qScopeGuard([this] { HoldKeys(Qt::NoModifier); });
+    HoldKeys(Qt::ShiftModifier | Qt::ControlModifier);
+    Button("removeFilesButton")->click();
+    EXPECT_EQ(Rows(), listed);
+    EXPECT_STREQ(m_dialog.GetPreview().GetText().GetString(), "Grand Piano");
+    EXPECT_TRUE(m_dialog.GetPreview().HasPicture()) << "the page stays under the name";
+    Button("removeFilesButton")->click();
+    EXPECT_EQ(Rows(), listed);
+    EXPECT_STREQ(m_dialog.GetPreview().GetText().GetString(), "Bright Piano") << "each press names the next instrument";
+    SaveScreenshot("RecognitionDlgInstrumentName.png");
+
+    // Either key alone, or none, removes the selected row as usual.
+    for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+                                       Qt::KeyboardModifiers()}) {
+        const int nRows = m_dialog.GetPageList().GetCount();
+        HoldKeys(held);
+        Button("removeFilesButton")->click();
+        EXPECT_EQ(m_dialog.GetPageList().GetCount(), nRows - 1) << "modifiers " << held.toInt();
+    }
+    EXPECT_EQ(Rows(), QStringList({"Sonata.tif p   2"}));
 }
 
 } // namespace
