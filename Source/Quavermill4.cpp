@@ -118,23 +118,21 @@ std::recursive_mutex& GuiThreadRequestMutex()
     return s_mutex;
 }
 
-// How often a start-up window that waits for a modal window looks again.
+// How often a start-up window that waits for an open or a modal window looks
+// again.
 constexpr int kStartWindowRetryMs = 100;
 
-// Runs fn on the GUI thread after the tasks posted before it, once no modal
-// window is up. The open of a file named on the command line is posted first
-// and may show its progress window, whose event loop would otherwise run the
-// start-up windows inside it: the score then stayed unopened behind the
-// greeting and the task window until the user closed both.
-void RunWhenNothingModalIsUp(std::function<void()> fn)
+// Runs fn on the GUI thread after the tasks posted before it, once isQuiet
+// says so; until then it looks again every kStartWindowRetryMs.
+void RunWhenQuiet(std::function<bool()> isQuiet, std::function<void()> fn)
 {
-    PostTask([fn = std::move(fn)]() mutable {
-        if (QApplication::activeModalWidget() == nullptr) {
+    PostTask([isQuiet = std::move(isQuiet), fn = std::move(fn)]() mutable {
+        if (isQuiet()) {
             fn();
             return;
         }
-        QTimer::singleShot(kStartWindowRetryMs, qApp, [fn = std::move(fn)]() mutable {
-            RunWhenNothingModalIsUp(std::move(fn));
+        QTimer::singleShot(kStartWindowRetryMs, qApp, [isQuiet = std::move(isQuiet), fn = std::move(fn)]() mutable {
+            RunWhenQuiet(std::move(isQuiet), std::move(fn));
         });
     });
 }
@@ -299,27 +297,40 @@ BOOL CQuavermill4App::InitInstance()
     CountStart();
     m_strCurrentDocumentPath.Empty();
 
+    SetDword(kPropScanOptions, GetDword(kPropScanOptions) & ~kScanOptionOwnInterface);
+    GetCommandRegistry().UpdateAllActions();
+    OpenQueuedFiles();
+    // Posted behind every open of start-up.
+    ShowStartupWindows();
+    m_pSplash.reset();
+    LOG(INFO) << "Start-up done";
+    return TRUE;
+}
+
+void CQuavermill4App::ShowStartupWindows()
+{
+    // The open of a file named on the command line is posted first and may
+    // show its progress window, whose event loop would otherwise run these
+    // windows inside it: the score then stayed unopened behind the greeting
+    // and the task window until the user had closed both. No modal window
+    // being up does not tell that the open is over: the progress window is
+    // hidden as the open ends, and the events of that last round of its loop
+    // still run inside the open.
+    const auto isQuiet = [this] { return !m_bOpeningDocument && QApplication::activeModalWidget() == nullptr; };
     if (CAutosave::HasRecoveryFiles()) {
-        RunWhenNothingModalIsUp([this] {
+        RunWhenQuiet(isQuiet, [this] {
             if (CMainFrame* pFrame = GetMainFrame())
                 pFrame->OfferRecovery();
         });
     } else if (ApplicationBoolProperty(kPropShowTaskWindow, true)) {
-        // Once the main window is up: the greeting, then the ways to start.
-        RunWhenNothingModalIsUp([this] {
+        // The greeting, then the ways to start.
+        RunWhenQuiet(isQuiet, [this] {
             if (CMainFrame* pFrame = GetMainFrame()) {
                 pFrame->ShowWelcome();
                 pFrame->OnTaskWindow();
             }
         });
     }
-
-    SetDword(kPropScanOptions, GetDword(kPropScanOptions) & ~kScanOptionOwnInterface);
-    GetCommandRegistry().UpdateAllActions();
-    OpenQueuedFiles();
-    m_pSplash.reset();
-    LOG(INFO) << "Start-up done";
-    return TRUE;
 }
 
 int CQuavermill4App::Run()

@@ -248,6 +248,10 @@ public:
     // Reads the start counter, counts this start and shows what a first or a
     // 1000th start shows.
     void CountStart();
+    // Once start-up's own open is over and no modal window is up: the
+    // recovery offer when autosaved scores wait for it, else (when the
+    // setting is on) the welcome dialog and then the task window.
+    void ShowStartupWindows();
 
     unsigned m_nFlags = 0;
     DWORD m_nStartTick = 0;

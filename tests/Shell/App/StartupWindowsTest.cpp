@@ -1,6 +1,7 @@
 // The welcome dialog of start-up: its banner and help pages in the interface
-// language, and the setting that decides whether it shows again, which only
-// OK with the box ticked turns off.
+// language, the setting that decides whether it shows again, which only OK
+// with the box ticked turns off, and its wait for the open of a file named
+// on the command line.
 #include "AppTestSupport.h"
 #include "CapturedUrls.h"
 
@@ -11,9 +12,16 @@
 #include "UI/TaskDlg.h"
 #include "UI/WelcomeDlg.h"
 
+#include "Score/ApplicationProperty.h"
+
+#include "Mac/MacMFC/Windows/QtEventBridge.h"
+
 #include <gtest/gtest.h>
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -72,6 +80,85 @@ TEST(WelcomeDialog, OnlyOkWithTheBoxTickedStopsItShowingAtStartUp)
     EXPECT_FALSE(bShown);
     EXPECT_EQ(TheApp().GetBool(kPropShowWelcome), FALSE);
     TheApp().SetBool(kPropShowWelcome, TRUE);
+}
+
+// Holds a progress window that is ending (hidden, its event loop not yet
+// returned) for a while and runs the events that come meanwhile, as the
+// last round of the window's loop does on a busy machine.
+class ProgressWindowEndingSlowly : public QObject {
+public:
+    ProgressWindowEndingSlowly() { qApp->installEventFilter(this); }
+    ~ProgressWindowEndingSlowly() override { qApp->removeEventFilter(this); }
+    int Held() const { return m_nHeld; }
+
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Hide && pWatched->objectName() == "CProgressDlg" && !m_bHolding) {
+            m_bHolding = true;
+            ++m_nHeld;
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 400) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QThread::msleep(5);
+            }
+            m_bHolding = false;
+        }
+        return false;
+    }
+
+private:
+    bool m_bHolding = false;
+    int m_nHeld = 0;
+};
+
+TEST(StartupWindows, WaitUntilTheOpenOfStartUpIsOverEvenOnceItsProgressWindowHasGone)
+{
+    CMainFrame* pFrame = TheApp().GetMainFrame();
+    ASSERT_NE(pFrame, nullptr);
+    SetApplicationBoolProperty(kPropShowTaskWindow, true);
+    ASSERT_TRUE(ApplicationBoolProperty(kPropShowTaskWindow, false));
+    TheApp().SetBool(kPropShowWelcome, TRUE);
+
+    // Each start-up window, answered as it shows; whether the open was over then.
+    bool bOpenReturned = false;
+    std::vector<std::string> shown;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* pDialog = QApplication::activeModalWidget();
+        if (pDialog == nullptr)
+            return;
+        const QString strName = pDialog->objectName();
+        if (strName == "CWelcomeDlg") {
+            shown.push_back(bOpenReturned ? "welcome after the open" : "welcome during the open");
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        } else if (strName == "CTaskDlg") {
+            shown.push_back(bOpenReturned ? "task window after the open" : "task window during the open");
+            CTaskDlg::CloseTaskWindow();
+        }
+    });
+    answerer.start(10);
+
+    // As start-up posts them: the open of the file named, then the windows.
+    ProgressWindowEndingSlowly ending;
+    const QString strPath = QStringLiteral(QV_SHARED_DATA_DIR "/yardstick/yardstick-8x100.musicxml");
+    PostTask([&] {
+        TheApp().OpenDocumentFile(strPath.toUtf8().constData());
+        bOpenReturned = true;
+    });
+    TheApp().ShowStartupWindows();
+    const QDeadlineTimer deadline(120000);
+    while (shown.size() < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    answerer.stop();
+    SetApplicationBoolProperty(kPropShowTaskWindow, false);
+    const bool bOpened = !testing::OpenScoreDocuments().empty();
+    TheApp().CloseAllDocuments(FALSE);
+    testing::RunPostedTasks();
+
+    ASSERT_EQ(ending.Held(), 1) << "the open showed no progress window";
+    EXPECT_TRUE(bOpened);
+    EXPECT_EQ(shown, (std::vector<std::string>{"welcome after the open", "task window after the open"}));
 }
 
 TEST(WelcomeDialog, BannerAndHelpPagesFollowTheInterfaceLanguage)
