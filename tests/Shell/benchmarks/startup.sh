@@ -27,6 +27,8 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME/Cadorix" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 printf '[Language]\nLanguage=English\n\n[Settings]\n92=3\n' >"$XDG_CONFIG_HOME/Cadorix/$TITLE.conf"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# A start that has not shown its window by then is reported, not waited for.
+LIMIT_MS=${QV_STARTUP_LIMIT_MS:-60000}
 
 # Milliseconds from launch until a visible window has exactly the title.
 time_until_window() {
@@ -36,6 +38,12 @@ time_until_window() {
     pid=$!
     while ! xdotool search --onlyvisible --name "^$wanted\$" >/dev/null 2>&1; do
         kill -0 $pid 2>/dev/null || { echo "quavermill ended early" >&2; exit 1; }
+        if [ $(($(now_ms) - start)) -gt "$LIMIT_MS" ]; then
+            echo "no window titled \"$wanted\" after $LIMIT_MS ms; shown:" >&2
+            xdotool search --onlyvisible --name . getwindowname %@ >&2 2>/dev/null || true
+            kill $pid; wait $pid 2>/dev/null || true
+            exit 1
+        fi
         sleep 0.005
     done
     end=$(now_ms)
