@@ -271,7 +271,14 @@ int CRecognitionDlg::AddFile(const CString& strPath)
 void CRecognitionDlg::OnAddFiles()
 {
     IPropertiesOwner* pOptions = RecognitionOptions();
-    const CString strFolder = pOptions != nullptr ? pOptions->GetString(kPropRecognitionFolder) : CString();
+    // Shift and Ctrl held: the dialog opens without the remembered folder,
+    // for a folder that no longer exists or lies on a drive gone away.
+    const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
+    const bool bNoFolder = held.testFlag(Qt::ShiftModifier) && held.testFlag(Qt::ControlModifier);
+    if (bNoFolder)
+        MessageBeep(UINT(-1));
+    const CString strFolder =
+        pOptions != nullptr && !bNoFolder ? pOptions->GetString(kPropRecognitionFolder) : CString();
     const QStringList files =
         QVQtFileDialog::GetOpenFileNames(kRecognitionFileFilters, kRecognitionImageFilter, strFolder.ToQString());
     if (files.isEmpty())
