@@ -3,15 +3,27 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiSystem.h"
+#include "Score/KeySignature.h"
+#include "Score/Measure.h"
+#include "Score/Operations/OpMidiStructure.h"
 #include "Score/Operations/Transaction.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qv {
 
 namespace {
 
 constexpr int kUndoChangeTimeSignature = 44068; // "Change time signature"
+
+// The time parameter of a signature: none in a column that plays a score,
+// where the signature belongs to the start of its bar.
+bool PlaysScoreColumn(const CMidiTrackEvent* pEvent)
+{
+    const CMidiSystem* pSystem = pEvent->GetMeasure() != nullptr ? pEvent->GetMeasure()->GetSystem() : nullptr;
+    return pSystem != nullptr && pSystem->GetScoreSystem() != nullptr;
+}
 
 } // namespace
 
@@ -95,14 +107,17 @@ CString CMidiTimeSignature::GetParamText(int nKind, int nMode) const
 
 CMidiParam* CMidiTimeSignature::CreateParam(int nKind)
 {
-    const CMidiSystem* pSystem = GetMeasure() != nullptr ? GetMeasure()->GetSystem() : nullptr;
-    if (nKind == 2 && pSystem != nullptr && pSystem->GetScoreSystem() != nullptr)
+    if (nKind == 2 && PlaysScoreColumn(this))
         return nullptr;
-    if (nKind < 5 || nKind > 8)
+    if (nKind == 5)
+        return new CMidiMetrumNumerator(this, 5, GetParamName(5));
+    if (nKind == 6)
+        return new CMidiMetrumDenominator(this, 6, GetParamName(6));
+    if (nKind < 7 || nKind > 8)
         return CMidiMetaEvent::CreateParam(nKind);
     const MidiMetrum metrum = GetMetrum();
-    const int values[] = {metrum.numerator, metrum.denominator, metrum.clocks, metrum.thirtySeconds};
-    return new CMidiNumericBoundParam(values[nKind - 5], nKind <= 6 ? 1 : 0, 255, this, nKind, GetParamName(nKind));
+    return new CMidiNumericBoundParam(nKind == 7 ? metrum.clocks : metrum.thirtySeconds, 0, 255, this, nKind,
+                                      GetParamName(nKind));
 }
 
 bool CMidiTimeSignature::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
@@ -169,19 +184,52 @@ CString CMidiMetaKeySignature::GetParamName(int nKind) const
 
 CString CMidiMetaKeySignature::GetParamText(int nKind, int nMode) const
 {
-    CString strText;
-    if (nKind == 5) {
-        if (m_nSharpsFlats < 0)
-            strText.Format("%d b", -m_nSharpsFlats);
-        else if (m_nSharpsFlats > 0)
-            strText.Format("%d #", m_nSharpsFlats);
-        else
-            strText = "C";
-        return strText;
-    }
+    if (nKind == 5)
+        return CMidiKeySignatureParam::FormatKey(m_nSharpsFlats);
     if (nKind == 6)
-        return CString(m_nMode != 0 ? "minor" : "major");
+        return CMidiTonalityParam::FormatMode(m_nMode);
     return CMidiMetaEvent::GetParamText(nKind, nMode);
+}
+
+CMidiParam* CMidiMetaKeySignature::CreateParam(int nKind)
+{
+    if (nKind == 2 && PlaysScoreColumn(this))
+        return nullptr;
+    if (nKind == 5)
+        return new CMidiKeySignatureParam(this, 5, GetParamName(5));
+    if (nKind == 6)
+        return new CMidiTonalityParam(this, 6, GetParamName(6));
+    return CMidiMetaEvent::CreateParam(nKind);
+}
+
+bool CMidiMetaKeySignature::SetParam(CTransaction* pTransaction, CMidiParam* pParam)
+{
+    if (pParam == nullptr || (pParam->GetKind() != 5 && pParam->GetKind() != 6))
+        return CMidiMetaEvent::SetParam(pTransaction, pParam);
+    const auto* pValue = dynamic_cast<const CMidiNumericParam*>(pParam);
+    if (pValue == nullptr || pTransaction == nullptr)
+        return false;
+    // Held as the event holds them: the score takes no more than seven
+    // accidentals either.
+    const int nValue = pParam->GetKind() == 5 ? std::clamp(pValue->GetIntValue(), -7, 7)
+                                              : std::clamp(pValue->GetIntValue(), 0, 1);
+    CMidiMeasure* pMeasure = GetMeasure();
+    pTransaction->Begin(IDS_UNDO_CHANGE_KEY_SIGNATURE);
+    if (pParam->GetKind() == 5 && pMeasure != nullptr && nValue != m_nSharpsFlats) {
+        // The score holds the key of a measure that plays it; the event
+        // follows the score when the step ends.
+        if (CMeasure* pScoreMeasure = pMeasure->GetScoreMeasure()) {
+            pScoreMeasure->SetKeySignatureUndoable(
+                pTransaction, std::abs(nValue),
+                nValue < 1 ? CKeySignatureChunk::KIND_FLATS : CKeySignatureChunk::KIND_SHARPS, false);
+        } else {
+            pTransaction->Execute(new COpMidiKeySignatureChg(this, nValue, m_nMode));
+        }
+    } else if (pParam->GetKind() == 6 && pMeasure != nullptr && nValue != m_nMode) {
+        pTransaction->Execute(new COpMidiKeySignatureChg(this, m_nSharpsFlats, nValue));
+    }
+    pTransaction->End();
+    return true;
 }
 
 } // namespace qv

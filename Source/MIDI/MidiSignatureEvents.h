@@ -35,8 +35,9 @@ public:
     int GetParamCount() const override { return 9; }
     CString GetParamName(int nKind) const override;
     CString GetParamText(int nKind, int nMode) const override;
-    // Kinds 5 to 8: numerator (1-255), denominator (1-255), MIDI clocks and
-    // 32nds (0-255); no time (kind 2) in a column that plays a score.
+    // Kinds 5 and 6: numerator (1-32) and denominator (1-64, listed as the
+    // powers of two); 7 and 8: MIDI clocks and 32nds (0-255); no time
+    // (kind 2) in a column that plays a score.
     CMidiParam* CreateParam(int nKind) override;
     // Kinds 5 to 8: the metrum with that value replaced, one step "Change
     // time signature" through ChangeMetrum. Others as the base.
@@ -65,7 +66,16 @@ public:
     bool ReadData(int nLength, CMidiReadBytes bytes) override;
     int GetParamCount() const override { return 7; }
     CString GetParamName(int nKind) const override;
+    // Kind 5 the key ("3 b", "C", "2 #"), kind 6 "major" or "minor".
     CString GetParamText(int nKind, int nMode) const override;
+    // Kind 5 the key (-7 to 7), kind 6 the mode; no time (kind 2) in a
+    // column that plays a score, whose key stands at its bar's start.
+    CMidiParam* CreateParam(int nKind) override;
+    // Kinds 5 and 6, one step "Change key signature": a measure that plays a
+    // score changes the score's key only (the event follows it), any other
+    // the event; the mode is always the event's own. False without a
+    // parameter, a transaction or, for kinds 5 and 6, a number.
+    bool SetParam(CTransaction* pTransaction, CMidiParam* pParam) override;
 
     // Sharps (positive) or flats (negative), -7 to 7.
     int GetSharpsFlats() const { return m_nSharpsFlats; }

@@ -495,13 +495,18 @@ TEST_F(MidiEditUndoTest, TimeSignatureAndTempoParametersEditTheirEventsAsOneStep
         int nValue;
         MidiMetrum metrum;
     };
-    for (const Edit& e : {Edit{5, 5, {5, 4, 120, 8}}, Edit{6, 8, {3, 8, 120, 8}}, Edit{7, 24, {3, 4, 24, 8}},
-                          Edit{8, 300, {3, 4, 120, 255}}}) {
+    for (const Edit& e : {Edit{5, 5, {5, 4, 120, 8}}, Edit{5, 40, {32, 4, 120, 8}}, Edit{6, 8, {3, 8, 120, 8}},
+                          Edit{7, 24, {3, 4, 24, 8}}, Edit{8, 300, {3, 4, 120, 255}}}) {
         SCOPED_TRACE(e.nKind);
         std::unique_ptr<CMidiParam> pParam(pTime->CreateParam(e.nKind));
         auto* pNumber = dynamic_cast<CMidiNumericParam*>(pParam.get());
         ASSERT_NE(pNumber, nullptr);
-        pNumber->SetIntValue(e.nValue); // held to 0-255 (1-255 for the fraction)
+        // The fraction is edited through its lists.
+        if (e.nKind == 5)
+            EXPECT_NE(dynamic_cast<CMidiMetrumNumerator*>(pNumber), nullptr);
+        if (e.nKind == 6)
+            EXPECT_NE(dynamic_cast<CMidiMetrumDenominator*>(pNumber), nullptr);
+        pNumber->SetIntValue(e.nValue); // held to 1-32, 1-64 and 0-255
         ASSERT_TRUE(pTime->SetParam(T(), pParam.get()));
         EXPECT_EQ(LastLabel(), 44068);
         EXPECT_EQ(pSecond->GetMetrum(), e.metrum);
@@ -524,6 +529,59 @@ TEST_F(MidiEditUndoTest, TimeSignatureAndTempoParametersEditTheirEventsAsOneStep
     const int nSteps = History().GetUndoCount();
     CMidiNumericParam zero(0, pTempo, 5);
     EXPECT_FALSE(pTempo->SetParam(T(), &zero));
+    EXPECT_EQ(History().GetUndoCount(), nSteps);
+    EXPECT_EQ(MidiModelState(pMidi), before);
+}
+
+// A key signature's key and mode from the event editor: each one step on
+// the event, shown through the parameters' own texts.
+TEST_F(MidiEditUndoTest, KeySignatureParametersEditTheEventAsOneStepEach)
+{
+    CMidi* pMidi = FourBars();
+    CMidiSystem* pSecond = m_pPart->GetSystem(1);
+    T()->Begin(IDS_UNDO_INSERT_MIDI_EVENT);
+    pSecond->SetKeySignatureUndoable(T(), -3, 1);
+    T()->End();
+    CMidiMetaKeySignature* pKey = pSecond->GetMeasure(1)->FindKeySignature();
+    ASSERT_NE(pKey, nullptr);
+    EXPECT_EQ(std::string(pKey->GetParamText(5, 0)), "3 b");
+    EXPECT_EQ(std::string(pKey->GetParamText(6, 0)), std::string(CMidiTonalityParam::FormatMode(1)));
+    EXPECT_NE(std::unique_ptr<CMidiParam>(pKey->CreateParam(2)), nullptr); // a file's key may move
+    const std::string before = MidiModelState(pMidi);
+
+    // Kind, value set, key and mode it gives (the key held to seven).
+    struct Edit {
+        int nKind;
+        int nValue;
+        int nSharpsFlats;
+        int nMode;
+    };
+    for (const Edit& e : {Edit{5, 2, 2, 1}, Edit{5, -9, -7, 1}, Edit{6, 0, -3, 0}}) {
+        SCOPED_TRACE(testing::Message() << e.nKind << " " << e.nValue);
+        std::unique_ptr<CMidiParam> pParam(pKey->CreateParam(e.nKind));
+        auto* pNumber = dynamic_cast<CMidiNumericBoundParam*>(pParam.get());
+        ASSERT_NE(pNumber, nullptr);
+        EXPECT_EQ(e.nKind == 5, dynamic_cast<CMidiKeySignatureParam*>(pNumber) != nullptr);
+        EXPECT_EQ(e.nKind == 6, dynamic_cast<CMidiTonalityParam*>(pNumber) != nullptr);
+        EXPECT_EQ(pNumber->GetIntValue(), e.nKind == 5 ? -3 : 1);
+        pNumber->SetIntValue(e.nValue);
+        const int nSteps = History().GetUndoCount();
+        ASSERT_TRUE(pKey->SetParam(T(), pParam.get()));
+        EXPECT_EQ(History().GetUndoCount(), nSteps + 1);
+        EXPECT_EQ(LastLabel(), 44069);
+        EXPECT_EQ(pKey->GetSharpsFlats(), e.nSharpsFlats);
+        EXPECT_EQ(pKey->GetMode(), e.nMode);
+        // Only this track's event changes.
+        EXPECT_EQ(pSecond->GetMeasure(0)->FindKeySignature()->GetSharpsFlats(), -3);
+        ASSERT_TRUE(History().Undo());
+        EXPECT_EQ(MidiModelState(pMidi), before);
+    }
+
+    // A parameter that is no number sets nothing.
+    const int nSteps = History().GetUndoCount();
+    CMidiStringParam text(CString("2 #"), pKey, 5);
+    EXPECT_FALSE(pKey->SetParam(T(), &text));
+    EXPECT_FALSE(pKey->SetParam(T(), nullptr));
     EXPECT_EQ(History().GetUndoCount(), nSteps);
     EXPECT_EQ(MidiModelState(pMidi), before);
 }

@@ -9,6 +9,7 @@
 #include "MIDI/MidiInstrumentList.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiModelDump.h"
+#include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiSystem.h"
@@ -16,7 +17,9 @@
 #include "Quavermill4Doc.h"
 #include "Score/KeySignature.h"
 #include "Score/Measure.h"
+#include "Score/Operations/MultiOperation.h"
 #include "Score/Operations/Transaction.h"
+#include "Score/Operations/UndoHistory.h"
 #include "Score/Part.h"
 #include "Score/RozStream.h"
 #include "Score/Score.h"
@@ -301,6 +304,44 @@ TEST_F(MidiSignatureScoreTest, AKeyThatOnlyRepeatsTheOneBeforeMakesNoEvent)
     EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {0xFD, 0}}}));
     ASSERT_TRUE(m_document.GetHistory().Undo());
     EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {2, 0}}, {480, {0xFD, 0}}}));
+}
+
+// The event editor's key and mode of a bar that plays the score: the key is
+// the score's, which the event follows; the mode only the event's. No time
+// is offered: the key stands at the start of its bar.
+TEST_F(MidiSignatureScoreTest, KeyParameterChangesTheScoreAndTonalityOnlyTheEvent)
+{
+    const std::vector<BYTE> roz = RozBytes();
+    const std::string dump = DumpMidiModel(*Midi(), "score");
+    auto* pKey = dynamic_cast<CMidiMetaKeySignature*>(
+        Midi()->GetPart(0)->GetTrack(1)->GetMeasure(0)->FindNextEvent(nullptr, 0xFF, 0x59));
+    ASSERT_NE(pKey, nullptr);
+    EXPECT_EQ(std::unique_ptr<CMidiParam>(pKey->CreateParam(2)), nullptr);
+
+    std::unique_ptr<CMidiParam> pMode(pKey->CreateParam(6));
+    ASSERT_NE(dynamic_cast<CMidiTonalityParam*>(pMode.get()), nullptr);
+    static_cast<CMidiTonalityParam*>(pMode.get())->SetIntValue(1);
+    ASSERT_TRUE(pKey->SetParam(T(), pMode.get()));
+    EXPECT_EQ(m_document.GetHistory().GetCurrentOperation()->GetLabelId(), 44069);
+    EXPECT_EQ(pKey->GetMode(), 1);
+    EXPECT_EQ(RozBytes(), roz);
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(pKey->GetMode(), 0);
+
+    // Three flats: the score's bar takes them and the event follows.
+    std::unique_ptr<CMidiParam> pSharpsFlats(pKey->CreateParam(5));
+    ASSERT_NE(dynamic_cast<CMidiKeySignatureParam*>(pSharpsFlats.get()), nullptr);
+    static_cast<CMidiKeySignatureParam*>(pSharpsFlats.get())->SetIntValue(-3);
+    ASSERT_TRUE(pKey->SetParam(T(), pSharpsFlats.get()));
+    EXPECT_EQ(m_document.GetHistory().GetCurrentOperation()->GetLabelId(), 44069);
+    const CKeySignatureChunk* pScoreKey = ScoreMeasure(0)->GetKeySignature();
+    ASSERT_NE(pScoreKey, nullptr);
+    EXPECT_EQ(pScoreKey->GetAccidentalCount(), 3);
+    EXPECT_EQ(pScoreKey->GetAccidentalKind(), CKeySignatureChunk::KIND_FLATS);
+    EXPECT_EQ(Signatures<CMidiMetaKeySignature>(1), (SignatureList{{0, {0xFD, 0}}}));
+    ASSERT_TRUE(m_document.GetHistory().Undo());
+    EXPECT_EQ(RozBytes(), roz);
+    EXPECT_EQ(DumpMidiModel(*Midi(), "score"), dump);
 }
 
 } // namespace
