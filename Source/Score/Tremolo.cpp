@@ -127,13 +127,37 @@ void CLongTremoloChunkData::ReleaseStem(CStemChunk* pStem)
         pStem->SetTremolo(nullptr);
 }
 
+namespace {
+
+// A chord sounds half its written length while it is in a tremolo, so the
+// times of its column follow each time a tremolo takes or lets go of it (an
+// undo lets go of the second chord while the first still halves, and the
+// first alone would leave the second at the halved place).
+void RetimeColumnOf(CChunk* pChunk)
+{
+    auto* pStem = dynamic_cast<CStemChunk*>(pChunk);
+    if (CMeasure* pMeasure = pStem != nullptr ? pStem->GetMeasure() : nullptr)
+        pMeasure->RebuildColumn();
+}
+
+} // namespace
+
 bool CLongTremoloChunkData::AssociateChunk(CChunk* pChunk)
 {
     // Recalc leaves the layout to the staff; a chord bound by an edit lays
     // the tremolo out at once.
     if (!CTwoEndSpannerData::AssociateChunk(pChunk))
         return false;
+    RetimeColumnOf(pChunk);
     AfterChange();
+    return true;
+}
+
+bool CLongTremoloChunkData::DeassociateChunk(CChunk* pChunk)
+{
+    if (!CTwoEndSpannerData::DeassociateChunk(pChunk))
+        return false;
+    RetimeColumnOf(pChunk);
     return true;
 }
 

@@ -72,6 +72,7 @@ public:
                                        int nIgnored, int nOffsetX) override;
     // The chord is bound, the pieces rebuilt and laid out.
     bool AssociateChunk(CChunk* pChunk) override;
+    bool DeassociateChunk(CChunk* pChunk) override;
     CLongChunk* NewPiece(DWORD nId) override;
 
     CStemChunk* GetFirstStem() const { return m_pFirstEnd; }

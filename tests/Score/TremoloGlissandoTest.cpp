@@ -310,3 +310,22 @@ TEST_F(ChordPairTest, ANoteDestroyedUnderAGlissandoLeavesItIncomplete)
     pStaff->RecalcAndPurgeLongChunks(nullptr);
     EXPECT_EQ(pStaff->FindLongChunkData(id), nullptr);
 }
+
+// Two half notes joined by a tremolo share one half's time; the tremolo
+// taken back by Undo, each has its written length and place again.
+TEST_F(ChordPairTest, UndoingATremoloGivesTheChordsTheirTimesBack)
+{
+    CStemChunk* pFirst = Chord(0, 2000, {0x88004}, 3);
+    CStemChunk* pSecond = Chord(0, 12000, {0x88006}, 3);
+    const int nWritten = pSecond->GetVerticalEvent()->GetEventTime();
+    ASSERT_GT(nWritten, 0);
+    T()->Begin(kTremoloGlissandoStep);
+    ASSERT_NE(T()->CreateLongTremolo(pFirst, pSecond), nullptr);
+    T()->End();
+    EXPECT_EQ(pSecond->GetVerticalEvent()->GetEventTime(), nWritten / 2);
+    ASSERT_TRUE(m_grid.History().Undo());
+    EXPECT_FALSE(pSecond->IsInTremolo());
+    EXPECT_EQ(pSecond->GetVerticalEvent()->GetEventTime(), nWritten);
+    ASSERT_TRUE(m_grid.History().Redo());
+    EXPECT_EQ(pSecond->GetVerticalEvent()->GetEventTime(), nWritten / 2);
+}
