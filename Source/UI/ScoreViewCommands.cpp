@@ -148,11 +148,6 @@ void UpdateEnabled(CQuavermill4View*, CCmdUI* pCmdUI)
     pCmdUI->Enable(TRUE);
 }
 
-void UpdateDisabled(CQuavermill4View*, CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(FALSE);
-}
-
 void UpdateKeepState(CQuavermill4View*, CCmdUI*) {}
 
 template <DWORD Bit>
