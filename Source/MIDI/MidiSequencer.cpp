@@ -128,6 +128,13 @@ void CMidiSequencer::Start()
     Restart(nTick);
     // The start marker lets the timer find the first time.
     Put(nTick - m_pPlayer->GetTickOffset(), 0, 0, nullptr, nullptr);
+    // A start within the piece plays in the time signature in force there,
+    // whose own word lies before the start.
+    const auto inForce =
+        std::find_if(std::make_reverse_iterator(m_order.begin() + std::ptrdiff_t(m_nNext)), m_order.rend(),
+                     [](const Entry& entry) { return dynamic_cast<const CMidiTimeSignature*>(entry.pEvent) != nullptr; });
+    if (inForce != m_order.rend())
+        Put(nTick - m_pPlayer->GetTickOffset(), MessageOf(*inForce), 0, nullptr, nullptr);
     if (!Fill())
         m_pPlayer->OnBufferEmpty();
     SetPending_WM_TAKENEVENT16(m_hBuffer, 0);

@@ -198,6 +198,31 @@ TEST_F(MidiSequencerTest, TheFirstTracksTimeSignaturesSetTheMetronomesBar)
     EXPECT_EQ(Timer16().nSignatureDenominator, 4);
 }
 
+// A start within a bar plays in the time signature in force there, though
+// that signature's word lies before the start: the timer counts bars of 3/4
+// (1500 ms at 120 a minute), not the first bar's 4/4 it was started with.
+TEST_F(MidiSequencerTest, AStartWithinThePiecePlaysInTheTimeSignatureInForce)
+{
+    SequencerTestModel model(12);
+    CMidiPart* pPart = model.pMidi->GetPart(0);
+    pPart->GetSystem(1)->SetMetrumRecord(MidiMetrum{3, 4, 24, 8});
+    for (int nSystem : {0, 1})
+        ASSERT_TRUE(pPart->GetSystem(nSystem)->GetMeasure(0)->AddEvent(new CMidiTimeSignature(90 + nSystem)));
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
+    m_pPlayback->SetPlayer(pPlayer);
+    pPlayer->Rewind();
+    pPlayer->Seek(600); // the second bar starts at 480
+    Timer16().nSignatureNumerator = 0;
+    m_pPlayback->Play();
+    RunFor(200);
+    EXPECT_TRUE(m_pPlayback->IsPlaying());
+    EXPECT_EQ(Timer16().nSignatureNumerator, 3);
+    EXPECT_EQ(Timer16().nSignatureDenominator, 4);
+    EXPECT_EQ(Timer16().nMeasurePeriod, 1500);
+    EXPECT_EQ(Timer16().nBeatPeriod, 500);
+    m_pPlayback->Stop();
+}
+
 // Overlapping notes on one key: the first one's note-off is held back while
 // the second, longer one sounds; a note whose channel is 255 has no slot in
 // the note-end table and is checked, not indexed.
