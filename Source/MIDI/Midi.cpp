@@ -46,6 +46,21 @@ bool CMidi::IsPlaying() const
     return pPlayback != nullptr && pPlayback->IsPlaying() && pPlayback->GetMidi() == this;
 }
 
+void CMidi::StartScrubbing()
+{
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(this);
+    CMidiPlayback* pPlayback = GetMidiPlayback();
+    pPlayback->SetPlayer(pPlayer);
+    pPlayer->SetScrubMode(true);
+    pPlayback->Play();
+}
+
+bool CMidi::IsScrubbing() const
+{
+    const CMidiPlayback* pPlayback = FindMidiPlayback();
+    return IsPlaying() && pPlayback->GetPlayer() != nullptr && pPlayback->GetPlayer()->IsScrubMode();
+}
+
 CMidi::~CMidi()
 {
     StopPlayback();

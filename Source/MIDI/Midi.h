@@ -128,6 +128,11 @@ public:
     void StopPlayback();
     // The model is the one the program-wide playback plays now.
     bool IsPlaying() const;
+    // Playback of the model starts in scrub mode: no timer runs, the
+    // player's ScrubTo sounds what a pointer passes.
+    void StartScrubbing();
+    // The model plays in scrub mode.
+    bool IsScrubbing() const;
     bool IsRecording() const { return false; }
     int GetPlayRangeStart() const;
     int GetPlayRangeEnd() const;

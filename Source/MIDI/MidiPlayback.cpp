@@ -101,13 +101,23 @@ void CMidiPlayback::Play()
     if (!m_bPlaying)
         return; // the fill found nothing and playback already ended
     const int nTick = std::max(m_pPlayer->GetCurrentTick() - 1, 0);
-    if (!Start(nTick)) {
+    if (!(m_pPlayer->IsScrubMode() ? StartScrub(nTick) : Start(nTick))) {
         m_pPlayer->OnStopped();
         m_pPlayer->Rewind();
     }
 }
 
 bool CMidiPlayback::Start(int nTick)
+{
+    return StartPlaying(nTick, false);
+}
+
+bool CMidiPlayback::StartScrub(int nTick)
+{
+    return StartPlaying(nTick, true);
+}
+
+bool CMidiPlayback::StartPlaying(int nTick, bool bScrub)
 {
     CMidiSequencer* pSequencer = m_pPlayer != nullptr ? m_pPlayer->GetSequencer() : nullptr;
     CMidi* pMidi = GetMidi();
@@ -133,10 +143,12 @@ bool CMidiPlayback::Start(int nTick)
         nMeasureMs = m_pPlayer->TicksToMs(pSystem->GetLength());
         nBeatMs = m_pPlayer->TicksToMs(pSystem->GetTicksPerBeat());
     }
-    m_bPlaying = StartTimer16(1, nMeasureMs, nBeatMs, kTimer16NoTime, nTick, this, pSequencer->GetBuffer(), 0,
-                              dwMask) != 0;
-    for (CMidiPlaybackListener* pListener : std::vector(m_listeners))
-        pListener->OnPlaybackStarted(m_bPlaying);
+    const auto start = bScrub ? &SetTimerData16 : &StartTimer16;
+    m_bPlaying = start(1, nMeasureMs, nBeatMs, kTimer16NoTime, nTick, this, pSequencer->GetBuffer(), 0, dwMask) != 0;
+    if (!bScrub) {
+        for (CMidiPlaybackListener* pListener : std::vector(m_listeners))
+            pListener->OnPlaybackStarted(m_bPlaying);
+    }
     if (!m_bPlaying)
         StopPlaying();
     return m_bPlaying;

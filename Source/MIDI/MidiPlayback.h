@@ -64,6 +64,9 @@ public:
     void Play();
     // Runs the timer from the tick; false when it did not start.
     bool Start(int nTick);
+    // As Start, but no timer runs: a scrub's positions are played by
+    // GoToTime, and the listeners hear of no start.
+    bool StartScrub(int nTick);
     // Stops the timer and silences every port.
     void StopPlaying();
     // When playing: StopPlaying and the player's OnStopped.
@@ -88,6 +91,8 @@ public:
     BOOL OnInputEvent() override { return TRUE; }
 
 private:
+    bool StartPlaying(int nTick, bool bScrub);
+
     DWORD m_dwPreviewNoteOff = 0; // 0: no preview sounds
     bool m_bPlaying = false;
     CMidiPlayer* m_pPlayer = nullptr;

@@ -124,7 +124,7 @@ std::int64_t CMidiPlayer::EntryLength(const CSystem* pSystem) const
 
 int CMidiPlayer::ScoreToPerformance(int nPart, int nTick) const
 {
-    const CPlayOrder* pOrder = PlayOrderOf(nPart);
+    const CPlayOrder* pOrder = m_bScrub ? nullptr : PlayOrderOf(nPart);
     const CMidiSystem* pColumn = pOrder != nullptr ? m_pMidi->GetPart(nPart)->FindSystemAt(nTick, false) : nullptr;
     const auto* pSystem = pColumn != nullptr ? dynamic_cast<const CSystem*>(pColumn->GetScorePartner()) : nullptr;
     const int nEntry = pSystem != nullptr ? FindEntryOfSystem(*pOrder, pSystem, false, false) : -1;
@@ -136,7 +136,7 @@ int CMidiPlayer::ScoreToPerformance(int nPart, int nTick) const
 
 int CMidiPlayer::PerformanceToScore(int nPart, int nTick) const
 {
-    const CPlayOrder* pOrder = PlayOrderOf(nPart);
+    const CPlayOrder* pOrder = m_bScrub ? nullptr : PlayOrderOf(nPart);
     if (pOrder == nullptr || nTick < 0)
         return nTick;
     const auto lengthOf = [this](const CSystem* p) { return EntryLength(p); };
@@ -178,6 +178,8 @@ void CMidiPlayer::OnStopped()
 {
     if (m_pSequencer)
         m_pSequencer->Reset();
+    // A scrub lasts while it plays: the next play runs the timer again.
+    m_bScrub = false;
     SendTimeHint(false);
 }
 
@@ -185,7 +187,8 @@ void CMidiPlayer::SendTimeHint(bool bPlaying)
 {
     if (m_pMidi == nullptr || m_pMidi->GetDocument() == nullptr)
         return;
-    CPlayTimeHint hint(m_pMidi, m_partPositions, m_nCurrentTick, bPlaying, false, true);
+    CPlayTimeHint hint(m_pMidi, m_partPositions, m_nCurrentTick, bPlaying, m_bScrub,
+                       !m_pSequencer || m_pSequencer->IsForward());
     m_pMidi->GetDocument()->UpdateAllViews(nullptr, CPlayTimeHint::kKind, &hint);
 }
 
@@ -241,7 +244,7 @@ int CMidiPlayer::GetPartPosition(int nPart) const
 void CMidiPlayer::UpdatePosition(int nScoreTick)
 {
     m_nScorePosition = nScoreTick;
-    for (size_t i = 0; i < m_partPositions.size() && i < m_partEnds.size(); ++i) {
+    for (size_t i = 0; i < m_partPositions.size() && i < m_partEnds.size() && !m_bScrub; ++i) {
         if (m_partEnds[i] >= 0 && m_partEnds[i] < m_nCurrentTick)
             m_partPositions[i] = -2; // the part has ended
     }
@@ -259,10 +262,13 @@ void CMidiPlayer::UpdatePosition(int nScoreTick)
 void CMidiPlayer::Seek(int nTick)
 {
     const bool bPlayed = IsPlaying();
+    const bool bScrub = m_bScrub;
     const bool bOverride = m_bTempoOverride;
     const int nTempo = m_nTempo;
     if (bPlayed) {
         GetMidiPlayback()->Stop();
+        // A scrub moved by the pointer goes on scrubbing from there.
+        m_bScrub = bScrub;
         Rewind();
     }
     SetPositions(std::max(nTick, 0), false);
@@ -316,13 +322,14 @@ void CMidiPlayer::OnPeriod(int nTick)
     if (IsPlaying()) {
         nTick += m_nTickOffset;
         // Each part's place in its own score time: across a repeat the
-        // score time goes back where the performance goes on.
+        // score time goes back where the performance goes on. A scrub's
+        // tick is a score tick already.
         for (size_t i = 0; i < m_partPositions.size(); ++i) {
             if (m_partPositions[i] >= -1)
                 m_partPositions[i] = PerformanceToScore(int(i), nTick);
         }
         m_nCurrentTick = nTick;
-        UpdatePosition(m_partPositions.empty() ? nTick : m_partPositions[0]);
+        UpdatePosition(m_partPositions.empty() || m_bScrub ? nTick : m_partPositions[0]);
     }
     if (m_pSequencer)
         SetPending_WM_PERIOD16(m_pSequencer->GetBuffer(), 0);
@@ -354,13 +361,25 @@ void CMidiPlayer::OnBufferEmpty()
     if (!m_pSequencer)
         return;
     const uint64_t hBuffer = m_pSequencer->GetBuffer();
-    if (IsPlaying() && !m_pSequencer->FillMore()) {
+    if (IsPlaying() && m_bScrub) {
+        // A scrub has no timer to play what was put: it sounds at once.
+        if (m_pSequencer->FillMore())
+            GetMidiPlayback()->GoToTime(m_pSequencer->GetScrubPosition());
+    } else if (IsPlaying() && !m_pSequencer->FillMore()) {
         // The end of the piece: everything put has been taken.
         m_bAtStart = true;
         GetMidiPlayback()->Stop();
         Rewind();
     }
     SetPending_WM_BUFFEREMPTY16(hBuffer, 0);
+}
+
+void CMidiPlayer::ScrubTo(int nTick)
+{
+    if (!m_bScrub || !IsPlaying() || !m_pSequencer)
+        return;
+    m_pSequencer->ScrubMoveTo(std::max(nTick, 0));
+    GetMidiPlayback()->GoToTime(nTick);
 }
 
 void CMidiPlayer::LoadTempo()

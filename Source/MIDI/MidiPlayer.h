@@ -1,5 +1,6 @@
 // CMidiPlayer: the transport of one document's MIDI model: play position,
-// play range and loop, per-part positions, tempo override. It owns the
+// play range and loop, per-part positions, tempo override and scrub mode
+// (the position follows a pointer instead of a timer). It owns the
 // sequencer; the program-wide CMidiPlayback runs the timer for whichever
 // player is current. GUI thread only.
 //
@@ -54,7 +55,7 @@ public:
     void SetScorePositions(int nScoreTick, bool bEndTicks) { SetPositions(ScoreToPerformance(0, nScoreTick), bEndTicks); }
     // The first performance of the column that holds the score tick, and
     // the score tick of a performance tick; unchanged for a part without
-    // play order.
+    // play order and while scrubbing, which follows the score as written.
     int ScoreToPerformance(int nPart, int nTick) const;
     int PerformanceToScore(int nPart, int nTick) const;
     // Takes the parts' play orders afresh from their score parts.
@@ -76,6 +77,14 @@ public:
     // The sequencer's entry of the part at the tick was taken: the part's
     // position (and the score position, for the first part) is there.
     void OnEntryTaken(const CMidiPart* pPart, int nTick);
+
+    // Scrub mode holds from the next start until playback stops; a Seek
+    // keeps it.
+    void SetScrubMode(bool bScrub) { m_bScrub = bScrub; }
+    bool IsScrubMode() const { return m_bScrub; }
+    // While this player scrubs: the events between the scrub position and
+    // the score tick sound at once, and the positions go there.
+    void ScrubTo(int nTick);
 
     void LoadTempo();
     void SendTempo();
@@ -126,6 +135,7 @@ private:
     int m_nTickOffset = 0;
     bool m_bAtStart = true;
     bool m_bLoop = false;
+    bool m_bScrub = false;
 };
 
 // Called as a model is destroyed: its player stops and goes.

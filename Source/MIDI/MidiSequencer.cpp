@@ -6,6 +6,7 @@
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiOutputPorts.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPlayer.h"
 #include "MIDI/MidiSignatureEvents.h"
 #include "MIDI/MidiTempo.h"
@@ -14,6 +15,7 @@
 #include "Quavermill4Doc.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 namespace qv {
@@ -39,7 +41,7 @@ CMidiSequencer::~CMidiSequencer()
     FreeCircularBuffer16(m_hBuffer);
 }
 
-void CMidiSequencer::BuildPlayOrder()
+void CMidiSequencer::BuildPlayOrder(bool bScoreOrder)
 {
     m_order.clear();
     m_dwPortMask = 0;
@@ -48,8 +50,9 @@ void CMidiSequencer::BuildPlayOrder()
         return;
     const CMidiTrack* pFirstTrack = pMidi->GetFirstTrack();
     // The performance: every part along the play order of its score part,
-    // repeats and jumps unrolled, times growing as they are played.
-    CMidiFlatIterator iterator(true, pMidi, true);
+    // repeats and jumps unrolled, times growing as they are played. A scrub
+    // follows the score as it is written.
+    CMidiFlatIterator iterator(true, pMidi, !bScoreOrder);
     iterator.Seek(0, 0);
     // Per part, the note-ons (their places in the order) whose notes may
     // still sound when the play order jumps.
@@ -58,6 +61,8 @@ void CMidiSequencer::BuildPlayOrder()
         CMidiTrackEvent* pEvent = iterator.GetCursor().GetEvent();
         CMidiPart* pPart = iterator.GetCursor().GetPart();
         const int nTick = iterator.GetTime();
+        if (pEvent == nullptr && bScoreOrder)
+            continue;
         if (pEvent == nullptr) {
             // A jump (a repeat, a da capo): the music a note was tied into
             // is not what follows now, so whatever the part still sounds
@@ -84,7 +89,8 @@ void CMidiSequencer::BuildPlayOrder()
         } else if (pEvent->GetStoredStatus() == 0xFF || dynamic_cast<CMidiTempo*>(pEvent) != nullptr) {
             // Of the meta events only the first track's tempo and time
             // signatures play; a time signature's word sets the metronome.
-            if (pEvent->GetTrack() != pFirstTrack)
+            // A scrub runs no timer: they would time nothing.
+            if (bScoreOrder || pEvent->GetTrack() != pFirstTrack)
                 continue;
             if (pEvent->GetType() == kSequencerTempoType && dynamic_cast<CMidiTempo*>(pEvent) != nullptr)
                 m_order.push_back({pEvent, pPart, nTick, 0});
@@ -111,7 +117,7 @@ void CMidiSequencer::BuildPlayOrder()
 void CMidiSequencer::Restart(int nTick)
 {
     ClearHighlights();
-    BuildPlayOrder();
+    BuildPlayOrder(m_pPlayer != nullptr && m_pPlayer->IsScrubMode());
     m_nNext = size_t(std::lower_bound(m_order.begin(), m_order.end(), nTick,
                                       [](const Entry& entry, int nValue) { return entry.nTick < nValue; }) -
                      m_order.begin());
@@ -126,6 +132,16 @@ void CMidiSequencer::Start()
         m_hBuffer = AllocCircularBuffer16(kBufferEvents);
     const int nTick = std::max(m_pPlayer->GetCurrentTick(), 0);
     Restart(nTick);
+    m_bForward = true;
+    CBufSetDir16(m_hBuffer, 1);
+    if (m_pPlayer->IsScrubMode()) {
+        // Nothing is put before the first move says which way to go.
+        m_nScrubPosition = nTick;
+        m_nScrubLow = std::numeric_limits<int>::min();
+        m_nScrubHigh = std::numeric_limits<int>::max();
+        SetPending_WM_TAKENEVENT16(m_hBuffer, 0);
+        return;
+    }
     // The start marker lets the timer find the first time.
     Put(nTick - m_pPlayer->GetTickOffset(), 0, 0, nullptr, nullptr);
     // A start within the piece plays in the time signature in force there,
@@ -230,8 +246,56 @@ bool CMidiSequencer::Fill()
 
 bool CMidiSequencer::FillMore()
 {
+    if (m_pPlayer != nullptr && m_pPlayer->IsScrubMode())
+        return ScrubFill();
     const bool bPut = Fill();
     return bPut || !m_pending.empty();
+}
+
+bool CMidiSequencer::ScrubFill()
+{
+    if (!m_bOrderMade || m_hBuffer == 0)
+        return false;
+    bool bPut = false;
+    while (true) {
+        if (IsBufFull16(m_hBuffer) != 0)
+            return true;
+        // Forward the next entry lies at m_nNext, backward just before it.
+        if (m_bForward ? m_nNext >= m_order.size() : m_nNext == 0)
+            return bPut;
+        const Entry& entry = m_order[m_bForward ? m_nNext : m_nNext - 1];
+        const int nTick = entry.nTick;
+        const bool bBeyond = m_bForward ? nTick > m_nScrubHigh : nTick < m_nScrubLow;
+        if (bBeyond)
+            return bPut; // the rest waits for the next move
+        m_bForward ? ++m_nNext : --m_nNext;
+        if (nTick < m_nScrubLow || nTick > m_nScrubHigh)
+            continue; // passed before the window
+        const DWORD dwForward = MessageOf(entry);
+        if (dwForward == 0)
+            continue;
+        // Going back undoes: a note-off sounds its note again, a note-on ends.
+        Put(nTick, dwForward, entry.pEvent->GetMessage(-entry.nMessage), nullptr, nullptr);
+        bPut = true;
+    }
+}
+
+void CMidiSequencer::ScrubMoveTo(int nTick)
+{
+    const int nTo = std::max(nTick, 0);
+    if (nTo != m_nScrubPosition && (nTo > m_nScrubPosition) != m_bForward) {
+        // Whatever still waits in the old direction is dropped: the move
+        // turns round from where the sound is now.
+        ClearCircularBuffer16(m_hBuffer);
+        if (CMidiPlayback* pPlayback = FindMidiPlayback())
+            pPlayback->GoToTime(m_nScrubPosition);
+        m_bForward = nTo > m_nScrubPosition;
+        CBufSetDir16(m_hBuffer, m_bForward ? 1 : -1);
+    }
+    m_nScrubLow = std::min(m_nScrubPosition, nTo);
+    m_nScrubHigh = std::max(m_nScrubPosition, nTo);
+    m_nScrubPosition = nTo;
+    ScrubFill();
 }
 
 void CMidiSequencer::OnTakenEvent(void* pData)
@@ -263,6 +327,9 @@ void CMidiSequencer::Reset()
     if (m_hBuffer == 0)
         m_hBuffer = AllocCircularBuffer16(kBufferEvents);
     ClearCircularBuffer16(m_hBuffer);
+    // A scrub back may have turned the buffer round.
+    CBufSetDir16(m_hBuffer, 1);
+    m_bForward = true;
     m_pending.clear();
     ClearHighlights();
     m_order.clear();

@@ -10,6 +10,12 @@
 // and any other channel event sends its messages. When a note is still
 // sounding on the same channel and key with a later end, an earlier note's
 // note-off is held back so that the longer note is not cut short.
+//
+// While the player scrubs, the model is walked in score order instead and
+// no timer runs: each move of the scrub position puts the events it passes,
+// with their undo messages for a move backward (a note's note-off undoes its
+// note-on and the other way round), and the playback object plays them at
+// once.
 #pragma once
 
 #include "MIDI/Timer/Timer16.h"
@@ -55,13 +61,24 @@ public:
     // Places the play order at the player's current tick, puts the start
     // marker and fills.
     void Start();
-    // Rebuilds the play order from the model and seeks it to the tick.
+    // Rebuilds the play order from the model (in score order while the
+    // player scrubs) and seeks it to the tick.
     void Restart(int nTick);
     // True when the buffer is full or events were put; false when the model
     // is exhausted (and no loop continues it).
     bool Fill();
-    // True while anything put is not yet taken, or more could be put.
+    // True while anything put is not yet taken, or more could be put; while
+    // scrubbing, whether the scrub window had more to put.
     bool FillMore();
+    // Puts the events of the scrub window not yet put, in the direction of
+    // the scrub; true when anything was put or the buffer is full.
+    bool ScrubFill();
+    // Moves the scrub position to the tick (0 at least): the window becomes
+    // the ticks passed, and a change of direction turns the buffer round.
+    void ScrubMoveTo(int nTick);
+    int GetScrubPosition() const { return m_nScrubPosition; }
+    // Whether the events are walked forward (always, but in a scrub back).
+    bool IsForward() const { return m_bForward; }
     // The notice of a taken event: every pending entry up to it is done.
     void OnTakenEvent(void* pData);
     // Clears the buffer and forgets the play order.
@@ -77,7 +94,9 @@ public:
     void ClearHighlights();
 
 private:
-    void BuildPlayOrder();
+    // With bScoreOrder (a scrub) each part along its columns, repeats not
+    // unrolled, and only channel events.
+    void BuildPlayOrder(bool bScoreOrder);
     bool LoopJump(int nTick);
     void Put(int nTime, DWORD dwForward, DWORD dwBackward, void* pForwardData, void* pBackwardData);
     // The message word of an entry; 0 when it sends nothing.
@@ -97,6 +116,12 @@ private:
     std::vector<CMidiTrackEvent*> m_sounding;
     std::vector<int> m_noteEnds;
     DWORD m_dwPortMask = 0;
+    // The scrub: the order holds score ticks; m_nNext divides what lies
+    // behind the position from what lies ahead in either direction.
+    int m_nScrubPosition = 0;
+    int m_nScrubLow = 0;
+    int m_nScrubHigh = 0;
+    bool m_bForward = true;
 };
 
 } // namespace qv

@@ -551,5 +551,68 @@ TEST_F(MidiSequencerTest, MoveByMeasuresGoesFromColumnToColumn)
     }
 }
 
+// Scrubbing: no timer runs; each move sounds at once what it passes, forward
+// messages going forward and undo messages going back (a note-off strikes its
+// note again, a note-on ends it), the positions follow the scrub, a seek goes
+// on scrubbing, and stopping silences and leaves the next play forward.
+TEST_F(MidiSequencerTest, ScrubbingSoundsWhatItPassesInEitherDirection)
+{
+    SequencerTestModel model(4); // 60, 62, 64, 66 at 0, 120, 240, 360 for 100 ticks
+    CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
+    model.pMidi->StartScrubbing();
+    ASSERT_TRUE(model.pMidi->IsScrubbing());
+    EXPECT_FALSE(IsTimerRunning16());
+    Timer16CaptureDevice::Take();
+    const DWORD dwOff60 = 0x3C80, dwOff62 = 0x3E80, dwOff64 = 0x4080;
+    // A note-off's velocity is the note's own business: key and status count.
+    const auto scrubTo = [&](int nTick) {
+        pPlayer->ScrubTo(nTick);
+        QCoreApplication::processEvents();
+        std::vector<DWORD> heard;
+        for (const DWORD dwMessage : Timer16CaptureDevice::TakeMessages())
+            heard.push_back((dwMessage & 0xF0) == 0x80 ? dwMessage & 0xFFFF : dwMessage);
+        return heard;
+    };
+    struct Move {
+        int nTo;
+        std::vector<DWORD> heard;
+    };
+    const Move moves[] = {
+        {130, {SequencerNoteOn(60), dwOff60, SequencerNoteOn(62)}},
+        {250, {dwOff62, SequencerNoteOn(64)}},
+        {250, {}}, // standing still plays nothing again
+        // Back over 64's start, 62 whole and 60's end: 60 sounds at 50.
+        {50, {dwOff64, SequencerNoteOn(62), dwOff62, SequencerNoteOn(60)}},
+        // Forward again from 50: 60 ends and 62 starts again.
+        {130, {dwOff60, SequencerNoteOn(62)}},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.nTo);
+        EXPECT_EQ(scrubTo(move.nTo), move.heard);
+        EXPECT_NEAR(pPlayer->GetPosition(), move.nTo, 1);
+        EXPECT_NEAR(pPlayer->GetPartPosition(0), move.nTo, 1);
+        EXPECT_TRUE(model.pMidi->IsScrubbing());
+    }
+
+    // The pointer jumps: the scrub goes on from there.
+    pPlayer->SeekScore(360);
+    Timer16CaptureDevice::Take(); // the stop of the seek silences 62
+    ASSERT_TRUE(model.pMidi->IsScrubbing());
+    EXPECT_FALSE(IsTimerRunning16());
+    EXPECT_EQ(scrubTo(400), (std::vector<DWORD>{SequencerNoteOn(66)}));
+
+    m_pPlayback->Stop();
+    const std::vector<DWORD> sent = Timer16CaptureDevice::TakeMessages();
+    ASSERT_GE(sent.size(), 4u); // then the controllers of the other channels
+    EXPECT_EQ(std::vector<DWORD>(sent.begin(), sent.begin() + 4), (std::vector<DWORD>{0x40B0, 0x4280, 0x78B0, 0x7BB0}));
+    EXPECT_EQ(GetSoundingKeyCount16(1, 0), 0);
+    EXPECT_FALSE(model.pMidi->IsScrubbing());
+
+    // After a scrub that went back, playing runs the timer forward again.
+    pPlayer->Rewind();
+    PlayDriven(pPlayer);
+    EXPECT_EQ(DriveTo(600), (std::vector<DWORD>{SequencerNoteOn(60), SequencerNoteOn(62)}));
+}
+
 } // namespace
 } // namespace qv
