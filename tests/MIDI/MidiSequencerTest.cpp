@@ -64,6 +64,15 @@ struct SequencerTestModel {
         pTrack->SetNoteDuration(pNote, nDuration);
         return pNote;
     }
+    // 3/4 from the second bar on; the first two bars carry their time
+    // signatures as events of the first track.
+    void ThreeFourFromTheSecondBar()
+    {
+        CMidiPart* pPart = pMidi->GetPart(0);
+        pPart->GetSystem(1)->SetMetrumRecord(MidiMetrum{3, 4, 24, 8});
+        for (int nSystem : {0, 1})
+            EXPECT_TRUE(pPart->GetSystem(nSystem)->GetMeasure(0)->AddEvent(new CMidiTimeSignature(90 + nSystem)));
+    }
 };
 
 DWORD SequencerNoteOn(int nPitch)
@@ -176,10 +185,7 @@ TEST_F(MidiSequencerTest, NoteWordsComeAtTheirTimesTickByTick)
 TEST_F(MidiSequencerTest, TheFirstTracksTimeSignaturesSetTheMetronomesBar)
 {
     SequencerTestModel model(6);
-    CMidiPart* pPart = model.pMidi->GetPart(0);
-    pPart->GetSystem(1)->SetMetrumRecord(MidiMetrum{3, 4, 24, 8});
-    for (int nSystem : {0, 1})
-        ASSERT_TRUE(pPart->GetSystem(nSystem)->GetMeasure(0)->AddEvent(new CMidiTimeSignature(90 + nSystem)));
+    model.ThreeFourFromTheSecondBar();
     CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
     m_pPlayback->SetPlayer(pPlayer);
     pPlayer->PrepareStart();
@@ -204,10 +210,7 @@ TEST_F(MidiSequencerTest, TheFirstTracksTimeSignaturesSetTheMetronomesBar)
 TEST_F(MidiSequencerTest, AStartWithinThePiecePlaysInTheTimeSignatureInForce)
 {
     SequencerTestModel model(12);
-    CMidiPart* pPart = model.pMidi->GetPart(0);
-    pPart->GetSystem(1)->SetMetrumRecord(MidiMetrum{3, 4, 24, 8});
-    for (int nSystem : {0, 1})
-        ASSERT_TRUE(pPart->GetSystem(nSystem)->GetMeasure(0)->AddEvent(new CMidiTimeSignature(90 + nSystem)));
+    model.ThreeFourFromTheSecondBar();
     CMidiPlayer* pPlayer = CMidiPlayer::ForModel(model.pMidi.get());
     m_pPlayback->SetPlayer(pPlayer);
     pPlayer->Rewind();
