@@ -274,8 +274,9 @@ TEST_F(InstrumentTemplatesDialogTest, BankKindsAreKeptAndDamagedOnesAreNotUsed)
         EXPECT_EQ(dialog.m_templates.GetMelodicBank(), item.nMelodicAfter) << item.nMelodic;
         EXPECT_EQ(dialog.m_templates.GetDrumBank(), item.nDrumsAfter) << item.nDrums;
         EXPECT_EQ(strInstrument, QString::fromUtf8(GetInstrumentName(0, item.nMelodicAfter).GetString()));
-        if (item.nMelodic == 1)
+        if (item.nMelodic == 1) {
             EXPECT_EQ(strInstrument, QString("Acou Piano 1"));
+        }
     }
 }
 
