@@ -1058,7 +1058,6 @@ BOOL CEMFSystemDlg::CheckVisibility()
 
 void CEMFSystemDlg::RebuildAll()
 {
-    Ui::CEMFSystemDlg* pForm = Form();
     LoadRows(TRUE);
     ReadApplyChecks();
     m_bChangesPending = 0;
