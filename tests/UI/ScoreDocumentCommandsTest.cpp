@@ -147,6 +147,12 @@ QMdiSubWindow* SubWindowOfFrame(QMdiArea* pArea, const CFrameWnd* pFrame)
     return nullptr;
 }
 
+// The MDI window that holds the document's score pane.
+QMdiSubWindow* ScoreSubWindow(QMdiArea* pArea, CQuavermill4Doc* pDocument)
+{
+    return SubWindowOfFrame(pArea, ScoreWindowScene::FrameOf(ScoreWindowScene::PaneView(pDocument, 1)));
+}
+
 // Karaoke View asks for nothing (the karaoke view shows every track): the
 // first time it opens the document's karaoke window, the next time it brings
 // that window to the front instead of opening another. The score window at
@@ -157,7 +163,7 @@ TEST(ScoreDocumentCommands, KaraokeViewOpensOnceAndThenComesToTheFront)
     CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
     ASSERT_NE(pDocument, nullptr);
     QMdiArea* pArea = scene.m_pMainFrame->GetMdiArea();
-    QMdiSubWindow* pScoreWindow = SubWindowOfFrame(pArea, ScoreWindowScene::FrameOf(ScoreWindowScene::PaneView(pDocument, 1)));
+    QMdiSubWindow* pScoreWindow = ScoreSubWindow(pArea, pDocument);
     ASSERT_NE(pScoreWindow, nullptr);
     pScoreWindow->showNormal();
     pScoreWindow->setGeometry(0, 0, 500, 600);
@@ -205,7 +211,7 @@ TEST(ScoreDocumentCommands, RozViewBringsTheScoreWindowBackToTheFront)
     CQuavermill4Doc* pDocument = scene.Open(RozFixture("score-notation"));
     ASSERT_NE(pDocument, nullptr);
     QMdiArea* pArea = scene.m_pMainFrame->GetMdiArea();
-    QMdiSubWindow* pScoreWindow = SubWindowOfFrame(pArea, ScoreWindowScene::FrameOf(ScoreWindowScene::PaneView(pDocument, 1)));
+    QMdiSubWindow* pScoreWindow = ScoreSubWindow(pArea, pDocument);
     ASSERT_NE(pScoreWindow, nullptr);
     ScoreDocumentAction(33131)->trigger();
     qv::testing::ProcessPendingEvents();
