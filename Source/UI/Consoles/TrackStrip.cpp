@@ -4,15 +4,21 @@
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
 #include "Quavermill4Doc.h"
 #include "Mac/MacMFC/App/AppState.h"
 #include "Mac/MacMFC/WinApi/WinMessageBox.h"
 #include "Score/ApplicationProperty.h"
+#include "Score/ControlChunk.h"
 #include "Score/InstrumentNames.h"
 #include "Score/InstrumentTemplates.h"
+#include "Score/Measure.h"
+#include "Score/Operations/OpMidi.h"
+#include "Score/Operations/OpMidiValue.h"
 #include "Score/Operations/Transaction.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -38,6 +44,10 @@ namespace {
 
 constexpr int kLabelChangeStaffName = 44133;
 constexpr int kLabelChangeInstrument = 44144;
+constexpr int kLabelChangeController = 44147;
+constexpr int kControllerVolume = 7;
+constexpr int kControllerPan = 10;
+constexpr int kStatusControl = 0xB0;
 // "Changing of voice color is available only when current color mode is Part/Color."
 constexpr UINT kVoiceColourNotAvailable = 126;
 // The colour mode (bits 0-1; 2 is Part/Color).
@@ -159,6 +169,77 @@ void SilenceInstrument(const CMidiInstrument* pInstrument)
 {
     pInstrument->SendSustainOff();
     pInstrument->SendAllNotesOff();
+}
+
+
+// A coarse controller value as the model keeps controllers 0-31 (14 bits).
+int ControllerWord(int nValue)
+{
+    return (nValue & 0x7F) << 7;
+}
+
+// The staff's controller mark of the voice at the start of its first measure.
+CControlEvChunk* FindStartControlMark(CMeasure* pMeasure, int nVoice, int nController)
+{
+    for (CMeasureChunk* pChunk : pMeasure->GetChunks()) {
+        auto* pMark = dynamic_cast<CControlEvChunk*>(pChunk);
+        if (pMark != nullptr && pMark->GetControlTime(0) == 0 && pMark->GetControlVoice(0) == nVoice &&
+            pMark->GetController(0) == nController)
+            return pMark;
+    }
+    return nullptr;
+}
+
+CMidiControlEvent* FindStartController(const CMidiMeasure* pMeasure, const CMidiInstrument* pInstrument, int nController)
+{
+    for (CMidiTrackEvent* pEvent : pMeasure->GetEvents()) {
+        if (pEvent->GetNominalTimeOffset() > 0)
+            break;
+        auto* pControl = dynamic_cast<CMidiControlEvent*>(pEvent);
+        if (pControl != nullptr && pControl->GetController() == nController && pControl->GetInstrument() == pInstrument)
+            return pControl;
+    }
+    return nullptr;
+}
+
+// The instrument's controller at tick 0 of every track it plays in, so that
+// the value is what playback from the start sends and what the file keeps:
+// a score keeps it as a controller mark at the start of the voice's staff,
+// a MIDI file as an event of each track. One undo step; false when the
+// model has no document or transaction to record it.
+bool WriteStartController(CMidi* pMidi, CMidiInstrument* pInstrument, int nController, int nValue)
+{
+    CQuavermill4Doc* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
+    CTransaction* pTransaction = pDocument != nullptr ? pDocument->GetTransaction() : nullptr;
+    if (pInstrument == nullptr || pTransaction == nullptr)
+        return false;
+    const int nWord = ControllerWord(nValue);
+    pTransaction->Begin(kLabelChangeController);
+    if (CStaff* pStaff = pInstrument->GetStaff()) {
+        if (CMeasure* pFirst = pStaff->GetMeasure(0)) {
+            const int nVoice = pInstrument->GetVoice();
+            if (CControlEvChunk* pMark = FindStartControlMark(pFirst, nVoice, nController))
+                pMark->SetValueUndoable(pTransaction, 0, nWord);
+            else
+                pTransaction->InsertControlEvent(pFirst, pTransaction->NewObjectId(), 0, nVoice, nController, nWord);
+        }
+    } else {
+        for (CMidiTrack* pTrack = pMidi->GetFirstTrack(); pTrack != nullptr; pTrack = pMidi->GetNextTrack(pTrack)) {
+            CMidiMeasure* pFirst = pTrack->GetFirstMeasure();
+            if (pFirst == nullptr || pTrack->GetInstrumentUseCount(pInstrument) == 0)
+                continue;
+            CMidiControlEvent* pEvent = FindStartController(pFirst, pInstrument, nController);
+            if (pEvent == nullptr) {
+                const int nId = int(pTransaction->NewObjectId());
+                if (pTransaction->Execute(new COpMidiEventIns(pFirst, nId, 0, kStatusControl, nController)))
+                    pEvent = dynamic_cast<CMidiControlEvent*>(pFirst->FindEventById(nId));
+            }
+            if (pEvent != nullptr && (pEvent->GetControlValue() != nWord || pEvent->GetInstrument() != pInstrument))
+                pTransaction->Execute(new COpMidiControlChg(pEvent, nController, nWord, pInstrument->GetId()));
+        }
+    }
+    pTransaction->End();
+    return true;
 }
 
 } // namespace
@@ -648,11 +729,14 @@ void CTrPlayCtrls::OnControl(int nItem, int nCode, int nPosition, bool bFromUser
             bridge.SetScrollPos(v);
         }
         (bVolume ? ui.labelVolume : ui.labelPan)->setText(QString::number(bVolume ? v : v - 64));
-        if (!bFromUser)
+        // The value holds once the tracks start with it; without a document
+        // to record it the strip only shows it.
+        if (!bFromUser || !WriteStartController(pMidi, pInstrument, bVolume ? kControllerVolume : kControllerPan, v))
             return;
         ForSameChannel(pInstrument, [bVolume, v](CMidiInstrument* p) { bVolume ? p->SetVolume(v) : p->SetPan(v); });
         pInstrument->SendSetup();
         RefreshMidiConsoleStrips(pInstrument, bVolume ? kVolume : kPan, bVolume ? kVolumeText : kPanText);
+        UpdateDocumentViews();
         return;
     }
     case kTransposition: {
@@ -720,6 +804,12 @@ void CTrPlayCtrls::OnMute()
     CMidiInstrument* pInstrument = m_pInstrument;
     CMidi* pMidi = GetMidi();
     const bool bChecked = m_pUi->checkBoxMute->isChecked();
+    // The tracks start at the volume the strip shows, which a muted
+    // instrument's file then writes as 0.
+    if (!WriteStartController(pMidi, pInstrument, kControllerVolume, pInstrument->GetVolume())) {
+        RefreshMidiConsoleStrips(pInstrument, kMute, kMute);
+        return;
+    }
     const std::vector<CMidiInstrument*> instruments = ModelInstruments(pMidi);
     CMidiInstrument* pSolo = SoloOf(pMidi);
     SetChannelMute(instruments, pInstrument, bChecked);
@@ -774,6 +864,21 @@ void CTrPlayCtrls::OnSolo()
             SavedMutes().clear();
         }
     }
+    // Every other channel starts at its own volume in the tracks, as for a
+    // mute; the click is one undo step.
+    CTransaction* pTransaction = pMidi != nullptr && pMidi->GetDocument() != nullptr ? pMidi->GetDocument()->GetTransaction()
+                                                                                    : nullptr;
+    if (pTransaction != nullptr)
+        pTransaction->Begin(kLabelChangeController);
+    for (CTrPlayCtrls* pStrip : AllStrips()) {
+        CMidiInstrument* pOther = pStrip->GetInstrument();
+        if (pOther == nullptr || pStrip->GetMidi() == nullptr || pOther->IsSameChannel(pInstrument))
+            continue;
+        if (!WriteStartController(pStrip->GetMidi(), pOther, kControllerVolume, pOther->GetVolume()))
+            break;
+    }
+    if (pTransaction != nullptr)
+        pTransaction->End();
     if (pMidi != nullptr && pMidi->IsPlaying()) {
         for (CMidiInstrument* pOther : instruments) {
             if (!IsInUse(pOther))

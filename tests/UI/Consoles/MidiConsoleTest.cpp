@@ -9,9 +9,15 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiChannelMap.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiInstrumentList.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/MidiValueEvents.h"
+#include "Score/ControlChunk.h"
+#include "Score/Measure.h"
+#include "Score/Staff.h"
 #include "MIDI/Timer/MidiOut16.h"
 #include "MIDI/Timer/Timer16.h"
 #include "Mac/MacMFC/Windows/QtEventBridge.h"
@@ -25,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QTranslator>
 #include <QtGui/QKeyEvent>
@@ -203,6 +210,108 @@ TEST_F(MidiConsoleTest, MasterVolumeAndTranspositionReachTheNotesThatSound)
     ui.comboBoxTransposition->setCurrentText("-3");
     ProcessPendingEvents();
     EXPECT_EQ(SoundedNote() >> 8 & 0x7F, 57u);
+}
+
+// The coarse value of the instrument's controller at tick 0 of the track, -1
+// when the track does not start with one: what playback from the start sends.
+int StartController(const CMidiTrack* pTrack, const CMidiInstrument* pInstrument, int nController)
+{
+    const CMidiMeasure* pFirst = pTrack != nullptr ? pTrack->GetFirstMeasure() : nullptr;
+    if (pFirst == nullptr)
+        return -1;
+    for (const CMidiTrackEvent* pEvent : pFirst->GetEvents()) {
+        const auto* pControl = dynamic_cast<const CMidiControlEvent*>(pEvent);
+        if (pEvent->GetNominalTimeOffset() == 0 && pControl != nullptr && pControl->GetController() == nController &&
+            (pInstrument == nullptr || pControl->GetInstrument() == pInstrument))
+            return pControl->GetControlValue() >> 7;
+    }
+    return -1;
+}
+
+TEST_F(MidiConsoleTest, AStripsVolumeAndPanStartTheTracksAndTheSavedFile)
+{
+    CQuavermill4Doc* pDocument = m_scene.Open(ConsoleMidiFile("test-2-tracks-type-1.mid"));
+    ASSERT_NE(pDocument, nullptr);
+    CMidiConsole* pConsole = OpenConsole(pDocument);
+    ASSERT_NE(pConsole, nullptr);
+    pConsole->SetNotifyDocumentOnClose(false);
+    const std::vector<CTrPlayCtrls*> strips = Strips(pConsole);
+    ASSERT_FALSE(strips.empty());
+    CTrPlayCtrls* pStrip = strips.back();
+    CMidiInstrument* pInstrument = pStrip->GetInstrument();
+    ASSERT_NE(pInstrument, nullptr);
+    const int nOldVolume = StartController(pStrip->GetTrack(), pInstrument, 7);
+    const int nSteps = pDocument->GetHistory().GetUndoCount();
+
+    pStrip->Form()->sliderVolume->setValue(90);
+    pStrip->Form()->sliderPan->setValue(30);
+    EXPECT_EQ(pStrip->Form()->labelVolume->text(), QString("90"));
+    EXPECT_EQ(pStrip->Form()->labelPan->text(), QString("-34"));
+    EXPECT_EQ(pInstrument->GetVolume(), 90);
+    EXPECT_EQ(StartController(pStrip->GetTrack(), pInstrument, 7), 90);
+    EXPECT_EQ(StartController(pStrip->GetTrack(), pInstrument, 10), 30);
+    // A second move changes the event the first one wrote.
+    pStrip->Form()->sliderVolume->setValue(80);
+    EXPECT_EQ(StartController(pStrip->GetTrack(), pInstrument, 7), 80);
+    EXPECT_EQ(pDocument->GetHistory().GetUndoCount(), nSteps + 3);
+    EXPECT_TRUE(pDocument->IsModified());
+
+    // The file keeps what the strip set (read back once the console is done).
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath("mixed.mid");
+    ASSERT_TRUE(CMidiFileWriter(pDocument->GetMidi()).Write(0, CString(strPath.toStdString().c_str())));
+
+    // Undo gives the track its start back, step by step.
+    ASSERT_TRUE(pDocument->GetHistory().Undo());
+    EXPECT_EQ(StartController(pStrip->GetTrack(), pInstrument, 7), 90);
+    ASSERT_TRUE(pDocument->GetHistory().Undo());
+    ASSERT_TRUE(pDocument->GetHistory().Undo());
+    EXPECT_EQ(StartController(pStrip->GetTrack(), pInstrument, 7), nOldVolume);
+    EXPECT_EQ(StartController(pStrip->GetTrack(), pInstrument, 10), -1);
+
+    // The console follows the document opened now: no strip of it is used.
+    CQuavermill4Doc* pReread = m_scene.Open(strPath.toStdString());
+    ASSERT_NE(pReread, nullptr);
+    CMidi* pRereadMidi = pReread->GetMidi();
+    bool bFound = false;
+    for (const CMidiTrack* pTrack = pRereadMidi->GetFirstTrack(); pTrack != nullptr;
+         pTrack = pRereadMidi->GetNextTrack(pTrack))
+        bFound = bFound || (StartController(pTrack, nullptr, 7) == 80 && StartController(pTrack, nullptr, 10) == 30);
+    EXPECT_TRUE(bFound);
+}
+
+TEST_F(MidiConsoleTest, AScoreStripsVolumeIsAControllerMarkAtTheStartOfItsStaff)
+{
+    CQuavermill4Doc* pDocument = m_scene.Open(SuiteFile("41a-MultiParts-Partorder.xml"));
+    ASSERT_NE(pDocument, nullptr);
+    CMidiConsole* pConsole = OpenConsole(pDocument);
+    ASSERT_NE(pConsole, nullptr);
+    CTrPlayCtrls* pStrip = Strips(pConsole).front();
+    CMidiInstrument* pInstrument = pStrip->GetInstrument();
+    ASSERT_NE(pInstrument, nullptr);
+    ASSERT_NE(pInstrument->GetStaff(), nullptr);
+    CMeasure* pFirst = pInstrument->GetStaff()->GetMeasure(0);
+    ASSERT_NE(pFirst, nullptr);
+    const auto marks = [pFirst] {
+        std::vector<std::pair<int, int>> found; // controller, value
+        for (CMeasureChunk* pChunk : pFirst->GetChunks())
+            if (auto* pMark = dynamic_cast<CControlEvChunk*>(pChunk))
+                found.emplace_back(pMark->GetController(0), pMark->GetValue(0) >> 7);
+        return found;
+    };
+    const auto before = marks();
+
+    pStrip->Form()->sliderVolume->setValue(70);
+    pStrip->Form()->sliderVolume->setValue(75);
+    std::vector<std::pair<int, int>> expected = before;
+    expected.emplace_back(7, 75);
+    EXPECT_EQ(marks(), expected);
+    EXPECT_EQ(pInstrument->GetVolume(), 75);
+    EXPECT_EQ(StartController(pStrip->GetTrack(), nullptr, 7), 75);
+
+    ASSERT_TRUE(pDocument->GetHistory().Undo());
+    ASSERT_TRUE(pDocument->GetHistory().Undo());
+    EXPECT_EQ(marks(), before);
 }
 
 TEST_F(MidiConsoleTest, EscapeClosesTheConsole)
