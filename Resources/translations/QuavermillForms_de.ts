@@ -2257,6 +2257,21 @@ Fragen und Anregungen: support@example.invalid</translation>
     </message>
 </context>
 <context>
+    <name>CCdWriterPropertiesDlg</name>
+    <message>
+        <source>CD Writer Properties</source>
+        <translation>Eigenschaften des CD-Brenners</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Erweitert</translation>
+    </message>
+</context>
+<context>
     <name>CVstPlaybackSetupDialog</name>
     <message>
         <source>VST Playback Setup</source>
