@@ -79,14 +79,32 @@ void CMidiQuantizer::SortAndRemoveDeleted(MidiQuantizeMeasure& measure, std::vec
     measure.events = std::move(kept);
 }
 
-std::vector<int> CMidiQuantizer::EventsToQuantize(const MidiQuantizeMeasure& measure, int nOnGrid,
-                                                  int nLengthGrid) const
+bool CMidiQuantizer::SitsOnGrids(const MidiQuantizeEvent& note, int nOnGrid, int nSecondGrid, bool bEnds) const
+{
+    auto distance = [](int nValue, int nGrid) {
+        if (nGrid <= 0)
+            return 0;
+        const int rest = ((nValue % nGrid) + nGrid) % nGrid;
+        return std::min(rest, nGrid - rest);
+    };
+    const int slack = tolerance / 2;
+    const int second = bEnds ? note.time + note.TotalDuration() : note.TotalDuration();
+    return distance(note.time, nOnGrid) <= slack && distance(second, nSecondGrid) <= slack;
+}
+
+std::vector<int> CMidiQuantizer::EventsToQuantize(const MidiQuantizeMeasure& measure, int nOnGrid, int nSecondGrid,
+                                                  bool bEnds) const
 {
     std::vector<bool> protectedNote(measure.events.size(), false);
     if (protectTuplets) {
-        for (const TupletGroup& group : FindTupletGroups(measure, 2, 3, std::min(nOnGrid, nLengthGrid)))
+        // Only what the grids would pull off its place is kept out: a note
+        // nearer the grids than a tuplet's place loses nothing by being put
+        // exactly on them. On a triplet grid that is every note of a file
+        // written a tick off the beat, plain or triplet; left as they were,
+        // such notes would be written as dotted values and odd tuplets.
+        for (const TupletGroup& group : FindTupletGroups(measure, 2, 3, std::min(nOnGrid, nSecondGrid)))
             for (int index : group.events)
-                if (index >= 0)
+                if (index >= 0 && !SitsOnGrids(measure.events[index], nOnGrid, nSecondGrid, bEnds))
                     protectedNote[index] = true;
     }
     std::vector<int> result;
@@ -102,7 +120,7 @@ std::vector<int> CMidiQuantizer::EventsToQuantize(const MidiQuantizeMeasure& mea
 void CMidiQuantizer::QuantizeMeasure(MidiQuantizeMeasure& measure, int nOnGrid, int nLengthGrid) const
 {
     std::vector<bool> deleted(measure.events.size(), false);
-    for (int index : EventsToQuantize(measure, nOnGrid, nLengthGrid)) {
+    for (int index : EventsToQuantize(measure, nOnGrid, nLengthGrid, false)) {
         MidiQuantizeEvent& event = measure.events[index];
         const int start = RoundTime(event.time, nOnGrid);
         if (event.note)
@@ -116,7 +134,7 @@ void CMidiQuantizer::QuantizeMeasure(MidiQuantizeMeasure& measure, int nOnGrid, 
 void CMidiQuantizer::QuantizeMeasureOnOff(MidiQuantizeMeasure& measure, int nOnGrid, int nOffGrid) const
 {
     std::vector<bool> deleted(measure.events.size(), false);
-    for (int index : EventsToQuantize(measure, nOnGrid, nOffGrid)) {
+    for (int index : EventsToQuantize(measure, nOnGrid, nOffGrid, true)) {
         MidiQuantizeEvent& event = measure.events[index];
         const int start = RoundTime(event.time, nOnGrid);
         if (event.note) {

@@ -91,9 +91,14 @@ private:
     void QuantizeModel(CMidi* pMidi, Step step) const;
     bool OnGrid(int nValue, int nGrid) const;
     bool Touches(const MidiQuantizeEvent& event) const { return !selectedOnly || event.selected; }
+    // Whether a note's start lies on nOnGrid, and its length (its end with
+    // bEnds) on nSecondGrid, within half the tolerance.
+    bool SitsOnGrids(const MidiQuantizeEvent& note, int nOnGrid, int nSecondGrid, bool bEnds) const;
     // The events quantisation moves: no end events here, no tie
-    // continuations, no protected tuplet notes.
-    std::vector<int> EventsToQuantize(const MidiQuantizeMeasure& measure, int nOnGrid, int nLengthGrid) const;
+    // continuations, no protected tuplet notes (nSecondGrid is for lengths,
+    // or for ends with bEnds).
+    std::vector<int> EventsToQuantize(const MidiQuantizeMeasure& measure, int nOnGrid, int nSecondGrid,
+                                      bool bEnds) const;
     TupletGroup MatchTupletGroup(const MidiQuantizeMeasure& measure, const std::vector<int>& candidates, size_t* pNext,
                                  int nNormal, int nActual, int nGrid, int nUnit) const;
     // Places a note or removes it (false) when its length is below one tick.

@@ -166,3 +166,36 @@ TEST(MidiQuantizerTest, ProtectedTripletsStayWhereTheyAre)
     quantizer.QuantizeMeasure(measure, 60, 60);
     EXPECT_EQ(QuantizedValues(measure), (std::vector<std::pair<int, int>>{{0, 40}, {40, 40}, {80, 40}, {120, 60}}));
 }
+
+TEST(MidiQuantizerTest, ProtectionKeepsNothingATripletGridAlreadyHolds)
+{
+    // A bar of 3/4 as a writer that starts every note a tick late and ends
+    // it a tick early leaves it (480 a quarter): a quarter tied in from the
+    // bar before, three triplet eighths, a quarter. On a triplet grid with
+    // tuplets protected, every note lies within a tick of the grid and goes
+    // onto it; left where they were, the quarters would be written as
+    // dotted values and the triplet as tied scraps.
+    struct Case {
+        const char* what;
+        int grid;
+        bool ends;
+    };
+    for (const Case& c : {Case{"1/8 triplet, starts and ends", 160, true}, Case{"1/8 triplet, lengths", 160, false},
+                          Case{"1/16 triplet, starts and ends", 80, true}}) {
+        MidiQuantizeMeasure measure;
+        measure.systemLength = 1440;
+        measure.events = {QuantizeNote(0, 480), QuantizeNote(481, 159), QuantizeNote(641, 159),
+                          QuantizeNote(801, 159), QuantizeNote(961, 479)};
+        measure.events[0].tieFrom = MidiQuantizeEvent::FromPreviousMeasure;
+        CMidiQuantizer quantizer;
+        quantizer.tolerance = c.grid / 3;
+        quantizer.protectTuplets = true;
+        if (c.ends)
+            quantizer.QuantizeMeasureOnOff(measure, c.grid, c.grid);
+        else
+            quantizer.QuantizeMeasure(measure, c.grid, c.grid);
+        EXPECT_EQ(QuantizedValues(measure),
+                  (std::vector<std::pair<int, int>>{{0, 480}, {480, 160}, {640, 160}, {800, 160}, {960, 480}}))
+            << c.what;
+    }
+}

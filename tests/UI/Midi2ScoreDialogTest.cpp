@@ -230,19 +230,29 @@ int CountTriplets(const CStaff* pStaff)
     return nTriplets;
 }
 
-TEST(MidiToRozCommand, AnAbcTuneComesOutAsWritten)
+// The tune as abc2midi writes it (every note a tick after its beat and a
+// tick short); an empty name when abc2midi is missing.
+QString WriteAbcTuneAsMidi(const QTemporaryDir& folder)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     const QString strAbc = folder.filePath("conversion.abc");
     const QString strMidi = folder.filePath("conversion.mid");
     std::ofstream(strAbc.toStdString()) << kConversionAbc;
     QProcess abc2midi;
     abc2midi.start("abc2midi", {strAbc, "-o", strMidi});
     if (!abc2midi.waitForStarted())
+        return {};
+    EXPECT_TRUE(abc2midi.waitForFinished());
+    EXPECT_TRUE(QFile::exists(strMidi)) << abc2midi.readAllStandardOutput().toStdString();
+    return strMidi;
+}
+
+TEST(MidiToRozCommand, AnAbcTuneComesOutAsWritten)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString strMidi = WriteAbcTuneAsMidi(folder);
+    if (strMidi.isEmpty())
         QV_MISSING_PREREQUISITE("abc2midi (Debian package abcmidi) is not installed");
-    ASSERT_TRUE(abc2midi.waitForFinished());
-    ASSERT_TRUE(QFile::exists(strMidi)) << abc2midi.readAllStandardOutput().toStdString();
 
     ScoreWindowScene scene(1200, 900);
     CQuavermill4Doc* pScoreDocument = ConvertThroughTheCommand(scene, strMidi, nullptr);
@@ -296,6 +306,40 @@ TEST(MidiToRozCommand, AnAbcTuneComesOutAsWritten)
     for (int i = 0; i < 5; ++i)
         qv::testing::ProcessPendingEvents();
     KeepWindowShot(ScoreWindowScene::FrameOf(pView)->GetSafeHwnd(), "MidiToRozConvertedScore");
+}
+
+TEST(MidiToRozCommand, ATripletGridKeepsTheTripletAndThePlainValues)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString strMidi = WriteAbcTuneAsMidi(folder);
+    if (strMidi.isEmpty())
+        QV_MISSING_PREREQUISITE("abc2midi (Debian package abcmidi) is not installed");
+
+    // "1/8 Triplet" interprets tuplets; the notes a tick off their places
+    // still go onto the grid, so the quarters stay quarters and the
+    // triplet is one 3:2 group of eighths.
+    ScoreWindowScene scene(1200, 900);
+    CQuavermill4Doc* pScoreDocument = ConvertThroughTheCommand(scene, strMidi, "1/8 Triplet");
+    ASSERT_NE(pScoreDocument, nullptr);
+    CSystemManager* pManager = pScoreDocument->GetScore()->GetPart(0)->GetSystemManager();
+    ASSERT_EQ(pManager->GetSystemCount(), 3);
+    std::vector<std::pair<int, int>> values; // (duration code, dots)
+    std::vector<int> pitches;
+    for (int m = 0; m < 3; ++m)
+        for (CStemChunk* pStem : ConvertedChords(pManager->GetStaff(0)->GetMeasure(m))) {
+            values.emplace_back(pStem->GetDurationCode(), pStem->GetDots());
+            pitches.push_back(pStem->GetNotes().front()->GetSoundingPitch(true));
+        }
+    EXPECT_EQ(pitches, (std::vector<int>{67, 69, 71, 71, 72, 74, 76, 79, 74}));
+    const std::pair<int, int> quarter{4, 0}, eighth{5, 0}, dottedHalf{3, 1};
+    EXPECT_EQ(values, (std::vector<std::pair<int, int>>{quarter, quarter, quarter, quarter, eighth, eighth, eighth,
+                                                         quarter, dottedHalf}));
+    EXPECT_EQ(CountTriplets(pManager->GetStaff(0)), 1);
+    const CTimeSignatureChunk* pTime = pManager->GetSystem(0)->GetTimeSignature();
+    ASSERT_NE(pTime, nullptr);
+    for (int m = 0; m < 3; ++m)
+        EXPECT_LE(pManager->GetSystem(m)->GetContentDuration(), pTime->GetMeasureLength()) << m;
 }
 
 } // namespace
